@@ -1,0 +1,27 @@
+# Thin wrapper over the CMake presets. `make demo` runs the main job, `make test` every test.
+JOBS ?= $(shell nproc)
+
+.PHONY: demo test deps build-release build-test bench clean
+
+deps:
+	@bash scripts/deps.sh
+
+build-release: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+build-test: deps
+	cmake --preset test
+	cmake --build --preset test -j $(JOBS)
+
+demo: build-release
+	@bash scripts/demo.sh build/release
+
+test: build-test
+	ctest --preset test -j $(JOBS)
+
+bench: build-release
+	@for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+clean:
+	rm -rf build

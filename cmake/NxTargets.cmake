@@ -1,0 +1,52 @@
+# Helpers that turn the source folders into libraries and test executables.
+
+set(NX_LAYER_TARGETS "" CACHE INTERNAL "")
+
+# nx_add_layer(<target> <folder> LIBS <libs...>)
+# Builds every .cpp of <folder> (not recursing) into a static library. A folder that
+# has no sources yet yields an interface library, so later layers can still name it.
+function(nx_add_layer target folder)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  set(libs "")
+  foreach(l IN LISTS A_LIBS)
+    if(TARGET ${l})
+      list(APPEND libs ${l})
+    endif()
+  endforeach()
+  if(srcs)
+    add_library(${target} STATIC ${srcs})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${libs})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${libs})
+  endif()
+  set(NX_LAYER_${folder} ${target} CACHE INTERNAL "")
+  set(NX_LAYER_TARGETS "${NX_LAYER_TARGETS};${target}" CACHE INTERNAL "")
+endfunction()
+
+# nx_add_tests(<folder>)
+# One GoogleTest executable for tests/<folder>, linked with every layer library.
+function(nx_add_tests folder)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  string(REPLACE "/" "_" name "test_${folder}")
+  add_executable(${name} ${srcs})
+  set(layers ${NX_LAYER_TARGETS})
+  list(REMOVE_ITEM layers "")
+  list(REVERSE layers)
+  target_link_libraries(${name} PRIVATE ${layers} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(TARGET nx_testsupport)
+    target_link_libraries(${name} PRIVATE nx_testsupport)
+  endif()
+  target_compile_definitions(${name} PRIVATE
+    NX_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+    NX_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES TIMEOUT 300 ENVIRONMENT "NX_TEST=1")
+endfunction()

@@ -1,0 +1,211 @@
+// The runtime services the framework was written against: the base exception
+// class and its common descendants, formatting arguments, Format, text
+// conversions between UTF-8/UTF-16 and simple number conversions.
+#pragma once
+
+#include "platform/Interfaces.h"
+#include "platform/Types.h"
+
+#include <exception>
+#include <initializer_list>
+#include <string>
+#include <variant>
+
+// ---------------------------------------------------------------------------
+// UTF-8 <-> UTF-16. Ill-formed input is replaced by U+FFFD, never dropped silently.
+String Utf8ToString(std::string_view utf8);
+UTF8String StringToUtf8(StringView s);
+// Plain ASCII/Latin-1 literal to String (each byte one character).
+String AsciiToString(std::string_view s);
+
+// ---------------------------------------------------------------------------
+// Exceptions
+
+class Exception : public TObject, public std::exception {
+ public:
+  Exception() = default;
+  explicit Exception(String msg) : fMessage(std::move(msg)) {}
+  Exception(String msg, Integer helpContext) : fMessage(std::move(msg)), fHelpContext(helpContext) {}
+  // Message formatted with Format; a bad pattern falls back to the pattern itself.
+  static String SafeFormat(const String& pattern, std::initializer_list<struct TVarRec> args);
+
+  const String& Message() const { return fMessage; }
+  void SetMessage(String m) {
+    fMessage = std::move(m);
+    fWhat.clear();
+  }
+  Integer HelpContext() const { return fHelpContext; }
+  void SetHelpContext(Integer v) { fHelpContext = v; }
+  const char* what() const noexcept override;
+
+ protected:
+  String fMessage;
+  Integer fHelpContext = 0;
+  mutable std::string fWhat;
+};
+
+#define NX_DECLARE_EXCEPTION(Name, Base) \
+  class Name : public Base {             \
+   public:                               \
+    using Base::Base;                    \
+  }
+
+NX_DECLARE_EXCEPTION(EAbort, Exception);
+NX_DECLARE_EXCEPTION(EConvertError, Exception);
+NX_DECLARE_EXCEPTION(EArgumentException, Exception);
+NX_DECLARE_EXCEPTION(EArgumentOutOfRangeException, EArgumentException);
+NX_DECLARE_EXCEPTION(EArgumentNilException, EArgumentException);
+NX_DECLARE_EXCEPTION(EInvalidOperation, Exception);
+NX_DECLARE_EXCEPTION(EInvalidPointer, Exception);
+NX_DECLARE_EXCEPTION(EInvalidCast, Exception);
+NX_DECLARE_EXCEPTION(EListError, Exception);
+NX_DECLARE_EXCEPTION(EStringListError, Exception);
+NX_DECLARE_EXCEPTION(EOutOfMemory, Exception);
+NX_DECLARE_EXCEPTION(ENotSupportedException, Exception);
+NX_DECLARE_EXCEPTION(ENotImplemented, Exception);
+NX_DECLARE_EXCEPTION(EEncodingError, Exception);
+NX_DECLARE_EXCEPTION(EStreamError, Exception);
+NX_DECLARE_EXCEPTION(EFCreateError, EStreamError);
+NX_DECLARE_EXCEPTION(EFOpenError, EStreamError);
+NX_DECLARE_EXCEPTION(EReadError, EStreamError);
+NX_DECLARE_EXCEPTION(EWriteError, EStreamError);
+NX_DECLARE_EXCEPTION(EZeroDivide, Exception);
+NX_DECLARE_EXCEPTION(EIntOverflow, Exception);
+NX_DECLARE_EXCEPTION(ERangeError, Exception);
+NX_DECLARE_EXCEPTION(EVariantError, Exception);
+NX_DECLARE_EXCEPTION(EOleError, Exception);
+
+// An operating-system error with its error number.
+class EOSError : public Exception {
+ public:
+  using Exception::Exception;
+  uint32_t ErrorCode = 0;
+};
+// Raises EOSError for errno (or the given code), with the system's text.
+[[noreturn]] void RaiseLastOSError(int err = 0);
+[[noreturn]] void RaiseLastOSError(int err, const String& context);
+
+class EAssertionFailed : public Exception {
+ public:
+  using Exception::Exception;
+};
+// Programming-error check: raises EAssertionFailed "<msg> (<file>, line <n>)".
+[[noreturn]] void AssertFailed(const String& msg, const char* file, int line);
+#define NX_ASSERT(cond, msg)                                 \
+  do {                                                       \
+    if (!(cond)) ::AssertFailed((msg), __FILE__, __LINE__);  \
+  } while (0)
+
+// ---------------------------------------------------------------------------
+// Formatting arguments: the open array of mixed values.
+
+struct TVarRec {
+  enum Kind { vtInteger, vtInt64, vtUInt64, vtExtended, vtCurrency, vtBoolean, vtChar, vtString, vtPointer, vtObject };
+  Kind kind = vtInteger;
+  std::variant<int64_t, uint64_t, double, bool, char16_t, String, const void*> value;
+
+  TVarRec(int v) : kind(vtInteger), value(int64_t(v)) {}
+  TVarRec(unsigned v) : kind(vtInt64), value(int64_t(v)) {}
+  TVarRec(long v) : kind(vtInt64), value(int64_t(v)) {}
+  TVarRec(long long v) : kind(vtInt64), value(int64_t(v)) {}
+  TVarRec(unsigned long v) : kind(vtUInt64), value(uint64_t(v)) {}
+  TVarRec(unsigned long long v) : kind(vtUInt64), value(uint64_t(v)) {}
+  TVarRec(short v) : TVarRec(int(v)) {}
+  TVarRec(unsigned short v) : TVarRec(int(v)) {}
+  TVarRec(signed char v) : TVarRec(int(v)) {}
+  TVarRec(unsigned char v) : TVarRec(int(v)) {}
+  TVarRec(double v) : kind(vtExtended), value(v) {}
+  TVarRec(float v) : kind(vtExtended), value(double(v)) {}
+  TVarRec(bool v) : kind(vtBoolean), value(v) {}
+  TVarRec(char16_t v) : kind(vtChar), value(v) {}
+  TVarRec(const String& v) : kind(vtString), value(v) {}
+  TVarRec(StringView v) : kind(vtString), value(String(v)) {}
+  TVarRec(const char16_t* v) : kind(vtString), value(String(v ? v : u"")) {}
+  TVarRec(const TObject* v) : kind(vtObject), value(static_cast<const void*>(v)) {}
+  TVarRec(const void* v) : kind(vtPointer), value(v) {}
+  TVarRec(std::nullptr_t) : kind(vtPointer), value(static_cast<const void*>(nullptr)) {}
+  static TVarRec Currency(double v) {
+    TVarRec r(v);
+    r.kind = vtCurrency;
+    return r;
+  }
+  String ToDisplayString() const;  // debug text of the value
+};
+using TVarRecs = std::initializer_list<TVarRec>;
+
+// ---------------------------------------------------------------------------
+// Format settings: the separators and names that number and date texts use.
+
+struct TFormatSettings {
+  Byte CurrencyFormat = 3;     // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
+  Byte NegCurrFormat = 8;      // -1 $ (see Delphi's table of 16 forms)
+  char16_t ThousandSeparator = u'\u00A0';
+  char16_t DecimalSeparator = u',';
+  Byte CurrencyDecimals = 2;
+  char16_t DateSeparator = u'.';
+  char16_t TimeSeparator = u':';
+  char16_t ListSeparator = u';';
+  String CurrencyString = u"€";
+  String ShortDateFormat = u"d.M.yyyy";
+  String LongDateFormat = u"d. MMMM yyyy";
+  String TimeAMString = u"AM";
+  String TimePMString = u"PM";
+  String ShortTimeFormat = u"H:mm";
+  String LongTimeFormat = u"H:mm:ss";
+  String ShortMonthNames[12];
+  String LongMonthNames[12];
+  String ShortDayNames[7];
+  String LongDayNames[7];
+  Word TwoDigitYearCenturyWindow = 50;
+
+  // Slovak defaults of this build.
+  static TFormatSettings Slovak();
+  // Settings that write numbers with a full stop and no thousands separator.
+  static TFormatSettings Invariant();
+};
+
+// The process-wide settings (Slovak by default). Not synchronised: set at start.
+TFormatSettings& FormatSettings();
+
+// Delphi-compatible Format: "%" [index ":"] ["-"] [width] ["." prec] type with the
+// types d u e f g n m p s x and "%%". Raises EConvertError on a bad pattern or an
+// argument that does not fit its placeholder.
+String Format(StringView pattern, TVarRecs args);
+String Format(StringView pattern, TVarRecs args, const TFormatSettings& fs);
+String Format(StringView pattern, const std::vector<TVarRec>& args, const TFormatSettings& fs);
+
+// ---------------------------------------------------------------------------
+// Number conversions.
+
+String IntToStr(int64_t v);
+String UIntToStr(uint64_t v);
+String IntToHex(uint64_t v, int digits);
+int32_t StrToInt(StringView s);                          // EConvertError "'%s' is not a valid integer value"
+int64_t StrToInt64(StringView s);
+int32_t StrToIntDef(StringView s, int32_t def);
+int64_t StrToInt64Def(StringView s, int64_t def);
+bool TryStrToInt(StringView s, int32_t& out);            // accepts blanks around, sign, "$"/"0x" hex
+bool TryStrToInt64(StringView s, int64_t& out);
+// Floats: general form with 15 significant digits, like FloatToStr.
+String FloatToStr(double v);
+String FloatToStr(double v, const TFormatSettings& fs);
+double StrToFloat(StringView s);                        // EConvertError "'%s' is not a valid floating point value"
+double StrToFloat(StringView s, const TFormatSettings& fs);
+double StrToFloatDef(StringView s, double def);
+bool TryStrToFloat(StringView s, double& out);
+bool TryStrToFloat(StringView s, double& out, const TFormatSettings& fs);
+
+enum class TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
+String FloatToStrF(double v, TFloatFormat format, int precision, int digits);
+String FloatToStrF(double v, TFloatFormat format, int precision, int digits, const TFormatSettings& fs);
+
+// ---------------------------------------------------------------------------
+// Small string helpers the runtime offers (ASCII-only case mapping).
+String UpperCase(StringView s);
+String LowerCase(StringView s);
+bool SameText(StringView a, StringView b);
+String Trim(StringView s);
+String TrimLeft(StringView s);
+String TrimRight(StringView s);
+String QuotedStr(StringView s, char16_t quote = u'\'');
+String StringOfChar(char16_t c, int count);
