@@ -98,6 +98,8 @@ void ZUDBytes::SetLength(TBytes& ABytes, Integer NewLength) {
   ABytes.resize(static_cast<size_t>(NewLength), 0);
 }
 
+OleVariant ZUDBytes::ToVariant(const TBytes& AData) { return Variant::FromBytes(AData, 0); }
+
 TBytes ZUDBytes::Random(Integer ACount) {
   CheckCount(ACount);
   TBytes r(static_cast<size_t>(ACount));

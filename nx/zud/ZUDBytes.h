@@ -6,6 +6,7 @@
 
 #include "platform/SysUtils.h"
 #include "platform/Types.h"
+#include "platform/Variants.h"
 
 class ZUDBytes {
  public:
@@ -44,6 +45,8 @@ class ZUDBytes {
   static Integer Length(const TBytes& ABytes);
   // Resizes, keeping the leading bytes; new bytes are 0. ERangeError for a negative length.
   static void SetLength(TBytes& ABytes, Integer NewLength);
+  // A one-dimensional variant array of bytes, bounds 0 to length - 1, holding a copy.
+  static OleVariant ToVariant(const TBytes& AData);
   // ACount bytes, each from 0 to 254 (never 255), drawn from the system's secure
   // random source. ERangeError for a negative count.
   static TBytes Random(Integer ACount);

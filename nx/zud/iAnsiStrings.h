@@ -6,10 +6,8 @@
 // code page 0 to it on every machine, whatever the process locale says).
 #pragma once
 
+#include "nx/zud/iZUDTypeCast.h"  // TNxAnsiString, the 8-bit string type of code page 1250
 #include "platform/Types.h"
-
-// The 8-bit string type of code page 1250.
-using TNxAnsiString = AnsiString;
 
 // The code page of TNxAnsiString and the default code page of 8-bit strings.
 constexpr Cardinal NxAnsiCodePage = 1250;

@@ -117,6 +117,8 @@ Currency ZUDStringConvert::StrToCurrDef(StringView S, Currency Default) {
   return TryTextToCurr(S, c) ? c : Default;
 }
 
+String ZUDStringConvert::VarToStr(const Variant& V) { return V.IsNull() ? String() : V.AsString(); }
+
 // ---------------------------------------------------------------------------
 // Bytes and 8-bit strings
 
@@ -141,12 +143,12 @@ TBytes ZUDStringConvert::AnsiBytesOf(const AnsiString& AString) { return TBytes(
 
 AnsiString ZUDStringConvert::AnsiStringOf(const TBytes& ABytes) {
   std::string_view bytes(reinterpret_cast<const char*>(ABytes.data()), ABytes.size());
-  return StringToCodePage(CodePageToString(bytes, CP_ACP), CP_ACP);
+  return ZUDTypeCast::StringToAnsiString(CodePageToString(bytes, CP_ACP));
 }
 
 TNxAnsiString ZUDStringConvert::NxAnsiStringOf(const TBytes& ABytes) {
   std::string_view bytes(reinterpret_cast<const char*>(ABytes.data()), ABytes.size());
-  return StringToCodePage(CodePageToString(bytes, NxAnsiCodePage), NxAnsiCodePage);
+  return ZUDTypeCast::StringToNxAnsiString(CodePageToString(bytes, NxAnsiCodePage));
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "nx/zud/iAnsiStrings.h"
 #include "platform/Currency.h"
 #include "platform/Types.h"
+#include "platform/Variants.h"
 
 // A set of 8-bit characters (codes 0 to 255), used as an allowed-character pattern.
 using TNxCharPattern = std::bitset<256>;
@@ -36,6 +37,8 @@ class ZUDStringConvert {
   // places beyond the fourth are rounded half away from zero. EConvertError otherwise.
   static Currency StrToCurr(StringView S);
   static Currency StrToCurrDef(StringView S, Currency Default);
+  // The variant's text by the variant rules; a null or empty variant gives "".
+  static String VarToStr(const Variant& V);
 
   // --- Bytes and 8-bit strings ----------------------------------------------
   // The UTF-16LE bytes of the text, two per character, no byte-order mark.

@@ -125,6 +125,18 @@ TEST(ZUDBytesTest, PointerToBytesIsLittleEndianAddress) {
   EXPECT_EQ(v, reinterpret_cast<uintptr_t>(&x));
 }
 
+TEST(ZUDBytesTest, ToVariantIsZeroBasedByteArray) {
+  TBytes data{1, 2, 3};
+  OleVariant v = ZUDBytes::ToVariant(data);
+  EXPECT_EQ(v.VarType(), varArray | varByte);
+  EXPECT_EQ(v.ArrayLowBound(), 0);
+  EXPECT_EQ(v.ArrayHighBound(), 2);
+  data[0] = 9;
+  EXPECT_EQ(v.AsBytes(), (TBytes{1, 2, 3}));
+  OleVariant empty = ZUDBytes::ToVariant({});
+  EXPECT_EQ(empty.ArrayHighBound(), -1);
+}
+
 TEST(ZUDBytesTest, RandomNeverYields255) {
   EXPECT_TRUE(ZUDBytes::Random(0).empty());
   EXPECT_THROW(ZUDBytes::Random(-1), ERangeError);

@@ -161,6 +161,14 @@ TEST(ZUDStringConvertTest, CurrencyUsesProcessWideSettings) {
   FormatSettings() = saved;
 }
 
+TEST(ZUDStringConvertTest, VarToStr) {
+  EXPECT_EQ(Z::VarToStr(Variant::Null()), u"");
+  EXPECT_EQ(Z::VarToStr(Variant()), u"");
+  EXPECT_EQ(Z::VarToStr(Variant(42)), u"42");
+  EXPECT_EQ(Z::VarToStr(Variant(u"Žaba")), u"Žaba");
+  EXPECT_EQ(Z::VarToStr(Variant(true)), u"True");
+}
+
 TEST(ZUDStringConvertTest, BytesAndAnsiStrings) {
   EXPECT_EQ(Z::BytesOf(u"Až"), (TBytes{0x41, 0x00, 0x7E, 0x01}));
   EXPECT_EQ(Z::BytesOf(u""), TBytes());
