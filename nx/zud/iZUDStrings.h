@@ -5,6 +5,7 @@
 // Every operation is stateless and may run on any thread.
 #pragma once
 
+#include "nx/zud/iZUDStringConvert.h"
 #include "platform/Classes.h"
 #include "platform/Types.h"
 
@@ -36,7 +37,8 @@ class TNRLSROptions {
   Byte fBits = 0;
 };
 
-class ZUDString {
+// The conversion, classification and validation members come from ZUDStringConvert.
+class ZUDString : public ZUDStringConvert {
  public:
   ZUDString() = delete;
 

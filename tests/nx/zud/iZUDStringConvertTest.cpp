@@ -1,4 +1,4 @@
-#include "nx/zud/iZUDStringConvert.h"
+#include "nx/zud/iZUDStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-using Z = ZUDStringConvert;
+using Z = ZUDString;
 
 String Show(const char16_t* s) { return s; }
 
