@@ -49,6 +49,27 @@ ConverterPtr OpenConverter(Cardinal cp) {
   return ConverterPtr(c);
 }
 
+// The DOS (OEM) code pages. ICU's IBM tables for them rotate three control codes
+// (0x1A -> U+001C, 0x1C -> U+007F, 0x7F -> U+001A); the operating system's tables keep
+// 0x00..0x7F as ASCII, and so do files written by other programs (0x1A is the old end-of-
+// file mark). Code page 852 also lacks 0xAA (U+00AC NOT SIGN) in ICU's table.
+bool IsDosCodePage(Cardinal cp) {
+  switch (cp) {
+    case 437: case 720: case 737: case 775: case 850: case 852: case 855: case 857: case 858:
+    case 860: case 861: case 862: case 863: case 864: case 865: case 866: case 869:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The byte a DOS code page gives the character directly, or -1 when ICU's table serves.
+int DosDirectByte(Cardinal cp, char16_t c) {
+  if (c < 0x80) return c;
+  if (cp == 852 && c == 0x00AC) return 0xAA;
+  return -1;
+}
+
 [[noreturn]] void Unsupported(Cardinal cp) {
   throw EEncodingError(Format(u"No mapping for the Unicode character exists in the target multi-byte code page "
                               u"(code page %d is not available)",
@@ -64,6 +85,13 @@ Cardinal ResolveCodePage(Cardinal cp) {
 }
 
 bool IsCodePageSupported(Cardinal cp) { return OpenConverter(cp) != nullptr; }
+
+Integer CodePageMaxCharSize(Cardinal cp) {
+  cp = ResolveCodePage(cp);
+  if (cp == CP_UTF8) return 4;
+  ConverterPtr conv = OpenConverter(cp);
+  return conv ? ucnv_getMaxCharSize(conv.get()) : 0;
+}
 
 String CodePageToString(std::string_view bytes, Cardinal cp) {
   cp = ResolveCodePage(cp);
@@ -84,10 +112,21 @@ String CodePageToString(std::string_view bytes, Cardinal cp) {
   }
   if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) Unsupported(cp);
   out.resize(static_cast<size_t>(len));
+  if (IsDosCodePage(cp) && out.size() == bytes.size()) {
+    // One character per byte: put back the operating system's mapping of the bytes
+    // that ICU's table maps differently.
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const auto b = static_cast<uint8_t>(bytes[i]);
+      if (b < 0x80) out[i] = b;
+      else if (cp == 852 && b == 0xAA) out[i] = 0x00AC;
+    }
+  }
   return out;
 }
 
 namespace {
+
+RawByteString EncodeRun(StringView text, Cardinal cp, char defaultChar, bool* lossy);
 
 RawByteString Encode(StringView text, Cardinal cp, char defaultChar, bool* lossy) {
   cp = ResolveCodePage(cp);
@@ -95,6 +134,30 @@ RawByteString Encode(StringView text, Cardinal cp, char defaultChar, bool* lossy
     if (lossy) *lossy = false;
     return StringToUtf8(text);
   }
+  if (!IsDosCodePage(cp)) return EncodeRun(text, cp, defaultChar, lossy);
+  // DOS code pages: the characters that ICU's table maps differently are written
+  // directly, the runs between them go through ICU.
+  if (lossy) *lossy = false;
+  RawByteString out;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const int direct = i < text.size() ? DosDirectByte(cp, text[i]) : -1;
+    if (direct < 0 && i < text.size()) continue;
+    if (i > start) {
+      bool runLossy = false;
+      out += EncodeRun(text.substr(start, i - start), cp, defaultChar, lossy ? &runLossy : nullptr);
+      if (runLossy) {
+        *lossy = true;
+        return RawByteString();
+      }
+    }
+    if (direct >= 0) out += static_cast<char>(direct);
+    start = i + 1;
+  }
+  return out;
+}
+
+RawByteString EncodeRun(StringView text, Cardinal cp, char defaultChar, bool* lossy) {
   ConverterPtr conv = OpenConverter(cp);
   if (!conv) Unsupported(cp);
   UErrorCode err = U_ZERO_ERROR;
