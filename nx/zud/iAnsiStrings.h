@@ -4,13 +4,11 @@
 // default code page of every 8-bit string that names none, and of every conversion
 // between 16-bit and 8-bit text that names none, is 1250 (platform/CodePages.h maps
 // code page 0 to it on every machine, whatever the process locale says).
+// TNxAnsiString, the 8-bit string type of code page 1250, comes with the type casts.
 #pragma once
 
-#include "nx/zud/iZUDTypeCast.h"  // TNxAnsiString, the 8-bit string type of code page 1250
+#include "nx/zud/iZUDTypeCast.h"
 #include "platform/Types.h"
-
-// The code page of TNxAnsiString and the default code page of 8-bit strings.
-constexpr Cardinal NxAnsiCodePage = 1250;
 
 class ZUDAnsiString {
  public:

@@ -4,7 +4,8 @@
 
 #include <limits>
 
-#include "platform/CodePages.h"
+#include "nx/zud/iZUDEncodings.h"
+#include "platform/Encoding.h"
 #include "platform/SecureRandom.h"
 #include "platform/SysUtils.h"
 
@@ -142,13 +143,11 @@ String ZUDStringConvert::UnicodeStringOf(const TBytes& ABytes) {
 TBytes ZUDStringConvert::AnsiBytesOf(const AnsiString& AString) { return TBytes(AString.begin(), AString.end()); }
 
 AnsiString ZUDStringConvert::AnsiStringOf(const TBytes& ABytes) {
-  std::string_view bytes(reinterpret_cast<const char*>(ABytes.data()), ABytes.size());
-  return ZUDTypeCast::StringToAnsiString(CodePageToString(bytes, CP_ACP));
+  return ZUDTypeCast::StringToAnsiString(TEncoding::ANSI()->GetString(ABytes));
 }
 
 TNxAnsiString ZUDStringConvert::NxAnsiStringOf(const TBytes& ABytes) {
-  std::string_view bytes(reinterpret_cast<const char*>(ABytes.data()), ABytes.size());
-  return ZUDTypeCast::StringToNxAnsiString(CodePageToString(bytes, NxAnsiCodePage));
+  return ZUDTypeCast::StringToNxAnsiString(NationalAnsiEncoding()->GetString(ABytes));
 }
 
 // ---------------------------------------------------------------------------

@@ -3,21 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "nx/zud/iZUDBools.h"
-#include "platform/CodePages.h"
 
 namespace {
 
 TEST(ZUDAnsiStringTest, LowerCaseTouchesOnlyAsciiLetters) {
-  AnsiString text = StringToCodePage(u"ŽLUTÝ kůň", NxAnsiCodePage);
+  AnsiString text = ZUDTypeCast::StringToNxAnsiString(u"ŽLUTÝ kůň");
   AnsiString lower = ZUDAnsiString::LowerCase(text);
-  EXPECT_EQ(CodePageToString(lower, NxAnsiCodePage), u"ŽlutÝ kůň");
+  EXPECT_EQ(ZUDTypeCast::AnsiStringToString(lower), u"ŽlutÝ kůň");
   EXPECT_EQ(ZUDAnsiString::LowerCase(""), "");
   EXPECT_EQ(ZUDAnsiString::LowerCase("AZ@[`az"), "az@[`az");
 }
 
 TEST(ZUDAnsiStringTest, DefaultCodePageIs1250) {
-  EXPECT_EQ(StringToCodePage(u"č", CP_ACP), "\xE8");
-  EXPECT_EQ(StringToCodePage(u"č", NxAnsiCodePage), "\xE8");
+  EXPECT_EQ(ZUDTypeCast::StringToAnsiString(u"č"), "\xE8");
+  EXPECT_EQ(ZUDTypeCast::StringToNxAnsiString(u"č"), "\xE8");
 }
 
 TEST(ZUDBoolTest, TextBooleans) {
