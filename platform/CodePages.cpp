@@ -126,7 +126,7 @@ String CodePageToString(std::string_view bytes, Cardinal cp) {
 
 namespace {
 
-// Converts one piece of text with a converter set up by Encode; false when a character
+// Converts one run of text with a converter set up by Encode; false when a character
 // has no mapping and the converter was told to stop there.
 bool EncodeRun(UConverter* conv, StringView text, Cardinal cp, RawByteString& out) {
   if (text.empty()) return true;
