@@ -126,38 +126,25 @@ String CodePageToString(std::string_view bytes, Cardinal cp) {
 
 namespace {
 
-RawByteString EncodeRun(StringView text, Cardinal cp, char defaultChar, bool* lossy);
+// Converts one run of text with a converter set up by Encode; false when a character
+// has no mapping and the converter was told to stop there.
+bool EncodeRun(UConverter* conv, StringView text, Cardinal cp, RawByteString& out) {
+  if (text.empty()) return true;
+  UErrorCode err = U_ZERO_ERROR;
+  const size_t at = out.size();
+  out.resize(at + text.size() * 4 + 4);
+  int32_t len = ucnv_fromUChars(conv, out.data() + at, static_cast<int32_t>(out.size() - at),
+                                reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()), &err);
+  if (err == U_INVALID_CHAR_FOUND || err == U_ILLEGAL_CHAR_FOUND) return false;
+  if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) Unsupported(cp);
+  out.resize(at + static_cast<size_t>(len));
+  return true;
+}
 
 RawByteString Encode(StringView text, Cardinal cp, char defaultChar, bool* lossy) {
   cp = ResolveCodePage(cp);
-  if (cp == CP_UTF8) {
-    if (lossy) *lossy = false;
-    return StringToUtf8(text);
-  }
-  if (!IsDosCodePage(cp)) return EncodeRun(text, cp, defaultChar, lossy);
-  // DOS code pages: the characters that ICU's table maps differently are written
-  // directly, the runs between them go through ICU.
   if (lossy) *lossy = false;
-  RawByteString out;
-  size_t start = 0;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    const int direct = i < text.size() ? DosDirectByte(cp, text[i]) : -1;
-    if (direct < 0 && i < text.size()) continue;
-    if (i > start) {
-      bool runLossy = false;
-      out += EncodeRun(text.substr(start, i - start), cp, defaultChar, lossy ? &runLossy : nullptr);
-      if (runLossy) {
-        *lossy = true;
-        return RawByteString();
-      }
-    }
-    if (direct >= 0) out += static_cast<char>(direct);
-    start = i + 1;
-  }
-  return out;
-}
-
-RawByteString EncodeRun(StringView text, Cardinal cp, char defaultChar, bool* lossy) {
+  if (cp == CP_UTF8) return StringToUtf8(text);
   ConverterPtr conv = OpenConverter(cp);
   if (!conv) Unsupported(cp);
   UErrorCode err = U_ZERO_ERROR;
@@ -165,20 +152,28 @@ RawByteString EncodeRun(StringView text, Cardinal cp, char defaultChar, bool* lo
   err = U_ZERO_ERROR;
   // Only exact round-trip mappings: a character without one becomes the default char.
   ucnv_setFallback(conv.get(), false);
-  if (lossy) {
-    *lossy = false;
-    ucnv_setFromUCallBack(conv.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+  if (lossy) ucnv_setFromUCallBack(conv.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+  RawByteString out;
+  bool ok = true;
+  if (!IsDosCodePage(cp)) {
+    ok = EncodeRun(conv.get(), text, cp, out);
+  } else {
+    // DOS code pages: the characters that ICU's table maps differently are written
+    // directly, the runs between them go through ICU.
+    size_t start = 0;
+    for (size_t i = 0; ok && i < text.size(); ++i) {
+      const int direct = DosDirectByte(cp, text[i]);
+      if (direct < 0) continue;
+      ok = EncodeRun(conv.get(), text.substr(start, i - start), cp, out);
+      out += static_cast<char>(direct);
+      start = i + 1;
+    }
+    if (ok) ok = EncodeRun(conv.get(), text.substr(start), cp, out);
   }
-  err = U_ZERO_ERROR;
-  RawByteString out(text.size() * 4 + 4, '\0');
-  int32_t len = ucnv_fromUChars(conv.get(), out.data(), static_cast<int32_t>(out.size()),
-                                reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()), &err);
-  if (lossy && (err == U_INVALID_CHAR_FOUND || err == U_ILLEGAL_CHAR_FOUND)) {
-    *lossy = true;
+  if (!ok) {
+    if (lossy) *lossy = true;
     return RawByteString();
   }
-  if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) Unsupported(cp);
-  out.resize(static_cast<size_t>(len));
   return out;
 }
 

@@ -2,9 +2,9 @@
 
 #include "platform/SysUtils.h"
 
-Integer NxVUREncodingCodePage(TNxVUREncoding AEncoding) {
+Integer VUREncodingCodePage(TNxVUREncoding AEncoding) {
   const auto i = static_cast<int>(AEncoding);
-  if (i < NxVUREncodingFirst || i > NxVUREncodingLast)
+  if (i < vurWINDOWS_1250 || i > vurUTF_16)
     throw ERangeError(Format(u"Character set %d of a bank file is not known", {i}));
-  return NxVUREncodingCodePages[static_cast<size_t>(i)];
+  return cVUREncodingCodePages[static_cast<size_t>(i)];
 }

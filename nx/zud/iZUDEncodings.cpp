@@ -15,9 +15,10 @@ constexpr Integer kCPUSASCII = 20127;
 constexpr Integer kCPUnicode = 1200;
 constexpr char16_t kCP895Name[] = u"895   (Kamenicky)";
 
-// Unicode normalisation of a whole text; Raises Exception with the ICU error code.
 using TNormalizerGetter = const UNormalizer2* (*)(UErrorCode*);
 
+// The whole text in the normalisation form of the getter's normaliser; on failure an
+// empty text, with ICU's error code in errorCode.
 String Normalize(StringView s, TNormalizerGetter getter, int32_t* errorCode) {
   UErrorCode err = U_ZERO_ERROR;
   const UNormalizer2* norm = getter(&err);

@@ -39,6 +39,19 @@ TEST(ZUDEncoding, GoldenBytesOfTheBankFileCodePages) {
   EXPECT_EQ(ZUDEncoding::Convert(kGolden[0].bytes, 895, 852), kGolden[3].bytes);
 }
 
+TEST(ZUDEncoding, CharactersACodePageLacksBecomeQuestionMarks) {
+  // The euro sign and a Hungarian ő in each bank-file code page: what the code page holds
+  // is written, what it lacks becomes '?', never a neighbouring letter or the low byte.
+  const std::pair<Integer, TBytes> cases[] = {
+      {1250, TBytes({0x80, 0x20, 0xF5})},
+      {852, TBytes({'?', 0x20, 0x8B})},
+      {28592, TBytes({'?', 0x20, 0xF5})},
+      {895, TBytes({'?', 0x20, '?'})},
+      {65001, TBytes({0xE2, 0x82, 0xAC, 0x20, 0xC5, 0x91})},
+  };
+  for (const auto& [codePage, bytes] : cases) EXPECT_EQ(ZUDEncoding::Convert(u"€ ő", codePage), bytes) << codePage;
+}
+
 TEST(ZUDEncoding, EmptyTextGivesNoBytesInEveryCodePage) {
   for (const auto& c : kGolden) {
     EXPECT_TRUE(ZUDEncoding::Convert(u"", c.codePage).empty()) << c.codePage;
