@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 TBytes Ascii(const char* s) { return TBytes(s, s + std::char_traits<char>::length(s)); }
@@ -46,6 +48,42 @@ TEST(ZUDBase64Test, DecodeSkipsDecorationAndNeverFails) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(ZUDBase64::DecodeBase64(c.text), c.expected) << ::testing::PrintToString(String(c.text));
+}
+
+// A small stream over bytes, with the operations the stream encoder calls.
+class TBytesStream {
+ public:
+  explicit TBytesStream(TBytes data, bool failReads = false) : fData(std::move(data)), fFailReads(failReads) {}
+  Int64 Position() const { return fPos; }
+  void SetPosition(Int64 p) { fPos = p; }
+  Int64 Size() const { return static_cast<Int64>(fData.size()); }
+  void ReadBuffer(void* buffer, NativeInt count) {
+    if (fFailReads || fPos + count > Size()) throw EReadError(u"Stream read error");
+    std::copy_n(fData.begin() + fPos, count, static_cast<Byte*>(buffer));
+    fPos += count;
+  }
+
+ private:
+  TBytes fData;
+  bool fFailReads;
+  Int64 fPos = 0;
+};
+
+TEST(ZUDBase64Test, EncodeStreamReadsAllAndKeepsPosition) {
+  TBytesStream stream(Ascii("foobar"));
+  stream.SetPosition(4);
+  EXPECT_EQ(ZUDBase64::EncodeBase64(&stream), u"Zm9vYmFy");
+  EXPECT_EQ(stream.Position(), 4);
+
+  TBytesStream empty({});
+  EXPECT_EQ(ZUDBase64::EncodeBase64(&empty), u"");
+
+  TBytesStream broken(Ascii("abc"), true);
+  broken.SetPosition(2);
+  EXPECT_THROW(ZUDBase64::EncodeBase64(&broken), EReadError);
+  EXPECT_EQ(broken.Position(), 2);
+
+  EXPECT_THROW(ZUDBase64::EncodeBase64(static_cast<TBytesStream*>(nullptr)), EAssertionFailed);
 }
 
 TEST(ZUDBase64Test, RoundTripOfAllByteValues) {
