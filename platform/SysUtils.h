@@ -195,6 +195,17 @@ double StrToFloatDef(StringView s, double def);
 bool TryStrToFloat(StringView s, double& out);
 bool TryStrToFloat(StringView s, double& out, const TFormatSettings& fs);
 
+// Decimal digits of a float: value = 0.d1d2...dn x 10^exponent, n at most `significant`
+// digits (trailing zeros dropped; no digits for zero). Rounding keeps `keep` digits,
+// half away from zero. The float texts above and the pattern formatting use these.
+struct TFloatDecimal {
+  bool negative = false;
+  std::string digits;
+  int exponent = 0;
+};
+TFloatDecimal FloatToDecimal(double v, int significant = 15);
+void RoundFloatDecimal(TFloatDecimal& d, int keep);
+
 enum class TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 String FloatToStrF(double v, TFloatFormat format, int precision, int digits);
 String FloatToStrF(double v, TFloatFormat format, int precision, int digits, const TFormatSettings& fs);
