@@ -178,6 +178,8 @@ TDateTime DateOf(TDateTime value) { return double(ToTimeStamp(value).date - Date
 TDateTime TimeOf(TDateTime value) { return double(ToTimeStamp(value).time) / MSecsPerDay; }
 
 TDateTime IncMilliSecond(TDateTime value, Int64 count) { return FromLinearMSecs(ToLinearMSecs(value) + count); }
+Int64 DateTimeToUnixMSecs(TDateTime value) { return ToLinearMSecs(value) - Int64(UnixDateDelta) * MSecsPerDay; }
+TDateTime UnixMSecsToDateTime(Int64 msecs) { return FromLinearMSecs(msecs + Int64(UnixDateDelta) * MSecsPerDay); }
 TDateTime IncDay(TDateTime value, Integer count) { return IncMilliSecond(value, Int64(count) * MSecsPerDay); }
 
 TDateTime IncMonth(TDateTime value, Integer months) {
@@ -209,7 +211,7 @@ void SetNowSource(std::function<TDateTime()> source) {
 }
 
 Integer UtcOffsetSecondsAt(TDateTime utc) {
-  Int64 ms = ToLinearMSecs(utc) - Int64(UnixDateDelta) * MSecsPerDay;
+  Int64 ms = DateTimeToUnixMSecs(utc);
   time_t secs = time_t(ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000));
   tm local{};
   if (!localtime_r(&secs, &local)) return 0;

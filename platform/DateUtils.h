@@ -53,6 +53,9 @@ TDateTime TimeOf(TDateTime value);
 // Moves by a number of milliseconds or days on the time line (dates before 1899-12-30
 // included).
 TDateTime IncMilliSecond(TDateTime value, Int64 count);
+// Whole milliseconds since 1 January 1970 00:00 on the same clock, and back.
+Int64 DateTimeToUnixMSecs(TDateTime value);
+TDateTime UnixMSecsToDateTime(Int64 msecs);
 TDateTime IncDay(TDateTime value, Integer count);
 // The same day and time `months` months later (earlier when negative); a day beyond the
 // target month's length becomes its last day.

@@ -1,37 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "platform/DateUtils.h"
-
-#include <cstdlib>
-#include <ctime>
+#include "tests/PinnedClock.h"
 
 namespace {
 
-// Pins the clock and the time zone for one test and restores both afterwards.
 class DateUtilsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    hadTz_ = tz != nullptr;
-    if (tz) oldTz_ = tz;
-    SetNowSource([] { return EncodeDateTime(2024, 6, 15, 9, 30, 0, 0); });
-  }
-  void TearDown() override {
-    SetNowSource(nullptr);
-    if (hadTz_) setenv("TZ", oldTz_.c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-  static void UseZone(const char* zone) {
-    setenv("TZ", zone, 1);
-    tzset();
-  }
+  static void UseZone(const char* zone) { TPinnedClock::UseZone(zone); }
   static std::string Ymdhnsz(TDateTime v) {
     return StringToUtf8(FormatDateTime(u"yyyy-mm-dd hh:nn:ss.zzz", v, TFormatSettings::Invariant()));
   }
 
-  bool hadTz_ = false;
-  std::string oldTz_;
+  TPinnedClock clock_{EncodeDateTime(2024, 6, 15, 9, 30, 0, 0), "UTC"};
 };
 
 TEST_F(DateUtilsTest, EncodeDecodeTable) {
