@@ -196,11 +196,12 @@ TDateTime IncMonth(TDateTime value, Integer months) {
 // Clock and zones
 
 TDateTime Now() {
+  std::function<TDateTime()> source;
   {
     std::lock_guard<std::mutex> lock(gNowLock);
-    if (NowSource()) return NowSource()();
+    source = NowSource();
   }
-  return SystemNow();
+  return source ? source() : SystemNow();
 }
 TDateTime Date() { return DateOf(Now()); }
 TDateTime Time() { return TimeOf(Now()); }

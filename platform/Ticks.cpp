@@ -21,11 +21,12 @@ UInt64 SystemTicks() {
 }  // namespace
 
 UInt64 GetTickCount64() {
+  std::function<UInt64()> source;
   {
     std::lock_guard<std::mutex> lock(gTickLock);
-    if (TickSource()) return TickSource()();
+    source = TickSource();
   }
-  return SystemTicks();
+  return source ? source() : SystemTicks();
 }
 
 Cardinal GetTickCount() { return Cardinal(GetTickCount64() & 0xFFFFFFFFu); }

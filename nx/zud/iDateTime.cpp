@@ -222,6 +222,7 @@ String CFxDateTime::DateTimeToJsonDate(TDateTime value) {
 
 String CFxDateTime::FormatDurationInS(double seconds, Integer precision, bool doubleDigitHour) {
   if (seconds < 0) return u"-" + FormatDurationInS(-seconds, precision, doubleDigitHour);
+  if (!(seconds < 1e15)) throw EInvalidOp(u"Invalid floating point operation");  // no number, or beyond any clock
   const TFormatSettings& fs = DateSettings();
   double whole = precision > 0 ? std::trunc(seconds) : std::nearbyint(seconds);
   Integer n = precision < 0 ? 0 : (precision > 4 ? 4 : precision);

@@ -124,16 +124,11 @@ void ZUDFloat::ValueToBaseAndExponent(double v, SmallInt& base, ShortInt& expone
 double ZUDFloat::BaseAndExponentToValue(SmallInt base, ShortInt exponent) { return base * IntPower(10, exponent); }
 
 Integer ZUDFloat::DecimalPlacesCount(double v) {
-  String s = FloatToStr(v, u".");
-  size_t point = s.find(u'.');
-  String whole = s.substr(0, point);
-  String fraction = point == String::npos ? String() : s.substr(point + 1);
-  while (!fraction.empty() && fraction.back() == u'0') fraction.pop_back();
-  if (!fraction.empty()) return Integer(fraction.size());
-  if (v == 0) return 0;
-  Integer zeros = 0;
-  for (auto it = whole.rbegin(); it != whole.rend() && *it == u'0'; ++it) ++zeros;
-  return -zeros;
+  // The digits of the general text (15 significant, trailing zeros dropped): places
+  // after the point, or minus the zeros before it. Exponent forms count by value too.
+  TFloatDecimal d = FloatToDecimal(v);
+  if (d.digits.empty()) return 0;
+  return Integer(d.digits.size()) - d.exponent;
 }
 
 TFormatSettings ZUDFloat::Settings(StringView decimalSeparator) {

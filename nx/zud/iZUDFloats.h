@@ -86,7 +86,8 @@ class ZUDFloat {
   // 0 and 1).
   static void ValueToBaseAndExponent(double v, SmallInt& base, ShortInt& exponent);
   static double BaseAndExponentToValue(SmallInt base, ShortInt exponent);
-  // Decimal places of the general text: 0.25 gives 2, 7 gives 0, 1200 gives -2.
+  // Decimal places of the general text: 0.25 gives 2, 7 gives 0, 1200 gives -2, 0 gives
+  // 0, 1E-20 gives 20.
   static Integer DecimalPlacesCount(double v);
 
   // Texts by the calling thread's settings; a non-empty `decimalSeparator` puts its
@@ -102,6 +103,7 @@ class ZUDFloat {
                           StringView decimalSeparator = {});
   static String Format(StringView format, TVarRecs args, StringView decimalSeparator = {});
 
+ private:
   // The thread's settings with the decimal separator chosen by the caller.
   static TFormatSettings Settings(StringView decimalSeparator);
 };

@@ -4,6 +4,7 @@
 #include "platform/Locale.h"
 #include "tests/PinnedClock.h"
 
+#include <cmath>
 #include <thread>
 
 namespace {
@@ -172,6 +173,8 @@ TEST_F(CFxDateTimeTest, DurationTexts) {
               StringToUtf8(c.expected))
         << c.seconds << " at " << c.precision;
   EXPECT_EQ(CFxDateTime::FormatDurationInDateTime(1.5 / 24, 0), u"1:30:00");
+  EXPECT_THROW(CFxDateTime::FormatDurationInS(std::nan(""), 0, false), EInvalidOp);
+  EXPECT_THROW(CFxDateTime::FormatDurationInS(-1e300, 2, false), EInvalidOp);
 }
 
 TEST_F(CFxDateTimeTest, MonthArithmeticAtMonthEnds) {

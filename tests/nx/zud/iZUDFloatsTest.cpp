@@ -146,7 +146,7 @@ TEST(ZUDFloat, NumberParts) {
   struct Places {
     double value;
     Integer expected;
-  } places[] = {{1200, -2}, {7, 0}, {0.25, 2}, {-0.125, 3}, {0, 0}, {1.1, 1}, {-500, -2}};
+  } places[] = {{1200, -2}, {7, 0}, {0.25, 2}, {-0.125, 3}, {0, 0}, {1.1, 1}, {-500, -2}, {1e-20, 20}, {1.5e20, -19}, {0.1 + 0.2, 1}};
   for (const auto& p : places) EXPECT_EQ(ZUDFloat::DecimalPlacesCount(p.value), p.expected) << p.value;
 }
 
