@@ -1,5 +1,6 @@
 #include "nx/zud/iDateTime.h"
 
+#include "nx/zud/aConsts.h"
 #include "nx/zud/iFormatSettings.h"
 
 #include <unicode/uchar.h>
@@ -266,14 +267,18 @@ TDateTime CFxDateTime::IncMonthWithCorrectLastDay(TDateTime value, Integer month
 
 TDateTime CFxDateTime::FindNextDate(TDateTime startDate, Integer months, TDateTime actualDate) {
   NX_ASSERT(months > 0, u"CFxDateTime.FindNextDate: the number of months must be positive");
-  if (actualDate == 0) actualDate = Now();
+  if (actualDate == cNullDate) actualDate = Now();
   TDateTime r = startDate;
   while (r <= actualDate) r = IncMonthWithCorrectLastDay(r, months, startDate);
   return r;
 }
 
-TDateTime CFxDateTime::DateTimeLocal2UTC(TDateTime local) { return local == 0 ? 0 : LocalTimeToUniversal(local); }
-TDateTime CFxDateTime::DateTimeUTC2Local(TDateTime utc) { return utc == 0 ? 0 : UniversalTimeToLocal(utc); }
+TDateTime CFxDateTime::DateTimeLocal2UTC(TDateTime local) {
+  return local == cNullDate ? cNullDate : LocalTimeToUniversal(local);
+}
+TDateTime CFxDateTime::DateTimeUTC2Local(TDateTime utc) {
+  return utc == cNullDate ? cNullDate : UniversalTimeToLocal(utc);
+}
 
 String CFxDateTime::FormatDateTime(StringView format, TDateTime value) {
   return ::FormatDateTime(format, value, ZUDFormatSettings::New());

@@ -1,7 +1,7 @@
 // Date and time helpers: formatting and parsing by the calling thread's settings, a
 // tolerant date parser driven by a date format or an edit mask, ISO 8601 and the
-// JSON date form with time zones, durations and month arithmetic. The date-time 0
-// stands for "no date".
+// JSON date form with time zones, durations and month arithmetic. The null date
+// (cNullDate, 0) stands for "no date".
 #pragma once
 
 #include "platform/DateUtils.h"
@@ -11,7 +11,6 @@ class CFxDateTime {
   CFxDateTime() = delete;
 
   static constexpr Byte cCenturyOffset = 60;  // window of two-digit years
-  static constexpr TDateTime cNullDate = 0.0;
 
   // "DD.MM.YYYY" and the like by the order of the thread's short date format.
   static String DefDateFormat();
