@@ -16,6 +16,8 @@ struct TTimeStamp {
 };
 
 TTimeStamp ToTimeStamp(TDateTime value) {
+  // No number, or far beyond year 9999: day 0, which decodes to zeros.
+  if (!(std::fabs(value) < 1e8)) return TTimeStamp{0, 0};
   Int64 ms = std::llround(value * double(MSecsPerDay));
   TTimeStamp ts;
   ts.date = DateDelta + ms / MSecsPerDay;  // truncates toward zero, like the value's whole part
@@ -231,10 +233,7 @@ TDateTime LocalTimeToUniversal(TDateTime local) {
   t.tm_hour = h, t.tm_min = mi, t.tm_sec = s, t.tm_isdst = -1;
   time_t secs = mktime(&t);
   if (secs == time_t(-1) && t.tm_year != 69) return local;
-  // The zone's offset at that moment, in whole seconds.
-  tm check{};
-  localtime_r(&secs, &check);
-  return IncMilliSecond(local, -Int64(check.tm_gmtoff) * 1000);
+  return UnixMSecsToDateTime(Int64(secs) * 1000 + ms);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include "platform/DateUtils.h"
 #include "tests/PinnedClock.h"
 
+#include <cmath>
+
 namespace {
 
 class DateUtilsTest : public testing::Test {
@@ -66,6 +68,13 @@ TEST_F(DateUtilsTest, TimesAndDaysBeforeTheEpoch) {
   EXPECT_EQ(TimeOf(-1.25), 0.25);
   EXPECT_EQ(Ymdhnsz(IncMilliSecond(0.25, -MSecsPerDay / 2)), "1899-12-29 18:00:00.000");
   EXPECT_EQ(IncDay(-1.25, 2), 1.25);
+  // Values outside the calendar decode to zeros instead of failing.
+  for (double v : {std::nan(""), 1e300, -1e300, 3e6, -7e5}) {
+    Word y = 1, m = 1, d = 1;
+    DecodeDate(v, y, m, d);
+    EXPECT_EQ(y + m + d, 0) << v;
+    EXPECT_EQ(FormatDateTime(u"yyyy", v, TFormatSettings::Invariant()), u"0000") << v;
+  }
 }
 
 TEST_F(DateUtilsTest, IncMonthCutsTheDay) {
@@ -232,6 +241,12 @@ TEST_F(DateUtilsTest, TimeZonesFromTheSystemDatabase) {
     EXPECT_EQ(Ymdhnsz(LocalTimeToUniversal(local)), Ymdhnsz(c.utc));
   }
   EXPECT_EQ(UtcOffsetSecondsAt(EncodeDate(2024, 7, 1)), 7200);
+  // A local time skipped by the change to summer time still gives a moment that maps
+  // back into the same hour of change.
+  TDateTime skipped = LocalTimeToUniversal(EncodeDateTime(2024, 3, 31, 2, 30, 0, 0));
+  EXPECT_EQ(YearOf(skipped), 2024);
+  EXPECT_EQ(Ymdhnsz(skipped).substr(0, 11), "2024-03-31 ");
+  EXPECT_EQ(Ymdhnsz(LocalTimeToUniversal(EncodeDateTime(1960, 7, 1, 12, 0, 0, 0))), "1960-07-01 11:00:00.000");
   UseZone("America/New_York");
   EXPECT_EQ(Ymdhnsz(UniversalTimeToLocal(EncodeDateTime(2024, 7, 1, 10, 0, 0, 0))), "2024-07-01 06:00:00.000");
   EXPECT_EQ(Ymdhnsz(LocalTimeToUniversal(EncodeDateTime(2024, 1, 1, 0, 0, 0, 0))), "2024-01-01 05:00:00.000");
