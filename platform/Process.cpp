@@ -99,7 +99,7 @@ void RecordStatus(TProcessInformation& info, int status, bool known) {
 // One non-blocking look at the child. True when it has ended.
 bool Poll(TProcessInformation& info) {
   if (info.Ended) return true;
-  if (info.dwProcessId == 0) return true;
+  if (info.hProcess == 0) return true;  // given up (or never started): nothing to ask about
   int status = 0;
   pid_t r;
   do r = ::waitpid(static_cast<pid_t>(info.dwProcessId), &status, WNOHANG);
@@ -260,8 +260,9 @@ bool SpawnProcess(const std::vector<String>& args, const TSpawnOptions& options,
 bool ProcessEnded(TProcessInformation& info) { return Poll(info); }
 
 TWaitResult WaitForProcess(TProcessInformation& info, Cardinal timeoutMs) {
-  if (info.dwProcessId == 0) return TWaitResult::wrFailed;
-  if (timeoutMs == INFINITE_TIMEOUT && !info.Ended) {
+  if (info.Ended) return TWaitResult::wrEnded;
+  if (info.hProcess == 0) return TWaitResult::wrFailed;
+  if (timeoutMs == INFINITE_TIMEOUT) {
     int status = 0;
     pid_t r;
     do r = ::waitpid(static_cast<pid_t>(info.dwProcessId), &status, 0);
@@ -281,7 +282,7 @@ TWaitResult WaitForProcess(TProcessInformation& info, Cardinal timeoutMs) {
 }
 
 void StopProcess(TProcessInformation& info, bool timedOut) {
-  if (info.dwProcessId == 0) return;
+  if (info.hProcess == 0) return;
   pid_t pid = static_cast<pid_t>(info.dwProcessId);
   bool group = OwnsGroup(pid);
   if (!info.Ended) {

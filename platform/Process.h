@@ -59,7 +59,8 @@ void StopProcess(TProcessInformation& info, bool timedOut);
 // Waits with a time-out; a program that does not end in time is stopped. Returns
 // True when it ended by itself.
 bool WaitOrStop(TProcessInformation& info, Cardinal timeoutMs);
-// The caller gives the program up. One that still runs is reaped later, when it ends.
+// The caller gives the program up (hProcess becomes 0; waiting on it then fails). One
+// that still runs is reaped later, when it has ended.
 void CloseProcess(TProcessInformation& info);
 
 using TOutputSink = std::function<void(const Byte* data, size_t count)>;

@@ -120,6 +120,44 @@ TEST(SpawnProcess, HungChildIsStoppedWithItsChildren) {
   EXPECT_EQ(alive, 0);
 }
 
+// State of a process from /proc ('R', 'S', 'Z', ...), or 0 when it is gone.
+char ProcessState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return 0;
+  size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+TEST(SpawnProcess, EndWithThisProcess) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  pid_t helper = ::fork();
+  ASSERT_GE(helper, 0);
+  if (helper == 0) {  // a process that starts two sleepers and ends normally
+    ::close(fds[0]);
+    nx_os::TProcessInformation bound, free;
+    nx_os::TSpawnOptions options;
+    options.EndWithThisProcess = true;
+    options.OwnProcessGroup = true;
+    bool ok = nx_os::SpawnProcess({u"sleep", u"30"}, options, bound) && nx_os::SpawnProcess({u"sleep", u"30"}, {}, free);
+    pid_t pids[2] = {pid_t(bound.dwProcessId), pid_t(free.dwProcessId)};
+    (void)!::write(fds[1], pids, sizeof pids);
+    std::exit(ok ? 0 : 1);
+  }
+  ::close(fds[1]);
+  pid_t pids[2] = {0, 0};
+  ASSERT_EQ(::read(fds[0], pids, sizeof pids), ssize_t(sizeof pids));
+  ::close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(helper, &status, 0), helper);
+  char bound = ProcessState(pids[0]);
+  EXPECT_TRUE(bound == 0 || bound == 'Z') << bound;
+  char free = ProcessState(pids[1]);
+  EXPECT_TRUE(free == 'S' || free == 'R') << free;  // not bound: still running
+  ::kill(pids[1], SIGKILL);
+}
+
 struct TCaptured {
   bool started = false;
   std::string out;
