@@ -239,9 +239,10 @@ bool SpawnProcess(const std::vector<String>& args, const TSpawnOptions& options,
   }
   posix_spawnattr_setflags(&setup.attr, flags);
   if (options.OutputFd >= 0) {
-    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+    // the output first: the descriptor may itself be 0 when this process has no input
     posix_spawn_file_actions_adddup2(&setup.actions, options.OutputFd, 1);
     posix_spawn_file_actions_adddup2(&setup.actions, options.OutputFd, 2);
+    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
   }
   posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
 
@@ -333,9 +334,10 @@ bool RunCapturing(const std::vector<String>& args, const TOutputSink& sink, Card
   ::fcntl(rd, F_SETFL, ::fcntl(rd, F_GETFL) | O_NONBLOCK);
   std::vector<Byte> buffer(65536);
   bool pipeOpen = true;
-  // Reads what is waiting; False once the pipe is closed by every writer.
-  auto drain = [&]() {
-    while (pipeOpen) {
+  // Reads what is waiting, at most maxChunks buffers, so that a program that writes
+  // without pause (or a child of it that outlives it) cannot hold the call.
+  auto drain = [&](int maxChunks) {
+    for (int chunk = 0; pipeOpen && chunk < maxChunks; ++chunk) {
       ssize_t got = ::read(rd, buffer.data(), buffer.size());
       if (got > 0) {
         if (sink) sink(buffer.data(), static_cast<size_t>(got));
@@ -351,20 +353,20 @@ bool RunCapturing(const std::vector<String>& args, const TOutputSink& sink, Card
     auto deadline = DeadlineOf(timeoutMs);
     for (;;) {
       if (Poll(info)) {
-        drain();  // what the program wrote before it ended; its own children may keep the pipe
+        drain(64);  // what the program wrote before it ended (a pipe holds at most 1 MiB)
         break;
       }
       int left = MsLeft(deadline, 50);
       if (left <= 0 && deadline != TClock::time_point::max()) {
         StopProcess(info, true);
-        drain();
+        drain(64);
         result = TCaptureResult::crTimeout;
         break;
       }
       if (pipeOpen) {
         pollfd p{rd, POLLIN, 0};
         int r = ::poll(&p, 1, left);
-        if (r > 0) drain();
+        if (r > 0) drain(16);
       } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, 5)));
       }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -19,6 +20,13 @@ std::shared_ptr<const TProcArray>& RegistrySlot() {
 }
 
 std::shared_ptr<const TProcArray> Snapshot() { return std::atomic_load(&RegistrySlot()); }
+
+// Changes come from units' initialisation and finalisation; the lock only keeps two
+// changes at the same moment from losing one of them. Readers never take it.
+std::mutex& WriteLock() {
+  static auto* m = new std::mutex;
+  return *m;
+}
 
 void Publish(std::shared_ptr<const TProcArray> a) { std::atomic_store(&RegistrySlot(), std::move(a)); }
 
@@ -40,6 +48,7 @@ struct TThreadVarsUnit {
 
 void RegisterThreadFinalizeProc(TFinalizeProc AProc) {
   if (!AProc) return;
+  std::lock_guard<std::mutex> g(WriteLock());
   auto current = Snapshot();
   auto next = std::make_shared<TProcArray>();
   next->reserve(current->size() + 1);
@@ -49,12 +58,15 @@ void RegisterThreadFinalizeProc(TFinalizeProc AProc) {
 }
 
 void UnregisterThreadFinalizeProc(TFinalizeProc AProc) {
-  auto current = Snapshot();
-  auto it = std::find(current->begin(), current->end(), AProc);
-  if (it == current->end()) return;
-  auto next = std::make_shared<TProcArray>(*current);
-  next->erase(next->begin() + (it - current->begin()));
-  Publish(std::move(next));
+  {
+    std::lock_guard<std::mutex> g(WriteLock());
+    auto current = Snapshot();
+    auto it = std::find(current->begin(), current->end(), AProc);
+    if (it == current->end()) return;
+    auto next = std::make_shared<TProcArray>(*current);
+    next->erase(next->begin() + (it - current->begin()));
+    Publish(std::move(next));
+  }
   CallGuarded(AProc);
 }
 
@@ -65,5 +77,6 @@ void RunThreadFinalizeProcs() {
 
 void FinalizeThreadVars() {
   RunThreadFinalizeProcs();
+  std::lock_guard<std::mutex> g(WriteLock());
   Publish(std::make_shared<TProcArray>());
 }

@@ -198,6 +198,10 @@ TEST(RunCapturing, EndsAndTimeouts) {
        R::crEnded, 0, 1500},
       {"time-out stops the program", u"echo before; sleep 30", 200, true, "before\n", R::crTimeout, 128 + SIGTERM,
        5000},
+      {"time-out stops a program that writes without pause", u"yes", 200, false, "", R::crTimeout, 128 + SIGTERM,
+       5000},
+      {"a child that writes on after the program ended does not hold the call", u"yes > /dev/stdout & echo x", 10000,
+       false, "", R::crEnded, 0, 1500},
   };
   for (auto& c : cases) {
     TCaptured r = Capture(c.script, c.timeoutMs, c.withSink);
