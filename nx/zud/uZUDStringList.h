@@ -3,14 +3,14 @@
 #pragma once
 
 #include "platform/Classes.h"
+#include "platform/Generics.h"
 #include "platform/Interfaces.h"
 
-// A string comparer: negative when Left sorts before Right, 0 when equal, positive
-// otherwise.
-class IComparerString : public virtual IInterface {
+// A string comparer (Compare: negative when Left sorts before Right, 0 when equal,
+// positive otherwise) under a GUID of its own.
+class IComparerString : public virtual IComparer<String> {
  public:
   NX_INTERFACE_GUID("{85182EDE-23E5-4F7F-BF32-FBF964248A15}");
-  virtual Integer Compare(const String& Left, const String& Right) = 0;
 };
 
 class TNRLStringListBase : public TStringList {
