@@ -348,3 +348,57 @@ TEST(ZUDStringJoin, StringList) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<String> ListItems(const TIntfPtr<INxListString>& list) {
+  std::vector<String> r;
+  for (Integer i = 0; i < list->GetCount(); ++i) r.push_back(list->GetItem(i));
+  return r;
+}
+
+TEST(ZUDStringSplit, IntoNewListString) {
+  EXPECT_EQ(ListItems(ZUDString::Split(u"a,,b,", u",")), (std::vector<String>{u"a", u"", u"b"}));
+  EXPECT_EQ(ListItems(ZUDString::Split(u"a::b", u"::")), (std::vector<String>{u"a", u"b"}));
+  TIntfPtr<INxListString> empty = ZUDString::Split(u"", u",");
+  EXPECT_EQ(empty->GetCount(), 0);
+  // The list answers both its own interface and the generic one.
+  TIntfPtr<INxList<String>> generic = Supports<INxList<String>>(empty);
+  ASSERT_TRUE(generic);
+  EXPECT_TRUE(Supports<INxListString>(generic));
+}
+
+TEST(ZUDStringJoin, GenericList) {
+  TIntfPtr<INxList<String>> list = ZUDString::Split(u",a,b", u",");
+  EXPECT_EQ(ZUDString::Join(list, u", ", false), u"a, b");
+  EXPECT_EQ(ZUDString::Join(list, u",", true), u"'','a','b'");
+  TIntfPtr<INxList<String>> quote = ZUDString::Split(u"it's", u",");
+  EXPECT_EQ(ZUDString::Join(quote, u",", true), u"'it's'");
+  EXPECT_EQ(ZUDString::Join(TIntfPtr<INxList<String>>(), u",", false), u"");
+}
+
+// A set stand-in that enumerates a fixed sequence of members.
+class TFixedSet : public TInterfaced<TInterfacedObject> {
+ public:
+  class TEnum : public TInterfaced<TInterfacedObject, IEnumerator<String>> {
+   public:
+    explicit TEnum(std::vector<String> items) : fItems(std::move(items)) {}
+    String GetCurrent() override { return fItems[fPos - 1]; }
+    bool MoveNext() override { return ++fPos <= fItems.size(); }
+    std::vector<String> fItems;
+    size_t fPos = 0;
+  };
+  explicit TFixedSet(std::vector<String> items) : fItems(std::move(items)) {}
+  TIntfPtr<IEnumerator<String>> GetEnumerator() { return NxCreate<TEnum>(fItems); }
+  std::vector<String> fItems;
+};
+
+TEST(ZUDStringJoin, SetWithValueMapping) {
+  TIntfPtr<TFixedSet> set(NxCreate<TFixedSet>(std::vector<String>{u" ", u"a", u"b"}));
+  // Blank text counts as not empty here: the delimiter goes before every later item.
+  EXPECT_EQ(ZUDString::Join(set, u",", nullptr), u" ,a,b");
+  EXPECT_EQ(ZUDString::Join(set, u";", [](const String& s) { return u"[" + s + u"]"; }), u"[ ];[a];[b]");
+  EXPECT_EQ(ZUDString::Join(TIntfPtr<TFixedSet>(), u",", nullptr), u"");
+}
+
+}  // namespace
