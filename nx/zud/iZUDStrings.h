@@ -9,6 +9,7 @@
 #include "nx/zud/uGenericsCollections.h"
 #include "platform/Classes.h"
 #include "platform/Generics.h"
+#include "platform/Sets.h"
 #include "platform/Types.h"
 
 #include <functional>
@@ -30,24 +31,8 @@ enum TNRLSROption : Byte {
   srAll = 2,   // every occurrence
 };
 
-// A set of TNRLSROption in one byte (bit n = option n).
-class TNRLSROptions {
- public:
-  constexpr TNRLSROptions() = default;
-  constexpr TNRLSROptions(std::initializer_list<TNRLSROption> options) {
-    for (TNRLSROption o : options) fBits = static_cast<Byte>(fBits | (1u << o));
-  }
-  static constexpr TNRLSROptions FromByte(Byte bits) {
-    TNRLSROptions r;
-    r.fBits = static_cast<Byte>(bits & 0x07);
-    return r;
-  }
-  constexpr bool Contains(TNRLSROption o) const { return (fBits >> o) & 1u; }
-  constexpr Byte ToByte() const { return fBits; }
-
- private:
-  Byte fBits = 0;
-};
+// A set of TNRLSROption; stored in one byte (bit 0 srWord, bit 1 srCase, bit 2 srAll).
+using TNRLSROptions = TSet<TNRLSROption>;
 
 class ZUDString {
  public:

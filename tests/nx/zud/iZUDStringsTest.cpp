@@ -114,7 +114,7 @@ TEST(ZUDStringSearch, Table) {
   };
   for (const auto& r : rows)
     EXPECT_EQ(ZUDString::Search(r.text, r.search, r.options, r.first), r.expected)
-        << U8(r.text) << " / " << U8(r.search) << " options " << int(r.options.ToByte());
+        << U8(r.text) << " / " << U8(r.search) << " options " << int(r.options.Bits());
 }
 
 TEST(ZUDStringSearch, SearchReplaceTable) {
@@ -154,11 +154,11 @@ TEST(ZUDStringSearch, RejectedOccurrenceKeepsItsCase) {
 }
 
 TEST(ZUDStringSearch, OptionsByte) {
-  EXPECT_EQ((TNRLSROptions{srAll}).ToByte(), 4);
-  EXPECT_EQ((TNRLSROptions{srCase, srAll}).ToByte(), 6);
-  EXPECT_EQ((TNRLSROptions{srWord}).ToByte(), 1);
-  EXPECT_TRUE(TNRLSROptions::FromByte(6).Contains(srCase));
-  EXPECT_FALSE(TNRLSROptions::FromByte(6).Contains(srWord));
+  EXPECT_EQ((TNRLSROptions{srAll}).Bits(), 4u);
+  EXPECT_EQ((TNRLSROptions{srCase, srAll}).Bits(), 6u);
+  EXPECT_EQ((TNRLSROptions{srWord}).Bits(), 1u);
+  EXPECT_TRUE(TNRLSROptions::FromBits(6).Contains(srCase));
+  EXPECT_FALSE(TNRLSROptions::FromBits(6).Contains(srWord));
 }
 
 TEST(ZUDStringSearch, RemoveDuplicateCharacters) {
