@@ -149,6 +149,20 @@ TEST(ZUDStringSearch, SearchReplaceTable) {
   }
 }
 
+TEST(ZUDStringSearch, WordDelimiters) {
+  const String delimiters = u".,:;!?-+*/=%$\u00A7~|\\'\"<>(){}[] \t\r\n";
+  ASSERT_EQ(delimiters.size(), 31u);
+  for (char16_t d : delimiters) {
+    String text = String(u"x") + d + u"a" + d;
+    EXPECT_EQ(ZUDString::SearchReplace(text, u"a", u"b", {srWord}), String(u"x") + d + u"b" + d) << int(d);
+  }
+  for (char16_t w : String(u"_09Zé\u00A0#&@^`")) {
+    String text = String(u"x") + w + u"a";
+    EXPECT_EQ(ZUDString::SearchReplace(text, u"a", u"b", {srWord}), text) << int(w);
+    EXPECT_EQ(ZUDString::Search(text, u"a", {srWord}, 1), 0) << int(w);
+  }
+}
+
 TEST(ZUDStringSearch, RejectedOccurrenceKeepsItsCase) {
   EXPECT_EQ(ZUDString::SearchReplace(u"ConCat Cat", u"cat", u"dog", {srWord, srAll}), u"ConCat dog");
 }
