@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -275,6 +278,51 @@ TEST(NxList, AddRangeFromEnumerablesAndAddListWithoutList) {
   EXPECT_THROW(l->AddRange(static_cast<TEnumerable<int>*>(nullptr)), EArgumentNilException);
 }
 
+struct NavPosRec {
+  String fOid;
+  Integer fPos;
+  bool operator==(const NavPosRec&) const = default;
+};
+
+TEST(NxList, OtherElementKinds) {
+  auto bools = CFxCollectionsFactory<bool>::NewList();
+  bools->AddRange(TArray<bool>{true, false, true});
+  bools->Exchange(0, 1);
+  bools->Move(2, 0);
+  EXPECT_EQ(bools->ToArray(), (TArray<bool>{true, false, true}));
+  bools->Sort();
+  EXPECT_EQ(bools->ToArray(), (TArray<bool>{false, true, true}));
+
+  // GUIDs order byte by byte over their storage (the first field is little-endian).
+  auto guids = CFxCollectionsFactory<TGUID>::NewList();
+  TGUID a = "{00000002-0000-0000-0000-000000000000}"_guid, b = "{00000100-0000-0000-0000-000000000000}"_guid;
+  guids->AddRange(TArray<TGUID>{a, b});
+  guids->Sort();
+  EXPECT_EQ(guids->First(), b);
+  EXPECT_EQ(guids->IndexOf(a), 1);
+  EXPECT_EQ(guids->Extract(TGUID{}), TGUID{});  // absent: the all-zero GUID
+
+  auto bytes = CFxCollectionsFactory<TBytes>::NewList();
+  bytes->AddRange(TArray<TBytes>{{2}, {1, 5}, {1}});
+  bytes->Sort();
+  EXPECT_EQ(bytes->ToArray(), (TArray<TBytes>{{1}, {1, 5}, {2}}));
+
+  auto recs = CFxCollectionsFactory<NavPosRec>::NewList();
+  recs->Add({u"0000000001", 3});
+  recs->Add({u"0000000002", 4});
+  EXPECT_EQ(recs->IndexOf({u"0000000002", 4}), 1);
+  EXPECT_EQ(recs->Extract({u"x", 0}).fOid, u"");
+  Integer i = 0;
+  EXPECT_THROW(recs->BinarySearch({u"x", 0}, i), ENotSupportedException);  // no default order
+
+  auto events = CFxCollectionsFactory<std::function<void()>>::NewList();
+  int fired = 0;
+  events->Add([&] { ++fired; });
+  for (auto e : *events) e();
+  EXPECT_EQ(fired, 1);
+  EXPECT_THROW(events->IndexOf(nullptr), ENotSupportedException);  // no equality either
+}
+
 int gAlive = 0;
 class IThing : public virtual IInterface {
  public:
@@ -309,6 +357,253 @@ TEST(NxList, InterfaceItemsAreCountedAndFreedInOrderWithTheList) {
     auto l = RecList(&trace, {4, 5, 6});
   }
   EXPECT_EQ(trace, (Trace{"-4", "-5", "-6"}));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Thread lists
+
+namespace {
+
+std::vector<String> gDebugLines;
+void CaptureDebugOutput(const String& text) { gDebugLines.push_back(text); }
+
+TEST(NxThreadList, DuplicatesPolicies) {
+  auto accept = CFxCollectionsFactory<int>::NewThreadList(dupAccept);
+  EXPECT_EQ(accept->Add(7), 0);
+  EXPECT_EQ(accept->Add(7), 1);
+
+  auto ignore = CFxCollectionsFactory<int>::NewThreadList(dupIgnore);
+  ignore->Add(5);
+  ignore->Add(7);
+  EXPECT_EQ(ignore->Add(7), 1);  // the equal item's index; nothing added
+  EXPECT_EQ(ignore->LockList()->ToArray(), (std::vector<int>{5, 7}));
+  ignore->UnlockList();
+  EXPECT_EQ(ignore->Remove(9), -1);
+  EXPECT_EQ(ignore->Remove(5), 0);
+
+  struct Case {
+    std::function<void()> addTwice;
+    String message;
+  };
+  auto ints = CFxCollectionsFactory<int>::NewThreadList(dupError);
+  auto strs = CFxCollectionsFactory<String>::NewThreadList(dupError);
+  auto guids = CFxCollectionsFactory<TGUID>::NewThreadList(dupError);
+  const std::vector<Case> cases = {
+      {[&] { ints->Add(1); ints->Add(1); }, u"Pokus o pridanie duplicitnej položky do TNxThreadList<Integer> zoznamu."},
+      {[&] { strs->Add(u"a"); strs->Add(u"a"); }, u"Pokus o pridanie duplicitnej položky do TNxThreadList<string> zoznamu."},
+      {[&] { guids->Add(TGUID{}); guids->Add(TGUID{}); }, u"Pokus o pridanie duplicitnej položky do TNxThreadList<TGUID> zoznamu."},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.addTwice();
+      ADD_FAILURE() << "no error";
+    } catch (const ENRLGenericsCollectionsException& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+  // The failed Add left the list unlocked: another thread can lock it.
+  std::thread other([&] {
+    EXPECT_EQ(ints->LockList()->GetCount(), 1);
+    ints->UnlockList();
+  });
+  other.join();
+}
+
+TEST(NxThreadList, LockHolderMayCallAgain) {
+  auto l = CFxCollectionsFactory<int>::NewThreadList(dupIgnore);
+  TIntfPtr<INxList<int>> inner = l->LockList();
+  EXPECT_EQ(l->Add(1), 0);  // re-entrant: no deadlock
+  inner->Add(2);
+  l->LockList();
+  l->Remove(1);
+  l->UnlockList();
+  l->UnlockList();
+  EXPECT_THROW(l->UnlockList(), EInvalidOperation);  // left more often than entered
+  EXPECT_EQ(inner->ToArray(), (std::vector<int>{2}));
+}
+
+TEST(NxThreadList, ConcurrentAddsWithDuplicatesIgnoredEndWithTheDistinctSet) {
+  auto l = CFxCollectionsFactory<int>::NewThreadList(dupIgnore);
+  auto all = CFxCollectionsFactory<int>::NewThreadList(dupAccept);
+  constexpr int kThreads = 8, kValues = 300;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kValues; ++i) {
+        int v = (i * 7 + t) % kValues;
+        l->Add(v);
+        all->Add(v);
+        if (i % 50 == 0) {  // a locked walk in between
+          auto inner = l->LockList();
+          int n = 0;
+          for (int x : *inner) n += x >= 0;
+          EXPECT_EQ(n, inner->GetCount());
+          l->UnlockList();
+        }
+        if (i % 97 == 0) all->Remove(v);
+      }
+    });
+  for (auto& th : threads) th.join();
+  auto inner = l->LockList();
+  inner->Sort();
+  std::vector<int> expected(kValues);
+  for (int i = 0; i < kValues; ++i) expected[i] = i;
+  EXPECT_EQ(inner->ToArray(), expected);
+  l->UnlockList();
+  EXPECT_EQ(all->LockList()->GetCount(), kThreads * kValues - kThreads * 4);
+  all->UnlockList();
+}
+
+TEST(NxThreadList, ReleasedWhileAnotherThreadHoldsTheLock) {
+  gDebugLines.clear();
+  auto prev = SetDebugOutputHook(CaptureDebugOutput);
+  TIntfPtr<INxThreadList<int>> l = CFxCollectionsFactory<int>::NewThreadList(dupAccept);
+  l->Add(1);
+  INxThreadList<int>* raw = l.get();
+  std::mutex m;
+  std::condition_variable cv;
+  int stage = 0;
+  TIntfPtr<INxList<int>> innerSeen;
+  std::thread holder([&] {
+    innerSeen = raw->LockList();
+    {
+      std::lock_guard g(m);
+      stage = 1;
+    }
+    cv.notify_all();
+    std::unique_lock u(m);
+    cv.wait(u, [&] { return stage == 2; });
+    raw->UnlockList();  // the list is still there to be unlocked
+  });
+  {
+    std::unique_lock u(m);
+    cv.wait(u, [&] { return stage == 1; });
+  }
+  l = nullptr;  // the last reference: refused, the list stays as it is
+  EXPECT_EQ(gDebugLines, (std::vector<String>{u"Pokus o uvoľnenie zamknutého TNxThreadList<Integer> zoznamu."}));
+  {
+    std::lock_guard g(m);
+    stage = 2;
+  }
+  cv.notify_all();
+  holder.join();
+  EXPECT_EQ(innerSeen->GetCount(), 1);
+  // Released again once nobody holds the lock, it goes.
+  raw->_AddRef();
+  EXPECT_EQ(raw->_Release(), 0);
+  EXPECT_EQ(gDebugLines.size(), 1u);
+  EXPECT_EQ(innerSeen->GetCount(), 1);  // our reference keeps the inner list
+  SetDebugOutputHook(prev);
+}
+
+// ---------------------------------------------------------------------------
+// Owning lists
+
+std::vector<std::string> gFreed;
+class TItemObj : public TObject {
+ public:
+  explicit TItemObj(std::string n, bool failOnce = false) : fName(std::move(n)), fFail(failOnce) {}
+  ~TItemObj() override { gFreed.push_back(fName); }
+  void BeforeDestruction() override {
+    if (fFail) {
+      fFail = false;
+      throw EInvalidOperation(u"cannot go");
+    }
+  }
+  std::string fName;
+  bool fFail;
+};
+
+TEST(NxObjectList, OwningFreesOnRemovalNotOnExtraction) {
+  gFreed.clear();
+  auto a = new TItemObj("a"), b = new TItemObj("b"), c = new TItemObj("c"), d = new TItemObj("d");
+  {
+    auto l = CFxObjectCollectionsFactory<TItemObj>::NewObjectList(true);
+    l->AddRange(TArray<TItemObj*>{a, b});
+    l->Clear();
+    EXPECT_EQ(gFreed, (std::vector<std::string>{"a", "b"}));
+    gFreed.clear();
+
+    l->AddRange(TArray<TItemObj*>{c, d});
+    EXPECT_EQ(l->Extract(c), c);
+    EXPECT_EQ(l->GetCount(), 1);
+    EXPECT_TRUE(gFreed.empty());
+    l->Insert(0, c);
+    auto e = new TItemObj("e");
+    l->SetItem(0, e);  // c is replaced and freed
+    EXPECT_EQ(gFreed, (std::vector<std::string>{"c"}));
+    EXPECT_EQ(l->First(), e);
+
+    l->SetOwnsObjects(false);
+    l->Delete(0);  // e not freed: now ours
+    EXPECT_EQ(gFreed.size(), 1u);
+    l->Add(e);
+    l->SetOwnsObjects(true);
+    l->Delete(0);  // d freed
+    EXPECT_EQ(gFreed, (std::vector<std::string>{"c", "d"}));
+    gFreed.clear();
+    l->Add(new TItemObj("f"));
+    l->Add(new TItemObj("g"));
+  }
+  EXPECT_EQ(gFreed, (std::vector<std::string>{"e", "f", "g"}));  // the rest, in order, with the list
+}
+
+TEST(NxObjectList, NotOwningKeepsObjectsAndPackFreesNothing) {
+  gFreed.clear();
+  TItemObj a("a"), b("b");
+  {
+    auto l = CFxObjectCollectionsFactory<TItemObj>::NewObjectList(false);
+    l->Add(&a);
+    l->Add(&b);
+  }
+  EXPECT_TRUE(gFreed.empty());
+
+  auto owning = NxCreate<TNxObjectList<TItemObj>>();  // owns by default
+  TIntfPtr<INxObjectList<TItemObj>> l = owning;
+  EXPECT_TRUE(l->GetOwnsObjects());
+  l->AddRange(TArray<TItemObj*>{nullptr, &a, nullptr, &b});
+  l->Pack();
+  EXPECT_EQ(l->ToArray(), (std::vector<TItemObj*>{&a, &b}));
+  EXPECT_TRUE(gFreed.empty());
+  l->SetOwnsObjects(false);
+}
+
+TEST(NxObjectList, FailureWhileFreeingReachesTheCaller) {
+  gFreed.clear();
+  auto bad = new TItemObj("bad", true);
+  auto l = CFxObjectCollectionsFactory<TItemObj>::NewObjectList(true);
+  l->Add(bad);
+  l->Add(new TItemObj("ok"));
+  EXPECT_THROW(l->Delete(0), EInvalidOperation);
+  EXPECT_EQ(l->GetCount(), 1);  // the item has left the list
+  TObject::Free(bad);
+  EXPECT_EQ(gFreed, (std::vector<std::string>{"bad"}));
+}
+
+TEST(NxThreadObjectList, AddsWithoutDuplicateCheckAndFreesWithTheList) {
+  gFreed.clear();
+  TItemObj shared("shared");
+  {
+    auto l = CFxObjectCollectionsFactory<TItemObj>::NewThreadObjectList(false);
+    EXPECT_EQ(l->Add(&shared), 0);
+    EXPECT_EQ(l->Add(&shared), 1);
+    EXPECT_EQ(l->Remove(&shared), 0);
+    EXPECT_EQ(l->LockList()->GetCount(), 1);
+    l->UnlockList();
+  }
+  EXPECT_TRUE(gFreed.empty());
+  {
+    auto l = CFxObjectCollectionsFactory<TItemObj>::NewThreadObjectList(true);
+    l->Add(new TItemObj("x"));
+    l->Add(new TItemObj("y"));
+    auto inner = l->LockList();
+    inner->Pack();
+    EXPECT_TRUE(inner->GetOwnsObjects());
+    l->UnlockList();
+  }
+  EXPECT_EQ(gFreed, (std::vector<std::string>{"x", "y"}));
 }
 
 }  // namespace
