@@ -6,6 +6,7 @@
 #pragma once
 
 #include "nx/zud/iGenericsCollections.h"
+#include "nx/zud/iZUDStringConvert.h"
 #include "nx/zud/uGenericsCollections.h"
 #include "platform/Classes.h"
 #include "platform/Generics.h"
@@ -34,7 +35,8 @@ enum TNRLSROption : Byte {
 // A set of TNRLSROption; stored in one byte (bit 0 srWord, bit 1 srCase, bit 2 srAll).
 using TNRLSROptions = TSet<TNRLSROption>;
 
-class ZUDString {
+// The conversion, classification and validation members come from ZUDStringConvert.
+class ZUDString : public ZUDStringConvert {
  public:
   ZUDString() = delete;
 
