@@ -5,6 +5,7 @@
 // Every operation is stateless and may run on any thread.
 #pragma once
 
+#include "nx/zud/Core.Types.h"
 #include "nx/zud/iGenericsCollections.h"
 #include "nx/zud/iZUDStringConvert.h"
 #include "nx/zud/uGenericsCollections.h"
@@ -13,7 +14,6 @@
 #include "platform/Sets.h"
 #include "platform/Types.h"
 
-#include <functional>
 #include <initializer_list>
 
 // A list of strings under an interface of its own; ZUDString::Split returns one.
@@ -128,7 +128,7 @@ class ZUDString : public ZUDStringConvert {
       { s.GetEnumerator() } -> std::convertible_to<TIntfPtr<IEnumerator<String>>>;
     }
   static String Join(const TIntfPtr<TSet>& AList, StringView ADelimiter,
-                     const std::function<String(const String&)>& AModifyValue) {
+                     const TFuncRef<String, String>& AModifyValue) {
     String result;
     if (!AList) return result;
     TIntfPtr<IEnumerator<String>> e = AList->GetEnumerator();
