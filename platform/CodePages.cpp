@@ -49,6 +49,27 @@ ConverterPtr OpenConverter(Cardinal cp) {
   return ConverterPtr(c);
 }
 
+// The DOS (OEM) code pages. ICU's IBM tables for them rotate three control codes
+// (0x1A -> U+001C, 0x1C -> U+007F, 0x7F -> U+001A); the operating system's tables keep
+// 0x00..0x7F as ASCII, and so do files written by other programs (0x1A is the old end-of-
+// file mark). Code page 852 also lacks 0xAA (U+00AC NOT SIGN) in ICU's table.
+bool IsDosCodePage(Cardinal cp) {
+  switch (cp) {
+    case 437: case 720: case 737: case 775: case 850: case 852: case 855: case 857: case 858:
+    case 860: case 861: case 862: case 863: case 864: case 865: case 866: case 869:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The byte a DOS code page gives the character directly, or -1 when ICU's table serves.
+int DosDirectByte(Cardinal cp, char16_t c) {
+  if (c < 0x80) return c;
+  if (cp == 852 && c == 0x00AC) return 0xAA;
+  return -1;
+}
+
 [[noreturn]] void Unsupported(Cardinal cp) {
   throw EEncodingError(Format(u"No mapping for the Unicode character exists in the target multi-byte code page "
                               u"(code page %d is not available)",
@@ -64,6 +85,13 @@ Cardinal ResolveCodePage(Cardinal cp) {
 }
 
 bool IsCodePageSupported(Cardinal cp) { return OpenConverter(cp) != nullptr; }
+
+Integer CodePageMaxCharSize(Cardinal cp) {
+  cp = ResolveCodePage(cp);
+  if (cp == CP_UTF8) return 4;
+  ConverterPtr conv = OpenConverter(cp);
+  return conv ? ucnv_getMaxCharSize(conv.get()) : 0;
+}
 
 String CodePageToString(std::string_view bytes, Cardinal cp) {
   cp = ResolveCodePage(cp);
@@ -84,17 +112,39 @@ String CodePageToString(std::string_view bytes, Cardinal cp) {
   }
   if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) Unsupported(cp);
   out.resize(static_cast<size_t>(len));
+  if (IsDosCodePage(cp) && out.size() == bytes.size()) {
+    // One character per byte: put back the operating system's mapping of the bytes
+    // that ICU's table maps differently.
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const auto b = static_cast<uint8_t>(bytes[i]);
+      if (b < 0x80) out[i] = b;
+      else if (cp == 852 && b == 0xAA) out[i] = 0x00AC;
+    }
+  }
   return out;
 }
 
 namespace {
 
+// Converts one run of text with a converter set up by Encode; false when a character
+// has no mapping and the converter was told to stop there.
+bool EncodeRun(UConverter* conv, StringView text, Cardinal cp, RawByteString& out) {
+  if (text.empty()) return true;
+  UErrorCode err = U_ZERO_ERROR;
+  const size_t at = out.size();
+  out.resize(at + text.size() * 4 + 4);
+  int32_t len = ucnv_fromUChars(conv, out.data() + at, static_cast<int32_t>(out.size() - at),
+                                reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()), &err);
+  if (err == U_INVALID_CHAR_FOUND || err == U_ILLEGAL_CHAR_FOUND) return false;
+  if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) Unsupported(cp);
+  out.resize(at + static_cast<size_t>(len));
+  return true;
+}
+
 RawByteString Encode(StringView text, Cardinal cp, char defaultChar, bool* lossy) {
   cp = ResolveCodePage(cp);
-  if (cp == CP_UTF8) {
-    if (lossy) *lossy = false;
-    return StringToUtf8(text);
-  }
+  if (lossy) *lossy = false;
+  if (cp == CP_UTF8) return StringToUtf8(text);
   ConverterPtr conv = OpenConverter(cp);
   if (!conv) Unsupported(cp);
   UErrorCode err = U_ZERO_ERROR;
@@ -102,20 +152,28 @@ RawByteString Encode(StringView text, Cardinal cp, char defaultChar, bool* lossy
   err = U_ZERO_ERROR;
   // Only exact round-trip mappings: a character without one becomes the default char.
   ucnv_setFallback(conv.get(), false);
-  if (lossy) {
-    *lossy = false;
-    ucnv_setFromUCallBack(conv.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+  if (lossy) ucnv_setFromUCallBack(conv.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+  RawByteString out;
+  bool ok = true;
+  if (!IsDosCodePage(cp)) {
+    ok = EncodeRun(conv.get(), text, cp, out);
+  } else {
+    // DOS code pages: the characters that ICU's table maps differently are written
+    // directly, the runs between them go through ICU.
+    size_t start = 0;
+    for (size_t i = 0; ok && i < text.size(); ++i) {
+      const int direct = DosDirectByte(cp, text[i]);
+      if (direct < 0) continue;
+      ok = EncodeRun(conv.get(), text.substr(start, i - start), cp, out);
+      out += static_cast<char>(direct);
+      start = i + 1;
+    }
+    if (ok) ok = EncodeRun(conv.get(), text.substr(start), cp, out);
   }
-  err = U_ZERO_ERROR;
-  RawByteString out(text.size() * 4 + 4, '\0');
-  int32_t len = ucnv_fromUChars(conv.get(), out.data(), static_cast<int32_t>(out.size()),
-                                reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()), &err);
-  if (lossy && (err == U_INVALID_CHAR_FOUND || err == U_ILLEGAL_CHAR_FOUND)) {
-    *lossy = true;
+  if (!ok) {
+    if (lossy) *lossy = true;
     return RawByteString();
   }
-  if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) Unsupported(cp);
-  out.resize(static_cast<size_t>(len));
   return out;
 }
 

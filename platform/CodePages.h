@@ -18,7 +18,11 @@ constexpr Cardinal CP_SYSTEM_OEM = 852;    // what code page 1 means here
 Cardinal ResolveCodePage(Cardinal cp);
 // True when conversions in this code page are available.
 bool IsCodePageSupported(Cardinal cp);
-// Bytes -> text. Bytes the code page does not define become U+FFFD.
+// The most bytes one character takes in the code page (1 for single-byte code pages),
+// 0 when the code page is not available.
+Integer CodePageMaxCharSize(Cardinal cp);
+// Bytes -> text. Bytes the code page does not define become U+FFFD. The DOS code pages
+// (437, 850, 852, ...) keep the bytes 0x00..0x7F as ASCII, as the operating system does.
 // Raises EEncodingError for an unsupported code page.
 String CodePageToString(std::string_view bytes, Cardinal cp);
 // Text -> bytes; characters without a mapping become '?' (or the given byte).

@@ -1,0 +1,155 @@
+#include "adopted/nal/uZipFile.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+#include <fstream>
+
+#include "platform/ZipArchive.h"
+
+const char16_t* const SZipFileExtractError = u"Nie je možné rozbaliť súbor %s.";
+const char16_t* const SZipFileError = u"Nastala chyba pri práci so súborom %s.";
+
+namespace {
+
+uint32_t FileModeOf(TNxZipFileOpenMode mode) {
+  switch (mode) {
+    case zfomRead: return TZipArchive::fmOpenRead;
+    case zfomReadWrite: return TZipArchive::fmOpenReadWrite;
+    case zfomWrite: return TZipArchive::fmCreate;
+  }
+  NX_ASSERT(false, u"Unknown zip file open mode");
+}
+
+bool IsExistingFile(const String& path) {
+  struct stat st {};
+  return ::stat(StringToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+String WithSlashes(String name) {
+  std::replace(name.begin(), name.end(), u'\\', u'/');
+  return name;
+}
+
+// The local date and time as a date-time value.
+TDateTime LocalNow() {
+  time_t t = time(nullptr);
+  struct tm tm {};
+  localtime_r(&t, &tm);
+  int64_t days = (t + tm.tm_gmtoff) / 86400;
+  return static_cast<double>(days + 25569) + (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) / 86400.0;
+}
+
+String BareFileName(const String& name) {
+  size_t p = name.find_last_of(u"/\\");
+  return p == String::npos ? name : name.substr(p + 1);
+}
+
+}  // namespace
+
+TNxZipFile::TNxZipFile() = default;
+
+TNxZipFile::~TNxZipFile() {
+  try {
+    Close();
+  } catch (...) {
+    // Freeing must not throw; a failed save has nothing left to report to.
+  }
+}
+
+TZipArchive& TNxZipFile::Archive() {
+  NX_ASSERT(fZipFile != nullptr, u"Zip archive is not open");
+  return *fZipFile;
+}
+
+void TNxZipFile::InstallHandlers() {
+  fZipFile->OnProcessItemFailure = [](const TZipItem& item, TZipProcessType kind, const String&) {
+    if (kind == TZipProcessType::ptExtract) throw EExtractZipFile(Format(SZipFileExtractError, {item.FileName}));
+    throw EZipFile(Format(SZipFileError, {item.FileName}));
+  };
+}
+
+String TNxZipFile::GetPassword() { return Archive().Password; }
+void TNxZipFile::SetPassword(const String& value) { Archive().Password = value; }
+
+String TNxZipFile::GetFileName(int32_t index) { return Archive().Item(index).DiskFileName; }
+
+int32_t TNxZipFile::GetFileCount() { return Archive().Count(); }
+
+int32_t TNxZipFile::GetModifiedDateTime(int32_t index) {
+  TZipArchive& a = Archive();
+  if (index < 0 || index >= a.Count()) return 0;
+  return static_cast<int32_t>(a.Item(index).DosDateTime);
+}
+
+int64_t TNxZipFile::GetUncompressSize(int32_t index) {
+  TZipArchive& a = Archive();
+  if (index < 0 || index >= a.Count()) return 0;
+  return static_cast<int64_t>(a.Item(index).UncompressedSize);
+}
+
+void TNxZipFile::Open(const String& fileName, TNxZipFileOpenMode mode) {
+  if (IsExistingFile(fileName)) {
+    fZipFile = std::make_unique<TZipArchive>(fileName, FileModeOf(mode));
+    fZipFile->Load();
+  } else {
+    fZipFile = std::make_unique<TZipArchive>(fileName, FileModeOf(zfomWrite));
+  }
+  InstallHandlers();
+}
+
+void TNxZipFile::OpenBytes(const TBytes& archive) {
+  fZipFile = std::make_unique<TZipArchive>(archive);
+  fZipFile->Load();
+  InstallHandlers();
+}
+
+void TNxZipFile::Close() {
+  if (!fZipFile) return;
+  std::unique_ptr<TZipArchive> a = std::move(fZipFile);
+  a->Save();
+}
+
+void TNxZipFile::Read(const String& entryName, TBytes& target) {
+  TZipArchive& a = Archive();
+  int index = a.FindFile(WithSlashes(entryName));
+  if (index < 0) throw EZipFile(Format(SZipFileError, {entryName}));
+  a.ExtractToBytes(index, target);
+}
+
+void TNxZipFile::Read(int32_t index, TBytes& target) { Read(Archive().Item(index).DiskFileName, target); }
+
+void TNxZipFile::Add(const String& fileName, const String& archiveName) {
+  std::ifstream f(StringToUtf8(fileName), std::ios::binary);
+  if (!f) throw EZipFile(Format(SZipFileError, {fileName}));
+  TBytes data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (f.bad()) throw EZipFile(Format(SZipFileError, {fileName}));
+  AddBytes(data, archiveName.empty() ? BareFileName(fileName) : archiveName);
+}
+
+void TNxZipFile::AddBytes(const TBytes& source, const String& archiveName) {
+  Archive().AddFromBytes(archiveName, source, LocalNow());
+}
+
+int32_t TNxZipFile::IndexOf(const String& entryName) { return Archive().FindFile(WithSlashes(entryName)); }
+
+void TNxZipFile::Extract(const String& entryName, const String& folder, bool createSubfolders) {
+  TZipArchive& a = Archive();
+  a.RestorePath = true;
+  a.CreateDirs = createSubfolders;
+  a.BaseDirectory = folder;
+  String target = createSubfolders ? entryName : BareFileName(entryName);
+  int index = IndexOf(entryName);
+  if (index >= 0) a.ExtractAt(index, target);
+}
+
+void TNxZipFile::ExtractAll(const String& folder, bool createSubfolders) {
+  TZipArchive& a = Archive();
+  a.RestorePath = true;
+  a.CreateDirs = createSubfolders;
+  a.BaseDirectory = folder;
+  a.ExtractFiles(u"*.*");
+}
+
+TIntfPtr<INxZipFile> CfxZipFileFactory::NewZipFile() { return new TNxZipFile(); }

@@ -1,0 +1,63 @@
+#include "base/lib/vur/iVUR.h"
+
+#include <array>
+#include <mutex>
+
+namespace {
+
+struct TBankRow {
+  const char16_t* Name;
+  const char16_t* Code;
+  const char16_t* BIC;
+};
+
+// Only the rows the drivers rely on carry texts; the rest stay empty.
+std::array<TBankRow, cVURBankCount> MakeBankTable() {
+  std::array<TBankRow, cVURBankCount> t{};
+  for (auto& r : t) r = {u"", u"", u""};
+  t[hbbNone] = {u"<Žiadna>", u"", u""};
+  t[hbbBNP_CZ] = {u"BNP-Dresdner Bank", u"XXXX", u"BNDBCZPX"};
+  t[hbbExpobank_CZ] = {u"Expobank", u"4000", u"EXPNCZPP"};
+  t[hbbVeltra_SK] = {u"Veltra Bank (zrušena, nyní Tarvo Banka)", u"9630", u"TRVBSKBX"};
+  t[hbbTarvoBanka_SK] = {u"Tarvo Banka", u"9630", u"TRVBSKBX"};
+  return t;
+}
+
+std::array<TBankRow, cVURBankCount>& BankTable() {
+  static std::array<TBankRow, cVURBankCount> table = MakeBankTable();
+  return table;
+}
+
+}  // namespace
+
+void CFxVURBankCommon::BanksForCountry(StringView countryCode, TNxVURBankArray& banks) {
+  if (countryCode == u"CZ") {
+    banks.clear();
+    for (int b = 1; b <= 24; ++b) banks.push_back(static_cast<TNxVURBank>(b));
+    for (int b : {26, 27, 34, 38, 42, 44, 45, 46, 48, 53}) banks.push_back(static_cast<TNxVURBank>(b));
+  } else if (countryCode == u"SK") {
+    banks.clear();
+    for (int b : {25, 28, 29, 30, 31, 32, 33, 35, 36, 37, 39, 40, 41, 52, 47})
+      banks.push_back(static_cast<TNxVURBank>(b));
+  } else if (countryCode == u"CH") {
+    banks.clear();
+    for (int b : {54, 55, 56, 57, 58}) banks.push_back(static_cast<TNxVURBank>(b));
+  }
+}
+
+bool CFxVURBankCommon::IsBankForCountry(StringView countryCode, TNxVURBank bank) {
+  TNxVURBankArray banks;
+  BanksForCountry(countryCode, banks);
+  for (TNxVURBank b : banks)
+    if (b == bank) return true;
+  return false;
+}
+
+String CFxVURBankCommon::BankName(TNxVURBank bank) { return bank < cVURBankCount ? BankTable()[bank].Name : u""; }
+String CFxVURBankCommon::BankCode(TNxVURBank bank) { return bank < cVURBankCount ? BankTable()[bank].Code : u""; }
+String CFxVURBankCommon::BankBIC(TNxVURBank bank) { return bank < cVURBankCount ? BankTable()[bank].BIC : u""; }
+
+void CFxVURBankCommon::InitializeTables(TDateTime today) {
+  // Expobank's BIC before it changed on 7 June 2015 (day 42162).
+  BankTable()[hbbExpobank_CZ].BIC = today < 42162 ? u"SOLACZPP" : u"EXPNCZPP";
+}

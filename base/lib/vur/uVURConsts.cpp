@@ -1,0 +1,32 @@
+#include "base/lib/vur/uVURConsts.h"
+
+const char16_t* const cDriverName = u"TarvoBanka";
+
+const std::array<const char16_t*, 4> cSEPAPaymentOrderModes = {
+    u"Nepoužívať SEPA ISO XML", u"Používať len SEPA ISO XML", u"SEPA ISO XML len pre príkazy do oblasti SEPA",
+    u"SEPA ISO XML pre všetky zahraničné príkazy"};
+const std::array<const char16_t*, 3> cSEPAStatementModes = {
+    u"Nepoužívať výpis SEPA ISO XML", u"Používať len výpis SEPA ISO XML", u"Používať oba formáty naraz"};
+const std::array<const char16_t*, 3> cSEPAMessageVersions = {u"pain.001.001.02", u"pain.001.001.03",
+                                                              u"pain.001.001.09"};
+
+const TNxVURBankArray& CFxHBDriverCommon::CountryBanks() {
+  static const TNxVURBankArray banks = [] {
+    TNxVURBankArray b;
+    switch (VURCountry()) {
+      case hcCzech: CFxVURBankCommon::BanksForCountry(u"CZ", b); break;
+      case hcSlovak: CFxVURBankCommon::BanksForCountry(u"SK", b); break;
+      case hcSwitzer: CFxVURBankCommon::BanksForCountry(u"CH", b); break;
+    }
+    return b;
+  }();
+  return banks;
+}
+
+bool CFxHBDriverCommon::LocalPaymentAccordingDriver(TNxPaymentOrderType paymentType, bool& isLocal) {
+  switch (paymentType) {
+    case potLocal: isLocal = true; return false;
+    case potForeign: isLocal = false; return false;
+    default: return true;
+  }
+}

@@ -1,0 +1,33 @@
+// Constants of the banking drivers: countries, the driver's own identity, the
+// local/foreign rule and the texts of the SEPA settings.
+#pragma once
+
+#include "base/lib/Core/aClasses.h"
+#include "base/lib/vur/iVUR.h"
+#include "platform/Guid.h"
+
+#include <array>
+
+enum TNxVURCountry : uint8_t { hcCzech = 0, hcSlovak = 1, hcSwitzer = 2 };
+
+// The bank driver's identity.
+extern const char16_t* const cDriverName;           // "TarvoBanka"
+constexpr TGUID cDriverID = "{CE427BD4-12F0-4353-8440-03D9D1031C73}"_guid;
+constexpr TNxVURBank cDriverBank = hbbTarvoBanka_SK;  // 52
+constexpr int32_t cDriverSupportedStructureID = 1;
+constexpr int32_t cDriverWhoIsWho = 37004;
+
+extern const std::array<const char16_t*, 4> cSEPAPaymentOrderModes;
+extern const std::array<const char16_t*, 3> cSEPAStatementModes;
+extern const std::array<const char16_t*, 3> cSEPAMessageVersions;
+
+class CFxHBDriverCommon {
+ public:
+  CFxHBDriverCommon() = delete;
+  static TNxVURCountry VURCountry() { return hcSlovak; }
+  // The banks of the driver's country, kept for the module's life.
+  static const TNxVURBankArray& CountryBanks();
+  // For potLocal/potForeign: sets isLocal and returns false (the type decided).
+  // For potAutomatic: returns true (the caller decides) and leaves isLocal alone.
+  static bool LocalPaymentAccordingDriver(TNxPaymentOrderType paymentType, bool& isLocal);
+};

@@ -1,0 +1,39 @@
+// The national variant this module is built for. Country-dependent code switches on
+// CFxLocalization::Kind() and fails an assertion with UnknownLocalizationMessage() when no
+// branch matches. This is the Slovak build; the values are fixed when the module is built.
+#pragma once
+
+#include <initializer_list>
+
+#include "platform/Types.h"
+
+class CFxLocalization {
+ public:
+  enum TKind { lkCzech = 0, lkSlovak = 1, lkSwitzer = 2 };
+
+  // A set of localization kinds.
+  class TKindSet {
+   public:
+    constexpr TKindSet() = default;
+    constexpr TKindSet(std::initializer_list<TKind> AKinds) {
+      for (TKind k : AKinds) fBits = static_cast<Byte>(fBits | (1u << k));
+    }
+    constexpr bool Contains(TKind AKind) const { return (fBits >> AKind) & 1u; }
+    constexpr bool IsEmpty() const { return fBits == 0; }
+
+   private:
+    Byte fBits = 0;
+  };
+
+  // The country codes, indexed by the kind.
+  static constexpr const char16_t* KindCodes[3] = {u"CZ", u"SK", u"CH"};
+
+  static constexpr TKind Kind() { return lkSlovak; }
+  static String Code() { return KindCodes[Kind()]; }
+  // The national ANSI code page of the build.
+  static constexpr Integer AnsiCodePage() { return 1250; }
+  // "Unknown national localization %0:s" with the code of the build in place of %0:s.
+  static String UnknownLocalizationMessage();
+
+  CFxLocalization() = delete;
+};

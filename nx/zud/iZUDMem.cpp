@@ -1,0 +1,51 @@
+#include "nx/zud/iZUDMem.h"
+
+#include <cstdlib>
+
+#include "platform/SysUtils.h"
+
+namespace {
+
+size_t ByteSize(int64_t chars) {
+  if (chars < 0) throw EOutOfMemory(u"Out of memory");
+  return static_cast<size_t>(chars) * sizeof(char16_t);
+}
+
+[[noreturn]] void OutOfMemory() { throw EOutOfMemory(u"Out of memory"); }
+
+}  // namespace
+
+void ZUDMem::CharGetMem(char16_t*& aP, Integer aLength) {
+  size_t n = ByteSize(aLength);
+  if (n == 0) {
+    aP = nullptr;
+    return;
+  }
+  void* p = std::malloc(n);
+  if (!p) OutOfMemory();
+  aP = static_cast<char16_t*>(p);
+}
+
+char16_t* ZUDMem::CharAllocMem(NativeInt aSize) {
+  size_t n = ByteSize(aSize);
+  if (n == 0) return nullptr;
+  void* p = std::calloc(1, n);
+  if (!p) OutOfMemory();
+  return static_cast<char16_t*>(p);
+}
+
+void ZUDMem::CharReallocMem(char16_t*& aP, Integer aLength) {
+  size_t n = ByteSize(aLength);
+  if (n == 0) {
+    std::free(aP);
+    aP = nullptr;
+    return;
+  }
+  void* p = std::realloc(aP, n);
+  if (!p) OutOfMemory();
+  aP = static_cast<char16_t*>(p);
+}
+
+void ZUDMem::CharFreeMem(char16_t*& aP) { std::free(aP); }
+
+void ZUDMem::CharFreeMem(char16_t*& aP, Integer) { std::free(aP); }

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <bzlib.h>
+#include <unistd.h>
+#include <wavpack/wavpack.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "adopted/nal/uZipFile.h"
+#include "platform/ZipArchive.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ZipFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fDir = fs::path(::testing::TempDir()) / ("zip_" + std::to_string(::getpid()) + "_" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(fDir);
+    fs::create_directories(fDir);
+  }
+  void TearDown() override { fs::remove_all(fDir); }
+  String P(const std::string& rel) const { return Utf8ToString((fDir / rel).string()); }
+  static std::string ReadFile(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  }
+  static void WriteFile(const fs::path& p, const std::string& s) {
+    std::ofstream f(p, std::ios::binary);
+    f << s;
+  }
+  fs::path fDir;
+};
+
+TBytes B(const std::string& s) { return TBytes(s.begin(), s.end()); }
+
+// A zip with one entry whose compressed bytes, method and sizes are given as they are.
+std::string RawZip(const std::string& name, uint16_t method, const std::string& packed, uint32_t crc,
+                   uint32_t usize) {
+  std::string out, cd;
+  auto p16 = [](std::string& o, uint16_t v) { o += char(v & 0xFF), o += char(v >> 8); };
+  auto p32 = [&](std::string& o, uint32_t v) { p16(o, uint16_t(v)), p16(o, uint16_t(v >> 16)); };
+  p32(out, 0x04034b50);
+  p16(out, 20), p16(out, 0), p16(out, method), p16(out, 0), p16(out, 0x5421);
+  p32(out, crc), p32(out, uint32_t(packed.size())), p32(out, usize);
+  p16(out, uint16_t(name.size())), p16(out, 0);
+  out += name + packed;
+  p32(cd, 0x02014b50);
+  p16(cd, 20), p16(cd, 20), p16(cd, 0), p16(cd, method), p16(cd, 0), p16(cd, 0x5421);
+  p32(cd, crc), p32(cd, uint32_t(packed.size())), p32(cd, usize);
+  p16(cd, uint16_t(name.size())), p16(cd, 0), p16(cd, 0), p16(cd, 0), p16(cd, 0);
+  p32(cd, 0), p32(cd, 0);
+  cd += name;
+  uint32_t cdOffset = uint32_t(out.size());
+  out += cd;
+  p32(out, 0x06054b50);
+  p16(out, 0), p16(out, 0), p16(out, 1), p16(out, 1);
+  p32(out, uint32_t(cd.size())), p32(out, cdOffset), p16(out, 0);
+  return out;
+}
+
+uint32_t Crc(const std::string& s) { return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(s.data()), uInt(s.size()))); }
+
+std::string RawDeflate(const std::string& s) {
+  z_stream zs{};
+  deflateInit2(&zs, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&zs, uLong(s.size())), '\0');
+  zs.next_in = (Bytef*)s.data(), zs.avail_in = uInt(s.size());
+  zs.next_out = (Bytef*)out.data(), zs.avail_out = uInt(out.size());
+  deflate(&zs, Z_FINISH);
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
+}
+
+TEST_F(ZipFileTest, WriteReopenListAndRead) {
+  {
+    auto z = CfxZipFileFactory::NewZipFile();
+    z->Open(P("a.zip"), zfomWrite);
+    z->AddBytes(B("074 hlavicka\r\n075 polozka\r\n"), u"vypisy/jan/vypis.abo");
+    z->AddBytes(B(std::string(5000, 'x')), u"druhy.txt");
+    z->Close();
+  }
+  auto z = CfxZipFileFactory::NewZipFile();
+  z->Open(P("a.zip"), zfomRead);
+  ASSERT_EQ(z->FileCount(), 2);
+  EXPECT_EQ(z->GetFileName(0), u"vypisy/jan/vypis.abo");
+  EXPECT_EQ(z->IndexOf(u"vypisy\\jan\\vypis.abo"), 0);  // backslash finds the slash entry
+  EXPECT_EQ(z->IndexOf(u"chyba.abo"), -1);
+  EXPECT_EQ(z->GetUncompressSize(1), 5000);
+  EXPECT_EQ(z->GetUncompressSize(2), 0);
+  EXPECT_EQ(z->GetUncompressSize(-1), 0);
+  EXPECT_EQ(z->GetModifiedDateTime(-1), 0);
+  EXPECT_EQ(z->GetModifiedDateTime(2), 0);
+  EXPECT_NE(z->GetModifiedDateTime(0), 0);
+  TBytes data;
+  z->Read(u"druhy.txt", data);
+  EXPECT_EQ(data.size(), 5000u);
+  z->Read(0, data);
+  EXPECT_EQ(std::string(data.begin(), data.end()), "074 hlavicka\r\n075 polozka\r\n");
+}
+
+TEST_F(ZipFileTest, ExtractFlatAndWithSubfolders) {
+  {
+    auto z = CfxZipFileFactory::NewZipFile();
+    z->Open(P("a.zip"), zfomWrite);
+    z->AddBytes(B("abc"), u"x/y/vypis.abo");
+    z->Close();
+  }
+  auto z = CfxZipFileFactory::NewZipFile();
+  z->Open(P("a.zip"), zfomRead);
+  fs::create_directories(fDir / "flat");
+  z->Extract(u"x/y/vypis.abo", P("flat"), false);
+  EXPECT_EQ(ReadFile(fDir / "flat" / "vypis.abo"), "abc");
+  fs::create_directories(fDir / "deep");
+  z->Extract(u"x/y/vypis.abo", P("deep"), true);
+  EXPECT_EQ(ReadFile(fDir / "deep" / "x" / "y" / "vypis.abo"), "abc");
+  z->Extract(u"chyba", P("flat"), false);  // a name not in the archive is silent
+  fs::create_directories(fDir / "all");
+  z->ExtractAll(P("all"), false);
+  EXPECT_EQ(ReadFile(fDir / "all" / "vypis.abo"), "abc");
+}
+
+TEST_F(ZipFileTest, MissingFileOpenedForReadingIsCreatedEmpty) {
+  auto z = CfxZipFileFactory::NewZipFile();
+  z->Open(P("novy.zip"), zfomRead);
+  EXPECT_TRUE(fs::exists(fDir / "novy.zip"));
+  EXPECT_EQ(z->FileCount(), 0);
+  z->Close();
+  auto again = CfxZipFileFactory::NewZipFile();
+  again->Open(P("novy.zip"), zfomRead);
+  EXPECT_EQ(again->FileCount(), 0);
+}
+
+TEST_F(ZipFileTest, AddDiskFileUnderItsBareName) {
+  WriteFile(fDir / "subor.abo", "obsah");
+  {
+    auto z = CfxZipFileFactory::NewZipFile();
+    z->Open(P("a.zip"), zfomWrite);
+    z->Add(P("subor.abo"), u"");
+  }  // the last reference closes and saves
+  auto z = CfxZipFileFactory::NewZipFile();
+  z->Open(P("a.zip"), zfomRead);
+  ASSERT_EQ(z->FileCount(), 1);
+  EXPECT_EQ(z->GetFileName(0), u"subor.abo");
+}
+
+TEST_F(ZipFileTest, DamagedEntryRaisesExtractErrorNamingIt) {
+  std::string text = "075 riadok vypisu\r\n";
+  std::string packed = RawDeflate(text);
+  packed[packed.size() / 2] ^= 0x55;
+  WriteFile(fDir / "bad.zip", RawZip("vypis.abo", 8, packed, Crc(text), uint32_t(text.size())));
+  auto z = CfxZipFileFactory::NewZipFile();
+  z->Open(P("bad.zip"), zfomRead);
+  try {
+    z->ExtractAll(P(""), false);
+    FAIL() << "no error";
+  } catch (const EExtractZipFile& e) {
+    EXPECT_EQ(e.Message(), u"Nie je možné rozbaliť súbor vypis.abo.");
+  }
+  EXPECT_FALSE(fs::exists(fDir / "vypis.abo"));
+}
+
+TEST_F(ZipFileTest, EntriesClimbingOutOfTheFolderAreRefused) {
+  std::string text = "x";
+  WriteFile(fDir / "slip.zip", RawZip("../../evil.txt", 0, text, Crc(text), 1));
+  fs::create_directories(fDir / "in");
+  auto z = CfxZipFileFactory::NewZipFile();
+  z->Open(P("slip.zip"), zfomRead);
+  // Flat extraction keeps only the bare name: it lands inside the folder.
+  z->ExtractAll(P("in"), false);
+  EXPECT_TRUE(fs::exists(fDir / "in" / "evil.txt"));
+  // With folders the entry would climb out: refused.
+  EXPECT_THROW(z->ExtractAll(P("in"), true), EExtractZipFile);
+  EXPECT_FALSE(fs::exists(fDir / "evil.txt"));
+  EXPECT_FALSE(fs::exists(fDir.parent_path() / "evil.txt"));
+}
+
+TEST_F(ZipFileTest, ZipBombsFailCleanly) {
+  std::string big(1 << 20, 'a');
+  // Declares 100 bytes but inflates to a megabyte.
+  WriteFile(fDir / "bomb.zip", RawZip("bomb.txt", 8, RawDeflate(big), Crc(big), 100));
+  auto z = CfxZipFileFactory::NewZipFile();
+  z->Open(P("bomb.zip"), zfomRead);
+  EXPECT_THROW(z->ExtractAll(P(""), false), EExtractZipFile);
+  // Declares more than the archive may unpack.
+  WriteFile(fDir / "huge.zip", RawZip("huge.txt", 8, RawDeflate("a"), Crc("a"), 0xFFFFFFF0u));
+  TZipArchive a(P("huge.zip"), TZipArchive::fmOpenRead);
+  a.MaxTotalUncompressed = 1 << 20;
+  a.Load();
+  EXPECT_THROW(a.ExtractFiles(u"*.*"), EZipArchiveError);
+}
+
+TEST_F(ZipFileTest, PasswordProtectedEntries) {
+  {
+    auto z = CfxZipFileFactory::NewZipFile();
+    z->Open(P("p.zip"), zfomWrite);
+    z->SetPassword(u"heslo");
+    z->AddBytes(B("tajne"), u"t.txt");
+    z->Close();
+  }
+  auto z = CfxZipFileFactory::NewZipFile();
+  z->Open(P("p.zip"), zfomRead);
+  TBytes out;
+  EXPECT_THROW(z->Read(u"t.txt", out), EExtractZipFile);
+  z->SetPassword(u"heslo");
+  z->Read(u"t.txt", out);
+  EXPECT_EQ(std::string(out.begin(), out.end()), "tajne");
+}
+
+TEST_F(ZipFileTest, Bzip2Entries) {
+  std::string text = "074 bzip2 vypis\r\n";
+  std::string packed(text.size() * 2 + 600, '\0');
+  unsigned int len = unsigned(packed.size());
+  ASSERT_EQ(BZ2_bzBuffToBuffCompress(packed.data(), &len, text.data(), unsigned(text.size()), 9, 0, 0), BZ_OK);
+  packed.resize(len);
+  WriteFile(fDir / "bz.zip", RawZip("v.abo", 12, packed, Crc(text), uint32_t(text.size())));
+  auto z = CfxZipFileFactory::NewZipFile();
+  z->Open(P("bz.zip"), zfomRead);
+  TBytes out;
+  z->Read(0, out);
+  EXPECT_EQ(std::string(out.begin(), out.end()), text);
+}
+
+int WavWrite(void* id, void* data, int32_t n) {
+  static_cast<std::string*>(id)->append(static_cast<char*>(data), size_t(n));
+  return 1;
+}
+
+TEST_F(ZipFileTest, WavPackEntries) {
+  // A small 16-bit mono WAV file.
+  std::vector<int16_t> samples(200);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t((i * 97) % 2000 - 1000);
+  std::string wav;
+  auto p16 = [&](uint16_t v) { wav += char(v & 0xFF), wav += char(v >> 8); };
+  auto p32 = [&](uint32_t v) { p16(uint16_t(v)), p16(uint16_t(v >> 16)); };
+  uint32_t dataBytes = uint32_t(samples.size() * 2);
+  wav += "RIFF";
+  p32(36 + dataBytes);
+  wav += "WAVEfmt ";
+  p32(16), p16(1), p16(1), p32(8000), p32(16000), p16(2), p16(16);
+  wav += "data";
+  p32(dataBytes);
+  std::string header = wav;
+  for (int16_t s : samples) p16(uint16_t(s));
+
+  std::string packed;
+  WavpackContext* wpc = WavpackOpenFileOutput(WavWrite, &packed, nullptr);
+  WavpackConfig cfg{};
+  cfg.bytes_per_sample = 2, cfg.bits_per_sample = 16, cfg.num_channels = 1, cfg.channel_mask = 4;
+  cfg.sample_rate = 8000;
+  ASSERT_TRUE(WavpackSetConfiguration64(wpc, &cfg, int64_t(samples.size()), nullptr));
+  WavpackAddWrapper(wpc, header.data(), uint32_t(header.size()));
+  ASSERT_TRUE(WavpackPackInit(wpc));
+  std::vector<int32_t> buf(samples.begin(), samples.end());
+  ASSERT_TRUE(WavpackPackSamples(wpc, buf.data(), uint32_t(buf.size())));
+  ASSERT_TRUE(WavpackFlushSamples(wpc));
+  WavpackCloseFile(wpc);
+
+  WriteFile(fDir / "wv.zip", RawZip("zvuk.wav", 97, packed, Crc(wav), uint32_t(wav.size())));
+  auto z = CfxZipFileFactory::NewZipFile();
+  z->Open(P("wv.zip"), zfomRead);
+  TBytes out;
+  z->Read(0, out);
+  EXPECT_EQ(std::string(out.begin(), out.end()), wav);
+}
+
+TEST(ZipArchive, MasksAndDosTimes) {
+  EXPECT_TRUE(TZipArchive::MatchesMask(u"vypis.abo", u"*.*"));
+  EXPECT_TRUE(TZipArchive::MatchesMask(u"noext", u"*.*"));
+  EXPECT_TRUE(TZipArchive::MatchesMask(u"VYPIS.ABO", u"*.abo"));
+  EXPECT_FALSE(TZipArchive::MatchesMask(u"vypis.txt", u"*.abo"));
+  EXPECT_TRUE(TZipArchive::MatchesMask(u"v1.abo", u"v?.abo"));
+  // 2024-03-15 13:45:30 = serial 45366 + time
+  TDateTime dt = 45366 + (13 * 3600 + 45 * 60 + 30) / 86400.0;
+  uint32_t dos = TZipArchive::DateTimeToDos(dt);
+  EXPECT_EQ(dos >> 16, uint32_t((2024 - 1980) << 9 | 3 << 5 | 15));
+  EXPECT_NEAR(TZipArchive::DosToDateTime(dos), dt, 1e-9);
+}
+
+}  // namespace
