@@ -1,5 +1,5 @@
 // The runtime's generic building blocks: dynamic arrays, the notification kinds of
-// generic collections, the duplicates policy, comparers with the default ordering
+// generic collections, comparers with the default ordering
 // of each element type, the enumerator/enumerable bases and the type names that
 // messages print for an element type.
 #pragma once
@@ -23,9 +23,6 @@ using TArray = std::vector<T>;
 
 // What a generic collection reports for an item that enters or leaves it.
 enum TCollectionNotification : uint8_t { cnAdding = 0, cnAdded, cnExtracting, cnExtracted, cnDeleting, cnRemoved };
-
-// What a sorted or checked list does with an item equal to one it holds.
-enum TDuplicates : uint8_t { dupIgnore = 0, dupAccept, dupError };
 
 namespace nx_detail {
 
@@ -148,10 +145,9 @@ class IEnumerable : public virtual IInterface {
   virtual TIntfPtr<IEnumerator<T>> GetEnumerator() = 0;
 };
 
-// The name the runtime's type information records for T: "Integer", "string",
-// "TGUID" for the plain types, the bare class or interface name for references.
+namespace nx_detail {
 template <class T>
-String GetTypeName() {
+constexpr const char16_t* PlainTypeName() {
   if constexpr (std::is_same_v<T, Integer>) return u"Integer";
   else if constexpr (std::is_same_v<T, Cardinal>) return u"Cardinal";
   else if constexpr (std::is_same_v<T, Int64>) return u"Int64";
@@ -164,8 +160,45 @@ String GetTypeName() {
   else if constexpr (std::is_same_v<T, double>) return u"Double";
   else if constexpr (std::is_same_v<T, char16_t>) return u"Char";
   else if constexpr (std::is_same_v<T, String>) return u"string";
-  else if constexpr (std::is_same_v<T, TGUID>) return u"TGUID";
-  else if constexpr (std::is_pointer_v<T>) return ClassNameOf(typeid(std::remove_pointer_t<T>));
-  else if constexpr (nx_detail::IsIntfPtr<T>::value) return ClassNameOf(typeid(std::remove_pointer_t<decltype(std::declval<T>().get())>));
-  else return ClassNameOf(typeid(T));
+  else return nullptr;
+}
+template <class T>
+struct GenericInstance : std::false_type {};
+template <template <class...> class Tmpl, class... A>
+struct GenericInstance<Tmpl<A...>> : std::true_type {
+  static String Arguments();
+};
+}  // namespace nx_detail
+
+// The name the runtime's type information records for T: "Integer", "string",
+// "TGUID" for the plain types, the bare class or interface name for references, and
+// for a generic instance its arguments qualified ("INxList<System.Integer>").
+template <class T>
+String GetTypeName() {
+  if constexpr (nx_detail::PlainTypeName<T>() != nullptr) {
+    return nx_detail::PlainTypeName<T>();
+  } else if constexpr (std::is_pointer_v<T>) {
+    return GetTypeName<std::remove_cv_t<std::remove_pointer_t<T>>>();
+  } else if constexpr (nx_detail::IsIntfPtr<T>::value) {
+    return GetTypeName<std::remove_pointer_t<decltype(std::declval<T>().get())>>();
+  } else {
+    String name = ClassNameOf(typeid(T));
+    if constexpr (nx_detail::GenericInstance<T>::value)
+      name = name.substr(0, name.find(u'<')) + u"<" + nx_detail::GenericInstance<T>::Arguments() + u">";
+    return name;
+  }
+}
+
+template <template <class...> class Tmpl, class... A>
+String nx_detail::GenericInstance<Tmpl<A...>>::Arguments() {
+  String out;
+  auto one = [&out]<class X>(std::type_identity<X>) {
+    if (!out.empty()) out += u",";
+    if constexpr (PlainTypeName<X>() != nullptr)
+      out += String(u"System.") + PlainTypeName<X>();
+    else
+      out += GetTypeName<X>();
+  };
+  (one(std::type_identity<A>{}), ...);
+  return out;
 }
