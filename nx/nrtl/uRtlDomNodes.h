@@ -45,7 +45,8 @@ class TDomNode : public TDomCustomNode {
   virtual String NodeValue() const;
   virtual TDomNodeType NodeType() const { return ntUnknown; }
   TDomNode* ParentNode() const { return static_cast<TDomNode*>(Parent()); }
-  TDomNodeList* ChildNodes() const { return fNodeList.get(); }
+  // The live child list; made on first use.
+  TDomNodeList* ChildNodes() const;
   TDomNode* FirstChild() const { return static_cast<TDomNode*>(First()); }
   TDomNode* LastChild() const { return static_cast<TDomNode*>(Last()); }
   virtual TDomNode* PreviousSibling() const { return static_cast<TDomNode*>(Previous()); }
@@ -141,7 +142,7 @@ class TDomNode : public TDomCustomNode {
     TDomUserDataEvent handler;
   };
   bool fIsNamespaceNode = false;
-  std::unique_ptr<TDomNodeList> fNodeList;
+  mutable std::unique_ptr<TDomNodeList> fNodeList;
   mutable std::vector<String> fNodeValues;
   mutable String fNodeValue;
   TDomCustomDocument* fOwnerDocument = nullptr;
@@ -352,7 +353,8 @@ class TDomElement : public TDomNode {
   String NamespaceURI() const override { return fNamespaceURI; }
   String Prefix() const override { return fPrefix; }
   TDomNodeType NodeType() const override { return ntElement_Node; }
-  TDomNamedNodeMap* Attributes() const override { return fAttributeList.get(); }
+  // The attribute map; made on first use.
+  TDomNamedNodeMap* Attributes() const override;
   void SetNodeValue(const String&) override {}
   void SetPrefix(const String& value) override;
   String LookupNamespaceURI(const String& prefix) const override;
@@ -389,7 +391,8 @@ class TDomElement : public TDomNode {
   void RemoveAllAttributes();
 
   std::vector<TCustomOwnedNode*> fAttributeListing;
-  std::unique_ptr<TDomNamedNodeMap> fAttributeList;
+  mutable std::unique_ptr<TDomNamedNodeMap> fAttributeList;
+  bool fDefaultNamespaceAware = false;
   std::vector<std::unique_ptr<TDomElementsNodeListNS>> fCreatedElementsNodeListNSs;
   std::vector<std::unique_ptr<TDomElementsNodeList>> fCreatedElementsNodeLists;
   String fLocalName;
