@@ -73,3 +73,16 @@ void TDomImplementation::FireNodeInserted(TDomNode* node) {
 void TDomImplementation::FireNodeRemoving(TDomNode* node) {
   if (OnNodeRemoving) OnNodeRemoving(this, node);
 }
+
+void TDomImplementation::FireRequestXPathFunctionResult(const String& namespaceURI, const String& localName,
+                                                        TDomNode* contextNode, int contextPosition, int contextSize,
+                                                        const std::vector<TDomXPathSyntaxNode*>& arguments,
+                                                        TDomXPathCustomResult*& value) {
+  if (OnRequestXPathFunctionResult)
+    OnRequestXPathFunctionResult(namespaceURI, localName, contextNode, contextPosition, contextSize, arguments, value);
+}
+
+void TDomImplementation::FireRequestXPathVariable(TXPathExpression* sender, const String& namespaceURI,
+                                                  const String& localName, TDomXPathCustomResult*& value) {
+  if (OnRequestXPathVariable) OnRequestXPathVariable(sender, namespaceURI, localName, value);
+}

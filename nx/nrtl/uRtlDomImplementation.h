@@ -12,6 +12,20 @@
 #include "nx/nrtl/uRtlDomNodes.h"
 
 class TDomCustomDocument;
+class TDomXPathCustomResult;
+class TDomXPathSyntaxNode;
+class TXPathExpression;
+
+// Asked for an XPath function the engine does not know: (namespace URI, local name,
+// context node, context position, context size, arguments, out value).
+using TDomRequestXPathFunctionResultEvent =
+    std::function<void(const String& namespaceURI, const String& localName, TDomNode* contextNode,
+                       int contextPosition, int contextSize, const std::vector<TDomXPathSyntaxNode*>& arguments,
+                       TDomXPathCustomResult*& value)>;
+// Asked for an XPath variable the expression does not bind: (expression, namespace
+// URI, local name, out value).
+using TDomRequestXPathVariableEvent = std::function<void(TXPathExpression* sender, const String& namespaceURI,
+                                                         const String& localName, TDomXPathCustomResult*& value)>;
 
 // Resolves a resource to a stream with its bytes (nullptr when not found); the
 // caller owns the stream. PublicId and SystemId may be rewritten.
@@ -48,6 +62,16 @@ class TDomImplementation : public TDomBaseComponent {
   TDomNotifyNodeEvent OnNodeClearing;
   TDomNotifyNodeEvent OnNodeInserted;
   TDomNotifyNodeEvent OnNodeRemoving;
+  TDomRequestXPathFunctionResultEvent OnRequestXPathFunctionResult;
+  TDomRequestXPathVariableEvent OnRequestXPathVariable;
+
+  // Used by XPath evaluation for functions and variables it does not know itself.
+  virtual void FireRequestXPathFunctionResult(const String& namespaceURI, const String& localName,
+                                              TDomNode* contextNode, int contextPosition, int contextSize,
+                                              const std::vector<TDomXPathSyntaxNode*>& arguments,
+                                              TDomXPathCustomResult*& value);
+  virtual void FireRequestXPathVariable(TXPathExpression* sender, const String& namespaceURI,
+                                        const String& localName, TDomXPathCustomResult*& value);
 
  protected:
   friend class TDomCustomDocument;

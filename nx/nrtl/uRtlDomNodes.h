@@ -253,6 +253,7 @@ class TDomCharacterData : public TDomNode {
 class TDomText : public TDomCharacterData {
  public:
   explicit TDomText(TCustomOwnedObject* aOwner);
+  static TDomText* Create(TCustomOwnedObject* aOwner) { return NxCreate<TDomText>(aOwner); }
   String NodeName() const override { return u"#text"; }
   TDomNodeType NodeType() const override { return ntText_Node; }
   bool CharRefGenerated() const { return fCharRefGenerated; }
@@ -270,6 +271,7 @@ class TDomText : public TDomCharacterData {
 class TDomCDATASection : public TDomText {
  public:
   explicit TDomCDATASection(TCustomOwnedObject* aOwner) : TDomText(aOwner) {}
+  static TDomCDATASection* Create(TCustomOwnedObject* aOwner) { return NxCreate<TDomCDATASection>(aOwner); }
   String NodeName() const override { return u"#cdata-section"; }
   TDomNodeType NodeType() const override { return ntCDATA_Section_Node; }
 
@@ -280,6 +282,7 @@ class TDomCDATASection : public TDomText {
 class TDomComment : public TDomCharacterData {
  public:
   explicit TDomComment(TCustomOwnedObject* aOwner) : TDomCharacterData(aOwner) {}
+  static TDomComment* Create(TCustomOwnedObject* aOwner) { return NxCreate<TDomComment>(aOwner); }
   String NodeName() const override { return u"#comment"; }
   TDomNodeType NodeType() const override { return ntComment_Node; }
 };
@@ -408,6 +411,9 @@ class TDomProcessingInstruction : public TDomNode {
  public:
   // The target must be an XML Name other than "xml" in any letter case.
   TDomProcessingInstruction(TCustomOwnedObject* aOwner, const String& targ);
+  static TDomProcessingInstruction* Create(TCustomOwnedObject* aOwner, const String& targ) {
+    return NxCreate<TDomProcessingInstruction>(aOwner, targ);
+  }
   String Target() const { return fTarget; }
   String NodeName() const override { return fTarget; }
   String ExpandedName() const override { return fTarget; }
@@ -426,6 +432,10 @@ class TDomDocumentTypeDecl : public TDomNode {
  public:
   TDomDocumentTypeDecl(TCustomOwnedObject* aOwner, const String& doctypeName, const String& pubId,
                        const String& sysId, const String& intSubset);
+  static TDomDocumentTypeDecl* Create(TCustomOwnedObject* aOwner, const String& doctypeName, const String& pubId,
+                                      const String& sysId, const String& intSubset) {
+    return NxCreate<TDomDocumentTypeDecl>(aOwner, doctypeName, pubId, sysId, intSubset);
+  }
   String NodeName() const override { return fNodeName; }
   TDomNodeType NodeType() const override { return ntDocument_Type_Decl_Node; }
   void SetNodeValue(const String&) override {}
@@ -452,6 +462,9 @@ class TDomEntityReference : public TDomNode {
  public:
   // The name must be an XML Name; the node is read-only.
   TDomEntityReference(TCustomOwnedObject* aOwner, const String& name);
+  static TDomEntityReference* Create(TCustomOwnedObject* aOwner, const String& name) {
+    return NxCreate<TDomEntityReference>(aOwner, name);
+  }
   String NodeName() const override { return fNodeName; }
   TDomNodeType NodeType() const override { return ntEntity_Reference_Node; }
   void SetNodeValue(const String&) override {}
@@ -463,6 +476,7 @@ class TDomEntityReference : public TDomNode {
 class TDomDocumentFragment : public TDomNode {
  public:
   explicit TDomDocumentFragment(TCustomOwnedObject* aOwner);
+  static TDomDocumentFragment* Create(TCustomOwnedObject* aOwner) { return NxCreate<TDomDocumentFragment>(aOwner); }
   String NodeName() const override { return u"#document-fragment"; }
   TDomNodeType NodeType() const override { return ntDocument_Fragment_Node; }
   int AbsoluteIndex() const override { return -1; }
@@ -476,6 +490,10 @@ class TDomXPathNamespace : public TDomNode {
  public:
   TDomXPathNamespace(TCustomOwnedObject* aOwnerSet, TDomElement* aOwnerElement, const String& aNamespaceUri,
                      const String& aPrefix);
+  static TDomXPathNamespace* Create(TCustomOwnedObject* aOwnerSet, TDomElement* aOwnerElement,
+                                    const String& aNamespaceUri, const String& aPrefix) {
+    return NxCreate<TDomXPathNamespace>(aOwnerSet, aOwnerElement, aNamespaceUri, aPrefix);
+  }
   String NodeName() const override { return u"#namespace"; }
   TDomNodeType NodeType() const override { return ntXPath_Namespace_Node; }
   TDomCustomDocument* OwnerDocument() const override;

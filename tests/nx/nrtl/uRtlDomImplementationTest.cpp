@@ -106,4 +106,30 @@ TEST(DomImplementation, DocumentRegistry) {
   EXPECT_EQ(log, (std::vector<String>{u"implementation"}));
 }
 
+TEST(DomImplementation, XPathRequestsPassThrough) {
+  TDomImplementation impl;
+  TDomXPathCustomResult* value = nullptr;
+  impl.FireRequestXPathVariable(nullptr, u"urn:x", u"v", value);  // no handler: nothing happens
+  EXPECT_EQ(value, nullptr);
+  auto* marker = reinterpret_cast<TDomXPathCustomResult*>(&impl);
+  impl.OnRequestXPathVariable = [&](TXPathExpression*, const String& ns, const String& local,
+                                    TDomXPathCustomResult*& v) {
+    EXPECT_EQ(ns, u"urn:x");
+    EXPECT_EQ(local, u"v");
+    v = marker;
+  };
+  impl.FireRequestXPathVariable(nullptr, u"urn:x", u"v", value);
+  EXPECT_EQ(value, marker);
+  int args = -1;
+  impl.OnRequestXPathFunctionResult = [&](const String&, const String& local, TDomNode*, int pos, int size,
+                                          const std::vector<TDomXPathSyntaxNode*>& a, TDomXPathCustomResult*&) {
+    EXPECT_EQ(local, u"f");
+    EXPECT_EQ(pos, 2);
+    EXPECT_EQ(size, 3);
+    args = static_cast<int>(a.size());
+  };
+  impl.FireRequestXPathFunctionResult(u"", u"f", nullptr, 2, 3, {nullptr, nullptr}, value);
+  EXPECT_EQ(args, 2);
+}
+
 }  // namespace
