@@ -55,6 +55,12 @@ class TDomImplementation : public TDomBaseComponent {
   // ENot_Found_Err "No resource resolver assigned to DOM implementation." without resolver.
   virtual std::unique_ptr<std::istream> ResolveResourceAsStream(const String& aBaseURI, String& publicId,
                                                                 String& systemId);
+  // The resource as text: decoded by its byte-order mark and declared encoding,
+  // without its text declaration, line ends normalised. Error is ET_NONE, or
+  // ET_EXT_ENTITY_RESOURCE_NOT_FOUND, ET_INVALID_TEXT_DECL (a malformed declaration
+  // or a full XML declaration) or ET_XML_VERSION_NOT_SUPPORTED, with an empty text.
+  virtual void ResolveResourceAsWideString(const String& aBaseURI, String& publicId, String& systemId, String& s,
+                                           TXmlErrorType& error);
 
   TDomAttrModifiedEvent OnAttrModified;
   TDomNotifyNodeEvent OnCharacterDataModified;
