@@ -16,7 +16,7 @@ namespace {
 constexpr StringView cOIDAlphabet = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr Int64 cOIDBase = 36;
 constexpr Integer cOIDLength = 10;
-constexpr Integer cOIDNumberDigits = 8;      // digits OIDToInt reads in the site layout
+constexpr Integer cOIDNumberDigits = 8;  // digits OIDToInt reads in the site layout
 constexpr Integer cPrefixedOIDDigits = 9;
 
 bool IsPrefixedSite(StringView site) { return site == u"~~" || site == u"##"; }
@@ -39,7 +39,8 @@ Int64 OIDDigit(StringView oid, Integer pos) {
 // --- Rounding settings --------------------------------------------------------
 
 constexpr Integer PackRoundingSetting(TNxRoundTypes type, SmallInt mantissa, ShortInt power) {
-  return static_cast<Integer>(static_cast<uint32_t>(type) | (static_cast<uint32_t>(static_cast<uint16_t>(mantissa)) << 8) |
+  return static_cast<Integer>(static_cast<uint32_t>(type) |
+                              (static_cast<uint32_t>(static_cast<uint16_t>(mantissa)) << 8) |
                               (static_cast<uint32_t>(static_cast<uint8_t>(power)) << 24));
 }
 
@@ -255,10 +256,14 @@ Integer DecodeDatePart(TDateTime Date, Integer Selector) {
   Word y = 0, m = 0, d = 0;
   DecodeDate(Date, y, m, d);
   switch (Selector) {
-    case 0: return y;
-    case 1: return m;
-    case 2: return d;
-    default: return 0;
+    case 0:
+      return y;
+    case 1:
+      return m;
+    case 2:
+      return d;
+    default:
+      return 0;
   }
 }
 

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "base/lib/Core/uCoreFunc.h"
 #include "nx/zud/iZUDGuid.h"
 #include "platform/DateUtils.h"
 #include "platform/Locale.h"
-
-#include <cmath>
-#include <thread>
 
 namespace {
 
@@ -72,20 +71,11 @@ TEST(ObjectIds, NumberToIdTable) {
     const char16_t* site;
     const char16_t* oid;
   } rows[] = {
-      {0, u"01", u"0000000001"},
-      {1, u"01", u"1000000001"},
-      {35, u"01", u"Z000000001"},
-      {36, u"01", u"0100000001"},
-      {123456789, u"01", u"9V3I120001"},
-      {k36to8 - 1, u"01", u"ZZZZZZZZ01"},
-      {123456789, u"AB", u"9V3I1200AB"},
-      {5, u"X", u"500000000X"},
-      {-5, u"01", u"0000000001"},
-      {1, u"~~", u"~000000001"},
-      {123456789, u"~~", u"~00021I3V9"},
-      {123456789, u"##", u"#00021I3V9"},
-      {k36to9 - 1, u"##", u"#ZZZZZZZZZ"},
-      {0, u"##", u"#000000000"},
+      {0, u"01", u"0000000001"},          {1, u"01", u"1000000001"},         {35, u"01", u"Z000000001"},
+      {36, u"01", u"0100000001"},         {123456789, u"01", u"9V3I120001"}, {k36to8 - 1, u"01", u"ZZZZZZZZ01"},
+      {123456789, u"AB", u"9V3I1200AB"},  {5, u"X", u"500000000X"},          {-5, u"01", u"0000000001"},
+      {1, u"~~", u"~000000001"},          {123456789, u"~~", u"~00021I3V9"}, {123456789, u"##", u"#00021I3V9"},
+      {k36to9 - 1, u"##", u"#ZZZZZZZZZ"}, {0, u"##", u"#000000000"},
   };
   for (const auto& r : rows) {
     EXPECT_EQ(IntToOID(r.value, r.site), r.oid) << r.value << " " << StringToUtf8(r.site);
@@ -105,7 +95,7 @@ TEST(ObjectIds, IdToNumberTable) {
       {u"ZZZZZZZZ01", k36to8 - 1},
       {u"__________", -(k36to8 - 1) / 35},
       {u"a000000001", -1},
-      {u"9V3I1200XY", 123456789},  // the site code is not read
+      {u"9V3I1200XY", 123456789},           // the site code is not read
       {u"1", 1 - (k36to7 * 36 - 36) / 35},  // places beyond the end count as -1
   };
   for (const auto& r : rows) EXPECT_EQ(OIDToInt(r.oid), r.value) << StringToUtf8(r.oid);
@@ -122,7 +112,10 @@ TEST(ObjectIds, BadSiteCodesAndNumbersOutOfRange) {
   struct Row {
     const char16_t* site;
     const char* message;
-  } rows[] = {{u"0~", "Site constraints ~"}, {u"#1", "Site constraints #"}, {u"~#", "Site constraints ~"}, {u"~", "Site constraints ~"}};
+  } rows[] = {{u"0~", "Site constraints ~"},
+              {u"#1", "Site constraints #"},
+              {u"~#", "Site constraints ~"},
+              {u"~", "Site constraints ~"}};
   for (const auto& r : rows) {
     try {
       IntToOID(7, r.site);
@@ -144,20 +137,13 @@ TEST(ObjectIds, EmptyAndSystemIds) {
     bool empty;
     bool system;
   } rows[] = {
-      {u"0000000000", true, true},
-      {u"", true, false},
-      {u"123", true, false},
-      {String(10, u' '), true, false},
-      {u"\t\t        ", true, false},
-      {u"9V3I120001", false, true},  // 123456789 is below 36^7
-      {u"__________", false, false},
-      {u"1000000001", false, true},
-      {u"ZZZZZZZ001", false, true},
-      {u"0000000101", false, false},
-      {u"~000000001", false, false},
-      {u"#000000001", false, false},
-      {u"1234567", true, false},
-      {u"1234567000", false, true},
+      {u"0000000000", true, true},    {u"", true, false},
+      {u"123", true, false},          {String(10, u' '), true, false},
+      {u"\t\t        ", true, false}, {u"9V3I120001", false, true},  // 123456789 is below 36^7
+      {u"__________", false, false},  {u"1000000001", false, true},
+      {u"ZZZZZZZ001", false, true},   {u"0000000101", false, false},
+      {u"~000000001", false, false},  {u"#000000001", false, false},
+      {u"1234567", true, false},      {u"1234567000", false, true},
   };
   for (const auto& r : rows) {
     EXPECT_EQ(IsEmptyOID(r.oid), r.empty) << StringToUtf8(r.oid);
@@ -242,12 +228,8 @@ TEST(CoreRoutines, Paths) {
     std::initializer_list<StringView> parts;
     const char16_t* joined;
   } rows[] = {
-      {{u"/tmp", u"", u"x.txt"}, u"/tmp/x.txt"},
-      {{u"/tmp/", u"x.txt"}, u"/tmp/x.txt"},
-      {{u"", u"  ", u"\t"}, u""},
-      {{u" ", u"a", u"b", u"c"}, u"a/b/c"},
-      {{u"/tmp", u"/x"}, u"/tmp//x"},
-      {{u"a"}, u"a"},
+      {{u"/tmp", u"", u"x.txt"}, u"/tmp/x.txt"}, {{u"/tmp/", u"x.txt"}, u"/tmp/x.txt"}, {{u"", u"  ", u"\t"}, u""},
+      {{u" ", u"a", u"b", u"c"}, u"a/b/c"},      {{u"/tmp", u"/x"}, u"/tmp//x"},        {{u"a"}, u"a"},
   };
   for (const auto& r : rows) EXPECT_EQ(JoinPath(r.parts), r.joined) << StringToUtf8(r.joined);
   const std::vector<String> parts = {u"/var", u"", u"log"};
@@ -271,9 +253,15 @@ TEST(CoreRoutines, DotFloatTexts) {
     double value;
     const char16_t* text;
   } rows[] = {
-      {0, u"0"},           {1.5, u"1.5"},       {-2.25, u"-2.25"},         {1234567.125, u"1234567.125"},
-      {0.001, u"0.001"},   {1e-20, u"1E-20"},   {123456789012345.0, u"123456789012345"},
-      {0.1 + 0.2, u"0.3"}, {-0.5, u"-0.5"},
+      {0, u"0"},
+      {1.5, u"1.5"},
+      {-2.25, u"-2.25"},
+      {1234567.125, u"1234567.125"},
+      {0.001, u"0.001"},
+      {1e-20, u"1E-20"},
+      {123456789012345.0, u"123456789012345"},
+      {0.1 + 0.2, u"0.3"},
+      {-0.5, u"-0.5"},
   };
   auto check = [&] {
     for (const auto& r : rows) {
@@ -344,7 +332,8 @@ TEST(CoreRoutines, BooleanTexts) {
   EXPECT_EQ(BoolToTrueFalse(true), u"True");
   EXPECT_EQ(BoolToTrueFalse(false), u"False");
   for (const char16_t* t : {u"True", u"true", u"TRUE", u"tRUE"}) EXPECT_TRUE(TrueFalseToBool(t)) << StringToUtf8(t);
-  for (const char16_t* f : {u"yes", u" True", u"True ", u"1", u"", u"False"}) EXPECT_FALSE(TrueFalseToBool(f)) << StringToUtf8(f);
+  for (const char16_t* f : {u"yes", u" True", u"True ", u"1", u"", u"False"})
+    EXPECT_FALSE(TrueFalseToBool(f)) << StringToUtf8(f);
 }
 
 // ---------------------------------------------------------------------------
@@ -356,10 +345,9 @@ TEST(CoreRoutines, TwoDigitYearsGoToTheNearestCentury) {
     Word year;
     Word expected;
   } rows[] = {
-      {2024, 24, 2024}, {2024, 73, 2073}, {2024, 74, 2074}, {2024, 75, 1975}, {2024, 0, 2000},
-      {2024, 99, 1999}, {2050, 0, 2100},  {2050, 50, 2050}, {2050, 99, 2099}, {2099, 0, 2100},
-      {2099, 99, 2099}, {2000, 99, 1999}, {2000, 50, 2050}, {2000, 51, 1951}, {1999, 0, 2000},
-      {2024, 100, 100}, {2024, 1999, 1999},
+      {2024, 24, 2024}, {2024, 73, 2073}, {2024, 74, 2074}, {2024, 75, 1975}, {2024, 0, 2000},    {2024, 99, 1999},
+      {2050, 0, 2100},  {2050, 50, 2050}, {2050, 99, 2099}, {2099, 0, 2100},  {2099, 99, 2099},   {2000, 99, 1999},
+      {2000, 50, 2050}, {2000, 51, 1951}, {1999, 0, 2000},  {2024, 100, 100}, {2024, 1999, 1999},
   };
   for (const auto& r : rows) {
     FixedToday today(r.today, 6, 15);
@@ -386,8 +374,15 @@ TEST(CoreRoutines, EightDigitDateTexts) {
     const char16_t* text;
     TDateTime date;
   } rows[] = {
-      {u"20240131", jan31}, {u"20240230", 0}, {u"2024011", 0},  {u"202401311", 0}, {u"2024ab31", 0},
-      {u"00000131", 0},     {u"", 0},         {u"20241301", 0}, {u"00240131", EncodeDate(24, 1, 31)},
+      {u"20240131", jan31},
+      {u"20240230", 0},
+      {u"2024011", 0},
+      {u"202401311", 0},
+      {u"2024ab31", 0},
+      {u"00000131", 0},
+      {u"", 0},
+      {u"20241301", 0},
+      {u"00240131", EncodeDate(24, 1, 31)},
   };
   for (const auto& r : rows) EXPECT_EQ(YYYYMMDDToDate(r.text), r.date) << StringToUtf8(r.text);
   EXPECT_EQ(YYYYMMDDToDate(DateToYYYYMMDD(jan31)), jan31);
