@@ -79,7 +79,9 @@ TEST(ObjectIds, NumberToIdTable) {
   };
   for (const auto& r : rows) {
     EXPECT_EQ(IntToOID(r.value, r.site), r.oid) << r.value << " " << StringToUtf8(r.site);
-    if (r.value >= 0 && StringView(r.site).size() == 2) EXPECT_EQ(OIDToInt(r.oid), r.value) << StringToUtf8(r.oid);
+    if (r.value >= 0 && StringView(r.site).size() == 2) {
+      EXPECT_EQ(OIDToInt(r.oid), r.value) << StringToUtf8(r.oid);
+    }
   }
 }
 
