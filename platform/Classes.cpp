@@ -3,6 +3,7 @@
 #include "platform/Collation.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -393,23 +394,8 @@ Integer TStringList::CompareStrings(const String& S1, const String& S2) const {
 }
 
 bool TStringList::Find(const String& S, Integer& Index) const {
-  bool result = false;
-  Integer L = 0, H = GetCount() - 1;
-  while (L <= H) {
-    Integer I = static_cast<Integer>(static_cast<uint32_t>(L + H) >> 1);
-    Integer C = CompareStrings(fList[I].FString, S);
-    if (C < 0) {
-      L = I + 1;
-    } else {
-      H = I - 1;
-      if (C == 0) {
-        result = true;
-        if (fDuplicates != dupAccept) L = I;
-      }
-    }
-  }
-  Index = L;
-  return result;
+  return BinarySearchPositions(
+      GetCount(), [&](Integer i) { return CompareStrings(fList[i].FString, S); }, fDuplicates != dupAccept, Index);
 }
 
 void TStringList::Sort() {
@@ -444,8 +430,14 @@ void TStringList::SetCaseSensitive(bool Value) {
 
 void TStringList::SetCapacity(Integer Value) {
   if (Value < GetCount()) throw EStringListError(Format(kListCapacityError, {Value}));
-  if (static_cast<size_t>(Value) > fList.capacity()) fList.reserve(Value);
-  else fList.shrink_to_fit();
+  if (static_cast<size_t>(Value) >= fList.capacity()) {
+    fList.reserve(static_cast<size_t>(Value));
+  } else {
+    std::vector<TStringItem> resized;
+    resized.reserve(static_cast<size_t>(Value));
+    std::move(fList.begin(), fList.end(), std::back_inserter(resized));
+    fList.swap(resized);
+  }
 }
 
 void TStringList::Changed() {

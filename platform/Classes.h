@@ -8,13 +8,12 @@
 // collation (platform/Collation.h), case-insensitive unless CaseSensitive is set.
 #pragma once
 
+#include "platform/Generics.h"
 #include "platform/Interfaces.h"
 #include "platform/SysUtils.h"
 
 #include <functional>
 #include <vector>
-
-enum TDuplicates : Byte { dupIgnore = 0, dupAccept = 1, dupError = 2 };
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
@@ -23,6 +22,7 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 // exchanged. Not stable.
 template <class Compare, class Exchange>
 void QuickSortPositions(Integer L, Integer R, Compare&& compare, Exchange&& exchange) {
+  if (L > R) return;  // an empty range
   Integer I, J;
   do {
     I = L;
@@ -42,6 +42,31 @@ void QuickSortPositions(Integer L, Integer R, Compare&& compare, Exchange&& exch
     if (L < J) QuickSortPositions(L, J, compare, exchange);
     L = I;
   } while (I < R);
+}
+
+// Binary search over the positions 0..Count-1 of a sorted range; compareAt(i) compares
+// item i with the searched value. Found: when AStopAtFirst, the first equal item the
+// halving meets, otherwise the leftmost equal item. Not found: Index is where the
+// value would be inserted.
+template <class CompareAt>
+bool BinarySearchPositions(Integer Count, CompareAt&& compareAt, bool AStopAtFirst, Integer& Index) {
+  bool result = false;
+  Integer L = 0, H = Count - 1;
+  while (L <= H) {
+    Integer I = static_cast<Integer>(static_cast<uint32_t>(L + H) >> 1);
+    Integer C = compareAt(I);
+    if (C < 0) {
+      L = I + 1;
+    } else {
+      H = I - 1;
+      if (C == 0) {
+        result = true;
+        if (AStopAtFirst) L = I;
+      }
+    }
+  }
+  Index = L;
+  return result;
 }
 
 // ---------------------------------------------------------------------------

@@ -419,3 +419,20 @@ String ZUDString::Join(const TStrings* AList, StringView ADelimiter) {
   for (const String& item : *AList) JoinStep(result, ADelimiter, item);
   return result;
 }
+
+TIntfPtr<INxListString> ZUDString::Split(StringView AText, StringView ADelimiter) {
+  TIntfPtr<INxListString> list = NxCreate<TNxListString>();
+  SplitInto(AText, ADelimiter, [&list](const String& piece) { list->Add(piece); });
+  return list;
+}
+
+String ZUDString::Join(const TIntfPtr<INxList<String>>& AList, StringView ADelimiter, bool AAddApostrophe) {
+  String result;
+  if (!AList) return result;
+  Integer n = AList->GetCount();
+  for (Integer i = 0; i < n; ++i) {
+    String item = AList->GetItem(i);
+    JoinStep(result, ADelimiter, AAddApostrophe ? QuotedStr(item) : item);
+  }
+  return result;
+}

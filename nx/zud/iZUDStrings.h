@@ -5,11 +5,25 @@
 // Every operation is stateless and may run on any thread.
 #pragma once
 
+#include "nx/zud/Core.Types.h"
+#include "nx/zud/iGenericsCollections.h"
 #include "nx/zud/iZUDStringConvert.h"
+#include "nx/zud/uGenericsCollections.h"
 #include "platform/Classes.h"
+#include "platform/Generics.h"
+#include "platform/Sets.h"
 #include "platform/Types.h"
 
 #include <initializer_list>
+
+// A list of strings under an interface of its own; ZUDString::Split returns one.
+class INxListString : public virtual INxList<String> {
+ public:
+  NX_INTERFACE_GUID("{0020383E-D762-4E14-8812-1D8B29EC3922}");
+};
+
+// The generic list of strings with the one extra interface INxListString.
+class TNxListString : public TInterfaced<TNxList<String>, INxListString> {};
 
 // Search options of Search and SearchReplace.
 enum TNRLSROption : Byte {
@@ -18,24 +32,8 @@ enum TNRLSROption : Byte {
   srAll = 2,   // every occurrence
 };
 
-// A set of TNRLSROption in one byte (bit n = option n).
-class TNRLSROptions {
- public:
-  constexpr TNRLSROptions() = default;
-  constexpr TNRLSROptions(std::initializer_list<TNRLSROption> options) {
-    for (TNRLSROption o : options) fBits = static_cast<Byte>(fBits | (1u << o));
-  }
-  static constexpr TNRLSROptions FromByte(Byte bits) {
-    TNRLSROptions r;
-    r.fBits = static_cast<Byte>(bits & 0x07);
-    return r;
-  }
-  constexpr bool Contains(TNRLSROption o) const { return (fBits >> o) & 1u; }
-  constexpr Byte ToByte() const { return fBits; }
-
- private:
-  Byte fBits = 0;
-};
+// A set of TNRLSROption; stored in one byte (bit 0 srWord, bit 1 srCase, bit 2 srAll).
+using TNRLSROptions = TSet<TNRLSROption>;
 
 // The conversion, classification and validation members come from ZUDStringConvert.
 class ZUDString : public ZUDStringConvert {
@@ -117,7 +115,31 @@ class ZUDString : public ZUDStringConvert {
   static void TrapStrToStrings(StringView AStr, char16_t ASeparator, TStrings* AList);
   // Clears AList (asserted to be given) and adds the pieces.
   static void Split(StringView AText, StringView ADelimiter, TStrings* AList);
+  // The pieces in a new list; the caller owns the reference.
+  static TIntfPtr<INxListString> Split(StringView AText, StringView ADelimiter);
+  // Joins with ADelimiter before each item unless the text built so far is blank.
   static String Join(const TStrings* AList, StringView ADelimiter);
+  static String Join(const TIntfPtr<INxList<String>>& AList, StringView ADelimiter, bool AAddApostrophe);
+  // Joins the members of a set in its enumeration order (a set offers
+  // GetEnumerator() -> IEnumerator<String>), each mapped through AModifyValue when
+  // given; ADelimiter goes before every item but the first.
+  template <class TSet>
+    requires requires(TSet& s) {
+      { s.GetEnumerator() } -> std::convertible_to<TIntfPtr<IEnumerator<String>>>;
+    }
+  static String Join(const TIntfPtr<TSet>& AList, StringView ADelimiter,
+                     const TFuncRef<String, String>& AModifyValue) {
+    String result;
+    if (!AList) return result;
+    TIntfPtr<IEnumerator<String>> e = AList->GetEnumerator();
+    bool first = true;
+    while (e->MoveNext()) {
+      if (!first) result.append(ADelimiter);
+      first = false;
+      result.append(AModifyValue ? AModifyValue(e->GetCurrent()) : e->GetCurrent());
+    }
+    return result;
+  }
 
  private:
   template <class Add>

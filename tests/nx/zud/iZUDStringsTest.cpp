@@ -114,7 +114,7 @@ TEST(ZUDStringSearch, Table) {
   };
   for (const auto& r : rows)
     EXPECT_EQ(ZUDString::Search(r.text, r.search, r.options, r.first), r.expected)
-        << U8(r.text) << " / " << U8(r.search) << " options " << int(r.options.ToByte());
+        << U8(r.text) << " / " << U8(r.search) << " options " << int(r.options.Bits());
 }
 
 TEST(ZUDStringSearch, SearchReplaceTable) {
@@ -149,16 +149,30 @@ TEST(ZUDStringSearch, SearchReplaceTable) {
   }
 }
 
+TEST(ZUDStringSearch, WordDelimiters) {
+  const String delimiters = u".,:;!?-+*/=%$\u00A7~|\\'\"<>(){}[] \t\r\n";
+  ASSERT_EQ(delimiters.size(), 31u);
+  for (char16_t d : delimiters) {
+    String text = String(u"x") + d + u"a" + d;
+    EXPECT_EQ(ZUDString::SearchReplace(text, u"a", u"b", {srWord}), String(u"x") + d + u"b" + d) << int(d);
+  }
+  for (char16_t w : String(u"_09Zé\u00A0#&@^`")) {
+    String text = String(u"x") + w + u"a";
+    EXPECT_EQ(ZUDString::SearchReplace(text, u"a", u"b", {srWord}), text) << int(w);
+    EXPECT_EQ(ZUDString::Search(text, u"a", {srWord}, 1), 0) << int(w);
+  }
+}
+
 TEST(ZUDStringSearch, RejectedOccurrenceKeepsItsCase) {
   EXPECT_EQ(ZUDString::SearchReplace(u"ConCat Cat", u"cat", u"dog", {srWord, srAll}), u"ConCat dog");
 }
 
 TEST(ZUDStringSearch, OptionsByte) {
-  EXPECT_EQ((TNRLSROptions{srAll}).ToByte(), 4);
-  EXPECT_EQ((TNRLSROptions{srCase, srAll}).ToByte(), 6);
-  EXPECT_EQ((TNRLSROptions{srWord}).ToByte(), 1);
-  EXPECT_TRUE(TNRLSROptions::FromByte(6).Contains(srCase));
-  EXPECT_FALSE(TNRLSROptions::FromByte(6).Contains(srWord));
+  EXPECT_EQ((TNRLSROptions{srAll}).Bits(), 4u);
+  EXPECT_EQ((TNRLSROptions{srCase, srAll}).Bits(), 6u);
+  EXPECT_EQ((TNRLSROptions{srWord}).Bits(), 1u);
+  EXPECT_TRUE(TNRLSROptions::FromBits(6).Contains(srCase));
+  EXPECT_FALSE(TNRLSROptions::FromBits(6).Contains(srWord));
 }
 
 TEST(ZUDStringSearch, RemoveDuplicateCharacters) {
@@ -345,6 +359,60 @@ TEST(ZUDStringJoin, StringList) {
     EXPECT_EQ(ZUDString::Join(&list, r.delimiter), r.expected);
   }
   EXPECT_EQ(ZUDString::Join(static_cast<const TStrings*>(nullptr), u","), u"");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<String> ListItems(const TIntfPtr<INxListString>& list) {
+  std::vector<String> r;
+  for (Integer i = 0; i < list->GetCount(); ++i) r.push_back(list->GetItem(i));
+  return r;
+}
+
+TEST(ZUDStringSplit, IntoNewListString) {
+  EXPECT_EQ(ListItems(ZUDString::Split(u"a,,b,", u",")), (std::vector<String>{u"a", u"", u"b"}));
+  EXPECT_EQ(ListItems(ZUDString::Split(u"a::b", u"::")), (std::vector<String>{u"a", u"b"}));
+  TIntfPtr<INxListString> empty = ZUDString::Split(u"", u",");
+  EXPECT_EQ(empty->GetCount(), 0);
+  // The list answers both its own interface and the generic one.
+  TIntfPtr<INxList<String>> generic = Supports<INxList<String>>(empty);
+  ASSERT_TRUE(generic);
+  EXPECT_TRUE(Supports<INxListString>(generic));
+}
+
+TEST(ZUDStringJoin, GenericList) {
+  TIntfPtr<INxList<String>> list = ZUDString::Split(u",a,b", u",");
+  EXPECT_EQ(ZUDString::Join(list, u", ", false), u"a, b");
+  EXPECT_EQ(ZUDString::Join(list, u",", true), u"'','a','b'");
+  TIntfPtr<INxList<String>> quote = ZUDString::Split(u"it's", u",");
+  EXPECT_EQ(ZUDString::Join(quote, u",", true), u"'it's'");
+  EXPECT_EQ(ZUDString::Join(TIntfPtr<INxList<String>>(), u",", false), u"");
+}
+
+// A set stand-in that enumerates a fixed sequence of members.
+class TFixedSet : public TInterfaced<TInterfacedObject> {
+ public:
+  class TEnum : public TInterfaced<TInterfacedObject, IEnumerator<String>> {
+   public:
+    explicit TEnum(std::vector<String> items) : fItems(std::move(items)) {}
+    String GetCurrent() override { return fItems[fPos - 1]; }
+    bool MoveNext() override { return ++fPos <= fItems.size(); }
+    std::vector<String> fItems;
+    size_t fPos = 0;
+  };
+  explicit TFixedSet(std::vector<String> items) : fItems(std::move(items)) {}
+  TIntfPtr<IEnumerator<String>> GetEnumerator() { return NxCreate<TEnum>(fItems); }
+  std::vector<String> fItems;
+};
+
+TEST(ZUDStringJoin, SetWithValueMapping) {
+  TIntfPtr<TFixedSet> set(NxCreate<TFixedSet>(std::vector<String>{u" ", u"a", u"b"}));
+  // Blank text counts as not empty here: the delimiter goes before every later item.
+  EXPECT_EQ(ZUDString::Join(set, u",", nullptr), u" ,a,b");
+  EXPECT_EQ(ZUDString::Join(set, u";", [](const String& s) { return u"[" + s + u"]"; }), u"[ ];[a];[b]");
+  EXPECT_EQ(ZUDString::Join(TIntfPtr<TFixedSet>(), u",", nullptr), u"");
 }
 
 }  // namespace
