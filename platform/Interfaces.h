@@ -15,9 +15,13 @@
 #include "platform/Types.h"
 
 #include <atomic>
+#include <typeinfo>
 #include <utility>
 
 #define NX_INTERFACE_GUID(text) static constexpr TGUID IID = TGUID::Parse(text)
+
+// The bare name (without namespaces) of a C++ type, as ClassName spells it.
+String ClassNameOf(const std::type_info& type);
 
 class TObject {
  public:

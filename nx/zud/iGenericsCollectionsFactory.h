@@ -1,0 +1,28 @@
+// The factories of the generic lists. Each returns a new list as its interface; the
+// caller's reference is the only one and the list goes with the last reference.
+#pragma once
+
+#include "nx/zud/uGenericsCollections.h"
+
+template <class T>
+class CFxCollectionsFactory {
+ public:
+  CFxCollectionsFactory() = delete;
+  // A new, empty TNxList<T>.
+  static TIntfPtr<INxList<T>> NewList() { return NxCreate<TNxList<T>>(); }
+  // A new TNxThreadList<T> with the given duplicates policy.
+  static TIntfPtr<INxThreadList<T>> NewThreadList(TDuplicates ADuplicates) {
+    return NxCreate<TNxThreadList<T>>(ADuplicates);
+  }
+};
+
+// T is the class of the objects held.
+template <class T>
+class CFxObjectCollectionsFactory {
+ public:
+  CFxObjectCollectionsFactory() = delete;
+  static TIntfPtr<INxObjectList<T>> NewObjectList(bool AOwnsObjects) { return NxCreate<TNxObjectList<T>>(AOwnsObjects); }
+  static TIntfPtr<INxThreadObjectList<T>> NewThreadObjectList(bool AOwnsObjects) {
+    return NxCreate<TNxThreadObjectList<T>>(AOwnsObjects);
+  }
+};

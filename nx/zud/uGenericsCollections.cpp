@@ -1,0 +1,32 @@
+#include "nx/zud/uGenericsCollections.h"
+
+namespace nx_generics {
+
+void RaiseOutOfRange() { throw EArgumentOutOfRangeException(u"Argument out of range"); }
+
+void RaiseNilArgument(const char16_t* name) {
+  throw EArgumentNilException(Format(u"Argument %s must not be nil", {name}));
+}
+
+void RaiseAddListWithoutList() {
+  // The list units report their assertions under their unit path.
+  AssertFailed(u"Assertion failure", "source/nx/zud/uGenericsCollections", 498);
+}
+
+void ReportDestroyError(const String& className, const std::exception_ptr& e) {
+  OutputDebugString(Format(u"Error in %s.Destroy()\r\n%s", {className, ExceptionMessageOf(e)}));
+}
+
+Integer GrowCapacity(Integer ACapacity) {
+  if (ACapacity > 64) {
+    Int64 next = Int64(ACapacity) + ACapacity / 2;
+    if (next > INT32_MAX) {
+      if (ACapacity == INT32_MAX) throw EOutOfMemory(u"Out of memory");
+      return INT32_MAX;
+    }
+    return Integer(next);
+  }
+  return ACapacity > 8 ? ACapacity + 16 : ACapacity + 4;
+}
+
+}  // namespace nx_generics

@@ -1,0 +1,19 @@
+// The debugger output: diagnostic lines that are not errors of the caller (a failure
+// while an object frees itself, a list released while another thread holds it).
+// Written to the standard error stream unless a hook is installed.
+#pragma once
+
+#include "platform/Types.h"
+
+#include <exception>
+
+void OutputDebugString(const String& text);
+
+// Replaces where the debugger output goes (nullptr restores standard error); returns
+// the previous hook. For tests that check what was written.
+using TDebugOutputHook = void (*)(const String& text);
+TDebugOutputHook SetDebugOutputHook(TDebugOutputHook hook);
+
+// The message of a caught exception: Message() of the framework's exceptions, what()
+// of other standard exceptions, "Unknown exception" otherwise.
+String ExceptionMessageOf(const std::exception_ptr& e);

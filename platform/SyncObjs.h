@@ -1,0 +1,29 @@
+// Synchronisation objects of the runtime.
+#pragma once
+
+#include "platform/Interfaces.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+// A re-entrant mutual-exclusion lock: the thread that holds it may enter it again
+// and must leave it as often as it entered. Leaving it from a thread that does not
+// hold it raises EInvalidOperation instead of corrupting the lock.
+class TCriticalSection : public TObject {
+ public:
+  TCriticalSection() = default;
+  // A lock still entered by the destroying thread is left first.
+  ~TCriticalSection() override;
+  void Enter();
+  void Leave();
+  // Enters without waiting; false when another thread holds the lock.
+  bool TryEnter();
+  void Acquire() { Enter(); }
+  void Release() { Leave(); }
+
+ private:
+  std::recursive_mutex fMutex;
+  std::atomic<std::thread::id> fOwner{};
+  int fDepth = 0;  // touched only by the owner
+};
