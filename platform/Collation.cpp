@@ -1,0 +1,100 @@
+#include "platform/Collation.h"
+
+#include <unicode/ucol.h>
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
+#include <memory>
+
+namespace {
+
+constexpr const char* kUserLocale = "sk";
+constexpr const char* kInvariantLocale = "";  // ICU root collation
+
+struct CollatorCloser {
+  void operator()(UCollator* c) const { ucol_close(c); }
+};
+using CollatorPtr = std::unique_ptr<UCollator, CollatorCloser>;
+
+UCollator* OpenCollator(bool ignoreCase, bool useLocale) {
+  UErrorCode err = U_ZERO_ERROR;
+  UCollator* c = ucol_open(useLocale ? kUserLocale : kInvariantLocale, &err);
+  if (U_FAILURE(err)) {
+    if (c) ucol_close(c);
+    return nullptr;
+  }
+  // Secondary strength ignores case but keeps accents apart; tertiary adds case.
+  ucol_setStrength(c, ignoreCase ? UCOL_SECONDARY : UCOL_TERTIARY);
+  // Punctuation (hyphen, apostrophe) takes part in the comparison.
+  ucol_setAttribute(c, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &err);
+  return c;
+}
+
+// Collators are opened once per thread and kind, so no locking is needed.
+UCollator* CollatorFor(bool ignoreCase, bool useLocale) {
+  thread_local CollatorPtr cache[2][2];
+  thread_local bool opened[2][2] = {};
+  CollatorPtr& slot = cache[ignoreCase][useLocale];
+  if (!opened[ignoreCase][useLocale]) {
+    opened[ignoreCase][useLocale] = true;
+    slot.reset(OpenCollator(ignoreCase, useLocale));
+  }
+  return slot.get();
+}
+
+template <class MapFn>
+String MapCase(StringView s, MapFn map) {
+  String out(s);
+  size_t i = 0;
+  while (i < out.size()) {
+    UChar32 c;
+    size_t start = i;
+    U16_NEXT(out.data(), i, out.size(), c);
+    UChar32 m = map(c);
+    if (m == c) continue;
+    // Only a mapping of the same UTF-16 length is taken: the length never changes.
+    if (U16_LENGTH(m) != static_cast<int>(i - start)) continue;
+    if (U16_LENGTH(m) == 1) {
+      out[start] = static_cast<char16_t>(m);
+    } else {
+      out[start] = U16_LEAD(m);
+      out[start + 1] = U16_TRAIL(m);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Integer CollateStrings(StringView s1, StringView s2, bool ignoreCase, bool useLocale) {
+  UCollator* c = CollatorFor(ignoreCase, useLocale);
+  if (!c) return -2;
+  UCollationResult r = ucol_strcoll(c, reinterpret_cast<const UChar*>(s1.data()), static_cast<int32_t>(s1.size()),
+                                    reinterpret_cast<const UChar*>(s2.data()), static_cast<int32_t>(s2.size()));
+  return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+}
+
+Integer AnsiCompareStr(StringView s1, StringView s2) {
+  Integer r = CollateStrings(s1, s2, false, true);
+  if (r == -2) return s1 < s2 ? -1 : (s1 == s2 ? 0 : 1);
+  return r;
+}
+
+Integer AnsiCompareText(StringView s1, StringView s2) {
+  Integer r = CollateStrings(s1, s2, true, true);
+  if (r == -2) {
+    String a = AnsiUpperCase(s1), b = AnsiUpperCase(s2);
+    return a < b ? -1 : (a == b ? 0 : 1);
+  }
+  return r;
+}
+
+bool AnsiSameText(StringView s1, StringView s2) { return AnsiCompareText(s1, s2) == 0; }
+
+String AnsiUpperCase(StringView s) {
+  return MapCase(s, [](UChar32 c) { return u_toupper(c); });
+}
+
+String AnsiLowerCase(StringView s) {
+  return MapCase(s, [](UChar32 c) { return u_tolower(c); });
+}

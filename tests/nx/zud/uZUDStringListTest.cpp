@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "nx/zud/uHelperTStrings.h"
+#include "nx/zud/uZUDStringList.h"
+#include "platform/Collation.h"
+
+namespace {
+
+// Compares ordinally and counts its calls.
+class TOrdinalComparer : public TInterfaced<TInterfacedObject, IComparerString> {
+ public:
+  Integer Compare(const String& Left, const String& Right) override {
+    ++fCalls;
+    return Left < Right ? -1 : (Left == Right ? 0 : 1);
+  }
+  int fCalls = 0;
+};
+
+TEST(NRLStringList, FindComparerByDuplicatesPolicy) {
+  struct Row {
+    std::vector<String> items;
+    const char16_t* search;
+    TDuplicates dup;
+    bool found;
+    Integer index;
+  } rows[] = {
+      {{}, u"a", dupIgnore, false, 0},
+      {{u"A", u"B", u"B", u"B", u"C"}, u"B", dupAccept, true, 1},  // the leftmost B
+      {{u"A", u"B", u"B", u"B", u"C"}, u"B", dupIgnore, true, 2},  // the B met first
+      {{u"A", u"B", u"B", u"B", u"C"}, u"B", dupError, true, 2},
+      {{u"A", u"B", u"C"}, u"Z", dupIgnore, false, 3},
+      {{u"A", u"B", u"C"}, u"0", dupIgnore, false, 0},
+      {{u"A", u"C"}, u"B", dupAccept, false, 1},
+      {{u"A", u"B", u"C"}, u"b", dupIgnore, false, 3},  // ordinal: lower case after upper case
+  };
+  for (const auto& r : rows) {
+    TNRLStringList list;
+    for (const auto& s : r.items) list.Add(s);
+    list.SetDuplicates(r.dup);
+    TIntfPtr<IComparerString> cmp = NxCreate<TOrdinalComparer>();
+    Integer index = -7;
+    EXPECT_EQ(list.FindComparer(r.search, index, cmp), r.found) << StringToUtf8(r.search) << " " << int(r.dup);
+    EXPECT_EQ(index, r.index) << StringToUtf8(r.search) << " " << int(r.dup);
+  }
+}
+
+TEST(NRLStringList, BehavesAsThePlatformList) {
+  TNRLStringList list;
+  EXPECT_FALSE(list.Sorted());
+  EXPECT_EQ(list.Duplicates(), dupIgnore);
+  list.SetSorted(true);
+  list.Add(u"b");
+  EXPECT_EQ(list.Add(u"B"), 0);  // ignored: case-insensitive by default
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.ClassName(), u"TNRLStringList");
+  try {
+    list.Get(1);
+    ADD_FAILURE();
+  } catch (const EStringListError& e) {
+    EXPECT_EQ(e.Message(), u"List index out of bounds (1).  TNRLStringList object range is 0..0");
+  }
+}
+
+TEST(StringsHelper, IntegersInObjectSlots) {
+  TStringList list;
+  EXPECT_EQ(TStringsHelper::AddInteger(list, u"neg", -5), 0);
+  TStringsHelper::AddInteger(list, u"max", 0x7FFFFFFF);
+  TStringsHelper::InsertInteger(list, 0, u"zero", 0);
+  EXPECT_EQ(TStringsHelper::GetIntegers(list, 1), -5);
+  EXPECT_EQ(TStringsHelper::IndexOfInteger(list, -5), 1);
+  EXPECT_EQ(TStringsHelper::IndexOfInteger(list, 4), -1);
+  TStringsHelper::SetIntegers(list, 2, -2147483647 - 1);
+  EXPECT_EQ(TStringsHelper::ToIntegerArray(list), (std::vector<Integer>{0, -5, -2147483647 - 1}));
+  EXPECT_THROW(TStringsHelper::GetIntegers(list, 3), EStringListError);
+  // Sign-extended to the pointer size.
+  EXPECT_EQ(reinterpret_cast<intptr_t>(list.GetObject(1)), intptr_t(-5));
+}
+
+TEST(StringsHelper, AddStringsChecksLengths) {
+  TStringList list;
+  int changes = 0;
+  list.OnChange = [&](TObject*) { ++changes; };
+  TStringsHelper::AddStrings(list, {}, {});
+  EXPECT_EQ(list.Count(), 0);
+  TStringsHelper::AddStrings(list, {u"a", u"b"}, {1, 2});
+  EXPECT_EQ(list.ToStringArray(), (std::vector<String>{u"a", u"b"}));
+  EXPECT_EQ(TStringsHelper::ToIntegerArray(list), (std::vector<Integer>{1, 2}));
+  EXPECT_EQ(changes, 2);  // one per bracket
+  try {
+    TStringsHelper::AddStrings(list, {u"c"}, {});
+    ADD_FAILURE();
+  } catch (const EArgumentOutOfRangeException& e) {
+    EXPECT_EQ(e.Message(), u"Length of Strings and Integers arrays must be equal");
+  }
+  EXPECT_EQ(list.Count(), 2);
+}
+
+TEST(StringsHelper, AddStringsClosesTheBracketOnFailure) {
+  TStringList list;
+  list.SetSorted(true);
+  list.SetDuplicates(dupError);
+  EXPECT_THROW(TStringsHelper::AddStrings(list, {u"a", u"a"}, {1, 2}), EStringListError);
+  EXPECT_EQ(list.UpdateCount(), 0);
+  EXPECT_EQ(list.Count(), 1);
+}
+
+TEST(StringsHelper, GetNameFromValue) {
+  TStringList list;
+  for (auto s : {u"plain", u"k1=x", u"k2=x", u"n=42", u"e="}) list.Add(s);
+  EXPECT_EQ(TStringsHelper::GetNameFromValue(list, u"x"), u"k1");
+  EXPECT_EQ(TStringsHelper::GetNameFromValue(list, u"X"), u"");
+  EXPECT_EQ(TStringsHelper::GetNameFromValue(list, 42), u"n");
+  EXPECT_EQ(TStringsHelper::GetNameFromValue(list, u""), u"e");
+  EXPECT_EQ(TStringsHelper::GetNameFromValue(list, u"none"), u"");
+}
+
+}  // namespace
