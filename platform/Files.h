@@ -1,0 +1,55 @@
+// File handles, file names and folders: the operating-system side of the file streams
+// and of the framework's path helpers. The path delimiter is '/'. File names are UTF-16
+// and reach the system as UTF-8.
+#pragma once
+
+#include "platform/Types.h"
+
+using THandle = int;
+constexpr THandle INVALID_HANDLE_VALUE = -1;
+
+constexpr char16_t PathDelim = u'/';
+
+// Open modes of FileOpen and the file streams. The access part is the low two bits;
+// the sharing flags are accepted and ignored (POSIX has no mandatory share modes).
+constexpr Cardinal fmCreate = 0xFF00;
+constexpr Cardinal fmOpenRead = 0x0000;
+constexpr Cardinal fmOpenWrite = 0x0001;
+constexpr Cardinal fmOpenReadWrite = 0x0002;
+constexpr Cardinal fmShareCompat = 0x0000;
+constexpr Cardinal fmShareExclusive = 0x0010;
+constexpr Cardinal fmShareDenyWrite = 0x0020;
+constexpr Cardinal fmShareDenyRead = 0x0030;
+constexpr Cardinal fmShareDenyNone = 0x0040;
+
+// Opens an existing file; INVALID_HANDLE_VALUE on failure (errno tells why). A folder
+// cannot be opened as a file (EISDIR).
+THandle FileOpen(const String& FileName, Cardinal Mode);
+// Creates or truncates a file for reading and writing. Rights are the permission bits;
+// 0 means the usual 0666 (less the process umask).
+THandle FileCreate(const String& FileName, Cardinal Rights = 0);
+void FileClose(THandle Handle);
+
+// The last operating-system error of the calling thread and its text.
+int GetLastOSError();
+String SysErrorMessage(int ErrorCode);
+
+// Name helpers. ExpandFileName makes a name absolute against the current folder and
+// resolves "." and ".." textually (links are not followed); a trailing '/' is kept.
+String ExpandFileName(const String& FileName);
+String GetCurrentDir();
+String IncludeTrailingPathDelimiter(const String& S);
+String ExcludeTrailingPathDelimiter(const String& S);
+String ExtractFilePath(const String& FileName);  // up to and including the last '/'
+String ExtractFileName(const String& FileName);  // after the last '/'
+
+// True for an existing entry that is not a folder (links are followed).
+bool FileExists(const String& FileName);
+bool DirectoryExists(const String& Name);
+// Creates one folder level; false when it could not be created.
+bool CreateDir(const String& Name);
+// Size of a file (a folder counts 0); -1 when it cannot be read.
+Int64 FileSizeOf(const String& FileName);
+// The names in a folder (without "." and ".."), sorted bytewise; empty when the folder
+// cannot be read.
+std::vector<String> ListFolder(const String& Folder);
