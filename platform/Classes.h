@@ -24,6 +24,7 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 // exchanged. Not stable.
 template <class Compare, class Exchange>
 void QuickSortPositions(Integer L, Integer R, Compare&& compare, Exchange&& exchange) {
+  if (L > R) return;  // an empty range
   Integer I, J;
   do {
     I = L;

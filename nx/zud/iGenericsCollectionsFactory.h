@@ -3,11 +3,14 @@
 #pragma once
 
 #include "nx/zud/uGenericsCollections.h"
+#include "nx/zud/uGenericsStrings.h"
 
 template <class T>
 class CFxCollectionsFactory {
  public:
   CFxCollectionsFactory() = delete;
+  // A new, empty TNxStrings<T> (not sorted, dupIgnore, case-insensitive).
+  static TIntfPtr<INxStrings<T>> NewStrings() { return NxCreate<TNxStrings<T>>(); }
   // A new, empty TNxList<T>.
   static TIntfPtr<INxList<T>> NewList() { return NxCreate<TNxList<T>>(); }
   // A new TNxThreadList<T> with the given duplicates policy.

@@ -5,13 +5,15 @@
 // Every operation is stateless and may run on any thread.
 #pragma once
 
+#include "nx/zud/Core.Types.h"
 #include "nx/zud/iGenericsCollections.h"
+#include "nx/zud/iZUDStringConvert.h"
 #include "nx/zud/uGenericsCollections.h"
 #include "platform/Classes.h"
 #include "platform/Generics.h"
+#include "platform/Sets.h"
 #include "platform/Types.h"
 
-#include <functional>
 #include <initializer_list>
 
 // A list of strings under an interface of its own; ZUDString::Split returns one.
@@ -30,26 +32,11 @@ enum TNRLSROption : Byte {
   srAll = 2,   // every occurrence
 };
 
-// A set of TNRLSROption in one byte (bit n = option n).
-class TNRLSROptions {
- public:
-  constexpr TNRLSROptions() = default;
-  constexpr TNRLSROptions(std::initializer_list<TNRLSROption> options) {
-    for (TNRLSROption o : options) fBits = static_cast<Byte>(fBits | (1u << o));
-  }
-  static constexpr TNRLSROptions FromByte(Byte bits) {
-    TNRLSROptions r;
-    r.fBits = static_cast<Byte>(bits & 0x07);
-    return r;
-  }
-  constexpr bool Contains(TNRLSROption o) const { return (fBits >> o) & 1u; }
-  constexpr Byte ToByte() const { return fBits; }
+// A set of TNRLSROption; stored in one byte (bit 0 srWord, bit 1 srCase, bit 2 srAll).
+using TNRLSROptions = TSet<TNRLSROption>;
 
- private:
-  Byte fBits = 0;
-};
-
-class ZUDString {
+// The conversion, classification and validation members come from ZUDStringConvert.
+class ZUDString : public ZUDStringConvert {
  public:
   ZUDString() = delete;
 
@@ -141,7 +128,7 @@ class ZUDString {
       { s.GetEnumerator() } -> std::convertible_to<TIntfPtr<IEnumerator<String>>>;
     }
   static String Join(const TIntfPtr<TSet>& AList, StringView ADelimiter,
-                     const std::function<String(const String&)>& AModifyValue) {
+                     const TFuncRef<String, String>& AModifyValue) {
     String result;
     if (!AList) return result;
     TIntfPtr<IEnumerator<String>> e = AList->GetEnumerator();

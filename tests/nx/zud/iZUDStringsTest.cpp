@@ -114,7 +114,7 @@ TEST(ZUDStringSearch, Table) {
   };
   for (const auto& r : rows)
     EXPECT_EQ(ZUDString::Search(r.text, r.search, r.options, r.first), r.expected)
-        << U8(r.text) << " / " << U8(r.search) << " options " << int(r.options.ToByte());
+        << U8(r.text) << " / " << U8(r.search) << " options " << int(r.options.Bits());
 }
 
 TEST(ZUDStringSearch, SearchReplaceTable) {
@@ -149,16 +149,30 @@ TEST(ZUDStringSearch, SearchReplaceTable) {
   }
 }
 
+TEST(ZUDStringSearch, WordDelimiters) {
+  const String delimiters = u".,:;!?-+*/=%$\u00A7~|\\'\"<>(){}[] \t\r\n";
+  ASSERT_EQ(delimiters.size(), 31u);
+  for (char16_t d : delimiters) {
+    String text = String(u"x") + d + u"a" + d;
+    EXPECT_EQ(ZUDString::SearchReplace(text, u"a", u"b", {srWord}), String(u"x") + d + u"b" + d) << int(d);
+  }
+  for (char16_t w : String(u"_09Zé\u00A0#&@^`")) {
+    String text = String(u"x") + w + u"a";
+    EXPECT_EQ(ZUDString::SearchReplace(text, u"a", u"b", {srWord}), text) << int(w);
+    EXPECT_EQ(ZUDString::Search(text, u"a", {srWord}, 1), 0) << int(w);
+  }
+}
+
 TEST(ZUDStringSearch, RejectedOccurrenceKeepsItsCase) {
   EXPECT_EQ(ZUDString::SearchReplace(u"ConCat Cat", u"cat", u"dog", {srWord, srAll}), u"ConCat dog");
 }
 
 TEST(ZUDStringSearch, OptionsByte) {
-  EXPECT_EQ((TNRLSROptions{srAll}).ToByte(), 4);
-  EXPECT_EQ((TNRLSROptions{srCase, srAll}).ToByte(), 6);
-  EXPECT_EQ((TNRLSROptions{srWord}).ToByte(), 1);
-  EXPECT_TRUE(TNRLSROptions::FromByte(6).Contains(srCase));
-  EXPECT_FALSE(TNRLSROptions::FromByte(6).Contains(srWord));
+  EXPECT_EQ((TNRLSROptions{srAll}).Bits(), 4u);
+  EXPECT_EQ((TNRLSROptions{srCase, srAll}).Bits(), 6u);
+  EXPECT_EQ((TNRLSROptions{srWord}).Bits(), 1u);
+  EXPECT_TRUE(TNRLSROptions::FromBits(6).Contains(srCase));
+  EXPECT_FALSE(TNRLSROptions::FromBits(6).Contains(srWord));
 }
 
 TEST(ZUDStringSearch, RemoveDuplicateCharacters) {

@@ -278,6 +278,51 @@ TEST(NxList, AddRangeFromEnumerablesAndAddListWithoutList) {
   EXPECT_THROW(l->AddRange(static_cast<TEnumerable<int>*>(nullptr)), EArgumentNilException);
 }
 
+struct NavPosRec {
+  String fOid;
+  Integer fPos;
+  bool operator==(const NavPosRec&) const = default;
+};
+
+TEST(NxList, OtherElementKinds) {
+  auto bools = CFxCollectionsFactory<bool>::NewList();
+  bools->AddRange(TArray<bool>{true, false, true});
+  bools->Exchange(0, 1);
+  bools->Move(2, 0);
+  EXPECT_EQ(bools->ToArray(), (TArray<bool>{true, false, true}));
+  bools->Sort();
+  EXPECT_EQ(bools->ToArray(), (TArray<bool>{false, true, true}));
+
+  // GUIDs order byte by byte over their storage (the first field is little-endian).
+  auto guids = CFxCollectionsFactory<TGUID>::NewList();
+  TGUID a = "{00000002-0000-0000-0000-000000000000}"_guid, b = "{00000100-0000-0000-0000-000000000000}"_guid;
+  guids->AddRange(TArray<TGUID>{a, b});
+  guids->Sort();
+  EXPECT_EQ(guids->First(), b);
+  EXPECT_EQ(guids->IndexOf(a), 1);
+  EXPECT_EQ(guids->Extract(TGUID{}), TGUID{});  // absent: the all-zero GUID
+
+  auto bytes = CFxCollectionsFactory<TBytes>::NewList();
+  bytes->AddRange(TArray<TBytes>{{2}, {1, 5}, {1}});
+  bytes->Sort();
+  EXPECT_EQ(bytes->ToArray(), (TArray<TBytes>{{1}, {1, 5}, {2}}));
+
+  auto recs = CFxCollectionsFactory<NavPosRec>::NewList();
+  recs->Add({u"0000000001", 3});
+  recs->Add({u"0000000002", 4});
+  EXPECT_EQ(recs->IndexOf({u"0000000002", 4}), 1);
+  EXPECT_EQ(recs->Extract({u"x", 0}).fOid, u"");
+  Integer i = 0;
+  EXPECT_THROW(recs->BinarySearch({u"x", 0}, i), ENotSupportedException);  // no default order
+
+  auto events = CFxCollectionsFactory<std::function<void()>>::NewList();
+  int fired = 0;
+  events->Add([&] { ++fired; });
+  for (auto e : *events) e();
+  EXPECT_EQ(fired, 1);
+  EXPECT_THROW(events->IndexOf(nullptr), ENotSupportedException);  // no equality either
+}
+
 int gAlive = 0;
 class IThing : public virtual IInterface {
  public:

@@ -1,0 +1,125 @@
+#include "nx/zud/iZUDToken.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<String> Items(const TStrings& list) {
+  std::vector<String> r;
+  for (Integer i = 0; i < list.GetCount(); ++i) r.push_back(list.Get(i));
+  return r;
+}
+
+TEST(ZUDTokenTest, GetTokenSkipsEmptyTokens) {
+  struct {
+    const char16_t* text;
+    const char16_t* separators;
+    std::vector<String> tokens;  // successive results until the text is empty
+  } cases[] = {
+      {u",,a,,b,", u",", {u"a", u"b"}},
+      {u"  x, y", u" ,", {u"x", u"y"}},
+      {u"a; b", u";", {u"a", u" b"}},  // blanks that are no separators stay
+      {u"one", u",", {u"one"}},
+      {u",,,", u",", {u""}},
+      {u"a|b;c", u";|", {u"a", u"b", u"c"}},
+  };
+  for (const auto& c : cases) {
+    String s = c.text;
+    std::vector<String> got;
+    while (!s.empty()) got.push_back(ZUDToken::GetToken(s, c.separators));
+    EXPECT_EQ(got, c.tokens) << ::testing::PrintToString(String(c.text));
+  }
+  String s = u",,a,,b,";
+  EXPECT_EQ(ZUDToken::GetToken(s, u","), u"a");
+  EXPECT_EQ(s, u"b,");
+  EXPECT_EQ(ZUDToken::GetToken(s, u","), u"b");
+  EXPECT_EQ(ZUDToken::GetToken(s, u","), u"");
+  EXPECT_EQ(s, u"");
+}
+
+TEST(ZUDTokenTest, BooleanGetTokenWithAndWithoutBlanks) {
+  struct {
+    const char16_t* text;
+    bool ignoreBlank;
+    std::vector<String> tokens;  // the tokens yielded until the call returns false
+  } cases[] = {
+      {u"a,,b", false, {u"a", u"", u"b"}},
+      {u",a,", false, {u"", u"a"}},
+      {u"a,,b", true, {u"a", u"b"}},
+      {u",a,", true, {u"a"}},
+      {u"", false, {}},
+      {u"", true, {}},
+      {u",", false, {u""}},
+      {u",,", true, {}},
+  };
+  for (const auto& c : cases) {
+    String s = c.text, token = u"junk";
+    std::vector<String> got;
+    int guard = 0;
+    while (ZUDToken::GetToken(s, u",", token, c.ignoreBlank) && ++guard < 10) got.push_back(token);
+    EXPECT_EQ(got, c.tokens) << ::testing::PrintToString(String(c.text)) << " ignoreBlank=" << c.ignoreBlank;
+    EXPECT_EQ(s, u"");
+  }
+}
+
+TEST(ZUDTokenTest, GetTokenRTakesFromTheBack) {
+  String s = u"a/b//";
+  EXPECT_EQ(ZUDToken::GetTokenR(s, u"/"), u"b");
+  EXPECT_EQ(s, u"a");
+  EXPECT_EQ(ZUDToken::GetTokenR(s, u"/"), u"a");
+  EXPECT_EQ(s, u"");
+  s = u"//x.y/z";
+  EXPECT_EQ(ZUDToken::GetTokenR(s, u"./"), u"z");
+  EXPECT_EQ(s, u"//x.y");
+  EXPECT_EQ(ZUDToken::GetTokenR(s, u"./"), u"y");
+  EXPECT_EQ(ZUDToken::GetTokenR(s, u"./"), u"x");
+  EXPECT_EQ(s, u"");
+  s = u"///";
+  EXPECT_EQ(ZUDToken::GetTokenR(s, u"/"), u"");
+  EXPECT_EQ(s, u"");
+}
+
+TEST(ZUDTokenTest, TokensToAndFromStringLists) {
+  TStringList list;
+  ZUDToken::TokenToStrings(u"a;;b", u';', &list, false);
+  EXPECT_EQ(Items(list), (std::vector<String>{u"a", u"", u"b"}));
+  ZUDToken::TokenToStrings(u"a;;b", u';', &list, true);
+  EXPECT_EQ(Items(list), (std::vector<String>{u"a", u"b"}));
+
+  ZUDToken::TokenToStringsX(u" x, y ,", u", ", &list);
+  EXPECT_EQ(Items(list), (std::vector<String>{u"x", u"y"}));
+  ZUDToken::TokenToStringsX(u"z", u",", &list, false);
+  EXPECT_EQ(Items(list), (std::vector<String>{u"x", u"y", u"z"}));
+  ZUDToken::TokenToStringsX(u",,", u",", &list);
+  EXPECT_EQ(list.GetCount(), 0);
+
+  list.Clear();
+  for (const char16_t* s : {u"", u"a", u"", u"b"}) list.Add(s);
+  EXPECT_EQ(ZUDToken::TokenFromStrings(u',', &list), u"a,,b");
+  EXPECT_EQ(ZUDToken::TokenFromStringsX(u" - ", &list), u"a -  - b");
+  list.Add(u"");
+  EXPECT_EQ(ZUDToken::TokenFromStrings(u',', &list), u"a,,b,");
+  list.Clear();
+  EXPECT_EQ(ZUDToken::TokenFromStrings(u',', &list), u"");
+}
+
+TEST(ZUDTokenTest, CompactTokenedStringCountsDistinctTokens) {
+  struct {
+    const char16_t* text;
+    const char16_t* expected;
+  } cases[] = {
+      {u"b;a,b;b", u"a; b(3)"},
+      {u"", u""},
+      {u" \t ", u""},
+      {u"a; a", u" a; a"},  // the blank belongs to the second token
+      {u"x", u"x"},
+      {u"c,b,a,c,a", u"a(2); b; c(2)"},
+      {u"a;;;a,,", u"a(2)"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ZUDToken::CompactTokenedString(c.text), c.expected) << ::testing::PrintToString(String(c.text));
+}
+
+}  // namespace
