@@ -1,5 +1,5 @@
 // The runtime's generic building blocks: dynamic arrays, the notification kinds of
-// generic collections, comparers with the default ordering
+// generic collections, the duplicates policy, comparers with the default ordering
 // of each element type, the enumerator/enumerable bases and the type names that
 // messages print for an element type.
 #pragma once
@@ -23,6 +23,9 @@ using TArray = std::vector<T>;
 
 // What a generic collection reports for an item that enters or leaves it.
 enum TCollectionNotification : uint8_t { cnAdding = 0, cnAdded, cnExtracting, cnExtracted, cnDeleting, cnRemoved };
+
+// What a sorted or checked list does with an item equal to one it holds.
+enum TDuplicates : uint8_t { dupIgnore = 0, dupAccept, dupError };
 
 namespace nx_detail {
 

@@ -102,7 +102,12 @@ TEST(NRLInterfacedObject, FailingReleaseIsReportedAndRaisedAgain) {
   TObject::Free(obj);
 }
 
-class TCtx : public TInterfaced<TInterfacedObject, INxApplicationContext> {};
+class TCtx : public TInterfaced<TInterfacedObject, INxApplicationContext> {
+ public:
+  void GetExtension(const TGUID&, void**) override {}
+  bool TryGetExtension(const TGUID&, void**) override { return false; }
+  HRESULT QueryExtension(const TGUID&, void**) override { return E_NOINTERFACE; }
+};
 
 class TConnected : public TNRLInterfacedObject2 {
  public:
