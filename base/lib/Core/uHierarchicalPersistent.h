@@ -48,7 +48,6 @@ class TNxHierarchicalPersistent : public TNxPersistent {
   // The member count, then each member as an object stream.
   void WriteMembers(TNxWriter* Writer);
 
-  bool CanExchangeContent() const override { return true; }
   // Exchanges the member lists (and the members' owner links) with AOther.
   void ExchangeContent(TNxPersistent& AOther) override;
 

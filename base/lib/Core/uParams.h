@@ -75,12 +75,14 @@ class TNxParameter;
 class TNxParameters;
 using TNxParameterClass = TNxPersistentClass;
 
-// Declares the class's virtual constructors (CreateSame gives a new empty node of the
-// same class; CreateParam a named one).
-#define NX_PARAMETER_CLASS(T)                                           \
- public:                                                                \
-  TNxParameter* CreateSame() const override { return NxCreate<T>(); }  \
-                                                                        \
+// Declares the class's virtual constructor CreateSame (a new empty node of the same
+// class) and that the class moves all of its content in ExchangeContent (its value
+// through ExchangeValue). A descendant that adds fields declares it again.
+#define NX_PARAMETER_CLASS(T)                                                                  \
+ public:                                                                                       \
+  TNxParameter* CreateSame() const override { return NxCreate<T>(); }                         \
+  const std::type_info* ContentExchangeClass() const override { return &typeid(T); }          \
+                                                                                               \
  private:
 
 class TNxParameter : public TNxHierarchicalPersistent {
@@ -95,6 +97,7 @@ class TNxParameter : public TNxHierarchicalPersistent {
   }
   // A new empty node of this node's class.
   virtual TNxParameter* CreateSame() const { return NxCreate<TNxParameter>(); }
+  const std::type_info* ContentExchangeClass() const override { return &typeid(TNxParameter); }
   TNxParameter* CreateSameParam(const String& AName) const;
   // The node of the class that serves the data type; NxError 1300 for dtUnknown,
   // dtBCD and dtAutoInc.

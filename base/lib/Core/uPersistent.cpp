@@ -569,7 +569,8 @@ void TNxPersistent::SaveToStream(TStream* AStream) {
 }
 
 void TNxPersistent::LoadRoot(TStream* AStream) {
-  const TRegistryEntry* entry = CanExchangeContent() ? EntryOfType(typeid(*this)) : nullptr;
+  const std::type_info* exchanging = ContentExchangeClass();
+  const TRegistryEntry* entry = exchanging && *exchanging == typeid(*this) ? EntryOfType(typeid(*this)) : nullptr;
   if (!entry) {
     TNxReader reader(AStream, 4096);
     reader.ReadRootObject(this);

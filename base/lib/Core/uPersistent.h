@@ -226,10 +226,11 @@ class TNxPersistent : public TObject {
   // Removes Loading from the state.
   virtual void Loaded();
 
-  // Loading replaces the whole content in one step: a class that can move its content
-  // to another object of its own class answers true and does so in ExchangeContent.
-  // Classes that cannot are read in place.
-  virtual bool CanExchangeContent() const { return false; }
+  // Loading replaces the whole content in one step when the object's exact class moves
+  // all of its content in ExchangeContent: such a class answers its own type here.
+  // Objects of any other class (a descendant that adds fields, for instance) are read
+  // in place.
+  virtual const std::type_info* ContentExchangeClass() const { return nullptr; }
   virtual void ExchangeContent(TNxPersistent& AOther) {}
 
   TNxPersistentState State() const { return fState; }
