@@ -1,51 +1,346 @@
 // vurhost: the host program. It loads the driver module by path with dlopen and calls
-// its exports exactly as the ERP host would: the host sizes and owns every buffer.
+// its exports exactly as the ERP host would: the host sizes and owns every buffer. The
+// property blob is the host's to store; vurhost reads and writes it with the
+// framework's parameter tree.
+#include "base/lib/Core/uParams.h"
+#include "nx/zud/NRLMemoryStream.h"
+#include "platform/SysUtils.h"
+
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
-const char* const kDriverExports[] = {
-    "GetDriverName",      "GetDriverID",       "GetSupportedStructureID", "InitDriverProperties", "EditProperties",
-    "GetPropertiesSize",  "GetPropertiesData", "SendPaymentOrder",        "ReceiveBankStatement", "GetReceivedData",
-    "GetWhoIsWho",        "SetExtraProperty",  "GetBankInfo"};
+using FnGetDriverName = int32_t (*)(char16_t*, int32_t);
+using FnGetDriverID = void (*)(void*);
+using FnInt = int32_t (*)();
+using FnData = int32_t (*)(const void*, int32_t);
+using FnBuffer = int32_t (*)(void*, int32_t);
+using FnExtra = int32_t (*)(const char16_t*, const char16_t*);
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: vurhost [--module PATH] info\n"
-               "  info   load the module and list the driver exports it offers\n");
+struct TModule {
+  void* Handle = nullptr;
+  FnGetDriverName GetDriverName = nullptr;
+  FnGetDriverID GetDriverID = nullptr;
+  FnInt GetBankInfo = nullptr, GetSupportedStructureID = nullptr, GetWhoIsWho = nullptr, EditProperties = nullptr,
+        GetPropertiesSize = nullptr, ReceiveBankStatement = nullptr;
+  FnData InitDriverProperties = nullptr, SendPaymentOrder = nullptr;
+  FnBuffer GetPropertiesData = nullptr, GetReceivedData = nullptr;
+  FnExtra SetExtraProperty = nullptr;
+};
+
+struct TSetting {
+  enum { sString, sInteger, sBoolean } Kind;
+  String Name;
+  String Value;
+};
+
+struct TOptions {
+  std::string Module = NX_DEFAULT_MODULE;
+  std::string Props;
+  std::string SaveProps;
+  std::vector<TSetting> Settings;
+  std::vector<std::pair<String, String>> Extras;
+  std::string Command;
+  std::vector<std::string> Args;
+};
+
+const char* const kUsage =
+    "usage: vurhost [options] info\n"
+    "       vurhost [options] send-payment ORDER.xml\n"
+    "       vurhost [options] receive-statement [-o FILE]\n"
+    "       vurhost [options] edit-properties\n"
+    "       vurhost show-props FILE\n"
+    "options:\n"
+    "  --module PATH        the driver module (default: the one built beside vurhost)\n"
+    "  --props FILE         property blob handed to InitDriverProperties\n"
+    "  --set NAME=TEXT      string setting added to the blob\n"
+    "  --set-int NAME=N     integer setting added to the blob\n"
+    "  --set-bool NAME=true|false  Boolean setting added to the blob\n"
+    "  --extra NAME=VALUE   run-time property (SetExtraProperty), repeatable\n"
+    "  --save-props FILE    the driver's properties after the command (GetPropertiesData)\n"
+    "  --help               this text\n"
+    "exit code: 0 the driver call succeeded, 1 it returned 0 (see the result keys), 2 usage error\n";
+
+int Usage(const char* aProblem = nullptr) {
+  if (aProblem) std::fprintf(stderr, "vurhost: %s\n", aProblem);
+  std::fputs(kUsage, stderr);
   return 2;
+}
+
+std::string U8(const String& s) { return StringToUtf8(s); }
+
+bool ReadFile(const std::string& aName, TBytes& aBytes) {
+  std::ifstream in(aName, std::ios::binary);
+  if (!in) return false;
+  aBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool WriteFile(const std::string& aName, const TBytes& aBytes) {
+  std::ofstream out(aName, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(reinterpret_cast<const char*>(aBytes.data()), static_cast<std::streamsize>(aBytes.size()));
+  return static_cast<bool>(out);
+}
+
+bool SplitAssignment(const std::string& aText, String& aName, String& aValue) {
+  size_t eq = aText.find('=');
+  if (eq == std::string::npos || eq == 0) return false;
+  aName = Utf8ToString(aText.substr(0, eq));
+  aValue = Utf8ToString(aText.substr(eq + 1));
+  return true;
+}
+
+template <class F>
+bool Resolve(void* aHandle, const char* aName, F& aFunction) {
+  aFunction = reinterpret_cast<F>(dlsym(aHandle, aName));
+  if (!aFunction) std::fprintf(stderr, "vurhost: the module does not export %s\n", aName);
+  return aFunction != nullptr;
+}
+
+bool LoadModule(const std::string& aPath, TModule& m) {
+  m.Handle = dlopen(aPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!m.Handle) {
+    std::fprintf(stderr, "vurhost: cannot load module %s: %s\n", aPath.c_str(), dlerror());
+    return false;
+  }
+  return Resolve(m.Handle, "GetDriverName", m.GetDriverName) && Resolve(m.Handle, "GetDriverID", m.GetDriverID) &&
+         Resolve(m.Handle, "GetBankInfo", m.GetBankInfo) &&
+         Resolve(m.Handle, "GetSupportedStructureID", m.GetSupportedStructureID) &&
+         Resolve(m.Handle, "GetWhoIsWho", m.GetWhoIsWho) && Resolve(m.Handle, "EditProperties", m.EditProperties) &&
+         Resolve(m.Handle, "GetPropertiesSize", m.GetPropertiesSize) &&
+         Resolve(m.Handle, "ReceiveBankStatement", m.ReceiveBankStatement) &&
+         Resolve(m.Handle, "InitDriverProperties", m.InitDriverProperties) &&
+         Resolve(m.Handle, "SendPaymentOrder", m.SendPaymentOrder) &&
+         Resolve(m.Handle, "GetPropertiesData", m.GetPropertiesData) &&
+         Resolve(m.Handle, "GetReceivedData", m.GetReceivedData) &&
+         Resolve(m.Handle, "SetExtraProperty", m.SetExtraProperty);
+}
+
+// The blob handed to InitDriverProperties: the --props file with the --set settings.
+bool BuildBlob(const TOptions& o, TBytes& aBlob) {
+  aBlob.clear();
+  if (!o.Props.empty() && !ReadFile(o.Props, aBlob)) {
+    std::fprintf(stderr, "vurhost: cannot read %s\n", o.Props.c_str());
+    return false;
+  }
+  if (o.Settings.empty()) return true;
+  std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
+  if (!aBlob.empty()) params->LoadFromBytes(aBlob);
+  for (const TSetting& s : o.Settings) {
+    while (params->DeleteByName(s.Name)) {
+    }
+    switch (s.Kind) {
+      case TSetting::sString: params->NewFromDataType(dtString, s.Name)->SetAsString(s.Value); break;
+      case TSetting::sInteger: params->NewFromDataType(dtInteger, s.Name)->SetAsInteger(StrToInt(s.Value)); break;
+      case TSetting::sBoolean: params->NewFromDataType(dtBoolean, s.Name)->SetAsBoolean(s.Value == u"true"); break;
+    }
+  }
+  aBlob = params->SaveToBytes();
+  return true;
+}
+
+TBytes FetchProperties(const TModule& m) {
+  int32_t size = m.GetPropertiesSize();
+  TBytes blob(static_cast<size_t>(size > 0 ? size : 0));
+  if (size > 0) blob.resize(static_cast<size_t>(m.GetPropertiesData(blob.data(), size)));
+  return blob;
+}
+
+void PrintParams(std::FILE* aOut, const TNxParameter& aParams, int aDepth) {
+  for (Integer i = 0; i < aParams.Count(); ++i) {
+    TNxParameter* p = aParams.Params(i);
+    String value;
+    try {
+      value = p->GetAsString();
+    } catch (const Exception&) {
+      value = u"<" + String(DataTypeNames[p->DataType()]) + u">";
+    }
+    std::string text = U8(value);
+    for (size_t pos = 0; (pos = text.find("\r\n", pos)) != std::string::npos;) text.replace(pos, 2, " | ");
+    std::fprintf(aOut, "%*s%s (%s) = %s\n", aDepth * 2, "", U8(p->Name()).c_str(),
+                 U8(DataTypeNames[p->DataType()]).c_str(), text.c_str());
+    if (p->Count() > 0) PrintParams(aOut, *p, aDepth + 1);
+  }
+}
+
+// The result keys of the last operation, from the driver's properties.
+void PrintResultKeys(std::FILE* aOut, const TModule& m) {
+  std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
+  params->LoadFromBytes(FetchProperties(m));
+  for (const char16_t* key : {u"Result_State", u"StatementFileName", u"ZippedFileName"})
+    if (params->ParamExist(key)) std::fprintf(aOut, "%s: %s\n", U8(key).c_str(), U8(params->ParamAsString(key, String())).c_str());
+  String messages = params->ParamAsString(u"ErrorMessage_NV", String());
+  if (!messages.empty()) {
+    std::string text = U8(messages);
+    for (size_t pos = 0; (pos = text.find("\r\n", pos)) != std::string::npos;) text.replace(pos, 2, "\n  ");
+    std::fprintf(aOut, "ErrorMessage_NV:\n  %s\n", text.c_str());
+  }
+}
+
+std::string GuidText(const uint8_t b[16]) {
+  char text[40];
+  std::snprintf(text, sizeof text, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", b[3], b[2],
+                b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+  return text;
+}
+
+int ShowProps(const std::string& aFile) {
+  TBytes blob;
+  if (!ReadFile(aFile, blob)) {
+    std::fprintf(stderr, "vurhost: cannot read %s\n", aFile.c_str());
+    return 1;
+  }
+  std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
+  params->LoadFromBytes(blob);
+  PrintParams(stdout, *params, 0);
+  return 0;
+}
+
+int Run(const TOptions& o) {
+  if (o.Command == "show-props") return ShowProps(o.Args[0]);
+  TModule m;
+  if (!LoadModule(o.Module, m)) return 1;
+
+  if (o.Command == "info") {
+    char16_t name[256] = {};
+    int32_t length = m.GetDriverName(name, sizeof name);
+    uint8_t id[16] = {};
+    m.GetDriverID(id);
+    std::printf("Module: %s\n", o.Module.c_str());
+    std::printf("Name: %s\n", U8(String(name, static_cast<size_t>(length > 0 ? length : 0))).c_str());
+    std::printf("Identifier: %s\n", GuidText(id).c_str());
+    std::printf("Bank: %d\n", m.GetBankInfo());
+    std::printf("Structure: %d\n", m.GetSupportedStructureID());
+    std::printf("Who-is-who: %d\n", m.GetWhoIsWho());
+    return length > 0 ? 0 : 1;
+  }
+
+  TBytes blob;
+  if (!BuildBlob(o, blob)) return 1;
+  if (!m.InitDriverProperties(blob.data(), static_cast<int32_t>(blob.size()))) {
+    std::fprintf(stderr, "vurhost: InitDriverProperties returned 0\n");
+    return 1;
+  }
+  for (const auto& [name, value] : o.Extras)
+    if (!m.SetExtraProperty(name.c_str(), value.c_str())) {
+      std::fprintf(stderr, "vurhost: SetExtraProperty %s returned 0\n", U8(name).c_str());
+      return 1;
+    }
+
+  int result = 0;
+  if (o.Command == "send-payment") {
+    TBytes order;
+    if (!ReadFile(o.Args[0], order)) {
+      std::fprintf(stderr, "vurhost: cannot read %s\n", o.Args[0].c_str());
+      return 1;
+    }
+    int32_t sent = m.SendPaymentOrder(order.data(), static_cast<int32_t>(order.size()));
+    std::printf("SendPaymentOrder: %d\n", sent);
+    PrintResultKeys(stdout, m);
+    result = sent ? 0 : 1;
+  } else if (o.Command == "receive-statement") {
+    int32_t size = m.ReceiveBankStatement();
+    std::fprintf(stderr, "ReceiveBankStatement: %d\n", size);
+    PrintResultKeys(stderr, m);
+    if (size > 0) {
+      TBytes document(static_cast<size_t>(size));
+      document.resize(static_cast<size_t>(m.GetReceivedData(document.data(), size)));
+      std::string out = o.Args.empty() ? std::string() : o.Args[0];
+      if (out.empty()) {
+        std::fwrite(document.data(), 1, document.size(), stdout);
+        std::fflush(stdout);
+      } else if (!WriteFile(out, document)) {
+        std::fprintf(stderr, "vurhost: cannot write %s\n", out.c_str());
+        return 1;
+      } else {
+        std::fprintf(stderr, "Statement document: %s (%zu bytes, UTF-16LE)\n", out.c_str(), document.size());
+      }
+    }
+    result = size > 0 ? 0 : 1;
+  } else if (o.Command == "edit-properties") {
+    int32_t edited = m.EditProperties();
+    std::printf("EditProperties: %d\n", edited);
+    result = edited ? 0 : 1;
+  }
+  if (!o.SaveProps.empty()) {
+    if (!WriteFile(o.SaveProps, FetchProperties(m))) {
+      std::fprintf(stderr, "vurhost: cannot write %s\n", o.SaveProps.c_str());
+      return 1;
+    }
+  }
+  return result;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string module = NX_DEFAULT_MODULE;
-  std::string command;
+  TOptions o;
+  std::vector<std::string> rest;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--module") == 0 && i + 1 < argc) module = argv[++i];
-    else if (command.empty()) command = argv[i];
-    else return Usage();
+    std::string a = argv[i];
+    auto value = [&](std::string& aOut) {
+      if (i + 1 >= argc) return false;
+      aOut = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "--module") {
+      if (!value(o.Module)) return Usage("--module needs a path");
+    } else if (a == "--props") {
+      if (!value(o.Props)) return Usage("--props needs a file");
+    } else if (a == "--save-props") {
+      if (!value(o.SaveProps)) return Usage("--save-props needs a file");
+    } else if (a == "--set" || a == "--set-int" || a == "--set-bool") {
+      TSetting s{TSetting::sString, String(), String()};
+      if (!value(v) || !SplitAssignment(v, s.Name, s.Value)) return Usage("a setting is NAME=VALUE");
+      if (a == "--set-int") {
+        int32_t n = 0;
+        if (!TryStrToInt(s.Value, n)) return Usage("--set-int needs an integer");
+        s.Kind = TSetting::sInteger;
+      } else if (a == "--set-bool") {
+        if (s.Value != u"true" && s.Value != u"false") return Usage("--set-bool needs true or false");
+        s.Kind = TSetting::sBoolean;
+      }
+      o.Settings.push_back(std::move(s));
+    } else if (a == "--extra") {
+      String name, text;
+      if (!value(v) || !SplitAssignment(v, name, text)) return Usage("--extra needs NAME=VALUE");
+      o.Extras.emplace_back(name, text);
+    } else if (a == "-o" && o.Command == "receive-statement") {
+      if (!value(v)) return Usage("-o needs a file");
+      o.Args = {v};
+    } else if (a.size() > 1 && a[0] == '-') {
+      return Usage(("unknown option " + a).c_str());
+    } else if (o.Command.empty()) {
+      o.Command = a;
+    } else {
+      rest.push_back(a);
+    }
   }
-  if (command.empty()) command = "info";
-  if (command != "info") return Usage();
-
-  void* lib = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!lib) {
-    std::fprintf(stderr, "vurhost: cannot load module %s: %s\n", module.c_str(), dlerror());
+  if (o.Command.empty()) return Usage("no command given");
+  if (o.Command == "send-payment" || o.Command == "show-props") {
+    if (rest.size() != 1) return Usage("the command needs one file");
+    o.Args = rest;
+  } else if (o.Command == "info" || o.Command == "edit-properties" || o.Command == "receive-statement") {
+    if (!rest.empty()) return Usage("too many arguments");
+  } else {
+    return Usage(("unknown command " + o.Command).c_str());
+  }
+  try {
+    return Run(o);
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "vurhost: %s\n", e.what());
     return 1;
   }
-  std::printf("Module: %s\n", module.c_str());
-  int present = 0;
-  for (const char* name : kDriverExports) {
-    bool has = dlsym(lib, name) != nullptr;
-    present += has;
-    std::printf("  %-24s %s\n", name, has ? "exported" : "not yet built");
-  }
-  std::printf("%d of %zu driver exports present.\n", present, sizeof kDriverExports / sizeof *kDriverExports);
-  dlclose(lib);
-  return 0;
 }

@@ -1,0 +1,423 @@
+#include "base/lib/vur/uVURDriver.h"
+
+#include "adopted/nal/uZipFile.h"
+#include "base/lib/Core/uCoreFunc.h"
+#include "base/lib/Core/uMixFunc.h"
+#include "base/lib/vur/uVURConsts.h"
+#include "base/lib/vur/uVURFunc.h"
+#include "nx/zud/iDateTime.h"
+#include "nx/zud/iZUDEncodings.h"
+#include "nx/zud/iZUDStrings.h"
+#include "platform/AtomicFile.h"
+#include "platform/DialogServices.h"
+#include "platform/Files.h"
+#include "platform/Streams.h"
+
+#include <cstring>
+#include <iterator>
+
+const char16_t* const SVURImportDirMissing = u"Adresár %s neexistuje, v operácii nie je možné pokračovať.";
+const char16_t* const SVURFileMissing = u"Súbor %s neexistuje.";
+const char16_t* const SVURArchiveEmpty =
+    u"Archív %s neobsahuje žiadne súbory alebo je porušený. Import bude ukončený.";
+const char16_t* const SVURStatementFailed = u"Pri spracovaní obsahu výpisu došlo k chybe:\r\n%s";
+const char16_t* const SVURCannotDelete = u"Súbor %s nie je možné zmazať.";
+const char16_t* const SVURExportFailed = u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\n%s";
+const char16_t* const SVURSignFailed = u"Chyba pri podpisovaní platobného príkazu. %s";
+const char16_t* const SVURExportWritten = u"Bol vytvorený súbor s platobnými príkazmi:\r\n%s";
+const char16_t* const SVUROverwriteQuestion = u"Súbor %s existuje.\r\nSkutočne ho chcete prepísať?";
+const char16_t* const SVURChooseArchive = u"Vyberte súbor archívu s výpismi.";
+const char16_t* const SVURChooseStatement = u"Vyberte súbor výpisu.";
+const char16_t* const SVURFileFromDay = u"Z dňa: %s";
+
+namespace {
+
+const char16_t* const kSEPACountries =
+    u"BE|EE|FI|FR|IE|IT|CY|LT|LV|LU|MT|DE|NL|PT|AT|GR|SK|SI|ES|MC|AD|GB|BG|HR|HU|IS|DK|CZ|LI|NO|PL|RO|SM|SE|CH";
+
+// Code pages of the file character sets, by the ordinal stored in the settings
+// (WINDOWS_1250, UTF_8, ISO_8859_2, CP_852, CP_895, UTF_16).
+constexpr Integer kVUREncodingCodePages[] = {0, 65001, 28592, 852, 895, 1200};
+constexpr Integer kVURUtf16 = 5;
+
+Integer VUREncodingCodePage(Integer aOrdinal) {
+  if (aOrdinal < 0 || aOrdinal >= static_cast<Integer>(std::size(kVUREncodingCodePages)))
+    throw EConvertError(Format(u"Neznáme kódovanie súboru: %d", {aOrdinal}));
+  return kVUREncodingCodePages[aOrdinal];
+}
+
+// The payment file's character set chosen by the settings.
+Integer PaymentOrderEncoding(const TNxParameters& aParams) {
+  Integer result = 0;
+  if (aParams.ParamExist(vur_keys::SEPACheckEncoding)) {
+    result = 1;
+    if (aParams.ParamExist(vur_keys::SEPAOrderEncoding))
+      return aParams.ParamAsInteger(vur_keys::SEPAOrderEncoding, result);
+  }
+  if (aParams.ParamExist(vur_keys::SupportEncoding) && aParams.ParamAsBoolean(vur_keys::SupportEncoding, false) &&
+      aParams.ParamExist(vur_keys::ExportEncoding))
+    result = aParams.ParamAsInteger(vur_keys::ExportEncoding, result);
+  return result;
+}
+
+// The statement file's character set chosen by the settings.
+Integer BankStatementEncoding(const TNxParameters& aParams, Integer aDefault) {
+  if (aParams.ParamExist(vur_keys::SupportEncoding) && aParams.ParamExist(vur_keys::ImportEncoding) &&
+      aParams.ParamAsBoolean(vur_keys::SupportEncoding, false))
+    return aParams.ParamAsInteger(vur_keys::ImportEncoding, aDefault);
+  return aDefault;
+}
+
+// The fixed statement file of the settings, when it is switched on and exists.
+bool DefaultImportFileName(const TNxParameters& aParams, const String& aFolderParam, String& aFileName) {
+  if (!aParams.ParamExist(vur_keys::SupportDefaultImportFileName) ||
+      !aParams.ParamExist(vur_keys::DefaultImportFileName) || !aParams.ParamExist(aFolderParam) ||
+      !aParams.ParamAsBoolean(vur_keys::SupportDefaultImportFileName, false))
+    return false;
+  aFileName = NormalizeDirName(aParams.ParamAsString(aFolderParam, String())) +
+              Trim(aParams.ParamAsString(vur_keys::DefaultImportFileName, String()));
+  if (FileExists(aFileName)) return true;
+  aFileName.clear();
+  return false;
+}
+
+void SetStringParam(TNxParameters& aParams, const String& aName, const String& aValue) {
+  aParams.GetOrCreateParam(dtString, aName)->SetAsString(aValue);
+}
+
+}  // namespace
+
+TNxVURDriver::TNxVURDriver()
+    : fReceivedData(std::make_unique<TNRLMemoryStream>()),
+      fParams(std::unique_ptr<TNxParameters>(NxCreate<TNxParameters>())),
+      fPaymentOrderSupportedUFs(std::make_unique<TStringList>()),
+      fExtraParameters(std::unique_ptr<TNxParameters>(NxCreate<TNxParameters>())) {}
+
+TNxVURDriver::~TNxVURDriver() = default;
+
+void TNxVURDriver::AfterConstruction() {
+  TObject::AfterConstruction();
+  InitSupportedUFs(*fPaymentOrderSupportedUFs);
+}
+
+// ---------------------------------------------------------------------------
+// Settings and extra properties
+
+bool TNxVURDriver::IsRunVisual() const {
+  return fExtraParameters->ParamAsString(vur_keys::RunVisual, String()) == u"A";
+}
+
+String TNxVURDriver::ExtractFolder(const String& aPath) { return ExtractFilePath(aPath); }
+
+String TNxVURDriver::GetImportPath() const {
+  String path = fExtraParameters->ParamAsString(vur_keys::ExtraImportPath, String());
+  if (ZUDString::IsBlank(path)) path = ExtractFolder(fExtraParameters->ParamAsString(vur_keys::ExtraImportFile, String()));
+  if (ZUDString::IsBlank(path)) path = fParams->ParamAsString(vur_keys::ImportPath, String());
+  return NormalizeDirName(path);
+}
+
+String TNxVURDriver::GetExportPath() const {
+  String path = fExtraParameters->ParamAsString(vur_keys::ExtraExportPath, String());
+  if (ZUDString::IsBlank(path)) path = ExtractFolder(fExtraParameters->ParamAsString(vur_keys::ExtraExportFile, String()));
+  if (ZUDString::IsBlank(path)) path = fParams->ParamAsString(vur_keys::ExportPath, String());
+  return NormalizeDirName(path);
+}
+
+String TNxVURDriver::GetImportFileExt() const { return fParams->ParamAsString(vur_keys::ImportFileExt, String()); }
+String TNxVURDriver::GetExportFileExt() const { return fParams->ParamAsString(vur_keys::ExportFileExt, String()); }
+String TNxVURDriver::GetRunBeforeImport() const { return fParams->ParamAsString(vur_keys::RunBeforeImport, String()); }
+String TNxVURDriver::GetRunAfterExport() const { return fParams->ParamAsString(vur_keys::RunAfterExport, String()); }
+bool TNxVURDriver::GetTrimZeros() const { return fParams->ParamAsBoolean(vur_keys::TrimZeros, false); }
+
+void TNxVURDriver::SetExtraProperty(const String& aName, const String& aValue) {
+  fExtraParameters->NewFromDataType(dtString, aName)->SetAsString(aValue);
+}
+
+// ---------------------------------------------------------------------------
+// Reporting
+
+void TNxVURDriver::AddErrorMessage(const String& aText) {
+  TNxParameter* param = fParams->GetOrCreateParam(dtString, vur_keys::ErrorMessageNV);
+  String old = param->GetAsString();
+  param->SetAsString(ZUDString::IsBlank(old) ? aText : old + u"\r\n" + aText);
+}
+
+void TNxVURDriver::SetResultStateFailed() { SetStringParam(*fParams, vur_keys::ResultState, u"N"); }
+
+void TNxVURDriver::ReportFailure(const String& aText, bool aWithDriverName) {
+  if (IsRunVisual()) {
+    DialogServices()->ShowMessageBoxOk(GetDriverName(), aText, mdError);
+    return;
+  }
+  AddErrorMessage(aWithDriverName ? GetDriverName() + u": " + aText : aText);
+  SetResultStateFailed();
+}
+
+void TNxVURDriver::ReportInformation(const String& aText) {
+  if (IsRunVisual())
+    DialogServices()->ShowMessageBoxOk(GetDriverName(), aText, mdInformation);
+  else
+    AddErrorMessage(aText);
+}
+
+// ---------------------------------------------------------------------------
+// Checks, commands and files
+
+bool TNxVURDriver::CheckImportDirectory(const String& aFolder) {
+  if (!aFolder.empty() && DirectoryExists(aFolder)) return true;
+  ReportFailure(Format(SVURImportDirMissing, {aFolder}));
+  return false;
+}
+
+bool TNxVURDriver::CheckImportFile(const String& aFileName) {
+  if (ZUDString::IsBlank(aFileName)) return false;
+  if (FileExists(aFileName)) return true;
+  ReportFailure(Format(SVURFileMissing, {aFileName}));
+  return false;
+}
+
+bool TNxVURDriver::BeforeImport() {
+  String command = GetRunBeforeImport();
+  if (!ZUDString::IsBlank(command)) RunCommand(command, GetImportPath(), String());
+  return true;
+}
+
+void TNxVURDriver::AfterExport(const String& aFileName) {
+  String command = GetRunAfterExport();
+  if (!ZUDString::IsBlank(command)) RunCommand(command, ExtractFilePath(aFileName), ExtractFileName(aFileName));
+}
+
+bool TNxVURDriver::CheckPaymentOrder(TNxVURPaymentOrder&) { return true; }
+
+bool TNxVURDriver::SignExportFile(const String&, const String&, String&) {
+  return !fParams->ParamAsBoolean(vur_keys::SupportExportSignature, false);
+}
+
+void TNxVURDriver::SolvePaymentOrderSaveFailureWRTSignature(const String&) {
+  if (fParams->ParamAsBoolean(vur_keys::SupportExportSignature, false))
+    throw ENotImplemented(u"Je třeba implementovat metodu SolvePaymentOrderSaveFailureWRTSignature");
+}
+
+String TNxVURDriver::ReadStatementFile(const String& aFileName) {
+  TFileStream stream(aFileName, fmOpenRead | fmShareExclusive);
+  TBytes bytes(static_cast<size_t>(stream.Size()));
+  if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+  Integer encoding = BankStatementEncoding(*fParams, 0);
+  if (encoding != kVURUtf16) bytes = ZUDEncoding::Convert(bytes, VUREncodingCodePage(encoding), 1200);
+  String text(bytes.size() / 2, u'\0');
+  if (!text.empty()) std::memcpy(text.data(), bytes.data(), text.size() * 2);
+  return text;
+}
+
+TBytes TNxVURDriver::ConvertPaymentOrderContent(const String& aContent) {
+  Integer encoding = PaymentOrderEncoding(*fParams);
+  if (encoding == kVURUtf16) {
+    TBytes bytes(aContent.size() * 2);
+    if (!bytes.empty()) std::memcpy(bytes.data(), aContent.data(), bytes.size());
+    return bytes;
+  }
+  return ZUDEncoding::Convert(aContent, VUREncodingCodePage(encoding));
+}
+
+bool TNxVURDriver::ConfirmOverwrite(const String& aFileName) {
+  if (!FileExists(aFileName)) return true;
+  return DialogServices()->ShowMessageBox(GetDriverName(), Format(SVUROverwriteQuestion, {aFileName}), mdExclamation,
+                                          mdbYesNo, 2) == mrYes;
+}
+
+void TNxVURDriver::WriteFileBytes(const String& aFileName, const TBytes& aBytes) {
+  if (FileExists(aFileName) && !RemoveFile(aFileName)) {
+    String text = Format(SVURCannotDelete, {aFileName});
+    if (IsRunVisual()) throw Exception(text);
+    AddErrorMessage(text);
+    SetResultStateFailed();
+  }
+  // Written beside the target under a temporary name and renamed over it, so the file
+  // exists completely or not at all.
+  WriteFileAtomically(aFileName, aBytes);
+}
+
+void TNxVURDriver::WriteExportFile(const String& aFileName, const String& aContent) {
+  if (!ConfirmOverwrite(aFileName)) return;
+  bool signedOk = false;
+  try {
+    String signature;
+    signedOk = SignExportFile(aFileName, aContent, signature);
+    if (signedOk) {
+      WriteFileBytes(aFileName, ConvertPaymentOrderContent(aContent));
+      ++fExportFileCount;
+      if (fParams->ParamAsBoolean(vur_keys::SupportExportSignature, false)) signature = u"\r\n\r\n" + signature;
+      ReportInformation(Format(SVURExportWritten, {aFileName}) + signature);
+      AfterExport(aFileName);
+    } else {
+      String text = Format(SVURSignFailed, {signature});
+      if (IsRunVisual()) {
+        try {
+          throw ENxVURDriverSign(text);
+        } catch (const ENxVURDriverSign& e) {
+          DialogServices()->ShowMessageBoxOk(GetDriverName(), e.Message(), mdInformation);
+        }
+      } else {
+        AddErrorMessage(text);
+        SetResultStateFailed();
+      }
+    }
+  } catch (const Exception& e) {
+    try {
+      if (signedOk) SolvePaymentOrderSaveFailureWRTSignature(aFileName);
+    } catch (const Exception&) {
+    }
+    String text = Format(SVURExportFailed, {e.Message()});
+    if (IsRunVisual())
+      DialogServices()->ShowMessageBoxOk(GetDriverName(), text, mdInformation);
+    else {
+      AddErrorMessage(text);
+      SetResultStateFailed();
+    }
+  }
+}
+
+String TNxVURDriver::StatementFileDescription(TDateTime aModified) const {
+  return Format(SVURFileFromDay, {CFxDateTime::FormatDateTime(u"dd.mm.yyyy", aModified)});
+}
+
+String TNxVURDriver::ChooseFile(const String& aCaption, const String& aMask) {
+  return DialogServices()->ShowFileSelectionDialog(
+      aCaption, GetImportPath(), aMask,
+      [this](const TNxFileListEntry& aEntry) { return StatementFileDescription(aEntry.Modified); });
+}
+
+// ---------------------------------------------------------------------------
+// The statement road
+
+bool TNxVURDriver::PrepareStatementText(String& aText, bool& aSkipParsing) {
+  aText.clear();
+  aSkipParsing = false;
+  SetStringParam(*fParams, vur_keys::ErrorMessageNV, String());
+  if (!BeforeImport()) return false;
+
+  String extractedFile;
+  if (fParams->ParamAsBoolean(vur_keys::StatementZipped, false)) {
+    const String zipExt = fParams->ParamAsString(vur_keys::StatementZipExt, u"ZIP");
+    String archive;
+    if (!CheckImportDirectory(GetImportPath())) return false;
+    if (IsRunVisual())
+      archive = ChooseFile(SVURChooseArchive, u"*." + zipExt);
+    else
+      archive = fExtraParameters->ParamAsString(vur_keys::ExtraImportFile, String());
+    if (!CheckImportFile(archive)) return false;
+    SetStringParam(*fParams, vur_keys::ZippedFileName, archive);
+    TIntfPtr<INxZipFile> zip = CfxZipFileFactory::NewZipFile();
+    String firstEntry;
+    try {
+      zip->Open(archive, zfomRead);
+      if (zip->FileCount() >= 1) firstEntry = zip->GetFileName(0);
+    } catch (const Exception&) {
+      firstEntry.clear();
+    }
+    if (firstEntry.empty()) {
+      ReportFailure(Format(SVURArchiveEmpty, {archive}), true);
+      return false;
+    }
+    zip->ExtractAll(GetImportPath(), false);
+    zip->Close();
+    // Without a dialog the statement is the archive's (first) file, now extracted;
+    // the archive itself is no statement text.
+    extractedFile = GetImportPath() + ExtractFileName(firstEntry);
+  }
+
+  if (fParams->ParamAsInteger(vur_keys::SEPAStatementMode, 0) == 1) return true;
+
+  if (!CheckImportDirectory(GetImportPath())) return false;
+  String fileName;
+  if (!DefaultImportFileName(*fParams, vur_keys::ImportPath, fileName)) {
+    if (IsRunVisual())
+      fileName = ChooseFile(SVURChooseStatement, u"*." + GetImportFileExt());
+    else if (!extractedFile.empty())
+      fileName = extractedFile;
+    else
+      fileName = fExtraParameters->ParamAsString(vur_keys::ExtraImportFile, String());
+  }
+  if (!CheckImportFile(fileName)) return false;
+  SetStringParam(*fParams, vur_keys::StatementFileName, fileName);
+  aText = ReadStatementFile(fileName);
+  aSkipParsing = aText.empty();
+  return true;
+}
+
+
+// ---------------------------------------------------------------------------
+// The parts that work on the payment-order and statement objects and their XML.
+
+#if __has_include("base/lib/vur/uVURObj.h")
+#include "base/lib/vur/uVURObj.h"
+
+bool TNxVURDriver::IsLocalPayment(const TNxVURPaymentOrderRow& aRow) {
+  bool isLocal = false;
+  if (!CFxHBDriverCommon::LocalPaymentAccordingDriver(static_cast<TNxPaymentOrderType>(aRow.PaymentType()), isLocal))
+    return isLocal;
+  return SameText(aRow.Owner()->BankAccount()->BankCountryCode(), aRow.TargetBankAccount()->BankCountryCode());
+}
+
+bool TNxVURDriver::IsSEPACountry(const TNxVURPaymentOrderRow& aRow) {
+  if (IsLocalPayment(aRow)) return false;
+  const String code = aRow.TargetBankAccount()->BankCountryCode();
+  return !code.empty() && String(kSEPACountries).find(code) != String::npos;
+}
+
+bool TNxVURDriver::IsNotEUR(const TNxVURPaymentOrderRow& aRow) { return aRow.CurrencyCode() != u"EUR"; }
+
+bool TNxVURDriver::SendPaymentOrder(INxXMLDOMDocument& aDocument) {
+  SetStringParam(*fParams, vur_keys::ErrorMessageNV, String());
+  std::unique_ptr<TNxVURPaymentOrder> order(NxCreate<TNxVURPaymentOrder>());
+  order->LoadFromXML(&aDocument);
+  if (!CheckPaymentOrder(*order)) return false;
+  fExportFileCount = 0;
+  ExportPaymentOrder(*order);
+  return fExportFileCount > 0;
+}
+
+bool TNxVURDriver::ParseAndWriteStatement(const String& aText,
+                                          const std::function<void(TNxVURBankStatement&)>& aWrite) {
+  try {
+    std::unique_ptr<TNxVURBankStatement> statement(NxCreate<TNxVURBankStatement>());
+    ParseStatement(aText, *statement);
+    aWrite(*statement);
+    return true;
+  } catch (const Exception& e) {
+    ReportFailure(Format(SVURStatementFailed, {e.Message()}), true);
+    return false;
+  }
+}
+
+bool TNxVURDriver::ReceiveBankStatement(INxXMLDOMDocument& aDocument) {
+  String text;
+  bool skipParsing = false;
+  if (!PrepareStatementText(text, skipParsing)) return false;
+  if (skipParsing) return true;
+  return ParseAndWriteStatement(text, [&](TNxVURBankStatement& aStatement) { aStatement.SaveToXML(&aDocument); });
+}
+
+#else
+
+namespace {
+[[noreturn]] void DocumentsMissing() {
+  throw ENotImplemented(u"Payment orders and bank statements are not available in this build");
+}
+}  // namespace
+
+bool TNxVURDriver::IsLocalPayment(const TNxVURPaymentOrderRow&) { DocumentsMissing(); }
+bool TNxVURDriver::IsSEPACountry(const TNxVURPaymentOrderRow&) { DocumentsMissing(); }
+bool TNxVURDriver::IsNotEUR(const TNxVURPaymentOrderRow&) { DocumentsMissing(); }
+bool TNxVURDriver::SendPaymentOrder(INxXMLDOMDocument&) { DocumentsMissing(); }
+bool TNxVURDriver::ParseAndWriteStatement(const String&, const std::function<void(TNxVURBankStatement&)>&) {
+  DocumentsMissing();
+}
+bool TNxVURDriver::ReceiveBankStatement(INxXMLDOMDocument&) {
+  String text;
+  bool skipParsing = false;
+  if (!PrepareStatementText(text, skipParsing)) return false;
+  DocumentsMissing();
+}
+
+#endif

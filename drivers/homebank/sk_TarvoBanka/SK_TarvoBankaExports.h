@@ -1,0 +1,31 @@
+// The thirteen driver functions of SK_TarvoBanka.vur (C linkage). Texts are UTF-16LE
+// (char16_t); sizes and results are 32-bit signed; no exception ever leaves them.
+#pragma once
+
+#include <cstdint>
+
+#ifndef NX_EXPORT
+#define NX_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" {
+// Copies the driver's name (no terminating zero) into Buffer of Size bytes (even);
+// the characters written, or 0 when the name does not fit.
+NX_EXPORT int32_t GetDriverName(char16_t* Buffer, int32_t Size);
+// Writes the driver's 16-byte identifier (the all-zero GUID on failure).
+NX_EXPORT void GetDriverID(void* Id);
+NX_EXPORT int32_t GetBankInfo();
+NX_EXPORT int32_t GetSupportedStructureID();
+// Loads the driver's properties from a blob; Size 0 clears them.
+NX_EXPORT int32_t InitDriverProperties(const void* Data, int32_t Size);
+NX_EXPORT int32_t EditProperties();
+NX_EXPORT int32_t GetPropertiesSize();
+NX_EXPORT int32_t GetPropertiesData(void* Buffer, int32_t Size);
+// A payment-order XML document in; 1 when at least one export file was written.
+NX_EXPORT int32_t SendPaymentOrder(const void* Data, int32_t Size);
+// Builds the statement document; its size in bytes, or 0.
+NX_EXPORT int32_t ReceiveBankStatement();
+NX_EXPORT int32_t GetReceivedData(void* Buffer, int32_t Size);
+NX_EXPORT int32_t GetWhoIsWho();
+NX_EXPORT int32_t SetExtraProperty(const char16_t* Name, const char16_t* Value);
+}

@@ -1,0 +1,176 @@
+#include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
+
+#include "base/lib/vur/uVURConsts.h"
+#include "platform/DateUtils.h"
+#include "platform/DialogServices.h"
+#include "platform/Files.h"
+
+const char16_t* const STarvoBadPostingCode = u"Chybný kód účtovania";
+const char16_t* const STarvoBadImportData = u"Importovaný súbor obsahuje chybné alebo poškodené dáta.";
+const char16_t* const STarvoNoFreeFileName = u"Pre súbor %s nie je možné nájsť voľný názov.";
+
+namespace {
+
+// The highest counter of an export file name ("_01" to "_99").
+constexpr Integer kMaxExportFileCounter = 99;
+
+// The properties dialog until the widget layer stands: it takes the parameters as the
+// bank's dialog loads them, shows them and closes without changes.
+class TNxTarvoBankaPropertiesStandIn : public TNxVURPropertiesDialog {
+ public:
+  explicit TNxTarvoBankaPropertiesStandIn(const String& aCaption) : fCaption(aCaption) {}
+  void LoadingProperties(TNxParameters& aParams) override {
+    aParams.GetOrCreateParam(dtInteger, vur_keys::StatementFileAfterProcess);
+    aParams.GetOrCreateParam(dtString, vur_keys::StatementFileMoveToDirectory);
+    fText = aParams.ShowValues();
+  }
+  int32_t ShowModal() override {
+    DialogServices()->ShowMessageBoxOk(fCaption, fText, mdInformation);
+    return mrCancel;
+  }
+  void SavingProperties(TNxParameters&) override {}
+
+ private:
+  String fCaption;
+  String fText;
+};
+
+TNxTarvoBankaDriver* gDriver = nullptr;
+
+}  // namespace
+
+String TNxTarvoBankaDriver::GetDriverName() { return cDriverName; }
+TGUID TNxTarvoBankaDriver::GetDriverID() { return cDriverID; }
+TNxVURBank TNxTarvoBankaDriver::GetBankInfo() { return cDriverBank; }
+
+std::unique_ptr<TNxVURPropertiesDialog> TNxTarvoBankaDriver::CreatePropertiesDialogForm() {
+  return std::make_unique<TNxTarvoBankaPropertiesStandIn>(GetDriverName());
+}
+
+String TNxTarvoBankaDriver::MakeExportFileName(TDateTime aDate) {
+  Word year = 0, month = 0, day = 0;
+  DecodeDate(aDate, year, month, day);
+  const String base = AddBackslash(GetExportPath()) + ZUDString::PadL(IntToStr(day), 2, u'0') +
+                      ZUDString::PadL(IntToStr(month), 2, u'0') +
+                      ZUDString::PadL(Params().ParamAsString(vur_keys::CustomerNumber, u"0000"), 4, u'0');
+  const String ext = u"." + GetExportFileExt();
+  String name = base + ext;
+  for (Integer counter = 1; FileExists(name); ++counter) {
+    if (counter > kMaxExportFileCounter) throw Exception(Format(STarvoNoFreeFileName, {base + ext}));
+    name = base + u"_" + ZUDString::PadL(IntToStr(counter), 2, u'0') + ext;
+  }
+  return name;
+}
+
+String TNxTarvoBankaDriver::AmountToText(double aAmount) { return IntToStr(TruncFloatText(aAmount * 100)); }
+
+String TNxTarvoBankaDriver::TextRule(const String& aText) {
+  return Trim(ZUDEncoding::RemoveDiacritics(ZUDString::AnsiUpperCase(aText)));
+}
+
+String TNxTarvoBankaDriver::Columns(const String& aLine, Integer aFirst, Integer aLast) {
+  if (aFirst < 1 || aLast < aFirst || static_cast<size_t>(aFirst) > aLine.size()) return String();
+  const size_t last = std::min(static_cast<size_t>(aLast), aLine.size());
+  return aLine.substr(static_cast<size_t>(aFirst - 1), last - static_cast<size_t>(aFirst - 1));
+}
+
+TDateTime TNxTarvoBankaDriver::AboDate(const String& aField) {
+  if (aField.size() != 6) return 0;
+  for (char16_t c : aField)
+    if (c < u'0' || c > u'9') throw EConvertError(Format(u"'%s' is not a valid date", {aField}));
+  return EncodeDateY2K(static_cast<Word>(StrToInt(aField.substr(4, 2))), static_cast<Word>(StrToInt(aField.substr(2, 2))),
+                       static_cast<Word>(StrToInt(aField.substr(0, 2))));
+}
+
+double TNxTarvoBankaDriver::AboAmount(const String& aField) { return StrToFloat(aField) / 100; }
+
+std::vector<String> TNxTarvoBankaDriver::SplitLines(const String& aText) {
+  std::vector<String> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < aText.size(); ++i) {
+    if (aText[i] != u'\r' && aText[i] != u'\n') continue;
+    lines.push_back(aText.substr(start, i - start));
+    if (aText[i] == u'\r' && i + 1 < aText.size() && aText[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  if (start < aText.size()) lines.push_back(aText.substr(start));
+  return lines;
+}
+
+TNxTarvoBankaDriver* TarvoBankaDriver() { return gDriver; }
+
+void CreateTarvoBankaDriver() {
+  if (!gDriver) gDriver = NxCreate<TNxTarvoBankaDriver>();
+}
+
+void FreeTarvoBankaDriver() {
+  TNxTarvoBankaDriver* driver = gDriver;
+  gDriver = nullptr;
+  TObject::Free(driver);
+}
+
+// ---------------------------------------------------------------------------
+// The parts that work on the payment-order and statement objects.
+
+#if __has_include("base/lib/vur/uVURObj.h")
+#include "base/lib/vur/uVURObj.h"
+
+bool TNxTarvoBankaDriver::IsLocalPayment(const TNxVURPaymentOrderRow& aRow) {
+  bool isLocal = false;
+  if (!CFxHBDriverCommon::LocalPaymentAccordingDriver(static_cast<TNxPaymentOrderType>(aRow.PaymentType()), isLocal))
+    return isLocal;
+  return aRow.CurrencyCode() == aRow.Owner()->LocalCurrencyCode();
+}
+
+void TNxTarvoBankaDriver::ExportPaymentOrder(TNxVURPaymentOrder& aOrder) {
+  String local, foreign;
+  Integer localCount = 0, foreignCount = 0;
+  for (Integer i = 0; i < aOrder.RowCount(); ++i) {
+    const TNxVURPaymentOrderRow& row = tarvo_detail::Ref(aOrder.Rows(i));
+    if (IsLocalPayment(row))
+      local += LocalPaymentLine(aOrder, row, ++localCount);
+    else
+      foreign += ForeignPaymentLine(aOrder, row, ++foreignCount);
+  }
+  if (localCount == 0 && foreignCount == 0) return;
+  if (ZUDString::IsBlank(GetExportPath()) || !DirectoryExists(GetExportPath())) {
+    ReportFailure(Format(SVURImportDirMissing, {GetExportPath()}));
+    return;
+  }
+  if (localCount > 0) WriteExportFile(MakeExportFileName(aOrder.DocDate()), local);
+  if (foreignCount > 0) WriteExportFile(MakeExportFileName(aOrder.DocDate()), foreign);
+}
+
+void TNxTarvoBankaDriver::ParseStatement(const String& aText, TNxVURBankStatement& aStatement) {
+  try {
+    ParseAboText(aText, aStatement, GetTrimZeros(), Params().ParamAsBoolean(vur_keys::RecogniseOwnBankAccount, false));
+  } catch (const Exception& e) {
+    if (IsRunVisual()) {
+      DialogServices()->ShowMessageBoxOk(GetDriverName(),
+                                         Format(u"%s:%s%s", {String(STarvoBadImportData), String(u"\r\n"), e.Message()}),
+                                         mdError);
+    } else {
+      AddErrorMessage(String(STarvoBadImportData) + u"\r\n" + e.Message());
+      SetResultStateFailed();
+    }
+  }
+}
+
+#else
+
+bool TNxTarvoBankaDriver::IsLocalPayment(const TNxVURPaymentOrderRow& aRow) { return TNxVURDriver::IsLocalPayment(aRow); }
+void TNxTarvoBankaDriver::ExportPaymentOrder(TNxVURPaymentOrder&) {
+  throw ENotImplemented(u"Payment orders are not available in this build");
+}
+void TNxTarvoBankaDriver::ParseStatement(const String&, TNxVURBankStatement&) {
+  throw ENotImplemented(u"Bank statements are not available in this build");
+}
+
+#endif
+
+// The driver object lives from the module's load to its unload; it is made before
+// the module entry's attach sequence runs and freed after its detach.
+namespace {
+__attribute__((constructor(101))) void TarvoBankaDriverInitialization() { CreateTarvoBankaDriver(); }
+__attribute__((destructor(101))) void TarvoBankaDriverFinalization() { FreeTarvoBankaDriver(); }
+}  // namespace

@@ -1,0 +1,15 @@
+// Writing a file completely or not at all: the bytes go to a temporary file in the
+// target's folder, which then replaces the target in one step.
+#pragma once
+
+#include "platform/Types.h"
+
+// Writes the bytes into a new temporary file beside aFileName, flushes it to disk and
+// renames it over aFileName. On any failure the temporary file is removed, the target
+// is left as it was, and EFCreateError or EWriteError is raised with the system's
+// reason.
+void WriteFileAtomically(const String& aFileName, const TBytes& aBytes);
+// Removes a file; false (errno set) when it could not be removed.
+bool RemoveFile(const String& aFileName);
+// The file's modification time as a local date-time; false when it cannot be read.
+bool FileModifiedTime(const String& aFileName, TDateTime& aModified);

@@ -1,0 +1,154 @@
+// The module's exports through dlopen, as the host calls them.
+#include "base/lib/Core/uParams.h"
+#include "platform/SysUtils.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ModuleExports : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    sHandle = dlopen(NX_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(nullptr, sHandle) << dlerror();
+  }
+  static void TearDownTestSuite() {
+    if (sHandle) dlclose(sHandle);
+    sHandle = nullptr;
+  }
+  template <class F>
+  static F Fn(const char* aName) {
+    void* p = dlsym(sHandle, aName);
+    EXPECT_NE(nullptr, p) << aName;
+    return reinterpret_cast<F>(p);
+  }
+  void SetUp() override {
+    // Every test starts from empty properties.
+    ASSERT_EQ(1, Fn<int32_t (*)(const void*, int32_t)>("InitDriverProperties")(nullptr, 0));
+  }
+  static TBytes Properties() {
+    int32_t size = Fn<int32_t (*)()>("GetPropertiesSize")();
+    TBytes blob(static_cast<size_t>(size));
+    EXPECT_EQ(size, Fn<int32_t (*)(void*, int32_t)>("GetPropertiesData")(blob.data(), size));
+    return blob;
+  }
+  static std::unique_ptr<TNxParameters> PropertiesTree() {
+    std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
+    params->LoadFromBytes(Properties());
+    return params;
+  }
+  static int32_t Init(const TBytes& aBlob) {
+    return Fn<int32_t (*)(const void*, int32_t)>("InitDriverProperties")(aBlob.data(), static_cast<int32_t>(aBlob.size()));
+  }
+  static int32_t Extra(const char16_t* aName, const String& aValue) {
+    return Fn<int32_t (*)(const char16_t*, const char16_t*)>("SetExtraProperty")(aName, aValue.c_str());
+  }
+  static inline void* sHandle = nullptr;
+};
+
+TEST_F(ModuleExports, Identity) {
+  auto getName = Fn<int32_t (*)(char16_t*, int32_t)>("GetDriverName");
+  char16_t buffer[16];
+  std::fill(std::begin(buffer), std::end(buffer), u'#');
+  EXPECT_EQ(10, getName(buffer, 20));
+  EXPECT_EQ(u"TarvoBanka", String(buffer, 10));
+  EXPECT_EQ(u'#', buffer[10]);  // no terminating zero
+  std::fill(std::begin(buffer), std::end(buffer), u'#');
+  EXPECT_EQ(0, getName(buffer, 18));
+  EXPECT_EQ(0, getName(buffer, 21));  // odd size
+  EXPECT_EQ(0, getName(buffer, -2));
+  EXPECT_EQ(u'#', buffer[0]);
+
+  uint8_t id[16];
+  std::memset(id, 0xEE, sizeof id);
+  Fn<void (*)(void*)>("GetDriverID")(id);
+  const uint8_t expected[16] = {0xD4, 0x7B, 0x42, 0xCE, 0xF0, 0x12, 0x53, 0x43,
+                                0x84, 0x40, 0x03, 0xD9, 0xD1, 0x03, 0x1C, 0x73};
+  EXPECT_EQ(0, std::memcmp(expected, id, 16));
+  EXPECT_EQ(52, Fn<int32_t (*)()>("GetBankInfo")());
+  EXPECT_EQ(1, Fn<int32_t (*)()>("GetSupportedStructureID")());
+  EXPECT_EQ(37004, Fn<int32_t (*)()>("GetWhoIsWho")());
+}
+
+TEST_F(ModuleExports, PropertiesBlobRoundTrip) {
+  std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
+  params->NewFromDataType(dtString, u"ExportPath")->SetAsString(u"/tmp/vý");
+  params->NewFromDataType(dtBoolean, u"TrimZeros")->SetAsBoolean(true);
+  TBytes blob = params->SaveToBytes();
+  ASSERT_EQ(1, Init(blob));
+  std::unique_ptr<TNxParameters> back = PropertiesTree();
+  EXPECT_EQ(u"/tmp/vý", back->ParamAsString(u"ExportPath", u""));
+  EXPECT_TRUE(back->ParamAsBoolean(u"TrimZeros", false));
+  ASSERT_TRUE(back->ParamExist(u"SupportNonVisualExecution"));
+  EXPECT_EQ(dtInteger, back->ParamByName(u"SupportNonVisualExecution")->DataType());
+  EXPECT_EQ(11, back->ParamAsInteger(u"SupportNonVisualExecution", 0));
+  // Loading the driver's own blob again gives the same bytes.
+  TBytes first = Properties();
+  ASSERT_EQ(1, Init(first));
+  EXPECT_EQ(first, Properties());
+
+  // A short buffer receives the blob's first bytes.
+  TBytes part(5);
+  EXPECT_EQ(5, Fn<int32_t (*)(void*, int32_t)>("GetPropertiesData")(part.data(), 5));
+  EXPECT_TRUE(std::equal(part.begin(), part.end(), first.begin()));
+
+  // Size 0 clears: the size of an empty list, not 0.
+  ASSERT_EQ(1, Fn<int32_t (*)(const void*, int32_t)>("InitDriverProperties")(nullptr, 0));
+  std::unique_ptr<TNxParameters> empty(NxCreate<TNxParameters>());
+  EXPECT_EQ(static_cast<int32_t>(empty->SaveToBytes().size()), Fn<int32_t (*)()>("GetPropertiesSize")());
+  EXPECT_NE(0, Fn<int32_t (*)()>("GetPropertiesSize")());
+  EXPECT_EQ(0, Fn<int32_t (*)(const void*, int32_t)>("InitDriverProperties")(blob.data(), -1));
+  // A damaged blob fails and is not half loaded.
+  TBytes damaged(blob.begin(), blob.begin() + static_cast<long>(blob.size() / 2));
+  EXPECT_EQ(0, Init(damaged));
+}
+
+TEST_F(ModuleExports, NonVisualMessagesAndResultState) {
+  fs::path root = fs::path(testing::TempDir()) / ("tarvo_exports_" + std::to_string(::getpid()));
+  fs::create_directories(root);
+  String missing = Utf8ToString((root / "none.abo").string());
+  ASSERT_EQ(1, Extra(u"ImportFile", missing));
+  EXPECT_EQ(0, Fn<int32_t (*)()>("ReceiveBankStatement")());
+  std::unique_ptr<TNxParameters> params = PropertiesTree();
+  EXPECT_EQ(u"N", params->ParamAsString(u"Result_State", u""));
+  EXPECT_EQ(u"Súbor " + missing + u" neexistuje.", params->ParamAsString(u"ErrorMessage_NV", u""));
+  EXPECT_EQ(0, Fn<int32_t (*)(const char16_t*, const char16_t*)>("SetExtraProperty")(nullptr, u"x"));
+  fs::remove_all(root);
+}
+
+TEST_F(ModuleExports, SendPaymentOrderFailureIsRecorded) {
+  const char order[] = "<PaymentOrder><Rows></Rows>";  // not well formed
+  EXPECT_EQ(0, Fn<int32_t (*)(const void*, int32_t)>("SendPaymentOrder")(order, sizeof order - 1));
+  std::unique_ptr<TNxParameters> params = PropertiesTree();
+  EXPECT_EQ(u"N", params->ParamAsString(u"Result_State", u""));
+  EXPECT_EQ(0u, params->ParamAsString(u"ErrorMessage_NV", u"").find(u"Pri exporte platobného príkazu došlo k chybe:\r\n"));
+  EXPECT_EQ(0, Fn<int32_t (*)(const void*, int32_t)>("SendPaymentOrder")(nullptr, 10));
+}
+
+TEST_F(ModuleExports, EditPropertiesCancelledAddsTheDialogKeys) {
+  std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
+  params->NewFromDataType(dtString, u"Result_State")->SetAsString(u"N");
+  ASSERT_EQ(1, Init(params->SaveToBytes()));
+  // The module's console dialogs write to standard error and read nothing here.
+  EXPECT_EQ(1, Fn<int32_t (*)()>("EditProperties")());
+  std::unique_ptr<TNxParameters> back = PropertiesTree();
+  EXPECT_EQ(u"N", back->ParamAsString(u"Result_State", u""));
+  EXPECT_EQ(0, back->ParamAsInteger(u"StatementFileAfterProcess", -1));
+  EXPECT_TRUE(back->ParamExist(u"StatementFileMoveToDirectory"));
+}
+
+TEST_F(ModuleExports, ReceivedDataStaysAfterAFailure) {
+  // Nothing received yet: an empty copy.
+  uint8_t buffer[8];
+  EXPECT_EQ(0, Fn<int32_t (*)(void*, int32_t)>("GetReceivedData")(buffer, sizeof buffer));
+  EXPECT_EQ(0, Fn<int32_t (*)(void*, int32_t)>("GetReceivedData")(nullptr, 8));
+}
+
+}  // namespace

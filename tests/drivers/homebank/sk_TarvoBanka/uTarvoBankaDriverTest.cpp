@@ -1,0 +1,517 @@
+// The bank driver on its own: export lines and file names, ABO parsing, and the driver
+// base's statement road and export-file writing in both modes.
+#include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
+
+#include "adopted/nal/uZipFile.h"
+#include "platform/DateUtils.h"
+#include "platform/DialogServices.h"
+#include "platform/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Stand-ins with the accessors of the payment-order and statement objects.
+struct FakeAccount {
+  String Account, BankName;
+  String BankAccount() const { return Account; }
+  String Name() const { return BankName; }
+};
+struct FakeAddress {
+  String fStreet, fCity, fCountry;
+  String Street() const { return fStreet; }
+  String City() const { return fCity; }
+  String Country() const { return fCountry; }
+};
+struct FakeRow {
+  double fAmount = 0;
+  String fConst, fVar, fSpec, fCompany, fCurrency, fCountry;
+  FakeAccount fTarget;
+  FakeAddress fBankAddress, fCompanyAddress;
+  int fIssue = 0, fUrgent = 0;
+  double Amount() const { return fAmount; }
+  String ConstSymbolCode() const { return fConst; }
+  String VarSymbol() const { return fVar; }
+  String SpecSymbol() const { return fSpec; }
+  const FakeAccount& TargetBankAccount() const { return fTarget; }
+  const FakeAddress* TargetBankAddress() const { return &fBankAddress; }
+  const FakeAddress& TargetCompanyAddress() const { return fCompanyAddress; }
+  String TargetCompanyName() const { return fCompany; }
+  String CurrencyCode() const { return fCurrency; }
+  String CountryCode() const { return fCountry; }
+  int ForeignIssue() const { return fIssue; }
+  int Urgent() const { return fUrgent; }
+};
+struct FakeOrder {
+  TDateTime fDocDate = EncodeDate(2024, 3, 5), fDueDate = EncodeDate(2024, 3, 7);
+  FakeAccount fOwn{u"2000145399/9630", u""};
+  TDateTime DocDate() const { return fDocDate; }
+  TDateTime DueDate() const { return fDueDate; }
+  const FakeAccount* BankAccount() const { return &fOwn; }
+};
+struct FakeStatementRow {
+  bool TrimZeroes = false, Credit = false;
+  String BankAccount, CurrencyCode, VarSymbol, ConstSymbolCode, SpecSymbol, Description, OwnBankAccount;
+  double Amount = 0;
+  TDateTime DocDate = 0;
+  void SetTrimZeroes(bool v) { TrimZeroes = v; }
+  void SetBankAccount(const String& v) { BankAccount = v; }
+  void SetCredit(bool v) { Credit = v; }
+  void SetCurrencyCode(const String& v) { CurrencyCode = v; }
+  void SetAmount(double v) { Amount = v; }
+  void SetVarSymbol(const String& v) { VarSymbol = v; }
+  void SetConstSymbolCode(const String& v) { ConstSymbolCode = v; }
+  void SetSpecSymbol(const String& v) { SpecSymbol = v; }
+  void SetDescription(const String& v) { Description = v; }
+  void SetDocDate(TDateTime v) { DocDate = v; }
+  void SetOwnBankAccount(const String& v) { OwnBankAccount = v; }
+};
+struct FakeStatement {
+  String ExternalNumber = u"-1";
+  TDateTime DocDate = 0;
+  std::vector<std::unique_ptr<FakeStatementRow>> Rows;
+  void SetExternalNumber(const String& v) { ExternalNumber = v; }
+  void SetDocDate(TDateTime v) { DocDate = v; }
+  FakeStatementRow* AddRow() {
+    Rows.push_back(std::make_unique<FakeStatementRow>());
+    return Rows.back().get();
+  }
+};
+
+String Blanks(size_t n) { return String(n, u' '); }
+
+// An ABO item line: the fields at their columns, blanks elsewhere, 128 characters.
+String AboItem(const String& aAccount, const String& aAmount, char16_t aPosting, const String& aVar,
+               const String& aConst, const String& aSpec, const String& aDescription, const String& aDate) {
+  String line = u"075" + Blanks(125);
+  auto put = [&](size_t column, const String& text) { line.replace(column - 1, text.size(), text); };
+  put(4, u"0000002000145399");
+  put(20, aAccount);
+  put(49, aAmount);
+  line[60] = aPosting;
+  put(62, aVar);
+  put(72, aConst);
+  put(82, aSpec);
+  put(98, aDescription);
+  put(123, aDate);
+  return line;
+}
+
+String AboHeader(const String& aNumber, const String& aDate) {
+  String line = u"074" + Blanks(111);
+  line.replace(105, 3, aNumber);
+  line.replace(108, 6, aDate);
+  return line;
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(TarvoBankaLines, LocalLineByteExact) {
+  FakeOrder order;
+  FakeRow row;
+  row.fAmount = 1234.5;
+  row.fConst = u"0308";
+  row.fVar = u" 123 ";
+  row.fTarget.Account = u"1234567890/0200";
+  String line = TNxTarvoBankaDriver::LocalPaymentLine(order, row, 1);
+  String expected = u"000001" u"11" u"240305" u"9630   " u"0200   " u"000000000123450" u"240307" u"0000000308"
+                    u"0000000123" u"0000000000" u"000000" u"2000145399" u"000000" u"1234567890" +
+                    Blanks(70) + u"\r\n";
+  EXPECT_EQ(expected, line);
+  EXPECT_EQ(181u + 2u, line.size());
+}
+
+TEST(TarvoBankaLines, LocalLineFieldRules) {
+  FakeOrder order;
+  FakeRow row;
+  row.fTarget.Account = u"1234567890/0200";
+  row.fVar = u"123456789012";  // longer than ten: its first ten
+  row.fAmount = 0.29;          // 29 hundredths
+  String line = TNxTarvoBankaDriver::LocalPaymentLine(order, row, 12);
+  EXPECT_EQ(u"000012", line.substr(0, 6));
+  EXPECT_EQ(u"000000000000029", line.substr(28, 15));
+  EXPECT_EQ(u"1234567890", line.substr(59, 10));
+}
+
+TEST(TarvoBankaLines, ForeignLineByteExact) {
+  FakeOrder order;
+  FakeRow row;
+  row.fAmount = 99.99;
+  row.fCurrency = u" usd ";
+  row.fCountry = u"DE";
+  row.fCompany = u"Šťastný Ján";
+  row.fCompanyAddress = {u"Hlavná 1", u"Košice", u"Slovensko"};
+  row.fBankAddress = {u"Kaiserstrasse 5", u"München", u"Nemecko"};
+  row.fTarget = {u"DE89370400440532013000", u"Commerzbank"};
+  row.fIssue = 1;
+  row.fUrgent = 1;
+  String line = TNxTarvoBankaDriver::ForeignPaymentLine(order, row, 3);
+  auto f35 = [](const String& s) { return s + Blanks(35 - s.size()); };
+  String expected = u"INT" u"000003" u"20240305" + f35(u"COMMERZBANK") + f35(u"KAISERSTRASSE 5") + f35(u"MUNCHEN") +
+                    f35(u"NEMECKO") + f35(u"STASTNY JAN") + f35(u"HLAVNA 1") + f35(u"KOSICE") + f35(u"SLOVENSKO") +
+                    u"000000000009999" u"USD" u"2000145399" +
+                    (GetBankAccountPart(u"DE89370400440532013000", bapFullNumber) +
+                     Blanks(34 - GetBankAccountPart(u"DE89370400440532013000", bapFullNumber).size())) +
+                    u"BEN" u"URG" u"DE" u"\r\n";
+  EXPECT_EQ(StringToUtf8(expected), StringToUtf8(line));
+  EXPECT_EQ(367u + 2u, line.size());
+}
+
+TEST(TarvoBankaLines, ForeignChargesUrgencyAndCurrencyPadding) {
+  FakeOrder order;
+  struct Case {
+    int issue, urgent;
+    const char16_t* charges;
+    const char16_t* urgency;
+  } cases[] = {{0, 0, u"OUR", u"STD"}, {2, 1, u"SHA", u"URG"}, {7, 9, u"   ", u"000"}};
+  for (const Case& c : cases) {
+    FakeRow row;
+    row.fIssue = c.issue;
+    row.fUrgent = c.urgent;
+    row.fCurrency = u"kc";
+    String line = TNxTarvoBankaDriver::ForeignPaymentLine(order, row, 1);
+    EXPECT_EQ(u"KC ", line.substr(312, 3));
+    EXPECT_EQ(c.charges, line.substr(359, 3));
+    EXPECT_EQ(c.urgency, line.substr(362, 3));
+  }
+}
+
+TEST(TarvoBankaLines, AmountsInHundredths) {
+  struct Case {
+    double amount;
+    const char16_t* text;
+  } cases[] = {{12.34, u"1234"}, {12.345, u"1234"}, {0.29, u"29"}, {0, u"0"}, {-5.5, u"-550"}};
+  for (const Case& c : cases) EXPECT_EQ(c.text, TNxTarvoBankaDriver::AmountToText(c.amount)) << c.amount;
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(TarvoBankaAbo, ItemsHeaderAndExtension) {
+  String text = AboHeader(u"007", u"150524") + u"\r\n" +
+                AboItem(u"0000001234567890", u"000000012345", u'2', u"0000001234", u"0000000308", u"0000000777",
+                        u"000Platba faktury  ", u"140524") +
+                u"\n";
+  String withExtension = AboItem(u"0000009876543210", u"000000000001", u'1', u"42", u"", u"", u"Poplatok", u"160524") +
+                         u"    " + u"CZK" + u"0000000012345";
+  text += withExtension + u"\r";
+  FakeStatement st;
+  TNxTarvoBankaDriver::ParseAboText(text, st, true, true);
+  EXPECT_EQ(u"007", st.ExternalNumber);
+  EXPECT_EQ(EncodeDate(2024, 5, 15), st.DocDate);
+  ASSERT_EQ(2u, st.Rows.size());
+  const FakeStatementRow& a = *st.Rows[0];
+  EXPECT_TRUE(a.TrimZeroes);
+  EXPECT_TRUE(a.Credit);
+  EXPECT_EQ(u"0000001234567890", a.BankAccount);
+  EXPECT_EQ(u"EUR", a.CurrencyCode);
+  EXPECT_DOUBLE_EQ(123.45, a.Amount);
+  EXPECT_EQ(u"0000001234", a.VarSymbol);  // the row's setter trims
+  EXPECT_EQ(u"0000000308", a.ConstSymbolCode);
+  EXPECT_EQ(u"0000000777", a.SpecSymbol);
+  EXPECT_EQ(u"Platba faktury   ", a.Description);  // leading zeros only
+  EXPECT_EQ(EncodeDate(2024, 5, 14), a.DocDate);
+  EXPECT_EQ(u"00000020001453999630", a.OwnBankAccount);
+  const FakeStatementRow& b = *st.Rows[1];
+  EXPECT_FALSE(b.Credit);
+  EXPECT_EQ(u"CZK", b.CurrencyCode);
+  EXPECT_DOUBLE_EQ(123.45, b.Amount);
+}
+
+TEST(TarvoBankaAbo, BadPostingCodeStopsKeepingEarlierRows) {
+  String good = AboItem(u"1", u"000000000100", u'1', u"", u"", u"", u"", u"010124");
+  for (const String& bad : {AboItem(u"2", u"000000000100", u'4', u"", u"", u"", u"", u"010124"),
+                            String(u"075" + Blanks(50))}) {
+    FakeStatement st;
+    try {
+      TNxTarvoBankaDriver::ParseAboText(good + u"\r\n" + bad + u"\r\n" + good, st, false, false);
+      ADD_FAILURE() << "no failure";
+    } catch (const Exception& e) {
+      EXPECT_EQ(u"Chybný kód účtovania", e.Message());
+    }
+    ASSERT_EQ(2u, st.Rows.size());  // the failed row stays as far as it was filled
+    EXPECT_EQ(u"", st.Rows[0]->OwnBankAccount);
+  }
+}
+
+TEST(TarvoBankaAbo, EmptyTextOtherRecordsAndBadFields) {
+  FakeStatement st;
+  TNxTarvoBankaDriver::ParseAboText(u"", st, false, false);
+  TNxTarvoBankaDriver::ParseAboText(u"076 something\r\n\r\n", st, false, false);
+  EXPECT_TRUE(st.Rows.empty());
+  EXPECT_EQ(u"-1", st.ExternalNumber);
+  EXPECT_EQ(0, st.DocDate);
+
+  EXPECT_EQ(0, TNxTarvoBankaDriver::AboDate(u"1505"));
+  EXPECT_THROW(TNxTarvoBankaDriver::AboDate(u"15x524"), EConvertError);
+  EXPECT_THROW(TNxTarvoBankaDriver::AboDate(u"310224"), Exception);
+  EXPECT_THROW(TNxTarvoBankaDriver::AboAmount(u""), EConvertError);
+  EXPECT_EQ(u"", TNxTarvoBankaDriver::Columns(u"abc", 5, 9));
+  EXPECT_EQ(u"c", TNxTarvoBankaDriver::Columns(u"abc", 3, 9));
+}
+
+// ---------------------------------------------------------------------------
+// The driver base's roads that do not need the documents.
+
+class TarvoBankaDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fRoot = fs::path(testing::TempDir()) / ("tarvo_" + std::to_string(::getpid()) + "_" +
+                                            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(fRoot);
+    fs::create_directories(fRoot / "in");
+    fs::create_directories(fRoot / "out");
+    fDriver.reset(NxCreate<TNxTarvoBankaDriver>());
+    fDialogs = TIntfPtr<TNxRecordingDialogServices>(new TNxRecordingDialogServices());
+    fPrevious = SetDialogServices(TIntfPtr<INxDialogServices>(fDialogs.get()));
+  }
+  void TearDown() override {
+    SetDialogServices(fPrevious);
+    fs::remove_all(fRoot);
+  }
+  String Path(const std::string& aRelative) const { return Utf8ToString((fRoot / aRelative).string()); }
+  String Folder(const std::string& aRelative) const { return Path(aRelative) + u"/"; }
+  void WriteFile(const std::string& aRelative, const std::string& aBytes) {
+    std::ofstream(fRoot / aRelative, std::ios::binary) << aBytes;
+  }
+  std::string ReadFile(const String& aName) {
+    std::ifstream in(StringToUtf8(aName), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  String Param(const char16_t* aName) { return fDriver->Params().ParamAsString(aName, u"<none>"); }
+  void Set(const char16_t* aName, const String& aValue) {
+    fDriver->Params().GetOrCreateParam(dtString, aName)->SetAsString(aValue);
+  }
+  void SetBool(const char16_t* aName, bool aValue) {
+    fDriver->Params().GetOrCreateParam(dtBoolean, aName)->SetAsBoolean(aValue);
+  }
+
+  fs::path fRoot;
+  struct Free {
+    void operator()(TNxTarvoBankaDriver* d) const { TObject::Free(d); }
+  };
+  std::unique_ptr<TNxTarvoBankaDriver, Free> fDriver;
+  TIntfPtr<TNxRecordingDialogServices> fDialogs;
+  TIntfPtr<INxDialogServices> fPrevious;
+};
+
+TEST_F(TarvoBankaDriverTest, IdentityAndPaths) {
+  EXPECT_EQ(u"TarvoBanka", fDriver->GetDriverName());
+  EXPECT_EQ(52, fDriver->GetBankInfo());
+  EXPECT_EQ(1, fDriver->GetSupportedStructureID());
+  EXPECT_EQ(37004, fDriver->GetWhoIsWho());
+  Set(vur_keys::ImportPath, u" /settings/in ");
+  EXPECT_EQ(u"/settings/in/", fDriver->GetImportPath());
+  fDriver->SetExtraProperty(u"ImportFile", u"/host/files/st.abo");
+  EXPECT_EQ(u"/host/files/", fDriver->GetImportPath());
+  fDriver->SetExtraProperty(u"importpath", u"/host/in");
+  EXPECT_EQ(u"/host/in/", fDriver->GetImportPath());
+  // The first value of a name stays in force.
+  fDriver->SetExtraProperty(u"RunVisual", u"N");
+  fDriver->SetExtraProperty(u"RunVisual", u"A");
+  EXPECT_FALSE(fDriver->IsRunVisual());
+}
+
+TEST_F(TarvoBankaDriverTest, ExportFileNamesCountUp) {
+  Set(vur_keys::ExportPath, Path("out"));
+  Set(vur_keys::CustomerNumber, u"12");
+  Set(vur_keys::ExportFileExt, u"DEX");
+  TDateTime date = EncodeDate(2024, 3, 5);
+  EXPECT_EQ(Folder("out") + u"05030012.DEX", fDriver->MakeExportFileName(date));
+  WriteFile("out/05030012.DEX", "x");
+  EXPECT_EQ(Folder("out") + u"05030012_01.DEX", fDriver->MakeExportFileName(date));
+  Set(vur_keys::CustomerNumber, u"123456");
+  EXPECT_EQ(Folder("out") + u"05031234.DEX", fDriver->MakeExportFileName(date));
+  // All 100 names taken: a clear failure instead of an endless search.
+  Set(vur_keys::CustomerNumber, u"0001");
+  WriteFile("out/05030001.DEX", "x");
+  for (int i = 1; i <= 99; ++i) WriteFile("out/05030001_" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".DEX", "x");
+  EXPECT_THROW(fDriver->MakeExportFileName(date), Exception);
+}
+
+TEST_F(TarvoBankaDriverTest, WriteExportFileNonVisual) {
+  String name = Path("out/a.DEX");
+  fDriver->WriteExportFile(name, u"Šťastný\r\n");
+  EXPECT_EQ("\x8A\x9D" "astn\xFD\r\n", ReadFile(name));  // windows-1250 by default
+  EXPECT_EQ(1, fDriver->ExportFileCount());
+  fDriver->WriteExportFile(Path("out/b.DEX"), u"x");
+  EXPECT_EQ(String(u"Bol vytvorený súbor s platobnými príkazmi:\r\n") + name +
+                u"\r\nBol vytvorený súbor s platobnými príkazmi:\r\n" + Path("out/b.DEX"),
+            Param(vur_keys::ErrorMessageNV));
+  EXPECT_EQ(u"<none>", Param(vur_keys::ResultState));
+  // UTF-8 when the settings ask for it, never with a byte-order mark.
+  SetBool(vur_keys::SupportEncoding, true);
+  fDriver->Params().GetOrCreateParam(dtInteger, vur_keys::ExportEncoding)->SetAsInteger(1);
+  fDriver->WriteExportFile(Path("out/c.DEX"), u"č");
+  EXPECT_EQ("\xC4\x8D", ReadFile(Path("out/c.DEX")));
+  EXPECT_TRUE(fDialogs->Calls.empty());
+}
+
+TEST_F(TarvoBankaDriverTest, WriteExportFileFailureIsReportedNotCounted) {
+  String name = Path("missing/a.DEX");
+  fDriver->WriteExportFile(name, u"x");
+  EXPECT_EQ(0, fDriver->ExportFileCount());
+  EXPECT_EQ(u"N", Param(vur_keys::ResultState));
+  EXPECT_EQ(0u, Param(vur_keys::ErrorMessageNV).find(u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\n"));
+  EXPECT_FALSE(FileExists(name));
+  // No temporary file is left behind in a folder that exists but cannot take the file.
+  for (const auto& entry : fs::directory_iterator(fRoot / "out")) ADD_FAILURE() << entry.path();
+}
+
+TEST_F(TarvoBankaDriverTest, WriteExportFileVisualAsksBeforeOverwriting) {
+  fDriver->SetExtraProperty(u"RunVisual", u"A");
+  WriteFile("out/a.DEX", "old");
+  fDialogs->Answers = {mrNo, mrYes};
+  fDriver->WriteExportFile(Path("out/a.DEX"), u"new");
+  EXPECT_EQ("old", ReadFile(Path("out/a.DEX")));
+  fDriver->WriteExportFile(Path("out/a.DEX"), u"new");
+  EXPECT_EQ("new", ReadFile(Path("out/a.DEX")));
+  ASSERT_EQ(3u, fDialogs->Calls.size());
+  EXPECT_EQ(mdExclamation, fDialogs->Calls[0].Type);
+  EXPECT_EQ(String(u"Súbor ") + Path("out/a.DEX") + u" existuje.\r\nSkutočne ho chcete prepísať?", fDialogs->Calls[0].Text);
+  EXPECT_EQ(mdInformation, fDialogs->Calls[2].Type);
+  EXPECT_EQ(u"TarvoBanka", fDialogs->Calls[2].Caption);
+  EXPECT_EQ(u"<none>", Param(vur_keys::ErrorMessageNV));
+}
+
+TEST_F(TarvoBankaDriverTest, SignatureRequiredButNotSupported) {
+  SetBool(vur_keys::SupportExportSignature, true);
+  fDriver->WriteExportFile(Path("out/a.DEX"), u"x");
+  EXPECT_FALSE(FileExists(Path("out/a.DEX")));
+  EXPECT_EQ(u"Chyba pri podpisovaní platobného príkazu. ", Param(vur_keys::ErrorMessageNV));
+  EXPECT_EQ(u"N", Param(vur_keys::ResultState));
+}
+
+TEST_F(TarvoBankaDriverTest, StatementRoadChecks) {
+  String text;
+  bool skip = false;
+  // Neither an extra file nor a default file: ends without a message.
+  Set(vur_keys::ImportPath, Path("in"));
+  EXPECT_FALSE(fDriver->PrepareStatementText(text, skip));
+  EXPECT_EQ(u"", Param(vur_keys::ErrorMessageNV));
+  EXPECT_EQ(u"<none>", Param(vur_keys::ResultState));
+  // A missing file.
+  fDriver->SetExtraProperty(u"ImportFile", Path("in/none.abo"));
+  EXPECT_FALSE(fDriver->PrepareStatementText(text, skip));
+  EXPECT_EQ(String(u"Súbor ") + Path("in/none.abo") + u" neexistuje.", Param(vur_keys::ErrorMessageNV));
+  EXPECT_EQ(u"N", Param(vur_keys::ResultState));
+}
+
+TEST_F(TarvoBankaDriverTest, StatementRoadMissingFolder) {
+  fDriver->SetExtraProperty(u"ImportFile", Path("gone/st.abo"));
+  String text;
+  bool skip = false;
+  EXPECT_FALSE(fDriver->PrepareStatementText(text, skip));
+  EXPECT_EQ(String(u"Adresár ") + Folder("gone") + u" neexistuje, v operácii nie je možné pokračovať.",
+            Param(vur_keys::ErrorMessageNV));
+}
+
+TEST_F(TarvoBankaDriverTest, StatementRoadEmptyAndPlainFiles) {
+  WriteFile("in/empty.abo", "");
+  WriteFile("in/st.abo", "074 \x8A\r\n");
+  fDriver->SetExtraProperty(u"ImportFile", Path("in/empty.abo"));
+  String text;
+  bool skip = false;
+  EXPECT_TRUE(fDriver->PrepareStatementText(text, skip));
+  EXPECT_TRUE(skip);
+  EXPECT_EQ(Path("in/empty.abo"), Param(vur_keys::StatementFileName));
+  // The default file wins over the extra one.
+  SetBool(vur_keys::SupportDefaultImportFileName, true);
+  Set(vur_keys::DefaultImportFileName, u"st.abo");
+  Set(vur_keys::ImportPath, Path("in"));
+  EXPECT_TRUE(fDriver->PrepareStatementText(text, skip));
+  EXPECT_FALSE(skip);
+  EXPECT_EQ(u"074 Š\r\n", text);
+}
+
+TEST_F(TarvoBankaDriverTest, StatementRoadSEPAModeReadsNothing) {
+  fDriver->Params().GetOrCreateParam(dtInteger, vur_keys::SEPAStatementMode)->SetAsInteger(1);
+  String text = u"x";
+  bool skip = true;
+  EXPECT_TRUE(fDriver->PrepareStatementText(text, skip));
+  EXPECT_EQ(u"", text);
+  EXPECT_FALSE(skip);
+  EXPECT_EQ(u"<none>", Param(vur_keys::StatementFileName));
+}
+
+TEST_F(TarvoBankaDriverTest, ZippedStatementReadsTheExtractedFile) {
+  TIntfPtr<INxZipFile> zip = CfxZipFileFactory::NewZipFile();
+  zip->Open(Path("in/st.zip"), zfomWrite);
+  std::string abo = "074 zipped\r\n";
+  zip->AddBytes(TBytes(abo.begin(), abo.end()), u"vypis.abo");
+  zip->Close();
+  SetBool(vur_keys::StatementZipped, true);
+  fDriver->SetExtraProperty(u"ImportFile", Path("in/st.zip"));
+  String text;
+  bool skip = false;
+  ASSERT_TRUE(fDriver->PrepareStatementText(text, skip)) << StringToUtf8(Param(vur_keys::ErrorMessageNV));
+  EXPECT_EQ(u"074 zipped\r\n", text);
+  EXPECT_EQ(Path("in/st.zip"), Param(vur_keys::ZippedFileName));
+  EXPECT_EQ(Folder("in") + u"vypis.abo", Param(vur_keys::StatementFileName));
+}
+
+TEST_F(TarvoBankaDriverTest, DamagedArchiveIsReported) {
+  WriteFile("in/bad.zip", "not a zip archive");
+  SetBool(vur_keys::StatementZipped, true);
+  fDriver->SetExtraProperty(u"ImportFile", Path("in/bad.zip"));
+  String text;
+  bool skip = false;
+  EXPECT_FALSE(fDriver->PrepareStatementText(text, skip));
+  EXPECT_EQ(String(u"TarvoBanka: Archív ") + Path("in/bad.zip") +
+                u" neobsahuje žiadne súbory alebo je porušený. Import bude ukončený.",
+            Param(vur_keys::ErrorMessageNV));
+  EXPECT_EQ(u"N", Param(vur_keys::ResultState));
+}
+
+TEST_F(TarvoBankaDriverTest, VisualStatementChoiceThroughTheFileDialog) {
+  fDriver->SetExtraProperty(u"RunVisual", u"A");
+  Set(vur_keys::ImportPath, Path("in"));
+  Set(vur_keys::ImportFileExt, u"ABO");
+  WriteFile("in/b.abo", "074 b");
+  WriteFile("in/a.ABO", "074 a");
+  WriteFile("in/c.txt", "x");
+  fDialogs->ChosenFiles = {u"b.abo", u""};
+  String text;
+  bool skip = false;
+  ASSERT_TRUE(fDriver->PrepareStatementText(text, skip));
+  EXPECT_EQ(u"074 b", text);
+  EXPECT_EQ(Folder("in") + u"b.abo", Param(vur_keys::StatementFileName));
+  ASSERT_EQ(1u, fDialogs->Calls.size());
+  const TNxRecordedDialog& call = fDialogs->Calls[0];
+  EXPECT_EQ(u"Vyberte súbor výpisu.", call.Caption);
+  EXPECT_EQ(u"*.ABO", call.Text);
+  EXPECT_EQ((std::vector<String>{u"a.ABO", u"b.abo"}), call.ListedFiles);
+  EXPECT_EQ(0u, call.Descriptions[0].find(u"Z dňa: "));
+  // A cancelled dialog ends silently.
+  EXPECT_FALSE(fDriver->PrepareStatementText(text, skip));
+  EXPECT_EQ(2u, fDialogs->Calls.size());
+}
+
+TEST_F(TarvoBankaDriverTest, VisualFailuresGoToMessageBoxes) {
+  fDriver->SetExtraProperty(u"RunVisual", u"A");
+  Set(vur_keys::ImportPath, Path("nothing"));
+  String text;
+  bool skip = false;
+  EXPECT_FALSE(fDriver->PrepareStatementText(text, skip));
+  ASSERT_EQ(1u, fDialogs->Calls.size());
+  EXPECT_EQ(mdError, fDialogs->Calls[0].Type);
+  EXPECT_EQ(u"TarvoBanka", fDialogs->Calls[0].Caption);
+  EXPECT_EQ(u"", Param(vur_keys::ErrorMessageNV));
+  EXPECT_EQ(u"<none>", Param(vur_keys::ResultState));
+}
+
+TEST_F(TarvoBankaDriverTest, BeforeImportCommandRunsWithoutAShell) {
+  Set(vur_keys::ImportPath, Path("in"));
+  Set(vur_keys::RunBeforeImport, u"touch \"%2made; by command\"");
+  String text;
+  bool skip = false;
+  fDriver->PrepareStatementText(text, skip);
+  EXPECT_TRUE(fs::exists(fRoot / "in" / "made; by command"));
+}
+
+}  // namespace
