@@ -117,8 +117,9 @@ class TOwnCodec : public TUnicodeCodec {
         for (int i = 1; i < 4; ++i)
           if (!fetch(b[i])) RaiseInvalidBytes();
         static const int order[4][4] = {{3, 2, 1, 0}, {0, 1, 2, 3}, {2, 3, 0, 1}, {1, 0, 3, 2}};
+        // 2143: the stream holds the bytes of significance 2, 1, 4, 3 (1 the most significant).
         int o = fInfo.kind == TOwnKind::Ucs4LE ? 0 : fInfo.kind == TOwnKind::Ucs4BE ? 1
-                : fInfo.kind == TOwnKind::Ucs4_2143 ? 2 : 3;
+                : fInfo.kind == TOwnKind::Ucs4_3412 ? 2 : 3;
         // order[o][k] is the index of the byte of significance 3-k.
         cp = (uint32_t(b[order[o][0]]) << 24) | (uint32_t(b[order[o][1]]) << 16) |
              (uint32_t(b[order[o][2]]) << 8) | b[order[o][3]];
@@ -359,11 +360,13 @@ void TUtilsUCS4Reader::ReadAhead() {
       cp = 0xA;
     }
   } catch (const EConvertError&) {
-    // The source ends at the bad bytes, so a caller that goes on cannot loop.
+    // Raised when the bad character is reached, not while it is only looked at; the
+    // source ends there, so a caller that goes on cannot loop.
     fNext.CharCount += 1;
     fNext.Size = 0;
     fNext.CodePoint = UCS4_EOF;
-    throw;
+    fNextInvalid = true;
+    return;
   }
   n.CharCount += 1;
   if (!ok) {
@@ -391,6 +394,10 @@ void TUtilsUCS4Reader::Next() {
   if (fCurrent.CodePoint == UCS4_EOF) return;
   fPrevious = fCurrent;
   fCurrent = fNext;
+  if (fNextInvalid) {
+    fNextInvalid = false;
+    throw EConvertError(u"Invalid byte sequence in input.");
+  }
   ReadAhead();
 }
 
@@ -415,6 +422,7 @@ int TUtilsUCS4Reader::SkipNext(const std::function<bool(uint32_t)>& inSet) {
 void TUtilsUCS4Reader::Reset() {
   SeekTo(fResetPosition);
   fPrevious = fCurrent = fNext = fInitial;
+  fNextInvalid = false;
   if (fCodec) fCodec = fCodec->Fresh();
   ReadAhead();
 }

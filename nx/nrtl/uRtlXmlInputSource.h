@@ -98,6 +98,7 @@ class TUtilsUCS4Reader : public TObject {
   size_t fBufPos = 0;
   Int64 fConsumed = 0;  // bytes taken from the stream behind the skipped mark
   bool fHavePending = false;
+  bool fNextInvalid = false;
   uint32_t fPendingCp = 0, fPendingSize = 0;
 };
 
