@@ -210,6 +210,9 @@ const TOwnInfo& OwnByKind(TOwnKind k) {
   return kOwn[0];
 }
 
+// The look-ahead of a character that could not be decoded: matches nothing.
+constexpr uint32_t kInvalidCodePoint = 0xFFFFFFFFu;
+
 bool IsXmlS(uint32_t c) { return c == 0x20 || c == 0x9 || c == 0xA || c == 0xD; }
 
 }  // namespace
@@ -364,7 +367,7 @@ void TUtilsUCS4Reader::ReadAhead() {
     // source ends there, so a caller that goes on cannot loop.
     fNext.CharCount += 1;
     fNext.Size = 0;
-    fNext.CodePoint = UCS4_EOF;
+    fNext.CodePoint = kInvalidCodePoint;
     fNextInvalid = true;
     return;
   }
@@ -396,6 +399,8 @@ void TUtilsUCS4Reader::Next() {
   fCurrent = fNext;
   if (fNextInvalid) {
     fNextInvalid = false;
+    fCurrent.CodePoint = UCS4_EOF;
+    fNext = fCurrent;
     throw EConvertError(u"Invalid byte sequence in input.");
   }
   ReadAhead();

@@ -117,9 +117,7 @@ TEST(XmlDocTokenizer, InvalidCharacter) {
   TXmlSimpleInputSource src(&in, String(), String(), 4096, String());
   TXmlDocTokenizer t(&src);
   t.Next();
-  EXPECT_EQ(t.TokenValue(), u"ab");
-  EXPECT_EQ(t.ErrorType(), ET_NONE);
-  t.Next();
+  EXPECT_EQ(t.TokenType(), XML_PCDATA_TOKEN);
   EXPECT_EQ(t.ErrorType(), ET_INVALID_CHARACTER);
   t.Next();
   EXPECT_EQ(t.TokenType(), XML_END_OF_SOURCE_TOKEN);
