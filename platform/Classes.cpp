@@ -595,12 +595,6 @@ void TInterfaceList::Put(Integer Index, const TIntfPtr<IInterface>& Item) {
   fList[Index] = Item;
 }
 
-<<<<<<< HEAD
-=======
-// ---------------------------------------------------------------------------
-// TComponent
-
->>>>>>> a13
 TComponent::TComponent(TComponent* aOwner) {
   if (aOwner) aOwner->InsertComponent(this);
 }
