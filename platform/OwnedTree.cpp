@@ -76,7 +76,19 @@ TCustomOwnedNode::~TCustomOwnedNode() {
 }
 
 void TCustomOwnedNode::FreeChildren() {
-  while (!fItems.empty()) TObject::Free(fItems.back());
+  // Bottom-up without recursion, so that deep trees do not exhaust the stack: go
+  // down the last children to a leaf, free it, continue from its parent.
+  TCustomOwnedNode* n = this;
+  for (;;) {
+    if (TCustomOwnedNode* last = n->Last()) {
+      n = last;
+      continue;
+    }
+    if (n == this) break;
+    TCustomOwnedNode* parent = n->fParent;
+    TObject::Free(n);
+    n = parent ? parent : this;
+  }
 }
 
 bool TCustomOwnedNode::HasAsAncestor(const TCustomOwnedNode* node) const {
@@ -111,7 +123,8 @@ void TCustomOwnedNode::CheckSameOwner(const TCustomOwnedNode* node) {
 }
 
 void TCustomOwnedNode::CheckNoCycle(const TCustomOwnedNode* node) {
-  if (node == this || HasAsAncestor(node)) RaiseTreeError(TOwnedTreeError::oteHierarchyRequest);
+  // Only a node with children can be an ancestor; leaves skip the walk up.
+  if (node == this || (node->HasChildren() && HasAsAncestor(node))) RaiseTreeError(TOwnedTreeError::oteHierarchyRequest);
 }
 
 void TCustomOwnedNode::CheckWritable() {

@@ -21,6 +21,3 @@ NX_DECLARE_EXCEPTION(EXPath_Exception, EDomException);
 NX_DECLARE_EXCEPTION(EXPath_Invalid_Expression_Err, EXPath_Exception);
 NX_DECLARE_EXCEPTION(EXPath_Invalid_Function_Call_Err, EXPath_Exception);
 NX_DECLARE_EXCEPTION(EXPath_Type_Err, EXPath_Exception);
-
-// The platform's access-violation error, raised by the DTD model for a missing owner.
-NX_DECLARE_EXCEPTION(EAccessViolation, Exception);

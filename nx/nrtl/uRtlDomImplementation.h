@@ -12,6 +12,20 @@
 #include "nx/nrtl/uRtlDomNodes.h"
 
 class TDomCustomDocument;
+class TDomXPathCustomResult;
+class TDomXPathSyntaxNode;
+class TXPathExpression;
+
+// Asked for an XPath function the engine does not know: (namespace URI, local name,
+// context node, context position, context size, arguments, out value).
+using TDomRequestXPathFunctionResultEvent =
+    std::function<void(const String& namespaceURI, const String& localName, TDomNode* contextNode,
+                       int contextPosition, int contextSize, const std::vector<TDomXPathSyntaxNode*>& arguments,
+                       TDomXPathCustomResult*& value)>;
+// Asked for an XPath variable the expression does not bind: (expression, namespace
+// URI, local name, out value).
+using TDomRequestXPathVariableEvent = std::function<void(TXPathExpression* sender, const String& namespaceURI,
+                                                         const String& localName, TDomXPathCustomResult*& value)>;
 
 // Resolves a resource to a stream with its bytes (nullptr when not found); the
 // caller owns the stream. PublicId and SystemId may be rewritten.
@@ -41,6 +55,12 @@ class TDomImplementation : public TDomBaseComponent {
   // ENot_Found_Err "No resource resolver assigned to DOM implementation." without resolver.
   virtual std::unique_ptr<std::istream> ResolveResourceAsStream(const String& aBaseURI, String& publicId,
                                                                 String& systemId);
+  // The resource as text: decoded by its byte-order mark and declared encoding,
+  // without its text declaration, line ends normalised. Error is ET_NONE, or
+  // ET_EXT_ENTITY_RESOURCE_NOT_FOUND, ET_INVALID_TEXT_DECL (a malformed declaration
+  // or a full XML declaration) or ET_XML_VERSION_NOT_SUPPORTED, with an empty text.
+  virtual void ResolveResourceAsWideString(const String& aBaseURI, String& publicId, String& systemId, String& s,
+                                           TXmlErrorType& error);
 
   TDomAttrModifiedEvent OnAttrModified;
   TDomNotifyNodeEvent OnCharacterDataModified;
@@ -48,6 +68,16 @@ class TDomImplementation : public TDomBaseComponent {
   TDomNotifyNodeEvent OnNodeClearing;
   TDomNotifyNodeEvent OnNodeInserted;
   TDomNotifyNodeEvent OnNodeRemoving;
+  TDomRequestXPathFunctionResultEvent OnRequestXPathFunctionResult;
+  TDomRequestXPathVariableEvent OnRequestXPathVariable;
+
+  // Used by XPath evaluation for functions and variables it does not know itself.
+  virtual void FireRequestXPathFunctionResult(const String& namespaceURI, const String& localName,
+                                              TDomNode* contextNode, int contextPosition, int contextSize,
+                                              const std::vector<TDomXPathSyntaxNode*>& arguments,
+                                              TDomXPathCustomResult*& value);
+  virtual void FireRequestXPathVariable(TXPathExpression* sender, const String& namespaceURI,
+                                        const String& localName, TDomXPathCustomResult*& value);
 
  protected:
   friend class TDomCustomDocument;

@@ -47,9 +47,12 @@ void TDomCustomNode::RaiseTreeError(TOwnedTreeError kind) {
 // TDomNode: construction, values, mutation
 
 TDomNode::TDomNode(TCustomOwnedObject* aOwner)
-    : TDomCustomNode(aOwner),
-      fNodeList(std::make_unique<TDomNodeList>(&Items())),
-      fOwnerDocument(dynamic_cast<TDomCustomDocument*>(aOwner)) {}
+    : TDomCustomNode(aOwner), fOwnerDocument(dynamic_cast<TDomCustomDocument*>(aOwner)) {}
+
+TDomNodeList* TDomNode::ChildNodes() const {
+  if (!fNodeList) fNodeList = std::make_unique<TDomNodeList>(&Items());
+  return fNodeList.get();
+}
 
 TDomNode::~TDomNode() {
   if (fUserData) {
@@ -889,9 +892,16 @@ TDomElement::TDomElement(TQNameParts parts, TCustomOwnedObject* aOwner, const St
 }
 
 void TDomElement::Init(bool namespaceAware) {
-  fAttributeList =
-      std::make_unique<TDomNamedNodeMap>(this, &fAttributeListing, ShowNodeType(ntAttribute_Node), namespaceAware);
+  fDefaultNamespaceAware = namespaceAware;
   SetAllowedChildTypes(0x02FA);
+}
+
+TDomNamedNodeMap* TDomElement::Attributes() const {
+  if (!fAttributeList)
+    fAttributeList = std::make_unique<TDomNamedNodeMap>(const_cast<TDomElement*>(this),
+                                                        const_cast<std::vector<TCustomOwnedNode*>*>(&fAttributeListing),
+                                                        ShowNodeType(ntAttribute_Node), fDefaultNamespaceAware);
+  return fAttributeList.get();
 }
 
 TDomElement* TDomElement::Create(TCustomOwnedObject* aOwner, const String& tagName) {
@@ -910,7 +920,7 @@ TDomElement::~TDomElement() {
   } catch (...) {
   }
   // Attributes that could not be removed at least forget this element.
-  while (!fAttributeListing.empty()) fAttributeList->InternalRemove(static_cast<TDomNode*>(fAttributeListing.back()));
+  while (!fAttributeListing.empty()) Attributes()->InternalRemove(static_cast<TDomNode*>(fAttributeListing.back()));
 }
 
 void TDomElement::RemoveAllAttributes() {
@@ -928,11 +938,11 @@ void TDomElement::NotifyAttrModified(TDomNode* modifiedNode, TDomAttrChange attr
 }
 
 TDomAttr* TDomElement::GetAttributeNode(const String& name) const {
-  return static_cast<TDomAttr*>(fAttributeList->GetNamedItem(name));
+  return static_cast<TDomAttr*>(Attributes()->GetNamedItem(name));
 }
 
 TDomAttr* TDomElement::GetAttributeNodeNS(const String& namespaceURI, const String& localName) const {
-  return static_cast<TDomAttr*>(fAttributeList->GetNamedItemNS(namespaceURI, localName));
+  return static_cast<TDomAttr*>(Attributes()->GetNamedItemNS(namespaceURI, localName));
 }
 
 bool TDomElement::HasAttribute(const String& name) const { return GetAttributeNode(name) != nullptr; }
@@ -984,7 +994,7 @@ TDomAttr* TDomElement::SetAttribute(const String& name, const String& value) {
   }
   TDomAttr* a = TDomAttr::Create(owner, name, true);
   a->SetNodeValue(value);
-  fAttributeList->InternalAdd(a);
+  Attributes()->InternalAdd(a);
   NotifyAttrModified(this, AC_ADDITION, a);
   return a;
 }
@@ -1008,27 +1018,27 @@ TDomAttr* TDomElement::SetAttributeNS(const String& namespaceURI, const String& 
   }
   TDomAttr* a = TDomAttr::CreateNS(owner, namespaceURI, qualifiedName, true);
   a->SetNodeValue(value);
-  fAttributeList->InternalAdd(a);
+  Attributes()->InternalAdd(a);
   NotifyAttrModified(this, AC_ADDITION, a);
   return a;
 }
 
 TDomAttr* TDomElement::SetAttributeNode(TDomAttr* newAttr) {
   bool hadOwner = newAttr && newAttr->OwnerElement();
-  auto* replaced = static_cast<TDomAttr*>(fAttributeList->SetNamedItem(newAttr));
+  auto* replaced = static_cast<TDomAttr*>(Attributes()->SetNamedItem(newAttr));
   if (!hadOwner) NotifyAttrModified(this, AC_ADDITION, newAttr);
   return replaced;
 }
 
 TDomAttr* TDomElement::SetAttributeNodeNS(TDomAttr* newAttr) {
   bool hadOwner = newAttr && newAttr->OwnerElement();
-  auto* replaced = static_cast<TDomAttr*>(fAttributeList->SetNamedItemNS(newAttr));
+  auto* replaced = static_cast<TDomAttr*>(Attributes()->SetNamedItemNS(newAttr));
   if (!hadOwner) NotifyAttrModified(this, AC_ADDITION, newAttr);
   return replaced;
 }
 
 TDomAttr* TDomElement::RemoveAttributeNode(TDomAttr* oldAttr) {
-  fAttributeList->RemoveItem(oldAttr);
+  Attributes()->RemoveItem(oldAttr);
   NotifyAttrModified(this, AC_REMOVAL, oldAttr);
   return oldAttr;
 }

@@ -45,7 +45,8 @@ class TDomNode : public TDomCustomNode {
   virtual String NodeValue() const;
   virtual TDomNodeType NodeType() const { return ntUnknown; }
   TDomNode* ParentNode() const { return static_cast<TDomNode*>(Parent()); }
-  TDomNodeList* ChildNodes() const { return fNodeList.get(); }
+  // The live child list; made on first use.
+  TDomNodeList* ChildNodes() const;
   TDomNode* FirstChild() const { return static_cast<TDomNode*>(First()); }
   TDomNode* LastChild() const { return static_cast<TDomNode*>(Last()); }
   virtual TDomNode* PreviousSibling() const { return static_cast<TDomNode*>(Previous()); }
@@ -141,7 +142,7 @@ class TDomNode : public TDomCustomNode {
     TDomUserDataEvent handler;
   };
   bool fIsNamespaceNode = false;
-  std::unique_ptr<TDomNodeList> fNodeList;
+  mutable std::unique_ptr<TDomNodeList> fNodeList;
   mutable std::vector<String> fNodeValues;
   mutable String fNodeValue;
   TDomCustomDocument* fOwnerDocument = nullptr;
@@ -252,6 +253,7 @@ class TDomCharacterData : public TDomNode {
 class TDomText : public TDomCharacterData {
  public:
   explicit TDomText(TCustomOwnedObject* aOwner);
+  static TDomText* Create(TCustomOwnedObject* aOwner) { return NxCreate<TDomText>(aOwner); }
   String NodeName() const override { return u"#text"; }
   TDomNodeType NodeType() const override { return ntText_Node; }
   bool CharRefGenerated() const { return fCharRefGenerated; }
@@ -269,6 +271,7 @@ class TDomText : public TDomCharacterData {
 class TDomCDATASection : public TDomText {
  public:
   explicit TDomCDATASection(TCustomOwnedObject* aOwner) : TDomText(aOwner) {}
+  static TDomCDATASection* Create(TCustomOwnedObject* aOwner) { return NxCreate<TDomCDATASection>(aOwner); }
   String NodeName() const override { return u"#cdata-section"; }
   TDomNodeType NodeType() const override { return ntCDATA_Section_Node; }
 
@@ -279,6 +282,7 @@ class TDomCDATASection : public TDomText {
 class TDomComment : public TDomCharacterData {
  public:
   explicit TDomComment(TCustomOwnedObject* aOwner) : TDomCharacterData(aOwner) {}
+  static TDomComment* Create(TCustomOwnedObject* aOwner) { return NxCreate<TDomComment>(aOwner); }
   String NodeName() const override { return u"#comment"; }
   TDomNodeType NodeType() const override { return ntComment_Node; }
 };
@@ -352,7 +356,8 @@ class TDomElement : public TDomNode {
   String NamespaceURI() const override { return fNamespaceURI; }
   String Prefix() const override { return fPrefix; }
   TDomNodeType NodeType() const override { return ntElement_Node; }
-  TDomNamedNodeMap* Attributes() const override { return fAttributeList.get(); }
+  // The attribute map; made on first use.
+  TDomNamedNodeMap* Attributes() const override;
   void SetNodeValue(const String&) override {}
   void SetPrefix(const String& value) override;
   String LookupNamespaceURI(const String& prefix) const override;
@@ -389,7 +394,8 @@ class TDomElement : public TDomNode {
   void RemoveAllAttributes();
 
   std::vector<TCustomOwnedNode*> fAttributeListing;
-  std::unique_ptr<TDomNamedNodeMap> fAttributeList;
+  mutable std::unique_ptr<TDomNamedNodeMap> fAttributeList;
+  bool fDefaultNamespaceAware = false;
   std::vector<std::unique_ptr<TDomElementsNodeListNS>> fCreatedElementsNodeListNSs;
   std::vector<std::unique_ptr<TDomElementsNodeList>> fCreatedElementsNodeLists;
   String fLocalName;
@@ -405,6 +411,9 @@ class TDomProcessingInstruction : public TDomNode {
  public:
   // The target must be an XML Name other than "xml" in any letter case.
   TDomProcessingInstruction(TCustomOwnedObject* aOwner, const String& targ);
+  static TDomProcessingInstruction* Create(TCustomOwnedObject* aOwner, const String& targ) {
+    return NxCreate<TDomProcessingInstruction>(aOwner, targ);
+  }
   String Target() const { return fTarget; }
   String NodeName() const override { return fTarget; }
   String ExpandedName() const override { return fTarget; }
@@ -423,6 +432,10 @@ class TDomDocumentTypeDecl : public TDomNode {
  public:
   TDomDocumentTypeDecl(TCustomOwnedObject* aOwner, const String& doctypeName, const String& pubId,
                        const String& sysId, const String& intSubset);
+  static TDomDocumentTypeDecl* Create(TCustomOwnedObject* aOwner, const String& doctypeName, const String& pubId,
+                                      const String& sysId, const String& intSubset) {
+    return NxCreate<TDomDocumentTypeDecl>(aOwner, doctypeName, pubId, sysId, intSubset);
+  }
   String NodeName() const override { return fNodeName; }
   TDomNodeType NodeType() const override { return ntDocument_Type_Decl_Node; }
   void SetNodeValue(const String&) override {}
@@ -449,6 +462,9 @@ class TDomEntityReference : public TDomNode {
  public:
   // The name must be an XML Name; the node is read-only.
   TDomEntityReference(TCustomOwnedObject* aOwner, const String& name);
+  static TDomEntityReference* Create(TCustomOwnedObject* aOwner, const String& name) {
+    return NxCreate<TDomEntityReference>(aOwner, name);
+  }
   String NodeName() const override { return fNodeName; }
   TDomNodeType NodeType() const override { return ntEntity_Reference_Node; }
   void SetNodeValue(const String&) override {}
@@ -460,6 +476,7 @@ class TDomEntityReference : public TDomNode {
 class TDomDocumentFragment : public TDomNode {
  public:
   explicit TDomDocumentFragment(TCustomOwnedObject* aOwner);
+  static TDomDocumentFragment* Create(TCustomOwnedObject* aOwner) { return NxCreate<TDomDocumentFragment>(aOwner); }
   String NodeName() const override { return u"#document-fragment"; }
   TDomNodeType NodeType() const override { return ntDocument_Fragment_Node; }
   int AbsoluteIndex() const override { return -1; }
@@ -473,6 +490,10 @@ class TDomXPathNamespace : public TDomNode {
  public:
   TDomXPathNamespace(TCustomOwnedObject* aOwnerSet, TDomElement* aOwnerElement, const String& aNamespaceUri,
                      const String& aPrefix);
+  static TDomXPathNamespace* Create(TCustomOwnedObject* aOwnerSet, TDomElement* aOwnerElement,
+                                    const String& aNamespaceUri, const String& aPrefix) {
+    return NxCreate<TDomXPathNamespace>(aOwnerSet, aOwnerElement, aNamespaceUri, aPrefix);
+  }
   String NodeName() const override { return u"#namespace"; }
   TDomNodeType NodeType() const override { return ntXPath_Namespace_Node; }
   TDomCustomDocument* OwnerDocument() const override;

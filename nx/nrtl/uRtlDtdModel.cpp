@@ -381,10 +381,20 @@ bool TDtdEntityDecl::CheckNoRecursionAgainst(const std::vector<String>* ancestor
   return true;
 }
 
+namespace {
+const String& CheckNotation(const String& name, const String& publicId, const String& systemId) {
+  if (!IsXmlName(name) || !IsXmlPubidChars(publicId) || !IsXmlSystemLiteral(systemId))
+    throw EInvalid_Character_Err(kInvalidCharacter);
+  return name;
+}
+}  // namespace
+
 TDtdNotationDecl::TDtdNotationDecl(TDtdModel* aOwner, const String& aName, const String& aPublicId,
                                    const String& aSystemId, TDtdOrigin aOrigin)
-    : TDtdObject(aOwner, CheckName(aName)), fOrigin(aOrigin), fPublicId(aPublicId), fSystemId(aSystemId) {
-  if (!IsXmlPubidChars(aPublicId) || !IsXmlSystemLiteral(aSystemId)) throw EInvalid_Character_Err(kInvalidCharacter);
+    : TDtdObject(aOwner, CheckNotation(aName, aPublicId, aSystemId)),
+      fOrigin(aOrigin),
+      fPublicId(aPublicId),
+      fSystemId(aSystemId) {
   fObjectType = DTD_NOTATION_DECLARATION;
 }
 

@@ -304,4 +304,45 @@ TEST_F(Documents, DeclarationValues) {
   EXPECT_EQ(doc->BaseUri(), u"urn:isbn:123");
 }
 
+TEST(DocumentMemory, LargeTreesBuildAndFreeCleanly) {
+  TDomImplementation impl;
+  auto* d = new TDomDocument(&impl);
+  TDomElement* root = TDomElement::Create(d, u"table");
+  d->AppendChild(root);
+  for (int r = 0; r < 2000; ++r) {
+    TDomElement* row = TDomElement::Create(d, u"row");
+    root->AppendChild(row);
+    row->SetAttribute(u"n", IntToStr(r));
+    for (int c = 0; c < 24; ++c) {
+      TDomElement* cell = TDomElement::Create(d, u"cell");
+      row->AppendChild(cell);
+      auto* t = NxCreate<TDomText>(d);
+      t->AppendData(u"v");
+      cell->AppendChild(t);
+    }
+  }
+  EXPECT_EQ(d->OwnedCount(), 1 + 2000 * 50);
+  EXPECT_EQ(d->GetElementsByTagName(u"cell")->Length(), 48000);
+  delete d;
+  EXPECT_EQ(impl.Documents()->Length(), 0);
+
+  // a deep chain freed through its top element, and one freed with its document
+  auto* deep = new TDomDocumentNS(&impl);
+  for (int pass = 0; pass < 2; ++pass) {
+    TDomElement* top = TDomElement::CreateNS(deep, u"", u"top");
+    TDomElement* e = top;
+    for (int i = 0; i < 100000; ++i) {
+      TDomElement* c = TDomElement::CreateNS(deep, u"", u"c");
+      e->AppendChild(c);
+      e = c;
+    }
+    EXPECT_EQ(deep->OwnedCount(), 100001);
+    if (pass == 0) {
+      TObject::Free(top);
+      EXPECT_EQ(deep->OwnedCount(), 0);
+    }
+  }
+  delete deep;
+}
+
 }  // namespace

@@ -96,7 +96,9 @@ TEST(DtdModel, ContentModelMatcher) {
     bool nd = true;
     EXPECT_EQ(top->Match(names, index, nd), c.match);
     EXPECT_EQ(nd, c.nonDeterministic);
-    if (c.match) EXPECT_EQ(index, c.index);
+    if (c.match) {
+      EXPECT_EQ(index, c.index);
+    }
   }
 }
 

@@ -25,13 +25,13 @@ TEST(XmlRules, NameTests) {
       {u"-a", false, false, false},
       {String(u"a") + char16_t(0xD800) + char16_t(0xDC00), true, true, true},
       {String(u"a") + char16_t(0xD800), false, true, false},   // unpaired high surrogate
-      {String(1, char16_t(0xDC00)), false, false, false},        // lone low surrogate: no name, and no name start
+      {String(1, char16_t(0xDC00)), false, true, false},  // lone low surrogate: no Name, but NCNames test units alone
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(StringToUtf8(c.s));
     EXPECT_EQ(IsXmlName(c.s), c.name);
     EXPECT_EQ(IsXmlPITarget(c.s), c.piTarget);
-    if (c.s.size() != 1 || c.s[0] != 0xDC00) EXPECT_EQ(IsXmlNCName(c.s), c.ncname);
+    EXPECT_EQ(IsXmlNCName(c.s), c.ncname);
   }
   EXPECT_TRUE(IsXmlDefaultNamespaceDeclName(u"xmlns"));
   EXPECT_TRUE(IsXmlPrefixedNamespaceDeclName(u"xmlns:p"));
