@@ -199,7 +199,9 @@ void TXmlDtdDetailPETokenizer::Next() {
         try {
           String resolvedSys = ResolveRelativeUriOrSelf(Top()->Uri(), sysId);
           TLevel level;
-          level.source = std::make_unique<TXmlSimpleInputSource>(text, pubId, resolvedSys, fBufSize, 0, 0, 0, 0, 0);
+          // A replacement text is read in one go: no buffer larger than its bytes.
+          Integer bufSize = static_cast<Integer>(std::min<size_t>(static_cast<size_t>(fBufSize), text.size() * 2));
+          level.source = std::make_unique<TXmlSimpleInputSource>(text, pubId, resolvedSys, bufSize, 0, 0, 0, 0, 0);
           level.tokenizer = std::make_unique<TXmlDtdDetailTokenizer>(level.source.get(), !fIsInMarkup);
           level.name = name;
           fLevels.push_back(std::move(level));

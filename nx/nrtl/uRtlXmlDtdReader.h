@@ -17,7 +17,7 @@
 #include "nx/nrtl/uRtlXmlReaders.h"
 
 constexpr int XML_MAX_ENTITY_DEPTH = 64;
-constexpr int XML_MAX_ENTITY_EXPANSIONS = 20000;
+constexpr int XML_MAX_ENTITY_EXPANSIONS = 10000;
 constexpr size_t XML_MAX_ENTITY_EXPANDED_CHARS = 8u * 1024u * 1024u;
 extern const char16_t* const XML_ENTITY_LIMIT_CLUE;
 

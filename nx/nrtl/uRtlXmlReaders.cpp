@@ -39,33 +39,14 @@ void TXmlCustomReader::ResolveResource(const String& BaseURI, const String& Publ
   Error = ET_EXT_ENTITY_RESOURCE_NOT_FOUND;
   if (!fDOMImpl) return;
   String pub = PublicId, sys = SystemId;
-  std::unique_ptr<std::istream> stream;
   try {
-    stream = fDOMImpl->ResolveResourceAsStream(BaseURI, pub, sys);
+    fDOMImpl->ResolveResourceAsWideString(BaseURI, pub, sys, S, Error);
   } catch (const Exception&) {
-    return;
+    // No resolver, or bytes that do not decode: the resource cannot be had.
+    S.clear();
+    Error = ET_EXT_ENTITY_RESOURCE_NOT_FOUND;
   }
-  if (!stream) return;
-  try {
-    TXmlInputSource src(stream.get(), pub, ResolveRelativeUriOrSelf(BaseURI, sys), 4096, String(), true);
-    if (src.HasMalformedDecl() || src.DeclType() == DT_XML_DECLARATION) {
-      Error = ET_INVALID_TEXT_DECL;
-      return;
-    }
-    if (!IsXmlVersion1(src.XmlVersion())) {
-      Error = ET_XML_VERSION_NOT_SUPPORTED;
-      return;
-    }
-    String text;
-    for (;;) {
-      src.Next();
-      if (src.CurrentChar() == UCS4_EOF) break;
-      AppendCodePoint(text, src.CurrentChar());
-      if (text.size() > XML_MAX_EXTERNAL_RESOURCE_CHARS) return;
-    }
-    S = std::move(text);
-    Error = ET_NONE;
-  } catch (const Exception&) {
+  if (S.size() > XML_MAX_EXTERNAL_RESOURCE_CHARS) {
     S.clear();
     Error = ET_EXT_ENTITY_RESOURCE_NOT_FOUND;
   }

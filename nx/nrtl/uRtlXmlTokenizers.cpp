@@ -40,6 +40,17 @@ TXmlCustomTokenizer::TXmlCustomTokenizer(std::unique_ptr<TXmlSimpleInputSource> 
 
 TXmlCustomTokenizer::~TXmlCustomTokenizer() = default;
 
+void TXmlCustomTokenizer::GuardedStep() {
+  fTokenValue.clear();
+  Fail(ET_NONE);
+  try {
+    Step();
+  } catch (const EConvertError&) {
+    fTokenEnd = fInputSource->CurrentCharInfo();
+    fErrorType = ET_INVALID_CHARACTER;
+  }
+}
+
 void TXmlCustomTokenizer::ScanComment() {
   const auto& src = *fInputSource;
   Advance();
@@ -89,14 +100,7 @@ TXmlDocTokenizer::TXmlDocTokenizer(TXmlSimpleInputSource* InputSource) : TXmlCus
 
 void TXmlDocTokenizer::Next() {
   if (fTokenType == XML_END_OF_SOURCE_TOKEN) return;
-  fTokenValue.clear();
-  Fail(ET_NONE);
-  try {
-    Step();
-  } catch (const EConvertError&) {
-    fTokenEnd = fInputSource->CurrentCharInfo();
-    fErrorType = ET_INVALID_CHARACTER;
-  }
+  GuardedStep();
 }
 
 void TXmlDocTokenizer::Step() {
@@ -452,14 +456,7 @@ void TXmlDoctypeDeclTokenizer::IntSubset() {
 }
 
 void TXmlDoctypeDeclTokenizer::Next() {
-  fTokenValue.clear();
-  Fail(ET_NONE);
-  try {
-    Step();
-  } catch (const EConvertError&) {
-    fTokenEnd = fInputSource->CurrentCharInfo();
-    fErrorType = ET_INVALID_CHARACTER;
-  }
+  GuardedStep();
 }
 
 void TXmlDoctypeDeclTokenizer::Step() {
@@ -555,14 +552,7 @@ bool IsDtdDelimiter(uint32_t c, bool withQuestionMark) {
 
 void TXmlDtdDetailTokenizer::Next() {
   if (fTokenType == DTD_DETAIL_END_OF_SOURCE_TOKEN) return;
-  fTokenValue.clear();
-  Fail(ET_NONE);
-  try {
-    Step();
-  } catch (const EConvertError&) {
-    fTokenEnd = fInputSource->CurrentCharInfo();
-    fErrorType = ET_INVALID_CHARACTER;
-  }
+  GuardedStep();
 }
 
 void TXmlDtdDetailTokenizer::Step() {

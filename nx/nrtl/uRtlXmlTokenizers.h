@@ -48,6 +48,9 @@ class TXmlCustomTokenizer : public TInterfaced<TUtilsNoRefCount, IDomLocator> {
   }
   // After "<!" with "-" ahead: the comment up to "-->".
   void ScanComment();
+  // Reads one token; a character that cannot be decoded gives ET_INVALID_CHARACTER.
+  void GuardedStep();
+  virtual void Step() = 0;
 
   std::unique_ptr<TXmlSimpleInputSource> fOwnedSource;
   String fClue;
@@ -70,7 +73,7 @@ class TXmlDocTokenizer : public TXmlCustomTokenizer {
   void Next() override;
 
  private:
-  void Step();
+  void Step() override;
   void ScanDoctype();
   TXmlDocTokenType fTokenType = XML_START_OF_SOURCE_TOKEN;
 };
@@ -90,7 +93,7 @@ class TXmlDoctypeDeclTokenizer : public TXmlCustomTokenizer {
   void Next() override;
 
  private:
-  void Step();
+  void Step() override;
   void SkipS();
   bool Literal(TXmlDoctypeDeclTokenType type);
   void IntSubset();
@@ -116,7 +119,7 @@ class TXmlDtdDetailTokenizer : public TXmlCustomTokenizer {
   void NextEndOfIgnoredCondSect();
 
  private:
-  void Step();
+  void Step() override;
   bool fIsPERefInDeclSep;
   bool fInPI = false;
   TXmlDtdDetailTokenType fTokenType = DTD_DETAIL_START_OF_SOURCE_TOKEN;
