@@ -1,5 +1,8 @@
 #include "base/lib/vur/uVURConsts.h"
 
+#include "nx/zud/iLocalization.h"
+#include "platform/SysUtils.h"
+
 const char16_t* const cDriverName = u"TarvoBanka";
 
 const std::array<const char16_t*, 4> cSEPAPaymentOrderModes = {
@@ -29,4 +32,14 @@ bool CFxHBDriverCommon::LocalPaymentAccordingDriver(TNxPaymentOrderType paymentT
     case potForeign: isLocal = false; return false;
     default: return true;
   }
+}
+
+bool CFxHBDriverCommon::IsDriverUsedInHomeLand() {
+  switch (CFxLocalization::Kind()) {
+    case CFxLocalization::lkCzech: return VURCountry() == hcCzech;
+    case CFxLocalization::lkSlovak: return VURCountry() == hcSlovak;
+    case CFxLocalization::lkSwitzer: return VURCountry() == hcSwitzer;
+  }
+  NX_ASSERT(false, CFxLocalization::UnknownLocalizationMessage());
+  return false;
 }

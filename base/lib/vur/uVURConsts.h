@@ -27,6 +27,8 @@ class CFxHBDriverCommon {
   static TNxVURCountry VURCountry() { return hcSlovak; }
   // The banks of the driver's country, kept for the module's life.
   static const TNxVURBankArray& CountryBanks();
+  // Whether the build's national localization is the driver's country.
+  static bool IsDriverUsedInHomeLand();
   // For potLocal/potForeign: sets isLocal and returns false (the type decided).
   // For potAutomatic: returns true (the caller decides) and leaves isLocal alone.
   static bool LocalPaymentAccordingDriver(TNxPaymentOrderType paymentType, bool& isLocal);
