@@ -4,7 +4,10 @@
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uMixFunc.h"
 #include "base/lib/vur/uVURConsts.h"
+#include "base/lib/vur/uMixFuncVUR.h"
 #include "base/lib/vur/uVURFunc.h"
+#include "base/lib/vur/uVURObj.h"
+#include "base/lib/Core/uXML.h"
 #include "nx/zud/iDateTime.h"
 #include "nx/zud/iZUDEncodings.h"
 #include "nx/zud/iZUDStrings.h"
@@ -34,52 +37,6 @@ namespace {
 
 const char16_t* const kSEPACountries =
     u"BE|EE|FI|FR|IE|IT|CY|LT|LV|LU|MT|DE|NL|PT|AT|GR|SK|SI|ES|MC|AD|GB|BG|HR|HU|IS|DK|CZ|LI|NO|PL|RO|SM|SE|CH";
-
-// Code pages of the file character sets, by the ordinal stored in the settings
-// (WINDOWS_1250, UTF_8, ISO_8859_2, CP_852, CP_895, UTF_16).
-constexpr Integer kVUREncodingCodePages[] = {0, 65001, 28592, 852, 895, 1200};
-constexpr Integer kVURUtf16 = 5;
-
-Integer VUREncodingCodePage(Integer aOrdinal) {
-  if (aOrdinal < 0 || aOrdinal >= static_cast<Integer>(std::size(kVUREncodingCodePages)))
-    throw EConvertError(Format(u"Neznáme kódovanie súboru: %d", {aOrdinal}));
-  return kVUREncodingCodePages[aOrdinal];
-}
-
-// The payment file's character set chosen by the settings.
-Integer PaymentOrderEncoding(const TNxParameters& aParams) {
-  Integer result = 0;
-  if (aParams.ParamExist(vur_keys::SEPACheckEncoding)) {
-    result = 1;
-    if (aParams.ParamExist(vur_keys::SEPAOrderEncoding))
-      return aParams.ParamAsInteger(vur_keys::SEPAOrderEncoding, result);
-  }
-  if (aParams.ParamExist(vur_keys::SupportEncoding) && aParams.ParamAsBoolean(vur_keys::SupportEncoding, false) &&
-      aParams.ParamExist(vur_keys::ExportEncoding))
-    result = aParams.ParamAsInteger(vur_keys::ExportEncoding, result);
-  return result;
-}
-
-// The statement file's character set chosen by the settings.
-Integer BankStatementEncoding(const TNxParameters& aParams, Integer aDefault) {
-  if (aParams.ParamExist(vur_keys::SupportEncoding) && aParams.ParamExist(vur_keys::ImportEncoding) &&
-      aParams.ParamAsBoolean(vur_keys::SupportEncoding, false))
-    return aParams.ParamAsInteger(vur_keys::ImportEncoding, aDefault);
-  return aDefault;
-}
-
-// The fixed statement file of the settings, when it is switched on and exists.
-bool DefaultImportFileName(const TNxParameters& aParams, const String& aFolderParam, String& aFileName) {
-  if (!aParams.ParamExist(vur_keys::SupportDefaultImportFileName) ||
-      !aParams.ParamExist(vur_keys::DefaultImportFileName) || !aParams.ParamExist(aFolderParam) ||
-      !aParams.ParamAsBoolean(vur_keys::SupportDefaultImportFileName, false))
-    return false;
-  aFileName = NormalizeDirName(aParams.ParamAsString(aFolderParam, String())) +
-              Trim(aParams.ParamAsString(vur_keys::DefaultImportFileName, String()));
-  if (FileExists(aFileName)) return true;
-  aFileName.clear();
-  return false;
-}
 
 void SetStringParam(TNxParameters& aParams, const String& aName, const String& aValue) {
   aParams.GetOrCreateParam(dtString, aName)->SetAsString(aValue);
@@ -136,11 +93,7 @@ void TNxVURDriver::SetExtraProperty(const String& aName, const String& aValue) {
 // ---------------------------------------------------------------------------
 // Reporting
 
-void TNxVURDriver::AddErrorMessage(const String& aText) {
-  TNxParameter* param = fParams->GetOrCreateParam(dtString, vur_keys::ErrorMessageNV);
-  String old = param->GetAsString();
-  param->SetAsString(ZUDString::IsBlank(old) ? aText : old + u"\r\n" + aText);
-}
+void TNxVURDriver::AddErrorMessage(const String& aText) { AddErrorMessageNV(fParams.get(), aText); }
 
 void TNxVURDriver::SetResultStateFailed() { SetStringParam(*fParams, vur_keys::ResultState, u"N"); }
 
@@ -202,21 +155,16 @@ String TNxVURDriver::ReadStatementFile(const String& aFileName) {
   TFileStream stream(aFileName, fmOpenRead | fmShareExclusive);
   TBytes bytes(static_cast<size_t>(stream.Size()));
   if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
-  Integer encoding = BankStatementEncoding(*fParams, 0);
-  if (encoding != kVURUtf16) bytes = ZUDEncoding::Convert(bytes, VUREncodingCodePage(encoding), 1200);
+  bytes = CFxVUREncoding::BankStatementConvertCharSet(bytes, fParams.get(), vurWINDOWS_1250);
   String text(bytes.size() / 2, u'\0');
   if (!text.empty()) std::memcpy(text.data(), bytes.data(), text.size() * 2);
   return text;
 }
 
 TBytes TNxVURDriver::ConvertPaymentOrderContent(const String& aContent) {
-  Integer encoding = PaymentOrderEncoding(*fParams);
-  if (encoding == kVURUtf16) {
-    TBytes bytes(aContent.size() * 2);
-    if (!bytes.empty()) std::memcpy(bytes.data(), aContent.data(), bytes.size());
-    return bytes;
-  }
-  return ZUDEncoding::Convert(aContent, VUREncodingCodePage(encoding));
+  TBytes bytes(aContent.size() * 2);
+  if (!bytes.empty()) std::memcpy(bytes.data(), aContent.data(), bytes.size());
+  return CFxVUREncoding::PaymentOrderConvertCharSet(bytes, fParams.get());
 }
 
 bool TNxVURDriver::ConfirmOverwrite(const String& aFileName) {
@@ -330,7 +278,7 @@ bool TNxVURDriver::PrepareStatementText(String& aText, bool& aSkipParsing) {
 
   if (!CheckImportDirectory(GetImportPath())) return false;
   String fileName;
-  if (!DefaultImportFileName(*fParams, vur_keys::ImportPath, fileName)) {
+  if (!CFxVURUtil::ExistsDefaultImportFileName(fParams.get(), vur_keys::ImportPath, fileName)) {
     if (IsRunVisual())
       fileName = ChooseFile(SVURChooseStatement, u"*." + GetImportFileExt());
     else if (!extractedFile.empty())
@@ -349,13 +297,35 @@ bool TNxVURDriver::PrepareStatementText(String& aText, bool& aSkipParsing) {
 // ---------------------------------------------------------------------------
 // The parts that work on the payment-order and statement objects and their XML.
 
-#if __has_include("base/lib/vur/uVURObj.h")
-#include "base/lib/vur/uVURObj.h"
+namespace {
+
+// The payment order and the statement move through the XML document with the objects'
+// own LoadFromXML and SaveToXML.
+template <class TOrder>
+void LoadOrderFromXML(TOrder& aOrder, INxXMLDOMDocument& aDocument) {
+  if constexpr (requires { aOrder.LoadFromXML(&aDocument); })
+    aOrder.LoadFromXML(&aDocument);
+  else if constexpr (requires { aOrder.LoadFromXML(aDocument); })
+    aOrder.LoadFromXML(aDocument);
+  else
+    throw ENotImplemented(u"Payment orders cannot be read from XML in this build");
+}
+
+template <class TStatement>
+void SaveStatementToXML(TStatement& aStatement, INxXMLDOMDocument& aDocument) {
+  if constexpr (requires { aStatement.SaveToXML(&aDocument); })
+    aStatement.SaveToXML(&aDocument);
+  else if constexpr (requires { aStatement.SaveToXML(aDocument); })
+    aStatement.SaveToXML(aDocument);
+  else
+    throw ENotImplemented(u"Bank statements cannot be written as XML in this build");
+}
+
+}  // namespace
 
 bool TNxVURDriver::IsLocalPayment(const TNxVURPaymentOrderRow& aRow) {
   bool isLocal = false;
-  if (!CFxHBDriverCommon::LocalPaymentAccordingDriver(static_cast<TNxPaymentOrderType>(aRow.PaymentType()), isLocal))
-    return isLocal;
+  if (!CFxHBDriverCommon::LocalPaymentAccordingDriver(aRow.PaymentType(), isLocal)) return isLocal;
   return SameText(aRow.Owner()->BankAccount()->BankCountryCode(), aRow.TargetBankAccount()->BankCountryCode());
 }
 
@@ -369,20 +339,20 @@ bool TNxVURDriver::IsNotEUR(const TNxVURPaymentOrderRow& aRow) { return aRow.Cur
 
 bool TNxVURDriver::SendPaymentOrder(INxXMLDOMDocument& aDocument) {
   SetStringParam(*fParams, vur_keys::ErrorMessageNV, String());
-  std::unique_ptr<TNxVURPaymentOrder> order(NxCreate<TNxVURPaymentOrder>());
-  order->LoadFromXML(&aDocument);
-  if (!CheckPaymentOrder(*order)) return false;
+  TNxVURPaymentOrder order;
+  LoadOrderFromXML(order, aDocument);
+  if (!CheckPaymentOrder(order)) return false;
   fExportFileCount = 0;
-  ExportPaymentOrder(*order);
+  ExportPaymentOrder(order);
   return fExportFileCount > 0;
 }
 
 bool TNxVURDriver::ParseAndWriteStatement(const String& aText,
                                           const std::function<void(TNxVURBankStatement&)>& aWrite) {
   try {
-    std::unique_ptr<TNxVURBankStatement> statement(NxCreate<TNxVURBankStatement>());
-    ParseStatement(aText, *statement);
-    aWrite(*statement);
+    TNxVURBankStatement statement;
+    ParseStatement(aText, statement);
+    aWrite(statement);
     return true;
   } catch (const Exception& e) {
     ReportFailure(Format(SVURStatementFailed, {e.Message()}), true);
@@ -395,29 +365,6 @@ bool TNxVURDriver::ReceiveBankStatement(INxXMLDOMDocument& aDocument) {
   bool skipParsing = false;
   if (!PrepareStatementText(text, skipParsing)) return false;
   if (skipParsing) return true;
-  return ParseAndWriteStatement(text, [&](TNxVURBankStatement& aStatement) { aStatement.SaveToXML(&aDocument); });
+  return ParseAndWriteStatement(text,
+                                [&](TNxVURBankStatement& aStatement) { SaveStatementToXML(aStatement, aDocument); });
 }
-
-#else
-
-namespace {
-[[noreturn]] void DocumentsMissing() {
-  throw ENotImplemented(u"Payment orders and bank statements are not available in this build");
-}
-}  // namespace
-
-bool TNxVURDriver::IsLocalPayment(const TNxVURPaymentOrderRow&) { DocumentsMissing(); }
-bool TNxVURDriver::IsSEPACountry(const TNxVURPaymentOrderRow&) { DocumentsMissing(); }
-bool TNxVURDriver::IsNotEUR(const TNxVURPaymentOrderRow&) { DocumentsMissing(); }
-bool TNxVURDriver::SendPaymentOrder(INxXMLDOMDocument&) { DocumentsMissing(); }
-bool TNxVURDriver::ParseAndWriteStatement(const String&, const std::function<void(TNxVURBankStatement&)>&) {
-  DocumentsMissing();
-}
-bool TNxVURDriver::ReceiveBankStatement(INxXMLDOMDocument&) {
-  String text;
-  bool skipParsing = false;
-  if (!PrepareStatementText(text, skipParsing)) return false;
-  DocumentsMissing();
-}
-
-#endif

@@ -3,6 +3,7 @@
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 #include "nx/zud/NRLMemoryStream.h"
 #include "nx/zud/iNRLPCharBuffers.h"
+#include "base/lib/Core/uXML.h"
 #include "platform/DialogServices.h"
 
 #include <cstring>
@@ -54,12 +55,6 @@ std::unique_ptr<TNRLMemoryStream> PropertiesBlob() {
 // ---------------------------------------------------------------------------
 // The documents of the two roads.
 
-#if __has_include("base/lib/vur/uVURObj.h")
-#include "base/lib/vur/uVURObj.h"
-#define NX_TARVO_DOCUMENTS 1
-#else
-#define NX_TARVO_DOCUMENTS 0
-#endif
 
 extern "C" {
 
@@ -138,13 +133,9 @@ int32_t SendPaymentOrder(const void* Data, int32_t Size) {
     TNxTarvoBankaDriver& driver = Driver();
     try {
       TBytes bytes = CopyIn(Data, Size);
-#if NX_TARVO_DOCUMENTS
       TIntfPtr<INxXMLDOMDocument> document = NewXMLDOMDocument();
       document->LoadFromBytes(bytes, true);
       return driver.SendPaymentOrder(*document) ? 1 : 0;
-#else
-      throw ENotImplemented(u"Payment orders are not available in this build");
-#endif
     } catch (const EAbort&) {
       return 0;
     } catch (const Exception& e) {
@@ -162,7 +153,6 @@ int32_t SendPaymentOrder(const void* Data, int32_t Size) {
 
 int32_t ReceiveBankStatement() {
   return Guarded([]() -> int32_t {
-#if NX_TARVO_DOCUMENTS
     TNxTarvoBankaDriver& driver = Driver();
     TIntfPtr<INxXMLDOMDocument> document = NewXMLDOMDocument();
     document->CreateEmpty(u"WEXO-QV-BankStatement", String());
@@ -173,12 +163,6 @@ int32_t ReceiveBankStatement() {
     received.SetSize(0);
     received.WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
     return static_cast<int32_t>(received.Size());
-#else
-    String text;
-    bool skipParsing = false;
-    if (!Driver().PrepareStatementText(text, skipParsing)) return 0;
-    throw ENotImplemented(u"Bank statements are not available in this build");
-#endif
   });
 }
 

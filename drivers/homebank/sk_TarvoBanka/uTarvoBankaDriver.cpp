@@ -1,6 +1,7 @@
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 
 #include "base/lib/vur/uVURConsts.h"
+#include "base/lib/vur/uVURObj.h"
 #include "platform/DateUtils.h"
 #include "platform/DialogServices.h"
 #include "platform/Files.h"
@@ -112,12 +113,10 @@ void FreeTarvoBankaDriver() {
 // ---------------------------------------------------------------------------
 // The parts that work on the payment-order and statement objects.
 
-#if __has_include("base/lib/vur/uVURObj.h")
-#include "base/lib/vur/uVURObj.h"
 
 bool TNxTarvoBankaDriver::IsLocalPayment(const TNxVURPaymentOrderRow& aRow) {
   bool isLocal = false;
-  if (!CFxHBDriverCommon::LocalPaymentAccordingDriver(static_cast<TNxPaymentOrderType>(aRow.PaymentType()), isLocal))
+  if (!CFxHBDriverCommon::LocalPaymentAccordingDriver(aRow.PaymentType(), isLocal))
     return isLocal;
   return aRow.CurrencyCode() == aRow.Owner()->LocalCurrencyCode();
 }
@@ -155,18 +154,6 @@ void TNxTarvoBankaDriver::ParseStatement(const String& aText, TNxVURBankStatemen
     }
   }
 }
-
-#else
-
-bool TNxTarvoBankaDriver::IsLocalPayment(const TNxVURPaymentOrderRow& aRow) { return TNxVURDriver::IsLocalPayment(aRow); }
-void TNxTarvoBankaDriver::ExportPaymentOrder(TNxVURPaymentOrder&) {
-  throw ENotImplemented(u"Payment orders are not available in this build");
-}
-void TNxTarvoBankaDriver::ParseStatement(const String&, TNxVURBankStatement&) {
-  throw ENotImplemented(u"Bank statements are not available in this build");
-}
-
-#endif
 
 // The driver object lives from the module's load to its unload; it is made before
 // the module entry's attach sequence runs and freed after its detach.
