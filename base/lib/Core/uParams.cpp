@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 const char16_t* const DataTypeNames[cNxDataTypeCount] = {
     u"dtUnknown", u"dtString",   u"dtSmallint", u"dtInteger", u"dtWord",        u"dtBoolean", u"dtFloat",
@@ -1357,5 +1358,136 @@ void StringsToParams(const TStrings* AStrings, TNxParameter* AParams) {
     if (p == String::npos || p == 0) continue;
     String name = line.substr(0, p);
     AParams->NewFromDataType(dtString, name)->SetAsString(AStrings->Values(name));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// CFxVariant
+
+Variant CFxVariant::ArrayOf(const std::vector<Variant>& AItems) {
+  TVarData d{};
+  d.VType = varArray | varVariant;
+  d.VArray = new TVarArrayRec;
+  d.VArray->ElementType = varVariant;
+  d.VArray->LowBound = 0;
+  d.VArray->Items = new std::vector<Variant>(AItems);
+  return Variant::FromVarData(d);
+}
+
+std::vector<Variant> CFxVariant::ArrayElements(const Variant& AArray) {
+  std::vector<Variant> r;
+  if (!AArray.IsArray() || !AArray.Data().VArray) return r;
+  const TVarArrayRec* a = AArray.Data().VArray;
+  if (a->Items) return *a->Items;
+  for (Byte b : a->Bytes) r.emplace_back(static_cast<int>(b));
+  return r;
+}
+
+Variant CFxVariant::DeleteFirstFromArray(const Variant& AParams) {
+  if (!AParams.IsArray()) return Variant::Null();
+  std::vector<Variant> items = ArrayElements(AParams);
+  if (!items.empty()) items.erase(items.begin());
+  return ArrayOf(items);
+}
+
+Variant CFxVariant::InsertIntoArray(const Variant& AParams, const Variant& AValue) {
+  std::vector<Variant> items{AValue};
+  for (const Variant& v : ArrayElements(AParams)) items.push_back(v);
+  return ArrayOf(items);
+}
+
+String CFxVariant::VariantToString(const Variant& AVariant) {
+  if (AVariant.VarType() != (varArray | varVariant)) return ZUDStringConvert::VarToStr(AVariant);
+  String s = u"[";
+  bool first = true;
+  for (const Variant& v : ArrayElements(AVariant)) {
+    if (!first) s += u",";
+    first = false;
+    s += VariantToString(v);
+  }
+  return s + u"]";
+}
+
+namespace {
+Variant VarOfType(TVarType AType, const std::function<void(TVarData&)>& ASet) {
+  TVarData d{};
+  d.VType = AType;
+  ASet(d);
+  return Variant::FromVarData(d);
+}
+
+Variant TextVariant(TVarType AType, const String& AText) {
+  Variant v(AText);
+  TVarData d = v.Data();
+  d.VType = AType;
+  v.MutableData().VType = varEmpty;  // the payload moves to the new variant
+  return Variant::FromVarData(d);
+}
+
+// AValue converted to the variant type; raises when it cannot be.
+Variant ConvertVariant(const Variant& AValue, TVarType AType) {
+  switch (AType) {
+    case varString: return TextVariant(varString, AValue.AsString());
+    case varSmallint: {
+      Integer i = AValue.AsInteger();
+      if (i < -32768 || i > 32767) throw EVariantTypeCastError(u"Invalid variant type conversion");
+      return VarOfType(varSmallint, [&](TVarData& d) { d.VSmallInt = static_cast<int16_t>(i); });
+    }
+    case varWord: {
+      Integer i = AValue.AsInteger();
+      if (i < 0 || i > 65535) throw EVariantTypeCastError(u"Invalid variant type conversion");
+      return VarOfType(varWord, [&](TVarData& d) { d.VWord = static_cast<uint16_t>(i); });
+    }
+    case varInteger: return Variant(AValue.AsInteger());
+    case varBoolean: return Variant(AValue.AsBoolean());
+    case varDouble: return Variant(AValue.AsDouble());
+    case varCurrency: return Variant::FromCurrency(AValue.AsDouble());
+    case varDate: return Variant::FromDate(AValue.AsDouble());
+    default: return AValue;
+  }
+}
+
+TVarType VarTypeOfDataType(TNxDataType ADataType) {
+  switch (ADataType) {
+    case dtString:
+    case dtMemo: return varString;
+    case dtSmallint: return varSmallint;
+    case dtInteger: return varInteger;
+    case dtWord: return varWord;
+    case dtBoolean: return varBoolean;
+    case dtFloat: return varDouble;
+    case dtCurrency: return varCurrency;
+    case dtDate:
+    case dtTime:
+    case dtDateTime: return varDate;
+    default: return varEmpty;
+  }
+}
+}  // namespace
+
+bool CFxVariant::StrToVar(const String& AData, Variant& AVariant, TNxDataType ADataType) {
+  try {
+    if (ADataType != dtUnknown) {
+      TVarType t = VarTypeOfDataType(ADataType);
+      if (t != varEmpty) AVariant = ConvertVariant(AVariant, t);
+    }
+    switch (AVariant.VarType()) {
+      case varShortInt:
+      case varByte:
+      case varSmallint:
+      case varWord:
+      case varInteger:
+      case varLongWord: AVariant = Variant(StrToInt(AData)); return true;
+      case varSingle:
+      case varDouble: AVariant = Variant(StrToFloat(AData, ThreadFS())); return true;
+      case varCurrency: AVariant = Variant::FromCurrency(ZUDStringConvert::StrToCurr(AData).ToDouble()); return true;
+      case varDate: AVariant = Variant::FromDate(StrToDateTime(AData, ThreadFS())); return true;
+      case varBoolean: AVariant = Variant(ZUDStringConvert::StrToBool(AData)); return true;
+      case varInt64: AVariant = Variant(static_cast<int64_t>(StrToInt64(AData))); return true;
+      case varString: AVariant = TextVariant(varString, AData); return true;
+      default: return false;
+    }
+  } catch (const Exception&) {
+    return false;
   }
 }

@@ -795,4 +795,44 @@ TEST(ParameterHash, Lookup3AndTreeHash) {
   EXPECT_EQ(h, expected);
 }
 
+TEST(ParameterVariants, ArraysAndTexts) {
+  EXPECT_TRUE(CFxVariant::DeleteFirstFromArray(Variant(1)).IsNull());
+  Variant one = CFxVariant::InsertIntoArray(Variant(5), Variant(u"a"));
+  EXPECT_EQ(one.ArrayLowBound(), 0);
+  EXPECT_EQ(one.ArrayHighBound(), 0);
+  Variant empty = CFxVariant::DeleteFirstFromArray(one);
+  EXPECT_TRUE(empty.IsArray());
+  EXPECT_EQ(empty.ArrayHighBound(), -1);
+  Variant three = CFxVariant::InsertIntoArray(CFxVariant::InsertIntoArray(one, Variant(2)), Variant(1));
+  EXPECT_EQ(CFxVariant::VariantToString(three), u"[1,2,a]");
+  EXPECT_EQ(CFxVariant::VariantToString(CFxVariant::DeleteFirstFromArray(three)), u"[2,a]");
+  EXPECT_EQ(CFxVariant::VariantToString(Variant(7)), u"7");
+  EXPECT_EQ(CFxVariant::VariantToString(CFxVariant::DeleteFirstFromArray(Variant::FromBytes(Hex({1, 2, 3})))), u"[2,3]");
+}
+
+TEST(ParameterVariants, StrToVarParsesByTheType) {
+  Variant v;
+  EXPECT_TRUE(CFxVariant::StrToVar(u"42", v, dtInteger));
+  EXPECT_EQ(v.VarType(), varInteger);
+  EXPECT_EQ(v.AsInteger(), 42);
+  EXPECT_FALSE(CFxVariant::StrToVar(u"4x", v, dtInteger));
+  EXPECT_TRUE(CFxVariant::StrToVar(u"true", v, dtBoolean));
+  EXPECT_TRUE(v.AsBoolean());
+  EXPECT_FALSE(CFxVariant::StrToVar(u"A", v, dtBoolean));
+  Variant s;
+  EXPECT_TRUE(CFxVariant::StrToVar(u"text", s, dtString));
+  EXPECT_EQ(s.VarType(), varString);
+  EXPECT_EQ(s.AsString(), u"text");
+  Variant f;
+  EXPECT_TRUE(CFxVariant::StrToVar(FloatToStr(1.5, ZUDFormatSettings::New()), f, dtFloat));
+  EXPECT_EQ(f.AsDouble(), 1.5);
+  Variant w(70000);
+  EXPECT_FALSE(CFxVariant::StrToVar(u"1", w, dtWord));  // the variant does not fit a word
+  Variant u(String(u"x"));
+  EXPECT_FALSE(CFxVariant::StrToVar(u"1", u, dtUnknown));  // wide strings take no text
+  Variant i64(static_cast<int64_t>(1));
+  EXPECT_TRUE(CFxVariant::StrToVar(u"-9000000000", i64, dtUnknown));
+  EXPECT_EQ(i64.AsInt64(), -9000000000LL);
+}
+
 }  // namespace
