@@ -913,7 +913,15 @@ void TNxIntegerParameter::SetAsString(const String& AValue) {
   SetAsInteger(AValue.empty() ? 0 : StrToInt(AValue));
 }
 
-Variant TNxIntegerParameter::GetAsVariant() const { return Variant(GetAsInteger()); }
+Variant TNxIntegerParameter::GetAsVariant() const {
+  return FIsFullInt64 ? Variant(static_cast<int64_t>(FValue64)) : Variant(GetAsInteger());
+}
+
+bool TNxIntegerParameter::IsSameValue(const TNxParameter* AParam, TNxCompareKind ACompareKind) const {
+  auto* other = dynamic_cast<const TNxIntegerParameter*>(AParam);
+  if (ACompareKind == ckStructure || !other) return TNxParameter::IsSameValue(AParam, ACompareKind);
+  return GetAsInt64() == other->GetAsInt64();
+}
 void TNxIntegerParameter::SetAsVariant(const Variant& AValue) { SetAsInteger(AValue.AsInteger()); }
 
 void TNxIntegerParameter::GetData(void* AData, Integer ASize) const {

@@ -364,6 +364,8 @@ class TNxIntegerParameter : public TNxParameters {
   void ReadDataOnly(TNxReader* Reader) override;
   // A full 64-bit value outside the 32-bit range cannot be stored (NxError 12200).
   void WriteDataOnly(TNxWriter* Writer) override;
+  // Integer nodes compare their whole values (a full 64-bit value included).
+  bool IsSameValue(const TNxParameter* AParam, TNxCompareKind ACompareKind) const override;
 
  protected:
   void AssignValue(const TNxParameter* Source) override;

@@ -372,6 +372,11 @@ TEST(ParameterValues, IntegerNodes) {
   // The 32-bit view cannot hold it: reading it and storing it are refused.
   EXPECT_EQ(ErrorCodeOf([&] { p->GetAsInteger(); }), 12200);
   EXPECT_EQ(ErrorCodeOf([&] { p->SaveToBytes(); }), 12200);
+  EXPECT_EQ(p->GetAsVariant().AsInt64(), 2147483648LL);
+  TOwn<TNxParameter> same(p->Clone());
+  EXPECT_TRUE(p->IsSame(same.get(), ckBasic));
+  same->SetAsInteger(0);
+  EXPECT_FALSE(p->IsSame(same.get(), ckBasic));
   p->SetAsInteger(1);
   EXPECT_FALSE(ip->IsFullInt64());
   // Floats that do not fit are refused, not wrapped.
