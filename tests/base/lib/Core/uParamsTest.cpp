@@ -317,7 +317,9 @@ TEST(ParameterValues, TextNodesReadNumbersLeniently) {
     EXPECT_EQ(p->GetAsInt64(), c.i) << StringToUtf8(c.text);
     EXPECT_EQ(p->GetAsFloat(), c.f) << StringToUtf8(c.text);
     EXPECT_EQ(p->GetAsBoolean(), c.b) << StringToUtf8(c.text);
-    if (c.i == 0) EXPECT_EQ(p->GetAsCurrency().Scaled, 0) << StringToUtf8(c.text);
+    if (c.i == 0) {
+      EXPECT_EQ(p->GetAsCurrency().Scaled, 0) << StringToUtf8(c.text);
+    }
   }
   auto p = Node(dtString);
   p->SetAsFloat(1.5);

@@ -345,7 +345,7 @@ TEST(PersistentObjects, FailedSavesHandOutNothingAndFailedLoadsKeepTheObject) {
 
   std::unique_ptr<TTestNode> good(MakeTree());
   TBytes bytes = good->SaveToBytes();
-  bytes.resize(bytes.size() - 1);
+  bytes.pop_back();
   std::unique_ptr<TTestNode> n(MakeTree());
   n->Value = 42;
   EXPECT_THROW(n->LoadFromBytes(bytes), EReadError);
