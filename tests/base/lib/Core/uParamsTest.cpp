@@ -137,6 +137,21 @@ TEST(PropertyBlob, EveryDataTypeHasItsValueEncoding) {
   EXPECT_EQ(plain->SaveToBytes(), Hex({0x04, 0x1D, 0xF0, 0, 0, 0x12, 0, 0, 0, 0, 0x04, 0x02, 0x00}));
 }
 
+TEST(PropertyBlob, FilesAndVariantsCarryTheBlob) {
+  String dir = Utf8ToString(testing::TempDir()) + u"nx_params_blob";
+  CreateDir(dir);
+  String file = dir + u"/props.bin";
+  FourProperties()->SaveToFile(file);
+  auto root = NewRoot();
+  root->LoadFromFile(file);
+  EXPECT_EQ(root->SaveToBytes(), kFourPropertiesBlob);
+  Variant v = root->SaveToVariant();
+  auto copy = NewRoot();
+  copy->LoadFromVariant(v);
+  EXPECT_EQ(copy->SaveToBytes(), kFourPropertiesBlob);
+  std::remove(StringToUtf8(file).c_str());
+}
+
 TEST(PropertyBlob, NamesChooseTheirStringForm) {
   auto root = NewRoot();
   root->NewFromDataType(dtList, String(255, u'n'));
@@ -300,6 +315,34 @@ TOwn<TNxParameter> Node(TNxDataType t, const std::function<void(TNxParameter*)>&
   TOwn<TNxParameter> p(TNxParameter::CreateFromDataType(t, u"P"));
   if (set) set(p.get());
   return p;
+}
+
+TEST(ParameterValues, WhichClassServesWhichProperty) {
+  // Reading each property: served (+) or NxError 9 (-), in the order Boolean,
+  // Currency, DateTime, Float, Guid, Integer, Int64, String, Variant, Hex, Object,
+  // Interface, Bytes.
+  const std::vector<std::function<void(TNxParameter*)>> getters = {
+      [](TNxParameter* p) { p->GetAsBoolean(); },  [](TNxParameter* p) { p->GetAsCurrency(); },
+      [](TNxParameter* p) { p->GetAsDateTime(); }, [](TNxParameter* p) { p->GetAsFloat(); },
+      [](TNxParameter* p) { p->GetAsGuid(); },     [](TNxParameter* p) { p->GetAsInteger(); },
+      [](TNxParameter* p) { p->GetAsInt64(); },    [](TNxParameter* p) { p->GetAsString(); },
+      [](TNxParameter* p) { p->GetAsVariant(); },  [](TNxParameter* p) { p->GetAsHex(); },
+      [](TNxParameter* p) { p->GetAsObject(); },   [](TNxParameter* p) { p->GetAsInterface(); },
+      [](TNxParameter* p) { p->GetAsBytes(); }};
+  const std::pair<TNxDataType, const char*> served[] = {
+      {dtString, "+++++++++----"},   {dtMemo, "+++++++++----"},     {dtInteger, "-+++-++++----"},
+      {dtWord, "-+++-++++----"},     {dtInt64, "--++-++++----"},    {dtFloat, "-+++-+-++----"},
+      {dtDateTime, "--++-+-++----"}, {dtDate, "--++-+-++----"},     {dtCurrency, "-+-+-+-++----"},
+      {dtBoolean, "+------++----"},  {dtGuid, "----+--++----"},     {dtVarBytes, "-------+++--+"},
+      {dtBytes, "-------+++--+"},    {dtObject, "-------++-+--"},   {dtInterface, "-------+---+-"},
+      {dtList, "-------------"}};
+  for (const auto& [type, flags] : served) {
+    auto p = Node(type);
+    for (size_t i = 0; i < getters.size(); ++i) {
+      Integer code = ErrorCodeOf([&] { getters[i](p.get()); });
+      EXPECT_EQ(code, flags[i] == '+' ? -1 : 9) << StringToUtf8(DataTypeNames[type]) << " property " << i;
+    }
+  }
 }
 
 TEST(ParameterValues, TextNodesReadNumbersLeniently) {
