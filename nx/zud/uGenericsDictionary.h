@@ -47,8 +47,8 @@ class INxDictionary : public virtual IInterface {
   virtual TValueCollection* GetValues() = 0;
 
   // Range-for over the pairs (the iterator owns its enumerator).
-  auto begin() { return typename TPlatformDictionary::template TRange<TPair>::TIterator(GetEnumerator()); }
-  auto end() { return typename TPlatformDictionary::template TRange<TPair>::TIterator(); }
+  auto begin() { return TEnumeratorIterator<std::unique_ptr<TPairEnumerator>>(GetEnumerator()); }
+  auto end() { return TEnumeratorIterator<std::unique_ptr<TPairEnumerator>>(); }
 };
 
 template <class K, class V>
