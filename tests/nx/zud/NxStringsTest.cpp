@@ -806,6 +806,22 @@ TEST_F(NxStringsFiles, FileErrorsLeaveTheListAndTheOldFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fDir), {}), 1);  // no temporary left
 }
 
+TEST_F(NxStringsFiles, SaveKeepsTheFilesModeAndLinks) {
+  namespace fs = std::filesystem;
+  const String name = File("private.txt");
+  Write(name, TBytes{'o'});
+  fs::permissions(StringToUtf8(name), fs::perms::owner_read | fs::perms::owner_write);
+  const String link = File("link.txt");
+  fs::create_symlink(StringToUtf8(name), StringToUtf8(link));
+  auto l = CFxCollectionsFactory<Integer>::NewStrings();
+  l->SetTextStr(u"new");
+  l->SaveToFile(link, TEncoding::ASCII());
+  EXPECT_TRUE(fs::is_symlink(StringToUtf8(link)));
+  EXPECT_EQ(Read(name), (TBytes{'n', 'e', 'w', '\r', '\n'}));
+  EXPECT_EQ(fs::status(StringToUtf8(name)).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST(NxStrings, StringsAdapterIsBoundAndReleased) {
   class TAdapter : public TInterfaced<TInterfacedObject, IStringsAdapter> {
    public:

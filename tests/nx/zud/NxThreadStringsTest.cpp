@@ -4,10 +4,15 @@
 #include "nx/zud/iGenericsCollectionsFactory.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <thread>
 
 namespace {
+
+std::vector<String> gDebugLines;
+void CaptureDebugOutput(const String& text) { gDebugLines.push_back(text); }
 
 TEST(NxThreadStrings, DuplicatesPolicy) {
   struct Row {
@@ -139,6 +144,48 @@ TEST(NxThreadStrings, InnerListOutlivesTheWrapper) {
     l->UnlockList();
   }
   EXPECT_EQ(inner->GetDataValue(0), 1);
+}
+
+// A release cannot raise: the refusal goes to the debugger output, naming the type
+// argument, and nothing is freed until the lock is free.
+TEST(NxThreadStrings, ReleasedWhileAnotherThreadHoldsTheLock) {
+  gDebugLines.clear();
+  auto prev = SetDebugOutputHook(CaptureDebugOutput);
+  auto l = CFxCollectionsFactory<TGUID>::NewThreadStrings(dupIgnore);
+  l->Add(u"a");
+  INxThreadStrings<TGUID>* raw = l.get();
+  std::mutex m;
+  std::condition_variable cv;
+  int stage = 0;
+  TIntfPtr<INxStrings<TGUID>> inner;
+  std::thread holder([&] {
+    inner = raw->LockList();
+    {
+      std::lock_guard g(m);
+      stage = 1;
+    }
+    cv.notify_all();
+    std::unique_lock u(m);
+    cv.wait(u, [&] { return stage == 2; });
+    raw->UnlockList();
+  });
+  {
+    std::unique_lock u(m);
+    cv.wait(u, [&] { return stage == 1; });
+  }
+  l = nullptr;
+  EXPECT_EQ(gDebugLines, (std::vector<String>{u"Pokus o uvoľnenie zamknutého TNxThreadStrings<TGUID> zoznamu."}));
+  {
+    std::lock_guard g(m);
+    stage = 2;
+  }
+  cv.notify_all();
+  holder.join();
+  EXPECT_EQ(inner->GetCount(), 1);
+  raw->_AddRef();
+  EXPECT_EQ(raw->_Release(), 0);  // now it goes
+  EXPECT_EQ(gDebugLines.size(), 1u);
+  SetDebugOutputHook(prev);
 }
 
 TEST(CFxCollectionsFactory, EveryCallGivesANewContainer) {
