@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -601,8 +602,14 @@ void TStringList::SetCaseSensitive(bool Value) {
 
 void TStringList::SetCapacity(Integer Value) {
   if (Value < GetCount()) throw EStringListError(Format(kListCapacityError, {Value}));
-  if (static_cast<size_t>(Value) > fList.capacity()) fList.reserve(Value);
-  else fList.shrink_to_fit();
+  if (static_cast<size_t>(Value) >= fList.capacity()) {
+    fList.reserve(static_cast<size_t>(Value));
+  } else {
+    std::vector<TStringItem> resized;
+    resized.reserve(static_cast<size_t>(Value));
+    std::move(fList.begin(), fList.end(), std::back_inserter(resized));
+    fList.swap(resized);
+  }
 }
 
 void TStringList::Changed() {

@@ -148,10 +148,9 @@ class IEnumerable : public virtual IInterface {
   virtual TIntfPtr<IEnumerator<T>> GetEnumerator() = 0;
 };
 
-// The name the runtime's type information records for T: "Integer", "string",
-// "TGUID" for the plain types, the bare class or interface name for references.
+namespace nx_detail {
 template <class T>
-String GetTypeName() {
+constexpr const char16_t* PlainTypeName() {
   if constexpr (std::is_same_v<T, Integer>) return u"Integer";
   else if constexpr (std::is_same_v<T, Cardinal>) return u"Cardinal";
   else if constexpr (std::is_same_v<T, Int64>) return u"Int64";
@@ -164,8 +163,45 @@ String GetTypeName() {
   else if constexpr (std::is_same_v<T, double>) return u"Double";
   else if constexpr (std::is_same_v<T, char16_t>) return u"Char";
   else if constexpr (std::is_same_v<T, String>) return u"string";
-  else if constexpr (std::is_same_v<T, TGUID>) return u"TGUID";
-  else if constexpr (std::is_pointer_v<T>) return ClassNameOf(typeid(std::remove_pointer_t<T>));
-  else if constexpr (nx_detail::IsIntfPtr<T>::value) return ClassNameOf(typeid(std::remove_pointer_t<decltype(std::declval<T>().get())>));
-  else return ClassNameOf(typeid(T));
+  else return nullptr;
+}
+template <class T>
+struct GenericInstance : std::false_type {};
+template <template <class...> class Tmpl, class... A>
+struct GenericInstance<Tmpl<A...>> : std::true_type {
+  static String Arguments();
+};
+}  // namespace nx_detail
+
+// The name the runtime's type information records for T: "Integer", "string",
+// "TGUID" for the plain types, the bare class or interface name for references, and
+// for a generic instance its arguments qualified ("INxList<System.Integer>").
+template <class T>
+String GetTypeName() {
+  if constexpr (nx_detail::PlainTypeName<T>() != nullptr) {
+    return nx_detail::PlainTypeName<T>();
+  } else if constexpr (std::is_pointer_v<T>) {
+    return GetTypeName<std::remove_cv_t<std::remove_pointer_t<T>>>();
+  } else if constexpr (nx_detail::IsIntfPtr<T>::value) {
+    return GetTypeName<std::remove_pointer_t<decltype(std::declval<T>().get())>>();
+  } else {
+    String name = ClassNameOf(typeid(T));
+    if constexpr (nx_detail::GenericInstance<T>::value)
+      name = name.substr(0, name.find(u'<')) + u"<" + nx_detail::GenericInstance<T>::Arguments() + u">";
+    return name;
+  }
+}
+
+template <template <class...> class Tmpl, class... A>
+String nx_detail::GenericInstance<Tmpl<A...>>::Arguments() {
+  String out;
+  auto one = [&out]<class X>(std::type_identity<X>) {
+    if (!out.empty()) out += u",";
+    if constexpr (PlainTypeName<X>() != nullptr)
+      out += String(u"System.") + PlainTypeName<X>();
+    else
+      out += GetTypeName<X>();
+  };
+  (one(std::type_identity<A>{}), ...);
+  return out;
 }

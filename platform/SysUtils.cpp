@@ -202,12 +202,7 @@ TFormatSettings& FormatSettings() {
 
 namespace {
 
-// Decimal digits of v: value = 0.d1d2...dn x 10^exp10, with n = 15 significant digits.
-struct TDecimal {
-  bool negative = false;
-  std::string digits;  // no leading zeros unless the value is zero ("" for zero)
-  int exponent = 0;    // position of the decimal point: value = 0.digits * 10^exponent
-};
+using TDecimal = TFloatDecimal;
 
 TDecimal ToDecimal(double v, int significant = 15) {
   TDecimal d;
@@ -371,6 +366,9 @@ String CurrencyText(double v, int decimals, const TFormatSettings& fs) {
 }
 
 }  // namespace
+
+TFloatDecimal FloatToDecimal(double v, int significant) { return ToDecimal(v, significant); }
+void RoundFloatDecimal(TFloatDecimal& d, int keep) { RoundDecimal(d, keep); }
 
 String FloatToStrF(double v, TFloatFormat format, int precision, int digits, const TFormatSettings& fs) {
   if (!std::isfinite(v)) return SpecialFloat(v);

@@ -70,6 +70,8 @@ NX_DECLARE_EXCEPTION(EFOpenError, EStreamError);
 NX_DECLARE_EXCEPTION(EReadError, EStreamError);
 NX_DECLARE_EXCEPTION(EWriteError, EStreamError);
 NX_DECLARE_EXCEPTION(EZeroDivide, Exception);
+NX_DECLARE_EXCEPTION(EOverflow, Exception);
+NX_DECLARE_EXCEPTION(EInvalidOp, Exception);
 NX_DECLARE_EXCEPTION(EIntOverflow, Exception);
 NX_DECLARE_EXCEPTION(ERangeError, Exception);
 NX_DECLARE_EXCEPTION(EVariantError, Exception);
@@ -194,6 +196,17 @@ double StrToFloat(StringView s, const TFormatSettings& fs);
 double StrToFloatDef(StringView s, double def);
 bool TryStrToFloat(StringView s, double& out);
 bool TryStrToFloat(StringView s, double& out, const TFormatSettings& fs);
+
+// Decimal digits of a float: value = 0.d1d2...dn x 10^exponent, n at most `significant`
+// digits (trailing zeros dropped; no digits for zero). Rounding keeps `keep` digits,
+// half away from zero. The float texts above and the pattern formatting use these.
+struct TFloatDecimal {
+  bool negative = false;
+  std::string digits;
+  int exponent = 0;
+};
+TFloatDecimal FloatToDecimal(double v, int significant = 15);
+void RoundFloatDecimal(TFloatDecimal& d, int keep);
 
 enum class TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 String FloatToStrF(double v, TFloatFormat format, int precision, int digits);

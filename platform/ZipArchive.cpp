@@ -10,6 +10,8 @@
 #include <fstream>
 
 #include "platform/CodePages.h"
+#include "platform/DateUtils.h"
+#include "platform/Masks.h"
 
 namespace fs = std::filesystem;
 
@@ -295,51 +297,26 @@ void WriteFileBytes(const fs::path& path, const TBytes& data) {
   }
 }
 
-// Days since 1899-12-30 <-> civil date (proleptic Gregorian).
-int64_t DaysFromCivil(int y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return int64_t(era) * 146097 + doe - 719468 + 25569;  // 25569 = 1970-01-01 in serial days
-}
-void CivilFromDays(int64_t serial, int& y, unsigned& m, unsigned& d) {
-  int64_t z = serial - 25569 + 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
-
 }  // namespace
 
 uint32_t TZipArchive::DateTimeToDos(TDateTime dt) {
-  int64_t days = static_cast<int64_t>(std::floor(dt));
-  int y;
-  unsigned m, d;
-  CivilFromDays(days, y, m, d);
-  if (y < 1980) return (0u << 25) | (1u << 21) | (1u << 16);
+  Word y, m, d, hh, mm, ss, ms;
+  DecodeDateTime(dt, y, m, d, hh, mm, ss, ms);
+  if (y < 1980) return 1u << 21 | 1u << 16;  // the earliest DOS date, 1 January 1980
   if (y > 2107) y = 2107;
-  int secs = static_cast<int>(std::lround((dt - std::floor(dt)) * 86400.0));
-  if (secs >= 86400) secs = 86399;
   uint32_t date = uint32_t((y - 1980) << 9 | m << 5 | d);
-  uint32_t time = uint32_t((secs / 3600) << 11 | ((secs / 60) % 60) << 5 | (secs % 60) / 2);
+  uint32_t time = uint32_t(hh << 11 | mm << 5 | ss / 2);
   return date << 16 | time;
 }
 
 TDateTime TZipArchive::DosToDateTime(uint32_t dos) {
   uint32_t date = dos >> 16, time = dos & 0xFFFF;
-  unsigned d = date & 31, m = (date >> 5) & 15;
-  int y = int(date >> 9) + 1980;
-  if (d == 0) d = 1;
-  if (m == 0 || m > 12) m = 1;
-  double t = ((time >> 11) * 3600 + ((time >> 5) & 63) * 60 + (time & 31) * 2) / 86400.0;
-  return static_cast<double>(DaysFromCivil(y, m, d)) + t;
+  Word d = Word(date & 31), m = Word((date >> 5) & 15), y = Word((date >> 9) + 1980);
+  TDateTime result;
+  if (!TryEncodeDateTime(y, m ? m : 1, d ? d : 1, Word(time >> 11), Word((time >> 5) & 63), Word((time & 31) * 2), 0,
+                         result))
+    TryEncodeDateTime(y, m ? m : 1, d ? d : 1, 0, 0, 0, 0, result);
+  return result;
 }
 
 TZipArchive::TZipArchive(const String& fileName, uint32_t mode) : fFileName(fileName), fMode(mode) {
@@ -591,25 +568,8 @@ void TZipArchive::ExtractFiles(const String& mask) {
 }
 
 bool TZipArchive::MatchesMask(StringView name, StringView mask) {
-  if (mask == u"*.*" || mask == u"*") return true;
-  // Iterative wildcard match, ASCII case-insensitive.
-  auto up = [](char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; };
-  size_t n = 0, m = 0, starM = StringView::npos, starN = 0;
-  while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == u'?' || up(mask[m]) == up(name[n]))) {
-      ++n, ++m;
-    } else if (m < mask.size() && mask[m] == u'*') {
-      starM = m++;
-      starN = n;
-    } else if (starM != StringView::npos) {
-      m = starM + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (m < mask.size() && mask[m] == u'*') ++m;
-  return m == mask.size();
+  if (mask == u"*.*" || mask == u"*") return true;  // every entry, with or without an extension
+  return ::MatchesMask(name, mask);
 }
 
 void TZipArchive::AddFromBytes(const String& archiveName, const TBytes& data, TDateTime modified) {

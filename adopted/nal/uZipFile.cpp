@@ -1,11 +1,10 @@
 #include "adopted/nal/uZipFile.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <ctime>
 #include <fstream>
 
+#include "platform/DateUtils.h"
+#include "platform/Files.h"
 #include "platform/ZipArchive.h"
 
 const char16_t* const SZipFileExtractError = u"Nie je možné rozbaliť súbor %s.";
@@ -22,23 +21,9 @@ uint32_t FileModeOf(TNxZipFileOpenMode mode) {
   NX_ASSERT(false, u"Unknown zip file open mode");
 }
 
-bool IsExistingFile(const String& path) {
-  struct stat st {};
-  return ::stat(StringToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 String WithSlashes(String name) {
   std::replace(name.begin(), name.end(), u'\\', u'/');
   return name;
-}
-
-// The local date and time as a date-time value.
-TDateTime LocalNow() {
-  time_t t = time(nullptr);
-  struct tm tm {};
-  localtime_r(&t, &tm);
-  int64_t days = (t + tm.tm_gmtoff) / 86400;
-  return static_cast<double>(days + 25569) + (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) / 86400.0;
 }
 
 String BareFileName(const String& name) {
@@ -90,7 +75,7 @@ int64_t TNxZipFile::GetUncompressSize(int32_t index) {
 }
 
 void TNxZipFile::Open(const String& fileName, TNxZipFileOpenMode mode) {
-  if (IsExistingFile(fileName)) {
+  if (FileExists(fileName)) {
     fZipFile = std::make_unique<TZipArchive>(fileName, FileModeOf(mode));
     fZipFile->Load();
   } else {
@@ -129,7 +114,7 @@ void TNxZipFile::Add(const String& fileName, const String& archiveName) {
 }
 
 void TNxZipFile::AddBytes(const TBytes& source, const String& archiveName) {
-  Archive().AddFromBytes(archiveName, source, LocalNow());
+  Archive().AddFromBytes(archiveName, source, Now());
 }
 
 int32_t TNxZipFile::IndexOf(const String& entryName) { return Archive().FindFile(WithSlashes(entryName)); }

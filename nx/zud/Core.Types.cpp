@@ -1,6 +1,6 @@
 #include "nx/zud/Core.Types.h"
 
-#include <chrono>
+#include "platform/Ticks.h"
 
 namespace nx_detail {
 
@@ -8,22 +8,17 @@ void RaiseUnassignedCallable() { throw EInvalidOperation(u"Call of an unassigned
 
 void RaiseVecIndex() { throw EArgumentOutOfRangeException(u"Argument out of range"); }
 
-Cardinal TickCount32() {
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
-  return static_cast<Cardinal>(ms.count());
-}
+}  // namespace nx_detail
 
-TProcRef<> DebounceWith(TProcRef<> AProc, Cardinal AInterval, TTickSource ATick) {
+TProcRef<> Func::Debounce(TProcRef<> AProc, Cardinal AInterval) {
   // Copies of the returned reference share the callable, and so share Last.
-  return [AProc = std::move(AProc), AInterval, ATick, Last = ATick()]() mutable {
-    Cardinal tick = ATick();
+  return [AProc = std::move(AProc), AInterval, Last = GetTickCount()]() mutable {
+    Cardinal tick = GetTickCount();
     if (tick >= Last && tick - Last < AInterval) return;  // dropped
     AProc();
-    Last = ATick();
+    Last = GetTickCount();
   };
 }
-
-}  // namespace nx_detail
 
 bool Vec::All(const TVec<bool>& AVec) {
   return All<bool>(AVec, [](const bool& b) { return b; });

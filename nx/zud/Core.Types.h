@@ -348,21 +348,11 @@ class Either {
 // ---------------------------------------------------------------------------
 // Func
 
-namespace nx_detail {
-using TTickSource = Cardinal (*)();
-// The millisecond tick count (32 bits, wrapping).
-Cardinal TickCount32();
-// Func::Debounce over the given tick source.
-TProcRef<> DebounceWith(TProcRef<> AProc, Cardinal AInterval, TTickSource ATick);
-}  // namespace nx_detail
-
 class Func {
  public:
   Func() = delete;
   // A callable that runs AProc only when at least AInterval ms have passed since it
   // was made or since the end of the last run; other calls are dropped, never
   // carried out later. Meant to be called from one thread at a time.
-  static TProcRef<> Debounce(TProcRef<> AProc, Cardinal AInterval) {
-    return nx_detail::DebounceWith(std::move(AProc), AInterval, nx_detail::TickCount32);
-  }
+  static TProcRef<> Debounce(TProcRef<> AProc, Cardinal AInterval);
 };

@@ -1,6 +1,9 @@
 #include "nx/zud/NRLMemoryStream.h"
 
+#include "nx/zud/iZUDEncodings.h"
 #include "nx/zud/iZUDStream.h"
+
+#include <algorithm>
 
 TNRLMemoryStream::TNRLMemoryStream(const TBytes& ABytes) {
   ZUDStream::WriteBytes(this, ABytes);
@@ -29,4 +32,18 @@ TBytes TNRLMemoryStream::LoadFileToBytes(const String& AFileName) {
 void TNRLMemoryStream::SaveBytesToFile(const String& AFileName, const TBytes& ABytes) {
   TNRLMemoryStream stream(ABytes);
   stream.SaveToFile(AFileName);
+}
+
+void TNRLMemoryStream::LoadFromFileAsUnicode(const String& AFileName, const TEncoding& ASourceEncoding) {
+  TFileStream file(AFileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStreamAsUnicode(&file, ASourceEncoding);
+}
+
+void TNRLMemoryStream::LoadFromStreamAsUnicode(TStream* AStream, const TEncoding& ASourceEncoding) {
+  Int64 rest = AStream->Size() - AStream->Position();
+  if (rest > MaxSize) throw EStreamError(u"Stream too large to be read as bytes");
+  TBytes bytes(size_t(std::max<Int64>(rest, 0)));
+  AStream->ReadBuffer(bytes.data(), NativeInt(bytes.size()));
+  TEncodingPtr unicode = ZUDEncoding::NewEncoding(1200);
+  ZUDStream::WriteBytes(this, ZUDEncoding::Convert(bytes, ASourceEncoding, *unicode));
 }

@@ -3,6 +3,7 @@
 // their thread-safe front ends INxThreadList<T> and INxThreadObjectList<T>.
 #pragma once
 
+#include "platform/Classes.h"
 #include "platform/Generics.h"
 #include "platform/Interfaces.h"
 #include "platform/SysUtils.h"

@@ -1,5 +1,8 @@
 #include "nx/zud/iZUDStream.h"
 
+#include "nx/zud/iZUDEncodings.h"
+#include "nx/zud/iZUDTypeCast.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -135,6 +138,21 @@ void ZUDStream::WriteBytes(TStream* AStream, const TBytes& ABuffer) {
   if (!ABuffer.empty()) AStream->WriteBuffer(ABuffer.data(), NativeInt(ABuffer.size()));
 }
 
+String ZUDStream::ReadString(TStream* AStream, Integer ACodePage) {
+  TBytes bytes = ReadBytes(AStream);
+  return ZUDEncoding::NewEncoding(ACodePage)->GetString(bytes);
+}
+
+void ZUDStream::WriteString(TStream* AStream, StringView AString, Integer ACodePage) {
+  WriteBytes(AStream, ZUDEncoding::NewEncoding(ACodePage)->GetBytes(AString));
+}
+
+void ZUDStream::ConvertEncoding(TStream* AStream, Integer ASourceCP, Integer ADestinationCP) {
+  TBytes converted = ZUDEncoding::Convert(ReadBytes(AStream), ASourceCP, ADestinationCP);
+  AStream->SetSize(0);
+  WriteBytes(AStream, converted);
+}
+
 bool ZUDStream::ContainsUTF16(TStream* AStream, bool& ALittleEndian) {
   NX_ASSERT(AStream != nullptr, u"ZUDStream.ContainsUTF16: no stream");
   TBytes head = AStream->Size() >= 2 ? ReadBytes(AStream, 0, 2, false) : TBytes();
@@ -179,7 +197,9 @@ String TStreamHelper::ReadString(TStream& AStream) {
   return result;
 }
 
-void TStreamHelper::WriteUTF8String(TStream& AStream, StringView AText) { WriteUTF8String(AStream, StringToUtf8(AText)); }
+void TStreamHelper::WriteUTF8String(TStream& AStream, StringView AText) {
+  WriteUTF8String(AStream, ZUDTypeCast::StringToUTF8String(AText));
+}
 
 void TStreamHelper::WriteUTF8String(TStream& AStream, const UTF8String& AText) {
   PutInt32(AStream, CheckedCount(AText.size()));
@@ -189,7 +209,7 @@ void TStreamHelper::WriteUTF8String(TStream& AStream, const UTF8String& AText) {
 String TStreamHelper::ReadUTF8String(TStream& AStream) {
   UTF8String bytes;
   ReadUTF8String(AStream, bytes);
-  return Utf8ToString(bytes);
+  return ZUDTypeCast::UTF8StringToString(bytes);
 }
 
 void TStreamHelper::ReadUTF8String(TStream& AStream, UTF8String& AText) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "nx/zud/iGenericsCollectionsFactory.h"
+#include "nx/zud/iZUDTypeCast.h"
 #include "nx/zud/uGenericsStrings.h"
 #include "nx/zud/uZUDHashes.h"
 #include "nx/zud/uZUDStringList.h"
@@ -70,6 +71,15 @@ class TNxSortedInterfaceList : public TObject {
   TIntfPtr<IInterface> Objects(Integer AIndex) const { return GetObject(AIndex); }
   TIntfPtr<IInterface> ObjectsByObjectIndex(Integer AIndex) const { return GetObjectByObjectIndex(AIndex); }
   Integer ObjectIndexOf(const String& AValue) const { return GetObjectIndexOf(AValue); }
+
+  // The conversions of every object, for scripts and integer or variant stores.
+  NativeInt ToScriptingInstance() const { return TObjectHelper::ToScriptingInstance(this); }
+  NativeInt NxToNativeInt() const { return TObjectHelper::NxToNativeInt(this); }
+  void* ToPointer() const { return TObjectHelper::ToPointer(this); }
+  Variant ToARCScriptingInstance() { return TObjectHelper::ToARCScriptingInstance(this); }
+  Variant ToARCScriptingInstance(const TARCFreeProc& AARCFreeProc) {
+    return TObjectHelper::ToARCScriptingInstance(this, AARCFreeProc);
+  }
 
  private:
   TIntfPtr<INxStrings<Integer>> fValues;

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
+#include <mutex>
 #include <new>
 
 namespace nx_generics {

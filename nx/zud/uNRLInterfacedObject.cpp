@@ -2,11 +2,12 @@
 
 #include <typeinfo>
 
+#include "nx/zud/iZUDTypeCast.h"
 #include "platform/DebugOutput.h"
 #include "platform/SysUtils.h"
 
 String TNRLInterfacedObject::GetDebugText() {
-  return Format(u"%s (%p)", {ClassName(), static_cast<const void*>(static_cast<TObject*>(this))});
+  return Format(u"%s (%p)", {ClassName(), static_cast<const void*>(ZUDTypeCast::TObjectToPointer(this))});
 }
 
 void TNRLInterfacedObject::AfterConstruction() {

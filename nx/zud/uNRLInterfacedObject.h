@@ -19,7 +19,7 @@
 #pragma once
 
 #include "nx/zud/iDisposable.h"
-#include "nx/zud/iNxAppContext.h"
+#include "nx/zud/iAppContext.h"
 #include "platform/Interfaces.h"
 
 #include <atomic>

@@ -99,6 +99,11 @@ TEST(StringList, IndexErrorsNameTheClassAndRange) {
   EXPECT_THROW(list.Delete(-1), EStringListError);
   EXPECT_THROW(list.Exchange(0, 2), EStringListError);
   EXPECT_THROW(list.SetCapacity(1), EStringListError);
+  list.SetCapacity(40);
+  EXPECT_EQ(list.Capacity(), 40);
+  list.SetCapacity(2);
+  EXPECT_EQ(list.Capacity(), 2);
+  EXPECT_EQ(list[1], u"b");
   list.Insert(2, u"c");  // Count appends
   EXPECT_EQ(list[2], u"c");
 }

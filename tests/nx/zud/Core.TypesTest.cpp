@@ -5,6 +5,7 @@
 
 #include "nx/zud/Core.Types.h"
 #include "nx/zud/iNxTCPWriter.h"
+#include "platform/Ticks.h"
 
 namespace {
 
@@ -170,9 +171,15 @@ TEST(PairEitherVoid, Fields) {
 }
 
 Cardinal gNow = 0;
-Cardinal FakeTick() { return gNow; }
+
+// Puts a tick source of the test in place of the system counter while it lives.
+struct FakeTicks {
+  FakeTicks() { SetTickCountSource([] { return UInt64(gNow); }); }
+  ~FakeTicks() { SetTickCountSource({}); }
+};
 
 TEST(Func, DebounceDropsCallsWithinTheInterval) {
+  FakeTicks fake;
   struct Step {
     Cardinal now;
     bool runs;
@@ -191,7 +198,7 @@ TEST(Func, DebounceDropsCallsWithinTheInterval) {
     SCOPED_TRACE(c.name);
     gNow = c.start;
     int runs = 0;
-    TProcRef<> d = nx_detail::DebounceWith([&] { ++runs; }, c.interval, FakeTick);
+    TProcRef<> d = Func::Debounce([&] { ++runs; }, c.interval);
     for (const auto& s : c.steps) {
       gNow = s.now;
       int before = runs;
@@ -203,13 +210,13 @@ TEST(Func, DebounceDropsCallsWithinTheInterval) {
   gNow = 0;
   int runs = 0;
   bool fail = false;
-  TProcRef<> d = nx_detail::DebounceWith(
+  TProcRef<> d = Func::Debounce(
       [&] {
         ++runs;
         gNow += 500;  // the run itself takes 500 ms
         if (fail) throw EAbort(u"x");
       },
-      1000, FakeTick);
+      1000);
   gNow = 1000;
   d();              // runs, ends at 1500
   gNow = 2400;
@@ -222,11 +229,6 @@ TEST(Func, DebounceDropsCallsWithinTheInterval) {
   fail = false;
   d();
   EXPECT_EQ(runs, 3);
-  // The real clock: a call at once after creation is dropped.
-  int real = 0;
-  TProcRef<> r = Func::Debounce([&] { ++real; }, 100000);
-  r();
-  EXPECT_EQ(real, 0);
 }
 
 class TRecWriter : public TInterfaced<TInterfacedObject, INxTCPWriter> {

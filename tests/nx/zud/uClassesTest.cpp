@@ -146,6 +146,13 @@ TEST(SortedInterfaceList, AbsentKeysAndDuplicates) {
   EXPECT_EQ(ignoring.Count(), 1);
 }
 
+TEST(SortedInterfaceList, ObjectConversions) {
+  TNxSortedInterfaceList list;
+  EXPECT_EQ(list.ToPointer(), static_cast<void*>(static_cast<TObject*>(&list)));
+  EXPECT_EQ(list.NxToNativeInt(), reinterpret_cast<NativeInt>(static_cast<TObject*>(&list)));
+  EXPECT_EQ(list.ToScriptingInstance(), list.NxToNativeInt());
+}
+
 TEST(SortedInterfaceList, ReleasesInterfacesWhenDeletedOrFreed) {
   gLog.clear();
   {

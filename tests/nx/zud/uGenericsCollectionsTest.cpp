@@ -390,10 +390,14 @@ TEST(NxThreadList, DuplicatesPolicies) {
   auto ints = CFxCollectionsFactory<int>::NewThreadList(dupError);
   auto strs = CFxCollectionsFactory<String>::NewThreadList(dupError);
   auto guids = CFxCollectionsFactory<TGUID>::NewThreadList(dupError);
+  auto lists = CFxCollectionsFactory<TIntfPtr<INxList<Integer>>>::NewThreadList(dupError);
+  auto someList = CFxCollectionsFactory<Integer>::NewList();
   const std::vector<Case> cases = {
       {[&] { ints->Add(1); ints->Add(1); }, u"Pokus o pridanie duplicitnej položky do TNxThreadList<Integer> zoznamu."},
       {[&] { strs->Add(u"a"); strs->Add(u"a"); }, u"Pokus o pridanie duplicitnej položky do TNxThreadList<string> zoznamu."},
       {[&] { guids->Add(TGUID{}); guids->Add(TGUID{}); }, u"Pokus o pridanie duplicitnej položky do TNxThreadList<TGUID> zoznamu."},
+      {[&] { lists->Add(someList); lists->Add(someList); },
+       u"Pokus o pridanie duplicitnej položky do TNxThreadList<INxList<System.Integer>> zoznamu."},
   };
   for (const auto& c : cases) {
     try {
@@ -403,6 +407,8 @@ TEST(NxThreadList, DuplicatesPolicies) {
       EXPECT_EQ(e.Message(), c.message);
     }
   }
+  EXPECT_EQ(GetTypeName<TNxList<String>*>(), u"TNxList<System.string>");
+  EXPECT_EQ(GetTypeName<ENRLGenericsCollectionsException*>(), u"ENRLGenericsCollectionsException");
   // The failed Add left the list unlocked: another thread can lock it.
   std::thread other([&] {
     EXPECT_EQ(ints->LockList()->GetCount(), 1);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -71,7 +70,8 @@ TEST(NRLInterfacedObject, DebugTextIsClassNameAndAddress) {
   TIntfPtr<IThing> ref(obj);
   String text = obj->GetDebugText();
   EXPECT_EQ(text, u"TSelfRef (" + IntToHex(reinterpret_cast<uintptr_t>(static_cast<TObject*>(obj)), 16) + u")");
-  EXPECT_TRUE(std::regex_match(StringToUtf8(text), std::regex("TSelfRef \\([0-9A-F]{16}\\)")));
+  ASSERT_EQ(text.size(), 10u + 16u + 1u);
+  for (char16_t c : text.substr(10, 16)) EXPECT_TRUE((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'));
   EXPECT_TRUE(obj->CanRelease());
   gLog.clear();
 }
@@ -102,7 +102,12 @@ TEST(NRLInterfacedObject, FailingReleaseIsReportedAndRaisedAgain) {
   TObject::Free(obj);
 }
 
-class TCtx : public TInterfaced<TInterfacedObject, INxApplicationContext> {};
+class TCtx : public TInterfaced<TInterfacedObject, INxApplicationContext> {
+ public:
+  void GetExtension(const TGUID&, void**) override {}
+  bool TryGetExtension(const TGUID&, void**) override { return false; }
+  HRESULT QueryExtension(const TGUID&, void**) override { return E_NOINTERFACE; }
+};
 
 class TConnected : public TNRLInterfacedObject2 {
  public:

@@ -17,7 +17,9 @@ void ExpectConsistent(const TNRLHashedStringList& list) {
     ASSERT_GE(found, 0) << StringToUtf8(list[i]);
     EXPECT_TRUE(list.CaseSensitive() ? list[found] == list[i] : SameText(list[found], list[i]));
   }
-  if (list.Hash()) EXPECT_EQ(list.Hash()->RegistrationCount(), list.Count());
+  if (list.Hash()) {
+    EXPECT_EQ(list.Hash()->RegistrationCount(), list.Count());
+  }
 }
 
 TEST(SLHash, HashValuesAndBuckets) {

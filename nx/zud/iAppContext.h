@@ -1,5 +1,6 @@
 // The application context interfaces: the framework's service registry keyed by
-// interface GUID. Declarations; the context and its extensions implement them.
+// interface GUID. Declared with the runtime because the object bases connect to a
+// context; the application frame implements them.
 #pragma once
 
 #include "platform/Interfaces.h"

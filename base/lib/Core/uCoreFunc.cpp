@@ -1,0 +1,1 @@
+#include "base/lib/Core/uCoreFunc.h"

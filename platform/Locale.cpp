@@ -1,0 +1,23 @@
+#include "platform/Locale.h"
+
+#include <memory>
+
+namespace {
+
+thread_local std::unique_ptr<TFormatSettings> tThreadLocale;
+
+}  // namespace
+
+TFormatSettings SlovakLocaleFormatSettings() {
+  TFormatSettings fs = TFormatSettings::Slovak();
+  fs.ShortDateFormat = u"d. M. yyyy";
+  return fs;
+}
+
+TFormatSettings ThreadLocaleFormatSettings() {
+  return tThreadLocale ? *tThreadLocale : SlovakLocaleFormatSettings();
+}
+
+void SetThreadLocaleFormatSettings(const TFormatSettings& fs) {
+  tThreadLocale = std::make_unique<TFormatSettings>(fs);
+}

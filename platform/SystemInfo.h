@@ -1,0 +1,96 @@
+// Who and where the process runs, and what it uses: environment, user and computer
+// names, standard folders, the operating system's version, tick counts and memory and
+// processor figures (read from /proc).
+#pragma once
+
+#include "platform/Types.h"
+
+#include <optional>
+
+namespace nx_os {
+
+// ---------------------------------------------------------------------------
+// Environment
+
+// The variable's value; empty (not set) when it is missing or empty.
+String GetEnvVar(StringView name);
+// Sets the variable (an empty value removes it). False for a name that cannot be one.
+bool SetEnvVar(StringView name, StringView value);
+// Replaces every %NAME% whose variable is set by its value; other text, and
+// references to variables that are not set, stay as they are.
+String ExpandEnvironmentStrings(StringView text);
+
+// ---------------------------------------------------------------------------
+// Names and folders
+
+// The computer's host name (empty when the system refuses).
+String HostName();
+// The login name of the effective user (from the user database, else $USER/$LOGNAME).
+String UserName();
+// The folder for temporary files, with its trailing "/": $TMPDIR when set, else /tmp/.
+String TempDir();
+// The current directory; empty when it cannot be read.
+String CurrentDir();
+// The per-user folder for application settings and data: $XDG_CONFIG_HOME, else
+// $HOME/.config; no trailing "/"; empty when neither is known.
+String UserConfigDir();
+// The command line of the program registered for https addresses in the freedesktop
+// MIME associations (mimeapps.list and its .desktop entry); empty when none.
+String DefaultBrowserCommand();
+// The file of the module (shared library or program) holding the address; the
+// program's own file for nullptr. Empty when unknown.
+String ModuleFileName(const void* addressInModule);
+
+// ---------------------------------------------------------------------------
+// Operating system
+
+struct TOSVersion {
+  String Name;          // "Linux"
+  Integer Major = 0;
+  Integer Minor = 0;
+  Integer Build = 0;    // the patch level of the kernel release
+  String Release;       // the kernel release text
+};
+TOSVersion OSVersion();
+
+// ---------------------------------------------------------------------------
+// Time
+
+// Milliseconds since the system started (including time suspended).
+UInt64 TickCount64();
+// A monotonic counter in nanoseconds; its frequency is 1e9.
+Int64 PerformanceCounter();
+constexpr Int64 PerformanceFrequency = 1000000000;
+
+// ---------------------------------------------------------------------------
+// Memory and processor figures
+
+struct TProcessFigures {
+  UInt64 ResidentBytes = 0;      // working set
+  UInt64 ResidentPeakBytes = 0;  // peak working set
+  UInt64 PrivateBytes = 0;       // committed private memory (data and stack)
+  Int64 ThreadCount = 0;
+  UInt64 UserTime100ns = 0;      // processor time in user mode, 100-ns units
+  UInt64 KernelTime100ns = 0;    // processor time in kernel mode, 100-ns units
+};
+// Figures of a process; none when it does not exist (or cannot be read).
+std::optional<TProcessFigures> ProcessFigures(Int64 pid);
+// Number of processors the process may run on.
+Integer ProcessorCount();
+
+struct TCpuTimes {
+  UInt64 Busy = 0;
+  UInt64 Total = 0;
+};
+// The machine's processor times since start, summed over every processor (/proc/stat).
+TCpuTimes MachineCpuTimes();
+
+// ---------------------------------------------------------------------------
+// Errors and debug output
+
+// The system's text for an error number.
+String ErrorText(Integer errorCode);
+// Writes a line to the debug output (standard error of the process).
+void DebugOutput(StringView text);
+
+}  // namespace nx_os

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "nx/zud/iPerformance.h"
+#include "platform/SysUtils.h"
+#include "platform/Ticks.h"
+
+namespace {
+
+class CFxPerformanceTest : public testing::Test {
+ protected:
+  void TearDown() override { SetTickCountSource(nullptr); }
+  static void TickIs(UInt64 now) {
+    SetTickCountSource([now] { return now; });
+  }
+};
+
+TEST_F(CFxPerformanceTest, ThirtyTwoBitTestsAcrossTheWrap) {
+  struct Case {
+    Cardinal start, now, of;
+    bool expected;
+  } cases[] = {
+      {1000, 1000, 0, false},              // nothing is less than 0 ticks
+      {1000, 1000, 1, true},
+      {1000, 1049, 50, true},
+      {1000, 1050, 50, false},
+      {4294967290u, 5, 11, true},          // wrapped: 10 ticks have passed
+      {4294967290u, 5, 10, false},
+      {4294967295u, 0, 1, true},           // wrapped by one tick: counted as 0
+      {5, 4294967290u, 4294967295u, true}, // no wrap: 4294967285 ticks
+  };
+  for (const auto& c : cases) {
+    TickIs(0xABCD00000000ull | c.now);  // only the low half counts
+    EXPECT_EQ(CFxPerformance::isLess(c.start, c.of), c.expected) << c.start << " -> " << c.now << " of " << c.of;
+  }
+  EXPECT_EQ(CFxPerformance::Elapsed(Cardinal(4294967290u), Cardinal(5)), 10u);
+}
+
+TEST_F(CFxPerformanceTest, SixtyFourBitTests) {
+  const UInt64 top = ~UInt64(0);
+  struct Case {
+    UInt64 start, end, of;
+    bool expected;
+  } cases[] = {
+      {100, 150, 50, false},  // exactly 50 ticks have passed
+      {100, 150, 51, true},
+      {100, 100, 0, false},
+      {100, 100, 1, true},
+      {top - 5, 4, 9, false},  // wrapped: 9 ticks
+      {top - 5, 4, 10, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CFxPerformance::isLess(c.start, c.end, c.of), c.expected) << c.start << " -> " << c.end;
+    TickIs(c.end);
+    EXPECT_EQ(CFxPerformance::isLess(c.start, c.of), c.expected) << c.start << " -> now " << c.end;
+  }
+  TickIs(123456789012ull);
+  EXPECT_EQ(CFxPerformance::GetTickCount64(), 123456789012ull);
+  EXPECT_EQ(CFxPerformance::GetTickCount(), Cardinal(123456789012ull & 0xFFFFFFFFu));
+}
+
+TEST_F(CFxPerformanceTest, CheckIntervalIsNotOffered) {
+  EXPECT_THROW(CFxPerformance::CheckInterval(1, 2), EAssertionFailed);
+}
+
+}  // namespace

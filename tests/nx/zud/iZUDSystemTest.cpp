@@ -1,0 +1,629 @@
+#include <gtest/gtest.h>
+
+#include "nx/zud/Thread.Vars.h"
+#include "nx/zud/iZUDSystem.h"
+#include "ZUDSystemTestSupport.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nx_test::TEnvGuard;
+using nx_test::TTempFolder;
+
+String S(const std::string& utf8) { return Utf8ToString(utf8); }
+
+long long MsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs f on a new thread (which starts with empty per-thread caches) and returns its result.
+template <class F>
+auto OnNewThread(F f) -> decltype(f()) {
+  decltype(f()) result{};
+  std::thread t([&] { result = f(); });
+  t.join();
+  return result;
+}
+
+// ===========================================================================
+// Running programs
+
+TEST(ZUDSystemExecFile, WaitsForTheProgram) {
+  TTempFolder dir;
+  std::string marker = dir.File("done");
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(ZUDSystem::ExecFile(S("/bin/sh -c 'sleep 0.2; echo x > \"$0\"' " + marker), false, true));
+  EXPECT_TRUE(fs::exists(marker));
+  EXPECT_GE(MsSince(start), 150);
+}
+
+TEST(ZUDSystemExecFile, WithoutWaitingReturnsAtOnce) {
+  TTempFolder dir;
+  std::string marker = dir.File("done");
+  ZUDSystem::TProcessInformation info;
+  ASSERT_TRUE(ZUDSystem::ExecFile(S("/bin/sh -c 'sleep 0.3; echo x > \"$0\"' " + marker), true, false, info, false));
+  EXPECT_FALSE(fs::exists(marker));
+  EXPECT_FALSE(info.Ended);
+  EXPECT_NE(info.hProcess, 0u);
+  EXPECT_EQ(nx_os::WaitForProcess(info, 5000), nx_os::TWaitResult::wrEnded);
+  EXPECT_TRUE(fs::exists(marker));
+  EXPECT_EQ(info.ExitCode, 0);
+  nx_os::CloseProcess(info);
+  EXPECT_EQ(info.hProcess, 0u);
+}
+
+TEST(ZUDSystemExecFile, FailuresReportFalse) {
+  for (const char16_t* cmd : {u"/nonexistent/program arg", u"no-such-program-x1", u"", u"   ", u"/bin/true 'unclosed"}) {
+    ZUDSystem::TProcessInformation info;
+    EXPECT_FALSE(ZUDSystem::ExecFile(cmd, false, true)) << StringToUtf8(cmd);
+    EXPECT_FALSE(ZUDSystem::ExecFile(cmd, false, true, info, false)) << StringToUtf8(cmd);
+    EXPECT_EQ(info.hProcess, 0u);
+  }
+}
+
+TEST(ZUDSystemExecFile, ReportsTheExitStatus) {
+  struct Case {
+    const char16_t* cmd;
+    Integer exitCode;
+  } cases[] = {{u"/bin/true", 0}, {u"/bin/false", 1}, {u"/bin/sh -c 'exit 42'", 42}};
+  for (auto& c : cases) {
+    ZUDSystem::TProcessInformation info;
+    ASSERT_TRUE(ZUDSystem::ExecFile(c.cmd, false, true, info, false));
+    EXPECT_TRUE(info.Ended);
+    EXPECT_FALSE(info.TimedOut);
+    EXPECT_EQ(info.ExitCode, c.exitCode) << StringToUtf8(c.cmd);
+    nx_os::CloseProcess(info);
+  }
+}
+
+TEST(ZUDSystemExecFile, HungProgramIsStoppedByItsTimeout) {
+  ZUDSystem::TProcessInformation info;
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(ZUDSystem::ExecFile(u"/bin/sh -c 'sleep 30'", false, true, info, false, 200));
+  EXPECT_LT(MsSince(start), 5000);
+  EXPECT_TRUE(info.TimedOut);
+  EXPECT_TRUE(info.Ended);
+  EXPECT_NE(info.ExitCode, 0);
+  nx_os::CloseProcess(info);
+}
+
+TEST(ZUDSystemExecFile, ArgumentsReachTheProgramLiterally) {
+  TTempFolder dir;
+  // touch makes one file per argument: the names show what the program was given
+  String cmd = S("touch " + dir.Path() + "/'a b;c $(id) `id` \"q\"' " + dir.Path() + "/x';'y " + dir.Path() +
+                 "/\\$HOME\\;ls");
+  ASSERT_TRUE(ZUDSystem::ExecFile(cmd, false, true));
+  EXPECT_TRUE(fs::exists(dir.File("a b;c $(id) `id` \"q\"")));
+  EXPECT_TRUE(fs::exists(dir.File("x;y")));
+  EXPECT_TRUE(fs::exists(dir.File("$HOME;ls")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 3);
+}
+
+TEST(ZUDSystemExecFile, ArgumentVectorIsPassedUnchanged) {
+  TTempFolder dir;
+  std::string name = "it's \"odd\"; $(rm -rf x) | >x *";
+  ZUDSystem::TProcessInformation info;
+  ASSERT_TRUE(ZUDSystem::ExecFile(std::vector<String>{u"touch", S(dir.File(name))}, false, true, info, false));
+  EXPECT_EQ(info.ExitCode, 0);
+  EXPECT_TRUE(fs::exists(dir.File(name)));
+}
+
+TEST(ZUDSystemExecFile, CloseOnTerminateMakesItsOwnGroup) {
+  ZUDSystem::TProcessInformation info;
+  ASSERT_TRUE(ZUDSystem::ExecFile(u"sleep 30", true, false, info, true));
+  EXPECT_EQ(::getpgid(static_cast<pid_t>(info.dwProcessId)), static_cast<pid_t>(info.dwProcessId));
+  nx_os::StopProcess(info, false);
+  EXPECT_TRUE(info.Ended);
+}
+
+// ===========================================================================
+// Console programs
+
+TEST(ZUDSystemRunConsoleApp, ArgumentsStayLiteral) {
+  struct Case {
+    const char* args;  // the command text after the program
+    const char* out;   // what printf prints for them, one [argument] per line
+  } cases[] = {
+      {"'a b'", "[a b]\n"},
+      {"a b", "[a]\n[b]\n"},
+      {"';' a;b", "[;]\n[a;b]\n"},
+      {"'$(echo hacked)' $(echo x)", "[$(echo hacked)]\n[$(echo]\n[x)]\n"},
+      {"\"'\" '\"' \\\"", "[']\n[\"]\n[\"]\n"},
+      {"'`id`' '&&' '|' '>' '*' ~", "[`id`]\n[&&]\n[|]\n[>]\n[*]\n[~]\n"},
+      {"\"$HOME\" $PATH", "[$HOME]\n[$PATH]\n"},
+  };
+  for (auto& c : cases) {
+    String out;
+    ZUDSystem::RunConsoleApp(S(std::string("printf '[%s]\\n' ") + c.args), out, false, 5000);
+    EXPECT_EQ(out, S(c.out)) << c.args;
+  }
+}
+
+TEST(ZUDSystemRunConsoleApp, CapturesOutputBytes) {
+  std::string bytes;
+  ZUDSystem::RunConsoleApp(
+      u"/bin/sh -c 'printf \"abc\\r\\n\\0\\377\"; printf E >&2'",
+      [&](const Byte* d, size_t n) { bytes.append(reinterpret_cast<const char*>(d), n); }, false, 5000);
+  EXPECT_EQ(bytes, std::string("abc\r\n\0\xff" "E", 8));
+}
+
+TEST(ZUDSystemRunConsoleApp, TextFormDecodesUtf8) {
+  String out;
+  ZUDSystem::RunConsoleApp(u"printf '%s\\n' '\u017dlu\u0165ou\u010dk\u00fd k\u016f\u0148'", out, true, 5000);
+  EXPECT_EQ(out, u"\u017dlu\u0165ou\u010dk\u00fd k\u016f\u0148\n");
+}
+
+TEST(ZUDSystemRunConsoleApp, WithoutOutputStillWaits) {
+  TTempFolder dir;
+  std::string marker = dir.File("done");
+  ZUDSystem::RunConsoleApp(S("/bin/sh -c 'sleep 0.1; echo x > \"$0\"' " + marker), ZUDSystem::TConsoleOutput(),
+                           false, 5000);
+  EXPECT_TRUE(fs::exists(marker));
+}
+
+TEST(ZUDSystemRunConsoleApp, ProgramThatCannotStartRaises) {
+  for (const char16_t* cmd : {u"/nonexistent/prog a", u"", u"prog 'unclosed"}) {
+    String out;
+    try {
+      ZUDSystem::RunConsoleApp(cmd, out, false);
+      ADD_FAILURE() << "no exception for " << StringToUtf8(cmd);
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), String(u"Create process \"") + cmd + u"\" failed.");
+    }
+  }
+}
+
+TEST(ZUDSystemRunConsoleApp, HungProgramIsStoppedByItsTimeout) {
+  String out;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(ZUDSystem::RunConsoleApp(u"sleep 30", out, false, 200), Exception);
+  EXPECT_LT(MsSince(start), 5000);
+}
+
+// ===========================================================================
+// Members that exist only on Windows
+
+TEST(ZUDSystemWindowsOnly, ReportNotAvailable) {
+  errno = 0;
+  EXPECT_FALSE(ZUDSystem::StartNTService(u"Spooler"));
+  EXPECT_EQ(ZUDSystem::GetLastError(), Cardinal(ENOSYS));
+  EXPECT_FALSE(ZUDSystem::IsNTServiceRunning(u"Spooler"));
+  EXPECT_FALSE(ZUDSystem::ForceForegroundWindow(1234));
+  EXPECT_FALSE(ZUDSystem::GetUserNameEx(1, nullptr, nullptr));
+  EXPECT_FALSE(ZUDSystem::IsLoggedInDomain());
+  EXPECT_EQ(ZUDSystem::GetAccessToken(), 0u);
+  EXPECT_EQ(ZUDSystem::RegisterAxLib(u"/tmp/x.so", ZUDSystem::raReg, true), u"");
+  EXPECT_THROW(ZUDSystem::RegisterAxLib(u"/tmp/x.so", ZUDSystem::raUnreg, false), ENotSupportedException);
+  EXPECT_NO_THROW(ZUDSystem::TerminateAppByWexoGuard(5000, 3));
+  EXPECT_NO_THROW(ZUDSystem::TerminateAppByWexoGuard(5000, 3));
+  EXPECT_NO_THROW(ZUDSystem::FreeConsole());
+}
+
+// ===========================================================================
+// Threads and processes
+
+TEST(ZUDSystemThreads, ThreadIDToHex) {
+  EXPECT_EQ(ZUDSystem::ThreadIDToHex(255, 4), u"000000FF");
+  EXPECT_EQ(ZUDSystem::ThreadIDToHex(255, 8), u"00000000000000FF");
+  EXPECT_EQ(ZUDSystem::ThreadIDToHex(0x123456789AULL, 4), u"123456789A");
+  for (Integer size : {0, 2, 5, 16}) {
+    try {
+      ZUDSystem::ThreadIDToHex(255, size);
+      ADD_FAILURE() << size;
+    } catch (const EArgumentOutOfRangeException& e) {
+      EXPECT_EQ(e.Message(), u"ASize must be 4 or 8");
+    }
+  }
+}
+
+TEST(ZUDSystemThreads, CallstackProvider) {
+  EXPECT_EQ(ZUDSystem::GetCallstack(7), u"");
+  ZUDSystem::SetRetrieveCallstack([](NativeUInt h) { return u"stack of " + IntToStr(Int64(h)); });
+  EXPECT_EQ(ZUDSystem::GetCallstack(7), u"stack of 7");
+  ZUDSystem::SetRetrieveCallstack([](NativeUInt) -> String { throw Exception(u"walk failed"); });
+  EXPECT_THROW(ZUDSystem::GetCallstack(7), Exception);
+  ZUDSystem::SetRetrieveCallstack(nullptr);
+  EXPECT_EQ(ZUDSystem::GetCallstack(7), u"");
+}
+
+std::atomic<int> gThreadRuns{0};
+Integer ThreadBody(void* p) {
+  ++gThreadRuns;
+  if (p) ZUDSystem::ExitThread(*static_cast<Integer*>(p));
+  return 5;
+}
+
+TEST(ZUDSystemThreads, BeginThreadSuspendedResumeAndExitCodes) {
+  gThreadRuns = 0;
+  Cardinal tid = 0;
+  Cardinal h = ZUDSystem::BeginThread(nullptr, 0, ThreadBody, nullptr, nx_os::CREATE_SUSPENDED_FLAG, tid);
+  ASSERT_NE(h, 0u);
+  EXPECT_NE(tid, 0u);
+  EXPECT_NE(tid, ZUDSystem::GetCurrentThreadId());
+  EXPECT_EQ(nx_os::WaitForThread(h, 50), nx_os::WAIT_TIMEOUT_RESULT);
+  EXPECT_EQ(gThreadRuns, 0);
+  EXPECT_EQ(nx_os::ResumeThread(h), 1);
+  EXPECT_EQ(nx_os::WaitForThread(h, nx_os::INFINITE_WAIT), nx_os::WAIT_OBJECT_0);
+  Integer code = -1;
+  EXPECT_TRUE(nx_os::GetThreadExitCode(h, code));
+  EXPECT_EQ(code, 5);
+  EXPECT_TRUE(nx_os::CloseThread(h));
+  EXPECT_EQ(nx_os::WaitForThread(h, 0), nx_os::WAIT_FAILED_RESULT);
+
+  Integer exitWith = 9;
+  h = ZUDSystem::BeginThread(nullptr, 256 * 1024, ThreadBody, &exitWith, 0, tid);
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(nx_os::WaitForThread(h, 5000), nx_os::WAIT_OBJECT_0);
+  EXPECT_TRUE(nx_os::GetThreadExitCode(h, code));
+  EXPECT_EQ(code, 9);
+  nx_os::CloseThread(h);
+  EXPECT_EQ(gThreadRuns, 2);
+}
+
+TEST(ZUDSystemThreads, IdsAndMainThread) {
+  EXPECT_EQ(ZUDSystem::GetCurrentProcessId(), NativeUInt(::getpid()));
+  EXPECT_TRUE(ZUDSystem::IsMainThread());
+  Cardinal mine = ZUDSystem::GetCurrentThreadId();
+  EXPECT_FALSE(OnNewThread([] { return ZUDSystem::IsMainThread(); }));
+  EXPECT_NE(OnNewThread([] { return ZUDSystem::GetCurrentThreadId(); }), mine);
+}
+
+TEST(ZUDSystemThreads, GetDLLName) {
+  String self = ZUDSystem::GetDLLName(0);
+  EXPECT_FALSE(self.empty());
+  EXPECT_TRUE(fs::exists(StringToUtf8(self)));
+  EXPECT_EQ(ZUDSystem::GetDLLName(reinterpret_cast<NativeUInt>(&ThreadBody)), self);
+  String libc = ZUDSystem::GetDLLName(reinterpret_cast<NativeUInt>(&::getpid));
+  EXPECT_NE(libc.find(u"libc"), String::npos) << StringToUtf8(libc);
+}
+
+// ===========================================================================
+// Machine, user and environment
+
+TEST(ZUDSystemMachine, MachineNameAndSessionClient) {
+  String host = ZUDSystem::GetHostComputerName();
+  ASSERT_FALSE(host.empty());
+  struct Case {
+    std::optional<std::string> wexoNet, session, client;
+    String machine, clientName;
+  } cases[] = {
+      {std::nullopt, std::nullopt, std::nullopt, host, u""},
+      {std::nullopt, "Console", "PC17", host, u""},
+      {std::nullopt, "console", "PC17", host, u""},
+      {std::nullopt, "RDP-Tcp#3", "PC17", host + u".PC17", u"PC17"},
+      {std::nullopt, "RDP-Tcp#3", std::nullopt, host, u""},
+      {std::nullopt, std::nullopt, "PC17", host, u""},
+      {"Office7", "RDP-Tcp#3", "PC17", u"Office7", u"Office7"},
+      {"Office7", std::nullopt, std::nullopt, u"Office7", u"Office7"},
+      {std::nullopt, "RDP-Tcp#3", "%NX_NOT_EXPANDED%", host + u".%NX_NOT_EXPANDED%", u"%NX_NOT_EXPANDED%"},
+  };
+  for (auto& c : cases) {
+    TEnvGuard env;
+    env.Set("WEXO_NET", c.wexoNet);
+    env.Set("SESSIONNAME", c.session);
+    env.Set("CLIENTNAME", c.client);
+    env.Set("NX_NOT_EXPANDED", "x");
+    EXPECT_EQ(OnNewThread([] { return ZUDSystem::GetMachineName(); }), c.machine);
+    EXPECT_EQ(ZUDSystem::GetSessionClientName(), c.clientName);
+  }
+}
+
+TEST(ZUDSystemMachine, NamesAreCachedPerThreadUntilItsFinalizersRun) {
+  TEnvGuard env;
+  env.Set("WEXO_NET", "First");
+  std::thread t([&] {
+    EXPECT_EQ(ZUDSystem::GetMachineName(), u"First");
+    ::setenv("WEXO_NET", "Second", 1);
+    EXPECT_EQ(ZUDSystem::GetMachineName(), u"First");
+    EXPECT_EQ(ZUDSystem::GetSessionClientName(), u"Second");  // not cached
+    RunThreadFinalizeProcs();
+    EXPECT_EQ(ZUDSystem::GetMachineName(), u"Second");
+    RunThreadFinalizeProcs();
+  });
+  t.join();
+}
+
+TEST(ZUDSystemMachine, UserAndDomain) {
+  String user = ZUDSystem::GetUserName();
+  EXPECT_FALSE(user.empty());
+  String u, d, id = u"junk";
+  EXPECT_TRUE(ZUDSystem::GetDomainAndUser(u, d, id));
+  EXPECT_EQ(u, user);
+  EXPECT_EQ(d, ZUDSystem::GetHostComputerName());
+  EXPECT_EQ(id, u"");
+}
+
+TEST(ZUDSystemEnvironment, ReadSetAndExpand) {
+  TEnvGuard env;
+  env.Set("NX_T_BASE", "/base");
+  env.Set("NX_T_MISSING", std::nullopt);
+  struct Case {
+    const char* value;
+    String expected;
+  } cases[] = {
+      {"%NX_T_BASE%/x", u"/base/x"},
+      {"a%NX_T_BASE%b%NX_T_BASE%", u"a/baseb/base"},
+      {"%NX_T_MISSING%/y", u"%NX_T_MISSING%/y"},
+      {"100% sure", u"100% sure"},
+      {"%%NX_T_BASE%", u"%/base"},
+      {"plain \u017e", u"plain \u017e"},
+  };
+  for (auto& c : cases) {
+    env.Set("NX_T_VALUE", c.value);
+    EXPECT_EQ(ZUDSystem::GetEnvironmentVariable(u"NX_T_VALUE"), c.expected) << c.value;
+  }
+  EXPECT_EQ(ZUDSystem::GetEnvironmentVariable(u"NX_T_MISSING"), u"");
+  env.Set("NX_T_SET", std::nullopt);
+  EXPECT_TRUE(ZUDSystem::SetEnvironmentVar(u"NX_T_SET", u"v\u00e1lue"));
+  EXPECT_EQ(ZUDSystem::GetEnvironmentVariable(u"NX_T_SET"), u"v\u00e1lue");
+  EXPECT_TRUE(ZUDSystem::SetEnvironmentVar(u"NX_T_SET", u""));
+  EXPECT_EQ(std::getenv("NX_T_SET"), nullptr);
+  EXPECT_FALSE(ZUDSystem::SetEnvironmentVar(u"A=B", u"x"));
+  EXPECT_FALSE(ZUDSystem::SetEnvironmentVar(u"", u"x"));
+}
+
+TEST(ZUDSystemEnvironment, Folders) {
+  TTempFolder dir;
+  TEnvGuard env;
+  env.Set("TMPDIR", dir.Path());
+  env.Set("XDG_CONFIG_HOME", dir.Path() + "/cfg/");
+  EXPECT_EQ(ZUDSystem::GetTempDir(), S(dir.Path() + "/"));
+  EXPECT_EQ(ZUDSystem::GetUserAppDataPath(), S(dir.Path() + "/cfg"));
+  EXPECT_EQ(ZUDSystem::GetUserWexoAppDataPath(), S(dir.Path() + "/cfg/Wexo Software"));
+  env.Set("XDG_CONFIG_HOME", std::nullopt);
+  env.Set("HOME", std::nullopt);
+  EXPECT_EQ(ZUDSystem::GetUserAppDataPath(), u"");
+  EXPECT_EQ(ZUDSystem::GetUserWexoAppDataPath(), u"");
+  EXPECT_EQ(ZUDSystem::GetCurrentDir(), S(fs::current_path().string()));
+}
+
+TEST(ZUDSystemEnvironment, DefaultBrowserFromMimeAssociations) {
+  TTempFolder dir;
+  TEnvGuard env;
+  env.Set("XDG_CONFIG_HOME", dir.File("config"));
+  env.Set("XDG_CONFIG_DIRS", dir.File("etc"));
+  env.Set("XDG_DATA_HOME", dir.File("data"));
+  env.Set("XDG_DATA_DIRS", dir.File("share"));
+  EXPECT_EQ(ZUDSystem::GetDefaultBrowser(), u"");
+  fs::create_directories(dir.File("config"));
+  fs::create_directories(dir.File("share/applications"));
+  std::ofstream(dir.File("config/mimeapps.list"))
+      << "[Added Associations]\nx-scheme-handler/https=other.desktop;\n"
+      << "[Default Applications]\ntext/html=other.desktop\nx-scheme-handler/https=missing.desktop;web.desktop;\n";
+  std::ofstream(dir.File("share/applications/web.desktop"))
+      << "[Desktop Entry]\nName=Web\nExec=/usr/bin/web --new-window %u\n[Desktop Action x]\nExec=/bin/false\n";
+  EXPECT_EQ(ZUDSystem::GetDefaultBrowser(), u"/usr/bin/web --new-window %u");
+}
+
+TEST(ZUDSystemVersion, SystemAndWindowsVersion) {
+  EXPECT_EQ(ZUDSystem::PlatformName(), u"Linux");
+  EXPECT_EQ(ZUDSystem::OperationSystemVersionName(), u"Linux");
+  String v = ZUDSystem::OperationSystemVersion();
+  EXPECT_NE(v.find(u" Build: "), String::npos);
+  EXPECT_EQ(v.substr(v.size() - 9), u", SP: 0.0");
+  EXPECT_EQ(ZUDSystem::GetWindowsVersion(), ZUDSystem::wvUnknown);
+  EXPECT_EQ(ZUDSystem::GetWindowsVersionStr(), u"");
+  EXPECT_FALSE(ZUDSystem::WindowsVersionHigherThanVista());
+  EXPECT_FALSE(ZUDSystem::RunningOnNT());
+  EXPECT_TRUE(ZUDSystem::IsWindows64bit());
+
+  using Z = ZUDSystem;
+  struct Case {
+    Z::TWindowsVersion v;
+    Cardinal minor;
+    const char16_t* text;
+  } cases[] = {
+      {Z::wvUnknown, 0, u""},
+      {Z::wvWin95OSR2, 0, u"Windows 95 OSR2"},
+      {Z::wvWin98SE, 0, u"Windows 98 SE"},
+      {Z::wvWinNT351, 51, u"Windows NT 3.51"},
+      {Z::wvWinNT4, 0, u"Windows NT 4.0"},
+      {Z::wvWinXP64, 0, u"Windows XP x64"},
+      {Z::wvWin2003R2, 0, u"Windows Server 2003 R2"},
+      {Z::wvWinServer2008R2, 0, u"Windows Server 2008 R2"},
+      {Z::wvWin81, 0, u"Windows 8.1"},
+      {Z::wvWin10, 0, u"Windows 10"},
+  };
+  for (auto& c : cases) EXPECT_EQ(Z::WindowsVersionText(c.v, c.minor), c.text);
+  EXPECT_EQ(int(Z::wvWin2000), 10);
+  EXPECT_EQ(int(Z::wvWinVista), 15);
+  EXPECT_EQ(int(Z::wvWin10), 21);
+}
+
+// ===========================================================================
+// Times, memory figures and measurements
+
+// Sets the process-wide decimal separator for one test.
+class TDecimalSeparator {
+ public:
+  explicit TDecimalSeparator(char16_t sep) : fOld(FormatSettings().DecimalSeparator) {
+    FormatSettings().DecimalSeparator = sep;
+  }
+  ~TDecimalSeparator() { FormatSettings().DecimalSeparator = fOld; }
+
+ private:
+  char16_t fOld;
+};
+
+TEST(ZUDSystemFigures, WorkingSetSizeHuman) {
+  TDecimalSeparator dot(u'.');
+  struct Case {
+    UInt64 bytes;
+    const char16_t* text;
+  } cases[] = {
+      {0, u"0 bytes"},
+      {1023, u"1023 bytes"},
+      {1024, u"1.00 KB"},
+      {1048575, u"1024.00 KB"},
+      {1048576, u"1.00 MB"},
+      {13107200, u"12.50 MB"},
+      {1610612736, u"1.50 GB"},
+      {5368709120ULL, u"5.00 GB"},
+      {1099511627776ULL, u"1.00 TB"},
+  };
+  for (auto& c : cases) EXPECT_EQ(ZUDSystem::WorkingSetSizeHuman(c.bytes), c.text) << c.bytes;
+  TDecimalSeparator comma(u',');
+  EXPECT_EQ(ZUDSystem::WorkingSetSizeHuman(13107200), u"12,50 MB");
+  EXPECT_NE(ZUDSystem::WorkingSetSizeHuman().find(u"B"), String::npos);
+}
+
+TEST(ZUDSystemFigures, MemoryAndTicks) {
+  EXPECT_GT(ZUDSystem::WorkingSetSize(), 0u);
+  EXPECT_GT(ZUDSystem::PageFileUsage(), 0u);
+  UInt64 t1 = ZUDSystem::GetTickCount64();
+  ZUDSystem::Sleep(20);
+  UInt64 t2 = ZUDSystem::GetTickCount64();
+  EXPECT_GE(t2 - t1, 15u);
+  EXPECT_EQ(Cardinal(ZUDSystem::GetTickCount() - Cardinal(t2)) < 1000u, true);
+  Int64 freq = 0, c1 = 0, c2 = 0;
+  EXPECT_TRUE(ZUDSystem::QueryPerformanceFrequency(freq));
+  EXPECT_EQ(freq, 1000000000);
+  EXPECT_TRUE(ZUDSystem::QueryPerformanceCounter(c1));
+  EXPECT_TRUE(ZUDSystem::QueryPerformanceCounter(c2));
+  EXPECT_GE(c2, c1);
+  EXPECT_EQ(ZUDSystem::GetIdleTime(), 0u);
+}
+
+TEST(ZUDSystemFigures, AppIdleTime) {
+  EXPECT_EQ(ZUDSystem::GetAppIdleTime(), 0u);  // before any reset
+  ZUDSystem::ResetAppIdleTime();
+  EXPECT_EQ(ZUDSystem::GetAppIdleTime(), 0u);
+}
+
+TEST(ZUDSystemFigures, WMIProcessQueries) {
+  TNxWMIHelper wmi;
+  Int64 pid = Int64(::getpid());
+  auto q = [](Int64 id) {
+    return ZUDSystem::Format(
+        u"SELECT PercentProcessorTime, WorkingSet FROM Win32_PerfRawData_PerfProc_Process WHERE (idprocess=%d)", {id});
+  };
+  auto v = wmi.WMISelectProperties(q(pid), {u"WorkingSet", u"WorkingSetPeak", u"ThreadCount", u"IDProcess",
+                                            u"PercentProcessorTime", u"PercentUserTime"});
+  ASSERT_EQ(v.size(), 6u);
+  EXPECT_GT(v[0], 0);
+  EXPECT_GE(v[1], v[0]);
+  EXPECT_GE(v[2], 1);
+  EXPECT_EQ(v[3], pid);
+  EXPECT_GE(v[4], v[5]);
+  EXPECT_TRUE(wmi.WMISelectProperties(q(pid), {}).empty());
+  EXPECT_EQ(wmi.WMISelectProperties(q(999999999), {u"WorkingSet", u"ThreadCount"}), (std::vector<Int64>{0, 0}));
+  auto total = wmi.WMISelectProperties(
+      u"SELECT PercentProcessorTime FROM Win32_PerfFormattedData_PerfOS_Processor WHERE name = '_Total'",
+      {u"PercentProcessorTime"});
+  ASSERT_EQ(total.size(), 1u);
+  EXPECT_GE(total[0], 0);
+  EXPECT_LE(total[0], 100);
+  EXPECT_THROW(wmi.WMISelectProperties(u"SELECT Name FROM Win32_Service", {u"Name"}), EOleError);
+  EXPECT_THROW(wmi.WMISelectProperties(u"nonsense", {}), EOleError);
+  EXPECT_THROW(wmi.WMISelectProperties(q(pid), {u"NoSuchProperty"}), EVariantError);
+}
+
+// ===========================================================================
+// Thin wrappers
+
+TEST(ZUDSystemWrappers, PosEx) {
+  struct Case {
+    const char16_t *sub, *s;
+    Cardinal offset;
+    Integer pos;
+  } cases[] = {
+      {u"b", u"abcabc", 1, 2}, {u"b", u"abcabc", 3, 5}, {u"b", u"abcabc", 6, 0}, {u"abc", u"abcabc", 2, 4},
+      {u"", u"abc", 1, 0},     {u"a", u"", 1, 0},       {u"a", u"abc", 0, 0},  {u"c", u"abc", 4, 0},
+  };
+  for (auto& c : cases) EXPECT_EQ(ZUDSystem::PosEx(c.sub, c.s, c.offset), c.pos);
+}
+
+TEST(ZUDSystemWrappers, Comparisons) {
+  EXPECT_EQ(ZUDSystem::StrIComp(u"Hello", u"hELLO"), 0);
+  EXPECT_LT(ZUDSystem::StrIComp(u"abc", u"ABD"), 0);
+  EXPECT_GT(ZUDSystem::StrIComp(u"abcd", u"ABC"), 0);
+  EXPECT_NE(ZUDSystem::StrIComp(u"\u017e", u"\u017d"), 0);  // only ASCII letters fold
+  EXPECT_EQ(ZUDSystem::StrIComp(nullptr, u""), 0);
+  EXPECT_EQ(ZUDSystem::StrLComp(u"abcX", u"abcY", 3), 0);
+  EXPECT_LT(ZUDSystem::StrLComp(u"abcX", u"abcY", 4), 0);
+  EXPECT_NE(ZUDSystem::StrLComp(u"ab", u"AB", 2), 0);
+  EXPECT_EQ(ZUDSystem::AnsiIndexText(u"\u017dLU\u0164", {u"a", u"\u017elu\u0165", u"\u017dLU\u0164"}), 1);
+  EXPECT_EQ(ZUDSystem::AnsiIndexText(u"x", {u"a", u"b"}), -1);
+}
+
+TEST(ZUDSystemWrappers, QuotedAndLastChar) {
+  struct Case {
+    const char16_t* src;
+    String result;
+    const char16_t* rest;
+  } cases[] = {
+      {u"'abc' tail", u"abc", u" tail"},
+      {u"'it''s'x", u"it's", u"x"},
+      {u"'open", u"open", u""},
+      {u"abc", u"", u"abc"},
+      {u"''", u"", u""},
+  };
+  for (auto& c : cases) {
+    const char16_t* p = c.src;
+    EXPECT_EQ(ZUDSystem::AnsiExtractQuotedStr(p, u'\''), c.result);
+    EXPECT_EQ(StringView(p), StringView(c.rest));
+  }
+  String s = u"ab\u017e";
+  EXPECT_EQ(*ZUDSystem::AnsiLastChar(s), u'\u017e');
+  EXPECT_EQ(ZUDSystem::AnsiLastChar(String()), nullptr);
+}
+
+TEST(ZUDSystemWrappers, TextToFloat) {
+  TFormatSettings fs = TFormatSettings::Slovak();
+  struct Case {
+    const char16_t* text;
+    ZUDSystem::TFloatValue kind;
+    bool ok;
+    double value;
+  } cases[] = {
+      {u",", ZUDSystem::fvExtended, true, 0},      {u"-,", ZUDSystem::fvExtended, true, 0},
+      {u"x", ZUDSystem::fvExtended, false, 0},     {u"", ZUDSystem::fvExtended, false, 0},
+      {u"1,5", ZUDSystem::fvExtended, true, 1.5},  {u" -2,25 ", ZUDSystem::fvExtended, true, -2.25},
+      {u"1,23456", ZUDSystem::fvCurrency, true, 1.2346}, {u"1.5", ZUDSystem::fvExtended, false, 0},
+  };
+  for (auto& c : cases) {
+    double v = 99;
+    EXPECT_EQ(ZUDSystem::TextToFloat(c.text, v, c.kind, fs), c.ok) << StringToUtf8(c.text);
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(v, c.value) << StringToUtf8(c.text);
+    }
+  }
+}
+
+TEST(ZUDSystemWrappers, FormattingAndMessages) {
+  {
+    TDecimalSeparator comma(u',');
+    EXPECT_EQ(ZUDSystem::Format(u"%.2f|%s|%d", {2.5, String(u"x"), 7}), u"2,50|x|7");
+  }
+  EXPECT_EQ(ZUDSystem::Format(u"%.2f", {2.5}, TFormatSettings::Invariant()), u"2.50");
+  String r;
+  ZUDSystem::FmtStr(r, u"<%s>", {String(u"a")});
+  EXPECT_EQ(r, u"<a>");
+  try {
+    ZUDSystem::NotImplemented();
+  } catch (const ENotImplemented& e) {
+    EXPECT_EQ(e.Message(), u"not implemented");
+  }
+  EXPECT_TRUE(ZUDSystem::ODSD(u"nothing"));
+  EXPECT_TRUE(ZUDSystem::ODSD(u"%d", {1}));
+  EXPECT_TRUE(ZUDSystem::ODSD(5));
+  EXPECT_THROW(ZUDSystem::ODSD(u"%d", {String(u"x")}), EConvertError);
+  EXPECT_THROW(ZUDSystem::ODS(u"%d", {String(u"x")}), EConvertError);
+  EXPECT_FALSE(ZUDSystem::SysErrorMessage(ENOENT).empty());
+  EXPECT_EQ(ZUDSystem::ExceptionErrorMessage(nullptr, nullptr), u"");
+  EConvertError e(u"Bad value");
+  String text = ZUDSystem::ExceptionErrorMessage(&e, reinterpret_cast<const void*>(&ThreadBody));
+  EXPECT_EQ(text.rfind(u"Exception EConvertError in module ", 0), 0u) << StringToUtf8(text);
+  EXPECT_EQ(text.substr(text.size() - 11), u"\nBad value.");
+}
+
+}  // namespace
