@@ -3,6 +3,7 @@
 #include "platform/Collation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <iterator>
@@ -421,7 +422,8 @@ void TStrings::SaveToFile(const String& FileName, TEncoding* AEncoding) {
     if (!bytes.empty()) direct.WriteBuffer(bytes.data(), NativeInt(bytes.size()));
     return;
   }
-  const String temp = target + u".~" + IntToStr(::getpid()) + u"~";
+  static std::atomic<uint32_t> saveCounter{0};
+  const String temp = target + u".~" + IntToStr(::getpid()) + u"-" + UIntToStr(++saveCounter) + u"~";
   std::unique_ptr<TFileStream> stream;
   try {
     stream = std::make_unique<TFileStream>(temp, fmCreate);
@@ -765,4 +767,54 @@ TIntfPtr<IInterface> TInterfaceList::Get(Integer Index) const {
 void TInterfaceList::Put(Integer Index, const TIntfPtr<IInterface>& Item) {
   CheckIndex(Index);
   fList[Index] = Item;
+}
+
+TComponent::TComponent(TComponent* aOwner) {
+  if (aOwner) aOwner->InsertComponent(this);
+}
+
+TComponent::~TComponent() {
+  fDestroying = true;
+  // Those that asked are told first; each entry is taken off before the call so a
+  // handler that withdraws its own request finds nothing to remove.
+  while (!fFreeNotifies.empty()) {
+    TComponent* c = fFreeNotifies.back();
+    fFreeNotifies.pop_back();
+    RemoveFrom(c->fFreeNotifies, this);
+    c->Notification(this, TOperation::opRemove);
+  }
+  while (!fComponents.empty()) TObject::Free(fComponents.back());
+  if (fOwner) fOwner->RemoveComponent(this);
+}
+
+void TComponent::RemoveFrom(std::vector<TComponent*>& list, TComponent* c) {
+  auto it = std::find(list.begin(), list.end(), c);
+  if (it != list.end()) list.erase(it);
+}
+
+void TComponent::InsertComponent(TComponent* c) {
+  fComponents.push_back(c);
+  c->fOwner = this;
+}
+
+void TComponent::RemoveComponent(TComponent* c) {
+  RemoveFrom(fComponents, c);
+  c->fOwner = nullptr;
+  if (!fDestroying) Notification(c, TOperation::opRemove);
+}
+
+void TComponent::FreeNotification(TComponent* aComponent) {
+  if (!aComponent || aComponent == this) return;
+  // The link is kept on both sides, so either side may go first.
+  if (std::find(fFreeNotifies.begin(), fFreeNotifies.end(), aComponent) == fFreeNotifies.end())
+    fFreeNotifies.push_back(aComponent);
+  if (std::find(aComponent->fFreeNotifies.begin(), aComponent->fFreeNotifies.end(), this) ==
+      aComponent->fFreeNotifies.end())
+    aComponent->fFreeNotifies.push_back(this);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* aComponent) {
+  if (!aComponent) return;
+  RemoveFrom(fFreeNotifies, aComponent);
+  RemoveFrom(aComponent->fFreeNotifies, this);
 }

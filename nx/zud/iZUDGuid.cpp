@@ -100,7 +100,8 @@ bool ZUDGuid::IsValidGUID(StringView AGuid) {
 }
 
 bool ZUDGuid::IsValidPackedGUID(StringView APackedGuid) {
-  return APackedGuid.size() == size_t(cPackedLength) && ZUDStringConvert::ValidateThruPattern(APackedGuid, PackedPattern());
+  return APackedGuid.size() == size_t(cPackedLength) &&
+         ZUDStringConvert::ValidateThruPattern(APackedGuid, PackedPattern());
 }
 
 String ZUDGuid::ToString(const TGUID& AGuid) { return AGuid.ToString(); }

@@ -101,8 +101,9 @@ TEST(ZUDGuid, BracedForms) {
   EXPECT_EQ(ZUDGuid::UnpackEx(u""), TGUID{});
   EXPECT_EQ(ZUDGuid::ToGuid(u"{a3f1c2d4-5b6e-4f70-8192-a3b4c5d6e7f8}"), kSample);
   EXPECT_EQ(ZUDGuid::ToString(kSample), u"{A3F1C2D4-5B6E-4F70-8192-A3B4C5D6E7F8}");
-  for (const char16_t* bad : {u"{A3F1C2D4-5B6E-4F70-8192-A3B4C5D6E7F}", u"{A3F1C2D4-5B6E-4F70-8192-A3B4C5D6E7FG}",
-                              u"{A3F1C2D4+5B6E-4F70-8192-A3B4C5D6E7F8}", u"{A3F1C2D4-5B6E-4F70-8192-A3B4C5D6E7\u0660\u0660}", u""}) {
+  for (const char16_t* bad :
+       {u"{A3F1C2D4-5B6E-4F70-8192-A3B4C5D6E7F}", u"{A3F1C2D4-5B6E-4F70-8192-A3B4C5D6E7FG}",
+        u"{A3F1C2D4+5B6E-4F70-8192-A3B4C5D6E7F8}", u"{A3F1C2D4-5B6E-4F70-8192-A3B4C5D6E7\u0660\u0660}", u""}) {
     EXPECT_THROW(ZUDGuid::ToGuid(bad), EConvertError);
   }
   EXPECT_THROW(ZUDGuid::UnpackEx(u"{not a guid}"), EConvertError);

@@ -1,0 +1,158 @@
+// The document node classes: the custom document base with its child rules,
+// change notifications, owned iterators and tree walkers and node copying; the
+// plain document with its DTD agent; the namespace-aware document with its own ID
+// list; and the namespace-aware document that XPath accepts as context.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "nx/nrtl/uRtlDomImplementation.h"
+#include "nx/nrtl/uRtlDomNodes.h"
+#include "nx/nrtl/uRtlDomTraversal.h"
+#include "nx/nrtl/uRtlDtdValidationAgent.h"
+
+class TDomAbstractView;
+
+class TDomCustomDocument : public TDomNode {
+ public:
+  explicit TDomCustomDocument(TDomImplementation* aOwner);
+  ~TDomCustomDocument() override;
+
+  String NodeName() const override { return u"#document"; }
+  TDomNodeType NodeType() const override { return ntDocument_Node; }
+  void SetNodeValue(const String&) override {}
+  int AbsoluteIndex() const override { return 0; }
+  int Level() const override { return 0; }
+  TDomCustomDocument* RootDocument() const override { return const_cast<TDomCustomDocument*>(this); }
+  String BaseUri() const override;
+
+  TDomNode* AppendChild(TDomNode* newChild) override;
+  TDomNode* InsertBefore(TDomNode* newChild, TDomNode* refChild) override;
+  TDomNode* ReplaceChild(TDomNode* newChild, TDomNode* oldChild) override;
+
+  TDomDocumentTypeDecl* DoctypeDecl() const;
+  TDomElement* DocumentElement() const;
+  TDomAbstractView* DefaultView() const { return nullptr; }
+  TDomImplementation* DomImplementation() const { return fDOMImpl; }
+  const String& DocumentUri() const { return fDocumentUri; }
+  void SetDocumentUri(const String& v) { fDocumentUri = v; }
+  const String& InputEncoding() const { return fInputEncoding; }
+  void SetInputEncoding(const String& v) { fInputEncoding = v; }
+  bool Modified() const { return fModified; }
+  void SetModified(bool v) { fModified = v; }
+  const String& XmlEncoding() const { return fXmlEncoding; }
+  void SetXmlEncoding(const String& v) { fXmlEncoding = v; }
+  TDomStandalone XmlStandalone() const { return fXmlStandalone; }
+  void SetXmlStandalone(TDomStandalone v) { fXmlStandalone = v; }
+  const String& XmlVersion() const { return fXmlVersion; }
+  void SetXmlVersion(const String& v) { fXmlVersion = v; }
+
+  virtual TDomNode* ImportNode(TDomNode* importedNode, bool deep);
+  virtual TDomNode* DuplicateNode(TDomNode* source, bool deep);
+  virtual TDomNodeIterator* CreateNodeIterator(TDomNode* root, TDomWhatToShow whatToShow,
+                                               TDomNodeFilter* nodeFilter, bool entityReferenceExpansion);
+  virtual TDomTreeWalker* CreateTreeWalker(TDomNode* root, TDomWhatToShow whatToShow, TDomNodeFilter* nodeFilter,
+                                           bool entityReferenceExpansion);
+  virtual void FreeTreeWalker(TDomTreeWalker*& treeWalker);
+  virtual void ClearInvalidNodeIterators();
+  int NodeIteratorCount() const { return static_cast<int>(fCreatedNodeIterators.size()); }
+  int TreeWalkerCount() const { return static_cast<int>(fCreatedTreeWalkers.size()); }
+  virtual TDomElement* GetElementById(const String& elementId) const = 0;
+
+  // Used by the node classes and by the parser, validation and XPath.
+  virtual void NormalizeAttrValue(const String& literalValue, TXmlDataType dataType, String& normalizedValue,
+                                  TXmlErrorType& error) const;
+  // The document-level rule: the five predefined entities, white space as blanks.
+  static void NormalizeAttrValueWithoutDtd(const String& literalValue, String& normalizedValue, TXmlErrorType& error);
+  virtual TXmlDataType GetAttrDataType(const String& elementName, const String& attrName) const;
+  virtual void DoAttrModified(TDomNode* modifiedNode, TDomAttrChange attrChange, TDomAttr* relatedAttr);
+  virtual void DoCharacterDataModified(TDomNode* node);
+  virtual void DoNodeClearing(TDomNode* node);
+  virtual void DoNodeInserted(TDomNode* node);
+  virtual void DoNodeRemoving(TDomNode* node);
+  // True while the document frees its tree (notifications are then not sent).
+  bool IsDestroying() const { return fDestroying; }
+
+  TDomAttrModifiedEvent OnAttrModified;
+  TDomNotifyNodeEvent OnCharacterDataModified;
+  TDomNotifyNodeEvent OnNodeClearing;
+  TDomNotifyNodeEvent OnNodeInserted;
+  TDomNotifyNodeEvent OnNodeRemoving;
+
+ protected:
+  friend class TDomImplementation;
+  void BeforeClear(TCustomOwnedNode* node) override;
+  // Frees iterators, walkers and the tree; called by the destructors.
+  void DestroyTree();
+
+ private:
+  std::vector<std::unique_ptr<TDomNodeIterator>> fCreatedNodeIterators;
+  std::vector<std::unique_ptr<TDomTreeWalker>> fCreatedTreeWalkers;
+  String fDocumentUri;
+  TDomImplementation* fDOMImpl;
+  String fInputEncoding;
+  bool fModified = false;
+  String fSystemId;
+  String fXmlEncoding;
+  TDomStandalone fXmlStandalone = STANDALONE_UNSPECIFIED;
+  String fXmlVersion;
+  bool fDestroying = false;
+};
+
+// A document without namespace support with its DTD agent.
+class TDomDocument : public TDomCustomDocument {
+ public:
+  explicit TDomDocument(TDomImplementation* aOwner);
+  ~TDomDocument() override;
+
+  TDtdValidationAgent* ValidationAgent() const { return fValidationAgent.get(); }
+  TDomElement* GetElementById(const String& elementId) const override;
+  virtual TDomNodeList* GetElementsByTagName(const String& tagName);
+  virtual bool PrepareAttributes();
+  virtual bool IsWhitespaceInElementContent(const TDomText* text) const;
+  TDomNode* DuplicateNode(TDomNode* source, bool deep) override;
+  void NormalizeAttrValue(const String& literalValue, TXmlDataType dataType, String& normalizedValue,
+                          TXmlErrorType& error) const override;
+  TXmlDataType GetAttrDataType(const String& elementName, const String& attrName) const override;
+
+ protected:
+  virtual bool PrepareSubtreeAttributes(TDomNode* node);
+  void BeforeClear(TCustomOwnedNode* node) override;
+
+ private:
+  std::vector<std::unique_ptr<TDomElementsNodeList>> fCreatedElementsNodeLists;
+  std::unique_ptr<TDtdValidationAgent> fValidationAgent;
+};
+
+// A namespace-aware document with an ID list of its own.
+class TDomDocumentNS : public TDomCustomDocument {
+ public:
+  explicit TDomDocumentNS(TDomImplementation* aOwner);
+  ~TDomDocumentNS() override;
+
+  TDomElement* GetElementById(const String& elementId) const override;
+  virtual TDomNodeList* GetElementsByTagNameNS(const String& namespaceURI, const String& localName);
+  // ID value -> element, ordered by UTF-16 code units; duplicates are ignored.
+  std::map<String, TDomElement*>& IDs() { return fIDs; }
+  void SetIDs(const std::map<String, TDomElement*>& ids) { fIDs = ids; }
+  // Adds an ID unless the value is present already; true when added.
+  bool AddID(const String& id, TDomElement* element) { return fIDs.emplace(id, element).second; }
+
+ protected:
+  void BeforeClear(TCustomOwnedNode* node) override;
+
+ private:
+  std::vector<std::unique_ptr<TDomElementsNodeListNS>> fCreatedElementsNodeListNSs;
+  std::map<String, TDomElement*> fIDs;
+};
+
+// A namespace-aware document that XPath accepts as context; it owns node objects only.
+class TDomDocumentXPath : public TDomDocumentNS {
+ public:
+  using TDomDocumentNS::TDomDocumentNS;
+
+ protected:
+  void CheckAddOwned(TCustomOwnedObject* obj) override;
+};

@@ -1,0 +1,1200 @@
+#include "nx/nrtl/uRtlDomNodes.h"
+
+#include "nx/nrtl/uRtlDomDocuments.h"
+#include "nx/nrtl/uRtlXmlRules.h"
+#include "platform/Uri.h"
+
+namespace {
+
+const char16_t* const kNoModification = u"No modification allowed error.";
+const char16_t* const kInvalidCharacter = u"Invalid character error.";
+const char16_t* const kNamespaceError = u"Namespace error.";
+const char16_t* const kNotFound = u"Node not found error.";
+const char16_t* const kNotSupported = u"Not supported error.";
+
+bool IsText(const TDomNode* n) { return n && n->NodeType() == ntText_Node; }
+
+// Qualified-name split that raises the way node constructors do.
+void SplitOrRaise(const String& qualifiedName, String& prefix, String& localName) {
+  if (!SplitQualifiedName(qualifiedName, prefix, localName)) {
+    if (IsXmlName(qualifiedName)) throw ENamespace_Err(kNamespaceError);
+    throw EInvalid_Character_Err(kInvalidCharacter);
+  }
+}
+
+TCustomOwnedObject* CheckXmlName(TCustomOwnedObject* owner, const String& name) {
+  if (!IsXmlName(name)) throw EInvalid_Character_Err(kInvalidCharacter);
+  return owner;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TDomCustomNode
+
+void TDomCustomNode::RaiseTreeError(TOwnedTreeError kind) {
+  switch (kind) {
+    case TOwnedTreeError::oteHierarchyRequest: throw EHierarchy_Request_Err(u"EHierarchy request error.");
+    case TOwnedTreeError::oteNoModificationAllowed: throw ENo_Modification_Allowed_Err(u"No modification allowed.");
+    case TOwnedTreeError::oteNotAssigned: throw ENot_Supported_Err(u"Node not specified.");
+    case TOwnedTreeError::oteNotFound: throw ENot_Found_Err(u"Node not found.");
+    case TOwnedTreeError::oteWrongOwner: throw EWrong_Document_Err(u"Wrong document.");
+  }
+  throw EDomException(u"EDomException");
+}
+
+// ---------------------------------------------------------------------------
+// TDomNode: construction, values, mutation
+
+TDomNode::TDomNode(TCustomOwnedObject* aOwner)
+    : TDomCustomNode(aOwner), fOwnerDocument(dynamic_cast<TDomCustomDocument*>(aOwner)) {}
+
+TDomNodeList* TDomNode::ChildNodes() const {
+  if (!fNodeList) fNodeList = std::make_unique<TDomNodeList>(&Items());
+  return fNodeList.get();
+}
+
+TDomNode::~TDomNode() {
+  if (fUserData) {
+    // A handler may not throw out of a destructor; its failure is dropped.
+    for (auto& e : *fUserData) {
+      if (!e.handler) continue;
+      try {
+        e.handler(OT_NODE_DESTROYED, e.key, e.data, nullptr, nullptr);
+      } catch (...) {
+      }
+    }
+  }
+  fNodeValues.clear();
+  fUserData.reset();
+}
+
+void TDomNode::AfterConstruction() {
+  if (Owner()) Owner()->CheckOwnedObject(this);
+}
+
+String TDomNode::NodeValue() const {
+  if (fNodeValue.empty()) {
+    if (fNodeValues.size() == 1) {
+      fNodeValue = fNodeValues.front();
+    } else {
+      size_t n = 0;
+      for (const String& p : fNodeValues) n += p.size();
+      fNodeValue.reserve(n);
+      for (const String& p : fNodeValues) fNodeValue += p;
+    }
+  }
+  return fNodeValue;
+}
+
+void TDomNode::AppendValuePiece(const String& s) {
+  if (!fNodeValues.empty() || fNodeValue.empty())
+    fNodeValues.push_back(s);
+  else
+    fNodeValues.push_back(fNodeValue + s);
+  fNodeValue.clear();
+}
+
+void TDomNode::SetNodeValue(const String& value) {
+  if (IsReadonly()) throw ENo_Modification_Allowed_Err(kNoModification);
+  fNodeValue = value;
+  fNodeValues.clear();
+}
+
+void TDomNode::SetPrefix(const String&) {
+  if (IsReadonly()) throw ENo_Modification_Allowed_Err(kNoModification);
+}
+
+void TDomNode::CheckChildTypeAllowed(TDomNode* newChild) const {
+  if (!newChild) return;
+  auto check = [this](TDomNode* n) {
+    if (!IsNodeTypeIn(n->NodeType(), fAllowedChildTypes))
+      throw EHierarchy_Request_Err(Format(u"Nodes of type %s are not allowed as children of nodes of type %s",
+                                          {n->ClassName(), ClassName()}));
+  };
+  check(newChild);
+  if (newChild->NodeType() == ntDocument_Fragment_Node)
+    for (TCustomOwnedNode* c : newChild->Items()) check(static_cast<TDomNode*>(c));
+}
+
+TDomNode* TDomNode::AppendChild(TDomNode* newChild) {
+  CheckChildTypeAllowed(newChild);
+  if (!newChild || newChild->NodeType() != ntDocument_Fragment_Node) {
+    Append(newChild);
+    return newChild;
+  }
+  CheckSameOwner(newChild);
+  while (newChild->HasChildren()) Append(newChild->First());
+  return newChild;
+}
+
+TDomNode* TDomNode::InsertBefore(TDomNode* newChild, TDomNode* refChild) {
+  CheckChildTypeAllowed(newChild);
+  if (!newChild || newChild->NodeType() != ntDocument_Fragment_Node) {
+    Insert(newChild, refChild);
+    return newChild;
+  }
+  CheckSameOwner(newChild);
+  if (newChild == refChild) RaiseTreeError(TOwnedTreeError::oteHierarchyRequest);
+  while (newChild->HasChildren()) InsertBefore(newChild->FirstChild(), refChild);
+  return newChild;
+}
+
+TDomNode* TDomNode::ReplaceChild(TDomNode* newChild, TDomNode* oldChild) {
+  CheckChildTypeAllowed(newChild);
+  if (!newChild || newChild->NodeType() != ntDocument_Fragment_Node) {
+    Replace(newChild, oldChild);
+    return oldChild;
+  }
+  CheckSameOwner(newChild);
+  CheckIsChild(oldChild);
+  if (!newChild->HasChildren()) return RemoveChild(oldChild);
+  TDomNode* last = newChild->LastChild();
+  ReplaceChild(last, oldChild);
+  while (newChild->HasChildren()) InsertBefore(newChild->FirstChild(), last);
+  return oldChild;
+}
+
+TDomNode* TDomNode::RemoveChild(TDomNode* oldChild) {
+  Remove(oldChild);
+  return oldChild;
+}
+
+void TDomNode::Clear() {
+  fNodeValues.clear();
+  TDomCustomNode::Clear();
+}
+
+void TDomNode::AfterInsert(TCustomOwnedNode* node) {
+  if (TDomCustomDocument* d = RootDocument()) d->DoNodeInserted(static_cast<TDomNode*>(node));
+}
+
+void TDomNode::BeforeClear(TCustomOwnedNode*) {
+  if (TDomCustomDocument* d = RootDocument()) d->DoNodeClearing(this);
+}
+
+void TDomNode::BeforeRemove(TCustomOwnedNode* node) {
+  if (TDomCustomDocument* d = RootDocument()) d->DoNodeRemoving(static_cast<TDomNode*>(node));
+}
+
+void TDomNode::MarkDescendantsReadOnly() {
+  for (TCustomOwnedNode* c : Items()) {
+    auto* n = static_cast<TDomNode*>(c);
+    n->SetReadOnly(true);
+    n->MarkDescendantsReadOnly();
+  }
+}
+
+TDomNode* TDomNode::CloneNode(bool deep) {
+  TDomCustomDocument* d = RootDocument();
+  if (!d) throw ENot_Supported_Err(kNotSupported);
+  TDomNode* copy = d->DuplicateNode(this, deep);
+  if (copy) NotifyUserDataHandlers(OT_NODE_CLONED, this, copy);
+  return copy;
+}
+
+void TDomNode::NotifyUserDataHandlers(TDomOperationType operation, TDomNode* src, TDomNode* dst) {
+  if (!fUserData) return;
+  // A handler may change the entries; work on a copy.
+  std::vector<TUserDataEntry> entries = *fUserData;
+  for (auto& e : entries)
+    if (e.handler) e.handler(operation, e.key, e.data, src, dst);
+}
+
+TObject* TDomNode::GetUserData(const String& key) const {
+  if (!fUserData) return nullptr;
+  for (const auto& e : *fUserData)
+    if (e.key == key) return e.data;
+  return nullptr;
+}
+
+TObject* TDomNode::SetUserData(const String& key, TObject* data, TDomUserDataEvent handler) {
+  int index = -1;
+  if (fUserData)
+    for (size_t i = 0; i < fUserData->size(); ++i)
+      if ((*fUserData)[i].key == key) {
+        index = static_cast<int>(i);
+        break;
+      }
+  if (data) {
+    if (!fUserData) fUserData = std::make_unique<std::vector<TUserDataEntry>>();
+    if (index < 0) {
+      fUserData->push_back({key, data, std::move(handler)});
+      return nullptr;
+    }
+    auto& e = (*fUserData)[static_cast<size_t>(index)];
+    TObject* old = e.data;
+    e = {key, data, std::move(handler)};
+    return old;
+  }
+  if (index < 0) return nullptr;
+  TObject* old = (*fUserData)[static_cast<size_t>(index)].data;
+  fUserData->erase(fUserData->begin() + index);
+  if (fUserData->empty()) fUserData.reset();
+  return old;
+}
+
+// ---------------------------------------------------------------------------
+// TDomNode: navigation and queries
+
+namespace {
+// Walks from start with step and returns the first element that passes the test.
+template <class Step, class Test>
+TDomElement* FindElement(TDomNode* start, Step step, Test test) {
+  for (TDomNode* n = start; n; n = step(n))
+    if (n->NodeType() == ntElement_Node && test(n)) return static_cast<TDomElement*>(n);
+  return nullptr;
+}
+auto ByName(const String& name) {
+  return [&name](TDomNode* n) { return n->NodeName() == name; };
+}
+auto ByNS(const String& ns, const String& local) {
+  return [&ns, &local](TDomNode* n) { return n->NamespaceURI() == ns && n->LocalName() == local; };
+}
+const auto kNext = [](TDomNode* n) { return n->NextSibling(); };
+const auto kPrev = [](TDomNode* n) { return n->PreviousSibling(); };
+const auto kUp = [](TDomNode* n) { return n->ParentNode(); };
+}  // namespace
+
+namespace {
+const auto kAny = [](TDomNode*) { return true; };
+}  // namespace
+
+TDomNode* TDomNode::FindFirstChildElement() const { return FindElement(FirstChild(), kNext, kAny); }
+TDomNode* TDomNode::FindLastChildElement() const { return FindElement(LastChild(), kPrev, kAny); }
+TDomNode* TDomNode::FindNextSiblingElement() const { return FindElement(NextSibling(), kNext, kAny); }
+TDomNode* TDomNode::FindPreviousSiblingElement() const { return FindElement(PreviousSibling(), kPrev, kAny); }
+TDomNode* TDomNode::FindParentElement() const { return FindElement(ParentNode(), kUp, kAny); }
+
+TDomElement* TDomNode::GetFirstChildElement(const String& name) const {
+  return FindElement(FirstChild(), kNext, ByName(name));
+}
+TDomElement* TDomNode::GetFirstChildElementNS(const String& ns, const String& local) const {
+  return FindElement(FirstChild(), kNext, ByNS(ns, local));
+}
+TDomElement* TDomNode::GetLastChildElement(const String& name) const {
+  return FindElement(LastChild(), kPrev, ByName(name));
+}
+TDomElement* TDomNode::GetLastChildElementNS(const String& ns, const String& local) const {
+  return FindElement(LastChild(), kPrev, ByNS(ns, local));
+}
+TDomElement* TDomNode::GetNextSiblingElement(const String& name) const {
+  return FindElement(NextSibling(), kNext, ByName(name));
+}
+TDomElement* TDomNode::GetNextSiblingElementNS(const String& ns, const String& local) const {
+  return FindElement(NextSibling(), kNext, ByNS(ns, local));
+}
+TDomElement* TDomNode::GetPreviousSiblingElement(const String& name) const {
+  return FindElement(PreviousSibling(), kPrev, ByName(name));
+}
+TDomElement* TDomNode::GetPreviousSiblingElementNS(const String& ns, const String& local) const {
+  return FindElement(PreviousSibling(), kPrev, ByNS(ns, local));
+}
+TDomElement* TDomNode::GetParentElement(const String& name) const {
+  return FindElement(ParentNode(), kUp, ByName(name));
+}
+TDomElement* TDomNode::GetParentElementNS(const String& ns, const String& local) const {
+  return FindElement(ParentNode(), kUp, ByNS(ns, local));
+}
+
+bool TDomNode::HasAttributes() const {
+  TDomNamedNodeMap* a = Attributes();
+  return a && a->Length() > 0;
+}
+
+String TDomNode::LookupNamespaceURI(const String& prefix) const {
+  if (prefix == u"xml") return XML_NAMESPACE_URI;
+  if (prefix == u"xmlns") return XMLNS_NAMESPACE_URI;
+  return {};
+}
+
+bool TDomNode::HasNamespaceURI(const String& prefix) const { return prefix == u"xml" || prefix == u"xmlns"; }
+
+void TDomNode::Normalize() {
+  for (int i = 0; i < ChildCount(); ++i) static_cast<TDomNode*>(ChildAt(i))->Normalize();
+}
+
+TDomNode* TDomNode::PreviousInDocumentOrder() const {
+  TDomNode* p = static_cast<TDomNode*>(Previous());
+  if (!p) return ParentNode();
+  while (p->HasChildren()) p = p->LastChild();
+  return p;
+}
+
+int TDomNode::AbsoluteIndex() const {
+  int steps = 0;
+  const TDomNode* n = this;
+  for (;;) {
+    TDomNode* p = n->PreviousInDocumentOrder();
+    if (!p) return -1;
+    ++steps;
+    TDomNodeType t = p->NodeType();
+    if (t == ntDocument_Node || t == ntDocument_Fragment_Node) {
+      int r = p->AbsoluteIndex();
+      return r < 0 ? r : r + steps;
+    }
+    n = p;
+  }
+}
+
+int TDomNode::Level() const {
+  int steps = 0;
+  for (const TDomNode* n = this; TDomNode* p = n->ParentNode(); n = p) {
+    ++steps;
+    TDomNodeType t = p->NodeType();
+    if (t == ntDocument_Node || t == ntDocument_Fragment_Node) return p->Level() + steps;
+  }
+  return steps - 1;
+}
+
+TDomDocumentPosition TDomNode::CompareDocumentPosition(TDomNode* other) const {
+  if (!other) throw ENot_Supported_Err(kNotSupported);
+  if (other == this) return Document_Position_Equivalent | Document_Position_Same_Node;
+  auto chain = [](const TDomNode* n) {
+    std::vector<const TDomNode*> c;
+    for (; n; n = n->PositionParent()) c.insert(c.begin(), n);
+    c.push_back(nullptr);
+    return c;
+  };
+  std::vector<const TDomNode*> a = chain(this), b = chain(other);
+  if (a[0] != b[0]) return Document_Position_Disconnected;
+  size_t i = 0;  // index of the common node
+  while (a[i + 1] && a[i + 1] == b[i + 1]) ++i;
+  if (!b[i + 1]) return Document_Position_Contains | Document_Position_Preceding;
+  if (!a[i + 1]) return Document_Position_Contained_By | Document_Position_Following;
+  const TDomNode* A = a[i + 1];
+  const TDomNode* B = b[i + 1];
+  auto is = [](const TDomNode* n, TDomNodeType t) { return n->NodeType() == t; };
+  if (is(A, ntXPath_Namespace_Node))
+    return is(B, ntXPath_Namespace_Node) ? Document_Position_Equivalent : Document_Position_Following;
+  if (is(B, ntXPath_Namespace_Node)) return Document_Position_Preceding;
+  if (is(A, ntAttribute_Node))
+    return is(B, ntAttribute_Node) ? Document_Position_Equivalent : Document_Position_Following;
+  if (is(B, ntAttribute_Node)) return Document_Position_Preceding;
+  for (TCustomOwnedNode* c : a[i]->Items()) {
+    if (c == A) return Document_Position_Following;
+    if (c == B) return Document_Position_Preceding;
+  }
+  return Document_Position_Disconnected;
+}
+
+String TDomNode::TextContent() const {
+  switch (NodeType()) {
+    case ntElement_Node:
+    case ntEntity_Reference_Node:
+    case ntDocument_Fragment_Node: {
+      String r;
+      for (TCustomOwnedNode* c : Items()) {
+        auto* n = static_cast<TDomNode*>(c);
+        if (n->NodeType() != ntComment_Node && n->NodeType() != ntProcessing_Instruction_Node) r += n->TextContent();
+      }
+      return r;
+    }
+    case ntAttribute_Node:
+    case ntText_Node:
+    case ntCDATA_Section_Node:
+    case ntProcessing_Instruction_Node:
+    case ntComment_Node: return NodeValue();
+    default: return {};
+  }
+}
+
+String TDomNode::XPathStringValue() const {
+  switch (NodeType()) {
+    case ntElement_Node: return TextContent();
+    case ntAttribute_Node:
+    case ntText_Node:
+    case ntCDATA_Section_Node:
+    case ntProcessing_Instruction_Node:
+    case ntComment_Node: return NodeValue();
+    case ntDocument_Node: {
+      TDomNode* e = FindFirstChildElement();
+      return e ? e->TextContent() : String();
+    }
+    case ntXPath_Namespace_Node: return NamespaceURI();
+    default: return {};
+  }
+}
+
+namespace {
+// The xml:base or xml:lang attribute of an element, looked up by its flavour.
+TDomAttr* XmlAttribute(const TDomElement* e, const String& local) {
+  if (e->IsNamespaceNode()) return e->GetAttributeNodeNS(XML_NAMESPACE_URI, local);
+  return e->GetAttributeNode(u"xml:" + local);
+}
+bool IsXmlBaseAttr(const TDomAttr* a) {
+  return (a->NamespaceURI() == XML_NAMESPACE_URI && a->LocalName() == u"base") ||
+         (a->NamespaceURI().empty() && a->NodeName() == u"xml:base");
+}
+}  // namespace
+
+String TDomNode::BaseUri() const {
+  switch (NodeType()) {
+    case ntElement_Node: {
+      if (TDomAttr* a = XmlAttribute(static_cast<const TDomElement*>(this), u"base")) {
+        String v = a->Value();
+        if (UriHasScheme(v)) return v;
+        return ResolveRelativeUri(a->BaseUri(), v);
+      }
+      TDomNode* p = ParentNode();
+      return p ? p->BaseUri() : String();
+    }
+    case ntAttribute_Node: {
+      auto* a = static_cast<const TDomAttr*>(this);
+      TDomElement* e = a->OwnerElement();
+      if (!e) return {};
+      if (IsXmlBaseAttr(a)) {
+        TDomNode* p = e->ParentNode();
+        return p ? p->BaseUri() : String();
+      }
+      return e->BaseUri();
+    }
+    case ntText_Node:
+    case ntCDATA_Section_Node:
+    case ntEntity_Reference_Node:
+    case ntProcessing_Instruction_Node:
+    case ntComment_Node:
+    case ntDocument_Type_Decl_Node: {
+      TDomNode* p = ParentNode();
+      return p ? p->BaseUri() : String();
+    }
+    default: return {};
+  }
+}
+
+String TDomNode::Language() const {
+  switch (NodeType()) {
+    case ntElement_Node: {
+      if (TDomAttr* a = XmlAttribute(static_cast<const TDomElement*>(this), u"lang")) return a->Value();
+      TDomNode* p = ParentNode();
+      return p ? p->Language() : String();
+    }
+    case ntAttribute_Node: {
+      TDomElement* e = static_cast<const TDomAttr*>(this)->OwnerElement();
+      return e ? e->Language() : String();
+    }
+    case ntXPath_Namespace_Node: {
+      TDomElement* e = static_cast<const TDomXPathNamespace*>(this)->OwnerElement();
+      return e ? e->Language() : String();
+    }
+    case ntText_Node:
+    case ntCDATA_Section_Node:
+    case ntEntity_Reference_Node:
+    case ntProcessing_Instruction_Node:
+    case ntComment_Node: {
+      TDomNode* p = ParentNode();
+      return p ? p->Language() : String();
+    }
+    default: return {};
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Node lists
+
+int TDomNodeList::Length() const { return fNodeList ? static_cast<int>(fNodeList->size()) : 0; }
+
+int TDomNodeList::IndexOf(const TDomNode* node) const {
+  if (!fNodeList) return -1;
+  for (size_t i = 0; i < fNodeList->size(); ++i)
+    if ((*fNodeList)[i] == node) return static_cast<int>(i);
+  return -1;
+}
+
+TDomNode* TDomNodeList::Item(int index) const {
+  if (!fNodeList || index < 0 || index >= Length()) return nullptr;
+  return static_cast<TDomNode*>((*fNodeList)[static_cast<size_t>(index)]);
+}
+
+TDomElementsNodeList::TDomElementsNodeList(const String& queryName, TDomNode* startElement)
+    : TDomNodeList(nullptr), fQueryName(queryName), fStartElement(startElement) {}
+
+bool TDomElementsNodeList::Matches(const TDomNode* node) const {
+  return fQueryName == u"*" || node->NodeName() == fQueryName;
+}
+
+template <class F>
+void TDomElementsNodeList::Walk(F visit) const {
+  if (!fStartElement) return;
+  TCustomOwnedNode* start = fStartElement;
+  TCustomOwnedNode* n = start->First();
+  while (n) {
+    auto* d = static_cast<TDomNode*>(n);
+    if (d->NodeType() == ntElement_Node && Matches(d) && !visit(d)) return;
+    if (n->HasChildren()) {
+      n = n->First();
+      continue;
+    }
+    while (n != start && !n->Next()) n = n->Parent();
+    if (n == start) return;
+    n = n->Next();
+  }
+}
+
+int TDomElementsNodeList::Length() const {
+  int count = 0;
+  Walk([&](TDomNode*) {
+    ++count;
+    return true;
+  });
+  return count;
+}
+
+TDomNode* TDomElementsNodeList::Item(int index) const {
+  if (index < 0) return nullptr;
+  TDomNode* found = nullptr;
+  int i = 0;
+  Walk([&](TDomNode* n) {
+    if (i++ == index) {
+      found = n;
+      return false;
+    }
+    return true;
+  });
+  return found;
+}
+
+int TDomElementsNodeList::IndexOf(const TDomNode* node) const {
+  if (!node || node->NodeType() != ntElement_Node) return -1;
+  int i = 0, r = -1;
+  Walk([&](TDomNode* n) {
+    if (n == node) {
+      r = i;
+      return false;
+    }
+    ++i;
+    return true;
+  });
+  return r;
+}
+
+TDomElementsNodeListNS::TDomElementsNodeListNS(const String& queryNamespaceURI, const String& queryLocalName,
+                                               TDomNode* startElement)
+    : TDomElementsNodeList(String(), startElement),
+      fQueryNamespaceURI(queryNamespaceURI),
+      fQueryLocalName(queryLocalName) {}
+
+bool TDomElementsNodeListNS::Matches(const TDomNode* node) const {
+  return (fQueryNamespaceURI == u"*" || node->NamespaceURI() == fQueryNamespaceURI) &&
+         (fQueryLocalName == u"*" || node->LocalName() == fQueryLocalName);
+}
+
+// ---------------------------------------------------------------------------
+// Named node maps
+
+TDomNamedNodeMap::TDomNamedNodeMap(TDomNode* aOwner, std::vector<TCustomOwnedNode*>* nodeList,
+                                   TDomWhatToShow allowedNTs, bool defaultNamespaceAware)
+    : TDomNodeList(nodeList),
+      fItems(nodeList),
+      fAllowedNodeTypes(allowedNTs),
+      fDefaultNamespaceAware(defaultNamespaceAware),
+      fOwnerNode(aOwner) {}
+
+bool TDomNamedNodeMap::NamespaceAware() const {
+  return fOwnerNode ? fOwnerNode->IsNamespaceNode() : fDefaultNamespaceAware;
+}
+
+bool TDomNamedNodeMap::ReadOnly() const { return fOwnerNode && fOwnerNode->IsReadonly(); }
+
+void TDomNamedNodeMap::CheckAware(bool nsOperation) const {
+  if (NamespaceAware() != nsOperation) throw ENamespace_Err(kNamespaceError);
+}
+
+void TDomNamedNodeMap::CheckWritable() const {
+  if (ReadOnly()) throw ENo_Modification_Allowed_Err(kNoModification);
+}
+
+TDomNode* TDomNamedNodeMap::GetNamedItem(const String& name) const {
+  CheckAware(false);
+  for (TCustomOwnedNode* c : *fItems)
+    if (static_cast<TDomNode*>(c)->NodeName() == name) return static_cast<TDomNode*>(c);
+  return nullptr;
+}
+
+TDomNode* TDomNamedNodeMap::GetNamedItemNS(const String& namespaceURI, const String& localName) const {
+  CheckAware(true);
+  for (TCustomOwnedNode* c : *fItems) {
+    auto* n = static_cast<TDomNode*>(c);
+    if (n->NamespaceURI() == namespaceURI && n->LocalName() == localName) return n;
+  }
+  return nullptr;
+}
+
+void TDomNamedNodeMap::InternalAdd(TDomNode* node) {
+  fItems->push_back(node);
+  if (auto* a = dynamic_cast<TDomAttr*>(node)) a->fOwnerMap = this;
+}
+
+void TDomNamedNodeMap::InternalRemove(TDomNode* node) {
+  for (auto it = fItems->begin(); it != fItems->end(); ++it)
+    if (*it == node) {
+      fItems->erase(it);
+      break;
+    }
+  if (auto* a = dynamic_cast<TDomAttr*>(node))
+    if (a->fOwnerMap == this) a->fOwnerMap = nullptr;
+}
+
+TDomNode* TDomNamedNodeMap::SetItem(TDomNode* arg, bool ns) {
+  CheckAware(ns);
+  CheckWritable();
+  if (!arg) throw ENot_Supported_Err(kNotSupported);
+  if (fOwnerNode && arg->RootDocument() != fOwnerNode->RootDocument())
+    throw EWrong_Document_Err(u"Wrong document error.");
+  if (!IsNodeTypeIn(arg->NodeType(), fAllowedNodeTypes)) throw EHierarchy_Request_Err(u"Hierarchy request error.");
+  if (arg->ParentNode()) throw EInuse_Err(u"Inuse node error.");
+  if (auto* a = dynamic_cast<TDomAttr*>(arg))
+    if (a->OwnerMap() && a->OwnerMap() != this) throw EInuse_Err(u"Inuse attribute error.");
+  TDomNode* existing = ns ? GetNamedItemNS(arg->NamespaceURI(), arg->LocalName()) : GetNamedItem(arg->NodeName());
+  if (existing == arg) return nullptr;
+  if (existing) InternalRemove(existing);
+  InternalAdd(arg);
+  return existing;
+}
+
+TDomNode* TDomNamedNodeMap::SetNamedItem(TDomNode* arg) { return SetItem(arg, false); }
+TDomNode* TDomNamedNodeMap::SetNamedItemNS(TDomNode* arg) { return SetItem(arg, true); }
+
+TDomNode* TDomNamedNodeMap::RemoveNamedItem(const String& name) {
+  CheckAware(false);
+  CheckWritable();
+  TDomNode* n = GetNamedItem(name);
+  if (!n) throw ENot_Found_Err(kNotFound);
+  InternalRemove(n);
+  return n;
+}
+
+TDomNode* TDomNamedNodeMap::RemoveNamedItemNS(const String& namespaceURI, const String& localName) {
+  CheckAware(true);
+  CheckWritable();
+  TDomNode* n = GetNamedItemNS(namespaceURI, localName);
+  if (!n) throw ENot_Found_Err(kNotFound);
+  InternalRemove(n);
+  return n;
+}
+
+TDomNode* TDomNamedNodeMap::RemoveItem(TDomNode* node) {
+  CheckWritable();
+  if (IndexOf(node) < 0) throw ENot_Found_Err(kNotFound);
+  InternalRemove(node);
+  return node;
+}
+
+// ---------------------------------------------------------------------------
+// Character data
+
+TDomCharacterData::TDomCharacterData(TCustomOwnedObject* aOwner) : TDomNode(aOwner) { SetAllowedChildTypes(0); }
+
+void TDomCharacterData::SetData(const String& value) {
+  SetNodeValue(value);
+  NotifyDataModified();
+}
+
+void TDomCharacterData::NotifyDataModified() {
+  if (TDomCustomDocument* d = RootDocument()) d->DoCharacterDataModified(this);
+}
+
+String TDomCharacterData::SubstringData(int offset, int count) const {
+  String d = Data();
+  int len = static_cast<int>(d.size());
+  if (offset < 0 || offset > len || count < 0) throw EIndex_Size_Err(u"Index size error.");
+  return d.substr(static_cast<size_t>(offset), static_cast<size_t>(std::min(count, len - offset)));
+}
+
+void TDomCharacterData::AppendData(const String& arg) {
+  if (IsReadonly()) throw ENo_Modification_Allowed_Err(kNoModification);
+  AppendValuePiece(arg);
+}
+
+void TDomCharacterData::InsertData(int offset, const String& arg) { ReplaceData(offset, 0, arg); }
+
+void TDomCharacterData::DeleteData(int offset, int count) { ReplaceData(offset, count, String()); }
+
+void TDomCharacterData::ReplaceData(int offset, int count, const String& arg) {
+  if (IsReadonly()) throw ENo_Modification_Allowed_Err(kNoModification);
+  String d = Data();
+  int len = static_cast<int>(d.size());
+  if (offset < 0 || offset > len || count < 0) throw EIndex_Size_Err(u"Index size error.");
+  int n = std::min(count, len - offset);
+  SetData(d.substr(0, static_cast<size_t>(offset)) + arg + d.substr(static_cast<size_t>(offset + n)));
+}
+
+TDomText::TDomText(TCustomOwnedObject* aOwner) : TDomCharacterData(aOwner) {}
+
+TDomText* TDomText::CreateSameKind(TCustomOwnedObject* owner) const { return NxCreate<TDomText>(owner); }
+
+TDomText* TDomCDATASection::CreateSameKind(TCustomOwnedObject* owner) const {
+  return NxCreate<TDomCDATASection>(owner);
+}
+
+bool TDomText::IsElementContentWhitespace() const {
+  auto* d = dynamic_cast<TDomDocument*>(RootDocument());
+  return d && d->IsWhitespaceInElementContent(this);
+}
+
+TDomText* TDomText::SplitText(int offset) {
+  if (IsReadonly()) throw ENo_Modification_Allowed_Err(kNoModification);
+  if (offset < 0 || offset > Length()) throw EIndex_Size_Err(u"Index size error.");
+  TDomText* rest = CreateSameKind(RootDocument());
+  try {
+    rest->SetData(Data().substr(static_cast<size_t>(offset)));
+    rest->SetCharRefGenerated(CharRefGenerated());
+    DeleteData(offset, Length() - offset);
+    if (TDomNode* p = ParentNode()) p->InsertBefore(rest, NextSibling());
+  } catch (...) {
+    TObject::Free(rest);
+    throw;
+  }
+  return rest;
+}
+
+// ---------------------------------------------------------------------------
+// Attributes
+
+TDomNode::TQNameParts TDomNode::SplitQName(const String& qualifiedName) {
+  TQNameParts p;
+  SplitOrRaise(qualifiedName, p.prefix, p.local);
+  return p;
+}
+
+TDomAttr::TDomAttr(TCustomOwnedObject* aOwner, const String& name, bool spcfd)
+    : TDomNode(CheckXmlName(aOwner, name)), fNodeName(name), fSpecified(spcfd) {
+  SetAllowedChildTypes(0);
+  if (IsXmlDefaultNamespaceDeclName(name))
+    fIsXmlnsDecl = NSDT_DEFAULT;
+  else if (IsXmlPrefixedNamespaceDeclName(name))
+    fIsXmlnsDecl = NSDT_PREFIXED;
+}
+
+TDomAttr::TDomAttr(TCustomOwnedObject* aOwner, const String& namespaceURI, const String& qualifiedName, bool spcfd)
+    : TDomAttr(SplitQName(qualifiedName), aOwner, namespaceURI, qualifiedName, spcfd) {}
+
+TDomAttr::TDomAttr(TQNameParts parts, TCustomOwnedObject* aOwner, const String& namespaceURI,
+                   const String& qualifiedName, bool spcfd)
+    : TDomNode(aOwner),
+      fLocalName(std::move(parts.local)),
+      fNamespaceURI(namespaceURI),
+      fNodeName(qualifiedName),
+      fPrefix(std::move(parts.prefix)),
+      fSpecified(spcfd) {
+  SetAllowedChildTypes(0);
+  SetIsNamespaceNode(true);
+  if (fPrefix == u"xmlns")
+    fIsXmlnsDecl = NSDT_PREFIXED;
+  else if (qualifiedName == u"xmlns")
+    fIsXmlnsDecl = NSDT_DEFAULT;
+}
+
+TDomAttr* TDomAttr::Create(TCustomOwnedObject* aOwner, const String& name, bool spcfd) {
+  return NxCreate<TDomAttr>(aOwner, name, spcfd);
+}
+
+TDomAttr* TDomAttr::CreateNS(TCustomOwnedObject* aOwner, const String& namespaceURI, const String& qualifiedName,
+                             bool spcfd) {
+  return NxCreate<TDomAttr>(aOwner, namespaceURI, qualifiedName, spcfd);
+}
+
+TDomAttr::~TDomAttr() {
+  if (TDomElement* e = OwnerElement()) {
+    bool wasReadOnly = e->IsReadonly();
+    e->SetReadOnly(false);
+    try {
+      e->RemoveAttributeNode(this);
+    } catch (...) {
+    }
+    e->SetReadOnly(wasReadOnly);
+  }
+  if (fOwnerMap) fOwnerMap->InternalRemove(this);
+}
+
+TDomElement* TDomAttr::OwnerElement() const {
+  return fOwnerMap ? dynamic_cast<TDomElement*>(fOwnerMap->OwnerNode()) : nullptr;
+}
+
+TDomNode* TDomAttr::PositionParent() const { return OwnerElement(); }
+
+void TDomAttr::NotifyAttrModified(TDomAttrChange attrChange) {
+  if (TDomElement* e = OwnerElement()) e->NotifyAttrModified(e, attrChange, this);
+}
+
+void TDomAttr::SetNodeValue(const String& value) {
+  TDomNode::SetNodeValue(value);
+  NotifyAttrModified(AC_MODIFICATION);
+}
+
+void TDomAttr::SetPrefix(const String& value) {
+  if (IsReadonly()) throw ENo_Modification_Allowed_Err(kNoModification);
+  if (value.empty()) {
+    fPrefix.clear();
+    fNodeName = fLocalName;
+    return;
+  }
+  if (!IsXmlName(value)) throw EInvalid_Character_Err(kInvalidCharacter);
+  if (!IsXmlNCName(value)) throw ENamespace_Err(kNamespaceError);
+  fPrefix = value;
+  fNodeName = value + u":" + fLocalName;
+}
+
+String TDomAttr::LookupNamespaceURI(const String& prefix) const {
+  if (prefix.empty()) return {};
+  if (TDomElement* e = OwnerElement()) return e->LookupNamespaceURI(prefix);
+  return TDomNode::LookupNamespaceURI(prefix);
+}
+
+TXmlDataType TDomAttr::DataType() const {
+  TDomCustomDocument* d = RootDocument();
+  TDomElement* e = OwnerElement();
+  if (!d || !e) return AS_STRING_DATATYPE;
+  return d->GetAttrDataType(e->NodeName(), NodeName());
+}
+
+String TDomAttr::Value() const {
+  String normalized;
+  TXmlErrorType error = ET_NONE;
+  if (TDomCustomDocument* d = RootDocument())
+    d->NormalizeAttrValue(NodeValue(), DataType(), normalized, error);
+  else
+    TDomCustomDocument::NormalizeAttrValueWithoutDtd(NodeValue(), normalized, error);
+  if (!IsXmlWarningKind(error)) throw EConvertError(u"Attribute value normalization failed.");
+  return normalized;
+}
+
+// ---------------------------------------------------------------------------
+// Elements
+
+namespace {
+TDomNode::TQNameParts CheckElementNS(const String& namespaceURI, const String& qualifiedName) {
+  TDomNode::TQNameParts p = TDomNode::SplitQName(qualifiedName);
+  if (p.prefix == u"xmlns" || namespaceURI == XMLNS_NAMESPACE_URI) throw ENamespace_Err(kNamespaceError);
+  if (namespaceURI.empty() && !p.prefix.empty()) throw ENamespace_Err(kNamespaceError);
+  if ((p.prefix == u"xml") != (namespaceURI == XML_NAMESPACE_URI)) throw ENamespace_Err(kNamespaceError);
+  return p;
+}
+}  // namespace
+
+TDomElement::TDomElement(TCustomOwnedObject* aOwner, const String& tagName)
+    : TDomNode(CheckXmlName(aOwner, tagName)), fNodeName(tagName) {
+  Init(false);
+}
+
+TDomElement::TDomElement(TCustomOwnedObject* aOwner, const String& namespaceURI, const String& qualifiedName)
+    : TDomElement(CheckElementNS(namespaceURI, qualifiedName), aOwner, namespaceURI, qualifiedName) {}
+
+TDomElement::TDomElement(TQNameParts parts, TCustomOwnedObject* aOwner, const String& namespaceURI,
+                         const String& qualifiedName)
+    : TDomNode(aOwner),
+      fLocalName(std::move(parts.local)),
+      fNamespaceURI(namespaceURI),
+      fNodeName(qualifiedName),
+      fPrefix(std::move(parts.prefix)) {
+  SetIsNamespaceNode(true);
+  Init(true);
+}
+
+void TDomElement::Init(bool namespaceAware) {
+  fDefaultNamespaceAware = namespaceAware;
+  SetAllowedChildTypes(0x02FA);
+}
+
+TDomNamedNodeMap* TDomElement::Attributes() const {
+  if (!fAttributeList)
+    fAttributeList = std::make_unique<TDomNamedNodeMap>(const_cast<TDomElement*>(this),
+                                                        const_cast<std::vector<TCustomOwnedNode*>*>(&fAttributeListing),
+                                                        ShowNodeType(ntAttribute_Node), fDefaultNamespaceAware);
+  return fAttributeList.get();
+}
+
+TDomElement* TDomElement::Create(TCustomOwnedObject* aOwner, const String& tagName) {
+  return NxCreate<TDomElement>(aOwner, tagName);
+}
+
+TDomElement* TDomElement::CreateNS(TCustomOwnedObject* aOwner, const String& namespaceURI,
+                                   const String& qualifiedName) {
+  return NxCreate<TDomElement>(aOwner, namespaceURI, qualifiedName);
+}
+
+TDomElement::~TDomElement() {
+  SetReadOnly(false);
+  try {
+    RemoveAllAttributes();
+  } catch (...) {
+  }
+  // Attributes that could not be removed at least forget this element.
+  while (!fAttributeListing.empty()) Attributes()->InternalRemove(static_cast<TDomNode*>(fAttributeListing.back()));
+}
+
+void TDomElement::RemoveAllAttributes() {
+  while (!fAttributeListing.empty()) {
+    auto* a = static_cast<TDomAttr*>(fAttributeListing.front());
+    RemoveAttributeNode(a);
+    TObject::Free(a);
+  }
+}
+
+void TDomElement::BeforeClear(TCustomOwnedNode*) { RemoveAllAttributes(); }
+
+void TDomElement::NotifyAttrModified(TDomNode* modifiedNode, TDomAttrChange attrChange, TDomAttr* relatedAttr) {
+  if (TDomCustomDocument* d = RootDocument()) d->DoAttrModified(modifiedNode, attrChange, relatedAttr);
+}
+
+TDomAttr* TDomElement::GetAttributeNode(const String& name) const {
+  return static_cast<TDomAttr*>(Attributes()->GetNamedItem(name));
+}
+
+TDomAttr* TDomElement::GetAttributeNodeNS(const String& namespaceURI, const String& localName) const {
+  return static_cast<TDomAttr*>(Attributes()->GetNamedItemNS(namespaceURI, localName));
+}
+
+bool TDomElement::HasAttribute(const String& name) const { return GetAttributeNode(name) != nullptr; }
+
+bool TDomElement::HasAttributeNS(const String& namespaceURI, const String& localName) const {
+  return GetAttributeNodeNS(namespaceURI, localName) != nullptr;
+}
+
+String TDomElement::GetAttributeLiteralValue(const String& name) const {
+  TDomAttr* a = GetAttributeNode(name);
+  return a ? ResolveReferences(a->NodeValue()) : String();
+}
+
+String TDomElement::GetAttributeNSLiteralValue(const String& namespaceURI, const String& localName) const {
+  TDomAttr* a = GetAttributeNodeNS(namespaceURI, localName);
+  return a ? ResolveReferences(a->NodeValue()) : String();
+}
+
+namespace {
+String NormalizedOrRaise(const TDomAttr* a) {
+  if (!a) return {};
+  try {
+    return a->Value();
+  } catch (...) {
+    throw EConvertError(u"Literal attribute value cannot be resolved.");
+  }
+}
+}  // namespace
+
+String TDomElement::GetAttributeNormalizedValue(const String& name) const {
+  return NormalizedOrRaise(GetAttributeNode(name));
+}
+
+String TDomElement::GetAttributeNSNormalizedValue(const String& namespaceURI, const String& localName) const {
+  return NormalizedOrRaise(GetAttributeNodeNS(namespaceURI, localName));
+}
+
+TDomAttr* TDomElement::SetAttribute(const String& name, const String& value) {
+  if (IsReadonly()) throw ENo_Modification_Allowed_Err(kNoModification);
+  if (TDomAttr* a = GetAttributeNode(name)) {
+    a->SetNodeValue(value);
+    return nullptr;
+  }
+  // Without a document the element itself keeps the new attribute, so nothing leaks.
+  TCustomOwnedObject* owner = this;
+  if (TDomCustomDocument* d = RootDocument()) {
+    if (!dynamic_cast<TDomDocument*>(d)) throw EInvalidCast(u"Invalid class typecast");
+    owner = d;
+  }
+  TDomAttr* a = TDomAttr::Create(owner, name, true);
+  a->SetNodeValue(value);
+  Attributes()->InternalAdd(a);
+  NotifyAttrModified(this, AC_ADDITION, a);
+  return a;
+}
+
+TDomAttr* TDomElement::SetAttributeNS(const String& namespaceURI, const String& qualifiedName, const String& value) {
+  if (IsReadonly()) throw ENo_Modification_Allowed_Err(kNoModification);
+  String prefix, local;
+  if (!SplitQualifiedName(qualifiedName, prefix, local)) {
+    if (IsXmlName(qualifiedName)) throw ENamespace_Err(kNamespaceError);
+    throw EInvalid_Character_Err(kInvalidCharacter + qualifiedName);
+  }
+  if (TDomAttr* a = GetAttributeNodeNS(namespaceURI, local)) {
+    a->SetPrefix(prefix);
+    a->SetNodeValue(value);
+    return nullptr;
+  }
+  TCustomOwnedObject* owner = this;
+  if (TDomCustomDocument* d = RootDocument()) {
+    if (!dynamic_cast<TDomDocumentNS*>(d)) throw EInvalidCast(u"Invalid class typecast");
+    owner = d;
+  }
+  TDomAttr* a = TDomAttr::CreateNS(owner, namespaceURI, qualifiedName, true);
+  a->SetNodeValue(value);
+  Attributes()->InternalAdd(a);
+  NotifyAttrModified(this, AC_ADDITION, a);
+  return a;
+}
+
+TDomAttr* TDomElement::SetAttributeNode(TDomAttr* newAttr) {
+  bool hadOwner = newAttr && newAttr->OwnerElement();
+  auto* replaced = static_cast<TDomAttr*>(Attributes()->SetNamedItem(newAttr));
+  if (!hadOwner) NotifyAttrModified(this, AC_ADDITION, newAttr);
+  return replaced;
+}
+
+TDomAttr* TDomElement::SetAttributeNodeNS(TDomAttr* newAttr) {
+  bool hadOwner = newAttr && newAttr->OwnerElement();
+  auto* replaced = static_cast<TDomAttr*>(Attributes()->SetNamedItemNS(newAttr));
+  if (!hadOwner) NotifyAttrModified(this, AC_ADDITION, newAttr);
+  return replaced;
+}
+
+TDomAttr* TDomElement::RemoveAttributeNode(TDomAttr* oldAttr) {
+  Attributes()->RemoveItem(oldAttr);
+  NotifyAttrModified(this, AC_REMOVAL, oldAttr);
+  return oldAttr;
+}
+
+TDomAttr* TDomElement::RemoveAttribute(const String& name) {
+  TDomAttr* a = GetAttributeNode(name);
+  if (!a) throw ENot_Found_Err(kNotFound);
+  return RemoveAttributeNode(a);
+}
+
+TDomAttr* TDomElement::RemoveAttributeNS(const String& namespaceURI, const String& localName) {
+  TDomAttr* a = GetAttributeNodeNS(namespaceURI, localName);
+  if (!a) throw ENot_Found_Err(kNotFound);
+  return RemoveAttributeNode(a);
+}
+
+TDomNodeList* TDomElement::GetElementsByTagName(const String& name) {
+  for (auto& l : fCreatedElementsNodeLists)
+    if (l->QueryName() == name) return l.get();
+  fCreatedElementsNodeLists.push_back(std::make_unique<TDomElementsNodeList>(name, this));
+  return fCreatedElementsNodeLists.back().get();
+}
+
+TDomNodeList* TDomElement::GetElementsByTagNameNS(const String& namespaceURI, const String& localName) {
+  for (auto& l : fCreatedElementsNodeListNSs)
+    if (l->QueryNamespaceURI() == namespaceURI && l->QueryLocalName() == localName) return l.get();
+  fCreatedElementsNodeListNSs.push_back(std::make_unique<TDomElementsNodeListNS>(namespaceURI, localName, this));
+  return fCreatedElementsNodeListNSs.back().get();
+}
+
+String TDomElement::LookupNamespaceURI(const String& prefix) const {
+  for (TCustomOwnedNode* c : fAttributeListing) {
+    auto* a = static_cast<TDomAttr*>(c);
+    if (prefix.empty() ? a->IsXmlnsDecl() == NSDT_DEFAULT
+                       : a->IsXmlnsDecl() == NSDT_PREFIXED && a->LocalName() == prefix)
+      return a->NodeValue();
+  }
+  if (TDomNode* p = ParentNode()) return p->LookupNamespaceURI(prefix);
+  return TDomNode::LookupNamespaceURI(prefix);
+}
+
+bool TDomElement::HasNamespaceURI(const String& prefix) const {
+  for (TCustomOwnedNode* c : fAttributeListing) {
+    auto* a = static_cast<TDomAttr*>(c);
+    if (prefix.empty() ? a->IsXmlnsDecl() == NSDT_DEFAULT
+                       : a->IsXmlnsDecl() == NSDT_PREFIXED && a->LocalName() == prefix)
+      return true;
+  }
+  if (TDomNode* p = ParentNode()) return p->HasNamespaceURI(prefix);
+  return TDomNode::HasNamespaceURI(prefix);
+}
+
+void TDomElement::SetPrefix(const String& value) {
+  if (IsReadonly()) throw ENo_Modification_Allowed_Err(kNoModification);
+  if (fNamespaceURI == XML_NAMESPACE_URI) {
+    if (value != u"xml") throw ENamespace_Err(kNamespaceError);
+  } else if ((fNamespaceURI.empty() && !value.empty()) || value == u"xml" || value == u"xmlns") {
+    throw ENamespace_Err(kNamespaceError);
+  }
+  if (value.empty()) {
+    fPrefix.clear();
+    fNodeName = fLocalName;
+    return;
+  }
+  if (!IsXmlName(value)) throw EInvalid_Character_Err(kInvalidCharacter);
+  if (!IsXmlNCName(value)) throw ENamespace_Err(kNamespaceError);
+  fPrefix = value;
+  fNodeName = value + u":" + fLocalName;
+}
+
+void TDomElement::Normalize() {
+  TDomNode* right = nullptr;
+  for (TDomNode* c = LastChild(); c;) {
+    TDomNode* previous = c->PreviousSibling();
+    if (IsText(c) && IsText(right)) {
+      auto* t = static_cast<TDomText*>(c);
+      auto* r = static_cast<TDomText*>(right);
+      t->AppendData(r->Data());
+      if (r->CharRefGenerated()) t->SetCharRefGenerated(true);
+      TObject::Free(r);
+    } else {
+      c->Normalize();
+    }
+    right = c;
+    c = previous;
+  }
+  for (TCustomOwnedNode* a : fAttributeListing) static_cast<TDomNode*>(a)->Normalize();
+}
+
+// ---------------------------------------------------------------------------
+// The other node kinds
+
+namespace {
+TCustomOwnedObject* CheckPITarget(TCustomOwnedObject* owner, const String& target) {
+  if (!IsXmlPITarget(target)) throw EInvalid_Character_Err(kInvalidCharacter);
+  return owner;
+}
+}  // namespace
+
+TDomProcessingInstruction::TDomProcessingInstruction(TCustomOwnedObject* aOwner, const String& targ)
+    : TDomNode(CheckPITarget(aOwner, targ)), fTarget(targ) {
+  SetAllowedChildTypes(0);
+}
+
+void TDomProcessingInstruction::SetData(const String& value) {
+  SetNodeValue(value);
+  NotifyDataModified();
+}
+
+void TDomProcessingInstruction::NotifyDataModified() {
+  if (TDomCustomDocument* d = RootDocument()) d->DoCharacterDataModified(this);
+}
+
+TDomDocumentTypeDecl::TDomDocumentTypeDecl(TCustomOwnedObject* aOwner, const String& doctypeName,
+                                           const String& pubId, const String& sysId, const String& intSubset)
+    : TDomNode(aOwner), fInternalSubset(intSubset), fNodeName(doctypeName), fPublicId(pubId), fSystemId(sysId) {
+  SetAllowedChildTypes(0);
+}
+
+TDomEntityReference::TDomEntityReference(TCustomOwnedObject* aOwner, const String& name)
+    : TDomNode(CheckXmlName(aOwner, name)), fNodeName(name) {
+  SetAllowedChildTypes(0x02FA);
+  SetReadOnly(true);
+}
+
+TDomDocumentFragment::TDomDocumentFragment(TCustomOwnedObject* aOwner) : TDomNode(aOwner) {
+  SetAllowedChildTypes(0x02FA);
+}
+
+namespace {
+TCustomOwnedObject* CheckNamespaceNode(TCustomOwnedObject* ownerSet, const String& uri, const String& prefix) {
+  if (!prefix.empty() && !IsXmlNCName(prefix)) throw EInvalid_Character_Err(kInvalidCharacter);
+  if (prefix == u"xmlns" && uri != XMLNS_NAMESPACE_URI) throw ENamespace_Err(kNamespaceError);
+  if (uri.empty() && !prefix.empty()) throw ENamespace_Err(kNamespaceError);
+  if (prefix == u"xml" && uri != XML_NAMESPACE_URI) throw ENamespace_Err(kNamespaceError);
+  return ownerSet;
+}
+}  // namespace
+
+TDomXPathNamespace::TDomXPathNamespace(TCustomOwnedObject* aOwnerSet, TDomElement* aOwnerElement,
+                                       const String& aNamespaceUri, const String& aPrefix)
+    : TDomNode(CheckNamespaceNode(aOwnerSet, aNamespaceUri, aPrefix)),
+      fNamespaceURI(aNamespaceUri),
+      fOwnerElement(aOwnerElement),
+      fPrefix(aPrefix) {
+  SetAllowedChildTypes(0);
+  SetReadOnly(true);
+}
+
+TDomCustomDocument* TDomXPathNamespace::OwnerDocument() const {
+  return fOwnerElement ? fOwnerElement->OwnerDocument() : nullptr;
+}
+
+String TDomXPathNamespace::LookupNamespaceURI(const String& prefix) const {
+  if (fOwnerElement) return fOwnerElement->LookupNamespaceURI(prefix);
+  return TDomNode::LookupNamespaceURI(prefix);
+}
+
+TDomNode* TDomXPathNamespace::PositionParent() const { return fOwnerElement; }

@@ -1,0 +1,522 @@
+// The DOM node tree of the XML engine: the node base with checked mutation,
+// node values, cloning and user data; node lists and named node maps; navigation
+// and queries; elements and attributes; character data and the other node kinds.
+//
+// Every node is made by its class's constructor with its owner (normally its
+// document), and the owner frees it. Create nodes with NxCreate<T>(...) so that the
+// owner's checks run (a document with XPath support accepts only node classes).
+// Removing a node from the tree never frees it; freeing a node frees its children.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "nx/nrtl/uRtlDomExceptions.h"
+#include "nx/nrtl/uRtlDomTypes.h"
+#include "platform/OwnedTree.h"
+
+class TDomCustomDocument;
+class TDomDocument;
+class TDomDocumentNS;
+class TDomElement;
+class TDomNamedNodeMap;
+class TDomNodeList;
+
+// ---------------------------------------------------------------------------
+
+class TDomCustomNode : public TCustomOwnedNode {
+ public:
+  using TCustomOwnedNode::TCustomOwnedNode;
+  virtual String NodeName() const = 0;
+
+ protected:
+  [[noreturn]] void RaiseTreeError(TOwnedTreeError kind) override;
+};
+
+class TDomNode : public TDomCustomNode {
+ public:
+  explicit TDomNode(TCustomOwnedObject* aOwner);
+  ~TDomNode() override;
+  // Runs the owner's ownership check (see NxCreate).
+  void AfterConstruction() override;
+
+  // -- read properties
+  String NodeName() const override { return {}; }
+  virtual String NodeValue() const;
+  virtual TDomNodeType NodeType() const { return ntUnknown; }
+  TDomNode* ParentNode() const { return static_cast<TDomNode*>(Parent()); }
+  // The live child list; made on first use.
+  TDomNodeList* ChildNodes() const;
+  TDomNode* FirstChild() const { return static_cast<TDomNode*>(First()); }
+  TDomNode* LastChild() const { return static_cast<TDomNode*>(Last()); }
+  virtual TDomNode* PreviousSibling() const { return static_cast<TDomNode*>(Previous()); }
+  virtual TDomNode* NextSibling() const { return static_cast<TDomNode*>(Next()); }
+  virtual TDomNamedNodeMap* Attributes() const { return nullptr; }
+  virtual TDomCustomDocument* OwnerDocument() const { return fOwnerDocument; }
+  virtual String NamespaceURI() const { return {}; }
+  virtual String Prefix() const { return {}; }
+  virtual String LocalName() const { return {}; }
+  bool IsNamespaceNode() const { return fIsNamespaceNode; }
+  virtual TDomCustomDocument* RootDocument() const { return OwnerDocument(); }
+  virtual int AbsoluteIndex() const;
+  virtual String BaseUri() const;
+  virtual String ExpandedName() const { return {}; }
+  virtual String Language() const;
+  virtual int Level() const;
+  virtual String TextContent() const;
+  virtual String XPathStringValue() const;
+
+  // -- written properties
+  virtual void SetNodeValue(const String& value);
+  virtual void SetPrefix(const String& value);
+
+  // -- tree mutation
+  virtual TDomNode* AppendChild(TDomNode* newChild);
+  virtual TDomNode* InsertBefore(TDomNode* newChild, TDomNode* refChild);
+  virtual TDomNode* ReplaceChild(TDomNode* newChild, TDomNode* oldChild);
+  virtual TDomNode* RemoveChild(TDomNode* oldChild);
+  // Removes and frees every child.
+  void Clear() override;
+  virtual TDomNode* CloneNode(bool deep);
+  virtual TDomDocumentPosition CompareDocumentPosition(TDomNode* other) const;
+
+  // -- finders
+  virtual TDomNode* FindFirstChildElement() const;
+  virtual TDomNode* FindLastChildElement() const;
+  virtual TDomNode* FindNextSiblingElement() const;
+  virtual TDomNode* FindParentElement() const;
+  virtual TDomNode* FindPreviousSiblingElement() const;
+  virtual TDomElement* GetFirstChildElement(const String& name) const;
+  virtual TDomElement* GetFirstChildElementNS(const String& namespaceURI, const String& localName) const;
+  virtual TDomElement* GetLastChildElement(const String& name) const;
+  virtual TDomElement* GetLastChildElementNS(const String& namespaceURI, const String& localName) const;
+  virtual TDomElement* GetNextSiblingElement(const String& name) const;
+  virtual TDomElement* GetNextSiblingElementNS(const String& namespaceURI, const String& localName) const;
+  virtual TDomElement* GetParentElement(const String& name) const;
+  virtual TDomElement* GetParentElementNS(const String& namespaceURI, const String& localName) const;
+  virtual TDomElement* GetPreviousSiblingElement(const String& name) const;
+  virtual TDomElement* GetPreviousSiblingElementNS(const String& namespaceURI, const String& localName) const;
+
+  // -- user data and queries
+  virtual TObject* GetUserData(const String& key) const;
+  virtual TObject* SetUserData(const String& key, TObject* data, TDomUserDataEvent handler);
+  bool HasUserData() const { return fUserData != nullptr; }
+  virtual bool HasAttributes() const;
+  virtual bool HasChildNodes() const { return HasChildren(); }
+  virtual String LookupNamespaceURI(const String& prefix) const;
+  virtual bool HasNamespaceURI(const String& prefix) const;
+  virtual void Normalize();
+
+  // A qualified name split into prefix and local part; raises ENamespace_Err for a
+  // malformed XML Name and EInvalid_Character_Err for a string that is no XML Name.
+  struct TQNameParts {
+    String prefix, local;
+  };
+  static TQNameParts SplitQName(const String& qualifiedName);
+
+ protected:
+  friend class TDomCustomDocument;
+  friend class TDtdValidationAgent;
+  void CheckChildTypeAllowed(TDomNode* newChild) const;
+  void AppendValuePiece(const String& s);
+  void MarkDescendantsReadOnly();
+  // The previous node in document order: the previous sibling's deepest last
+  // descendant, or the parent.
+  TDomNode* PreviousInDocumentOrder() const;
+  // The node above this one for document-position chains (parent, or the owner
+  // element of an attribute or namespace node).
+  virtual TDomNode* PositionParent() const { return ParentNode(); }
+  // Calls the user-data handlers with the operation (used by cloning and importing).
+  void NotifyUserDataHandlers(TDomOperationType operation, TDomNode* src, TDomNode* dst);
+  void SetAllowedChildTypes(TDomWhatToShow set) { fAllowedChildTypes = set; }
+  void SetIsNamespaceNode(bool v) { fIsNamespaceNode = v; }
+
+  void AfterInsert(TCustomOwnedNode* node) override;
+  void BeforeClear(TCustomOwnedNode* node) override;
+  void BeforeRemove(TCustomOwnedNode* node) override;
+
+ private:
+  struct TUserDataEntry {
+    String key;
+    TObject* data;
+    TDomUserDataEvent handler;
+  };
+  bool fIsNamespaceNode = false;
+  mutable std::unique_ptr<TDomNodeList> fNodeList;
+  mutable std::vector<String> fNodeValues;
+  mutable String fNodeValue;
+  TDomCustomDocument* fOwnerDocument = nullptr;
+  std::unique_ptr<std::vector<TUserDataEntry>> fUserData;
+  TDomWhatToShow fAllowedChildTypes = 0x06FA;
+};
+
+// ---------------------------------------------------------------------------
+// Node lists and named node maps
+
+class TDomNodeList : public TObject {
+ public:
+  explicit TDomNodeList(const std::vector<TCustomOwnedNode*>* nodeList) : fNodeList(nodeList) {}
+  virtual int Length() const;
+  virtual int IndexOf(const TDomNode* node) const;
+  virtual TDomNode* Item(int index) const;
+
+ protected:
+  const std::vector<TCustomOwnedNode*>* fNodeList;
+};
+
+// Live list of the descendant elements with a node name ("*" matches all).
+class TDomElementsNodeList : public TDomNodeList {
+ public:
+  TDomElementsNodeList(const String& queryName, TDomNode* startElement);
+  int Length() const override;
+  int IndexOf(const TDomNode* node) const override;
+  TDomNode* Item(int index) const override;
+  const String& QueryName() const { return fQueryName; }
+
+ protected:
+  virtual bool Matches(const TDomNode* node) const;
+  // Walks the start node's descendants in document order; stops when visit says so.
+  template <class F>
+  void Walk(F visit) const;
+
+  String fQueryName;
+  TDomNode* fStartElement;
+};
+
+// Live list of the descendant elements with a namespace name and local name.
+class TDomElementsNodeListNS : public TDomElementsNodeList {
+ public:
+  TDomElementsNodeListNS(const String& queryNamespaceURI, const String& queryLocalName, TDomNode* startElement);
+  const String& QueryNamespaceURI() const { return fQueryNamespaceURI; }
+  const String& QueryLocalName() const { return fQueryLocalName; }
+
+ protected:
+  bool Matches(const TDomNode* node) const override;
+
+ private:
+  String fQueryNamespaceURI;
+  String fQueryLocalName;
+};
+
+class TDomNamedNodeMap : public TDomNodeList {
+ public:
+  TDomNamedNodeMap(TDomNode* aOwner, std::vector<TCustomOwnedNode*>* nodeList, TDomWhatToShow allowedNTs,
+                   bool defaultNamespaceAware);
+  TDomNode* OwnerNode() const { return fOwnerNode; }
+  bool NamespaceAware() const;
+  bool ReadOnly() const;
+  virtual TDomNode* GetNamedItem(const String& name) const;
+  virtual TDomNode* GetNamedItemNS(const String& namespaceURI, const String& localName) const;
+  virtual TDomNode* RemoveNamedItem(const String& name);
+  virtual TDomNode* RemoveNamedItemNS(const String& namespaceURI, const String& localName);
+  virtual TDomNode* SetNamedItem(TDomNode* arg);
+  virtual TDomNode* SetNamedItemNS(TDomNode* arg);
+
+ protected:
+  friend class TDomElement;
+  friend class TDomAttr;
+  void InternalAdd(TDomNode* node);
+  void InternalRemove(TDomNode* node);
+  virtual TDomNode* RemoveItem(TDomNode* node);
+
+ private:
+  void CheckAware(bool nsOperation) const;
+  void CheckWritable() const;
+  TDomNode* SetItem(TDomNode* arg, bool ns);
+  TDomNode* FindItem(const TDomNode* like, bool ns) const;
+
+  std::vector<TCustomOwnedNode*>* fItems;
+  TDomWhatToShow fAllowedNodeTypes;
+  bool fDefaultNamespaceAware;
+  TDomNode* fOwnerNode;
+};
+
+// ---------------------------------------------------------------------------
+// Character data
+
+class TDomCharacterData : public TDomNode {
+ public:
+  explicit TDomCharacterData(TCustomOwnedObject* aOwner);
+  virtual String Data() const { return NodeValue(); }
+  virtual void SetData(const String& value);
+  virtual int Length() const { return static_cast<int>(NodeValue().size()); }
+  virtual String SubstringData(int offset, int count) const;
+  virtual void AppendData(const String& arg);
+  virtual void InsertData(int offset, const String& arg);
+  virtual void DeleteData(int offset, int count);
+  virtual void ReplaceData(int offset, int count, const String& arg);
+
+ protected:
+  virtual void NotifyDataModified();
+};
+
+class TDomText : public TDomCharacterData {
+ public:
+  explicit TDomText(TCustomOwnedObject* aOwner);
+  static TDomText* Create(TCustomOwnedObject* aOwner) { return NxCreate<TDomText>(aOwner); }
+  String NodeName() const override { return u"#text"; }
+  TDomNodeType NodeType() const override { return ntText_Node; }
+  bool CharRefGenerated() const { return fCharRefGenerated; }
+  void SetCharRefGenerated(bool v) { fCharRefGenerated = v; }
+  virtual bool IsElementContentWhitespace() const;
+  virtual TDomText* SplitText(int offset);
+
+ protected:
+  virtual TDomText* CreateSameKind(TCustomOwnedObject* owner) const;
+
+ private:
+  bool fCharRefGenerated = false;
+};
+
+class TDomCDATASection : public TDomText {
+ public:
+  explicit TDomCDATASection(TCustomOwnedObject* aOwner) : TDomText(aOwner) {}
+  static TDomCDATASection* Create(TCustomOwnedObject* aOwner) { return NxCreate<TDomCDATASection>(aOwner); }
+  String NodeName() const override { return u"#cdata-section"; }
+  TDomNodeType NodeType() const override { return ntCDATA_Section_Node; }
+
+ protected:
+  TDomText* CreateSameKind(TCustomOwnedObject* owner) const override;
+};
+
+class TDomComment : public TDomCharacterData {
+ public:
+  explicit TDomComment(TCustomOwnedObject* aOwner) : TDomCharacterData(aOwner) {}
+  static TDomComment* Create(TCustomOwnedObject* aOwner) { return NxCreate<TDomComment>(aOwner); }
+  String NodeName() const override { return u"#comment"; }
+  TDomNodeType NodeType() const override { return ntComment_Node; }
+};
+
+// ---------------------------------------------------------------------------
+// Elements and attributes
+
+class TDomAttr : public TDomNode {
+ public:
+  // Plain attribute (for TDomDocument); name must be an XML Name.
+  TDomAttr(TCustomOwnedObject* aOwner, const String& name, bool spcfd);
+  // Namespace-aware attribute (for TDomDocumentNS).
+  TDomAttr(TCustomOwnedObject* aOwner, const String& namespaceURI, const String& qualifiedName, bool spcfd);
+  static TDomAttr* Create(TCustomOwnedObject* aOwner, const String& name, bool spcfd);
+  static TDomAttr* CreateNS(TCustomOwnedObject* aOwner, const String& namespaceURI, const String& qualifiedName,
+                            bool spcfd);
+  ~TDomAttr() override;
+
+  String NodeName() const override { return fNodeName; }
+  String ExpandedName() const override { return fNodeName; }
+  String LocalName() const override { return fLocalName; }
+  String NamespaceURI() const override { return fNamespaceURI; }
+  String Prefix() const override { return fPrefix; }
+  TDomNodeType NodeType() const override { return ntAttribute_Node; }
+  TDomNode* NextSibling() const override { return nullptr; }
+  TDomNode* PreviousSibling() const override { return nullptr; }
+  void SetPrefix(const String& value) override;
+  void SetNodeValue(const String& value) override;
+  String LookupNamespaceURI(const String& prefix) const override;
+
+  TDomXmlnsDeclType IsXmlnsDecl() const { return fIsXmlnsDecl; }
+  String Name() const { return fNodeName; }
+  TDomElement* OwnerElement() const;
+  bool Specified() const { return fSpecified; }
+  // The normalized value; EConvertError "Attribute value normalization failed.".
+  String Value() const;
+  TXmlDataType DataType() const;
+  TDomNamedNodeMap* OwnerMap() const { return fOwnerMap; }
+
+ protected:
+  friend class TDomNamedNodeMap;
+  TDomAttr(TQNameParts parts, TCustomOwnedObject* aOwner, const String& namespaceURI, const String& qualifiedName,
+           bool spcfd);
+  TDomNode* PositionParent() const override;
+  virtual void NotifyAttrModified(TDomAttrChange attrChange);
+
+ private:
+  TDomXmlnsDeclType fIsXmlnsDecl = NSDT_NONE;
+  String fLocalName;
+  String fNamespaceURI;
+  String fNodeName;
+  TDomNamedNodeMap* fOwnerMap = nullptr;
+  String fPrefix;
+  bool fSpecified = true;
+};
+
+class TDomElement : public TDomNode {
+ public:
+  // Plain element (for TDomDocument); the tag name must be an XML Name.
+  TDomElement(TCustomOwnedObject* aOwner, const String& tagName);
+  // Namespace-aware element (for TDomDocumentNS).
+  TDomElement(TCustomOwnedObject* aOwner, const String& namespaceURI, const String& qualifiedName);
+  static TDomElement* Create(TCustomOwnedObject* aOwner, const String& tagName);
+  static TDomElement* CreateNS(TCustomOwnedObject* aOwner, const String& namespaceURI, const String& qualifiedName);
+  ~TDomElement() override;
+
+  String NodeName() const override { return fNodeName; }
+  String TagName() const { return fNodeName; }
+  String ExpandedName() const override { return fNodeName; }
+  String LocalName() const override { return fLocalName; }
+  String NamespaceURI() const override { return fNamespaceURI; }
+  String Prefix() const override { return fPrefix; }
+  TDomNodeType NodeType() const override { return ntElement_Node; }
+  // The attribute map; made on first use.
+  TDomNamedNodeMap* Attributes() const override;
+  void SetNodeValue(const String&) override {}
+  void SetPrefix(const String& value) override;
+  String LookupNamespaceURI(const String& prefix) const override;
+  bool HasNamespaceURI(const String& prefix) const override;
+  void Normalize() override;
+
+  virtual String GetAttributeLiteralValue(const String& name) const;
+  virtual TDomAttr* GetAttributeNode(const String& name) const;
+  virtual TDomAttr* GetAttributeNodeNS(const String& namespaceURI, const String& localName) const;
+  virtual String GetAttributeNormalizedValue(const String& name) const;
+  virtual String GetAttributeNSLiteralValue(const String& namespaceURI, const String& localName) const;
+  virtual String GetAttributeNSNormalizedValue(const String& namespaceURI, const String& localName) const;
+  virtual TDomNodeList* GetElementsByTagName(const String& name);
+  virtual TDomNodeList* GetElementsByTagNameNS(const String& namespaceURI, const String& localName);
+  virtual bool HasAttribute(const String& name) const;
+  virtual bool HasAttributeNS(const String& namespaceURI, const String& localName) const;
+  virtual TDomAttr* RemoveAttribute(const String& name);
+  virtual TDomAttr* RemoveAttributeNode(TDomAttr* oldAttr);
+  virtual TDomAttr* RemoveAttributeNS(const String& namespaceURI, const String& localName);
+  virtual TDomAttr* SetAttribute(const String& name, const String& value);
+  virtual TDomAttr* SetAttributeNode(TDomAttr* newAttr);
+  virtual TDomAttr* SetAttributeNodeNS(TDomAttr* newAttr);
+  virtual TDomAttr* SetAttributeNS(const String& namespaceURI, const String& qualifiedName, const String& value);
+
+ protected:
+  friend class TDomAttr;
+  TDomElement(TQNameParts parts, TCustomOwnedObject* aOwner, const String& namespaceURI,
+              const String& qualifiedName);
+  virtual void NotifyAttrModified(TDomNode* modifiedNode, TDomAttrChange attrChange, TDomAttr* relatedAttr);
+  void BeforeClear(TCustomOwnedNode* node) override;
+
+ private:
+  void Init(bool namespaceAware);
+  void RemoveAllAttributes();
+
+  std::vector<TCustomOwnedNode*> fAttributeListing;
+  mutable std::unique_ptr<TDomNamedNodeMap> fAttributeList;
+  bool fDefaultNamespaceAware = false;
+  std::vector<std::unique_ptr<TDomElementsNodeListNS>> fCreatedElementsNodeListNSs;
+  std::vector<std::unique_ptr<TDomElementsNodeList>> fCreatedElementsNodeLists;
+  String fLocalName;
+  String fNamespaceURI;
+  String fNodeName;
+  String fPrefix;
+};
+
+// ---------------------------------------------------------------------------
+// The other node kinds
+
+class TDomProcessingInstruction : public TDomNode {
+ public:
+  // The target must be an XML Name other than "xml" in any letter case.
+  TDomProcessingInstruction(TCustomOwnedObject* aOwner, const String& targ);
+  static TDomProcessingInstruction* Create(TCustomOwnedObject* aOwner, const String& targ) {
+    return NxCreate<TDomProcessingInstruction>(aOwner, targ);
+  }
+  String Target() const { return fTarget; }
+  String NodeName() const override { return fTarget; }
+  String ExpandedName() const override { return fTarget; }
+  TDomNodeType NodeType() const override { return ntProcessing_Instruction_Node; }
+  virtual String Data() const { return NodeValue(); }
+  virtual void SetData(const String& value);
+
+ protected:
+  virtual void NotifyDataModified();
+
+ private:
+  String fTarget;
+};
+
+class TDomDocumentTypeDecl : public TDomNode {
+ public:
+  TDomDocumentTypeDecl(TCustomOwnedObject* aOwner, const String& doctypeName, const String& pubId,
+                       const String& sysId, const String& intSubset);
+  static TDomDocumentTypeDecl* Create(TCustomOwnedObject* aOwner, const String& doctypeName, const String& pubId,
+                                      const String& sysId, const String& intSubset) {
+    return NxCreate<TDomDocumentTypeDecl>(aOwner, doctypeName, pubId, sysId, intSubset);
+  }
+  String NodeName() const override { return fNodeName; }
+  TDomNodeType NodeType() const override { return ntDocument_Type_Decl_Node; }
+  void SetNodeValue(const String&) override {}
+  String Name() const { return fNodeName; }
+  String PublicId() const { return fPublicId; }
+  String SystemId() const { return fSystemId; }
+  String InternalSubset() const { return fInternalSubset; }
+  Int64 IntSubsetStartColumn() const { return fIntSubsetStartColumn; }
+  Int64 IntSubsetStartCharNumber() const { return fIntSubsetCharNumber; }
+  Int64 IntSubsetStartByteNumber() const { return fIntSubsetByteNumber; }
+  Int64 IntSubsetStartLine() const { return fIntSubsetStartLine; }
+  void SetIntSubsetStartColumn(Int64 v) { fIntSubsetStartColumn = v; }
+  void SetIntSubsetStartCharNumber(Int64 v) { fIntSubsetCharNumber = v; }
+  void SetIntSubsetStartByteNumber(Int64 v) { fIntSubsetByteNumber = v; }
+  void SetIntSubsetStartLine(Int64 v) { fIntSubsetStartLine = v; }
+
+ private:
+  String fInternalSubset;
+  Int64 fIntSubsetStartColumn = 0, fIntSubsetCharNumber = 0, fIntSubsetByteNumber = 0, fIntSubsetStartLine = 1;
+  String fNodeName, fPublicId, fSystemId;
+};
+
+class TDomEntityReference : public TDomNode {
+ public:
+  // The name must be an XML Name; the node is read-only.
+  TDomEntityReference(TCustomOwnedObject* aOwner, const String& name);
+  static TDomEntityReference* Create(TCustomOwnedObject* aOwner, const String& name) {
+    return NxCreate<TDomEntityReference>(aOwner, name);
+  }
+  String NodeName() const override { return fNodeName; }
+  TDomNodeType NodeType() const override { return ntEntity_Reference_Node; }
+  void SetNodeValue(const String&) override {}
+
+ private:
+  String fNodeName;
+};
+
+class TDomDocumentFragment : public TDomNode {
+ public:
+  explicit TDomDocumentFragment(TCustomOwnedObject* aOwner);
+  static TDomDocumentFragment* Create(TCustomOwnedObject* aOwner) { return NxCreate<TDomDocumentFragment>(aOwner); }
+  String NodeName() const override { return u"#document-fragment"; }
+  TDomNodeType NodeType() const override { return ntDocument_Fragment_Node; }
+  int AbsoluteIndex() const override { return -1; }
+  int Level() const override { return -1; }
+  void SetNodeValue(const String&) override {}
+};
+
+// The XPath 1.0 namespace node: owned by the node-set result that made it, in no
+// child list, placed under its owner element before the attributes.
+class TDomXPathNamespace : public TDomNode {
+ public:
+  TDomXPathNamespace(TCustomOwnedObject* aOwnerSet, TDomElement* aOwnerElement, const String& aNamespaceUri,
+                     const String& aPrefix);
+  static TDomXPathNamespace* Create(TCustomOwnedObject* aOwnerSet, TDomElement* aOwnerElement,
+                                    const String& aNamespaceUri, const String& aPrefix) {
+    return NxCreate<TDomXPathNamespace>(aOwnerSet, aOwnerElement, aNamespaceUri, aPrefix);
+  }
+  String NodeName() const override { return u"#namespace"; }
+  TDomNodeType NodeType() const override { return ntXPath_Namespace_Node; }
+  TDomCustomDocument* OwnerDocument() const override;
+  String ExpandedName() const override { return fPrefix; }
+  String LocalName() const override { return fPrefix; }
+  String Prefix() const override { return fPrefix; }
+  String NamespaceURI() const override { return fNamespaceURI; }
+  String NodeValue() const override { return fNamespaceURI; }
+  String LookupNamespaceURI(const String& prefix) const override;
+  TDomElement* OwnerElement() const { return fOwnerElement; }
+  // The owning node-set result; EInvalidCast when the owner is something else.
+  template <class TSet>
+  TSet* OwnerSet() const {
+    auto* s = dynamic_cast<TSet*>(Owner());
+    if (!s) throw EInvalidCast(u"Invalid class typecast");
+    return s;
+  }
+
+ protected:
+  TDomNode* PositionParent() const override;
+
+ private:
+  String fNamespaceURI;
+  TDomElement* fOwnerElement;
+  String fPrefix;
+};

@@ -1,0 +1,52 @@
+// XML 1.0 (fifth edition) character and name tests and the engine's text helpers:
+// white-space trimming and normalisation, qualified-name splitting, escaping for
+// markup, reference resolution, character references, the version test and the
+// XPath number conversions. All strings are UTF-16; positions count code units.
+#pragma once
+
+#include "platform/Types.h"
+
+// ---------------------------------------------------------------------------
+// Character and name tests (never raise).
+
+bool IsXmlWhiteSpace(char16_t c);
+bool IsXmlChar(char16_t c);            // one code unit; surrogates count as characters
+bool IsXmlNameStartChar(char16_t c);   // one code unit
+bool IsXmlNameChar(char16_t c);        // one code unit
+bool IsXmlHighSurrogate(char16_t c);
+bool IsXmlLowSurrogate(char16_t c);
+bool IsXmlName(StringView s);
+bool IsXmlNCName(StringView s);
+bool IsXmlPITarget(StringView s);
+bool IsXmlDefaultNamespaceDeclName(StringView s);   // exactly "xmlns"
+bool IsXmlPrefixedNamespaceDeclName(StringView s);  // "xmlns:" + NCName
+bool IsXmlCharRef(StringView s);
+bool IsXmlEntityRef(StringView s);
+bool IsXmlPredefinedEntityName(StringView s);
+bool IsXmlPubidChars(StringView s);       // every code unit a PubidChar (empty passes)
+bool IsXmlSystemLiteral(StringView s);    // XML characters, not both quote kinds (empty passes)
+
+// The namespace names that Namespaces in XML reserves for the prefixes xml and xmlns.
+extern const String XML_NAMESPACE_URI;    // http://www.w3.org/XML/1998/namespace
+extern const String XMLNS_NAMESPACE_URI;  // http://www.w3.org/2000/xmlns/
+
+// ---------------------------------------------------------------------------
+// Helpers.
+
+String TrimWhiteSpace(StringView s);
+String NormalizeWhiteSpace(StringView s);
+String CollapseSpaces(StringView s);
+String UnwrapParenthesized(StringView s, bool& failed);
+bool SplitQualifiedName(StringView qualifiedName, String& prefix, String& localName);
+String PrefixOfQualifiedName(StringView qualifiedName);     // EInvalid_Character_Err
+String LocalPartOfQualifiedName(StringView qualifiedName);  // EInvalid_Character_Err
+String EscapeQuotes(StringView s);
+bool StartsWithPredefinedEntityTail(StringView textAtPosition);
+String EscapeMarkup(StringView s);
+String ResolveReferences(StringView s);   // EConvertError
+uint32_t CharRefToCodePoint(StringView charRef);  // EConvertError
+String CharRefToString(StringView charRef);       // EConvertError
+String CodePointToHexCharRef(uint32_t codePoint);
+bool IsXmlVersion1(StringView version);
+double XPathRound(double x);
+double XPathStringToNumber(StringView s);

@@ -1,0 +1,202 @@
+#include "nx/nrtl/uRtlDomImplementation.h"
+
+#include <sstream>
+
+#include "DomTestSupport.h"
+
+namespace {
+
+class StringResolver : public TCustomResourceResolver {
+ public:
+  using TCustomResourceResolver::TCustomResourceResolver;
+  std::unique_ptr<std::istream> ResolveResource(const String& base, String& publicId, String& systemId) override {
+    lastBase = base;
+    systemId = u"rewritten:" + systemId;
+    if (!found) return nullptr;
+    return std::make_unique<std::istringstream>("data");
+  }
+  bool found = true;
+  String lastBase;
+};
+
+// Hands out fixed bytes for every request.
+class BytesResolver : public TCustomResourceResolver {
+ public:
+  using TCustomResourceResolver::TCustomResourceResolver;
+  std::unique_ptr<std::istream> ResolveResource(const String&, String&, String&) override {
+    return std::make_unique<std::istringstream>(bytes);
+  }
+  std::string bytes;
+};
+
+TDomError* MakeError(TXmlErrorType kind) { return TDomError::CreateFromLocator(kind, nullptr, u"", u""); }
+
+TEST(DomImplementation, ErrorPolicy) {
+  TDomImplementation impl;
+  EXPECT_EQ(impl.DOMEngineVersion(), u"5.1.6");
+  std::unique_ptr<TDomError> warning(MakeError(ET_DOCTYPE_NOT_FOUND));
+  std::unique_ptr<TDomError> error(MakeError(ET_UNDEFINED_ATTRIBUTE));
+  std::unique_ptr<TDomError> fatal(MakeError(ET_UNCLOSED_ELEMENT));
+  EXPECT_TRUE(impl.HandleError(nullptr, warning.get()));
+  EXPECT_TRUE(impl.HandleError(nullptr, error.get()));
+  EXPECT_FALSE(impl.HandleError(nullptr, fatal.get()));
+  EXPECT_TRUE(RaisesWith<ENot_Supported_Err>([&] { impl.HandleError(nullptr, nullptr); }, "Not supported error."));
+
+  int calls = 0;
+  impl.OnError = [&](TObject* sender, TDomError* e, bool& go) {
+    ++calls;
+    EXPECT_EQ(sender, &impl);
+    go = e->Severity() == DOM_SEVERITY_FATAL_ERROR;  // the handler turns the defaults round
+  };
+  EXPECT_FALSE(impl.HandleError(&impl, warning.get()));
+  EXPECT_TRUE(impl.HandleError(&impl, fatal.get()));
+  EXPECT_EQ(calls, 2);
+  impl.DisableErrorEvents();
+  impl.DisableErrorEvents();
+  EXPECT_TRUE(impl.ErrorEventsDisabled());
+  EXPECT_TRUE(impl.HandleError(&impl, warning.get()));  // defaults apply, the handler is not called
+  impl.EnableErrorEvents();
+  EXPECT_TRUE(impl.ErrorEventsDisabled());
+  impl.EnableErrorEvents();
+  EXPECT_FALSE(impl.ErrorEventsDisabled());
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(DomImplementation, ResourceResolver) {
+  TDomImplementation impl;
+  String pub = u"p", sys = u"s";
+  EXPECT_TRUE(RaisesWith<ENot_Found_Err>([&] { impl.ResolveResourceAsStream(u"base", pub, sys); },
+                                         "No resource resolver assigned to DOM implementation."));
+  auto* resolver = new StringResolver(nullptr);
+  impl.SetResourceResolver(resolver);
+  auto stream = impl.ResolveResourceAsStream(u"base", pub, sys);
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(sys, u"rewritten:s");
+  EXPECT_EQ(resolver->lastBase, u"base");
+  resolver->found = false;
+  EXPECT_FALSE(impl.ResolveResourceAsStream(u"base", pub, sys));
+  delete resolver;  // freeing the resolver clears the property
+  EXPECT_EQ(impl.ResourceResolver(), nullptr);
+
+  // a resolver that outlives the implementation is left alone
+  StringResolver survivor(nullptr);
+  {
+    TDomImplementation other;
+    other.SetResourceResolver(&survivor);
+  }
+  TDomImplementation third;
+  third.SetResourceResolver(&survivor);
+  third.SetResourceResolver(nullptr);
+}
+
+TEST(DomImplementation, DocumentRegistry) {
+  TDomImplementation impl;
+  auto* a = new TDomDocument(&impl);
+  auto* b = new TDomDocumentNS(&impl);
+  EXPECT_EQ(impl.Documents()->Length(), 2);
+  EXPECT_EQ(impl.Documents()->Item(0), a);
+  EXPECT_EQ(impl.Documents()->IndexOf(b), 1);
+  delete a;  // freed on its own: unregisters
+  EXPECT_EQ(impl.Documents()->Length(), 1);
+  b->AppendChild(TDomElement::CreateNS(b, u"", u"root"));
+  impl.Clear();
+  EXPECT_EQ(impl.Documents()->Length(), 0);
+
+  // the implementation's events follow the documents' own
+  std::vector<String> log;
+  auto* d = new TDomDocument(&impl);
+  d->OnNodeInserted = [&](TObject* s, TDomNode*) { log.push_back(s == d ? u"document" : u"?"); };
+  impl.OnNodeInserted = [&](TObject* s, TDomNode*) { log.push_back(s == &impl ? u"implementation" : u"?"); };
+  d->AppendChild(TDomElement::Create(d, u"r"));
+  EXPECT_EQ(log, (std::vector<String>{u"document", u"implementation"}));
+  // a raising document handler does not keep the implementation from being told
+  log.clear();
+  d->OnNodeInserted = [&](TObject*, TDomNode*) { throw EAbort(u"stop"); };
+  EXPECT_THROW(d->DocumentElement()->AppendChild(TDomElement::Create(d, u"c")), EAbort);
+  EXPECT_EQ(log, (std::vector<String>{u"implementation"}));
+}
+
+std::string Utf16LeWithMark(std::string_view ascii) {
+  std::string r = "\xFF\xFE";
+  for (char c : ascii) {
+    r += c;
+    r += '\0';
+  }
+  return r;
+}
+
+TEST(DomImplementation, ResourceAsText) {
+  TDomImplementation impl;
+  String pub, sys, text;
+  TXmlErrorType error = ET_NONE;
+  EXPECT_TRUE(RaisesWith<ENot_Found_Err>([&] { impl.ResolveResourceAsWideString(u"", pub, sys, text, error); },
+                                         "No resource resolver assigned to DOM implementation."));
+  StringResolver missing(nullptr);
+  missing.found = false;
+  impl.SetResourceResolver(&missing);
+  impl.ResolveResourceAsWideString(u"", pub, sys, text, error);
+  EXPECT_EQ(error, ET_EXT_ENTITY_RESOURCE_NOT_FOUND);
+  EXPECT_EQ(text, u"");
+
+  BytesResolver r(nullptr);
+  impl.SetResourceResolver(&r);
+  struct Case {
+    std::string bytes;
+    TXmlErrorType error;
+    String text;
+  } cases[] = {
+      {"plain\r\ntext\rend", ET_NONE, u"plain\ntext\nend"},
+      {"<?xml encoding='UTF-8'?>abc", ET_NONE, u"abc"},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>abc", ET_NONE, u"abc"},
+      {"<?xml version=\"1.0\"?>abc", ET_INVALID_TEXT_DECL, u""},                          // an XML declaration
+      {"<?xml version='1.0' encoding='UTF-8' standalone='yes'?>x", ET_INVALID_TEXT_DECL, u""},
+      {"<?xml version=\"2.0\" encoding=\"UTF-8\"?>abc", ET_XML_VERSION_NOT_SUPPORTED, u""},
+      {"<?xml-stylesheet href='a'?>", ET_INVALID_TEXT_DECL, u""},                          // malformed
+      {"<?xml version='1.0'encoding='UTF-8'?>", ET_INVALID_TEXT_DECL, u""},
+      {"<?xml encoding='ISO-8859-2'?>\xB5", ET_NONE, u"\u013E"},
+      {"\xEF\xBB\xBF\xC4\x8D", ET_NONE, u"\u010D"},
+      {Utf16LeWithMark("<?xml encoding='UTF-16'?>A\r\n"), ET_NONE, u"A\n"},
+      {"\xF0\x9F\x98\x80", ET_NONE, u"\U0001F600"},
+  };
+  for (const auto& c : cases) {
+    r.bytes = c.bytes;
+    text = u"junk";
+    impl.ResolveResourceAsWideString(u"", pub, sys, text, error);
+    EXPECT_EQ(error, c.error) << c.bytes;
+    EXPECT_EQ(text, c.text) << c.bytes;
+  }
+  r.bytes = "\xEF\xBB\xBF<?xml encoding='ISO-8859-1'?>x";
+  EXPECT_TRUE(RaisesWith<EConvertError>([&] { impl.ResolveResourceAsWideString(u"", pub, sys, text, error); },
+                                        "Declared encoding does not match byte order mark."));
+  r.bytes = "<?xml encoding='x-unknown'?>x";
+  EXPECT_TRUE(RaisesWith<ENot_Supported_Err>([&] { impl.ResolveResourceAsWideString(u"", pub, sys, text, error); },
+                                             "Encoding not supported error."));
+}
+
+TEST(DomImplementation, XPathRequestsPassThrough) {
+  TDomImplementation impl;
+  TDomXPathCustomResult* value = nullptr;
+  impl.FireRequestXPathVariable(nullptr, u"urn:x", u"v", value);  // no handler: nothing happens
+  EXPECT_EQ(value, nullptr);
+  auto* marker = reinterpret_cast<TDomXPathCustomResult*>(&impl);
+  impl.OnRequestXPathVariable = [&](TXPathExpression*, const String& ns, const String& local,
+                                    TDomXPathCustomResult*& v) {
+    EXPECT_EQ(ns, u"urn:x");
+    EXPECT_EQ(local, u"v");
+    v = marker;
+  };
+  impl.FireRequestXPathVariable(nullptr, u"urn:x", u"v", value);
+  EXPECT_EQ(value, marker);
+  int args = -1;
+  impl.OnRequestXPathFunctionResult = [&](const String&, const String& local, TDomNode*, int pos, int size,
+                                          const std::vector<TDomXPathSyntaxNode*>& a, TDomXPathCustomResult*&) {
+    EXPECT_EQ(local, u"f");
+    EXPECT_EQ(pos, 2);
+    EXPECT_EQ(size, 3);
+    args = static_cast<int>(a.size());
+  };
+  impl.FireRequestXPathFunctionResult(u"", u"f", nullptr, 2, 3, {nullptr, nullptr}, value);
+  EXPECT_EQ(args, 2);
+}
+
+}  // namespace

@@ -1,0 +1,728 @@
+#include "nx/nrtl/uRtlDomNodes.h"
+
+#include "DomTestSupport.h"
+
+namespace {
+
+using DomNodes = DomFixture;
+
+// ---------------------------------------------------------------------------
+// Tree mutation
+
+TEST_F(DomNodes, MutationChecksRaiseTheirClassAndText) {
+  TDomElement* root = El(u"root");
+  TDomElement* child = El(u"child");
+  root->AppendChild(child);
+  TDomElement* stranger = El(u"stranger");
+  TDomElement* foreign = TDomElement::Create(new TDomDocument(impl), u"foreign");
+  auto* doctype = NxCreate<TDomDocumentTypeDecl>(doc, u"root", u"", u"", u"");
+  auto* ref = NxCreate<TDomEntityReference>(doc, u"ent");
+
+  EXPECT_TRUE(RaisesWith<EHierarchy_Request_Err>([&] { child->AppendChild(root); }, "EHierarchy request error."));
+  EXPECT_TRUE(RaisesWith<EHierarchy_Request_Err>([&] { root->AppendChild(root); }, "EHierarchy request error."));
+  EXPECT_TRUE(
+      RaisesWith<EHierarchy_Request_Err>([&] { root->InsertBefore(child, child); }, "EHierarchy request error."));
+  EXPECT_TRUE(RaisesWith<EHierarchy_Request_Err>(
+      [&] { root->AppendChild(doctype); },
+      "Nodes of type TDomDocumentTypeDecl are not allowed as children of nodes of type TDomElement"));
+  EXPECT_TRUE(RaisesWith<EWrong_Document_Err>([&] { root->AppendChild(foreign); }, "Wrong document."));
+  EXPECT_TRUE(RaisesWith<ENot_Supported_Err>([&] { root->AppendChild(nullptr); }, "Node not specified."));
+  EXPECT_TRUE(RaisesWith<ENot_Found_Err>([&] { root->InsertBefore(stranger, El(u"x")); }, "Node not found."));
+  EXPECT_TRUE(RaisesWith<ENot_Found_Err>([&] { root->RemoveChild(stranger); }, "Node not found."));
+  EXPECT_TRUE(RaisesWith<ENot_Found_Err>([&] { root->ReplaceChild(stranger, El(u"x")); }, "Node not found."));
+  EXPECT_TRUE(
+      RaisesWith<ENo_Modification_Allowed_Err>([&] { ref->AppendChild(stranger); }, "No modification allowed."));
+  EXPECT_TRUE(RaisesWith<EHierarchy_Request_Err>(
+      [&] { root->AppendChild(NxCreate<TDomText>(doc)->AppendChild(El(u"x"))); },
+      "Nodes of type TDomElement are not allowed as children of nodes of type TDomText"));
+  // a failed check leaves the tree as it was
+  EXPECT_EQ(Names(root), u"child");
+  EXPECT_EQ(stranger->ParentNode(), nullptr);
+}
+
+TEST_F(DomNodes, ReadOnlyParentsRefuseChangesAndMoves) {
+  auto* ref = NxCreate<TDomEntityReference>(doc, u"ent");
+  TDomText* inside = Text(u"x");
+  doc->ValidationAgent()->FillEntityReference(ref, {inside});
+  EXPECT_TRUE(ref->IsReadonly());
+  EXPECT_TRUE(inside->IsReadonly());
+  TDomElement* other = El(u"other");
+  EXPECT_TRUE(
+      RaisesWith<ENo_Modification_Allowed_Err>([&] { other->AppendChild(inside); }, "No modification allowed."));
+  EXPECT_TRUE(RaisesWith<ENo_Modification_Allowed_Err>([&] { ref->RemoveChild(inside); }, "No modification allowed."));
+  EXPECT_TRUE(RaisesWith<ENo_Modification_Allowed_Err>([&] { ref->Clear(); }, "No modification allowed."));
+  EXPECT_TRUE(
+      RaisesWith<ENo_Modification_Allowed_Err>([&] { inside->AppendData(u"y"); }, "No modification allowed error."));
+  EXPECT_TRUE(
+      RaisesWith<ENo_Modification_Allowed_Err>([&] { inside->SetNodeValue(u"y"); }, "No modification allowed error."));
+  EXPECT_EQ(inside->ParentNode(), ref);
+}
+
+TEST_F(DomNodes, AppendMovesAndNotifies) {
+  TDomElement* a = El(u"a");
+  TDomElement* b = El(u"b");
+  TDomElement* x = El(u"x");
+  TDomElement* y = El(u"y");
+  a->AppendChild(x);
+  a->AppendChild(y);
+  std::vector<String> log;
+  doc->OnNodeRemoving = [&](TObject*, TDomNode* n) { log.push_back(u"removing " + n->NodeName()); };
+  doc->OnNodeInserted = [&](TObject*, TDomNode* n) { log.push_back(u"inserted " + n->NodeName()); };
+  a->AppendChild(x);  // already a child: moves to the end
+  EXPECT_EQ(Names(a), u"y,x");
+  b->AppendChild(x);  // from another parent: no removing notification
+  EXPECT_EQ(Names(a), u"y");
+  EXPECT_EQ(Names(b), u"x");
+  EXPECT_EQ(log, (std::vector<String>{u"inserted x", u"inserted x"}));
+  EXPECT_EQ(x->PreviousSibling(), nullptr);
+  EXPECT_EQ(y->NextSibling(), nullptr);
+  EXPECT_TRUE(doc->Modified());
+  // insert with a nil reference appends
+  a->InsertBefore(El(u"z"), nullptr);
+  EXPECT_EQ(Names(a), u"y,z");
+}
+
+TEST_F(DomNodes, ReplaceAndFragments) {
+  TDomElement* p = El(u"p");
+  TDomElement* x = El(u"x");
+  TDomElement* old = El(u"old");
+  p->AppendChild(x);
+  p->AppendChild(old);
+  p->AppendChild(El(u"last"));
+  EXPECT_EQ(p->ReplaceChild(x, x), x);
+  EXPECT_EQ(Names(p), u"x,old,last");
+
+  auto makeFragment = [&] {
+    auto* f = NxCreate<TDomDocumentFragment>(doc);
+    for (const char16_t* n : {u"A", u"B", u"C"}) f->AppendChild(El(n));
+    return f;
+  };
+  TDomDocumentFragment* f = makeFragment();
+  EXPECT_EQ(p->ReplaceChild(f, old), old);
+  EXPECT_EQ(Names(p), u"x,A,B,C,last");
+  EXPECT_FALSE(f->HasChildNodes());
+  EXPECT_EQ(old->ParentNode(), nullptr);
+
+  f = makeFragment();
+  EXPECT_EQ(p->AppendChild(f), f);
+  EXPECT_EQ(Names(p), u"x,A,B,C,last,A,B,C");
+
+  f = makeFragment();
+  EXPECT_EQ(p->InsertBefore(f, x), f);
+  EXPECT_EQ(Names(p), u"A,B,C,x,A,B,C,last,A,B,C");
+
+  // an empty fragment removes the old child
+  auto* empty = NxCreate<TDomDocumentFragment>(doc);
+  EXPECT_EQ(p->ReplaceChild(empty, x), x);
+  EXPECT_EQ(x->ParentNode(), nullptr);
+  EXPECT_EQ(Names(p), u"A,B,C,A,B,C,last,A,B,C");
+}
+
+TEST_F(DomNodes, RemoveDoesNotFreeAndFreeingFreesChildren) {
+  TDomElement* p = El(u"p");
+  TDomElement* c = El(u"c");
+  p->AppendChild(c);
+  c->AppendChild(Text(u"t"));
+  int before = doc->OwnedCount();
+  EXPECT_EQ(p->RemoveChild(c), c);
+  EXPECT_EQ(doc->OwnedCount(), before);  // still owned by the document
+  p->AppendChild(c);
+  TObject::Free(p);
+  EXPECT_EQ(doc->OwnedCount(), before - 3);
+  // Clear frees the children and sends one clearing notification
+  TDomElement* q = El(u"q");
+  q->AppendChild(El(u"a"));
+  q->AppendChild(El(u"b"));
+  int clearing = 0;
+  doc->OnNodeClearing = [&](TObject*, TDomNode* n) { clearing += n == q; };
+  q->Clear();
+  EXPECT_FALSE(q->HasChildNodes());
+  EXPECT_EQ(clearing, 0);  // an element's clear removes its attributes instead of notifying
+  auto* frag = NxCreate<TDomDocumentFragment>(doc);
+  frag->AppendChild(El(u"a"));
+  frag->Clear();
+  EXPECT_EQ(clearing, 0);
+  int fragClearing = 0;
+  doc->OnNodeClearing = [&](TObject*, TDomNode* n) { fragClearing += n == frag; };
+  frag->AppendChild(El(u"b"));
+  frag->Clear();
+  EXPECT_EQ(fragClearing, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Values, cloning and user data
+
+TEST_F(DomNodes, NodeValuePieces) {
+  TDomText* t = Text(u"");
+  for (const char16_t* p : {u"a", u"b", u"c"}) t->AppendData(p);
+  EXPECT_EQ(t->NodeValue(), u"abc");
+  t->AppendData(u"d");
+  EXPECT_EQ(t->Data(), u"abcd");
+  t->SetNodeValue(u"x");
+  EXPECT_EQ(t->NodeValue(), u"x");
+  t->AppendData(u"y");
+  EXPECT_EQ(t->NodeValue(), u"xy");
+  // elements, entity references, fragments and doctypes ignore node value writes
+  TDomElement* e = El(u"e");
+  e->SetNodeValue(u"v");
+  EXPECT_EQ(e->NodeValue(), u"");
+}
+
+class Data : public TObject {};
+
+TEST_F(DomNodes, UserDataAndHandlers) {
+  Data d1, d2;
+  std::vector<std::tuple<TDomOperationType, String, TObject*, TDomNode*, TDomNode*>> calls;
+  auto handler = [&](TDomOperationType op, const String& key, TObject* data, TDomNode* src, TDomNode* dst) {
+    calls.emplace_back(op, key, data, src, dst);
+  };
+  TDomElement* e = El(u"e");
+  EXPECT_EQ(e->SetUserData(u"k", &d1, handler), nullptr);
+  EXPECT_EQ(e->SetUserData(u"k", &d2, handler), &d1);
+  EXPECT_EQ(e->GetUserData(u"k"), &d2);
+  EXPECT_EQ(e->GetUserData(u"K"), nullptr);
+  EXPECT_EQ(e->SetUserData(u"other", nullptr, nullptr), nullptr);
+  EXPECT_EQ(e->SetUserData(u"k", nullptr, nullptr), &d2);
+  EXPECT_FALSE(e->HasUserData());  // removing the last entry frees the lists
+
+  e->SetUserData(u"a", &d1, handler);
+  e->SetUserData(u"b", &d2, nullptr);
+  TDomNode* copy = e->CloneNode(false);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(std::get<0>(calls[0]), OT_NODE_CLONED);
+  EXPECT_EQ(std::get<3>(calls[0]), e);
+  EXPECT_EQ(std::get<4>(calls[0]), copy);
+  EXPECT_FALSE(copy->HasUserData());  // user data is not copied
+  calls.clear();
+  TObject::Free(e);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(std::get<0>(calls[0]), OT_NODE_DESTROYED);
+  EXPECT_EQ(std::get<1>(calls[0]), u"a");
+  EXPECT_EQ(std::get<3>(calls[0]), nullptr);
+  EXPECT_EQ(std::get<4>(calls[0]), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Node lists and named node maps
+
+TEST_F(DomNodes, ElementListsAreLive) {
+  TDomElement* e = El(u"a");
+  TDomNodeList* all = e->GetElementsByTagName(u"*");
+  TDomNodeList* as = e->GetElementsByTagName(u"a");
+  EXPECT_EQ(e->GetElementsByTagName(u"a"), as);  // cached
+  EXPECT_EQ(all->Length(), 0);
+  TDomElement* b = El(u"b");
+  TDomElement* innerA = El(u"a");
+  e->AppendChild(El(u"a"));
+  e->AppendChild(b);
+  b->AppendChild(innerA);
+  e->AppendChild(Text(u"t"));
+  e->AppendChild(El(u"c"));
+  EXPECT_EQ(all->Length(), 4);
+  String order;
+  for (int i = 0; i < all->Length(); ++i) order += all->Item(i)->NodeName();
+  EXPECT_EQ(order, u"abac");
+  EXPECT_EQ(as->Length(), 2);  // e itself is never counted
+  EXPECT_EQ(as->Item(1), innerA);
+  EXPECT_EQ(as->IndexOf(innerA), 1);
+  EXPECT_EQ(all->Item(-1), nullptr);
+  EXPECT_EQ(all->Item(4), nullptr);
+  EXPECT_EQ(all->IndexOf(e), -1);
+  EXPECT_EQ(all->IndexOf(nullptr), -1);
+
+  // the child list is a live view too
+  TDomNodeList* kids = e->ChildNodes();
+  EXPECT_EQ(kids->Length(), 4);
+  EXPECT_EQ(kids->Item(1), b);
+  EXPECT_EQ(kids->IndexOf(b), 1);
+  e->RemoveChild(b);
+  EXPECT_EQ(kids->Length(), 3);
+  EXPECT_EQ(as->Length(), 1);
+
+  TDomElement* n = TDomElement::CreateNS(docNS, u"urn:x", u"p:r");
+  n->AppendChild(TDomElement::CreateNS(docNS, u"urn:x", u"p:i"));
+  n->AppendChild(TDomElement::CreateNS(docNS, u"urn:y", u"i"));
+  EXPECT_EQ(n->GetElementsByTagNameNS(u"urn:x", u"i")->Length(), 1);
+  EXPECT_EQ(n->GetElementsByTagNameNS(u"*", u"i")->Length(), 2);
+  EXPECT_EQ(n->GetElementsByTagNameNS(u"urn:y", u"*")->Length(), 1);
+}
+
+TEST_F(DomNodes, NamedNodeMapRules) {
+  TDomElement* e = El(u"e");
+  TDomNamedNodeMap* m = e->Attributes();
+  TDomAttr* a = TDomAttr::Create(doc, u"a", true);
+  EXPECT_EQ(m->SetNamedItem(a), nullptr);
+  EXPECT_EQ(m->SetNamedItem(a), nullptr);  // same node again: no change
+  EXPECT_EQ(m->Length(), 1);
+  EXPECT_EQ(a->OwnerElement(), e);
+  m->SetNamedItem(TDomAttr::Create(doc, u"b", true));
+  TDomAttr* a2 = TDomAttr::Create(doc, u"a", true);
+  EXPECT_EQ(m->SetNamedItem(a2), a);  // replaced, the new one at the end
+  EXPECT_EQ(a->OwnerElement(), nullptr);
+  EXPECT_EQ(m->Item(1), a2);
+  EXPECT_TRUE(RaisesWith<ENot_Found_Err>([&] { m->RemoveNamedItem(u"zz"); }, "Node not found error."));
+  EXPECT_EQ(m->RemoveNamedItem(u"b")->NodeName(), u"b");
+
+  EXPECT_TRUE(RaisesWith<ENamespace_Err>([&] { m->GetNamedItemNS(u"", u"a"); }, "Namespace error."));
+  TDomElement* ns = TDomElement::CreateNS(docNS, u"", u"ns");
+  EXPECT_TRUE(RaisesWith<ENamespace_Err>(
+      [&] { ns->Attributes()->SetNamedItem(TDomAttr::CreateNS(docNS, u"", u"x", true)); }, "Namespace error."));
+
+  TDomElement* other = El(u"other");
+  EXPECT_TRUE(RaisesWith<EInuse_Err>([&] { other->SetAttributeNode(a2); }, "Inuse attribute error."));
+  EXPECT_TRUE(RaisesWith<EWrong_Document_Err>(
+      [&] { m->SetNamedItem(TDomAttr::Create(new TDomDocument(impl), u"w", true)); }, "Wrong document error."));
+  EXPECT_TRUE(RaisesWith<EHierarchy_Request_Err>([&] { m->SetNamedItem(El(u"el")); }, "Hierarchy request error."));
+  TDomElement* child = El(u"c");
+  e->AppendChild(child);
+  TDomNamedNodeMap anything(e, nullptr, SHOW_ALL, false);
+  std::vector<TCustomOwnedNode*> items;
+  TDomNamedNodeMap loose(e, &items, SHOW_ALL, false);
+  EXPECT_TRUE(RaisesWith<EInuse_Err>([&] { loose.SetNamedItem(child); }, "Inuse node error."));
+  std::vector<TCustomOwnedNode*> none;
+  TDomNamedNodeMap closed(e, &none, 0, false);
+  EXPECT_TRUE(RaisesWith<EHierarchy_Request_Err>([&] { closed.SetNamedItem(El(u"z")); }, "Hierarchy request error."));
+}
+
+// ---------------------------------------------------------------------------
+// Navigation and queries
+
+TEST_F(DomNodes, FindersCompareExactly) {
+  TDomElement* p = El(u"p");
+  p->AppendChild(Text(u"t"));
+  TDomElement* item = El(u"item");
+  p->AppendChild(item);
+  p->AppendChild(El(u"other"));
+  p->AppendChild(Text(u"u"));
+  EXPECT_EQ(p->GetFirstChildElement(u"item"), item);
+  EXPECT_EQ(p->GetFirstChildElement(u"Item"), nullptr);
+  EXPECT_EQ(p->FindFirstChildElement(), item);
+  EXPECT_EQ(p->FindLastChildElement()->NodeName(), u"other");
+  EXPECT_EQ(item->FindNextSiblingElement()->NodeName(), u"other");
+  EXPECT_EQ(item->FindPreviousSiblingElement(), nullptr);
+  EXPECT_EQ(item->GetParentElement(u"p"), p);
+  EXPECT_EQ(item->FindParentElement(), p);
+  EXPECT_EQ(p->GetLastChildElement(u"item"), item);
+  TDomElement* ns = TDomElement::CreateNS(docNS, u"urn:a", u"a:r");
+  TDomElement* nsChild = TDomElement::CreateNS(docNS, u"urn:a", u"b:k");
+  ns->AppendChild(nsChild);
+  EXPECT_EQ(ns->GetFirstChildElementNS(u"urn:a", u"k"), nsChild);
+  EXPECT_EQ(nsChild->GetParentElementNS(u"urn:a", u"r"), ns);
+}
+
+TEST_F(DomNodes, AbsoluteIndexAndLevel) {
+  auto* comment = NxCreate<TDomComment>(doc);
+  TDomElement* root = El(u"root");
+  TDomElement* first = El(u"first");
+  doc->AppendChild(comment);
+  doc->AppendChild(root);
+  root->AppendChild(first);
+  root->AppendChild(El(u"second"));
+  EXPECT_EQ(doc->AbsoluteIndex(), 0);
+  EXPECT_EQ(comment->AbsoluteIndex(), 1);
+  EXPECT_EQ(root->AbsoluteIndex(), 2);
+  EXPECT_EQ(first->AbsoluteIndex(), 3);
+  EXPECT_EQ(root->LastChild()->AbsoluteIndex(), 4);
+  EXPECT_EQ(doc->Level(), 0);
+  EXPECT_EQ(root->Level(), 1);
+  EXPECT_EQ(first->Level(), 2);
+  TDomElement* detached = El(u"d");
+  detached->AppendChild(El(u"dc"));
+  EXPECT_EQ(detached->AbsoluteIndex(), -1);
+  EXPECT_EQ(detached->FirstChild()->AbsoluteIndex(), -1);
+  EXPECT_EQ(detached->Level(), -1);
+  EXPECT_EQ(detached->FirstChild()->Level(), 0);
+  auto* frag = NxCreate<TDomDocumentFragment>(doc);
+  frag->AppendChild(El(u"fc"));
+  EXPECT_EQ(frag->AbsoluteIndex(), -1);
+  EXPECT_EQ(frag->FirstChild()->AbsoluteIndex(), -1);
+  EXPECT_EQ(frag->Level(), -1);
+  EXPECT_EQ(frag->FirstChild()->Level(), 0);
+  root->SetAttribute(u"a", u"v");
+  EXPECT_EQ(root->GetAttributeNode(u"a")->AbsoluteIndex(), -1);
+}
+
+TEST_F(DomNodes, DocumentPositionBits) {
+  TDomElement* root = El(u"root");
+  doc->AppendChild(root);
+  TDomElement* a = El(u"a");
+  TDomElement* b = El(u"b");
+  TDomElement* a1 = El(u"a1");
+  root->AppendChild(a);
+  root->AppendChild(b);
+  a->AppendChild(a1);
+  TDomAttr* x = root->SetAttribute(u"x", u"1");
+  TDomAttr* y = root->SetAttribute(u"y", u"2");
+  TDomElement* foreign = TDomElement::Create(new TDomDocument(impl), u"f");
+  TDomXPathNamespace ns1(nullptr, root, u"urn:a", u"a");
+  TDomXPathNamespace ns2(nullptr, root, u"urn:b", u"b");
+
+  struct Case {
+    TDomNode* self;
+    TDomNode* other;
+    TDomDocumentPosition expected;
+  } cases[] = {
+      {a, a, 0x48},      {a1, root, 0x22}, {root, a1, 0x11},   {a, b, 0x10},     {b, a1, 0x20},
+      {a, foreign, 0x04}, {x, y, 0x08},     {x, a, 0x10},       {a, x, 0x20},     {root, x, 0x11},
+      {x, root, 0x22},   {&ns1, x, 0x10},  {x, &ns1, 0x20},    {&ns1, &ns2, 0x08}, {a1, x, 0x20},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.self->CompareDocumentPosition(c.other), c.expected)
+        << StringToUtf8(c.self->NodeName()) << " vs " << StringToUtf8(c.other->NodeName());
+  EXPECT_TRUE(RaisesWith<ENot_Supported_Err>([&] { a->CompareDocumentPosition(nullptr); }, "Not supported error."));
+}
+
+TEST_F(DomNodes, TextValues) {
+  TDomElement* e = El(u"e");
+  e->AppendChild(Text(u"a"));
+  auto* c = NxCreate<TDomComment>(doc);
+  c->SetData(u"x");
+  e->AppendChild(c);
+  auto* cd = NxCreate<TDomCDATASection>(doc);
+  cd->SetData(u"b");
+  e->AppendChild(cd);
+  auto* pi = NxCreate<TDomProcessingInstruction>(doc, u"pi");
+  pi->SetData(u"data");
+  e->AppendChild(pi);
+  e->SetAttribute(u"attr", u"not counted");
+  EXPECT_EQ(e->TextContent(), u"ab");
+  EXPECT_EQ(e->XPathStringValue(), u"ab");
+  EXPECT_EQ(cd->XPathStringValue(), u"b");
+  EXPECT_EQ(pi->TextContent(), u"data");
+  EXPECT_EQ(doc->XPathStringValue(), u"");
+  EXPECT_EQ(doc->TextContent(), u"");
+  doc->AppendChild(e);
+  EXPECT_EQ(doc->XPathStringValue(), u"ab");
+}
+
+TEST_F(DomNodes, BaseUriAndLanguage) {
+  doc->SetDocumentUri(u"http://example.org/dir/doc.xml");
+  EXPECT_EQ(doc->BaseUri(), u"http://example.org/dir/doc.xml");
+  TDomElement* root = El(u"root");
+  doc->AppendChild(root);
+  EXPECT_EQ(root->BaseUri(), u"http://example.org/dir/doc.xml");
+  TDomElement* sub = El(u"sub");
+  root->AppendChild(sub);
+  sub->SetAttribute(u"xml:base", u"sub/x.xml");
+  EXPECT_EQ(sub->BaseUri(), u"http://example.org/dir/sub/x.xml");
+  EXPECT_EQ(sub->GetAttributeNode(u"xml:base")->BaseUri(), u"http://example.org/dir/doc.xml");
+  TDomElement* abs = El(u"abs");
+  sub->AppendChild(abs);
+  abs->SetAttribute(u"xml:base", u"ftp://host/a/");
+  EXPECT_EQ(abs->BaseUri(), u"ftp://host/a/");
+  TDomText* t = Text(u"t");
+  abs->AppendChild(t);
+  EXPECT_EQ(t->BaseUri(), u"ftp://host/a/");
+
+  TDomDocument* plain = new TDomDocument(impl);
+  plain->SetDocumentUri(u"dir/doc.xml");  // relative: no base URI
+  EXPECT_EQ(plain->BaseUri(), u"");
+  TDomElement* lone = TDomElement::Create(plain, u"lone");
+  plain->AppendChild(lone);
+  EXPECT_EQ(lone->BaseUri(), u"");
+
+  root->SetAttribute(u"xml:lang", u"cs");
+  EXPECT_EQ(t->Language(), u"cs");
+  EXPECT_EQ(sub->GetAttributeNode(u"xml:base")->Language(), u"cs");
+  TDomElement* nsRoot = TDomElement::CreateNS(docNS, u"", u"r");
+  nsRoot->SetAttributeNS(XML_NAMESPACE_URI, u"xml:lang", u"sk");
+  TDomElement* nsChild = TDomElement::CreateNS(docNS, u"", u"c");
+  nsRoot->AppendChild(nsChild);
+  EXPECT_EQ(nsChild->Language(), u"sk");
+}
+
+TEST_F(DomNodes, NamespaceLookups) {
+  TDomElement* root = TDomElement::CreateNS(docNS, u"", u"root");
+  root->SetAttributeNS(XMLNS_NAMESPACE_URI, u"xmlns:p", u"urn:p");
+  root->SetAttributeNS(XMLNS_NAMESPACE_URI, u"xmlns", u"urn:default");
+  TDomElement* child = TDomElement::CreateNS(docNS, u"urn:p", u"p:child");
+  root->AppendChild(child);
+  TDomAttr* attr = child->SetAttributeNS(u"", u"plain", u"v");
+  EXPECT_EQ(child->LookupNamespaceURI(u"p"), u"urn:p");
+  EXPECT_EQ(child->LookupNamespaceURI(u""), u"urn:default");
+  EXPECT_EQ(child->LookupNamespaceURI(u"xml"), XML_NAMESPACE_URI);
+  EXPECT_EQ(child->LookupNamespaceURI(u"q"), u"");
+  EXPECT_EQ(attr->LookupNamespaceURI(u"p"), u"urn:p");
+  EXPECT_EQ(attr->LookupNamespaceURI(u""), u"");
+  EXPECT_TRUE(child->HasNamespaceURI(u"p"));
+  EXPECT_TRUE(child->HasNamespaceURI(u"xmlns"));
+  EXPECT_FALSE(child->HasNamespaceURI(u"q"));
+  TDomText* t = NxCreate<TDomText>(docNS);
+  EXPECT_EQ(t->LookupNamespaceURI(u"xmlns"), XMLNS_NAMESPACE_URI);
+  EXPECT_FALSE(t->HasNamespaceURI(u"p"));
+  // plain attributes find default declarations only
+  TDomElement* plain = El(u"plain");
+  plain->SetAttribute(u"xmlns", u"urn:d");
+  plain->SetAttribute(u"xmlns:p", u"urn:p");
+  EXPECT_EQ(plain->LookupNamespaceURI(u""), u"urn:d");
+  EXPECT_EQ(plain->LookupNamespaceURI(u"p"), u"");
+}
+
+// ---------------------------------------------------------------------------
+// Character data and the other node kinds
+
+TEST_F(DomNodes, CharacterDataOffsets) {
+  struct Case {
+    int offset, count;
+    const char16_t* expected;  // nullptr: EIndex_Size_Err
+  } substrings[] = {{2, 10, u"cdef"}, {6, 0, u""}, {7, 0, nullptr}, {0, -1, nullptr}, {-1, 1, nullptr}, {0, 2, u"ab"}};
+  TDomText* t = Text(u"abcdef");
+  for (const auto& c : substrings) {
+    if (c.expected)
+      EXPECT_EQ(t->SubstringData(c.offset, c.count), c.expected);
+    else
+      EXPECT_TRUE(RaisesWith<EIndex_Size_Err>([&] { t->SubstringData(c.offset, c.count); }, "Index size error."));
+  }
+  struct Edit {
+    std::function<void(TDomCharacterData*)> run;
+    const char16_t* expected;
+  } edits[] = {
+      {[](TDomCharacterData* d) { d->DeleteData(1, 100); }, u"a"},
+      {[](TDomCharacterData* d) { d->InsertData(6, u"x"); }, u"abcdefx"},
+      {[](TDomCharacterData* d) { d->ReplaceData(2, 2, u"XY"); }, u"abXYef"},
+      {[](TDomCharacterData* d) { d->InsertData(0, u"<"); }, u"<abcdef"},
+  };
+  int notified = 0;
+  doc->OnCharacterDataModified = [&](TObject*, TDomNode*) { ++notified; };
+  for (const auto& e : edits) {
+    TDomText* x = Text(u"abcdef");
+    notified = 0;
+    e.run(x);
+    EXPECT_EQ(x->Data(), e.expected);
+    EXPECT_EQ(notified, 1);
+  }
+  EXPECT_TRUE(RaisesWith<EIndex_Size_Err>([&] { t->ReplaceData(7, 0, u""); }, "Index size error."));
+  notified = 0;
+  t->AppendData(u"g");  // no notification on append
+  EXPECT_EQ(notified, 0);
+  EXPECT_EQ(t->Length(), 7);
+}
+
+TEST_F(DomNodes, SplitText) {
+  TDomElement* p = El(u"p");
+  TDomText* t = Text(u"hello");
+  p->AppendChild(t);
+  p->AppendChild(El(u"after"));
+  t->SetCharRefGenerated(true);
+  TDomText* rest = t->SplitText(2);
+  EXPECT_EQ(t->Data(), u"he");
+  EXPECT_EQ(rest->Data(), u"llo");
+  EXPECT_TRUE(rest->CharRefGenerated());
+  EXPECT_EQ(Names(p), u"he,llo,after");
+  TDomText* all = t->SplitText(0);
+  EXPECT_EQ(t->Data(), u"");
+  EXPECT_EQ(all->Data(), u"he");
+  TDomText* empty = rest->SplitText(3);
+  EXPECT_EQ(empty->Data(), u"");
+  EXPECT_TRUE(RaisesWith<EIndex_Size_Err>([&] { rest->SplitText(4); }, "Index size error."));
+  auto* cdata = NxCreate<TDomCDATASection>(doc);
+  cdata->SetData(u"ab");
+  TDomText* cdRest = cdata->SplitText(1);
+  EXPECT_EQ(cdRest->NodeType(), ntCDATA_Section_Node);
+  EXPECT_EQ(cdRest->ParentNode(), nullptr);  // a detached node stays detached
+}
+
+TEST_F(DomNodes, ConstructorChecks) {
+  EXPECT_TRUE(RaisesWith<EInvalid_Character_Err>([&] { NxCreate<TDomProcessingInstruction>(doc, u"XmL"); },
+                                                 "Invalid character error."));
+  EXPECT_EQ(NxCreate<TDomProcessingInstruction>(doc, u"xml-stylesheet")->NodeName(), u"xml-stylesheet");
+  EXPECT_TRUE(
+      RaisesWith<EInvalid_Character_Err>([&] { NxCreate<TDomEntityReference>(doc, u"1x"); }, "Invalid character error."));
+  EXPECT_TRUE(RaisesWith<EInvalid_Character_Err>([&] { El(u"a b"); }, "Invalid character error."));
+  EXPECT_TRUE(RaisesWith<EInvalid_Character_Err>([&] { TDomAttr::Create(doc, u"", true); }, "Invalid character error."));
+  int owned = doc->OwnedCount();
+  EXPECT_ANY_THROW(El(u"<"));
+  EXPECT_EQ(doc->OwnedCount(), owned);  // nothing made
+
+  // XPath namespace nodes
+  TDomElement* e = El(u"e");
+  TDomXPathNamespace ok(nullptr, e, XML_NAMESPACE_URI, u"xml");
+  EXPECT_EQ(ok.NodeName(), u"#namespace");
+  EXPECT_EQ(ok.NodeValue(), XML_NAMESPACE_URI);
+  EXPECT_EQ(ok.LocalName(), u"xml");
+  EXPECT_EQ(ok.OwnerDocument(), doc);
+  EXPECT_TRUE(ok.IsReadonly());
+  EXPECT_THROW(ok.OwnerSet<TDomDocument>(), EInvalidCast);
+  struct Bad {
+    const char16_t* uri;
+    const char16_t* prefix;
+    bool invalidChar;
+  } bad[] = {{XML_NAMESPACE_URI.c_str(), u"xmlns", false},
+             {u"", u"p", false},
+             {u"urn:x", u"xml", false},
+             {u"urn:x", u"1p", true}};
+  for (const auto& b : bad) {
+    if (b.invalidChar)
+      EXPECT_TRUE(RaisesWith<EInvalid_Character_Err>([&] { TDomXPathNamespace n(nullptr, e, b.uri, b.prefix); },
+                                                     "Invalid character error."));
+    else
+      EXPECT_TRUE(RaisesWith<ENamespace_Err>([&] { TDomXPathNamespace n(nullptr, e, b.uri, b.prefix); },
+                                             "Namespace error."));
+  }
+
+  auto* dt = NxCreate<TDomDocumentTypeDecl>(doc, u"html", u"pub", u"sys", u"<!ELEMENT a ANY>");
+  EXPECT_EQ(dt->Name(), u"html");
+  EXPECT_EQ(dt->PublicId(), u"pub");
+  EXPECT_EQ(dt->SystemId(), u"sys");
+  EXPECT_EQ(dt->InternalSubset(), u"<!ELEMENT a ANY>");
+  EXPECT_EQ(dt->IntSubsetStartLine(), 1);
+  EXPECT_EQ(NxCreate<TDomDocumentFragment>(doc)->NodeName(), u"#document-fragment");
+}
+
+// ---------------------------------------------------------------------------
+// Elements and attributes
+
+TEST_F(DomNodes, ElementAndAttributeNamespaceChecks) {
+  struct Case {
+    const char16_t* uri;
+    const char16_t* qname;
+    int expect;  // 0 ok, 1 ENamespace_Err, 2 EInvalid_Character_Err
+  } cases[] = {
+      {u"", u"a:b", 1},           {XMLNS_NAMESPACE_URI.c_str(), u"x", 1}, {u"urn:x", u"1a", 2},
+      {XML_NAMESPACE_URI.c_str(), u"p:x", 1}, {u"urn:x", u"xml:x", 1},  {u"urn:x", u"xmlns:x", 1},
+      {u"urn:x", u"a:b:c", 1},    {XML_NAMESPACE_URI.c_str(), u"xml:x", 0}, {u"urn:x", u"p:x", 0},
+      {u"", u"x", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.qname));
+    auto make = [&] { TDomElement::CreateNS(docNS, c.uri, c.qname); };
+    if (c.expect == 0)
+      EXPECT_NO_THROW(make());
+    else if (c.expect == 1)
+      EXPECT_TRUE(RaisesWith<ENamespace_Err>(make, "Namespace error."));
+    else
+      EXPECT_TRUE(RaisesWith<EInvalid_Character_Err>(make, "Invalid character error."));
+  }
+  struct Decl {
+    bool ns;
+    const char16_t* name;
+    TDomXmlnsDeclType kind;
+  } decls[] = {{false, u"xmlns:p", NSDT_PREFIXED}, {false, u"xmlns", NSDT_DEFAULT},    {false, u"xmlnsx", NSDT_NONE},
+               {true, u"xmlns:p", NSDT_PREFIXED},  {true, u"xmlns", NSDT_DEFAULT},     {true, u"p:a", NSDT_NONE}};
+  for (const auto& d : decls) {
+    TDomAttr* a = d.ns ? TDomAttr::CreateNS(docNS, u"urn:any", d.name, true) : TDomAttr::Create(doc, d.name, true);
+    EXPECT_EQ(a->IsXmlnsDecl(), d.kind) << StringToUtf8(d.name);
+  }
+  EXPECT_TRUE(
+      RaisesWith<ENamespace_Err>([&] { TDomAttr::CreateNS(docNS, u"urn:x", u"xmlns:", true); }, "Namespace error."));
+  EXPECT_TRUE(RaisesWith<EInvalid_Character_Err>([&] { TDomAttr::CreateNS(docNS, u"urn:x", u"<", true); },
+                                                 "Invalid character error."));
+}
+
+TEST_F(DomNodes, AttributeOperations) {
+  TDomElement* e = El(u"e");
+  std::vector<std::pair<TDomAttrChange, String>> log;
+  doc->OnAttrModified = [&](TObject*, TDomNode*, TDomAttrChange c, TDomAttr* a) { log.emplace_back(c, a->Name()); };
+  TDomAttr* a = e->SetAttribute(u"a", u"1");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(e->SetAttribute(u"a", u"2"), nullptr);
+  EXPECT_EQ(e->GetAttributeLiteralValue(u"a"), u"2");
+  EXPECT_EQ(log, (std::vector<std::pair<TDomAttrChange, String>>{{AC_ADDITION, u"a"}, {AC_MODIFICATION, u"a"}}));
+  EXPECT_TRUE(RaisesWith<ENot_Found_Err>([&] { e->RemoveAttribute(u"missing"); }, "Node not found error."));
+  log.clear();
+  EXPECT_EQ(e->SetAttributeNode(a), nullptr);  // already here: nothing happens
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(e->RemoveAttribute(u"a"), a);
+  EXPECT_EQ(log.back().first, AC_REMOVAL);
+  EXPECT_EQ(a->OwnerElement(), nullptr);
+  EXPECT_FALSE(e->HasAttribute(u"a"));
+  EXPECT_EQ(e->GetAttributeLiteralValue(u"a"), u"");
+
+  // literal and normalized values
+  e->SetAttribute(u"v", u"x&lt;&#65;\ty&#10;");
+  EXPECT_EQ(e->GetAttributeLiteralValue(u"v"), u"x<A\ty\n");
+  EXPECT_EQ(e->GetAttributeNormalizedValue(u"v"), u"x<A y\n");
+  e->SetAttribute(u"bad", u"&#60;");
+  EXPECT_TRUE(RaisesWith<EConvertError>([&] { e->GetAttributeNode(u"bad")->Value(); },
+                                        "Attribute value normalization failed."));
+  EXPECT_TRUE(RaisesWith<EConvertError>([&] { e->GetAttributeNormalizedValue(u"bad"); },
+                                        "Literal attribute value cannot be resolved."));
+
+  // plain operations on a namespace-aware element and the reverse
+  TDomElement* ns = TDomElement::CreateNS(docNS, u"urn:x", u"p:e");
+  EXPECT_TRUE(RaisesWith<ENamespace_Err>([&] { ns->SetAttribute(u"a", u"1"); }, "Namespace error."));
+  EXPECT_TRUE(RaisesWith<ENamespace_Err>([&] { ns->HasAttribute(u"a"); }, "Namespace error."));
+  EXPECT_TRUE(RaisesWith<ENamespace_Err>([&] { e->HasAttributeNS(u"", u"a"); }, "Namespace error."));
+  EXPECT_TRUE(RaisesWith<EInvalid_Character_Err>([&] { ns->SetAttributeNS(u"urn:y", u"1b", u"v"); },
+                                                 "Invalid character error.1b"));
+
+  // SetAttributeNS changes the prefix of an existing attribute
+  TDomAttr* q = ns->SetAttributeNS(u"urn:y", u"q:a", u"1");
+  EXPECT_EQ(ns->SetAttributeNS(u"urn:y", u"r:a", u"2"), nullptr);
+  EXPECT_EQ(q->NodeName(), u"r:a");
+  EXPECT_EQ(ns->GetAttributeNSLiteralValue(u"urn:y", u"a"), u"2");
+  EXPECT_EQ(ns->RemoveAttributeNS(u"urn:y", u"a"), q);
+}
+
+TEST_F(DomNodes, PrefixWrites) {
+  TDomElement* e = TDomElement::CreateNS(docNS, u"urn:x", u"p:e");
+  e->SetPrefix(u"q");
+  EXPECT_EQ(e->NodeName(), u"q:e");
+  e->SetPrefix(u"");
+  EXPECT_EQ(e->NodeName(), u"e");
+  EXPECT_TRUE(RaisesWith<ENamespace_Err>([&] { e->SetPrefix(u"xml"); }, "Namespace error."));
+  EXPECT_TRUE(RaisesWith<EInvalid_Character_Err>([&] { e->SetPrefix(u"1"); }, "Invalid character error."));
+  EXPECT_TRUE(RaisesWith<ENamespace_Err>([&] { e->SetPrefix(u"a:b"); }, "Namespace error."));
+  TDomElement* noNs = TDomElement::CreateNS(docNS, u"", u"n");
+  EXPECT_TRUE(RaisesWith<ENamespace_Err>([&] { noNs->SetPrefix(u"p"); }, "Namespace error."));
+  TDomElement* xml = TDomElement::CreateNS(docNS, XML_NAMESPACE_URI, u"xml:x");
+  EXPECT_TRUE(RaisesWith<ENamespace_Err>([&] { xml->SetPrefix(u""); }, "Namespace error."));
+  TDomAttr* a = TDomAttr::CreateNS(docNS, u"urn:x", u"p:a", true);
+  a->SetPrefix(u"xmlns");  // no namespace-name rule for attributes
+  EXPECT_EQ(a->NodeName(), u"xmlns:a");
+  EXPECT_EQ(a->IsXmlnsDecl(), NSDT_NONE);
+  a->SetPrefix(u"");
+  EXPECT_EQ(a->Name(), u"a");
+  auto* text = NxCreate<TDomText>(doc);
+  text->SetPrefix(u"ignored");
+  EXPECT_EQ(text->Prefix(), u"");
+}
+
+TEST_F(DomNodes, NormalizeMergesTextRuns) {
+  TDomElement* e = El(u"e");
+  int before = doc->OwnedCount();
+  e->AppendChild(Text(u"a"));
+  TDomText* b = Text(u"b");
+  b->SetCharRefGenerated(true);
+  e->AppendChild(b);
+  e->AppendChild(NxCreate<TDomComment>(doc));
+  e->AppendChild(Text(u"c"));
+  auto* cd = NxCreate<TDomCDATASection>(doc);
+  cd->SetData(u"d");
+  e->AppendChild(cd);
+  e->AppendChild(Text(u"e"));
+  TDomElement* inner = El(u"inner");
+  inner->AppendChild(Text(u"x"));
+  inner->AppendChild(Text(u"y"));
+  e->AppendChild(inner);
+  e->Normalize();
+  EXPECT_EQ(Names(e), u"ab,#comment,c,#cdata-section,e,inner");
+  EXPECT_TRUE(static_cast<TDomText*>(e->FirstChild())->CharRefGenerated());
+  EXPECT_EQ(Names(inner), u"xy");
+  EXPECT_EQ(doc->OwnedCount(), before + 9 - 2);  // the merged neighbours are freed
+}
+
+TEST_F(DomNodes, ClearAndDestroyElementRemovesAttributes) {
+  TDomElement* e = El(u"e");
+  e->SetAttribute(u"a", u"1");
+  e->SetAttribute(u"b", u"2");
+  e->AppendChild(El(u"c"));
+  int removals = 0;
+  doc->OnAttrModified = [&](TObject*, TDomNode*, TDomAttrChange c, TDomAttr*) { removals += c == AC_REMOVAL; };
+  int before = doc->OwnedCount();
+  e->Clear();
+  EXPECT_EQ(removals, 2);
+  EXPECT_FALSE(e->HasAttributes());
+  EXPECT_EQ(doc->OwnedCount(), before - 3);
+  // freeing an attribute takes it off its element
+  TDomAttr* a = e->SetAttribute(u"z", u"1");
+  TObject::Free(a);
+  EXPECT_FALSE(e->HasAttribute(u"z"));
+  // an attribute set without any document belongs to its element
+  TDomElement* free = TDomElement::Create(nullptr, u"free");
+  free->SetAttribute(u"k", u"v");
+  EXPECT_EQ(free->GetAttributeLiteralValue(u"k"), u"v");
+  TObject::Free(free);
+}
+
+}  // namespace
