@@ -1,5 +1,6 @@
 #include "base/lib/Core/uParams.h"
 
+#include "base/lib/Core/uCoreFunc.h"
 #include "nx/zud/ZUDBuffer.h"
 #include "nx/zud/iFormatSettings.h"
 #include "nx/zud/iGenericsSpecializedCollectionsFactory.h"
@@ -103,17 +104,6 @@ Int64 CheckedRoundEven(double AValue, const char16_t* AMethod, const String& ANa
   if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
     RaiseRange(AMethod, AName, FloatToStr(AValue, TFormatSettings::Invariant()));
   return static_cast<Int64>(r);
-}
-
-// The general float text with "." / reading it back (blank 0; ".", else the thread's
-// separator; 0 when both fail).
-String FloatToStrDotText(double AValue) { return FloatToStr(AValue, TFormatSettings::Invariant()); }
-double StrToFloatDotValue(const String& AText) {
-  if (ZUDStringConvert::IsBlank(AText)) return 0;
-  double v;
-  if (TryStrToFloat(AText, v, TFormatSettings::Invariant())) return v;
-  if (TryStrToFloat(AText, v, ThreadFS())) return v;
-  return 0;
 }
 
 void PutBytes(void* AData, Integer ASize, const void* ASource, Integer ASourceSize) {
@@ -537,7 +527,7 @@ String TNxParameter::GetAsSQLString() const {
     case dtDate:
     case dtTime:
     case dtDateTime:
-      return FloatToStrDotText(GetAsFloat());
+      return FloatToStrDot(GetAsFloat());
     default:
       return String();
   }
@@ -1023,8 +1013,8 @@ Integer TNxDoubleValueParameter::GetAsInteger() const {
   return static_cast<Integer>(CheckedTrunc(FValue, INT32_MIN, INT32_MAX, u"GetAsInteger", FName));
 }
 
-String TNxDoubleValueParameter::GetAsNormalizedString() const { return FloatToStrDotText(FValue); }
-void TNxDoubleValueParameter::SetAsNormalizedString(const String& AValue) { FValue = StrToFloatDotValue(AValue); }
+String TNxDoubleValueParameter::GetAsNormalizedString() const { return FloatToStrDot(FValue); }
+void TNxDoubleValueParameter::SetAsNormalizedString(const String& AValue) { FValue = StrToFloatDot(AValue); }
 
 void TNxDoubleValueParameter::GetData(void* AData, Integer ASize) const { PutBytes(AData, ASize, &FValue, 8); }
 
@@ -1104,8 +1094,8 @@ String TNxCurrencyParameter::GetAsString() const { return ZUDStringConvert::Curr
 void TNxCurrencyParameter::SetAsString(const String& AValue) {
   FValue = AValue.empty() ? Currency{} : ZUDStringConvert::StrToCurr(AValue);
 }
-String TNxCurrencyParameter::GetAsNormalizedString() const { return FloatToStrDotText(FValue.ToDouble()); }
-void TNxCurrencyParameter::SetAsNormalizedString(const String& AValue) { SetAsFloat(StrToFloatDotValue(AValue)); }
+String TNxCurrencyParameter::GetAsNormalizedString() const { return FloatToStrDot(FValue.ToDouble()); }
+void TNxCurrencyParameter::SetAsNormalizedString(const String& AValue) { SetAsFloat(StrToFloatDot(AValue)); }
 
 void TNxCurrencyParameter::GetData(void* AData, Integer ASize) const {
   Byte b[8];
