@@ -88,6 +88,26 @@ class TEqualityComparer : public TInterfaced<TInterfacedObject, IEqualityCompare
   THashFunc fHash;
 };
 
+// Range-for over an enumerator (held by the pointer-like P) that the iterator owns:
+// each step is one MoveNext, each read one GetCurrent.
+template <class P>
+class TEnumeratorIterator {
+ public:
+  TEnumeratorIterator() = default;
+  explicit TEnumeratorIterator(P AEnum) : fEnum(std::move(AEnum)) { Step(); }
+  auto operator*() const { return fEnum->GetCurrent(); }
+  TEnumeratorIterator& operator++() {
+    Step();
+    return *this;
+  }
+  bool operator!=(const TEnumeratorIterator&) const { return fMore; }
+
+ private:
+  void Step() { fMore = fEnum && fEnum->MoveNext(); }
+  P fEnum{};
+  bool fMore = false;
+};
+
 namespace nx_detail {
 [[noreturn]] void RaiseDictionaryDuplicate();
 [[noreturn]] void RaiseDictionaryItemNotFound();
@@ -158,27 +178,8 @@ class TDictionary : public TObject {
   using TKeyEnumerator = TBaseEnumerator<K, TGetKey>;
   using TValueEnumerator = TBaseEnumerator<V, TGetValue>;
 
-  // Range-for over an enumerator the iterator owns.
   template <class R>
-  class TRange {
-   public:
-    class TIterator {
-     public:
-      explicit TIterator(std::unique_ptr<TEnumerator<R>> e) : fEnum(std::move(e)) { Step(); }
-      TIterator() = default;
-      R operator*() const { return fEnum->GetCurrent(); }
-      TIterator& operator++() {
-        Step();
-        return *this;
-      }
-      bool operator!=(const TIterator&) const { return fMore; }
-
-     private:
-      void Step() { fMore = fEnum && fEnum->MoveNext(); }
-      std::unique_ptr<TEnumerator<R>> fEnum;
-      bool fMore = false;
-    };
-  };
+  using TIterator = TEnumeratorIterator<std::unique_ptr<TEnumerator<R>>>;
 
   // A live view of the keys (or values); owned by the dictionary.
   template <class R, class TEnum>
@@ -193,8 +194,8 @@ class TDictionary : public TObject {
       while (e->MoveNext()) r.push_back(e->GetCurrent());
       return r;
     }
-    typename TRange<R>::TIterator begin() { return typename TRange<R>::TIterator(GetEnumerator()); }
-    typename TRange<R>::TIterator end() { return typename TRange<R>::TIterator(); }
+    TIterator<R> begin() { return TIterator<R>(GetEnumerator()); }
+    TIterator<R> end() { return TIterator<R>(); }
 
    private:
     const TDictionary* fDict;
@@ -283,8 +284,8 @@ class TDictionary : public TObject {
     if (!fValues) fValues = std::make_unique<TValueCollection>(this);
     return fValues.get();
   }
-  typename TRange<TPair>::TIterator begin() const { return typename TRange<TPair>::TIterator(GetEnumerator()); }
-  typename TRange<TPair>::TIterator end() const { return typename TRange<TPair>::TIterator(); }
+  TIterator<TPair> begin() const { return TIterator<TPair>(std::unique_ptr<TEnumerator<TPair>>(GetEnumerator())); }
+  TIterator<TPair> end() const { return TIterator<TPair>(); }
 
  private:
   TIntfPtr<IEqualityComparer<K>> fComparer;

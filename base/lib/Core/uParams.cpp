@@ -1,5 +1,6 @@
 #include "base/lib/Core/uParams.h"
 
+#include "base/lib/Core/uCoreFunc.h"
 #include "nx/zud/ZUDBuffer.h"
 #include "nx/zud/iFormatSettings.h"
 #include "nx/zud/iGenericsSpecializedCollectionsFactory.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 const char16_t* const DataTypeNames[cNxDataTypeCount] = {
     u"dtUnknown", u"dtString",   u"dtSmallint", u"dtInteger", u"dtWord",        u"dtBoolean", u"dtFloat",
@@ -102,17 +104,6 @@ Int64 CheckedRoundEven(double AValue, const char16_t* AMethod, const String& ANa
   if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
     RaiseRange(AMethod, AName, FloatToStr(AValue, TFormatSettings::Invariant()));
   return static_cast<Int64>(r);
-}
-
-// The general float text with "." / reading it back (blank 0; ".", else the thread's
-// separator; 0 when both fail).
-String FloatToStrDotText(double AValue) { return FloatToStr(AValue, TFormatSettings::Invariant()); }
-double StrToFloatDotValue(const String& AText) {
-  if (ZUDStringConvert::IsBlank(AText)) return 0;
-  double v;
-  if (TryStrToFloat(AText, v, TFormatSettings::Invariant())) return v;
-  if (TryStrToFloat(AText, v, ThreadFS())) return v;
-  return 0;
 }
 
 void PutBytes(void* AData, Integer ASize, const void* ASource, Integer ASourceSize) {
@@ -536,7 +527,7 @@ String TNxParameter::GetAsSQLString() const {
     case dtDate:
     case dtTime:
     case dtDateTime:
-      return FloatToStrDotText(GetAsFloat());
+      return FloatToStrDot(GetAsFloat());
     default:
       return String();
   }
@@ -912,7 +903,15 @@ void TNxIntegerParameter::SetAsString(const String& AValue) {
   SetAsInteger(AValue.empty() ? 0 : StrToInt(AValue));
 }
 
-Variant TNxIntegerParameter::GetAsVariant() const { return Variant(GetAsInteger()); }
+Variant TNxIntegerParameter::GetAsVariant() const {
+  return FIsFullInt64 ? Variant(static_cast<int64_t>(FValue64)) : Variant(GetAsInteger());
+}
+
+bool TNxIntegerParameter::IsSameValue(const TNxParameter* AParam, TNxCompareKind ACompareKind) const {
+  auto* other = dynamic_cast<const TNxIntegerParameter*>(AParam);
+  if (ACompareKind == ckStructure || !other) return TNxParameter::IsSameValue(AParam, ACompareKind);
+  return GetAsInt64() == other->GetAsInt64();
+}
 void TNxIntegerParameter::SetAsVariant(const Variant& AValue) { SetAsInteger(AValue.AsInteger()); }
 
 void TNxIntegerParameter::GetData(void* AData, Integer ASize) const {
@@ -1014,8 +1013,8 @@ Integer TNxDoubleValueParameter::GetAsInteger() const {
   return static_cast<Integer>(CheckedTrunc(FValue, INT32_MIN, INT32_MAX, u"GetAsInteger", FName));
 }
 
-String TNxDoubleValueParameter::GetAsNormalizedString() const { return FloatToStrDotText(FValue); }
-void TNxDoubleValueParameter::SetAsNormalizedString(const String& AValue) { FValue = StrToFloatDotValue(AValue); }
+String TNxDoubleValueParameter::GetAsNormalizedString() const { return FloatToStrDot(FValue); }
+void TNxDoubleValueParameter::SetAsNormalizedString(const String& AValue) { FValue = StrToFloatDot(AValue); }
 
 void TNxDoubleValueParameter::GetData(void* AData, Integer ASize) const { PutBytes(AData, ASize, &FValue, 8); }
 
@@ -1095,8 +1094,8 @@ String TNxCurrencyParameter::GetAsString() const { return ZUDStringConvert::Curr
 void TNxCurrencyParameter::SetAsString(const String& AValue) {
   FValue = AValue.empty() ? Currency{} : ZUDStringConvert::StrToCurr(AValue);
 }
-String TNxCurrencyParameter::GetAsNormalizedString() const { return FloatToStrDotText(FValue.ToDouble()); }
-void TNxCurrencyParameter::SetAsNormalizedString(const String& AValue) { SetAsFloat(StrToFloatDotValue(AValue)); }
+String TNxCurrencyParameter::GetAsNormalizedString() const { return FloatToStrDot(FValue.ToDouble()); }
+void TNxCurrencyParameter::SetAsNormalizedString(const String& AValue) { SetAsFloat(StrToFloatDot(AValue)); }
 
 void TNxCurrencyParameter::GetData(void* AData, Integer ASize) const {
   Byte b[8];
@@ -1357,5 +1356,136 @@ void StringsToParams(const TStrings* AStrings, TNxParameter* AParams) {
     if (p == String::npos || p == 0) continue;
     String name = line.substr(0, p);
     AParams->NewFromDataType(dtString, name)->SetAsString(AStrings->Values(name));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// CFxVariant
+
+Variant CFxVariant::ArrayOf(const std::vector<Variant>& AItems) {
+  TVarData d{};
+  d.VType = varArray | varVariant;
+  d.VArray = new TVarArrayRec;
+  d.VArray->ElementType = varVariant;
+  d.VArray->LowBound = 0;
+  d.VArray->Items = new std::vector<Variant>(AItems);
+  return Variant::FromVarData(d);
+}
+
+std::vector<Variant> CFxVariant::ArrayElements(const Variant& AArray) {
+  std::vector<Variant> r;
+  if (!AArray.IsArray() || !AArray.Data().VArray) return r;
+  const TVarArrayRec* a = AArray.Data().VArray;
+  if (a->Items) return *a->Items;
+  for (Byte b : a->Bytes) r.emplace_back(static_cast<int>(b));
+  return r;
+}
+
+Variant CFxVariant::DeleteFirstFromArray(const Variant& AParams) {
+  if (!AParams.IsArray()) return Variant::Null();
+  std::vector<Variant> items = ArrayElements(AParams);
+  if (!items.empty()) items.erase(items.begin());
+  return ArrayOf(items);
+}
+
+Variant CFxVariant::InsertIntoArray(const Variant& AParams, const Variant& AValue) {
+  std::vector<Variant> items{AValue};
+  for (const Variant& v : ArrayElements(AParams)) items.push_back(v);
+  return ArrayOf(items);
+}
+
+String CFxVariant::VariantToString(const Variant& AVariant) {
+  if (AVariant.VarType() != (varArray | varVariant)) return ZUDStringConvert::VarToStr(AVariant);
+  String s = u"[";
+  bool first = true;
+  for (const Variant& v : ArrayElements(AVariant)) {
+    if (!first) s += u",";
+    first = false;
+    s += VariantToString(v);
+  }
+  return s + u"]";
+}
+
+namespace {
+Variant VarOfType(TVarType AType, const std::function<void(TVarData&)>& ASet) {
+  TVarData d{};
+  d.VType = AType;
+  ASet(d);
+  return Variant::FromVarData(d);
+}
+
+Variant TextVariant(TVarType AType, const String& AText) {
+  Variant v(AText);
+  TVarData d = v.Data();
+  d.VType = AType;
+  v.MutableData().VType = varEmpty;  // the payload moves to the new variant
+  return Variant::FromVarData(d);
+}
+
+// AValue converted to the variant type; raises when it cannot be.
+Variant ConvertVariant(const Variant& AValue, TVarType AType) {
+  switch (AType) {
+    case varString: return TextVariant(varString, AValue.AsString());
+    case varSmallint: {
+      Integer i = AValue.AsInteger();
+      if (i < -32768 || i > 32767) throw EVariantTypeCastError(u"Invalid variant type conversion");
+      return VarOfType(varSmallint, [&](TVarData& d) { d.VSmallInt = static_cast<int16_t>(i); });
+    }
+    case varWord: {
+      Integer i = AValue.AsInteger();
+      if (i < 0 || i > 65535) throw EVariantTypeCastError(u"Invalid variant type conversion");
+      return VarOfType(varWord, [&](TVarData& d) { d.VWord = static_cast<uint16_t>(i); });
+    }
+    case varInteger: return Variant(AValue.AsInteger());
+    case varBoolean: return Variant(AValue.AsBoolean());
+    case varDouble: return Variant(AValue.AsDouble());
+    case varCurrency: return Variant::FromCurrency(AValue.AsDouble());
+    case varDate: return Variant::FromDate(AValue.AsDouble());
+    default: return AValue;
+  }
+}
+
+TVarType VarTypeOfDataType(TNxDataType ADataType) {
+  switch (ADataType) {
+    case dtString:
+    case dtMemo: return varString;
+    case dtSmallint: return varSmallint;
+    case dtInteger: return varInteger;
+    case dtWord: return varWord;
+    case dtBoolean: return varBoolean;
+    case dtFloat: return varDouble;
+    case dtCurrency: return varCurrency;
+    case dtDate:
+    case dtTime:
+    case dtDateTime: return varDate;
+    default: return varEmpty;
+  }
+}
+}  // namespace
+
+bool CFxVariant::StrToVar(const String& AData, Variant& AVariant, TNxDataType ADataType) {
+  try {
+    if (ADataType != dtUnknown) {
+      TVarType t = VarTypeOfDataType(ADataType);
+      if (t != varEmpty) AVariant = ConvertVariant(AVariant, t);
+    }
+    switch (AVariant.VarType()) {
+      case varShortInt:
+      case varByte:
+      case varSmallint:
+      case varWord:
+      case varInteger:
+      case varLongWord: AVariant = Variant(StrToInt(AData)); return true;
+      case varSingle:
+      case varDouble: AVariant = Variant(StrToFloat(AData, ThreadFS())); return true;
+      case varCurrency: AVariant = Variant::FromCurrency(ZUDStringConvert::StrToCurr(AData).ToDouble()); return true;
+      case varDate: AVariant = Variant::FromDate(StrToDateTime(AData, ThreadFS())); return true;
+      case varBoolean: AVariant = Variant(ZUDStringConvert::StrToBool(AData)); return true;
+      case varInt64: AVariant = Variant(static_cast<int64_t>(StrToInt64(AData))); return true;
+      case varString: AVariant = TextVariant(varString, AData); return true;
+      default: return false;
+    }
+  } catch (const Exception&) {
+    return false;
   }
 }

@@ -12,6 +12,7 @@
 
 #include "base/lib/Core/uHierarchicalPersistent.h"
 #include "platform/Classes.h"
+#include "nx/zud/iZUDTypeCast.h"
 #include "platform/Currency.h"
 
 #include <memory>
@@ -230,6 +231,14 @@ class TNxParametersEnumerator : public TObject {
   explicit TNxParametersEnumerator(const TNxParameter* AList) : fList(AList) {}
   bool MoveNext();
   TNxParameter* Current() const { return fList->Params(fIndex); }
+  // The script bridge.
+  NativeInt ToScriptingInstance() const { return TObjectHelper::ToScriptingInstance(this); }
+  NativeInt NxToNativeInt() const { return TObjectHelper::NxToNativeInt(this); }
+  void* ToPointer() const { return TObjectHelper::ToPointer(this); }
+  Variant ToARCScriptingInstance() { return TObjectHelper::ToARCScriptingInstance(this); }
+  Variant ToARCScriptingInstance(const TARCFreeProc& AFreeProc) {
+    return TObjectHelper::ToARCScriptingInstance(this, AFreeProc);
+  }
 
  private:
   Integer fIndex = -1;
@@ -355,6 +364,8 @@ class TNxIntegerParameter : public TNxParameters {
   void ReadDataOnly(TNxReader* Reader) override;
   // A full 64-bit value outside the 32-bit range cannot be stored (NxError 12200).
   void WriteDataOnly(TNxWriter* Writer) override;
+  // Integer nodes compare their whole values (a full 64-bit value included).
+  bool IsSameValue(const TNxParameter* AParam, TNxCompareKind ACompareKind) const override;
 
  protected:
   void AssignValue(const TNxParameter* Source) override;
@@ -673,6 +684,27 @@ class TNxInterfaceParameter : public TNxParameters {
   void ExchangeValue(TNxParameter& AOther) override;
   void HashValue(uint32_t& Hash) const override;
   TIntfPtr<IInterface> FValue;
+};
+
+// Helpers for variants and variant arrays.
+class CFxVariant {
+ public:
+  CFxVariant() = delete;
+  // Null when AParams is not an array; else a zero-based array of its elements
+  // without the first one.
+  static Variant DeleteFirstFromArray(const Variant& AParams);
+  // A zero-based array of AValue followed by the elements of AParams (when an array).
+  static Variant InsertIntoArray(const Variant& AParams, const Variant& AValue);
+  // "[e1,e2,...]" for an array of variants; else the variant's text.
+  static String VariantToString(const Variant& AVariant);
+  // Converts AVariant to the variant type of the data type (unless dtUnknown), then
+  // parses AData by the variant's type into it; false when either step fails or the
+  // variant's type takes no text.
+  static bool StrToVar(const String& AData, Variant& AVariant, TNxDataType ADataType);
+  // Builds a zero-based array of variants.
+  static Variant ArrayOf(const std::vector<Variant>& AItems);
+  // The elements of an array variant (byte arrays give integer variants).
+  static std::vector<Variant> ArrayElements(const Variant& AArray);
 };
 
 // Unit helpers.

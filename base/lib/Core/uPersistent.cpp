@@ -355,7 +355,7 @@ TValueType TNxReaderDcc::NextValue() {
   return static_cast<TValueType>(fBuffer[fBufPos]);
 }
 
-Integer TNxReaderDcc::ReadIntegerOfTag(TValueType Tag, bool& Known, Int64& Value) {
+void TNxReaderDcc::ReadIntegerOfTag(TValueType Tag, bool& Known, Int64& Value) {
   Byte buf[8];
   Known = true;
   switch (Tag) {
@@ -378,7 +378,6 @@ Integer TNxReaderDcc::ReadIntegerOfTag(TValueType Tag, bool& Known, Int64& Value
     default:
       Known = false;
   }
-  return 0;
 }
 
 Integer TNxReaderDcc::ReadInteger() {

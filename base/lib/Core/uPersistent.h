@@ -180,7 +180,8 @@ class TNxReaderDcc : public TObject {
   [[noreturn]] static void RaiseReadError();
 
  private:
-  Integer ReadIntegerOfTag(TValueType Tag, bool& Known, Int64& Value);
+  // Reads the integer a tag begins; Known is false for a tag that begins none.
+  void ReadIntegerOfTag(TValueType Tag, bool& Known, Int64& Value);
   void Fill();
   TStream* fStream;
   std::vector<Byte> fBuffer;

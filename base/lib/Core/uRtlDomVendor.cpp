@@ -1,9 +1,11 @@
 #include "base/lib/Core/uRtlDomVendor.h"
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "nx/nrtl/uRtlDomToXmlParser.h"
 #include "nx/nrtl/uRtlXmlHandlers.h"
 #include "nx/nrtl/uRtlXmlInputSource.h"
 #include "nx/nrtl/uRtlXmlReaders.h"
@@ -129,23 +131,27 @@ bool Tdv4DOMDocument::LoadFromSource(TXmlInputSource& ASource) {
   return true;
 }
 
-bool Tdv4DOMDocument::LoadFromIStream(std::istream& AIn) {
+bool Tdv4DOMDocument::LoadWith(const std::function<std::unique_ptr<TXmlInputSource>()>& AMakeSource) {
   ClearParseError();
   InitParserAgent();
   fDoc->Clear();
   fDoc->SetXmlEncoding(String());
   fDoc->SetXmlVersion(u"1.0");
   fDoc->SetXmlStandalone(STANDALONE_UNSPECIFIED);
+  std::unique_ptr<TXmlInputSource> src;
   try {
-    TXmlInputSource src(&AIn, String(), String(), 4096, String(), true);
-    return LoadFromSource(src);
+    src = AMakeSource();
   } catch (const Exception& e) {
     // The encoding could not be read.
-    fDoc->Clear();
     fParseError.errorCode = -1;
     fParseError.reason = e.Message();
     return false;
   }
+  return LoadFromSource(*src);
+}
+
+bool Tdv4DOMDocument::LoadFromIStream(std::istream& AIn) {
+  return LoadWith([&] { return std::make_unique<TXmlInputSource>(&AIn, String(), String(), 4096, String(), true); });
 }
 
 bool Tdv4DOMDocument::loadFromBytes(const TBytes& ABytes) {
@@ -166,18 +172,7 @@ bool Tdv4DOMDocument::loadFromStream(TStream& AStream) {
 }
 
 bool Tdv4DOMDocument::loadxml(const String& AText) {
-  ClearParseError();
-  InitParserAgent();
-  fDoc->Clear();
-  try {
-    TXmlInputSource src(AText, String(), String(), 4096, true);
-    return LoadFromSource(src);
-  } catch (const Exception& e) {
-    fDoc->Clear();
-    fParseError.errorCode = -1;
-    fParseError.reason = e.Message();
-    return false;
-  }
+  return LoadWith([&] { return std::make_unique<TXmlInputSource>(AText, String(), String(), 4096, true); });
 }
 
 bool Tdv4DOMDocument::load(const String& AFileName) {
@@ -212,12 +207,13 @@ void Tdv4DOMDocument::StripWhitespaceNodes() {
 
 void Tdv4DOMDocument::WriteNode(TDomNode* ANode, const String& AEncoding, TStream& AStream, bool AIncludeDecl,
                                 bool AUseBOM) {
-  (void)ANode;
-  (void)AEncoding;
-  (void)AStream;
-  (void)AIncludeDecl;
-  (void)AUseBOM;
-  throw ENot_Supported_Err(u"XML serializer not available.");
+  // The serializer with its defaults (declaration, CR LF line ends, the byte-order
+  // mark of UTF-16), unless a text without declaration or mark is asked for.
+  TDomToXmlParser writer(nullptr);
+  writer.SetDOMImpl(fImpl.get());
+  if (!AIncludeDecl) writer.SetIncludeXmlDecl(false);
+  if (!AUseBOM) writer.SetUseByteOrderMark(0);
+  writer.WriteToStream(ANode, AEncoding, &AStream);
 }
 
 void Tdv4DOMDocument::saveToStream(TStream& AStream) {

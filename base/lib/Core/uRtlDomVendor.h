@@ -10,6 +10,7 @@
 // XPath expression is reached through NativeDocument().
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "nx/nrtl/uRtlDomCore_4_3.h"
@@ -97,6 +98,7 @@ class Tdv4DOMDocument : public TObject {
 
  private:
   void InitParserAgent();
+  bool LoadWith(const std::function<std::unique_ptr<TXmlInputSource>()>& AMakeSource);
   bool LoadFromIStream(std::istream& AIn);
   bool LoadFromSource(TXmlInputSource& ASource);
   void ClearParseError() { fParseError = TParseErrorInfo(); }

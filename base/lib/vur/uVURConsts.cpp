@@ -1,5 +1,6 @@
 #include "base/lib/vur/uVURConsts.h"
 
+#include "base/lib/Core/uXML.h"
 #include "nx/zud/iLocalization.h"
 #include "platform/SysUtils.h"
 
@@ -41,5 +42,21 @@ bool CFxHBDriverCommon::IsDriverUsedInHomeLand() {
     case CFxLocalization::lkSwitzer: return VURCountry() == hcSwitzer;
   }
   NX_ASSERT(false, CFxLocalization::UnknownLocalizationMessage());
+  return false;
+}
+
+bool CFxHBDriverCommon::IsThereAutomaticPaymentType(const TIntfPtr<INxXMLDOMDocument>& aDocument) {
+  if (!aDocument) return false;
+  TIntfPtr<INxXMLDOMDocument> rows = aDocument->Clone();
+  if (!rows->OpenElement(u"Rows")) return false;
+  const Integer count = rows->GetElementCount();
+  for (Integer i = 0; i < count; ++i) {
+    TIntfPtr<INxXMLDOMDocument> row = rows->Clone();
+    if (!row->OpenElement(i) || row->GetElementType() != xeSubElement) continue;
+    String text;
+    if (!row->ReadElement(u"PaymentType", text)) return true;
+    Integer value = 0;
+    if (!TryStrToInt(Trim(text), value) || value == 0) return true;
+  }
   return false;
 }

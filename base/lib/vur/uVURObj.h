@@ -15,6 +15,7 @@
 #include "platform/Types.h"
 
 class TNxParameters;
+class INxXMLDOMDocument;
 
 // Who pays the charges of a foreign payment.
 enum TNxVURForeignIssue : uint8_t { hfiOUR = 0, hfiBEN = 1, hfiSHA = 2 };
@@ -120,6 +121,8 @@ class TNxVURPaymentOrder : public TObject {
   // The ordering party's own account.
   TNxVURBankAccount* BankAccount() const { return fBankAccount.get(); }
   TNxParameters* UserFields() const { return fUserFields.get(); }
+  // The document the order was loaded from; none before LoadFromXML.
+  const TIntfPtr<INxXMLDOMDocument>& XML() const;
 
   int32_t RowCount() const { return static_cast<int32_t>(fRows.size()); }
   // The row at the index (0-based); an index out of range raises EListError.
@@ -129,10 +132,16 @@ class TNxVURPaymentOrder : public TObject {
   // The sum of the rows' amounts.
   double TotalAmount() const;
 
+  // Fills the order from the host's document; the cursor must stand on the order's
+  // element. Reads through a clone of the cursor and keeps a reference to the document.
+  void LoadFromXML(const TIntfPtr<INxXMLDOMDocument>& aDocument);
+
  private:
   std::unique_ptr<TNxVURAddress> fCompanyAddress;
   std::unique_ptr<TNxVURBankAccount> fBankAccount;
   std::vector<std::unique_ptr<TNxVURPaymentOrderRow>> fRows;
+  // Held through a pointer so that this header does not need the document's unit.
+  std::unique_ptr<TIntfPtr<INxXMLDOMDocument>> fXML;
   TNxVURParametersPtr fUserFields;
 };
 
@@ -185,6 +194,10 @@ class TNxVURBankStatement : public TObject {
   TNxVURBankStatementRow* Rows(int32_t aIndex) const;
   // Appends a new empty row.
   TNxVURBankStatementRow* AddRow();
+
+  // Writes the statement under the element the cursor stands on (the root); works on a
+  // clone of the cursor. A document must be given (assertion).
+  void SaveToXML(const TIntfPtr<INxXMLDOMDocument>& aDocument) const;
 
  private:
   std::vector<std::unique_ptr<TNxVURBankStatementRow>> fRows;

@@ -10,7 +10,12 @@
 #include "base/lib/Core/uHierarchicalPersistent.h"
 #include "nx/zud/uError.h"
 
+#include "tests/base/lib/Core/PersistenceTestHelpers.h"
+
 namespace {
+
+using persistence_test::ErrorCodeOf;
+using persistence_test::Hex;
 
 // A small tree node with one integer value, for the streaming tests.
 class TTestNode : public TNxHierarchicalPersistent {
@@ -62,20 +67,7 @@ TBytes Written(const std::function<void(TNxWriter&)>& write) {
   return s.ToBytes();
 }
 
-TBytes Hex(std::initializer_list<int> b) {
-  TBytes r;
-  for (int x : b) r.push_back(static_cast<Byte>(x));
-  return r;
-}
 
-Integer ErrorCodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const NxError& e) {
-    return e.ErrorCode();
-  }
-  return -1;
-}
 
 TEST(PersistentEncoding, IntegersTakeTheSmallestTag) {
   struct Case {
@@ -353,7 +345,7 @@ TEST(PersistentObjects, FailedSavesHandOutNothingAndFailedLoadsKeepTheObject) {
 
   std::unique_ptr<TTestNode> good(MakeTree());
   TBytes bytes = good->SaveToBytes();
-  bytes.resize(bytes.size() - 1);
+  bytes.pop_back();
   std::unique_ptr<TTestNode> n(MakeTree());
   n->Value = 42;
   EXPECT_THROW(n->LoadFromBytes(bytes), EReadError);

@@ -338,3 +338,85 @@ TEST(NxXMLDOMDocument, CopyingBetweenDocuments) {
   t->LoadFromDocument(t, true);
   EXPECT_EQ(t->GetElementName(), u"T");
 }
+
+namespace {
+
+TIntfPtr<INxXMLDOMDocument> Statement() {
+  TIntfPtr<INxXMLDOMDocument> d = NewXMLDOMDocument();
+  d->CreateEmpty(u"WEXO-QV-BankStatement", u"");
+  d->CreateChildElement(u"Row");
+  d->AddChildElementWithText(u"Amount", u"12.50");
+  d->AddChildElementWithText(u"Note", u"Ž & <x>");
+  d->SetAttributeValue(u"id", u"a\"b&c");
+  d->OpenParent();
+  d->CreateChildElement(u"Row");
+  d->AddChildElementWithText(u"Amount", u"-3");
+  d->OpenRoot();
+  return d;
+}
+
+const String cStatementText =
+    u"<WEXO-QV-BankStatement><Row id=\"a&quot;b&amp;c\"><Amount>12.50</Amount><Note>Ž &amp; &lt;x&gt;</Note></Row>"
+    u"<Row><Amount>-3</Amount></Row></WEXO-QV-BankStatement>";
+
+String AsUtf16(const TBytes& b, size_t from) {
+  String s;
+  for (size_t i = from; i + 1 < b.size(); i += 2) s += static_cast<char16_t>(b[i] | (b[i + 1] << 8));
+  return s;
+}
+
+}  // namespace
+
+TEST(NxXMLDOMDocument, StatementBytesInUtf16AndUtf8) {
+  TIntfPtr<INxXMLDOMDocument> d = Statement();
+  TBytes b;
+  d->SaveToBytes(b, 1200);
+  ASSERT_GE(b.size(), 2u);
+  EXPECT_EQ(b[0], 0xFF);
+  EXPECT_EQ(b[1], 0xFE);
+  EXPECT_EQ(AsUtf16(b, 2), u"<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>\r\n" + cStatementText + u"\r\n");
+  EXPECT_EQ(d->GetEncoding(), u"UTF-16LE");  // kept after saving to bytes
+  d->SaveToBytes(b, 65001);
+  std::string u8(b.begin(), b.end());
+  EXPECT_EQ(u8, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + StringToUtf8(cStatementText) + "\r\n");
+  // Saving to a stream with a code page leaves the declared encoding as it was.
+  TBytesStream s;
+  d->SaveToStream(s, 1250);
+  std::string cp1250(reinterpret_cast<const char*>(s.Bytes().data()), static_cast<size_t>(s.Size()));
+  EXPECT_NE(cp1250.find("encoding=\"windows-1250\""), std::string::npos);
+  EXPECT_NE(cp1250.find("<Note>\x8E &amp; &lt;x&gt;</Note>"), std::string::npos);
+  EXPECT_EQ(d->GetEncoding(), u"UTF-8");
+  EXPECT_TRUE(RaisesWith<EAssertionFailed>([&] { d->SaveToStream(s, 850); }, "Not supported encoding code page"));
+  EXPECT_EQ(d->GetEncoding(), u"UTF-8");
+  // The bytes load back to the same content.
+  TIntfPtr<INxXMLDOMDocument> back = NewXMLDOMDocument();
+  d->SaveToBytes(b, 1200);
+  ASSERT_TRUE(back->LoadFromBytes(b, true));
+  ASSERT_TRUE(back->OpenElement(u"Row"));
+  EXPECT_EQ(back->GetAttributeValue(u"id"), u"a\"b&c");
+  EXPECT_EQ(back->ReadAsString(u"Note", u""), u"Ž & <x>");
+}
+
+TEST(NxXMLDOMDocument, ElementDataPreviewAndFiles) {
+  TIntfPtr<INxXMLDOMDocument> d = Statement();
+  d->SetEncoding(u"windows-1250");
+  d->OpenElement(0);
+  TBytes data = d->GetElementData();
+  std::string s(data.begin(), data.end());
+  EXPECT_EQ(s, "<Row id=\"a&quot;b&amp;c\"><Amount>12.50</Amount><Note>\x8E &amp; &lt;x&gt;</Note></Row>");
+  d->SetEncoding(u"ISO-8859-2");
+  EXPECT_ANY_THROW(d->GetElementData());
+  d->SetEncoding(u"UTF-8");
+  EXPECT_EQ(d->GetPreviewString().find(u"<?xml"), 0u);
+  EXPECT_NE(d->GetPreviewString().find(cStatementText), String::npos);
+  std::string dir = testing::TempDir() + "nx_xml_doc_test";
+  CreateDir(Utf8ToString(dir));
+  String file = Utf8ToString(dir + "/s.xml");
+  d->SaveToFile(file, 1200);
+  TIntfPtr<INxXMLDOMDocument> back = NewXMLDOMDocument();
+  ASSERT_TRUE(back->LoadFromFile(file, true));
+  EXPECT_EQ(back->GetElementCount(), 2);
+  EXPECT_ANY_THROW(back->LoadFromFile(Utf8ToString(dir + "/missing.xml"), true));
+  EXPECT_TRUE(RaisesWith<Exception>([&] { back->LoadFromFile(u"http://example.invalid/a.xml", true); },
+                                    "web address"));
+}
