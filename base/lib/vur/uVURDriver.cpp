@@ -297,32 +297,6 @@ bool TNxVURDriver::PrepareStatementText(String& aText, bool& aSkipParsing) {
 // ---------------------------------------------------------------------------
 // The parts that work on the payment-order and statement objects and their XML.
 
-namespace {
-
-// The payment order and the statement move through the XML document with the objects'
-// own LoadFromXML and SaveToXML.
-template <class TOrder>
-void LoadOrderFromXML(TOrder& aOrder, INxXMLDOMDocument& aDocument) {
-  if constexpr (requires { aOrder.LoadFromXML(&aDocument); })
-    aOrder.LoadFromXML(&aDocument);
-  else if constexpr (requires { aOrder.LoadFromXML(aDocument); })
-    aOrder.LoadFromXML(aDocument);
-  else
-    throw ENotImplemented(u"Payment orders cannot be read from XML in this build");
-}
-
-template <class TStatement>
-void SaveStatementToXML(TStatement& aStatement, INxXMLDOMDocument& aDocument) {
-  if constexpr (requires { aStatement.SaveToXML(&aDocument); })
-    aStatement.SaveToXML(&aDocument);
-  else if constexpr (requires { aStatement.SaveToXML(aDocument); })
-    aStatement.SaveToXML(aDocument);
-  else
-    throw ENotImplemented(u"Bank statements cannot be written as XML in this build");
-}
-
-}  // namespace
-
 bool TNxVURDriver::IsLocalPayment(const TNxVURPaymentOrderRow& aRow) {
   bool isLocal = false;
   if (!CFxHBDriverCommon::LocalPaymentAccordingDriver(aRow.PaymentType(), isLocal)) return isLocal;
@@ -340,7 +314,7 @@ bool TNxVURDriver::IsNotEUR(const TNxVURPaymentOrderRow& aRow) { return aRow.Cur
 bool TNxVURDriver::SendPaymentOrder(INxXMLDOMDocument& aDocument) {
   SetStringParam(*fParams, vur_keys::ErrorMessageNV, String());
   TNxVURPaymentOrder order;
-  LoadOrderFromXML(order, aDocument);
+  order.LoadFromXML(TIntfPtr<INxXMLDOMDocument>(&aDocument));
   if (!CheckPaymentOrder(order)) return false;
   fExportFileCount = 0;
   ExportPaymentOrder(order);
@@ -366,5 +340,5 @@ bool TNxVURDriver::ReceiveBankStatement(INxXMLDOMDocument& aDocument) {
   if (!PrepareStatementText(text, skipParsing)) return false;
   if (skipParsing) return true;
   return ParseAndWriteStatement(text,
-                                [&](TNxVURBankStatement& aStatement) { SaveStatementToXML(aStatement, aDocument); });
+                                [&](TNxVURBankStatement& aStatement) { aStatement.SaveToXML(TIntfPtr<INxXMLDOMDocument>(&aDocument)); });
 }
