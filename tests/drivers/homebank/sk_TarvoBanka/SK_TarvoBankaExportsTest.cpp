@@ -152,3 +152,82 @@ TEST_F(ModuleExports, ReceivedDataStaysAfterAFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadAll(const fs::path& aPath) {
+  std::ifstream in(aPath, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ModuleRoads : public ModuleExports {
+ protected:
+  void SetUp() override {
+    ModuleExports::SetUp();
+    fRoot = fs::path(testing::TempDir()) /
+            ("tarvo_roads_" + std::to_string(::getpid()) + "_" +
+             testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(fRoot);
+    fs::create_directories(fRoot / "export");
+    fs::create_directories(fRoot / "import");
+  }
+  void TearDown() override { fs::remove_all(fRoot); }
+  String P(const fs::path& aPath) const { return Utf8ToString(aPath.string()); }
+  fs::path fRoot;
+};
+
+TEST_F(ModuleRoads, PaymentOrderWritesLocalAndForeignFiles) {
+  std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
+  params->NewFromDataType(dtString, u"ExportPath")->SetAsString(P(fRoot / "export"));
+  params->NewFromDataType(dtString, u"CustomerNumber")->SetAsString(u"12");
+  params->NewFromDataType(dtString, u"ExportFileExt")->SetAsString(u"DEX");
+  ASSERT_EQ(1, Init(params->SaveToBytes()));
+  std::string order = ReadAll(fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "payment-order.xml");
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(1, Fn<int32_t (*)(const void*, int32_t)>("SendPaymentOrder")(order.data(), static_cast<int32_t>(order.size())));
+  std::string local = ReadAll(fRoot / "export" / "05030012.DEX");
+  std::string foreign = ReadAll(fRoot / "export" / "05030012_01.DEX");
+  ASSERT_EQ(2u * 183u, local.size());
+  EXPECT_EQ("000001112403059630   0200   000000000123450240307000000030800020240310000000000000000200014539900000012345"
+            "67890" + std::string(70, ' ') + "\r\n",
+            local.substr(0, 183));
+  ASSERT_EQ(369u, foreign.size());
+  EXPECT_EQ("INT00000120240305COMMERZBANK", foreign.substr(0, 28));
+  EXPECT_NE(std::string::npos, foreign.find("MULLER SOFTWARE GMBH"));
+  EXPECT_EQ("000000000009999USD2000145399", foreign.substr(297, 28));
+  EXPECT_EQ("BENURGDE\r\n", foreign.substr(359));
+  std::unique_ptr<TNxParameters> back = PropertiesTree();
+  EXPECT_FALSE(back->ParamExist(u"Result_State"));
+  const String messages = back->ParamAsString(u"ErrorMessage_NV", u"");
+  EXPECT_EQ(String(u"Bol vytvorený súbor s platobnými príkazmi:\r\n") + P(fRoot / "export" / "05030012.DEX") +
+                u"\r\nBol vytvorený súbor s platobnými príkazmi:\r\n" + P(fRoot / "export" / "05030012_01.DEX"),
+            messages);
+}
+
+TEST_F(ModuleRoads, StatementPlainZippedAndKeptAfterAFailure) {
+  fs::copy_file(fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "statement.abo", fRoot / "import" / "st.abo");
+  // Extra properties stay for the module's life, so the fixed statement file of the
+  // settings (which wins over them) names the file here.
+  std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
+  params->NewFromDataType(dtString, u"ImportPath")->SetAsString(P(fRoot / "import"));
+  params->NewFromDataType(dtBoolean, u"SupportDefaultImportFileName")->SetAsBoolean(true);
+  params->NewFromDataType(dtString, u"DefaultImportFileName")->SetAsString(u"st.abo");
+  params->NewFromDataType(dtBoolean, u"TrimZeros")->SetAsBoolean(true);
+  ASSERT_EQ(1, Init(params->SaveToBytes()));
+  // The only test that sets the extra import folder, which comes before any other.
+  ASSERT_EQ(1, Extra(u"ImportPath", P(fRoot / "import")));
+  int32_t size = Fn<int32_t (*)()>("ReceiveBankStatement")();
+  ASSERT_GT(size, 0);
+  std::string document(static_cast<size_t>(size), '\0');
+  ASSERT_EQ(size, Fn<int32_t (*)(void*, int32_t)>("GetReceivedData")(document.data(), size));
+  String text(reinterpret_cast<const char16_t*>(document.data()), document.size() / 2);
+  EXPECT_EQ(0u, text.find(u"\xFEFF<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>"));
+  EXPECT_NE(String::npos, text.find(u"<ExternalNumber>012</ExternalNumber>"));
+  EXPECT_NE(String::npos, text.find(u"<Amount>2500</Amount><CurrencyCode>CZK</CurrencyCode>"));
+  // A failing second import keeps the first document.
+  fs::remove(fRoot / "import" / "st.abo");
+  EXPECT_EQ(0, Fn<int32_t (*)()>("ReceiveBankStatement")());
+  EXPECT_EQ(size, Fn<int32_t (*)(void*, int32_t)>("GetReceivedData")(document.data(), size));
+}
+
+}  // namespace
