@@ -1,0 +1,68 @@
+// The dialog services stand-in: the console implementation's questions and file choice.
+#include "platform/DialogServices.h"
+
+#include "platform/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+std::FILE* Input(const char* aText) {
+  std::FILE* f = std::tmpfile();
+  std::fputs(aText, f);
+  std::rewind(f);
+  return f;
+}
+
+TEST(ConsoleDialogServices, QuestionsAnsweredAtTheTerminal) {
+  struct Case {
+    const char* input;
+    int32_t result;
+  } cases[] = {{"y\n", mrYes}, {"ano\n", mrYes}, {"n\n", mrNo}, {"\n", mrNo}, {"what\nY\n", mrYes}, {"", mrNo}};
+  for (const Case& c : cases) {
+    std::FILE* in = Input(c.input);
+    std::FILE* out = std::tmpfile();
+    TNxConsoleDialogServices console(in, out);
+    EXPECT_EQ(c.result, console.ShowMessageBox(u"TarvoBanka", u"Súbor x existuje.\r\nPrepísať?", mdExclamation, mdbYesNo, 2))
+        << c.input;
+    std::fclose(in);
+    std::fclose(out);
+  }
+}
+
+TEST(ConsoleDialogServices, FileChosenFromANumberedList) {
+  namespace fs = std::filesystem;
+  fs::path root = fs::path(testing::TempDir()) / ("dialogs_" + std::to_string(::getpid()));
+  fs::create_directories(root);
+  for (const char* name : {"b.abo", "a.ABO", "c.txt"}) std::ofstream(root / name) << "x";
+  String folder = Utf8ToString(root.string());
+  std::FILE* in = Input("9\n2\n");
+  std::FILE* out = std::tmpfile();
+  TNxConsoleDialogServices console(in, out);
+  String chosen = console.ShowFileSelectionDialog(u"Vyberte súbor výpisu.", folder, u"*.abo",
+                                                  [](const TNxFileListEntry& e) { return u"[" + e.Name + u"]"; });
+  EXPECT_EQ(folder + u"/b.abo", chosen);
+  std::rewind(out);
+  char buffer[512] = {};
+  size_t n = std::fread(buffer, 1, sizeof buffer - 1, out);
+  std::string listing(buffer, n);
+  EXPECT_NE(std::string::npos, listing.find("1  a.ABO"));
+  EXPECT_NE(std::string::npos, listing.find("[b.abo]"));
+  EXPECT_EQ(std::string::npos, listing.find("c.txt"));
+  std::fclose(in);
+  std::fclose(out);
+  // An empty answer cancels.
+  in = Input("\n");
+  out = std::tmpfile();
+  TNxConsoleDialogServices cancelling(in, out);
+  EXPECT_EQ(u"", cancelling.ShowFileSelectionDialog(u"x", folder, u"*.abo", nullptr));
+  std::fclose(in);
+  std::fclose(out);
+  fs::remove_all(root);
+}
+
+}  // namespace
