@@ -1,0 +1,72 @@
+// The first stage of the parser pipeline: the reader base (error policy, resource
+// resolution, the next handler) and the document reader, which cuts a document or
+// external parsed entity into signals through the document tokenizer.
+#pragma once
+
+#include "nx/nrtl/uRtlDomImplementation.h"
+#include "nx/nrtl/uRtlXmlInputSource.h"
+#include "nx/nrtl/uRtlXmlSignals.h"
+#include "nx/nrtl/uRtlXmlTokenizers.h"
+
+class TXmlCustomReader : public TDomBaseComponent {
+ public:
+  explicit TXmlCustomReader(TComponent* AOwner = nullptr) : TDomBaseComponent(AOwner) {}
+  ~TXmlCustomReader() override;
+
+  TDomImplementation* DOMImpl() const { return fDOMImpl; }
+  virtual void SetDOMImpl(TDomImplementation* Value);
+  TXmlCustomHandler* NextHandler() const { return fNextHandler; }
+  void SetNextHandler(TXmlCustomHandler* Value);
+  bool ErrorReportingEnabled() const { return fErrorReportingEnabled; }
+  virtual void SetErrorReportingEnabled(bool Value) { fErrorReportingEnabled = Value; }
+
+  // The text of an external resource behind its text declaration.
+  virtual void ResolveResource(const String& BaseURI, const String& PublicId, const String& SystemId, String& S,
+                               TXmlErrorType& Error);
+  // Reports a problem; raises EParserException "Signal Processing Exception" when the
+  // parse must stop.
+  virtual void SendErrorNotification(TXmlErrorType XmlErrorType, IDomLocator* Location, const String& Code,
+                                     const String& Clue = {});
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Creates nothing when no next handler is set; frees the signal after delivery.
+  template <class T, class Fill>
+  void Send(IDomLocator* Location, Fill&& fill) {
+    if (!fNextHandler) return;
+    std::unique_ptr<T> s(TXmlSignal::CreateFromLocator<T>(this, Location));
+    fill(*s);
+    fNextHandler->ProcessSignal(s.get());
+  }
+
+ private:
+  TDomImplementation* fDOMImpl = nullptr;
+  TXmlCustomHandler* fNextHandler = nullptr;
+  bool fErrorReportingEnabled = true;
+};
+
+// Reference resolved against base; the reference itself when that gives nothing.
+String ResolveRelativeUriOrSelf(const String& base, const String& reference);
+
+// The largest external resource the readers take in, in UTF-16 code units.
+constexpr size_t XML_MAX_EXTERNAL_RESOURCE_CHARS = 16u * 1024u * 1024u;
+
+class TXmlStandardDocReader : public TXmlCustomReader {
+ public:
+  using TXmlCustomReader::TXmlCustomReader;
+
+  // Reads a whole document; false when it was aborted.
+  virtual bool Parse(TXmlInputSource* InputSource);
+  // Reads the content of an external parsed entity or of text to be inserted.
+  virtual bool ParseFragment(TXmlSimpleInputSource* InputSource);
+
+ protected:
+  virtual void ParseTokens(TXmlDocTokenizer* Tokenizer);
+  virtual void ParseStartTagToken(IDomLocator* Location, const String& Text, String& TagName);
+  virtual void ParseEmptyElementTagToken(IDomLocator* Location, const String& Text);
+  virtual void ParseDoctypeToken(IDomLocator* Location, const String& Text);
+  virtual void SendCharRefSignal(IDomLocator* Location, const String& Digits, bool Hex);
+
+ private:
+  bool Run(TXmlSimpleInputSource* InputSource, TXmlInputSource* DocSource);
+};

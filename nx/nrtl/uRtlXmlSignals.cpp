@@ -1,0 +1,454 @@
+#include "nx/nrtl/uRtlXmlSignals.h"
+
+#include "nx/nrtl/uRtlDomExceptions.h"
+#include "nx/nrtl/uRtlXmlReaders.h"
+#include "nx/nrtl/uRtlXmlRules.h"
+#include "nx/nrtl/uRtlXmlTokenizers.h"
+#include "platform/Uri.h"
+
+void RaiseInternalParserException() { throw EParserException(u"Internal Parser Exception"); }
+
+// ---------------------------------------------------------------------------
+// Tests
+
+bool IsXmlText(StringView s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    char16_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+        ++i;
+        continue;
+      }
+      return false;
+    }
+    if (c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)) continue;
+    return false;
+  }
+  return true;
+}
+
+bool IsXmlEncName(StringView s) {
+  auto letter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+  if (s.empty() || !letter(s[0])) return false;
+  for (char16_t c : s.substr(1))
+    if (!letter(c) && !(c >= u'0' && c <= u'9') && c != u'.' && c != u'_' && c != u'-') return false;
+  return true;
+}
+
+bool IsXmlVersionNum(StringView s) {
+  if (s.size() < 3 || s.substr(0, 2) != u"1.") return false;
+  for (char16_t c : s.substr(2))
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
+bool IsXmlNmtoken(StringView s) {
+  if (s.empty()) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char16_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+        uint32_t cp = 0x10000 + ((c - 0xD800u) << 10) + (s[i + 1] - 0xDC00u);
+        if (!IsXmlNameCodePoint(cp)) return false;
+        ++i;
+        continue;
+      }
+      return false;
+    }
+    if (c >= 0xDC00 && c <= 0xDFFF) return false;
+    if (!IsXmlNameCodePoint(c)) return false;
+  }
+  return true;
+}
+
+bool IsXmlEntityValueText(StringView s) {
+  if (s.find(u'%') != StringView::npos) return false;
+  if (s.find(u'"') != StringView::npos && s.find(u'\'') != StringView::npos) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != u'&') continue;
+    size_t j = s.find(u';', i);
+    if (j == StringView::npos) return false;
+    StringView ref = s.substr(i, j - i + 1);
+    if (!IsXmlCharRef(ref) && !IsXmlEntityRef(ref)) return false;
+    i = j;
+  }
+  return true;
+}
+
+void ScanAttributeValueReferences(const String& V, TXmlErrorType& e, String& flaw) {
+  e = ET_NONE;
+  flaw.clear();
+  bool inRef = false;
+  String R;
+  for (char16_t u : V) {
+    if (!inRef) {
+      if (u == u'&') {
+        inRef = true;
+      } else if (u == u'<') {
+        e = ET_LT_IN_ATTRIBUTE_VALUE;
+        flaw = u"<";
+        return;
+      } else if (!IsXmlChar(u)) {
+        e = ET_INVALID_ATTRIBUTE_VALUE;
+        flaw = String(1, u);
+        return;
+      }
+      continue;
+    }
+    if (u != u';') {
+      R.push_back(u);
+      continue;
+    }
+    if (!R.empty() && R[0] == u'#') {
+      String ref = u"&" + R + u";";
+      try {
+        CharRefToString(ref);
+      } catch (const EConvertError&) {
+        e = ET_INVALID_CHAR_REF;
+        flaw = ref;
+        return;
+      }
+    } else if (!IsXmlName(R)) {
+      // An empty reference ("&;") fails here too.
+      e = ET_INVALID_ENTITY_NAME;
+      flaw = R;
+      return;
+    }
+    R.clear();
+    inRef = false;
+  }
+  if (inRef) {
+    e = !R.empty() && R[0] == u'#' ? ET_UNCLOSED_CHAR_REF : ET_UNCLOSED_ENTITY_REF;
+    flaw = V;
+  }
+}
+
+namespace {
+
+enum TXmlParsedElementCMTokenType : uint8_t {
+  PECM_CHOICE, PECM_CHOICE_NAME, PECM_CLOSING_BRACKET, PECM_END, PECM_FREQUENCY, PECM_NAME, PECM_OPENING_BRACKET,
+  PECM_PCDATA, PECM_PCDATA_CHOICE, PECM_PCDATA_NAME_BRACKET, PECM_PCDATA_NAME, PECM_PCDATA_ONLY_BRACKET,
+  PECM_START, PECM_SEQUENCE, PECM_SEQUENCE_NAME,
+};
+
+}  // namespace
+
+void CheckContentSpecification(const String& Data, TXmlErrorType& e, String& flaw, String& clue) {
+  e = ET_NONE;
+  flaw.clear();
+  clue.clear();
+  TXmlElementCMTokenizer t(Data);
+  std::vector<TXmlParsedElementCMTokenType> st;
+  auto top = [&] { return st.empty() ? PECM_START : st.back(); };
+  auto malformed = [&] {
+    e = ET_MALFORMED_CONTENT_MODEL_IN_ELEMENT_DECL;
+    flaw = t.TokenValue();
+  };
+  auto popFrequency = [&] {
+    if (!st.empty() && st.back() == PECM_FREQUENCY) st.pop_back();
+  };
+  auto reduce = [&]() -> bool {
+    if (top() != PECM_CLOSING_BRACKET) return true;
+    while (!st.empty() && st.back() != PECM_OPENING_BRACKET) st.pop_back();
+    if (!st.empty()) st.pop_back();
+    switch (top()) {
+      case PECM_CHOICE: st.push_back(PECM_CHOICE_NAME); return true;
+      case PECM_OPENING_BRACKET: st.push_back(PECM_NAME); return true;
+      case PECM_SEQUENCE: st.push_back(PECM_SEQUENCE_NAME); return true;
+      default: return false;
+    }
+  };
+  for (;;) {
+    switch (t.TokenType()) {
+      case DTD_ECM_START_OF_SOURCE_TOKEN:
+        st.push_back(PECM_START);
+        break;
+      case DTD_ECM_ANY_KEYWORD_TOKEN:
+      case DTD_ECM_EMPTY_KEYWORD_TOKEN:
+        if (top() == PECM_START) {
+          st.push_back(PECM_END);
+        } else {
+          e = t.TokenType() == DTD_ECM_ANY_KEYWORD_TOKEN ? ET_KEYWORD_ANY_NOT_ALLOWED : ET_KEYWORD_EMPTY_NOT_ALLOWED;
+          flaw = t.TokenValue();
+          return;
+        }
+        break;
+      case DTD_ECM_OPENING_BRACKET_TOKEN:
+        if (top() == PECM_CHOICE || top() == PECM_OPENING_BRACKET || top() == PECM_START || top() == PECM_SEQUENCE)
+          st.push_back(PECM_OPENING_BRACKET);
+        else
+          return malformed();
+        break;
+      case DTD_ECM_PCDATA_KEYWORD_TOKEN:
+        if (top() != PECM_OPENING_BRACKET) {
+          e = ET_KEYWORD_PCDATA_NOT_ALLOWED;
+          flaw = t.TokenValue();
+          return;
+        }
+        st.push_back(PECM_PCDATA);
+        break;
+      case DTD_ECM_NAME_TOKEN:
+        switch (top()) {
+          case PECM_CHOICE: st.push_back(PECM_CHOICE_NAME); break;
+          case PECM_OPENING_BRACKET: st.push_back(PECM_NAME); break;
+          case PECM_PCDATA_CHOICE: st.push_back(PECM_PCDATA_NAME); break;
+          case PECM_SEQUENCE: st.push_back(PECM_SEQUENCE_NAME); break;
+          default: return malformed();
+        }
+        break;
+      case DTD_ECM_FREQUENCY_TOKEN:
+        switch (top()) {
+          case PECM_CHOICE_NAME: case PECM_CLOSING_BRACKET: case PECM_NAME: case PECM_SEQUENCE_NAME:
+            st.push_back(PECM_FREQUENCY);
+            break;
+          case PECM_PCDATA_NAME_BRACKET: case PECM_PCDATA_ONLY_BRACKET:
+            if (t.TokenValue() != u"*") return malformed();
+            st.push_back(PECM_END);
+            break;
+          default:
+            return malformed();
+        }
+        break;
+      case DTD_ECM_SEPARATOR_TOKEN:
+        popFrequency();
+        if (!reduce()) return malformed();
+        if (t.TokenValue() == u"|") {
+          if (top() == PECM_CHOICE_NAME || top() == PECM_NAME) st.push_back(PECM_CHOICE);
+          else if (top() == PECM_PCDATA || top() == PECM_PCDATA_NAME) st.push_back(PECM_PCDATA_CHOICE);
+          else return malformed();
+        } else {
+          if (top() == PECM_NAME || top() == PECM_SEQUENCE_NAME) st.push_back(PECM_SEQUENCE);
+          else return malformed();
+        }
+        break;
+      case DTD_ECM_CLOSING_BRACKET_TOKEN: {
+        popFrequency();
+        auto tp = top();
+        if (tp != PECM_CHOICE_NAME && tp != PECM_CLOSING_BRACKET && tp != PECM_NAME && tp != PECM_PCDATA &&
+            tp != PECM_PCDATA_NAME && tp != PECM_SEQUENCE_NAME)
+          return malformed();
+        if (!reduce()) return malformed();
+        if (top() == PECM_PCDATA) st.push_back(PECM_PCDATA_ONLY_BRACKET);
+        else if (top() == PECM_PCDATA_NAME) st.push_back(PECM_PCDATA_NAME_BRACKET);
+        else st.push_back(PECM_CLOSING_BRACKET);
+        break;
+      }
+      case DTD_ECM_END_OF_SOURCE_TOKEN: {
+        if (top() == PECM_END || top() == PECM_PCDATA_ONLY_BRACKET) return;
+        popFrequency();
+        if (top() != PECM_CLOSING_BRACKET) return malformed();
+        while (!st.empty() && st.back() != PECM_OPENING_BRACKET) st.pop_back();
+        if (st.empty()) return malformed();
+        st.pop_back();
+        if (top() != PECM_START) return malformed();
+        return;
+      }
+      case DTD_ECM_INVALID_MARKUP_TOKEN:
+        break;
+    }
+    t.Next();
+    if (IsXmlFatalKind(t.ErrorType())) {
+      e = t.ErrorType();
+      flaw = t.TokenValue();
+      clue = t.Clue();
+      return;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// TXmlSignal
+
+void TXmlSignal::InitSignal(TXmlCustomReader* AReader, Int64 AStartByteNumber, Int64 AStartCharNumber,
+                            Int64 AStartColumnNumber, Int64 AStartLineNumber, Int64 AStartTabsInLine,
+                            Int64 AEndByteNumber, Int64 AEndCharNumber, Int64 AEndColumnNumber, Int64 AEndLineNumber,
+                            Int64 AEndTabsInLine, const String& AUri, TDtdObject* ARelatedDtdObject,
+                            TDomNode* ARelatedNode) {
+  fReader = AReader;
+  fStartByteNumber = AStartByteNumber;
+  fStartCharNumber = AStartCharNumber;
+  fStartColumnNumber = AStartColumnNumber;
+  fStartLineNumber = AStartLineNumber;
+  fStartTabsInLine = AStartTabsInLine;
+  fEndByteNumber = AEndByteNumber;
+  fEndCharNumber = AEndCharNumber;
+  fEndColumnNumber = AEndColumnNumber;
+  fEndLineNumber = AEndLineNumber;
+  fEndTabsInLine = AEndTabsInLine;
+  fUri = AUri;
+  fRelatedDtdObject = ARelatedDtdObject;
+  fRelatedNode = ARelatedNode;
+}
+
+void TXmlSignal::InitFromLocator(TXmlCustomReader* AReader, IDomLocator* L) {
+  if (L)
+    InitSignal(AReader, L->StartByteNumber(), L->StartCharNumber(), L->StartColumnNumber(), L->StartLineNumber(),
+               L->StartTabsInLine(), L->EndByteNumber(), L->EndCharNumber(), L->EndColumnNumber(),
+               L->EndLineNumber(), L->EndTabsInLine(), L->Uri(), nullptr, nullptr);
+  else
+    InitSignal(AReader, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, String(), nullptr, nullptr);
+}
+
+void TXmlSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
+  e = ET_NONE;
+  f.clear();
+  c.clear();
+}
+
+TXmlSignal* TXmlSignal::CloneSignal(TXmlCustomReader* AReader) const {
+  TXmlSignal* s = CopySelf();
+  s->fReader = AReader;
+  return s;
+}
+
+namespace {
+// Runs the checks in order; the first failing one sets the result.
+struct TCheck {
+  TXmlErrorType& e;
+  String& f;
+  String& c;
+  TCheck(TXmlErrorType& ae, String& af, String& ac) : e(ae), f(af), c(ac) {
+    e = ET_NONE;
+    f.clear();
+    c.clear();
+  }
+  bool ok() const { return e == ET_NONE; }
+  TCheck& operator()(bool pass, TXmlErrorType kind, const String& flaw = {}, const String& clue = {}) {
+    if (ok() && !pass) e = kind, f = flaw, c = clue;
+    return *this;
+  }
+};
+}  // namespace
+
+void TXmlStartDocumentSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
+  TCheck(e, f, c)(EncodingName.empty() || IsXmlEncName(EncodingName), ET_INVALID_ENCODING_NAME)(
+      Version.empty() || IsXmlVersionNum(Version), ET_INVALID_VERSION_NUMBER);
+}
+
+void TXmlStartExtDtdSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
+  TCheck(e, f, c)(EncodingName.empty() || IsXmlEncName(EncodingName), ET_INVALID_ENCODING_NAME)(
+      Version.empty() || IsXmlVersionNum(Version), ET_INVALID_VERSION_NUMBER);
+}
+
+void TXmlStartDocumentFragmentSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
+  TCheck(e, f, c)(EncodingName.empty() || IsXmlEncName(EncodingName), ET_INVALID_ENCODING_NAME);
+}
+
+void TXmlStartElementSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
+  TCheck(e, f, c)(IsXmlName(TagName), ET_INVALID_ELEMENT_NAME, TagName);
+}
+
+void TXmlEndElementSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
+  TCheck(e, f, c)(IsXmlName(TagName), ET_INVALID_ELEMENT_NAME, TagName);
+}
+
+void TXmlAttributeSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
+  TCheck k(e, f, c);
+  k(IsXmlName(Name), ET_INVALID_ATTRIBUTE_NAME, Name);
+  if (!k.ok()) return;
+  ScanAttributeValueReferences(Value, e, f);
+  if (!k.ok()) return;
+  if (Name == u"xml:space")
+    k(Value == u"default" || Value == u"preserve", ET_XML_SPACE_ATTRIBUTE_ERRONEOUS_VALUE_SPECIFIED, Value);
+}
+
+void TXmlPCDATASignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
+  TCheck(e, f, c)(IsXmlText(Data) && Data.find(u"]]>") == String::npos, ET_INVALID_CHARACTER, Data);
+}
+
+void TXmlCDATASignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
+  TCheck(e, f, c)(IsXmlText(Data) && Data.find(u"]]>") == String::npos, ET_INVALID_CDATA_SECTION);
+}
+
+void TXmlEntityRefSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
+  TCheck(e, f, c)(IsXmlName(EntityName), ET_INVALID_ENTITY_NAME, EntityName);
+}
+
+void TXmlDoctypeSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
+  TCheck(e, f, c)(IsXmlName(DoctypeName), ET_INVALID_ROOT_ELEMENT_NAME_IN_DOCTYPE_DECL, DoctypeName)(
+      IsXmlPubidChars(PublicId), ET_INVALID_PUBID_LITERAL, PublicId)(IsXmlSystemLiteral(SystemId),
+                                                                    ET_INVALID_SYSTEM_LITERAL, SystemId);
+}
+
+void TXmlStartPrefixMappingSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
+  TCheck(e, f, c)(Prefix != u"xmlns" || NamespaceUri == XMLNS_NAMESPACE_URI, ET_INVALID_PREFIX, Prefix)(
+      Prefix.empty() || IsXmlNCName(Prefix), ET_INVALID_PREFIX, Prefix)(IsUriReference(NamespaceUri),
+                                                                        ET_INVALID_NAMESPACE_URI, NamespaceUri);
+}
+
+void TXmlEndPrefixMappingSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
+  TCheck(e, f, c)(Prefix.empty() || IsXmlNCName(Prefix), ET_INVALID_PREFIX, Prefix);
+}
+
+void TXmlCommentSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
+  TCheck k(e, f, c);
+  if (Data.empty()) return;
+  k(Data.find(u"--") == String::npos, ET_DOUBLE_HYPHEN_IN_COMMENT, u"--", u"-")(Data.back() != u'-',
+                                                                              ET_HYPHEN_AT_COMMENT_END, u"-")(
+      IsXmlText(Data), ET_INVALID_CHARACTER, Data);
+}
+
+void TXmlProcessingInstructionSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
+  TCheck(e, f, c)(IsXmlPITarget(Target), ET_INVALID_PROCESSING_INSTRUCTION, Target)(
+      Data.find(u"?>") == String::npos, ET_INVALID_PROCESSING_INSTRUCTION, u"?>")(IsXmlText(Data),
+                                                                               ET_INVALID_CHARACTER, Data);
+}
+
+void TXmlElementTypeDeclarationSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
+  TCheck k(e, f, c);
+  k(IsXmlName(ElementName), ET_INVALID_ELEMENT_NAME_IN_ELEMENT_DECL, ElementName);
+  if (k.ok()) CheckContentSpecification(Data, e, f, c);
+}
+
+void TXmlAttributeDefinitionSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
+  TCheck k(e, f, c);
+  k(IsXmlName(AttributeName), ET_INVALID_ATTRIBUTE_NAME_IN_ATTRIBUTE_DECL, AttributeName)(
+      IsXmlName(ElementName), ET_INVALID_ELEMENT_NAME_IN_ATTRIBUTE_DECL, ElementName);
+  for (const String& t : Enumeration) {
+    if (AttributeType == AS_NOTATION_DATATYPE) k(IsXmlName(t), ET_INVALID_NOTATION_TOKEN_IN_ATTRIBUTE_DECL, t);
+    else k(IsXmlNmtoken(t), ET_INVALID_ENUMERATION_TOKEN_IN_ATTRIBUTE_DECL, t);
+  }
+  if (k.ok()) ScanAttributeValueReferences(DefaultValue, e, f);
+}
+
+void TXmlEntityDeclarationSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
+  TCheck k(e, f, c);
+  k(IsXmlName(EntityName), ET_INVALID_ENTITY_NAME_IN_ENTITY_DECL, EntityName);
+  if (!EntityValue.empty())
+    k(IsXmlEntityValueText(EntityValue), ET_INVALID_ENTITY_VALUE_IN_ENTITY_DECL, EntityValue)(
+        PublicId.empty() && SystemId.empty() && NotationName.empty(), ET_MISSING_ENTITY_VALUE_IN_ENTITY_DECL);
+  k(IsXmlSystemLiteral(SystemId), ET_INVALID_SYSTEM_LITERAL, SystemId)(IsXmlPubidChars(PublicId),
+                                                                      ET_INVALID_PUBID_LITERAL, PublicId)(
+      NotationName.empty() || IsXmlName(NotationName), ET_INVALID_NOTATION_NAME_IN_ENTITY_DECL, NotationName);
+}
+
+void TXmlParameterEntityDeclarationSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
+  TCheck k(e, f, c);
+  k(IsXmlName(EntityName), ET_INVALID_ENTITY_NAME_IN_PARAMETER_ENTITY_DECL, EntityName);
+  if (!EntityValue.empty())
+    k(IsXmlEntityValueText(EntityValue), ET_INVALID_ENTITY_VALUE_IN_PARAMETER_ENTITY_DECL, EntityValue)(
+        PublicId.empty() && SystemId.empty(), ET_MISSING_ENTITY_VALUE_IN_PARAMETER_ENTITY_DECL);
+  k(IsXmlSystemLiteral(SystemId), ET_INVALID_SYSTEM_LITERAL, SystemId)(IsXmlPubidChars(PublicId),
+                                                                      ET_INVALID_PUBID_LITERAL, PublicId);
+}
+
+void TXmlNotationDeclarationSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
+  TCheck(e, f, c)(IsXmlName(NotationName), ET_INVALID_NOTATION_NAME_IN_NOTATION_DECL, NotationName)(
+      IsXmlSystemLiteral(SystemId), ET_INVALID_SYSTEM_LITERAL, SystemId)(IsXmlPubidChars(PublicId),
+                                                                        ET_INVALID_PUBID_LITERAL, PublicId);
+}
+
+void TXmlExternalPEReferenceSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
+  TCheck(e, f, c)(IsXmlName(ParameterEntityName), ET_INVALID_PARAMETER_ENTITY_NAME, ParameterEntityName);
+}
+
+// ---------------------------------------------------------------------------
+
+void TXmlCustomHandler::SendErrorNotification(TXmlCustomReader* Reader, TXmlErrorType XmlErrorType,
+                                              IDomLocator* Location, const String& Code, const String& Clue) {
+  if (Reader) {
+    Reader->SendErrorNotification(XmlErrorType, Location, Code, Clue);
+    return;
+  }
+  if (IsXmlFatalKind(XmlErrorType)) throw EParserException(u"Signal Processing Exception");
+}

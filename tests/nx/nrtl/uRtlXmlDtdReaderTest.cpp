@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+
+#include "XmlParseSupport.h"
+#include "tests/nx/nrtl/DomTestSupport.h"
+
+namespace {
+
+// Serves texts by system id; counts the requests.
+class TMapResolver : public TCustomResourceResolver {
+ public:
+  using TCustomResourceResolver::TCustomResourceResolver;
+  std::map<String, std::string> files;
+  int requests = 0;
+  std::unique_ptr<std::istream> ResolveResource(const String&, String&, String& systemId) override {
+    ++requests;
+    auto it = files.find(systemId);
+    if (it == files.end()) return nullptr;
+    return std::make_unique<std::istringstream>(it->second);
+  }
+};
+
+struct DtdFixture {
+  RecordingImpl r;
+  TMapResolver* resolver = new TMapResolver(nullptr);
+  TXmlToDomParser parser{nullptr};
+  DtdFixture() {
+    r.impl->SetResourceResolver(resolver);
+    parser.SetDOMImpl(r.impl.get());
+  }
+  ~DtdFixture() { delete resolver; }
+  // Parses the document and then builds its model with the given options.
+  TDtdModel* Model(const std::string& doc, bool resolveExt, TDomDocument** out = nullptr) {
+    TDomDocument* d = ParseBytes(r, doc, &parser);
+    if (!d) return nullptr;
+    if (out) *out = d;
+    TDtdToDtdModelParser p(nullptr);
+    p.SetDOMImpl(r.impl.get());
+    p.SetTargetDtdModel(d->ValidationAgent()->DtdModel());
+    if (d->DoctypeDecl()) p.ParseDocTypeDecl(d->DoctypeDecl(), resolveExt, true);
+    return d->ValidationAgent()->DtdModel();
+  }
+  // Reads an internal subset into a model of its own.
+  TDtdModel model;
+  TDtdModel* ModelFromSubset(const std::string& subset, bool resolveExtPEs = true) {
+    TDtdToDtdModelParser p(nullptr);
+    p.SetDOMImpl(r.impl.get());
+    p.SetTargetDtdModel(&model);
+    p.Prepare();
+    TXmlSimpleInputSource src(Utf8ToString(subset), String(), u"file:///doc.xml", 4096);
+    try {
+      p.ParseIntSubset(&src, STANDALONE_UNSPECIFIED, resolveExtPEs);
+    } catch (const EParserException&) {
+    }
+    return &model;
+  }
+};
+
+TEST(DtdToDtdModelParser, PreparationStatuses) {
+  struct Case {
+    const char* doc;
+    bool resolveExt;
+    TDomPreparationStatus status;
+  } cases[] = {
+      {"<!DOCTYPE a><a/>", false, PS_INEXISTANT},
+      {"<!DOCTYPE a [<!ELEMENT a ANY>]><a/>", false, PS_COMPLETED},
+      {"<!DOCTYPE a SYSTEM \"ext.dtd\" [<!ELEMENT a ANY>]><a/>", false, PS_INCOMPLETE_STANDALONE},
+      {"<!DOCTYPE a SYSTEM \"ext.dtd\"><a/>", false, PS_INEXISTANT},
+      {"<!DOCTYPE a SYSTEM \"missing.dtd\"><a/>", true, PS_INCOMPLETE_ABORTED},
+      {"<!DOCTYPE a SYSTEM \"ext.dtd\"><a/>", true, PS_COMPLETED},
+      {"<!DOCTYPE a SYSTEM \"ext.dtd#frag\"><a/>", true, PS_COMPLETED},  // warned about, still fetched
+      {"<!DOCTYPE a SYSTEM \"decl.dtd\"><a/>", true, PS_INCOMPLETE_ABORTED},
+      {"<?xml version='1.0' standalone='no'?><!DOCTYPE a [<!ENTITY x 'x'>%pe;<!ENTITY y 'y'>]><a/>", false,
+       PS_INCOMPLETE_NOT_STANDALONE},
+      {"<?xml version='1.0' standalone='yes'?><!DOCTYPE a [<!ENTITY x 'x'>%pe;<!ENTITY y 'y'>]><a/>", false,
+       PS_INCOMPLETE_STANDALONE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doc);
+    DtdFixture f;
+    f.resolver->files[u"ext.dtd"] = "<!ELEMENT a EMPTY><!ATTLIST a b CDATA 'd'>";
+    f.resolver->files[u"ext.dtd#frag"] = "<!ELEMENT a EMPTY>";
+    f.resolver->files[u"decl.dtd"] = "<?xml version='1.0' standalone='yes'?><!ELEMENT a EMPTY>";
+    TDtdModel* m = f.Model(c.doc, c.resolveExt);
+    ASSERT_NE(m, nullptr) << Names(f.r);
+    EXPECT_EQ(m->PreparationStatus(), c.status) << Names(f.r);
+  }
+}
+
+TEST(DtdToDtdModelParser, ExternalParameterEntityInStandaloneDocuments) {
+  DtdFixture f;
+  TDtdModel* m = f.Model("<?xml version='1.0' standalone='no'?><!DOCTYPE a [<!ENTITY x 'x'>%pe;<!ENTITY y 'y'>]><a/>",
+                         false);
+  ASSERT_NE(m, nullptr);
+  EXPECT_NE(m->FindEntityDecl(u"x"), nullptr);
+  EXPECT_EQ(m->FindEntityDecl(u"y"), nullptr);
+  DtdFixture g;
+  m = g.Model("<?xml version='1.0' standalone='yes'?><!DOCTYPE a [<!ENTITY x 'x'>%pe;<!ENTITY y 'y'>]><a/>", false);
+  ASSERT_NE(m, nullptr);
+  EXPECT_NE(m->FindEntityDecl(u"y"), nullptr);
+  EXPECT_TRUE(m->PEsInIntSubset());
+}
+
+TEST(DtdModelBuilder, DeclarationsAndContentModels) {
+  DtdFixture f;
+  f.r.policy = RecordingImpl::Policy::AlwaysGoOn;
+  TDtdModel* m = f.ModelFromSubset(
+      "\n"
+      "<!ELEMENT r ( a , ( b | c )* , d? )>\n"
+      "<!ELEMENT r EMPTY>\n"
+      "<!ELEMENT m ( #PCDATA | x | y )*>\n"
+      "<!ELEMENT p ( #PCDATA )>\n"
+      "<!ATTLIST r k CDATA 'first' t (a|b) 'a' n NOTATION (n1) #IMPLIED f CDATA #FIXED 'v' q ID #REQUIRED>\n"
+      "<!ATTLIST r k CDATA 'second'>\n"
+      "<!ENTITY % pe 'x'>\n"
+      "<!NOTATION n1 SYSTEM 'n.exe'>\n"
+      "<!ENTITY ea '&eb;'>\n"
+      "<!ENTITY eb '&ea;'>\n");
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(f.r.Has(ET_DUPLICATE_ELEMENT_TYPE_DECL));
+  EXPECT_TRUE(f.r.Has(ET_DOUBLE_ATTDEF));
+  EXPECT_TRUE(f.r.Has(ET_DOUBLE_ATTLISTDECL));
+  EXPECT_TRUE(f.r.Has(ET_RECURSIVE_REFERENCE));
+  EXPECT_NE(m->FindEntityDecl(u"eb"), nullptr);
+  EXPECT_EQ(m->FindEntityDecl(u"pe"), nullptr);
+  EXPECT_NE(m->FindNotationDecl(u"n1"), nullptr);
+
+  TDtdElementDecl* r = m->FindElementDecl(u"r");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->ContentType(), DTD_ELEMENT_CONTENTTYPE);
+  EXPECT_EQ(r->Origin(), DTD_INTERNALLY_DECLARED);
+  TDtdContentModel* top = r->ContentModel();
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->ContentModelType(), DTD_SEQUENCE_CM);
+  EXPECT_EQ(top->Frequency(), DTD_REQUIRED_FRQ);
+  ASSERT_EQ(top->SubModels()->Length(), 3);
+  auto* a = static_cast<TDtdContentModel*>(top->SubModels()->Item(0));
+  auto* bc = static_cast<TDtdContentModel*>(top->SubModels()->Item(1));
+  auto* d = static_cast<TDtdContentModel*>(top->SubModels()->Item(2));
+  EXPECT_EQ(a->Name(), u"a");
+  EXPECT_EQ(bc->ContentModelType(), DTD_CHOICE_CM);
+  EXPECT_EQ(bc->Frequency(), DTD_ZERO_OR_MORE_FRQ);
+  EXPECT_EQ(bc->SubModels()->Length(), 2);
+  EXPECT_EQ(d->Frequency(), DTD_OPTIONAL_FRQ);
+
+  TDtdElementDecl* mx = m->FindElementDecl(u"m");
+  EXPECT_EQ(mx->ContentType(), DTD_MIXED_CONTENTTYPE);
+  EXPECT_EQ(mx->ContentModel()->Frequency(), DTD_ZERO_OR_MORE_FRQ);
+  EXPECT_EQ(mx->ContentModel()->SubModels()->Length(), 2);
+  TDtdElementDecl* p = m->FindElementDecl(u"p");
+  EXPECT_EQ(p->ContentModel()->Frequency(), DTD_REQUIRED_FRQ);
+  EXPECT_EQ(p->ContentModel()->SubModels()->Length(), 0);
+
+  TDtdAttributeDecl* k = m->FindAttributeDecl(u"r", u"k");
+  ASSERT_NE(k, nullptr);
+  TDtdAttributeDecl* t = m->FindAttributeDecl(u"r", u"t");
+  ASSERT_NE(t, nullptr);
+  EXPECT_NE(m->FindAttributeDecl(u"r", u"f"), nullptr);
+  EXPECT_NE(m->FindAttributeDecl(u"r", u"q"), nullptr);
+}
+
+TEST(DtdModelBuilder, ExternalOrigin) {
+  DtdFixture f;
+  f.resolver->files[u"ext.dtd"] = "<!ELEMENT a EMPTY>";
+  f.resolver->files[u"pe.ent"] = "<!ELEMENT b EMPTY>";
+  TDtdModel* m = f.Model("<!DOCTYPE a SYSTEM 'ext.dtd' [<!ENTITY % p SYSTEM 'pe.ent'>%p;<!ELEMENT c EMPTY>]><a/>",
+                         true);
+  ASSERT_NE(m, nullptr) << Names(f.r);
+  EXPECT_EQ(m->PreparationStatus(), PS_COMPLETED) << Names(f.r);
+  EXPECT_EQ(m->FindElementDecl(u"a")->Origin(), DTD_EXTERNALLY_DECLARED);
+  EXPECT_EQ(m->FindElementDecl(u"b")->Origin(), DTD_EXTERNALLY_DECLARED);
+  EXPECT_EQ(m->FindElementDecl(u"c")->Origin(), DTD_INTERNALLY_DECLARED);
+}
+
+TEST(DtdSubsetTokenizer, ParameterEntitiesAndSections) {
+  struct Case {
+    const char* subset;
+    TXmlErrorType kind;  // first error, ET_NONE for none
+  } cases[] = {
+      {"<!ENTITY % v '&#65;&lt;'><!ENTITY e '%v;'>", ET_PARAMETER_ENTITY_REF_NOT_ALLOWED},
+      {"<![INCLUDE[<!ELEMENT a ANY>]]>", ET_CONDITIONAL_SECTION_NOT_ALLOWED},
+      {"<!ENTITY % s '<![INCLUDE[<!ELEMENT a ANY>]]>'>%s;", ET_NONE},
+      {"<!ENTITY % open '<!ELEMENT a (b'>%open;)>", ET_PE_BETWEEN_DECLARATIONS},
+      {"<!ENTITY % g '(b'><!ELEMENT a %g;)>", ET_PARAMETER_ENTITY_REF_NOT_ALLOWED},
+      {"%undeclared;", ET_UNDEFINED_PARAMETER_ENTITY},
+      {"<!ENTITY % a 'x'><!ENTITY % a 'y'>", ET_DOUBLE_PARAMETER_ENTITY_DECL},
+      {"<!ATTLIST a b CDATA #FIXED>", ET_INVALID_ATTRIBUTE_DECL},
+      {"<!ATTLIST a b (x|) 'x'>", ET_INVALID_ATTRIBUTE_DECL},
+      {"<!FOO a>", ET_INVALID_MARKUP_DECL},
+      {"<!ENTITY % r '%r;'>", ET_PARAMETER_ENTITY_REF_NOT_ALLOWED},
+      {"<!ENTITY % r '&#37;r;'>%r;", ET_RECURSIVE_REFERENCE},
+      {"<!NOTATION n PUBLIC 'p' 'a b'>", ET_SYSTEM_IDENTIFIER_IS_NOT_URI_REFERENCE},
+      {"<?pi data?><!-- c -->", ET_NONE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subset);
+    DtdFixture f;
+    f.r.policy = RecordingImpl::Policy::AlwaysGoOn;
+    f.ModelFromSubset(c.subset);
+    if (c.kind == ET_NONE) EXPECT_TRUE(f.r.errors.empty()) << Names(f.r);
+    else if (f.r.errors.empty()) ADD_FAILURE() << "nothing reported";
+    else EXPECT_EQ(f.r.errors.front(), c.kind) << Names(f.r);
+  }
+}
+
+TEST(DtdSubsetTokenizer, ExternalSubsetExpandsInMarkup) {
+  DtdFixture f;
+  f.resolver->files[u"ext.dtd"] =
+      "<!ENTITY % v 'x'><!ENTITY e \"%v;&#34;\"><!ENTITY % g '(b|c)'><!ELEMENT a %g;>"
+      "<![IGNORE[<!ELEMENT z ANY><![INCLUDE[ ]]>]]><![ %inc; [<!ELEMENT y ANY>]]>";
+  TDtdModel* m = f.Model("<!DOCTYPE a SYSTEM 'ext.dtd' [<!ENTITY % inc 'INCLUDE'>]><a/>", true);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->PreparationStatus(), PS_COMPLETED) << Names(f.r);
+  ASSERT_NE(m->FindEntityDecl(u"e"), nullptr);
+  EXPECT_EQ(m->FindEntityDecl(u"e")->ReplacementText(), u"x\"");
+  ASSERT_NE(m->FindElementDecl(u"a"), nullptr);
+  EXPECT_EQ(m->FindElementDecl(u"a")->ContentModel()->SubModels()->Length(), 2);
+  EXPECT_EQ(m->FindElementDecl(u"z"), nullptr);
+  EXPECT_NE(m->FindElementDecl(u"y"), nullptr);
+}
+
+TEST(DtdPERepository, DeclarationAndResolution) {
+  TXmlStandardDtdReader reader(nullptr);
+  TDomPERepository& rep = *reader.PERepository();
+  EXPECT_TRUE(rep.Add(u"a", u"&#65;&lt;&other;"));
+  EXPECT_FALSE(rep.Add(u"a", u"second"));
+  EXPECT_THROW(rep.Add(u"1x", u"v"), EInvalid_Character_Err);
+  EXPECT_THROW(rep.Add(u"b", u"&#0;"), EInvalid_Character_Err);
+  EXPECT_TRUE(rep.Add(u"ext", u"http://h/base/", u"", u"e.ent"));
+  String v, pub, sys;
+  EXPECT_EQ(rep.ResolvePE(u"a", true, v, pub, sys), ET_NONE);
+  EXPECT_EQ(v, u"A<&other;");
+  EXPECT_EQ(rep.ResolvePE(u"zz", true, v, pub, sys), ET_UNDEFINED_PARAMETER_ENTITY);
+  EXPECT_EQ(rep.ResolvePE(u"1", true, v, pub, sys), ET_INVALID_PARAMETER_ENTITY_NAME);
+  EXPECT_EQ(rep.ResolvePE(u"ext", false, v, pub, sys), ET_EXT_ENTITY_RESOURCE_NOT_FOUND);
+  // Without an implementation the load fails, once; the failure is kept.
+  EXPECT_EQ(rep.ResolvePE(u"ext", true, v, pub, sys), ET_EXT_ENTITY_RESOURCE_NOT_FOUND);
+  EXPECT_EQ(rep.ResolvePE(u"ext", true, v, pub, sys), ET_EXT_ENTITY_RESOURCE_NOT_FOUND);
+  EXPECT_TRUE(rep.Delete(u"a"));
+  EXPECT_FALSE(rep.Delete(u"a"));
+  EXPECT_TRUE(RaisesWith<EAccessViolation>([] { TDomPERepository r(nullptr); }, "AOwner not specified."));
+}
+
+TEST(DtdPERepository, ExternalEntityLoadedOnce) {
+  DtdFixture f;
+  f.resolver->files[u"pe.ent"] = "<?xml encoding='UTF-8'?><!ELEMENT b EMPTY>";
+  TDtdModel* m = f.Model("<!DOCTYPE a [<!ENTITY % p SYSTEM 'pe.ent'>%p;%p;]><a/>", true);
+  ASSERT_NE(m, nullptr);
+  EXPECT_NE(m->FindElementDecl(u"b"), nullptr);
+  EXPECT_EQ(f.resolver->requests, 1);
+  EXPECT_TRUE(f.r.Has(ET_DUPLICATE_ELEMENT_TYPE_DECL));
+}
+
+// Entity expansion is bounded: these documents finish at once with a clear error.
+TEST(EntityExpansion, BillionLaughs) {
+  std::string general = "<!DOCTYPE lolz [<!ENTITY lol0 \"lol\">";
+  for (int i = 1; i <= 12; ++i) {
+    general += "<!ENTITY lol" + std::to_string(i) + " \"";
+    for (int j = 0; j < 10; ++j) general += "&lol" + std::to_string(i - 1) + ";";
+    general += "\">";
+  }
+  general += "]><lolz>&lol12;</lolz>";
+  std::string parameter = "<!DOCTYPE lolz [<!ENTITY % l0 \"<!-- lol -->\">";
+  for (int i = 1; i <= 12; ++i) {
+    parameter += "<!ENTITY % l" + std::to_string(i) + " \"";
+    for (int j = 0; j < 10; ++j) parameter += "&#37;l" + std::to_string(i - 1) + ";";
+    parameter += "\">";
+  }
+  parameter += "%l12;]><lolz/>";
+  for (const std::string& doc : {general, parameter}) {
+    auto start = std::chrono::steady_clock::now();
+    RecordingImpl r;
+    EXPECT_EQ(ParseBytes(r, doc), nullptr);
+    EXPECT_TRUE(r.Has(ET_RECURSIVE_REFERENCE)) << Names(r);
+    bool limitNamed = false;
+    for (const String& clue : r.clues) limitNamed |= clue == XML_ENTITY_LIMIT_CLUE;
+    EXPECT_TRUE(limitNamed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  }
+  // Within the bounds nothing is refused.
+  RecordingImpl ok;
+  EXPECT_NE(ParseBytes(ok, "<!DOCTYPE a [<!ENTITY x 'xx'><!ENTITY y '&x;&x;&x;'>]><a>&y;</a>"), nullptr);
+}
+
+TEST(DtdReader, RunFlagsAndSignals) {
+  TXmlStandardDtdReader reader(nullptr);
+  {
+    TXmlSimpleInputSource src(String(u""), String(), String(), 4096);
+    EXPECT_TRUE(reader.ParseIntSubset(&src, STANDALONE_UNSPECIFIED, false));
+  }
+  {
+    // A fatal error without an implementation stops the run.
+    TXmlSimpleInputSource src(String(u"<!ELEMENT a"), String(), String(), 4096);
+    EXPECT_FALSE(reader.ParseIntSubset(&src, STANDALONE_UNSPECIFIED, false));
+    EXPECT_TRUE(reader.XmlFatalErrorDetected());
+  }
+  reader.Prepare();
+  EXPECT_FALSE(reader.XmlFatalErrorDetected());
+  {
+    TXmlSimpleInputSource src(String(u"<!ENTITY % p 'v'>"), String(), String(), 4096);
+    EXPECT_TRUE(reader.ParseIntSubset(&src, STANDALONE_UNSPECIFIED, false));
+    String v, pub, sys;
+    EXPECT_EQ(reader.PERepository()->ResolvePE(u"p", true, v, pub, sys), ET_NONE);
+  }
+  {
+    std::istringstream in("<?xml version='1.0' standalone='yes'?><!ELEMENT a ANY>");
+    TXmlInputSource src(&in, String(), String(), 4096, String(), true);
+    EXPECT_FALSE(reader.ParseExtSubset(&src));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include "XmlParseSupport.h"
+#include "tests/nx/nrtl/DomTestSupport.h"
+
+namespace {
+
+// Last stage that writes each signal as a short line.
+class TRecorder : public TXmlCustomHandler {
+ public:
+  using TXmlCustomHandler::TXmlCustomHandler;
+  std::vector<std::string> log;
+  void ProcessSignal(TXmlSignal* s) override {
+    std::string line;
+    if (auto* x = dynamic_cast<TXmlStartPrefixMappingSignal*>(s))
+      line = "map " + StringToUtf8(x->Prefix) + "=" + StringToUtf8(x->NamespaceUri);
+    else if (auto* x = dynamic_cast<TXmlEndPrefixMappingSignal*>(s)) line = "unmap " + StringToUtf8(x->Prefix);
+    else if (auto* x = dynamic_cast<TXmlStartElementSignal*>(s)) line = "start " + StringToUtf8(x->TagName);
+    else if (auto* x = dynamic_cast<TXmlEndElementSignal*>(s)) line = "end " + StringToUtf8(x->TagName);
+    else if (auto* x = dynamic_cast<TXmlAttributeSignal*>(s)) line = "attr " + StringToUtf8(x->Name);
+    else if (auto* x = dynamic_cast<TXmlPCDATASignal*>(s)) line = "text " + StringToUtf8(x->Data);
+    else if (dynamic_cast<TXmlStartDocumentSignal*>(s)) line = "doc";
+    else if (dynamic_cast<TXmlCompletedSignal*>(s)) line = "completed";
+    else if (dynamic_cast<TXmlAbortedSignal*>(s)) line = "aborted";
+    else line = "other";
+    log.push_back(line);
+  }
+};
+
+struct Chain {
+  RecordingImpl r;
+  TComponent owner{nullptr};
+  TXmlStandardDocReader* reader = new TXmlStandardDocReader(&owner);
+  TXmlNamespaceSignalGenerator* gen = new TXmlNamespaceSignalGenerator(&owner);
+  TRecorder* rec = new TRecorder(&owner);
+  Chain() {
+    reader->SetDOMImpl(r.impl.get());
+    reader->SetNextHandler(gen);
+    gen->SetNextHandler(rec);
+  }
+  bool Parse(const String& text) {
+    TXmlInputSource src(text, String(), String(), 4096, false);
+    return reader->Parse(&src);
+  }
+};
+
+TEST(XmlNamespaceSignalGenerator, MappingOrder) {
+  Chain c;
+  EXPECT_TRUE(c.Parse(u"<e xmlns='u1' xmlns:p='u2' a='1'><f/></e>"));
+  std::vector<std::string> want = {"doc",    "map =u1",     "map p=u2", "start e", "attr xmlns", "attr xmlns:p",
+                                   "attr a", "start f",     "end f",    "end e",   "unmap p",    "unmap ",
+                                   "completed"};
+  EXPECT_EQ(c.rec->log, want);
+
+  Chain s;
+  s.gen->SetSuppressXmlns(true);
+  s.Parse(u"<e xmlns='u1' xmlns:p='u2' a='1'/>");
+  EXPECT_EQ(s.rec->log, (std::vector<std::string>{"doc", "map =u1", "map p=u2", "start e", "attr a", "end e",
+                                                  "unmap p", "unmap ", "completed"}));
+  Chain n;
+  n.gen->SetPrefixMapping(false);
+  n.Parse(u"<e xmlns:p='u2' xmlnsfoo='x'/>");
+  EXPECT_EQ(n.rec->log,
+            (std::vector<std::string>{"doc", "start e", "attr xmlns:p", "attr xmlnsfoo", "end e", "completed"}));
+}
+
+TEST(XmlWFTestHandler, SignalsOutOfPlace) {
+  TXmlWFTestHandler h(nullptr);
+  TXmlStartElementSignal e;
+  e.TagName = u"a";
+  EXPECT_TRUE(RaisesWith<EParserException>([&] { h.ProcessSignal(&e); }, "Internal Parser Exception"));
+  TXmlStartDocumentSignal d;
+  h.ProcessSignal(&d);
+  TXmlElementTypeDeclarationSignal decl;
+  EXPECT_TRUE(RaisesWith<EParserException>([&] { h.ProcessSignal(&decl); }, "Internal Parser Exception"));
+  TXmlAbortedSignal ab;
+  h.ProcessSignal(&ab);
+  EXPECT_EQ(h.ActivityStatus(), asInactive);
+  h.ProcessSignal(&d);
+  EXPECT_EQ(h.ActivityStatus(), asDocActive);
+  // Without a reader, a fatal finding raises.
+  TXmlEndElementSignal end;
+  end.TagName = u"z";
+  EXPECT_TRUE(RaisesWith<EParserException>([&] { h.ProcessSignal(&end); }, "Signal Processing Exception"));
+}
+
+TEST(XmlWFTestHandler, FindingsAtCompletion) {
+  struct Case {
+    const char16_t* text;
+    TXmlErrorType kind;
+    const char16_t* clue;
+  } cases[] = {
+      {u"<a><b></a>", ET_MISSING_START_TAG, u"b"},
+      {u"<a><b>", ET_MISSING_END_TAG, u"b"},
+      {u" \n ", ET_ROOT_ELEMENT_NOT_FOUND, u""},
+  };
+  for (const Case& c : cases) {
+    RecordingImpl r;
+    r.policy = RecordingImpl::Policy::AlwaysGoOn;
+    TComponent owner(nullptr);
+    auto* reader = new TXmlStandardDocReader(&owner);
+    auto* wf = new TXmlWFTestHandler(&owner);
+    auto* rec = new TRecorder(&owner);
+    reader->SetDOMImpl(r.impl.get());
+    reader->SetNextHandler(wf);
+    wf->SetNextHandler(rec);
+    TXmlInputSource src(String(c.text), String(), String(), 4096, false);
+    EXPECT_TRUE(reader->Parse(&src));
+    ASSERT_FALSE(r.errors.empty());
+    EXPECT_EQ(r.errors.front(), c.kind);
+    EXPECT_EQ(r.clues.back(), c.clue);
+    // The completed signal carries the finding and is not passed on; the handler is idle again.
+    EXPECT_EQ(rec->log.back() == "completed", r.errors.back() == ET_MISSING_START_TAG);
+    EXPECT_EQ(wf->ActivityStatus(), asInactive);
+  }
+}
+
+TEST(XmlDomBuilder, NamespaceAwareDocument) {
+  RecordingImpl r;
+  TComponent owner(nullptr);
+  auto* reader = new TXmlStandardDocReader(&owner);
+  auto* gen = new TXmlNamespaceSignalGenerator(&owner);
+  auto* wf = new TXmlWFTestHandler(&owner);
+  auto* builder = new TXmlDomBuilder(&owner);
+  reader->SetDOMImpl(r.impl.get());
+  reader->SetNextHandler(gen);
+  gen->SetNextHandler(wf);
+  wf->SetNextHandler(builder);
+  auto* doc = new TDomDocumentNS(r.impl.get());
+  builder->SetReferenceNode(doc);
+  TXmlInputSource src(String(u"<r xmlns='d' xmlns:p='u'><p:e p:a='1' b='2' xml:lang='sk'/><p:f/></r>"), String(),
+                      String(), 4096, false);
+  ASSERT_TRUE(reader->Parse(&src)) << Names(r);
+  TDomElement* root = doc->DocumentElement();
+  EXPECT_EQ(root->NamespaceURI(), u"d");
+  auto* e = static_cast<TDomElement*>(root->FirstChild());
+  EXPECT_EQ(e->NamespaceURI(), u"u");
+  // An unprefixed attribute stays in no namespace even under a default namespace.
+  EXPECT_NE(e->GetAttributeNodeNS(u"u", u"a"), nullptr);
+  EXPECT_NE(e->GetAttributeNodeNS(u"", u"b"), nullptr);
+  EXPECT_NE(e->GetAttributeNodeNS(XML_NAMESPACE_URI, u"lang"), nullptr);
+  EXPECT_NE(root->GetAttributeNodeNS(XMLNS_NAMESPACE_URI, u"xmlns"), nullptr);
+  EXPECT_EQ(builder->ReferenceNode(), doc);
+  EXPECT_EQ(builder->LookupNamespaceUri(u"p"), u"");
+}
+
+TEST(XmlDomBuilder, IdAttributesAndDtdSignals) {
+  RecordingImpl r;
+  auto* doc = new TDomDocumentNS(r.impl.get());
+  TXmlDomBuilder b(nullptr);
+  b.SetReferenceNode(doc);
+  TXmlStartDocumentSignal sd;
+  b.ProcessSignal(&sd);
+  TXmlStartElementSignal se;
+  se.TagName = u"a";
+  b.ProcessSignal(&se);
+  TXmlAttributeSignal id;
+  id.Name = u"i";
+  id.Value = u"k1";
+  id.DataType = AS_ID_DATATYPE;
+  b.ProcessSignal(&id);
+  EXPECT_EQ(doc->GetElementById(u"k1"), doc->DocumentElement());
+  b.SetBuildIDList(false);
+  id.Name = u"j";
+  id.Value = u"k2";
+  b.ProcessSignal(&id);
+  EXPECT_EQ(doc->GetElementById(u"k2"), nullptr);
+  TXmlNotationDeclarationSignal n;
+  EXPECT_TRUE(RaisesWith<EParserException>([&] { b.ProcessSignal(&n); }, "Internal Parser Exception"));
+}
+
+TEST(XmlDomBuilder, DoctypeTreatment) {
+  for (TDomDocTypeDeclTreatment t : {dtIgnore, dtCheckWellformedness}) {
+    RecordingImpl r;
+    TComponent owner(nullptr);
+    auto* reader = new TXmlStandardDocReader(&owner);
+    auto* builder = new TXmlDomBuilder(&owner);
+    builder->SetDocTypeDeclTreatment(t);
+    reader->SetDOMImpl(r.impl.get());
+    reader->SetNextHandler(builder);
+    auto* doc = new TDomDocument(r.impl.get());
+    builder->SetReferenceNode(doc);
+    TXmlInputSource src(String(u"<!DOCTYPE a [<!ELEMENT a ANY>]><a/>"), String(), String(), 4096, false);
+    EXPECT_TRUE(reader->Parse(&src));
+    EXPECT_EQ(doc->DoctypeDecl() != nullptr, t != dtIgnore);
+  }
+  // A broken internal subset stops the parse of a DTD-aware document.
+  RecordingImpl r;
+  EXPECT_EQ(ParseBytes(r, "<!DOCTYPE a [<!ELEMENT a (b|)>]><a/>"), nullptr);
+  EXPECT_TRUE(r.Has(ET_MALFORMED_CONTENT_MODEL_IN_ELEMENT_DECL));
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "XmlParseSupport.h"
+#include "tests/nx/nrtl/DomTestSupport.h"
+
+namespace {
+
+// Records the signals a document reader sends.
+class TSignalLog : public TXmlCustomHandler {
+ public:
+  using TXmlCustomHandler::TXmlCustomHandler;
+  std::vector<std::unique_ptr<TXmlSignal>> signals;
+  void ProcessSignal(TXmlSignal* s) override { signals.emplace_back(s->CloneSignal(nullptr)); }
+  template <class T>
+  std::vector<T*> Of() const {
+    std::vector<T*> out;
+    for (auto& s : signals)
+      if (auto* t = dynamic_cast<T*>(s.get())) out.push_back(t);
+    return out;
+  }
+};
+
+struct ReaderRun {
+  RecordingImpl r;
+  TComponent owner{nullptr};
+  TXmlStandardDocReader* reader = new TXmlStandardDocReader(&owner);
+  TSignalLog* log = new TSignalLog(&owner);
+  bool ok = false;
+  explicit ReaderRun(const String& text, bool withHandler = true) {
+    r.policy = RecordingImpl::Policy::AlwaysGoOn;
+    reader->SetDOMImpl(r.impl.get());
+    if (withHandler) reader->SetNextHandler(log);
+    TXmlInputSource src(text, String(), u"urn:doc", 4096, false);
+    ok = reader->Parse(&src);
+  }
+};
+
+TEST(XmlStandardDocReader, CharacterReferences) {
+  ReaderRun run(u"<a>&#65;&#x41;&#x1F600;&#xD800;&#;&#x;</a>");
+  auto texts = run.log->Of<TXmlPCDATASignal>();
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0]->Data, u"A");
+  EXPECT_TRUE(texts[0]->CharRefGenerated);
+  EXPECT_EQ(texts[1]->Data, u"A");
+  EXPECT_EQ(texts[2]->Data, u"\U0001F600");
+  EXPECT_EQ(texts[2]->Data.size(), 2u);
+  std::vector<String> codes;
+  for (size_t i = 0; i < run.r.errors.size(); ++i)
+    if (run.r.errors[i] == ET_INVALID_CHAR_REF) codes.push_back(run.r.codes[i]);
+  EXPECT_EQ(codes, (std::vector<String>{u"&#xD800;", u"&#;", u"&#x;"}));
+}
+
+TEST(XmlStandardDocReader, AttributesAsWritten) {
+  ReaderRun run(u"<a x=\"a &lt; b\" y='say \"hi\"'/>");
+  auto attrs = run.log->Of<TXmlAttributeSignal>();
+  ASSERT_EQ(attrs.size(), 2u);
+  EXPECT_EQ(attrs[0]->Value, u"a &lt; b");
+  EXPECT_EQ(attrs[1]->Value, u"say \"hi\"");
+  EXPECT_EQ(run.log->Of<TXmlEndElementSignal>().size(), 1u);
+
+  ReaderRun twice(u"<a x='1' x='2'/>");
+  EXPECT_EQ(twice.log->Of<TXmlAttributeSignal>().size(), 1u);
+  ASSERT_FALSE(twice.r.errors.empty());
+  EXPECT_EQ(twice.r.errors[0], ET_DOUBLE_ATTRIBUTE_NAME);
+  EXPECT_EQ(twice.r.codes[0], u"x");
+
+  ReaderRun unclosed(u"<a x='1/>");
+  EXPECT_TRUE(unclosed.r.Has(ET_MISSING_QUOTATION_MARK) || unclosed.r.Has(ET_UNCLOSED_ELEMENT));
+}
+
+TEST(XmlStandardDocReader, ProcessingInstructionsAndEntities) {
+  ReaderRun run(u"<?t    d e?><?u?><a>&amp;</a>");
+  auto pis = run.log->Of<TXmlProcessingInstructionSignal>();
+  ASSERT_EQ(pis.size(), 2u);
+  EXPECT_EQ(pis[0]->Target, u"t");
+  EXPECT_EQ(pis[0]->Data, u"d e");
+  EXPECT_EQ(pis[1]->Data, u"");
+  auto refs = run.log->Of<TXmlEntityRefSignal>();
+  ASSERT_EQ(refs.size(), 1u);
+  EXPECT_EQ(refs[0]->EntityName, u"amp");
+}
+
+TEST(XmlStandardDocReader, DoctypeSignal) {
+  ReaderRun run(u"<!DOCTYPE r PUBLIC 'p' 's' [\n<!ELEMENT r ANY>]><r/>");
+  auto d = run.log->Of<TXmlDoctypeSignal>();
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0]->DoctypeName, u"r");
+  EXPECT_EQ(d[0]->PublicId, u"p");
+  EXPECT_EQ(d[0]->SystemId, u"s");
+  EXPECT_EQ(d[0]->Data, u"\n<!ELEMENT r ANY>");
+  EXPECT_EQ(d[0]->IntSubsetStartLine, 1);
+  EXPECT_EQ(d[0]->IntSubsetStartCharNumber, 28);  // the "[" just before the subset
+
+  ReaderRun col0(u"<!DOCTYPE r [\n]><r/>");
+  ASSERT_EQ(col0.log->Of<TXmlDoctypeSignal>().size(), 1u);
+
+  ReaderRun broken(u"<!DOCTYPE r PUBLIC 'p'><r/>");
+  EXPECT_TRUE(broken.log->Of<TXmlDoctypeSignal>().empty());
+  EXPECT_FALSE(broken.r.errors.empty());
+}
+
+TEST(XmlStandardDocReader, SignalSequenceAndNoHandler) {
+  ReaderRun run(u"<a>t</a>");
+  ASSERT_TRUE(run.ok);
+  ASSERT_GE(run.log->signals.size(), 2u);
+  EXPECT_NE(dynamic_cast<TXmlStartDocumentSignal*>(run.log->signals.front().get()), nullptr);
+  EXPECT_NE(dynamic_cast<TXmlCompletedSignal*>(run.log->signals.back().get()), nullptr);
+  EXPECT_EQ(run.log->signals.front()->Reader(), nullptr);  // clones name no reader
+
+  ReaderRun silent(u"<a>&#0;</a", false);
+  EXPECT_TRUE(silent.ok);
+  EXPECT_TRUE(silent.r.Has(ET_UNCLOSED_ELEMENT));
+
+  // A fatal error with the default policy aborts: the last signal says so.
+  RecordingImpl r;
+  TComponent owner(nullptr);
+  auto* reader = new TXmlStandardDocReader(&owner);
+  auto* log = new TSignalLog(&owner);
+  reader->SetDOMImpl(r.impl.get());
+  reader->SetNextHandler(log);
+  TXmlInputSource src(String(u"<a b/>"), String(), String(), 4096, false);
+  EXPECT_FALSE(reader->Parse(&src));
+  EXPECT_NE(dynamic_cast<TXmlAbortedSignal*>(log->signals.back().get()), nullptr);
+}
+
+TEST(XmlStandardDocReader, ErrorsInTheInternalSubsetKeepTheirPlace) {
+  RecordingImpl r;
+  EXPECT_EQ(ParseBytes(r, "<!DOCTYPE a [\n<!ELEMENT a ANY>\n  <!ELEMENT b (c,)>\n]><a/>"), nullptr);
+  ASSERT_FALSE(r.errors.empty());
+  EXPECT_EQ(r.errors[0], ET_MALFORMED_CONTENT_MODEL_IN_ELEMENT_DECL);
+  EXPECT_EQ(r.lines[0], 3);
+}
+
+TEST(XmlStandardDocReader, ResolveResource) {
+  TXmlStandardDocReader reader(nullptr);
+  String s;
+  TXmlErrorType e;
+  reader.ResolveResource(u"", u"", u"x", s, e);
+  EXPECT_EQ(e, ET_EXT_ENTITY_RESOURCE_NOT_FOUND);
+}
+
+}  // namespace
