@@ -13,3 +13,7 @@
 #include "nx/nrtl/uRtlDtdValidationAgent.h"
 #include "nx/nrtl/uRtlXmlAttrValueTokenizer.h"
 #include "nx/nrtl/uRtlXmlRules.h"
+#include "nx/nrtl/uRtlXmlOutputSource.h"
+#include "nx/nrtl/uRtlXmlStreamBuilder.h"
+#include "nx/nrtl/uRtlXmlDomReader.h"
+#include "nx/nrtl/uRtlDomToXmlParser.h"

@@ -1,0 +1,62 @@
+// The reader that walks an existing DOM tree instead of reading text: it turns a
+// document, or any node with its subtree, into the signals the document reader makes
+// for text, so that the serializer can write it out.
+#pragma once
+
+#include "nx/nrtl/uRtlXmlReaders.h"
+
+class TXmlStandardDomReader : public TXmlCustomReader {
+ public:
+  explicit TXmlStandardDomReader(TComponent* AOwner = nullptr) : TXmlCustomReader(AOwner) {}
+
+  TDomNode* ContextNode() const { return GetContextNode(); }
+  bool IgnoreUnspecified() const { return fIgnoreUnspecified; }
+  void SetIgnoreUnspecified(bool Value) { fIgnoreUnspecified = Value; }
+
+  // Sends the node and its subtree as signals; false when the walk was aborted.
+  // EAccessViolation "Source node not specified." without a node.
+  virtual bool Parse(TDomNode* SourceNode);
+
+ protected:
+  virtual TDomNode* GetContextNode() const { return fContextNode; }
+  // The document URI of the context node's root document.
+  virtual String GetSourceUri() const;
+  // Walks Node and its subtree (without recursion, so deep trees are safe); the
+  // context node follows the walk and is restored afterwards.
+  virtual void ParseNode(TDomNode* Node);
+  virtual void SendAbortedSignal();
+  virtual void SendAttributeSignal(TXmlDataType DataType, const String& Name, const String& Value);
+  virtual void SendCDATASignal(const String& Data);
+  virtual void SendCommentSignal(const String& Data);
+  virtual void SendDoctypeSignal(const String& Name, const String& PublicId, const String& SystemId,
+                                 const String& InternalSubset);
+  virtual void SendEndElementSignal(const String& TagName);
+  virtual void SendEndPrefixMappingSignal(const String& Prefix);
+  virtual void SendEntityRefSignal(const String& Name);
+  virtual void SendCompletedSignal();
+  virtual void SendPCDATASignal(const String& Data, bool CharRefGenerated);
+  virtual void SendPISignal(const String& Target, const String& Data);
+  virtual void SendStartDocumentSignal(const String& InputEncoding, const String& Version, const String& EncodingName,
+                                       TDomStandalone Standalone);
+  virtual void SendStartDocumentFragmentSignal(const String& EncodingName);
+  virtual void SendStartElementSignal(const String& TagName);
+  virtual void SendStartPrefixMappingSignal(const String& Prefix, const String& Uri);
+
+ private:
+  // Makes a signal without a text position (line 1, everything else 0), fills it and
+  // hands it on; nothing is made without a next handler.
+  template <class T, class Fill>
+  void Emit(bool WithContext, Fill&& fill) {
+    if (!NextHandler()) return;
+    std::unique_ptr<T> s(new T());
+    s->InitSignal(this, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, WithContext ? GetSourceUri() : String(), nullptr,
+                  WithContext ? fContextNode : nullptr);
+    fill(*s);
+    NextHandler()->ProcessSignal(s.get());
+  }
+  // Sends what comes before Node's children; true when the children are to be walked.
+  bool EnterNode(TDomNode* Node);
+
+  TDomNode* fContextNode = nullptr;
+  bool fIgnoreUnspecified = true;
+};

@@ -1,0 +1,256 @@
+#include "nx/nrtl/uRtlXmlOutputSource.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "nx/nrtl/uRtlDomExceptions.h"
+
+namespace {
+
+[[noreturn]] void RaiseNotEncodable(uint32_t c) {
+  throw EConvertError(u"Character U+" + IntToHex(static_cast<uint64_t>(c), 4) + u" cannot be encoded.");
+}
+
+void CheckScalar(uint32_t c) {
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) RaiseNotEncodable(c);
+}
+
+void PutUnit(std::string& out, uint32_t u, bool bigEndian) {
+  if (bigEndian) {
+    out.push_back(static_cast<char>(u >> 8));
+    out.push_back(static_cast<char>(u & 0xFF));
+  } else {
+    out.push_back(static_cast<char>(u & 0xFF));
+    out.push_back(static_cast<char>(u >> 8));
+  }
+}
+
+class TUtf8Encoder : public TUnicodeEncoder {
+ public:
+  TUtf8Encoder() : TUnicodeEncoder(efUtf8) {}
+  String Name() const override { return u"UTF-8"; }
+
+ protected:
+  void Encode(uint32_t c, std::string& out) override {
+    CheckScalar(c);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+};
+
+// UTF-16 and UCS-2 (which has no surrogate pairs) in either byte order.
+class TUtf16Encoder : public TUnicodeEncoder {
+ public:
+  TUtf16Encoder(TFamily family, const char16_t* name) : TUnicodeEncoder(family), fName(name) {}
+  String Name() const override { return fName; }
+
+ protected:
+  void Encode(uint32_t c, std::string& out) override {
+    CheckScalar(c);
+    if (c >= 0x10000) {
+      if (IsUcs2()) RaiseNotEncodable(c);
+      c -= 0x10000;
+      PutUnit(out, 0xD800 + (c >> 10), IsBigEndian());
+      PutUnit(out, 0xDC00 + (c & 0x3FF), IsBigEndian());
+    } else {
+      PutUnit(out, c, IsBigEndian());
+    }
+  }
+
+ private:
+  const char16_t* fName;
+};
+
+// UCS-4 in the four byte orders; Order[k] is the significance (0 the lowest) of the
+// k-th byte written.
+class TUcs4Encoder : public TUnicodeEncoder {
+ public:
+  TUcs4Encoder(const char16_t* name, std::array<int, 4> order) : TUnicodeEncoder(efOther), fName(name), fOrder(order) {}
+  String Name() const override { return fName; }
+
+ protected:
+  void Encode(uint32_t c, std::string& out) override {
+    CheckScalar(c);
+    for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>((c >> (8 * fOrder[k])) & 0xFF));
+  }
+
+ private:
+  const char16_t* fName;
+  std::array<int, 4> fOrder;
+};
+
+// Any other encoding: glibc's iconv from UTF-32LE, one code point at a time, without
+// transliteration.
+class TIconvEncoder : public TUnicodeEncoder {
+ public:
+  TIconvEncoder(String name, iconv_t cd) : TUnicodeEncoder(efOther), fName(std::move(name)), fCd(cd) {}
+  ~TIconvEncoder() override { iconv_close(fCd); }
+  static std::unique_ptr<TUnicodeEncoder> Make(const String& name) {
+    // The repository has accepted the name, so it is a plain name without "//" suffixes.
+    iconv_t cd = iconv_open(StringToUtf8(name).c_str(), "UTF-32LE");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
+    return std::make_unique<TIconvEncoder>(name, cd);
+  }
+  String Name() const override { return fName; }
+
+ protected:
+  void Encode(uint32_t c, std::string& out) override {
+    CheckScalar(c);
+    char in[4] = {static_cast<char>(c & 0xFF), static_cast<char>((c >> 8) & 0xFF),
+                  static_cast<char>((c >> 16) & 0xFF), static_cast<char>(c >> 24)};
+    char buf[32];
+    char* ip = in;
+    size_t il = sizeof in;
+    char* op = buf;
+    size_t ol = sizeof buf;
+    size_t r = iconv(fCd, &ip, &il, &op, &ol);
+    // glibc counts characters it could not map exactly as irreversible conversions.
+    if (r == static_cast<size_t>(-1) || r > 0 || il != 0) {
+      iconv(fCd, nullptr, nullptr, nullptr, nullptr);
+      RaiseNotEncodable(c);
+    }
+    out.append(buf, static_cast<size_t>(op - buf));
+  }
+
+ private:
+  String fName;
+  iconv_t fCd;
+};
+
+}  // namespace
+
+std::unique_ptr<TUnicodeEncoder> TUnicodeEncoder::Create(StringView Name) {
+  auto codec = TEncodingRepository::CreateCodec(Name);
+  if (!codec) return nullptr;
+  String n = codec->Name();
+  if (n == u"UTF-8") return std::make_unique<TUtf8Encoder>();
+  if (n == u"UTF-16LE") return std::make_unique<TUtf16Encoder>(efUtf16LE, u"UTF-16LE");
+  if (n == u"UTF-16BE") return std::make_unique<TUtf16Encoder>(efUtf16BE, u"UTF-16BE");
+  if (n == u"UCS-2LE") return std::make_unique<TUtf16Encoder>(efUcs2LE, u"UCS-2LE");
+  if (n == u"UCS-2BE") return std::make_unique<TUtf16Encoder>(efUcs2BE, u"UCS-2BE");
+  if (n == u"UCS-4LE") return std::make_unique<TUcs4Encoder>(u"UCS-4LE", std::array<int, 4>{0, 1, 2, 3});
+  if (n == u"UCS-4BE") return std::make_unique<TUcs4Encoder>(u"UCS-4BE", std::array<int, 4>{3, 2, 1, 0});
+  if (n == u"UCS-4 2143") return std::make_unique<TUcs4Encoder>(u"UCS-4 2143", std::array<int, 4>{2, 3, 0, 1});
+  if (n == u"UCS-4 3412") return std::make_unique<TUcs4Encoder>(u"UCS-4 3412", std::array<int, 4>{1, 0, 3, 2});
+  return TIconvEncoder::Make(n);
+}
+
+Integer TUnicodeEncoder::WriteUCS4Char(uint32_t C) {
+  fScratch.clear();
+  if (C == 0x0A && fWriteLFOption != lwLF) {
+    Encode(0x0D, fScratch);
+    if (fWriteLFOption == lwCRLF) Encode(0x0A, fScratch);
+  } else {
+    Encode(C, fScratch);
+  }
+  Integer n = static_cast<Integer>(fScratch.size());
+  if (fOnWrite && n > 0) fOnWrite(reinterpret_cast<const uint8_t*>(fScratch.data()), n);
+  return n;
+}
+
+// ---------------------------------------------------------------------------
+// TUtilsCustomOutputStream
+
+TUtilsCustomOutputStream::TUtilsCustomOutputStream(TStream* Stream, Integer BufSize)
+    : fStream(Stream), fBufSize(BufSize < 1 ? 1 : BufSize) {
+  if (!Stream) throw EParserUtilsError(u"Stream not specified.");
+  fInitialStreamPosition = Stream->Position();
+  fBuffer = std::make_unique<uint8_t[]>(static_cast<size_t>(fBufSize));
+}
+
+TUtilsCustomOutputStream::~TUtilsCustomOutputStream() {
+  // Owners that need to see a failing write call FlushBuffer themselves first.
+  try {
+    FlushBuffer();
+  } catch (...) {
+  }
+}
+
+Int64 TUtilsCustomOutputStream::Position() { return fStream->Position() + fPosition - fInitialStreamPosition; }
+
+void TUtilsCustomOutputStream::SetPosition(Int64 Value) {
+  FlushBuffer();
+  fStream->SetPosition(fInitialStreamPosition + Value);
+}
+
+void TUtilsCustomOutputStream::Write(const void* Buffer, Integer Count) {
+  if (Count <= 0) return;
+  if (fPosition + Count > fBufSize) FlushBuffer();
+  if (Count > fBufSize) {
+    fStream->WriteBuffer(Buffer, Count);
+    return;
+  }
+  std::memcpy(fBuffer.get() + fPosition, Buffer, static_cast<size_t>(Count));
+  fPosition += Count;
+}
+
+void TUtilsCustomOutputStream::FlushBuffer() {
+  if (fPosition == 0) return;
+  Integer n = fPosition;
+  fPosition = 0;
+  fStream->WriteBuffer(fBuffer.get(), n);
+}
+
+// ---------------------------------------------------------------------------
+// TXmlOutputSource
+
+TXmlOutputSource::TXmlOutputSource(TStream* Stream, Integer BufSize)
+    : TUtilsCustomOutputStream(Stream, BufSize), fCodec(TUnicodeEncoder::Create(u"UTF-8")), fEncoding(u"UTF-8") {
+  fCodec->SetWriteLFOption(lwCRLF);
+  WireCodec();
+}
+
+TXmlOutputSource::~TXmlOutputSource() = default;
+
+void TXmlOutputSource::WireCodec() {
+  fCodec->SetOnWrite([this](const uint8_t* b, Integer n) { CodecWrite(b, n); });
+}
+
+void TXmlOutputSource::SetEncoding(const String& Value) {
+  if (Value.empty()) throw ENot_Supported_Err(u"Encoding must be specified.");
+  auto codec = TUnicodeEncoder::Create(Value);
+  if (!codec) throw ENot_Supported_Err(u"Encoding not supported error.");
+  codec->SetWriteLFOption(fCodec->WriteLFOption());
+  fCodec = std::move(codec);
+  WireCodec();
+  fEncoding = Value;
+}
+
+Integer TXmlOutputSource::WriteByteOrderMark() {
+  if (Position() >= 1) throw EWriteError(u"Byte order mark only allowed at output start.");
+  static const uint8_t kBE[] = {0xFE, 0xFF}, kLE[] = {0xFF, 0xFE}, kUtf8[] = {0xEF, 0xBB, 0xBF};
+  const uint8_t* mark = nullptr;
+  Integer n = 0;
+  if (fCodec->IsUtf16() || fCodec->IsUcs2()) {
+    mark = fCodec->IsBigEndian() ? kBE : kLE;
+    n = 2;
+  } else if (fCodec->IsUtf8()) {
+    mark = kUtf8;
+    n = 3;
+  }
+  if (n == 0) return 0;
+  try {
+    Write(mark, n);
+  } catch (const std::exception&) {
+    throw EWriteError(u"Writing byte order mark failed.");
+  }
+  return n;
+}
+
+void TXmlOutputSource::WriteUCS4Char(uint32_t C, Integer& ByteCount) { ByteCount = fCodec->WriteUCS4Char(C); }

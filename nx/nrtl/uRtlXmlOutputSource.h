@@ -1,0 +1,106 @@
+// The byte sink of the serializer: a buffered output stream over a platform stream,
+// an encoder of one code point at a time (the engine's own UTF-8/UTF-16/UCS-2/UCS-4
+// encoders, every other encoding through iconv with strict failure) with the
+// line-end option, and the byte-order-mark writer.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "nx/nrtl/uRtlXmlInputSource.h"
+#include "platform/Streams.h"
+
+// How a line feed given to an encoder is written.
+enum TCodecWriteLFOption : uint8_t { lwLF, lwCR, lwCRLF };
+
+// An encoder of one code point at a time. A code point the encoding cannot represent
+// raises EConvertError before any byte of it is produced.
+class TUnicodeEncoder : public TObject {
+ public:
+  using TByteSink = std::function<void(const uint8_t* Bytes, Integer Count)>;
+
+  // The encoder for Name (the names and aliases of the codec repository); nullptr when
+  // the repository has no codec of that name.
+  static std::unique_ptr<TUnicodeEncoder> Create(StringView Name);
+
+  // The repository's name of the encoding ("UTF-8", "UTF-16LE", ... or the name given).
+  virtual String Name() const = 0;
+  // Encodes C (a line feed by the line-end option) into the sink; returns the bytes written.
+  Integer WriteUCS4Char(uint32_t C);
+
+  TCodecWriteLFOption WriteLFOption() const { return fWriteLFOption; }
+  void SetWriteLFOption(TCodecWriteLFOption Value) { fWriteLFOption = Value; }
+  void SetOnWrite(TByteSink Sink) { fOnWrite = std::move(Sink); }
+
+  bool IsUtf8() const { return fFamily == efUtf8; }
+  bool IsUtf16() const { return fFamily == efUtf16LE || fFamily == efUtf16BE; }
+  bool IsUcs2() const { return fFamily == efUcs2LE || fFamily == efUcs2BE; }
+  bool IsBigEndian() const { return fFamily == efUtf16BE || fFamily == efUcs2BE; }
+
+ protected:
+  enum TFamily : uint8_t { efUtf8, efUtf16LE, efUtf16BE, efUcs2LE, efUcs2BE, efOther };
+  explicit TUnicodeEncoder(TFamily Family) : fFamily(Family) {}
+  // Appends the bytes of C to Out; raises EConvertError when C cannot be encoded.
+  virtual void Encode(uint32_t C, std::string& Out) = 0;
+
+ private:
+  TFamily fFamily;
+  TCodecWriteLFOption fWriteLFOption = lwLF;
+  TByteSink fOnWrite;
+  std::string fScratch;
+};
+
+// A buffered writer over a platform stream (not owned). The position counts the bytes
+// written through this object: stream position plus buffered bytes minus the stream
+// position at creation.
+class TUtilsCustomOutputStream : public TObject {
+ public:
+  // EParserUtilsError "Stream not specified." without a stream.
+  TUtilsCustomOutputStream(TStream* Stream, Integer BufSize);
+  ~TUtilsCustomOutputStream() override;
+
+  Integer BufSize() const { return fBufSize; }
+  virtual Int64 Position();
+  virtual void SetPosition(Int64 Value);
+  // Writes Count bytes (EWriteError when the stream takes fewer).
+  virtual void Write(const void* Buffer, Integer Count);
+  virtual void FlushBuffer();
+
+ protected:
+  TStream* fStream;
+  std::unique_ptr<uint8_t[]> fBuffer;
+  Int64 fInitialStreamPosition;
+  Integer fPosition = 0;  // bytes in the buffer
+  Integer fBufSize;
+};
+
+class TXmlOutputSource : public TUtilsCustomOutputStream {
+ public:
+  // UTF-8, line feeds written as CR LF.
+  TXmlOutputSource(TStream* Stream, Integer BufSize);
+  ~TXmlOutputSource() override;
+
+  const String& Encoding() const { return fEncoding; }
+  // ENot_Supported_Err "Encoding must be specified." for an empty name and
+  // "Encoding not supported error." for a name without a codec; the line-end option stays.
+  void SetEncoding(const String& Value);
+  TCodecWriteLFOption WriteLFOption() const { return fCodec->WriteLFOption(); }
+  void SetWriteLFOption(TCodecWriteLFOption Value) { fCodec->SetWriteLFOption(Value); }
+  const TUnicodeEncoder* Codec() const { return fCodec.get(); }
+
+  // Writes the mark of the current encoding (UTF-16, UCS-2, UTF-8; nothing for the
+  // rest) and returns its length. EWriteError "Byte order mark only allowed at output
+  // start." once anything has been written.
+  virtual Integer WriteByteOrderMark();
+  // Encodes C; ByteCount receives the bytes produced. EConvertError when the encoding
+  // cannot represent C.
+  virtual void WriteUCS4Char(uint32_t C, Integer& ByteCount);
+
+ protected:
+  virtual void CodecWrite(const uint8_t* Bytes, Integer Count) { Write(Bytes, Count); }
+
+ private:
+  void WireCodec();
+  std::unique_ptr<TUnicodeEncoder> fCodec;
+  String fEncoding;
+};

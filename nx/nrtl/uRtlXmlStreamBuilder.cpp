@@ -1,0 +1,395 @@
+#include "nx/nrtl/uRtlXmlStreamBuilder.h"
+
+#include "nx/nrtl/uRtlDomExceptions.h"
+#include "nx/nrtl/uRtlXmlRules.h"
+
+using enum TDomPieceType;
+
+namespace {
+
+const char16_t* const kLF = u"\n";
+const char16_t* const kQuot = u"\"";
+
+// The quote for a literal: the apostrophe when the text holds a quotation mark.
+StringView QuoteFor(const String& s) { return s.find(u'"') != String::npos ? StringView(u"'") : StringView(kQuot); }
+
+const char16_t* DataTypeKeyword(TXmlDataType t) {
+  switch (t) {
+    case AS_STRING_DATATYPE: return u"CDATA";
+    case AS_NOTATION_DATATYPE: return u"NOTATION";
+    case AS_ID_DATATYPE: return u"ID";
+    case AS_IDREF_DATATYPE: return u"IDREF";
+    case AS_IDREFS_DATATYPE: return u"IDREFS";
+    case AS_ENTITY_DATATYPE: return u"ENTITY";
+    case AS_ENTITIES_DATATYPE: return u"ENTITIES";
+    case AS_NMTOKEN_DATATYPE: return u"NMTOKEN";
+    case AS_NMTOKENS_DATATYPE: return u"NMTOKENS";
+    default: throw EConvertError(u"Datatype conversion not supported");
+  }
+}
+
+}  // namespace
+
+String EscapeXmlText(StringView s) {
+  String r;
+  r.reserve(s.size() + s.size() / 8);
+  for (char16_t c : s) {
+    switch (c) {
+      case u'\r': r += u"&#xD;"; break;
+      case u'"': r += u"&quot;"; break;
+      case u'\'': r += u"&apos;"; break;
+      case u'<': r += u"&lt;"; break;
+      case u'>': r += u"&gt;"; break;
+      case u'&': r += u"&amp;"; break;
+      default: r += c;
+    }
+  }
+  return r;
+}
+
+String EscapeXmlAttributeValue(StringView s) {
+  String m = EscapeMarkup(s);
+  if (m.find_first_of(u"\t\n\r") == String::npos) return m;
+  String r;
+  r.reserve(m.size() + 8);
+  for (char16_t c : m) {
+    switch (c) {
+      case u'\t': r += u"&#x9;"; break;
+      case u'\n': r += u"&#xA;"; break;
+      case u'\r': r += u"&#xD;"; break;
+      default: r += c;
+    }
+  }
+  return r;
+}
+
+TXmlStreamBuilder::TXmlStreamBuilder(TComponent* AOwner) : TXmlCustomHandler(AOwner) { ApplyDefaultEncoding(); }
+
+void TXmlStreamBuilder::SetDefaultEncoding(const String& Value) {
+  if (!Value.empty() && !TUnicodeEncoder::Create(Value)) throw ENot_Supported_Err(u"Encoding not supported error.");
+  fDefaultEncoding = Value;
+  ApplyDefaultEncoding();
+}
+
+void TXmlStreamBuilder::SetOutputSource(TXmlOutputSource* Value) {
+  fOutputSource = Value;
+  ApplyDefaultEncoding();
+}
+
+void TXmlStreamBuilder::ApplyDefaultEncoding() {
+  if (fOutputSource) fOutputSource->SetEncoding(fDefaultEncoding.empty() ? String(u"UTF-8") : fDefaultEncoding);
+}
+
+bool TXmlStreamBuilder::TrySetOutputEncoding(const String& Name) {
+  if (!fOutputSource) return true;
+  try {
+    fOutputSource->SetEncoding(Name.empty() ? String(u"UTF-8") : Name);
+    return true;
+  } catch (const ENot_Supported_Err&) {
+    return false;
+  }
+}
+
+void TXmlStreamBuilder::Reset() {
+  ApplyDefaultEncoding();
+  fAttListDeclIsOpen = false;
+  fStartElementIsOpen = false;
+  fOpenElementsCount = 0;
+}
+
+void TXmlStreamBuilder::DoBeforeWrite(TDomPieceType PieceType, IDomLocator* Locator) {
+  if (OnBeforeWrite) OnBeforeWrite(this, PieceType, Locator);
+}
+
+void TXmlStreamBuilder::DoAfterWrite(TDomPieceType PieceType, IDomLocator* Locator) {
+  if (OnAfterWrite) OnAfterWrite(this, PieceType, Locator);
+}
+
+void TXmlStreamBuilder::Count(uint32_t C, Integer Bytes) {
+  if (C == 0x09) {
+    ++fTabCount;
+    ++fColumnCount;
+  } else if (C == 0x0A) {
+    ++fLineFeedCount;
+    fColumnCount = 0;
+    fTabCount = 0;
+  } else {
+    ++fColumnCount;
+  }
+  fByteCount += Bytes;
+  ++fCharacterCount;
+}
+
+void TXmlStreamBuilder::WriteCodePoint(uint32_t C, bool UseCharRefs) {
+  Integer bytes = 0;
+  try {
+    fOutputSource->WriteUCS4Char(C, bytes);
+  } catch (const EConvertError&) {
+    if (!UseCharRefs) throw EWriteError(u"Invalid Character");
+    bytes = 0;
+    for (char16_t r : CodePointToHexCharRef(C)) {
+      Integer n = 0;
+      fOutputSource->WriteUCS4Char(r, n);
+      bytes += n;
+    }
+  }
+  Count(C, bytes);
+}
+
+void TXmlStreamBuilder::WriteWideString(StringView S, bool UseCharRefs) {
+  if (!fOutputSource) return;
+  for (size_t i = 0; i < S.size(); ++i) {
+    uint32_t c = S[i];
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 >= S.size() || S[i + 1] < 0xDC00 || S[i + 1] > 0xDFFF) throw EWriteError(u"Invalid Character");
+      c = 0x10000 + ((c - 0xD800) << 10) + (S[i + 1] - 0xDC00u);
+      ++i;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      throw EWriteError(u"Invalid Character");
+    }
+    WriteCodePoint(c, UseCharRefs);
+  }
+}
+
+void TXmlStreamBuilder::WriteStrings(TXmlCustomReader* Reader, IDomLocator* Locator,
+                                     std::initializer_list<StringView> Texts, bool UseCharRefs) {
+  if (!fOutputSource) return;
+  for (StringView t : Texts) {
+    try {
+      WriteWideString(t, UseCharRefs);
+    } catch (const EWriteError&) {
+      SendErrorNotification(Reader, ET_INVALID_CHARACTER, Locator, String(t), String());
+    }
+  }
+}
+
+void TXmlStreamBuilder::WriteBom(TXmlCustomReader*, IDomLocator*, Integer& ByteCount) {
+  ByteCount = 0;
+  if (!fOutputSource) return;
+  const TUnicodeEncoder* codec = fOutputSource->Codec();
+  bool wanted = (codec->IsUtf16() && (fUseByteOrderMark & bomUTF16)) ||
+                (codec->IsUcs2() && (fUseByteOrderMark & bomUCS2)) ||
+                (codec->IsUtf8() && (fUseByteOrderMark & bomUTF8));
+  if (!wanted) return;
+  try {
+    ByteCount = fOutputSource->WriteByteOrderMark();
+  } catch (const std::exception&) {
+    throw EParserException(u"Signal Processing Exception");
+  }
+}
+
+void TXmlStreamBuilder::CloseAttListDecl(TXmlCustomReader* Reader, IDomLocator* Locator) {
+  if (!fAttListDeclIsOpen) return;
+  WriteStrings(Reader, Locator, {u">"}, false);
+  fAttListDeclIsOpen = false;
+  DoAfterWrite(xmlAttributeDecl, Locator);
+}
+
+void TXmlStreamBuilder::OpenAttListDecl(TXmlCustomReader* Reader, IDomLocator* Locator, const String& ElementName) {
+  if (fAttListDeclIsOpen) {
+    if (fCurrentAttListDeclName == ElementName) return;
+    CloseAttListDecl(Reader, Locator);
+  }
+  DoBeforeWrite(xmlAttributeDecl, Locator);
+  WriteStrings(Reader, Locator, {kLF, u"<!ATTLIST ", ElementName, kLF}, false);
+  fCurrentAttListDeclName = ElementName;
+  fAttListDeclIsOpen = true;
+}
+
+void TXmlStreamBuilder::CloseStartTag(TXmlCustomReader* Reader, IDomLocator* Locator, bool Empty) {
+  if (!fStartElementIsOpen) return;
+  WriteStrings(Reader, Locator, {Empty ? u"/>" : u">"}, false);
+  fStartElementIsOpen = false;
+  DoAfterWrite(xmlStartTag, Locator);
+}
+
+void TXmlStreamBuilder::WriteStart(TXmlSignal* Signal) {
+  TXmlCustomReader* reader = Signal->Reader();
+  auto* doc = dynamic_cast<TXmlStartDocumentSignal*>(Signal);
+  auto* ext = dynamic_cast<TXmlStartExtDtdSignal*>(Signal);
+  fAttListDeclIsOpen = false;
+  fByteCount = fCharacterCount = fColumnCount = fLineFeedCount = fTabCount = 0;
+  if (!ext) {
+    fStartElementIsOpen = false;
+    fOpenElementsCount = 0;
+  }
+  String own = doc ? doc->EncodingName
+               : ext ? ext->EncodingName
+                     : static_cast<TXmlStartDocumentFragmentSignal*>(Signal)->EncodingName;
+  String e = !fDefaultEncoding.empty() ? fDefaultEncoding : !own.empty() ? own : String(u"UTF-8");
+  if (!TrySetOutputEncoding(e)) {
+    SendErrorNotification(reader, ET_ENCODING_NOT_SUPPORTED, Signal, e, String());
+    return;
+  }
+  TDomPieceType piece = ext ? xmlTextDeclaration : xmlXmlDeclaration;
+  DoBeforeWrite(piece, Signal);
+  Integer bom = 0;
+  WriteBom(reader, Signal, bom);
+  fByteCount = bom;
+  if (fIncludeXmlDecl && (doc || ext)) {
+    const String& version = doc ? doc->Version : ext->Version;
+    WriteStrings(reader, Signal,
+                 {u"<?xml version=\"", version.empty() ? StringView(u"1.0") : StringView(version), u"\" encoding=\"",
+                  e, kQuot},
+                 false);
+    if (doc && doc->StandaloneDecl == STANDALONE_YES) WriteStrings(reader, Signal, {u" standalone=\"yes\""}, false);
+    if (doc && doc->StandaloneDecl == STANDALONE_NO) WriteStrings(reader, Signal, {u" standalone=\"no\""}, false);
+    WriteStrings(reader, Signal, {u"?>", ext ? StringView(kLF) : StringView()}, false);
+  }
+  DoAfterWrite(piece, Signal);
+}
+
+void TXmlStreamBuilder::WriteDoctype(TXmlDoctypeSignal* S) {
+  TXmlCustomReader* reader = S->Reader();
+  DoBeforeWrite(xmlDoctype, S);
+  WriteStrings(reader, S, {u"<!DOCTYPE ", S->DoctypeName}, false);
+  if (!S->SystemId.empty()) {
+    StringView q = QuoteFor(S->SystemId);
+    if (!S->PublicId.empty())
+      WriteStrings(reader, S, {u" PUBLIC \"", S->PublicId, u"\" ", q, S->SystemId, q}, false);
+    else
+      WriteStrings(reader, S, {u" SYSTEM ", q, S->SystemId, q}, false);
+  } else if (!S->PublicId.empty()) {
+    WriteStrings(reader, S, {u" PUBLIC \"", S->PublicId, kQuot}, false);
+  }
+  if (!S->Data.empty())
+    WriteStrings(reader, S, {u" [", S->Data, u"] >", kLF}, false);
+  else
+    WriteStrings(reader, S, {u" >", kLF}, false);
+  DoAfterWrite(xmlDoctype, S);
+}
+
+void TXmlStreamBuilder::WriteAttributeDefinition(TXmlAttributeDefinitionSignal* S) {
+  TXmlCustomReader* reader = S->Reader();
+  OpenAttListDecl(reader, S, S->ElementName);
+  WriteStrings(reader, S, {u"          ", S->AttributeName, u" "}, false);
+  if (S->Enumeration.empty()) {
+    WriteStrings(reader, S, {DataTypeKeyword(S->AttributeType), u" "}, false);
+  } else {
+    if (S->AttributeType == AS_NOTATION_DATATYPE) WriteStrings(reader, S, {u"NOTATION "}, false);
+    WriteStrings(reader, S, {u"("}, false);
+    for (size_t i = 0; i < S->Enumeration.size(); ++i)
+      WriteStrings(reader, S, {i ? u"|" : u"", u" ", S->Enumeration[i], u" "}, false);
+    WriteStrings(reader, S, {u") "}, false);
+  }
+  switch (S->Constraint) {
+    case AVC_FIXED: WriteStrings(reader, S, {u" #FIXED"}, false); break;
+    case AVC_IMPLIED: WriteStrings(reader, S, {u" #IMPLIED"}, false); break;
+    case AVC_REQUIRED: WriteStrings(reader, S, {u" #REQUIRED"}, false); break;
+    case AVC_DEFAULT: break;
+  }
+  if (S->Constraint == AVC_DEFAULT || S->Constraint == AVC_FIXED) {
+    StringView q = QuoteFor(S->DefaultValue);
+    WriteStrings(reader, S, {u" ", q, S->DefaultValue, q, kLF}, false);
+  }
+}
+
+void TXmlStreamBuilder::WriteExternalDecl(TXmlSignal* Signal, TDomPieceType Piece, StringView Head, StringView Name,
+                                          const String& PublicId, const String& SystemId, const String* EntityValue,
+                                          const String& NotationName) {
+  TXmlCustomReader* reader = Signal->Reader();
+  DoBeforeWrite(Piece, Signal);
+  WriteStrings(reader, Signal, {kLF, Head, Name, u" "}, false);
+  if (EntityValue && PublicId.empty() && SystemId.empty()) {
+    StringView q = QuoteFor(*EntityValue);
+    WriteStrings(reader, Signal, {q, *EntityValue, q}, false);
+  } else if (!PublicId.empty() && !SystemId.empty()) {
+    StringView q = QuoteFor(SystemId);
+    WriteStrings(reader, Signal, {u"PUBLIC \"", PublicId, u"\" ", q, SystemId, q}, false);
+  } else if (!PublicId.empty()) {
+    WriteStrings(reader, Signal, {u" PUBLIC \"", PublicId, kQuot}, false);
+  } else {
+    StringView q = QuoteFor(SystemId);
+    WriteStrings(reader, Signal, {u"SYSTEM ", q, SystemId, q}, false);
+  }
+  if (!NotationName.empty()) WriteStrings(reader, Signal, {u" NDATA ", NotationName}, false);
+  WriteStrings(reader, Signal, {u">"}, false);
+  DoAfterWrite(Piece, Signal);
+}
+
+void TXmlStreamBuilder::ProcessSignal(TXmlSignal* Signal) {
+  TXmlCustomReader* reader = Signal->Reader();
+  if (!dynamic_cast<TXmlAttributeDefinitionSignal*>(Signal)) CloseAttListDecl(reader, Signal);
+  if (!dynamic_cast<TXmlAttributeSignal*>(Signal) && !dynamic_cast<TXmlEndElementSignal*>(Signal))
+    CloseStartTag(reader, Signal, false);
+
+  if (auto* s = dynamic_cast<TXmlPCDATASignal*>(Signal)) {
+    DoBeforeWrite(xmlPCDATA, s);
+    WriteStrings(reader, s, {EscapeXmlText(s->Data)}, true);
+    DoAfterWrite(xmlPCDATA, s);
+  } else if (auto* s = dynamic_cast<TXmlStartElementSignal*>(Signal)) {
+    DoBeforeWrite(xmlStartTag, s);
+    ++fOpenElementsCount;
+    fStartElementIsOpen = true;
+    WriteStrings(reader, s, {u"<", s->TagName}, false);
+  } else if (auto* s = dynamic_cast<TXmlAttributeSignal*>(Signal)) {
+    WriteStrings(reader, s, {u" "}, false);
+    DoBeforeWrite(xmlAttribute, s);
+    WriteStrings(reader, s, {s->Name, u"=\""}, false);
+    WriteStrings(reader, s, {EscapeXmlAttributeValue(s->Value)}, true);
+    WriteStrings(reader, s, {kQuot}, false);
+    DoAfterWrite(xmlAttribute, s);
+  } else if (auto* s = dynamic_cast<TXmlEndElementSignal*>(Signal)) {
+    DoBeforeWrite(xmlEndTag, s);
+    if (fStartElementIsOpen)
+      CloseStartTag(reader, s, true);
+    else
+      WriteStrings(reader, s, {u"</", s->TagName, u">"}, false);
+    if (fOpenElementsCount > 0 && --fOpenElementsCount == 0) WriteStrings(reader, s, {kLF}, false);
+    DoAfterWrite(xmlEndTag, s);
+  } else if (dynamic_cast<TXmlStartDocumentSignal*>(Signal) || dynamic_cast<TXmlStartDocumentFragmentSignal*>(Signal) ||
+             dynamic_cast<TXmlStartExtDtdSignal*>(Signal)) {
+    WriteStart(Signal);
+  } else if (auto* s = dynamic_cast<TXmlCDATASignal*>(Signal)) {
+    DoBeforeWrite(xmlCDATA, s);
+    WriteStrings(reader, s, {u"<![CDATA[", s->Data, u"]]>"}, false);
+    DoAfterWrite(xmlCDATA, s);
+  } else if (auto* s = dynamic_cast<TXmlCommentSignal*>(Signal)) {
+    DoBeforeWrite(xmlComment, s);
+    WriteStrings(reader, s, {u"<!--", s->Data, u"-->", fOpenElementsCount == 0 ? kLF : u""}, false);
+    DoAfterWrite(xmlComment, s);
+  } else if (auto* s = dynamic_cast<TXmlProcessingInstructionSignal*>(Signal)) {
+    DoBeforeWrite(xmlProcessingInstruction, s);
+    WriteStrings(reader, s, {u"<?", s->Target}, false);
+    if (!s->Data.empty()) WriteStrings(reader, s, {u" ", s->Data}, false);
+    WriteStrings(reader, s, {u"?>", fOpenElementsCount == 0 ? kLF : u""}, false);
+    DoAfterWrite(xmlProcessingInstruction, s);
+  } else if (auto* s = dynamic_cast<TXmlEntityRefSignal*>(Signal)) {
+    DoBeforeWrite(xmlEntityRef, s);
+    WriteStrings(reader, s, {u"&", s->EntityName, u";"}, false);
+    DoAfterWrite(xmlEntityRef, s);
+  } else if (auto* s = dynamic_cast<TXmlDoctypeSignal*>(Signal)) {
+    WriteDoctype(s);
+  } else if (auto* s = dynamic_cast<TXmlStartIntDtdSignal*>(Signal)) {
+    (void)s;
+    ApplyDefaultEncoding();
+    fAttListDeclIsOpen = false;
+  } else if (auto* s = dynamic_cast<TXmlElementTypeDeclarationSignal*>(Signal)) {
+    DoBeforeWrite(xmlElementDecl, s);
+    WriteStrings(reader, s, {kLF, u"<!ELEMENT ", s->ElementName, u" ", s->Data, u" >"}, false);
+    DoAfterWrite(xmlElementDecl, s);
+  } else if (auto* s = dynamic_cast<TXmlAttributeDefinitionSignal*>(Signal)) {
+    WriteAttributeDefinition(s);
+  } else if (auto* s = dynamic_cast<TXmlEntityDeclarationSignal*>(Signal)) {
+    WriteExternalDecl(s, xmlEntityDecl, u"<!ENTITY ", s->EntityName, s->PublicId, s->SystemId, &s->EntityValue,
+                      s->NotationName);
+  } else if (auto* s = dynamic_cast<TXmlNotationDeclarationSignal*>(Signal)) {
+    WriteExternalDecl(s, xmlNotationDecl, u"<!NOTATION ", s->NotationName, s->PublicId, s->SystemId, nullptr,
+                      String());
+  } else if (auto* s = dynamic_cast<TXmlParameterEntityDeclarationSignal*>(Signal)) {
+    WriteExternalDecl(s, xmlParameterEntityDecl, u"<!ENTITY % ", s->EntityName, s->PublicId, s->SystemId,
+                      &s->EntityValue, String());
+  } else if (dynamic_cast<TXmlSkippedEntitySignal*>(Signal) || dynamic_cast<TXmlStartPrefixMappingSignal*>(Signal) ||
+             dynamic_cast<TXmlEndPrefixMappingSignal*>(Signal)) {
+    // nothing to write
+  } else if (dynamic_cast<TXmlCompletedSignal*>(Signal)) {
+    ApplyDefaultEncoding();
+    fAttListDeclIsOpen = false;
+    fStartElementIsOpen = false;
+    fOpenElementsCount = 0;
+  } else if (dynamic_cast<TXmlAbortedSignal*>(Signal)) {
+    Reset();
+  } else {
+    RaiseInternalParserException();
+  }
+}

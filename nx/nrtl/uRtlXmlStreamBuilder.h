@@ -1,0 +1,102 @@
+// The serializer of the XML engine: a pipeline stage that writes each signal it
+// receives as XML text into an output source, which encodes the characters and
+// converts line ends.
+#pragma once
+
+#include <functional>
+
+#include "nx/nrtl/uRtlXmlOutputSource.h"
+#include "nx/nrtl/uRtlXmlSignals.h"
+
+// Scoped: the names of the pieces would clash with other XML libraries' names.
+enum class TDomPieceType : uint8_t {
+  xmlProcessingInstruction, xmlComment, xmlCDATA, xmlPCDATA, xmlDoctype, xmlStartTag, xmlEndTag,
+  xmlEmptyElementTag, xmlCharRef, xmlEntityRef, xmlAttribute, xmlParameterEntityRef, xmlEntityDecl,
+  xmlElementDecl, xmlAttributeDecl, xmlNotationDecl, xmlCondSection, xmlParameterEntityDecl,
+  xmlXmlDeclaration, xmlTextDeclaration, xmlUnknown,
+};
+
+// The encodings for which a byte order mark is written.
+using TXmlBOMOpt = uint8_t;
+constexpr TXmlBOMOpt bomUTF8 = 1;
+constexpr TXmlBOMOpt bomUTF16 = 2;
+constexpr TXmlBOMOpt bomUCS2 = 4;
+
+class TXmlStreamBuilder;
+using TDomSerializationEvent =
+    std::function<void(TXmlStreamBuilder* Sender, TDomPieceType PieceType, IDomLocator* Locator)>;
+
+class TXmlStreamBuilder : public TXmlCustomHandler {
+ public:
+  explicit TXmlStreamBuilder(TComponent* AOwner = nullptr);
+
+  Integer ByteCount() const { return fByteCount; }
+  Integer CharacterCount() const { return fCharacterCount; }
+  Integer ColumnCount() const { return fColumnCount; }
+  Integer LineFeedCount() const { return fLineFeedCount; }
+  Integer TabCount() const { return fTabCount; }
+  String CurrentEncoding() const { return fOutputSource ? fOutputSource->Encoding() : String(u"UTF-8"); }
+
+  const String& DefaultEncoding() const { return fDefaultEncoding; }
+  // ENot_Supported_Err "Encoding not supported error." for a name without a codec.
+  void SetDefaultEncoding(const String& Value);
+  bool IncludeXmlDecl() const { return fIncludeXmlDecl; }
+  virtual void SetIncludeXmlDecl(bool Value) { fIncludeXmlDecl = Value; }
+  TXmlBOMOpt UseByteOrderMark() const { return fUseByteOrderMark; }
+  virtual void SetUseByteOrderMark(TXmlBOMOpt Value) { fUseByteOrderMark = Value; }
+  TXmlOutputSource* OutputSource() const { return fOutputSource; }
+  // Not owned.
+  void SetOutputSource(TXmlOutputSource* Value);
+
+  TDomSerializationEvent OnAfterWrite;
+  TDomSerializationEvent OnBeforeWrite;
+
+  void ProcessSignal(TXmlSignal* Signal) override;
+  virtual void Reset();
+
+ protected:
+  virtual void WriteBom(TXmlCustomReader* Reader, IDomLocator* Locator, Integer& ByteCount);
+  virtual void WriteStrings(TXmlCustomReader* Reader, IDomLocator* Locator, std::initializer_list<StringView> Texts,
+                            bool UseCharRefs);
+  void DoBeforeWrite(TDomPieceType PieceType, IDomLocator* Locator);
+  void DoAfterWrite(TDomPieceType PieceType, IDomLocator* Locator);
+  void CloseAttListDecl(TXmlCustomReader* Reader, IDomLocator* Locator);
+  void OpenAttListDecl(TXmlCustomReader* Reader, IDomLocator* Locator, const String& ElementName);
+  void CloseStartTag(TXmlCustomReader* Reader, IDomLocator* Locator, bool Empty);
+  void ApplyDefaultEncoding();
+  bool TrySetOutputEncoding(const String& Name);
+  // EWriteError "Invalid Character" for a broken surrogate pair, and for a character the
+  // encoding cannot carry unless UseCharRefs.
+  void WriteWideString(StringView S, bool UseCharRefs);
+
+ private:
+  void WriteStart(TXmlSignal* Signal);
+  void WriteDoctype(TXmlDoctypeSignal* S);
+  void WriteAttributeDefinition(TXmlAttributeDefinitionSignal* S);
+  void WriteExternalDecl(TXmlSignal* Signal, TDomPieceType Piece, StringView Head, StringView Name,
+                         const String& PublicId, const String& SystemId, const String* EntityValue,
+                         const String& NotationName);
+  void WriteCodePoint(uint32_t C, bool UseCharRefs);
+  void Count(uint32_t C, Integer Bytes);
+
+  bool fAttListDeclIsOpen = false;
+  bool fStartElementIsOpen = false;
+  Integer fByteCount = 0;
+  Integer fCharacterCount = 0;
+  Integer fColumnCount = 0;
+  String fCurrentAttListDeclName;
+  String fDefaultEncoding;
+  bool fIncludeXmlDecl = true;
+  Integer fLineFeedCount = 0;
+  Integer fTabCount = 0;
+  TXmlBOMOpt fUseByteOrderMark = bomUTF16 | bomUCS2;
+  TXmlOutputSource* fOutputSource = nullptr;
+  Integer fOpenElementsCount = 0;
+};
+
+// Escaping of text content: carriage return, quotation mark, apostrophe, less-than,
+// greater-than and ampersand as references.
+String EscapeXmlText(StringView s);
+// Escaping of attribute values: as EscapeMarkup, and tab, line feed and carriage return
+// as character references so that reading the value back gives them again.
+String EscapeXmlAttributeValue(StringView s);

@@ -1,0 +1,221 @@
+#include "nx/nrtl/uRtlDomToXmlParser.h"
+
+#include <gtest/gtest.h>
+
+#include "DomTestSupport.h"
+#include "XmlParseSupport.h"
+#include "XmlWriteSupport.h"
+#include "platform/CodePages.h"
+
+using enum TDomPieceType;
+
+namespace {
+
+struct WriterRig {
+  RecordingImpl r;
+  TDomToXmlParser writer{nullptr};
+  WriterRig() { writer.SetDOMImpl(r.impl.get()); }
+  std::string Write(TDomNode* n, const String& encoding = u"UTF-8", bool* ok = nullptr) {
+    TMemoryStream s;
+    bool result = writer.WriteToStream(n, encoding, &s);
+    if (ok) *ok = result;
+    return StreamBytes(s);
+  }
+};
+
+// A document made by parsing UTF-8 text (owned by the implementation).
+TDomDocument* Doc(RecordingImpl& r, const std::string& text) {
+  TDomDocument* d = ParseBytes(r, text);
+  EXPECT_NE(d, nullptr) << text << " " << Names(r);
+  return d;
+}
+
+}  // namespace
+
+TEST(DomToXmlParser, DocumentsWithTheDefaults) {
+  WriterRig w;
+  TDomDocument* d = Doc(w.r, "<r a='1'><k>x\ny</k><e/></r>");
+  EXPECT_EQ(w.Write(d), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r a=\"1\"><k>x\r\ny</k><e/></r>\r\n");
+
+  w.writer.SetWriteLFOption(lwLF);
+  EXPECT_EQ(w.Write(d), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r a=\"1\"><k>x\ny</k><e/></r>\n");
+
+  w.writer.SetWriteLFOption(lwCRLF);
+  w.writer.SetIncludeXmlDecl(false);
+  EXPECT_FALSE(w.writer.GetIncludeXmlDecl());
+  EXPECT_EQ(w.Write(d), "\r\n<r a=\"1\"><k>x\r\ny</k><e/></r>\r\n");
+
+  // A single element: no declaration and no leading line break.
+  w.writer.SetIncludeXmlDecl(true);
+  EXPECT_EQ(w.Write(d->DocumentElement()->FirstChild()), "<k>x\r\ny</k>\r\n");
+
+  // Standalone and the declared encoding when none is asked for.
+  TDomDocument* sa = Doc(w.r, "<?xml version='1.0' encoding='ISO-8859-2' standalone='yes'?><r>\xB9</r>");
+  EXPECT_EQ(w.Write(sa, String()),
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-2\" standalone=\"yes\"?>\r\n<r>\xB9</r>\r\n");
+  TDomDocument* plain = Doc(w.r, "<r/>");
+  EXPECT_EQ(w.Write(plain, String()), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r/>\r\n");
+}
+
+TEST(DomToXmlParser, BankStatementAsUtf16LE) {
+  WriterRig w;
+  auto* d = new TDomDocument(w.r.impl.get());
+  TDomElement* root = TDomElement::Create(d, u"WEXO-QV-BankStatement");
+  d->AppendChild(root);
+  TDomElement* row = TDomElement::Create(d, u"Row");
+  root->AppendChild(row);
+  row->SetAttribute(u"Name", u"Ko\u0161ice & syn");
+  TDomText* t = TDomText::Create(d);
+  t->SetData(u"Platba \u20AC 12,50");
+  row->AppendChild(t);
+
+  std::string bytes = w.Write(d, u"UTF-16LE");
+  EXPECT_EQ(bytes, "\xFF\xFE" + Utf16LE("<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>\r\n<WEXO-QV-BankStatement>"
+                                        "<Row Name=\"Ko\xC5\xA1ice &amp; syn\">Platba \xE2\x82\xAC 12,50</Row>"
+                                        "</WEXO-QV-BankStatement>\r\n"));
+
+  // The bytes read back into the same tree.
+  RecordingImpl r2;
+  TDomDocument* back = ParseBytes(r2, bytes);
+  ASSERT_NE(back, nullptr) << Names(r2);
+  EXPECT_EQ(back->XmlEncoding(), u"UTF-16LE");
+  TDomElement* row2 = static_cast<TDomElement*>(back->DocumentElement()->FirstChild());
+  EXPECT_EQ(row2->GetAttributeLiteralValue(u"Name"), u"Ko\u0161ice & syn");
+  EXPECT_EQ(row2->FirstChild()->NodeValue(), u"Platba \u20AC 12,50");
+}
+
+TEST(DomToXmlParser, StringsAndByteOrderMarks) {
+  WriterRig w;
+  TDomDocument* d = Doc(w.r, "<r>\xC5\xA1</r>");
+  String s;
+  EXPECT_TRUE(w.writer.WriteToWideString(d, s));
+  EXPECT_EQ(s, u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>\r\n<r>\u0161</r>\r\n");
+  w.writer.SetUseByteOrderMark(0);
+  EXPECT_TRUE(w.writer.WriteToWideString(d->DocumentElement(), s));
+  EXPECT_EQ(s, u"<r>\u0161</r>\r\n");
+
+  // WriteToString reads the bytes back through the ANSI code page.
+  EXPECT_TRUE(w.writer.WriteToString(d->DocumentElement(), u"windows-1250", s));
+  EXPECT_EQ(s, u"<r>\u0161</r>\r\n");
+  EXPECT_TRUE(w.writer.WriteToString(d->DocumentElement(), u"UTF-8", s));
+  EXPECT_EQ(s, CodePageToString("<r>\xC5\xA1</r>\r\n", CP_ACP));  // not a faithful copy
+
+  w.writer.SetUseByteOrderMark(bomUTF8);
+  EXPECT_EQ(w.Write(d->DocumentElement()), "\xEF\xBB\xBF<r>\xC5\xA1</r>\r\n");
+
+  w.writer.SetUseActiveCodePage(true);
+  EXPECT_EQ(w.Write(d, u"UTF-16LE"), "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n<r>\x9A</r>\r\n");
+}
+
+TEST(DomToXmlParser, ArgumentChecksAndUnknownEncodings) {
+  TDomToXmlParser p(nullptr);
+  TMemoryStream s;
+  RecordingImpl r;
+  TDomDocument* d = Doc(r, "<r/>");
+  EXPECT_TRUE(RaisesWith<EAccessViolation>([&] { p.WriteToStream(nullptr, u"UTF-8", nullptr); },
+                                           "DOMImplementation not specified."));
+  p.SetDOMImpl(r.impl.get());
+  EXPECT_TRUE(RaisesWith<EAccessViolation>([&] { p.WriteToStream(nullptr, u"UTF-8", nullptr); },
+                                           "Destination stream not specified."));
+  EXPECT_TRUE(RaisesWith<EAccessViolation>([&] { p.WriteToStream(nullptr, u"UTF-8", &s); },
+                                           "Source node not specified."));
+  EXPECT_TRUE(RaisesWith<ENot_Supported_Err>([&] { p.WriteToStream(d, u"x-unknown", &s); },
+                                             "Encoding not supported error."));
+  EXPECT_EQ(s.Size(), 0);
+  EXPECT_TRUE(RaisesWith<ENot_Supported_Err>([&] { p.SetBufferSize(1023); }, "BufferSize must not be less than 1024."));
+  p.SetBufferSize(1024);
+  EXPECT_EQ(p.BufferSize(), 1024);
+}
+
+TEST(DomToXmlParser, FailuresEndTheWalkWithFalse) {
+  WriterRig w;
+  w.r.policy = RecordingImpl::Policy::BySeverity;
+  TDomDocument* d = Doc(w.r, "<r>a<!--\xE2\x82\xAC--></r>");
+  bool ok = true;
+  std::string out = w.Write(d, u"ISO-8859-1", &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(w.r.Has(ET_INVALID_CHARACTER)) << Names(w.r);
+  EXPECT_EQ(out, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<r>a<!--");  // what was written stays
+
+  // A fragment: at most a byte order mark.
+  auto* frag = TDomDocumentFragment::Create(d);
+  EXPECT_EQ(w.Write(frag, u"UTF-16LE", &ok), "\xFF\xFE");
+  EXPECT_FALSE(ok);
+
+  // The well-formedness test stops what the builder alone would write.
+  TDomElement* bad = TDomElement::Create(d, u"r");
+  TDomComment* c = TDomComment::Create(d);
+  c->SetData(u"a--b");
+  bad->AppendChild(c);
+  EXPECT_EQ(w.Write(bad, u"UTF-8", &ok), "<r><!--a--b--></r>\r\n");
+  EXPECT_TRUE(ok);
+  EXPECT_FALSE(w.writer.StrictErrorChecking());
+  w.writer.SetStrictErrorChecking(true);
+  EXPECT_TRUE(w.writer.StrictErrorChecking());
+  w.Write(bad, u"UTF-8", &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(w.r.Has(ET_DOUBLE_HYPHEN_IN_COMMENT)) << Names(w.r);
+  w.writer.SetStrictErrorChecking(false);
+  EXPECT_FALSE(w.writer.StrictErrorChecking());
+  w.Write(bad, u"UTF-8", &ok);
+  EXPECT_TRUE(ok);
+}
+
+TEST(DomToXmlParser, EventsReachTheCaller) {
+  WriterRig w;
+  TDomDocument* d = Doc(w.r, "<r/>");
+  std::vector<TDomPieceType> before, after;
+  w.writer.SetOnBeforeWrite([&](TXmlStreamBuilder*, TDomPieceType p, IDomLocator*) { before.push_back(p); });
+  w.writer.SetOnAfterWrite([&](TXmlStreamBuilder*, TDomPieceType p, IDomLocator*) { after.push_back(p); });
+  w.Write(d);
+  std::vector<TDomPieceType> wantBefore = {xmlXmlDeclaration, xmlPCDATA, xmlStartTag, xmlEndTag};
+  std::vector<TDomPieceType> wantAfter = {xmlXmlDeclaration, xmlPCDATA, xmlStartTag, xmlEndTag};
+  EXPECT_EQ(before, wantBefore);
+  EXPECT_EQ(after, wantAfter);
+}
+
+// Parse, write, parse again and write again: the second text equals the first, and
+// the trees agree.
+TEST(DomToXmlParser, RoundTripsOfParsedDocuments) {
+  const char* docs[] = {
+      "<a/>",
+      "<?xml version=\"1.0\"?><a/>",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<a b='1' c=\"2\">x<b/>y</a>\n",
+      "<a>&lt;&gt;&amp;&apos;&quot;&#65;&#x42;&#13;</a>",
+      "<a><![CDATA[<not markup>]]></a>",
+      "<!-- before --><?pi data?><a/><!-- after -->",
+      "<!DOCTYPE a [<!ELEMENT a (#PCDATA)>]><a>t</a>",
+      "<!DOCTYPE a SYSTEM \"a.dtd\"><a/>",
+      "<a xml:space='preserve'> </a>",
+      "<\xC3\xA1\xC5\xA1>\xE2\x82\xAC\xF0\x9F\x98\x80</\xC3\xA1\xC5\xA1>",
+      "<a \n b = '1'\t/>",
+      "<a b='x&#10;y&#9;z&#13;' c='&quot;&apos;&lt;&gt;&amp;'>x\r\ny\rz</a>",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<!DOCTYPE r [<!ENTITY e \"v\">]>\n"
+      "<r a=\"x &amp; y\">t&#65;&e;<![CDATA[c]]><!--m--><?p q?></r>",
+      "<p:r xmlns:p='urn:p' p:a='1'><p:k/></p:r>",
+  };
+  for (const char* text : docs) {
+    SCOPED_TRACE(text);
+    for (const char16_t* enc : {u"UTF-8", u"UTF-16LE", u"ISO-8859-1"}) {
+      SCOPED_TRACE(StringToUtf8(enc));
+      // Names cannot fall back to character references.
+      if (String(enc) == u"ISO-8859-1" && std::string(text).rfind("<\xC3", 0) == 0) continue;
+      WriterRig w;
+      TDomDocument* d1 = Doc(w.r, text);
+      if (!d1) continue;
+      bool ok = false;
+      std::string s1 = w.Write(d1, enc, &ok);
+      EXPECT_TRUE(ok);
+      TDomDocument* d2 = Doc(w.r, s1);
+      if (!d2) continue;
+      std::string s2 = w.Write(d2, enc);
+      EXPECT_EQ(s1, s2);
+      String t1, t2;
+      w.writer.SetUseByteOrderMark(0);
+      w.writer.WriteToWideString(d1->DocumentElement(), t1);
+      w.writer.WriteToWideString(d2->DocumentElement(), t2);
+      EXPECT_EQ(t1, t2);
+      EXPECT_TRUE(w.r.errors.empty()) << Names(w.r);
+    }
+  }
+}

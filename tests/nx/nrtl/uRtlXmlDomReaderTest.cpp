@@ -1,0 +1,185 @@
+#include "nx/nrtl/uRtlXmlDomReader.h"
+
+#include <gtest/gtest.h>
+
+#include "DomTestSupport.h"
+
+namespace {
+
+// Records each signal as a short text and the node it relates to.
+class RecordingHandler : public TXmlCustomHandler {
+ public:
+  using TXmlCustomHandler::TXmlCustomHandler;
+  std::vector<std::string> seen;
+  std::vector<TDomNode*> related;
+  std::vector<String> uris;
+  std::string throwAt;  // raise when this entry is recorded
+
+  void ProcessSignal(TXmlSignal* s) override {
+    std::string e;
+    if (auto* x = dynamic_cast<TXmlStartDocumentSignal*>(s))
+      e = "doc(" + StringToUtf8(x->Version + u"," + x->EncodingName + u"," + x->InputEncoding) + ")";
+    else if (auto* x = dynamic_cast<TXmlStartDocumentFragmentSignal*>(s))
+      e = "frag(" + StringToUtf8(x->EncodingName) + ")";
+    else if (auto* x = dynamic_cast<TXmlStartElementSignal*>(s))
+      e = "<" + StringToUtf8(x->TagName);
+    else if (auto* x = dynamic_cast<TXmlAttributeSignal*>(s))
+      e = "@" + StringToUtf8(x->Name + u"=" + x->Value);
+    else if (auto* x = dynamic_cast<TXmlEndElementSignal*>(s))
+      e = "/" + StringToUtf8(x->TagName);
+    else if (auto* x = dynamic_cast<TXmlPCDATASignal*>(s))
+      e = "t:" + StringToUtf8(x->Data) + (x->CharRefGenerated ? "#" : "");
+    else if (auto* x = dynamic_cast<TXmlCDATASignal*>(s))
+      e = "cdata:" + StringToUtf8(x->Data);
+    else if (auto* x = dynamic_cast<TXmlCommentSignal*>(s))
+      e = "!" + StringToUtf8(x->Data);
+    else if (auto* x = dynamic_cast<TXmlProcessingInstructionSignal*>(s))
+      e = "?" + StringToUtf8(x->Target + u" " + x->Data);
+    else if (auto* x = dynamic_cast<TXmlEntityRefSignal*>(s))
+      e = "&" + StringToUtf8(x->EntityName);
+    else if (auto* x = dynamic_cast<TXmlDoctypeSignal*>(s))
+      e = "dt(" + StringToUtf8(x->DoctypeName + u"," + x->PublicId + u"," + x->SystemId + u"," + x->Data) + ")";
+    else if (dynamic_cast<TXmlCompletedSignal*>(s))
+      e = "completed";
+    else if (dynamic_cast<TXmlAbortedSignal*>(s))
+      e = "aborted";
+    else
+      e = "?";
+    EXPECT_EQ(s->StartLineNumber(), 1);
+    EXPECT_EQ(s->StartColumnNumber(), 0);
+    EXPECT_EQ(s->EndByteNumber(), 0);
+    seen.push_back(e);
+    related.push_back(s->RelatedNode());
+    uris.push_back(s->Uri());
+    if (e == throwAt) throw EConvertError(u"handler failed");
+  }
+  std::string Joined() const {
+    std::string r;
+    for (auto& e : seen) r += (r.empty() ? "" : " ") + e;
+    return r;
+  }
+};
+
+class DomReaderTest : public DomFixture {
+ protected:
+  void SetUp() override {
+    DomFixture::SetUp();
+    reader = std::make_unique<TXmlStandardDomReader>(nullptr);
+    handler = std::make_unique<RecordingHandler>(nullptr);
+    reader->SetDOMImpl(impl);
+    reader->SetNextHandler(handler.get());
+  }
+  void TearDown() override {
+    reader.reset();
+    handler.reset();
+    DomFixture::TearDown();
+  }
+  std::unique_ptr<TXmlStandardDomReader> reader;
+  std::unique_ptr<RecordingHandler> handler;
+};
+
+}  // namespace
+
+TEST_F(DomReaderTest, DocumentGivesTheSignalsOfItsText) {
+  doc->SetXmlVersion(u"1.0");
+  doc->SetXmlEncoding(u"UTF-16LE");
+  doc->SetInputEncoding(u"UTF-8");
+  doc->SetDocumentUri(u"file:///d.xml");
+  doc->AppendChild(TDomDocumentTypeDecl::Create(doc, u"r", u"-//P", u"r.dtd", u"<!ENTITY e 'v'>"));
+  auto* c = TDomComment::Create(doc);
+  c->SetData(u"before");
+  doc->AppendChild(c);
+  TDomElement* r = El(u"r");
+  doc->AppendChild(r);
+  r->SetAttribute(u"a", u"1");
+  r->SetAttribute(u"b", u"2");
+  TDomElement* k = El(u"k");
+  r->AppendChild(k);
+  k->AppendChild(Text(u"x"));
+  TDomText* ref = Text(u"A");
+  ref->SetCharRefGenerated(true);
+  r->AppendChild(ref);
+  r->AppendChild(Text(u""));  // sends nothing
+  auto* cd = TDomCDATASection::Create(doc);
+  cd->SetData(u"<c>");
+  r->AppendChild(cd);
+  auto* er = TDomEntityReference::Create(doc, u"e");
+  r->AppendChild(er);
+  auto* pi = TDomProcessingInstruction::Create(doc, u"p");
+  pi->SetData(u"d");
+  r->AppendChild(pi);
+
+  EXPECT_TRUE(reader->Parse(doc));
+  EXPECT_EQ(handler->Joined(),
+            "doc(1.0,UTF-16LE,UTF-8) t:\n dt(r,-//P,r.dtd,<!ENTITY e 'v'>) !before <r @a=1 @b=2 <k t:x /k t:A# "
+            "cdata:<c> &e ?p d /r completed");
+  // The related node follows the walk; attributes relate to themselves.
+  EXPECT_EQ(handler->related[0], doc);
+  EXPECT_EQ(handler->related[4], r);
+  EXPECT_EQ(handler->related[5], r->GetAttributeNode(u"a"));
+  EXPECT_EQ(handler->related[8], k->FirstChild());
+  EXPECT_EQ(handler->related[9], k);
+  EXPECT_EQ(handler->uris[4], u"file:///d.xml");
+  EXPECT_EQ(reader->ContextNode(), doc);
+}
+
+TEST_F(DomReaderTest, NodeSourcesAndUnwalkableNodes) {
+  doc->SetInputEncoding(u"ISO-8859-2");
+  TDomElement* r = El(u"r");
+  doc->AppendChild(r);
+  EXPECT_TRUE(reader->Parse(r));
+  EXPECT_EQ(handler->Joined(), "frag(ISO-8859-2) <r /r completed");
+  EXPECT_EQ(reader->ContextNode(), nullptr);
+
+  doc->SetXmlEncoding(u"UTF-8");
+  auto* frag = TDomDocumentFragment::Create(doc);
+  handler->seen.clear();
+  EXPECT_FALSE(reader->Parse(frag));
+  EXPECT_EQ(handler->Joined(), "frag(UTF-8) aborted");
+  EXPECT_EQ(handler->related.back(), nullptr);
+  EXPECT_EQ(handler->uris.back(), u"");
+
+  handler->seen.clear();
+  EXPECT_FALSE(reader->Parse(r->SetAttribute(u"a", u"1")));
+  EXPECT_EQ(handler->Joined(), "frag(UTF-8) aborted");
+
+  EXPECT_TRUE(RaisesWith<EAccessViolation>([&] { reader->Parse(nullptr); }, "Source node not specified."));
+}
+
+TEST_F(DomReaderTest, HandlerFailuresAbortTheWalk) {
+  TDomElement* r = El(u"r");
+  doc->AppendChild(r);
+  r->AppendChild(El(u"k"));
+  handler->throwAt = "<k";
+  EXPECT_FALSE(reader->Parse(doc));
+  EXPECT_EQ(handler->Joined(), "doc(,,) t:\n <r <k aborted");
+  EXPECT_EQ(reader->ContextNode(), doc);
+}
+
+TEST_F(DomReaderTest, UnspecifiedAttributes) {
+  TDomElement* r = El(u"r");
+  doc->AppendChild(r);
+  r->SetAttribute(u"a", u"1");
+  TDomAttr* d = TDomAttr::Create(doc, u"d", false);
+  d->SetNodeValue(u"dflt");
+  r->SetAttributeNode(d);
+  reader->Parse(r);
+  EXPECT_EQ(handler->Joined(), "frag() <r @a=1 /r completed");
+  reader->SetIgnoreUnspecified(false);
+  handler->seen.clear();
+  reader->Parse(r);
+  EXPECT_EQ(handler->Joined(), "frag() <r @a=1 @d=dflt /r completed");
+}
+
+TEST_F(DomReaderTest, DeepTreesAreWalkedWithoutRecursion) {
+  TDomNode* parent = doc;
+  const int depth = 50000;
+  for (int i = 0; i < depth; ++i) {
+    TDomElement* e = El(u"e");
+    parent->AppendChild(e);
+    parent = e;
+  }
+  EXPECT_TRUE(reader->Parse(doc));
+  EXPECT_EQ(handler->seen.size(), static_cast<size_t>(2 * depth + 3));
+  EXPECT_EQ(handler->seen[handler->seen.size() - 2], "/e");
+}
