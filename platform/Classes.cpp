@@ -3,7 +3,11 @@
 #include "platform/Collation.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -195,8 +199,15 @@ void TStrings::SetValueFromIndex(Integer Index, const String& Value) {
 }
 
 String TStrings::Text() const {
+  Integer n = GetCount();
+  size_t size = 0;
+  for (Integer i = 0; i < n; ++i) size += Get(i).size() + fLineBreak.size();
   String r;
-  for (Integer i = 0; i < GetCount(); ++i) r += Get(i) + fLineBreak;
+  r.reserve(size);
+  for (Integer i = 0; i < n; ++i) {
+    r += Get(i);
+    if (fTrailingLineBreak || i + 1 < n) r += fLineBreak;
+  }
   return r;
 }
 
@@ -204,12 +215,27 @@ void TStrings::SetText(const String& Value) {
   TUpdateGuard guard(*this);
   Clear();
   size_t i = 0, n = Value.size();
-  while (i < n) {
-    size_t start = i;
-    while (i < n && Value[i] != u'\r' && Value[i] != u'\n') ++i;
-    Add(Value.substr(start, i - start));
-    if (i < n && Value[i] == u'\r') ++i;
-    if (i < n && Value[i] == u'\n') ++i;
+  if (n == 0) return;
+  if (fLineBreak.empty()) {
+    Add(Value);
+  } else if (fLineBreak == u"\r\n") {
+    // Carriage return, line feed and the two together each end one line.
+    while (i < n) {
+      size_t start = i;
+      while (i < n && Value[i] != u'\r' && Value[i] != u'\n') ++i;
+      Add(Value.substr(start, i - start));
+      if (i < n && Value[i] == u'\r') ++i;
+      if (i < n && Value[i] == u'\n') ++i;
+    }
+  } else {
+    // Cut at every occurrence of the line break; a last piece only when not empty.
+    for (;;) {
+      size_t p = Value.find(fLineBreak, i);
+      if (p == String::npos) break;
+      Add(Value.substr(i, p - i));
+      i = p + fLineBreak.size();
+    }
+    if (i < n) Add(Value.substr(i));
   }
 }
 
@@ -219,23 +245,24 @@ void TStrings::SetDelimitedText(const String& Value) {
   ParseDelimited(Value, fDelimiter, fQuoteChar, fStrictDelimiter);
 }
 
-// The comma form always uses the comma, the double quote and blanks as delimiters.
-String TStrings::CommaText() const { return FormatDelimited(u',', u'"', false); }
+// The comma form uses the comma and the double quote, with the list's strictness.
+String TStrings::CommaText() const { return FormatDelimited(u',', u'"', fStrictDelimiter); }
 
-void TStrings::SetCommaText(const String& Value) { ParseDelimited(Value, u',', u'"', false); }
+void TStrings::SetCommaText(const String& Value) { ParseDelimited(Value, u',', u'"', fStrictDelimiter); }
 
 String TStrings::FormatDelimited(char16_t delimiter, char16_t quoteChar, bool strict) const {
   Integer n = GetCount();
-  if (n == 1 && Get(0).empty()) return String(2, quoteChar);
+  if (n == 1 && Get(0).empty()) return quoteChar ? String(2, quoteChar) : String();
   String r;
   for (Integer i = 0; i < n; ++i) {
     String s = Get(i);
     bool quote = false;
-    for (char16_t c : s)
-      if ((!strict && c <= u' ') || c == quoteChar || c == delimiter) {
-        quote = true;
-        break;
-      }
+    if (quoteChar)
+      for (char16_t c : s)
+        if ((!strict && IsBlankChar(c)) || c == quoteChar || c == delimiter) {
+          quote = true;
+          break;
+        }
     if (quote) s = QuotedStr(s, quoteChar);
     if (i > 0) r.push_back(delimiter);
     r += s;
@@ -243,9 +270,11 @@ String TStrings::FormatDelimited(char16_t delimiter, char16_t quoteChar, bool st
   return r;
 }
 
-void TStrings::ParseDelimited(const String& Value, char16_t delimiter, char16_t quoteChar, bool strict) {
+void TStrings::ParseDelimited(const String& AValue, char16_t delimiter, char16_t quoteChar, bool strict) {
   TUpdateGuard guard(*this);
   Clear();
+  // The text ends at its first character of code 0.
+  const String Value = AValue.substr(0, AValue.find(u'\0'));
   size_t i = 0, n = Value.size();
   auto skipBlanks = [&] {
     if (!strict)
@@ -254,7 +283,7 @@ void TStrings::ParseDelimited(const String& Value, char16_t delimiter, char16_t 
   skipBlanks();
   while (i < n) {
     String s;
-    if (Value[i] == quoteChar) {
+    if (quoteChar && Value[i] == quoteChar) {
       s = ExtractQuoted(Value, i, quoteChar);
     } else {
       size_t start = i;
@@ -274,6 +303,149 @@ void TStrings::ParseDelimited(const String& Value, char16_t delimiter, char16_t 
 
 void TStrings::ListIndexError(Integer Index, Integer MaxIndex) const {
   throw EStringListError(Format(kListIndexError, {Index, MaxIndex, ClassName()}));
+}
+
+// ---------------------------------------------------------------------------
+// TStrings: encodings, loading and saving, adapter
+
+namespace {
+
+// Keeps a standard encoding by reference and any other as a clone owned by the list.
+void TakeEncoding(TEncoding*& slot, TEncoding* value) {
+  if (value == slot) return;  // the list's own object: already held
+  TEncoding* keep = (value && !TEncoding::IsStandardEncoding(value)) ? value->Clone().release() : value;
+  TEncoding::FreeEncoding(slot);
+  slot = keep;
+}
+
+bool StartsWith(const TBytes& bytes, const TBytes& prefix) {
+  return !prefix.empty() && bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
+std::string NativeName(const String& FileName) { return StringToUtf8(FileName); }
+
+// The file a save replaces: a link is followed, so the link itself stays.
+String SaveTarget(const String& FileName) {
+  char* real = ::realpath(NativeName(FileName).c_str(), nullptr);
+  if (!real) return FileName;
+  String r = Utf8ToString(real);
+  ::free(real);
+  return r;
+}
+
+}  // namespace
+
+TStrings::~TStrings() {
+  if (fAdapter) {
+    TIntfPtr<IStringsAdapter> a = std::move(fAdapter);
+    try {
+      a->ReleaseStrings();
+    } catch (...) {
+      // a destructor cannot pass the adapter's failure on
+    }
+  }
+  TEncoding::FreeEncoding(fEncoding);
+  TEncoding::FreeEncoding(fDefaultEncoding);
+}
+
+void TStrings::SetDefaultEncoding(TEncoding* Value) { TakeEncoding(fDefaultEncoding, Value); }
+
+void TStrings::SetStringsAdapter(const TIntfPtr<IStringsAdapter>& Value) {
+  TIntfPtr<IStringsAdapter> keep = Value;  // Value may be our own reference
+  if (fAdapter) fAdapter->ReleaseStrings();
+  fAdapter = keep;
+  if (fAdapter) fAdapter->ReferenceStrings(this);
+}
+
+void TStrings::LoadFromStream(TStream* Stream) { LoadFromStream(Stream, nullptr); }
+
+void TStrings::LoadFromStream(TStream* Stream, TEncoding* AEncoding) {
+  TUpdateGuard guard(*this);
+  Int64 size = Stream->Size() - Stream->Position();
+  TBytes buffer(size > 0 ? size_t(size) : 0);
+  if (!buffer.empty()) Stream->ReadBuffer(buffer.data(), NativeInt(buffer.size()));
+  size_t skip = 0;
+  TEncoding* enc = AEncoding;
+  if (!enc) {
+    for (TEncoding* candidate : {TEncoding::UTF8(), TEncoding::Unicode(), TEncoding::BigEndianUnicode()}) {
+      TBytes mark = candidate->GetPreamble();
+      if (StartsWith(buffer, mark)) {
+        enc = candidate;
+        skip = mark.size();
+        break;
+      }
+    }
+    if (!enc) enc = DefaultEncoding();
+  } else {
+    TBytes mark = enc->GetPreamble();
+    if (StartsWith(buffer, mark)) skip = mark.size();
+  }
+  TakeEncoding(fEncoding, enc);
+  String text = fEncoding->GetString(buffer, Integer(skip), Integer(buffer.size() - skip));
+  SetText(text);
+}
+
+void TStrings::LoadFromFile(const String& FileName) { LoadFromFile(FileName, nullptr); }
+
+void TStrings::LoadFromFile(const String& FileName, TEncoding* AEncoding) {
+  TFileStream stream(FileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(&stream, AEncoding);
+}
+
+TBytes TStrings::GetTextBytes(TEncoding* AEncoding) {
+  TEncoding* enc = AEncoding ? AEncoding : DefaultEncoding();
+  TBytes bytes = fWriteBOM ? enc->GetPreamble() : TBytes();
+  TBytes text = enc->GetBytes(Text());
+  bytes.insert(bytes.end(), text.begin(), text.end());
+  return bytes;
+}
+
+void TStrings::SaveToStream(TStream* Stream) { SaveToStream(Stream, fEncoding); }
+
+void TStrings::SaveToStream(TStream* Stream, TEncoding* AEncoding) {
+  TBytes bytes = GetTextBytes(AEncoding);
+  if (!bytes.empty()) Stream->WriteBuffer(bytes.data(), NativeInt(bytes.size()));
+}
+
+void TStrings::SaveToFile(const String& FileName) { SaveToFile(FileName, fEncoding); }
+
+void TStrings::SaveToFile(const String& FileName, TEncoding* AEncoding) {
+  TBytes bytes = GetTextBytes(AEncoding);
+  const String target = SaveTarget(FileName);
+  const std::string native = NativeName(target);
+  struct stat st {};
+  const bool exists = ::stat(native.c_str(), &st) == 0;
+  // A file we may not write is refused as the direct write would refuse it.
+  if (exists && (!S_ISREG(st.st_mode) || ::access(native.c_str(), W_OK) != 0)) {
+    TFileStream direct(FileName, fmCreate);  // raises EFCreateError
+    if (!bytes.empty()) direct.WriteBuffer(bytes.data(), NativeInt(bytes.size()));
+    return;
+  }
+  const String temp = target + u".~" + IntToStr(::getpid()) + u"~";
+  std::unique_ptr<TFileStream> stream;
+  try {
+    stream = std::make_unique<TFileStream>(temp, fmCreate);
+  } catch (const EFCreateError&) {
+    // No room for a file beside it (a folder we may not write): write in place.
+    TFileStream direct(FileName, fmCreate);
+    if (!bytes.empty()) direct.WriteBuffer(bytes.data(), NativeInt(bytes.size()));
+    return;
+  }
+  const std::string nativeTemp = NativeName(temp);
+  try {
+    if (exists) ::chmod(nativeTemp.c_str(), st.st_mode & 07777);
+    if (!bytes.empty()) stream->WriteBuffer(bytes.data(), NativeInt(bytes.size()));
+    if (::fsync(stream->Handle()) != 0) RaiseLastOSError(errno, temp);
+    stream.reset();
+    if (::rename(nativeTemp.c_str(), native.c_str()) != 0) {
+      int err = errno;
+      throw EFCreateError(Format(u"Cannot create file \"%s\". %s", {ExpandFileName(FileName), SysErrorMessage(err)}));
+    }
+  } catch (...) {
+    stream.reset();
+    ::unlink(nativeTemp.c_str());
+    throw;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -8,8 +8,10 @@
 // collation (platform/Collation.h), case-insensitive unless CaseSensitive is set.
 #pragma once
 
+#include "platform/Encoding.h"
 #include "platform/Generics.h"
 #include "platform/Interfaces.h"
+#include "platform/Streams.h"
 #include "platform/SysUtils.h"
 
 #include <functional>
@@ -69,6 +71,17 @@ bool BinarySearchPositions(Integer Count, CompareAt&& compareAt, bool AStopAtFir
   return result;
 }
 
+class TStrings;
+
+// An outside adapter bound to a string list: told the list when it is bound and told
+// to let go of it when it is unbound.
+class IStringsAdapter : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{5E0B6C21-9D4A-4F3E-8B7C-2A1D3E4F5A60}");
+  virtual void ReferenceStrings(TStrings* S) = 0;
+  virtual void ReleaseStrings() = 0;
+};
+
 // ---------------------------------------------------------------------------
 // TStrings: the abstract string list.
 
@@ -77,7 +90,8 @@ class TStrings : public TObject {
   TStrings() = default;
   TStrings(const TStrings&) = delete;
   TStrings& operator=(const TStrings&) = delete;
-  ~TStrings() override = default;
+  // Unbinds the strings adapter and frees the list's private encodings.
+  ~TStrings() override;
 
   // The storage operations a descendant supplies.
   virtual String Get(Integer Index) const = 0;
@@ -146,6 +160,48 @@ class TStrings : public TObject {
   void SetStrictDelimiter(bool Value) { fStrictDelimiter = Value; }
   const String& LineBreak() const { return fLineBreak; }
   void SetLineBreak(const String& Value) { fLineBreak = Value; }
+  // The line text ends with a line break after the last item too (default true).
+  bool TrailingLineBreak() const { return fTrailingLineBreak; }
+  void SetTrailingLineBreak(bool Value) { fTrailingLineBreak = Value; }
+
+  // Encodings. A standard encoding (TEncoding::IsStandardEncoding) is kept by
+  // reference, any other as the list's own clone; the caller's object stays the
+  // caller's. The objects returned belong to the list.
+  // DefaultEncoding: for loading text without a byte-order mark and for saving when no
+  // other encoding is known; never null (null sets the ANSI encoding).
+  TEncoding* DefaultEncoding() const { return fDefaultEncoding ? fDefaultEncoding : TEncoding::ANSI(); }
+  void SetDefaultEncoding(TEncoding* Value);
+  // The encoding of the last load (detected or given); null until the first load.
+  TEncoding* Encoding() const { return fEncoding; }
+  // Saving writes the encoding's byte-order mark first (default true).
+  bool WriteBOM() const { return fWriteBOM; }
+  void SetWriteBOM(bool Value) { fWriteBOM = Value; }
+
+  // Loading: the bytes from the stream's position to its end replace the items as line
+  // text. Without an encoding, a UTF-8, UTF-16LE or UTF-16BE byte-order mark selects the
+  // encoding (and is skipped), else DefaultEncoding is used; a given encoding skips its
+  // own mark. A failure while reading or decoding leaves the items as they were.
+  void LoadFromStream(TStream* Stream);
+  void LoadFromStream(TStream* Stream, TEncoding* AEncoding);
+  // Opens the file for reading (EFOpenError when it cannot be opened).
+  void LoadFromFile(const String& FileName);
+  void LoadFromFile(const String& FileName, TEncoding* AEncoding);
+  // Saving: the line text in the encoding (the one-argument forms: Encoding, else
+  // DefaultEncoding; the two-argument forms: AEncoding, null meaning DefaultEncoding),
+  // after the byte-order mark when WriteBOM is set.
+  void SaveToStream(TStream* Stream);
+  void SaveToStream(TStream* Stream, TEncoding* AEncoding);
+  // Replaces the file. The new content is written beside it and put in its place only
+  // when complete, so a failing save leaves the old file as it was. EFCreateError when
+  // the file cannot be written.
+  void SaveToFile(const String& FileName);
+  void SaveToFile(const String& FileName, TEncoding* AEncoding);
+  // The bytes SaveToStream would write.
+  TBytes GetTextBytes(TEncoding* AEncoding);
+
+  // Binds an adapter (the previous one is released first); null unbinds.
+  TIntfPtr<IStringsAdapter> StringsAdapter() const { return fAdapter; }
+  void SetStringsAdapter(const TIntfPtr<IStringsAdapter>& Value);
 
   // Range-for over the strings.
   class TEnumerator {
@@ -181,6 +237,11 @@ class TStrings : public TObject {
   char16_t fNameValueSeparator = u'=';
   bool fStrictDelimiter = false;
   String fLineBreak = u"\r\n";
+  bool fTrailingLineBreak = true;
+  bool fWriteBOM = true;
+  TEncoding* fDefaultEncoding = nullptr;  // null: the ANSI encoding
+  TEncoding* fEncoding = nullptr;
+  TIntfPtr<IStringsAdapter> fAdapter;
 };
 
 // ---------------------------------------------------------------------------

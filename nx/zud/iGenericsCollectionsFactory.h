@@ -17,6 +17,10 @@ class CFxCollectionsFactory {
   static TIntfPtr<INxThreadList<T>> NewThreadList(TDuplicates ADuplicates) {
     return NxCreate<TNxThreadList<T>>(ADuplicates);
   }
+  // A new TNxThreadStrings<T> over a new TNxStrings<T>, with the given duplicates policy.
+  static TIntfPtr<INxThreadStrings<T>> NewThreadStrings(TDuplicates ADuplicates) {
+    return NxCreate<TNxThreadStrings<T>>(ADuplicates);
+  }
 };
 
 // T is the class of the objects held.

@@ -374,7 +374,7 @@ class TLockedList : public TInterfaced<TInterfacedObject, TThreadIntf> {
   }
   Integer Remove(const TItem& Value) override {
     std::lock_guard<TLockedList> guard(*this);
-    return fInnerList->Remove(Value);
+    return RemoveFrom(*fInnerList, Value);
   }
   TIntfPtr<TListIntf> LockList() override {
     fLock.Enter();
@@ -394,7 +394,7 @@ class TLockedList : public TInterfaced<TInterfacedObject, TThreadIntf> {
     int32_t r = this->fRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (r != 0) return r;
     if (!fLock.TryEnter()) {
-      OutputDebugString(Format(SNxGenericsFreeLockedList, {fClassText, GetTypeName<TItem>()}));
+      OutputDebugString(Format(SNxGenericsFreeLockedList, {fClassText, fTypeName}));
       return 0;
     }
     fInnerList = nullptr;  // may free the inner list and report its items
@@ -404,12 +404,27 @@ class TLockedList : public TInterfaced<TInterfacedObject, TThreadIntf> {
   }
 
  protected:
-  TLockedList(TIntfPtr<TListIntf> inner, const char16_t* classText)
-      : fInnerList(std::move(inner)), fClassText(classText) {}
+  // ATypeName: the element type's name in the messages (default: the item type's).
+  TLockedList(TIntfPtr<TListIntf> inner, const char16_t* classText, String ATypeName = GetTypeName<TItem>())
+      : fInnerList(std::move(inner)), fClassText(classText), fTypeName(std::move(ATypeName)) {}
 
   TCriticalSection fLock;
   TIntfPtr<TListIntf> fInnerList;
   const char16_t* fClassText;
+  const String fTypeName;
+
+ private:
+  // The inner list's Remove, or (for a list without one) the first equal item deleted.
+  template <class L>
+  static Integer RemoveFrom(L& list, const TItem& Value) {
+    if constexpr (requires { list.Remove(Value); }) {
+      return list.Remove(Value);
+    } else {
+      Integer i = list.IndexOf(Value);
+      if (i >= 0) list.Delete(i);
+      return i;
+    }
+  }
 };
 
 }  // namespace nx_generics

@@ -1,0 +1,296 @@
+// The runtime's equality comparers and its hash dictionary: IEqualityComparer<T> with
+// the default equality of each element type, and TDictionary<K,V> with its pair, its
+// pair enumerator and its live key and value collections.
+//
+// Errors are the runtime's: a duplicate key raises EListError "Duplicates not allowed",
+// a missing key in GetItem/SetItem EListError "Item not found", a negative capacity
+// EArgumentOutOfRangeException "Argument out of range". A dictionary changed while one
+// of its enumerators walks it makes the enumerator raise EInvalidOperation instead of
+// reading freed storage.
+#pragma once
+
+#include "platform/Generics.h"
+#include "platform/Interfaces.h"
+#include "platform/SysUtils.h"
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+// Equality and hash of T.
+template <class T>
+class IEqualityComparer : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{7B2E47A1-6C3D-4E8F-9A10-2B3C4D5E6F74}");
+  virtual bool Equals(const T& Left, const T& Right) = 0;
+  virtual Integer GetHashCode(const T& Value) = 0;
+};
+
+namespace nx_detail {
+
+inline Integer HashBytes(const void* data, size_t size) {
+  // FNV-1a over the bytes.
+  uint32_t h = 2166136261u;
+  const auto* p = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 16777619u;
+  return static_cast<Integer>(h);
+}
+
+// The hash that goes with DefaultEquals: texts and arrays over their elements,
+// references over their identity, plain values over their bytes.
+template <class T>
+Integer DefaultHash(const T& v) {
+  if constexpr (std::is_same_v<T, String>) {
+    return HashBytes(v.data(), v.size() * sizeof(char16_t));
+  } else if constexpr (IsIntfPtr<T>::value) {
+    const void* id = v ? static_cast<const void*>(static_cast<const IInterface*>(v.get())) : nullptr;
+    return HashBytes(&id, sizeof(id));
+  } else if constexpr (std::is_pointer_v<T> || std::is_arithmetic_v<T> || std::is_enum_v<T>) {
+    return HashBytes(&v, sizeof(T));
+  } else if constexpr (std::is_same_v<T, TGUID>) {
+    auto b = v.ToBytes();
+    return HashBytes(b.data(), b.size());
+  } else if constexpr (requires { v.size(); v.data(); } && std::is_trivially_copyable_v<typename T::value_type>) {
+    return HashBytes(v.data(), v.size() * sizeof(typename T::value_type));
+  } else if constexpr (requires { std::hash<T>()(v); }) {
+    return static_cast<Integer>(std::hash<T>()(v));
+  } else if constexpr (std::is_trivially_copyable_v<T>) {
+    return HashBytes(&v, sizeof(T));
+  } else {
+    NoDefaultComparison(typeid(T));
+  }
+}
+
+}  // namespace nx_detail
+
+template <class T>
+class TEqualityComparer : public TInterfaced<TInterfacedObject, IEqualityComparer<T>> {
+ public:
+  using TEqualsFunc = std::function<bool(const T&, const T&)>;
+  using THashFunc = std::function<Integer(const T&)>;
+  TEqualityComparer(TEqualsFunc e, THashFunc h) : fEquals(std::move(e)), fHash(std::move(h)) {}
+  bool Equals(const T& Left, const T& Right) override { return fEquals(Left, Right); }
+  Integer GetHashCode(const T& Value) override { return fHash(Value); }
+
+  // The default equality of T: texts exactly, numbers by value, references by
+  // identity, plain records byte by byte.
+  static TIntfPtr<IEqualityComparer<T>> Default() {
+    return Construct([](const T& a, const T& b) { return nx_detail::DefaultEquals(a, b); },
+                     [](const T& v) { return nx_detail::DefaultHash(v); });
+  }
+  static TIntfPtr<IEqualityComparer<T>> Construct(TEqualsFunc e, THashFunc h) {
+    return new TEqualityComparer(std::move(e), std::move(h));
+  }
+
+ private:
+  TEqualsFunc fEquals;
+  THashFunc fHash;
+};
+
+// Range-for over an enumerator (held by the pointer-like P) that the iterator owns:
+// each step is one MoveNext, each read one GetCurrent.
+template <class P>
+class TEnumeratorIterator {
+ public:
+  TEnumeratorIterator() = default;
+  explicit TEnumeratorIterator(P AEnum) : fEnum(std::move(AEnum)) { Step(); }
+  auto operator*() const { return fEnum->GetCurrent(); }
+  TEnumeratorIterator& operator++() {
+    Step();
+    return *this;
+  }
+  bool operator!=(const TEnumeratorIterator&) const { return fMore; }
+
+ private:
+  void Step() { fMore = fEnum && fEnum->MoveNext(); }
+  P fEnum{};
+  bool fMore = false;
+};
+
+namespace nx_detail {
+[[noreturn]] void RaiseDictionaryDuplicate();
+[[noreturn]] void RaiseDictionaryItemNotFound();
+[[noreturn]] void RaiseDictionaryCapacity();
+[[noreturn]] void RaiseDictionaryChanged();
+}  // namespace nx_detail
+
+// A hash map from K to V, keys unique under its equality comparer. The order of the
+// pairs is not defined.
+template <class K, class V>
+class TDictionary : public TObject {
+  struct THash {
+    IEqualityComparer<K>* c;
+    size_t operator()(const K& k) const { return static_cast<size_t>(static_cast<uint32_t>(c->GetHashCode(k))); }
+  };
+  struct TEq {
+    IEqualityComparer<K>* c;
+    bool operator()(const K& a, const K& b) const { return c->Equals(a, b); }
+  };
+  using TMap = std::unordered_map<K, V, THash, TEq>;
+
+ public:
+  struct TPair {
+    K Key;
+    V Value;
+  };
+
+  // Walks the pairs; raises EInvalidOperation when the dictionary changed meanwhile.
+  template <class R, class Get>
+  class TBaseEnumerator : public TEnumerator<R> {
+   public:
+    explicit TBaseEnumerator(const TDictionary* d) : fDict(d), fVersion(d->fVersion) {}
+    bool MoveNext() override {
+      Check();
+      if (!fStarted) {
+        fStarted = true;
+        fIt = fDict->fMap.begin();
+      } else if (fIt != fDict->fMap.end()) {
+        ++fIt;
+      }
+      return fIt != fDict->fMap.end();
+    }
+    R GetCurrent() override {
+      Check();
+      if (!fStarted || fIt == fDict->fMap.end()) nx_detail::RaiseDictionaryItemNotFound();
+      return Get()(*fIt);
+    }
+
+   private:
+    void Check() const {
+      if (fVersion != fDict->fVersion) nx_detail::RaiseDictionaryChanged();
+    }
+    const TDictionary* fDict;
+    uint64_t fVersion;
+    bool fStarted = false;
+    typename TMap::const_iterator fIt{};
+  };
+  struct TGetPair {
+    TPair operator()(const std::pair<const K, V>& p) const { return TPair{p.first, p.second}; }
+  };
+  struct TGetKey {
+    K operator()(const std::pair<const K, V>& p) const { return p.first; }
+  };
+  struct TGetValue {
+    V operator()(const std::pair<const K, V>& p) const { return p.second; }
+  };
+  using TPairEnumerator = TBaseEnumerator<TPair, TGetPair>;
+  using TKeyEnumerator = TBaseEnumerator<K, TGetKey>;
+  using TValueEnumerator = TBaseEnumerator<V, TGetValue>;
+
+  template <class R>
+  using TIterator = TEnumeratorIterator<std::unique_ptr<TEnumerator<R>>>;
+
+  // A live view of the keys (or values); owned by the dictionary.
+  template <class R, class TEnum>
+  class TCollection : public TEnumerable<R> {
+   public:
+    explicit TCollection(const TDictionary* d) : fDict(d) {}
+    std::unique_ptr<TEnumerator<R>> GetEnumerator() override { return std::make_unique<TEnum>(fDict); }
+    Integer Count() const { return fDict->GetCount(); }
+    TArray<R> ToArray() {
+      TArray<R> r;
+      auto e = GetEnumerator();
+      while (e->MoveNext()) r.push_back(e->GetCurrent());
+      return r;
+    }
+    TIterator<R> begin() { return TIterator<R>(GetEnumerator()); }
+    TIterator<R> end() { return TIterator<R>(); }
+
+   private:
+    const TDictionary* fDict;
+  };
+  using TKeyCollection = TCollection<K, TKeyEnumerator>;
+  using TValueCollection = TCollection<V, TValueEnumerator>;
+
+  explicit TDictionary(Integer ACapacity = 0, TIntfPtr<IEqualityComparer<K>> AComparer = nullptr)
+      : fComparer(AComparer ? std::move(AComparer) : TEqualityComparer<K>::Default()),
+        fMap(0, THash{fComparer.get()}, TEq{fComparer.get()}) {
+    if (ACapacity < 0) nx_detail::RaiseDictionaryCapacity();
+    if (ACapacity > 0) fMap.reserve(size_t(ACapacity));
+  }
+  TDictionary(const TDictionary&) = delete;
+  TDictionary& operator=(const TDictionary&) = delete;
+
+  void Add(const K& Key, const V& Value) {
+    if (!fMap.try_emplace(Key, Value).second) nx_detail::RaiseDictionaryDuplicate();
+    ++fVersion;
+  }
+  void Remove(const K& Key) {
+    if (fMap.erase(Key)) ++fVersion;
+  }
+  // Takes the pair out; a missing key gives the key with the default value.
+  TPair ExtractPair(const K& Key) {
+    auto it = fMap.find(Key);
+    if (it == fMap.end()) return TPair{Key, V{}};
+    TPair r{Key, std::move(it->second)};
+    fMap.erase(it);
+    ++fVersion;
+    return r;
+  }
+  void Clear() {
+    TMap gone(0, THash{fComparer.get()}, TEq{fComparer.get()});
+    gone.swap(fMap);
+    ++fVersion;
+  }
+  void TrimExcess() {
+    fMap.rehash(0);
+    ++fVersion;
+  }
+  // The value of the key; otherwise false and the default value of V.
+  bool TryGetValue(const K& Key, V& Value) const {
+    auto it = fMap.find(Key);
+    if (it == fMap.end()) {
+      Value = V{};
+      return false;
+    }
+    Value = it->second;
+    return true;
+  }
+  void AddOrSetValue(const K& Key, const V& Value) {
+    auto it = fMap.find(Key);
+    if (it != fMap.end()) {
+      it->second = Value;
+    } else {
+      fMap.emplace(Key, Value);
+      ++fVersion;
+    }
+  }
+  bool ContainsKey(const K& Key) const { return fMap.find(Key) != fMap.end(); }
+  bool ContainsValue(const V& Value) const {
+    for (const auto& p : fMap)
+      if (nx_detail::DefaultEquals(p.second, Value)) return true;
+    return false;
+  }
+  V GetItem(const K& Key) const {
+    auto it = fMap.find(Key);
+    if (it == fMap.end()) nx_detail::RaiseDictionaryItemNotFound();
+    return it->second;
+  }
+  void SetItem(const K& Key, const V& Value) {
+    auto it = fMap.find(Key);
+    if (it == fMap.end()) nx_detail::RaiseDictionaryItemNotFound();
+    it->second = Value;
+  }
+  Integer GetCount() const { return static_cast<Integer>(fMap.size()); }
+  Integer Count() const { return GetCount(); }
+  // A new enumerator of the pairs; the caller owns it.
+  std::unique_ptr<TPairEnumerator> GetEnumerator() const { return std::make_unique<TPairEnumerator>(this); }
+  TKeyCollection* Keys() const {
+    if (!fKeys) fKeys = std::make_unique<TKeyCollection>(this);
+    return fKeys.get();
+  }
+  TValueCollection* Values() const {
+    if (!fValues) fValues = std::make_unique<TValueCollection>(this);
+    return fValues.get();
+  }
+  TIterator<TPair> begin() const { return TIterator<TPair>(std::unique_ptr<TEnumerator<TPair>>(GetEnumerator())); }
+  TIterator<TPair> end() const { return TIterator<TPair>(); }
+
+ private:
+  TIntfPtr<IEqualityComparer<K>> fComparer;
+  TMap fMap;
+  uint64_t fVersion = 0;
+  mutable std::unique_ptr<TKeyCollection> fKeys;
+  mutable std::unique_ptr<TValueCollection> fValues;
+};

@@ -1,0 +1,843 @@
+// The string list with typed values: item operations, text forms, name-value access,
+// loading and saving, bulk copy and comparison, pairs and the pair enumerator, over
+// several value types.
+#include <gtest/gtest.h>
+
+#include "nx/zud/iGenericsCollectionsFactory.h"
+#include "nx/zud/uGenericsStrings.h"
+#include "platform/Streams.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// A counted object whose references the tests can count.
+class TCounted : public TInterfacedObject {};
+
+// Distinct values of each element type, made from a number (0 is never the default).
+template <class T>
+struct Values;
+template <>
+struct Values<Integer> {
+  static Integer Make(int n) { return n + 1; }
+};
+template <>
+struct Values<String> {
+  static String Make(int n) { return u"v" + IntToStr(n); }
+};
+template <>
+struct Values<TGUID> {
+  static TGUID Make(int n) {
+    TGUID g;
+    g.D1 = uint32_t(n + 1);
+    g.D4[7] = uint8_t(n);
+    return g;
+  }
+};
+template <>
+struct Values<TIntfPtr<IInterface>> {
+  static TIntfPtr<IInterface> Make(int n) {
+    static std::vector<TIntfPtr<IInterface>> pool;
+    while (Integer(pool.size()) <= n) pool.push_back(new TCounted);
+    return pool[n];
+  }
+};
+
+template <class T>
+class NxStringsTyped : public testing::Test {
+ protected:
+  static T V(int n) { return Values<T>::Make(n); }
+  TIntfPtr<INxStrings<T>> NewList() { return CFxCollectionsFactory<T>::NewStrings(); }
+  // "string=value-number" of every item, in item order.
+  std::vector<std::pair<String, T>> Items(const TIntfPtr<INxStrings<T>>& l) {
+    std::vector<std::pair<String, T>> r;
+    for (Integer i = 0; i < l->GetCount(); ++i) r.emplace_back(l->GetString(i), l->GetDataValue(i));
+    return r;
+  }
+};
+using ValueTypes = testing::Types<Integer, String, TIntfPtr<IInterface>, TGUID>;
+TYPED_TEST_SUITE(NxStringsTyped, ValueTypes);
+
+TYPED_TEST(NxStringsTyped, NewListDefaults) {
+  auto l = this->NewList();
+  EXPECT_EQ(l->GetCount(), 0);
+  EXPECT_FALSE(l->GetSorted());
+  EXPECT_EQ(l->GetDuplicates(), dupIgnore);
+  EXPECT_FALSE(l->GetCaseSensitive());
+  Integer index = 7;
+  EXPECT_FALSE(l->Find(u"x", index));
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(l->GetEncoding(), nullptr);
+  EXPECT_EQ(l->GetDefaultEncoding(), TEncoding::ANSI());
+  EXPECT_TRUE(l->GetWriteBOM());
+  EXPECT_EQ(l->GetLineBreak(), u"\r\n");
+  EXPECT_EQ(l->GetDelimiter(), u',');
+  EXPECT_EQ(l->GetQuoteChar(), u'"');
+  EXPECT_EQ(l->GetNameValueSeparator(), u'=');
+}
+
+TYPED_TEST(NxStringsTyped, ValuesFollowTheirStringsThroughReordering) {
+  auto V = [](int n) { return TestFixture::V(n); };
+  auto l = this->NewList();
+  l->AddData(u"b", V(1));
+  l->AddData(u"a", V(2));
+  l->Sort();
+  EXPECT_EQ(l->GetString(0), u"a");
+  EXPECT_EQ(l->GetDataValue(0), V(2));
+  l->InsertData(0, u"x", V(3));  // unsorted insert allowed: Sort does not set the flag
+  l->Exchange(0, 2);             // b, a, x
+  l->Move(2, 0);                 // x, b, a
+  using P = std::pair<String, TypeParam>;
+  EXPECT_EQ(this->Items(l), (std::vector<P>{{u"x", V(3)}, {u"b", V(1)}, {u"a", V(2)}}));
+  EXPECT_EQ(l->ToStringArray(), (TArray<String>{u"x", u"b", u"a"}));
+  EXPECT_EQ(l->ToDataValuesArray(), (TArray<TypeParam>{V(3), V(1), V(2)}));
+  l->SetSorted(true);
+  EXPECT_EQ(this->Items(l), (std::vector<P>{{u"a", V(2)}, {u"b", V(1)}, {u"x", V(3)}}));
+  l->SetSorted(false);
+  EXPECT_EQ(l->GetString(0), u"a");
+  l->SetDataValue(1, V(9));
+  EXPECT_EQ(l->GetDataValue(l->IndexOf(u"B")), V(9));
+}
+
+TYPED_TEST(NxStringsTyped, SortedAddsFollowTheDuplicatesPolicy) {
+  auto V = [](int n) { return TestFixture::V(n); };
+  using P = std::pair<String, TypeParam>;
+  struct Row {
+    TDuplicates dup;
+    bool raises;
+    Integer result;
+    std::vector<P> items;
+  } rows[] = {
+      {dupIgnore, false, 0, {{u"a", V(1)}, {u"b", V(2)}}},
+      {dupAccept, false, 0, {{u"A", V(9)}, {u"a", V(1)}, {u"b", V(2)}}},
+      {dupError, true, 0, {{u"a", V(1)}, {u"b", V(2)}}},
+  };
+  for (const Row& r : rows) {
+    auto l = this->NewList();
+    l->SetSorted(true);
+    l->SetDuplicates(r.dup);
+    l->AddData(u"b", V(2));
+    l->AddData(u"a", V(1));
+    if (r.raises) {
+      try {
+        l->AddData(u"A", V(9));
+        ADD_FAILURE() << "no error";
+      } catch (const EStringListError& e) {
+        EXPECT_EQ(e.Message(), u"String list does not allow duplicates");
+      }
+    } else {
+      EXPECT_EQ(l->AddData(u"A", V(9)), r.result);
+    }
+    EXPECT_EQ(this->Items(l), r.items) << int(r.dup);
+    // A refused or ignored add leaves no value behind.
+    EXPECT_EQ(l->IndexOfData(V(9)), r.dup == dupAccept ? 0 : -1);
+    EXPECT_EQ(Integer(l->ToDataValuesArray().size()), l->GetCount());
+  }
+}
+
+TYPED_TEST(NxStringsTyped, DeleteRenumbersTheDataIndexes) {
+  auto V = [](int n) { return TestFixture::V(n); };
+  auto l = this->NewList();
+  l->AddData(u"a", V(1));
+  l->AddData(u"b", V(2));
+  l->InsertData(0, u"x", V(3));  // x, a, b with data indexes 2, 0, 1
+  l->Delete(1);
+  using P = std::pair<String, TypeParam>;
+  EXPECT_EQ(this->Items(l), (std::vector<P>{{u"x", V(3)}, {u"b", V(2)}}));
+  EXPECT_EQ(l->IndexOfData(V(2)), 1);
+  EXPECT_EQ(l->IndexOfData(V(1)), -1);
+  l->Clear();
+  EXPECT_EQ(l->GetCount(), 0);
+  EXPECT_EQ(l->AddData(u"y", V(4)), 0);
+  EXPECT_EQ(l->GetDataValue(0), V(4));
+}
+
+TYPED_TEST(NxStringsTyped, LookupsAndTryGetValue) {
+  auto V = [](int n) { return TestFixture::V(n); };
+  auto l = this->NewList();
+  l->AddData(u"name=jan", V(1));
+  l->AddData(u"k", V(2));
+  TypeParam out = V(7);
+  EXPECT_TRUE(l->TryGetValue(u"K", out));
+  EXPECT_EQ(out, V(2));
+  out = V(7);
+  EXPECT_FALSE(l->TryGetValue(u"missing", out));
+  // A counted value reads empty after a failed look-up; a plain one keeps its value.
+  if constexpr (std::is_trivially_copyable_v<TypeParam>)
+    EXPECT_EQ(out, V(7));
+  else
+    EXPECT_EQ(out, TypeParam{});
+  EXPECT_EQ(l->IndexOfName(u"NAME"), 0);
+  EXPECT_EQ(l->IndexOfData(V(5)), -1);
+  EXPECT_EQ(l->IndexOfData(V(2)), 1);
+}
+
+TYPED_TEST(NxStringsTyped, IndexErrors) {
+  auto V = [](int n) { return TestFixture::V(n); };
+  auto l = this->NewList();
+  l->AddData(u"a", V(1));
+  l->AddData(u"b", V(2));
+  auto message = [](auto&& f) {
+    try {
+      f();
+    } catch (const EStringListError& e) {
+      return e.Message();
+    }
+    return String(u"no error");
+  };
+  const String range1 = u"List index out of bounds (%d).  TNRLStringList object range is 0..1";
+  EXPECT_EQ(message([&] { l->GetString(-1); }), Format(range1, {-1}));
+  EXPECT_EQ(message([&] { l->GetDataValue(2); }), Format(range1, {2}));
+  EXPECT_EQ(message([&] { l->SetDataValue(2, V(1)); }), Format(range1, {2}));
+  EXPECT_EQ(message([&] { l->Delete(5); }), Format(range1, {5}));
+  EXPECT_EQ(message([&] { l->Exchange(0, 3); }), Format(range1, {3}));
+  EXPECT_EQ(message([&] { l->Insert(3, u"z"); }), u"List index out of bounds (3).  TNRLStringList object range is 0..2");
+  EXPECT_EQ(message([&] { l->SetCapacity(1); }), u"List capacity out of bounds (1)");
+  l->SetCapacity(2);
+  l->Insert(2, u"c");  // Insert(Count) appends
+  EXPECT_EQ(l->GetString(2), u"c");
+  EXPECT_EQ(l->GetDataValue(2), TypeParam{});
+  l->SetSorted(true);
+  EXPECT_EQ(message([&] { l->Insert(0, u"z"); }), u"Operation not allowed on sorted list");
+  EXPECT_EQ(message([&] { l->SetString(0, u"z"); }), u"Operation not allowed on sorted list");
+  // A refused move keeps the item and its value.
+  EXPECT_EQ(message([&] { l->Move(0, 1); }), u"Operation not allowed on sorted list");
+  l->SetSorted(false);
+  EXPECT_EQ(message([&] { l->Move(0, 3); }), Format(u"List index out of bounds (%d).  TNRLStringList object range is 0..2", {3}));
+  EXPECT_EQ(l->ToStringArray(), (TArray<String>{u"a", u"b", u"c"}));
+  EXPECT_EQ(l->GetDataValue(0), V(1));
+  EXPECT_EQ(l->GetCount(), 3);
+}
+
+TYPED_TEST(NxStringsTyped, TextSettersGiveEveryItemTheDefaultValue) {
+  auto V = [](int n) { return TestFixture::V(n); };
+  auto l = this->NewList();
+  l->AddData(u"old", V(1));
+  const std::function<void()> setters[] = {
+      [&] { l->SetCommaText(u"a,b,c"); },
+      [&] { l->SetDelimitedText(u"a,b,c"); },
+      [&] { l->SetTextStr(u"a\r\nb\r\nc\r\n"); },
+      [&] {
+        TBytesStream s(TBytes{'a', '\n', 'b', '\n', 'c'});
+        l->LoadFromStream(&s);
+      },
+  };
+  for (const auto& set : setters) {
+    l->Clear();
+    l->AddData(u"old", V(1));
+    set();
+    EXPECT_EQ(l->ToStringArray(), (TArray<String>{u"a", u"b", u"c"}));
+    EXPECT_EQ(l->ToDataValuesArray(), TArray<TypeParam>(3));
+    EXPECT_EQ(l->IndexOfData(TypeParam{}), 0);
+    l->SetDataValue(2, V(5));
+    EXPECT_EQ(l->GetDataValue(0), TypeParam{});
+  }
+}
+
+TYPED_TEST(NxStringsTyped, FailedTextSetterKeepsValuesWithTheirItems) {
+  auto V = [](int n) { return TestFixture::V(n); };
+  auto l = this->NewList();
+  l->SetSorted(true);
+  l->SetDuplicates(dupError);
+  l->AddData(u"x", V(1));
+  EXPECT_THROW(l->SetCommaText(u"b,a,b,c"), EStringListError);
+  EXPECT_EQ(l->ToStringArray(), (TArray<String>{u"a", u"b"}));
+  // Each remaining item holds a value of its own.
+  l->SetDataValue(0, V(3));
+  EXPECT_EQ(l->GetDataValue(0), V(3));
+  EXPECT_EQ(l->GetDataValue(1), TypeParam{});
+  EXPECT_EQ(l->ToDataValuesArray().size(), 2u);
+}
+
+TYPED_TEST(NxStringsTyped, NameValueAccess) {
+  auto V = [](int n) { return TestFixture::V(n); };
+  auto l = this->NewList();
+  l->AddData(u"a=1", V(1));
+  l->AddData(u"plain", V(2));
+  l->AddData(u"b=2", V(3));
+  EXPECT_EQ(l->GetValue(u"A"), u"1");
+  EXPECT_EQ(l->GetValue(u"zz"), u"");
+  EXPECT_EQ(l->GetName(0), u"a");
+  EXPECT_EQ(l->GetName(1), u"");
+  EXPECT_EQ(l->GetValueFromIndex(-1), u"");
+  EXPECT_EQ(l->GetValueFromIndex(2), u"2");
+  EXPECT_THROW(l->GetName(3), EStringListError);
+  EXPECT_THROW(l->GetValueFromIndex(3), EStringListError);
+
+  l->SetValue(u"zz", u"");  // missing name, empty value: nothing
+  EXPECT_EQ(l->GetCount(), 3);
+  l->SetValue(u"a", u"10");  // rewrite keeps the value
+  EXPECT_EQ(l->GetString(0), u"a=10");
+  EXPECT_EQ(l->GetDataValue(0), V(1));
+  l->SetValue(u"c", u"3");  // new name: appended with the default value
+  EXPECT_EQ(l->GetString(3), u"c=3");
+  EXPECT_EQ(l->GetDataValue(3), TypeParam{});
+  l->SetValue(u"a", u"");  // delete; the others keep their values
+  using P = std::pair<String, TypeParam>;
+  EXPECT_EQ(this->Items(l), (std::vector<P>{{u"plain", V(2)}, {u"b=2", V(3)}, {u"c=3", TypeParam{}}}));
+  l->SetValueFromIndex(0, u"x");  // no separator: separator and value
+  EXPECT_EQ(l->GetString(0), u"=x");
+  EXPECT_EQ(l->GetDataValue(0), V(2));
+  l->SetValueFromIndex(-1, u"y");
+  EXPECT_EQ(l->GetString(3), u"=y");
+  l->SetValueFromIndex(3, u"");
+  EXPECT_EQ(l->GetCount(), 3);
+  l->SetNameValueSeparator(u':');
+  l->SetValue(u"d", u"4");
+  EXPECT_EQ(l->GetString(3), u"d:4");
+
+  // A sorted list refuses before it changes anything.
+  l->SetSorted(true);
+  const Integer count = l->GetCount();
+  EXPECT_THROW(l->SetValue(u"new", u"1"), EStringListError);
+  EXPECT_THROW(l->SetValueFromIndex(-1, u"1"), EStringListError);
+  EXPECT_EQ(l->GetCount(), count);
+}
+
+TYPED_TEST(NxStringsTyped, EnumeratorWalksPairsInItemOrder) {
+  auto V = [](int n) { return TestFixture::V(n); };
+  auto l = this->NewList();
+  auto e0 = l->GetEnumerator();
+  EXPECT_FALSE(e0->MoveNext());
+  EXPECT_THROW(e0->GetCurrent(), EStringListError);
+
+  l->AddData(u"b", V(1));
+  l->AddData(u"a", V(2));
+  l->Sort();
+  std::vector<std::pair<String, TypeParam>> seen;
+  for (auto p : *l) seen.emplace_back(p->GetStr(), p->GetData());
+  EXPECT_EQ(seen, this->Items(l));
+
+  auto e = l->GetEnumerator();
+  EXPECT_THROW(e->GetCurrent(), EStringListError);
+  ASSERT_TRUE(e->MoveNext());
+  auto p1 = e->GetCurrent(), p2 = e->GetCurrent();
+  EXPECT_NE(p1.get(), p2.get());
+  p1->SetStr(u"changed");
+  p1->SetData(V(8));
+  EXPECT_EQ(p2->GetStr(), u"a");
+  EXPECT_EQ(l->GetString(0), u"a");
+  l->SetDataValue(0, V(9));
+  EXPECT_EQ(p2->GetData(), V(2));  // a snapshot
+  ASSERT_TRUE(e->MoveNext());
+  EXPECT_FALSE(e->MoveNext());
+  EXPECT_EQ(e->GetCurrent()->GetStr(), u"b");  // exhausted: the last item again
+  l->Add(u"c");                                // the walk reaches appended items
+  ASSERT_TRUE(e->MoveNext());
+  EXPECT_EQ(e->GetCurrent()->GetStr(), u"c");
+  l->Clear();
+  EXPECT_FALSE(e->MoveNext());
+}
+
+TYPED_TEST(NxStringsTyped, EnumeratorAndRangeForKeepTheListAlive) {
+  auto V = [](int n) { return TestFixture::V(n); };
+  auto make = [&] {
+    auto l = CFxCollectionsFactory<TypeParam>::NewStrings();
+    l->AddData(u"a", V(1));
+    l->AddData(u"b", V(2));
+    return l;
+  };
+  Integer n = 0;
+  for (auto p : make()) {
+    EXPECT_EQ(p->GetData(), V(n + 1));
+    ++n;
+  }
+  EXPECT_EQ(n, 2);
+  auto e = make()->GetEnumerator();
+  ASSERT_TRUE(e->MoveNext());
+  EXPECT_EQ(e->GetCurrent()->GetStr(), u"a");
+}
+
+TYPED_TEST(NxStringsTyped, DeletingDuringAWalkSkipsTheNextItem) {
+  auto l = this->NewList();
+  l->SetCommaText(u"a,b,c,d");
+  auto e = l->GetEnumerator();
+  ASSERT_TRUE(e->MoveNext());  // a
+  ASSERT_TRUE(e->MoveNext());  // b
+  l->Delete(1);
+  ASSERT_TRUE(e->MoveNext());
+  EXPECT_EQ(e->GetCurrent()->GetStr(), u"d");  // c moved into b's place and is skipped
+  l->Insert(0, u"z");
+  ASSERT_TRUE(e->MoveNext());
+  EXPECT_EQ(e->GetCurrent()->GetStr(), u"d");  // an insert before comes back to it
+}
+
+TYPED_TEST(NxStringsTyped, CustomSortByDataValue) {
+  auto V = [](int n) { return TestFixture::V(n); };
+  class TByData : public TInterfaced<TInterfacedObject, INxStringsComparer<TypeParam>> {
+   public:
+    Integer Calls = 0;
+    Integer Compare(const String&, const String&, TypeParam L, TypeParam R) override {
+      ++Calls;
+      return nx_detail::DefaultCompare(L, R);
+    }
+  };
+  TIntfPtr<TByData> byData = new TByData;
+  auto l = this->NewList();
+  l->CustomSort(byData.get());
+  l->AddData(u"only", V(1));
+  l->CustomSort(byData.get());
+  EXPECT_EQ(byData->Calls, 0);
+
+  std::vector<TypeParam> values{V(4), V(1), V(3), V(0), V(2)};
+  l->Clear();
+  for (size_t i = 0; i < values.size(); ++i) l->AddData(u"s" + IntToStr(Integer(i)), values[i]);
+  l->SetSorted(true);
+  l->CustomSort(byData.get());
+  EXPECT_TRUE(l->GetSorted());
+  auto sorted = values;
+  std::sort(sorted.begin(), sorted.end(), [](auto& a, auto& b) { return nx_detail::DefaultCompare(a, b) < 0; });
+  EXPECT_EQ(l->ToDataValuesArray(), sorted);
+  for (Integer i = 0; i < l->GetCount(); ++i) {
+    const Integer original = StrToInt(l->GetString(i).substr(1));
+    EXPECT_EQ(l->GetDataValue(i), values[original]);
+  }
+}
+
+TYPED_TEST(NxStringsTyped, EqualsComparesItemsByPosition) {
+  auto V = [](int n) { return TestFixture::V(n); };
+  auto a = this->NewList(), b = this->NewList();
+  EXPECT_TRUE(a->Equals(b));
+  a->AddData(u"x", V(1));
+  a->AddData(u"y", V(2));
+  b->AddData(u"x", V(1));
+  EXPECT_FALSE(a->Equals(b));
+  b->AddData(u"y", V(2));
+  EXPECT_TRUE(a->Equals(b));
+  b->SetDataValue(1, V(3));
+  EXPECT_FALSE(a->Equals(b));
+  // A comparer decides about values and gets this list's value first.
+  std::vector<std::pair<TypeParam, TypeParam>> calls;
+  auto anyValue = TEqualityComparer<TypeParam>::Construct(
+      [&](const TypeParam& l, const TypeParam& r) {
+        calls.emplace_back(l, r);
+        return true;
+      },
+      [](const TypeParam&) { return 0; });
+  EXPECT_TRUE(a->Equals(b, anyValue));
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1], std::make_pair(V(2), V(3)));
+  b->SetString(1, u"Y");  // strings compare exactly, whatever the case settings
+  EXPECT_FALSE(a->Equals(b, anyValue));
+  b->Exchange(0, 1);
+  EXPECT_FALSE(a->Equals(b, anyValue));
+  calls.clear();
+  b->Add(u"z");
+  EXPECT_FALSE(a->Equals(b, anyValue));
+  EXPECT_TRUE(calls.empty());
+}
+
+TYPED_TEST(NxStringsTyped, AssignAndAddGenericStrings) {
+  auto V = [](int n) { return TestFixture::V(n); };
+  auto source = this->NewList();
+  source->AddData(u"B", V(1));
+  source->AddData(u"A", V(2));
+  source->AddData(u"B", V(3));
+  auto target = this->NewList();
+  target->SetSorted(true);
+  target->AddData(u"old", V(4));
+  int changing = 0, change = 0;
+  target->SetOnChanging([&](TObject*) { ++changing; });
+  target->SetOnChange([&](TObject*) { ++change; });
+  target->Assign(source);
+  EXPECT_EQ(changing, 2);  // the clearing and the copy
+  EXPECT_EQ(change, 2);
+  using P = std::pair<String, TypeParam>;
+  EXPECT_EQ(this->Items(target), (std::vector<P>{{u"A", V(2)}, {u"B", V(1)}}));
+  EXPECT_TRUE(target->GetSorted());
+  EXPECT_EQ(this->Items(source).size(), 3u);
+
+  // Assigning a list to itself keeps it; adding it to itself doubles it once.
+  target->Assign(target);
+  EXPECT_EQ(target->GetCount(), 2);
+  target->SetSorted(false);
+  target->AddGenericStrings(target);
+  EXPECT_EQ(this->Items(target), (std::vector<P>{{u"A", V(2)}, {u"B", V(1)}, {u"A", V(2)}, {u"B", V(1)}}));
+
+  auto empty = this->NewList();
+  changing = change = 0;
+  target->AddGenericStrings(empty);
+  EXPECT_EQ(changing, 1);
+  EXPECT_EQ(change, 1);
+
+  auto refusing = this->NewList();
+  refusing->SetSorted(true);
+  refusing->SetDuplicates(dupError);
+  EXPECT_THROW(refusing->AddGenericStrings(source), EStringListError);
+  EXPECT_EQ(refusing->ToStringArray(), (TArray<String>{u"A", u"B"}));
+  EXPECT_THROW(target->Assign(nullptr), EArgumentNilException);
+  EXPECT_EQ(target->GetCount(), 4);
+}
+
+TYPED_TEST(NxStringsTyped, AddStringsFromAPlatformList) {
+  TStringList platform;
+  platform.AddObject(u"one", TStringsHelper::IntegerToObject(5));
+  platform.Add(u"two");
+  auto l = this->NewList();
+  int changing = 0;
+  l->SetOnChanging([&](TObject*) { ++changing; });
+  l->AddStrings(&platform);
+  EXPECT_EQ(changing, 1);
+  EXPECT_EQ(l->ToStringArray(), (TArray<String>{u"one", u"two"}));
+  EXPECT_EQ(l->ToDataValuesArray(), TArray<TypeParam>(2));
+}
+
+TEST(NxStrings, InterfaceValuesAreReleasedWithTheirItems) {
+  TIntfPtr<TCounted> a = new TCounted, b = new TCounted;
+  auto base = [](const TIntfPtr<TCounted>& p) { return p->RefCount(); };
+  const int ra = base(a), rb = base(b);
+  {
+    auto l = CFxCollectionsFactory<TIntfPtr<IInterface>>::NewStrings();
+    l->AddData(u"a", a.get());
+    l->AddData(u"b", b.get());
+    l->AddData(u"a2", a.get());
+    EXPECT_EQ(base(a), ra + 2);
+    l->Delete(0);
+    EXPECT_EQ(base(a), ra + 1);
+    l->SetSorted(true);
+    l->SetDuplicates(dupIgnore);
+    l->AddData(u"b", a.get());  // ignored: no reference kept
+    EXPECT_EQ(base(a), ra + 1);
+    auto pair = *l->begin();
+    l->Clear();
+    EXPECT_EQ(base(a), ra + 1);  // the pair still holds its value
+    pair = nullptr;
+    EXPECT_EQ(base(a), ra);
+    EXPECT_EQ(base(b), rb);
+    l->AddData(u"x", b.get());
+    l->SetCommaText(u"p,q");  // the text replaces the values too
+    EXPECT_EQ(base(b), rb);
+    l->AddData(u"y", a.get());
+    l->AddData(u"z", b.get());
+  }
+  EXPECT_EQ(base(a), ra);
+  EXPECT_EQ(base(b), rb);
+}
+
+TEST(NxStrings, ChangeEvents) {
+  auto l = CFxCollectionsFactory<Integer>::NewStrings();
+  std::vector<String> trace;
+  TObject* sender = nullptr;
+  l->SetOnChanging([&](TObject*) { trace.push_back(u"-"); });
+  l->SetOnChange([&](TObject* s) {
+    sender = s;
+    trace.push_back(u"+");
+  });
+  l->Clear();
+  EXPECT_TRUE(trace.empty());
+  l->AddData(u"a", 1);
+  l->AddData(u"b", 2);
+  EXPECT_EQ(trace.size(), 4u);
+  EXPECT_NE(sender, nullptr);
+  EXPECT_NE(dynamic_cast<TNRLStringList*>(sender), nullptr);  // the inner list
+  trace.clear();
+  l->Exchange(1, 1);
+  EXPECT_EQ(trace, (std::vector<String>{u"-", u"+"}));
+  trace.clear();
+  l->Move(1, 1);
+  EXPECT_TRUE(trace.empty());
+  l->SetDataValue(0, 5);
+  EXPECT_TRUE(trace.empty());
+  l->Insert(0, u"x");  // x, a, b with data indexes 2, 0, 1
+  trace.clear();
+  l->Delete(1);  // one pair for the removal, one for each renumbered item (x and b)
+  EXPECT_EQ(trace.size(), 6u);
+  EXPECT_EQ(l->GetDataValue(1), 2);
+  l->SetDelimiter(u';');
+  l->GetCommaText();
+  EXPECT_EQ(trace.size(), 6u);
+}
+
+TEST(NxStrings, CaseSensitivityResortsASortedList) {
+  auto l = CFxCollectionsFactory<Integer>::NewStrings();
+  l->SetSorted(true);
+  l->SetDuplicates(dupAccept);
+  l->AddData(u"b", 1);
+  l->AddData(u"B", 2);
+  l->AddData(u"a", 3);
+  EXPECT_EQ(l->IndexOf(u"A"), 0);
+  l->SetCaseSensitive(true);
+  EXPECT_TRUE(l->GetSorted());
+  EXPECT_EQ(l->IndexOf(u"A"), -1);
+  EXPECT_EQ(l->GetDataValue(l->IndexOf(u"B")), 2);
+  Integer index = -1;
+  EXPECT_TRUE(l->Find(u"b", index));
+  EXPECT_EQ(l->GetString(index), u"b");
+}
+
+TEST(NxStrings, FindWithAComparer) {
+  class TReverse : public TInterfaced<TInterfacedObject, IComparerString> {
+   public:
+    Integer Compare(const String& L, const String& R) override { return L < R ? 1 : (R < L ? -1 : 0); }
+  };
+  auto l = CFxCollectionsFactory<Integer>::NewStrings();
+  l->SetCommaText(u"d,c,b,a");
+  Integer index = -1;
+  TIntfPtr<IComparerString> reverse = new TReverse;
+  EXPECT_TRUE(l->Find(u"b", index, reverse));
+  EXPECT_EQ(index, 2);
+  EXPECT_FALSE(l->Find(u"bb", index, reverse));
+  EXPECT_EQ(index, 2);
+}
+
+// --- text forms ------------------------------------------------------------
+
+TEST(NxStringsText, EmptyAndSingleEmptyItem) {
+  auto l = CFxCollectionsFactory<Integer>::NewStrings();
+  EXPECT_EQ(l->GetCommaText(), u"");
+  EXPECT_EQ(l->GetDelimitedText(), u"");
+  EXPECT_EQ(l->GetTextStr(), u"");
+  l->Add(u"");
+  EXPECT_EQ(l->GetCommaText(), u"\"\"");
+  EXPECT_EQ(l->GetTextStr(), u"\r\n");
+  l->SetQuoteChar(0);
+  EXPECT_EQ(l->GetDelimitedText(), u"");
+  EXPECT_EQ(l->GetCommaText(), u"\"\"");
+}
+
+TEST(NxStringsText, CommaAndDelimitedText) {
+  struct Row {
+    String text;
+    bool strict;
+    TArray<String> items;
+  } rows[] = {
+      {u"a, b ,c", false, {u"a", u"b", u"c"}},
+      {u"a, b ,c", true, {u"a", u" b ", u"c"}},
+      {u"a,b,", false, {u"a", u"b", u""}},
+      {u"", false, {}},
+      {u"a b", false, {u"a", u"b"}},
+      {u"a b", true, {u"a b"}},
+      {u"\"x,\"\"y\"\"\",z", false, {u"x,\"y\"", u"z"}},
+      {u"\"open", false, {u"open"}},
+      {u"a,,b", false, {u"a", u"", u"b"}},
+      {String(u"a,b\0c,d", 7), false, {u"a", u"b"}},
+  };
+  for (const Row& r : rows) {
+    auto l = CFxCollectionsFactory<String>::NewStrings();
+    l->SetStrictDelimiter(r.strict);
+    l->SetCommaText(r.text);
+    EXPECT_EQ(l->ToStringArray(), r.items) << StringToUtf8(r.text);
+  }
+  auto l = CFxCollectionsFactory<String>::NewStrings();
+  l->SetTextStr(u"a\r\nb c\r\nx\"y\r\n");
+  const String comma = u"a,\"b c\",\"x\"\"y\"";
+  EXPECT_EQ(l->GetCommaText(), comma);
+  l->SetCommaText(comma);
+  EXPECT_EQ(l->ToStringArray(), (TArray<String>{u"a", u"b c", u"x\"y"}));
+
+  l->SetDelimiter(u';');
+  l->SetQuoteChar(u'\'');
+  EXPECT_EQ(l->GetDelimitedText(), u"a;'b c';x\"y");
+  EXPECT_EQ(l->GetCommaText(), comma);  // its own delimiter and quote
+  EXPECT_EQ(l->GetDelimiter(), u';');
+  l->SetQuoteChar(0);
+  EXPECT_EQ(l->GetDelimitedText(), u"a;b c;x\"y");
+  l->SetStrictDelimiter(true);
+  l->SetDelimitedText(u"'q';r s");
+  EXPECT_EQ(l->ToStringArray(), (TArray<String>{u"'q'", u"r s"}));
+}
+
+TEST(NxStringsText, LineText) {
+  struct Row {
+    String lineBreak;
+    String text;
+    TArray<String> items;
+  } rows[] = {
+      {u"\r\n", u"a\r\nb\rc\nd\r\n", {u"a", u"b", u"c", u"d"}},
+      {u"\r\n", u"a\n\rb", {u"a", u"", u"b"}},
+      {u"\r\n", u"", {}},
+      {u"\r\n", String(u"a\0b", 3), {String(u"a\0b", 3)}},
+      {u"\n", u"a\r\nb\n\nc", {u"a\r", u"b", u"", u"c"}},
+      {u"\n", u"a\n", {u"a"}},
+      {u"||", u"a||b|||c", {u"a", u"b", u"|c"}},
+      {u"", u"a\r\nb", {u"a\r\nb"}},
+  };
+  for (const Row& r : rows) {
+    auto l = CFxCollectionsFactory<Integer>::NewStrings();
+    l->SetLineBreak(r.lineBreak);
+    l->SetTextStr(r.text);
+    EXPECT_EQ(l->ToStringArray(), r.items) << StringToUtf8(r.text);
+  }
+  auto l = CFxCollectionsFactory<Integer>::NewStrings();
+  l->SetCommaText(u"a,b");
+  EXPECT_EQ(l->GetTextStr(), u"a\r\nb\r\n");
+  l->SetLineBreak(u"|");
+  EXPECT_EQ(l->GetTextStr(), u"a|b|");
+}
+
+// --- loading and saving ------------------------------------------------------
+
+class NxStringsFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    fDir = std::filesystem::path(testing::TempDir()) /
+           ("nxstrings_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(fDir);
+    std::filesystem::create_directories(fDir);
+  }
+  void TearDown() override { std::filesystem::remove_all(fDir); }
+  String File(const char* name) { return Utf8ToString((fDir / name).string()); }
+  static TBytes Read(const String& name) {
+    std::ifstream f(StringToUtf8(name), std::ios::binary);
+    return TBytes(std::istreambuf_iterator<char>(f), {});
+  }
+  static void Write(const String& name, const TBytes& b) {
+    std::ofstream f(StringToUtf8(name), std::ios::binary);
+    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  }
+  std::filesystem::path fDir;
+};
+
+TBytes Cat(TBytes a, const TBytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST_F(NxStringsFiles, ByteExactRoundTripsPerEncoding) {
+  // "Žltý kôň\r\nä\r\n" in each encoding; the mark, when written, comes first.
+  const String text = u"Žltý kôň\r\nä\r\n";
+  struct Row {
+    const char* name;
+    TEncoding* enc;
+    TBytes mark;
+    TBytes body;
+  } rows[] = {
+      {"utf8", TEncoding::UTF8(), {0xEF, 0xBB, 0xBF},
+       {0xC5, 0xBD, 'l', 't', 0xC3, 0xBD, ' ', 'k', 0xC3, 0xB4, 0xC5, 0x88, '\r', '\n', 0xC3, 0xA4, '\r', '\n'}},
+      {"utf16le", TEncoding::Unicode(), {0xFF, 0xFE},
+       {0x7D, 0x01, 'l', 0, 't', 0, 0xFD, 0, ' ', 0, 'k', 0, 0xF4, 0, 0x48, 0x01, '\r', 0, '\n', 0, 0xE4, 0, '\r', 0, '\n', 0}},
+      {"utf16be", TEncoding::BigEndianUnicode(), {0xFE, 0xFF},
+       {0x01, 0x7D, 0, 'l', 0, 't', 0, 0xFD, 0, ' ', 0, 'k', 0, 0xF4, 0x01, 0x48, 0, '\r', 0, '\n', 0, 0xE4, 0, '\r', 0, '\n'}},
+      {"cp1250", TEncoding::ANSI(), {}, {0x8E, 'l', 't', 0xFD, ' ', 'k', 0xF4, 0xF2, '\r', '\n', 0xE4, '\r', '\n'}},
+  };
+  for (const Row& r : rows) {
+    for (bool bom : {true, false}) {
+      SCOPED_TRACE(std::string(r.name) + (bom ? " with mark" : " without mark"));
+      auto l = CFxCollectionsFactory<Integer>::NewStrings();
+      l->SetTextStr(text);
+      l->SetWriteBOM(bom);
+      const String name = File(r.name);
+      l->SaveToFile(name, r.enc);
+      const TBytes expected = bom ? Cat(r.mark, r.body) : r.body;
+      EXPECT_EQ(Read(name), expected);
+
+      // Loading with the encoding given reads both forms.
+      auto back = CFxCollectionsFactory<Integer>::NewStrings();
+      back->LoadFromFile(name, r.enc);
+      EXPECT_EQ(back->GetTextStr(), text);
+      EXPECT_EQ(back->GetEncoding()->GetCodePage(), r.enc->GetCodePage());
+      // Saved again without an encoding: the loaded one, byte for byte.
+      back->SetWriteBOM(bom);
+      back->SaveToFile(name);
+      EXPECT_EQ(Read(name), expected);
+
+      // Loading without an encoding: a mark decides, otherwise DefaultEncoding.
+      auto detected = CFxCollectionsFactory<Integer>::NewStrings();
+      if (!bom) detected->SetDefaultEncoding(r.enc);
+      detected->LoadFromFile(name);
+      EXPECT_EQ(detected->GetTextStr(), text);
+      EXPECT_EQ(detected->GetEncoding()->GetCodePage(), r.enc->GetCodePage());
+      EXPECT_EQ(detected->ToDataValuesArray(), TArray<Integer>(2));
+    }
+  }
+}
+
+TEST_F(NxStringsFiles, NeverLoadedListSavesInDefaultEncoding) {
+  auto l = CFxCollectionsFactory<Integer>::NewStrings();
+  l->SetTextStr(u"č");
+  TBytesStream s;
+  l->SaveToStream(&s);
+  EXPECT_EQ(TBytes(s.Bytes().begin(), s.Bytes().begin() + s.Size()), (TBytes{0xE8, '\r', '\n'}));
+  std::unique_ptr<TEncoding> utf8 = TEncoding::GetEncoding(65001);
+  l->SetDefaultEncoding(utf8.get());  // kept as the list's own copy
+  utf8.reset();
+  TBytesStream s2;
+  l->SaveToStream(&s2);
+  EXPECT_EQ(TBytes(s2.Bytes().begin(), s2.Bytes().begin() + s2.Size()), (TBytes{0xEF, 0xBB, 0xBF, 0xC4, 0x8D, '\r', '\n'}));
+  l->SetDefaultEncoding(l->GetDefaultEncoding());  // its own copy again: still usable
+  EXPECT_EQ(l->GetDefaultEncoding()->GetCodePage(), 65001u);
+  l->SetDefaultEncoding(nullptr);
+  EXPECT_EQ(l->GetDefaultEncoding(), TEncoding::ANSI());
+}
+
+TEST_F(NxStringsFiles, LoadReadsFromTheStreamPosition) {
+  TBytesStream s(TBytes{'x', 'x', 0xEF, 0xBB, 0xBF, 'a', '\n', 'b'});
+  s.SetPosition(2);
+  auto l = CFxCollectionsFactory<String>::NewStrings();
+  l->AddData(u"old", u"v");
+  int changing = 0, change = 0;
+  l->SetOnChanging([&](TObject*) { ++changing; });
+  l->SetOnChange([&](TObject*) { ++change; });
+  l->LoadFromStream(&s);
+  EXPECT_EQ(l->ToStringArray(), (TArray<String>{u"a", u"b"}));
+  EXPECT_EQ(l->GetEncoding(), TEncoding::UTF8());
+  EXPECT_GE(changing, 1);
+  EXPECT_EQ(changing, change);
+}
+
+TEST_F(NxStringsFiles, FileErrorsLeaveTheListAndTheOldFile) {
+  auto l = CFxCollectionsFactory<Integer>::NewStrings();
+  l->AddData(u"keep", 3);
+  const String missing = File("missing.txt");
+  try {
+    l->LoadFromFile(missing);
+    ADD_FAILURE();
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message().rfind(u"Cannot open file \"" + missing + u"\". ", 0), 0u) << e.what();
+  }
+  EXPECT_EQ(l->GetString(0), u"keep");
+  EXPECT_EQ(l->GetDataValue(0), 3);
+  const String noFolder = File("no/such/folder.txt");
+  EXPECT_THROW(l->SaveToFile(noFolder), EFCreateError);
+
+  // A save that fails part-way leaves the old content in place.
+  const String name = File("old.txt");
+  Write(name, TBytes{'o', 'l', 'd'});
+  class TFailingEncoding : public TUnicodeEncoding {
+   public:
+    Integer GetBytes(const WideChar*, Integer, Byte*, Integer) const override { throw EEncodingError(u"no"); }
+    Integer GetByteCount(const WideChar*, Integer) const override { throw EEncodingError(u"no"); }
+  } failing;
+  EXPECT_THROW(l->SaveToFile(name, &failing), EEncodingError);
+  EXPECT_EQ(Read(name), (TBytes{'o', 'l', 'd'}));
+  l->SaveToFile(name, TEncoding::ASCII());
+  EXPECT_EQ(Read(name), (TBytes{'k', 'e', 'e', 'p', '\r', '\n'}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fDir), {}), 1);  // no temporary left
+}
+
+TEST_F(NxStringsFiles, SaveKeepsTheFilesModeAndLinks) {
+  namespace fs = std::filesystem;
+  const String name = File("private.txt");
+  Write(name, TBytes{'o'});
+  fs::permissions(StringToUtf8(name), fs::perms::owner_read | fs::perms::owner_write);
+  const String link = File("link.txt");
+  fs::create_symlink(StringToUtf8(name), StringToUtf8(link));
+  auto l = CFxCollectionsFactory<Integer>::NewStrings();
+  l->SetTextStr(u"new");
+  l->SaveToFile(link, TEncoding::ASCII());
+  EXPECT_TRUE(fs::is_symlink(StringToUtf8(link)));
+  EXPECT_EQ(Read(name), (TBytes{'n', 'e', 'w', '\r', '\n'}));
+  EXPECT_EQ(fs::status(StringToUtf8(name)).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(NxStrings, StringsAdapterIsBoundAndReleased) {
+  class TAdapter : public TInterfaced<TInterfacedObject, IStringsAdapter> {
+   public:
+    std::vector<std::string> Calls;
+    void ReferenceStrings(TStrings* S) override { Calls.push_back(S ? "ref" : "ref nil"); }
+    void ReleaseStrings() override { Calls.push_back("release"); }
+  };
+  TIntfPtr<TAdapter> a = new TAdapter, b = new TAdapter;
+  {
+    auto l = CFxCollectionsFactory<Integer>::NewStrings();
+    l->SetStringsAdapter(a.get());
+    EXPECT_EQ(l->GetStringAdapter().get(), static_cast<IStringsAdapter*>(a.get()));
+    l->SetStringsAdapter(b.get());
+    EXPECT_EQ(a->Calls, (std::vector<std::string>{"ref", "release"}));
+  }
+  EXPECT_EQ(b->Calls, (std::vector<std::string>{"ref", "release"}));
+}
+
+}  // namespace

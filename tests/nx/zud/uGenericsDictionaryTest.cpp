@@ -1,0 +1,192 @@
+// The reference-counted dictionary, its case-insensitive variant and their factories.
+#include <gtest/gtest.h>
+
+#include "nx/zud/iGenericsSpecializedCollectionsFactory.h"
+#include "nx/zud/uGenericsDictionary.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+class TCounted : public TInterfacedObject {};
+
+template <class D>
+String ErrorOf(D&& f) {
+  try {
+    f();
+  } catch (const EListError& e) {
+    return u"EListError: " + e.Message();
+  } catch (const EArgumentOutOfRangeException& e) {
+    return u"EArgumentOutOfRangeException: " + e.Message();
+  }
+  return u"none";
+}
+
+TEST(NxDictionary, EmptyDictionary) {
+  auto d = CFxDictionaryFactory<String, Integer>::New();
+  EXPECT_EQ(d->GetCount(), 0);
+  EXPECT_FALSE(d->GetEnumerator()->MoveNext());
+  EXPECT_EQ(d->GetKeys()->ToArray().size(), 0u);
+  EXPECT_EQ(d->GetValues()->ToArray().size(), 0u);
+  Integer n = 0;
+  for (auto p : *d) n += p.Value;
+  EXPECT_EQ(n, 0);
+}
+
+TEST(NxDictionary, OperationsAndErrors) {
+  auto d = CFxDictionaryFactory<String, Integer>::New(nullptr, 0);
+  d->Add(u"a", 1);
+  EXPECT_EQ(ErrorOf([&] { d->Add(u"a", 2); }), u"EListError: Duplicates not allowed");
+  EXPECT_EQ(d->GetItem(u"a"), 1);
+  d->AddOrSetValue(u"a", 3);
+  d->AddOrSetValue(u"b", 4);
+  EXPECT_EQ(d->GetItem(u"a"), 3);
+  EXPECT_EQ(ErrorOf([&] { d->GetItem(u"zz"); }), u"EListError: Item not found");
+  EXPECT_EQ(ErrorOf([&] { d->SetItem(u"zz", 1); }), u"EListError: Item not found");
+  EXPECT_EQ(d->GetCount(), 2);
+  d->SetItem(u"b", 5);
+  Integer v = 9;
+  EXPECT_TRUE(d->TryGetValue(u"b", v));
+  EXPECT_EQ(v, 5);
+  EXPECT_FALSE(d->TryGetValue(u"A", v));  // keys are exact
+  EXPECT_EQ(v, 0);
+  EXPECT_TRUE(d->ContainsKey(u"a"));
+  EXPECT_FALSE(d->ContainsKey(u"A"));
+  EXPECT_TRUE(d->ContainsValue(5));
+  EXPECT_FALSE(d->ContainsValue(4));
+  auto missing = d->ExtractPair(u"zz");
+  EXPECT_EQ(missing.Key, u"zz");
+  EXPECT_EQ(missing.Value, 0);
+  EXPECT_EQ(d->GetCount(), 2);
+  d->Remove(u"zz");
+  auto p = d->ExtractPair(u"a");
+  EXPECT_EQ(p.Key, u"a");
+  EXPECT_EQ(p.Value, 3);
+  EXPECT_EQ(d->GetCount(), 1);
+  d->Add(u"c", 6);
+  std::map<String, Integer> seen;
+  for (auto pair : *d) seen[pair.Key] = pair.Value;
+  EXPECT_EQ(seen, (std::map<String, Integer>{{u"b", 5}, {u"c", 6}}));
+  auto keys = d->GetKeys()->ToArray();
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (TArray<String>{u"b", u"c"}));
+  EXPECT_EQ(d->GetKeys(), d->GetKeys());  // one live view
+  d->TrimExcess();
+  d->Clear();
+  EXPECT_EQ(d->GetCount(), 0);
+  EXPECT_EQ(d->GetKeys()->Count(), 0);
+}
+
+TEST(NxDictionary, NegativeCapacityIsRefused) {
+  EXPECT_EQ(ErrorOf([] { CFxDictionaryFactory<Integer, Integer>::New(nullptr, -1); }),
+            u"EArgumentOutOfRangeException: Argument out of range");
+}
+
+TEST(NxDictionary, EnumeratorRefusesAChangedDictionary) {
+  auto d = CFxDictionaryFactory<Integer, Integer>::New();
+  for (Integer i = 0; i < 10; ++i) d->Add(i, i);
+  auto e = d->GetEnumerator();
+  ASSERT_TRUE(e->MoveNext());
+  d->Add(100, 1);
+  EXPECT_THROW(e->MoveNext(), EInvalidOperation);
+}
+
+TEST(NxDictionary, GuidKeysAndObjectValuesAreNotOwned) {
+  auto d = CFxDictionaryFactory<TGUID, TObject*>::New();
+  auto* obj = new TObject;
+  const TGUID g = TGUID::Parse("{159D94F0-E6BE-4CF6-8AB9-F72C57529DD9}");
+  d->Add(g, obj);
+  EXPECT_TRUE(d->ContainsKey(TGUID::Parse("{159D94F0-E6BE-4CF6-8AB9-F72C57529DD9}")));
+  EXPECT_EQ(d->ExtractPair(g).Value, obj);
+  d->Add(g, obj);
+  d->Clear();
+  d = nullptr;
+  delete obj;  // still ours: the dictionary never freed it
+}
+
+TEST(NxDictionary, InterfaceValuesAreReleasedWhenTheyLeave) {
+  TIntfPtr<TCounted> a = new TCounted;
+  const int base = a->RefCount();
+  {
+    auto d = CFxDictionaryFactory<Integer, TIntfPtr<IInterface>>::New();
+    d->Add(1, a.get());
+    d->Add(2, a.get());
+    d->AddOrSetValue(3, a.get());
+    EXPECT_EQ(a->RefCount(), base + 3);
+    d->Remove(1);
+    d->AddOrSetValue(2, nullptr);
+    EXPECT_EQ(a->RefCount(), base + 1);
+    EXPECT_TRUE(d->ContainsValue(a.get()));
+  }
+  EXPECT_EQ(a->RefCount(), base);
+}
+
+TEST(NxDictionary, AnswersOneGuidForEveryInstantiation) {
+  auto d1 = CFxDictionaryFactory<String, Integer>::New();
+  auto d2 = CFxDictionaryFactory<TGUID, Integer>::New();
+  EXPECT_TRUE((Supports<INxDictionary<String, Integer>>(d1)));
+  EXPECT_TRUE((Supports<INxDictionary<TGUID, Integer>>(d2)));
+  EXPECT_EQ((INxDictionary<String, Integer>::IID), (INxDictionary<Integer, String>::IID));
+  EXPECT_EQ((INxDictionary<String, Integer>::IID), TGUID::Parse("{159D94F0-E6BE-4CF6-8AB9-F72C57529DD9}"));
+}
+
+TEST(NxDictionary, CustomComparer) {
+  auto byLength = TEqualityComparer<String>::Construct([](const String& a, const String& b) { return a.size() == b.size(); },
+                                                       [](const String& s) { return Integer(s.size()); });
+  auto d = CFxDictionaryFactory<String, Integer>::New(byLength, 4);
+  d->Add(u"ab", 1);
+  EXPECT_TRUE(d->ContainsKey(u"xy"));
+  EXPECT_THROW(d->Add(u"cd", 2), EListError);
+}
+
+// The parameter trees index their children by name through this dictionary.
+TEST(NxCaseInsensitiveDictionary, KeysIgnoreCase) {
+  auto d = CFxSpecializedCollectionsFactory<String>::NewCaseInsensitiveDictionary();
+  EXPECT_TRUE((Supports<INxDictionary<String, String>>(d)));
+  d->Add(u"abc", u"x");
+  EXPECT_TRUE(d->ContainsKey(u"ABC"));
+  EXPECT_TRUE(d->ContainsKey(u"aBc"));
+  String v;
+  EXPECT_TRUE(d->TryGetValue(u"ABC", v));
+  EXPECT_EQ(v, u"x");
+  EXPECT_EQ(d->GetKeys()->ToArray(), (TArray<String>{u"ABC"}));
+  EXPECT_EQ(ErrorOf([&] { d->Add(u"Abc", u"y"); }), u"EListError: Duplicates not allowed");
+  EXPECT_EQ(d->GetItem(u"abC"), u"x");
+  d->SetItem(u"ABc", u"z");
+  EXPECT_EQ(d->GetItem(u"abc"), u"z");
+  EXPECT_EQ(ErrorOf([&] { d->GetItem(u"q"); }), u"EListError: Item not found");
+  EXPECT_EQ(ErrorOf([&] { d->SetItem(u"q", u"1"); }), u"EListError: Item not found");
+  auto p = d->ExtractPair(u"abc");
+  EXPECT_EQ(p.Key, u"ABC");
+  EXPECT_EQ(p.Value, u"z");
+  auto missing = d->ExtractPair(u"zz");
+  EXPECT_EQ(missing.Key, u"ZZ");
+  EXPECT_EQ(missing.Value, u"");
+  // Slovak letters fold by the locale's case mapping.
+  d->AddOrSetValue(u"žltý kôň", u"1");
+  d->AddOrSetValue(u"ŽLTÝ KÔŇ", u"2");
+  EXPECT_EQ(d->GetCount(), 1);
+  EXPECT_EQ(d->GetItem(u"Žltý Kôň"), u"2");
+  d->Remove(u"žLTÝ kôň");
+  EXPECT_EQ(d->GetCount(), 0);
+  d->AddOrSetValue(u"n1", u"v");
+  for (auto pair : *d) EXPECT_EQ(pair.Key, u"N1");
+}
+
+TEST(NxCaseInsensitiveDictionary, InterfaceValuesByName) {
+  TIntfPtr<TCounted> child = new TCounted;
+  const int base = child->RefCount();
+  {
+    auto index = CFxSpecializedCollectionsFactory<TIntfPtr<IInterface>>::NewCaseInsensitiveDictionary();
+    index->Add(u"Name", child.get());
+    TIntfPtr<IInterface> found;
+    EXPECT_TRUE(index->TryGetValue(u"NAME", found));
+    EXPECT_TRUE(found == TIntfPtr<IInterface>(child.get()));
+    EXPECT_FALSE(index->TryGetValue(u"other", found));
+    EXPECT_EQ(found, nullptr);
+  }
+  EXPECT_EQ(child->RefCount(), base);
+}
+
+}  // namespace
