@@ -44,8 +44,10 @@ const char16_t* const kCRLF = u"\r\n";
 constexpr Cardinal kFileRetryPauseMs = 5000;
 
 // --- process information (replaceable by tests)
+// Globals here are constant-initialised: the module's load sequence may run before the
+// dynamic initialisation of this file.
 std::mutex gInfoLock;
-TNxLogProcessInfo gInfo;
+TNxLogProcessInfo* gInfo = nullptr;
 
 String ProgramNameOfProcess() {
   char buf[4096];
@@ -57,7 +59,7 @@ String ProgramNameOfProcess() {
 
 TNxLogProcessInfo Info() {
   std::lock_guard<std::mutex> g(gInfoLock);
-  return gInfo;
+  return gInfo ? *gInfo : TNxLogProcessInfo();
 }
 Cardinal InfoThreadId() {
   auto i = Info();
@@ -92,6 +94,9 @@ struct TLogsState {
   Integer TextIndent = -1;
   String FileNameFormat;
   String FileNameStamp;
+  // The module's named logs in creation order, and by name.
+  std::vector<TNxCustomLog*> ModuleLogs;
+  std::map<String, TNxCustomLog*> ModuleLogsByName;
 };
 std::atomic<TLogsState*> gState{nullptr};
 
@@ -104,9 +109,6 @@ class TLockGuard {
   TCriticalSection& fLock;
 };
 
-// The module's named logs in creation order.
-std::vector<TNxCustomLog*> gModuleLogs;
-std::map<String, TNxCustomLog*> gModuleLogsByName;
 std::atomic<TNxCustomLog*> gSysLog{nullptr};
 
 // Set while this thread writes an entry: a write started from inside (an error
@@ -312,7 +314,8 @@ void ReadGlobalLogSettings(const TMemIniFile& AIni) {
 
 void SetLogProcessInfo(const TNxLogProcessInfo& AInfo) {
   std::lock_guard<std::mutex> g(gInfoLock);
-  gInfo = AInfo;
+  delete gInfo;
+  gInfo = new TNxLogProcessInfo(AInfo);
 }
 
 TNxLogsFileState LogsFileState() {
@@ -334,9 +337,10 @@ TNxLogsFileState LogsFileState() {
   return r;
 }
 
-String LogsConfigFolder() {
+String NxModuleFolder() {
   if (const char* dir = std::getenv("NX_PACKAGE_DIR"); dir && *dir) return IncludeTrailingPathDelimiter(Utf8ToString(dir));
-  return ExtractFilePath(ModuleFileNameOf(reinterpret_cast<const void*>(&LogsConfigFolder)));
+  return IncludeTrailingPathDelimiter(
+      Trim(ExtractFilePath(ModuleFileNameOf(reinterpret_cast<const void*>(&NxModuleFolder)))));
 }
 
 String DefaultLogsDirectory() {
@@ -351,7 +355,7 @@ String DefaultLogsDirectory() {
 }
 
 void ReadLogsConfiguration(const String& AName) {
-  String file = LogsConfigFolder() + u"ULVEX.CFG";
+  String file = NxModuleFolder() + u"ULVEX.CFG";
   if (FileExists(file)) {
     TMemIniFile ini(file);
     if (ini.SectionExists(u"Client") && ini.SectionExists(u"Server")) ReadGlobalLogSettings(ini);
@@ -1041,8 +1045,10 @@ void TNxLogsManager::UpdateRefreshInterval() {
 TNxCustomLog* SysLog() { return gSysLog.load(); }
 
 TNxCustomLog* FindModuleLog(const String& AName) {
-  auto it = gModuleLogsByName.find(AName);
-  return it == gModuleLogsByName.end() ? nullptr : it->second;
+  TLogsState* s = gState.load();
+  if (!s) return nullptr;
+  auto it = s->ModuleLogsByName.find(AName);
+  return it == s->ModuleLogsByName.end() ? nullptr : it->second;
 }
 
 namespace {
@@ -1050,8 +1056,9 @@ namespace {
 template <class T, class... A>
 T* Add(A&&... args) {
   T* log = NxCreate<T>(std::forward<A>(args)...);
-  gModuleLogs.push_back(log);
-  gModuleLogsByName[log->Name()] = log;
+  TLogsState* s = gState.load();
+  s->ModuleLogs.push_back(log);
+  s->ModuleLogsByName[log->Name()] = log;
   return log;
 }
 
@@ -1133,9 +1140,9 @@ void LogsUnitFinalization() {
   TLogsState* s = gState.load();
   if (!s) return;
   gSysLog.store(nullptr);
-  for (auto it = gModuleLogs.rbegin(); it != gModuleLogs.rend(); ++it) TObject::Free(*it);
-  gModuleLogs.clear();
-  gModuleLogsByName.clear();
+  for (auto it = s->ModuleLogs.rbegin(); it != s->ModuleLogs.rend(); ++it) TObject::Free(*it);
+  s->ModuleLogs.clear();
+  s->ModuleLogsByName.clear();
   gState.store(nullptr);
   delete s;
   MonitorLogUnitFinalization();

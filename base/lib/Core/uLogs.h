@@ -412,9 +412,9 @@ struct TNxLogsFileState {
 };
 TNxLogsFileState LogsFileState();
 
-// The folder in which "ULVEX.CFG" is looked for: NX_PACKAGE_DIR when set, else this
-// module's folder; with a trailing delimiter.
-String LogsConfigFolder();
+// The folder of this module's file with a trailing delimiter; NX_PACKAGE_DIR when set
+// (tests point it at a folder of their own). "ULVEX.CFG" of the logs is looked for here.
+String NxModuleFolder();
 // The default logs folder: $XDG_STATE_HOME (else ~/.local/state) + "Wexo Software/Logs/".
 String DefaultLogsDirectory();
 // Reads the logging configuration of all logs ("ULVEX.CFG" with [Client] and [Server]).
