@@ -46,7 +46,12 @@ struct TStore {
     TMemIniFile ini(TRegistry::StoreFileName());
     for (const String& sec : ini.ReadSections()) {
       TKey k{sec, {}};
-      for (const String& name : ini.ReadSection(sec)) k.Values.push_back({name, ini.ReadString(sec, name, String())});
+      for (const String& name : ini.ReadSection(sec)) {
+        // Values are stored in quotes, so blanks at their ends survive the INI rules.
+        String v = ini.ReadString(sec, name, String());
+        if (v.size() >= 2 && v.front() == u'"' && v.back() == u'"') v = v.substr(1, v.size() - 2);
+        k.Values.push_back({name, v});
+      }
       s.Keys.push_back(std::move(k));
     }
     return s;
@@ -65,7 +70,7 @@ struct TStore {
     String text = u"\uFEFF";
     for (const TKey& k : Keys) {
       text += u"[" + k.Name + u"]\n";
-      for (const TValue& v : k.Values) text += v.Name + u"=" + v.Value + u"\n";
+      for (const TValue& v : k.Values) text += v.Name + u"=\"" + v.Value + u"\"\n";
       text += u"\n";
     }
     std::string bytes = StringToUtf8(text);
