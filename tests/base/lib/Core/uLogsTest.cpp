@@ -11,6 +11,9 @@
 
 #include <sys/stat.h>
 
+#include <sstream>
+#include <thread>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -311,6 +314,67 @@ TEST(MonitorLog, RingsKeepTheNewestEntries) {
   TNxMonitor negative(-1);
   negative.LogIt(u"x");  // the entry is not kept
   EXPECT_EQ(negative.Count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A log whose targets fail and whose error handler logs again.
+class TFailingLog : public TNxCustomLog {
+ public:
+  using TNxCustomLog::TNxCustomLog;
+  int fErrors = 0;
+  int fWrites = 0;
+  void WriteToTargets(const String&) override {
+    ++fWrites;
+    throw EWriteError(u"disk full");
+  }
+  void OnWriteError(const Exception&) override {
+    ++fErrors;
+    WriteEvent(logSystem, u"again");  // must not re-enter
+  }
+};
+
+TEST_F(LogsTest, WriteErrorsNeverReenterTheLogger) {
+  Configure("", "[Log.Fail]\nEnabled=1\nLevel=6\n");
+  auto* log = NewLog<TFailingLog>(u"Fail");
+  log->WriteEvent(logDebug, u"x");
+  log->WriteEventAndData(logDebug, u"x", u"data");
+  EXPECT_EQ(log->fWrites, 2);
+  EXPECT_EQ(log->fErrors, 2);
+}
+
+TEST_F(LogsTest, ThreadsWriteWholeLines) {
+  Configure("", "[Log.Mt]\nEnabled=1\nLevel=6\nLineFormat=%3:s\nStampFormat=\"\"\n");
+  TNxCustomLog* log = NewLog(u"Mt");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([log, t] {
+      for (int i = 0; i < 100; ++i) log->WriteEventAndData(logDebug, u"entry", u"t" + IntToStr(t));
+    });
+  for (auto& th : threads) th.join();
+  std::istringstream lines(LogFile());
+  std::string line;
+  int entries = 0, data = 0;
+  while (std::getline(lines, line)) {
+    if (line == "Mt entry\r") {
+      ++entries;
+      ASSERT_TRUE(std::getline(lines, line));  // the data entry follows its event
+      EXPECT_EQ(line.substr(0, 3), "  t");
+      ++data;
+    } else {
+      ADD_FAILURE() << line;
+    }
+  }
+  EXPECT_EQ(entries, 400);
+  EXPECT_EQ(data, 400);
+}
+
+TEST(LogsManager, RefreshOnlyForProgramsAndPackages) {
+  for (auto [file, allowed] : {std::pair{u"/a/host.exe", true}, {u"/a/x.BPL", true}, {u"/a/host", true},
+                               {u"/a/SK_TarvoBanka.vur", false}, {u"/a/lib.dll", false}})
+    EXPECT_EQ(TNxLogsManager::RefreshAllowedFor(file), allowed) << StringToUtf8(file);
 }
 
 }  // namespace
