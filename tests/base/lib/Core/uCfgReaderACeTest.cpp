@@ -2,6 +2,7 @@
 
 #include "FrameTestSupport.h"
 #include "base/lib/Core/uBuildInfoACe.h"
+#include "base/lib/Core/uMonitorLog.h"
 #include "base/lib/Core/uUlvexConfigSectionACe.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,21 @@ TEST_F(CfgReaderTest, DefaultsErrorsCarryBothTexts) {
   }
   settings_->fFailDefaults = false;
   EXPECT_EQ(settings_->GetCount(), 7);  // the next getter tries again
+}
+
+TEST_F(CfgReaderTest, LogConfigurationWritesEverySetting) {
+  box_.Write("ULVEX.CFG", "[Client]\nName=n\n[Server]\n[Log.AppContextExtension]\nEnabled=1\nLevel=6\n"
+                          "Target=memory\nCanFormatText=0\nLineFormat=%1:s\n");
+  ReadLogsConfiguration(String());
+  MonitorList()->Remove();
+  settings_->LogConfiguration();
+  const String file = box_.Path("ULVEX.CFG");
+  EXPECT_EQ(MonitorList()->Get()->Summary(), u"4 4 LogConfiguration()4 -->4 FileName: " + file +
+                                                 u"4 Section: Client4 Section: Extra4 -----4 Name: n4 Count: 7"
+                                                 u"4 Flag: Áno4 -----4 <--4 " + String(1, char16_t(7)));
+  MonitorList()->Remove();
+  box_.Write("ULVEX.CFG", "[Client]\n[Server]\n");
+  ReadLogsConfiguration(String());
 }
 
 TEST(BuildInfo, HotfixFromServicePackBesideTheModule) {
