@@ -3,6 +3,7 @@
 #include "platform/Collation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <iterator>
@@ -421,7 +422,8 @@ void TStrings::SaveToFile(const String& FileName, TEncoding* AEncoding) {
     if (!bytes.empty()) direct.WriteBuffer(bytes.data(), NativeInt(bytes.size()));
     return;
   }
-  const String temp = target + u".~" + IntToStr(::getpid()) + u"~";
+  static std::atomic<uint32_t> saveCounter{0};
+  const String temp = target + u".~" + IntToStr(::getpid()) + u"-" + UIntToStr(++saveCounter) + u"~";
   std::unique_ptr<TFileStream> stream;
   try {
     stream = std::make_unique<TFileStream>(temp, fmCreate);

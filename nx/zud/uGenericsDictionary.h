@@ -13,6 +13,30 @@
 #include <memory>
 
 template <class K, class V>
+class INxDictionary;
+
+// Range-for over the pairs of a dictionary that the iterator keeps alive.
+template <class K, class V>
+class TNxDictionaryIterator {
+  using TEnum = typename TDictionary<K, V>::TPairEnumerator;
+
+ public:
+  TNxDictionaryIterator() = default;
+  explicit TNxDictionaryIterator(INxDictionary<K, V>* ADictionary)
+      : fHold(ADictionary), fIter(ADictionary->GetEnumerator()) {}
+  auto operator*() const { return *fIter; }
+  TNxDictionaryIterator& operator++() {
+    ++fIter;
+    return *this;
+  }
+  bool operator!=(const TNxDictionaryIterator& o) const { return fIter != o.fIter; }
+
+ private:
+  TIntfPtr<INxDictionary<K, V>> fHold;  // released after the enumerator
+  TEnumeratorIterator<std::unique_ptr<TEnum>> fIter;
+};
+
+template <class K, class V>
 class INxDictionary : public virtual IInterface {
  public:
   NX_INTERFACE_GUID("{159D94F0-E6BE-4CF6-8AB9-F72C57529DD9}");
@@ -46,10 +70,20 @@ class INxDictionary : public virtual IInterface {
   virtual TKeyCollection* GetKeys() = 0;
   virtual TValueCollection* GetValues() = 0;
 
-  // Range-for over the pairs (the iterator owns its enumerator).
-  auto begin() { return TEnumeratorIterator<std::unique_ptr<TPairEnumerator>>(GetEnumerator()); }
-  auto end() { return TEnumeratorIterator<std::unique_ptr<TPairEnumerator>>(); }
+  // Range-for over the pairs: `for (auto p : *dict)`.
+  TNxDictionaryIterator<K, V> begin() { return TNxDictionaryIterator<K, V>(this); }
+  TNxDictionaryIterator<K, V> end() { return TNxDictionaryIterator<K, V>(); }
 };
+
+// Range-for straight over a reference, also a temporary one: `for (auto p : New())`.
+template <class K, class V>
+TNxDictionaryIterator<K, V> begin(const TIntfPtr<INxDictionary<K, V>>& ADictionary) {
+  return ADictionary->begin();
+}
+template <class K, class V>
+TNxDictionaryIterator<K, V> end(const TIntfPtr<INxDictionary<K, V>>&) {
+  return TNxDictionaryIterator<K, V>();
+}
 
 template <class K, class V>
 class TNxDictionary : public TInterfaced<TInterfacedObject, INxDictionary<K, V>> {

@@ -313,7 +313,7 @@ class TNxStrings : public TInterfaced<TInterfacedObject, INxStrings<T>> {
       throw;
     }
     // A sorted list that ignored the duplicate returns the present item's index.
-    if (GetDataIndex(r) != d) fDatavalues.pop_back();
+    if (r < 0 || r >= GetCount() || GetDataIndex(r) != d) fDatavalues.pop_back();
     return r;
   }
   void Append(const String& AStr) override { Add(AStr); }
@@ -363,7 +363,7 @@ class TNxStrings : public TInterfaced<TInterfacedObject, INxStrings<T>> {
     fDatavalues.shrink_to_fit();
   }
   void Delete(Integer AIndex) override {
-    const Integer d = GetDataIndex(AIndex);
+    const Integer d = Integer(CheckedDataIndex(AIndex));
     Items().Delete(AIndex);
     fDatavalues.erase(fDatavalues.begin() + d);
     for (Integer i = 0; i < GetCount(); ++i) {

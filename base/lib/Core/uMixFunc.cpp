@@ -1,7 +1,13 @@
 #include "base/lib/Core/uMixFunc.h"
 
 #include "base/lib/Core/aClasses.h"
+#include "base/lib/Core/uCoreFunc.h"
+#include "nx/zud/iZUDFloats.h"
+#include "nx/zud/iZUDStrings.h"
+#include "platform/Classes.h"
 #include "platform/SysUtils.h"
+
+#include <cmath>
 
 namespace {
 
@@ -159,4 +165,97 @@ String MakeIBAN(StringView account, StringView country) {
   String basic = GetBankAccountPart(account, bapBankCode) + GetBankAccountPart(account, bapPrefix) +
                  GetBankAccountPart(account, bapNumber);
   return String(country) + IBANCheckDigits(basic + String(country) + u"00") + basic;
+}
+
+bool IsPlainFloatPattern(StringView aPattern) {
+  for (char16_t c : aPattern)
+    if (StringView(u"#,.0Ee").find(c) == StringView::npos) return false;
+  return true;
+}
+
+String FormatFloatText(const String& aPattern, double aValue, INxFormatProvider* aProvider,
+                       const String& aDecimalSeparator) {
+  String pattern = aPattern;
+  if (aProvider && !IsPlainFloatPattern(aPattern)) {
+    String trimmed = Trim(aPattern);
+    if (trimmed.empty()) {
+      pattern = u"#########0.###";
+    } else {
+      String translated = aProvider->TranslateDisplayFormat(trimmed);
+      pattern = translated.empty() ? aPattern : translated;
+    }
+  }
+  return ZUDFloat::FormatFloat(pattern, aValue, aDecimalSeparator);
+}
+
+String FormatFloatTextCh(const String& aPattern, double aValue, char16_t aDecimalSeparator,
+                         INxFormatProvider* aProvider) {
+  return FormatFloatText(aPattern, aValue, aProvider, String(1, aDecimalSeparator));
+}
+
+int64_t TruncFloatText(double aValue) {
+  double v = StrToFloatDot(FloatToStrDot(aValue));
+  return static_cast<int64_t>(std::trunc(v));
+}
+
+String ExpandFileMacros(const String& aTemplate, const String& aFolder, const String& aFileName) {
+  String name = aFileName;
+  size_t dot = name.rfind(u'.');
+  String bare = dot == String::npos ? name : name.substr(0, dot);
+  String ext = dot == String::npos ? String() : name.substr(dot + 1);
+  const TNRLSROptions all{srAll};
+  String r = ZUDString::SearchReplace(aTemplate, u"%1", aFolder + name, all);
+  r = ZUDString::SearchReplace(r, u"%2", aFolder, all);
+  r = ZUDString::SearchReplace(r, u"%3", name, all);
+  r = ZUDString::SearchReplace(r, u"%4", bare, all);
+  return ZUDString::SearchReplace(r, u"%5", ext, all);
+}
+
+String ReplaceMacrosFromStrings(const String& aText, const TStrings* aList, bool aUpperCase) {
+  String result = aText;
+  if (!aList || aList->Count() == 0) return result;
+  const TNRLSROptions all{srAll};
+  for (int pass = 0; pass < cMaxMacroPasses; ++pass) {
+    bool anyFound = false;
+    for (Integer i = 0; i < aList->Count(); ++i) {
+      String name = aList->Names(i);
+      if (name.empty()) continue;
+      String value = aList->Values(name);
+      if (aUpperCase) value = ZUDString::AnsiUpperCase(value);
+      if (result.find(name) != String::npos) anyFound = true;
+      result = ZUDString::SearchReplace(result, name, value, all);
+    }
+    if (!anyFound) break;
+  }
+  return result;
+}
+
+void SetFormSizeConstraints(TSizeConstraints* aConstraints, uint8_t aFormKind) {
+  if (!aConstraints) return;
+  switch (aFormKind) {
+    case 1:
+      aConstraints->MinWidth = 400;
+      aConstraints->MinHeight = 300;
+      break;
+    case 0:
+    case 2:
+    case 3:
+      aConstraints->MinWidth = 900;
+      aConstraints->MinHeight = 550;
+      break;
+    default: break;
+  }
+}
+
+String DeletedRecordsText(int32_t aCount) {
+  if (aCount == 0) return u"Neboli vymazané žiadne záznamy.";
+  if (aCount == 1) return u"Bol vymazaný 1 záznam.";
+  if (aCount >= 2 && aCount <= 4) return Format(u"Boli vymazané %d záznamy.", {aCount});
+  return Format(u"Bolo vymazaných %d záznamov.", {aCount});
+}
+
+String DeleteMarkedRecordsQuestion(int32_t aCount) {
+  if (aCount == 1) return u"Naozaj chcete vymazať 1 označený záznam?";
+  if (aCount >= 2 && aCount <= 4) return Format(u"Naozaj chcete vymazať %d označené záznamy?", {aCount});
+  return Format(u"Naozaj chcete vymazať %d označených záznamov?", {aCount});
 }

@@ -2,7 +2,10 @@
 // construction, cutting bank accounts into their parts.
 #pragma once
 
+#include "platform/Interfaces.h"
 #include "platform/Types.h"
+
+class TStrings;
 
 // What GetBankAccountPart and GetIBANPart return.
 enum TNxBankAccountPart : int {
@@ -36,3 +39,41 @@ String IBANCheckDigits(StringView text);
 String IBANToDigits(StringView text);
 // The ISO 7064 mod 97 remainder, computed piecewise over 6-digit pieces.
 int IBANMod97(StringView digits);
+
+// The host's translation of display-format names into number patterns.
+class INxFormatProvider : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{6B0F3C2E-5A41-4D7E-9C1B-2E8F4A6D3B95}");
+  // The pattern for a display-format name; empty when the name is unknown.
+  virtual String TranslateDisplayFormat(const String& aFormatName) = 0;
+};
+
+// A float formatted with a pattern ("#", "0", ".", ",", "E") and the given decimal
+// separator; a provider translates patterns that are not plain.
+String FormatFloatText(const String& aPattern, double aValue, INxFormatProvider* aProvider,
+                       const String& aDecimalSeparator);
+String FormatFloatTextCh(const String& aPattern, double aValue, char16_t aDecimalSeparator,
+                         INxFormatProvider* aProvider);
+// True when every character is one of "#,.0Ee" (an empty pattern is plain).
+bool IsPlainFloatPattern(StringView aPattern);
+// The value through its 15-digit decimal text, truncated toward zero.
+int64_t TruncFloatText(double aValue);
+// "%1" folder + name, "%2" folder, "%3" name, "%4" name without extension,
+// "%5" extension without the point; each in every occurrence, regardless of case.
+String ExpandFileMacros(const String& aTemplate, const String& aFolder, const String& aFileName);
+// Replaces the names of name=value lines by their values, pass after pass while some
+// name occurs; the number of passes is bounded so a value holding its own name ends.
+String ReplaceMacrosFromStrings(const String& aText, const TStrings* aList, bool aUpperCase);
+constexpr int cMaxMacroPasses = 64;
+
+// Minimum sizes of forms by their kind.
+struct TSizeConstraints {
+  int32_t MinWidth = 0;
+  int32_t MinHeight = 0;
+  int32_t MaxWidth = 0;
+  int32_t MaxHeight = 0;
+};
+void SetFormSizeConstraints(TSizeConstraints* aConstraints, uint8_t aFormKind);
+
+String DeletedRecordsText(int32_t aCount);
+String DeleteMarkedRecordsQuestion(int32_t aCount);

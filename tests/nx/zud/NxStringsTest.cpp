@@ -566,6 +566,30 @@ TEST(NxStrings, CaseSensitivityResortsASortedList) {
   EXPECT_EQ(l->GetString(index), u"b");
 }
 
+// The custom sort is the list's own quick sort: the order of equal items follows from
+// its exchanges (a library sort would leave them in another order).
+TEST(NxStrings, CustomSortOrderOfEqualItems) {
+  class TAllEqual : public TInterfaced<TInterfacedObject, INxStringsComparer<Integer>> {
+   public:
+    Integer Compare(const String&, const String&, Integer, Integer) override { return 0; }
+  };
+  struct Row {
+    String items;
+    String sorted;
+    int exchanges;
+  } rows[] = {{u"a,b,c", u"c,b,a", 1}, {u"a,b,c,d", u"c,d,a,b", 4}};
+  for (const Row& r : rows) {
+    auto l = CFxCollectionsFactory<Integer>::NewStrings();
+    l->SetCommaText(r.items);
+    int changes = 0;
+    l->SetOnChange([&](TObject*) { ++changes; });
+    l->CustomSort(new TAllEqual);
+    EXPECT_EQ(l->GetCommaText(), r.sorted);
+    EXPECT_EQ(changes, r.exchanges);
+    EXPECT_EQ(l->GetDataValue(0), 0);
+  }
+}
+
 TEST(NxStrings, FindWithAComparer) {
   class TReverse : public TInterfaced<TInterfacedObject, IComparerString> {
    public:

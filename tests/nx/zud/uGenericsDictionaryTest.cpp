@@ -78,6 +78,18 @@ TEST(NxDictionary, OperationsAndErrors) {
   EXPECT_EQ(d->GetKeys()->Count(), 0);
 }
 
+TEST(NxDictionary, RangeForOverAFactoryResult) {
+  auto make = [] {
+    auto d = CFxDictionaryFactory<Integer, String>::New();
+    d->Add(1, u"a");
+    d->Add(2, u"b");
+    return d;
+  };
+  std::map<Integer, String> seen;
+  for (auto p : make()) seen[p.Key] = p.Value;
+  EXPECT_EQ(seen, (std::map<Integer, String>{{1, u"a"}, {2, u"b"}}));
+}
+
 TEST(NxDictionary, NegativeCapacityIsRefused) {
   EXPECT_EQ(ErrorOf([] { CFxDictionaryFactory<Integer, Integer>::New(nullptr, -1); }),
             u"EArgumentOutOfRangeException: Argument out of range");

@@ -1,0 +1,81 @@
+#include "base/lib/vur/uMixFuncVUR.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "adopted/nal/uZipFile.h"
+#include "nx/zud/aConsts.h"
+#include "platform/Files.h"
+#include "platform/SysUtils.h"
+#include "platform/Trash.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Moves the file into the folder unless a file of its name is there already.
+bool MoveIntoFolder(const String& aFile, const String& aFolder) {
+  std::error_code ec;
+  fs::path src(StringToUtf8(aFile));
+  fs::path target = fs::path(StringToUtf8(aFolder)) / src.filename();
+  if (fs::exists(fs::symlink_status(target, ec))) return false;
+  // link + unlink never replaces an existing file; fall back to copy for other file systems.
+  if (::link(src.c_str(), target.c_str()) == 0) {
+    fs::remove(src, ec);
+    return true;
+  }
+  if (!fs::copy_file(src, target, fs::copy_options::none, ec) || ec) return false;
+  fs::remove(src, ec);
+  return true;
+}
+
+bool ArchiveCountsAsHandled(const TNxStatementFileAction& a, bool automatic) {
+  if (!a.Zipped || Trim(a.ZippedFileName).empty() || automatic || !FileExists(a.ZippedFileName)) return false;
+  try {
+    TIntfPtr<INxZipFile> zip = CfxZipFileFactory::NewZipFile();
+    zip->Open(a.ZippedFileName, zfomRead);
+    int32_t count = zip->FileCount();
+    zip->Close();
+    return count == 1;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool CFxVURUtil::BankAccountIsEmpty(const String& aAccount) {
+  String t = Trim(aAccount);
+  return t.empty() || t == u"/";
+}
+
+String CFxVURUtil::CorrectSpecSymbol(const String& aValue) {
+  String head = aValue.substr(0, 10);
+  for (char16_t c : head)
+    if (c != u'0') return head;
+  return String();
+}
+
+bool CFxVURUtil::ManageStatementFileAfterProcesing(const TNxStatementFileAction& aAction, bool aAutomatic) {
+  if (aAction.ActionType < 0 || aAction.ActionType > 2 || !aAction.ProcessedAll) return false;
+  StringView action = StatementFileActionNames[static_cast<size_t>(aAction.ActionType)];
+  bool archiveHandled = ArchiveCountsAsHandled(aAction, aAutomatic);
+  if (action == u"Zmazať") {
+    if (!FileExists(aAction.StatementFileName)) return false;
+    MoveFileToTrash(aAction.StatementFileName);
+    if (archiveHandled && FileExists(aAction.ZippedFileName)) MoveFileToTrash(aAction.ZippedFileName);
+    return true;
+  }
+  if (action == u"Presunúť do vybranej zložky") {
+    const String& folder = aAction.StatementMoveFolder;
+    if (!FileExists(aAction.StatementFileName) || folder.empty() || folder[0] != u'/') return false;
+    if (!DirectoryExists(folder)) CreateDir(folder);
+    if (!MoveIntoFolder(aAction.StatementFileName, folder)) return false;
+    if (archiveHandled) return MoveIntoFolder(aAction.ZippedFileName, folder);
+    return true;
+  }
+  return false;
+}

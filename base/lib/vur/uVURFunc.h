@@ -1,0 +1,21 @@
+// Services shared by the driver base and the exports: the before-import and
+// after-export commands.
+#pragma once
+
+#include "platform/Types.h"
+
+// What became of a command run for the driver.
+struct TNxCommandResult {
+  bool Run = false;       // a command was given (the template was not blank)
+  bool Started = false;   // its program could be started
+  bool TimedOut = false;  // never set without a time-out; kept for callers that log it
+  int32_t ExitCode = -1;  // the program's exit status once it ended
+  String Program;         // the program as started (first argument)
+};
+
+// Runs the command of the template and waits for its end. The template is split into
+// arguments with shell-like quoting first; the placeholders %1-%5 are then filled in
+// each argument (so a folder with blanks stays one argument); the program is started
+// directly, never through a shell. A blank template runs nothing. Raises
+// EArgumentException for a template whose quotes are not closed.
+TNxCommandResult RunCommand(const String& aCommandTemplate, const String& aFolder, const String& aFileName);
