@@ -1,0 +1,116 @@
+#include "base/lib/Core/uZUDXml.h"
+
+#include "base/lib/Core/iZUDXmlFunc.h"
+#include "nx/nrtl/uRtlXmlRules.h"
+
+TNRLXmlDocument::TNRLXmlDocument() : fDOM(std::make_unique<Tdv4DOMDocument>()) {}
+
+TNRLXmlDocument::~TNRLXmlDocument() = default;
+
+TDomElement* TNRLXmlDocument::CreateElement(const String& ATagName, const String& ANamespaceURI) {
+  return TDomElement::CreateNS(fDOM->NativeDocument(), ANamespaceURI, ATagName);
+}
+
+TDomElement* TNRLXmlDocument::AddChild(TDomNode* AParent, const String& ATagName) {
+  NX_ASSERT(AParent != nullptr, u"Assertion failure");
+  String name = ATagName;
+  String uri;
+  if (ZUDCustomXmlFunc::IsPrefixed(ATagName)) {
+    uri = AParent->LookupNamespaceURI(ZUDCustomXmlFunc::ExtractPrefix(ATagName));
+  } else {
+    if (!AParent->Prefix().empty()) name = AParent->Prefix() + u":" + ATagName;
+    uri = AParent->NamespaceURI();
+  }
+  TDomElement* e = CreateElement(name, uri);
+  try {
+    fDOM->AppendChild(AParent, e);
+  } catch (...) {
+    TObject::Free(e);
+    throw;
+  }
+  return e;
+}
+
+void TNRLXmlDocument::SetNodeText(TDomNode* ANode, const String& AText) {
+  NX_ASSERT(ANode != nullptr, u"Assertion failure");
+  TDomNode* first = ANode->FirstChild();
+  if (!first) {
+    fDOM->SetText(ANode, AText);
+    return;
+  }
+  bool onlyText = first == ANode->LastChild() &&
+                  (first->NodeType() == ntText_Node || first->NodeType() == ntCDATA_Section_Node);
+  if (!onlyText) throw EHierarchy_Request_Err(u"Element has complex content; its text cannot be set.");
+  first->SetNodeValue(AText);
+}
+
+void TNRLXmlDocument::CheckLoaded(bool AOk) {
+  if (AOk) return;
+  const TParseErrorInfo& pe = fDOM->ParseError();
+  String msg = pe.reason + u"\r\n" + u"Line: " + IntToStr(pe.line) + u"\r\n" + pe.srcText.substr(0, 40);
+  EDOMParseError e(msg);
+  e.Reason = pe.reason;
+  e.ErrorCode = pe.errorCode;
+  e.Line = pe.line;
+  e.LinePos = pe.linePos;
+  e.FilePos = pe.filePos;
+  e.SrcText = pe.srcText;
+  throw e;
+}
+
+void TNRLXmlDocument::LoadFromStream(TStream& AStream) {
+  fDOM->SetPreserveWhitespace(fPreserveWhiteSpace);
+  AStream.SetPosition(0);
+  CheckLoaded(fDOM->loadFromStream(AStream));
+}
+
+void TNRLXmlDocument::LoadFromFile(const String& AFileName) {
+  fDOM->SetPreserveWhitespace(fPreserveWhiteSpace);
+  CheckLoaded(fDOM->load(AFileName));
+}
+
+void TNRLXmlDocument::LoadFromXML(const String& AText) {
+  fDOM->SetPreserveWhitespace(fPreserveWhiteSpace);
+  CheckLoaded(fDOM->loadxml(AText));
+}
+
+String TNRLXmlDocument::XML() { return fDOM->DocumentText(); }
+
+String TNRLXmlDocument::DocTypeSystemId() {
+  TDomDocumentTypeDecl* dt = fDOM->NativeDocument()->DoctypeDecl();
+  return dt ? dt->SystemId() : String();
+}
+
+void TNRLXmlDocument::ReplaceDocumentElement(TDomNode* ANode) {
+  TDomElement* old = fDOM->DocumentElement();
+  NX_ASSERT(ANode != nullptr && old != nullptr, u"Assertion failure");
+  fDOM->ReplaceChild(fDOM->NativeDocument(), ANode, old);
+}
+
+String TNRLXmlDocument::GetTrimmedXML() {
+  String s = XML();
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] <= u' ') ++b;
+  while (e > b && s[e - 1] <= u' ') --e;
+  return s.substr(b, e - b);
+}
+
+// ---------------------------------------------------------------------------
+
+String ZUDCustomXmlFunc::ExtractLocalName(const String& AQualifiedName) {
+  size_t p = AQualifiedName.find(u':');
+  return p == String::npos ? AQualifiedName : AQualifiedName.substr(p + 1);
+}
+
+String ZUDCustomXmlFunc::ExtractPrefix(const String& AQualifiedName) {
+  size_t p = AQualifiedName.find(u':');
+  return p == String::npos ? String() : AQualifiedName.substr(0, p);
+}
+
+bool ZUDCustomXmlFunc::IsPrefixed(const String& AName) { return AName.find(u':') != String::npos; }
+
+TIntfPtr<INRLXMLDocument> ZUDXmlFunc::NewXmlDocument(const String& AVersion) {
+  TIntfPtr<INRLXMLDocument> d = NxCreate<TNRLXmlDocument>();
+  if (!AVersion.empty()) d->SetVersion(AVersion);
+  return d;
+}
