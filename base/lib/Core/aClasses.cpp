@@ -121,3 +121,11 @@ const std::array<TNxCashBookCategory, 11> cCashBookExpenseCategories = {{
     {u"Služby", 101},
     {u"Tvorba sociálneho fondu", 111},
 }};
+
+const std::array<recAssetCardHistFields, 5> cAssetCardHistFields = {{
+    {203, u"AssetLocation_ID", u"Umiestnenie", dtString},
+    {204, u"Responsible_ID", u"Zodpoved.osoba", dtString},
+    {207, u"EvidenceDivision_ID", u"Ev.str.", dtString},
+    {208, u"ExpensesDivision_ID", u"Nákl.str.", dtString},
+    {227, u"AssetType_ID", u"Druh majetku", dtString},
+}};

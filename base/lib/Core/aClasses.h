@@ -3,6 +3,7 @@
 // entries depend on the national localization.
 #pragma once
 
+#include "base/lib/Core/uParams.h"
 #include "platform/Types.h"
 
 #include <array>
@@ -44,3 +45,12 @@ struct TNxCashBookCategory {
 };
 extern const std::array<TNxCashBookCategory, 7> cCashBookIncomeCategories;
 extern const std::array<TNxCashBookCategory, 11> cCashBookExpenseCategories;
+
+// The fields of an asset card whose history is kept.
+struct recAssetCardHistFields {
+  int32_t FieldCode;
+  const char16_t* FieldName;
+  const char16_t* FieldLabel;
+  TNxDataType FieldDataType;
+};
+extern const std::array<recAssetCardHistFields, 5> cAssetCardHistFields;

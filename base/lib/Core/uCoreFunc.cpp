@@ -307,3 +307,14 @@ TDateTime YYYYMMDDToDate(StringView S) {
   if (TryEncodeDate(static_cast<Word>(y), static_cast<Word>(m), static_cast<Word>(d), date)) result = date;
   return result;
 }
+
+String CFxString::RemoveXmlBannedChars(StringView AText) {
+  static const String banned = [] {
+    String b;
+    for (char16_t c = 0; c < 32; ++c)
+      if (c != 10 && c != 13) b.push_back(c);
+    b += u"\u0081\u0083\u0088\u0090\u0098";
+    return b;
+  }();
+  return TranslateChars(AText, banned, StringView());
+}

@@ -61,6 +61,15 @@ class CFxFloat : private ZUDFloat {
 #undef CFX_FLOAT_AT_PRECISION
 };
 
+// The string facade.
+class CFxString {
+ public:
+  CFxString() = delete;
+  // The text without the characters XML text must not hold: #0-#9, #11, #12, #14-#31
+  // and #$81, #$83, #$88, #$90, #$98 (CR and LF stay, the tab goes).
+  static String RemoveXmlBannedChars(StringView AText);
+};
+
 // ---------------------------------------------------------------------------
 // Object ids: ten characters over "0-9A-Z". The site layout holds the number in base
 // 36 least significant digit first, then the site code ("01" by default); the reserved

@@ -2,12 +2,16 @@
 
 #include "base/lib/Core/aClasses.h"
 #include "base/lib/Core/uCoreFunc.h"
+#include "base/lib/Core/uParams.h"
+#include "nx/zud/iZUDEncodings.h"
 #include "nx/zud/iZUDFloats.h"
 #include "nx/zud/iZUDStrings.h"
+#include "nx/zud/uError.h"
 #include "platform/Classes.h"
 #include "platform/SysUtils.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -211,23 +215,59 @@ String ExpandFileMacros(const String& aTemplate, const String& aFolder, const St
   return ZUDString::SearchReplace(r, u"%5", ext, all);
 }
 
-String ReplaceMacrosFromStrings(const String& aText, const TStrings* aList, bool aUpperCase) {
+namespace {
+
+struct TMacro {
+  String Name;
+  String Value;
+};
+
+// Pass after pass over the macros while some name occurs in the text (bounded).
+String ReplaceMacros(const String& aText, const std::vector<TMacro>& aMacros, bool aUpperCase) {
   String result = aText;
-  if (!aList || aList->Count() == 0) return result;
+  if (aMacros.empty()) return result;
   const TNRLSROptions all{srAll};
   for (int pass = 0; pass < cMaxMacroPasses; ++pass) {
     bool anyFound = false;
-    for (Integer i = 0; i < aList->Count(); ++i) {
-      String name = aList->Names(i);
-      if (name.empty()) continue;
-      String value = aList->Values(name);
-      if (aUpperCase) value = ZUDString::AnsiUpperCase(value);
-      if (result.find(name) != String::npos) anyFound = true;
-      result = ZUDString::SearchReplace(result, name, value, all);
+    for (const TMacro& m : aMacros) {
+      if (m.Name.empty()) continue;
+      String value = aUpperCase ? ZUDString::AnsiUpperCase(m.Value) : m.Value;
+      if (result.find(m.Name) != String::npos) anyFound = true;
+      result = ZUDString::SearchReplace(result, m.Name, value, all);
     }
     if (!anyFound) break;
   }
   return result;
+}
+
+}  // namespace
+
+String ReplaceMacrosFromStrings(const String& aText, const TStrings* aList, bool aUpperCase) {
+  if (!aList) return aText;
+  std::vector<TMacro> macros;
+  for (Integer i = 0; i < aList->Count(); ++i) {
+    String name = aList->Names(i);
+    if (name.empty()) continue;
+    macros.push_back({name, aList->Values(name)});
+  }
+  return ReplaceMacros(aText, macros, aUpperCase);
+}
+
+String ReplaceMacrosFromParams(const String& aText, const TNxParameters* aParams, bool aUpperCase) {
+  if (!aParams) return aText;
+  std::vector<TMacro> macros;
+  for (Integer i = 0; i < aParams->Count(); ++i) {
+    const TNxParameter* p = aParams->Params(i);
+    if (!p || p->Name().empty() || p->DataType() == dtList) continue;
+    // The value of the first member of that name, as the string lists do.
+    const TNxParameter* first = aParams->ParamByName(p->Name());
+    try {
+      macros.push_back({p->Name(), first->GetAsString()});
+    } catch (const NxError&) {
+      // a member that has no text value (object, interface) takes no part
+    }
+  }
+  return ReplaceMacros(aText, macros, aUpperCase);
 }
 
 void SetFormSizeConstraints(TSizeConstraints* aConstraints, uint8_t aFormKind) {
@@ -258,4 +298,60 @@ String DeleteMarkedRecordsQuestion(int32_t aCount) {
   if (aCount == 1) return u"Naozaj chcete vymazať 1 označený záznam?";
   if (aCount >= 2 && aCount <= 4) return Format(u"Naozaj chcete vymazať %d označené záznamy?", {aCount});
   return Format(u"Naozaj chcete vymazať %d označených záznamov?", {aCount});
+}
+
+namespace {
+
+// The identifiers of the character sets, in ordinal order.
+constexpr const char16_t* cVUREncodingIdentifiers[] = {u"vurWINDOWS_1250", u"vurUTF_8", u"vurISO_8859_2",
+                                                       u"vurCP_852",       u"vurCP_895", u"vurUTF_16"};
+
+TNxVUREncoding EncodingSetting(const TNxParameters* aParams, const String& aName) {
+  return static_cast<TNxVUREncoding>(aParams->ParamAsInteger(aName, vurWINDOWS_1250));
+}
+
+}  // namespace
+
+void CFxVUREncoding::FillList(TStrings* aList) {
+  NX_ASSERT(aList != nullptr, u"CFxVUREncoding.FillList needs a list");
+  for (const char16_t* id : cVUREncodingIdentifiers) {
+    StringView name(id);
+    NX_ASSERT(name.substr(0, 3) == u"vur", u"Character-set identifier without the vur prefix");
+    aList->Add(String(name.substr(3)));
+  }
+}
+
+TNxVUREncoding CFxVUREncoding::PaymentOrderEncoding(const TNxParameters* aParams) {
+  TNxVUREncoding result = vurWINDOWS_1250;
+  if (!aParams) return result;
+  if (aParams->ParamExist(u"SEPACheckEncoding")) {
+    result = vurUTF_8;
+    if (aParams->ParamExist(u"SEPAOrderEncoding")) return EncodingSetting(aParams, u"SEPAOrderEncoding");
+  }
+  if (aParams->ParamExist(u"SupportEncoding") && aParams->ParamAsBoolean(u"SupportEncoding", false) &&
+      aParams->ParamExist(u"ExportEncoding"))
+    result = EncodingSetting(aParams, u"ExportEncoding");
+  return result;
+}
+
+TNxVUREncoding CFxVUREncoding::BankStatementEncoding(const TNxParameters* aParams, TNxVUREncoding aDefault) {
+  if (aParams && aParams->ParamExist(u"SupportEncoding") && aParams->ParamExist(u"ImportEncoding") &&
+      aParams->ParamAsBoolean(u"SupportEncoding", false))
+    return EncodingSetting(aParams, u"ImportEncoding");
+  return aDefault;
+}
+
+TBytes CFxVUREncoding::PaymentOrderConvertCharSet(const TBytes& aBytes, const TNxParameters* aParams) {
+  TNxVUREncoding encoding = PaymentOrderEncoding(aParams);
+  Integer codePage = VUREncodingCodePage(encoding);
+  if (encoding == vurUTF_16) return aBytes;
+  return ZUDEncoding::Convert(aBytes, 1200, codePage);
+}
+
+TBytes CFxVUREncoding::BankStatementConvertCharSet(const TBytes& aBytes, const TNxParameters* aParams,
+                                                   TNxVUREncoding aDefault) {
+  TNxVUREncoding encoding = BankStatementEncoding(aParams, aDefault);
+  Integer codePage = VUREncodingCodePage(encoding);
+  if (encoding == vurUTF_16) return aBytes;
+  return ZUDEncoding::Convert(aBytes, codePage, 1200);
 }

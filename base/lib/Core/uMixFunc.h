@@ -2,10 +2,12 @@
 // construction, cutting bank accounts into their parts.
 #pragma once
 
+#include "nx/zud/aConsts.h"
 #include "platform/Interfaces.h"
 #include "platform/Types.h"
 
 class TStrings;
+class TNxParameters;
 
 // What GetBankAccountPart and GetIBANPart return.
 enum TNxBankAccountPart : int {
@@ -64,7 +66,29 @@ String ExpandFileMacros(const String& aTemplate, const String& aFolder, const St
 // Replaces the names of name=value lines by their values, pass after pass while some
 // name occurs; the number of passes is bounded so a value holding its own name ends.
 String ReplaceMacrosFromStrings(const String& aText, const TStrings* aList, bool aUpperCase);
+// The same over the members of a parameter list: their names and their values as text
+// (members without a text value, such as lists, are left out).
+String ReplaceMacrosFromParams(const String& aText, const TNxParameters* aParams, bool aUpperCase);
 constexpr int cMaxMacroPasses = 64;
+
+// The character sets of the payment and statement files.
+class CFxVUREncoding {
+ public:
+  CFxVUREncoding() = delete;
+  // Adds the display texts of the six character sets, in ordinal order.
+  static void FillList(TStrings* aList);
+  // The set a payment file is written in: SEPA settings first, then the export setting.
+  static TNxVUREncoding PaymentOrderEncoding(const TNxParameters* aParams);
+  // The set a statement file is read in: the import setting, else the default.
+  static TNxVUREncoding BankStatementEncoding(const TNxParameters* aParams, TNxVUREncoding aDefault);
+  // UTF-16LE bytes converted into the payment file's set (no byte-order mark added).
+  // A setting outside the six sets raises ERangeError.
+  static TBytes PaymentOrderConvertCharSet(const TBytes& aBytes, const TNxParameters* aParams);
+  // Statement bytes converted from the file's set into UTF-16LE (a byte-order mark
+  // passes as U+FEFF). A setting outside the six sets raises ERangeError.
+  static TBytes BankStatementConvertCharSet(const TBytes& aBytes, const TNxParameters* aParams,
+                                            TNxVUREncoding aDefault);
+};
 
 // Minimum sizes of forms by their kind.
 struct TSizeConstraints {

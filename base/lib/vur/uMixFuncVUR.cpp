@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "adopted/nal/uZipFile.h"
+#include "base/lib/Core/uCoreFunc.h"
+#include "base/lib/Core/uParams.h"
 #include "nx/zud/aConsts.h"
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
@@ -57,6 +59,19 @@ String CFxVURUtil::CorrectSpecSymbol(const String& aValue) {
   for (char16_t c : head)
     if (c != u'0') return head;
   return String();
+}
+
+bool CFxVURUtil::ExistsDefaultImportFileName(const TNxParameters* aParams, const String& aFolderParamName,
+                                             String& aFileName) {
+  if (!aParams || !aParams->ParamExist(u"SupportDefaultImportFileName") ||
+      !aParams->ParamExist(u"DefaultImportFileName") || !aParams->ParamExist(aFolderParamName) ||
+      !aParams->ParamAsBoolean(u"SupportDefaultImportFileName", false))
+    return false;
+  aFileName = NormalizeDirName(aParams->ParamAsString(aFolderParamName, String())) +
+              Trim(aParams->ParamAsString(u"DefaultImportFileName", String()));
+  if (FileExists(aFileName)) return true;
+  aFileName.clear();
+  return false;
 }
 
 bool CFxVURUtil::ManageStatementFileAfterProcesing(const TNxStatementFileAction& aAction, bool aAutomatic) {

@@ -5,6 +5,8 @@
 #include "base/lib/Core/aClasses.h"
 #include "platform/Types.h"
 
+class TNxParameters;
+
 class CFxVURUtil {
  public:
   CFxVURUtil() = delete;
@@ -12,6 +14,12 @@ class CFxVURUtil {
   static bool BankAccountIsEmpty(const String& aAccount);
   // The first ten characters, or empty when they are zeros only.
   static String CorrectSpecSymbol(const String& aValue);
+  // With "SupportDefaultImportFileName" true and "DefaultImportFileName" and the folder
+  // parameter present: aFileName becomes folder + default name and the result tells
+  // whether that file exists (aFileName emptied when not). Otherwise false and aFileName
+  // is left alone.
+  static bool ExistsDefaultImportFileName(const TNxParameters* aParams, const String& aFolderParamName,
+                                          String& aFileName);
   // Keeps, moves (into an absolute folder, never over an existing file) or deletes
   // (into the user's trash) the statement file, and its archive when it was zipped.
   static bool ManageStatementFileAfterProcesing(const TNxStatementFileAction& aAction, bool aAutomatic);

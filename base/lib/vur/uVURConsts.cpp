@@ -1,5 +1,9 @@
 #include "base/lib/vur/uVURConsts.h"
 
+#include "base/lib/Core/uXML.h"
+#include "nx/zud/iLocalization.h"
+#include "platform/SysUtils.h"
+
 const char16_t* const cDriverName = u"TarvoBanka";
 
 const std::array<const char16_t*, 4> cSEPAPaymentOrderModes = {
@@ -29,4 +33,30 @@ bool CFxHBDriverCommon::LocalPaymentAccordingDriver(TNxPaymentOrderType paymentT
     case potForeign: isLocal = false; return false;
     default: return true;
   }
+}
+
+bool CFxHBDriverCommon::IsDriverUsedInHomeLand() {
+  switch (CFxLocalization::Kind()) {
+    case CFxLocalization::lkCzech: return VURCountry() == hcCzech;
+    case CFxLocalization::lkSlovak: return VURCountry() == hcSlovak;
+    case CFxLocalization::lkSwitzer: return VURCountry() == hcSwitzer;
+  }
+  NX_ASSERT(false, CFxLocalization::UnknownLocalizationMessage());
+  return false;
+}
+
+bool CFxHBDriverCommon::IsThereAutomaticPaymentType(const TIntfPtr<INxXMLDOMDocument>& aDocument) {
+  if (!aDocument) return false;
+  TIntfPtr<INxXMLDOMDocument> rows = aDocument->Clone();
+  if (!rows->OpenElement(u"Rows")) return false;
+  const Integer count = rows->GetElementCount();
+  for (Integer i = 0; i < count; ++i) {
+    TIntfPtr<INxXMLDOMDocument> row = rows->Clone();
+    if (!row->OpenElement(i) || row->GetElementType() != xeSubElement) continue;
+    String text;
+    if (!row->ReadElement(u"PaymentType", text)) return true;
+    Integer value = 0;
+    if (!TryStrToInt(Trim(text), value) || value == 0) return true;
+  }
+  return false;
 }

@@ -5,8 +5,11 @@
 #include "base/lib/Core/aClasses.h"
 #include "base/lib/vur/iVUR.h"
 #include "platform/Guid.h"
+#include "platform/Interfaces.h"
 
 #include <array>
+
+class INxXMLDOMDocument;
 
 enum TNxVURCountry : uint8_t { hcCzech = 0, hcSlovak = 1, hcSwitzer = 2 };
 
@@ -27,6 +30,11 @@ class CFxHBDriverCommon {
   static TNxVURCountry VURCountry() { return hcSlovak; }
   // The banks of the driver's country, kept for the module's life.
   static const TNxVURBankArray& CountryBanks();
+  // Whether the build's national localization is the driver's country.
+  static bool IsDriverUsedInHomeLand();
+  // True when the element "Rows" under the cursor has a row whose "PaymentType" is 0,
+  // missing or not a number (the driver decides for such rows). The cursor stays.
+  static bool IsThereAutomaticPaymentType(const TIntfPtr<INxXMLDOMDocument>& aDocument);
   // For potLocal/potForeign: sets isLocal and returns false (the type decided).
   // For potAutomatic: returns true (the caller decides) and leaves isLocal alone.
   static bool LocalPaymentAccordingDriver(TNxPaymentOrderType paymentType, bool& isLocal);

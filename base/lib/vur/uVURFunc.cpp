@@ -1,6 +1,7 @@
 #include "base/lib/vur/uVURFunc.h"
 
 #include "base/lib/Core/uMixFunc.h"
+#include "base/lib/Core/uParams.h"
 #include "nx/zud/iZUDSystem.h"
 #include "platform/Process.h"
 #include "platform/SysUtils.h"
@@ -18,4 +19,15 @@ TNxCommandResult RunCommand(const String& aCommandTemplate, const String& aFolde
   result.TimedOut = info.TimedOut;
   result.ExitCode = info.ExitCode;
   return result;
+}
+
+void AppendParamText(TNxParameters* aParams, const String& aText, const String& aName) {
+  if (!aParams) return;
+  String old = aParams->ParamAsString(aName, String());
+  String text = Trim(old).empty() ? aText : old + u"\r\n" + aText;
+  aParams->GetOrCreateParam(dtString, aName)->SetAsString(text);
+}
+
+void AddErrorMessageNV(TNxParameters* aParams, const String& aText) {
+  AppendParamText(aParams, aText, u"ErrorMessage_NV");
 }

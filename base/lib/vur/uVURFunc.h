@@ -4,6 +4,14 @@
 
 #include "platform/Types.h"
 
+class TNxParameters;
+
+// Sets the string parameter aName to its old text, CR LF (unless the old text is blank)
+// and aText; the parameter is created when missing. Nothing happens without parameters.
+void AppendParamText(TNxParameters* aParams, const String& aText, const String& aName);
+// AppendParamText for "ErrorMessage_NV", the messages of a non-visual run.
+void AddErrorMessageNV(TNxParameters* aParams, const String& aText);
+
 // What became of a command run for the driver.
 struct TNxCommandResult {
   bool Run = false;       // a command was given (the template was not blank)

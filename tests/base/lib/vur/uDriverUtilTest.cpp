@@ -7,8 +7,10 @@
 #include <fstream>
 
 #include "adopted/nal/uZipFile.h"
+#include "base/lib/Core/uParams.h"
 #include "base/lib/vur/uMixFuncVUR.h"
 #include "base/lib/vur/uVURFunc.h"
+#include "base/lib/vur/uVURObj.h"
 #include "nx/zud/iNRLPCharBuffers.h"
 
 namespace fs = std::filesystem;
@@ -142,6 +144,50 @@ TEST_F(DriverUtilTest, ZippedStatementMovesWithItsArchive) {
   a.StatementMoveFolder = P("archiv2");
   EXPECT_TRUE(CFxVURUtil::ManageStatementFileAfterProcesing(a, true));
   EXPECT_TRUE(fs::exists(fDir / "vypis.zip"));
+}
+
+TEST(VURUtil, AppendParamTextAndErrorMessages) {
+  TNxVURParametersPtr params = NewVURParameters();
+  AddErrorMessageNV(params.get(), u"Prvá chyba");
+  EXPECT_EQ(params->ParamAsString(u"ErrorMessage_NV", u"?"), u"Prvá chyba");
+  AddErrorMessageNV(params.get(), u"Druhá chyba");
+  EXPECT_EQ(params->ParamAsString(u"errormessage_nv", u"?"), u"Prvá chyba\r\nDruhá chyba");
+  EXPECT_EQ(params->Count(), 1);
+
+  // A blank old text is replaced without a line break.
+  params->GetOrCreateParam(dtString, u"Info")->SetAsString(u"   ");
+  AppendParamText(params.get(), u"text", u"Info");
+  EXPECT_EQ(params->ParamAsString(u"Info", u"?"), u"text");
+  AppendParamText(nullptr, u"text", u"Info");  // nothing to append to
+}
+
+TEST_F(DriverUtilTest, ExistsDefaultImportFileName) {
+  Touch("vypis.abo");
+  TNxVURParametersPtr params = NewVURParameters();
+  String name = u"unchanged";
+  // Any of the three settings missing: false, the name left alone.
+  EXPECT_FALSE(CFxVURUtil::ExistsDefaultImportFileName(params.get(), u"ImportPath", name));
+  params->GetOrCreateParam(dtBoolean, u"SupportDefaultImportFileName")->SetAsBoolean(true);
+  params->GetOrCreateParam(dtString, u"DefaultImportFileName")->SetAsString(u"  vypis.abo ");
+  EXPECT_FALSE(CFxVURUtil::ExistsDefaultImportFileName(params.get(), u"ImportPath", name));
+  EXPECT_EQ(name, u"unchanged");
+
+  params->GetOrCreateParam(dtString, u"ImportPath")->SetAsString(u" " + P("") + u" ");
+  EXPECT_TRUE(CFxVURUtil::ExistsDefaultImportFileName(params.get(), u"ImportPath", name));
+  EXPECT_EQ(name, P("vypis.abo"));
+  params->GetOrCreateParam(dtString, u"ImportPath")->SetAsString(Utf8ToString(fDir.string()));  // no trailing slash
+  EXPECT_TRUE(CFxVURUtil::ExistsDefaultImportFileName(params.get(), u"ImportPath", name));
+  EXPECT_EQ(name, P("vypis.abo"));
+
+  params->GetOrCreateParam(dtString, u"DefaultImportFileName")->SetAsString(u"chyba.abo");
+  EXPECT_FALSE(CFxVURUtil::ExistsDefaultImportFileName(params.get(), u"ImportPath", name));
+  EXPECT_EQ(name, u"");
+
+  name = u"unchanged";
+  params->GetOrCreateParam(dtBoolean, u"SupportDefaultImportFileName")->SetAsBoolean(false);
+  params->GetOrCreateParam(dtString, u"DefaultImportFileName")->SetAsString(u"vypis.abo");
+  EXPECT_FALSE(CFxVURUtil::ExistsDefaultImportFileName(params.get(), u"ImportPath", name));
+  EXPECT_EQ(name, u"unchanged");
 }
 
 }  // namespace

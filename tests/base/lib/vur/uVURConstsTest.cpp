@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/lib/vur/uVURConsts.h"
+#include "nx/zud/iLocalization.h"
 
 namespace {
 
@@ -48,6 +49,12 @@ TEST(Banks, LocalPaymentAccordingDriver) {
   EXPECT_TRUE(local);
   EXPECT_FALSE(CFxHBDriverCommon::LocalPaymentAccordingDriver(potForeign, local));
   EXPECT_FALSE(local);
+}
+
+TEST(Banks, DriverIsUsedInItsHomeLand) {
+  // The Slovak build and the Slovak driver.
+  EXPECT_EQ(CFxLocalization::Kind(), CFxLocalization::lkSlovak);
+  EXPECT_TRUE(CFxHBDriverCommon::IsDriverUsedInHomeLand());
 }
 
 }  // namespace

@@ -1,0 +1,210 @@
+// Payment orders and bank statements of the banking drivers.
+//
+// TNxVURPaymentOrder is the host's payment order as the driver reads it from the host's
+// XML document (LoadFromXML); TNxVURBankStatement is the statement the driver builds from
+// the bank's file and writes into the XML document the host imports (SaveToXML).
+// Each object owns the objects and lists it creates. Amounts are doubles, dates are
+// days since 30 December 1899 with 0 meaning "no date".
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "base/lib/Core/aClasses.h"
+#include "platform/Interfaces.h"
+#include "platform/Types.h"
+
+class TNxParameters;
+class INxXMLDOMDocument;
+
+// Who pays the charges of a foreign payment.
+enum TNxVURForeignIssue : uint8_t { hfiOUR = 0, hfiBEN = 1, hfiSHA = 2 };
+// Standard or urgent payment.
+enum TNxVURPaymentOrderType : uint8_t { hptSTD = 0, hptURG = 1 };
+
+// Frees framework objects made with NxCreate (runs BeforeDestruction).
+struct TNxVURObjectFree {
+  void operator()(TObject* aObject) const { TObject::Free(aObject); }
+};
+using TNxVURParametersPtr = std::unique_ptr<TNxParameters, TNxVURObjectFree>;
+// A new, empty parameter list owned by the caller.
+TNxVURParametersPtr NewVURParameters();
+
+// A text property: getter Name(), setter SetName(), field fName.
+#define NX_VUR_PROPERTY(TYPE, NAME)                      \
+ public:                                                 \
+  const TYPE& NAME() const { return f##NAME; }           \
+  void Set##NAME(const TYPE& aValue) { f##NAME = aValue; } \
+                                                         \
+ private:                                                \
+  TYPE f##NAME{};
+
+class TNxVURAddress : public TObject {
+  NX_VUR_PROPERTY(String, OrgIdentNumber)
+  NX_VUR_PROPERTY(String, PostCode)
+  NX_VUR_PROPERTY(String, City)
+  NX_VUR_PROPERTY(String, Street)
+  NX_VUR_PROPERTY(String, VATIdentNumber)
+  NX_VUR_PROPERTY(String, Country)
+};
+
+class TNxVURBankAccount : public TObject {
+  NX_VUR_PROPERTY(String, BankAccount)
+  NX_VUR_PROPERTY(String, CurrencyBankCode)
+  NX_VUR_PROPERTY(String, IBANCode)
+  NX_VUR_PROPERTY(String, SpecSymbol)
+  NX_VUR_PROPERTY(String, Name)
+  NX_VUR_PROPERTY(String, SwiftCode)
+  NX_VUR_PROPERTY(String, CurrencyCode)
+  NX_VUR_PROPERTY(String, BankCountryCode)
+};
+
+class TNxVURPaymentOrder;
+
+// One payment of an order; owned by its order.
+class TNxVURPaymentOrderRow : public TObject {
+ public:
+  // The owner must be given (assertion).
+  explicit TNxVURPaymentOrderRow(TNxVURPaymentOrder* aOwner);
+  ~TNxVURPaymentOrderRow() override;
+  TNxVURPaymentOrder* Owner() const { return FOwner; }
+
+  NX_VUR_PROPERTY(double, Amount)
+  NX_VUR_PROPERTY(int32_t, Position)
+  NX_VUR_PROPERTY(String, ConstSymbolCode)
+  NX_VUR_PROPERTY(String, Description)
+  NX_VUR_PROPERTY(String, VarSymbol)
+  NX_VUR_PROPERTY(String, CountryCode)
+  NX_VUR_PROPERTY(String, CurrencyCode)
+  NX_VUR_PROPERTY(String, TargetCompanyName)
+  NX_VUR_PROPERTY(String, SpecSymbol)
+  NX_VUR_PROPERTY(TNxVURForeignIssue, ForeignIssue)
+  NX_VUR_PROPERTY(TNxVURPaymentOrderType, Urgent)
+  NX_VUR_PROPERTY(String, PDocumentsDisplayNames)
+  NX_VUR_PROPERTY(TNxPaymentOrderType, PaymentType)
+  NX_VUR_PROPERTY(TDateTime, DueDate)
+
+ public:
+  TNxVURAddress* TargetBankAddress() const { return fTargetBankAddress.get(); }
+  TNxVURAddress* TargetCompanyAddress() const { return fTargetCompanyAddress.get(); }
+  TNxVURBankAccount* TargetBankAccount() const { return fTargetBankAccount.get(); }
+  bool IsSEPAPayment() const { return fSEPAPayment; }
+  void SetIsSEPAPayment(bool aValue) { fSEPAPayment = aValue; }
+  TNxParameters* UserFields() const { return fUserFields.get(); }
+
+ private:
+  TNxVURPaymentOrder* FOwner;
+  std::unique_ptr<TNxVURAddress> fTargetBankAddress;
+  std::unique_ptr<TNxVURAddress> fTargetCompanyAddress;
+  std::unique_ptr<TNxVURBankAccount> fTargetBankAccount;
+  bool fSEPAPayment = false;
+  TNxVURParametersPtr fUserFields;
+};
+
+// The host's payment order.
+class TNxVURPaymentOrder : public TObject {
+ public:
+  TNxVURPaymentOrder();
+  ~TNxVURPaymentOrder() override;
+
+  NX_VUR_PROPERTY(int32_t, OrdNumber)
+  NX_VUR_PROPERTY(String, LocalCountryCode)
+  NX_VUR_PROPERTY(String, LocalCurrencyBankCode)
+  NX_VUR_PROPERTY(String, CompanyName)
+  NX_VUR_PROPERTY(String, LocalCurrencyCode)
+  NX_VUR_PROPERTY(TDateTime, DocDate)
+  NX_VUR_PROPERTY(TDateTime, DueDate)
+  NX_VUR_PROPERTY(TDateTime, SentDate)
+
+ public:
+  TNxVURAddress* CompanyAddress() const { return fCompanyAddress.get(); }
+  // The ordering party's own account.
+  TNxVURBankAccount* BankAccount() const { return fBankAccount.get(); }
+  TNxParameters* UserFields() const { return fUserFields.get(); }
+  // The document the order was loaded from; none before LoadFromXML.
+  const TIntfPtr<INxXMLDOMDocument>& XML() const;
+
+  int32_t RowCount() const { return static_cast<int32_t>(fRows.size()); }
+  // The row at the index (0-based); an index out of range raises EListError.
+  TNxVURPaymentOrderRow* Rows(int32_t aIndex) const;
+  // Appends a new row owned by the order.
+  TNxVURPaymentOrderRow* AddRow();
+  // The sum of the rows' amounts.
+  double TotalAmount() const;
+
+  // Fills the order from the host's document; the cursor must stand on the order's
+  // element. Reads through a clone of the cursor and keeps a reference to the document.
+  void LoadFromXML(const TIntfPtr<INxXMLDOMDocument>& aDocument);
+
+ private:
+  std::unique_ptr<TNxVURAddress> fCompanyAddress;
+  std::unique_ptr<TNxVURBankAccount> fBankAccount;
+  std::vector<std::unique_ptr<TNxVURPaymentOrderRow>> fRows;
+  // Held through a pointer so that this header does not need the document's unit.
+  std::unique_ptr<TIntfPtr<INxXMLDOMDocument>> fXML;
+  TNxVURParametersPtr fUserFields;
+};
+
+// One item of a bank statement.
+class TNxVURBankStatementRow : public TObject {
+ public:
+  // Set before VarSymbol: the variable symbol then loses its leading zeros.
+  NX_VUR_PROPERTY(bool, TrimZeroes)
+  NX_VUR_PROPERTY(bool, Credit)  // true: money received
+  NX_VUR_PROPERTY(double, LocalAmount)
+  NX_VUR_PROPERTY(double, Amount)
+  NX_VUR_PROPERTY(double, TAmount)
+  NX_VUR_PROPERTY(String, CurrencyCode)
+  NX_VUR_PROPERTY(String, OwnBankAccount)
+
+ public:
+  const String& VarSymbol() const { return fVarSymbol; }
+  // Trimmed; without leading "0" characters when TrimZeroes is set.
+  void SetVarSymbol(const String& aValue);
+
+ private:
+  String fVarSymbol;
+
+  NX_VUR_PROPERTY(String, CurrencyBankCode)
+  NX_VUR_PROPERTY(String, ConstSymbolCode)
+  NX_VUR_PROPERTY(String, BankAccount)
+  NX_VUR_PROPERTY(String, Description)
+  NX_VUR_PROPERTY(String, SpecSymbol)
+  NX_VUR_PROPERTY(TDateTime, DocDate)
+  NX_VUR_PROPERTY(int32_t, ExternalNumber)
+  NX_VUR_PROPERTY(int32_t, LegalSeqNumber)
+  NX_VUR_PROPERTY(String, IBANCode)
+  NX_VUR_PROPERTY(String, FirmName)
+};
+
+// A bank statement as the driver hands it to the host.
+class TNxVURBankStatement : public TObject {
+ public:
+  // The text of ExternalNumber that means "no number".
+  static constexpr const char16_t* cNoNumber = u"-1";
+
+  NX_VUR_PROPERTY(String, ExternalNumber)
+  NX_VUR_PROPERTY(TDateTime, DocDate)
+
+ public:
+  TNxVURBankStatement();
+  ~TNxVURBankStatement() override;
+  int32_t RowCount() const { return static_cast<int32_t>(fRows.size()); }
+  // The row at the index (0-based); an index out of range raises EListError.
+  TNxVURBankStatementRow* Rows(int32_t aIndex) const;
+  // Appends a new empty row.
+  TNxVURBankStatementRow* AddRow();
+
+  // Writes the statement under the element the cursor stands on (the root); works on a
+  // clone of the cursor. A document must be given (assertion).
+  void SaveToXML(const TIntfPtr<INxXMLDOMDocument>& aDocument) const;
+
+ private:
+  std::vector<std::unique_ptr<TNxVURBankStatementRow>> fRows;
+};
+
+#undef NX_VUR_PROPERTY
+
+// An amount as the statement XML writes it: pattern "#.##" with "." (so 0.25 is ".25",
+// 12 is "12" and 0 is empty).
+String VURAmountText(double aValue);

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "base/lib/Core/uParams.h"
+#include "base/lib/Core/uXML.h"
+#include "base/lib/vur/uVURConsts.h"
+#include "base/lib/vur/uVURObj.h"
+#include "platform/DateUtils.h"
+
+namespace {
+
+using TDoc = TIntfPtr<INxXMLDOMDocument>;
+
+TDoc LoadText(const std::string& utf8) {
+  TDoc doc = NewXMLDOMDocument();
+  EXPECT_TRUE(doc->LoadFromBytes(TBytes(utf8.begin(), utf8.end()), true));
+  return doc;
+}
+
+TDoc LoadFixture() {
+  std::ifstream in(std::string(NX_TEST_DATA_DIR) + "/vur/payment_order.xml", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(text.empty());
+  return LoadText(text);
+}
+
+TEST(VURPaymentOrderXML, FixtureWithALocalAndAForeignRow) {
+  TDoc doc = LoadFixture();
+  TNxVURPaymentOrder order;
+  order.LoadFromXML(doc);
+  EXPECT_EQ(doc->GetElementName(), u"WEXO-QV-PaymentOrder");  // the caller's cursor stays
+  EXPECT_EQ(order.XML().get(), doc.get());
+
+  EXPECT_EQ(order.CompanyName(), u"Stavebniny Žilina s.r.o.");
+  EXPECT_EQ(order.DueDate(), EncodeDate(2024, 3, 15));
+  EXPECT_EQ(order.SentDate(), 0.0);  // written with dashes
+  EXPECT_EQ(order.DocDate(), EncodeDate(2024, 3, 13));  // "docdate": names match in any case
+  EXPECT_EQ(order.OrdNumber(), 42);
+  EXPECT_EQ(order.LocalCurrencyCode(), u"EUR");
+  EXPECT_EQ(order.LocalCurrencyBankCode(), u"9630");
+  EXPECT_EQ(order.LocalCountryCode(), u"SK");
+  EXPECT_EQ(order.BankAccount()->Name(), u"Tarvo Banka");
+  EXPECT_EQ(order.BankAccount()->BankAccount(), u"2600123456/9630");
+  EXPECT_EQ(order.BankAccount()->SwiftCode(), u"TRVBSKBX");
+  EXPECT_EQ(order.BankAccount()->IBANCode(), u"");
+  EXPECT_EQ(order.BankAccount()->BankCountryCode(), u"SK");  // from LocalCountryCode
+  EXPECT_EQ(order.CompanyAddress()->City(), u"Žilina");
+  EXPECT_EQ(order.CompanyAddress()->PostCode(), u"010 01");
+  EXPECT_EQ(order.CompanyAddress()->VATIdentNumber(), u"SK2020123456");
+  EXPECT_EQ(order.UserFields()->Count(), 0);
+
+  ASSERT_EQ(order.RowCount(), 2);
+  EXPECT_DOUBLE_EQ(order.TotalAmount(), 1334.4);
+
+  TNxVURPaymentOrderRow* local = order.Rows(0);
+  EXPECT_EQ(local->Position(), 1);
+  EXPECT_EQ(local->Description(), u"Faktúra 2024/015");
+  EXPECT_DOUBLE_EQ(local->Amount(), 1234.5);
+  EXPECT_EQ(local->VarSymbol(), u"2024015");
+  EXPECT_EQ(local->ConstSymbolCode(), u"0308");
+  EXPECT_EQ(local->SpecSymbol(), u"0000000000");
+  EXPECT_EQ(local->TargetBankAccount()->BankAccount(), u"19-8742637541/1200");
+  EXPECT_EQ(local->TargetBankAccount()->Name(), u"Všeobecná úverová banka");
+  EXPECT_EQ(local->TargetBankAccount()->BankCountryCode(), u"SK");  // from the row's CountryCode
+  EXPECT_EQ(local->TargetBankAccount()->IBANCode(), u"SK3112000000198742637541");
+  EXPECT_EQ(local->TargetCompanyName(), u"Drevo, a.s.");
+  EXPECT_EQ(local->TargetCompanyAddress()->Street(), u"Mlynská 3");
+  EXPECT_EQ(local->TargetCompanyAddress()->PostCode(), u"036 01");
+  EXPECT_EQ(local->DueDate(), EncodeDate(2024, 3, 15));
+  EXPECT_EQ(local->ForeignIssue(), hfiOUR);
+  EXPECT_EQ(local->Urgent(), hptSTD);
+  EXPECT_EQ(local->PaymentType(), potLocal);
+  EXPECT_FALSE(local->IsSEPAPayment());
+  EXPECT_EQ(local->UserFields()->ParamAsString(u"Stredisko", u"?"), u"S01");
+
+  TNxVURPaymentOrderRow* foreign = order.Rows(1);
+  EXPECT_EQ(foreign->Description(), u"Invoice A&B 77");  // text and CDATA joined
+  EXPECT_DOUBLE_EQ(foreign->Amount(), 99.9);
+  EXPECT_EQ(foreign->CountryCode(), u"CZ");
+  EXPECT_EQ(foreign->ForeignIssue(), hfiSHA);
+  EXPECT_EQ(foreign->Urgent(), hptURG);
+  EXPECT_EQ(foreign->TargetBankAccount()->IBANCode(), u"CZ6508000000192000145399");  // already an IBAN
+  EXPECT_EQ(foreign->TargetBankAccount()->SwiftCode(), u"GIBACZPX");
+  EXPECT_EQ(foreign->TargetBankAddress()->City(), u"Praha");
+  EXPECT_EQ(foreign->TargetBankAddress()->Country(), u"CZ");
+  EXPECT_EQ(foreign->TargetCompanyName(), u"");
+  EXPECT_EQ(foreign->PDocumentsDisplayNames(), u"FV-77");
+  EXPECT_TRUE(foreign->IsSEPAPayment());  // "a"
+  EXPECT_EQ(foreign->PaymentType(), potForeign);
+  EXPECT_EQ(foreign->DueDate(), 0.0);
+}
+
+TEST(VURPaymentOrderXML, EdgeCases) {
+  struct Case {
+    const char* rowXml;
+    TNxVURForeignIssue issue;
+    TNxPaymentOrderType type;
+    const char16_t* bankCountry;
+  } cases[] = {
+      {"<ForeignIssue>x</ForeignIssue><CountryCode>DE</CountryCode>", hfiOUR, potAutomatic, u"DE"},
+      {"<ForeignIssue>1</ForeignIssue><PaymentType>258</PaymentType>", hfiBEN, potForeign, u""},  // lowest byte
+      {"<PaymentType>x</PaymentType><TargetBankCountryCode>AT</TargetBankCountryCode>", hfiOUR, potAutomatic,
+       u"AT"},
+  };
+  for (const Case& c : cases) {
+    TDoc doc = LoadText(std::string("<P><OrdNumber>abc</OrdNumber><Rows><R>") + c.rowXml + "</R></Rows></P>");
+    TNxVURPaymentOrder order;
+    order.LoadFromXML(doc);
+    EXPECT_EQ(order.OrdNumber(), 0);
+    ASSERT_EQ(order.RowCount(), 1) << c.rowXml;
+    EXPECT_EQ(order.Rows(0)->ForeignIssue(), c.issue) << c.rowXml;
+    EXPECT_EQ(order.Rows(0)->PaymentType(), c.type) << c.rowXml;
+    EXPECT_EQ(order.Rows(0)->TargetBankAccount()->BankCountryCode(), c.bankCountry) << c.rowXml;
+  }
+  for (const char* text : {"<P/>", "<P><Rows/></P>", "<P><Rows>  </Rows></P>"}) {
+    TNxVURPaymentOrder order;
+    order.LoadFromXML(LoadText(text));
+    EXPECT_EQ(order.RowCount(), 0) << text;
+  }
+  TNxVURPaymentOrder order;
+  order.LoadFromXML(LoadText("<P><UserFields><A>1</A><B><![CDATA[x<y]]></B></UserFields></P>"));
+  EXPECT_EQ(order.UserFields()->Count(), 2);
+  EXPECT_EQ(order.UserFields()->ParamAsString(u"B", u"?"), u"x<y");
+}
+
+TEST(VURPaymentOrderXML, AutomaticPaymentType) {
+  struct {
+    const char* xml;
+    bool expected;
+  } cases[] = {
+      {"<P><Rows><R><PaymentType>1</PaymentType></R><R><PaymentType>2</PaymentType></R></Rows></P>", false},
+      {"<P><Rows><R><PaymentType>1</PaymentType></R><R><PaymentType>0</PaymentType></R></Rows></P>", true},
+      {"<P><Rows><R><PaymentType>1</PaymentType></R><R/></Rows></P>", true},
+      {"<P><Rows><R><PaymentType>x</PaymentType></R></Rows></P>", true},
+      {"<P><Rows/></P>", false},
+      {"<P/>", false},
+      {"<P><X><Rows><R/></Rows></X></P>", false},  // not searched recursively
+  };
+  for (auto& c : cases) {
+    TDoc doc = LoadText(c.xml);
+    EXPECT_EQ(CFxHBDriverCommon::IsThereAutomaticPaymentType(doc), c.expected) << c.xml;
+    EXPECT_EQ(doc->GetElementName(), u"P");
+  }
+}
+
+String Child(const TDoc& parent, const String& name) {
+  String text;
+  return parent->Clone()->ReadElement(name, text) ? text : u"<missing>";
+}
+
+TEST(VURBankStatementXML, WritesRowsInTheHostsLayout) {
+  TNxVURBankStatement st;
+  st.SetDocDate(EncodeDate(2024, 3, 31));
+  st.SetExternalNumber(u"17");
+  TNxVURBankStatementRow* r = st.AddRow();
+  r->SetDocDate(EncodeDate(2024, 3, 30));
+  r->SetCredit(true);
+  r->SetAmount(1234.5);
+  r->SetTAmount(0.004);      // zero at two places: left out
+  r->SetLocalAmount(0.25);
+  r->SetCurrencyCode(u"EUR");
+  r->SetVarSymbol(u"12345");
+  r->SetBankAccount(u"19-8742637541/1200");
+  r->SetDescription(u"Úhrada\x01\tfaktúry");
+  r->SetExternalNumber(3);
+  r->SetLegalSeqNumber(-1);
+  r->SetIBANCode(u"SK3112000000198742637541");
+  r->SetFirmName(u"Drevo, a.s.");
+  st.AddRow();  // an empty row: amount 0, no date
+
+  TDoc doc = NewXMLDOMDocument();
+  doc->CreateEmpty(u"WEXO-QV-BankStatement", u"");
+  st.SaveToXML(doc);
+  EXPECT_EQ(doc->GetElementName(), u"WEXO-QV-BankStatement");
+
+  // Round trip through the bytes the host gets.
+  TBytes bytes;
+  doc->SaveToBytes(bytes, 1200);
+  TDoc back = NewXMLDOMDocument();
+  ASSERT_TRUE(back->LoadFromBytes(bytes, true));
+  ASSERT_EQ(back->GetElementCount(), 3);
+  EXPECT_EQ(back->GetElement(0), u"DocDate");
+  EXPECT_EQ(back->GetElement(1), u"ExternalNumber");
+  EXPECT_EQ(back->GetElement(2), u"Rows");
+  EXPECT_EQ(Child(back, u"DocDate"), u"20240331");
+  EXPECT_EQ(Child(back, u"ExternalNumber"), u"17");
+
+  ASSERT_TRUE(back->OpenElement(u"Rows"));
+  ASSERT_EQ(back->GetElementCount(), 2);
+  TDoc row = back->Clone();
+  ASSERT_TRUE(row->OpenElement(0));
+  EXPECT_EQ(row->GetElementName(), u"Row");
+  const char16_t* order[] = {u"DocDate",  u"Credit",      u"Amount",          u"LocalAmount",     u"CurrencyCode",
+                             u"CurrencyBankCode", u"VarSymbol", u"BankAccount", u"SpecSymbol", u"ConstSymbolCode",
+                             u"Description", u"ExternalNumber", u"LegalSeqNumber", u"IBANCode", u"FirmName"};
+  ASSERT_EQ(row->GetElementCount(), 15);
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(row->GetElement(i), order[i]) << i;
+  EXPECT_EQ(Child(row, u"DocDate"), u"20240330");
+  EXPECT_EQ(Child(row, u"Credit"), u"A");
+  EXPECT_EQ(Child(row, u"Amount"), u"1234.5");
+  EXPECT_EQ(Child(row, u"LocalAmount"), u".25");
+  EXPECT_EQ(Child(row, u"Description"), u"Úhradafaktúry");
+  EXPECT_EQ(Child(row, u"LegalSeqNumber"), u"-1");
+
+  TDoc empty = back->Clone();
+  ASSERT_TRUE(empty->OpenElement(1));
+  EXPECT_EQ(empty->GetElementCount(), 14);  // no TAmount, LocalAmount, OwnBankAccount
+  EXPECT_EQ(Child(empty, u"DocDate"), u"");
+  EXPECT_EQ(Child(empty, u"Credit"), u"N");
+  EXPECT_EQ(Child(empty, u"Amount"), u"");
+  EXPECT_EQ(Child(empty, u"ExternalNumber"), u"0");
+}
+
+TEST(VURBankStatementXML, NoNumberAndNoDateWriteOnlyRows) {
+  TNxVURBankStatement st;
+  TDoc doc = NewXMLDOMDocument();
+  doc->CreateEmpty(u"WEXO-QV-BankStatement", u"");
+  st.SaveToXML(doc);
+  ASSERT_EQ(doc->GetElementCount(), 1);
+  EXPECT_EQ(doc->GetElement(0), u"Rows");
+  EXPECT_THROW(st.SaveToXML(TDoc()), EAssertionFailed);
+}
+
+}  // namespace
