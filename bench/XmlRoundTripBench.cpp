@@ -73,6 +73,28 @@ void BM_NxParseAndSerialise(benchmark::State& state) {
 }
 BENCHMARK(BM_NxParseAndSerialise)->Unit(benchmark::kMillisecond);
 
+// The serialiser alone, on a tree parsed once.
+void BM_NxSerialise(benchmark::State& state) {
+  TDomImplementation impl;
+  TXmlToDomParser parser(nullptr);
+  parser.SetDOMImpl(&impl);
+  std::istringstream in(PaymentOrderText());
+  TXmlInputSource source(&in, String(), u"file:///order.xml", 65536, String(), false);
+  TDomDocument* doc = parser.Parse(&source);
+  TDomToXmlParser writer(nullptr);
+  writer.SetDOMImpl(&impl);
+  writer.SetBufferSize(65536);
+  for (auto _ : state) {
+    TMemoryStream out;
+    if (!doc || !writer.WriteToStream(doc, u"UTF-8", &out)) {
+      state.SkipWithError("write failed");
+      break;
+    }
+    benchmark::DoNotOptimize(out.Memory());
+  }
+}
+BENCHMARK(BM_NxSerialise)->Unit(benchmark::kMillisecond);
+
 #ifdef NX_BENCH_WITH_LIBXML2
 void BM_LibXml2ParseAndSerialise(benchmark::State& state) {
   const std::string& text = PaymentOrderText();

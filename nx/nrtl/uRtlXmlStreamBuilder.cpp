@@ -3,6 +3,8 @@
 #include "nx/nrtl/uRtlDomExceptions.h"
 #include "nx/nrtl/uRtlXmlRules.h"
 
+using enum TDomPieceType;
+
 namespace {
 
 const char16_t* const kLF = u"\n";

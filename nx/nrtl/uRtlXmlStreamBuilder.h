@@ -8,7 +8,8 @@
 #include "nx/nrtl/uRtlXmlOutputSource.h"
 #include "nx/nrtl/uRtlXmlSignals.h"
 
-enum TDomPieceType : uint8_t {
+// Scoped: the names of the pieces would clash with other XML libraries' names.
+enum class TDomPieceType : uint8_t {
   xmlProcessingInstruction, xmlComment, xmlCDATA, xmlPCDATA, xmlDoctype, xmlStartTag, xmlEndTag,
   xmlEmptyElementTag, xmlCharRef, xmlEntityRef, xmlAttribute, xmlParameterEntityRef, xmlEntityDecl,
   xmlElementDecl, xmlAttributeDecl, xmlNotationDecl, xmlCondSection, xmlParameterEntityDecl,

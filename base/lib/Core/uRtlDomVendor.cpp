@@ -54,6 +54,8 @@ void Tdv4DOMDocument::SetDocumentElement(TDomElement* AElement) {
       fDoc->ReplaceChild(AElement, old);
     else
       fDoc->AppendChild(AElement);
+    // A root in a namespace declares it, so that the namespace is written out.
+    FixNamespaceDeclarations(fDoc, AElement);
   } else if (old) {
     fDoc->RemoveChild(old);
   }

@@ -237,8 +237,10 @@ String TNxXMLDOMDocument::GetFileName() {
   NX_ASSERT(fXMLDocument, cNoContent);
   String s = fXMLDocument->DocTypeSystemId();
   if (s.empty()) return s;
+  // A file URI loses its scheme and authority and keeps its absolute path; any
+  // other identifier loses its first token. The folder separator is the platform's.
+  if (s.rfind(u"file://", 0) == 0) return s.substr(7);
   ExtractToken(s, u":/");
-  // The system's folder separator is the platform's path delimiter already.
   return s;
 }
 

@@ -7,6 +7,8 @@
 #include "XmlWriteSupport.h"
 #include "platform/CodePages.h"
 
+using enum TDomPieceType;
+
 namespace {
 
 struct WriterRig {

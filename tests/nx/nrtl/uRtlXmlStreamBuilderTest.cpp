@@ -7,6 +7,8 @@
 #include "XmlWriteSupport.h"
 #include "nx/nrtl/uRtlXmlDomReader.h"
 
+using enum TDomPieceType;
+
 namespace {
 
 // A builder writing into a memory stream; signals carry a reader whose errors go to a

@@ -420,3 +420,26 @@ TEST(NxXMLDOMDocument, ElementDataPreviewAndFiles) {
   EXPECT_TRUE(RaisesWith<Exception>([&] { back->LoadFromFile(u"http://example.invalid/a.xml", true); },
                                     "web address"));
 }
+
+TEST(NxXMLDOMDocument, NamespacedRootSurvivesSaving) {
+  TIntfPtr<INxXMLDOMDocument> d = NewXMLDOMDocument();
+  d->CreateEmpty(u"Root", u"urn:x");
+  d->AddChildElementWithText(u"A", u"1");
+  TBytes b;
+  d->SaveToBytes(b, 65001);
+  std::string s(b.begin(), b.end());
+  TIntfPtr<INxXMLDOMDocument> back = NewXMLDOMDocument();
+  ASSERT_TRUE(back->LoadFromBytes(b, true)) << s;
+  auto* impl = dynamic_cast<TNxXMLDOMDocument*>(Supports<INxInstance>(back)->GetInstance());
+  EXPECT_EQ(impl->CurrentNode()->NamespaceURI(), u"urn:x") << s;
+  ASSERT_TRUE(back->OpenElement(u"A"));
+  EXPECT_EQ(impl->CurrentNode()->NamespaceURI(), u"urn:x") << s;
+}
+
+TEST(NxXMLDOMDocument, FileNameFromTheDocumentType) {
+  TIntfPtr<INxXMLDOMDocument> d = NewXMLDOMDocument();
+  ASSERT_TRUE(d->LoadFromBytes(Utf8("<!DOCTYPE a SYSTEM 'file:///data/a.dtd'><a/>"), true));
+  EXPECT_EQ(d->GetFileName(), u"/data/a.dtd");
+  ASSERT_TRUE(d->LoadFromBytes(Utf8("<a/>"), true));
+  EXPECT_EQ(d->GetFileName(), u"");
+}

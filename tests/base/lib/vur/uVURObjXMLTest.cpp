@@ -175,7 +175,11 @@ TEST(VURBankStatementXML, WritesRowsInTheHostsLayout) {
   st.SaveToXML(doc);
   EXPECT_EQ(doc->GetElementName(), u"WEXO-QV-BankStatement");
 
-  TDoc back = doc->Clone();
+  // Round trip through the bytes the host gets.
+  TBytes bytes;
+  doc->SaveToBytes(bytes, 1200);
+  TDoc back = NewXMLDOMDocument();
+  ASSERT_TRUE(back->LoadFromBytes(bytes, true));
   ASSERT_EQ(back->GetElementCount(), 3);
   EXPECT_EQ(back->GetElement(0), u"DocDate");
   EXPECT_EQ(back->GetElement(1), u"ExternalNumber");

@@ -1,0 +1,26 @@
+#include "base/lib/Core/uFrameUnits.h"
+
+#include "base/lib/Core/uAppContext.h"
+#include "base/lib/Core/uAppContextExt.h"
+#include "base/lib/Core/uCfgReaderACe.h"
+#include "base/lib/Core/uDLLHooks.h"
+#include "base/lib/Core/uDLLProject.h"
+#include "base/lib/Core/uLogs.h"
+
+void FrameUnitsInitialization() {
+  LogsUnitInitialization();
+  AppContextExtUnitInitialization();
+  AppContextUnitInitialization();
+  CfgReaderACeUnitInitialization();
+  DLLHooksUnitInitialization();
+  DLLProjectUnitInitialization();
+}
+
+void FrameUnitsFinalization() {
+  DLLProjectUnitFinalization();
+  DLLHooksUnitFinalization();
+  CfgReaderACeUnitFinalization();
+  AppContextUnitFinalization();
+  AppContextExtUnitFinalization();
+  LogsUnitFinalization();
+}

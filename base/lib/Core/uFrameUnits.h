@@ -1,0 +1,8 @@
+// The module-wide objects of the application frame, created at module load and freed
+// at unload in this order: logs (with the in-memory monitor), the log of the services,
+// the root context, the configuration reader's container, the hook libraries and the
+// DLL project's container. Finalisation runs in the reverse order.
+#pragma once
+
+void FrameUnitsInitialization();
+void FrameUnitsFinalization();

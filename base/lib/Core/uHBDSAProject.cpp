@@ -1,0 +1,34 @@
+#include "base/lib/Core/uHBDSAProject.h"
+
+#include "base/lib/Core/iFinalizeApp.h"
+#include "base/lib/Core/uDLLApplication.h"
+#include "base/lib/Core/uGUIProject.h"
+#include "base/lib/Core/uMessageBoxWhenErrorProject.h"
+#include "base/lib/Core/uProfilerProject.h"
+#include "base/lib/Core/uUlvexProject.h"
+#include "base/lib/Core/uWindowsProject.h"
+
+namespace {
+template <class T>
+TIntfPtr<INxProjectExtension> NewExtension() {
+  return TIntfPtr<INxProjectExtension>(static_cast<INxProjectExtension*>(NxCreate<T>()));
+}
+}  // namespace
+
+void TNxVurSAProject::DoDispose() {
+  FinalizeApp();
+  TNxDLLProject::DoDispose();
+}
+
+void TNxVurSAProject::RegisterProjectExtensions(INxProjectExtensionsInternals* AInternals) {
+  TNxDLLProject::RegisterProjectExtensions(AInternals);
+  AInternals->RegisterExtension(NewExtension<TNxWindowsProject>());
+  AInternals->RegisterExtension(NewExtension<TNxUlvexProject>());
+  AInternals->RegisterExtension(NewExtension<TNxGUIProject>());
+  AInternals->RegisterExtension(NewExtension<TNxMessageBoxWhenErrorProject>());
+  AInternals->RegisterExtension(NewExtension<TNxProfilerProject>());
+}
+
+TIntfPtr<INxApplication> TNxVurSAProject::CreateApplication() {
+  return TIntfPtr<INxApplication>(static_cast<INxApplication*>(NxCreate<TNxDLLApplication>()));
+}

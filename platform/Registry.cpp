@@ -1,0 +1,181 @@
+#include "platform/Registry.h"
+
+#include "platform/Files.h"
+#include "platform/IniFiles.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::mutex& StoreLock() {
+  static std::mutex m;
+  return m;
+}
+
+String ConfigHome() {
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') return IncludeTrailingPathDelimiter(Utf8ToString(x));
+  const char* home = std::getenv("HOME");
+  return IncludeTrailingPathDelimiter(Utf8ToString(home ? home : "")) + u".config/";
+}
+
+String SectionOf(const String& AKey) {
+  String k = AKey;
+  if (!k.empty() && k.front() != u'\\') k = u"\\" + k;
+  while (k.size() > 1 && k.back() == u'\\') k.pop_back();
+  return u"HKEY_CURRENT_USER" + k;
+}
+
+struct TStore {
+  struct TValue {
+    String Name, Value;
+  };
+  struct TKey {
+    String Name;
+    std::vector<TValue> Values;
+  };
+  std::vector<TKey> Keys;
+
+  static TStore Load() {
+    TStore s;
+    TMemIniFile ini(TRegistry::StoreFileName());
+    for (const String& sec : ini.ReadSections()) {
+      TKey k{sec, {}};
+      for (const String& name : ini.ReadSection(sec)) {
+        // Values are stored in quotes, so blanks at their ends survive the INI rules.
+        String v = ini.ReadString(sec, name, String());
+        if (v.size() >= 2 && v.front() == u'"' && v.back() == u'"') v = v.substr(1, v.size() - 2);
+        k.Values.push_back({name, v});
+      }
+      s.Keys.push_back(std::move(k));
+    }
+    return s;
+  }
+  TKey* Find(const String& section) {
+    for (TKey& k : Keys)
+      if (SameText(k.Name, section)) return &k;
+    return nullptr;
+  }
+  void Save() const {
+    String file = TRegistry::StoreFileName();
+    String dir = ExcludeTrailingPathDelimiter(ExtractFilePath(file));
+    std::string udir = StringToUtf8(dir);
+    ::mkdir(StringToUtf8(ExtractFilePath(dir)).c_str(), 0700);
+    if (::mkdir(udir.c_str(), 0700) != 0 && errno != EEXIST) RaiseLastOSError(errno, dir);
+    String text = u"\uFEFF";
+    for (const TKey& k : Keys) {
+      text += u"[" + k.Name + u"]\n";
+      for (const TValue& v : k.Values) text += v.Name + u"=\"" + v.Value + u"\"\n";
+      text += u"\n";
+    }
+    std::string bytes = StringToUtf8(text);
+    std::string ufile = StringToUtf8(file);
+    std::string tmp = ufile + ".tmp" + std::to_string(::getpid());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) RaiseLastOSError(errno, Utf8ToString(tmp));
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        int e = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        RaiseLastOSError(e, Utf8ToString(tmp));
+      }
+      done += size_t(n);
+    }
+    if (::close(fd) != 0 || ::rename(tmp.c_str(), ufile.c_str()) != 0) {
+      int e = errno;
+      ::unlink(tmp.c_str());
+      RaiseLastOSError(e, file);
+    }
+  }
+};
+
+}  // namespace
+
+String TRegistry::StoreFileName() { return ConfigHome() + u"Wexo Software/registry.ini"; }
+
+bool TRegistry::OpenKey(const String& AKey, bool ACanCreate) {
+  String section = SectionOf(AKey);
+  std::lock_guard<std::mutex> g(StoreLock());
+  TStore s = TStore::Load();
+  if (!s.Find(section)) {
+    if (!ACanCreate) return false;
+    s.Keys.push_back({section, {}});
+    try {
+      s.Save();
+    } catch (const Exception&) {
+      return false;
+    }
+  }
+  fSection = section;
+  return true;
+}
+
+void TRegistry::CloseKey() { fSection.clear(); }
+
+bool TRegistry::ValueExists(const String& AName) const {
+  if (fSection.empty()) return false;
+  std::lock_guard<std::mutex> g(StoreLock());
+  TStore s = TStore::Load();
+  if (TStore::TKey* k = s.Find(fSection))
+    for (const auto& v : k->Values)
+      if (SameText(v.Name, AName)) return true;
+  return false;
+}
+
+String TRegistry::ReadString(const String& AName) const {
+  if (fSection.empty()) return String();
+  std::lock_guard<std::mutex> g(StoreLock());
+  TStore s = TStore::Load();
+  if (TStore::TKey* k = s.Find(fSection))
+    for (const auto& v : k->Values)
+      if (SameText(v.Name, AName)) return v.Value;
+  return String();
+}
+
+void TRegistry::WriteString(const String& AName, const String& AValue) {
+  if (fSection.empty()) throw ERegistryException(u"No registry key is open");
+  if (AValue.find_first_of(u"\r\n") != String::npos || AName.find_first_of(u"\r\n=[]") != String::npos || AName.empty())
+    throw ERegistryException(u"Invalid registry value " + AName);
+  std::lock_guard<std::mutex> g(StoreLock());
+  TStore s = TStore::Load();
+  TStore::TKey* k = s.Find(fSection);
+  if (!k) {
+    s.Keys.push_back({fSection, {}});
+    k = &s.Keys.back();
+  }
+  bool set = false;
+  for (auto& v : k->Values)
+    if (SameText(v.Name, AName)) {
+      v.Value = AValue;
+      set = true;
+    }
+  if (!set) k->Values.push_back({AName, AValue});
+  try {
+    s.Save();
+  } catch (const Exception& e) {
+    throw ERegistryException(e.Message());
+  }
+}
+
+bool TRegistry::DeleteValue(const String& AName) {
+  if (fSection.empty()) return false;
+  std::lock_guard<std::mutex> g(StoreLock());
+  TStore s = TStore::Load();
+  TStore::TKey* k = s.Find(fSection);
+  if (!k) return false;
+  for (size_t i = 0; i < k->Values.size(); ++i)
+    if (SameText(k->Values[i].Name, AName)) {
+      k->Values.erase(k->Values.begin() + i);
+      s.Save();
+      return true;
+    }
+  return false;
+}

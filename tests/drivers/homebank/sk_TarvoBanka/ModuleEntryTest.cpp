@@ -1,0 +1,143 @@
+// Loading and unloading the module: the attach and detach sequences write their lines
+// to the project's log, and no thread of the module is left after dlclose.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <thread>
+#include <vector>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int ThreadCount() {
+  int n = 0;
+  if (DIR* d = ::opendir("/proc/self/task")) {
+    while (dirent* e = ::readdir(d))
+      if (e->d_name[0] != '.') ++n;
+    ::closedir(d);
+  }
+  return n;
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class ModuleEntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(testing::TempDir()) / ("nx_module_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "logs");
+    fs::create_directories(root_ / "config");
+    fs::create_directories(root_ / "state");
+    Keep("NX_PACKAGE_DIR", root_.string());
+    Keep("XDG_CONFIG_HOME", (root_ / "config").string());
+    Keep("XDG_STATE_HOME", (root_ / "state").string());
+  }
+  void TearDown() override {
+    for (auto& [name, value] : saved_) {
+      if (value.first)
+        setenv(name.c_str(), value.second.c_str(), 1);
+      else
+        unsetenv(name.c_str());
+    }
+    fs::remove_all(root_);
+  }
+  void Keep(const std::string& name, const std::string& value) {
+    const char* old = std::getenv(name.c_str());
+    saved_[name] = {old != nullptr, old ? old : ""};
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+  void WriteConfig(const std::string& text) { std::ofstream(root_ / "ULVEX.CFG", std::ios::binary) << text; }
+  static std::string ModulePath() { return std::string(NX_BINARY_DIR) + "/drivers/homebank/sk_TarvoBanka/SK_TarvoBanka.vur"; }
+  // Loads and unloads the module in a child process, the load on a thread of its own
+  // as a host thread would. The runtime's per-thread caches keep the module mapped until
+  // that thread has ended (the C library's rule for thread-local destructors), so the
+  // final release is made once more afterwards: that is when the unload and the detach
+  // run. The child then ends without running thread-local destructors or the leak
+  // check, since the unloaded module's per-thread caches of its last thread and its
+  // process-lifetime objects are gone with it. Exit codes: 0 unloaded cleanly, 1 load
+  // failed, 2 still loaded, 3 a thread was left.
+  static int LoadAndUnloadInChild() {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      const int before = ThreadCount();
+      int code = 0;
+      std::thread loader([&] {
+        void* module = ::dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module || !::dlsym(module, "NxModuleApiVersion")) code = 1;
+        if (module) ::dlclose(module);
+      });
+      loader.join();
+      if (void* still = ::dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+        ::dlclose(still);
+        ::dlclose(still);
+      }
+      if (code == 0 && ::dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_NOLOAD)) code = 2;
+      if (code == 0 && ThreadCount() != before) code = 3;
+      ::_exit(code);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
+  std::string LogText() {
+    std::string all;
+    for (const auto& e : fs::directory_iterator(root_ / "logs")) all += ReadAll(e.path());
+    return all;
+  }
+
+  fs::path root_;
+  std::map<std::string, std::pair<bool, std::string>> saved_;
+};
+
+TEST_F(ModuleEntryTest, LoadAndUnloadWriteAttachAndDetachInOrderAndLeaveNoThread) {
+  WriteConfig("[Client]\n[Server]\n[Logs]\nLogsDirectory=" + (root_ / "logs").string() +
+              "\n[Log.ZA DOV Avuviv]\nEnabled=1\nLevel=6\n");
+  // Loaded, unloaded, and no thread of the module left.
+  ASSERT_EQ(LoadAndUnloadInChild(), 0);
+
+  const std::string log = LogText();
+  const size_t attach = log.find("PROCESS_ATTACH");
+  const size_t detach = log.find("PROCESS_DETACH");
+  ASSERT_NE(attach, std::string::npos) << log;
+  ASSERT_NE(detach, std::string::npos) << log;
+  EXPECT_LT(attach, detach);
+  // The start-up lines come between them, in the project's order.
+  std::vector<std::string> order = {"ProcessAttach()", "RegisterAplicationContextExtensions()",
+                                    "InitializeAplicationContextExtensions()",
+                                    "TNxWindowsProject.InitializeAplicationContextExtensions()",
+                                    "TNxProfilerProject.InitializeAplicationContextExtensions()",
+                                    "<-- (ProcessAttach)"};
+  size_t at = attach;
+  for (const auto& line : order) {
+    size_t p = log.find(line, at);
+    ASSERT_NE(p, std::string::npos) << line << "\n" << log;
+    EXPECT_LT(p, detach) << line;
+    at = p;
+  }
+  EXPECT_EQ(log.find("Nastala chyba"), std::string::npos) << log;
+}
+
+TEST_F(ModuleEntryTest, WithoutConfigurationNothingIsWrittenAndTheModuleStillLoads) {
+  ASSERT_EQ(LoadAndUnloadInChild(), 0);
+  EXPECT_TRUE(fs::is_empty(root_ / "logs"));
+  EXPECT_TRUE(fs::is_empty(root_ / "state"));
+}
+
+}  // namespace
