@@ -14,9 +14,9 @@
 namespace nx_test {
 
 // A new empty folder under the test temporary folder, removed again at the end.
-class TTempFolder {
+class TScratchFolder {
  public:
-  TTempFolder() {
+  TScratchFolder() {
     std::string pattern = testing::TempDir() + "nxzud-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
@@ -24,7 +24,7 @@ class TTempFolder {
     if (!made) throw std::runtime_error("mkdtemp failed");
     fPath = made;
   }
-  ~TTempFolder() {
+  ~TScratchFolder() {
     std::error_code ec;
     std::filesystem::remove_all(fPath, ec);
   }

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nx_test::TEnvGuard;
-using nx_test::TTempFolder;
+using nx_test::TScratchFolder;
 
 String S(const std::string& utf8) { return Utf8ToString(utf8); }
 
@@ -38,7 +38,7 @@ auto OnNewThread(F f) -> decltype(f()) {
 // Running programs
 
 TEST(ZUDSystemExecFile, WaitsForTheProgram) {
-  TTempFolder dir;
+  TScratchFolder dir;
   std::string marker = dir.File("done");
   auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(ZUDSystem::ExecFile(S("/bin/sh -c 'sleep 0.2; echo x > \"$0\"' " + marker), false, true));
@@ -47,7 +47,7 @@ TEST(ZUDSystemExecFile, WaitsForTheProgram) {
 }
 
 TEST(ZUDSystemExecFile, WithoutWaitingReturnsAtOnce) {
-  TTempFolder dir;
+  TScratchFolder dir;
   std::string marker = dir.File("done");
   ZUDSystem::TProcessInformation info;
   ASSERT_TRUE(ZUDSystem::ExecFile(S("/bin/sh -c 'sleep 0.3; echo x > \"$0\"' " + marker), true, false, info, false));
@@ -97,7 +97,7 @@ TEST(ZUDSystemExecFile, HungProgramIsStoppedByItsTimeout) {
 }
 
 TEST(ZUDSystemExecFile, ArgumentsReachTheProgramLiterally) {
-  TTempFolder dir;
+  TScratchFolder dir;
   // touch makes one file per argument: the names show what the program was given
   String cmd = S("touch " + dir.Path() + "/'a b;c $(id) `id` \"q\"' " + dir.Path() + "/x';'y " + dir.Path() +
                  "/\\$HOME\\;ls");
@@ -109,7 +109,7 @@ TEST(ZUDSystemExecFile, ArgumentsReachTheProgramLiterally) {
 }
 
 TEST(ZUDSystemExecFile, ArgumentVectorIsPassedUnchanged) {
-  TTempFolder dir;
+  TScratchFolder dir;
   std::string name = "it's \"odd\"; $(rm -rf x) | >x *";
   ZUDSystem::TProcessInformation info;
   ASSERT_TRUE(ZUDSystem::ExecFile(std::vector<String>{u"touch", S(dir.File(name))}, false, true, info, false));
@@ -163,7 +163,7 @@ TEST(ZUDSystemRunConsoleApp, TextFormDecodesUtf8) {
 }
 
 TEST(ZUDSystemRunConsoleApp, WithoutOutputStillWaits) {
-  TTempFolder dir;
+  TScratchFolder dir;
   std::string marker = dir.File("done");
   ZUDSystem::RunConsoleApp(S("/bin/sh -c 'sleep 0.1; echo x > \"$0\"' " + marker), ZUDSystem::TConsoleOutput(),
                            false, 5000);
@@ -372,7 +372,7 @@ TEST(ZUDSystemEnvironment, ReadSetAndExpand) {
 }
 
 TEST(ZUDSystemEnvironment, Folders) {
-  TTempFolder dir;
+  TScratchFolder dir;
   TEnvGuard env;
   env.Set("TMPDIR", dir.Path());
   env.Set("XDG_CONFIG_HOME", dir.Path() + "/cfg/");
@@ -387,7 +387,7 @@ TEST(ZUDSystemEnvironment, Folders) {
 }
 
 TEST(ZUDSystemEnvironment, DefaultBrowserFromMimeAssociations) {
-  TTempFolder dir;
+  TScratchFolder dir;
   TEnvGuard env;
   env.Set("XDG_CONFIG_HOME", dir.File("config"));
   env.Set("XDG_CONFIG_DIRS", dir.File("etc"));
