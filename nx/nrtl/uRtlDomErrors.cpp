@@ -188,22 +188,31 @@ TDomError::TDomError(TXmlErrorType aRelatedException, Int64 aStartByteNumber, In
                      Int64 aEndCharNumber, Int64 aEndColumnNumber, Int64 aEndLineNumber, Int64 aEndTabsInLine,
                      const String& aUri, TDtdObject* aRelatedDtdObject, TDomNode* aRelatedNode, const String& aCode,
                      const String& aClue)
-    : fClue(aClue),
-      fCode(aCode),
-      fEndByteNumber(aEndByteNumber),
-      fEndCharNumber(aEndCharNumber),
-      fEndColumnNumber(aEndColumnNumber),
-      fEndLineNumber(aEndLineNumber),
-      fEndTabsInLine(aEndTabsInLine),
-      fRelatedDtdObject(aRelatedDtdObject),
-      fRelatedException(aRelatedException),
-      fRelatedNode(aRelatedNode),
-      fStartByteNumber(aStartByteNumber),
-      fStartCharNumber(aStartCharNumber),
-      fStartColumnNumber(aStartColumnNumber),
-      fStartLineNumber(aStartLineNumber),
-      fStartTabsInLine(aStartTabsInLine),
-      fUri(aUri) {}
+    : fClue(aClue), fCode(aCode), fRelatedException(aRelatedException) {
+  SetLocation(aStartByteNumber, aStartCharNumber, aStartColumnNumber, aStartLineNumber, aStartTabsInLine,
+              aEndByteNumber, aEndCharNumber, aEndColumnNumber, aEndLineNumber, aEndTabsInLine, aUri,
+              aRelatedDtdObject, aRelatedNode);
+}
+
+void TDomLocatorValues::SetLocation(Int64 aStartByteNumber, Int64 aStartCharNumber, Int64 aStartColumnNumber,
+                                    Int64 aStartLineNumber, Int64 aStartTabsInLine, Int64 aEndByteNumber,
+                                    Int64 aEndCharNumber, Int64 aEndColumnNumber, Int64 aEndLineNumber,
+                                    Int64 aEndTabsInLine, const String& aUri, TDtdObject* aRelatedDtdObject,
+                                    TDomNode* aRelatedNode) {
+  fStartByteNumber = aStartByteNumber;
+  fStartCharNumber = aStartCharNumber;
+  fStartColumnNumber = aStartColumnNumber;
+  fStartLineNumber = aStartLineNumber;
+  fStartTabsInLine = aStartTabsInLine;
+  fEndByteNumber = aEndByteNumber;
+  fEndCharNumber = aEndCharNumber;
+  fEndColumnNumber = aEndColumnNumber;
+  fEndLineNumber = aEndLineNumber;
+  fEndTabsInLine = aEndTabsInLine;
+  fUri = aUri;
+  fRelatedDtdObject = aRelatedDtdObject;
+  fRelatedNode = aRelatedNode;
+}
 
 TDomError* TDomError::CreateFromLocator(TXmlErrorType aRelatedException, IDomLocator* l, const String& aCode,
                                         const String& aClue) {
@@ -217,7 +226,7 @@ TDomError* TDomError::CreateFromLocator(TXmlErrorType aRelatedException, IDomLoc
 TDomSeverity TDomError::Severity() const { return XmlErrorSeverity(fRelatedException); }
 
 TDomError* TDomError::CloneError() const {
-  return new TDomError(fRelatedException, fStartByteNumber, fStartCharNumber, fStartColumnNumber, fStartLineNumber,
-                       fStartTabsInLine, fEndByteNumber, fEndCharNumber, fEndColumnNumber, fEndLineNumber,
-                       fEndTabsInLine, fUri, fRelatedDtdObject, fRelatedNode, fCode, fClue);
+  return new TDomError(fRelatedException, StartByteNumber(), StartCharNumber(), StartColumnNumber(), StartLineNumber(),
+                       StartTabsInLine(), EndByteNumber(), EndCharNumber(), EndColumnNumber(), EndLineNumber(),
+                       EndTabsInLine(), Uri(), RelatedDtdObject(), RelatedNode(), fCode, fClue);
 }

@@ -205,9 +205,41 @@ class IDomLocator : public virtual IInterface {
   virtual String Uri() const = 0;
 };
 
+// The stored values of a locator, shared by error reports and parser signals: every
+// number -1, the URI empty and no object or node related until they are set.
+class TDomLocatorValues : public TInterfaced<TUtilsNoRefCount, IDomLocator> {
+ public:
+  Int64 EndByteNumber() const override { return fEndByteNumber; }
+  Int64 EndCharNumber() const override { return fEndCharNumber; }
+  Int64 EndColumnNumber() const override { return fEndColumnNumber; }
+  Int64 EndLineNumber() const override { return fEndLineNumber; }
+  Int64 EndTabsInLine() const override { return fEndTabsInLine; }
+  TDtdObject* RelatedDtdObject() const override { return fRelatedDtdObject; }
+  TDomNode* RelatedNode() const override { return fRelatedNode; }
+  Int64 StartByteNumber() const override { return fStartByteNumber; }
+  Int64 StartCharNumber() const override { return fStartCharNumber; }
+  Int64 StartColumnNumber() const override { return fStartColumnNumber; }
+  Int64 StartLineNumber() const override { return fStartLineNumber; }
+  Int64 StartTabsInLine() const override { return fStartTabsInLine; }
+  String Uri() const override { return fUri; }
+ protected:
+  void SetLocation(Int64 aStartByteNumber, Int64 aStartCharNumber, Int64 aStartColumnNumber, Int64 aStartLineNumber,
+                   Int64 aStartTabsInLine, Int64 aEndByteNumber, Int64 aEndCharNumber, Int64 aEndColumnNumber,
+                   Int64 aEndLineNumber, Int64 aEndTabsInLine, const String& aUri, TDtdObject* aRelatedDtdObject,
+                   TDomNode* aRelatedNode);
+
+ private:
+  Int64 fEndByteNumber = -1, fEndCharNumber = -1, fEndColumnNumber = -1, fEndLineNumber = -1, fEndTabsInLine = -1;
+  TDtdObject* fRelatedDtdObject = nullptr;
+  TDomNode* fRelatedNode = nullptr;
+  Int64 fStartByteNumber = -1, fStartCharNumber = -1, fStartColumnNumber = -1, fStartLineNumber = -1,
+        fStartTabsInLine = -1;
+  String fUri;
+};
+
 // One error report; immutable after construction. It never owns the node or DTD
 // object it refers to.
-class TDomError : public TInterfaced<TUtilsNoRefCount, IDomLocator> {
+class TDomError : public TDomLocatorValues {
  public:
   TDomError(TXmlErrorType aRelatedException, Int64 aStartByteNumber, Int64 aStartCharNumber,
             Int64 aStartColumnNumber, Int64 aStartLineNumber, Int64 aStartTabsInLine, Int64 aEndByteNumber,
@@ -222,31 +254,13 @@ class TDomError : public TInterfaced<TUtilsNoRefCount, IDomLocator> {
   const String& Code() const { return fCode; }
   TXmlErrorType RelatedException() const { return fRelatedException; }
   virtual TDomSeverity Severity() const;
-  Int64 EndByteNumber() const override { return fEndByteNumber; }
-  Int64 EndCharNumber() const override { return fEndCharNumber; }
-  Int64 EndColumnNumber() const override { return fEndColumnNumber; }
-  Int64 EndLineNumber() const override { return fEndLineNumber; }
-  Int64 EndTabsInLine() const override { return fEndTabsInLine; }
-  TDtdObject* RelatedDtdObject() const override { return fRelatedDtdObject; }
-  TDomNode* RelatedNode() const override { return fRelatedNode; }
-  Int64 StartByteNumber() const override { return fStartByteNumber; }
-  Int64 StartCharNumber() const override { return fStartCharNumber; }
-  Int64 StartColumnNumber() const override { return fStartColumnNumber; }
-  Int64 StartLineNumber() const override { return fStartLineNumber; }
-  Int64 StartTabsInLine() const override { return fStartTabsInLine; }
-  String Uri() const override { return fUri; }
   // A new error with the same values; the caller owns it.
   virtual TDomError* CloneError() const;
 
  private:
   String fClue;
   String fCode;
-  Int64 fEndByteNumber, fEndCharNumber, fEndColumnNumber, fEndLineNumber, fEndTabsInLine;
-  TDtdObject* fRelatedDtdObject;
   TXmlErrorType fRelatedException;
-  TDomNode* fRelatedNode;
-  Int64 fStartByteNumber, fStartCharNumber, fStartColumnNumber, fStartLineNumber, fStartTabsInLine;
-  String fUri;
 };
 
 // The application's error callback: Sender reports, Go says whether to continue.

@@ -265,19 +265,9 @@ void TXmlSignal::InitSignal(TXmlCustomReader* AReader, Int64 AStartByteNumber, I
                             Int64 AEndTabsInLine, const String& AUri, TDtdObject* ARelatedDtdObject,
                             TDomNode* ARelatedNode) {
   fReader = AReader;
-  fStartByteNumber = AStartByteNumber;
-  fStartCharNumber = AStartCharNumber;
-  fStartColumnNumber = AStartColumnNumber;
-  fStartLineNumber = AStartLineNumber;
-  fStartTabsInLine = AStartTabsInLine;
-  fEndByteNumber = AEndByteNumber;
-  fEndCharNumber = AEndCharNumber;
-  fEndColumnNumber = AEndColumnNumber;
-  fEndLineNumber = AEndLineNumber;
-  fEndTabsInLine = AEndTabsInLine;
-  fUri = AUri;
-  fRelatedDtdObject = ARelatedDtdObject;
-  fRelatedNode = ARelatedNode;
+  SetLocation(AStartByteNumber, AStartCharNumber, AStartColumnNumber, AStartLineNumber, AStartTabsInLine,
+              AEndByteNumber, AEndCharNumber, AEndColumnNumber, AEndLineNumber, AEndTabsInLine, AUri,
+              ARelatedDtdObject, ARelatedNode);
 }
 
 void TXmlSignal::InitFromLocator(TXmlCustomReader* AReader, IDomLocator* L) {

@@ -15,7 +15,7 @@ using TXmlSignalScope = uint8_t;
 constexpr TXmlSignalScope ssDoc = 1;
 constexpr TXmlSignalScope ssDtd = 2;
 
-class TXmlSignal : public TInterfaced<TUtilsNoRefCount, IDomLocator> {
+class TXmlSignal : public TDomLocatorValues {
  public:
   TXmlSignal() = default;
   TXmlSignal(const TXmlSignal&) = default;
@@ -36,19 +36,6 @@ class TXmlSignal : public TInterfaced<TUtilsNoRefCount, IDomLocator> {
   }
 
   TXmlCustomReader* Reader() const { return fReader; }
-  Int64 EndByteNumber() const override { return fEndByteNumber; }
-  Int64 EndCharNumber() const override { return fEndCharNumber; }
-  Int64 EndColumnNumber() const override { return fEndColumnNumber; }
-  Int64 EndLineNumber() const override { return fEndLineNumber; }
-  Int64 EndTabsInLine() const override { return fEndTabsInLine; }
-  TDtdObject* RelatedDtdObject() const override { return fRelatedDtdObject; }
-  TDomNode* RelatedNode() const override { return fRelatedNode; }
-  Int64 StartByteNumber() const override { return fStartByteNumber; }
-  Int64 StartCharNumber() const override { return fStartCharNumber; }
-  Int64 StartColumnNumber() const override { return fStartColumnNumber; }
-  Int64 StartLineNumber() const override { return fStartLineNumber; }
-  Int64 StartTabsInLine() const override { return fStartTabsInLine; }
-  String Uri() const override { return fUri; }
 
   // The local test of the kind; ET_NONE with empty texts when sound.
   virtual void CheckWellformedness(TXmlErrorType& XmlErrorType, String& Flaw, String& Clue) const;
@@ -60,13 +47,7 @@ class TXmlSignal : public TInterfaced<TUtilsNoRefCount, IDomLocator> {
   virtual TXmlSignal* CopySelf() const = 0;
 
  private:
-  Int64 fEndByteNumber = -1, fEndCharNumber = -1, fEndColumnNumber = -1, fEndLineNumber = -1, fEndTabsInLine = -1;
   TXmlCustomReader* fReader = nullptr;
-  TDtdObject* fRelatedDtdObject = nullptr;
-  TDomNode* fRelatedNode = nullptr;
-  Int64 fStartByteNumber = -1, fStartCharNumber = -1, fStartColumnNumber = -1, fStartLineNumber = -1,
-        fStartTabsInLine = -1;
-  String fUri;
 };
 
 #define NX_XML_SIGNAL(Name, ScopeValue)                                      \
