@@ -11,9 +11,10 @@ class INxInteractiveACe;
 NX_DECLARE_EXCEPTION(EProjectException, Exception);
 NX_DECLARE_EXCEPTION(EProjectExceptionNilTopAppContext, EProjectException);
 
-class INxProjectExtension : public virtual IInterface {
+// The life-cycle notifications that the project sends to its extensions; the single
+// extension and the list that broadcasts to all of them answer the same ones.
+class INxProjectNotifications : public virtual IInterface {
  public:
-  NX_INTERFACE_GUID("{60E70518-4000-4C95-940D-CBF59CB331D3}");
   virtual void OnError(INxProject* AProject, TObject* E, const String& AMessage) = 0;
   virtual void OnAbort(INxProject* AProject) = 0;
   virtual void OnUnhandledException(INxProject* AProject, TObject* E, const String& AMessage) = 0;
@@ -34,4 +35,9 @@ class INxProjectExtension : public virtual IInterface {
   virtual void AboutConsoleApplication(INxProject* AProject) = 0;
   virtual void AboutFinishConsoleApplication(INxProject* AProject) = 0;
   virtual void Stop(INxProject* AProject) = 0;
+};
+
+class INxProjectExtension : public virtual INxProjectNotifications {
+ public:
+  NX_INTERFACE_GUID("{60E70518-4000-4C95-940D-CBF59CB331D3}");
 };
