@@ -49,6 +49,31 @@ String Utf8ToString(std::string_view in) {
   return out;
 }
 
+namespace {
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+// The position of the first unpaired surrogate at or after aFrom; npos when none.
+size_t FindUnpairedSurrogate(StringView s, size_t aFrom) {
+  for (size_t i = aFrom; i < s.size(); ++i) {
+    if (IsHighSurrogate(s[i]) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
+      ++i;
+      continue;
+    }
+    if (IsHighSurrogate(s[i]) || IsLowSurrogate(s[i])) return i;
+  }
+  return StringView::npos;
+}
+}  // namespace
+
+bool HasUnpairedSurrogate(StringView s) { return FindUnpairedSurrogate(s, 0) != StringView::npos; }
+
+String ReplaceUnpairedSurrogates(StringView s) {
+  String out(s);
+  for (size_t i = FindUnpairedSurrogate(out, 0); i != StringView::npos; i = FindUnpairedSurrogate(out, i + 1))
+    out[i] = u'\uFFFD';
+  return out;
+}
+
 UTF8String StringToUtf8(StringView s) {
   std::string out;
   out.reserve(s.size());

@@ -4,6 +4,7 @@
 #include <wavpack/wavpack.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -97,43 +98,112 @@ struct TZipCrypto {
 
 std::string PasswordBytes(const String& password) { return StringToCodePage(password, CP_ACP); }
 
+// The decompressors grow their output by what the data really yields, never by what
+// the directory declares, and stop one byte past the declared size: longer data is
+// damage, and a small archive cannot make us reserve memory for a size it declares.
+class TGrowingOutput {
+ public:
+  TGrowingOutput(TBytes& aOut, uint64_t aExpected)
+      : fOut(aOut), fLimit(aExpected < UINT64_MAX ? aExpected + 1 : UINT64_MAX) {
+    fOut.clear();
+  }
+  // Room for the next piece (at most what a 32-bit count holds); 0 once the output is
+  // past the declared size.
+  size_t Grow() {
+    const uint64_t room = std::min<uint64_t>({std::max<uint64_t>(fOut.size(), kFirstPiece), fLimit - fOut.size(),
+                                              uint64_t(UINT32_MAX)});
+    fUsed = fOut.size();
+    fOut.resize(fUsed + static_cast<size_t>(room));
+    return static_cast<size_t>(room);
+  }
+  uint8_t* Piece() { return fOut.data() + fUsed; }
+  // Keeps what the last piece received.
+  void Took(size_t aCount) { fOut.resize(fUsed + aCount); }
+  bool Overlong() const { return fOut.size() >= fLimit; }
+
+ private:
+  static constexpr uint64_t kFirstPiece = 64 * 1024;
+  TBytes& fOut;
+  uint64_t fLimit;
+  size_t fUsed = 0;
+};
+
 bool Inflate(const uint8_t* src, size_t n, uint64_t expected, TBytes& out, String& reason) {
   z_stream zs{};
   if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) {
     reason = u"inflate init";
     return false;
   }
-  out.assign(static_cast<size_t>(expected) + 1, 0);  // one spare byte detects overlong data
-  zs.next_in = const_cast<Bytef*>(src);
-  zs.avail_in = static_cast<uInt>(n);
-  zs.next_out = out.data();
-  zs.avail_out = static_cast<uInt>(out.size());
-  int rc = inflate(&zs, Z_FINISH);
-  size_t produced = zs.total_out;
+  TGrowingOutput output(out, expected);
+  size_t fed = 0;
+  int rc = Z_OK;
+  while (rc == Z_OK && !output.Overlong()) {
+    if (zs.avail_in == 0 && fed < n) {
+      const size_t piece = std::min<size_t>(n - fed, UINT32_MAX);
+      zs.next_in = const_cast<Bytef*>(src + fed);
+      zs.avail_in = static_cast<uInt>(piece);
+      fed += piece;
+    }
+    const size_t room = output.Grow();
+    zs.next_out = output.Piece();
+    zs.avail_out = static_cast<uInt>(room);
+    rc = inflate(&zs, Z_NO_FLUSH);
+    output.Took(room - zs.avail_out);
+    // No progress with all data given: the stream ends before its end.
+    if (rc == Z_BUF_ERROR && zs.avail_in == 0 && fed == n) break;
+    if (rc == Z_BUF_ERROR) rc = Z_OK;
+  }
   inflateEnd(&zs);
-  if (rc != Z_STREAM_END) {
-    reason = produced > expected ? u"more data than declared" : u"damaged deflate data";
+  if (output.Overlong()) {
+    reason = u"more data than declared";
     return false;
   }
-  if (produced != expected) {
+  if (rc != Z_STREAM_END) {
+    reason = u"damaged deflate data";
+    return false;
+  }
+  if (out.size() != expected) {
     reason = u"size mismatch";
     return false;
   }
-  out.resize(produced);
   return true;
 }
 
 bool Bunzip(const uint8_t* src, size_t n, uint64_t expected, TBytes& out, String& reason) {
-  out.assign(static_cast<size_t>(expected) + 1, 0);
-  unsigned int outLen = static_cast<unsigned int>(out.size());
-  int rc = BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(out.data()), &outLen,
-                                      reinterpret_cast<char*>(const_cast<uint8_t*>(src)),
-                                      static_cast<unsigned int>(n), 0, 0);
-  if (rc != BZ_OK || outLen != expected) {
-    reason = rc == BZ_OUTBUFF_FULL ? u"more data than declared" : u"damaged bzip2 data";
+  bz_stream bz{};
+  if (BZ2_bzDecompressInit(&bz, 0, 0) != BZ_OK) {
+    reason = u"bzip2 init";
     return false;
   }
-  out.resize(outLen);
+  TGrowingOutput output(out, expected);
+  size_t fed = 0;
+  int rc = BZ_OK;
+  while (rc == BZ_OK && !output.Overlong()) {
+    if (bz.avail_in == 0 && fed < n) {
+      const size_t piece = std::min<size_t>(n - fed, UINT32_MAX);
+      bz.next_in = reinterpret_cast<char*>(const_cast<uint8_t*>(src + fed));
+      bz.avail_in = static_cast<unsigned int>(piece);
+      fed += piece;
+    }
+    const size_t room = output.Grow();
+    bz.next_out = reinterpret_cast<char*>(output.Piece());
+    bz.avail_out = static_cast<unsigned int>(room);
+    const unsigned int given = bz.avail_in;
+    rc = BZ2_bzDecompress(&bz);
+    const size_t took = room - bz.avail_out;
+    output.Took(took);
+    // No progress with all data given: the stream ends before its end.
+    if (rc == BZ_OK && took == 0 && given == 0 && fed == n) break;
+  }
+  BZ2_bzDecompressEnd(&bz);
+  if (output.Overlong()) {
+    reason = u"more data than declared";
+    return false;
+  }
+  if (rc != BZ_STREAM_END || out.size() != expected) {
+    reason = rc == BZ_STREAM_END ? u"size mismatch" : u"damaged bzip2 data";
+    return false;
+  }
   return true;
 }
 
@@ -258,6 +328,8 @@ TBytes Deflate(const TBytes& in) {
 
 bool HasUnsafeParts(const String& name) {
   if (name.empty() || name[0] == u'/' || name[0] == u'\\') return true;
+  // A NUL would end the name the file system sees.
+  if (name.find(u'\0') != String::npos) return true;
   if (name.size() >= 2 && name[1] == u':') return true;
   size_t start = 0;
   while (start <= name.size()) {
@@ -267,6 +339,13 @@ bool HasUnsafeParts(const String& name) {
     start = end + 1;
   }
   return false;
+}
+
+// Whether the target names something below the base folder (by the names alone).
+bool IsInsideFolder(const fs::path& base, const fs::path& target) {
+  const fs::path relative = target.lexically_normal().lexically_relative(base.lexically_normal());
+  if (relative.empty() || relative.is_absolute() || relative == ".") return false;
+  return *relative.begin() != "..";
 }
 
 String BareName(const String& name) {
@@ -504,7 +583,7 @@ bool TZipArchive::Decompress(const TZipItem& item, TBytes& out, String& reason) 
       reason = Format(u"unsupported compression method %d", {int(item.Method)});
       ok = false;
   }
-  if (ok && crc32(0, out.data(), static_cast<uInt>(out.size())) != item.Crc32) {
+  if (ok && crc32_z(0, out.data(), out.size()) != item.Crc32) {
     reason = u"CRC error";
     ok = false;
   }
@@ -532,6 +611,10 @@ bool TZipArchive::ExtractAt(int index, const String& targetName) {
   }
   fs::path base = ToPath(BaseDirectory.empty() ? String(u".") : BaseDirectory);
   fs::path target = base / ToPath(name);
+  if (!IsInsideFolder(base, target)) {
+    Fail(item, TZipProcessType::ptExtract, u"entry name leaves the target folder");
+    return false;
+  }
   if (item.IsDirectory()) {
     if (CreateDirs) {
       std::error_code ec;
@@ -557,7 +640,7 @@ bool TZipArchive::ExtractAt(int index, const String& targetName) {
 
 void TZipArchive::ExtractFiles(const String& mask) {
   uint64_t total = 0;
-  for (const auto& it : fItems) total += it.UncompressedSize;
+  for (const auto& it : fItems) total = it.UncompressedSize > UINT64_MAX - total ? UINT64_MAX : total + it.UncompressedSize;
   if (total > MaxTotalUncompressed) throw EZipArchiveError(u"Zip archive too large to extract");
   for (int i = 0; i < Count(); ++i) {
     const TZipItem& it = fItems[static_cast<size_t>(i)];
@@ -579,7 +662,7 @@ void TZipArchive::AddFromBytes(const String& archiveName, const TBytes& data, TD
   it.DiskFileName = archiveName;
   it.IsNew = true;
   it.DosDateTime = DateTimeToDos(modified);
-  it.Crc32 = static_cast<uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size())));
+  it.Crc32 = static_cast<uint32_t>(crc32_z(0, data.data(), data.size()));
   it.UncompressedSize = data.size();
   TBytes packed = Deflate(data);
   it.Method = 8;

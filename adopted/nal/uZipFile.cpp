@@ -71,7 +71,7 @@ int32_t TNxZipFile::GetModifiedDateTime(int32_t index) {
 int64_t TNxZipFile::GetUncompressSize(int32_t index) {
   TZipArchive& a = Archive();
   if (index < 0 || index >= a.Count()) return 0;
-  return static_cast<int64_t>(a.Item(index).UncompressedSize);
+  return static_cast<int64_t>(std::min<uint64_t>(a.Item(index).UncompressedSize, INT64_MAX));
 }
 
 void TNxZipFile::Open(const String& fileName, TNxZipFileOpenMode mode) {

@@ -83,6 +83,24 @@ TEST(Encoding, Utf8) {
   EXPECT_EQ(TEncoding::UTF8()->GetString(TBytes({0xC5, 0x88, 0xFF, 0x61})), u"ň\uFFFDa");
 }
 
+TEST(Encoding, UnpairedSurrogates) {
+  struct Case {
+    String text, repaired;
+  } cases[] = {
+      {u"", u""},
+      {u"a\U0001F600b", u"a\U0001F600b"},           // a pair stays
+      {u"a\xD83D", u"a\uFFFD"},                      // high at the end
+      {u"\xDE00" u"a", u"\uFFFD" u"a"},              // low at the start
+      {u"\xD83D\xD83D\xDE00", u"\uFFFD\U0001F600"},  // a lone high before a pair
+      {u"\xDE00\xD83D", u"\uFFFD\uFFFD"},            // reversed pair
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.repaired, ReplaceUnpairedSurrogates(c.text)) << StringToUtf8(c.text);
+    EXPECT_EQ(c.text != c.repaired, HasUnpairedSurrogate(c.text)) << StringToUtf8(c.text);
+    EXPECT_FALSE(HasUnpairedSurrogate(c.repaired));
+  }
+}
+
 TEST(Encoding, ConvertAndRanges) {
   const TBytes ansi = TBytes({0x8E, 0x6C, 0x75, 0x9D});  // Žluť in 1250
   EXPECT_EQ(TEncoding::Convert(*TEncoding::ANSI(), *TEncoding::UTF8(), ansi),

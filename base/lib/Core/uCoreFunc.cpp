@@ -314,6 +314,7 @@ String CFxString::RemoveXmlBannedChars(StringView AText) {
     for (char16_t c = 0; c < 32; ++c)
       if (c != 10 && c != 13) b.push_back(c);
     b += u"\u0081\u0083\u0088\u0090\u0098";
+    b += u"\uFFFE\uFFFF";
     return b;
   }();
   return TranslateChars(AText, banned, StringView());

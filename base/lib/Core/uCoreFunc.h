@@ -66,7 +66,7 @@ class CFxString {
  public:
   CFxString() = delete;
   // The text without the characters XML text must not hold: #0-#9, #11, #12, #14-#31
-  // and #$81, #$83, #$88, #$90, #$98 (CR and LF stay, the tab goes).
+  // #$81, #$83, #$88, #$90, #$98, #$FFFE and #$FFFF (CR and LF stay, the tab goes).
   static String RemoveXmlBannedChars(StringView AText);
 };
 

@@ -198,8 +198,11 @@ String FormatFloatTextCh(const String& aPattern, double aValue, char16_t aDecima
 }
 
 int64_t TruncFloatText(double aValue) {
-  double v = StrToFloatDot(FloatToStrDot(aValue));
-  return static_cast<int64_t>(std::trunc(v));
+  const double v = std::trunc(StrToFloatDot(FloatToStrDot(aValue)));
+  // Beyond the 64-bit range (or not a number) the cast has no result; the runtime's
+  // truncation fails there too.
+  if (!(v >= -0x1p63 && v < 0x1p63)) throw EInvalidOp(u"Invalid floating point operation");
+  return static_cast<int64_t>(v);
 }
 
 String ExpandFileMacros(const String& aTemplate, const String& aFolder, const String& aFileName) {

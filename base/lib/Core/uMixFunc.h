@@ -58,7 +58,8 @@ String FormatFloatTextCh(const String& aPattern, double aValue, char16_t aDecima
                          INxFormatProvider* aProvider);
 // True when every character is one of "#,.0Ee" (an empty pattern is plain).
 bool IsPlainFloatPattern(StringView aPattern);
-// The value through its 15-digit decimal text, truncated toward zero.
+// The value through its 15-digit decimal text, truncated toward zero; EInvalidOp
+// when that lies outside the 64-bit range.
 int64_t TruncFloatText(double aValue);
 // "%1" folder + name, "%2" folder, "%3" name, "%4" name without extension,
 // "%5" extension without the point; each in every occurrence, regardless of case.

@@ -52,21 +52,6 @@ uint64_t GetLE(const Byte* p, int n) {
   return v;
 }
 
-bool HasUnpairedSurrogate(StringView s) {
-  for (size_t i = 0; i < s.size(); ++i) {
-    char16_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-        ++i;
-        continue;
-      }
-      return true;
-    }
-    if (c >= 0xDC00 && c <= 0xDFFF) return true;
-  }
-  return false;
-}
-
 struct TObjectFree {
   void operator()(TObject* o) const { TObject::Free(o); }
 };

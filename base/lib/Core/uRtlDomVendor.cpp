@@ -215,7 +215,23 @@ void Tdv4DOMDocument::WriteNode(TDomNode* ANode, const String& AEncoding, TStrea
   writer.SetDOMImpl(fImpl.get());
   if (!AIncludeDecl) writer.SetIncludeXmlDecl(false);
   if (!AUseBOM) writer.SetUseByteOrderMark(0);
-  writer.WriteToStream(ANode, AEncoding, &AStream);
+  // The writer reports its errors through the implementation's error handling, which
+  // records loads: the record of the last load is kept, and a write that stopped is
+  // raised, so no caller takes a shortened text for the document.
+  const TParseErrorInfo loadError = fParseError;
+  ClearParseError();
+  bool written = false;
+  try {
+    written = writer.WriteToStream(ANode, AEncoding, &AStream);
+  } catch (...) {
+    fParseError = loadError;
+    throw;
+  }
+  const TParseErrorInfo writeError = fParseError;
+  fParseError = loadError;
+  if (!written)
+    throw EWriteError(u"The XML document could not be written" +
+                      (writeError.reason.empty() ? String(u".") : u": " + writeError.reason));
 }
 
 void Tdv4DOMDocument::saveToStream(TStream& AStream) {

@@ -18,11 +18,15 @@
 
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 const char16_t* const SVURImportDirMissing = u"Adresár %s neexistuje, v operácii nie je možné pokračovať.";
 const char16_t* const SVURFileMissing = u"Súbor %s neexistuje.";
 const char16_t* const SVURArchiveEmpty =
     u"Archív %s neobsahuje žiadne súbory alebo je porušený. Import bude ukončený.";
+const char16_t* const SVURArchiveManyFiles =
+    u"Archív %s obsahuje viac súborov (%s). Importovať je možné len archív s jedným súborom výpisu. "
+    u"Import bude ukončený.";
 const char16_t* const SVURStatementFailed = u"Pri spracovaní obsahu výpisu došlo k chybe:\r\n%s";
 const char16_t* const SVURCannotDelete = u"Súbor %s nie je možné zmazať.";
 const char16_t* const SVURExportFailed = u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\n%s";
@@ -158,7 +162,8 @@ String TNxVURDriver::ReadStatementFile(const String& aFileName) {
   bytes = CFxVUREncoding::BankStatementConvertCharSet(bytes, fParams.get(), vurWINDOWS_1250);
   String text(bytes.size() / 2, u'\0');
   if (!text.empty()) std::memcpy(text.data(), bytes.data(), text.size() * 2);
-  return text;
+  // A UTF-16 file may hold halves of pairs; the text is kept writable as XML.
+  return ReplaceUnpairedSurrogates(text);
 }
 
 TBytes TNxVURDriver::ConvertPaymentOrderContent(const String& aContent) {
@@ -256,22 +261,36 @@ bool TNxVURDriver::PrepareStatementText(String& aText, bool& aSkipParsing) {
     if (!CheckImportFile(archive)) return false;
     SetStringParam(*fParams, vur_keys::ZippedFileName, archive);
     TIntfPtr<INxZipFile> zip = CfxZipFileFactory::NewZipFile();
-    String firstEntry;
+    // The files the extraction writes (folder entries are skipped), by bare name.
+    std::vector<String> files;
+    bool readable = true;
     try {
       zip->Open(archive, zfomRead);
-      if (zip->FileCount() >= 1) firstEntry = zip->GetFileName(0);
+      for (int32_t i = 0; i < zip->FileCount(); ++i) {
+        const String name = zip->GetFileName(i);
+        if (!name.empty() && name.back() != u'/' && name.back() != u'\\') files.push_back(name);
+      }
     } catch (const Exception&) {
-      firstEntry.clear();
+      readable = false;
     }
-    if (firstEntry.empty()) {
+    if (!readable || files.empty()) {
       ReportFailure(Format(SVURArchiveEmpty, {archive}), true);
+      return false;
+    }
+    // One archive carries one statement: of several, none is imported rather than all
+    // but the first being dropped unseen.
+    if (files.size() > 1) {
+      String names;
+      for (const String& name : files) names += (names.empty() ? String() : String(u", ")) + name;
+      ReportFailure(Format(SVURArchiveManyFiles, {archive, names}), true);
       return false;
     }
     zip->ExtractAll(GetImportPath(), false);
     zip->Close();
-    // Without a dialog the statement is the archive's (first) file, now extracted;
-    // the archive itself is no statement text.
-    extractedFile = GetImportPath() + ExtractFileName(firstEntry);
+    // Without a dialog the statement is the archive's file, now extracted; the archive
+    // itself is no statement text.
+    const size_t slash = files.front().find_last_of(u"/\\");
+    extractedFile = GetImportPath() + (slash == String::npos ? files.front() : files.front().substr(slash + 1));
   }
 
   if (fParams->ParamAsInteger(vur_keys::SEPAStatementMode, 0) == 1) return true;
@@ -332,6 +351,19 @@ bool TNxVURDriver::ParseAndWriteStatement(const String& aText,
     ReportFailure(Format(SVURStatementFailed, {e.Message()}), true);
     return false;
   }
+}
+
+bool TNxVURDriver::StoreStatementDocument(INxXMLDOMDocument& aDocument) {
+  TBytes bytes;
+  try {
+    aDocument.SaveToBytes(bytes, 1200);
+  } catch (const Exception& e) {
+    ReportFailure(Format(SVURStatementFailed, {e.Message()}), true);
+    return false;
+  }
+  fReceivedData->SetSize(0);
+  if (!bytes.empty()) fReceivedData->WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+  return true;
 }
 
 bool TNxVURDriver::ReceiveBankStatement(INxXMLDOMDocument& aDocument) {

@@ -139,6 +139,9 @@ class TNxVURDriver : public TObject {
   // Parses the text with ParseStatement and hands the statement to aWrite; reports a
   // failure and returns false then.
   bool ParseAndWriteStatement(const String& aText, const std::function<void(TNxVURBankStatement&)>& aWrite);
+  // Writes the statement document as UTF-16LE bytes into the received data. A failure
+  // is reported like a failed parse and leaves the received data as it was.
+  bool StoreStatementDocument(INxXMLDOMDocument& aDocument);
 
   // ---- reporting: visual mode a message box, else the result keys
   // A failed check: error box with the driver's name as caption, or the text (behind
@@ -170,6 +173,7 @@ class TNxVURDriver : public TObject {
 extern const char16_t* const SVURImportDirMissing;     // "Adresár %s neexistuje, ..."
 extern const char16_t* const SVURFileMissing;          // "Súbor %s neexistuje."
 extern const char16_t* const SVURArchiveEmpty;         // "Archív %s neobsahuje ..."
+extern const char16_t* const SVURArchiveManyFiles;     // "Archív %s obsahuje viac súborov ..."
 extern const char16_t* const SVURStatementFailed;      // "Pri spracovaní obsahu výpisu ..."
 extern const char16_t* const SVURCannotDelete;         // "Súbor %s nie je možné zmazať."
 extern const char16_t* const SVURExportFailed;         // "Pri vytváraní súboru platobného príkazu ..."

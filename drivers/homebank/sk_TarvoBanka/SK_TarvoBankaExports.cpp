@@ -157,12 +157,8 @@ int32_t ReceiveBankStatement() {
     TIntfPtr<INxXMLDOMDocument> document = NewXMLDOMDocument();
     document->CreateEmpty(u"WEXO-QV-BankStatement", String());
     if (!driver.ReceiveBankStatement(*document)) return 0;
-    TBytes bytes;
-    document->SaveToBytes(bytes, 1200);
-    TNRLMemoryStream& received = driver.ReceivedData();
-    received.SetSize(0);
-    received.WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
-    return static_cast<int32_t>(received.Size());
+    if (!driver.StoreStatementDocument(*document)) return 0;
+    return static_cast<int32_t>(driver.ReceivedData().Size());
   });
 }
 

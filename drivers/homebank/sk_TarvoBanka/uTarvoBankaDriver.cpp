@@ -6,9 +6,13 @@
 #include "platform/DialogServices.h"
 #include "platform/Files.h"
 
+#include <algorithm>
+#include <cmath>
+
 const char16_t* const STarvoBadPostingCode = u"Chybný kód účtovania";
 const char16_t* const STarvoBadImportData = u"Importovaný súbor obsahuje chybné alebo poškodené dáta.";
 const char16_t* const STarvoNoFreeFileName = u"Pre súbor %s nie je možné nájsť voľný názov.";
+const char16_t* const STarvoAmountTooLarge = u"Suma %s je mimo rozsahu poľa sumy v súbore platobného príkazu.";
 
 namespace {
 
@@ -63,7 +67,45 @@ String TNxTarvoBankaDriver::MakeExportFileName(TDateTime aDate) {
   return name;
 }
 
-String TNxTarvoBankaDriver::AmountToText(double aAmount) { return IntToStr(TruncFloatText(aAmount * 100)); }
+String TNxTarvoBankaDriver::AmountToText(double aAmount) {
+  const double hundredths = aAmount * 100;
+  String text;
+  if (std::isfinite(hundredths) && std::fabs(hundredths) < 1e16) text = IntToStr(TruncFloatText(hundredths));
+  // The amount fields hold fifteen characters: a longer amount would be cut to a wrong one.
+  if (text.empty() || text.size() > static_cast<size_t>(kAmountWidth))
+    throw EConvertError(Format(STarvoAmountTooLarge, {FloatToStrDot(aAmount)}));
+  return text;
+}
+
+namespace {
+// The length of the first aCount characters of the text in UTF-16 units: a pair of
+// surrogates is one character, as it is one character in the export file.
+size_t UnitsOfCharacters(const String& aText, size_t aCount, size_t& aCharacters) {
+  size_t units = 0;
+  aCharacters = 0;
+  while (units < aText.size() && aCharacters < aCount) {
+    const bool pair = aText[units] >= 0xD800 && aText[units] <= 0xDBFF && units + 1 < aText.size() &&
+                      aText[units + 1] >= 0xDC00 && aText[units + 1] <= 0xDFFF;
+    units += pair ? 2 : 1;
+    ++aCharacters;
+  }
+  return units;
+}
+}  // namespace
+
+String TNxTarvoBankaDriver::PadLeft(const String& aText, Integer aWidth, char16_t aFill) {
+  size_t characters = 0;
+  const size_t width = static_cast<size_t>(std::max<Integer>(aWidth, 0));
+  const String kept = aText.substr(0, UnitsOfCharacters(aText, width, characters));
+  return String(width - characters, aFill) + kept;
+}
+
+String TNxTarvoBankaDriver::PadRight(const String& aText, Integer aWidth, char16_t aFill) {
+  size_t characters = 0;
+  const size_t width = static_cast<size_t>(std::max<Integer>(aWidth, 0));
+  const String kept = aText.substr(0, UnitsOfCharacters(aText, width, characters));
+  return kept + String(width - characters, aFill);
+}
 
 String TNxTarvoBankaDriver::TextRule(const String& aText) {
   return Trim(ZUDEncoding::RemoveDiacritics(ZUDString::AnsiUpperCase(aText)));
@@ -72,7 +114,9 @@ String TNxTarvoBankaDriver::TextRule(const String& aText) {
 String TNxTarvoBankaDriver::Columns(const String& aLine, Integer aFirst, Integer aLast) {
   if (aFirst < 1 || aLast < aFirst || static_cast<size_t>(aFirst) > aLine.size()) return String();
   const size_t last = std::min(static_cast<size_t>(aLast), aLine.size());
-  return aLine.substr(static_cast<size_t>(aFirst - 1), last - static_cast<size_t>(aFirst - 1));
+  // A column boundary may cut a pair of surrogates; its halves become U+FFFD.
+  return ReplaceUnpairedSurrogates(
+      StringView(aLine).substr(static_cast<size_t>(aFirst - 1), last - static_cast<size_t>(aFirst - 1)));
 }
 
 TDateTime TNxTarvoBankaDriver::AboDate(const String& aField) {

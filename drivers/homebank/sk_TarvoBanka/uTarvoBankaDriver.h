@@ -17,6 +17,7 @@
 extern const char16_t* const STarvoBadPostingCode;  // "Chybný kód účtovania"
 extern const char16_t* const STarvoBadImportData;   // "Importovaný súbor obsahuje chybné ..."
 extern const char16_t* const STarvoNoFreeFileName;
+extern const char16_t* const STarvoAmountTooLarge;  // "Suma %s je mimo rozsahu ..."
 
 namespace tarvo_detail {
 // The object behind a reference or a pointer, so the line builders read accessors
@@ -41,8 +42,15 @@ class TNxTarvoBankaDriver : public TNxVURDriver {
   String MakeExportFileName(TDateTime aDate);
 
   // ---- the formats, on any order, row and statement classes with the objects' accessors
-  // The amount in hundredths, truncated toward zero.
+  // The width of the amount fields of both lines.
+  static constexpr Integer kAmountWidth = 15;
+  // The amount in hundredths, truncated toward zero; an amount that the amount field
+  // cannot hold raises EConvertError.
   static String AmountToText(double aAmount);
+  // The text cut to its first aWidth characters or filled up to aWidth characters on
+  // the left (right); a character is a code point, as the export file counts it.
+  static String PadLeft(const String& aText, Integer aWidth, char16_t aFill);
+  static String PadRight(const String& aText, Integer aWidth, char16_t aFill);
   // Upper case, diacritics removed, trimmed.
   static String TextRule(const String& aText);
 
@@ -77,20 +85,20 @@ String TNxTarvoBankaDriver::LocalPaymentLine(const TOrder& aOrder, const TRow& a
   const String ownAccount = Ref(aOrder.BankAccount()).BankAccount();
   const String targetAccount = Ref(aRow.TargetBankAccount()).BankAccount();
   String line;
-  line += ZUDString::PadL(IntToStr(aSequence), 6, u'0');
+  line += PadLeft(IntToStr(aSequence), 6, u'0');
   line += u"11";
   line += CFxDateTime::FormatDateTime(u"yymmdd", aOrder.DocDate());
-  line += ZUDString::PadR(GetBankAccountPart(ownAccount, bapBankCode), 7, u' ');
-  line += ZUDString::PadR(GetBankAccountPart(targetAccount, bapBankCode), 7, u' ');
-  line += ZUDString::PadL(Trim(AmountToText(aRow.Amount())).substr(0, 15), 15, u'0');
+  line += PadRight(GetBankAccountPart(ownAccount, bapBankCode), 7, u' ');
+  line += PadRight(GetBankAccountPart(targetAccount, bapBankCode), 7, u' ');
+  line += PadLeft(AmountToText(aRow.Amount()), kAmountWidth, u'0');
   line += CFxDateTime::FormatDateTime(u"yymmdd", aOrder.DueDate());
-  line += ZUDString::PadL(aRow.ConstSymbolCode(), 10, u'0');
-  line += ZUDString::PadL(Trim(aRow.VarSymbol()), 10, u'0');
-  line += ZUDString::PadL(Trim(aRow.SpecSymbol()), 10, u'0');
-  line += ZUDString::PadL(GetBankAccountPart(ownAccount, bapPrefix), 6, u'0');
-  line += ZUDString::PadL(GetBankAccountPart(ownAccount, bapFullNumber), 10, u'0');
-  line += ZUDString::PadL(GetBankAccountPart(targetAccount, bapPrefix), 6, u'0');
-  line += ZUDString::PadL(GetBankAccountPart(targetAccount, bapFullNumber), 10, u'0');
+  line += PadLeft(aRow.ConstSymbolCode(), 10, u'0');
+  line += PadLeft(Trim(aRow.VarSymbol()), 10, u'0');
+  line += PadLeft(Trim(aRow.SpecSymbol()), 10, u'0');
+  line += PadLeft(GetBankAccountPart(ownAccount, bapPrefix), 6, u'0');
+  line += PadLeft(GetBankAccountPart(ownAccount, bapFullNumber), 10, u'0');
+  line += PadLeft(GetBankAccountPart(targetAccount, bapPrefix), 6, u'0');
+  line += PadLeft(GetBankAccountPart(targetAccount, bapFullNumber), 10, u'0');
   line += String(70, u' ');
   line += u"\r\n";
   return line;
@@ -103,7 +111,7 @@ String TNxTarvoBankaDriver::ForeignPaymentLine(const TOrder& aOrder, const TRow&
   const auto& target = Ref(aRow.TargetBankAccount());
   const auto& bankAddress = Ref(aRow.TargetBankAddress());
   const auto& companyAddress = Ref(aRow.TargetCompanyAddress());
-  auto text35 = [](const String& aText) { return ZUDString::PadR(TextRule(aText), 35, u' '); };
+  auto text35 = [](const String& aText) { return PadRight(TextRule(aText), 35, u' '); };
   String charges;
   switch (static_cast<int>(aRow.ForeignIssue())) {
     case 0: charges = u"OUR"; break;
@@ -119,7 +127,7 @@ String TNxTarvoBankaDriver::ForeignPaymentLine(const TOrder& aOrder, const TRow&
   }
   String line;
   line += u"INT";
-  line += ZUDString::PadL(IntToStr(aSequence), 6, u'0');
+  line += PadLeft(IntToStr(aSequence), 6, u'0');
   line += CFxDateTime::FormatDateTime(u"yyyymmdd", aOrder.DocDate());
   line += text35(target.Name());
   line += text35(bankAddress.Street());
@@ -129,13 +137,13 @@ String TNxTarvoBankaDriver::ForeignPaymentLine(const TOrder& aOrder, const TRow&
   line += text35(companyAddress.Street());
   line += text35(companyAddress.City());
   line += text35(companyAddress.Country());
-  line += ZUDString::PadL(Trim(AmountToText(aRow.Amount())).substr(0, 15), 15, u'0');
-  line += ZUDString::PadR(Trim(ZUDString::AnsiUpperCase(aRow.CurrencyCode())), 3, u' ');
-  line += ZUDString::PadL(GetBankAccountPart(ownAccount, bapFullNumber), 10, u'0');
-  line += ZUDString::PadR(GetBankAccountPart(target.BankAccount(), bapFullNumber), 34, u' ');
-  line += ZUDString::PadR(charges, 3, u' ');
-  line += ZUDString::PadL(urgency, 3, u'0');
-  line += ZUDString::PadR(Trim(aRow.CountryCode()), 2, u' ');
+  line += PadLeft(AmountToText(aRow.Amount()), kAmountWidth, u'0');
+  line += PadRight(Trim(ZUDString::AnsiUpperCase(aRow.CurrencyCode())), 3, u' ');
+  line += PadLeft(GetBankAccountPart(ownAccount, bapFullNumber), 10, u'0');
+  line += PadRight(GetBankAccountPart(target.BankAccount(), bapFullNumber), 34, u' ');
+  line += PadRight(charges, 3, u' ');
+  line += PadLeft(urgency, 3, u'0');
+  line += PadRight(Trim(aRow.CountryCode()), 2, u' ');
   line += u"\r\n";
   return line;
 }
@@ -162,8 +170,8 @@ void TNxTarvoBankaDriver::ParseAboText(const String& aText, TStatement& aStateme
         throw EConvertError(STarvoBadPostingCode);
       const String extension = Trim(Columns(line, 133, 172));
       if (!extension.empty()) {
-        row.SetCurrencyCode(extension.substr(0, 3));
-        row.SetAmount(AboAmount(extension.size() > 3 ? extension.substr(3, 13) : String()));
+        row.SetCurrencyCode(Columns(extension, 1, 3));
+        row.SetAmount(AboAmount(Columns(extension, 4, 16)));
       } else {
         row.SetCurrencyCode(u"EUR");
         row.SetAmount(AboAmount(Columns(line, 49, 60)));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bzlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <wavpack/wavpack.h>
 #include <zlib.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "adopted/nal/uZipFile.h"
 #include "platform/ZipArchive.h"
@@ -194,6 +196,120 @@ TEST_F(ZipFileTest, ZipBombsFailCleanly) {
   a.MaxTotalUncompressed = 1 << 20;
   a.Load();
   EXPECT_THROW(a.ExtractFiles(u"*.*"), EZipArchiveError);
+}
+
+// The process's peak resident memory in KiB.
+long PeakMemoryKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+std::string BzipCompress(const std::string& text) {
+  std::string packed(text.size() + text.size() / 100 + 600, '\0');
+  unsigned int len = unsigned(packed.size());
+  EXPECT_EQ(BZ2_bzBuffToBuffCompress(packed.data(), &len, const_cast<char*>(text.data()), unsigned(text.size()), 9, 0, 0),
+            BZ_OK);
+  packed.resize(len);
+  return packed;
+}
+
+TEST_F(ZipFileTest, DeclaredSizeIsNotReservedBeforeTheDataComes) {
+  // A tiny archive whose entry claims nearly 4 GiB (inside the extraction limit): the
+  // output grows with the data, so the failure costs no memory worth the name.
+  const long before = PeakMemoryKiB();
+  for (uint16_t method : {uint16_t(8), uint16_t(12)}) {
+    std::string packed = method == 8 ? RawDeflate("abc") : BzipCompress("abc");
+    WriteFile(fDir / "claim.zip", RawZip("claim.abo", method, packed, Crc("abc"), 0xFFFFFFF0u));
+    auto z = CfxZipFileFactory::NewZipFile();
+    z->Open(P("claim.zip"), zfomRead);
+    EXPECT_EQ(z->GetUncompressSize(0), int64_t(0xFFFFFFF0u));
+    TBytes out;
+    EXPECT_THROW(z->Read(0, out), EExtractZipFile) << method;
+    EXPECT_TRUE(out.empty());
+    fs::create_directories(fDir / "in");
+    EXPECT_THROW(z->ExtractAll(P("in"), false), EExtractZipFile) << method;
+    EXPECT_FALSE(fs::exists(fDir / "in" / "claim.abo"));
+  }
+  EXPECT_LT(PeakMemoryKiB() - before, 256 * 1024);
+}
+
+TEST_F(ZipFileTest, EntriesLargerThanOnePieceAndBrokenStreams) {
+  std::string text;
+  for (int i = 0; text.size() < 700 * 1024; ++i) text += "075 riadok " + std::to_string(i * 7919) + "\r\n";
+  std::string deflated = RawDeflate(text), bzipped = BzipCompress(text);
+  struct Case {
+    const char* what;
+    uint16_t method;
+    std::string packed;
+    uint32_t declared;
+    bool ok;
+  } cases[] = {
+      {"deflate", 8, deflated, uint32_t(text.size()), true},
+      {"bzip2", 12, bzipped, uint32_t(text.size()), true},
+      {"deflate declared one short", 8, deflated, uint32_t(text.size() - 1), false},
+      {"bzip2 declared one short", 12, bzipped, uint32_t(text.size() - 1), false},
+      {"deflate declared one long", 8, deflated, uint32_t(text.size() + 1), false},
+      {"bzip2 declared one long", 12, bzipped, uint32_t(text.size() + 1), false},
+      {"deflate cut short", 8, deflated.substr(0, deflated.size() / 2), uint32_t(text.size()), false},
+      {"bzip2 cut short", 12, bzipped.substr(0, bzipped.size() / 2), uint32_t(text.size()), false},
+  };
+  for (const Case& c : cases) {
+    WriteFile(fDir / "e.zip", RawZip("e.abo", c.method, c.packed, Crc(text), c.declared));
+    auto z = CfxZipFileFactory::NewZipFile();
+    z->Open(P("e.zip"), zfomRead);
+    TBytes out;
+    if (c.ok) {
+      z->Read(0, out);
+      EXPECT_TRUE(std::string(out.begin(), out.end()) == text) << c.what;
+    } else {
+      EXPECT_THROW(z->Read(0, out), EExtractZipFile) << c.what;
+    }
+  }
+}
+
+TEST_F(ZipFileTest, ReadIsBoundLikeExtraction) {
+  std::string big(1 << 20, 'a');
+  WriteFile(fDir / "big.zip", RawZip("big.txt", 8, RawDeflate(big), Crc(big), uint32_t(big.size())));
+  TZipArchive a(P("big.zip"), TZipArchive::fmOpenRead);
+  a.MaxTotalUncompressed = 1 << 19;
+  a.Load();
+  TBytes out;
+  EXPECT_THROW(a.ExtractToBytes(0, out), EZipArchiveError);
+  EXPECT_TRUE(out.empty());
+  a.MaxTotalUncompressed = 1 << 20;
+  EXPECT_TRUE(a.ExtractToBytes(0, out));
+  EXPECT_EQ(out.size(), big.size());
+}
+
+TEST_F(ZipFileTest, ExtractionNeverWritesOutsideItsFolder) {
+  // Names that would leave the folder, each in its own archive, extracted with folders
+  // (the name as stored) and by name.
+  const std::string names[] = {"/abs.txt",          "\\abs2.txt",        "../up.txt",    "..\\up.txt",
+                               "a/../../up.txt",    "a\\..\\..\\up.txt", "a/..",         "..",
+                               "C:up.txt",          std::string("ok\0/../../up.txt", 17)};
+  fs::create_directories(fDir / "work" / "in");
+  auto listing = [&] {
+    std::set<std::string> all;
+    for (const auto& e : fs::recursive_directory_iterator(fDir)) all.insert(e.path().string());
+    return all;
+  };
+  for (const std::string& name : names) {
+    WriteFile(fDir / "slip.zip", RawZip(name, 0, "x", Crc("x"), 1));
+    const std::set<std::string> before = listing();
+    auto z = CfxZipFileFactory::NewZipFile();
+    z->Open(P("slip.zip"), zfomRead);
+    ASSERT_EQ(z->FileCount(), 1) << name;
+    EXPECT_THROW(z->ExtractAll(P("work/in"), true), EExtractZipFile) << name;
+    // By name: refused, or (a backslash name that the lookup turns into another) not found.
+    try {
+      z->Extract(z->GetFileName(0), P("work/in"), true);
+    } catch (const EExtractZipFile&) {
+    }
+    z->Close();
+    EXPECT_EQ(before, listing()) << name;
+  }
+  EXPECT_FALSE(fs::exists(fs::path("/abs.txt")));
 }
 
 TEST_F(ZipFileTest, PasswordProtectedEntries) {

@@ -149,6 +149,8 @@ TEST(CoreString, RemoveXmlBannedChars) {
     EXPECT_EQ(kept.find(c), String::npos) << int(c);
   for (char16_t c : {u'\n', u'\r', u' ', u'\x80', u'\x82', u'\x99'}) EXPECT_NE(kept.find(c), String::npos) << int(c);
   EXPECT_EQ(CFxString::RemoveXmlBannedChars(u"Úhrada\x01 faktúry\r\n"), u"Úhrada faktúry\r\n");
+  // The two noncharacters XML does not allow go as well; their neighbours stay.
+  EXPECT_EQ(CFxString::RemoveXmlBannedChars(u"a\uFFFEb\uFFFFc\uFFFD\uFFFC"), u"ab" u"c\uFFFD\uFFFC");
 }
 
 }  // namespace

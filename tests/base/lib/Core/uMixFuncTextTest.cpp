@@ -30,6 +30,10 @@ TEST(MixFunc, FloatTextHelpers) {
   EXPECT_EQ(TruncFloatText(0.29 * 100), 29);
   EXPECT_EQ(TruncFloatText(1234.5), 1234);
   EXPECT_EQ(TruncFloatText(-1234.5), -1234);
+  // Outside the 64-bit range the truncation fails instead of wrapping to a wrong value.
+  EXPECT_EQ(TruncFloatText(9.2233720368547e18), static_cast<int64_t>(9.2233720368547e18));
+  for (double v : {1e300, -1e300, 9223372036854775807.0, 9.2233720368547758e18 * 100})
+    EXPECT_THROW(TruncFloatText(v), EInvalidOp) << v;
 }
 
 class TProvider : public TInterfaced<TInterfacedObject, INxFormatProvider> {
