@@ -204,6 +204,27 @@ TEST_F(ModuleRoads, PaymentOrderWritesLocalAndForeignFiles) {
             messages);
 }
 
+TEST_F(ModuleRoads, AmountBeyondTheFieldRefusesTheOrder) {
+  std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
+  params->NewFromDataType(dtString, u"ExportPath")->SetAsString(P(fRoot / "export"));
+  ASSERT_EQ(1, Init(params->SaveToBytes()));
+  for (const char* amount : {"1e300", "92233720368547758.07"}) {
+    const std::string order = std::string("<PaymentOrder><DocDate>20240305</DocDate><LocalCurrencyCode>EUR</LocalCurrencyCode>"
+                                          "<Rows><Row><Amount>12.5</Amount><CurrencyCode>EUR</CurrencyCode></Row>"
+                                          "<Row><Amount>") +
+                              amount + "</Amount><CurrencyCode>EUR</CurrencyCode></Row></Rows></PaymentOrder>";
+    EXPECT_EQ(0, Fn<int32_t (*)(const void*, int32_t)>("SendPaymentOrder")(order.data(), static_cast<int32_t>(order.size())))
+        << amount;
+    std::unique_ptr<TNxParameters> back = PropertiesTree();
+    EXPECT_EQ(u"N", back->ParamAsString(u"Result_State", u"")) << amount;
+    const String message = back->ParamAsString(u"ErrorMessage_NV", u"");
+    EXPECT_EQ(0u, message.find(u"Pri exporte platobného príkazu došlo k chybe:\r\nSuma ")) << StringToUtf8(message);
+    EXPECT_NE(String::npos, message.find(u" je mimo rozsahu poľa sumy v súbore platobného príkazu.")) << amount;
+    // Nothing of the order is written, the good row neither.
+    EXPECT_TRUE(fs::is_empty(fRoot / "export")) << amount;
+  }
+}
+
 TEST_F(ModuleRoads, StatementPlainZippedAndKeptAfterAFailure) {
   fs::copy_file(fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "statement.abo", fRoot / "import" / "st.abo");
   // Extra properties stay for the module's life, so the fixed statement file of the

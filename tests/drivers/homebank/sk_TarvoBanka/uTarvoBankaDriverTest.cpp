@@ -3,14 +3,17 @@
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 
 #include "adopted/nal/uZipFile.h"
+#include "base/lib/Core/uXML.h"
 #include "platform/DateUtils.h"
 #include "platform/DialogServices.h"
 #include "platform/Files.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -190,6 +193,68 @@ TEST(TarvoBankaLines, AmountsInHundredths) {
   for (const Case& c : cases) EXPECT_EQ(c.text, TNxTarvoBankaDriver::AmountToText(c.amount)) << c.amount;
 }
 
+TEST(TarvoBankaLines, AmountsBeyondTheFieldAreRefused) {
+  // Fifteen characters hold the hundredths; more would be cut or wrap to a wrong amount.
+  EXPECT_EQ(u"999999999999999", TNxTarvoBankaDriver::AmountToText(9999999999999.99));
+  EXPECT_EQ(u"-99999999999999", TNxTarvoBankaDriver::AmountToText(-999999999999.99));
+  for (double amount : {1e300, -1e300, 92233720368547758.07, 1e13, -1e12, std::numeric_limits<double>::infinity(),
+                        std::numeric_limits<double>::quiet_NaN()}) {
+    try {
+      TNxTarvoBankaDriver::AmountToText(amount);
+      ADD_FAILURE() << amount;
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(0u, e.Message().find(u"Suma ")) << amount;
+      EXPECT_NE(String::npos, e.Message().find(u" je mimo rozsahu poľa sumy v súbore platobného príkazu.")) << amount;
+    }
+  }
+  FakeOrder order;
+  FakeRow row;
+  row.fAmount = 1e300;
+  EXPECT_THROW(TNxTarvoBankaDriver::LocalPaymentLine(order, row, 1), EConvertError);
+  EXPECT_THROW(TNxTarvoBankaDriver::ForeignPaymentLine(order, row, 1), EConvertError);
+}
+
+// Code points of a text: what a line is long in the export file.
+size_t Characters(const String& aText) {
+  size_t n = 0;
+  for (size_t i = 0; i < aText.size(); ++i, ++n)
+    if (aText[i] >= 0xD800 && aText[i] <= 0xDBFF && i + 1 < aText.size() && aText[i + 1] >= 0xDC00 &&
+        aText[i + 1] <= 0xDFFF)
+      ++i;
+  return n;
+}
+
+TEST(TarvoBankaLines, ColumnsCountCharactersOutsideTheBasicPlaneOnce) {
+  const String smile = u"\U0001F600";
+  struct Case {
+    String text;
+    const char16_t* left;   // PadLeft to 4 with '0'
+    const char16_t* right;  // PadRight to 4 with ' '
+  } cases[] = {
+      {u"ab" + smile, u"0ab\U0001F600", u"ab\U0001F600 "},
+      {smile + smile + smile + smile + smile, u"\U0001F600\U0001F600\U0001F600\U0001F600",
+       u"\U0001F600\U0001F600\U0001F600\U0001F600"},
+      {u"abc" + smile + u"d", u"abc\U0001F600", u"abc\U0001F600"},  // the cut keeps the pair whole
+      {u"", u"0000", u"    "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.left, TNxTarvoBankaDriver::PadLeft(c.text, 4, u'0')) << StringToUtf8(c.text);
+    EXPECT_EQ(c.right, TNxTarvoBankaDriver::PadRight(c.text, 4, u' ')) << StringToUtf8(c.text);
+  }
+  FakeOrder order;
+  FakeRow row;
+  row.fCompany = u"Firma " + smile;
+  row.fCompanyAddress = {String(34, u'x') + smile + u"yz", u"M" + smile + smile, u"SK"};
+  row.fTarget = {u"1234567890/0200", smile};
+  row.fVar = u"12" + smile;
+  String foreign = TNxTarvoBankaDriver::ForeignPaymentLine(order, row, 1);
+  EXPECT_EQ(367u + 2u, Characters(foreign));
+  EXPECT_EQ(u"INT00000120240305\U0001F600", foreign.substr(0, 19));
+  String local = TNxTarvoBankaDriver::LocalPaymentLine(order, row, 1);
+  EXPECT_EQ(181u + 2u, Characters(local));
+  EXPECT_EQ(u"000000012\U0001F600", local.substr(59, 11));
+}
+
 // ---------------------------------------------------------------------------
 
 TEST(TarvoBankaAbo, ItemsHeaderAndExtension) {
@@ -237,6 +302,28 @@ TEST(TarvoBankaAbo, BadPostingCodeStopsKeepingEarlierRows) {
     ASSERT_EQ(2u, st.Rows.size());  // the failed row stays as far as it was filled
     EXPECT_EQ(u"", st.Rows[0]->OwnBankAccount);
   }
+}
+
+TEST(TarvoBankaAbo, ColumnBoundariesCuttingAPairGiveReplacementCharacters) {
+  // A character outside the basic plane across columns 71/72 (variable and constant
+  // symbol) and 117/118 (end of the description).
+  String line = AboItem(u"1", u"000000000100", u'2', u"", u"", u"", u"Platba", u"010124");
+  line.replace(70, 2, u"\U0001F600");
+  line.replace(116, 2, u"\U0001F600");
+  FakeStatement st;
+  TNxTarvoBankaDriver::ParseAboText(line, st, false, false);
+  ASSERT_EQ(1u, st.Rows.size());
+  EXPECT_EQ(u"\uFFFD", Trim(st.Rows[0]->VarSymbol));
+  EXPECT_EQ(u"\uFFFD", st.Rows[0]->ConstSymbolCode.substr(0, 1));
+  EXPECT_EQ(u"\uFFFD", st.Rows[0]->Description.substr(st.Rows[0]->Description.size() - 1));
+  for (const auto* text : {&st.Rows[0]->VarSymbol, &st.Rows[0]->ConstSymbolCode, &st.Rows[0]->Description})
+    EXPECT_FALSE(HasUnpairedSurrogate(*text));
+  // The currency extension is cut the same way.
+  String extended = AboItem(u"1", u"", u'2', u"", u"", u"", u"", u"010124") + u"    " + u"CZ\U0001F600" + u"0000000012345";
+  FakeStatement ext;
+  EXPECT_THROW(TNxTarvoBankaDriver::ParseAboText(extended, ext, false, false), EConvertError);
+  ASSERT_EQ(1u, ext.Rows.size());
+  EXPECT_EQ(u"CZ\uFFFD", ext.Rows[0]->CurrencyCode);
 }
 
 TEST(TarvoBankaAbo, EmptyTextOtherRecordsAndBadFields) {
@@ -453,6 +540,130 @@ TEST_F(TarvoBankaDriverTest, ZippedStatementReadsTheExtractedFile) {
   EXPECT_EQ(u"074 zipped\r\n", text);
   EXPECT_EQ(Path("in/st.zip"), Param(vur_keys::ZippedFileName));
   EXPECT_EQ(Folder("in") + u"vypis.abo", Param(vur_keys::StatementFileName));
+}
+
+TEST_F(TarvoBankaDriverTest, ArchiveWithSeveralStatementFilesImportsNone) {
+  TIntfPtr<INxZipFile> zip = CfxZipFileFactory::NewZipFile();
+  zip->Open(Path("in/two.zip"), zfomWrite);
+  zip->AddBytes(TBytes{'0', '7', '4'}, u"jan.abo");
+  zip->AddBytes(TBytes(), u"vypisy/");
+  zip->AddBytes(TBytes{'0', '7', '4'}, u"vypisy/feb.abo");
+  zip->Close();
+  SetBool(vur_keys::StatementZipped, true);
+  fDriver->SetExtraProperty(u"ImportFile", Path("in/two.zip"));
+  String text;
+  bool skip = false;
+  EXPECT_FALSE(fDriver->PrepareStatementText(text, skip));
+  EXPECT_EQ(String(u"TarvoBanka: Archív ") + Path("in/two.zip") +
+                u" obsahuje viac súborov (jan.abo, vypisy/feb.abo). Importovať je možné len archív s jedným súborom "
+                u"výpisu. Import bude ukončený.",
+            Param(vur_keys::ErrorMessageNV));
+  EXPECT_EQ(u"N", Param(vur_keys::ResultState));
+  EXPECT_EQ(u"<none>", Param(vur_keys::StatementFileName));
+  EXPECT_FALSE(fs::exists(fRoot / "in" / "jan.abo"));
+  EXPECT_FALSE(fs::exists(fRoot / "in" / "feb.abo"));
+}
+
+TEST_F(TarvoBankaDriverTest, ArchiveWithAFolderAndOneFileImportsTheFile) {
+  TIntfPtr<INxZipFile> zip = CfxZipFileFactory::NewZipFile();
+  zip->Open(Path("in/one.zip"), zfomWrite);
+  zip->AddBytes(TBytes(), u"vypisy/");
+  std::string abo = "074 v priecinku\r\n";
+  zip->AddBytes(TBytes(abo.begin(), abo.end()), u"vypisy/mar.abo");
+  zip->Close();
+  SetBool(vur_keys::StatementZipped, true);
+  fDriver->SetExtraProperty(u"ImportFile", Path("in/one.zip"));
+  String text;
+  bool skip = false;
+  ASSERT_TRUE(fDriver->PrepareStatementText(text, skip)) << StringToUtf8(Param(vur_keys::ErrorMessageNV));
+  EXPECT_EQ(u"074 v priecinku\r\n", text);
+  EXPECT_EQ(Folder("in") + u"mar.abo", Param(vur_keys::StatementFileName));
+}
+
+// The statement document of the import as the host receives it, as text.
+String ReceivedText(TNxTarvoBankaDriver& aDriver) {
+  TBytes bytes = aDriver.ReceivedData().ToBytes();
+  return String(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
+}
+
+size_t Count(const String& aText, const String& aPart) {
+  size_t n = 0;
+  for (size_t p = aText.find(aPart); p != String::npos; p = aText.find(aPart, p + 1)) ++n;
+  return n;
+}
+
+TEST_F(TarvoBankaDriverTest, StatementTextsAreWrittenWholeAndWellFormed) {
+  // Item one: a character outside the basic plane cut by the end of the description and
+  // the two noncharacters in it; item two follows. Read as UTF-8 and as UTF-16 (where a
+  // half pair can stand in the file itself).
+  String first = AboItem(u"1", u"000000000100", u'2', u"", u"", u"", u"A\uFFFEB\uFFFFC", u"010124");
+  first.replace(116, 2, u"\U0001F600");
+  String second = AboItem(u"2", u"000000000200", u'1', u"", u"", u"", u"Druha", u"020124");
+  String lone = AboItem(u"3", u"000000000300", u'1', u"", u"", u"", u"X\xD800Y\xDC00Z", u"030124");
+  SetBool(vur_keys::SupportEncoding, true);
+  Set(vur_keys::ImportPath, Path("in"));
+  SetBool(vur_keys::SupportDefaultImportFileName, true);
+  Set(vur_keys::DefaultImportFileName, u"st.abo");
+  struct Case {
+    int encoding;
+    String text;
+  } cases[] = {{1, first + u"\r\n" + second + u"\r\n"}, {5, lone + u"\r\n" + first + u"\r\n" + second}};
+  for (const Case& c : cases) {
+    fDriver->Params().GetOrCreateParam(dtInteger, vur_keys::ImportEncoding)->SetAsInteger(c.encoding);
+    if (c.encoding == 1) {
+      WriteFile("in/st.abo", StringToUtf8(c.text));
+    } else {
+      WriteFile("in/st.abo", std::string(reinterpret_cast<const char*>(c.text.data()), c.text.size() * 2));
+    }
+    TIntfPtr<INxXMLDOMDocument> document = NewXMLDOMDocument();
+    document->CreateEmpty(u"WEXO-QV-BankStatement", String());
+    ASSERT_TRUE(fDriver->ReceiveBankStatement(*document)) << c.encoding;
+    ASSERT_TRUE(fDriver->StoreStatementDocument(*document)) << c.encoding;
+    const String xml = ReceivedText(*fDriver);
+    EXPECT_EQ(Count(c.text, u"075"), Count(xml, u"<Row>")) << c.encoding;
+    EXPECT_NE(String::npos, xml.find(u"<Description>ABC" + String(14, u' ') + u"\uFFFD</Description>")) << c.encoding;
+    EXPECT_NE(String::npos, xml.find(u"<Description>Druha")) << c.encoding;
+    EXPECT_EQ(String::npos, xml.find_first_of(u"\uFFFE\uFFFF")) << c.encoding;
+    if (c.encoding == 5) {
+      EXPECT_NE(String::npos, xml.find(u"<Description>X\uFFFDY\uFFFDZ")) << c.encoding;
+    }
+    TIntfPtr<INxXMLDOMDocument> back = NewXMLDOMDocument();
+    EXPECT_TRUE(back->LoadFromBytes(fDriver->ReceivedData().ToBytes(), true)) << c.encoding;
+    EXPECT_EQ(u"", Param(vur_keys::ErrorMessageNV));
+  }
+}
+
+TEST_F(TarvoBankaDriverTest, StatementDocumentThatCannotBeWrittenFailsTheImport) {
+  fDriver->ReceivedData().WriteBuffer("keep", 4);
+  TIntfPtr<INxXMLDOMDocument> document = NewXMLDOMDocument();
+  document->CreateEmpty(u"WEXO-QV-BankStatement", String());
+  document->AddChildElementWithText(u"Rows", u"a\xD800" u"b");
+  EXPECT_FALSE(fDriver->StoreStatementDocument(*document));
+  EXPECT_EQ(0u, Param(vur_keys::ErrorMessageNV).find(u"TarvoBanka: Pri spracovaní obsahu výpisu došlo k chybe:\r\n"));
+  EXPECT_EQ(u"N", Param(vur_keys::ResultState));
+  EXPECT_EQ((TBytes{'k', 'e', 'e', 'p'}), fDriver->ReceivedData().ToBytes());
+  // In visual mode the same failure goes to an error box.
+  fDriver->SetExtraProperty(u"RunVisual", u"A");
+  EXPECT_FALSE(fDriver->StoreStatementDocument(*document));
+  ASSERT_EQ(1u, fDialogs->Calls.size());
+  EXPECT_EQ(mdError, fDialogs->Calls[0].Type);
+}
+
+TEST_F(TarvoBankaDriverTest, NonBasicPlaneCharactersKeepTheExportLineWidth) {
+  // A pair becomes one "?" in windows-1250 and one character in UTF-8: the line keeps
+  // its width in characters either way.
+  FakeOrder order;
+  FakeRow row;
+  row.fCompany = u"Firma \U0001F600";
+  row.fCompanyAddress = {String(34, u'x') + u"\U0001F600", u"", u""};
+  const String line = TNxTarvoBankaDriver::ForeignPaymentLine(order, row, 1);
+  fDriver->WriteExportFile(Path("out/a.DEX"), line);
+  EXPECT_EQ(369u, ReadFile(Path("out/a.DEX")).size());
+  SetBool(vur_keys::SupportEncoding, true);
+  fDriver->Params().GetOrCreateParam(dtInteger, vur_keys::ExportEncoding)->SetAsInteger(1);
+  fDriver->WriteExportFile(Path("out/b.DEX"), line);
+  EXPECT_EQ(369u - 2u + 2u * 4u, ReadFile(Path("out/b.DEX")).size());
+  EXPECT_EQ(2, fDriver->ExportFileCount());
 }
 
 TEST_F(TarvoBankaDriverTest, DamagedArchiveIsReported) {
