@@ -3,10 +3,11 @@
 // (stored, deflate, bzip2 and WavPack entries; traditional PKWARE encryption; zip64
 // sizes when reading) over a file or over bytes in memory.
 //
-// Extraction never writes outside the base folder: an entry whose target is absolute
-// or climbs with ".." fails like a damaged entry. Extraction is bounded: the number of
-// entries and the total uncompressed size are limited, and an entry never yields more
-// bytes than its directory entry declares.
+// Extraction never writes outside the base folder: an entry whose target is absolute,
+// climbs with ".." or holds a NUL fails like a damaged entry. Extraction and reading
+// are bounded: the number of entries and the uncompressed size are limited, an entry
+// never yields more bytes than its directory entry declares, and the output grows
+// with the data the entry really holds (a declared size reserves nothing).
 #pragma once
 
 #include "platform/SysUtils.h"

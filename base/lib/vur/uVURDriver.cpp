@@ -261,7 +261,7 @@ bool TNxVURDriver::PrepareStatementText(String& aText, bool& aSkipParsing) {
     if (!CheckImportFile(archive)) return false;
     SetStringParam(*fParams, vur_keys::ZippedFileName, archive);
     TIntfPtr<INxZipFile> zip = CfxZipFileFactory::NewZipFile();
-    // The files the extraction writes (folder entries are skipped), by bare name.
+    // The entries the extraction writes as files (folder entries are skipped).
     std::vector<String> files;
     bool readable = true;
     try {

@@ -78,33 +78,31 @@ String TNxTarvoBankaDriver::AmountToText(double aAmount) {
 }
 
 namespace {
-// The length of the first aCount characters of the text in UTF-16 units: a pair of
-// surrogates is one character, as it is one character in the export file.
-size_t UnitsOfCharacters(const String& aText, size_t aCount, size_t& aCharacters) {
-  size_t units = 0;
-  aCharacters = 0;
-  while (units < aText.size() && aCharacters < aCount) {
+// The first aWidth characters of the text, and how many characters they fall short of
+// aWidth: a pair of surrogates is one character, as it is one in the export file.
+String FirstCharacters(const String& aText, Integer aWidth, size_t& aMissing) {
+  const size_t width = static_cast<size_t>(std::max<Integer>(aWidth, 0));
+  size_t units = 0, characters = 0;
+  for (; units < aText.size() && characters < width; ++characters) {
     const bool pair = aText[units] >= 0xD800 && aText[units] <= 0xDBFF && units + 1 < aText.size() &&
                       aText[units + 1] >= 0xDC00 && aText[units + 1] <= 0xDFFF;
     units += pair ? 2 : 1;
-    ++aCharacters;
   }
-  return units;
+  aMissing = width - characters;
+  return aText.substr(0, units);
 }
 }  // namespace
 
 String TNxTarvoBankaDriver::PadLeft(const String& aText, Integer aWidth, char16_t aFill) {
-  size_t characters = 0;
-  const size_t width = static_cast<size_t>(std::max<Integer>(aWidth, 0));
-  const String kept = aText.substr(0, UnitsOfCharacters(aText, width, characters));
-  return String(width - characters, aFill) + kept;
+  size_t missing = 0;
+  const String kept = FirstCharacters(aText, aWidth, missing);
+  return String(missing, aFill) + kept;
 }
 
 String TNxTarvoBankaDriver::PadRight(const String& aText, Integer aWidth, char16_t aFill) {
-  size_t characters = 0;
-  const size_t width = static_cast<size_t>(std::max<Integer>(aWidth, 0));
-  const String kept = aText.substr(0, UnitsOfCharacters(aText, width, characters));
-  return kept + String(width - characters, aFill);
+  size_t missing = 0;
+  const String kept = FirstCharacters(aText, aWidth, missing);
+  return kept + String(missing, aFill);
 }
 
 String TNxTarvoBankaDriver::TextRule(const String& aText) {
