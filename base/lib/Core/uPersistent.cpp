@@ -3,6 +3,7 @@
 #include "nx/zud/iGenericsCollectionsFactory.h"
 #include "nx/zud/uError.h"
 #include "platform/CodePages.h"
+#include "platform/OwnedPtr.h"
 
 #include <algorithm>
 #include <bit>
@@ -66,10 +67,6 @@ bool HasUnpairedSurrogate(StringView s) {
   }
   return false;
 }
-
-struct TObjectFree {
-  void operator()(TObject* o) const { TObject::Free(o); }
-};
 
 }  // namespace
 
@@ -511,7 +508,7 @@ TNxReader::TNxReader(TStream* AStream, Integer ABufSize)
 TNxPersistent* TNxReader::ReadObject(TNxPersistent* Obj) {
   if (fDepth >= MaxDepth) RaiseReadError();
   TNxPersistentClass cls = FindPersistentClass(ReadInteger());
-  std::unique_ptr<TNxPersistent, TObjectFree> created;
+  TOwnedPtr<TNxPersistent> created;
   TNxPersistent* result = Obj;
   if (Obj) {
     if (!(*cls.Type == typeid(*Obj)))
@@ -575,7 +572,7 @@ void TNxPersistent::LoadRoot(TStream* AStream) {
     reader.ReadRootObject(this);
     return;
   }
-  std::unique_ptr<TNxPersistent, TObjectFree> fresh(entry->Class.Create());
+  TOwnedPtr<TNxPersistent> fresh(entry->Class.Create());
   {
     TNxReader reader(AStream, 4096);
     reader.ReadRootObject(fresh.get());
