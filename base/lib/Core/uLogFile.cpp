@@ -41,20 +41,9 @@ TNxLogProcessInfo Info() {
 }
 
 // --- the file state
-struct TLogFileState {
+struct TLogFileState : TNxLogsFileState {
   TCriticalSection Lock;
-  String LogsPath;
-  String LogFileName;
-  bool LogFileCheckPending = true;
-  bool LogsDirectoryAccessible = true;
   Cardinal RetryAfterTick = 0;
-  TDateTime LoggingStartTime = 0;
-  Integer RefreshConfigurationInterval = 60;
-  Int64 MaxLogSize = 1073741824;
-  Integer MaxLogFileParts = 5;
-  Integer TextIndent = -1;
-  String FileNameFormat;
-  String FileNameStamp;
 };
 std::atomic<TLogFileState*> gState{nullptr};
 
@@ -114,22 +103,10 @@ String LogProgramName() {
 }
 
 TNxLogsFileState LogsFileState() {
-  TNxLogsFileState r;
   TLogFileState* s = gState.load();
-  if (!s) return r;
+  if (!s) return TNxLogsFileState();
   TScopedLock g(s->Lock);
-  r.LogsPath = s->LogsPath;
-  r.LogFileName = s->LogFileName;
-  r.LogFileCheckPending = s->LogFileCheckPending;
-  r.LogsDirectoryAccessible = s->LogsDirectoryAccessible;
-  r.LoggingStartTime = s->LoggingStartTime;
-  r.RefreshConfigurationInterval = s->RefreshConfigurationInterval;
-  r.MaxLogSize = s->MaxLogSize;
-  r.MaxLogFileParts = s->MaxLogFileParts;
-  r.TextIndent = s->TextIndent;
-  r.FileNameFormat = s->FileNameFormat;
-  r.FileNameStamp = s->FileNameStamp;
-  return r;
+  return *s;
 }
 
 Integer LogTextIndent() {
