@@ -107,7 +107,8 @@ bool Resolve(HMODULE aHandle, const char* aName, F& aFunction) {
 bool LoadModule(const std::string& aPath, TModule& m) {
   m.Handle = LoadLibrary(Utf8ToString(aPath));
   if (!m.Handle) {
-    std::fprintf(stderr, "vurhost: cannot load module %s: %s\n", aPath.c_str(), StringToUtf8(LibraryErrorText()).c_str());
+    std::fprintf(stderr, "vurhost: cannot load module %s: %s\n", aPath.c_str(),
+                 StringToUtf8(LibraryErrorText()).c_str());
     return false;
   }
   return Resolve(m.Handle, "GetDriverName", m.GetDriverName) && Resolve(m.Handle, "GetDriverID", m.GetDriverID) &&

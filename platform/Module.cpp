@@ -28,7 +28,8 @@ String ModuleFileNameOf(const void* Address) {
 }
 
 String PackageFolder(const String& AMarkerFile) {
-  if (const char* dir = std::getenv("NX_PACKAGE_DIR"); dir && *dir) return IncludeTrailingPathDelimiter(Utf8ToString(dir));
+  if (const char* dir = std::getenv("NX_PACKAGE_DIR"); dir && *dir)
+    return IncludeTrailingPathDelimiter(Utf8ToString(dir));
   String folder = ExtractFilePath(ModuleFileNameOf(reinterpret_cast<const void*>(&PackageFolder)));
   if (!AMarkerFile.empty() && !FileExists(folder + AMarkerFile)) {
     String parent = ExtractFilePath(ExcludeTrailingPathDelimiter(folder));

@@ -242,7 +242,8 @@ TEST_F(LogsTest, TheDefaultFolderNeedsAHome) {
   EXPECT_EQ(DefaultLogsDirectory(), Utf8ToString((box_.Root() / "state").string()) + u"/Wexo Software/Logs/");
   box_.Set("XDG_STATE_HOME", "relative");
   box_.Set("HOME", (box_.Root() / "home").string());
-  EXPECT_EQ(DefaultLogsDirectory(), Utf8ToString((box_.Root() / "home").string()) + u"/.local/state/Wexo Software/Logs/");
+  EXPECT_EQ(DefaultLogsDirectory(),
+            Utf8ToString((box_.Root() / "home").string()) + u"/.local/state/Wexo Software/Logs/");
   // Without a home folder there is no default: the logs are not written anywhere,
   // rather than into a folder at the root of the file system.
   box_.Unset("HOME");
