@@ -1,12 +1,11 @@
-// vurhost: the host program. It loads the driver module by path with dlopen and calls
+// vurhost: the host program. It loads the driver module by path (platform/Module) and calls
 // its exports exactly as the ERP host would: the host sizes and owns every buffer. The
 // property blob is the host's to store; vurhost reads and writes it with the
 // framework's parameter tree.
 #include "base/lib/Core/uParams.h"
 #include "nx/zud/NRLMemoryStream.h"
+#include "platform/Module.h"
 #include "platform/SysUtils.h"
-
-#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstring>
@@ -25,7 +24,7 @@ using FnBuffer = int32_t (*)(void*, int32_t);
 using FnExtra = int32_t (*)(const char16_t*, const char16_t*);
 
 struct TModule {
-  void* Handle = nullptr;
+  HMODULE Handle = nullptr;
   FnGetDriverName GetDriverName = nullptr;
   FnGetDriverID GetDriverID = nullptr;
   FnInt GetBankInfo = nullptr, GetSupportedStructureID = nullptr, GetWhoIsWho = nullptr, EditProperties = nullptr,
@@ -99,16 +98,17 @@ bool SplitAssignment(const std::string& aText, String& aName, String& aValue) {
 }
 
 template <class F>
-bool Resolve(void* aHandle, const char* aName, F& aFunction) {
-  aFunction = reinterpret_cast<F>(dlsym(aHandle, aName));
+bool Resolve(HMODULE aHandle, const char* aName, F& aFunction) {
+  aFunction = reinterpret_cast<F>(GetProcAddress(aHandle, aName));
   if (!aFunction) std::fprintf(stderr, "vurhost: the module does not export %s\n", aName);
   return aFunction != nullptr;
 }
 
 bool LoadModule(const std::string& aPath, TModule& m) {
-  m.Handle = dlopen(aPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  m.Handle = LoadLibrary(Utf8ToString(aPath));
   if (!m.Handle) {
-    std::fprintf(stderr, "vurhost: cannot load module %s: %s\n", aPath.c_str(), dlerror());
+    std::fprintf(stderr, "vurhost: cannot load module %s: %s\n", aPath.c_str(),
+                 StringToUtf8(LibraryErrorText()).c_str());
     return false;
   }
   return Resolve(m.Handle, "GetDriverName", m.GetDriverName) && Resolve(m.Handle, "GetDriverID", m.GetDriverID) &&

@@ -14,33 +14,39 @@
 
 namespace {
 
-String Reason(int aError) { return SysErrorMessage(aError); }
+[[noreturn]] void RaiseCreate(const String& aFileName, int aError) {
+  throw EFCreateError(Format(u"Cannot create file \"%s\". %s", {aFileName, SysErrorMessage(aError)}));
+}
 
-}  // namespace
+[[noreturn]] void RaiseWrite(const String& aFileName, int aError) {
+  throw EWriteError(Format(u"Cannot write file \"%s\". %s", {aFileName, SysErrorMessage(aError)}));
+}
 
-void WriteFileAtomically(const String& aFileName, const TBytes& aBytes) {
+void WriteAtomically(const String& aFileName, const uint8_t* aData, size_t aSize, Cardinal aRights) {
   const std::string target = StringToUtf8(aFileName);
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   const std::string bare = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string temp = folder + "." + bare + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    int err = errno;
-    throw EFCreateError(Format(u"Cannot create file \"%s\". %s", {aFileName, Reason(err)}));
-  }
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) RaiseCreate(aFileName, errno);
   auto fail = [&](int err) {
     ::close(fd);
     ::unlink(temp.c_str());
-    throw EWriteError(Format(u"Cannot write file \"%s\". %s", {aFileName, Reason(err)}));
+    RaiseWrite(aFileName, err);
   };
-  // The new file gets the usual permissions (0666 less the umask), not mkstemp's 0600.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd, 0666 & ~mask) != 0) fail(errno);
+  mode_t mode;
+  if (aRights != 0) {
+    mode = static_cast<mode_t>(aRights & 07777);
+  } else {  // the usual permissions (0666 less the umask), not mkstemp's 0600
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (::fchmod(fd, mode) != 0) fail(errno);
   size_t done = 0;
-  while (done < aBytes.size()) {
-    ssize_t n = ::write(fd, aBytes.data() + done, aBytes.size() - done);
+  while (done < aSize) {
+    ssize_t n = ::write(fd, aData + done, aSize - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       fail(errno);
@@ -51,13 +57,30 @@ void WriteFileAtomically(const String& aFileName, const TBytes& aBytes) {
   if (::close(fd) != 0) {
     int err = errno;
     ::unlink(temp.c_str());
-    throw EWriteError(Format(u"Cannot write file \"%s\". %s", {aFileName, Reason(err)}));
+    RaiseWrite(aFileName, err);
   }
   if (::rename(temp.c_str(), target.c_str()) != 0) {
     int err = errno;
     ::unlink(temp.c_str());
-    throw EFCreateError(Format(u"Cannot create file \"%s\". %s", {aFileName, Reason(err)}));
+    RaiseCreate(aFileName, err);
   }
+  // The rename itself lasts only once the folder is on disk too.
+  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) RaiseWrite(aFileName, errno);
+  int synced = ::fsync(dir);
+  int err = errno;
+  ::close(dir);
+  if (synced != 0 && err != EINVAL) RaiseWrite(aFileName, err);  // EINVAL: the folder cannot be synced
+}
+
+}  // namespace
+
+void WriteFileAtomically(const String& aFileName, const TBytes& aBytes, Cardinal aRights) {
+  WriteAtomically(aFileName, aBytes.data(), aBytes.size(), aRights);
+}
+
+void WriteFileAtomically(const String& aFileName, const std::string& aBytes, Cardinal aRights) {
+  WriteAtomically(aFileName, reinterpret_cast<const uint8_t*>(aBytes.data()), aBytes.size(), aRights);
 }
 
 bool RemoveFile(const String& aFileName) { return ::unlink(StringToUtf8(aFileName).c_str()) == 0; }

@@ -4,11 +4,13 @@
 
 #include "platform/Types.h"
 
-// Writes the bytes into a new temporary file beside aFileName, flushes it to disk and
-// renames it over aFileName. On any failure the temporary file is removed, the target
-// is left as it was, and EFCreateError or EWriteError is raised with the system's
-// reason.
-void WriteFileAtomically(const String& aFileName, const TBytes& aBytes);
+// Writes the bytes into a new temporary file beside aFileName (a unique name in the same
+// folder), writes them fully, flushes the file to disk, renames it over aFileName and
+// flushes the folder. On any failure the temporary file is removed, the target is left
+// as it was, and EFCreateError or EWriteError is raised with the system's reason.
+// aRights are the new file's permission bits; 0 means the usual 0666 less the umask.
+void WriteFileAtomically(const String& aFileName, const TBytes& aBytes, Cardinal aRights = 0);
+void WriteFileAtomically(const String& aFileName, const std::string& aBytes, Cardinal aRights = 0);
 // Removes a file; false (errno set) when it could not be removed.
 bool RemoveFile(const String& aFileName);
 // The file's modification time as a local date-time; false when it cannot be read.

@@ -1,5 +1,6 @@
 #include "platform/Classes.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Collation.h"
 
 #include <algorithm>
@@ -422,32 +423,15 @@ void TStrings::SaveToFile(const String& FileName, TEncoding* AEncoding) {
     if (!bytes.empty()) direct.WriteBuffer(bytes.data(), NativeInt(bytes.size()));
     return;
   }
-  static std::atomic<uint32_t> saveCounter{0};
-  const String temp = target + u".~" + IntToStr(::getpid()) + u"-" + UIntToStr(++saveCounter) + u"~";
-  std::unique_ptr<TFileStream> stream;
-  try {
-    stream = std::make_unique<TFileStream>(temp, fmCreate);
-  } catch (const EFCreateError&) {
+  const String folder = ExtractFilePath(target);
+  if (::access(NativeName(folder.empty() ? String(u".") : folder).c_str(), W_OK | X_OK) != 0) {
     // No room for a file beside it (a folder we may not write): write in place.
     TFileStream direct(FileName, fmCreate);
     if (!bytes.empty()) direct.WriteBuffer(bytes.data(), NativeInt(bytes.size()));
     return;
   }
-  const std::string nativeTemp = NativeName(temp);
-  try {
-    if (exists) ::chmod(nativeTemp.c_str(), st.st_mode & 07777);
-    if (!bytes.empty()) stream->WriteBuffer(bytes.data(), NativeInt(bytes.size()));
-    if (::fsync(stream->Handle()) != 0) RaiseLastOSError(errno, temp);
-    stream.reset();
-    if (::rename(nativeTemp.c_str(), native.c_str()) != 0) {
-      int err = errno;
-      throw EFCreateError(Format(u"Cannot create file \"%s\". %s", {ExpandFileName(FileName), SysErrorMessage(err)}));
-    }
-  } catch (...) {
-    stream.reset();
-    ::unlink(nativeTemp.c_str());
-    throw;
-  }
+  // An existing file keeps its permissions.
+  WriteFileAtomically(target, bytes, exists ? Cardinal(st.st_mode & 07777) : 0);
 }
 
 // ---------------------------------------------------------------------------

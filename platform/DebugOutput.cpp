@@ -24,11 +24,19 @@ TDebugOutputHook SetDebugOutputHook(TDebugOutputHook hook) { return gHook.exchan
 String ExceptionMessageOf(const std::exception_ptr& e) {
   try {
     std::rethrow_exception(e);
-  } catch (const Exception& ex) {
-    return ex.Message();
   } catch (const std::exception& ex) {
-    return Utf8ToString(ex.what());
+    return ExceptionMessageOf(ex);
   } catch (...) {
     return u"Unknown exception";
   }
+}
+
+String ExceptionMessageOf(const std::exception& e) {
+  if (const auto* ex = dynamic_cast<const Exception*>(&e)) return ex->Message();
+  return Utf8ToString(e.what());
+}
+
+String ExceptionMessageOf(const TObject* e) {
+  const auto* ex = dynamic_cast<const Exception*>(e);
+  return ex ? ex->Message() : String();
 }

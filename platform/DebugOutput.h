@@ -5,6 +5,8 @@
 
 #include "platform/Types.h"
 
+class TObject;
+
 #include <exception>
 
 void OutputDebugString(const String& text);
@@ -14,6 +16,11 @@ void OutputDebugString(const String& text);
 using TDebugOutputHook = void (*)(const String& text);
 TDebugOutputHook SetDebugOutputHook(TDebugOutputHook hook);
 
-// The message of a caught exception: Message() of the framework's exceptions, what()
-// of other standard exceptions, "Unknown exception" otherwise.
+// The message of an exception: Message() of the framework's exceptions, what() (as
+// UTF-8) of other standard exceptions, "Unknown exception" for anything else caught.
+// The one place that turns an exception into its text.
 String ExceptionMessageOf(const std::exception_ptr& e);
+String ExceptionMessageOf(const std::exception& e);
+// The message of an exception object of the framework: Message() of an Exception,
+// empty for nil and for other objects.
+String ExceptionMessageOf(const TObject* e);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +14,69 @@
 namespace {
 
 std::string Native(const String& name) { return StringToUtf8(name); }
+
+// Writes everything, continuing after interruptions; false (errno set) on failure.
+bool WriteAll(int fd, const char* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::write(fd, data + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += size_t(n);
+  }
+  return true;
+}
+
+// Copies the file to a new name created exclusively; the copy is removed on failure.
+bool CopyToNewFile(const std::string& from, const std::string& to) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st {};
+  int statErr = ::fstat(in, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+  if (statErr != 0) {
+    ::close(in);
+    errno = statErr;
+    return false;
+  }
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+  if (out < 0) {
+    int err = errno;
+    ::close(in);
+    errno = err;
+    return false;
+  }
+  char buf[65536];
+  bool ok = true;
+  for (;;) {
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    if (!WriteAll(out, buf, size_t(n))) {
+      ok = false;
+      break;
+    }
+  }
+  int err = errno;
+  if (ok && ::fsync(out) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (::close(out) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  ::close(in);
+  if (!ok) {
+    ::unlink(to.c_str());
+    errno = err;
+  }
+  return ok;
+}
 
 }  // namespace
 
@@ -143,4 +207,52 @@ std::vector<String> ListFolder(const String& Folder) {
   result.reserve(names.size());
   for (const auto& n : names) result.push_back(Utf8ToString(n));
   return result;
+}
+
+bool EntryExists(const String& Name) {
+  struct stat st;
+  return !Name.empty() && ::lstat(Native(Name).c_str(), &st) == 0;
+}
+
+bool ForceDirectories(const String& Folder, Cardinal Rights) {
+  std::string path = Native(ExcludeTrailingPathDelimiter(Folder));
+  if (path.empty()) return false;
+  for (size_t i = 1; i <= path.size(); ++i)
+    if (i == path.size() || path[i] == '/') ::mkdir(path.substr(0, i).c_str(), mode_t(Rights & 07777));
+  return DirectoryExists(Folder);
+}
+
+bool MoveFileNoReplace(const String& From, const String& To) {
+  const std::string from = Native(From), to = Native(To);
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EINVAL || errno == ENOSYS) {
+    // The file system cannot rename without replacing: a new link never replaces either.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      ::unlink(from.c_str());
+      return true;
+    }
+  }
+  if (errno != EXDEV) return false;
+  if (!CopyToNewFile(from, to)) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+Int64 AppendToFile(const String& FileName, const std::string& Bytes, bool CreateNew, Cardinal Rights) {
+  int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
+  if (CreateNew) flags |= O_CREAT | O_EXCL;
+  int fd;
+  do {
+    fd = ::open(Native(FileName).c_str(), flags, mode_t(Rights & 07777));
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) RaiseLastOSError(errno, FileName);
+  struct stat st {};
+  Int64 sizeBefore = ::fstat(fd, &st) == 0 ? Int64(st.st_size) : 0;
+  if (!WriteAll(fd, Bytes.data(), Bytes.size())) {
+    int err = errno;
+    ::close(fd);
+    RaiseLastOSError(err, FileName);
+  }
+  if (::close(fd) != 0) RaiseLastOSError(errno, FileName);
+  return sizeBefore;
 }

@@ -53,3 +53,18 @@ Int64 FileSizeOf(const String& FileName);
 // The names in a folder (without "." and ".."), sorted bytewise; empty when the folder
 // cannot be read.
 std::vector<String> ListFolder(const String& Folder);
+
+// True when an entry of the name exists, whatever it is (a link is not followed).
+bool EntryExists(const String& Name);
+// Creates the folder and every missing folder above it with the permission bits Rights
+// (less the umask); true when the folder exists afterwards.
+bool ForceDirectories(const String& Folder, Cardinal Rights = 0777);
+// Moves a file to a new name, never replacing an existing entry: false with errno EEXIST
+// when To exists, false with errno set on other failures. Across file systems the file
+// is copied (to a name created exclusively) and the original removed.
+bool MoveFileNoReplace(const String& From, const String& To);
+// Appends the bytes to the end of an existing file (CreateNew false) or to a new file
+// created exclusively with the permission bits Rights (CreateNew true); a link in place
+// of the file is refused. Writes everything, continuing after interruptions. Returns the
+// file's size before the append. Raises EOSError with the system's reason.
+Int64 AppendToFile(const String& FileName, const std::string& Bytes, bool CreateNew, Cardinal Rights = 0600);

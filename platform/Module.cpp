@@ -3,18 +3,78 @@
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <link.h>
 #include <unistd.h>
 
-String ModuleFileNameOf(const void* Address) {
-  Dl_info info{};
-  link_map* map = nullptr;
-  if (!Address || dladdr1(Address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0) return String();
-  if (map && map->l_name && *map->l_name) return ExpandFileName(Utf8ToString(map->l_name));
-  // The program itself has no name in the link map: ask the system for its file.
+String ProgramFileName() {
   char buf[4096];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n > 0) return Utf8ToString(std::string_view(buf, size_t(n)));
+  return n > 0 ? Utf8ToString(std::string_view(buf, size_t(n))) : String();
+}
+
+String ModuleFileNameOf(const void* Address) {
+  if (!Address) return ProgramFileName();
+  Dl_info info{};
+  link_map* map = nullptr;
+  if (dladdr1(Address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0) return String();
+  if (map && map->l_name && *map->l_name) return ExpandFileName(Utf8ToString(map->l_name));
+  // The program itself has no name in the link map: ask the system for its file.
+  String program = ProgramFileName();
+  if (!program.empty()) return program;
   return info.dli_fname ? ExpandFileName(Utf8ToString(info.dli_fname)) : String();
 }
+
+String PackageFolder(const String& AMarkerFile) {
+  if (const char* dir = std::getenv("NX_PACKAGE_DIR"); dir && *dir)
+    return IncludeTrailingPathDelimiter(Utf8ToString(dir));
+  String folder = ExtractFilePath(ModuleFileNameOf(reinterpret_cast<const void*>(&PackageFolder)));
+  if (!AMarkerFile.empty() && !FileExists(folder + AMarkerFile)) {
+    String parent = ExtractFilePath(ExcludeTrailingPathDelimiter(folder));
+    if (!parent.empty() && FileExists(parent + AMarkerFile)) folder = parent;
+  }
+  return IncludeTrailingPathDelimiter(folder);
+}
+
+namespace {
+// A plain buffer: a thread_local with a destructor would keep a module that uses these
+// functions mapped until the thread ends.
+thread_local char tLibraryError[512];
+
+void KeepLibraryError() {
+  const char* e = ::dlerror();
+  std::snprintf(tLibraryError, sizeof tLibraryError, "%s", e ? e : "");
+}
+void ClearLibraryError() { tLibraryError[0] = '\0'; }
+}  // namespace
+
+HMODULE LoadLibrary(const String& FileName) {
+  ::dlerror();
+  HMODULE h = ::dlopen(StringToUtf8(FileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (h) ClearLibraryError();
+  else KeepLibraryError();
+  return h;
+}
+
+bool FreeLibrary(HMODULE Module) {
+  if (!Module) return true;
+  ::dlerror();
+  if (::dlclose(Module) == 0) {
+    ClearLibraryError();
+    return true;
+  }
+  KeepLibraryError();
+  return false;
+}
+
+void* GetProcAddress(HMODULE Module, const char* Name) {
+  ::dlerror();
+  void* p = Module && Name ? ::dlsym(Module, Name) : nullptr;
+  if (p) ClearLibraryError();
+  else KeepLibraryError();
+  return p;
+}
+
+String LibraryErrorText() { return Utf8ToString(std::string_view(tLibraryError)); }

@@ -1,7 +1,30 @@
-// The file of a loaded module (the shared library or the program) found with dladdr.
+// Loaded modules: the file of a module (the shared library or the program) found with
+// dladdr, the package folder, and loading shared libraries by file name.
 #pragma once
 
 #include "platform/Types.h"
 
-// The absolute file name of the module that contains Address; empty when unknown.
+// The absolute file name of the module that contains Address; the program's own file
+// for nullptr. Empty when unknown.
 String ModuleFileNameOf(const void* Address);
+// The program's own file (the executable of the process); empty when unknown.
+String ProgramFileName();
+
+// The package folder with a trailing '/': the environment variable NX_PACKAGE_DIR when
+// set (tests point it at a folder of their own), else the folder of this module's file,
+// or that folder's parent when only the parent holds the file AMarkerFile (none given:
+// the module's folder).
+String PackageFolder(const String& AMarkerFile = String());
+
+// A shared library loaded with dlopen (every symbol resolved now, none shared with
+// later loads).
+using HMODULE = void*;
+// Loads the library; nullptr on failure (LibraryErrorText tells why).
+HMODULE LoadLibrary(const String& FileName);
+// Unloads a library LoadLibrary gave; false on failure. nullptr is ignored (true).
+bool FreeLibrary(HMODULE Module);
+// The address of an exported symbol; nullptr when the library does not export it.
+void* GetProcAddress(HMODULE Module, const char* Name);
+// The reason of the last failure of the calling thread's LoadLibrary, FreeLibrary or
+// GetProcAddress; empty when there was none since the last call.
+String LibraryErrorText();

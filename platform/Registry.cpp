@@ -1,27 +1,18 @@
 #include "platform/Registry.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Files.h"
 #include "platform/IniFiles.h"
+#include "platform/SpecialFolders.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 std::mutex& StoreLock() {
   static std::mutex m;
   return m;
-}
-
-String ConfigHome() {
-  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') return IncludeTrailingPathDelimiter(Utf8ToString(x));
-  const char* home = std::getenv("HOME");
-  return IncludeTrailingPathDelimiter(Utf8ToString(home ? home : "")) + u".config/";
 }
 
 String SectionOf(const String& AKey) {
@@ -43,7 +34,9 @@ struct TStore {
 
   static TStore Load() {
     TStore s;
-    TMemIniFile ini(TRegistry::StoreFileName());
+    String file = TRegistry::StoreFileName();
+    if (file.empty()) return s;
+    TMemIniFile ini(file);
     for (const String& sec : ini.ReadSections()) {
       TKey k{sec, {}};
       for (const String& name : ini.ReadSection(sec)) {
@@ -63,43 +56,25 @@ struct TStore {
   }
   void Save() const {
     String file = TRegistry::StoreFileName();
+    if (file.empty()) throw ERegistryException(u"The user has no configuration folder");
     String dir = ExcludeTrailingPathDelimiter(ExtractFilePath(file));
-    std::string udir = StringToUtf8(dir);
-    ::mkdir(StringToUtf8(ExtractFilePath(dir)).c_str(), 0700);
-    if (::mkdir(udir.c_str(), 0700) != 0 && errno != EEXIST) RaiseLastOSError(errno, dir);
+    if (!ForceDirectories(dir, 0700)) RaiseLastOSError(errno, dir);
     String text = u"\uFEFF";
     for (const TKey& k : Keys) {
       text += u"[" + k.Name + u"]\n";
       for (const TValue& v : k.Values) text += v.Name + u"=\"" + v.Value + u"\"\n";
       text += u"\n";
     }
-    std::string bytes = StringToUtf8(text);
-    std::string ufile = StringToUtf8(file);
-    std::string tmp = ufile + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) RaiseLastOSError(errno, Utf8ToString(tmp));
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0) {
-        int e = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        RaiseLastOSError(e, Utf8ToString(tmp));
-      }
-      done += size_t(n);
-    }
-    if (::close(fd) != 0 || ::rename(tmp.c_str(), ufile.c_str()) != 0) {
-      int e = errno;
-      ::unlink(tmp.c_str());
-      RaiseLastOSError(e, file);
-    }
+    WriteFileAtomically(file, StringToUtf8(text), 0600);
   }
 };
 
 }  // namespace
 
-String TRegistry::StoreFileName() { return ConfigHome() + u"Wexo Software/registry.ini"; }
+String TRegistry::StoreFileName() {
+  String config = XdgBaseDir(xdgConfig);
+  return config.empty() ? String() : config + u"/Wexo Software/registry.ini";
+}
 
 bool TRegistry::OpenKey(const String& AKey, bool ACanCreate) {
   String section = SectionOf(AKey);

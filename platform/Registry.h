@@ -13,7 +13,8 @@ NX_DECLARE_EXCEPTION(ERegistryException, Exception);
 class TRegistry : public TObject {
  public:
   TRegistry() = default;
-  // The file that holds the current user's keys.
+  // The file that holds the current user's keys; empty when the user has no
+  // configuration folder (nothing is read, and writes fail).
   static String StoreFileName();
 
   // Opens a key of HKEY_CURRENT_USER; with ACanCreate a missing key is created (and

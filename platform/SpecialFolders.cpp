@@ -5,8 +5,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 
@@ -16,19 +14,10 @@ String EnvPath(const char* name) {
   return ExcludeTrailingPathDelimiter(Utf8ToString(v));
 }
 
-String HomeDir() {
-  if (const char* h = std::getenv("HOME"); h && h[0] == '/') return ExcludeTrailingPathDelimiter(Utf8ToString(h));
-  struct passwd pw, *found = nullptr;
-  char buf[4096];
-  if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir && found->pw_dir[0] == '/')
-    return ExcludeTrailingPathDelimiter(Utf8ToString(found->pw_dir));
-  return String();
-}
-
 String BaseDir(const char* envName, const char16_t* homeRelative) {
   String v = EnvPath(envName);
   if (!v.empty()) return v;
-  String home = HomeDir();
+  String home = UserHomeDir();
   return home.empty() ? String() : home + u"/" + homeRelative;
 }
 
@@ -38,8 +27,8 @@ String UserDir(const char* key, const char16_t* fallback) {
   std::string var = std::string("XDG_") + key + "_DIR";
   String v = EnvPath(var.c_str());
   if (!v.empty()) return v;
-  String home = HomeDir();
-  String config = BaseDir("XDG_CONFIG_HOME", u".config");
+  String home = UserHomeDir();
+  String config = XdgBaseDir(xdgConfig);
   if (!config.empty()) {
     std::ifstream in(StringToUtf8(config + u"/user-dirs.dirs"));
     std::string line;
@@ -68,6 +57,18 @@ String FirstDataDir() {
 
 }  // namespace
 
+String UserHomeDir() { return EnvPath("HOME"); }
+
+String XdgBaseDir(TXdgBaseDir Kind) {
+  switch (Kind) {
+    case xdgConfig: return BaseDir("XDG_CONFIG_HOME", u".config");
+    case xdgData: return BaseDir("XDG_DATA_HOME", u".local/share");
+    case xdgState: return BaseDir("XDG_STATE_HOME", u".local/state");
+    case xdgCache: return BaseDir("XDG_CACHE_HOME", u".cache");
+  }
+  return String();
+}
+
 bool TryGetSpecialFolderPath(Integer Csidl, String& Path) {
   Path.clear();
   if (Csidl < 0 || Csidl > CSIDL_LAST) return false;
@@ -80,16 +81,16 @@ bool TryGetSpecialFolderPath(Integer Csidl, String& Path) {
     case CSIDL_MYPICTURES: Path = UserDir("PICTURES", u"Pictures"); break;
     case CSIDL_TEMPLATES: Path = UserDir("TEMPLATES", u"Templates"); break;
     case CSIDL_COMMON_DOCUMENTS: Path = UserDir("PUBLICSHARE", u"Public"); break;
-    case CSIDL_APPDATA: Path = BaseDir("XDG_CONFIG_HOME", u".config"); break;
-    case CSIDL_LOCAL_APPDATA: Path = BaseDir("XDG_DATA_HOME", u".local/share"); break;
-    case CSIDL_INTERNET_CACHE: Path = BaseDir("XDG_CACHE_HOME", u".cache"); break;
+    case CSIDL_APPDATA: Path = XdgBaseDir(xdgConfig); break;
+    case CSIDL_LOCAL_APPDATA: Path = XdgBaseDir(xdgData); break;
+    case CSIDL_INTERNET_CACHE: Path = XdgBaseDir(xdgCache); break;
     case CSIDL_FONTS: {
-      String data = BaseDir("XDG_DATA_HOME", u".local/share");
+      String data = XdgBaseDir(xdgData);
       if (!data.empty()) Path = data + u"/fonts";
       break;
     }
     case CSIDL_COMMON_APPDATA: Path = FirstDataDir(); break;
-    case CSIDL_PROFILE: Path = HomeDir(); break;
+    case CSIDL_PROFILE: Path = UserHomeDir(); break;
     default: break;  // known to the shell, no place here
   }
   return true;

@@ -22,6 +22,15 @@ constexpr Integer CSIDL_PROFILE = 0x0028;
 constexpr Integer CSIDL_COMMON_DOCUMENTS = 0x002E;
 constexpr Integer CSIDL_LAST = 0x003B;  // the highest folder number the shell knows
 
+// The XDG base folders. Each is its variable ($XDG_CONFIG_HOME, $XDG_DATA_HOME,
+// $XDG_STATE_HOME, $XDG_CACHE_HOME) when that holds an absolute path (a relative value is
+// ignored), else the user's home folder with .config, .local/share, .local/state or
+// .cache. No trailing '/'; empty when the home folder is unknown (never a folder at the
+// root of the file system). The home folder is $HOME when it is absolute.
+enum TXdgBaseDir { xdgConfig, xdgData, xdgState, xdgCache };
+String XdgBaseDir(TXdgBaseDir Kind);
+String UserHomeDir();
+
 // False for a number the shell does not know. For a known number Path is the folder
 // without a trailing '/', or empty when the folder has no place on this system.
 bool TryGetSpecialFolderPath(Integer Csidl, String& Path);

@@ -27,3 +27,16 @@ class TCriticalSection : public TObject {
   std::atomic<std::thread::id> fOwner{};
   int fDepth = 0;  // touched only by the owner
 };
+
+// Holds a critical section for the lifetime of the scope: entered on construction,
+// left on destruction (also when an exception leaves the scope).
+class TScopedLock {
+ public:
+  explicit TScopedLock(TCriticalSection& aLock) : fLock(aLock) { fLock.Enter(); }
+  ~TScopedLock() { fLock.Leave(); }
+  TScopedLock(const TScopedLock&) = delete;
+  TScopedLock& operator=(const TScopedLock&) = delete;
+
+ private:
+  TCriticalSection& fLock;
+};

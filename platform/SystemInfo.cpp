@@ -1,8 +1,8 @@
 #include "platform/SystemInfo.h"
 
+#include "platform/SpecialFolders.h"
 #include "platform/SysUtils.h"
 
-#include <dlfcn.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/utsname.h>
@@ -54,21 +54,9 @@ std::vector<std::string> SplitPathList(const std::string& list, const char* fall
   return out;
 }
 
-std::string HomeDir() { return EnvUtf8("HOME"); }
+std::string ConfigHome() { return StringToUtf8(XdgBaseDir(xdgConfig)); }
 
-std::string ConfigHome() {
-  std::string v = EnvUtf8("XDG_CONFIG_HOME");
-  if (!v.empty()) return v;
-  std::string home = HomeDir();
-  return home.empty() ? std::string() : home + "/.config";
-}
-
-std::string DataHome() {
-  std::string v = EnvUtf8("XDG_DATA_HOME");
-  if (!v.empty()) return v;
-  std::string home = HomeDir();
-  return home.empty() ? std::string() : home + "/.local/share";
-}
+std::string DataHome() { return StringToUtf8(XdgBaseDir(xdgData)); }
 
 std::string Trimmed(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\r");
@@ -173,12 +161,6 @@ String CurrentDir() {
   return Utf8ToString(buf.data());
 }
 
-String UserConfigDir() {
-  std::string dir = ConfigHome();
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return Utf8ToString(dir);
-}
-
 String DefaultBrowserCommand() {
   std::vector<std::string> lists;
   std::string configHome = ConfigHome(), dataHome = DataHome();
@@ -210,21 +192,6 @@ String DefaultBrowserCommand() {
   return {};
 }
 
-String ModuleFileName(const void* address) {
-  auto selfExe = []() -> String {
-    std::vector<char> buf(PATH_MAX + 1);
-    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    return n > 0 ? Utf8ToString(std::string(buf.data(), size_t(n))) : String();
-  };
-  if (!address) return selfExe();
-  Dl_info info{};
-  if (::dladdr(address, &info) == 0) return {};
-  if (!info.dli_fname || !*info.dli_fname) return selfExe();
-  char resolved[PATH_MAX];
-  if (::realpath(info.dli_fname, resolved)) return Utf8ToString(resolved);
-  return Utf8ToString(info.dli_fname);
-}
-
 TOSVersion OSVersion() {
   TOSVersion v;
   utsname u{};
@@ -233,12 +200,6 @@ TOSVersion OSVersion() {
   v.Release = Utf8ToString(u.release);
   std::sscanf(u.release, "%d.%d.%d", &v.Major, &v.Minor, &v.Build);
   return v;
-}
-
-UInt64 TickCount64() {
-  timespec ts{};
-  if (::clock_gettime(CLOCK_BOOTTIME, &ts) != 0) ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return UInt64(ts.tv_sec) * 1000u + UInt64(ts.tv_nsec) / 1000000u;
 }
 
 Int64 PerformanceCounter() {

@@ -1,6 +1,8 @@
 // Who and where the process runs, and what it uses: environment, user and computer
-// names, standard folders, the operating system's version, tick counts and memory and
-// processor figures (read from /proc).
+// names, the temporary folder, the operating system's version, the performance counter
+// and memory and processor figures (read from /proc). The tick counter is
+// platform/Ticks, the user's folders platform/SpecialFolders, module files
+// platform/Module.
 #pragma once
 
 #include "platform/Types.h"
@@ -31,15 +33,9 @@ String UserName();
 String TempDir();
 // The current directory; empty when it cannot be read.
 String CurrentDir();
-// The per-user folder for application settings and data: $XDG_CONFIG_HOME, else
-// $HOME/.config; no trailing "/"; empty when neither is known.
-String UserConfigDir();
 // The command line of the program registered for https addresses in the freedesktop
 // MIME associations (mimeapps.list and its .desktop entry); empty when none.
 String DefaultBrowserCommand();
-// The file of the module (shared library or program) holding the address; the
-// program's own file for nullptr. Empty when unknown.
-String ModuleFileName(const void* addressInModule);
 
 // ---------------------------------------------------------------------------
 // Operating system
@@ -56,8 +52,6 @@ TOSVersion OSVersion();
 // ---------------------------------------------------------------------------
 // Time
 
-// Milliseconds since the system started (including time suspended).
-UInt64 TickCount64();
 // A monotonic counter in nanoseconds; its frequency is 1e9.
 Int64 PerformanceCounter();
 constexpr Int64 PerformanceFrequency = 1000000000;

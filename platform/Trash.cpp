@@ -10,6 +10,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/Files.h"
+#include "platform/SpecialFolders.h"
 #include "platform/SysUtils.h"
 
 namespace fs = std::filesystem;
@@ -34,11 +36,8 @@ std::string PercentEncodePath(const std::string& path) {
 }  // namespace
 
 String TrashFolder() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && *data) return Utf8ToString(std::string(data) + "/Trash");
-  const char* home = std::getenv("HOME");
-  if (home && *home) return Utf8ToString(std::string(home) + "/.local/share/Trash");
-  return String();
+  String data = XdgBaseDir(xdgData);
+  return data.empty() ? String() : data + u"/Trash";
 }
 
 bool MoveFileToTrash(const String& fileName) {
@@ -70,15 +69,7 @@ bool MoveFileToTrash(const String& fileName) {
     bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ::close(fd);
     fs::path target = trash / "files" / name;
-    if (written && !fs::exists(target, ec)) {
-      fs::rename(src, target, ec);
-      if (ec) {  // another file system: copy, then remove the original
-        ec.clear();
-        fs::copy_file(src, target, ec);
-        if (!ec) fs::remove(src, ec);
-      }
-      if (!ec) return true;
-    }
+    if (written && MoveFileNoReplace(Utf8ToString(src.string()), Utf8ToString(target.string()))) return true;
     fs::remove(info, ec);
     return false;
   }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/AtomicFile.h"
 #include "platform/CodePages.h"
 #include "platform/DateUtils.h"
 #include "platform/Masks.h"
@@ -354,24 +355,11 @@ String BareName(const String& name) {
 }
 
 void WriteFileBytes(const fs::path& path, const TBytes& data) {
-  fs::path tmp = path;
-  tmp += ".part";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) throw EZipArchiveError(u"Cannot create file " + Utf8ToString(path.string()));
-    f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    f.flush();
-    if (!f) {
-      f.close();
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      throw EZipArchiveError(u"Cannot write file " + Utf8ToString(path.string()));
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
+  try {
+    WriteFileAtomically(Utf8ToString(path.string()), data);
+  } catch (const EFCreateError&) {
+    throw EZipArchiveError(u"Cannot create file " + Utf8ToString(path.string()));
+  } catch (const EWriteError&) {
     throw EZipArchiveError(u"Cannot write file " + Utf8ToString(path.string()));
   }
 }

@@ -124,15 +124,6 @@ String ZUDFile::PathRelativePathTo(const String& AbsPath, const String& BasePath
   return result;
 }
 
-String ZUDUlvexEnv::ZUDPackagePath() {
-  if (const char* dir = std::getenv("NX_PACKAGE_DIR"); dir && *dir)
-    return IncludeTrailingPathDelimiter(Utf8ToString(dir));
-  String folder = ExtractFilePath(ModuleFileNameOf(reinterpret_cast<const void*>(&ZUDUlvexEnv::ZUDPackagePath)));
-  if (!FileExists(folder + kPackageFile)) {
-    String parent = ExtractFilePath(ExcludeTrailingPathDelimiter(folder));
-    if (!parent.empty() && FileExists(parent + kPackageFile)) folder = parent;
-  }
-  return IncludeTrailingPathDelimiter(folder);
-}
+String ZUDUlvexEnv::ZUDPackagePath() { return PackageFolder(kPackageFile); }
 
 String ZUDUlvexEnv::GetFilePath(const String& ARelativePath) { return ZUDPackagePath() + ARelativePath; }

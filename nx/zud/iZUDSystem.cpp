@@ -1,12 +1,16 @@
 #include "nx/zud/iZUDSystem.h"
 
 #include "nx/zud/Thread.Vars.h"
+#include "nx/zud/iZUDStrings.h"
+#include "platform/DebugOutput.h"
+#include "platform/Files.h"
+#include "platform/Module.h"
+#include "platform/SpecialFolders.h"
 #include "platform/SystemInfo.h"
+#include "platform/Ticks.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
-
-#include <dlfcn.h>
 
 #include <atomic>
 #include <cerrno>
@@ -220,7 +224,7 @@ String ZUDSystem::ThreadIDToHex(UInt64 AThreadID, Integer ASize) {
 }
 
 String ZUDSystem::GetDLLName(NativeUInt AHInstance) {
-  return nx_os::ModuleFileName(reinterpret_cast<const void*>(AHInstance));
+  return ModuleFileNameOf(reinterpret_cast<const void*>(AHInstance));
 }
 
 void ZUDSystem::FreeConsole() {}
@@ -295,7 +299,7 @@ String ZUDSystem::GetTempDir() { return nx_os::TempDir(); }
 
 String ZUDSystem::GetCurrentDir() { return nx_os::CurrentDir(); }
 
-String ZUDSystem::GetUserAppDataPath() { return nx_os::UserConfigDir(); }
+String ZUDSystem::GetUserAppDataPath() { return XdgBaseDir(xdgConfig); }
 
 String ZUDSystem::GetUserWexoAppDataPath() {
   String base = GetUserAppDataPath();
@@ -360,9 +364,9 @@ bool ZUDSystem::IsWindows64bit() { return true; }
 // ===========================================================================
 // Times, memory figures and process measurements
 
-Cardinal ZUDSystem::GetTickCount() { return static_cast<Cardinal>(nx_os::TickCount64()); }
+Cardinal ZUDSystem::GetTickCount() { return ::GetTickCount(); }
 
-UInt64 ZUDSystem::GetTickCount64() { return nx_os::TickCount64(); }
+UInt64 ZUDSystem::GetTickCount64() { return ::GetTickCount64(); }
 
 Cardinal ZUDSystem::GetIdleTime() { return 0; }
 
@@ -525,9 +529,8 @@ std::vector<Int64> TNxWMIHelper::WMISelectProperties(const String& AWQL, const s
 void ZUDSystem::NotImplemented() { throw ENotImplemented(u"not implemented"); }
 
 Integer ZUDSystem::PosEx(const String& SubStr, const String& S, Cardinal Offset) {
-  if (SubStr.empty() || Offset < 1 || Offset > S.size()) return 0;
-  size_t p = S.find(SubStr, Offset - 1);
-  return p == String::npos ? 0 : static_cast<Integer>(p + 1);
+  if (Offset > S.size()) return 0;  // also keeps a large offset from turning negative
+  return ZUDString::PosEx(SubStr, S, static_cast<Integer>(Offset));
 }
 
 bool ZUDSystem::TextToFloat(const char16_t* Buffer, double& Value, TFloatValue ValueType,
@@ -610,15 +613,8 @@ String ZUDSystem::SysErrorMessage(Integer ErrorCode) { return nx_os::ErrorText(E
 
 String ZUDSystem::ExceptionErrorMessage(const TObject* AExceptObject, const void* AExceptAddr) {
   if (!AExceptObject) return {};
-  String module;
-  Dl_info info{};
-  if (AExceptAddr && ::dladdr(AExceptAddr, &info) && info.dli_fname) {
-    String path = Utf8ToString(info.dli_fname);
-    size_t slash = path.rfind(u'/');
-    module = slash == String::npos ? path : path.substr(slash + 1);
-  }
-  String message;
-  if (auto* e = dynamic_cast<const Exception*>(AExceptObject)) message = e->Message();
+  String module = AExceptAddr ? ExtractFileName(ModuleFileNameOf(AExceptAddr)) : String();
+  String message = ExceptionMessageOf(AExceptObject);
   if (!message.empty() && message.back() > u'.') message += u".";
   String text = ::Format(u"Exception %s in module %s at %p.\n%s",
                          {AExceptObject->ClassName(), module, AExceptAddr, message}, FormatSettings());

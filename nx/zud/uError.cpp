@@ -1,5 +1,7 @@
 #include "nx/zud/uError.h"
 
+#include "platform/DebugOutput.h"
+
 #include <cxxabi.h>
 
 #include <memory>
@@ -37,10 +39,7 @@ String NxError::FormatOrPattern(const String& pattern, TVarRecs params) {
   }
 }
 
-String NxError::MessageOf(const std::exception& e) {
-  if (const auto* ex = dynamic_cast<const Exception*>(&e)) return ex->Message();
-  return Utf8ToString(e.what());
-}
+String NxError::MessageOf(const std::exception& e) { return ExceptionMessageOf(e); }
 
 String NxError::ClassNameOf(const std::exception& e) {
   if (const auto* obj = dynamic_cast<const TObject*>(&e)) return obj->ClassName();

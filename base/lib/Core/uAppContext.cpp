@@ -18,15 +18,6 @@ std::mutex gRootLock;
 TIntfPtr<INxApplicationContext> gRoot;
 }  // namespace
 
-class TNxApplicationContext::TGuard {
- public:
-  explicit TGuard(TCriticalSection& l) : fLock(l) { fLock.Enter(); }
-  ~TGuard() { fLock.Leave(); }
-
- private:
-  TCriticalSection& fLock;
-};
-
 TNxApplicationContext::TNxApplicationContext(const TIntfPtr<INxApplicationContext>& AParent)
     : fParent(AParent), fParentInternals(Supports<INxApplicationContextInternals>(AParent)) {}
 
@@ -57,7 +48,7 @@ HRESULT TNxApplicationContext::Lookup(const TGUID& aIID, void** aObj, TIntfPtr<I
   *aObj = nullptr;
   TIntfPtr<INxApplicationContext> parent;
   {
-    TGuard g(fLock);
+    TScopedLock g(fLock);
     Integer index = -1;
     if (fIIDs && fIIDs->TryGetValue(aIID, index)) {
       TIntfPtr<IInterface> ext = fExtensions.at(size_t(index));
@@ -87,14 +78,14 @@ bool TNxApplicationContext::TryGetExtension(const TGUID& aIID, void** aObj) {
 void TNxApplicationContext::CheckNotInParents(const TGUID& aIID) {
   TIntfPtr<INxApplicationContextInternals> parent = fParentInternals;
   if (parent) parent->CheckNotInParents(aIID);
-  TGuard g(fLock);
+  TScopedLock g(fLock);
   if (fIIDs && fIIDs->ContainsKey(aIID)) throw EApplicationContext(Exception::SafeFormat(kInParents, {GuidText(aIID)}));
 }
 
 void TNxApplicationContext::RegisterExtension(const TGUID& aIID, const TIntfPtr<IInterface>& aExtension) {
   if (fDisposed) throw EApplicationContext(kDisposed);
   if (fParentInternals) fParentInternals->CheckNotInParents(aIID);
-  TGuard g(fLock);
+  TScopedLock g(fLock);
   fExtensions.push_back(aExtension);
   try {
     fIIDs->Add(aIID, Integer(fExtensions.size() - 1));
@@ -108,7 +99,7 @@ void TNxApplicationContext::UnregisterExtension(const TGUID& aIID, bool aDispose
   if (fDisposed) throw EApplicationContext(kDisposed);
   TIntfPtr<IInterface> found;
   {
-    TGuard g(fLock);
+    TScopedLock g(fLock);
     Integer index = -1;
     if (fIIDs->TryGetValue(aIID, index)) {
       fIIDs->Remove(aIID);
@@ -130,7 +121,7 @@ TIntfPtr<INxApplicationContext> TNxApplicationContext::NewChildContext() {
 void TNxApplicationContext::Dispose() {
   fDisposed = true;
   {
-    TGuard g(fLock);
+    TScopedLock g(fLock);
     std::vector<TIntfPtr<INxApplicationContextExtensionInternals>> initOrder;
     initOrder.swap(fInitOrder);
     for (auto it = initOrder.rbegin(); it != initOrder.rend(); ++it) {

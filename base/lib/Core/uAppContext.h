@@ -49,7 +49,6 @@ class TNxApplicationContext
   // The lookup; AFound receives the object that answered, so an untyped answer can be
   // released through it.
   HRESULT Lookup(const TGUID& aIID, void** aObj, TIntfPtr<IInterface>& AFound);
-  class TGuard;
   std::vector<TIntfPtr<IInterface>> fExtensions;
   TIntfPtr<INxDictionary<TGUID, Integer>> fIIDs = CFxDictionaryFactory<TGUID, Integer>::New();
   TIntfPtr<INxApplicationContext> fParent;

@@ -2,7 +2,9 @@
 
 #include "base/lib/Core/uSimpleIOC.h"
 #include "nx/zud/iZUDFile.h"
+#include "platform/DebugOutput.h"
 
+#include <exception>
 #include <mutex>
 
 const char16_t* const kNxSettingsReaderKey = u"{E90047BC-1560-4962-8850-955DDFD97353}";
@@ -19,17 +21,7 @@ const char16_t* const kNo = u"Nie";
 std::mutex gIOCLock;
 TIntfPtr<INxSimpleIOC> gIOC;
 
-String MessageOfCurrent() {
-  try {
-    throw;
-  } catch (const Exception& e) {
-    return e.Message();
-  } catch (const std::exception& e) {
-    return Utf8ToString(e.what());
-  } catch (...) {
-    return String();
-  }
-}
+String MessageOfCurrent() { return ExceptionMessageOf(std::current_exception()); }
 }  // namespace
 
 TIntfPtr<INxSimpleIOC> CfgReaderIOC() {

@@ -1,8 +1,8 @@
 #include "base/lib/Core/uDLLHooks.h"
 
 #include "nx/zud/iGenericsCollectionsFactory.h"
+#include "platform/Module.h"
 
-#include <dlfcn.h>
 #include <mutex>
 
 namespace {
@@ -19,7 +19,7 @@ void CFxDllHooks::FreeHookLibraries() {
   TIntfPtr<INxStrings<NativeUInt>> list = HookLibraries();
   if (!list) return;
   for (Integer i = 0; i < list->GetCount(); ++i)
-    if (NativeUInt handle = list->GetDataValue(i)) ::dlclose(reinterpret_cast<void*>(handle));
+    if (NativeUInt handle = list->GetDataValue(i)) FreeLibrary(reinterpret_cast<HMODULE>(handle));
   list->Clear();
 }
 

@@ -5,22 +5,14 @@
 #include "nx/zud/iGenericsCollectionsFactory.h"
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/iZUDSystem.h"
-#include "nx/zud/iWexoSystem.h"
 #include "nx/zud/uError.h"
 #include "platform/DebugOutput.h"
 #include "platform/Files.h"
-#include "platform/Module.h"
+#include "platform/OwnedPtr.h"
 #include "platform/SyncObjs.h"
-#include "platform/Threads.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
 #include <map>
-#include <sys/stat.h>
 #include <typeinfo>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -33,81 +25,24 @@ const char16_t* const kFmtError = u" (FmtError!)";
 const char16_t* const kInternalError = u"WriteException Internal Error.";
 const char16_t* const kDefaultStamp = u"dd.mm.yyyy hh:nn:ss.zzz";
 const char16_t* const kDefaultLine = u"%s [%s] %s (%s)";
-const char16_t* const kDefaultFileNameFormat = u"%s %s %s %s %s.log";
-const char16_t* const kDefaultFileNameStamp = u"yy-mm-dd hh-nn-ss-zzz";
 const char16_t* const kDefaultExcludedClasses =
     u"EAbort;NxHiddenError;EIdSocketError;EIdConnectTimeout;EIdNotASocket;EIdReadTimeout;"
     u"EDataProtection_CannotRead;EDataProtection_CannotWrite;ENxLinkBusinessObject";
 const char16_t* const kDefaultExcludedCodes = u"1511, 1107";
 const char16_t* const kCRLF = u"\r\n";
-// A file output that failed twice is tried again after this pause.
-constexpr Cardinal kFileRetryPauseMs = 5000;
 
-// --- process information (replaceable by tests)
-// Globals here are constant-initialised: the module's load sequence may run before the
-// dynamic initialisation of this file.
-std::mutex gInfoLock;
-TNxLogProcessInfo* gInfo = nullptr;
-
-String ProgramNameOfProcess() {
-  char buf[4096];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  String file = n > 0 ? ExtractFileName(Utf8ToString(std::string_view(buf, size_t(n)))) : String();
-  size_t dot = file.rfind(u'.');
-  return dot == String::npos ? file : file.substr(0, dot);
-}
-
-TNxLogProcessInfo Info() {
-  std::lock_guard<std::mutex> g(gInfoLock);
-  return gInfo ? *gInfo : TNxLogProcessInfo();
-}
-Cardinal InfoThreadId() {
-  auto i = Info();
-  return i.ThreadId ? i.ThreadId() : nx_os::CurrentThreadId();
-}
-Cardinal InfoProcessId() {
-  auto i = Info();
-  return i.ProcessId ? i.ProcessId() : Cardinal(::getpid());
-}
-String InfoMachineName() {
-  auto i = Info();
-  return i.MachineName ? i.MachineName() : ZUDSystem::GetMachineName();
-}
-String InfoProgramName() {
-  auto i = Info();
-  return i.ProgramName ? i.ProgramName() : ProgramNameOfProcess();
-}
-
-// --- process-wide state
+// --- process-wide state (the log file's own state is in uLogFile)
+// Globals here are constant-initialised and have no destructors: the module's load
+// sequence may run before the dynamic initialisation of this file, and its unload
+// sequence after the destruction of static objects. The state is made and freed by the
+// unit's initialisation and finalisation only.
 struct TLogsState {
-  TCriticalSection LogsLock;
   TIntfPtr<INxThreadList<TNxCustomLog*>> LogsList;
-  String LogsPath;
-  String LogFileName;
-  bool LogFileCheckPending = true;
-  bool LogsDirectoryAccessible = true;
-  Cardinal RetryAfterTick = 0;
-  TDateTime LoggingStartTime = 0;
-  Integer RefreshConfigurationInterval = 60;
-  Int64 MaxLogSize = 1073741824;
-  Integer MaxLogFileParts = 5;
-  Integer TextIndent = -1;
-  String FileNameFormat;
-  String FileNameStamp;
-  // The module's named logs in creation order, and by name.
-  std::vector<TNxCustomLog*> ModuleLogs;
+  // The module's named logs in creation order (freed last to first), and by name.
+  std::vector<TOwnedPtr<TNxCustomLog>> ModuleLogs;
   std::map<String, TNxCustomLog*> ModuleLogsByName;
 };
 std::atomic<TLogsState*> gState{nullptr};
-
-class TLockGuard {
- public:
-  explicit TLockGuard(TCriticalSection& l) : fLock(l) { fLock.Enter(); }
-  ~TLockGuard() { fLock.Leave(); }
-
- private:
-  TCriticalSection& fLock;
-};
 
 std::atomic<TNxCustomLog*> gSysLog{nullptr};
 
@@ -152,9 +87,10 @@ String FormatOrMark(const String& AText, TVarRecs AParams) {
   }
 }
 
+// An object that is not an Exception has no message of its own: the runtime's text
+// about it stands in.
 String MessageOf(const TObject* E) {
-  if (auto* ex = dynamic_cast<const Exception*>(E)) return ex->Message();
-  return ZUDSystem::ExceptionErrorMessage(E, nullptr);
+  return dynamic_cast<const Exception*>(E) ? ExceptionMessageOf(E) : ZUDSystem::ExceptionErrorMessage(E, nullptr);
 }
 
 String ClassNameOfObject(const TObject* E) { return E ? E->ClassName() : String(); }
@@ -191,69 +127,6 @@ std::vector<String> SplitItems(const String& AText, const char16_t* ASeparators)
   return r;
 }
 
-bool RenameNoReplace(const String& AFrom, const String& ATo) {
-  return ::renameat2(AT_FDCWD, StringToUtf8(AFrom).c_str(), AT_FDCWD, StringToUtf8(ATo).c_str(), RENAME_NOREPLACE) == 0;
-}
-
-bool PathExists(const String& APath) {
-  struct stat st {};
-  return ::lstat(StringToUtf8(APath).c_str(), &st) == 0;
-}
-
-void MakeFolders(const String& AFolder) {
-  std::string path = StringToUtf8(ExcludeTrailingPathDelimiter(AFolder));
-  for (size_t i = 1; i <= path.size(); ++i)
-    if (i == path.size() || path[i] == '/') ::mkdir(path.substr(0, i).c_str(), 0700);
-}
-
-// Appends the text to the log file (the caller holds LogsLock).
-void WriteToLogFile(TLogsState& s, const String& AText) {
-  if (s.LogsPath.empty() || s.LogFileName.empty()) return;  // not configured
-  String path = s.LogsPath + s.LogFileName;
-  std::string upath = StringToUtf8(path);
-  int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
-  if (s.LogFileCheckPending) {
-    if (!PathExists(path)) flags |= O_CREAT | O_EXCL;
-    s.LogFileCheckPending = false;
-  }
-  int fd = ::open(upath.c_str(), flags, 0600);
-  if (fd < 0) RaiseLastOSError(errno, path);
-  struct stat st {};
-  ::fstat(fd, &st);
-  Int64 sizeBefore = Int64(st.st_size);
-  std::string bytes = StringToUtf8(AText);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      RaiseLastOSError(e, path);
-    }
-    done += size_t(n);
-  }
-  ::close(fd);
-  if (sizeBefore > s.MaxLogSize) {
-    Integer attempts = s.MaxLogFileParts < 1 ? 1 : s.MaxLogFileParts;
-    for (Integer i = 0; i < attempts; ++i) {
-      try {
-        RotateLogFile(path);
-        s.LogFileCheckPending = true;
-        break;
-      } catch (...) {
-        nx_os::SleepMs(100);
-      }
-    }
-  }
-}
-
-String BuildLogFileName(TLogsState& s) {
-  String stamp = CFxDateTime::FormatDateTime(s.FileNameStamp, s.LoggingStartTime);
-  return Exception::SafeFormat(s.FileNameFormat, {stamp, InfoProgramName(), UIntToStr(InfoProcessId()),
-                                                  InfoMachineName(), ZUDWexoSystem::SystemIdentification()});
-}
-
 void ReadAllLogConfigurations(const TMemIniFile& AIni) {
   TLogsState* s = gState.load();
   if (!s) return;
@@ -268,113 +141,20 @@ void ReadAllLogConfigurations(const TMemIniFile& AIni) {
   s->LogsList->UnlockList();
 }
 
-void ReadGlobalLogSettings(const TMemIniFile& AIni) {
-  TLogsState* s = gState.load();
-  if (!s) return;
-  String defaultDir = DefaultLogsDirectory();
-  Integer refresh = AIni.ReadInteger(u"Logs", u"RefreshConfigurationInterval", 60);
-  String dir = AIni.ReadString(u"Logs", u"LogsDirectory", defaultDir);
-  String nameFormat = AIni.ReadString(u"Logs", u"FileNameFormat", kDefaultFileNameFormat);
-  String nameStamp = AIni.ReadString(u"Logs", u"FileNameStamp", kDefaultFileNameStamp);
-  Integer maxSize = AIni.ReadInteger(u"Logs", u"MaxLogSize", 1073741824);
-  Integer maxParts = AIni.ReadInteger(u"Logs", u"MaxLogFileParts", 5);
-  Integer indent = AIni.ReadInteger(u"Logs", u"TextIndent", -1);
-  String machine = InfoMachineName() + u":Logs";
-  refresh = AIni.ReadInteger(machine, u"RefreshConfigurationInterval", refresh);
-  dir = AIni.ReadString(machine, u"LogsDirectory", dir);
-  nameFormat = AIni.ReadString(machine, u"FileNameFormat", nameFormat);
-  nameStamp = AIni.ReadString(machine, u"FileNameStamp", nameStamp);
-  maxSize = AIni.ReadInteger(machine, u"MaxLogSize", maxSize);
-  maxParts = AIni.ReadInteger(machine, u"MaxLogFileParts", maxParts);
-  indent = AIni.ReadInteger(machine, u"TextIndent", indent);
-  if (dir == defaultDir) MakeFolders(dir);  // our own per-user folder
-  {
-    TLockGuard g(s->LogsLock);
-    s->RefreshConfigurationInterval = refresh;
-    s->MaxLogSize = maxSize;
-    s->MaxLogFileParts = maxParts;
-    s->TextIndent = indent;
-    s->FileNameFormat = nameFormat;
-    s->FileNameStamp = nameStamp;
-    String fileName = BuildLogFileName(*s);
-    dir = IncludeTrailingPathDelimiter(dir);
-    if (dir != s->LogsPath || fileName != s->LogFileName) {
-      s->LogsPath = dir;
-      s->LogFileName = fileName;
-      s->LogFileCheckPending = true;
-    }
-    s->LogsDirectoryAccessible = DirectoryExists(s->LogsPath);
-  }
-  ReadAllLogConfigurations(AIni);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
-
-void SetLogProcessInfo(const TNxLogProcessInfo& AInfo) {
-  std::lock_guard<std::mutex> g(gInfoLock);
-  delete gInfo;
-  gInfo = new TNxLogProcessInfo(AInfo);
-}
-
-TNxLogsFileState LogsFileState() {
-  TNxLogsFileState r;
-  TLogsState* s = gState.load();
-  if (!s) return r;
-  TLockGuard g(s->LogsLock);
-  r.LogsPath = s->LogsPath;
-  r.LogFileName = s->LogFileName;
-  r.LogFileCheckPending = s->LogFileCheckPending;
-  r.LogsDirectoryAccessible = s->LogsDirectoryAccessible;
-  r.LoggingStartTime = s->LoggingStartTime;
-  r.RefreshConfigurationInterval = s->RefreshConfigurationInterval;
-  r.MaxLogSize = s->MaxLogSize;
-  r.MaxLogFileParts = s->MaxLogFileParts;
-  r.TextIndent = s->TextIndent;
-  r.FileNameFormat = s->FileNameFormat;
-  r.FileNameStamp = s->FileNameStamp;
-  return r;
-}
-
-String NxModuleFolder() {
-  if (const char* dir = std::getenv("NX_PACKAGE_DIR"); dir && *dir) return IncludeTrailingPathDelimiter(Utf8ToString(dir));
-  return IncludeTrailingPathDelimiter(
-      Trim(ExtractFilePath(ModuleFileNameOf(reinterpret_cast<const void*>(&NxModuleFolder)))));
-}
-
-String DefaultLogsDirectory() {
-  String base;
-  if (const char* x = std::getenv("XDG_STATE_HOME"); x && *x == '/') {
-    base = Utf8ToString(x);
-  } else {
-    const char* home = std::getenv("HOME");
-    base = IncludeTrailingPathDelimiter(Utf8ToString(home ? home : "")) + u".local/state";
-  }
-  return IncludeTrailingPathDelimiter(base) + u"Wexo Software/Logs/";
-}
 
 void ReadLogsConfiguration(const String& AName) {
   String file = NxModuleFolder() + u"ULVEX.CFG";
   if (FileExists(file)) {
     TMemIniFile ini(file);
-    if (ini.SectionExists(u"Client") && ini.SectionExists(u"Server")) ReadGlobalLogSettings(ini);
+    if (ini.SectionExists(u"Client") && ini.SectionExists(u"Server")) {
+      ReadLogFileSettings(ini);
+      ReadAllLogConfigurations(ini);
+    }
   }
   if (AName.empty()) TNxLogsManager::UpdateRefreshInterval();
-}
-
-void RotateLogFile(const String& APath) {
-  TLogsState* s = gState.load();
-  Integer parts = s ? s->MaxLogFileParts : 5;
-  for (Integer i = parts; i >= 1; --i) {
-    String part = APath + u"." + IntToStr(i);
-    if (!PathExists(part)) continue;
-    if (i == parts)
-      ::unlink(StringToUtf8(part).c_str());
-    else
-      RenameNoReplace(part, APath + u"." + IntToStr(i + 1));
-  }
-  RenameNoReplace(APath, APath + u".1");
 }
 
 // ---------------------------------------------------------------------------
@@ -431,10 +211,9 @@ TNxCustomLog* TNxCustomLog::GetSysLog() { return gSysLog.load(); }
 
 String TNxCustomLog::FormatLine(TDateTime ADateTime, TNxLogLevel ALevel, const String& AText) {
   String stamp = CFxDateTime::FormatDateTime(StampFormat(), ADateTime);
-  String head = Format(LineFormat(), {stamp, IntToStr(uint8_t(ALevel)), ZUDSystem::ThreadIDToHex(InfoThreadId(), 4),
+  String head = Format(LineFormat(), {stamp, IntToStr(uint8_t(ALevel)), ZUDSystem::ThreadIDToHex(LogThreadId(), 4),
                                       fName, ZUDSystem::WorkingSetSizeHuman()});
-  TLogsState* s = gState.load();
-  Integer indent = s ? s->TextIndent : -1;
+  Integer indent = LogTextIndent();
   if (indent < 0) return head + u" " + AText;
   Integer dots = indent - Integer(head.size()) - 1;
   return head + u" " + (dots > 0 ? String(size_t(dots), u'.') : String()) + u" " + AText;
@@ -471,9 +250,9 @@ void TNxCustomLog::WriteEventAndData(TNxLogLevel ALevel, const String& AText, co
   TWriteScope scope;
   if (!scope.Entered()) return;
   try {
-    TLogsState* s = gState.load();
-    NX_ASSERT(s != nullptr, u"LogsLock does not exist");
-    TLockGuard g(s->LogsLock);
+    TCriticalSection* lock = LogFileLock();
+    NX_ASSERT(lock != nullptr, u"LogsLock does not exist");
+    TScopedLock g(*lock);
     SendEntry(BuildEntry(ALevel, AText));
     if (ADataSize > 0 && AData) {
       String data(AData, size_t(ADataSize));
@@ -559,33 +338,12 @@ void TNxCustomLog::WriteToTargets(const String& AText) {
   TNxLogTargets targets = Targets();
   if (targets & LogTargetBit(ltMemory))
     if (TNxMonitorList* list = MonitorList()) list->Get()->LogIt(AText);
-  TLogsState* s = gState.load();
-  if ((targets & LogTargetBit(ltFile)) && s && !AText.empty()) {
-    TLockGuard g(s->LogsLock);
-    if (!s->LogsDirectoryAccessible && Integer(ZUDSystem::GetTickCount() - s->RetryAfterTick) >= 0 &&
-        DirectoryExists(s->LogsPath)) {
-      s->LogsDirectoryAccessible = true;
-      s->LogFileCheckPending = true;
-    }
-    if (s->LogsDirectoryAccessible) {
-      try {
-        WriteToLogFile(*s, AText);
-      } catch (...) {
-        s->LogFileCheckPending = true;
-        try {
-          WriteToLogFile(*s, AText);
-        } catch (...) {
-          s->LogsDirectoryAccessible = false;
-          s->RetryAfterTick = ZUDSystem::GetTickCount() + kFileRetryPauseMs;
-        }
-      }
-    }
-  }
+  if (targets & LogTargetBit(ltFile)) WriteToProcessLogFile(AText);
   if (targets & LogTargetBit(ltDebugString)) OutputDebugString(AText);
 }
 
 std::vector<String> TNxCustomLog::LogSections() const {
-  String machine = InfoMachineName();
+  String machine = LogMachineName();
   return {u"Log." + fName, machine + u":Logs", machine + u":" + fName, machine + u":Log." + fName};
 }
 
@@ -621,7 +379,7 @@ void TNxCustomLog::ReadConfiguration(const TMemIniFile& AIni) {
   StoreRawLevel(uint8_t(level & 0xFF));
   if (enabled && allowed != u"*") {
     enabled = false;
-    String program = InfoProgramName();
+    String program = LogProgramName();
     for (const String& app : SplitItems(allowed, u";"))
       if (SameText(app, program)) enabled = true;
   }
@@ -1055,9 +813,9 @@ namespace {
 
 template <class T, class... A>
 T* Add(A&&... args) {
-  T* log = NxCreate<T>(std::forward<A>(args)...);
   TLogsState* s = gState.load();
-  s->ModuleLogs.push_back(log);
+  T* log = NxCreate<T>(std::forward<A>(args)...);
+  s->ModuleLogs.push_back(TOwnedPtr<TNxCustomLog>(log));
   s->ModuleLogsByName[log->Name()] = log;
   return log;
 }
@@ -1127,12 +885,10 @@ void CreateModuleLogs() {
 void LogsUnitInitialization() {
   if (gState.load()) return;
   MonitorLogUnitInitialization();
-  auto* s = new TLogsState();
-  s->LoggingStartTime = Now();
-  s->LogFileName = BuildLogFileName(*s);
-  s->LogFileCheckPending = true;
+  LogFileUnitInitialization();
+  auto s = std::make_unique<TLogsState>();
   s->LogsList = CFxCollectionsFactory<TNxCustomLog*>::NewThreadList(dupIgnore);
-  gState.store(s);
+  gState.store(s.release());
   CreateModuleLogs();
 }
 
@@ -1140,10 +896,10 @@ void LogsUnitFinalization() {
   TLogsState* s = gState.load();
   if (!s) return;
   gSysLog.store(nullptr);
-  for (auto it = s->ModuleLogs.rbegin(); it != s->ModuleLogs.rend(); ++it) TObject::Free(*it);
-  s->ModuleLogs.clear();
+  while (!s->ModuleLogs.empty()) s->ModuleLogs.pop_back();  // last made, first freed
   s->ModuleLogsByName.clear();
   gState.store(nullptr);
   delete s;
+  LogFileUnitFinalization();
   MonitorLogUnitFinalization();
 }

@@ -1,13 +1,15 @@
 // The logging framework: named logs with levels and targets (the process's log file,
 // the calling thread's in-memory ring, the debugger output), their configuration from
-// "ULVEX.CFG" beside the module, the one log file of the process with its rotation, the
-// specialised log classes, the module's named logs and the fine-level front end CFxLog.
+// "ULVEX.CFG" beside the module, the specialised log classes, the module's named logs
+// and the fine-level front end CFxLog. The log file itself (its settings, writing and
+// rotation) is uLogFile.
 //
 // Logs are created with NxCreate (their configuration is read in AfterConstruction, so
 // the most-derived ReadConfiguration runs) and freed with TObject::Free.
 #pragma once
 
 #include "base/lib/Core/iLogLevels.h"
+#include "base/lib/Core/uLogFile.h"
 #include "platform/IniFiles.h"
 #include "platform/SysUtils.h"
 
@@ -384,43 +386,10 @@ class CFxLog {
 };
 
 // ---------------------------------------------------------------------------
-// Process-wide state and configuration.
+// Configuration and the module's logs.
 
-// What the log file name and the line heads take from the process; tests may put
-// their own functions in place (an empty function restores the system's).
-struct TNxLogProcessInfo {
-  std::function<Cardinal()> ThreadId;
-  std::function<Cardinal()> ProcessId;
-  std::function<String()> MachineName;
-  std::function<String()> ProgramName;  // the executable's name without extension
-};
-void SetLogProcessInfo(const TNxLogProcessInfo& AInfo);
-
-// A snapshot of the file state (for diagnostics and tests).
-struct TNxLogsFileState {
-  String LogsPath;
-  String LogFileName;
-  bool LogFileCheckPending = true;
-  bool LogsDirectoryAccessible = true;
-  TDateTime LoggingStartTime = 0;
-  Integer RefreshConfigurationInterval = 60;
-  Int64 MaxLogSize = 1073741824;
-  Integer MaxLogFileParts = 5;
-  Integer TextIndent = -1;
-  String FileNameFormat;
-  String FileNameStamp;
-};
-TNxLogsFileState LogsFileState();
-
-// The folder of this module's file with a trailing delimiter; NX_PACKAGE_DIR when set
-// (tests point it at a folder of their own). "ULVEX.CFG" of the logs is looked for here.
-String NxModuleFolder();
-// The default logs folder: $XDG_STATE_HOME (else ~/.local/state) + "Wexo Software/Logs/".
-String DefaultLogsDirectory();
 // Reads the logging configuration of all logs ("ULVEX.CFG" with [Client] and [Server]).
 void ReadLogsConfiguration(const String& AName);
-// Renames P to P.1 after moving the numbered parts up; never replaces an existing file.
-void RotateLogFile(const String& APath);
 
 // The logs manager: owns the refresh of the logging configuration. The refresh runs
 // only when this module's file has the extension ".exe", ".bpl" or none.
@@ -440,7 +409,7 @@ T* ModuleLog(const String& AName) {
   return dynamic_cast<T*>(FindModuleLog(AName));
 }
 
-// Unit initialisation: the lock, the start time and file name, the list of logs and
-// the module's named logs. Finalisation frees them.
+// Unit initialisation: the log file's state (uLogFile), the list of logs and the
+// module's named logs. Finalisation frees them.
 void LogsUnitInitialization();
 void LogsUnitFinalization();

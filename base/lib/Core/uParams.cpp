@@ -13,6 +13,7 @@
 #include "platform/CodePages.h"
 #include "platform/Collation.h"
 #include "platform/DateUtils.h"
+#include "platform/OwnedPtr.h"
 
 #include <cmath>
 #include <cstring>
@@ -76,12 +77,6 @@ void RegisterParameterClasses() {
 }
 
 const bool gRegistered = (RegisterParameterClasses(), true);
-
-struct TParamFree {
-  void operator()(TObject* o) const { TObject::Free(o); }
-};
-template <class T>
-using TOwned = std::unique_ptr<T, TParamFree>;
 
 TFormatSettings ThreadFS() { return ZUDFormatSettings::New(); }
 
@@ -234,7 +229,7 @@ TNxParameter* TNxParameter::CreateSameParam(const String& AName) const {
 
 TNxParameter* TNxParameter::CreateFromClass(const TNxParameterClass& AClass, const String& AName) {
   NX_ASSERT(AClass.Create != nullptr, u"uParams: no parameter class");
-  TOwned<TNxPersistent> obj(AClass.Create());
+  TOwnedPtr<TNxPersistent> obj(AClass.Create());
   auto* p = dynamic_cast<TNxParameter*>(obj.get());
   if (!p) throw EInvalidCast(u"Invalid class typecast");
   obj.release();
@@ -455,7 +450,7 @@ void TNxParameter::Assign(TNxPersistent* Source) {
 }
 
 TNxParameter* TNxParameter::Clone() const {
-  TOwned<TNxParameter> p(CreateSameParam(FName));
+  TOwnedPtr<TNxParameter> p(CreateSameParam(FName));
   p->Assign(const_cast<TNxParameter*>(this));
   return p.release();
 }
@@ -710,12 +705,12 @@ void TNxParameters::SaveRowsToStream(TStream* AStream) {
 }
 
 void TNxParameters::LoadRowsFromStream(TStream* AStream) {
-  TOwned<TNxParameters> rows(NxCreate<TNxParameters>());
+  TOwnedPtr<TNxParameters> rows(NxCreate<TNxParameters>());
   {
     TNxReader r(AStream, 4096);
     r.ReadListBegin();
     while (!r.EndOfList()) {
-      TOwned<TNxParameters> pattern(NxCreate<TNxParameters>());
+      TOwnedPtr<TNxParameters> pattern(NxCreate<TNxParameters>());
       Integer n = r.ReadInteger();
       r.CheckLength(n, 4);  // class id, name and kind take at least four bytes
       for (Integer i = 0; i < n; ++i) {
@@ -727,7 +722,7 @@ void TNxParameters::LoadRowsFromStream(TStream* AStream) {
         col->SetKind(static_cast<TNxParamKind>(kind));
       }
       while (r.ReadBoolean()) {
-        TOwned<TNxParameters> row(pattern->Clone());
+        TOwnedPtr<TNxParameters> row(pattern->Clone());
         for (Integer i = 0; i < n; ++i) row->Params(i)->ReadDataOnly(&r);
         row->SetName(String());
         row->SetKind(pkUnknown);

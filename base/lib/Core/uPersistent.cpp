@@ -3,6 +3,7 @@
 #include "nx/zud/iGenericsCollectionsFactory.h"
 #include "nx/zud/uError.h"
 #include "platform/CodePages.h"
+#include "platform/OwnedPtr.h"
 
 #include <algorithm>
 #include <bit>
@@ -52,9 +53,6 @@ uint64_t GetLE(const Byte* p, int n) {
   return v;
 }
 
-struct TObjectFree {
-  void operator()(TObject* o) const { TObject::Free(o); }
-};
 
 }  // namespace
 
@@ -496,7 +494,7 @@ TNxReader::TNxReader(TStream* AStream, Integer ABufSize)
 TNxPersistent* TNxReader::ReadObject(TNxPersistent* Obj) {
   if (fDepth >= MaxDepth) RaiseReadError();
   TNxPersistentClass cls = FindPersistentClass(ReadInteger());
-  std::unique_ptr<TNxPersistent, TObjectFree> created;
+  TOwnedPtr<TNxPersistent> created;
   TNxPersistent* result = Obj;
   if (Obj) {
     if (!(*cls.Type == typeid(*Obj)))
@@ -560,7 +558,7 @@ void TNxPersistent::LoadRoot(TStream* AStream) {
     reader.ReadRootObject(this);
     return;
   }
-  std::unique_ptr<TNxPersistent, TObjectFree> fresh(entry->Class.Create());
+  TOwnedPtr<TNxPersistent> fresh(entry->Class.Create());
   {
     TNxReader reader(AStream, 4096);
     reader.ReadRootObject(fresh.get());

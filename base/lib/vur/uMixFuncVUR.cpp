@@ -1,11 +1,5 @@
 #include "base/lib/vur/uMixFuncVUR.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-
 #include "adopted/nal/uZipFile.h"
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uParams.h"
@@ -14,24 +8,11 @@
 #include "platform/SysUtils.h"
 #include "platform/Trash.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 // Moves the file into the folder unless a file of its name is there already.
 bool MoveIntoFolder(const String& aFile, const String& aFolder) {
-  std::error_code ec;
-  fs::path src(StringToUtf8(aFile));
-  fs::path target = fs::path(StringToUtf8(aFolder)) / src.filename();
-  if (fs::exists(fs::symlink_status(target, ec))) return false;
-  // link + unlink never replaces an existing file; fall back to copy for other file systems.
-  if (::link(src.c_str(), target.c_str()) == 0) {
-    fs::remove(src, ec);
-    return true;
-  }
-  if (!fs::copy_file(src, target, fs::copy_options::none, ec) || ec) return false;
-  fs::remove(src, ec);
-  return true;
+  return MoveFileNoReplace(aFile, IncludeTrailingPathDelimiter(aFolder) + ExtractFileName(aFile));
 }
 
 bool ArchiveCountsAsHandled(const TNxStatementFileAction& a, bool automatic) {

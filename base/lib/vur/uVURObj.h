@@ -12,6 +12,7 @@
 
 #include "base/lib/Core/aClasses.h"
 #include "platform/Interfaces.h"
+#include "platform/OwnedPtr.h"
 #include "platform/Types.h"
 
 class TNxParameters;
@@ -22,11 +23,7 @@ enum TNxVURForeignIssue : uint8_t { hfiOUR = 0, hfiBEN = 1, hfiSHA = 2 };
 // Standard or urgent payment.
 enum TNxVURPaymentOrderType : uint8_t { hptSTD = 0, hptURG = 1 };
 
-// Frees framework objects made with NxCreate (runs BeforeDestruction).
-struct TNxVURObjectFree {
-  void operator()(TObject* aObject) const { TObject::Free(aObject); }
-};
-using TNxVURParametersPtr = std::unique_ptr<TNxParameters, TNxVURObjectFree>;
+using TNxVURParametersPtr = TOwnedPtr<TNxParameters>;
 // A new, empty parameter list owned by the caller.
 TNxVURParametersPtr NewVURParameters();
 

@@ -2,6 +2,7 @@
 
 #include "nx/zud/Thread.Vars.h"
 #include "nx/zud/iZUDSystem.h"
+#include "platform/Ticks.h"
 #include "ZUDSystemTestSupport.h"
 
 #include <unistd.h>
@@ -491,6 +492,19 @@ TEST(ZUDSystemFigures, MemoryAndTicks) {
   EXPECT_TRUE(ZUDSystem::QueryPerformanceCounter(c2));
   EXPECT_GE(c2, c1);
   EXPECT_EQ(ZUDSystem::GetIdleTime(), 0u);
+}
+
+// The runtime's tick counts are the platform's, so tests can drive them.
+TEST(ZUDSystemFigures, TickCountsFollowThePlatformTickSource) {
+  struct TRestore {
+    ~TRestore() { SetTickCountSource(nullptr); }
+  } restore;
+  std::atomic<UInt64> now{0x100000007ull};
+  SetTickCountSource([&] { return now.load(); });
+  EXPECT_EQ(ZUDSystem::GetTickCount64(), 0x100000007ull);
+  EXPECT_EQ(ZUDSystem::GetTickCount(), 7u);
+  now += 0xFFFFFFFFull;  // the 32-bit count wraps
+  EXPECT_EQ(ZUDSystem::GetTickCount(), 6u);
 }
 
 TEST(ZUDSystemFigures, AppIdleTime) {

@@ -5,12 +5,14 @@
 #include "base/lib/Core/uMonitorLog.h"
 #include "nx/zud/uError.h"
 #include "platform/DateUtils.h"
+#include "platform/Ticks.h"
 #include "tests/PinnedClock.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <sstream>
 #include <thread>
 
@@ -205,6 +207,53 @@ TEST_F(LogsTest, FileLinksAreNotFollowedAndAFailedDirectoryIsRetried) {
   ReadLogsConfiguration(String());
   log->WriteEvent(logDebug, u"z");
   EXPECT_EQ(TFrameSandbox::Read(file), " z");
+}
+
+TEST_F(LogsTest, AFailedFolderIsTriedAgainWhenThePauseHasPassed) {
+  struct TRestore {
+    ~TRestore() { SetTickCountSource(nullptr); }
+  } restore;
+  std::atomic<UInt64> ticks{1000000};
+  SetTickCountSource([&] { return ticks.load(); });
+  Configure("", "[Log.Retry]\nEnabled=1\nLevel=6\nCanFormatText=0\nLineFormat=%s\nStampFormat=\"\"\n");
+  TNxCustomLog* log = NewLog(u"Retry");
+  TNxLogsFileState st = LogsFileState();
+  const std::string file = StringToUtf8(st.LogsPath + st.LogFileName);
+  fs::create_directory(file);  // a folder in the way: both tries fail
+  log->WriteEvent(logDebug, u"lost");
+  EXPECT_FALSE(LogsFileState().LogsDirectoryAccessible);
+  fs::remove(file);
+  // Each row: milliseconds since the failure, and whether the entry reaches the file.
+  const struct {
+    UInt64 after;
+    const char16_t* text;
+    const char* file;
+  } rows[] = {{0, u"a", ""}, {4999, u"b", ""}, {5000, u"c", " c"}, {5001, u"d", " c d"}};
+  for (const auto& r : rows) {
+    ticks = 1000000 + r.after;
+    log->WriteEvent(logDebug, r.text);
+    EXPECT_EQ(TFrameSandbox::Read(file), r.file) << r.after;
+  }
+  EXPECT_TRUE(LogsFileState().LogsDirectoryAccessible);
+}
+
+TEST_F(LogsTest, TheDefaultFolderNeedsAHome) {
+  box_.Set("XDG_STATE_HOME", (box_.Root() / "state").string());
+  EXPECT_EQ(DefaultLogsDirectory(), Utf8ToString((box_.Root() / "state").string()) + u"/Wexo Software/Logs/");
+  box_.Set("XDG_STATE_HOME", "relative");
+  box_.Set("HOME", (box_.Root() / "home").string());
+  EXPECT_EQ(DefaultLogsDirectory(),
+            Utf8ToString((box_.Root() / "home").string()) + u"/.local/state/Wexo Software/Logs/");
+  // Without a home folder there is no default: the logs are not written anywhere,
+  // rather than into a folder at the root of the file system.
+  box_.Unset("HOME");
+  box_.Unset("XDG_STATE_HOME");
+  EXPECT_EQ(DefaultLogsDirectory(), u"");
+  box_.Write("ULVEX.CFG", kBase + "[Log.NoHome]\nEnabled=1\nLevel=6\n");
+  ReadLogsConfiguration(String());
+  EXPECT_EQ(LogsFileState().LogsPath, u"");
+  TNxCustomLog* log = NewLog(u"NoHome");
+  log->WriteEvent(logDebug, u"nowhere");  // no file, no failure
 }
 
 TEST_F(LogsTest, FineLevelsAndTheSystemLogFallback) {

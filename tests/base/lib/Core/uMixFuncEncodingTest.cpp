@@ -5,15 +5,13 @@
 #include "base/lib/Core/uParams.h"
 #include "nx/zud/iZUDEncodings.h"
 #include "platform/Classes.h"
+#include "platform/OwnedPtr.h"
 
 #include <memory>
 
 namespace {
 
-struct TFreeParams {
-  void operator()(TNxParameters* p) const { TObject::Free(p); }
-};
-using TParamsPtr = std::unique_ptr<TNxParameters, TFreeParams>;
+using TParamsPtr = TOwnedPtr<TNxParameters>;
 TParamsPtr NewParams() { return TParamsPtr(NxCreate<TNxParameters>()); }
 
 TBytes Utf16Bytes(const String& s) {

@@ -12,6 +12,7 @@
 #include "nx/zud/uError.h"
 #include "nx/zud/uVariantARC.h"
 #include "platform/DateUtils.h"
+#include "platform/OwnedPtr.h"
 
 #include "tests/base/lib/Core/PersistenceTestHelpers.h"
 
@@ -20,11 +21,8 @@ namespace {
 using persistence_test::ErrorCodeOf;
 using persistence_test::Hex;
 
-struct TFree {
-  void operator()(TObject* o) const { TObject::Free(o); }
-};
 template <class T>
-using TOwn = std::unique_ptr<T, TFree>;
+using TOwn = TOwnedPtr<T>;
 
 TOwn<TNxParameters> NewRoot() { return TOwn<TNxParameters>(NxCreate<TNxParameters>()); }
 

@@ -7,6 +7,7 @@
 #include "platform/DateUtils.h"
 #include "platform/DialogServices.h"
 #include "platform/Files.h"
+#include "platform/OwnedPtr.h"
 
 #include <gtest/gtest.h>
 
@@ -379,10 +380,7 @@ class TarvoBankaDriverTest : public ::testing::Test {
   }
 
   fs::path fRoot;
-  struct Free {
-    void operator()(TNxTarvoBankaDriver* d) const { TObject::Free(d); }
-  };
-  std::unique_ptr<TNxTarvoBankaDriver, Free> fDriver;
+  TOwnedPtr<TNxTarvoBankaDriver> fDriver;
   TIntfPtr<TNxRecordingDialogServices> fDialogs;
   TIntfPtr<INxDialogServices> fPrevious;
 };

@@ -1,0 +1,117 @@
+#include "platform/AtomicFile.h"
+
+#include "platform/SysUtils.h"
+#include "tests/platform/PlatformTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
+#include <set>
+
+namespace fs = std::filesystem;
+using platform_test::ReadAll;
+using platform_test::TTempDir;
+using platform_test::WriteAll;
+
+namespace {
+
+mode_t CurrentUmask() {
+  mode_t m = ::umask(0);
+  ::umask(m);
+  return m;
+}
+
+mode_t ModeOf(const std::string& aFile) {
+  struct stat st {};
+  return ::stat(aFile.c_str(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
+
+std::set<std::string> NamesIn(const fs::path& aFolder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(aFolder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+TEST(AtomicFile, WritesTheWholeFileAndLeavesNoTemporaryFile) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // the target's content before, if it exists
+    std::string bytes;
+    Cardinal rights;
+    mode_t mode;
+  };
+  const mode_t usual = 0666 & ~CurrentUmask();
+  const Case cases[] = {
+      {"new file", std::nullopt, "hello", 0, usual},
+      {"replaces an existing file", std::string("old content that is longer"), "new", 0, usual},
+      {"empty content", std::string("old"), "", 0, usual},
+      {"own rights", std::nullopt, "secret", 0600, 0600},
+      {"large content, rights as given", std::nullopt, std::string(3 << 20, 'x'), 0640, 0640},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTempDir dir;
+    const std::string target = dir / "out.dat";
+    if (c.before) WriteAll(target, *c.before);
+    WriteFileAtomically(Utf8ToString(target), c.bytes, c.rights);
+    EXPECT_EQ(ReadAll(target), c.bytes);
+    EXPECT_EQ(ModeOf(target), c.mode);
+    EXPECT_EQ(NamesIn(dir.Path()), std::set<std::string>{"out.dat"});
+  }
+}
+
+TEST(AtomicFile, TheTemporaryNameIsUniqueBesideTheTarget) {
+  // Files with the names a fixed temporary name would take are never touched.
+  TTempDir dir;
+  const std::string target = dir / "out.dat";
+  const std::vector<std::string> neighbours = {"out.dat.part", ".out.dat.tmp", "out.dat.tmp", ".out.dat.part"};
+  for (const auto& n : neighbours) WriteAll(dir / n, "keep " + n);
+  WriteFileAtomically(Utf8ToString(target), TBytes{'a', 'b'});
+  EXPECT_EQ(ReadAll(target), "ab");
+  for (const auto& n : neighbours) EXPECT_EQ(ReadAll(dir / n), "keep " + n);
+  EXPECT_EQ(NamesIn(dir.Path()).size(), neighbours.size() + 1);
+}
+
+TEST(AtomicFile, AFailureLeavesTheTargetAndNoTemporaryFile) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const TTempDir&)> prepare;  // gives the target name
+    bool readOnlyFolder;
+  };
+  const Case cases[] = {
+      {"folder missing", [](const TTempDir& d) { return d / "missing/out.dat"; }, false},
+      {"target is a folder that is not empty",
+       [](const TTempDir& d) {
+         fs::create_directories(d.Path() / "out.dat");
+         WriteAll(d / "out.dat/inside", "inside");
+         return d / "out.dat";
+       },
+       false},
+      {"folder not writable",
+       [](const TTempDir& d) {
+         WriteAll(d / "out.dat", "old");
+         return d / "out.dat";
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.readOnlyFolder && ::geteuid() == 0) continue;  // the superuser writes anyway
+    TTempDir dir;
+    const std::string target = c.prepare(dir);
+    const std::set<std::string> before = NamesIn(dir.Path());
+    if (c.readOnlyFolder) fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_THROW(WriteFileAtomically(Utf8ToString(target), std::string("new")), EStreamError);
+    if (c.readOnlyFolder) fs::permissions(dir.Path(), fs::perms::owner_all);
+    EXPECT_EQ(NamesIn(dir.Path()), before);
+    if (c.readOnlyFolder) {
+      EXPECT_EQ(ReadAll(target), "old");
+    }
+  }
+}
+
+}  // namespace

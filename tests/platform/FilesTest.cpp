@@ -1,0 +1,137 @@
+#include "platform/Files.h"
+
+#include "platform/SysUtils.h"
+#include "tests/platform/PlatformTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using platform_test::ReadAll;
+using platform_test::TTempDir;
+using platform_test::WriteAll;
+
+namespace {
+
+String S(const std::string& s) { return Utf8ToString(s); }
+
+TEST(Files, MoveFileNoReplaceNeverReplacesAnEntry) {
+  struct Case {
+    const char* name;
+    bool source;
+    const char* target;  // what stands at the new name: "", "file", "link", "folder"
+    bool moved;
+    int error;
+  };
+  const Case cases[] = {
+      {"free name", true, "", true, 0},
+      {"a file in the way", true, "file", false, EEXIST},
+      {"a dangling link in the way", true, "link", false, EEXIST},
+      {"a folder in the way", true, "folder", false, EEXIST},
+      {"no source", false, "", false, ENOENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTempDir dir;
+    const std::string from = dir / "a.txt", to = dir / "b.txt";
+    if (c.source) WriteAll(from, "source");
+    if (std::string(c.target) == "file") WriteAll(to, "target");
+    if (std::string(c.target) == "link") fs::create_symlink(dir / "nowhere", to);
+    if (std::string(c.target) == "folder") fs::create_directory(to);
+    errno = 0;
+    EXPECT_EQ(MoveFileNoReplace(S(from), S(to)), c.moved);
+    if (c.moved) {
+      EXPECT_FALSE(fs::exists(from));
+      EXPECT_EQ(ReadAll(to), "source");
+    } else {
+      EXPECT_EQ(errno, c.error);
+      if (c.source) {
+        EXPECT_EQ(ReadAll(from), "source");
+      }
+      if (std::string(c.target) == "file") {
+        EXPECT_EQ(ReadAll(to), "target");
+      }
+    }
+  }
+}
+
+TEST(Files, MoveFileNoReplaceAcrossFileSystems) {
+  TTempDir here;
+  if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no second file system";
+  std::string pattern = "/dev/shm/nxplatformXXXXXX";
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  struct stat a {}, b {};
+  ::stat(here.Path().c_str(), &a);
+  ::stat(pattern.c_str(), &b);
+  if (a.st_dev == b.st_dev) {
+    fs::remove_all(pattern);
+    GTEST_SKIP() << "one file system";
+  }
+  const std::string from = here / "a.txt", to = pattern + "/a.txt";
+  WriteAll(from, "across");
+  EXPECT_TRUE(MoveFileNoReplace(S(from), S(to)));
+  EXPECT_FALSE(fs::exists(from));
+  EXPECT_EQ(ReadAll(to), "across");
+  WriteAll(from, "again");
+  EXPECT_FALSE(MoveFileNoReplace(S(from), S(to)));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(ReadAll(to), "across");
+  EXPECT_EQ(ReadAll(from), "again");
+  fs::remove_all(pattern);
+}
+
+TEST(Files, AppendToFile) {
+  TTempDir dir;
+  const std::string file = dir / "log.txt";
+  // A new file is made exclusively, readable by its user only.
+  EXPECT_EQ(AppendToFile(S(file), "one ", true), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // Appending tells the size before.
+  EXPECT_EQ(AppendToFile(S(file), "two", false), 4);
+  EXPECT_EQ(ReadAll(file), "one two");
+  struct Case {
+    const char* name;
+    std::function<std::string()> prepare;
+    bool createNew;
+  };
+  const std::string victim = dir / "victim";
+  WriteAll(victim, "secret");
+  const Case failures[] = {
+      {"a new file where one exists", [&] { return file; }, true},
+      {"an existing file that is missing", [&] { return dir / "missing.txt"; }, false},
+      {"a link in place of the file",
+       [&] {
+         fs::create_symlink(victim, dir / "link.txt");
+         return dir / "link.txt";
+       },
+       false},
+      {"a link in place of a new file", [&] { return dir / "link.txt"; }, true},
+  };
+  for (const Case& c : failures) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THROW(AppendToFile(S(c.prepare()), "x", c.createNew), EOSError);
+  }
+  EXPECT_EQ(ReadAll(file), "one two");
+  EXPECT_EQ(ReadAll(victim), "secret");
+}
+
+TEST(Files, ForceDirectoriesAndEntryExists) {
+  TTempDir dir;
+  const std::string deep = dir / "a/b/c";
+  EXPECT_TRUE(ForceDirectories(S(deep + "/"), 0700));
+  EXPECT_TRUE(DirectoryExists(S(deep)));
+  EXPECT_TRUE(ForceDirectories(S(deep)));  // already there
+  WriteAll(dir / "file", "x");
+  EXPECT_FALSE(ForceDirectories(S(dir / "file/sub")));
+  EXPECT_FALSE(ForceDirectories(u""));
+  fs::create_symlink(dir / "nowhere", dir / "dangling");
+  EXPECT_TRUE(EntryExists(S(dir / "dangling")));  // a link is not followed
+  EXPECT_FALSE(FileExists(S(dir / "dangling")));
+  EXPECT_FALSE(EntryExists(S(dir / "none")));
+}
+
+}  // namespace
