@@ -565,7 +565,7 @@ void TXmlNamespaceSignalGenerator::ProcessAttributeSignal(TXmlAttributeSignal* S
   fAttributeSignals.emplace_back(Signal->CloneSignal(Signal->Reader()));
 }
 
-bool TXmlNamespaceSignalGenerator::CheckPendingStartTag() {
+void TXmlNamespaceSignalGenerator::CheckPendingStartTag() {
   TXmlCustomReader* reader = fStartSignal ? fStartSignal->Reader() : nullptr;
   IDomLocator* at = fStartSignal.get();
   auto report = [&](TXmlErrorType kind, const String& name) { SendErrorNotification(reader, kind, at, name, {}); };
@@ -581,7 +581,7 @@ bool TXmlNamespaceSignalGenerator::CheckPendingStartTag() {
   };
   String prefix, local;
   const String* uri = nullptr;
-  bool ok = resolve(fElementName, prefix, local, uri);
+  resolve(fElementName, prefix, local, uri);
   // Two attributes may not share an expanded name; unprefixed ones are unique by name
   // already and lie in no namespace, so only the prefixed ones are compared.
   std::set<std::pair<String, String>> expanded;
@@ -593,7 +593,6 @@ bool TXmlNamespaceSignalGenerator::CheckPendingStartTag() {
     report(ET_DOUBLE_ATTRIBUTE_NAME, name);
     return true;
   });
-  return ok;
 }
 
 void TXmlNamespaceSignalGenerator::CheckDtdNames(TXmlDoctypeSignal* Signal) {

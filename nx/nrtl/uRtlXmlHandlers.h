@@ -46,7 +46,6 @@ class TXmlWFTestHandler : public TXmlForwardingHandler {
   virtual void Reset();
 
  private:
-  friend class TXmlEntityContentSink;
   bool StandaloneRulesApply() const;
   void ReadInternalSubset(TXmlDoctypeSignal* Signal);
   void FreeDtdHolder();
@@ -97,10 +96,10 @@ class TXmlNamespaceSignalGenerator : public TXmlForwardingHandler {
  private:
   // Namespaces in XML: the reserved prefixes and names, bound prefixes, unique
   // expanded attribute names, no colon in PI targets, entity and notation names.
-  // A violation is reported at the start tag (or the piece) it was found in; false
-  // means the piece is to be dropped.
+  // A violation is reported at the start tag (or the piece) it was found in; a
+  // declaration or attribute found faulty is dropped when the parse goes on.
   bool CheckDeclaration(TXmlAttributeSignal* Signal, const String& Prefix);
-  bool CheckPendingStartTag();
+  void CheckPendingStartTag();
   void CheckDtdNames(TXmlDoctypeSignal* Signal);
   // The URI bound to a prefix in scope; nullptr when it is not bound.
   const String* BoundUri(const String& Prefix) const;

@@ -116,7 +116,9 @@ TEST(Dv4DOMDocument, InternalSubsetIsReadAndUsed) {
   EXPECT_EQ(text.find(u"d=\"dv\""), String::npos) << StringToUtf8(text);
 }
 
-TEST(Dv4DOMDocument, NamespaceWellFormedness) {
+// Namespace faults, and the entity rules that hold on this road too; a warning stops
+// the load as well.
+TEST(Dv4DOMDocument, WellFormednessFaultsWithKindAndPosition) {
   struct Case {
     const char16_t* text;
     const char16_t* kind;  // empty: well-formed
@@ -135,6 +137,10 @@ TEST(Dv4DOMDocument, NamespaceWellFormedness) {
       {u"<?xml version='1.0'?>\n<!DOCTYPE r [<!ENTITY e:f 'x'>]><r/>", u"ET_INVALID_ENTITY_NAME_IN_ENTITY_DECL"},
       {u"<?xml version='1.0'?>\n<!DOCTYPE r [<!NOTATION n:o SYSTEM 'x'>]><r/>",
        u"ET_INVALID_NOTATION_NAME_IN_NOTATION_DECL"},
+      {u"<a>\n&u;</a>", u"ET_UNDEFINED_ENTITY_WFC"},
+      {u"<!DOCTYPE a [<!ENTITY e '</a><a>'>]><a>\n&e;</a>", u"ET_NO_PROPER_MARKUP_REFERENCED"},
+      {u"<!DOCTYPE a [<!ENTITY e '&#60;'>]><a>\n<b t='&e;'/></a>", u"ET_LT_IN_ATTRIBUTE_VALUE"},
+      {u"<!DOCTYPE a [<!ENTITY e 'x'>\n<!ENTITY e 'y'>]><a/>", u"ET_DOUBLE_ENTITY_DECL"},
       {u"<r>\n <xml:foo/></r>", u""},
       {u"<r xmlns:xml='http://www.w3.org/XML/1998/namespace' xml:lang='sk'>\n <a/></r>", u""},
       {u"<r xmlns:p='u' xmlns:q='v'>\n <a p:x='1' q:x='2'/></r>", u""},
@@ -159,26 +165,6 @@ TEST(Dv4DOMDocument, NamespaceWellFormedness) {
   auto* a = static_cast<TDomElement*>(d.DocumentElement()->FirstChild());
   EXPECT_NE(a->GetAttributeNodeNS(u"v", u"x"), nullptr);
   EXPECT_NE(static_cast<TDomElement*>(a->NextSibling())->GetAttributeNodeNS(u"u", u"z"), nullptr);
-}
-
-// The entity rules hold on the application's road too; a warning stops the load.
-TEST(Dv4DOMDocument, EntityRulesAndWarnings) {
-  struct Case {
-    const char16_t* text;
-    const char16_t* kind;
-  } cases[] = {
-      {u"<a>\n&u;</a>", u"ET_UNDEFINED_ENTITY_WFC"},
-      {u"<!DOCTYPE a [<!ENTITY e '</a><a>'>]><a>\n&e;</a>", u"ET_NO_PROPER_MARKUP_REFERENCED"},
-      {u"<!DOCTYPE a [<!ENTITY e '&#60;'>]><a>\n<b t='&e;'/></a>", u"ET_LT_IN_ATTRIBUTE_VALUE"},
-      {u"<!DOCTYPE a [<!ENTITY e 'x'>\n<!ENTITY e 'y'>]><a/>", u"ET_DOUBLE_ENTITY_DECL"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(StringToUtf8(c.text));
-    Tdv4DOMDocument d;
-    EXPECT_FALSE(d.loadxml(c.text));
-    EXPECT_EQ(d.ParseError().errorCodeStr, c.kind);
-    EXPECT_EQ(d.ParseError().line, 2);
-  }
 }
 
 TEST(NRLXmlDocument, FactoryLoadsAndHelpers) {
