@@ -42,7 +42,7 @@ class TDtdValidationAgent : public TObject {
   virtual bool ExpandEntityReference(TDomEntityReference* entRef);
   // Replaces the children of a (read-only) entity reference by the given nodes of the
   // same document and marks them and their descendants read-only.
-  void FillEntityReference(TDomEntityReference* entRef, const std::vector<TDomNode*>& content);
+  static void FillEntityReference(TDomEntityReference* entRef, const std::vector<TDomNode*>& content);
 
  private:
   TDomDocument* fOwnerDocument;

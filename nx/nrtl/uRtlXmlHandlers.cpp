@@ -1,8 +1,10 @@
 #include "nx/nrtl/uRtlXmlHandlers.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "nx/nrtl/uRtlDomExceptions.h"
 #include "nx/nrtl/uRtlXmlDtdReader.h"
@@ -87,12 +89,245 @@ void TXmlForwardingHandler::Notification(TComponent* AComponent, TOperation Oper
 // ---------------------------------------------------------------------------
 // TXmlWFTestHandler
 
+namespace {
+// Builds the DTD model of a document from its declaration (internal subset only, or
+// with external entities for a validity check); a subset that cannot be read stops
+// the parse.
+void BuildCheckedDtdModel(TDomDocument* doc, bool validity, bool reporting) {
+  BuildDocumentDtdModel(doc, validity, reporting);
+  if (doc->ValidationAgent()->DtdModel()->PreparationStatus() == PS_INCOMPLETE_ABORTED)
+    throw EParserException(validity ? u"Non-wellformed or invalid DTD." : u"Non-wellformed DTD.");
+}
+
+// Reads the replacement text of an entity. Its problems are reported through the
+// reader of the document, at the place of the outermost reference.
+class TXmlEntityContentReader : public TXmlStandardDocReader {
+ public:
+  TXmlEntityContentReader(TXmlCustomReader* AOuter, IDomLocator* ALocation)
+      : TXmlStandardDocReader(nullptr), fOuter(AOuter), fLocation(ALocation) {}
+  void SendErrorNotification(TXmlErrorType XmlErrorType, IDomLocator*, const String& Code,
+                             const String& Clue) override {
+    if (fOuter) fOuter->SendErrorNotification(XmlErrorType, fLocation, Code, Clue);
+    else TXmlStandardDocReader::SendErrorNotification(XmlErrorType, fLocation, Code, Clue);
+  }
+
+ private:
+  TXmlCustomReader* fOuter;
+  IDomLocator* fLocation;
+};
+}  // namespace
+
+// Hands the content signals of a replacement text back to the handler as pieces of
+// the document, placed at the reference; keeps what stopped the reading.
+class TXmlEntityContentSink : public TXmlCustomHandler {
+ public:
+  TXmlEntityContentSink(TXmlWFTestHandler* AHandler, TXmlCustomReader* AReader, IDomLocator* ALocation)
+      : TXmlCustomHandler(nullptr), fHandler(AHandler), fReader(AReader), fLocation(ALocation) {}
+  void ProcessSignal(TXmlSignal* Signal) override {
+    if (As<TXmlStartDocumentFragmentSignal>(Signal) || As<TXmlCompletedSignal>(Signal) ||
+        As<TXmlAbortedSignal>(Signal))
+      return;
+    Signal->InitFromLocator(fReader, fLocation);
+    try {
+      fHandler->ProcessSignal(Signal);
+    } catch (...) {
+      fFailure = std::current_exception();
+      throw;
+    }
+  }
+  std::exception_ptr fFailure;
+
+ private:
+  TXmlWFTestHandler* fHandler;
+  TXmlCustomReader* fReader;
+  IDomLocator* fLocation;
+};
+
 void TXmlWFTestHandler::Reset() {
   fActivityStatus = asInactive;
   fDoctypeFound = false;
   fRootProcessingStatus = rsBeforeRoot;
   fPrefixStack.clear();
   fTagStack.clear();
+  FreeDtdHolder();
+}
+
+TDtdModel* TXmlWFTestHandler::DtdModel() const {
+  return fDtdHolder ? fDtdHolder->ValidationAgent()->DtdModel() : nullptr;
+}
+
+void TXmlWFTestHandler::FreeDtdHolder() {
+  TObject::Free(fDtdHolder);
+  fDtdHolder = nullptr;
+  fHasExternalId = false;
+  fExpanding.clear();
+  fExpansionDepths.clear();
+  fExpandedChars = 0;
+  fOpenStartTag.reset();
+  fOpenTagAttributes.clear();
+}
+
+bool TXmlWFTestHandler::StandaloneRulesApply() const {
+  // The well-formedness form of "Entity Declared" (XML 1.0, 4.1).
+  if (fStandalone == STANDALONE_YES || !fDoctypeFound) return true;
+  if (fHasExternalId) return false;
+  TDtdModel* m = DtdModel();
+  return !m || !m->PEsInIntSubset();
+}
+
+void TXmlWFTestHandler::ReadInternalSubset(TXmlDoctypeSignal* Signal) {
+  FreeDtdHolder();
+  fHasExternalId = !Signal->PublicId.empty() || !Signal->SystemId.empty();
+  TXmlCustomReader* reader = Signal->Reader();
+  TDomImplementation* impl = reader ? reader->DOMImpl() : nullptr;
+  if (!impl) return;
+  fDtdHolder = NxCreate<TDomDocument>(impl);
+  fDtdHolder->SetDocumentUri(fBaseUri);
+  fDtdHolder->SetXmlStandalone(fStandalone);
+  auto* decl =
+      NxCreate<TDomDocumentTypeDecl>(fDtdHolder, Signal->DoctypeName, Signal->PublicId, Signal->SystemId, Signal->Data);
+  decl->SetIntSubsetStartByteNumber(Signal->IntSubsetStartByteNumber);
+  decl->SetIntSubsetStartCharNumber(Signal->IntSubsetStartCharNumber);
+  decl->SetIntSubsetStartColumn(Signal->IntSubsetStartColumn);
+  decl->SetIntSubsetStartLine(Signal->IntSubsetStartLine);
+  fDtdHolder->AppendChild(decl);
+  BuildCheckedDtdModel(fDtdHolder, false, reader->ErrorReportingEnabled());
+}
+
+TXmlErrorType TXmlWFTestHandler::EnterEntity(const String& Name, size_t TextSize, String& Clue) {
+  Clue.clear();
+  if (std::find(fExpanding.begin(), fExpanding.end(), Name) != fExpanding.end()) return ET_RECURSIVE_REFERENCE;
+  fExpandedChars += TextSize;
+  if (fExpanding.size() >= static_cast<size_t>(XML_MAX_ENTITY_DEPTH) ||
+      fExpandedChars > XML_MAX_ENTITY_EXPANDED_CHARS) {
+    Clue = XML_ENTITY_LIMIT_CLUE;
+    return ET_RECURSIVE_REFERENCE;
+  }
+  fExpanding.push_back(Name);
+  fExpansionDepths.push_back(fTagStack.size());
+  return ET_NONE;
+}
+
+void TXmlWFTestHandler::ProcessEntityRef(TXmlEntityRefSignal* Signal) {
+  const String& name = Signal->EntityName;
+  if (IsXmlPredefinedEntityName(name)) return PassOn(Signal);
+  TDtdModel* m = DtdModel();
+  TDtdEntityDecl* decl = m ? m->FindEntityDecl(name) : nullptr;
+  TXmlErrorType kind = ET_NONE;
+  if (!decl) kind = StandaloneRulesApply() ? ET_UNDEFINED_ENTITY_WFC : ET_NONE;
+  else if (!decl->IsParsedEntity()) kind = ET_REFERS_TO_UNPARSED_ENTITY;
+  else if (decl->Origin() != DTD_INTERNALLY_DECLARED && StandaloneRulesApply())
+    kind = ET_EXT_DECL_ENTITY_REFERENCED_IN_STANDALONE_DOC;
+  if (kind != ET_NONE) return SendErrorNotification(Signal->Reader(), kind, Signal, name, String());
+  // Not declared where it may be, or external: not read, the reference stays.
+  if (!decl || decl->EntityType() != DTD_INTERNAL_ENTITY) return PassOn(Signal);
+  ExpandEntity(decl, Signal);
+}
+
+void TXmlWFTestHandler::ExpandEntity(TDtdEntityDecl* Decl, TXmlSignal* Ref) {
+  const String& name = Decl->Name();
+  const String& text = Decl->ReplacementText();
+  String clue;
+  if (TXmlErrorType kind = EnterEntity(name, text.size(), clue); kind != ET_NONE)
+    return SendErrorNotification(Ref->Reader(), kind, Ref, name, clue);
+  size_t depth = fExpansionDepths.back();
+  auto leave = [this] {
+    fExpanding.pop_back();
+    fExpansionDepths.pop_back();
+  };
+  std::unique_ptr<TXmlStartEntitySignal> start(TXmlSignal::CreateFromLocator<TXmlStartEntitySignal>(Ref->Reader(), Ref));
+  start->EntityName = name;
+  try {
+    PassOn(start.get());
+    TXmlEntityContentSink sink(this, Ref->Reader(), Ref);
+    TXmlEntityContentReader reader(Ref->Reader(), Ref);
+    reader.SetNextHandler(&sink);
+    TXmlSimpleInputSource source(text, String(), Ref->Uri(), 4096);
+    bool ok = reader.ParseFragment(&source);
+    reader.SetNextHandler(nullptr);
+    if (!ok) {
+      if (sink.fFailure) std::rethrow_exception(sink.fFailure);
+      throw EParserException(u"Signal Processing Exception");
+    }
+    // An element begun in the replacement text must end in it (XML 1.0, 4.3.2).
+    if (fTagStack.size() != depth) {
+      SendErrorNotification(Ref->Reader(), ET_NO_PROPER_MARKUP_REFERENCED, Ref, name, fTagStack.back());
+      fTagStack.resize(depth);
+    }
+  } catch (...) {
+    leave();
+    throw;
+  }
+  leave();
+  std::unique_ptr<TXmlEndEntitySignal> end(TXmlSignal::CreateFromLocator<TXmlEndEntitySignal>(Ref->Reader(), Ref));
+  end->EntityName = name;
+  PassOn(end.get());
+}
+
+bool TXmlWFTestHandler::ExpandAttrText(const String& Text, bool InEntity, String& Out, TXmlErrorType& Kind,
+                                       String& Flaw, String& Clue) {
+  auto fail = [&](TXmlErrorType k, const String& f, const String& c = {}) {
+    Kind = k;
+    Flaw = f;
+    Clue = c;
+    return false;
+  };
+  for (size_t i = 0; i < Text.size(); ++i) {
+    // A "<" written in the value itself is caught by the attribute's own check.
+    size_t stop = Text.find_first_of(InEntity ? u"&<" : u"&", i);
+    Out.append(Text, i, stop == String::npos ? String::npos : stop - i);
+    if (stop == String::npos) break;
+    i = stop;
+    if (Text[i] == u'<') return fail(ET_LT_IN_ATTRIBUTE_VALUE, u"<");
+    size_t semi = Text.find(u';', i);
+    if (semi == String::npos) return fail(ET_UNCLOSED_ENTITY_REF, Text);
+    String ref = Text.substr(i, semi - i + 1);
+    i = semi;
+    if (IsXmlCharRef(ref)) {
+      Out += ref;
+      continue;
+    }
+    if (!IsXmlEntityRef(ref)) return fail(ET_INVALID_ENTITY_NAME, ref);
+    String name = ref.substr(1, ref.size() - 2);
+    if (IsXmlPredefinedEntityName(name)) {
+      Out += ref;
+      continue;
+    }
+    TDtdModel* m = DtdModel();
+    TDtdEntityDecl* decl = m ? m->FindEntityDecl(name) : nullptr;
+    if (!decl) return fail(StandaloneRulesApply() ? ET_UNDEFINED_ENTITY_WFC : ET_UNDEFINED_ENTITY_VC, name);
+    if (decl->EntityType() != DTD_INTERNAL_ENTITY) return fail(ET_ATTRIBUTE_VALUE_REFERS_TO_EXTERNAL_ENTITY, name);
+    if (decl->Origin() != DTD_INTERNALLY_DECLARED && StandaloneRulesApply())
+      return fail(ET_EXT_DECL_ENTITY_REFERENCED_IN_STANDALONE_DOC, name);
+    String clue;
+    if (TXmlErrorType k = EnterEntity(name, decl->ReplacementText().size(), clue); k != ET_NONE)
+      return fail(k, name, clue);
+    bool ok = ExpandAttrText(decl->ReplacementText(), true, Out, Kind, Flaw, Clue);
+    fExpanding.pop_back();
+    fExpansionDepths.pop_back();
+    if (!ok) return false;
+  }
+  return true;
+}
+
+void TXmlWFTestHandler::AddDefaultAttributes() {
+  std::unique_ptr<TXmlSignal> tag = std::move(fOpenStartTag);
+  std::vector<String> given = std::move(fOpenTagAttributes);
+  TDtdModel* m = DtdModel();
+  TDtdAttDeclCollection* c = m ? m->FindAttDeclCollection(static_cast<TXmlStartElementSignal*>(tag.get())->TagName)
+                               : nullptr;
+  if (!c) return;
+  for (int i = 0; i < c->AttributeDecls()->Length(); ++i) {
+    auto* d = static_cast<TDtdAttributeDecl*>(c->AttributeDecls()->Item(i));
+    if (d->ConstraintType() != AVC_DEFAULT && d->ConstraintType() != AVC_FIXED) continue;
+    if (std::find(given.begin(), given.end(), d->Name()) != given.end()) continue;
+    std::unique_ptr<TXmlAttributeSignal> a(
+        TXmlSignal::CreateFromLocator<TXmlAttributeSignal>(tag->Reader(), tag.get()));
+    a->Name = d->Name();
+    a->Value = d->DefaultValue();
+    a->Specified = false;
+    ProcessSignal(a.get());
+  }
 }
 
 void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
@@ -106,13 +341,21 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
   auto requireScope = [&](TXmlSignalScope sc) {
     if (!(Signal->Scope() & sc)) RaiseInternalParserException();
   };
+  // The attributes of a start tag are complete: its declared defaults follow them.
+  if (fOpenStartTag && !As<TXmlAttributeSignal>(Signal)) {
+    if (As<TXmlAbortedSignal>(Signal)) fOpenStartTag.reset();
+    else AddDefaultAttributes();
+  }
   auto startElement = [&](const String& tag, bool checkDouble) {
     if (checkDouble && fRootProcessingStatus == rsAfterRoot) return find(ET_DOUBLE_ROOT_ELEMENT, tag);
     fRootProcessingStatus = rsInRoot;
     fTagStack.push_back(tag);
   };
   auto endElement = [&](const String& tag) {
-    if (!fTagStack.empty() && fTagStack.back() == tag) {
+    if (!fExpansionDepths.empty() && fTagStack.size() <= fExpansionDepths.back()) {
+      // The end tag of an element begun outside the replacement text being read.
+      find(ET_NO_PROPER_MARKUP_REFERENCED, tag, fExpanding.back());
+    } else if (!fTagStack.empty() && fTagStack.back() == tag) {
       fTagStack.pop_back();
       if (fTagStack.empty()) fRootProcessingStatus = rsAfterRoot;
     } else {
@@ -134,16 +377,28 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
     fTagStack.clear();
     fDoctypeFound = false;
     fRootProcessingStatus = rsBeforeRoot;
+    FreeDtdHolder();
   };
 
+  // Entities are resolved in documents only; a fragment is read without its DTD.
+  bool resolving = fResolveEntities && fActivityStatus == asDocActive;
   switch (fActivityStatus) {
     case asInactive:
-      if (As<TXmlStartDocumentSignal>(Signal)) startSource(asDocActive);
-      else if (As<TXmlStartDocumentFragmentSignal>(Signal)) startSource(asDocFragActive);
-      else if (As<TXmlStartExtDtdSignal>(Signal)) fActivityStatus = asExtDtdActive;
-      else if (As<TXmlStartIntDtdSignal>(Signal)) fActivityStatus = asIntDtdActive;
-      else if (As<TXmlAbortedSignal>(Signal)) Reset();
-      else RaiseInternalParserException();
+      if (auto* s = As<TXmlStartDocumentSignal>(Signal)) {
+        startSource(asDocActive);
+        fStandalone = s->StandaloneDecl;
+        fBaseUri = s->Uri();
+      } else if (As<TXmlStartDocumentFragmentSignal>(Signal)) {
+        startSource(asDocFragActive);
+      } else if (As<TXmlStartExtDtdSignal>(Signal)) {
+        fActivityStatus = asExtDtdActive;
+      } else if (As<TXmlStartIntDtdSignal>(Signal)) {
+        fActivityStatus = asIntDtdActive;
+      } else if (As<TXmlAbortedSignal>(Signal)) {
+        Reset();
+      } else {
+        RaiseInternalParserException();
+      }
       break;
     case asDocActive:
     case asDocFragActive: {
@@ -171,6 +426,7 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
           fRootProcessingStatus = rsBeforeRoot;
         }
         fActivityStatus = asInactive;
+        FreeDtdHolder();
       } else if (!frag && As<TXmlCDATASignal>(Signal)) {
         if (fRootProcessingStatus != rsInRoot) find(ET_NOT_IN_ROOT_ELEMENT, As<TXmlCDATASignal>(Signal)->Data);
       } else if (!frag && As<TXmlEntityRefSignal>(Signal)) {
@@ -194,6 +450,33 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
       break;
   }
   if (kind == ET_NONE) Signal->CheckWellformedness(kind, flaw, clue);
+  if (kind == ET_NONE && resolving) {
+    if (auto* s = As<TXmlAttributeSignal>(Signal); s && s->Value.find(u'&') != String::npos) {
+      String value;
+      if (ExpandAttrText(s->Value, false, value, kind, flaw, clue)) {
+        if (fOpenStartTag) fOpenTagAttributes.push_back(s->Name);
+        if (value == s->Value) return PassOn(Signal);
+        std::unique_ptr<TXmlAttributeSignal> copy(static_cast<TXmlAttributeSignal*>(s->CloneSignal(s->Reader())));
+        copy->Value = value;
+        return PassOn(copy.get());
+      }
+    } else if (auto* s = As<TXmlEntityRefSignal>(Signal)) {
+      return ProcessEntityRef(s);
+    } else if (auto* s = As<TXmlDoctypeSignal>(Signal)) {
+      ReadInternalSubset(s);
+      std::unique_ptr<TXmlDoctypeSignal> copy(static_cast<TXmlDoctypeSignal*>(s->CloneSignal(s->Reader())));
+      copy->DtdModel = DtdModel();
+      return PassOn(copy.get());
+    } else if (auto* s = As<TXmlStartElementSignal>(Signal)) {
+      TDtdModel* m = DtdModel();
+      if (m && m->FindAttDeclCollection(s->TagName)) {
+        fOpenStartTag.reset(s->CloneSignal(s->Reader()));
+        fOpenTagAttributes.clear();
+      }
+    } else if (auto* s = As<TXmlAttributeSignal>(Signal); s && fOpenStartTag) {
+      fOpenTagAttributes.push_back(s->Name);
+    }
+  }
   if (kind != ET_NONE) {
     SendErrorNotification(Signal->Reader(), kind, Signal, flaw, clue);
     return;
@@ -208,6 +491,10 @@ void TXmlNamespaceSignalGenerator::Reset() {
   fPrefixMappingStack.clear();
   fAttributeSignals.clear();
   fStartElementIsOpen = false;
+  fStartSignal.reset();
+  fScope.clear();
+  fDeclared.clear();
+  fDeclaredMarks.clear();
 }
 
 void TXmlNamespaceSignalGenerator::ProcessSignal(TXmlSignal* Signal) {
@@ -225,6 +512,9 @@ void TXmlNamespaceSignalGenerator::ProcessSignal(TXmlSignal* Signal) {
   if (As<TXmlCompletedSignal>(Signal) || As<TXmlStartDocumentSignal>(Signal) ||
       As<TXmlStartDocumentFragmentSignal>(Signal))
     Reset();
+  if (auto* s = As<TXmlProcessingInstructionSignal>(Signal); s && s->Target.find(u':') != String::npos)
+    return SendErrorNotification(s->Reader(), ET_INVALID_PROCESSING_INSTRUCTION, s, s->Target, String());
+  if (auto* s = As<TXmlDoctypeSignal>(Signal)) CheckDtdNames(s);
   PassOn(Signal);
 }
 
@@ -233,16 +523,39 @@ void TXmlNamespaceSignalGenerator::ProcessStartElementSignal(TXmlStartElementSig
   fElementName = Signal->TagName;
   fAttributeSignals.clear();
   fStartElementIsOpen = true;
+  fStartSignal.reset(Signal->CloneSignal(Signal->Reader()));
+  fDeclaredMarks.push_back(fDeclared.size());
   if (fPrefixMapping) fPrefixMappingStack.emplace_back();
+}
+
+const String* TXmlNamespaceSignalGenerator::BoundUri(const String& Prefix) const {
+  auto it = fScope.find(Prefix);
+  return it == fScope.end() || it->second.empty() ? nullptr : &it->second.back();
+}
+
+bool TXmlNamespaceSignalGenerator::CheckDeclaration(TXmlAttributeSignal* Signal, const String& Prefix) {
+  const String& uri = Signal->Value;
+  TXmlErrorType kind = ET_NONE;
+  if (Signal->Name != u"xmlns" && !IsXmlNCName(Prefix)) kind = ET_INVALID_PREFIX;
+  else if (Prefix == u"xmlns") kind = ET_INVALID_PREFIX;  // never declared
+  else if (Prefix == u"xml") kind = uri == XML_NAMESPACE_URI ? ET_NONE : ET_INVALID_PREFIX;
+  else if (uri == XML_NAMESPACE_URI || uri == XMLNS_NAMESPACE_URI) kind = ET_INVALID_NAMESPACE_URI;
+  else if (!Prefix.empty() && uri.empty()) kind = ET_INVALID_NAMESPACE_URI;  // no undeclaring in 1.0
+  if (kind == ET_NONE) return true;
+  SendErrorNotification(Signal->Reader(), kind, Signal, Signal->Name, uri);
+  return false;
 }
 
 void TXmlNamespaceSignalGenerator::ProcessAttributeSignal(TXmlAttributeSignal* Signal) {
   if (!fStartElementIsOpen) RaiseInternalParserException();
   const String& n = Signal->Name;
   if (n == u"xmlns" || n.starts_with(u"xmlns:")) {
+    String prefix = n == u"xmlns" ? String() : n.substr(6);
+    if (!CheckDeclaration(Signal, prefix)) return;
+    fScope[prefix].push_back(Signal->Value);
+    fDeclared.push_back(prefix);
     if (fPrefixMapping) {
       if (fPrefixMappingStack.empty()) RaiseInternalParserException();
-      String prefix = n == u"xmlns" ? String() : n.substr(6);
       fPrefixMappingStack.back().push_back(prefix);
       SendStartPrefixMappingSignal(Signal->Reader(), Signal, prefix, Signal->Value);
     }
@@ -250,6 +563,49 @@ void TXmlNamespaceSignalGenerator::ProcessAttributeSignal(TXmlAttributeSignal* S
     return;
   }
   fAttributeSignals.emplace_back(Signal->CloneSignal(Signal->Reader()));
+}
+
+void TXmlNamespaceSignalGenerator::CheckPendingStartTag() {
+  TXmlCustomReader* reader = fStartSignal ? fStartSignal->Reader() : nullptr;
+  IDomLocator* at = fStartSignal.get();
+  auto report = [&](TXmlErrorType kind, const String& name) { SendErrorNotification(reader, kind, at, name, {}); };
+  // The prefix xml is bound by definition, xmlns never names an element or attribute.
+  auto resolve = [&](const String& name, String& prefix, String& local, const String*& uri) -> bool {
+    static const String none;
+    if (!SplitQualifiedName(name, prefix, local)) return report(ET_INVALID_QUALIFIED_NAME, name), false;
+    if (prefix.empty()) uri = &none;
+    else if (prefix == u"xml") uri = &XML_NAMESPACE_URI;
+    else if (prefix == u"xmlns") return report(ET_INVALID_PREFIX, name), false;
+    else if (!(uri = BoundUri(prefix))) return report(ET_NAMESPACE_URI_NOT_FOUND, name), false;
+    return true;
+  };
+  String prefix, local;
+  const String* uri = nullptr;
+  resolve(fElementName, prefix, local, uri);
+  // Two attributes may not share an expanded name; unprefixed ones are unique by name
+  // already and lie in no namespace, so only the prefixed ones are compared.
+  std::set<std::pair<String, String>> expanded;
+  std::erase_if(fAttributeSignals, [&](const std::unique_ptr<TXmlSignal>& a) {
+    const String& name = static_cast<TXmlAttributeSignal*>(a.get())->Name;
+    if (name == u"xmlns" || name.starts_with(u"xmlns:")) return false;
+    if (!resolve(name, prefix, local, uri)) return true;
+    if (prefix.empty() || expanded.emplace(*uri, local).second) return false;
+    report(ET_DOUBLE_ATTRIBUTE_NAME, name);
+    return true;
+  });
+}
+
+void TXmlNamespaceSignalGenerator::CheckDtdNames(TXmlDoctypeSignal* Signal) {
+  TDtdModel* m = Signal->DtdModel;
+  if (!m) return;
+  auto check = [&](TDtdNamedObjectMap* map, TXmlErrorType kind) {
+    for (int i = 0; i < map->Length(); ++i) {
+      const String& name = map->Item(i)->Name();
+      if (name.find(u':') != String::npos) SendErrorNotification(Signal->Reader(), kind, Signal, name, {});
+    }
+  };
+  check(m->EntityDecls(), ET_INVALID_ENTITY_NAME_IN_ENTITY_DECL);
+  check(m->NotationDecls(), ET_INVALID_NOTATION_NAME_IN_NOTATION_DECL);
 }
 
 void TXmlNamespaceSignalGenerator::SendStartPrefixMappingSignal(TXmlCustomReader* Reader, IDomLocator* Location,
@@ -263,6 +619,7 @@ void TXmlNamespaceSignalGenerator::SendStartPrefixMappingSignal(TXmlCustomReader
 }
 
 void TXmlNamespaceSignalGenerator::SendPendingStartElement(TXmlCustomReader* Reader, IDomLocator* Location) {
+  if (fStartElementIsOpen) CheckPendingStartTag();
   if (fStartElementIsOpen && fNextHandler) {
     fStartElementIsOpen = false;
     std::unique_ptr<TXmlStartElementSignal> s(TXmlSignal::CreateFromLocator<TXmlStartElementSignal>(Reader, Location));
@@ -273,9 +630,17 @@ void TXmlNamespaceSignalGenerator::SendPendingStartElement(TXmlCustomReader* Rea
     for (auto& a : attrs) PassOn(a.get());
   }
   fStartElementIsOpen = false;
+  fStartSignal.reset();
 }
 
 void TXmlNamespaceSignalGenerator::ProcessEndElementSignal(TXmlCustomReader* Reader, IDomLocator* Location) {
+  if (!fDeclaredMarks.empty()) {
+    for (size_t n = fDeclaredMarks.back(); fDeclared.size() > n; fDeclared.pop_back()) {
+      auto it = fScope.find(fDeclared.back());
+      if (it != fScope.end() && !it->second.empty()) it->second.pop_back();
+    }
+    fDeclaredMarks.pop_back();
+  }
   if (!fPrefixMapping || fPrefixMappingStack.empty()) return;
   std::vector<String> prefixes = std::move(fPrefixMappingStack.back());
   fPrefixMappingStack.pop_back();
@@ -362,31 +727,13 @@ void TXmlDomBuilder::ProcessSignal(TXmlSignal* Signal) {
     if (nsDoc) {
       String prefix, local;
       SplitQualifiedName(s->TagName, prefix, local);
-      e = TDomElement::CreateNS(doc, LookupNamespaceUri(prefix), s->TagName);
+      e = TDomElement::CreateNS(doc, prefix == u"xml" ? XML_NAMESPACE_URI : LookupNamespaceUri(prefix), s->TagName);
     } else {
       e = TDomElement::Create(doc, s->TagName);
     }
     fRefNode = Append(e);
   } else if (auto* s = As<TXmlAttributeSignal>(Signal)) {
-    auto* e = dynamic_cast<TDomElement*>(fRefNode);
-    if (!e) throw EInvalidCast(u"Invalid class typecast");
-    if (nsDoc) {
-      String uri;
-      if (s->Name != u"xmlns") {
-        String prefix, local;
-        SplitQualifiedName(s->Name, prefix, local);
-        if (prefix.empty()) uri.clear();
-        else if (prefix == u"xml") uri = XML_NAMESPACE_URI;
-        else if (prefix == u"xmlns") uri = XMLNS_NAMESPACE_URI;
-        else uri = LookupNamespaceUri(prefix);
-      } else {
-        uri = XMLNS_NAMESPACE_URI;
-      }
-      e->SetAttributeNS(uri, s->Name, s->Value);
-      if (fBuildIDList && s->DataType == AS_ID_DATATYPE) nsDoc->AddID(s->Value, e);
-    } else {
-      e->SetAttribute(s->Name, s->Value);
-    }
+    ProcessAttribute(s);
   } else if (As<TXmlEndElementSignal>(Signal)) {
     if (fRefNode->ParentNode()) fRefNode = fRefNode->ParentNode();
   } else if (auto* s = As<TXmlPCDATASignal>(Signal)) {
@@ -421,9 +768,72 @@ void TXmlDomBuilder::ProcessSignal(TXmlSignal* Signal) {
     } else {
       Append(NxCreate<TDomEntityReference>(doc, n));
     }
+  } else if (auto* s = As<TXmlStartEntitySignal>(Signal)) {
+    if (!fKeepEntityRefs) return;  // the content goes in place of the reference
+    auto* ref = NxCreate<TDomEntityReference>(doc, s->EntityName);
+    Append(ref);
+    fOpenEntities.push_back({ref, NxCreate<TDomDocumentFragment>(doc), fRefNode});
+    fRefNode = fOpenEntities.back().content;
+  } else if (As<TXmlEndEntitySignal>(Signal)) {
+    if (!fKeepEntityRefs || fOpenEntities.empty()) return;
+    TOpenEntity e = fOpenEntities.back();
+    fOpenEntities.pop_back();
+    fRefNode = e.outer;
+    std::vector<TDomNode*> content;
+    for (TCustomOwnedNode* c : e.content->Items()) content.push_back(static_cast<TDomNode*>(c));
+    try {
+      TDtdValidationAgent::FillEntityReference(e.ref, content);
+    } catch (...) {
+      TObject::Free(e.content);
+      throw;
+    }
+    TObject::Free(e.content);
   } else if (auto* s = As<TXmlDoctypeSignal>(Signal)) {
     ProcessDoctype(s);
   }
+}
+
+void TXmlDomBuilder::Reset() {
+  fPrefixUriList.clear();
+  for (TOpenEntity& e : fOpenEntities) TObject::Free(e.content);
+  fOpenEntities.clear();
+}
+
+void TXmlDomBuilder::ProcessAttribute(TXmlAttributeSignal* s) {
+  auto* e = dynamic_cast<TDomElement*>(fRefNode);
+  if (!e) throw EInvalidCast(u"Invalid class typecast");
+  TDomCustomDocument* doc = fRefNode->RootDocument();
+  auto* nsDoc = dynamic_cast<TDomDocumentNS*>(doc);
+  String uri;
+  if (nsDoc) {
+    if (s->Name != u"xmlns") {
+      String prefix, local;
+      SplitQualifiedName(s->Name, prefix, local);
+      if (prefix.empty()) uri.clear();
+      else if (prefix == u"xml") uri = XML_NAMESPACE_URI;
+      else if (prefix == u"xmlns") uri = XMLNS_NAMESPACE_URI;
+      else uri = LookupNamespaceUri(prefix);
+    } else {
+      uri = XMLNS_NAMESPACE_URI;
+    }
+  }
+  if (s->Specified) {
+    if (nsDoc) e->SetAttributeNS(uri, s->Name, s->Value);
+    else e->SetAttribute(s->Name, s->Value);
+  } else {
+    // A default from the DTD: an attribute the document did not specify.
+    TDomAttr* a = nsDoc ? TDomAttr::CreateNS(nsDoc, uri, s->Name, false)
+                        : TDomAttr::Create(static_cast<TDomDocument*>(doc), s->Name, false);
+    try {
+      a->SetNodeValue(s->Value);
+      if (nsDoc) e->SetAttributeNodeNS(a);
+      else e->SetAttributeNode(a);
+    } catch (...) {
+      TObject::Free(a);
+      throw;
+    }
+  }
+  if (nsDoc && fBuildIDList && s->DataType == AS_ID_DATATYPE) nsDoc->AddID(s->Value, e);
 }
 
 void TXmlDomBuilder::ProcessDoctype(TXmlDoctypeSignal* s) {
@@ -436,13 +846,8 @@ void TXmlDomBuilder::ProcessDoctype(TXmlDoctypeSignal* s) {
     decl->SetIntSubsetStartColumn(s->IntSubsetStartColumn);
     decl->SetIntSubsetStartLine(s->IntSubsetStartLine);
     fRefNode->AppendChild(decl);
-    auto* d = dynamic_cast<TDomDocument*>(fRefNode);
-    if (d) {
-      bool validity = fDocTypeDeclTreatment == dtCheckValidity;
-      BuildDocumentDtdModel(d, validity, fErrorReportingEnabled);
-      if (d->ValidationAgent()->DtdModel()->PreparationStatus() == PS_INCOMPLETE_ABORTED)
-        throw EParserException(validity ? u"Non-wellformed or invalid DTD." : u"Non-wellformed DTD.");
-    }
+    if (auto* d = dynamic_cast<TDomDocument*>(fRefNode))
+      BuildCheckedDtdModel(d, fDocTypeDeclTreatment == dtCheckValidity, fErrorReportingEnabled);
   } catch (...) {
     if (decl->ParentNode()) decl->ParentNode()->RemoveChild(decl);
     TObject::Free(decl);
@@ -497,7 +902,9 @@ void TXmlDtdModelBuilder::ProcessSignal(TXmlSignal* Signal) {
     if (fIgnoreDeclarations) return;
     String text;
     try {
-      text = ResolveReferences(s->EntityValue);
+      // The replacement text: character references replaced, entity references
+      // (the predefined ones too) kept for the place where the entity is used.
+      text = ResolveReferences(s->EntityValue, false);
     } catch (const EConvertError&) {
       return report(ET_INVALID_ENTITY_VALUE_IN_ENTITY_DECL, s->EntityName);
     }

@@ -2,6 +2,7 @@
 // generator, the DOM builder and the DTD model builder.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -31,15 +32,47 @@ class TXmlWFTestHandler : public TXmlForwardingHandler {
  public:
   using TXmlForwardingHandler::TXmlForwardingHandler;
   TXmlActivityStatus ActivityStatus() const { return fActivityStatus; }
+  // With ResolveEntities a document's internal subset is read into a DTD model when
+  // its document type declaration passes (the doctype signal passed on carries it),
+  // the entity rules of XML 1.0 are enforced against it, internal entities are
+  // expanded in content (between start- and end-entity signals) and in attribute
+  // values, and declared attribute defaults are added as unspecified attributes.
+  // Off, references pass as they are (a check of a tree being written).
+  bool ResolveEntities() const { return fResolveEntities; }
+  void SetResolveEntities(bool Value) { fResolveEntities = Value; }
+  // The model of the document being read; none before its declaration.
+  TDtdModel* DtdModel() const;
   void ProcessSignal(TXmlSignal* Signal) override;
   virtual void Reset();
 
  private:
+  bool StandaloneRulesApply() const;
+  void ReadInternalSubset(TXmlDoctypeSignal* Signal);
+  void FreeDtdHolder();
+  void ProcessEntityRef(TXmlEntityRefSignal* Signal);
+  void ExpandEntity(TDtdEntityDecl* Decl, TXmlSignal* Ref);
+  // The kind that forbids expanding the named entity here (ET_NONE: go ahead).
+  TXmlErrorType EnterEntity(const String& Name, size_t TextSize, String& Clue);
+  bool ExpandAttrText(const String& Text, bool InEntity, String& Out, TXmlErrorType& Kind, String& Flaw,
+                      String& Clue);
+  void AddDefaultAttributes();
+
   TXmlActivityStatus fActivityStatus = asInactive;
   bool fDoctypeFound = false;
   std::vector<String> fPrefixStack;
   TXmlRootProcessingStatus fRootProcessingStatus = rsBeforeRoot;
   std::vector<String> fTagStack;
+  // Entity processing of the document being read.
+  bool fResolveEntities = false;
+  TDomDocument* fDtdHolder = nullptr;  // holds the model; freed at the end of each document
+  TDomStandalone fStandalone = STANDALONE_UNSPECIFIED;
+  String fBaseUri;
+  bool fHasExternalId = false;
+  std::vector<String> fExpanding;        // entities being expanded, outermost first
+  std::vector<size_t> fExpansionDepths;  // tag-stack depth where each began
+  size_t fExpandedChars = 0;
+  std::unique_ptr<TXmlSignal> fOpenStartTag;  // start tag whose attributes are still coming
+  std::vector<String> fOpenTagAttributes;
 };
 
 class TXmlNamespaceSignalGenerator : public TXmlForwardingHandler {
@@ -61,6 +94,20 @@ class TXmlNamespaceSignalGenerator : public TXmlForwardingHandler {
   void SendPendingStartElement(TXmlCustomReader* Reader, IDomLocator* Location);
 
  private:
+  // Namespaces in XML: the reserved prefixes and names, bound prefixes, unique
+  // expanded attribute names, no colon in PI targets, entity and notation names.
+  // A violation is reported at the start tag (or the piece) it was found in; a
+  // declaration or attribute found faulty is dropped when the parse goes on.
+  bool CheckDeclaration(TXmlAttributeSignal* Signal, const String& Prefix);
+  void CheckPendingStartTag();
+  void CheckDtdNames(TXmlDoctypeSignal* Signal);
+  // The URI bound to a prefix in scope; nullptr when it is not bound.
+  const String* BoundUri(const String& Prefix) const;
+
+  std::map<String, std::vector<String>> fScope;  // prefix -> its URIs in scope, innermost last
+  std::vector<String> fDeclared;                 // prefixes in order of declaration
+  std::vector<size_t> fDeclaredMarks;            // size of fDeclared at each open start tag
+  std::unique_ptr<TXmlSignal> fStartSignal;           // the pending start tag as read
   std::vector<std::unique_ptr<TXmlSignal>> fAttributeSignals;
   String fElementName;
   bool fPrefixMapping = true;
@@ -91,13 +138,23 @@ class TXmlDomBuilder : public TXmlCustomHandler {
 
   void ProcessSignal(TXmlSignal* Signal) override;
   virtual void AppendText(const String& Data, bool CharRefGenerated);
-  virtual void Reset() { fPrefixUriList.clear(); }
+  virtual void Reset();
   String LookupNamespaceUri(const String& Prefix) const;
 
  private:
   void ProcessDoctype(TXmlDoctypeSignal* s);
+  void ProcessAttribute(TXmlAttributeSignal* s);
   template <class T>
   T* Append(T* node);
+
+  // Entity references being filled (KeepEntityRefs): the reference, the fragment
+  // that collects its content and the reference node to return to.
+  struct TOpenEntity {
+    TDomEntityReference* ref;
+    TDomDocumentFragment* content;
+    TDomNode* outer;
+  };
+  std::vector<TOpenEntity> fOpenEntities;
 
   bool fBuildIDList = true;
   TDomDocTypeDeclTreatment fDocTypeDeclTreatment = dtCheckWellformedness;

@@ -80,6 +80,10 @@ TXmlToDomParser::TXmlToDomParser(TComponent* AOwner) : TXmlCustomParser(AOwner) 
   fDocReader->SetNextHandler(fWFTestHandler);
   fWFTestHandler->SetNextHandler(fDocBuilder);
   fDocBuilder->SetDocTypeDeclTreatment(dtCheckWellformedness);
+  // The well-formedness stage reads the internal subset first and reports its
+  // problems; the builder then fills the document's model without reporting twice.
+  fWFTestHandler->SetResolveEntities(true);
+  fDocBuilder->SetErrorReportingEnabled(false);
 }
 
 void TXmlToDomParser::SetDOMImpl(TDomImplementation* Value) {

@@ -265,7 +265,7 @@ char16_t PredefinedEntityChar(StringView name) {
 }
 }  // namespace
 
-String ResolveReferences(StringView s) {
+String ResolveReferences(StringView s, bool resolvePredefined) {
   String r;
   r.reserve(s.size());
   size_t i = 0;
@@ -293,7 +293,7 @@ String ResolveReferences(StringView s) {
     StringView ref = s.substr(i, semi - i + 1);
     if (IsXmlEntityRef(ref)) {
       StringView name = ref.substr(1, ref.size() - 2);
-      if (IsXmlPredefinedEntityName(name))
+      if (resolvePredefined && IsXmlPredefinedEntityName(name))
         r += PredefinedEntityChar(name);
       else
         r += ref;

@@ -43,7 +43,9 @@ String LocalPartOfQualifiedName(StringView qualifiedName);  // EInvalid_Characte
 String EscapeQuotes(StringView s);
 bool StartsWithPredefinedEntityTail(StringView textAtPosition);
 String EscapeMarkup(StringView s);
-String ResolveReferences(StringView s);   // EConvertError
+// Character references and (unless told otherwise) references to the five
+// predefined entities replaced; other entity references stay. EConvertError.
+String ResolveReferences(StringView s, bool resolvePredefined = true);
 uint32_t CharRefToCodePoint(StringView charRef);  // EConvertError
 String CharRefToString(StringView charRef);       // EConvertError
 String CodePointToHexCharRef(uint32_t codePoint);

@@ -87,6 +87,7 @@ class TXmlAttributeSignal : public TXmlSignal {
   TXmlDataType DataType = AS_STRING_DATATYPE;
   String Name;
   String Value;
+  bool Specified = true;  // false for a default taken from the DTD
 };
 
 class TXmlEndElementSignal : public TXmlSignal {
@@ -114,6 +115,18 @@ class TXmlEntityRefSignal : public TXmlSignal {
   String EntityName;
 };
 
+// The replacement text of an internal entity follows between these two signals (the
+// reference itself, when kept, becomes an entity-reference node holding it).
+class TXmlStartEntitySignal : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlStartEntitySignal, ssDoc)
+  String EntityName;
+};
+
+class TXmlEndEntitySignal : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlEndEntitySignal, ssDoc)
+  String EntityName;
+};
+
 class TXmlSkippedEntitySignal : public TXmlSignal {
   NX_XML_SIGNAL(TXmlSkippedEntitySignal, ssDoc)
   String EntityName;
@@ -128,6 +141,8 @@ class TXmlDoctypeSignal : public TXmlSignal {
         IntSubsetStartLine = 0;
   String PublicId;
   String SystemId;
+  // The model read from the internal subset by a stage before (not owned), if any.
+  TDtdModel* DtdModel = nullptr;
 };
 
 class TXmlStartPrefixMappingSignal : public TXmlSignal {

@@ -74,6 +74,7 @@ void Tdv4DOMDocument::InitParserAgent() {
   fReader->SetDOMImpl(fImpl.get());
   fReader->SetNextHandler(fWFTest);
   fWFTest->SetNextHandler(fNSGen);
+  fWFTest->SetResolveEntities(true);
   fNSGen->SetPrefixMapping(true);
   fNSGen->SetSuppressXmlns(false);
   fNSGen->SetNextHandler(fBuilder);

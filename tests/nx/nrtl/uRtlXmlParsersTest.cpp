@@ -117,7 +117,8 @@ TEST(XmlToDomParser, KeepOptions) {
       {false, true, true, {ntText_Node, ntComment_Node, ntEntity_Reference_Node, ntEntity_Reference_Node}, u"acb"},
       {true, false, true, {ntText_Node, ntCDATA_Section_Node, ntText_Node, ntEntity_Reference_Node,
                            ntEntity_Reference_Node}, u"a"},
-      {false, false, false, {ntText_Node, ntEntity_Reference_Node}, u"acb&"},
+      // Without entity-reference nodes a declared entity's text takes the reference's place.
+      {false, false, false, {ntText_Node}, u"acb&o"},
   };
   for (const Case& c : cases) {
     RecordingImpl r;
@@ -125,7 +126,7 @@ TEST(XmlToDomParser, KeepOptions) {
     p.SetKeepCDATASections(c.cdata);
     p.SetKeepComments(c.comments);
     p.SetKeepEntityRefs(c.entityRefs);
-    TDomDocument* d = ParseBytes(r, "<r>a<![CDATA[c]]>b<!--m-->&amp;&other;</r>", &p);
+    TDomDocument* d = ParseBytes(r, "<!DOCTYPE r [<!ENTITY other 'o'>]><r>a<![CDATA[c]]>b<!--m-->&amp;&other;</r>", &p);
     ASSERT_NE(d, nullptr) << Names(r);
     std::vector<TDomNodeType> kinds;
     for (TDomNode* n = d->DocumentElement()->FirstChild(); n; n = n->NextSibling()) kinds.push_back(n->NodeType());
@@ -255,6 +256,101 @@ TEST(XmlToDomParser, ParseWithContext) {
     TXmlInputSource empty(String(u""), String(), String(), 4096, false);
     EXPECT_EQ(p.ParseWithContext(&empty, n, ACTION_APPEND_AS_CHILDREN), nullptr);
   }
+}
+
+// The entity rules of XML 1.0 (2.8, 3.1, 4.1, 4.3.2, 4.4): what a load must refuse,
+// and where the error is reported (at the reference).
+TEST(XmlToDomParser, EntityWellFormednessConstraints) {
+  struct Case {
+    const char* text;
+    TXmlErrorType kind;
+  } cases[] = {
+      // Entity Declared: no DTD, an internal subset without parameter entities, standalone
+      {"<a>\n &u;</a>", ET_UNDEFINED_ENTITY_WFC},
+      {"<!DOCTYPE a [<!ENTITY e 'x'>]><a>\n &u;</a>", ET_UNDEFINED_ENTITY_WFC},
+      {"<r>\n<a t='1&u;'/></r>", ET_UNDEFINED_ENTITY_WFC},
+      {"<?xml version='1.0' standalone='yes'?><!DOCTYPE a SYSTEM 'a.dtd'><a>\n &e;</a>", ET_UNDEFINED_ENTITY_WFC},
+      // ... and with standalone='yes' a declaration in a parameter entity does not count
+      {"<?xml version='1.0' standalone='yes'?><!DOCTYPE a [<!ENTITY % p '<!ENTITY e \"x\">'>%p;]><a>\n &e;</a>",
+       ET_EXT_DECL_ENTITY_REFERENCED_IN_STANDALONE_DOC},
+      // a well-formed parsed entity is balanced content
+      {"<!DOCTYPE a [<!ENTITY e '</a><a>'>]><a>\n &e;</a>", ET_NO_PROPER_MARKUP_REFERENCED},
+      {"<!DOCTYPE a [<!ENTITY e '<b>'>]><a>\n &e;</b></a>", ET_NO_PROPER_MARKUP_REFERENCED},
+      {"<!DOCTYPE a [<!ENTITY e 'x &#38; y'>]><a>\n &e;</a>", ET_MISSING_ENTITY_NAME},
+      // No < in Attribute Values, No External Entity References, Parsed Entity
+      {"<!DOCTYPE r [<!ENTITY e '&#60;b'>]><r>\n<a t='&e;'/></r>", ET_LT_IN_ATTRIBUTE_VALUE},
+      {"<!DOCTYPE r [<!ENTITY i '&e;'><!ENTITY e '&#60;'>]><r>\n<a t='&i;'/></r>", ET_LT_IN_ATTRIBUTE_VALUE},
+      {"<!DOCTYPE r [<!ENTITY e SYSTEM 'e.xml'>]><r>\n<a t='&e;'/></r>", ET_ATTRIBUTE_VALUE_REFERS_TO_EXTERNAL_ENTITY},
+      {"<!DOCTYPE a [<!NOTATION n SYSTEM 'n'><!ENTITY e SYSTEM 'e.bin' NDATA n>]><a>\n &e;</a>",
+       ET_REFERS_TO_UNPARSED_ENTITY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    RecordingImpl r;
+    EXPECT_EQ(ParseBytes(r, c.text), nullptr);
+    ASSERT_FALSE(r.errors.empty());
+    EXPECT_EQ(r.errors.front(), c.kind) << Names(r);
+    EXPECT_EQ(r.lines.front(), 2);
+  }
+}
+
+TEST(XmlToDomParser, DeclaredEntitiesAndDefaultsAreUsed) {
+  RecordingImpl r;
+  TDomDocument* d = ParseBytes(
+      r, "<!DOCTYPE a [<!ENTITY s 'S'><!ENTITY m '<b k=\"&s;\">&s;&amp;&#38;#38;</b>'>"
+         "<!ATTLIST a d CDATA 'dv&s;' t CDATA #IMPLIED>]><a t='1&s;2'>x&s;y&m;</a>");
+  ASSERT_NE(d, nullptr) << Names(r);
+  EXPECT_TRUE(r.errors.empty()) << Names(r);
+  TDomElement* a = d->DocumentElement();
+  // The default is there but not specified; the given value has the entity's text.
+  TDomAttr* dv = a->GetAttributeNode(u"d");
+  ASSERT_NE(dv, nullptr);
+  EXPECT_FALSE(dv->Specified());
+  EXPECT_EQ(dv->Value(), u"dvS");
+  EXPECT_EQ(a->GetAttributeNode(u"t")->Value(), u"1S2");
+  // Kept references hold their expansion, read-only; the text is not lost (the kept
+  // reference to amp has no children, the character reference gives its "&").
+  EXPECT_EQ(a->TextContent(), u"xSyS&");
+  TDomNode* ref = a->ChildNodes()->Item(1);
+  ASSERT_EQ(ref->NodeType(), ntEntity_Reference_Node);
+  EXPECT_EQ(ref->TextContent(), u"S");
+  TDomNode* m = a->LastChild();
+  ASSERT_EQ(m->NodeType(), ntEntity_Reference_Node);
+  auto* b = static_cast<TDomElement*>(m->FirstChild());
+  ASSERT_EQ(b->NodeName(), u"b");
+  EXPECT_EQ(b->GetAttributeNode(u"k")->Value(), u"S");
+  EXPECT_TRUE(b->IsReadonly());
+
+  // Not declared where the rule applies (an external subset that is not read): the
+  // reference stays as it is.
+  RecordingImpl skipped;
+  d = ParseBytes(skipped, "<!DOCTYPE a SYSTEM 'a.dtd'><a>&e;</a>");
+  ASSERT_NE(d, nullptr) << Names(skipped);
+  EXPECT_EQ(d->DocumentElement()->FirstChild()->NodeType(), ntEntity_Reference_Node);
+  EXPECT_FALSE(d->DocumentElement()->FirstChild()->HasChildNodes());
+}
+
+TEST(XmlToDomParser, EntityExpansionIsBounded) {
+  // Recursion let through at the declaration is caught again where it is used.
+  RecordingImpl r;
+  r.policy = RecordingImpl::Policy::AlwaysGoOn;
+  ParseBytes(r, "<!DOCTYPE a [<!ENTITY x '&y;'><!ENTITY y '&x;'>]><a>&x;<b t='&y;'/></a>");
+  EXPECT_TRUE(r.Has(ET_RECURSIVE_REFERENCE)) << Names(r);
+  // Each reference is allowed, their sum is not: the document's total expansion is
+  // bounded (entities of a million characters each, written in a few hundred).
+  std::string text = "<!DOCTYPE r [<!ENTITY e0 '" + std::string(1000, 'x') + "'>";
+  for (int level = 1; level <= 3; ++level) {
+    text += "<!ENTITY e" + std::to_string(level) + " '";
+    for (int i = 0; i < 10; ++i) text += "&e" + std::to_string(level - 1) + ";";
+    text += "'>";
+  }
+  text += "]><r t='";
+  for (int i = 0; i < 9; ++i) text += "&e3;";
+  text += "'/>";
+  RecordingImpl limit;
+  EXPECT_EQ(ParseBytes(limit, text), nullptr);
+  ASSERT_TRUE(limit.Has(ET_RECURSIVE_REFERENCE)) << Names(limit);
+  EXPECT_EQ(limit.clues.back(), XML_ENTITY_LIMIT_CLUE);
 }
 
 }  // namespace

@@ -86,6 +86,87 @@ TEST(Dv4DOMDocument, TextWriteReplacesAllChildren) {
   EXPECT_EQ(d.xml().find(u"<?xml"), String::npos);
 }
 
+// The internal subset is read with the same checks as elsewhere, and its entity and
+// attribute-default declarations are used.
+TEST(Dv4DOMDocument, InternalSubsetIsReadAndUsed) {
+  Tdv4DOMDocument d;
+  EXPECT_FALSE(d.loadxml(u"<!DOCTYPE a [\n garbage ]><a/>"));
+  EXPECT_EQ(d.ParseError().errorCodeStr, u"ET_INVALID_MARKUP_DECL");
+  EXPECT_EQ(d.ParseError().line, 2);
+  EXPECT_GT(d.ParseError().linePos, 0);
+
+  ASSERT_TRUE(d.loadxml(u"<!DOCTYPE a [<!ENTITY s 'S &amp; co'><!ENTITY m '<b>in</b>'>"
+                        u"<!ATTLIST a d CDATA 'dv' xmlns CDATA #FIXED 'urn:x'>]><a t='1&s;2'>x&s;y&m;</a>"))
+      << StringToUtf8(d.ParseError().reason);
+  TDomElement* a = d.DocumentElement();
+  EXPECT_EQ(a->NamespaceURI(), u"urn:x");  // a default declaration takes part in namespaces
+  ASSERT_EQ(a->FirstChild()->NodeType(), ntText_Node);
+  EXPECT_EQ(a->FirstChild()->NodeValue(), u"xS & coy");
+  ASSERT_EQ(a->LastChild()->NodeType(), ntElement_Node);
+  EXPECT_EQ(a->LastChild()->NodeName(), u"b");
+  EXPECT_EQ(a->LastChild()->NamespaceURI(), u"urn:x");
+  EXPECT_EQ(a->GetAttributeNodeNS(u"", u"t")->Value(), u"1S & co2");
+  TDomAttr* dv = a->GetAttributeNodeNS(u"", u"d");
+  ASSERT_NE(dv, nullptr);
+  EXPECT_EQ(dv->Value(), u"dv");
+  EXPECT_FALSE(dv->Specified());
+  // Written back, the text holds the entity's characters; defaults are not written.
+  String text = d.xml();
+  EXPECT_NE(text.find(u"xS &amp; coy<b>in</b>"), String::npos) << StringToUtf8(text);
+  EXPECT_EQ(text.find(u"d=\"dv\""), String::npos) << StringToUtf8(text);
+}
+
+// Namespace faults, and the entity rules that hold on this road too; a warning stops
+// the load as well.
+TEST(Dv4DOMDocument, WellFormednessFaultsWithKindAndPosition) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* kind;  // empty: well-formed
+  } cases[] = {
+      {u"<r>\n <a p:x='1'/></r>", u"ET_NAMESPACE_URI_NOT_FOUND"},
+      {u"<r>\n <p:a/></r>", u"ET_NAMESPACE_URI_NOT_FOUND"},
+      {u"<r>\n <a xmlns:xml='urn:x'/></r>", u"ET_INVALID_PREFIX"},
+      {u"<r>\n <a xmlns:xmlns='urn:x'/></r>", u"ET_INVALID_PREFIX"},
+      {u"<r>\n <a xmlns:p='http://www.w3.org/XML/1998/namespace'/></r>", u"ET_INVALID_NAMESPACE_URI"},
+      {u"<r>\n <a xmlns='http://www.w3.org/2000/xmlns/'/></r>", u"ET_INVALID_NAMESPACE_URI"},
+      {u"<r>\n <a xmlns:p=''/></r>", u"ET_INVALID_NAMESPACE_URI"},
+      {u"<r xmlns:p='u' xmlns:q='u'>\n <a p:x='1' q:x='2'/></r>", u"ET_DOUBLE_ATTRIBUTE_NAME"},
+      {u"<r>\n <a:b:c/></r>", u"ET_INVALID_QUALIFIED_NAME"},
+      {u"<r>\n <?p:i x?></r>", u"ET_INVALID_PROCESSING_INSTRUCTION"},
+      // (found in the model read from the subset: reported at the document type declaration)
+      {u"<?xml version='1.0'?>\n<!DOCTYPE r [<!ENTITY e:f 'x'>]><r/>", u"ET_INVALID_ENTITY_NAME_IN_ENTITY_DECL"},
+      {u"<?xml version='1.0'?>\n<!DOCTYPE r [<!NOTATION n:o SYSTEM 'x'>]><r/>",
+       u"ET_INVALID_NOTATION_NAME_IN_NOTATION_DECL"},
+      {u"<a>\n&u;</a>", u"ET_UNDEFINED_ENTITY_WFC"},
+      {u"<!DOCTYPE a [<!ENTITY e '</a><a>'>]><a>\n&e;</a>", u"ET_NO_PROPER_MARKUP_REFERENCED"},
+      {u"<!DOCTYPE a [<!ENTITY e '&#60;'>]><a>\n<b t='&e;'/></a>", u"ET_LT_IN_ATTRIBUTE_VALUE"},
+      {u"<!DOCTYPE a [<!ENTITY e 'x'>\n<!ENTITY e 'y'>]><a/>", u"ET_DOUBLE_ENTITY_DECL"},
+      {u"<r>\n <xml:foo/></r>", u""},
+      {u"<r xmlns:xml='http://www.w3.org/XML/1998/namespace' xml:lang='sk'>\n <a/></r>", u""},
+      {u"<r xmlns:p='u' xmlns:q='v'>\n <a p:x='1' q:x='2'/></r>", u""},
+      {u"<r xmlns:p='u'>\n <a xmlns:p='v' p:x='1'><b p:y='2'/></a><c p:z='3'/></r>", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.text));
+    Tdv4DOMDocument d;
+    bool wellFormed = String(c.kind).empty();
+    EXPECT_EQ(d.loadxml(c.text), wellFormed) << StringToUtf8(d.ParseError().reason);
+    if (wellFormed) continue;
+    // Reported like every other parse error: its kind and where it stands.
+    EXPECT_EQ(d.ParseError().errorCodeStr, c.kind);
+    EXPECT_EQ(d.ParseError().reason, c.kind);
+    EXPECT_EQ(d.ParseError().line, 2);
+    EXPECT_GT(d.ParseError().linePos, 0);
+  }
+  Tdv4DOMDocument d;
+  ASSERT_TRUE(d.loadxml(u"<xml:foo/>"));
+  EXPECT_EQ(d.DocumentElement()->NamespaceURI(), u"http://www.w3.org/XML/1998/namespace");
+  ASSERT_TRUE(d.loadxml(u"<r xmlns:p='u'><a xmlns:p='v' p:x='1'/><c p:z='3'/></r>"));
+  auto* a = static_cast<TDomElement*>(d.DocumentElement()->FirstChild());
+  EXPECT_NE(a->GetAttributeNodeNS(u"v", u"x"), nullptr);
+  EXPECT_NE(static_cast<TDomElement*>(a->NextSibling())->GetAttributeNodeNS(u"u", u"z"), nullptr);
+}
+
 TEST(NRLXmlDocument, FactoryLoadsAndHelpers) {
   TIntfPtr<INRLXMLDocument> x = ZUDXmlFunc::NewXmlDocument(u"1.0");
   EXPECT_EQ(x->Version(), u"1.0");

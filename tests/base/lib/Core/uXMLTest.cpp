@@ -443,3 +443,31 @@ TEST(NxXMLDOMDocument, FileNameFromTheDocumentType) {
   ASSERT_TRUE(d->LoadFromBytes(Utf8("<a/>"), true));
   EXPECT_EQ(d->GetFileName(), u"");
 }
+
+// A payment order's text using an entity of its internal subset keeps the entity's
+// text; a broken subset or a namespace fault fails the load with its kind and line.
+TEST(NxXMLDOMDocument, InternalSubsetAndNamespacesOnLoad) {
+  TIntfPtr<INxXMLDOMDocument> d = NewXMLDOMDocument();
+  ASSERT_TRUE(d->LoadFromBytes(
+      Utf8("<!DOCTYPE Order [<!ENTITY s 'Spol. s r. o.'>]>\n<Order><Name>Firma &s;, Bratislava</Name></Order>"),
+      true));
+  String text;
+  ASSERT_TRUE(d->ReadElement(u"Name", text));
+  EXPECT_EQ(text, u"Firma Spol. s r. o., Bratislava");
+  struct Case {
+    std::string xml;
+    const char16_t* reason;
+  } cases[] = {
+      {"<!DOCTYPE Order [\n garbage ]><Order/>", u"ET_INVALID_MARKUP_DECL"},
+      {"<Order>\n<p:Name/></Order>", u"ET_NAMESPACE_URI_NOT_FOUND"},
+  };
+  for (const Case& c : cases) {
+    try {
+      d->LoadFromBytes(Utf8(c.xml), true);
+      ADD_FAILURE() << "no error for " << c.xml;
+    } catch (const EDOMParseError& e) {
+      EXPECT_EQ(e.Reason, c.reason) << c.xml;
+      EXPECT_EQ(e.Line, 2) << c.xml;
+    }
+  }
+}
