@@ -11,6 +11,12 @@
 
 namespace nx_fuzz {
 
+// Frees a framework object (for std::unique_ptr).
+struct TFree {
+  template <class T>
+  void operator()(T* o) const { T::Free(o); }
+};
+
 // Stops the run (a finding) when the condition does not hold.
 inline void Check(bool condition, const char* what) {
   if (condition) return;

@@ -14,10 +14,7 @@ using nx_fuzz::Check;
 
 namespace {
 
-struct TFree {
-  void operator()(TObject* o) const { TObject::Free(o); }
-};
-using TParamsPtr = std::unique_ptr<TNxParameters, TFree>;
+using TParamsPtr = std::unique_ptr<TNxParameters, nx_fuzz::TFree>;
 
 TParamsPtr NewParams() { return TParamsPtr(NxCreate<TNxParameters>()); }
 

@@ -18,10 +18,6 @@ using nx_fuzz::Check;
 
 namespace {
 
-struct TFree {
-  void operator()(TObject* o) const { TObject::Free(o); }
-};
-
 void SetBool(TNxParameters& p, const char16_t* name, bool value) {
   p.GetOrCreateParam(dtBoolean, name)->SetAsBoolean(value);
 }
@@ -50,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(file, std::ios::binary) << content;
   }
 
-  std::unique_ptr<TNxTarvoBankaDriver, TFree> driver(NxCreate<TNxTarvoBankaDriver>());
+  std::unique_ptr<TNxTarvoBankaDriver, nx_fuzz::TFree> driver(NxCreate<TNxTarvoBankaDriver>());
   TNxParameters& params = driver->Params();
   // Character sets 0..5 are the six of the settings; 6 is out of range, 7 no setting.
   const int charSet = settings & 7;
