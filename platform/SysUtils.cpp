@@ -436,8 +436,12 @@ namespace {
   throw EConvertError(u"No argument for format '" + String(pattern) + u"'");
 }
 
+// The largest width, precision or index a placeholder may ask for, written or taken
+// from the arguments with "*": one placeholder never asks for more than this.
+constexpr int64_t kMaxFormatNumber = 1000000;
+
 String PadDigits(String digits, int minDigits) {
-  while (static_cast<int>(digits.size()) < minDigits) digits.insert(digits.begin(), u'0');
+  if (static_cast<int>(digits.size()) < minDigits) digits.insert(0, minDigits - digits.size(), u'0');
   return digits;
 }
 
@@ -470,7 +474,9 @@ String Format(StringView pattern, const std::vector<TVarRec>& args, const TForma
       if (i < n && pattern[i] == u'*') {
         const TVarRec& a = nextArg();
         if (a.kind != TVarRec::vtInteger && a.kind != TVarRec::vtInt64) InvalidFormat(pattern);
-        value = static_cast<int>(std::get<int64_t>(a.value));
+        int64_t v = std::get<int64_t>(a.value);
+        if (v > kMaxFormatNumber) InvalidFormat(pattern);
+        value = v < 0 ? -1 : static_cast<int>(v);  // a negative value asks for nothing
         ++i;
         return true;
       }
@@ -478,7 +484,7 @@ String Format(StringView pattern, const std::vector<TVarRec>& args, const TForma
       value = 0;
       while (i < n && pattern[i] >= u'0' && pattern[i] <= u'9') {
         value = value * 10 + (pattern[i] - u'0');
-        if (value > 1000000) InvalidFormat(pattern);
+        if (value > kMaxFormatNumber) InvalidFormat(pattern);
         ++i;
         any = true;
       }

@@ -176,7 +176,9 @@ TFormatSettings& FormatSettings();
 
 // Delphi-compatible Format: "%" [index ":"] ["-"] [width] ["." prec] type with the
 // types d u e f g n m p s x and "%%". Raises EConvertError on a bad pattern or an
-// argument that does not fit its placeholder.
+// argument that does not fit its placeholder. A width, precision or index above
+// 1,000,000 is a bad pattern, whether written or taken from the arguments ("*"); a
+// negative "*" value means none.
 String Format(StringView pattern, TVarRecs args);
 String Format(StringView pattern, TVarRecs args, const TFormatSettings& fs);
 String Format(StringView pattern, const std::vector<TVarRec>& args, const TFormatSettings& fs);

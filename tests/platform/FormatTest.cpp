@@ -72,6 +72,61 @@ TEST(Format, BadPatternsRaiseConvertError) {
   }
 }
 
+// Widths and precisions are bounded whether written or taken from the arguments, and
+// large paddings are made in one step (a million digits must come back at once).
+TEST(Format, LargeAndStarWidthsAreBounded) {
+  TFormatSettings fs = TFormatSettings::Invariant();
+  struct SizeCase {
+    const char16_t* pattern;
+    std::vector<TVarRec> args;
+    size_t length;
+    char16_t first;
+    const char16_t* tail;
+  };
+  const SizeCase sizes[] = {
+      {u"%.1000000d", {42}, 1000000, u'0', u"0042"},
+      {u"%.1000000d", {-42}, 1000001, u'-', u"0042"},
+      {u"%.1000000x", {255}, 1000000, u'0', u"00FF"},
+      {u"%.1000000u", {7}, 1000000, u'0', u"0007"},
+      {u"%.*d", {1000000, 5}, 1000000, u'0', u"0005"},
+      {u"%.*x", {(long long)1000000, 171}, 1000000, u'0', u"00AB"},
+      {u"%*d", {1000000, 9}, 1000000, u' ', u"   9"},
+      {u"%-*d|", {1000000, 9}, 1000001, u'9', u"   |"},
+      {u"%1000000.1000000d", {3}, 1000000, u'0', u"0003"},
+  };
+  for (const auto& c : sizes) {
+    String text = Format(c.pattern, c.args, fs);
+    ASSERT_EQ(text.size(), c.length) << StringToUtf8(c.pattern);
+    EXPECT_EQ(text.front(), c.first) << StringToUtf8(c.pattern);
+    String tail(c.tail);
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << StringToUtf8(c.pattern);
+  }
+  // Negative "*" values ask for no width and the default precision.
+  const FormatCase small[] = {
+      {u"%*d|", {-5, 7}, u"7|"},
+      {u"%.*d", {-3, 7}, u"7"},
+      {u"%.*s", {-1, String(u"abc")}, u"abc"},
+      {u"%*d|", {(long long)-4294967291LL, 7}, u"7|"},
+      {u"%*.*d", {6, 3, 7}, u"   007"},
+  };
+  for (const auto& c : small) {
+    EXPECT_EQ(Format(c.pattern, c.args, fs), c.expected) << StringToUtf8(c.pattern);
+  }
+  // Above the bound, written or from the arguments, the pattern is refused.
+  const FormatCase refused[] = {
+      {u"%*d", {1000001, 1}, nullptr},
+      {u"%.*d", {2000000000, 1}, nullptr},
+      {u"%*d", {(long long)4294967301LL, 1}, nullptr},  // would be 5 if cut to 32 bits
+      {u"%.*s", {(long long)1 << 40, String(u"a")}, nullptr},
+      {u"%*s", {(long long)INT64_MAX, String(u"a")}, nullptr},
+      {u"%1000001d", {1}, nullptr},
+      {u"%.1000001d", {1}, nullptr},
+  };
+  for (const auto& c : refused) {
+    EXPECT_THROW(Format(c.pattern, c.args, fs), EConvertError) << StringToUtf8(c.pattern);
+  }
+}
+
 TEST(FloatToStr, GeneralForm) {
   TFormatSettings fs = TFormatSettings::Invariant();
   struct {

@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets that are made rather than written by
+hand: zip archives, statement files, Format inputs and cursor documents. Run it from
+anywhere; it rewrites the files under corpus/ beside it. The property-blob seeds are
+blobs saved by the parameters classes and kept as they are."""
+import io
+import os
+import struct
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def write(folder, name, data):
+    path = os.path.join(HERE, "corpus", folder)
+    os.makedirs(path, exist_ok=True)
+    with open(os.path.join(path, name), "wb") as f:
+        f.write(data)
+
+
+# ---- zip archives (fixed dates, so the bytes are the same on every run)
+def archive(entries, compression=zipfile.ZIP_DEFLATED, force_zip64=False):
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", compression) as z:
+        for name, data in entries:
+            info = zipfile.ZipInfo(name, date_time=(2024, 3, 5, 10, 20, 30))
+            info.compress_type = compression
+            if name.endswith("/"):
+                z.writestr(info, b"")
+            elif force_zip64:
+                with z.open(info, "w", force_zip64=True) as f:
+                    f.write(data)
+            else:
+                z.writestr(info, data)
+    return buf.getvalue()
+
+
+write("zip_reader", "stored.zip", archive([("a.txt", b"stored text\n")], zipfile.ZIP_STORED))
+write("zip_reader", "deflate.zip", archive([("vypis.abo", b"074 header\r\n075 item " * 4)]))
+write("zip_reader", "bzip2.zip", archive([("b.txt", b"bzip2 " * 10)], zipfile.ZIP_BZIP2))
+write("zip_reader", "folders.zip", archive([("dir/", b""), ("dir/sub/c.txt", b"c"), ("top.txt", b"t")]))
+write("zip_reader", "climb.zip", archive([("../out.txt", b"x"), ("a/../../up.txt", b"y"), ("/abs.txt", b"z")]))
+write("zip_reader", "backslash.zip", archive([("win\\path\\d.txt", b"d"), ("..\\e.txt", b"e")]))
+write("zip_reader", "zip64.zip", archive([("big.txt", b"zip64 sizes")], force_zip64=True))
+write("zip_reader", "empty.zip", archive([]))
+write("zip_reader", "two.zip", archive([("one.abo", b"1"), ("two.abo", b"2")], zipfile.ZIP_STORED))
+
+
+# ---- statement files: the settings byte, then the ABO text
+def field(line, column, text):
+    return line[: column - 1] + text + line[column - 1 + len(text):]
+
+
+def header(number="001", date="150524"):
+    line = "074" + " " * 111
+    line = field(line, 106, number)
+    return field(line, 109, date)
+
+
+def item(account="0000000123456789", amount="000000012345", posting="2", var="0000001234",
+         const="0000000308", spec="0000000000", text="00Platba za faktúru", date="150524", ext=""):
+    line = "075" + " " * 125
+    line = field(line, 4, "0000002000145399")
+    line = field(line, 20, account)
+    line = field(line, 49, amount)
+    line = field(line, 61, posting)
+    line = field(line, 62, var)
+    line = field(line, 72, const)
+    line = field(line, 82, spec)
+    line = field(line, 98, text[:20])
+    line = field(line, 123, date)
+    if ext:
+        line = line + "    " + ext
+    return line
+
+
+plain = "\r\n".join([header(), item(), item(posting="1", amount="000000000100", text="Šťastný nový rok")]) + "\r\n"
+write("statement_import", "cp1250.abo", bytes([0]) + plain.encode("cp1250"))
+write("statement_import", "utf8_trim_own.abo", bytes([1 | 8 | 16]) + plain.encode("utf-8"))
+write("statement_import", "iso8859_2.abo", bytes([2]) + plain.encode("iso8859_2"))
+write("statement_import", "cp852.abo", bytes([3]) + plain.encode("cp852"))
+write("statement_import", "utf16.abo", bytes([5]) + plain.encode("utf-16-le"))
+write("statement_import", "extension.abo",
+      bytes([7]) + (header() + "\n" + item(ext="CZK0000000012345") + "\n").encode("cp1250"))
+write("statement_import", "bad_posting.abo", bytes([0]) + (item() + "\r" + item(posting="4") + "\r").encode("cp1250"))
+write("statement_import", "zipped.abo", bytes([0x40]) + plain.encode("cp1250"))
+write("statement_import", "short_lines.abo", bytes([6]) + b"074\r\n075 short\r\n")
+
+
+# ---- Format: code page index (high bit: Slovak settings), pattern length, pattern,
+# then arguments as kind byte + value
+def fmt(cp_index, slovak, pattern, args):
+    head = cp_index | (0x80 if slovak else 0)
+    return bytes([head, len(pattern)]) + pattern + b"".join(args)
+
+
+def i32(v):
+    return bytes([0]) + struct.pack("<i", v)
+
+
+def i64(v):
+    return bytes([1]) + struct.pack("<q", v)
+
+
+def f64(v):
+    return bytes([3]) + struct.pack("<d", v)
+
+
+def s(text):
+    return bytes([5, len(text)]) + text
+
+
+write("format_code_pages", "ints.bin", fmt(0, False, b"%d|%5d|%-5d|%.4d|%x|%u", [i32(42)] * 3 + [i32(-7), i32(255), i32(-1)]))
+write("format_code_pages", "star.bin", fmt(3, False, b"%*d|%.*x|%-*s", [i32(6), i32(7), i32(8), i32(171), i32(4), s(b"ab")]))
+write("format_code_pages", "floats.bin", fmt(0, True, b"%.2f %n %e %g %m", [f64(1234.5), f64(-0.001), f64(1e300), f64(0.1), bytes([4]) + struct.pack("<q", 125000)]))
+write("format_code_pages", "strings_cp1250.bin", fmt(0, True, "Súbor %s: %.3s %1:s".encode("cp1250"), [s("ťažký".encode("cp1250")), s(b"abcdef")]))
+write("format_code_pages", "kamenicky.bin", fmt(1, False, b"\x87\x9f %s %c", [s(b"\x80\x81\x82"), bytes([6]) + struct.pack("<H", 0x010D)]))
+write("format_code_pages", "utf8.bin", fmt(3, False, "%s – %d € 😀".encode("utf-8"), [s("čšž".encode("utf-8")), i64(-(1 << 40))]))
+write("format_code_pages", "utf16.bin", fmt(4, False, "%s%%%p".encode("utf-16-le"), [s("ä".encode("utf-16-le")), bytes([7])]))
+write("format_code_pages", "index.bin", fmt(2, False, b"%1:d %0:d %d %*:d", [i32(1), i32(2), i32(3), i32(0)]))
+write("format_code_pages", "wide.bin", fmt(8, False, b"%.1000d|%1000s", [i32(5), s(b"x")]))
+
+# ---- cursor documents: the settings byte (save encoding, white space), then the XML
+order = """<?xml version="1.0" encoding="windows-1250"?>
+<WEXO-QV-PaymentOrder>
+  <DocDate>2024-03-05</DocDate>
+  <BankAccount><BankAccount>2000145399/9630</BankAccount></BankAccount>
+  <Rows><Row Id="1"><Amount>12.50</Amount><VarSymbol>1234</VarSymbol><Text>Šťastie</Text></Row></Rows>
+</WEXO-QV-PaymentOrder>
+""".encode("cp1250")
+write("xml_cursor_document", "order_utf8.xml", bytes([0]) + order)
+write("xml_cursor_document", "order_cp1250_skip.xml", bytes([0x82]) + order)
+write("xml_cursor_document", "statement_utf16.xml",
+      bytes([1]) + "\ufeff<?xml version='1.0' encoding='UTF-16'?><WEXO-QV-BankStatement><Rows><Row><Amount>1</Amount></Row></Rows></WEXO-QV-BankStatement>".encode("utf-16-le"))
+write("xml_cursor_document", "ns_cdata.xml",
+      bytes([3]) + b"<a xmlns='urn:x' xmlns:p='urn:p' p:k='v'><!-- c --><p:b>t<![CDATA[<x>]]></p:b><?pi d?></a>")
+write("xml_cursor_document", "dtd.xml",
+      bytes([0x80]) + b"<!DOCTYPE a [<!ENTITY s 'sub'><!ATTLIST a d CDATA 'def'>]><a>x&s;y&#x10D;&amp;</a>")
