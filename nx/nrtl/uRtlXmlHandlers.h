@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "nx/nrtl/uRtlDomDocuments.h"
@@ -91,7 +92,10 @@ class TXmlDomBuilder : public TXmlCustomHandler {
 
   void ProcessSignal(TXmlSignal* Signal) override;
   virtual void AppendText(const String& Data, bool CharRefGenerated);
-  virtual void Reset() { fPrefixUriList.clear(); }
+  virtual void Reset() {
+    fPrefixUris.clear();
+    fPrefixOrder.clear();
+  }
   String LookupNamespaceUri(const String& Prefix) const;
 
  private:
@@ -106,7 +110,11 @@ class TXmlDomBuilder : public TXmlCustomHandler {
   bool fKeepComments = true;
   bool fKeepEntityRefs = true;
   TDomNode* fRefNode = nullptr;
-  std::vector<std::pair<String, String>> fPrefixUriList;  // in order of declaration
+  // The bindings in scope: for each prefix its namespace names, innermost last (an
+  // element may declare thousands, so lookups go by prefix), and the prefixes in
+  // order of declaration.
+  std::unordered_map<String, std::vector<String>> fPrefixUris;
+  std::vector<String> fPrefixOrder;
 };
 
 class TXmlDtdModelBuilder : public TXmlCustomHandler {
