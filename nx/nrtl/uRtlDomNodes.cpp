@@ -1,5 +1,7 @@
 #include "nx/nrtl/uRtlDomNodes.h"
 
+#include <unordered_map>
+
 #include "nx/nrtl/uRtlDomDocuments.h"
 #include "nx/nrtl/uRtlXmlRules.h"
 #include "platform/Uri.h"
@@ -582,6 +584,76 @@ bool TDomElementsNodeListNS::Matches(const TDomNode* node) const {
 // ---------------------------------------------------------------------------
 // Named node maps
 
+struct TDomNamedNodeMap::TNameIndex {
+  struct TKey {
+    String first, second;
+  };
+  struct TKeyView {
+    StringView first, second;
+  };
+  struct THash {
+    using is_transparent = void;
+    size_t operator()(const TKeyView& k) const {
+      std::hash<StringView> h;
+      return h(k.first) * 31 + h(k.second);
+    }
+    size_t operator()(const TKey& k) const { return (*this)(TKeyView{k.first, k.second}); }
+  };
+  struct TEqual {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return StringView(a.first) == StringView(b.first) && StringView(a.second) == StringView(b.second);
+    }
+  };
+  // Items of one key with their list order (items are only ever appended, so the
+  // order of addition is the list order).
+  struct TEntry {
+    uint64_t order;
+    TDomNode* node;
+  };
+
+  explicit TNameIndex(bool aNs) : ns(aNs) {}
+
+  void Add(TDomNode* node, uint64_t order) {
+    StringView a, b;
+    String h1, h2;
+    KeyOf(node, ns, a, b, h1, h2);
+    auto it = buckets.find(TKeyView{a, b});
+    if (it == buckets.end()) it = buckets.emplace(TKey{String(a), String(b)}, std::vector<TEntry>()).first;
+    it->second.push_back({order, node});
+  }
+  // The item's list order; false when the index does not hold it under its key.
+  bool Remove(TDomNode* node, uint64_t& order) {
+    StringView a, b;
+    String h1, h2;
+    KeyOf(node, ns, a, b, h1, h2);
+    auto it = buckets.find(TKeyView{a, b});
+    if (it == buckets.end()) return false;
+    auto& entries = it->second;
+    for (auto e = entries.begin(); e != entries.end(); ++e)
+      if (e->node == node) {
+        order = e->order;
+        entries.erase(e);
+        if (entries.empty()) buckets.erase(it);
+        return true;
+      }
+    return false;
+  }
+  TDomNode* Find(StringView a, StringView b) const {
+    auto it = buckets.find(TKeyView{a, b});
+    if (it == buckets.end()) return nullptr;
+    const TEntry* first = nullptr;
+    for (const TEntry& e : it->second)
+      if (!first || e.order < first->order) first = &e;
+    return first ? first->node : nullptr;
+  }
+
+  bool ns;
+  uint64_t nextOrder = 0;
+  std::unordered_map<TKey, std::vector<TEntry>, THash, TEqual> buckets;
+};
+
 TDomNamedNodeMap::TDomNamedNodeMap(TDomNode* aOwner, std::vector<TCustomOwnedNode*>* nodeList,
                                    TDomWhatToShow allowedNTs, bool defaultNamespaceAware)
     : TDomNodeList(nodeList),
@@ -589,6 +661,8 @@ TDomNamedNodeMap::TDomNamedNodeMap(TDomNode* aOwner, std::vector<TCustomOwnedNod
       fAllowedNodeTypes(allowedNTs),
       fDefaultNamespaceAware(defaultNamespaceAware),
       fOwnerNode(aOwner) {}
+
+TDomNamedNodeMap::~TDomNamedNodeMap() = default;
 
 bool TDomNamedNodeMap::NamespaceAware() const {
   return fOwnerNode ? fOwnerNode->IsNamespaceNode() : fDefaultNamespaceAware;
@@ -604,35 +678,92 @@ void TDomNamedNodeMap::CheckWritable() const {
   if (ReadOnly()) throw ENo_Modification_Allowed_Err(kNoModification);
 }
 
+void TDomNamedNodeMap::KeyOf(const TDomNode* node, bool ns, StringView& first, StringView& second, String& holder1,
+                             String& holder2) {
+  if (node->NodeType() == ntAttribute_Node) {
+    const auto* a = static_cast<const TDomAttr*>(node);
+    first = ns ? StringView(a->fNamespaceURI) : StringView(a->fNodeName);
+    second = ns ? StringView(a->fLocalName) : StringView();
+    return;
+  }
+  holder1 = ns ? node->NamespaceURI() : node->NodeName();
+  holder2 = ns ? node->LocalName() : String();
+  first = holder1;
+  second = holder2;
+}
+
+TDomNode* TDomNamedNodeMap::Find(StringView first, StringView second, bool ns) const {
+  if (fIndex && fIndex->ns != ns) fIndex.reset();
+  if (!fIndex && fItems->size() >= kIndexThreshold) {
+    auto index = std::make_unique<TNameIndex>(ns);
+    for (TCustomOwnedNode* c : *fItems) index->Add(static_cast<TDomNode*>(c), index->nextOrder++);
+    fIndex = std::move(index);
+  }
+  if (fIndex) return fIndex->Find(first, second);
+  StringView a, b;
+  String h1, h2;
+  for (TCustomOwnedNode* c : *fItems) {
+    auto* n = static_cast<TDomNode*>(c);
+    KeyOf(n, ns, a, b, h1, h2);
+    if (a == first && b == second) return n;
+  }
+  return nullptr;
+}
+
 TDomNode* TDomNamedNodeMap::GetNamedItem(const String& name) const {
   CheckAware(false);
-  for (TCustomOwnedNode* c : *fItems)
-    if (static_cast<TDomNode*>(c)->NodeName() == name) return static_cast<TDomNode*>(c);
-  return nullptr;
+  return Find(name, StringView(), false);
 }
 
 TDomNode* TDomNamedNodeMap::GetNamedItemNS(const String& namespaceURI, const String& localName) const {
   CheckAware(true);
-  for (TCustomOwnedNode* c : *fItems) {
-    auto* n = static_cast<TDomNode*>(c);
-    if (n->NamespaceURI() == namespaceURI && n->LocalName() == localName) return n;
-  }
-  return nullptr;
+  return Find(namespaceURI, localName, true);
 }
 
 void TDomNamedNodeMap::InternalAdd(TDomNode* node) {
   fItems->push_back(node);
   if (auto* a = dynamic_cast<TDomAttr*>(node)) a->fOwnerMap = this;
+  if (fIndex) {
+    try {
+      fIndex->Add(node, fIndex->nextOrder++);
+    } catch (...) {
+      fIndex.reset();  // only a cache: the next lookup builds it afresh
+    }
+  }
 }
 
 void TDomNamedNodeMap::InternalRemove(TDomNode* node) {
-  for (auto it = fItems->begin(); it != fItems->end(); ++it)
-    if (*it == node) {
-      fItems->erase(it);
+  // Items leave mostly from either end (freeing a document takes the newest first,
+  // clearing an element the oldest), so the search runs in from both ends.
+  auto& items = *fItems;
+  for (size_t lo = 0, hi = items.size(); lo < hi;) {
+    if (items[--hi] == node) {
+      items.erase(items.begin() + static_cast<std::ptrdiff_t>(hi));
       break;
     }
+    if (lo < hi && items[lo] == node) {
+      items.erase(items.begin() + static_cast<std::ptrdiff_t>(lo));
+      break;
+    }
+    ++lo;
+  }
+  uint64_t order;
+  if (fIndex && !fIndex->Remove(node, order)) fIndex.reset();
   if (auto* a = dynamic_cast<TDomAttr*>(node))
     if (a->fOwnerMap == this) a->fOwnerMap = nullptr;
+}
+
+void TDomNamedNodeMap::BeforeItemRename(TDomNode* node) {
+  if (fIndex && !fIndex->Remove(node, fRenameOrder)) fIndex.reset();
+}
+
+void TDomNamedNodeMap::AfterItemRename(TDomNode* node) {
+  if (!fIndex) return;
+  try {
+    fIndex->Add(node, fRenameOrder);
+  } catch (...) {
+    fIndex.reset();
+  }
 }
 
 TDomNode* TDomNamedNodeMap::SetItem(TDomNode* arg, bool ns) {
@@ -675,7 +806,9 @@ TDomNode* TDomNamedNodeMap::RemoveNamedItemNS(const String& namespaceURI, const 
 
 TDomNode* TDomNamedNodeMap::RemoveItem(TDomNode* node) {
   CheckWritable();
-  if (IndexOf(node) < 0) throw ENot_Found_Err(kNotFound);
+  // An attribute knows its map; anything else is looked for in the list.
+  auto* a = dynamic_cast<TDomAttr*>(node);
+  if (a ? a->fOwnerMap != this : IndexOf(node) < 0) throw ENot_Found_Err(kNotFound);
   InternalRemove(node);
   return node;
 }
@@ -825,14 +958,20 @@ void TDomAttr::SetNodeValue(const String& value) {
 void TDomAttr::SetPrefix(const String& value) {
   if (IsReadonly()) throw ENo_Modification_Allowed_Err(kNoModification);
   if (value.empty()) {
-    fPrefix.clear();
-    fNodeName = fLocalName;
+    Rename(String(), fLocalName);
     return;
   }
   if (!IsXmlName(value)) throw EInvalid_Character_Err(kInvalidCharacter);
   if (!IsXmlNCName(value)) throw ENamespace_Err(kNamespaceError);
-  fPrefix = value;
-  fNodeName = value + u":" + fLocalName;
+  Rename(value, value + u":" + fLocalName);
+}
+
+void TDomAttr::Rename(String prefix, String nodeName) {
+  // The map looks attributes up by name: it is told before and after.
+  if (fOwnerMap) fOwnerMap->BeforeItemRename(this);
+  fPrefix = std::move(prefix);
+  fNodeName = std::move(nodeName);
+  if (fOwnerMap) fOwnerMap->AfterItemRename(this);
 }
 
 String TDomAttr::LookupNamespaceURI(const String& prefix) const {

@@ -202,6 +202,7 @@ class TDomNamedNodeMap : public TDomNodeList {
  public:
   TDomNamedNodeMap(TDomNode* aOwner, std::vector<TCustomOwnedNode*>* nodeList, TDomWhatToShow allowedNTs,
                    bool defaultNamespaceAware);
+  ~TDomNamedNodeMap() override;
   TDomNode* OwnerNode() const { return fOwnerNode; }
   bool NamespaceAware() const;
   bool ReadOnly() const;
@@ -223,12 +224,28 @@ class TDomNamedNodeMap : public TDomNodeList {
   void CheckAware(bool nsOperation) const;
   void CheckWritable() const;
   TDomNode* SetItem(TDomNode* arg, bool ns);
-  TDomNode* FindItem(const TDomNode* like, bool ns) const;
+
+  // Maps with many items (an element with thousands of attributes or namespace
+  // declarations) answer name lookups from a hash index, built on the first lookup
+  // once the map is large and kept in step with every addition, removal and rename;
+  // small maps are scanned.
+  struct TNameIndex;
+  static constexpr size_t kIndexThreshold = 16;
+  // The key an item is looked up by: its node name (second empty), or its namespace
+  // name and local name. Attributes lend their own fields; other nodes fill the holders.
+  static void KeyOf(const TDomNode* node, bool ns, StringView& first, StringView& second, String& holder1,
+                    String& holder2);
+  TDomNode* Find(StringView first, StringView second, bool ns) const;
+  // Called around a change of an item's name, so that the index follows it.
+  void BeforeItemRename(TDomNode* node);
+  void AfterItemRename(TDomNode* node);
 
   std::vector<TCustomOwnedNode*>* fItems;
   TDomWhatToShow fAllowedNodeTypes;
   bool fDefaultNamespaceAware;
   TDomNode* fOwnerNode;
+  mutable std::unique_ptr<TNameIndex> fIndex;
+  uint64_t fRenameOrder = 0;  // list position of the item being renamed
 };
 
 // ---------------------------------------------------------------------------
@@ -330,6 +347,8 @@ class TDomAttr : public TDomNode {
   virtual void NotifyAttrModified(TDomAttrChange attrChange);
 
  private:
+  void Rename(String prefix, String nodeName);
+
   TDomXmlnsDeclType fIsXmlnsDecl = NSDT_NONE;
   String fLocalName;
   String fNamespaceURI;

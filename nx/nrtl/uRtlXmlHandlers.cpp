@@ -657,9 +657,8 @@ void TXmlNamespaceSignalGenerator::ProcessEndElementSignal(TXmlCustomReader* Rea
 // TXmlDomBuilder
 
 String TXmlDomBuilder::LookupNamespaceUri(const String& Prefix) const {
-  for (auto it = fPrefixUriList.rbegin(); it != fPrefixUriList.rend(); ++it)
-    if (it->first == Prefix) return it->second;
-  return {};
+  auto it = fPrefixUris.find(Prefix);
+  return it == fPrefixUris.end() ? String() : it->second.back();
 }
 
 template <class T>
@@ -695,11 +694,17 @@ void TXmlDomBuilder::AppendText(const String& Data, bool CharRefGenerated) {
 void TXmlDomBuilder::ProcessSignal(TXmlSignal* Signal) {
   if (As<TXmlStartPrefixMappingSignal>(Signal)) {
     auto* s = As<TXmlStartPrefixMappingSignal>(Signal);
-    fPrefixUriList.emplace_back(s->Prefix, s->NamespaceUri);
+    fPrefixOrder.push_back(s->Prefix);
+    fPrefixUris[s->Prefix].push_back(s->NamespaceUri);
     return;
   }
   if (As<TXmlEndPrefixMappingSignal>(Signal)) {
-    if (!fPrefixUriList.empty()) fPrefixUriList.pop_back();
+    if (fPrefixOrder.empty()) return;
+    auto it = fPrefixUris.find(fPrefixOrder.back());
+    fPrefixOrder.pop_back();
+    if (it == fPrefixUris.end()) return;
+    it->second.pop_back();
+    if (it->second.empty()) fPrefixUris.erase(it);
     return;
   }
   if (As<TXmlStartDocumentFragmentSignal>(Signal)) return Reset();
@@ -794,7 +799,8 @@ void TXmlDomBuilder::ProcessSignal(TXmlSignal* Signal) {
 }
 
 void TXmlDomBuilder::Reset() {
-  fPrefixUriList.clear();
+  fPrefixUris.clear();
+  fPrefixOrder.clear();
   for (TOpenEntity& e : fOpenEntities) TObject::Free(e.content);
   fOpenEntities.clear();
 }

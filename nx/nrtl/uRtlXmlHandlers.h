@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "nx/nrtl/uRtlDomDocuments.h"
@@ -163,7 +164,11 @@ class TXmlDomBuilder : public TXmlCustomHandler {
   bool fKeepComments = true;
   bool fKeepEntityRefs = true;
   TDomNode* fRefNode = nullptr;
-  std::vector<std::pair<String, String>> fPrefixUriList;  // in order of declaration
+  // The bindings in scope: for each prefix its namespace names, innermost last (an
+  // element may declare thousands, so lookups go by prefix), and the prefixes in
+  // order of declaration.
+  std::unordered_map<String, std::vector<String>> fPrefixUris;
+  std::vector<String> fPrefixOrder;
 };
 
 class TXmlDtdModelBuilder : public TXmlCustomHandler {

@@ -1,7 +1,9 @@
 #include "nx/nrtl/uRtlXmlInputSource.h"
 
 #include <iconv.h>
+#include <unicode/ucnv.h>
 
+#include <array>
 #include <cerrno>
 
 #include "nx/nrtl/uRtlDomExceptions.h"
@@ -134,68 +136,245 @@ class TOwnCodec : public TUnicodeCodec {
   const TOwnInfo& fInfo;
 };
 
-// Any other encoding: glibc's iconv to UTF-32LE, one code point at a time; invalid or
-// truncated input fails (no transliteration, nothing skipped).
-class TIconvCodec : public TUnicodeCodec {
+// The single-byte encodings the engine reads besides its own Unicode codecs. Each
+// decodes through a table of 256 code points made when the codec is made: from
+// glibc's iconv, from ICU ("icu:" sources) for the two Macintosh encodings iconv
+// lacks, or built in (US-ASCII, JIS X 0201, NextStep). Names outside this list are
+// not encodings of the engine.
+struct TByteInfo {
+  const char16_t* name;  // the name the codec reports (its IANA name where there is one)
+  const char* source;    // iconv name, "icu:" and an ICU name, or "" for a built-in table
+  std::initializer_list<const char*> aliases;  // names that select it, the first the name above
+};
+
+const TByteInfo kBytes[] = {
+    {u"ISO-8859-1", "ISO-8859-1",
+     {"ISO-8859-1", "ISO_8859-1:1987", "ISO_8859-1", "iso-ir-100", "latin1", "l1", "IBM819", "CP819", "csISOLatin1"}},
+    {u"ISO-8859-2", "ISO-8859-2", {"ISO-8859-2", "ISO_8859-2:1987", "ISO_8859-2", "iso-ir-101", "latin2", "l2", "csISOLatin2"}},
+    {u"ISO-8859-3", "ISO-8859-3", {"ISO-8859-3", "ISO_8859-3:1988", "ISO_8859-3", "iso-ir-109", "latin3", "l3", "csISOLatin3"}},
+    {u"ISO-8859-4", "ISO-8859-4", {"ISO-8859-4", "ISO_8859-4:1988", "ISO_8859-4", "iso-ir-110", "latin4", "l4", "csISOLatin4"}},
+    {u"ISO-8859-5", "ISO-8859-5", {"ISO-8859-5", "ISO_8859-5:1988", "ISO_8859-5", "iso-ir-144", "cyrillic", "csISOLatinCyrillic"}},
+    {u"ISO-8859-6", "ISO-8859-6",
+     {"ISO-8859-6", "ISO_8859-6:1987", "ISO_8859-6", "iso-ir-127", "ECMA-114", "arabic", "csISOLatinArabic"}},
+    {u"ISO-8859-7", "ISO-8859-7",
+     {"ISO-8859-7", "ISO_8859-7:1987", "ISO_8859-7", "iso-ir-126", "ELOT_928", "ECMA-118", "greek", "greek8", "csISOLatinGreek"}},
+    {u"ISO-8859-8", "ISO-8859-8", {"ISO-8859-8", "ISO_8859-8:1988", "ISO_8859-8", "iso-ir-138", "hebrew", "csISOLatinHebrew"}},
+    {u"ISO-8859-9", "ISO-8859-9", {"ISO-8859-9", "ISO_8859-9:1989", "ISO_8859-9", "iso-ir-148", "latin5", "l5", "csISOLatin5"}},
+    {u"ISO-8859-10", "ISO-8859-10", {"ISO-8859-10", "ISO_8859-10:1992", "iso-ir-157", "latin6", "l6", "csISOLatin6"}},
+    {u"ISO-8859-13", "ISO-8859-13", {"ISO-8859-13", "csISO885913"}},
+    {u"ISO-8859-14", "ISO-8859-14",
+     {"ISO-8859-14", "ISO_8859-14:1998", "ISO_8859-14", "iso-ir-199", "latin8", "iso-celtic", "l8", "csISO885914"}},
+    {u"ISO-8859-15", "ISO-8859-15", {"ISO-8859-15", "ISO_8859-15", "Latin-9", "csISO885915"}},
+    // Windows code pages.
+    {u"ASMO-708", "ASMO-708", {"ASMO-708", "windows-708", "cp708"}},
+    {u"ibm737", "CP737", {"ibm737", "windows-737", "cp737"}},
+    {u"IBM775", "CP775", {"IBM775", "windows-775", "cp775", "csPC775Baltic"}},
+    {u"IBM00858", "IBM858", {"IBM00858", "windows-858", "CCSID00858", "CP00858", "PC-Multilingual-850+euro", "csIBM00858"}},
+    {u"windows-864", "IBM864", {"windows-864"}},
+    {u"windows-869", "IBM869", {"windows-869"}},
+    {u"windows-870", "IBM870", {"windows-870"}},
+    {u"windows-874", "WINDOWS-874", {"windows-874", "cp874", "cswindows874"}},
+    {u"windows-875", "IBM875", {"windows-875", "cp875"}},
+    {u"windows-1026", "IBM1026", {"windows-1026"}},
+    {u"windows-1047", "IBM1047", {"windows-1047"}},
+    {u"IBM01140", "IBM1140", {"IBM01140", "windows-1140", "CCSID01140", "CP01140", "ebcdic-us-37+euro", "csIBM01140"}},
+    {u"IBM01141", "IBM1141", {"IBM01141", "windows-1141", "CCSID01141", "CP01141", "ebcdic-de-273+euro", "csIBM01141"}},
+    {u"IBM01142", "IBM1142",
+     {"IBM01142", "windows-1142", "CCSID01142", "CP01142", "ebcdic-dk-277+euro", "ebcdic-no-277+euro", "csIBM01142"}},
+    {u"IBM01143", "IBM1143",
+     {"IBM01143", "windows-1143", "CCSID01143", "CP01143", "ebcdic-fi-278+euro", "ebcdic-se-278+euro", "csIBM01143"}},
+    {u"IBM01144", "IBM1144", {"IBM01144", "windows-1144", "CCSID01144", "CP01144", "ebcdic-it-280+euro", "csIBM01144"}},
+    {u"IBM01145", "IBM1145", {"IBM01145", "windows-1145", "CCSID01145", "CP01145", "ebcdic-es-284+euro", "csIBM01145"}},
+    {u"IBM01146", "IBM1146", {"IBM01146", "windows-1146", "CCSID01146", "CP01146", "ebcdic-gb-285+euro", "csIBM01146"}},
+    {u"IBM01147", "IBM1147", {"IBM01147", "windows-1147", "CCSID01147", "CP01147", "ebcdic-fr-297+euro", "csIBM01147"}},
+    {u"IBM01148", "IBM1148",
+     {"IBM01148", "windows-1148", "CCSID01148", "CP01148", "ebcdic-international-500+euro", "csIBM01148"}},
+    {u"IBM01149", "IBM1149", {"IBM01149", "windows-1149", "CCSID01149", "CP01149", "ebcdic-is-871+euro", "csIBM01149"}},
+    {u"windows-1250", "CP1250", {"windows-1250", "cp1250", "cswindows1250"}},
+    {u"windows-1251", "CP1251", {"windows-1251", "cp1251", "cswindows1251"}},
+    {u"windows-1252", "CP1252", {"windows-1252", "cp1252", "cswindows1252"}},
+    {u"windows-1253", "CP1253", {"windows-1253", "cp1253", "cswindows1253"}},
+    {u"windows-1254", "CP1254", {"windows-1254", "cp1254", "cswindows1254"}},
+    {u"windows-1255", "CP1255", {"windows-1255", "cp1255", "cswindows1255"}},
+    {u"windows-1256", "CP1256", {"windows-1256", "cp1256", "cswindows1256"}},
+    {u"windows-1257", "CP1257", {"windows-1257", "cp1257", "cswindows1257"}},
+    {u"windows-1258", "CP1258", {"windows-1258", "cp1258", "cswindows1258"}},
+    // IBM code pages.
+    {u"IBM037", "IBM037", {"IBM037", "cp037", "ebcdic-cp-us", "ebcdic-cp-ca", "ebcdic-cp-wt", "ebcdic-cp-nl", "csIBM037"}},
+    {u"IBM038", "IBM038", {"IBM038", "EBCDIC-INT", "cp038", "csIBM038"}},
+    {u"IBM256", "IBM256", {"IBM256", "cp256", "EBCDIC-INT1"}},
+    {u"IBM273", "IBM273", {"IBM273", "CP273", "csIBM273"}},
+    {u"IBM274", "IBM274", {"IBM274", "EBCDIC-BE", "CP274", "csIBM274"}},
+    {u"IBM275", "IBM275", {"IBM275", "EBCDIC-BR", "cp275", "csIBM275"}},
+    {u"IBM277", "IBM277", {"IBM277", "EBCDIC-CP-DK", "EBCDIC-CP-NO", "csIBM277"}},
+    {u"IBM278", "IBM278", {"IBM278", "CP278", "ebcdic-cp-fi", "ebcdic-cp-se", "csIBM278"}},
+    {u"IBM280", "IBM280", {"IBM280", "CP280", "ebcdic-cp-it", "csIBM280"}},
+    {u"IBM281", "IBM281", {"IBM281", "EBCDIC-JP-E", "cp281", "csIBM281"}},
+    {u"IBM284", "IBM284", {"IBM284", "CP284", "ebcdic-cp-es", "csIBM284"}},
+    {u"IBM285", "IBM285", {"IBM285", "CP285", "ebcdic-cp-gb", "csIBM285"}},
+    {u"IBM290", "IBM290", {"IBM290", "cp290", "EBCDIC-JP-kana", "csIBM290"}},
+    {u"IBM297", "IBM297", {"IBM297", "cp297", "ebcdic-cp-fr", "csIBM297"}},
+    {u"IBM420", "IBM420", {"IBM420", "cp420", "ebcdic-cp-ar1", "csIBM420"}},
+    {u"IBM423", "IBM423", {"IBM423", "cp423", "ebcdic-cp-gr", "csIBM423"}},
+    {u"IBM424", "IBM424", {"IBM424", "cp424", "ebcdic-cp-he", "csIBM424"}},
+    {u"IBM437", "IBM437", {"IBM437", "cp437", "437", "csPC8CodePage437"}},
+    {u"IBM500", "IBM500", {"IBM500", "CP500", "ebcdic-cp-be", "ebcdic-cp-ch", "csIBM500"}},
+    {u"IBM850", "IBM850", {"IBM850", "cp850", "850", "csPC850Multilingual"}},
+    {u"IBM851", "IBM851", {"IBM851", "cp851", "851", "csIBM851"}},
+    {u"IBM852", "IBM852", {"IBM852", "cp852", "852", "csPCp852"}},
+    {u"IBM855", "IBM855", {"IBM855", "cp855", "855", "csIBM855"}},
+    {u"IBM857", "IBM857", {"IBM857", "cp857", "857", "csIBM857"}},
+    {u"IBM860", "IBM860", {"IBM860", "cp860", "860", "csIBM860"}},
+    {u"IBM861", "IBM861", {"IBM861", "cp861", "861", "cp-is", "csIBM861"}},
+    {u"IBM862", "IBM862", {"IBM862", "cp862", "862", "csPC862LatinHebrew"}},
+    {u"IBM863", "IBM863", {"IBM863", "cp863", "863", "csIBM863"}},
+    {u"IBM864", "IBM864", {"IBM864", "cp864", "csIBM864"}},
+    {u"IBM865", "IBM865", {"IBM865", "cp865", "865", "csIBM865"}},
+    {u"IBM866", "IBM866", {"IBM866", "cp866", "866", "csIBM866"}},
+    {u"IBM868", "IBM868", {"IBM868", "CP868", "cp-ar", "csIBM868"}},
+    {u"IBM869", "IBM869", {"IBM869", "cp869", "869", "cp-gr", "csIBM869"}},
+    {u"IBM870", "IBM870", {"IBM870", "CP870", "ebcdic-cp-roece", "ebcdic-cp-yu", "csIBM870"}},
+    {u"IBM871", "IBM871", {"IBM871", "CP871", "ebcdic-cp-is", "csIBM871"}},
+    {u"IBM874", "IBM874", {"IBM874"}},
+    {u"IBM875", "IBM875", {"IBM875"}},
+    {u"IBM880", "IBM880", {"IBM880", "cp880", "EBCDIC-Cyrillic", "csIBM880"}},
+    {u"IBM904", "IBM904", {"IBM904", "cp904", "904", "csIBBM904"}},
+    {u"IBM905", "IBM905", {"IBM905", "CP905", "ebcdic-cp-tr", "csIBM905"}},
+    {u"IBM918", "IBM918", {"IBM918", "CP918", "ebcdic-cp-ar2", "csIBM918"}},
+    {u"IBM1004", "IBM1004", {"IBM1004", "CP1004"}},
+    {u"IBM1026", "IBM1026", {"IBM1026", "CP1026", "csIBM1026"}},
+    {u"IBM1047", "IBM1047", {"IBM1047", "IBM-1047", "csIBM1047"}},
+    // Macintosh encodings.
+    {u"x-mac-ce", "MAC-CENTRALEUROPE", {"x-mac-ce", "x-mac-centraleurroman", "MacCentralEurope", "x-mac-latin2"}},
+    {u"macintosh", "MACINTOSH", {"macintosh", "mac", "csMacintosh", "x-mac-roman", "MacRoman"}},
+    {u"x-mac-cyrillic", "MAC-CYRILLIC", {"x-mac-cyrillic", "MacCyrillic"}},
+    {u"x-mac-greek", "icu:x-mac-greek", {"x-mac-greek", "MacGreek"}},
+    {u"x-mac-icelandic", "MAC-IS", {"x-mac-icelandic", "MacIcelandic"}},
+    {u"x-mac-turkish", "icu:x-mac-turkish", {"x-mac-turkish", "MacTurkish"}},
+    // The rest.
+    {u"US-ASCII", "",
+     {"US-ASCII", "ANSI_X3.4-1968", "iso-ir-6", "ANSI_X3.4-1986", "ISO_646.irv:1991", "ASCII", "ISO646-US", "us",
+      "IBM367", "cp367", "csASCII"}},
+    {u"EBCDIC-US", "EBCDIC-US", {"EBCDIC-US", "csEBCDICUS"}},
+    {u"KOI8-R", "KOI8-R", {"KOI8-R", "csKOI8R"}},
+    {u"JIS_X0201", "", {"JIS_X0201", "X0201", "csHalfWidthKatakana"}},
+    {u"NextStep", "", {"NextStep", "x-nextstep"}},
+};
+
+// NextStep, bytes 0x80 to 0xFD (below 0x80 it is ASCII; 0xFE and 0xFF are undefined).
+constexpr uint16_t kNextStepHigh[126] = {
+    0x00A0, 0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C7, 0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD,
+    0x00CE, 0x00CF, 0x00D0, 0x00D1, 0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x00D9, 0x00DA, 0x00DB, 0x00DC, 0x00DD,
+    0x00DE, 0x00B5, 0x00D7, 0x00F7, 0x00A9, 0x00A1, 0x00A2, 0x00A3, 0x2044, 0x00A5, 0x0192, 0x00A7, 0x00A4, 0x2019,
+    0x201C, 0x00AB, 0x2039, 0x203A, 0xFB01, 0xFB02, 0x00AE, 0x2013, 0x2020, 0x2021, 0x00B7, 0x00A6, 0x00B6, 0x2022,
+    0x201A, 0x201E, 0x201D, 0x00BB, 0x2026, 0x2030, 0x00AC, 0x00BF, 0x00B9, 0x02CB, 0x00B4, 0x02C6, 0x02DC, 0x00AF,
+    0x02D8, 0x02D9, 0x00A8, 0x00B2, 0x02DA, 0x00B8, 0x00B3, 0x02DD, 0x02DB, 0x02C7, 0x2014, 0x00B1, 0x00BC, 0x00BD,
+    0x00BE, 0x00E0, 0x00E1, 0x00E2, 0x00E3, 0x00E4, 0x00E5, 0x00E7, 0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x00EC, 0x00C6,
+    0x00ED, 0x00AA, 0x00EE, 0x00EF, 0x00F0, 0x00F1, 0x0141, 0x00D8, 0x0152, 0x00BA, 0x00F2, 0x00F3, 0x00F4, 0x00F5,
+    0x00F6, 0x00E6, 0x00F9, 0x00FA, 0x00FB, 0x0131, 0x00FC, 0x00FD, 0x0142, 0x00F8, 0x0153, 0x00DF, 0x00FE, 0x00FF};
+
+// A byte that the encoding does not define.
+constexpr uint32_t kUndefinedByte = 0xFFFFFFFFu;
+using TByteTable = std::array<uint32_t, 256>;
+
+bool IconvTable(const char* name, TByteTable& t) {
+  iconv_t cd = iconv_open("UTF-32LE", name);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  for (int b = 0; b < 256; ++b) {
+    char in = static_cast<char>(b);
+    char out[16];
+    char* ip = &in;
+    size_t il = 1;
+    char* op = out;
+    size_t ol = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    size_t r = iconv(cd, &ip, &il, &op, &ol);
+    // Some converters (windows-1258) hold a letter back to combine it with a following
+    // accent: flushing gives it out.
+    if (r != static_cast<size_t>(-1)) r = iconv(cd, nullptr, nullptr, &op, &ol);
+    t[b] = r == static_cast<size_t>(-1) || il != 0 || op - out != 4
+               ? kUndefinedByte
+               : uint8_t(out[0]) | (uint32_t(uint8_t(out[1])) << 8) | (uint32_t(uint8_t(out[2])) << 16) |
+                     (uint32_t(uint8_t(out[3])) << 24);
+  }
+  iconv_close(cd);
+  return true;
+}
+
+bool IcuTable(const char* name, TByteTable& t) {
+  UErrorCode err = U_ZERO_ERROR;
+  UConverter* c = ucnv_open(name, &err);
+  if (U_FAILURE(err) || !c) {
+    if (c) ucnv_close(c);
+    return false;
+  }
+  for (int b = 0; b < 256; ++b) {
+    err = U_ZERO_ERROR;
+    ucnv_reset(c);
+    ucnv_setToUCallBack(c, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+    char in = static_cast<char>(b);
+    UChar out[4];
+    err = U_ZERO_ERROR;
+    int32_t n = ucnv_toUChars(c, out, 4, &in, 1, &err);
+    t[b] = U_FAILURE(err) || n != 1 ? kUndefinedByte : out[0];
+  }
+  ucnv_close(c);
+  return true;
+}
+
+bool BuiltInTable(const TByteInfo& info, TByteTable& t) {
+  t.fill(kUndefinedByte);
+  for (uint32_t b = 0; b < 0x80; ++b) t[b] = b;
+  StringView n = info.name;
+  if (n == u"JIS_X0201") {
+    t[0x5C] = 0x00A5;
+    t[0x7E] = 0x203E;
+    for (uint32_t b = 0xA1; b <= 0xDF; ++b) t[b] = 0xFF61 + (b - 0xA1);
+  } else if (n == u"NextStep") {
+    for (uint32_t b = 0x80; b < 0xFE; ++b) t[b] = kNextStepHigh[b - 0x80];
+  }
+  return true;
+}
+
+class TByteCodec : public TUnicodeCodec {
  public:
-  TIconvCodec(String name, iconv_t cd) : fName(std::move(name)), fCd(cd) {}
-  ~TIconvCodec() override { iconv_close(fCd); }
-  static std::unique_ptr<TUnicodeCodec> Make(StringView name) {
-    if (name.empty() || name.size() > 40) return nullptr;
-    std::string n;
-    for (char16_t c : name) {
-      // Only plain names: no "//" suffixes that would switch iconv to lenient modes.
-      if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' ||
-            c == u'_' || c == u'.' || c == u':'))
-        return nullptr;
-      n.push_back(static_cast<char>(c));
-    }
-    iconv_t cd = iconv_open("UTF-32LE", n.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
-    return std::make_unique<TIconvCodec>(String(name), cd);
+  TByteCodec(const TByteInfo& info, std::shared_ptr<const TByteTable> table) : fInfo(info), fTable(std::move(table)) {}
+  static std::unique_ptr<TUnicodeCodec> Make(const TByteInfo& info) {
+    auto t = std::make_shared<TByteTable>();
+    std::string_view src = info.source;
+    bool ok = src.empty()                  ? BuiltInTable(info, *t)
+              : src.starts_with("icu:") ? IcuTable(info.source + 4, *t)
+                                           : IconvTable(info.source, *t);
+    if (!ok) return nullptr;
+    return std::make_unique<TByteCodec>(info, std::move(t));
   }
-  String Name() const override { return fName; }
+  String Name() const override { return fInfo.name; }
   bool HasAlias(StringView name) const override {
-    return name.size() == fName.size() && SameText(name, fName);
+    for (const char* a : fInfo.aliases)
+      if (AsciiSame(name, a)) return true;
+    return false;
   }
-  std::unique_ptr<TUnicodeCodec> Fresh() const override { return Make(fName); }
+  std::unique_ptr<TUnicodeCodec> Fresh() const override { return std::make_unique<TByteCodec>(fInfo, fTable); }
   bool Decode(const TByteFetch& fetch, uint32_t& cp, uint32_t& size) override {
-    char in[8];
-    size_t n = 0;
-    for (;;) {
-      uint8_t b;
-      if (!fetch(b)) {
-        if (n == 0) return false;
-        RaiseInvalidBytes();
-      }
-      in[n++] = static_cast<char>(b);
-      char out[8];
-      char* ip = in;
-      size_t il = n;
-      char* op = out;
-      size_t ol = sizeof out;
-      size_t r = iconv(fCd, &ip, &il, &op, &ol);
-      if (r == static_cast<size_t>(-1) && errno == EINVAL && n < sizeof in) {
-        iconv(fCd, nullptr, nullptr, nullptr, nullptr);
-        continue;
-      }
-      if (r == static_cast<size_t>(-1) || il != 0) RaiseInvalidBytes();
-      if (op - out == 0) {  // a shift sequence without a character
-        if (n < sizeof in) continue;
-        RaiseInvalidBytes();
-      }
-      if (op - out != 4) RaiseInvalidBytes();
-      cp = uint8_t(out[0]) | (uint32_t(uint8_t(out[1])) << 8) | (uint32_t(uint8_t(out[2])) << 16) |
-           (uint32_t(uint8_t(out[3])) << 24);
-      size = static_cast<uint32_t>(n);
-      return true;
-    }
+    uint8_t b;
+    if (!fetch(b)) return false;
+    cp = (*fTable)[b];
+    if (cp == kUndefinedByte) RaiseInvalidBytes();
+    size = 1;
+    return true;
   }
 
  private:
-  String fName;
-  iconv_t fCd;
+  const TByteInfo& fInfo;
+  std::shared_ptr<const TByteTable> fTable;
 };
+
+const TByteInfo* FindByte(StringView name) {
+  for (const TByteInfo& i : kBytes)
+    for (const char* a : i.aliases)
+      if (AsciiSame(name, a)) return &i;
+  return nullptr;
+}
 
 const TOwnInfo* FindOwn(StringView name) {
   for (const TOwnInfo& i : kOwn)
@@ -221,7 +400,8 @@ bool TUnicodeCodec::HasAlias(StringView name) const { return SameText(name, Name
 
 std::unique_ptr<TUnicodeCodec> TEncodingRepository::CreateCodec(StringView name) {
   if (const TOwnInfo* i = FindOwn(name)) return std::make_unique<TOwnCodec>(*i);
-  return TIconvCodec::Make(name);
+  if (const TByteInfo* i = FindByte(name)) return TByteCodec::Make(*i);
+  return nullptr;
 }
 
 void AppendCodePoint(String& s, uint32_t cp) {
@@ -608,6 +788,11 @@ void TXmlInputSource::ApplyDeclaredEncoding() {
     } else if (codec == u"UTF-8") {
       const TOwnInfo* own = FindOwn(fXmlEncoding);
       if (!own || own->kind != TOwnKind::Utf8) throw EConvertError(kBomMismatch);
+    } else if (codec == u"UTF-16BE") {
+      // "UTF-16" itself is handled below.
+      const TOwnInfo* own = FindOwn(fXmlEncoding);
+      if (!SameText(fXmlEncoding, u"UTF-16") && (!own || own->kind != TOwnKind::Utf16BE))
+        throw EConvertError(kBomMismatch);
     }
   }
   if (SameText(fXmlEncoding, u"UTF-16")) {

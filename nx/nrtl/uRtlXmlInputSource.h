@@ -1,6 +1,7 @@
 // Input sources of the XML parser: a character reader that decodes bytes to code
 // points (byte-order-mark detection, the engine's own UTF-8/UTF-16/UCS-2/UCS-4
-// codecs, every other encoding through iconv with strict failure), normalises line
+// codecs and its list of single-byte encodings, decoded strictly through tables;
+// a name outside the list is no encoding of the engine), normalises line
 // ends and keeps the position records of the previous, current and next character;
 // and the entity source that reads the XML or text declaration ahead.
 #pragma once
@@ -42,7 +43,7 @@ class TUnicodeCodec : public TObject {
   virtual std::unique_ptr<TUnicodeCodec> Fresh() const = 0;
 };
 
-// The codec repository: the engine's own codecs and iconv for the rest.
+// The codec repository: the engine's Unicode codecs and its single-byte encodings.
 class TEncodingRepository {
  public:
   // nullptr when no codec of that name can be made.

@@ -1,6 +1,7 @@
 #include "nx/nrtl/uRtlDomNodes.h"
 
 #include "DomTestSupport.h"
+#include "XmlParseSupport.h"
 
 namespace {
 
@@ -723,6 +724,170 @@ TEST_F(DomNodes, ClearAndDestroyElementRemovesAttributes) {
   free->SetAttribute(u"k", u"v");
   EXPECT_EQ(free->GetAttributeLiteralValue(u"k"), u"v");
   TObject::Free(free);
+}
+
+// ---------------------------------------------------------------------------
+// Elements with very many attributes: lookups go through the map's index. The sizes
+// are such that a lookup scanning every attribute would take minutes here.
+
+constexpr int kManyAttributes = 20000;
+
+String Num(const char16_t* prefix, int i) { return prefix + IntToStr(i); }
+
+// The first attribute in list order with the node name, found by walking the list.
+TDomNode* FirstByWalk(TDomElement* e, const String& name) {
+  TDomNamedNodeMap* m = e->Attributes();
+  for (int i = 0; i < m->Length(); ++i)
+    if (m->Item(i)->NodeName() == name) return m->Item(i);
+  return nullptr;
+}
+
+TEST_F(DomNodes, ManyAttributesByName) {
+  TDomElement* e = El(u"e");
+  for (int i = 0; i < kManyAttributes; ++i) ASSERT_NE(e->SetAttribute(Num(u"a", i), Num(u"v", i)), nullptr);
+  TDomNamedNodeMap* m = e->Attributes();
+  ASSERT_EQ(m->Length(), kManyAttributes);
+  for (int i = 0; i < kManyAttributes; ++i) {
+    TDomAttr* a = e->GetAttributeNode(Num(u"a", i));
+    ASSERT_NE(a, nullptr) << i;
+    ASSERT_EQ(a->NodeValue(), Num(u"v", i));
+  }
+  EXPECT_EQ(e->GetAttributeNode(u"a"), nullptr);
+  EXPECT_EQ(e->GetAttributeNode(Num(u"a", kManyAttributes)), nullptr);
+
+  // A name already present is a change of that attribute, never a second one.
+  EXPECT_EQ(e->SetAttribute(u"a7", u"seven"), nullptr);
+  EXPECT_EQ(e->GetAttributeNode(u"a7")->NodeValue(), u"seven");
+  TDomAttr* fresh = TDomAttr::Create(doc, u"a9", true);
+  TDomAttr* old9 = e->GetAttributeNode(u"a9");
+  EXPECT_EQ(e->SetAttributeNode(fresh), old9);
+  EXPECT_EQ(old9->OwnerElement(), nullptr);
+  EXPECT_EQ(e->GetAttributeNode(u"a9"), fresh);
+  EXPECT_EQ(m->Item(m->Length() - 1), fresh);
+  EXPECT_EQ(m->Length(), kManyAttributes);
+
+  // Removals from the front, the middle and the end.
+  for (const char16_t* name : {u"a0", u"a10000", u"a19999"}) {
+    TDomAttr* a = e->RemoveAttribute(name);
+    EXPECT_EQ(a->OwnerElement(), nullptr);
+    EXPECT_EQ(e->GetAttributeNode(name), nullptr);
+    EXPECT_TRUE(RaisesWith<ENot_Found_Err>([&] { e->RemoveAttributeNode(a); }, "Node not found error."));
+  }
+  EXPECT_EQ(m->Length(), kManyAttributes - 3);
+  EXPECT_NE(e->SetAttribute(u"a10000", u"back"), nullptr);
+  EXPECT_EQ(e->GetAttributeNode(u"a10000")->NodeValue(), u"back");
+  EXPECT_EQ(e->GetAttributeNode(u"a10001")->NodeValue(), u"v10001");
+
+  // Renames: a plain attribute's node name follows its prefix. Two attributes that
+  // come to share a name are found in list order, whatever the order of renaming.
+  TDomAttr* a20 = e->GetAttributeNode(u"a20");
+  TDomAttr* a30 = e->GetAttributeNode(u"a30");
+  a30->SetPrefix(u"p");
+  a20->SetPrefix(u"p");
+  EXPECT_EQ(e->GetAttributeNode(u"a20"), nullptr);
+  EXPECT_EQ(e->GetAttributeNode(u"p:"), a20);
+  EXPECT_EQ(e->GetAttributeNode(u"p:"), FirstByWalk(e, u"p:"));
+  e->RemoveAttributeNode(a20);
+  EXPECT_EQ(e->GetAttributeNode(u"p:"), a30);
+  a30->SetPrefix(u"");
+  EXPECT_EQ(e->GetAttributeNode(u"p:"), nullptr);
+  EXPECT_EQ(e->GetAttributeNode(u""), a30);
+
+  // Freeing attributes takes them out of the map.
+  TObject::Free(e->GetAttributeNode(u"a5"));
+  EXPECT_EQ(e->GetAttributeNode(u"a5"), nullptr);
+  EXPECT_EQ(e->GetAttributeNode(u"a6")->NodeValue(), u"v6");
+}
+
+TEST_F(DomNodes, ManyAttributesByNamespace) {
+  TDomElement* e = TDomElement::CreateNS(docNS, u"urn:e", u"e");
+  // Namespace declarations and attributes in as many namespaces.
+  for (int i = 0; i < kManyAttributes / 2; ++i) {
+    ASSERT_NE(e->SetAttributeNS(XMLNS_NAMESPACE_URI, Num(u"xmlns:p", i), Num(u"urn:", i)), nullptr);
+    ASSERT_NE(e->SetAttributeNS(Num(u"urn:", i), Num(u"p", i) + u":a", u"x"), nullptr);
+  }
+  ASSERT_EQ(e->Attributes()->Length(), kManyAttributes);
+  for (int i = 0; i < kManyAttributes / 2; ++i) {
+    TDomAttr* d = e->GetAttributeNodeNS(XMLNS_NAMESPACE_URI, Num(u"p", i));
+    ASSERT_NE(d, nullptr) << i;
+    ASSERT_EQ(d->NodeValue(), Num(u"urn:", i));
+    TDomAttr* a = e->GetAttributeNodeNS(Num(u"urn:", i), u"a");
+    ASSERT_NE(a, nullptr) << i;
+    ASSERT_EQ(a->NodeName(), Num(u"p", i) + u":a");
+  }
+  EXPECT_EQ(e->GetAttributeNodeNS(u"", u"a"), nullptr);
+  EXPECT_EQ(e->GetAttributeNodeNS(u"urn:1", u"b"), nullptr);
+
+  // The same expanded name under another prefix changes the attribute that is there.
+  TDomAttr* a5 = e->GetAttributeNodeNS(u"urn:5", u"a");
+  EXPECT_EQ(e->SetAttributeNS(u"urn:5", u"q:a", u"y"), nullptr);
+  EXPECT_EQ(e->GetAttributeNodeNS(u"urn:5", u"a"), a5);
+  EXPECT_EQ(a5->NodeName(), u"q:a");
+  EXPECT_EQ(a5->NodeValue(), u"y");
+  TDomAttr* other = TDomAttr::CreateNS(docNS, u"urn:6", u"z:a", true);
+  TDomAttr* a6 = e->GetAttributeNodeNS(u"urn:6", u"a");
+  EXPECT_EQ(e->SetAttributeNodeNS(other), a6);
+  EXPECT_EQ(e->GetAttributeNodeNS(u"urn:6", u"a"), other);
+  EXPECT_EQ(e->Attributes()->Length(), kManyAttributes);
+
+  EXPECT_EQ(e->RemoveAttributeNS(u"urn:7", u"a")->OwnerElement(), nullptr);
+  EXPECT_EQ(e->GetAttributeNodeNS(u"urn:7", u"a"), nullptr);
+  EXPECT_NE(e->GetAttributeNodeNS(XMLNS_NAMESPACE_URI, u"p7"), nullptr);
+  EXPECT_TRUE(RaisesWith<ENot_Found_Err>([&] { e->RemoveAttributeNS(u"urn:7", u"a"); }, "Node not found error."));
+  EXPECT_TRUE(RaisesWith<ENamespace_Err>([&] { e->GetAttributeNode(u"p1:a"); }, "Namespace error."));
+}
+
+// Loading such elements: every attribute arrives, a repeated name is still refused.
+TEST(DomNodesLoad, ElementWithManyAttributes) {
+  auto text = [](int count) {
+    std::string t = "<e";
+    for (int i = 0; i < count; ++i) t += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+    return t;
+  };
+  {
+    RecordingImpl r;
+    std::unique_ptr<TDomDocument> d(ParseBytes(r, text(kManyAttributes) + "/>"));
+    ASSERT_NE(d, nullptr) << Names(r);
+    TDomElement* e = d->DocumentElement();
+    ASSERT_EQ(e->Attributes()->Length(), kManyAttributes);
+    for (int i = 0; i < kManyAttributes; i += 97)
+      EXPECT_EQ(e->GetAttributeNode(Num(u"a", i))->NodeValue(), IntToStr(i));
+  }
+  RecordingImpl r;
+  std::unique_ptr<TDomDocument> d(ParseBytes(r, text(kManyAttributes / 4) + " a1234='again'/>"));
+  EXPECT_EQ(d, nullptr);
+  EXPECT_TRUE(r.Has(ET_DOUBLE_ATTRIBUTE_NAME)) << Names(r);
+}
+
+TEST(DomNodesLoad, ElementWithManyNamespaceDeclarations) {
+  constexpr int kDecls = kManyAttributes / 4;
+  String text = u"<e";
+  for (int i = 0; i < kDecls; ++i) text += Num(u" xmlns:p", i) + Num(u"='urn:", i) + u"'" + Num(u" p", i) + u":a='x'";
+  text += u"><p7:c p8:b='y'/></e>";
+  RecordingImpl r;
+  TComponent owner(nullptr);
+  auto* reader = new TXmlStandardDocReader(&owner);
+  auto* gen = new TXmlNamespaceSignalGenerator(&owner);
+  auto* wf = new TXmlWFTestHandler(&owner);
+  auto* builder = new TXmlDomBuilder(&owner);
+  reader->SetDOMImpl(r.impl.get());
+  reader->SetNextHandler(gen);
+  gen->SetNextHandler(wf);
+  wf->SetNextHandler(builder);
+  auto* doc = new TDomDocumentNS(r.impl.get());
+  builder->SetReferenceNode(doc);
+  TXmlInputSource src(text, String(), String(), 4096, false);
+  ASSERT_TRUE(reader->Parse(&src)) << Names(r);
+  TDomElement* e = doc->DocumentElement();
+  ASSERT_EQ(e->Attributes()->Length(), 2 * kDecls);
+  for (int i = 0; i < kDecls; i += 31) {
+    EXPECT_EQ(e->GetAttributeNodeNS(Num(u"urn:", i), u"a")->NodeName(), Num(u"p", i) + u":a");
+    EXPECT_EQ(e->GetAttributeNodeNS(XMLNS_NAMESPACE_URI, Num(u"p", i))->NodeValue(), Num(u"urn:", i));
+  }
+  auto* c = static_cast<TDomElement*>(e->FirstChild());
+  EXPECT_EQ(c->NamespaceURI(), u"urn:7");
+  EXPECT_EQ(c->GetAttributeNodeNS(u"urn:8", u"b")->NodeValue(), u"y");
+  EXPECT_EQ(builder->LookupNamespaceUri(u"p7"), u"");  // out of scope again
 }
 
 }  // namespace

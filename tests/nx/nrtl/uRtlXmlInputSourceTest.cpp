@@ -155,7 +155,9 @@ TEST(XmlInputSource, DeclarationPreRead) {
     EXPECT_EQ(s.XmlStandalone(), c.standalone);
     s.Next();
     // A sound declaration never reaches the reader; otherwise reading starts at "<".
-    if (c.malformed || c.type == DT_UNSPECIFIED) EXPECT_EQ(s.CurrentChar(), u'<');
+    if (c.malformed || c.type == DT_UNSPECIFIED) {
+      EXPECT_EQ(s.CurrentChar(), u'<');
+    }
   }
   // Positions go on behind the declaration unless it is counted out.
   TXmlInputSource s(String(u"<?xml version=\"1.0\"?>\nx"), String(), String(), 4096, false);
@@ -190,7 +192,6 @@ TEST(XmlInputSource, DeclaredEncoding) {
     EXPECT_EQ(ReadAll(*s), u"h\u0161");
   }
   {
-    // Codecs beyond the engine's own come from iconv.
     auto [in, s] = open("<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>" + Bytes({0xB9, 0xE8}));
     EXPECT_EQ(s->InputEncoding(), u"ISO-8859-2");
     EXPECT_EQ(ReadAll(*s), u"\u0161\u010D");
@@ -223,6 +224,274 @@ TEST(XmlInputSource, NoStream) {
   EXPECT_TRUE(RaisesWith<EParserUtilsError>(
       [] { TXmlSimpleInputSource s(static_cast<std::istream*>(nullptr), String(), String(), 0, String()); },
       "Stream not specified."));
+}
+
+// Reads bytes with an encoding given by the caller, or declared when given is empty.
+String ReadWith(const std::string& bytes, const String& given, String* codec = nullptr) {
+  std::istringstream in(bytes);
+  TXmlInputSource s(&in, String(), String(), 4096, given, false);
+  if (codec) *codec = s.InputEncoding();
+  return ReadAll(s);
+}
+
+// A name that the declaration's grammar allows: [A-Za-z][A-Za-z0-9._-]*.
+bool Declarable(const std::string& name) {
+  if (name.empty() || !isalpha(static_cast<unsigned char>(name[0]))) return false;
+  for (char c : name)
+    if (!isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-') return false;
+  return true;
+}
+
+// Every encoding the engine knows, under each of its names, read from a small
+// document: "<A>", one character outside ASCII where the encoding has one, "</A>".
+TEST(XmlInputSource, EveryKnownEncodingIsRead) {
+  struct Case {
+    std::vector<const char*> names;  // the first is the name the codec reports
+    std::string body;
+    uint32_t probe;  // the character between the tags
+  } cases[] = {
+      {{"ISO-8859-1", "ISO_8859-1:1987", "ISO_8859-1", "iso-ir-100", "latin1", "l1", "IBM819", "CP819", "csISOLatin1"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x00C0},
+      {{"ISO-8859-2", "ISO_8859-2:1987", "ISO_8859-2", "iso-ir-101", "latin2", "l2", "csISOLatin2"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x0154},
+      {{"ISO-8859-3", "ISO_8859-3:1988", "ISO_8859-3", "iso-ir-109", "latin3", "l3", "csISOLatin3"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x00C0},
+      {{"ISO-8859-4", "ISO_8859-4:1988", "ISO_8859-4", "iso-ir-110", "latin4", "l4", "csISOLatin4"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x0100},
+      {{"ISO-8859-5", "ISO_8859-5:1988", "ISO_8859-5", "iso-ir-144", "cyrillic", "csISOLatinCyrillic"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x0420},
+      {{"ISO-8859-6", "ISO_8859-6:1987", "ISO_8859-6", "iso-ir-127", "ECMA-114", "arabic", "csISOLatinArabic"}, "\x3C\x41\x3E\xC1\x3C\x2F\x41\x3E", 0x0621},
+      {{"ISO-8859-7", "ISO_8859-7:1987", "ISO_8859-7", "iso-ir-126", "ELOT_928", "ECMA-118", "greek", "greek8", "csISOLatinGreek"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x0390},
+      {{"ISO-8859-8", "ISO_8859-8:1988", "ISO_8859-8", "iso-ir-138", "hebrew", "csISOLatinHebrew"}, "\x3C\x41\x3E\xDF\x3C\x2F\x41\x3E", 0x2017},
+      {{"ISO-8859-9", "ISO_8859-9:1989", "ISO_8859-9", "iso-ir-148", "latin5", "l5", "csISOLatin5"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x00C0},
+      {{"ISO-8859-10", "ISO_8859-10:1992", "iso-ir-157", "latin6", "l6", "csISOLatin6"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x0100},
+      {{"ISO-8859-13", "csISO885913"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x0104},
+      {{"ISO-8859-14", "ISO_8859-14:1998", "ISO_8859-14", "iso-ir-199", "latin8", "iso-celtic", "l8", "csISO885914"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x00C0},
+      {{"ISO-8859-15", "ISO_8859-15", "Latin-9", "csISO885915"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x00C0},
+      {{"ASMO-708", "windows-708", "cp708"}, "\x3C\x41\x3E\xC1\x3C\x2F\x41\x3E", 0x0621},
+      {{"ibm737", "windows-737", "cp737"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x2514},
+      {{"IBM775", "windows-775", "cp775", "csPC775Baltic"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x2514},
+      {{"IBM00858", "windows-858", "CCSID00858", "CP00858", "PC-Multilingual-850+euro", "csIBM00858"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x2514},
+      {{"windows-864"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x00A2},
+      {{"windows-869"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x2514},
+      {{"windows-870"}, "\x4C\xC1\x6E\xCA\x4C\x61\xC1\x6E", 0x00AD},
+      {{"windows-874", "cp874", "cswindows874"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x0E20},
+      {{"windows-875", "cp875"}, "\x4C\xC1\x6E\xCA\x4C\x61\xC1\x6E", 0x00AD},
+      {{"windows-1026"}, "\x4C\xC1\x6E\xC0\x4C\x61\xC1\x6E", 0x00E7},
+      {{"windows-1047"}, "\x4C\xC1\x6E\xCA\x4C\x61\xC1\x6E", 0x00AD},
+      {{"IBM01140", "windows-1140", "CCSID01140", "CP01140", "ebcdic-us-37+euro", "csIBM01140"}, "\x4C\xC1\x6E\xCA\x4C\x61\xC1\x6E", 0x00AD},
+      {{"IBM01141", "windows-1141", "CCSID01141", "CP01141", "ebcdic-de-273+euro", "csIBM01141"}, "\x4C\xC1\x6E\xC0\x4C\x61\xC1\x6E", 0x00E4},
+      {{"IBM01142", "windows-1142", "CCSID01142", "CP01142", "ebcdic-dk-277+euro", "ebcdic-no-277+euro", "csIBM01142"}, "\x4C\xC1\x6E\xC0\x4C\x61\xC1\x6E", 0x00E6},
+      {{"IBM01143", "windows-1143", "CCSID01143", "CP01143", "ebcdic-fi-278+euro", "ebcdic-se-278+euro", "csIBM01143"}, "\x4C\xC1\x6E\xC0\x4C\x61\xC1\x6E", 0x00E4},
+      {{"IBM01144", "windows-1144", "CCSID01144", "CP01144", "ebcdic-it-280+euro", "csIBM01144"}, "\x4C\xC1\x6E\xC0\x4C\x61\xC1\x6E", 0x00E0},
+      {{"IBM01145", "windows-1145", "CCSID01145", "CP01145", "ebcdic-es-284+euro", "csIBM01145"}, "\x4C\xC1\x6E\xCA\x4C\x61\xC1\x6E", 0x00AD},
+      {{"IBM01146", "windows-1146", "CCSID01146", "CP01146", "ebcdic-gb-285+euro", "csIBM01146"}, "\x4C\xC1\x6E\xCA\x4C\x61\xC1\x6E", 0x00AD},
+      {{"IBM01147", "windows-1147", "CCSID01147", "CP01147", "ebcdic-fr-297+euro", "csIBM01147"}, "\x4C\xC1\x6E\xC0\x4C\x61\xC1\x6E", 0x00E9},
+      {{"IBM01148", "windows-1148", "CCSID01148", "CP01148", "ebcdic-international-500+euro", "csIBM01148"}, "\x4C\xC1\x6E\xCA\x4C\x61\xC1\x6E", 0x00AD},
+      {{"IBM01149", "windows-1149", "CCSID01149", "CP01149", "ebcdic-is-871+euro", "csIBM01149"}, "\x4C\xC1\x6E\xC0\x4C\x61\xC1\x6E", 0x00FE},
+      {{"windows-1250", "cp1250", "cswindows1250"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x0154},
+      {{"windows-1251", "cp1251", "cswindows1251"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x0410},
+      {{"windows-1252", "cp1252", "cswindows1252"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x00C0},
+      {{"windows-1253", "cp1253", "cswindows1253"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x0390},
+      {{"windows-1254", "cp1254", "cswindows1254"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x00C0},
+      {{"windows-1255", "cp1255", "cswindows1255"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x05B0},
+      {{"windows-1256", "cp1256", "cswindows1256"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x06C1},
+      {{"windows-1257", "cp1257", "cswindows1257"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x0104},
+      {{"windows-1258", "cp1258", "cswindows1258"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x00C0},
+      {{"IBM037", "cp037", "ebcdic-cp-us", "ebcdic-cp-ca", "ebcdic-cp-wt", "ebcdic-cp-nl", "csIBM037"}, "\x4C\xC1\x6E\xCA\x4C\x61\xC1\x6E", 0x00AD},
+      {{"IBM038", "EBCDIC-INT", "cp038", "csIBM038"}, "\x4C\xC1\x6E\xC0\x4C\x61\xC1\x6E", 0x007B},
+      {{"IBM256", "cp256", "EBCDIC-INT1"}, "\x4C\xC1\x6E\xCA\x4C\x61\xC1\x6E", 0x00AD},
+      {{"IBM273", "CP273", "csIBM273"}, "\x4C\xC1\x6E\xC0\x4C\x61\xC1\x6E", 0x00E4},
+      {{"IBM274", "EBCDIC-BE", "CP274", "csIBM274"}, "\x4C\xC1\x6E\xC0\x4C\x61\xC1\x6E", 0x00E9},
+      {{"IBM275", "EBCDIC-BR", "cp275", "csIBM275"}, "\x4C\xC1\x6E\xC0\x4C\x61\xC1\x6E", 0x00F5},
+      {{"IBM277", "EBCDIC-CP-DK", "EBCDIC-CP-NO", "csIBM277"}, "\x4C\xC1\x6E\xC0\x4C\x61\xC1\x6E", 0x00E6},
+      {{"IBM278", "CP278", "ebcdic-cp-fi", "ebcdic-cp-se", "csIBM278"}, "\x4C\xC1\x6E\xC0\x4C\x61\xC1\x6E", 0x00E4},
+      {{"IBM280", "CP280", "ebcdic-cp-it", "csIBM280"}, "\x4C\xC1\x6E\xC0\x4C\x61\xC1\x6E", 0x00E0},
+      {{"IBM281", "EBCDIC-JP-E", "cp281", "csIBM281"}, "\x4C\xC1\x6E\xA1\x4C\x61\xC1\x6E", 0x203E},
+      {{"IBM284", "CP284", "ebcdic-cp-es", "csIBM284"}, "\x4C\xC1\x6E\xCA\x4C\x61\xC1\x6E", 0x00AD},
+      {{"IBM285", "CP285", "ebcdic-cp-gb", "csIBM285"}, "\x4C\xC1\x6E\xCA\x4C\x61\xC1\x6E", 0x00AD},
+      {{"IBM290", "cp290", "EBCDIC-JP-kana", "csIBM290"}, "\x4C\xC1\x6E\x81\x4C\x61\xC1\x6E", 0x30A2},
+      {{"IBM297", "cp297", "ebcdic-cp-fr", "csIBM297"}, "\x4C\xC1\x6E\xC0\x4C\x61\xC1\x6E", 0x00E9},
+      {{"IBM420", "cp420", "ebcdic-cp-ar1", "csIBM420"}, "\x4C\xC1\x6E\xC0\x4C\x61\xC1\x6E", 0x061B},
+      {{"IBM423", "cp423", "ebcdic-cp-gr", "csIBM423"}, "\x4C\xC1\x6E\xC0\x4C\x61\xC1\x6E", 0x00B8},
+      {{"IBM424", "cp424", "ebcdic-cp-he", "csIBM424"}, "\x4C\xC1\x6E\xCA\x4C\x61\xC1\x6E", 0x00AD},
+      {{"IBM437", "cp437", "437", "csPC8CodePage437"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x2514},
+      {{"IBM500", "CP500", "ebcdic-cp-be", "ebcdic-cp-ch", "csIBM500"}, "\x4C\xC1\x6E\xCA\x4C\x61\xC1\x6E", 0x00AD},
+      {{"IBM850", "cp850", "850", "csPC850Multilingual"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x2514},
+      {{"IBM851", "cp851", "851", "csIBM851"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x2514},
+      {{"IBM852", "cp852", "852", "csPCp852"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x2514},
+      {{"IBM855", "cp855", "855", "csIBM855"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x2514},
+      {{"IBM857", "cp857", "857", "csIBM857"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x2514},
+      {{"IBM860", "cp860", "860", "csIBM860"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x2514},
+      {{"IBM861", "cp861", "861", "cp-is", "csIBM861"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x2514},
+      {{"IBM862", "cp862", "862", "csPC862LatinHebrew"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x2514},
+      {{"IBM863", "cp863", "863", "csIBM863"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x2514},
+      {{"IBM864", "cp864", "csIBM864"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x00A2},
+      {{"IBM865", "cp865", "865", "csIBM865"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x2514},
+      {{"IBM866", "cp866", "866", "csIBM866"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x2514},
+      {{"IBM868", "CP868", "cp-ar", "csIBM868"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x0639},
+      {{"IBM869", "cp869", "869", "cp-gr", "csIBM869"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x2514},
+      {{"IBM870", "CP870", "ebcdic-cp-roece", "ebcdic-cp-yu", "csIBM870"}, "\x4C\xC1\x6E\xCA\x4C\x61\xC1\x6E", 0x00AD},
+      {{"IBM871", "CP871", "ebcdic-cp-is", "csIBM871"}, "\x4C\xC1\x6E\xC0\x4C\x61\xC1\x6E", 0x00DE},
+      {{"IBM874"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x0E20},
+      {{"IBM875"}, "\x4C\xC1\x6E\xCA\x4C\x61\xC1\x6E", 0x00AD},
+      {{"IBM880", "cp880", "EBCDIC-Cyrillic", "csIBM880"}, "\x4C\xC1\x6E\xCA\x4C\x61\xC1\x6E", 0x0425},
+      {{"IBM904", "cp904", "904", "csIBBM904"}, "\x3C\x41\x3E\xFD\x3C\x2F\x41\x3E", 0x00AC},
+      {{"IBM905", "CP905", "ebcdic-cp-tr", "csIBM905"}, "\x4C\xC1\x6E\xC0\x4C\x61\xC1\x6E", 0x00E7},
+      {{"IBM918", "CP918", "ebcdic-cp-ar2", "csIBM918"}, "\x4C\xC1\x6E\xCA\x4C\x61\xC1\x6E", 0x00AD},
+      {{"IBM1004", "CP1004"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x00C0},
+      {{"IBM1026", "CP1026", "csIBM1026"}, "\x4C\xC1\x6E\xC0\x4C\x61\xC1\x6E", 0x00E7},
+      {{"IBM1047", "IBM-1047", "csIBM1047"}, "\x4C\xC1\x6E\xCA\x4C\x61\xC1\x6E", 0x00AD},
+      {{"x-mac-ce", "x-mac-centraleurroman", "MacCentralEurope", "x-mac-latin2"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x0146},
+      {{"macintosh", "mac", "csMacintosh", "x-mac-roman", "MacRoman"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x00BF},
+      {{"x-mac-cyrillic", "MacCyrillic"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x0458},
+      {{"x-mac-greek", "MacGreek"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x03AC},
+      {{"x-mac-icelandic", "MacIcelandic"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x00BF},
+      {{"x-mac-turkish", "MacTurkish"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x00BF},
+      {{"US-ASCII", "ANSI_X3.4-1968", "iso-ir-6", "ANSI_X3.4-1986", "ISO_646.irv:1991", "ASCII", "ISO646-US", "us", "IBM367", "cp367", "csASCII"}, "\x3C\x41\x3E\x7E\x3C\x2F\x41\x3E", 0x007E},
+      {{"EBCDIC-US", "csEBCDICUS"}, "\x4C\xC1\x6E\xC0\x4C\x61\xC1\x6E", 0x007B},
+      {{"KOI8-R", "csKOI8R"}, "\x3C\x41\x3E\xC0\x3C\x2F\x41\x3E", 0x044E},
+      {{"JIS_X0201", "X0201", "csHalfWidthKatakana"}, "\x3C\x41\x3E\xB1\x3C\x2F\x41\x3E", 0xFF71},
+      {{"NextStep", "x-nextstep"}, "\x3C\x41\x3E\xFB\x3C\x2F\x41\x3E", 0x00DF},
+  };
+  for (const Case& c : cases) {
+    String want = u"<A>";
+    AppendCodePoint(want, c.probe);
+    want += u"</A>";
+    for (const char* name : c.names) {
+      SCOPED_TRACE(name);
+      String n = Utf8ToString(name), codec;
+      EXPECT_EQ(ReadWith(c.body, n, &codec), want);
+      EXPECT_EQ(codec, Utf8ToString(c.names[0]));
+      if (!Declarable(name)) continue;
+      std::istringstream in("<?xml version=\"1.0\" encoding=\"" + std::string(name) + "\"?>" + c.body);
+      TXmlInputSource s(&in, String(), String(), 4096, String(), false);
+      EXPECT_EQ(s.XmlEncoding(), n);
+      EXPECT_EQ(s.InputEncoding(), Utf8ToString(c.names[0]));
+      EXPECT_EQ(ReadAll(s), want);
+    }
+  }
+
+  // The Unicode codecs: the same text in each form, the characters after the
+  // declaration in the declared encoding.
+  auto units = [](const String& t, int width, const int* order) {
+    std::string out;
+    std::u32string cps;
+    for (size_t i = 0; i < t.size(); ++i) cps.push_back(t[i]);
+    for (char32_t cp : cps)
+      for (int k = 0; k < width; ++k) out.push_back(static_cast<char>((cp >> (8 * order[k])) & 0xFF));
+    return out;
+  };
+  const int le2[] = {0, 1}, be2[] = {1, 0}, le4[] = {0, 1, 2, 3}, be4[] = {3, 2, 1, 0}, o2143[] = {2, 3, 0, 1},
+            o3412[] = {1, 0, 3, 2};
+  const String text = u"<A>\u010D</A>";
+  struct Unicode {
+    std::vector<const char*> names;
+    std::string body;
+  } unicode[] = {
+      {{"UTF-8", "UTF8"}, "<A>\xC4\x8D</A>"},
+      {{"UTF-16LE", "UTF-16"}, units(text, 2, le2)},
+      {{"UTF-16BE"}, units(text, 2, be2)},
+      {{"UCS-2LE", "UCS-2", "ISO-10646-UCS-2"}, units(text, 2, le2)},
+      {{"UCS-2BE"}, units(text, 2, be2)},
+      {{"UCS-4LE", "UCS-4", "ISO-10646-UCS-4"}, units(text, 4, le4)},
+      {{"UCS-4BE"}, units(text, 4, be4)},
+      {{"UCS-4 2143"}, units(text, 4, o2143)},
+      {{"UCS-4 3412"}, units(text, 4, o3412)},
+  };
+  for (const Unicode& u : unicode)
+    for (const char* name : u.names) {
+      SCOPED_TRACE(name);
+      String codec;
+      EXPECT_EQ(ReadWith(u.body, Utf8ToString(name), &codec), text);
+      EXPECT_EQ(codec, Utf8ToString(u.names[0]));
+      // A declared "UTF-16" without a mark means big-endian (tested above).
+      if (!Declarable(name) || std::string(name) == "UTF-16") continue;
+      EXPECT_EQ(ReadWith("<?xml version=\"1.0\" encoding=\"" + std::string(name) + "\"?>" + u.body, String()), text);
+    }
+}
+
+// Encodings outside the engine's list are refused at the declaration, before any
+// character behind it is read; the parse of such a document fails.
+TEST(XmlInputSource, UnknownEncodingsAreRefused) {
+  const char* names[] = {"ISO-2022-JP", "Shift_JIS", "EUC-JP", "GB18030", "Big5",    "UTF-7",       "UTF-32",
+                         "KOI8-U",      "ISO-8859-11", "ISO-8859-16", "TIS-620", "windows-1259", "IBM930",
+                         "CP949",       "x-no-such-encoding"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    // ISO-2022-JP text: "<a>", ESC $ B, two bytes of a kanji, ESC ( B, "</a>".
+    std::string doc = "<?xml version=\"1.0\" encoding=\"" + std::string(name) + "\"?><a>\x1B$B0!\x1B(B</a>";
+    EXPECT_TRUE(RaisesWith<ENot_Supported_Err>([&] { ReadWith(doc, String()); }, "Encoding not supported error."));
+    EXPECT_EQ(TEncodingRepository::CreateCodec(Utf8ToString(name)), nullptr);
+    RecordingImpl r;
+    EXPECT_EQ(ParseBytes(r, doc), nullptr);
+  }
+  // A name the caller gives without a codec falls back to what the mark says.
+  EXPECT_EQ(ReadWith("\xEF\xBB\xBFx", u"ISO-2022-JP"), u"x");
+}
+
+// Known encodings load into a document like UTF-8 does.
+TEST(XmlInputSource, DocumentsInOtherEncodingsLoad) {
+  struct Case {
+    std::string bytes;
+    String text;
+  } cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"windows-1250\"?><a>\x8A\x9D</a>", u"\u0160\u0165"},
+      {"<?xml version=\"1.0\" encoding=\"IBM852\"?><a>\xE7\x9C</a>", u"\u0161\u0165"},
+      {"<?xml version=\"1.0\" encoding=\"KOI8-R\"?><a>\xC1</a>", u"\u0430"},
+      {"<?xml version=\"1.0\" encoding=\"NextStep\"?><a>\xFB</a>", u"\u00DF"},
+      {"<?xml version=\"1.0\" encoding=\"JIS_X0201\"?><a>\xB1</a>", u"\uFF71"},
+      {"<?xml version=\"1.0\" encoding=\"IBM037\"?>\x4C\x81\x6E\xC8\x85\x93\x93\x96\x4C\x61\x81\x6E", u"Hello"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    RecordingImpl r;
+    std::unique_ptr<TDomDocument> d(ParseBytes(r, c.bytes));
+    ASSERT_NE(d, nullptr) << Names(r);
+    EXPECT_EQ(d->DocumentElement()->TextContent(), c.text);
+  }
+  // Bytes an encoding leaves undefined fail as invalid characters, never as text.
+  RecordingImpl r;
+  EXPECT_EQ(ParseBytes(r, "<?xml version=\"1.0\" encoding=\"NextStep\"?><a>\xFE</a>"), nullptr);
+  EXPECT_TRUE(r.Has(ET_INVALID_CHARACTER)) << Names(r);
+}
+
+// A byte-order mark and a declared encoding that disagree are refused for every mark.
+TEST(XmlInputSource, DeclaredEncodingAgainstEveryMark) {
+  auto utf16 = [](const std::string& ascii, bool be) {
+    std::string out;
+    for (char c : ascii) {
+      if (be) out.push_back('\0');
+      out.push_back(c);
+      if (!be) out.push_back('\0');
+    }
+    return out;
+  };
+  auto doc = [&](const char* mark, const std::string& encoding, bool be) {
+    std::string decl = "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?><a/>";
+    return std::string(mark) + (std::string(mark).size() == 3 ? decl : utf16(decl, be));
+  };
+  struct Case {
+    const char* mark;
+    bool be;
+    const char* encoding;
+    bool accepted;
+  } cases[] = {
+      {"\xFE\xFF", true, "ISO-8859-1", false}, {"\xFE\xFF", true, "UTF-8", false},
+      {"\xFE\xFF", true, "UTF-16LE", false},   {"\xFE\xFF", true, "windows-1250", false},
+      {"\xFE\xFF", true, "UTF-16BE", true},    {"\xFE\xFF", true, "utf-16be", true},
+      {"\xFE\xFF", true, "UTF-16", true},      {"\xFF\xFE", false, "ISO-8859-1", false},
+      {"\xFF\xFE", false, "UTF-16BE", false},  {"\xFF\xFE", false, "UTF-16", true},
+      {"\xEF\xBB\xBF", false, "UTF-16", false}, {"\xEF\xBB\xBF", false, "UTF-8", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    std::string bytes = doc(c.mark, c.encoding, c.be);
+    if (c.accepted) {
+      EXPECT_EQ(ReadWith(bytes, String()), u"<a/>");
+      RecordingImpl r;
+      std::unique_ptr<TDomDocument> d(ParseBytes(r, bytes));
+      EXPECT_NE(d, nullptr) << Names(r);
+    } else {
+      EXPECT_TRUE(RaisesWith<EConvertError>([&] { ReadWith(bytes, String()); },
+                                            "Declared encoding does not match byte order mark."));
+    }
+  }
 }
 
 }  // namespace
