@@ -145,7 +145,8 @@ void TDomCustomDocument::NormalizeAttrValueWithoutDtd(const String& literalValue
         } catch (const EConvertError&) {
           return stop(ET_INVALID_CHAR_REF);
         }
-        if (c == u"<") return stop(ET_LT_IN_ATTRIBUTE_VALUE);
+        // A "<" written as a character reference is data, as XML allows; only one that
+        // reaches the value literally (or through an entity) is refused by the parser.
         buffer += c;
         break;
       }

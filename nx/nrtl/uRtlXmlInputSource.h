@@ -24,8 +24,10 @@ struct TUtilsUCS4CharData {
   Int64 TabsInLine = 0;
 };
 
-constexpr uint32_t UCS4_BOF = 0x98;  // the current character before the first read
-constexpr uint32_t UCS4_EOF = 0x9C;  // the character after the last one
+// Sentinels of the reader. They lie beyond the last Unicode code point, so no character
+// of a document (U+0098 and U+009C are allowed ones) can be taken for them.
+constexpr uint32_t UCS4_BOF = 0x110098;  // the current character before the first read
+constexpr uint32_t UCS4_EOF = 0x11009C;  // the character after the last one
 
 // The parser-utilities error of the reader ("Stream not specified.").
 NX_DECLARE_EXCEPTION(EParserUtilsError, Exception);

@@ -47,11 +47,14 @@ String EscapeXmlText(StringView s) {
   return r;
 }
 
-String EscapeXmlAttributeValue(StringView s) {
+namespace {
+// Markup, tab, line feed and carriage return of a run without references escaped.
+void AppendEscapedAttributeRun(StringView s, String& r) {
   String m = EscapeMarkup(s);
-  if (m.find_first_of(u"\t\n\r") == String::npos) return m;
-  String r;
-  r.reserve(m.size() + 8);
+  if (m.find_first_of(u"\t\n\r") == String::npos) {
+    r += m;
+    return;
+  }
   for (char16_t c : m) {
     switch (c) {
       case u'\t': r += u"&#x9;"; break;
@@ -60,6 +63,26 @@ String EscapeXmlAttributeValue(StringView s) {
       default: r += c;
     }
   }
+}
+}  // namespace
+
+// An attribute's node value is its literal: a character reference in it is written as it
+// stands (like a predefined entity reference), so a parsed value keeps its meaning when
+// the document is saved and loaded again.
+String EscapeXmlAttributeValue(StringView s) {
+  String r;
+  r.reserve(s.size() + s.size() / 8);
+  size_t from = 0;
+  for (size_t amp = s.find(u'&'); amp != StringView::npos; amp = s.find(u'&', amp + 1)) {
+    const size_t semi = s.find(u';', amp);
+    if (semi == StringView::npos) break;
+    if (!IsXmlCharRef(s.substr(amp, semi - amp + 1))) continue;
+    AppendEscapedAttributeRun(s.substr(from, amp - from), r);
+    r.append(s.substr(amp, semi - amp + 1));
+    from = semi + 1;
+    amp = semi;
+  }
+  AppendEscapedAttributeRun(s.substr(from), r);
   return r;
 }
 

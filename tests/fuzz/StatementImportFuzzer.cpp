@@ -4,6 +4,7 @@
 // does; an import reported as successful must hand over a document that loads again.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -74,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TIntfPtr<INxXMLDOMDocument> again = NewXMLDOMDocument();
   try {
     again->LoadFromBytes(bytes, false);
-  } catch (const Exception&) {
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "%s\n", StringToUtf8(e.Message()).c_str());
     Check(false, "an import reported as successful gave a document that does not load");
   }
   return 0;

@@ -142,7 +142,7 @@ TEST_F(Documents, AttributeNormalizationWithoutDtd) {
     TXmlErrorType error;
   } cases[] = {
       {u"a\tb\nc\rd", u"a b c d", ET_NONE},
-      {u"&#60;", u"", ET_LT_IN_ATTRIBUTE_VALUE},
+      {u"&#60;", u"<", ET_NONE},  // a "<" written as a reference is data
       {u"&lt;&gt;&amp;&apos;&quot;", u"<>&'\"", ET_NONE},
       {u"x&undeclared;", u"", ET_UNDEFINED_ENTITY_VC},
       {u"&#x41;&#66;", u"AB", ET_NONE},

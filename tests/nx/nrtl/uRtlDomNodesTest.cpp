@@ -633,7 +633,7 @@ TEST_F(DomNodes, AttributeOperations) {
   e->SetAttribute(u"v", u"x&lt;&#65;\ty&#10;");
   EXPECT_EQ(e->GetAttributeLiteralValue(u"v"), u"x<A\ty\n");
   EXPECT_EQ(e->GetAttributeNormalizedValue(u"v"), u"x<A y\n");
-  e->SetAttribute(u"bad", u"&#60;");
+  e->SetAttribute(u"bad", u"&#xD800;");
   EXPECT_TRUE(RaisesWith<EConvertError>([&] { e->GetAttributeNode(u"bad")->Value(); },
                                         "Attribute value normalization failed."));
   EXPECT_TRUE(RaisesWith<EConvertError>([&] { e->GetAttributeNormalizedValue(u"bad"); },

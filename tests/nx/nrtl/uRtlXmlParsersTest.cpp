@@ -354,3 +354,17 @@ TEST(XmlToDomParser, EntityExpansionIsBounded) {
 }
 
 }  // namespace
+
+// U+0098 and U+009C are characters XML allows (a statement read in ISO-8859-2 can hold
+// them); the reader's start and end marks must not be taken for them.
+TEST(XmlToDomParser, ControlCharactersOfTheC1RangeAreText) {
+  RecordingImpl r;
+  // UTF-8 of U+0098 and U+009C, in text, in an attribute and in a comment.
+  TDomDocument* d = ParseBytes(r, "<r a=\"\xc2\x9c\xc2\x98\">x\xc2\x9cy\xc2\x98z<!--\xc2\x9c--><e/></r>");
+  ASSERT_NE(d, nullptr) << Names(r);
+  TDomElement* root = d->DocumentElement();
+  EXPECT_EQ(root->GetAttributeLiteralValue(u"a"), u"\u009c\u0098");
+  EXPECT_EQ(root->FirstChild()->NodeValue(), u"x\u009cy\u0098z");
+  EXPECT_EQ(root->FirstChild()->NextSibling()->NodeValue(), u"\u009c");
+  EXPECT_EQ(root->LastChild()->NodeName(), u"e");
+}

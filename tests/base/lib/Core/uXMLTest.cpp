@@ -471,3 +471,35 @@ TEST(NxXMLDOMDocument, InternalSubsetAndNamespacesOnLoad) {
     }
   }
 }
+
+// A parsed attribute keeps its value through any number of saves and loads: character
+// references in it are written as they stand, white space stays as the first save wrote it.
+TEST(NxXMLDOMDocument, AttributeValuesSurviveSaveAndLoad) {
+  struct Case {
+    std::string source;
+    std::u16string value;  // what the first load reads
+  } cases[] = {
+      {"<a k=\"x&#x41;&#66;\"/>", u"xAB"},
+      {"<a k=\"&#60;b&#62;\"/>", u"<b>"},
+      {"<a k=\"&lt;&amp;&#38;\"/>", u"<&&"},
+      {"<a k=\"x\ry\tz\nw\"/>", u"x y z w"},
+      {"<a k=\"1 &#x1F600; 2\"/>", u"1 \U0001F600 2"},
+  };
+  for (const Case& c : cases) {
+    TIntfPtr<INxXMLDOMDocument> doc = NewXMLDOMDocument();
+    ASSERT_TRUE(doc->LoadFromBytes(Utf8(c.source), false)) << c.source;
+    doc->OpenRoot();
+    EXPECT_EQ(doc->GetAttributeValue(u"k"), c.value) << c.source;
+    TBytes first;
+    doc->SaveToBytes(first, 65001);
+    TIntfPtr<INxXMLDOMDocument> again = NewXMLDOMDocument();
+    ASSERT_TRUE(again->LoadFromBytes(first, false)) << c.source;
+    again->OpenRoot();
+    const String reread = again->GetAttributeValue(u"k");
+    TBytes second;
+    again->SaveToBytes(second, 65001);
+    EXPECT_EQ(second, first) << c.source;
+    // Only white space may come back as what the first save wrote for it.
+    if (c.value.find(u' ') == String::npos) EXPECT_EQ(reread, c.value) << c.source;
+  }
+}
