@@ -135,7 +135,8 @@ bool EncodeRun(UConverter* conv, StringView text, Cardinal cp, RawByteString& ou
   out.resize(at + text.size() * 4 + 4);
   int32_t len = ucnv_fromUChars(conv, out.data() + at, static_cast<int32_t>(out.size() - at),
                                 reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()), &err);
-  if (err == U_INVALID_CHAR_FOUND || err == U_ILLEGAL_CHAR_FOUND) return false;
+  // A lone surrogate at the end of the text is an unmappable character like any other.
+  if (err == U_INVALID_CHAR_FOUND || err == U_ILLEGAL_CHAR_FOUND || err == U_TRUNCATED_CHAR_FOUND) return false;
   if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) Unsupported(cp);
   out.resize(at + static_cast<size_t>(len));
   return true;
