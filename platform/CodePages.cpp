@@ -1,5 +1,6 @@
 #include "platform/CodePages.h"
 
+#include <iconv.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 
@@ -25,6 +26,8 @@ std::string IcuName(Cardinal cp) {
     case 12001: return "UTF-32BE";
     case 10029: return "x-mac-centraleurroman";
     case 10000: return "macintosh";
+    case 10006: return "x-mac-greek";
+    case 10081: return "x-mac-turkish";
     default: break;
   }
   if (cp == 874 || (cp >= 1250 && cp <= 1258)) return "windows-" + std::to_string(cp);
@@ -188,4 +191,97 @@ bool CanEncode(StringView text, Cardinal cp) {
   bool lossy = false;
   Encode(text, cp, '?', &lossy);
   return !lossy;
+}
+
+// ---------------------------------------------------------------------------
+// Strict tables and encoding
+
+bool CodePageByteTable(Cardinal cp, TSingleByteTable& table) {
+  cp = ResolveCodePage(cp);
+  ConverterPtr conv = OpenConverter(cp);
+  if (!conv || ucnv_getMaxCharSize(conv.get()) != 1) return false;
+  TSingleByteTable t;
+  for (int b = 0; b < 256; ++b) {
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_reset(conv.get());
+    ucnv_setToUCallBack(conv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+    const char in = static_cast<char>(b);
+    UChar out[4];
+    err = U_ZERO_ERROR;
+    int32_t n = ucnv_toUChars(conv.get(), out, 4, &in, 1, &err);
+    t[b] = U_FAILURE(err) || n != 1 ? kUndefinedByte : out[0];
+  }
+  if (IsDosCodePage(cp)) {
+    // As CodePageToString: the operating system's mapping of the bytes ICU maps otherwise.
+    for (uint32_t b = 0; b < 0x80; ++b) t[b] = b;
+    if (cp == 852) t[0xAA] = 0x00AC;
+  }
+  table = t;
+  return true;
+}
+
+namespace {
+
+bool IsConverterName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos;
+}
+
+bool IconvFailed(iconv_t cd) { return cd == reinterpret_cast<iconv_t>(-1); }
+
+}  // namespace
+
+bool CharsetByteTable(const std::string& name, TSingleByteTable& table) {
+  if (!IsConverterName(name)) return false;
+  iconv_t cd = iconv_open("UTF-32LE", name.c_str());
+  if (IconvFailed(cd)) return false;
+  TSingleByteTable t;
+  for (int b = 0; b < 256; ++b) {
+    char in = static_cast<char>(b);
+    char out[16];
+    char* ip = &in;
+    size_t il = 1;
+    char* op = out;
+    size_t ol = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    size_t r = iconv(cd, &ip, &il, &op, &ol);
+    // Some converters (windows-1258) hold a letter back to combine it with a following
+    // accent: flushing gives it out.
+    if (r != static_cast<size_t>(-1)) r = iconv(cd, nullptr, nullptr, &op, &ol);
+    t[b] = r == static_cast<size_t>(-1) || il != 0 || op - out != 4
+               ? kUndefinedByte
+               : uint8_t(out[0]) | (uint32_t(uint8_t(out[1])) << 8) | (uint32_t(uint8_t(out[2])) << 16) |
+                     (uint32_t(uint8_t(out[3])) << 24);
+  }
+  iconv_close(cd);
+  table = t;
+  return true;
+}
+
+std::unique_ptr<TCharsetEncoder> TCharsetEncoder::Open(const std::string& name) {
+  if (!IsConverterName(name)) return nullptr;
+  iconv_t cd = iconv_open(name.c_str(), "UTF-32LE");
+  if (IconvFailed(cd)) return nullptr;
+  return std::unique_ptr<TCharsetEncoder>(new TCharsetEncoder(cd));
+}
+
+TCharsetEncoder::~TCharsetEncoder() { iconv_close(static_cast<iconv_t>(fHandle)); }
+
+bool TCharsetEncoder::Encode(uint32_t c, std::string& out) {
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+  const auto cd = static_cast<iconv_t>(fHandle);
+  char in[4] = {static_cast<char>(c & 0xFF), static_cast<char>((c >> 8) & 0xFF), static_cast<char>((c >> 16) & 0xFF),
+                static_cast<char>(c >> 24)};
+  char buf[32];
+  char* ip = in;
+  size_t il = sizeof in;
+  char* op = buf;
+  size_t ol = sizeof buf;
+  size_t r = iconv(cd, &ip, &il, &op, &ol);
+  // glibc counts characters it could not map exactly as irreversible conversions.
+  if (r == static_cast<size_t>(-1) || r > 0 || il != 0) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    return false;
+  }
+  out.append(buf, static_cast<size_t>(op - buf));
+  return true;
 }

@@ -1,6 +1,9 @@
 // The runtime services the framework was written against: the base exception
-// class and its common descendants, formatting arguments, Format, text
-// conversions between UTF-8/UTF-16 and simple number conversions.
+// class and its common descendants, format settings, text conversions between
+// UTF-8/UTF-16, integer conversions and small string helpers. `Format` with its
+// arguments (platform/Format.h) and the float texts in both directions
+// (platform/FormatFloat.h) are units of their own; this header includes them, so a
+// caller of the runtime's services needs only this one.
 #pragma once
 
 #include "platform/Interfaces.h"
@@ -9,7 +12,6 @@
 #include <exception>
 #include <initializer_list>
 #include <string>
-#include <variant>
 
 // ---------------------------------------------------------------------------
 // UTF-8 <-> UTF-16. Ill-formed input is replaced by U+FFFD, never dropped silently.
@@ -104,43 +106,6 @@ class EAssertionFailed : public Exception {
   } while (0)
 
 // ---------------------------------------------------------------------------
-// Formatting arguments: the open array of mixed values.
-
-struct TVarRec {
-  enum Kind { vtInteger, vtInt64, vtUInt64, vtExtended, vtCurrency, vtBoolean, vtChar, vtString, vtPointer, vtObject };
-  Kind kind = vtInteger;
-  std::variant<int64_t, uint64_t, double, bool, char16_t, String, const void*> value;
-
-  TVarRec(int v) : kind(vtInteger), value(int64_t(v)) {}
-  TVarRec(unsigned v) : kind(vtInt64), value(int64_t(v)) {}
-  TVarRec(long v) : kind(vtInt64), value(int64_t(v)) {}
-  TVarRec(long long v) : kind(vtInt64), value(int64_t(v)) {}
-  TVarRec(unsigned long v) : kind(vtUInt64), value(uint64_t(v)) {}
-  TVarRec(unsigned long long v) : kind(vtUInt64), value(uint64_t(v)) {}
-  TVarRec(short v) : TVarRec(int(v)) {}
-  TVarRec(unsigned short v) : TVarRec(int(v)) {}
-  TVarRec(signed char v) : TVarRec(int(v)) {}
-  TVarRec(unsigned char v) : TVarRec(int(v)) {}
-  TVarRec(double v) : kind(vtExtended), value(v) {}
-  TVarRec(float v) : kind(vtExtended), value(double(v)) {}
-  TVarRec(bool v) : kind(vtBoolean), value(v) {}
-  TVarRec(char16_t v) : kind(vtChar), value(v) {}
-  TVarRec(const String& v) : kind(vtString), value(v) {}
-  TVarRec(StringView v) : kind(vtString), value(String(v)) {}
-  TVarRec(const char16_t* v) : kind(vtString), value(String(v ? v : u"")) {}
-  TVarRec(const TObject* v) : kind(vtObject), value(static_cast<const void*>(v)) {}
-  TVarRec(const void* v) : kind(vtPointer), value(v) {}
-  TVarRec(std::nullptr_t) : kind(vtPointer), value(static_cast<const void*>(nullptr)) {}
-  static TVarRec Currency(double v) {
-    TVarRec r(v);
-    r.kind = vtCurrency;
-    return r;
-  }
-  String ToDisplayString() const;  // debug text of the value
-};
-using TVarRecs = std::initializer_list<TVarRec>;
-
-// ---------------------------------------------------------------------------
 // Format settings: the separators and names that number and date texts use.
 
 struct TFormatSettings {
@@ -174,15 +139,6 @@ struct TFormatSettings {
 // The process-wide settings (Slovak by default). Not synchronised: set at start.
 TFormatSettings& FormatSettings();
 
-// Delphi-compatible Format: "%" [index ":"] ["-"] [width] ["." prec] type with the
-// types d u e f g n m p s x and "%%". Raises EConvertError on a bad pattern or an
-// argument that does not fit its placeholder. A width, precision or index above
-// 1,000,000 is a bad pattern, whether written or taken from the arguments ("*"); a
-// negative "*" value means none.
-String Format(StringView pattern, TVarRecs args);
-String Format(StringView pattern, TVarRecs args, const TFormatSettings& fs);
-String Format(StringView pattern, const std::vector<TVarRec>& args, const TFormatSettings& fs);
-
 // ---------------------------------------------------------------------------
 // Number conversions.
 
@@ -195,29 +151,6 @@ int32_t StrToIntDef(StringView s, int32_t def);
 int64_t StrToInt64Def(StringView s, int64_t def);
 bool TryStrToInt(StringView s, int32_t& out);            // accepts blanks around, sign, "$"/"0x" hex
 bool TryStrToInt64(StringView s, int64_t& out);
-// Floats: general form with 15 significant digits, like FloatToStr.
-String FloatToStr(double v);
-String FloatToStr(double v, const TFormatSettings& fs);
-double StrToFloat(StringView s);                        // EConvertError "'%s' is not a valid floating point value"
-double StrToFloat(StringView s, const TFormatSettings& fs);
-double StrToFloatDef(StringView s, double def);
-bool TryStrToFloat(StringView s, double& out);
-bool TryStrToFloat(StringView s, double& out, const TFormatSettings& fs);
-
-// Decimal digits of a float: value = 0.d1d2...dn x 10^exponent, n at most `significant`
-// digits (trailing zeros dropped; no digits for zero). Rounding keeps `keep` digits,
-// half away from zero. The float texts above and the pattern formatting use these.
-struct TFloatDecimal {
-  bool negative = false;
-  std::string digits;
-  int exponent = 0;
-};
-TFloatDecimal FloatToDecimal(double v, int significant = 15);
-void RoundFloatDecimal(TFloatDecimal& d, int keep);
-
-enum class TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
-String FloatToStrF(double v, TFloatFormat format, int precision, int digits);
-String FloatToStrF(double v, TFloatFormat format, int precision, int digits, const TFormatSettings& fs);
 
 // ---------------------------------------------------------------------------
 // Small string helpers the runtime offers (ASCII-only case mapping).
@@ -229,3 +162,6 @@ String TrimLeft(StringView s);
 String TrimRight(StringView s);
 String QuotedStr(StringView s, char16_t quote = u'\'');
 String StringOfChar(char16_t c, int count);
+
+#include "platform/Format.h"       // IWYU pragma: export
+#include "platform/FormatFloat.h"  // IWYU pragma: export

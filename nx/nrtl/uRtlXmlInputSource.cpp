@@ -1,13 +1,11 @@
 #include "nx/nrtl/uRtlXmlInputSource.h"
 
-#include <iconv.h>
-#include <unicode/ucnv.h>
-
 #include <array>
 #include <cerrno>
 
 #include "nx/nrtl/uRtlDomExceptions.h"
 #include "nx/nrtl/uRtlXmlRules.h"
+#include "platform/CodePages.h"
 
 namespace {
 
@@ -137,14 +135,15 @@ class TOwnCodec : public TUnicodeCodec {
 };
 
 // The single-byte encodings the engine reads besides its own Unicode codecs. Each
-// decodes through a table of 256 code points made when the codec is made: from
-// glibc's iconv, from ICU ("icu:" sources) for the two Macintosh encodings iconv
-// lacks, or built in (US-ASCII, JIS X 0201, NextStep). Names outside this list are
-// not encodings of the engine.
+// decodes through a strict table of 256 code points made when the codec is made: from
+// the platform's table of a named character set, of a code page number for the two
+// Macintosh encodings the C library's converter lacks, or built in (US-ASCII, JIS X
+// 0201, NextStep). Names outside this list are not encodings of the engine.
 struct TByteInfo {
   const char16_t* name;  // the name the codec reports (its IANA name where there is one)
-  const char* source;    // iconv name, "icu:" and an ICU name, or "" for a built-in table
+  const char* source;    // the character set's name for the platform, or "" for the others
   std::initializer_list<const char*> aliases;  // names that select it, the first the name above
+  Cardinal codePage = 0;                       // the code page of a table by number
 };
 
 const TByteInfo kBytes[] = {
@@ -248,9 +247,9 @@ const TByteInfo kBytes[] = {
     {u"x-mac-ce", "MAC-CENTRALEUROPE", {"x-mac-ce", "x-mac-centraleurroman", "MacCentralEurope", "x-mac-latin2"}},
     {u"macintosh", "MACINTOSH", {"macintosh", "mac", "csMacintosh", "x-mac-roman", "MacRoman"}},
     {u"x-mac-cyrillic", "MAC-CYRILLIC", {"x-mac-cyrillic", "MacCyrillic"}},
-    {u"x-mac-greek", "icu:x-mac-greek", {"x-mac-greek", "MacGreek"}},
+    {u"x-mac-greek", "", {"x-mac-greek", "MacGreek"}, 10006},
     {u"x-mac-icelandic", "MAC-IS", {"x-mac-icelandic", "MacIcelandic"}},
-    {u"x-mac-turkish", "icu:x-mac-turkish", {"x-mac-turkish", "MacTurkish"}},
+    {u"x-mac-turkish", "", {"x-mac-turkish", "MacTurkish"}, 10081},
     // The rest.
     {u"US-ASCII", "",
      {"US-ASCII", "ANSI_X3.4-1968", "iso-ir-6", "ANSI_X3.4-1986", "ISO_646.irv:1991", "ASCII", "ISO646-US", "us",
@@ -273,56 +272,7 @@ constexpr uint16_t kNextStepHigh[126] = {
     0x00ED, 0x00AA, 0x00EE, 0x00EF, 0x00F0, 0x00F1, 0x0141, 0x00D8, 0x0152, 0x00BA, 0x00F2, 0x00F3, 0x00F4, 0x00F5,
     0x00F6, 0x00E6, 0x00F9, 0x00FA, 0x00FB, 0x0131, 0x00FC, 0x00FD, 0x0142, 0x00F8, 0x0153, 0x00DF, 0x00FE, 0x00FF};
 
-// A byte that the encoding does not define.
-constexpr uint32_t kUndefinedByte = 0xFFFFFFFFu;
-using TByteTable = std::array<uint32_t, 256>;
-
-bool IconvTable(const char* name, TByteTable& t) {
-  iconv_t cd = iconv_open("UTF-32LE", name);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  for (int b = 0; b < 256; ++b) {
-    char in = static_cast<char>(b);
-    char out[16];
-    char* ip = &in;
-    size_t il = 1;
-    char* op = out;
-    size_t ol = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    size_t r = iconv(cd, &ip, &il, &op, &ol);
-    // Some converters (windows-1258) hold a letter back to combine it with a following
-    // accent: flushing gives it out.
-    if (r != static_cast<size_t>(-1)) r = iconv(cd, nullptr, nullptr, &op, &ol);
-    t[b] = r == static_cast<size_t>(-1) || il != 0 || op - out != 4
-               ? kUndefinedByte
-               : uint8_t(out[0]) | (uint32_t(uint8_t(out[1])) << 8) | (uint32_t(uint8_t(out[2])) << 16) |
-                     (uint32_t(uint8_t(out[3])) << 24);
-  }
-  iconv_close(cd);
-  return true;
-}
-
-bool IcuTable(const char* name, TByteTable& t) {
-  UErrorCode err = U_ZERO_ERROR;
-  UConverter* c = ucnv_open(name, &err);
-  if (U_FAILURE(err) || !c) {
-    if (c) ucnv_close(c);
-    return false;
-  }
-  for (int b = 0; b < 256; ++b) {
-    err = U_ZERO_ERROR;
-    ucnv_reset(c);
-    ucnv_setToUCallBack(c, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
-    char in = static_cast<char>(b);
-    UChar out[4];
-    err = U_ZERO_ERROR;
-    int32_t n = ucnv_toUChars(c, out, 4, &in, 1, &err);
-    t[b] = U_FAILURE(err) || n != 1 ? kUndefinedByte : out[0];
-  }
-  ucnv_close(c);
-  return true;
-}
-
-bool BuiltInTable(const TByteInfo& info, TByteTable& t) {
+bool BuiltInTable(const TByteInfo& info, TSingleByteTable& t) {
   t.fill(kUndefinedByte);
   for (uint32_t b = 0; b < 0x80; ++b) t[b] = b;
   StringView n = info.name;
@@ -338,13 +288,13 @@ bool BuiltInTable(const TByteInfo& info, TByteTable& t) {
 
 class TByteCodec : public TUnicodeCodec {
  public:
-  TByteCodec(const TByteInfo& info, std::shared_ptr<const TByteTable> table) : fInfo(info), fTable(std::move(table)) {}
+  TByteCodec(const TByteInfo& info, std::shared_ptr<const TSingleByteTable> table)
+      : fInfo(info), fTable(std::move(table)) {}
   static std::unique_ptr<TUnicodeCodec> Make(const TByteInfo& info) {
-    auto t = std::make_shared<TByteTable>();
-    std::string_view src = info.source;
-    bool ok = src.empty()                  ? BuiltInTable(info, *t)
-              : src.starts_with("icu:") ? IcuTable(info.source + 4, *t)
-                                           : IconvTable(info.source, *t);
+    auto t = std::make_shared<TSingleByteTable>();
+    bool ok = info.codePage != 0 ? CodePageByteTable(info.codePage, *t)
+              : *info.source   ? CharsetByteTable(info.source, *t)
+                               : BuiltInTable(info, *t);
     if (!ok) return nullptr;
     return std::make_unique<TByteCodec>(info, std::move(t));
   }
@@ -366,7 +316,7 @@ class TByteCodec : public TUnicodeCodec {
 
  private:
   const TByteInfo& fInfo;
-  std::shared_ptr<const TByteTable> fTable;
+  std::shared_ptr<const TSingleByteTable> fTable;
 };
 
 const TByteInfo* FindByte(StringView name) {

@@ -1,12 +1,10 @@
 #include "nx/nrtl/uRtlXmlOutputSource.h"
 
-#include <iconv.h>
-
 #include <array>
-#include <cerrno>
 #include <cstring>
 
 #include "nx/nrtl/uRtlDomExceptions.h"
+#include "platform/CodePages.h"
 
 namespace {
 
@@ -95,42 +93,28 @@ class TUcs4Encoder : public TUnicodeEncoder {
   std::array<int, 4> fOrder;
 };
 
-// Any other encoding: glibc's iconv from UTF-32LE, one code point at a time, without
-// transliteration.
-class TIconvEncoder : public TUnicodeEncoder {
+// Any other encoding: the platform's character-set encoder, one code point at a time,
+// without transliteration.
+class TCharsetCodecEncoder : public TUnicodeEncoder {
  public:
-  TIconvEncoder(String name, iconv_t cd) : TUnicodeEncoder(efOther), fName(std::move(name)), fCd(cd) {}
-  ~TIconvEncoder() override { iconv_close(fCd); }
+  TCharsetCodecEncoder(String name, std::unique_ptr<TCharsetEncoder> encoder)
+      : TUnicodeEncoder(efOther), fName(std::move(name)), fEncoder(std::move(encoder)) {}
   static std::unique_ptr<TUnicodeEncoder> Make(const String& name) {
-    // The repository has accepted the name, so it is a plain name without "//" suffixes.
-    iconv_t cd = iconv_open(StringToUtf8(name).c_str(), "UTF-32LE");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
-    return std::make_unique<TIconvEncoder>(name, cd);
+    auto encoder = TCharsetEncoder::Open(StringToUtf8(name));
+    if (!encoder) return nullptr;
+    return std::make_unique<TCharsetCodecEncoder>(name, std::move(encoder));
   }
   String Name() const override { return fName; }
 
  protected:
   void Encode(uint32_t c, std::string& out) override {
     CheckScalar(c);
-    char in[4] = {static_cast<char>(c & 0xFF), static_cast<char>((c >> 8) & 0xFF),
-                  static_cast<char>((c >> 16) & 0xFF), static_cast<char>(c >> 24)};
-    char buf[32];
-    char* ip = in;
-    size_t il = sizeof in;
-    char* op = buf;
-    size_t ol = sizeof buf;
-    size_t r = iconv(fCd, &ip, &il, &op, &ol);
-    // glibc counts characters it could not map exactly as irreversible conversions.
-    if (r == static_cast<size_t>(-1) || r > 0 || il != 0) {
-      iconv(fCd, nullptr, nullptr, nullptr, nullptr);
-      RaiseNotEncodable(c);
-    }
-    out.append(buf, static_cast<size_t>(op - buf));
+    if (!fEncoder->Encode(c, out)) RaiseNotEncodable(c);
   }
 
  private:
   String fName;
-  iconv_t fCd;
+  std::unique_ptr<TCharsetEncoder> fEncoder;
 };
 
 }  // namespace
@@ -148,7 +132,7 @@ std::unique_ptr<TUnicodeEncoder> TUnicodeEncoder::Create(StringView Name) {
   if (n == u"UCS-4BE") return std::make_unique<TUcs4Encoder>(u"UCS-4BE", std::array<int, 4>{3, 2, 1, 0});
   if (n == u"UCS-4 2143") return std::make_unique<TUcs4Encoder>(u"UCS-4 2143", std::array<int, 4>{2, 3, 0, 1});
   if (n == u"UCS-4 3412") return std::make_unique<TUcs4Encoder>(u"UCS-4 3412", std::array<int, 4>{1, 0, 3, 2});
-  return TIconvEncoder::Make(n);
+  return TCharsetCodecEncoder::Make(n);
 }
 
 Integer TUnicodeEncoder::WriteUCS4Char(uint32_t C) {

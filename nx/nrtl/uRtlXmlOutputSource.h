@@ -1,7 +1,7 @@
 // The byte sink of the serializer: a buffered output stream over a platform stream,
 // an encoder of one code point at a time (the engine's own UTF-8/UTF-16/UCS-2/UCS-4
-// encoders, every other encoding through iconv with strict failure) with the
-// line-end option, and the byte-order-mark writer.
+// encoders, every other encoding through the platform's strict character-set encoder)
+// with the line-end option, and the byte-order-mark writer.
 #pragma once
 
 #include <memory>

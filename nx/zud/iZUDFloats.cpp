@@ -1,6 +1,7 @@
 #include "nx/zud/iZUDFloats.h"
 
 #include "nx/zud/iFormatSettings.h"
+#include "nx/zud/iZUDSystem.h"
 
 #include <cmath>
 #include <limits>
@@ -165,7 +166,7 @@ double ZUDFloat::StrToFloatDef(StringView s, double def, StringView decimalSepar
 
 bool ZUDFloat::TextToFloat(const char16_t* buffer, double& value, TFloatValue valueType,
                            StringView decimalSeparator) {
-  return ::TextToFloat(buffer, value, valueType, Settings(decimalSeparator));
+  return ZUDSystem::TextToFloat(buffer, value, valueType, Settings(decimalSeparator));
 }
 
 String ZUDFloat::Format(StringView format, TVarRecs args, StringView decimalSeparator) {

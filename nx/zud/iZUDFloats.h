@@ -99,6 +99,7 @@ class ZUDFloat {
   static bool TryStrToFloat(StringView s, double& value, StringView decimalSeparator = {});
   static double StrToFloat(StringView s, StringView decimalSeparator = {});
   static double StrToFloatDef(StringView s, double def, StringView decimalSeparator = {});
+  // ZUDSystem::TextToFloat with these settings: a separator alone reads as zero.
   static bool TextToFloat(const char16_t* buffer, double& value, TFloatValue valueType,
                           StringView decimalSeparator = {});
   static String Format(StringView format, TVarRecs args, StringView decimalSeparator = {});

@@ -535,12 +535,9 @@ Integer ZUDSystem::PosEx(const String& SubStr, const String& S, Cardinal Offset)
 
 bool ZUDSystem::TextToFloat(const char16_t* Buffer, double& Value, TFloatValue ValueType,
                             const TFormatSettings& AFormatSettings) {
+  if (::TextToFloat(Buffer, Value, ValueType, AFormatSettings)) return true;
+  // A half-typed number, the decimal separator alone or after "-", reads as zero.
   StringView text = Buffer ? StringView(Buffer) : StringView();
-  double v = 0;
-  if (TryStrToFloat(text, v, AFormatSettings)) {
-    Value = ValueType == fvCurrency ? std::round(v * 10000.0) / 10000.0 : v;
-    return true;
-  }
   String sep(1, AFormatSettings.DecimalSeparator);
   if (text == sep || text == u"-" + sep) {
     Value = 0;

@@ -197,7 +197,9 @@ class ZUDSystem {
   // ---------------------------------------------------------------------------
   // Thin wrappers over the runtime's routines
 
-  enum TFloatValue { fvExtended, fvCurrency };
+  // The runtime's float-value kind (platform/FormatFloat), reachable as ZUDSystem::fvCurrency.
+  using TFloatValue = ::TFloatValue;
+  using enum ::TFloatValue;
 
   [[noreturn]] static void NotImplemented();
   static Integer PosEx(const String& SubStr, const String& S, Cardinal Offset = 1);

@@ -89,4 +89,81 @@ TEST(CodePages, MaxCharSize) {
   EXPECT_EQ(CodePageMaxCharSize(12345), 0);
 }
 
+constexpr uint32_t U = kUndefinedByte;
+
+TEST(CodePages, ByteTablesOfCodePagesAndNamedSets) {
+  struct Case {
+    Cardinal cp;        // a code page number, or 0 for the name
+    const char* name;
+    uint8_t byte;
+    uint32_t expected;
+  } cases[] = {
+      {1250, "", 0x9A, 0x0161},   {1250, "", 0x41, 0x41},      {1250, "", 0x81, 0x81},  // as CodePageToString
+      {852, "", 0x1A, 0x1A},      {852, "", 0x7F, 0x7F},       {852, "", 0xAA, 0xAC},   {852, "", 0xA6, 0x017D},
+      {10006, "", 0xC0, 0x03AC},  {10081, "", 0xC0, 0xBF},     {1253, "", 0xD2, U},
+      {28593, "", 0xA5, U},       {28592, "", 0xB9, 0x0161},
+      {0, "CP1250", 0x9A, 0x0161}, {0, "CP1250", 0x81, U},      {0, "ISO-8859-1", 0xE9, 0xE9},
+      {0, "ISO-8859-3", 0xA5, U}, {0, "IBM037", 0xC1, 0x41},   {0, "IBM037", 0x25, 0x0A},
+      {0, "CP1258", 0x41, 0x41},  // held back for a following accent, then given out
+      {0, "MAC-CYRILLIC", 0xC0, 0x0458},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cp << c.name << " byte " << int(c.byte));
+    TSingleByteTable t;
+    ASSERT_TRUE(c.cp ? CodePageByteTable(c.cp, t) : CharsetByteTable(c.name, t));
+    EXPECT_EQ(t[c.byte], c.expected);
+  }
+  // A code page's table reads every byte as CodePageToString does.
+  for (Cardinal cp : {1250u, 1253u, 852u, 437u, 10006u, 10081u}) {
+    SCOPED_TRACE(cp);
+    TSingleByteTable t;
+    ASSERT_TRUE(CodePageByteTable(cp, t));
+    for (int b = 0; b < 256; ++b) {
+      const String text = CodePageToString(std::string(1, static_cast<char>(b)), cp);
+      EXPECT_EQ(t[b], t[b] == U ? U : uint32_t(text[0])) << b;
+      if (t[b] == U) {
+        EXPECT_EQ(text, u"\uFFFD") << b;
+      }
+    }
+  }
+}
+
+TEST(CodePages, ByteTablesRefuseUnknownAndMultiByteSets) {
+  TSingleByteTable t;
+  t.fill(7);
+  for (Cardinal cp : {1200u, 65001u, 99999u}) EXPECT_FALSE(CodePageByteTable(cp, t)) << cp;
+  for (const char* name : {"", "no-such-set", "ASCII//TRANSLIT", "CP1250//IGNORE"})
+    EXPECT_FALSE(CharsetByteTable(name, t)) << name;
+  EXPECT_EQ(t[0], 7u);  // untouched
+}
+
+TEST(CodePages, CharsetEncoderIsStrict) {
+  struct Case {
+    const char* name;
+    uint32_t c;
+    bool ok;
+    std::string bytes;
+  } cases[] = {
+      {"CP1250", 0x0161, true, "\x9A"},   {"CP1250", 0x4E00, false, ""}, {"CP1250", 0x20AC, true, "\x80"},
+      {"ISO-8859-1", 0xE9, true, "\xE9"}, {"ISO-8859-1", 0x20AC, false, ""},
+      {"US-ASCII", 0xE1, false, ""},      {"US-ASCII", 0xFF21, false, ""},  // no transliteration, no best fit
+      {"IBM037", 0x41, true, "\xC1"},     {"UTF-8", 0x1F600, true, "\xF0\x9F\x98\x80"},
+      {"UTF-8", 0xD800, false, ""},       {"UTF-8", 0x110000, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " U+" << std::hex << c.c);
+    auto e = TCharsetEncoder::Open(c.name);
+    ASSERT_NE(e, nullptr);
+    std::string out = "<";
+    EXPECT_EQ(e->Encode(c.c, out), c.ok);
+    EXPECT_EQ(out, "<" + c.bytes);
+    std::string x;
+    ASSERT_TRUE(TCharsetEncoder::Open(c.name)->Encode('x', x));
+    EXPECT_TRUE(e->Encode('x', out));  // it goes on after a refusal
+    EXPECT_EQ(out, "<" + c.bytes + x);
+  }
+  for (const char* name : {"", "no-such-set", "ASCII//TRANSLIT", "UTF-8//IGNORE"})
+    EXPECT_EQ(TCharsetEncoder::Open(name), nullptr) << name;
+}
+
 }  // namespace

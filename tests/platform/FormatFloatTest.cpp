@@ -107,4 +107,76 @@ TEST(TextToFloat, ReadsNumbersAndCurrency) {
   EXPECT_EQ(v, 7);
 }
 
+// The one text-to-float reading of the tree, with a decimal comma: a currency is rounded
+// half to even from the exact decimal text and must fit a 64-bit count of
+// ten-thousandths; a separator alone is no number here.
+TEST(TextToFloat, Table) {
+  const TFormatSettings fs = TFormatSettings::Slovak();
+  constexpr auto X = TFloatValue::fvExtended;
+  constexpr auto C = TFloatValue::fvCurrency;
+  struct Case {
+    const char16_t* text;
+    TFloatValue kind;
+    bool ok;
+    double value;
+  } cases[] = {
+      {u"1,5", X, true, 1.5},
+      {u" -2,25 ", X, true, -2.25},
+      {u"+,5", X, true, 0.5},
+      {u"5,", X, true, 5},
+      {u"1e+5", X, true, 1e5},
+      {u"1E-3", X, true, 0.001},
+      {u"1e300", X, true, 1e300},
+      {u"0,00025", X, true, 0.00025},
+      {u"0,00025", C, true, 0.0002},  // a tie goes to the even count
+      {u"0,00035", C, true, 0.0004},
+      {u"0,00015", C, true, 0.0002},
+      {u"-0,00025", C, true, -0.0002},
+      {u"1,00005", C, true, 1.0},
+      {u"0,000250001", C, true, 0.0003},
+      {u"1,234567", C, true, 1.2346},
+      {u"2,5e-4", C, true, 0.0002},
+      {u"25e-5", C, true, 0.0002},
+      {u"-0,00004", C, true, 0.0},
+      {u"922337203685477,5807", C, true, 922337203685477.5807},
+      {u"-922337203685477,5808", C, true, -922337203685477.5808},
+      {u"922337203685477,5808", C, false, 0},
+      {u"1e300", C, false, 0},
+      {u"1e999", X, false, 0},
+      {u"1e999", C, false, 0},
+      {u",", X, false, 0},
+      {u"-,", X, false, 0},
+      {u",", C, false, 0},
+      {u"", X, false, 0},
+      {u"   ", X, false, 0},
+      {u"x", X, false, 0},
+      {u"1.5", X, false, 0},
+      {u"1\u00A0000", X, false, 0},
+      {u"1 000", X, false, 0},
+      {u"1e", X, false, 0},
+      {u"1e+", C, false, 0},
+      {u"e5", X, false, 0},
+      {u"1,5,", X, false, 0},
+      {u"--1", X, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.text) + (c.kind == C ? " as currency" : ""));
+    double v = 7;
+    EXPECT_EQ(TextToFloat(c.text, v, c.kind, fs), c.ok);
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(v, c.value);
+      EXPECT_FALSE(std::signbit(v) && v == 0);  // a currency has no negative zero
+    } else {
+      EXPECT_EQ(v, 7);
+    }
+    if (c.kind == X) {  // StrToFloat reads the same numbers
+      double w = 0;
+      EXPECT_EQ(TryStrToFloat(c.text, w, fs), c.ok);
+      if (c.ok) {
+        EXPECT_EQ(w, v);
+      }
+    }
+  }
+}
+
 }  // namespace

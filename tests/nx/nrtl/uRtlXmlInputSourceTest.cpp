@@ -206,7 +206,7 @@ TEST(XmlInputSource, DeclaredEncoding) {
     EXPECT_THROW(ReadAll(*s), EConvertError);
   }
   {
-    // Names that would switch iconv to lenient modes are not encodings.
+    // Names that would switch the C library's converter to lenient modes are not encodings.
     EXPECT_TRUE(open("<?xml version=\"1.0\" encoding=\"ASCII//TRANSLIT\"?><a/>").second->HasMalformedDecl());
     EXPECT_EQ(TEncodingRepository::CreateCodec(u"ASCII//TRANSLIT"), nullptr);
     EXPECT_EQ(TEncodingRepository::CreateCodec(u"UTF-8//IGNORE"), nullptr);

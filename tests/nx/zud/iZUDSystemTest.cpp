@@ -2,6 +2,7 @@
 
 #include "nx/zud/Thread.Vars.h"
 #include "nx/zud/iZUDSystem.h"
+#include "nx/zud/iZUDFloats.h"
 #include "platform/Ticks.h"
 #include "ZUDSystemTestSupport.h"
 
@@ -591,6 +592,8 @@ TEST(ZUDSystemWrappers, QuotedAndLastChar) {
   EXPECT_EQ(ZUDSystem::AnsiLastChar(String()), nullptr);
 }
 
+// ZUDSystem, ZUDFloat and the runtime read a text alike, but for the separator alone
+// (or after "-"), which reads as zero here.
 TEST(ZUDSystemWrappers, TextToFloat) {
   TFormatSettings fs = TFormatSettings::Slovak();
   struct Case {
@@ -603,12 +606,23 @@ TEST(ZUDSystemWrappers, TextToFloat) {
       {u"x", ZUDSystem::fvExtended, false, 0},     {u"", ZUDSystem::fvExtended, false, 0},
       {u"1,5", ZUDSystem::fvExtended, true, 1.5},  {u" -2,25 ", ZUDSystem::fvExtended, true, -2.25},
       {u"1,23456", ZUDSystem::fvCurrency, true, 1.2346}, {u"1.5", ZUDSystem::fvExtended, false, 0},
+      {u",", ZUDSystem::fvCurrency, true, 0},      {u"0,00025", ZUDSystem::fvCurrency, true, 0.0002},
+      {u"0,00025", ZUDSystem::fvExtended, true, 0.00025}, {u"1e300", ZUDSystem::fvCurrency, false, 0},
+      {u"1e300", ZUDSystem::fvExtended, true, 1e300},     {u",5,", ZUDSystem::fvExtended, false, 0},
   };
   for (auto& c : cases) {
-    double v = 99;
-    EXPECT_EQ(ZUDSystem::TextToFloat(c.text, v, c.kind, fs), c.ok) << StringToUtf8(c.text);
+    SCOPED_TRACE(StringToUtf8(c.text));
+    double v = 99, w = 99, r = 99;
+    EXPECT_EQ(ZUDSystem::TextToFloat(c.text, v, c.kind, fs), c.ok);
+    EXPECT_EQ(ZUDFloat::TextToFloat(c.text, w, c.kind, u","), c.ok);
+    const bool separatorAlone = StringView(c.text) == u"," || StringView(c.text) == u"-,";
+    EXPECT_EQ(::TextToFloat(c.text, r, c.kind, fs), c.ok && !separatorAlone);
     if (c.ok) {
-      EXPECT_DOUBLE_EQ(v, c.value) << StringToUtf8(c.text);
+      EXPECT_DOUBLE_EQ(v, c.value);
+      EXPECT_EQ(w, v);
+      if (!separatorAlone) {
+        EXPECT_EQ(r, v);
+      }
     }
   }
 }
