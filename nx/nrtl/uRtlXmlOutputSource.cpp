@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "nx/nrtl/uRtlDomExceptions.h"
+#include "platform/DebugOutput.h"
 
 namespace {
 
@@ -179,6 +180,7 @@ TUtilsCustomOutputStream::~TUtilsCustomOutputStream() {
   try {
     FlushBuffer();
   } catch (...) {
+    ReportUnraisedFailure(u"TUtilsCustomOutputStream: writing the buffered output failed", std::current_exception());
   }
 }
 
