@@ -16,7 +16,7 @@ namespace {
 }
 
 void CheckScalar(uint32_t c) {
-  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) RaiseNotEncodable(c);
+  if (c > 0x10FFFF || IsSurrogate(c)) RaiseNotEncodable(c);
 }
 
 void PutUnit(std::string& out, uint32_t u, bool bigEndian) {
@@ -66,9 +66,8 @@ class TUtf16Encoder : public TUnicodeEncoder {
     CheckScalar(c);
     if (c >= 0x10000) {
       if (IsUcs2()) RaiseNotEncodable(c);
-      c -= 0x10000;
-      PutUnit(out, 0xD800 + (c >> 10), IsBigEndian());
-      PutUnit(out, 0xDC00 + (c & 0x3FF), IsBigEndian());
+      PutUnit(out, HighSurrogateOf(c), IsBigEndian());
+      PutUnit(out, LowSurrogateOf(c), IsBigEndian());
     } else {
       PutUnit(out, c, IsBigEndian());
     }

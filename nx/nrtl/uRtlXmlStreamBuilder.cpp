@@ -163,11 +163,11 @@ void TXmlStreamBuilder::WriteWideString(StringView S, bool UseCharRefs) {
   if (!fOutputSource) return;
   for (size_t i = 0; i < S.size(); ++i) {
     uint32_t c = S[i];
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 >= S.size() || S[i + 1] < 0xDC00 || S[i + 1] > 0xDFFF) throw EWriteError(u"Invalid Character");
-      c = 0x10000 + ((c - 0xD800) << 10) + (S[i + 1] - 0xDC00u);
+    if (IsHighSurrogate(c)) {
+      if (!IsSurrogatePairAt(S, i)) throw EWriteError(u"Invalid Character");
+      c = CodePointOfPair(c, S[i + 1]);
       ++i;
-    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+    } else if (IsLowSurrogate(c)) {
       throw EWriteError(u"Invalid Character");
     }
     WriteCodePoint(c, UseCharRefs);
