@@ -234,9 +234,9 @@ bool StartsWithPredefinedEntityTail(StringView t) {
   return false;
 }
 
-String EscapeMarkup(StringView s) {
+String EscapeMarkupChars(StringView s, bool keepEntityRefs, bool escapeCarriageReturn) {
   String r;
-  r.reserve(s.size());
+  r.reserve(s.size() + s.size() / 8);
   for (size_t i = 0; i < s.size(); ++i) {
     switch (char16_t c = s[i]) {
       case u'"': r += u"&quot;"; break;
@@ -244,16 +244,24 @@ String EscapeMarkup(StringView s) {
       case u'<': r += u"&lt;"; break;
       case u'>': r += u"&gt;"; break;
       case u'&':
-        if (StartsWithPredefinedEntityTail(s.substr(i + 1)))
+        if (keepEntityRefs && StartsWithPredefinedEntityTail(s.substr(i + 1)))
           r += c;
         else
           r += u"&amp;";
+        break;
+      case u'\r':
+        if (escapeCarriageReturn)
+          r += u"&#xD;";
+        else
+          r += c;
         break;
       default: r += c;
     }
   }
   return r;
 }
+
+String EscapeMarkup(StringView s) { return EscapeMarkupChars(s, true, false); }
 
 namespace {
 char16_t PredefinedEntityChar(StringView name) {

@@ -30,22 +30,7 @@ const char16_t* DataTypeKeyword(TXmlDataType t) {
 
 }  // namespace
 
-String EscapeXmlText(StringView s) {
-  String r;
-  r.reserve(s.size() + s.size() / 8);
-  for (char16_t c : s) {
-    switch (c) {
-      case u'\r': r += u"&#xD;"; break;
-      case u'"': r += u"&quot;"; break;
-      case u'\'': r += u"&apos;"; break;
-      case u'<': r += u"&lt;"; break;
-      case u'>': r += u"&gt;"; break;
-      case u'&': r += u"&amp;"; break;
-      default: r += c;
-    }
-  }
-  return r;
-}
+String EscapeXmlText(StringView s) { return EscapeMarkupChars(s, false, true); }
 
 namespace {
 // Markup, tab, line feed and carriage return of a run without references escaped.
