@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Collation.h"
+#include "platform/DebugOutput.h"
 
 #include <algorithm>
 #include <atomic>
@@ -343,7 +344,7 @@ TStrings::~TStrings() {
     try {
       a->ReleaseStrings();
     } catch (...) {
-      // a destructor cannot pass the adapter's failure on
+      ReportUnraisedFailure(u"TStrings: releasing the strings adapter failed", std::current_exception());
     }
   }
   TEncoding::FreeEncoding(fEncoding);

@@ -267,7 +267,7 @@ std::unique_ptr<TCharsetEncoder> TCharsetEncoder::Open(const std::string& name) 
 TCharsetEncoder::~TCharsetEncoder() { iconv_close(static_cast<iconv_t>(fHandle)); }
 
 bool TCharsetEncoder::Encode(uint32_t c, std::string& out) {
-  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+  if (c > 0x10FFFF || IsSurrogate(c)) return false;
   const auto cd = static_cast<iconv_t>(fHandle);
   char in[4] = {static_cast<char>(c & 0xFF), static_cast<char>((c >> 8) & 0xFF), static_cast<char>((c >> 16) & 0xFF),
                 static_cast<char>(c >> 24)};

@@ -24,3 +24,17 @@ String ExceptionMessageOf(const std::exception& e);
 // The message of an exception object of the framework: Message() of an Exception,
 // empty for nil and for other objects.
 String ExceptionMessageOf(const TObject* e);
+
+// Failures that cannot be raised: a clean-up in a destructor, the module's start and
+// stop, an export that answers 0, a thread that ends by an exception. The report is one
+// line, "<where> (<class>): <message>" for the framework's exceptions and
+// "<where>: <message>" for others. It goes to the reporter the framework installed (the
+// application frame's system log, while that is active); when there is none or it does
+// not take the line, to standard error. Never throws.
+void ReportUnraisedFailure(const String& where, const std::exception_ptr& e) noexcept;
+// The text of that line.
+String UnraisedFailureText(const String& where, const std::exception_ptr& e);
+// Installs the reporter (nullptr: standard error only); returns the previous one. The
+// reporter answers whether it took the line.
+using TUnraisedFailureReporter = bool (*)(const String& line);
+TUnraisedFailureReporter SetUnraisedFailureReporter(TUnraisedFailureReporter reporter);

@@ -27,6 +27,7 @@ TGUID StringToGUID(StringView s) {
     try {
       return TGUID::Parse(narrow);
     } catch (const std::invalid_argument&) {
+      // not a GUID: the conversion error below tells it
     }
   }
   throw EConvertError(u"'" + String(s) + u"' is not a valid GUID value");

@@ -29,46 +29,15 @@ String Utf8ToString(std::string_view in) {
       if ((p[i + k] & 0xC0) != 0x80) ok = false;
       else cp = (cp << 6) | (p[i + k] & 0x3F);
     }
-    if (ok && (cp < minv || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    if (ok && (cp < minv || cp > 0x10FFFF || IsSurrogate(cp))) ok = false;
     if (!ok) {
       out.push_back(u'\uFFFD');
       ++i;
       continue;
     }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(char16_t(0xD800 + (cp >> 10)));
-      out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(char16_t(cp));
-    }
+    AppendUtf16(out, cp);
     i += len;
   }
-  return out;
-}
-
-namespace {
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-// The position of the first unpaired surrogate at or after aFrom; npos when none.
-size_t FindUnpairedSurrogate(StringView s, size_t aFrom) {
-  for (size_t i = aFrom; i < s.size(); ++i) {
-    if (IsHighSurrogate(s[i]) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
-      ++i;
-      continue;
-    }
-    if (IsHighSurrogate(s[i]) || IsLowSurrogate(s[i])) return i;
-  }
-  return StringView::npos;
-}
-}  // namespace
-
-bool HasUnpairedSurrogate(StringView s) { return FindUnpairedSurrogate(s, 0) != StringView::npos; }
-
-String ReplaceUnpairedSurrogates(StringView s) {
-  String out(s);
-  for (size_t i = FindUnpairedSurrogate(out, 0); i != StringView::npos; i = FindUnpairedSurrogate(out, i + 1))
-    out[i] = u'\uFFFD';
   return out;
 }
 
@@ -77,10 +46,10 @@ UTF8String StringToUtf8(StringView s) {
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
     uint32_t cp = s[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+    if (IsSurrogatePairAt(s, i)) {
+      cp = CodePointOfPair(s[i], s[i + 1]);
       ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+    } else if (IsSurrogate(cp)) {
       cp = 0xFFFD;
     }
     if (cp < 0x80) {

@@ -8,6 +8,7 @@
 
 #include "platform/Interfaces.h"
 #include "platform/Types.h"
+#include "platform/Utf16.h"
 
 #include <exception>
 #include <initializer_list>
@@ -19,10 +20,7 @@ String Utf8ToString(std::string_view utf8);
 UTF8String StringToUtf8(StringView s);
 // Plain ASCII/Latin-1 literal to String (each byte one character).
 String AsciiToString(std::string_view s);
-// Whether the text holds a UTF-16 surrogate that is not part of a pair.
-bool HasUnpairedSurrogate(StringView s);
-// The text with every unpaired UTF-16 surrogate replaced by U+FFFD; pairs stay.
-String ReplaceUnpairedSurrogates(StringView s);
+// HasUnpairedSurrogate and ReplaceUnpairedSurrogates: platform/Utf16.h.
 
 // ---------------------------------------------------------------------------
 // Exceptions

@@ -1,5 +1,7 @@
 #include "platform/Threads.h"
 
+#include "platform/DebugOutput.h"
+
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -85,6 +87,7 @@ void* ThreadTrampoline(void* arg) {
     code = e.code;
   } catch (...) {
     code = 1;  // an exception must not end the process; the thread just ends
+    ReportUnraisedFailure(u"A thread ended by an exception", std::current_exception());
   }
   std::lock_guard<std::mutex> g(rec->lock);
   rec->exitCode = code;

@@ -1,5 +1,7 @@
 #include "platform/ZLib.h"
 
+#include "platform/DebugOutput.h"
+
 #include <zlib.h>
 
 #include <cstring>
@@ -49,7 +51,8 @@ TZCompressionStream::~TZCompressionStream() {
   try {
     Finish();
   } catch (...) {
-    // Nothing can be reported from here; callers that must know call Finish first.
+    // Callers that must know call Finish first; here the compressed data is incomplete.
+    ReportUnraisedFailure(u"TZCompressionStream: finishing the compressed data failed", std::current_exception());
   }
   deflateEnd(&fState->z);
 }

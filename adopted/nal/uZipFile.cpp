@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/DateUtils.h"
+#include "platform/DebugOutput.h"
 #include "platform/Files.h"
 #include "platform/ZipArchive.h"
 
@@ -39,7 +40,8 @@ TNxZipFile::~TNxZipFile() {
   try {
     Close();
   } catch (...) {
-    // Freeing must not throw; a failed save has nothing left to report to.
+    // Freeing must not throw: the archive's failed save is reported.
+    ReportUnraisedFailure(u"TNxZipFile: saving the archive while freeing it failed", std::current_exception());
   }
 }
 

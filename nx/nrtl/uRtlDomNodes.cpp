@@ -4,6 +4,7 @@
 
 #include "nx/nrtl/uRtlDomDocuments.h"
 #include "nx/nrtl/uRtlXmlRules.h"
+#include "platform/DebugOutput.h"
 #include "platform/Uri.h"
 
 namespace {
@@ -58,12 +59,13 @@ TDomNodeList* TDomNode::ChildNodes() const {
 
 TDomNode::~TDomNode() {
   if (fUserData) {
-    // A handler may not throw out of a destructor; its failure is dropped.
+    // A handler may not throw out of a destructor; its failure is reported.
     for (auto& e : *fUserData) {
       if (!e.handler) continue;
       try {
         e.handler(OT_NODE_DESTROYED, e.key, e.data, nullptr, nullptr);
       } catch (...) {
+        ReportUnraisedFailure(u"A user data handler failed while its node was freed", std::current_exception());
       }
     }
   }
@@ -934,6 +936,7 @@ TDomAttr::~TDomAttr() {
     try {
       e->RemoveAttributeNode(this);
     } catch (...) {
+      // Not in the element's list: the owner map below still forgets it.
     }
     e->SetReadOnly(wasReadOnly);
   }
@@ -1057,6 +1060,7 @@ TDomElement::~TDomElement() {
   try {
     RemoveAllAttributes();
   } catch (...) {
+    // Handled below: the attributes left at least forget this element.
   }
   // Attributes that could not be removed at least forget this element.
   while (!fAttributeListing.empty()) Attributes()->InternalRemove(static_cast<TDomNode*>(fAttributeListing.back()));

@@ -860,6 +860,7 @@ bool TXmlStandardDtdReader::Run(TXmlCustomSubsetTokenizer* T, const std::functio
     try {
       Send<TXmlAbortedSignal>(T, [](TXmlAbortedSignal&) {});
     } catch (const std::exception&) {
+      // The run is over either way; the result tells the caller.
     }
   }
   return !fXmlFatalErrorDetected && !fXmlErrorDetected;

@@ -80,7 +80,7 @@ class TOwnCodec : public TUnicodeCodec {
           cp = (cp << 6) | (c & 0x3F);
           ++size;
         }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) RaiseInvalidBytes();
+        if (cp < min || cp > 0x10FFFF || IsSurrogate(cp)) RaiseInvalidBytes();
         return true;
       }
       case TOwnKind::Utf16LE:
@@ -100,13 +100,13 @@ class TOwnCodec : public TUnicodeCodec {
         uint16_t u;
         if (!unit(u, true)) return false;
         size = 2;
-        if (u >= 0xDC00 && u <= 0xDFFF) RaiseInvalidBytes();
-        if (u >= 0xD800 && u <= 0xDBFF) {
+        if (IsLowSurrogate(u)) RaiseInvalidBytes();
+        if (IsHighSurrogate(u)) {
           uint16_t lo;
           unit(lo, false);
-          if (lo < 0xDC00 || lo > 0xDFFF) RaiseInvalidBytes();
+          if (!IsLowSurrogate(lo)) RaiseInvalidBytes();
           size = 4;
-          cp = 0x10000 + ((u - 0xD800u) << 10) + (lo - 0xDC00u);
+          cp = CodePointOfPair(u, lo);
         } else {
           cp = u;
         }
@@ -124,7 +124,7 @@ class TOwnCodec : public TUnicodeCodec {
         cp = (uint32_t(b[order[o][0]]) << 24) | (uint32_t(b[order[o][1]]) << 16) |
              (uint32_t(b[order[o][2]]) << 8) | b[order[o][3]];
         size = 4;
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) RaiseInvalidBytes();
+        if (cp > 0x10FFFF || IsSurrogate(cp)) RaiseInvalidBytes();
         return true;
       }
     }
@@ -355,14 +355,8 @@ std::unique_ptr<TUnicodeCodec> TEncodingRepository::CreateCodec(StringView name)
 }
 
 void AppendCodePoint(String& s, uint32_t cp) {
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) throw EConvertError(u"Invalid code point.");
-  if (cp >= 0x10000) {
-    cp -= 0x10000;
-    s.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    s.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  } else {
-    s.push_back(static_cast<char16_t>(cp));
-  }
+  if (cp > 0x10FFFF || IsSurrogate(cp)) throw EConvertError(u"Invalid code point.");
+  AppendUtf16(s, cp);
 }
 
 // ---------------------------------------------------------------------------

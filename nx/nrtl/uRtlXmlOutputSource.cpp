@@ -5,6 +5,7 @@
 
 #include "nx/nrtl/uRtlDomExceptions.h"
 #include "platform/CodePages.h"
+#include "platform/DebugOutput.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ namespace {
 }
 
 void CheckScalar(uint32_t c) {
-  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) RaiseNotEncodable(c);
+  if (c > 0x10FFFF || IsSurrogate(c)) RaiseNotEncodable(c);
 }
 
 void PutUnit(std::string& out, uint32_t u, bool bigEndian) {
@@ -63,9 +64,8 @@ class TUtf16Encoder : public TUnicodeEncoder {
     CheckScalar(c);
     if (c >= 0x10000) {
       if (IsUcs2()) RaiseNotEncodable(c);
-      c -= 0x10000;
-      PutUnit(out, 0xD800 + (c >> 10), IsBigEndian());
-      PutUnit(out, 0xDC00 + (c & 0x3FF), IsBigEndian());
+      PutUnit(out, HighSurrogateOf(c), IsBigEndian());
+      PutUnit(out, LowSurrogateOf(c), IsBigEndian());
     } else {
       PutUnit(out, c, IsBigEndian());
     }
@@ -163,6 +163,7 @@ TUtilsCustomOutputStream::~TUtilsCustomOutputStream() {
   try {
     FlushBuffer();
   } catch (...) {
+    ReportUnraisedFailure(u"TUtilsCustomOutputStream: writing the buffered output failed", std::current_exception());
   }
 }
 

@@ -102,6 +102,7 @@ bool TXmlStandardDocReader::Run(TXmlSimpleInputSource* InputSource, TXmlInputSou
     try {
       Send<TXmlAbortedSignal>(tokenizer.get(), [](TXmlAbortedSignal&) {});
     } catch (const std::exception&) {
+      // The run is over either way; the result tells the caller.
     }
     return false;
   }

@@ -63,8 +63,8 @@ bool IsXmlNameChar(char16_t c) {
          InRange(c, 0x203F, 0x2040);
 }
 
-bool IsXmlHighSurrogate(char16_t c) { return InRange(c, 0xD800, 0xDBFF); }
-bool IsXmlLowSurrogate(char16_t c) { return InRange(c, 0xDC00, 0xDFFF); }
+bool IsXmlHighSurrogate(char16_t c) { return IsHighSurrogate(c); }
+bool IsXmlLowSurrogate(char16_t c) { return IsLowSurrogate(c); }
 
 bool IsXmlName(StringView s) {
   if (s.empty()) return false;
@@ -234,9 +234,9 @@ bool StartsWithPredefinedEntityTail(StringView t) {
   return false;
 }
 
-String EscapeMarkup(StringView s) {
+String EscapeMarkupChars(StringView s, bool keepEntityRefs, bool escapeCarriageReturn) {
   String r;
-  r.reserve(s.size());
+  r.reserve(s.size() + s.size() / 8);
   for (size_t i = 0; i < s.size(); ++i) {
     switch (char16_t c = s[i]) {
       case u'"': r += u"&quot;"; break;
@@ -244,16 +244,24 @@ String EscapeMarkup(StringView s) {
       case u'<': r += u"&lt;"; break;
       case u'>': r += u"&gt;"; break;
       case u'&':
-        if (StartsWithPredefinedEntityTail(s.substr(i + 1)))
+        if (keepEntityRefs && StartsWithPredefinedEntityTail(s.substr(i + 1)))
           r += c;
         else
           r += u"&amp;";
+        break;
+      case u'\r':
+        if (escapeCarriageReturn)
+          r += u"&#xD;";
+        else
+          r += c;
         break;
       default: r += c;
     }
   }
   return r;
 }
+
+String EscapeMarkup(StringView s) { return EscapeMarkupChars(s, true, false); }
 
 namespace {
 char16_t PredefinedEntityChar(StringView name) {
@@ -320,7 +328,7 @@ uint32_t CharRefToCodePoint(StringView charRef) {
     if (v > 0x7FFFFFFFull)
       throw EConvertError(Format(u"'%s' is not a valid integer value", {String(digits)}));
   }
-  bool ok = v < 0x110000 && (v >= 0x10000 || (IsXmlChar(static_cast<char16_t>(v)) && !(v >= 0xD800 && v <= 0xDFFF)));
+  bool ok = v < 0x110000 && (v >= 0x10000 || (IsXmlChar(static_cast<char16_t>(v)) && !IsSurrogate(uint32_t(v))));
   if (!ok) throw fail();
   return static_cast<uint32_t>(v);
 }
@@ -328,13 +336,7 @@ uint32_t CharRefToCodePoint(StringView charRef) {
 String CharRefToString(StringView charRef) {
   uint32_t cp = CharRefToCodePoint(charRef);
   String r;
-  if (cp > 0xFFFF) {
-    cp -= 0x10000;
-    r += static_cast<char16_t>(0xD800 + (cp >> 10));
-    r += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-  } else {
-    r += static_cast<char16_t>(cp);
-  }
+  AppendUtf16(r, cp);
   return r;
 }
 

@@ -42,6 +42,12 @@ String PrefixOfQualifiedName(StringView qualifiedName);     // EInvalid_Characte
 String LocalPartOfQualifiedName(StringView qualifiedName);  // EInvalid_Character_Err
 String EscapeQuotes(StringView s);
 bool StartsWithPredefinedEntityTail(StringView textAtPosition);
+// Quotation mark, apostrophe, less-than, greater-than and ampersand written as the
+// references of the predefined entities: the one place that escapes markup characters.
+// keepEntityRefs: an ampersand that begins a predefined entity reference ("&lt;", ...)
+// stays as it is. escapeCarriageReturn: a carriage return becomes "&#xD;".
+String EscapeMarkupChars(StringView s, bool keepEntityRefs, bool escapeCarriageReturn);
+// EscapeMarkupChars keeping predefined entity references (attribute values).
 String EscapeMarkup(StringView s);
 // Character references and (unless told otherwise) references to the five
 // predefined entities replaced; other entity references stay. EConvertError.

@@ -14,8 +14,8 @@ void RaiseInternalParserException() { throw EParserException(u"Internal Parser E
 bool IsXmlText(StringView s) {
   for (size_t i = 0; i < s.size(); ++i) {
     char16_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+    if (IsHighSurrogate(c)) {
+      if (IsSurrogatePairAt(s, i)) {
         ++i;
         continue;
       }
@@ -46,16 +46,16 @@ bool IsXmlNmtoken(StringView s) {
   if (s.empty()) return false;
   for (size_t i = 0; i < s.size(); ++i) {
     char16_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-        uint32_t cp = 0x10000 + ((c - 0xD800u) << 10) + (s[i + 1] - 0xDC00u);
+    if (IsHighSurrogate(c)) {
+      if (IsSurrogatePairAt(s, i)) {
+        uint32_t cp = CodePointOfPair(c, s[i + 1]);
         if (!IsXmlNameCodePoint(cp)) return false;
         ++i;
         continue;
       }
       return false;
     }
-    if (c >= 0xDC00 && c <= 0xDFFF) return false;
+    if (IsLowSurrogate(c)) return false;
     if (!IsXmlNameCodePoint(c)) return false;
   }
   return true;

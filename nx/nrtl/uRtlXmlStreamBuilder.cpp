@@ -30,22 +30,7 @@ const char16_t* DataTypeKeyword(TXmlDataType t) {
 
 }  // namespace
 
-String EscapeXmlText(StringView s) {
-  String r;
-  r.reserve(s.size() + s.size() / 8);
-  for (char16_t c : s) {
-    switch (c) {
-      case u'\r': r += u"&#xD;"; break;
-      case u'"': r += u"&quot;"; break;
-      case u'\'': r += u"&apos;"; break;
-      case u'<': r += u"&lt;"; break;
-      case u'>': r += u"&gt;"; break;
-      case u'&': r += u"&amp;"; break;
-      default: r += c;
-    }
-  }
-  return r;
-}
+String EscapeXmlText(StringView s) { return EscapeMarkupChars(s, false, true); }
 
 namespace {
 // Markup, tab, line feed and carriage return of a run without references escaped.
@@ -163,11 +148,11 @@ void TXmlStreamBuilder::WriteWideString(StringView S, bool UseCharRefs) {
   if (!fOutputSource) return;
   for (size_t i = 0; i < S.size(); ++i) {
     uint32_t c = S[i];
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 >= S.size() || S[i + 1] < 0xDC00 || S[i + 1] > 0xDFFF) throw EWriteError(u"Invalid Character");
-      c = 0x10000 + ((c - 0xD800) << 10) + (S[i + 1] - 0xDC00u);
+    if (IsHighSurrogate(c)) {
+      if (!IsSurrogatePairAt(S, i)) throw EWriteError(u"Invalid Character");
+      c = CodePointOfPair(c, S[i + 1]);
       ++i;
-    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+    } else if (IsLowSurrogate(c)) {
       throw EWriteError(u"Invalid Character");
     }
     WriteCodePoint(c, UseCharRefs);

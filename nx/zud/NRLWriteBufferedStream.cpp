@@ -1,5 +1,7 @@
 #include "nx/zud/NRLWriteBufferedStream.h"
 
+#include "platform/DebugOutput.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -16,6 +18,7 @@ TNRLWriteBufferedStream::~TNRLWriteBufferedStream() {
   try {
     Flush();
   } catch (...) {
+    ReportUnraisedFailure(u"TNRLWriteBufferedStream: writing the buffered data failed", std::current_exception());
   }
   fMemory.reset();
   if (fIAmStreamOwner) {
@@ -24,6 +27,7 @@ TNRLWriteBufferedStream::~TNRLWriteBufferedStream() {
     try {
       TObject::Free(target);
     } catch (...) {
+      ReportUnraisedFailure(u"TNRLWriteBufferedStream: freeing the target stream failed", std::current_exception());
     }
   }
 }

@@ -1,5 +1,7 @@
 #include "nx/zud/Thread.Vars.h"
 
+#include "platform/DebugOutput.h"
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -35,6 +37,7 @@ void CallGuarded(TFinalizeProc proc) {
     proc();
   } catch (...) {
     // one failing clean-up must not keep the others from running
+    ReportUnraisedFailure(u"A thread's clean-up failed", std::current_exception());
   }
 }
 

@@ -70,6 +70,7 @@ Int64 ZUDFile::FileSize(const String& AName) {
     for (const String& entry : ListFolder(folder))
       if (MatchesMask(entry, name)) return FileSizeOf(folder + entry);
   } catch (const EMaskException&) {
+    // a name that is no valid mask matches no file
   }
   return -1;
 }

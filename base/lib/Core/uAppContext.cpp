@@ -1,6 +1,7 @@
 #include "base/lib/Core/uAppContext.h"
 
 #include "nx/zud/iZUDGuid.h"
+#include "platform/DebugOutput.h"
 
 #include <algorithm>
 #include <mutex>
@@ -128,6 +129,7 @@ void TNxApplicationContext::Dispose() {
       try {
         IntfCast<INxDisposable>(*it)->Dispose();
       } catch (...) {
+        ReportUnraisedFailure(u"Disposing an application context extension failed", std::current_exception());
       }
     }
     if (fIIDs) fIIDs->Clear();
@@ -138,6 +140,7 @@ void TNxApplicationContext::Dispose() {
       try {
         IntfCast<INxDisposable>(*it)->Dispose();
       } catch (...) {
+        ReportUnraisedFailure(u"Disposing an application context extension failed", std::current_exception());
       }
     }
     initOrder.clear();

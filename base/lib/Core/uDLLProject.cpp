@@ -5,7 +5,8 @@
 #include "base/lib/Core/uProjectExtensions.h"
 #include "base/lib/Core/uSimpleIOC.h"
 
-#include <cstdio>
+#include "platform/DebugOutput.h"
+
 #include <mutex>
 
 TNxDllProc NxDllProc = nullptr;
@@ -24,27 +25,25 @@ TNxDLLProjectClass gProjectClass = nullptr;
 TIntfPtr<INxDLLProject> gProject;
 TIntfPtr<INxSimpleIOC> gIOC;
 
-// Tells of a failed attach on standard error when no log took it.
-void ReportAttachFailure(TNxCustomLog* ALog, const String& AClass, const String& AMessage) {
-  if (ALog && ALog->GetActive()) return;
-  std::string text = StringToUtf8(u"SK_TarvoBanka: PROCESS_ATTACH failed (" + AClass + u"): " + AMessage);
-  std::fprintf(stderr, "%s\n", text.c_str());
-  std::fflush(stderr);
+// Tells of a failed attach (to the system log or standard error) when the project's log
+// did not take it.
+void ReportAttachFailure(TNxDLLProject* AProject) {
+  TNxCustomLog* log = AProject ? AProject->GetLog() : nullptr;
+  if (log && log->GetActive()) return;
+  ReportUnraisedFailure(u"PROCESS_ATTACH failed", std::current_exception());
 }
 
 void DoProcessAttach() {
-  TNxDLLProject* obj = gProjectClass ? gProjectClass() : nullptr;
-  if (!obj) return;
-  TIntfPtr<INxDLLProject> project(obj);
+  TNxDLLProject* obj = nullptr;
+  TIntfPtr<INxDLLProject> project;
   try {
+    obj = gProjectClass ? gProjectClass() : nullptr;
+    if (!obj) return;
+    project = TIntfPtr<INxDLLProject>(obj);
     project->ProcessAttach();
-  } catch (const Exception& e) {
-    ReportAttachFailure(obj->GetLog(), e.ClassName(), e.Message());
-    IntfCast<INxDisposable>(project)->Dispose();
-    throw;
-  } catch (const std::exception& e) {
-    ReportAttachFailure(obj->GetLog(), u"std::exception", Utf8ToString(e.what()));
-    IntfCast<INxDisposable>(project)->Dispose();
+  } catch (...) {
+    ReportAttachFailure(obj);
+    if (project) IntfCast<INxDisposable>(project)->Dispose();
     throw;
   }
   std::lock_guard<std::recursive_mutex> g(gLock);
@@ -61,6 +60,7 @@ void DoProcessDetach() {
   try {
     IntfCast<INxProject>(project)->Log(llSeriousText, u"PROCESS_DETACH");
   } catch (...) {
+    ReportUnraisedFailure(u"PROCESS_DETACH", std::current_exception());
   }
   IntfCast<INxDisposable>(project)->Dispose();
 }
@@ -194,6 +194,8 @@ void TNxDLLProject::ApplyStyle() {
     try {
       styles->SetStyleFromRegistry(ssWexo);
     } catch (...) {
+      // The start goes on with the default style.
+      ReportUnraisedFailure(u"The style of the application was not applied", std::current_exception());
     }
   }
 }

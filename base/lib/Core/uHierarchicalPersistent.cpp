@@ -1,12 +1,14 @@
 #include "base/lib/Core/uHierarchicalPersistent.h"
 
 #include "nx/zud/iGenericsCollectionsFactory.h"
+#include "platform/DebugOutput.h"
 
 TNxHierarchicalPersistent::~TNxHierarchicalPersistent() {
   if (fOwner) fOwner->Remove(this);
   try {
     Clear();
   } catch (...) {
+    ReportUnraisedFailure(u"TNxHierarchicalPersistent: clearing while freeing failed", std::current_exception());
   }
   fMembers = nullptr;
 }

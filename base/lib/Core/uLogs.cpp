@@ -789,6 +789,8 @@ void TNxLogsManager::RefreshLogsConfiguration() {
                                   {st.LogsPath});
     }
   } catch (...) {
+    // The logs keep their settings until the next refresh.
+    ReportUnraisedFailure(u"Reading the logging configuration failed", std::current_exception());
   }
 }
 
@@ -880,6 +882,14 @@ void CreateModuleLogs() {
   Add<TNxCustomLog>(u"HeaderAndRowsAmounts", true);
 }
 
+// Failures that cannot be raised go to the system log while it is active.
+bool ReportToSysLog(const String& ALine) {
+  TNxCustomLog* log = gSysLog.load();
+  if (!log || !log->GetActive()) return false;
+  log->WriteEvent(logError, ALine);
+  return true;
+}
+
 }  // namespace
 
 void LogsUnitInitialization() {
@@ -890,11 +900,13 @@ void LogsUnitInitialization() {
   s->LogsList = CFxCollectionsFactory<TNxCustomLog*>::NewThreadList(dupIgnore);
   gState.store(s.release());
   CreateModuleLogs();
+  SetUnraisedFailureReporter(&ReportToSysLog);
 }
 
 void LogsUnitFinalization() {
   TLogsState* s = gState.load();
   if (!s) return;
+  SetUnraisedFailureReporter(nullptr);
   gSysLog.store(nullptr);
   while (!s->ModuleLogs.empty()) s->ModuleLogs.pop_back();  // last made, first freed
   s->ModuleLogsByName.clear();

@@ -410,6 +410,8 @@ T* ModuleLog(const String& AName) {
 }
 
 // Unit initialisation: the log file's state (uLogFile), the list of logs and the
-// module's named logs. Finalisation frees them.
+// module's named logs; from then on failures that cannot be raised
+// (ReportUnraisedFailure, platform/DebugOutput) go to the system log while it is active.
+// Finalisation frees them and sends such failures back to standard error.
 void LogsUnitInitialization();
 void LogsUnitFinalization();

@@ -3,6 +3,7 @@
 #include "nx/zud/iGenericsCollectionsFactory.h"
 #include "nx/zud/uError.h"
 #include "platform/CodePages.h"
+#include "platform/DebugOutput.h"
 #include "platform/OwnedPtr.h"
 
 #include <algorithm>
@@ -166,6 +167,7 @@ TNxWriterDcc::~TNxWriterDcc() {
   try {
     FlushBuffer();
   } catch (...) {
+    ReportUnraisedFailure(u"TNxWriterDcc: writing the buffered data failed", std::current_exception());
   }
 }
 
@@ -282,6 +284,7 @@ TNxReaderDcc::~TNxReaderDcc() {
   try {
     FixupPosition();
   } catch (...) {
+    ReportUnraisedFailure(u"TNxReaderDcc: the stream could not be set back to the data read", std::current_exception());
   }
 }
 

@@ -33,6 +33,7 @@ void StoreFlag(const char16_t* AValue, bool AOn) {
         reg.WriteString(AValue, u"1");
         stored = true;
       } catch (const Exception&) {
+        // told below as the store's failure
       }
     }
     if (!stored)

@@ -3,6 +3,7 @@
 #include "base/lib/Core/iZUDXmlFunc.h"
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uRtlDomVendor.h"
+#include "nx/nrtl/uRtlXmlRules.h"
 #include "nx/zud/aConsts.h"
 #include "nx/zud/iZUDStrings.h"
 #include "platform/CodePages.h"
@@ -688,26 +689,7 @@ void TNxXMLDOMDocument::LoadFromDocument(const TIntfPtr<INxXMLDOMDocument>& ADoc
 // CFxXML
 
 String CFxXML::EscapeDelimiters(const String& AText) {
-  size_t extra = 0;
-  for (char16_t c : AText) {
-    if (c == u'&') extra += 4;
-    else if (c == u'<' || c == u'>') extra += 3;
-    else if (c == u'"' || c == u'\'') extra += 5;
-  }
-  if (extra == 0) return AText;
-  String r;
-  r.reserve(AText.size() + extra);
-  for (char16_t c : AText) {
-    switch (c) {
-      case u'&': r += u"&amp;"; break;
-      case u'<': r += u"&lt;"; break;
-      case u'>': r += u"&gt;"; break;
-      case u'"': r += u"&quot;"; break;
-      case u'\'': r += u"&apos;"; break;
-      default: r += c;
-    }
-  }
-  return r;
+  return EscapeMarkupChars(AText, false, false);  // text already escaped is escaped again
 }
 
 TIntfPtr<INxXMLDOMDocument> CFxXML::GetXMLFromPath(const TIntfPtr<INxXMLDOMDocument>& AXML, const String& APath) {

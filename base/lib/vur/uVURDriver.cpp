@@ -12,6 +12,7 @@
 #include "nx/zud/iZUDEncodings.h"
 #include "nx/zud/iZUDStrings.h"
 #include "platform/AtomicFile.h"
+#include "platform/DebugOutput.h"
 #include "platform/DialogServices.h"
 #include "platform/Files.h"
 #include "platform/Streams.h"
@@ -219,6 +220,8 @@ void TNxVURDriver::WriteExportFile(const String& aFileName, const String& aConte
     try {
       if (signedOk) SolvePaymentOrderSaveFailureWRTSignature(aFileName);
     } catch (const Exception&) {
+      // The failure of the save is told below; this one only goes to the log.
+      ReportUnraisedFailure(u"Undoing the signature of a failed export failed", std::current_exception());
     }
     String text = Format(SVURExportFailed, {e.Message()});
     if (IsRunVisual())

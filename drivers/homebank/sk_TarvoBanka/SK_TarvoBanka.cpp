@@ -7,15 +7,24 @@
 #include "base/lib/Core/uDLLProject.h"
 #include "base/lib/Core/uFrameUnits.h"
 #include "base/lib/Core/uHBDSAProject.h"
+#include "platform/DebugOutput.h"
 
 namespace {
 
 __attribute__((constructor)) void ModuleAttach() {
+  // The loader cannot be told of a failed start: the module stays loaded without a
+  // project (the exports still work) and the failure is reported.
   try {
     FrameUnitsInitialization();
+  } catch (...) {
+    ReportUnraisedFailure(u"SK_TarvoBanka: the start of the module failed", std::current_exception());
+    return;
+  }
+  try {
     TNxDLLProject::RunApp([] { return static_cast<TNxDLLProject*>(NxCreate<TNxVurSAProject>()); }, NxDllProc);
   } catch (...) {
-    // A failed start leaves the module loaded without a project; the exports still work.
+    // Reported by the attach itself (the project's log, else the system log or standard
+    // error).
   }
 }
 
@@ -23,11 +32,13 @@ __attribute__((destructor)) void ModuleDetach() {
   try {
     if (NxDllProc) NxDllProc(0);
   } catch (...) {
+    ReportUnraisedFailure(u"SK_TarvoBanka: PROCESS_DETACH failed", std::current_exception());
   }
   NxDllProc = nullptr;
   try {
     FrameUnitsFinalization();
   } catch (...) {
+    ReportUnraisedFailure(u"SK_TarvoBanka: freeing the module's objects failed", std::current_exception());
   }
 }
 

@@ -1,11 +1,14 @@
 #include "drivers/homebank/sk_TarvoBanka/SK_TarvoBankaExports.h"
 
+#include "drivers/homebank/sk_TarvoBanka/SK_TarvoBanka.h"
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 #include "nx/zud/NRLMemoryStream.h"
 #include "nx/zud/iNRLPCharBuffers.h"
 #include "base/lib/Core/uXML.h"
+#include "platform/DebugOutput.h"
 #include "platform/DialogServices.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -20,12 +23,41 @@ TNxTarvoBankaDriver& Driver() {
   return *driver;
 }
 
-// Runs an export's body; every exception gives the fallback result.
+// The text of the last failure that made an export answer 0; empty after an export
+// that did not fail.
+String& LastErrorText() {
+  static String text;
+  return text;
+}
+
+// A failure that the export turns into its result 0: kept as the last error text and,
+// unless the export told the host of it otherwise, reported (system log or standard
+// error). A silent abort is neither.
+void NoteFailure(const char16_t* aExport, const std::exception_ptr& aError, bool aReport = true) noexcept {
+  try {
+    std::rethrow_exception(aError);
+  } catch (const EAbort&) {
+    return;
+  } catch (...) {
+    // every other failure is kept
+  }
+  String where = String(u"SK_TarvoBanka: ") + aExport;
+  try {
+    LastErrorText() = UnraisedFailureText(where, aError);
+  } catch (...) {
+    LastErrorText().clear();  // out of memory; the report below still tries
+  }
+  if (aReport) ReportUnraisedFailure(where, aError);
+}
+
+// Runs an export's body; every exception gives the fallback result 0.
 template <class F>
-int32_t Guarded(F&& aBody) noexcept {
+int32_t Guarded(const char16_t* aExport, F&& aBody) noexcept {
+  LastErrorText().clear();
   try {
     return aBody();
   } catch (...) {
+    NoteFailure(aExport, std::current_exception());
     return 0;
   }
 }
@@ -52,14 +84,10 @@ std::unique_ptr<TNRLMemoryStream> PropertiesBlob() {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// The documents of the two roads.
-
-
 extern "C" {
 
 int32_t GetDriverName(char16_t* Buffer, int32_t Size) {
-  return Guarded([&]() -> int32_t {
+  return Guarded(u"GetDriverName", [&]() -> int32_t {
     if (Size < 0 || Size % 2 != 0) throw EArgumentException(SBadBufferSize);
     if (Size > 0 && !Buffer) throw EArgumentNilException(SBadBufferSize);
     return NRLPCharStringBuff::CopyStringToBuffer(Driver().GetDriverName(), Buffer, Size / 2);
@@ -69,9 +97,11 @@ int32_t GetDriverName(char16_t* Buffer, int32_t Size) {
 void GetDriverID(void* Id) {
   if (!Id) return;
   TGUID id{};
+  LastErrorText().clear();
   try {
     id = Driver().GetDriverID();
   } catch (...) {
+    NoteFailure(u"GetDriverID", std::current_exception());
     id = TGUID{};
   }
   uint8_t bytes[16];
@@ -82,16 +112,18 @@ void GetDriverID(void* Id) {
   std::memcpy(Id, bytes, 16);
 }
 
-int32_t GetBankInfo() { return Guarded([]() -> int32_t { return static_cast<int32_t>(Driver().GetBankInfo()); }); }
-
-int32_t GetSupportedStructureID() {
-  return Guarded([]() -> int32_t { return Driver().GetSupportedStructureID(); });
+int32_t GetBankInfo() {
+  return Guarded(u"GetBankInfo", []() -> int32_t { return static_cast<int32_t>(Driver().GetBankInfo()); });
 }
 
-int32_t GetWhoIsWho() { return Guarded([]() -> int32_t { return Driver().GetWhoIsWho(); }); }
+int32_t GetSupportedStructureID() {
+  return Guarded(u"GetSupportedStructureID", []() -> int32_t { return Driver().GetSupportedStructureID(); });
+}
+
+int32_t GetWhoIsWho() { return Guarded(u"GetWhoIsWho", []() -> int32_t { return Driver().GetWhoIsWho(); }); }
 
 int32_t InitDriverProperties(const void* Data, int32_t Size) {
-  return Guarded([&]() -> int32_t {
+  return Guarded(u"InitDriverProperties", [&]() -> int32_t {
     TNRLMemoryStream stream(CopyIn(Data, Size));
     TNxParameters& params = Driver().Params();
     if (stream.Size() == 0) {
@@ -106,7 +138,7 @@ int32_t InitDriverProperties(const void* Data, int32_t Size) {
 }
 
 int32_t EditProperties() {
-  return Guarded([]() -> int32_t {
+  return Guarded(u"EditProperties", []() -> int32_t {
     TNxTarvoBankaDriver& driver = Driver();
     std::unique_ptr<TNxVURPropertiesDialog> dialog = driver.CreatePropertiesDialogForm();
     dialog->LoadingProperties(driver.Params());
@@ -119,17 +151,17 @@ int32_t EditProperties() {
 }
 
 int32_t GetPropertiesSize() {
-  return Guarded([]() -> int32_t { return static_cast<int32_t>(PropertiesBlob()->Size()); });
+  return Guarded(u"GetPropertiesSize", []() -> int32_t { return static_cast<int32_t>(PropertiesBlob()->Size()); });
 }
 
 int32_t GetPropertiesData(void* Buffer, int32_t Size) {
-  return Guarded([&]() -> int32_t {
+  return Guarded(u"GetPropertiesData", [&]() -> int32_t {
     return CopyOut(*PropertiesBlob(), Buffer, Size);
   });
 }
 
 int32_t SendPaymentOrder(const void* Data, int32_t Size) {
-  return Guarded([&]() -> int32_t {
+  return Guarded(u"SendPaymentOrder", [&]() -> int32_t {
     TNxTarvoBankaDriver& driver = Driver();
     try {
       TBytes bytes = CopyIn(Data, Size);
@@ -139,6 +171,7 @@ int32_t SendPaymentOrder(const void* Data, int32_t Size) {
     } catch (const EAbort&) {
       return 0;
     } catch (const Exception& e) {
+      NoteFailure(u"SendPaymentOrder", std::current_exception(), false);  // told below
       String text = Format(SExportOrderFailed, {e.Message()});
       if (driver.IsRunVisual()) {
         DialogServices()->ShowMessageBoxOk(SErrorCaption, text, mdError);
@@ -152,7 +185,7 @@ int32_t SendPaymentOrder(const void* Data, int32_t Size) {
 }
 
 int32_t ReceiveBankStatement() {
-  return Guarded([]() -> int32_t {
+  return Guarded(u"ReceiveBankStatement", []() -> int32_t {
     TNxTarvoBankaDriver& driver = Driver();
     TIntfPtr<INxXMLDOMDocument> document = NewXMLDOMDocument();
     document->CreateEmpty(u"WEXO-QV-BankStatement", String());
@@ -163,11 +196,11 @@ int32_t ReceiveBankStatement() {
 }
 
 int32_t GetReceivedData(void* Buffer, int32_t Size) {
-  return Guarded([&]() -> int32_t { return CopyOut(Driver().ReceivedData(), Buffer, Size); });
+  return Guarded(u"GetReceivedData", [&]() -> int32_t { return CopyOut(Driver().ReceivedData(), Buffer, Size); });
 }
 
 int32_t SetExtraProperty(const char16_t* Name, const char16_t* Value) {
-  return Guarded([&]() -> int32_t {
+  return Guarded(u"SetExtraProperty", [&]() -> int32_t {
     if (!Name || !Value) throw EArgumentNilException(u"SetExtraProperty");
     Driver().SetExtraProperty(NRLPCharStringBuff::GetStringFormBuffer(Name),
                               NRLPCharStringBuff::GetStringFormBuffer(Value));
@@ -176,3 +209,16 @@ int32_t SetExtraProperty(const char16_t* Name, const char16_t* Value) {
 }
 
 }  // extern "C"
+
+int32_t NxLastErrorText(char16_t* Buffer, int32_t Size) {
+  try {
+    const String& text = LastErrorText();
+    if (Size > 0 && Buffer) {
+      size_t count = std::min(text.size(), static_cast<size_t>(Size / 2));
+      if (count > 0) std::memcpy(Buffer, text.data(), count * sizeof(char16_t));
+    }
+    return static_cast<int32_t>(text.size());
+  } catch (...) {
+    return 0;
+  }
+}

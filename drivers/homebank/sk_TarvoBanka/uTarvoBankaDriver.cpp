@@ -84,9 +84,7 @@ String FirstCharacters(const String& aText, Integer aWidth, size_t& aMissing) {
   const size_t width = static_cast<size_t>(std::max<Integer>(aWidth, 0));
   size_t units = 0, characters = 0;
   for (; units < aText.size() && characters < width; ++characters) {
-    const bool pair = aText[units] >= 0xD800 && aText[units] <= 0xDBFF && units + 1 < aText.size() &&
-                      aText[units + 1] >= 0xDC00 && aText[units + 1] <= 0xDFFF;
-    units += pair ? 2 : 1;
+    units += IsSurrogatePairAt(aText, units) ? 2 : 1;
   }
   aMissing = width - characters;
   return aText.substr(0, units);

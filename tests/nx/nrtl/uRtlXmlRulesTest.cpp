@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "nx/nrtl/uRtlDomExceptions.h"
+#include "nx/nrtl/uRtlXmlStreamBuilder.h"
 
 namespace {
 
@@ -87,6 +88,33 @@ TEST(XmlRules, Escaping) {
   EXPECT_EQ(EscapeMarkup(u"&lt;&foo;"), u"&lt;&amp;foo;");
   EXPECT_TRUE(StartsWithPredefinedEntityTail(u"quot;x"));
   EXPECT_FALSE(StartsWithPredefinedEntityTail(u"quo"));
+}
+
+// The one escaping routine in its three uses: attribute values keep predefined entity
+// references, text content escapes every ampersand and the carriage return, and the
+// document API's delimiter escaping escapes every ampersand but not the carriage return.
+TEST(XmlRules, EscapeMarkupCharsModes) {
+  struct Case {
+    const char* name;
+    bool keepEntityRefs, escapeCarriageReturn;
+    String expected;
+  };
+  const String input = u"&amp; &#65; a&b <\"'>\r\n\t";
+  const Case cases[] = {
+      {"attribute values", true, false, u"&amp; &amp;#65; a&amp;b &lt;&quot;&apos;&gt;\r\n\t"},
+      {"text content", false, true, u"&amp;amp; &amp;#65; a&amp;b &lt;&quot;&apos;&gt;&#xD;\n\t"},
+      {"delimiters", false, false, u"&amp;amp; &amp;#65; a&amp;b &lt;&quot;&apos;&gt;\r\n\t"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EscapeMarkupChars(input, c.keepEntityRefs, c.escapeCarriageReturn), c.expected);
+  }
+  EXPECT_EQ(EscapeMarkup(input), cases[0].expected);
+  EXPECT_EQ(EscapeXmlText(input), cases[1].expected);
+  EXPECT_EQ(EscapeMarkupChars(u"", true, true), u"");
+  // The writer's attribute values also keep character references as they stand and
+  // write tab, line feed and carriage return as references.
+  EXPECT_EQ(EscapeXmlAttributeValue(input), u"&amp; &#65; a&amp;b &lt;&quot;&apos;&gt;&#xD;&#xA;&#x9;");
 }
 
 TEST(XmlRules, ResolveReferences) {

@@ -5,6 +5,7 @@
 #include "base/lib/Core/uMonitorLog.h"
 #include "nx/zud/uError.h"
 #include "platform/DateUtils.h"
+#include "platform/DebugOutput.h"
 #include "platform/Ticks.h"
 #include "tests/PinnedClock.h"
 
@@ -300,6 +301,28 @@ TEST_F(LogsTest, FineLevelsAndTheSystemLogFallback) {
   EXPECT_EQ(ring(), u"4 4 Worker()4 -->1 Thread Worker has ended!4 <-- (Worker)4 " + bell);
   EXPECT_THROW(CFxLog::WithLogProc(fine, u"P", [] { throw EInvalidOperation(u"x"); }), EInvalidOperation);
   ring();
+}
+
+TEST_F(LogsTest, FailuresThatCannotBeRaisedGoToTheSystemLogWhileItIsActive) {
+  auto ring = [] {
+    String s = MonitorList()->Get()->Summary();
+    MonitorList()->Remove();
+    return s;
+  };
+  const String bell(1, char16_t(7));
+  const std::exception_ptr boom = std::make_exception_ptr(EInvalidOperation(u"boom"));
+  Configure("", "[Log.SysLog]\nEnabled=1\nTarget=memory\nCanFormatText=0\nLineFormat=[%1:s]%3:s \n");
+  ring();
+  testing::internal::CaptureStderr();
+  ReportUnraisedFailure(u"Closing", boom);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(ring(), u"[2]SysLog Closing (EInvalidOperation): boom" + bell);
+  // Without an active system log the line goes to standard error.
+  Configure("", "[Log.SysLog]\nEnabled=0\nTarget=memory\n");
+  testing::internal::CaptureStderr();
+  ReportUnraisedFailure(u"Closing", boom);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Closing (EInvalidOperation): boom\n");
+  EXPECT_EQ(ring(), bell);
 }
 
 TEST_F(LogsTest, ErrorLogExcludesWholeItemsOnly) {

@@ -72,8 +72,9 @@ class ModuleEntryTest : public ::testing::Test {
   // run. The child then ends without running thread-local destructors or the leak
   // check, since the unloaded module's per-thread caches of its last thread and its
   // process-lifetime objects are gone with it. Exit codes: 0 unloaded cleanly, 1 load
-  // failed, 2 still loaded, 3 a thread was left.
-  static int LoadAndUnloadInChild() {
+  // failed, 2 still loaded, 3 a thread was left, 4 AWhileLoaded (run on the loading
+  // thread with the module's handle) answered false.
+  static int LoadAndUnloadInChild(bool (*AWhileLoaded)(void*) = nullptr) {
     pid_t pid = ::fork();
     if (pid == 0) {
       const int before = ThreadCount();
@@ -81,6 +82,7 @@ class ModuleEntryTest : public ::testing::Test {
       std::thread loader([&] {
         void* module = ::dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!module || !::dlsym(module, "NxModuleApiVersion")) code = 1;
+        if (code == 0 && AWhileLoaded && !AWhileLoaded(module)) code = 4;
         if (module) ::dlclose(module);
       });
       loader.join();
@@ -132,6 +134,20 @@ TEST_F(ModuleEntryTest, LoadAndUnloadWriteAttachAndDetachInOrderAndLeaveNoThread
     at = p;
   }
   EXPECT_EQ(log.find("Nastala chyba"), std::string::npos) << log;
+}
+
+TEST_F(ModuleEntryTest, AFailureAnExportAnswersWithZeroGoesToTheSystemLog) {
+  WriteConfig("[Client]\n[Server]\n[Logs]\nLogsDirectory=" + (root_ / "logs").string() +
+              "\n[Log.SysLog]\nEnabled=1\n");
+  ASSERT_EQ(LoadAndUnloadInChild([](void* module) {
+              auto init = reinterpret_cast<int32_t (*)(const void*, int32_t)>(::dlsym(module, "InitDriverProperties"));
+              const uint8_t damaged[] = {0x01, 0x02, 0x03};
+              return init && init(damaged, sizeof damaged) == 0;
+            }),
+            0);
+  const std::string log = LogText();
+  EXPECT_NE(log.find("[2]"), std::string::npos) << log;  // at the error level
+  EXPECT_NE(log.find("SK_TarvoBanka: InitDriverProperties ("), std::string::npos) << log;
 }
 
 TEST_F(ModuleEntryTest, WithoutConfigurationNothingIsWrittenAndTheModuleStillLoads) {

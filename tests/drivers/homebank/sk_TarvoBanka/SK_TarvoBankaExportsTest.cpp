@@ -110,6 +110,45 @@ TEST_F(ModuleExports, PropertiesBlobRoundTrip) {
   EXPECT_EQ(0, Init(damaged));
 }
 
+TEST_F(ModuleExports, DamagedBlobAnswersZeroKeepsTheSettingsAndLeavesATrace) {
+  auto lastError = [] {
+    auto fn = Fn<int32_t (*)(char16_t*, int32_t)>("NxLastErrorText");
+    int32_t length = fn(nullptr, 0);
+    String text(static_cast<size_t>(length), u'#');
+    EXPECT_EQ(length, fn(text.data(), length * 2));
+    return text;
+  };
+  std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
+  params->NewFromDataType(dtString, u"ExportPath")->SetAsString(u"/tmp/x");
+  TBytes blob = params->SaveToBytes();
+  ASSERT_EQ(1, Init(blob));
+  EXPECT_EQ(u"", lastError());
+  const TBytes before = Properties();
+
+  TBytes damaged(blob.begin(), blob.begin() + static_cast<long>(blob.size() / 2));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(0, Init(damaged));
+  const std::string reported = testing::internal::GetCapturedStderr();
+  // No log is configured for the module here: the report goes to standard error, and
+  // the same text is kept as the last error.
+  const String text = lastError();
+  EXPECT_EQ(0u, text.find(u"SK_TarvoBanka: InitDriverProperties (")) << StringToUtf8(text);
+  EXPECT_NE(std::string::npos, reported.find(StringToUtf8(text))) << reported;
+  // The settings loaded before are kept whole, with nothing added.
+  EXPECT_EQ(before, Properties());
+  // The next call that does not fail clears the text.
+  EXPECT_EQ(u"", lastError());
+
+  // A short buffer receives the text's first characters; the result is its whole length.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(0, Fn<int32_t (*)(const void*, int32_t)>("InitDriverProperties")(blob.data(), -1));
+  testing::internal::GetCapturedStderr();
+  char16_t head[4];
+  const String whole = lastError();
+  EXPECT_EQ(static_cast<int32_t>(whole.size()), Fn<int32_t (*)(char16_t*, int32_t)>("NxLastErrorText")(head, 8));
+  EXPECT_EQ(whole.substr(0, 4), String(head, 4));
+}
+
 TEST_F(ModuleExports, NonVisualMessagesAndResultState) {
   fs::path root = fs::path(testing::TempDir()) / ("tarvo_exports_" + std::to_string(::getpid()));
   fs::create_directories(root);

@@ -1,0 +1,38 @@
+// UTF-16 surrogate pairs: the one place that tells surrogates apart, joins a pair into
+// its code point and splits a code point above U+FFFF into its pair; and the checks and
+// repair of texts with unpaired surrogates.
+#pragma once
+
+#include "platform/Types.h"
+
+constexpr bool IsHighSurrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+constexpr bool IsLowSurrogate(uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+constexpr bool IsSurrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+// The code point of a high and a low surrogate.
+constexpr uint32_t CodePointOfPair(uint32_t high, uint32_t low) {
+  return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
+// The two units of a code point from U+10000 to U+10FFFF.
+constexpr char16_t HighSurrogateOf(uint32_t cp) { return char16_t(0xD800 + ((cp - 0x10000) >> 10)); }
+constexpr char16_t LowSurrogateOf(uint32_t cp) { return char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)); }
+
+// True when s[i] and s[i + 1] are a high and a low surrogate.
+inline bool IsSurrogatePairAt(StringView s, size_t i) {
+  return i + 1 < s.size() && IsHighSurrogate(s[i]) && IsLowSurrogate(s[i + 1]);
+}
+
+// Appends the code point (a Unicode scalar value) as one unit or as a pair.
+inline void AppendUtf16(String& s, uint32_t cp) {
+  if (cp >= 0x10000) {
+    s.push_back(HighSurrogateOf(cp));
+    s.push_back(LowSurrogateOf(cp));
+  } else {
+    s.push_back(char16_t(cp));
+  }
+}
+
+// True when the text holds a surrogate that is not part of a pair.
+bool HasUnpairedSurrogate(StringView s);
+// The text with every unpaired surrogate replaced by U+FFFD.
+String ReplaceUnpairedSurrogates(StringView s);
