@@ -2,6 +2,7 @@
 
 #include "nx/zud/Thread.Vars.h"
 #include "platform/SystemInfo.h"
+#include "platform/Ticks.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -360,9 +361,9 @@ bool ZUDSystem::IsWindows64bit() { return true; }
 // ===========================================================================
 // Times, memory figures and process measurements
 
-Cardinal ZUDSystem::GetTickCount() { return static_cast<Cardinal>(nx_os::TickCount64()); }
+Cardinal ZUDSystem::GetTickCount() { return ::GetTickCount(); }
 
-UInt64 ZUDSystem::GetTickCount64() { return nx_os::TickCount64(); }
+UInt64 ZUDSystem::GetTickCount64() { return ::GetTickCount64(); }
 
 Cardinal ZUDSystem::GetIdleTime() { return 0; }
 

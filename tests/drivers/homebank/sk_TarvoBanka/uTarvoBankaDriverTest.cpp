@@ -6,6 +6,7 @@
 #include "platform/DateUtils.h"
 #include "platform/DialogServices.h"
 #include "platform/Files.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -261,9 +262,6 @@ TEST(TarvoBankaAbo, EmptyTextOtherRecordsAndBadFields) {
 class TarvoBankaDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fRoot = fs::path(testing::TempDir()) / ("tarvo_" + std::to_string(::getpid()) + "_" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(fRoot);
     fs::create_directories(fRoot / "in");
     fs::create_directories(fRoot / "out");
     fDriver.reset(NxCreate<TNxTarvoBankaDriver>());
@@ -272,7 +270,6 @@ class TarvoBankaDriverTest : public ::testing::Test {
   }
   void TearDown() override {
     SetDialogServices(fPrevious);
-    fs::remove_all(fRoot);
   }
   String Path(const std::string& aRelative) const { return Utf8ToString((fRoot / aRelative).string()); }
   String Folder(const std::string& aRelative) const { return Path(aRelative) + u"/"; }
@@ -291,7 +288,8 @@ class TarvoBankaDriverTest : public ::testing::Test {
     fDriver->Params().GetOrCreateParam(dtBoolean, aName)->SetAsBoolean(aValue);
   }
 
-  fs::path fRoot;
+  nx_test::TTempFolder fTemp{"tarvo"};
+  fs::path fRoot = fTemp.Root();
   struct Free {
     void operator()(TNxTarvoBankaDriver* d) const { TObject::Free(d); }
   };
