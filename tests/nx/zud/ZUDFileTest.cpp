@@ -164,7 +164,7 @@ TEST(ZUDUlvexEnv, PackagePathIsTheModuleFolder) {
   ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   ASSERT_GT(n, 0);
   String folder = ExtractFilePath(Utf8ToString(std::string(exe, size_t(n))));
-  unsetenv("NX_PACKAGE_DIR");
+  nx_test::TEnvGuard noPkg("NX_PACKAGE_DIR", std::nullopt);
   EXPECT_EQ(ZUDUlvexEnv::ZUDPackagePath(), folder);
   EXPECT_EQ(ZUDUlvexEnv::GetFilePath(u"ULVEX.CFG"), folder + u"ULVEX.CFG");
 
