@@ -42,15 +42,15 @@ class TPinnedClock {
 // `Advance` move it. The system counter is back afterwards.
 class TPinnedTicks {
  public:
-  explicit TPinnedTicks(UInt64 aNow = 0) : fNow(std::make_shared<std::atomic<UInt64>>(aNow)) {
+  explicit TPinnedTicks(UInt64 ANow = 0) : fNow(std::make_shared<std::atomic<UInt64>>(ANow)) {
     SetTickCountSource([now = fNow] { return now->load(); });
   }
   ~TPinnedTicks() { SetTickCountSource(nullptr); }
   TPinnedTicks(const TPinnedTicks&) = delete;
   TPinnedTicks& operator=(const TPinnedTicks&) = delete;
 
-  void Set(UInt64 aNow) { *fNow = aNow; }
-  void Advance(UInt64 aMilliseconds) { *fNow += aMilliseconds; }
+  void Set(UInt64 ANow) { *fNow = ANow; }
+  void Advance(UInt64 AMilliseconds) { *fNow += AMilliseconds; }
   UInt64 Now() const { return *fNow; }
 
  private:

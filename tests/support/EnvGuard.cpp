@@ -6,11 +6,11 @@ namespace nx_test {
 
 namespace {
 
-void Apply(const std::string& aName, const std::optional<std::string>& aValue) {
-  if (aValue)
-    ::setenv(aName.c_str(), aValue->c_str(), 1);
+void Apply(const std::string& AName, const std::optional<std::string>& AValue) {
+  if (AValue)
+    ::setenv(AName.c_str(), AValue->c_str(), 1);
   else
-    ::unsetenv(aName.c_str());
+    ::unsetenv(AName.c_str());
 }
 
 }  // namespace
@@ -19,10 +19,10 @@ TEnvGuard::~TEnvGuard() {
   for (auto it = fSaved.rbegin(); it != fSaved.rend(); ++it) Apply(it->first, it->second);
 }
 
-void TEnvGuard::Set(const std::string& aName, std::optional<std::string> aValue) {
-  const char* old = std::getenv(aName.c_str());
-  fSaved.emplace_back(aName, old ? std::optional<std::string>(old) : std::nullopt);
-  Apply(aName, aValue);
+void TEnvGuard::Set(const std::string& AName, std::optional<std::string> AValue) {
+  const char* old = std::getenv(AName.c_str());
+  fSaved.emplace_back(AName, old ? std::optional<std::string>(old) : std::nullopt);
+  Apply(AName, AValue);
 }
 
 }  // namespace nx_test

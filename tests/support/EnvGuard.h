@@ -13,13 +13,13 @@ class TEnvGuard {
  public:
   TEnvGuard() = default;
   // Sets one variable at once; nullopt removes it.
-  TEnvGuard(const std::string& aName, std::optional<std::string> aValue) { Set(aName, std::move(aValue)); }
+  TEnvGuard(const std::string& AName, std::optional<std::string> AValue) { Set(AName, std::move(AValue)); }
   ~TEnvGuard();
   TEnvGuard(const TEnvGuard&) = delete;
   TEnvGuard& operator=(const TEnvGuard&) = delete;
 
-  void Set(const std::string& aName, std::optional<std::string> aValue);
-  void Unset(const std::string& aName) { Set(aName, std::nullopt); }
+  void Set(const std::string& AName, std::optional<std::string> AValue);
+  void Unset(const std::string& AName) { Set(AName, std::nullopt); }
 
  private:
   std::vector<std::pair<std::string, std::optional<std::string>>> fSaved;

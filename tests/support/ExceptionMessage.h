@@ -11,12 +11,12 @@
 
 namespace nx_test {
 
-// The message of the E (or descendant) that aCall raises; a test failure and an empty
+// The message of the E (or descendant) that ACall raises; a test failure and an empty
 // text when it raises nothing. Other exceptions pass through.
 template <class E, class F>
-String MessageOf(F&& aCall) {
+String MessageOf(F&& ACall) {
   try {
-    aCall();
+    ACall();
   } catch (const E& e) {
     return e.Message();
   }
@@ -27,11 +27,11 @@ String MessageOf(F&& aCall) {
 namespace detail {
 
 template <class E, class Match>
-::testing::AssertionResult Raises(const std::function<void()>& aCall, Match&& aMatch) {
+::testing::AssertionResult Raises(const std::function<void()>& ACall, Match&& AMatch) {
   try {
-    aCall();
+    ACall();
   } catch (const E& e) {
-    if (aMatch(std::string(e.what()))) return ::testing::AssertionSuccess();
+    if (AMatch(std::string(e.what()))) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "message was \"" << e.what() << "\"";
   } catch (const std::exception& e) {
     return ::testing::AssertionFailure() << "other exception " << typeid(e).name() << ": " << e.what();
@@ -41,16 +41,16 @@ template <class E, class Match>
 
 }  // namespace detail
 
-// Checks that aCall raises E (or a descendant) with the UTF-8 text aMessage.
+// Checks that ACall raises E (or a descendant) with the UTF-8 text AMessage.
 template <class E>
-::testing::AssertionResult RaisesWith(const std::function<void()>& aCall, const std::string& aMessage) {
-  return detail::Raises<E>(aCall, [&](const std::string& m) { return m == aMessage; });
+::testing::AssertionResult RaisesWith(const std::function<void()>& ACall, const std::string& AMessage) {
+  return detail::Raises<E>(ACall, [&](const std::string& m) { return m == AMessage; });
 }
 
-// Checks that aCall raises E (or a descendant) whose UTF-8 message contains aPart.
+// Checks that ACall raises E (or a descendant) whose UTF-8 message contains APart.
 template <class E>
-::testing::AssertionResult RaisesWithPart(const std::function<void()>& aCall, const std::string& aPart) {
-  return detail::Raises<E>(aCall, [&](const std::string& m) { return m.find(aPart) != std::string::npos; });
+::testing::AssertionResult RaisesWithPart(const std::function<void()>& ACall, const std::string& APart) {
+  return detail::Raises<E>(ACall, [&](const std::string& m) { return m.find(APart) != std::string::npos; });
 }
 
 }  // namespace nx_test

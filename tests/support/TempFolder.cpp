@@ -11,10 +11,10 @@
 
 namespace nx_test {
 
-TTempFolder::TTempFolder(const std::string& aPrefix) {
+TTempFolder::TTempFolder(const std::string& APrefix) {
   std::string pattern = testing::TempDir();
   if (!pattern.empty() && pattern.back() != '/') pattern += '/';
-  pattern += aPrefix + "-XXXXXX";
+  pattern += APrefix + "-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   if (!::mkdtemp(name.data())) throw std::runtime_error("cannot make a temporary folder from " + pattern);
@@ -26,11 +26,11 @@ TTempFolder::~TTempFolder() {
   std::filesystem::remove_all(fRoot, ec);
 }
 
-void TTempFolder::Write(const std::string& aName, const std::string& aText) const {
-  const std::filesystem::path path = fRoot / aName;
+void TTempFolder::Write(const std::string& AName, const std::string& AText) const {
+  const std::filesystem::path path = fRoot / AName;
   std::filesystem::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << aText;
+  out << AText;
   if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
 }
 
@@ -38,8 +38,8 @@ void TTempFolder::Clear() const {
   for (const auto& entry : std::filesystem::directory_iterator(fRoot)) std::filesystem::remove_all(entry.path());
 }
 
-std::string ReadFile(const std::filesystem::path& aPath) {
-  std::ifstream in(aPath, std::ios::binary);
+std::string ReadFile(const std::filesystem::path& APath) {
+  std::ifstream in(APath, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

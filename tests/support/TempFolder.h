@@ -12,8 +12,8 @@ namespace nx_test {
 
 class TTempFolder {
  public:
-  // The folder's name starts with aPrefix and ends in random letters.
-  explicit TTempFolder(const std::string& aPrefix = "nxtest");
+  // The folder's name starts with APrefix and ends in random letters.
+  explicit TTempFolder(const std::string& APrefix = "nxtest");
   ~TTempFolder();
   TTempFolder(const TTempFolder&) = delete;
   TTempFolder& operator=(const TTempFolder&) = delete;
@@ -24,11 +24,11 @@ class TTempFolder {
   std::string Native() const { return fRoot.string() + "/"; }
   String Path() const { return Utf8ToString(Native()); }
   // A file or folder inside, as bytes and as a framework string.
-  std::string File(const std::string& aName) const { return (fRoot / aName).string(); }
-  String PathOf(const std::string& aName) const { return Utf8ToString(File(aName)); }
+  std::string File(const std::string& AName) const { return (fRoot / AName).string(); }
+  String PathOf(const std::string& AName) const { return Utf8ToString(File(AName)); }
 
-  // Writes aText to the file aName inside (its folders made first).
-  void Write(const std::string& aName, const std::string& aText) const;
+  // Writes AText to the file AName inside (its folders made first).
+  void Write(const std::string& AName, const std::string& AText) const;
   // Removes everything inside, keeping the folder.
   void Clear() const;
 
@@ -37,6 +37,6 @@ class TTempFolder {
 };
 
 // The whole content of a file; empty when it cannot be read.
-std::string ReadFile(const std::filesystem::path& aPath);
+std::string ReadFile(const std::filesystem::path& APath);
 
 }  // namespace nx_test

@@ -155,7 +155,9 @@ TEST(XmlInputSource, DeclarationPreRead) {
     EXPECT_EQ(s.XmlStandalone(), c.standalone);
     s.Next();
     // A sound declaration never reaches the reader; otherwise reading starts at "<".
-    if (c.malformed || c.type == DT_UNSPECIFIED) EXPECT_EQ(s.CurrentChar(), u'<');
+    if (c.malformed || c.type == DT_UNSPECIFIED) {
+      EXPECT_EQ(s.CurrentChar(), u'<');
+    }
   }
   // Positions go on behind the declaration unless it is counted out.
   TXmlInputSource s(String(u"<?xml version=\"1.0\"?>\nx"), String(), String(), 4096, false);

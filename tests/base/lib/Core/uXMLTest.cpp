@@ -10,10 +10,11 @@
 #include "base/lib/Core/uRtlDomVendor.h"
 #include "platform/DateUtils.h"
 #include "platform/Files.h"
+#include "tests/support/Texts.h"
 
 namespace {
 
-TBytes Utf8(const std::string& s) { return TBytes(s.begin(), s.end()); }
+using nx_test::Utf8;
 
 const std::string cOrder =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
@@ -289,7 +290,9 @@ TEST(NxXMLDOMDocument, ParseErrorsCarryReasonLineAndText) {
     } catch (const EDOMParseError& e) {
       EXPECT_FALSE(e.Reason.empty()) << c.xml;
       EXPECT_NE(e.ErrorCode, 0);
-      if (c.line) EXPECT_EQ(e.Line, c.line) << c.xml;
+      if (c.line) {
+        EXPECT_EQ(e.Line, c.line) << c.xml;
+      }
       String m = e.Message();
       // Three lines: the reason, "Line: n", the start of the offending text.
       EXPECT_EQ(m.find(e.Reason + u"\r\nLine: " + IntToStr(e.Line) + u"\r\n"), 0u) << StringToUtf8(m);
