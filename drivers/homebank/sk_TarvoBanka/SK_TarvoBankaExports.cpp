@@ -52,10 +52,6 @@ std::unique_ptr<TNRLMemoryStream> PropertiesBlob() {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// The documents of the two roads.
-
-
 extern "C" {
 
 int32_t GetDriverName(char16_t* Buffer, int32_t Size) {
