@@ -31,8 +31,8 @@ class ModuleExports : public ::testing::Test {
     return reinterpret_cast<F>(p);
   }
   // The module stays loaded from test to test, and an extra property keeps the first
-  // value given for its name while the module is loaded. So the tests give the same
-  // extras, once for the run: statements are read from the run's import folder, which
+  // value given for its name while the module is loaded. So every test gives the same
+  // extras, whatever ran before: statements are read from the run's import folder, which
   // is emptied after every test, and the host's import file there does not exist.
   static const nx_test::TTempFolder& RunFolder() {
     static const nx_test::TTempFolder folder("tarvo_exports");
