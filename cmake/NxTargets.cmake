@@ -27,9 +27,13 @@ function(nx_add_layer target folder)
   set(NX_LAYER_TARGETS "${NX_LAYER_TARGETS};${target}" CACHE INTERNAL "")
 endfunction()
 
-# nx_add_tests(<folder>)
-# One GoogleTest executable for tests/<folder>, linked with every layer library.
+# nx_add_tests(<folder> [GMOCK])
+# One GoogleTest executable for tests/<folder>, linked with every layer library (and with
+# GoogleMock when GMOCK is given). CTest runs the executable as one test, its cases in a
+# random order (`--gtest_shuffle`; the seed is printed at the start of the output, and
+# `--gtest_random_seed=N` repeats an order).
 function(nx_add_tests folder)
+  cmake_parse_arguments(A "GMOCK" "" "" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT srcs)
     return()
@@ -39,14 +43,16 @@ function(nx_add_tests folder)
   set(layers ${NX_LAYER_TARGETS})
   list(REMOVE_ITEM layers "")
   list(REVERSE layers)
-  target_link_libraries(${name} PRIVATE ${layers} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${layers} GTest::gtest GTest::gtest_main)
+  if(A_GMOCK)
+    target_link_libraries(${name} PRIVATE GTest::gmock)
+  endif()
   if(TARGET nx_testsupport)
     target_link_libraries(${name} PRIVATE nx_testsupport)
   endif()
   target_compile_definitions(${name} PRIVATE
     NX_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     NX_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "NX_TEST=1")
+  add_test(NAME ${name} COMMAND ${name} --gtest_shuffle)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "NX_TEST=1")
 endfunction()

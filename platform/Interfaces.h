@@ -1,8 +1,8 @@
 // The object and interface model.
 //
 // TObject is the root of the framework's classes. Construction and destruction that
-// must run the most-derived overrides go through NxCreate/NxFree (or the last
-// _Release of an interfaced object), which call AfterConstruction after the
+// must run the most-derived overrides go through NxCreate and TObject::Free (or the
+// last _Release of an interfaced object), which call AfterConstruction after the
 // constructor and BeforeDestruction before the destructor.
 //
 // Interfaces derive virtually from IInterface, carry their GUID as IID and are

@@ -30,7 +30,7 @@ fs::path ToPath(const String& s) { return fs::path(StringToUtf8(s)); }
 
 [[noreturn]] void Damaged(const String& what) { throw EZipArchiveError(u"Damaged zip archive: " + what); }
 
-struct TReader {
+struct TZipFieldReader {
   const TBytes& b;
   size_t pos;
   bool Has(size_t n) const { return pos <= b.size() && b.size() - pos >= n; }
@@ -422,7 +422,7 @@ void TZipArchive::Load() {
     }
   }
   if (eocd == std::string::npos) Damaged(u"no end of central directory");
-  TReader r{fData, eocd + 4};
+  TZipFieldReader r{fData, eocd + 4};
   r.U16();
   r.U16();
   r.U16();
@@ -430,11 +430,11 @@ void TZipArchive::Load() {
   uint64_t cdSize = r.U32();
   uint64_t cdOffset = r.U32();
   if ((entries == 0xFFFF || cdOffset == 0xFFFFFFFF) && eocd >= 20) {
-    TReader loc{fData, eocd - 20};
+    TZipFieldReader loc{fData, eocd - 20};
     if (loc.U32() == kEnd64LocatorSig) {
       loc.U32();
       uint64_t end64 = loc.U64();
-      TReader e{fData, static_cast<size_t>(end64)};
+      TZipFieldReader e{fData, static_cast<size_t>(end64)};
       if (end64 >= fData.size() || e.U32() != kEnd64Sig) Damaged(u"bad zip64 directory");
       e.U64();
       e.U16();
@@ -449,7 +449,7 @@ void TZipArchive::Load() {
   }
   if (entries > MaxEntries) throw EZipArchiveError(Format(u"Too many entries in zip archive (%d)", {int64_t(entries)}));
   if (cdOffset > fData.size() || cdSize > fData.size() - cdOffset) Damaged(u"bad central directory");
-  TReader c{fData, static_cast<size_t>(cdOffset)};
+  TZipFieldReader c{fData, static_cast<size_t>(cdOffset)};
   for (uint64_t i = 0; i < entries; ++i) {
     if (c.U32() != kCentralSig) Damaged(u"bad central directory entry");
     TZipItem it;
@@ -474,7 +474,7 @@ void TZipArchive::Load() {
     it.FileName = (it.Flags & 0x800) ? Utf8ToString(name) : CodePageToString(name, CP_OEMCP);
     // zip64 sizes and offset
     TBytes ex(extra.begin(), extra.end());
-    TReader x{ex, 0};
+    TZipFieldReader x{ex, 0};
     while (x.Has(4)) {
       uint16_t id = x.U16(), len = x.U16();
       if (!x.Has(len)) break;
@@ -520,7 +520,7 @@ bool TZipArchive::Decompress(const TZipItem& item, TBytes& out, String& reason) 
     src = item.NewData.data();
     n = item.NewData.size();
   } else {
-    TReader l{fData, static_cast<size_t>(item.LocalHeaderOffset)};
+    TZipFieldReader l{fData, static_cast<size_t>(item.LocalHeaderOffset)};
     if (item.LocalHeaderOffset >= fData.size() || l.U32() != kLocalSig) {
       reason = u"bad local header";
       return false;
@@ -687,7 +687,7 @@ TBytes TZipArchive::BuildArchive() const {
     if (it.IsNew) {
       data = it.NewData.data();
     } else {
-      TReader l{fData, static_cast<size_t>(it.LocalHeaderOffset) + 26};
+      TZipFieldReader l{fData, static_cast<size_t>(it.LocalHeaderOffset) + 26};
       uint16_t nameLen = l.U16(), extraLen = l.U16();
       l.pos += size_t(nameLen) + extraLen;
       if (!l.Has(static_cast<size_t>(it.CompressedSize))) Damaged(u"truncated entry data");

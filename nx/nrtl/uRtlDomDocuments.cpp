@@ -7,7 +7,7 @@
 #include "platform/Uri.h"
 
 namespace {
-const char16_t* const kNotSupported = u"Not supported error.";
+using nx_dom_texts::kNotSupported;
 const char16_t* const kHierarchy = u"Hierarchy request error.";
 
 // Runs the document's event, then the implementation's, then the final step, each

@@ -21,3 +21,11 @@ NX_DECLARE_EXCEPTION(EXPath_Exception, EDomException);
 NX_DECLARE_EXCEPTION(EXPath_Invalid_Expression_Err, EXPath_Exception);
 NX_DECLARE_EXCEPTION(EXPath_Invalid_Function_Call_Err, EXPath_Exception);
 NX_DECLARE_EXCEPTION(EXPath_Type_Err, EXPath_Exception);
+
+// Texts that several units of the engine raise their exceptions with.
+namespace nx_dom_texts {
+inline constexpr const char16_t* kNotSupported = u"Not supported error.";
+inline constexpr const char16_t* kInvalidCharacter = u"Invalid character error.";
+}  // namespace nx_dom_texts
+
+[[noreturn]] inline void RaiseParserError() { throw EParserException(u"Parser error."); }

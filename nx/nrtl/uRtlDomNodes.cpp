@@ -10,10 +10,10 @@
 namespace {
 
 const char16_t* const kNoModification = u"No modification allowed error.";
-const char16_t* const kInvalidCharacter = u"Invalid character error.";
+using nx_dom_texts::kInvalidCharacter;
 const char16_t* const kNamespaceError = u"Namespace error.";
 const char16_t* const kNotFound = u"Node not found error.";
-const char16_t* const kNotSupported = u"Not supported error.";
+using nx_dom_texts::kNotSupported;
 
 bool IsText(const TDomNode* n) { return n && n->NodeType() == ntText_Node; }
 

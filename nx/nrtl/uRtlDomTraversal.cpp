@@ -1,7 +1,7 @@
 #include "nx/nrtl/uRtlDomTraversal.h"
 
 namespace {
-const char16_t* const kNotSupported = u"Not supported error.";
+using nx_dom_texts::kNotSupported;
 
 bool IsClosedEntityRef(const TDomNode* n, bool expand) {
   return !expand && n->NodeType() == ntEntity_Reference_Node;

@@ -6,7 +6,7 @@
 #include "nx/nrtl/uRtlXmlRules.h"
 
 namespace {
-const char16_t* const kInvalidCharacter = u"Invalid character error.";
+using nx_dom_texts::kInvalidCharacter;
 const char16_t* const kInuse = u"Content model in use error.";
 
 TDtdModel* CheckOwner(TDtdModel* owner) {

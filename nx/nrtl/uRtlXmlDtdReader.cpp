@@ -9,7 +9,7 @@
 const char16_t* const XML_ENTITY_LIMIT_CLUE = u"entity expansion limit";
 
 namespace {
-const char16_t* const kInvalidCharacter = u"Invalid character error.";
+using nx_dom_texts::kInvalidCharacter;
 
 bool IsParameterEntityRef(const String& v) {
   return v.size() >= 3 && v.front() == u'%' && v.back() == u';' && IsXmlName(StringView(v).substr(1, v.size() - 2));

@@ -21,7 +21,6 @@ bool IsAllWhiteSpace(const String& s) {
     if (!IsXmlWhiteSpace(c)) return false;
   return true;
 }
-[[noreturn]] void RaiseParserError() { throw EParserException(u"Parser error."); }
 
 // Walks the references of a general entity once: a reference back into the walk is
 // recursion; an expansion larger or deeper than the engine's bounds is refused too.

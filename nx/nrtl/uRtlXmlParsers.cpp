@@ -7,7 +7,6 @@
 #include "platform/Uri.h"
 
 namespace {
-[[noreturn]] void RaiseParserError() { throw EParserException(u"Parser error."); }
 [[noreturn]] void RaiseHierarchy() { throw EHierarchy_Request_Err(u"Hierarchy request error."); }
 }  // namespace
 

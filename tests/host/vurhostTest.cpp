@@ -1,6 +1,8 @@
 // The host program's command line: exit codes, identity and the property blob as text.
 #include <gtest/gtest.h>
 
+#include "tests/support/TempFolder.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -38,8 +40,8 @@ TEST(VurHost, ExitCodesAndInfo) {
 
 TEST(VurHost, SettingsSavedAndShown) {
   namespace fs = std::filesystem;
-  fs::path root = fs::path(testing::TempDir()) / ("vurhost_" + std::to_string(::getpid()));
-  fs::create_directories(root);
+  nx_test::TTempFolder temp("vurhost");
+  const fs::path& root = temp.Root();
   std::string props = (root / "p.blob").string();
   std::string out;
   // A statement that cannot be found: the driver returns 0 and says why.
@@ -50,7 +52,6 @@ TEST(VurHost, SettingsSavedAndShown) {
   EXPECT_NE(std::string::npos, out.find("TrimZeros (dtBoolean) = A"));
   EXPECT_NE(std::string::npos, out.find("SupportNonVisualExecution (dtInteger) = 11"));
   EXPECT_NE(std::string::npos, out.find("Result_State (dtString) = N"));
-  fs::remove_all(root);
 }
 
 }  // namespace

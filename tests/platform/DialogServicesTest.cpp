@@ -2,6 +2,7 @@
 #include "platform/DialogServices.h"
 
 #include "platform/SysUtils.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,8 @@ TEST(ConsoleDialogServices, QuestionsAnsweredAtTheTerminal) {
 
 TEST(ConsoleDialogServices, FileChosenFromANumberedList) {
   namespace fs = std::filesystem;
-  fs::path root = fs::path(testing::TempDir()) / ("dialogs_" + std::to_string(::getpid()));
-  fs::create_directories(root);
+  nx_test::TTempFolder temp("dialogs");
+  const fs::path& root = temp.Root();
   for (const char* name : {"b.abo", "a.ABO", "c.txt"}) std::ofstream(root / name) << "x";
   String folder = Utf8ToString(root.string());
   std::FILE* in = Input("9\n2\n");
@@ -62,7 +63,6 @@ TEST(ConsoleDialogServices, FileChosenFromANumberedList) {
   EXPECT_EQ(u"", cancelling.ShowFileSelectionDialog(u"x", folder, u"*.abo", nullptr));
   std::fclose(in);
   std::fclose(out);
-  fs::remove_all(root);
 }
 
 }  // namespace

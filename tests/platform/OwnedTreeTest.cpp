@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Classes.h"
-#include "platform/Uri.h"
-
 namespace {
 
 int gAlive = 0;
@@ -86,60 +83,6 @@ TEST(OwnedTree, ChecksAndLinks) {
   auto* loose = new NotANode(&owner);
   EXPECT_THROW(loose->Reown(&picky), Exception);
   EXPECT_EQ(loose->Owner(), &owner);  // refused: nothing changed
-}
-
-TEST(Components, FreeNotification) {
-  struct Listener : TComponent {
-    using TComponent::TComponent;
-    void Notification(TComponent* c, TOperation op) override {
-      if (op == TOperation::opRemove) gone.push_back(c);
-    }
-    std::vector<TComponent*> gone;
-  };
-  Listener listener(nullptr);
-  auto* watched = new TComponent(nullptr);
-  watched->FreeNotification(&listener);
-  delete watched;
-  ASSERT_EQ(listener.gone.size(), 1u);
-  EXPECT_EQ(listener.gone[0], watched);
-  {
-    TComponent owner(nullptr);
-    auto* child = new TComponent(&owner);
-    EXPECT_EQ(owner.ComponentCount(), 1);
-    EXPECT_EQ(child->Owner(), &owner);
-    auto* quiet = new TComponent(nullptr);
-    quiet->FreeNotification(&listener);
-    quiet->RemoveFreeNotification(&listener);
-    delete quiet;
-  }
-  EXPECT_EQ(listener.gone.size(), 1u);
-}
-
-TEST(Uri, Resolution) {
-  struct Case {
-    const char16_t* base;
-    const char16_t* ref;
-    const char16_t* expected;
-  } cases[] = {
-      {u"http://a/b/c/d;p?q", u"g", u"http://a/b/c/g"},
-      {u"http://a/b/c/d;p?q", u"../g", u"http://a/b/g"},
-      {u"http://a/b/c/d;p?q", u"/g", u"http://a/g"},
-      {u"http://a/b/c/d;p?q", u"//g", u"http://g"},
-      {u"http://a/b/c/d;p?q", u"?y", u"http://a/b/c/d;p?y"},
-      {u"http://a/b/c/d;p?q", u"#s", u"http://a/b/c/d;p?q#s"},
-      {u"http://a/b/c/d;p?q", u"../../../g", u"http://a/g"},
-      {u"http://a/b/c/d;p?q", u"./g/.", u"http://a/b/c/g/"},
-      {u"file:///dir/doc.xml", u"sub/x.xml", u"file:///dir/sub/x.xml"},
-      {u"dir/doc.xml", u"sub/x.xml", u""},  // no scheme on either side
-      {u"http://a/", u"a b", u""},          // not a URI reference
-  };
-  for (const auto& c : cases) EXPECT_EQ(ResolveRelativeUri(c.base, c.ref), c.expected) << StringToUtf8(c.ref);
-  EXPECT_TRUE(IsAbsoluteUri(u"urn:isbn:1"));
-  EXPECT_FALSE(IsAbsoluteUri(u"dir/doc.xml"));
-  EXPECT_FALSE(IsAbsoluteUri(u"http:"));
-  EXPECT_TRUE(UriHasScheme(u"a+b-c.d:x"));
-  EXPECT_FALSE(UriHasScheme(u"1a:x"));
-  EXPECT_FALSE(IsUriReference(u"%zz"));
 }
 
 }  // namespace

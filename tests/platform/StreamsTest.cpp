@@ -1,4 +1,5 @@
 #include "platform/Streams.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,8 @@ namespace {
 
 class StreamsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "nxstreamsXXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    fDir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(fDir); }
-  String Name(const char* file) const { return Utf8ToString(fDir + "/" + file); }
-  std::string fDir;
+  String Name(const char* file) const { return fTemp.PathOf(file); }
+  nx_test::TTempFolder fTemp{"nxstreams"};
 };
 
 TEST_F(StreamsTest, BytesStreamGrowsItsArray) {

@@ -42,7 +42,7 @@ const char16_t* const SNxNotValidParameter = u"NotValidParameter";
 
 namespace {
 
-const String kCRLF = u"\r\n";
+const String kParamLineBreak = u"\r\n";
 
 void RegisterParameterClasses() {
   RegisterPersistentClass(1, PersistentClassOf<TNxParameters>());
@@ -444,7 +444,7 @@ String TNxParameter::TotalText() const {
   for (Integer i = 0; i < Count(); ++i) {
     TNxParameter* m = Params(i);
     if (!m) continue;
-    s += m->FName + u"=" + m->GetAsString() + u";" + kCRLF;
+    s += m->FName + u"=" + m->GetAsString() + u";" + kParamLineBreak;
     if (m->Count() > 0) s += u" (" + m->TotalText() + u")";
   }
   return s;
@@ -558,7 +558,7 @@ bool TNxParameters::IsSameStructure(const TNxParameters* AParams, bool AByName) 
 namespace {
 void Dump(const TNxParameter* P, const String& APrefix, String& S) {
   if (!P) {
-    S += u"[nil]   - value: nothing" + kCRLF;
+    S += u"[nil]   - value: nothing" + kParamLineBreak;
     return;
   }
   S += APrefix + u"Name: " + P->Name() + u" ";
@@ -586,10 +586,10 @@ void Dump(const TNxParameter* P, const String& APrefix, String& S) {
     default: S += u"[other type]";
   }
   if (P->Count() > 0) {
-    S += u" count = " + IntToStr(P->Count()) + kCRLF;
+    S += u" count = " + IntToStr(P->Count()) + kParamLineBreak;
     for (Integer i = 0; i < P->Count(); ++i) Dump(P->Params(i), APrefix + u"  " + IntToStr(i) + u": ", S);
   } else {
-    S += kCRLF;
+    S += kParamLineBreak;
   }
 }
 }  // namespace

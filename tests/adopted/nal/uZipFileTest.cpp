@@ -13,6 +13,7 @@
 
 #include "adopted/nal/uZipFile.h"
 #include "platform/ZipArchive.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -20,13 +21,6 @@ namespace {
 
 class ZipFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fDir = fs::path(::testing::TempDir()) / ("zip_" + std::to_string(::getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(fDir);
-    fs::create_directories(fDir);
-  }
-  void TearDown() override { fs::remove_all(fDir); }
   String P(const std::string& rel) const { return Utf8ToString((fDir / rel).string()); }
   static std::string ReadFile(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
@@ -36,7 +30,8 @@ class ZipFileTest : public ::testing::Test {
     std::ofstream f(p, std::ios::binary);
     f << s;
   }
-  fs::path fDir;
+  nx_test::TTempFolder fTemp{"zip"};
+  fs::path fDir = fTemp.Root();
 };
 
 TBytes B(const std::string& s) { return TBytes(s.begin(), s.end()); }

@@ -7,20 +7,9 @@
 #include <string>
 
 #include "nx/nrtl/uRtlDomCore_4_3.h"
+#include "tests/support/ExceptionMessage.h"
 
-// Runs f and checks that it raises exactly E (or a descendant) with the message.
-template <class E>
-::testing::AssertionResult RaisesWith(const std::function<void()>& f, const char* message) {
-  try {
-    f();
-  } catch (const E& e) {
-    if (std::string(e.what()) == message) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "message was \"" << e.what() << "\"";
-  } catch (const std::exception& e) {
-    return ::testing::AssertionFailure() << "other exception " << typeid(e).name() << ": " << e.what();
-  }
-  return ::testing::AssertionFailure() << "nothing raised";
-}
+using nx_test::RaisesWith;
 
 // A plain document and a namespace-aware one on one implementation.
 class DomFixture : public ::testing::Test {

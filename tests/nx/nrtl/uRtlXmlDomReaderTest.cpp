@@ -78,8 +78,6 @@ class DomReaderTest : public DomFixture {
   std::unique_ptr<RecordingHandler> handler;
 };
 
-}  // namespace
-
 TEST_F(DomReaderTest, DocumentGivesTheSignalsOfItsText) {
   doc->SetXmlVersion(u"1.0");
   doc->SetXmlEncoding(u"UTF-16LE");
@@ -183,3 +181,5 @@ TEST_F(DomReaderTest, DeepTreesAreWalkedWithoutRecursion) {
   EXPECT_EQ(handler->seen.size(), static_cast<size_t>(2 * depth + 3));
   EXPECT_EQ(handler->seen[handler->seen.size() - 2], "/e");
 }
+
+}  // namespace

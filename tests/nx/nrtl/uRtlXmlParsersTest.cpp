@@ -5,6 +5,7 @@
 
 #include "XmlParseSupport.h"
 #include "tests/nx/nrtl/DomTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -190,9 +191,8 @@ TEST(XmlToDomParser, ArgumentChecksAndBufferSize) {
 }
 
 TEST(XmlToDomParser, ParseFile) {
-  std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "xmlparser_file_test";
-  std::filesystem::create_directories(dir);
-  std::filesystem::path file = dir / "doc 1.xml";
+  nx_test::TTempFolder dir("xmlparser");
+  std::filesystem::path file = dir.Root() / "doc 1.xml";
   {
     std::ofstream f(file, std::ios::binary);
     f << "\xFF\xFE" << std::string("<\0a\0/\0>\0", 8);
@@ -206,7 +206,6 @@ TEST(XmlToDomParser, ParseFile) {
   EXPECT_EQ(d->DocumentElement()->NodeName(), u"a");
   EXPECT_TRUE(d->DocumentUri().starts_with(u"file:///"));
   EXPECT_NE(d->DocumentUri().find(u"doc%201.xml"), String::npos);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(XmlToDomParser, ParseWithContext) {

@@ -6,6 +6,7 @@
 #include "nx/zud/Core.Types.h"
 #include "nx/zud/iNxTCPWriter.h"
 #include "platform/Ticks.h"
+#include "tests/PinnedClock.h"
 
 namespace {
 
@@ -170,16 +171,8 @@ TEST(PairEitherVoid, Fields) {
   EXPECT_FALSE(TVoid{} > TVoid{});
 }
 
-Cardinal gNow = 0;
-
-// Puts a tick source of the test in place of the system counter while it lives.
-struct FakeTicks {
-  FakeTicks() { SetTickCountSource([] { return UInt64(gNow); }); }
-  ~FakeTicks() { SetTickCountSource({}); }
-};
-
 TEST(Func, DebounceDropsCallsWithinTheInterval) {
-  FakeTicks fake;
+  TPinnedTicks ticks;
   struct Step {
     Cardinal now;
     bool runs;
@@ -196,36 +189,36 @@ TEST(Func, DebounceDropsCallsWithinTheInterval) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    gNow = c.start;
+    ticks.Set(c.start);
     int runs = 0;
     TProcRef<> d = Func::Debounce([&] { ++runs; }, c.interval);
     for (const auto& s : c.steps) {
-      gNow = s.now;
+      ticks.Set(s.now);
       int before = runs;
       d();
       EXPECT_EQ(runs - before, s.runs ? 1 : 0) << s.now;
     }
   }
   // The interval counts from the end of the last run; a failing run keeps Last.
-  gNow = 0;
+  ticks.Set(0);
   int runs = 0;
   bool fail = false;
   TProcRef<> d = Func::Debounce(
       [&] {
         ++runs;
-        gNow += 500;  // the run itself takes 500 ms
+        ticks.Advance(500);  // the run itself takes 500 ms
         if (fail) throw EAbort(u"x");
       },
       1000);
-  gNow = 1000;
+  ticks.Set(1000);
   d();              // runs, ends at 1500
-  gNow = 2400;
+  ticks.Set(2400);
   d();              // 900 ms after the end: dropped
   EXPECT_EQ(runs, 1);
-  gNow = 2500;
+  ticks.Set(2500);
   fail = true;
   EXPECT_THROW(d(), EAbort);  // runs and fails: Last stays 1500
-  gNow = 2600;
+  ticks.Set(2600);
   fail = false;
   d();
   EXPECT_EQ(runs, 3);

@@ -1,6 +1,7 @@
 #include "nx/zud/NxFileStream.h"
 
 #include "TestStreams.h"
+#include "tests/support/ExceptionMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,7 @@ namespace {
 
 template <class E>
 String MessageOf(const String& name, Cardinal mode) {
-  try {
-    TNxFileStream s(name, mode);
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return u"(nothing raised)";
+  return nx_test::MessageOf<E>([&] { TNxFileStream s(name, mode); });
 }
 
 TEST(NxFileStream, OpenAndCreateFailuresNameTheAbsolutePath) {

@@ -6,6 +6,7 @@
 #include "nx/zud/iGenericsCollectionsFactory.h"
 #include "nx/zud/uGenericsStrings.h"
 #include "platform/Streams.h"
+#include "tests/support/TempFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -694,13 +695,6 @@ TEST(NxStringsText, LineText) {
 
 class NxStringsFiles : public testing::Test {
  protected:
-  void SetUp() override {
-    fDir = std::filesystem::path(testing::TempDir()) /
-           ("nxstrings_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(fDir);
-    std::filesystem::create_directories(fDir);
-  }
-  void TearDown() override { std::filesystem::remove_all(fDir); }
   String File(const char* name) { return Utf8ToString((fDir / name).string()); }
   static TBytes Read(const String& name) {
     std::ifstream f(StringToUtf8(name), std::ios::binary);
@@ -710,7 +704,8 @@ class NxStringsFiles : public testing::Test {
     std::ofstream f(StringToUtf8(name), std::ios::binary);
     f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
   }
-  std::filesystem::path fDir;
+  nx_test::TTempFolder fTemp{"nxstrings"};
+  std::filesystem::path fDir = fTemp.Root();
 };
 
 TBytes Cat(TBytes a, const TBytes& b) {

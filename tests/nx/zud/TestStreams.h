@@ -1,8 +1,11 @@
-// Streams and folders the stream tests share: a target that records every write it
-// gets, a target that takes only a limited number of bytes, and a temporary folder.
+// Streams the stream tests share: a target that records every write it gets and a target
+// that takes only a limited number of bytes; the temporary folder and environment guard
+// of the test-support library.
 #pragma once
 
 #include "platform/Streams.h"
+#include "tests/support/EnvGuard.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -46,41 +49,6 @@ class TShortStream : public TMemoryStream {
 
  private:
   NativeInt fRoom;
-};
-
-// A folder of its own under the test temporary folder, removed afterwards.
-class TTempFolder {
- public:
-  TTempFolder() {
-    std::string pattern = testing::TempDir() + "nxtestXXXXXX";
-    fPath = mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~TTempFolder() {
-    std::error_code ec;
-    if (!fPath.empty()) std::filesystem::remove_all(fPath, ec);
-  }
-  String Path() const { return Utf8ToString(fPath) + u"/"; }
-  std::string Native() const { return fPath + "/"; }
-
- private:
-  std::string fPath;
-};
-
-// Sets an environment variable for the life of the object and puts back the old value.
-class TEnvOverride {
- public:
-  TEnvOverride(const char* name, const std::string& value) : fName(name) {
-    if (const char* old = std::getenv(name)) fOld = old, fHad = true;
-    setenv(name, value.c_str(), 1);
-  }
-  ~TEnvOverride() {
-    if (fHad) setenv(fName.c_str(), fOld.c_str(), 1);
-    else unsetenv(fName.c_str());
-  }
-
- private:
-  std::string fName, fOld;
-  bool fHad = false;
 };
 
 inline TBytes Pattern(size_t n) {

@@ -120,11 +120,11 @@ TEST(ZUDFile, PathRelativePathTo) {
 
 TEST(ZUDFile, SpecialFoldersFollowTheXDGVariables) {
   nx_test::TTempFolder dir;
-  nx_test::TEnvOverride home("HOME", dir.Native() + "home");
-  nx_test::TEnvOverride data("XDG_DATA_HOME", dir.Native() + "data");
-  nx_test::TEnvOverride config("XDG_CONFIG_HOME", dir.Native() + "config/");
-  nx_test::TEnvOverride cache("XDG_CACHE_HOME", "relative/is/ignored");
-  nx_test::TEnvOverride docs("XDG_DOCUMENTS_DIR", "");
+  nx_test::TEnvGuard home("HOME", dir.Native() + "home");
+  nx_test::TEnvGuard data("XDG_DATA_HOME", dir.Native() + "data");
+  nx_test::TEnvGuard config("XDG_CONFIG_HOME", dir.Native() + "config/");
+  nx_test::TEnvGuard cache("XDG_CACHE_HOME", "relative/is/ignored");
+  nx_test::TEnvGuard docs("XDG_DOCUMENTS_DIR", "");
   String root = ExcludeTrailingPathDelimiter(dir.Path());
   struct Row {
     Integer csidl;
@@ -151,7 +151,7 @@ TEST(ZUDFile, SpecialFoldersFollowTheXDGVariables) {
 
 TEST(ZUDFile, LocalDataFolderOfTheProductIsCreated) {
   nx_test::TTempFolder dir;
-  nx_test::TEnvOverride data("XDG_DATA_HOME", dir.Native() + "data");
+  nx_test::TEnvGuard data("XDG_DATA_HOME", dir.Native() + "data");
   ASSERT_EQ(mkdir((dir.Native() + "data").c_str(), 0700), 0);
   String expected = dir.Path() + u"data/Wexo Software/";
   EXPECT_EQ(ZUDFile::GetWexoLocalAppDataDir(), expected);
@@ -164,12 +164,12 @@ TEST(ZUDUlvexEnv, PackagePathIsTheModuleFolder) {
   ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   ASSERT_GT(n, 0);
   String folder = ExtractFilePath(Utf8ToString(std::string(exe, size_t(n))));
-  unsetenv("NX_PACKAGE_DIR");
+  nx_test::TEnvGuard noPkg("NX_PACKAGE_DIR", std::nullopt);
   EXPECT_EQ(ZUDUlvexEnv::ZUDPackagePath(), folder);
   EXPECT_EQ(ZUDUlvexEnv::GetFilePath(u"ULVEX.CFG"), folder + u"ULVEX.CFG");
 
   nx_test::TTempFolder dir;
-  nx_test::TEnvOverride pkg("NX_PACKAGE_DIR", dir.Native() + "pkg");
+  nx_test::TEnvGuard pkg("NX_PACKAGE_DIR", dir.Native() + "pkg");
   EXPECT_EQ(ZUDUlvexEnv::ZUDPackagePath(), dir.Path() + u"pkg/");
 }
 

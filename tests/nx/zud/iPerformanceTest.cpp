@@ -3,15 +3,14 @@
 #include "nx/zud/iPerformance.h"
 #include "platform/SysUtils.h"
 #include "platform/Ticks.h"
+#include "tests/PinnedClock.h"
 
 namespace {
 
 class CFxPerformanceTest : public testing::Test {
  protected:
-  void TearDown() override { SetTickCountSource(nullptr); }
-  static void TickIs(UInt64 now) {
-    SetTickCountSource([now] { return now; });
-  }
+  void TickIs(UInt64 now) { fTicks.Set(now); }
+  TPinnedTicks fTicks;
 };
 
 TEST_F(CFxPerformanceTest, ThirtyTwoBitTestsAcrossTheWrap) {

@@ -2,12 +2,13 @@
 
 #include "nx/zud/iZUDStrings.h"
 #include "platform/SysUtils.h"
+#include "tests/support/Texts.h"
 
 namespace {
 
 std::string U8(const String& s) { return StringToUtf8(s); }
 
-std::vector<String> Items(const TStrings& list) { return list.ToStringArray(); }
+using nx_test::Items;
 
 // --- Comparison ---------------------------------------------------------------
 

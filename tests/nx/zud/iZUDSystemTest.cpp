@@ -4,7 +4,9 @@
 #include "nx/zud/iZUDSystem.h"
 #include "nx/zud/iZUDFloats.h"
 #include "platform/Ticks.h"
-#include "ZUDSystemTestSupport.h"
+#include "tests/support/EnvGuard.h"
+#include "tests/support/TempFolder.h"
+#include "tests/PinnedClock.h"
 
 #include <unistd.h>
 
@@ -19,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nx_test::TEnvGuard;
-using nx_test::TScratchFolder;
+using nx_test::TTempFolder;
 
 String S(const std::string& utf8) { return Utf8ToString(utf8); }
 
@@ -40,7 +42,7 @@ auto OnNewThread(F f) -> decltype(f()) {
 // Running programs
 
 TEST(ZUDSystemExecFile, WaitsForTheProgram) {
-  TScratchFolder dir;
+  TTempFolder dir;
   std::string marker = dir.File("done");
   auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(ZUDSystem::ExecFile(S("/bin/sh -c 'sleep 0.2; echo x > \"$0\"' " + marker), false, true));
@@ -49,7 +51,7 @@ TEST(ZUDSystemExecFile, WaitsForTheProgram) {
 }
 
 TEST(ZUDSystemExecFile, WithoutWaitingReturnsAtOnce) {
-  TScratchFolder dir;
+  TTempFolder dir;
   std::string marker = dir.File("done");
   ZUDSystem::TProcessInformation info;
   ASSERT_TRUE(ZUDSystem::ExecFile(S("/bin/sh -c 'sleep 0.3; echo x > \"$0\"' " + marker), true, false, info, false));
@@ -99,19 +101,19 @@ TEST(ZUDSystemExecFile, HungProgramIsStoppedByItsTimeout) {
 }
 
 TEST(ZUDSystemExecFile, ArgumentsReachTheProgramLiterally) {
-  TScratchFolder dir;
+  TTempFolder dir;
   // touch makes one file per argument: the names show what the program was given
-  String cmd = S("touch " + dir.Path() + "/'a b;c $(id) `id` \"q\"' " + dir.Path() + "/x';'y " + dir.Path() +
+  String cmd = S("touch " + dir.Root().string() + "/'a b;c $(id) `id` \"q\"' " + dir.Root().string() + "/x';'y " + dir.Root().string() +
                  "/\\$HOME\\;ls");
   ASSERT_TRUE(ZUDSystem::ExecFile(cmd, false, true));
   EXPECT_TRUE(fs::exists(dir.File("a b;c $(id) `id` \"q\"")));
   EXPECT_TRUE(fs::exists(dir.File("x;y")));
   EXPECT_TRUE(fs::exists(dir.File("$HOME;ls")));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 3);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Root().string()), fs::directory_iterator()), 3);
 }
 
 TEST(ZUDSystemExecFile, ArgumentVectorIsPassedUnchanged) {
-  TScratchFolder dir;
+  TTempFolder dir;
   std::string name = "it's \"odd\"; $(rm -rf x) | >x *";
   ZUDSystem::TProcessInformation info;
   ASSERT_TRUE(ZUDSystem::ExecFile(std::vector<String>{u"touch", S(dir.File(name))}, false, true, info, false));
@@ -165,7 +167,7 @@ TEST(ZUDSystemRunConsoleApp, TextFormDecodesUtf8) {
 }
 
 TEST(ZUDSystemRunConsoleApp, WithoutOutputStillWaits) {
-  TScratchFolder dir;
+  TTempFolder dir;
   std::string marker = dir.File("done");
   ZUDSystem::RunConsoleApp(S("/bin/sh -c 'sleep 0.1; echo x > \"$0\"' " + marker), ZUDSystem::TConsoleOutput(),
                            false, 5000);
@@ -374,13 +376,13 @@ TEST(ZUDSystemEnvironment, ReadSetAndExpand) {
 }
 
 TEST(ZUDSystemEnvironment, Folders) {
-  TScratchFolder dir;
+  TTempFolder dir;
   TEnvGuard env;
-  env.Set("TMPDIR", dir.Path());
-  env.Set("XDG_CONFIG_HOME", dir.Path() + "/cfg/");
-  EXPECT_EQ(ZUDSystem::GetTempDir(), S(dir.Path() + "/"));
-  EXPECT_EQ(ZUDSystem::GetUserAppDataPath(), S(dir.Path() + "/cfg"));
-  EXPECT_EQ(ZUDSystem::GetUserWexoAppDataPath(), S(dir.Path() + "/cfg/Wexo Software"));
+  env.Set("TMPDIR", dir.Root().string());
+  env.Set("XDG_CONFIG_HOME", dir.Root().string() + "/cfg/");
+  EXPECT_EQ(ZUDSystem::GetTempDir(), S(dir.Root().string() + "/"));
+  EXPECT_EQ(ZUDSystem::GetUserAppDataPath(), S(dir.Root().string() + "/cfg"));
+  EXPECT_EQ(ZUDSystem::GetUserWexoAppDataPath(), S(dir.Root().string() + "/cfg/Wexo Software"));
   env.Set("XDG_CONFIG_HOME", std::nullopt);
   env.Set("HOME", std::nullopt);
   EXPECT_EQ(ZUDSystem::GetUserAppDataPath(), u"");
@@ -389,7 +391,7 @@ TEST(ZUDSystemEnvironment, Folders) {
 }
 
 TEST(ZUDSystemEnvironment, DefaultBrowserFromMimeAssociations) {
-  TScratchFolder dir;
+  TTempFolder dir;
   TEnvGuard env;
   env.Set("XDG_CONFIG_HOME", dir.File("config"));
   env.Set("XDG_CONFIG_DIRS", dir.File("etc"));
@@ -509,7 +511,16 @@ TEST(ZUDSystemFigures, TickCountsFollowThePlatformTickSource) {
 }
 
 TEST(ZUDSystemFigures, AppIdleTime) {
-  EXPECT_EQ(ZUDSystem::GetAppIdleTime(), 0u);  // before any reset
+  // Whole seconds since the last reset, on the tick counter.
+  TPinnedTicks ticks(5'000'000);
+  ZUDSystem::ResetAppIdleTime();
+  EXPECT_EQ(ZUDSystem::GetAppIdleTime(), 0u);
+  ticks.Advance(999);
+  EXPECT_EQ(ZUDSystem::GetAppIdleTime(), 0u);
+  ticks.Advance(1);
+  EXPECT_EQ(ZUDSystem::GetAppIdleTime(), 1u);
+  ticks.Advance(61'500);
+  EXPECT_EQ(ZUDSystem::GetAppIdleTime(), 62u);
   ZUDSystem::ResetAppIdleTime();
   EXPECT_EQ(ZUDSystem::GetAppIdleTime(), 0u);
 }

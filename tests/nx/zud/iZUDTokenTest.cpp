@@ -1,4 +1,5 @@
 #include "nx/zud/iZUDToken.h"
+#include "tests/support/Texts.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +7,7 @@
 
 namespace {
 
-std::vector<String> Items(const TStrings& list) {
-  std::vector<String> r;
-  for (Integer i = 0; i < list.GetCount(); ++i) r.push_back(list.Get(i));
-  return r;
-}
+using nx_test::Items;
 
 TEST(ZUDTokenTest, GetTokenSkipsEmptyTokens) {
   struct {

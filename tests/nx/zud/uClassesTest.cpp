@@ -9,10 +9,10 @@ namespace {
 
 std::vector<std::string> gLog;
 
-class TTracked : public TObject {
+class TLoggedObject : public TObject {
  public:
-  explicit TTracked(std::string name) : fName(std::move(name)) {}
-  ~TTracked() override { gLog.push_back("free " + fName); }
+  explicit TLoggedObject(std::string name) : fName(std::move(name)) {}
+  ~TLoggedObject() override { gLog.push_back("free " + fName); }
   std::string fName;
 };
 
@@ -41,9 +41,9 @@ TEST(ListConstructors, ObjectListOwnershipFollowsTheArgument) {
   gLog.clear();
   {
     auto owning = NewObjectList(true);
-    owning->Add(new TTracked("a"));
+    owning->Add(new TLoggedObject("a"));
     auto plain = NewObjectList(false);
-    TTracked kept("kept");
+    TLoggedObject kept("kept");
     plain->Add(&kept);
   }
   EXPECT_EQ(gLog, (std::vector<std::string>{"free kept", "free a"}));
@@ -56,26 +56,26 @@ TEST(ListConstructors, ObjectListOwnershipFollowsTheArgument) {
 
 TEST(ObjectStringList, FreesObjectsExactlyWhenTheyLeave) {
   gLog.clear();
-  auto* a = new TTracked("a");
+  auto* a = new TLoggedObject("a");
   {
     TNxObjectStringList list;
     list.AddObject(u"a", a);
-    list.AddObject(u"b", new TTracked("b"));
-    list.AddObject(u"c", new TTracked("c"));
-    list.AddObject(u"d", new TTracked("d"));
+    list.AddObject(u"b", new TLoggedObject("b"));
+    list.AddObject(u"c", new TLoggedObject("c"));
+    list.AddObject(u"d", new TLoggedObject("d"));
     list.PutObject(0, a);  // the same object again: kept
     EXPECT_TRUE(gLog.empty());
-    list.PutObject(0, new TTracked("a2"));
+    list.PutObject(0, new TLoggedObject("a2"));
     EXPECT_EQ(gLog, (std::vector<std::string>{"free a"}));
     list.Delete(1);
     EXPECT_EQ(gLog.back(), "free b");
     list.Move(0, 1);  // moving keeps the object alive
     EXPECT_EQ(gLog.size(), 2u);
-    EXPECT_EQ(static_cast<TTracked*>(list.GetObject(1))->fName, "a2");
+    EXPECT_EQ(static_cast<TLoggedObject*>(list.GetObject(1))->fName, "a2");
     gLog.clear();
     list.Clear();
     EXPECT_EQ(gLog, (std::vector<std::string>{"free c", "free a2", "free d"}));
-    list.AddObject(u"e", new TTracked("e"));
+    list.AddObject(u"e", new TLoggedObject("e"));
     gLog.clear();
   }
   EXPECT_EQ(gLog, (std::vector<std::string>{"free e"}));
@@ -86,7 +86,7 @@ TEST(ObjectStringList, DestructionRunsNoChangeHandler) {
   int calls = 0;
   {
     TNxObjectStringList list;
-    list.AddObject(u"x", new TTracked("x"));
+    list.AddObject(u"x", new TLoggedObject("x"));
     list.OnChange = [&](TObject*) { ++calls; };
     list.OnChanging = [&](TObject*) { ++calls; };
   }

@@ -9,7 +9,7 @@
 
 namespace {
 
-class IThing : public virtual IInterface {
+class ISelfRefThing : public virtual IInterface {
  public:
   NX_INTERFACE_GUID("{3C1D2E4F-5A6B-4C7D-8E9F-0A1B2C3D4E5F}");
 };
@@ -17,10 +17,10 @@ class IThing : public virtual IInterface {
 std::vector<std::string> gLog;
 
 // Takes a reference to itself and drops it while it is being destroyed.
-class TSelfRef : public TInterfaced<TNRLInterfacedObject, IThing> {
+class TSelfRef : public TInterfaced<TNRLInterfacedObject, ISelfRefThing> {
  public:
   TSelfRef() {
-    TIntfPtr<IThing> me(this);  // the count is 1 during construction: this does not free us
+    TIntfPtr<ISelfRefThing> me(this);  // the count is 1 during construction: this does not free us
   }
   ~TSelfRef() override {
     void* p = nullptr;
@@ -29,7 +29,7 @@ class TSelfRef : public TInterfaced<TNRLInterfacedObject, IThing> {
     gLog.push_back("destroyed");
   }
   void BeforeDestruction() override {
-    TIntfPtr<IThing> me(this);
+    TIntfPtr<ISelfRefThing> me(this);
     me = nullptr;
     gLog.push_back("before");
   }
@@ -40,7 +40,7 @@ TEST(NRLInterfacedObject, SelfReferenceDuringDestructionDestroysOnce) {
   gLog.clear();
   auto* obj = NxCreate<TSelfRef>();
   EXPECT_EQ(obj->RefCount(), 0);  // construction done: the constructor's count is taken back
-  TIntfPtr<IThing> ref(obj);
+  TIntfPtr<ISelfRefThing> ref(obj);
   ref = nullptr;
   EXPECT_EQ(gLog, (std::vector<std::string>{"before", "inner release 0", "destroyed"}));
 }
@@ -67,7 +67,7 @@ TEST(NRLInterfacedObject, ReleaseFromTwoAndFromOne) {
 
 TEST(NRLInterfacedObject, DebugTextIsClassNameAndAddress) {
   auto* obj = NxCreate<TSelfRef>();
-  TIntfPtr<IThing> ref(obj);
+  TIntfPtr<ISelfRefThing> ref(obj);
   String text = obj->GetDebugText();
   EXPECT_EQ(text, u"TSelfRef (" + IntToHex(reinterpret_cast<uintptr_t>(static_cast<TObject*>(obj)), 16) + u")");
   ASSERT_EQ(text.size(), 10u + 16u + 1u);
@@ -79,7 +79,7 @@ TEST(NRLInterfacedObject, DebugTextIsClassNameAndAddress) {
 std::vector<String> gDebug;
 void Capture(const String& s) { gDebug.push_back(s); }
 
-class TBoom : public TInterfaced<TNRLInterfacedObject, IThing> {
+class TBoom : public TInterfaced<TNRLInterfacedObject, ISelfRefThing> {
  public:
   void BeforeDestruction() override {
     if (fFail) {
@@ -182,30 +182,30 @@ TEST(NxInterfacedObject, HoldKeepsAliveUntilUnhold) {
 }
 
 // A class that keeps its own count and forwards to the helper.
-class TOwnCount : public TObject, public virtual IThing {
+class TOwnCount : public TObject, public virtual ISelfRefThing {
  public:
   TOwnCount() { TNxRefCountImplementation::MyNewInstance(fRefCount); }
   ~TOwnCount() override { gLog.push_back("own count freed"); }
   void AfterConstruction() override { TNxRefCountImplementation::MyAfterConstruction(fRefCount); }
   HRESULT QueryInterface(const TGUID& iid, void** obj) override {
-    return TNxRefCountImplementation::QueryInterface<IThing>(this, iid, obj);
+    return TNxRefCountImplementation::QueryInterface<ISelfRefThing>(this, iid, obj);
   }
   int32_t _AddRef() override { return TNxRefCountImplementation::AddRef(fRefCount); }
   int32_t _Release() override { return TNxRefCountImplementation::Release(this, fRefCount); }
   std::atomic<int32_t> fRefCount{0};
 };
 
-class TNoCount : public TInterfaced<TNxNoRefCountObject, IThing> {};
+class TNoCount : public TInterfaced<TNxNoRefCountObject, ISelfRefThing> {};
 
 TEST(RefCountHelpers, CountedAndUncounted) {
   gLog.clear();
   auto* own = NxCreate<TOwnCount>();
   EXPECT_EQ(own->fRefCount, 0);
   void* p = nullptr;
-  EXPECT_EQ(own->QueryInterface(IThing::IID, &p), S_OK);
-  EXPECT_EQ(p, static_cast<IThing*>(own));
+  EXPECT_EQ(own->QueryInterface(ISelfRefThing::IID, &p), S_OK);
+  EXPECT_EQ(p, static_cast<ISelfRefThing*>(own));
   EXPECT_EQ(own->fRefCount, 1);
-  EXPECT_EQ(static_cast<IThing*>(p)->_Release(), 0);
+  EXPECT_EQ(static_cast<ISelfRefThing*>(p)->_Release(), 0);
   EXPECT_EQ(gLog, (std::vector<std::string>{"own count freed"}));
 
   EXPECT_EQ(TNxNoRefCountImplementation::AddRef(), -1);
@@ -215,13 +215,13 @@ TEST(RefCountHelpers, CountedAndUncounted) {
   void* out = &plain;
   EXPECT_EQ(plain.QueryInterface("{11111111-2222-3333-4444-555555555555}"_guid, &out), E_NOINTERFACE);
   EXPECT_EQ(out, nullptr);
-  EXPECT_EQ(plain.QueryInterface(IThing::IID, &out), S_OK);
+  EXPECT_EQ(plain.QueryInterface(ISelfRefThing::IID, &out), S_OK);
   EXPECT_EQ(plain._AddRef(), -1);
   EXPECT_EQ(plain._Release(), -1);
   {
-    TIntfPtr<IThing> ref(&plain);  // uncounted: the owner (this stack frame) frees it
+    TIntfPtr<ISelfRefThing> ref(&plain);  // uncounted: the owner (this stack frame) frees it
   }
-  EXPECT_EQ(TNxRefCountImplementation::QueryInterface<IThing>(own, IInterface::IID, nullptr), E_NOINTERFACE);
+  EXPECT_EQ(TNxRefCountImplementation::QueryInterface<ISelfRefThing>(own, IInterface::IID, nullptr), E_NOINTERFACE);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "base/lib/Core/uAppContext.h"
 
 #include "nx/zud/iZUDGuid.h"
+#include "tests/support/ExceptionMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -67,16 +68,7 @@ TIntfPtr<IInterface> AsUnknown(T* obj) {
 }
 String Braced(const TGUID& g) { return ZUDGuid::ToString(g); }
 
-template <class E, class F>
-String MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  ADD_FAILURE() << "no exception";
-  return String();
-}
+using nx_test::MessageOf;
 
 class AppContextTest : public ::testing::Test {
  protected:

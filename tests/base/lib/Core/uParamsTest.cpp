@@ -1,4 +1,5 @@
 #include "base/lib/Core/uParams.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -136,9 +137,8 @@ TEST(PropertyBlob, EveryDataTypeHasItsValueEncoding) {
 }
 
 TEST(PropertyBlob, FilesAndVariantsCarryTheBlob) {
-  String dir = Utf8ToString(testing::TempDir()) + u"nx_params_blob";
-  CreateDir(dir);
-  String file = dir + u"/props.bin";
+  nx_test::TTempFolder temp("nx_params_blob");
+  String file = temp.PathOf("props.bin");
   FourProperties()->SaveToFile(file);
   auto root = NewRoot();
   root->LoadFromFile(file);
@@ -147,7 +147,6 @@ TEST(PropertyBlob, FilesAndVariantsCarryTheBlob) {
   auto copy = NewRoot();
   copy->LoadFromVariant(v);
   EXPECT_EQ(copy->SaveToBytes(), kFourPropertiesBlob);
-  std::remove(StringToUtf8(file).c_str());
 }
 
 TEST(PropertyBlob, NamesChooseTheirStringForm) {
@@ -531,9 +530,8 @@ TEST(ParameterValues, RawAndMemoNodes) {
   static_cast<TNxRawParameter*>(r.get())->SetDataSize(3);
   EXPECT_EQ(r->GetAsBytes(), Hex({0, 0, 0}));
 
-  String dir = Utf8ToString(testing::TempDir()) + u"nx_params_test";
-  CreateDir(dir);
-  String file = dir + u"/raw.bin";
+  nx_test::TTempFolder temp("nx_params");
+  String file = temp.PathOf("raw.bin");
   auto* raw = static_cast<TNxRawParameter*>(r.get());
   raw->SetAsBytes(Hex({1, 2, 3}));
   raw->SaveDataToFile(file);
@@ -547,7 +545,6 @@ TEST(ParameterValues, RawAndMemoNodes) {
   TNRLMemoryStream odd(Hex({0x43, 0, 0x44}));
   static_cast<TNxCustomMemoParameter*>(m.get())->LoadDataFromStream(&odd);
   EXPECT_EQ(m->GetAsString(), u"C");
-  std::remove(StringToUtf8(file).c_str());
 }
 
 TEST(ParameterValues, ObjectAndInterfaceNodesHoldReferences) {

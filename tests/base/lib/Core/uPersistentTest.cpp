@@ -1,4 +1,5 @@
 #include "base/lib/Core/uPersistent.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -402,9 +403,8 @@ TEST(PersistentObjects, VariantsCarryTheStream) {
 }
 
 TEST(PersistentObjects, VariantStreamFiles) {
-  String dir = Utf8ToString(testing::TempDir()) + u"nx_persistent_test";
-  CreateDir(dir);
-  String file = dir + u"/tree.bin";
+  nx_test::TTempFolder temp("nx_persistent");
+  String file = temp.PathOf("tree.bin");
   std::unique_ptr<TTestNode> root(MakeTree());
   TNxVariantStream out;
   out.WriteObject(root.get());
@@ -416,7 +416,6 @@ TEST(PersistentObjects, VariantStreamFiles) {
   std::unique_ptr<TTestNode> copy(NxCreate<TTestNode>());
   in.ReadObject(copy.get());
   EXPECT_EQ(copy->Count(), 2);
-  std::remove(StringToUtf8(file).c_str());
 }
 
 // ---------------------------------------------------------------------------

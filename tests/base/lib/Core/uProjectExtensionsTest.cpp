@@ -2,6 +2,7 @@
 
 #include "base/lib/Core/uAppContext.h"
 #include "base/lib/Core/uProjectExtension.h"
+#include "tests/support/ExceptionMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -52,16 +53,7 @@ class TRecordingExtension : public TNxProjectExtension {
 
 TIntfPtr<INxProjectExtension> Ext(TRecordingExtension* e) { return TIntfPtr<INxProjectExtension>(e); }
 
-template <class E, class F>
-String MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  ADD_FAILURE() << "no exception";
-  return String();
-}
+using nx_test::MessageOf;
 
 class ProjectExtensionsTest : public ::testing::Test {
  protected:

@@ -4,9 +4,10 @@
 
 #include "base/lib/Core/iZUDXmlFunc.h"
 #include "base/lib/Core/uZUDXml.h"
+#include "tests/support/Texts.h"
 
 namespace {
-TBytes Utf8(const std::string& s) { return TBytes(s.begin(), s.end()); }
+using nx_test::Utf8;
 }  // namespace
 
 TEST(Dv4DOMDocument, ParseErrorRecordAndRecovery) {

@@ -1,4 +1,5 @@
 #include "base/lib/Core/uSimpleIOC.h"
+#include "tests/support/ExceptionMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +28,7 @@ TIOCFunc Factory(int tag, int* calls = nullptr) {
 
 int TagOf(const TIntfPtr<IInterface>& obj) { return Supports<IProbe>(obj)->Tag(); }
 
-template <class E, class F>
-String MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  ADD_FAILURE() << "no exception";
-  return String();
-}
+using nx_test::MessageOf;
 
 TEST(SimpleIOC, RegisteredFactoryMakesANewObjectOnEveryCall) {
   auto ioc = NewSimpleIOC();

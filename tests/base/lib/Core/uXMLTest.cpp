@@ -1,4 +1,6 @@
 #include "base/lib/Core/uXML.h"
+#include "tests/support/ExceptionMessage.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +10,11 @@
 #include "base/lib/Core/uRtlDomVendor.h"
 #include "platform/DateUtils.h"
 #include "platform/Files.h"
+#include "tests/support/Texts.h"
 
 namespace {
 
-TBytes Utf8(const std::string& s) { return TBytes(s.begin(), s.end()); }
+using nx_test::Utf8;
 
 const std::string cOrder =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
@@ -41,19 +44,7 @@ TIntfPtr<INxXMLDOMDocument> LoadOrder(bool skipWhiteSpace = true) {
   return d;
 }
 
-template <class E>
-::testing::AssertionResult RaisesWith(const std::function<void()>& f, const std::string& part) {
-  try {
-    f();
-  } catch (const E& e) {
-    std::string m = StringToUtf8(e.Message());
-    if (m.find(part) != std::string::npos) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "message was: " << m;
-  } catch (const std::exception& e) {
-    return ::testing::AssertionFailure() << "other exception: " << e.what();
-  }
-  return ::testing::AssertionFailure() << "nothing raised";
-}
+using nx_test::RaisesWithPart;
 
 }  // namespace
 
@@ -208,7 +199,7 @@ TEST(NxXMLDOMDocument, WritingAtTheCursor) {
   d->OpenElement(u"N");
   d->CreateChildTextNode(u"9");
   EXPECT_EQ(d->GetElementType(), xeText);
-  EXPECT_TRUE(RaisesWith<EAssertionFailed>([&] { d->CreateChildTextNode(u"x"); }, "Assertion failure"));
+  EXPECT_TRUE(RaisesWithPart<EAssertionFailed>([&] { d->CreateChildTextNode(u"x"); }, "Assertion failure"));
   d->OpenParent();
   EXPECT_EQ(d->GetElementText(), u"9");
   d->OpenParent();
@@ -217,7 +208,7 @@ TEST(NxXMLDOMDocument, WritingAtTheCursor) {
   d->ClearChildElements();
   EXPECT_EQ(d->GetElementCount(), 0);
   d->OpenRoot();
-  EXPECT_TRUE(RaisesWith<EAssertionFailed>(
+  EXPECT_TRUE(RaisesWithPart<EAssertionFailed>(
       [&] { d->CreateChildElement(u"p:x"); },
       "Undeclared namespace prefix \"p\" while creating child element by TNxXMLDOMDocument."));
   EXPECT_EQ(d->GetElementCount(), 1);
@@ -247,14 +238,14 @@ TEST(NxXMLDOMDocument, EncodingTableAndStandalone) {
   EXPECT_EQ(d->GetXMLEncodingCodePage(u"WINDOWS-1250"), 1250);
   EXPECT_EQ(d->GetXMLEncodingName(65001), u"UTF-8");
   EXPECT_EQ(d->GetXMLEncodingName(1252), u"windows-1252");
-  EXPECT_TRUE(RaisesWith<EAssertionFailed>([&] { d->GetXMLEncodingCodePage(u"ISO-8859-2"); },
+  EXPECT_TRUE(RaisesWithPart<EAssertionFailed>([&] { d->GetXMLEncodingCodePage(u"ISO-8859-2"); },
                                            "Not supported encoding encoding name by TNxXMLDOMDocument."));
-  EXPECT_TRUE(RaisesWith<EAssertionFailed>([&] { d->GetXMLEncodingCodePage(u""); },
+  EXPECT_TRUE(RaisesWithPart<EAssertionFailed>([&] { d->GetXMLEncodingCodePage(u""); },
                                            "Not supported encoding encoding name by TNxXMLDOMDocument."));
-  EXPECT_TRUE(RaisesWith<EAssertionFailed>([&] { d->GetXMLEncodingName(850); },
+  EXPECT_TRUE(RaisesWithPart<EAssertionFailed>([&] { d->GetXMLEncodingName(850); },
                                            "Not supported encoding code page by TNxXMLDOMDocument."));
   // A document without content refuses cursor work with a clear error.
-  EXPECT_TRUE(RaisesWith<EAssertionFailed>([&] { d->GetElementName(); }, "no content"));
+  EXPECT_TRUE(RaisesWithPart<EAssertionFailed>([&] { d->GetElementName(); }, "no content"));
   ASSERT_TRUE(d->LoadFromBytes(Utf8("<?xml version='1.0' standalone='yes'?><a/>"), true));
   EXPECT_EQ(d->GetStandAlone(), xsYes);
   d->SetStandAlone(xsNo);
@@ -299,7 +290,9 @@ TEST(NxXMLDOMDocument, ParseErrorsCarryReasonLineAndText) {
     } catch (const EDOMParseError& e) {
       EXPECT_FALSE(e.Reason.empty()) << c.xml;
       EXPECT_NE(e.ErrorCode, 0);
-      if (c.line) EXPECT_EQ(e.Line, c.line) << c.xml;
+      if (c.line) {
+        EXPECT_EQ(e.Line, c.line) << c.xml;
+      }
       String m = e.Message();
       // Three lines: the reason, "Line: n", the start of the offending text.
       EXPECT_EQ(m.find(e.Reason + u"\r\nLine: " + IntToStr(e.Line) + u"\r\n"), 0u) << StringToUtf8(m);
@@ -386,7 +379,7 @@ TEST(NxXMLDOMDocument, StatementBytesInUtf16AndUtf8) {
   EXPECT_NE(cp1250.find("encoding=\"windows-1250\""), std::string::npos);
   EXPECT_NE(cp1250.find("<Note>\x8E &amp; &lt;x&gt;</Note>"), std::string::npos);
   EXPECT_EQ(d->GetEncoding(), u"UTF-8");
-  EXPECT_TRUE(RaisesWith<EAssertionFailed>([&] { d->SaveToStream(s, 850); }, "Not supported encoding code page"));
+  EXPECT_TRUE(RaisesWithPart<EAssertionFailed>([&] { d->SaveToStream(s, 850); }, "Not supported encoding code page"));
   EXPECT_EQ(d->GetEncoding(), u"UTF-8");
   // The bytes load back to the same content.
   TIntfPtr<INxXMLDOMDocument> back = NewXMLDOMDocument();
@@ -409,15 +402,15 @@ TEST(NxXMLDOMDocument, ElementDataPreviewAndFiles) {
   d->SetEncoding(u"UTF-8");
   EXPECT_EQ(d->GetPreviewString().find(u"<?xml"), 0u);
   EXPECT_NE(d->GetPreviewString().find(cStatementText), String::npos);
-  std::string dir = testing::TempDir() + "nx_xml_doc_test";
-  CreateDir(Utf8ToString(dir));
+  nx_test::TTempFolder temp("nx_xml_doc");
+  std::string dir = temp.Root().string();
   String file = Utf8ToString(dir + "/s.xml");
   d->SaveToFile(file, 1200);
   TIntfPtr<INxXMLDOMDocument> back = NewXMLDOMDocument();
   ASSERT_TRUE(back->LoadFromFile(file, true));
   EXPECT_EQ(back->GetElementCount(), 2);
   EXPECT_ANY_THROW(back->LoadFromFile(Utf8ToString(dir + "/missing.xml"), true));
-  EXPECT_TRUE(RaisesWith<Exception>([&] { back->LoadFromFile(u"http://example.invalid/a.xml", true); },
+  EXPECT_TRUE(RaisesWithPart<Exception>([&] { back->LoadFromFile(u"http://example.invalid/a.xml", true); },
                                     "web address"));
 }
 

@@ -12,6 +12,8 @@
 #include "base/lib/vur/uVURFunc.h"
 #include "base/lib/vur/uVURObj.h"
 #include "nx/zud/iNRLPCharBuffers.h"
+#include "tests/support/EnvGuard.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -19,26 +21,11 @@ namespace {
 
 class DriverUtilTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fDir = fs::path(::testing::TempDir()) / ("vurutil_" + std::to_string(::getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(fDir);
-    fs::create_directories(fDir);
-    const char* old = std::getenv("XDG_DATA_HOME");
-    fOldData = old ? old : "";
-    fHadData = old != nullptr;
-    setenv("XDG_DATA_HOME", (fDir / "data").c_str(), 1);
-  }
-  void TearDown() override {
-    if (fHadData) setenv("XDG_DATA_HOME", fOldData.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
-    fs::remove_all(fDir);
-  }
   String P(const std::string& rel) const { return Utf8ToString((fDir / rel).string()); }
   void Touch(const std::string& rel, const std::string& text = "x") { std::ofstream(fDir / rel) << text; }
-  fs::path fDir;
-  std::string fOldData;
-  bool fHadData = false;
+  nx_test::TTempFolder fTemp{"vurutil"};
+  fs::path fDir = fTemp.Root();
+  nx_test::TEnvGuard fData{"XDG_DATA_HOME", (fDir / "data").string()};
 };
 
 TEST(CharBuffers, CopyChecksTheCapacity) {

@@ -1,6 +1,7 @@
 // The module's exports through dlopen, as the host calls them.
 #include "base/lib/Core/uParams.h"
 #include "platform/SysUtils.h"
+#include "tests/support/TempFolder.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -29,10 +30,24 @@ class ModuleExports : public ::testing::Test {
     EXPECT_NE(nullptr, p) << aName;
     return reinterpret_cast<F>(p);
   }
-  void SetUp() override {
-    // Every test starts from empty properties.
-    ASSERT_EQ(1, Fn<int32_t (*)(const void*, int32_t)>("InitDriverProperties")(nullptr, 0));
+  // The module stays loaded from test to test, and an extra property keeps the first
+  // value given for its name while the module is loaded. So every test gives the same
+  // extras, whatever ran before: statements are read from the run's import folder, which
+  // is emptied after every test, and the host's import file there does not exist.
+  static const nx_test::TTempFolder& RunFolder() {
+    static const nx_test::TTempFolder folder("tarvo_exports");
+    return folder;
   }
+  static fs::path ImportFolder() { return RunFolder().Root() / "import"; }
+  static String MissingImportFile() { return Utf8ToString((ImportFolder() / "none.abo").string()); }
+  void SetUp() override {
+    // Every test starts from empty properties and an empty import folder.
+    ASSERT_EQ(1, Fn<int32_t (*)(const void*, int32_t)>("InitDriverProperties")(nullptr, 0));
+    fs::create_directories(ImportFolder());
+    ASSERT_EQ(1, Extra(u"ImportPath", Utf8ToString(ImportFolder().string())));
+    ASSERT_EQ(1, Extra(u"ImportFile", MissingImportFile()));
+  }
+  void TearDown() override { fs::remove_all(ImportFolder()); }
   static TBytes Properties() {
     int32_t size = Fn<int32_t (*)()>("GetPropertiesSize")();
     TBytes blob(static_cast<size_t>(size));
@@ -150,16 +165,12 @@ TEST_F(ModuleExports, DamagedBlobAnswersZeroKeepsTheSettingsAndLeavesATrace) {
 }
 
 TEST_F(ModuleExports, NonVisualMessagesAndResultState) {
-  fs::path root = fs::path(testing::TempDir()) / ("tarvo_exports_" + std::to_string(::getpid()));
-  fs::create_directories(root);
-  String missing = Utf8ToString((root / "none.abo").string());
-  ASSERT_EQ(1, Extra(u"ImportFile", missing));
+  const String missing = MissingImportFile();
   EXPECT_EQ(0, Fn<int32_t (*)()>("ReceiveBankStatement")());
   std::unique_ptr<TNxParameters> params = PropertiesTree();
   EXPECT_EQ(u"N", params->ParamAsString(u"Result_State", u""));
   EXPECT_EQ(u"Súbor " + missing + u" neexistuje.", params->ParamAsString(u"ErrorMessage_NV", u""));
   EXPECT_EQ(0, Fn<int32_t (*)(const char16_t*, const char16_t*)>("SetExtraProperty")(nullptr, u"x"));
-  fs::remove_all(root);
 }
 
 TEST_F(ModuleExports, SendPaymentOrderFailureIsRecorded) {
@@ -184,35 +195,33 @@ TEST_F(ModuleExports, EditPropertiesCancelledAddsTheDialogKeys) {
 }
 
 TEST_F(ModuleExports, ReceivedDataStaysAfterAFailure) {
-  // Nothing received yet: an empty copy.
-  uint8_t buffer[8];
-  EXPECT_EQ(0, Fn<int32_t (*)(void*, int32_t)>("GetReceivedData")(buffer, sizeof buffer));
-  EXPECT_EQ(0, Fn<int32_t (*)(void*, int32_t)>("GetReceivedData")(nullptr, 8));
+  // Whatever an earlier receive left (nothing, or another test's statement) stays.
+  auto getReceived = Fn<int32_t (*)(void*, int32_t)>("GetReceivedData");
+  TBytes before(1 << 16), after(1 << 16, 0xEE);
+  const int32_t size = getReceived(before.data(), static_cast<int32_t>(before.size()));
+  ASSERT_LT(size, static_cast<int32_t>(before.size()));
+  EXPECT_EQ(0, Fn<int32_t (*)()>("ReceiveBankStatement")());
+  EXPECT_EQ(size, getReceived(after.data(), static_cast<int32_t>(after.size())));
+  EXPECT_TRUE(std::equal(before.begin(), before.begin() + size, after.begin()));
+  EXPECT_EQ(0, getReceived(nullptr, 8));
+  EXPECT_EQ(0, getReceived(after.data(), -1));
 }
 
 }  // namespace
 
 namespace {
 
-std::string ReadAll(const fs::path& aPath) {
-  std::ifstream in(aPath, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using nx_test::ReadFile;
 
 class ModuleRoads : public ModuleExports {
  protected:
   void SetUp() override {
     ModuleExports::SetUp();
-    fRoot = fs::path(testing::TempDir()) /
-            ("tarvo_roads_" + std::to_string(::getpid()) + "_" +
-             testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(fRoot);
     fs::create_directories(fRoot / "export");
-    fs::create_directories(fRoot / "import");
   }
-  void TearDown() override { fs::remove_all(fRoot); }
   String P(const fs::path& aPath) const { return Utf8ToString(aPath.string()); }
-  fs::path fRoot;
+  nx_test::TTempFolder fTemp{"tarvo_roads"};
+  fs::path fRoot = fTemp.Root();
 };
 
 TEST_F(ModuleRoads, PaymentOrderWritesLocalAndForeignFiles) {
@@ -221,11 +230,11 @@ TEST_F(ModuleRoads, PaymentOrderWritesLocalAndForeignFiles) {
   params->NewFromDataType(dtString, u"CustomerNumber")->SetAsString(u"12");
   params->NewFromDataType(dtString, u"ExportFileExt")->SetAsString(u"DEX");
   ASSERT_EQ(1, Init(params->SaveToBytes()));
-  std::string order = ReadAll(fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "payment-order.xml");
+  std::string order = ReadFile(fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "payment-order.xml");
   ASSERT_FALSE(order.empty());
   EXPECT_EQ(1, Fn<int32_t (*)(const void*, int32_t)>("SendPaymentOrder")(order.data(), static_cast<int32_t>(order.size())));
-  std::string local = ReadAll(fRoot / "export" / "05030012.DEX");
-  std::string foreign = ReadAll(fRoot / "export" / "05030012_01.DEX");
+  std::string local = ReadFile(fRoot / "export" / "05030012.DEX");
+  std::string foreign = ReadFile(fRoot / "export" / "05030012_01.DEX");
   ASSERT_EQ(2u * 183u, local.size());
   EXPECT_EQ("000001112403059630   0200   000000000123450240307000000030800020240310000000000000000200014539900000012345"
             "67890" + std::string(70, ' ') + "\r\n",
@@ -265,17 +274,15 @@ TEST_F(ModuleRoads, AmountBeyondTheFieldRefusesTheOrder) {
 }
 
 TEST_F(ModuleRoads, StatementPlainZippedAndKeptAfterAFailure) {
-  fs::copy_file(fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "statement.abo", fRoot / "import" / "st.abo");
+  fs::copy_file(fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "statement.abo", ImportFolder() / "st.abo");
   // Extra properties stay for the module's life, so the fixed statement file of the
   // settings (which wins over them) names the file here.
   std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
-  params->NewFromDataType(dtString, u"ImportPath")->SetAsString(P(fRoot / "import"));
+  params->NewFromDataType(dtString, u"ImportPath")->SetAsString(P(ImportFolder()));
   params->NewFromDataType(dtBoolean, u"SupportDefaultImportFileName")->SetAsBoolean(true);
   params->NewFromDataType(dtString, u"DefaultImportFileName")->SetAsString(u"st.abo");
   params->NewFromDataType(dtBoolean, u"TrimZeros")->SetAsBoolean(true);
   ASSERT_EQ(1, Init(params->SaveToBytes()));
-  // The only test that sets the extra import folder, which comes before any other.
-  ASSERT_EQ(1, Extra(u"ImportPath", P(fRoot / "import")));
   int32_t size = Fn<int32_t (*)()>("ReceiveBankStatement")();
   ASSERT_GT(size, 0);
   std::string document(static_cast<size_t>(size), '\0');
@@ -285,7 +292,7 @@ TEST_F(ModuleRoads, StatementPlainZippedAndKeptAfterAFailure) {
   EXPECT_NE(String::npos, text.find(u"<ExternalNumber>012</ExternalNumber>"));
   EXPECT_NE(String::npos, text.find(u"<Amount>2500</Amount><CurrencyCode>CZK</CurrencyCode>"));
   // A failing second import keeps the first document.
-  fs::remove(fRoot / "import" / "st.abo");
+  fs::remove(ImportFolder() / "st.abo");
   EXPECT_EQ(0, Fn<int32_t (*)()>("ReceiveBankStatement")());
   EXPECT_EQ(size, Fn<int32_t (*)(void*, int32_t)>("GetReceivedData")(document.data(), size));
 }

@@ -8,6 +8,7 @@
 #include "platform/DialogServices.h"
 #include "platform/Files.h"
 #include "platform/OwnedPtr.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -349,9 +350,6 @@ TEST(TarvoBankaAbo, EmptyTextOtherRecordsAndBadFields) {
 class TarvoBankaDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fRoot = fs::path(testing::TempDir()) / ("tarvo_" + std::to_string(::getpid()) + "_" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(fRoot);
     fs::create_directories(fRoot / "in");
     fs::create_directories(fRoot / "out");
     fDriver.reset(NxCreate<TNxTarvoBankaDriver>());
@@ -360,7 +358,6 @@ class TarvoBankaDriverTest : public ::testing::Test {
   }
   void TearDown() override {
     SetDialogServices(fPrevious);
-    fs::remove_all(fRoot);
   }
   String Path(const std::string& aRelative) const { return Utf8ToString((fRoot / aRelative).string()); }
   String Folder(const std::string& aRelative) const { return Path(aRelative) + u"/"; }
@@ -379,7 +376,8 @@ class TarvoBankaDriverTest : public ::testing::Test {
     fDriver->Params().GetOrCreateParam(dtBoolean, aName)->SetAsBoolean(aValue);
   }
 
-  fs::path fRoot;
+  nx_test::TTempFolder fTemp{"tarvo"};
+  fs::path fRoot = fTemp.Root();
   TOwnedPtr<TNxTarvoBankaDriver> fDriver;
   TIntfPtr<TNxRecordingDialogServices> fDialogs;
   TIntfPtr<INxDialogServices> fPrevious;

@@ -1,6 +1,10 @@
 // Loading and unloading the module: the attach and detach sequences write their lines
-// to the project's log, and no thread of the module is left after dlclose.
+// to the project's log, and no thread of the module is left after dlclose. These tests
+// have a process of their own: the module must not have been loaded before.
 #include <gtest/gtest.h>
+
+#include "tests/support/EnvGuard.h"
+#include "tests/support/TempFolder.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -9,11 +13,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <thread>
 #include <vector>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -30,41 +32,18 @@ int ThreadCount() {
   return n;
 }
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 class ModuleEntryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::path(testing::TempDir()) / ("nx_module_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
     fs::create_directories(root_ / "logs");
     fs::create_directories(root_ / "config");
     fs::create_directories(root_ / "state");
-    Keep("NX_PACKAGE_DIR", root_.string());
-    Keep("XDG_CONFIG_HOME", (root_ / "config").string());
-    Keep("XDG_STATE_HOME", (root_ / "state").string());
-  }
-  void TearDown() override {
-    for (auto& [name, value] : saved_) {
-      if (value.first)
-        setenv(name.c_str(), value.second.c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-    fs::remove_all(root_);
-  }
-  void Keep(const std::string& name, const std::string& value) {
-    const char* old = std::getenv(name.c_str());
-    saved_[name] = {old != nullptr, old ? old : ""};
-    setenv(name.c_str(), value.c_str(), 1);
+    env_.Set("NX_PACKAGE_DIR", root_.string());
+    env_.Set("XDG_CONFIG_HOME", (root_ / "config").string());
+    env_.Set("XDG_STATE_HOME", (root_ / "state").string());
   }
   void WriteConfig(const std::string& text) { std::ofstream(root_ / "ULVEX.CFG", std::ios::binary) << text; }
-  static std::string ModulePath() { return std::string(NX_BINARY_DIR) + "/drivers/homebank/sk_TarvoBanka/SK_TarvoBanka.vur"; }
+  static std::string ModulePath() { return NX_MODULE_PATH; }
   // Loads and unloads the module in a child process, the load on a thread of its own
   // as a host thread would. The runtime's per-thread caches keep the module mapped until
   // that thread has ended (the C library's rule for thread-local destructors), so the
@@ -100,12 +79,13 @@ class ModuleEntryTest : public ::testing::Test {
   }
   std::string LogText() {
     std::string all;
-    for (const auto& e : fs::directory_iterator(root_ / "logs")) all += ReadAll(e.path());
+    for (const auto& e : fs::directory_iterator(root_ / "logs")) all += nx_test::ReadFile(e.path());
     return all;
   }
 
-  fs::path root_;
-  std::map<std::string, std::pair<bool, std::string>> saved_;
+  nx_test::TTempFolder temp_{"nx_module"};
+  fs::path root_ = temp_.Root();
+  nx_test::TEnvGuard env_;
 };
 
 TEST_F(ModuleEntryTest, LoadAndUnloadWriteAttachAndDetachInOrderAndLeaveNoThread) {
