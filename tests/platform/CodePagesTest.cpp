@@ -67,14 +67,16 @@ TEST(CodePages, CharactersWithoutExactMappingBecomeQuestionMarks) {
 
 TEST(CodePages, LoneSurrogatesCannotBeEncoded) {
   // Anywhere in the text, also as its last unit: never an error about the code page.
-  const String texts[] = {String(u"a\xD800"), String(u"\xD800"), String(u"a\xDC00b"), String(u"\xDBFFz")};
+  const String texts[] = {String(u"a\xD800"), String(u"\xD800"), String(u"a\xDC00" u"b"), String(u"\xDBFF" u"z")};
   for (Cardinal cp : {1250u, 1200u, 1201u, 852u, 28592u}) {
     for (const String& t : texts) {
       SCOPED_TRACE(testing::Message() << cp << " " << t.size());
       // UTF-16 may carry the unit as it is; a single-byte code page has no byte for it.
       bool encodable = true;
       EXPECT_NO_THROW(encodable = CanEncode(t, cp));
-      if (cp != 1200 && cp != 1201) EXPECT_FALSE(encodable);
+      if (cp != 1200 && cp != 1201) {
+        EXPECT_FALSE(encodable);
+      }
       EXPECT_NO_THROW(StringToCodePage(t, cp));
     }
   }

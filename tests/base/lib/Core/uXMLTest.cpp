@@ -493,6 +493,8 @@ TEST(NxXMLDOMDocument, AttributeValuesSurviveSaveAndLoad) {
     again->SaveToBytes(second, 65001);
     EXPECT_EQ(second, first) << c.source;
     // Only white space may come back as what the first save wrote for it.
-    if (c.value.find(u' ') == String::npos) EXPECT_EQ(reread, c.value) << c.source;
+    if (c.value.find(u' ') == String::npos) {
+      EXPECT_EQ(reread, c.value) << c.source;
+    }
   }
 }
