@@ -67,6 +67,7 @@ void TNxRegEx::SetRegEx(const String& AValue) {
   if (AValue == fRegEx) return;
   fRegEx = AValue;
   fRE = std::make_unique<TJclWideRegEx>();
+  fSubjectInEngine = false;
   fCompiled = false;
   fFound = false;
   fEngineCompiled = false;
@@ -74,6 +75,7 @@ void TNxRegEx::SetRegEx(const String& AValue) {
 
 void TNxRegEx::SetSubject(const String& AValue) {
   fSubject = AValue;
+  fSubjectInEngine = false;
   fStart = 1;
 }
 
@@ -115,7 +117,9 @@ bool TNxRegEx::DoMatch(Integer AFrom) {
   HandOver();
   fFound = false;
   try {
-    fFound = fRE->Match(fSubject, AFrom);
+    // Walking the matches of one subject hands the engine its own copy back.
+    fFound = fRE->Match(fSubjectInEngine ? fRE->Subject() : fSubject, AFrom);
+    fSubjectInEngine = true;
     if (fFound) {
       const TJclCaptureRange whole = fRE->CaptureRanges(0);
       fStart = whole.LastPos + 1;
@@ -158,6 +162,7 @@ String TNxRegEx::Replace() {
   const Integer length = MatchedLength();
   fSubject.erase(size_t(offset - 1), size_t(length));
   if (!r.empty()) fSubject.insert(size_t(offset - 1), r);
+  fSubjectInEngine = false;
   fStart = fStart + Integer(r.size()) - length;
   fCompiled = false;
   return r;

@@ -103,6 +103,7 @@ class TNxRegEx : public TObject {
   Integer fStart = 0;
   String fReplacement;
   bool fFound = false;            // the last match attempt since the hand-over found one
+  bool fSubjectInEngine = false;  // the engine's subject is fSubject (no copy needed)
   bool fEngineCompiled = false;   // the engine holds the code of fRegEx ...
   TJclRegExOptions fEngineOptions;  // ... compiled with these options
 };

@@ -304,7 +304,7 @@ int TJclWideRegEx::CalloutHook(pcre2_callout_block_16* ABlock, void* AData) {
 bool TJclWideRegEx::Match(const String& Subject, Integer StartOffset) {
   const TPcreEntries& pcre = PcreEntries();
   const uint32_t flags = TranslateOptions(true, FDfaMode);
-  FSubject = Subject;
+  if (&Subject != &FSubject) FSubject = Subject;  // matching the last subject again copies nothing
   FChangedCaptures.clear();
   FResultValues.clear();
   const Integer length = Integer(Subject.size());

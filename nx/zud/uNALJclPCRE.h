@@ -102,7 +102,8 @@ class TJclRegExBase : public TObject {
   virtual uint32_t TranslateOptions(bool RunTime, bool DfaMode);
   virtual bool IsUtf16Engine() { return false; }
   virtual bool Compile(const String& Pattern, bool Study, bool UserLocale, bool JITCompile) = 0;
-  // Whether a match is found at or after the one-based StartOffset.
+  // Whether a match is found at or after the one-based StartOffset. Subject may be
+  // Subject() itself, to match the last subject again without copying it.
   virtual bool Match(const String& Subject, Integer StartOffset = 1) = 0;
   // The group number of a name; negative (-7) when the pattern has no such name.
   virtual Integer IndexOfName(const String& Name) = 0;
