@@ -11,7 +11,7 @@ namespace {
 
 enum TTestToken { ttKeyword, ttBlank, ttNumber, ttWord, ttSymbol };
 
-struct TRuleSpec {
+struct TRuleRow {
   TTestToken token;
   String pattern;
   TFuncRef<String, String> correct;
@@ -20,8 +20,8 @@ struct TRuleSpec {
 // A tokenizer whose rules come from a table, tried in table order.
 class TTableTokenizer : public TNxTokenizer<TTestToken> {
  public:
-  TTableTokenizer(const String& AData, std::vector<TRuleSpec> ARules)
-      : TNxTokenizer<TTestToken>(AData), fSpecs(std::move(ARules)) {}
+  TTableTokenizer(const String& AData, std::vector<TRuleRow> ARules)
+      : TNxTokenizer<TTestToken>(AData), fRows(std::move(ARules)) {}
   // Paths that a descendant's rule or chain factory could take.
   void AppendWithoutRule() {
     TChain last = fCurrent;
@@ -34,16 +34,16 @@ class TTableTokenizer : public TNxTokenizer<TTestToken> {
 
  protected:
   void InitRules(const String& AData) override {
-    for (const TRuleSpec& r : fSpecs)
+    for (const TRuleRow& r : fRows)
       AddRule(NxCreate<TNxRegExTokenizerRule<TTestToken>>(AData, r.token, r.pattern, r.correct));
   }
 
  private:
-  std::vector<TRuleSpec> fSpecs;
+  std::vector<TRuleRow> fRows;
 };
 
-const std::vector<TRuleSpec>& SqlRules() {
-  static const std::vector<TRuleSpec> rules = {
+const std::vector<TRuleRow>& SqlRules() {
+  static const std::vector<TRuleRow> rules = {
       {ttKeyword, u"SELECT|FROM|WHERE", nullptr},
       {ttBlank, u"\\s+", nullptr},
       {ttNumber, u"\\d+", nullptr},
@@ -64,7 +64,7 @@ struct TTok {
 };
 
 TIntfPtr<INxTokenizer<TTestToken>> NewTokenizer(const String& AText,
-                                                const std::vector<TRuleSpec>& ARules = SqlRules()) {
+                                                const std::vector<TRuleRow>& ARules = SqlRules()) {
   return NxCreate<TTableTokenizer>(AText, ARules);
 }
 
@@ -151,7 +151,7 @@ TEST(TNxTokenizer, NotMatchedShowsTheTextAroundThePosition) {
 
 TEST(TNxTokenizer, CorrectingFunctions) {
   // Upper case: the token's text changes, the reading still moves by the text matched.
-  const std::vector<TRuleSpec> upper = {
+  const std::vector<TRuleRow> upper = {
       {ttWord, u"\\w+", [](const String& s) { return ZUDString::AnsiUpperCase(s) + u"!"; }},
       {ttBlank, u"[ ]", nullptr},
   };
@@ -159,7 +159,7 @@ TEST(TNxTokenizer, CorrectingFunctions) {
   EXPECT_EQ(ReadAll(t.get()), (std::vector<TTok>{{ttWord, u"AB!", 1}, {ttBlank, u" ", 4}, {ttWord, u"CD!", 5}}));
 
   // A rewritten empty text is no token.
-  const std::vector<TRuleSpec> empties = {
+  const std::vector<TRuleRow> empties = {
       {ttBlank, u"[ ]", [](const String&) { return String(); }},
       {ttWord, u"\\w+", nullptr},
   };
@@ -168,7 +168,7 @@ TEST(TNxTokenizer, CorrectingFunctions) {
   ExpectError<EEmptyValue>([&] { w->Next(); }, u"Value nemôže byť prázdny reťazec.");
 
   // A pattern that could match the empty string never gives an empty token.
-  const std::vector<TRuleSpec> optional = {{ttNumber, u"\\d*", nullptr}, {ttWord, u"[a-z]+", nullptr}};
+  const std::vector<TRuleRow> optional = {{ttNumber, u"\\d*", nullptr}, {ttWord, u"[a-z]+", nullptr}};
   auto o = NewTokenizer(u"ab12", optional);
   EXPECT_EQ(ReadAll(o.get()), (std::vector<TTok>{{ttWord, u"ab", 1}, {ttNumber, u"12", 3}}));
 }
