@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <sstream>
 #include <string>
 
+#include "BenchRatio.h"
 #include "nx/nrtl/uRtlDomCore_4_3.h"
 #include "nx/nrtl/uRtlXmlParsers.h"
 
@@ -119,27 +119,14 @@ void BM_LibXml2ParseAndSerialise(benchmark::State& state) {
 BENCHMARK(BM_LibXml2ParseAndSerialise)->Unit(benchmark::kMillisecond);
 #endif
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) results[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> results;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  TimeRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ours = reporter.results.find("BM_NxParseAndSerialise");
-  auto theirs = reporter.results.find("BM_LibXml2ParseAndSerialise");
-  if (ours != reporter.results.end() && theirs != reporter.results.end() && theirs->second > 0)
-    std::printf("ratio engine/libxml2 (parse + serialise, %d rows): time %.2f\n", kRows,
-                ours->second / theirs->second);
-  else
+  if (!reporter.PrintRatio("BM_NxParseAndSerialise", "BM_LibXml2ParseAndSerialise",
+                           "engine/libxml2 (parse + serialise, " + std::to_string(kRows) + " rows)"))
     std::printf("libxml2 not built in: no ratio\n");
   benchmark::Shutdown();
   return 0;

@@ -3,7 +3,10 @@
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <link.h>
@@ -42,12 +45,30 @@ namespace {
 // A plain buffer: a thread_local with a destructor would keep a module that uses these
 // functions mapped until the thread ends.
 thread_local char tLibraryError[512];
+thread_local int tLibraryErrorCode;
+
+// dlopen leaves errno alone; the loader ends its text with the system text of the
+// error number when it had one.
+int ErrorCodeOfText(std::string_view text) {
+  for (int e = 1; e < 134; ++e) {
+    char buf[256];
+    std::string_view sys = ::strerror_r(e, buf, sizeof buf);
+    if (!sys.empty() && text.size() > sys.size() + 2 && text.substr(text.size() - sys.size()) == sys &&
+        text.substr(text.size() - sys.size() - 2, 2) == ": ")
+      return e;
+  }
+  return ENOEXEC;
+}
 
 void KeepLibraryError() {
   const char* e = ::dlerror();
   std::snprintf(tLibraryError, sizeof tLibraryError, "%s", e ? e : "");
+  tLibraryErrorCode = ErrorCodeOfText(tLibraryError);
 }
-void ClearLibraryError() { tLibraryError[0] = '\0'; }
+void ClearLibraryError() {
+  tLibraryError[0] = '\0';
+  tLibraryErrorCode = 0;
+}
 }  // namespace
 
 HMODULE LoadLibrary(const String& FileName) {
@@ -78,3 +99,5 @@ void* GetProcAddress(HMODULE Module, const char* Name) {
 }
 
 String LibraryErrorText() { return Utf8ToString(std::string_view(tLibraryError)); }
+
+int LibraryErrorCode() { return tLibraryErrorCode; }

@@ -28,3 +28,7 @@ void* GetProcAddress(HMODULE Module, const char* Name);
 // The reason of the last failure of the calling thread's LoadLibrary, FreeLibrary or
 // GetProcAddress; empty when there was none since the last call.
 String LibraryErrorText();
+// The error number (errno value) of that failure, 0 when there was none: the number
+// whose system text ends the reason (ENOENT for a library that was not found), else
+// ENOEXEC (a file that is there but is no loadable library of this machine).
+int LibraryErrorCode();

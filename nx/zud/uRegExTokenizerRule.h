@@ -1,0 +1,39 @@
+// TNxRegExTokenizerRule<T>: a tokenizer rule given by a regular expression, matched
+// case-insensitively and anchored at the reading position of the whole text. A
+// correcting function may rewrite the matched text (the position still advances by
+// the length of the text matched). An empty match never counts.
+#pragma once
+
+#include "nx/zud/Core.Types.h"
+#include "nx/zud/iRegex.h"
+#include "nx/zud/uTokenizer.h"
+
+#include <memory>
+
+template <class T>
+class TNxRegExTokenizerRule : public TNxTokenizerRule<T> {
+ public:
+  TNxRegExTokenizerRule(const String& AData, const T& AToken, const String& ARegEx,
+                        TFuncRef<String, String> ACorrectValue = nullptr)
+      : TNxTokenizerRule<T>(AToken), fRegEx(std::make_unique<TNxRegEx>()), fCorrectValue(std::move(ACorrectValue)) {
+    fRegEx->SetOptions({TNxRegEx::preCaseLess, TNxRegEx::preAnchored});
+    fRegEx->SetSubject(AData);
+    fRegEx->SetRegEx(ARegEx);
+  }
+
+  bool Match(Integer& APos) override {
+    fRegEx->SetStart(APos);
+    fMatchedValue.clear();
+    if (!fRegEx->MatchAgain()) return false;
+    APos = fRegEx->Start();
+    fMatchedValue = fRegEx->MatchedExpression();
+    if (fCorrectValue) fMatchedValue = fCorrectValue(fMatchedValue);
+    return true;
+  }
+  String GetValue() override { return fMatchedValue; }
+
+ private:
+  std::unique_ptr<TNxRegEx> fRegEx;
+  String fMatchedValue;
+  TFuncRef<String, String> fCorrectValue;
+};

@@ -1,0 +1,327 @@
+#include "nx/zud/iRegex.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Opt = TNxRegEx::TNxPerlRegExOptions;
+
+template <class E, class F>
+void ExpectError(F&& f, const String& text) {
+  try {
+    f();
+    ADD_FAILURE() << "no exception";
+  } catch (const E& e) {
+    EXPECT_EQ(e.Message(), text);
+  }
+}
+
+TEST(ZUDRegEx, MatchTable) {
+  struct Case {
+    String subject, pattern;
+    bool found;
+  } cases[] = {
+      {u"", u"^$", false},  // an empty match is no match
+      {u"abc", u"x*", false},
+      {u"ab", u"\\b", false},
+      {u"baaa", u"a*", true},
+      {u"žltý kôň", u"^\\w+ \\w+$", true},  // \w with Unicode properties
+      {u"a\u2028b", u"^b", false},
+      {u"ABC", u"abc", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.subject + u" ~ " + c.pattern));
+    EXPECT_EQ(ZUDRegEx::Match(c.subject, c.pattern), c.found);
+  }
+}
+
+TEST(TNxRegEx, OptionsMapToTheEngine) {
+  struct Case {
+    TNxRegEx::TNxPerlRegExOption options;
+    String pattern, subject, matched;
+  } cases[] = {
+      {{Opt::preCaseLess}, u"abc", u"xABC", u"ABC"},
+      {{Opt::preMultiLine}, u"^b", u"a\nb", u"b"},
+      {{Opt::preMultiLine}, u"^b", u"a\u2028b", u"b"},  // any Unicode newline
+      {{Opt::preMultiLine}, u"^b", u"a\r\nb", u"b"},
+      {{Opt::preSingleLine}, u"a.b", u"a\nb", u"a\nb"},
+      {{Opt::preExtended}, u"a  b # comment", u"xab", u"ab"},
+      {{Opt::preAnchored}, u"b", u"ab", u""},
+      {{Opt::preUnGreedy}, u"a+", u"aaa", u"a"},
+      {{Opt::preCaseLess, Opt::preAnchored}, u"SELECT", u"select 1", u"select"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.pattern));
+    TNxRegEx re;
+    re.SetOptions(c.options);
+    EXPECT_TRUE(re.Options() == c.options);
+    re.SetRegEx(c.pattern);
+    re.SetSubject(c.subject);
+    ASSERT_EQ(re.Match(), !c.matched.empty());
+    if (re.FoundMatch()) {
+      EXPECT_EQ(re.MatchedExpression(), c.matched);
+    }
+  }
+  TNxRegEx re;
+  re.SetOptions({Opt::preNoAutoCapture});
+  re.SetRegEx(u"(a)(?<n>b)");
+  re.SetSubject(u"ab");
+  ASSERT_TRUE(re.Match());
+  EXPECT_EQ(re.SubExpressionCount(), 1);
+  EXPECT_EQ(re.SubExpressions(1), u"b");
+}
+
+TEST(TNxRegEx, MatchPositionsAndStart) {
+  TNxRegEx re;
+  re.SetRegEx(u"a*");
+  re.SetSubject(u"baaa");
+  EXPECT_EQ(re.Start(), 1);
+  ASSERT_TRUE(re.Match());
+  EXPECT_EQ(re.MatchedOffset(), 2);  // the empty match at 1 does not count
+  EXPECT_EQ(re.MatchedLength(), 3);
+  EXPECT_EQ(re.MatchedExpression(), u"aaa");
+  EXPECT_EQ(re.Start(), 5);
+  EXPECT_FALSE(re.MatchAgain());
+  EXPECT_FALSE(re.FoundMatch());
+
+  for (Integer start : {0, -5}) {
+    re.SetStart(start);
+    EXPECT_EQ(re.Start(), 1);
+  }
+  re.SetStart(3);
+  ASSERT_TRUE(re.MatchAgain());
+  EXPECT_EQ(re.MatchedOffset(), 3);
+  re.SetSubject(u"xa");
+  EXPECT_EQ(re.Start(), 1);
+  // Beyond the subject's end: an engine error, reported in the framework's words.
+  re.SetStart(9);
+  ExpectError<ENxRegex>([&] { re.MatchAgain(); }, u"Chyba pri uskutočňovaní regulárneho výrazu (Bad offset)");
+}
+
+// Walking the matches with MatchAgain: empty matches are skipped, and the pieces between
+// the matches split the text.
+TEST(TNxRegEx, GlobalMatchesAndSplitting) {
+  struct Case {
+    String pattern, subject;
+    std::vector<std::pair<Integer, String>> matches;
+  } cases[] = {
+      {u"a*", u"baaacaa", {{2, u"aaa"}, {6, u"aa"}}},
+      {u"x?", u"axbx", {{2, u"x"}, {4, u"x"}}},
+      {u"(?=b)", u"abab", {}},
+      {u"\\d+", u"1 22 333", {{1, u"1"}, {3, u"22"}, {6, u"333"}}},
+      {u"\U0001F600", u"\U0001F600y\U0001F600", {{1, u"\U0001F600"}, {4, u"\U0001F600"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.pattern + u" in " + c.subject));
+    TNxRegEx re;
+    re.SetRegEx(c.pattern);
+    re.SetSubject(c.subject);
+    std::vector<std::pair<Integer, String>> found;
+    for (bool m = re.Match(); m; m = re.MatchAgain()) found.emplace_back(re.MatchedOffset(), re.MatchedExpression());
+    EXPECT_EQ(found, c.matches);
+  }
+
+  TNxRegEx sep;
+  sep.SetRegEx(u"\\s*[,;]\\s*");
+  sep.SetSubject(u"a , b;c,, d");
+  std::vector<String> pieces;
+  Integer from = 1;
+  for (bool m = sep.Match(); m; m = sep.MatchAgain()) {
+    pieces.push_back(sep.Subject().substr(size_t(from - 1), size_t(sep.MatchedOffset() - from)));
+    from = sep.MatchedOffset() + sep.MatchedLength();
+  }
+  pieces.push_back(sep.Subject().substr(size_t(from - 1)));
+  EXPECT_EQ(pieces, (std::vector<String>{u"a", u"b", u"c", u"", u"d"}));
+}
+
+// Positions count UTF-16 code units: a character outside the BMP takes two.
+TEST(TNxRegEx, SurrogatePairsAreTwoUnits) {
+  TNxRegEx re;
+  re.SetRegEx(u"y(.)");
+  re.SetSubject(u"x\U0001F600y\U0001F600");
+  ASSERT_TRUE(re.Match());
+  EXPECT_EQ(re.MatchedOffset(), 4);
+  EXPECT_EQ(re.MatchedLength(), 2);
+  EXPECT_EQ(re.SubExpressions(1), String(1, char16_t(0xD83D)));
+  EXPECT_EQ(re.SubExpressionOffsets(1), 5);
+
+  String s = u"a\U0001F600";
+  EXPECT_TRUE(ZUDRegEx::Replace(s, u".", u"-"));
+  EXPECT_EQ(s, u"---");
+  // A lone surrogate is just a code unit here, not an error.
+  s = String(u"a") + char16_t(0xDC00) + u"b";
+  EXPECT_TRUE(ZUDRegEx::Replace(s, u"[^ab]", u"?"));
+  EXPECT_EQ(s, u"a?b");
+}
+
+TEST(TNxRegEx, ReplaceWithBackReferences) {
+  struct Case {
+    String pattern, subject, replacement, result;
+  } cases[] = {
+      {u"(\\w+) (\\w+)", u"hello world", u"$2 $1", u"world hello"},
+      {u"(\\w+) (\\w+)", u"hello world", u"\\2 \\1", u"world hello"},
+      {u"(\\w+) (\\w+)", u"hello world", u"\\U1", u"HELLO"},
+      {u"(\\w+) (\\w+)", u"hello world", u"${2}", u"world"},
+      {u"(\\w+) (\\w+)", u"hello world", u"$$", u"$"},
+      {u"(\\w+) (\\w+)", u"hello world", u"$9", u""},
+      {u"(\\w+) (\\w+)", u"hello world", u"$12", u"hello2"},  // no group 12: group 1, then "2"
+      {u"(\\w+) (\\w+)", u"hello world", u"<$&>", u"<hello world>"},
+      {u"(\\w+) (\\w+)", u"hello world", u"<\\&>", u"<hello world>"},
+      {u"(\\w+) (\\w+)", u"hello world", u"$+", u"world"},
+      {u"(\\w+) (\\w+)", u"hello world", u"\\$1 \\\\", u"$1 \\"},
+      {u"(\\w+) (\\w+)", u"hello world", u"end\\", u"end\\"},
+      {u"(\\w+) (\\w+)", u"hello world", u"cost $", u"cost $"},
+      {u"(\\w+) (\\w+)", u"hello world", u"${1", u"${1"},
+      {u"(\\w+) (\\w+)", u"hello world", u"${}", u"${}"},
+      {u"(\\w+) (\\w+)", u"hello world", u"\\n$", u"\\n$"},
+      {u"(\\w+) (\\w+)", u"say: hello world!", u"[$`]", u"say: [say: ]!"},
+      {u"(\\w+) (\\w+)", u"say: hello world!", u"[$']", u"say: [!]!"},
+      {u"(\\w+) (\\w+)", u"ab cd", u"[$_]", u"[ab cd]"},
+      {u"(?<first>\\w+) (?<second>\\w+)", u"hello world", u"${second}-${first}", u"world-hello"},
+      {u"(?<first>\\w+) (?<second>\\w+)", u"hello world", u"\\g<second>\\g<first>", u"worldhello"},
+      {u"(?<first>\\w+) (?<second>\\w+)", u"hello world", u"[\\g<nope>]", u"[]"},
+      {u"(?<first>\\w+) (?<second>\\w+)", u"hello world", u"${nope}", u"${nope}"},
+      {u"(?<first>\\w+) (?<second>\\w+)", u"hello world", u"\\g<first", u"\\g<first"},
+      {u"(\\w+) (\\w+)", u"hello WORLD", u"\\F2 \\L2 \\u1", u"World world HELLO"},
+      {u".+", u"ján de-la CRUZ o'neil", u"\\I0", u"Ján De-La Cruz O'neil"},
+      {u"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)", u"abcdefghijkl", u"$12$11$1", u"lka"},
+      {u"(a)|(b)", u"b", u"[$1]", u"[]"},  // a group that took no part
+      {u"a", u"banana", u"x", u"bxnxnx"},
+      {u"a", u"banana", u"", u"bnn"},
+      {u"na", u"banana", u"NA$&", u"baNAnaNAna"},
+      {u"(\\d+)", u"1 22 333", u"<$1>", u"<1> <22> <333>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.replacement + u" for " + c.pattern));
+    String subject = c.subject;
+    EXPECT_TRUE(ZUDRegEx::Replace(subject, c.pattern, c.replacement));
+    EXPECT_EQ(subject, c.result);
+  }
+  String subject = u"xyz";
+  EXPECT_FALSE(ZUDRegEx::Replace(subject, u"a", u"x"));
+  EXPECT_EQ(subject, u"xyz");
+  subject = u"Banana";
+  EXPECT_TRUE(ZUDRegEx::Replace(subject, u"b", u"c", {Opt::preCaseLess}));
+  EXPECT_EQ(subject, u"canana");
+}
+
+TEST(TNxRegEx, ReplaceOneAtATime) {
+  TNxRegEx re;
+  re.SetRegEx(u"(\\d)");
+  re.SetReplacement(u"<$1$1>");
+  re.SetSubject(u"a1b2");
+  ExpectError<ENxRegex>([&] { re.Replace(); }, u"Pre nahradenie je vyžadované predchádzajúce nájdenie zhody");
+  ASSERT_TRUE(re.Match());
+  EXPECT_EQ(re.Replace(), u"<11>");
+  EXPECT_EQ(re.Subject(), u"a<11>b2");
+  EXPECT_EQ(re.Start(), 6);  // after the inserted text
+  EXPECT_FALSE(re.FoundMatch());
+  ExpectError<ENxRegex>([&] { re.Replace(); }, u"Pre nahradenie je vyžadované predchádzajúce nájdenie zhody");
+  ASSERT_TRUE(re.MatchAgain());
+  EXPECT_EQ(re.MatchedOffset(), 7);
+  EXPECT_EQ(re.Replace(), u"<22>");
+  EXPECT_EQ(re.Subject(), u"a<11>b<22>");
+}
+
+// Options set after the pattern was handed to the engine count from the next change of
+// the pattern or the next replacement on.
+TEST(TNxRegEx, OptionsTakeEffectAtTheNextHandOver) {
+  TNxRegEx re;
+  re.SetRegEx(u"abc");
+  re.SetSubject(u"ABC abc");
+  ASSERT_TRUE(re.Match());
+  EXPECT_EQ(re.MatchedOffset(), 5);
+  re.SetOptions({Opt::preCaseLess});
+  ASSERT_TRUE(re.Match());
+  EXPECT_EQ(re.MatchedOffset(), 5);  // still case-sensitive
+  re.SetReplacement(u"x");
+  re.Replace();
+  ASSERT_TRUE(re.Match());
+  EXPECT_EQ(re.MatchedOffset(), 1);  // compiled again, now without case
+  re.SetOptions({});
+  re.SetRegEx(u"ABC");
+  ASSERT_TRUE(re.Match());
+  EXPECT_EQ(re.MatchedOffset(), 1);
+  re.SetSubject(u"abc ABC");
+  ASSERT_TRUE(re.Match());
+  EXPECT_EQ(re.MatchedOffset(), 5);
+}
+
+TEST(TNxRegEx, Errors) {
+  for (const String& pattern : {String(), String(u"  "), String(u"\t\r\n")}) {
+    ExpectError<ENxRegex>([&] { ZUDRegEx::Match(u"abc", pattern); }, u"Nie je zadaný regulárny výraz");
+    TNxRegEx re;
+    re.SetRegEx(pattern);
+    ExpectError<ENxRegex>([&] { re.Study(); }, u"Nie je zadaný regulárny výraz");
+  }
+  for (const String& pattern : {String(u"("), String(u"a{2,1}"), String(u"[z-a]")})
+    ExpectError<ENxRegex>([&] { ZUDRegEx::Match(u"abc", pattern); },
+                          u"Chyba pri uskutočňovaní regulárneho výrazu (Required value is null)");
+
+  TNxRegEx re;
+  re.SetRegEx(u"(a)");
+  re.SetSubject(u"xyz");
+  ExpectError<ENxRegex>([&] { re.SubExpressionCount(); },
+                        u"Zistenie počtu nájdených skupín je možné po predchádzajúcom nájdení zhody");
+  EXPECT_FALSE(re.Match());
+  ExpectError<ENxRegex>([&] { re.SubExpressionCount(); },
+                        u"Zistenie počtu nájdených skupín je možné po predchádzajúcom nájdení zhody");
+  re.SetSubject(u"a");
+  ASSERT_TRUE(re.Match());
+  EXPECT_EQ(re.SubExpressionCount(), 1);
+  for (Integer index : {2, -1}) {
+    ExpectError<EPCREError>([&] { re.SubExpressions(index); }, u"No substring");
+    ExpectError<EPCREError>([&] { re.SubExpressionOffsets(index); }, u"No substring");
+  }
+}
+
+// A pattern from configuration that backtracks without end ends with the limit error
+// under the default limits, well within a second.
+TEST(TNxRegEx, CatastrophicPatternEndsWithTheLimitError) {
+  for (const String& pattern : {String(u"(a+)+$"), String(u"(a|aa)+$"), String(u"^(\\w+\\s?)*$")}) {
+    SCOPED_TRACE(StringToUtf8(pattern));
+    String subject = String(40, u'a') + u"!";
+    ExpectError<ENxRegex>([&] { ZUDRegEx::Match(subject, pattern); },
+                          u"Chyba pri uskutočňovaní regulárneho výrazu (Match limit)");
+  }
+}
+
+TEST(TNxRegEx, MissingLibraryPassesTheEngineError) {
+  struct TRestore {
+    ~TRestore() { nx_detail::SetPcreLibraryFileName(String()); }
+  } restore;
+  nx_detail::SetPcreLibraryFileName(u"libnx-no-pcre2-16.so.0");
+  ExpectError<EPCREError>([] { ZUDRegEx::Match(u"abc", u"b"); }, u"PCRE library not loaded");
+  nx_detail::SetPcreLibraryFileName(String());
+  EXPECT_TRUE(ZUDRegEx::Match(u"abc", u"b"));
+}
+
+TEST(ZUDRegEx, FindFirstAndFindAll) {
+  EXPECT_EQ(ZUDRegEx::FindFirst(u"key=value", u"(\\w+)=(\\w+)"), u"key");
+  EXPECT_EQ(ZUDRegEx::FindAll(u"key=value", u"(\\w+)=(\\w+)"), (TNxRegExFuncFindResult{u"key", u"value"}));
+  EXPECT_EQ(ZUDRegEx::FindFirst(u"key=value", u"\\w+=\\w+"), u"");
+  EXPECT_TRUE(ZUDRegEx::FindAll(u"key=value", u"\\w+=\\w+").empty());
+  EXPECT_EQ(ZUDRegEx::FindFirst(u"none", u"(\\d)"), u"");
+  EXPECT_TRUE(ZUDRegEx::FindAll(u"none", u"(\\d)").empty());
+  // Only the first match's groups, up to the last that took part.
+  EXPECT_EQ(ZUDRegEx::FindAll(u"a1 b2", u"(\\w)(\\d)(x)?"), (TNxRegExFuncFindResult{u"a", u"1"}));
+}
+
+TEST(TNxRegEx, EscapeRegExChars) {
+  EXPECT_EQ(TNxRegEx::EscapeRegExChars(u"a.b*c"), u"a\\.b\\*c");
+  EXPECT_EQ(TNxRegEx::EscapeRegExChars(u"$()*+.?[\\]^{|}"), u"\\$\\(\\)\\*\\+\\.\\?\\[\\\\\\]\\^\\{\\|\\}");
+  EXPECT_EQ(TNxRegEx::EscapeRegExChars(String(u"a") + char16_t(0) + u"b"), u"a\\0b");
+  EXPECT_EQ(TNxRegEx::EscapeRegExChars(u"žltý-kôň"), u"žltý-kôň");
+  const String text = u"1+1=2? (yes) [$5.00] {a|b} ^\\";
+  TNxRegEx re;
+  re.SetRegEx(TNxRegEx::EscapeRegExChars(text));
+  re.SetSubject(u"x " + text + u" y");
+  ASSERT_TRUE(re.Match());
+  EXPECT_EQ(re.MatchedOffset(), 3);
+  EXPECT_EQ(re.MatchedExpression(), text);
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+#include "nx/zud/uRegExTokenizerRule.h"
+#include "nx/zud/iZUDStrings.h"
+#include "nx/zud/uTokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+enum TTestToken { ttKeyword, ttBlank, ttNumber, ttWord, ttSymbol };
+
+struct TRuleRow {
+  TTestToken token;
+  String pattern;
+  TFuncRef<String, String> correct;
+};
+
+// A tokenizer whose rules come from a table, tried in table order.
+class TTableTokenizer : public TNxTokenizer<TTestToken> {
+ public:
+  TTableTokenizer(const String& AData, std::vector<TRuleRow> ARules)
+      : TNxTokenizer<TTestToken>(AData), fRows(std::move(ARules)) {}
+  // Paths that a descendant's rule or chain factory could take.
+  void AppendWithoutRule() {
+    TChain last = fCurrent;
+    AppendToken(nullptr, last);
+  }
+  void AppendAfterNothing(const TRule& ARule) {
+    TChain none;
+    AppendToken(ARule, none);
+  }
+
+ protected:
+  void InitRules(const String& AData) override {
+    for (const TRuleRow& r : fRows)
+      AddRule(NxCreate<TNxRegExTokenizerRule<TTestToken>>(AData, r.token, r.pattern, r.correct));
+  }
+
+ private:
+  std::vector<TRuleRow> fRows;
+};
+
+const std::vector<TRuleRow>& SqlRules() {
+  static const std::vector<TRuleRow> rules = {
+      {ttKeyword, u"SELECT|FROM|WHERE", nullptr},
+      {ttBlank, u"\\s+", nullptr},
+      {ttNumber, u"\\d+", nullptr},
+      {ttWord, u"\\w+", nullptr},
+      {ttSymbol, u"[,*=;]", nullptr},
+  };
+  return rules;
+}
+
+struct TTok {
+  TTestToken token;
+  String value;
+  Integer position;
+  friend bool operator==(const TTok&, const TTok&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const TTok& t) {
+    return os << "{" << int(t.token) << ", \"" << StringToUtf8(t.value) << "\", " << t.position << "}";
+  }
+};
+
+TIntfPtr<INxTokenizer<TTestToken>> NewTokenizer(const String& AText,
+                                                const std::vector<TRuleRow>& ARules = SqlRules()) {
+  return NxCreate<TTableTokenizer>(AText, ARules);
+}
+
+std::vector<TTok> ReadAll(INxTokenizer<TTestToken>* t) {
+  std::vector<TTok> tokens;
+  for (; !t->Eof(); t->Next()) {
+    auto token = t->GetCurrent();
+    tokens.push_back({token->GetToken(), token->GetValue(), t->GetPosition()});
+  }
+  return tokens;
+}
+
+template <class E, class F>
+void ExpectError(F&& f, const String& text) {
+  try {
+    f();
+    ADD_FAILURE() << "no exception";
+  } catch (const E& e) {
+    EXPECT_EQ(e.Message(), text);
+  }
+}
+
+TEST(TNxTokenizer, TokenTables) {
+  struct Case {
+    String text;
+    std::vector<TTok> tokens;
+  } cases[] = {
+      {u"SELECT 1", {{ttKeyword, u"SELECT", 1}, {ttBlank, u" ", 7}, {ttNumber, u"1", 8}}},
+      {u"select a,b", {{ttKeyword, u"select", 1}, {ttBlank, u" ", 7}, {ttWord, u"a", 8}, {ttSymbol, u",", 9}, {ttWord, u"b", 10}}},
+      // The first rule that matches wins, not the longest match.
+      {u"SELECTED", {{ttKeyword, u"SELECT", 1}, {ttWord, u"ED", 7}}},
+      {u"x1 = 12", {{ttWord, u"x1", 1}, {ttBlank, u" ", 3}, {ttSymbol, u"=", 4}, {ttBlank, u" ", 5}, {ttNumber, u"12", 6}}},
+      {u"žltý\t\tkôň", {{ttWord, u"žltý", 1}, {ttBlank, u"\t\t", 5}, {ttWord, u"kôň", 7}}},
+      {u"7", {{ttNumber, u"7", 1}}},
+      {u"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.text));
+    auto t = NewTokenizer(c.text);
+    EXPECT_TRUE(t->IsReady());
+    EXPECT_EQ(t->GetData(), c.text);
+    EXPECT_EQ(ReadAll(t.get()), c.tokens);
+    EXPECT_TRUE(t->Eof());
+    // The position at the end counts every token's text.
+    EXPECT_EQ(t->GetPosition(), c.tokens.empty() ? 0 : Integer(c.text.size()) + 1);
+    ExpectError<ENilCurrent>([&] { t->GetCurrent(); }, u"Aktuálna pozícia nie je definovaná");
+    // Once the whole text is read, First and Next walk the same tokens again.
+    t->First();
+    EXPECT_EQ(ReadAll(t.get()), c.tokens);
+    t->Next();  // at the end: stays at the end
+    EXPECT_TRUE(t->Eof());
+  }
+}
+
+TEST(TNxTokenizer, NotMatchedShowsTheTextAroundThePosition) {
+  struct Case {
+    String text;
+    Integer tokensBefore;
+    String context;
+  } cases[] = {
+      {u"#abc", 0, u"^^^#abc"},
+      {u"abcdefghijklmn#rest of the text is long", 1, u"abcdefghijklmn^^^#rest of the te"},
+      {u"abcdefghijklmnopqrst #x", 2, u"ghijklmnopqrst ^^^#x"},
+      {u"a #", 2, u"a ^^^#"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.text));
+    const String message = u"Dáta neboli rozpoznané žiadnym pravidlom. Časť dát: " + c.context;
+    if (c.tokensBefore == 0) {
+      ExpectError<ENotMatched>([&] { NewTokenizer(c.text); }, message);
+      continue;
+    }
+    auto t = NewTokenizer(c.text);
+    for (Integer i = 1; i < c.tokensBefore; ++i) t->Next();
+    const String last = t->GetCurrent()->GetValue();
+    const Integer position = t->GetPosition();
+    ExpectError<ENotMatched>([&] { t->Next(); }, message);
+    // Nothing moved: the current token and the position are as before.
+    EXPECT_EQ(t->GetCurrent()->GetValue(), last);
+    EXPECT_EQ(t->GetPosition(), position);
+    ExpectError<ENotMatched>([&] { t->Next(); }, message);
+  }
+}
+
+TEST(TNxTokenizer, CorrectingFunctions) {
+  // Upper case: the token's text changes, the reading still moves by the text matched.
+  const std::vector<TRuleRow> upper = {
+      {ttWord, u"\\w+", [](const String& s) { return ZUDString::AnsiUpperCase(s) + u"!"; }},
+      {ttBlank, u"[ ]", nullptr},
+  };
+  auto t = NewTokenizer(u"ab cd", upper);
+  EXPECT_EQ(ReadAll(t.get()), (std::vector<TTok>{{ttWord, u"AB!", 1}, {ttBlank, u" ", 4}, {ttWord, u"CD!", 5}}));
+
+  // A rewritten empty text is no token.
+  const std::vector<TRuleRow> empties = {
+      {ttBlank, u"[ ]", [](const String&) { return String(); }},
+      {ttWord, u"\\w+", nullptr},
+  };
+  ExpectError<EEmptyValue>([&] { NewTokenizer(u" a", empties); }, u"Value nemôže byť prázdny reťazec.");
+  auto w = NewTokenizer(u"a b", empties);
+  ExpectError<EEmptyValue>([&] { w->Next(); }, u"Value nemôže byť prázdny reťazec.");
+
+  // A pattern that could match the empty string never gives an empty token.
+  const std::vector<TRuleRow> optional = {{ttNumber, u"\\d*", nullptr}, {ttWord, u"[a-z]+", nullptr}};
+  auto o = NewTokenizer(u"ab12", optional);
+  EXPECT_EQ(ReadAll(o.get()), (std::vector<TTok>{{ttWord, u"ab", 1}, {ttNumber, u"12", 3}}));
+}
+
+// Next after First, before the whole text is read, links the next unread token after
+// the first one; the tokens that followed it are dropped.
+TEST(TNxTokenizer, NextAfterFirstWhileTextRemains) {
+  auto t = NewTokenizer(u"a b c");
+  t->Next();
+  t->Next();
+  EXPECT_EQ(t->GetCurrent()->GetValue(), u"b");
+  t->First();
+  t->Next();
+  EXPECT_EQ(t->GetCurrent()->GetValue(), u" ");
+  EXPECT_EQ(t->GetPosition(), 2);
+  t->Next();
+  EXPECT_EQ(t->GetCurrent()->GetValue(), u"c");
+  t->First();
+  EXPECT_EQ(ReadAll(t.get()), (std::vector<TTok>{{ttWord, u"a", 1}, {ttBlank, u" ", 2}, {ttWord, u"c", 3}}));
+}
+
+TEST(TNxTokenizer, ChainTokenAndRuleErrors) {
+  ExpectError<EEmptyValue>([] { NxCreate<TNxTokenizerToken<TTestToken>>(ttWord, String()); },
+                           u"Value nemôže byť prázdny reťazec.");
+  ExpectError<ETokenizerChainNotAssignedToken>(
+      [] { NxCreate<TNxTokenizerChain<TTestToken>>(TIntfPtr<INxTokenizerToken<TTestToken>>()); },
+      u"Parameter AToken musí byť vyplnený.");
+  TIntfPtr<INxTokenizerToken<TTestToken>> token = NxCreate<TNxTokenizerToken<TTestToken>>(ttWord, u"x");
+  EXPECT_EQ(token->GetToken(), ttWord);
+  EXPECT_EQ(token->GetValue(), u"x");
+
+  TIntfPtr<TTableTokenizer> t = NxCreate<TTableTokenizer>(u"a b", SqlRules());
+  ExpectError<ENilRule>([&] { t->AppendWithoutRule(); }, u"Pravidlo nemôže byť nil.");
+  TIntfPtr<INxTokenizerRule<TTestToken>> rule =
+      NxCreate<TNxRegExTokenizerRule<TTestToken>>(u"a b", ttWord, u"\\w", nullptr);
+  Integer pos = 1;
+  ASSERT_TRUE(rule->Match(pos));
+  EXPECT_EQ(pos, 2);
+  ExpectError<ENilChain>([&] { t->AppendAfterNothing(rule); }, u"Reťaz nemôže byť nil.");
+  // A rule with an empty or blank pattern reports it when it is first tried.
+  for (const String& pattern : {String(), String(u" ")})
+    ExpectError<ENxRegex>([&] { NewTokenizer(u"a", {{ttWord, pattern, nullptr}}); }, u"Nie je zadaný regulárny výraz");
+}
+
+TEST(TNxTokenizer, RegExRuleMatchesOnlyAtThePosition) {
+  TIntfPtr<INxTokenizerRule<TTestToken>> rule =
+      NxCreate<TNxRegExTokenizerRule<TTestToken>>(u"ab 12 cd", ttNumber, u"\\d+", nullptr);
+  EXPECT_EQ(rule->GetToken(), ttNumber);
+  Integer pos = 1;
+  EXPECT_FALSE(rule->Match(pos));  // anchored: the number further on does not count
+  EXPECT_EQ(pos, 1);
+  EXPECT_EQ(rule->GetValue(), u"");
+  pos = 4;
+  ASSERT_TRUE(rule->Match(pos));
+  EXPECT_EQ(pos, 6);
+  EXPECT_EQ(rule->GetValue(), u"12");
+  pos = 0;  // below 1 counts as 1
+  EXPECT_FALSE(rule->Match(pos));
+  EXPECT_EQ(pos, 0);
+}
+
+// A long chain goes one element at a time, without deep recursion.
+TEST(TNxTokenizer, LongChainIsReleased) {
+  String text;
+  for (int i = 0; i < 50000; ++i) text += u"a ";
+  auto t = NewTokenizer(text, {{ttWord, u"a", nullptr}, {ttBlank, u"[ ]", nullptr}});
+  Integer count = 0;
+  for (; !t->Eof(); t->Next()) ++count;
+  EXPECT_EQ(count, 100000);
+  t = nullptr;
+}
+
+}  // namespace
