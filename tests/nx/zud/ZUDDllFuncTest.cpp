@@ -1,6 +1,7 @@
 #include "nx/zud/ZUDDllFunc.h"
 
-#include "ZUDSystemTestSupport.h"
+#include "tests/support/EnvGuard.h"
+#include "tests/support/TempFolder.h"
 #include "platform/SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ std::string A(const String& s) { return StringToUtf8(s); }
 // A failed load keeps "<system text>(err.code <n>)" with the library's name in the text;
 // a later successful load clears it.
 TEST(ZUDDllFunc, LoadErrorsCarryTheSystemTextAndTheErrorNumber) {
-  nx_test::TScratchFolder folder;
+  nx_test::TTempFolder folder{"zuddll"};
   const std::string notALibrary = folder.File("not-a-library.so");
   std::ofstream(notALibrary) << "this is text, not a shared library\n";
 
