@@ -2,16 +2,9 @@
 
 #include <cstdint>
 
-namespace {
-template <class N>
-Integer Sign(N a, N b) {
-  return a < b ? -1 : (b < a ? 1 : 0);
-}
-}  // namespace
-
 Integer TNxIntegerStrings::TNRLIntegerComparer::Compare(const String&, const String&, Integer LeftData,
                                                         Integer RightData) {
-  return Sign(LeftData, RightData);
+  return nx_detail::ThreeWay(LeftData, RightData);
 }
 
 void TNxIntegerStrings::SortDataValues() { CustomSort(new TNRLIntegerComparer()); }
@@ -25,8 +18,8 @@ TIntfPtr<IComparer<TNxNotifyEvent>> TNxNotifyEventList::TNxComparer::New() { ret
 Integer TNxNotifyEventList::TNxComparer::Compare(const TNxNotifyEvent& Left, const TNxNotifyEvent& Right) {
   const auto code = [](const TNxNotifyEvent& e) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(e.Code)); };
   const auto data = [](const TNxNotifyEvent& e) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(e.Data)); };
-  const Integer c = Sign(code(Left), code(Right));
-  return c != 0 ? c : Sign(data(Left), data(Right));
+  const Integer c = nx_detail::ThreeWay(code(Left), code(Right));
+  return c != 0 ? c : nx_detail::ThreeWay(data(Left), data(Right));
 }
 
 TIntfPtr<IComparer<TNxNotifyEvent>> TNxNotifyEventList::GetComparer() { return TNxComparer::New(); }

@@ -29,11 +29,6 @@ double KeyToFloat(const String& AKey) {
   return !AKey.empty() && TryStrToFloat(AKey, v) ? v : DBL_MAX;
 }
 
-template <class N>
-Integer Sign(N a, N b) {
-  return a < b ? -1 : (b < a ? 1 : 0);
-}
-
 }  // namespace
 
 TNxKeys::TNxKeys() { SetKeyDataType(ktString); }
@@ -79,11 +74,11 @@ Integer TNxKeys::ASCIIStringKeyCompare(const String& AKey1, const String& AKey2)
 }
 
 Integer TNxKeys::IntegerKeyCompare(const String& AKey1, const String& AKey2) const {
-  return Sign(KeyToInteger(AKey1), KeyToInteger(AKey2));
+  return nx_detail::ThreeWay(KeyToInteger(AKey1), KeyToInteger(AKey2));
 }
 
 Integer TNxKeys::FloatKeyCompare(const String& AKey1, const String& AKey2) const {
-  return Sign(KeyToFloat(AKey1), KeyToFloat(AKey2));
+  return nx_detail::ThreeWay(KeyToFloat(AKey1), KeyToFloat(AKey2));
 }
 
 bool TNxKeys::Find(const String& S, Integer& Index) const {
