@@ -1,5 +1,6 @@
 #include "platform/SysUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -280,6 +281,26 @@ String LowerCase(StringView s) {
     if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
   return r;
 }
+
+namespace {
+template <bool FoldCase>
+Integer CompareOrdinal(StringView a, StringView b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    Integer x = a[i], y = b[i];
+    if constexpr (FoldCase) {
+      if (x >= u'a' && x <= u'z') x -= 32;
+      if (y >= u'a' && y <= u'z') y -= 32;
+    }
+    if (x != y) return x - y;
+  }
+  return Integer(a.size()) - Integer(b.size());
+}
+}  // namespace
+
+Integer CompareStr(StringView a, StringView b) { return CompareOrdinal<false>(a, b); }
+
+Integer CompareText(StringView a, StringView b) { return CompareOrdinal<true>(a, b); }
 
 bool SameText(StringView a, StringView b) {
   if (a.size() != b.size()) return false;

@@ -155,6 +155,10 @@ bool TryStrToInt64(StringView s, int64_t& out);
 String UpperCase(StringView s);
 String LowerCase(StringView s);
 bool SameText(StringView a, StringView b);
+// Ordinal comparisons: the difference of the first differing code units, or of the
+// lengths when one text begins the other. CompareText first folds a-z to A-Z.
+Integer CompareStr(StringView a, StringView b);
+Integer CompareText(StringView a, StringView b);
 String Trim(StringView s);
 String TrimLeft(StringView s);
 String TrimRight(StringView s);

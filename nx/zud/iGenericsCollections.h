@@ -1,9 +1,12 @@
 // The generic list interfaces: INxList<T> (an ordered, indexable list held by counted
 // reference), INxObjectList<T> (a list of object references that may own them), and
-// their thread-safe front ends INxThreadList<T> and INxThreadObjectList<T>.
+// their thread-safe front ends INxThreadList<T> and INxThreadObjectList<T>; the hash
+// set INxHashSet<T>.
 #pragma once
 
+#include "nx/zud/Core.Types.h"
 #include "platform/Classes.h"
+#include "platform/Dictionaries.h"
 #include "platform/Generics.h"
 #include "platform/Interfaces.h"
 #include "platform/SysUtils.h"
@@ -17,6 +20,15 @@ NX_DECLARE_EXCEPTION(ENRLGenericsCollectionsException, Exception);
 // element type's name.
 inline constexpr const char16_t* SNxGenericsDuplicateItem = u"Pokus o pridanie duplicitnej položky do %s<%s> zoznamu.";
 inline constexpr const char16_t* SNxGenericsFreeLockedList = u"Pokus o uvoľnenie zamknutého %s<%s> zoznamu.";
+// The hash set's refusal of a change while it is being enumerated.
+inline constexpr const char16_t* SNxGenericsChangeDuringIteration =
+    u"Nie je možné meniť položky v priebehu iterácie.\r\n"
+    u"Bolo nájdené problematické miesto v programe.\r\n"
+    u"\r\n"
+    u"Prosím, zavolajte na zákaznícku podporu a povedzte jej, pri akej operácii došlo k tejto chybe.\r\n"
+    u"\r\n"
+    u"Zobrazenie tejto chyby súvisí s úpravou vykonanou v Bug (id=69133), ktorá zabezpečuje konzistenciu dát "
+    u"priebehu iterácie.";
 
 template <class T>
 class INxList : public virtual IInterface {
@@ -116,4 +128,37 @@ class INxThreadObjectList : public virtual IInterface {
   virtual Integer Remove(T* const& Value) = 0;
   virtual TIntfPtr<INxObjectList<T>> LockList() = 0;
   virtual void UnlockList() = 0;
+};
+
+// A set of distinct values of T (the default equality of T: texts exactly, numbers by
+// value, references by identity, byte arrays by their bytes). While an enumerator of
+// the set is alive the set refuses every change (Add, Remove, Clear) with an
+// assertion; Each and the predicate Remove walk a snapshot instead.
+template <class T>
+class INxHashSet : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{DB8CE26C-49E1-46CC-8E37-FADD5C79D139}");
+  // A value already in the set leaves it unchanged; the element first stored stays.
+  virtual void Add(const T& AValue) = 0;
+  // A value not in the set is ignored.
+  virtual void Remove(const T& AValue) = 0;
+  // Removes every element (of those present at the call) for which AWhen is true.
+  virtual void Remove(const TFuncRef<T, bool>& AWhen) = 0;
+  // Calls AProc for every element present at the call; AProc may change the set.
+  virtual void Each(const TProcRef<T>& AProc) = 0;
+  virtual bool Contains(const T& AValue) = 0;
+  // The number of elements of AValues that are in this set; AValues is enumerated.
+  virtual Integer Contains(const TIntfPtr<INxHashSet<T>>& AValues) = 0;
+  virtual void Clear() = 0;
+  virtual Integer GetCount() = 0;
+  // A new enumerator; the set refuses changes until it is released.
+  virtual TIntfPtr<IEnumerator<T>> GetEnumerator() = 0;
+  // The elements in the enumeration order.
+  virtual TArray<T> ToArray() = 0;
+
+  // Range-for over the elements; the loop holds the enumerator.
+  TEnumeratorIterator<TIntfPtr<IEnumerator<T>>> begin() {
+    return TEnumeratorIterator<TIntfPtr<IEnumerator<T>>>(GetEnumerator());
+  }
+  TEnumeratorIterator<TIntfPtr<IEnumerator<T>>> end() { return TEnumeratorIterator<TIntfPtr<IEnumerator<T>>>(); }
 };

@@ -1,4 +1,4 @@
-// The factories of the generic lists. Each returns a new list as its interface; the
+// The factories of the generic lists and of the hash set. Each returns a new list as its interface; the
 // caller's reference is the only one and the list goes with the last reference.
 #pragma once
 
@@ -32,4 +32,13 @@ class CFxObjectCollectionsFactory {
   static TIntfPtr<INxThreadObjectList<T>> NewThreadObjectList(bool AOwnsObjects) {
     return NxCreate<TNxThreadObjectList<T>>(AOwnsObjects);
   }
+};
+
+template <class T>
+class CFxHashSetFactory {
+ public:
+  CFxHashSetFactory() = delete;
+  // A new, empty hash set; ACapacity is the initial capacity of its table (negative:
+  // EArgumentOutOfRangeException).
+  static TIntfPtr<INxHashSet<T>> New(Integer ACapacity = 0) { return NxCreate<TNxHashSet<T>>(ACapacity); }
 };

@@ -1,9 +1,13 @@
-// The factory of the specialised collections for an element type T.
+// The factories of the specialised collections: CFxSpecializedCollectionsFactory<T>
+// for the case-insensitive dictionary of an element type T, and the one without a
+// type argument, CFxSpecializedCollectionsFactory<>, for the five ready-made
+// collections. Every call gives a new, empty collection whose only reference the
+// caller holds.
 #pragma once
 
 #include "nx/zud/uGenericsSpecializedCollections.h"
 
-template <class T>
+template <class T = void>
 class CFxSpecializedCollectionsFactory {
  public:
   CFxSpecializedCollectionsFactory() = delete;
@@ -11,4 +15,15 @@ class CFxSpecializedCollectionsFactory {
   static TIntfPtr<INxDictionary<String, T>> NewCaseInsensitiveDictionary() {
     return NxCreate<TNxCaseInsensitiveDictionary<T>>(nullptr, 0);
   }
+};
+
+template <>
+class CFxSpecializedCollectionsFactory<void> {
+ public:
+  CFxSpecializedCollectionsFactory() = delete;
+  static TIntfPtr<INxControlList> NewControlList() { return NxCreate<TNxControlList>(); }
+  static TIntfPtr<INxIntegerStrings> NewIntegerStrings() { return NxCreate<TNxIntegerStrings>(); }
+  static TIntfPtr<INxInterfaceStrings> NewInterfaceStrings() { return NxCreate<TNxInterfaceStrings>(); }
+  static TIntfPtr<INxNotifyEventList> NewNotifyEventList() { return NxCreate<TNxNotifyEventList>(); }
+  static TIntfPtr<INxBookmarkList> NewBookmarkList() { return NxCreate<TNxBookmarkList>(); }
 };

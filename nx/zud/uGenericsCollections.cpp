@@ -13,6 +13,10 @@ void RaiseAddListWithoutList() {
   AssertFailed(u"Assertion failure", "source/nx/zud/uGenericsCollections", 498);
 }
 
+void RaiseChangeDuringIteration() {
+  AssertFailed(SNxGenericsChangeDuringIteration, "source/nx/zud/uGenericsCollections", 1031);
+}
+
 void ReportDestroyError(const String& className, const std::exception_ptr& e) {
   OutputDebugString(Format(u"Error in %s.Destroy()\r\n%s", {className, ExceptionMessageOf(e)}));
 }

@@ -1,7 +1,7 @@
 // The generic lists: TNxList<T> (the list behind INxList<T>, reporting every item
 // that enters or leaves it to the virtual Notify), TNxObjectList<T> (frees removed
 // objects while it owns them), and the locked lists TNxThreadList<T> and
-// TNxThreadObjectList<T>.
+// TNxThreadObjectList<T>; the hash set TNxHashSet<T>.
 //
 // Lists live while an interface reference to them exists; create them with the
 // factories of iGenericsCollectionsFactory.h (or NxCreate). When the last reference
@@ -30,6 +30,8 @@ namespace nx_generics {
 void ReportDestroyError(const String& className, const std::exception_ptr& e);
 // The storage size after growing from ACapacity.
 Integer GrowCapacity(Integer ACapacity);
+// The hash set's assertion for a change while one of its enumerators is alive.
+[[noreturn]] void RaiseChangeDuringIteration();
 }  // namespace nx_generics
 
 template <class T>
@@ -466,4 +468,88 @@ class TNxThreadObjectList : public nx_generics::TLockedList<INxObjectList<T>, IN
     std::lock_guard guard(*this);
     return this->fInnerList->Add(Value);
   }
+};
+
+// The hash set: the elements are the keys of a platform dictionary. fLock counts the
+// enumerators handed out and still alive; while it is above zero every change is
+// refused (EAssertionFailed with the text SNxGenericsChangeDuringIteration) and the
+// set stays as it was. A set and its enumerators belong to one thread at a time.
+template <class T>
+class TNxHashSet : public TInterfaced<TInterfacedObject, INxHashSet<T>> {
+ public:
+  // A negative capacity raises EArgumentOutOfRangeException.
+  explicit TNxHashSet(Integer ACapacity) : fDict(std::make_unique<TDictionary<T, Integer>>(ACapacity)) {}
+  TNxHashSet(const TNxHashSet&) = delete;
+  TNxHashSet& operator=(const TNxHashSet&) = delete;
+
+  void Add(const T& AValue) override {
+    CheckUnlocked();
+    fDict->AddOrSetValue(AValue, 0);
+  }
+  void Remove(const T& AValue) override {
+    CheckUnlocked();
+    fDict->Remove(AValue);
+  }
+  // AWhen sees every element of a snapshot once, also one that an earlier call removed.
+  void Remove(const TFuncRef<T, bool>& AWhen) override {
+    for (const T& v : ToArray())
+      if (AWhen(v)) Remove(v);
+  }
+  void Each(const TProcRef<T>& AProc) override {
+    for (const T& v : ToArray()) AProc(v);
+  }
+  bool Contains(const T& AValue) override { return fDict->ContainsKey(AValue); }
+  Integer Contains(const TIntfPtr<INxHashSet<T>>& AValues) override {
+    if (!AValues) nx_generics::RaiseNilArgument(u"AValues");
+    Integer count = 0;
+    TIntfPtr<IEnumerator<T>> e = AValues->GetEnumerator();
+    while (e->MoveNext())
+      if (fDict->ContainsKey(e->GetCurrent())) ++count;
+    return count;
+  }
+  void Clear() override {
+    CheckUnlocked();
+    fDict->Clear();
+  }
+  Integer GetCount() override { return fDict->GetCount(); }
+  TIntfPtr<IEnumerator<T>> GetEnumerator() override {
+    TIntfPtr<IEnumerator<T>> r = new TEnumerator(this);
+    ++fLock;
+    return r;
+  }
+  TArray<T> ToArray() override {
+    TArray<T> r;
+    r.reserve(size_t(fDict->GetCount()));
+    for (const T& v : *fDict->Keys()) r.push_back(v);
+    return r;
+  }
+
+  Integer Count() { return GetCount(); }
+
+ private:
+  // Walks the keys of the set's dictionary. It holds its set, so the set outlives
+  // every enumerator, and lowers the set's count of live enumerators exactly once,
+  // when it is freed.
+  class TEnumerator : public TInterfaced<TInterfacedObject, IEnumerator<T>> {
+   public:
+    explicit TEnumerator(TNxHashSet* ASet) : fSet(ASet), fEnum(ASet->fDict->Keys()->GetEnumerator()) {}
+    ~TEnumerator() override {
+      fEnum.reset();
+      --fSet->fLock;
+    }
+    bool MoveNext() override { return fEnum->MoveNext(); }
+    // Defined only after MoveNext returned true; otherwise EListError.
+    T GetCurrent() override { return fEnum->GetCurrent(); }
+
+   private:
+    TIntfPtr<TNxHashSet> fSet;
+    std::unique_ptr<::TEnumerator<T>> fEnum;
+  };
+
+  void CheckUnlocked() const {
+    if (fLock != 0) nx_generics::RaiseChangeDuringIteration();
+  }
+
+  std::unique_ptr<TDictionary<T, Integer>> fDict;
+  Integer fLock = 0;
 };

@@ -1,8 +1,13 @@
-// Specialised collections: the dictionary with case-insensitive string keys.
+// Specialised collections: the dictionary with case-insensitive string keys; the
+// integer and interface string lists and the lists of notify-event handlers, controls
+// and bookmarks (interfaces in iGenericsSpecializedCollections).
 #pragma once
 
+#include "nx/zud/iGenericsSpecializedCollections.h"
 #include "nx/zud/iZUDStrings.h"
+#include "nx/zud/uGenericsCollections.h"
 #include "nx/zud/uGenericsDictionary.h"
+#include "nx/zud/uGenericsStrings.h"
 
 // A dictionary with string keys that stores and finds every key upper-cased by the
 // locale's case mapping (ZUDString::AnsiUpperCase): "abc", "ABC" and "aBc" are one key,
@@ -27,3 +32,43 @@ class TNxCaseInsensitiveDictionary : public TNxDictionary<String, T> {
  private:
   static String NormalizeKey(const String& Key) { return ZUDString::AnsiUpperCase(Key); }
 };
+
+// A string list with one integer per string. AddStrings from a platform list takes
+// each item's object slot as the integer (its low 32 bits; nil gives 0).
+class TNxIntegerStrings : public TInterfaced<TNxStrings<Integer>, INxIntegerStrings> {
+ public:
+  // Orders two items by their data values alone.
+  class TNRLIntegerComparer : public TInterfaced<TInterfacedObject, INxStringsComparer<Integer>> {
+   public:
+    Integer Compare(const String& LeftString, const String& RightString, Integer LeftData,
+                    Integer RightData) override;
+  };
+
+  void SortDataValues() override;
+
+ protected:
+  Integer ObjectToDataValue(TObject* AObject) override;
+};
+
+class TNxInterfaceStrings : public TInterfaced<TNxStrings<TIntfPtr<IInterface>>, INxInterfaceStrings> {};
+
+// A list of event handlers; handlers are equal when method and object are, and ordered
+// by method entry, then by object address. Add does not look for an equal handler;
+// Remove takes out the first equal one.
+class TNxNotifyEventList : public TInterfaced<TNxList<TNxNotifyEvent>, INxNotifyEventList> {
+ public:
+  class TNxComparer : public TInterfaced<TInterfacedObject, IComparer<TNxNotifyEvent>> {
+   public:
+    static TIntfPtr<IComparer<TNxNotifyEvent>> New();
+    Integer Compare(const TNxNotifyEvent& Left, const TNxNotifyEvent& Right) override;
+  };
+
+ protected:
+  TIntfPtr<IComparer<TNxNotifyEvent>> GetComparer() override;
+};
+
+// Control references, never owned.
+class TNxControlList : public TInterfaced<TNxList<TControl*>, INxControlList> {};
+
+// Data-set bookmarks; equal when their bytes are.
+class TNxBookmarkList : public TInterfaced<TNxList<TBytes>, INxBookmarkList> {};

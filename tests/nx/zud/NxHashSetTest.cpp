@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "nx/zud/iGenericsCollectionsFactory.h"
+
+namespace {
+
+const String kIterationMessage = SNxGenericsChangeDuringIteration;
+
+// An object element: two distinct objects are two elements.
+class TTestControl : public TObject {};
+
+TTestControl gControls[4];
+
+// Four distinct values of each element kind; Equal(i) is a different object holding a
+// value equal to Value(i) where the kind has one (texts and byte arrays).
+template <class T>
+struct Values;
+template <>
+struct Values<Integer> {
+  static Integer Value(int i) { return std::vector<Integer>{0, -7, 2147483647, 42}[i]; }
+};
+template <>
+struct Values<String> {
+  static String Value(int i) { return std::vector<String>{u"", u"Žilina", u"žilina", u"a"}[i]; }
+};
+template <>
+struct Values<TBytes> {
+  static TBytes Value(int i) { return std::vector<TBytes>{{}, {0}, {0, 0}, {1, 2, 3}}[i]; }
+};
+template <>
+struct Values<TTestControl*> {
+  static TTestControl* Value(int i) { return i == 0 ? nullptr : &gControls[i]; }
+};
+
+template <class T>
+class NxHashSetTyped : public ::testing::Test {
+ protected:
+  static T V(int i) { return Values<T>::Value(i); }
+  static TIntfPtr<INxHashSet<T>> Set(std::initializer_list<int> idx) {
+    auto s = CFxHashSetFactory<T>::New(0);
+    for (int i : idx) s->Add(V(i));
+    return s;
+  }
+};
+
+using Kinds = ::testing::Types<Integer, String, TBytes, TTestControl*>;
+TYPED_TEST_SUITE(NxHashSetTyped, Kinds);
+
+template <class F>
+void ExpectRefused(F&& f) {
+  try {
+    f();
+    ADD_FAILURE() << "change accepted while enumerating";
+  } catch (const EAssertionFailed& e) {
+    EXPECT_EQ(e.Message().substr(0, kIterationMessage.size()), kIterationMessage);
+    EXPECT_NE(e.Message().find(u"(source/nx/zud/uGenericsCollections, line "), String::npos);
+  }
+}
+
+TYPED_TEST(NxHashSetTyped, DistinctElementsByDefaultEquality) {
+  auto s = this->Set({});
+  EXPECT_EQ(s->GetCount(), 0);
+  EXPECT_TRUE(s->ToArray().empty());
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(s->Contains(this->V(i)));
+  for (int i = 0; i < 4; ++i) s->Add(this->V(i));
+  for (int i = 0; i < 4; ++i) s->Add(this->V(i));  // again: no change, no error
+  // Texts and arrays: an equal value made anew is the same element.
+  s->Add(TypeParam(this->V(3)));
+  EXPECT_EQ(s->GetCount(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(s->Contains(TypeParam(this->V(i))));
+  s->Remove(this->V(1));
+  s->Remove(this->V(1));  // not there: ignored
+  EXPECT_EQ(s->GetCount(), 3);
+  EXPECT_FALSE(s->Contains(this->V(1)));
+  s->Clear();
+  EXPECT_EQ(s->GetCount(), 0);
+  s->Clear();
+}
+
+TYPED_TEST(NxHashSetTyped, EnumeratorAndToArrayAgree) {
+  auto s = this->Set({0, 1, 2, 3});
+  const TArray<TypeParam> a = s->ToArray();
+  EXPECT_EQ(a, s->ToArray());
+  ASSERT_EQ(a.size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(std::count(a.begin(), a.end(), this->V(i)), 1);
+  TArray<TypeParam> walked;
+  for (const TypeParam& v : *s) walked.push_back(v);
+  EXPECT_EQ(walked, a);
+  auto e = s->GetEnumerator();
+  while (e->MoveNext()) {
+  }
+  EXPECT_FALSE(e->MoveNext());  // past the end it stays false
+  EXPECT_FALSE(e->MoveNext());
+}
+
+TYPED_TEST(NxHashSetTyped, ChangesRefusedWhileAnEnumeratorLives) {
+  auto s = this->Set({0, 1});
+  auto e1 = s->GetEnumerator();
+  ExpectRefused([&] { s->Add(this->V(2)); });
+  ExpectRefused([&] { s->Add(this->V(0)); });     // present already: still refused
+  ExpectRefused([&] { s->Remove(this->V(3)); });  // absent: still refused
+  ExpectRefused([&] { s->Clear(); });
+  // Reading works, and so does a second enumerator.
+  EXPECT_TRUE(s->Contains(this->V(0)));
+  EXPECT_EQ(s->GetCount(), 2);
+  EXPECT_EQ(s->ToArray().size(), 2u);
+  int seen = 0;
+  s->Each([&](const TypeParam&) { ++seen; });
+  EXPECT_EQ(seen, 2);
+  auto e2 = s->GetEnumerator();
+  EXPECT_TRUE(e1->MoveNext());  // the refused changes left the walk valid
+  e1 = nullptr;
+  ExpectRefused([&] { s->Add(this->V(2)); });  // e2 still alive
+  e2 = nullptr;
+  s->Add(this->V(2));
+  EXPECT_EQ(s->GetCount(), 3);
+}
+
+TYPED_TEST(NxHashSetTyped, SnapshotWalks) {
+  auto s = this->Set({0, 1, 2});
+  // Each passes the elements present at the start, also those its procedure removed,
+  // and not those it added.
+  TArray<TypeParam> seen;
+  s->Each([&](const TypeParam& v) {
+    seen.push_back(v);
+    s->Remove(this->V(0));
+    s->Remove(this->V(1));
+    s->Remove(this->V(2));
+    s->Add(this->V(3));
+  });
+  EXPECT_EQ(seen.size(), 3u);
+  EXPECT_EQ(s->ToArray(), TArray<TypeParam>{this->V(3)});
+
+  // The predicate Remove sees every element once, also one removed meanwhile.
+  s = this->Set({0, 1, 2, 3});
+  int calls = 0;
+  s->Remove([&](const TypeParam& v) {
+    ++calls;
+    if (v == this->V(1)) s->Remove(this->V(2));
+    return v == this->V(1) || v == this->V(2);
+  });
+  EXPECT_EQ(calls, 4);
+  EXPECT_EQ(s->GetCount(), 2);
+  EXPECT_TRUE(s->Contains(this->V(0)));
+  EXPECT_TRUE(s->Contains(this->V(3)));
+
+  // While enumerated: a predicate that selects nothing goes through, the first
+  // selected element is refused and the set keeps it.
+  auto e = s->GetEnumerator();
+  s->Remove([](const TypeParam&) { return false; });
+  ExpectRefused([&] { s->Remove([](const TypeParam&) { return true; }); });
+  EXPECT_EQ(s->GetCount(), 2);
+}
+
+TYPED_TEST(NxHashSetTyped, IntersectionCount) {
+  auto a = this->Set({0, 1, 2});
+  EXPECT_EQ(a->Contains(this->Set({})), 0);
+  EXPECT_EQ(a->Contains(this->Set({3})), 0);
+  EXPECT_EQ(a->Contains(this->Set({1, 3})), 1);
+  EXPECT_EQ(a->Contains(this->Set({0, 1, 2})), 3);
+  EXPECT_EQ(a->Contains(a), 3);
+  // The argument is walked, so it refuses changes meanwhile.
+  auto b = this->Set({0});
+  auto e = b->GetEnumerator();
+  EXPECT_EQ(a->Contains(b), 1);
+  e = nullptr;
+  EXPECT_THROW(a->Contains(TIntfPtr<INxHashSet<TypeParam>>()), EArgumentNilException);
+}
+
+TEST(NxHashSet, RefusalInsideARangeForAndAfterAnException) {
+  auto s = CFxHashSetFactory<Integer>::New(0);
+  for (Integer i = 0; i < 10; ++i) s->Add(i);
+  // A loop holds the enumerator; leaving it early by break or by an exception
+  // releases it, and changes are allowed again.
+  for (Integer v : *s) {
+    EXPECT_THROW(s->Remove(v), EAssertionFailed);
+    break;
+  }
+  s->Remove(0);
+  try {
+    for (Integer v : *s) {
+      if (v >= 0) throw EConvertError(u"stop");
+    }
+  } catch (const EConvertError&) {
+  }
+  s->Add(100);
+  EXPECT_EQ(s->GetCount(), 10);
+}
+
+TEST(NxHashSet, MessageAndCapacity) {
+  EXPECT_EQ(kIterationMessage,
+            String(u"Nie je možné meniť položky v priebehu iterácie.\r\n"
+                   u"Bolo nájdené problematické miesto v programe.\r\n\r\n"
+                   u"Prosím, zavolajte na zákaznícku podporu a povedzte jej, pri akej operácii došlo k tejto chybe.\r\n\r\n"
+                   u"Zobrazenie tejto chyby súvisí s úpravou vykonanou v Bug (id=69133), ktorá zabezpečuje "
+                   u"konzistenciu dát priebehu iterácie."));
+  EXPECT_THROW(CFxHashSetFactory<String>::New(-1), EArgumentOutOfRangeException);
+  auto big = CFxHashSetFactory<String>::New(1000);
+  EXPECT_EQ(big->GetCount(), 0);
+  // Every generic instance shares one GUID.
+  EXPECT_EQ(INxHashSet<Integer>::IID, INxHashSet<String>::IID);
+  EXPECT_TRUE(Supports<INxHashSet<String>>(big));
+}
+
+TEST(NxHashSet, EnumeratorKeepsItsSetAlive) {
+  TIntfPtr<IEnumerator<String>> e;
+  {
+    auto s = CFxHashSetFactory<String>::New(0);
+    s->Add(u"x");
+    e = s->GetEnumerator();
+  }
+  ASSERT_TRUE(e->MoveNext());
+  EXPECT_EQ(e->GetCurrent(), u"x");
+  EXPECT_FALSE(e->MoveNext());
+  EXPECT_THROW(e->GetCurrent(), EListError);  // after the end: an error, no read
+}
+
+}  // namespace
