@@ -1,5 +1,5 @@
-// The core function unit: the facades business code calls for numbers (and, as they
-// come, strings and dates), the object-id codec and the plain conversion routines.
+// The core function unit: the facades business code calls for numbers, strings and
+// dates, the object-id codec and the plain conversion routines.
 #pragma once
 
 #include "nx/zud/iLocalization.h"
