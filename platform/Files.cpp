@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include "platform/SecureRandom.h"
 #include "platform/SysUtils.h"
 
 #include <algorithm>
@@ -185,7 +186,9 @@ bool DirectoryExists(const String& Name) {
   return !Name.empty() && ::stat(Native(Name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool CreateDir(const String& Name) { return !Name.empty() && ::mkdir(Native(Name).c_str(), 0777) == 0; }
+bool CreateDir(const String& Name, Cardinal Rights) {
+  return !Name.empty() && ::mkdir(Native(Name).c_str(), mode_t(Rights & 07777)) == 0;
+}
 
 Int64 FileSizeOf(const String& FileName) {
   struct stat st;
@@ -255,4 +258,144 @@ Int64 AppendToFile(const String& FileName, const std::string& Bytes, bool Create
   }
   if (::close(fd) != 0) RaiseLastOSError(errno, FileName);
   return sizeBefore;
+}
+
+THandle FileCreateExclusive(const String& FileName, Cardinal Rights) {
+  int fd;
+  do {
+    fd = ::open(Native(FileName).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                static_cast<mode_t>(Rights & 07777));
+  } while (fd < 0 && errno == EINTR);
+  return fd < 0 ? INVALID_HANDLE_VALUE : fd;
+}
+
+namespace {
+
+// Copies the file to a fresh hidden name in the folder of `to`; the name is returned.
+bool CopyBeside(const std::string& from, const std::string& to, std::string& temp) {
+  const size_t slash = to.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : to.substr(0, slash + 1);
+  const std::string bare = slash == std::string::npos ? to : to.substr(slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    uint64_t r = 0;
+    SecureRandomBytes(&r, sizeof r);
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(r));
+    temp = folder + "." + bare + suffix;
+    if (CopyToNewFile(from, temp)) return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+bool RemoveTreeAt(int dirFd, const std::string& path, const TRemoveErrorFunc& onError, bool& stopped) {
+  DIR* d = ::fdopendir(dirFd);
+  if (!d) {
+    int err = errno;
+    ::close(dirFd);
+    stopped = !onError(Utf8ToString(path), err);
+    return false;
+  }
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+  bool ok = true;
+  const int fd = ::dirfd(d);
+  for (const auto& name : names) {
+    if (stopped) break;
+    const std::string child = path + "/" + name;
+    struct stat st {};
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;
+      ok = false;
+      stopped = !onError(Utf8ToString(child), errno);
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub < 0) {
+        ok = false;
+        stopped = !onError(Utf8ToString(child), errno);
+        continue;
+      }
+      if (!RemoveTreeAt(sub, child, onError, stopped)) ok = false;
+      if (stopped) break;
+      if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0) {
+        ok = false;
+        stopped = !onError(Utf8ToString(child), errno);
+      }
+    } else if (::unlinkat(fd, name.c_str(), 0) != 0) {
+      ok = false;
+      stopped = !onError(Utf8ToString(child), errno);
+    }
+  }
+  ::closedir(d);
+  return ok && !stopped;
+}
+
+}  // namespace
+
+bool CopyFileTo(const String& From, const String& To, bool FailIfExists) {
+  const std::string to = Native(To);
+  std::string temp;
+  if (!CopyBeside(Native(From), to, temp)) return false;
+  bool placed;
+  if (FailIfExists) {
+    placed = MoveFileNoReplace(Utf8ToString(temp), To);
+  } else {
+    placed = ::rename(temp.c_str(), to.c_str()) == 0;
+  }
+  if (!placed) {
+    int err = errno;
+    ::unlink(temp.c_str());
+    errno = err;
+  }
+  return placed;
+}
+
+bool RenameFile(const String& From, const String& To) {
+  const std::string from = Native(From), to = Native(To);
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  if (errno != EXDEV) return false;
+  struct stat st {};
+  if (::lstat(from.c_str(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) {
+    errno = EXDEV;
+    return false;
+  }
+  std::string temp;
+  if (!CopyBeside(from, to, temp)) return false;
+  if (::rename(temp.c_str(), to.c_str()) != 0) {
+    int err = errno;
+    ::unlink(temp.c_str());
+    errno = err;
+    return false;
+  }
+  if (::unlink(from.c_str()) != 0) {
+    int err = errno;
+    ::unlink(to.c_str());
+    errno = err;
+    return false;
+  }
+  return true;
+}
+
+bool RemoveDir(const String& Name) { return !Name.empty() && ::rmdir(Native(Name).c_str()) == 0; }
+
+TEntryKind EntryKindOf(const String& Name) {
+  struct stat st {};
+  if (Name.empty() || ::lstat(Native(Name).c_str(), &st) != 0) return ekNone;
+  if (S_ISLNK(st.st_mode)) return ekSymLink;
+  if (S_ISDIR(st.st_mode)) return ekDirectory;
+  if (S_ISREG(st.st_mode)) return ekFile;
+  return ekOther;
+}
+
+bool RemoveFolderContents(const String& Folder, const TRemoveErrorFunc& OnError) {
+  const std::string path = Native(ExcludeTrailingPathDelimiter(Folder));
+  if (path.empty()) return true;
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return true;  // missing, no folder or a link: nothing inside to remove
+  bool stopped = false;
+  return RemoveTreeAt(fd, path, OnError, stopped);
 }

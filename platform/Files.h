@@ -5,6 +5,8 @@
 
 #include "platform/Types.h"
 
+#include <functional>
+
 using THandle = int;
 constexpr THandle INVALID_HANDLE_VALUE = -1;
 
@@ -46,8 +48,9 @@ String ExtractFileName(const String& FileName);  // after the last '/'
 // True for an existing entry that is not a folder (links are followed).
 bool FileExists(const String& FileName);
 bool DirectoryExists(const String& Name);
-// Creates one folder level; false when it could not be created.
-bool CreateDir(const String& Name);
+// Creates one folder level with the permission bits Rights (less the umask); false when
+// it could not be created (an existing entry of the name included).
+bool CreateDir(const String& Name, Cardinal Rights = 0777);
 // Size of a file (a folder counts 0); -1 when it cannot be read.
 Int64 FileSizeOf(const String& FileName);
 // The names in a folder (without "." and ".."), sorted bytewise; empty when the folder
@@ -68,3 +71,33 @@ bool MoveFileNoReplace(const String& From, const String& To);
 // of the file is refused. Writes everything, continuing after interruptions. Returns the
 // file's size before the append. Raises EOSError with the system's reason.
 Int64 AppendToFile(const String& FileName, const std::string& Bytes, bool CreateNew, Cardinal Rights = 0600);
+
+// Creates a new empty file exclusively with the permission bits Rights: an existing
+// entry of the name (a link included) is never opened. INVALID_HANDLE_VALUE with errno
+// set on failure (EEXIST when the name is taken).
+THandle FileCreateExclusive(const String& FileName, Cardinal Rights = 0600);
+// Copies a file. The copy is written under a fresh name in the target's folder and put
+// in place only once complete, so a failure leaves the target as it was; the source is
+// never changed. With FailIfExists an existing target makes the copy fail (EEXIST).
+// False with errno set on failure.
+bool CopyFileTo(const String& From, const String& To, bool FailIfExists);
+// Moves or renames a file, replacing an existing target file in one step. Across file
+// systems the file is copied as CopyFileTo does and the original removed; when the
+// original cannot be removed the copy is taken away again. A failure leaves the source
+// where it was. False with errno set on failure.
+bool RenameFile(const String& From, const String& To);
+// Removes an empty folder; false with errno set.
+bool RemoveDir(const String& Name);
+
+// What an entry is, links not followed.
+enum TEntryKind { ekNone, ekFile, ekDirectory, ekSymLink, ekOther };
+TEntryKind EntryKindOf(const String& Name);
+
+// Called for each entry that could not be removed (its path and the system's error
+// code); returning false stops the walk.
+using TRemoveErrorFunc = std::function<bool(const String& Path, int Error)>;
+// Removes everything inside Folder, deepest entries first. A symbolic link is removed
+// itself and never followed, so nothing outside the tree is touched. A Folder that is
+// missing, not a folder or a link gives nothing to do. False when an entry could not be
+// removed (after OnError was asked) or the walk was stopped.
+bool RemoveFolderContents(const String& Folder, const TRemoveErrorFunc& OnError);

@@ -6,5 +6,5 @@
 
 class INxStyle : public virtual IInterface {
  public:
-  NX_INTERFACE_GUID("{7E0A3C52-4B1D-4F8E-9C2A-51D6B8E0F311}");
+  NX_INTERFACE_GUID("{7C1A79F7-6B00-4C35-A466-3B10B63C1D90}");
 };

@@ -1,5 +1,6 @@
 #include "nx/zud/iZUDFile.h"
 
+#include "nx/zud/iZUDStringConvert.h"
 #include "platform/Masks.h"
 #include "platform/Module.h"
 #include "platform/SpecialFolders.h"
@@ -128,3 +129,23 @@ String ZUDFile::PathRelativePathTo(const String& AbsPath, const String& BasePath
 String ZUDUlvexEnv::ZUDPackagePath() { return PackageFolder(kPackageFile); }
 
 String ZUDUlvexEnv::GetFilePath(const String& ARelativePath) { return ZUDPackagePath() + ARelativePath; }
+
+namespace {
+
+template <class Parts>
+String JoinPathParts(const Parts& parts) {
+  String r;
+  bool first = true;
+  for (const auto& part : parts) {
+    if (ZUDStringConvert::IsBlank(part)) continue;
+    if (!first && (r.empty() || r.back() != PathDelim)) r += PathDelim;
+    r += part;
+    first = false;
+  }
+  return r;
+}
+
+}  // namespace
+
+String ZUDFile::JoinPath(std::initializer_list<StringView> Parts) { return JoinPathParts(Parts); }
+String ZUDFile::JoinPath(std::span<const String> Parts) { return JoinPathParts(Parts); }

@@ -7,6 +7,9 @@
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
 
+#include <initializer_list>
+#include <span>
+
 NX_DECLARE_EXCEPTION(ENRLFile, Exception);
 
 class ZUDFile {
@@ -40,6 +43,10 @@ class ZUDFile {
   // The relative path from the folder BasePath to AbsPath ("./x" below the folder,
   // "../x" above it); empty when one path is absolute and the other is not.
   static String PathRelativePathTo(const String& AbsPath, const String& BasePath);
+  // The non-blank parts joined, a delimiter put between parts where the text before
+  // does not end with one.
+  static String JoinPath(std::initializer_list<StringView> Parts);
+  static String JoinPath(std::span<const String> Parts);
 };
 
 class ZUDUlvexEnv {

@@ -1,9 +1,11 @@
-// The core function unit: the facades business code calls for numbers (and, as they
-// come, strings and dates), the object-id codec and the plain conversion routines.
+// The core function unit: the facades business code calls for numbers, strings and
+// dates, the object-id codec and the plain conversion routines.
 #pragma once
 
+#include "nx/zud/iLocalization.h"
 #include "nx/zud/iZUDFloats.h"
 #include "platform/Classes.h"
+#include "platform/Sets.h"
 #include "platform/Variants.h"
 
 #include <initializer_list>
@@ -65,6 +67,38 @@ class CFxFloat : private ZUDFloat {
 class CFxString {
  public:
   CFxString() = delete;
+
+  // Collation compares with string sort (ZUDString): the Slovak collation when
+  // AUseLocale, else the invariant one.
+  static Integer AnsiCompareStrWithStringSort(StringView S1, StringView S2, bool AUseLocale);
+  static Integer AnsiCompareTextWithStringSort(StringView S1, StringView S2, bool AUseLocale);
+  // Equal without regard to case (full case mapping); texts of different lengths never are.
+  static bool AnsiSame(StringView AStr1, StringView AStr2);
+  // ATo becomes ATo + ADelimiter + AWhat (only the non-empty one when either is empty)
+  // and is returned.
+  static String Append(String& ATo, StringView AWhat, StringView ADelimiter);
+  static String AppendLines(String& ATo, StringView AWhat);  // delimiter CR LF
+  // ATo becomes AWhat + ADelimiter + ATo (only the non-empty one when either is empty).
+  static String Prepend(String& ATo, StringView AWhat, StringView ADelimiter);
+  static String PrependLines(String& ATo, StringView AWhat);
+  // True when every blank-separated word of ASearching occurs in ASearched, without
+  // regard to case and diacritics; a blank ASearching gives True.
+  static bool AnsiSearchTokensInText(StringView ASearching, StringView ASearched);
+  // Every character of AText found in AChars replaced by AReplacement.
+  static String ExcludeChars(StringView AText, StringView AChars, StringView AReplacement);
+  // AText up to the earliest occurrence of any character of ASeparators (found without
+  // regard to case); all of AText when none occurs.
+  static String GetBefore(StringView AText, StringView ASeparators);
+  // Each line (split at CR LF, CR or LF) behind AIndentStr, every line ended by CR LF.
+  static String IndentLines(StringView AWhat, StringView AIndentStr);
+  static bool IsBlank(StringView AStr);
+  // Start of the rightmost occurrence; 0 when none or either text is empty.
+  static Integer PosRight(StringView ASubStr, StringView AStr);
+  // Adds the non-empty tokens of AStr (ExtractToken) to AList, cleared first when
+  // AClear. A nil list fails an assertion "Assertion failure".
+  static void TokensToList(StringView AStr, StringView ASeparators, TStrings* AList, bool AClear);
+  static String Upper(StringView AText);
+  static String Lower(StringView AText);
   // The text without the characters XML text must not hold: #0-#9, #11, #12, #14-#31
   // #$81, #$83, #$88, #$90, #$98, #$FFFE and #$FFFF (CR and LF stay, the tab goes).
   static String RemoveXmlBannedChars(StringView AText);
@@ -183,3 +217,97 @@ TDateTime EncodeDateY2K(Word Year, Word Month, Word Day);
 String DateToYYYYMMDD(TDateTime Date);
 // The date of an eight-character "yyyymmdd"; the null date for anything else.
 TDateTime YYYYMMDDToDate(StringView S);
+
+// ---------------------------------------------------------------------------
+// Temporary files
+
+// Creates an empty file with a new unique name in the temporary folder (ZUDTempFunc).
+bool NewTempFile(String& FileName);
+
+// ---------------------------------------------------------------------------
+// The date facade. Dates at midnight unless said otherwise; texts by the calling
+// thread's format settings. The null date is 0.
+
+enum TNxIntervalsState : Byte { tistContinuous, tistDiscontinuous, tistOverlapped, tistNone, tistReverted };
+using TnxIntervalsStates = TSet<TNxIntervalsState>;
+
+class CFxDate {
+ public:
+  CFxDate() = delete;
+
+  static TDateTime NullDate() { return 0; }
+  // The same day and millisecond of the day as the null date.
+  static bool IsNullDate(TDateTime AValue);
+  // -1, 0 or 1 on the time line; 0 for the same day and millisecond of the day.
+  static Integer CompareDateTime(TDateTime ADateTime1, TDateTime ADateTime2);
+  static bool Equal(TDateTime ADateTime1, TDateTime ADateTime2);
+  // The month of AFirstDate lies before the month of ASecondDate.
+  static bool DateIsInPreviousMonths(TDateTime AFirstDate, TDateTime ASecondDate);
+
+  // EncodeDateY2K: a year below 100 goes to the century nearest to the current year.
+  static TDateTime EncodeDate(Word AYear, Word AMonth, Word ADay);
+  // Year (0), month (1) or day (2); 0 for another selector.
+  static Integer DecodeDate(TDateTime ADate, Integer WhatToReturn);
+  static Integer GetYear(TDateTime ADate);
+  static Integer GetMonth(TDateTime ADate);
+  static Integer GetDay(TDateTime ADate);
+  static Integer DayOfTheWeek(TDateTime ADate);  // 1 Monday ... 7 Sunday
+  // 1 for months 1-3, 2 for 4-6, 3 for 7-9, 4 for anything else.
+  static Integer QuarterForMonth(Integer AMonth);
+  static Integer HalfYearForMonth(Integer AMonth);  // 2 above 6, else 1
+
+  static TDateTime StartOfMonth(Word AYear, Word AMonth);
+  static TDateTime StartOfMonth(TDateTime ADate);
+  static TDateTime EndOfMonth(Word AYear, Word AMonth);
+  static TDateTime EndOfMonth(TDateTime ADate);
+  static TDateTime StartOfQuarter(TDateTime ADate);
+  static TDateTime EndOfQuarter(TDateTime ADate);
+  static TDateTime StartOfHalfYear(TDateTime ADate);
+  static TDateTime EndOfHalfYear(TDateTime ADate);
+  // The whole calendar months inside the range.
+  static Integer CountOfCalendarMonths(TDateTime ADateFrom, TDateTime ADateTo);
+
+  // "" for the null date, else the short ("ddddd") or long ("dddddd") date.
+  static String ShortDateStr(TDateTime ADate);
+  static String LongDateStr(TDateTime ADate);
+  static String ShortDateTimeFormat();  // short date format + " " + short time format
+  static String ShortDateTimeStr(TDateTime ADate);
+  // The date in the thread's short date format, or AShortDateFormat when given, with
+  // the first character of ADateSeparator as date separator when given.
+  static String DateToStr(TDateTime ADate, StringView AShortDateFormat, StringView ADateSeparator);
+  static String DateToYYYYMMDD(TDateTime ADate);  // "yyyymmdd", the null date too
+  // EConvertError when a part is no number or the date is impossible.
+  static TDateTime YYYYMMDDToDate(StringView AYYYYMMDD);
+  // Word forms for counts: "CZ" singular (1), few (2-4) or many; "EN" singular (1) or
+  // few; any other code "".
+  static String DayDescription(Integer ADayNum, StringView ALocalization);
+  static String MonthDescription(Integer AMonthNum, StringView ALocalization);
+  static String YearDescription(Integer AYearNum, StringView ALocalization);
+  // The text of a duration by AFormat's words NULL, DAYS and TIME (any case).
+  static String DateToDayAndHours(StringView AFormat, TDateTime ADate, StringView ADayText, StringView AHourText);
+
+  static bool TryStrToDate(StringView AStrDate, TDateTime& ADate);
+  static bool TryStrToDateTime(StringView AStrDate, TDateTime& ADate);
+  // EConvertError "'%s' is not a valid date".
+  static TDateTime StrToDate(StringView AStrDate);
+  static TDateTime StrToDateTime(StringView AStrDate);
+  // The runtime's conversion with the settings of DateToStr; raises on failure.
+  static TDateTime StrToDateEx(StringView AStr, StringView AShortDateFormat, StringView ADateSeparator);
+
+  // Week 1 holds 1 January when that is a Monday to Thursday; the days before the
+  // first Monday otherwise are week 53. Late December days can be 53, never 1.
+  static Integer WeekNumber(TDateTime ADate);
+  static TDateTime BeginOfWeekDate(Integer AYear, Integer AWeekNr);
+  // Easter Sunday by Gauss's rule (the constants of the years 1900 to 2099).
+  static TDateTime EasterDate(Word AYear);
+  // A public holiday of the build's national localization (the value compared exactly:
+  // a time of day never matches).
+  static bool DateIsHoliday(TDateTime ADate);
+  // The same for a given localization; an unknown one fails an assertion.
+  static bool DateIsHoliday(TDateTime ADate, CFxLocalization::TKind AKind);
+  // Sorts the "yyyymmdd|yyyymmdd" items and tells how they follow each other.
+  static TnxIntervalsStates CheckIntervalsState(TStringList* AIntervals);
+  // ADate + whole days, hours and minutes of AHours (seconds dropped); a negative
+  // AHours raises EConvertError.
+  static TDateTime AddHours(TDateTime ADate, double AHours);
+};

@@ -5,9 +5,11 @@
 #include "base/lib/Core/uParams.h"
 #include "nx/zud/iZUDEncodings.h"
 #include "nx/zud/iZUDFloats.h"
+#include "nx/zud/iZUDProperties.h"
 #include "nx/zud/iZUDStrings.h"
 #include "nx/zud/uError.h"
 #include "platform/Classes.h"
+#include "platform/DialogServices.h"
 #include "platform/SysUtils.h"
 
 #include <cmath>
@@ -295,6 +297,36 @@ String DeletedRecordsText(int32_t aCount) {
   if (aCount == 1) return u"Bol vymazaný 1 záznam.";
   if (aCount >= 2 && aCount <= 4) return Format(u"Boli vymazané %d záznamy.", {aCount});
   return Format(u"Bolo vymazaných %d záznamov.", {aCount});
+}
+
+void ShowDeletedRecordsMessage(int32_t aCount, TObject* /*aParentForm*/) {
+  DialogServices()->ShowMessageBoxOk(u"Informačný oznam", DeletedRecordsText(aCount), mdInformation);
+}
+
+bool HasProperty(TObject* aObject, const String& aPropName) { return ZUDProperty::HasProperty(aObject, aPropName); }
+
+int32_t GetOrdProp(TObject* aObject, const String& aPropName) { return ZUDProperty::GetOrdProp(aObject, aPropName); }
+
+TObject* GetObjectProp(TObject* aObject, const String& aPropName) {
+  return ZUDProperty::GetObjectProp(aObject, aPropName);
+}
+
+void SetOrdProp(TObject* aObject, const String& aPropName, int32_t aValue) {
+  ZUDProperty::SetOrdProp(aObject, aPropName, aValue);
+}
+
+void SetObjectProp(TObject* aObject, const String& aPropName, TObject* aValue) {
+  ZUDProperty::SetObjectProp(aObject, aPropName, aValue);
+}
+
+String GetStrProp(TObject* aObject, const String& aPropName) { return ZUDProperty::GetStrProp(aObject, aPropName); }
+
+void SetStrProp(TObject* aObject, const String& aPropName, const String& aValue) {
+  ZUDProperty::SetStrProp(aObject, aPropName, aValue);
+}
+
+void SetBooleanProp(TObject* aObject, const String& aPropName, bool aValue) {
+  ZUDProperty::SetBooleanProp(aObject, aPropName, aValue);
 }
 
 String DeleteMarkedRecordsQuestion(int32_t aCount) {

@@ -102,3 +102,17 @@ void SetFormSizeConstraints(TSizeConstraints* aConstraints, uint8_t aFormKind);
 
 String DeletedRecordsText(int32_t aCount);
 String DeleteMarkedRecordsQuestion(int32_t aCount);
+// An information box "Informačný oznam" with DeletedRecordsText through the dialog
+// services; the parent form has no part in the console and recording services.
+void ShowDeletedRecordsMessage(int32_t aCount, TObject* aParentForm);
+
+// Published properties by name (ZUDProperty): a property the class does not publish is
+// ignored.
+bool HasProperty(TObject* aObject, const String& aPropName);
+int32_t GetOrdProp(TObject* aObject, const String& aPropName);
+TObject* GetObjectProp(TObject* aObject, const String& aPropName);
+void SetOrdProp(TObject* aObject, const String& aPropName, int32_t aValue);
+void SetObjectProp(TObject* aObject, const String& aPropName, TObject* aValue);
+String GetStrProp(TObject* aObject, const String& aPropName);
+void SetStrProp(TObject* aObject, const String& aPropName, const String& aValue);
+void SetBooleanProp(TObject* aObject, const String& aPropName, bool aValue);
