@@ -1,7 +1,8 @@
 #include "nx/zud/NxTempFile.h"
 #include "nx/zud/ZUDTempFunc.h"
 
-#include "ZUDSystemTestSupport.h"
+#include "tests/support/EnvGuard.h"
+#include "tests/support/TempFolder.h"
 #include "platform/Files.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,12 @@ std::string N(const String& s) { return StringToUtf8(s); }
 // A temporary folder of the test's own, put in $TMPDIR for the time of the test.
 class TempFolderTest : public testing::Test {
  protected:
-  void SetUp() override { fEnv.Set("TMPDIR", fTemp.Path()); }
-  std::string TempPath() const { return fTemp.Path() + "/"; }
+  void SetUp() override { fEnv.Set("TMPDIR", fTemp.Root().string()); }
+  std::string TempPath() const { return fTemp.Root().string() + "/"; }
   size_t EntryCount() const {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(fTemp.Path()), fs::directory_iterator()));
+    return static_cast<size_t>(std::distance(fs::directory_iterator(fTemp.Root().string()), fs::directory_iterator()));
   }
-  nx_test::TScratchFolder fTemp;
+  nx_test::TTempFolder fTemp;
   nx_test::TEnvGuard fEnv;
 };
 
@@ -113,7 +114,7 @@ TEST_F(TempFolderTest, NewWithFileNameInANewFolder) {
 }
 
 TEST_F(TempFolderTest, NewWithFileNameWithAFolderUsesItAsGiven) {
-  nx_test::TScratchFolder out;
+  nx_test::TTempFolder out;
   const String given = U(out.File("report.pdf"));
   {
     TIntfPtr<INxTempFile> t = CFxTempFile::NewWithFileName(given, false);

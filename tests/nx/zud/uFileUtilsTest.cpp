@@ -1,6 +1,7 @@
 #include "nx/zud/uFileUtils.h"
 
-#include "ZUDSystemTestSupport.h"
+#include "tests/support/EnvGuard.h"
+#include "tests/support/TempFolder.h"
 #include "platform/Files.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ TEST(CFxFile, NameHelpers) {
 }
 
 TEST(CFxFile, CopyOverwritesOnlyWhenAllowedAndNeverLeavesPartialFiles) {
-  nx_test::TScratchFolder dir;
+  nx_test::TTempFolder dir;
   const std::string src = dir.File("src.txt"), dst = dir.File("dst.txt");
   Write(src, "new content");
   Write(dst, "old");
@@ -63,11 +64,11 @@ TEST(CFxFile, CopyOverwritesOnlyWhenAllowedAndNeverLeavesPartialFiles) {
   EXPECT_EQ(Read(dst), "new content");
   // Into a folder that does not exist.
   EXPECT_THROW(CFxFile::Copy(U(src), U(dir.File("no/such.txt")), true), EOSError);
-  EXPECT_EQ(EntryCount(dir.Path()), 3u);  // src, dst, fresh: no temporary copies left over
+  EXPECT_EQ(EntryCount(dir.Root().string()), 3u);  // src, dst, fresh: no temporary copies left over
 }
 
 TEST(CFxFile, MoveRenameAndDelete) {
-  nx_test::TScratchFolder dir;
+  nx_test::TTempFolder dir;
   const std::string a = dir.File("a.txt"), b = dir.File("b.txt");
   Write(a, "A");
   Write(b, "B");
@@ -96,7 +97,7 @@ TEST(CFxFile, MoveRenameAndDelete) {
 }
 
 TEST(CFxDirectory, CreateMakesEveryMissingLevel) {
-  nx_test::TScratchFolder dir;
+  nx_test::TTempFolder dir;
   const std::string deep = dir.File("a/b/c");
   fs::create_directory(dir.File("a"));
   CFxDirectory::Create(U(deep));
@@ -109,7 +110,7 @@ TEST(CFxDirectory, CreateMakesEveryMissingLevel) {
 // A tree with files, sub-folders and links that point out of it: deleting the tree
 // removes the links and never what they point to.
 TEST(CFxDirectory, DeleteAndEmptyStayInsideTheTree) {
-  nx_test::TScratchFolder dir;
+  nx_test::TTempFolder dir;
   const std::string outside = dir.File("outside"), tree = dir.File("tree");
   fs::create_directories(outside + "/keep");
   Write(outside + "/precious.txt", "keep me");
@@ -143,7 +144,7 @@ TEST(CFxDirectory, DeleteAndEmptyStayInsideTheTree) {
 }
 
 TEST(CFxDirectory, MissingFolders) {
-  nx_test::TScratchFolder dir;
+  nx_test::TTempFolder dir;
   EXPECT_NO_THROW(CFxDirectory::Empty(U(dir.File("none")), false));
   EXPECT_THROW(CFxDirectory::Delete(U(dir.File("none")), false), EOSError);
   EXPECT_NO_THROW(CFxDirectory::Delete(U(dir.File("none")), true));
@@ -153,7 +154,7 @@ TEST(CFxDirectory, MissingFolders) {
 // locked part stays; without it the failure is raised.
 TEST(CFxDirectory, LockedEntriesAreSkippedOrRaised) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-  nx_test::TScratchFolder dir;
+  nx_test::TTempFolder dir;
   const std::string tree = dir.File("tree");
   fs::create_directories(tree + "/locked");
   Write(tree + "/locked/file.txt", "x");
