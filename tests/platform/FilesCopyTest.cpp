@@ -10,6 +10,7 @@
 
 namespace fs = std::filesystem;
 using platform_test::ReadAll;
+using platform_test::TOtherFileSystemDir;
 using platform_test::TTempDir;
 using platform_test::WriteAll;
 
@@ -45,16 +46,9 @@ TEST(Files, FileCreateExclusiveNeverOpensAnExistingEntry) {
 
 TEST(Files, CopyAndRenameAcrossFileSystemsLeaveTheSourceOnFailure) {
   TTempDir here;
-  if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no second file system";
-  std::string pattern = "/dev/shm/nxplatformXXXXXX";
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  struct stat a {}, b {};
-  ::stat(here.Path().c_str(), &a);
-  ::stat(pattern.c_str(), &b);
-  if (a.st_dev == b.st_dev) {
-    fs::remove_all(pattern);
-    GTEST_SKIP() << "one file system";
-  }
+  TOtherFileSystemDir other(here);
+  if (other.Empty()) GTEST_SKIP() << "no second file system";
+  const std::string& pattern = other.Path();
   const std::string from = here / "a.txt", to = pattern + "/a.txt";
   WriteAll(from, "across");
   WriteAll(to, "old");
@@ -75,7 +69,6 @@ TEST(Files, CopyAndRenameAcrossFileSystemsLeaveTheSourceOnFailure) {
   WriteAll(from, "stays");
   EXPECT_FALSE(RenameFile(S(from), S(pattern + "/none/a.txt")));
   EXPECT_EQ(ReadAll(from), "stays");
-  fs::remove_all(pattern);
 }
 
 TEST(Files, RemoveFolderContentsReportsAndStops) {

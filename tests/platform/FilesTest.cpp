@@ -10,6 +10,7 @@
 
 namespace fs = std::filesystem;
 using platform_test::ReadAll;
+using platform_test::TOtherFileSystemDir;
 using platform_test::TTempDir;
 using platform_test::WriteAll;
 
@@ -59,16 +60,9 @@ TEST(Files, MoveFileNoReplaceNeverReplacesAnEntry) {
 
 TEST(Files, MoveFileNoReplaceAcrossFileSystems) {
   TTempDir here;
-  if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no second file system";
-  std::string pattern = "/dev/shm/nxplatformXXXXXX";
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  struct stat a {}, b {};
-  ::stat(here.Path().c_str(), &a);
-  ::stat(pattern.c_str(), &b);
-  if (a.st_dev == b.st_dev) {
-    fs::remove_all(pattern);
-    GTEST_SKIP() << "one file system";
-  }
+  TOtherFileSystemDir other(here);
+  if (other.Empty()) GTEST_SKIP() << "no second file system";
+  const std::string& pattern = other.Path();
   const std::string from = here / "a.txt", to = pattern + "/a.txt";
   WriteAll(from, "across");
   EXPECT_TRUE(MoveFileNoReplace(S(from), S(to)));
@@ -79,7 +73,6 @@ TEST(Files, MoveFileNoReplaceAcrossFileSystems) {
   EXPECT_EQ(errno, EEXIST);
   EXPECT_EQ(ReadAll(to), "across");
   EXPECT_EQ(ReadAll(from), "again");
-  fs::remove_all(pattern);
 }
 
 TEST(Files, AppendToFile) {

@@ -1,71 +1,63 @@
-// Small helpers of the platform tests: a temporary folder of the test's own, removed
-// afterwards, and environment variables put back as they were.
+// Helpers of the platform tests over the shared test support: a temporary folder of the
+// test's own, environment variables put back as they were, and a folder on a second file
+// system for moves and copies that cannot be a rename.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
-#include <sstream>
 #include <string>
+
+#include "tests/support/EnvGuard.h"
+#include "tests/support/TempFolder.h"
 
 namespace platform_test {
 
-class TTempDir {
+class TTempDir : public nx_test::TTempFolder {
  public:
-  TTempDir() {
-    std::string pattern = testing::TempDir() + "nxplatformXXXXXX";
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  TTempDir() : TTempFolder("nxplatform") {}
+  const std::filesystem::path& Path() const { return Root(); }
+  std::string operator/(const std::string& AName) const { return File(AName); }
+};
+
+using TEnvVars = nx_test::TEnvGuard;
+
+inline std::string ReadAll(const std::string& AFile) { return nx_test::ReadFile(AFile); }
+
+inline void WriteAll(const std::string& AFile, const std::string& AText) {
+  std::ofstream(AFile, std::ios::binary) << AText;
+}
+
+// A new folder under /dev/shm when that is another file system than the one of AHere;
+// removed with its content when the object goes. Empty() when there is none.
+class TOtherFileSystemDir {
+ public:
+  explicit TOtherFileSystemDir(const TTempDir& AHere) {
+    if (!std::filesystem::is_directory("/dev/shm")) return;
+    std::string pattern = "/dev/shm/nxplatformXXXXXX";
+    if (!::mkdtemp(pattern.data())) return;
+    struct stat a {}, b {};
+    if (::stat(AHere.Path().c_str(), &a) != 0 || ::stat(pattern.c_str(), &b) != 0 || a.st_dev == b.st_dev) {
+      std::error_code ec;
+      std::filesystem::remove_all(pattern, ec);
+      return;
+    }
     fPath = pattern;
   }
-  ~TTempDir() {
+  ~TOtherFileSystemDir() {
     std::error_code ec;
-    std::filesystem::permissions(fPath, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(fPath, ec);
+    if (!fPath.empty()) std::filesystem::remove_all(fPath, ec);
   }
-  TTempDir(const TTempDir&) = delete;
-  TTempDir& operator=(const TTempDir&) = delete;
-  const std::filesystem::path& Path() const { return fPath; }
-  std::string operator/(const std::string& aName) const { return (fPath / aName).string(); }
+  TOtherFileSystemDir(const TOtherFileSystemDir&) = delete;
+  TOtherFileSystemDir& operator=(const TOtherFileSystemDir&) = delete;
+  bool Empty() const { return fPath.empty(); }
+  const std::string& Path() const { return fPath; }
 
  private:
-  std::filesystem::path fPath;
+  std::string fPath;
 };
-
-// Sets or removes environment variables; the destructor restores them.
-class TEnvVars {
- public:
-  ~TEnvVars() {
-    for (auto& [name, old] : fSaved) {
-      if (old) ::setenv(name.c_str(), old->c_str(), 1);
-      else ::unsetenv(name.c_str());
-    }
-  }
-  void Set(const std::string& aName, const std::optional<std::string>& aValue) {
-    if (!fSaved.count(aName)) {
-      const char* old = std::getenv(aName.c_str());
-      fSaved[aName] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (aValue) ::setenv(aName.c_str(), aValue->c_str(), 1);
-    else ::unsetenv(aName.c_str());
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> fSaved;
-};
-
-inline std::string ReadAll(const std::string& aFile) {
-  std::ifstream in(aFile, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-inline void WriteAll(const std::string& aFile, const std::string& aText) {
-  std::ofstream(aFile, std::ios::binary) << aText;
-}
 
 }  // namespace platform_test
