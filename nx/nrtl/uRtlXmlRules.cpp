@@ -236,7 +236,12 @@ bool StartsWithPredefinedEntityTail(StringView t) {
 
 String EscapeMarkupChars(StringView s, bool keepEntityRefs, bool escapeCarriageReturn) {
   String r;
-  r.reserve(s.size() + s.size() / 8);
+  AppendEscapedMarkupChars(s, keepEntityRefs, escapeCarriageReturn, r);
+  return r;
+}
+
+void AppendEscapedMarkupChars(StringView s, bool keepEntityRefs, bool escapeCarriageReturn, String& r) {
+  r.reserve(r.size() + s.size() + s.size() / 8);
   for (size_t i = 0; i < s.size(); ++i) {
     switch (char16_t c = s[i]) {
       case u'"': r += u"&quot;"; break;
@@ -258,7 +263,6 @@ String EscapeMarkupChars(StringView s, bool keepEntityRefs, bool escapeCarriageR
       default: r += c;
     }
   }
-  return r;
 }
 
 String EscapeMarkup(StringView s) { return EscapeMarkupChars(s, true, false); }

@@ -17,8 +17,12 @@ constexpr TXmlSignalScope ssDtd = 2;
 
 // The kind of a signal, one per signal class: stages dispatch on it.
 enum class TXmlSignalKind : uint8_t {
-  StartDocument, StartDocumentFragment, StartElement, Attribute, EndElement, PCDATA, CDATA, EntityRef, StartEntity, EndEntity, SkippedEntity, Doctype, StartPrefixMapping, EndPrefixMapping, StartExtDtd, StartIntDtd, ElementTypeDeclaration, AttributeDefinition, EntityDeclaration, ParameterEntityDeclaration, NotationDeclaration, ExternalPEReference, PEReferenceFound, Comment, ProcessingInstruction, Completed, Aborted,
+  StartDocument, StartDocumentFragment, StartElement, Attribute, EndElement, PCDATA, CDATA, EntityRef,
+  StartEntity, EndEntity, SkippedEntity, Doctype, StartPrefixMapping, EndPrefixMapping, StartExtDtd, StartIntDtd,
+  ElementTypeDeclaration, AttributeDefinition, EntityDeclaration, ParameterEntityDeclaration, NotationDeclaration,
+  ExternalPEReference, PEReferenceFound, Comment, ProcessingInstruction, Completed, Aborted,
 };
+constexpr size_t kXmlSignalKindCount = static_cast<size_t>(TXmlSignalKind::Aborted) + 1;
 
 class TXmlSignal : public TDomLocatorValues {
  public:
@@ -32,6 +36,38 @@ class TXmlSignal : public TDomLocatorValues {
   // Takes the ten numbers and the URI from Location (all -1 and empty without one);
   // never a related object or node.
   void InitFromLocator(TXmlCustomReader* AReader, IDomLocator* Location);
+  // Answers with Location's values while it is being delivered, copying nothing:
+  // Location must stay where it is until the signal has been handled (a clone takes
+  // the values as they are then). Without a location as InitFromLocator.
+  void AttachLocation(TXmlCustomReader* AReader, IDomLocator* Location);
+
+  Int64 EndByteNumber() const override { return fLive ? fLive->EndByteNumber() : TDomLocatorValues::EndByteNumber(); }
+  Int64 EndCharNumber() const override { return fLive ? fLive->EndCharNumber() : TDomLocatorValues::EndCharNumber(); }
+  Int64 EndColumnNumber() const override {
+    return fLive ? fLive->EndColumnNumber() : TDomLocatorValues::EndColumnNumber();
+  }
+  Int64 EndLineNumber() const override { return fLive ? fLive->EndLineNumber() : TDomLocatorValues::EndLineNumber(); }
+  Int64 EndTabsInLine() const override { return fLive ? fLive->EndTabsInLine() : TDomLocatorValues::EndTabsInLine(); }
+  TDtdObject* RelatedDtdObject() const override {
+    return fLive ? nullptr : TDomLocatorValues::RelatedDtdObject();
+  }
+  TDomNode* RelatedNode() const override { return fLive ? nullptr : TDomLocatorValues::RelatedNode(); }
+  Int64 StartByteNumber() const override {
+    return fLive ? fLive->StartByteNumber() : TDomLocatorValues::StartByteNumber();
+  }
+  Int64 StartCharNumber() const override {
+    return fLive ? fLive->StartCharNumber() : TDomLocatorValues::StartCharNumber();
+  }
+  Int64 StartColumnNumber() const override {
+    return fLive ? fLive->StartColumnNumber() : TDomLocatorValues::StartColumnNumber();
+  }
+  Int64 StartLineNumber() const override {
+    return fLive ? fLive->StartLineNumber() : TDomLocatorValues::StartLineNumber();
+  }
+  Int64 StartTabsInLine() const override {
+    return fLive ? fLive->StartTabsInLine() : TDomLocatorValues::StartTabsInLine();
+  }
+  String Uri() const override { return fLive ? fLive->Uri() : TDomLocatorValues::Uri(); }
 
   template <class T>
   static T* CreateFromLocator(TXmlCustomReader* AReader, IDomLocator* Location) {
@@ -54,6 +90,7 @@ class TXmlSignal : public TDomLocatorValues {
 
  private:
   TXmlCustomReader* fReader = nullptr;
+  IDomLocator* fLive = nullptr;
   TXmlSignalKind fKind;
 };
 

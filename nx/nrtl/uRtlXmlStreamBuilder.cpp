@@ -144,9 +144,37 @@ void TXmlStreamBuilder::WriteCodePoint(uint32_t C, bool UseCharRefs) {
   Count(C, bytes);
 }
 
+void TXmlStreamBuilder::CountRun(StringView S, Integer Bytes) {
+  Integer chars = 0, column = fColumnCount, tabs = fTabCount, lineFeeds = 0;
+  for (char16_t u : S) {
+    if (IsLowSurrogate(u)) continue;  // the run holds whole pairs only: counted at the high half
+    ++chars;
+    if (u == 0x0A) {
+      ++lineFeeds;
+      column = 0;
+      tabs = 0;
+    } else {
+      ++column;
+      if (u == 0x09) ++tabs;
+    }
+  }
+  fCharacterCount += chars;
+  fColumnCount = column;
+  fTabCount = tabs;
+  fLineFeedCount += lineFeeds;
+  fByteCount += Bytes;
+}
+
 void TXmlStreamBuilder::WriteWideString(StringView S, bool UseCharRefs) {
   if (!fOutputSource) return;
   for (size_t i = 0; i < S.size(); ++i) {
+    // As many characters as the encoding takes as they are, in one go; then the one
+    // that stopped them, alone.
+    Integer bytes = 0;
+    const size_t run = fOutputSource->WriteRun(S.substr(i), bytes);
+    CountRun(S.substr(i, run), bytes);
+    i += run;
+    if (i >= S.size()) break;
     uint32_t c = S[i];
     if (IsHighSurrogate(c)) {
       if (!IsSurrogatePairAt(S, i)) throw EWriteError(u"Invalid Character");
@@ -323,7 +351,13 @@ void TXmlStreamBuilder::ProcessSignal(TXmlSignal* Signal) {
 
   if (auto* s = SignalAs<TXmlPCDATASignal>(Signal)) {
     DoBeforeWrite(xmlPCDATA, s);
-    WriteStrings(reader, s, {EscapeXmlText(s->Data)}, true);
+    StringView text = s->Data;
+    if (text.find_first_of(u"\r\"'<>&") != StringView::npos) {
+      fEscaped.clear();
+      AppendEscapedMarkupChars(text, false, true, fEscaped);
+      text = fEscaped;
+    }
+    WriteStrings(reader, s, {text}, true);
     DoAfterWrite(xmlPCDATA, s);
   } else if (auto* s = SignalAs<TXmlStartElementSignal>(Signal)) {
     DoBeforeWrite(xmlStartTag, s);
@@ -334,7 +368,10 @@ void TXmlStreamBuilder::ProcessSignal(TXmlSignal* Signal) {
     WriteStrings(reader, s, {u" "}, false);
     DoBeforeWrite(xmlAttribute, s);
     WriteStrings(reader, s, {s->Name, u"=\""}, false);
-    WriteStrings(reader, s, {EscapeXmlAttributeValue(s->Value)}, true);
+    if (StringView(s->Value).find_first_of(u"\t\n\r\"'<>&") == StringView::npos)
+      WriteStrings(reader, s, {s->Value}, true);
+    else
+      WriteStrings(reader, s, {EscapeXmlAttributeValue(s->Value)}, true);
     WriteStrings(reader, s, {kQuot}, false);
     DoAfterWrite(xmlAttribute, s);
   } else if (auto* s = SignalAs<TXmlEndElementSignal>(Signal)) {
