@@ -14,6 +14,7 @@ void RaiseInternalParserException() { throw EParserException(u"Internal Parser E
 bool IsXmlText(StringView s) {
   for (size_t i = 0; i < s.size(); ++i) {
     char16_t c = s[i];
+    if (c >= 0x20 && c < 0xD800) continue;
     if (IsHighSurrogate(c)) {
       if (IsSurrogatePairAt(s, i)) {
         ++i;

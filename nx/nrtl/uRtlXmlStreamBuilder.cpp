@@ -8,6 +8,15 @@ using enum TDomPieceType;
 namespace {
 
 const char16_t* const kLF = u"\n";
+
+// The characters written as references in text and in attribute values.
+constexpr TAsciiSet kTextEscapes(u"\r\"'<>&");
+constexpr TAsciiSet kAttributeEscapes(u"\t\n\r\"'<>&");
+bool HasAnyOf(StringView s, const TAsciiSet& set) {
+  for (char16_t c : s)
+    if (set.Has(c)) return true;
+  return false;
+}
 const char16_t* const kQuot = u"\"";
 
 // The quote for a literal: the apostrophe when the text holds a quotation mark.
@@ -352,7 +361,7 @@ void TXmlStreamBuilder::ProcessSignal(TXmlSignal* Signal) {
   if (auto* s = SignalAs<TXmlPCDATASignal>(Signal)) {
     DoBeforeWrite(xmlPCDATA, s);
     StringView text = s->Data;
-    if (text.find_first_of(u"\r\"'<>&") != StringView::npos) {
+    if (HasAnyOf(text, kTextEscapes)) {
       fEscaped.clear();
       AppendEscapedMarkupChars(text, false, true, fEscaped);
       text = fEscaped;
@@ -368,7 +377,7 @@ void TXmlStreamBuilder::ProcessSignal(TXmlSignal* Signal) {
     WriteStrings(reader, s, {u" "}, false);
     DoBeforeWrite(xmlAttribute, s);
     WriteStrings(reader, s, {s->Name, u"=\""}, false);
-    if (StringView(s->Value).find_first_of(u"\t\n\r\"'<>&") == StringView::npos)
+    if (!HasAnyOf(s->Value, kAttributeEscapes))
       WriteStrings(reader, s, {s->Value}, true);
     else
       WriteStrings(reader, s, {EscapeXmlAttributeValue(s->Value)}, true);
