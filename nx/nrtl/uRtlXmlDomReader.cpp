@@ -11,8 +11,19 @@ String TXmlStandardDomReader::GetSourceUri() const {
   return doc ? doc->DocumentUri() : String();
 }
 
+const String& TXmlStandardDomReader::SourceUri() {
+  TDomCustomDocument* doc = fContextNode ? fContextNode->RootDocument() : nullptr;
+  if (!fSourceUriKnown || doc != fSourceUriDoc) {
+    fSourceUri = GetSourceUri();
+    fSourceUriDoc = doc;
+    fSourceUriKnown = true;
+  }
+  return fSourceUri;
+}
+
 bool TXmlStandardDomReader::Parse(TDomNode* SourceNode) {
   if (!SourceNode) throw EAccessViolation(u"Source node not specified.");
+  fSourceUriKnown = false;
   try {
     if (SourceNode->NodeType() == ntDocument_Node) {
       fContextNode = SourceNode;

@@ -48,15 +48,21 @@ class TXmlStandardDomReader : public TXmlCustomReader {
   template <class T, class Fill>
   void Emit(bool WithContext, Fill&& fill) {
     if (!NextHandler()) return;
-    std::unique_ptr<T> s(new T());
-    s->InitSignal(this, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, WithContext ? GetSourceUri() : String(), nullptr,
+    TSignalLease<T> s(*this);
+    s->InitSignal(this, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, WithContext ? SourceUri() : fNoUri, nullptr,
                   WithContext ? fContextNode : nullptr);
     fill(*s);
     NextHandler()->ProcessSignal(s.get());
   }
+  // GetSourceUri, asked once per document of the walk.
+  const String& SourceUri();
   // Sends what comes before Node's children; true when the children are to be walked.
   bool EnterNode(TDomNode* Node);
 
   TDomNode* fContextNode = nullptr;
   bool fIgnoreUnspecified = true;
+  const String fNoUri;
+  String fSourceUri;
+  TDomCustomDocument* fSourceUriDoc = nullptr;
+  bool fSourceUriKnown = false;
 };

@@ -11,10 +11,6 @@
 #include "nx/nrtl/uRtlXmlRules.h"
 
 namespace {
-template <class T>
-T* As(TXmlSignal* s) {
-  return dynamic_cast<T*>(s);
-}
 bool IsAllWhiteSpace(const String& s) {
   if (s.empty()) return false;
   for (char16_t c : s)
@@ -123,8 +119,8 @@ class TXmlEntityContentSink : public TXmlCustomHandler {
   TXmlEntityContentSink(TXmlWFTestHandler* AHandler, TXmlCustomReader* AReader, IDomLocator* ALocation)
       : TXmlCustomHandler(nullptr), fHandler(AHandler), fReader(AReader), fLocation(ALocation) {}
   void ProcessSignal(TXmlSignal* Signal) override {
-    if (As<TXmlStartDocumentFragmentSignal>(Signal) || As<TXmlCompletedSignal>(Signal) ||
-        As<TXmlAbortedSignal>(Signal))
+    if (SignalAs<TXmlStartDocumentFragmentSignal>(Signal) || SignalAs<TXmlCompletedSignal>(Signal) ||
+        SignalAs<TXmlAbortedSignal>(Signal))
       return;
     Signal->InitFromLocator(fReader, fLocation);
     try {
@@ -341,8 +337,8 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
     if (!(Signal->Scope() & sc)) RaiseInternalParserException();
   };
   // The attributes of a start tag are complete: its declared defaults follow them.
-  if (fOpenStartTag && !As<TXmlAttributeSignal>(Signal)) {
-    if (As<TXmlAbortedSignal>(Signal)) fOpenStartTag.reset();
+  if (fOpenStartTag && !SignalAs<TXmlAttributeSignal>(Signal)) {
+    if (SignalAs<TXmlAbortedSignal>(Signal)) fOpenStartTag.reset();
     else AddDefaultAttributes();
   }
   auto startElement = [&](const String& tag, bool checkDouble) {
@@ -383,17 +379,17 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
   bool resolving = fResolveEntities && fActivityStatus == asDocActive;
   switch (fActivityStatus) {
     case asInactive:
-      if (auto* s = As<TXmlStartDocumentSignal>(Signal)) {
+      if (auto* s = SignalAs<TXmlStartDocumentSignal>(Signal)) {
         startSource(asDocActive);
         fStandalone = s->StandaloneDecl;
         fBaseUri = s->Uri();
-      } else if (As<TXmlStartDocumentFragmentSignal>(Signal)) {
+      } else if (SignalAs<TXmlStartDocumentFragmentSignal>(Signal)) {
         startSource(asDocFragActive);
-      } else if (As<TXmlStartExtDtdSignal>(Signal)) {
+      } else if (SignalAs<TXmlStartExtDtdSignal>(Signal)) {
         fActivityStatus = asExtDtdActive;
-      } else if (As<TXmlStartIntDtdSignal>(Signal)) {
+      } else if (SignalAs<TXmlStartIntDtdSignal>(Signal)) {
         fActivityStatus = asIntDtdActive;
-      } else if (As<TXmlAbortedSignal>(Signal)) {
+      } else if (SignalAs<TXmlAbortedSignal>(Signal)) {
         Reset();
       } else {
         RaiseInternalParserException();
@@ -402,20 +398,20 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
     case asDocActive:
     case asDocFragActive: {
       bool frag = fActivityStatus == asDocFragActive;
-      if (auto* s = As<TXmlDoctypeSignal>(Signal)) {
+      if (auto* s = SignalAs<TXmlDoctypeSignal>(Signal)) {
         doctype(s->DoctypeName);
-      } else if (auto* s = As<TXmlEndElementSignal>(Signal)) {
+      } else if (auto* s = SignalAs<TXmlEndElementSignal>(Signal)) {
         endElement(s->TagName);
-      } else if (auto* s = As<TXmlStartPrefixMappingSignal>(Signal)) {
+      } else if (auto* s = SignalAs<TXmlStartPrefixMappingSignal>(Signal)) {
         fPrefixStack.push_back(s->Prefix);
-      } else if (auto* s = As<TXmlEndPrefixMappingSignal>(Signal)) {
+      } else if (auto* s = SignalAs<TXmlEndPrefixMappingSignal>(Signal)) {
         prefixEnd(s->Prefix);
-      } else if (As<TXmlSkippedEntitySignal>(Signal)) {
-      } else if (As<TXmlAbortedSignal>(Signal)) {
+      } else if (SignalAs<TXmlSkippedEntitySignal>(Signal)) {
+      } else if (SignalAs<TXmlAbortedSignal>(Signal)) {
         Reset();
-      } else if (auto* s = As<TXmlStartElementSignal>(Signal)) {
+      } else if (auto* s = SignalAs<TXmlStartElementSignal>(Signal)) {
         startElement(s->TagName, !frag);
-      } else if (As<TXmlCompletedSignal>(Signal)) {
+      } else if (SignalAs<TXmlCompletedSignal>(Signal)) {
         if (fRootProcessingStatus == rsInRoot) {
           find(ET_MISSING_END_TAG, {}, fTagStack.empty() ? String() : fTagStack.back());
         } else if (!frag && fRootProcessingStatus == rsBeforeRoot) {
@@ -426,12 +422,12 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
         }
         fActivityStatus = asInactive;
         FreeDtdHolder();
-      } else if (!frag && As<TXmlCDATASignal>(Signal)) {
-        if (fRootProcessingStatus != rsInRoot) find(ET_NOT_IN_ROOT_ELEMENT, As<TXmlCDATASignal>(Signal)->Data);
-      } else if (!frag && As<TXmlEntityRefSignal>(Signal)) {
+      } else if (!frag && SignalAs<TXmlCDATASignal>(Signal)) {
+        if (fRootProcessingStatus != rsInRoot) find(ET_NOT_IN_ROOT_ELEMENT, SignalAs<TXmlCDATASignal>(Signal)->Data);
+      } else if (!frag && SignalAs<TXmlEntityRefSignal>(Signal)) {
         if (fRootProcessingStatus != rsInRoot)
-          find(ET_NOT_IN_ROOT_ELEMENT, u"&" + As<TXmlEntityRefSignal>(Signal)->EntityName + u";");
-      } else if (auto* s = frag ? nullptr : As<TXmlPCDATASignal>(Signal)) {
+          find(ET_NOT_IN_ROOT_ELEMENT, u"&" + SignalAs<TXmlEntityRefSignal>(Signal)->EntityName + u";");
+      } else if (auto* s = frag ? nullptr : SignalAs<TXmlPCDATASignal>(Signal)) {
         if (fRootProcessingStatus != rsInRoot) {
           if (s->CharRefGenerated) find(ET_NOT_IN_ROOT_ELEMENT, u"&#");
           else if (!IsAllWhiteSpace(s->Data)) find(ET_NOT_IN_ROOT_ELEMENT, s->Data);
@@ -444,13 +440,13 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
     case asExtDtdActive:
     case asIntDtdActive:
       requireScope(ssDtd);
-      if (As<TXmlCompletedSignal>(Signal)) fActivityStatus = asInactive;
-      else if (As<TXmlAbortedSignal>(Signal)) Reset();
+      if (SignalAs<TXmlCompletedSignal>(Signal)) fActivityStatus = asInactive;
+      else if (SignalAs<TXmlAbortedSignal>(Signal)) Reset();
       break;
   }
   if (kind == ET_NONE) Signal->CheckWellformedness(kind, flaw, clue);
   if (kind == ET_NONE && resolving) {
-    if (auto* s = As<TXmlAttributeSignal>(Signal); s && s->Value.find(u'&') != String::npos) {
+    if (auto* s = SignalAs<TXmlAttributeSignal>(Signal); s && s->Value.find(u'&') != String::npos) {
       String value;
       if (ExpandAttrText(s->Value, false, value, kind, flaw, clue)) {
         if (fOpenStartTag) fOpenTagAttributes.push_back(s->Name);
@@ -459,20 +455,20 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
         copy->Value = value;
         return PassOn(copy.get());
       }
-    } else if (auto* s = As<TXmlEntityRefSignal>(Signal)) {
+    } else if (auto* s = SignalAs<TXmlEntityRefSignal>(Signal)) {
       return ProcessEntityRef(s);
-    } else if (auto* s = As<TXmlDoctypeSignal>(Signal)) {
+    } else if (auto* s = SignalAs<TXmlDoctypeSignal>(Signal)) {
       ReadInternalSubset(s);
       std::unique_ptr<TXmlDoctypeSignal> copy(static_cast<TXmlDoctypeSignal*>(s->CloneSignal(s->Reader())));
       copy->DtdModel = DtdModel();
       return PassOn(copy.get());
-    } else if (auto* s = As<TXmlStartElementSignal>(Signal)) {
+    } else if (auto* s = SignalAs<TXmlStartElementSignal>(Signal)) {
       TDtdModel* m = DtdModel();
       if (m && m->FindAttDeclCollection(s->TagName)) {
         fOpenStartTag.reset(s->CloneSignal(s->Reader()));
         fOpenTagAttributes.clear();
       }
-    } else if (auto* s = As<TXmlAttributeSignal>(Signal); s && fOpenStartTag) {
+    } else if (auto* s = SignalAs<TXmlAttributeSignal>(Signal); s && fOpenStartTag) {
       fOpenTagAttributes.push_back(s->Name);
     }
   }
@@ -497,23 +493,23 @@ void TXmlNamespaceSignalGenerator::Reset() {
 }
 
 void TXmlNamespaceSignalGenerator::ProcessSignal(TXmlSignal* Signal) {
-  if (auto* a = As<TXmlAttributeSignal>(Signal)) return ProcessAttributeSignal(a);
-  if (As<TXmlAbortedSignal>(Signal)) {
+  if (auto* a = SignalAs<TXmlAttributeSignal>(Signal)) return ProcessAttributeSignal(a);
+  if (SignalAs<TXmlAbortedSignal>(Signal)) {
     Reset();
     return PassOn(Signal);
   }
   SendPendingStartElement(Signal->Reader(), Signal);
-  if (auto* s = As<TXmlStartElementSignal>(Signal)) return ProcessStartElementSignal(s);
-  if (As<TXmlEndElementSignal>(Signal)) {
+  if (auto* s = SignalAs<TXmlStartElementSignal>(Signal)) return ProcessStartElementSignal(s);
+  if (SignalAs<TXmlEndElementSignal>(Signal)) {
     PassOn(Signal);
     return ProcessEndElementSignal(Signal->Reader(), Signal);
   }
-  if (As<TXmlCompletedSignal>(Signal) || As<TXmlStartDocumentSignal>(Signal) ||
-      As<TXmlStartDocumentFragmentSignal>(Signal))
+  if (SignalAs<TXmlCompletedSignal>(Signal) || SignalAs<TXmlStartDocumentSignal>(Signal) ||
+      SignalAs<TXmlStartDocumentFragmentSignal>(Signal))
     Reset();
-  if (auto* s = As<TXmlProcessingInstructionSignal>(Signal); s && s->Target.find(u':') != String::npos)
+  if (auto* s = SignalAs<TXmlProcessingInstructionSignal>(Signal); s && s->Target.find(u':') != String::npos)
     return SendErrorNotification(s->Reader(), ET_INVALID_PROCESSING_INSTRUCTION, s, s->Target, String());
-  if (auto* s = As<TXmlDoctypeSignal>(Signal)) CheckDtdNames(s);
+  if (auto* s = SignalAs<TXmlDoctypeSignal>(Signal)) CheckDtdNames(s);
   PassOn(Signal);
 }
 
@@ -691,13 +687,13 @@ void TXmlDomBuilder::AppendText(const String& Data, bool CharRefGenerated) {
 }
 
 void TXmlDomBuilder::ProcessSignal(TXmlSignal* Signal) {
-  if (As<TXmlStartPrefixMappingSignal>(Signal)) {
-    auto* s = As<TXmlStartPrefixMappingSignal>(Signal);
+  if (SignalAs<TXmlStartPrefixMappingSignal>(Signal)) {
+    auto* s = SignalAs<TXmlStartPrefixMappingSignal>(Signal);
     fPrefixOrder.push_back(s->Prefix);
     fPrefixUris[s->Prefix].push_back(s->NamespaceUri);
     return;
   }
-  if (As<TXmlEndPrefixMappingSignal>(Signal)) {
+  if (SignalAs<TXmlEndPrefixMappingSignal>(Signal)) {
     if (fPrefixOrder.empty()) return;
     auto it = fPrefixUris.find(fPrefixOrder.back());
     fPrefixOrder.pop_back();
@@ -706,11 +702,11 @@ void TXmlDomBuilder::ProcessSignal(TXmlSignal* Signal) {
     if (it->second.empty()) fPrefixUris.erase(it);
     return;
   }
-  if (As<TXmlStartDocumentFragmentSignal>(Signal)) return Reset();
-  if (As<TXmlAbortedSignal>(Signal)) return Reset();
-  if (As<TXmlSkippedEntitySignal>(Signal) || As<TXmlCompletedSignal>(Signal)) return;
+  if (SignalAs<TXmlStartDocumentFragmentSignal>(Signal)) return Reset();
+  if (SignalAs<TXmlAbortedSignal>(Signal)) return Reset();
+  if (SignalAs<TXmlSkippedEntitySignal>(Signal) || SignalAs<TXmlCompletedSignal>(Signal)) return;
   if (!(Signal->Scope() & ssDoc)) RaiseInternalParserException();
-  if (auto* s = As<TXmlStartDocumentSignal>(Signal)) {
+  if (auto* s = SignalAs<TXmlStartDocumentSignal>(Signal)) {
     Reset();
     if (fRefNode && fRefNode->NodeType() == ntDocument_Node) {
       auto* d = static_cast<TDomCustomDocument*>(fRefNode);
@@ -725,8 +721,8 @@ void TXmlDomBuilder::ProcessSignal(TXmlSignal* Signal) {
   }
   if (!fRefNode) return;
   TDomCustomDocument* doc = fRefNode->RootDocument();
-  auto* nsDoc = dynamic_cast<TDomDocumentNS*>(doc);
-  if (auto* s = As<TXmlStartElementSignal>(Signal)) {
+  TDomDocumentNS* nsDoc = NamespaceDocument(doc);
+  if (auto* s = SignalAs<TXmlStartElementSignal>(Signal)) {
     TDomElement* e;
     if (nsDoc) {
       String prefix, local;
@@ -736,13 +732,13 @@ void TXmlDomBuilder::ProcessSignal(TXmlSignal* Signal) {
       e = TDomElement::Create(doc, s->TagName);
     }
     fRefNode = Append(e);
-  } else if (auto* s = As<TXmlAttributeSignal>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlAttributeSignal>(Signal)) {
     ProcessAttribute(s);
-  } else if (As<TXmlEndElementSignal>(Signal)) {
+  } else if (SignalAs<TXmlEndElementSignal>(Signal)) {
     if (fRefNode->ParentNode()) fRefNode = fRefNode->ParentNode();
-  } else if (auto* s = As<TXmlPCDATASignal>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlPCDATASignal>(Signal)) {
     if (fRefNode->NodeType() != ntDocument_Node) AppendText(s->Data, s->CharRefGenerated);
-  } else if (auto* s = As<TXmlCDATASignal>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlCDATASignal>(Signal)) {
     if (fKeepCDATASections) {
       auto* c = NxCreate<TDomCDATASection>(doc);
       c->SetData(s->Data);
@@ -750,13 +746,13 @@ void TXmlDomBuilder::ProcessSignal(TXmlSignal* Signal) {
     } else {
       AppendText(s->Data, false);
     }
-  } else if (auto* s = As<TXmlCommentSignal>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlCommentSignal>(Signal)) {
     if (fKeepComments) {
       auto* c = NxCreate<TDomComment>(doc);
       c->SetData(s->Data);
       Append(c);
     }
-  } else if (auto* s = As<TXmlProcessingInstructionSignal>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlProcessingInstructionSignal>(Signal)) {
     auto* pi = NxCreate<TDomProcessingInstruction>(doc, s->Target);
     try {
       pi->SetData(s->Data);
@@ -765,20 +761,20 @@ void TXmlDomBuilder::ProcessSignal(TXmlSignal* Signal) {
       throw;
     }
     Append(pi);
-  } else if (auto* s = As<TXmlEntityRefSignal>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlEntityRefSignal>(Signal)) {
     const String& n = s->EntityName;
     if (!fKeepEntityRefs && IsXmlPredefinedEntityName(n)) {
       AppendText(n == u"lt" ? u"<" : n == u"gt" ? u">" : n == u"amp" ? u"&" : n == u"apos" ? u"'" : u"\"", false);
     } else {
       Append(NxCreate<TDomEntityReference>(doc, n));
     }
-  } else if (auto* s = As<TXmlStartEntitySignal>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlStartEntitySignal>(Signal)) {
     if (!fKeepEntityRefs) return;  // the content goes in place of the reference
     auto* ref = NxCreate<TDomEntityReference>(doc, s->EntityName);
     Append(ref);
     fOpenEntities.push_back({ref, NxCreate<TDomDocumentFragment>(doc), fRefNode});
     fRefNode = fOpenEntities.back().content;
-  } else if (As<TXmlEndEntitySignal>(Signal)) {
+  } else if (SignalAs<TXmlEndEntitySignal>(Signal)) {
     if (!fKeepEntityRefs || fOpenEntities.empty()) return;
     TOpenEntity e = fOpenEntities.back();
     fOpenEntities.pop_back();
@@ -792,12 +788,22 @@ void TXmlDomBuilder::ProcessSignal(TXmlSignal* Signal) {
       throw;
     }
     TObject::Free(e.content);
-  } else if (auto* s = As<TXmlDoctypeSignal>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlDoctypeSignal>(Signal)) {
     ProcessDoctype(s);
   }
 }
 
+TDomDocumentNS* TXmlDomBuilder::NamespaceDocument(TDomCustomDocument* Doc) {
+  if (Doc != fKindOfDoc) {
+    fKindOfDoc = Doc;
+    fNamespaceDoc = dynamic_cast<TDomDocumentNS*>(Doc);
+  }
+  return fNamespaceDoc;
+}
+
 void TXmlDomBuilder::Reset() {
+  fKindOfDoc = nullptr;
+  fNamespaceDoc = nullptr;
   fPrefixUris.clear();
   fPrefixOrder.clear();
   for (TOpenEntity& e : fOpenEntities) TObject::Free(e.content);
@@ -808,7 +814,7 @@ void TXmlDomBuilder::ProcessAttribute(TXmlAttributeSignal* s) {
   auto* e = dynamic_cast<TDomElement*>(fRefNode);
   if (!e) throw EInvalidCast(u"Invalid class typecast");
   TDomCustomDocument* doc = fRefNode->RootDocument();
-  auto* nsDoc = dynamic_cast<TDomDocumentNS*>(doc);
+  TDomDocumentNS* nsDoc = NamespaceDocument(doc);
   String uri;
   if (nsDoc) {
     if (s->Name != u"xmlns") {
@@ -875,13 +881,13 @@ void TXmlDtdModelBuilder::ProcessSignal(TXmlSignal* Signal) {
   auto report = [&](TXmlErrorType k, const String& code) {
     SendErrorNotification(Signal->Reader(), k, Signal, code, String());
   };
-  if (auto* s = As<TXmlAttributeDefinitionSignal>(Signal)) {
+  if (auto* s = SignalAs<TXmlAttributeDefinitionSignal>(Signal)) {
     if (fIgnoreDeclarations) return;
     TDtdAttributeDecl* decl = nullptr;
     if (!m->SetAttributeDecl(s->ElementName, s->AttributeName, s->DefaultValue, s->Enumeration, s->AttributeType,
                              s->Constraint, Origin(s->IsDeclaredInPE), decl))
       report(ET_DOUBLE_ATTDEF, s->AttributeName);
-  } else if (auto* s = As<TXmlElementTypeDeclarationSignal>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlElementTypeDeclarationSignal>(Signal)) {
     if (fIgnoreDeclarations) return;
     String S = TrimWhiteSpace(s->Data);
     TDtdContentType ct = S == u"EMPTY" ? DTD_EMPTY_CONTENTTYPE
@@ -903,7 +909,7 @@ void TXmlDtdModelBuilder::ProcessSignal(TXmlSignal* Signal) {
       failed = true;
     }
     if (failed) report(ET_INVALID_ELEMENT_DECL, s->ElementName);
-  } else if (auto* s = As<TXmlEntityDeclarationSignal>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlEntityDeclarationSignal>(Signal)) {
     if (fIgnoreDeclarations) return;
     String text;
     try {
@@ -921,15 +927,15 @@ void TXmlDtdModelBuilder::ProcessSignal(TXmlSignal* Signal) {
       report(ET_RECURSIVE_REFERENCE, s->EntityName);
     else if (r == TEntityCheck::TooLarge)
       SendErrorNotification(Signal->Reader(), ET_RECURSIVE_REFERENCE, Signal, s->EntityName, XML_ENTITY_LIMIT_CLUE);
-  } else if (auto* s = As<TXmlNotationDeclarationSignal>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlNotationDeclarationSignal>(Signal)) {
     if (fIgnoreDeclarations) return;
     TDtdNotationDecl* decl = nullptr;
     if (!m->SetNotationDecl(s->NotationName, s->PublicId, s->SystemId, Origin(s->IsDeclaredInPE), decl))
       report(ET_DUPLICATE_NOTATION_DECL, s->NotationName);
-  } else if (As<TXmlParameterEntityDeclarationSignal>(Signal)) {
-  } else if (As<TXmlPEReferenceFoundSignal>(Signal)) {
+  } else if (SignalAs<TXmlParameterEntityDeclarationSignal>(Signal)) {
+  } else if (SignalAs<TXmlPEReferenceFoundSignal>(Signal)) {
     if (fActivityStatus == asIntDtdActive) m->SetPEsInIntSubset(true);
-  } else if (As<TXmlExternalPEReferenceSignal>(Signal)) {
+  } else if (SignalAs<TXmlExternalPEReferenceSignal>(Signal)) {
     if (fActivityStatus != asIntDtdActive) RaiseInternalParserException();
     if (fDocStandalone == STANDALONE_YES) {
       m->SetPreparationStatus(PS_INCOMPLETE_STANDALONE);
@@ -937,18 +943,18 @@ void TXmlDtdModelBuilder::ProcessSignal(TXmlSignal* Signal) {
       fIgnoreDeclarations = true;
       m->SetPreparationStatus(PS_INCOMPLETE_NOT_STANDALONE);
     }
-  } else if (auto* s = As<TXmlStartIntDtdSignal>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlStartIntDtdSignal>(Signal)) {
     m->SetPreparationStatus(PS_INCOMPLETE);
     m->SetIntSubsetSysId(s->SystemId);
     fDocStandalone = s->XmlStandalone;
     fActivityStatus = asIntDtdActive;
-  } else if (auto* s = As<TXmlStartExtDtdSignal>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlStartExtDtdSignal>(Signal)) {
     TDomPreparationStatus ps = m->PreparationStatus();
     if (ps == PS_UNPREPARED || ps == PS_INT_SUBSET_COMPLETED || ps == PS_COMPLETED || ps == PS_INEXISTANT)
       m->SetPreparationStatus(PS_INCOMPLETE);
     m->SetExtSubsetSysId(s->SystemId);
     fActivityStatus = asExtDtdActive;
-  } else if (As<TXmlCompletedSignal>(Signal)) {
+  } else if (SignalAs<TXmlCompletedSignal>(Signal)) {
     if (fActivityStatus == asIntDtdActive) {
       if (m->PreparationStatus() == PS_INCOMPLETE) m->SetPreparationStatus(PS_INT_SUBSET_COMPLETED);
     } else if (fActivityStatus == asExtDtdActive) {
@@ -958,7 +964,7 @@ void TXmlDtdModelBuilder::ProcessSignal(TXmlSignal* Signal) {
     }
     fActivityStatus = asInactive;
     fDocStandalone = STANDALONE_UNSPECIFIED;
-  } else if (As<TXmlAbortedSignal>(Signal)) {
+  } else if (SignalAs<TXmlAbortedSignal>(Signal)) {
     Reset();
   } else if (!(Signal->Scope() & ssDtd)) {
     RaiseInternalParserException();

@@ -135,7 +135,11 @@ class TXmlDomBuilder : public TXmlCustomHandler {
   bool KeepEntityRefs() const { return fKeepEntityRefs; }
   void SetKeepEntityRefs(bool v) { fKeepEntityRefs = v; }
   TDomNode* ReferenceNode() const { return fRefNode; }
-  void SetReferenceNode(TDomNode* v) { fRefNode = v; }
+  void SetReferenceNode(TDomNode* v) {
+    fRefNode = v;
+    fKindOfDoc = nullptr;
+    fNamespaceDoc = nullptr;
+  }
 
   void ProcessSignal(TXmlSignal* Signal) override;
   virtual void AppendText(const String& Data, bool CharRefGenerated);
@@ -145,6 +149,9 @@ class TXmlDomBuilder : public TXmlCustomHandler {
  private:
   void ProcessDoctype(TXmlDoctypeSignal* s);
   void ProcessAttribute(TXmlAttributeSignal* s);
+  // The document as a namespace-aware one (nullptr when it is not), found once per
+  // document rather than per signal.
+  TDomDocumentNS* NamespaceDocument(TDomCustomDocument* Doc);
   template <class T>
   T* Append(T* node);
 
@@ -169,6 +176,8 @@ class TXmlDomBuilder : public TXmlCustomHandler {
   // order of declaration.
   std::unordered_map<String, std::vector<String>> fPrefixUris;
   std::vector<String> fPrefixOrder;
+  TDomCustomDocument* fKindOfDoc = nullptr;
+  TDomDocumentNS* fNamespaceDoc = nullptr;
 };
 
 class TXmlDtdModelBuilder : public TXmlCustomHandler {

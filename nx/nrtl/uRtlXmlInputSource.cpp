@@ -48,7 +48,9 @@ const TOwnInfo kOwn[] = {
 
 class TOwnCodec : public TUnicodeCodec {
  public:
-  explicit TOwnCodec(const TOwnInfo& info) : fInfo(info) {}
+  explicit TOwnCodec(const TOwnInfo& info) : fInfo(info) {
+    fFastPath = info.kind == TOwnKind::Utf8 ? fpUtf8 : info.kind == TOwnKind::Utf16LE ? fpUtf16LE : fpNone;
+  }
   String Name() const override { return fInfo.name; }
   bool HasAlias(StringView name) const override {
     for (const char* a : fInfo.aliases)
@@ -468,6 +470,47 @@ bool TUtilsUCS4Reader::DecodeOne(uint32_t& cp, uint32_t& size) {
     size = fPendingSize;
     return true;
   }
+  const TUnicodeCodec::TFastPath fast = fCodec->FastPath();
+  // A sound character wholly in the buffer is decoded here; anything else (the end of
+  // the buffer, bytes that do not decode) goes through the codec, which reads and
+  // raises exactly as it always does.
+  const size_t avail = fBuffer.size() - fBufPos;
+  const auto* b = reinterpret_cast<const uint8_t*>(fBuffer.data()) + fBufPos;
+  if (fast == TUnicodeCodec::fpUtf8 && avail >= 4) {
+    uint32_t c = b[0], n, min;
+    if (c < 0x80) {
+      n = 1, min = 0;
+    } else if ((c & 0xE0) == 0xC0) {
+      n = 2, min = 0x80, c &= 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      n = 3, min = 0x800, c &= 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      n = 4, min = 0x10000, c &= 0x07;
+    } else {
+      n = 0, min = 0;
+    }
+    bool ok = n > 0;
+    for (uint32_t i = 1; ok && i < n; ++i) {
+      ok = (b[i] & 0xC0) == 0x80;
+      c = (c << 6) | (b[i] & 0x3F);
+    }
+    if (ok && c >= min && c <= 0x10FFFF && !IsSurrogate(c)) {
+      fBufPos += n;
+      fConsumed += n;
+      cp = c;
+      size = n;
+      return true;
+    }
+  } else if (fast == TUnicodeCodec::fpUtf16LE && avail >= 2) {
+    const uint32_t u = b[0] | (uint32_t(b[1]) << 8);
+    if (!IsSurrogate(u)) {
+      fBufPos += 2;
+      fConsumed += 2;
+      cp = u;
+      size = 2;
+      return true;
+    }
+  }
   return fCodec->Decode([this](uint8_t& b) { return FetchByte(b); }, cp, size);
 }
 
@@ -528,6 +571,47 @@ void TUtilsUCS4Reader::Next() {
     throw EConvertError(u"Invalid byte sequence in input.");
   }
   ReadAhead();
+}
+
+void TUtilsUCS4Reader::TakeRun(const TAsciiSet& Stops, String& Out) {
+  for (;;) {
+    const uint32_t n = fNext.CodePoint;
+    if (n == UCS4_EOF || Stops.Has(n)) return;
+    if (!fNextInvalid && !fHavePending && fCodec->FastPath() == TUnicodeCodec::fpUtf8) {
+      // The bytes behind the next character that are printable ASCII and no stop: each
+      // is one character of one byte in the same line, so their positions follow from
+      // the next character's.
+      const auto* b = reinterpret_cast<const uint8_t*>(fBuffer.data()) + fBufPos;
+      const size_t avail = fBuffer.size() - fBufPos;
+      size_t k = 0;
+      while (k < avail && b[k] >= 0x20 && b[k] < 0x80 && !Stops.Has(b[k])) ++k;
+      if (k > 0) {
+        // The next character and k - 1 of the run are taken; the run's last becomes the next.
+        const TUtilsUCS4CharData n0 = fNext;
+        auto at = [&](size_t j) {
+          TUtilsUCS4CharData r = n0;
+          r.ByteCount += static_cast<Int64>(j + 1);
+          r.CharCount += static_cast<Int64>(j + 1);
+          r.CharsInLine += static_cast<Int64>(j + 1);
+          r.CodePoint = b[j];
+          r.Size = 1;
+          return r;
+        };
+        AppendChar(Out, n0.CodePoint);
+        const size_t at0 = Out.size();
+        Out.resize(at0 + k - 1);
+        for (size_t j = 0; j + 1 < k; ++j) Out[at0 + j] = static_cast<char16_t>(b[j]);
+        fPrevious = k >= 3 ? at(k - 3) : k == 2 ? n0 : fCurrent;
+        fCurrent = k >= 2 ? at(k - 2) : n0;
+        fNext = at(k - 1);
+        fBufPos += k;
+        fConsumed += static_cast<Int64>(k);
+        continue;
+      }
+    }
+    Next();
+    AppendChar(Out, fCurrent.CodePoint);
+  }
 }
 
 bool TUtilsUCS4Reader::Match(StringView s) {

@@ -43,6 +43,12 @@ class TUnicodeCodec : public TObject {
   virtual bool HasAlias(StringView name) const;
   // A fresh decoder of the same encoding (state dropped).
   virtual std::unique_ptr<TUnicodeCodec> Fresh() const = 0;
+  // The reader decodes the characters of these encodings straight from its buffer.
+  enum TFastPath : uint8_t { fpNone, fpUtf8, fpUtf16LE };
+  TFastPath FastPath() const { return fFastPath; }
+
+ protected:
+  TFastPath fFastPath = fpNone;
 };
 
 // The codec repository: the engine's Unicode codecs and its single-byte encodings.
@@ -51,6 +57,26 @@ class TEncodingRepository {
   // nullptr when no codec of that name can be made.
   static std::unique_ptr<TUnicodeCodec> CreateCodec(StringView name);
 };
+
+// A set of ASCII characters.
+class TAsciiSet {
+ public:
+  constexpr explicit TAsciiSet(std::u16string_view chars) {
+    for (char16_t c : chars) fBits[c >> 6] |= uint64_t(1) << (c & 63);
+  }
+  constexpr bool Has(uint32_t c) const { return c < 128 && ((fBits[c >> 6] >> (c & 63)) & 1); }
+
+ private:
+  uint64_t fBits[2] = {0, 0};
+};
+
+// Appends a code point to UTF-16 text; a surrogate code point or one above U+10FFFF
+// raises EConvertError.
+void AppendCodePoint(String& s, uint32_t cp);
+inline void AppendChar(String& s, uint32_t cp) {
+  if (cp < 0xD800) s.push_back(static_cast<char16_t>(cp));
+  else AppendCodePoint(s, cp);
+}
 
 class TUtilsUCS4Reader : public TObject {
  public:
@@ -72,6 +98,10 @@ class TUtilsUCS4Reader : public TObject {
   void Next();
   bool Match(StringView s);
   int SkipNext(const std::function<bool(uint32_t)>& inSet);
+  // While the next character is neither the end nor one of Stops: Next, and the
+  // character appended to Out. The same as doing so one by one (positions, errors),
+  // taking a run of plain characters in the buffer at once.
+  void TakeRun(const TAsciiSet& Stops, String& Out);
   void Reset();
   void SetResetPosition(Int64 pos) { fResetPosition = pos; }
   String CodecName() const { return fCodec ? fCodec->Name() : String(); }
@@ -102,6 +132,7 @@ class TUtilsUCS4Reader : public TObject {
   Int64 fConsumed = 0;  // bytes taken from the stream behind the skipped mark
   bool fHavePending = false;
   bool fNextInvalid = false;
+
   uint32_t fPendingCp = 0, fPendingSize = 0;
 };
 
@@ -166,6 +197,3 @@ class TXmlInputSource : public TXmlSimpleInputSource {
   String fXmlVersion = u"1.0";
 };
 
-// Appends a code point to UTF-16 text; a surrogate code point or one above U+10FFFF
-// raises EConvertError.
-void AppendCodePoint(String& s, uint32_t cp);

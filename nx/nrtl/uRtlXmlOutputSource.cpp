@@ -148,6 +148,87 @@ Integer TUnicodeEncoder::WriteUCS4Char(uint32_t C) {
   return n;
 }
 
+namespace {
+// UTF-8 of S into Out (room for three bytes a unit), up to a broken surrogate pair;
+// returns the units taken, Written the bytes.
+size_t EncodeUtf8Run(StringView S, TCodecWriteLFOption lf, char* Out, size_t& Written) {
+  const size_t n = S.size();
+  char* o = Out;
+  size_t i = 0;
+  while (i < n) {
+    uint32_t c = S[i];
+    if (c < 0x80) {
+      if (c == 0x0A && lf != lwLF) {
+        *o++ = 0x0D;
+        if (lf == lwCRLF) *o++ = 0x0A;
+      } else {
+        *o++ = static_cast<char>(c);
+      }
+      ++i;
+    } else if (c < 0x800) {
+      *o++ = static_cast<char>(0xC0 | (c >> 6));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
+      ++i;
+    } else if (IsHighSurrogate(c)) {
+      if (!IsSurrogatePairAt(S, i)) break;
+      c = CodePointOfPair(c, S[i + 1]);
+      *o++ = static_cast<char>(0xF0 | (c >> 18));
+      *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
+      i += 2;
+    } else if (IsLowSurrogate(c)) {
+      break;
+    } else {
+      *o++ = static_cast<char>(0xE0 | (c >> 12));
+      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
+      ++i;
+    }
+  }
+  Written = static_cast<size_t>(o - Out);
+  return i;
+}
+}  // namespace
+
+size_t TUnicodeEncoder::EncodeRun(StringView S, std::string& Out) {
+  const size_t n = S.size();
+  size_t i = 0;
+  if (fFamily == efUtf8) {
+    const size_t start = Out.size();
+    Out.resize(start + 3 * n);
+    size_t written = 0;
+    i = EncodeUtf8Run(S, fWriteLFOption, Out.data() + start, written);
+    Out.resize(start + written);
+    return i;
+  }
+  while (i < n) {
+    uint32_t c = S[i];
+    size_t units = 1;
+    if (IsHighSurrogate(c)) {
+      if (!IsSurrogatePairAt(S, i)) break;
+      c = CodePointOfPair(c, S[i + 1]);
+      units = 2;
+    } else if (IsLowSurrogate(c)) {
+      break;
+    }
+    const size_t mark = Out.size();
+    try {
+      if (c == 0x0A && fWriteLFOption != lwLF) {
+        Encode(0x0D, Out);
+        if (fWriteLFOption == lwCRLF) Encode(0x0A, Out);
+      } else {
+        Encode(c, Out);
+      }
+    } catch (const EConvertError&) {
+      Out.resize(mark);
+      break;
+    }
+    i += units;
+  }
+  return i;
+}
+
 // ---------------------------------------------------------------------------
 // TUtilsCustomOutputStream
 
@@ -239,3 +320,30 @@ Integer TXmlOutputSource::WriteByteOrderMark() {
 }
 
 void TXmlOutputSource::WriteUCS4Char(uint32_t C, Integer& ByteCount) { ByteCount = fCodec->WriteUCS4Char(C); }
+
+size_t TXmlOutputSource::WriteRun(StringView S, Integer& ByteCount) {
+  // A piece at a time, so that a long text needs no buffer of its whole size.
+  constexpr size_t kPiece = 16384;
+  ByteCount = 0;
+  if (fCodec->IsUtf8() && fPosition + 3 * static_cast<Integer>(S.size()) <= fBufSize) {
+    // Short runs go straight into the buffer.
+    size_t written = 0;
+    const size_t taken =
+        EncodeUtf8Run(S, fCodec->WriteLFOption(), reinterpret_cast<char*>(fBuffer.get()) + fPosition, written);
+    fPosition += static_cast<Integer>(written);
+    ByteCount = static_cast<Integer>(written);
+    return taken;
+  }
+  size_t done = 0;
+  while (done < S.size()) {
+    size_t len = std::min(kPiece, S.size() - done);
+    if (done + len < S.size() && IsHighSurrogate(S[done + len - 1])) --len;  // a pair stays whole
+    fRun.clear();
+    const size_t taken = fCodec->EncodeRun(S.substr(done, len), fRun);
+    if (!fRun.empty()) CodecWrite(reinterpret_cast<const uint8_t*>(fRun.data()), static_cast<Integer>(fRun.size()));
+    ByteCount += static_cast<Integer>(fRun.size());
+    done += taken;
+    if (taken < len) break;
+  }
+  return done;
+}

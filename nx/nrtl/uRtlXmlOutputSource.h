@@ -27,6 +27,10 @@ class TUnicodeEncoder : public TObject {
   virtual String Name() const = 0;
   // Encodes C (a line feed by the line-end option) into the sink; returns the bytes written.
   Integer WriteUCS4Char(uint32_t C);
+  // Appends to Out the bytes of S's characters from the first up to the one before the
+  // first it cannot take as it is (a broken surrogate pair, or a character the
+  // encoding lacks), line feeds by the line-end option; returns the UTF-16 units taken.
+  size_t EncodeRun(StringView S, std::string& Out);
 
   TCodecWriteLFOption WriteLFOption() const { return fWriteLFOption; }
   void SetWriteLFOption(TCodecWriteLFOption Value) { fWriteLFOption = Value; }
@@ -95,6 +99,9 @@ class TXmlOutputSource : public TUtilsCustomOutputStream {
   // Encodes C; ByteCount receives the bytes produced. EConvertError when the encoding
   // cannot represent C.
   virtual void WriteUCS4Char(uint32_t C, Integer& ByteCount);
+  // Writes S's characters up to the first one that cannot be written as it is (see
+  // TUnicodeEncoder::EncodeRun); returns the UTF-16 units written, ByteCount the bytes.
+  size_t WriteRun(StringView S, Integer& ByteCount);
 
  protected:
   virtual void CodecWrite(const uint8_t* Bytes, Integer Count) { Write(Bytes, Count); }
@@ -103,4 +110,5 @@ class TXmlOutputSource : public TUtilsCustomOutputStream {
   void WireCodec();
   std::unique_ptr<TUnicodeEncoder> fCodec;
   String fEncoding;
+  std::string fRun;  // the bytes of the run being written
 };

@@ -1,7 +1,7 @@
 #include "nx/nrtl/uRtlXmlReaders.h"
 
 #include <algorithm>
-#include <set>
+#include <unordered_set>
 
 #include "nx/nrtl/uRtlDomExceptions.h"
 #include "nx/nrtl/uRtlXmlRules.h"
@@ -153,11 +153,9 @@ void TXmlStandardDocReader::ParseTokens(TXmlDocTokenizer* T) {
         });
         break;
       }
-      case XML_START_TAG_TOKEN: {
-        String tagName;
-        ParseStartTagToken(T, v, tagName);
+      case XML_START_TAG_TOKEN:
+        ParseStartTagToken(T, v, fTagName);
         break;
-      }
       case XML_START_OF_SOURCE_TOKEN:
       case XML_END_OF_SOURCE_TOKEN:
         break;
@@ -166,19 +164,31 @@ void TXmlStandardDocReader::ParseTokens(TXmlDocTokenizer* T) {
 }
 
 void TXmlStandardDocReader::ParseStartTagToken(IDomLocator* Location, const String& Text, String& TagName) {
-  std::set<String> seen;
   size_t i = 0, n = Text.size();
   auto skipWs = [&] {
     while (i < n && IsXmlWhiteSpace(Text[i])) ++i;
   };
   while (i < n && !IsXmlWhiteSpace(Text[i])) ++i;
-  TagName = Text.substr(0, i);
+  TagName.assign(Text, 0, i);
   Send<TXmlStartElementSignal>(Location, [&](TXmlStartElementSignal& s) { s.TagName = TagName; });
   skipWs();
+  // The names given so far, for the test of a name given twice; a set once there are
+  // many, so that a tag with thousands of attributes stays linear.
+  std::vector<StringView>& names = fSeenNames;
+  names.clear();
+  std::unordered_set<StringView> many;
+  auto given = [&](StringView name) {
+    if (!many.empty()) return !many.insert(name).second;
+    if (std::find(names.begin(), names.end(), name) != names.end()) return true;
+    names.push_back(name);
+    if (names.size() > 16) many.insert(names.begin(), names.end());
+    return false;
+  };
+  StringView text(Text);
   while (i < n) {
     size_t start = i;
     while (i < n && !IsXmlWhiteSpace(Text[i]) && Text[i] != u'=') ++i;
-    String name = Text.substr(start, i - start);
+    StringView name = text.substr(start, i - start);
     skipWs();
     if (i >= n || Text[i] != u'=') return SendErrorNotification(ET_MISSING_EQUALITY_SIGN, Location, {}, u"=");
     ++i;
@@ -188,11 +198,11 @@ void TXmlStandardDocReader::ParseStartTagToken(IDomLocator* Location, const Stri
     char16_t q = Text[i++];
     size_t close = Text.find(q, i);
     if (close == String::npos) return SendErrorNotification(ET_MISSING_QUOTATION_MARK, Location, {}, String(1, q));
-    String value = Text.substr(i, close - i);
-    if (!seen.insert(name).second) return SendErrorNotification(ET_DOUBLE_ATTRIBUTE_NAME, Location, name);
+    StringView value = text.substr(i, close - i);
+    if (given(name)) return SendErrorNotification(ET_DOUBLE_ATTRIBUTE_NAME, Location, String(name));
     Send<TXmlAttributeSignal>(Location, [&](TXmlAttributeSignal& s) {
-      s.Name = name;
-      s.Value = value;
+      s.Name.assign(name);
+      s.Value.assign(value);
       s.DataType = AS_STRING_DATATYPE;
     });
     i = close + 1;
@@ -202,9 +212,8 @@ void TXmlStandardDocReader::ParseStartTagToken(IDomLocator* Location, const Stri
 }
 
 void TXmlStandardDocReader::ParseEmptyElementTagToken(IDomLocator* Location, const String& Text) {
-  String tagName;
-  ParseStartTagToken(Location, Text, tagName);
-  Send<TXmlEndElementSignal>(Location, [&](TXmlEndElementSignal& s) { s.TagName = tagName; });
+  ParseStartTagToken(Location, Text, fTagName);
+  Send<TXmlEndElementSignal>(Location, [&](TXmlEndElementSignal& s) { s.TagName = fTagName; });
 }
 
 void TXmlStandardDocReader::SendCharRefSignal(IDomLocator* Location, const String& Digits, bool Hex) {

@@ -30,16 +30,57 @@ class TXmlCustomReader : public TDomBaseComponent {
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
-  // Creates nothing when no next handler is set; frees the signal after delivery.
+  // Creates nothing when no next handler is set. The signal answers with Location's
+  // values while it is delivered (see TXmlSignal::AttachLocation).
   template <class T, class Fill>
   void Send(IDomLocator* Location, Fill&& fill) {
     if (!fNextHandler) return;
-    std::unique_ptr<T> s(TXmlSignal::CreateFromLocator<T>(this, Location));
+    TSignalLease<T> s(*this);
+    s->AttachLocation(this, Location);
     fill(*s);
     fNextHandler->ProcessSignal(s.get());
   }
 
+  struct TSlot {
+    std::unique_ptr<TXmlSignal> signal;
+    bool busy = false;
+  };
+
+  // One signal object of kind T, reset to its defaults, lent for one delivery: each
+  // kind's object is kept and used again (its texts keep their storage), a fresh one
+  // made only while the kept one is still being delivered.
+  template <class T>
+  class TSignalLease {
+   public:
+    explicit TSignalLease(TXmlCustomReader& owner) : fSlot(owner.fSignalSlots[static_cast<size_t>(T::KindValue)]) {
+      if (fSlot.busy) {
+        fOwn = std::make_unique<T>();
+        fSignal = fOwn.get();
+        return;
+      }
+      if (fSlot.signal) *static_cast<T*>(fSlot.signal.get()) = T();
+      else fSlot.signal = std::make_unique<T>();
+      fSignal = static_cast<T*>(fSlot.signal.get());
+      fSlot.busy = true;
+    }
+    ~TSignalLease() {
+      if (!fOwn) fSlot.busy = false;
+    }
+    TSignalLease(const TSignalLease&) = delete;
+    TSignalLease& operator=(const TSignalLease&) = delete;
+    T* get() const { return fSignal; }
+    T* operator->() const { return fSignal; }
+    T& operator*() const { return *fSignal; }
+
+   private:
+    TSlot& fSlot;
+    std::unique_ptr<T> fOwn;
+    T* fSignal;
+  };
+
  private:
+  TSlot fSignalSlots[kXmlSignalKindCount];
+
   TDomImplementation* fDOMImpl = nullptr;
   TXmlCustomHandler* fNextHandler = nullptr;
   bool fErrorReportingEnabled = true;
@@ -69,4 +110,6 @@ class TXmlStandardDocReader : public TXmlCustomReader {
 
  private:
   bool Run(TXmlSimpleInputSource* InputSource, TXmlInputSource* DocSource);
+  std::vector<StringView> fSeenNames;  // attribute names of the start tag being read
+  String fTagName;                     // name of the tag being read
 };

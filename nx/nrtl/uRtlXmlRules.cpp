@@ -66,9 +66,31 @@ bool IsXmlNameChar(char16_t c) {
 bool IsXmlHighSurrogate(char16_t c) { return IsHighSurrogate(c); }
 bool IsXmlLowSurrogate(char16_t c) { return IsLowSurrogate(c); }
 
+namespace {
+// The ASCII characters of names: 1 may begin a name, 2 may follow in one.
+struct TAsciiNameTable {
+  uint8_t kind[128] = {};
+  constexpr TAsciiNameTable() {
+    for (int c = 0; c < 128; ++c) {
+      bool start = c == ':' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+      bool name = start || c == '-' || c == '.' || (c >= '0' && c <= '9');
+      kind[c] = static_cast<uint8_t>((start ? 1 : 0) | (name ? 2 : 0));
+    }
+  }
+};
+constexpr TAsciiNameTable kAsciiName;
+}  // namespace
+
 bool IsXmlName(StringView s) {
   if (s.empty()) return false;
-  for (size_t i = 0; i < s.size(); ++i) {
+  // Names of ASCII letters, digits and punctuation by the table; the rest by the rules.
+  size_t i = 0;
+  if (s[0] < 128) {
+    if (!(kAsciiName.kind[s[0]] & 1)) return false;
+    for (i = 1; i < s.size() && s[i] < 128; ++i)
+      if (!(kAsciiName.kind[s[i]] & 2)) return false;
+  }
+  for (; i < s.size(); ++i) {
     char16_t c = s[i];
     if (IsXmlLowSurrogate(c)) return false;
     if (IsXmlHighSurrogate(c)) {
@@ -236,7 +258,12 @@ bool StartsWithPredefinedEntityTail(StringView t) {
 
 String EscapeMarkupChars(StringView s, bool keepEntityRefs, bool escapeCarriageReturn) {
   String r;
-  r.reserve(s.size() + s.size() / 8);
+  AppendEscapedMarkupChars(s, keepEntityRefs, escapeCarriageReturn, r);
+  return r;
+}
+
+void AppendEscapedMarkupChars(StringView s, bool keepEntityRefs, bool escapeCarriageReturn, String& r) {
+  r.reserve(r.size() + s.size() + s.size() / 8);
   for (size_t i = 0; i < s.size(); ++i) {
     switch (char16_t c = s[i]) {
       case u'"': r += u"&quot;"; break;
@@ -258,7 +285,6 @@ String EscapeMarkupChars(StringView s, bool keepEntityRefs, bool escapeCarriageR
       default: r += c;
     }
   }
-  return r;
 }
 
 String EscapeMarkup(StringView s) { return EscapeMarkupChars(s, true, false); }

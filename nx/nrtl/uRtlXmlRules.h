@@ -47,6 +47,8 @@ bool StartsWithPredefinedEntityTail(StringView textAtPosition);
 // keepEntityRefs: an ampersand that begins a predefined entity reference ("&lt;", ...)
 // stays as it is. escapeCarriageReturn: a carriage return becomes "&#xD;".
 String EscapeMarkupChars(StringView s, bool keepEntityRefs, bool escapeCarriageReturn);
+// The same appended to Out (which keeps its storage between calls).
+void AppendEscapedMarkupChars(StringView s, bool keepEntityRefs, bool escapeCarriageReturn, String& Out);
 // EscapeMarkupChars keeping predefined entity references (attribute values).
 String EscapeMarkup(StringView s);
 // Character references and (unless told otherwise) references to the five

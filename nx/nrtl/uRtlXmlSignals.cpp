@@ -14,6 +14,7 @@ void RaiseInternalParserException() { throw EParserException(u"Internal Parser E
 bool IsXmlText(StringView s) {
   for (size_t i = 0; i < s.size(); ++i) {
     char16_t c = s[i];
+    if (c >= 0x20 && c < 0xD800) continue;
     if (IsHighSurrogate(c)) {
       if (IsSurrogatePairAt(s, i)) {
         ++i;
@@ -265,6 +266,7 @@ void TXmlSignal::InitSignal(TXmlCustomReader* AReader, Int64 AStartByteNumber, I
                             Int64 AEndTabsInLine, const String& AUri, TDtdObject* ARelatedDtdObject,
                             TDomNode* ARelatedNode) {
   fReader = AReader;
+  fLive = nullptr;
   SetLocation(AStartByteNumber, AStartCharNumber, AStartColumnNumber, AStartLineNumber, AStartTabsInLine,
               AEndByteNumber, AEndCharNumber, AEndColumnNumber, AEndLineNumber, AEndTabsInLine, AUri,
               ARelatedDtdObject, ARelatedNode);
@@ -279,6 +281,12 @@ void TXmlSignal::InitFromLocator(TXmlCustomReader* AReader, IDomLocator* L) {
     InitSignal(AReader, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, String(), nullptr, nullptr);
 }
 
+void TXmlSignal::AttachLocation(TXmlCustomReader* AReader, IDomLocator* L) {
+  if (!L) return InitFromLocator(AReader, nullptr);
+  fReader = AReader;
+  fLive = L;
+}
+
 void TXmlSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
   e = ET_NONE;
   f.clear();
@@ -287,6 +295,7 @@ void TXmlSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) con
 
 TXmlSignal* TXmlSignal::CloneSignal(TXmlCustomReader* AReader) const {
   TXmlSignal* s = CopySelf();
+  if (s->fLive) s->InitFromLocator(AReader, s->fLive);
   s->fReader = AReader;
   return s;
 }

@@ -15,9 +15,18 @@ using TXmlSignalScope = uint8_t;
 constexpr TXmlSignalScope ssDoc = 1;
 constexpr TXmlSignalScope ssDtd = 2;
 
+// The kind of a signal, one per signal class: stages dispatch on it.
+enum class TXmlSignalKind : uint8_t {
+  StartDocument, StartDocumentFragment, StartElement, Attribute, EndElement, PCDATA, CDATA, EntityRef,
+  StartEntity, EndEntity, SkippedEntity, Doctype, StartPrefixMapping, EndPrefixMapping, StartExtDtd, StartIntDtd,
+  ElementTypeDeclaration, AttributeDefinition, EntityDeclaration, ParameterEntityDeclaration, NotationDeclaration,
+  ExternalPEReference, PEReferenceFound, Comment, ProcessingInstruction, Completed, Aborted,
+};
+constexpr size_t kXmlSignalKindCount = static_cast<size_t>(TXmlSignalKind::Aborted) + 1;
+
 class TXmlSignal : public TDomLocatorValues {
  public:
-  TXmlSignal() = default;
+  explicit TXmlSignal(TXmlSignalKind AKind) : fKind(AKind) {}
   TXmlSignal(const TXmlSignal&) = default;
   // Fills every locator value (the fourteen of the constructor).
   void InitSignal(TXmlCustomReader* AReader, Int64 AStartByteNumber, Int64 AStartCharNumber,
@@ -27,6 +36,38 @@ class TXmlSignal : public TDomLocatorValues {
   // Takes the ten numbers and the URI from Location (all -1 and empty without one);
   // never a related object or node.
   void InitFromLocator(TXmlCustomReader* AReader, IDomLocator* Location);
+  // Answers with Location's values while it is being delivered, copying nothing:
+  // Location must stay where it is until the signal has been handled (a clone takes
+  // the values as they are then). Without a location as InitFromLocator.
+  void AttachLocation(TXmlCustomReader* AReader, IDomLocator* Location);
+
+  Int64 EndByteNumber() const override { return fLive ? fLive->EndByteNumber() : TDomLocatorValues::EndByteNumber(); }
+  Int64 EndCharNumber() const override { return fLive ? fLive->EndCharNumber() : TDomLocatorValues::EndCharNumber(); }
+  Int64 EndColumnNumber() const override {
+    return fLive ? fLive->EndColumnNumber() : TDomLocatorValues::EndColumnNumber();
+  }
+  Int64 EndLineNumber() const override { return fLive ? fLive->EndLineNumber() : TDomLocatorValues::EndLineNumber(); }
+  Int64 EndTabsInLine() const override { return fLive ? fLive->EndTabsInLine() : TDomLocatorValues::EndTabsInLine(); }
+  TDtdObject* RelatedDtdObject() const override {
+    return fLive ? nullptr : TDomLocatorValues::RelatedDtdObject();
+  }
+  TDomNode* RelatedNode() const override { return fLive ? nullptr : TDomLocatorValues::RelatedNode(); }
+  Int64 StartByteNumber() const override {
+    return fLive ? fLive->StartByteNumber() : TDomLocatorValues::StartByteNumber();
+  }
+  Int64 StartCharNumber() const override {
+    return fLive ? fLive->StartCharNumber() : TDomLocatorValues::StartCharNumber();
+  }
+  Int64 StartColumnNumber() const override {
+    return fLive ? fLive->StartColumnNumber() : TDomLocatorValues::StartColumnNumber();
+  }
+  Int64 StartLineNumber() const override {
+    return fLive ? fLive->StartLineNumber() : TDomLocatorValues::StartLineNumber();
+  }
+  Int64 StartTabsInLine() const override {
+    return fLive ? fLive->StartTabsInLine() : TDomLocatorValues::StartTabsInLine();
+  }
+  String Uri() const override { return fLive ? fLive->Uri() : TDomLocatorValues::Uri(); }
 
   template <class T>
   static T* CreateFromLocator(TXmlCustomReader* AReader, IDomLocator* Location) {
@@ -36,6 +77,7 @@ class TXmlSignal : public TDomLocatorValues {
   }
 
   TXmlCustomReader* Reader() const { return fReader; }
+  TXmlSignalKind Kind() const { return fKind; }
 
   // The local test of the kind; ET_NONE with empty texts when sound.
   virtual void CheckWellformedness(TXmlErrorType& XmlErrorType, String& Flaw, String& Clue) const;
@@ -48,10 +90,20 @@ class TXmlSignal : public TDomLocatorValues {
 
  private:
   TXmlCustomReader* fReader = nullptr;
+  IDomLocator* fLive = nullptr;
+  TXmlSignalKind fKind;
 };
 
-#define NX_XML_SIGNAL(Name, ScopeValue)                                      \
+// The signal as kind T, or nullptr when it is of another kind.
+template <class T>
+T* SignalAs(TXmlSignal* s) {
+  return s && s->Kind() == T::KindValue ? static_cast<T*>(s) : nullptr;
+}
+
+#define NX_XML_SIGNAL(Name, KindName, ScopeValue)                               \
  public:                                                                    \
+  static constexpr TXmlSignalKind KindValue = TXmlSignalKind::KindName; \
+  Name() : TXmlSignal(KindValue) {}                                         \
   TXmlSignalScope Scope() const override { return ScopeValue; }            \
                                                                             \
  protected:                                                                 \
@@ -60,8 +112,8 @@ class TXmlSignal : public TDomLocatorValues {
  public:
 
 // Document signals.
-class TXmlStartDocumentSignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlStartDocumentSignal, ssDoc)
+class TXmlStartDocumentSignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlStartDocumentSignal, StartDocument, ssDoc)
   void CheckWellformedness(TXmlErrorType& e, String& f, String& c) const override;
   String EncodingName;
   String InputEncoding;
@@ -69,20 +121,20 @@ class TXmlStartDocumentSignal : public TXmlSignal {
   String Version;
 };
 
-class TXmlStartDocumentFragmentSignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlStartDocumentFragmentSignal, ssDoc)
+class TXmlStartDocumentFragmentSignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlStartDocumentFragmentSignal, StartDocumentFragment, ssDoc)
   void CheckWellformedness(TXmlErrorType& e, String& f, String& c) const override;
   String EncodingName;
 };
 
-class TXmlStartElementSignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlStartElementSignal, ssDoc)
+class TXmlStartElementSignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlStartElementSignal, StartElement, ssDoc)
   void CheckWellformedness(TXmlErrorType& e, String& f, String& c) const override;
   String TagName;
 };
 
-class TXmlAttributeSignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlAttributeSignal, ssDoc)
+class TXmlAttributeSignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlAttributeSignal, Attribute, ssDoc)
   void CheckWellformedness(TXmlErrorType& e, String& f, String& c) const override;
   TXmlDataType DataType = AS_STRING_DATATYPE;
   String Name;
@@ -90,50 +142,50 @@ class TXmlAttributeSignal : public TXmlSignal {
   bool Specified = true;  // false for a default taken from the DTD
 };
 
-class TXmlEndElementSignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlEndElementSignal, ssDoc)
+class TXmlEndElementSignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlEndElementSignal, EndElement, ssDoc)
   void CheckWellformedness(TXmlErrorType& e, String& f, String& c) const override;
   String TagName;
 };
 
-class TXmlPCDATASignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlPCDATASignal, ssDoc)
+class TXmlPCDATASignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlPCDATASignal, PCDATA, ssDoc)
   void CheckWellformedness(TXmlErrorType& e, String& f, String& c) const override;
   bool CharRefGenerated = false;
   String Data;
 };
 
-class TXmlCDATASignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlCDATASignal, ssDoc)
+class TXmlCDATASignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlCDATASignal, CDATA, ssDoc)
   void CheckWellformedness(TXmlErrorType& e, String& f, String& c) const override;
   String Data;
 };
 
-class TXmlEntityRefSignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlEntityRefSignal, ssDoc)
+class TXmlEntityRefSignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlEntityRefSignal, EntityRef, ssDoc)
   void CheckWellformedness(TXmlErrorType& e, String& f, String& c) const override;
   String EntityName;
 };
 
 // The replacement text of an internal entity follows between these two signals (the
 // reference itself, when kept, becomes an entity-reference node holding it).
-class TXmlStartEntitySignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlStartEntitySignal, ssDoc)
+class TXmlStartEntitySignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlStartEntitySignal, StartEntity, ssDoc)
   String EntityName;
 };
 
-class TXmlEndEntitySignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlEndEntitySignal, ssDoc)
+class TXmlEndEntitySignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlEndEntitySignal, EndEntity, ssDoc)
   String EntityName;
 };
 
-class TXmlSkippedEntitySignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlSkippedEntitySignal, ssDoc)
+class TXmlSkippedEntitySignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlSkippedEntitySignal, SkippedEntity, ssDoc)
   String EntityName;
 };
 
-class TXmlDoctypeSignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlDoctypeSignal, ssDoc)
+class TXmlDoctypeSignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlDoctypeSignal, Doctype, ssDoc)
   void CheckWellformedness(TXmlErrorType& e, String& f, String& c) const override;
   String Data;
   String DoctypeName;
@@ -145,42 +197,42 @@ class TXmlDoctypeSignal : public TXmlSignal {
   TDtdModel* DtdModel = nullptr;
 };
 
-class TXmlStartPrefixMappingSignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlStartPrefixMappingSignal, ssDoc)
+class TXmlStartPrefixMappingSignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlStartPrefixMappingSignal, StartPrefixMapping, ssDoc)
   void CheckWellformedness(TXmlErrorType& e, String& f, String& c) const override;
   String Prefix;
   String NamespaceUri;  // the namespace name (the locator's Uri stays the input's)
 };
 
-class TXmlEndPrefixMappingSignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlEndPrefixMappingSignal, ssDoc)
+class TXmlEndPrefixMappingSignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlEndPrefixMappingSignal, EndPrefixMapping, ssDoc)
   void CheckWellformedness(TXmlErrorType& e, String& f, String& c) const override;
   String Prefix;
 };
 
 // DTD signals.
-class TXmlStartExtDtdSignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlStartExtDtdSignal, ssDtd)
+class TXmlStartExtDtdSignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlStartExtDtdSignal, StartExtDtd, ssDtd)
   void CheckWellformedness(TXmlErrorType& e, String& f, String& c) const override;
   String EncodingName, InputEncoding, PublicId, SystemId, Version;
 };
 
-class TXmlStartIntDtdSignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlStartIntDtdSignal, ssDtd)
+class TXmlStartIntDtdSignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlStartIntDtdSignal, StartIntDtd, ssDtd)
   String SystemId;
   TDomStandalone XmlStandalone = STANDALONE_UNSPECIFIED;
 };
 
-class TXmlElementTypeDeclarationSignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlElementTypeDeclarationSignal, ssDtd)
+class TXmlElementTypeDeclarationSignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlElementTypeDeclarationSignal, ElementTypeDeclaration, ssDtd)
   void CheckWellformedness(TXmlErrorType& e, String& f, String& c) const override;
   String Data;
   String ElementName;
   bool IsDeclaredInPE = false;
 };
 
-class TXmlAttributeDefinitionSignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlAttributeDefinitionSignal, ssDtd)
+class TXmlAttributeDefinitionSignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlAttributeDefinitionSignal, AttributeDefinition, ssDtd)
   void CheckWellformedness(TXmlErrorType& e, String& f, String& c) const override;
   String AttributeName;
   TXmlDataType AttributeType = AS_STRING_DATATYPE;
@@ -191,56 +243,56 @@ class TXmlAttributeDefinitionSignal : public TXmlSignal {
   bool IsDeclaredInPE = false;
 };
 
-class TXmlEntityDeclarationSignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlEntityDeclarationSignal, ssDtd)
+class TXmlEntityDeclarationSignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlEntityDeclarationSignal, EntityDeclaration, ssDtd)
   void CheckWellformedness(TXmlErrorType& e, String& f, String& c) const override;
   String BaseUri, EntityValue, PublicId, NotationName, EntityName, SystemId;
   bool IsDeclaredInPE = false;
 };
 
-class TXmlParameterEntityDeclarationSignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlParameterEntityDeclarationSignal, ssDtd)
+class TXmlParameterEntityDeclarationSignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlParameterEntityDeclarationSignal, ParameterEntityDeclaration, ssDtd)
   void CheckWellformedness(TXmlErrorType& e, String& f, String& c) const override;
   String BaseUri, EntityName, EntityValue, PublicId, SystemId;
 };
 
-class TXmlNotationDeclarationSignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlNotationDeclarationSignal, ssDtd)
+class TXmlNotationDeclarationSignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlNotationDeclarationSignal, NotationDeclaration, ssDtd)
   void CheckWellformedness(TXmlErrorType& e, String& f, String& c) const override;
   String NotationName, PublicId, SystemId;
   bool IsDeclaredInPE = false;
 };
 
-class TXmlExternalPEReferenceSignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlExternalPEReferenceSignal, ssDtd)
+class TXmlExternalPEReferenceSignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlExternalPEReferenceSignal, ExternalPEReference, ssDtd)
   void CheckWellformedness(TXmlErrorType& e, String& f, String& c) const override;
   String ParameterEntityName;
 };
 
-class TXmlPEReferenceFoundSignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlPEReferenceFoundSignal, ssDtd)
+class TXmlPEReferenceFoundSignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlPEReferenceFoundSignal, PEReferenceFound, ssDtd)
 };
 
 // Signals of both contexts.
-class TXmlCommentSignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlCommentSignal, ssDoc | ssDtd)
+class TXmlCommentSignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlCommentSignal, Comment, ssDoc | ssDtd)
   void CheckWellformedness(TXmlErrorType& e, String& f, String& c) const override;
   String Data;
 };
 
-class TXmlProcessingInstructionSignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlProcessingInstructionSignal, ssDoc | ssDtd)
+class TXmlProcessingInstructionSignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlProcessingInstructionSignal, ProcessingInstruction, ssDoc | ssDtd)
   void CheckWellformedness(TXmlErrorType& e, String& f, String& c) const override;
   String Data;
   String Target;
 };
 
-class TXmlCompletedSignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlCompletedSignal, ssDoc | ssDtd)
+class TXmlCompletedSignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlCompletedSignal, Completed, ssDoc | ssDtd)
 };
 
-class TXmlAbortedSignal : public TXmlSignal {
-  NX_XML_SIGNAL(TXmlAbortedSignal, ssDoc | ssDtd)
+class TXmlAbortedSignal final : public TXmlSignal {
+  NX_XML_SIGNAL(TXmlAbortedSignal, Aborted, ssDoc | ssDtd)
 };
 
 #undef NX_XML_SIGNAL

@@ -8,6 +8,15 @@ using enum TDomPieceType;
 namespace {
 
 const char16_t* const kLF = u"\n";
+
+// The characters written as references in text and in attribute values.
+constexpr TAsciiSet kTextEscapes(u"\r\"'<>&");
+constexpr TAsciiSet kAttributeEscapes(u"\t\n\r\"'<>&");
+bool HasAnyOf(StringView s, const TAsciiSet& set) {
+  for (char16_t c : s)
+    if (set.Has(c)) return true;
+  return false;
+}
 const char16_t* const kQuot = u"\"";
 
 // The quote for a literal: the apostrophe when the text holds a quotation mark.
@@ -144,9 +153,37 @@ void TXmlStreamBuilder::WriteCodePoint(uint32_t C, bool UseCharRefs) {
   Count(C, bytes);
 }
 
+void TXmlStreamBuilder::CountRun(StringView S, Integer Bytes) {
+  Integer chars = 0, column = fColumnCount, tabs = fTabCount, lineFeeds = 0;
+  for (char16_t u : S) {
+    if (IsLowSurrogate(u)) continue;  // the run holds whole pairs only: counted at the high half
+    ++chars;
+    if (u == 0x0A) {
+      ++lineFeeds;
+      column = 0;
+      tabs = 0;
+    } else {
+      ++column;
+      if (u == 0x09) ++tabs;
+    }
+  }
+  fCharacterCount += chars;
+  fColumnCount = column;
+  fTabCount = tabs;
+  fLineFeedCount += lineFeeds;
+  fByteCount += Bytes;
+}
+
 void TXmlStreamBuilder::WriteWideString(StringView S, bool UseCharRefs) {
   if (!fOutputSource) return;
   for (size_t i = 0; i < S.size(); ++i) {
+    // As many characters as the encoding takes as they are, in one go; then the one
+    // that stopped them, alone.
+    Integer bytes = 0;
+    const size_t run = fOutputSource->WriteRun(S.substr(i), bytes);
+    CountRun(S.substr(i, run), bytes);
+    i += run;
+    if (i >= S.size()) break;
     uint32_t c = S[i];
     if (IsHighSurrogate(c)) {
       if (!IsSurrogatePairAt(S, i)) throw EWriteError(u"Invalid Character");
@@ -213,8 +250,8 @@ void TXmlStreamBuilder::CloseStartTag(TXmlCustomReader* Reader, IDomLocator* Loc
 
 void TXmlStreamBuilder::WriteStart(TXmlSignal* Signal) {
   TXmlCustomReader* reader = Signal->Reader();
-  auto* doc = dynamic_cast<TXmlStartDocumentSignal*>(Signal);
-  auto* ext = dynamic_cast<TXmlStartExtDtdSignal*>(Signal);
+  auto* doc = SignalAs<TXmlStartDocumentSignal>(Signal);
+  auto* ext = SignalAs<TXmlStartExtDtdSignal>(Signal);
   fAttListDeclIsOpen = false;
   fByteCount = fCharacterCount = fColumnCount = fLineFeedCount = fTabCount = 0;
   if (!ext) {
@@ -317,27 +354,36 @@ void TXmlStreamBuilder::WriteExternalDecl(TXmlSignal* Signal, TDomPieceType Piec
 
 void TXmlStreamBuilder::ProcessSignal(TXmlSignal* Signal) {
   TXmlCustomReader* reader = Signal->Reader();
-  if (!dynamic_cast<TXmlAttributeDefinitionSignal*>(Signal)) CloseAttListDecl(reader, Signal);
-  if (!dynamic_cast<TXmlAttributeSignal*>(Signal) && !dynamic_cast<TXmlEndElementSignal*>(Signal))
+  if (!SignalAs<TXmlAttributeDefinitionSignal>(Signal)) CloseAttListDecl(reader, Signal);
+  if (!SignalAs<TXmlAttributeSignal>(Signal) && !SignalAs<TXmlEndElementSignal>(Signal))
     CloseStartTag(reader, Signal, false);
 
-  if (auto* s = dynamic_cast<TXmlPCDATASignal*>(Signal)) {
+  if (auto* s = SignalAs<TXmlPCDATASignal>(Signal)) {
     DoBeforeWrite(xmlPCDATA, s);
-    WriteStrings(reader, s, {EscapeXmlText(s->Data)}, true);
+    StringView text = s->Data;
+    if (HasAnyOf(text, kTextEscapes)) {
+      fEscaped.clear();
+      AppendEscapedMarkupChars(text, false, true, fEscaped);
+      text = fEscaped;
+    }
+    WriteStrings(reader, s, {text}, true);
     DoAfterWrite(xmlPCDATA, s);
-  } else if (auto* s = dynamic_cast<TXmlStartElementSignal*>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlStartElementSignal>(Signal)) {
     DoBeforeWrite(xmlStartTag, s);
     ++fOpenElementsCount;
     fStartElementIsOpen = true;
     WriteStrings(reader, s, {u"<", s->TagName}, false);
-  } else if (auto* s = dynamic_cast<TXmlAttributeSignal*>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlAttributeSignal>(Signal)) {
     WriteStrings(reader, s, {u" "}, false);
     DoBeforeWrite(xmlAttribute, s);
     WriteStrings(reader, s, {s->Name, u"=\""}, false);
-    WriteStrings(reader, s, {EscapeXmlAttributeValue(s->Value)}, true);
+    if (!HasAnyOf(s->Value, kAttributeEscapes))
+      WriteStrings(reader, s, {s->Value}, true);
+    else
+      WriteStrings(reader, s, {EscapeXmlAttributeValue(s->Value)}, true);
     WriteStrings(reader, s, {kQuot}, false);
     DoAfterWrite(xmlAttribute, s);
-  } else if (auto* s = dynamic_cast<TXmlEndElementSignal*>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlEndElementSignal>(Signal)) {
     DoBeforeWrite(xmlEndTag, s);
     if (fStartElementIsOpen)
       CloseStartTag(reader, s, true);
@@ -345,57 +391,57 @@ void TXmlStreamBuilder::ProcessSignal(TXmlSignal* Signal) {
       WriteStrings(reader, s, {u"</", s->TagName, u">"}, false);
     if (fOpenElementsCount > 0 && --fOpenElementsCount == 0) WriteStrings(reader, s, {kLF}, false);
     DoAfterWrite(xmlEndTag, s);
-  } else if (dynamic_cast<TXmlStartDocumentSignal*>(Signal) || dynamic_cast<TXmlStartDocumentFragmentSignal*>(Signal) ||
-             dynamic_cast<TXmlStartExtDtdSignal*>(Signal)) {
+  } else if (SignalAs<TXmlStartDocumentSignal>(Signal) || SignalAs<TXmlStartDocumentFragmentSignal>(Signal) ||
+             SignalAs<TXmlStartExtDtdSignal>(Signal)) {
     WriteStart(Signal);
-  } else if (auto* s = dynamic_cast<TXmlCDATASignal*>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlCDATASignal>(Signal)) {
     DoBeforeWrite(xmlCDATA, s);
     WriteStrings(reader, s, {u"<![CDATA[", s->Data, u"]]>"}, false);
     DoAfterWrite(xmlCDATA, s);
-  } else if (auto* s = dynamic_cast<TXmlCommentSignal*>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlCommentSignal>(Signal)) {
     DoBeforeWrite(xmlComment, s);
     WriteStrings(reader, s, {u"<!--", s->Data, u"-->", fOpenElementsCount == 0 ? kLF : u""}, false);
     DoAfterWrite(xmlComment, s);
-  } else if (auto* s = dynamic_cast<TXmlProcessingInstructionSignal*>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlProcessingInstructionSignal>(Signal)) {
     DoBeforeWrite(xmlProcessingInstruction, s);
     WriteStrings(reader, s, {u"<?", s->Target}, false);
     if (!s->Data.empty()) WriteStrings(reader, s, {u" ", s->Data}, false);
     WriteStrings(reader, s, {u"?>", fOpenElementsCount == 0 ? kLF : u""}, false);
     DoAfterWrite(xmlProcessingInstruction, s);
-  } else if (auto* s = dynamic_cast<TXmlEntityRefSignal*>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlEntityRefSignal>(Signal)) {
     DoBeforeWrite(xmlEntityRef, s);
     WriteStrings(reader, s, {u"&", s->EntityName, u";"}, false);
     DoAfterWrite(xmlEntityRef, s);
-  } else if (auto* s = dynamic_cast<TXmlDoctypeSignal*>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlDoctypeSignal>(Signal)) {
     WriteDoctype(s);
-  } else if (auto* s = dynamic_cast<TXmlStartIntDtdSignal*>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlStartIntDtdSignal>(Signal)) {
     (void)s;
     ApplyDefaultEncoding();
     fAttListDeclIsOpen = false;
-  } else if (auto* s = dynamic_cast<TXmlElementTypeDeclarationSignal*>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlElementTypeDeclarationSignal>(Signal)) {
     DoBeforeWrite(xmlElementDecl, s);
     WriteStrings(reader, s, {kLF, u"<!ELEMENT ", s->ElementName, u" ", s->Data, u" >"}, false);
     DoAfterWrite(xmlElementDecl, s);
-  } else if (auto* s = dynamic_cast<TXmlAttributeDefinitionSignal*>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlAttributeDefinitionSignal>(Signal)) {
     WriteAttributeDefinition(s);
-  } else if (auto* s = dynamic_cast<TXmlEntityDeclarationSignal*>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlEntityDeclarationSignal>(Signal)) {
     WriteExternalDecl(s, xmlEntityDecl, u"<!ENTITY ", s->EntityName, s->PublicId, s->SystemId, &s->EntityValue,
                       s->NotationName);
-  } else if (auto* s = dynamic_cast<TXmlNotationDeclarationSignal*>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlNotationDeclarationSignal>(Signal)) {
     WriteExternalDecl(s, xmlNotationDecl, u"<!NOTATION ", s->NotationName, s->PublicId, s->SystemId, nullptr,
                       String());
-  } else if (auto* s = dynamic_cast<TXmlParameterEntityDeclarationSignal*>(Signal)) {
+  } else if (auto* s = SignalAs<TXmlParameterEntityDeclarationSignal>(Signal)) {
     WriteExternalDecl(s, xmlParameterEntityDecl, u"<!ENTITY % ", s->EntityName, s->PublicId, s->SystemId,
                       &s->EntityValue, String());
-  } else if (dynamic_cast<TXmlSkippedEntitySignal*>(Signal) || dynamic_cast<TXmlStartPrefixMappingSignal*>(Signal) ||
-             dynamic_cast<TXmlEndPrefixMappingSignal*>(Signal)) {
+  } else if (SignalAs<TXmlSkippedEntitySignal>(Signal) || SignalAs<TXmlStartPrefixMappingSignal>(Signal) ||
+             SignalAs<TXmlEndPrefixMappingSignal>(Signal)) {
     // nothing to write
-  } else if (dynamic_cast<TXmlCompletedSignal*>(Signal)) {
+  } else if (SignalAs<TXmlCompletedSignal>(Signal)) {
     ApplyDefaultEncoding();
     fAttListDeclIsOpen = false;
     fStartElementIsOpen = false;
     fOpenElementsCount = 0;
-  } else if (dynamic_cast<TXmlAbortedSignal*>(Signal)) {
+  } else if (SignalAs<TXmlAbortedSignal>(Signal)) {
     Reset();
   } else {
     RaiseInternalParserException();

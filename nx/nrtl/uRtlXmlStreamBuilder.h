@@ -78,6 +78,7 @@ class TXmlStreamBuilder : public TXmlCustomHandler {
                          const String& NotationName);
   void WriteCodePoint(uint32_t C, bool UseCharRefs);
   void Count(uint32_t C, Integer Bytes);
+  void CountRun(StringView S, Integer Bytes);
 
   bool fAttListDeclIsOpen = false;
   bool fStartElementIsOpen = false;
@@ -92,6 +93,7 @@ class TXmlStreamBuilder : public TXmlCustomHandler {
   TXmlBOMOpt fUseByteOrderMark = bomUTF16 | bomUCS2;
   TXmlOutputSource* fOutputSource = nullptr;
   Integer fOpenElementsCount = 0;
+  String fEscaped;  // the escaped text being written
 };
 
 // Escaping of text content: carriage return, quotation mark, apostrophe, less-than,

@@ -21,6 +21,11 @@ namespace {
 bool IsHexDigit(uint32_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
 }
+constexpr TAsciiSet kTextStops(u"&<");
+constexpr TAsciiSet kTagStops(u"/>\"'");
+constexpr TAsciiSet kQuotStops(u"\"");
+constexpr TAsciiSet kAposStops(u"'");
+constexpr TAsciiSet kEndTagStops(u" \t\n\r>");
 bool EndsWith(const String& s, StringView t) { return s.size() >= t.size() && StringView(s).substr(s.size() - t.size()) == t; }
 }  // namespace
 
@@ -234,10 +239,7 @@ void TXmlDocTokenizer::Step() {
       fTokenType = XML_END_TAG_TOKEN;
       Advance();
       fTokenStart = src.NextCharInfo();
-      while (!IsXmlWhiteSpaceCodePoint(Nxt()) && Nxt() != u'>' && Nxt() != UCS4_EOF) {
-        Advance();
-        Append(Cur());
-      }
+      TakeRun(kEndTagStops);
       fTokenEnd = src.CurrentCharInfo();
       while (IsXmlWhiteSpaceCodePoint(Nxt())) Advance();
       if (Nxt() == u'>') Advance();
@@ -284,10 +286,7 @@ void TXmlDocTokenizer::Step() {
       Append(Cur());
       uint32_t q = Cur();
       if (q != u'"' && q != u'\'') return;
-      while (Nxt() != UCS4_EOF && Nxt() != q) {
-        Advance();
-        Append(Cur());
-      }
+      TakeRun(q == u'"' ? kQuotStops : kAposStops);
       if (Nxt() == q) {
         Advance();
         Append(Cur());
@@ -296,7 +295,10 @@ void TXmlDocTokenizer::Step() {
       }
     };
     appendTagChar();
-    while (Nxt() != u'/' && Nxt() != u'>' && Nxt() != UCS4_EOF) {
+    // Plain characters in runs; a quotation mark opens a value read up to its end.
+    for (;;) {
+      TakeRun(kTagStops);
+      if (Nxt() == u'/' || Nxt() == u'>' || Nxt() == UCS4_EOF) break;
       Advance();
       appendTagChar();
     }
@@ -317,10 +319,7 @@ void TXmlDocTokenizer::Step() {
   }
   fTokenType = XML_PCDATA_TOKEN;
   Append(c);
-  while (Nxt() != u'&' && Nxt() != u'<' && Nxt() != UCS4_EOF) {
-    Advance();
-    Append(Cur());
-  }
+  TakeRun(kTextStops);
   fTokenEnd = src.CurrentCharInfo();
 }
 

@@ -41,7 +41,9 @@ class TXmlCustomTokenizer : public TInterfaced<TUtilsNoRefCount, IDomLocator> {
   uint32_t Cur() const { return fInputSource->CurrentChar(); }
   uint32_t Nxt() const { return fInputSource->NextChar(); }
   void Advance() { fInputSource->Next(); }
-  void Append(uint32_t cp) { AppendCodePoint(fTokenValue, cp); }
+  void Append(uint32_t cp) { AppendChar(fTokenValue, cp); }
+  // Advance and Append while the next character is neither the end nor one of Stops.
+  void TakeRun(const TAsciiSet& Stops) { fInputSource->TakeRun(Stops, fTokenValue); }
   void Fail(TXmlErrorType e, const String& clue = {}) {
     fErrorType = e;
     fClue = clue;

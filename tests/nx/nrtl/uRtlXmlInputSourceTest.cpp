@@ -495,3 +495,70 @@ TEST(XmlInputSource, DeclaredEncodingAgainstEveryMark) {
 }
 
 }  // namespace
+
+namespace {
+
+// Everything a reader reports at one point of the reading.
+std::string ReaderState(const TUtilsUCS4Reader& r) {
+  std::string s;
+  for (const TUtilsUCS4CharData* d : {&r.PreviousCharInfo(), &r.CurrentCharInfo(), &r.NextCharInfo()})
+    s += std::to_string(d->ByteCount) + "," + std::to_string(d->CharCount) + "," + std::to_string(d->CharsInLine) +
+         "," + std::to_string(d->CodePoint) + "," + std::to_string(d->Line) + "," + std::to_string(d->Size) + "," +
+         std::to_string(d->TabsInLine) + ";";
+  return s;
+}
+
+// Reads the source in runs that stop at "<" and "&" (each stop taken one by one), and
+// reports text and state after each step; an error ends the reading.
+std::vector<std::string> ReadInRuns(const std::string& bytes, const String& encoding, Integer bufSize, bool runs) {
+  std::istringstream in(bytes);
+  TUtilsUCS4Reader r(&in, bufSize, encoding, 0, 0, 0, 0, 1);
+  constexpr TAsciiSet stops(u"<&");
+  std::vector<std::string> steps;
+  try {
+    while (r.NextChar() != UCS4_EOF) {
+      String text;
+      if (stops.Has(r.NextChar())) {
+        r.Next();
+        AppendCodePoint(text, r.CurrentChar());
+      } else if (runs) {
+        r.TakeRun(stops, text);
+      } else {
+        while (r.NextChar() != UCS4_EOF && !stops.Has(r.NextChar())) {
+          r.Next();
+          AppendCodePoint(text, r.CurrentChar());
+        }
+      }
+      steps.push_back(StringToUtf8(text) + "|" + ReaderState(r));
+    }
+  } catch (const EConvertError& e) {
+    steps.push_back("error|" + ReaderState(r));
+  }
+  return steps;
+}
+
+}  // namespace
+
+// Taking a run of characters at once reports the same text, positions and errors as
+// taking them one by one, whatever the buffer's size and the characters in the run.
+TEST(XmlInputSource, RunsReadLikeSingleCharacters) {
+  std::string longLine(5000, 'x');
+  const std::string inputs[] = {
+      "<a>plain text</a>",
+      "<a>\tline one\r\nline two\rthree\n</a>&amp;",
+      "<a x=\"D\xC3\xB3" "d\xC3\xA1vate\xC4\xBE\">\xF0\x9F\x98\x80 & caf\xC3\xA9</a>",
+      "text" + longLine + "<b>" + longLine + "\n" + longLine,
+      "ok ok \xC3(bad) <after>",
+      "bad at end \xE2\x82",
+      "\r\r\n\r",
+  };
+  for (const std::string& in : inputs) {
+    for (Integer buf : {0, 1, 3, 7, 64, 4096}) {
+      SCOPED_TRACE(in.substr(0, 40) + " / buffer " + std::to_string(buf));
+      EXPECT_EQ(ReadInRuns(in, u"UTF-8", buf, true), ReadInRuns(in, u"UTF-8", buf, false));
+    }
+  }
+  // Sources of other encodings take the careful way and agree too.
+  const std::string latin = "<a>z\xE1klad\xE9</a>";
+  EXPECT_EQ(ReadInRuns(latin, u"ISO-8859-2", 64, true), ReadInRuns(latin, u"ISO-8859-2", 64, false));
+}

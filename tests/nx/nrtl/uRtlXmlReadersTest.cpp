@@ -131,6 +131,61 @@ TEST(XmlStandardDocReader, ErrorsInTheInternalSubsetKeepTheirPlace) {
   EXPECT_EQ(r.lines[0], 3);
 }
 
+// The reader hands on the same signal object again for each piece of a kind, answering
+// with the tokenizer's place while it is delivered: what a stage sees then, and what a
+// copy taken then keeps, is the place of that piece.
+TEST(XmlStandardDocReader, ReusedSignalsAnswerWithTheirOwnPlace) {
+  struct TPlace {
+    TXmlSignalKind kind;
+    Int64 startLine, startColumn, endLine, endColumn, startByte;
+    String uri;
+  };
+  class TPlaces : public TXmlCustomHandler {
+   public:
+    using TXmlCustomHandler::TXmlCustomHandler;
+    std::vector<TPlace> seen;
+    std::vector<std::unique_ptr<TXmlSignal>> copies;
+    std::vector<const TXmlSignal*> objects;
+    void ProcessSignal(TXmlSignal* s) override {
+      seen.push_back({s->Kind(), s->StartLineNumber(), s->StartColumnNumber(), s->EndLineNumber(),
+                      s->EndColumnNumber(), s->StartByteNumber(), s->Uri()});
+      copies.emplace_back(s->CloneSignal(nullptr));
+      objects.push_back(s);
+    }
+  };
+  RecordingImpl r;
+  TComponent owner(nullptr);
+  auto* reader = new TXmlStandardDocReader(&owner);
+  auto* log = new TPlaces(&owner);
+  reader->SetDOMImpl(r.impl.get());
+  reader->SetNextHandler(log);
+  TXmlInputSource src(String(u"<a>\n <b x='1'>t</b>\n <c/>\n</a>"), String(), u"urn:places", 4096, false);
+  ASSERT_TRUE(reader->Parse(&src));
+  ASSERT_EQ(log->seen.size(), log->copies.size());
+  std::vector<Int64> elementLines;
+  for (size_t i = 0; i < log->seen.size(); ++i) {
+    const TPlace& p = log->seen[i];
+    const TXmlSignal& c = *log->copies[i];
+    EXPECT_EQ(c.Kind(), p.kind);
+    EXPECT_EQ(c.StartLineNumber(), p.startLine);
+    EXPECT_EQ(c.StartColumnNumber(), p.startColumn);
+    EXPECT_EQ(c.EndLineNumber(), p.endLine);
+    EXPECT_EQ(c.EndColumnNumber(), p.endColumn);
+    EXPECT_EQ(c.StartByteNumber(), p.startByte);
+    EXPECT_EQ(c.Uri(), u"urn:places");
+    if (p.kind == TXmlSignalKind::StartElement) elementLines.push_back(p.startLine);
+  }
+  EXPECT_EQ(elementLines, (std::vector<Int64>{1, 2, 3}));
+  // The three start tags came in one object, told apart by kind alone.
+  std::vector<const TXmlSignal*> starts;
+  for (size_t i = 0; i < log->seen.size(); ++i)
+    if (log->seen[i].kind == TXmlSignalKind::StartElement) starts.push_back(log->objects[i]);
+  ASSERT_EQ(starts.size(), 3u);
+  EXPECT_EQ(starts[0], starts[2]);
+  EXPECT_NE(SignalAs<TXmlStartElementSignal>(log->copies[1].get()), nullptr);
+  EXPECT_EQ(SignalAs<TXmlEndElementSignal>(log->copies[1].get()), nullptr);
+}
+
 TEST(XmlStandardDocReader, ResolveResource) {
   TXmlStandardDocReader reader(nullptr);
   String s;

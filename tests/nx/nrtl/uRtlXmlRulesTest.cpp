@@ -34,6 +34,16 @@ TEST(XmlRules, NameTests) {
     EXPECT_EQ(IsXmlPITarget(c.s), c.piTarget);
     EXPECT_EQ(IsXmlNCName(c.s), c.ncname);
   }
+  // The quick test of ASCII names agrees with the character rules everywhere, also
+  // where ASCII and other characters meet in one name.
+  for (uint32_t c = 0; c < 0x10000; ++c) {
+    if (IsSurrogate(c)) continue;
+    const char16_t u = static_cast<char16_t>(c);
+    ASSERT_EQ(IsXmlName(String(1, u)), IsXmlNameStartChar(u)) << c;
+    ASSERT_EQ(IsXmlName(String(u"a") + u), IsXmlNameChar(u)) << c;
+    ASSERT_EQ(IsXmlName(String(u"\u00E9") + u + u"b"), IsXmlNameChar(u)) << c;
+    ASSERT_EQ(IsXmlName(String(u"ab") + u + u"\u00E9"), IsXmlNameChar(u)) << c;
+  }
   EXPECT_TRUE(IsXmlDefaultNamespaceDeclName(u"xmlns"));
   EXPECT_TRUE(IsXmlPrefixedNamespaceDeclName(u"xmlns:p"));
   EXPECT_FALSE(IsXmlPrefixedNamespaceDeclName(u"xmlns:"));

@@ -241,6 +241,38 @@ TEST(XmlStreamBuilder, LineFeedsCommentsAndCounters) {
   EXPECT_EQ(c.builder.ByteCount(), 8);  // the line feed became two bytes
 }
 
+// Text is written a run at a time: a character the encoding lacks ends a run and is
+// written as a reference, and the counters come out as if counted one by one.
+TEST(XmlStreamBuilder, RunsAroundCharactersTheEncodingLacks) {
+  struct TCase {
+    const char16_t* encoding;
+    String text;
+    std::string bytes;
+    Integer chars, lineFeeds, column, tabs;
+  };
+  const TCase cases[] = {
+      {u"ISO-8859-1", u"a\u00E9\u03A9b\U0001F600\nc\t", "a\xE9&#x3A9;b&#x1F600;\nc\t", 8, 1, 2, 1},
+      // The escaped text is what is written and counted.
+      {u"UTF-8", u"\t\u03A9\U0001F600\n\n<&x", "\t\xCE\xA9\xF0\x9F\x98\x80\n\n&lt;&amp;x", 15, 2, 10, 0},
+      {u"UTF-16LE", u"x\U0001F600\ty", std::string("x\0\x3D\xD8\x00\xDE\t\0y\0", 10), 4, 0, 4, 1},
+      {u"US-ASCII", String(40000, u'q') + u"\u00E9", std::string(40000, 'q') + "&#xE9;", 40001, 0, 40001, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.encoding));
+    BuilderRig b(lwLF);
+    b.builder.SetUseByteOrderMark(0);
+    b.builder.SetDefaultEncoding(c.encoding);
+    b.StartFragment();
+    b.Text(c.text);
+    EXPECT_EQ(b.Bytes(), c.bytes);
+    EXPECT_EQ(b.builder.CharacterCount(), c.chars);
+    EXPECT_EQ(b.builder.LineFeedCount(), c.lineFeeds);
+    EXPECT_EQ(b.builder.ColumnCount(), c.column);
+    EXPECT_EQ(b.builder.TabCount(), c.tabs);
+    EXPECT_EQ(b.builder.ByteCount(), static_cast<Integer>(c.bytes.size()));
+  }
+}
+
 TEST(XmlStreamBuilder, AttributeListDeclarations) {
   BuilderRig b(lwLF);
   b.Send<TXmlStartIntDtdSignal>();
