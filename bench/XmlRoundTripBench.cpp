@@ -52,6 +52,18 @@ class TBytesInBuf : public std::streambuf {
     char* p = const_cast<char*>(aText.data());
     setg(p, p, p + aText.size());
   }
+
+ protected:
+  pos_type seekoff(off_type aOff, std::ios_base::seekdir aDir, std::ios_base::openmode) override {
+    char* base = aDir == std::ios_base::beg ? eback() : aDir == std::ios_base::cur ? gptr() : egptr();
+    char* p = base + aOff;
+    if (p < eback() || p > egptr()) return pos_type(off_type(-1));
+    setg(eback(), p, egptr());
+    return pos_type(p - eback());
+  }
+  pos_type seekpos(pos_type aPos, std::ios_base::openmode aMode) override {
+    return seekoff(off_type(aPos), std::ios_base::beg, aMode);
+  }
 };
 
 TDomDocument* NxParse(TDomImplementation& aImpl, const std::string& aText) {

@@ -10,7 +10,9 @@ export NX_BENCH_TABLE="$table"
 for b in "$build"/bench/bench_*; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  "$b" "$@" || echo "-- $(basename "$b") failed (exit code $?)"
+  "$b" "$@"
+  rc=$?
+  [ $rc -eq 0 ] || echo "-- $(basename "$b") failed (exit code $rc)"
 done
 echo
 echo "All ratios (ours / peer; every repetition counted, after a warm-up)"

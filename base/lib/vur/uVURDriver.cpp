@@ -377,3 +377,18 @@ bool TNxVURDriver::ReceiveBankStatement(INxXMLDOMDocument& aDocument) {
   return ParseAndWriteStatement(text,
                                 [&](TNxVURBankStatement& aStatement) { aStatement.SaveToXML(TIntfPtr<INxXMLDOMDocument>(&aDocument)); });
 }
+
+bool TNxVURDriver::ReceiveBankStatementData() {
+  String text;
+  bool skipParsing = false;
+  if (!PrepareStatementText(text, skipParsing)) return false;
+  if (skipParsing) {
+    TNxVURBankStatement().WriteDocument(*fReceivedData, true);
+    return true;
+  }
+  return ParseAndWriteStatement(text, [&](TNxVURBankStatement& aStatement) {
+    // The text is parsed: its memory is given back before the document is written.
+    String().swap(text);
+    aStatement.WriteDocument(*fReceivedData);
+  });
+}
