@@ -163,8 +163,9 @@ String TNxVURDriver::ReadStatementFile(const String& aFileName) {
   bytes = CFxVUREncoding::BankStatementConvertCharSet(bytes, fParams.get(), vurWINDOWS_1250);
   String text(bytes.size() / 2, u'\0');
   if (!text.empty()) std::memcpy(text.data(), bytes.data(), text.size() * 2);
-  // A UTF-16 file may hold halves of pairs; the text is kept writable as XML.
-  return ReplaceUnpairedSurrogates(text);
+  // A UTF-16 file may hold halves of pairs; the text is kept writable as XML (copied
+  // only when it holds one).
+  return HasUnpairedSurrogate(text) ? ReplaceUnpairedSurrogates(text) : text;
 }
 
 TBytes TNxVURDriver::ConvertPaymentOrderContent(const String& aContent) {

@@ -13,6 +13,7 @@
 #include "platform/SysUtils.h"
 #include "platform/Utf16.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -88,7 +89,26 @@ TNxVURBankStatementRow* TNxVURBankStatement::AddRow() {
   return fRows.back().get();
 }
 
-String VURAmountText(double aValue) { return FormatFloatText(u"#.##", aValue, nullptr, u"."); }
+String VURAmountText(double aValue) {
+  // A positive amount of whole hundredths (nearly every amount) is written from its
+  // hundredths: within a millionth of a hundredth, rounding to two places gives exactly
+  // those. Every other value goes through the pattern.
+  if (aValue > 0 && aValue < 1e12) {
+    const double hundredths = aValue * 100;
+    const double whole = std::nearbyint(hundredths);
+    if (whole >= 1 && std::fabs(hundredths - whole) < 1e-6) {
+      const auto cents = static_cast<int64_t>(whole);
+      String text = cents >= 100 ? IntToStr(cents / 100) : String();
+      if (const int64_t rest = cents % 100; rest != 0) {
+        text += u'.';
+        text += static_cast<char16_t>(u'0' + rest / 10);
+        if (rest % 10 != 0) text += static_cast<char16_t>(u'0' + rest % 10);
+      }
+      return text;
+    }
+  }
+  return FormatFloatText(u"#.##", aValue, nullptr, u".");
+}
 
 // --- Reading the host's payment order ---
 
@@ -210,6 +230,20 @@ namespace {
 // statement document holds.
 template <class TSink>
 void EmitStatement(const TNxVURBankStatement& aStatement, TSink& aSink) {
+  // The rows of a statement share a few dates: each is formatted once.
+  struct {
+    bool known = false;
+    TDateTime date = 0;
+    String text;
+    const String& Text(TDateTime aDate) {
+      if (!known || aDate != date) {
+        text = DateToYYYYMMDD(aDate);
+        date = aDate;
+        known = true;
+      }
+      return text;
+    }
+  } dates;
   if (aStatement.DocDate() != cNullDate) aSink.Made(u"DocDate", [&] { return DateToYYYYMMDD(aStatement.DocDate()); });
   if (aStatement.ExternalNumber() != TNxVURBankStatement::cNoNumber)
     aSink.Text(u"ExternalNumber", aStatement.ExternalNumber());
@@ -217,11 +251,14 @@ void EmitStatement(const TNxVURBankStatement& aStatement, TSink& aSink) {
   for (int32_t i = 0; i < aStatement.RowCount(); ++i) {
     const TNxVURBankStatementRow* r = aStatement.Rows(i);
     aSink.Open(u"Row");
-    aSink.Made(u"DocDate", [&] { return DateToYYYYMMDD(r->DocDate()); });
+    aSink.Made(u"DocDate", [&] { return dates.Text(r->DocDate()); });
     aSink.Text(u"Credit", BoolToStrAN(r->Credit()));
     aSink.Made(u"Amount", [&] { return VURAmountText(r->Amount()); });
-    if (!CFxFloat::Equal2(r->TAmount(), 0)) aSink.Made(u"TAmount", [&] { return VURAmountText(r->TAmount()); });
-    if (!CFxFloat::Equal2(r->LocalAmount(), 0)) aSink.Made(u"LocalAmount", [&] { return VURAmountText(r->LocalAmount()); });
+    // An amount of exactly zero is left out without the rounding comparison.
+    if (r->TAmount() != 0 && !CFxFloat::Equal2(r->TAmount(), 0))
+      aSink.Made(u"TAmount", [&] { return VURAmountText(r->TAmount()); });
+    if (r->LocalAmount() != 0 && !CFxFloat::Equal2(r->LocalAmount(), 0))
+      aSink.Made(u"LocalAmount", [&] { return VURAmountText(r->LocalAmount()); });
     aSink.Text(u"CurrencyCode", r->CurrencyCode());
     aSink.Text(u"CurrencyBankCode", r->CurrencyBankCode());
     aSink.Text(u"VarSymbol", r->VarSymbol());

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/lib/Core/uMixFunc.h"
 #include "base/lib/Core/uParams.h"
 #include "base/lib/Core/uXML.h"
 #include "base/lib/vur/uVURConsts.h"
@@ -309,6 +310,16 @@ TEST(VURBankStatementXML, AValueXmlCannotCarryFailsBothWaysAndKeepsTheStream) {
     EXPECT_THROW(st.WriteDocument(stream), EWriteError);
     EXPECT_EQ((TBytes{'k', 'e', 'e', 'p'}), stream.ToBytes());
   }
+}
+
+TEST(VURBankStatementXML, AmountTextsAreThoseOfThePattern) {
+  std::vector<double> values = {0, 0.004, 0.005, 0.01, 0.1, 0.25, 0.29, 1, 12, 12.345, 12.355, 49.9, 99.99, 100,
+                                1234.5, 1e11 + 0.01, 999999999999.99, 1e12, 1e15, -0.25, -12.5, -1e-9, 1e-9,
+                                0.125, 2.675, 1.005, 1234567.891, 5e-324, 1.7976931348623157e308};
+  // Hundredths as the statement file gives them, read back by the platform.
+  for (int64_t cents = 0; cents < 200000; cents += 7) values.push_back(StrToFloat(IntToStr(cents)) / 100);
+  for (int64_t cents = 999999990000; cents < 1000000010000; cents += 997) values.push_back(cents / 100.0);
+  for (double v : values) EXPECT_EQ(FormatFloatText(u"#.##", v, nullptr, u"."), VURAmountText(v)) << v;
 }
 
 }  // namespace
