@@ -7,9 +7,9 @@
 #include <libxml/tree.h>
 
 #include <istream>
-#include <streambuf>
 #include <string>
 
+#include "base/lib/Core/uRtlDomVendor.h"
 #include "base/lib/Core/uXML.h"
 #include "bench/BenchSupport.h"
 #include "nx/nrtl/uRtlDomCore_4_3.h"
@@ -45,32 +45,11 @@ const char* OutEncodingA(TDocKind aKind) { return aKind == dkGeneric16 ? "UTF-16
 
 // ---- ours
 
-// The bytes read in place, as libxml2 and pugixml read them.
-class TBytesInBuf : public std::streambuf {
- public:
-  explicit TBytesInBuf(const std::string& aText) {
-    char* p = const_cast<char*>(aText.data());
-    setg(p, p, p + aText.size());
-  }
-
- protected:
-  pos_type seekoff(off_type aOff, std::ios_base::seekdir aDir, std::ios_base::openmode) override {
-    char* base = aDir == std::ios_base::beg ? eback() : aDir == std::ios_base::cur ? gptr() : egptr();
-    char* p = base + aOff;
-    if (p < eback() || p > egptr()) return pos_type(off_type(-1));
-    setg(eback(), p, egptr());
-    return pos_type(p - eback());
-  }
-  pos_type seekpos(pos_type aPos, std::ios_base::openmode aMode) override {
-    return seekoff(off_type(aPos), std::ios_base::beg, aMode);
-  }
-};
-
 TDomDocument* NxParse(TDomImplementation& aImpl, const std::string& aText) {
   TXmlToDomParser parser(nullptr);
   parser.SetDOMImpl(&aImpl);
   parser.SetKeepEntityRefs(false);  // like the peers: references expanded into the text
-  TBytesInBuf buf(aText);
+  TXmlBytesInBuf buf(aText.data(), aText.size());  // read in place, as the peers read it
   std::istream in(&buf);
   TXmlInputSource source(&in, String(), u"file:///bench.xml", 65536, String(), false);
   return parser.Parse(&source);
