@@ -21,7 +21,7 @@ test: build-test
 	ctest --preset test -j $(JOBS)
 
 bench: build-release
-	@for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@bash scripts/bench.sh build/release
 
 clean:
 	rm -rf build

@@ -1,19 +1,14 @@
 // Building and freeing a 100,000-node DOM tree with the framework's XML engine,
 // against libxml2's tree API doing the same, with the heap the tree takes at its
 // peak and the process's peak resident size.
-#include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <sys/resource.h>
 
-#include <cstdio>
-#include <map>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "nx/nrtl/uRtlDomCore_4_3.h"
 
-#ifdef NX_BENCH_WITH_LIBXML2
 #include <libxml/tree.h>
-#endif
 
 namespace {
 
@@ -23,7 +18,7 @@ constexpr int kRows = 2000;
 constexpr int kCells = 24;
 constexpr int kNodes = kRows * (2 + kCells * 2);
 
-size_t HeapInUse() { return mallinfo2().uordblks; }
+size_t HeapInUse() { return nx_bench::HeapLive(); }
 
 long PeakRssKiB() {
   rusage u{};
@@ -33,7 +28,7 @@ long PeakRssKiB() {
 
 void BM_NxDomTree(benchmark::State& state) {
   size_t treeBytes = 0;
-  for (auto _ : state) {
+  auto once = [&] {
     size_t before = HeapInUse();
     TDomImplementation impl;
     auto* doc = new TDomDocument(&impl);
@@ -54,7 +49,9 @@ void BM_NxDomTree(benchmark::State& state) {
     treeBytes = HeapInUse() - before;
     benchmark::DoNotOptimize(doc);
     delete doc;
-  }
+  };
+  once();  // warm-up
+  for (auto _ : state) once();
   state.counters["nodes"] = kNodes;
   state.counters["tree_bytes"] = static_cast<double>(treeBytes);
   state.counters["bytes_per_node"] = static_cast<double>(treeBytes) / kNodes;
@@ -62,10 +59,9 @@ void BM_NxDomTree(benchmark::State& state) {
 }
 BENCHMARK(BM_NxDomTree)->Unit(benchmark::kMillisecond);
 
-#ifdef NX_BENCH_WITH_LIBXML2
 void BM_LibXml2Tree(benchmark::State& state) {
   size_t treeBytes = 0;
-  for (auto _ : state) {
+  auto once = [&] {
     size_t before = HeapInUse();
     xmlDocPtr doc = xmlNewDoc(BAD_CAST "1.0");
     xmlNodePtr root = xmlNewNode(nullptr, BAD_CAST "table");
@@ -81,40 +77,25 @@ void BM_LibXml2Tree(benchmark::State& state) {
     treeBytes = HeapInUse() - before;
     benchmark::DoNotOptimize(doc);
     xmlFreeDoc(doc);
-  }
+  };
+  once();  // warm-up
+  for (auto _ : state) once();
   state.counters["nodes"] = kNodes;
   state.counters["tree_bytes"] = static_cast<double>(treeBytes);
   state.counters["bytes_per_node"] = static_cast<double>(treeBytes) / kNodes;
   state.counters["peak_rss_KiB"] = static_cast<double>(PeakRssKiB());
 }
 BENCHMARK(BM_LibXml2Tree)->Unit(benchmark::kMillisecond);
-#endif
 
-// Keeps the console output and remembers each run for the closing ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      auto it = r.counters.find("tree_bytes");
-      results[r.benchmark_name()] = {r.GetAdjustedRealTime(), it == r.counters.end() ? 0.0 : double(it->second)};
-    }
-  }
-  std::map<std::string, std::pair<double, double>> results;
-};
+int Register() {
+  nx_bench::AddRatio({"1 engine", "build + free 100,000 nodes by API / libxml2", nx_bench::TRatioRow::kTime,
+                      "BM_NxDomTree", "BM_LibXml2Tree", "", 1, "-"});
+  nx_bench::AddRatio({"1 engine", "tree bytes per node by API / libxml2", nx_bench::TRatioRow::kCounter,
+                      "BM_NxDomTree", "BM_LibXml2Tree", "bytes_per_node", 1, "<= 1.0"});
+  return 0;
+}
+const int kRegistered = Register();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ours = reporter.results.find("BM_NxDomTree");
-  auto theirs = reporter.results.find("BM_LibXml2Tree");
-  if (ours != reporter.results.end() && theirs != reporter.results.end() && theirs->second.first > 0 &&
-      theirs->second.second > 0)
-    std::printf("ratio engine/libxml2: time %.2f, tree memory %.2f\n", ours->second.first / theirs->second.first,
-                ours->second.second / theirs->second.second);
-  benchmark::Shutdown();
-  return 0;
-}
+NX_BENCH_MAIN("DOM tree by API")

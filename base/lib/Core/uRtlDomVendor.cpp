@@ -1,5 +1,6 @@
 #include "base/lib/Core/uRtlDomVendor.h"
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -157,12 +158,39 @@ bool Tdv4DOMDocument::LoadFromIStream(std::istream& AIn) {
   return LoadWith([&] { return std::make_unique<TXmlInputSource>(&AIn, String(), String(), 4096, String(), true); });
 }
 
-bool Tdv4DOMDocument::loadFromBytes(const TBytes& ABytes) {
-  std::istringstream in(std::string(ABytes.begin(), ABytes.end()));
+TXmlBytesInBuf::TXmlBytesInBuf(const void* AData, size_t ASize) {
+  char* p = static_cast<char*>(const_cast<void*>(AData));
+  setg(p, p, p + ASize);
+}
+
+std::streambuf::pos_type TXmlBytesInBuf::seekoff(off_type AOff, std::ios_base::seekdir ADir, std::ios_base::openmode) {
+  char* base = ADir == std::ios_base::beg ? eback() : ADir == std::ios_base::cur ? gptr() : egptr();
+  if (AOff < eback() - base || AOff > egptr() - base) return pos_type(off_type(-1));
+  setg(eback(), base + AOff, egptr());
+  return pos_type(gptr() - eback());
+}
+
+std::streambuf::pos_type TXmlBytesInBuf::seekpos(pos_type APos, std::ios_base::openmode AMode) {
+  return seekoff(off_type(APos), std::ios_base::beg, AMode);
+}
+
+bool Tdv4DOMDocument::LoadFromMemory(const void* AData, size_t ASize) {
+  TXmlBytesInBuf buf(AData, ASize);
+  std::istream in(&buf);
   return LoadFromIStream(in);
 }
 
+bool Tdv4DOMDocument::loadFromBytes(const TBytes& ABytes) { return LoadFromMemory(ABytes.data(), ABytes.size()); }
+
 bool Tdv4DOMDocument::loadFromStream(TStream& AStream) {
+  // A stream in memory is read in place from its position on.
+  if (auto* memory = dynamic_cast<TCustomMemoryStream*>(&AStream)) {
+    const Int64 from = AStream.Position(), size = AStream.Size();
+    const size_t count = from < size ? static_cast<size_t>(size - from) : 0;
+    const bool ok = LoadFromMemory(static_cast<const char*>(memory->Memory()) + (count ? from : 0), count);
+    AStream.SetPosition(from + static_cast<Int64>(count));
+    return ok;
+  }
   std::string data;
   char buf[65536];
   for (;;) {
@@ -193,7 +221,10 @@ void Tdv4DOMDocument::StripWhitespaceNodes() {
   // Document-order walk of the root's subtree without recursion.
   TDomNode* n = root;
   while (n) {
-    if (n->NodeType() == ntText_Node && NormalizeWhiteSpace(n->NodeValue()).empty()) doomed.push_back(n);
+    if (n->NodeType() == ntText_Node) {
+      const String value = n->NodeValue();
+      if (std::all_of(value.begin(), value.end(), IsXmlWhiteSpace)) doomed.push_back(n);
+    }
     if (n->FirstChild()) {
       n = n->FirstChild();
       continue;

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <streambuf>
 
 #include "nx/nrtl/uRtlDomCore_4_3.h"
 #include "platform/Streams.h"
@@ -33,6 +34,16 @@ struct TParseErrorInfo {
   int32_t line = 0;
   int32_t linePos = 0;
   int32_t filePos = 0;
+};
+
+// Bytes in memory read in place as a seekable input stream, without a copy.
+class TXmlBytesInBuf : public std::streambuf {
+ public:
+  TXmlBytesInBuf(const void* AData, size_t ASize);
+
+ protected:
+  pos_type seekoff(off_type AOff, std::ios_base::seekdir ADir, std::ios_base::openmode AMode) override;
+  pos_type seekpos(pos_type APos, std::ios_base::openmode AMode) override;
 };
 
 class Tdv4DOMDocument : public TObject {
@@ -100,6 +111,7 @@ class Tdv4DOMDocument : public TObject {
   void InitParserAgent();
   bool LoadWith(const std::function<std::unique_ptr<TXmlInputSource>()>& AMakeSource);
   bool LoadFromIStream(std::istream& AIn);
+  bool LoadFromMemory(const void* AData, size_t ASize);
   bool LoadFromSource(TXmlInputSource& ASource);
   void ClearParseError() { fParseError = TParseErrorInfo(); }
   void ParseErrorHandler(TDomError* AError, bool& AGo);

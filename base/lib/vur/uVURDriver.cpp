@@ -163,8 +163,9 @@ String TNxVURDriver::ReadStatementFile(const String& aFileName) {
   bytes = CFxVUREncoding::BankStatementConvertCharSet(bytes, fParams.get(), vurWINDOWS_1250);
   String text(bytes.size() / 2, u'\0');
   if (!text.empty()) std::memcpy(text.data(), bytes.data(), text.size() * 2);
-  // A UTF-16 file may hold halves of pairs; the text is kept writable as XML.
-  return ReplaceUnpairedSurrogates(text);
+  // A UTF-16 file may hold halves of pairs; the text is kept writable as XML (copied
+  // only when it holds one).
+  return HasUnpairedSurrogate(text) ? ReplaceUnpairedSurrogates(text) : text;
 }
 
 TBytes TNxVURDriver::ConvertPaymentOrderContent(const String& aContent) {
@@ -376,4 +377,19 @@ bool TNxVURDriver::ReceiveBankStatement(INxXMLDOMDocument& aDocument) {
   if (skipParsing) return true;
   return ParseAndWriteStatement(text,
                                 [&](TNxVURBankStatement& aStatement) { aStatement.SaveToXML(TIntfPtr<INxXMLDOMDocument>(&aDocument)); });
+}
+
+bool TNxVURDriver::ReceiveBankStatementData() {
+  String text;
+  bool skipParsing = false;
+  if (!PrepareStatementText(text, skipParsing)) return false;
+  if (skipParsing) {
+    TNxVURBankStatement().WriteDocument(*fReceivedData, true);
+    return true;
+  }
+  return ParseAndWriteStatement(text, [&](TNxVURBankStatement& aStatement) {
+    // The text is parsed: its memory is given back before the document is written.
+    String().swap(text);
+    aStatement.WriteDocument(*fReceivedData);
+  });
 }

@@ -104,6 +104,12 @@ class TNxVURDriver : public TObject {
   // The two roads; the document's cursor stands on its root element.
   virtual bool SendPaymentOrder(INxXMLDOMDocument& aDocument);
   virtual bool ReceiveBankStatement(INxXMLDOMDocument& aDocument);
+  // The statement road of the export: what ReceiveBankStatement on a new document
+  // "WEXO-QV-BankStatement" followed by StoreStatementDocument gives, the document's
+  // bytes written straight into the received data without building its tree (see
+  // TNxVURBankStatement::WriteDocument). False when the import ends early or fails
+  // (reported); the received data then stays as it was.
+  bool ReceiveBankStatementData();
 
   // ---- state
   TNxParameters& Params() { return *fParams; }

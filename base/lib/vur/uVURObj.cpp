@@ -4,9 +4,17 @@
 #include "base/lib/Core/uMixFunc.h"
 #include "base/lib/Core/uParams.h"
 #include "base/lib/Core/uXML.h"
+#include "nx/nrtl/uRtlDomErrors.h"
+#include "nx/nrtl/uRtlXmlRules.h"
+#include "nx/zud/NRLMemoryStream.h"
 #include "nx/zud/aConsts.h"
 #include "platform/Classes.h"
+#include "platform/Streams.h"
 #include "platform/SysUtils.h"
+#include "platform/Utf16.h"
+
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -81,7 +89,26 @@ TNxVURBankStatementRow* TNxVURBankStatement::AddRow() {
   return fRows.back().get();
 }
 
-String VURAmountText(double aValue) { return FormatFloatText(u"#.##", aValue, nullptr, u"."); }
+String VURAmountText(double aValue) {
+  // A positive amount of whole hundredths (nearly every amount) is written from its
+  // hundredths: within a millionth of a hundredth, rounding to two places gives exactly
+  // those. Every other value goes through the pattern.
+  if (aValue > 0 && aValue < 1e12) {
+    const double hundredths = aValue * 100;
+    const double whole = std::nearbyint(hundredths);
+    if (whole >= 1 && std::fabs(hundredths - whole) < 1e-6) {
+      const auto cents = static_cast<int64_t>(whole);
+      String text = cents >= 100 ? IntToStr(cents / 100) : String();
+      if (const int64_t rest = cents % 100; rest != 0) {
+        text += u'.';
+        text += static_cast<char16_t>(u'0' + rest / 10);
+        if (rest % 10 != 0) text += static_cast<char16_t>(u'0' + rest % 10);
+      }
+      return text;
+    }
+  }
+  return FormatFloatText(u"#.##", aValue, nullptr, u".");
+}
 
 // --- Reading the host's payment order ---
 
@@ -195,35 +222,208 @@ void TNxVURPaymentOrder::LoadFromXML(const TIntfPtr<INxXMLDOMDocument>& aDocumen
 
 // --- Writing the statement ---
 
+namespace {
+
+// The statement's elements in document order, told to a sink: Text(name, value) for an
+// element with text, Made(name, make) for one whose text make() formats, Open(name) and
+// Close() around an element with children. The one place that decides what the
+// statement document holds.
+template <class TSink>
+void EmitStatement(const TNxVURBankStatement& aStatement, TSink& aSink) {
+  // The rows of a statement share a few dates: each is formatted once.
+  struct {
+    bool known = false;
+    TDateTime date = 0;
+    String text;
+    const String& Text(TDateTime aDate) {
+      if (!known || aDate != date) {
+        text = DateToYYYYMMDD(aDate);
+        date = aDate;
+        known = true;
+      }
+      return text;
+    }
+  } dates;
+  if (aStatement.DocDate() != cNullDate) aSink.Made(u"DocDate", [&] { return DateToYYYYMMDD(aStatement.DocDate()); });
+  if (aStatement.ExternalNumber() != TNxVURBankStatement::cNoNumber)
+    aSink.Text(u"ExternalNumber", aStatement.ExternalNumber());
+  aSink.Open(u"Rows");
+  for (int32_t i = 0; i < aStatement.RowCount(); ++i) {
+    const TNxVURBankStatementRow* r = aStatement.Rows(i);
+    aSink.Open(u"Row");
+    aSink.Made(u"DocDate", [&] { return dates.Text(r->DocDate()); });
+    aSink.Text(u"Credit", BoolToStrAN(r->Credit()));
+    aSink.Made(u"Amount", [&] { return VURAmountText(r->Amount()); });
+    // An amount of exactly zero is left out without the rounding comparison.
+    if (r->TAmount() != 0 && !CFxFloat::Equal2(r->TAmount(), 0))
+      aSink.Made(u"TAmount", [&] { return VURAmountText(r->TAmount()); });
+    if (r->LocalAmount() != 0 && !CFxFloat::Equal2(r->LocalAmount(), 0))
+      aSink.Made(u"LocalAmount", [&] { return VURAmountText(r->LocalAmount()); });
+    aSink.Text(u"CurrencyCode", r->CurrencyCode());
+    aSink.Text(u"CurrencyBankCode", r->CurrencyBankCode());
+    aSink.Text(u"VarSymbol", r->VarSymbol());
+    if (!r->OwnBankAccount().empty()) aSink.Text(u"OwnBankAccount", r->OwnBankAccount());
+    aSink.Text(u"BankAccount", r->BankAccount());
+    aSink.Text(u"SpecSymbol", r->SpecSymbol());
+    aSink.Text(u"ConstSymbolCode", r->ConstSymbolCode());
+    aSink.Text(u"Description", r->Description());
+    aSink.Made(u"ExternalNumber", [&] { return IntToStr(r->ExternalNumber()); });
+    aSink.Made(u"LegalSeqNumber", [&] { return IntToStr(r->LegalSeqNumber()); });
+    aSink.Text(u"IBANCode", r->IBANCode());
+    aSink.Text(u"FirmName", r->FirmName());
+    aSink.Close();
+  }
+  aSink.Close();
+}
+
+// Into the host's document through its cursor.
+class TStatementTreeSink {
+ public:
+  explicit TStatementTreeSink(const TDoc& aDoc) : fDoc(aDoc) {}
+  void Text(const char16_t* aName, StringView aValue) {
+    fDoc->AddChildElementWithText(aName, CFxString::RemoveXmlBannedChars(aValue));
+  }
+  template <class F>
+  void Made(const char16_t* aName, F&& aMake) {
+    Text(aName, aMake());
+  }
+  void Open(const char16_t* aName) { fDoc->CreateChildElement(aName); }
+  void Close() { fDoc->OpenParent(); }
+
+ private:
+  const TDoc& fDoc;
+};
+
+// Straight into UTF-16 text as the engine's serializer writes the document (no white
+// space between elements, an element without text as an empty-element tag, line feeds
+// as CR LF). Without an output it only counts, so the text can be sized first; the
+// texts it formats while counting are kept in aMade and taken from there when writing.
+class TStatementTextSink {
+ public:
+  TStatementTextSink(char16_t* aOut, std::vector<String>& aMade) : fOut(aOut), fMade(aMade) {}
+  size_t Length() const { return fLength; }
+
+  template <class F>
+  void Made(const char16_t* aName, F&& aMake) {
+    if (!fOut) {
+      fMade.push_back(aMake());
+      Text(aName, fMade.back());
+    } else {
+      Text(aName, fMade[fNextMade++]);
+    }
+  }
+
+  void Raw(StringView aText) {
+    if (fOut) std::memcpy(fOut + fLength, aText.data(), aText.size() * sizeof(char16_t));
+    fLength += aText.size();
+  }
+  void Text(const char16_t* aName, StringView aValue) {
+    EndStartTag();
+    Raw(u"<");
+    Raw(aName);
+    if (aValue.empty() || !Value(aValue)) {
+      Raw(u"/>");
+      return;
+    }
+    Raw(u"</");
+    Raw(aName);
+    Raw(u">");
+  }
+  void Open(const char16_t* aName) {
+    EndStartTag();
+    Raw(u"<");
+    Raw(aName);
+    fOpen.push_back(aName);
+    fStartTagOpen = true;
+  }
+  void Close() {
+    if (fStartTagOpen) {
+      Raw(u"/>");
+      fStartTagOpen = false;
+    } else {
+      Raw(u"</");
+      Raw(fOpen.back());
+      Raw(u">");
+    }
+    fOpen.pop_back();
+  }
+
+ private:
+  void EndStartTag() {
+    if (!fStartTagOpen) return;
+    Raw(u">");
+    fStartTagOpen = false;
+  }
+  // Writes ">" and the value as element text; false (nothing written) when nothing of
+  // the value is left to write.
+  bool Value(StringView aValue) {
+    // Most values hold nothing to remove or escape: they are written as they stand.
+    bool plain = true;
+    for (char16_t c : aValue)
+      if (c < 0x20 || (c >= 0x80 && c <= 0x98) || c >= 0xD800 || c == u'&' || c == u'<' || c == u'>' ||
+          c == u'"' || c == u'\'') {
+        plain = false;
+        break;
+      }
+    if (plain) {
+      Raw(u">");
+      Raw(aValue);
+      return true;
+    }
+    const String clean = CFxString::RemoveXmlBannedChars(aValue);
+    if (clean.empty()) return false;
+    if (HasUnpairedSurrogate(clean))
+      throw EWriteError(u"The XML document could not be written: " + XmlErrorTypeName(ET_INVALID_CHARACTER));
+    const String escaped = EscapeMarkupChars(clean, false, true);
+    Raw(u">");
+    size_t from = 0;
+    for (size_t i = 0; i < escaped.size(); ++i) {
+      if (escaped[i] != u'\n') continue;
+      Raw(StringView(escaped).substr(from, i - from));
+      Raw(u"\r\n");
+      from = i + 1;
+    }
+    Raw(StringView(escaped).substr(from));
+    return true;
+  }
+
+  char16_t* fOut;
+  std::vector<String>& fMade;
+  size_t fNextMade = 0;
+  size_t fLength = 0;
+  std::vector<const char16_t*> fOpen;
+  bool fStartTagOpen = false;
+};
+
+}  // namespace
+
 void TNxVURBankStatement::SaveToXML(const TIntfPtr<INxXMLDOMDocument>& aDocument) const {
   NX_ASSERT(aDocument, u"A bank statement is written into a document");
   TDoc doc = aDocument->Clone();
-  auto text = [&](const String& name, const String& value) {
-    doc->AddChildElementWithText(name, CFxString::RemoveXmlBannedChars(value));
-  };
-  if (fDocDate != cNullDate) text(u"DocDate", DateToYYYYMMDD(fDocDate));
-  if (fExternalNumber != cNoNumber) text(u"ExternalNumber", fExternalNumber);
-  doc->CreateChildElement(u"Rows");
-  for (const auto& r : fRows) {
-    doc->CreateChildElement(u"Row");
-    text(u"DocDate", DateToYYYYMMDD(r->DocDate()));
-    text(u"Credit", BoolToStrAN(r->Credit()));
-    text(u"Amount", VURAmountText(r->Amount()));
-    if (!CFxFloat::Equal2(r->TAmount(), 0)) text(u"TAmount", VURAmountText(r->TAmount()));
-    if (!CFxFloat::Equal2(r->LocalAmount(), 0)) text(u"LocalAmount", VURAmountText(r->LocalAmount()));
-    text(u"CurrencyCode", r->CurrencyCode());
-    text(u"CurrencyBankCode", r->CurrencyBankCode());
-    text(u"VarSymbol", r->VarSymbol());
-    if (!r->OwnBankAccount().empty()) text(u"OwnBankAccount", r->OwnBankAccount());
-    text(u"BankAccount", r->BankAccount());
-    text(u"SpecSymbol", r->SpecSymbol());
-    text(u"ConstSymbolCode", r->ConstSymbolCode());
-    text(u"Description", r->Description());
-    text(u"ExternalNumber", IntToStr(r->ExternalNumber()));
-    text(u"LegalSeqNumber", IntToStr(r->LegalSeqNumber()));
-    text(u"IBANCode", r->IBANCode());
-    text(u"FirmName", r->FirmName());
-    doc->OpenParent();
-  }
+  TStatementTreeSink sink(doc);
+  EmitStatement(*this, sink);
   doc->OpenRoot();
+}
+
+void TNxVURBankStatement::WriteDocument(TNRLMemoryStream& aStream, bool aRootOnly) const {
+  auto emit = [&](TStatementTextSink& aSink) {
+    aSink.Raw(u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>\r\n");
+    aSink.Open(cDocumentElement);
+    if (!aRootOnly) EmitStatement(*this, aSink);
+    aSink.Close();
+    aSink.Raw(u"\r\n");
+  };
+  // Counted first (a failure leaves the stream untouched), then written into a block of
+  // the exact size: no growing copies of the whole text.
+  std::vector<String> made;
+  made.reserve(static_cast<size_t>(RowCount()) * 5 + 2);
+  TStatementTextSink counter(nullptr, made);
+  emit(counter);
+  const Int64 bytes = static_cast<Int64>(counter.Length() * sizeof(char16_t));
+  if (bytes > TNRLMemoryStream::MaxSize) throw EStreamError(u"Memory stream size out of range");
+  aStream.SetSize(0);
+  aStream.SetSize(bytes);
+  TStatementTextSink writer(static_cast<char16_t*>(aStream.Memory()), made);
+  emit(writer);
+  aStream.SetPosition(bytes);
 }

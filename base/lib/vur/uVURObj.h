@@ -17,6 +17,7 @@
 
 class TNxParameters;
 class INxXMLDOMDocument;
+class TNRLMemoryStream;
 
 // Who pays the charges of a foreign payment.
 enum TNxVURForeignIssue : uint8_t { hfiOUR = 0, hfiBEN = 1, hfiSHA = 2 };
@@ -195,6 +196,16 @@ class TNxVURBankStatement : public TObject {
   // Writes the statement under the element the cursor stands on (the root); works on a
   // clone of the cursor. A document must be given (assertion).
   void SaveToXML(const TIntfPtr<INxXMLDOMDocument>& aDocument) const;
+
+  // The root element of the statement document the host receives.
+  static constexpr const char16_t* cDocumentElement = u"WEXO-QV-BankStatement";
+  // The statement document the host receives, written without building its tree: the
+  // bytes of a document made by CreateEmpty(cDocumentElement), filled by SaveToXML
+  // (left empty when aRootOnly) and saved with code page 1200 (UTF-16LE with its
+  // byte-order mark and declaration). Replaces the stream's content, sized once; a value
+  // that XML cannot carry (an unpaired surrogate) raises EWriteError, a document beyond
+  // the stream's size limit EStreamError, and the stream then stays as it was.
+  void WriteDocument(TNRLMemoryStream& aStream, bool aRootOnly = false) const;
 
  private:
   std::vector<std::unique_ptr<TNxVURBankStatementRow>> fRows;

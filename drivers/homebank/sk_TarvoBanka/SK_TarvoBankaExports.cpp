@@ -187,10 +187,7 @@ int32_t SendPaymentOrder(const void* Data, int32_t Size) {
 int32_t ReceiveBankStatement() {
   return Guarded(u"ReceiveBankStatement", []() -> int32_t {
     TNxTarvoBankaDriver& driver = Driver();
-    TIntfPtr<INxXMLDOMDocument> document = NewXMLDOMDocument();
-    document->CreateEmpty(u"WEXO-QV-BankStatement", String());
-    if (!driver.ReceiveBankStatement(*document)) return 0;
-    if (!driver.StoreStatementDocument(*document)) return 0;
+    if (!driver.ReceiveBankStatementData()) return 0;
     return static_cast<int32_t>(driver.ReceivedData().Size());
   });
 }

@@ -107,12 +107,11 @@ String TNxTarvoBankaDriver::TextRule(const String& aText) {
   return Trim(ZUDEncoding::RemoveDiacritics(ZUDString::AnsiUpperCase(aText)));
 }
 
-String TNxTarvoBankaDriver::Columns(const String& aLine, Integer aFirst, Integer aLast) {
+String TNxTarvoBankaDriver::Columns(StringView aLine, Integer aFirst, Integer aLast) {
   if (aFirst < 1 || aLast < aFirst || static_cast<size_t>(aFirst) > aLine.size()) return String();
   const size_t last = std::min(static_cast<size_t>(aLast), aLine.size());
   // A column boundary may cut a pair of surrogates; its halves become U+FFFD.
-  return ReplaceUnpairedSurrogates(
-      StringView(aLine).substr(static_cast<size_t>(aFirst - 1), last - static_cast<size_t>(aFirst - 1)));
+  return ReplaceUnpairedSurrogates(aLine.substr(static_cast<size_t>(aFirst - 1), last - static_cast<size_t>(aFirst - 1)));
 }
 
 TDateTime TNxTarvoBankaDriver::AboDate(const String& aField) {
@@ -127,14 +126,7 @@ double TNxTarvoBankaDriver::AboAmount(const String& aField) { return StrToFloat(
 
 std::vector<String> TNxTarvoBankaDriver::SplitLines(const String& aText) {
   std::vector<String> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < aText.size(); ++i) {
-    if (aText[i] != u'\r' && aText[i] != u'\n') continue;
-    lines.push_back(aText.substr(start, i - start));
-    if (aText[i] == u'\r' && i + 1 < aText.size() && aText[i + 1] == u'\n') ++i;
-    start = i + 1;
-  }
-  if (start < aText.size()) lines.push_back(aText.substr(start));
+  ForEachLine(aText, [&](StringView aLine) { lines.emplace_back(aLine); });
   return lines;
 }
 

@@ -63,13 +63,17 @@ class TNxTarvoBankaDriver : public TNxVURDriver {
   static void ParseAboText(const String& aText, TStatement& aStatement, bool aTrimZeros, bool aRecogniseOwnAccount);
 
   // Column text (1-based, inclusive); what the line holds of it.
-  static String Columns(const String& aLine, Integer aFirst, Integer aLast);
+  static String Columns(StringView aLine, Integer aFirst, Integer aLast);
   // ddmmyy into a date (nearest century); other lengths give the null date; bad digits
   // or an impossible date raise EConvertError.
   static TDateTime AboDate(const String& aField);
   // Digits in hundredths divided by 100; raises EConvertError for an empty or bad field.
   static double AboAmount(const String& aField);
   static std::vector<String> SplitLines(const String& aText);
+  // Calls aLine with each line of the text in order, as SplitLines cuts them, without
+  // copying them.
+  template <class F>
+  static void ForEachLine(StringView aText, F&& aLine);
 };
 
 // The module's one driver object (created at load, freed at unload).
@@ -152,8 +156,10 @@ template <class TStatement>
 void TNxTarvoBankaDriver::ParseAboText(const String& aText, TStatement& aStatement, bool aTrimZeros,
                                       bool aRecogniseOwnAccount) {
   using tarvo_detail::Ref;
-  for (const String& line : SplitLines(aText)) {
-    const String kind = ZUDString::AnsiUpperCase(line.substr(0, 3));
+  ForEachLine(aText, [&](StringView line) {
+    // The record types are digits, which have no case: comparing without regard to case
+    // is comparing as they stand.
+    const StringView kind = line.substr(0, 3);
     if (kind == u"074") {
       aStatement.SetExternalNumber(Columns(line, 106, 108));
       aStatement.SetDocDate(AboDate(Columns(line, 109, 114)));
@@ -183,5 +189,17 @@ void TNxTarvoBankaDriver::ParseAboText(const String& aText, TStatement& aStateme
       row.SetDocDate(AboDate(Columns(line, 123, 128)));
       if (aRecogniseOwnAccount) row.SetOwnBankAccount(Columns(line, 4, 19) + CFxVURBankCommon::BankCode(hbbTarvoBanka_SK));
     }
+  });
+}
+
+template <class F>
+void TNxTarvoBankaDriver::ForEachLine(StringView aText, F&& aLine) {
+  size_t start = 0;
+  for (size_t i = 0; i < aText.size(); ++i) {
+    if (aText[i] != u'\r' && aText[i] != u'\n') continue;
+    aLine(aText.substr(start, i - start));
+    if (aText[i] == u'\r' && i + 1 < aText.size() && aText[i + 1] == u'\n') ++i;
+    start = i + 1;
   }
+  if (start < aText.size()) aLine(aText.substr(start));
 }

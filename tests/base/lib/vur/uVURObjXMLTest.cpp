@@ -3,10 +3,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/lib/Core/uMixFunc.h"
 #include "base/lib/Core/uParams.h"
 #include "base/lib/Core/uXML.h"
 #include "base/lib/vur/uVURConsts.h"
 #include "base/lib/vur/uVURObj.h"
+#include "nx/zud/NRLMemoryStream.h"
 #include "platform/DateUtils.h"
 
 namespace {
@@ -223,4 +225,102 @@ TEST(VURBankStatementXML, NoNumberAndNoDateWriteOnlyRows) {
   EXPECT_THROW(st.SaveToXML(TDoc()), EAssertionFailed);
 }
 
+// The bytes of the host's statement document built as a tree: CreateEmpty, SaveToXML
+// (unless only the root is wanted) and SaveToBytes with code page 1200.
+TBytes TreeDocumentBytes(const TNxVURBankStatement& st, bool rootOnly) {
+  TDoc doc = NewXMLDOMDocument();
+  doc->CreateEmpty(TNxVURBankStatement::cDocumentElement, u"");
+  if (!rootOnly) st.SaveToXML(doc);
+  TBytes bytes;
+  doc->SaveToBytes(bytes, 1200);
+  return bytes;
+}
+
+TBytes WrittenDocumentBytes(const TNxVURBankStatement& st, bool rootOnly) {
+  TNRLMemoryStream stream;
+  stream.WriteBuffer("old content", 11);
+  st.WriteDocument(stream, rootOnly);
+  EXPECT_EQ(stream.Position(), stream.Size());
+  return stream.ToBytes();
+}
+
+TEST(VURBankStatementXML, WrittenDocumentHasTheBytesOfTheSavedTree) {
+  // Texts that the document keeps, cleans, escapes or turns into line breaks.
+  const String texts[] = {u"",
+                          u"Uhrada faktury 24",
+                          u"Úhrada faktúry č. 5 – žltý kôň €",
+                          u"a & b < c > d \"e\" 'f' ]]> &amp;",
+                          u"line\r\nbreak\nand\rreturn",
+                          u"\t\x01\x1F",  // removed whole: an empty element
+                          u"tab\there\x0B",
+                          u"c1 \x80\x81\x83\x85\x88\x90\x98\x9F end",
+                          u"pair \U0001F600 and \uFFFD \uFFFE\uFFFF \u2028",
+                          u"   leading and trailing   "};
+  TNxVURBankStatement st;
+  st.SetDocDate(EncodeDate(2024, 5, 15));
+  st.SetExternalNumber(u"012");
+  int n = 0;
+  for (const String& t : texts) {
+    TNxVURBankStatementRow* r = st.AddRow();
+    r->SetDocDate(n % 2 ? EncodeDate(2024, 5, 14) : 0);
+    r->SetCredit(n % 2 == 0);
+    r->SetAmount(n * 12.345);
+    r->SetTAmount(n % 3 ? 0.5 * n : 0);
+    r->SetLocalAmount(n % 4 ? -1.25 * n : 0.004);
+    r->SetCurrencyCode(n % 2 ? u"EUR" : t);
+    r->SetCurrencyBankCode(t);
+    r->SetVarSymbol(t);
+    if (n % 3 == 0) r->SetOwnBankAccount(u"0000002000145399" + t);
+    r->SetBankAccount(t);
+    r->SetSpecSymbol(t);
+    r->SetConstSymbolCode(t);
+    r->SetDescription(t);
+    r->SetExternalNumber(n);
+    r->SetLegalSeqNumber(-n);
+    r->SetIBANCode(t);
+    r->SetFirmName(t);
+    ++n;
+  }
+  TNxVURBankStatement empty;
+  TNxVURBankStatement onlyNumber;
+  onlyNumber.SetExternalNumber(u"7");
+  struct Case {
+    const char* what;
+    const TNxVURBankStatement* statement;
+    bool rootOnly;
+  } cases[] = {{"rows with every kind of text", &st, false},
+               {"no rows, no number, no date", &empty, false},
+               {"only the root", &empty, true},
+               {"only the root of a filled statement", &st, true},
+               {"a number and no rows", &onlyNumber, false}};
+  for (const Case& c : cases) {
+    const TBytes tree = TreeDocumentBytes(*c.statement, c.rootOnly);
+    ASSERT_FALSE(tree.empty()) << c.what;
+    EXPECT_EQ(tree, WrittenDocumentBytes(*c.statement, c.rootOnly)) << c.what;
+  }
+}
+
+TEST(VURBankStatementXML, AValueXmlCannotCarryFailsBothWaysAndKeepsTheStream) {
+  for (const String& bad : {String(u"a\xD800" u"z"), String(u"\xDC00"), String(u"end\xD83D")}) {
+    TNxVURBankStatement st;
+    st.AddRow()->SetDescription(bad);
+    EXPECT_THROW(TreeDocumentBytes(st, false), Exception);
+    TNRLMemoryStream stream;
+    stream.WriteBuffer("keep", 4);
+    EXPECT_THROW(st.WriteDocument(stream), EWriteError);
+    EXPECT_EQ((TBytes{'k', 'e', 'e', 'p'}), stream.ToBytes());
+  }
+}
+
+TEST(VURBankStatementXML, AmountTextsAreThoseOfThePattern) {
+  std::vector<double> values = {0, 0.004, 0.005, 0.01, 0.1, 0.25, 0.29, 1, 12, 12.345, 12.355, 49.9, 99.99, 100,
+                                1234.5, 1e11 + 0.01, 999999999999.99, 1e12, 1e15, -0.25, -12.5, -1e-9, 1e-9,
+                                0.125, 2.675, 1.005, 1234567.891, 5e-324, 1.7976931348623157e308};
+  // Hundredths as the statement file gives them, read back by the platform.
+  for (int64_t cents = 0; cents < 200000; cents += 7) values.push_back(StrToFloat(IntToStr(cents)) / 100);
+  for (int64_t cents = 999999990000; cents < 1000000010000; cents += 997) values.push_back(cents / 100.0);
+  for (double v : values) EXPECT_EQ(FormatFloatText(u"#.##", v, nullptr, u"."), VURAmountText(v)) << v;
+}
+
 }  // namespace
+

@@ -1,0 +1,328 @@
+#include "bench/BenchSupport.h"
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+
+// ---------------------------------------------------------------------------
+// The heap meter: the executable's own malloc family, in front of glibc's, counts the
+// usable size of every block. Shared libraries loaded later (the driver module) bind
+// to these definitions too.
+
+extern "C" {
+void* __libc_malloc(size_t);
+void __libc_free(void*);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+}
+
+namespace {
+std::atomic<size_t> gLive{0};
+std::atomic<size_t> gPeak{0};
+
+inline void Counted(void* p) {
+  if (!p) return;
+  size_t live = gLive.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) + malloc_usable_size(p);
+  size_t peak = gPeak.load(std::memory_order_relaxed);
+  while (live > peak && !gPeak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+  }
+}
+inline void Uncounted(void* p) {
+  if (p) gLive.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+}
+}  // namespace
+
+extern "C" {
+void* malloc(size_t n) {
+  void* p = __libc_malloc(n);
+  Counted(p);
+  return p;
+}
+void free(void* p) {
+  Uncounted(p);
+  __libc_free(p);
+}
+void* calloc(size_t n, size_t s) {
+  void* p = __libc_calloc(n, s);
+  Counted(p);
+  return p;
+}
+void* realloc(void* old, size_t n) {
+  size_t before = old ? malloc_usable_size(old) : 0;
+  void* p = __libc_realloc(old, n);
+  if (p) {
+    gLive.fetch_sub(before, std::memory_order_relaxed);
+    Counted(p);
+  } else if (n == 0 && old) {
+    gLive.fetch_sub(before, std::memory_order_relaxed);
+  }
+  return p;
+}
+void* memalign(size_t a, size_t n) {
+  void* p = __libc_memalign(a, n);
+  Counted(p);
+  return p;
+}
+void* aligned_alloc(size_t a, size_t n) { return memalign(a, n); }
+int posix_memalign(void** out, size_t a, size_t n) {
+  void* p = memalign(a, n);
+  if (!p) return 12;  // ENOMEM
+  *out = p;
+  return 0;
+}
+void* valloc(size_t n) { return memalign(static_cast<size_t>(sysconf(_SC_PAGESIZE)), n); }
+void* pvalloc(size_t n) {
+  size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return memalign(page, (n + page - 1) / page * page);
+}
+}
+
+namespace nx_bench {
+
+size_t HeapLive() { return gLive.load(std::memory_order_relaxed); }
+void HeapResetPeak() { gPeak.store(gLive.load(std::memory_order_relaxed), std::memory_order_relaxed); }
+size_t HeapPeak() { return gPeak.load(std::memory_order_relaxed); }
+
+// ---------------------------------------------------------------------------
+// Rows and the reporter
+
+namespace {
+
+std::vector<TRatioRow>& Rows() {
+  static std::vector<TRatioRow> rows;
+  return rows;
+}
+
+struct TTotals {
+  double cpuSeconds = 0;
+  double iterations = 0;
+  int runs = 0;
+  std::map<std::string, double> counterSums;
+  double MeanCpu() const { return iterations > 0 ? cpuSeconds / iterations : 0; }
+  bool Has(const std::string& c) const { return counterSums.count(c) != 0; }
+  double Counter(const std::string& c) const { return runs > 0 ? counterSums.at(c) / runs : 0; }
+};
+
+// Keeps the console output and sums every repetition of every benchmark.
+class TRatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      TTotals& t = totals[r.run_name.str()];
+      t.cpuSeconds += r.cpu_accumulated_time;
+      t.iterations += static_cast<double>(r.iterations);
+      ++t.runs;
+      for (const auto& [name, counter] : r.counters) t.counterSums[name] += counter.value;
+    }
+  }
+  std::map<std::string, TTotals> totals;
+};
+
+std::string Fixed(double v, int digits) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+  return buf;
+}
+
+std::string Figure(double v) {
+  if (v >= 100) return Fixed(v, 0);
+  if (v >= 10) return Fixed(v, 1);
+  if (v >= 0.1) return Fixed(v, 2);
+  return Fixed(v, 3);
+}
+
+}  // namespace
+
+void AddRatio(const TRatioRow& aRow) { Rows().push_back(aRow); }
+
+int Main(int argc, char** argv, const char* aTitle) {
+  // glibc keeps what is freed, so returning pages does not count for either side.
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_TOP_PAD, 64 << 20);
+
+  std::vector<char*> args(argv, argv + argc);
+  bool repetitionsGiven = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0) repetitionsGiven = true;
+  static char repetitions[] = "--benchmark_repetitions=3";
+  if (!repetitionsGiven) args.push_back(repetitions);
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
+  TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  std::FILE* table = nullptr;
+  if (const char* path = std::getenv("NX_BENCH_TABLE"); path && *path) table = std::fopen(path, "a");
+  std::printf("\n%s: ratios over every repetition (CPU time per iteration)\n", aTitle);
+  for (const TRatioRow& row : Rows()) {
+    auto ours = reporter.totals.find(row.ours);
+    if (ours == reporter.totals.end()) continue;
+    std::string oursText, peerText, value;
+    if (row.kind == TRatioRow::kTime) {
+      auto peer = reporter.totals.find(row.peer);
+      if (peer == reporter.totals.end() || peer->second.MeanCpu() <= 0) continue;
+      oursText = Figure(ours->second.MeanCpu() * 1e3) + " ms";
+      peerText = Figure(peer->second.MeanCpu() * 1e3) + " ms";
+      value = Fixed(ours->second.MeanCpu() / peer->second.MeanCpu(), 2);
+    } else if (row.kind == TRatioRow::kValue && row.counter.empty()) {
+      oursText = Figure(ours->second.MeanCpu()) + " s";
+      value = Figure(ours->second.MeanCpu());
+    } else {
+      if (!ours->second.Has(row.counter)) continue;
+      double mine = ours->second.Counter(row.counter);
+      double theirs = row.divisor;
+      if (row.kind == TRatioRow::kCounter && !row.peer.empty()) {
+        auto peer = reporter.totals.find(row.peer);
+        if (peer == reporter.totals.end() || !peer->second.Has(row.counter)) continue;
+        theirs = peer->second.Counter(row.counter);
+      }
+      oursText = Figure(mine);
+      if (row.kind == TRatioRow::kValue) {
+        value = Figure(mine);
+      } else {
+        peerText = Figure(theirs);
+        value = theirs > 0 ? Fixed(mine / theirs, 2) : "-";
+      }
+    }
+    std::string peerName = row.peer.empty() ? "-" : row.peer;
+    std::printf("  %-12s %-52s %8s  (%s; %s %s)  target %s\n", row.goal.c_str(), row.measure.c_str(), value.c_str(),
+                oursText.c_str(), peerName.c_str(), peerText.c_str(), row.target.c_str());
+    if (table)
+      std::fprintf(table, "%s\t%s\t%s\t%s\t%s\t%s\n", row.goal.c_str(), row.measure.c_str(), value.c_str(),
+                   row.target.c_str(), oursText.c_str(), peerText.empty() ? "-" : peerText.c_str());
+  }
+  if (table) std::fclose(table);
+  benchmark::Shutdown();
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+TTempDir::TTempDir(const std::string& aName) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (aName + "_XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) {
+    std::perror("mkdtemp");
+    std::exit(1);
+  }
+  fPath = pattern;
+}
+
+TTempDir::~TTempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(fPath, ec);
+}
+
+const std::string& PaymentOrderLikeText() {
+  static const std::string text = [] {
+    constexpr int kRows = 10000;
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<WEXO-QV-PaymentOrder Type=\"L\" Date=\"20261212\">\n"
+                    "  <Header Account=\"SK3112000000198742637541\" Currency=\"EUR\" Urgent=\"N\"/>\n";
+    char row[640];
+    for (int i = 0; i < kRows; ++i) {
+      std::snprintf(row, sizeof row,
+                    "  <Row No=\"%d\" Amount=\"%d.%02d\" VS=\"%010d\" KS=\"0308\" SS=\"%d\">\n"
+                    "    <Account Iban=\"SK89 1100 0000 0026 %04d %04d\" Bank=\"1100\"/>\n"
+                    "    <Name>Dodávateľ č. %d &amp; syn, s.r.o.</Name>\n"
+                    "    <Message>Úhrada faktúry %d &lt;splatná&gt; do 31.12.</Message>\n"
+                    "  </Row>\n",
+                    i + 1, 10 + i % 9000, i % 100, 2026000000 + i, i % 97, i % 10000, (i * 7) % 10000, i, i);
+      s += row;
+    }
+    s += "</WEXO-QV-PaymentOrder>\n";
+    return s;
+  }();
+  return text;
+}
+
+std::string GenericDocumentText(size_t aBytes) {
+  std::mt19937 random(56);
+  static const char* const kWords[] = {"alfa",  "beta",    "gama",     "delta", "epsilon", "žltý",  "kôň",
+                                       "úhrada", "faktúra", "Straße",  "naïve", "東京",    "данные", "x",
+                                       "42",    "3.14159", "2026-12-12", "ok",  "value",   "item",  "€100"};
+  auto word = [&] { return std::string(kWords[random() % (sizeof kWords / sizeof *kWords)]); };
+  auto sentence = [&](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += (i ? " " : "") + word();
+    return s;
+  };
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- a generic document -->\n<catalogue version=\"2\">\n";
+  for (int record = 0; s.size() < aBytes; ++record) {
+    s += "  <record id=\"r" + std::to_string(record) + "\" kind=\"" + word() + "\" flag=\"" +
+         (record % 3 ? "yes" : "no") + "\">\n";
+    s += "    <title lang=\"sk\">" + sentence(4) + "</title>\n";
+    s += "    <body>" + sentence(6) + " <em>" + word() + "</em> " + sentence(5) + " &amp; " + word() +
+         " &#x20AC;" + std::to_string(record % 1000) + " &lt;" + word() + "&gt;</body>\n";
+    s += "    <values>";
+    for (int v = 0; v < 6; ++v) s += "<v n=\"" + std::to_string(v) + "\">" + std::to_string(random() % 100000) + "</v>";
+    s += "</values>\n";
+    if (record % 7 == 0) s += "    <!-- " + sentence(3) + " -->\n";
+    if (record % 11 == 0) s += "    <raw><![CDATA[" + sentence(3) + " <not markup> & ]]></raw>\n";
+    if (record % 13 == 0) s += "    <?audit " + word() + "?>\n";
+    s += "    <nested><a><b><c attr=\"" + word() + "\">" + word() + "</c></b></a></nested>\n";
+    s += "  </record>\n";
+  }
+  s += "</catalogue>\n";
+  return s;
+}
+
+std::string ToUtf16Document(const std::string& aUtf8) {
+  std::string body = aUtf8;
+  const std::string from = "encoding=\"UTF-8\"", to = "encoding=\"UTF-16\"";
+  if (size_t p = body.find(from); p != std::string::npos) body.replace(p, from.size(), to);
+  std::string out = "\xFF\xFE";
+  out.reserve(body.size() * 2 + 2);
+  auto put = [&](uint32_t u) {
+    out += static_cast<char>(u & 0xFF);
+    out += static_cast<char>(u >> 8);
+  };
+  for (size_t i = 0; i < body.size();) {
+    unsigned char c = static_cast<unsigned char>(body[i]);
+    uint32_t cp;
+    int n;
+    if (c < 0x80) {
+      cp = c;
+      n = 1;
+    } else if (c < 0xE0) {
+      cp = c & 0x1F;
+      n = 2;
+    } else if (c < 0xF0) {
+      cp = c & 0x0F;
+      n = 3;
+    } else {
+      cp = c & 0x07;
+      n = 4;
+    }
+    for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(body[i + k]) & 0x3F);
+    i += static_cast<size_t>(n);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      put(0xD800 + (cp >> 10));
+      put(0xDC00 + (cp & 0x3FF));
+    } else {
+      put(cp);
+    }
+  }
+  return out;
+}
+
+std::string DeepDocumentText(int aDepth) {
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  for (int i = 0; i < aDepth; ++i) s += "<level n=\"" + std::to_string(i) + "\">t" + std::to_string(i);
+  for (int i = 0; i < aDepth; ++i) s += "</level>";
+  s += "\n";
+  return s;
+}
+
+}  // namespace nx_bench

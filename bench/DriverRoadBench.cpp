@@ -1,0 +1,313 @@
+// The driver's two roads through the module's exports, loaded with dlopen as the host
+// loads it:
+// - the statement import of 25,000, 50,000 and 100,000 movements (an ABO file in
+//   windows-1250) against an in-process iconv pass CP1250 -> UTF-16LE over the same
+//   file (reading the file included on both sides), with the import's peak heap over
+//   the size of the statement document it produces, and per movement;
+// - the payment export of a 10,000-row order (the host's XML), its time and its peak
+//   heap over the size of the order document.
+#include <dlfcn.h>
+#include <iconv.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/lib/Core/uParams.h"
+#include "bench/BenchSupport.h"
+
+namespace {
+
+using nx_bench::TRatioRow;
+namespace fs = std::filesystem;
+
+// ---- the module
+
+void* Module() {
+  static void* handle = [] {
+    // The module of this build, or the one NX_BENCH_MODULE names (another build's).
+    const char* path = std::getenv("NX_BENCH_MODULE");
+    void* h = dlopen(path && *path ? path : NX_BENCH_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (!h) {
+      std::fprintf(stderr, "%s\n", dlerror());
+      std::exit(1);
+    }
+    return h;
+  }();
+  return handle;
+}
+
+template <class F>
+F Fn(const char* aName) {
+  void* p = dlsym(Module(), aName);
+  if (!p) {
+    std::fprintf(stderr, "missing export %s\n", aName);
+    std::exit(1);
+  }
+  return reinterpret_cast<F>(p);
+}
+
+const nx_bench::TTempDir& Folder() {
+  static const nx_bench::TTempDir dir("nx_bench_driver");
+  return dir;
+}
+
+String P(const fs::path& aPath) { return Utf8ToString(aPath.string()); }
+
+void InitProperties(TNxParameters& aParams) {
+  TBytes blob = aParams.SaveToBytes();
+  if (Fn<int32_t (*)(const void*, int32_t)>("InitDriverProperties")(blob.data(), static_cast<int32_t>(blob.size())) !=
+      1) {
+    std::fprintf(stderr, "InitDriverProperties failed\n");
+    std::exit(1);
+  }
+}
+
+// ---- the statement import
+
+// One "075" item line of 128 columns, every fourth with this bank's currency extension.
+std::string AboItem(int aIndex) {
+  char line[256];
+  static const char* const kNames[] = {"Uhrada faktury", "\xDAhrada fakt\xFAry", "N\xE1jom \xE8" "ervenec",
+                                       "Poplatok za vedenie", "Platba \x9Ei\xE8" "ka"};
+  std::snprintf(line, sizeof line, "075%016d%016lld%013d%012d%c%010d%010d%010d%6s%-20.20s%5s%02d%02d%02d",
+                2000145399, 1000000000LL + aIndex * 7LL, 0, 100 + aIndex % 900000, aIndex % 3 ? '2' : '1',
+                2024000000 + aIndex, 308, aIndex % 1000, "", kNames[aIndex % 5], "", 1 + aIndex % 28,
+                1 + aIndex % 12, 24);
+  std::string s = line;
+  if (aIndex % 4 == 0) s += "    CZK" + std::string(9, '0') + std::to_string(1000 + aIndex % 9000);
+  return s + "\r\n";
+}
+
+std::string AboText(int aMovements) {
+  std::string s = "0740000002000145399TARVO SRO";
+  s.resize(105, ' ');
+  s += "012150524\r\n";
+  for (int i = 0; i < aMovements; ++i) s += AboItem(i);
+  return s;
+}
+
+fs::path StatementFile(int aMovements) {
+  fs::path folder = Folder().Path() / ("import" + std::to_string(aMovements));
+  fs::path file = folder / "st.abo";
+  if (!fs::exists(file)) {
+    fs::create_directories(folder);
+    std::ofstream(file, std::ios::binary) << AboText(aMovements);
+    std::ofstream(folder / "empty.abo", std::ios::binary);
+  }
+  return file;
+}
+
+void ImportSettings(int aMovements, const char16_t* aFile) {
+  std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
+  params->NewFromDataType(dtString, u"ImportPath")->SetAsString(P(StatementFile(aMovements).parent_path()));
+  params->NewFromDataType(dtBoolean, u"SupportDefaultImportFileName")->SetAsBoolean(true);
+  params->NewFromDataType(dtString, u"DefaultImportFileName")->SetAsString(aFile);
+  params->NewFromDataType(dtBoolean, u"TrimZeros")->SetAsBoolean(true);
+  InitProperties(*params);
+}
+
+void BM_StatementImport(benchmark::State& state) {
+  const int movements = static_cast<int>(state.range(0));
+  auto receive = Fn<int32_t (*)()>("ReceiveBankStatement");
+  auto received = Fn<int32_t (*)(void*, int32_t)>("GetReceivedData");
+  std::vector<char> host;
+  size_t peak = 0;
+  int32_t size = 0;
+  auto once = [&] {
+    size = receive();
+    if (size <= 0) return false;
+    host.resize(static_cast<size_t>(size));
+    return received(host.data(), size) == size;
+  };
+  // Before every import, the module's last document is replaced by an empty one, so
+  // the heap measured is that of one import.
+  auto reset = [&] {
+    ImportSettings(movements, u"empty.abo");
+    receive();
+    host = std::vector<char>();
+    ImportSettings(movements, u"st.abo");
+  };
+  reset();
+  if (!once()) {
+    state.SkipWithError("import failed");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    reset();
+    nx_bench::THeapScope heap;
+    state.ResumeTiming();
+    if (!once()) {
+      state.SkipWithError("import failed");
+      break;
+    }
+    state.PauseTiming();
+    peak = heap.PeakAbove();
+    state.ResumeTiming();
+  }
+  state.counters["movements"] = movements;
+  state.counters["document_bytes"] = size;
+  state.counters["file_bytes"] = static_cast<double>(fs::file_size(StatementFile(movements)));
+  state.counters["peak_bytes"] = static_cast<double>(peak);
+  state.counters["peak_per_document"] = static_cast<double>(peak) / size;
+  state.counters["peak_per_movement"] = static_cast<double>(peak) / movements;
+}
+
+// The reference: the file read and converted CP1250 -> UTF-16LE by iconv in-process.
+void BM_IconvPass(benchmark::State& state) {
+  const fs::path file = StatementFile(static_cast<int>(state.range(0)));
+  std::vector<char> out;
+  auto once = [&] {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    out.resize(bytes.size() * 2 + 2);
+    iconv_t cd = iconv_open("UTF-16LE", "CP1250");
+    char* src = bytes.data();
+    size_t srcLeft = bytes.size();
+    char* dst = out.data();
+    size_t dstLeft = out.size();
+    size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv_close(cd);
+    benchmark::DoNotOptimize(dst);
+    return r != static_cast<size_t>(-1);
+  };
+  if (!once()) {
+    state.SkipWithError("iconv failed");
+    return;
+  }
+  for (auto _ : state) once();
+}
+
+// ---- the payment export
+
+std::string OrderRow(int aIndex) {
+  char row[2048];
+  if (aIndex % 5 != 4) {
+    std::snprintf(row, sizeof row,
+                  "    <Row>\n"
+                  "      <Position>%d</Position>\n"
+                  "      <Description>Fakt\xC3\xBAra 2024/%05d</Description>\n"
+                  "      <Amount>%d.%02d</Amount>\n"
+                  "      <CurrencyCode>EUR</CurrencyCode>\n"
+                  "      <CountryCode>SK</CountryCode>\n"
+                  "      <VarSymbol>%d</VarSymbol>\n"
+                  "      <ConstSymbolCode>0308</ConstSymbolCode>\n"
+                  "      <SpecSymbol>%d</SpecSymbol>\n"
+                  "      <TargetBankAccount>%d-%010d/0200</TargetBankAccount>\n"
+                  "      <PaymentType>1</PaymentType>\n"
+                  "    </Row>\n",
+                  aIndex + 1, aIndex, 10 + aIndex % 9000, aIndex % 100, 2024000 + aIndex, aIndex % 997, aIndex % 90,
+                  1234567890 - aIndex);
+  } else {
+    std::snprintf(row, sizeof row,
+                  "    <Row>\n"
+                  "      <Position>%d</Position>\n"
+                  "      <Description>Licencia %d</Description>\n"
+                  "      <Amount>%d.99</Amount>\n"
+                  "      <CurrencyCode>usd</CurrencyCode>\n"
+                  "      <CountryCode>DE</CountryCode>\n"
+                  "      <ForeignIssue>%d</ForeignIssue>\n"
+                  "      <Urgent>%d</Urgent>\n"
+                  "      <TargetBankAccount>DE89370400440532013000</TargetBankAccount>\n"
+                  "      <TargetBankName>Commerzbank</TargetBankName>\n"
+                  "      <SwiftCode>COBADEFFXXX</SwiftCode>\n"
+                  "      <TargetBankStreet>Kaiserplatz 1</TargetBankStreet>\n"
+                  "      <TargetBankCity>Frankfurt</TargetBankCity>\n"
+                  "      <TargetBankCountry>Nemecko</TargetBankCountry>\n"
+                  "      <TargetCompany>\n"
+                  "        <Name>M\xC3\xBCller Software GmbH &amp; Co.</Name>\n"
+                  "        <Street>Hauptstra\xC3\x9F" "e %d</Street>\n"
+                  "        <City>M\xC3\xBCnchen</City>\n"
+                  "        <Country>Nemecko</Country>\n"
+                  "      </TargetCompany>\n"
+                  "      <PaymentType>2</PaymentType>\n"
+                  "    </Row>\n",
+                  aIndex + 1, aIndex, 10 + aIndex % 500, aIndex % 3, aIndex % 2, aIndex % 200);
+  }
+  return row;
+}
+
+const std::string& OrderText() {
+  static const std::string text = [] {
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PaymentOrder>\n"
+                    "  <CompanyName>Tarvo s.r.o.</CompanyName>\n  <DocDate>20240305</DocDate>\n"
+                    "  <DueDate>20240307</DueDate>\n  <OrdNumber>17</OrdNumber>\n"
+                    "  <LocalCurrencyCode>EUR</LocalCurrencyCode>\n  <LocalCountryCode>SK</LocalCountryCode>\n"
+                    "  <BankAccount>\n    <Name>Tarvo Banka</Name>\n    <BankAccount>2000145399/9630</BankAccount>\n"
+                    "    <CurrencyCode>EUR</CurrencyCode>\n    <SwiftCode>TRVBSKBX</SwiftCode>\n  </BankAccount>\n"
+                    "  <CompanyAddress>\n    <Street>Hlavn\xC3\xA1 1</Street>\n    <City>Ko\xC5\xA1ice</City>\n"
+                    "    <Country>Slovensko</Country>\n  </CompanyAddress>\n  <Rows>\n";
+    for (int i = 0; i < 10000; ++i) s += OrderRow(i);
+    s += "  </Rows>\n</PaymentOrder>\n";
+    return s;
+  }();
+  return text;
+}
+
+void BM_PaymentExport(benchmark::State& state) {
+  const fs::path exportFolder = Folder().Path() / "export";
+  fs::create_directories(exportFolder);
+  std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
+  params->NewFromDataType(dtString, u"ExportPath")->SetAsString(P(exportFolder));
+  params->NewFromDataType(dtString, u"CustomerNumber")->SetAsString(u"12");
+  params->NewFromDataType(dtString, u"ExportFileExt")->SetAsString(u"DEX");
+  InitProperties(*params);
+  auto send = Fn<int32_t (*)(const void*, int32_t)>("SendPaymentOrder");
+  const std::string& order = OrderText();
+  auto clear = [&] {
+    for (const auto& e : fs::directory_iterator(exportFolder)) fs::remove(e.path());
+  };
+  if (send(order.data(), static_cast<int32_t>(order.size())) != 1) {
+    state.SkipWithError("export failed");
+    return;
+  }
+  size_t peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    clear();
+    nx_bench::THeapScope heap;
+    state.ResumeTiming();
+    if (send(order.data(), static_cast<int32_t>(order.size())) != 1) {
+      state.SkipWithError("export failed");
+      break;
+    }
+    state.PauseTiming();
+    peak = heap.PeakAbove();
+    state.ResumeTiming();
+  }
+  clear();
+  state.counters["rows"] = 10000;
+  state.counters["order_bytes"] = static_cast<double>(order.size());
+  state.counters["peak_bytes"] = static_cast<double>(peak);
+  state.counters["peak_per_order"] = static_cast<double>(peak) / static_cast<double>(order.size());
+}
+
+int Register() {
+  for (int n : {25000, 50000, 100000}) {
+    benchmark::RegisterBenchmark("StatementImport", BM_StatementImport)->Arg(n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("IconvPass", BM_IconvPass)->Arg(n)->Unit(benchmark::kMillisecond);
+  }
+  nx_bench::AddRatio({"2 statement", "import 100,000 movements / iconv CP1250->UTF-16LE", TRatioRow::kTime,
+                      "StatementImport/100000", "IconvPass/100000", "", 1, "<= 10"});
+  nx_bench::AddRatio({"2 statement", "peak heap / statement document, 100,000", TRatioRow::kCounter,
+                      "StatementImport/100000", "", "peak_per_document", 1, "<= 3.0"});
+  nx_bench::AddRatio({"2 statement", "peak heap per movement, 100,000 / 25,000", TRatioRow::kCounter,
+                      "StatementImport/100000", "StatementImport/25000", "peak_per_movement", 1, "~ 1.0 (linear)"});
+  nx_bench::AddRatio({"2 statement", "peak heap per movement, 100,000 (bytes)", TRatioRow::kValue,
+                      "StatementImport/100000", "", "peak_per_movement", 1, "-"});
+  benchmark::RegisterBenchmark("PaymentExport", BM_PaymentExport)->Unit(benchmark::kMillisecond);
+  nx_bench::AddRatio({"3 payment", "export 10,000 rows, CPU seconds", TRatioRow::kValue, "PaymentExport", "", "", 1,
+                      "<= 0.3"});
+  nx_bench::AddRatio({"3 payment", "peak heap / order document", TRatioRow::kCounter, "PaymentExport", "",
+                      "peak_per_order", 1, "<= 3.0"});
+  return 0;
+}
+const int kRegistered = Register();
+
+}  // namespace
+
+NX_BENCH_MAIN("Driver roads")

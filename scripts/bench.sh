@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs every benchmark of a release tree and prints their ratios as one table.
+# Arguments after the tree are passed to every benchmark (e.g. --benchmark_repetitions=5).
+set -uo pipefail
+build=${1:-build/release}
+shift || true
+table=$(mktemp)
+trap 'rm -f "$table"' EXIT
+export NX_BENCH_TABLE="$table"
+for b in "$build"/bench/bench_*; do
+  [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  "$b" "$@"
+  rc=$?
+  [ $rc -eq 0 ] || echo "-- $(basename "$b") failed (exit code $rc)"
+done
+echo
+echo "All ratios (ours / peer; every repetition counted, after a warm-up)"
+{
+  printf 'goal\tmeasure\tratio\ttarget\tours\tpeer\n'
+  cat "$table"
+} | column -t -s $'\t'
