@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "nx/zud/iGenericsCollectionsFactory.h"
 
 namespace {
@@ -86,6 +87,16 @@ void BM_HashSetInsertLookup(benchmark::State& state) {
 BENCHMARK(BM_HashSetInsertLookup<Integer>)->UseManualTime()->MinWarmUpTime(0.2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HashSetInsertLookup<String>)->UseManualTime()->MinWarmUpTime(0.2)->Unit(benchmark::kMillisecond);
 
+int Register() {
+  for (const char* type : {"Integer", "String"})
+    nx_bench::AddRatio({"hash set", std::string("insert + lookup, ") + type + " / std::unordered_set",
+                        nx_bench::TRatioRow::kValue,
+                        std::string("BM_HashSetInsertLookup<") + type + ">/min_warmup_time:0.200/manual_time", "",
+                        "ratio", 1, "-"});
+  return 0;
+}
+const int kRegistered = Register();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+NX_BENCH_MAIN("Hash set")

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "BenchRatio.h"
+#include "bench/BenchSupport.h"
 #include "nx/zud/iRegex.h"
 
 namespace {
@@ -93,14 +93,14 @@ void BM_Pcre2FindAll(benchmark::State& state) {
 }
 BENCHMARK(BM_Pcre2FindAll)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TimeRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("BM_NxRegExFindAll", "BM_Pcre2FindAll",
-                      "TNxRegEx/PCRE2 (find all, " + std::to_string(kLines) + " lines)");
-  benchmark::Shutdown();
+int Register() {
+  nx_bench::AddRatio({"regex", "TNxRegEx find all, " + std::to_string(kLines) + " lines / PCRE2",
+                      nx_bench::TRatioRow::kTime, "BM_NxRegExFindAll/min_warmup_time:0.200",
+                      "BM_Pcre2FindAll/min_warmup_time:0.200", "", 1, "-"});
   return 0;
 }
+const int kRegistered = Register();
+
+}  // namespace
+
+NX_BENCH_MAIN("Regular expressions")
