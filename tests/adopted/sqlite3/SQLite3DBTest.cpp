@@ -113,9 +113,15 @@ TEST_F(SQLite3DB, CloseFailsWhileAStatementIsPreparedAndTheDatabaseMayStillGoFir
   // Freeing the database first finalises its statements; they forget it.
   db->Open();
   stmt = db->CreateStatement(u"SELECT 1");
+  // A statement the database owns goes with it.
+  auto* owned = new TSQLite3Statement(db.get());
+  owned->SetDatabase(db.get());
+  owned->SQL()->Add(u"SELECT 2");
+  owned->Prepare();
   db.reset();
   EXPECT_EQ(stmt->Database(), nullptr);
   EXPECT_FALSE(stmt->Prepared());
+  EXPECT_TRUE(RaisesWithPart<EAssertionFailed>([&] { stmt->Prepare(); }, "Database must be assigned"));
 }
 
 // ---------------------------------------------------------------------------
