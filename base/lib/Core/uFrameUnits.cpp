@@ -1,5 +1,6 @@
 #include "base/lib/Core/uFrameUnits.h"
 
+#include "adopted/sqlite3/libsqlite3Wrapper.h"
 #include "base/lib/Core/uAppContext.h"
 #include "base/lib/Core/uAppContextExt.h"
 #include "base/lib/Core/uCfgReaderACe.h"
@@ -23,4 +24,5 @@ void FrameUnitsFinalization() {
   AppContextUnitFinalization();
   AppContextExtUnitFinalization();
   LogsUnitFinalization();
+  SQLite3WrapperUnitFinalization();
 }
