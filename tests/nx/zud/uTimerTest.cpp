@@ -38,6 +38,11 @@ class TSteppedTicks {
     fNow = ANow;
     fReads = 0;
   }
+  // The value, without counting as a read.
+  UInt64 Now() {
+    std::lock_guard<std::mutex> g(fLock);
+    return fNow;
+  }
   bool Seen() {
     std::unique_lock<std::mutex> g(fLock);
     return fChanged.wait_for(g, kPatience, [&] { return fReads >= 2; });
@@ -53,11 +58,12 @@ class TSteppedTicks {
 // Counts the handler's calls and the tick of each.
 class TCalls {
  public:
+  explicit TCalls(std::function<UInt64()> ATicks = GetTickCount64) : fTicksNow(std::move(ATicks)) {}
   TNotifyEvent Handler(std::function<void(TObject*)> AAlso = nullptr) {
     return [this, AAlso](TObject* ASender) {
       {
         std::lock_guard<std::mutex> g(fLock);
-        fTicks.push_back(GetTickCount64());
+        fTicks.push_back(fTicksNow());
         fSenders.push_back(ASender);
       }
       fChanged.notify_all();
@@ -82,6 +88,7 @@ class TCalls {
   }
 
  private:
+  std::function<UInt64()> fTicksNow;
   std::mutex fLock;
   std::condition_variable fChanged;
   std::vector<UInt64> fTicks;
@@ -94,7 +101,7 @@ bool ThreadExists(Cardinal AThreadID) {
 
 TEST(TimerTest, OnAVirtualClockCallsOneIntervalAfterTheEndOfTheLastCall) {
   TSteppedTicks ticks;
-  TCalls calls;
+  TCalls calls([&] { return ticks.Now(); });
   auto timer = NxCreateOwned<TNxTimer>(u"Virtual");
   EXPECT_EQ(timer->Interval(), 1000u);
   EXPECT_FALSE(timer->Started());
@@ -199,7 +206,7 @@ TEST(TimerTest, FreeingAStartedTimerStopsAndJoinsItsThread) {
 
 TEST(TimerTest, AfterDisposeTheThreadRunsOnButCallsNothing) {
   TSteppedTicks ticks;
-  TCalls calls;
+  TCalls calls([&] { return ticks.Now(); });
   auto timer = NxCreateOwned<TNxTimer>(u"Disposed");
   timer->StartTimer(calls.Handler());
   ASSERT_TRUE(ticks.Seen());
@@ -251,7 +258,11 @@ TEST(TimerTest, AHandlerStopsItsOwnTimerWithoutWaiting) {
   TCalls calls;
   auto timer = NxCreateOwned<TNxTimer>(u"Self");
   timer->SetInterval(0);
-  timer->StartTimer(calls.Handler([](TObject* ASender) { static_cast<TNxTimer*>(ASender)->StopTimer(true); }));
+  const TNotifyEvent record = calls.Handler();
+  timer->StartTimer([record](TObject* ASender) {
+    static_cast<TNxTimer*>(ASender)->StopTimer(true);
+    record(ASender);
+  });
   ASSERT_TRUE(calls.WaitFor(1));
   EXPECT_TRUE(timer->Started());
   EXPECT_TRUE(timer->Terminated());
