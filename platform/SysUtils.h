@@ -80,6 +80,7 @@ NX_DECLARE_EXCEPTION(EIntOverflow, Exception);
 NX_DECLARE_EXCEPTION(ERangeError, Exception);
 NX_DECLARE_EXCEPTION(EVariantError, Exception);
 NX_DECLARE_EXCEPTION(EOleError, Exception);
+NX_DECLARE_EXCEPTION(EThread, Exception);
 NX_DECLARE_EXCEPTION(EAccessViolation, Exception);
 
 // An operating-system error with its error number.

@@ -269,7 +269,62 @@ TCpuTimes MachineCpuTimes() {
   return t;
 }
 
+std::vector<String> CommandLineItems() {
+  std::vector<String> items;
+  FILE* f = std::fopen("/proc/self/cmdline", "rb");
+  if (!f) return items;
+  std::string all;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) all.append(buf, n);
+  std::fclose(f);
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    items.push_back(Utf8ToString(std::string_view(all).substr(start, end - start)));
+    start = end + 1;
+  }
+  return items;
+}
+
+namespace {
+
+// The texts of the COM result codes that the object layer meets.
+struct THResultText {
+  uint32_t code;
+  const char16_t* text;
+};
+constexpr THResultText kHResultTexts[] = {
+    {0x80004001u, u"Not implemented"},
+    {0x80004002u, u"No such interface supported"},
+    {0x80004003u, u"Invalid pointer"},
+    {0x80004004u, u"Operation aborted"},
+    {0x80004005u, u"Unspecified error"},
+    {0x8000FFFFu, u"Catastrophic failure"},
+    {0x80020005u, u"Type mismatch."},
+    {0x80020006u, u"Unknown name."},
+    {0x80020009u, u"Exception occurred."},
+    {0x8002000Eu, u"Invalid number of parameters."},
+    {0x80040110u, u"Class does not support aggregation (or class object is remote)"},
+    {0x80040111u, u"ClassFactory cannot supply requested class"},
+    {0x80040151u, u"Could not write key to registry"},
+    {0x80040154u, u"Class not registered"},
+    {0x800401F0u, u"CoInitialize has not been called."},
+    {0x80070005u, u"Access is denied."},
+    {0x80070006u, u"The handle is invalid."},
+    {0x8007000Eu, u"Not enough memory resources are available to complete this operation."},
+    {0x80070057u, u"The parameter is incorrect."},
+};
+
+}  // namespace
+
 String ErrorText(Integer errorCode) {
+  if (errorCode < 0) {
+    for (const auto& e : kHResultTexts)
+      if (e.code == static_cast<uint32_t>(errorCode)) return e.text;
+    return String();
+  }
   char buf[256];
   const char* msg = ::strerror_r(errorCode, buf, sizeof buf);
   return Utf8ToString(msg ? msg : "");

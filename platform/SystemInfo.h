@@ -7,6 +7,8 @@
 
 #include "platform/Types.h"
 
+#include <vector>
+
 #include <optional>
 
 namespace nx_os {
@@ -79,10 +81,15 @@ struct TCpuTimes {
 // The machine's processor times since start, summed over every processor (/proc/stat).
 TCpuTimes MachineCpuTimes();
 
+// The process's command line as the system split it (/proc/self/cmdline): item 0 is
+// the program, the parameters follow. Empty when it cannot be read.
+std::vector<String> CommandLineItems();
+
 // ---------------------------------------------------------------------------
 // Errors and debug output
 
-// The system's text for an error number.
+// The system's text for an error number. A negative code is a COM result code
+// (HRESULT): the text of a known one, else empty.
 String ErrorText(Integer errorCode);
 // Writes a line to the debug output (standard error of the process).
 void DebugOutput(StringView text);

@@ -32,6 +32,7 @@ struct TThreadRecord {
   Cardinal threadId = 0;
   TThreadFunc func = nullptr;
   void* parameter = nullptr;
+  pthread_t thread{};
 };
 
 std::mutex& HandlesLock() {
@@ -142,7 +143,6 @@ Cardinal StartThread(size_t stackSize, TThreadFunc func, void* parameter, Cardin
 
   pthread_attr_t attr;
   pthread_attr_init(&attr);
-  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
   if (stackSize > 0) {
     if (stackSize < size_t(PTHREAD_STACK_MIN)) stackSize = size_t(PTHREAD_STACK_MIN);
     pthread_attr_setstacksize(&attr, stackSize);
@@ -158,6 +158,7 @@ Cardinal StartThread(size_t stackSize, TThreadFunc func, void* parameter, Cardin
   }
   {
     std::unique_lock<std::mutex> g(rec->lock);
+    rec->thread = th;
     rec->changed.wait(g, [&] { return rec->threadId != 0; });
     threadId = rec->threadId;
   }
@@ -201,8 +202,27 @@ bool GetThreadExitCode(Cardinal handle, Integer& exitCode) {
 }
 
 bool CloseThread(Cardinal handle) {
-  std::lock_guard<std::mutex> g(HandlesLock());
-  return Handles().erase(handle) > 0;
+  std::shared_ptr<TThreadRecord> rec;
+  {
+    std::lock_guard<std::mutex> g(HandlesLock());
+    auto it = Handles().find(handle);
+    if (it == Handles().end()) return false;
+    rec = std::move(it->second);
+    Handles().erase(it);
+  }
+  bool finished;
+  {
+    std::lock_guard<std::mutex> g(rec->lock);
+    finished = rec->finished;
+  }
+  // A thread that has finished its function is joined: only its last steps of leaving
+  // remain, and afterwards none of its code runs any more (the module may be unloaded).
+  // A thread that still runs is let go.
+  if (finished)
+    pthread_join(rec->thread, nullptr);
+  else
+    pthread_detach(rec->thread);
+  return true;
 }
 
 void ExitCurrentThread(Integer exitCode) {

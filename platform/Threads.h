@@ -30,8 +30,9 @@ void SleepMs(Cardinal ms);
 
 // ---------------------------------------------------------------------------
 // Thread handles. A handle names a thread started by StartThread until CloseThread;
-// handles are never 0. Threads run detached: a handle that is closed while its thread
-// still runs only forgets the thread.
+// handles are never 0. Closing the handle of a thread that has ended joins it (none of
+// its code runs afterwards); a handle that is closed while its thread still runs only
+// forgets the thread, which then ends on its own.
 
 using TThreadFunc = Integer (*)(void* parameter);
 
@@ -47,7 +48,7 @@ Integer ResumeThread(Cardinal handle);
 Cardinal WaitForThread(Cardinal handle, Cardinal timeoutMs);
 // The exit code of an ended thread; False while it runs or for an unknown handle.
 bool GetThreadExitCode(Cardinal handle, Integer& exitCode);
-// Forgets the handle. False for an unknown handle.
+// Forgets the handle (joining an ended thread). False for an unknown handle.
 bool CloseThread(Cardinal handle);
 // Ends the calling thread with the exit code. On a thread of StartThread this unwinds
 // the stack with a private exception up to the thread's start (a catch (...) that does

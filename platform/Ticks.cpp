@@ -1,5 +1,6 @@
 #include "platform/Ticks.h"
 
+#include <chrono>
 #include <ctime>
 #include <mutex>
 
@@ -34,4 +35,38 @@ Cardinal GetTickCount() { return Cardinal(GetTickCount64() & 0xFFFFFFFFu); }
 void SetTickCountSource(std::function<UInt64()> source) {
   std::lock_guard<std::mutex> lock(gTickLock);
   TickSource() = std::move(source);
+}
+
+namespace {
+bool TickSourcePinned() {
+  std::lock_guard<std::mutex> lock(gTickLock);
+  return static_cast<bool>(TickSource());
+}
+}  // namespace
+
+bool TTickWait::WaitUntil(UInt64 ADeadline) {
+  std::unique_lock<std::mutex> g(fLock);
+  for (;;) {
+    if (fCancelled) return false;
+    const UInt64 now = GetTickCount64();
+    if (now >= ADeadline) return true;
+    const UInt64 step = TickSourcePinned() ? 1 : ADeadline - now;
+    fChanged.wait_for(g, std::chrono::milliseconds(step));
+  }
+}
+
+void TTickWait::Cancel() {
+  std::lock_guard<std::mutex> g(fLock);
+  fCancelled = true;
+  fChanged.notify_all();
+}
+
+void TTickWait::Reset() {
+  std::lock_guard<std::mutex> g(fLock);
+  fCancelled = false;
+}
+
+bool TTickWait::Cancelled() const {
+  std::lock_guard<std::mutex> g(fLock);
+  return fCancelled;
 }

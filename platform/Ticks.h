@@ -5,7 +5,9 @@
 
 #include "platform/Types.h"
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 UInt64 GetTickCount64();
 Cardinal GetTickCount();
@@ -13,3 +15,21 @@ Cardinal GetTickCount();
 // Tests may put a tick source of their own in place of the system counter; an empty
 // function restores the system counter.
 void SetTickCountSource(std::function<UInt64()> source);
+
+// A wait on the tick counter that another thread can cut short. WaitUntil returns True
+// when the counter has reached the deadline and False when Cancel came first (a
+// cancelled wait stays cancelled until Reset). On the system counter the thread sleeps
+// until the deadline; on a source a test put in place it looks at the counter again
+// every millisecond, so moving a test's counter ends the wait.
+class TTickWait {
+ public:
+  bool WaitUntil(UInt64 ADeadline);
+  void Cancel();
+  void Reset();
+  bool Cancelled() const;
+
+ private:
+  mutable std::mutex fLock;
+  std::condition_variable fChanged;
+  bool fCancelled = false;
+};

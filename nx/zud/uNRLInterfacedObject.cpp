@@ -6,9 +6,53 @@
 #include "platform/DebugOutput.h"
 #include "platform/SysUtils.h"
 
-String TNRLInterfacedObject::GetDebugText() {
-  return Format(u"%s (%p)", {ClassName(), static_cast<const void*>(ZUDTypeCast::TObjectToPointer(this))});
+namespace {
+
+String DebugTextOf(TObject* AObject) {
+  return Format(u"%s (%p)", {AObject->ClassName(), static_cast<const void*>(ZUDTypeCast::TObjectToPointer(AObject))});
 }
+
+// The release that may free the object: once it has begun to free it, every further
+// release (from the destructor chain) answers 0 and does nothing.
+template <class F>
+int32_t GuardedRelease(std::atomic<bool>& ADestroying, int32_t ACount, const std::type_info& AType, F ABaseRelease) {
+  if (ADestroying.load(std::memory_order_relaxed)) return 0;
+  ADestroying.store(ACount == 1, std::memory_order_relaxed);
+  try {
+    return ABaseRelease();
+  } catch (...) {
+    OutputDebugString(
+        Format(u"Error in %s.ObjRelease()\r\n%s", {ClassNameOf(AType), ExceptionMessageOf(std::current_exception())}));
+    throw;
+  }
+}
+
+// At most one self-reference; the count never touches zero in between.
+void HoldSelf(TNxInterfaceHolder*& AHolder, IInterface* ASelf) {
+  TNxInterfaceHolder* old = AHolder;
+  AHolder = NxCreate<TNxInterfaceHolder>(TIntfPtr<IInterface>(ASelf));
+  TObject::Free(old);
+}
+
+void UnholdSelf(TNxInterfaceHolder*& AHolder) {
+  if (TNxInterfaceHolder* h = AHolder) {
+    AHolder = nullptr;
+    TObject::Free(h);  // may free the object: nothing of it is used afterwards
+  }
+}
+
+// An object freed while it is held lets the self-reference go without a release.
+void AbandonHolder(TNxInterfaceHolder*& AHolder) {
+  if (AHolder) {
+    AHolder->Abandon();
+    TObject::Free(AHolder);
+    AHolder = nullptr;
+  }
+}
+
+}  // namespace
+
+String TNRLInterfacedObject::GetDebugText() { return DebugTextOf(this); }
 
 void TNRLInterfacedObject::AfterConstruction() {
   TInterfacedObject::AfterConstruction();
@@ -16,16 +60,8 @@ void TNRLInterfacedObject::AfterConstruction() {
 }
 
 int32_t TNRLInterfacedObject::_Release() {
-  if (fDestroying.load(std::memory_order_relaxed)) return 0;
-  fDestroying.store(RefCount() == 1, std::memory_order_relaxed);
-  const std::type_info& type = typeid(*this);  // the object may be gone when we report
-  try {
-    return TInterfacedObject::_Release();
-  } catch (...) {
-    OutputDebugString(
-        Format(u"Error in %s.ObjRelease()\r\n%s", {ClassNameOf(type), ExceptionMessageOf(std::current_exception())}));
-    throw;
-  }
+  // The type is taken first: the object may be gone when a failure is reported.
+  return GuardedRelease(fDestroying, RefCount(), typeid(*this), [this] { return TInterfacedObject::_Release(); });
 }
 
 void TNRLInterfacedObject2::ConnectToAppContext(const TIntfPtr<INxApplicationContext>& AAppContext) {
@@ -43,24 +79,27 @@ void TNRLInterfacedObject2::BeforeDestruction() {
   TInterfaced::BeforeDestruction();
 }
 
-TNxInterfacedObject::~TNxInterfacedObject() {
-  if (fHolder) {
-    fHolder->Abandon();
-    TObject::Free(fHolder);
-  }
+TNxInterfacedObject::~TNxInterfacedObject() { AbandonHolder(fHolder); }
+void TNxInterfacedObject::Hold() { HoldSelf(fHolder, static_cast<IInterface*>(this)); }
+void TNxInterfacedObject::Unhold() { UnholdSelf(fHolder); }
+
+int32_t TNRLCOMObject::ObjRelease() {
+  return GuardedRelease(fDestroying, RefCount(), typeid(*this), [this] { return TComObject::ObjRelease(); });
 }
 
-void TNxInterfacedObject::Hold() {
-  TNxInterfaceHolder* old = fHolder;
-  fHolder = NxCreate<TNxInterfaceHolder>(TIntfPtr<IInterface>(static_cast<IInterface*>(this)));
-  TObject::Free(old);
+String TNRLCOMObject::GetDebugText() { return DebugTextOf(this); }
+
+bool TNRLCOMObject::FastClassNameIs(const std::string& AClassName) const {
+  return StringToUtf8(ClassName()) == AClassName;
 }
 
-void TNxInterfacedObject::Unhold() {
-  if (TNxInterfaceHolder* h = fHolder) {
-    fHolder = nullptr;
-    TObject::Free(h);  // may free this object: nothing of it is used afterwards
-  }
+TNxCOMObject::~TNxCOMObject() { AbandonHolder(fHolder); }
+void TNxCOMObject::Hold() { HoldSelf(fHolder, static_cast<INxHeldObject*>(this)); }
+void TNxCOMObject::Unhold() { UnholdSelf(fHolder); }
+
+TGUID TNxCOMObject::GetCOMCLSID() {
+  NX_ASSERT(FFactory != nullptr, u"The object was not made by a factory");
+  return FFactory->ClassID();
 }
 
 int32_t TNxRefCountImplementation::Release(TObject* AObject, std::atomic<int32_t>& fRefCount) {

@@ -13,6 +13,9 @@
 // last release, before destruction, so overrides of DisconnectAppContext run) calls
 // DisconnectAppContext and drops the context.
 // TNxInterfacedObject: can hold itself alive (Hold/Unhold) and names its instance.
+// TNRLCOMObject / TNxCOMObject: the same guarantees for COM-visible objects
+// (uComObj): a guarded ObjRelease, the debug text, and for TNxCOMObject Hold/Unhold,
+// its instance and the class id of the factory that made it.
 // TNxNoRefCountObject: hands out interfaces without counting; its owner frees it.
 // TNxRefCountImplementation / TNxNoRefCountImplementation: the same behaviour as
 // static helpers for classes that cannot derive from these bases.
@@ -20,6 +23,7 @@
 
 #include "nx/zud/iDisposable.h"
 #include "nx/zud/iAppContext.h"
+#include "nx/zud/uComObj.h"
 #include "platform/Interfaces.h"
 
 #include <atomic>
@@ -94,6 +98,40 @@ class TNxInterfacedObject : public TInterfaced<TNRLInterfacedObject, INxHeldObje
   void Hold() override;
   void Unhold() override;
   TObject* GetInstance() override { return this; }
+
+ private:
+  TNxInterfaceHolder* fHolder = nullptr;
+};
+
+class INxCOMObject : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{4ADA26F5-ACF9-11D1-950D-0000E8D78F59}");
+  // The class id of the factory that made the object.
+  virtual TGUID GetCOMCLSID() = 0;
+};
+
+class TNRLCOMObject : public TComObject {
+ public:
+  int32_t ObjAddRef() override { return TComObject::ObjAddRef(); }
+  // The guarded release of TNRLInterfacedObject over the COM count.
+  int32_t ObjRelease() override;
+  virtual String GetDebugText();
+  virtual bool CanRelease() { return true; }
+  // True when the class's own name has exactly these bytes (case-sensitive).
+  bool FastClassNameIs(const std::string& AClassName) const;
+
+ protected:
+  std::atomic<bool> fDestroying{false};
+};
+
+class TNxCOMObject : public TInterfaced<TNRLCOMObject, INxHeldObject, INxCOMObject, INxInstance> {
+ public:
+  ~TNxCOMObject() override;
+  void Hold() override;
+  void Unhold() override;
+  TObject* GetInstance() override { return this; }
+  // Asserts that a factory made the object.
+  TGUID GetCOMCLSID() override;
 
  private:
   TNxInterfaceHolder* fHolder = nullptr;

@@ -4,12 +4,14 @@
 #include "base/lib/Core/uAppContext.h"
 #include "base/lib/Core/uAppContextExt.h"
 #include "base/lib/Core/uCfgReaderACe.h"
+#include "base/lib/Core/uCmdLineSwitchesLog.h"
 #include "base/lib/Core/uDLLHooks.h"
 #include "base/lib/Core/uDLLProject.h"
 #include "base/lib/Core/uLogs.h"
 
 void FrameUnitsInitialization() {
   LogsUnitInitialization();
+  WriteStartupLogLines();
   AppContextExtUnitInitialization();
   AppContextUnitInitialization();
   CfgReaderACeUnitInitialization();

@@ -1,5 +1,6 @@
 // The module-wide objects of the application frame, created at module load and freed
-// at unload in this order: logs (with the in-memory monitor), the log of the services,
+// at unload in this order: logs (with the in-memory monitor; then the start-up lines of
+// the command line go to the system log), the log of the services,
 // the root context, the configuration reader's container, the hook libraries and the
 // DLL project's container. Finalisation runs in the reverse order and then gives back the
 // SQLite library (adopted/sqlite3), once nothing can use it any more.

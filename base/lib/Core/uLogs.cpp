@@ -6,8 +6,10 @@
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/iZUDSystem.h"
 #include "nx/zud/uError.h"
+#include "nx/zud/uTimer.h"
 #include "platform/DebugOutput.h"
 #include "platform/Files.h"
+#include "platform/Module.h"
 #include "platform/OwnedPtr.h"
 #include "platform/SyncObjs.h"
 
@@ -41,6 +43,7 @@ struct TLogsState {
   // The module's named logs in creation order (freed last to first), and by name.
   std::vector<TOwnedPtr<TNxCustomLog>> ModuleLogs;
   std::map<String, TNxCustomLog*> ModuleLogsByName;
+  TOwnedPtr<TNxLogsManager> Manager;
 };
 std::atomic<TLogsState*> gState{nullptr};
 
@@ -795,8 +798,52 @@ void TNxLogsManager::RefreshLogsConfiguration() {
 }
 
 void TNxLogsManager::UpdateRefreshInterval() {
-  // The refresh runs on the runtime's timer thread, which this module does not start
-  // (its file is a ".vur"); the interval is kept for when a timer exists.
+  TNxLogsManager* manager = LogsManager();
+  if (!manager || !manager->fTimer) return;
+  Cardinal interval = Cardinal(LogsFileState().RefreshConfigurationInterval) * 1000u;
+  if (interval < 10000u) interval = 10000u;
+  if (manager->fTimer->Interval() != interval) manager->fTimer->SetInterval(interval);
+}
+
+namespace {
+std::mutex gRefreshFileLock;
+// Set by tests; empty: this module's file. Made on first use: the unit may start
+// before the static objects of this file are made.
+String& RefreshFileName() {
+  static auto* name = new String;
+  return *name;
+}
+}  // namespace
+
+TNxLogsManager::TNxLogsManager() = default;
+
+TNxLogsManager::~TNxLogsManager() {
+  if (fTimer) {
+    fTimer->Dispose();
+    TNxTimer* timer = fTimer;
+    fTimer = nullptr;
+    TObject::Free(timer);
+  }
+}
+
+void TNxLogsManager::StartRefreshThread() {
+  if (fTimer) return;
+  TOwnedPtr<TNxTimer> timer = NxCreateOwned<TNxTimer>(u"Logs");
+  timer->SetInterval(10000);
+  timer->StartTimer([](TObject*) { RefreshLogsConfiguration(); });
+  fTimer = timer.release();
+}
+
+TNxTimer* TNxLogsManager::Timer() const { return fTimer; }
+
+void TNxLogsManager::SetModuleFileNameForRefresh(const String& AFileName) {
+  std::lock_guard<std::mutex> g(gRefreshFileLock);
+  RefreshFileName() = AFileName;
+}
+
+TNxLogsManager* LogsManager() {
+  TLogsState* s = gState.load();
+  return s ? s->Manager.get() : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -898,7 +945,15 @@ void LogsUnitInitialization() {
   LogFileUnitInitialization();
   auto s = std::make_unique<TLogsState>();
   s->LogsList = CFxCollectionsFactory<TNxCustomLog*>::NewThreadList(dupIgnore);
+  s->Manager = NxCreateOwned<TNxLogsManager>();
   gState.store(s.release());
+  String moduleFile;
+  {
+    std::lock_guard<std::mutex> g(gRefreshFileLock);
+    moduleFile = RefreshFileName();
+  }
+  if (moduleFile.empty()) moduleFile = ModuleFileNameOf(reinterpret_cast<const void*>(&LogsUnitInitialization));
+  if (TNxLogsManager::RefreshAllowedFor(moduleFile)) LogsManager()->StartRefreshThread();
   CreateModuleLogs();
   SetUnraisedFailureReporter(&ReportToSysLog);
 }
@@ -907,6 +962,7 @@ void LogsUnitFinalization() {
   TLogsState* s = gState.load();
   if (!s) return;
   SetUnraisedFailureReporter(nullptr);
+  s->Manager.reset();  // the refresh timer stops before the logs it reads go
   gSysLog.store(nullptr);
   while (!s->ModuleLogs.empty()) s->ModuleLogs.pop_back();  // last made, first freed
   s->ModuleLogsByName.clear();

@@ -391,14 +391,36 @@ class CFxLog {
 // Reads the logging configuration of all logs ("ULVEX.CFG" with [Client] and [Server]).
 void ReadLogsConfiguration(const String& AName);
 
-// The logs manager: owns the refresh of the logging configuration. The refresh runs
-// only when this module's file has the extension ".exe", ".bpl" or none.
+class TNxTimer;
+
+// The logs manager: owns the refresh of the logging configuration, a timer "Logs" whose
+// thread re-reads the configuration. The refresh runs only when this module's file has
+// the extension ".exe", ".bpl" or none, so the driver module (".vur") has no timer.
 class TNxLogsManager : public TObject {
  public:
+  TNxLogsManager();
+  // Stops the timer and waits for its thread.
+  ~TNxLogsManager() override;
   static bool RefreshAllowedFor(const String& AModuleFileName);
   static void RefreshLogsConfiguration();
+  // The configured refresh interval (seconds x 1000, at least 10000 ms) onto the timer,
+  // when there is one; it applies from the timer's next cycle.
   static void UpdateRefreshInterval();
+  // Creates the timer "Logs" with an interval of 10000 ms and starts it; the first
+  // refresh comes one interval later.
+  void StartRefreshThread();
+  // The refresh timer; nil when none was started.
+  TNxTimer* Timer() const;
+  // The file the refresh rule looks at: this module's own file, or the one named here
+  // (test programs run as the driver module does). Empty: this module's file again.
+  static void SetModuleFileNameForRefresh(const String& AFileName);
+
+ private:
+  TNxTimer* fTimer = nullptr;
 };
+
+// The logs manager of the unit (nil outside the unit's lifetime).
+TNxLogsManager* LogsManager();
 
 // The global system log "SysLog" (nil outside the unit's lifetime) and the module's
 // other named logs.

@@ -1,0 +1,116 @@
+// The interfaces through which the framework reaches the host platform's session
+// objects: the session context INxContext, the company and central caches, and
+// contextual objects; the records of JSON Web Token data; and two helpers that clone a
+// context at company level and get a fresh context from a cache. No class of this
+// module implements the context or the caches: objects behind them come from the host.
+#pragma once
+
+#include "nx/zud/Core.Types.h"
+#include "nx/zud/iAppContext.h"
+#include "platform/Interfaces.h"
+
+class TStrings;
+class TDataSet;
+class TNxParameters;
+// Of the login unit: the kind of a login (interactive or not).
+enum class TNxInteractiveLogin : uint8_t;
+// Of the token unit: the result of checking a JSON Web Token; nothing in this module
+// reads its fields.
+struct TNALVerification {};
+
+// Of the business-object model; named here only as types of INxContext's operations.
+class INxObjectSpace : public virtual IInterface {};
+class INxJWTSetting : public virtual IInterface {};
+
+enum TNxContextLevel : uint8_t { clCentral = 0, clCompany = 1 };
+
+struct TJWTExpirationData {
+  String fToken;
+  int32_t fExpiration = 0;
+
+  TJWTExpirationData() = default;
+  TJWTExpirationData(const String& AToken, int32_t AExpiration) : fToken(AToken), fExpiration(AExpiration) {}
+};
+
+struct TJWTAccessData {
+  TJWTExpirationData fAccess;
+  TMaybe<TJWTExpirationData> fRefresh;
+
+  TJWTAccessData() = default;
+  // No refresh token.
+  TJWTAccessData(const String& AAccess, int32_t AAccessExp)
+      : fAccess(AAccess, AAccessExp), fRefresh(Maybe::Nothing<TJWTExpirationData>()) {}
+  TJWTAccessData(const String& AAccess, int32_t AAccessExp, const String& ARefresh, int32_t ARefreshExp)
+      : fAccess(AAccess, AAccessExp), fRefresh(Maybe::Just(TJWTExpirationData(ARefresh, ARefreshExp))) {}
+};
+
+class INxContext;
+
+class INxContextualObject : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{8F799520-C804-11D2-A712-006008A9D450}");
+  virtual TIntfPtr<INxContext> GetContext() = 0;
+};
+
+class INxContextualObject2 : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{57E9DA7B-029E-46ED-AC28-CC64A73AC17E}");
+  virtual void InitContext(const TIntfPtr<INxContext>& AContext) = 0;
+};
+
+class INxCentralCache;
+class INxCompanyCache;
+
+class INxContext : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{E192C0A0-BAAF-11D2-A712-006008A9D450}");
+  virtual TIntfPtr<INxRunEnvironment> GetRunEnvironment() = 0;
+  virtual TGUID GetConnection() = 0;
+  virtual String GetConnectionName() = 0;
+  virtual TIntfPtr<INxCentralCache> GetCentralCache() = 0;
+  virtual TIntfPtr<INxCompanyCache> GetCompanyCache() = 0;
+  virtual TIntfPtr<INxObjectSpace> GetObjectSpace() = 0;
+  virtual bool IsLogged() = 0;
+  virtual TIntfPtr<INxContext> Clone(TNxContextLevel ALevel) = 0;
+  virtual TIntfPtr<INxContextualObject> CreateContextualObject(const TGUID& AClassId) = 0;
+  virtual void ConnectOn(const TGUID& AConnection, const String& APassphrase) = 0;
+  virtual void LogOn(const String& AUsername, const String& APassword, TNxInteractiveLogin AInteractive) = 0;
+  virtual TNALVerification LogOnJWT(const String& AJWT) = 0;
+  virtual TJWTAccessData NewJWTAccess(const TIntfPtr<INxJWTSetting>& AJWTSetting) = 0;
+  virtual bool IsCompatibleWith(const TIntfPtr<INxContext>& AContext) = 0;
+  virtual Integer SQLExecute(const String& ASQL, TNxParameters* AInputParams) = 0;
+  virtual void SQLSelect(const String& ASQL, TStrings* AResult, TNxParameters* AInputParams) = 0;
+  virtual void SQLSelect(const String& ASQL, TDataSet* AResult, TNxParameters* AInputParams) = 0;
+  virtual TIntfPtr<INxApplicationContext> GetAppContext() = 0;
+};
+
+// The host's caches; of their operations only CreateContext is called here.
+class INxCompanyCache : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{CBCF21A4-E77E-11D1-9911-00E0ED0111A9}");
+  virtual TIntfPtr<INxContext> CreateContext() = 0;
+};
+
+class INxCentralCache : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{CBCF21A7-E77E-11D1-9911-00E0ED0111A9}");
+  virtual TIntfPtr<INxContext> CreateContext() = 0;
+};
+
+// The host's interface on a company-level clone that is told the class of the context
+// (its second operation). The host declares it; this is the part the framework calls.
+class INxHostCompanyContext : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{AEB23C36-82DF-4504-AF0A-1653F6472276}");
+  virtual void SetContextClass(const TGUID& AClassId) = 0;
+};
+
+// The class the company-level clone is told.
+inline constexpr TGUID kCompanyContextClassId = TGUID::Parse("{C01BD842-03C4-11D3-A0FC-006008ABDC8E}");
+
+// AContext cloned at company level; asserts a context; raises EIntfCastError when the
+// clone does not offer the host's company-context interface.
+TIntfPtr<INxContext> CloneCompanyContext(const TIntfPtr<INxContext>& AContext);
+// A new context from the company cache, else from the central cache; nil when ACache
+// (or nil) supports neither. An object that supports both gives a company context.
+TIntfPtr<INxContext> CreateContextFromCache(const TIntfPtr<IInterface>& ACache);
