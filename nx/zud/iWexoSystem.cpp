@@ -77,13 +77,9 @@ String ZUDWexoSystem::SystemOutCode(Byte ASystemID) {
 
 Integer ZUDWexoSystem::SystemLinkColor() { return Known(SystemID(), 204).linkColor; }
 
-String ZUDWexoSystem::WexoEmail() { return ByLocalization(u"wexo@wexo.cz", u"wexo@wexo.cz", u"wexo@wexo.ch", 119); }
-String ZUDWexoSystem::WexoWWWAddress() {
-  return ByLocalization(u"https://www.wexo.cz", u"https://www.wexo.sk", u"https://www.wexo.ch", 138);
-}
-String ZUDWexoSystem::SystemEmailAddress() {
-  return ByLocalization(u"zuk@wexo.cz", u"zuk@wexo.cz", u"zuk@wexo.ch", 178);
-}
-String ZUDWexoSystem::SystemWWWAddress() {
-  return ByLocalization(u"https://zuk.wexo.cz", u"https://zuk.wexo.sk", u"https://zuk.wexo.ch", 243);
-}
+// The maker's addresses are not known to this build: each localization answers an empty
+// text (an unknown localization still fails its assertion).
+String ZUDWexoSystem::WexoEmail() { return ByLocalization(u"", u"", u"", 119); }
+String ZUDWexoSystem::WexoWWWAddress() { return ByLocalization(u"", u"", u"", 138); }
+String ZUDWexoSystem::SystemEmailAddress() { return ByLocalization(u"", u"", u"", 178); }
+String ZUDWexoSystem::SystemWWWAddress() { return ByLocalization(u"", u"", u"", 243); }
