@@ -29,8 +29,15 @@ void TNxTimerAllPlatforms::StartTimer(const TNotifyEvent& ATimerProc) {
   }
   fShared->fTerminated = false;
   fShared->fWait.Reset();
-  StartThread();
+  // Started before the thread runs: a handler that stops its own timer on the first call
+  // must find it started, or its stop would be lost and the timer would go on firing.
   fStarted = true;
+  try {
+    StartThread();
+  } catch (...) {
+    fStarted = false;
+    throw;
+  }
 }
 
 void TNxTimerAllPlatforms::StopTimer(bool AFromOnTimer) {

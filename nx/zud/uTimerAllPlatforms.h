@@ -67,7 +67,7 @@ class TNxTimerAllPlatforms : public TObject {
   };
 
   String fName;
-  bool fStarted = false;
+  std::atomic<bool> fStarted{false};
   Cardinal fThreadID = 0;
   std::shared_ptr<TShared> fShared;
 };
