@@ -140,13 +140,18 @@ TDomCustomDocument* TDomNode::OwnerDocument() const {
 }
 
 void TDomNode::Reown(TCustomOwnedObject* newOwner) {
-  if (Flag(kOwnerIsDocument) && newOwner != Owner()) {
-    TDomCustomDocument* d = OwnerDocument();
-    TakeOwnNames();
-    Extra().ownerDocument = d;
-    SetFlag(kOwnerIsDocument, false);
-  }
+  if (newOwner == Owner()) return;
+  // The node now lives as long as its new owner: its owner document becomes the new
+  // owner when that is a document, else the new owner's document (a document it left
+  // may be freed before it).
+  auto* newDocument = dynamic_cast<TDomCustomDocument*>(newOwner);
+  bool ownerIsDocument = newDocument != nullptr;
+  if (!newDocument)
+    if (auto* n = dynamic_cast<TDomNode*>(newOwner)) newDocument = n->OwnerDocument();
+  if (newDocument != OwnerDocument()) TakeOwnNames();
   TDomCustomNode::Reown(newOwner);
+  SetFlag(kOwnerIsDocument, ownerIsDocument);
+  if (!ownerIsDocument && (newDocument || fExtra)) Extra().ownerDocument = newDocument;
 }
 
 const TDomName* TDomNode::TakeName(TDomNameRef& aName) {
@@ -639,7 +644,15 @@ TDomNode* TDomNodeList::Item(int index) const {
 
 int TDomChildNodeList::Length() const { return fParent->ChildCount(); }
 
-int TDomChildNodeList::IndexOf(const TDomNode* node) const { return fParent->IndexOfChild(node); }
+int TDomChildNodeList::IndexOf(const TDomNode* node) const {
+  // Compares addresses only, as the list of any other kind does.
+  int i = 0;
+  for (TCustomOwnedNode* c : fParent->Items()) {
+    if (c == node) return i;
+    ++i;
+  }
+  return -1;
+}
 
 TDomNode* TDomChildNodeList::Item(int index) const {
   int count = fParent->ChildCount();
@@ -907,6 +920,16 @@ void TDomNamedNodeMap::InternalRemove(TDomNode* node) {
     if (a->fOwnerMap == this) a->fOwnerMap = nullptr;
 }
 
+void TDomNamedNodeMap::FreeItems() {
+  fIndex.reset();
+  while (!fItems->empty()) {
+    auto* n = static_cast<TDomNode*>(fItems->back());
+    fItems->pop_back();
+    if (auto* a = dynamic_cast<TDomAttr*>(n)) a->fOwnerMap = nullptr;
+    TObject::Free(n);
+  }
+}
+
 void TDomNamedNodeMap::BeforeItemRename(TDomNode* node) {
   if (fIndex && !fIndex->Remove(node, fRenameOrder)) fIndex.reset();
 }
@@ -1100,8 +1123,19 @@ TDomAttr* TDomAttr::CreateNS(TCustomOwnedObject* aOwner, const String& namespace
   return NxCreate<TDomAttr>(aOwner, namespaceURI, qualifiedName, spcfd);
 }
 
+namespace {
+// True while the node's whole document is being freed: then nobody hears of changes,
+// and a node only has to leave the lists of nodes that outlive it.
+bool DocumentGoing(const TDomNode* node) {
+  TDomCustomDocument* d = node->OwnerDocument();
+  return d && d->IsDestroying();
+}
+}  // namespace
+
 TDomAttr::~TDomAttr() {
-  if (TDomElement* e = OwnerElement()) {
+  if (!fOwnerMap || DocumentGoing(this)) {
+    // nothing to tell: the map below forgets the attribute
+  } else if (TDomElement* e = OwnerElement()) {
     bool wasReadOnly = e->IsReadonly();
     e->SetReadOnly(false);
     try {
@@ -1224,18 +1258,22 @@ void TDomElement::TakeOwnNames() {
   CopyOwnName(fName);
 }
 
+TDomElement::TMore::TMore(TDomElement* aOwner)
+    : attributeList(aOwner, &attributeListing, ShowNodeType(ntAttribute_Node),
+                    aOwner->Flag(kDefaultNamespaceAware)) {}
+
 TDomElement::TMore& TDomElement::More() const {
-  if (!fMore) fMore = std::make_unique<TMore>();
+  if (!fMore) fMore = std::make_unique<TMore>(const_cast<TDomElement*>(this));
   return *fMore;
 }
 
-TDomNamedNodeMap* TDomElement::Attributes() const {
+TDomElement::TElementLists& TDomElement::Lists() {
   TMore& m = More();
-  if (!m.attributeList)
-    m.attributeList = std::make_unique<TDomNamedNodeMap>(const_cast<TDomElement*>(this), &m.attributeListing,
-                                                         ShowNodeType(ntAttribute_Node), Flag(kDefaultNamespaceAware));
-  return m.attributeList.get();
+  if (!m.lists) m.lists = std::make_unique<TElementLists>();
+  return *m.lists;
 }
+
+TDomNamedNodeMap* TDomElement::Attributes() const { return &More().attributeList; }
 
 bool TDomElement::HasAttributes() const { return fMore && !fMore->attributeListing.empty(); }
 
@@ -1244,12 +1282,12 @@ const std::vector<TCustomOwnedNode*>* TDomElement::AttributeListing() const {
 }
 
 TDomAttr* TDomElement::FindAttribute(const String& first, const String& second, bool ns) const {
-  if (!fMore || !fMore->attributeList) {
+  if (!fMore) {
     // No map yet, so no attribute; the map's namespace check still applies.
     if (IsNamespaceNode() != ns) throw ENamespace_Err(kNamespaceError);
     return nullptr;
   }
-  TDomNamedNodeMap* m = fMore->attributeList.get();
+  TDomNamedNodeMap* m = &fMore->attributeList;
   return static_cast<TDomAttr*>(ns ? m->GetNamedItemNS(first, second) : m->GetNamedItem(first));
 }
 
@@ -1263,7 +1301,9 @@ TDomElement* TDomElement::CreateNS(TCustomOwnedObject* aOwner, const String& nam
 }
 
 TDomElement::~TDomElement() {
-  if (fMore) {
+  if (fMore && DocumentGoing(this)) {
+    fMore->attributeList.FreeItems();
+  } else if (fMore) {
     SetReadOnly(false);
     try {
       RemoveAllAttributes();
@@ -1410,7 +1450,7 @@ TDomAttr* TDomElement::RemoveAttributeNS(const String& namespaceURI, const Strin
 }
 
 TDomNodeList* TDomElement::GetElementsByTagName(const String& name) {
-  auto& lists = More().createdElementsNodeLists;
+  auto& lists = Lists().createdElementsNodeLists;
   for (auto& l : lists)
     if (l->QueryName() == name) return l.get();
   lists.push_back(std::make_unique<TDomElementsNodeList>(name, this));
@@ -1418,7 +1458,7 @@ TDomNodeList* TDomElement::GetElementsByTagName(const String& name) {
 }
 
 TDomNodeList* TDomElement::GetElementsByTagNameNS(const String& namespaceURI, const String& localName) {
-  auto& lists = More().createdElementsNodeListNSs;
+  auto& lists = Lists().createdElementsNodeListNSs;
   for (auto& l : lists)
     if (l->QueryNamespaceURI() == namespaceURI && l->QueryLocalName() == localName) return l.get();
   lists.push_back(std::make_unique<TDomElementsNodeListNS>(namespaceURI, localName, this));

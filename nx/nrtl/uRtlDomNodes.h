@@ -148,8 +148,9 @@ class TDomNode : public TDomCustomNode {
   };
   static TQNameParts SplitQName(const String& qualifiedName);
 
-  // Moves the node to another owner; a node leaving its document's ownership keeps
-  // its owner document and takes its own copies of the names it shared there.
+  // Moves the node to another owner. Its owner document becomes the new owner's (the
+  // new owner itself when that is a document); a node that changes document takes
+  // its own copies of the names it shared in the old one.
   void Reown(TCustomOwnedObject* newOwner) override;
 
  protected:
@@ -317,6 +318,8 @@ class TDomNamedNodeMap : public TDomNodeList {
   void InternalAdd(TDomNode* node);
   void InternalRemove(TDomNode* node);
   virtual TDomNode* RemoveItem(TDomNode* node);
+  // Frees every item without the removal steps (its owner node goes with its document).
+  void FreeItems();
 
  private:
   void CheckAware(bool nsOperation) const;
@@ -512,14 +515,20 @@ class TDomElement : public TDomNode {
   // An attribute lookup by name (ns: namespace name and local name).
   TDomAttr* FindAttribute(const String& first, const String& second, bool ns) const;
 
-  // The attributes and the element lists made by the element, made on first use.
-  struct TMore {
-    std::vector<TCustomOwnedNode*> attributeListing;
-    std::unique_ptr<TDomNamedNodeMap> attributeList;
+  // The attributes (listing and map), made on first use, and the element lists made
+  // by the element (rarer still, in a block of their own).
+  struct TElementLists {
     std::vector<std::unique_ptr<TDomElementsNodeListNS>> createdElementsNodeListNSs;
     std::vector<std::unique_ptr<TDomElementsNodeList>> createdElementsNodeLists;
   };
+  struct TMore {
+    explicit TMore(TDomElement* aOwner);
+    std::vector<TCustomOwnedNode*> attributeListing;
+    TDomNamedNodeMap attributeList;
+    std::unique_ptr<TElementLists> lists;
+  };
   TMore& More() const;
+  TElementLists& Lists();
 
   const TDomName* fName;
   mutable std::unique_ptr<TMore> fMore;
