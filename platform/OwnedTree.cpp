@@ -12,47 +12,45 @@ TCustomOwnedObject::TCustomOwnedObject(TCustomOwnedObject* aOwner) {
 TCustomOwnedObject::~TCustomOwnedObject() {
   FreeOwnedObjects();
   UnlinkFromOwner();
+  delete fSide;
 }
 
 std::vector<TCustomOwnedObject*> TCustomOwnedObject::OwnedObjects() const {
   std::vector<TCustomOwnedObject*> r;
-  if (!fOwned) return r;
-  r.reserve(static_cast<size_t>(fOwned->count));
-  for (TCustomOwnedObject* o = fOwned->first; o; o = o->fNextOwned) r.push_back(o);
+  if (!fSide) return r;
+  r.reserve(static_cast<size_t>(fSide->ownedCount));
+  for (TCustomOwnedObject* o = fSide->ownedFirst; o; o = o->fNextOwned) r.push_back(o);
   return r;
 }
 
 void TCustomOwnedObject::LinkOwned(TCustomOwnedObject* obj) {
-  if (!fOwned) fOwned = new TOwnedList;
+  TSideBlock& list = SideBlock();
   obj->fOwner = this;
-  obj->fPrevOwned = fOwned->last;
+  obj->fPrevOwned = list.ownedLast;
   obj->fNextOwned = nullptr;
-  if (fOwned->last)
-    fOwned->last->fNextOwned = obj;
+  if (list.ownedLast)
+    list.ownedLast->fNextOwned = obj;
   else
-    fOwned->first = obj;
-  fOwned->last = obj;
-  ++fOwned->count;
+    list.ownedFirst = obj;
+  list.ownedLast = obj;
+  ++list.ownedCount;
 }
 
 void TCustomOwnedObject::UnlinkFromOwner() {
   TCustomOwnedObject* owner = fOwner;
   if (!owner) return;
-  TOwnedList* list = owner->fOwned;
+  TSideBlock* list = owner->fSide;
   if (fPrevOwned)
     fPrevOwned->fNextOwned = fNextOwned;
   else
-    list->first = fNextOwned;
+    list->ownedFirst = fNextOwned;
   if (fNextOwned)
     fNextOwned->fPrevOwned = fPrevOwned;
   else
-    list->last = fPrevOwned;
+    list->ownedLast = fPrevOwned;
   fPrevOwned = fNextOwned = nullptr;
   fOwner = nullptr;
-  if (--list->count == 0) {
-    delete list;
-    owner->fOwned = nullptr;
-  }
+  --list->ownedCount;
 }
 
 void TCustomOwnedObject::Reown(TCustomOwnedObject* newOwner) {
@@ -65,7 +63,7 @@ void TCustomOwnedObject::Reown(TCustomOwnedObject* newOwner) {
 void TCustomOwnedObject::FreeOwnedObjects() {
   // Freeing one object may free others (a node frees its children), so the last
   // entry is read afresh each time.
-  while (fOwned) TObject::Free(fOwned->last);
+  while (fSide && fSide->ownedLast) TObject::Free(fSide->ownedLast);
 }
 
 void TCustomOwnedObject::Clear() { FreeOwnedObjects(); }

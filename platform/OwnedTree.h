@@ -12,7 +12,8 @@
 // nodes makes no heap block besides the nodes: the children are a chain of sibling
 // links between a first and a last child (constant-time first, last, next, previous,
 // parent, count, append, insert and unlink; index lookups walk the chain), and the
-// owned objects are a chain whose head is made on the first owned object.
+// owned objects are a chain whose head lives in a side block made on the first owned
+// object, which a class can extend with other fields that few of its objects need.
 #pragma once
 
 #include "platform/Interfaces.h"
@@ -43,7 +44,7 @@ class TCustomOwnedObject : public TObject {
 
   TCustomOwnedObject* Owner() const { return fOwner; }
   // Number of objects this one owns.
-  int OwnedCount() const { return fOwned ? fOwned->count : 0; }
+  int OwnedCount() const { return fSide ? fSide->ownedCount : 0; }
   // True when obj is in this object's owned list.
   bool Owns(const TCustomOwnedObject* obj) const { return obj && obj->fOwner == this; }
   // The owned objects from first to last.
@@ -58,6 +59,22 @@ class TCustomOwnedObject : public TObject {
   void CheckOwnedObject(TCustomOwnedObject* obj) { CheckAddOwned(obj); }
 
  protected:
+  // What few objects need, made on first use and freed with the object: the head of
+  // the owned-object chain, and in a class's own block (derived from this one and
+  // made by its NewSideBlock) that class's rarely used fields.
+  struct TSideBlock {
+    virtual ~TSideBlock() = default;
+    TCustomOwnedObject* ownedFirst = nullptr;
+    TCustomOwnedObject* ownedLast = nullptr;
+    int ownedCount = 0;
+  };
+  virtual TSideBlock* NewSideBlock() const { return new TSideBlock; }
+  TSideBlock& SideBlock() const {
+    if (!fSide) fSide = NewSideBlock();
+    return *fSide;
+  }
+  bool HasSideBlock() const { return fSide != nullptr; }
+
   // Called before obj becomes owned by this object; may raise to refuse it.
   virtual void CheckAddOwned(TCustomOwnedObject* obj) {}
   void FreeOwnedObjects();
@@ -66,17 +83,10 @@ class TCustomOwnedObject : public TObject {
   void LinkOwned(TCustomOwnedObject* obj);
   void UnlinkFromOwner();
 
-  // The head of the owned-object chain: made on the first owned object, freed when
-  // the last one leaves.
-  struct TOwnedList {
-    TCustomOwnedObject* first = nullptr;
-    TCustomOwnedObject* last = nullptr;
-    int count = 0;
-  };
   TCustomOwnedObject* fOwner = nullptr;
   TCustomOwnedObject* fPrevOwned = nullptr;
   TCustomOwnedObject* fNextOwned = nullptr;
-  TOwnedList* fOwned = nullptr;
+  mutable TSideBlock* fSide = nullptr;
 };
 
 // The children of a node as a range for range-for loops (live: in document order).

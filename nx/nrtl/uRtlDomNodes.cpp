@@ -129,14 +129,9 @@ TDomNode::TDomNode(TCustomOwnedObject* aOwner, TDomCustomDocument* aDocument) : 
   if (aDocument) fFlags = kOwnerIsDocument;
 }
 
-TDomNode::TExtra& TDomNode::Extra() const {
-  if (!fExtra) fExtra = std::make_unique<TExtra>();
-  return *fExtra;
-}
-
 TDomCustomDocument* TDomNode::OwnerDocument() const {
   if (Flag(kOwnerIsDocument)) return static_cast<TDomCustomDocument*>(Owner());
-  return fExtra ? fExtra->ownerDocument : nullptr;
+  return HasSideBlock() ? Extra().ownerDocument : nullptr;
 }
 
 void TDomNode::Reown(TCustomOwnedObject* newOwner) {
@@ -151,7 +146,7 @@ void TDomNode::Reown(TCustomOwnedObject* newOwner) {
   if (newDocument != OwnerDocument()) TakeOwnNames();
   TDomCustomNode::Reown(newOwner);
   SetFlag(kOwnerIsDocument, ownerIsDocument);
-  if (!ownerIsDocument && (newDocument || fExtra)) Extra().ownerDocument = newDocument;
+  if (!ownerIsDocument && (newDocument || HasSideBlock())) Extra().ownerDocument = newDocument;
 }
 
 const TDomName* TDomNode::TakeName(TDomNameRef& aName) {
@@ -182,13 +177,13 @@ TDomNodeList* TDomNode::ChildNodes() const {
 }
 
 void TDomNode::ChildrenChanged() {
-  if (fExtra && fExtra->nodeList) static_cast<TDomChildNodeList*>(fExtra->nodeList.get())->Forget();
+  if (TExtra* x = ExtraPtr(); x && x->nodeList) static_cast<TDomChildNodeList*>(x->nodeList.get())->Forget();
 }
 
 TDomNode::~TDomNode() {
-  if (fExtra) {
+  if (TExtra* x = ExtraPtr()) {
     // A handler may not throw out of a destructor; its failure is reported.
-    for (auto& e : fExtra->userData) {
+    for (auto& e : x->userData) {
       if (!e.handler) continue;
       try {
         e.handler(OT_NODE_DESTROYED, e.key, e.data, nullptr, nullptr);
@@ -208,7 +203,8 @@ void TDomNode::AfterConstruction() {
 // not read since counts as pieces not yet joined: clearing the node drops it.
 const String* TDomNode::ValuePtr() const {
   if (const String* v = const_cast<TDomNode*>(this)->OwnValue()) return v;
-  return fExtra ? &fExtra->value : nullptr;
+  TExtra* x = ExtraPtr();
+  return x ? &x->value : nullptr;
 }
 
 String& TDomNode::ValueRef() {
@@ -331,23 +327,24 @@ TDomNode* TDomNode::CloneNode(bool deep) {
 void TDomNode::NotifyUserDataHandlers(TDomOperationType operation, TDomNode* src, TDomNode* dst) {
   if (!HasUserData()) return;
   // A handler may change the entries; work on a copy.
-  std::vector<TUserDataEntry> entries = fExtra->userData;
+  std::vector<TUserDataEntry> entries = Extra().userData;
   for (auto& e : entries)
     if (e.handler) e.handler(operation, e.key, e.data, src, dst);
 }
 
 TObject* TDomNode::GetUserData(const String& key) const {
-  if (!fExtra) return nullptr;
-  for (const auto& e : fExtra->userData)
+  TExtra* x = ExtraPtr();
+  if (!x) return nullptr;
+  for (const auto& e : x->userData)
     if (e.key == key) return e.data;
   return nullptr;
 }
 
 TObject* TDomNode::SetUserData(const String& key, TObject* data, TDomUserDataEvent handler) {
   int index = -1;
-  if (fExtra)
-    for (size_t i = 0; i < fExtra->userData.size(); ++i)
-      if (fExtra->userData[i].key == key) {
+  if (TExtra* x = ExtraPtr())
+    for (size_t i = 0; i < x->userData.size(); ++i)
+      if (x->userData[i].key == key) {
         index = static_cast<int>(i);
         break;
       }
@@ -363,7 +360,7 @@ TObject* TDomNode::SetUserData(const String& key, TObject* data, TDomUserDataEve
     return old;
   }
   if (index < 0) return nullptr;
-  auto& entries = fExtra->userData;
+  auto& entries = Extra().userData;
   TObject* old = entries[static_cast<size_t>(index)].data;
   entries.erase(entries.begin() + index);
   if (entries.empty()) entries.shrink_to_fit();

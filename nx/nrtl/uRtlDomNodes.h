@@ -134,7 +134,7 @@ class TDomNode : public TDomCustomNode {
   // -- user data and queries
   virtual TObject* GetUserData(const String& key) const;
   virtual TObject* SetUserData(const String& key, TObject* data, TDomUserDataEvent handler);
-  bool HasUserData() const { return fExtra && !fExtra->userData.empty(); }
+  bool HasUserData() const { return HasSideBlock() && !Extra().userData.empty(); }
   virtual bool HasAttributes() const;
   virtual bool HasChildNodes() const { return HasChildren(); }
   virtual String LookupNamespaceURI(const String& prefix) const;
@@ -216,19 +216,21 @@ class TDomNode : public TDomCustomNode {
     TObject* data;
     TDomUserDataEvent handler;
   };
-  // What few nodes need, made on first use.
-  struct TExtra {
+  // What few nodes need: the tree base's side block, made on first use.
+  struct TExtra : TSideBlock {
     std::unique_ptr<TDomNodeList> nodeList;
     std::vector<TUserDataEntry> userData;
     TDomCustomDocument* ownerDocument = nullptr;  // once the owner is no longer the document
     String value;
   };
-  TExtra& Extra() const;
+  TSideBlock* NewSideBlock() const override { return new TExtra; }
+  // The side block (made now when needed), or nullptr when the node has none yet.
+  TExtra& Extra() const { return static_cast<TExtra&>(SideBlock()); }
+  TExtra* ExtraPtr() const { return HasSideBlock() ? &Extra() : nullptr; }
 
   // (These two fill the tree base's tail padding.)
   mutable uint8_t fFlags = 0;
   TDomWhatToShow fAllowedChildTypes = 0x06FA;
-  mutable std::unique_ptr<TExtra> fExtra;
 };
 
 // ---------------------------------------------------------------------------
