@@ -40,8 +40,9 @@ constexpr int kOrderRows = 10000;
 
 const std::string& PaymentOrderText() {
   static const std::string text = [] {
-    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<WEXO-QV-PaymentOrder Type=\"L\" Date=\"20261212\">\n"
-                    "  <Header Account=\"SK3112000000198742637541\" Currency=\"EUR\" Urgent=\"N\"/>\n";
+    std::string s =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<WEXO-QV-PaymentOrder Type=\"L\" Date=\"20261212\">\n"
+        "  <Header Account=\"SK3112000000198742637541\" Currency=\"EUR\" Urgent=\"N\"/>\n";
     char row[640];
     for (int i = 0; i < kOrderRows; ++i) {
       std::snprintf(row, sizeof row,
@@ -179,7 +180,9 @@ int CountLibXml2(xmlNodePtr n) {
 }
 
 void LibXml2(benchmark::State& state, bool timeFree, xmlDocPtr (*build)()) {
-  RunTree(state, timeFree, build, [](xmlDocPtr d) { xmlFreeDoc(d); }, [](xmlDocPtr d) { return CountLibXml2(d->children); });
+  RunTree(
+      state, timeFree, build, [](xmlDocPtr d) { xmlFreeDoc(d); },
+      [](xmlDocPtr d) { return CountLibXml2(d->children); });
 }
 
 void BM_LibXml2ApiBuild(benchmark::State& state) { LibXml2(state, false, BuildLibXml2Tree); }

@@ -169,21 +169,18 @@ void TDomNode::SetOwnName(const TDomName*& aSlot, std::unique_ptr<TDomName> aNam
 
 TDomNodeList* TDomNode::ChildNodes() const {
   TExtra& x = Extra();
-  if (!x.nodeList) {
-    x.nodeList = std::make_unique<TDomChildNodeList>(this);
-    const_cast<TDomNode*>(this)->SetWatchChildren(true);
-  }
-  return x.nodeList.get();
+  const_cast<TDomNode*>(this)->SetWatchChildren(true);
+  return &x.childNodes;
 }
 
 void TDomNode::ChildrenChanged() {
-  if (TExtra* x = ExtraPtr(); x && x->nodeList) static_cast<TDomChildNodeList*>(x->nodeList.get())->Forget();
+  if (TExtra* x = ExtraPtr()) x->childNodes.Forget();
 }
 
 TDomNode::~TDomNode() {
-  if (TExtra* x = ExtraPtr()) {
+  if (TRare* r = RarePtr()) {
     // A handler may not throw out of a destructor; its failure is reported.
-    for (auto& e : x->userData) {
+    for (auto& e : r->userData) {
       if (!e.handler) continue;
       try {
         e.handler(OT_NODE_DESTROYED, e.key, e.data, nullptr, nullptr);
@@ -203,13 +200,13 @@ void TDomNode::AfterConstruction() {
 // not read since counts as pieces not yet joined: clearing the node drops it.
 const String* TDomNode::ValuePtr() const {
   if (const String* v = const_cast<TDomNode*>(this)->OwnValue()) return v;
-  TExtra* x = ExtraPtr();
-  return x ? &x->value : nullptr;
+  TRare* r = RarePtr();
+  return r ? &r->value : nullptr;
 }
 
 String& TDomNode::ValueRef() {
   if (String* v = OwnValue()) return *v;
-  return Extra().value;
+  return Rare().value;
 }
 
 String TDomNode::NodeValue() const {
@@ -327,29 +324,29 @@ TDomNode* TDomNode::CloneNode(bool deep) {
 void TDomNode::NotifyUserDataHandlers(TDomOperationType operation, TDomNode* src, TDomNode* dst) {
   if (!HasUserData()) return;
   // A handler may change the entries; work on a copy.
-  std::vector<TUserDataEntry> entries = Extra().userData;
+  std::vector<TUserDataEntry> entries = Rare().userData;
   for (auto& e : entries)
     if (e.handler) e.handler(operation, e.key, e.data, src, dst);
 }
 
 TObject* TDomNode::GetUserData(const String& key) const {
-  TExtra* x = ExtraPtr();
-  if (!x) return nullptr;
-  for (const auto& e : x->userData)
+  TRare* r = RarePtr();
+  if (!r) return nullptr;
+  for (const auto& e : r->userData)
     if (e.key == key) return e.data;
   return nullptr;
 }
 
 TObject* TDomNode::SetUserData(const String& key, TObject* data, TDomUserDataEvent handler) {
   int index = -1;
-  if (TExtra* x = ExtraPtr())
-    for (size_t i = 0; i < x->userData.size(); ++i)
-      if (x->userData[i].key == key) {
+  if (TRare* r = RarePtr())
+    for (size_t i = 0; i < r->userData.size(); ++i)
+      if (r->userData[i].key == key) {
         index = static_cast<int>(i);
         break;
       }
   if (data) {
-    auto& entries = Extra().userData;
+    auto& entries = Rare().userData;
     if (index < 0) {
       entries.push_back({key, data, std::move(handler)});
       return nullptr;
@@ -360,7 +357,7 @@ TObject* TDomNode::SetUserData(const String& key, TObject* data, TDomUserDataEve
     return old;
   }
   if (index < 0) return nullptr;
-  auto& entries = Extra().userData;
+  auto& entries = Rare().userData;
   TObject* old = entries[static_cast<size_t>(index)].data;
   entries.erase(entries.begin() + index);
   if (entries.empty()) entries.shrink_to_fit();
@@ -1107,9 +1104,7 @@ TDomAttr::TDomAttr(TDomNameRef aName, TCustomOwnedObject* aOwner, bool spcfd)
   SetFlag(kSpecified, spcfd);
 }
 
-void TDomAttr::TakeOwnNames() {
-  CopyOwnName(fName);
-}
+void TDomAttr::TakeOwnNames() { CopyOwnName(fName); }
 
 TDomAttr* TDomAttr::Create(TCustomOwnedObject* aOwner, const String& name, bool spcfd) {
   return NxCreate<TDomAttr>(aOwner, name, spcfd);
@@ -1251,13 +1246,10 @@ TDomElement::TDomElement(TDomNameRef aName, TCustomOwnedObject* aOwner, bool nam
   SetAllowedChildTypes(0x02FA);
 }
 
-void TDomElement::TakeOwnNames() {
-  CopyOwnName(fName);
-}
+void TDomElement::TakeOwnNames() { CopyOwnName(fName); }
 
 TDomElement::TMore::TMore(TDomElement* aOwner)
-    : attributeList(aOwner, &attributeListing, ShowNodeType(ntAttribute_Node),
-                    aOwner->Flag(kDefaultNamespaceAware)) {}
+    : attributeList(aOwner, &attributeListing, ShowNodeType(ntAttribute_Node), aOwner->Flag(kDefaultNamespaceAware)) {}
 
 TDomElement::TMore& TDomElement::More() const {
   if (!fMore) fMore = std::make_unique<TMore>(const_cast<TDomElement*>(this));
@@ -1569,9 +1561,7 @@ TDomEntityReference::TDomEntityReference(TDomNameRef aName, TCustomOwnedObject* 
 
 TDomEntityReference::~TDomEntityReference() { FreeOwnName(fName); }
 
-void TDomEntityReference::TakeOwnNames() {
-  CopyOwnName(fName);
-}
+void TDomEntityReference::TakeOwnNames() { CopyOwnName(fName); }
 
 TDomDocumentFragment::TDomDocumentFragment(TCustomOwnedObject* aOwner) : TDomNode(aOwner) {
   SetAllowedChildTypes(0x02FA);

@@ -67,6 +67,39 @@ class TDomCustomNode : public TCustomOwnedNode {
   [[noreturn]] void RaiseTreeError(TOwnedTreeError kind) override;
 };
 
+// Node lists (the other kinds and the named node maps are further below)
+
+class TDomNodeList : public TObject {
+ public:
+  explicit TDomNodeList(const std::vector<TCustomOwnedNode*>* nodeList) : fNodeList(nodeList) {}
+  virtual int Length() const;
+  virtual int IndexOf(const TDomNode* node) const;
+  virtual TDomNode* Item(int index) const;
+
+ protected:
+  const std::vector<TCustomOwnedNode*>* fNodeList;
+};
+
+// The live list of a node's children. Item walks the sibling chain from the nearest
+// of the first child, the last child and the place of the previous call, so reading
+// the items in order costs constant time per item.
+class TDomChildNodeList : public TDomNodeList {
+ public:
+  explicit TDomChildNodeList(const TDomNode* aParent) : TDomNodeList(nullptr), fParent(aParent) {}
+  int Length() const override;
+  int IndexOf(const TDomNode* node) const override;
+  TDomNode* Item(int index) const override;
+  // The parent's child chain changed: the remembered place is no longer valid.
+  void Forget() { fCursor = nullptr; }
+
+ private:
+  const TDomNode* fParent;
+  mutable TCustomOwnedNode* fCursor = nullptr;
+  mutable int fCursorIndex = 0;
+};
+
+// ---------------------------------------------------------------------------
+
 class TDomNode : public TDomCustomNode {
  public:
   explicit TDomNode(TCustomOwnedObject* aOwner);
@@ -134,7 +167,10 @@ class TDomNode : public TDomCustomNode {
   // -- user data and queries
   virtual TObject* GetUserData(const String& key) const;
   virtual TObject* SetUserData(const String& key, TObject* data, TDomUserDataEvent handler);
-  bool HasUserData() const { return HasSideBlock() && !Extra().userData.empty(); }
+  bool HasUserData() const {
+    TRare* r = RarePtr();
+    return r && !r->userData.empty();
+  }
   virtual bool HasAttributes() const;
   virtual bool HasChildNodes() const { return HasChildren(); }
   virtual String LookupNamespaceURI(const String& prefix) const;
@@ -216,17 +252,31 @@ class TDomNode : public TDomCustomNode {
     TObject* data;
     TDomUserDataEvent handler;
   };
-  // What few nodes need: the tree base's side block, made on first use.
-  struct TExtra : TSideBlock {
-    std::unique_ptr<TDomNodeList> nodeList;
+  // What few nodes need: the tree base's side block, made on first use; in it what
+  // fewer still need, in a block of its own.
+  struct TRare {
     std::vector<TUserDataEntry> userData;
-    TDomCustomDocument* ownerDocument = nullptr;  // once the owner is no longer the document
     String value;
   };
-  TSideBlock* NewSideBlock() const override { return new TExtra; }
+  struct TExtra : TSideBlock {
+    explicit TExtra(const TDomNode* aNode) : childNodes(aNode) {}
+    TDomChildNodeList childNodes;
+    TDomCustomDocument* ownerDocument = nullptr;  // once the owner is no longer the document
+    std::unique_ptr<TRare> rare;
+  };
+  TSideBlock* NewSideBlock() const override { return new TExtra(this); }
   // The side block (made now when needed), or nullptr when the node has none yet.
   TExtra& Extra() const { return static_cast<TExtra&>(SideBlock()); }
   TExtra* ExtraPtr() const { return HasSideBlock() ? &Extra() : nullptr; }
+  TRare& Rare() const {
+    TExtra& x = Extra();
+    if (!x.rare) x.rare = std::make_unique<TRare>();
+    return *x.rare;
+  }
+  TRare* RarePtr() const {
+    TExtra* x = ExtraPtr();
+    return x ? x->rare.get() : nullptr;
+  }
 
   // (These two fill the tree base's tail padding.)
   mutable uint8_t fFlags = 0;
@@ -235,35 +285,6 @@ class TDomNode : public TDomCustomNode {
 
 // ---------------------------------------------------------------------------
 // Node lists and named node maps
-
-class TDomNodeList : public TObject {
- public:
-  explicit TDomNodeList(const std::vector<TCustomOwnedNode*>* nodeList) : fNodeList(nodeList) {}
-  virtual int Length() const;
-  virtual int IndexOf(const TDomNode* node) const;
-  virtual TDomNode* Item(int index) const;
-
- protected:
-  const std::vector<TCustomOwnedNode*>* fNodeList;
-};
-
-// The live list of a node's children. Item walks the sibling chain from the nearest
-// of the first child, the last child and the place of the previous call, so reading
-// the items in order costs constant time per item.
-class TDomChildNodeList : public TDomNodeList {
- public:
-  explicit TDomChildNodeList(const TDomNode* aParent) : TDomNodeList(nullptr), fParent(aParent) {}
-  int Length() const override;
-  int IndexOf(const TDomNode* node) const override;
-  TDomNode* Item(int index) const override;
-  // The parent's child chain changed: the remembered place is no longer valid.
-  void Forget() { fCursor = nullptr; }
-
- private:
-  const TDomNode* fParent;
-  mutable TCustomOwnedNode* fCursor = nullptr;
-  mutable int fCursorIndex = 0;
-};
 
 // Live list of the descendant elements with a node name ("*" matches all).
 class TDomElementsNodeList : public TDomNodeList {

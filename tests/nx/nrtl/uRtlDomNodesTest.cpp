@@ -908,8 +908,8 @@ TEST_F(DomNodes, NodesOfOneNameStayApartWhenOneIsRenamed) {
   EXPECT_TRUE(RaisesWith<ENamespace_Err>([&] { TDomElement::CreateNS(docNS, u"", u"p:e"); }, "Namespace error."));
   EXPECT_TRUE(RaisesWith<EInvalid_Character_Err>([&] { El(u"1e"); }, "Invalid character error."));
   El(u"e");
-  EXPECT_TRUE(RaisesWith<ENamespace_Err>([&] { TDomElement::CreateNS(docNS, u"urn:y", u"xmlns:e"); },
-                                         "Namespace error."));
+  EXPECT_TRUE(
+      RaisesWith<ENamespace_Err>([&] { TDomElement::CreateNS(docNS, u"urn:y", u"xmlns:e"); }, "Namespace error."));
   // the same text as element, attribute and entity reference keeps each kind's rules
   TDomAttr* decl = TDomAttr::Create(doc, u"xmlns", true);
   EXPECT_EQ(decl->IsXmlnsDecl(), NSDT_DEFAULT);
