@@ -12,41 +12,45 @@ TCustomOwnedObject::TCustomOwnedObject(TCustomOwnedObject* aOwner) {
 TCustomOwnedObject::~TCustomOwnedObject() {
   FreeOwnedObjects();
   UnlinkFromOwner();
+  delete fSide;
 }
 
 std::vector<TCustomOwnedObject*> TCustomOwnedObject::OwnedObjects() const {
   std::vector<TCustomOwnedObject*> r;
-  r.reserve(static_cast<size_t>(fOwnedCount));
-  for (TCustomOwnedObject* o = fOwnedFirst; o; o = o->fNextOwned) r.push_back(o);
+  if (!fSide) return r;
+  r.reserve(static_cast<size_t>(fSide->ownedCount));
+  for (TCustomOwnedObject* o = fSide->ownedFirst; o; o = o->fNextOwned) r.push_back(o);
   return r;
 }
 
 void TCustomOwnedObject::LinkOwned(TCustomOwnedObject* obj) {
+  TSideBlock& list = SideBlock();
   obj->fOwner = this;
-  obj->fPrevOwned = fOwnedLast;
+  obj->fPrevOwned = list.ownedLast;
   obj->fNextOwned = nullptr;
-  if (fOwnedLast)
-    fOwnedLast->fNextOwned = obj;
+  if (list.ownedLast)
+    list.ownedLast->fNextOwned = obj;
   else
-    fOwnedFirst = obj;
-  fOwnedLast = obj;
-  ++fOwnedCount;
+    list.ownedFirst = obj;
+  list.ownedLast = obj;
+  ++list.ownedCount;
 }
 
 void TCustomOwnedObject::UnlinkFromOwner() {
   TCustomOwnedObject* owner = fOwner;
   if (!owner) return;
+  TSideBlock* list = owner->fSide;
   if (fPrevOwned)
     fPrevOwned->fNextOwned = fNextOwned;
   else
-    owner->fOwnedFirst = fNextOwned;
+    list->ownedFirst = fNextOwned;
   if (fNextOwned)
     fNextOwned->fPrevOwned = fPrevOwned;
   else
-    owner->fOwnedLast = fPrevOwned;
+    list->ownedLast = fPrevOwned;
   fPrevOwned = fNextOwned = nullptr;
   fOwner = nullptr;
-  --owner->fOwnedCount;
+  --list->ownedCount;
 }
 
 void TCustomOwnedObject::Reown(TCustomOwnedObject* newOwner) {
@@ -59,7 +63,7 @@ void TCustomOwnedObject::Reown(TCustomOwnedObject* newOwner) {
 void TCustomOwnedObject::FreeOwnedObjects() {
   // Freeing one object may free others (a node frees its children), so the last
   // entry is read afresh each time.
-  while (fOwnedLast) TObject::Free(fOwnedLast);
+  while (fSide && fSide->ownedLast) TObject::Free(fSide->ownedLast);
 }
 
 void TCustomOwnedObject::Clear() { FreeOwnedObjects(); }
@@ -100,10 +104,24 @@ bool TCustomOwnedNode::HasAsAncestor(const TCustomOwnedNode* node) const {
 
 int TCustomOwnedNode::IndexOfChild(const TCustomOwnedNode* node) const {
   if (!node || node->fParent != this) return -1;
-  // Search from the back: freeing and appending work at the end.
-  for (size_t i = fItems.size(); i-- > 0;)
-    if (fItems[i] == node) return static_cast<int>(i);
+  // Count from the back: freeing and appending work at the end.
+  int fromBack = 0;
+  for (const TCustomOwnedNode* c = fLastChild; c; c = c->fPreviousSibling, ++fromBack)
+    if (c == node) return fChildCount - 1 - fromBack;
   return -1;
+}
+
+TCustomOwnedNode* TCustomOwnedNode::ChildAt(int index) const {
+  if (index < 0 || index >= fChildCount) return nullptr;
+  TCustomOwnedNode* c;
+  if (index <= fChildCount / 2) {
+    c = fFirstChild;
+    for (int i = 0; i < index; ++i) c = c->fNextSibling;
+  } else {
+    c = fLastChild;
+    for (int i = fChildCount - 1; i > index; --i) c = c->fPreviousSibling;
+  }
+  return c;
 }
 
 void TCustomOwnedNode::RaiseTreeError(TOwnedTreeError kind) {
@@ -142,21 +160,34 @@ void TCustomOwnedNode::CheckIsChild(const TCustomOwnedNode* node) {
 void TCustomOwnedNode::Unlink(TCustomOwnedNode* node) {
   TCustomOwnedNode* parent = node->fParent;
   if (!parent) return;
-  int i = parent->IndexOfChild(node);
-  if (i >= 0) parent->fItems.erase(parent->fItems.begin() + i);
-  if (node->fPreviousSibling) node->fPreviousSibling->fNextSibling = node->fNextSibling;
-  if (node->fNextSibling) node->fNextSibling->fPreviousSibling = node->fPreviousSibling;
+  if (node->fPreviousSibling)
+    node->fPreviousSibling->fNextSibling = node->fNextSibling;
+  else
+    parent->fFirstChild = node->fNextSibling;
+  if (node->fNextSibling)
+    node->fNextSibling->fPreviousSibling = node->fPreviousSibling;
+  else
+    parent->fLastChild = node->fPreviousSibling;
+  --parent->fChildCount;
   node->fParent = node->fPreviousSibling = node->fNextSibling = nullptr;
+  if (parent->fWatchChildren) parent->ChildrenChanged();
 }
 
-void TCustomOwnedNode::LinkAt(TCustomOwnedNode* node, size_t index) {
-  index = std::min(index, fItems.size());
-  fItems.insert(fItems.begin() + static_cast<std::ptrdiff_t>(index), node);
+void TCustomOwnedNode::LinkBefore(TCustomOwnedNode* node, TCustomOwnedNode* refNode) {
+  if (refNode && refNode->fParent != this) refNode = nullptr;
   node->fParent = this;
-  node->fPreviousSibling = index > 0 ? fItems[index - 1] : nullptr;
-  node->fNextSibling = index + 1 < fItems.size() ? fItems[index + 1] : nullptr;
-  if (node->fPreviousSibling) node->fPreviousSibling->fNextSibling = node;
-  if (node->fNextSibling) node->fNextSibling->fPreviousSibling = node;
+  node->fNextSibling = refNode;
+  node->fPreviousSibling = refNode ? refNode->fPreviousSibling : fLastChild;
+  if (node->fPreviousSibling)
+    node->fPreviousSibling->fNextSibling = node;
+  else
+    fFirstChild = node;
+  if (refNode)
+    refNode->fPreviousSibling = node;
+  else
+    fLastChild = node;
+  ++fChildCount;
+  if (fWatchChildren) ChildrenChanged();
 }
 
 TCustomOwnedNode* TCustomOwnedNode::Adopt(TCustomOwnedNode* node) {
@@ -168,7 +199,7 @@ TCustomOwnedNode* TCustomOwnedNode::Adopt(TCustomOwnedNode* node) {
     TCustomOwnedNode* n = stack.back();
     stack.pop_back();
     n->Reown(this);
-    for (TCustomOwnedNode* c : n->fItems) stack.push_back(c);
+    for (TCustomOwnedNode* c = n->fFirstChild; c; c = c->fNextSibling) stack.push_back(c);
   }
   return node;
 }
@@ -181,7 +212,7 @@ TCustomOwnedNode* TCustomOwnedNode::Append(TCustomOwnedNode* newNode) {
   CheckParentWritable(newNode);
   BeforeInsert(newNode);
   Unlink(newNode);
-  LinkAt(newNode, fItems.size());
+  LinkBefore(newNode, nullptr);
   AfterInsert(newNode);
   return newNode;
 }
@@ -196,8 +227,7 @@ TCustomOwnedNode* TCustomOwnedNode::Insert(TCustomOwnedNode* newNode, TCustomOwn
   if (refNode) CheckIsChild(refNode);
   BeforeInsert(newNode);
   Unlink(newNode);
-  size_t index = refNode ? static_cast<size_t>(IndexOfChild(refNode)) : fItems.size();
-  LinkAt(newNode, index);
+  LinkBefore(newNode, refNode);
   AfterInsert(newNode);
   return newNode;
 }
@@ -231,7 +261,7 @@ TCustomOwnedNode* TCustomOwnedNode::Replace(TCustomOwnedNode* newNode, TCustomOw
   Unlink(oldNode);
   AfterRemove(oldNode);
   BeforeInsert(newNode);
-  LinkAt(newNode, next ? static_cast<size_t>(IndexOfChild(next)) : fItems.size());
+  LinkBefore(newNode, next);
   AfterInsert(newNode);
   return oldNode;
 }

@@ -7,13 +7,23 @@
 // what it owns, last first. A TCustomOwnedNode additionally has a parent, siblings and
 // an ordered child list; freeing a node frees its children and unlinks it from its
 // parent. The DOM node classes of the XML engine are built on these two classes.
+//
+// Both keep their lists as links in the objects themselves, so a tree of many small
+// nodes makes no heap block besides the nodes: the children are a chain of sibling
+// links between a first and a last child (constant-time first, last, next, previous,
+// parent, count, append, insert and unlink; index lookups walk the chain), and the
+// owned objects are a chain whose head lives in a side block made on the first owned
+// object, which a class can extend with other fields that few of its objects need.
 #pragma once
 
 #include "platform/Interfaces.h"
 #include "platform/SysUtils.h"
 #include "platform/Types.h"
 
+#include <cstddef>
 #include <vector>
+
+class TCustomOwnedNode;
 
 // What a failed tree check reports through RaiseTreeError.
 enum class TOwnedTreeError : uint8_t {
@@ -34,7 +44,7 @@ class TCustomOwnedObject : public TObject {
 
   TCustomOwnedObject* Owner() const { return fOwner; }
   // Number of objects this one owns.
-  int OwnedCount() const { return fOwnedCount; }
+  int OwnedCount() const { return fSide ? fSide->ownedCount : 0; }
   // True when obj is in this object's owned list.
   bool Owns(const TCustomOwnedObject* obj) const { return obj && obj->fOwner == this; }
   // The owned objects from first to last.
@@ -49,6 +59,22 @@ class TCustomOwnedObject : public TObject {
   void CheckOwnedObject(TCustomOwnedObject* obj) { CheckAddOwned(obj); }
 
  protected:
+  // What few objects need, made on first use and freed with the object: the head of
+  // the owned-object chain, and in a class's own block (derived from this one and
+  // made by its NewSideBlock) that class's rarely used fields.
+  struct TSideBlock {
+    virtual ~TSideBlock() = default;
+    TCustomOwnedObject* ownedFirst = nullptr;
+    TCustomOwnedObject* ownedLast = nullptr;
+    int ownedCount = 0;
+  };
+  virtual TSideBlock* NewSideBlock() const { return new TSideBlock; }
+  TSideBlock& SideBlock() const {
+    if (!fSide) fSide = NewSideBlock();
+    return *fSide;
+  }
+  bool HasSideBlock() const { return fSide != nullptr; }
+
   // Called before obj becomes owned by this object; may raise to refuse it.
   virtual void CheckAddOwned(TCustomOwnedObject* obj) {}
   void FreeOwnedObjects();
@@ -58,11 +84,40 @@ class TCustomOwnedObject : public TObject {
   void UnlinkFromOwner();
 
   TCustomOwnedObject* fOwner = nullptr;
-  TCustomOwnedObject* fOwnedFirst = nullptr;
-  TCustomOwnedObject* fOwnedLast = nullptr;
   TCustomOwnedObject* fPrevOwned = nullptr;
   TCustomOwnedObject* fNextOwned = nullptr;
-  int fOwnedCount = 0;
+  mutable TSideBlock* fSide = nullptr;
+};
+
+// The children of a node as a range for range-for loops (live: in document order).
+class TOwnedChildren {
+ public:
+  class iterator {
+   public:
+    using value_type = TCustomOwnedNode*;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    explicit iterator(TCustomOwnedNode* aNode) : fNode(aNode) {}
+    TCustomOwnedNode* operator*() const { return fNode; }
+    inline iterator& operator++();
+    iterator operator++(int) {
+      iterator r = *this;
+      ++*this;
+      return r;
+    }
+    bool operator==(const iterator& aOther) const { return fNode == aOther.fNode; }
+
+   private:
+    TCustomOwnedNode* fNode = nullptr;
+  };
+  explicit TOwnedChildren(const TCustomOwnedNode* aParent) : fParent(aParent) {}
+  inline iterator begin() const;
+  iterator end() const { return iterator(); }
+  inline size_t size() const;
+  inline bool empty() const;
+
+ private:
+  const TCustomOwnedNode* fParent;
 };
 
 class TCustomOwnedNode : public TCustomOwnedObject {
@@ -81,22 +136,20 @@ class TCustomOwnedNode : public TCustomOwnedObject {
   // Read-only check, BeforeClear, frees owned objects and children, AfterClear.
   void Clear() override;
 
-  int ChildCount() const { return static_cast<int>(fItems.size()); }
-  TCustomOwnedNode* ChildAt(int index) const {
-    return index >= 0 && index < ChildCount() ? fItems[static_cast<size_t>(index)] : nullptr;
-  }
-  TCustomOwnedNode* First() const { return fItems.empty() ? nullptr : fItems.front(); }
-  TCustomOwnedNode* Last() const { return fItems.empty() ? nullptr : fItems.back(); }
+  int ChildCount() const { return fChildCount; }
+  // The child at index (nullptr when out of range); walks from the nearer end.
+  TCustomOwnedNode* ChildAt(int index) const;
+  TCustomOwnedNode* First() const { return fFirstChild; }
+  TCustomOwnedNode* Last() const { return fLastChild; }
   TCustomOwnedNode* Next() const { return fNextSibling; }
   TCustomOwnedNode* Previous() const { return fPreviousSibling; }
   TCustomOwnedNode* Parent() const { return fParent; }
   virtual bool IsReadonly() const { return fReadOnly; }
   bool HasAsAncestor(const TCustomOwnedNode* node) const;
-  bool HasChildren() const { return !fItems.empty(); }
+  bool HasChildren() const { return fFirstChild != nullptr; }
   int IndexOfChild(const TCustomOwnedNode* node) const;
-  // The child list itself (live; in document order).
-  const std::vector<TCustomOwnedNode*>& Items() const { return fItems; }
-  std::vector<TCustomOwnedNode*>* ItemsPtr() { return &fItems; }
+  // The children (live; in document order).
+  TOwnedChildren Items() const { return TOwnedChildren(this); }
 
  protected:
   virtual void AfterInsert(TCustomOwnedNode* node) {}
@@ -108,6 +161,10 @@ class TCustomOwnedNode : public TCustomOwnedObject {
   // Raises for a failed check; must not return.
   [[noreturn]] virtual void RaiseTreeError(TOwnedTreeError kind);
   virtual void SetReadOnly(bool value) { fReadOnly = value; }
+  // Called on a node whose child chain changed (a child linked or unlinked) while
+  // WatchChildren is set; a cursor over the children forgets its place there.
+  virtual void ChildrenChanged() {}
+  void SetWatchChildren(bool aValue) { fWatchChildren = aValue; }
 
   // The checks of the tree base; each raises through RaiseTreeError.
   void CheckAssigned(const TCustomOwnedNode* node);
@@ -118,17 +175,29 @@ class TCustomOwnedNode : public TCustomOwnedObject {
   void CheckIsChild(const TCustomOwnedNode* node);
   // Takes the node out of its parent's child list; no hook.
   static void Unlink(TCustomOwnedNode* node);
-  void LinkAt(TCustomOwnedNode* node, size_t index);
+  // Links node as a child before refNode (at the end when refNode is nullptr).
+  void LinkBefore(TCustomOwnedNode* node, TCustomOwnedNode* refNode);
   // Frees the children, last first (no hook).
   void FreeChildren();
 
  private:
-  std::vector<TCustomOwnedNode*> fItems;
   TCustomOwnedNode* fParent = nullptr;
   TCustomOwnedNode* fPreviousSibling = nullptr;
   TCustomOwnedNode* fNextSibling = nullptr;
-  bool fReadOnly = false;
+  TCustomOwnedNode* fFirstChild = nullptr;
+  TCustomOwnedNode* fLastChild = nullptr;
+  int fChildCount = 0;
+  bool fReadOnly : 1 = false;
+  bool fWatchChildren : 1 = false;
 };
+
+TOwnedChildren::iterator& TOwnedChildren::iterator::operator++() {
+  fNode = fNode->Next();
+  return *this;
+}
+TOwnedChildren::iterator TOwnedChildren::begin() const { return iterator(fParent->First()); }
+size_t TOwnedChildren::size() const { return static_cast<size_t>(fParent->ChildCount()); }
+bool TOwnedChildren::empty() const { return !fParent->HasChildren(); }
 
 // The exception the tree base raises when RaiseTreeError is not overridden.
 class EOwnedTreeError : public Exception {

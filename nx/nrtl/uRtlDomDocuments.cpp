@@ -279,8 +279,8 @@ TDomNode* TDomCustomDocument::DuplicateNode(TDomNode* source, bool deep) {
                           : TDomElement::Create(RequireDocument<TDomDocument>(this), src->NodeName());
       copy = e;
       try {
-        TDomNamedNodeMap* attrs = src->Attributes();
-        for (int i = 0; i < attrs->Length(); ++i) {
+        TDomNamedNodeMap* attrs = src->HasAttributes() ? src->Attributes() : nullptr;
+        for (int i = 0; attrs && i < attrs->Length(); ++i) {
           auto* a = static_cast<TDomAttr*>(attrs->Item(i));
           if (!a->Specified()) continue;
           auto* ac = static_cast<TDomAttr*>(ImportNode(a, true));
@@ -416,16 +416,18 @@ bool TDomDocument::PrepareSubtreeAttributes(TDomNode* node) {
   bool result = true;
   if (node->NodeType() == ntElement_Node) {
     auto* e = static_cast<TDomElement*>(node);
-    TDomNamedNodeMap* attrs = e->Attributes();
-    for (int i = attrs->Length() - 1; i >= 0; --i) {
-      auto* a = static_cast<TDomAttr*>(attrs->Item(i));
-      if (!a->Specified()) TObject::Free(a);
+    if (e->HasAttributes()) {
+      TDomNamedNodeMap* attrs = e->Attributes();
+      for (int i = attrs->Length() - 1; i >= 0; --i) {
+        auto* a = static_cast<TDomAttr*>(attrs->Item(i));
+        if (!a->Specified()) TObject::Free(a);
+      }
     }
     fValidationAgent->AddDefaultAttributes(e);
     result = !e->IsNamespaceNode();
   }
-  for (int i = 0; i < node->ChildCount(); ++i)
-    if (!PrepareSubtreeAttributes(static_cast<TDomNode*>(node->ChildAt(i)))) result = false;
+  for (TCustomOwnedNode* c : node->Items())
+    if (!PrepareSubtreeAttributes(static_cast<TDomNode*>(c))) result = false;
   return result;
 }
 

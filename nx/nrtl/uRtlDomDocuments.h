@@ -74,6 +74,8 @@ class TDomCustomDocument : public TDomNode {
   virtual void DoNodeRemoving(TDomNode* node);
   // True while the document frees its tree (notifications are then not sent).
   bool IsDestroying() const { return fDestroying; }
+  // The names its nodes share.
+  TDomNameTable& NameTable() { return fNameTable; }
 
   TDomAttrModifiedEvent OnAttrModified;
   TDomNotifyNodeEvent OnCharacterDataModified;
@@ -99,6 +101,7 @@ class TDomCustomDocument : public TDomNode {
   TDomStandalone fXmlStandalone = STANDALONE_UNSPECIFIED;
   String fXmlVersion;
   bool fDestroying = false;
+  TDomNameTable fNameTable;  // outlives the tree: the destructors free the tree first
 };
 
 // A document without namespace support with its DTD agent.

@@ -25,11 +25,85 @@ void SplitOrRaise(const String& qualifiedName, String& prefix, String& localName
   }
 }
 
-TCustomOwnedObject* CheckXmlName(TCustomOwnedObject* owner, const String& name) {
+void CheckXmlName(const String& name) {
   if (!IsXmlName(name)) throw EInvalid_Character_Err(kInvalidCharacter);
-  return owner;
 }
 
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Names
+
+struct TDomNameTable::TImpl {
+  struct TKey {
+    TKind kind;
+    StringView namespaceURI, nodeName;
+  };
+  struct THash {
+    size_t operator()(const TKey& k) const {
+      std::hash<StringView> h;
+      return (h(k.nodeName) * 31 + h(k.namespaceURI)) * 8 + k.kind;
+    }
+  };
+  struct TEqual {
+    bool operator()(const TKey& a, const TKey& b) const {
+      return a.kind == b.kind && a.nodeName == b.nodeName && a.namespaceURI == b.namespaceURI;
+    }
+  };
+  // The keys view the records' own strings, which never change.
+  std::unordered_map<TKey, std::unique_ptr<TDomName>, THash, TEqual> names;
+};
+
+TDomNameTable::TDomNameTable() : fImpl(std::make_unique<TImpl>()) {}
+TDomNameTable::~TDomNameTable() = default;
+
+const TDomName* TDomNameTable::Find(TKind kind, StringView namespaceURI, StringView qualifiedName) const {
+  auto it = fImpl->names.find(TImpl::TKey{kind, namespaceURI, qualifiedName});
+  return it == fImpl->names.end() ? nullptr : it->second.get();
+}
+
+const TDomName* TDomNameTable::Add(TKind kind, std::unique_ptr<TDomName> name) {
+  const TDomName* r = name.get();
+  fImpl->names.emplace(TImpl::TKey{kind, r->namespaceURI, r->nodeName}, std::move(name));
+  return r;
+}
+
+// A name record for a new node: the document's shared one, or one of the node's own
+// (owned here until the node takes it).
+struct TDomNameRef {
+  TDomCustomDocument* document = nullptr;
+  const TDomName* name = nullptr;
+  std::unique_ptr<TDomName> own;
+};
+
+namespace {
+// The record of (kind, namespace name, qualified name) in the owner's document, made
+// by make (which checks the name and raises) when the document has none yet; a node
+// without a document gets its own record. A name found in the table passed the same
+// checks when it was added.
+template <class Make>
+TDomNameRef InternName(TCustomOwnedObject* owner, TDomNameTable::TKind kind, const String& namespaceURI,
+                       const String& qualifiedName, Make make) {
+  TDomNameRef r;
+  r.document = dynamic_cast<TDomCustomDocument*>(owner);
+  TDomNameTable* table = r.document ? &r.document->NameTable() : nullptr;
+  if (table && (r.name = table->Find(kind, namespaceURI, qualifiedName))) return r;
+  std::unique_ptr<TDomName> made = make();
+  if (table) {
+    r.name = table->Add(kind, std::move(made));
+  } else {
+    r.name = made.get();
+    r.own = std::move(made);
+  }
+  return r;
+}
+
+std::unique_ptr<TDomName> PlainName(const String& name) {
+  CheckXmlName(name);
+  auto r = std::make_unique<TDomName>();
+  r->nodeName = name;
+  return r;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -49,18 +123,64 @@ void TDomCustomNode::RaiseTreeError(TOwnedTreeError kind) {
 // ---------------------------------------------------------------------------
 // TDomNode: construction, values, mutation
 
-TDomNode::TDomNode(TCustomOwnedObject* aOwner)
-    : TDomCustomNode(aOwner), fOwnerDocument(dynamic_cast<TDomCustomDocument*>(aOwner)) {}
+TDomNode::TDomNode(TCustomOwnedObject* aOwner) : TDomNode(aOwner, dynamic_cast<TDomCustomDocument*>(aOwner)) {}
+
+TDomNode::TDomNode(TCustomOwnedObject* aOwner, TDomCustomDocument* aDocument) : TDomCustomNode(aOwner) {
+  if (aDocument) fFlags = kOwnerIsDocument;
+}
+
+TDomCustomDocument* TDomNode::OwnerDocument() const {
+  if (Flag(kOwnerIsDocument)) return static_cast<TDomCustomDocument*>(Owner());
+  return HasSideBlock() ? Extra().ownerDocument : nullptr;
+}
+
+void TDomNode::Reown(TCustomOwnedObject* newOwner) {
+  if (newOwner == Owner()) return;
+  // The node now lives as long as its new owner: its owner document becomes the new
+  // owner when that is a document, else the new owner's document (a document it left
+  // may be freed before it).
+  auto* newDocument = dynamic_cast<TDomCustomDocument*>(newOwner);
+  bool ownerIsDocument = newDocument != nullptr;
+  if (!newDocument)
+    if (auto* n = dynamic_cast<TDomNode*>(newOwner)) newDocument = n->OwnerDocument();
+  if (newDocument != OwnerDocument()) TakeOwnNames();
+  TDomCustomNode::Reown(newOwner);
+  SetFlag(kOwnerIsDocument, ownerIsDocument);
+  if (!ownerIsDocument && (newDocument || HasSideBlock())) Extra().ownerDocument = newDocument;
+}
+
+const TDomName* TDomNode::TakeName(TDomNameRef& aName) {
+  if (aName.own) {
+    aName.own.release();
+    SetFlag(kOwnsName, true);
+  }
+  return aName.name;
+}
+
+void TDomNode::CopyOwnName(const TDomName*& aSlot) {
+  if (!Flag(kOwnsName)) SetOwnName(aSlot, std::make_unique<TDomName>(*aSlot));
+}
+
+void TDomNode::SetOwnName(const TDomName*& aSlot, std::unique_ptr<TDomName> aName) {
+  FreeOwnName(aSlot);
+  aSlot = aName.release();
+  SetFlag(kOwnsName, true);
+}
 
 TDomNodeList* TDomNode::ChildNodes() const {
-  if (!fNodeList) fNodeList = std::make_unique<TDomNodeList>(&Items());
-  return fNodeList.get();
+  TExtra& x = Extra();
+  const_cast<TDomNode*>(this)->SetWatchChildren(true);
+  return &x.childNodes;
+}
+
+void TDomNode::ChildrenChanged() {
+  if (TExtra* x = ExtraPtr()) x->childNodes.Forget();
 }
 
 TDomNode::~TDomNode() {
-  if (fUserData) {
+  if (TRare* r = RarePtr()) {
     // A handler may not throw out of a destructor; its failure is reported.
-    for (auto& e : *fUserData) {
+    for (auto& e : r->userData) {
       if (!e.handler) continue;
       try {
         e.handler(OT_NODE_DESTROYED, e.key, e.data, nullptr, nullptr);
@@ -69,40 +189,41 @@ TDomNode::~TDomNode() {
       }
     }
   }
-  fNodeValues.clear();
-  fUserData.reset();
 }
 
 void TDomNode::AfterConstruction() {
   if (Owner()) Owner()->CheckOwnedObject(this);
 }
 
+// The value is kept whole: appended pieces are added to it at once (the string grows
+// geometrically, so many pieces cost linear time). A value that was appended to and
+// not read since counts as pieces not yet joined: clearing the node drops it.
+const String* TDomNode::ValuePtr() const {
+  if (const String* v = const_cast<TDomNode*>(this)->OwnValue()) return v;
+  TRare* r = RarePtr();
+  return r ? &r->value : nullptr;
+}
+
+String& TDomNode::ValueRef() {
+  if (String* v = OwnValue()) return *v;
+  return Rare().value;
+}
+
 String TDomNode::NodeValue() const {
-  if (fNodeValue.empty()) {
-    if (fNodeValues.size() == 1) {
-      fNodeValue = fNodeValues.front();
-    } else {
-      size_t n = 0;
-      for (const String& p : fNodeValues) n += p.size();
-      fNodeValue.reserve(n);
-      for (const String& p : fNodeValues) fNodeValue += p;
-    }
-  }
-  return fNodeValue;
+  SetFlag(kValuePending, false);
+  const String* v = ValuePtr();
+  return v ? *v : String();
 }
 
 void TDomNode::AppendValuePiece(const String& s) {
-  if (!fNodeValues.empty() || fNodeValue.empty())
-    fNodeValues.push_back(s);
-  else
-    fNodeValues.push_back(fNodeValue + s);
-  fNodeValue.clear();
+  ValueRef() += s;
+  SetFlag(kValuePending, true);
 }
 
 void TDomNode::SetNodeValue(const String& value) {
   if (IsReadonly()) throw ENo_Modification_Allowed_Err(kNoModification);
-  fNodeValue = value;
-  fNodeValues.clear();
+  ValueRef() = value;
+  SetFlag(kValuePending, false);
 }
 
 void TDomNode::SetPrefix(const String&) {
@@ -165,7 +286,10 @@ TDomNode* TDomNode::RemoveChild(TDomNode* oldChild) {
 }
 
 void TDomNode::Clear() {
-  fNodeValues.clear();
+  if (Flag(kValuePending)) {
+    if (const String* v = ValuePtr()) const_cast<String*>(v)->clear();
+    SetFlag(kValuePending, false);
+  }
   TDomCustomNode::Clear();
 }
 
@@ -198,43 +322,45 @@ TDomNode* TDomNode::CloneNode(bool deep) {
 }
 
 void TDomNode::NotifyUserDataHandlers(TDomOperationType operation, TDomNode* src, TDomNode* dst) {
-  if (!fUserData) return;
+  if (!HasUserData()) return;
   // A handler may change the entries; work on a copy.
-  std::vector<TUserDataEntry> entries = *fUserData;
+  std::vector<TUserDataEntry> entries = Rare().userData;
   for (auto& e : entries)
     if (e.handler) e.handler(operation, e.key, e.data, src, dst);
 }
 
 TObject* TDomNode::GetUserData(const String& key) const {
-  if (!fUserData) return nullptr;
-  for (const auto& e : *fUserData)
+  TRare* r = RarePtr();
+  if (!r) return nullptr;
+  for (const auto& e : r->userData)
     if (e.key == key) return e.data;
   return nullptr;
 }
 
 TObject* TDomNode::SetUserData(const String& key, TObject* data, TDomUserDataEvent handler) {
   int index = -1;
-  if (fUserData)
-    for (size_t i = 0; i < fUserData->size(); ++i)
-      if ((*fUserData)[i].key == key) {
+  if (TRare* r = RarePtr())
+    for (size_t i = 0; i < r->userData.size(); ++i)
+      if (r->userData[i].key == key) {
         index = static_cast<int>(i);
         break;
       }
   if (data) {
-    if (!fUserData) fUserData = std::make_unique<std::vector<TUserDataEntry>>();
+    auto& entries = Rare().userData;
     if (index < 0) {
-      fUserData->push_back({key, data, std::move(handler)});
+      entries.push_back({key, data, std::move(handler)});
       return nullptr;
     }
-    auto& e = (*fUserData)[static_cast<size_t>(index)];
+    auto& e = entries[static_cast<size_t>(index)];
     TObject* old = e.data;
     e = {key, data, std::move(handler)};
     return old;
   }
   if (index < 0) return nullptr;
-  TObject* old = (*fUserData)[static_cast<size_t>(index)].data;
-  fUserData->erase(fUserData->begin() + index);
-  if (fUserData->empty()) fUserData.reset();
+  auto& entries = Rare().userData;
+  TObject* old = entries[static_cast<size_t>(index)].data;
+  entries.erase(entries.begin() + index);
+  if (entries.empty()) entries.shrink_to_fit();
   return old;
 }
 
@@ -315,7 +441,7 @@ String TDomNode::LookupNamespaceURI(const String& prefix) const {
 bool TDomNode::HasNamespaceURI(const String& prefix) const { return prefix == u"xml" || prefix == u"xmlns"; }
 
 void TDomNode::Normalize() {
-  for (int i = 0; i < ChildCount(); ++i) static_cast<TDomNode*>(ChildAt(i))->Normalize();
+  for (TCustomOwnedNode* c : Items()) static_cast<TDomNode*>(c)->Normalize();
 }
 
 TDomNode* TDomNode::PreviousInDocumentOrder() const {
@@ -510,6 +636,39 @@ TDomNode* TDomNodeList::Item(int index) const {
   return static_cast<TDomNode*>((*fNodeList)[static_cast<size_t>(index)]);
 }
 
+int TDomChildNodeList::Length() const { return fParent->ChildCount(); }
+
+int TDomChildNodeList::IndexOf(const TDomNode* node) const {
+  // Compares addresses only, as the list of any other kind does.
+  int i = 0;
+  for (TCustomOwnedNode* c : fParent->Items()) {
+    if (c == node) return i;
+    ++i;
+  }
+  return -1;
+}
+
+TDomNode* TDomChildNodeList::Item(int index) const {
+  int count = fParent->ChildCount();
+  if (index < 0 || index >= count) return nullptr;
+  // Start from the nearest known place: the first child, the last or the cursor.
+  TCustomOwnedNode* c = fParent->First();
+  int i = 0;
+  if (count - 1 - index < index) {
+    c = fParent->Last();
+    i = count - 1;
+  }
+  if (fCursor && std::abs(index - fCursorIndex) < std::abs(index - i)) {
+    c = fCursor;
+    i = fCursorIndex;
+  }
+  for (; i < index; ++i) c = c->Next();
+  for (; i > index; --i) c = c->Previous();
+  fCursor = c;
+  fCursorIndex = index;
+  return static_cast<TDomNode*>(c);
+}
+
 TDomElementsNodeList::TDomElementsNodeList(const String& queryName, TDomNode* startElement)
     : TDomNodeList(nullptr), fQueryName(queryName), fStartElement(startElement) {}
 
@@ -684,8 +843,8 @@ void TDomNamedNodeMap::KeyOf(const TDomNode* node, bool ns, StringView& first, S
                              String& holder2) {
   if (node->NodeType() == ntAttribute_Node) {
     const auto* a = static_cast<const TDomAttr*>(node);
-    first = ns ? StringView(a->fNamespaceURI) : StringView(a->fNodeName);
-    second = ns ? StringView(a->fLocalName) : StringView();
+    first = ns ? StringView(a->fName->namespaceURI) : StringView(a->fName->nodeName);
+    second = ns ? StringView(a->fName->localName) : StringView();
     return;
   }
   holder1 = ns ? node->NamespaceURI() : node->NodeName();
@@ -753,6 +912,16 @@ void TDomNamedNodeMap::InternalRemove(TDomNode* node) {
   if (fIndex && !fIndex->Remove(node, order)) fIndex.reset();
   if (auto* a = dynamic_cast<TDomAttr*>(node))
     if (a->fOwnerMap == this) a->fOwnerMap = nullptr;
+}
+
+void TDomNamedNodeMap::FreeItems() {
+  fIndex.reset();
+  while (!fItems->empty()) {
+    auto* n = static_cast<TDomNode*>(fItems->back());
+    fItems->pop_back();
+    if (auto* a = dynamic_cast<TDomAttr*>(n)) a->fOwnerMap = nullptr;
+    TObject::Free(n);
+  }
 }
 
 void TDomNamedNodeMap::BeforeItemRename(TDomNode* node) {
@@ -892,33 +1061,50 @@ TDomNode::TQNameParts TDomNode::SplitQName(const String& qualifiedName) {
   return p;
 }
 
-TDomAttr::TDomAttr(TCustomOwnedObject* aOwner, const String& name, bool spcfd)
-    : TDomNode(CheckXmlName(aOwner, name)), fNodeName(name), fSpecified(spcfd) {
-  SetAllowedChildTypes(0);
-  if (IsXmlDefaultNamespaceDeclName(name))
-    fIsXmlnsDecl = NSDT_DEFAULT;
-  else if (IsXmlPrefixedNamespaceDeclName(name))
-    fIsXmlnsDecl = NSDT_PREFIXED;
+namespace {
+TDomNameRef AttrName(TCustomOwnedObject* owner, const String& name) {
+  return InternName(owner, TDomNameTable::nkAttr, String(), name, [&] {
+    std::unique_ptr<TDomName> r = PlainName(name);
+    if (IsXmlDefaultNamespaceDeclName(name))
+      r->xmlnsDecl = NSDT_DEFAULT;
+    else if (IsXmlPrefixedNamespaceDeclName(name))
+      r->xmlnsDecl = NSDT_PREFIXED;
+    return r;
+  });
 }
+
+TDomNameRef AttrNameNS(TCustomOwnedObject* owner, const String& namespaceURI, const String& qualifiedName) {
+  return InternName(owner, TDomNameTable::nkAttrNS, namespaceURI, qualifiedName, [&] {
+    TDomNode::TQNameParts p = TDomNode::SplitQName(qualifiedName);
+    auto r = std::make_unique<TDomName>();
+    r->nodeName = qualifiedName;
+    r->localName = std::move(p.local);
+    r->prefix = std::move(p.prefix);
+    r->namespaceURI = namespaceURI;
+    if (r->prefix == u"xmlns")
+      r->xmlnsDecl = NSDT_PREFIXED;
+    else if (qualifiedName == u"xmlns")
+      r->xmlnsDecl = NSDT_DEFAULT;
+    return r;
+  });
+}
+}  // namespace
+
+TDomAttr::TDomAttr(TCustomOwnedObject* aOwner, const String& name, bool spcfd)
+    : TDomAttr(AttrName(aOwner, name), aOwner, spcfd) {}
 
 TDomAttr::TDomAttr(TCustomOwnedObject* aOwner, const String& namespaceURI, const String& qualifiedName, bool spcfd)
-    : TDomAttr(SplitQName(qualifiedName), aOwner, namespaceURI, qualifiedName, spcfd) {}
-
-TDomAttr::TDomAttr(TQNameParts parts, TCustomOwnedObject* aOwner, const String& namespaceURI,
-                   const String& qualifiedName, bool spcfd)
-    : TDomNode(aOwner),
-      fLocalName(std::move(parts.local)),
-      fNamespaceURI(namespaceURI),
-      fNodeName(qualifiedName),
-      fPrefix(std::move(parts.prefix)),
-      fSpecified(spcfd) {
-  SetAllowedChildTypes(0);
+    : TDomAttr(AttrNameNS(aOwner, namespaceURI, qualifiedName), aOwner, spcfd) {
   SetIsNamespaceNode(true);
-  if (fPrefix == u"xmlns")
-    fIsXmlnsDecl = NSDT_PREFIXED;
-  else if (qualifiedName == u"xmlns")
-    fIsXmlnsDecl = NSDT_DEFAULT;
 }
+
+TDomAttr::TDomAttr(TDomNameRef aName, TCustomOwnedObject* aOwner, bool spcfd)
+    : TDomNode(aOwner, aName.document), fName(TakeName(aName)) {
+  SetAllowedChildTypes(0);
+  SetFlag(kSpecified, spcfd);
+}
+
+void TDomAttr::TakeOwnNames() { CopyOwnName(fName); }
 
 TDomAttr* TDomAttr::Create(TCustomOwnedObject* aOwner, const String& name, bool spcfd) {
   return NxCreate<TDomAttr>(aOwner, name, spcfd);
@@ -929,8 +1115,19 @@ TDomAttr* TDomAttr::CreateNS(TCustomOwnedObject* aOwner, const String& namespace
   return NxCreate<TDomAttr>(aOwner, namespaceURI, qualifiedName, spcfd);
 }
 
+namespace {
+// True while the node's whole document is being freed: then nobody hears of changes,
+// and a node only has to leave the lists of nodes that outlive it.
+bool DocumentGoing(const TDomNode* node) {
+  TDomCustomDocument* d = node->OwnerDocument();
+  return d && d->IsDestroying();
+}
+}  // namespace
+
 TDomAttr::~TDomAttr() {
-  if (TDomElement* e = OwnerElement()) {
+  if (!fOwnerMap || DocumentGoing(this)) {
+    // nothing to tell: the map below forgets the attribute
+  } else if (TDomElement* e = OwnerElement()) {
     bool wasReadOnly = e->IsReadonly();
     e->SetReadOnly(false);
     try {
@@ -941,6 +1138,7 @@ TDomAttr::~TDomAttr() {
     e->SetReadOnly(wasReadOnly);
   }
   if (fOwnerMap) fOwnerMap->InternalRemove(this);
+  FreeOwnName(fName);
 }
 
 TDomElement* TDomAttr::OwnerElement() const {
@@ -961,19 +1159,22 @@ void TDomAttr::SetNodeValue(const String& value) {
 void TDomAttr::SetPrefix(const String& value) {
   if (IsReadonly()) throw ENo_Modification_Allowed_Err(kNoModification);
   if (value.empty()) {
-    Rename(String(), fLocalName);
+    Rename(String(), fName->localName);
     return;
   }
   if (!IsXmlName(value)) throw EInvalid_Character_Err(kInvalidCharacter);
   if (!IsXmlNCName(value)) throw ENamespace_Err(kNamespaceError);
-  Rename(value, value + u":" + fLocalName);
+  Rename(value, value + u":" + fName->localName);
 }
 
 void TDomAttr::Rename(String prefix, String nodeName) {
+  // A renamed node has a record of its own.
+  auto renamed = std::make_unique<TDomName>(*fName);
+  renamed->prefix = std::move(prefix);
+  renamed->nodeName = std::move(nodeName);
   // The map looks attributes up by name: it is told before and after.
   if (fOwnerMap) fOwnerMap->BeforeItemRename(this);
-  fPrefix = std::move(prefix);
-  fNodeName = std::move(nodeName);
+  SetOwnName(fName, std::move(renamed));
   if (fOwnerMap) fOwnerMap->AfterItemRename(this);
 }
 
@@ -1014,36 +1215,69 @@ TDomNode::TQNameParts CheckElementNS(const String& namespaceURI, const String& q
 }
 }  // namespace
 
-TDomElement::TDomElement(TCustomOwnedObject* aOwner, const String& tagName)
-    : TDomNode(CheckXmlName(aOwner, tagName)), fNodeName(tagName) {
-  Init(false);
+namespace {
+TDomNameRef ElementName(TCustomOwnedObject* owner, const String& tagName) {
+  return InternName(owner, TDomNameTable::nkElement, String(), tagName, [&] { return PlainName(tagName); });
 }
+
+TDomNameRef ElementNameNS(TCustomOwnedObject* owner, const String& namespaceURI, const String& qualifiedName) {
+  return InternName(owner, TDomNameTable::nkElementNS, namespaceURI, qualifiedName, [&] {
+    TDomNode::TQNameParts p = CheckElementNS(namespaceURI, qualifiedName);
+    auto r = std::make_unique<TDomName>();
+    r->nodeName = qualifiedName;
+    r->localName = std::move(p.local);
+    r->prefix = std::move(p.prefix);
+    r->namespaceURI = namespaceURI;
+    return r;
+  });
+}
+}  // namespace
+
+TDomElement::TDomElement(TCustomOwnedObject* aOwner, const String& tagName)
+    : TDomElement(ElementName(aOwner, tagName), aOwner, false) {}
 
 TDomElement::TDomElement(TCustomOwnedObject* aOwner, const String& namespaceURI, const String& qualifiedName)
-    : TDomElement(CheckElementNS(namespaceURI, qualifiedName), aOwner, namespaceURI, qualifiedName) {}
+    : TDomElement(ElementNameNS(aOwner, namespaceURI, qualifiedName), aOwner, true) {}
 
-TDomElement::TDomElement(TQNameParts parts, TCustomOwnedObject* aOwner, const String& namespaceURI,
-                         const String& qualifiedName)
-    : TDomNode(aOwner),
-      fLocalName(std::move(parts.local)),
-      fNamespaceURI(namespaceURI),
-      fNodeName(qualifiedName),
-      fPrefix(std::move(parts.prefix)) {
-  SetIsNamespaceNode(true);
-  Init(true);
-}
-
-void TDomElement::Init(bool namespaceAware) {
-  fDefaultNamespaceAware = namespaceAware;
+TDomElement::TDomElement(TDomNameRef aName, TCustomOwnedObject* aOwner, bool namespaceAware)
+    : TDomNode(aOwner, aName.document), fName(TakeName(aName)) {
+  SetIsNamespaceNode(namespaceAware);
+  SetFlag(kDefaultNamespaceAware, namespaceAware);
   SetAllowedChildTypes(0x02FA);
 }
 
-TDomNamedNodeMap* TDomElement::Attributes() const {
-  if (!fAttributeList)
-    fAttributeList = std::make_unique<TDomNamedNodeMap>(const_cast<TDomElement*>(this),
-                                                        const_cast<std::vector<TCustomOwnedNode*>*>(&fAttributeListing),
-                                                        ShowNodeType(ntAttribute_Node), fDefaultNamespaceAware);
-  return fAttributeList.get();
+void TDomElement::TakeOwnNames() { CopyOwnName(fName); }
+
+TDomElement::TMore::TMore(TDomElement* aOwner)
+    : attributeList(aOwner, &attributeListing, ShowNodeType(ntAttribute_Node), aOwner->Flag(kDefaultNamespaceAware)) {}
+
+TDomElement::TMore& TDomElement::More() const {
+  if (!fMore) fMore = std::make_unique<TMore>(const_cast<TDomElement*>(this));
+  return *fMore;
+}
+
+TDomElement::TElementLists& TDomElement::Lists() {
+  TMore& m = More();
+  if (!m.lists) m.lists = std::make_unique<TElementLists>();
+  return *m.lists;
+}
+
+TDomNamedNodeMap* TDomElement::Attributes() const { return &More().attributeList; }
+
+bool TDomElement::HasAttributes() const { return fMore && !fMore->attributeListing.empty(); }
+
+const std::vector<TCustomOwnedNode*>* TDomElement::AttributeListing() const {
+  return fMore ? &fMore->attributeListing : nullptr;
+}
+
+TDomAttr* TDomElement::FindAttribute(const String& first, const String& second, bool ns) const {
+  if (!fMore) {
+    // No map yet, so no attribute; the map's namespace check still applies.
+    if (IsNamespaceNode() != ns) throw ENamespace_Err(kNamespaceError);
+    return nullptr;
+  }
+  TDomNamedNodeMap* m = &fMore->attributeList;
+  return static_cast<TDomAttr*>(ns ? m->GetNamedItemNS(first, second) : m->GetNamedItem(first));
 }
 
 TDomElement* TDomElement::Create(TCustomOwnedObject* aOwner, const String& tagName) {
@@ -1056,19 +1290,27 @@ TDomElement* TDomElement::CreateNS(TCustomOwnedObject* aOwner, const String& nam
 }
 
 TDomElement::~TDomElement() {
-  SetReadOnly(false);
-  try {
-    RemoveAllAttributes();
-  } catch (...) {
-    // Handled below: the attributes left at least forget this element.
+  if (fMore && DocumentGoing(this)) {
+    fMore->attributeList.FreeItems();
+  } else if (fMore) {
+    SetReadOnly(false);
+    try {
+      RemoveAllAttributes();
+    } catch (...) {
+      // Handled below: the attributes left at least forget this element.
+    }
+    // Attributes that could not be removed at least forget this element.
+    auto& listing = fMore->attributeListing;
+    while (!listing.empty()) Attributes()->InternalRemove(static_cast<TDomNode*>(listing.back()));
   }
-  // Attributes that could not be removed at least forget this element.
-  while (!fAttributeListing.empty()) Attributes()->InternalRemove(static_cast<TDomNode*>(fAttributeListing.back()));
+  FreeOwnName(fName);
 }
 
 void TDomElement::RemoveAllAttributes() {
-  while (!fAttributeListing.empty()) {
-    auto* a = static_cast<TDomAttr*>(fAttributeListing.front());
+  if (!fMore) return;
+  auto& listing = fMore->attributeListing;
+  while (!listing.empty()) {
+    auto* a = static_cast<TDomAttr*>(listing.front());
     RemoveAttributeNode(a);
     TObject::Free(a);
   }
@@ -1080,12 +1322,10 @@ void TDomElement::NotifyAttrModified(TDomNode* modifiedNode, TDomAttrChange attr
   if (TDomCustomDocument* d = RootDocument()) d->DoAttrModified(modifiedNode, attrChange, relatedAttr);
 }
 
-TDomAttr* TDomElement::GetAttributeNode(const String& name) const {
-  return static_cast<TDomAttr*>(Attributes()->GetNamedItem(name));
-}
+TDomAttr* TDomElement::GetAttributeNode(const String& name) const { return FindAttribute(name, String(), false); }
 
 TDomAttr* TDomElement::GetAttributeNodeNS(const String& namespaceURI, const String& localName) const {
-  return static_cast<TDomAttr*>(Attributes()->GetNamedItemNS(namespaceURI, localName));
+  return FindAttribute(namespaceURI, localName, true);
 }
 
 bool TDomElement::HasAttribute(const String& name) const { return GetAttributeNode(name) != nullptr; }
@@ -1199,57 +1439,64 @@ TDomAttr* TDomElement::RemoveAttributeNS(const String& namespaceURI, const Strin
 }
 
 TDomNodeList* TDomElement::GetElementsByTagName(const String& name) {
-  for (auto& l : fCreatedElementsNodeLists)
+  auto& lists = Lists().createdElementsNodeLists;
+  for (auto& l : lists)
     if (l->QueryName() == name) return l.get();
-  fCreatedElementsNodeLists.push_back(std::make_unique<TDomElementsNodeList>(name, this));
-  return fCreatedElementsNodeLists.back().get();
+  lists.push_back(std::make_unique<TDomElementsNodeList>(name, this));
+  return lists.back().get();
 }
 
 TDomNodeList* TDomElement::GetElementsByTagNameNS(const String& namespaceURI, const String& localName) {
-  for (auto& l : fCreatedElementsNodeListNSs)
+  auto& lists = Lists().createdElementsNodeListNSs;
+  for (auto& l : lists)
     if (l->QueryNamespaceURI() == namespaceURI && l->QueryLocalName() == localName) return l.get();
-  fCreatedElementsNodeListNSs.push_back(std::make_unique<TDomElementsNodeListNS>(namespaceURI, localName, this));
-  return fCreatedElementsNodeListNSs.back().get();
+  lists.push_back(std::make_unique<TDomElementsNodeListNS>(namespaceURI, localName, this));
+  return lists.back().get();
 }
 
-String TDomElement::LookupNamespaceURI(const String& prefix) const {
-  for (TCustomOwnedNode* c : fAttributeListing) {
+namespace {
+// The namespace declaration of a prefix (empty: the default one) among the attributes.
+TDomAttr* FindNamespaceDecl(const std::vector<TCustomOwnedNode*>* attributes, const String& prefix) {
+  if (!attributes) return nullptr;
+  for (TCustomOwnedNode* c : *attributes) {
     auto* a = static_cast<TDomAttr*>(c);
     if (prefix.empty() ? a->IsXmlnsDecl() == NSDT_DEFAULT
                        : a->IsXmlnsDecl() == NSDT_PREFIXED && a->LocalName() == prefix)
-      return a->NodeValue();
+      return a;
   }
+  return nullptr;
+}
+}  // namespace
+
+String TDomElement::LookupNamespaceURI(const String& prefix) const {
+  if (TDomAttr* a = FindNamespaceDecl(AttributeListing(), prefix)) return a->NodeValue();
   if (TDomNode* p = ParentNode()) return p->LookupNamespaceURI(prefix);
   return TDomNode::LookupNamespaceURI(prefix);
 }
 
 bool TDomElement::HasNamespaceURI(const String& prefix) const {
-  for (TCustomOwnedNode* c : fAttributeListing) {
-    auto* a = static_cast<TDomAttr*>(c);
-    if (prefix.empty() ? a->IsXmlnsDecl() == NSDT_DEFAULT
-                       : a->IsXmlnsDecl() == NSDT_PREFIXED && a->LocalName() == prefix)
-      return true;
-  }
+  if (FindNamespaceDecl(AttributeListing(), prefix)) return true;
   if (TDomNode* p = ParentNode()) return p->HasNamespaceURI(prefix);
   return TDomNode::HasNamespaceURI(prefix);
 }
 
 void TDomElement::SetPrefix(const String& value) {
   if (IsReadonly()) throw ENo_Modification_Allowed_Err(kNoModification);
-  if (fNamespaceURI == XML_NAMESPACE_URI) {
+  const String& ns = fName->namespaceURI;
+  if (ns == XML_NAMESPACE_URI) {
     if (value != u"xml") throw ENamespace_Err(kNamespaceError);
-  } else if ((fNamespaceURI.empty() && !value.empty()) || value == u"xml" || value == u"xmlns") {
+  } else if ((ns.empty() && !value.empty()) || value == u"xml" || value == u"xmlns") {
     throw ENamespace_Err(kNamespaceError);
   }
-  if (value.empty()) {
-    fPrefix.clear();
-    fNodeName = fLocalName;
-    return;
+  if (!value.empty()) {
+    if (!IsXmlName(value)) throw EInvalid_Character_Err(kInvalidCharacter);
+    if (!IsXmlNCName(value)) throw ENamespace_Err(kNamespaceError);
   }
-  if (!IsXmlName(value)) throw EInvalid_Character_Err(kInvalidCharacter);
-  if (!IsXmlNCName(value)) throw ENamespace_Err(kNamespaceError);
-  fPrefix = value;
-  fNodeName = value + u":" + fLocalName;
+  // A renamed node has a record of its own.
+  auto renamed = std::make_unique<TDomName>(*fName);
+  renamed->prefix = value;
+  renamed->nodeName = value.empty() ? fName->localName : value + u":" + fName->localName;
+  SetOwnName(fName, std::move(renamed));
 }
 
 void TDomElement::Normalize() {
@@ -1268,7 +1515,8 @@ void TDomElement::Normalize() {
     right = c;
     c = previous;
   }
-  for (TCustomOwnedNode* a : fAttributeListing) static_cast<TDomNode*>(a)->Normalize();
+  if (const auto* attributes = AttributeListing())
+    for (TCustomOwnedNode* a : *attributes) static_cast<TDomNode*>(a)->Normalize();
 }
 
 // ---------------------------------------------------------------------------
@@ -1302,10 +1550,18 @@ TDomDocumentTypeDecl::TDomDocumentTypeDecl(TCustomOwnedObject* aOwner, const Str
 }
 
 TDomEntityReference::TDomEntityReference(TCustomOwnedObject* aOwner, const String& name)
-    : TDomNode(CheckXmlName(aOwner, name)), fNodeName(name) {
+    : TDomEntityReference(
+          InternName(aOwner, TDomNameTable::nkEntityRef, String(), name, [&] { return PlainName(name); }), aOwner) {}
+
+TDomEntityReference::TDomEntityReference(TDomNameRef aName, TCustomOwnedObject* aOwner)
+    : TDomNode(aOwner, aName.document), fName(TakeName(aName)) {
   SetAllowedChildTypes(0x02FA);
   SetReadOnly(true);
 }
+
+TDomEntityReference::~TDomEntityReference() { FreeOwnName(fName); }
+
+void TDomEntityReference::TakeOwnNames() { CopyOwnName(fName); }
 
 TDomDocumentFragment::TDomDocumentFragment(TCustomOwnedObject* aOwner) : TDomNode(aOwner) {
   SetAllowedChildTypes(0x02FA);

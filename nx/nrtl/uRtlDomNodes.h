@@ -6,6 +6,13 @@
 // document), and the owner frees it. Create nodes with NxCreate<T>(...) so that the
 // owner's checks run (a document with XPath support accepts only node classes).
 // Removing a node from the tree never frees it; freeing a node frees its children.
+//
+// Memory: a node is one heap block (plus its value's text when that is longer than
+// the string's inline buffer). Element, attribute and entity-reference names are
+// shared records interned per document (TDomName); fields few nodes use (the child
+// node list object, user data, the value of kinds without a value field, the owner
+// document once the node has left its document's ownership) live in a side block
+// made on demand, and an element's attributes in a block made with the first one.
 #pragma once
 
 #include <memory>
@@ -21,8 +28,35 @@ class TDomDocumentNS;
 class TDomElement;
 class TDomNamedNodeMap;
 class TDomNodeList;
+struct TDomNameRef;
 
 // ---------------------------------------------------------------------------
+
+// The name parts of an element, attribute or entity reference. A document keeps one
+// record per distinct name (and node kind) and its nodes point to it; a node that
+// has no document, or has left its document's ownership, has a record of its own.
+struct TDomName {
+  String nodeName, localName, prefix, namespaceURI;
+  TDomXmlnsDeclType xmlnsDecl = NSDT_NONE;  // attributes: whether the name declares a namespace
+};
+
+// The names of one document: a record per (node kind, namespace name, qualified
+// name), made on first use and freed with the document.
+class TDomNameTable {
+ public:
+  enum TKind : uint8_t { nkElement, nkElementNS, nkAttr, nkAttrNS, nkEntityRef };
+  TDomNameTable();
+  ~TDomNameTable();
+  TDomNameTable(const TDomNameTable&) = delete;
+  TDomNameTable& operator=(const TDomNameTable&) = delete;
+  const TDomName* Find(TKind kind, StringView namespaceURI, StringView qualifiedName) const;
+  // Takes the record (its namespace name and node name are the key).
+  const TDomName* Add(TKind kind, std::unique_ptr<TDomName> name);
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> fImpl;
+};
 
 class TDomCustomNode : public TCustomOwnedNode {
  public:
@@ -32,6 +66,39 @@ class TDomCustomNode : public TCustomOwnedNode {
  protected:
   [[noreturn]] void RaiseTreeError(TOwnedTreeError kind) override;
 };
+
+// Node lists (the other kinds and the named node maps are further below)
+
+class TDomNodeList : public TObject {
+ public:
+  explicit TDomNodeList(const std::vector<TCustomOwnedNode*>* nodeList) : fNodeList(nodeList) {}
+  virtual int Length() const;
+  virtual int IndexOf(const TDomNode* node) const;
+  virtual TDomNode* Item(int index) const;
+
+ protected:
+  const std::vector<TCustomOwnedNode*>* fNodeList;
+};
+
+// The live list of a node's children. Item walks the sibling chain from the nearest
+// of the first child, the last child and the place of the previous call, so reading
+// the items in order costs constant time per item.
+class TDomChildNodeList : public TDomNodeList {
+ public:
+  explicit TDomChildNodeList(const TDomNode* aParent) : TDomNodeList(nullptr), fParent(aParent) {}
+  int Length() const override;
+  int IndexOf(const TDomNode* node) const override;
+  TDomNode* Item(int index) const override;
+  // The parent's child chain changed: the remembered place is no longer valid.
+  void Forget() { fCursor = nullptr; }
+
+ private:
+  const TDomNode* fParent;
+  mutable TCustomOwnedNode* fCursor = nullptr;
+  mutable int fCursorIndex = 0;
+};
+
+// ---------------------------------------------------------------------------
 
 class TDomNode : public TDomCustomNode {
  public:
@@ -52,11 +119,11 @@ class TDomNode : public TDomCustomNode {
   virtual TDomNode* PreviousSibling() const { return static_cast<TDomNode*>(Previous()); }
   virtual TDomNode* NextSibling() const { return static_cast<TDomNode*>(Next()); }
   virtual TDomNamedNodeMap* Attributes() const { return nullptr; }
-  virtual TDomCustomDocument* OwnerDocument() const { return fOwnerDocument; }
+  virtual TDomCustomDocument* OwnerDocument() const;
   virtual String NamespaceURI() const { return {}; }
   virtual String Prefix() const { return {}; }
   virtual String LocalName() const { return {}; }
-  bool IsNamespaceNode() const { return fIsNamespaceNode; }
+  bool IsNamespaceNode() const { return (fFlags & kNamespaceNode) != 0; }
   virtual TDomCustomDocument* RootDocument() const { return OwnerDocument(); }
   virtual int AbsoluteIndex() const;
   virtual String BaseUri() const;
@@ -100,7 +167,10 @@ class TDomNode : public TDomCustomNode {
   // -- user data and queries
   virtual TObject* GetUserData(const String& key) const;
   virtual TObject* SetUserData(const String& key, TObject* data, TDomUserDataEvent handler);
-  bool HasUserData() const { return fUserData != nullptr; }
+  bool HasUserData() const {
+    TRare* r = RarePtr();
+    return r && !r->userData.empty();
+  }
   virtual bool HasAttributes() const;
   virtual bool HasChildNodes() const { return HasChildren(); }
   virtual String LookupNamespaceURI(const String& prefix) const;
@@ -113,6 +183,11 @@ class TDomNode : public TDomCustomNode {
     String prefix, local;
   };
   static TQNameParts SplitQName(const String& qualifiedName);
+
+  // Moves the node to another owner. Its owner document becomes the new owner's (the
+  // new owner itself when that is a document); a node that changes document takes
+  // its own copies of the names it shared in the old one.
+  void Reown(TCustomOwnedObject* newOwner) override;
 
  protected:
   friend class TDomCustomDocument;
@@ -129,11 +204,47 @@ class TDomNode : public TDomCustomNode {
   // Calls the user-data handlers with the operation (used by cloning and importing).
   void NotifyUserDataHandlers(TDomOperationType operation, TDomNode* src, TDomNode* dst);
   void SetAllowedChildTypes(TDomWhatToShow set) { fAllowedChildTypes = set; }
-  void SetIsNamespaceNode(bool v) { fIsNamespaceNode = v; }
+  void SetIsNamespaceNode(bool v) { SetFlag(kNamespaceNode, v); }
 
   void AfterInsert(TCustomOwnedNode* node) override;
   void BeforeClear(TCustomOwnedNode* node) override;
   void BeforeRemove(TCustomOwnedNode* node) override;
+  void ChildrenChanged() override;
+
+  // The value field of the node kinds that have one (character data, attributes,
+  // processing instructions); the others keep a value in the side block.
+  virtual String* OwnValue() { return nullptr; }
+  const String* ValuePtr() const;
+  String& ValueRef();
+  // Called when the node leaves its document's ownership: shared name records are
+  // replaced by copies of its own.
+  virtual void TakeOwnNames() {}
+  // The record of a new node (taking it over when it is the node's own).
+  const TDomName* TakeName(TDomNameRef& aName);
+  // Replaces a shared record in aSlot by a copy of the node's own.
+  void CopyOwnName(const TDomName*& aSlot);
+  // Makes aName the node's own name record in aSlot (freeing an own record it had).
+  void SetOwnName(const TDomName*& aSlot, std::unique_ptr<TDomName> aName);
+  void FreeOwnName(const TDomName* aName) {
+    if (Flag(kOwnsName)) delete aName;
+  }
+  // For the node kinds that know their document already.
+  TDomNode(TCustomOwnedObject* aOwner, TDomCustomDocument* aDocument);
+
+  // Flags of the node and its kinds, in one byte.
+  enum : uint8_t {
+    kNamespaceNode = 0x01,
+    kValuePending = 0x02,     // the value was appended to and has not been read since
+    kOwnerIsDocument = 0x04,  // Owner() is the owner document
+    kOwnsName = 0x08,         // the name record is the node's own (not a document's)
+    kCharRefGenerated = 0x10,
+    kSpecified = 0x20,
+    kDefaultNamespaceAware = 0x40,
+  };
+  bool Flag(uint8_t aFlag) const { return (fFlags & aFlag) != 0; }
+  void SetFlag(uint8_t aFlag, bool aValue) const {
+    fFlags = static_cast<uint8_t>(aValue ? fFlags | aFlag : fFlags & ~aFlag);
+  }
 
  private:
   struct TUserDataEntry {
@@ -141,28 +252,39 @@ class TDomNode : public TDomCustomNode {
     TObject* data;
     TDomUserDataEvent handler;
   };
-  bool fIsNamespaceNode = false;
-  mutable std::unique_ptr<TDomNodeList> fNodeList;
-  mutable std::vector<String> fNodeValues;
-  mutable String fNodeValue;
-  TDomCustomDocument* fOwnerDocument = nullptr;
-  std::unique_ptr<std::vector<TUserDataEntry>> fUserData;
+  // What few nodes need: the tree base's side block, made on first use; in it what
+  // fewer still need, in a block of its own.
+  struct TRare {
+    std::vector<TUserDataEntry> userData;
+    String value;
+  };
+  struct TExtra : TSideBlock {
+    explicit TExtra(const TDomNode* aNode) : childNodes(aNode) {}
+    TDomChildNodeList childNodes;
+    TDomCustomDocument* ownerDocument = nullptr;  // once the owner is no longer the document
+    std::unique_ptr<TRare> rare;
+  };
+  TSideBlock* NewSideBlock() const override { return new TExtra(this); }
+  // The side block (made now when needed), or nullptr when the node has none yet.
+  TExtra& Extra() const { return static_cast<TExtra&>(SideBlock()); }
+  TExtra* ExtraPtr() const { return HasSideBlock() ? &Extra() : nullptr; }
+  TRare& Rare() const {
+    TExtra& x = Extra();
+    if (!x.rare) x.rare = std::make_unique<TRare>();
+    return *x.rare;
+  }
+  TRare* RarePtr() const {
+    TExtra* x = ExtraPtr();
+    return x ? x->rare.get() : nullptr;
+  }
+
+  // (These two fill the tree base's tail padding.)
+  mutable uint8_t fFlags = 0;
   TDomWhatToShow fAllowedChildTypes = 0x06FA;
 };
 
 // ---------------------------------------------------------------------------
 // Node lists and named node maps
-
-class TDomNodeList : public TObject {
- public:
-  explicit TDomNodeList(const std::vector<TCustomOwnedNode*>* nodeList) : fNodeList(nodeList) {}
-  virtual int Length() const;
-  virtual int IndexOf(const TDomNode* node) const;
-  virtual TDomNode* Item(int index) const;
-
- protected:
-  const std::vector<TCustomOwnedNode*>* fNodeList;
-};
 
 // Live list of the descendant elements with a node name ("*" matches all).
 class TDomElementsNodeList : public TDomNodeList {
@@ -219,6 +341,8 @@ class TDomNamedNodeMap : public TDomNodeList {
   void InternalAdd(TDomNode* node);
   void InternalRemove(TDomNode* node);
   virtual TDomNode* RemoveItem(TDomNode* node);
+  // Frees every item without the removal steps (its owner node goes with its document).
+  void FreeItems();
 
  private:
   void CheckAware(bool nsOperation) const;
@@ -265,6 +389,10 @@ class TDomCharacterData : public TDomNode {
 
  protected:
   virtual void NotifyDataModified();
+  String* OwnValue() override { return &fValue; }
+
+ private:
+  String fValue;
 };
 
 class TDomText : public TDomCharacterData {
@@ -273,16 +401,13 @@ class TDomText : public TDomCharacterData {
   static TDomText* Create(TCustomOwnedObject* aOwner) { return NxCreate<TDomText>(aOwner); }
   String NodeName() const override { return u"#text"; }
   TDomNodeType NodeType() const override { return ntText_Node; }
-  bool CharRefGenerated() const { return fCharRefGenerated; }
-  void SetCharRefGenerated(bool v) { fCharRefGenerated = v; }
+  bool CharRefGenerated() const { return Flag(kCharRefGenerated); }
+  void SetCharRefGenerated(bool v) { SetFlag(kCharRefGenerated, v); }
   virtual bool IsElementContentWhitespace() const;
   virtual TDomText* SplitText(int offset);
 
  protected:
   virtual TDomText* CreateSameKind(TCustomOwnedObject* owner) const;
-
- private:
-  bool fCharRefGenerated = false;
 };
 
 class TDomCDATASection : public TDomText {
@@ -318,11 +443,11 @@ class TDomAttr : public TDomNode {
                             bool spcfd);
   ~TDomAttr() override;
 
-  String NodeName() const override { return fNodeName; }
-  String ExpandedName() const override { return fNodeName; }
-  String LocalName() const override { return fLocalName; }
-  String NamespaceURI() const override { return fNamespaceURI; }
-  String Prefix() const override { return fPrefix; }
+  String NodeName() const override { return fName->nodeName; }
+  String ExpandedName() const override { return fName->nodeName; }
+  String LocalName() const override { return fName->localName; }
+  String NamespaceURI() const override { return fName->namespaceURI; }
+  String Prefix() const override { return fName->prefix; }
   TDomNodeType NodeType() const override { return ntAttribute_Node; }
   TDomNode* NextSibling() const override { return nullptr; }
   TDomNode* PreviousSibling() const override { return nullptr; }
@@ -330,10 +455,10 @@ class TDomAttr : public TDomNode {
   void SetNodeValue(const String& value) override;
   String LookupNamespaceURI(const String& prefix) const override;
 
-  TDomXmlnsDeclType IsXmlnsDecl() const { return fIsXmlnsDecl; }
-  String Name() const { return fNodeName; }
+  TDomXmlnsDeclType IsXmlnsDecl() const { return fName->xmlnsDecl; }
+  String Name() const { return fName->nodeName; }
   TDomElement* OwnerElement() const;
-  bool Specified() const { return fSpecified; }
+  bool Specified() const { return Flag(kSpecified); }
   // The normalized value; EConvertError "Attribute value normalization failed.".
   String Value() const;
   TXmlDataType DataType() const;
@@ -341,21 +466,18 @@ class TDomAttr : public TDomNode {
 
  protected:
   friend class TDomNamedNodeMap;
-  TDomAttr(TQNameParts parts, TCustomOwnedObject* aOwner, const String& namespaceURI, const String& qualifiedName,
-           bool spcfd);
   TDomNode* PositionParent() const override;
   virtual void NotifyAttrModified(TDomAttrChange attrChange);
+  String* OwnValue() override { return &fValue; }
+  void TakeOwnNames() override;
 
  private:
+  TDomAttr(TDomNameRef aName, TCustomOwnedObject* aOwner, bool spcfd);
   void Rename(String prefix, String nodeName);
 
-  TDomXmlnsDeclType fIsXmlnsDecl = NSDT_NONE;
-  String fLocalName;
-  String fNamespaceURI;
-  String fNodeName;
+  const TDomName* fName;
+  String fValue;
   TDomNamedNodeMap* fOwnerMap = nullptr;
-  String fPrefix;
-  bool fSpecified = true;
 };
 
 class TDomElement : public TDomNode {
@@ -368,15 +490,16 @@ class TDomElement : public TDomNode {
   static TDomElement* CreateNS(TCustomOwnedObject* aOwner, const String& namespaceURI, const String& qualifiedName);
   ~TDomElement() override;
 
-  String NodeName() const override { return fNodeName; }
-  String TagName() const { return fNodeName; }
-  String ExpandedName() const override { return fNodeName; }
-  String LocalName() const override { return fLocalName; }
-  String NamespaceURI() const override { return fNamespaceURI; }
-  String Prefix() const override { return fPrefix; }
+  String NodeName() const override { return fName->nodeName; }
+  String TagName() const { return fName->nodeName; }
+  String ExpandedName() const override { return fName->nodeName; }
+  String LocalName() const override { return fName->localName; }
+  String NamespaceURI() const override { return fName->namespaceURI; }
+  String Prefix() const override { return fName->prefix; }
   TDomNodeType NodeType() const override { return ntElement_Node; }
   // The attribute map; made on first use.
   TDomNamedNodeMap* Attributes() const override;
+  bool HasAttributes() const override;
   void SetNodeValue(const String&) override {}
   void SetPrefix(const String& value) override;
   String LookupNamespaceURI(const String& prefix) const override;
@@ -403,24 +526,35 @@ class TDomElement : public TDomNode {
 
  protected:
   friend class TDomAttr;
-  TDomElement(TQNameParts parts, TCustomOwnedObject* aOwner, const String& namespaceURI,
-              const String& qualifiedName);
   virtual void NotifyAttrModified(TDomNode* modifiedNode, TDomAttrChange attrChange, TDomAttr* relatedAttr);
   void BeforeClear(TCustomOwnedNode* node) override;
+  void TakeOwnNames() override;
 
  private:
-  void Init(bool namespaceAware);
+  TDomElement(TDomNameRef aName, TCustomOwnedObject* aOwner, bool namespaceAware);
   void RemoveAllAttributes();
+  // The attribute listing, or nullptr while the element has had no attribute block.
+  const std::vector<TCustomOwnedNode*>* AttributeListing() const;
+  // An attribute lookup by name (ns: namespace name and local name).
+  TDomAttr* FindAttribute(const String& first, const String& second, bool ns) const;
 
-  std::vector<TCustomOwnedNode*> fAttributeListing;
-  mutable std::unique_ptr<TDomNamedNodeMap> fAttributeList;
-  bool fDefaultNamespaceAware = false;
-  std::vector<std::unique_ptr<TDomElementsNodeListNS>> fCreatedElementsNodeListNSs;
-  std::vector<std::unique_ptr<TDomElementsNodeList>> fCreatedElementsNodeLists;
-  String fLocalName;
-  String fNamespaceURI;
-  String fNodeName;
-  String fPrefix;
+  // The attributes (listing and map), made on first use, and the element lists made
+  // by the element (rarer still, in a block of their own).
+  struct TElementLists {
+    std::vector<std::unique_ptr<TDomElementsNodeListNS>> createdElementsNodeListNSs;
+    std::vector<std::unique_ptr<TDomElementsNodeList>> createdElementsNodeLists;
+  };
+  struct TMore {
+    explicit TMore(TDomElement* aOwner);
+    std::vector<TCustomOwnedNode*> attributeListing;
+    TDomNamedNodeMap attributeList;
+    std::unique_ptr<TElementLists> lists;
+  };
+  TMore& More() const;
+  TElementLists& Lists();
+
+  const TDomName* fName;
+  mutable std::unique_ptr<TMore> fMore;
 };
 
 // ---------------------------------------------------------------------------
@@ -442,9 +576,11 @@ class TDomProcessingInstruction : public TDomNode {
 
  protected:
   virtual void NotifyDataModified();
+  String* OwnValue() override { return &fValue; }
 
  private:
   String fTarget;
+  String fValue;
 };
 
 class TDomDocumentTypeDecl : public TDomNode {
@@ -481,15 +617,21 @@ class TDomEntityReference : public TDomNode {
  public:
   // The name must be an XML Name; the node is read-only.
   TDomEntityReference(TCustomOwnedObject* aOwner, const String& name);
+  ~TDomEntityReference() override;
   static TDomEntityReference* Create(TCustomOwnedObject* aOwner, const String& name) {
     return NxCreate<TDomEntityReference>(aOwner, name);
   }
-  String NodeName() const override { return fNodeName; }
+  String NodeName() const override { return fName->nodeName; }
   TDomNodeType NodeType() const override { return ntEntity_Reference_Node; }
   void SetNodeValue(const String&) override {}
 
+ protected:
+  void TakeOwnNames() override;
+
  private:
-  String fNodeName;
+  TDomEntityReference(TDomNameRef aName, TCustomOwnedObject* aOwner);
+
+  const TDomName* fName;
 };
 
 class TDomDocumentFragment : public TDomNode {

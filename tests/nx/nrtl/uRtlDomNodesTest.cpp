@@ -890,4 +890,110 @@ TEST(DomNodesLoad, ElementWithManyNamespaceDeclarations) {
   EXPECT_EQ(builder->LookupNamespaceUri(u"p7"), u"");  // out of scope again
 }
 
+// ---------------------------------------------------------------------------
+// Storage: shared names, the child list's place, values kept whole
+
+TEST_F(DomNodes, NodesOfOneNameStayApartWhenOneIsRenamed) {
+  TDomElement* a = TDomElement::CreateNS(docNS, u"urn:x", u"p:e");
+  TDomElement* b = TDomElement::CreateNS(docNS, u"urn:x", u"p:e");
+  TDomAttr* x = TDomAttr::CreateNS(docNS, u"urn:x", u"p:a", true);
+  TDomAttr* y = TDomAttr::CreateNS(docNS, u"urn:x", u"p:a", true);
+  a->SetPrefix(u"q");
+  x->SetPrefix(u"r");
+  EXPECT_EQ(a->NodeName(), u"q:e");
+  EXPECT_EQ(b->NodeName(), u"p:e");
+  EXPECT_EQ(x->NodeName(), u"r:a");
+  EXPECT_EQ(y->NodeName(), u"p:a");
+  // a name the document has seen is checked as strictly the second time
+  EXPECT_TRUE(RaisesWith<ENamespace_Err>([&] { TDomElement::CreateNS(docNS, u"", u"p:e"); }, "Namespace error."));
+  EXPECT_TRUE(RaisesWith<EInvalid_Character_Err>([&] { El(u"1e"); }, "Invalid character error."));
+  El(u"e");
+  EXPECT_TRUE(
+      RaisesWith<ENamespace_Err>([&] { TDomElement::CreateNS(docNS, u"urn:y", u"xmlns:e"); }, "Namespace error."));
+  // the same text as element, attribute and entity reference keeps each kind's rules
+  TDomAttr* decl = TDomAttr::Create(doc, u"xmlns", true);
+  EXPECT_EQ(decl->IsXmlnsDecl(), NSDT_DEFAULT);
+  EXPECT_EQ(El(u"xmlns")->NodeName(), u"xmlns");
+  EXPECT_EQ(NxCreate<TDomEntityReference>(doc, u"xmlns")->NodeName(), u"xmlns");
+}
+
+TEST_F(DomNodes, NodesOutliveTheDocumentTheyLeft) {
+  auto* first = new TDomDocumentNS(impl);
+  TDomElement* e = TDomElement::CreateNS(first, u"urn:x", u"p:e");
+  e->SetAttributeNS(u"urn:x", u"p:a", u"v");
+  e->AppendChild(NxCreate<TDomEntityReference>(first, u"ent"));
+  TDomElement* kept = TDomElement::CreateNS(docNS, u"urn:k", u"k");
+  EXPECT_EQ(e->GetAttributeNSLiteralValue(u"urn:x", u"a"), u"v");
+  kept->Adopt(e);  // e and its descendants move to kept's ownership
+  TObject::Free(first);
+  EXPECT_EQ(e->NodeName(), u"p:e");
+  EXPECT_EQ(e->NamespaceURI(), u"urn:x");
+  EXPECT_EQ(e->FirstChild()->NodeName(), u"ent");
+  // attributes are no descendants: the one set here went with its document
+  EXPECT_FALSE(e->HasAttributes());
+  // it now belongs with its new owner's document, which hears of its changes
+  EXPECT_EQ(e->OwnerDocument(), docNS);
+  int inserted = 0;
+  docNS->OnNodeInserted = [&](TObject*, TDomNode*) { ++inserted; };
+  kept->AppendChild(e);
+  e->AppendChild(TDomElement::CreateNS(kept, u"urn:x", u"p:c"));  // made by the same owner
+  EXPECT_EQ(kept->FirstChild(), e);
+  EXPECT_EQ(inserted, 2);
+}
+
+TEST_F(DomNodes, ChildListFollowsChanges) {
+  TDomElement* root = El(u"root");
+  std::vector<TDomElement*> items;
+  for (int i = 0; i < 6; ++i) items.push_back(static_cast<TDomElement*>(root->AppendChild(El(Num(u"c", i).c_str()))));
+  TDomNodeList* list = root->ChildNodes();
+  auto names = [&] {
+    String r;
+    for (int i = 0; i < list->Length(); ++i) r += list->Item(i)->NodeName() + u",";
+    return r;
+  };
+  EXPECT_EQ(names(), u"c0,c1,c2,c3,c4,c5,");
+  EXPECT_EQ(list->Item(3), items[3]);  // the place of the last call
+  root->RemoveChild(items[3]);
+  EXPECT_EQ(list->Item(3), items[4]);
+  TObject::Free(items[4]);
+  EXPECT_EQ(list->Item(3), items[5]);
+  root->InsertBefore(items[3], items[1]);
+  EXPECT_EQ(names(), u"c0,c3,c1,c2,c5,");
+  EXPECT_EQ(list->Item(4), items[5]);
+  EXPECT_EQ(list->Item(0), items[0]);
+  EXPECT_EQ(list->Item(5), nullptr);
+  EXPECT_EQ(list->Item(-1), nullptr);
+  EXPECT_EQ(list->IndexOf(items[2]), 3);
+  EXPECT_EQ(list->IndexOf(items[3]), 1);
+  root->RemoveChild(items[3]);
+  EXPECT_EQ(list->IndexOf(items[3]), -1);
+  EXPECT_EQ(root->ChildAt(1), items[1]);
+  EXPECT_EQ(root->ChildAt(3), items[5]);
+  EXPECT_EQ(root->ChildAt(4), nullptr);
+  root->Clear();
+  EXPECT_EQ(list->Length(), 0);
+  EXPECT_EQ(list->Item(0), nullptr);
+}
+
+TEST_F(DomNodes, ClearDropsValuePiecesNotReadYet) {
+  // Appended pieces count as pieces until the value is read; clearing drops them.
+  TDomText* unread = Text(u"");
+  unread->AppendData(u"a");
+  unread->AppendData(u"b");
+  unread->Clear();
+  EXPECT_EQ(unread->NodeValue(), u"");
+  TDomText* read = Text(u"");
+  read->AppendData(u"a");
+  EXPECT_EQ(read->NodeValue(), u"a");
+  read->Clear();
+  EXPECT_EQ(read->NodeValue(), u"a");
+  TDomText* set = Text(u"s");
+  set->Clear();
+  EXPECT_EQ(set->NodeValue(), u"s");
+  // a node kind without a value field keeps its value as well
+  auto* plain = NxCreate<TDomNode>(doc);
+  plain->SetNodeValue(u"v");
+  EXPECT_EQ(plain->NodeValue(), u"v");
+}
+
 }  // namespace
