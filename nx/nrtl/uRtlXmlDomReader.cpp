@@ -54,7 +54,8 @@ bool TXmlStandardDomReader::EnterNode(TDomNode* Node) {
   switch (Node->NodeType()) {
     case ntElement_Node: {
       SendStartElementSignal(Node->NodeName());
-      if (TDomNamedNodeMap* attrs = Node->Attributes()) {
+      // Asking an element without attributes for its map would make one: only when it has any.
+      if (TDomNamedNodeMap* attrs = Node->HasAttributes() ? Node->Attributes() : nullptr) {
         for (int i = 0; i < attrs->Length(); ++i) {
           auto* a = static_cast<TDomAttr*>(attrs->Item(i));
           if (fIgnoreUnspecified && !a->Specified()) continue;
