@@ -62,3 +62,23 @@ inline TDomDocument* ParseBytes(RecordingImpl& r, const std::string& bytes, TXml
     return nullptr;
   }
 }
+
+// The chain that rebuilds a document as a namespace-aware one: document reader →
+// namespace signal generator → well-formedness handler → DOM builder into a new
+// TDomDocumentNS. The stages belong to the chain; the document to the implementation.
+struct TNamespaceAwareChain {
+  TComponent owner{nullptr};
+  TXmlStandardDocReader* reader = new TXmlStandardDocReader(&owner);
+  TXmlNamespaceSignalGenerator* generator = new TXmlNamespaceSignalGenerator(&owner);
+  TXmlWFTestHandler* wellFormedness = new TXmlWFTestHandler(&owner);
+  TXmlDomBuilder* builder = new TXmlDomBuilder(&owner);
+  TDomDocumentNS* doc;
+
+  explicit TNamespaceAwareChain(RecordingImpl& r) : doc(new TDomDocumentNS(r.impl.get())) {
+    reader->SetDOMImpl(r.impl.get());
+    reader->SetNextHandler(generator);
+    generator->SetNextHandler(wellFormedness);
+    wellFormedness->SetNextHandler(builder);
+    builder->SetReferenceNode(doc);
+  }
+};

@@ -117,17 +117,10 @@ TEST(XmlWFTestHandler, FindingsAtCompletion) {
 
 TEST(XmlDomBuilder, NamespaceAwareDocument) {
   RecordingImpl r;
-  TComponent owner(nullptr);
-  auto* reader = new TXmlStandardDocReader(&owner);
-  auto* gen = new TXmlNamespaceSignalGenerator(&owner);
-  auto* wf = new TXmlWFTestHandler(&owner);
-  auto* builder = new TXmlDomBuilder(&owner);
-  reader->SetDOMImpl(r.impl.get());
-  reader->SetNextHandler(gen);
-  gen->SetNextHandler(wf);
-  wf->SetNextHandler(builder);
-  auto* doc = new TDomDocumentNS(r.impl.get());
-  builder->SetReferenceNode(doc);
+  TNamespaceAwareChain chain(r);
+  TXmlStandardDocReader* reader = chain.reader;
+  TXmlDomBuilder* builder = chain.builder;
+  TDomDocumentNS* doc = chain.doc;
   TXmlInputSource src(String(u"<r xmlns='d' xmlns:p='u'><p:e p:a='1' b='2' xml:lang='sk'/><p:f/></r>"), String(),
                       String(), 4096, false);
   ASSERT_TRUE(reader->Parse(&src)) << Names(r);
