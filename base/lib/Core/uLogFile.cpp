@@ -125,21 +125,23 @@ void ReadLogFileSettings(const TMemIniFile& AIni) {
   TLogFileState* s = gState.load();
   if (!s) return;
   String defaultDir = DefaultLogsDirectory();
-  Integer refresh = AIni.ReadInteger(u"Logs", u"RefreshConfigurationInterval", 60);
-  String dir = AIni.ReadString(u"Logs", u"LogsDirectory", defaultDir);
-  String nameFormat = AIni.ReadString(u"Logs", u"FileNameFormat", kDefaultFileNameFormat);
-  String nameStamp = AIni.ReadString(u"Logs", u"FileNameStamp", kDefaultFileNameStamp);
-  Integer maxSize = AIni.ReadInteger(u"Logs", u"MaxLogSize", 1073741824);
-  Integer maxParts = AIni.ReadInteger(u"Logs", u"MaxLogFileParts", 5);
-  Integer indent = AIni.ReadInteger(u"Logs", u"TextIndent", -1);
-  String machine = LogMachineName() + u":Logs";
-  refresh = AIni.ReadInteger(machine, u"RefreshConfigurationInterval", refresh);
-  dir = AIni.ReadString(machine, u"LogsDirectory", dir);
-  nameFormat = AIni.ReadString(machine, u"FileNameFormat", nameFormat);
-  nameStamp = AIni.ReadString(machine, u"FileNameStamp", nameStamp);
-  maxSize = AIni.ReadInteger(machine, u"MaxLogSize", maxSize);
-  maxParts = AIni.ReadInteger(machine, u"MaxLogFileParts", maxParts);
-  indent = AIni.ReadInteger(machine, u"TextIndent", indent);
+  Integer refresh = 60;
+  String dir = defaultDir;
+  String nameFormat = kDefaultFileNameFormat;
+  String nameStamp = kDefaultFileNameStamp;
+  Integer maxSize = 1073741824;
+  Integer maxParts = 5;
+  Integer indent = -1;
+  // [Logs], then the machine's own section over it.
+  for (const String& sec : {String(u"Logs"), LogMachineName() + u":Logs"}) {
+    refresh = AIni.ReadInteger(sec, u"RefreshConfigurationInterval", refresh);
+    dir = AIni.ReadString(sec, u"LogsDirectory", dir);
+    nameFormat = AIni.ReadString(sec, u"FileNameFormat", nameFormat);
+    nameStamp = AIni.ReadString(sec, u"FileNameStamp", nameStamp);
+    maxSize = AIni.ReadInteger(sec, u"MaxLogSize", maxSize);
+    maxParts = AIni.ReadInteger(sec, u"MaxLogFileParts", maxParts);
+    indent = AIni.ReadInteger(sec, u"TextIndent", indent);
+  }
   if (!dir.empty() && dir == defaultDir) ForceDirectories(dir, 0700);  // our own per-user folder
   TScopedLock g(s->Lock);
   s->RefreshConfigurationInterval = refresh;
