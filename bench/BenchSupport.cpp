@@ -29,7 +29,8 @@ std::atomic<size_t> gPeak{0};
 
 inline void Counted(void* p) {
   if (!p) return;
-  size_t live = gLive.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) + malloc_usable_size(p);
+  const size_t size = malloc_usable_size(p);
+  size_t live = gLive.fetch_add(size, std::memory_order_relaxed) + size;
   size_t peak = gPeak.load(std::memory_order_relaxed);
   while (live > peak && !gPeak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
   }

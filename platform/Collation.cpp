@@ -89,7 +89,39 @@ Integer AnsiCompareText(StringView s1, StringView s2) {
   return r;
 }
 
-bool AnsiSameText(StringView s1, StringView s2) { return AnsiCompareText(s1, s2) == 0; }
+// Identical texts are always the same. Texts of printable ASCII alone are the same
+// exactly when they match letter for letter ignoring case: no such character is
+// ignorable here and the language's contractions ("ch") differ only in case among
+// themselves, so the collator would answer the same. Names compared this way (XML
+// element names, settings keys) rarely need the collator.
+bool AnsiSameText(StringView s1, StringView s2) {
+  auto printable = [](char16_t c) { return c >= 0x20 && c < 0x7F; };
+  auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c; };
+  auto allPrintable = [&](StringView s, size_t from) {
+    for (size_t i = from; i < s.size(); ++i)
+      if (!printable(s[i])) return false;
+    return true;
+  };
+  if (s1.size() == s2.size()) {
+    size_t i = 0;
+    for (; i < s1.size(); ++i) {
+      const char16_t a = s1[i], b = s2[i];
+      if (a == b) {
+        if (!printable(a)) break;
+        continue;
+      }
+      if (!printable(a) || !printable(b)) break;
+      if (fold(a) != fold(b)) {
+        if (allPrintable(s1, i + 1) && allPrintable(s2, i + 1)) return false;
+        break;
+      }
+    }
+    if (i == s1.size()) return true;
+  } else if (allPrintable(s1, 0) && allPrintable(s2, 0)) {
+    return false;
+  }
+  return AnsiCompareText(s1, s2) == 0;
+}
 
 String AnsiUpperCase(StringView s) {
   return MapCase(s, [](UChar32 c) { return u_toupper(c); });

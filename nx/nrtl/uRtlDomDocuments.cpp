@@ -487,11 +487,24 @@ void TDomDocumentNS::BeforeClear(TCustomOwnedNode* node) {
   fCreatedElementsNodeListNSs.clear();
 }
 
+void TDomDocumentXPath::CheckAddNode(TDomNode* node) {
+  switch (node->NodeType()) {
+    case ntDocument_Fragment_Node:
+    case ntProcessing_Instruction_Node:
+    case ntElement_Node:
+    case ntAttribute_Node:
+    case ntComment_Node:
+    case ntText_Node:
+    case ntCDATA_Section_Node:
+    case ntEntity_Reference_Node:
+    case ntDocument_Type_Decl_Node:
+      return;
+    default:
+      throw ENot_Supported_Err(u"Not supported error: " + node->ClassName());
+  }
+}
+
 void TDomDocumentXPath::CheckAddOwned(TCustomOwnedObject* obj) {
-  if (dynamic_cast<TDomDocumentFragment*>(obj) || dynamic_cast<TDomProcessingInstruction*>(obj) ||
-      dynamic_cast<TDomElement*>(obj) || dynamic_cast<TDomAttr*>(obj) || dynamic_cast<TDomComment*>(obj) ||
-      dynamic_cast<TDomText*>(obj) || dynamic_cast<TDomEntityReference*>(obj) ||
-      dynamic_cast<TDomDocumentTypeDecl*>(obj))
-    return;
+  if (auto* node = dynamic_cast<TDomNode*>(obj)) return CheckAddNode(node);
   throw ENot_Supported_Err(u"Not supported error: " + obj->ClassName());
 }

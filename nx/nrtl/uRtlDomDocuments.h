@@ -72,6 +72,10 @@ class TDomCustomDocument : public TDomNode {
   virtual void DoNodeClearing(TDomNode* node);
   virtual void DoNodeInserted(TDomNode* node);
   virtual void DoNodeRemoving(TDomNode* node);
+  // Asks the document whether a node made with it as owner may stay owned by it
+  // (raises when not). Every node of a parsed tree passes here, so a document that
+  // restricts its nodes tells them apart by node type, not by casts.
+  virtual void CheckAddNode(TDomNode* node) { CheckAddOwned(node); }
   // True while the document frees its tree (notifications are then not sent).
   bool IsDestroying() const { return fDestroying; }
   // The names its nodes share.
@@ -155,6 +159,8 @@ class TDomDocumentNS : public TDomCustomDocument {
 class TDomDocumentXPath : public TDomDocumentNS {
  public:
   using TDomDocumentNS::TDomDocumentNS;
+
+  void CheckAddNode(TDomNode* node) override;
 
  protected:
   void CheckAddOwned(TCustomOwnedObject* obj) override;

@@ -192,7 +192,10 @@ TDomNode::~TDomNode() {
 }
 
 void TDomNode::AfterConstruction() {
-  if (Owner()) Owner()->CheckOwnedObject(this);
+  if (Flag(kOwnerIsDocument))
+    static_cast<TDomCustomDocument*>(Owner())->CheckAddNode(this);
+  else if (Owner())
+    Owner()->CheckOwnedObject(this);
 }
 
 // The value is kept whole: appended pieces are added to it at once (the string grows

@@ -492,6 +492,8 @@ class TDomElement : public TDomNode {
 
   String NodeName() const override { return fName->nodeName; }
   String TagName() const { return fName->nodeName; }
+  // The tag name without a copy (for lookups that only compare it).
+  const String& TagNameRef() const { return fName->nodeName; }
   String ExpandedName() const override { return fName->nodeName; }
   String LocalName() const override { return fName->localName; }
   String NamespaceURI() const override { return fName->namespaceURI; }

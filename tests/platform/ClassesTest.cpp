@@ -338,4 +338,23 @@ TEST(Collation, UpperLowerAndCompare) {
   EXPECT_EQ(CollateStrings(u"a", u"B", true, false), -1);
 }
 
+// AnsiSameText answers printable-ASCII pairs without the collator: over every pair
+// drawn from a set of ASCII names (contractions, punctuation, blanks, digits, case),
+// it must agree with the collator's answer.
+TEST(Collation, SameTextAgreesWithTheCollatorOnAsciiNames) {
+  const std::vector<String> names = {u"",       u"a",        u"A",        u"ch",      u"CH",       u"cH",
+                                     u"Ch",     u"c",        u"h",        u"c h",     u"c-h",      u"ch ",
+                                     u" ch",    u"Row",      u"ROW",      u"Rows",    u"#text",    u"#TEXT",
+                                     u"a-b",    u"ab",       u"a'b",      u"a_b",     u"Amount",   u"amount1",
+                                     u"x~y",    u"X~Y",      u"Currency", u"currencY", u"1",       u"01",
+                                     u"áb",     u"ÁB",       u"ab\x01",  u"AB\x01",  u"čh",     u"ČH"};
+  for (const String& a : names)
+    for (const String& b : names)
+      EXPECT_EQ(AnsiSameText(a, b), AnsiCompareText(a, b) == 0) << U8(a) << " / " << U8(b);
+  // Outside printable ASCII the collator decides.
+  EXPECT_TRUE(AnsiSameText(u"ŽABA", u"žaba"));
+  EXPECT_FALSE(AnsiSameText(u"zaba", u"žaba"));
+  EXPECT_EQ(AnsiSameText(u"a\x01", u"A"), AnsiCompareText(u"a\x01", u"A") == 0);
+}
+
 }  // namespace

@@ -48,7 +48,20 @@ TDomNode* AttributeNamed(const TDomNode* ANode, const String& AName) {
   return nullptr;
 }
 
-bool SameName(const TDomNode* ANode, const String& AName) { return AnsiSameText(ANode->NodeName(), AName); }
+bool SameName(const TDomNode* ANode, const String& AName) {
+  switch (ANode->NodeType()) {
+    case ntElement_Node:
+      return AnsiSameText(static_cast<const TDomElement*>(ANode)->TagNameRef(), AName);
+    case ntText_Node:
+    case ntCDATA_Section_Node:
+    case ntComment_Node:
+      // Their names ("#text", ...) begin with '#', which the collation never ignores.
+      if (AName.empty() || AName[0] != u'#') return false;
+      [[fallthrough]];
+    default:
+      return AnsiSameText(ANode->NodeName(), AName);
+  }
+}
 
 String Upper(const String& s) {
   String r = s;
