@@ -4,9 +4,12 @@
 #pragma once
 
 #include "base/lib/Core/uParams.h"
+#include "platform/Guid.h"
 #include "platform/Types.h"
 
 #include <array>
+#include <span>
+#include <vector>
 
 struct TNxIBANStructure {
   const char16_t* Code;       // two letters; "--" in row 0 (no country)
@@ -54,3 +57,172 @@ struct recAssetCardHistFields {
   TNxDataType FieldDataType;
 };
 extern const std::array<recAssetCardHistFields, 5> cAssetCardHistFields;
+
+// The business text tables, numbered from 1 in the unit's order; each is indexed from 0
+// by the ordinal of the enumeration it names (or a fixed position). Tables 82 and 83
+// are the IBAN country codes and structures of cIBANStructures; tables 43, 44, 45 and
+// 180 are cForeignIssueCodes, cPaymentOrderPriorityCodes, cPaymentOrderTypeNames and
+// cEmploymentRelationTexts.
+constexpr int cBusinessTextTableCount = 274;
+// Table aNumber (1 to cBusinessTextTableCount); another number raises ERangeError.
+std::span<const char16_t* const> BusinessTextTable(int aNumber);
+
+// The application's grids.
+enum cGridIdentificator : uint8_t {
+  gifAccList,
+  gifDocConfirmationEdit,
+  gifLogStorePreparationEdit,
+  gifLogStorePreparationEdit2,
+  gifLogStorePreparationEdit3,
+  gifPaySrcs,
+  gifPLMMaterialOutgoingDetailDialogWiz,
+  gifStoreCardsWithUnitDlg,
+  gifUsagesOut,
+  gifNominalLedger,
+  gifSimpleLedger,
+  gifFirms,
+  gifGDPRProcessingPermitsFrameForm,
+  gifNotPaidDocsFrameForm,
+  gifPersons,
+  gifRelatedDocsFrameForm,
+  gifCashReceived,
+  gifRefundedCashReceived,
+  gifAccDocQueuesUnusedNumbersFrameForm,
+  gifCRMActivityQueuesUnusedNumbersFrameForm,
+  gifDocQueuesUnusedNumbersFrameForm,
+  giSiteRollBusinessSegments,
+  gifCRPNPlan,
+  gifCRPNPlan2,
+  gifInputPanelDefinitions,
+  gifScriptPackages,
+  gifEmailsReceived,
+  gifEmailsSent,
+  gifMsg,
+  gifMsg2,
+  gifInstallSetsAddWizard,
+  gifIssuedCreditNotes,
+  gifIssuedInvoices,
+  gifVATUsagesOut,
+  gifIoTDataDocForm,
+  gifLoanSchedules,
+  gifLoanSchedules2,
+  gifLoanSchedules3,
+  gifLogStorePositions,
+  gifLogStorePositions2,
+  girDocuments,
+  gifIssuedOffers,
+  gifIssuedOrders,
+  gifReceivedOrders,
+  gifSupplierPriceListDlg,
+  gifPLMCooperationsMIWiz,
+  gifPLMCooperationsMIWiz2,
+  gifPLMGenesis,
+  gifPLMMaterialDistributionsWiz,
+  gifPLMMaterialDistributionsWiz2,
+  gifPLMMaterialOutgoingWiz,
+  gifPLMMaterialOutgoingWiz2,
+  gifPLMOfflineOperationsRoutineDialog,
+  gifPLMReservationWiz,
+  gifPLMReservationWiz2,
+  girPLMBeforeRoutines,
+  girPLMOperations,
+  girPLMRelativeWSIs,
+  gifPMChangeStateDialog,
+  gifProcessManagementDocForm,
+  gifApprovedSuppliers,
+  gifApprovedSuppliers2,
+  gifApprovingAreas,
+  gifApprovingAreas2,
+  gifApprSuppAddFromDocWizard,
+  gifApprSuppAddFromFirmsWizard,
+  gifApprSuppAddFromSCWizard,
+  gifApprSuppApprove,
+  gifApprSuppApprove2,
+  gifServiceDispatching,
+  gifServiceDispatching2,
+  gifServiceDispatching3,
+  gifServiceDispatching4,
+  gifServiceDispatching5,
+  gifServiceDispatching6,
+  gifServiceDispatching7,
+  gifServiceDispatching8,
+  gifServiceDispatching9,
+  gifServiceDispatching10,
+  gifServiceDispatching11,
+  gifServiceDispatching12,
+  gifServicedObjects,
+  gifServicedObjects2,
+  gifServiceDocuments,
+  gifServiceDocuments2,
+  gifServiceDocuments3,
+  gifServiceGroupInvDialog,
+  gifServiceGroupInvDialog2,
+  gifServiceGroupInvDialog3,
+  gifServiceMaterialDelivery,
+  gifServiceMaterialDelivery2,
+  gifServiceMaterialDelivery3,
+  gifServiceOperations,
+  gifActionPriceLists,
+  gifPriceLists,
+  gifStoreFlowsDocForm,
+  gifStoreSubCards,
+  gifStoreSubCardsDocForm,
+  gifBillOfDeliveries,
+  gifBillOfDeliveries2,
+  gifMainInvProtocols,
+  gifMainInvProtocols2,
+  gifMainInvProtocols3,
+  gifOutgoingTransfers,
+  gifPartialInvProtocols,
+  gifReceiptCards,
+  gifRefundedBillOfDeliveries,
+  gifStoreClosing,
+  gifStoreClosing2,
+  gifTaskRelationsDocForm,
+  gifHolidaysSchedulesFrameForm,
+  gifCalcCharts,
+  gifDynSite,
+  gifLogStorePositionDlg,
+  girRevisions,
+  giSiteRollForms,
+  girStoreClosingsCheckFrame,
+  gifStoreClosingCheckResultDlg,
+  gifPOSSummaredDocumentNegativePackagingCheckResultDlg,
+  gifGeneralReceivedOrders,
+  gifGeneralIssuedOrders,
+  gifSCMDocumentCoverage,
+  gifPRFLogs_grdList,
+  gifUserParamGroups_grdParameters
+};
+constexpr int cGridIdentificatorCount = 124;
+
+struct TNxGridIdentification {
+  cGridIdentificator GridIdentificator;
+  TGUID GridID;   // the grid (the nil GUID: not fixed here, see below)
+  TGUID BOCLSID;  // the business object class the grid shows (the nil GUID: not fixed here)
+  const char16_t* Name;
+};
+// One row per cGridIdentificator value, in ordinal order. The GUIDs are those of the
+// business-object model and the stored grid settings; this module holds none of them,
+// so every GUID here is the nil GUID until that model supplies them.
+extern const std::array<TNxGridIdentification, cGridIdentificatorCount> cGridIdentifications;
+// The same table under the name the project extension checks its order by.
+inline const std::array<TNxGridIdentification, cGridIdentificatorCount>& aClassesGridGuids = cGridIdentifications;
+
+// Document types that have system states; the states are ordinals of business text
+// table 77 ("Nevyplnený", ...).
+struct TNxDocumentTypeSystemStates {
+  TGUID ClassID;  // the nil GUID: not fixed here
+  const char16_t* Name;
+  std::vector<int32_t> States;
+  const char16_t* Text;
+};
+extern const std::array<TNxDocumentTypeSystemStates, 7> cDocumentTypeSystemStates;
+
+// Stock and order document kinds.
+struct TNxDocumentKind {
+  TGUID DocClassID;  // the nil GUID: not fixed here
+  const char16_t* Name;
+  TGUID BOClassID;   // the nil GUID: not fixed here
+};
+extern const std::array<TNxDocumentKind, 23> cDocumentKinds;

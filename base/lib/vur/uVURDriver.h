@@ -3,11 +3,13 @@
 // file in, host XML out) up to where the bank's own formats begin.
 #pragma once
 
+#include "base/lib/Core/fModalDialog.h"
 #include "base/lib/Core/uParams.h"
 #include "base/lib/vur/iVUR.h"
 #include "nx/zud/NRLMemoryStream.h"
 #include "platform/Classes.h"
 #include "platform/Guid.h"
+#include "platform/OwnedPtr.h"
 #include "platform/SysUtils.h"
 
 #include <functional>
@@ -64,13 +66,7 @@ constexpr Integer cVURSupportNonVisualExecution = 11;
 
 // The driver's properties dialog as the driver base drives it: load the parameters,
 // show modally, save on OK.
-class TNxVURPropertiesDialog : public TObject {
- public:
-  virtual void LoadingProperties(TNxParameters& aParams) = 0;
-  // The modal result; 1 is OK.
-  virtual int32_t ShowModal() = 0;
-  virtual void SavingProperties(TNxParameters& aParams) = 0;
-};
+class TNxVURPropertiesDialog : public TModalDialog {};
 
 class TNxVURDriver : public TObject {
  public:
@@ -97,7 +93,7 @@ class TNxVURDriver : public TObject {
   virtual String GetDriverName() = 0;
   virtual TGUID GetDriverID() = 0;
   virtual TNxVURBank GetBankInfo() = 0;
-  virtual std::unique_ptr<TNxVURPropertiesDialog> CreatePropertiesDialogForm() = 0;
+  virtual TOwnedPtr<TNxVURPropertiesDialog> CreatePropertiesDialogForm() = 0;
   virtual int32_t GetSupportedStructureID() { return 1; }
   virtual int32_t GetWhoIsWho() { return 37004; }
   virtual void SetExtraProperty(const String& aName, const String& aValue);

@@ -140,7 +140,7 @@ int32_t InitDriverProperties(const void* Data, int32_t Size) {
 int32_t EditProperties() {
   return Guarded(u"EditProperties", []() -> int32_t {
     TNxTarvoBankaDriver& driver = Driver();
-    std::unique_ptr<TNxVURPropertiesDialog> dialog = driver.CreatePropertiesDialogForm();
+    TOwnedPtr<TNxVURPropertiesDialog> dialog = driver.CreatePropertiesDialogForm();
     dialog->LoadingProperties(driver.Params());
     if (dialog->ShowModal() == mrOk) {
       driver.Params().Clear();

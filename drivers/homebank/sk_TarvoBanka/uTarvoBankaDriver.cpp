@@ -1,6 +1,7 @@
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 
 #include "base/lib/vur/uVURConsts.h"
+#include "drivers/homebank/sk_TarvoBanka/fTarvoBankaProperties.h"
 #include "base/lib/vur/uVURObj.h"
 #include "platform/DateUtils.h"
 #include "platform/DialogServices.h"
@@ -19,27 +20,6 @@ namespace {
 // The highest counter of an export file name ("_01" to "_99").
 constexpr Integer kMaxExportFileCounter = 99;
 
-// The properties dialog until the widget layer stands: it takes the parameters as the
-// bank's dialog loads them, shows them and closes without changes.
-class TNxTarvoBankaPropertiesStandIn : public TNxVURPropertiesDialog {
- public:
-  explicit TNxTarvoBankaPropertiesStandIn(const String& aCaption) : fCaption(aCaption) {}
-  void LoadingProperties(TNxParameters& aParams) override {
-    aParams.GetOrCreateParam(dtInteger, vur_keys::StatementFileAfterProcess);
-    aParams.GetOrCreateParam(dtString, vur_keys::StatementFileMoveToDirectory);
-    fText = aParams.ShowValues();
-  }
-  int32_t ShowModal() override {
-    DialogServices()->ShowMessageBoxOk(fCaption, fText, mdInformation);
-    return mrCancel;
-  }
-  void SavingProperties(TNxParameters&) override {}
-
- private:
-  String fCaption;
-  String fText;
-};
-
 TNxTarvoBankaDriver* gDriver = nullptr;
 
 }  // namespace
@@ -48,8 +28,8 @@ String TNxTarvoBankaDriver::GetDriverName() { return cDriverName; }
 TGUID TNxTarvoBankaDriver::GetDriverID() { return cDriverID; }
 TNxVURBank TNxTarvoBankaDriver::GetBankInfo() { return cDriverBank; }
 
-std::unique_ptr<TNxVURPropertiesDialog> TNxTarvoBankaDriver::CreatePropertiesDialogForm() {
-  return std::make_unique<TNxTarvoBankaPropertiesStandIn>(GetDriverName());
+TOwnedPtr<TNxVURPropertiesDialog> TNxTarvoBankaDriver::CreatePropertiesDialogForm() {
+  return NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
 }
 
 String TNxTarvoBankaDriver::MakeExportFileName(TDateTime aDate) {

@@ -33,7 +33,7 @@ class TNxTarvoBankaDriver : public TNxVURDriver {
   String GetDriverName() override;
   TGUID GetDriverID() override;
   TNxVURBank GetBankInfo() override;
-  std::unique_ptr<TNxVURPropertiesDialog> CreatePropertiesDialogForm() override;
+  TOwnedPtr<TNxVURPropertiesDialog> CreatePropertiesDialogForm() override;
   bool IsLocalPayment(const TNxVURPaymentOrderRow& aRow) override;
   void ExportPaymentOrder(TNxVURPaymentOrder& aOrder) override;
   void ParseStatement(const String& aText, TNxVURBankStatement& aStatement) override;

@@ -1,0 +1,47 @@
+#include "drivers/homebank/sk_TarvoBanka/fTarvoBankaProperties.h"
+
+#include "base/lib/vur/iVUR.h"
+
+const char16_t* const STarvoPropertiesCaption = u"%s - nastavenie parametrov";
+
+TNxTarvoBankaPropertiesDialog::TNxTarvoBankaPropertiesDialog() {
+  edExportFileNaming.SetMaxLength(4);
+  edImportFileNaming.SetMaxLength(3);
+  AddRow(tabExport, 1, &lblExportPath, edExportPath);
+  AddRow(tabExport, 2, &lblRunAfterExport, edRunAfterExport);
+  AddRow(tabExport, 3, &lblExportFileNaming, edExportFileNaming);
+  AddRow(tabImport, 1, &lblImportPath, edImportPath);
+  AddRow(tabImport, 2, &lblRunBeforeImport, edRunBeforeImport);
+  AddRow(tabImport, 3, &lblImportFileNaming, edImportFileNaming);
+  AddRow(tabImport, 4, nullptr, chkTrimZeros);
+  AddRow(tabImport, 7, nullptr, chkRecogniseBankAccount);
+}
+
+void TNxTarvoBankaPropertiesDialog::FormCreate() {
+  TNxCustomHBPropertiesDialogSK::FormCreate();
+  SetCaption(Format(STarvoPropertiesCaption, {CFxVURBankCommon::BankName(hbbTarvoBanka_SK)}));
+}
+
+void TNxTarvoBankaPropertiesDialog::LoadingProperties(TNxParameters& aParams) {
+  TNxCustomHBPropertiesDialogSK::LoadingProperties(aParams);
+  edExportPath.SetText(aParams.ParamAsString(vur_keys::ExportPath, u""));
+  edRunAfterExport.SetText(aParams.ParamAsString(vur_keys::RunAfterExport, u""));
+  edExportFileNaming.SetText(aParams.ParamAsString(vur_keys::ExportFileExt, u"DEX"));
+  edImportPath.SetText(aParams.ParamAsString(vur_keys::ImportPath, u""));
+  edRunBeforeImport.SetText(aParams.ParamAsString(vur_keys::RunBeforeImport, u""));
+  edImportFileNaming.SetText(aParams.ParamAsString(vur_keys::ImportFileExt, u"ABO"));
+  chkTrimZeros.SetChecked(aParams.ParamAsBoolean(vur_keys::TrimZeros, true));
+  chkRecogniseBankAccount.SetChecked(aParams.ParamAsBoolean(vur_keys::RecogniseOwnBankAccount, false));
+}
+
+void TNxTarvoBankaPropertiesDialog::SavingProperties(TNxParameters& aParams) {
+  TNxCustomHBPropertiesDialogSK::SavingProperties(aParams);
+  const std::pair<const char16_t*, const TNxEdit*> texts[] = {
+      {vur_keys::ExportPath, &edExportPath},   {vur_keys::RunAfterExport, &edRunAfterExport},
+      {vur_keys::ExportFileExt, &edExportFileNaming}, {vur_keys::ImportPath, &edImportPath},
+      {vur_keys::RunBeforeImport, &edRunBeforeImport}, {vur_keys::ImportFileExt, &edImportFileNaming},
+  };
+  for (const auto& [key, edit] : texts) aParams.GetOrCreateParam(dtString, key)->SetAsString(edit->Text());
+  aParams.GetOrCreateParam(dtBoolean, vur_keys::TrimZeros)->SetAsBoolean(chkTrimZeros.Checked());
+  aParams.GetOrCreateParam(dtBoolean, vur_keys::RecogniseOwnBankAccount)->SetAsBoolean(chkRecogniseBankAccount.Checked());
+}
