@@ -1,6 +1,7 @@
 #include "nx/nrtl/uRtlDtdModel.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "nx/nrtl/uRtlXmlAttrValueTokenizer.h"
 #include "nx/nrtl/uRtlXmlRules.h"
@@ -57,24 +58,23 @@ TDtdObject* TDtdObjectList::Item(int index) const {
 }
 
 TDtdObject* TDtdNamedObjectMap::GetNamedItem(const String& name) const {
-  for (TDtdObject* o : fObjectList)
-    if (o->Name() == name) return o;
-  return nullptr;
+  auto it = fIndex.find(name);
+  return it == fIndex.end() ? nullptr : it->second;
 }
 
 TDtdObject* TDtdNamedObjectMap::RemoveNamedItem(const String& name) {
-  for (auto it = fObjectList.begin(); it != fObjectList.end(); ++it)
-    if ((*it)->Name() == name) {
-      TDtdObject* o = *it;
-      fObjectList.erase(it);
-      return o;
-    }
-  throw ENot_Found_Err(u"Not found error.");
+  auto it = fIndex.find(name);
+  if (it == fIndex.end()) throw ENot_Found_Err(u"Not found error.");
+  TDtdObject* o = it->second;
+  fIndex.erase(it);
+  fObjectList.erase(std::find(fObjectList.begin(), fObjectList.end(), o));
+  return o;
 }
 
 TDtdObject* TDtdNamedObjectMap::SetNamedItem(TDtdObject* obj) {
   TDtdObject* old = GetNamedItem(obj->Name()) ? RemoveNamedItem(obj->Name()) : nullptr;
   fObjectList.push_back(obj);
+  fIndex.emplace(obj->Name(), obj);
   return old;
 }
 
@@ -370,15 +370,50 @@ TXmlErrorType TDtdEntityDecl::ResolveReplacementText(const TDomResolveEntityProc
 
 bool TDtdEntityDecl::CheckNoRecursionAgainst(const std::vector<String>* ancestors) const {
   if (fEntityRefs.empty()) return true;
-  std::vector<String> list;
-  if (ancestors) list = *ancestors;
-  list.push_back(fName);
-  for (const String& ref : fEntityRefs) {
-    if (std::find(list.begin(), list.end(), ref) != list.end()) return false;
-    if (TDtdEntityDecl* d = fOwnerModel->FindEntityDecl(ref))
-      if (!d->CheckNoRecursionAgainst(&list)) return false;
+  return CheckEntityExpansion(fOwnerModel, this, ancestors) != TDtdExpansionCheck::Recursive;
+}
+
+TDtdExpansionCheck CheckEntityExpansion(const TDtdModel* Model, const TDtdEntityDecl* Decl,
+                                        const std::vector<String>* Ancestors, size_t MaxDepth, uint64_t MaxChars) {
+  // Depth first with an explicit stack: a chain of declarations may be long.
+  struct TFrame {
+    const TDtdEntityDecl* decl;
+    size_t next;
+    uint64_t size;
+  };
+  const uint64_t cap = MaxChars == kDtdNoSizeLimit ? MaxChars : MaxChars + 1;
+  auto add = [cap](uint64_t a, uint64_t b) { return b > cap - std::min(a, cap) ? cap : std::min(a + b, cap); };
+  std::unordered_map<String, uint64_t> finished;  // name -> expanded size
+  std::unordered_set<String> onPath;
+  if (Ancestors) onPath.insert(Ancestors->begin(), Ancestors->end());
+  std::vector<TFrame> path;
+  path.push_back({Decl, 0, Decl->ReplacementText().size()});
+  onPath.insert(Decl->Name());
+  while (!path.empty()) {
+    TFrame& f = path.back();
+    const std::vector<String>& refs = f.decl->EntityRefs();
+    if (f.next < refs.size()) {
+      const String& ref = refs[f.next++];
+      if (onPath.count(ref)) return TDtdExpansionCheck::Recursive;
+      if (auto it = finished.find(ref); it != finished.end()) {
+        f.size = add(f.size, it->second);
+        continue;
+      }
+      const TDtdEntityDecl* r = Model->FindEntityDecl(ref);
+      if (!r) continue;
+      if (path.size() >= MaxDepth) return TDtdExpansionCheck::TooLarge;
+      path.push_back({r, 0, r->ReplacementText().size()});
+      onPath.insert(ref);
+      continue;
+    }
+    TFrame done = f;
+    path.pop_back();
+    if (done.size > MaxChars) return TDtdExpansionCheck::TooLarge;
+    onPath.erase(done.decl->Name());
+    finished.emplace(done.decl->Name(), done.size);
+    if (!path.empty()) path.back().size = add(path.back().size, done.size);
   }
-  return true;
+  return TDtdExpansionCheck::Ok;
 }
 
 namespace {

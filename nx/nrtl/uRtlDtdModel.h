@@ -4,7 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "nx/nrtl/uRtlDomErrors.h"
@@ -69,7 +71,8 @@ class TDtdObjectList : public TObject {
   std::vector<TDtdObject*> fNodeList;
 };
 
-// References searched by name; never frees its entries.
+// References searched by name (through an index, in declaration order when walked);
+// never frees its entries.
 class TDtdNamedObjectMap : public TObject {
  public:
   explicit TDtdNamedObjectMap(TDtdModel* aOwner) : fOwnerObject(aOwner) {}
@@ -77,12 +80,16 @@ class TDtdNamedObjectMap : public TObject {
   virtual int Length() const { return static_cast<int>(fObjectList.size()); }
   virtual TDtdObject* RemoveNamedItem(const String& name);  // ENot_Found_Err "Not found error."
   virtual TDtdObject* SetNamedItem(TDtdObject* obj);
-  virtual void Clear() { fObjectList.clear(); }
+  virtual void Clear() {
+    fObjectList.clear();
+    fIndex.clear();
+  }
   virtual TDtdObject* GetNamedItem(const String& name) const;
   virtual TDtdObject* Item(int index) const;
 
  private:
   std::vector<TDtdObject*> fObjectList;
+  std::unordered_map<String, TDtdObject*> fIndex;
   TDtdModel* fOwnerObject;
 };
 
@@ -211,6 +218,20 @@ class TDtdEntityDecl : public TDtdObject {
   String fSystemId;
   bool fIsResolved = false;
 };
+
+// The outcome of walking the general entities that a replacement text references.
+enum class TDtdExpansionCheck : uint8_t { Ok, Recursive, TooLarge };
+constexpr size_t kDtdNoDepthLimit = std::numeric_limits<size_t>::max();
+constexpr uint64_t kDtdNoSizeLimit = std::numeric_limits<uint64_t>::max();
+
+// Walks the references of Decl's replacement text, each declaration once however
+// often it is referenced, so the cost is linear in the declarations and references.
+// A reference back into the walk, or to one of Ancestors, is recursion; an expansion
+// nested deeper than MaxDepth or longer than MaxChars (the replacement texts added
+// up) is too large. Undeclared names and texts not yet known are not followed.
+TDtdExpansionCheck CheckEntityExpansion(const TDtdModel* Model, const TDtdEntityDecl* Decl,
+                                        const std::vector<String>* Ancestors = nullptr,
+                                        size_t MaxDepth = kDtdNoDepthLimit, uint64_t MaxChars = kDtdNoSizeLimit);
 
 class TDtdNotationDecl : public TDtdObject {
  public:

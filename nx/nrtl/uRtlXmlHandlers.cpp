@@ -17,54 +17,6 @@ bool IsAllWhiteSpace(const String& s) {
     if (!IsXmlWhiteSpace(c)) return false;
   return true;
 }
-
-// Walks the references of a general entity once: a reference back into the walk is
-// recursion; an expansion larger or deeper than the engine's bounds is refused too.
-// Linear in the declarations and references, however often each is referenced.
-enum class TEntityCheck { Ok, Recursive, TooLarge };
-
-TEntityCheck CheckEntityExpansion(TDtdModel* model, TDtdEntityDecl* decl) {
-  struct TState {
-    bool done = false;
-    uint64_t size = 0;
-    int depth = 0;
-  };
-  std::map<String, TState> state;
-  std::vector<String> path;
-  constexpr uint64_t kMaxSize = 8u * 1024u * 1024u;
-  constexpr int kMaxDepth = 64;
-  TEntityCheck result = TEntityCheck::Ok;
-  std::function<TState(TDtdEntityDecl*)> visit = [&](TDtdEntityDecl* d) -> TState {
-    auto it = state.find(d->Name());
-    if (it != state.end() && it->second.done) return it->second;
-    if (std::find(path.begin(), path.end(), d->Name()) != path.end()) {
-      result = TEntityCheck::Recursive;
-      return {};
-    }
-    if (static_cast<int>(path.size()) >= kMaxDepth) {
-      result = TEntityCheck::TooLarge;
-      return {};
-    }
-    path.push_back(d->Name());
-    TState s;
-    s.size = d->ReplacementText().size();
-    for (const String& ref : d->EntityRefs()) {
-      if (result != TEntityCheck::Ok) break;
-      TDtdEntityDecl* r = model->FindEntityDecl(ref);
-      if (!r) continue;
-      TState rs = visit(r);
-      s.size = std::min<uint64_t>(s.size + rs.size, kMaxSize + 1);
-      s.depth = std::max(s.depth, rs.depth + 1);
-    }
-    path.pop_back();
-    if (result == TEntityCheck::Ok && s.size > kMaxSize) result = TEntityCheck::TooLarge;
-    s.done = true;
-    state[d->Name()] = s;
-    return s;
-  };
-  visit(decl);
-  return result;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -923,9 +875,11 @@ void TXmlDtdModelBuilder::ProcessSignal(TXmlSignal* Signal) {
     if (!m->SetEntityDecl(s->EntityName, text, s->PublicId, s->SystemId, s->NotationName, s->BaseUri,
                           Origin(s->IsDeclaredInPE), decl))
       report(ET_DOUBLE_ENTITY_DECL, s->EntityName);
-    else if (TEntityCheck r = CheckEntityExpansion(m, decl); r == TEntityCheck::Recursive)
+    else if (TDtdExpansionCheck r = CheckEntityExpansion(m, decl, nullptr, XML_MAX_ENTITY_DEPTH,
+                                                         XML_MAX_ENTITY_EXPANDED_CHARS);
+             r == TDtdExpansionCheck::Recursive)
       report(ET_RECURSIVE_REFERENCE, s->EntityName);
-    else if (r == TEntityCheck::TooLarge)
+    else if (r == TDtdExpansionCheck::TooLarge)
       SendErrorNotification(Signal->Reader(), ET_RECURSIVE_REFERENCE, Signal, s->EntityName, XML_ENTITY_LIMIT_CLUE);
   } else if (auto* s = SignalAs<TXmlNotationDeclarationSignal>(Signal)) {
     if (fIgnoreDeclarations) return;

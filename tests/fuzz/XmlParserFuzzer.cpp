@@ -1,6 +1,7 @@
 // Fuzz target for the XML parser: any byte string is parsed into a document (with
-// its internal DTD subset read into a model); the parse may fail, but it must
-// neither crash nor leak nor let anything but the engine's own exceptions escape.
+// its internal DTD subset read into a model) and validated against it; the parse may
+// fail, but it must neither crash nor leak nor let anything but the engine's own
+// exceptions escape.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -24,6 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       dtd.SetDOMImpl(&impl);
       dtd.SetTargetDtdModel(doc->ValidationAgent()->DtdModel());
       dtd.ParseDocTypeDecl(doc->DoctypeDecl(), false, true);
+    }
+    // Validation against the document's own DTD, keeping the tree and rewriting it.
+    if (doc) {
+      doc->ValidationAgent()->ValidateDocument(erExpand);
+      doc->ValidationAgent()->ValidateDocument(erReplace);
     }
   } catch (const Exception&) {
   }
