@@ -68,7 +68,6 @@ bool PatternOn(const std::vector<int>& APattern, int APos) {
 // Ceiling of ANum / ADen for a positive ADen.
 int64_t CeilDiv(int64_t ANum, int64_t ADen) { return ANum >= 0 ? (ANum + ADen - 1) / ADen : -((-ANum) / ADen); }
 
-int Round64(int AValue) { return AValue >= 0 ? (AValue + 32) >> 6 : -((-AValue + 32) >> 6); }
 
 }  // namespace
 

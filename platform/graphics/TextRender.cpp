@@ -25,7 +25,6 @@ unsigned FaceIndex(const TFont& AFont) {
   return ((AFont.Style & fsBold) ? 1u : 0u) | ((AFont.Style & fsItalic) ? 2u : 0u);
 }
 
-int Round64(int AValue) { return AValue >= 0 ? (AValue + 32) >> 6 : -((-AValue + 32) >> 6); }
 
 }  // namespace
 

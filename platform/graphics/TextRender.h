@@ -27,6 +27,9 @@ enum : unsigned {
   DT_END_ELLIPSIS = 0x8000,
 };
 
+// A count of 1/64 pixels rounded to whole pixels, halves away from zero.
+constexpr int Round64(int AValue) { return AValue >= 0 ? (AValue + 32) >> 6 : -((-AValue + 32) >> 6); }
+
 // One shaped glyph: its index in the font and its pen position in 1/64 pixel from the
 // start of the text (offsets included).
 struct TShapedGlyph {
