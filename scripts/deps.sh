@@ -6,6 +6,7 @@ PKGS=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpcre2-dev libbz2-dev libwavpack-dev
   libsqlite3-dev libexpat1-dev libicu-dev libssl-dev libxml2-dev libpugixml-dev tzdata
+  libfreetype-dev libharfbuzz-dev libpng-dev fonts-dejavu-core
 )
 missing=()
 for p in "${PKGS[@]}"; do

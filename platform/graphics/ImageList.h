@@ -1,0 +1,40 @@
+// The platform's image list: pictures of one size, cut side by side out of a strip and kept
+// with their transparency as alpha. The framework's lists mark transparent pixels with
+// the mask colour $FF00FF (clFuchsia).
+#pragma once
+
+#include "platform/graphics/Canvas.h"
+
+namespace nx_graphics {
+
+constexpr TColor kImageListMaskColor = clFuchsia;
+
+class TImageList {
+ public:
+  // Images of AWidth x AHeight (1 to 4096 each).
+  TImageList(int AWidth, int AHeight);
+
+  int Width() const { return fWidth; }
+  int Height() const { return fHeight; }
+  int Count() const { return static_cast<int>(fImages.size()); }
+
+  // Cuts AStrip into images of the list's width (a narrower rest is dropped; a strip lower
+  // than the list is padded transparently); pixels of AMaskColor become transparent, the
+  // others opaque. Answers the index of the first new image, -1 when none was added.
+  int AddMasked(const TSurface& AStrip, TColor AMaskColor = kImageListMaskColor);
+  // The same, keeping the strip's own alpha.
+  int Add(const TSurface& AStrip);
+  void Delete(int AIndex);
+  void Clear() { fImages.clear(); }
+  // Raises EListError for an index out of range.
+  const TSurface& Image(int AIndex) const;
+  // Draws the image with its transparency at (AX, AY).
+  void Draw(TCanvas& ACanvas, int AX, int AY, int AIndex) const;
+
+ private:
+  int AddStrip(const TSurface& AStrip, bool AMasked, TColor AMaskColor);
+  int fWidth, fHeight;
+  std::vector<TSurface> fImages;
+};
+
+}  // namespace nx_graphics

@@ -1,0 +1,543 @@
+#include "platform/graphics/RasterCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace nx_graphics {
+
+namespace {
+
+constexpr TPixel kRgbMask = 0xFFFFFFu;
+constexpr TPixel kAlphaMask = 0xFF000000u;
+
+TPixel Combine(TPixel D, TPixel P, TPenMode AMode) {
+  const TPixel a = D & kAlphaMask;
+  switch (AMode) {
+    case TPenMode::pmCopy: return (P & kRgbMask) | kOpaque;
+    case TPenMode::pmNot: return (~D & kRgbMask) | a;
+    case TPenMode::pmXor: return ((D ^ P) & kRgbMask) | a;
+    case TPenMode::pmNotXor: return (~(D ^ P) & kRgbMask) | a;
+    case TPenMode::pmMask: return (D & P & kRgbMask) | a;
+    case TPenMode::pmMerge: return ((D | P) & kRgbMask) | a;
+    case TPenMode::pmNop: return D;
+  }
+  return D;
+}
+
+// ASource over ADest with weight AWeight (0..255): colours moved toward the source, alpha
+// toward opaque.
+TPixel Over(TPixel ADest, TPixel ASource, int AWeight) {
+  if (AWeight <= 0) return ADest;
+  const TPixel colour = BlendPixel(ADest, ASource, AWeight) & kRgbMask;
+  const unsigned da = ADest >> 24;
+  const unsigned a = da + ((255 - da) * static_cast<unsigned>(std::min(AWeight, 255)) + 127) / 255;
+  return colour | (a << 24);
+}
+
+// Dash patterns: lengths of on and off runs, starting with on.
+const std::vector<int>& Pattern(TPenStyle AStyle) {
+  static const std::vector<int> solid;
+  static const std::vector<int> dash{18, 6};
+  static const std::vector<int> dot{3, 3};
+  static const std::vector<int> dashDot{9, 6, 3, 6};
+  static const std::vector<int> dashDotDot{9, 3, 3, 3, 3, 3};
+  static const std::vector<int> alternate{1, 1};
+  switch (AStyle) {
+    case TPenStyle::psDash: return dash;
+    case TPenStyle::psDot: return dot;
+    case TPenStyle::psDashDot: return dashDot;
+    case TPenStyle::psDashDotDot: return dashDotDot;
+    case TPenStyle::psAlternate: return alternate;
+    default: return solid;
+  }
+}
+
+bool PatternOn(const std::vector<int>& APattern, int APos) {
+  if (APattern.empty()) return true;
+  int total = 0;
+  for (int v : APattern) total += v;
+  int p = APos % total;
+  for (size_t i = 0; i < APattern.size(); ++i) {
+    if (p < APattern[i]) return i % 2 == 0;
+    p -= APattern[i];
+  }
+  return true;
+}
+
+// Ceiling of ANum / ADen for a positive ADen.
+int64_t CeilDiv(int64_t ANum, int64_t ADen) { return ANum >= 0 ? (ANum + ADen - 1) / ADen : -((-ANum) / ADen); }
+
+
+}  // namespace
+
+TRasterCanvas::TRasterCanvas(TSurface& ASurface) : fSurface(ASurface), fClip(ASurface.BoundsRect()) {}
+
+bool TRasterCanvas::InClip(int AX, int AY) const {
+  const std::vector<TRect>& rects = fClip.Rects();
+  if (rects.size() == 1) return rects.front().Contains(AX, AY);
+  return fClip.Contains(AX, AY);
+}
+
+template <class F>
+void TRasterCanvas::ForClipped(const TRect& ARect, F AFunc) const {
+  if (ARect.IsEmpty()) return;
+  for (const TRect& c : fClip.Rects()) {
+    if (c.Top >= ARect.Bottom) break;
+    const TRect part = IntersectRect(c, ARect);
+    if (!part.IsEmpty()) AFunc(part);
+  }
+}
+
+void TRasterCanvas::FillArea(const TRect& ARect, TPixel APixel) {
+  ForClipped(ARect, [&](const TRect& R) {
+    for (int y = R.Top; y < R.Bottom; ++y) std::fill(fSurface.Row(y) + R.Left, fSurface.Row(y) + R.Right, APixel);
+  });
+}
+
+void TRasterCanvas::CombineArea(const TRect& ARect, TPixel APixel, TPenMode AMode) {
+  if (AMode == TPenMode::pmCopy) return FillArea(ARect, APixel | kOpaque);
+  ForClipped(ARect, [&](const TRect& R) {
+    for (int y = R.Top; y < R.Bottom; ++y) {
+      TPixel* row = fSurface.Row(y);
+      for (int x = R.Left; x < R.Right; ++x) row[x] = Combine(row[x], APixel, AMode);
+    }
+  });
+}
+
+void TRasterCanvas::CombineSpans(const std::vector<TSpanRow>& ASpans, TPixel APixel, TPenMode AMode) {
+  for (const TSpanRow& s : ASpans) CombineArea(TRect{s.L, s.Y, s.R, s.Y + 1}, APixel, AMode);
+}
+
+// ---- lines
+
+void TRasterCanvas::PenLine(TPoint A, TPoint B, bool AWithEnd, int& APatternPos) {
+  if (Pen.Style == TPenStyle::psClear) return;
+  const TPixel colour = ColorToPixel(Pen.Color);
+  const int width = std::max(1, Pen.Width);
+  const std::vector<int>& pattern = width == 1 ? Pattern(Pen.Style) : Pattern(TPenStyle::psSolid);
+
+  // Wide pens: squares of the width on each point, gathered in a mask first so that a
+  // pixel is combined once.
+  const int before = (width - 1) / 2;
+  TRect box{std::min(A.X, B.X) - before, std::min(A.Y, B.Y) - before, std::max(A.X, B.X) - before + width,
+            std::max(A.Y, B.Y) - before + width};
+  box = IntersectRect(box, fClip.Bounds());
+  std::vector<uint8_t> mask;
+  if (width > 1) {
+    if (box.IsEmpty()) return;
+    mask.assign(static_cast<size_t>(box.Width()) * box.Height(), 0);
+  }
+  auto plot = [&](int x, int y) {
+    if (width == 1) {
+      if (PatternOn(pattern, APatternPos) && InClip(x, y))
+        fSurface.Row(y)[x] = Combine(fSurface.Row(y)[x], colour, Pen.Mode);
+      ++APatternPos;
+      return;
+    }
+    const TRect sq = IntersectRect(TRect{x - before, y - before, x - before + width, y - before + width}, box);
+    for (int yy = sq.Top; yy < sq.Bottom; ++yy)
+      for (int xx = sq.Left; xx < sq.Right; ++xx)
+        mask[static_cast<size_t>(yy - box.Top) * box.Width() + (xx - box.Left)] = 1;
+  };
+
+  int x = A.X, y = A.Y;
+  const int dx = std::abs(B.X - A.X), sx = A.X < B.X ? 1 : -1;
+  const int dy = -std::abs(B.Y - A.Y), sy = A.Y < B.Y ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    if (x == B.X && y == B.Y) {
+      if (AWithEnd) plot(x, y);
+      break;
+    }
+    plot(x, y);
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+  if (width > 1)
+    for (int yy = box.Top; yy < box.Bottom; ++yy)
+      for (int xx = box.Left; xx < box.Right; ++xx)
+        if (mask[static_cast<size_t>(yy - box.Top) * box.Width() + (xx - box.Left)] && InClip(xx, yy))
+          fSurface.Row(yy)[xx] = Combine(fSurface.Row(yy)[xx], colour, Pen.Mode);
+}
+
+void TRasterCanvas::LineTo(int AX, int AY) {
+  int pos = 0;
+  PenLine(fPenPos, TPoint{AX, AY}, false, pos);
+  fPenPos = TPoint{AX, AY};
+}
+
+void TRasterCanvas::PenPath(const std::vector<TPoint>& APoints, bool AClose) {
+  int pos = 0;
+  for (size_t i = 0; i + 1 < APoints.size(); ++i) PenLine(APoints[i], APoints[i + 1], false, pos);
+  if (AClose && APoints.size() > 1) PenLine(APoints.back(), APoints.front(), false, pos);
+  if (AClose && APoints.size() == 1) PenLine(APoints[0], APoints[0], true, pos);
+}
+
+void TRasterCanvas::Polyline(const std::vector<TPoint>& APoints) {
+  PenPath(APoints, false);
+  if (!APoints.empty()) fPenPos = APoints.back();
+}
+
+void TRasterCanvas::Polygon(const std::vector<TPoint>& APoints) {
+  if (APoints.empty()) return;
+  if (Brush.Style != TBrushStyle::bsClear && APoints.size() > 2) {
+    int minY = APoints[0].Y, maxY = APoints[0].Y;
+    for (const TPoint& p : APoints) {
+      minY = std::min(minY, p.Y);
+      maxY = std::max(maxY, p.Y);
+    }
+    const TRect bounds = fClip.Bounds();
+    minY = std::max(minY, bounds.Top);
+    maxY = std::min(maxY, bounds.Bottom);
+    const TPixel colour = ColorToPixel(Brush.Color);
+    std::vector<int64_t> xs;
+    for (int y = minY; y < maxY; ++y) {
+      xs.clear();
+      for (size_t i = 0; i < APoints.size(); ++i) {
+        const TPoint& p = APoints[i];
+        const TPoint& q = APoints[(i + 1) % APoints.size()];
+        if (p.Y == q.Y) continue;
+        const TPoint& lo = p.Y < q.Y ? p : q;
+        const TPoint& hi = p.Y < q.Y ? q : p;
+        if (y < lo.Y || y >= hi.Y) continue;
+        xs.push_back(lo.X + CeilDiv(static_cast<int64_t>(y - lo.Y) * (hi.X - lo.X), hi.Y - lo.Y));
+      }
+      std::sort(xs.begin(), xs.end());
+      for (size_t i = 0; i + 1 < xs.size(); i += 2)
+        CombineArea(TRect{static_cast<int>(xs[i]), y, static_cast<int>(xs[i + 1]), y + 1}, colour, Pen.Mode);
+    }
+  }
+  PenPath(APoints, true);
+}
+
+// ---- shapes
+
+void TRasterCanvas::Rectangle(const TRect& ARect) {
+  if (ARect.IsEmpty()) return;
+  const int w = Pen.Style == TPenStyle::psClear ? 0 : std::max(1, Pen.Width);
+  const TRect inner{ARect.Left + w, ARect.Top + w, ARect.Right - w, ARect.Bottom - w};
+  if (Brush.Style != TBrushStyle::bsClear && !inner.IsEmpty()) CombineArea(inner, ColorToPixel(Brush.Color), Pen.Mode);
+  if (w == 0) return;
+  if (w == 1 && !Pattern(Pen.Style).empty()) {
+    PenPath({{ARect.Left, ARect.Top},
+             {ARect.Right - 1, ARect.Top},
+             {ARect.Right - 1, ARect.Bottom - 1},
+             {ARect.Left, ARect.Bottom - 1}},
+            true);
+    return;
+  }
+  const TPixel colour = ColorToPixel(Pen.Color);
+  TRegion frame = TRegion(ARect).Combine(TRegion(inner), TRegionCombine::rcDiff);
+  for (const TRect& r : frame.Rects()) CombineArea(r, colour, Pen.Mode);
+}
+
+std::vector<TRasterCanvas::TSpanRow> TRasterCanvas::RoundSpans(const TRect& ARect, int AEllipseWidth,
+                                                               int AEllipseHeight) {
+  std::vector<TSpanRow> spans;
+  if (ARect.IsEmpty()) return spans;
+  const int ew = std::min(AEllipseWidth, ARect.Width());
+  const int eh = std::min(AEllipseHeight, ARect.Height());
+  const double a = ew / 2.0, b = eh / 2.0;
+  for (int y = ARect.Top; y < ARect.Bottom; ++y) {
+    int left = ARect.Left;
+    if (ew > 0 && eh > 0) {
+      const double yc = y + 0.5;
+      double dy = 0;
+      if (yc < ARect.Top + b)
+        dy = ARect.Top + b - yc;
+      else if (yc > ARect.Bottom - b)
+        dy = yc - (ARect.Bottom - b);
+      if (dy > 0) {
+        const double t = dy / b;
+        const double inset = a - a * std::sqrt(std::max(0.0, 1.0 - t * t));
+        left = ARect.Left + static_cast<int>(std::ceil(inset - 0.5));
+      }
+    }
+    const int right = ARect.Right - (left - ARect.Left);
+    if (left < right) spans.push_back({y, left, right});
+  }
+  return spans;
+}
+
+void TRasterCanvas::RoundShape(const TRect& ARect, int AEllipseWidth, int AEllipseHeight) {
+  const int w = Pen.Style == TPenStyle::psClear ? 0 : std::max(1, Pen.Width);
+  const std::vector<TSpanRow> outer = RoundSpans(ARect, AEllipseWidth, AEllipseHeight);
+  const TRect innerRect{ARect.Left + w, ARect.Top + w, ARect.Right - w, ARect.Bottom - w};
+  const std::vector<TSpanRow> inner =
+      RoundSpans(innerRect, std::max(0, AEllipseWidth - 2 * w), std::max(0, AEllipseHeight - 2 * w));
+  if (Brush.Style != TBrushStyle::bsClear) CombineSpans(inner, ColorToPixel(Brush.Color), Pen.Mode);
+  if (w == 0) return;
+  // The outline: each outer row without its inner row.
+  std::vector<TSpanRow> outline;
+  size_t j = 0;
+  for (const TSpanRow& o : outer) {
+    while (j < inner.size() && inner[j].Y < o.Y) ++j;
+    if (j < inner.size() && inner[j].Y == o.Y) {
+      outline.push_back({o.Y, o.L, inner[j].L});
+      outline.push_back({o.Y, inner[j].R, o.R});
+    } else {
+      outline.push_back(o);
+    }
+  }
+  CombineSpans(outline, ColorToPixel(Pen.Color), Pen.Mode);
+}
+
+void TRasterCanvas::RoundRect(const TRect& ARect, int AEllipseWidth, int AEllipseHeight) {
+  RoundShape(ARect, std::max(0, AEllipseWidth), std::max(0, AEllipseHeight));
+}
+
+void TRasterCanvas::Ellipse(const TRect& ARect) { RoundShape(ARect, ARect.Width(), ARect.Height()); }
+
+void TRasterCanvas::FillRect(const TRect& ARect) {
+  if (Brush.Style == TBrushStyle::bsClear) return;
+  FillArea(ARect, ColorToPixel(Brush.Color));
+}
+
+void TRasterCanvas::FrameRect(const TRect& ARect) {
+  if (ARect.IsEmpty() || Brush.Style == TBrushStyle::bsClear) return;
+  const TRegion frame = TRegion(ARect).Combine(
+      TRegion(TRect{ARect.Left + 1, ARect.Top + 1, ARect.Right - 1, ARect.Bottom - 1}), TRegionCombine::rcDiff);
+  FillRegion(frame);
+}
+
+void TRasterCanvas::FillRegion(const TRegion& ARegion) {
+  if (Brush.Style == TBrushStyle::bsClear) return;
+  const TPixel colour = ColorToPixel(Brush.Color);
+  for (const TRect& r : ARegion.Rects()) FillArea(r, colour);
+}
+
+void TRasterCanvas::GradientFill(const TRect& ARect, TColor AStart, TColor AEnd, TGradientDirection ADirection) {
+  if (ARect.IsEmpty()) return;
+  const TColor s = ColorToRGB(AStart), e = ColorToRGB(AEnd);
+  const bool horizontal = ADirection == TGradientDirection::gdHorizontal;
+  const int n = horizontal ? ARect.Width() : ARect.Height();
+  for (int i = 0; i < n; ++i) {
+    auto channel = [&](int AFrom, int ATo) { return n == 1 ? AFrom : AFrom + (ATo - AFrom) * i / (n - 1); };
+    const TPixel p = MakePixel(channel(GetRValue(s), GetRValue(e)), channel(GetGValue(s), GetGValue(e)),
+                               channel(GetBValue(s), GetBValue(e)));
+    FillArea(horizontal ? TRect{ARect.Left + i, ARect.Top, ARect.Left + i + 1, ARect.Bottom}
+                        : TRect{ARect.Left, ARect.Top + i, ARect.Right, ARect.Top + i + 1},
+             p);
+  }
+}
+
+void TRasterCanvas::DrawEdge(TRect& ARect, unsigned AEdge, unsigned AFlags) {
+  TRect r = ARect;
+  auto border = [&](TColor ATopLeft, TColor ABottomRight) {
+    if (r.IsEmpty()) return;
+    const TPixel tl = ColorToPixel(ATopLeft), br = ColorToPixel(ABottomRight);
+    if (AFlags & BF_TOP) FillArea(TRect{r.Left, r.Top, r.Right - 1, r.Top + 1}, tl);
+    if (AFlags & BF_LEFT) FillArea(TRect{r.Left, r.Top, r.Left + 1, r.Bottom - 1}, tl);
+    if (AFlags & BF_BOTTOM) FillArea(TRect{r.Left, r.Bottom - 1, r.Right, r.Bottom}, br);
+    if (AFlags & BF_RIGHT) FillArea(TRect{r.Right - 1, r.Top, r.Right, r.Bottom - 1}, br);
+    if (AFlags & BF_LEFT) ++r.Left;
+    if (AFlags & BF_TOP) ++r.Top;
+    if (AFlags & BF_RIGHT) --r.Right;
+    if (AFlags & BF_BOTTOM) --r.Bottom;
+  };
+  const bool mono = AFlags & BF_MONO, flat = AFlags & BF_FLAT;
+  // Outer border, then inner.
+  if (AEdge & (BDR_RAISEDOUTER | BDR_SUNKENOUTER)) {
+    if (mono)
+      border(clWindowFrame, clWindowFrame);
+    else if (flat)
+      border(clBtnShadow, clBtnShadow);
+    else if (AEdge & BDR_RAISEDOUTER)
+      border(cl3DLight, cl3DDkShadow);
+    else
+      border(clBtnShadow, clBtnHighlight);
+  }
+  if (AEdge & (BDR_RAISEDINNER | BDR_SUNKENINNER)) {
+    if (mono)
+      border(clWindow, clWindow);
+    else if (flat)
+      border(clBtnFace, clBtnFace);
+    else if (AEdge & BDR_RAISEDINNER)
+      border(clBtnHighlight, clBtnShadow);
+    else
+      border(cl3DDkShadow, cl3DLight);
+  }
+  if ((AFlags & BF_MIDDLE) && !r.IsEmpty()) FillArea(r, ColorToPixel(mono ? clWindow : clBtnFace));
+  if (AFlags & BF_ADJUST) ARect = r;
+}
+
+void TRasterCanvas::DrawFocusRect(const TRect& ARect) {
+  if (ARect.IsEmpty()) return;
+  auto flip = [&](int x, int y) {
+    if (((x + y) & 1) == 0 && InClip(x, y)) fSurface.Row(y)[x] ^= kRgbMask;
+  };
+  for (int x = ARect.Left; x < ARect.Right; ++x) {
+    flip(x, ARect.Top);
+    if (ARect.Bottom - 1 > ARect.Top) flip(x, ARect.Bottom - 1);
+  }
+  for (int y = ARect.Top + 1; y < ARect.Bottom - 1; ++y) {
+    flip(ARect.Left, y);
+    if (ARect.Right - 1 > ARect.Left) flip(ARect.Right - 1, y);
+  }
+}
+
+TColor TRasterCanvas::GetPixel(int AX, int AY) {
+  if (!fSurface.BoundsRect().Contains(AX, AY)) return clNone;
+  return PixelToColor(fSurface.Row(AY)[AX]);
+}
+
+void TRasterCanvas::SetPixel(int AX, int AY, TColor AColor) {
+  if (InClip(AX, AY)) fSurface.Row(AY)[AX] = ColorToPixel(AColor);
+}
+
+// ---- clipping
+
+void TRasterCanvas::IntersectClipRect(const TRect& ARect) {
+  fClip = fClip.Combine(TRegion(ARect), TRegionCombine::rcAnd);
+}
+
+void TRasterCanvas::ExcludeClipRect(const TRect& ARect) {
+  fClip = fClip.Combine(TRegion(ARect), TRegionCombine::rcDiff);
+}
+
+void TRasterCanvas::IntersectClipRegion(const TRegion& ARegion) {
+  fClip = fClip.Combine(ARegion, TRegionCombine::rcAnd);
+}
+
+void TRasterCanvas::SaveClip() { fClipStack.push_back(fClip); }
+
+void TRasterCanvas::RestoreClip() {
+  if (fClipStack.empty()) return;
+  fClip = std::move(fClipStack.back());
+  fClipStack.pop_back();
+}
+
+// ---- pictures
+
+void TRasterCanvas::Blit(const TRect& ADest, const TSurface& ASource, const TRect& ASourceRect, TBlit AKind,
+                         TPixel AKey, int AAlpha, bool APerPixelAlpha) {
+  const int dw = ADest.Width(), dh = ADest.Height();
+  const int sw = ASourceRect.Width(), sh = ASourceRect.Height();
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+  std::vector<int> columns(static_cast<size_t>(dw));
+  for (int i = 0; i < dw; ++i)
+    columns[i] = ASourceRect.Left + static_cast<int>((2 * static_cast<int64_t>(i) + 1) * sw / (2 * static_cast<int64_t>(dw)));
+  const int alpha = std::clamp(AAlpha, 0, 255);
+  ForClipped(ADest, [&](const TRect& R) {
+    for (int y = R.Top; y < R.Bottom; ++y) {
+      const int sy =
+          ASourceRect.Top + static_cast<int>((2 * static_cast<int64_t>(y - ADest.Top) + 1) * sh / (2 * static_cast<int64_t>(dh)));
+      if (sy < 0 || sy >= ASource.Height()) continue;
+      const TPixel* src = ASource.Row(sy);
+      TPixel* dst = fSurface.Row(y);
+      for (int x = R.Left; x < R.Right; ++x) {
+        const int sx = columns[x - ADest.Left];
+        if (sx < 0 || sx >= ASource.Width()) continue;
+        const TPixel s = src[sx];
+        TPixel& d = dst[x];
+        switch (AKind) {
+          case TBlit::bCopy: d = s; break;
+          case TBlit::bInvert: d = ((d ^ s) & kRgbMask) | (d & kAlphaMask); break;
+          case TBlit::bAnd: d = (d & s & kRgbMask) | (d & kAlphaMask); break;
+          case TBlit::bPaint: d = ((d | s) & kRgbMask) | (d & kAlphaMask); break;
+          case TBlit::bTransparent:
+            if ((s & kRgbMask) != AKey) d = s;
+            break;
+          case TBlit::bAlpha: {
+            const int weight = APerPixelAlpha ? (alpha * PixelAlpha(s) + 127) / 255 : alpha;
+            d = Over(d, s, weight);
+            break;
+          }
+        }
+      }
+    }
+  });
+}
+
+void TRasterCanvas::Draw(int AX, int AY, const TSurface& ASource) {
+  StretchDraw(Bounds(AX, AY, ASource.Width(), ASource.Height()), ASource, ASource.BoundsRect());
+}
+
+void TRasterCanvas::StretchDraw(const TRect& ADest, const TSurface& ASource, const TRect& ASourceRect) {
+  static constexpr TBlit kinds[] = {TBlit::bCopy, TBlit::bInvert, TBlit::bAnd, TBlit::bPaint};
+  Blit(ADest, ASource, ASourceRect, kinds[static_cast<int>(CopyMode)], 0, 255, false);
+}
+
+void TRasterCanvas::TransparentDraw(const TRect& ADest, const TSurface& ASource, const TRect& ASourceRect,
+                                    TColor ATransparent) {
+  Blit(ADest, ASource, ASourceRect, TBlit::bTransparent, ColorToPixel(ATransparent) & kRgbMask, 255, false);
+}
+
+void TRasterCanvas::AlphaDraw(const TRect& ADest, const TSurface& ASource, const TRect& ASourceRect,
+                              int AConstantAlpha, bool APerPixelAlpha) {
+  Blit(ADest, ASource, ASourceRect, TBlit::bAlpha, 0, AConstantAlpha, APerPixelAlpha);
+}
+
+// ---- text
+
+int TRasterCanvas::DrawTextLine(int AX, int AY, StringView AText, const TRect* AExtraClip, int APrefixIndex) {
+  const int ascent = fEngine->Ascent(Font);
+  const int height = ascent + fEngine->Descent(Font);
+  const int width = Round64(fEngine->Shape(Font, AText, fGlyphs));
+  auto area = [&](const TRect& R) { return AExtraClip ? IntersectRect(R, *AExtraClip) : R; };
+  if (Brush.Style != TBrushStyle::bsClear) FillArea(area(TRect{AX, AY, AX + width, AY + height}), ColorToPixel(Brush.Color));
+  const TPixel colour = ColorToPixel(Font.Color);
+  const int baseline = AY + ascent;
+  const std::vector<TShapedGlyph> glyphs = fGlyphs;
+  for (const TShapedGlyph& g : glyphs) {
+    const TGlyphImage& image = fEngine->Glyph(Font, g.GlyphId);
+    if (image.Width == 0 || image.Height == 0) continue;
+    const int gx = AX + Round64(g.X64) + image.Left;
+    const int gy = baseline - Round64(g.Y64) - image.Top;
+    ForClipped(area(Bounds(gx, gy, image.Width, image.Height)), [&](const TRect& R) {
+      for (int y = R.Top; y < R.Bottom; ++y) {
+        const uint8_t* cov = image.Coverage.data() + static_cast<size_t>(y - gy) * image.Width - gx;
+        TPixel* row = fSurface.Row(y);
+        for (int x = R.Left; x < R.Right; ++x)
+          if (cov[x]) row[x] = Over(row[x], colour, cov[x]);
+      }
+    });
+  }
+  // Lines under or through the text, and under the prefix character.
+  const int thickness = std::max(1, height / 16);
+  if (Font.Style & fsUnderline) FillArea(area(TRect{AX, baseline + 1, AX + width, baseline + 1 + thickness}), colour);
+  if (Font.Style & fsStrikeOut) {
+    const int y = baseline - ascent / 3;
+    FillArea(area(TRect{AX, y, AX + width, y + thickness}), colour);
+  }
+  if (APrefixIndex >= 0 && APrefixIndex < static_cast<int>(AText.size())) {
+    const int from = fEngine->TextWidth(Font, AText.substr(0, APrefixIndex));
+    const int to = fEngine->TextWidth(Font, AText.substr(0, APrefixIndex + 1));
+    FillArea(area(TRect{AX + from, baseline + 1, AX + to, baseline + 1 + thickness}), colour);
+  }
+  return width;
+}
+
+void TRasterCanvas::TextOut(int AX, int AY, const String& AText) {
+  const int width = DrawTextLine(AX, AY, AText, nullptr, -1);
+  fPenPos = TPoint{AX + width, AY};
+}
+
+void TRasterCanvas::TextRect(const TRect& ARect, int AX, int AY, const String& AText) {
+  if (Brush.Style != TBrushStyle::bsClear) FillArea(ARect, ColorToPixel(Brush.Color));
+  const TBrushStyle style = Brush.Style;
+  Brush.Style = TBrushStyle::bsClear;
+  DrawTextLine(AX, AY, AText, &ARect, -1);
+  Brush.Style = style;
+}
+
+int TRasterCanvas::DrawText(const String& AText, TRect& ARect, unsigned AFlags) {
+  const TTextLayout layout = LayoutText(*fEngine, Font, AText, ARect, AFlags);
+  if (AFlags & DT_CALCRECT) {
+    ARect = layout.CalcRect;
+    return layout.Result;
+  }
+  const TRect* clip = (AFlags & DT_NOCLIP) ? nullptr : &ARect;
+  for (const TTextLine& line : layout.Lines) DrawTextLine(line.X, line.Y, line.Text, clip, line.PrefixIndex);
+  return layout.Result;
+}
+
+}  // namespace nx_graphics

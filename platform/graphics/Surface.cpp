@@ -1,0 +1,157 @@
+#include "platform/graphics/Surface.h"
+
+#include <algorithm>
+
+namespace nx_graphics {
+
+namespace {
+constexpr int kMaxSide = 32768;
+}
+
+TSurface::TSurface(int AWidth, int AHeight, TPixel AFill) {
+  if (AWidth < 0 || AHeight < 0 || AWidth > kMaxSide || AHeight > kMaxSide)
+    throw EInvalidGraphic(u"A surface must be 0 to 32768 pixels on each side.");
+  fWidth = AWidth;
+  fHeight = AHeight;
+  fPixels.assign(static_cast<size_t>(AWidth) * AHeight, AFill);
+}
+
+TPixel TSurface::Pixel(int AX, int AY) const {
+  if (AX < 0 || AY < 0 || AX >= fWidth || AY >= fHeight) return 0;
+  return Row(AY)[AX];
+}
+
+void TSurface::SetPixel(int AX, int AY, TPixel AValue) {
+  if (AX < 0 || AY < 0 || AX >= fWidth || AY >= fHeight) return;
+  Row(AY)[AX] = AValue;
+}
+
+void TSurface::Fill(TPixel AValue) { std::fill(fPixels.begin(), fPixels.end(), AValue); }
+
+// ---- TRegion
+
+TRegion::TRegion(const TRect& ARect) {
+  if (!ARect.IsEmpty()) fRects.push_back(ARect);
+}
+
+TRegion TRegion::FromMask(const TSurface& ASurface, TColor ATransparent, int AX, int AY) {
+  TRegion result;
+  const TPixel key = ATransparent == clNone ? 0 : (ColorToPixel(ATransparent) & 0xFFFFFFu);
+  TSpans spans;
+  for (int y = 0; y < ASurface.Height(); ++y) {
+    spans.clear();
+    const TPixel* row = ASurface.Row(y);
+    int x = 0;
+    const int w = ASurface.Width();
+    auto inside = [&](TPixel p) {
+      return ATransparent == clNone ? PixelAlpha(p) == 255 : (p & 0xFFFFFFu) != key;
+    };
+    while (x < w) {
+      while (x < w && !inside(row[x])) ++x;
+      if (x >= w) break;
+      const int start = x;
+      while (x < w && inside(row[x])) ++x;
+      spans.push_back({start + AX, x + AX});
+    }
+    result.AddBand(y + AY, y + AY + 1, spans);
+  }
+  return result;
+}
+
+void TRegion::AddBand(int ATop, int ABottom, const TSpans& ASpans) {
+  if (ASpans.empty() || ATop >= ABottom) return;
+  // Is the last band directly above with the same spans?
+  if (!fRects.empty() && fRects.back().Bottom == ATop) {
+    const int lastTop = fRects.back().Top;
+    size_t first = fRects.size();
+    while (first > 0 && fRects[first - 1].Top == lastTop) --first;
+    if (fRects.size() - first == ASpans.size()) {
+      bool same = true;
+      for (size_t i = 0; i < ASpans.size() && same; ++i)
+        same = fRects[first + i].Left == ASpans[i].L && fRects[first + i].Right == ASpans[i].R;
+      if (same) {
+        for (size_t i = first; i < fRects.size(); ++i) fRects[i].Bottom = ABottom;
+        return;
+      }
+    }
+  }
+  for (const TSpan& s : ASpans) fRects.push_back(TRect{s.L, ATop, s.R, ABottom});
+}
+
+TRegion::TSpans TRegion::SpansAt(int AY, size_t& AFrom) const {
+  TSpans spans;
+  while (AFrom < fRects.size() && fRects[AFrom].Bottom <= AY) ++AFrom;
+  for (size_t i = AFrom; i < fRects.size() && fRects[i].Top <= AY; ++i)
+    if (fRects[i].Bottom > AY) spans.push_back({fRects[i].Left, fRects[i].Right});
+  return spans;
+}
+
+TRegion TRegion::Combine(const TRegion& AOther, TRegionCombine AMode) const {
+  std::vector<int> ys;
+  for (const TRect& r : fRects) ys.insert(ys.end(), {r.Top, r.Bottom});
+  for (const TRect& r : AOther.fRects) ys.insert(ys.end(), {r.Top, r.Bottom});
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  TRegion result;
+  size_t fromA = 0, fromB = 0;
+  std::vector<int> xs;
+  TSpans spans;
+  for (size_t i = 0; i + 1 < ys.size(); ++i) {
+    const int y = ys[i];
+    const TSpans a = SpansAt(y, fromA);
+    const TSpans b = AOther.SpansAt(y, fromB);
+    xs.clear();
+    for (const TSpan& s : a) xs.insert(xs.end(), {s.L, s.R});
+    for (const TSpan& s : b) xs.insert(xs.end(), {s.L, s.R});
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    spans.clear();
+    size_t ia = 0, ib = 0;
+    for (size_t k = 0; k + 1 < xs.size(); ++k) {
+      const int x = xs[k];
+      while (ia < a.size() && a[ia].R <= x) ++ia;
+      while (ib < b.size() && b[ib].R <= x) ++ib;
+      const bool inA = ia < a.size() && a[ia].L <= x;
+      const bool inB = ib < b.size() && b[ib].L <= x;
+      bool in = false;
+      switch (AMode) {
+        case TRegionCombine::rcAnd: in = inA && inB; break;
+        case TRegionCombine::rcOr: in = inA || inB; break;
+        case TRegionCombine::rcDiff: in = inA && !inB; break;
+        case TRegionCombine::rcXor: in = inA != inB; break;
+      }
+      if (!in) continue;
+      if (!spans.empty() && spans.back().R == x)
+        spans.back().R = xs[k + 1];
+      else
+        spans.push_back({x, xs[k + 1]});
+    }
+    result.AddBand(y, ys[i + 1], spans);
+  }
+  return result;
+}
+
+bool TRegion::Contains(int AX, int AY) const {
+  for (const TRect& r : fRects) {
+    if (r.Top > AY) break;
+    if (r.Contains(AX, AY)) return true;
+  }
+  return false;
+}
+
+TRect TRegion::Bounds() const {
+  if (fRects.empty()) return TRect{};
+  TRect b = fRects.front();
+  for (const TRect& r : fRects) {
+    b.Left = std::min(b.Left, r.Left);
+    b.Right = std::max(b.Right, r.Right);
+    b.Bottom = std::max(b.Bottom, r.Bottom);
+  }
+  return b;
+}
+
+void TRegion::Offset(int ADX, int ADY) {
+  for (TRect& r : fRects) r = TRect{r.Left + ADX, r.Top + ADY, r.Right + ADX, r.Bottom + ADY};
+}
+
+}  // namespace nx_graphics

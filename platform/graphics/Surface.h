@@ -1,0 +1,77 @@
+// A 32-bit RGBA picture in memory (rows top to bottom, no padding) and the regions that
+// clip drawing on it: sets of pixels kept as y-x banded rectangles.
+#pragma once
+
+#include "platform/graphics/Graphics.h"
+
+#include <vector>
+
+namespace nx_graphics {
+
+class TSurface {
+ public:
+  TSurface() = default;
+  // A surface of AWidth x AHeight pixels of AFill; sizes up to 32768 on a side.
+  TSurface(int AWidth, int AHeight, TPixel AFill = 0);
+
+  int Width() const { return fWidth; }
+  int Height() const { return fHeight; }
+  TRect BoundsRect() const { return TRect{0, 0, fWidth, fHeight}; }
+  bool IsEmpty() const { return fWidth == 0 || fHeight == 0; }
+
+  TPixel* Row(int AY) { return fPixels.data() + static_cast<size_t>(AY) * fWidth; }
+  const TPixel* Row(int AY) const { return fPixels.data() + static_cast<size_t>(AY) * fWidth; }
+  // The pixel at (AX, AY); outside the surface 0 (and setting does nothing).
+  TPixel Pixel(int AX, int AY) const;
+  void SetPixel(int AX, int AY, TPixel AValue);
+  void Fill(TPixel AValue);
+  std::vector<TPixel>& Pixels() { return fPixels; }
+  const std::vector<TPixel>& Pixels() const { return fPixels; }
+
+  friend bool operator==(const TSurface&, const TSurface&) = default;
+
+ private:
+  int fWidth = 0;
+  int fHeight = 0;
+  std::vector<TPixel> fPixels;
+};
+
+enum class TRegionCombine { rcAnd, rcOr, rcDiff, rcXor };
+
+class TRegion {
+ public:
+  TRegion() = default;
+  explicit TRegion(const TRect& ARect);
+  // The pixels of ASurface placed at (AX, AY) that are not ATransparent; with clNone the
+  // pixels whose alpha is 255.
+  static TRegion FromMask(const TSurface& ASurface, TColor ATransparent = clNone, int AX = 0, int AY = 0);
+
+  // This region combined with AOther: common part, union, this without AOther, either but
+  // not both.
+  TRegion Combine(const TRegion& AOther, TRegionCombine AMode) const;
+  bool Contains(int AX, int AY) const;
+  bool IsEmpty() const { return fRects.empty(); }
+  // The smallest rectangle around every pixel; empty (0, 0, 0, 0) for an empty region.
+  TRect Bounds() const;
+  void Offset(int ADX, int ADY);
+  // The rectangles, top to bottom and left to right, none overlapping.
+  const std::vector<TRect>& Rects() const { return fRects; }
+
+  friend bool operator==(const TRegion&, const TRegion&) = default;
+
+ private:
+  struct TSpan {
+    int L, R;
+    friend bool operator==(const TSpan&, const TSpan&) = default;
+  };
+  using TSpans = std::vector<TSpan>;
+  // Appends the band [ATop, ABottom) with its spans, joining it to the band above when that
+  // band touches it and has the same spans.
+  void AddBand(int ATop, int ABottom, const TSpans& ASpans);
+  // The spans of the band holding row AY (from the rectangle index AFrom on).
+  TSpans SpansAt(int AY, size_t& AFrom) const;
+
+  std::vector<TRect> fRects;
+};
+
+}  // namespace nx_graphics

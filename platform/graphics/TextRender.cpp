@@ -1,0 +1,324 @@
+#include "platform/graphics/TextRender.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb-ot.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <unordered_map>
+
+namespace nx_graphics {
+
+const char* const kPinnedFontFolder = "/usr/share/fonts/truetype/dejavu";
+
+namespace {
+
+constexpr const char* kFaceFiles[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
+                                       "DejaVuSans-BoldOblique.ttf"};
+constexpr int kMaxEm = 1000;
+
+unsigned FaceIndex(const TFont& AFont) {
+  return ((AFont.Style & fsBold) ? 1u : 0u) | ((AFont.Style & fsItalic) ? 2u : 0u);
+}
+
+
+}  // namespace
+
+struct TFontEngine::TSizedFace {
+  FT_Face ft = nullptr;
+  hb_font_t* hb = nullptr;
+  int ascent = 0;
+  int descent = 0;
+  std::unordered_map<unsigned, TGlyphImage> glyphs;
+  ~TSizedFace() {
+    if (hb) hb_font_destroy(hb);
+    if (ft) FT_Done_Face(ft);
+  }
+};
+
+struct TFontEngine::TImpl {
+  FT_Library library = nullptr;
+  std::vector<uint8_t> files[4];
+  hb_face_t* hbFaces[4] = {};
+  std::map<std::pair<unsigned, int>, std::unique_ptr<TSizedFace>> faces;
+  hb_buffer_t* buffer = nullptr;
+  ~TImpl() {
+    faces.clear();
+    for (hb_face_t* f : hbFaces)
+      if (f) hb_face_destroy(f);
+    if (buffer) hb_buffer_destroy(buffer);
+    if (library) FT_Done_FreeType(library);
+  }
+};
+
+TFontEngine::TFontEngine(std::string AFolder) : fFolder(std::move(AFolder)), fImpl(std::make_unique<TImpl>()) {}
+
+TFontEngine::~TFontEngine() = default;
+
+TFontEngine& TFontEngine::Pinned() {
+  static TFontEngine engine;
+  return engine;
+}
+
+TFontEngine::TSizedFace& TFontEngine::Face(const TFont& AFont) {
+  TImpl& impl = *fImpl;
+  const unsigned index = FaceIndex(AFont);
+  if (!impl.library && FT_Init_FreeType(&impl.library) != 0) {
+    impl.library = nullptr;
+    throw EInvalidGraphic(u"The font library FreeType could not be started.");
+  }
+  if (impl.files[index].empty()) {
+    const std::string path = fFolder + "/" + kFaceFiles[index];
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) bytes.clear();
+    if (bytes.empty())
+      throw EInvalidGraphic(Utf8ToString("The font file \"" + path +
+                                         "\" cannot be read; the pinned font comes with the package "
+                                         "fonts-dejavu-core."));
+    impl.files[index] = std::move(bytes);
+    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(impl.files[index].data()),
+                                     static_cast<unsigned>(impl.files[index].size()), HB_MEMORY_MODE_READONLY,
+                                     nullptr, nullptr);
+    impl.hbFaces[index] = hb_face_create(blob, 0);
+    hb_blob_destroy(blob);
+  }
+  // The pixel size of the em: a negative height is the character height, a positive one
+  // the cell height (ascender plus descender).
+  int em = AFont.Height < 0 ? -AFont.Height : AFont.Height;
+  if (em == 0) em = 11;
+  em = std::min(em, kMaxEm);
+  auto key = std::make_pair(index, AFont.Height == 0 ? -11 : std::max(-kMaxEm, std::min(AFont.Height, kMaxEm)));
+  auto found = impl.faces.find(key);
+  if (found != impl.faces.end()) return *found->second;
+
+  auto face = std::make_unique<TSizedFace>();
+  const std::vector<uint8_t>& file = impl.files[index];
+  if (FT_New_Memory_Face(impl.library, file.data(), static_cast<FT_Long>(file.size()), 0, &face->ft) != 0) {
+    face->ft = nullptr;
+    throw EInvalidGraphic(Utf8ToString(std::string("The font file \"") + kFaceFiles[index] + "\" is not a font."));
+  }
+  if (AFont.Height > 0) {
+    const int cellUnits = face->ft->ascender - face->ft->descender;
+    if (cellUnits > 0) em = std::max(1, MulDiv(em, face->ft->units_per_EM, cellUnits));
+  }
+  FT_Set_Pixel_Sizes(face->ft, 0, static_cast<FT_UInt>(em));
+  face->hb = hb_font_create(impl.hbFaces[index]);
+  hb_ot_font_set_funcs(face->hb);
+  hb_font_set_scale(face->hb, em * 64, em * 64);
+  hb_font_extents_t extents{};
+  hb_font_get_h_extents(face->hb, &extents);
+  face->ascent = Round64(extents.ascender);
+  face->descent = Round64(-extents.descender);
+  return *impl.faces.emplace(key, std::move(face)).first->second;
+}
+
+int TFontEngine::Ascent(const TFont& AFont) {
+  std::lock_guard<std::mutex> guard(fLock);
+  return Face(AFont).ascent;
+}
+
+int TFontEngine::Descent(const TFont& AFont) {
+  std::lock_guard<std::mutex> guard(fLock);
+  return Face(AFont).descent;
+}
+
+int TFontEngine::Shape(const TFont& AFont, StringView AText, std::vector<TShapedGlyph>& AGlyphs) {
+  std::lock_guard<std::mutex> guard(fLock);
+  AGlyphs.clear();
+  TSizedFace& face = Face(AFont);
+  if (AText.empty()) return 0;
+  if (!fImpl->buffer) fImpl->buffer = hb_buffer_create();
+  hb_buffer_t* buffer = fImpl->buffer;
+  hb_buffer_reset(buffer);
+  hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(AText.data()), static_cast<int>(AText.size()), 0,
+                      static_cast<int>(AText.size()));
+  hb_buffer_guess_segment_properties(buffer);
+  hb_shape(face.hb, buffer, nullptr, 0);
+  unsigned count = 0;
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+  AGlyphs.reserve(count);
+  int x = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    AGlyphs.push_back({infos[i].codepoint, x + positions[i].x_offset, positions[i].y_offset});
+    x += positions[i].x_advance;
+  }
+  return x;
+}
+
+int TFontEngine::TextWidth(const TFont& AFont, StringView AText) {
+  thread_local std::vector<TShapedGlyph> glyphs;
+  return Round64(Shape(AFont, AText, glyphs));
+}
+
+const TGlyphImage& TFontEngine::Glyph(const TFont& AFont, unsigned AGlyphId) {
+  std::lock_guard<std::mutex> guard(fLock);
+  TSizedFace& face = Face(AFont);
+  auto found = face.glyphs.find(AGlyphId);
+  if (found != face.glyphs.end()) return found->second;
+  TGlyphImage image;
+  if (FT_Load_Glyph(face.ft, AGlyphId, FT_LOAD_NO_HINTING | FT_LOAD_RENDER) == 0) {
+    const FT_GlyphSlot slot = face.ft->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+      image.Left = slot->bitmap_left;
+      image.Top = slot->bitmap_top;
+      image.Width = static_cast<int>(bitmap.width);
+      image.Height = static_cast<int>(bitmap.rows);
+      image.Coverage.resize(static_cast<size_t>(image.Width) * image.Height);
+      for (int y = 0; y < image.Height; ++y) {
+        const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
+        std::copy(row, row + image.Width, image.Coverage.begin() + static_cast<ptrdiff_t>(y) * image.Width);
+      }
+    }
+  }
+  // A glyph that cannot be rendered draws nothing.
+  return face.glyphs.emplace(AGlyphId, std::move(image)).first->second;
+}
+
+// ---- layout
+
+namespace {
+
+struct TPrefixed {
+  String text;
+  int prefix = -1;
+};
+
+TPrefixed StripPrefix(StringView ALine) {
+  TPrefixed result;
+  for (size_t i = 0; i < ALine.size(); ++i) {
+    if (ALine[i] == u'&') {
+      if (i + 1 >= ALine.size()) break;  // a trailing '&' shows nothing
+      ++i;
+      if (ALine[i] != u'&') result.prefix = static_cast<int>(result.text.size());
+    }
+    result.text.push_back(ALine[i]);
+  }
+  return result;
+}
+
+// The line cut to fit AWidth with "..." after it; a line that fits is kept.
+void EndEllipsis(TFontEngine& AEngine, const TFont& AFont, TTextLine& ALine, int AWidth) {
+  if (ALine.Width <= AWidth) return;
+  const String dots = u"...";
+  // The longest start that fits with the dots (binary search over the start's length).
+  size_t lo = 0, hi = ALine.Text.size();
+  while (lo < hi) {
+    const size_t mid = (lo + hi + 1) / 2;
+    if (AEngine.TextWidth(AFont, ALine.Text.substr(0, mid) + dots) <= AWidth)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  // Never cut a surrogate pair in two.
+  if (lo > 0 && lo < ALine.Text.size() && ALine.Text[lo] >= 0xDC00 && ALine.Text[lo] <= 0xDFFF) --lo;
+  ALine.Text = ALine.Text.substr(0, lo) + dots;
+  if (ALine.PrefixIndex >= static_cast<int>(lo)) ALine.PrefixIndex = -1;
+  ALine.Width = AEngine.TextWidth(AFont, ALine.Text);
+}
+
+}  // namespace
+
+TTextLayout LayoutText(TFontEngine& AEngine, const TFont& AFont, StringView AText, const TRect& ARect,
+                       unsigned AFlags) {
+  TTextLayout layout;
+  layout.LineHeight = AEngine.LineHeight(AFont);
+  const int width = ARect.Width();
+
+  // Paragraphs.
+  std::vector<String> paragraphs;
+  if (AFlags & DT_SINGLELINE) {
+    String line(AText);
+    for (char16_t& c : line)
+      if (c == u'\r' || c == u'\n') c = u' ';
+    paragraphs.push_back(std::move(line));
+  } else {
+    size_t start = 0;
+    for (;;) {
+      const size_t nl = AText.find(u'\n', start);
+      size_t end = nl == StringView::npos ? AText.size() : nl;
+      size_t cut = end;
+      if (cut > start && AText[cut - 1] == u'\r') --cut;
+      paragraphs.emplace_back(AText.substr(start, cut - start));
+      if (nl == StringView::npos) break;
+      start = nl + 1;
+    }
+  }
+
+  for (const String& paragraph : paragraphs) {
+    TPrefixed p = (AFlags & DT_NOPREFIX) ? TPrefixed{paragraph, -1} : StripPrefix(paragraph);
+    if (!(AFlags & DT_WORDBREAK) || (AFlags & DT_SINGLELINE)) {
+      TTextLine line{p.text, 0, 0, AEngine.TextWidth(AFont, p.text), p.prefix};
+      layout.Lines.push_back(std::move(line));
+      continue;
+    }
+    // Greedy word break at spaces; the space at a break is dropped.
+    size_t lineStart = 0;  // index in p.text
+    size_t pos = 0;
+    size_t lastFit = String::npos;  // end of the longest start that fits
+    const String& t = p.text;
+    auto emit = [&](size_t AEnd, size_t ANext) {
+      TTextLine line{t.substr(lineStart, AEnd - lineStart), 0, 0, 0, -1};
+      line.Width = AEngine.TextWidth(AFont, line.Text);
+      if (p.prefix >= static_cast<int>(lineStart) && p.prefix < static_cast<int>(AEnd))
+        line.PrefixIndex = p.prefix - static_cast<int>(lineStart);
+      layout.Lines.push_back(std::move(line));
+      lineStart = ANext;
+      lastFit = String::npos;
+    };
+    while (true) {
+      size_t wordEnd = t.find(u' ', pos);
+      if (wordEnd == String::npos) wordEnd = t.size();
+      const int w = AEngine.TextWidth(AFont, StringView(t).substr(lineStart, wordEnd - lineStart));
+      if (w > width && lastFit != String::npos) {
+        emit(lastFit, lastFit + 1);
+        pos = lineStart;
+        continue;
+      }
+      lastFit = wordEnd;
+      if (wordEnd >= t.size()) {
+        emit(t.size(), t.size());
+        break;
+      }
+      pos = wordEnd + 1;
+    }
+  }
+
+  if (AFlags & DT_END_ELLIPSIS)
+    for (TTextLine& line : layout.Lines) EndEllipsis(AEngine, AFont, line, width);
+
+  const int h = layout.LineHeight;
+  int y = ARect.Top;
+  if (AFlags & DT_SINGLELINE) {
+    if (AFlags & DT_VCENTER)
+      y = ARect.Top + (ARect.Height() - h) / 2;
+    else if (AFlags & DT_BOTTOM)
+      y = ARect.Bottom - h;
+  }
+  int widest = 0;
+  for (TTextLine& line : layout.Lines) {
+    widest = std::max(widest, line.Width);
+    if (AFlags & DT_CENTER)
+      line.X = ARect.Left + (width - line.Width) / 2;
+    else if (AFlags & DT_RIGHT)
+      line.X = ARect.Right - line.Width;
+    else
+      line.X = ARect.Left;
+    line.Y = y;
+    y += h;
+  }
+  const int total = static_cast<int>(layout.Lines.size()) * h;
+  layout.Result = (AFlags & DT_SINGLELINE) && (AFlags & (DT_VCENTER | DT_BOTTOM))
+                      ? (layout.Lines.empty() ? 0 : layout.Lines.front().Y - ARect.Top) + total
+                      : total;
+  layout.CalcRect = TRect{ARect.Left, ARect.Top, ARect.Left + widest, ARect.Top + total};
+  return layout;
+}
+
+}  // namespace nx_graphics

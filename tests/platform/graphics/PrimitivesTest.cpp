@@ -1,0 +1,378 @@
+// The raster canvas's pixel rules, checked at exact pixels.
+#include <functional>
+
+#include "tests/platform/graphics/GraphicsTestHelpers.h"
+
+namespace {
+
+using namespace graphics_test;
+
+constexpr TColor kBack = clWhite;
+
+struct TPixelCase {
+  const char* name;
+  std::function<void(TCanvas&)> draw;
+  std::vector<std::pair<TPoint, TColor>> expect;  // pixels and their colours afterwards
+};
+
+void PrintTo(const TPixelCase& ACase, std::ostream* AOut) { *AOut << ACase.name; }
+
+class PrimitivePixels : public ::testing::TestWithParam<TPixelCase> {};
+
+TEST_P(PrimitivePixels, LandOnTheExpectedPixels) {
+  TSurface surface = Filled(24, 24, kBack);
+  TRasterCanvas canvas(surface);
+  GetParam().draw(canvas);
+  for (const auto& [point, colour] : GetParam().expect)
+    EXPECT_EQ(canvas.GetPixel(point.X, point.Y), colour) << GetParam().name << " at (" << point.X << ", " << point.Y << ")";
+}
+
+TPen PenOf(TColor AColor, int AWidth = 1, TPenStyle AStyle = TPenStyle::psSolid) { return TPen{AColor, AWidth, AStyle}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PrimitivePixels,
+    ::testing::Values(
+        TPixelCase{"FillRect excludes right and bottom",
+                   [](TCanvas& C) {
+                     C.Brush.Color = clRed;
+                     C.FillRect(Rect(2, 3, 6, 8));
+                   },
+                   {{{2, 3}, clRed}, {{5, 7}, clRed}, {{6, 7}, kBack}, {{5, 8}, kBack}, {{1, 3}, kBack}, {{2, 2}, kBack}}},
+        TPixelCase{"FillRect with a clear brush draws nothing",
+                   [](TCanvas& C) {
+                     C.Brush = TBrush{clRed, TBrushStyle::bsClear};
+                     C.FillRect(Rect(0, 0, 10, 10));
+                   },
+                   {{{0, 0}, kBack}, {{5, 5}, kBack}}},
+        TPixelCase{"LineTo leaves out its end point",
+                   [](TCanvas& C) {
+                     C.Pen = PenOf(clBlue);
+                     C.MoveTo(1, 1);
+                     C.LineTo(6, 1);
+                   },
+                   {{{1, 1}, clBlue}, {{5, 1}, clBlue}, {{6, 1}, kBack}, {{0, 1}, kBack}}},
+        TPixelCase{"diagonal LineTo",
+                   [](TCanvas& C) {
+                     C.Pen = PenOf(clBlue);
+                     C.MoveTo(0, 0);
+                     C.LineTo(4, 4);
+                   },
+                   {{{0, 0}, clBlue}, {{3, 3}, clBlue}, {{4, 4}, kBack}, {{1, 0}, kBack}}},
+        TPixelCase{"Polyline leaves out only its last point",
+                   [](TCanvas& C) {
+                     C.Pen = PenOf(clGreen);
+                     C.Polyline({{1, 1}, {5, 1}, {5, 5}});
+                   },
+                   {{{5, 1}, clGreen}, {{5, 4}, clGreen}, {{5, 5}, kBack}}},
+        TPixelCase{"Rectangle: pen outline on the inside edges, brush inside",
+                   [](TCanvas& C) {
+                     C.Pen = PenOf(clBlack);
+                     C.Brush.Color = clYellow;
+                     C.Rectangle(Rect(2, 2, 8, 8));
+                   },
+                   {{{2, 2}, clBlack}, {{7, 7}, clBlack}, {{7, 2}, clBlack}, {{3, 3}, clYellow}, {{6, 6}, clYellow},
+                    {{8, 8}, kBack}, {{8, 2}, kBack}}},
+        TPixelCase{"Rectangle with a pen of width 2",
+                   [](TCanvas& C) {
+                     C.Pen = PenOf(clBlack, 2);
+                     C.Brush.Color = clYellow;
+                     C.Rectangle(Rect(0, 0, 10, 10));
+                   },
+                   {{{1, 1}, clBlack}, {{8, 5}, clBlack}, {{2, 2}, clYellow}, {{7, 7}, clYellow}, {{10, 10}, kBack}}},
+        TPixelCase{"dotted pen: three on, three off",
+                   [](TCanvas& C) {
+                     C.Pen = PenOf(clBlack, 1, TPenStyle::psDot);
+                     C.MoveTo(0, 0);
+                     C.LineTo(12, 0);
+                   },
+                   {{{0, 0}, clBlack}, {{2, 0}, clBlack}, {{3, 0}, kBack}, {{5, 0}, kBack}, {{6, 0}, clBlack}}},
+        TPixelCase{"wide pen: a square of the width on each point",
+                   [](TCanvas& C) {
+                     C.Pen = PenOf(clRed, 3);
+                     C.MoveTo(5, 5);
+                     C.LineTo(10, 5);
+                   },
+                   {{{4, 4}, clRed}, {{10, 6}, clRed}, {{4, 7}, kBack}, {{11, 5}, kBack}, {{3, 5}, kBack}}},
+        TPixelCase{"clear pen draws no outline",
+                   [](TCanvas& C) {
+                     C.Pen = PenOf(clBlack, 1, TPenStyle::psClear);
+                     C.Brush.Color = clLime;
+                     C.Rectangle(Rect(2, 2, 6, 6));
+                   },
+                   {{{2, 2}, clLime}, {{5, 5}, clLime}, {{6, 6}, kBack}}},
+        TPixelCase{"Polygon: fill excludes right and bottom, outline includes them",
+                   [](TCanvas& C) {
+                     C.Pen = PenOf(clBlack, 1, TPenStyle::psClear);
+                     C.Brush.Color = clRed;
+                     C.Polygon({{2, 2}, {8, 2}, {8, 8}, {2, 8}});
+                   },
+                   {{{2, 2}, clRed}, {{7, 7}, clRed}, {{8, 7}, kBack}, {{7, 8}, kBack}}},
+        TPixelCase{"Polygon outline closes on the first point",
+                   [](TCanvas& C) {
+                     C.Pen = PenOf(clBlack);
+                     C.Brush.Color = clRed;
+                     C.Polygon({{2, 2}, {8, 2}, {8, 8}, {2, 8}});
+                   },
+                   {{{8, 8}, clBlack}, {{2, 5}, clBlack}, {{8, 2}, clBlack}, {{5, 5}, clRed}}},
+        TPixelCase{"Ellipse: centre filled, corners not",
+                   [](TCanvas& C) {
+                     C.Pen = PenOf(clBlack);
+                     C.Brush.Color = clAqua;
+                     C.Ellipse(Rect(0, 0, 20, 10));
+                   },
+                   {{{0, 0}, kBack}, {{19, 9}, kBack}, {{10, 5}, clAqua}, {{0, 5}, clBlack}, {{19, 4}, clBlack},
+                    {{10, 0}, clBlack}, {{10, 9}, clBlack}}},
+        TPixelCase{"RoundRect: straight edges, rounded corners",
+                   [](TCanvas& C) {
+                     C.Pen = PenOf(clBlack);
+                     C.Brush.Color = clAqua;
+                     C.RoundRect(Rect(0, 0, 20, 20), 8, 8);
+                   },
+                   {{{0, 0}, kBack}, {{10, 0}, clBlack}, {{0, 10}, clBlack}, {{19, 10}, clBlack}, {{10, 10}, clAqua}}},
+        TPixelCase{"FrameRect: one pixel of the brush",
+                   [](TCanvas& C) {
+                     C.Brush.Color = clNavy;
+                     C.FrameRect(Rect(1, 1, 5, 5));
+                   },
+                   {{{1, 1}, clNavy}, {{4, 4}, clNavy}, {{2, 2}, kBack}, {{5, 5}, kBack}}},
+        TPixelCase{"horizontal gradient: first, middle and last column",
+                   [](TCanvas& C) { C.GradientFill(Rect(0, 0, 11, 2), clBlack, RGB(100, 200, 250), TGradientDirection::gdHorizontal); },
+                   {{{0, 0}, clBlack}, {{5, 1}, RGB(50, 100, 125)}, {{10, 0}, RGB(100, 200, 250)}, {{11, 0}, kBack}}},
+        TPixelCase{"vertical gradient truncates toward zero",
+                   [](TCanvas& C) { C.GradientFill(Rect(0, 0, 1, 4), RGB(0, 0, 0), RGB(10, 0, 0), TGradientDirection::gdVertical); },
+                   {{{0, 1}, RGB(3, 0, 0)}, {{0, 2}, RGB(6, 0, 0)}, {{0, 3}, RGB(10, 0, 0)}}},
+        TPixelCase{"DrawEdge raised: light top-left, dark bottom-right (corners to the dark side)",
+                   [](TCanvas& C) {
+                     TRect r = Rect(0, 0, 10, 10);
+                     C.DrawEdge(r, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+                   },
+                   {{{0, 0}, ColorToRGB(cl3DLight)}, {{9, 0}, ColorToRGB(cl3DDkShadow)}, {{0, 9}, ColorToRGB(cl3DDkShadow)},
+                    {{1, 1}, ColorToRGB(clBtnHighlight)}, {{8, 8}, ColorToRGB(clBtnShadow)}, {{5, 5}, ColorToRGB(clBtnFace)}}},
+        TPixelCase{"system colours resolve through the table",
+                   [](TCanvas& C) {
+                     C.Brush.Color = clHighlight;
+                     C.FillRect(Rect(0, 0, 1, 1));
+                   },
+                   {{{0, 0}, RGB(0, 120, 215)}}}),
+    [](const ::testing::TestParamInfo<TPixelCase>& AInfo) { return "Case" + std::to_string(AInfo.index); });
+
+TEST(RasterCanvas, XorTwiceGivesTheOriginal) {
+  TSurface surface = Filled(32, 32, clTeal);
+  TRasterCanvas canvas(surface);
+  canvas.Brush.Color = clMaroon;
+  canvas.FillRect(Rect(4, 4, 20, 20));
+  const TSurface original = surface;
+  auto drawAll = [&] {
+    canvas.Pen = TPen{clYellow, 1, TPenStyle::psDot, TPenMode::pmXor};
+    canvas.Brush.Color = clBlue;
+    canvas.Rectangle(Rect(2, 2, 30, 30));
+    canvas.Pen.Width = 3;
+    canvas.MoveTo(0, 31);
+    canvas.LineTo(31, 0);
+    canvas.DrawFocusRect(Rect(1, 1, 25, 17));
+    canvas.Pen = TPen{clWhite, 1, TPenStyle::psSolid, TPenMode::pmNot};
+    canvas.Brush.Color = clBlack;
+    canvas.Ellipse(Rect(6, 6, 26, 22));
+  };
+  drawAll();
+  EXPECT_NE(surface, original);
+  drawAll();
+  EXPECT_EQ(surface, original);
+}
+
+TEST(RasterCanvas, FocusRectInvertsEveryOtherFramePixel) {
+  TSurface surface = Filled(8, 8, clBlack);
+  TRasterCanvas canvas(surface);
+  canvas.DrawFocusRect(Rect(0, 0, 6, 4));
+  EXPECT_EQ(canvas.GetPixel(0, 0), clWhite);
+  EXPECT_EQ(canvas.GetPixel(1, 0), clBlack);
+  EXPECT_EQ(canvas.GetPixel(2, 0), clWhite);
+  EXPECT_EQ(canvas.GetPixel(5, 3), clWhite);  // x + y even
+  EXPECT_EQ(canvas.GetPixel(0, 1), clBlack);
+  EXPECT_EQ(canvas.GetPixel(2, 2), clBlack);  // inside untouched
+}
+
+TEST(RasterCanvas, ClipExclusionIntersectionAndTheStack) {
+  TSurface surface = Filled(20, 20, kBack);
+  TRasterCanvas canvas(surface);
+  canvas.SaveClip();
+  canvas.IntersectClipRect(Rect(2, 2, 18, 18));
+  canvas.ExcludeClipRect(Rect(5, 5, 10, 10));
+  canvas.Brush.Color = clRed;
+  canvas.FillRect(Rect(0, 0, 20, 20));
+  canvas.Pen = TPen{clBlue};
+  canvas.MoveTo(0, 7);
+  canvas.LineTo(20, 7);
+  EXPECT_EQ(canvas.GetPixel(1, 1), kBack);
+  EXPECT_EQ(canvas.GetPixel(2, 2), clRed);
+  EXPECT_EQ(canvas.GetPixel(17, 17), clRed);
+  EXPECT_EQ(canvas.GetPixel(18, 18), kBack);
+  EXPECT_EQ(canvas.GetPixel(7, 6), kBack);  // excluded
+  EXPECT_EQ(canvas.GetPixel(7, 7), kBack);  // line in the hole left out
+  EXPECT_EQ(canvas.GetPixel(12, 7), clBlue);
+  EXPECT_EQ(canvas.GetPixel(1, 7), kBack);
+  EXPECT_EQ(canvas.ClipBounds(), Rect(2, 2, 18, 18));
+  canvas.RestoreClip();
+  EXPECT_EQ(canvas.ClipBounds(), Rect(0, 0, 20, 20));
+  canvas.RestoreClip();  // nothing saved: no change
+  canvas.FillRect(Rect(7, 7, 8, 8));
+  EXPECT_EQ(canvas.GetPixel(7, 7), clRed);
+}
+
+TEST(RasterCanvas, DrawingOutsideTheSurfaceIsClipped) {
+  TSurface surface = Filled(4, 4, kBack);
+  TRasterCanvas canvas(surface);
+  canvas.Brush.Color = clRed;
+  canvas.FillRect(Rect(-100, -100, 100, 2));
+  canvas.Pen = TPen{clBlack, 5};
+  canvas.MoveTo(-50, -50);
+  canvas.LineTo(50, 50);
+  canvas.Ellipse(Rect(-1000, -1000, 1000, 1000));
+  canvas.TextOut(-5, -5, u"Mimo plochy");
+  canvas.SetPixel(4, 0, clBlue);
+  EXPECT_EQ(canvas.GetPixel(4, 0), clNone);
+  EXPECT_EQ(surface.Width(), 4);
+  EXPECT_EQ(surface.Pixels().size(), 16u);
+}
+
+TEST(RasterCanvas, RegionsFromRectanglesAndMasks) {
+  TRegion a(Rect(0, 0, 10, 10));
+  const TRegion b(Rect(5, 5, 15, 15));
+  EXPECT_EQ(a.Combine(b, TRegionCombine::rcAnd).Rects(), (std::vector<TRect>{Rect(5, 5, 10, 10)}));
+  EXPECT_EQ(a.Combine(b, TRegionCombine::rcOr).Rects(),
+            (std::vector<TRect>{Rect(0, 0, 10, 5), Rect(0, 5, 15, 10), Rect(5, 10, 15, 15)}));
+  const TRegion diff = a.Combine(b, TRegionCombine::rcDiff);
+  EXPECT_TRUE(diff.Contains(4, 9));
+  EXPECT_FALSE(diff.Contains(5, 5));
+  const TRegion x = a.Combine(b, TRegionCombine::rcXor);
+  EXPECT_TRUE(x.Contains(12, 12));
+  EXPECT_FALSE(x.Contains(7, 7));
+  EXPECT_EQ(x.Bounds(), Rect(0, 0, 15, 15));
+  EXPECT_TRUE(a.Combine(TRegion(Rect(20, 20, 30, 30)), TRegionCombine::rcAnd).IsEmpty());
+  EXPECT_TRUE(TRegion(Rect(5, 5, 5, 9)).IsEmpty());
+
+  // A mask: a 4x3 picture with a fuchsia key; identical rows join into one band.
+  TSurface mask = Filled(4, 3, clFuchsia);
+  for (int y = 0; y < 2; ++y) mask.SetPixel(1, y, ColorToPixel(clBlack));
+  mask.SetPixel(3, 2, ColorToPixel(clBlack));
+  const TRegion m = TRegion::FromMask(mask, clFuchsia, 10, 20);
+  EXPECT_EQ(m.Rects(), (std::vector<TRect>{Rect(11, 20, 12, 22), Rect(13, 22, 14, 23)}));
+  // Without a key the opaque pixels count.
+  TSurface alpha(2, 1, 0);
+  alpha.SetPixel(1, 0, MakePixel(1, 2, 3, 255));
+  EXPECT_EQ(TRegion::FromMask(alpha).Rects(), (std::vector<TRect>{Rect(1, 0, 2, 1)}));
+
+  // Clipping to a mask region paints only its pixels.
+  TSurface surface = Filled(20, 30, kBack);
+  TRasterCanvas canvas(surface);
+  canvas.IntersectClipRegion(m);
+  canvas.Brush.Color = clRed;
+  canvas.FillRect(Rect(0, 0, 20, 30));
+  EXPECT_EQ(canvas.GetPixel(11, 21), clRed);
+  EXPECT_EQ(canvas.GetPixel(12, 21), kBack);
+  EXPECT_EQ(canvas.GetPixel(13, 22), clRed);
+}
+
+// A strip of five columns coloured 0..4 (red channel 10 x column), one row.
+TSurface Columns(int ACount) {
+  TSurface s(ACount, 1, 0);
+  for (int x = 0; x < ACount; ++x) s.SetPixel(x, 0, MakePixel(10 * x, 0, 0));
+  return s;
+}
+
+TEST(RasterCanvas, StretchSamplesTheColumnUnderEachCentre) {
+  struct TCase {
+    int from, to;
+    std::vector<int> sourceColumns;
+  };
+  for (const TCase& c : {TCase{5, 2, {1, 3}}, TCase{2, 5, {0, 0, 1, 1, 1}}, TCase{3, 3, {0, 1, 2}}}) {
+    TSurface surface = Filled(8, 1, kBack);
+    TRasterCanvas canvas(surface);
+    canvas.StretchDraw(Rect(1, 0, 1 + c.to, 1), Columns(c.from), Rect(0, 0, c.from, 1));
+    for (int i = 0; i < c.to; ++i)
+      EXPECT_EQ(canvas.GetPixel(1 + i, 0), RGB(10 * c.sourceColumns[i], 0, 0)) << c.from << "->" << c.to << " column " << i;
+    EXPECT_EQ(canvas.GetPixel(0, 0), kBack);
+    EXPECT_EQ(canvas.GetPixel(1 + c.to, 0), kBack);
+  }
+}
+
+TEST(RasterCanvas, CopyModesTransparentColourAndAlpha) {
+  const TSurface source = Filled(2, 1, RGB(200, 100, 0));
+  struct TCase {
+    const char* name;
+    std::function<void(TRasterCanvas&)> draw;
+    TColor expect;
+  };
+  const TColor back = RGB(100, 50, 255);
+  const std::vector<TCase> cases = {
+      {"copy", [&](TRasterCanvas& C) { C.Draw(0, 0, source); }, RGB(200, 100, 0)},
+      {"invert", [&](TRasterCanvas& C) { C.CopyMode = TCopyMode::cmSrcInvert; C.Draw(0, 0, source); },
+       RGB(200 ^ 100, 100 ^ 50, 255)},
+      {"and", [&](TRasterCanvas& C) { C.CopyMode = TCopyMode::cmSrcAnd; C.Draw(0, 0, source); }, RGB(200 & 100, 100 & 50, 0)},
+      {"or", [&](TRasterCanvas& C) { C.CopyMode = TCopyMode::cmSrcPaint; C.Draw(0, 0, source); },
+       RGB(200 | 100, 100 | 50, 255)},
+      {"transparent key left out", [&](TRasterCanvas& C) { C.TransparentDraw(Rect(0, 0, 2, 1), source, Rect(0, 0, 2, 1), RGB(200, 100, 0)); }, back},
+      {"transparent other colour drawn", [&](TRasterCanvas& C) { C.TransparentDraw(Rect(0, 0, 2, 1), source, Rect(0, 0, 2, 1), clFuchsia); }, RGB(200, 100, 0)},
+      {"alpha 0", [&](TRasterCanvas& C) { C.AlphaDraw(Rect(0, 0, 2, 1), source, Rect(0, 0, 2, 1), 0, false); }, back},
+      // (s x 128 + d x 127 + 127) / 255 per channel
+      {"alpha 128", [&](TRasterCanvas& C) { C.AlphaDraw(Rect(0, 0, 2, 1), source, Rect(0, 0, 2, 1), 128, false); },
+       RGB((200 * 128 + 100 * 127 + 127) / 255, (100 * 128 + 50 * 127 + 127) / 255, (0 * 128 + 255 * 127 + 127) / 255)},
+      {"alpha 255", [&](TRasterCanvas& C) { C.AlphaDraw(Rect(0, 0, 2, 1), source, Rect(0, 0, 2, 1), 255, false); }, RGB(200, 100, 0)},
+  };
+  for (const TCase& c : cases) {
+    TSurface surface = Filled(3, 1, back);
+    TRasterCanvas canvas(surface);
+    c.draw(canvas);
+    EXPECT_EQ(canvas.GetPixel(1, 0), c.expect) << c.name;
+    EXPECT_EQ(canvas.GetPixel(2, 0), back) << c.name;
+  }
+}
+
+TEST(RasterCanvas, PerPixelAlphaWeighsTheConstantBySourceAlpha) {
+  TSurface source(3, 1, 0);
+  source.SetPixel(0, 0, MakePixel(255, 255, 255, 0));
+  source.SetPixel(1, 0, MakePixel(255, 255, 255, 128));
+  source.SetPixel(2, 0, MakePixel(255, 255, 255, 255));
+  TSurface surface = Filled(3, 1, clBlack);
+  TRasterCanvas canvas(surface);
+  canvas.AlphaDraw(Rect(0, 0, 3, 1), source, source.BoundsRect(), 255, true);
+  EXPECT_EQ(canvas.GetPixel(0, 0), clBlack);
+  EXPECT_EQ(canvas.GetPixel(1, 0), RGB(128, 128, 128));
+  EXPECT_EQ(canvas.GetPixel(2, 0), clWhite);
+  canvas.AlphaDraw(Rect(0, 0, 3, 1), source, source.BoundsRect(), 128, true);
+  EXPECT_EQ(canvas.GetPixel(0, 0), clBlack);
+  EXPECT_EQ(canvas.GetPixel(1, 0), RGB(128 + (127 * 64 + 127) / 255, 128 + (127 * 64 + 127) / 255, 128 + (127 * 64 + 127) / 255));
+}
+
+TEST(RasterCanvas, SourceRectanglesOutsideThePictureDrawNothingThere) {
+  const TSurface source = Filled(2, 2, clRed);
+  TSurface surface = Filled(4, 4, kBack);
+  TRasterCanvas canvas(surface);
+  canvas.StretchDraw(Rect(0, 0, 4, 4), source, Rect(-2, -2, 2, 2));
+  EXPECT_EQ(canvas.GetPixel(0, 0), kBack);
+  EXPECT_EQ(canvas.GetPixel(3, 3), clRed);
+  canvas.StretchDraw(Rect(0, 0, 4, 4), source, Rect(0, 0, 0, 2));  // empty source: nothing
+  canvas.StretchDraw(Rect(4, 0, 0, 4), source, Rect(0, 0, 2, 2));  // reversed destination: nothing
+  EXPECT_EQ(canvas.GetPixel(0, 0), kBack);
+}
+
+TEST(RasterCanvas, ShapesComposeToTheSamePicture) {
+  // The same picture drawn two ways: RoundRect with no rounding is Rectangle; a region of two
+  // rectangles filled is the two FillRects.
+  nx_test::TTempFolder folder("nxgraphics");
+  TSurface a = Filled(30, 20, kBack), b = Filled(30, 20, kBack);
+  TRasterCanvas ca(a), cb(b);
+  for (TRasterCanvas* c : {&ca, &cb}) {
+    c->Pen = TPen{clNavy, 2};
+    c->Brush.Color = clYellow;
+  }
+  ca.RoundRect(Rect(1, 1, 20, 15), 0, 0);
+  cb.Rectangle(Rect(1, 1, 20, 15));
+  ca.Brush.Color = cb.Brush.Color = clGreen;
+  ca.FillRegion(TRegion(Rect(22, 2, 26, 6)).Combine(TRegion(Rect(24, 4, 29, 18)), TRegionCombine::rcOr));
+  cb.FillRect(Rect(22, 2, 26, 6));
+  cb.FillRect(Rect(24, 4, 29, 18));
+  EXPECT_TRUE(SameImage(a, b, folder, "compose"));
+}
+
+}  // namespace

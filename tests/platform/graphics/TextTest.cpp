@@ -1,0 +1,172 @@
+// Text with the pinned font: fixed measures, DrawText's layout, and the drawn pixels.
+#include "tests/platform/graphics/GraphicsTestHelpers.h"
+#include "tests/support/ExceptionMessage.h"
+
+namespace {
+
+using namespace graphics_test;
+
+// The default font: DejaVu Sans with a character height of 11 pixels.
+TEST(PinnedFont, MeasuresAreFixed) {
+  TFontEngine& engine = TFontEngine::Pinned();
+  const TFont font;
+  EXPECT_EQ(engine.Ascent(font), 10);
+  EXPECT_EQ(engine.Descent(font), 3);
+  EXPECT_EQ(engine.LineHeight(font), 13);
+  struct TCase {
+    const char16_t* text;
+    int width;
+  };
+  for (const TCase& c : {TCase{u"Hello", 28}, TCase{u"AV", 14}, TCase{u"Príkaz na úhradu", 93}, TCase{u"...", 11},
+                         TCase{u"", 0}})
+    EXPECT_EQ(engine.TextWidth(font, c.text), c.width) << StringToUtf8(c.text);
+  TFont bold;
+  bold.Height = -16;
+  bold.Style = fsBold;
+  EXPECT_EQ(engine.LineHeight(bold), 19);
+  EXPECT_EQ(engine.TextWidth(bold, u"Hello"), 46);
+  TFont cell;
+  cell.Height = 13;  // a positive height is the cell height
+  EXPECT_EQ(engine.LineHeight(cell), 13);
+
+  TRecordingCanvas canvas;
+  EXPECT_EQ(canvas.TextExtent(u"Hello"), (TSize{28, 13}));
+}
+
+TEST(PinnedFont, AMissingFontFileIsAClearError) {
+  nx_test::TTempFolder folder("nxfont");
+  TFontEngine engine(folder.Root().string());
+  const std::string message = StringToUtf8(nx_test::MessageOf<EInvalidGraphic>([&] { engine.TextWidth(TFont{}, u"x"); }));
+  EXPECT_NE(message.find(folder.File("DejaVuSans.ttf")), std::string::npos) << message;
+  EXPECT_NE(message.find("fonts-dejavu-core"), std::string::npos) << message;
+}
+
+TEST(DrawTextLayout, WordBreakEllipsisAndCalcRect) {
+  TRecordingCanvas canvas;
+  const String text = u"Príkaz na úhradu: zalomenie riadkov podľa šírky";
+  TRect r = Rect(10, 10, 110, 10);
+  EXPECT_EQ(canvas.DrawText(text, r, DT_WORDBREAK | DT_CALCRECT), 52);
+  EXPECT_EQ(r, Rect(10, 10, 106, 62));  // four lines of 13; the widest is 96
+
+  const TTextLayout layout = LayoutText(canvas.FontEngine(), canvas.Font, text, Rect(10, 10, 110, 10), DT_WORDBREAK);
+  std::vector<std::string> lines;
+  for (const TTextLine& line : layout.Lines) lines.push_back(StringToUtf8(line.Text));
+  EXPECT_EQ(lines, (std::vector<std::string>{"Príkaz na úhradu:", "zalomenie", "riadkov podľa", "šírky"}));
+  EXPECT_EQ(layout.Lines[3].Y, 49);
+
+  // A word longer than the width keeps a line of its own.
+  r = Rect(0, 0, 20, 0);
+  EXPECT_EQ(canvas.DrawText(u"a Nepredvídateľnosť b", r, DT_WORDBREAK | DT_CALCRECT), 39);
+
+  // End ellipsis: the longest start that fits with "...".
+  const TTextLayout cut =
+      LayoutText(canvas.FontEngine(), canvas.Font, u"Veľmi dlhý text, ktorý sa nezmestí", Rect(0, 0, 80, 20),
+                 DT_SINGLELINE | DT_END_ELLIPSIS);
+  ASSERT_EQ(cut.Lines.size(), 1u);
+  EXPECT_EQ(StringToUtf8(cut.Lines[0].Text), "Veľmi dlhý t...");
+  EXPECT_LE(cut.Lines[0].Width, 80);
+  r = Rect(0, 0, 80, 20);
+  canvas.DrawText(u"Veľmi dlhý text, ktorý sa nezmestí", r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_CALCRECT);
+  EXPECT_EQ(r, Rect(0, 0, 77, 13));
+  // Text that fits is not cut.
+  EXPECT_EQ(StringToUtf8(LayoutText(canvas.FontEngine(), canvas.Font, u"Krátky", Rect(0, 0, 80, 20), DT_END_ELLIPSIS)
+                             .Lines[0]
+                             .Text),
+            "Krátky");
+}
+
+TEST(DrawTextLayout, LinesAlignmentAndPrefix) {
+  TFontEngine& engine = TFontEngine::Pinned();
+  const TFont font;
+  // Line feeds (with or without CR) start lines; DT_SINGLELINE shows them as spaces.
+  EXPECT_EQ(LayoutText(engine, font, u"a\r\nb\nc", Rect(0, 0, 100, 100), 0).Lines.size(), 3u);
+  EXPECT_EQ(LayoutText(engine, font, u"a\r\nb", Rect(0, 0, 100, 100), DT_SINGLELINE).Lines[0].Text, u"a  b");
+  // Alignment.
+  const int w = engine.TextWidth(font, u"Hello");
+  EXPECT_EQ(LayoutText(engine, font, u"Hello", Rect(0, 0, 100, 40), DT_CENTER).Lines[0].X, (100 - w) / 2);
+  EXPECT_EQ(LayoutText(engine, font, u"Hello", Rect(0, 0, 100, 40), DT_RIGHT).Lines[0].X, 100 - w);
+  const TTextLayout v = LayoutText(engine, font, u"Hello", Rect(0, 0, 100, 40), DT_SINGLELINE | DT_VCENTER);
+  EXPECT_EQ(v.Lines[0].Y, (40 - 13) / 2);
+  EXPECT_EQ(v.Result, (40 - 13) / 2 + 13);
+  EXPECT_EQ(LayoutText(engine, font, u"Hello", Rect(0, 0, 100, 40), DT_SINGLELINE | DT_BOTTOM).Lines[0].Y, 27);
+  // Prefixes.
+  const TTextLayout p = LayoutText(engine, font, u"&Súbor && ďalšie&", Rect(0, 0, 200, 20), 0);
+  EXPECT_EQ(p.Lines[0].Text, u"Súbor & ďalšie");
+  EXPECT_EQ(p.Lines[0].PrefixIndex, 0);
+  EXPECT_EQ(LayoutText(engine, font, u"&Súbor", Rect(0, 0, 200, 20), DT_NOPREFIX).Lines[0].Text, u"&Súbor");
+}
+
+// The text drawn by DrawText is the text drawn line by line with TextOut where the layout
+// puts it, clipped to the rectangle.
+TEST(TextDrawing, DrawTextDrawsItsLayout) {
+  nx_test::TTempFolder folder("nxtext");
+  const String text = u"Výpis z účtu: zostatok k dátumu";
+  const TRect box = Rect(5, 4, 95, 60);
+  TSurface actual = Filled(100, 64, clWhite);
+  TRasterCanvas a(actual);
+  a.Brush.Style = TBrushStyle::bsClear;
+  TRect r = box;
+  const int height = a.DrawText(text, r, DT_WORDBREAK | DT_CENTER);
+  EXPECT_EQ(height, 39);  // three lines
+
+  TSurface expected = Filled(100, 64, clWhite);
+  TRasterCanvas e(expected);
+  e.Brush.Style = TBrushStyle::bsClear;
+  e.IntersectClipRect(box);
+  for (const TTextLine& line : LayoutText(e.FontEngine(), e.Font, text, box, DT_WORDBREAK | DT_CENTER).Lines)
+    e.TextOut(line.X, line.Y, line.Text);
+  EXPECT_TRUE(SameImage(actual, expected, folder, "drawtext"));
+
+  // Something was drawn, in the font colour, only inside the box.
+  int dark = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 100; ++x)
+      if (actual.Pixel(x, y) != ColorToPixel(clWhite)) {
+        ++dark;
+        EXPECT_TRUE(box.Contains(x, y)) << x << "," << y;
+      }
+  EXPECT_GT(dark, 100);
+}
+
+TEST(TextDrawing, OpaqueBrushFillsTheCellAndTextRectClips) {
+  TSurface surface = Filled(80, 20, clWhite);
+  TRasterCanvas canvas(surface);
+  canvas.Brush.Color = clYellow;
+  canvas.TextOut(2, 2, u"AV");
+  EXPECT_EQ(canvas.PenPos(), (TPoint{16, 2}));
+  EXPECT_EQ(canvas.GetPixel(2, 14), clYellow);   // the cell's bottom row (2 + 13 - 1), below the glyphs
+  EXPECT_EQ(canvas.GetPixel(16, 2), clWhite);    // right of the cell
+  EXPECT_EQ(canvas.GetPixel(2, 15), clWhite);    // below the cell
+
+  TSurface clipped = Filled(80, 20, clWhite);
+  TRasterCanvas c(clipped);
+  c.Brush.Style = TBrushStyle::bsClear;
+  c.TextRect(Rect(0, 0, 8, 20), 2, 2, u"WWWW");
+  for (int y = 0; y < 20; ++y)
+    for (int x = 8; x < 80; ++x) ASSERT_EQ(c.GetPixel(x, y), clWhite) << x << "," << y;
+}
+
+TEST(TextDrawing, UnderlineAndPrefixUnderline) {
+  TSurface surface = Filled(60, 20, clWhite);
+  TRasterCanvas canvas(surface);
+  canvas.Brush.Style = TBrushStyle::bsClear;
+  canvas.Font.Style = fsUnderline;
+  canvas.Font.Color = clRed;
+  canvas.TextOut(0, 0, u"ab");
+  const int baseline = canvas.FontEngine().Ascent(canvas.Font);
+  EXPECT_EQ(canvas.GetPixel(0, baseline + 1), clRed);
+  EXPECT_EQ(canvas.GetPixel(canvas.TextWidth(u"ab") - 1, baseline + 1), clRed);
+
+  TSurface prefixed = Filled(60, 20, clWhite);
+  TRasterCanvas p(prefixed);
+  p.Brush.Style = TBrushStyle::bsClear;
+  p.Font.Color = clRed;
+  TRect r = Rect(0, 0, 60, 20);
+  p.DrawText(u"a&b", r, DT_SINGLELINE);
+  const int from = p.TextWidth(u"a"), to = p.TextWidth(u"ab");
+  EXPECT_EQ(p.GetPixel(from, baseline + 1), clRed);
+  EXPECT_EQ(p.GetPixel(to - 1, baseline + 1), clRed);
+  EXPECT_EQ(p.GetPixel(from - 1, baseline + 1), clWhite);
+}
+
+}  // namespace
