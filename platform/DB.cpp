@@ -11,8 +11,7 @@
 // Errors
 
 void DatabaseError(const String& Message, const TComponent* AComponent) {
-  if (AComponent && !AComponent->Name().empty())
-    throw EDatabaseError(Format(u"%s: %s", {AComponent->Name(), Message}));
+  if (AComponent && !AComponent->Name().empty()) throw EDatabaseError(Format(u"%s: %s", {AComponent->Name(), Message}));
   throw EDatabaseError(Message);
 }
 
@@ -35,25 +34,32 @@ Variant VarArrayOf(const std::vector<Variant>& AItems) {
 
 String FieldTypeName(TFieldType AType) {
   static const char16_t* const names[] = {
-      u"Unknown",   u"String",    u"SmallInt",  u"Integer",     u"Word",         u"Boolean",     u"Float",
-      u"Currency",  u"BCD",       u"Date",      u"Time",        u"DateTime",     u"Bytes",       u"VarBytes",
-      u"AutoInc",   u"Blob",      u"Memo",      u"Graphic",     u"FmtMemo",      u"ParadoxOle",  u"DBaseOle",
-      u"TypedBinary", u"Cursor",  u"FixedChar", u"WideString",  u"LargeInt",     u"ADT",         u"Array",
-      u"Reference", u"DataSet",   u"OraBlob",   u"OraClob",     u"Variant",      u"Interface",   u"IDispatch",
-      u"Guid",      u"TimeStamp", u"FMTBcd",    u"FixedWideChar", u"WideMemo",   u"OraTimeStamp", u"OraInterval",
-      u"LongWord",  u"ShortInt",  u"Byte",      u"Extended",    u"Connection",   u"Params",      u"Stream",
-      u"TimeStampOffset", u"Object", u"Single"};
+      u"Unknown",    u"String",          u"SmallInt",      u"Integer",     u"Word",         u"Boolean",
+      u"Float",      u"Currency",        u"BCD",           u"Date",        u"Time",         u"DateTime",
+      u"Bytes",      u"VarBytes",        u"AutoInc",       u"Blob",        u"Memo",         u"Graphic",
+      u"FmtMemo",    u"ParadoxOle",      u"DBaseOle",      u"TypedBinary", u"Cursor",       u"FixedChar",
+      u"WideString", u"LargeInt",        u"ADT",           u"Array",       u"Reference",    u"DataSet",
+      u"OraBlob",    u"OraClob",         u"Variant",       u"Interface",   u"IDispatch",    u"Guid",
+      u"TimeStamp",  u"FMTBcd",          u"FixedWideChar", u"WideMemo",    u"OraTimeStamp", u"OraInterval",
+      u"LongWord",   u"ShortInt",        u"Byte",          u"Extended",    u"Connection",   u"Params",
+      u"Stream",     u"TimeStampOffset", u"Object",        u"Single"};
   static_assert(sizeof(names) / sizeof(names[0]) == ftSingle + 1, "one name per field type");
   return AType <= ftSingle ? String(names[AType]) : String(u"Unknown");
 }
 
 bool IsBlobFieldType(TFieldType AType) {
   switch (AType) {
-    case ftBlob: case ftMemo: case ftGraphic: case ftFmtMemo: case ftParadoxOle: case ftDBaseOle:
-    case ftTypedBinary: case ftOraBlob: case ftOraClob: case ftWideMemo:
-      return true;
-    default:
-      return false;
+    case ftBlob:
+    case ftMemo:
+    case ftGraphic:
+    case ftFmtMemo:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftTypedBinary:
+    case ftOraBlob:
+    case ftOraClob:
+    case ftWideMemo: return true;
+    default: return false;
   }
 }
 
@@ -384,8 +390,9 @@ TDataSet::~TDataSet() {
   // A dataset deleted without BeforeDestruction cannot reach its descendant's cursor
   // operations any more; its buffers are the descendant's and stay unreleased.
   if (!fBuffers.empty())
-    ReportUnraisedFailure(u"Deleting a dataset",
-                          std::make_exception_ptr(EInvalidOperation(u"An open dataset must be freed with TObject::Free")));
+    ReportUnraisedFailure(
+        u"Deleting a dataset",
+        std::make_exception_ptr(EInvalidOperation(u"An open dataset must be freed with TObject::Free")));
   while (!fDataSources.empty()) fDataSources.back()->SetDataSet(nullptr);
   fFields.Clear();
 }
@@ -484,11 +491,8 @@ void TDataSet::CheckBrowseMode() {
       else
         Cancel();
       break;
-    case dsSetKey:
-      Post();
-      break;
-    default:
-      break;
+    case dsSetKey: Post(); break;
+    default: break;
   }
 }
 
@@ -563,8 +567,7 @@ void TDataSet::BindFields(bool ABinding) {
     } else {
       TFieldDef* def = fFieldDefs.Find(f->FullName());
       if (!def) DatabaseErrorFmt(DBConsts::SFieldNotFound, {f->DisplayName()}, this);
-      if (def->DataType() != f->DataType() &&
-          !(f->DataType() == ftFixedChar && def->DataType() == ftString) &&
+      if (def->DataType() != f->DataType() && !(f->DataType() == ftFixedChar && def->DataType() == ftString) &&
           !(f->DataType() == ftString && def->DataType() == ftFixedChar))
         DatabaseErrorFmt(DBConsts::SFieldTypeMismatch,
                          {f->DisplayName(), FieldTypeName(f->DataType()), FieldTypeName(def->DataType())}, this);
@@ -705,15 +708,9 @@ void TDataSet::SetCurrentRecord(Integer AIndex) {
   TRecordBuffer b = fBuffers[static_cast<size_t>(AIndex)];
   switch (GetBookmarkFlag(b)) {
     case bfCurrent:
-    case bfInserted:
-      InternalSetToRecord(b);
-      break;
-    case bfBOF:
-      InternalFirst();
-      break;
-    case bfEOF:
-      InternalLast();
-      break;
+    case bfInserted: InternalSetToRecord(b); break;
+    case bfBOF: InternalFirst(); break;
+    case bfEOF: InternalLast(); break;
   }
   fCurrentRecord = AIndex;
 }
@@ -1105,11 +1102,8 @@ void TDataSet::DataEvent(TDataEvent AEvent, NativeInt AInfo) {
       if (changed->FieldKind() == fkData || changed->FieldKind() == fkInternalCalc) fModified = true;
       UpdateCalcFields();
       break;
-    case dePropertyChange:
-      fFieldDefs.SetUpdated(false);
-      break;
-    default:
-      break;
+    case dePropertyChange: fFieldDefs.SetUpdated(false); break;
+    default: break;
   }
   if (notify) {
     // A data source may leave the dataset while it is told; walk a copy.
@@ -1226,8 +1220,7 @@ void TDataSource::DataEvent(TDataEvent AEvent, NativeInt AInfo) {
     case deUpdateRecord:
       if (OnUpdateData) OnUpdateData(this);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -1385,16 +1378,9 @@ void TDataLink::DataEvent(TDataEvent AEvent, NativeInt AInfo) {
         LayoutChanged();
       break;
     }
-    case deUpdateRecord:
-      UpdateRecord();
-      break;
-    case deCheckBrowseMode:
-      CheckBrowseMode();
-      break;
-    case deFocusControl:
-      FocusControl(reinterpret_cast<TField**>(AInfo));
-      break;
-    default:
-      break;
+    case deUpdateRecord: UpdateRecord(); break;
+    case deCheckBrowseMode: CheckBrowseMode(); break;
+    case deFocusControl: FocusControl(reinterpret_cast<TField**>(AInfo)); break;
+    default: break;
   }
 }

@@ -61,7 +61,8 @@ inline constexpr const char16_t* SFieldReadOnly = u"Field '%s' cannot be modifie
 inline constexpr const char16_t* SFieldCannotBeRead = u"Field '%s' cannot be read";
 inline constexpr const char16_t* SFieldRequired = u"Field '%s' must have a value";
 inline constexpr const char16_t* SFieldAccessError = u"Cannot access field '%s' as type %s";
-inline constexpr const char16_t* SFieldRangeError = u"%s is not a valid value for field '%s'. The allowed range is %s to %s";
+inline constexpr const char16_t* SFieldRangeError =
+    u"%s is not a valid value for field '%s'. The allowed range is %s to %s";
 inline constexpr const char16_t* SFieldTypeMismatch = u"Type mismatch for field '%s', expecting: %s actual: %s";
 inline constexpr const char16_t* SInvalidIntegerValue = u"'%s' is not a valid integer value for field '%s'";
 inline constexpr const char16_t* SInvalidFloatValue = u"'%s' is not a valid floating point value for field '%s'";
@@ -82,12 +83,58 @@ inline constexpr const char16_t* SFilterFieldAccess = u"Cannot access field '%s'
 // Types
 
 enum TFieldType : Byte {
-  ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD, ftDate, ftTime,
-  ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob, ftMemo, ftGraphic, ftFmtMemo, ftParadoxOle, ftDBaseOle,
-  ftTypedBinary, ftCursor, ftFixedChar, ftWideString, ftLargeint, ftADT, ftArray, ftReference, ftDataSet,
-  ftOraBlob, ftOraClob, ftVariant, ftInterface, ftIDispatch, ftGuid, ftTimeStamp, ftFMTBcd, ftFixedWideChar,
-  ftWideMemo, ftOraTimeStamp, ftOraInterval, ftLongWord, ftShortint, ftByte, ftExtended, ftConnection, ftParams,
-  ftStream, ftTimeStampOffset, ftObject, ftSingle
+  ftUnknown,
+  ftString,
+  ftSmallint,
+  ftInteger,
+  ftWord,
+  ftBoolean,
+  ftFloat,
+  ftCurrency,
+  ftBCD,
+  ftDate,
+  ftTime,
+  ftDateTime,
+  ftBytes,
+  ftVarBytes,
+  ftAutoInc,
+  ftBlob,
+  ftMemo,
+  ftGraphic,
+  ftFmtMemo,
+  ftParadoxOle,
+  ftDBaseOle,
+  ftTypedBinary,
+  ftCursor,
+  ftFixedChar,
+  ftWideString,
+  ftLargeint,
+  ftADT,
+  ftArray,
+  ftReference,
+  ftDataSet,
+  ftOraBlob,
+  ftOraClob,
+  ftVariant,
+  ftInterface,
+  ftIDispatch,
+  ftGuid,
+  ftTimeStamp,
+  ftFMTBcd,
+  ftFixedWideChar,
+  ftWideMemo,
+  ftOraTimeStamp,
+  ftOraInterval,
+  ftLongWord,
+  ftShortint,
+  ftByte,
+  ftExtended,
+  ftConnection,
+  ftParams,
+  ftStream,
+  ftTimeStampOffset,
+  ftObject,
+  ftSingle
 };
 // The type's name as the platform spells it ("String", "Integer", ...).
 String FieldTypeName(TFieldType AType);
@@ -98,15 +145,38 @@ bool IsBlobFieldType(TFieldType AType);
 enum TFieldKind : Byte { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
 
 enum TDataSetState : Byte {
-  dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter, dsNewValue, dsOldValue, dsCurValue,
-  dsBlockRead, dsInternalCalc, dsOpening
+  dsInactive,
+  dsBrowse,
+  dsEdit,
+  dsInsert,
+  dsSetKey,
+  dsCalcFields,
+  dsFilter,
+  dsNewValue,
+  dsOldValue,
+  dsCurValue,
+  dsBlockRead,
+  dsInternalCalc,
+  dsOpening
 };
 inline bool IsEditMode(TDataSetState S) { return S == dsEdit || S == dsInsert || S == dsSetKey; }
 
 enum TDataEvent : Byte {
-  deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deLayoutChange, deUpdateRecord, deUpdateState,
-  deCheckBrowseMode, dePropertyChange, deFieldListChange, deFocusControl, deParentScroll, deConnectChange,
-  deReconcileError, deDisabledStateChange
+  deFieldChange,
+  deRecordChange,
+  deDataSetChange,
+  deDataSetScroll,
+  deLayoutChange,
+  deUpdateRecord,
+  deUpdateState,
+  deCheckBrowseMode,
+  dePropertyChange,
+  deFieldListChange,
+  deFocusControl,
+  deParentScroll,
+  deConnectChange,
+  deReconcileError,
+  deDisabledStateChange
 };
 
 enum TGetMode : Byte { gmCurrent, gmNext, gmPrior };
@@ -467,7 +537,9 @@ class TDataSet : public TComponent {
 
   // Search. The base answers false and Variant(false).
   virtual bool Locate(const String& AKeyFields, const Variant& AKeyValues, bool APartialKey = false,
-                      bool ACaseInsensitive = false) { return false; }
+                      bool ACaseInsensitive = false) {
+    return false;
+  }
   virtual Variant Lookup(const String& AKeyFields, const Variant& AKeyValues, const String& AResultFields) {
     return Variant(false);
   }
@@ -500,9 +572,9 @@ class TDataSet : public TComponent {
   TRecordBuffer Buffers(Integer AIndex) const { return fBuffers.at(static_cast<size_t>(AIndex)); }
 
   // Events
-  TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeInsert, AfterInsert, BeforeEdit,
-      AfterEdit, BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, BeforeScroll,
-      AfterScroll, BeforeRefresh, AfterRefresh, OnCalcFields, OnNewRecord;
+  TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeInsert, AfterInsert, BeforeEdit, AfterEdit,
+      BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, BeforeScroll, AfterScroll,
+      BeforeRefresh, AfterRefresh, OnCalcFields, OnNewRecord;
   TDataSetErrorEvent OnEditError, OnPostError, OnDeleteError;
 
  protected:

@@ -49,7 +49,11 @@ TBytes ReadBlob(TDataSet* ADataSet, TField* AField) {
 TField* CreateDefaultField(TFieldType AType) {
   switch (AType) {
     case ftString: return new TStringField;
-    case ftFixedChar: { auto* f = new TStringField; f->SetFixedChar(true); return f; }
+    case ftFixedChar: {
+      auto* f = new TStringField;
+      f->SetFixedChar(true);
+      return f;
+    }
     case ftWideString: return new TWideStringField;
     case ftGuid: return new TGuidField;
     case ftSmallint: return new TSmallintField;
@@ -66,12 +70,18 @@ TField* CreateDefaultField(TFieldType AType) {
     case ftBytes: return new TBytesField;
     case ftVarBytes: return new TVarBytesField;
     case ftVariant: return new TVariantField;
-    case ftBlob: case ftTypedBinary: case ftOraBlob: case ftParadoxOle: case ftDBaseOle: {
+    case ftBlob:
+    case ftTypedBinary:
+    case ftOraBlob:
+    case ftParadoxOle:
+    case ftDBaseOle: {
       auto* f = new TBlobField;
       f->SetDataType(AType);
       return f;
     }
-    case ftMemo: case ftFmtMemo: case ftOraClob: {
+    case ftMemo:
+    case ftFmtMemo:
+    case ftOraClob: {
       auto* f = new TMemoField;
       f->SetDataType(AType);
       return f;
@@ -205,10 +215,22 @@ void TIntegerField::SetAsLargeIntValue(Int64 AValue) {
   if (AValue < lo || AValue > hi) RangeError(this, IntToStr(AValue), IntToStr(lo), IntToStr(hi));
   Byte native[8] = {};
   switch (fDataType) {
-    case ftSmallint: { auto x = static_cast<int16_t>(AValue); std::memcpy(native, &x, 2); break; }
-    case ftWord: { auto x = static_cast<uint16_t>(AValue); std::memcpy(native, &x, 2); break; }
+    case ftSmallint: {
+      auto x = static_cast<int16_t>(AValue);
+      std::memcpy(native, &x, 2);
+      break;
+    }
+    case ftWord: {
+      auto x = static_cast<uint16_t>(AValue);
+      std::memcpy(native, &x, 2);
+      break;
+    }
     case ftLargeint: std::memcpy(native, &AValue, 8); break;
-    default: { auto x = static_cast<int32_t>(AValue); std::memcpy(native, &x, 4); break; }
+    default: {
+      auto x = static_cast<int32_t>(AValue);
+      std::memcpy(native, &x, 4);
+      break;
+    }
   }
   SetData(native);
 }
@@ -297,9 +319,7 @@ void TFloatField::SetAsStringValue(const String& AValue) {
   SetAsFloatValue(v);
 }
 
-Variant TFloatField::GetAsVariant() {
-  return fCurrency ? Variant::FromCurrency(GetAsFloat()) : Variant(GetAsFloat());
-}
+Variant TFloatField::GetAsVariant() { return fCurrency ? Variant::FromCurrency(GetAsFloat()) : Variant(GetAsFloat()); }
 
 void TFloatField::GetText(String& AText, bool ADisplayText) {
   AText.clear();
@@ -529,8 +549,7 @@ void TBlobField::FreeBuffers() {
 }
 
 String TBlobField::BytesToText(const TBytes& ABytes) const {
-  return CodePageToString(std::string_view(reinterpret_cast<const char*>(ABytes.data()), ABytes.size()),
-                          AnsiCodePage);
+  return CodePageToString(std::string_view(reinterpret_cast<const char*>(ABytes.data()), ABytes.size()), AnsiCodePage);
 }
 
 TBytes TBlobField::TextToBytes(const String& AText) const {

@@ -13,16 +13,16 @@ namespace nx_test {
 
 class TArrayDataSet : public TDataSet {
  public:
-  using TDataSet::TDataSet;
   using TDataSet::ActiveBuffer;
   using TDataSet::CalcBuffer;
+  using TDataSet::TDataSet;
   using TDataSet::TempBuffer;
 
   struct TRow {
     Integer Id = 0;
-    TBytes Data;                  // per data field: flag byte, value
-    std::vector<Variant> Vars;    // per field number: ftVariant values
-    std::vector<TBytes> Blobs;    // per blob index
+    TBytes Data;                // per data field: flag byte, value
+    std::vector<Variant> Vars;  // per field number: ftVariant values
+    std::vector<TBytes> Blobs;  // per blob index
   };
   struct TRec {
     TRow Row;
@@ -54,7 +54,9 @@ class TArrayDataSet : public TDataSet {
     if (AField->IsBlob()) return !rec->Row.Blobs[static_cast<size_t>(AField->Offset())].empty();
     size_t ofs = fOffsets.at(static_cast<size_t>(AField->FieldNo() - 1));
     if (!rec->Row.Data[ofs]) return false;
-    if (ABuffer) CopyOut(AField, rec->Row.Data.data() + ofs + 1, ABuffer, &rec->Row.Vars[static_cast<size_t>(AField->FieldNo() - 1)]);
+    if (ABuffer)
+      CopyOut(AField, rec->Row.Data.data() + ofs + 1, ABuffer,
+              &rec->Row.Vars[static_cast<size_t>(AField->FieldNo() - 1)]);
     return true;
   }
 
@@ -86,7 +88,8 @@ class TArrayDataSet : public TDataSet {
           std::memset(p + 1, 0, static_cast<size_t>(AField->DataSize()));
       }
     }
-    if (s != dsCalcFields && s != dsFilter && s != dsNewValue) DataEvent(deFieldChange, reinterpret_cast<NativeInt>(AField));
+    if (s != dsCalcFields && s != dsFilter && s != dsNewValue)
+      DataEvent(deFieldChange, reinterpret_cast<NativeInt>(AField));
   }
 
   std::unique_ptr<TStream> CreateBlobStream(TField* AField, TBlobStreamMode AMode) override;
@@ -116,7 +119,8 @@ class TArrayDataSet : public TDataSet {
   TRec* ActiveRec() {
     switch (State()) {
       case dsBrowse: return IsEmpty() ? nullptr : Rec(ActiveBuffer());
-      case dsEdit: case dsInsert: return Rec(ActiveBuffer());
+      case dsEdit:
+      case dsInsert: return Rec(ActiveBuffer());
       case dsCalcFields: return Rec(CalcBuffer());
       case dsFilter: return Rec(fFilterBuffer);
       default: return nullptr;
@@ -176,7 +180,9 @@ class TArrayDataSet : public TDataSet {
     r->Row = TRow();
     Fit(r->Row);
   }
-  void ClearCalcFields(TRecordBuffer ABuffer) override { Rec(ABuffer)->Calc.assign(static_cast<size_t>(CalcFieldsSize()), 0); }
+  void ClearCalcFields(TRecordBuffer ABuffer) override {
+    Rec(ABuffer)->Calc.assign(static_cast<size_t>(CalcFieldsSize()), 0);
+  }
   void CloseBlob(TField* AField) override {
     // Cancelling an edit gives the buffer its row's blob back.
     TRec* r = Rec(ActiveBuffer());
@@ -192,9 +198,15 @@ class TArrayDataSet : public TDataSet {
     for (;;) {
       TGetResult r = grOK;
       if (AGetMode == gmNext) {
-        if (fPos >= count - 1) fPos = count, r = grEOF; else ++fPos;
+        if (fPos >= count - 1)
+          fPos = count, r = grEOF;
+        else
+          ++fPos;
       } else if (AGetMode == gmPrior) {
-        if (fPos <= 0) fPos = -1, r = grBOF; else --fPos;
+        if (fPos <= 0)
+          fPos = -1, r = grBOF;
+        else
+          --fPos;
       } else if (fPos < 0 || fPos >= count) {
         r = grError;
       }

@@ -35,7 +35,9 @@ class TLogLink : public TDataLink {
     ++DataSetChanges;
     fLog.push_back("Link.DataSetChanged");
   }
-  void DataSetScrolled(Integer ADistance) override { fLog.push_back("Link.DataSetScrolled(" + std::to_string(ADistance) + ")"); }
+  void DataSetScrolled(Integer ADistance) override {
+    fLog.push_back("Link.DataSetScrolled(" + std::to_string(ADistance) + ")");
+  }
   void RecordChanged(TField* AField) override {
     ++RecordChanges;
     fLog.push_back("Link.RecordChanged(" + (AField ? U8(AField->FieldName()) : std::string("nil")) + ")");
@@ -142,61 +144,102 @@ TEST(DataSetEvents, OrderOfTheTable) {
     f.ds->FieldByName(u"ID")->SetAsInteger(9);
   };
   const std::vector<TEventRow> rows = {
-      {"Open", close, [](TFixture& f) { f.ds->Open(); },
+      {"Open",
+       close,
+       [](TFixture& f) { f.ds->Open(); },
        {"BeforeOpen", "Link.ActiveChanged", "AfterOpen", "AfterScroll"}},
       {"Close", none, close, {"BeforeClose", "Link.ActiveChanged", "AfterClose"}},
-      {"Close while editing", editChanged, close,
+      {"Close while editing",
+       editChanged,
+       close,
        {"BeforeClose", "Link.CheckBrowseMode", "BeforeCancel", "Link.EditingChanged", "Link.DataSetChanged",
         "AfterCancel", "Link.ActiveChanged", "AfterClose"}},
-      {"Insert", none, [](TFixture& f) { f.ds->Insert(); },
+      {"Insert",
+       none,
+       [](TFixture& f) { f.ds->Insert(); },
        {"Link.CheckBrowseMode", "BeforeInsert", "BeforeScroll", "Link.EditingChanged", "OnNewRecord",
         "Link.DataSetChanged", "AfterInsert", "AfterScroll"}},
-      {"Append", none, [](TFixture& f) { f.ds->Append(); },
+      {"Append",
+       none,
+       [](TFixture& f) { f.ds->Append(); },
        {"Link.CheckBrowseMode", "BeforeInsert", "BeforeScroll", "Link.EditingChanged", "OnNewRecord",
         "Link.DataSetChanged", "AfterInsert", "AfterScroll"}},
-      {"Edit", none, edit,
+      {"Edit",
+       none,
+       edit,
        {"Link.CheckBrowseMode", "BeforeEdit", "Link.EditingChanged", "Link.RecordChanged(nil)", "AfterEdit"}},
       {"Edit while editing", edit, edit, {}},
-      {"Set a field", edit, [](TFixture& f) { f.ds->FieldByName(u"NAME")->SetAsString(u"x"); },
+      {"Set a field",
+       edit,
+       [](TFixture& f) { f.ds->FieldByName(u"NAME")->SetAsString(u"x"); },
        {"Link.RecordChanged(NAME)", "NAME.OnChange"}},
-      {"Post an edit", editChanged, [](TFixture& f) { f.ds->Post(); },
+      {"Post an edit",
+       editChanged,
+       [](TFixture& f) { f.ds->Post(); },
        {"Link.UpdateData", "Link.CheckBrowseMode", "BeforePost", "Link.EditingChanged", "Link.DataSetChanged",
         "AfterPost"}},
-      {"Post an insert", insertId, [](TFixture& f) { f.ds->Post(); },
+      {"Post an insert",
+       insertId,
+       [](TFixture& f) { f.ds->Post(); },
        {"Link.UpdateData", "Link.CheckBrowseMode", "BeforePost", "Link.EditingChanged", "Link.DataSetChanged",
         "AfterPost"}},
-      {"Cancel an edit", editChanged, [](TFixture& f) { f.ds->Cancel(); },
+      {"Cancel an edit",
+       editChanged,
+       [](TFixture& f) { f.ds->Cancel(); },
        {"Link.CheckBrowseMode", "BeforeCancel", "Link.EditingChanged", "Link.DataSetChanged", "AfterCancel"}},
-      {"Cancel an insert", insertId, [](TFixture& f) { f.ds->Cancel(); },
+      {"Cancel an insert",
+       insertId,
+       [](TFixture& f) { f.ds->Cancel(); },
        {"Link.CheckBrowseMode", "BeforeCancel", "Link.EditingChanged", "Link.DataSetChanged", "AfterCancel"}},
       {"Cancel in browse", none, [](TFixture& f) { f.ds->Cancel(); }, {}},
-      {"Delete", none, [](TFixture& f) { f.ds->Delete(); },
-       {"Link.CheckBrowseMode", "BeforeDelete", "BeforeScroll", "Link.DataSetChanged", "AfterDelete",
-        "AfterScroll"}},
-      {"Delete while inserting cancels", insertId, [](TFixture& f) { f.ds->Delete(); },
+      {"Delete",
+       none,
+       [](TFixture& f) { f.ds->Delete(); },
+       {"Link.CheckBrowseMode", "BeforeDelete", "BeforeScroll", "Link.DataSetChanged", "AfterDelete", "AfterScroll"}},
+      {"Delete while inserting cancels",
+       insertId,
+       [](TFixture& f) { f.ds->Delete(); },
        {"Link.CheckBrowseMode", "BeforeCancel", "Link.EditingChanged", "Link.DataSetChanged", "AfterCancel"}},
-      {"CheckBrowseMode posts a change", editChanged, [](TFixture& f) { f.ds->CheckBrowseMode(); },
+      {"CheckBrowseMode posts a change",
+       editChanged,
+       [](TFixture& f) { f.ds->CheckBrowseMode(); },
        {"Link.CheckBrowseMode", "Link.UpdateData", "Link.UpdateData", "Link.CheckBrowseMode", "BeforePost",
         "Link.EditingChanged", "Link.DataSetChanged", "AfterPost"}},
-      {"CheckBrowseMode cancels an unchanged edit", edit, [](TFixture& f) { f.ds->CheckBrowseMode(); },
+      {"CheckBrowseMode cancels an unchanged edit",
+       edit,
+       [](TFixture& f) { f.ds->CheckBrowseMode(); },
        {"Link.CheckBrowseMode", "Link.UpdateData", "Link.CheckBrowseMode", "BeforeCancel", "Link.EditingChanged",
         "Link.DataSetChanged", "AfterCancel"}},
-      {"Next posts a change first", editChanged, [](TFixture& f) { f.ds->Next(); },
+      {"Next posts a change first",
+       editChanged,
+       [](TFixture& f) { f.ds->Next(); },
        {"Link.CheckBrowseMode", "Link.UpdateData", "Link.UpdateData", "Link.CheckBrowseMode", "BeforePost",
         "Link.EditingChanged", "Link.DataSetChanged", "AfterPost", "BeforeScroll", "Link.DataSetScrolled(1)",
         "AfterScroll"}},
-      {"First", none, [](TFixture& f) { f.ds->First(); },
+      {"First",
+       none,
+       [](TFixture& f) { f.ds->First(); },
        {"Link.CheckBrowseMode", "BeforeScroll", "Link.DataSetChanged", "AfterScroll"}},
-      {"Last", none, [](TFixture& f) { f.ds->Last(); },
+      {"Last",
+       none,
+       [](TFixture& f) { f.ds->Last(); },
        {"Link.CheckBrowseMode", "BeforeScroll", "Link.DataSetChanged", "AfterScroll"}},
-      {"Next", none, [](TFixture& f) { f.ds->Next(); },
+      {"Next",
+       none,
+       [](TFixture& f) { f.ds->Next(); },
        {"Link.CheckBrowseMode", "BeforeScroll", "Link.DataSetScrolled(1)", "AfterScroll"}},
-      {"Next at the end", [](TFixture& f) { f.ds->Last(); }, [](TFixture& f) { f.ds->Next(); },
+      {"Next at the end",
+       [](TFixture& f) { f.ds->Last(); },
+       [](TFixture& f) { f.ds->Next(); },
        {"Link.CheckBrowseMode", "BeforeScroll"}},
       {"Prior at the start", none, [](TFixture& f) { f.ds->Prior(); }, {"Link.CheckBrowseMode", "BeforeScroll"}},
-      {"GotoBookmark of the current record", none, [](TFixture& f) { f.ds->GotoBookmark(f.ds->GetBookmark()); },
+      {"GotoBookmark of the current record",
+       none,
+       [](TFixture& f) { f.ds->GotoBookmark(f.ds->GetBookmark()); },
        {"Link.CheckBrowseMode", "BeforeScroll", "Link.DataSetChanged", "AfterScroll"}},
-      {"RecNo", none, [](TFixture& f) { f.ds->SetRecNo(3); },
+      {"RecNo",
+       none,
+       [](TFixture& f) { f.ds->SetRecNo(3); },
        {"Link.CheckBrowseMode", "BeforeScroll", "Link.DataSetChanged", "AfterScroll"}},
       {"RecNo out of range", none, [](TFixture& f) { f.ds->SetRecNo(4); }, {}},
   };
@@ -308,8 +351,7 @@ TEST(DataSetEditing, Errors) {
   // Messages of an unnamed dataset, then of a named one ("%s: %s").
   EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { f.ds->Post(); }), u"Dataset not in edit or insert mode");
   f.ds->SetName(u"Payments");
-  EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { f.ds->Post(); }),
-            u"Payments: Dataset not in edit or insert mode");
+  EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { f.ds->Post(); }), u"Payments: Dataset not in edit or insert mode");
   EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { f.ds->FieldByName(u"ID")->SetAsInteger(5); }),
             u"Payments: Dataset not in edit or insert mode");
   EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { f.ds->FieldByName(u"NOPE"); }),
@@ -465,7 +507,8 @@ TEST(DataSetCalcFields, ComputedInTheCalcBufferInCalcState) {
     auto* ds = static_cast<TArrayDataSet*>(ADataSet);
     seenState = ds->State();
     lastCalcBuffer = ds->CalcBuffer();
-    if (!ds->FieldByName(u"ID")->IsNull()) ds->FieldByName(u"TWICE")->SetAsInteger(2 * ds->FieldByName(u"ID")->AsInteger());
+    if (!ds->FieldByName(u"ID")->IsNull())
+      ds->FieldByName(u"TWICE")->SetAsInteger(2 * ds->FieldByName(u"ID")->AsInteger());
   };
   f.ds->Open();
   EXPECT_EQ(twice->FieldNo(), -1);
@@ -656,7 +699,8 @@ TEST(DataSetFields, ConversionsAndTheirErrors) {
        u"Value of field 'F' is out of range"},
       {"float from Slovak text", ftFloat, str(u"1,5"), asFloat, u"1.5"},
       {"float as text", ftFloat, flt(2.25), asString, u"2,25"},
-      {"float from bad text", ftFloat, str(u"abc"), asFloat, u"'abc' is not a valid floating point value for field 'F'"},
+      {"float from bad text", ftFloat, str(u"abc"), asFloat,
+       u"'abc' is not a valid floating point value for field 'F'"},
       {"float as integer rounds", ftFloat, flt(3.5), asInteger, u"4"},
       {"float variant", ftFloat, flt(1), asVarType, u"Double"},
       {"currency variant", ftCurrency, flt(1), asVarType, u"Currency"},
