@@ -6,6 +6,7 @@
 #include "nx/zud/iZUDStringConvert.h"
 #include "nx/zud/uError.h"
 #include "nx/zud/uNRLInterfacedObject.h"
+#include "platform/DB.h"  // VarArrayOf
 #include "platform/DateUtils.h"
 #include "platform/OwnedPtr.h"
 
@@ -723,15 +724,7 @@ void StringsToParams(const TStrings* AStrings, TNxParameter* AParams) {
 // ---------------------------------------------------------------------------
 // CFxVariant
 
-Variant CFxVariant::ArrayOf(const std::vector<Variant>& AItems) {
-  TVarData d{};
-  d.VType = varArray | varVariant;
-  d.VArray = new TVarArrayRec;
-  d.VArray->ElementType = varVariant;
-  d.VArray->LowBound = 0;
-  d.VArray->Items = new std::vector<Variant>(AItems);
-  return Variant::FromVarData(d);
-}
+Variant CFxVariant::ArrayOf(const std::vector<Variant>& AItems) { return VarArrayOf(AItems); }
 
 std::vector<Variant> CFxVariant::ArrayElements(const Variant& AArray) {
   std::vector<Variant> r;
