@@ -51,6 +51,11 @@ bool FilterTakes(const TNxStructureCloneRecord& F, const TNxBusinessFieldDescRec
   return F.FldCodes.FromCode <= D.Code && D.Code < F.FldCodes.ToCode;
 }
 
+bool SameFilter(const TNxStructureCloneRecord& A, const TNxStructureCloneRecord& B) {
+  return A.IncludedKinds == B.IncludedKinds && A.ExcludedKinds == B.ExcludedKinds &&
+         A.FldCodes.FromCode == B.FldCodes.FromCode && A.FldCodes.ToCode == B.FldCodes.ToCode;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -334,8 +339,7 @@ Cardinal TNxStructure::FilterHash(const TNxStructureCloneRecord& AFilter) {
 TIntfPtr<INxFieldsStructure> TNxStructure::DoCreateClone(const TNxStructureCloneRecord& AFilter, String& AKey,
                                                          bool& AIsNew) {
   AIsNew = true;
-  return TIntfPtr<INxFieldsStructure>(
-      static_cast<INxFieldsStructure*>(NxCreate<TNxClonedStructure>(TIntfPtr<INxStructure>(this))));
+  return TIntfPtr<INxFieldsStructure>(static_cast<INxFieldsStructure*>(NxCreate<TNxClonedStructure>(GetClsid())));
 }
 
 void TNxStructure::FillClone(TNxStructure& AClone, const TNxStructureCloneRecord& AFilter) {
@@ -420,27 +424,24 @@ void TNxStructure::AddKeysFrom(const TIntfPtr<INxKeysStructure>& AStructure) {
 // ---------------------------------------------------------------------------
 // TNxManagerStructure
 
-TNxManagerStructure::~TNxManagerStructure() { ReleaseClones(); }
-
 void TNxManagerStructure::Clear() {
   TNxStructure::Clear();
   ReleaseClones();
 }
 
-void TNxManagerStructure::ReleaseClones() {
-  // Moved out first: releasing a clone releases this structure too.
-  auto clones = std::move(fFldsClonedStructures);
-  fFldsClonedStructures.clear();
-}
+void TNxManagerStructure::ReleaseClones() { fFldsClonedStructures.clear(); }
 
 void TNxManagerStructure::DoAfterClone(const TIntfPtr<INxFieldsStructure>& AClone, const String& AKey, bool AIsNew) {
-  if (AIsNew) fFldsClonedStructures.emplace_back(AKey, AClone);
+  if (AIsNew) fFldsClonedStructures.push_back({AKey, fLastFilter, AClone});
 }
 
 TIntfPtr<INxFieldsStructure> TNxManagerStructure::DoCreateClone(const TNxStructureCloneRecord& AFilter, String& AKey,
                                                                 bool& AIsNew) {
   AKey = IntToStr(static_cast<Int64>(FilterHash(AFilter)));
-  for (const auto& [key, clone] : fFldsClonedStructures)
-    if (key == AKey) return clone;
+  // A cached clone serves only its own filter: simple filters share hashes (the kinds
+  // fkPersistent and fkHistory hash as the empty filter).
+  for (const auto& cached : fFldsClonedStructures)
+    if (cached.Key == AKey && SameFilter(cached.Filter, AFilter)) return cached.Clone;
+  fLastFilter = AFilter;
   return TNxStructure::DoCreateClone(AFilter, AKey, AIsNew);
 }

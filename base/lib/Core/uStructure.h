@@ -190,18 +190,18 @@ class TNxNewStructure : public TNxStructure {
   void CheckFieldName(const TNxBusinessFieldDescRecord& ADesc) override {}
 };
 
-// The structure the manager keeps for a class. It caches its clones by the filter's
-// hash; a change of its fields or Clear lets the cached clones go (holders keep theirs).
+// The structure the manager keeps for a class. It caches its clones by the filter (the
+// filter's hash is the key; filters that share a hash are told apart by their
+// contents); a change of its fields or Clear lets the cached clones go (holders keep
+// theirs).
 class TNxManagerStructure : public TInterfaced<TNxStructure, INxManagerStructure> {
  public:
   explicit TNxManagerStructure(String AClsid) : fStructureClsid(std::move(AClsid)) {}
-  ~TNxManagerStructure() override;
 
   bool GetCloned() override { return false; }
   String GetClsid() override { return fStructureClsid; }
   void Clear() override;
-  // Drops the reference held for each cached clone (a clone refers to its source, so
-  // this breaks the cycle).
+  // Drops the reference held for each cached clone.
   void ReleaseClones() override;
 
  protected:
@@ -211,17 +211,25 @@ class TNxManagerStructure : public TInterfaced<TNxStructure, INxManagerStructure
   void FieldsChanged() override { ReleaseClones(); }
 
  private:
+  struct TCachedClone {
+    String Key;
+    TNxStructureCloneRecord Filter;
+    TIntfPtr<INxFieldsStructure> Clone;
+  };
   String fStructureClsid;
-  std::vector<std::pair<String, TIntfPtr<INxFieldsStructure>>> fFldsClonedStructures;
+  std::vector<TCachedClone> fFldsClonedStructures;
+  TNxStructureCloneRecord fLastFilter;  // the filter of the clone being made
 };
 
-// A filtered clone: keeps its source alive and shares its records.
+// A filtered clone: a read-only view sharing the records of its source. It holds the
+// source's class id, not the source itself, so a source and its cached clones never
+// keep each other alive.
 class TNxClonedStructure : public TNxStructure {
  public:
-  explicit TNxClonedStructure(const TIntfPtr<INxStructure>& ASource) : fSourceStructure(ASource) { fCloned = true; }
+  explicit TNxClonedStructure(String ASourceClsid) : fSourceClsid(std::move(ASourceClsid)) { fCloned = true; }
   bool GetCloned() override { return true; }
-  String GetClsid() override { return fSourceStructure ? fSourceStructure->GetClsid() : String(); }
+  String GetClsid() override { return fSourceClsid; }
 
  private:
-  TIntfPtr<INxStructure> fSourceStructure;
+  String fSourceClsid;
 };
