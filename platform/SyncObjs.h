@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 
 // A re-entrant mutual-exclusion lock: the thread that holds it may enter it again
@@ -39,4 +40,41 @@ class TScopedLock {
 
  private:
   TCriticalSection& fLock;
+};
+
+// A light multi-reader, exclusive-writer lock: many threads may read at once, a writer
+// waits for them and excludes everyone. Not re-entrant: a thread that holds it in either
+// mode must not enter it again, and a reader cannot turn itself into a writer.
+class TLightweightMREW {
+ public:
+  void BeginRead() { fLock.lock_shared(); }
+  void EndRead() { fLock.unlock_shared(); }
+  void BeginWrite() { fLock.lock(); }
+  void EndWrite() { fLock.unlock(); }
+
+ private:
+  std::shared_mutex fLock;
+};
+
+// Holds a light lock for reading (or, with TScopedWrite, for writing) for the scope.
+class TScopedRead {
+ public:
+  explicit TScopedRead(TLightweightMREW& aLock) : fLock(aLock) { fLock.BeginRead(); }
+  ~TScopedRead() { fLock.EndRead(); }
+  TScopedRead(const TScopedRead&) = delete;
+  TScopedRead& operator=(const TScopedRead&) = delete;
+
+ private:
+  TLightweightMREW& fLock;
+};
+
+class TScopedWrite {
+ public:
+  explicit TScopedWrite(TLightweightMREW& aLock) : fLock(aLock) { fLock.BeginWrite(); }
+  ~TScopedWrite() { fLock.EndWrite(); }
+  TScopedWrite(const TScopedWrite&) = delete;
+  TScopedWrite& operator=(const TScopedWrite&) = delete;
+
+ private:
+  TLightweightMREW& fLock;
 };

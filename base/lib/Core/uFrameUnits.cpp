@@ -8,6 +8,7 @@
 #include "base/lib/Core/uDLLHooks.h"
 #include "base/lib/Core/uDLLProject.h"
 #include "base/lib/Core/uLogs.h"
+#include "base/lib/Core/uStructureManager.h"
 
 void FrameUnitsInitialization() {
   LogsUnitInitialization();
@@ -17,9 +18,11 @@ void FrameUnitsInitialization() {
   CfgReaderACeUnitInitialization();
   DLLHooksUnitInitialization();
   DLLProjectUnitInitialization();
+  StructureManagerUnitInitialization();
 }
 
 void FrameUnitsFinalization() {
+  StructureManagerUnitFinalization();
   DLLProjectUnitFinalization();
   DLLHooksUnitFinalization();
   CfgReaderACeUnitFinalization();

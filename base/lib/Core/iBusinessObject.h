@@ -1,0 +1,193 @@
+// The interfaces of the host's business-object runtime: business objects, monikers,
+// object spaces and the services a context offers around them. The host implements
+// them; this system only calls them. Each interface declares the operations that our
+// units call; a unit that needs a further operation adds it here.
+#pragma once
+
+#include "base/lib/Core/iStructure.h"
+#include "base/lib/Core/uParams.h"
+#include "nx/zud/iAppContext.h"
+#include "platform/Sets.h"
+
+#include <vector>
+
+class INxBusinessMoniker;
+class INxObjectSpace;
+class INxCompanyCache;
+class INxCentralCache;
+
+// States of a business object.
+enum TNxObjectStateItem : Byte { osNew = 0, osUpdated, osInvalid };
+using TNxObjectState = TSet<TNxObjectStateItem>;
+
+// Base of the business objects: entity loading of the class.
+class IEntity : public virtual IInterface {};
+
+class INxBusinessObject : public virtual IEntity {
+ public:
+  NX_INTERFACE_GUID("{CA2D6CE2-A9E3-11D1-950D-0000E8D78F59}");
+  virtual TNxObjectState GetState() = 0;
+  virtual String GetOID() = 0;
+  virtual Integer GetVersion() = 0;
+  virtual bool IsFieldChange(Integer ACode) = 0;
+  virtual bool IsFieldChange(const std::vector<Integer>& ACodes) = 0;
+  virtual bool IsFieldChange(const std::vector<String>& ANames) = 0;
+  virtual void ClearValidateErrors() = 0;
+  // The message of the last validation error; AErrorFld receives the field in error.
+  virtual String GetErrorMsg(String& AErrorFld) = 0;
+  virtual void Invalidate() = 0;
+  virtual bool Validate() = 0;
+  virtual bool SoftValidate() = 0;
+  virtual bool CanDelete() = 0;
+  virtual void SoftDelete() = 0;
+  virtual void Save() = 0;
+  virtual void Delete() = 0;
+  virtual void Refresh() = 0;
+  virtual TIntfPtr<INxBusinessMoniker> CreateMoniker() = 0;
+  virtual String GetFieldValueAsString(Integer ACode) = 0;
+  virtual Integer GetFieldValueAsInteger(Integer ACode) = 0;
+  virtual double GetFieldValueAsFloat(Integer ACode) = 0;
+};
+
+class INxBusinessObjectExtensionInternals : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{BF7A4E3E-D470-4501-9D44-DDA2CC00CB1F}");
+  // A moniker owned by the object.
+  virtual TIntfPtr<INxBusinessMoniker> CreateOwnedCachedMoniker(Integer AMonID, const TGUID& ACLSID,
+                                                                const String& AName) = 0;
+  virtual void SetUpdated() = 0;
+};
+
+class INxBusinessMoniker : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{C8AE0621-B1B5-11D1-950D-0000E8D78F59}");
+  virtual String GetOID() = 0;
+  virtual void ConnectToObjectSpace(const TIntfPtr<INxObjectSpace>& AObjectSpace) = 0;
+  virtual bool GetBinded() = 0;
+  virtual bool GetIsNull() = 0;
+  virtual TIntfPtr<INxBusinessObject> GetBusinessObject() = 0;
+  virtual TGUID GetCLSID() = 0;
+  virtual String GetDisplayName() = 0;
+  virtual TNxObjectState GetState() = 0;
+  virtual bool IsLoaded() = 0;
+};
+
+class INxBusinessData : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{4ADA26F7-ACF9-11D1-950D-0000E8D78F59}");
+  virtual Integer GetFieldCode(const String& AName) = 0;
+  virtual PNxBusinessFieldDescRecord GetFieldDesc(const String& AFldName) = 0;
+  virtual bool FindFieldDesc(Integer AFldCode, PNxBusinessFieldDescRecord& ADesc) = 0;
+  // The moniker of a link field.
+  virtual TIntfPtr<INxBusinessMoniker> ResolveReference(Integer ACode) = 0;
+  virtual void GetFieldValues(TNxParameters* AParams) = 0;
+  virtual void SetFieldValues(TNxParameters* AParams) = 0;
+};
+
+class INxDataRow : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{36982361-40EE-11D2-9706-00A0245A4537}");
+  // The document the row belongs to.
+  virtual TIntfPtr<INxBusinessObject> GetHeader() = 0;
+};
+
+class INxBusinessObjectSpaceLink : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{4ADA26E1-ACF9-11D1-950D-0000E8D78F59}");
+  virtual TIntfPtr<INxObjectSpace> GetObjectSpace() = 0;
+  virtual TGUID GetPersistCLSID() = 0;
+};
+
+// The keys of a business class, asked of its dummy object.
+class INxBusinessClassKeys : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{A5F0BD80-262C-11D2-950D-0000E8D78F59}");
+  // The class's keys of those names, in the order given.
+  virtual TIntfPtr<INxKeysStructure> GetKeysByNames(TStrings* AKeyNames) = 0;
+};
+
+// Facets known by their interface ids; their operations are declared with the units
+// that call them.
+namespace NxBusinessFacets {
+inline constexpr TGUID MonikerKeyHolder = TGUID::Parse("{26B60680-CD56-11D1-950D-0000E8D78F59}");
+inline constexpr TGUID ExternalLoadCache = TGUID::Parse("{D8BD457B-5C0B-4D7F-9978-80300750BCC1}");
+inline constexpr TGUID ExtensionLookup = TGUID::Parse("{91C37461-6F65-421F-8A7B-D35C22B799B6}");
+inline constexpr TGUID ExtensionRegistry = TGUID::Parse("{4CBBA8EB-74AC-447B-8F9D-CD58A874AC03}");
+inline constexpr TGUID Clock = TGUID::Parse("{BB1D4AA0-547A-11D5-A0BB-001060902721}");
+inline constexpr TGUID HashDataStream = TGUID::Parse("{F88E73CC-8621-4496-9AA7-D03B831C4645}");
+inline constexpr TGUID LinkFieldValidation = TGUID::Parse("{553C11C0-030B-11D3-9916-00E0ED0111A9}");
+inline constexpr TGUID WritableMoniker = TGUID::Parse("{5B0190E0-BCCA-11D1-950D-0000E8D78F59}");
+inline constexpr TGUID BOAssignFunc = TGUID::Parse("{6895D413-1981-482A-B539-E261346EFF88}");
+inline constexpr TGUID IndivisibleQuantitySwitch = TGUID::Parse("{D71D4CC8-BC1D-459C-B06E-7CF7D2E0C80A}");
+inline constexpr TGUID StoreCard = TGUID::Parse("{275BF642-297F-11D3-9052-005004746B42}");
+inline constexpr TGUID ValidationErrorSink = TGUID::Parse("{A2284DF5-9307-4565-A85C-CDE5AD35D662}");
+inline constexpr TGUID FieldValueReader = TGUID::Parse("{978983EE-A77E-486D-8F3B-3E4E7FEDFBE3}");
+inline constexpr TGUID OwnTotalMarker = TGUID::Parse("{3CACBCF2-56BD-4F5F-B86E-823CABFAB8BA}");
+inline constexpr TGUID OwnTotal = TGUID::Parse("{65D2126D-9AE1-4117-9634-AC52A2968699}");
+inline constexpr TGUID RowLikeHeader = TGUID::Parse("{B32A8579-5497-4E87-AB00-F24A742DCE8B}");
+inline constexpr TGUID PersistenceService = TGUID::Parse("{72FC3661-AC39-11D1-950D-0000E8D78F59}");
+inline constexpr TGUID PersistAction = TGUID::Parse("{2F913B67-1B7B-409B-9EF4-3FC2812D4827}");
+inline constexpr TGUID ObjectFactory = TGUID::Parse("{87AC64E0-87FF-4CA5-B81C-AD494942703D}");
+inline constexpr TGUID MonikerService = TGUID::Parse("{6E6056A9-E6FB-41FE-AE95-0E92A895FB3C}");
+}  // namespace NxBusinessFacets
+
+// The common services of an object space.
+class INxObjectSpaceCommonServices : public virtual IInterface {};
+
+class INxObjectSpace : public virtual INxObjectSpaceCommonServices {
+ public:
+  NX_INTERFACE_GUID("{72FC3660-AC39-11D1-950D-0000E8D78F59}");
+  // The class's object that answers questions about the class (its keys, its fields).
+  virtual TIntfPtr<INxBusinessObject> GetDummyObject(const TGUID& ACLSID) = 0;
+  virtual TIntfPtr<INxApplicationContext> GetAppContext() = 0;
+  virtual bool GetInTransaction() = 0;
+  virtual void Commit() = 0;
+  virtual void RollBack() = 0;
+};
+
+class INxContext : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{E192C0A0-BAAF-11D2-A712-006008A9D450}");
+  virtual TIntfPtr<INxCentralCache> GetCentralCache() = 0;
+  virtual TIntfPtr<INxCompanyCache> GetCompanyCache() = 0;
+  virtual TIntfPtr<INxObjectSpace> GetObjectSpace() = 0;
+};
+
+class INxContextualObject : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{8F799520-C804-11D2-A712-006008A9D450}");
+  virtual TIntfPtr<INxContext> GetContext() = 0;
+};
+
+class INxCompanyCache : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{CBCF21A4-E77E-11D1-9911-00E0ED0111A9}");
+};
+
+class INxSecurityDefinitionManager : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{E201C560-3EFA-11D4-A0B8-001060902721}");
+};
+
+class INxSecurityPoint : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{F7F89C60-846E-11D2-9915-00E0ED0111A9}");
+};
+
+class INxSecurityManager : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{FFE401E0-406E-11D4-A0B8-001060902721}");
+};
+
+class INxScriptingEngine : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{14609267-8219-4868-85C1-2F7A83C27656}");
+};
+
+class INxCentralCache : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{CBCF21A7-E77E-11D1-9911-00E0ED0111A9}");
+  virtual TIntfPtr<INxSecurityDefinitionManager> GetSecurityDefinitionManager() = 0;
+  virtual TIntfPtr<INxSecurityManager> GetSecurityManager() = 0;
+  virtual TIntfPtr<INxScriptingEngine> GetScriptEngine() = 0;
+};
