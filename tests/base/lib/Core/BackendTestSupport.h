@@ -196,7 +196,13 @@ class TLoopbackService : public TInterfaced<TInterfacedObject, IService> {
     auto receiver = [](int fd) {
       return [fd]() -> TBytes {
         TBytes frame;
-        if (!nx_test::ReceiveFrame(fd, frame)) throw ETCPDisconnected(u"The backend closed the connection.");
+        bool got = false;
+        try {
+          got = nx_test::ReceiveFrame(fd, frame);
+        } catch (const EOSError& e) {
+          throw ETCPDisconnected(u"The backend connection was lost: " + e.Message());
+        }
+        if (!got) throw ETCPDisconnected(u"The backend closed the connection.");
         return frame;
       };
     };
