@@ -1,7 +1,8 @@
 // Fuzz target for the backend wire reader: the first byte chooses what the exchange
 // holds (a command or a message in full form), the rest is the exchange's frame (status
 // byte, items, end tag) as a server would send it. Whatever reads without error and
-// ends at the end tag writes back to the very same frame.
+// ends at the end tag writes back to a frame of the same size (class names come back
+// in their registered capitals), which reads and writes again to the same bytes.
 #include <cstddef>
 #include <cstdint>
 
@@ -11,37 +12,56 @@
 
 using nx_fuzz::Check;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1 || size > 64 * 1024) return 0;
-  const bool message = (data[0] & 1) != 0;
-  const TBytes frame(data + 1, data + size);
-  TIntfPtr<INxTCPReader> reader(TNxWireReader::OverFrame(frame).get());
-  TCmdPtr cmd;
-  TMsgPtr msg;
+namespace {
+
+// Reads the frame; false when the reader refuses it.
+bool Read(const TBytes& AFrame, bool AMessage, TCmdPtr& ACmd, TMsgPtr& AMsg) {
+  TIntfPtr<INxTCPReader> reader(TNxWireReader::OverFrame(AFrame).get());
   try {
     reader->BeginRead();
     reader->ReadException();
-    if (message)
-      msg = TMsg::DeserializeFrom(reader);
+    if (AMessage)
+      AMsg = TMsg::DeserializeFrom(reader);
     else
-      cmd = TCmd::DeserializeFrom(reader);
+      ACmd = TCmd::DeserializeFrom(reader);
     reader->ReadEndTag();
   } catch (const Exception&) {
-    return 0;  // refused: that is all a reader owes a bad frame
+    return false;  // refused: that is all a reader owes a bad frame
   }
+  return true;
+}
+
+TBytes Write(bool AMessage, const TCmdPtr& ACmd, const TMsgPtr& AMsg) {
   TBytes written;
   TIntfPtr<INxTCPWriter> writer(new TNxWireWriter([&](const TBytes& f) { written = f; }));
   try {
-    if (message) {
-      TMsg::SerializeTo(writer, msg);
-      (void)msg->NewEnv()->Apply(u"Value");
+    if (AMessage) {
+      TMsg::SerializeTo(writer, AMsg);
+      (void)AMsg->NewEnv()->Apply(u"Value");
     } else {
-      TCmd::SerializeTo(writer, cmd);
+      TCmd::SerializeTo(writer, ACmd);
     }
     writer->Send();
   } catch (const Exception&) {
     Check(false, "what was read cannot be written again");
   }
-  Check(written == frame, "what was read writes back to other bytes");
+  return written;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > 64 * 1024) return 0;
+  const bool message = (data[0] & 1) != 0;
+  const TBytes frame(data + 1, data + size);
+  TCmdPtr cmd;
+  TMsgPtr msg;
+  if (!Read(frame, message, cmd, msg)) return 0;
+  const TBytes written = Write(message, cmd, msg);
+  Check(written.size() == frame.size(), "what was read writes back to a frame of another size");
+  TCmdPtr cmd2;
+  TMsgPtr msg2;
+  Check(Read(written, message, cmd2, msg2), "what was written does not read again");
+  Check(Write(message, cmd2, msg2) == written, "what was written reads and writes to other bytes");
   return 0;
 }
