@@ -75,6 +75,26 @@ String WireClassName(IInterface* AObject) {
   return obj->ClassName();
 }
 
+// The full form: the class name of the object, then its fields.
+template <class I>
+void WriteFullForm(const TIntfPtr<INxTCPWriter>& AWriter, const TIntfPtr<I>& AObject) {
+  AWriter->WriteString(WireClassName(AObject.get()));
+  AObject->Serialize(AWriter);
+}
+
+// Reads a full form of the base class T (TCmd or TMsg); AUnknown gives the text of the
+// assertion for a name the registry does not know.
+template <class T, class F>
+auto ReadFullForm(const TIntfPtr<INxTCPReader>& AReader, F&& AUnknown) {
+  TReadDepthGuard depth;
+  const String name = AReader->ReadString();
+  const auto cls = T::FindClass(name);
+  if (!cls.fCreate) ::AssertFailed(AUnknown(name), __FILE__, __LINE__);
+  auto object = cls.fCreate();
+  object->Deserialize(AReader);
+  return object;
+}
+
 }  // namespace
 
 [[noreturn]] void nx_detail::RaiseBackendAssertion(const char* AFile, int ALine) {
@@ -171,18 +191,12 @@ TCmdClass TCmd::FindClass(const String& AName) {
 
 void TCmd::SerializeTo(const TIntfPtr<INxTCPWriter>& AWriter, const TCmdPtr& ACmd) {
   NX_ASSERT(ACmd, u"A nil command cannot be sent to the backend.");
-  AWriter->WriteString(WireClassName(ACmd.get()));
-  ACmd->Serialize(AWriter);
+  WriteFullForm(AWriter, ACmd);
 }
 
 TCmdPtr TCmd::DeserializeFrom(const TIntfPtr<INxTCPReader>& AReader) {
-  TReadDepthGuard depth;
-  const String name = AReader->ReadString();
-  const TCmdClass cls = FindClass(name);
-  if (!cls.fCreate) ::AssertFailed(u"Backend class name " + name + u" not registered.", __FILE__, __LINE__);
-  TCmdPtr cmd = cls.fCreate();
-  cmd->Deserialize(AReader);
-  return cmd;
+  return ReadFullForm<TCmd>(AReader,
+                            [](const String& AName) { return u"Backend class name " + AName + u" not registered."; });
 }
 
 TIntfPtr<IEnv> TMsg::NewEnv() { return New::Empty(); }
@@ -199,19 +213,13 @@ TMsgClass TMsg::FindClass(const String& AName) {
 
 void TMsg::SerializeTo(const TIntfPtr<INxTCPWriter>& AWriter, const TMsgPtr& AMsg) {
   NX_ASSERT(AMsg, u"A nil message cannot be sent from the backend.");
-  AWriter->WriteString(WireClassName(AMsg.get()));
-  AMsg->Serialize(AWriter);
+  WriteFullForm(AWriter, AMsg);
 }
 
 TMsgPtr TMsg::DeserializeFrom(const TIntfPtr<INxTCPReader>& AReader) {
-  TReadDepthGuard depth;
-  const String name = AReader->ReadString();
-  const TMsgClass cls = FindClass(name);
-  if (!cls.fCreate)
-    ::AssertFailed(Exception::SafeFormat(u"\"%s\" not register on backend messages.", {name}), __FILE__, __LINE__);
-  TMsgPtr msg = cls.fCreate();
-  msg->Deserialize(AReader);
-  return msg;
+  return ReadFullForm<TMsg>(AReader, [](const String& AName) {
+    return Exception::SafeFormat(u"\"%s\" not register on backend messages.", {AName});
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -243,7 +251,9 @@ TMsgPtr TBatchCmd::Run(const TIntfPtr<IContext>& AContext) {
   return TBatchMsg::New(answers);
 }
 
-void TBatchCmd::Serialize(const TIntfPtr<INxTCPWriter>& AWriter) { TBackendWire::WriteArray(AWriter, fItems, WriteCmd); }
+void TBatchCmd::Serialize(const TIntfPtr<INxTCPWriter>& AWriter) {
+  TBackendWire::WriteArray(AWriter, fItems, WriteCmd);
+}
 
 void TBatchCmd::Deserialize(const TIntfPtr<INxTCPReader>& AReader) {
   fItems = TBackendWire::ReadArray<TCmdPtr>(AReader, ReadCmd);
@@ -388,7 +398,9 @@ TIntfPtr<IEnv> TBatchMsg::NewEnv() {
   return env;
 }
 
-void TBatchMsg::Serialize(const TIntfPtr<INxTCPWriter>& AWriter) { TBackendWire::WriteArray(AWriter, fItems, WriteMsg); }
+void TBatchMsg::Serialize(const TIntfPtr<INxTCPWriter>& AWriter) {
+  TBackendWire::WriteArray(AWriter, fItems, WriteMsg);
+}
 
 void TBatchMsg::Deserialize(const TIntfPtr<INxTCPReader>& AReader) {
   fItems = TBackendWire::ReadArray<TMsgPtr>(AReader, ReadMsg);

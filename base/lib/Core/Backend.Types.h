@@ -562,8 +562,7 @@ class Op {
     for (const TOp<T>& op : AOps) cmds.push_back(op.fCmd);
     return TOp<TVec<T>>(TCmdPtr(TBatchCmd::New(cmds)), [AOps](const TMsgPtr& m) {
       TIntfPtr<IBatchMsg> batch = Supports<IBatchMsg>(m);
-      if (!batch || batch->Items().GetCount() != AOps.GetCount())
-        nx_detail::RaiseBackendAssertion(__FILE__, __LINE__);
+      if (!batch || batch->Items().GetCount() != AOps.GetCount()) nx_detail::RaiseBackendAssertion(__FILE__, __LINE__);
       TArray<T> results;
       for (Integer j = 0; j < AOps.GetCount(); ++j)
         results.push_back(AOps.GetItem(j).fHandle(batch->Items().GetItem(j)));
@@ -573,7 +572,7 @@ class Op {
 
   template <class TParent, class TChild>
   static TOp<TNestedResult<TParent, TChild>> Nested(const String& AVariable, const TOp<TParent>& AParent,
-                                                     const TOp<TChild>& AChild) {
+                                                    const TOp<TChild>& AChild) {
     using R = TNestedResult<TParent, TChild>;
     TFuncRef<TMsgPtr, TParent> hp = AParent.fHandle;
     TFuncRef<TMsgPtr, TChild> hc = AChild.fHandle;

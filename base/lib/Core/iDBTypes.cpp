@@ -31,10 +31,10 @@ CFxLocalization::TKind CFxDatabaseLocalization::EffectiveCollationKind(TKind AKi
   return AKind;
 }
 
-#define NX_DB_NAMES(Function, Czech, Slovak, Switzer)   \
+#define NX_DB_NAMES(Function, Czech, Slovak, Switzer)     \
   String CFxDatabaseLocalization::Function(TKind AKind) { \
-    static TNames names = {Czech, Slovak, Switzer};      \
-    return NameOf(names, AKind);                         \
+    static TNames names = {Czech, Slovak, Switzer};       \
+    return NameOf(names, AKind);                          \
   }
 
 NX_DB_NAMES(FB_Ansi_Charset, u"WIN1250", u"WIN1250", u"WIN1252")

@@ -136,7 +136,8 @@ void TNxWireWriter::WriteGuid(const TGUID& AValue) {
 }
 
 void TNxWireWriter::WriteBytes(const TBytes& AValue) {
-  if (AValue.size() > size_t(std::numeric_limits<int32_t>::max())) throw ETCPError(u"A byte array is too long to send.");
+  if (AValue.size() > size_t(std::numeric_limits<int32_t>::max()))
+    throw ETCPError(u"A byte array is too long to send.");
   WriteInteger(Integer(AValue.size()));
   Put(AValue.data(), AValue.size());
 }
@@ -195,8 +196,7 @@ void TNxWireWriter::WriteVariant(const Variant& AValue, Integer ADepth) {
         for (const Variant& item : *items) WriteVariant(item, ADepth + 1);
       return;
     }
-    default:
-      throw ETCPError(u"A variant of type " + VarTypeAsText(d.VType) + u" cannot be sent to the backend.");
+    default: throw ETCPError(u"A variant of type " + VarTypeAsText(d.VType) + u" cannot be sent to the backend.");
   }
 }
 
@@ -353,18 +353,36 @@ Variant TNxWireReader::ReadVariant(Integer ADepth) {
   switch (TakeByte()) {
     case vtEmpty: return Variant();
     case vtNull: return Variant::Null();
-    case vtSmallint: Take(b, 2); d.VSmallInt = FromLE<int16_t>(b); return VariantOf(varSmallint, d);
+    case vtSmallint:
+      Take(b, 2);
+      d.VSmallInt = FromLE<int16_t>(b);
+      return VariantOf(varSmallint, d);
     case vtInteger: return Variant(int(ReadInteger()));
-    case vtSingle: Take(b, 4); d.VSingle = FloatOf<float>(FromLE<uint32_t>(b)); return VariantOf(varSingle, d);
+    case vtSingle:
+      Take(b, 4);
+      d.VSingle = FloatOf<float>(FromLE<uint32_t>(b));
+      return VariantOf(varSingle, d);
     case vtDouble: return Variant(ReadFloat());
     case vtCurrency: d.VCurrency = ReadInt64(); return VariantOf(varCurrency, d);
     case vtDate: return Variant::FromDate(ReadFloat());
     case vtString: return Variant(ReadString());
     case vtBoolean: return Variant(ReadBoolean());
-    case vtShortInt: Take(b, 1); d.VShortInt = int8_t(b[0]); return VariantOf(varShortInt, d);
-    case vtByte: Take(b, 1); d.VByte = b[0]; return VariantOf(varByte, d);
-    case vtWord: Take(b, 2); d.VWord = FromLE<uint16_t>(b); return VariantOf(varWord, d);
-    case vtLongWord: Take(b, 4); d.VLongWord = FromLE<uint32_t>(b); return VariantOf(varLongWord, d);
+    case vtShortInt:
+      Take(b, 1);
+      d.VShortInt = int8_t(b[0]);
+      return VariantOf(varShortInt, d);
+    case vtByte:
+      Take(b, 1);
+      d.VByte = b[0];
+      return VariantOf(varByte, d);
+    case vtWord:
+      Take(b, 2);
+      d.VWord = FromLE<uint16_t>(b);
+      return VariantOf(varWord, d);
+    case vtLongWord:
+      Take(b, 4);
+      d.VLongWord = FromLE<uint32_t>(b);
+      return VariantOf(varLongWord, d);
     case vtInt64: return Variant(ReadInt64());
     case vtUInt64: Take(b, 8); return Variant(FromLE<uint64_t>(b));
     case vtByteArray: {

@@ -7,9 +7,7 @@ namespace {
 const char16_t* const cAssertionFailure = u"Assertion failure";
 const String cCrLf = u"\r\n";
 
-bool ContainsText(const String& AText, const String& APattern) {
-  return ZUDString::Search(AText, APattern, {}, 1) > 0;
-}
+bool ContainsText(const String& AText, const String& APattern) { return ZUDString::Search(AText, APattern, {}, 1) > 0; }
 
 String ReplaceText(const String& AText, const String& APattern, const String& AValue) {
   return ZUDString::SearchReplace(AText, APattern, AValue, {srAll});
@@ -55,8 +53,8 @@ bool IsSectionMarker(const String& ATrimmed, Byte ADatabaseKind, bool& AOpen) {
     const char16_t* fMarker;
     bool fOpen[3];
   } markers[] = {
-      {u"#ALL", {true, true, true}},    {u"#IB", {true, false, false}},   {u"#ORA", {false, true, false}},
-      {u"#MS", {false, false, true}},   {u"#ORAMS", {false, true, true}},
+      {u"#ALL", {true, true, true}},  {u"#IB", {true, false, false}},   {u"#ORA", {false, true, false}},
+      {u"#MS", {false, false, true}}, {u"#ORAMS", {false, true, true}},
   };
   for (const auto& m : markers) {
     if (ATrimmed != m.fMarker) continue;
@@ -77,8 +75,7 @@ String OracleLine(String ALine, bool ASetTerm) {
     ALine = TrimmedRight(u"begin" + cCrLf + u"  " + ReplaceText(ALine, u"execute procedure ", u""));
     if (ALine.empty() || ALine.back() != u';') ALine += u";";
     ALine += cCrLf + u"end;";
-    if (ASetTerm)
-      ALine = u"#SET TERM \\\\" + cCrLf + cCrLf + ALine + cCrLf + u"\\\\" + cCrLf + cCrLf + u"#SET TERM ;";
+    if (ASetTerm) ALine = u"#SET TERM \\\\" + cCrLf + cCrLf + ALine + cCrLf + u"\\\\" + cCrLf + cCrLf + u"#SET TERM ;";
   }
   return ALine;
 }
@@ -113,12 +110,10 @@ String ReplaceCollationMacros(const String& AText, Byte ADatabaseKind, CFxLocali
     return String();
   });
   s = replace(s, u"#COLLATION_CS", [&] { return clause(ckUnicodeCaseSensitive); });
-  s = replace(s, u"#COLLATION_MS_ORA", [&]() -> String {
-    return ADatabaseKind == dkFirebird ? String() : clause(ckUnicodeCaseInsensitive);
-  });
-  s = replace(s, u"#COLLATION_IB_MS", [&]() -> String {
-    return ADatabaseKind == dkOracle ? String() : clause(ckUnicodeCaseInsensitive);
-  });
+  s = replace(s, u"#COLLATION_MS_ORA",
+              [&]() -> String { return ADatabaseKind == dkFirebird ? String() : clause(ckUnicodeCaseInsensitive); });
+  s = replace(s, u"#COLLATION_IB_MS",
+              [&]() -> String { return ADatabaseKind == dkOracle ? String() : clause(ckUnicodeCaseInsensitive); });
   return replace(s, u"#COLLATION", [&] { return clause(ckUnicodeCaseInsensitive); });
 }
 

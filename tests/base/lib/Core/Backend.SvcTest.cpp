@@ -46,8 +46,7 @@ class TFixedService : public TInterfaced<TInterfacedObject, IService> {
 
 // The application context of the tests: its own service pool (one for every thread,
 // counting the threads that ask) and object factory, which makes loopback services.
-class TTestAppContext
-    : public TInterfaced<TInterfacedObject, INxApplicationContext, IServicePool, INxObjectFactory> {
+class TTestAppContext : public TInterfaced<TInterfacedObject, INxApplicationContext, IServicePool, INxObjectFactory> {
  public:
   // INxApplicationContext
   void GetExtension(const TGUID& aIID, void** aObj) override {
@@ -188,7 +187,8 @@ TEST(BackendSvc, AServerFailureComesBackAndTheServiceGoesBackToThePool) {
   app->fProfilerACe = TIntfPtr<TTestProfilerACe>(new TTestProfilerACe);
   OnFreshThread([&] {
     EXPECT_EQ(nx_test::MessageOf<TError>([&] {
-                Run::Cmd(AsApp(app), Maybe::Nothing<TSessionConnectionItem>(), TTestFailCmd::New(u"Záznam je zamknutý."));
+                Run::Cmd(AsApp(app), Maybe::Nothing<TSessionConnectionItem>(),
+                         TTestFailCmd::New(u"Záznam je zamknutý."));
               }),
               u"Záznam je zamknutý.");
   });

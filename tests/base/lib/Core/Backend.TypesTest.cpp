@@ -44,7 +44,9 @@ TEST(BackendCommands, StructuralCommandsWriteTheirItemsInOrder) {
       {"release session", [] { return TCmdPtr(TReleaseSessionCmd::New()); }, {"string TReleaseSessionCmd"}},
       {"batch of none", [] { return TCmdPtr(TBatchCmd::New(TArray<TCmdPtr>{})); }, {"string TBatchCmd", "integer 0"}},
       {"batch of two",
-       [] { return TCmdPtr(TBatchCmd::New({TCmdPtr(TEmptyCmd::New()), TCmdPtr(TNopeCmd::New())})); },
+       [] {
+         return TCmdPtr(TBatchCmd::New({TCmdPtr(TEmptyCmd::New()), TCmdPtr(TNopeCmd::New())}));
+       },
        {"string TBatchCmd", "integer 2", "string TEmptyCmd", "string TNopeCmd"}},
       {"nested",
        [] { return TCmdPtr(TNestedCmd::New(u"X", TTestValueCmd::New(42), TTestLookupCmd::New(u"X.Value"))); },
@@ -68,14 +70,18 @@ TEST(BackendMessages, StructuralMessagesWriteTheirItemsInOrder) {
       {"empty", [] { return TMsgPtr(TEmptyMsg::New()); }, {"string TEmptyMsg"}},
       {"batch of none", [] { return TMsgPtr(TBatchMsg::New({})); }, {"string TBatchMsg", "integer 0"}},
       {"batch of two",
-       [] { return TMsgPtr(TBatchMsg::New({TMsgPtr(TEmptyMsg::New()), TMsgPtr(TCachedMsg::New(u"k"))})); },
+       [] {
+         return TMsgPtr(TBatchMsg::New({TMsgPtr(TEmptyMsg::New()), TMsgPtr(TCachedMsg::New(u"k"))}));
+       },
        {"string TBatchMsg", "integer 2", "string TEmptyMsg", "string TCachedMsg", "string k"}},
       {"nested",
        [] { return TMsgPtr(TNestedMsg::New(TMsgPtr(TValueMsg::New(1)), TMsgPtr(TEmptyMsg::New()))); },
        {"string TNestedMsg", "string TValueMsg", "variant 1", "string TEmptyMsg"}},
-      {"optional without content", [] { return TMsgPtr(TOptionalMsg::New(nullptr)); },
+      {"optional without content",
+       [] { return TMsgPtr(TOptionalMsg::New(nullptr)); },
        {"string TOptionalMsg", "boolean false"}},
-      {"optional with content", [] { return TMsgPtr(TOptionalMsg::New(TMsgPtr(TEmptyMsg::New()))); },
+      {"optional with content",
+       [] { return TMsgPtr(TOptionalMsg::New(TMsgPtr(TEmptyMsg::New()))); },
        {"string TOptionalMsg", "boolean true", "string TEmptyMsg"}},
       {"cached", [] { return TMsgPtr(TCachedMsg::New(u"key 1")); }, {"string TCachedMsg", "string key 1"}},
       {"value", [] { return TMsgPtr(TValueMsg::New(u"text")); }, {"string TValueMsg", "variant text"}},
@@ -226,8 +232,7 @@ TEST(BackendRun, BatchAnswersOneMessagePerCommandInOrder) {
     for (int i = 0; i < n; ++i) items.push_back(TTestValueCmd::New(i * 10));
     TIntfPtr<IBatchMsg> answer = IntfCast<IBatchMsg>(TBatchCmd::New(items)->Run(AsContext(ctx)));
     ASSERT_EQ(answer->Items().GetCount(), n);
-    for (int i = 0; i < n; ++i)
-      EXPECT_EQ(IntfCast<IValueMsg>(answer->Items().GetItem(i))->Value().AsInteger(), i * 10);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(IntfCast<IValueMsg>(answer->Items().GetItem(i))->Value().AsInteger(), i * 10);
   }
 }
 
@@ -436,7 +441,8 @@ TEST(BackendRecords, RecordsRoundTripThroughTheBytes) {
   TSessionConnectionItem b = TSessionConnectionItem::Create(a.ID, true, u"heslo", u"klient", true);
   EXPECT_FALSE(a.SessionID == b.SessionID);  // every record gets its own session id
 
-  TReposKeyItem key(u"\\SECURITY", TVec<TReposValueItem>::FromArray({TReposValueItem(u"A", 1), TReposValueItem(u"B", u"x")}));
+  TReposKeyItem key(u"\\SECURITY",
+                    TVec<TReposValueItem>::FromArray({TReposValueItem(u"A", 1), TReposValueItem(u"B", u"x")}));
   auto* w = new TNxWireWriter([](const TBytes&) {});
   TIntfPtr<INxTCPWriter> writer(w);
   TSessionConnectionItem::SerializeTo(writer, a);

@@ -152,7 +152,9 @@ class TTestLockHost : public TInterfaced<TInterfacedObject, ILockRegistry> {
 
 class TTestSession : public TInterfaced<TInterfacedObject, ISession> {
  public:
-  TIntfPtr<IInterface> LockHost() override { return TIntfPtr<IInterface>(static_cast<ILockRegistry*>(fLockHost.get())); }
+  TIntfPtr<IInterface> LockHost() override {
+    return TIntfPtr<IInterface>(static_cast<ILockRegistry*>(fLockHost.get()));
+  }
   TIntfPtr<ISessionClient> Client() override { return fClient; }
   TIntfPtr<IInterface> Transaction() override {
     ++fTransactionCalls;
@@ -207,8 +209,10 @@ class TLoopbackService : public TInterfaced<TInterfacedObject, IService> {
       };
     };
     const int client = fPair.Client(), server = fPair.Server();
-    fClientWriter = TIntfPtr<INxTCPWriter>(new TNxWireWriter([client](const TBytes& f) { nx_test::SendFrame(client, f); }));
-    fServerWriter = TIntfPtr<INxTCPWriter>(new TNxWireWriter([server](const TBytes& f) { nx_test::SendFrame(server, f); }));
+    fClientWriter =
+        TIntfPtr<INxTCPWriter>(new TNxWireWriter([client](const TBytes& f) { nx_test::SendFrame(client, f); }));
+    fServerWriter =
+        TIntfPtr<INxTCPWriter>(new TNxWireWriter([server](const TBytes& f) { nx_test::SendFrame(server, f); }));
     fClientReader = TIntfPtr<INxTCPReader>(new TNxWireReader(receiver(client)));
     fServerReader = TIntfPtr<INxTCPReader>(new TNxWireReader(receiver(server)));
   }
@@ -234,8 +238,8 @@ class TLoopbackService : public TInterfaced<TInterfacedObject, IService> {
   void Serve() {
     fServerReader->BeginRead();
     fServerReader->ReadException();
-    fLastConnection = TMaybeHelper::Deserialize<TSessionConnectionItem>(fServerReader,
-                                                                        &TSessionConnectionItem::DeserializeFrom);
+    fLastConnection =
+        TMaybeHelper::Deserialize<TSessionConnectionItem>(fServerReader, &TSessionConnectionItem::DeserializeFrom);
     TCmdPtr cmd = TCmd::DeserializeFrom(fServerReader);
     fServerReader->ReadEndTag();
     fServerReader->EndRead();

@@ -47,21 +47,38 @@ TEST(BackendWire, ItemsHaveTheirDocumentedBytes) {
       {"float", [](INxTCPWriter* w) { w->WriteFloat(1.0); }, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
       {"string", [](INxTCPWriter* w) { w->WriteString(u"Aš"); }, {2, 0, 0, 0, 0x41, 0, 0x61, 0x01}},
       {"empty string", [](INxTCPWriter* w) { w->WriteString(u""); }, {0, 0, 0, 0}},
-      {"guid", [g](INxTCPWriter* w) { w->WriteGuid(g); },
+      {"guid",
+       [g](INxTCPWriter* w) { w->WriteGuid(g); },
        {0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}},
-      {"bytes", [](INxTCPWriter* w) { w->WriteBytes({9, 8}); }, {2, 0, 0, 0, 9, 8}},
-      {"binary", [](INxTCPWriter* w) { const Byte b[3] = {1, 2, 3}; w->WriteBinary(b, 3); }, {3, 0, 0, 0, 1, 2, 3}},
+      {"bytes",
+       [](INxTCPWriter* w) {
+         w->WriteBytes({9, 8});
+       },
+       {2, 0, 0, 0, 9, 8}},
+      {"binary",
+       [](INxTCPWriter* w) {
+         const Byte b[3] = {1, 2, 3};
+         w->WriteBinary(b, 3);
+       },
+       {3, 0, 0, 0, 1, 2, 3}},
       {"no parameters", [](INxTCPWriter* w) { w->WriteParameters(nullptr); }, {0xFF, 0xFF, 0xFF, 0xFF}},
       {"unassigned", [](INxTCPWriter* w) { w->WriteOleVariant(Variant()); }, {0}},
       {"null", [](INxTCPWriter* w) { w->WriteOleVariant(Variant::Null()); }, {1}},
       {"integer variant", [](INxTCPWriter* w) { w->WriteOleVariant(Variant(258)); }, {3, 2, 1, 0, 0}},
-      {"string variant", [](INxTCPWriter* w) { w->WriteOleVariant(Variant(u"ab")); }, {8, 2, 0, 0, 0, 0x61, 0, 0x62, 0}},
+      {"string variant",
+       [](INxTCPWriter* w) { w->WriteOleVariant(Variant(u"ab")); },
+       {8, 2, 0, 0, 0, 0x61, 0, 0x62, 0}},
       {"boolean variant", [](INxTCPWriter* w) { w->WriteOleVariant(Variant(true)); }, {11, 1}},
-      {"int64 variant", [](INxTCPWriter* w) { w->WriteOleVariant(Variant(int64_t(-1))); },
+      {"int64 variant",
+       [](INxTCPWriter* w) { w->WriteOleVariant(Variant(int64_t(-1))); },
        {20, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
-      {"byte array", [](INxTCPWriter* w) { w->WriteOleVariant(Variant::FromBytes({7}, 1)); },
+      {"byte array",
+       [](INxTCPWriter* w) { w->WriteOleVariant(Variant::FromBytes({7}, 1)); },
        {0x20, 1, 0, 0, 0, 1, 0, 0, 0, 7}},
-      {"variant array", [](INxTCPWriter* w) { w->WriteOleVariant(CFxVariant::ArrayOf({Variant(), Variant(true)})); },
+      {"variant array",
+       [](INxTCPWriter* w) {
+         w->WriteOleVariant(CFxVariant::ArrayOf({Variant(), Variant(true)}));
+       },
        {0x21, 0, 0, 0, 0, 2, 0, 0, 0, 0, 11, 1}},
   };
   for (const auto& c : cases) {
@@ -171,13 +188,20 @@ TEST(BackendWire, HostileItemsRaiseTheTransportError) {
       {"negative string length", {0xFF, 0xFF, 0xFF, 0xFF}, [](INxTCPReader* r) { r->ReadString(); }},
       {"bytes longer than the frame", {0, 0, 0, 0x40}, [](INxTCPReader* r) { r->ReadBytes(); }},
       {"boolean 2", {2}, [](INxTCPReader* r) { r->ReadBoolean(); }},
-      {"binary of another size", {2, 0, 0, 0, 1, 2}, [](INxTCPReader* r) { Byte b[3]; r->ReadBinary(b, 3); }},
+      {"binary of another size",
+       {2, 0, 0, 0, 1, 2},
+       [](INxTCPReader* r) {
+         Byte b[3];
+         r->ReadBinary(b, 3);
+       }},
       {"short guid", {1, 2, 3}, [](INxTCPReader* r) { r->ReadGuid(); }},
       {"unknown variant tag", {0x7E}, [](INxTCPReader* r) { r->ReadOleVariant(); }},
-      {"variant array count beyond the frame", {0x21, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0},
+      {"variant array count beyond the frame",
+       {0x21, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0},
        [](INxTCPReader* r) { r->ReadOleVariant(); }},
       {"parameters beyond the frame", {0x10, 0, 0, 0, 1}, [](INxTCPReader* r) { r->ReadParameters(nullptr); }},
-      {"parameters that do not load", {3, 0, 0, 0, 0xFF, 0xFF, 0xFF},
+      {"parameters that do not load",
+       {3, 0, 0, 0, 0xFF, 0xFF, 0xFF},
        [](INxTCPReader* r) {
          TNxParameters* p = NxCreate<TNxParameters>();
          try {
@@ -188,7 +212,12 @@ TEST(BackendWire, HostileItemsRaiseTheTransportError) {
          }
          TObject::Free(p);
        }},
-      {"items after the end", {}, [](INxTCPReader* r) { r->ReadEndTag(); r->ReadBoolean(); }},
+      {"items after the end",
+       {},
+       [](INxTCPReader* r) {
+         r->ReadEndTag();
+         r->ReadBoolean();
+       }},
   };
   for (const auto& c : cases) {
     TIntfPtr<TNxWireReader> r = ReaderOf(c.fItems);
@@ -196,7 +225,8 @@ TEST(BackendWire, HostileItemsRaiseTheTransportError) {
   }
   // Variant arrays nested deeper than the limit.
   TBytes deep;
-  for (Integer i = 0; i <= TNxWireReader::MaxVariantDepth + 1; ++i) deep.insert(deep.end(), {0x21, 0, 0, 0, 0, 1, 0, 0, 0});
+  for (Integer i = 0; i <= TNxWireReader::MaxVariantDepth + 1; ++i)
+    deep.insert(deep.end(), {0x21, 0, 0, 0, 0, 1, 0, 0, 0});
   deep.push_back(0);
   EXPECT_THROW(ReaderOf(deep)->ReadOleVariant(), ETCPError);
   // A frame without status, with an unknown status, or bytes after the end tag.

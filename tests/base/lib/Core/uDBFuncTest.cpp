@@ -29,8 +29,7 @@ TEST(SQLDialect, CollationMacrosOverEveryDialectAndNationalKind) {
        u"a |b COLLATE UNICODE_LOCALE_CS|c |d COLLATE UNICODE_LOCALE_CI|e COLLATE UNICODE_LOCALE_CI"},
       {dkFirebird, L::lkSwitzer,
        u"a |b COLLATE UNICODE_LOCALE_CS|c |d COLLATE UNICODE_LOCALE_CI|e COLLATE UNICODE_LOCALE_CI"},
-      {dkOracle, L::lkCzech,
-       u"a COLLATE USING_NLS_COMP|b COLLATE XCZECH|c COLLATE XCZECH_CI|d |e COLLATE XCZECH_CI"},
+      {dkOracle, L::lkCzech, u"a COLLATE USING_NLS_COMP|b COLLATE XCZECH|c COLLATE XCZECH_CI|d |e COLLATE XCZECH_CI"},
       {dkOracle, L::lkSlovak,
        u"a COLLATE USING_NLS_COMP|b COLLATE XSLOVAK|c COLLATE XSLOVAK_CI|d |e COLLATE XSLOVAK_CI"},
       {dkOracle, L::lkSwitzer,
@@ -117,19 +116,16 @@ TEST(SQLDialect, ScriptSectionsAndLineConversions) {
       {"Oracle: old. and new.", dkOracle, u"set old.a = new.b", false, u"set :old.a = :new.b"},
       {"Oracle: :old. stays", dkOracle, u"x :old.a old.b", false, u"x :old.a old.b"},
       {"Oracle: gold. stays", dkOracle, u"gold.a old.b", false, u"gold.a old.b"},
-      {"Oracle: marks and exception", dkOracle, u"when exception x /*end if*/ /*:*/v", false,
-       u"when x end if; :v"},
+      {"Oracle: marks and exception", dkOracle, u"when exception x /*end if*/ /*:*/v", false, u"when x end if; :v"},
       {"Oracle: a procedure call", dkOracle, u"execute procedure P(1);", false, u"begin\r\n  P(1);\r\nend;"},
-      {"Oracle: a call without semicolon", dkOracle, u"execute procedure P(1)   ", false,
-       u"begin\r\n  P(1);\r\nend;"},
+      {"Oracle: a call without semicolon", dkOracle, u"execute procedure P(1)   ", false, u"begin\r\n  P(1);\r\nend;"},
       {"Oracle: a call with SET TERM", dkOracle, u"execute procedure P;", true,
        u"#SET TERM \\\\\r\n\r\nbegin\r\n  P;\r\nend;\r\n\\\\\r\n\r\n#SET TERM ;"},
       {"national types follow the current database", dkOracle, u"c #NVARCHAR(5), d #nchar(1)", false,
        u"c VARCHAR(5), d CHAR(1)"},
       {"collations follow the current database", dkMSSQL, u"c #COLLATION", false, u"c COLLATE UNICODE_LOCALE_CI"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(PrepareSQLScript(c.fDb, c.fScript, c.fSetTerm), c.fExpected) << c.fWhat;
+  for (const auto& c : cases) EXPECT_EQ(PrepareSQLScript(c.fDb, c.fScript, c.fSetTerm), c.fExpected) << c.fWhat;
   EXPECT_EQ(PrepareSQLScript(u"#MS\nms\n#IB\nib #NCHAR", false), u"ib CHAR");
   EXPECT_THROW(PrepareSQLScript(3, u"#ALL\nx", false), EAssertionFailed);
   EXPECT_EQ(PrepareSQLScript(3, u"x", false), u"x");
