@@ -55,3 +55,11 @@ class INxRunEnvironment : public virtual IInterface {
  public:
   NX_INTERFACE_GUID("{3C1F2E7A-8B44-4D0B-9E61-6A2F0C5D7B10}");
 };
+
+// The host's object factory, served by the application context: makes the object (or
+// gives the registered service) of a class id.
+class INxObjectFactory : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{87AC64E0-87FF-4CA5-B81C-AD494942703D}");
+  virtual void CreateByCLSID(TIntfPtr<IInterface>& AObject, const TGUID& ACLSID) = 0;
+};

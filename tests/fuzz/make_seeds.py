@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets that are made rather than written by
-hand: zip archives, statement files, Format inputs and cursor documents. Run it from
+hand: zip archives, statement files, Format inputs, cursor documents and backend
+exchanges. Run it from
 anywhere; it rewrites the files under corpus/ beside it. The property-blob seeds are
 blobs saved by the parameters classes and kept as they are."""
 import io
@@ -136,3 +137,30 @@ write("xml_cursor_document", "ns_cdata.xml",
       bytes([3]) + b"<a xmlns='urn:x' xmlns:p='urn:p' p:k='v'><!-- c --><p:b>t<![CDATA[<x>]]></p:b><?pi d?></a>")
 write("xml_cursor_document", "dtd.xml",
       bytes([0x80]) + b"<!DOCTYPE a [<!ENTITY s 'sub'><!ATTLIST a d CDATA 'def'>]><a>x&s;y&#x10D;&amp;</a>")
+
+
+# ---- backend exchanges: a choice byte (0 command, 1 message), then the frame
+def wstr(text):
+    units = text.encode("utf-16-le")
+    return struct.pack("<i", len(units) // 2) + units
+
+
+def exchange(kind, items):
+    return bytes([kind, 0]) + items + b"\xff"
+
+
+write("backend_wire", "empty_cmd.bin", exchange(0, wstr("TEmptyCmd")))
+write("backend_wire", "batch_cmd.bin",
+      exchange(0, wstr("TBatchCmd") + struct.pack("<i", 2) + wstr("TNopeCmd") + wstr("TReleaseSessionCmd")))
+write("backend_wire", "nested_cmd.bin",
+      exchange(0, wstr("TNestedCmd") + wstr("X") + wstr("TEmptyCmd") +
+               wstr("TWithLockCmd") + wstr("lock") + wstr("TBatchCmd") + struct.pack("<i", 0)))
+write("backend_wire", "batch_msg.bin",
+      exchange(1, wstr("TBatchMsg") + struct.pack("<i", 3) + wstr("TEmptyMsg") + wstr("TCachedMsg") + wstr("key") +
+               wstr("TOptionalMsg") + b"\x00"))
+write("backend_wire", "value_msgs.bin",
+      exchange(1, wstr("TNestedMsg") + wstr("TValueMsg") + b"\x08" + wstr("text") +
+               wstr("TOptionalMsg") + b"\x01" + wstr("TValueMsg") +
+               b"\x21" + struct.pack("<ii", 0, 4) + b"\x03" + struct.pack("<i", 42) + b"\x05" + struct.pack("<d", 2.5) +
+               b"\x20" + struct.pack("<ii", 1, 2) + b"\x01\x02" + b"\x0b\x01"))
+write("backend_wire", "failure.bin", bytes([1, 1]) + wstr("Chyba servera") + b"\xff")

@@ -18,8 +18,16 @@ enum class TNxInteractiveLogin : uint8_t;
 // reads its fields.
 struct TNALVerification {};
 
-// Of the business-object model; named here only as types of INxContext's operations.
-class INxObjectSpace : public virtual IInterface {};
+class IConnectionItem;
+
+// Of the business-object model; its other operations come with the business objects.
+class INxObjectSpace : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{72FC3660-AC39-11D1-950D-0000E8D78F59}");
+  virtual TIntfPtr<INxApplicationContext> GetAppContext() = 0;
+  // The connection the object space works under (Backend.Types).
+  virtual TIntfPtr<IConnectionItem> GetConnection() = 0;
+};
 class INxJWTSetting : public virtual IInterface {};
 
 enum TNxContextLevel : uint8_t { clCentral = 0, clCompany = 1 };

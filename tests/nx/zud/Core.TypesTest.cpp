@@ -224,10 +224,29 @@ TEST(Func, DebounceDropsCallsWithinTheInterval) {
   EXPECT_EQ(runs, 3);
 }
 
+// Records the Booleans; the optional value's wire form writes nothing else itself.
 class TRecWriter : public TInterfaced<TInterfacedObject, INxTCPWriter> {
  public:
   void WriteBoolean(bool AValue) override { fOut.push_back(AValue ? "true" : "false"); }
   std::vector<std::string> fOut;
+
+  void BeginWrite() override { Unexpected(); }
+  void EndWrite() override { Unexpected(); }
+  void Send() override { Unexpected(); }
+  void WriteInteger(Integer) override { Unexpected(); }
+  void WriteString(const String&) override { Unexpected(); }
+  void WriteFloat(double) override { Unexpected(); }
+  void WriteBinary(const void*, Integer) override { Unexpected(); }
+  void WriteParameters(const TNxParameters*) override { Unexpected(); }
+  void WriteGuid(const TGUID&) override { Unexpected(); }
+  void WriteOleVariant(const OleVariant&) override { Unexpected(); }
+  void WriteInt64(int64_t) override { Unexpected(); }
+  void WriteBytes(const TBytes&) override { Unexpected(); }
+  void HandleException(const Exception&) override { Unexpected(); }
+  int64_t GetBytesSent() override { return 0; }
+
+ private:
+  void Unexpected() { fOut.push_back("unexpected call"); }
 };
 
 struct TFakeReader {
