@@ -728,7 +728,7 @@ Variant CFxVariant::ArrayOf(const std::vector<Variant>& AItems) {
   d.VType = varArray | varVariant;
   d.VArray = new TVarArrayRec;
   d.VArray->ElementType = varVariant;
-  d.VArray->LowBound = 0;
+  d.VArray->Bounds = {{0, static_cast<Integer>(AItems.size())}};
   d.VArray->Items = new std::vector<Variant>(AItems);
   return Variant::FromVarData(d);
 }
