@@ -25,6 +25,16 @@ inline std::unique_ptr<TsxScript> NewTypedScript() {
   return script;
 }
 
+// An object that counts its freeing.
+class TTracked : public TObject {
+ public:
+  explicit TTracked(int* AFreed) : fFreed(AFreed) {}
+  ~TTracked() override { ++*fFreed; }
+
+ private:
+  int* fFreed;
+};
+
 // Captures the lines of the log "ARCScripting" and gives each test a fresh scripting
 // context on its thread.
 class ScriptTest : public ::testing::Test {

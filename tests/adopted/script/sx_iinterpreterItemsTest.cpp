@@ -11,6 +11,7 @@ namespace {
 
 using nx_script_test::NewTypedScript;
 using nx_script_test::ScriptTest;
+using nx_script_test::TTracked;
 
 TEST(ItemModel, ANewItemIsNullAndNeedsItsResult) {
   TsxVariable v(u"Näme", fvtInt, u"Integer");
@@ -230,12 +231,6 @@ TEST_F(ScriptTest, ClearingAProcedureReleasesItsLocalReferences) {
   auto script = NewTypedScript();
   TsxProcVariable* proc = AddProc(script.get(), u"Work", fvtClass, String(), false, [](TsxProcVariable*) {});
   int freed = 0;
-  class TTracked : public TObject {
-   public:
-    explicit TTracked(int* f) : f_(f) {}
-    ~TTracked() override { ++*f_; }
-    int* f_;
-  };
   auto* local = new TsxVariable(u"L", fvtClass, u"TTracked");
   proc->Prog()->Add(u"L", local);
   local->SetValue(TARCData::New(new TTracked(&freed)));

@@ -11,6 +11,7 @@ namespace {
 
 using nx_script_test::NewTypedScript;
 using nx_script_test::ScriptTest;
+using nx_script_test::TTracked;
 
 class TWidget : public TObject {};
 
@@ -376,12 +377,6 @@ TEST_F(ScriptTest, ClearingAMethodHelperReleasesItsArguments) {
   f.widget->AddMethod(u"procedure Take(O: TObject; N: Integer)", TsxCallMethodEvent(&TClassFixture::Nothing));
   auto* take = dynamic_cast<TsxMethodHelper*>(f.widget->Find(u"Take"));
   int freed = 0;
-  class TTracked : public TObject {
-   public:
-    explicit TTracked(int* f) : f_(f) {}
-    ~TTracked() override { ++*f_; }
-    int* f_;
-  };
   auto parent = std::make_unique<TsxVariable>(u"W", fvtClass, u"TWidget");
   take->SetParentRef(parent.get());
   take->SetVParam(0, TARCData::New(new TTracked(&freed)));
