@@ -412,6 +412,8 @@ class TComponent : public TObject {
   void FreeNotification(TComponent* aComponent);
   // Withdraws a free notification asked for earlier.
   void RemoveFreeNotification(TComponent* aComponent);
+  // Makes this component the owner of c (which must have none): c is freed with it.
+  void InsertComponent(TComponent* c);
 
  protected:
   // Called on components that asked for free notification (and on the owner) when
@@ -421,7 +423,6 @@ class TComponent : public TObject {
   bool IsDestroying() const { return fDestroying; }
 
  private:
-  void InsertComponent(TComponent* c);
   void RemoveComponent(TComponent* c);
   static void RemoveFrom(std::vector<TComponent*>& list, TComponent* c);
 

@@ -22,16 +22,6 @@ void DatabaseErrorFmt(const String& Message, TVarRecs Args, const TComponent* AC
 // ---------------------------------------------------------------------------
 // Types
 
-Variant VarArrayOf(const std::vector<Variant>& AItems) {
-  TVarData d{};
-  d.VType = varArray | varVariant;
-  d.VArray = new TVarArrayRec;
-  d.VArray->ElementType = varVariant;
-  d.VArray->LowBound = 0;
-  d.VArray->Items = new std::vector<Variant>(AItems);
-  return Variant::FromVarData(d);
-}
-
 String FieldTypeName(TFieldType AType) {
   static const char16_t* const names[] = {
       u"Unknown",    u"String",          u"SmallInt",      u"Integer",     u"Word",         u"Boolean",

@@ -198,8 +198,6 @@ using TFieldGetTextEvent = std::function<void(TField* Sender, String& Text, bool
 using TFieldSetTextEvent = std::function<void(TField* Sender, const String& Text)>;
 using TDataChangeEvent = std::function<void(TObject* Sender, TField* Field)>;
 
-// An array of variants with lower bound 0 (the values of several fields).
-Variant VarArrayOf(const std::vector<Variant>& AItems);
 
 // The native date-time forms as time stamps (DateDelta and MSecsPerDay: platform/DateUtils).
 struct TTimeStamp {

@@ -74,6 +74,7 @@ NX_DECLARE_EXCEPTION(EFOpenError, EStreamError);
 NX_DECLARE_EXCEPTION(EReadError, EStreamError);
 NX_DECLARE_EXCEPTION(EWriteError, EStreamError);
 NX_DECLARE_EXCEPTION(EZeroDivide, Exception);
+NX_DECLARE_EXCEPTION(EDivByZero, Exception);
 NX_DECLARE_EXCEPTION(EOverflow, Exception);
 NX_DECLARE_EXCEPTION(EInvalidOp, Exception);
 NX_DECLARE_EXCEPTION(EIntOverflow, Exception);

@@ -1,7 +1,11 @@
 // Variant: the platform's tagged variant value. Its record TVarData is 24 bytes
 // (type tag, three reserved words, 16 bytes of value) as stored values expect.
-// Strings and interfaces are held by reference; byte arrays are one-dimensional
-// with a lower bound. Custom variant types register a handler for copy and clear.
+// Strings and interfaces are held by reference; arrays are shared between copies
+// until one of them is written (VarArrayPut copies a shared array first). Byte
+// arrays are one-dimensional; arrays of variants have one or more dimensions, each
+// with its own bounds. Custom variant types register a handler for copy, clear,
+// casts and comparisons. The conversion and operator rules are the table in
+// docs/ARCHITECTURE.md ("Variant rules").
 #pragma once
 
 #include "platform/Interfaces.h"
@@ -43,13 +47,20 @@ struct TVarStringRec {
   String Value;
 };
 
-// A one-dimensional array payload (varArray | element type); only byte arrays and
-// arrays of variants are supported.
+// One dimension of a variant array.
+struct TVarArrayBound {
+  Integer LowBound = 0;
+  Integer ElementCount = 0;
+};
+
+// An array payload (varArray | element type): a one-dimensional byte array, or an
+// array of variants of one or more dimensions (elements in row order, the last
+// index running fastest).
 struct TVarArrayRec {
   std::atomic<int32_t> RefCount{1};
   TVarType ElementType = varByte;
-  Integer LowBound = 0;
-  TBytes Bytes;                      // element type varByte
+  std::vector<TVarArrayBound> Bounds;  // one entry per dimension
+  TBytes Bytes;                        // element type varByte
   std::vector<class Variant>* Items = nullptr;  // element type varVariant
   ~TVarArrayRec();
 };
@@ -83,6 +94,34 @@ struct TVarData {
 static_assert(sizeof(TVarData) == 24, "TVarData must stay 24 bytes");
 
 NX_DECLARE_EXCEPTION(EVariantTypeCastError, EVariantError);
+NX_DECLARE_EXCEPTION(EVariantInvalidOpError, EVariantError);
+NX_DECLARE_EXCEPTION(EVariantOverflowError, EVariantError);
+NX_DECLARE_EXCEPTION(EVariantBadIndexError, EVariantError);
+NX_DECLARE_EXCEPTION(EVariantInvalidArgError, EVariantError);
+NX_DECLARE_EXCEPTION(EVariantArrayCreateError, EVariantError);
+
+// The operators of the variant rules.
+enum class TVarOp : uint8_t {
+  opAdd,
+  opSubtract,
+  opMultiply,
+  opDivide,     // "/": always a floating-point quotient
+  opIntDivide,  // "div"
+  opModulus,    // "mod"
+  opShiftLeft,
+  opShiftRight,
+  opAnd,
+  opOr,
+  opXor,
+  opNegate,
+  opNot,
+  opCmpEQ,
+  opCmpNE,
+  opCmpLT,
+  opCmpLE,
+  opCmpGT,
+  opCmpGE,
+};
 
 // Handler of a custom variant type (type code >= varFirstCustom, not a string).
 class TCustomVariantType {
@@ -90,7 +129,12 @@ class TCustomVariantType {
   virtual ~TCustomVariantType() = default;
   virtual void Copy(TVarData& dest, const TVarData& source) = 0;  // dest is uninitialised
   virtual void Clear(TVarData& v) = 0;
-  virtual String ToString(const TVarData& v) const { return String(); }
+  // The value as a variant of the type AVarType (a built-in type); dest is
+  // uninitialised. The base refuses with EVariantTypeCastError.
+  virtual void CastTo(TVarData& dest, const TVarData& source, TVarType AVarType);
+  // A comparison with at least one operand of this type (AOp is one of the opCmp...
+  // operators). The base refuses with EVariantInvalidOpError.
+  virtual bool CompareOp(const TVarData& ALeft, const TVarData& ARight, TVarOp AOp);
   TVarType VarType() const { return fVarType; }
 
  protected:
@@ -124,6 +168,9 @@ class Variant {
   static Variant FromDate(TDateTime v);
   static Variant FromCurrency(double v);
   static Variant FromBytes(const TBytes& bytes, Integer lowBound = 0);
+  // An array of variants (every element Empty) with the given bounds, one pair of
+  // low and high bound per dimension.
+  static Variant ArrayOfVariants(const std::vector<std::pair<Integer, Integer>>& bounds);
   // Takes a TVarData whose payload references are already counted for us.
   static Variant FromVarData(const TVarData& data) noexcept;
 
@@ -144,6 +191,7 @@ class Variant {
   bool AsBoolean() const;
   String AsString() const;
   TBytes AsBytes() const;  // byte arrays only
+  // Bounds of the first dimension.
   Integer ArrayLowBound() const;
   Integer ArrayHighBound() const;
 
@@ -151,8 +199,42 @@ class Variant {
   void Zero() { fData.Reserved1 = fData.Reserved2 = fData.Reserved3 = 0, fData.VPointer2 = nullptr; }
   void CopyFrom(const TVarData& src);
   [[noreturn]] void CastError(TVarType to) const;
+  Variant CustomCast(TVarType to) const;
   TVarData fData;
 };
 using OleVariant = Variant;
 
 String VarTypeAsText(TVarType t);
+
+// ---------------------------------------------------------------------------
+// The operators and casts of the variant rules (see docs/ARCHITECTURE.md).
+
+// Arithmetic, logical and shift operators (opAdd .. opXor).
+Variant VarBinaryOp(const Variant& ALeft, const Variant& ARight, TVarOp AOp);
+// opNegate and opNot.
+Variant VarUnaryOp(const Variant& AValue, TVarOp AOp);
+// The comparisons opCmpEQ .. opCmpGE.
+bool VarCompareOp(const Variant& ALeft, const Variant& ARight, TVarOp AOp);
+// The value converted to the built-in type AVarType (varEmpty, varNull, the number
+// types, varBoolean, varDate, varCurrency and the string types).
+Variant VarAsType(const Variant& AValue, TVarType AVarType);
+
+// ---------------------------------------------------------------------------
+// Variant arrays. A non-array argument raises EVariantInvalidArgError; an index
+// outside the bounds EVariantBadIndexError.
+
+// Element types varVariant (any number of dimensions) and varByte (one dimension).
+// ABounds holds low and high bound per dimension; a high bound below the low bound
+// minus one raises EVariantArrayCreateError.
+Variant VarArrayCreate(const std::vector<Integer>& ABounds, TVarType AVarType);
+// A one-dimensional array of variants holding AItems, from ALowBound on.
+Variant VarArrayOf(const std::vector<Variant>& AItems, Integer ALowBound = 0);
+Integer VarArrayDimCount(const Variant& A);
+Integer VarArrayLowBound(const Variant& A, Integer ADim);   // ADim is 1-based
+Integer VarArrayHighBound(const Variant& A, Integer ADim);
+// The element at the indexes (one per dimension; another count raises
+// EVariantInvalidArgError). A byte element is returned as a varByte variant.
+Variant VarArrayGet(const Variant& A, const std::vector<Integer>& AIndices);
+// Stores the value into the element; an array shared with other copies is copied
+// first, so the other copies keep their elements.
+void VarArrayPut(Variant& A, const Variant& AValue, const std::vector<Integer>& AIndices);

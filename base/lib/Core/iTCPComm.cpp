@@ -161,6 +161,19 @@ void TNxWireWriter::WriteOleVariant(const OleVariant& AValue) {
   Put(saved.data(), saved.size());
 }
 
+namespace {
+
+// The wire carries arrays of one dimension: their lower bound and their items.
+Integer ArrayLowBound(const TVarData& d) {
+  if (!d.VArray || d.VArray->Bounds.empty()) return 0;
+  if (d.VArray->Bounds.size() != 1)
+    throw ETCPError(u"A variant array of " + IntToStr(static_cast<Integer>(d.VArray->Bounds.size())) +
+                    u" dimensions cannot be sent to the backend.");
+  return d.VArray->Bounds[0].LowBound;
+}
+
+}  // namespace
+
 void TNxWireWriter::WriteVariant(const Variant& AValue, Integer ADepth) {
   if (ADepth > TNxWireReader::MaxVariantDepth) throw ETCPError(u"Variant arrays nest too deeply to send.");
   const TVarData& d = AValue.Data();
@@ -185,11 +198,11 @@ void TNxWireWriter::WriteVariant(const Variant& AValue, Integer ADepth) {
     case varUInt64: tag(vtUInt64); return AppendLE<uint64_t>(fFrame, d.VUInt64);
     case varArray | varByte:
       tag(vtByteArray);
-      AppendLE<int32_t>(fFrame, d.VArray ? d.VArray->LowBound : 0);
+      AppendLE<int32_t>(fFrame, ArrayLowBound(d));
       return WriteBytes(d.VArray ? d.VArray->Bytes : TBytes());
     case varArray | varVariant: {
       tag(vtVariantArray);
-      AppendLE<int32_t>(fFrame, d.VArray ? d.VArray->LowBound : 0);
+      AppendLE<int32_t>(fFrame, ArrayLowBound(d));
       const std::vector<Variant>* items = d.VArray ? d.VArray->Items : nullptr;
       WriteInteger(items ? Integer(items->size()) : 0);
       if (items)
@@ -394,13 +407,7 @@ Variant TNxWireReader::ReadVariant(Integer ADepth) {
       const size_t count = TakeCount(1);  // every item takes at least its tag byte
       std::vector<Variant> items;
       for (size_t i = 0; i < count; ++i) items.push_back(ReadVariant(ADepth + 1));
-      TVarData a{};
-      a.VType = varArray | varVariant;
-      a.VArray = new TVarArrayRec;
-      a.VArray->ElementType = varVariant;
-      a.VArray->LowBound = low;
-      a.VArray->Items = new std::vector<Variant>(std::move(items));
-      return Variant::FromVarData(a);
+      return VarArrayOf(items, low);
     }
     default: RaiseBadItem(u"an unknown variant tag");
   }

@@ -7,6 +7,7 @@
 #include "nx/zud/iZUDSystem.h"
 #include "nx/zud/uError.h"
 #include "nx/zud/uTimer.h"
+#include "nx/zud/uVariantARC.h"
 #include "platform/DebugOutput.h"
 #include "platform/Files.h"
 #include "platform/Module.h"
@@ -929,6 +930,14 @@ void CreateModuleLogs() {
   Add<TNxCustomLog>(u"HeaderAndRowsAmounts", true);
 }
 
+// The object references in variants write to the log "ARCScripting".
+static void LogToARCScripting(TARCLogLevel ALevel, const std::function<String()>& AGetText) {
+  TNxFineLogLevel level = ALevel == TARCLogLevel::llSeriousText ? llSeriousText
+                          : ALevel == TARCLogLevel::llText        ? llText
+                                                                  : llDebug;
+  CFxLog::Log(FindModuleLog(u"ARCScripting"), level, AGetText);
+}
+
 // Failures that cannot be raised go to the system log while it is active.
 bool ReportToSysLog(const String& ALine) {
   TNxCustomLog* log = gSysLog.load();
@@ -956,12 +965,14 @@ void LogsUnitInitialization() {
   if (TNxLogsManager::RefreshAllowedFor(moduleFile)) LogsManager()->StartRefreshThread();
   CreateModuleLogs();
   SetUnraisedFailureReporter(&ReportToSysLog);
+  SetARCLogProc(&LogToARCScripting);
 }
 
 void LogsUnitFinalization() {
   TLogsState* s = gState.load();
   if (!s) return;
   SetUnraisedFailureReporter(nullptr);
+  SetARCLogProc(nullptr);
   s->Manager.reset();  // the refresh timer stops before the logs it reads go
   gSysLog.store(nullptr);
   while (!s->ModuleLogs.empty()) s->ModuleLogs.pop_back();  // last made, first freed

@@ -6,7 +6,6 @@
 #include "nx/zud/iZUDStringConvert.h"
 #include "nx/zud/uError.h"
 #include "nx/zud/uNRLInterfacedObject.h"
-#include "platform/DB.h"  // VarArrayOf
 #include "platform/DateUtils.h"
 #include "platform/OwnedPtr.h"
 

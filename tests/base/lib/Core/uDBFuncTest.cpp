@@ -73,6 +73,8 @@ class TCzechCollateACe : public TInterfaced<TNxApplicationContextExtension, INxU
   void Lock() override { TNxApplicationContextExtension::Lock(); }
   void Unlock() override { TNxApplicationContextExtension::Unlock(); }
   bool GetUseCzechCollate() override { return true; }
+  Integer ScriptingStackCount() override { return 1000; }
+  bool GetScriptingARCELogCallstackWhenCreated() override { return false; }
 };
 
 TEST(SQLDialect, UseCzechCollateGivesTheCzechNames) {

@@ -1,0 +1,94 @@
+#include "adopted/script/iScriptingContext.h"
+
+#include "base/lib/Core/iUlvexClientACe.h"
+#include "base/lib/Core/uAppContext.h"
+#include "nx/zud/Thread.Vars.h"
+#include "nx/zud/uVariantARC.h"
+
+namespace {
+
+constexpr size_t kInitialCapacity = 100;
+constexpr size_t kGrowStep = 9;
+
+thread_local TScriptingContext* tContext = nullptr;
+
+void ScriptingInfoForARC(String& ACallstack, String& AType) {
+  TScriptingContext* context = GetScriptingContext();
+  ACallstack = context->Callstack();
+  AType = context->LastNewType();
+}
+
+}  // namespace
+
+TScriptingContext::TScriptingContext(Integer AScriptingStackCount)
+    : fScriptingStackCount(AScriptingStackCount), fCallstack(kInitialCapacity), fFrameStack(kInitialCapacity) {}
+
+void TScriptingContext::PushFrame(const String& ASource, const String& APos, const String& AFunc) {
+  Integer top = fFrameStackTop + 1;
+  if (fScriptingStackCount < top)
+    throw EScriptingStackOverflow(Format(u"Scripting callstack overflow(max %0:d)", {fScriptingStackCount}));
+  if (static_cast<Integer>(fFrameStack.size()) - 1 < top) fFrameStack.resize(fFrameStack.size() + kGrowStep);
+  fFrameStack[static_cast<size_t>(top)] = TFrame::New(ASource, APos, AFunc);
+  fFrameStackTop = top;
+}
+
+void TScriptingContext::PopFrame() {
+  if (fFrameStackTop >= 0) --fFrameStackTop;
+}
+
+void TScriptingContext::PushCallstack(const std::function<String()>& AInfo) {
+  Integer top = fCallstackTop + 1;
+  if (static_cast<Integer>(fCallstack.size()) - 1 < top) fCallstack.resize(fCallstack.size() + kGrowStep);
+  fCallstack[static_cast<size_t>(top)] = TCallstack::New(AInfo, fFrameStackTop);
+  fCallstackTop = top;
+}
+
+void TScriptingContext::PopCallstack() {
+  if (fCallstackTop < 0) return;
+  fCallstack[static_cast<size_t>(fCallstackTop)] = TCallstack::Empty();
+  --fCallstackTop;
+}
+
+String TScriptingContext::Callstack() const {
+  String text;
+  for (Integer i = 0; i <= fCallstackTop; ++i) {
+    const TCallstack& entry = fCallstack[static_cast<size_t>(i)];
+    try {
+      String frame;
+      if (entry.FrameIndex >= 0) {
+        const TFrame& f = fFrameStack[static_cast<size_t>(entry.FrameIndex)];
+        frame = Format(u"%s (%s): ", {f.Func, f.Source});
+      }
+      String info = entry.CallstackInfo ? entry.CallstackInfo() : String();
+      text.insert(0, u"\r\n" + frame + u" " + info);
+    } catch (const Exception& e) {
+      text.insert(0, u"\r\n" + Format(u"Exception: %s", {e.Message()}));
+    }
+  }
+  return text;
+}
+
+TScriptingContext* GetScriptingContext() {
+  if (!tContext) {
+    Integer limit = kDefaultScriptingStackCount;
+    if (auto client = TryGetExtension<INxUlvexClientACe>(RootAppContext())) limit = client->ScriptingStackCount();
+    tContext = new TScriptingContext(limit);
+  }
+  return tContext;
+}
+
+void FreeScriptingContext() {
+  TScriptingContext* context = tContext;
+  tContext = nullptr;
+  delete context;
+}
+
+void ScriptingContextUnitInitialization() {
+  RegisterThreadFinalizeProc(&FreeScriptingContext);
+  SetARCScriptingInfoSource(&ScriptingInfoForARC);
+}
+
+void ScriptingContextUnitFinalization() {
+  SetARCScriptingInfoSource(nullptr);
+  UnregisterThreadFinalizeProc(&FreeScriptingContext);
+}

@@ -1,0 +1,80 @@
+// The scripting context: for one thread, where script execution currently is. It keeps
+// a stack of execution frames (one per running script program or script procedure) and
+// a stack of call-stack entries (one per call the interpreter makes for a script, with
+// a description built only when a text is asked for). The frame stack is bounded:
+// pushing past the limit raises EScriptingStackOverflow, which stops runaway recursion.
+//
+// Each thread has its own context, made on first use and freed by the per-thread
+// clean-up (FreeScriptingContext); a context is never used from another thread.
+#pragma once
+
+#include "platform/SysUtils.h"
+
+#include <functional>
+#include <vector>
+
+NX_DECLARE_EXCEPTION(EScriptingStackOverflow, Exception);
+
+class TScriptingContext : public TObject {
+ public:
+  struct TFrame {
+    String Source;  // the script id or source unit
+    String Pos;     // line, a colon, column
+    String Func;    // the procedure or program name
+    static TFrame New(const String& ASource, const String& APos, const String& AFunc) {
+      return TFrame{ASource, APos, AFunc};
+    }
+  };
+  struct TCallstack {
+    std::function<String()> CallstackInfo;  // evaluated only when a text is built
+    Integer FrameIndex = -1;                // the frame on top when pushed; -1 for none
+    static TCallstack New(const std::function<String()>& ACallstackInfo, Integer AFrameIndex) {
+      return TCallstack{ACallstackInfo, AFrameIndex};
+    }
+    static TCallstack Empty() { return TCallstack{}; }
+  };
+
+  // The limit is fixed here: at most AScriptingStackCount + 1 frames.
+  explicit TScriptingContext(Integer AScriptingStackCount);
+
+  // Raises EScriptingStackOverflow "Scripting callstack overflow(max N)" past the limit,
+  // leaving the stack as it was.
+  void PushFrame(const String& ASource, const String& APos, const String& AFunc);
+  void PopFrame();
+  void PushCallstack(const std::function<String()>& AInfo);
+  void PopCallstack();
+  // The call-stack text: one line per entry, newest first, each line after a line break.
+  String Callstack() const;
+
+  Integer ScriptingStackCount() const { return fScriptingStackCount; }
+  Integer FrameStackTop() const { return fFrameStackTop; }
+  Integer CallstackTop() const { return fCallstackTop; }
+  Integer FrameStackCapacity() const { return static_cast<Integer>(fFrameStack.size()); }
+  const TFrame& Frame(Integer AIndex) const { return fFrameStack.at(static_cast<size_t>(AIndex)); }
+  // The script type name of the class whose host method a script on this thread called last.
+  const String& LastNewType() const { return fLastNewType; }
+  void SetLastNewType(const String& AValue) { fLastNewType = AValue; }
+
+ private:
+  Integer fScriptingStackCount;
+  Integer fCallstackTop = -1;
+  std::vector<TCallstack> fCallstack;
+  std::vector<TFrame> fFrameStack;
+  Integer fFrameStackTop = -1;
+  String fLastNewType;
+};
+
+// The frame limit used when the root application context serves no client settings.
+constexpr Integer kDefaultScriptingStackCount = 1000;
+
+// The calling thread's context, made on first use with the limit of the root context's
+// client settings (INxUlvexClientACe.ScriptingStackCount).
+TScriptingContext* GetScriptingContext();
+// The per-thread clean-up: frees the calling thread's context (the next use makes a new one).
+void FreeScriptingContext();
+
+// Unit start: registers the per-thread clean-up and gives the object references in
+// variants the call stack and script type of the creating thread. Unit end undoes both
+// (and frees the calling thread's context).
+void ScriptingContextUnitInitialization();
+void ScriptingContextUnitFinalization();

@@ -1,0 +1,845 @@
+#include "adopted/script/sx_iinterpreter.h"
+
+#include "adopted/script/iScriptingContext.h"
+#include "adopted/script/sx_itools.h"
+#include "nx/zud/iZUDStrings.h"
+#include "nx/zud/uVariantARC.h"
+#include "platform/Collation.h"
+
+#include <algorithm>
+#include <set>
+#include <typeinfo>
+
+namespace {
+
+// Runs the step when the scope ends, also when an error passes (a finally step).
+template <class F>
+class TFinally {
+ public:
+  explicit TFinally(F AStep) : fStep(std::move(AStep)) {}
+  TFinally(const TFinally&) = delete;
+  TFinally& operator=(const TFinally&) = delete;
+  ~TFinally() { fStep(); }
+
+ private:
+  F fStep;
+};
+
+TObject* InstanceOf(const Variant& AValue) { return reinterpret_cast<TObject*>(static_cast<intptr_t>(AValue.AsInt64())); }
+
+Variant AddressOf(const void* APointer) { return Variant(static_cast<int64_t>(reinterpret_cast<intptr_t>(APointer))); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TsxItemList
+
+TsxItemList::~TsxItemList() { TsxItemList::Clear(); }
+
+void TsxItemList::Clear() {
+  while (!FItems.empty()) {
+    TsxItemList* first = FItems.front();
+    FItems.erase(FItems.begin());
+    delete first;
+  }
+}
+
+String TsxItemList::GetCallstackInfo(const String& ASourcePos) { return String(); }
+
+void TsxItemList::Add(TsxItemList* AItem) { FItems.push_back(AItem); }
+
+void TsxItemList::Remove(TsxItemList* AItem) {
+  auto it = std::find(FItems.begin(), FItems.end(), AItem);
+  if (it != FItems.end()) FItems.erase(it);
+}
+
+// ---------------------------------------------------------------------------
+// TsxCustomVariable
+
+TsxCustomVariable::TsxCustomVariable(const String& AName, TsxVarType ATyp, const String& ATypeName)
+    : FName(AName), FTyp(ATyp), FTypeName(ATypeName), FUppercaseName(AnsiUpperCase(AName)), FValue(Variant::Null()) {}
+
+TsxCustomVariable::~TsxCustomVariable() { fAttributeList.clear(); }
+
+Variant TsxCustomVariable::GetValuePointer() { return AddressOf(&FValue.MutableData().VPointer); }
+
+void TsxCustomVariable::SetValue(const Variant& Value) {
+  if (!FIsReadOnly) FValue = Value;
+}
+
+Variant TsxCustomVariable::GetValue() { return FValue; }
+
+void TsxCustomVariable::ClearARCVariables(const String& ASourcePos) {}
+
+TsxParamItem* TsxCustomVariable::GetParam(Integer Index) const {
+  if (Index < 0 || Index >= Count())
+    throw EArgumentOutOfRangeException(Format(u"Parameter index %d out of range", {Index}));
+  return static_cast<TsxParamItem*>(FItems[static_cast<size_t>(Index)]);
+}
+
+Integer TsxCustomVariable::GetNumberOfRequiredParams() const {
+  Integer n = 0;
+  for (TsxItemList* item : FItems)
+    if (auto* p = dynamic_cast<TsxParamItem*>(item); !p || !p->IsOptional()) ++n;
+  return n;
+}
+
+String TsxCustomVariable::GetFullTypeName() const {
+  switch (FTyp) {
+    case fvtInt: return u"Integer";
+    case fvtBool: return u"Boolean";
+    case fvtFloat: return u"Extended";
+    case fvtChar: return u"Char";
+    case fvtString: return u"String";
+    case fvtClass:
+    case fvtEnum: return FTypeName;
+    case fvtArray: return u"Array";
+    case fvtInt64: return u"Int64";
+    default: return u"Variant";
+  }
+}
+
+String TsxCustomVariable::GetAliasName(TsxScript* AScript) {
+  if (FTyp == fvtClass && AScript) {
+    Variant v = GetValue();
+    int64_t address = v.IsNull() ? 0 : v.AsInt64();
+    if (address != 0) {
+      TObject* obj = reinterpret_cast<TObject*>(static_cast<intptr_t>(address));
+      if (TsxClassVariable* c = AScript->FindAliasClass(obj->ClassName())) return c->TypeName();
+    }
+  }
+  return FTypeName;
+}
+
+TScriptingAttribute* TsxCustomVariable::GetAttribute(Integer AIndex) const {
+  if (AIndex < 0 || AIndex >= AttributeCount())
+    throw EArgumentOutOfRangeException(Format(u"Argument out of range (%d)", {AIndex}));
+  return fAttributeList[static_cast<size_t>(AIndex)].get();
+}
+
+void TsxCustomVariable::AddAttributes(std::vector<std::unique_ptr<TScriptingAttribute>> AAtributes) {
+  for (auto& a : AAtributes) fAttributeList.push_back(std::move(a));
+}
+
+// ---------------------------------------------------------------------------
+// Variables
+
+void TsxVariable::SetValue(const Variant& Value) {
+  if (FIsReadOnly) return;
+  Variant converted;
+  switch (FTyp) {
+    case fvtInt:
+      if (TARCData::IsARCData(Value)) converted = Value;
+      else if (Value.VarType() == varInt64) converted = Variant(Value.AsInt64());
+      else converted = Variant(static_cast<int>(Value.AsInteger()));
+      break;
+    case fvtInt64:
+      converted = TARCData::IsARCData(Value) ? Value : Variant(Value.AsInt64());
+      break;
+    case fvtBool: converted = Variant(Value.AsBoolean()); break;
+    case fvtFloat: converted = Variant(Value.AsDouble()); break;
+    case fvtString: converted = Variant(Value.AsString()); break;
+    default: converted = Value; break;
+  }
+  FValue = std::move(converted);
+}
+
+Variant TsxVariable::GetValue() {
+  if (FOnGetVarValue) {
+    Variant hooked = FOnGetVarValue(FName, FTyp, FValue);
+    if (!hooked.IsNull()) return hooked;
+  }
+  return FValue;
+}
+
+Variant TsxStringVariable::GetValue() {
+  if (FOnGetVarValue) {
+    Variant hooked = FOnGetVarValue(FName, FTyp, Variant(FStr));
+    if (!hooked.IsNull()) return hooked;
+  }
+  return Variant(FStr);
+}
+
+void TsxStringVariable::SetValue(const Variant& Value) { FStr = Value.AsString(); }
+
+Variant TsxStringVariable::GetValuePointer() { return AddressOf(FStr.c_str()); }
+
+TsxParamItem::TsxParamItem(const String& AName, TsxVarType ATyp, const String& ATypeName, bool AIsOptional,
+                           bool AIsVarParam)
+    : TsxCustomVariable(AName, ATyp, ATypeName),
+      FDefValue(Variant::Null()),
+      FIsOptional(AIsOptional),
+      FIsVarParam(AIsVarParam) {}
+
+// ---------------------------------------------------------------------------
+// Script procedures
+
+TsxProcVariable::TsxProcVariable(const String& AName, TsxVarType ATyp, const String& ATypeName, TsxScript* AParent,
+                                 bool AIsFunc)
+    : TsxCustomVariable(AName, ATyp, ATypeName), FIsFunc(AIsFunc), FProgram(new TsxScript(nullptr)) {
+  FIsReadOnly = true;
+  FProgram->SetParent(AParent);
+  if (AParent) FProgram->SetUseClassLateBinding(AParent->UseClassLateBinding());
+  if (!AIsFunc) return;
+  TsxVariable* result;
+  if (ATyp == fvtArray) {
+    TsxCustomVariable* element = FProgram->Find(ATypeName);
+    String elementTypeName = element ? element->TypeName() : String();
+    result = new TsxVariable(u"Result", fvtArray, ATypeName);
+    result->SetRefItem(new TsxArrayHelper(String(), 1, TypeCodeOfName(elementTypeName, FProgram), elementTypeName));
+    result->SetValue(VarArrayCreate({0, 0}, varVariant));
+  } else {
+    result = new TsxVariable(u"Result", ATyp, ATypeName);
+  }
+  FProgram->Add(u"Result", result);
+  FRefItem = result;
+}
+
+TsxProcVariable::~TsxProcVariable() {
+  if (FRefItem) delete dynamic_cast<TsxArrayHelper*>(FRefItem->RefItem());
+  // The parameters belong to the procedure, not to its local program.
+  for (TsxItemList* param : FItems) FProgram->Remove(param);
+  delete FProgram;
+}
+
+String TsxProcVariable::GetCallstackInfo(const String& ASourcePos) {
+  return Format(u"%0:s (%1:s)", {FName, ASourcePos});
+}
+
+Variant TsxProcVariable::GetValuePointer() { return Variant(FName); }
+
+Variant TsxProcVariable::GetValue() {
+  bool wasExecuting = FExecuting;
+  FExecuting = true;
+  TsxScript* main = nullptr;
+  TsxScript* savedRunning = nullptr;
+  TFinally restore([&] {
+    if (main) main->SetProgRunning(savedRunning);
+    FExecuting = wasExecuting;
+  });
+  if (FIsFunc && FRefItem) {
+    if (FRefItem->Typ() == fvtArray) FRefItem->SetValue(VarArrayCreate({0, 0}, varVariant));
+    else FRefItem->SetValue(Variant());
+  }
+  for (TsxScript* s = FProgram; s; s = s->Parent())
+    if (s->MainProg()) {
+      main = s;
+      savedRunning = s->ProgRunning();
+      s->SetProgRunning(FProgram);
+      break;
+    }
+  {
+    FProgram->SetExitCalled(false);
+    FProgram->SetTerminated(false);
+    FProgram->SetIsRunning(true);
+    TFinally resetFlags([&] {
+      FProgram->SetExitCalled(false);
+      FProgram->SetTerminated(false);
+      FProgram->SetIsRunning(false);
+    });
+    FProgram->AddCallStackLine(FName + u" " + FSourceUnit, FSourcePos);
+    TFinally removeLine([&] { FProgram->RemoveCallStackLine(); });
+    TScriptingContext* context = GetScriptingContext();
+    context->PushFrame(FSourceUnit, FSourcePos, FName);
+    TFinally popFrame([&] { context->PopFrame(); });
+    FProgram->Statement()->Execute();
+  }
+  return FIsFunc && FRefItem ? FRefItem->GetValue() : Variant::Null();
+}
+
+void TsxProcVariable::ClearARCVariables(const String& ASourcePos) {
+  ARCLog(TARCLogLevel::llDebug, [&] {
+    return Format(u"clear procedure %0:s.%1:s (%2:s, called from %3:s)", {FSourceUnit, FName, FSourcePos, ASourcePos});
+  });
+  FProgram->ClearLocalARCVariables();
+}
+
+// ---------------------------------------------------------------------------
+// Sets and addresses
+
+Variant TsxSetExpression::GetValue() {
+  Variant result = VarArrayCreate({0, Count() - 1}, varVariant);
+  for (Integer i = 0; i < Count(); ++i) {
+    auto* entry = static_cast<TsxCustomVariable*>(FItems[static_cast<size_t>(i)]);
+    VarArrayPut(result, entry ? entry->GetValue() : Variant::Null(), {i});
+  }
+  return result;
+}
+
+bool TsxSetExpression::Check(const Variant& Value) {
+  size_t n = FItems.size();
+  size_t i = 0;
+  while (i < n) {
+    auto* entry = static_cast<TsxCustomVariable*>(FItems[i]);
+    if (!entry) {  // a range mark without a lower bound: nothing to compare with
+      ++i;
+      continue;
+    }
+    if (i + 1 == n || FItems[i + 1]) {
+      if (VarCompareOp(Value, entry->GetValue(), TVarOp::opCmpEQ)) return true;
+      ++i;
+    } else {
+      auto* upper = i + 2 < n ? static_cast<TsxCustomVariable*>(FItems[i + 2]) : nullptr;
+      if (upper && VarCompareOp(Value, entry->GetValue(), TVarOp::opCmpGE) &&
+          VarCompareOp(Value, upper->GetValue(), TVarOp::opCmpLE))
+        return true;
+      i += 3;
+    }
+  }
+  return false;
+}
+
+TsxCustomExpression* TsxSetExpression::GetItem(Integer Index) const {
+  return dynamic_cast<TsxCustomExpression*>(FItems.at(static_cast<size_t>(Index)));
+}
+
+Variant TsxPointerVariable::GetValue() {
+  if (!fProg || FValue.IsNull() || FValue.IsEmpty()) return Variant::Null();
+  TsxCustomVariable* item = fProg->Find(FValue.AsString());
+  return item ? item->GetValuePointer() : Variant::Null();
+}
+
+// ---------------------------------------------------------------------------
+// Statements
+
+void TsxStatement::Execute() {
+  for (TsxItemList* item : FItems) {
+    if (FProgram && (FProgram->ExitCalled() || FProgram->Terminated())) break;
+    if (auto* statement = dynamic_cast<TsxStatement*>(item)) statement->Execute();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// TsxScript
+
+TsxScript::TsxScript(TComponent* AOwner) : TComponent(AOwner), FStatement(std::make_unique<TsxStatement>(this)) {}
+
+TsxScript::~TsxScript() { Clear(); }
+
+void TsxScript::Add(const String& AName, TObject* AItem) {
+  // The table is sorted by name, ignoring case; a new duplicate goes after the others.
+  auto it = std::upper_bound(FItems.begin(), FItems.end(), AName,
+                             [](const String& n, const auto& e) { return CompareText(n, e.first) < 0; });
+  FItems.insert(it, {AName, AItem});
+  if (auto* v = dynamic_cast<TsxCustomVariable*>(AItem)) v->SetAddedBy(FAddedBy);
+}
+
+void TsxScript::Remove(TObject* AItem) {
+  auto it = std::find_if(FItems.begin(), FItems.end(), [&](const auto& e) { return e.second == AItem; });
+  if (it != FItems.end()) FItems.erase(it);
+  std::erase_if(fRegisteredClasses, [&](const auto& e) { return e.second == AItem; });
+}
+
+void TsxScript::Clear() {
+  fRegisteredClasses.clear();
+  std::vector<std::pair<String, TObject*>> items;
+  items.swap(FItems);
+  for (auto& e : items) delete e.second;
+  FStatement->Clear();
+}
+
+TsxCustomVariable* TsxScript::FindLocal(const String& AName) const {
+  for (const auto& e : FItems)
+    if (SameText(e.first, AName)) return dynamic_cast<TsxCustomVariable*>(e.second);
+  return nullptr;
+}
+
+TsxCustomVariable* TsxScript::Find(const String& AName) const {
+  for (const TsxScript* s = this; s; s = s->FParent)
+    if (TsxCustomVariable* v = s->FindLocal(AName)) return v;
+  return nullptr;
+}
+
+TsxClassVariable* TsxScript::FindClass(const String& AName) const { return dynamic_cast<TsxClassVariable*>(Find(AName)); }
+
+TsxClassVariable* TsxScript::FindAliasClassLocal(const String& AHostClassName) const {
+  for (const auto& e : fRegisteredClasses)
+    if (SameText(e.first, AHostClassName)) return e.second;
+  return nullptr;
+}
+
+TsxClassVariable* TsxScript::FindAliasClass(const String& AHostClassName) const {
+  for (const TsxScript* s = this; s; s = s->FParent)
+    if (TsxClassVariable* c = s->FindAliasClassLocal(AHostClassName)) return c;
+  return nullptr;
+}
+
+TsxClassVariable* TsxScript::AddClass(TsxClassRef AClass, const String& AAncestor) {
+  auto* c = new TsxClassVariable(AClass, AAncestor);
+  c->SetProgram(this);
+  Add(c->Name(), c);
+  fRegisteredClasses.emplace_back(AClass->ClassName, c);
+  return c;
+}
+
+void TsxScript::ClearLocalARCVariables() {
+  for (const auto& e : FItems) {
+    auto* item = dynamic_cast<TsxCustomVariable*>(e.second);
+    auto* param = dynamic_cast<TsxParamItem*>(e.second);
+    if (!dynamic_cast<TsxVariable*>(e.second) && !(param && !param->IsVarParam())) continue;
+    const char16_t* prefix = param ? u"  par " : u"  var ";
+    if (TARCData::IsARCData(*item->PValue())) {
+      try {
+        ARCLog(TARCLogLevel::llDebug, [&] {
+          return prefix + Format(u"%0:s: %1:s, rc %2:d",
+                                 {item->Name(), item->TypeName(), TARCData::RefCount(*item->PValue())});
+        });
+        item->SetValue(Variant());
+      } catch (const Exception&) {
+        // A failing release must not keep the other locals from being cleared.
+      }
+    } else if (item->Typ() == fvtArray) {
+      ARCLog(TARCLogLevel::llDebug, [&] {
+        return String(param ? u"  par(array) " : u"  var(array) ") +
+               Format(u"%0:s: %1:s", {item->Name(), item->TypeName()});
+      });
+      item->SetValue(item->InitValue());
+    }
+  }
+}
+
+bool TsxScript::FilterAttributes(std::vector<std::unique_ptr<TScriptingAttribute>>& AAtributes) {
+  if (AAtributes.empty() || !fAttributeFilter || fAttributeFilter(AAtributes)) return true;
+  AAtributes.clear();
+  return false;
+}
+
+void TsxScript::AddCallStackLine(const String& AText, const String& ASourcePos) {
+  FCallStack.push_back(AText + u" (" + ASourcePos + u")");
+}
+
+void TsxScript::RemoveCallStackLine() {
+  if (!FCallStack.empty()) FCallStack.pop_back();
+}
+
+// ---------------------------------------------------------------------------
+// Member helpers
+
+TsxCustomHelper::~TsxCustomHelper() {
+  if (FParentValue.VarType() == varDispatch) {
+    try {
+      FParentValue = Variant::Null();
+    } catch (...) {
+      // The automation object could not be released: drop the reference without it.
+      FParentValue.MutableData().VType = varEmpty;
+    }
+  }
+}
+
+String TsxCustomHelper::GetCallstackInfo(const String& ASourcePos) {
+  return Format(u"%0:s.%1:s (%2:s)", {FParentRef ? FParentRef->Name() : FTypeName, FName, ASourcePos});
+}
+
+TsxPropertyHelper::TsxPropertyHelper(const String& AName, TsxVarType ATyp, const String& ATypeName,
+                                     TsxScript* AProgram)
+    : TsxCustomHelper(AName, ATyp, ATypeName) {
+  FProgram = AProgram;
+  if (ATyp != fvtArray) return;
+  TsxCustomVariable* element = AProgram ? AProgram->Find(ATypeName) : nullptr;
+  String elementTypeName = element ? element->TypeName() : String();
+  FValue = VarArrayCreate({0, 0}, varVariant);
+  FRefItem = new TsxArrayHelper(String(), 1, TypeCodeOfName(elementTypeName, AProgram), elementTypeName);
+}
+
+TsxPropertyHelper::~TsxPropertyHelper() { delete FRefItem; }
+
+Variant TsxPropertyHelper::GetValue() {
+  TObject* instance = FParentValue.IsNull() ? nullptr : InstanceOf(FParentValue);
+  Variant result;
+  if (FOnGetValue) result = FOnGetValue(instance, FClassRef, FUppercaseName);
+  else if (FOnGetValueNew) result = FOnGetValueNew(instance, FClassRef, FUppercaseName, this);
+  else result = Variant::Null();
+  if (FTyp == fvtBool) result = Variant(!VarCompareOp(result, Variant(0), TVarOp::opCmpEQ));
+  return result;
+}
+
+void TsxPropertyHelper::SetValue(const Variant& Value) {
+  if (FIsReadOnly) return;
+  TObject* instance = InstanceOf(FParentValue);
+  if (FOnSetValue) FOnSetValue(instance, FClassRef, FUppercaseName, Value);
+  else if (FOnSetValueNew) FOnSetValueNew(instance, FClassRef, FUppercaseName, Value, this);
+}
+
+namespace {
+
+std::unique_ptr<TsxCustomVariable> ParsedHeader(const String& Syntax, TsxScript* Script) {
+  return std::unique_ptr<TsxCustomVariable>(ParseMethodSignature(Syntax, Script));
+}
+
+}  // namespace
+
+TsxMethodHelper::TsxMethodHelper(const String& Syntax, TsxScript* Script)
+    : TsxMethodHelper(Syntax, ParsedHeader(Syntax, Script)) {}
+
+TsxMethodHelper::TsxMethodHelper(const String& Syntax, std::unique_ptr<TsxCustomVariable> AHeader)
+    : TsxCustomHelper(AHeader->Name(), AHeader->Typ(), AHeader->TypeName()), FSyntax(Syntax) {
+  FIsReadOnly = true;
+  FIsMacro = AHeader->IsMacro();
+  while (AHeader->Count() > 0) {
+    TsxItemList* param = AHeader->Item(0);
+    AHeader->Remove(param);
+    Add(param);
+  }
+  if (Count() > 0) FVarArray = VarArrayCreate({0, Count() - 1}, varVariant);
+}
+
+TsxMethodHelper::~TsxMethodHelper() { FVarArray = Variant::Null(); }
+
+Variant TsxMethodHelper::GetVParam(Integer Index) {
+  if (Index == Count()) return FSetValue;
+  return GetParam(Index)->GetValue();
+}
+
+void TsxMethodHelper::SetVParam(Integer Index, const Variant& Value) { GetParam(Index)->SetValue(Value); }
+
+String TsxMethodHelper::HostName() const { return FIndexMethod ? FUppercaseName + u".GET" : FUppercaseName; }
+
+TObject* TsxMethodHelper::InstanceForCall() {
+  if (FParentValue.IsNull()) return nullptr;
+  try {
+    return InstanceOf(FParentValue);
+  } catch (EVariantARCInvalidUse& e) {
+    String unit, pos, parentName, parentType;
+    if (FParentRef) {
+      unit = FParentRef->SourceUnit(), pos = FParentRef->SourcePos();
+      parentName = FParentRef->Name(), parentType = FParentRef->TypeName();
+    }
+    e.SetMessage(Format(u"%0:s\r\nunit: %1:s, pos: %2:s, expression: %3:s.%4:s (%5:s)",
+                        {e.Message(), unit, pos, parentName, FName, parentType}));
+    throw;
+  }
+}
+
+Variant TsxMethodHelper::GetValue() {
+  if (FOnCall) {
+    Integer n = Count();
+    for (Integer i = 0; i < n; ++i) VarArrayPut(FVarArray, GetParam(i)->GetValue(), {i});
+    // The elements hold the arguments only during the call, also when it fails.
+    auto emptyArguments = [&] {
+      if (n > 0 && (VarArrayDimCount(FVarArray) != 1 || VarArrayLowBound(FVarArray, 1) != 0 ||
+                    VarArrayHighBound(FVarArray, 1) != n - 1)) {
+        FVarArray = VarArrayCreate({0, n - 1}, varVariant);  // the handler put another value in its place
+        return;
+      }
+      for (Integer i = 0; i < n; ++i) VarArrayPut(FVarArray, Variant::Null(), {i});
+    };
+    Variant result;
+    try {
+      TObject* instance = InstanceForCall();
+      result = FOnCall(instance, FClassRef, HostName(), FVarArray);
+    } catch (...) {
+      emptyArguments();
+      throw;
+    }
+    bool sameShape = n == 0 || (VarArrayDimCount(FVarArray) == 1 && VarArrayLowBound(FVarArray, 1) == 0 &&
+                                VarArrayHighBound(FVarArray, 1) >= n - 1);
+    try {
+      for (Integer i = 0; i < n && sameShape; ++i)
+        if (GetParam(i)->IsVarParam()) GetParam(i)->SetValue(VarArrayGet(FVarArray, {i}));
+    } catch (...) {
+      emptyArguments();
+      throw;
+    }
+    emptyArguments();
+    return result;
+  }
+  if (FOnCallNew) {
+    TObject* instance = InstanceForCall();
+    GetScriptingContext()->SetLastNewType(FParentRef ? FParentRef->TypeName() : FTypeName);
+    return FOnCallNew(instance, FClassRef, HostName(), this);
+  }
+  return Variant(0);
+}
+
+void TsxMethodHelper::SetValue(const Variant& Value) {
+  if (!FIndexMethod) return;
+  if (FOnCall) {
+    TObject* instance = InstanceOf(FParentValue);
+    Integer n = Count();
+    Variant args = VarArrayCreate({0, n}, varVariant);
+    for (Integer i = 0; i < n; ++i) VarArrayPut(args, GetParam(i)->GetValue(), {i});
+    VarArrayPut(args, Value, {n});
+    FOnCall(instance, FClassRef, FUppercaseName + u".SET", args);
+  } else if (FOnCallNew) {
+    TObject* instance = InstanceOf(FParentValue);
+    FSetValue = Value;
+    TFinally clear([&] { FSetValue = Variant::Null(); });
+    FOnCallNew(instance, FClassRef, FUppercaseName + u".SET", this);
+  }
+}
+
+void TsxMethodHelper::ClearARCVariables(const String& ASourcePos) {
+  ARCLog(TARCLogLevel::llDebug, [&] {
+    return Format(u"clear method helper %0:s.%1:s (called from %2:s)",
+                  {FParentRef ? FParentRef->TypeName() : FTypeName, FName, ASourcePos});
+  });
+  for (Integer i = 0; i < Count(); ++i) {
+    try {
+      Variant v = GetVParam(i);
+      if (!TARCData::IsARCData(v)) continue;
+      int32_t rc = TARCData::RefCount(v) - 1;  // the copy just read holds one
+      TsxParamItem* param = GetParam(i);
+      ARCLog(TARCLogLevel::llDebug,
+             [&] { return Format(u"  par %0:s: %1:s, rc %2:d", {param->Name(), param->TypeName(), rc}); });
+      SetVParam(i, Variant());
+      v.Clear();
+    } catch (const Exception&) {
+      // Clearing goes on with the next parameter.
+    }
+  }
+}
+
+TsxComponentHelper::TsxComponentHelper(TComponent* Component)
+    : TsxCustomHelper(Component->Name(), fvtClass, Component->ClassName()), FComponent(Component) {}
+
+Variant TsxComponentHelper::GetValue() { return AddressOf(FComponent); }
+
+TsxArrayHelper::TsxArrayHelper(const String& AName, Integer DimCount, TsxVarType Typ, const String& TypeName)
+    : TsxCustomHelper(AName, Typ, TypeName) {
+  if (DimCount == -1) {
+    Add(new TsxParamItem(String(), fvtInt64, String(), false, false));
+    Add(new TsxParamItem(String(), fvtInt64, String(), true, false));
+    Add(new TsxParamItem(String(), fvtInt64, String(), true, false));
+    return;
+  }
+  for (Integer i = 0; i < DimCount; ++i) Add(new TsxParamItem(String(), fvtInt64, String(), false, false));
+}
+
+std::vector<Integer> TsxArrayHelper::Indexes(Integer ADimCount) {
+  std::vector<Integer> indexes;
+  for (Integer i = 0; i < ADimCount; ++i) indexes.push_back(GetParam(i)->GetValue().AsInteger());
+  return indexes;
+}
+
+Variant TsxArrayHelper::GetValue() {
+  if (!FParentRef) return Variant::Null();
+  const Variant& array = *FParentRef->PValue();
+  Integer dims = VarArrayDimCount(array);
+  if (dims < 1 || dims > 3) return Variant::Null();
+  return VarArrayGet(array, Indexes(dims));
+}
+
+void TsxArrayHelper::SetValue(const Variant& Value) {
+  if (!FParentRef) return;
+  Variant& array = *FParentRef->PValue();
+  Integer dims = VarArrayDimCount(array);
+  if (dims < 1 || dims > 3) return;
+  VarArrayPut(array, Value, Indexes(dims));
+}
+
+// ---------------------------------------------------------------------------
+// Class variables
+
+void TsxUniqueItemList::Add(TsxItemList* AItem) {
+  // Property, method and event helpers replace a member of their own kind and name.
+  if (dynamic_cast<TsxPropertyHelper*>(AItem) || dynamic_cast<TsxMethodHelper*>(AItem)) {
+    const String& name = static_cast<TsxCustomVariable*>(AItem)->Name();
+    auto it = std::find_if(FItems.begin(), FItems.end(), [&](TsxItemList* m) {
+      return typeid(*m) == typeid(*AItem) && ZUDString::Same(static_cast<TsxCustomVariable*>(m)->Name(), name, false);
+    });
+    if (it != FItems.end()) {
+      TsxItemList* old = *it;
+      FItems.erase(it);
+      delete old;
+    }
+  }
+  FItems.push_back(AItem);
+}
+
+TsxClassVariable::TsxClassVariable(TsxClassRef AClass, const String& Ancestor)
+    : TsxCustomVariable(AClass ? AClass->ClassName : String(), fvtClass, AClass ? AClass->ClassName : String()),
+      FAncestor(Ancestor),
+      FClassRef(AClass),
+      FMembers(std::make_unique<TsxUniqueItemList>()) {
+  NX_ASSERT(AClass, u"TsxClassVariable: no class");
+  Add(new TsxParamItem(String(), fvtVariant, String(), true, false));  // the instance slot
+}
+
+TsxClassVariable::~TsxClassVariable() { FMembers.reset(); }
+
+TsxCustomHelper* TsxClassVariable::GetMembers(Integer Index) const {
+  return dynamic_cast<TsxCustomHelper*>(FMembers->Item(Index));
+}
+
+TsxCustomHelper* TsxClassVariable::Find(const String& Name) {
+  std::set<const TsxClassVariable*> seen;  // a chain of ancestors that loops ends the search
+  for (TsxClassVariable* c = this; c && seen.insert(c).second;) {
+    for (Integer i = 0; i < c->FMembers->Count(); ++i) {
+      auto* m = static_cast<TsxCustomVariable*>(c->FMembers->Item(i));
+      if (ZUDString::Same(m->Name(), Name, false)) return dynamic_cast<TsxCustomHelper*>(m);
+    }
+    c = c->FProgram ? c->FProgram->FindClass(c->FAncestor) : nullptr;
+  }
+  return nullptr;
+}
+
+Variant TsxClassVariable::GetValue() {
+  TsxParamItem* slot = GetParam(0);
+  Variant handed = slot->GetValue();
+  Variant result;
+  if (!handed.IsNull()) {
+    result = handed;
+  } else if (fDoNewInstance) {
+    if (!FClassRef->NewInstance)
+      throw EInvalidOperation(Format(u"Class %s cannot make a new instance", {FClassRef->ClassName}));
+    result = AddressOf(FClassRef->NewInstance());
+  } else {
+    result = Variant::Null();
+  }
+  slot->SetValue(Variant::Null());
+  return result;
+}
+
+void TsxClassVariable::AddComponent(TComponent* Component) { FMembers->Add(new TsxComponentHelper(Component)); }
+
+namespace {
+
+void SetCallEvent(TsxMethodHelper* AHelper, const TsxCallEvent& ACallEvent) {
+  if (const auto* call = std::get_if<TsxCallMethodEvent>(&ACallEvent)) AHelper->SetOnCall(*call);
+  else AHelper->SetOnCallNew(std::get<TsxCallMethodNewEvent>(ACallEvent));
+}
+
+bool Admitted(TsxScript* AProgram, TsxAttributes& AAtributes) {
+  if (AProgram) return AProgram->FilterAttributes(AAtributes);
+  return true;
+}
+
+void AssertTyped(const String& AName, const String& ATyp) {
+  NX_ASSERT(!ATyp.empty(), Format(u"Premenná \"%s\" nemá definovaný typ.", {AName}));
+}
+
+}  // namespace
+
+TsxMethodHelper* TsxClassVariable::LastMember() const {
+  return FMembers->Count() ? dynamic_cast<TsxMethodHelper*>(FMembers->Item(FMembers->Count() - 1)) : nullptr;
+}
+
+void TsxClassVariable::AddMethod(const String& Syntax, const TsxCallEvent& CallEvent, const String& Description) {
+  AddMethod(Syntax, CallEvent, TsxAttributes(), Description);
+}
+
+void TsxClassVariable::AddMethod(const String& Syntax, const TsxCallEvent& CallEvent, TsxAttributes AAtributes,
+                                 const String& Description) {
+  if (!Admitted(FProgram, AAtributes)) return;
+  auto helper = std::make_unique<TsxMethodHelper>(Syntax, FProgram);
+  SetCallEvent(helper.get(), CallEvent);
+  helper->SetClassRef(FClassRef);
+  helper->AddAttributes(std::move(AAtributes));
+  helper->SetDescription(Description);
+  FMembers->Add(helper.release());
+}
+
+void TsxClassVariable::AddClassMethod(const String& Syntax, const TsxCallEvent& CallEvent,
+                                      const String& Description) {
+  auto helper = std::make_unique<TsxMethodHelper>(Syntax, FProgram);
+  SetCallEvent(helper.get(), CallEvent);
+  helper->SetClassRef(FClassRef);
+  helper->SetDescription(Description);
+  helper->SetCategory(u"class");
+  FMembers->Add(helper.release());
+}
+
+void TsxClassVariable::AddClassMethod(const String& Syntax, const TsxCallEvent& CallEvent, TsxAttributes AAtributes,
+                                      const String& Description) {
+  if (!Admitted(FProgram, AAtributes)) return;
+  AddMethod(Syntax, CallEvent, std::move(AAtributes), Description);
+  LastMember()->SetCategory(u"class");
+}
+
+void TsxClassVariable::AddConstructor(const String& Syntax, const TsxCallEvent& CallEvent,
+                                      const String& Description) {
+  AddConstructor(Syntax, CallEvent, TsxAttributes(), Description);
+}
+
+void TsxClassVariable::AddConstructor(const String& Syntax, const TsxCallEvent& CallEvent, TsxAttributes AAtributes,
+                                      const String& Description) {
+  if (!Admitted(FProgram, AAtributes)) return;
+  // The leading keyword goes (the blank after it stays); the result type is Constructor.
+  size_t blank = Syntax.find(u' ');
+  String rest = blank == String::npos ? Syntax : Syntax.substr(blank);
+  AddMethod(u"function" + rest + u": " + u"Constructor", CallEvent, std::move(AAtributes), Description);
+}
+
+void TsxClassVariable::AddPropertyHelper(const String& Name, const String& Typ, TsxAttributes AAtributes,
+                                         bool AFilter, const std::function<void(TsxPropertyHelper*)>& ASetEvents,
+                                         bool AReadOnly, const String& Description) {
+  if (AFilter && !Admitted(FProgram, AAtributes)) return;
+  AssertTyped(Name, Typ);
+  TsxVarType code = TypeCodeOfNameOrUnknown(Typ, FProgram);
+  auto helper = std::make_unique<TsxPropertyHelper>(Name, code, Typ, FProgram);
+  if (code == fvtUnknown && FProgram) FProgram->AddUnRegisteredType(FTypeName + u"." + Name, Typ);
+  helper->AddAttributes(std::move(AAtributes));
+  helper->SetClassRef(FClassRef);
+  ASetEvents(helper.get());
+  helper->SetIsReadOnly(AReadOnly);
+  helper->SetDescription(Description);
+  FMembers->Add(helper.release());
+}
+
+void TsxClassVariable::AddProperty(const String& Name, const String& Typ, const TsxGetValueEvent& GetEvent,
+                                   const TsxSetValueEvent& SetEvent, const String& Description) {
+  AddProperty2(Name, Typ, TsxAttributes(), GetEvent, SetEvent, Description);
+}
+
+void TsxClassVariable::AddProperty(const String& Name, const String& Typ, const TsxGetValueEvent& GetEvent,
+                                   const String& Description) {
+  AddProperty2(Name, Typ, TsxAttributes(), GetEvent, nullptr, Description);
+}
+
+void TsxClassVariable::AddProperty2(const String& Name, const String& Typ, TsxAttributes AAtributes,
+                                    const TsxGetValueEvent& GetEvent, const TsxSetValueEvent& SetEvent,
+                                    const String& Description) {
+  AddPropertyHelper(
+      Name, Typ, std::move(AAtributes), true,
+      [&](TsxPropertyHelper* h) {
+        h->SetOnGetValue(GetEvent);
+        h->SetOnSetValue(SetEvent);
+      },
+      !SetEvent, Description);
+}
+
+void TsxClassVariable::AddPropertyEx(const String& Name, const String& Typ, const TsxGetValueNewEvent& GetEvent,
+                                     const TsxSetValueNewEvent& SetEvent, const String& Description) {
+  AddPropertyHelper(
+      Name, Typ, TsxAttributes(), false,
+      [&](TsxPropertyHelper* h) {
+        h->SetOnGetValueNew(GetEvent);
+        h->SetOnSetValueNew(SetEvent);
+      },
+      !SetEvent, Description);
+}
+
+void TsxClassVariable::AddIndexProperty(const String& Name, const String& Params, const String& Typ,
+                                        const TsxCallEvent& CallEvent, bool AReadOnly, const String& Description) {
+  String list;
+  Integer index = 0;
+  size_t start = 0;
+  while (start <= Params.size()) {
+    size_t comma = Params.find(u',', start);
+    String typeName = Trim(Params.substr(start, comma == String::npos ? String::npos : comma - start));
+    if (!typeName.empty()) list += u"p" + IntToStr(index++) + u": " + typeName + u"; ";
+    if (comma == String::npos) break;
+    start = comma + 1;
+  }
+  if (!list.empty()) list.resize(list.size() - 2);
+  AddMethod(u"function " + Name + u"(" + list + u"): " + Typ, CallEvent, Description);
+  TsxMethodHelper* helper = LastMember();
+  helper->SetIsReadOnly(AReadOnly);
+  helper->SetIndexMethod(true);
+}
+
+void TsxClassVariable::AddDefaultProperty(const String& Name, const String& Params, const String& Typ,
+                                          const TsxCallEvent& CallEvent, bool AReadOnly, const String& Description) {
+  AddDefaultProperty(Name, Params, Typ, CallEvent, AReadOnly, TsxAttributes(), Description);
+}
+
+void TsxClassVariable::AddDefaultProperty(const String& Name, const String& Params, const String& Typ,
+                                          const TsxCallEvent& CallEvent, bool AReadOnly, TsxAttributes AAtributes,
+                                          const String& Description) {
+  if (!Admitted(FProgram, AAtributes)) return;
+  if (std::holds_alternative<TsxCallMethodEvent>(CallEvent)) AssertTyped(Name, Typ);
+  AddIndexProperty(Name, Params, Typ, CallEvent, AReadOnly, Description);
+  TsxMethodHelper* helper = LastMember();
+  FDefProperty = helper;
+  helper->AddAttributes(std::move(AAtributes));
+}

@@ -1,0 +1,597 @@
+// The interpreter's item model: everything a script can name is an item
+// (TsxCustomVariable): variables and constants, registered types, parameters, script
+// procedures, expressions, set constructors, class variables and their members.
+// Statements, expressions and designators read and write every item through the same
+// virtual operations (GetValue, SetValue, GetValuePointer); what an item does when it
+// is read is its behaviour: a variable returns its value, a procedure runs, a class
+// member calls the host.
+//
+// Values are Variants with the platform's variant rules (docs/ARCHITECTURE.md); an
+// object is carried as its address in a 64-bit integer or as a reference-counted object
+// reference (nx/zud/uVariantARC); Null stands for no object.
+//
+// Items have no locks: a script object with its items is used by one thread at a time.
+#pragma once
+
+#include "platform/Classes.h"
+#include "platform/Variants.h"
+
+#include <functional>
+#include <memory>
+#include <variant>
+#include <vector>
+
+// The type code of every script item; the order is fixed and stored in item fields.
+enum TsxVarType : uint8_t {
+  fvtInt,
+  fvtBool,
+  fvtFloat,
+  fvtChar,
+  fvtString,
+  fvtClass,
+  fvtArray,
+  fvtVariant,
+  fvtEnum,
+  fvtConstructor,
+  fvtInt64,
+  fvtUnknown,
+};
+
+class TsxScript;
+class TsxCustomVariable;
+class TsxParamItem;
+class TsxPropertyHelper;
+class TsxMethodHelper;
+
+// A host class as the script engine knows it: its name, the class it derives from,
+// and how a blank instance is made (the reading of a class variable before a
+// constructor call, see TsxClassVariable::GetValue).
+struct TsxHostClass {
+  String ClassName;
+  const TsxHostClass* Parent = nullptr;
+  std::function<TObject*()> NewInstance;
+};
+using TsxClassRef = const TsxHostClass*;
+
+// An attribute attached to a registered item (deprecation marks and the like).
+class TScriptingAttribute : public TObject {
+ public:
+  explicit TScriptingAttribute(const String& AName = String()) : fName(AName) {}
+  const String& Name() const { return fName; }
+
+ private:
+  String fName;
+};
+// Owns its attributes.
+using TScriptingAttributeList = std::vector<std::unique_ptr<TScriptingAttribute>>;
+
+// ---------------------------------------------------------------------------
+// Items
+
+// A list of sub-items, which it owns; also the base of statements and designator items.
+class TsxItemList : public TObject {
+ public:
+  TsxItemList() = default;
+  TsxItemList(const TsxItemList&) = delete;
+  TsxItemList& operator=(const TsxItemList&) = delete;
+  ~TsxItemList() override;
+  // Frees the sub-items, first to last.
+  virtual void Clear();
+  // The line describing this item in the scripting call-stack text; empty here.
+  virtual String GetCallstackInfo(const String& ASourcePos);
+  virtual void Add(TsxItemList* AItem);
+  Integer Count() const { return static_cast<Integer>(FItems.size()); }
+  // Takes the first occurrence out of the list without freeing it.
+  void Remove(TsxItemList* AItem);
+  TsxItemList* Item(Integer AIndex) const { return FItems.at(static_cast<size_t>(AIndex)); }
+
+ protected:
+  std::vector<TsxItemList*> FItems;
+};
+
+// The host hook consulted when a variable is read.
+using TsxGetVariableValueEvent =
+    std::function<Variant(const String& VarName, TsxVarType VarTyp, const Variant& OldValue)>;
+
+class TsxCustomVariable : public TsxItemList {
+ public:
+  TsxCustomVariable(const String& AName, TsxVarType ATyp, const String& ATypeName);
+  ~TsxCustomVariable() override;
+
+  // The address of the value's payload, as a 64-bit integer.
+  virtual Variant GetValuePointer();
+  // Stores the value unchanged unless the item is read-only.
+  virtual void SetValue(const Variant& Value);
+  virtual Variant GetValue();
+  // Releases object references the item holds after a call; nothing here.
+  virtual void ClearARCVariables(const String& ASourcePos);
+
+  TsxParamItem* GetParam(Integer Index) const;
+  Integer GetNumberOfRequiredParams() const;
+  // "Integer", "Boolean", "Extended", "Char", "String", "Array", "Variant", "Int64",
+  // or the type name for fvtClass and fvtEnum.
+  String GetFullTypeName() const;
+  // For an object item: the script name of the object's actual class; else the type name.
+  String GetAliasName(TsxScript* AScript);
+  TScriptingAttribute* GetAttribute(Integer AIndex) const;
+  Integer AttributeCount() const { return static_cast<Integer>(fAttributeList.size()); }
+  // The item takes the attributes over.
+  void AddAttributes(std::vector<std::unique_ptr<TScriptingAttribute>> AAtributes);
+
+  TObject* AddedBy() const { return FAddedBy; }
+  void SetAddedBy(TObject* AValue) { FAddedBy = AValue; }
+  bool IsMacro() const { return FIsMacro; }
+  void SetIsMacro(bool AValue) { FIsMacro = AValue; }
+  bool IsReadOnly() const { return FIsReadOnly; }
+  void SetIsReadOnly(bool AValue) { FIsReadOnly = AValue; }
+  const String& Name() const { return FName; }
+  const String& UppercaseName() const { return FUppercaseName; }
+  bool NeedResult() const { return FNeedResult; }
+  void SetNeedResult(bool AValue) { FNeedResult = AValue; }
+  Variant* PValue() { return &FValue; }
+  TsxCustomVariable* RefItem() const { return FRefItem; }
+  void SetRefItem(TsxCustomVariable* AValue) { FRefItem = AValue; }
+  const String& SourcePos() const { return FSourcePos; }
+  void SetSourcePos(const String& AValue) { FSourcePos = AValue; }
+  const String& SourceUnit() const { return FSourceUnit; }
+  void SetSourceUnit(const String& AValue) { FSourceUnit = AValue; }
+  TsxVarType Typ() const { return FTyp; }
+  void SetTyp(TsxVarType AValue) { FTyp = AValue; }
+  const String& TypeName() const { return FTypeName; }
+  void SetTypeName(const String& AValue) { FTypeName = AValue; }
+  Variant Value() { return GetValue(); }
+  void SetValueProp(const Variant& AValue) { SetValue(AValue); }
+  Variant ValuePointer() { return GetValuePointer(); }
+  const TsxGetVariableValueEvent& OnGetVarValue() const { return FOnGetVarValue; }
+  void SetOnGetVarValue(const TsxGetVariableValueEvent& AValue) { FOnGetVarValue = AValue; }
+  const Variant& InitValue() const { return fInitValue; }
+  void SetInitValue(const Variant& AValue) { fInitValue = AValue; }
+  const String& Description() const { return fDescription; }
+  void SetDescription(const String& AValue) { fDescription = AValue; }
+
+ protected:
+  TObject* FAddedBy = nullptr;
+  bool FIsMacro = false;
+  bool FIsReadOnly = false;
+  String FName;
+  bool FNeedResult = true;
+  TsxCustomVariable* FRefItem = nullptr;
+  String FSourcePos;
+  String FSourceUnit;
+  TsxVarType FTyp;
+  String FTypeName;
+  String FUppercaseName;
+  Variant FValue;
+  Variant fInitValue;
+  TsxGetVariableValueEvent FOnGetVarValue;
+  String fDescription;
+  TScriptingAttributeList fAttributeList;
+};
+
+// A script variable or constant: assignments convert by the type code.
+class TsxVariable : public TsxCustomVariable {
+ public:
+  using TsxCustomVariable::TsxCustomVariable;
+  void SetValue(const Variant& Value) override;
+  Variant GetValue() override;
+};
+
+class TsxCustomEnumVariable : public TsxVariable {
+ public:
+  using TsxVariable::TsxVariable;
+  // The comma-separated value names given at registration.
+  const String& Names() const { return fNames; }
+  void SetNames(const String& AValue) { fNames = AValue; }
+
+ private:
+  String fNames;
+};
+class TsxEnumVariable : public TsxCustomEnumVariable {
+ public:
+  using TsxCustomEnumVariable::TsxCustomEnumVariable;
+};
+class TsxEnumSetVariable : public TsxCustomEnumVariable {
+ public:
+  using TsxCustomEnumVariable::TsxCustomEnumVariable;
+};
+class TsxEnumSetExVariable : public TsxEnumSetVariable {
+ public:
+  using TsxEnumSetVariable::TsxEnumSetVariable;
+};
+
+// A registered type name; the lookup of a type name gives its type code.
+class TsxTypeVariable : public TsxCustomVariable {
+ public:
+  using TsxCustomVariable::TsxCustomVariable;
+};
+
+// A script variable of type fvtChar or fvtString: the value is kept as a string.
+class TsxStringVariable : public TsxVariable {
+ public:
+  using TsxVariable::TsxVariable;
+  Variant GetValue() override;
+  void SetValue(const Variant& Value) override;
+  // The address of the first character of the string.
+  Variant GetValuePointer() override;
+
+ private:
+  String FStr;
+};
+
+class TsxParamItem : public TsxCustomVariable {
+ public:
+  TsxParamItem(const String& AName, TsxVarType ATyp, const String& ATypeName, bool AIsOptional, bool AIsVarParam);
+  const Variant& DefValue() const { return FDefValue; }
+  void SetDefValue(const Variant& AValue) { FDefValue = AValue; }
+  bool IsOptional() const { return FIsOptional; }
+  void SetIsOptional(bool AValue) { FIsOptional = AValue; }
+  bool IsVarParam() const { return FIsVarParam; }
+
+ private:
+  Variant FDefValue;
+  bool FIsOptional;
+  bool FIsVarParam;
+};
+
+// A script procedure or function: it owns its local script object, whose parent is the
+// script it is declared in; reading its value runs it.
+class TsxProcVariable : public TsxCustomVariable {
+ public:
+  TsxProcVariable(const String& AName, TsxVarType ATyp, const String& ATypeName, TsxScript* AParent, bool AIsFunc);
+  ~TsxProcVariable() override;
+  // "name (pos)".
+  String GetCallstackInfo(const String& ASourcePos) override;
+  // The procedure's name: the address of a procedure is its name.
+  Variant GetValuePointer() override;
+  // The call; the caller has stored the argument values into the parameters.
+  Variant GetValue() override;
+  void ClearARCVariables(const String& ASourcePos) override;
+
+  bool Executing() const { return FExecuting; }
+  bool IsFunc() const { return FIsFunc; }
+  TsxScript* Prog() const { return FProgram; }
+
+ private:
+  bool FExecuting = false;
+  bool FIsFunc;
+  TsxScript* FProgram;
+};
+
+// The base of expressions.
+class TsxCustomExpression : public TsxCustomVariable {
+ public:
+  using TsxCustomVariable::TsxCustomVariable;
+};
+
+// A set constructor: its entries are expressions in source order; an empty (nil)
+// entry between two expressions marks a range ([1, 3..5] is held as 1, 3, nil, 5).
+class TsxSetExpression : public TsxCustomVariable {
+ public:
+  using TsxCustomVariable::TsxCustomVariable;
+  // An array of the entries' values, Null at the empty entries.
+  Variant GetValue() override;
+  bool Check(const Variant& Value);
+  TsxCustomExpression* GetItem(Integer Index) const;
+  // Appends an entry; nil marks a range.
+  void AddEntry(TsxCustomVariable* AEntry) { FItems.push_back(AEntry); }
+};
+
+// The address of a variable: its stored value is the variable's name.
+class TsxPointerVariable : public TsxCustomVariable {
+ public:
+  using TsxCustomVariable::TsxCustomVariable;
+  Variant GetValue() override;
+  TsxScript* Prog() const { return fProg; }
+  void SetProg(TsxScript* AValue) { fProg = AValue; }
+
+ private:
+  TsxScript* fProg = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Statements (the block a program or procedure runs)
+
+class TsxStatement : public TsxItemList {
+ public:
+  explicit TsxStatement(TsxScript* AProgram) : FProgram(AProgram) {}
+  // Runs the child statements in order until the program's exit is called.
+  virtual void Execute();
+  TsxScript* Prog() const { return FProgram; }
+
+ protected:
+  TsxScript* FProgram;
+};
+
+// A statement that runs a host procedure; the hand-made programs of the engine's own
+// tests and hosts without a parser use it.
+class TsxProcStmt : public TsxStatement {
+ public:
+  TsxProcStmt(TsxScript* AProgram, const std::function<void()>& AProc) : TsxStatement(AProgram), fProc(AProc) {}
+  void Execute() override { fProc(); }
+
+ private:
+  std::function<void()> fProc;
+};
+
+// ---------------------------------------------------------------------------
+// The script object: the item table, the parent chain and the state of a run.
+
+class TsxClassVariable;
+
+class TsxScript : public TComponent {
+ public:
+  explicit TsxScript(TComponent* AOwner = nullptr);
+  ~TsxScript() override;
+
+  // Adds the pair to the item table; a variable item is stamped with AddedBy.
+  void Add(const String& AName, TObject* AItem);
+  // Takes the item out of the table without freeing it.
+  void Remove(TObject* AItem);
+  // Frees and removes every item.
+  void Clear();
+  Integer Count() const { return static_cast<Integer>(FItems.size()); }
+  TObject* GetItem(Integer AIndex) const { return FItems.at(static_cast<size_t>(AIndex)).second; }
+
+  TsxCustomVariable* FindLocal(const String& AName) const;
+  TsxCustomVariable* Find(const String& AName) const;
+  TsxClassVariable* FindClass(const String& AName) const;
+  // The class item registered for a host class name, here or up the parent chain.
+  TsxClassVariable* FindAliasClassLocal(const String& AHostClassName) const;
+  TsxClassVariable* FindAliasClass(const String& AHostClassName) const;
+  // Registers a class variable for its host class (the item table and the host
+  // class name); the script owns it.
+  TsxClassVariable* AddClass(TsxClassRef AClass, const String& AAncestor);
+
+  // Releases the object references of the local variables and non-var parameters and
+  // resets local arrays to their initial values.
+  void ClearLocalARCVariables();
+
+  // Asks the attribute filter whether members with these attributes are shown; a
+  // refusal frees the attributes. No filter admits everything.
+  bool FilterAttributes(std::vector<std::unique_ptr<TScriptingAttribute>>& AAtributes);
+  using TsxAttributeFilter = std::function<bool(const std::vector<std::unique_ptr<TScriptingAttribute>>&)>;
+  void SetAttributeFilter(const TsxAttributeFilter& AFilter) { fAttributeFilter = AFilter; }
+
+  // The call-stack lines of the running procedures (pushed and popped by calls).
+  void AddCallStackLine(const String& AText, const String& ASourcePos);
+  void RemoveCallStackLine();
+  const std::vector<String>& CallStackLines() const { return FCallStack; }
+
+  TsxScript* Parent() const { return FParent; }
+  void SetParent(TsxScript* AValue) { FParent = AValue; }
+  TObject* AddedBy() const { return FAddedBy; }
+  void SetAddedBy(TObject* AValue) { FAddedBy = AValue; }
+  bool MainProg() const { return FMainProg; }
+  void SetMainProg(bool AValue) { FMainProg = AValue; }
+  TsxScript* ProgRunning() const { return FProgRunning; }
+  void SetProgRunning(TsxScript* AValue) { FProgRunning = AValue; }
+  bool ExitCalled() const { return FExitCalled; }
+  void SetExitCalled(bool AValue) { FExitCalled = AValue; }
+  bool Terminated() const { return FTerminated; }
+  void SetTerminated(bool AValue) { FTerminated = AValue; }
+  bool IsRunning() const { return FIsRunning; }
+  void SetIsRunning(bool AValue) { FIsRunning = AValue; }
+  bool UseClassLateBinding() const { return FUseClassLateBinding; }
+  void SetUseClassLateBinding(bool AValue) { FUseClassLateBinding = AValue; }
+  TsxStatement* Statement() const { return FStatement.get(); }
+  // Item name to type name of items registered with a type not registered then.
+  const std::vector<std::pair<String, String>>& UnRegisteredTypes() const { return fUnRegisteredTypes; }
+  void AddUnRegisteredType(const String& AKey, const String& ATypeName) { fUnRegisteredTypes.emplace_back(AKey, ATypeName); }
+
+ private:
+  TObject* FAddedBy = nullptr;
+  bool FExitCalled = false;
+  std::vector<std::pair<String, TObject*>> FItems;
+  bool FIsRunning = false;
+  bool FMainProg = false;
+  TsxScript* FParent = nullptr;
+  TsxScript* FProgRunning = nullptr;
+  std::unique_ptr<TsxStatement> FStatement;
+  bool FTerminated = false;
+  bool FUseClassLateBinding = false;
+  std::vector<String> FCallStack;
+  std::vector<std::pair<String, TsxClassVariable*>> fRegisteredClasses;
+  std::vector<std::pair<String, String>> fUnRegisteredTypes;
+  TsxAttributeFilter fAttributeFilter;
+};
+
+// ---------------------------------------------------------------------------
+// Member helpers: the items that stand for one member of a registered class and turn
+// a script's read, write or call into a call of the host. Instances are nil when the
+// script holds Null. Member names reach the host upper-cased, with ".GET" or ".SET"
+// added for index and default properties.
+
+using TsxGetValueEvent = std::function<Variant(TObject* Instance, TsxClassRef ClassType, const String& PropName)>;
+using TsxSetValueEvent =
+    std::function<void(TObject* Instance, TsxClassRef ClassType, const String& PropName, const Variant& Value)>;
+using TsxGetValueNewEvent = std::function<Variant(TObject* Instance, TsxClassRef ClassType, const String& PropName,
+                                                  TsxPropertyHelper* Caler)>;
+using TsxSetValueNewEvent = std::function<void(TObject* Instance, TsxClassRef ClassType, const String& PropName,
+                                               const Variant& Value, TsxPropertyHelper* Caller)>;
+using TsxCallMethodEvent =
+    std::function<Variant(TObject* Instance, TsxClassRef ClassType, const String& MethodName, Variant& Params)>;
+using TsxCallMethodNewEvent = std::function<Variant(TObject* Instance, TsxClassRef ClassType,
+                                                    const String& MethodName, TsxMethodHelper* Caller)>;
+
+class TsxCustomHelper : public TsxCustomVariable {
+ public:
+  using TsxCustomVariable::TsxCustomVariable;
+  ~TsxCustomHelper() override;
+  // "parent.name (pos)"; without a parent item the helper's own type name stands first.
+  String GetCallstackInfo(const String& ASourcePos) override;
+
+  TsxCustomVariable* ParentRef() const { return FParentRef; }
+  void SetParentRef(TsxCustomVariable* AValue) { FParentRef = AValue; }
+  const Variant& ParentValue() const { return FParentValue; }
+  void SetParentValue(const Variant& AValue) { FParentValue = AValue; }
+  TsxScript* Prog() const { return FProgram; }
+  void SetProg(TsxScript* AValue) { FProgram = AValue; }
+
+ protected:
+  TsxCustomVariable* FParentRef = nullptr;
+  Variant FParentValue;
+  TsxScript* FProgram = nullptr;
+};
+
+class TsxPropertyHelper : public TsxCustomHelper {
+ public:
+  TsxPropertyHelper(const String& AName, TsxVarType ATyp, const String& ATypeName, TsxScript* AProgram);
+  ~TsxPropertyHelper() override;
+  Variant GetValue() override;
+  void SetValue(const Variant& Value) override;
+
+  TsxClassRef ClassRef() const { return FClassRef; }
+  void SetClassRef(TsxClassRef AValue) { FClassRef = AValue; }
+  void SetOnGetValue(const TsxGetValueEvent& AValue) { FOnGetValue = AValue; }
+  void SetOnSetValue(const TsxSetValueEvent& AValue) { FOnSetValue = AValue; }
+  void SetOnGetValueNew(const TsxGetValueNewEvent& AValue) { FOnGetValueNew = AValue; }
+  void SetOnSetValueNew(const TsxSetValueNewEvent& AValue) { FOnSetValueNew = AValue; }
+
+ private:
+  TsxClassRef FClassRef = nullptr;
+  TsxGetValueEvent FOnGetValue;
+  TsxSetValueEvent FOnSetValue;
+  TsxGetValueNewEvent FOnGetValueNew;
+  TsxSetValueNewEvent FOnSetValueNew;
+};
+
+class TsxMethodHelper : public TsxCustomHelper {
+ public:
+  // Parses the method header against the script (ParseMethodSignature).
+  TsxMethodHelper(const String& Syntax, TsxScript* Script);
+  ~TsxMethodHelper() override;
+  // Index: the parameter count gives the value being assigned to an index property.
+  Variant GetVParam(Integer Index);
+  void SetVParam(Integer Index, const Variant& Value);
+  // The call.
+  Variant GetValue() override;
+  // Assignment through an index method; nothing for other methods.
+  void SetValue(const Variant& Value) override;
+  void ClearARCVariables(const String& ASourcePos) override;
+
+  const String& Category() const { return FCategory; }
+  void SetCategory(const String& AValue) { FCategory = AValue; }
+  TsxClassRef ClassRef() const { return FClassRef; }
+  void SetClassRef(TsxClassRef AValue) { FClassRef = AValue; }
+  bool IndexMethod() const { return FIndexMethod; }
+  void SetIndexMethod(bool AValue) { FIndexMethod = AValue; }
+  const TsxCallMethodEvent& OnCall() const { return FOnCall; }
+  void SetOnCall(const TsxCallMethodEvent& AValue) { FOnCall = AValue; }
+  const TsxCallMethodNewEvent& OnCallNew() const { return FOnCallNew; }
+  void SetOnCallNew(const TsxCallMethodNewEvent& AValue) { FOnCallNew = AValue; }
+  const String& Syntax() const { return FSyntax; }
+
+ private:
+  TsxMethodHelper(const String& Syntax, std::unique_ptr<TsxCustomVariable> AHeader);
+  TObject* InstanceForCall();
+  String HostName() const;
+
+  String FCategory;
+  TsxClassRef FClassRef = nullptr;
+  bool FIndexMethod = false;
+  TsxCallMethodEvent FOnCall;
+  TsxCallMethodNewEvent FOnCallNew;
+  Variant FSetValue;
+  String FSyntax;
+  Variant FVarArray;
+};
+
+class TsxComponentHelper : public TsxCustomHelper {
+ public:
+  explicit TsxComponentHelper(TComponent* Component);
+  // The component's address as a 64-bit integer.
+  Variant GetValue() override;
+
+ private:
+  TComponent* FComponent;
+};
+
+// The indexer of a variant array item (ParentRef): its parameters are the indexes.
+class TsxArrayHelper : public TsxCustomHelper {
+ public:
+  // DimCount -1 adds three index parameters, the second and third optional.
+  TsxArrayHelper(const String& AName, Integer DimCount, TsxVarType Typ, const String& TypeName);
+  Variant GetValue() override;
+  void SetValue(const Variant& Value) override;
+
+ private:
+  std::vector<Integer> Indexes(Integer ADimCount);
+};
+
+// ---------------------------------------------------------------------------
+// Class variables and member registration
+
+// Members in registration order; a property, method or event helper replaces the first
+// member of the same class and name (ignoring case), which is freed.
+class TsxUniqueItemList : public TsxItemList {
+ public:
+  void Add(TsxItemList* AItem) override;
+};
+
+using TsxCallEvent = std::variant<TsxCallMethodEvent, TsxCallMethodNewEvent>;
+using TsxAttributes = std::vector<std::unique_ptr<TScriptingAttribute>>;
+
+class TsxClassVariable : public TsxCustomVariable {
+ public:
+  TsxClassVariable(TsxClassRef AClass, const String& Ancestor);
+  ~TsxClassVariable() override;
+
+  // The member of that name (ignoring case), here or up the ancestor chain; nil when none.
+  TsxCustomHelper* Find(const String& Name);
+  // The instance handed to the instance slot, else a new blank instance when
+  // DoNewInstance is set, else Null; the slot is emptied.
+  Variant GetValue() override;
+  void SetProgram(TsxScript* AProgram) { FProgram = AProgram; }
+  void AddComponent(TComponent* Component);
+
+  void AddMethod(const String& Syntax, const TsxCallEvent& CallEvent, const String& Description = String());
+  void AddMethod(const String& Syntax, const TsxCallEvent& CallEvent, TsxAttributes AAtributes,
+                 const String& Description);
+  void AddClassMethod(const String& Syntax, const TsxCallEvent& CallEvent, const String& Description = String());
+  void AddClassMethod(const String& Syntax, const TsxCallEvent& CallEvent, TsxAttributes AAtributes,
+                      const String& Description);
+  void AddConstructor(const String& Syntax, const TsxCallEvent& CallEvent, const String& Description = String());
+  void AddConstructor(const String& Syntax, const TsxCallEvent& CallEvent, TsxAttributes AAtributes,
+                      const String& Description);
+  void AddProperty(const String& Name, const String& Typ, const TsxGetValueEvent& GetEvent,
+                   const TsxSetValueEvent& SetEvent, const String& Description = String());
+  void AddProperty(const String& Name, const String& Typ, const TsxGetValueEvent& GetEvent,
+                   const String& Description = String());
+  void AddProperty2(const String& Name, const String& Typ, TsxAttributes AAtributes, const TsxGetValueEvent& GetEvent,
+                    const TsxSetValueEvent& SetEvent, const String& Description = String());
+  void AddPropertyEx(const String& Name, const String& Typ, const TsxGetValueNewEvent& GetEvent,
+                     const TsxSetValueNewEvent& SetEvent, const String& Description = String());
+  void AddIndexProperty(const String& Name, const String& Params, const String& Typ, const TsxCallEvent& CallEvent,
+                        bool AReadOnly = false, const String& Description = String());
+  void AddDefaultProperty(const String& Name, const String& Params, const String& Typ,
+                          const TsxCallEvent& CallEvent, bool AReadOnly = false,
+                          const String& Description = String());
+  void AddDefaultProperty(const String& Name, const String& Params, const String& Typ,
+                          const TsxCallEvent& CallEvent, bool AReadOnly, TsxAttributes AAtributes,
+                          const String& Description);
+
+  const String& Ancestor() const { return FAncestor; }
+  TsxClassRef ClassRef() const { return FClassRef; }
+  TsxCustomHelper* DefProperty() const { return FDefProperty; }
+  TsxCustomHelper* GetMembers(Integer Index) const;
+  Integer MembersCount() const { return FMembers->Count(); }
+  TsxScript* Prog() const { return FProgram; }
+  bool DoNewInstance() const { return fDoNewInstance; }
+  void SetDoNewInstance(bool AValue) { fDoNewInstance = AValue; }
+  bool NewInstanceBeforeConstructor() const { return fNewInstanceBeforeConstructor; }
+  void SetNewInstanceBeforeConstructor(bool AValue) { fNewInstanceBeforeConstructor = AValue; }
+
+ private:
+  void AddPropertyHelper(const String& Name, const String& Typ, TsxAttributes AAtributes, bool AFilter,
+                         const std::function<void(TsxPropertyHelper*)>& ASetEvents, bool AReadOnly,
+                         const String& Description);
+  TsxMethodHelper* LastMember() const;
+
+  String FAncestor;
+  TsxClassRef FClassRef;
+  TsxCustomHelper* FDefProperty = nullptr;
+  std::unique_ptr<TsxUniqueItemList> FMembers;
+  TsxScript* FProgram = nullptr;
+  bool fDoNewInstance = false;
+  bool fNewInstanceBeforeConstructor = true;
+};
