@@ -27,9 +27,7 @@ TControl* TopLevelOf(const TControl* AControl) {
   return const_cast<TControl*>(c);
 }
 
-TCustomForm* GetParentForm(const TControl* AControl) {
-  return dynamic_cast<TCustomForm*>(TopLevelOf(AControl));
-}
+TCustomForm* GetParentForm(const TControl* AControl) { return dynamic_cast<TCustomForm*>(TopLevelOf(AControl)); }
 
 // ---------------------------------------------------------------------------
 // TControl
@@ -214,9 +212,7 @@ void TControl::MouseMessage(TMessage& AMessage) {
   const int x = m.XPos(), y = m.YPos();
   TApplication& app = Application();
   switch (AMessage.Msg) {
-    case WM_MOUSEMOVE:
-      MouseMove(shift, x, y);
-      break;
+    case WM_MOUSEMOVE: MouseMove(shift, x, y); break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN: {
@@ -240,8 +236,7 @@ void TControl::MouseMessage(TMessage& AMessage) {
       if (!fGone) MouseUp(b, shift, x, y);
       break;
     }
-    default:
-      DefaultHandler(AMessage);
+    default: DefaultHandler(AMessage);
   }
 }
 
@@ -472,12 +467,16 @@ void TWinControl::AlignControls() {
     int left = b.Left, top = b.Top, width = b.Width(), height = b.Height();
     const TAnchors a = c->Anchors();
     const int dw = parentW - c->fAnchorParentWidth, dh = parentH - c->fAnchorParentHeight;
-    if ((a & akLeft) && (a & akRight)) width += dw;
-    else if (a & akRight) left += dw;
+    if ((a & akLeft) && (a & akRight))
+      width += dw;
+    else if (a & akRight)
+      left += dw;
     else if (!(a & akLeft))
       left = nx_graphics::MulDiv(b.Left + b.Width() / 2, parentW, c->fAnchorParentWidth) - width / 2;
-    if ((a & akTop) && (a & akBottom)) height += dh;
-    else if (a & akBottom) top += dh;
+    if ((a & akTop) && (a & akBottom))
+      height += dh;
+    else if (a & akBottom)
+      top += dh;
     else if (!(a & akTop))
       top = nx_graphics::MulDiv(b.Top + b.Height() / 2, parentH, c->fAnchorParentHeight) - height / 2;
     c->SetBoundsByAlign(left, top, width, height);
@@ -520,9 +519,7 @@ void TWinControl::AlignControls() {
           c->SetBoundsByAlign(r.Right - m.Right - w, r.Top + m.Top, w, fullH);
           r.Right -= w + m.Left + m.Right;
           break;
-        default:
-          c->SetBoundsByAlign(r.Left + m.Left, r.Top + m.Top, fullW, fullH);
-          break;
+        default: c->SetBoundsByAlign(r.Left + m.Left, r.Top + m.Top, fullW, fullH); break;
       }
     }
   }
@@ -722,9 +719,7 @@ void TWinControl::WndProc(TMessage& AMessage) {
     case WM_SYSKEYDOWN:
     case WM_KEYUP:
     case WM_SYSKEYUP:
-    case WM_CHAR:
-      KeyMessage(AMessage);
-      return;
+    case WM_CHAR: KeyMessage(AMessage); return;
     case WM_SETTEXT:
       // LParam points to the new text (a String).
       if (fHandle && AMessage.LParam) {
@@ -740,12 +735,8 @@ void TWinControl::WndProc(TMessage& AMessage) {
         AMessage.Result = static_cast<LRESULT>(out->size());
       }
       return;
-    case CM_ENTER:
-      DoEnter();
-      return;
-    case CM_EXIT:
-      DoExit();
-      return;
+    case CM_ENTER: DoEnter(); return;
+    case CM_EXIT: DoExit(); return;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
@@ -769,8 +760,7 @@ void TWinControl::WndProc(TMessage& AMessage) {
       TControl::WndProc(AMessage);
       return;
     }
-    default:
-      TControl::WndProc(AMessage);
+    default: TControl::WndProc(AMessage);
   }
 }
 

@@ -194,15 +194,17 @@ TApplication::~TApplication() {
 
 void TApplication::CheckMainThread() const {
   if (!nx_os::IsMainThread())
-    throw EInvalidOperation(u"Window messages are sent and posted on the main thread; other threads use CallOnMainThread");
+    throw EInvalidOperation(
+        u"Window messages are sent and posted on the main thread; other threads use CallOnMainThread");
 }
 
 void TApplication::RegisterWindow(HWND AWindow, TWinControl* AControl) { fWindows[AWindow].Control = AControl; }
 
 void TApplication::UnregisterWindow(HWND AWindow) {
   fWindows.erase(AWindow);
-  fTimers.erase(std::remove_if(fTimers.begin(), fTimers.end(), [&](const TTimerEntry& t) { return t.Window == AWindow; }),
-                fTimers.end());
+  fTimers.erase(
+      std::remove_if(fTimers.begin(), fTimers.end(), [&](const TTimerEntry& t) { return t.Window == AWindow; }),
+      fTimers.end());
   if (fCaret.Window == AWindow) fCaret = TCaretState{};
 }
 
@@ -359,9 +361,10 @@ bool TApplication::KillTimer(HWND AWindow, NativeUInt AId) {
   if (it == fTimers.end()) return false;
   fTimers.erase(it);
   // A firing already queued is dropped as well.
-  fQueue.erase(std::remove_if(fQueue.begin(), fQueue.end(),
-                              [&](const TMsg& m) { return m.Hwnd == AWindow && m.Message == WM_TIMER && m.WParam == AId; }),
-               fQueue.end());
+  fQueue.erase(
+      std::remove_if(fQueue.begin(), fQueue.end(),
+                     [&](const TMsg& m) { return m.Hwnd == AWindow && m.Message == WM_TIMER && m.WParam == AId; }),
+      fQueue.end());
   return true;
 }
 

@@ -63,8 +63,8 @@ bool THeadlessBackend::WindowEnabled(HWND AWindow) { return Get(AWindow).Params.
 void THeadlessBackend::InvalidateRegion(HWND AWindow, const TRegion& ARegion) {
   TWindow& w = Get(AWindow);
   if (w.Params.MessageOnly) return;
-  w.Update = w.Update.Combine(ARegion, TRegionCombine::rcOr)
-                 .Combine(TRegion(w.Pixels.BoundsRect()), TRegionCombine::rcAnd);
+  w.Update =
+      w.Update.Combine(ARegion, TRegionCombine::rcOr).Combine(TRegion(w.Pixels.BoundsRect()), TRegionCombine::rcAnd);
 }
 
 void THeadlessBackend::ValidateRegion(HWND AWindow, const TRegion& ARegion) {

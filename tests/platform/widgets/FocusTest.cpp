@@ -35,8 +35,8 @@ TEST_F(FocusTest, TabAndShiftTabFollowTheTabOrder) {
   };
   for (const auto& [shift, expected] : steps) {
     TUserInput::PressKey(VK_TAB, shift);
-    EXPECT_EQ(fApp.FocusedControl(), expected) << "after " << (shift ? "Shift+Tab" : "Tab") << " expected "
-                                               << Narrow(expected->Name());
+    EXPECT_EQ(fApp.FocusedControl(), expected)
+        << "after " << (shift ? "Shift+Tab" : "Tab") << " expected " << Narrow(expected->Name());
     EXPECT_EQ(form.ActiveControl(), expected);
   }
   EXPECT_FALSE(fApp.KeyPressed(VK_SHIFT));

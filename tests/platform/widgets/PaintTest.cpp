@@ -108,8 +108,7 @@ TEST_F(PaintTest, ScrollRectMovesPixelsAndInvalidatesTheUncoveredStrip) {
   bands.Update();
   const TSurface before = Headless().Surface(bands.Handle());
   EXPECT_TRUE(bands.ScrollRect(0, -10, bands.ClientRect(), Bounds(0, 0, 20, 20)).IsEmpty());
-  for (int y : {0, 19, 20, 39})
-    EXPECT_EQ(s.Pixel(7, y), before.Pixel(7, y < 20 ? y + 10 : y)) << "row " << y;
+  for (int y : {0, 19, 20, 39}) EXPECT_EQ(s.Pixel(7, y), before.Pixel(7, y < 20 ? y + 10 : y)) << "row " << y;
   // Left by 3 inside the left half: the half's right edge is uncovered.
   EXPECT_EQ(bands.ScrollRect(-3, 0, Bounds(0, 0, 10, 40), bands.ClientRect()), TRegion(Bounds(7, 0, 3, 40)));
 
