@@ -1,12 +1,15 @@
 # Helpers that turn the source folders into libraries and test executables.
 
 set(NX_LAYER_TARGETS "" CACHE INTERNAL "")
+set(NX_NOT_IN_MODULE_LAYERS "" CACHE INTERNAL "")
 
-# nx_add_layer(<target> <folder> LIBS <libs...>)
+# nx_add_layer(<target> <folder> [NOT_IN_MODULE] LIBS <libs...>)
 # Builds every .cpp of <folder> (not recursing) into a static library. A folder that
 # has no sources yet yields an interface library, so later layers can still name it.
+# NOT_IN_MODULE: the module SK_TarvoBanka.vur does not link the layer (nor the libraries
+# it brings), as long as nothing in the module uses it.
 function(nx_add_layer target folder)
-  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "NOT_IN_MODULE" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
   set(libs "")
   foreach(l IN LISTS A_LIBS)
@@ -25,6 +28,9 @@ function(nx_add_layer target folder)
   endif()
   set(NX_LAYER_${folder} ${target} CACHE INTERNAL "")
   set(NX_LAYER_TARGETS "${NX_LAYER_TARGETS};${target}" CACHE INTERNAL "")
+  if(A_NOT_IN_MODULE)
+    set(NX_NOT_IN_MODULE_LAYERS "${NX_NOT_IN_MODULE_LAYERS};${target}" CACHE INTERNAL "")
+  endif()
 endfunction()
 
 # nx_add_tests(<folder> [GMOCK])

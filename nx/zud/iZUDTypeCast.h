@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/CodePages.h"
+#include "platform/Messages.h"
 #include "platform/SysUtils.h"
 #include "platform/Variants.h"
 
@@ -55,6 +56,15 @@ class ZUDTypeCast {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(aSmallPoint.x)) |
                                 (static_cast<uint32_t>(static_cast<uint16_t>(aSmallPoint.y)) << 16));
   }
+};
+
+// Views of a window message record: the same pointer, read as the keyboard or the mouse
+// message (platform/Messages.h).
+class ZUDMessageCast {
+ public:
+  ZUDMessageCast() = delete;
+  static TWMKey* MsgToTWMKey(TMessage* AMsg) { return static_cast<TWMKey*>(AMsg); }
+  static TWMMouse* MsgToTWMMouse(TMessage* AMsg) { return static_cast<TWMMouse*>(AMsg); }
 };
 
 // The free procedure of an object carried in a script variant.

@@ -127,4 +127,28 @@ TEST(ZUDMem, CharacterBuffers) {
   EXPECT_THROW(ZUDMem::CharAllocMem(-1), EOutOfMemory);
 }
 
+// The views read the record's own parts: the key code from the low word of WParam, the
+// mouse position as two signed 16-bit halves of LParam; writing through a view writes the record.
+TEST(ZUDMessageCast, ViewsAreTheSameRecord) {
+  TMessage key{WM_KEYDOWN, 0xABCD0000u | VK_TAB, 0x000F0001, 0};
+  TWMKey* k = ZUDMessageCast::MsgToTWMKey(&key);
+  EXPECT_EQ(static_cast<void*>(k), static_cast<void*>(&key));
+  EXPECT_EQ(k->Msg, WM_KEYDOWN);
+  EXPECT_EQ(k->CharCode(), VK_TAB);
+  EXPECT_EQ(k->KeyData(), 0x000F0001);
+  k->SetCharCode(0);
+  EXPECT_EQ(key.WParam, 0xABCD0000u);
+  k->Result = 1;
+  EXPECT_EQ(key.Result, 1);
+
+  TMessage mouse{WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, PointToLParam(-3, 70), 0};
+  TWMMouse* m = ZUDMessageCast::MsgToTWMMouse(&mouse);
+  EXPECT_EQ(static_cast<void*>(m), static_cast<void*>(&mouse));
+  EXPECT_EQ(m->Keys(), static_cast<Integer>(MK_LBUTTON | MK_SHIFT));
+  EXPECT_EQ(m->XPos(), -3);
+  EXPECT_EQ(m->YPos(), 70);
+  // The same 32 bits as a small point.
+  EXPECT_EQ(static_cast<int32_t>(mouse.LParam), ZUDTypeCast::SmallPointToInteger(TSmallPoint{-3, 70}));
+}
+
 }  // namespace

@@ -1,0 +1,193 @@
+// Window messages as the framework sees them: the window handle, the message record and its
+// keyboard and mouse views, the message numbers the window layer uses (the platform's own,
+// the control messages and the framework's private ones), virtual key codes and the button
+// flags of mouse messages. The window layer itself is platform/widgets.
+#pragma once
+
+#include "platform/Types.h"
+
+// A window handle; 0 is no window.
+using HWND = NativeUInt;
+using WPARAM = NativeUInt;
+using LPARAM = NativeInt;
+using LRESULT = NativeInt;
+
+// A message as a window procedure receives it. The keyboard and mouse views (TWMKey,
+// TWMMouse) are the same record read through named parts of WParam and LParam; they add no
+// data, so a pointer to the record is a pointer to either view (ZUDMessageCast).
+struct TMessage {
+  Cardinal Msg = 0;
+  WPARAM WParam = 0;
+  LPARAM LParam = 0;
+  LRESULT Result = 0;
+
+  Word WParamLo() const { return static_cast<Word>(WParam & 0xFFFF); }
+  Word WParamHi() const { return static_cast<Word>((WParam >> 16) & 0xFFFF); }
+  Word LParamLo() const { return static_cast<Word>(static_cast<NativeUInt>(LParam) & 0xFFFF); }
+  Word LParamHi() const { return static_cast<Word>((static_cast<NativeUInt>(LParam) >> 16) & 0xFFFF); }
+};
+
+// WM_KEYDOWN, WM_KEYUP, WM_CHAR and their system forms: the key (or character) code in
+// the low word of WParam, the key data (repeat count, scan code, flags) in LParam.
+struct TWMKey : TMessage {
+  Word CharCode() const { return WParamLo(); }
+  void SetCharCode(Word AValue) { WParam = (WParam & ~static_cast<WPARAM>(0xFFFF)) | AValue; }
+  Integer KeyData() const { return static_cast<Integer>(static_cast<uint32_t>(LParam)); }
+};
+
+// Mouse messages: the button and modifier flags (MK_...) in WParam, the position in the
+// client area in LParam (x in the low 16 bits, y in the high 16 bits, both signed).
+struct TWMMouse : TMessage {
+  Integer Keys() const { return static_cast<Integer>(WParam); }
+  SmallInt XPos() const { return static_cast<SmallInt>(LParamLo()); }
+  SmallInt YPos() const { return static_cast<SmallInt>(LParamHi()); }
+};
+
+static_assert(sizeof(TWMKey) == sizeof(TMessage) && sizeof(TWMMouse) == sizeof(TMessage),
+              "the message views add no data");
+
+// The LParam of a point: x in the low 16 bits, y in the high 16 bits.
+inline LPARAM PointToLParam(int AX, int AY) {
+  return static_cast<LPARAM>(static_cast<uint32_t>(static_cast<uint16_t>(AX)) |
+                             (static_cast<uint32_t>(static_cast<uint16_t>(AY)) << 16));
+}
+
+// A message waiting in the queue: the record plus the window and the time it was posted at
+// (the window layer's clock, milliseconds).
+struct TMsg {
+  HWND Hwnd = 0;
+  Cardinal Message = 0;
+  WPARAM WParam = 0;
+  LPARAM LParam = 0;
+  UInt64 Time = 0;
+};
+
+// ---- the platform's messages
+constexpr Cardinal WM_NULL = 0x0000;
+constexpr Cardinal WM_CREATE = 0x0001;
+constexpr Cardinal WM_DESTROY = 0x0002;
+constexpr Cardinal WM_MOVE = 0x0003;
+constexpr Cardinal WM_SIZE = 0x0005;
+constexpr Cardinal WM_SETFOCUS = 0x0007;
+constexpr Cardinal WM_KILLFOCUS = 0x0008;
+constexpr Cardinal WM_ENABLE = 0x000A;
+constexpr Cardinal WM_SETTEXT = 0x000C;
+constexpr Cardinal WM_GETTEXT = 0x000D;
+constexpr Cardinal WM_PAINT = 0x000F;
+constexpr Cardinal WM_CLOSE = 0x0010;
+constexpr Cardinal WM_QUIT = 0x0012;
+constexpr Cardinal WM_ERASEBKGND = 0x0014;
+constexpr Cardinal WM_SHOWWINDOW = 0x0018;
+constexpr Cardinal WM_SETCURSOR = 0x0020;
+constexpr Cardinal WM_KEYDOWN = 0x0100;
+constexpr Cardinal WM_KEYUP = 0x0101;
+constexpr Cardinal WM_CHAR = 0x0102;
+constexpr Cardinal WM_SYSKEYDOWN = 0x0104;
+constexpr Cardinal WM_SYSKEYUP = 0x0105;
+constexpr Cardinal WM_SYSCHAR = 0x0106;
+constexpr Cardinal WM_COMMAND = 0x0111;
+constexpr Cardinal WM_SYSCOMMAND = 0x0112;
+constexpr Cardinal WM_TIMER = 0x0113;
+constexpr Cardinal WM_HSCROLL = 0x0114;
+constexpr Cardinal WM_VSCROLL = 0x0115;
+constexpr Cardinal WM_MOUSEFIRST = 0x0200;
+constexpr Cardinal WM_MOUSEMOVE = 0x0200;
+constexpr Cardinal WM_LBUTTONDOWN = 0x0201;
+constexpr Cardinal WM_LBUTTONUP = 0x0202;
+constexpr Cardinal WM_LBUTTONDBLCLK = 0x0203;
+constexpr Cardinal WM_RBUTTONDOWN = 0x0204;
+constexpr Cardinal WM_RBUTTONUP = 0x0205;
+constexpr Cardinal WM_RBUTTONDBLCLK = 0x0206;
+constexpr Cardinal WM_MBUTTONDOWN = 0x0207;
+constexpr Cardinal WM_MBUTTONUP = 0x0208;
+constexpr Cardinal WM_MBUTTONDBLCLK = 0x0209;
+constexpr Cardinal WM_MOUSEWHEEL = 0x020A;
+constexpr Cardinal WM_MOUSELAST = 0x020A;
+constexpr Cardinal WM_CAPTURECHANGED = 0x0215;
+constexpr Cardinal WM_USER = 0x0400;
+constexpr Cardinal WM_APP = 0x8000;
+
+// ---- the control messages of the window layer (sent between controls, never posted by the system)
+constexpr Cardinal CM_BASE = 0xB000;
+constexpr Cardinal CM_ACTIVATE = CM_BASE + 0;
+constexpr Cardinal CM_DEACTIVATE = CM_BASE + 1;
+constexpr Cardinal CM_ENABLEDCHANGED = CM_BASE + 11;
+constexpr Cardinal CM_TEXTCHANGED = CM_BASE + 18;
+constexpr Cardinal CM_VISIBLECHANGED = CM_BASE + 22;
+// The key in WParam went unhandled by the focused control: the form may use it (Tab moves
+// the focus). A non-zero Result means the form used it.
+constexpr Cardinal CM_DIALOGKEY = CM_BASE + 5;
+constexpr Cardinal CM_ENTER = CM_BASE + 26;
+constexpr Cardinal CM_EXIT = CM_BASE + 27;
+constexpr Cardinal CM_MOUSEENTER = CM_BASE + 19;
+constexpr Cardinal CM_MOUSELEAVE = CM_BASE + 20;
+
+// ---- the framework's private messages
+// The style colours changed: panels and labels read their colours again (never sent by the
+// program itself, only handled).
+constexpr Cardinal NXM_STYLECOLORSCHANGED = 0x4424;
+// The activity of a form changed; WParam 1 = active (only handled).
+constexpr Cardinal NXM_FORMACTIVITY = 0x4428;
+// Redraw the whole window with its frame and children at once.
+constexpr Cardinal NXM_REDRAWALL = 0x4429;
+// Take over the wait board (message box forms).
+constexpr Cardinal NXM_TAKEWAITBOARD = 0x442E;
+// Posted after a container repainted its frame; LParam is the overlapping direction.
+constexpr Cardinal NXM_OVERLAPREPAINT = 0x443C;
+// The data navigator's message.
+constexpr Cardinal NXM_NAVIGATOR = 0x440F;
+// Switch a control to read-only; WParam the new state; a non-zero answer means that the
+// control switched itself.
+constexpr Cardinal NXM_SETREADONLY = 0x2B0E;
+// Close the wait form.
+constexpr Cardinal NXM_CLOSEWAITFORM = 0x0401;
+// Run a delayed click handler (the firing of a delayed notify event, 1935).
+constexpr Cardinal NXM_DELAYEDCLICK = 0x078F;
+// To a site-container form; WParam 1 closes the form and its site.
+constexpr Cardinal NXM_SITECONTAINER = 1579;
+// The answer of a roll shown asynchronously.
+constexpr Cardinal NXM_ROLLANSWER = 1690;
+// Redraw of a site-container form with its children.
+constexpr Cardinal NXM_SITEREDRAW = 4429;
+// Sets ReadOnly from WParam and answers 1 (the multi-line grid).
+constexpr Cardinal NXM_GRIDSETREADONLY = 11022;
+// Sent to every control of the tree that a site control is handed back to (WM_USER + 9999).
+constexpr Cardinal NXM_SITEHANDEDBACK = WM_USER + 9999;
+// Recreate the window (the multi-line grid).
+constexpr Cardinal NXM_RECREATE = 17423;
+
+// ---- virtual keys
+constexpr Word VK_LBUTTON = 0x01;
+constexpr Word VK_RBUTTON = 0x02;
+constexpr Word VK_MBUTTON = 0x04;
+constexpr Word VK_BACK = 0x08;
+constexpr Word VK_TAB = 0x09;
+constexpr Word VK_RETURN = 0x0D;
+constexpr Word VK_SHIFT = 0x10;
+constexpr Word VK_CONTROL = 0x11;
+constexpr Word VK_MENU = 0x12;
+constexpr Word VK_ESCAPE = 0x1B;
+constexpr Word VK_SPACE = 0x20;
+constexpr Word VK_PRIOR = 0x21;
+constexpr Word VK_NEXT = 0x22;
+constexpr Word VK_END = 0x23;
+constexpr Word VK_HOME = 0x24;
+constexpr Word VK_LEFT = 0x25;
+constexpr Word VK_UP = 0x26;
+constexpr Word VK_RIGHT = 0x27;
+constexpr Word VK_DOWN = 0x28;
+constexpr Word VK_INSERT = 0x2D;
+constexpr Word VK_DELETE = 0x2E;
+constexpr Word VK_F1 = 0x70;
+constexpr Word VK_F12 = 0x7B;
+
+// ---- mouse message flags (WParam)
+constexpr Cardinal MK_LBUTTON = 0x0001;
+constexpr Cardinal MK_RBUTTON = 0x0002;
+constexpr Cardinal MK_SHIFT = 0x0004;
+constexpr Cardinal MK_CONTROL = 0x0008;
+constexpr Cardinal MK_MBUTTON = 0x0010;
+
+// ---- PeekMessage
+constexpr Cardinal PM_NOREMOVE = 0x0000;
+constexpr Cardinal PM_REMOVE = 0x0001;

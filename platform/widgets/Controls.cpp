@@ -1,0 +1,767 @@
+#include "platform/widgets/Controls.h"
+
+#include "platform/graphics/RasterCanvas.h"
+#include "platform/widgets/Forms.h"
+
+#include <algorithm>
+
+namespace nx_widgets {
+
+using nx_graphics::IntersectRect;
+using nx_graphics::TRasterCanvas;
+using nx_graphics::TRegionCombine;
+
+TShiftState MouseKeysToShiftState(WPARAM AKeys) {
+  TShiftState s = 0;
+  if (AKeys & MK_SHIFT) s |= ssShift;
+  if (AKeys & MK_CONTROL) s |= ssCtrl;
+  if (AKeys & MK_LBUTTON) s |= ssLeft;
+  if (AKeys & MK_RBUTTON) s |= ssRight;
+  if (AKeys & MK_MBUTTON) s |= ssMiddle;
+  return s;
+}
+
+TControl* TopLevelOf(const TControl* AControl) {
+  const TControl* c = AControl;
+  while (c && c->Parent()) c = c->Parent();
+  return const_cast<TControl*>(c);
+}
+
+TCustomForm* GetParentForm(const TControl* AControl) { return dynamic_cast<TCustomForm*>(TopLevelOf(AControl)); }
+
+// ---------------------------------------------------------------------------
+// TControl
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
+
+TControl::~TControl() { TControl::BeforeDestruction(); }
+
+void TControl::BeforeDestruction() {
+  if (fGone) return;
+  fGone = true;
+  Forget();
+  if (fParent) fParent->RemoveControl(this);
+}
+
+void TControl::Forget() { Application().ControlGone(this); }
+
+void TControl::SetParent(TWinControl* AParent) {
+  if (AParent == fParent) return;
+  if (AParent == this) throw EInvalidOperation(u"A control cannot be its own parent");
+  for (TWinControl* p = AParent; p; p = p->Parent())
+    if (p == this) throw EInvalidOperation(u"A control cannot be a parent of its own parent");
+  if (fParent) {
+    Invalidate();
+    fParent->RemoveControl(this);
+  }
+  if (AParent) {
+    AParent->InsertControl(this);
+    UpdateAnchorRules();
+    Invalidate();
+    RequestAlign();
+  }
+}
+
+void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  AWidth = std::max(0, AWidth);
+  AHeight = std::max(0, AHeight);
+  const TRect old = BoundsRect();
+  const bool resized = AWidth != fWidth || AHeight != fHeight;
+  if (old != TRect{ALeft, ATop, ALeft + AWidth, ATop + AHeight}) {
+    if (fParent) fParent->InvalidateRect(old);
+    fLeft = ALeft;
+    fTop = ATop;
+    fWidth = AWidth;
+    fHeight = AHeight;
+    if (fParent) fParent->InvalidateRect(BoundsRect());
+    BoundsChanged(resized);
+    if (resized) Resize();
+  }
+  if (!fAligning) {
+    UpdateAnchorRules();
+    RequestAlign();
+  }
+}
+
+void TControl::SetBoundsByAlign(int ALeft, int ATop, int AWidth, int AHeight) {
+  fAligning = true;
+  try {
+    SetBounds(ALeft, ATop, AWidth, AHeight);
+  } catch (...) {
+    fAligning = false;
+    throw;
+  }
+  fAligning = false;
+}
+
+void TControl::Resize() {
+  if (OnResize) OnResize(this);
+}
+
+void TControl::RequestAlign() {
+  if (fParent && fAlign != TAlign::alNone) fParent->Realign();
+}
+
+void TControl::UpdateAnchorRules() {
+  fAnchorBounds = BoundsRect();
+  if (fParent) {
+    const TRect r = fParent->AdjustClientRect();
+    fAnchorParentWidth = r.Width();
+    fAnchorParentHeight = r.Height();
+  } else {
+    fAnchorParentWidth = fAnchorParentHeight = 0;
+  }
+}
+
+void TControl::SetAlign(TAlign AValue) {
+  if (fAlign == AValue) return;
+  const TAlign old = fAlign;
+  fAlign = AValue;
+  if (AValue == TAlign::alNone) UpdateAnchorRules();
+  if (fParent && (old != TAlign::alNone || AValue != TAlign::alNone)) fParent->Realign();
+}
+
+void TControl::SetAnchors(TAnchors AValue) {
+  fAnchors = AValue;
+  UpdateAnchorRules();
+}
+
+void TControl::SetMargins(const TSpacing& AValue) {
+  fMargins = AValue;
+  if (fAlignWithMargins) RequestAlign();
+}
+
+void TControl::SetAlignWithMargins(bool AValue) {
+  fAlignWithMargins = AValue;
+  RequestAlign();
+}
+
+void TControl::SetVisible(bool AValue) {
+  if (fVisible == AValue) return;
+  if (!AValue) Invalidate();
+  fVisible = AValue;
+  if (AValue) Invalidate();
+  Perform(CM_VISIBLECHANGED, AValue ? 1 : 0);
+  if (fParent && fAlign != TAlign::alNone) fParent->Realign();
+}
+
+void TControl::SetEnabled(bool AValue) {
+  if (fEnabled == AValue) return;
+  fEnabled = AValue;
+  Perform(CM_ENABLEDCHANGED, AValue ? 1 : 0);
+  Invalidate();
+}
+
+bool TControl::Showing() const {
+  for (const TControl* c = this; c; c = c->Parent())
+    if (!c->Visible()) return false;
+  return true;
+}
+
+String TControl::Text() const { return fText; }
+
+void TControl::SetText(const String& AValue) {
+  if (fText == AValue) return;
+  fText = AValue;
+  Perform(CM_TEXTCHANGED);
+  Invalidate();
+}
+
+void TControl::SetColor(TColor AValue) {
+  if (fColor == AValue) return;
+  fColor = AValue;
+  Invalidate();
+}
+
+void TControl::SetFont(const TFont& AValue) {
+  if (fFont == AValue) return;
+  fFont = AValue;
+  Invalidate();
+}
+
+TPoint TControl::ClientToTop(TPoint APoint) const {
+  for (const TControl* c = this; c->Parent(); c = c->Parent()) {
+    APoint.X += c->Left();
+    APoint.Y += c->Top();
+  }
+  return APoint;
+}
+
+TPoint TControl::TopToClient(TPoint APoint) const {
+  const TPoint origin = ClientToTop(TPoint{0, 0});
+  return TPoint{APoint.X - origin.X, APoint.Y - origin.Y};
+}
+
+LRESULT TControl::Perform(Cardinal AMsg, WPARAM AWParam, LPARAM ALParam) {
+  TMessage m{AMsg, AWParam, ALParam, 0};
+  WndProc(m);
+  return m.Result;
+}
+
+void TControl::WndProc(TMessage& AMessage) {
+  if (AMessage.Msg >= WM_MOUSEFIRST && AMessage.Msg <= WM_MOUSELAST) {
+    MouseMessage(AMessage);
+    return;
+  }
+  DefaultHandler(AMessage);
+}
+
+void TControl::MouseMessage(TMessage& AMessage) {
+  const TWMMouse& m = static_cast<const TWMMouse&>(AMessage);
+  const TShiftState shift = MouseKeysToShiftState(AMessage.WParam);
+  const int x = m.XPos(), y = m.YPos();
+  TApplication& app = Application();
+  switch (AMessage.Msg) {
+    case WM_MOUSEMOVE: MouseMove(shift, x, y); break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: {
+      const TMouseButton b = AMessage.Msg == WM_LBUTTONDOWN   ? TMouseButton::mbLeft
+                             : AMessage.Msg == WM_RBUTTONDOWN ? TMouseButton::mbRight
+                                                              : TMouseButton::mbMiddle;
+      // The control that is pressed keeps the mouse until the button is released.
+      if (b == TMouseButton::mbLeft) app.SetCapture(this);
+      MouseDown(b, shift, x, y);
+      break;
+    }
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP: {
+      const TMouseButton b = AMessage.Msg == WM_LBUTTONUP   ? TMouseButton::mbLeft
+                             : AMessage.Msg == WM_RBUTTONUP ? TMouseButton::mbRight
+                                                            : TMouseButton::mbMiddle;
+      const bool clicked = b == TMouseButton::mbLeft && app.Capture() == this && ClientRect().Contains(x, y);
+      if (b == TMouseButton::mbLeft && app.Capture() == this) app.ReleaseCapture();
+      if (clicked) Click();
+      if (!fGone) MouseUp(b, shift, x, y);
+      break;
+    }
+    default: DefaultHandler(AMessage);
+  }
+}
+
+void TControl::MouseDown(TMouseButton AButton, TShiftState AShift, int AX, int AY) {
+  if (OnMouseDown) OnMouseDown(this, AButton, AShift, AX, AY);
+}
+
+void TControl::MouseUp(TMouseButton AButton, TShiftState AShift, int AX, int AY) {
+  if (OnMouseUp) OnMouseUp(this, AButton, AShift, AX, AY);
+}
+
+void TControl::Click() {
+  if (OnClick) OnClick(this);
+}
+
+void TControl::Invalidate() {}
+void TControl::Update() {}
+
+// ---------------------------------------------------------------------------
+// TGraphicControl
+
+void TGraphicControl::Invalidate() {
+  if (Parent() && Visible()) Parent()->InvalidateRect(BoundsRect());
+}
+
+void TGraphicControl::Update() {
+  if (Parent()) Parent()->Update();
+}
+
+// ---------------------------------------------------------------------------
+// TWinControl
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+
+TWinControl::~TWinControl() { TWinControl::BeforeDestruction(); }
+
+void TWinControl::BeforeDestruction() {
+  if (fGone) return;
+  // The window goes first (with the children's), then the children themselves.
+  DestroyHandle();
+  while (!fControls.empty()) {
+    TControl* c = fControls.back();
+    TObject::Free(c);
+  }
+  TControl::BeforeDestruction();
+}
+
+void TWinControl::Forget() {
+  // The form moves the focus off the control first, then the application forgets it.
+  if (TCustomForm* form = GetParentForm(this); form && form != this) form->ControlGone(this);
+  TControl::Forget();
+}
+
+HWND TWinControl::Handle() {
+  if (!fHandle) {
+    if (fGone) throw EInvalidOperation(u"The control is being destroyed");
+    if (Parent()) Parent()->HandleNeeded();
+    if (!fHandle) CreateHandle();
+  }
+  return fHandle;
+}
+
+void TWinControl::CreateHandle() {
+  CreateWnd();
+  Invalidate();
+  for (TControl* c : std::vector<TControl*>(fControls))
+    if (auto* w = dynamic_cast<TWinControl*>(c)) w->HandleNeeded();
+}
+
+void TWinControl::CreateWnd() {
+  TApplication& app = Application();
+  TWindowParams p;
+  p.Parent = Parent() ? Parent()->fHandle : 0;
+  p.Bounds = BoundsRect();
+  p.Text = fText;
+  p.Visible = Visible();
+  p.Enabled = Enabled();
+  fHandle = app.Backend().CreateWindow(p);
+  app.RegisterWindow(fHandle, this);
+}
+
+void TWinControl::DestroyHandle() {
+  if (!fHandle) return;
+  for (TControl* c : fControls)
+    if (auto* w = dynamic_cast<TWinControl*>(c)) w->DestroyHandle();
+  DestroyWnd();
+}
+
+void TWinControl::DestroyWnd() {
+  TApplication& app = Application();
+  fText = app.Backend().GetWindowText(fHandle);
+  const HWND h = fHandle;
+  fHandle = 0;
+  app.UnregisterWindow(h);
+  app.Backend().DestroyWindow(h);
+}
+
+void TWinControl::RecreateWnd() {
+  if (!fHandle) return;
+  TApplication& app = Application();
+  TWinControl* focused = app.FocusedControl();
+  bool keepFocus = false;
+  for (TWinControl* c = focused; c; c = c->Parent())
+    if (c == this) keepFocus = true;
+  DestroyHandle();
+  HandleNeeded();
+  // The focus never left the control as far as the program sees it: the new window is
+  // focused again without leaving and entering.
+  if (keepFocus && focused->fHandle) focused->Perform(WM_SETFOCUS);
+}
+
+void TWinControl::SetParent(TWinControl* AParent) {
+  if (AParent == Parent()) return;
+  if (fHandle) DestroyHandle();
+  TControl::SetParent(AParent);
+  if (AParent && AParent->fHandle) HandleNeeded();
+}
+
+void TWinControl::InsertControl(TControl* AControl) {
+  fControls.push_back(AControl);
+  AControl->fParent = this;
+  if (auto* w = dynamic_cast<TWinControl*>(AControl)) fTabList.push_back(w);
+}
+
+void TWinControl::RemoveControl(TControl* AControl) {
+  auto it = std::find(fControls.begin(), fControls.end(), AControl);
+  if (it == fControls.end()) return;
+  if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
+    if (TCustomForm* form = GetParentForm(this)) form->ControlGone(w);
+    fTabList.erase(std::remove(fTabList.begin(), fTabList.end(), w), fTabList.end());
+  }
+  fControls.erase(it);
+  AControl->fParent = nullptr;
+  if (AControl->Align() != TAlign::alNone && !fGone) Realign();
+}
+
+void TWinControl::BoundsChanged(bool AResized) {
+  if (fHandle) Application().Backend().SetWindowBounds(fHandle, BoundsRect());
+  if (AResized) Realign();
+}
+
+void TWinControl::SetVisible(bool AValue) {
+  if (Visible() == AValue) return;
+  if (!AValue) {
+    // A control that goes out of sight gives up the focus.
+    if (TCustomForm* form = GetParentForm(this); form && form != this) form->ControlGone(this);
+  }
+  TControl::SetVisible(AValue);
+  if (fHandle) Application().Backend().ShowWindow(fHandle, AValue);
+}
+
+void TWinControl::SetEnabled(bool AValue) {
+  if (Enabled() == AValue) return;
+  TControl::SetEnabled(AValue);
+  if (fHandle) Application().Backend().EnableWindow(fHandle, AValue);
+}
+
+String TWinControl::Text() const {
+  if (fHandle) return Application().Backend().GetWindowText(fHandle);
+  return fText;
+}
+
+void TWinControl::SetText(const String& AValue) {
+  if (Text() == AValue) return;
+  fText = AValue;
+  if (fHandle) Application().Backend().SetWindowText(fHandle, AValue);
+  Perform(CM_TEXTCHANGED);
+  Invalidate();
+}
+
+TControl* TWinControl::ControlAtPos(TPoint APoint, bool AAllowDisabled, bool AWinControlsOnly) const {
+  auto hit = [&](TControl* c) {
+    return c->Visible() && (AAllowDisabled || c->Enabled()) && c->BoundsRect().Contains(APoint.X, APoint.Y);
+  };
+  for (auto it = fControls.rbegin(); it != fControls.rend(); ++it)
+    if (dynamic_cast<TWinControl*>(*it) && hit(*it)) return *it;
+  if (AWinControlsOnly) return nullptr;
+  for (auto it = fControls.rbegin(); it != fControls.rend(); ++it)
+    if (!dynamic_cast<TWinControl*>(*it) && hit(*it)) return *it;
+  return nullptr;
+}
+
+// ---- alignment
+
+void TWinControl::SetPadding(const TSpacing& AValue) {
+  if (fPadding == AValue) return;
+  fPadding = AValue;
+  Realign();
+}
+
+void TWinControl::EnableAlign() {
+  if (fAlignLevel == 0) return;
+  if (--fAlignLevel == 0 && fAlignPending) Realign();
+}
+
+void TWinControl::Realign() {
+  if (fAlignLevel > 0 || fAligningChildren) {
+    if (fAlignLevel > 0) fAlignPending = true;
+    return;
+  }
+  fAlignPending = false;
+  fAligningChildren = true;
+  try {
+    AlignControls();
+  } catch (...) {
+    fAligningChildren = false;
+    throw;
+  }
+  fAligningChildren = false;
+}
+
+TRect TWinControl::AdjustClientRect() const {
+  return TRect{fPadding.Left, fPadding.Top, Width() - fPadding.Right, Height() - fPadding.Bottom};
+}
+
+void TWinControl::AlignControls() {
+  TRect r = AdjustClientRect();
+  const int parentW = r.Width(), parentH = r.Height();
+  // Anchored controls keep their distances to the anchored sides; a side pair without an
+  // anchor keeps the control's centre at the same proportion.
+  for (TControl* c : std::vector<TControl*>(fControls)) {
+    if (c->Align() != TAlign::alNone) continue;
+    if (c->fAnchorParentWidth <= 0 || c->fAnchorParentHeight <= 0) {
+      c->UpdateAnchorRules();
+      continue;
+    }
+    const TRect b = c->fAnchorBounds;
+    int left = b.Left, top = b.Top, width = b.Width(), height = b.Height();
+    const TAnchors a = c->Anchors();
+    const int dw = parentW - c->fAnchorParentWidth, dh = parentH - c->fAnchorParentHeight;
+    if ((a & akLeft) && (a & akRight))
+      width += dw;
+    else if (a & akRight)
+      left += dw;
+    else if (!(a & akLeft))
+      left = nx_graphics::MulDiv(b.Left + b.Width() / 2, parentW, c->fAnchorParentWidth) - width / 2;
+    if ((a & akTop) && (a & akBottom))
+      height += dh;
+    else if (a & akBottom)
+      top += dh;
+    else if (!(a & akTop))
+      top = nx_graphics::MulDiv(b.Top + b.Height() / 2, parentH, c->fAnchorParentHeight) - height / 2;
+    c->SetBoundsByAlign(left, top, width, height);
+  }
+  static constexpr TAlign kOrder[] = {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight,
+                                      TAlign::alClient};
+  for (TAlign align : kOrder) {
+    std::vector<TControl*> list;
+    for (TControl* c : fControls)
+      if (c->Align() == align && c->Visible()) list.push_back(c);
+    // The controls of one side keep their order from that side (ties: z-order).
+    std::stable_sort(list.begin(), list.end(), [align](TControl* a, TControl* b) {
+      switch (align) {
+        case TAlign::alTop: return a->Top() < b->Top();
+        case TAlign::alBottom: return a->Top() + a->Height() > b->Top() + b->Height();
+        case TAlign::alLeft: return a->Left() < b->Left();
+        case TAlign::alRight: return a->Left() + a->Width() > b->Left() + b->Width();
+        default: return false;
+      }
+    });
+    for (TControl* c : list) {
+      const TSpacing m = c->AlignWithMargins() ? c->Margins() : TSpacing{};
+      const int w = c->Width(), h = c->Height();
+      const int fullW = std::max(0, r.Width() - m.Left - m.Right);
+      const int fullH = std::max(0, r.Height() - m.Top - m.Bottom);
+      switch (align) {
+        case TAlign::alTop:
+          c->SetBoundsByAlign(r.Left + m.Left, r.Top + m.Top, fullW, h);
+          r.Top += h + m.Top + m.Bottom;
+          break;
+        case TAlign::alBottom:
+          c->SetBoundsByAlign(r.Left + m.Left, r.Bottom - m.Bottom - h, fullW, h);
+          r.Bottom -= h + m.Top + m.Bottom;
+          break;
+        case TAlign::alLeft:
+          c->SetBoundsByAlign(r.Left + m.Left, r.Top + m.Top, w, fullH);
+          r.Left += w + m.Left + m.Right;
+          break;
+        case TAlign::alRight:
+          c->SetBoundsByAlign(r.Right - m.Right - w, r.Top + m.Top, w, fullH);
+          r.Right -= w + m.Left + m.Right;
+          break;
+        default: c->SetBoundsByAlign(r.Left + m.Left, r.Top + m.Top, fullW, fullH); break;
+      }
+    }
+  }
+}
+
+// ---- tab order and focus
+
+int TWinControl::TabOrder() const {
+  if (!Parent()) return -1;
+  const auto& l = Parent()->fTabList;
+  return static_cast<int>(std::find(l.begin(), l.end(), this) - l.begin());
+}
+
+void TWinControl::SetTabOrder(int AValue) {
+  if (!Parent()) return;
+  auto& l = Parent()->fTabList;
+  l.erase(std::remove(l.begin(), l.end(), this), l.end());
+  const size_t at = AValue < 0 ? l.size() : std::min(static_cast<size_t>(AValue), l.size());
+  l.insert(l.begin() + static_cast<std::ptrdiff_t>(at), this);
+}
+
+bool TWinControl::CanFocus() const {
+  for (const TControl* c = this; c; c = c->Parent())
+    if (!c->Visible() || !c->Enabled()) return false;
+  return true;
+}
+
+bool TWinControl::Focused() const { return Application().FocusedControl() == this; }
+
+void TWinControl::SetFocus() {
+  if (TCustomForm* form = GetParentForm(this); form && form != this) {
+    form->FocusControl(this);
+    return;
+  }
+  if (!CanFocus()) throw EInvalidOperation(u"Cannot focus a disabled or invisible window");
+  Application().ChangeFocus(this);
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& AList) const {
+  for (TWinControl* c : fTabList) {
+    AList.push_back(c);
+    c->GetTabOrderList(AList);
+  }
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* ACurrent, bool AGoForward, bool ACheckTabStop,
+                                          bool ACheckParent) const {
+  std::vector<TWinControl*> list;
+  GetTabOrderList(list);
+  const int count = static_cast<int>(list.size());
+  if (count == 0) return nullptr;
+  int start = static_cast<int>(std::find(list.begin(), list.end(), ACurrent) - list.begin());
+  if (start == count) start = AGoForward ? count - 1 : 0;
+  int i = start;
+  do {
+    if (AGoForward) {
+      if (++i == count) i = 0;
+    } else {
+      if (i == 0) i = count;
+      --i;
+    }
+    TWinControl* c = list[static_cast<size_t>(i)];
+    if (c != ACurrent && c->CanFocus() && (!ACheckTabStop || c->TabStop()) && (!ACheckParent || c->Parent() == this))
+      return c;
+  } while (i != start);
+  return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* ACurrent, bool AGoForward, bool ACheckTabStop) {
+  if (TWinControl* next = FindNextControl(ACurrent, AGoForward, ACheckTabStop, false)) next->SetFocus();
+}
+
+void TWinControl::DoEnter() {
+  if (OnEnter) OnEnter(this);
+}
+
+void TWinControl::DoExit() {
+  if (OnExit) OnExit(this);
+}
+
+void TWinControl::KeyDown(Word& AKey, TShiftState AShift) {
+  if (OnKeyDown) OnKeyDown(this, AKey, AShift);
+}
+
+void TWinControl::KeyUp(Word& AKey, TShiftState AShift) {
+  if (OnKeyUp) OnKeyUp(this, AKey, AShift);
+}
+
+void TWinControl::KeyPress(WideChar& AKey) {
+  if (OnKeyPress) OnKeyPress(this, AKey);
+}
+
+void TWinControl::KeyMessage(TMessage& AMessage) {
+  TWMKey& m = static_cast<TWMKey&>(AMessage);
+  const TShiftState shift = Application().ShiftState();
+  if (AMessage.Msg == WM_CHAR) {
+    WideChar ch = static_cast<WideChar>(m.CharCode());
+    KeyPress(ch);
+    m.SetCharCode(ch);
+    return;
+  }
+  Word key = m.CharCode();
+  if (AMessage.Msg == WM_KEYUP || AMessage.Msg == WM_SYSKEYUP) {
+    KeyUp(key, shift);
+    m.SetCharCode(key);
+    return;
+  }
+  KeyDown(key, shift);
+  m.SetCharCode(key);
+  // A key the control neither used nor wants goes to its form.
+  if (key != 0 && !fGone && !WantsKey(key))
+    if (TCustomForm* form = GetParentForm(this); form && form != this) form->Perform(CM_DIALOGKEY, key);
+}
+
+// ---- painting
+
+void TWinControl::Invalidate() {
+  if (fHandle) Application().Backend().InvalidateRegion(fHandle, TRegion(ClientRect()));
+}
+
+void TWinControl::InvalidateRect(const TRect& ARect) {
+  if (fHandle) Application().Backend().InvalidateRegion(fHandle, TRegion(ARect));
+}
+
+void TWinControl::Update() {
+  if (fHandle && !Application().Backend().UpdateRegion(fHandle).IsEmpty()) Application().SendMessage(fHandle, WM_PAINT);
+}
+
+void TWinControl::PaintWindow() {
+  TWindowBackend& backend = Application().Backend();
+  const TRegion update = backend.UpdateRegion(fHandle);
+  backend.ValidateRegion(fHandle, update);
+  if (update.IsEmpty()) return;
+  TSurface& surface = backend.Surface(fHandle);
+  TRasterCanvas canvas(surface);
+  canvas.IntersectClipRegion(update);
+  canvas.Font = Font();
+  if (Color() != nx_graphics::clNone) {
+    canvas.Brush.Color = Color();
+    canvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+    canvas.FillRect(ClientRect());
+  }
+  Paint(canvas);
+  PaintGraphicChildren(canvas, surface, update);
+  backend.Present(fHandle);
+}
+
+void TWinControl::PaintGraphicChildren(TCanvas& ACanvas, TSurface& ASurface, const TRegion& AUpdate) {
+  // A graphic control paints on a picture of its own size that starts as the parent's
+  // pixels under it; what it painted goes back inside the update region.
+  for (TControl* c : fControls) {
+    if (dynamic_cast<TWinControl*>(c) || !c->Visible()) continue;
+    const TRect bounds = c->BoundsRect();
+    if (IntersectRect(bounds, AUpdate.Bounds()).IsEmpty()) continue;
+    TSurface own(c->Width(), c->Height());
+    for (int y = 0; y < own.Height(); ++y)
+      for (int x = 0; x < own.Width(); ++x) own.SetPixel(x, y, ASurface.Pixel(bounds.Left + x, bounds.Top + y));
+    {
+      TRasterCanvas canvas(own);
+      TRegion clip = AUpdate;
+      clip.Offset(-bounds.Left, -bounds.Top);
+      canvas.IntersectClipRegion(clip);
+      canvas.Font = c->Font();
+      c->Paint(canvas);
+    }
+    ACanvas.SaveClip();
+    ACanvas.IntersectClipRect(bounds);
+    ACanvas.Draw(bounds.Left, bounds.Top, own);
+    ACanvas.RestoreClip();
+  }
+}
+
+void TWinControl::ScrollBy(int ADX, int ADY) {
+  for (TControl* c : fControls) {
+    c->fLeft += ADX;
+    c->fTop += ADY;
+    c->UpdateAnchorRules();
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && w->fHandle)
+      Application().Backend().SetWindowBounds(w->fHandle, w->BoundsRect());
+  }
+  if (fHandle) ScrollRect(ADX, ADY, ClientRect(), ClientRect());
+}
+
+TRegion TWinControl::ScrollRect(int ADX, int ADY, const TRect& AScroll, const TRect& AClip) {
+  if (!fHandle) return TRegion();
+  return Application().Backend().ScrollWindowRect(fHandle, ADX, ADY, AScroll, AClip);
+}
+
+// ---- messages
+
+void TWinControl::WndProc(TMessage& AMessage) {
+  switch (AMessage.Msg) {
+    case WM_PAINT:
+      if (fHandle) PaintWindow();
+      return;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+    case WM_CHAR: KeyMessage(AMessage); return;
+    case WM_SETTEXT:
+      // LParam points to the new text (a String).
+      if (fHandle && AMessage.LParam) {
+        Application().Backend().SetWindowText(fHandle, *reinterpret_cast<const String*>(AMessage.LParam));
+        AMessage.Result = 1;
+      }
+      return;
+    case WM_GETTEXT:
+      // LParam points to the String that receives the text; Result is its length.
+      if (AMessage.LParam) {
+        auto* out = reinterpret_cast<String*>(AMessage.LParam);
+        *out = Text();
+        AMessage.Result = static_cast<LRESULT>(out->size());
+      }
+      return;
+    case CM_ENTER: DoEnter(); return;
+    case CM_EXIT: DoExit(); return;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_MOUSEMOVE: {
+      // A graphic child under the mouse takes the message (unless another control has the
+      // capture); a press focuses a windowed control that is a tab stop.
+      TApplication& app = Application();
+      TWMMouse& m = static_cast<TWMMouse&>(AMessage);
+      TControl* target = app.Capture() ? app.Capture() : ControlAtPos(TPoint{m.XPos(), m.YPos()}, false);
+      if (target && target != this && !dynamic_cast<TWinControl*>(target) &&
+          (target->Parent() == this || app.Capture() == target)) {
+        const TPoint p = target->TopToClient(ClientToTop(TPoint{m.XPos(), m.YPos()}));
+        target->Perform(AMessage.Msg, AMessage.WParam, PointToLParam(p.X, p.Y));
+        return;
+      }
+      if (AMessage.Msg == WM_LBUTTONDOWN && fTabStop && CanFocus() && !Focused()) SetFocus();
+      if (fGone) return;
+      TControl::WndProc(AMessage);
+      return;
+    }
+    default: TControl::WndProc(AMessage);
+  }
+}
+
+}  // namespace nx_widgets

@@ -1,0 +1,319 @@
+// The control tree of the window layer. A control has an owner (the component that frees
+// it) and a parent (the windowed control it lies in); windowed controls (TWinControl) get a
+// window handle from the backend when one is needed, and keep their bounds, text, visibility
+// and enabled state across a re-creation of the handle. Controls are aligned in their parent
+// (top, bottom, left, right, client, with margins, the parent's padding and anchors), take
+// part in the tab order and the focus, receive integer messages (Perform, and SendMessage or
+// PostMessage of the application), and paint through the canvas into their window's surface;
+// graphic controls (TGraphicControl) have no window and paint on their parent's.
+//
+// Coordinates: a control's bounds are in its parent's client area; the client area of every
+// control starts at (0, 0) and is its whole size (the headless windows have no frame).
+#pragma once
+
+#include "platform/Classes.h"
+#include "platform/Messages.h"
+#include "platform/graphics/Canvas.h"
+
+#include <functional>
+#include <vector>
+
+namespace nx_widgets {
+
+using nx_graphics::TCanvas;
+using nx_graphics::TColor;
+using nx_graphics::TFont;
+using nx_graphics::TPoint;
+using nx_graphics::TRect;
+using nx_graphics::TRegion;
+using nx_graphics::TSurface;
+
+class TWinControl;
+class TCustomForm;
+
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+using TAnchors = unsigned;
+
+// Space around a control (margins, used when AlignWithMargins) or inside a container
+// (padding).
+struct TSpacing {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  friend bool operator==(const TSpacing&, const TSpacing&) = default;
+};
+
+enum TShiftStateBit : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32 };
+using TShiftState = unsigned;
+
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+
+using TCursor = int;
+constexpr TCursor crDefault = 0;
+constexpr TCursor crArrow = -2;
+constexpr TCursor crIBeam = -4;
+constexpr TCursor crHourGlass = -11;
+constexpr TCursor crHandPoint = -21;
+
+using TNotifyEvent = std::function<void(TObject* ASender)>;
+using TKeyEvent = std::function<void(TObject* ASender, Word& AKey, TShiftState AShift)>;
+using TKeyPressEvent = std::function<void(TObject* ASender, WideChar& AKey)>;
+using TMouseEvent = std::function<void(TObject* ASender, TMouseButton AButton, TShiftState AShift, int AX, int AY)>;
+
+// The shift state in the WParam of a mouse message.
+TShiftState MouseKeysToShiftState(WPARAM AKeys);
+
+class TControl : public TComponent {
+ public:
+  explicit TControl(TComponent* AOwner);
+  ~TControl() override;
+  void BeforeDestruction() override;
+
+  TWinControl* Parent() const { return fParent; }
+  virtual void SetParent(TWinControl* AParent);
+
+  int Left() const { return fLeft; }
+  int Top() const { return fTop; }
+  int Width() const { return fWidth; }
+  int Height() const { return fHeight; }
+  TRect BoundsRect() const { return TRect{fLeft, fTop, fLeft + fWidth, fTop + fHeight}; }
+  TRect ClientRect() const { return TRect{0, 0, fWidth, fHeight}; }
+  virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+  void SetLeft(int AValue) { SetBounds(AValue, fTop, fWidth, fHeight); }
+  void SetTop(int AValue) { SetBounds(fLeft, AValue, fWidth, fHeight); }
+  void SetWidth(int AValue) { SetBounds(fLeft, fTop, AValue, fHeight); }
+  void SetHeight(int AValue) { SetBounds(fLeft, fTop, fWidth, AValue); }
+
+  TAlign Align() const { return fAlign; }
+  void SetAlign(TAlign AValue);
+  TAnchors Anchors() const { return fAnchors; }
+  void SetAnchors(TAnchors AValue);
+  const TSpacing& Margins() const { return fMargins; }
+  void SetMargins(const TSpacing& AValue);
+  bool AlignWithMargins() const { return fAlignWithMargins; }
+  void SetAlignWithMargins(bool AValue);
+
+  bool Visible() const { return fVisible; }
+  virtual void SetVisible(bool AValue);
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  bool Enabled() const { return fEnabled; }
+  virtual void SetEnabled(bool AValue);
+  // Visible itself and every parent up to a top-level control that is visible.
+  bool Showing() const;
+
+  // The text (caption); a windowed control with a handle keeps it in its window.
+  virtual String Text() const;
+  virtual void SetText(const String& AValue);
+  TColor Color() const { return fColor; }
+  void SetColor(TColor AValue);
+  const TFont& Font() const { return fFont; }
+  void SetFont(const TFont& AValue);
+  TCursor Cursor() const { return fCursor; }
+  void SetCursor(TCursor AValue) { fCursor = AValue; }
+
+  // Points between this control's client area and its top-level control's.
+  TPoint ClientToTop(TPoint APoint) const;
+  TPoint TopToClient(TPoint APoint) const;
+
+  // The message goes straight to this control's WndProc; answers its Result.
+  LRESULT Perform(Cardinal AMsg, WPARAM AWParam = 0, LPARAM ALParam = 0);
+  // The window procedure: handles the messages the layer knows and passes the rest to
+  // DefaultHandler. Descendants override it for their own messages and call it for the rest.
+  virtual void WndProc(TMessage& AMessage);
+  virtual void DefaultHandler(TMessage& AMessage) {}
+
+  // Marks the whole control for painting (painted by the pump or by Update).
+  virtual void Invalidate();
+  // Paints what is marked now.
+  virtual void Update();
+  void Repaint() {
+    Invalidate();
+    Update();
+  }
+
+  // What a click does: OnClick.
+  virtual void Click();
+
+  TNotifyEvent OnClick;
+  TMouseEvent OnMouseDown;
+  TMouseEvent OnMouseUp;
+  TNotifyEvent OnResize;
+
+  // Paints the control's client area; ACanvas is clipped to the part to paint.
+  virtual void Paint(TCanvas& ACanvas) {}
+
+ protected:
+  // After the bounds changed (before Resize): windowed controls move their window and align
+  // their children.
+  virtual void BoundsChanged(bool AResized) {}
+  virtual void MouseDown(TMouseButton AButton, TShiftState AShift, int AX, int AY);
+  virtual void MouseUp(TMouseButton AButton, TShiftState AShift, int AX, int AY);
+  virtual void MouseMove(TShiftState AShift, int AX, int AY) {}
+  // Called after the size changed.
+  virtual void Resize();
+  // The parent realigns when an aligned control changed.
+  void RequestAlign();
+  // The anchor distances are taken from the current bounds and the parent's client size.
+  void UpdateAnchorRules();
+  // Moved and sized by the parent's alignment (anchors are not taken again).
+  void SetBoundsByAlign(int ALeft, int ATop, int AWidth, int AHeight);
+  // Leaves the focus, capture and the application's other references.
+  virtual void Forget();
+
+  String fText;
+
+ private:
+  friend class TWinControl;
+  friend class TApplication;
+  void MouseMessage(TMessage& AMessage);
+
+  TWinControl* fParent = nullptr;
+  int fLeft = 0, fTop = 0, fWidth = 0, fHeight = 0;
+  TAlign fAlign = TAlign::alNone;
+  TAnchors fAnchors = akLeft | akTop;
+  TSpacing fMargins{3, 3, 3, 3};
+  bool fAlignWithMargins = false;
+  bool fVisible = true;
+  bool fEnabled = true;
+  TColor fColor = nx_graphics::clBtnFace;
+  TFont fFont;
+  TCursor fCursor = crDefault;
+  // The anchor origin: the bounds and the parent's client size when the control was last
+  // placed by its program; a parent of size 0 leaves it unset.
+  TRect fAnchorBounds;
+  int fAnchorParentWidth = 0, fAnchorParentHeight = 0;
+  bool fAligning = false;
+  bool fGone = false;
+};
+
+// A control without a window: painted on its parent's surface, mouse messages come from
+// its parent.
+class TGraphicControl : public TControl {
+ public:
+  using TControl::TControl;
+  void Invalidate() override;
+  void Update() override;
+};
+
+class TWinControl : public TControl {
+ public:
+  explicit TWinControl(TComponent* AOwner);
+  ~TWinControl() override;
+  void BeforeDestruction() override;
+
+  // The window handle, made when first asked for (with the parent's first).
+  HWND Handle();
+  bool HandleAllocated() const { return fHandle != 0; }
+  void HandleNeeded() { (void)Handle(); }
+  // Destroys the window and makes it again; bounds, text, visibility, enabled state, the
+  // children and the focus stay.
+  void RecreateWnd();
+  void DestroyHandle();
+
+  void SetParent(TWinControl* AParent) override;
+  void SetVisible(bool AValue) override;
+  void SetEnabled(bool AValue) override;
+  String Text() const override;
+  void SetText(const String& AValue) override;
+
+  // The children in z-order (first is lowest).
+  int ControlCount() const { return static_cast<int>(fControls.size()); }
+  TControl* Controls(int AIndex) const { return fControls.at(static_cast<size_t>(AIndex)); }
+  // The child at APoint (client coordinates) that is visible (and enabled unless
+  // AAllowDisabled): windowed children above graphic ones, the top-most first; nil if none.
+  TControl* ControlAtPos(TPoint APoint, bool AAllowDisabled, bool AWinControlsOnly = false) const;
+
+  // Alignment.
+  const TSpacing& Padding() const { return fPadding; }
+  void SetPadding(const TSpacing& AValue);
+  // While the count is above 0 the children are not aligned; the last EnableAlign aligns
+  // them when something asked for it meanwhile.
+  void DisableAlign() { ++fAlignLevel; }
+  void EnableAlign();
+  bool AlignDisabled() const { return fAlignLevel > 0; }
+  void Realign();
+
+  // Tab order and focus.
+  int TabOrder() const;
+  void SetTabOrder(int AValue);
+  bool TabStop() const { return fTabStop; }
+  void SetTabStop(bool AValue) { fTabStop = AValue; }
+  // Visible and enabled up to its form, the form visible and enabled.
+  virtual bool CanFocus() const;
+  bool Focused() const;
+  virtual void SetFocus();
+  // The windowed descendants in tab order, depth first.
+  void GetTabOrderList(std::vector<TWinControl*>& AList) const;
+  // The control after (or before) ACurrent in the tab order that can take the focus, is a
+  // tab stop when ACheckTabStop, and is a direct child when ACheckParent; going round the
+  // end. Nil when there is none.
+  TWinControl* FindNextControl(TWinControl* ACurrent, bool AGoForward, bool ACheckTabStop, bool ACheckParent) const;
+  void SelectNext(TWinControl* ACurrent, bool AGoForward, bool ACheckTabStop);
+  // Keys the control uses itself instead of the form (Tab, Enter, Escape, arrows); none by
+  // default.
+  virtual bool WantsKey(Word AKey) const { return false; }
+
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
+  TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
+  TKeyPressEvent OnKeyPress;
+
+  // Painting.
+  void Invalidate() override;
+  void InvalidateRect(const TRect& ARect);
+  void Update() override;
+  // Moves the children by (ADX, ADY) and the pixels of the client area with them; the
+  // uncovered strip is invalidated.
+  void ScrollBy(int ADX, int ADY);
+  // Moves the pixels of AScroll by (ADX, ADY), changing only pixels inside AClip; children
+  // stay. Answers the uncovered part, which is invalidated.
+  TRegion ScrollRect(int ADX, int ADY, const TRect& AScroll, const TRect& AClip);
+
+  void WndProc(TMessage& AMessage) override;
+
+ protected:
+  // Makes and frees the window through the application's backend. DestroyWnd keeps the
+  // window's text in the control.
+  virtual void CreateWnd();
+  virtual void DestroyWnd();
+  // The rectangle the children are aligned in: the client area less the padding.
+  virtual TRect AdjustClientRect() const;
+  virtual void AlignControls();
+  virtual void KeyDown(Word& AKey, TShiftState AShift);
+  virtual void KeyUp(Word& AKey, TShiftState AShift);
+  virtual void KeyPress(WideChar& AKey);
+  virtual void DoEnter();
+  virtual void DoExit();
+  // WM_PAINT: paints the update region (the background in Color, Paint, the graphic
+  // children) into the window's surface.
+  virtual void PaintWindow();
+  void Forget() override;
+  void BoundsChanged(bool AResized) override;
+
+ private:
+  friend class TControl;
+  friend class TApplication;
+  void InsertControl(TControl* AControl);
+  void RemoveControl(TControl* AControl);
+  void CreateHandle();
+  void PaintGraphicChildren(TCanvas& ACanvas, TSurface& ASurface, const TRegion& AUpdate);
+  void KeyMessage(TMessage& AMessage);
+
+  HWND fHandle = 0;
+  std::vector<TControl*> fControls;
+  std::vector<TWinControl*> fTabList;
+  bool fTabStop = false;
+  TSpacing fPadding;
+  int fAlignLevel = 0;
+  bool fAlignPending = false;
+  bool fAligningChildren = false;
+};
+
+// The form a control lies on (itself for a form); nil if none.
+TCustomForm* GetParentForm(const TControl* AControl);
+// The top-level control of AControl (AControl itself when it has no parent).
+TControl* TopLevelOf(const TControl* AControl);
+
+}  // namespace nx_widgets

@@ -1,0 +1,633 @@
+#include "platform/widgets/Forms.h"
+
+#include "platform/Threads.h"
+#include "platform/graphics/Png.h"
+#include "platform/graphics/RasterCanvas.h"
+
+#include <algorithm>
+
+namespace nx_widgets {
+
+namespace {
+
+TApplication* gCurrent = nullptr;
+
+bool IsWithin(const TControl* AControl, const TControl* AAncestor) {
+  for (const TControl* c = AControl; c; c = c->Parent())
+    if (c == AAncestor) return true;
+  return false;
+}
+
+}  // namespace
+
+TApplication& Application() {
+  if (!gCurrent) {
+    // The process's own application, for programs that never make one; it lives until the
+    // process ends.
+    static TApplication* fallback = new TApplication();
+    gCurrent = fallback;
+  }
+  return *gCurrent;
+}
+
+// ---------------------------------------------------------------------------
+// TCustomForm
+
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
+  TControl::SetVisible(false);
+  Application().AddForm(this);
+}
+
+TCustomForm::~TCustomForm() { TCustomForm::BeforeDestruction(); }
+
+void TCustomForm::BeforeDestruction() {
+  fActiveControl = nullptr;
+  TWinControl::BeforeDestruction();
+}
+
+void TCustomForm::Forget() {
+  TWinControl::Forget();
+  Application().RemoveForm(this);
+}
+
+void TCustomForm::ControlGone(TControl* AControl) {
+  if (fActiveControl && IsWithin(fActiveControl, AControl)) fActiveControl = nullptr;
+  TApplication& app = Application();
+  if (app.FocusedControl() && IsWithin(app.FocusedControl(), AControl))
+    app.ChangeFocus(HandleAllocated() && Visible() ? this : nullptr);
+}
+
+void TCustomForm::SetActiveControl(TWinControl* AControl) {
+  if (AControl == fActiveControl) return;
+  if (AControl && (GetParentForm(AControl) != this || AControl == this))
+    throw EInvalidOperation(u"The active control must lie on its form");
+  if (AControl && Active()) {
+    FocusControl(AControl);
+    return;
+  }
+  fActiveControl = AControl;
+}
+
+void TCustomForm::FocusControl(TWinControl* AControl) {
+  if (!AControl->CanFocus()) throw EInvalidOperation(u"Cannot focus a disabled or invisible window");
+  fActiveControl = AControl;
+  if (Active()) Application().ChangeFocus(AControl);
+}
+
+bool TCustomForm::Active() const { return Application().ActiveForm() == this; }
+
+void TCustomForm::SetVisible(bool AValue) {
+  if (Visible() == AValue) return;
+  TWinControl::SetVisible(AValue);
+  TApplication& app = Application();
+  if (AValue) {
+    HandleNeeded();
+    if (OnShow) OnShow(this);
+    Activate();
+  } else {
+    if (OnHide) OnHide(this);
+    if (app.fActiveForm == this) {
+      if (app.FocusedControl() && IsWithin(app.FocusedControl(), this)) app.ChangeFocus(nullptr);
+      app.fActiveForm = nullptr;
+      Perform(NXM_FORMACTIVITY, 0);
+    }
+  }
+}
+
+void TCustomForm::ShowForm() {
+  if (Visible()) {
+    Activate();
+    return;
+  }
+  SetVisible(true);
+}
+
+void TCustomForm::Activate() {
+  TApplication& app = Application();
+  if (app.fActiveForm != this) {
+    if (TCustomForm* old = app.fActiveForm) old->Perform(NXM_FORMACTIVITY, 0);
+    app.fActiveForm = this;
+    Perform(NXM_FORMACTIVITY, 1);
+  }
+  if (!fActiveControl || !fActiveControl->CanFocus()) fActiveControl = FindNextControl(nullptr, true, true, false);
+  app.ChangeFocus(fActiveControl ? fActiveControl : this);
+}
+
+void TCustomForm::Close() {
+  if (fModal)
+    fModalResult = mrCancel;
+  else
+    HideForm();
+}
+
+int TCustomForm::ShowModal() {
+  TApplication& app = Application();
+  if (Visible() || fModal || !Enabled()) throw EInvalidOperation(u"Cannot make a visible window modal");
+  app.ReleaseCapture();
+  TCustomForm* previousForm = app.ActiveForm();
+  TWinControl* previousFocus = app.FocusedControl();
+  std::vector<TCustomForm*> disabled;
+  for (TCustomForm* f : app.Forms())
+    if (f != this && f->Visible() && f->Enabled()) {
+      f->SetEnabled(false);
+      disabled.push_back(f);
+    }
+  fModalResult = mrNone;
+  fModal = true;
+  auto restore = [&] {
+    fModal = false;
+    // Forms freed meanwhile are no longer in the list and are left alone.
+    for (TCustomForm* f : disabled)
+      if (std::find(app.Forms().begin(), app.Forms().end(), f) != app.Forms().end()) f->SetEnabled(true);
+    HideForm();
+    if (previousForm && std::find(app.Forms().begin(), app.Forms().end(), previousForm) != app.Forms().end() &&
+        previousForm->Visible()) {
+      previousForm->Activate();
+      if (previousFocus && app.FocusedControl() != previousFocus && previousFocus->HandleAllocated() &&
+          GetParentForm(previousFocus) == previousForm && previousFocus->CanFocus())
+        previousForm->FocusControl(previousFocus);
+    }
+  };
+  try {
+    ShowForm();
+    app.RunModalLoop(*this);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+  return fModalResult;
+}
+
+bool TCustomForm::DialogKey(Word AKey, TShiftState AShift) {
+  if (AKey == VK_TAB && !(AShift & (ssCtrl | ssAlt))) {
+    SelectNext(fActiveControl, !(AShift & ssShift), true);
+    return true;
+  }
+  return false;
+}
+
+void TCustomForm::WndProc(TMessage& AMessage) {
+  if (AMessage.Msg == CM_DIALOGKEY) {
+    AMessage.Result = DialogKey(static_cast<Word>(AMessage.WParam), Application().ShiftState()) ? 1 : 0;
+    return;
+  }
+  TWinControl::WndProc(AMessage);
+}
+
+// ---------------------------------------------------------------------------
+// TApplication
+
+TApplication::TApplication(std::unique_ptr<TWindowBackend> ABackend)
+    : fBackend(ABackend ? std::move(ABackend) : std::make_unique<THeadlessBackend>()), fPrevious(gCurrent) {
+  gCurrent = this;
+}
+
+TApplication::~TApplication() {
+  // Forms still alive are freed while this application is current, so their windows go
+  // through its backend.
+  TApplication* saved = gCurrent;
+  gCurrent = this;
+  while (!fForms.empty()) TObject::Free(fForms.back());
+  gCurrent = saved == this ? fPrevious : saved;
+}
+
+void TApplication::CheckMainThread() const {
+  if (!nx_os::IsMainThread())
+    throw EInvalidOperation(
+        u"Window messages are sent and posted on the main thread; other threads use CallOnMainThread");
+}
+
+void TApplication::RegisterWindow(HWND AWindow, TWinControl* AControl) { fWindows[AWindow].Control = AControl; }
+
+void TApplication::UnregisterWindow(HWND AWindow) {
+  fWindows.erase(AWindow);
+  fTimers.erase(
+      std::remove_if(fTimers.begin(), fTimers.end(), [&](const TTimerEntry& t) { return t.Window == AWindow; }),
+      fTimers.end());
+  if (fCaret.Window == AWindow) fCaret = TCaretState{};
+}
+
+HWND TApplication::AllocateHWnd(TWndMethod AMethod) {
+  TWindowParams p;
+  p.MessageOnly = true;
+  const HWND h = fBackend->CreateWindow(p);
+  fWindows[h].Method = std::move(AMethod);
+  return h;
+}
+
+void TApplication::DeallocateHWnd(HWND AWindow) {
+  if (!fWindows.count(AWindow)) return;
+  UnregisterWindow(AWindow);
+  fBackend->DestroyWindow(AWindow);
+}
+
+TWinControl* TApplication::FindControl(HWND AWindow) const {
+  auto it = fWindows.find(AWindow);
+  return it == fWindows.end() ? nullptr : it->second.Control;
+}
+
+LRESULT TApplication::SendMessage(HWND AWindow, Cardinal AMsg, WPARAM AWParam, LPARAM ALParam) {
+  CheckMainThread();
+  auto it = fWindows.find(AWindow);
+  if (it == fWindows.end()) return 0;
+  if (it->second.Control) return it->second.Control->Perform(AMsg, AWParam, ALParam);
+  TWndMethod method = it->second.Method;  // the procedure may free its window
+  TMessage m{AMsg, AWParam, ALParam, 0};
+  method(m);
+  return m.Result;
+}
+
+bool TApplication::PostMessage(HWND AWindow, Cardinal AMsg, WPARAM AWParam, LPARAM ALParam) {
+  CheckMainThread();
+  if (AWindow != 0 && !fWindows.count(AWindow)) return false;
+  fQueue.push_back(TMsg{AWindow, AMsg, AWParam, ALParam, fNow});
+  return true;
+}
+
+bool TApplication::HasPaintPending(HWND AWindow) const {
+  auto it = fWindows.find(AWindow);
+  if (it == fWindows.end() || !it->second.Control || !it->second.Control->Showing()) return false;
+  return !fBackend->UpdateRegion(AWindow).IsEmpty();
+}
+
+bool TApplication::PeekMessage(TMsg& AMsg, HWND AWindow, Cardinal AMin, Cardinal AMax, Cardinal ARemove) {
+  const bool anyNumber = AMin == 0 && AMax == 0;
+  for (auto it = fQueue.begin(); it != fQueue.end(); ++it) {
+    if (AWindow != 0 && it->Hwnd != AWindow) continue;
+    if (!anyNumber && (it->Message < AMin || it->Message > AMax)) continue;
+    AMsg = *it;
+    if (ARemove & PM_REMOVE) fQueue.erase(it);
+    return true;
+  }
+  if (anyNumber || (WM_PAINT >= AMin && WM_PAINT <= AMax)) {
+    for (const auto& [h, entry] : fWindows) {
+      if (AWindow != 0 && h != AWindow) continue;
+      if (HasPaintPending(h)) {
+        AMsg = TMsg{h, WM_PAINT, 0, 0, fNow};
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void TApplication::DispatchMessage(const TMsg& AMsg) {
+  TMsg msg = AMsg;
+  bool handled = false;
+  if (OnMessage) OnMessage(msg, handled);
+  if (handled || msg.Hwnd == 0) return;
+  SendMessage(msg.Hwnd, msg.Message, msg.WParam, msg.LParam);
+  // A window that painted nothing is still painted as far as the pump is concerned.
+  if (msg.Message == WM_PAINT && fWindows.count(msg.Hwnd))
+    fBackend->ValidateRegion(msg.Hwnd, fBackend->UpdateRegion(msg.Hwnd));
+}
+
+bool TApplication::ProcessMessage() {
+  CheckMainThread();
+  nx_os::CheckSynchronize(0);
+  TMsg msg;
+  if (!PeekMessage(msg, 0, 0, 0, PM_REMOVE)) return false;
+  DispatchMessage(msg);
+  return true;
+}
+
+void TApplication::ProcessMessages() {
+  while (ProcessMessage()) {
+  }
+}
+
+void TApplication::HandleMessage() {
+  if (!ProcessMessage()) fBackend->WaitForEvents();
+}
+
+void TApplication::RunModalLoop(TCustomForm& AForm) {
+  while (AForm.ModalResult() == mrNone) {
+    if (ProcessMessage()) continue;
+    if (!fModalHook) {
+      fBackend->WaitForEvents();
+      continue;
+    }
+    // Idle: the hook acts as the user would. A hook that neither answered, queued, moved
+    // the clock nor left something to paint would leave the loop waiting for ever.
+    const UInt64 before = fNow;
+    TModalHook hook = fModalHook;
+    hook(AForm);
+    if (AForm.ModalResult() != mrNone || fNow != before || !fQueue.empty()) continue;
+    TMsg pending;
+    if (PeekMessage(pending, 0, 0, 0, PM_NOREMOVE) || nx_os::CheckSynchronize(0)) continue;
+    AForm.SetModalResult(mrCancel);
+    throw EInvalidOperation(u"The modal form \"" + AForm.Name() + u"\" got no modal result from the modal hook");
+  }
+}
+
+void TApplication::AdvanceClock(UInt64 AMilliseconds) {
+  CheckMainThread();
+  const UInt64 target = fNow + AMilliseconds;
+  for (;;) {
+    TTimerEntry* next = nullptr;
+    for (TTimerEntry& t : fTimers)
+      if (t.Due <= target && (!next || t.Due < next->Due)) next = &t;
+    if (!next) break;
+    fNow = std::max(fNow, next->Due);
+    next->Due += next->Interval;
+    const HWND h = next->Window;
+    const NativeUInt id = next->Id;
+    const bool queued = std::any_of(fQueue.begin(), fQueue.end(), [&](const TMsg& m) {
+      return m.Hwnd == h && m.Message == WM_TIMER && m.WParam == id;
+    });
+    if (!queued) PostMessage(h, WM_TIMER, id);
+    ProcessMessages();
+  }
+  fNow = target;
+  ProcessMessages();
+}
+
+NativeUInt TApplication::SetTimer(HWND AWindow, NativeUInt AId, Cardinal AInterval) {
+  const Cardinal interval = std::max<Cardinal>(1, AInterval);
+  for (TTimerEntry& t : fTimers)
+    if (t.Window == AWindow && t.Id == AId) {
+      t.Interval = interval;
+      t.Due = fNow + interval;
+      return AId;
+    }
+  fTimers.push_back(TTimerEntry{AWindow, AId, interval, fNow + interval});
+  return AId;
+}
+
+bool TApplication::KillTimer(HWND AWindow, NativeUInt AId) {
+  auto it = std::find_if(fTimers.begin(), fTimers.end(),
+                         [&](const TTimerEntry& t) { return t.Window == AWindow && t.Id == AId; });
+  if (it == fTimers.end()) return false;
+  fTimers.erase(it);
+  // A firing already queued is dropped as well.
+  fQueue.erase(
+      std::remove_if(fQueue.begin(), fQueue.end(),
+                     [&](const TMsg& m) { return m.Hwnd == AWindow && m.Message == WM_TIMER && m.WParam == AId; }),
+      fQueue.end());
+  return true;
+}
+
+HWND TApplication::Focus() const { return fFocus ? fFocus->fHandle : 0; }
+
+void TApplication::ChangeFocus(TWinControl* AControl) {
+  TWinControl* old = fFocus;
+  if (old == AControl) return;
+  if (AControl) AControl->HandleNeeded();
+  fFocus = AControl;
+  const HWND newHandle = AControl ? AControl->fHandle : 0;
+  if (old) old->Perform(WM_KILLFOCUS, newHandle);
+  if (AControl && fFocus == AControl) AControl->Perform(WM_SETFOCUS, old ? old->fHandle : 0);
+  if (old && !old->fGone) old->Perform(CM_EXIT);
+  if (AControl && fFocus == AControl) AControl->Perform(CM_ENTER);
+}
+
+void TApplication::ControlGone(TControl* AControl) {
+  if (fFocus == AControl) fFocus = nullptr;
+  if (fCapture == AControl) fCapture = nullptr;
+  if (fMouseControl == AControl) fMouseControl = nullptr;
+}
+
+void TApplication::SetCapture(TControl* AControl) {
+  if (fCapture == AControl) return;
+  TControl* old = fCapture;
+  fCapture = AControl;
+  if (old) old->Perform(WM_CAPTURECHANGED);
+}
+
+void TApplication::CreateCaret(HWND AWindow, int AWidth, int AHeight) {
+  fCaret = TCaretState{AWindow, AWidth, AHeight, TPoint{}, 0};
+}
+
+void TApplication::DestroyCaret() { fCaret = TCaretState{}; }
+
+void TApplication::ShowCaret(HWND AWindow) {
+  if (fCaret.Window == AWindow && AWindow != 0) ++fCaret.ShowCount;
+}
+
+void TApplication::HideCaret(HWND AWindow) {
+  if (fCaret.Window == AWindow && AWindow != 0) --fCaret.ShowCount;
+}
+
+TCursor TApplication::CurrentCursor() const {
+  if (fScreenCursor != crDefault) return fScreenCursor;
+  return fMouseControl ? fMouseControl->Cursor() : crDefault;
+}
+
+TShiftState TApplication::ShiftState() const {
+  TShiftState s = 0;
+  if (KeyPressed(VK_SHIFT)) s |= ssShift;
+  if (KeyPressed(VK_CONTROL)) s |= ssCtrl;
+  if (KeyPressed(VK_MENU)) s |= ssAlt;
+  if (KeyPressed(VK_LBUTTON)) s |= ssLeft;
+  if (KeyPressed(VK_RBUTTON)) s |= ssRight;
+  if (KeyPressed(VK_MBUTTON)) s |= ssMiddle;
+  return s;
+}
+
+void TApplication::AddForm(TCustomForm* AForm) { fForms.push_back(AForm); }
+
+void TApplication::RemoveForm(TCustomForm* AForm) {
+  fForms.erase(std::remove(fForms.begin(), fForms.end(), AForm), fForms.end());
+  if (fActiveForm == AForm) fActiveForm = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// TTimer
+
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
+  fWindow = Application().AllocateHWnd([this](TMessage& AMessage) {
+    if (AMessage.Msg == WM_TIMER && fOnTimer) {
+      TNotifyEvent event = fOnTimer;  // the handler may change or free the timer
+      event(this);
+    }
+  });
+}
+
+TTimer::~TTimer() { Application().DeallocateHWnd(fWindow); }
+
+void TTimer::UpdateTimer() {
+  TApplication& app = Application();
+  app.KillTimer(fWindow, 1);
+  if (fEnabled && fInterval > 0 && fOnTimer) app.SetTimer(fWindow, 1, fInterval);
+}
+
+void TTimer::SetEnabled(bool AValue) {
+  if (fEnabled == AValue) return;
+  fEnabled = AValue;
+  UpdateTimer();
+}
+
+void TTimer::SetInterval(Cardinal AValue) {
+  if (fInterval == AValue) return;
+  fInterval = AValue;
+  UpdateTimer();
+}
+
+void TTimer::SetOnTimer(TNotifyEvent AEvent) {
+  fOnTimer = std::move(AEvent);
+  UpdateTimer();
+}
+
+// ---------------------------------------------------------------------------
+// TUserInput
+
+void TUserInput::KeyDown(Word AKey) {
+  TApplication& app = Application();
+  app.SetKey(AKey, true);
+  if (HWND h = app.Focus()) app.PostMessage(h, WM_KEYDOWN, AKey, 1);
+  app.ProcessMessages();
+}
+
+void TUserInput::KeyUp(Word AKey) {
+  TApplication& app = Application();
+  app.SetKey(AKey, false);
+  if (HWND h = app.Focus()) app.PostMessage(h, WM_KEYUP, AKey, static_cast<LPARAM>(0xC0000001u));
+  app.ProcessMessages();
+}
+
+void TUserInput::PressKey(Word AKey, TShiftState AShift) {
+  std::vector<Word> modifiers;
+  if (AShift & ssShift) modifiers.push_back(VK_SHIFT);
+  if (AShift & ssCtrl) modifiers.push_back(VK_CONTROL);
+  if (AShift & ssAlt) modifiers.push_back(VK_MENU);
+  for (Word m : modifiers) KeyDown(m);
+  KeyDown(AKey);
+  KeyUp(AKey);
+  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) KeyUp(*it);
+}
+
+void TUserInput::TypeText(const String& AText) {
+  TApplication& app = Application();
+  for (char16_t ch : AText)
+    if (HWND h = app.Focus()) app.PostMessage(h, WM_CHAR, ch, 1);
+  app.ProcessMessages();
+}
+
+void TUserInput::Mouse(TControl& AControl, int AX, int AY, Cardinal AMsg, WPARAM AKeys) {
+  TApplication& app = Application();
+  // The point on the top-level window, then down to the deepest window under it; a
+  // control that has the capture gets the message whatever lies under the mouse.
+  const TPoint top = AControl.ClientToTop(TPoint{AX, AY});
+  TControl* topLevel = TopLevelOf(&AControl);
+  TWinControl* target = dynamic_cast<TWinControl*>(topLevel);
+  if (!target) throw EInvalidOperation(u"The control lies on no window");
+  TPoint p = top;
+  for (;;) {
+    auto* child = static_cast<TWinControl*>(target->ControlAtPos(p, true, true));
+    if (!child) break;
+    p = TPoint{p.X - child->Left(), p.Y - child->Top()};
+    target = child;
+  }
+  TControl* receiver = target;
+  if (TControl* c = app.Capture()) receiver = c;
+  TWinControl* window = dynamic_cast<TWinControl*>(receiver);
+  if (!window) window = receiver->Parent();
+  if (!window) return;
+  const TPoint local = window->TopToClient(top);
+  if (AMsg == WM_MOUSEMOVE || AMsg == WM_LBUTTONDOWN || AMsg == WM_RBUTTONDOWN || AMsg == WM_MBUTTONDOWN) {
+    TControl* under = target->ControlAtPos(p, true);
+    app.fMouseControl = under ? under : target;
+  }
+  // Disabled windows (and windows of disabled forms) get no input.
+  for (TControl* c = window; c; c = c->Parent())
+    if (!c->Enabled()) return;
+  app.PostMessage(window->Handle(), AMsg, AKeys, PointToLParam(local.X, local.Y));
+  app.ProcessMessages();
+}
+
+namespace {
+
+WPARAM MouseKeys(TApplication& AApp, TShiftState AShift) {
+  WPARAM k = 0;
+  const TShiftState s = AApp.ShiftState() | AShift;
+  if (s & ssShift) k |= MK_SHIFT;
+  if (s & ssCtrl) k |= MK_CONTROL;
+  if (s & ssLeft) k |= MK_LBUTTON;
+  if (s & ssRight) k |= MK_RBUTTON;
+  if (s & ssMiddle) k |= MK_MBUTTON;
+  return k;
+}
+
+Word ButtonKey(TMouseButton AButton) {
+  return AButton == TMouseButton::mbLeft ? VK_LBUTTON : AButton == TMouseButton::mbRight ? VK_RBUTTON : VK_MBUTTON;
+}
+
+}  // namespace
+
+void TUserInput::MouseMove(TControl& AControl, int AX, int AY) {
+  Mouse(AControl, AX, AY, WM_MOUSEMOVE, MouseKeys(Application(), 0));
+}
+
+void TUserInput::MouseDown(TControl& AControl, int AX, int AY, TMouseButton AButton, TShiftState AShift) {
+  TApplication& app = Application();
+  app.SetKey(ButtonKey(AButton), true);
+  const Cardinal msg = AButton == TMouseButton::mbLeft    ? WM_LBUTTONDOWN
+                       : AButton == TMouseButton::mbRight ? WM_RBUTTONDOWN
+                                                          : WM_MBUTTONDOWN;
+  Mouse(AControl, AX, AY, msg, MouseKeys(app, AShift));
+}
+
+void TUserInput::MouseUp(TControl& AControl, int AX, int AY, TMouseButton AButton, TShiftState AShift) {
+  TApplication& app = Application();
+  app.SetKey(ButtonKey(AButton), false);
+  const Cardinal msg = AButton == TMouseButton::mbLeft    ? WM_LBUTTONUP
+                       : AButton == TMouseButton::mbRight ? WM_RBUTTONUP
+                                                          : WM_MBUTTONUP;
+  Mouse(AControl, AX, AY, msg, MouseKeys(app, AShift));
+}
+
+void TUserInput::Click(TControl& AControl, int AX, int AY) {
+  MouseDown(AControl, AX, AY);
+  MouseUp(AControl, AX, AY);
+}
+
+// ---------------------------------------------------------------------------
+// Rendering
+
+namespace {
+
+void PaintPending(TWinControl& AControl) {
+  if (!AControl.Visible()) return;
+  AControl.Update();
+  for (int i = 0; i < AControl.ControlCount(); ++i)
+    if (auto* w = dynamic_cast<TWinControl*>(AControl.Controls(i))) PaintPending(*w);
+}
+
+TSurface Compose(TWinControl& AControl) {
+  TSurface result = Application().Backend().Surface(AControl.Handle());
+  nx_graphics::TRasterCanvas canvas(result);
+  for (int i = 0; i < AControl.ControlCount(); ++i) {
+    auto* w = dynamic_cast<TWinControl*>(AControl.Controls(i));
+    if (!w || !w->Visible()) continue;
+    canvas.Draw(w->Left(), w->Top(), Compose(*w));
+  }
+  return result;
+}
+
+}  // namespace
+
+TSurface RenderToSurface(TControl& AControl) {
+  auto* win = dynamic_cast<TWinControl*>(&AControl);
+  if (!win) {
+    if (!AControl.Parent()) throw EInvalidOperation(u"A graphic control without a parent has no picture");
+    const TSurface parent = RenderToSurface(*AControl.Parent());
+    const TRect r = AControl.BoundsRect();
+    TSurface part(AControl.Width(), AControl.Height());
+    for (int y = 0; y < part.Height(); ++y)
+      for (int x = 0; x < part.Width(); ++x) part.SetPixel(x, y, parent.Pixel(r.Left + x, r.Top + y));
+    return part;
+  }
+  win->HandleNeeded();
+  // The control itself is painted even while hidden; its hidden children are left out.
+  win->Update();
+  for (int i = 0; i < win->ControlCount(); ++i)
+    if (auto* w = dynamic_cast<TWinControl*>(win->Controls(i))) PaintPending(*w);
+  return Compose(*win);
+}
+
+void RenderToPng(TControl& AControl, const String& AFileName) {
+  nx_graphics::WritePngFile(AFileName, RenderToSurface(AControl));
+}
+
+}  // namespace nx_widgets

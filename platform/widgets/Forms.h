@@ -1,0 +1,285 @@
+// Forms and the application of the window layer: the message queue with send, post, peek
+// and the pump; the virtual clock with its timers (tests advance it, nothing sleeps); the
+// focus, capture, caret and cursor state; the modal runner with a hook for tests; the calls
+// that other threads hand to the main thread (nx_os::Synchronize, as ZUDThreadHelper's
+// CallOnMainThread does), which the pump runs; keyboard and mouse input as a user gives it;
+// and the rendering of a control into a picture.
+//
+// Messages are sent and posted on the main thread; other threads hand their work over with
+// CallOnMainThread. WM_PAINT is made by the pump, after the posted messages, for each shown
+// window that has something to paint.
+#pragma once
+
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/WindowBackend.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+
+namespace nx_widgets {
+
+// Modal results.
+constexpr int mrNone = 0;
+constexpr int mrOk = 1;
+constexpr int mrCancel = 2;
+constexpr int mrAbort = 3;
+constexpr int mrRetry = 4;
+constexpr int mrIgnore = 5;
+constexpr int mrYes = 6;
+constexpr int mrNo = 7;
+constexpr int mrClose = 8;
+constexpr int mrAll = 12;
+constexpr int mrNoToAll = 13;
+constexpr int mrYesToAll = 14;
+
+class TCustomForm : public TWinControl {
+ public:
+  explicit TCustomForm(TComponent* AOwner);
+  ~TCustomForm() override;
+  void BeforeDestruction() override;
+
+  // The control that has (or will get, when the form becomes active) the focus.
+  TWinControl* ActiveControl() const { return fActiveControl; }
+  void SetActiveControl(TWinControl* AControl);
+  // Focuses AControl (which must be able to take the focus) when the form is active.
+  void FocusControl(TWinControl* AControl);
+
+  // Shows the form and makes it the active one; without an active control the first
+  // control of the tab order gets the focus.
+  void ShowForm();
+  void HideForm() { SetVisible(false); }
+  // Modal: sets the modal result mrCancel; else hides the form.
+  void Close();
+  bool Active() const;
+
+  int ModalResult() const { return fModalResult; }
+  void SetModalResult(int AValue) { fModalResult = AValue; }
+  bool Modal() const { return fModal; }
+  // Shows the form modally: the other forms are disabled and a nested pump runs until the
+  // modal result is set; then the form is hidden, the other forms enabled again, and the
+  // previously active form and focus come back. Answers the modal result.
+  int ShowModal();
+
+  void SetVisible(bool AValue) override;
+
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+
+ protected:
+  void WndProc(TMessage& AMessage) override;
+  // A key the focused control left: Tab and Shift+Tab move the focus in the tab order.
+  // Answers whether the form used it.
+  virtual bool DialogKey(Word AKey, TShiftState AShift);
+  void Forget() override;
+
+ private:
+  friend class TApplication;
+  friend class TWinControl;
+  void Activate();
+  void ControlGone(TControl* AControl);
+
+  TWinControl* fActiveControl = nullptr;
+  int fModalResult = mrNone;
+  bool fModal = false;
+};
+
+// The form that tests and programs place; forms start hidden.
+class TForm : public TCustomForm {
+ public:
+  using TCustomForm::TCustomForm;
+};
+
+// The caret of the focused window: one for the application, as the platform has it.
+struct TCaretState {
+  HWND Window = 0;
+  int Width = 0, Height = 0;
+  TPoint Pos;
+  // ShowCaret and HideCaret count: shown when above 0.
+  int ShowCount = 0;
+  bool Visible() const { return Window != 0 && ShowCount > 0; }
+};
+
+using TWndMethod = std::function<void(TMessage&)>;
+// Acts inside the modal loop of a form when the loop has nothing left to do (as a user
+// would: input, a modal result, a click).
+using TModalHook = std::function<void(TCustomForm& AForm)>;
+
+class TApplication {
+ public:
+  // Becomes the current application (Application()) until it is freed; the one before
+  // becomes current again then. Without a backend it is headless.
+  explicit TApplication(std::unique_ptr<TWindowBackend> ABackend = nullptr);
+  ~TApplication();
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+
+  TWindowBackend& Backend() { return *fBackend; }
+
+  // ---- windows
+  // The window procedure of a window the layer does not make from a control (timers,
+  // utility windows); freed with DeallocateHWnd.
+  HWND AllocateHWnd(TWndMethod AMethod);
+  void DeallocateHWnd(HWND AWindow);
+  // The control of a window; nil for other or destroyed windows.
+  TWinControl* FindControl(HWND AWindow) const;
+  bool IsWindow(HWND AWindow) const { return fWindows.count(AWindow) != 0; }
+
+  // ---- messages
+  // Runs the window's procedure now and answers its Result (0 for an unknown window).
+  LRESULT SendMessage(HWND AWindow, Cardinal AMsg, WPARAM AWParam = 0, LPARAM ALParam = 0);
+  // Queues the message; it is handled by the pump. False for an unknown window; window 0
+  // is a message to the application (OnMessage).
+  bool PostMessage(HWND AWindow, Cardinal AMsg, WPARAM AWParam = 0, LPARAM ALParam = 0);
+  // The first queued message for AWindow (0: any) with a number in [AMin, AMax] (both 0:
+  // any); WM_PAINT when none is queued and a window has something to paint. PM_REMOVE
+  // takes it out of the queue.
+  bool PeekMessage(TMsg& AMsg, HWND AWindow, Cardinal AMin, Cardinal AMax, Cardinal ARemove);
+  void DispatchMessage(const TMsg& AMsg);
+  // Runs the calls of other threads, then handles one message. False when there was none.
+  bool ProcessMessage();
+  // Handles messages until none is left (timers do not fire: the clock does not move).
+  void ProcessMessages();
+  // Handles one message; with none, waits for the backend (another thread's call).
+  void HandleMessage();
+  int QueueLength() const { return static_cast<int>(fQueue.size()); }
+  // Messages to window 0 (and any message before it is dispatched): set AHandled to skip
+  // the window's procedure.
+  std::function<void(TMsg& AMsg, bool& AHandled)> OnMessage;
+
+  // ---- the virtual clock and timers
+  // Milliseconds of the window layer's clock; it moves only by AdvanceClock.
+  UInt64 Now() const { return fNow; }
+  // Moves the clock by AMilliseconds; each timer that falls due on the way fires at its
+  // time (WM_TIMER, at most one queued per timer) and the queue is handled there.
+  void AdvanceClock(UInt64 AMilliseconds);
+  // WM_TIMER with WParam AId to AWindow every AInterval milliseconds (at least 1); a timer
+  // of the same window and id is replaced. Answers AId.
+  NativeUInt SetTimer(HWND AWindow, NativeUInt AId, Cardinal AInterval);
+  bool KillTimer(HWND AWindow, NativeUInt AId);
+
+  // ---- focus, capture, caret, cursor, keyboard state
+  TWinControl* FocusedControl() const { return fFocus; }
+  HWND Focus() const;
+  TControl* Capture() const { return fCapture; }
+  void SetCapture(TControl* AControl);
+  void ReleaseCapture() { SetCapture(nullptr); }
+  void CreateCaret(HWND AWindow, int AWidth, int AHeight);
+  void DestroyCaret();
+  void SetCaretPos(int AX, int AY) { fCaret.Pos = TPoint{AX, AY}; }
+  void ShowCaret(HWND AWindow);
+  void HideCaret(HWND AWindow);
+  const TCaretState& Caret() const { return fCaret; }
+  // The screen cursor: crDefault lets the control under the mouse choose.
+  TCursor ScreenCursor() const { return fScreenCursor; }
+  void SetScreenCursor(TCursor AValue) { fScreenCursor = AValue; }
+  // The cursor shown: the screen cursor unless crDefault, else that of the control under
+  // the mouse (crDefault when none).
+  TCursor CurrentCursor() const;
+  TControl* MouseControl() const { return fMouseControl; }
+  bool KeyPressed(Word AKey) const { return fKeys[AKey & 0xFF]; }
+  TShiftState ShiftState() const;
+
+  // ---- forms and the modal runner
+  const std::vector<TCustomForm*>& Forms() const { return fForms; }
+  TCustomForm* ActiveForm() const { return fActiveForm; }
+  TModalHook ModalHook() const { return fModalHook; }
+  void SetModalHook(TModalHook AHook) { fModalHook = std::move(AHook); }
+
+ private:
+  friend class TControl;
+  friend class TWinControl;
+  friend class TCustomForm;
+  friend class TUserInput;
+  struct TWindowEntry {
+    TWinControl* Control = nullptr;
+    TWndMethod Method;
+  };
+  struct TTimerEntry {
+    HWND Window;
+    NativeUInt Id;
+    Cardinal Interval;
+    UInt64 Due;
+  };
+  void RegisterWindow(HWND AWindow, TWinControl* AControl);
+  void UnregisterWindow(HWND AWindow);
+  void ChangeFocus(TWinControl* AControl);
+  void ControlGone(TControl* AControl);
+  void AddForm(TCustomForm* AForm);
+  void RemoveForm(TCustomForm* AForm);
+  void RunModalLoop(TCustomForm& AForm);
+  bool HasPaintPending(HWND AWindow) const;
+  void SetKey(Word AKey, bool ADown) { fKeys[AKey & 0xFF] = ADown; }
+  void CheckMainThread() const;
+
+  std::unique_ptr<TWindowBackend> fBackend;
+  TApplication* fPrevious = nullptr;
+  std::map<HWND, TWindowEntry> fWindows;
+  std::deque<TMsg> fQueue;
+  std::vector<TTimerEntry> fTimers;
+  UInt64 fNow = 0;
+  TWinControl* fFocus = nullptr;
+  TControl* fCapture = nullptr;
+  TControl* fMouseControl = nullptr;
+  TCaretState fCaret;
+  TCursor fScreenCursor = crDefault;
+  bool fKeys[256] = {};
+  std::vector<TCustomForm*> fForms;
+  TCustomForm* fActiveForm = nullptr;
+  TModalHook fModalHook;
+};
+
+// The current application; a headless one is made on first use when none was created.
+TApplication& Application();
+
+// A component that fires OnTimer every Interval milliseconds of the application's clock
+// while Enabled (and OnTimer is set).
+class TTimer : public TComponent {
+ public:
+  explicit TTimer(TComponent* AOwner);
+  ~TTimer() override;
+  bool Enabled() const { return fEnabled; }
+  void SetEnabled(bool AValue);
+  Cardinal Interval() const { return fInterval; }
+  void SetInterval(Cardinal AValue);
+  void SetOnTimer(TNotifyEvent AEvent);
+
+ private:
+  void UpdateTimer();
+  HWND fWindow = 0;
+  bool fEnabled = true;
+  Cardinal fInterval = 1000;
+  TNotifyEvent fOnTimer;
+};
+
+// What a user does, for tests: keys and characters go to the focused control, mouse input
+// to the window under the point (or the control that has the capture); each call queues the
+// messages and runs the pump.
+class TUserInput {
+ public:
+  TUserInput() = delete;
+  static void KeyDown(Word AKey);
+  static void KeyUp(Word AKey);
+  // The modifier keys of AShift down, the key down and up, the modifiers up.
+  static void PressKey(Word AKey, TShiftState AShift = 0);
+  // A WM_CHAR for each character.
+  static void TypeText(const String& AText);
+  // AX, AY in AControl's client coordinates.
+  static void MouseMove(TControl& AControl, int AX, int AY);
+  static void MouseDown(TControl& AControl, int AX, int AY, TMouseButton AButton = TMouseButton::mbLeft,
+                        TShiftState AShift = 0);
+  static void MouseUp(TControl& AControl, int AX, int AY, TMouseButton AButton = TMouseButton::mbLeft,
+                      TShiftState AShift = 0);
+  static void Click(TControl& AControl, int AX, int AY);
+
+ private:
+  static void Mouse(TControl& AControl, int AX, int AY, Cardinal AMsg, WPARAM AKeys);
+};
+
+// Paints what is pending in AControl's windows and answers its picture with its visible
+// windowed children drawn over it (a graphic control: its part of the parent's picture).
+TSurface RenderToSurface(TControl& AControl);
+// RenderToSurface written as a PNG file (all or nothing).
+void RenderToPng(TControl& AControl, const String& AFileName);
+
+}  // namespace nx_widgets

@@ -1,0 +1,170 @@
+// Painting: invalidated parts are painted by the pump (WM_PAINT after the posted messages)
+// into each window's surface through the canvas; graphic controls paint on their parent;
+// scrolling moves pixels and invalidates exactly the uncovered strip; a control renders to
+// a PNG file.
+#include "platform/graphics/Png.h"
+#include "tests/platform/widgets/WidgetTestSupport.h"
+#include "tests/support/TempFolder.h"
+
+namespace widgets_test {
+namespace {
+
+using nx_graphics::Bounds;
+using nx_graphics::ColorToPixel;
+using nx_graphics::TRegion;
+using PaintTest = WidgetTest;
+
+// Paints horizontal bands: row y gets the colour RGB(y, 0, 0); counts its paints and keeps
+// the clip of the last one.
+class TBands : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+  int Paints = 0;
+  TRect LastClip;
+  void Paint(TCanvas& ACanvas) override {
+    ++Paints;
+    LastClip = ACanvas.ClipBounds();
+    for (int y = 0; y < Height(); ++y) {
+      ACanvas.Brush.Color = nx_graphics::RGB(y, 0, 0);
+      ACanvas.FillRect(Bounds(0, y, Width(), 1));
+    }
+  }
+};
+
+class TDot : public TGraphicControl {
+ public:
+  using TGraphicControl::TGraphicControl;
+  void Paint(TCanvas& ACanvas) override {
+    ACanvas.Brush.Color = nx_graphics::clBlue;
+    ACanvas.FillRect(Bounds(1, 1, Width() - 2, Height() - 2));
+  }
+};
+
+TEST_F(PaintTest, InvalidatedPartsArePaintedByThePump) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 40, 30);
+  form.SetColor(nx_graphics::clWhite);
+  TBands bands(&form);
+  bands.SetBounds(10, 5, 20, 20);
+  bands.SetParent(&form);
+  TDot dot(&form);
+  dot.SetBounds(2, 2, 6, 6);
+  dot.SetParent(&form);
+  form.ShowForm();
+  EXPECT_EQ(bands.Paints, 0);
+  fApp.ProcessMessages();
+  EXPECT_EQ(bands.Paints, 1);
+  EXPECT_TRUE(Headless().UpdateRegion(bands.Handle()).IsEmpty());
+  const TSurface& own = Headless().Surface(bands.Handle());
+  EXPECT_EQ(own.Pixel(3, 7), ColorToPixel(nx_graphics::RGB(7, 0, 0)));
+  // The graphic control is on the form's surface; around it the form's colour.
+  const TSurface& formPixels = Headless().Surface(form.Handle());
+  EXPECT_EQ(formPixels.Pixel(2, 2), ColorToPixel(nx_graphics::clWhite));
+  EXPECT_EQ(formPixels.Pixel(3, 3), ColorToPixel(nx_graphics::clBlue));
+  EXPECT_EQ(formPixels.Pixel(7, 7), ColorToPixel(nx_graphics::clWhite));
+
+  // Only what was invalidated is painted, after the posted messages.
+  std::vector<std::string> log;
+  TLogPanel other(nullptr, nullptr, log, u"Other");
+  fApp.ProcessMessages();
+  fApp.PostMessage(other.Handle(), WM_USER + 1, 1);
+  bands.InvalidateRect(Bounds(0, 4, 20, 3));
+  TMsg m;
+  ASSERT_TRUE(fApp.PeekMessage(m, 0, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.Message, WM_USER + 1);
+  fApp.DispatchMessage(m);
+  ASSERT_TRUE(fApp.PeekMessage(m, 0, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(m.Message, WM_PAINT);
+  EXPECT_EQ(m.Hwnd, bands.Handle());
+  fApp.ProcessMessages();
+  EXPECT_EQ(bands.Paints, 2);
+  EXPECT_EQ(bands.LastClip, Bounds(0, 4, 20, 3));
+  // Hidden windows wait with their painting.
+  bands.SetVisible(false);
+  bands.Invalidate();
+  fApp.ProcessMessages();
+  EXPECT_EQ(bands.Paints, 2);
+}
+
+TEST_F(PaintTest, ScrollRectMovesPixelsAndInvalidatesTheUncoveredStrip) {
+  TBands bands(nullptr);
+  bands.SetBounds(0, 0, 20, 40);
+  bands.HandleNeeded();
+  bands.Update();
+  ASSERT_TRUE(Headless().UpdateRegion(bands.Handle()).IsEmpty());
+
+  // Up by 10 inside rows 5 to 34: rows 5..24 show what rows 15..34 had, rows 25..34 are
+  // uncovered; nothing outside the rectangle changes.
+  const TRegion uncovered = bands.ScrollRect(0, -10, Bounds(0, 5, 20, 30), bands.ClientRect());
+  EXPECT_EQ(uncovered, TRegion(Bounds(0, 25, 20, 10)));
+  EXPECT_EQ(Headless().UpdateRegion(bands.Handle()), TRegion(Bounds(0, 25, 20, 10)));
+  const TSurface& s = Headless().Surface(bands.Handle());
+  for (int y : {0, 4, 5, 24, 25, 35, 39}) {
+    const int expected = y >= 5 && y < 25 ? y + 10 : y;
+    EXPECT_EQ(s.Pixel(7, y), ColorToPixel(nx_graphics::RGB(expected, 0, 0))) << "row " << y;
+  }
+
+  // Inside a clip only the clip's pixels change; every one of them got a moved pixel.
+  bands.Update();
+  const TSurface before = Headless().Surface(bands.Handle());
+  EXPECT_TRUE(bands.ScrollRect(0, -10, bands.ClientRect(), Bounds(0, 0, 20, 20)).IsEmpty());
+  for (int y : {0, 19, 20, 39}) EXPECT_EQ(s.Pixel(7, y), before.Pixel(7, y < 20 ? y + 10 : y)) << "row " << y;
+  // Left by 3 inside the left half: the half's right edge is uncovered.
+  EXPECT_EQ(bands.ScrollRect(-3, 0, Bounds(0, 0, 10, 40), bands.ClientRect()), TRegion(Bounds(7, 0, 3, 40)));
+
+  // A pending update region moves with the pixels.
+  bands.Update();
+  bands.InvalidateRect(Bounds(0, 30, 20, 2));
+  bands.ScrollRect(0, -10, bands.ClientRect(), bands.ClientRect());
+  EXPECT_EQ(Headless().UpdateRegion(bands.Handle()),
+            TRegion(Bounds(0, 20, 20, 2)).Combine(TRegion(Bounds(0, 30, 20, 10)), nx_graphics::TRegionCombine::rcOr));
+}
+
+TEST_F(PaintTest, ScrollByMovesTheChildren) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 50, 50);
+  TBands child(&form);
+  child.SetBounds(10, 10, 5, 5);
+  child.SetParent(&form);
+  form.ShowForm();
+  fApp.ProcessMessages();
+  form.ScrollBy(0, 20);
+  EXPECT_EQ(child.BoundsRect(), Bounds(10, 30, 5, 5));
+  EXPECT_EQ(Headless().WindowBounds(child.Handle()), Bounds(10, 30, 5, 5));
+  EXPECT_EQ(Headless().UpdateRegion(form.Handle()), TRegion(Bounds(0, 0, 50, 20)));
+}
+
+TEST_F(PaintTest, RenderToPngDrawsTheChildWindowsOverTheirParent) {
+  nx_test::TTempFolder folder("widgets");
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 30, 20);
+  form.SetColor(nx_graphics::clWhite);
+  TWinControl red(&form);
+  red.SetColor(nx_graphics::clRed);
+  red.SetBounds(20, 10, 20, 20);  // partly outside the form: cut off
+  red.SetParent(&form);
+  TWinControl hidden(&form);
+  hidden.SetColor(nx_graphics::clBlack);
+  hidden.SetBounds(0, 0, 5, 5);
+  hidden.SetParent(&form);
+  hidden.SetVisible(false);
+  TDot dot(&form);
+  dot.SetBounds(0, 10, 4, 4);
+  dot.SetParent(&form);
+
+  const String file = folder.PathOf("form.png");
+  RenderToPng(form, file);
+  const TSurface picture = nx_graphics::ReadPngFile(file);
+  TSurface expected(30, 20, ColorToPixel(nx_graphics::clWhite));
+  for (int y = 10; y < 20; ++y)
+    for (int x = 20; x < 30; ++x) expected.SetPixel(x, y, ColorToPixel(nx_graphics::clRed));
+  for (int y = 11; y < 13; ++y)
+    for (int x = 1; x < 3; ++x) expected.SetPixel(x, y, ColorToPixel(nx_graphics::clBlue));
+  EXPECT_EQ(picture, expected);
+  // A graphic control renders as its part of the parent.
+  EXPECT_EQ(RenderToSurface(dot).Pixel(1, 1), ColorToPixel(nx_graphics::clBlue));
+  EXPECT_EQ(RenderToSurface(dot).Width(), 4);
+}
+
+}  // namespace
+}  // namespace widgets_test
