@@ -1,6 +1,7 @@
 #include "platform/DialogServices.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/DebugOutput.h"
 #include "platform/Files.h"
 #include "platform/Masks.h"
 #include "platform/SysUtils.h"
@@ -62,8 +63,51 @@ TIntfPtr<INxDialogServices> SetDialogServices(const TIntfPtr<INxDialogServices>&
   return previous;
 }
 
+void WaitWinStart(const String& aCaption, const String& aText, int32_t aTimeOut) {
+  DialogServices()->WaitWinStart(aCaption, aText, aTimeOut);
+}
+
+void WaitWinSetText(const String& aText) { DialogServices()->WaitWinSetText(aText); }
+
+void WaitWinStop(int32_t aTimeOut) { DialogServices()->WaitWinStop(aTimeOut); }
+
+void ApplicationHandleException(const TObject*) {
+  try {
+    throw;
+  } catch (const EAbort&) {
+    // The silent abort: the user was told already, or wanted it.
+  } catch (...) {
+    DialogServices()->ShowMessageBoxOk(u"Chyba", ExceptionMessageOf(std::current_exception()), mdError);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Recording implementation
+
+void TNxRecordingDialogServices::WaitWinStart(const String& aCaption, const String& aText, int32_t aTimeOut) {
+  TNxRecordedDialog call;
+  call.Kind = TNxRecordedDialog::rdWaitStart;
+  call.Caption = aCaption;
+  call.Text = aText;
+  call.TimeOut = aTimeOut;
+  Calls.push_back(std::move(call));
+  ++WaitWinDepth;
+}
+
+void TNxRecordingDialogServices::WaitWinSetText(const String& aText) {
+  TNxRecordedDialog call;
+  call.Kind = TNxRecordedDialog::rdWaitText;
+  call.Text = aText;
+  Calls.push_back(std::move(call));
+}
+
+void TNxRecordingDialogServices::WaitWinStop(int32_t aTimeOut) {
+  TNxRecordedDialog call;
+  call.Kind = TNxRecordedDialog::rdWaitStop;
+  call.TimeOut = aTimeOut;
+  Calls.push_back(std::move(call));
+  if (WaitWinDepth > 0) --WaitWinDepth;
+}
 
 void TNxRecordingDialogServices::ShowMessageBoxOk(const String& aCaption, const String& aText, TNxMsgDlgType aType) {
   TNxRecordedDialog call;

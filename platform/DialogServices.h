@@ -59,6 +59,12 @@ class INxDialogServices : public virtual IInterface {
   // empty when cancelled.
   virtual String ShowFileSelectionDialog(const String& aCaption, const String& aRootFolder, const String& aMask,
                                          const TNxFileDescriptionFunc& aDescription) = 0;
+  // The wait window of the calling code: a new item shown after aTimeOut ms (0: at
+  // once), the text of the innermost item, and the end of the innermost item (the
+  // window hides aTimeOut ms after the last one ended). Every start has one stop.
+  virtual void WaitWinStart(const String& aCaption, const String& aText, int32_t aTimeOut) = 0;
+  virtual void WaitWinSetText(const String& aText) = 0;
+  virtual void WaitWinStop(int32_t aTimeOut) = 0;
 };
 
 // The files of a folder that match the mask (case-insensitive), sorted by name;
@@ -71,11 +77,23 @@ TIntfPtr<INxDialogServices> DialogServices();
 // ones installed before.
 TIntfPtr<INxDialogServices> SetDialogServices(const TIntfPtr<INxDialogServices>& aServices);
 
+// The wait-window routines of the framework, through the module's dialog services.
+void WaitWinStart(const String& aCaption, const String& aText, int32_t aTimeOut);
+void WaitWinSetText(const String& aText);
+void WaitWinStop(int32_t aTimeOut);
+
+// The application's standard handling of the exception being handled (call it inside a
+// catch block): a silent abort (EAbort) is dropped, any other failure is shown in an
+// error message box titled "Chyba" through the dialog services. aSender is the object
+// in whose work the failure came; it is not shown.
+void ApplicationHandleException(const TObject* aSender);
+
 // What a recording implementation saw.
 struct TNxRecordedDialog {
-  enum TKind { rdMessageOk, rdMessage, rdFileSelection } Kind = rdMessageOk;
+  enum TKind { rdMessageOk, rdMessage, rdFileSelection, rdWaitStart, rdWaitText, rdWaitStop } Kind = rdMessageOk;
   String Caption;
-  String Text;  // message text; for a file selection the mask
+  String Text;  // message text; for a file selection the mask; a wait window's text
+  int32_t TimeOut = 0;  // wait windows: the delay of the start or of the hiding
   TNxMsgDlgType Type = mdInformation;
   TNxMsgDlgButtons Buttons = mdbOk;
   String RootFolder;
@@ -97,6 +115,11 @@ class TNxRecordingDialogServices : public TInterfaced<TInterfacedObject, INxDial
                          TNxMsgDlgButtons aButtons, int32_t aDefaultButton) override;
   String ShowFileSelectionDialog(const String& aCaption, const String& aRootFolder, const String& aMask,
                                  const TNxFileDescriptionFunc& aDescription) override;
+  void WaitWinStart(const String& aCaption, const String& aText, int32_t aTimeOut) override;
+  void WaitWinSetText(const String& aText) override;
+  void WaitWinStop(int32_t aTimeOut) override;
+  // Wait-window items started and not yet stopped.
+  int32_t WaitWinDepth = 0;
 };
 
 class TNxConsoleDialogServices : public TInterfaced<TInterfacedObject, INxDialogServices> {
@@ -108,6 +131,10 @@ class TNxConsoleDialogServices : public TInterfaced<TInterfacedObject, INxDialog
                          TNxMsgDlgButtons aButtons, int32_t aDefaultButton) override;
   String ShowFileSelectionDialog(const String& aCaption, const String& aRootFolder, const String& aMask,
                                  const TNxFileDescriptionFunc& aDescription) override;
+  // A terminal has no wait window; progress texts would only clutter the messages.
+  void WaitWinStart(const String&, const String&, int32_t) override {}
+  void WaitWinSetText(const String&) override {}
+  void WaitWinStop(int32_t) override {}
 
  private:
   void WriteBox(const String& aCaption, const String& aText, TNxMsgDlgType aType);

@@ -65,4 +65,36 @@ TEST(ConsoleDialogServices, FileChosenFromANumberedList) {
   std::fclose(out);
 }
 
+TEST(RecordingDialogServices, WaitWindowsAndTheApplicationsExceptionHandling) {
+  TIntfPtr<TNxRecordingDialogServices> rec(NxCreate<TNxRecordingDialogServices>());
+  TIntfPtr<INxDialogServices> previous = SetDialogServices(TIntfPtr<INxDialogServices>(rec.get()));
+  WaitWinStart(u"Nahrávam", u"Nahrávajú sa dáta", 0);
+  WaitWinSetText(u"Nahraných 500 záznamov");
+  EXPECT_EQ(rec->WaitWinDepth, 1);
+  WaitWinStop(100);
+  EXPECT_EQ(rec->WaitWinDepth, 0);
+  ASSERT_EQ(rec->Calls.size(), 3u);
+  EXPECT_EQ(rec->Calls[0].Kind, TNxRecordedDialog::rdWaitStart);
+  EXPECT_EQ(rec->Calls[1].Text, u"Nahraných 500 záznamov");
+  EXPECT_EQ(rec->Calls[2].TimeOut, 100);
+
+  rec->Calls.clear();
+  try {
+    throw EAbort(u"silent");
+  } catch (...) {
+    ApplicationHandleException(nullptr);
+  }
+  EXPECT_TRUE(rec->Calls.empty());
+  try {
+    throw EConvertError(u"bad value");
+  } catch (...) {
+    ApplicationHandleException(nullptr);
+  }
+  ASSERT_EQ(rec->Calls.size(), 1u);
+  EXPECT_EQ(rec->Calls[0].Caption, u"Chyba");
+  EXPECT_EQ(rec->Calls[0].Text, u"bad value");
+  EXPECT_EQ(rec->Calls[0].Type, mdError);
+  SetDialogServices(previous);
+}
+
 }  // namespace

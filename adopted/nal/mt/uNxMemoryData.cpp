@@ -1,0 +1,38 @@
+#include "adopted/nal/mt/uNxMemoryData.h"
+
+String TNxMemoryDataset::GetCLSIDForField(const String& AFieldName) {
+  String result;
+  if (OnGetCLSIDForField) OnGetCLSIDForField(this, AFieldName, result);
+  return result;
+}
+
+String TNxMemoryDataset::IndexFields() const {
+  String result;
+  for (Integer i = 0; i < IndexFieldCount(); ++i) result += GetIndexField(i) + u";";
+  return result;
+}
+
+TFieldToEvaluatorData TNxMemoryDataset::GetFieldEvaluatorData(const String& FieldName) {
+  return FieldToEvaluatorData(FindField(FieldName));
+}
+
+String TNxMemoryDataset::GetFieldDisplayText(const String& FieldName) {
+  TField* f = FindField(FieldName);
+  return f ? GetProtectedDisplayText(f) : String();
+}
+
+void TNxMemoryDataset::OpenCursor(bool AInfoQuery) {
+  try {
+    TNALMemoryDataset::OpenCursor(AInfoQuery);
+  } catch (const EMtMemDSRecordSizeOverflow&) {
+    throw ENxDataSetException(
+        u"Bola prekročená max. veľkosť alokovanej pamäti pre riadok datasetu.\r\n"
+        u"K tejto situácii môže dôjsť, pokiaľ select dopyt vracia viac stĺpcov s text. výrazmi.\r\n"
+        u"Pokiaľ bola použitá konštrukcia pre vrátenie všetkých stĺpcov (select * from ...), je vhodné vrátiť len "
+        u"stĺpce, ktoré sú skutočne potrebné.\r\n"
+        u"Pokiaľ sa vracajú len stĺpce, ktoré sú potrebné, pretypujte stĺpce pomocou CAST funkcie na text. typ s "
+        u"určenou dĺžkou.");
+  } catch (...) {
+    TNALMemoryDataset::OpenCursor(AInfoQuery);
+  }
+}

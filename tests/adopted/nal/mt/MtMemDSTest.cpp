@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include "adopted/nal/mt/MtMemDS.h"
+#include "tests/adopted/nal/mt/MemTableFixture.h"
+#include "tests/support/ExceptionMessage.h"
+
+#include <climits>
+
+using namespace nx_test;
+
+namespace {
+
+constexpr Integer cFirstId = INT_MIN + 1;
+
+// ---------------------------------------------------------------------------
+// Layout
+
+TEST(MtMemoryDataLayout, RowDataHoldsAFlagByteAndTheValueWidthPerStoredDefinition) {
+  auto t = NewTable({{u"I", ftInteger},
+                     {u"S", ftString, 10},
+                     {u"W", ftWideString, 5},
+                     {u"B", ftBlob},
+                     {u"D", ftDate},
+                     {u"V", ftVariant},
+                     {u"G", ftGuid, 38},
+                     {u"M", ftMemo},
+                     {u"L", ftLargeint},
+                     {u"Y", ftVarBytes, 6}},
+                    false);
+  for (Integer i = 0; i < t->FieldDefs().Count(); ++i) t->FieldDefs().Items(i)->CreateField(t.get());
+  TField* calc = new TIntegerField;
+  calc->SetFieldName(u"C");
+  calc->SetFieldKind(fkCalculated);
+  calc->SetDataSet(t.get());
+  t->Open();
+  // I 1+4, S 1+11, W 1+12, B none, D 1+4, V 1+24, G 1+39, M none, L 1+8, Y 1+8
+  EXPECT_EQ(t->RecordSize(), 5 + 12 + 13 + 5 + 25 + 40 + 9 + 9);
+  EXPECT_EQ(t->Offsets(), (std::vector<Word>{0, 5, 17, 30, 30, 35, 60, 100, 100, 109}));
+  EXPECT_EQ(t->BookmarkOfs(), t->RecordSize() + 5);  // one calculated integer: flag and 4 bytes
+  EXPECT_EQ(t->BlobOfs(), t->BookmarkOfs() + 5);
+  EXPECT_EQ(t->RecBufSize(), t->BlobOfs() + 2 * static_cast<Integer>(sizeof(void*)));
+
+  // Values of every kind go in and come back.
+  t->OnCalcFields = [](TDataSet* ds) { ds->FieldByName(u"C")->SetAsInteger(ds->FieldByName(u"I")->AsInteger() * 2); };
+  t->Append();
+  t->FieldByName(u"I")->SetAsInteger(21);
+  t->FieldByName(u"S")->SetAsString(u"abc");
+  t->FieldByName(u"W")->SetAsString(u"čšž");
+  t->FieldByName(u"D")->SetAsDateTime(EncodeDate(2024, 12, 31));
+  t->FieldByName(u"L")->SetAsLargeInt(1LL << 40);
+  t->FieldByName(u"M")->SetAsString(u"memo");
+  t->Post();
+  EXPECT_EQ(t->FieldByName(u"C")->AsInteger(), 42);
+  EXPECT_EQ(t->FieldByName(u"S")->AsString(), u"abc");
+  EXPECT_EQ(t->FieldByName(u"W")->AsString(), u"čšž");
+  EXPECT_EQ(t->FieldByName(u"D")->AsDateTime(), EncodeDate(2024, 12, 31));
+  EXPECT_EQ(t->FieldByName(u"L")->AsLargeInt(), 1LL << 40);
+  EXPECT_EQ(t->FieldByName(u"M")->AsString(), u"memo");
+  EXPECT_TRUE(t->FieldByName(u"G")->IsNull());
+}
+
+TEST(MtMemoryDataLayout, ARecordOfExactly65535BytesOpensAndOneMoreByteOverflows) {
+  auto fits = NewTable({{u"B", ftBytes, 65534}});
+  EXPECT_TRUE(fits->Active());
+  EXPECT_EQ(fits->RecordSize(), 65535);
+
+  auto big = NewTable({{u"B", ftBytes, 65535}}, false);
+  EXPECT_TRUE(RaisesWith<EMtMemDSRecordSizeOverflow>(
+      [&] { big->Open(); },
+      "Bola prekročená veľkosť pamäte pre riadok datasetu (max. možná veľkosť 65535, aktuálna veľkosť 65536)."));
+  EXPECT_FALSE(big->Active());
+}
+
+TEST(MtMemoryDataLayout, SupportedTypesAreTheStoredAndTheBlobTypes) {
+  for (TFieldType type : {ftString, ftSmallint, ftBCD, ftADT, ftVariant, ftGuid, ftBlob, ftWideMemo, ftOraClob})
+    EXPECT_TRUE(TMtMemoryData::IsSupportedFieldType(type)) << int(type);
+  for (TFieldType type : {ftUnknown, ftCursor, ftInterface, ftArray, ftDataSet, ftFMTBcd, ftSingle})
+    EXPECT_FALSE(TMtMemoryData::IsSupportedFieldType(type)) << int(type);
+}
+
+// ---------------------------------------------------------------------------
+// Identities, auto-increment, record numbers, bookmarks
+
+TEST(MtMemoryDataRows, IdentitiesRestartAfterEmptyTableWhileAutoIncrementGoesOn) {
+  auto t = NewTable({{u"N", ftInteger}, {u"A", ftAutoInc}});
+  AppendValues(t.get(), u"N", {Variant(1), Variant(2)});
+  t->First();
+  EXPECT_EQ(IdOf(t->GetBookmark()), cFirstId);
+  EXPECT_EQ(t->FieldByName(u"A")->AsInteger(), 1);
+  t->Last();
+  EXPECT_EQ(IdOf(t->GetBookmark()), cFirstId + 1);
+  EXPECT_EQ(t->FieldByName(u"A")->AsInteger(), 2);
+
+  t->EmptyTable();
+  EXPECT_EQ(t->RecordCount(), 0);
+  EXPECT_EQ(t->LastID(), TMtMemoryData::cNoRowID);
+  AppendValues(t.get(), u"N", {Variant(3)});
+  EXPECT_EQ(IdOf(t->GetBookmark()), cFirstId);
+  EXPECT_EQ(t->FieldByName(u"A")->AsInteger(), 3);
+
+  // Deleting the last row restarts the numbering too; closing restarts auto-increment.
+  t->Delete();
+  EXPECT_EQ(t->LastID(), TMtMemoryData::cNoRowID);
+  t->Close();
+  t->Open();
+  EXPECT_EQ(t->NextAutoInc(), 1);
+}
+
+TEST(MtMemoryDataRows, AutoIncrementFieldsOfARowShareOneValueThatReplacesWhatWasTyped) {
+  auto t = NewTable({{u"A1", ftAutoInc}, {u"A2", ftAutoInc}});
+  t->Append();
+  t->FieldByName(u"A1")->SetAsInteger(77);
+  t->Post();
+  t->Append();
+  t->Post();
+  t->First();
+  EXPECT_EQ(t->FieldByName(u"A1")->AsInteger(), 1);
+  EXPECT_EQ(t->FieldByName(u"A2")->AsInteger(), 1);
+  t->Next();
+  EXPECT_EQ(t->FieldByName(u"A1")->AsInteger(), 2);
+  EXPECT_EQ(t->FieldByName(u"A2")->AsInteger(), 2);
+}
+
+TEST(MtMemoryDataRows, InsertPlacesTheRowBeforeTheCurrentOne) {
+  auto t = NewTable({{u"N", ftInteger}});
+  AppendValues(t.get(), u"N", {Variant(1), Variant(3)});
+  t->Last();
+  t->Insert();
+  t->FieldByName(u"N")->SetAsInteger(2);
+  t->Post();
+  EXPECT_EQ(Column(t.get(), u"N"), (std::vector<std::string>{"1", "2", "3"}));
+}
+
+TEST(MtMemoryDataRows, RecordNumbers) {
+  auto t = NewTable({{u"N", ftInteger}});
+  EXPECT_EQ(t->RecNo(), 0);
+  AppendValues(t.get(), u"N", {Variant(10), Variant(20), Variant(30)});
+  t->SetRecNo(2);
+  EXPECT_EQ(t->FieldByName(u"N")->AsInteger(), 20);
+  EXPECT_EQ(t->RecNo(), 2);
+  t->SetRecNo(0);
+  t->SetRecNo(4);
+  EXPECT_EQ(t->RecNo(), 2);
+}
+
+TEST(MtMemoryDataRows, BookmarksCompareByCreationOrderWhereverTheRowsStand) {
+  auto t = NewTable({{u"N", ftInteger}});
+  AppendValues(t.get(), u"N", {Variant(1), Variant(2)});
+  t->First();
+  TBookmark first = t->GetBookmark();
+  t->Next();
+  TBookmark second = t->GetBookmark();
+  t->SortOnFields(u"N", false, true);
+  EXPECT_EQ(Column(t.get(), u"N"), (std::vector<std::string>{"2", "1"}));
+  EXPECT_EQ(t->CompareBookmarks(first, second), -1);
+  EXPECT_EQ(t->CompareBookmarks(second, first), 1);
+  EXPECT_EQ(t->CompareBookmarks(TBookmark(), first), -1);
+  EXPECT_EQ(t->CompareBookmarks(first, TBookmark()), 1);
+  EXPECT_EQ(t->CompareBookmarks(TBookmark(), TBookmark()), 0);
+
+  EXPECT_TRUE(t->BookmarkValid(first));
+  Integer none = TMtMemoryData::cNoRowID;
+  TBookmark noRow(4);
+  std::memcpy(noRow.data(), &none, 4);
+  EXPECT_FALSE(t->BookmarkValid(noRow));
+  t->Close();
+  EXPECT_FALSE(t->BookmarkValid(first));
+}
+
+// ---------------------------------------------------------------------------
+// Values
+
+TEST(MtMemoryDataValues, NullsVariantsAndEmptyTexts) {
+  auto t = NewTable({{u"S", ftWideString, 10}, {u"V", ftVariant}, {u"D", ftDate}});
+  t->Append();
+  std::vector<Byte> emptyText(22, 0);
+  t->FieldByName(u"S")->SetData(emptyText.data());  // an empty text with its flag set
+  t->FieldByName(u"V")->SetAsVariant(Variant(42));
+  t->Post();
+  EXPECT_FALSE(t->FieldByName(u"S")->IsNull());
+  EXPECT_EQ(t->FieldByName(u"V")->AsInteger(), 42);
+  EXPECT_TRUE(t->FieldByName(u"D")->IsNull());
+
+  t->Edit();
+  t->FieldByName(u"V")->SetAsVariant(Variant::Null());
+  t->Post();
+  EXPECT_TRUE(t->FieldByName(u"V")->IsNull());
+  t->Edit();
+  Variant empty;
+  t->FieldByName(u"V")->SetData(&empty);
+  t->Post();
+  EXPECT_TRUE(t->FieldByName(u"V")->IsNull());
+}
+
+TEST(MtMemoryDataValues, WritingOutsideEditingAndReadOnlyFieldsAreRefused) {
+  auto t = NewTable({{u"N", ftInteger}});
+  AppendValues(t.get(), u"N", {Variant(1)});
+  EXPECT_TRUE(RaisesWith<EDatabaseError>([&] { t->FieldByName(u"N")->SetAsInteger(2); },
+                                         "Dataset not in edit or insert mode"));
+  t->Edit();
+  t->FieldByName(u"N")->SetReadOnly(true);
+  EXPECT_TRUE(RaisesWith<EDatabaseError>([&] { t->FieldByName(u"N")->SetAsInteger(2); },
+                                         "Field 'N' cannot be modified"));
+}
+
+// ---------------------------------------------------------------------------
+// Blobs
+
+TEST(MtMemoryDataBlobs, CancelKeepsTheStoredBlobAndPostStoresTheNewOne) {
+  auto t = NewTable({{u"N", ftInteger}, {u"M", ftMemo}});
+  t->Append();
+  t->FieldByName(u"M")->SetAsString(u"stored");
+  t->Post();
+  EXPECT_FALSE(t->FieldByName(u"M")->IsNull());
+
+  t->Edit();
+  {
+    std::unique_ptr<TStream> s = t->CreateBlobStream(t->FieldByName(u"M"), bmReadWrite);
+    s->Seek(0, soEnd);
+    s->WriteBuffer(" more", 5);
+  }
+  EXPECT_EQ(t->FieldByName(u"M")->AsString(), u"stored more");
+  t->Cancel();
+  EXPECT_EQ(t->FieldByName(u"M")->AsString(), u"stored");
+
+  t->Edit();
+  t->FieldByName(u"M")->SetAsString(u"new");
+  t->Post();
+  EXPECT_EQ(t->FieldByName(u"M")->AsString(), u"new");
+  t->Edit();
+  t->FieldByName(u"M")->Clear();
+  t->Post();
+  EXPECT_TRUE(t->FieldByName(u"M")->IsNull());
+}
+
+TEST(MtMemoryDataBlobs, StreamsReadPositionsAndRefuseWritingInBrowse) {
+  auto t = NewTable({{u"M", ftBlob}});
+  t->Append();
+  t->FieldByName(u"M")->SetAsBytes(TBytes{1, 2, 3, 4});
+  t->Post();
+  std::unique_ptr<TStream> s = t->CreateBlobStream(t->FieldByName(u"M"), bmRead);
+  EXPECT_EQ(s->Size(), 4);
+  EXPECT_EQ(s->Seek(-1, soEnd), 3);
+  Byte b = 0;
+  EXPECT_EQ(s->Read(&b, 1), 1);
+  EXPECT_EQ(b, 4);
+  EXPECT_EQ(s->Read(&b, 1), 0);
+  EXPECT_EQ(s->Write(&b, 1), 0);
+  s->Seek(-10, soBeginning);
+  EXPECT_EQ(s->Read(&b, 1), 0);
+  EXPECT_TRUE(RaisesWith<EDatabaseError>([&] { t->CreateBlobStream(t->FieldByName(u"M"), bmWrite); },
+                                         "Dataset not in edit or insert mode"));
+  t->Edit();
+  t->FieldByName(u"M")->SetReadOnly(true);
+  EXPECT_TRUE(RaisesWith<EDatabaseError>([&] { t->CreateBlobStream(t->FieldByName(u"M"), bmWrite); },
+                                         "Field 'M' cannot be modified"));
+}
+
+// ---------------------------------------------------------------------------
+// Filter, delete, close
+
+TEST(MtMemoryDataFilter, FilteredWithoutHandlerShowsAllAndRecordCountCountsAll) {
+  auto t = NewTable({{u"N", ftInteger}});
+  AppendValues(t.get(), u"N", {Variant(1), Variant(2), Variant(3), Variant(4)});
+  t->SetFiltered(true);
+  EXPECT_EQ(Column(t.get(), u"N").size(), 4u);
+  t->SetOnFilterRecord([](TDataSet* ds, bool& accept) { accept = ds->FieldByName(u"N")->AsInteger() % 2 == 0; });
+  EXPECT_EQ(Column(t.get(), u"N"), (std::vector<std::string>{"2", "4"}));
+  EXPECT_EQ(t->RecordCount(), 4);
+  EXPECT_FALSE(t->IsSequenced());
+}
+
+TEST(MtMemoryDataFilter, DeletingInAFilteredTableLandsOnTheNearestAcceptedRowBefore) {
+  auto t = NewTable({{u"N", ftInteger}});
+  AppendValues(t.get(), u"N", {Variant(2), Variant(3), Variant(4), Variant(6)});
+  t->SetOnFilterRecord([](TDataSet* ds, bool& accept) { accept = ds->FieldByName(u"N")->AsInteger() % 2 == 0; });
+  t->SetFiltered(true);
+  t->Last();
+  t->Prior();  // on 4
+  t->Delete();
+  EXPECT_EQ(t->FieldByName(u"N")->AsInteger(), 6);  // the platform shows the row after when none before is left
+  EXPECT_EQ(Column(t.get(), u"N"), (std::vector<std::string>{"2", "6"}));
+}
+
+TEST(MtMemoryDataFilter, AFailingFilterHandlerAcceptsAndFetchingGoesOn) {
+  TRecordingDialogs dialogs;
+  auto t = NewTable({{u"N", ftInteger}});
+  AppendValues(t.get(), u"N", {Variant(1), Variant(2)});
+  t->SetOnFilterRecord([](TDataSet* ds, bool&) {
+    if (ds->FieldByName(u"N")->AsInteger() == 1) throw EConvertError(u"broken filter");
+  });
+  t->SetFiltered(true);
+  EXPECT_EQ(Column(t.get(), u"N"), (std::vector<std::string>{"1", "2"}));
+  ASSERT_FALSE(dialogs->Calls.empty());
+  EXPECT_EQ(dialogs->Calls[0].Text, u"broken filter");
+}
+
+TEST(MtMemoryDataLifecycle, ClosingWhileInsertingDiscardsTheRowWithoutCancelEvents) {
+  auto t = NewTable({{u"N", ftInteger}});
+  AppendValues(t.get(), u"N", {Variant(1)});
+  int cancels = 0;
+  t->BeforeCancel = [&](TDataSet*) { ++cancels; };
+  t->AfterCancel = [&](TDataSet*) { ++cancels; };
+  t->Append();
+  t->FieldByName(u"N")->SetAsInteger(2);
+  t->Close();
+  EXPECT_EQ(cancels, 0);
+  t->Open();
+  EXPECT_EQ(t->RecordCount(), 0);
+}
+
+TEST(MtMemoryDataLifecycle, PersistentFieldsKeepTheirDefinitionsAcrossReopening) {
+  TOwnedPtr<TMtMemoryData> t(NxCreate<TMtMemoryData>(nullptr));
+  TField* f = new TWideStringField;
+  f->SetFieldName(u"NAME");
+  f->SetSize(30);
+  f->SetDataSet(t.get());
+  t->Open();
+  EXPECT_EQ(t->FieldDefs().Count(), 1);
+  EXPECT_EQ(t->RecordSize(), 1 + 62);
+  AppendValues(t.get(), u"NAME", {Variant(String(u"Ján"))});
+  t->Close();
+  t->Open();
+  EXPECT_EQ(t->FieldCount(), 1);
+  EXPECT_EQ(t->RecordCount(), 0);
+}
+
+}  // namespace
