@@ -53,8 +53,9 @@ inline LPARAM PointToLParam(int AX, int AY) {
 }
 
 // A message waiting in the queue: the record plus the window and the time it was posted at
-// (the window layer's clock, milliseconds).
-struct TMsg {
+// (the window layer's clock, milliseconds). Named apart from the backend's TMsg (a command
+// answer on the wire), which shares the platform's headers.
+struct TWindowMsg {
   HWND Hwnd = 0;
   Cardinal Message = 0;
   WPARAM WParam = 0;

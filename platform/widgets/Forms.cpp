@@ -241,7 +241,7 @@ LRESULT TApplication::SendMessage(HWND AWindow, Cardinal AMsg, WPARAM AWParam, L
 bool TApplication::PostMessage(HWND AWindow, Cardinal AMsg, WPARAM AWParam, LPARAM ALParam) {
   CheckMainThread();
   if (AWindow != 0 && !fWindows.count(AWindow)) return false;
-  fQueue.push_back(TMsg{AWindow, AMsg, AWParam, ALParam, fNow});
+  fQueue.push_back(TWindowMsg{AWindow, AMsg, AWParam, ALParam, fNow});
   return true;
 }
 
@@ -251,7 +251,7 @@ bool TApplication::HasPaintPending(HWND AWindow) const {
   return !fBackend->UpdateRegion(AWindow).IsEmpty();
 }
 
-bool TApplication::PeekMessage(TMsg& AMsg, HWND AWindow, Cardinal AMin, Cardinal AMax, Cardinal ARemove) {
+bool TApplication::PeekMessage(TWindowMsg& AMsg, HWND AWindow, Cardinal AMin, Cardinal AMax, Cardinal ARemove) {
   const bool anyNumber = AMin == 0 && AMax == 0;
   for (auto it = fQueue.begin(); it != fQueue.end(); ++it) {
     if (AWindow != 0 && it->Hwnd != AWindow) continue;
@@ -264,7 +264,7 @@ bool TApplication::PeekMessage(TMsg& AMsg, HWND AWindow, Cardinal AMin, Cardinal
     for (const auto& [h, entry] : fWindows) {
       if (AWindow != 0 && h != AWindow) continue;
       if (HasPaintPending(h)) {
-        AMsg = TMsg{h, WM_PAINT, 0, 0, fNow};
+        AMsg = TWindowMsg{h, WM_PAINT, 0, 0, fNow};
         return true;
       }
     }
@@ -272,8 +272,8 @@ bool TApplication::PeekMessage(TMsg& AMsg, HWND AWindow, Cardinal AMin, Cardinal
   return false;
 }
 
-void TApplication::DispatchMessage(const TMsg& AMsg) {
-  TMsg msg = AMsg;
+void TApplication::DispatchMessage(const TWindowMsg& AMsg) {
+  TWindowMsg msg = AMsg;
   bool handled = false;
   if (OnMessage) OnMessage(msg, handled);
   if (handled || msg.Hwnd == 0) return;
@@ -286,7 +286,7 @@ void TApplication::DispatchMessage(const TMsg& AMsg) {
 bool TApplication::ProcessMessage() {
   CheckMainThread();
   nx_os::CheckSynchronize(0);
-  TMsg msg;
+  TWindowMsg msg;
   if (!PeekMessage(msg, 0, 0, 0, PM_REMOVE)) return false;
   DispatchMessage(msg);
   return true;
@@ -314,7 +314,7 @@ void TApplication::RunModalLoop(TCustomForm& AForm) {
     TModalHook hook = fModalHook;
     hook(AForm);
     if (AForm.ModalResult() != mrNone || fNow != before || !fQueue.empty()) continue;
-    TMsg pending;
+    TWindowMsg pending;
     if (PeekMessage(pending, 0, 0, 0, PM_NOREMOVE) || nx_os::CheckSynchronize(0)) continue;
     AForm.SetModalResult(mrCancel);
     throw EInvalidOperation(u"The modal form \"" + AForm.Name() + u"\" got no modal result from the modal hook");
@@ -333,7 +333,7 @@ void TApplication::AdvanceClock(UInt64 AMilliseconds) {
     next->Due += next->Interval;
     const HWND h = next->Window;
     const NativeUInt id = next->Id;
-    const bool queued = std::any_of(fQueue.begin(), fQueue.end(), [&](const TMsg& m) {
+    const bool queued = std::any_of(fQueue.begin(), fQueue.end(), [&](const TWindowMsg& m) {
       return m.Hwnd == h && m.Message == WM_TIMER && m.WParam == id;
     });
     if (!queued) PostMessage(h, WM_TIMER, id);
@@ -363,7 +363,7 @@ bool TApplication::KillTimer(HWND AWindow, NativeUInt AId) {
   // A firing already queued is dropped as well.
   fQueue.erase(
       std::remove_if(fQueue.begin(), fQueue.end(),
-                     [&](const TMsg& m) { return m.Hwnd == AWindow && m.Message == WM_TIMER && m.WParam == AId; }),
+                     [&](const TWindowMsg& m) { return m.Hwnd == AWindow && m.Message == WM_TIMER && m.WParam == AId; }),
       fQueue.end());
   return true;
 }

@@ -134,8 +134,8 @@ class TApplication {
   // The first queued message for AWindow (0: any) with a number in [AMin, AMax] (both 0:
   // any); WM_PAINT when none is queued and a window has something to paint. PM_REMOVE
   // takes it out of the queue.
-  bool PeekMessage(TMsg& AMsg, HWND AWindow, Cardinal AMin, Cardinal AMax, Cardinal ARemove);
-  void DispatchMessage(const TMsg& AMsg);
+  bool PeekMessage(TWindowMsg& AMsg, HWND AWindow, Cardinal AMin, Cardinal AMax, Cardinal ARemove);
+  void DispatchMessage(const TWindowMsg& AMsg);
   // Runs the calls of other threads, then handles one message. False when there was none.
   bool ProcessMessage();
   // Handles messages until none is left (timers do not fire: the clock does not move).
@@ -145,7 +145,7 @@ class TApplication {
   int QueueLength() const { return static_cast<int>(fQueue.size()); }
   // Messages to window 0 (and any message before it is dispatched): set AHandled to skip
   // the window's procedure.
-  std::function<void(TMsg& AMsg, bool& AHandled)> OnMessage;
+  std::function<void(TWindowMsg& AMsg, bool& AHandled)> OnMessage;
 
   // ---- the virtual clock and timers
   // Milliseconds of the window layer's clock; it moves only by AdvanceClock.
@@ -215,7 +215,7 @@ class TApplication {
   std::unique_ptr<TWindowBackend> fBackend;
   TApplication* fPrevious = nullptr;
   std::map<HWND, TWindowEntry> fWindows;
-  std::deque<TMsg> fQueue;
+  std::deque<TWindowMsg> fQueue;
   std::vector<TTimerEntry> fTimers;
   UInt64 fNow = 0;
   TWinControl* fFocus = nullptr;

@@ -34,7 +34,7 @@ TEST_F(MessagesTest, PeekFiltersAndRemoval) {
   fApp.PostMessage(b.Handle(), WM_USER + 1, 2);
   fApp.PostMessage(a.Handle(), WM_USER + 1, 3);
 
-  TMsg m;
+  TWindowMsg m;
   ASSERT_TRUE(fApp.PeekMessage(m, b.Handle(), 0, 0, PM_NOREMOVE));
   EXPECT_EQ(m.WParam, 2u);
   EXPECT_EQ(fApp.QueueLength(), 3);
@@ -50,7 +50,7 @@ TEST_F(MessagesTest, PeekFiltersAndRemoval) {
 TEST_F(MessagesTest, WindowZeroGoesToOnMessageAndDestroyedWindowsToNobody) {
   std::vector<std::string> log;
   std::vector<Cardinal> toApp;
-  fApp.OnMessage = [&](TMsg& AMsg, bool& AHandled) {
+  fApp.OnMessage = [&](TWindowMsg& AMsg, bool& AHandled) {
     if (AMsg.Hwnd == 0) toApp.push_back(AMsg.Message);
   };
   auto* panel = new TLogPanel(nullptr, nullptr, log, u"P");

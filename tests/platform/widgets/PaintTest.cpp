@@ -69,7 +69,7 @@ TEST_F(PaintTest, InvalidatedPartsArePaintedByThePump) {
   fApp.ProcessMessages();
   fApp.PostMessage(other.Handle(), WM_USER + 1, 1);
   bands.InvalidateRect(Bounds(0, 4, 20, 3));
-  TMsg m;
+  TWindowMsg m;
   ASSERT_TRUE(fApp.PeekMessage(m, 0, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.Message, WM_USER + 1);
   fApp.DispatchMessage(m);

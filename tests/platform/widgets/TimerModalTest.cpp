@@ -37,7 +37,7 @@ TEST_F(TimerModalTest, WindowTimersQueueOneFiringAtATime) {
   TLogPanel panel(nullptr, nullptr, log, u"P");
   fApp.SetTimer(panel.Handle(), 7, 10);
   // A handler that is slow to come: the firings of the time it missed become one.
-  TMsg m;
+  TWindowMsg m;
   fApp.AdvanceClock(0);
   fApp.PostMessage(panel.Handle(), WM_TIMER, 7);
   EXPECT_EQ(fApp.QueueLength(), 1);

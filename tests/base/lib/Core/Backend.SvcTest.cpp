@@ -222,6 +222,7 @@ TEST(BackendSvc, ABatchAnswerThatIsNoBatchRaisesTheCastError) {
 }
 
 TEST(BackendSvc, AHandlerThatRaisesStopsTheMapping) {
+  RegisterTestCommands();
   TAppContextPtr app(new TTestAppContext);
   int mapped = 0;
   OnFreshThread([&] {
