@@ -1,6 +1,7 @@
 #include "nx/nrtl/uRtlXPathResults.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "nx/nrtl/uRtlDomDocuments.h"
@@ -89,6 +90,18 @@ int XPathDocumentOrder(TDomNode* a, TDomNode* b) {
 // ---------------------------------------------------------------------------
 // Node sets
 
+namespace {
+std::atomic<int> gNodeSetLimit{1 << 24};
+}  // namespace
+
+int XPathNodeSetLimit() { return gNodeSetLimit.load(); }
+int SetXPathNodeSetLimit(int ALimit) { return gNodeSetLimit.exchange(ALimit); }
+
+void TDomXPathNodeSetResult::CheckRoom() const {
+  if (FList.size() >= static_cast<size_t>(std::max(0, gNodeSetLimit.load())))
+    throw EXPath_Exception(u"XPath node set too large.");
+}
+
 TDomXPathNodeSetResult::~TDomXPathNodeSetResult() = default;  // the owned-object base frees the namespace nodes
 
 void TDomXPathNodeSetResult::SetAxisType(TDomXPathAxisType AValue) {
@@ -121,6 +134,7 @@ TDomNode* TDomXPathNodeSetResult::OwnCopy(TDomNode* ANode) {
 
 void TDomXPathNodeSetResult::AddXPathNamespace(TDomElement* AOwnerElement, const String& ANamespaceURI,
                                                const String& APrefix) {
+  CheckRoom();
   TDomXPathNamespace* ns = TDomXPathNamespace::Create(this, AOwnerElement, ANamespaceURI, APrefix);
   try {
     FList.push_back(ns);
@@ -132,6 +146,7 @@ void TDomXPathNodeSetResult::AddXPathNamespace(TDomElement* AOwnerElement, const
 
 void TDomXPathNodeSetResult::Insert(int AIndex, TDomNode* ANode) {
   if (AIndex < 0 || AIndex > Length()) throw EArgumentOutOfRangeException(u"Argument out of range");
+  CheckRoom();
   TDomNode* n = OwnCopy(ANode);
   try {
     FList.insert(FList.begin() + AIndex, n);
@@ -142,6 +157,7 @@ void TDomXPathNodeSetResult::Insert(int AIndex, TDomNode* ANode) {
 }
 
 void TDomXPathNodeSetResult::Add(TDomNode* ANode) {
+  CheckRoom();
   TDomNode* n = OwnCopy(ANode);
   try {
     FList.push_back(n);

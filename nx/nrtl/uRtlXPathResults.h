@@ -74,6 +74,7 @@ class TDomXPathNodeSetResult : public TDomXPathCustomResult {
 
  private:
   void FreeIfOwned(TDomNode* ANode);
+  void CheckRoom() const;
   TDomNode* OwnCopy(TDomNode* ANode);
 
   TDomXPathAxisType FAxisType = XPATH_FORWARD_AXIS;
@@ -115,6 +116,12 @@ class TDomXPathStringResult : public TDomXPathCustomResult {
  private:
   String FStringValue;
 };
+
+// The most nodes one node set may hold (16,777,216 unless set otherwise); a set that
+// would grow beyond it raises EXPath_Exception "XPath node set too large.". The
+// setter returns the previous limit (tests lower it).
+int XPathNodeSetLimit();
+int SetXPathNodeSetLimit(int ALimit);
 
 // The number-to-string rule: NaN, Infinity, -Infinity; otherwise 15 significant
 // digits, the exponent form beyond e > 15 or e < -3, the process-wide decimal

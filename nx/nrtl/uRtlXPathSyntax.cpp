@@ -320,10 +320,14 @@ TDomXPathValue TDomXPathOperatorExpr::Evaluate(TDomNode* AContextNode, int ACont
 bool TDomXPathPathExpr::AddStep(TDomXPathSyntaxNode* AStep) {
   if (!Right()) {
     SetRight(AStep);
+    FLastStep = AStep;
     return true;
   }
-  if (IsKind(Right(), xkStep)) return static_cast<TDomXPathStep*>(Right())->AddStep(AStep);
-  return false;
+  if (!IsKind(Right(), xkStep)) return false;
+  TDomXPathSyntaxNode* from = FLastStep && IsKind(FLastStep, xkStep) ? FLastStep : Right();
+  if (!static_cast<TDomXPathStep*>(from)->AddStep(AStep)) return false;
+  FLastStep = AStep;
+  return true;
 }
 
 TDomXPathSyntaxNode* TDomXPathPathExpr::PassThrough() const {
@@ -798,7 +802,7 @@ bool InSet(TDomXPathTokenizer& t, std::initializer_list<TDomXPathTokenType> kind
 
 }  // namespace
 
-bool TDomXPathSyntaxTree::Prepare(const String& AExpression) {
+bool TDomXPathSyntaxTree::Parse(const String& AExpression) {
   Clear();
   TDomXPathTokenizer tokenizer(AExpression, u"1.0");
   TDomXPathSyntaxNodeStack stack;
@@ -1116,6 +1120,19 @@ bool TDomXPathSyntaxTree::Prepare(const String& AExpression) {
   if (symbol != XPATH_END_OF_TEXT_TOKEN || stack.Length() != 1 || !is(top(), xkExpr)) return false;
   FRootExpr = static_cast<TDomXPathExpr*>(stack.Pop());
   return true;
+}
+
+bool TDomXPathSyntaxTree::Prepare(const String& AExpression) {
+  // A failed parse leaves no node behind.
+  bool ok = false;
+  try {
+    ok = Parse(AExpression);
+  } catch (...) {
+    Clear();
+    throw;
+  }
+  if (!ok) Clear();
+  return ok;
 }
 
 TDomXPathValue TDomXPathSyntaxTree::Evaluate() {

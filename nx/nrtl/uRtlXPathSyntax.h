@@ -157,6 +157,9 @@ class TDomXPathPathExpr : public TDomXPathSyntaxNode {
   bool AddStep(TDomXPathSyntaxNode* AStep);
   TDomXPathValue Evaluate(TDomNode* AContextNode, int AContextPosition, int AContextSize) override;
   TDomXPathSyntaxNode* PassThrough() const override;
+
+ private:
+  TDomXPathSyntaxNode* FLastStep = nullptr;  // the end of the step chain, so long paths append in constant time
 };
 
 class TDomXPathFilterExpr : public TDomXPathSyntaxNode {
@@ -337,6 +340,8 @@ class TDomXPathSyntaxTree : public TCustomOwnedObject {
   String LookupNamespaceURI(const String& APrefix) const;
 
  private:
+  bool Parse(const String& AExpression);
+
   TXPathExpression* FOwnerXPathExpression;
   TDomXPathExpr* FRootExpr = nullptr;
 };
