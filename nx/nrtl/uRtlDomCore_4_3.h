@@ -17,3 +17,5 @@
 #include "nx/nrtl/uRtlXmlStreamBuilder.h"
 #include "nx/nrtl/uRtlXmlDomReader.h"
 #include "nx/nrtl/uRtlDomToXmlParser.h"
+#include "nx/nrtl/uRtlXPathExpression.h"
+#include "nx/nrtl/uRtlXPathFunctions.h"

@@ -1,5 +1,6 @@
 #include "nx/nrtl/uRtlDomNodes.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "nx/nrtl/uRtlDomDocuments.h"
@@ -485,7 +486,8 @@ TDomDocumentPosition TDomNode::CompareDocumentPosition(TDomNode* other) const {
   if (other == this) return Document_Position_Equivalent | Document_Position_Same_Node;
   auto chain = [](const TDomNode* n) {
     std::vector<const TDomNode*> c;
-    for (; n; n = n->PositionParent()) c.insert(c.begin(), n);
+    for (; n; n = n->PositionParent()) c.push_back(n);
+    std::reverse(c.begin(), c.end());
     c.push_back(nullptr);
     return c;
   };
@@ -504,9 +506,15 @@ TDomDocumentPosition TDomNode::CompareDocumentPosition(TDomNode* other) const {
   if (is(A, ntAttribute_Node))
     return is(B, ntAttribute_Node) ? Document_Position_Equivalent : Document_Position_Following;
   if (is(B, ntAttribute_Node)) return Document_Position_Preceding;
-  for (TCustomOwnedNode* c : a[i]->Items()) {
-    if (c == A) return Document_Position_Following;
-    if (c == B) return Document_Position_Preceding;
+  // Two children of the common node: walk outwards from A in both directions, so
+  // near siblings (as in XPath's merges of adjacent nodes) cost little.
+  const TCustomOwnedNode* fwd = A->Next();
+  const TCustomOwnedNode* back = A->Previous();
+  while (fwd || back) {
+    if (fwd == B) return Document_Position_Following;
+    if (back == B) return Document_Position_Preceding;
+    if (fwd) fwd = fwd->Next();
+    if (back) back = back->Previous();
   }
   return Document_Position_Disconnected;
 }

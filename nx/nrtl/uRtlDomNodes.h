@@ -177,6 +177,14 @@ class TDomNode : public TDomCustomNode {
   virtual bool HasNamespaceURI(const String& prefix) const;
   virtual void Normalize();
 
+  // -- XPath shortcuts (uRtlXPathExpression): the value of the expression with this
+  // node as context node; false, NaN, nullptr or empty when it fails. A namespace
+  // node as first result gives nullptr (it dies with the value).
+  bool EvaluateToBoolean(const String& AExpression);
+  double EvaluateToNumber(const String& AExpression);
+  TDomNode* EvaluateToNode(const String& AExpression);
+  String EvaluateToWideString(const String& AExpression);
+
   // A qualified name split into prefix and local part; raises ENamespace_Err for a
   // malformed XML Name and EInvalid_Character_Err for a string that is no XML Name.
   struct TQNameParts {

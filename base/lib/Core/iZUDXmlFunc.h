@@ -9,6 +9,8 @@ class ZUDCustomXmlFunc {
   static String ExtractLocalName(const String& AQualifiedName);
   static String ExtractPrefix(const String& AQualifiedName);
   static bool IsPrefixed(const String& AName);
+  // The XML text indented (EDOMParseError for a text that does not parse).
+  static String FormatXMLData(const String& AXMLData);
 };
 
 class ZUDXmlFunc : public ZUDCustomXmlFunc {

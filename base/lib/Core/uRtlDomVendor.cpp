@@ -1,12 +1,15 @@
 #include "base/lib/Core/uRtlDomVendor.h"
 
 #include <algorithm>
+#include <mutex>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/lib/Core/iZUDXmlFunc.h"
 #include "nx/nrtl/uRtlDomToXmlParser.h"
+#include "nx/nrtl/uRtlXPathExpression.h"
 #include "nx/nrtl/uRtlXmlHandlers.h"
 #include "nx/nrtl/uRtlXmlInputSource.h"
 #include "nx/nrtl/uRtlXmlReaders.h"
@@ -35,18 +38,27 @@ int32_t ClampInt(Int64 v) {
 
 }  // namespace
 
-Tdv4DOMDocument::Tdv4DOMDocument() : fImpl(std::make_unique<TDomImplementation>(nullptr)) {
-  fImpl->OnError = [this](TObject*, TDomError* e, bool& go) { ParseErrorHandler(e, go); };
-  fDoc = NxCreate<TDomDocumentXPath>(fImpl.get());
+Tdv4DOMDocument::Tdv4DOMDocument() : fImpl(new Tdv4DOMImplementation()) {
+  NativeDOMImpl()->OnError = [this](TObject*, TDomError* e, bool& go) { ParseErrorHandler(e, go); };
+  fDoc = NxCreate<TDomDocumentXPath>(NativeDOMImpl());
+  fImpl->SetDocument(this);
 }
 
 Tdv4DOMDocument::~Tdv4DOMDocument() {
   // The pipeline refers to the implementation: free it first.
   fPipelineOwner.reset();
-  TObject::Free(fDoc);
+  NativeDOMImpl()->OnError = nullptr;
+  fImpl->SetDocument(nullptr);
+  // Node wrappers still held keep the implementation, and with it the engine
+  // document, until the last of them goes.
+  if (fImpl->RefCount() == 1) TObject::Free(fDoc);
   fDoc = nullptr;
-  fImpl.reset();
+  fImpl = nullptr;
 }
+
+TDomImplementation* Tdv4DOMDocument::NativeDOMImpl() const { return fImpl->NativeDOMImpl(); }
+
+TIntfPtr<IDOMNode> Tdv4DOMDocument::Wrap(TDomNode* ANode) const { return MakeNode(ANode, fImpl.get()); }
 
 void Tdv4DOMDocument::SetDocumentElement(TDomElement* AElement) {
   TDomElement* old = fDoc->DocumentElement();
@@ -72,7 +84,7 @@ void Tdv4DOMDocument::InitParserAgent() {
   fWFTest = new TXmlWFTestHandler(fPipelineOwner.get());
   fNSGen = new TXmlNamespaceSignalGenerator(fPipelineOwner.get());
   fBuilder = new TXmlDomBuilder(fPipelineOwner.get());
-  fReader->SetDOMImpl(fImpl.get());
+  fReader->SetDOMImpl(NativeDOMImpl());
   fReader->SetNextHandler(fWFTest);
   fWFTest->SetNextHandler(fNSGen);
   fWFTest->SetResolveEntities(true);
@@ -244,7 +256,7 @@ void Tdv4DOMDocument::WriteNode(TDomNode* ANode, const String& AEncoding, TStrea
   // The serializer with its defaults (declaration, CR LF line ends, the byte-order
   // mark of UTF-16), unless a text without declaration or mark is asked for.
   TDomToXmlParser writer(nullptr);
-  writer.SetDOMImpl(fImpl.get());
+  writer.SetDOMImpl(NativeDOMImpl());
   if (!AIncludeDecl) writer.SetIncludeXmlDecl(false);
   if (!AUseBOM) writer.SetUseByteOrderMark(0);
   // The writer reports its errors through the implementation's error handling, which
@@ -394,3 +406,625 @@ void Tdv4DOMDocument::SetText(TDomNode* ANode, const String& AText) {
   t->SetData(AText);
   ANode->AppendChild(t);
 }
+
+// ===========================================================================
+// The wrapper family
+
+namespace {
+
+const char16_t* const kNativeNodeNull = u"NativeNode cannot be null";
+
+[[noreturn]] void RaiseNotNamespaceAware(const char16_t* AWhat) { throw Exception(AWhat); }
+
+}  // namespace
+
+TDomNode* NativeNodeOf(const TIntfPtr<IInterface>& ANode) {
+  if (!ANode) throw DOMException(kNativeNodeNull);
+  TIntfPtr<Idv4DOMNodeRef> ref = Supports<Idv4DOMNodeRef>(ANode);
+  if (!ref) throw EInvalidCast(u"Interface not supported");
+  return ref->NativeNode();
+}
+
+// The base of every node wrapper: the node operations, its text and XML, and XPath
+// selection.
+class Tdv4DOMNode : public TInterfaced<TInterfacedObject, IDOMNode, IDOMNodeEx, IDOMNodeSelect, Idv4DOMNodeRef> {
+ public:
+  Tdv4DOMNode(TDomNode* ANode, Tdv4DOMImplementation* AImpl) : FNativeNode(ANode), FImpl(AImpl) {}
+  ~Tdv4DOMNode() override {
+    if (FOwnAndLaterFreeNativeNode) TObject::Free(FNativeNode);
+  }
+  void SetOwnNativeNode(bool AOwn) { FOwnAndLaterFreeNativeNode = AOwn; }
+  Tdv4DOMImplementation* Impl() const { return FImpl.get(); }
+  // The cursor's document wrapper when this node belongs to its document.
+  Tdv4DOMDocument* WrapperDocument() const {
+    Tdv4DOMDocument* d = FImpl ? FImpl->Document() : nullptr;
+    return d && FNativeNode && FNativeNode->RootDocument() == d->NativeDocument() ? d : nullptr;
+  }
+  TDOMNodeRef Wrap(TDomNode* ANode) const { return MakeNode(ANode, FImpl.get()); }
+
+  // Idv4DOMNodeRef
+  TDomNode* NativeNode() override { return FNativeNode; }
+
+  // IDOMNode
+  String nodeName() override { return FNativeNode->NodeName(); }
+  String nodeValue() override {
+    if (FNativeNode->NodeType() == ntAttribute_Node) return static_cast<TDomAttr*>(FNativeNode)->Value();
+    return FNativeNode->NodeValue();
+  }
+  void setNodeValue(const String& AValue) override { FNativeNode->SetNodeValue(AValue); }
+  uint16_t nodeType() override {
+    static const uint16_t kTypes[] = {0, ELEMENT_NODE, ATTRIBUTE_NODE, TEXT_NODE, CDATA_SECTION_NODE,
+                                      ENTITY_REFERENCE_NODE, PROCESSING_INSTRUCTION_NODE, COMMENT_NODE,
+                                      DOCUMENT_NODE, DOCUMENT_FRAGMENT_NODE, DOCUMENT_TYPE_NODE, ATTRIBUTE_NODE};
+    unsigned t = FNativeNode->NodeType();
+    return t < sizeof(kTypes) / sizeof(kTypes[0]) ? kTypes[t] : 0;
+  }
+  TDOMNodeRef parentNode() override { return Wrap(FNativeNode->ParentNode()); }
+  TIntfPtr<IDOMNodeList> childNodes() override;
+  TDOMNodeRef firstChild() override { return Wrap(FNativeNode->FirstChild()); }
+  TDOMNodeRef lastChild() override { return Wrap(FNativeNode->LastChild()); }
+  TDOMNodeRef previousSibling() override { return Wrap(FNativeNode->PreviousSibling()); }
+  TDOMNodeRef nextSibling() override { return Wrap(FNativeNode->NextSibling()); }
+  TIntfPtr<IDOMNamedNodeMap> attributes() override;
+  TDOMNodeRef ownerDocument() override {
+    if (!FOwnerDocument) FOwnerDocument = Wrap(FNativeNode->OwnerDocument());
+    return FOwnerDocument;
+  }
+  String namespaceURI() override { return FNativeNode->NamespaceURI(); }
+  String prefix() override { return FNativeNode->Prefix(); }
+  String localName() override { return FNativeNode->LocalName(); }
+  TDOMNodeRef insertBefore(const TDOMNodeRef& ANewChild, const TDOMNodeRef& ARefChild) override {
+    TDomNode* n = NativeNodeOf(ANewChild);
+    TDomNode* r = FNativeNode->InsertBefore(n, NativeNodeOf(ARefChild));
+    TDOMNodeRef result = Wrap(r);
+    FixNamespaces(n);
+    return result;
+  }
+  TDOMNodeRef replaceChild(const TDOMNodeRef& ANewChild, const TDOMNodeRef& AOldChild) override {
+    TDomNode* n = NativeNodeOf(ANewChild);
+    TDOMNodeRef result = Wrap(FNativeNode->ReplaceChild(n, NativeNodeOf(AOldChild)));
+    FixNamespaces(n);
+    return result;
+  }
+  TDOMNodeRef removeChild(const TDOMNodeRef& AOldChild) override {
+    return Wrap(FNativeNode->RemoveChild(NativeNodeOf(AOldChild)));
+  }
+  TDOMNodeRef appendChild(const TDOMNodeRef& ANewChild) override {
+    TDomNode* n = NativeNodeOf(ANewChild);
+    TDomNode* r = FNativeNode->AppendChild(n);
+    TDOMNodeRef result = r == n ? ANewChild : Wrap(r);
+    FixNamespaces(r);
+    return result;
+  }
+  bool hasChildNodes() override { return FNativeNode->HasChildNodes(); }
+  TDOMNodeRef cloneNode(bool ADeep) override { return Wrap(FNativeNode->CloneNode(ADeep)); }
+  void normalize() override { FNativeNode->Normalize(); }
+  bool isSupported(const String& AFeature, const String& AVersion) override {
+    return SameText(AFeature, u"xml") && (AVersion.empty() || AVersion == u"1.0" || AVersion == u"2.0");
+  }
+
+  // IDOMNodeEx
+  String text() override { return FNativeNode->TextContent(); }
+  String xml() override {
+    TDomImplementation* impl = FImpl ? FImpl->NativeDOMImpl() : nullptr;
+    if (!impl) return String();
+    try {
+      TDomToXmlParser writer(nullptr);
+      writer.SetDOMImpl(impl);
+      writer.SetUseByteOrderMark(0);  // a text, not a file: no byte-order mark in it
+      String r;
+      return writer.WriteToWideString(FNativeNode, r) ? r : String();
+    } catch (const Exception&) {
+      // The node's text is empty when it cannot be written, as the interface has it.
+      return String();
+    }
+  }
+  void setText(const String& AValue) override {
+    while (TDomNode* c = FNativeNode->FirstChild()) FNativeNode->RemoveChild(c);
+    TDomCustomDocument* doc = FNativeNode->OwnerDocument();
+    if (!doc) throw DOMException(kNativeNodeNull);
+    TDomText* t = TDomText::Create(doc);
+    t->SetData(AValue);
+    FNativeNode->AppendChild(t);
+  }
+  void transformNode(const TDOMNodeRef&, String&) override {
+    throw DOMException(u"Property or Method \"transformNode\" is not supported by DOM Vendor \"" +
+                       String(Tdv4DOMDocument::cVendorName) + u"\"");
+  }
+
+  // IDOMNodeSelect
+  TDOMNodeRef selectNode(const String& AExpression) override;
+  TIntfPtr<IDOMNodeList> selectNodes(const String& AExpression) override;
+
+ protected:
+  void FixNamespaces(TDomNode* AInserted) {
+    if (Tdv4DOMDocument* d = WrapperDocument()) d->FixNamespaceDeclarations(FNativeNode, AInserted);
+  }
+
+  TDomNode* FNativeNode;
+  TIntfPtr<Tdv4DOMImplementation> FImpl;
+
+ private:
+  // Runs an evaluation with this wrapper registered; false when there is nothing to
+  // evaluate or the evaluation failed.
+  bool Select(const String& AExpression, TXPathExpression*& AXPath);
+
+  TIntfPtr<IDOMNodeList> FChildNodes;
+  TIntfPtr<IDOMNamedNodeMap> FAttributes;
+  TDOMNodeRef FOwnerDocument;
+  bool FOwnAndLaterFreeNativeNode = false;
+  TIntfPtr<IDOMNodeList> FXpathNodeListCopy;
+};
+
+namespace {
+
+// A node list over an engine list, or over a copy of an XPath result.
+class Tdv4DOMNodeList : public TInterfaced<TInterfacedObject, IDOMNodeList> {
+ public:
+  Tdv4DOMNodeList(TDomNodeList* AList, Tdv4DOMImplementation* AImpl) : FNativeNodeList(AList), FImpl(AImpl) {}
+  Tdv4DOMNodeList(std::unique_ptr<TDomXPathCustomResult> ACopy, Tdv4DOMImplementation* AImpl)
+      : FNativeXpathNodeSet(std::move(ACopy)), FImpl(AImpl) {}
+  TDOMNodeRef item(int AIndex) override {
+    if (FNativeNodeList) return MakeNode(FNativeNodeList->Item(AIndex), FImpl.get());
+    if (!FNativeXpathNodeSet) return nullptr;
+    if (FNativeXpathNodeSet->ResultType() == XPATH_NODE_SET_TYPE)
+      return MakeNode(FNativeXpathNodeSet->Item(AIndex), FImpl.get());
+    return FreeTextNode(FNativeXpathNodeSet->AsWideString());
+  }
+  int length() override {
+    if (FNativeNodeList) return FNativeNodeList->Length();
+    if (!FNativeXpathNodeSet) return 0;
+    return FNativeXpathNodeSet->ResultType() == XPATH_NODE_SET_TYPE ? FNativeXpathNodeSet->Length() : 1;
+  }
+  // A text node of no document holding the text; its wrapper frees it.
+  static TDOMNodeRef FreeTextNode(const String& AText) {
+    TDomText* t = TDomText::Create(nullptr);
+    t->SetData(AText);
+    return MakeNode(t, nullptr, true);
+  }
+
+ private:
+  TDomNodeList* FNativeNodeList = nullptr;
+  std::unique_ptr<TDomXPathCustomResult> FNativeXpathNodeSet;
+  TIntfPtr<Tdv4DOMImplementation> FImpl;
+};
+
+class Tdv4DOMNamedNodeMap : public TInterfaced<TInterfacedObject, IDOMNamedNodeMap> {
+ public:
+  Tdv4DOMNamedNodeMap(TDomNamedNodeMap* AMap, Tdv4DOMImplementation* AImpl) : FMap(AMap), FImpl(AImpl) {}
+  TDOMNodeRef item(int AIndex) override { return Wrap(FMap->Item(AIndex)); }
+  int length() override { return FMap->Length(); }
+  TDOMNodeRef getNamedItem(const String& AName) override { return Wrap(Aware()->GetNamedItemNS(String(), AName)); }
+  TDOMNodeRef setNamedItem(const TDOMNodeRef& ANode) override {
+    return Wrap(Aware()->SetNamedItemNS(NativeNodeOf(ANode)));
+  }
+  TDOMNodeRef removeNamedItem(const String& AName) override {
+    return Wrap(Aware()->RemoveNamedItemNS(String(), AName));
+  }
+  TDOMNodeRef getNamedItemNS(const String& ANamespaceURI, const String& ALocalName) override {
+    return Wrap(Aware()->GetNamedItemNS(ANamespaceURI, ALocalName));
+  }
+  TDOMNodeRef setNamedItemNS(const TDOMNodeRef& ANode) override {
+    return Wrap(Aware()->SetNamedItemNS(NativeNodeOf(ANode)));
+  }
+  TDOMNodeRef removeNamedItemNS(const String& ANamespaceURI, const String& ALocalName) override {
+    return Wrap(Aware()->RemoveNamedItemNS(ANamespaceURI, ALocalName));
+  }
+
+ private:
+  TDomNamedNodeMap* Aware() const {
+    if (!FMap->NamespaceAware()) RaiseNotNamespaceAware(u"NamedNodeMap must be namespace-aware.");
+    return FMap;
+  }
+  TDOMNodeRef Wrap(TDomNode* ANode) const { return MakeNode(ANode, FImpl.get()); }
+  TDomNamedNodeMap* FMap;
+  TIntfPtr<Tdv4DOMImplementation> FImpl;
+};
+
+template <class Base>
+class Tdv4DOMCharacterDataT : public Base {
+ public:
+  using Base::Base;
+  TDomCharacterData* CD() const { return static_cast<TDomCharacterData*>(this->FNativeNode); }
+  String data() override { return CD()->Data(); }
+  void setData(const String& AValue) override { CD()->SetData(AValue); }
+  int length() override { return CD()->Length(); }
+  String substringData(int AOffset, int ACount) override { return CD()->SubstringData(AOffset, ACount); }
+  void appendData(const String& AData) override { CD()->AppendData(AData); }
+  void insertData(int AOffset, const String& AData) override { CD()->InsertData(AOffset, AData); }
+  void deleteData(int AOffset, int ACount) override { CD()->DeleteData(AOffset, ACount); }
+  void replaceData(int AOffset, int ACount, const String& AData) override { CD()->ReplaceData(AOffset, ACount, AData); }
+};
+
+class Tdv4DOMCharacterData : public Tdv4DOMCharacterDataT<TInterfaced<Tdv4DOMNode, IDOMCharacterData>> {
+  using Tdv4DOMCharacterDataT::Tdv4DOMCharacterDataT;
+};
+
+class Tdv4DOMText : public Tdv4DOMCharacterDataT<TInterfaced<Tdv4DOMNode, IDOMCharacterData, IDOMText>> {
+ public:
+  using Tdv4DOMCharacterDataT::Tdv4DOMCharacterDataT;
+  TIntfPtr<IDOMText> splitText(int AOffset) override {
+    return Supports<IDOMText>(Wrap(static_cast<TDomText*>(FNativeNode)->SplitText(AOffset)));
+  }
+};
+
+class Tdv4DOMComment : public Tdv4DOMCharacterDataT<TInterfaced<Tdv4DOMNode, IDOMCharacterData, IDOMComment>> {
+ public:
+  using Tdv4DOMCharacterDataT::Tdv4DOMCharacterDataT;
+};
+
+class Tdv4DOMCDATASection
+    : public Tdv4DOMCharacterDataT<TInterfaced<Tdv4DOMNode, IDOMCharacterData, IDOMText, IDOMCDATASection>> {
+ public:
+  using Tdv4DOMCharacterDataT::Tdv4DOMCharacterDataT;
+  TIntfPtr<IDOMText> splitText(int AOffset) override {
+    return Supports<IDOMText>(Wrap(static_cast<TDomText*>(FNativeNode)->SplitText(AOffset)));
+  }
+};
+
+class Tdv4DOMAttr : public TInterfaced<Tdv4DOMNode, IDOMAttr> {
+ public:
+  using TInterfaced::TInterfaced;
+  TDomAttr* A() const { return static_cast<TDomAttr*>(FNativeNode); }
+  String name() override { return A()->Name(); }
+  bool specified() override { return A()->Specified(); }
+  String value() override { return A()->Value(); }
+  void setValue(const String& AValue) override { A()->SetNodeValue(AValue); }
+  TIntfPtr<IDOMElement> ownerElement() override { return Supports<IDOMElement>(Wrap(A()->OwnerElement())); }
+};
+
+class Tdv4DOMElement : public TInterfaced<Tdv4DOMNode, IDOMElement> {
+ public:
+  using TInterfaced::TInterfaced;
+  TDomElement* E() const { return static_cast<TDomElement*>(FNativeNode); }
+  // Attribute changes need a namespace-aware element.
+  TDomElement* AwareE() const {
+    TDomNamedNodeMap* m = E()->Attributes();
+    if (!m || !m->NamespaceAware()) RaiseNotNamespaceAware(u"Element must be namespace-aware.");
+    return E();
+  }
+  TIntfPtr<IDOMAttr> WrapAttr(TDomNode* ANode) const { return Supports<IDOMAttr>(Wrap(ANode)); }
+
+  String tagName() override { return E()->TagName(); }
+  String getAttribute(const String& AName) override { return E()->GetAttributeNSLiteralValue(String(), AName); }
+  void setAttribute(const String& AName, const String& AValue) override {
+    AwareE()->SetAttributeNS(String(), AName, AValue);
+  }
+  void removeAttribute(const String& AName) override { E()->RemoveAttributeNS(String(), AName); }
+  TIntfPtr<IDOMAttr> getAttributeNode(const String& AName) override {
+    return WrapAttr(E()->GetAttributeNodeNS(String(), AName));
+  }
+  TIntfPtr<IDOMAttr> setAttributeNode(const TIntfPtr<IDOMAttr>& AAttr) override {
+    TDomElement* e = AwareE();
+    return WrapAttr(e->SetAttributeNodeNS(static_cast<TDomAttr*>(NativeNodeOf(AAttr))));
+  }
+  TIntfPtr<IDOMAttr> removeAttributeNode(const TIntfPtr<IDOMAttr>& AAttr) override {
+    return WrapAttr(E()->RemoveAttributeNode(static_cast<TDomAttr*>(NativeNodeOf(AAttr))));
+  }
+  TIntfPtr<IDOMNodeList> getElementsByTagName(const String& AName) override {
+    return TIntfPtr<IDOMNodeList>(new Tdv4DOMNodeList(E()->GetElementsByTagName(AName), FImpl.get()));
+  }
+  String getAttributeNS(const String& ANamespaceURI, const String& ALocalName) override {
+    return E()->GetAttributeNSLiteralValue(ANamespaceURI, ALocalName);
+  }
+  void setAttributeNS(const String& ANamespaceURI, const String& AQualifiedName, const String& AValue) override {
+    TDomElement* e = AwareE();
+    String prefix, local;
+    TDomAttr* found = nullptr;
+    if (SplitQualifiedName(AQualifiedName, prefix, local)) found = e->GetAttributeNodeNS(ANamespaceURI, local);
+    if (found && ANamespaceURI == XMLNS_NAMESPACE_URI && found->Prefix() == prefix && found->LocalName() == local &&
+        found->NodeValue() == AValue)
+      return;
+    if (found)
+      found->SetNodeValue(AValue);
+    else
+      found = e->SetAttributeNS(ANamespaceURI, AQualifiedName, AValue);
+    FixNamespaces(found ? found : e->GetAttributeNodeNS(ANamespaceURI, local));
+  }
+  void removeAttributeNS(const String& ANamespaceURI, const String& ALocalName) override {
+    E()->RemoveAttributeNS(ANamespaceURI, ALocalName);
+  }
+  TIntfPtr<IDOMAttr> getAttributeNodeNS(const String& ANamespaceURI, const String& ALocalName) override {
+    return WrapAttr(E()->GetAttributeNodeNS(ANamespaceURI, ALocalName));
+  }
+  TIntfPtr<IDOMAttr> setAttributeNodeNS(const TIntfPtr<IDOMAttr>& AAttr) override { return setAttributeNode(AAttr); }
+  TIntfPtr<IDOMNodeList> getElementsByTagNameNS(const String& ANamespaceURI, const String& ALocalName) override {
+    return TIntfPtr<IDOMNodeList>(
+        new Tdv4DOMNodeList(E()->GetElementsByTagNameNS(ANamespaceURI, ALocalName), FImpl.get()));
+  }
+  bool hasAttribute(const String& AName) override {
+    String prefix = ZUDCustomXmlFunc::ExtractPrefix(AName);
+    if (prefix.empty()) return E()->HasAttributeNS(String(), AName);
+    if (!E()->HasNamespaceURI(prefix)) return false;
+    return E()->HasAttributeNS(E()->LookupNamespaceURI(prefix), ZUDCustomXmlFunc::ExtractLocalName(AName));
+  }
+  bool hasAttributeNS(const String& ANamespaceURI, const String& ALocalName) override {
+    return E()->HasAttributeNS(ANamespaceURI, ALocalName);
+  }
+};
+
+class Tdv4DOMDocumentType : public TInterfaced<Tdv4DOMNode, IDOMDocumentType> {
+ public:
+  using TInterfaced::TInterfaced;
+  TDomDocumentTypeDecl* D() const { return static_cast<TDomDocumentTypeDecl*>(FNativeNode); }
+  String name() override { return D()->Name(); }
+  // What the DTD declares is kept in the engine's DTD model: the maps are empty.
+  TIntfPtr<IDOMNamedNodeMap> entities() override { return EmptyMap(FEntities); }
+  TIntfPtr<IDOMNamedNodeMap> notations() override { return EmptyMap(FNotations); }
+  String publicId() override { return D()->PublicId(); }
+  String systemId() override { return D()->SystemId(); }
+  String internalSubset() override { return D()->InternalSubset(); }
+  TIntfPtr<IDOMNodeList> childNodes() override {
+    if (!FChildren) FChildren = TIntfPtr<IDOMNodeList>(new Tdv4DOMNodeList(std::unique_ptr<TDomXPathCustomResult>(
+                                                                                new TDomXPathNodeSetResult()),
+                                                                            nullptr));
+    return FChildren;
+  }
+  bool hasChildNodes() override { return childNodes()->length() > 0; }
+
+ private:
+  struct TEmpty {
+    std::vector<TCustomOwnedNode*> list;
+    std::unique_ptr<TDomNamedNodeMap> map;
+  };
+  TIntfPtr<IDOMNamedNodeMap> EmptyMap(TEmpty& AEmpty) {
+    if (!AEmpty.map) AEmpty.map = std::make_unique<TDomNamedNodeMap>(FNativeNode, &AEmpty.list, 0, false);
+    return TIntfPtr<IDOMNamedNodeMap>(new Tdv4DOMNamedNodeMap(AEmpty.map.get(), FImpl.get()));
+  }
+  TEmpty FEntities, FNotations;
+  TIntfPtr<IDOMNodeList> FChildren;
+};
+
+class Tdv4DOMEntityReference : public TInterfaced<Tdv4DOMNode, IDOMEntityReference> {
+ public:
+  using TInterfaced::TInterfaced;
+};
+
+class Tdv4DOMDocumentFragment : public TInterfaced<Tdv4DOMNode, IDOMDocumentFragment> {
+ public:
+  using TInterfaced::TInterfaced;
+};
+
+class Tdv4DOMProcessingInstruction : public TInterfaced<Tdv4DOMNode, IDOMProcessingInstruction> {
+ public:
+  using TInterfaced::TInterfaced;
+  TDomProcessingInstruction* P() const { return static_cast<TDomProcessingInstruction*>(FNativeNode); }
+  String target() override { return P()->Target(); }
+  String data() override { return P()->Data(); }
+  void setData(const String& AValue) override { P()->SetData(AValue); }
+};
+
+// An XPath namespace node: a private copy (no owning set) that the wrapper frees. Its
+// node name is "xmlns:" followed by the prefix ("xmlns" for the default namespace).
+class Tdv4DOMXPathNamespace : public Tdv4DOMNode {
+ public:
+  Tdv4DOMXPathNamespace(TDomXPathNamespace* ANode, Tdv4DOMImplementation* AImpl)
+      : Tdv4DOMNode(TDomXPathNamespace::Create(nullptr, ANode->OwnerElement(), ANode->NamespaceURI(),
+                                               ANode->Prefix()),
+                    AImpl) {
+    SetOwnNativeNode(true);
+  }
+  String nodeName() override {
+    const String p = FNativeNode->Prefix();
+    return p.empty() ? String(u"xmlns") : u"xmlns:" + p;
+  }
+  String nodeValue() override { return FNativeNode->NamespaceURI(); }
+  void setNodeValue(const String&) override {}
+  String namespaceURI() override { return FNativeNode->NamespaceURI(); }
+  String prefix() override { return FNativeNode->Prefix(); }
+  String localName() override { return FNativeNode->Prefix(); }
+};
+
+// The wrapper registry.
+std::mutex& RegistryLock() {
+  static std::mutex m;
+  return m;
+}
+std::vector<Tdv4DOMNode*>& Registry() {
+  static std::vector<Tdv4DOMNode*> r;
+  return r;
+}
+TDv4LookupNamespaceHook& LookupHook() {
+  static TDv4LookupNamespaceHook h;
+  return h;
+}
+
+}  // namespace
+
+void RegisterWrapper(Tdv4DOMNode* AWrapper) {
+  std::lock_guard<std::mutex> lock(RegistryLock());
+  Registry().push_back(AWrapper);
+}
+
+void UnregisterWrapper(Tdv4DOMNode* AWrapper) {
+  std::lock_guard<std::mutex> lock(RegistryLock());
+  auto& r = Registry();
+  auto it = std::find(r.begin(), r.end(), AWrapper);
+  if (it != r.end()) r.erase(it);
+}
+
+Tdv4DOMNode* FindWrapper(TDomNode* ANode) {
+  std::lock_guard<std::mutex> lock(RegistryLock());
+  for (Tdv4DOMNode* w : Registry())
+    if (w->NativeNode() == ANode) return w;
+  return nullptr;
+}
+
+void SetDv4LookupNamespaceHook(TDv4LookupNamespaceHook AHook) { LookupHook() = std::move(AHook); }
+
+TDOMNodeRef MakeNode(TDomNode* ANode, Tdv4DOMImplementation* AImpl, bool AOwn) {
+  if (!ANode) return nullptr;
+  Tdv4DOMNode* w;
+  switch (ANode->NodeType()) {
+    case ntElement_Node: w = new Tdv4DOMElement(ANode, AImpl); break;
+    case ntAttribute_Node: w = new Tdv4DOMAttr(ANode, AImpl); break;
+    case ntText_Node: w = new Tdv4DOMText(ANode, AImpl); break;
+    case ntCDATA_Section_Node: w = new Tdv4DOMCDATASection(ANode, AImpl); break;
+    case ntEntity_Reference_Node: w = new Tdv4DOMEntityReference(ANode, AImpl); break;
+    case ntProcessing_Instruction_Node: w = new Tdv4DOMProcessingInstruction(ANode, AImpl); break;
+    case ntComment_Node: w = new Tdv4DOMComment(ANode, AImpl); break;
+    case ntDocument_Fragment_Node: w = new Tdv4DOMDocumentFragment(ANode, AImpl); break;
+    case ntDocument_Type_Decl_Node: w = new Tdv4DOMDocumentType(ANode, AImpl); break;
+    case ntXPath_Namespace_Node:
+      return TDOMNodeRef(new Tdv4DOMXPathNamespace(static_cast<TDomXPathNamespace*>(ANode), AImpl));
+    default: w = new Tdv4DOMNode(ANode, AImpl); break;  // the document and unknown kinds
+  }
+  TDOMNodeRef r(w);
+  w->SetOwnNativeNode(AOwn);
+  return r;
+}
+
+TIntfPtr<IDOMNodeList> Tdv4DOMNode::childNodes() {
+  if (!FChildNodes) FChildNodes = TIntfPtr<IDOMNodeList>(new Tdv4DOMNodeList(FNativeNode->ChildNodes(), FImpl.get()));
+  return FChildNodes;
+}
+
+TIntfPtr<IDOMNamedNodeMap> Tdv4DOMNode::attributes() {
+  if (!FAttributes) {
+    TDomNamedNodeMap* m = FNativeNode->Attributes();
+    if (!m) return nullptr;
+    FAttributes = TIntfPtr<IDOMNamedNodeMap>(new Tdv4DOMNamedNodeMap(m, FImpl.get()));
+  }
+  return FAttributes;
+}
+
+bool Tdv4DOMNode::Select(const String& AExpression, TXPathExpression*& AXPath) {
+  AXPath = nullptr;
+  if (!FImpl || !FNativeNode) return false;
+  TXPathExpression* x = FImpl->XPath();
+  x->SetContextNode(FNativeNode);
+  x->SetExpression(AExpression);
+  RegisterWrapper(this);
+  bool ok;
+  try {
+    ok = x->Evaluate();
+  } catch (...) {
+    UnregisterWrapper(this);
+    throw;
+  }
+  UnregisterWrapper(this);
+  if (ok) AXPath = x;
+  return ok;
+}
+
+namespace {
+TIntfPtr<IDOMNodeList> ResultList(TXPathExpression* AXPath, Tdv4DOMImplementation* AImpl) {
+  TDomXPathCustomResult* r = AXPath->Result();
+  std::unique_ptr<TDomXPathCustomResult> copy;
+  if (r && r->ResultType() == XPATH_NODE_SET_TYPE) {
+    auto set = std::make_unique<TDomXPathNodeSetResult>();
+    set->Assign(AXPath);
+    copy = std::move(set);
+  } else {
+    copy = std::make_unique<TDomXPathStringResult>(AXPath->ResultAsWideString());
+  }
+  return TIntfPtr<IDOMNodeList>(new Tdv4DOMNodeList(std::move(copy), AImpl));
+}
+}  // namespace
+
+TDOMNodeRef Tdv4DOMNode::selectNode(const String& AExpression) {
+  TXPathExpression* x;
+  if (!Select(AExpression, x)) return nullptr;
+  if (x->HasNodeSetResult()) {
+    FXpathNodeListCopy = ResultList(x, FImpl.get());
+    return FXpathNodeListCopy->item(0);
+  }
+  if (x->Result() && x->Result()->ResultType() == XPATH_NODE_SET_TYPE) return nullptr;
+  return Tdv4DOMNodeList::FreeTextNode(x->ResultAsWideString());
+}
+
+TIntfPtr<IDOMNodeList> Tdv4DOMNode::selectNodes(const String& AExpression) {
+  TXPathExpression* x;
+  if (!Select(AExpression, x)) return nullptr;
+  return ResultList(x, FImpl.get());
+}
+
+// ---- the implementation object
+
+Tdv4DOMImplementation::Tdv4DOMImplementation() : FNativeDOMImpl(std::make_unique<TDomImplementation>(nullptr)) {}
+
+Tdv4DOMImplementation::~Tdv4DOMImplementation() {
+  FXpath.reset();
+  FNativeDOMImpl.reset();  // frees its documents
+}
+
+TXPathExpression* Tdv4DOMImplementation::XPath() {
+  if (!FXpath) {
+    FXpath = std::make_unique<TXPathExpression>(nullptr);
+    FXpath->OnLookupNamespaceURI = [](TXPathExpression* ASender, const String& APrefix, String& AUri) {
+      TDv4LookupNamespaceHook& hook = LookupHook();
+      if (!hook) return;
+      Tdv4DOMNode* w = FindWrapper(ASender->ContextNode());
+      hook(w ? TDOMNodeRef(w) : TDOMNodeRef(), APrefix, AUri);
+    };
+  }
+  return FXpath.get();
+}
+
+TIntfPtr<IDOMDocumentType> Tdv4DOMImplementation::createDocumentType(const String& AQualifiedName,
+                                                                     const String& APublicId,
+                                                                     const String& ASystemId) {
+  TDomDocumentTypeDecl* d = TDomDocumentTypeDecl::Create(nullptr, AQualifiedName, APublicId, ASystemId, String());
+  return Supports<IDOMDocumentType>(MakeNode(d, nullptr, true));
+}
+
+TDOMNodeRef Tdv4DOMImplementation::createDocument(const String& ANamespaceURI, const String& AQualifiedName,
+                                                  const TIntfPtr<IDOMDocumentType>& ADoctype) {
+  TDomDocumentTypeDecl* source = nullptr;
+  if (TIntfPtr<Idv4DOMNodeRef> ref = Supports<Idv4DOMNodeRef>(ADoctype))
+    source = dynamic_cast<TDomDocumentTypeDecl*>(ref->NativeNode());
+  auto* doc = NxCreate<TDomDocumentXPath>(FNativeDOMImpl.get());
+  // The document type of no document is copied into the new one (the wrapper keeps its own).
+  if (source)
+    doc->AppendChild(TDomDocumentTypeDecl::Create(doc, source->Name(), source->PublicId(), source->SystemId(),
+                                                  source->InternalSubset()));
+  if (!AQualifiedName.empty()) doc->AppendChild(TDomElement::CreateNS(doc, ANamespaceURI, AQualifiedName));
+  return MakeNode(doc, this);
+}
+
+// ---- the vendor registry
+
+namespace {
+std::vector<TDOMVendor*>& Vendors() {
+  static std::vector<TDOMVendor*> v;
+  return v;
+}
+std::mutex& VendorsLock() {
+  static std::mutex m;
+  return m;
+}
+}  // namespace
+
+TIntfPtr<IDOMImplementation> Tdv4DOMImplementationFactory::DOMImplementation() {
+  return TIntfPtr<IDOMImplementation>(new Tdv4DOMImplementation());
+}
+
+void RegisterDOMVendor(TDOMVendor* AVendor) {
+  std::lock_guard<std::mutex> lock(VendorsLock());
+  Vendors().push_back(AVendor);
+}
+
+void UnRegisterDOMVendor(TDOMVendor* AVendor) {
+  std::lock_guard<std::mutex> lock(VendorsLock());
+  auto& v = Vendors();
+  v.erase(std::remove(v.begin(), v.end(), AVendor), v.end());
+}
+
+TDOMVendor* GetDOMVendor(const String& ADescription) {
+  {
+    std::lock_guard<std::mutex> lock(VendorsLock());
+    for (TDOMVendor* v : Vendors())
+      if (v->Description() == ADescription) return v;
+  }
+  throw EDOMVendorError(u"No matching DOM Vendor: \"" + ADescription + u"\"");
+}
+
+namespace {
+// The unit's vendor, registered while the module is loaded.
+struct TNxVendorRegistration {
+  Tdv4DOMImplementationFactory vendor;
+  TNxVendorRegistration() { RegisterDOMVendor(&vendor); }
+  ~TNxVendorRegistration() { UnRegisterDOMVendor(&vendor); }
+};
+const TNxVendorRegistration kNxVendorRegistration;
+}  // namespace

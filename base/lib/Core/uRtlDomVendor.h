@@ -6,8 +6,12 @@
 // space is preserved, adds namespace declarations when nodes are inserted, and
 // keeps the values of the XML declaration.
 //
-// XPath selection over these documents is added beside this unit; the engine's
-// XPath expression is reached through NativeDocument().
+// Beside it, the vendor's wrapper family: the platform's DOM interfaces (IDOMNode,
+// IDOMElement, ...) over engine nodes, each wrapper a thin reference-counted object
+// around one engine node; XPath selection on every node wrapper (IDOMNodeSelect); the
+// implementation object that a document and its wrappers share; and the registry of
+// DOM vendors in which "NxDOM XML v4" is registered. Errors travel as exceptions with
+// the engine's or the adapter's messages.
 #pragma once
 
 #include <functional>
@@ -19,6 +23,9 @@
 #include "platform/SysUtils.h"
 
 class TXmlStandardDocReader;
+class Tdv4DOMImplementation;
+class TXPathExpression;
+class IDOMNode;
 class TXmlWFTestHandler;
 class TXmlNamespaceSignalGenerator;
 class TXmlDomBuilder;
@@ -55,7 +62,9 @@ class Tdv4DOMDocument : public TObject {
   Tdv4DOMDocument(const Tdv4DOMDocument&) = delete;
   Tdv4DOMDocument& operator=(const Tdv4DOMDocument&) = delete;
 
-  TDomImplementation* NativeDOMImpl() const { return fImpl.get(); }
+  TDomImplementation* NativeDOMImpl() const;
+  // The implementation object this document and its node wrappers share.
+  Tdv4DOMImplementation* WrapperDOMImpl() const { return fImpl.get(); }
   TDomDocumentXPath* NativeDocument() const { return fDoc; }
   TDomElement* DocumentElement() const { return fDoc->DocumentElement(); }
   // Element given: replaces the document element (or becomes it); none: removes it.
@@ -106,6 +115,11 @@ class Tdv4DOMDocument : public TObject {
 
   // The namespace in scope for unprefixed names at a node.
   static String DefaultNamespaceInScope(TDomNode* ANode);
+  // The platform DOM wrapper of a node of this document (the document node included).
+  TIntfPtr<IDOMNode> Wrap(TDomNode* ANode) const;
+  // The namespace fix-up after an insertion (AParent: the parent, or the element of an
+  // attribute); nothing unless DeclareNamespaces.
+  void FixNamespaceDeclarations(TDomNode* AParent, TDomNode* ANode);
 
  private:
   void InitParserAgent();
@@ -116,11 +130,10 @@ class Tdv4DOMDocument : public TObject {
   void ClearParseError() { fParseError = TParseErrorInfo(); }
   void ParseErrorHandler(TDomError* AError, bool& AGo);
   void StripWhitespaceNodes();
-  void FixNamespaceDeclarations(TDomNode* AParent, TDomNode* ANode);
   void WriteNode(TDomNode* ANode, const String& AEncoding, TStream& AStream, bool AIncludeDecl, bool AUseBOM);
 
-  std::unique_ptr<TDomImplementation> fImpl;
-  TDomDocumentXPath* fDoc = nullptr;  // owned by fImpl
+  TIntfPtr<Tdv4DOMImplementation> fImpl;
+  TDomDocumentXPath* fDoc = nullptr;  // owned by the engine implementation
   std::unique_ptr<TComponent> fPipelineOwner;
   TXmlStandardDocReader* fReader = nullptr;
   TXmlWFTestHandler* fWFTest = nullptr;
@@ -130,3 +143,265 @@ class Tdv4DOMDocument : public TObject {
   bool fDeclareNamespaces = true;
   bool fPreserveWhitespace = true;
 };
+
+// ===========================================================================
+// The wrapper family
+
+class IDOMNode;
+class IDOMNodeList;
+class IDOMNamedNodeMap;
+class IDOMElement;
+class IDOMAttr;
+class IDOMText;
+class IDOMDocumentType;
+using TDOMNodeRef = TIntfPtr<IDOMNode>;
+
+// The platform's DOM node types as the interfaces report them.
+enum : uint16_t {
+  ELEMENT_NODE = 1, ATTRIBUTE_NODE = 2, TEXT_NODE = 3, CDATA_SECTION_NODE = 4, ENTITY_REFERENCE_NODE = 5,
+  ENTITY_NODE = 6, PROCESSING_INSTRUCTION_NODE = 7, COMMENT_NODE = 8, DOCUMENT_NODE = 9, DOCUMENT_TYPE_NODE = 10,
+  DOCUMENT_FRAGMENT_NODE = 11, NOTATION_NODE = 12
+};
+
+NX_DECLARE_EXCEPTION(DOMException, Exception);
+
+class IDOMNode : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{2BF4C0E1-096E-11D4-83DA-00C04F60B2DD}");
+  virtual String nodeName() = 0;
+  virtual String nodeValue() = 0;
+  virtual void setNodeValue(const String& AValue) = 0;
+  virtual uint16_t nodeType() = 0;
+  virtual TDOMNodeRef parentNode() = 0;
+  virtual TIntfPtr<IDOMNodeList> childNodes() = 0;
+  virtual TDOMNodeRef firstChild() = 0;
+  virtual TDOMNodeRef lastChild() = 0;
+  virtual TDOMNodeRef previousSibling() = 0;
+  virtual TDOMNodeRef nextSibling() = 0;
+  virtual TIntfPtr<IDOMNamedNodeMap> attributes() = 0;
+  virtual TDOMNodeRef ownerDocument() = 0;
+  virtual String namespaceURI() = 0;
+  virtual String prefix() = 0;
+  virtual String localName() = 0;
+  virtual TDOMNodeRef insertBefore(const TDOMNodeRef& ANewChild, const TDOMNodeRef& ARefChild) = 0;
+  virtual TDOMNodeRef replaceChild(const TDOMNodeRef& ANewChild, const TDOMNodeRef& AOldChild) = 0;
+  virtual TDOMNodeRef removeChild(const TDOMNodeRef& AOldChild) = 0;
+  virtual TDOMNodeRef appendChild(const TDOMNodeRef& ANewChild) = 0;
+  virtual bool hasChildNodes() = 0;
+  virtual TDOMNodeRef cloneNode(bool ADeep) = 0;
+  virtual void normalize() = 0;
+  virtual bool isSupported(const String& AFeature, const String& AVersion) = 0;
+};
+
+// The node extended by its text and its serialised form.
+class IDOMNodeEx : public virtual IDOMNode {
+ public:
+  NX_INTERFACE_GUID("{B06BFFDD-337B-48DA-980B-6F7AA8ADE85C}");
+  virtual String text() = 0;
+  virtual String xml() = 0;
+  virtual void setText(const String& AValue) = 0;
+  virtual void transformNode(const TDOMNodeRef& AStylesheet, String& AOutput) = 0;
+};
+
+class IDOMNodeSelect : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{2A3602E0-2B39-11D4-83DA-00C04F60B2DD}");
+  virtual TDOMNodeRef selectNode(const String& AExpression) = 0;
+  virtual TIntfPtr<IDOMNodeList> selectNodes(const String& AExpression) = 0;
+};
+
+// The engine node behind a wrapper.
+class Idv4DOMNodeRef : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{4D898FD5-1F65-44E9-9E27-A28026311F94}");
+  virtual TDomNode* NativeNode() = 0;
+};
+
+class IDOMNodeList : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{2BF4C0E2-096E-11D4-83DA-00C04F60B2DD}");
+  virtual TDOMNodeRef item(int AIndex) = 0;
+  virtual int length() = 0;
+};
+
+class IDOMNamedNodeMap : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{2BF4C0E3-096E-11D4-83DA-00C04F60B2DD}");
+  virtual TDOMNodeRef item(int AIndex) = 0;
+  virtual int length() = 0;
+  virtual TDOMNodeRef getNamedItem(const String& AName) = 0;
+  virtual TDOMNodeRef setNamedItem(const TDOMNodeRef& ANode) = 0;
+  virtual TDOMNodeRef removeNamedItem(const String& AName) = 0;
+  virtual TDOMNodeRef getNamedItemNS(const String& ANamespaceURI, const String& ALocalName) = 0;
+  virtual TDOMNodeRef setNamedItemNS(const TDOMNodeRef& ANode) = 0;
+  virtual TDOMNodeRef removeNamedItemNS(const String& ANamespaceURI, const String& ALocalName) = 0;
+};
+
+class IDOMCharacterData : public virtual IDOMNode {
+ public:
+  NX_INTERFACE_GUID("{2BF4C0E4-096E-11D4-83DA-00C04F60B2DD}");
+  virtual String data() = 0;
+  virtual void setData(const String& AValue) = 0;
+  virtual int length() = 0;
+  virtual String substringData(int AOffset, int ACount) = 0;
+  virtual void appendData(const String& AData) = 0;
+  virtual void insertData(int AOffset, const String& AData) = 0;
+  virtual void deleteData(int AOffset, int ACount) = 0;
+  virtual void replaceData(int AOffset, int ACount, const String& AData) = 0;
+};
+
+class IDOMAttr : public virtual IDOMNode {
+ public:
+  NX_INTERFACE_GUID("{2BF4C0E5-096E-11D4-83DA-00C04F60B2DD}");
+  virtual String name() = 0;
+  virtual bool specified() = 0;
+  virtual String value() = 0;
+  virtual void setValue(const String& AValue) = 0;
+  virtual TIntfPtr<IDOMElement> ownerElement() = 0;
+};
+
+class IDOMElement : public virtual IDOMNode {
+ public:
+  NX_INTERFACE_GUID("{2BF4C0E6-096E-11D4-83DA-00C04F60B2DD}");
+  virtual String tagName() = 0;
+  virtual String getAttribute(const String& AName) = 0;
+  virtual void setAttribute(const String& AName, const String& AValue) = 0;
+  virtual void removeAttribute(const String& AName) = 0;
+  virtual TIntfPtr<IDOMAttr> getAttributeNode(const String& AName) = 0;
+  virtual TIntfPtr<IDOMAttr> setAttributeNode(const TIntfPtr<IDOMAttr>& AAttr) = 0;
+  virtual TIntfPtr<IDOMAttr> removeAttributeNode(const TIntfPtr<IDOMAttr>& AAttr) = 0;
+  virtual TIntfPtr<IDOMNodeList> getElementsByTagName(const String& AName) = 0;
+  virtual String getAttributeNS(const String& ANamespaceURI, const String& ALocalName) = 0;
+  virtual void setAttributeNS(const String& ANamespaceURI, const String& AQualifiedName, const String& AValue) = 0;
+  virtual void removeAttributeNS(const String& ANamespaceURI, const String& ALocalName) = 0;
+  virtual TIntfPtr<IDOMAttr> getAttributeNodeNS(const String& ANamespaceURI, const String& ALocalName) = 0;
+  virtual TIntfPtr<IDOMAttr> setAttributeNodeNS(const TIntfPtr<IDOMAttr>& AAttr) = 0;
+  virtual TIntfPtr<IDOMNodeList> getElementsByTagNameNS(const String& ANamespaceURI, const String& ALocalName) = 0;
+  virtual bool hasAttribute(const String& AName) = 0;
+  virtual bool hasAttributeNS(const String& ANamespaceURI, const String& ALocalName) = 0;
+};
+
+class IDOMText : public virtual IDOMCharacterData {
+ public:
+  NX_INTERFACE_GUID("{2BF4C0E7-096E-11D4-83DA-00C04F60B2DD}");
+  virtual TIntfPtr<IDOMText> splitText(int AOffset) = 0;
+};
+
+class IDOMComment : public virtual IDOMCharacterData {
+ public:
+  NX_INTERFACE_GUID("{2BF4C0E8-096E-11D4-83DA-00C04F60B2DD}");
+};
+
+class IDOMCDATASection : public virtual IDOMText {
+ public:
+  NX_INTERFACE_GUID("{2BF4C0E9-096E-11D4-83DA-00C04F60B2DD}");
+};
+
+class IDOMDocumentType : public virtual IDOMNode {
+ public:
+  NX_INTERFACE_GUID("{2BF4C0EA-096E-11D4-83DA-00C04F60B2DD}");
+  virtual String name() = 0;
+  virtual TIntfPtr<IDOMNamedNodeMap> entities() = 0;
+  virtual TIntfPtr<IDOMNamedNodeMap> notations() = 0;
+  virtual String publicId() = 0;
+  virtual String systemId() = 0;
+  virtual String internalSubset() = 0;
+};
+
+class IDOMEntityReference : public virtual IDOMNode {
+ public:
+  NX_INTERFACE_GUID("{2BF4C0ED-096E-11D4-83DA-00C04F60B2DD}");
+};
+
+class IDOMProcessingInstruction : public virtual IDOMNode {
+ public:
+  NX_INTERFACE_GUID("{2BF4C0EE-096E-11D4-83DA-00C04F60B2DD}");
+  virtual String target() = 0;
+  virtual String data() = 0;
+  virtual void setData(const String& AValue) = 0;
+};
+
+class IDOMDocumentFragment : public virtual IDOMNode {
+ public:
+  NX_INTERFACE_GUID("{2BF4C0EF-096E-11D4-83DA-00C04F60B2DD}");
+};
+
+class IDOMImplementation : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{2BF4C0E0-096E-11D4-83DA-00C04F60B2DD}");
+  virtual bool hasFeature(const String& AFeature, const String& AVersion) = 0;
+  virtual TIntfPtr<IDOMDocumentType> createDocumentType(const String& AQualifiedName, const String& APublicId,
+                                                        const String& ASystemId) = 0;
+  // A new engine document (owned by this implementation) with the doctype's copy and
+  // the element, as a node.
+  virtual TDOMNodeRef createDocument(const String& ANamespaceURI, const String& AQualifiedName,
+                                     const TIntfPtr<IDOMDocumentType>& ADoctype) = 0;
+};
+
+// The implementation object: the engine implementation (with its documents), the one
+// XPath expression of all selections on its documents, and the cursor's document
+// wrapper while that lives. Node wrappers hold it, so the engine nodes they wrap stay.
+class Tdv4DOMImplementation : public TInterfaced<TInterfacedObject, IDOMImplementation> {
+ public:
+  Tdv4DOMImplementation();
+  ~Tdv4DOMImplementation() override;
+
+  TDomImplementation* NativeDOMImpl() const { return FNativeDOMImpl.get(); }
+  Tdv4DOMDocument* Document() const { return FDocument; }
+  void SetDocument(Tdv4DOMDocument* ADocument) { FDocument = ADocument; }
+  // The expression of the selections, made on first need.
+  TXPathExpression* XPath();
+
+  bool hasFeature(const String&, const String&) override { return false; }
+  TIntfPtr<IDOMDocumentType> createDocumentType(const String& AQualifiedName, const String& APublicId,
+                                                const String& ASystemId) override;
+  TDOMNodeRef createDocument(const String& ANamespaceURI, const String& AQualifiedName,
+                             const TIntfPtr<IDOMDocumentType>& ADoctype) override;
+
+ private:
+  std::unique_ptr<TDomImplementation> FNativeDOMImpl;
+  std::unique_ptr<TXPathExpression> FXpath;
+  Tdv4DOMDocument* FDocument = nullptr;
+};
+
+// Wraps an engine node (nullptr for none): the wrapper class by node type. AImpl may
+// be nullptr for a node of no document (then AOwn lets the wrapper free it).
+TDOMNodeRef MakeNode(TDomNode* ANode, Tdv4DOMImplementation* AImpl, bool AOwn = false);
+// The engine node behind a wrapper; DOMException "NativeNode cannot be null" for none.
+TDomNode* NativeNodeOf(const TIntfPtr<IInterface>& ANode);
+template <class I>
+TDomNode* NativeNodeOf(const TIntfPtr<I>& ANode) {
+  return NativeNodeOf(TIntfPtr<IInterface>(ANode));
+}
+
+// The wrapper registry: node wrappers whose selections are running (for the namespace
+// lookup), guarded by one lock.
+class Tdv4DOMNode;
+void RegisterWrapper(Tdv4DOMNode* AWrapper);
+void UnregisterWrapper(Tdv4DOMNode* AWrapper);
+Tdv4DOMNode* FindWrapper(TDomNode* ANode);
+// The one module-wide hook of the namespace lookup of selections (empty unless set).
+using TDv4LookupNamespaceHook = std::function<void(const TDOMNodeRef& AContext, const String& APrefix,
+                                                   String& ANamespaceURI)>;
+void SetDv4LookupNamespaceHook(TDv4LookupNamespaceHook AHook);
+
+// ---- the vendor registry
+
+class TDOMVendor : public TObject {
+ public:
+  virtual String Description() = 0;
+  virtual TIntfPtr<IDOMImplementation> DOMImplementation() = 0;
+};
+
+// The vendor of the framework's engine; every call gives a new implementation object.
+class Tdv4DOMImplementationFactory : public TDOMVendor {
+ public:
+  String Description() override { return Tdv4DOMDocument::cVendorName; }
+  TIntfPtr<IDOMImplementation> DOMImplementation() override;
+};
+
+void RegisterDOMVendor(TDOMVendor* AVendor);
+void UnRegisterDOMVendor(TDOMVendor* AVendor);
+// The registered vendor of that description; EDOMVendorError 'No matching DOM Vendor: "%s"'.
+TDOMVendor* GetDOMVendor(const String& ADescription);
+NX_DECLARE_EXCEPTION(EDOMVendorError, Exception);

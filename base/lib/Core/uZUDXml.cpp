@@ -3,7 +3,9 @@
 #include "base/lib/Core/iZUDXmlFunc.h"
 #include "nx/nrtl/uRtlXmlRules.h"
 
-TNRLXmlDocument::TNRLXmlDocument() : fDOM(std::make_unique<Tdv4DOMDocument>()) {}
+TNRLXmlDocument::TNRLXmlDocument() : fDOM(std::make_unique<Tdv4DOMDocument>()) { ActivateDOMVendor(); }
+
+void TNRLXmlDocument::ActivateDOMVendor() { fVendor = GetDOMVendor(Tdv4DOMDocument::cVendorName); }
 
 TNRLXmlDocument::~TNRLXmlDocument() = default;
 
@@ -109,8 +111,80 @@ String ZUDCustomXmlFunc::ExtractPrefix(const String& AQualifiedName) {
 
 bool ZUDCustomXmlFunc::IsPrefixed(const String& AName) { return AName.find(u':') != String::npos; }
 
+// The text indented: one element or other node a line, two blanks a level, CR LF
+// line ends; an element holding only text stays on one line with it. The XML
+// declaration is kept when the text has one. A text that does not parse raises
+// EDOMParseError.
+String ZUDCustomXmlFunc::FormatXMLData(const String& AXMLData) {
+  TNRLXmlDocument doc;
+  doc.SetPreserveWhiteSpace(false);
+  doc.LoadFromXML(AXMLData);
+  Tdv4DOMDocument* dom = doc.DOMDocument();
+  String out;
+  const String trimmed = TrimWhiteSpace(AXMLData);
+  if (trimmed.rfind(u"<?xml", 0) == 0) {
+    out = u"<?xml version=\"" + (dom->version().empty() ? String(u"1.0") : dom->version()) + u"\"";
+    if (!dom->encoding().empty()) out += u" encoding=\"" + dom->encoding() + u"\"";
+    if (!dom->standalone().empty()) out += u" standalone=\"" + dom->standalone() + u"\"";
+    out += u"?>\r\n";
+  }
+  // One node as the serializer writes it, without its line end.
+  auto nodeText = [&](TDomNode* n) {
+    String t = dom->NodeXml(n);
+    while (!t.empty() && (t.back() == u'\r' || t.back() == u'\n')) t.pop_back();
+    return t;
+  };
+  auto onlyText = [](TDomNode* n) {
+    for (TDomNode* c = n->FirstChild(); c; c = c->NextSibling())
+      if (c->NodeType() != ntText_Node && c->NodeType() != ntCDATA_Section_Node && c->NodeType() != ntEntity_Reference_Node)
+        return false;
+    return true;
+  };
+  auto startTag = [&](TDomNode* n) {
+    TDomNode* shallow = n->CloneNode(false);
+    String t;
+    try {
+      t = nodeText(shallow);
+    } catch (...) {
+      TObject::Free(shallow);
+      throw;
+    }
+    TObject::Free(shallow);
+    if (t.size() >= 2 && t.compare(t.size() - 2, 2, u"/>") == 0) t.replace(t.size() - 2, 2, u">");
+    return t;
+  };
+  // A walk of the document's children in document order without recursion.
+  TDomNode* root = dom->NativeDocument();
+  int level = 0;
+  TDomNode* n = root->FirstChild();
+  while (n) {
+    const String indent(static_cast<size_t>(level) * 2, u' ');
+    const bool open = n->NodeType() == ntElement_Node && n->HasChildNodes() && !onlyText(n);
+    if (open) {
+      out += indent + startTag(n) + u"\r\n";
+      ++level;
+      n = n->FirstChild();
+      continue;
+    }
+    out += indent + nodeText(n) + u"\r\n";
+    while (n && !n->NextSibling()) {
+      n = n->ParentNode();
+      if (!n || n == root) {
+        n = nullptr;
+        break;
+      }
+      --level;
+      out += String(static_cast<size_t>(level) * 2, u' ') + u"</" + n->NodeName() + u">\r\n";
+    }
+    if (n) n = n->NextSibling();
+  }
+  return out;
+}
+
 TIntfPtr<INRLXMLDocument> ZUDXmlFunc::NewXmlDocument(const String& AVersion) {
-  TIntfPtr<INRLXMLDocument> d = NxCreate<TNRLXmlDocument>();
+  TNRLXmlDocument* doc = NxCreate<TNRLXmlDocument>();
+  TIntfPtr<INRLXMLDocument> d = doc;
+  doc->ActivateDOMVendor();
   if (!AVersion.empty()) d->SetVersion(AVersion);
   return d;
 }

@@ -12,6 +12,10 @@ class TNRLXmlDocument : public TInterfaced<TNxInterfacedObject, INRLXMLDocument>
   TNRLXmlDocument();
   ~TNRLXmlDocument() override;
 
+  // Selects the vendor "NxDOM XML v4" (EDOMVendorError when it is not registered).
+  void ActivateDOMVendor();
+  TDOMVendor* DOMVendor() const { return fVendor; }
+
   Tdv4DOMDocument* DOMDocument() override { return fDOM.get(); }
   TDomElement* DocumentElement() override { return fDOM->DocumentElement(); }
   void SetDocumentElement(TDomElement* AElement) override { fDOM->SetDocumentElement(AElement); }
@@ -47,5 +51,6 @@ class TNRLXmlDocument : public TInterfaced<TNxInterfacedObject, INRLXMLDocument>
   void CheckLoaded(bool AOk);
 
   std::unique_ptr<Tdv4DOMDocument> fDOM;
+  TDOMVendor* fVendor = nullptr;
   bool fPreserveWhiteSpace = false;
 };

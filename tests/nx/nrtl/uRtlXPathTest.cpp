@@ -1,0 +1,510 @@
+// XPath pieces one by one: the tokenizer's disambiguation, the parser's shapes and
+// refusals, node-set operations, the expression object's states, the hooks for
+// variables and functions, and the limits that keep caller-supplied expressions from
+// exhausting the stack or memory.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/nx/nrtl/XPathTestSupport.h"
+#include "tests/support/ExceptionMessage.h"
+
+namespace {
+
+// The message of the exception of class E that f raises, as UTF-8.
+template <class E, class F>
+std::string MessageOf(F f) {
+  return StringToUtf8(nx_test::MessageOf<E>(f));
+}
+
+// ---------------------------------------------------------------------------
+// Tokenizer
+
+const char* const kTokenNames[] = {
+    "(", ")", "[", "]", ".", "..", "@", ",", "::", "NAME", "COMMENT", "TEXT", "PI", "NODE", "and", "or",
+    "mod", "div", "*", "/", "|", "+", "-", "=", "!=", "<", "<=", ">", ">=", "FN", "ancestor",
+    "ancestor-or-self", "attribute", "child", "descendant", "descendant-or-self", "following",
+    "following-sibling", "namespace", "parent", "preceding", "preceding-sibling", "self", "LIT", "NUM", "VAR",
+    "END", "INVALID"};
+
+std::string Tokens(const char16_t* AExpression) {
+  TDomXPathTokenizer t(AExpression, u"1.0");
+  std::string r;
+  for (int guard = 0; guard < 40; ++guard) {
+    TDomXPathTokenType k;
+    String v;
+    int pos;
+    t.Read(k, v, pos);
+    if (!r.empty()) r += " ";
+    r += kTokenNames[k];
+    if (!v.empty()) r += ":" + StringToUtf8(v);
+    if (k == XPATH_END_OF_TEXT_TOKEN || k == XPATH_INVALID_TOKEN) break;
+  }
+  return r;
+}
+
+TEST(XPathTokenizer, DisambiguatesAsXPathSays) {
+  const struct {
+    const char16_t* expression;
+    const char* tokens;
+  } cases[] = {
+      {u"2*3", "NUM:2 * NUM:3 END"},
+      {u"*", "NAME:* END"},
+      {u"@*", "@ NAME:* END"},
+      {u"a/*", "NAME:a / NAME:* END"},
+      {u"(*)", "( NAME:* ) END"},
+      {u"a * b", "NAME:a * NAME:b END"},
+      {u"div div div", "NAME:div div NAME:div END"},
+      {u"a and b", "NAME:a and NAME:b END"},
+      {u"a foo b", "NAME:a INVALID:foo"},
+      {u"child :: x", "child :: NAME:x END"},
+      {u"foo::x", "INVALID:foo"},
+      {u"text ()", "TEXT ( ) END"},
+      {u"my:text()", "FN:my:text ( ) END"},
+      {u"count (x)", "FN:count ( NAME:x ) END"},
+      {u"a//b", "NAME:a / descendant-or-self :: NODE ( ) / NAME:b END"},
+      {u"//*", "/ descendant-or-self :: NODE ( ) / NAME:* END"},
+      {u".5", "NUM:.5 END"},
+      {u"5.", "NUM:5. END"},
+      {u"..5", ".. NUM:5 END"},
+      {u"1.2.3", "NUM:1.2 NUM:.3 END"},
+      {u"'abc", "INVALID:abc"},
+      {u"\"a'b\"", "LIT:a'b END"},
+      {u"''", "LIT END"},
+      {u"$ x", "INVALID:$"},
+      {u"$p:x", "VAR:p:x END"},
+      {u"$p:*", "INVALID:p:*"},
+      {u"p:*", "NAME:p:* END"},
+      {u"p:", "INVALID:p:"},
+      {u"p:1", "INVALID:p:1"},
+      {u"a!=b", "NAME:a != NAME:b END"},
+      {u"!", "INVALID:!"},
+      {u"a<=b>=c<d>e", "NAME:a <= NAME:b >= NAME:c < NAME:d > NAME:e END"},
+      {u"processing-instruction('x')", "PI ( LIT:x ) END"},
+      {u"#", "INVALID:#"},
+      {u"Žltý", "NAME:Žltý END"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Tokens(c.expression), c.tokens) << StringToUtf8(c.expression);
+}
+
+TEST(XPathTokenizer, PositionsLookAheadAndTheEnd) {
+  TDomXPathTokenizer t(u" ab + 12", u"1.0");
+  EXPECT_TRUE(t.IsFollowing(XPATH_NAME_TEST_TOKEN));
+  EXPECT_TRUE(t.IsFollowing(XPATH_NAME_TEST_TOKEN));  // the same cached token
+  TDomXPathTokenType k;
+  String v;
+  int pos;
+  t.Read(k, v, pos);
+  EXPECT_EQ(k, XPATH_NAME_TEST_TOKEN);
+  EXPECT_EQ(pos, 3);
+  t.Read(k, v, pos);
+  EXPECT_EQ(k, XPATH_PLUS_OPERATOR_TOKEN);
+  EXPECT_EQ(pos, 5);
+  t.Read(k, v, pos);
+  EXPECT_EQ(pos, 8);
+  for (int i = 0; i < 3; ++i) {
+    t.Read(k, v, pos);
+    EXPECT_EQ(k, XPATH_END_OF_TEXT_TOKEN);
+    EXPECT_EQ(pos, -1);
+  }
+  t.Reset();
+  t.Read(k, v, pos);
+  EXPECT_EQ(StringToUtf8(v), "ab");
+  EXPECT_EQ(MessageOf<ENot_Supported_Err>([] { TDomXPathTokenizer bad(u"1", u"2.0"); }),
+            "XPath version \"2.0\" not supproted.");
+}
+
+// ---------------------------------------------------------------------------
+// Parser
+
+// The prepared tree as text: operator classes by name, wrappers left out.
+std::string Shape(TDomXPathSyntaxNode* n) {
+  if (!n) return "nil";
+  while (TDomXPathSyntaxNode* inner = n->PassThrough()) n = inner;
+  switch (n->Kind()) {
+    case xkNumber: return StringToUtf8(n->Value());
+    case xkPlusExpr: return "(" + Shape(n->Left()) + " + " + Shape(n->Right()) + ")";
+    case xkMinusExpr: return "(" + Shape(n->Left()) + " - " + Shape(n->Right()) + ")";
+    case xkMultiplyExpr: return "(" + Shape(n->Left()) + " * " + Shape(n->Right()) + ")";
+    case xkOrExpr: return "(" + Shape(n->Left()) + " or " + Shape(n->Right()) + ")";
+    case xkAndExpr: return "(" + Shape(n->Left()) + " and " + Shape(n->Right()) + ")";
+    case xkUnionExpr:
+      if (!n->Right()) return Shape(n->Left());
+      return "(" + Shape(n->Left()) + " | " + Shape(n->Right()) + ")";
+    case xkUnaryExpr: return "-" + Shape(n->Right());
+    case xkPathExpr: {
+      std::string s = n->Left() ? Shape(n->Left()) : "";
+      for (TDomXPathSyntaxNode* st = n->Right(); st; st = st->Right()) {
+        std::string preds;
+        for (TDomXPathSyntaxNode* p = st->Left()->Right(); p; p = p->Right()) preds += "[" + Shape(p->Left()) + "]";
+        s += (s.empty() ? "" : "/") + StringToUtf8(st->Left()->Left()->Left()->Value()) + preds;
+      }
+      return s;
+    }
+    case xkFilterExpr: return Shape(n->Left()) + "[" + Shape(n->Right()->Left()) + "]";
+    case xkPrimaryExpr: return Shape(n->Left());
+    case xkVariableReference: return "$" + StringToUtf8(n->Value());
+    case xkAbsoluteLocationPath: return "";
+    case xkFunctionCall: {
+      std::string s = StringToUtf8(n->Value()) + "(";
+      auto& args = static_cast<TDomXPathFunctionCall*>(n)->Arguments();
+      for (size_t i = 0; i < args.size(); ++i) s += (i ? "," : "") + Shape(args[i]);
+      return s + ")";
+    }
+    default: return "?";
+  }
+}
+
+TEST(XPathParser, GroupsByPrecedenceAndAssociativity) {
+  const struct {
+    const char16_t* expression;
+    const char* shape;
+  } cases[] = {
+      {u"1 + 2 * 3", "(1 + (2 * 3))"},
+      {u"8 - 4 - 2", "((8 - 4) - 2)"},
+      {u"a or b and c", "(a or (b and c))"},
+      {u"- - 1", "--1"},
+      {u"2 - -3", "(2 - -3)"},
+      {u"-a|b", "-(a | b)"},
+      {u"a[1][2]", "a[1][2]"},
+      {u"$v[1][2]", "$v[1][2]"},
+      {u"f(a, b)", "f(a,b)"},
+      {u"f()", "f()"},
+  };
+  for (const auto& c : cases) {
+    TDomXPathSyntaxTree tree(nullptr);
+    ASSERT_TRUE(tree.Prepare(c.expression)) << StringToUtf8(c.expression);
+    EXPECT_EQ(Shape(tree.RootExpr()), c.shape) << StringToUtf8(c.expression);
+  }
+  // Two predicates on a variable are two filter expressions.
+  TDomXPathSyntaxTree tree(nullptr);
+  ASSERT_TRUE(tree.Prepare(u"$v[1][2]"));
+  TDomXPathSyntaxNode* f = tree.RootExpr();
+  while (f->Kind() != xkFilterExpr) f = f->Left();
+  ASSERT_EQ(f->Left()->Kind(), xkFilterExpr);
+  EXPECT_NE(f->Right(), nullptr);
+  EXPECT_NE(f->Left()->Right(), nullptr);
+  EXPECT_EQ(f->Left()->Right()->Right(), nullptr);
+  EXPECT_EQ(f->Left()->Left()->PassThrough()->Kind(), xkPrimaryExpr);
+}
+
+TEST(XPathParser, AcceptsAndRefuses) {
+  const char16_t* good[] = {u"child::a[1]", u"@a", u"attribute::a", u".", u"..", u"a//b", u"//a", u"/a/b", u"/",
+                            u"/ | a", u"(a|b)/c", u"processing-instruction('x')", u"count(/a)", u"(/a)", u"a | /b"};
+  for (const char16_t* e : good) {
+    TDomXPathSyntaxTree tree(nullptr);
+    EXPECT_TRUE(tree.Prepare(e)) << StringToUtf8(e);
+    EXPECT_TRUE(tree.IsPrepared());
+  }
+  const char16_t* bad[] = {u"",    u" \t ", u"a[/b]", u"x = /y", u"f(a, /b)", u"(1",   u"1)", u"f(1,)",
+                           u"a b", u"1 +",  u"/ a /", u"[1]",   u"a[]",      u"f(,1)", u"a::b"};
+  for (const char16_t* e : bad) {
+    TDomXPathSyntaxTree tree(nullptr);
+    EXPECT_FALSE(tree.Prepare(e)) << StringToUtf8(e);
+    EXPECT_FALSE(tree.IsPrepared());
+    EXPECT_EQ(tree.OwnedCount(), 0) << "no node of a failed parse is left: " << StringToUtf8(e);
+  }
+  // A malformed QName in a name test raises out of Prepare.
+  TDomXPathSyntaxTree tree(nullptr);
+  EXPECT_EQ(MessageOf<EXPath_Invalid_Expression_Err>([&] { tree.Evaluate(); }), "No valid XPath expression prepared.");
+}
+
+TEST(XPathParser, RefusesAContextNodeOfAnotherKindFirst) {
+  TXPathDoc d("<r><![CDATA[x]]></r>");
+  TXPathExpression x(nullptr);
+  x.SetContextNode(d.doc->DocumentElement()->FirstChild());
+  x.SetExpression(u"1");
+  EXPECT_EQ(MessageOf<ENot_Supported_Err>([&] { x.SyntaxTree()->Evaluate(); }), "Not supported error.");
+  EXPECT_FALSE(x.Evaluate());
+  EXPECT_EQ(StringToUtf8(x.LastErrorMessage()), "Not supported error.");
+}
+
+// ---------------------------------------------------------------------------
+// Values and node sets
+
+TEST(XPathValues, ConvertAsTheRulesSay) {
+  TDomXPathNodeSetResult empty;
+  EXPECT_FALSE(empty.AsBoolean());
+  EXPECT_TRUE(std::isnan(empty.AsNumber()));
+  EXPECT_EQ(empty.AsWideString(), u"");
+  TDomXPathNumberResult nan(std::nan(""));
+  EXPECT_FALSE(nan.AsBoolean());
+  EXPECT_FALSE(TDomXPathNumberResult(-0.0).AsBoolean());
+  EXPECT_EQ(TDomXPathBooleanResult(true).AsNumber(), 1.0);
+  EXPECT_EQ(TDomXPathStringResult(u" 12 ").AsNumber(), 12.0);
+
+  auto n = std::make_unique<TDomXPathNumberResult>(1.0);
+  TDomXPathCustomResult* raw = n.get();
+  EXPECT_EQ(XPathToNumberResult(std::move(n)).get(), raw);  // the same object back
+  TDomXPathValue s = XPathToNumberResult(std::make_unique<TDomXPathStringResult>(u"2"));
+  EXPECT_EQ(s->ResultType(), XPATH_NUMBER_TYPE);
+  EXPECT_EQ(MessageOf<ENot_Supported_Err>([] { XPathToBooleanResult(nullptr); }), "Not supported error.");
+}
+
+TEST(XPathValues, NodeSetOrderMergeAndNamespaceCopies) {
+  TXPathDoc d("<r xmlns:p='urn:p'><a/><b/><c/></r>");
+  TDomNode* a = d.Node(u"/r/a");
+  TDomNode* b = d.Node(u"/r/b");
+  TDomNode* c = d.Node(u"/r/c");
+
+  // A reverse set holding c, b, a has the string value of a (the first in document order).
+  a->AppendChild(TDomText::Create(d.doc))->SetNodeValue(u"A");
+  TDomXPathNodeSetResult rev;
+  rev.SetAxisType(XPATH_REVERSE_AXIS);
+  for (TDomNode* n : {c, b, a}) rev.Add(n);
+  EXPECT_EQ(rev.AsWideString(), u"A");
+  rev.SetAxisType(XPATH_REVERSE_AXIS);
+  EXPECT_EQ(rev.Item(0), c);
+  rev.SetAxisType(XPATH_FORWARD_AXIS);
+  EXPECT_EQ(rev.Item(0), a);
+
+  TDomXPathNodeSetResult ac, only;
+  ac.Add(a);
+  ac.Add(c);
+  only.Add(b);
+  ac.Merge(&only);
+  ASSERT_EQ(ac.Length(), 3);
+  EXPECT_EQ(ac.Item(1), b);
+  ac.Merge(&ac);
+  EXPECT_EQ(ac.Length(), 3);
+  TDomXPathNodeSetResult one, same;
+  one.Add(a);
+  same.Add(a);
+  one.Merge(&same);
+  EXPECT_EQ(one.Length(), 1);
+
+  TDomXPathNodeSetResult unsorted;
+  for (TDomNode* n : {c, a, b}) unsorted.Add(n);
+  unsorted.Sort();
+  EXPECT_EQ(unsorted.Item(0), a);
+  EXPECT_EQ(unsorted.Item(2), c);
+
+  // The same namespace node added to two sets gives two copies, each freed with its set.
+  TDomXPathNodeSetResult s1;
+  s1.AddXPathNamespace(static_cast<TDomElement*>(d.doc->DocumentElement()), u"urn:p", u"p");
+  TDomNode* ns = s1.Item(0);
+  {
+    TDomXPathNodeSetResult s2;
+    s2.Add(ns);
+    EXPECT_NE(s2.Item(0), ns);
+    EXPECT_EQ(s2.Item(0)->NamespaceURI(), u"urn:p");
+    EXPECT_EQ(s2.OwnedCount(), 1);
+    s2.Delete(0);
+    EXPECT_EQ(s2.OwnedCount(), 0);
+  }
+  EXPECT_THROW(s1.Delete(1), EArgumentOutOfRangeException);
+  TDomXPathNodeSetResult copy;
+  copy.Assign(&s1);
+  EXPECT_EQ(copy.Length(), 1);
+  EXPECT_NE(copy.Item(0), ns);
+}
+
+// ---------------------------------------------------------------------------
+// The expression object
+
+TEST(XPathExpressionObject, StatesAndResults) {
+  TXPathDoc d("<r><a>1</a><a>2</a></r>");
+  TXPathExpression x(nullptr);
+  x.SetContextNode(d.doc);
+  EXPECT_FALSE(x.Evaluate());  // empty text
+  EXPECT_EQ(x.IsValid(), T_FALSE);
+  EXPECT_TRUE(std::isnan(x.ResultAsNumber()));
+  EXPECT_EQ(x.ResultNode(0), nullptr);
+  EXPECT_EQ(x.ResultAxisType(), XPATH_FORWARD_AXIS);
+
+  x.SetExpression(u"count(//x)");
+  EXPECT_EQ(x.IsValid(), T_UNKNOWN);
+  EXPECT_TRUE(x.Evaluate());
+  EXPECT_FALSE(x.HasNodeSetResult());
+  EXPECT_EQ(x.ResultAsNumber(), 0.0);
+
+  // Parsed once: a second evaluation and setting the same text keep the tree.
+  TDomXPathExpr* root = x.SyntaxTree()->RootExpr();
+  x.SetExpression(u"count(//x)");
+  EXPECT_TRUE(x.Evaluate());
+  EXPECT_EQ(x.SyntaxTree()->RootExpr(), root);
+  x.SetContextNode(d.Node(u"/r/a"));
+  EXPECT_TRUE(x.Evaluate());
+  EXPECT_EQ(x.SyntaxTree()->RootExpr(), root);
+
+  // A failure clears the previous value.
+  x.SetExpression(u"//a");
+  EXPECT_TRUE(x.Evaluate());
+  EXPECT_TRUE(x.HasNodeSetResult());
+  EXPECT_EQ(x.ResultLength(), 2);
+  x.SetExpression(u"undefined()");
+  EXPECT_FALSE(x.Evaluate());
+  EXPECT_EQ(x.Result(), nullptr);
+  EXPECT_EQ(StringToUtf8(x.LastErrorMessage()), "Unknown function name.");
+
+  // A node of a plain document is refused and the old context stays.
+  TDomDocument plain(d.impl.get());
+  auto* e = TDomElement::Create(&plain, u"e");
+  plain.AppendChild(e);
+  TDomNode* before = x.ContextNode();
+  EXPECT_EQ(MessageOf<ENot_Supported_Err>([&] { x.SetContextNode(e); }), "Not supported error.");
+  EXPECT_EQ(x.ContextNode(), before);
+  x.SetContextNode(nullptr);
+  x.SetExpression(u"a");
+  EXPECT_FALSE(x.Evaluate());  // a relative path needs a context node
+  EXPECT_EQ(StringToUtf8(x.LastErrorMessage()), "XPath type error.");
+}
+
+TEST(XPathExpressionObject, PrefixesFromTheLookupEvent) {
+  TXPathDoc d("<r><x xmlns='urn:u'/><x/></r>");
+  TXPathExpression x(nullptr);
+  x.SetContextNode(d.doc);
+  x.SetExpression(u"count(//p:x)");
+  EXPECT_FALSE(x.Evaluate());
+  EXPECT_EQ(StringToUtf8(x.LastErrorMessage()), "Namespace URI of prefix 'p' not found.");
+  x.OnLookupNamespaceURI = [](TXPathExpression*, const String& APrefix, String& AUri) {
+    if (APrefix == u"p") AUri = u"urn:u";
+  };
+  EXPECT_TRUE(x.Evaluate());
+  EXPECT_EQ(x.ResultAsNumber(), 1.0);
+  // No candidate node: the unbound prefix is not even looked at.
+  x.OnLookupNamespaceURI = nullptr;
+  x.SetExpression(u"count(/r/x/q:y)");
+  EXPECT_TRUE(x.Evaluate());
+}
+
+TEST(XPathExpressionObject, VariablesAndFunctionsFromTheImplementation) {
+  TXPathDoc d("<r><a>1</a><a>2</a></r>");
+  String askedNs, askedName;
+  d.impl->OnRequestXPathVariable = [&](TXPathExpression*, const String& ns, const String& name,
+                                       TDomXPathCustomResult*& value) {
+    askedNs = ns;
+    askedName = name;
+    if (name == u"two") value = new TDomXPathNumberResult(2);
+  };
+  d.impl->OnRequestXPathFunctionResult = [](const String&, const String& name, TDomNode* ctx, int, int,
+                                            const std::vector<TDomXPathSyntaxNode*>& args,
+                                            TDomXPathCustomResult*& value) {
+    if (name != u"twice" || args.size() != 1) return;
+    TDomXPathValue v = XPathEvaluate(args[0], ctx, 1, 1);
+    value = new TDomXPathNumberResult(2 * v->AsNumber());
+  };
+  TXPathExpression x(nullptr);
+  x.SetContextNode(d.Node(u"/r"));
+  x.SetExpression(u"a[$two]");
+  ASSERT_TRUE(x.Evaluate());
+  EXPECT_EQ(x.ResultAsWideString(), u"2");
+  EXPECT_EQ(askedName, u"two");
+  EXPECT_EQ(askedNs, u"");
+  x.SetExpression(u"twice(3) + twice(a[1])");
+  ASSERT_TRUE(x.Evaluate());
+  EXPECT_EQ(x.ResultAsNumber(), 8.0);
+  x.SetExpression(u"$three");
+  EXPECT_FALSE(x.Evaluate());
+  EXPECT_EQ(StringToUtf8(x.LastErrorMessage()), "No binding for variable $three provided.");
+}
+
+TEST(XPathExpressionObject, CoreFunctionsByExactName) {
+  EXPECT_NE(XPathCoreFunction(u"count"), nullptr);
+  EXPECT_EQ(XPathCoreFunction(u"Count"), nullptr);
+  EXPECT_EQ(XPathCoreFunction(u"upper-case"), nullptr);
+  TDomXPathFunction last = XPathCoreFunction(u"last");
+  EXPECT_EQ(MessageOf<EXPath_Invalid_Function_Call_Err>([&] { last(nullptr, 1, 0, {}); }), "Invalid context size.");
+  TDomXPathFunction position = XPathCoreFunction(u"position");
+  EXPECT_EQ(MessageOf<EXPath_Invalid_Function_Call_Err>([&] { position(nullptr, 0, 1, {}); }),
+            "Invalid context position.");
+  TDomXPathSyntaxTree tree(nullptr);
+  TDomXPathFunctionCall call(&tree);
+  call.SetFunctionName(u"p:count");
+  EXPECT_EQ(call.XPathFunction(), nullptr);
+  call.SetFunctionName(u"count");
+  EXPECT_NE(call.XPathFunction(), nullptr);
+}
+
+TEST(XPathExpressionObject, NodeShortcuts) {
+  TXPathDoc d("<r xmlns:p='urn:p'><a>1</a><a>2</a></r>");
+  TDomNode* r = d.Node(u"/r");
+  TDecimalSeparatorGuard point(u'.');
+  EXPECT_TRUE(r->EvaluateToBoolean(u"a = '2'"));
+  EXPECT_EQ(r->EvaluateToNumber(u"sum(a) div 2"), 1.5);
+  EXPECT_EQ(r->EvaluateToWideString(u"sum(a) div 2"), u"1.5");
+  EXPECT_EQ(r->EvaluateToNode(u"a[2]"), r->LastChild());
+  EXPECT_EQ(r->EvaluateToNode(u"a[3]"), nullptr);
+  EXPECT_EQ(r->EvaluateToNode(u"namespace::*"), nullptr);  // a namespace node dies with the value
+  EXPECT_FALSE(r->EvaluateToBoolean(u"a["));
+  EXPECT_TRUE(std::isnan(r->EvaluateToNumber(u"nosuch()")));
+}
+
+// ---------------------------------------------------------------------------
+// Limits
+
+String Repeat(const char16_t* s, int n) {
+  String r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+TEST(XPathLimits, DeepNestingFailsCleanly) {
+  TXPathDoc d("<a><a><a/></a></a>");
+  const int deep = 100000;
+  const struct {
+    const char* what;
+    String expression;
+  } cases[] = {
+      {"parentheses", Repeat(u"(", deep) + u"1" + Repeat(u")", deep)},
+      {"negations", Repeat(u"-", deep) + u"1"},
+      {"function calls", Repeat(u"string(", deep) + u"'x'" + Repeat(u")", deep)},
+      {"predicates", u"a" + Repeat(u"[a", deep) + Repeat(u"]", deep)},
+      {"parentheses past the evaluation limit", Repeat(u"(", 2000) + u"1" + Repeat(u")", 2000)},
+      {"calls past the evaluation limit", Repeat(u"not(", 2000) + u"true()" + Repeat(u")", 2000)},
+  };
+  for (const auto& c : cases) {
+    TXPathExpression x(nullptr);
+    x.SetContextNode(d.doc);
+    x.SetExpression(c.expression);
+    EXPECT_FALSE(x.Evaluate()) << c.what;
+    EXPECT_EQ(StringToUtf8(x.LastErrorMessage()), "XPath expression nested too deeply.") << c.what;
+  }
+}
+
+TEST(XPathLimits, NestingBelowTheLimitsAndLongChainsWork) {
+  TXPathDoc d("<a><a><a/></a></a>");
+  TDecimalSeparatorGuard point(u'.');
+  const struct {
+    String expression;
+    const char* expected;
+  } cases[] = {
+      {Repeat(u"(", 900) + u"1" + Repeat(u")", 900), "1"},
+      {Repeat(u"not(", 400) + u"true()" + Repeat(u")", 400), "true"},
+      {Repeat(u"- ", 3000) + u"1", "1"},
+      {u"0" + Repeat(u" + 1", 20000), "20000"},
+      {u"1" + Repeat(u" * 1", 10000) + Repeat(u" - 1", 10000), "-9999"},
+      {u"count(/a" + Repeat(u" | /a", 20000) + u")", "1"},
+      {u"false()" + Repeat(u" or false()", 20000) + u" or true()", "true"},
+      {u"/" + Repeat(u"a/", 2) + u"a" + Repeat(u"/.", 20000), "[a]"},
+  };
+  for (const auto& c : cases) {
+    TXPathExpression x(nullptr);
+    x.SetContextNode(d.doc);
+    x.SetExpression(c.expression);
+    String got = XPathValueText(x);
+    EXPECT_EQ(StringToUtf8(got.substr(got.find(u':') == String::npos ? 0 : got.find(u':') + 1)), c.expected)
+        << StringToUtf8(c.expression.substr(0, 40));
+  }
+}
+
+TEST(XPathLimits, HugeNodeSetsFailCleanly) {
+  TXPathDoc d("<r><a/><a/><a/><a/><a/><a/></r>");
+  int saved = SetXPathNodeSetLimit(5);
+  TXPathExpression x(nullptr);
+  x.SetContextNode(d.doc);
+  x.SetExpression(u"count(//a)");
+  bool ok = x.Evaluate();
+  String message = x.LastErrorMessage();
+  x.SetExpression(u"count(/r/a[position() < 5])");
+  bool small = x.Evaluate();
+  SetXPathNodeSetLimit(saved);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(StringToUtf8(message), "XPath node set too large.");
+  EXPECT_FALSE(small);  // the child axis of r alone holds six nodes
+  x.SetExpression(u"count(//a)");
+  EXPECT_TRUE(x.Evaluate());
+  EXPECT_EQ(x.ResultAsNumber(), 6.0);
+}
+
+}  // namespace
