@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/lib/Core/uComStorage.h"
+#include "nx/zud/iAppContext.h"
 #include "platform/IntfCast.h"
 #include "tests/support/TempFolder.h"
 
