@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,7 @@ class TRecordingStorage : public TInterfaced<TInterfacedObject, INxComStorage> {
  public:
   explicit TRecordingStorage(TIntfPtr<INxComStorage> AInner) : fInner(std::move(AInner)) {}
   std::vector<std::string> fCalls;
+  std::vector<std::string>* fShared = nullptr;  // the calls of every recorder of a context
 
   String Get_CurrentMachine() override { return Rec("Get_CurrentMachine"), fInner->Get_CurrentMachine(); }
   String Get_CurrentPath() override { return Rec("Get_CurrentPath"), fInner->Get_CurrentPath(); }
@@ -71,14 +73,19 @@ class TRecordingStorage : public TInterfaced<TInterfacedObject, INxComStorage> {
   void WriteData(const String& N, const OleVariant& V) override { Rec("WriteData"), fInner->WriteData(N, V); }
   void WriteValues(const String& N, const OleVariant& V) override { Rec("WriteValues"), fInner->WriteValues(N, V); }
   bool WriteValuesEx(const String& K, bool C, bool S, const String& N, const OleVariant& V) override {
+    fLastNames = N;
+    fLastValues = V;
     return Rec("WriteValuesEx"), fInner->WriteValuesEx(K, C, S, N, V);
   }
+  String fLastNames;
+  OleVariant fLastValues;
   TBytes GetStorageBytes() override { return Rec("GetStorageBytes"), fInner->GetStorageBytes(); }
   TGUID GetTimestamp() override { return Rec("GetTimestamp"), fInner->GetTimestamp(); }
 
  private:
   int Rec(const char* AName) {
     fCalls.emplace_back(AName);
+    if (fShared) fShared->emplace_back(AName);
     return 0;
   }
   TIntfPtr<INxComStorage> fInner;
@@ -126,6 +133,7 @@ class TRepoTestContext : public TInterfaced<TInterfacedObject, INxApplicationCon
       storage = TIntfPtr<INxComStorage>(new TNxSQLiteComStorage(fFileName));
     if (fRecord) {
       fLastRecorder = TIntfPtr<TRecordingStorage>(new TRecordingStorage(storage));
+      fLastRecorder->fShared = &fAllCalls;
       storage = TIntfPtr<INxComStorage>(fLastRecorder.get());
     }
     return storage;
@@ -141,6 +149,8 @@ class TRepoTestContext : public TInterfaced<TInterfacedObject, INxApplicationCon
   bool fUseProvider = true;
   bool fRecord = false;
   TIntfPtr<TRecordingStorage> fLastRecorder;
+  std::vector<std::string> fAllCalls;
+  int Count(const std::string& ACall) const { return static_cast<int>(std::count(fAllCalls.begin(), fAllCalls.end(), ACall)); }
   int fAcquired = 0;
   int fReleased = 0;
   int fFactoryCalls = 0;
