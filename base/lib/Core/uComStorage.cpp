@@ -31,11 +31,12 @@ const char16_t* const kTypeNames[cNxStorageDataTypeCount] = {u"unknown", u"curre
                                                             u"boolean", u"datetime", u"float",
                                                             u"integer", u"ansi",     u"string"};
 
-std::vector<String> SplitPathText(const String& AKey) {
+// The non-empty parts of a text cut at ASeparator.
+std::vector<String> SplitSkippingEmpty(const String& AText, char16_t ASeparator) {
   std::vector<String> parts;
   String part;
-  for (char16_t c : AKey) {
-    if (c == u'\\') {
+  for (char16_t c : AText) {
+    if (c == ASeparator) {
       if (!part.empty()) parts.push_back(std::move(part));
       part.clear();
     } else {
@@ -45,6 +46,8 @@ std::vector<String> SplitPathText(const String& AKey) {
   if (!part.empty()) parts.push_back(std::move(part));
   return parts;
 }
+
+std::vector<String> SplitPathText(const String& AKey) { return SplitSkippingEmpty(AKey, u'\\'); }
 
 OleVariant CurrencyVariant(int64_t ATenThousandths) {
   TVarData d{};
@@ -189,20 +192,7 @@ class TNxCustomComStorage::TWriteScope {
 
 String TNxCustomComStorage::FoldName(const String& AName) { return AnsiUpperCase(AName); }
 
-std::vector<String> TNxCustomComStorage::SplitNames(const String& ANames) {
-  std::vector<String> names;
-  String part;
-  for (char16_t c : ANames) {
-    if (c == u';') {
-      if (!part.empty()) names.push_back(std::move(part));
-      part.clear();
-    } else {
-      part += c;
-    }
-  }
-  if (!part.empty()) names.push_back(std::move(part));
-  return names;
-}
+std::vector<String> TNxCustomComStorage::SplitNames(const String& ANames) { return SplitSkippingEmpty(ANames, u';'); }
 
 TNxStoredValue TNxCustomComStorage::ToStored(const OleVariant& AValue) {
   TNxStoredValue r;

@@ -1,6 +1,7 @@
 #include "base/lib/Core/uComStorage.h"
 
 #include "base/lib/Core/uParams.h"
+#include "nx/zud/NRLMemoryStream.h"
 #include "platform/DB.h"
 #include "tests/base/lib/Core/RepositoryTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
@@ -259,6 +260,22 @@ TEST(ComStorageTree, DamagedBytesAreRefused) {
   TBytes extra = good;
   extra.push_back(0);
   EXPECT_THROW(TNxCustomComStorage::ReadTree(extra), ENxComStorage);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ComStorageTree, TheFuzzSeedReads) {
+  const TBytes seed = TNRLMemoryStream::LoadFileToBytes(Utf8ToString(std::string(NX_TEST_DATA_DIR) +
+                                                                     "/../fuzz/corpus/storage_key_file/values.stf"));
+  TNxStorageTree tree = TNxCustomComStorage::ReadTree(seed);
+  ASSERT_EQ(tree.Values.size(), 6u);
+  EXPECT_EQ(tree.Values[0].second.Value.AsInteger(), 5);
+  EXPECT_EQ(tree.Values[4].second.Value.AsDouble(), 1.5);
+  ASSERT_EQ(tree.SubKeys.size(), 1u);
+  EXPECT_EQ(tree.SubKeys[0].second.Values[0].second.Value.Data().VCurrency, -7);
+  EXPECT_EQ(TNxCustomComStorage::WriteTree(tree), seed);
 }
 
 }  // namespace
