@@ -164,3 +164,32 @@ write("backend_wire", "value_msgs.bin",
                b"\x21" + struct.pack("<ii", 0, 4) + b"\x03" + struct.pack("<i", 42) + b"\x05" + struct.pack("<d", 2.5) +
                b"\x20" + struct.pack("<ii", 1, 2) + b"\x01\x02" + b"\x0b\x01"))
 write("backend_wire", "failure.bin", bytes([1, 1]) + wstr("Chyba servera") + b"\xff")
+
+
+# ---- repository key files: tagged values (see uComStorage.cpp)
+def tstr(text):
+    b = text.encode("ascii")
+    return bytes([6, len(b)]) + b
+
+
+def tint(v):
+    return bytes([2]) + struct.pack("<b", v)
+
+
+def key_tree(values, subkeys):
+    out = tint(len(values)) + b"".join(values)
+    out += tint(len(subkeys)) + b"".join(tstr(name) + sub for name, sub in subkeys)
+    return out
+
+
+def key_file(tree):
+    return tstr("NxComStorage") + tint(1) + tree
+
+
+extended_1_5 = struct.pack("<QH", 0xC000000000000000, 0x3FFF)
+write("storage_key_file", "empty.stf", key_file(key_tree([], [])))
+write("storage_key_file", "values.stf", key_file(key_tree(
+    [tstr("Count") + tint(6) + tint(5), tstr("Dark") + tint(3) + bytes([9]), tstr("Title") + tint(8) + tstr("abc"),
+     tstr("Bin") + tint(2) + tint(3) + b"\x01\x02\x03", tstr("Rate") + tint(5) + bytes([5]) + extended_1_5,
+     tstr("None") + tint(0)],
+    [("Colors", key_tree([tstr("Money") + tint(1) + tint(-7)], [("Deep", key_tree([], []))]))])))

@@ -5,6 +5,7 @@
 // module implements the context or the caches: objects behind them come from the host.
 #pragma once
 
+#include "base/lib/Core/ujwt.h"
 #include "nx/zud/Core.Types.h"
 #include "nx/zud/iAppContext.h"
 #include "platform/Interfaces.h"
@@ -14,9 +15,6 @@ class TDataSet;
 class TNxParameters;
 // Of the login unit: the kind of a login (interactive or not).
 enum class TNxInteractiveLogin : uint8_t;
-// Of the token unit: the result of checking a JSON Web Token; nothing in this module
-// reads its fields.
-struct TNALVerification {};
 
 class IConnectionItem;
 
@@ -97,6 +95,8 @@ class INxCompanyCache : public virtual IInterface {
  public:
   NX_INTERFACE_GUID("{CBCF21A4-E77E-11D1-9911-00E0ED0111A9}");
   virtual TIntfPtr<INxContext> CreateContext() = 0;
+  // The object id of the logged user.
+  virtual String GetUserID() = 0;
 };
 
 class INxCentralCache : public virtual IInterface {

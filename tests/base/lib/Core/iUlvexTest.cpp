@@ -53,6 +53,8 @@ template <class... Caches>
 class TFakeCache : public TInterfaced<TInterfacedObject, Caches...> {
  public:
   TIntfPtr<INxContext> CreateContext() override { return TIntfPtr<INxContext>(new TFakeContext(Name())); }
+  // The company cache's user id (an override only where the company cache is listed).
+  String GetUserID() { return u"USER000001"; }
   static String Name() {
     if constexpr (sizeof...(Caches) == 0)
       return u"none";
