@@ -5,13 +5,17 @@
 #include "base/lib/Core/uAppContextExt.h"
 #include "base/lib/Core/uCfgReaderACe.h"
 #include "base/lib/Core/uCmdLineSwitchesLog.h"
+#include "base/lib/Core/uContainers.h"
 #include "base/lib/Core/uDLLHooks.h"
 #include "base/lib/Core/uDLLProject.h"
 #include "base/lib/Core/uLogs.h"
+#include "base/lib/Core/uMarshal.h"
 
 void FrameUnitsInitialization() {
   LogsUnitInitialization();
   WriteStartupLogLines();
+  MarshalUnitInitialization();
+  ContainersUnitInitialization();
   AppContextExtUnitInitialization();
   AppContextUnitInitialization();
   CfgReaderACeUnitInitialization();
@@ -25,6 +29,8 @@ void FrameUnitsFinalization() {
   CfgReaderACeUnitFinalization();
   AppContextUnitFinalization();
   AppContextExtUnitFinalization();
+  ContainersUnitFinalization();
+  MarshalUnitFinalization();
   LogsUnitFinalization();
   SQLite3WrapperUnitFinalization();
 }
