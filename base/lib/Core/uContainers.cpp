@@ -29,6 +29,17 @@ Integer CompareLow32(const void* A, const void* B) {
 
 INxSerializableFactoryPtr gContainersFactory;
 
+// Fills a new item node; a refused item leaves no node behind.
+template <class Fill>
+void SaveRefusable(const INxDataTreeNodePtr& AItem, Fill&& AFill) {
+  try {
+    AFill(AItem);
+  } catch (...) {
+    AItem->Delete();
+    throw;
+  }
+}
+
 }  // namespace
 
 // --- string lists -------------------------------------------------------------------------
@@ -307,7 +318,9 @@ void TNxCustomPointerList::DoLoad(const INxDataTreeNodePtr& AData) {
 }
 
 void TNxCustomPointerList::DoSave(const INxDataTreeNodePtr& AData) {
-  for (Integer i = 0; i < GetCount(); ++i) SaveItem(AData->AddChild(cItem), i);
+  for (Integer i = 0; i < GetCount(); ++i) SaveRefusable(AData->AddChild(cItem), [&](const INxDataTreeNodePtr& AItem) {
+      SaveItem(AItem, i);
+    });
 }
 
 void TNxCustomPointerList::DoClear() {
@@ -477,9 +490,10 @@ void TNxCustomPointerMap::DoLoad(const INxDataTreeNodePtr& AData) {
 
 void TNxCustomPointerMap::DoSave(const INxDataTreeNodePtr& AData) {
   for (Integer i = 0; i < fItems->Count(); ++i) {
-    auto item = AData->AddChild(cItem);
-    item->AddChild(cKey)->SetAsString(fItems->Get(i));
-    SaveItem(item->AddChild(cValue), i);
+    SaveRefusable(AData->AddChild(cItem), [&](const INxDataTreeNodePtr& AItem) {
+      AItem->AddChild(cKey)->SetAsString(fItems->Get(i));
+      SaveItem(AItem->AddChild(cValue), i);
+    });
   }
 }
 
