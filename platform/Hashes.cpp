@@ -30,9 +30,7 @@ const EVP_MD* DigestMethodOf(TDigestKind AKind) {
   return nullptr;
 }
 
-[[noreturn]] void RaiseDigestError(const char16_t* AStep) {
-  throw EOSError(String(u"Digest failure: ") + AStep);
-}
+[[noreturn]] void RaiseDigestError(const char16_t* AStep) { throw EOSError(String(u"Digest failure: ") + AStep); }
 
 }  // namespace
 
@@ -77,8 +75,8 @@ Cardinal Crc32Update(Cardinal ARegister, const void* AData, size_t ACount) {
   uLong crc = ~ARegister & 0xFFFFFFFFu;
   const auto* p = static_cast<const Bytef*>(AData);
   while (ACount > 0) {
-    const uInt piece = ACount > std::numeric_limits<uInt>::max() ? std::numeric_limits<uInt>::max()
-                                                                  : static_cast<uInt>(ACount);
+    const uInt piece =
+        ACount > std::numeric_limits<uInt>::max() ? std::numeric_limits<uInt>::max() : static_cast<uInt>(ACount);
     crc = crc32(crc, p, piece);
     p += piece;
     ACount -= piece;

@@ -7,9 +7,7 @@ namespace {
 constexpr Integer cPHPBufferLimit = 32768;
 }
 
-Cardinal NALCRC32::Calc(const void* ABuffer, Integer ABufSize) {
-  return ~CalcEx(ABuffer, ABufSize, 0xFFFFFFFFu);
-}
+Cardinal NALCRC32::Calc(const void* ABuffer, Integer ABufSize) { return ~CalcEx(ABuffer, ABufSize, 0xFFFFFFFFu); }
 
 Cardinal NALCRC32::Calc(const TBytes& ABytes) { return Calc(ABytes.data(), static_cast<Integer>(ABytes.size())); }
 

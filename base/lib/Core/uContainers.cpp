@@ -29,6 +29,32 @@ Integer CompareLow32(const void* A, const void* B) {
 
 INxSerializableFactoryPtr gContainersFactory;
 
+// The set operations of the string and integer lists: membership is the other list's
+// IndexOf (under its own rules).
+template <class L>
+TIntfPtr<L> ComplementOf(L* ASelf, const TIntfPtr<L>& AList, TIntfPtr<L> AResult) {
+  for (Integer i = 0; i < ASelf->GetCount(); ++i)
+    if (!AList || AList->IndexOf(ASelf->GetItem(i)) == -1) AResult->Add(ASelf->GetItem(i));
+  return AResult;
+}
+
+template <class L>
+TIntfPtr<L> IntersectionOf(L* ASelf, const TIntfPtr<L>& AList, TIntfPtr<L> AResult) {
+  if (!AList) return AResult;
+  for (Integer i = 0; i < ASelf->GetCount(); ++i)
+    if (AList->IndexOf(ASelf->GetItem(i)) != -1) AResult->Add(ASelf->GetItem(i));
+  return AResult;
+}
+
+template <class L>
+TIntfPtr<L> UnionOf(L* ASelf, const TIntfPtr<L>& AList, TIntfPtr<L> AResult) {
+  for (Integer i = 0; i < ASelf->GetCount(); ++i) AResult->Add(ASelf->GetItem(i));
+  if (AList)
+    for (Integer i = 0; i < AList->GetCount(); ++i)
+      if (AResult->IndexOf(AList->GetItem(i)) == -1) AResult->Add(AList->GetItem(i));
+  return AResult;
+}
+
 // Fills a new item node; a refused item leaves no node behind.
 template <class Fill>
 void SaveRefusable(const INxDataTreeNodePtr& AItem, Fill&& AFill) {
@@ -107,27 +133,15 @@ void TNxStringList::Split(const String& ASeparator, const String& AValue) {
 }
 
 INxStringListPtr TNxStringList::Complement(const INxStringListPtr& AList) {
-  auto result = New();
-  for (Integer i = 0; i < GetCount(); ++i)
-    if (!AList || AList->IndexOf(GetItem(i)) == -1) result->Add(GetItem(i));
-  return result;
+  return ComplementOf<INxStringList>(this, AList, New());
 }
 
 INxStringListPtr TNxStringList::Intersection(const INxStringListPtr& AList) {
-  auto result = New();
-  if (!AList) return result;
-  for (Integer i = 0; i < GetCount(); ++i)
-    if (AList->IndexOf(GetItem(i)) != -1) result->Add(GetItem(i));
-  return result;
+  return IntersectionOf<INxStringList>(this, AList, New());
 }
 
 INxStringListPtr TNxStringList::Union(const INxStringListPtr& AList) {
-  auto result = New();
-  for (Integer i = 0; i < GetCount(); ++i) result->Add(GetItem(i));
-  if (AList)
-    for (Integer i = 0; i < AList->GetCount(); ++i)
-      if (result->IndexOf(AList->GetItem(i)) == -1) result->Add(AList->GetItem(i));
-  return result;
+  return UnionOf<INxStringList>(this, AList, New());
 }
 
 void TNxStringList::MergeWith(const INxStringListPtr& AList) {
@@ -318,9 +332,8 @@ void TNxCustomPointerList::DoLoad(const INxDataTreeNodePtr& AData) {
 }
 
 void TNxCustomPointerList::DoSave(const INxDataTreeNodePtr& AData) {
-  for (Integer i = 0; i < GetCount(); ++i) SaveRefusable(AData->AddChild(cItem), [&](const INxDataTreeNodePtr& AItem) {
-      SaveItem(AItem, i);
-    });
+  for (Integer i = 0; i < GetCount(); ++i)
+    SaveRefusable(AData->AddChild(cItem), [&](const INxDataTreeNodePtr& AItem) { SaveItem(AItem, i); });
 }
 
 void TNxCustomPointerList::DoClear() {
@@ -376,27 +389,15 @@ String TNxIntegerList::Join(const String& ASeparator, const String& APrefix, con
 }
 
 INxIntegerListPtr TNxIntegerList::Complement(const INxIntegerListPtr& AList) {
-  auto result = New();
-  for (Integer i = 0; i < GetCount(); ++i)
-    if (!AList || AList->IndexOf(GetItem(i)) == -1) result->Add(GetItem(i));
-  return result;
+  return ComplementOf<INxIntegerList>(this, AList, New());
 }
 
 INxIntegerListPtr TNxIntegerList::Intersection(const INxIntegerListPtr& AList) {
-  auto result = New();
-  if (!AList) return result;
-  for (Integer i = 0; i < GetCount(); ++i)
-    if (AList->IndexOf(GetItem(i)) != -1) result->Add(GetItem(i));
-  return result;
+  return IntersectionOf<INxIntegerList>(this, AList, New());
 }
 
 INxIntegerListPtr TNxIntegerList::Union(const INxIntegerListPtr& AList) {
-  auto result = New();
-  for (Integer i = 0; i < GetCount(); ++i) result->Add(GetItem(i));
-  if (AList)
-    for (Integer i = 0; i < AList->GetCount(); ++i)
-      if (result->IndexOf(AList->GetItem(i)) == -1) result->Add(AList->GetItem(i));
-  return result;
+  return UnionOf<INxIntegerList>(this, AList, New());
 }
 
 bool TNxIntegerList::ItemEquals(Integer AIndex, const INxSerializablePtr& AOther) {
@@ -417,9 +418,7 @@ void TNxCustomInterfaceList::ItemRemoved(void* AValue) {
   if (AValue) static_cast<IInterface*>(AValue)->_Release();
 }
 
-TIntfPtr<INxInterfaceList> TNxInterfaceList::New() {
-  return TIntfPtr<INxInterfaceList>(NxCreate<TNxInterfaceList>());
-}
+TIntfPtr<INxInterfaceList> TNxInterfaceList::New() { return TIntfPtr<INxInterfaceList>(NxCreate<TNxInterfaceList>()); }
 TNxInterfaceList::TItem TNxInterfaceList::Remove(Integer AIndex) {
   return TItem::Attach(static_cast<IInterface*>(RemoveItem(AIndex)));
 }

@@ -244,12 +244,12 @@ class TNxCustomPointerList : public TNxSerializableObject {
 };
 
 // The list operations of TNxCustomPointerList under the interface names.
-#define NX_POINTER_LIST_COMMON(BASE)                                                                        \
-  Integer GetCount() override { return BASE::GetCount(); }                                                  \
-  TDuplicates GetDuplicates() override { return BASE::GetDuplicates(); }                                    \
-  bool GetSorted() override { return BASE::GetSorted(); }                                                   \
-  void SetDuplicates(TDuplicates AValue) override { BASE::SetDuplicates(AValue); }                          \
-  void SetSorted(bool AValue) override { BASE::SetSorted(AValue); }                                         \
+#define NX_POINTER_LIST_COMMON(BASE)                                               \
+  Integer GetCount() override { return BASE::GetCount(); }                         \
+  TDuplicates GetDuplicates() override { return BASE::GetDuplicates(); }           \
+  bool GetSorted() override { return BASE::GetSorted(); }                          \
+  void SetDuplicates(TDuplicates AValue) override { BASE::SetDuplicates(AValue); } \
+  void SetSorted(bool AValue) override { BASE::SetSorted(AValue); }                \
   void Exchange(Integer AIndex1, Integer AIndex2) override { BASE::Exchange(AIndex1, AIndex2); }
 
 class TNxPointerList : public TInterfaced<TNxCustomPointerList, INxPointerList, INxCustomPointerList, INxCommonList> {
@@ -418,13 +418,13 @@ class TNxCustomPointerMap : public TNxSerializableObject {
   std::unique_ptr<TNxHashedStringList> fItems;
 };
 
-#define NX_MAP_COMMON                                                              \
-  String GetKey(Integer AIndex) override { return MapKey(AIndex); }                \
-  Integer GetCount() override { return MapCount(); }                               \
-  bool GetSorted() override { return MapSorted(); }                                \
-  void SetSorted(bool AValue) override { SetMapSorted(AValue); }                   \
-  Integer IndexOfKey(const String& AKey) override { return MapIndexOfKey(AKey); }   \
-  void Clear() override { TNxSerializableObject::Clear(); }                        \
+#define NX_MAP_COMMON                                                             \
+  String GetKey(Integer AIndex) override { return MapKey(AIndex); }               \
+  Integer GetCount() override { return MapCount(); }                              \
+  bool GetSorted() override { return MapSorted(); }                               \
+  void SetSorted(bool AValue) override { SetMapSorted(AValue); }                  \
+  Integer IndexOfKey(const String& AKey) override { return MapIndexOfKey(AKey); } \
+  void Clear() override { TNxSerializableObject::Clear(); }                       \
   INxStringListPtr GetAllKeys() override { return MapAllKeys(); }
 
 class TNxPointerMap : public TInterfaced<TNxCustomPointerMap, INxPointerMap, INxCommonMap> {

@@ -101,7 +101,7 @@ Integer AsIntegerOf(const TValue& V) {
     case bdtData: return ZUDString::StrToIntDef(TextOfData(V.Data), 0);
     case bdtFloat:
       return std::isfinite(V.Float) && std::fabs(V.Float) < 2147483648.0 ? static_cast<Integer>(V.Float)
-                                                                           : static_cast<Integer>(AsInt64Of(V));
+                                                                         : static_cast<Integer>(AsInt64Of(V));
     default: return static_cast<Integer>(static_cast<uint32_t>(AsInt64Of(V)));
   }
 }
@@ -499,7 +499,9 @@ void TNxBinaryDataTreeNode::Delete() {
   DeleteNode(r);
 }
 
-INxDataTreeNodePtr TNxBinaryDataTreeNode::AddChild(StringView AName) { return NodeHandle(fRoot, NewChild(Rec(), AName)); }
+INxDataTreeNodePtr TNxBinaryDataTreeNode::AddChild(StringView AName) {
+  return NodeHandle(fRoot, NewChild(Rec(), AName));
+}
 
 void TNxBinaryDataTreeNode::DeleteChild(StringView AName) {
   if (TNodeRec* c = FindChild(Rec(), AName)) DeleteNode(c);
@@ -555,7 +557,7 @@ String TNxBinaryDataTreeNode::GetPreviewString() { throw ENotImplemented(SNotImp
 void TNxBinaryDataTreeNode::Assign(const INxDataTreeNodePtr&) { AssertFailed(SNotImplemented, __FILE__, __LINE__); }
 
 #define NX_WRITE_NAMED(LIST_FIND, LIST_ADD, LIST_REMOVE, IS_DEFAULT, STORE)               \
-  TNodeRec* r = Rec();                                                                   \
+  TNodeRec* r = Rec();                                                                    \
   WriteNamed((IS_DEFAULT), [&] { return LIST_FIND(r, AName); }, [&] { return LIST_ADD; }, \
              [&](auto* t) { LIST_REMOVE(t); }, [&](TValue& v) { STORE; })
 
@@ -563,6 +565,13 @@ void TNxBinaryDataTreeNode::Assign(const INxDataTreeNodePtr&) { AssertFailed(SNo
 #define NX_WRITE_ATTR(IS_DEFAULT, STORE) NX_WRITE_NAMED(FindAttr, AppendAttr(r, AName), UnlinkAttr, IS_DEFAULT, STORE)
 
 namespace {
+// The converted value of a found child or attribute, else the default.
+template <class R, class Conv, class T>
+auto ValueOr(R* ARec, Conv AConvert, const T& ADefault) -> decltype(AConvert(ARec->Value)) {
+  if (ARec) return AConvert(ARec->Value);
+  return ADefault;
+}
+
 // Floats differ when either is a NaN.
 bool SameFloat(double A, double B) { return !std::isnan(A) && !std::isnan(B) && A == B; }
 }  // namespace
@@ -592,33 +601,24 @@ void TNxBinaryDataTreeNode::WriteEnum(StringView AName, Integer AValue) { WriteI
 void TNxBinaryDataTreeNode::WriteSet(StringView AName, Integer AValue) { WriteInteger(AName, AValue & 0xFF, 0); }
 
 Integer TNxBinaryDataTreeNode::ReadInteger(StringView AName, Integer ADefault) {
-  TNodeRec* c = FindChild(Rec(), AName);
-  return c ? AsIntegerOf(c->Value) : ADefault;
+  return ValueOr(FindChild(Rec(), AName), AsIntegerOf, ADefault);
 }
 Int64 TNxBinaryDataTreeNode::ReadInt64(StringView AName, Int64 ADefault) {
-  TNodeRec* c = FindChild(Rec(), AName);
-  return c ? AsInt64Of(c->Value) : ADefault;
+  return ValueOr(FindChild(Rec(), AName), AsInt64Of, ADefault);
 }
 double TNxBinaryDataTreeNode::ReadFloat(StringView AName, double ADefault) {
-  TNodeRec* c = FindChild(Rec(), AName);
-  return c ? AsFloatOf(c->Value) : ADefault;
+  return ValueOr(FindChild(Rec(), AName), AsFloatOf, ADefault);
 }
 bool TNxBinaryDataTreeNode::ReadBoolean(StringView AName, bool ADefault) {
-  TNodeRec* c = FindChild(Rec(), AName);
-  return c ? AsBooleanOf(c->Value) : ADefault;
+  return ValueOr(FindChild(Rec(), AName), AsBooleanOf, ADefault);
 }
 String TNxBinaryDataTreeNode::ReadString(StringView AName, StringView ADefault) {
-  TNodeRec* c = FindChild(Rec(), AName);
-  return c ? AsStringOf(c->Value) : String(ADefault);
+  return ValueOr(FindChild(Rec(), AName), AsStringOf, String(ADefault));
 }
 TBytes TNxBinaryDataTreeNode::ReadData(StringView AName) {
-  TNodeRec* c = FindChild(Rec(), AName);
-  return c ? AsDataOf(c->Value) : TBytes();
+  return ValueOr(FindChild(Rec(), AName), AsDataOf, TBytes());
 }
-TGUID TNxBinaryDataTreeNode::ReadGUID(StringView AName) {
-  TNodeRec* c = FindChild(Rec(), AName);
-  return c ? AsGUIDOf(c->Value) : TGUID{};
-}
+TGUID TNxBinaryDataTreeNode::ReadGUID(StringView AName) { return ValueOr(FindChild(Rec(), AName), AsGUIDOf, TGUID{}); }
 Byte TNxBinaryDataTreeNode::ReadEnum(StringView AName) { return static_cast<Byte>(ReadInteger(AName, 0)); }
 Integer TNxBinaryDataTreeNode::ReadSet(StringView AName) { return ReadInteger(AName, 0); }
 
@@ -645,28 +645,22 @@ void TNxBinaryDataTreeNode::WriteEnumAttribute(StringView AName, Integer AValue)
 }
 
 Integer TNxBinaryDataTreeNode::ReadIntegerAttribute(StringView AName, Integer ADefault) {
-  TAttrRec* a = FindAttr(Rec(), AName);
-  return a ? AsIntegerOf(a->Value) : ADefault;
+  return ValueOr(FindAttr(Rec(), AName), AsIntegerOf, ADefault);
 }
 Int64 TNxBinaryDataTreeNode::ReadInt64Attribute(StringView AName, Int64 ADefault) {
-  TAttrRec* a = FindAttr(Rec(), AName);
-  return a ? AsInt64Of(a->Value) : ADefault;
+  return ValueOr(FindAttr(Rec(), AName), AsInt64Of, ADefault);
 }
 double TNxBinaryDataTreeNode::ReadFloatAttribute(StringView AName, double ADefault) {
-  TAttrRec* a = FindAttr(Rec(), AName);
-  return a ? AsFloatOf(a->Value) : ADefault;
+  return ValueOr(FindAttr(Rec(), AName), AsFloatOf, ADefault);
 }
 bool TNxBinaryDataTreeNode::ReadBooleanAttribute(StringView AName, bool ADefault) {
-  TAttrRec* a = FindAttr(Rec(), AName);
-  return a ? AsBooleanOf(a->Value) : ADefault;
+  return ValueOr(FindAttr(Rec(), AName), AsBooleanOf, ADefault);
 }
 String TNxBinaryDataTreeNode::ReadStringAttribute(StringView AName, StringView ADefault) {
-  TAttrRec* a = FindAttr(Rec(), AName);
-  return a ? AsStringOf(a->Value) : String(ADefault);
+  return ValueOr(FindAttr(Rec(), AName), AsStringOf, String(ADefault));
 }
 TGUID TNxBinaryDataTreeNode::ReadGUIDAttribute(StringView AName) {
-  TAttrRec* a = FindAttr(Rec(), AName);
-  return a ? AsGUIDOf(a->Value) : TGUID{};
+  return ValueOr(FindAttr(Rec(), AName), AsGUIDOf, TGUID{});
 }
 Byte TNxBinaryDataTreeNode::ReadEnumAttribute(StringView AName) {
   return static_cast<Byte>(ReadIntegerAttribute(AName, 0));

@@ -83,80 +83,74 @@ Integer FieldTypeOfColumn(TSQLite3Statement* AStmt, Integer AColumn) {
   RefuseFieldType(-1);
 }
 
-bool KnownDataSetFieldType(Integer AType) {
+// How a dataset field's value travels through the tree.
+enum class TFieldKind { Text, Integer, Boolean, Float, Bytes, Int64, Unknown };
+
+TFieldKind DataSetFieldKind(Integer AType) {
   switch (AType) {
-    case mftString: case mftSmallint: case mftInteger: case mftWord: case mftBoolean: case mftFloat:
-    case mftCurrency: case mftDate: case mftTime: case mftDateTime: case mftBytes: case mftVarBytes:
-    case mftBlob: case mftMemo: case mftWideString: case mftLargeint: case mftGuid: case mftTimeStamp:
-    case mftWideMemo: return true;
-    default: return false;
+    case mftString:
+    case mftMemo:
+    case mftWideString:
+    case mftGuid:
+    case mftWideMemo: return TFieldKind::Text;
+    case mftSmallint:
+    case mftInteger:
+    case mftWord: return TFieldKind::Integer;
+    case mftBoolean: return TFieldKind::Boolean;
+    case mftFloat:
+    case mftCurrency:
+    case mftDate:
+    case mftTime:
+    case mftDateTime:
+    case mftTimeStamp: return TFieldKind::Float;
+    case mftBytes:
+    case mftVarBytes:
+    case mftBlob: return TFieldKind::Bytes;
+    case mftLargeint: return TFieldKind::Int64;
+    default: return TFieldKind::Unknown;
   }
 }
 
 void SaveDataSetField(const INxDataTreeNodePtr& ANode, TNxMarshalDataSet* ADataSet, Integer AIndex) {
   const Integer type = ADataSet->FieldDataType(AIndex);
+  const TFieldKind kind = DataSetFieldKind(type);
+  if (kind == TFieldKind::Unknown) RefuseFieldType(type);
   if (ADataSet->FieldIsNull(AIndex)) {
-    if (!KnownDataSetFieldType(type)) RefuseFieldType(type);
     MarkNull(ANode);
     return;
   }
-  switch (type) {
-    case mftString:
-    case mftMemo:
-    case mftWideString:
-    case mftGuid:
-    case mftWideMemo: ANode->SetAsString(ADataSet->GetFieldText(AIndex)); break;
-    case mftSmallint:
-    case mftInteger:
-    case mftWord: ANode->SetAsInteger(ADataSet->GetFieldInteger(AIndex)); break;
-    case mftBoolean: ANode->SetAsBoolean(ADataSet->GetFieldBoolean(AIndex)); break;
-    case mftFloat:
-    case mftCurrency:
-    case mftDate:
-    case mftTime:
-    case mftDateTime:
-    case mftTimeStamp: ANode->SetAsFloat(ADataSet->GetFieldFloat(AIndex)); break;
-    case mftBytes:
-    case mftVarBytes:
-    case mftBlob: ANode->SetAsString(ZUDBase64::EncodeBase64(ADataSet->GetFieldBytes(AIndex))); break;
-    case mftLargeint: ANode->SetAsInt64(ADataSet->GetFieldInt64(AIndex)); break;
-    default: RefuseFieldType(type);
+  switch (kind) {
+    case TFieldKind::Text: ANode->SetAsString(ADataSet->GetFieldText(AIndex)); break;
+    case TFieldKind::Integer: ANode->SetAsInteger(ADataSet->GetFieldInteger(AIndex)); break;
+    case TFieldKind::Boolean: ANode->SetAsBoolean(ADataSet->GetFieldBoolean(AIndex)); break;
+    case TFieldKind::Float: ANode->SetAsFloat(ADataSet->GetFieldFloat(AIndex)); break;
+    case TFieldKind::Bytes: ANode->SetAsString(ZUDBase64::EncodeBase64(ADataSet->GetFieldBytes(AIndex))); break;
+    case TFieldKind::Int64: ANode->SetAsInt64(ADataSet->GetFieldInt64(AIndex)); break;
+    case TFieldKind::Unknown: break;
   }
 }
 
 void LoadDataSetField(const INxDataTreeNodePtr& ANode, TNxMarshalDataSet* ADataSet, Integer AIndex) {
   const Integer type = ADataSet->FieldDataType(AIndex);
+  const TFieldKind kind = DataSetFieldKind(type);
+  if (kind == TFieldKind::Unknown) RefuseFieldType(type);
   if (IsNullNode(ANode)) {
     ADataSet->SetFieldNull(AIndex);
     return;
   }
-  switch (type) {
-    case mftString:
-    case mftMemo:
-    case mftWideString:
-    case mftGuid:
-    case mftWideMemo: ADataSet->SetFieldText(AIndex, ANode->GetAsString()); break;
-    case mftSmallint:
-    case mftInteger:
-    case mftWord: ADataSet->SetFieldInteger(AIndex, ANode->GetAsInteger()); break;
-    case mftBoolean: ADataSet->SetFieldBoolean(AIndex, ANode->GetAsBoolean()); break;
-    case mftFloat:
-    case mftCurrency:
-    case mftDate:
-    case mftTime:
-    case mftDateTime:
-    case mftTimeStamp: ADataSet->SetFieldFloat(AIndex, ANode->GetAsFloat()); break;
-    case mftBytes:
-    case mftVarBytes:
-    case mftBlob: ADataSet->SetFieldBytes(AIndex, ZUDBase64::DecodeBase64(ANode->GetAsString())); break;
-    case mftLargeint: ADataSet->SetFieldInt64(AIndex, ANode->GetAsInt64()); break;
-    default: RefuseFieldType(type);
+  switch (kind) {
+    case TFieldKind::Text: ADataSet->SetFieldText(AIndex, ANode->GetAsString()); break;
+    case TFieldKind::Integer: ADataSet->SetFieldInteger(AIndex, ANode->GetAsInteger()); break;
+    case TFieldKind::Boolean: ADataSet->SetFieldBoolean(AIndex, ANode->GetAsBoolean()); break;
+    case TFieldKind::Float: ADataSet->SetFieldFloat(AIndex, ANode->GetAsFloat()); break;
+    case TFieldKind::Bytes: ADataSet->SetFieldBytes(AIndex, ZUDBase64::DecodeBase64(ANode->GetAsString())); break;
+    case TFieldKind::Int64: ADataSet->SetFieldInt64(AIndex, ANode->GetAsInt64()); break;
+    case TFieldKind::Unknown: break;
   }
 }
 
 bool IsIntegerFieldType(Integer AType) {
-  return AType == mftSmallint || AType == mftInteger || AType == mftWord || AType == mftBoolean ||
-         AType == mftLargeint;
+  return AType == mftSmallint || AType == mftInteger || AType == mftWord || AType == mftBoolean || AType == mftLargeint;
 }
 
 void BindTableValue(TSQLite3Statement* AStmt, Integer AParam, Integer AType, const INxDataTreeNodePtr& ANode) {
@@ -403,8 +397,8 @@ void TNxMarshal::SaveSQLite3Table(const INxDataTreeNodePtr& AData, const String&
                                   const String& ATableName) {
   NX_ASSERT(AData != nullptr, SAssertionFailure);
   NX_ASSERT(ADatabase != nullptr, SAssertionFailure);
-  auto stmt =
-      ADatabase->CreateStatement(u"SELECT * FROM " + TSQLite3Database::QuoteIdentifier(ATableName) + u" ORDER BY ROWID");
+  auto stmt = ADatabase->CreateStatement(u"SELECT * FROM " + TSQLite3Database::QuoteIdentifier(ATableName) +
+                                         u" ORDER BY ROWID");
   const Integer columns = stmt->ColumnCount();
   // The field definitions are read from the statement, so a table without rows keeps
   // its columns.

@@ -52,8 +52,8 @@ class TNxSerializableObject;
 // A serialisable class: what the framework reaches on the class without an instance (its
 // id, its display name) and its virtual constructor.
 struct TNxSerializableClass {
-  String ClassName;  // the bare class name
-  std::function<String()> DisplayName;  // empty: the class id
+  String ClassName;                                // the bare class name
+  std::function<String()> DisplayName;             // empty: the class id
   std::function<TNxSerializableObject*()> Create;  // created with NxCreate
 
   // The class name without its first three characters.

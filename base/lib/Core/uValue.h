@@ -16,7 +16,16 @@
 #include <memory>
 #include <vector>
 
-enum TNxValueType : uint8_t { valInteger, valFloat, valBoolean, valString, valGUID, valTextData, valBinaryData, valList };
+enum TNxValueType : uint8_t {
+  valInteger,
+  valFloat,
+  valBoolean,
+  valString,
+  valGUID,
+  valTextData,
+  valBinaryData,
+  valList
+};
 
 class INxValue;
 class INxValueList;

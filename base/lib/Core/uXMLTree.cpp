@@ -308,7 +308,7 @@ struct TNxXMLTree::TParseState {
   TNxXMLTree* Tree = nullptr;
   bool CanProcessText = false;
   TNxXMLElement* LastClosed = nullptr;  // its tail takes the text that follows it
-  std::exception_ptr Failure;  // an exception must not cross expat's frames
+  std::exception_ptr Failure;           // an exception must not cross expat's frames
 
   template <class F>
   void Guard(F&& AStep) {
@@ -643,11 +643,11 @@ bool TNxXMLTree::GoToParentElement(Integer ALevel) {
   return true;
 }
 
-#define NX_GO_TO(EXPR)                       \
-  if (!fCurrentElement) return false;        \
-  TNxXMLElement* target = (EXPR);            \
-  if (!target) return false;                 \
-  MoveTo(target);                            \
+#define NX_GO_TO(EXPR)                \
+  if (!fCurrentElement) return false; \
+  TNxXMLElement* target = (EXPR);     \
+  if (!target) return false;          \
+  MoveTo(target);                     \
   return true
 
 bool TNxXMLTree::GoToFirstChildElement() { NX_GO_TO(fCurrentElement->FirstChild); }
@@ -750,11 +750,11 @@ String TNxXMLTree::GetChildElementTextDef(const String& AName, const String& ADe
 
 void TNxXMLTree::DeleteElement() { RemoveElement(RequireElement()); }
 
-#define NX_DELETE(EXPR)                  \
-  if (!fCurrentElement) return false;    \
-  TNxXMLElement* target = (EXPR);        \
-  if (!target) return false;             \
-  RemoveElement(target);                 \
+#define NX_DELETE(EXPR)               \
+  if (!fCurrentElement) return false; \
+  TNxXMLElement* target = (EXPR);     \
+  if (!target) return false;          \
+  RemoveElement(target);              \
   return true
 
 bool TNxXMLTree::DeleteChildElement(const String& AName) { NX_DELETE(FindChild(fCurrentElement, AName)); }

@@ -39,8 +39,7 @@ const TDigestVector kVectors[] = {
     {aSHA256, "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
     {aSHA256, kAbc, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
     {aSHA256, k448, "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-    {aSHA384, kAbc,
-     "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
+    {aSHA384, kAbc, "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
     {aSHA512, kAbc,
      "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd"
      "454d4423643ce80e2a9ac94fa54ca49f"},
@@ -101,8 +100,8 @@ TEST(NALShaHash, HmacAndUnknownValuesAreRefused) {
                                                "Nepodporovaný algoritmus(9)"));
   EXPECT_TRUE(nx_test::RaisesWith<ENALShaHash>([] { NALShaHash::HashOfBytes({}, aHMAC_SHA512); },
                                                "Nepodporovaný algoritmus(10)"));
-  EXPECT_TRUE(nx_test::RaisesWith<ENALShaHash>(
-      [] { NALShaHash::HashOfBytes({}, static_cast<TShaHashAlgoritm>(42)); }, "Nepodporovaný algoritmus(42)"));
+  EXPECT_TRUE(nx_test::RaisesWith<ENALShaHash>([] { NALShaHash::HashOfBytes({}, static_cast<TShaHashAlgoritm>(42)); },
+                                               "Nepodporovaný algoritmus(42)"));
 }
 
 TEST(NALShaHash, AbstractDigestRaises) {

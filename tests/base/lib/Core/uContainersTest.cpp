@@ -28,8 +28,7 @@ TEST(SerializableLists, SortedIntegerListDuplicates) {
   EXPECT_EQ(list->GetCount(), 3);
   list->SetDuplicates(dupError);
   EXPECT_TRUE(nx_test::RaisesWith<ENxList>([&] { list->Add(42); }, "Zoznam už obsahuje hodnotu 0000002A"));
-  EXPECT_TRUE(nx_test::RaisesWith<ENxList>([&] { list->Insert(3, 0); },
-                                           "Nie je možné vkladať do zoradeného zoznamu."));
+  EXPECT_TRUE(nx_test::RaisesWith<ENxList>([&] { list->Insert(3, 0); }, "Nie je možné vkladať do zoradeného zoznamu."));
   list->Clear();
   EXPECT_EQ(list->GetDuplicates(), dupAccept);
   auto unsorted = TNxIntegerList::New({42});

@@ -192,7 +192,7 @@ TEST(BinaryDataTree, DeletedNodesAreNeverTouchedThroughOldHandles) {
 TEST(BinaryDataTree, BrokenStreamsRaise) {
   EXPECT_THROW(Loaded(Hex({0x12, 0, 0, 0, 0, 2, 0})), EReadError);
   EXPECT_THROW(Loaded(Hex({0x12, 0, 0, 0, 0, 2, 9, 2, 0, 1, 0, 1, 0})), EAssertionFailed);  // kind 9
-  EXPECT_THROW(Loaded(Hex({0x12, 0, 0, 0, 0, 2, 0, 2, 0, 0})), EReadError);  // a list opener expected
+  EXPECT_THROW(Loaded(Hex({0x12, 0, 0, 0, 0, 2, 0, 2, 0, 0})), EReadError);                 // a list opener expected
   // A data size the stream does not hold.
   EXPECT_THROW(Loaded(Hex({0x12, 0, 0, 0, 0, 2, 6, 4, 0xFF, 0xFF, 0xFF, 0x7F, 1, 2})), EReadError);
 }

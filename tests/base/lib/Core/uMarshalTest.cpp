@@ -123,8 +123,8 @@ TEST(Marshal, AbsentObjectsAndUnknownClasses) {
   EXPECT_FALSE(NxMarshal()->Load(tree, u"none"));
   EXPECT_FALSE(NxMarshal()->Load(nullptr));
   auto bare = tree->AddChild(u"bare");
-  EXPECT_TRUE(nx_test::RaisesWith<ENxMarshal>([&] { NxMarshal()->Load(bare); },
-                                              "Nepodarilo sa vytvoriť objekt triedy \"\"."));
+  EXPECT_TRUE(
+      nx_test::RaisesWith<ENxMarshal>([&] { NxMarshal()->Load(bare); }, "Nepodarilo sa vytvoriť objekt triedy \"\"."));
   bare->WriteStringAttribute(u"ClassID", u"Nothing", u"");
   EXPECT_TRUE(nx_test::RaisesWith<ENxMarshal>([&] { NxMarshal()->Load(bare); },
                                               "Nepodarilo sa vytvoriť objekt triedy \"Nothing\"."));
@@ -144,7 +144,7 @@ TEST(Marshal, FactoryRefusesDoubleRegistration) {
 TEST(Marshal, DataSetRoundTripKeepsNullsAndBytes) {
   TMemDataSet source;
   source.Defs = {{u"Name", mftString, 20}, {u"Count", mftInteger, 0}, {u"Ok", mftBoolean, 0},
-                 {u"Amount", mftFloat, 0}, {u"Data", mftBlob, 0},    {u"Big", mftLargeint, 0}};
+                 {u"Amount", mftFloat, 0}, {u"Data", mftBlob, 0},     {u"Big", mftLargeint, 0}};
   source.Open();
   source.Append();
   source.SetFieldText(0, u"prvý");
@@ -213,7 +213,8 @@ class MarshalSQLite : public ::testing::Test {
 
 TEST_F(MarshalSQLite, TableRoundTripWithNullsBlobsAnd64BitIntegers) {
   db.ExecSQL(u"CREATE TABLE \"src tab\" (id INTEGER, big BIGINT, name TEXT, amount DOUBLE, data BLOB, memo CLOB)");
-  db.ExecSQL(u"INSERT INTO \"src tab\" VALUES (%d, %d, %s, %f, NULL, %s)", {1, Int64(0x7FFFFFFFFFFFLL), u"a'b", 1.5, u"m"});
+  db.ExecSQL(u"INSERT INTO \"src tab\" VALUES (%d, %d, %s, %f, NULL, %s)",
+             {1, Int64(0x7FFFFFFFFFFFLL), u"a'b", 1.5, u"m"});
   db.ExecSQL(u"INSERT INTO \"src tab\" VALUES (NULL, NULL, NULL, NULL, NULL, NULL)");
   db.ExecSQL(u"INSERT INTO \"src tab\" (id, data) VALUES (4294967297, x'00789C')");
 
@@ -231,7 +232,8 @@ TEST_F(MarshalSQLite, TableRoundTripWithNullsBlobsAnd64BitIntegers) {
   EXPECT_FALSE(lastBlob->ReadBooleanAttribute(u"Compressed", false));
 
   NxMarshal()->LoadSQLite3Table(tree, u"t", &db, u"copy\"; DROP TABLE x; --");
-  auto stmt = db.CreateStatement(u"SELECT id, big, name, amount, data, memo, typeof(id) FROM \"copy\"\"; DROP TABLE x; --\" ORDER BY ROWID");
+  auto stmt = db.CreateStatement(
+      u"SELECT id, big, name, amount, data, memo, typeof(id) FROM \"copy\"\"; DROP TABLE x; --\" ORDER BY ROWID");
   ASSERT_TRUE(stmt->Step());
   EXPECT_EQ(stmt->ColumnAsInteger(0), 1);
   EXPECT_EQ(stmt->ColumnAsInt64(1), 0x7FFFFFFFFFFFLL);

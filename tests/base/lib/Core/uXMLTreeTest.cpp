@@ -36,7 +36,8 @@ TEST(XMLTree, WriterForms) {
   tree.SetElementText(u"a<b & c");
   tree.SetAttribute(u"x", u"say \"hi\"");
   EXPECT_EQ(Saved(tree, u"UTF-8"),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a x=\"say &quot;hi&quot;\">a&lt;b &amp; c\n\t<b>t\n\t\t<c/>\n\t</b>\n</a>\n");
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a x=\"say &quot;hi&quot;\">a&lt;b &amp; "
+            "c\n\t<b>t\n\t\t<c/>\n\t</b>\n</a>\n");
 }
 
 TEST(XMLTree, Utf16OutputHasNoByteOrderMark) {
@@ -220,8 +221,9 @@ TEST(XMLTree, AttributesAndFiles) {
 }
 
 TEST(XMLTree, MissingLibraryIsReported) {
-  EXPECT_TRUE(nx_test::RaisesWithPart<ENxDynamicLibrary>([] { TNxDynamicLibrary lib(u"libnx-no-such.so.7"); },
-                                                         "Nepodarilo sa otvoriť zdieľanú knižnicu \"libnx-no-such.so.7\""));
+  EXPECT_TRUE(
+      nx_test::RaisesWithPart<ENxDynamicLibrary>([] { TNxDynamicLibrary lib(u"libnx-no-such.so.7"); },
+                                                 "Nepodarilo sa otvoriť zdieľanú knižnicu \"libnx-no-such.so.7\""));
   TNxDynamicLibrary lib(TNxXMLTree::cExpatLibrary);
   EXPECT_TRUE(nx_test::RaisesWithPart<ENxDynamicLibrary>([&] { lib.GetProcedure("XML_NoSuchEntry"); },
                                                          "Nepodarilo sa nájsť procedúru \"XML_NoSuchEntry\""));
