@@ -67,6 +67,7 @@ NX_DECLARE_EXCEPTION(EStringListError, Exception);
 NX_DECLARE_EXCEPTION(EOutOfMemory, Exception);
 NX_DECLARE_EXCEPTION(ENotSupportedException, Exception);
 NX_DECLARE_EXCEPTION(ENotImplemented, Exception);
+NX_DECLARE_EXCEPTION(EAbstractError, Exception);
 NX_DECLARE_EXCEPTION(EEncodingError, Exception);
 NX_DECLARE_EXCEPTION(EStreamError, Exception);
 NX_DECLARE_EXCEPTION(EFCreateError, EStreamError);

@@ -5,14 +5,18 @@
 #include "base/lib/Core/uAppContextExt.h"
 #include "base/lib/Core/uCfgReaderACe.h"
 #include "base/lib/Core/uCmdLineSwitchesLog.h"
+#include "base/lib/Core/uContainers.h"
 #include "base/lib/Core/uDLLHooks.h"
 #include "base/lib/Core/uDLLProject.h"
 #include "base/lib/Core/uLogs.h"
+#include "base/lib/Core/uMarshal.h"
 #include "base/lib/Core/uStructureManager.h"
 
 void FrameUnitsInitialization() {
   LogsUnitInitialization();
   WriteStartupLogLines();
+  MarshalUnitInitialization();
+  ContainersUnitInitialization();
   AppContextExtUnitInitialization();
   AppContextUnitInitialization();
   CfgReaderACeUnitInitialization();
@@ -28,6 +32,8 @@ void FrameUnitsFinalization() {
   CfgReaderACeUnitFinalization();
   AppContextUnitFinalization();
   AppContextExtUnitFinalization();
+  ContainersUnitFinalization();
+  MarshalUnitFinalization();
   LogsUnitFinalization();
   SQLite3WrapperUnitFinalization();
 }

@@ -1,0 +1,31 @@
+// The framework's byte cipher (NALCrypt) and the stored form of passwords built on it
+// (NALPassword). The format is kept for passwords already stored: it protects against a
+// casual look only, it is no encryption.
+#pragma once
+
+#include "platform/Types.h"
+
+class NALCrypt {
+ public:
+  NALCrypt() = delete;
+
+  // One random byte in front of AData, run through the running-key cipher: the result is
+  // one byte longer than AData.
+  static TBytes Encrypt(const TBytes& AData);
+  // The inverse; the first (random) plain byte is dropped. Empty input gives empty output.
+  static TBytes Decrypt(const TBytes& AData);
+};
+
+class NALPassword {
+ public:
+  NALPassword() = delete;
+
+  // The password in code page 1250, encrypted, followed by four random characters 0-9/A-Z,
+  // as upper-case hexadecimal text: 2 * (length + 5) characters, different on every call.
+  static String Scramble(StringView APassword);
+  // The inverse. Not validated: a text of at most ten hexadecimal characters gives "".
+  // Text that is not hexadecimal raises the hexadecimal conversion error.
+  static String Unscramble(StringView AHexPassword);
+  // True when both unscramble to the same text; compared in constant time.
+  static bool Verify(StringView AScrambledPwd1, StringView AScrambledPwd2);
+};
