@@ -8,6 +8,7 @@
 #include "base/lib/Core/uDLLHooks.h"
 #include "base/lib/Core/uDLLProject.h"
 #include "base/lib/Core/uLogs.h"
+#include "base/lib/Core/System.Threading.nx.h"
 
 void FrameUnitsInitialization() {
   LogsUnitInitialization();
@@ -15,6 +16,7 @@ void FrameUnitsInitialization() {
   AppContextExtUnitInitialization();
   AppContextUnitInitialization();
   CfgReaderACeUnitInitialization();
+  ThreadPoolUnitInitialization();
   DLLHooksUnitInitialization();
   DLLProjectUnitInitialization();
 }
@@ -22,6 +24,8 @@ void FrameUnitsInitialization() {
 void FrameUnitsFinalization() {
   DLLProjectUnitFinalization();
   DLLHooksUnitFinalization();
+  // The default pool's threads are joined while the contexts and logs still exist.
+  ThreadPoolUnitFinalization();
   CfgReaderACeUnitFinalization();
   AppContextUnitFinalization();
   AppContextExtUnitFinalization();
