@@ -1,18 +1,22 @@
 #include "base/lib/Core/uFrameUnits.h"
 
 #include "adopted/sqlite3/libsqlite3Wrapper.h"
+#include "base/lib/Core/System.Threading.nx.h"
 #include "base/lib/Core/uAppContext.h"
 #include "base/lib/Core/uAppContextExt.h"
 #include "base/lib/Core/uCfgReaderACe.h"
 #include "base/lib/Core/uCmdLineSwitchesLog.h"
 #include "base/lib/Core/uDLLHooks.h"
 #include "base/lib/Core/uDLLProject.h"
+#include "base/lib/Core/uExceptionHookLog.h"
 #include "base/lib/Core/uLogs.h"
-#include "base/lib/Core/System.Threading.nx.h"
+#include "nx/zud/uNxStackWalk.h"
 
 void FrameUnitsInitialization() {
+  NxStackWalkUnitInitialization();
   LogsUnitInitialization();
   WriteStartupLogLines();
+  ExceptionHookLogUnitInitialization();
   AppContextExtUnitInitialization();
   AppContextUnitInitialization();
   CfgReaderACeUnitInitialization();
@@ -29,6 +33,8 @@ void FrameUnitsFinalization() {
   CfgReaderACeUnitFinalization();
   AppContextUnitFinalization();
   AppContextExtUnitFinalization();
+  ExceptionHookLogUnitFinalization();
   LogsUnitFinalization();
+  NxStackWalkUnitFinalization();
   SQLite3WrapperUnitFinalization();
 }
