@@ -8,7 +8,6 @@
 #include "platform/Threads.h"
 
 #include <cstdlib>
-#include <map>
 #include <new>
 
 // The link of the cache's stack.
@@ -35,9 +34,16 @@ TBlockHeader* HeaderOfInstance(void* AInstance) {
 }
 void* InstanceOf(TBlockHeader* AHeader) { return reinterpret_cast<char*>(AHeader) + kHeaderSize; }
 
-using TCacheMap = std::map<const std::type_info*, std::unique_ptr<TObjectCache>>;
-std::atomic<TCacheMap*> gCaches{nullptr};
-std::mutex gCachesLock;  // guards adding caches; lookups read a map that only grows
+// The registry: a few classes, added at unit initialisation and read without a lock
+// (an entry is complete before the count that shows it is published).
+constexpr int kMaxCachedClasses = 8;
+struct TCacheEntry {
+  const std::type_info* Class = nullptr;
+  TObjectCache* Cache = nullptr;
+};
+TCacheEntry gCaches[kMaxCachedClasses];
+std::atomic<int> gCacheCount{0};
+std::mutex gCachesLock;  // serialises adding and freeing
 
 // ---------------------------------------------------------------------------
 // Limits and the default pool
@@ -90,48 +96,64 @@ void TObjectCache::FreeBlock(void* AInstance) {
   ::operator delete(header);
 }
 
+namespace {
+class TSpinGuard {
+ public:
+  explicit TSpinGuard(std::atomic_flag& AFlag) : fFlag(AFlag) {
+    while (fFlag.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+  }
+  ~TSpinGuard() { fFlag.clear(std::memory_order_release); }
+
+ private:
+  std::atomic_flag& fFlag;
+};
+}  // namespace
+
 bool TObjectCache::Insert(void* AInstance, const std::type_info& AClass) {
   if (AClass != fClassType) return false;
   TBlockHeader* header = HeaderOfInstance(AInstance);
-  std::lock_guard<std::mutex> g(fLock);
-  if (fCount.load() > kMaxCachedInstances) return false;
+  TSpinGuard g(fLock);
+  if (fCount.load(std::memory_order_relaxed) > kMaxCachedInstances) return false;
   header->Next = fTop;
   fTop = header;
-  fCount.fetch_add(1);
+  fCount.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
 
 void* TObjectCache::Remove() {
-  std::lock_guard<std::mutex> g(fLock);
+  TSpinGuard g(fLock);
   TBlockHeader* header = fTop;
   if (!header) return nullptr;
   fTop = header->Next;
-  fCount.fetch_sub(1);
+  fCount.fetch_sub(1, std::memory_order_relaxed);
   return InstanceOf(header);
 }
 
 void TObjectCaches::AddObjectCache(const std::type_info& AClass, size_t AInstanceSize) {
   std::lock_guard<std::mutex> g(gCachesLock);
-  TCacheMap* map = gCaches.load();
-  if (!map) {
-    map = new TCacheMap;
-    gCaches.store(map);
-  }
-  auto& cache = (*map)[&AClass];
-  if (!cache) cache = std::make_unique<TObjectCache>(AClass, AInstanceSize);
+  int count = gCacheCount.load();
+  for (int i = 0; i < count; ++i)
+    if (*gCaches[i].Class == AClass) return;
+  NX_ASSERT(count < kMaxCachedClasses, u"Too many object caches");
+  gCaches[count].Class = &AClass;
+  gCaches[count].Cache = new TObjectCache(AClass, AInstanceSize);
+  gCacheCount.store(count + 1, std::memory_order_release);
 }
 
 TObjectCache* TObjectCaches::Find(const std::type_info& AClass) {
-  std::lock_guard<std::mutex> g(gCachesLock);
-  TCacheMap* map = gCaches.load();
-  if (!map) return nullptr;
-  auto it = map->find(&AClass);
-  return it == map->end() ? nullptr : it->second.get();
+  int count = gCacheCount.load(std::memory_order_acquire);
+  for (int i = 0; i < count; ++i)
+    if (*gCaches[i].Class == AClass) return gCaches[i].Cache;
+  return nullptr;
 }
 
 void TObjectCaches::FreeAll() {
   std::lock_guard<std::mutex> g(gCachesLock);
-  delete gCaches.exchange(nullptr);
+  int count = gCacheCount.exchange(0);
+  for (int i = 0; i < count; ++i) {
+    delete gCaches[i].Cache;
+    gCaches[i] = TCacheEntry();
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -225,14 +247,12 @@ TIntfPtr<TThreadPool::IControlFlag> TThreadPool::NewControlFlag() {
 
 void TThreadPool::QueueWorkItem(TObject* ASender, const TNotifyEvent& AWorkerEvent,
                                 const TIntfPtr<IControlFlag>& AControlFlag) {
-  TIntfPtr<IControlFlag> flag = AControlFlag ? AControlFlag : NewControlFlag();
-  QueueItem(TItemPtr(static_cast<IThreadPoolWorkItem*>(NxCreate<TWorkerData>(flag, ASender, AWorkerEvent, nullptr))),
+  QueueItem(TItemPtr(static_cast<IThreadPoolWorkItem*>(NxCreate<TWorkerData>(AControlFlag, ASender, AWorkerEvent, nullptr))),
             true);
 }
 
 void TThreadPool::QueueWorkItem(const std::function<void()>& AWorkerEvent, const TIntfPtr<IControlFlag>& AControlFlag) {
-  TIntfPtr<IControlFlag> flag = AControlFlag ? AControlFlag : NewControlFlag();
-  QueueItem(TItemPtr(static_cast<IThreadPoolWorkItem*>(NxCreate<TWorkerData>(flag, nullptr, nullptr, AWorkerEvent))),
+  QueueItem(TItemPtr(static_cast<IThreadPoolWorkItem*>(NxCreate<TWorkerData>(AControlFlag, nullptr, nullptr, AWorkerEvent))),
             true);
 }
 
@@ -402,6 +422,16 @@ bool TThreadPool::WaitInRetirement(TQueueWorkerThread* AWorker) {
   return stay;
 }
 
+void TThreadPool::TakeLocked(bool& ACountedIdle) {
+  if (ACountedIdle) {
+    fIdleWorkerThreadCount.fetch_sub(1);
+    ACountedIdle = false;
+  }
+  fQueuedRequestCount.fetch_sub(1);
+  // Waiting workers look again: at shutdown they leave once nothing is queued.
+  if (fShutdown.load()) PulseAllLocked();
+}
+
 void TThreadPool::WorkerExecute(TQueueWorkerThread* AWorker) {
   tCurrentWorker = AWorker;
   tCurrentWorkerPool = this;
@@ -419,6 +449,7 @@ void TThreadPool::WorkerExecute(TQueueWorkerThread* AWorker) {
   while (step != TStep::Leave) {
     if (step == TStep::Take) {
       TItemPtr item;
+      bool accounted = false;  // the item's take is counted already
       bool found = AWorker->WorkQueue.LocalPop(item);
       bool stealTried = false;
       while (!found) {
@@ -429,6 +460,8 @@ void TThreadPool::WorkerExecute(TQueueWorkerThread* AWorker) {
             if (!fQueue.empty()) {
               item = std::move(fQueue.front());
               fQueue.pop_front();
+              TakeLocked(countedIdle);
+              accounted = true;
               found = true;
               break;
             }
@@ -464,15 +497,9 @@ void TThreadPool::WorkerExecute(TQueueWorkerThread* AWorker) {
         continue;
       }
       // Run the item.
-      {
+      if (!accounted) {
         std::lock_guard<std::mutex> g(fQueueLock);
-        if (countedIdle) {
-          fIdleWorkerThreadCount.fetch_sub(1);
-          countedIdle = false;
-        }
-        fQueuedRequestCount.fetch_sub(1);
-        // Waiting workers look again: at shutdown they leave once nothing is queued.
-        if (fShutdown.load()) PulseAllLocked();
+        TakeLocked(countedIdle);
       }
       bool skip = false;
       try {

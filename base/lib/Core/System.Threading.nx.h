@@ -198,9 +198,9 @@ class TSparseArray {
 // ---------------------------------------------------------------------------
 // Caches of freed work-item memory, one per class, so queueing work does not allocate
 // in the steady state. A cache is a stack of at most 51 blocks. The link of a block
-// lives in a header in front of the object. The stack is guarded by a short lock: a
-// lock-free pop would read the link of a block that another thread may already have
-// taken, used and freed.
+// lives in a header in front of the object. The stack is guarded by a spin lock held
+// for a few instructions: a lock-free pop would read the link of a block that another
+// thread may already have taken, used and freed.
 class TObjectCache {
  public:
   // The header in front of a block's instance.
@@ -227,7 +227,7 @@ class TObjectCache {
   static void FreeBlock(void* AInstance);
 
  private:
-  std::mutex fLock;
+  std::atomic_flag fLock = ATOMIC_FLAG_INIT;  // held for a few instructions only
   TBlock* fTop = nullptr;
   std::atomic<Integer> fCount{0};
   const std::type_info& fClassType;
@@ -274,8 +274,9 @@ class TThreadPool : public TObject {
   };
   class TAbstractWorkerData : public TInterfaced<TInterfacedObject, IThreadPoolWorkItem> {
    public:
+    // Without a flag the item behaves as with a fresh one of its own: it runs.
     explicit TAbstractWorkerData(const TIntfPtr<IControlFlag>& AControlFlag) : fControlFlag(AControlFlag) {}
-    bool ShouldSkip() override { return fControlFlag->IncrementFlag() > 0; }
+    bool ShouldSkip() override { return fControlFlag && fControlFlag->IncrementFlag() > 0; }
 
    protected:
     TIntfPtr<IControlFlag> fControlFlag;
@@ -315,7 +316,7 @@ class TThreadPool : public TObject {
   Integer MaxWorkerThreads() const { return fMaxLimitWorkerThreadCount.load(); }
 
   // Queues the event (with its sender) or the procedure; without a control flag the
-  // item gets a fresh one. A worker of this pool queues onto its own local queue.
+  // item runs as with a fresh flag of its own. A worker of this pool queues onto its own local queue.
   void QueueWorkItem(TObject* ASender, const TNotifyEvent& AWorkerEvent,
                      const TIntfPtr<IControlFlag>& AControlFlag = nullptr);
   void QueueWorkItem(const std::function<void()>& AWorkerEvent, const TIntfPtr<IControlFlag>& AControlFlag = nullptr);
@@ -355,6 +356,8 @@ class TThreadPool : public TObject {
   void MonitorExecute();
   void CheckStarvation();
   void WorkerExecute(TQueueWorkerThread* AWorker);
+  // Under fQueueLock: a worker took an item (no longer idle, one request less).
+  void TakeLocked(bool& ACountedIdle);
   bool TrySteal(TQueueWorkerThread* AWorker, TItemPtr& AItem);
   bool ThrottleTest();
   // The retirement wait: True to stay, False to leave.
