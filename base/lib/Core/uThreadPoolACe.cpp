@@ -37,7 +37,8 @@ TNxThreadPoolACe::~TNxThreadPoolACe() {
 
 void TNxThreadPoolACe::DoInit() {
   TNxACeWithLogSupport::DoInit();
-  TNxACeLockGuard g(this);
+  // Runs under the context's lock before the service is handed out: taking the
+  // extension's lock here would order the two locks against GetThreadPool.
   fThreadData = std::make_unique<std::map<String, TNxThreadData>>();
 }
 
@@ -104,12 +105,14 @@ void TNxThreadPoolACe::ClearTasks(const String& AContextIdentification, const St
 }
 
 TThreadPool* TNxThreadPoolACe::GetThreadPool(const String& AContextIdentification, TNxThreadPoolType AType) {
+  // The settings are looked up before the extension's lock is taken (a lookup takes the
+  // context's lock, which is held while a service initialises).
+  auto config = TryGetExtension<INxThreadPoolConfigACe>(GetAppContext());
   TNxACeLockGuard g(this);
   if (!fThreadData) return nullptr;
   TNxThreadData& data = EnsureContext(AContextIdentification);
   auto it = data.ThreadPool.find(AType);
   if (it != data.ThreadPool.end()) return it->second;
-  auto config = TryGetExtension<INxThreadPoolConfigACe>(GetAppContext());
   if (!config) throw EThreadPool(kNoThreadPoolConfig);
   Integer count = 0;
   if (AType == ptMain)

@@ -19,6 +19,14 @@ __attribute__((noinline)) void StackWalkTestBusyFunction(std::atomic<bool>& ASto
 
 namespace {
 
+// ThreadSanitizer defers signals to points of its own choosing: the handler then finds
+// the thread inside the sanitizer, not in the function it was running.
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_WHEN_SIGNALS_ARE_DEFERRED() GTEST_SKIP() << "signals are deferred by ThreadSanitizer"
+#else
+#define SKIP_WHEN_SIGNALS_ARE_DEFERRED() (void)0
+#endif
+
 class TBusyThread {
  public:
   TBusyThread() : fThread([this] { StackWalkTestBusyFunction(fStop, fId, fSpins); }) {
@@ -38,6 +46,7 @@ class TBusyThread {
 };
 
 TEST(StackWalkTest, TheStackOfABusyThreadNamesItsFunction) {
+  SKIP_WHEN_SIGNALS_ARE_DEFERRED();
   TBusyThread busy;
   String text = GetThreadCallStackText(busy.Id());
   EXPECT_NE(text.find(u"StackWalkTestBusyFunction"), String::npos) << StringToUtf8(text);
@@ -52,6 +61,7 @@ TEST(StackWalkTest, TheStackOfABusyThreadNamesItsFunction) {
 }
 
 TEST(StackWalkTest, TheCallingThreadCanWalkItself) {
+  SKIP_WHEN_SIGNALS_ARE_DEFERRED();
   auto stack = TNxJclStackInfoList::NewStack(nx_os::CurrentThreadId());
   ASSERT_NE(stack, nullptr);
   std::vector<String> lines = stack->Lines(false, false);
