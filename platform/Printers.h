@@ -22,6 +22,14 @@ class TPrinter : public TObject {
   // default printer currently selected" when there is none.
   void GetPrinter(String& ADevice, String& ADriver, String& APort, NativeInt& ADeviceMode) const;
 
+ protected:
+  // For a printer object that knows printers (the device is the name; driver and port
+  // are empty, the device mode 0). The selection goes back to the default printer.
+  void SetPrinters(std::vector<String> APrinters) {
+    fPrinters = std::move(APrinters);
+    fPrinterIndex = -1;
+  }
+
  private:
   std::vector<String> fPrinters;
   Integer fPrinterIndex = -1;

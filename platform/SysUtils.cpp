@@ -1,6 +1,7 @@
 #include "platform/SysUtils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -80,6 +81,19 @@ String AsciiToString(std::string_view s) {
 
 // ---------------------------------------------------------------------------
 // Exceptions
+
+namespace {
+std::atomic<Exception::TStackTraceProvider> gStackTraceProvider{nullptr};
+}
+
+String Exception::StackTrace() const {
+  TStackTraceProvider provider = gStackTraceProvider.load();
+  return provider ? provider() : String();
+}
+
+Exception::TStackTraceProvider Exception::SetStackTraceProvider(TStackTraceProvider AProvider) {
+  return gStackTraceProvider.exchange(AProvider);
+}
 
 const char* Exception::what() const noexcept {
   try {

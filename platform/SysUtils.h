@@ -41,6 +41,12 @@ class Exception : public TObject, public std::exception {
   Integer HelpContext() const { return fHelpContext; }
   void SetHelpContext(Integer v) { fHelpContext = v; }
   const char* what() const noexcept override;
+  // The call stack of the calling thread's last raised exception, as the installed
+  // provider tells it (one line per frame); empty when no provider is installed.
+  String StackTrace() const;
+  // Installs the provider behind StackTrace (nullptr: none); returns the previous one.
+  using TStackTraceProvider = String (*)();
+  static TStackTraceProvider SetStackTraceProvider(TStackTraceProvider AProvider);
 
  protected:
   String fMessage;

@@ -3,6 +3,7 @@
 #include "platform/SpecialFolders.h"
 #include "platform/SysUtils.h"
 
+#include <dirent.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/utsname.h>
@@ -206,6 +207,16 @@ Int64 PerformanceCounter() {
   timespec ts{};
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
   return Int64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+Integer OpenHandleCount() {
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (!dir) return -1;
+  Integer count = 0;
+  while (dirent* entry = ::readdir(dir))
+    if (entry->d_name[0] != '.') ++count;
+  ::closedir(dir);
+  return count - 1;  // the folder's own descriptor
 }
 
 std::optional<TProcessFigures> ProcessFigures(Int64 pid) {

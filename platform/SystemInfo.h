@@ -73,6 +73,10 @@ struct TProcessFigures {
 std::optional<TProcessFigures> ProcessFigures(Int64 pid);
 // Number of processors the process may run on.
 Integer ProcessorCount();
+// The number of handles the process holds open (its file descriptors, /proc/self/fd);
+// -1 when it cannot be read. It stands in for the count of a process's GUI objects,
+// which this platform does not have.
+Integer OpenHandleCount();
 
 struct TCpuTimes {
   UInt64 Busy = 0;

@@ -1,6 +1,7 @@
 #include "platform/Threads.h"
 
 #include "platform/DebugOutput.h"
+#include "platform/SysUtils.h"
 
 #include <pthread.h>
 #include <sys/syscall.h>
@@ -122,6 +123,12 @@ Cardinal CurrentThreadId() { return static_cast<Cardinal>(::syscall(SYS_gettid))
 Cardinal CurrentProcessId() { return static_cast<Cardinal>(::getpid()); }
 Cardinal MainThreadId() { return gMainThreadId; }
 bool IsMainThread() { return CurrentThreadId() == gMainThreadId; }
+
+void NameCurrentThread(const String& name) {
+  std::string text = StringToUtf8(name);
+  if (text.size() > 15) text.resize(15);
+  pthread_setname_np(pthread_self(), text.c_str());
+}
 
 void SleepMs(Cardinal ms) {
   if (ms == 0)

@@ -25,6 +25,10 @@ Cardinal CurrentProcessId();
 Cardinal MainThreadId();
 bool IsMainThread();
 
+// Names the calling thread for debuggers (the system keeps the first 15 bytes of the
+// UTF-8 text).
+void NameCurrentThread(const String& name);
+
 // Sleeps the calling thread for the given milliseconds (0 yields).
 void SleepMs(Cardinal ms);
 

@@ -44,14 +44,19 @@ bool TickSourcePinned() {
 }
 }  // namespace
 
+bool WaitForTickStep(std::condition_variable& ACond, std::unique_lock<std::mutex>& ALock, UInt64 ADeadline) {
+  const UInt64 now = GetTickCount64();
+  if (now >= ADeadline) return false;
+  const UInt64 step = TickSourcePinned() ? 1 : ADeadline - now;
+  ACond.wait_for(ALock, std::chrono::milliseconds(step));
+  return true;
+}
+
 bool TTickWait::WaitUntil(UInt64 ADeadline) {
   std::unique_lock<std::mutex> g(fLock);
   for (;;) {
     if (fCancelled) return false;
-    const UInt64 now = GetTickCount64();
-    if (now >= ADeadline) return true;
-    const UInt64 step = TickSourcePinned() ? 1 : ADeadline - now;
-    fChanged.wait_for(g, std::chrono::milliseconds(step));
+    if (!WaitForTickStep(fChanged, g, ADeadline)) return true;
   }
 }
 

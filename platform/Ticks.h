@@ -16,6 +16,13 @@ Cardinal GetTickCount();
 // function restores the system counter.
 void SetTickCountSource(std::function<UInt64()> source);
 
+// One step of a wait on the tick counter: waits on ACond (with ALock held) until it is
+// notified or the counter reaches ADeadline; on a source a test put in place the step
+// lasts at most one millisecond, so moving the test's counter ends the wait. Returns
+// False when the deadline had already been reached (nothing was waited for). Callers
+// loop, testing their own condition after every step.
+bool WaitForTickStep(std::condition_variable& ACond, std::unique_lock<std::mutex>& ALock, UInt64 ADeadline);
+
 // A wait on the tick counter that another thread can cut short. WaitUntil returns True
 // when the counter has reached the deadline and False when Cancel came first (a
 // cancelled wait stays cancelled until Reset). On the system counter the thread sleeps

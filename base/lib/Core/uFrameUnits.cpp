@@ -1,6 +1,7 @@
 #include "base/lib/Core/uFrameUnits.h"
 
 #include "adopted/sqlite3/libsqlite3Wrapper.h"
+#include "base/lib/Core/System.Threading.nx.h"
 #include "base/lib/Core/uAppContext.h"
 #include "base/lib/Core/uAppContextExt.h"
 #include "base/lib/Core/uCfgReaderACe.h"
@@ -8,18 +9,23 @@
 #include "base/lib/Core/uContainers.h"
 #include "base/lib/Core/uDLLHooks.h"
 #include "base/lib/Core/uDLLProject.h"
+#include "base/lib/Core/uExceptionHookLog.h"
 #include "base/lib/Core/uLogs.h"
 #include "base/lib/Core/uMarshal.h"
 #include "base/lib/Core/uStructureManager.h"
+#include "nx/zud/uNxStackWalk.h"
 
 void FrameUnitsInitialization() {
+  NxStackWalkUnitInitialization();
   LogsUnitInitialization();
   WriteStartupLogLines();
+  ExceptionHookLogUnitInitialization();
   MarshalUnitInitialization();
   ContainersUnitInitialization();
   AppContextExtUnitInitialization();
   AppContextUnitInitialization();
   CfgReaderACeUnitInitialization();
+  ThreadPoolUnitInitialization();
   DLLHooksUnitInitialization();
   DLLProjectUnitInitialization();
   StructureManagerUnitInitialization();
@@ -29,11 +35,15 @@ void FrameUnitsFinalization() {
   StructureManagerUnitFinalization();
   DLLProjectUnitFinalization();
   DLLHooksUnitFinalization();
+  // The default pool's threads are joined while the contexts and logs still exist.
+  ThreadPoolUnitFinalization();
   CfgReaderACeUnitFinalization();
   AppContextUnitFinalization();
   AppContextExtUnitFinalization();
   ContainersUnitFinalization();
   MarshalUnitFinalization();
+  ExceptionHookLogUnitFinalization();
   LogsUnitFinalization();
+  NxStackWalkUnitFinalization();
   SQLite3WrapperUnitFinalization();
 }

@@ -13,6 +13,7 @@
 #include "platform/Module.h"
 #include "platform/OwnedPtr.h"
 #include "platform/SyncObjs.h"
+#include "platform/SystemInfo.h"
 
 #include <map>
 #include <typeinfo>
@@ -750,6 +751,56 @@ String TNxPrintLog::FormatSetPrinterInfo(const String& ADevice, const String& AD
          Remark(ARemark);
 }
 
+String TNxPrintLog::GetPrinterInfo(const TPrinter* APrinter) {
+  String text;
+  try {
+    if (!APrinter) throw EPrinter(u"No printer");
+    Integer index = APrinter->GetPrinterIndex();
+    Integer count = Integer(APrinter->Printers().size());
+    text = Format(u"PrinterIndex = %d%s", {index, String(kCRLF)});
+    if (index >= 0 && index < count) {
+      String device, driver, port;
+      NativeInt deviceMode = 0;
+      APrinter->GetPrinter(device, driver, port, deviceMode);
+      text += Format(u"DeviceMode = %d%s", {Int64(deviceMode), String(kCRLF)});
+      text += Format(u"Driver = %s%s", {driver, String(kCRLF)});
+      text += Format(u"Device = %s%s", {device, String(kCRLF)});
+      text += Format(u"Port   = %s%s", {port, String(kCRLF)});
+    } else {
+      text += Format(u"PrinterIndex je mimo rozsah, Printers.Count = %d%s", {count, String(kCRLF)});
+    }
+  } catch (...) {
+    text += u"Vyjímka během GetPrinterInfo: " + ExceptionMessageOf(std::current_exception());
+  }
+  return text;
+}
+
+void TNxGDIHandlesLog::LogDifference(const std::function<void()>& AProc, const String& AInfo) {
+  if (!GetActive()) {
+    AProc();
+    return;
+  }
+  const Integer before = nx_os::OpenHandleCount();
+  auto report = [&] {
+    const Integer after = nx_os::OpenHandleCount();
+    if (after == before) return;
+    Integer difference = after - before;
+    String diff = (difference > 0 ? u"+" : u"") + IntToStr(difference);
+    if (AInfo.empty())
+      CFxLog::LogFmt(this, llWarning, u"Number of gdi handles changed from %0:d to %1:d (%2:s)", {before, after, diff});
+    else
+      CFxLog::LogFmt(this, llWarning, u"%3:s - number of gdi handles changed from %0:d to %1:d (%2:s)",
+                     {before, after, diff, AInfo});
+  };
+  try {
+    AProc();
+  } catch (...) {
+    report();
+    throw;
+  }
+  report();
+}
+
 void TNxWebAPIMonitoringProfilingLog::ReadConfiguration(const TMemIniFile& AIni) {
   TNxWebAPIMonitoringLog::ReadConfiguration(AIni);
   Integer threshold = 0;
@@ -926,7 +977,7 @@ void CreateModuleLogs() {
   Add<TNxWebAPISecurityLog>(u"WA/RESTApplication/Security", true, wa);
   for (const char16_t* n : {u"ExceptionHooked", u"ObjectSpace", u"StoreDoc", u"WageCalculator", u"EDI"})
     Add<TNxCustomLog>(n, true);
-  Add<TNxCustomLog>(u"GDIHandles", true);
+  Add<TNxGDIHandlesLog>(u"GDIHandles", true);
   Add<TNxCustomLog>(u"HeaderAndRowsAmounts", true);
 }
 

@@ -11,6 +11,7 @@
 #include "base/lib/Core/iLogLevels.h"
 #include "base/lib/Core/uLogFile.h"
 #include "platform/IniFiles.h"
+#include "platform/Printers.h"
 #include "platform/SysUtils.h"
 
 #include <atomic>
@@ -311,6 +312,20 @@ class TNxPrintLog : public TNxCustomLog {
   static String FormatPrinterIndexOut(Integer APrinterIndex);
   static String FormatSetPrinterInfo(const String& ADevice, const String& ADriver, const String& APort,
                                      NativeInt ADeviceMode, const String& ARemark);
+  // The printer's index, then its device mode, driver, device and port when the index
+  // is one of its printers, each line ending with CR LF; a failure ends the text.
+  static String GetPrinterInfo(const TPrinter* APrinter);
+};
+
+// Runs a procedure and warns when the process's count of GUI objects changed meanwhile.
+// This platform has no GUI objects: the count of the process's open handles
+// (nx_os::OpenHandleCount) stands in.
+class TNxGDIHandlesLog : public TNxCustomLog {
+ public:
+  using TNxCustomLog::TNxCustomLog;
+  // While the log is not active only runs AProc. A change is written also when AProc
+  // raises (the exception goes on).
+  void LogDifference(const std::function<void()>& AProc, const String& AInfo);
 };
 
 // Members of a group that join it when they are made.

@@ -1,7 +1,16 @@
-// TNxWindowsProject: the project extension of the exception hook. The hook itself is
-// not part of this module yet; the extension takes its place in the project's order.
+// TNxWindowsProject: the project extension of the exception hook. Run preparation
+// switches the tracking of raised exceptions on and registers the notifier of the
+// exception-hook log; disposal switches them off again.
 #pragma once
 
 #include "base/lib/Core/uProjectExtension.h"
 
-class TNxWindowsProject : public TNxProjectExtension {};
+class TNxWindowsProject : public TNxProjectExtension {
+ protected:
+  void DoRunPreparation(INxProject* AProject) override;
+  void DoDispose() override;
+
+ private:
+  void HookExceptions(INxProject* AProject);
+  void UnhookExceptions();
+};

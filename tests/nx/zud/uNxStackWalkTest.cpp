@@ -1,0 +1,101 @@
+// Call stacks of other threads: a busy thread's stack names its function; threads that
+// cannot be reached give the fixed text; the walk's frame limits.
+#include "nx/zud/uNxStackWalk.h"
+
+#include "nx/zud/iZUDSystem.h"
+#include "platform/Threads.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+// Outside the anonymous namespace and not inlined, so the symbol table names it.
+__attribute__((noinline)) void StackWalkTestBusyFunction(std::atomic<bool>& AStop, std::atomic<Cardinal>& AThreadId,
+                                                         std::atomic<UInt64>& ASpins) {
+  AThreadId.store(nx_os::CurrentThreadId());
+  while (!AStop.load(std::memory_order_relaxed)) ASpins.fetch_add(1, std::memory_order_relaxed);
+}
+
+namespace {
+
+// ThreadSanitizer defers signals to points of its own choosing: the handler then finds
+// the thread inside the sanitizer, not in the function it was running.
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_WHEN_SIGNALS_ARE_DEFERRED() GTEST_SKIP() << "signals are deferred by ThreadSanitizer"
+#else
+#define SKIP_WHEN_SIGNALS_ARE_DEFERRED() (void)0
+#endif
+
+class TBusyThread {
+ public:
+  TBusyThread() : fThread([this] { StackWalkTestBusyFunction(fStop, fId, fSpins); }) {
+    while (fId.load() == 0 || fSpins.load() == 0) std::this_thread::yield();
+  }
+  ~TBusyThread() {
+    fStop.store(true);
+    fThread.join();
+  }
+  Cardinal Id() const { return fId.load(); }
+
+ private:
+  std::atomic<bool> fStop{false};
+  std::atomic<Cardinal> fId{0};
+  std::atomic<UInt64> fSpins{0};
+  std::thread fThread;
+};
+
+TEST(StackWalkTest, TheStackOfABusyThreadNamesItsFunction) {
+  SKIP_WHEN_SIGNALS_ARE_DEFERRED();
+  TBusyThread busy;
+  String text = GetThreadCallStackText(busy.Id());
+  EXPECT_NE(text.find(u"StackWalkTestBusyFunction"), String::npos) << StringToUtf8(text);
+  EXPECT_NE(text.find(u"test_nx_zud"), String::npos) << StringToUtf8(text);  // the module's name
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), u"\r\n");
+  // Through the runtime's provider, once registered.
+  NxStackWalkUnitInitialization();
+  EXPECT_NE(ZUDSystem::GetCallstack(busy.Id()).find(u"StackWalkTestBusyFunction"), String::npos);
+  NxStackWalkUnitFinalization();
+  EXPECT_EQ(ZUDSystem::GetCallstack(busy.Id()), u"");
+}
+
+TEST(StackWalkTest, TheCallingThreadCanWalkItself) {
+  SKIP_WHEN_SIGNALS_ARE_DEFERRED();
+  auto stack = TNxJclStackInfoList::NewStack(nx_os::CurrentThreadId());
+  ASSERT_NE(stack, nullptr);
+  std::vector<String> lines = stack->Lines(false, false);
+  bool named = false;
+  for (const String& l : lines) named = named || l.find(u"TheCallingThreadCanWalkItself") != String::npos;
+  EXPECT_TRUE(named);
+}
+
+TEST(StackWalkTest, ThreadsThatCannotBeReachedGiveTheFixedText) {
+  std::thread ended([] {});
+  ended.join();
+  for (NativeUInt handle : {NativeUInt(0), NativeUInt(0x7FFFFFF0)}) {
+    SCOPED_TRACE(handle);
+    EXPECT_EQ(GetThreadCallStackText(handle), u"no callstack returned\r\n");
+    EXPECT_EQ(TNxJclStackInfoList::NewStack(handle), nullptr);
+  }
+}
+
+TEST(StackWalkTest, FrameLimitsOfTheWalk) {
+  TBusyThread busy;
+  void* frames[16] = {};
+  struct TCase {
+    Cardinal skip, capture;
+    Word most;
+  } const cases[] = {{0, 0, 0}, {3, 3, 0}, {5, 2, 0}, {0, 1, 1}, {2, 5, 3}, {0, 16, 16}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.skip) + "/" + std::to_string(c.capture));
+    Word n = WalkThreadStack(busy.Id(), c.skip, c.capture, frames, nullptr);
+    EXPECT_LE(n, c.most);
+    if (c.most > 0) {
+      EXPECT_GE(n, 1);
+    }
+  }
+  EXPECT_EQ(WalkThreadStack(0x7FFFFFF0, 0, 16, frames, nullptr), 0);
+}
+
+}  // namespace
