@@ -417,6 +417,8 @@ class TNxInputRowBuffer : public TNxParamRowBuffer {
 class TNxBatchRowsBuffer : public TNxMultiRowsBuffer {
  public:
   TNxBatchRowsBuffer();
+  // The string blocks are freed while the batch's blob kinds still apply.
+  ~TNxBatchRowsBuffer() override { TNxMultiRowsBuffer::FreeRowBuffer(); }
 
   TNxDataTypes GetBlobDataTypes() const override;
   void AssignFrom(TNxCustomRowBuffer* ARowBuffer) override;
