@@ -956,22 +956,27 @@ void TNxCustomRowBuffer::NetLoad(const TIntfPtr<INxTCPReader>& AReader) {
 }
 
 // ---------------------------------------------------------------------------
-// TNxParamRowBuffer
+// By-name buffers
 
-Integer TNxParamRowBuffer::IndexOf(StringView AName) const {
-  NX_ASSERT(fStructure, u"The row buffer has no structure");
-  const Integer index = fStructure->FindField(AName);
+template <class TBase>
+Integer TNxByNameRowBuffer<TBase>::IndexOf(StringView AName) const {
+  NX_ASSERT(this->fStructure, u"The row buffer has no structure");
+  const Integer index = this->fStructure->FindField(AName);
   NX_ASSERT(index >= 0, u"Field \"" + String(AName) + u"\" not found in the row buffer");
   return index;
 }
 
-void TNxParamRowBuffer::GetParamData(Integer AIndex, TNxParameter* AParam) {
-  CFxBufferFunc::GetParam(this, AIndex, AParam);
-}
-
-void TNxParamRowBuffer::CreateParameters(TNxParameters* AParams) {
+template <class TBase>
+void TNxByNameRowBuffer<TBase>::CreateParameters(TNxParameters* AParams) {
   NX_ASSERT(AParams, u"CreateParameters without parameters");
   CFxBufferFunc::CreateParametersFromRowBuffer(this, AParams);
+}
+
+template class TNxByNameRowBuffer<TNxRowBuffer>;
+template class TNxByNameRowBuffer<TNxMultiRowsBuffer>;
+
+void TNxParamRowBuffer::GetParamData(Integer AIndex, TNxParameter* AParam) {
+  CFxBufferFunc::GetParam(this, AIndex, AParam);
 }
 
 // ---------------------------------------------------------------------------
@@ -1142,21 +1147,6 @@ void TNxMultiRowsBuffer::NetLoad(const TIntfPtr<INxTCPReader>& AReader) {
   fRowCount = count;
   fCurrentRow = count > 0 ? count - 1 : 0;
   area.Release();
-}
-
-// ---------------------------------------------------------------------------
-// TNxParamMultiRowsBuffer
-
-Integer TNxParamMultiRowsBuffer::IndexOf(StringView AName) const {
-  NX_ASSERT(fStructure, u"The row buffer has no structure");
-  const Integer index = fStructure->FindField(AName);
-  NX_ASSERT(index >= 0, u"Field \"" + String(AName) + u"\" not found in the row buffer");
-  return index;
-}
-
-void TNxParamMultiRowsBuffer::CreateParameters(TNxParameters* AParams) {
-  NX_ASSERT(AParams, u"CreateParameters without parameters");
-  CFxBufferFunc::CreateParametersFromRowBuffer(this, AParams);
 }
 
 // ---------------------------------------------------------------------------

@@ -255,19 +255,24 @@ class TNxCustomRowBuffer : public TObject {
 // The buffer of loaded entity rows.
 class TNxRowBuffer : public TNxCustomRowBuffer {};
 
-// By-name getters and the conversion into parameters.
-class TNxParamRowBuffer : public TNxRowBuffer {
+// The by-name getters on the current record and the conversion into parameters, for the
+// by-name single-row and multi-row buffers. A name is looked up ignoring the case of A to
+// Z; an unknown name fails an assertion.
+template <class TBase>
+class TNxByNameRowBuffer : public TBase {
  public:
-  using TNxCustomRowBuffer::GetDataAsString;
-  using TNxCustomRowBuffer::GetDataAsStringN;
-  using TNxCustomRowBuffer::GetFloatData;
-  using TNxCustomRowBuffer::GetFloatDataN;
-  using TNxCustomRowBuffer::GetInt64Data;
-  using TNxCustomRowBuffer::GetInt64DataN;
-  using TNxCustomRowBuffer::GetIntData;
-  using TNxCustomRowBuffer::GetIntDataN;
-  using TNxCustomRowBuffer::GetStrData;
-  using TNxCustomRowBuffer::GetStrDataN;
+  using TBase::GetBoolData;
+  using TBase::GetBoolDataN;
+  using TBase::GetDataAsString;
+  using TBase::GetDataAsStringN;
+  using TBase::GetFloatData;
+  using TBase::GetFloatDataN;
+  using TBase::GetInt64Data;
+  using TBase::GetInt64DataN;
+  using TBase::GetIntData;
+  using TBase::GetIntDataN;
+  using TBase::GetStrData;
+  using TBase::GetStrDataN;
 
   String GetStrData(StringView AName) { return GetStrData(IndexOf(AName)); }
   TMaybe<String> GetStrDataN(StringView AName) { return GetStrDataN(IndexOf(AName)); }
@@ -277,9 +282,11 @@ class TNxParamRowBuffer : public TNxRowBuffer {
   TMaybe<Int64> GetInt64DataN(StringView AName) { return GetInt64DataN(IndexOf(AName)); }
   double GetFloatData(StringView AName) { return GetFloatData(IndexOf(AName)); }
   TMaybe<double> GetFloatDataN(StringView AName) { return GetFloatDataN(IndexOf(AName)); }
+  bool GetBoolData(StringView AName) { return GetBoolData(IndexOf(AName)); }
+  TMaybe<bool> GetBoolDataN(StringView AName) { return GetBoolDataN(IndexOf(AName)); }
   String GetDataAsString(StringView AName) { return GetDataAsString(IndexOf(AName)); }
   TMaybe<String> GetDataAsStringN(StringView AName) { return GetDataAsStringN(IndexOf(AName)); }
-  void GetParamData(Integer AIndex, TNxParameter* AParam);
+  // The current record as parameters (AParams is cleared first).
   void CreateParameters(TNxParameters* AParams);
 
  private:
@@ -332,38 +339,12 @@ class TNxMultiRowsBuffer : public TNxCustomRowBuffer {
   friend struct TNxRowBufferLoad;
 };
 
-class TNxParamMultiRowsBuffer : public TNxMultiRowsBuffer {
+class TNxParamMultiRowsBuffer : public TNxByNameRowBuffer<TNxMultiRowsBuffer> {};
+
+// The single-row buffer with by-name getters.
+class TNxParamRowBuffer : public TNxByNameRowBuffer<TNxRowBuffer> {
  public:
-  using TNxCustomRowBuffer::GetBoolData;
-  using TNxCustomRowBuffer::GetBoolDataN;
-  using TNxCustomRowBuffer::GetDataAsString;
-  using TNxCustomRowBuffer::GetDataAsStringN;
-  using TNxCustomRowBuffer::GetFloatData;
-  using TNxCustomRowBuffer::GetFloatDataN;
-  using TNxCustomRowBuffer::GetInt64Data;
-  using TNxCustomRowBuffer::GetInt64DataN;
-  using TNxCustomRowBuffer::GetIntData;
-  using TNxCustomRowBuffer::GetIntDataN;
-  using TNxCustomRowBuffer::GetStrData;
-  using TNxCustomRowBuffer::GetStrDataN;
-
-  String GetStrData(StringView AName) { return GetStrData(IndexOf(AName)); }
-  TMaybe<String> GetStrDataN(StringView AName) { return GetStrDataN(IndexOf(AName)); }
-  Integer GetIntData(StringView AName) { return GetIntData(IndexOf(AName)); }
-  TMaybe<Integer> GetIntDataN(StringView AName) { return GetIntDataN(IndexOf(AName)); }
-  Int64 GetInt64Data(StringView AName) { return GetInt64Data(IndexOf(AName)); }
-  TMaybe<Int64> GetInt64DataN(StringView AName) { return GetInt64DataN(IndexOf(AName)); }
-  double GetFloatData(StringView AName) { return GetFloatData(IndexOf(AName)); }
-  TMaybe<double> GetFloatDataN(StringView AName) { return GetFloatDataN(IndexOf(AName)); }
-  bool GetBoolData(StringView AName) { return GetBoolData(IndexOf(AName)); }
-  TMaybe<bool> GetBoolDataN(StringView AName) { return GetBoolDataN(IndexOf(AName)); }
-  String GetDataAsString(StringView AName) { return GetDataAsString(IndexOf(AName)); }
-  TMaybe<String> GetDataAsStringN(StringView AName) { return GetDataAsStringN(IndexOf(AName)); }
-  // The current row as parameters.
-  void CreateParameters(TNxParameters* AParams);
-
- private:
-  Integer IndexOf(StringView AName) const;
+  void GetParamData(Integer AIndex, TNxParameter* AParam);
 };
 
 // A single row whose structure grows one named field at a time; each New... appends a

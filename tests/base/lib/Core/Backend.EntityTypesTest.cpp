@@ -8,32 +8,15 @@
 #include "base/lib/Core/iTCPComm.h"
 #include "nx/zud/iZUDGuid.h"
 #include "platform/OwnedPtr.h"
-#include "tests/base/lib/Core/BackendTestSupport.h"
+#include "tests/base/lib/Core/RowBufferTestSupport.h"
 
 namespace {
 
-using nx_backend_test::TRecordingWriter;
+using nx_row_buffer_test::Frame;
+using nx_row_buffer_test::ReaderOver;
+using nx_row_buffer_test::Record;
 
 const TGUID cClass = TGUID::Parse("{00112233-4455-6677-8899-AABBCCDDEEFF}");
-
-TBytes FrameOf(const std::function<void(const TIntfPtr<INxTCPWriter>&)>& AWrite) {
-  TIntfPtr<TNxWireWriter> writer(new TNxWireWriter([](const TBytes&) {}));
-  AWrite(TIntfPtr<INxTCPWriter>(writer.get()));
-  return writer->Frame();
-}
-
-TIntfPtr<INxTCPReader> ReaderOver(const TBytes& AFrame) {
-  TIntfPtr<TNxWireReader> r = TNxWireReader::OverFrame(AFrame);
-  r->BeginRead();
-  return TIntfPtr<INxTCPReader>(r.get());
-}
-
-std::vector<std::string> Record(const std::function<void(const TIntfPtr<INxTCPWriter>&)>& AWrite) {
-  auto* writer = new TRecordingWriter;
-  TIntfPtr<INxTCPWriter> w(writer);
-  AWrite(w);
-  return writer->fItems;
-}
 
 TEST(ActionItem, KeyOfClassObjIdFlagCodeAndObjId) {
   TActionItem item = TActionItem::Create(cClass, 7, true);
@@ -71,7 +54,7 @@ TEST(ActionItem, WireOrderWithoutBatchRows) {
                                              // the parameters with their structure
                                              "integer 0", "boolean true", "integer 1", "string QTY", "integer 3",
                                              "integer 5", "integer 0", "integer 0", "integer 5", sig, "integer 5",
-                                             "binary 5", "boolean false",
+                                             "binary 5 020000004E", "boolean false",
                                              // ObjId, batch rows, the rest
                                              "boolean false", "boolean false", "boolean true", "string select 1",
                                              "integer 4096", "boolean false"}));
@@ -80,7 +63,7 @@ TEST(ActionItem, WireOrderWithoutBatchRows) {
   read.Prepare = true;
   read.TriggeredByUser = true;
   read.BatchRows = TRc<TNxBatchRowsBuffer>::New(NxCreate<TNxBatchRowsBuffer>());
-  read.Deserialize(ReaderOver(FrameOf([&](const TIntfPtr<INxTCPWriter>& w) { item.Serialize(w); })));
+  read.Deserialize(ReaderOver(Frame([&](const TIntfPtr<INxTCPWriter>& w) { item.Serialize(w); })));
   EXPECT_EQ(read.PersistClassId, cClass);
   EXPECT_EQ(read.Code, 5);
   EXPECT_EQ(read.Params->Get()->GetIntData(u"QTY"), 2);
@@ -108,7 +91,7 @@ TEST(ActionItem, BatchRowsShareOneStructureAndTravel) {
   EXPECT_EQ(item.BatchRows->Get()->Structure()->Text(), u"NAME;QTY");
 
   TActionItem read;
-  read.Deserialize(ReaderOver(FrameOf([&](const TIntfPtr<INxTCPWriter>& w) { item.Serialize(w); })));
+  read.Deserialize(ReaderOver(Frame([&](const TIntfPtr<INxTCPWriter>& w) { item.Serialize(w); })));
   EXPECT_EQ(read.ObjId.fValue, u"0000000001");
   ASSERT_TRUE(read.HasAnyBatchRow());
   std::vector<String> names;
@@ -120,7 +103,7 @@ TEST(ActionItem, BatchRowsShareOneStructureAndTravel) {
 TEST(ActionItem, RefusedStreamLeavesTheItemAsItWas) {
   TActionItem item = TActionItem::Create(cClass, 5, false);
   item.WithParams([](TNxInputRowBuffer* p) { p->NewIntData(u"QTY", 2); });
-  TBytes frame = FrameOf([&](const TIntfPtr<INxTCPWriter>& w) { item.Serialize(w); });
+  TBytes frame = Frame([&](const TIntfPtr<INxTCPWriter>& w) { item.Serialize(w); });
   frame.resize(frame.size() - 6);  // cut inside the last items
   TActionItem read = TActionItem::Create(cClass, 1, false);
   EXPECT_THROW(read.Deserialize(ReaderOver(frame)), ETCPError);
@@ -140,7 +123,7 @@ TEST(ActionResult, RoundTripAndEmpty) {
   const TActionResult result = TActionResult::Create(rows, 4, true, 1000, u"HOLD1");
   TActionResult read = TActionResult::Empty();
   EXPECT_FALSE(read.Rows);
-  read.Deserialize(ReaderOver(FrameOf([&](const TIntfPtr<INxTCPWriter>& w) { result.Serialize(w); })));
+  read.Deserialize(ReaderOver(Frame([&](const TIntfPtr<INxTCPWriter>& w) { result.Serialize(w); })));
   ASSERT_TRUE(read.Rows);
   read.Rows->Get()->FirstRow();
   EXPECT_EQ(read.Rows->Get()->GetIntData(u"QTY"), 11);

@@ -13,45 +13,17 @@
 #include "base/lib/Core/uParamValues.h"
 #include "nx/zud/uError.h"
 #include "platform/OwnedPtr.h"
-#include "tests/base/lib/Core/BackendTestSupport.h"
+#include "tests/base/lib/Core/RowBufferTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 
 namespace {
 
 using nx_backend_test::TRecordingWriter;
+using nx_row_buffer_test::Frame;
+using nx_row_buffer_test::ReaderOver;
+using nx_row_buffer_test::Record;
 using nx_test::RaisesWith;
 using nx_test::RaisesWithPart;
-
-// The recording writer, with the bytes of binary blocks in hexadecimal.
-class THexRecordingWriter : public TRecordingWriter {
- public:
-  void WriteBinary(const void* AData, Integer ACount) override {
-    std::string hex;
-    const auto* b = static_cast<const Byte*>(AData);
-    for (Integer i = 0; i < ACount; ++i) hex += StringToUtf8(IntToHex(b[i], 2));
-    fItems.push_back("binary " + std::to_string(ACount) + (ACount ? " " + hex : ""));
-  }
-};
-
-std::vector<std::string> Record(const std::function<void(const TIntfPtr<INxTCPWriter>&)>& AWrite) {
-  auto* writer = new THexRecordingWriter;
-  TIntfPtr<INxTCPWriter> w(writer);
-  AWrite(w);
-  return writer->fItems;
-}
-
-// The frame that AWrite writes through the wire writer.
-TBytes Frame(const std::function<void(const TIntfPtr<INxTCPWriter>&)>& AWrite) {
-  TIntfPtr<TNxWireWriter> writer(new TNxWireWriter([](const TBytes&) {}));
-  AWrite(TIntfPtr<INxTCPWriter>(writer.get()));
-  return writer->Frame();
-}
-
-TIntfPtr<INxTCPReader> ReaderOver(const TBytes& AFrame) {
-  TIntfPtr<TNxWireReader> r = TNxWireReader::OverFrame(AFrame);
-  r->BeginRead();
-  return TIntfPtr<INxTCPReader>(r.get());
-}
 
 template <class T>
 void AddField(T& ABuffer, const String& AName, TNxDataType AKind, Integer ASize = 0) {
