@@ -193,3 +193,84 @@ write("storage_key_file", "values.stf", key_file(key_tree(
      tstr("Bin") + tint(2) + tint(3) + b"\x01\x02\x03", tstr("Rate") + tint(5) + bytes([5]) + extended_1_5,
      tstr("None") + tint(0)],
     [("Colors", key_tree([tstr("Money") + tint(1) + tint(-7)], [("Deep", key_tree([], []))]))])))
+
+
+# ---- row buffers: a choice byte (the receiver, see RowBufferFuzzer.cpp), then the frame
+def wint(value):
+    return struct.pack("<i", value)
+
+
+def wbool(value):
+    return b"\x01" if value else b"\x00"
+
+
+def wbin(data):
+    return wint(len(data)) + data
+
+
+def structure(fields):
+    """fields: (name, kind, size); offsets follow one another."""
+    out, offset = wint(len(fields)), 0
+    for name, kind, size in fields:
+        out += wstr(name) + wint(kind) + wint(size) + wint(offset) + wint(0)
+        offset += size
+    return out + wint(offset)
+
+
+def flagged(value, null=False):
+    return value + (b"A" if null else b"N")
+
+
+def inline_str(text, capacity):
+    units = text.encode("utf-16-le")
+    return flagged(wint(len(units)) + units + b"\x00" * (2 * capacity - len(units)))
+
+
+def block_slot(length):
+    return flagged(wint(length) + b"\x00" * 8)
+
+
+def rows_frame(kind, items):
+    return bytes([kind, 0]) + items + b"\xff"
+
+
+ID_QTY = [("ID", 1, 25), ("QTY", 3, 5)]
+id_qty_record = inline_str("ABCDEFGHIJ", 10) + flagged(wint(7))
+write("row_buffer", "single_id_qty.bin",
+      rows_frame(0, wint(0) + wbool(True) + structure(ID_QTY) + wstr("SIG1") + wint(30) + wbin(id_qty_record) + wbool(False)))
+write("row_buffer", "single_no_fields.bin", rows_frame(0, wint(0) + wbool(True) + structure([]) + wstr("")))
+PREPARED = [("ID", 1, 25), ("QTY", 3, 5), ("RAW", 13, 13)]
+prepared_record = inline_str("X", 10) + flagged(wint(1), null=True) + block_slot(3)
+write("row_buffer", "single_without_structure.bin",
+      rows_frame(0, wint(0) + wbool(False) + wstr("FUZZSIG") + wint(43) + wbin(prepared_record) + wbool(True) +
+                 wint(3) + wbin(b"\x01\x02\x03")))
+ALL = [("S", 1, 9), ("I", 3, 5), ("F", 6, 9), ("D", 9, 9), ("T", 10, 9), ("DT", 11, 9), ("V", 13, 13),
+       ("M", 16, 13), ("L", 25, 9)]
+all_record = (inline_str("ab", 2) + flagged(wint(-1)) + flagged(struct.pack("<d", 2.5)) + flagged(struct.pack("<d", 45000)) +
+              flagged(struct.pack("<d", 0.5)) + flagged(struct.pack("<d", 1e300)) + block_slot(2) + block_slot(4) +
+              flagged(struct.pack("<q", 1 << 40)))
+write("row_buffer", "input_all_kinds.bin",
+      rows_frame(1, wint(0) + wbool(True) + structure(ALL) + wstr("SIG2") + wint(len(all_record)) + wbin(all_record) +
+                 wbool(True) + wint(2) + wbin(b"\xde\xad") + wint(4) + wbin("ž".encode("utf-16-le") + b"a\x00")))
+three = b"".join(wbin(flagged(wint(i))) + wbool(False) for i in (1, 2, 3))
+write("row_buffer", "multi_three_rows.bin",
+      rows_frame(2, wint(1) + wbool(True) + structure([("QTY", 3, 5)]) + wstr("SIG3") + wint(3) + three))
+blob_rows = (wbin(block_slot(5)) + wbool(True) + wint(5) + wbin(b"12345") +
+             wbin(block_slot(0)) + wbool(True) + wint(0))
+write("row_buffer", "multi_blobs.bin",
+      rows_frame(3, wint(1) + wbool(True) + structure([("RAW", 13, 13)]) + wstr("SIG4") + wint(2) + blob_rows))
+write("row_buffer", "multi_zero_rows.bin",
+      rows_frame(2, wint(1) + wbool(False) + wstr("FUZZSIG") + wint(0)))
+batch_rows = (wbin(block_slot(4) + flagged(wint(5))) + wbool(True) + wint(4) + wbin("AB".encode("utf-16-le")) +
+              wbin(block_slot(0) + flagged(wint(6))) + wbool(True) + wint(0))
+BATCH = [("NAME", 1, 13), ("QTY", 3, 5)]
+batch = wint(2) + wbool(True) + structure(BATCH) + wstr("SIG5") + wint(2) + batch_rows
+write("row_buffer", "batch_rows.bin", rows_frame(4, batch))
+params = wint(0) + wbool(True) + structure([("QTY", 3, 5)]) + wstr("SIG6") + wint(5) + wbin(flagged(wint(2))) + wbool(False)
+guid = bytes(range(16))
+write("row_buffer", "action_item.bin",
+      rows_frame(5, guid + wint(7) + params + wbool(True) + wstr("0000000001") + wbool(True) + batch +
+                 wbool(True) + wstr("select 1") + wint(4096) + wbool(False)))
+write("row_buffer", "action_result.bin",
+      rows_frame(6, wint(1) + wbool(True) + structure([("QTY", 3, 5)]) + wstr("SIG7") + wint(3) + three +
+                 wint(4) + wbool(True) + wstr("HOLD") + wint(100)))

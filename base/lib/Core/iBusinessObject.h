@@ -21,7 +21,10 @@ enum TNxObjectStateItem : Byte { osNew = 0, osUpdated, osInvalid };
 using TNxObjectState = TSet<TNxObjectStateItem>;
 
 // Base of the business objects: entity loading of the class.
-class IEntity : public virtual IInterface {};
+class IEntity : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{77D6294B-5A47-40BF-AAC7-BEB766473104}");
+};
 
 class INxBusinessObject : public virtual IEntity {
  public:
