@@ -152,15 +152,16 @@ void TNxDataCollection::ItemNotify(TNxDataItem* AItem, TNxDataItemEventType AEve
 void TNxDataCollection::DataChanged() {
   GroupsChanged();
   if (fOnDataChange) fOnDataChange(this);
-  if (fStopNotifyLinks != 0) return;
-  const Integer n = fLinks->GetCount();
-  // A link that unregisters while the links are called shortens the list.
-  for (Integer i = 0; i < n && i < fLinks->GetCount(); ++i) fLinks->GetItem(i)(this);
+  if (fStopNotifyLinks == 0) CallLinks();
 }
 
 void TNxDataCollection::EndStopNotifyLinks() {
-  if (--fStopNotifyLinks != 0) return;
+  if (--fStopNotifyLinks == 0) CallLinks();
+}
+
+void TNxDataCollection::CallLinks() {
   const Integer n = fLinks->GetCount();
+  // A link that unregisters while the links are called shortens the list.
   for (Integer i = 0; i < n && i < fLinks->GetCount(); ++i) fLinks->GetItem(i)(this);
 }
 

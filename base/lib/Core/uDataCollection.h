@@ -171,6 +171,8 @@ class TNxDataCollection : public TInterfaced<TNxDataItemCollection, INxCustomDat
   Integer InsertSorted(TNxDataItem* Item);
 
  private:
+  // Calls every link, in registration order.
+  void CallLinks();
   void UpdateOrderKey();
   void Resort();
   // Item AIndex's key against AKey (cut to AKey's length when APartial); an item whose

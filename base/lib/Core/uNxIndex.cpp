@@ -58,8 +58,12 @@ void TNxIndex::DoBeginBuild() {
 }
 
 void TNxIndex::DoEndBuild() {
-  if (AllowDuplicates() != fAllowDuplicates) fStrIndex->SetDuplicates(fAllowDuplicates ? dupAccept : dupError);
+  RestoreDuplicates();
   fStrIndex->SetSorted(true);
+}
+
+void TNxIndex::RestoreDuplicates() {
+  if (AllowDuplicates() != fAllowDuplicates) fStrIndex->SetDuplicates(fAllowDuplicates ? dupAccept : dupError);
 }
 
 void TNxIndex::AddKey(const String& AKey, NativeInt ADataRef) { fStrIndex->AddData(AKey, ADataRef); }
@@ -91,7 +95,7 @@ void TNxIndex::Clear() {
   // A build that failed part-way is ended: its duplicates setting comes back.
   if (fBuilding > 0) {
     fBuilding = 0;
-    if (AllowDuplicates() != fAllowDuplicates) fStrIndex->SetDuplicates(fAllowDuplicates ? dupAccept : dupError);
+    RestoreDuplicates();
   }
   fBuilded = false;
   fPosition.Reset();

@@ -92,6 +92,8 @@ class TNxIndex : public TObject {
   virtual void DoEndBuild();
 
  private:
+  // Puts back the duplicates setting saved when the build began.
+  void RestoreDuplicates();
   bool Entry(Integer AIndex, String& AKey, NativeInt& ADataRef);
   static bool NotFound(String* AKey, NativeInt& ADataRef);
 
