@@ -10,8 +10,71 @@ TTestBusinessObject::TTestBusinessObject(const TGUID& ACLSID, String AOID, const
     : fCLSID(ACLSID), fOID(std::move(AOID)), fObjectSpace(AObjectSpace) {}
 
 String TTestBusinessObject::GetErrorMsg(String& AErrorFld) {
-  AErrorFld.clear();
-  return String();
+  fCalls.push_back(u"GetErrorMsg");
+  AErrorFld = ErrorField;
+  return ErrorMsg;
+}
+
+bool TTestBusinessObject::Validate() {
+  fCalls.push_back(u"Validate");
+  if (ValidateRaises) throw Exception(u"validation failed");
+  return ValidateAnswer;
+}
+
+String TTestBusinessObject::NamedValue(const String& AName) const {
+  const auto it = fNamed.find(AName);
+  return it == fNamed.end() ? String() : it->second;
+}
+
+bool TTestBusinessObject::IsDisabled(const String& AName) const {
+  for (const auto& d : Disabled)
+    if (d == AName) return true;
+  return false;
+}
+
+bool TTestBusinessObject::ExcludeDisabledFields(TNxParameters* AAll, TIntfPtr<IRc<TNxParameters>>& AEnabled,
+                                                bool AWrite, bool) {
+  fCalls.push_back(AWrite ? u"ExcludeDisabledFields(write)" : u"ExcludeDisabledFields(read)");
+  bool any = false;
+  for (Integer i = 0; i < AAll->Count(); ++i) any = any || IsDisabled(AAll->Params(i)->Name());
+  if (!any) return false;
+  auto* enabled = NxCreate<TNxParameters>();
+  AEnabled = TRc<TNxParameters>::New(enabled);
+  for (Integer i = 0; i < AAll->Count(); ++i)
+    if (!IsDisabled(AAll->Params(i)->Name())) enabled->Add(AAll->Params(i)->Clone());
+  return true;
+}
+
+void TTestBusinessObject::GetFieldValues(TNxParameters* AParams, bool) {
+  fCalls.push_back(u"GetFieldValues");
+  for (Integer i = 0; i < AParams->Count(); ++i) {
+    const auto it = fNamed.find(AParams->Params(i)->Name());
+    if (it != fNamed.end()) AParams->Params(i)->SetAsString(it->second);
+  }
+}
+
+void TTestBusinessObject::SetFieldValues(TNxParameters* AParams) {
+  fCalls.push_back(u"SetFieldValues");
+  for (Integer i = 0; i < AParams->Count(); ++i) fNamed[AParams->Params(i)->Name()] = AParams->Params(i)->GetAsString();
+}
+
+void TTestBusinessObject::FillValuesFromEnabledFields(TNxParameters* AAll, TNxParameters* AEnabled,
+                                                      TNxDataProtectionDisabledFieldsFillMode AFillMode) {
+  fCalls.push_back(AFillMode == dpfmClear ? u"FillValuesFromEnabledFields(clear)"
+                                          : u"FillValuesFromEnabledFields(ignore)");
+  for (Integer i = 0; i < AAll->Count(); ++i) {
+    TNxParameter* p = AAll->Params(i);
+    TNxParameter* e = AEnabled->ParamByName(p->Name());
+    if (e)
+      p->SetAsString(e->GetAsString());
+    else if (AFillMode == dpfmClear)
+      p->ClearData();
+  }
+}
+
+TIntfPtr<INxBusinessObject> TTestBusinessMoniker::GetBusinessObject() {
+  if (Unreachable) throw Exception(u"object space gone");
+  return TIntfPtr<INxBusinessObject>(static_cast<INxBusinessObject*>(fObject.get()));
 }
 
 String TTestBusinessObject::GetFieldValueAsString(Integer ACode) {
@@ -58,11 +121,18 @@ TIntfPtr<INxBusinessObject> TTestObjectSpace::GetDummyObject(const TGUID& ACLSID
   return it == fDummies.end() ? nullptr : it->second;
 }
 
+void TTestObjectSpace::StartTransaction(TNxTransactionType) {
+  fTransactionCalls.push_back(u"Start");
+  ++fTransactions;
+}
+
 void TTestObjectSpace::Commit() {
+  fTransactionCalls.push_back(u"Commit");
   if (fTransactions > 0) --fTransactions;
 }
 
 void TTestObjectSpace::RollBack() {
+  fTransactionCalls.push_back(u"RollBack");
   if (fTransactions > 0) --fTransactions;
 }
 

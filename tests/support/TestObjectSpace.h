@@ -12,31 +12,46 @@
 namespace nx_test {
 
 // A business object whose field values the test sets; it changes nothing by itself.
-class TTestBusinessObject
-    : public TInterfaced<TNxInterfacedObject, INxBusinessObject, IEntity, INxBusinessObjectSpaceLink> {
+// Its named fields answer INxBusinessData; the fields named in Disabled are hidden by
+// data protection. The answers of its validations are set by the test, and Calls()
+// records the operations called, in order.
+class TTestBusinessObject : public TInterfaced<TNxInterfacedObject, INxBusinessObject, IEntity,
+                                               INxBusinessObjectSpaceLink, INxBusinessData> {
  public:
   TTestBusinessObject(const TGUID& ACLSID, String AOID, const TIntfPtr<INxObjectSpace>& AObjectSpace);
 
   void SetFieldValue(Integer ACode, const String& AValue) { fValues[ACode] = AValue; }
   void SetState(TNxObjectState AState) { fState = AState; }
+  void SetVersion(Integer AVersion) { fVersion = AVersion; }
+  // A field read and written by name through INxBusinessData.
+  void SetNamedValue(const String& AName, const String& AValue) { fNamed[AName] = AValue; }
+  String NamedValue(const String& AName) const;
+  std::vector<String> Disabled;
+  // The answers of Validate, SoftValidate, CanDelete and SoftDelete; the error of
+  // GetErrorMsg; a failure Validate raises when set.
+  bool ValidateAnswer = true, SoftValidateAnswer = true, CanDeleteAnswer = true, SoftDeleteAnswer = true;
+  bool ValidateRaises = false;
+  String ErrorMsg, ErrorField;
+  const std::vector<String>& Calls() const { return fCalls; }
 
   // INxBusinessObject
   TNxObjectState GetState() override { return fState; }
   String GetOID() override { return fOID; }
-  Integer GetVersion() override { return 1; }
+  Integer GetVersion() override { return fVersion; }
   bool IsFieldChange(Integer) override { return false; }
   bool IsFieldChange(const std::vector<Integer>&) override { return false; }
   bool IsFieldChange(const std::vector<String>&) override { return false; }
-  void ClearValidateErrors() override {}
+  void ClearValidateErrors() override { fCalls.push_back(u"ClearValidateErrors"); }
   String GetErrorMsg(String& AErrorFld) override;
-  void Invalidate() override { fState.Include(osInvalid); }
-  bool Validate() override { return true; }
-  bool SoftValidate() override { return true; }
-  bool CanDelete() override { return true; }
-  void SoftDelete() override {}
-  void Save() override {}
-  void Delete() override {}
-  void Refresh() override {}
+  // Marks the object for validation (recorded; the state is not changed).
+  void Invalidate() override { fCalls.push_back(u"Invalidate"); }
+  bool Validate() override;
+  bool SoftValidate() override { return Record(u"SoftValidate", SoftValidateAnswer); }
+  bool CanDelete() override { return Record(u"CanDelete", CanDeleteAnswer); }
+  bool SoftDelete() override { return Record(u"SoftDelete", SoftDeleteAnswer); }
+  void Save() override { fCalls.push_back(u"Save"); }
+  void Delete() override { fCalls.push_back(u"Delete"); }
+  void Refresh() override { fCalls.push_back(u"Refresh"); }
   TIntfPtr<INxBusinessMoniker> CreateMoniker() override { return nullptr; }
   String GetFieldValueAsString(Integer ACode) override;
   Integer GetFieldValueAsInteger(Integer ACode) override;
@@ -46,12 +61,60 @@ class TTestBusinessObject
   TIntfPtr<INxObjectSpace> GetObjectSpace() override { return fObjectSpace; }
   TGUID GetPersistCLSID() override { return fCLSID; }
 
+  // INxBusinessData (field codes and descriptors are not asked of it)
+  Integer GetFieldCode(const String&) override { return 0; }
+  PNxBusinessFieldDescRecord GetFieldDesc(const String&) override { return nullptr; }
+  bool FindFieldDesc(Integer, PNxBusinessFieldDescRecord&) override { return false; }
+  TIntfPtr<INxBusinessMoniker> ResolveReference(Integer) override { return nullptr; }
+  // True when a member of AAll is disabled; AEnabled then holds copies of the others.
+  bool ExcludeDisabledFields(TNxParameters* AAll, TIntfPtr<IRc<TNxParameters>>& AEnabled, bool AWrite,
+                             bool AIgnoreDataProtection) override;
+  // Every member named like a field gets the field's text.
+  void GetFieldValues(TNxParameters* AParams, bool AIgnoreDataProtection) override;
+  // Every member's text goes to the field of its name.
+  void SetFieldValues(TNxParameters* AParams) override;
+  void FillValuesFromEnabledFields(TNxParameters* AAll, TNxParameters* AEnabled,
+                                   TNxDataProtectionDisabledFieldsFillMode AFillMode) override;
+
  private:
+  bool Record(const String& ACall, bool AAnswer) {
+    fCalls.push_back(ACall);
+    return AAnswer;
+  }
+  bool IsDisabled(const String& AName) const;
+
   TGUID fCLSID;
   String fOID;
   TIntfPtr<INxObjectSpace> fObjectSpace;  // may be nil (a detached object)
   TNxObjectState fState;
+  Integer fVersion = 1;
   std::map<Integer, String> fValues;
+  std::map<String, String> fNamed;
+  std::vector<String> fCalls;
+};
+
+// The moniker of one test business object; loaded, state and display name as set.
+class TTestBusinessMoniker : public TInterfaced<TNxInterfacedObject, INxBusinessMoniker> {
+ public:
+  explicit TTestBusinessMoniker(const TIntfPtr<TTestBusinessObject>& AObject) : fObject(AObject) {}
+  bool Loaded = true;
+  TNxObjectState State;
+  String DisplayName;
+  // When set, GetBusinessObject raises.
+  bool Unreachable = false;
+
+  String GetOID() override { return fObject ? fObject->GetOID() : String(); }
+  void ConnectToObjectSpace(const TIntfPtr<INxObjectSpace>&) override {}
+  bool GetBinded() override { return static_cast<bool>(fObject); }
+  bool GetIsNull() override { return !fObject; }
+  TIntfPtr<INxBusinessObject> GetBusinessObject() override;
+  TGUID GetCLSID() override { return fObject ? fObject->GetPersistCLSID() : TGUID(); }
+  String GetDisplayName() override { return DisplayName; }
+  TNxObjectState GetState() override { return State; }
+  bool IsLoaded() override { return Loaded; }
+
+ private:
+  TIntfPtr<TTestBusinessObject> fObject;
 };
 
 // The dummy object of a class: answers for the class's keys from a keys structure and
@@ -81,11 +144,14 @@ class TTestObjectSpace : public TInterfaced<TNxInterfacedObject, INxObjectSpace>
   TIntfPtr<INxBusinessObject> GetDummyObject(const TGUID& ACLSID) override;
   TIntfPtr<INxApplicationContext> GetAppContext() override { return nullptr; }
   bool GetInTransaction() override { return fTransactions > 0; }
+  void StartTransaction(TNxTransactionType ATransactionType = taReadCommited) override;
   void Commit() override;
   void RollBack() override;
-  void StartTransaction() { ++fTransactions; }
+  // What the transactions of the space did: "Start", "Commit", "RollBack".
+  const std::vector<String>& TransactionCalls() const { return fTransactionCalls; }
 
  private:
+  std::vector<String> fTransactionCalls;
   std::map<TGUID, TIntfPtr<INxBusinessObject>> fDummies;
   Integer fTransactions = 0;
 };

@@ -9,6 +9,8 @@
 #include "nx/zud/iAppContext.h"
 #include "platform/Sets.h"
 
+#include "nx/zud/Rc.h"
+
 #include <vector>
 
 class INxBusinessMoniker;
@@ -42,7 +44,7 @@ class INxBusinessObject : public virtual IEntity {
   virtual bool Validate() = 0;
   virtual bool SoftValidate() = 0;
   virtual bool CanDelete() = 0;
-  virtual void SoftDelete() = 0;
+  virtual bool SoftDelete() = 0;
   virtual void Save() = 0;
   virtual void Delete() = 0;
   virtual void Refresh() = 0;
@@ -75,6 +77,20 @@ class INxBusinessMoniker : public virtual IInterface {
   virtual bool IsLoaded() = 0;
 };
 
+// What FillValuesFromEnabledFields does with the fields that data protection disabled:
+// leave them as they are or clear them.
+enum TNxDataProtectionDisabledFieldsFillMode : Byte { dpfmIgnore = 0, dpfmClear };
+
+// How a transaction isolates its work.
+enum TNxTransactionType : Byte {
+  taReadCommited = 0,
+  taReadCommitedReadonly,
+  taRepeatableRead,
+  taRepeatableReadReadOnly,
+  taSerializable,
+  taBackup
+};
+
 class INxBusinessData : public virtual IInterface {
  public:
   NX_INTERFACE_GUID("{4ADA26F7-ACF9-11D1-950D-0000E8D78F59}");
@@ -83,8 +99,15 @@ class INxBusinessData : public virtual IInterface {
   virtual bool FindFieldDesc(Integer AFldCode, PNxBusinessFieldDescRecord& ADesc) = 0;
   // The moniker of a link field.
   virtual TIntfPtr<INxBusinessMoniker> ResolveReference(Integer ACode) = 0;
-  virtual void GetFieldValues(TNxParameters* AParams) = 0;
+  // True when data protection disables some of the fields of AAll; AEnabled then
+  // receives the enabled ones.
+  virtual bool ExcludeDisabledFields(TNxParameters* AAll, TIntfPtr<IRc<TNxParameters>>& AEnabled, bool AWrite,
+                                     bool AIgnoreDataProtection) = 0;
+  virtual void GetFieldValues(TNxParameters* AParams, bool AIgnoreDataProtection) = 0;
   virtual void SetFieldValues(TNxParameters* AParams) = 0;
+  // Copies the values of AEnabled back into AAll; the disabled fields as AFillMode says.
+  virtual void FillValuesFromEnabledFields(TNxParameters* AAll, TNxParameters* AEnabled,
+                                           TNxDataProtectionDisabledFieldsFillMode AFillMode) = 0;
 };
 
 class INxDataRow : public virtual IInterface {
@@ -144,6 +167,7 @@ class INxObjectSpace : public virtual INxObjectSpaceCommonServices {
   virtual TIntfPtr<INxBusinessObject> GetDummyObject(const TGUID& ACLSID) = 0;
   virtual TIntfPtr<INxApplicationContext> GetAppContext() = 0;
   virtual bool GetInTransaction() = 0;
+  virtual void StartTransaction(TNxTransactionType ATransactionType) = 0;
   virtual void Commit() = 0;
   virtual void RollBack() = 0;
 };

@@ -20,6 +20,13 @@ class INxProfiler : public virtual IInterface {
   virtual bool GetEnabled() = 0;
 };
 
+// Objects that accept a profiler: it hands itself over with the packed class id.
+class INxProfilerInjection2 : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{AD1D6279-EBD6-4E1D-8043-9C69422C68E0}");
+  virtual void SetProfiler2(const TIntfPtr<INxProfiler>& AValue, const String& APackedClsid) = 0;
+};
+
 class INxProfilerACe : public virtual INxApplicationContextExtension {
  public:
   NX_INTERFACE_GUID("{E242E6ED-A734-40A8-865A-AFD2DEFF55AF}");
