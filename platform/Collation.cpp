@@ -4,7 +4,9 @@
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -72,6 +74,22 @@ Integer CollateStrings(StringView s1, StringView s2, bool ignoreCase, bool useLo
   UCollationResult r = ucol_strcoll(c, reinterpret_cast<const UChar*>(s1.data()), static_cast<int32_t>(s1.size()),
                                     reinterpret_cast<const UChar*>(s2.data()), static_cast<int32_t>(s2.size()));
   return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+}
+
+bool CollationSortKey(StringView s, bool ignoreCase, bool useLocale, std::string& key) {
+  UCollator* c = CollatorFor(ignoreCase, useLocale);
+  if (!c) return false;
+  const UChar* text = reinterpret_cast<const UChar*>(s.data());
+  const int32_t length = static_cast<int32_t>(s.size());
+  key.resize(std::max<size_t>(key.capacity(), 32));
+  int32_t need = ucol_getSortKey(c, text, length, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+  if (need > static_cast<int32_t>(key.size())) {
+    key.resize(static_cast<size_t>(need));
+    need = ucol_getSortKey(c, text, length, reinterpret_cast<uint8_t*>(key.data()), need);
+  }
+  if (need <= 0) return false;
+  key.resize(static_cast<size_t>(need) - 1);  // without the terminating zero
+  return true;
 }
 
 Integer AnsiCompareStr(StringView s1, StringView s2) {

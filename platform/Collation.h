@@ -12,6 +12,10 @@
 // AIgnoreCase ignores case only (accents still count); AUseLocale selects the Slovak
 // collation, otherwise the invariant one.
 Integer CollateStrings(StringView s1, StringView s2, bool ignoreCase, bool useLocale);
+// The collation sort key of s for the same collator: comparing two keys bytewise (as
+// zero-terminated byte strings) orders exactly as CollateStrings orders the texts.
+// False when the collator is not available.
+bool CollationSortKey(StringView s, bool ignoreCase, bool useLocale, std::string& key);
 
 // The user-locale comparisons of the platform's string routines (-1, 0, 1).
 Integer AnsiCompareStr(StringView s1, StringView s2);

@@ -358,3 +358,20 @@ TEST(Collation, SameTextAgreesWithTheCollatorOnAsciiNames) {
 }
 
 }  // namespace
+
+// Sort keys order texts exactly as the collator compares them, for both strengths.
+TEST(Collation, SortKeysOrderAsTheCollator) {
+  const std::vector<String> texts = {u"",     u"a",    u"A",     u"á",    u"ch",   u"CH",    u"h",
+                                     u"c",    u"č",    u"Č",     u"co-op", u"coop", u"ž",     u"Z",
+                                     u"žaba", u"ŽABA", u"10",    u"9",    u" x",   u"ľad",  u"lad"};
+  for (bool ignoreCase : {false, true})
+    for (const String& a : texts)
+      for (const String& b : texts) {
+        std::string ka, kb;
+        ASSERT_TRUE(CollationSortKey(a, ignoreCase, true, ka));
+        ASSERT_TRUE(CollationSortKey(b, ignoreCase, true, kb));
+        const int byKeys = ka < kb ? -1 : (ka == kb ? 0 : 1);
+        EXPECT_EQ(byKeys, CollateStrings(a, b, ignoreCase, true))
+            << StringToUtf8(a) << " / " << StringToUtf8(b) << " ignoreCase " << ignoreCase;
+      }
+}

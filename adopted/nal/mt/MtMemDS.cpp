@@ -4,6 +4,7 @@
 #include "nx/zud/iPerformance.h"
 #include "nx/zud/iZUDStrings.h"
 #include "nx/zud/iZUDTypeCast.h"
+#include "platform/Collation.h"
 #include "platform/DialogServices.h"
 #include "platform/Format.h"
 
@@ -312,9 +313,14 @@ void TMtMemoryData::InternalInitFieldDefs() {
 // Rows
 
 void TMtMemoryData::ClearRecords() {
-  for (Integer i = static_cast<Integer>(FRecords.size()) - 1; i >= 0; --i) {
-    TMemoryRecord* r = FRecords[static_cast<size_t>(i)];
-    r->DropMemoryData(i);
+  // The rows leave the list at once and are freed in address order: after a sort the
+  // list order is scattered over the heap, and walking it would miss the caches.
+  std::vector<TMemoryRecord*> rows(FRecords.begin(), FRecords.end());
+  FRecords.clear();  // keeps the capacity
+  std::sort(rows.begin(), rows.end(), std::less<TMemoryRecord*>());
+  for (TMemoryRecord* r : rows) {
+    r->ReleaseValues();
+    r->FMemoryData = nullptr;
     delete r;
   }
   FLastID = cNoRowID;
@@ -839,7 +845,7 @@ void TMtMemoryData::SortRecords() {
   CheckBrowseMode();
   TBookmark bookmark = GetBookmark();
   try {
-    QuickSort(0, static_cast<Integer>(FRecords.size()) - 1);
+    SortRecordList();
     Resync(0);
   } catch (...) {
     if (BookmarkValid(bookmark)) GotoBookmark(bookmark);
@@ -848,25 +854,163 @@ void TMtMemoryData::SortRecords() {
   if (BookmarkValid(bookmark)) GotoBookmark(bookmark);
 }
 
-void TMtMemoryData::QuickSort(Integer L, Integer R) {
-  Integer I;
-  do {
-    I = L;
-    Integer J = R;
-    TMemoryRecord* pivot =
-        FRecords[static_cast<size_t>((static_cast<Cardinal>(L) + static_cast<Cardinal>(R)) >> 1)];
-    do {
-      while (CompareMemoryRecords(FRecords[static_cast<size_t>(I)], pivot) < 0) ++I;
-      while (CompareMemoryRecords(FRecords[static_cast<size_t>(J)], pivot) > 0) --J;
-      if (I <= J) {
-        std::swap(FRecords[static_cast<size_t>(I)], FRecords[static_cast<size_t>(J)]);
-        ++I;
-        --J;
+namespace {
+
+// How a sort field's values compare once taken out of the rows.
+enum class TSortKeyKind { kNone, kInteger, kFloat, kText };
+
+TSortKeyKind SortKeyKindOf(TFieldType AType) {
+  switch (AType) {
+    case ftSmallint:
+    case ftInteger:
+    case ftDate:
+    case ftTime:
+    case ftAutoInc:
+    case ftWord:
+    case ftLargeint:
+    case ftBoolean: return TSortKeyKind::kInteger;
+    case ftFloat:
+    case ftCurrency:
+    case ftDateTime: return TSortKeyKind::kFloat;
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftGuid: return TSortKeyKind::kText;
+    default: return TSortKeyKind::kNone;
+  }
+}
+
+Int64 IntegerKeyOf(TFieldType AType, const Byte* AValue) {
+  switch (AType) {
+    case ftSmallint: return ReadAs<int16_t>(AValue);
+    case ftWord: return ReadAs<uint16_t>(AValue);
+    case ftLargeint: return ReadAs<int64_t>(AValue);
+    case ftBoolean: return ReadAs<uint16_t>(AValue) != 0 ? 1 : 0;
+    default: return ReadAs<int32_t>(AValue);
+  }
+}
+
+// One sort field's values of every row, read once: the flag byte, and the value as an
+// integer, a float or a collation sort key. A text column whose collator is missing
+// compares the row values themselves.
+struct TSortColumn {
+  TField* Field = nullptr;
+  TFieldType Type = ftUnknown;
+  Integer Pos = -1;  // flag-byte position in the row data
+  Integer Width = 0;
+  TSortKeyKind Kind = TSortKeyKind::kNone;
+  bool RawTexts = false;
+  std::vector<Byte> Flags;
+  std::vector<Int64> Ints;
+  std::vector<double> Floats;
+  std::vector<std::string> Keys;
+};
+
+// A row in the sort: the first field's value inline, the rest through Row.
+struct TSortEntry {
+  Int64 Int = 0;
+  double Float = 0;
+  TMemoryRecord* Record = nullptr;
+  uint32_t Row = 0;
+  Integer Id = 0;
+  Byte Flag = 0;
+};
+
+}  // namespace
+
+// The rows are sorted on values read once per row (integers, floats, collation sort
+// keys), in the order CompareMemoryRecords gives; since identities are unique that
+// order is total, so the result is the same whatever the algorithm.
+void TMtMemoryData::SortRecordList() {
+  const size_t count = FRecords.size();
+  std::vector<TSortColumn> columns;
+  for (TField* f : FIndexList) {
+    Integer pos = ValuePos(f);
+    if (pos < 0) continue;
+    TSortColumn c;
+    c.Field = f;
+    c.Type = f->DataType();
+    c.Pos = pos;
+    c.Width = FValueWidths[static_cast<size_t>(f->FieldNo() - 1)];
+    c.Kind = SortKeyKindOf(c.Type);
+    columns.push_back(std::move(c));
+  }
+  for (TSortColumn& c : columns) {
+    c.Flags.resize(count);
+    if (c.Kind == TSortKeyKind::kInteger) c.Ints.resize(count);
+    if (c.Kind == TSortKeyKind::kFloat) c.Floats.resize(count);
+    if (c.Kind == TSortKeyKind::kText) c.Keys.resize(count);
+    const bool ignoreCase = c.Type == ftGuid || FCaseInsensitiveSort;
+    for (size_t i = 0; i < count && !c.RawTexts; ++i) {
+      const Byte* d = FRecords[i]->FData.get() + c.Pos;
+      c.Flags[i] = d[0] ? 1 : 0;
+      if (!d[0]) continue;
+      switch (c.Kind) {
+        case TSortKeyKind::kInteger: c.Ints[i] = IntegerKeyOf(c.Type, d + 1); break;
+        case TSortKeyKind::kFloat: c.Floats[i] = ReadAs<double>(d + 1); break;
+        case TSortKeyKind::kText: {
+          String text = c.Type == ftWideString ? WideText(d + 1, c.Width) : AnsiText(d + 1, c.Width);
+          if (!CollationSortKey(text, ignoreCase, true, c.Keys[i])) c.RawTexts = true;
+          break;
+        }
+        case TSortKeyKind::kNone: break;
       }
-    } while (I <= J);
-    if (L < J) QuickSort(L, J);
-    L = I;
-  } while (I < R);
+    }
+    if (c.RawTexts) {
+      for (size_t i = 0; i < count; ++i) c.Flags[i] = FRecords[i]->FData.get()[c.Pos] ? 1 : 0;
+      c.Keys.clear();
+    }
+  }
+  std::vector<TSortEntry> entries(count);
+  for (size_t i = 0; i < count; ++i) {
+    TSortEntry& e = entries[i];
+    e.Record = FRecords[i];
+    e.Row = static_cast<uint32_t>(i);
+    e.Id = e.Record->FID;
+    if (!columns.empty()) {
+      const TSortColumn& c = columns.front();
+      e.Flag = c.Flags[i];
+      if (c.Kind == TSortKeyKind::kInteger) e.Int = c.Ints[i];
+      if (c.Kind == TSortKeyKind::kFloat) e.Float = c.Floats[i];
+    }
+  }
+  auto compareValues = [&](const TSortColumn& c, const TSortEntry& a, const TSortEntry& b) -> Integer {
+    switch (c.Kind) {
+      case TSortKeyKind::kInteger: return Compare3(c.Ints[a.Row], c.Ints[b.Row]);
+      case TSortKeyKind::kFloat: return Compare3(c.Floats[a.Row], c.Floats[b.Row]);
+      case TSortKeyKind::kText:
+        if (c.RawTexts)
+          return CompareFieldValues(c.Type, c.Width, a.Record->FData.get() + c.Pos + 1,
+                                    b.Record->FData.get() + c.Pos + 1);
+        return Compare3(c.Keys[a.Row].compare(c.Keys[b.Row]), 0);
+      case TSortKeyKind::kNone: return 0;
+    }
+    return 0;
+  };
+  const bool descending = FDescendingSort;
+  auto less = [&](const TSortEntry& a, const TSortEntry& b) -> bool {
+    for (size_t k = 0; k < columns.size(); ++k) {
+      const TSortColumn& c = columns[k];
+      Integer r;
+      const Byte fa = k == 0 ? a.Flag : c.Flags[a.Row];
+      const Byte fb = k == 0 ? b.Flag : c.Flags[b.Row];
+      if (fa && fb) {
+        if (k == 0 && c.Kind == TSortKeyKind::kInteger)
+          r = Compare3(a.Int, b.Int);
+        else if (k == 0 && c.Kind == TSortKeyKind::kFloat)
+          r = Compare3(a.Float, b.Float);
+        else
+          r = compareValues(c, a, b);
+      } else {
+        r = fa ? 1 : (fb ? -1 : 0);
+      }
+      if (r != 0) return descending ? r > 0 : r < 0;
+    }
+    return descending ? a.Id > b.Id : a.Id < b.Id;
+  };
+  // A merge sort stays within the array even for values that order badly (NaN).
+  std::stable_sort(entries.begin(), entries.end(), less);
+  for (size_t i = 0; i < count; ++i) FRecords[i] = entries[i].Record;
 }
 
 Integer TMtMemoryData::CompareFieldValues(TFieldType AType, Integer AWidth, const Byte* AValue1,

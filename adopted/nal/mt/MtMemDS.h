@@ -209,7 +209,7 @@ class TMtMemoryData : public TDataSet {
   TMemoryRecord* AddRecord();
   TMemoryRecord* InsertRecordAt(Integer AIndex);
   void SortRecords();
-  void QuickSort(Integer L, Integer R);
+  void SortRecordList();
   Integer CompareFieldValues(TFieldType AType, Integer AWidth, const Byte* AValue1, const Byte* AValue2) const;
 
   Integer FRecordPos = -1;

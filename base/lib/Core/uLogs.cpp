@@ -968,7 +968,7 @@ void CreateModuleLogs() {
   Add<TNxWexoDataProtectionReportExportErrorLog>(u"DataProtectionReportExport", true);
   for (const char16_t* n : {u"BlobBusinessObject", u"CRPPlan", u"Production"}) Add<TNxCustomLog>(n, true);
   Add<TNxBusinessRollLog>(u"RollOperation", true, Add<TNxGroupLog>(u"Rolls~Group", true));
-  Add<TNxGroupLog>(u"DataSets~Group", true);
+  Add<TNxDatasetLog>(u"DataSet", true, Add<TNxGroupLog>(u"DataSets~Group", true));
   Add<TNxGroupLog>(u"WA~Group", true);
   TNxCustomLog* wa = Add<TNxGroupLog>(u"WA~Monitoring", true);
   Add<TNxWebAPIMonitoringLog>(u"WA/RESTApplication/Memory", true, wa);

@@ -32,6 +32,8 @@ class INxProfilerACe : public virtual INxApplicationContextExtension {
   NX_INTERFACE_GUID("{E242E6ED-A734-40A8-865A-AFD2DEFF55AF}");
   // The profiler of the backend area; nil when there is none.
   virtual TIntfPtr<INxProfiler> GetBackendProfiler() = 0;
+  // The profiler of the data-set area; nil when there is none.
+  virtual TIntfPtr<INxProfiler> GetDataSetProfiler() { return nullptr; }
 };
 
 // Until the profiler itself is part of the module, its extension has no areas.
