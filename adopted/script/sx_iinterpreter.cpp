@@ -302,10 +302,62 @@ Variant TsxPointerVariable::GetValue() {
 // ---------------------------------------------------------------------------
 // Statements
 
-void TsxStatement::Execute() {
+namespace {
+thread_local bool tErrorAlreadyReported = false;
+}  // namespace
+
+bool ErrorAlreadyReported() { return tErrorAlreadyReported; }
+void SetErrorAlreadyReported(bool AValue) { tErrorAlreadyReported = AValue; }
+
+bool TsxStatement::Terminated() const { return FProgram && FProgram->Terminated(); }
+
+void TsxStatement::ExecuteBlock() {
+  tErrorAlreadyReported = false;
   for (TsxItemList* item : FItems) {
-    if (FProgram && (FProgram->ExitCalled() || FProgram->Terminated())) break;
+    if (Terminated()) break;
     if (auto* statement = dynamic_cast<TsxStatement*>(item)) statement->Execute();
+    if (!FProgram) continue;
+    if (FProgram->BreakCalled() || FProgram->ContinueCalled() || FProgram->ExitCalled()) break;
+  }
+}
+
+void TsxStatement::Execute() { ExecuteBlock(); }
+
+void TsxStatement::PreStep() {
+  if (!FProgram) return;
+  FProgram->UpdateCallStackLine(FSourcePos);
+  if (TsxScript* s = FProgram->RunLineHandler()) s->OnRunLine()(FProgram, FUnitName, FSourcePos);
+  String message;
+  if (FProgram->TakeCreateExceptionRequest(message)) throw Exception(message);
+}
+
+void TsxStatement::ReportError(const String& AMessage) {
+  if (tErrorAlreadyReported) return;
+  tErrorAlreadyReported = true;
+  if (!FProgram) return;
+  if (TsxScript* s = FProgram->ErrorHandler()) s->OnError()(FProgram, FUnitName, FSourcePos, AMessage);
+}
+
+Integer TNxTempVariables::IndexOfVarName(const String& AName) const {
+  for (size_t i = 0; i < fItems.size(); ++i)
+    if (fItems[i].Name == AName) return static_cast<Integer>(i);
+  return -1;
+}
+
+void ClearHeldReference(Variant& AValue) {
+  if (AValue.VarType() == varDispatch) {
+    try {
+      AValue = Variant::Null();
+    } catch (...) {
+      // The automation object could not be released: drop the reference without it.
+      AValue.MutableData().VType = varEmpty;
+    }
+  } else if (TARCData::IsARCData(AValue)) {
+    try {
+      AValue = Variant();
+    } catch (const Exception&) {
+      // A failing release leaves the value as it is.
+    }
   }
 }
 
@@ -404,26 +456,119 @@ bool TsxScript::FilterAttributes(std::vector<std::unique_ptr<TScriptingAttribute
   return false;
 }
 
+namespace {
+
+template <class Has>
+TsxScript* FirstUpTheChain(TsxScript* AFrom, Has AHas) {
+  for (TsxScript* s = AFrom; s; s = s->Parent())
+    if (AHas(s)) return s;
+  return nullptr;
+}
+
+String JoinLines(const std::vector<String>& ALines) {
+  String text;
+  for (const String& l : ALines) text += l + u"\r\n";
+  return text;
+}
+
+}  // namespace
+
+TsxScript* TsxScript::RunLineHandler() {
+  return FirstUpTheChain(this, [](TsxScript* s) { return static_cast<bool>(s->FOnRunLine); });
+}
+TsxScript* TsxScript::ErrorHandler() {
+  return FirstUpTheChain(this, [](TsxScript* s) { return static_cast<bool>(s->FOnError); });
+}
+TsxScript* TsxScript::CallStackHandler() {
+  return FirstUpTheChain(this, [](TsxScript* s) { return static_cast<bool>(s->FOnCallStackChange); });
+}
+
 void TsxScript::AddCallStackLine(const String& AText, const String& ASourcePos) {
-  FCallStack.push_back(AText + u" (" + ASourcePos + u")");
+  TsxScript* handler = CallStackHandler();
+  if (!handler) return;
+  handler->FCallStack.push_back(AText + u"\t" + ASourcePos);
+  handler->FOnCallStackChange(this, JoinLines(handler->FCallStack));
 }
 
 void TsxScript::RemoveCallStackLine() {
-  if (!FCallStack.empty()) FCallStack.pop_back();
+  TsxScript* handler = CallStackHandler();
+  if (!handler) return;
+  if (!handler->FCallStack.empty()) handler->FCallStack.pop_back();
+  handler->FOnCallStackChange(this, JoinLines(handler->FCallStack));
+}
+
+void TsxScript::UpdateCallStackLine(const String& ASourcePos) {
+  TsxScript* handler = CallStackHandler();
+  if (!handler || handler->FCallStack.empty()) return;
+  String& last = handler->FCallStack.back();
+  size_t tab = last.find(u'\t');
+  if (tab == String::npos) return;
+  last = last.substr(0, tab + 1) + ASourcePos;
+  handler->FOnCallStackChange(this, JoinLines(handler->FCallStack));
+}
+
+void TsxScript::Terminate() {
+  FExitCalled = true;
+  FTerminated = true;
+  for (const auto& e : FItems)
+    if (auto* proc = dynamic_cast<TsxProcVariable*>(e.second)) proc->Prog()->Terminate();
+}
+
+void TsxScript::SetCreateExceptionBeforeNextStatementExecute(const String& AMessage) {
+  fCreateExceptionBeforeNextStatementExecute = true;
+  fCreateExceptionBeforeNextStatementExecuteMessage = AMessage;
+}
+
+bool TsxScript::TakeCreateExceptionRequest(String& AMessage) {
+  if (!fCreateExceptionBeforeNextStatementExecute) return false;
+  fCreateExceptionBeforeNextStatementExecute = false;
+  AMessage = fCreateExceptionBeforeNextStatementExecuteMessage;
+  return true;
+}
+
+Variant TsxScript::GetVariables(const String& Index) {
+  TsxCustomVariable* item = Find(Index);
+  return item ? item->GetValue() : Variant::Null();
+}
+
+void TsxScript::SetVariables(const String& Index, const Variant& Value) {
+  if (TsxCustomVariable* item = Find(Index)) {
+    item->SetValue(Value);
+    return;
+  }
+  auto* v = new TsxVariable(Index, fvtVariant, u"Variant");
+  Add(Index, v);
+  v->SetValue(Value);
+}
+
+namespace {
+bool IsLocalValueItem(TObject* AItem) {
+  return dynamic_cast<TsxVariable*>(AItem) || dynamic_cast<TsxParamItem*>(AItem);
+}
+}  // namespace
+
+void TsxScript::SaveLocalVariables(TNxTempVariables& ATemp) {
+  for (const auto& e : FItems)
+    if (IsLocalValueItem(e.second)) {
+      auto* item = static_cast<TsxCustomVariable*>(e.second);
+      ATemp.Add(item->Name(), item->GetValue());
+    }
+}
+
+void TsxScript::RestoreLocalVariables(const TNxTempVariables& ATemp) {
+  for (const auto& e : FItems)
+    if (IsLocalValueItem(e.second)) {
+      auto* item = static_cast<TsxCustomVariable*>(e.second);
+      Integer i = ATemp.IndexOfVarName(item->Name());
+      if (i >= 0) item->SetValue(ATemp.Item(i).Value);
+    }
 }
 
 // ---------------------------------------------------------------------------
 // Member helpers
 
 TsxCustomHelper::~TsxCustomHelper() {
-  if (FParentValue.VarType() == varDispatch) {
-    try {
-      FParentValue = Variant::Null();
-    } catch (...) {
-      // The automation object could not be released: drop the reference without it.
-      FParentValue.MutableData().VType = varEmpty;
-    }
-  }
+  if (FParentValue.VarType() == varDispatch) ClearHeldReference(FParentValue);
 }
 
 String TsxCustomHelper::GetCallstackInfo(const String& ASourcePos) {

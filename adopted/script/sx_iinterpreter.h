@@ -37,6 +37,34 @@ enum TsxVarType : uint8_t {
   fvtUnknown,
 };
 
+// The operators of expressions, in this order (the type checks take them as codes).
+enum TsxOperatorType : uint8_t {
+  opNone,
+  opGreat,
+  opLess,
+  opLessEq,
+  opGreatEq,
+  opNonEq,
+  opEq,
+  opPlus,
+  opMinus,
+  opOr,
+  opXor,
+  opMul,
+  opDivFloat,
+  opDivInt,
+  opMod,
+  opAnd,
+  opShl,
+  opShr,
+  opLeftBracket,
+  opRightBracket,
+  opNot,
+  opUnMinus,
+  opIn,
+  opIs,
+};
+
 class TsxScript;
 class TsxCustomVariable;
 class TsxParamItem;
@@ -289,18 +317,54 @@ class TsxPointerVariable : public TsxCustomVariable {
 };
 
 // ---------------------------------------------------------------------------
-// Statements (the block a program or procedure runs)
+// Statements (the kinds are in sx_istatements)
 
+// A statement block: its items are the child statements, which it owns. Every statement
+// knows its program (where the run-control flags live), its unit and its position.
 class TsxStatement : public TsxItemList {
  public:
-  explicit TsxStatement(TsxScript* AProgram) : FProgram(AProgram) {}
-  // Runs the child statements in order until the program's exit is called.
+  explicit TsxStatement(TsxScript* AProgram, const String& UnitName = String(), const String& SourcePos = String())
+      : FProgram(AProgram), FSourcePos(SourcePos), FUnitName(UnitName) {}
+  // Runs the children as a block: clears the thread's error-already-reported flag, then
+  // runs each child while the program is not terminated, stopping after a child that
+  // set break, continue or exit.
   virtual void Execute();
+  TsxStatement* GetItem(Integer Index) const { return static_cast<TsxStatement*>(Item(Index)); }
   TsxScript* Prog() const { return FProgram; }
+  const String& SourcePos() const { return FSourcePos; }
+  const String& UnitName() const { return FUnitName; }
 
  protected:
+  // The block run of Execute, for kinds that run their children.
+  void ExecuteBlock();
+  // Before a statement's work: the call-stack line, the line hook, a requested stop.
+  void PreStep();
+  // Reports the error once per propagation (OnError of the first script up the chain
+  // that has one, with this statement's unit and position).
+  void ReportError(const String& AMessage);
+  // PreStep and the work (unless the program is terminated), an error of the standard
+  // exception class reported and raised again.
+  template <class F>
+  void Guarded(F AWork) {
+    try {
+      PreStep();
+      if (Terminated()) return;
+      AWork();
+    } catch (const Exception& e) {
+      ReportError(e.Message());
+      throw;
+    }
+  }
+  bool Terminated() const;
+
   TsxScript* FProgram;
+  String FSourcePos;
+  String FUnitName;
 };
+
+// The thread's error-already-reported flag.
+bool ErrorAlreadyReported();
+void SetErrorAlreadyReported(bool AValue);
 
 // A statement that runs a host procedure; the hand-made programs of the engine's own
 // tests and hosts without a parser use it.
@@ -313,10 +377,37 @@ class TsxProcStmt : public TsxStatement {
   std::function<void()> fProc;
 };
 
+// Saved values of a procedure's local variables and parameters around a recursive call.
+struct TNxVariableDescriptor {
+  String Name;
+  Variant Value;
+};
+class TNxTempVariables {
+ public:
+  void Add(const String& AName, const Variant& AValue) { fItems.push_back({AName, AValue}); }
+  // The first descriptor of exactly that name; -1 when none.
+  Integer IndexOfVarName(const String& AName) const;
+  Integer Count() const { return static_cast<Integer>(fItems.size()); }
+  const TNxVariableDescriptor& Item(Integer AIndex) const { return fItems.at(static_cast<size_t>(AIndex)); }
+
+ private:
+  std::vector<TNxVariableDescriptor> fItems;
+};
+
+// Clears a value holding an automation object (to Null; when releasing fails the
+// reference is dropped unreleased) or an object reference (to Unassigned, errors
+// swallowed); other values stay.
+void ClearHeldReference(Variant& AValue);
+
 // ---------------------------------------------------------------------------
 // The script object: the item table, the parent chain and the state of a run.
 
 class TsxClassVariable;
+
+using TsxRunLineEvent = std::function<void(TsxScript* Sender, const String& UnitName, const String& SourcePos)>;
+using TsxErrorEvent =
+    std::function<void(TsxScript* Sender, const String& UnitName, const String& SourcePos, const String& ErrorMessage)>;
+using TsxCallStackEvent = std::function<void(TsxScript* Sender, const String& CallStack)>;
 
 class TsxScript : public TComponent {
  public:
@@ -352,10 +443,40 @@ class TsxScript : public TComponent {
   using TsxAttributeFilter = std::function<bool(const std::vector<std::unique_ptr<TScriptingAttribute>>&)>;
   void SetAttributeFilter(const TsxAttributeFilter& AFilter) { fAttributeFilter = AFilter; }
 
-  // The call-stack lines of the running procedures (pushed and popped by calls).
+  // The call-stack lines shown to an OnCallStackChange handler: kept by the first script
+  // from this one up the chain that has the handler (nothing happens without one), which
+  // is called with this script as Sender after each change. A line is the text, a tab
+  // and the position.
   void AddCallStackLine(const String& AText, const String& ASourcePos);
   void RemoveCallStackLine();
+  // Before each statement: the last line's position becomes ASourcePos.
+  void UpdateCallStackLine(const String& ASourcePos);
   const std::vector<String>& CallStackLines() const { return FCallStack; }
+
+  // The first script from this one up the parent chain with the handler; nil when none.
+  TsxScript* RunLineHandler();
+  TsxScript* ErrorHandler();
+  TsxScript* CallStackHandler();
+  const TsxRunLineEvent& OnRunLine() const { return FOnRunLine; }
+  void SetOnRunLine(const TsxRunLineEvent& AValue) { FOnRunLine = AValue; }
+  const TsxErrorEvent& OnError() const { return FOnError; }
+  void SetOnError(const TsxErrorEvent& AValue) { FOnError = AValue; }
+  const TsxCallStackEvent& OnCallStackChange() const { return FOnCallStackChange; }
+  void SetOnCallStackChange(const TsxCallStackEvent& AValue) { FOnCallStackChange = AValue; }
+
+  // Sets exit and terminated here and in the local program of every procedure item.
+  void Terminate();
+  // The next statement of this program that starts raises an error with AMessage.
+  void SetCreateExceptionBeforeNextStatementExecute(const String& AMessage);
+  // Takes a pending request (clearing it); false when none is pending.
+  bool TakeCreateExceptionRequest(String& AMessage);
+  // The value of the item of that name up the chain; Null when none.
+  Variant GetVariables(const String& Index);
+  // Sets the item of that name up the chain, or adds a Variant variable here.
+  void SetVariables(const String& Index, const Variant& Value);
+  // Saves the values of the local variables and parameters; restores those found by name.
+  void SaveLocalVariables(TNxTempVariables& ATemp);
+  void RestoreLocalVariables(const TNxTempVariables& ATemp);
 
   TsxScript* Parent() const { return FParent; }
   void SetParent(TsxScript* AValue) { FParent = AValue; }
@@ -365,6 +486,12 @@ class TsxScript : public TComponent {
   void SetMainProg(bool AValue) { FMainProg = AValue; }
   TsxScript* ProgRunning() const { return FProgRunning; }
   void SetProgRunning(TsxScript* AValue) { FProgRunning = AValue; }
+  bool BreakCalled() const { return FBreakCalled; }
+  void SetBreakCalled(bool AValue) { FBreakCalled = AValue; }
+  bool ContinueCalled() const { return FContinueCalled; }
+  void SetContinueCalled(bool AValue) { FContinueCalled = AValue; }
+  bool ExtendedCharset() const { return FExtendedCharset; }
+  void SetExtendedCharset(bool AValue) { FExtendedCharset = AValue; }
   bool ExitCalled() const { return FExitCalled; }
   void SetExitCalled(bool AValue) { FExitCalled = AValue; }
   bool Terminated() const { return FTerminated; }
@@ -380,7 +507,15 @@ class TsxScript : public TComponent {
 
  private:
   TObject* FAddedBy = nullptr;
+  bool FBreakCalled = false;
+  bool FContinueCalled = false;
   bool FExitCalled = false;
+  bool FExtendedCharset = false;
+  TsxRunLineEvent FOnRunLine;
+  TsxErrorEvent FOnError;
+  TsxCallStackEvent FOnCallStackChange;
+  bool fCreateExceptionBeforeNextStatementExecute = false;
+  String fCreateExceptionBeforeNextStatementExecuteMessage;
   std::vector<std::pair<String, TObject*>> FItems;
   bool FIsRunning = false;
   bool FMainProg = false;
@@ -424,6 +559,8 @@ class TsxCustomHelper : public TsxCustomVariable {
   void SetParentRef(TsxCustomVariable* AValue) { FParentRef = AValue; }
   const Variant& ParentValue() const { return FParentValue; }
   void SetParentValue(const Variant& AValue) { FParentValue = AValue; }
+  // An automation object or object reference held as the parent value is let go.
+  void ClearParentReference() { ClearHeldReference(FParentValue); }
   TsxScript* Prog() const { return FProgram; }
   void SetProg(TsxScript* AValue) { FProgram = AValue; }
 

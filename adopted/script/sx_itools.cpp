@@ -1,6 +1,57 @@
 #include "adopted/script/sx_itools.h"
 
+#include "adopted/script/sx_iconst.h"
+#include "adopted/script/sx_iparser.h"
+#include "nx/zud/uVariantARC.h"
 #include "platform/FormatFloat.h"
+
+#include <mutex>
+#include <set>
+
+// ---------------------------------------------------------------------------
+// Language registry
+
+namespace {
+
+struct TLanguageRegistry {
+  std::mutex Lock;
+  std::vector<std::pair<String, String>> Entries;
+};
+
+TLanguageRegistry& Languages() {
+  static TLanguageRegistry registry;
+  return registry;
+}
+
+}  // namespace
+
+String GetLanguageGrammar(const String& Name) {
+  TLanguageRegistry& r = Languages();
+  std::lock_guard<std::mutex> guard(r.Lock);
+  for (const auto& e : r.Entries)
+    if (SameText(e.first, Name)) return e.second;
+  throw Exception(Format(SLangNotFound, {Name}));
+}
+
+void RegisterLanguageGrammar(const String& Name, const String& Grammar) {
+  TLanguageRegistry& r = Languages();
+  std::lock_guard<std::mutex> guard(r.Lock);
+  for (auto& e : r.Entries)
+    if (SameText(e.first, Name)) {
+      e.second = Grammar;
+      return;
+    }
+  r.Entries.emplace_back(Name, Grammar);
+}
+
+void UnregisterLanguageGrammar(const String& Name) {
+  TLanguageRegistry& r = Languages();
+  std::lock_guard<std::mutex> guard(r.Lock);
+  std::erase_if(r.Entries, [&](const auto& e) { return SameText(e.first, Name); });
+}
+
+// ---------------------------------------------------------------------------
+// Type codes and compatibility
 
 TsxVarType TypeCodeOfName(const String& TypeName, TsxScript* Script) {
   TsxCustomVariable* item = Script ? Script->Find(TypeName) : nullptr;
@@ -11,6 +62,101 @@ TsxVarType TypeCodeOfNameOrUnknown(const String& TypeName, TsxScript* Script) {
   TsxCustomVariable* item = Script ? Script->Find(TypeName) : nullptr;
   return item ? item->Typ() : fvtUnknown;
 }
+
+bool IsTypeCompatible(const TsxTypeRec& T1, const TsxTypeRec& T2, TsxScript* Script, TsxOperatorType Op) {
+  const TsxVarType t2 = T2.Typ;
+  auto oneOf = [t2](std::initializer_list<TsxVarType> AList) {
+    for (TsxVarType t : AList)
+      if (t == t2) return true;
+    return false;
+  };
+  switch (T1.Typ) {
+    case fvtInt:
+    case fvtInt64: return oneOf({fvtInt, fvtFloat, fvtVariant, fvtEnum, fvtInt64});
+    case fvtBool: return oneOf({fvtBool, fvtVariant});
+    case fvtFloat: return oneOf({fvtInt, fvtFloat, fvtVariant, fvtInt64});
+    case fvtChar:
+    case fvtString: return oneOf({fvtChar, fvtString, fvtVariant});
+    case fvtClass:
+      if (t2 == fvtVariant) return true;
+      return t2 == fvtClass && IsClassNameCompatible(T1.TypeName, T2.TypeName, Script);
+    case fvtArray: return oneOf({fvtArray, fvtVariant});
+    case fvtVariant: return true;
+    case fvtEnum:
+      if (oneOf({fvtInt, fvtVariant, fvtInt64})) return true;
+      if (t2 != fvtEnum) return false;
+      if (SameText(T1.TypeName, T2.TypeName)) return true;
+      if (Op == opIn && Script) {
+        auto* enumType = dynamic_cast<TsxCustomEnumVariable*>(Script->Find(T2.TypeName));
+        return enumType && SameText(enumType->Names(), T1.TypeName);
+      }
+      return false;
+    default: return false;
+  }
+}
+
+bool IsClassNameCompatible(const String& ATargetTypeName, const String& ASourceTypeName, TsxScript* Script) {
+  if (!Script) return false;
+  TsxClassVariable* source = Script->FindAliasClass(ASourceTypeName);
+  if (!source) source = Script->FindClass(ASourceTypeName);
+  if (!source) return false;
+  return InheritsFromScriptClass(source->ClassRef(), ATargetTypeName, Script);
+}
+
+bool InheritsFromScriptClass(TsxClassRef AClass, const String& TypeName, TsxScript* Script) {
+  if (!Script) return false;
+  TsxClassVariable* item = nullptr;
+  for (TsxClassRef c = AClass; c && !item; c = c->Parent) item = Script->FindAliasClass(c->ClassName);
+  if (!item) return false;
+  if (SameText(item->TypeName(), TypeName)) return true;
+  std::set<const TsxClassVariable*> seen{item};  // an ancestor chain that loops ends the search
+  for (String ancestor = item->Ancestor(); !ancestor.empty();) {
+    if (SameText(ancestor, TypeName)) return true;
+    TsxClassVariable* next = Script->FindClass(ancestor);
+    if (!next || !seen.insert(next).second) return false;
+    ancestor = next->Ancestor();
+  }
+  return false;
+}
+
+bool InheritsFromScriptClass(const TObject* AObject, const String& TypeName, TsxScript* Script) {
+  if (!AObject || !Script) return false;
+  TsxClassVariable* item = Script->FindAliasClass(AObject->ClassName());
+  return item && InheritsFromScriptClass(item->ClassRef(), TypeName, Script);
+}
+
+TObject* ObjectOfValue(const Variant& AValue) {
+  if (TARCData::IsARCData(AValue)) return TARCData::ObjectOf(AValue);
+  if (AValue.IsNull() || AValue.IsEmpty()) return nullptr;
+  return reinterpret_cast<TObject*>(static_cast<intptr_t>(AValue.AsInt64()));
+}
+
+bool IsValueCompatible(const Variant& Value, TsxCustomVariable* Item1, TsxCustomVariable* Item2, TsxScript* Script,
+                       TsxOperatorType Op) {
+  if (Item1->Typ() == fvtClass) {
+    if (Item2->Typ() == fvtVariant) return true;
+    if (Item2->Typ() != fvtClass) return false;
+    TObject* object = ObjectOfValue(Value.IsNull() ? Item1->GetValue() : Value);
+    return object && InheritsFromScriptClass(object, Item2->TypeName(), Script);
+  }
+  return IsTypeCompatible({Item1->Typ(), Item1->TypeName()}, {Item2->Typ(), Item2->TypeName()}, Script, Op);
+}
+
+bool IsAssignCompatible(TsxCustomVariable* Item, TsxCustomVariable* Expr, TsxScript* Script) {
+  if (Item->Typ() == fvtInt && Expr->Typ() == fvtFloat) return false;
+  return IsTypeCompatible({Item->Typ(), Item->TypeName()}, {Expr->Typ(), Expr->TypeName()}, Script, opNone);
+}
+
+bool IsParamCompatible(TsxCustomVariable* Param, TsxCustomVariable* Expr, TsxScript* Script, bool ANilAllowed) {
+  if (ANilAllowed && Param->Typ() == fvtClass && Expr->Typ() == fvtInt) {
+    Variant v = Expr->GetValue();
+    if (!v.IsNull() && !v.IsEmpty() && v.AsInt64() == 0) return true;
+  }
+  return IsAssignCompatible(Param, Expr, Script);
+}
+
+// ---------------------------------------------------------------------------
+// Literals and positions
 
 Variant LiteralToVariant(const String& S) {
   if (S.empty()) return Variant::Null();
@@ -24,100 +170,60 @@ Variant LiteralToVariant(const String& S) {
   return Variant(StrToFloat(S, TFormatSettings::Invariant()));
 }
 
+TsxPoint PositionToPoint(const String& S) {
+  if (S.empty()) return {};
+  size_t colon = S.find(u':');
+  TsxPoint p;
+  p.Y = StrToInt(S.substr(0, colon));
+  p.X = colon == String::npos ? StrToInt(String()) : StrToInt(S.substr(colon + 1, 255));
+  return p;
+}
+
+// ---------------------------------------------------------------------------
+// Method headers
+
 namespace {
 
-// The scanner of method headers: identifiers, numbers, quoted texts and single characters.
-class THeaderScanner {
- public:
-  explicit THeaderScanner(const String& AText) : fText(AText) {}
-
-  void SkipBlanks() {
-    while (fPos < fText.size() && (fText[fPos] == u' ' || fText[fPos] == u'\t' || fText[fPos] == u'\r' ||
-                                   fText[fPos] == u'\n'))
-      ++fPos;
-  }
-  char16_t Peek() {
-    SkipBlanks();
-    return fPos < fText.size() ? fText[fPos] : u'\0';
-  }
-  void Next() { ++fPos; }
-  static bool IsIdentChar(char16_t c, bool AFirst) {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c >= 0x80 ||
-           (!AFirst && c >= u'0' && c <= u'9');
-  }
-  // An identifier (dotted names included); empty when none stands here.
-  String Ident() {
-    SkipBlanks();
-    size_t start = fPos;
-    if (fPos < fText.size() && IsIdentChar(fText[fPos], true)) {
-      ++fPos;
-      while (fPos < fText.size() && (IsIdentChar(fText[fPos], false) || fText[fPos] == u'.')) ++fPos;
-    }
-    return fText.substr(start, fPos - start);
-  }
-  String Number() {
-    SkipBlanks();
-    size_t start = fPos;
-    while (fPos < fText.size() && ((fText[fPos] >= u'0' && fText[fPos] <= u'9') || fText[fPos] == u'.' ||
-                                   fText[fPos] == u'e' || fText[fPos] == u'E' || fText[fPos] == u'$'))
-      ++fPos;
-    return fText.substr(start, fPos - start);
-  }
-  // A quoted text with its quotes ('' inside stands for one quote).
-  String Quoted() {
-    SkipBlanks();
-    String value = u"'";
-    ++fPos;
-    while (fPos < fText.size()) {
-      if (fText[fPos] == u'\'') {
-        if (fPos + 1 < fText.size() && fText[fPos + 1] == u'\'') {
-          value += u'\'';
-          fPos += 2;
-          continue;
-        }
-        ++fPos;
-        return value + u"'";
-      }
-      value += fText[fPos++];
-    }
-    return value + u"'";
-  }
-
- private:
-  const String& fText;
-  size_t fPos = 0;
-};
-
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+// The character at the scanner's position after white space, without taking it.
+char16_t PeekChar(TsxParser& AParser) {
+  AParser.SkipSpaces();
+  return AParser.Current();
+}
 
 }  // namespace
 
 TsxCustomVariable* ParseMethodSignature(const String& Syntax, TsxScript* Script) {
-  THeaderScanner scanner(Syntax);
-  String kind = scanner.Ident();
+  TsxParser parser;
+  if (Script && Script->ExtendedCharset()) {
+    TsxIdentifierCharset set = parser.IdentifierCharset();
+    for (int c = 128; c < 256; ++c) set.set(static_cast<size_t>(c));
+    parser.SetIdentifierCharset(set);
+  }
+  parser.SetText(Syntax);
+  String kind = parser.GetIdent();
   bool isMacro = kind.size() >= 5 && SameText(kind.substr(0, 5), u"macro");
   if (isMacro) kind = kind.substr(5);
   bool isFunc = SameText(kind, u"function");
-  String name = scanner.Ident();
+  String name = parser.GetIdent();
   String typeName;
   if (isFunc) {
     size_t colon = Syntax.rfind(u':');
     if (colon != String::npos) {
-      String rest = Syntax.substr(colon + 1);
-      typeName = THeaderScanner(rest).Ident();
+      TsxParser result;
+      result.SetText(Syntax.substr(colon + 1));
+      typeName = result.GetIdent();
     }
   }
   auto item = std::make_unique<TsxCustomVariable>(name, TypeCodeOfName(typeName, Script), typeName);
   item->SetIsMacro(isMacro);
-  if (scanner.Peek() != u'(') return item.release();
-  scanner.Next();
-  bool done = false;
-  while (!done) {
+  if (PeekChar(parser) != u'(') return item.release();
+  parser.GetChar();
+  for (;;) {
     std::vector<String> names;
     bool isVar = false;
     for (;;) {
-      if (scanner.Peek() == u')') return item.release();
-      String ident = scanner.Ident();
+      if (PeekChar(parser) == u')') return item.release();
+      String ident = parser.GetIdent();
       if (ident.empty()) return item.release();  // a malformed header ends what was parsed
       if (SameText(ident, u"var")) {
         isVar = true;
@@ -125,31 +231,27 @@ TsxCustomVariable* ParseMethodSignature(const String& Syntax, TsxScript* Script)
       }
       if (SameText(ident, u"const")) continue;
       names.push_back(ident);
-      char16_t c = scanner.Peek();
-      if (c == u',') {
-        scanner.Next();
-        continue;
-      }
-      if (c == u':') {
-        scanner.Next();
-        break;
-      }
+      char16_t c = PeekChar(parser);
+      if (c == u',' || c == u':') parser.GetChar();
+      if (c == u',') continue;
+      if (c == u':') break;
       return item.release();
     }
-    String paramType = scanner.Ident();
+    String paramType = parser.GetIdent();
     Variant defValue = Variant::Null();
-    if (scanner.Peek() == u'=') {
-      scanner.Next();
-      char16_t c = scanner.Peek();
-      if (IsDigit(c) || c == u'$') {
-        defValue = LiteralToVariant(scanner.Number());
-      } else if (c == u'\'') {
-        defValue = LiteralToVariant(scanner.Quoted());
-      } else if (c == u'-') {
-        scanner.Next();
-        defValue = LiteralToVariant(u"-" + scanner.Number());
+    if (PeekChar(parser) == u'=') {
+      parser.GetChar();
+      String literal = parser.GetNumber();
+      if (literal.empty()) literal = parser.GetString();
+      if (literal.empty() && PeekChar(parser) == u'-') {
+        parser.GetChar();
+        String number = parser.GetNumber();
+        if (!number.empty()) literal = u"-" + number;
+      }
+      if (!literal.empty()) {
+        defValue = LiteralToVariant(literal);
       } else {
-        String ident = scanner.Ident();
+        String ident = parser.GetIdent();
         TsxCustomVariable* named = Script && !ident.empty() ? Script->Find(ident) : nullptr;
         if (named) defValue = named->GetValue();
       }
@@ -161,9 +263,8 @@ TsxCustomVariable* ParseMethodSignature(const String& Syntax, TsxScript* Script)
       if (last) param->SetDefValue(defValue);
       item->Add(param);
     }
-    char16_t c = scanner.Peek();
-    if (c == u';') scanner.Next();
-    else done = true;
+    if (PeekChar(parser) != u';') break;
+    parser.GetChar();
   }
   return item.release();
 }

@@ -11,6 +11,7 @@
 // process (CreateComObject).
 #pragma once
 
+#include "platform/Automation.h"
 #include "platform/Interfaces.h"
 #include "platform/SysUtils.h"
 
@@ -19,11 +20,9 @@
 #include <shared_mutex>
 #include <typeinfo>
 
-constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
 constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);
 constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110u);
 constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
-constexpr HRESULT DISP_E_EXCEPTION = static_cast<HRESULT>(0x80020009u);
 // The result a safe call reports for a silent abort (EAbort).
 constexpr HRESULT E_ABORT_SAFECALL = static_cast<HRESULT>(0xA0004004u);
 

@@ -180,6 +180,8 @@ TEST_F(ScriptTest, RunawayRecursionEndsWithTheFrameLimit) {
 TEST_F(ScriptTest, ACallRunsTheBodyInAFrameAndGivesTheResult) {
   auto script = NewTypedScript();
   script->SetMainProg(true);
+  std::vector<String> shown;
+  script->SetOnCallStackChange([&](TsxScript*, const String& ACallStack) { shown.push_back(ACallStack); });
   TsxProcVariable* proc = AddProc(script.get(), u"Twice", fvtInt, u"Integer", true, [&](TsxProcVariable* p) {
     TScriptingContext* c = GetScriptingContext();
     ASSERT_EQ(c->FrameStackTop(), 0);
@@ -188,7 +190,7 @@ TEST_F(ScriptTest, ACallRunsTheBodyInAFrameAndGivesTheResult) {
     EXPECT_EQ(c->Frame(0).Pos, u"10:3");
     EXPECT_EQ(script->ProgRunning(), p->Prog());
     EXPECT_TRUE(p->Prog()->IsRunning());
-    EXPECT_EQ(p->Prog()->CallStackLines(), std::vector<String>{u"Twice Unit1 (10:3)"});
+    EXPECT_EQ(script->CallStackLines(), std::vector<String>{u"Twice Unit1\t10:3"});
     TsxCustomVariable* result = p->Prog()->Find(u"Result");
     EXPECT_EQ(result->Value().AsInteger(), 0);  // reset by the call
     TsxCustomVariable* a = p->Prog()->Find(u"A");
@@ -200,6 +202,9 @@ TEST_F(ScriptTest, ACallRunsTheBodyInAFrameAndGivesTheResult) {
   a->SetValue(Variant(21));
   EXPECT_EQ(proc->GetValue().AsInteger(), 42);
   EXPECT_EQ(script->ProgRunning(), nullptr);
+  // The handler saw the line come and go.
+  EXPECT_EQ(shown, (std::vector<String>{u"Twice Unit1\t10:3\r\n", u""}));
+  EXPECT_TRUE(script->CallStackLines().empty());
   EXPECT_EQ(proc->GetCallstackInfo(u"4:2"), u"Twice (4:2)");
   EXPECT_EQ(proc->ValuePointer().AsString(), u"Twice");  // the address of a procedure is its name
   EXPECT_TRUE(proc->IsReadOnly());

@@ -1,0 +1,216 @@
+// The script XML document: writer bytes, reader rules, attribute access and the codecs.
+#include "adopted/script/sx_ixml.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/ExceptionMessage.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+std::string Save(TsxXMLDocument& ADoc) {
+  TBytesStream out;
+  ADoc.SaveToStream(&out);
+  return std::string(reinterpret_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size()));
+}
+
+void Load(TsxXMLDocument& ADoc, const std::string& ABytes) {
+  TBytesStream in(TBytes(ABytes.begin(), ABytes.end()));
+  ADoc.LoadFromStream(&in);
+}
+
+void Fill(TsxXMLDocument& ADoc) {
+  TsxXMLItem* root = ADoc.Root();
+  root->SetName(u"program");
+  root->SetProp(u"name", u"Main");
+  TsxXMLItem* stmt = root->Add();
+  stmt->SetName(u"assign");
+  stmt->SetProp(u"pos", u"1:5");
+  stmt->Add()->SetName(u"expr");
+  root->Add()->SetName(u"end");
+}
+
+TEST(ScriptXml, WriterBytesWithAndWithoutIndentation) {
+  TsxXMLDocument doc;
+  Fill(doc);
+  EXPECT_EQ(Save(doc),
+            "<?xml version=\"1.0\"?><program name=\"Main\"><assign pos=\"1:5\"><expr/></assign><end/></program>");
+  doc.SetAutoIndent(true);
+  EXPECT_EQ(Save(doc),
+            "<?xml version=\"1.0\"?>\r\n"
+            "<program name=\"Main\">\r\n"
+            "  <assign pos=\"1:5\">\r\n"
+            "    <expr/>\r\n"
+            "  </assign>\r\n"
+            "  <end/>\r\n"
+            "</program>\r\n");
+  // Attribute text is UTF-8 and keeps its leading blank when it has one.
+  TsxXMLDocument slovak;
+  slovak.Root()->SetName(u"a");
+  slovak.Root()->SetText(u" t=\"čaj\"");
+  EXPECT_EQ(Save(slovak), "<?xml version=\"1.0\"?><a t=\"\xC4\x8D" "aj\"/>");
+}
+
+TEST(ScriptXml, ReadsWhatItWroteAndLargeDocumentsThroughTheBuffer) {
+  TsxXMLDocument doc;
+  Fill(doc);
+  for (int i = 0; i < 2000; ++i) doc.Root()->Add()->SetText(u"n=\"" + IntToStr(i) + u"\"");
+  for (int i = 0; i < 2000; ++i) doc.Root()->GetItems(2 + i)->SetName(u"item");
+  doc.SetAutoIndent(true);
+  std::string bytes = Save(doc);
+  ASSERT_GT(bytes.size(), 4096u * 4);
+  TsxXMLDocument back;
+  back.SetAutoIndent(true);
+  Load(back, bytes);
+  EXPECT_EQ(Save(back), bytes);
+  EXPECT_EQ(back.Root()->GetItems(1999 + 2)->GetProp(u"n"), u"1999");
+}
+
+TEST(ScriptXml, ReaderRules) {
+  TsxXMLDocument doc;
+  // Empty elements with and without attributes; a blank before "/>"; comments; character data.
+  Load(doc,
+       "<?xml version=\"1.0\"?><!-- head -- still --><r x=\"1\">text<a/><!-- x --->-->"
+       "<b k=\"v\" /><c k=\"w\"/></R>trailing <ignored/>");
+  TsxXMLItem* r = doc.Root();
+  EXPECT_EQ(r->Name(), u"r");
+  ASSERT_EQ(r->Count(), 3);
+  EXPECT_EQ(r->GetItems(0)->Name(), u"a");
+  EXPECT_EQ(r->GetItems(0)->Text(), u"");
+  EXPECT_EQ(r->GetItems(1)->Text(), u"k=\"v\" ");
+  EXPECT_EQ(r->GetItems(1)->GetProp(u"k"), u"v");
+  EXPECT_EQ(r->GetItems(2)->GetProp(u"K"), u"w");
+  // A truncated document that ends between tags loads; its open elements just end.
+  Load(doc, "<?xml?><r><a><b/>");
+  ASSERT_EQ(doc.Root()->Count(), 1);
+  EXPECT_EQ(doc.Root()->GetItems(0)->Count(), 1);
+}
+
+TEST(ScriptXml, MalformedInputIsInvalidFileFormat) {
+  const char* cases[] = {
+      "<root/>",                          // no header
+      "<?xml?><r><a <b/></r>",            // "<" inside a tag
+      "<?xml?><r><a",                     // a tag left open
+      "<?xml?><r><a></b></r>",            // the closing tag of another element
+  };
+  for (const char* c : cases) {
+    TsxXMLDocument doc;
+    EXPECT_EQ(nx_test::MessageOf<Exception>([&] { Load(doc, c); }), u"Invalid file format") << c;
+  }
+  // What was read before the fault stays in the root.
+  TsxXMLDocument doc;
+  EXPECT_THROW(Load(doc, "<?xml?><r><a/><b></c></r>"), Exception);
+  EXPECT_EQ(doc.Root()->Count(), 1);
+}
+
+TEST(ScriptXml, NestingAndTagLengthAreBounded) {
+  std::string deep = "<?xml?>";
+  for (int i = 0; i <= cMaxXMLNesting + 1; ++i) deep += "<a>";
+  TsxXMLDocument doc;
+  EXPECT_TRUE(nx_test::RaisesWithPart<Exception>([&] { Load(doc, deep); }, "nest deeper"));
+  std::string fine = "<?xml?>";
+  for (int i = 0; i < 100; ++i) fine += "<a>";
+  EXPECT_NO_THROW(Load(doc, fine));
+  std::string longTag = "<?xml?><r " + std::string(static_cast<size_t>(cMaxXMLTagLength) + 1, 'x');
+  EXPECT_TRUE(nx_test::RaisesWithPart<Exception>([&] { Load(doc, longTag); }, "longer than"));
+}
+
+TEST(ScriptXml, ValueCodecs) {
+  struct Row {
+    String plain, encoded;
+  } rows[] = {
+      {u"a<b>c", u"a&#60;b&#62;c"},
+      {u"say \"hi\"", u"say &#34;hi&#34;"},
+      {u"line\r\nnext", u"line&#13;&#10;next"},
+      {u"R&D", u"R&D"},
+      {u"", u""},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(EncodeXMLValue(r.plain), r.encoded);
+    EXPECT_EQ(DecodeXMLValue(r.encoded), r.plain);
+  }
+  EXPECT_EQ(EncodeXMLValue(u"&quot;x"), u"&#34;x");
+  EXPECT_EQ(DecodeXMLValue(u"&quot;x"), u"\"x");
+  EXPECT_EQ(DecodeXMLValue(u"&#269;aj"), u"čaj");
+  EXPECT_EQ(DecodeXMLValue(u"&#65601;"), u"A");  // low 16 bits of 0x10041
+  EXPECT_EQ(DecodeXMLValue(u"&#60"), u"&#60");     // no ";": left as it is
+  EXPECT_EQ(DecodeXMLValue(u"a&amp;b"), u"a&amp;b");
+  EXPECT_THROW(DecodeXMLValue(u"&#6x;"), EConvertError);
+  EXPECT_THROW(DecodeXMLValue(u"&#99999999999;"), EConvertError);
+}
+
+TEST(ScriptXml, AttributeAccessOnTheRawText) {
+  TsxXMLItem item;
+  item.SetText(u"a=\"1\" b=\"&#60;\" c=\"3\"");
+  EXPECT_EQ(item.GetProp(u"B"), u"<");
+  EXPECT_TRUE(item.PropExists(u"c"));
+  EXPECT_FALSE(item.PropExists(u"d"));
+  EXPECT_EQ(item.GetProp(u"d"), u"");
+  item.SetProp(u"b", u"say \"x\"");
+  EXPECT_EQ(item.Text(), u"a=\"1\" b=\"say &#34;x&#34;\" c=\"3\"");
+  item.SetProp(u"a", u"first");
+  EXPECT_EQ(item.Text(), u"a=\"first\" b=\"say &#34;x&#34;\" c=\"3\"");
+  item.SetProp(u"d", u"new");
+  EXPECT_EQ(item.Text(), u"a=\"first\" b=\"say &#34;x&#34;\" c=\"3\" d=\"new\"");
+  // A name that only ends like another attribute's name is not that attribute.
+  EXPECT_EQ(item.GetProp(u"b\""), u"");
+  TsxXMLItem empty;
+  empty.SetProp(u"x", u"1");
+  EXPECT_EQ(empty.Text(), u"x=\"1\"");
+  // A name nearly as long as the text gives nothing.
+  TsxXMLItem tiny;
+  tiny.SetText(u"ab=\"\"");
+  EXPECT_EQ(tiny.GetProp(u"ab"), u"");
+}
+
+TEST(ScriptXml, TreeOperations) {
+  TsxXMLDocument doc;
+  TsxXMLItem* root = doc.Root();
+  TsxXMLItem* a = root->Add();
+  a->SetName(u"A");
+  TsxXMLItem* b = root->Add();
+  b->SetName(u"Báč");
+  EXPECT_EQ(root->Find(u"BÁČ"), 1);
+  EXPECT_EQ(root->Find(u"none"), -1);
+  TsxXMLItem* made = root->FindItem(u"section");  // a missing name adds an empty child
+  EXPECT_EQ(root->Count(), 3);
+  EXPECT_EQ(made->Parent(), root);
+  EXPECT_EQ(made->Root(), root);
+  // Re-adding a child moves it to the end; InsertItem puts it at the index.
+  root->AddItem(a);
+  EXPECT_EQ(root->IndexOf(a), 2);
+  EXPECT_EQ(root->Count(), 3);
+  root->InsertItem(0, made);
+  EXPECT_EQ(root->IndexOf(made), 0);
+  EXPECT_THROW(root->GetItems(3), EListError);
+  // Assign copies the subtree; freeing a child leaves its parent's list.
+  b->Add()->SetName(u"inner");
+  TsxXMLItem copy;
+  copy.Assign(root);
+  ASSERT_EQ(copy.Count(), 3);
+  EXPECT_EQ(copy.GetItems(1)->GetItems(0)->Name(), u"inner");
+  delete b;
+  EXPECT_EQ(root->Count(), 2);
+  a->SetParent(nullptr);
+  EXPECT_EQ(root->IndexOf(a), -1);
+  delete a;
+  root->Clear();
+  EXPECT_EQ(root->Count(), 0);
+}
+
+TEST(ScriptXml, FilesAndTheReaderLeavesTheStreamAfterWhatItRead) {
+  nx_test::TTempFolder folder;
+  TsxXMLDocument doc;
+  Fill(doc);
+  doc.SaveToFile(folder.PathOf("code.xml"));
+  TsxXMLDocument back;
+  back.LoadFromFile(folder.PathOf("code.xml"));
+  EXPECT_EQ(Save(back), Save(doc));
+  EXPECT_THROW(back.LoadFromFile(folder.PathOf("missing.xml")), Exception);
+  std::string bytes = "<?xml?><r/>tail";
+  TBytesStream in(TBytes(bytes.begin(), bytes.end()));
+  back.LoadFromStream(&in);
+  EXPECT_EQ(in.Position(), 11);
+}
+
+}  // namespace
