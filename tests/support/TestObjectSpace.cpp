@@ -1,5 +1,7 @@
 #include "tests/support/TestObjectSpace.h"
 
+#include "base/lib/Core/Backend.Types.h"
+
 #include "base/lib/Core/uStructure.h"
 #include "nx/zud/iZUDFloats.h"
 #include "platform/SysUtils.h"
@@ -115,6 +117,8 @@ TTestClassDummy* TTestObjectSpace::DummyOf(const TGUID& ACLSID) {
   const auto it = fDummies.find(ACLSID);
   return it == fDummies.end() ? nullptr : dynamic_cast<TTestClassDummy*>(it->second.get());
 }
+
+TIntfPtr<IConnectionItem> TTestObjectSpace::GetConnection() { return nullptr; }
 
 TIntfPtr<INxBusinessObject> TTestObjectSpace::GetDummyObject(const TGUID& ACLSID) {
   const auto it = fDummies.find(ACLSID);

@@ -143,6 +143,7 @@ class TTestObjectSpace : public TInterfaced<TNxInterfacedObject, INxObjectSpace>
   // INxObjectSpace
   TIntfPtr<INxBusinessObject> GetDummyObject(const TGUID& ACLSID) override;
   TIntfPtr<INxApplicationContext> GetAppContext() override { return nullptr; }
+  TIntfPtr<IConnectionItem> GetConnection() override;  // none
   bool GetInTransaction() override { return fTransactions > 0; }
   void StartTransaction(TNxTransactionType ATransactionType = taReadCommited) override;
   void Commit() override;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/lib/Core/iStructure.h"
+#include "base/lib/Core/iUlvex.h"
 #include "base/lib/Core/uParams.h"
 #include "nx/zud/iAppContext.h"
 #include "platform/Sets.h"
@@ -14,9 +15,6 @@
 #include <vector>
 
 class INxBusinessMoniker;
-class INxObjectSpace;
-class INxCompanyCache;
-class INxCentralCache;
 
 // States of a business object.
 enum TNxObjectStateItem : Byte { osNew = 0, osUpdated, osInvalid };
@@ -81,15 +79,6 @@ class INxBusinessMoniker : public virtual IInterface {
 // leave them as they are or clear them.
 enum TNxDataProtectionDisabledFieldsFillMode : Byte { dpfmIgnore = 0, dpfmClear };
 
-// How a transaction isolates its work.
-enum TNxTransactionType : Byte {
-  taReadCommited = 0,
-  taReadCommitedReadonly,
-  taRepeatableRead,
-  taRepeatableReadReadOnly,
-  taSerializable,
-  taBackup
-};
 
 class INxBusinessData : public virtual IInterface {
  public:
@@ -157,39 +146,8 @@ inline constexpr TGUID ObjectFactory = TGUID::Parse("{87AC64E0-87FF-4CA5-B81C-AD
 inline constexpr TGUID MonikerService = TGUID::Parse("{6E6056A9-E6FB-41FE-AE95-0E92A895FB3C}");
 }  // namespace NxBusinessFacets
 
-// The common services of an object space.
-class INxObjectSpaceCommonServices : public virtual IInterface {};
-
-class INxObjectSpace : public virtual INxObjectSpaceCommonServices {
- public:
-  NX_INTERFACE_GUID("{72FC3660-AC39-11D1-950D-0000E8D78F59}");
-  // The class's object that answers questions about the class (its keys, its fields).
-  virtual TIntfPtr<INxBusinessObject> GetDummyObject(const TGUID& ACLSID) = 0;
-  virtual TIntfPtr<INxApplicationContext> GetAppContext() = 0;
-  virtual bool GetInTransaction() = 0;
-  virtual void StartTransaction(TNxTransactionType ATransactionType) = 0;
-  virtual void Commit() = 0;
-  virtual void RollBack() = 0;
-};
-
-class INxContext : public virtual IInterface {
- public:
-  NX_INTERFACE_GUID("{E192C0A0-BAAF-11D2-A712-006008A9D450}");
-  virtual TIntfPtr<INxCentralCache> GetCentralCache() = 0;
-  virtual TIntfPtr<INxCompanyCache> GetCompanyCache() = 0;
-  virtual TIntfPtr<INxObjectSpace> GetObjectSpace() = 0;
-};
-
-class INxContextualObject : public virtual IInterface {
- public:
-  NX_INTERFACE_GUID("{8F799520-C804-11D2-A712-006008A9D450}");
-  virtual TIntfPtr<INxContext> GetContext() = 0;
-};
-
-class INxCompanyCache : public virtual IInterface {
- public:
-  NX_INTERFACE_GUID("{CBCF21A4-E77E-11D1-9911-00E0ED0111A9}");
-};
+// The object space, the context, the contextual objects and the caches are declared
+// with the context units (iUlvex.h).
 
 class INxSecurityDefinitionManager : public virtual IInterface {
  public:
@@ -211,10 +169,3 @@ class INxScriptingEngine : public virtual IInterface {
   NX_INTERFACE_GUID("{14609267-8219-4868-85C1-2F7A83C27656}");
 };
 
-class INxCentralCache : public virtual IInterface {
- public:
-  NX_INTERFACE_GUID("{CBCF21A7-E77E-11D1-9911-00E0ED0111A9}");
-  virtual TIntfPtr<INxSecurityDefinitionManager> GetSecurityDefinitionManager() = 0;
-  virtual TIntfPtr<INxSecurityManager> GetSecurityManager() = 0;
-  virtual TIntfPtr<INxScriptingEngine> GetScriptEngine() = 0;
-};

@@ -17,14 +17,38 @@ class TNxParameters;
 enum class TNxInteractiveLogin : uint8_t;
 
 class IConnectionItem;
+class INxBusinessObject;
+class INxSecurityDefinitionManager;
+class INxSecurityManager;
+class INxScriptingEngine;
 
-// Of the business-object model; its other operations come with the business objects.
-class INxObjectSpace : public virtual IInterface {
+// How a transaction isolates its work.
+enum TNxTransactionType : Byte {
+  taReadCommited = 0,
+  taReadCommitedReadonly,
+  taRepeatableRead,
+  taRepeatableReadReadOnly,
+  taSerializable,
+  taBackup
+};
+
+// The common services of an object space.
+class INxObjectSpaceCommonServices : public virtual IInterface {};
+
+// The host's object space (one declaration for the context units and the business
+// objects alike): the operations the framework calls.
+class INxObjectSpace : public virtual INxObjectSpaceCommonServices {
  public:
   NX_INTERFACE_GUID("{72FC3660-AC39-11D1-950D-0000E8D78F59}");
+  // The class's object that answers questions about the class (its keys, its fields).
+  virtual TIntfPtr<INxBusinessObject> GetDummyObject(const TGUID& ACLSID) = 0;
   virtual TIntfPtr<INxApplicationContext> GetAppContext() = 0;
   // The connection the object space works under (Backend.Types).
   virtual TIntfPtr<IConnectionItem> GetConnection() = 0;
+  virtual bool GetInTransaction() = 0;
+  virtual void StartTransaction(TNxTransactionType ATransactionType) = 0;
+  virtual void Commit() = 0;
+  virtual void RollBack() = 0;
 };
 class INxJWTSetting : public virtual IInterface {};
 
@@ -90,7 +114,7 @@ class INxContext : public virtual IInterface {
   virtual TIntfPtr<INxApplicationContext> GetAppContext() = 0;
 };
 
-// The host's caches; of their operations only CreateContext is called here.
+// The host's caches: the operations the framework calls.
 class INxCompanyCache : public virtual IInterface {
  public:
   NX_INTERFACE_GUID("{CBCF21A4-E77E-11D1-9911-00E0ED0111A9}");
@@ -103,6 +127,9 @@ class INxCentralCache : public virtual IInterface {
  public:
   NX_INTERFACE_GUID("{CBCF21A7-E77E-11D1-9911-00E0ED0111A9}");
   virtual TIntfPtr<INxContext> CreateContext() = 0;
+  virtual TIntfPtr<INxSecurityDefinitionManager> GetSecurityDefinitionManager() = 0;
+  virtual TIntfPtr<INxSecurityManager> GetSecurityManager() = 0;
+  virtual TIntfPtr<INxScriptingEngine> GetScriptEngine() = 0;
 };
 
 // The host's interface on a company-level clone that is told the class of the context

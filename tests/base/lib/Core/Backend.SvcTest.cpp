@@ -1,3 +1,4 @@
+#include "base/lib/Core/iBusinessObject.h"
 #include "base/lib/Core/Backend.Svc.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +262,11 @@ TEST(BackendSvc, TheObjectSpaceFormsSendUnderTheObjectSpacesConnection) {
    public:
     TIntfPtr<INxApplicationContext> GetAppContext() override { return fApp; }
     TIntfPtr<IConnectionItem> GetConnection() override { return TIntfPtr<IConnectionItem>(fConnection.get()); }
+    TIntfPtr<INxBusinessObject> GetDummyObject(const TGUID&) override { return nullptr; }
+    bool GetInTransaction() override { return false; }
+    void StartTransaction(TNxTransactionType) override {}
+    void Commit() override {}
+    void RollBack() override {}
     TIntfPtr<INxApplicationContext> fApp;
     TIntfPtr<TConnection> fConnection{new TConnection};
   };

@@ -1,3 +1,4 @@
+#include "base/lib/Core/iBusinessObject.h"
 #include "base/lib/Core/iUlvex.h"
 
 #include "platform/IntfCast.h"
@@ -53,8 +54,12 @@ template <class... Caches>
 class TFakeCache : public TInterfaced<TInterfacedObject, Caches...> {
  public:
   TIntfPtr<INxContext> CreateContext() override { return TIntfPtr<INxContext>(new TFakeContext(Name())); }
-  // The company cache's user id (an override only where the company cache is listed).
+  // The company cache's user id and the central cache's managers (overrides only where
+  // that cache is listed).
   String GetUserID() { return u"USER000001"; }
+  TIntfPtr<INxSecurityDefinitionManager> GetSecurityDefinitionManager() { return nullptr; }
+  TIntfPtr<INxSecurityManager> GetSecurityManager() { return nullptr; }
+  TIntfPtr<INxScriptingEngine> GetScriptEngine() { return nullptr; }
   static String Name() {
     if constexpr (sizeof...(Caches) == 0)
       return u"none";
