@@ -610,6 +610,7 @@ String TXmlDomBuilder::LookupNamespaceUri(const String& Prefix) const {
 
 template <class T>
 T* TXmlDomBuilder::Append(T* node) {
+  if (fDropWhitespaceText) DropFinishedWhitespaceText();
   try {
     fRefNode->AppendChild(node);
   } catch (...) {
@@ -617,6 +618,16 @@ T* TXmlDomBuilder::Append(T* node) {
     throw;
   }
   return node;
+}
+
+void TXmlDomBuilder::DropFinishedWhitespaceText() {
+  // Inside an entity reference being filled the text belongs to its content; those
+  // are left to the caller.
+  if (!fOpenEntities.empty()) return;
+  TDomNode* last = fRefNode->LastChild();
+  if (!last || last->NodeType() != ntText_Node) return;
+  const String value = last->NodeValue();
+  if (std::all_of(value.begin(), value.end(), [](char16_t c) { return IsXmlWhiteSpace(c); })) TObject::Free(last);
 }
 
 void TXmlDomBuilder::AppendText(const String& Data, bool CharRefGenerated) {
@@ -687,6 +698,7 @@ void TXmlDomBuilder::ProcessSignal(TXmlSignal* Signal) {
   } else if (auto* s = SignalAs<TXmlAttributeSignal>(Signal)) {
     ProcessAttribute(s);
   } else if (SignalAs<TXmlEndElementSignal>(Signal)) {
+    if (fDropWhitespaceText) DropFinishedWhitespaceText();
     if (fRefNode->ParentNode()) fRefNode = fRefNode->ParentNode();
   } else if (auto* s = SignalAs<TXmlPCDATASignal>(Signal)) {
     if (fRefNode->NodeType() != ntDocument_Node) AppendText(s->Data, s->CharRefGenerated);

@@ -134,6 +134,11 @@ class TXmlDomBuilder : public TXmlCustomHandler {
   void SetKeepComments(bool v) { fKeepComments = v; }
   bool KeepEntityRefs() const { return fKeepEntityRefs; }
   void SetKeepEntityRefs(bool v) { fKeepEntityRefs = v; }
+  // Text nodes of white space alone are dropped as soon as they are complete (the
+  // next sibling or the end of their element follows), so a document loaded without
+  // white space never holds them all at once.
+  bool DropWhitespaceText() const { return fDropWhitespaceText; }
+  void SetDropWhitespaceText(bool v) { fDropWhitespaceText = v; }
   TDomNode* ReferenceNode() const { return fRefNode; }
   void SetReferenceNode(TDomNode* v) {
     fRefNode = v;
@@ -154,6 +159,8 @@ class TXmlDomBuilder : public TXmlCustomHandler {
   TDomDocumentNS* NamespaceDocument(TDomCustomDocument* Doc);
   template <class T>
   T* Append(T* node);
+  // Frees the reference node's last child when it is a text node of white space alone.
+  void DropFinishedWhitespaceText();
 
   // Entity references being filled (KeepEntityRefs): the reference, the fragment
   // that collects its content and the reference node to return to.
@@ -170,6 +177,7 @@ class TXmlDomBuilder : public TXmlCustomHandler {
   bool fKeepCDATASections = true;
   bool fKeepComments = true;
   bool fKeepEntityRefs = true;
+  bool fDropWhitespaceText = false;
   TDomNode* fRefNode = nullptr;
   // The bindings in scope: for each prefix its namespace names, innermost last (an
   // element may declare thousands, so lookups go by prefix), and the prefixes in

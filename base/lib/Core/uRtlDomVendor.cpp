@@ -123,6 +123,9 @@ bool Tdv4DOMDocument::LoadFromSource(TXmlInputSource& ASource) {
       fParseError.linePos = 1;
     } else {
       fBuilder->SetReferenceNode(fDoc);
+      // Without white space, its text nodes go while the tree is built (the pass
+      // after the load still looks at the whole tree).
+      fBuilder->SetDropWhitespaceText(!fPreserveWhitespace);
       ok = fReader->Parse(&ASource);
       fBuilder->SetReferenceNode(nullptr);
       if (!ok && fParseError.errorCode == 0) {

@@ -164,9 +164,12 @@ int32_t SendPaymentOrder(const void* Data, int32_t Size) {
   return Guarded(u"SendPaymentOrder", [&]() -> int32_t {
     TNxTarvoBankaDriver& driver = Driver();
     try {
-      TBytes bytes = CopyIn(Data, Size);
       TIntfPtr<INxXMLDOMDocument> document = NewXMLDOMDocument();
-      document->LoadFromBytes(bytes, true);
+      {
+        // The copy of the host's bytes goes once the tree is built.
+        const TBytes bytes = CopyIn(Data, Size);
+        document->LoadFromBytes(bytes, true);
+      }
       return driver.SendPaymentOrder(*document) ? 1 : 0;
     } catch (const EAbort&) {
       return 0;

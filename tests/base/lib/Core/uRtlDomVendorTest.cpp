@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/lib/Core/iZUDXmlFunc.h"
 #include "base/lib/Core/uZUDXml.h"
+#include "nx/nrtl/uRtlXmlRules.h"
 #include "tests/support/Texts.h"
 
 namespace {
@@ -36,6 +39,44 @@ TEST(Dv4DOMDocument, WhiteSpaceStrippingKeepsMixedText) {
   d.SetPreserveWhitespace(true);
   ASSERT_TRUE(d.loadFromBytes(Utf8(text)));
   EXPECT_EQ(d.DocumentElement()->ChildNodes()->Length(), 3);
+}
+
+// Loading without white space drops white-space text while the tree is built; the
+// result must be what loading with it and then removing every text node of white space
+// alone gives, also where text is split by references, comments, CDATA or PIs.
+TEST(Dv4DOMDocument, WhiteSpaceDroppedWhileBuildingMatchesRemovingAfterwards) {
+  const char* const docs[] = {
+      "<r>\n  <c> x </c>\n</r>",
+      "<r> &amp; </r>",
+      "<r>  &#32;  </r>",
+      "<r>\n <!--c-->\n <a/> \n</r>",
+      "<r> <![CDATA[ ]]> <b> </b>\t</r>",
+      "<r><?pi x?> <a>  y</a>  <a>y  </a> </r>",
+      "<!DOCTYPE r [<!ENTITY e ' '>]><r> &e; <a/>&e;</r>",
+      "<r>\n<a>\n<b>\n<c/>\n</b>\n</a>\n</r>",
+  };
+  for (const char* text : docs) {
+    Tdv4DOMDocument stripped;
+    stripped.SetPreserveWhitespace(false);
+    ASSERT_TRUE(stripped.loadFromBytes(Utf8(text))) << text;
+    Tdv4DOMDocument kept;
+    kept.SetPreserveWhitespace(true);
+    ASSERT_TRUE(kept.loadFromBytes(Utf8(text))) << text;
+    std::vector<TDomNode*> doomed, todo{kept.DocumentElement()};
+    while (!todo.empty()) {
+      TDomNode* n = todo.back();
+      todo.pop_back();
+      for (TDomNode* c = n->FirstChild(); c; c = c->NextSibling()) {
+        const String v = c->NodeValue();
+        if (c->NodeType() == ntText_Node && std::all_of(v.begin(), v.end(), IsXmlWhiteSpace))
+          doomed.push_back(c);
+        else
+          todo.push_back(c);
+      }
+    }
+    for (TDomNode* n : doomed) TObject::Free(n);
+    EXPECT_EQ(StringToUtf8(stripped.xml()), StringToUtf8(kept.xml())) << text;
+  }
 }
 
 TEST(Dv4DOMDocument, DeclarationValues) {
