@@ -770,7 +770,7 @@ Integer CountOf(const String& AText, char16_t AChar) {
 
 String ApplicationTitle() {
   try {
-    if (TIntfPtr<INxProject> project = IntfCast<INxProject>(TNxDLLProject::Project()))
+    if (TIntfPtr<INxProject> project = Supports<INxProject>(TNxDLLProject::Project()))
       if (TIntfPtr<INxApplication> app = project->GetApplication()) return app->GetTitle();
   } catch (...) {
     // No title to be had: the caption stays empty.
@@ -859,7 +859,7 @@ TNxDataDataSet::~TNxDataDataSet() {
   if (fCollection) {
     TIntfPtr<INxCustomDataCollection> collection = std::move(fCollection);
     fCollection = nullptr;
-    if (TIntfPtr<INxDisposable> disposable = IntfCast<INxDisposable>(collection)) disposable->Dispose();
+    if (TIntfPtr<INxDisposable> disposable = Supports<INxDisposable>(collection)) disposable->Dispose();
   }
   fFakeFields.reset();
   fRow.reset();
@@ -1557,6 +1557,8 @@ void TNxDataDataSet::InternalDelete() {
 bool TNxDataDataSet::ValidateNow() {
   const TDataSetState state = State();
   if (!IsEditMode(state)) AssertFailed(u"Assertion failure", __FILE__, __LINE__);
+  // The navigator follows the record being edited, as before a post.
+  UpdateCursorPos();
   try {
     if (state == dsEdit) {
       TNxDataItem* item = CurrentItem();
