@@ -311,6 +311,8 @@ class TField : public TComponent {
   void SetRequired(bool AValue) { fRequired = AValue; }
   bool Visible() const { return fVisible; }
   void SetVisible(bool AValue) { fVisible = AValue; }
+  TAlignment Alignment() const { return fAlignment; }
+  void SetAlignment(TAlignment AValue) { fAlignment = AValue; }
   Integer DisplayWidth() const { return fDisplayWidth > 0 ? fDisplayWidth : GetDefaultWidth(); }
   void SetDisplayWidth(Integer AValue) { fDisplayWidth = AValue; }
   // Set while a blob was changed through a stream since the record was loaded.
@@ -414,6 +416,7 @@ class TField : public TComponent {
   Integer fOffset = 0;
   Integer fSize = 0;
   Integer fDisplayWidth = 0;
+  TAlignment fAlignment = taLeftJustify;
   bool fReadOnly = false;
   bool fRequired = false;
   bool fVisible = true;

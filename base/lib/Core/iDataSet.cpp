@@ -29,3 +29,57 @@ TFieldToEvaluatorData FieldToEvaluatorData(TField* AField) {
 }
 
 String GetProtectedDisplayText(TField* AField) { return AField->DisplayText(); }
+
+// ---------------------------------------------------------------------------
+// Notification handlers
+
+void TNxDataSetNotifyEventHandlers::Add(const TIntfPtr<INxDataSetNotifyEventHandler>& AHandler) {
+  if (fDisposed || !AHandler) return;
+  for (const auto& h : fHandlers)
+    if (h == AHandler) return;
+  fHandlers.push_back(AHandler);
+}
+
+void TNxDataSetNotifyEventHandlers::Remove(const TIntfPtr<INxDataSetNotifyEventHandler>& AHandler) {
+  for (auto it = fHandlers.begin(); it != fHandlers.end(); ++it)
+    if (*it == AHandler) {
+      fHandlers.erase(it);
+      return;
+    }
+}
+
+void TNxDataSetNotifyEventHandlers::Fire(TNxDataSetNotifyEventType AType, TDataSet* ADataSet) {
+  // A handler may register or drop handlers while it runs: the list of the call counts.
+  const std::vector<TIntfPtr<INxDataSetNotifyEventHandler>> handlers = fHandlers;
+  for (const auto& h : handlers) {
+    if (h->GetEventType() != AType || !h->GetActive()) continue;
+    if (TDataSetNotifyEvent e = h->GetEvent()) e(ADataSet);
+  }
+}
+
+void TNxDataSetNotifyEventHandlers::Dispose() {
+  fDisposed = true;
+  fHandlers.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Bookmarks
+
+void TBookmarkList::Add(const TBookmark& ABookmark) {
+  if (!Find(ABookmark)) fItems.push_back(ABookmark);
+}
+
+bool TBookmarkList::Find(const TBookmark& ABookmark) const {
+  for (const TBookmark& b : fItems)
+    if (b == ABookmark) return true;
+  return false;
+}
+
+const char16_t* const SNxBookmarkSizeMismatch = u"Dáta bookmarku nemajú zodpovedajúcu veľkosť.";
+
+NativeUInt CFxBookmark::BookmarkToObject(const TBookmark& ABookmark) {
+  if (ABookmark.size() != sizeof(uint64_t)) throw ENxDataSetException(SNxBookmarkSizeMismatch);
+  uint64_t v = 0;
+  for (size_t i = 0; i < sizeof(v); ++i) v |= uint64_t(ABookmark[i]) << (8 * i);
+  return NativeUInt(v);
+}

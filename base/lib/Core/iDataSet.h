@@ -3,9 +3,12 @@
 // the Unicode question per field and moving the current record.
 #pragma once
 
+#include "nx/zud/iGenericsCollections.h"
 #include "platform/DB.h"
 #include "platform/Interfaces.h"
 #include "platform/SysUtils.h"
+
+#include <vector>
 
 // The framework's dataset exception (conversion and size errors of datasets).
 NX_DECLARE_EXCEPTION(ENxDataSetException, Exception);
@@ -51,3 +54,121 @@ class INxMoveRecord : public virtual IInterface {
 // The text a user may see of a field: its display text. Data protection of business
 // objects is not part of this module, so every field of a plain dataset is visible.
 String GetProtectedDisplayText(TField* AField);
+
+// ---------------------------------------------------------------------------
+// Dataset notifications
+
+// The sixteen notifications of a dataset, in the order of the platform's events.
+enum TNxDataSetNotifyEventType : Byte {
+  neBeforeOpen = 0,
+  neAfterOpen,
+  neBeforeClose,
+  neAfterClose,
+  neBeforeInsert,
+  neAfterInsert,
+  neBeforeEdit,
+  neAfterEdit,
+  neBeforePost,
+  neAfterPost,
+  neBeforeCancel,
+  neAfterCancel,
+  neBeforeDelete,
+  neAfterDelete,
+  neBeforeScroll,
+  neAfterScroll
+};
+
+// One handler of one notification type; it can be switched inactive.
+class INxDataSetNotifyEventHandler : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{3C8E2B7A-5D14-4F0B-9A61-2E7C4D9B8F13}");
+  virtual TNxDataSetNotifyEventType GetEventType() = 0;
+  virtual bool GetActive() = 0;
+  virtual void SetActive(bool AValue) = 0;
+  virtual TDataSetNotifyEvent GetEvent() = 0;
+};
+
+class TNxDataSetNotifyEventHandler : public TInterfaced<TInterfacedObject, INxDataSetNotifyEventHandler> {
+ public:
+  TNxDataSetNotifyEventHandler(TNxDataSetNotifyEventType AType, TDataSetNotifyEvent AEvent)
+      : fType(AType), fEvent(std::move(AEvent)) {}
+  TNxDataSetNotifyEventType GetEventType() override { return fType; }
+  bool GetActive() override { return fActive; }
+  void SetActive(bool AValue) override { fActive = AValue; }
+  TDataSetNotifyEvent GetEvent() override { return fEvent; }
+
+ private:
+  TNxDataSetNotifyEventType fType;
+  TDataSetNotifyEvent fEvent;
+  bool fActive = true;
+};
+
+// The registered handlers of a dataset, without duplicates, in registration order.
+class INxDataSetNotifyEventHandlers : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{6A1F0E93-2B7C-4D58-8E4A-71C3B5D2E940}");
+  // A handler already present, or one added after Dispose, is ignored.
+  virtual void Add(const TIntfPtr<INxDataSetNotifyEventHandler>& AHandler) = 0;
+  virtual void Remove(const TIntfPtr<INxDataSetNotifyEventHandler>& AHandler) = 0;
+  // Calls, in registration order, the event of every active handler of AType.
+  virtual void Fire(TNxDataSetNotifyEventType AType, TDataSet* ADataSet) = 0;
+};
+
+class TNxDataSetNotifyEventHandlers : public TInterfaced<TInterfacedObject, INxDataSetNotifyEventHandlers> {
+ public:
+  void Add(const TIntfPtr<INxDataSetNotifyEventHandler>& AHandler) override;
+  void Remove(const TIntfPtr<INxDataSetNotifyEventHandler>& AHandler) override;
+  void Fire(TNxDataSetNotifyEventType AType, TDataSet* ADataSet) override;
+  // Lets every handler go; later additions are ignored.
+  void Dispose();
+
+ private:
+  std::vector<TIntfPtr<INxDataSetNotifyEventHandler>> fHandlers;
+  bool fDisposed = false;
+};
+
+// A dataset that takes notification handlers.
+class INxDatasetEvents : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{9E4D7C21-8A3B-4F6E-B052-1D8F6A3C7E25}");
+  virtual void AddEvent(const TIntfPtr<INxDataSetNotifyEventHandler>& AEvent) = 0;
+  virtual void RemoveEvent(const TIntfPtr<INxDataSetNotifyEventHandler>& AEvent) = 0;
+};
+
+// A dataset that tells the edit controls which typed characters a field allows.
+class INxValidationCharObject : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{B17A3E5C-4D92-4C8F-A6E1-5F20C8D4B739}");
+  virtual bool IsValidChar(const String& AFieldName, char16_t Key) = 0;
+};
+
+// The data grid's list of selected rows: bookmarks without duplicates, in the order
+// they were selected.
+class TBookmarkList {
+ public:
+  void Add(const TBookmark& ABookmark);
+  bool Find(const TBookmark& ABookmark) const;
+  Integer Count() const { return static_cast<Integer>(fItems.size()); }
+  auto begin() const { return fItems.begin(); }
+  auto end() const { return fItems.end(); }
+
+ private:
+  std::vector<TBookmark> fItems;
+};
+
+// The grid's question for the selected bookmarks whose records are gone.
+class INxOwnGetInvalidBookmaks : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{E2C5A861-7F3D-4B19-8D4E-6A9B0C1F2D57}");
+  virtual TIntfPtr<INxHashSet<TBytes>> GetInvalidBookmarks(const TBookmarkList& ABookmarks) = 0;
+};
+
+extern const char16_t* const SNxBookmarkSizeMismatch;  // "Dáta bookmarku nemajú zodpovedajúcu veľkosť."
+
+class CFxBookmark {
+ public:
+  CFxBookmark() = delete;
+  // The object reference an 8-byte bookmark holds; ENxDataSetException for another
+  // length. The reference is a token to compare, not to follow.
+  static NativeUInt BookmarkToObject(const TBookmark& ABookmark);
+};

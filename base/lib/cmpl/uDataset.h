@@ -18,6 +18,10 @@
 #pragma once
 
 #include "base/lib/Core/iDataSet.h"
+#include "base/lib/Core/uBuckets.h"
+#include "base/lib/Core/uBusinessFieldDesc.h"
+#include "base/lib/Core/uDataCollection.h"
+#include "base/lib/Core/uDataCollectionNavigator.h"
 #include "base/lib/Core/iLogLevels.h"
 #include "base/lib/Core/uParams.h"
 #include "base/lib/Core/uProfilerProject.h"
@@ -25,6 +29,7 @@
 #include "platform/DBFields.h"
 #include "platform/OwnedPtr.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -270,4 +275,316 @@ class TNxBlobStream : public TStream {
   bool FOpened = false;
   bool FModified = false;
   Int64 FPosition = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The data dataset: the records of a data collection
+
+class TNxDataDataSet;
+
+// The kinds of change a cached update records (bit n = ordinal n).
+enum TNxDataUpdateOperation : Byte { uoNew = 0, uoUpdate, uoDelete };
+using TNxDataUpdateOperations = TSet<TNxDataUpdateOperation>;
+
+// The behaviour switches of a data dataset (bit n = ordinal n).
+enum TNxDataDataSetOption : Byte {
+  doNoDelete = 0,
+  doNoSave,
+  doNoRefresh,
+  doNoUpdate,
+  doAutoSelectOnPost,
+  doNoValidate,
+  doNoValidateDelete,
+  doNoSoftValidate,
+  doNoSoftDelete
+};
+using TNxDataDataSetOptions = TSet<TNxDataDataSetOption>;
+
+using TNxDataDataSetValidateEvent = std::function<void(TNxDataDataSet* ADataSet, const String& AMsg, bool& APerform)>;
+using TNxDataDataSetFakeFieldsEvent = std::function<void(TNxDataDataSet* ADataSet, TNxParameters* AFakeFields)>;
+using TNxDataDatasetFocusControlEvent =
+    std::function<void(TObject* ASender, const String& AFieldName, bool& AFocused)>;
+using TNxDataDatasetBeforeFocusControlEvent = TNxDataDatasetFocusControlEvent;
+using TNxDataDataSetCorrectFieldEvent = std::function<void(TObject* ASender, TField* AField)>;
+// Supplies the form that owns the dataset's message boxes.
+using TNxDataDataParentFormEvent = std::function<TObject*()>;
+
+// The monikers of business objects, in order.
+using INxListOfMonikers = INxList<TIntfPtr<INxBusinessMoniker>>;
+
+namespace NxDataSetConsts {
+extern const char16_t* const SCannotSaveRecord;       // "Záznam nie je možné uložiť."
+extern const char16_t* const SCannotSaveUnspecified;  // "Objekt nespĺňa podmienky pre uloženie. ..."
+extern const char16_t* const SSaveAnyway;             // "Chcete záznam napriek tomu uložiť?"
+extern const char16_t* const SDeleteAnyway;           // "Chcete záznam napriek tomu zmazať?"
+extern const char16_t* const SCannotDeleteRecord;     // "Záznam nie je možné zmazať."
+extern const char16_t* const SWarningCaption;         // "Upozornenie"
+extern const char16_t* const SValueChangeNotAllowed;  // "Zmena hodnoty niektorých položiek nie je povolená."
+extern const char16_t* const SNotAllowedInDesignMode; // "Not allowed in design mode."
+extern const char16_t* const SNoRecords;              // "No Records"
+extern const char16_t* const SBookmarkNotFound;       // "Bookmark not found"
+}  // namespace NxDataSetConsts
+
+// The pending cached updates of one data dataset: one bucket per changed item.
+class TNxDataUpdateCollection : public TNxBasicCollection {
+ public:
+  explicit TNxDataUpdateCollection(TNxDataDataSet* ADataSet) : fDataSet(ADataSet) {}
+  TNxDataDataSet* DataSet() const { return fDataSet; }
+  // The first bucket of the item; nil when it has none.
+  class TNxDataUpdateBucket* FindBucket(TNxDataItem* AItem) const;
+
+ private:
+  TNxDataDataSet* fDataSet;
+};
+
+// The changes recorded for one item since the last apply or cancel.
+class TNxDataUpdateBucket : public TNxBucket {
+ public:
+  explicit TNxDataUpdateBucket(TNxDataItem* AItem) : TNxBucket(AItem) {}
+  TNxDataUpdateOperations State() const { return fState; }
+  void SetState(TNxDataUpdateOperations AValue) { fState = AValue; }
+  // The bucket's item; the bucket's conversion error for another value kind.
+  TNxDataItem* DataItem() const;
+  TNxDataDataSet* DataSet() const;
+  // Writes the change through the dataset (a deletion wins over the rest), then
+  // leaves the update collection, which frees the bucket. A failure keeps the bucket.
+  void Apply();
+  // Undoes the change (a new item goes, a deletion returns the item, an edit is
+  // refreshed), then leaves the update collection. A failure keeps the bucket.
+  void Cancel();
+
+ private:
+  TNxDataUpdateOperations fState;
+};
+
+// The dataset over one data collection. Descendants supply the collection, new items
+// and the field descriptions; the cursor is a navigator over the collection, the
+// bookmark 8 bytes naming an item, and one record's values travel between item and
+// record buffer through the row.
+class TNxDataDataSet : public TNxCustomDataSet,
+                       public INxOwnGetInvalidBookmaks,
+                       public INxDatasetEvents,
+                       public INxValidationCharObject {
+ public:
+  static constexpr Integer cDataBookmarkSize = 8;
+
+  explicit TNxDataDataSet(TComponent* AOwner = nullptr);
+  // Builds the collection and navigator through the descendant's factories.
+  void AfterConstruction() override;
+  ~TNxDataDataSet() override;
+
+  HRESULT QueryInterface(const TGUID& AIID, void** AObj) override;
+
+  // --- collection and cursor
+  TIntfPtr<INxCustomDataCollection> Collection() const { return fCollection; }
+  TIntfPtr<INxDataCollectionNavigator> Navigator() const { return fNavigator; }
+  TNxDataUpdateCollection* Updates() const { return fUpdates.get(); }
+  TIntfPtr<INxCustomDataCollection> Deleted() const { return fDeleted; }
+  // The item of the active record; nil without a bookmark.
+  TNxDataItem* DataBookmark();
+  void SetDataBookmark(TNxDataItem* AItem);
+  // The navigator's current item; nil while inactive or inserting, for an empty
+  // collection and while a new record's calculated fields are computed.
+  TNxDataItem* CurrentItem();
+  // The item whose bookmark the active record buffer holds; nil when none.
+  TNxDataItem* ActiveItem();
+  Integer CompareBookmarks(const TBookmark& ABookmark1, const TBookmark& ABookmark2) override;
+  bool BookmarkValid(const TBookmark& ABookmark) override;
+  bool GetFieldData(TField* AField, void* ABuffer) override;
+  bool GetActiveRecBuf(TRecordBuffer& ARecBuf) override;
+  bool IsSequenced() override;
+  TObject* GetParentForm();
+
+  // --- properties
+  bool CachedUpdates() const { return fCachedUpdates; }
+  void SetCachedUpdates(bool AValue);
+  bool ReadOnly() const { return fReadOnly; }
+  void SetReadOnly(bool AValue);
+  TNxDataDataSetOptions Options() const { return fOptions; }
+  void SetOptions(TNxDataDataSetOptions AValue) { fOptions = AValue; }
+  bool InteractiveErrorMessages() const { return fInteractiveErrorMessages; }
+  void SetInteractiveErrorMessages(bool AValue) { fInteractiveErrorMessages = AValue; }
+  const String& GroupFieldName() const { return fGroupFieldName; }
+  void SetGroupFieldName(const String& AValue);
+  const String& SelectFieldName() const { return fSelectFieldName; }
+  void SetSelectFieldName(const String& AValue);
+  TNxParameters* FakeFields() const { return fFakeFields.get(); }
+
+  // --- field definitions
+  void CreateDefaultFields();
+  void PerfectFields();
+  // The display text of a duration field (seconds as hours:minutes:seconds).
+  void DurationFieldGetText(TField* Sender, String& Text, bool DisplayText);
+
+  // --- editing
+  void AddEvent(const TIntfPtr<INxDataSetNotifyEventHandler>& AEvent) override;
+  void RemoveEvent(const TIntfPtr<INxDataSetNotifyEventHandler>& AEvent) override;
+  void ApplyUpdates();
+  void CancelUpdates();
+  // Stores and validates the record being edited or inserted without posting it:
+  // false when the validation was refused.
+  virtual bool ValidateNow();
+  virtual void AppendWithCarry() { Append(); }
+  void AppendRecordWithoutData();
+  void InsertRecordWithoutData();
+  bool FocusControl(const String& AFieldName);
+  void AssignLinks(TNxDataDataSet* ASource);
+  void AddLinkedDataSet(TNxDataDataSet* ADataSet);
+  void RemoveLinkedDataSet(TNxDataDataSet* ADataSet);
+  void NotifyLinkedDataSets(Integer AKind);
+  const std::vector<TNxDataDataSet*>& LinkedDataSets() const { return fLinkedDatasetList; }
+
+  // --- keys, seeking, locating, grouping
+  TIntfPtr<INxKeysDefinition> KeysDefinition() { return GetKeysDefinition(); }
+  void SetKeysDefinitionValue(const TIntfPtr<INxKeysDefinition>& AValue) { SetKeysDefinition(AValue); }
+  String KeyTitle() const { return fCollection->GetKeyTitle(); }
+  void SetKeyTitle(const String& AValue) { fCollection->SetKeyTitle(AValue); }
+  bool CheckBeforeSort() const { return fCollection->GetCheckBeforeSort(); }
+  void SetCheckBeforeSort(bool AValue) { fCollection->SetCheckBeforeSort(AValue); }
+  bool Grouped() const { return fCollection->GetGrouped(); }
+  void SetGrouped(bool AValue);
+  String GroupKeyName() const { return fCollection->GetGroupKeyName(); }
+  void SetGroupKeyName(const String& AValue);
+  virtual void BeginGroupUpdate();
+  virtual void EndGroupUpdate();
+  void SortedSoftly() { fCollection->SortedSoftly(); }
+  bool Seek(const String& AKey, TNxSeekFlags AFlags);
+  virtual bool SeekID(const String& AId);
+  void OpenWithSeek(const String& AId, bool ADoResync);
+  bool Locate(const String& AKeyFields, const Variant& AKeyValues, bool APartialKey = false,
+              bool ACaseInsensitive = false) override;
+  void FindInSort(const String& ASortValue);
+  virtual TIntfPtr<INxList<TBytes>> SortBookmarkList(const TBookmarkList& ABookmarks);
+  TIntfPtr<INxHashSet<TBytes>> GetInvalidBookmarks(const TBookmarkList& ABookmarks) override;
+  bool IsValidChar(const String& AFieldName, char16_t Key) override;
+  virtual void FillAllIDToParam(TNxParameter* AParam) { fCollection->FillAllIDToParam(AParam); }
+  TIntfPtr<INxListOfMonikers> GetAllMonikers() { return DoGetAllMonikers(); }
+  void SetChanged(const String& AId) { fNavigator->SetChanged(AId); }
+
+  // --- events
+  TNotifyEvent OnChangeOrder;
+  TNxDataDataSetValidateEvent OnValidate, OnValidateDelete, OnItemValidateCannotDeleteMessage;
+  TNxDataDataSetFakeFieldsEvent OnGetFakeFields, OnSetFakeFields;
+  TNxDataDatasetFocusControlEvent OnFocusControl;
+  TNxDataDatasetBeforeFocusControlEvent OnBeforeFocusControl;
+  TNxDataDataSetCorrectFieldEvent OnCorrectField;
+  TDataSetNotifyEvent OnSoftValidateAbort;
+  TNxDataDataParentFormEvent OnParentForm;
+
+  // --- item operations (the update store calls them too)
+  virtual void RefreshItem(TNxDataItem* AItem);
+  virtual void SaveItem(TNxDataItem* AItem);
+  virtual void DeleteItem(TNxDataItem* AItem) { DoDeleteItem(AItem); }
+  virtual void DiscardItem(TNxDataItem* AItem) { (void)AItem; }
+
+ protected:
+  // --- the descendants' part
+  virtual TNxBusinessFieldDescArray GetFieldDescriptions(TStrings* AFieldNames) = 0;
+  virtual void InitRow(TStrings* AFieldNames, TNxParameters* ARow) = 0;
+  virtual TNxDataItem* NewItem() = 0;
+  virtual TIntfPtr<INxCustomDataCollection> CreateCollection() = 0;
+  virtual TIntfPtr<INxDataCollectionNavigator> CreateNavigator();
+  // Puts a new item into the collection: after the last one with AAppend, else before
+  // the navigator's current index.
+  virtual void AddNewItem(TNxDataItem* AItem, bool AAppend) = 0;
+
+  virtual String GetSoftValidateQuestion();
+  virtual void LoadRowFromItem(TNxDataItem* AItem, TRecordBuffer ABuffer);
+  virtual void StoreRowToItem(TNxDataItem* AItem, TRecordBuffer ABuffer);
+  virtual void ValidateItem(TNxDataItem* AItem);
+  virtual void ValidateDeleteItem(TNxDataItem* AItem);
+  virtual void DoDeleteItem(TNxDataItem* AItem);
+  virtual void PostItem(TNxDataItem* AItem, TNxDataUpdateOperation AOperation);
+  virtual void OpenData() {}
+  virtual void CloseData() {}
+  virtual TIntfPtr<INxKeysDefinition> GetKeysDefinition() { return fCollection->GetKeysDefinition(); }
+  virtual void SetKeysDefinition(const TIntfPtr<INxKeysDefinition>& AValue);
+  virtual String GetItemTitle(TNxDataItem* AItem);
+  virtual void LoadFakeFields(TRecordBuffer ABuffer);
+  virtual void StoreFakeFields(TRecordBuffer ABuffer, TField* AField);
+  [[noreturn]] virtual void SoftValidateAbort();
+  virtual void LinkedDataSetNotify(TNxDataDataSet* ASender, Integer AKind) {
+    (void)ASender;
+    (void)AKind;
+  }
+  virtual void UpdateRecNo(TGetResult AResult, bool ADoCheck, Integer& ARecNo);
+  virtual void FillRecordBookmark(TRecordBuffer ABuffer);
+  virtual void InitBookmarkSize() { SetBookmarkSize(cDataBookmarkSize); }
+  virtual TBytes ItemToBookmark(TNxDataItem* AItem);
+  virtual TIntfPtr<INxListOfMonikers> DoGetAllMonikers();
+  void RecordCachedUpdate(TNxDataItem* AItem, TNxDataUpdateOperation AOperation);
+
+  // --- the platform's cursor operations
+  TNxParameters* GetRow() override { return fRow.get(); }
+  void BeforeGetFieldData(TField* AField, Byte* AFieldBuf) override;
+  void InternalOpen() override;
+  void InternalClose() override;
+  void InternalInitFieldDefs() override;
+  bool IsCursorOpen() override { return fIsOpen; }
+  TGetResult GetRecord(TRecordBuffer ABuffer, TGetMode AGetMode, bool ADoCheck) override;
+  void InternalFirst() override;
+  void InternalLast() override;
+  void InternalGotoBookmark(const TBookmark& ABookmark) override;
+  Integer GetRecordCount() override { return fCollection->RecordCount(); }
+  Integer GetRecNo() override;
+  void SetRecNoValue(Integer AValue) override;
+  bool GetCanModify() override { return TNxCustomDataSet::GetCanModify() && !fReadOnly; }
+  void InternalAddRecord(TRecordBuffer ABuffer, bool AAppend) override;
+  void InternalPost() override;
+  void InternalDelete() override;
+  void DoOnCalcFields() override;
+
+  void DoBeforeOpen() override;
+  void DoAfterOpen() override;
+  void DoBeforeClose() override;
+  void DoAfterClose() override;
+  void DoBeforeInsert() override;
+  void DoAfterInsert() override;
+  void DoBeforeEdit() override;
+  void DoAfterEdit() override;
+  void DoBeforePost() override;
+  void DoAfterPost() override;
+  void DoBeforeCancel() override;
+  void DoAfterCancel() override;
+  void DoBeforeDelete() override;
+  void DoAfterDelete() override;
+  void DoBeforeScroll() override;
+  void DoAfterScroll() override;
+
+  Integer fRecNo = -1;
+
+ private:
+  void FireNotifyEvent(TNxDataSetNotifyEventType AType);
+  // Copies into AParams the row (or fake-field) parameters of the writable data fields.
+  void CollectFieldParams(TNxParameters* AParams, TField* AField, bool AFromFake);
+  void SetNavigatorBookmark(TNxDataItem* AItem);
+  // Drops a trial item of an insert that did not reach the collection for good.
+  void DropTrialItem(TNxDataItem* AItem, bool AWasEOF);
+  bool LocateRecordMatches(const std::vector<TField*>& AFields, const Variant& AKeyValues, bool APartialKey,
+                           bool ACaseInsensitive);
+  // The question box of the dataset: true when answered Yes.
+  bool AskQuestion(const String& ACaption, const String& AText);
+  void ShowWarning(const String& ACaption, const String& AText);
+  void ResyncIfOpen();
+
+  bool fIsOpen = false;
+  TOwnedPtr<TNxParameters> fRow;
+  TIntfPtr<INxCustomDataCollection> fCollection;
+  TIntfPtr<INxDataCollectionNavigator> fNavigator;
+  bool fCachedUpdates = false;
+  std::unique_ptr<TNxDataUpdateCollection> fUpdates;
+  TIntfPtr<INxCustomDataCollection> fDeleted;
+  bool fReadOnly = false;
+  String fGroupFieldName;
+  String fSelectFieldName;
+  TNxDataDataSetOptions fOptions;
+  TOwnedPtr<TNxParameters> fFakeFields;
+  TRecordBuffer fFakeFieldsBuffer = nullptr;
+  std::vector<TNxDataDataSet*> fLinkedDatasetList;
+  bool fAppendRecordWithoutData = false;
+  bool fAppendWithoutDataAppends = false;
+  bool fAfterInsertCalcFields = false;
+  bool fInteractiveErrorMessages = true;
+  String fIDForOpen;
+  TIntfPtr<TNxDataSetNotifyEventHandlers> fEventHandlers;
 };

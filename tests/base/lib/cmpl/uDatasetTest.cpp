@@ -3,6 +3,7 @@
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/zud/NRLMemoryStream.h"
 #include "platform/DialogServices.h"
+#include "tests/base/lib/cmpl/DialogsScope.h"
 #include "tests/base/lib/cmpl/RowsDataSet.h"
 #include "tests/support/ExceptionMessage.h"
 
@@ -31,20 +32,6 @@ TField* AddCalcField(TDataSet* ADataSet, TField* AField, const char16_t* AName) 
   AField->SetDataSet(ADataSet);
   return AField;
 }
-
-// Recording dialog services while it lives.
-class TDialogsScope {
- public:
-  TDialogsScope() : fServices(NxCreate<TNxRecordingDialogServices>()) {
-    fPrevious = SetDialogServices(TIntfPtr<INxDialogServices>(fServices.get()));
-  }
-  ~TDialogsScope() { SetDialogServices(fPrevious); }
-  TNxRecordingDialogServices* operator->() const { return fServices.get(); }
-
- private:
-  TIntfPtr<TNxRecordingDialogServices> fServices;
-  TIntfPtr<INxDialogServices> fPrevious;
-};
 
 // ---------------------------------------------------------------------------
 // Layout
