@@ -57,6 +57,7 @@ class TFakeCache : public TInterfaced<TInterfacedObject, Caches...> {
   // The company cache's user id and the central cache's managers (overrides only where
   // that cache is listed).
   String GetUserID() { return u"USER000001"; }
+  String GetLoginID() { return u"LOGIN00001"; }
   TIntfPtr<INxSecurityDefinitionManager> GetSecurityDefinitionManager() { return nullptr; }
   TIntfPtr<INxSecurityManager> GetSecurityManager() { return nullptr; }
   TIntfPtr<INxScriptingEngine> GetScriptEngine() { return nullptr; }
