@@ -9,6 +9,7 @@
 #include "base/lib/Core/iUlvex.h"
 #include "base/lib/Core/uParams.h"
 #include "nx/zud/iAppContext.h"
+#include "platform/IntfCast.h"
 #include "platform/Sets.h"
 
 #include "nx/zud/Rc.h"
@@ -16,6 +17,14 @@
 #include <vector>
 
 class INxBusinessMoniker;
+
+// A service the host answered with nil fails as a failed interface cast would, instead
+// of being called through nil. The reference is valid within the calling expression.
+template <class I>
+const TIntfPtr<I>& HostGiven(const TIntfPtr<I>& AService) {
+  if (!AService) RaiseIntfCastError();
+  return AService;
+}
 
 // States of a business object.
 enum TNxObjectStateItem : Byte { osNew = 0, osUpdated, osInvalid };

@@ -1,5 +1,6 @@
 #include "base/lib/Core/uBOLinkManager.h"
 
+#include "base/lib/Core/iBusinessObject.h"
 #include "base/lib/Core/uAppContext.h"
 #include "base/lib/Core/uRepos.h"
 #include "nx/zud/iZUDGuid.h"
@@ -83,8 +84,8 @@ TGUID CNxBOLinkManager::LinkManagerCLSID(const TGUID& ASourceCLSID, const TGUID&
 TIntfPtr<INxBOLinkManager> CNxBOLinkManager::New(const TGUID& ASourceCLSID, const TGUID& ATargetCLSID) {
   const TGUID clsid = LinkManagerCLSID(ASourceCLSID, ATargetCLSID);
   TIntfPtr<IInterface> made;
-  IntfCast<INxObjectFactory>(RootAppContext())->CreateByCLSID(made, clsid);
-  return IntfCast<INxBOLinkManager>(made);
+  HostGiven(IntfCast<INxObjectFactory>(RootAppContext()))->CreateByCLSID(made, clsid);
+  return HostGiven(IntfCast<INxBOLinkManager>(made));
 }
 
 void CNxBOLinkManager::FreeCache() {

@@ -14,14 +14,14 @@ constexpr Integer kObjectVersionAction = 13;
 
 TGUID ObjectSpaceLookupAndGet(const TIntfPtr<INxObjectSpace>& AObjectSpace, const TGUID& AClassId) {
   NX_ASSERT(AObjectSpace, u"ObjectSpaceLookupAndGet: the object space is not given.");
-  return IntfCast<INxBusinessObjectSpaceLink>(AObjectSpace->GetDummyObject(AClassId))->GetPersistCLSID();
+  return HostGiven(IntfCast<INxBusinessObjectSpaceLink>(AObjectSpace->GetDummyObject(AClassId)))->GetPersistCLSID();
 }
 
 bool CFxDynammicSqlClass::GetObjectVersion(const TIntfPtr<INxObjectSpace>& AObjectSpace, const String& ATableName,
                                            const String& AId, Integer& AObjVersion) {
-  const TIntfPtr<INxPersistAction> action = IntfCast<INxObjectSpacePersistence>(AObjectSpace)
-                                                ->GetClassPersistence(kDynamicSqlClass)
-                                                ->GetAction(kObjectVersionAction, true);
+  const TIntfPtr<INxPersistAction> action =
+      HostGiven(HostGiven(HostGiven(IntfCast<INxObjectSpacePersistence>(AObjectSpace))->GetClassPersistence(kDynamicSqlClass))
+                ->GetAction(kObjectVersionAction, true));
   TNxInputRowBuffer* input = action->GetInputParams();
   input->NewStrData(u"@{TableName}", ATableName);
   input->NewStrData(u"ID", AId);

@@ -323,14 +323,15 @@ String GetOperationName(const TGUID& AGuid) {
 
 TIntfPtr<INxSecurityPoint> FindSecurityPoint(const TIntfPtr<INxSecurityDefinitionManager>& ADefinitions,
                                              const TGUID& APoint) {
-  TIntfPtr<INxSecurityPoint> point = ADefinitions->GetPoint(ZUDGuid::Pack(APoint));
+  TIntfPtr<INxSecurityPoint> point = HostGiven(ADefinitions)->GetPoint(ZUDGuid::Pack(APoint));
   if (!point) throw NxError::Create<NxHiddenError>(cNxSecurityPointNotFound, SNxSecurityPointNotFound, esFatal);
   return point;
 }
 
 namespace {
 TIntfPtr<INxSecurityPoint> PointOf(const TIntfPtr<INxContext>& AContext, const String& APointID) {
-  return FindSecurityPoint(AContext->GetCentralCache()->GetSecurityDefinitionManager(), ZUDGuid::UnpackEx(APointID));
+  return FindSecurityPoint(HostGiven(HostGiven(AContext->GetCentralCache())->GetSecurityDefinitionManager()),
+                           ZUDGuid::UnpackEx(APointID));
 }
 }  // namespace
 
@@ -366,8 +367,8 @@ bool CanBasePerformOperation(const TIntfPtr<INxContext>& AContext, const String&
     } else if (index < 32) {
       const Integer mask = Integer(uint32_t(1) << index);
       try {
-        answer = AContext->GetCentralCache()->GetSecurityManager()->PointAccessCheck(
-            AContext->GetCompanyCache()->GetLoginID(), APointID, mask);
+        answer = HostGiven(HostGiven(AContext->GetCentralCache())->GetSecurityManager())
+                     ->PointAccessCheck(HostGiven(AContext->GetCompanyCache())->GetLoginID(), APointID, mask);
       } catch (const ETCPDisconnected&) {
         throw;
       } catch (...) {
@@ -395,7 +396,9 @@ bool CanPerformOperation(const TIntfPtr<INxContext>& AContext, const TGUID& APoi
 void CallSysEventHook(const TIntfPtr<INxContext>& AContext, const String& AHookName, Variant& AParams) {
   NX_ASSERT(AContext, u"CallSysEventHook: the context is not given.");
   if (!CFxScripting::IsEnabled()) return;
-  const TIntfPtr<INxScriptingEngine> engine = AContext->GetCentralCache()->GetScriptEngine();
+  const TIntfPtr<INxScriptingEngine> engine = HostGiven(AContext->GetCentralCache())->GetScriptEngine();
+  // Without an engine there is no script to run.
+  if (!engine) return;
   const Int64 instance = PointerAsInt64(IntfCast<INxInstance>(AContext)->GetInstance());
   Variant params = CFxVariant::InsertIntoArray(AParams, Variant(int64_t(instance)));
   const String scriptId = ZUDGuid::Pack(cNxSysEventScriptId);
