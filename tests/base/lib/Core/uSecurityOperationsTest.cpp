@@ -6,6 +6,7 @@
 #include "nx/zud/uError.h"
 #include "nx/zud/uNRLInterfacedObject.h"
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/TestContext.h"
 
 #include <functional>
 #include <map>
@@ -80,31 +81,15 @@ class TSecurity : public TInterfaced<TInterfacedObject, INxSecurityDefinitionMan
   int EngineAsked = 0;
 };
 
-class TContext : public TInterfaced<TNxInterfacedObject, INxContext> {
+class TContext : public nx_test::TTestContextBase<TNxInterfacedObject> {
  public:
   explicit TContext(TIntfPtr<TSecurity> ASecurity) : fSecurity(std::move(ASecurity)) {}
-  TIntfPtr<INxRunEnvironment> GetRunEnvironment() override { return nullptr; }
-  TGUID GetConnection() override { return TGUID(); }
-  String GetConnectionName() override { return u""; }
   TIntfPtr<INxCentralCache> GetCentralCache() override {
     return TIntfPtr<INxCentralCache>(static_cast<INxCentralCache*>(fSecurity.get()));
   }
   TIntfPtr<INxCompanyCache> GetCompanyCache() override {
     return TIntfPtr<INxCompanyCache>(static_cast<INxCompanyCache*>(fSecurity.get()));
   }
-  TIntfPtr<INxObjectSpace> GetObjectSpace() override { return nullptr; }
-  bool IsLogged() override { return true; }
-  TIntfPtr<INxContext> Clone(TNxContextLevel) override { return nullptr; }
-  TIntfPtr<INxContextualObject> CreateContextualObject(const TGUID&) override { return nullptr; }
-  void ConnectOn(const TGUID&, const String&) override {}
-  void LogOn(const String&, const String&, TNxInteractiveLogin) override {}
-  TNALVerification LogOnJWT(const String&) override { return {}; }
-  TJWTAccessData NewJWTAccess(const TIntfPtr<INxJWTSetting>&) override { return TJWTAccessData(u"a", 1); }
-  bool IsCompatibleWith(const TIntfPtr<INxContext>&) override { return false; }
-  Integer SQLExecute(const String&, TNxParameters*) override { return 0; }
-  void SQLSelect(const String&, TStrings*, TNxParameters*) override {}
-  void SQLSelect(const String&, TDataSet*, TNxParameters*) override {}
-  TIntfPtr<INxApplicationContext> GetAppContext() override { return nullptr; }
 
  private:
   TIntfPtr<TSecurity> fSecurity;
