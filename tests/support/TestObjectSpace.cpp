@@ -2,7 +2,9 @@
 
 #include "base/lib/Core/Backend.Types.h"
 
+#include "base/lib/Core/uRowBuffer.h"
 #include "base/lib/Core/uStructure.h"
+#include "nx/zud/iZUDGuid.h"
 #include "nx/zud/iZUDFloats.h"
 #include "platform/SysUtils.h"
 
@@ -138,6 +140,78 @@ void TTestObjectSpace::Commit() {
 void TTestObjectSpace::RollBack() {
   fTransactionCalls.push_back(u"RollBack");
   if (fTransactions > 0) --fTransactions;
+}
+
+void TTestObjectSpace::AddObject(const TGUID& ACLSID, const TIntfPtr<INxBusinessObject>& AObject) {
+  fObjects[{ACLSID, AObject->GetOID()}] = AObject;
+}
+
+void TTestObjectSpace::RemoveObject(const TGUID& ACLSID, const String& AOID) { fObjects.erase({ACLSID, AOID}); }
+
+TIntfPtr<INxBusinessObject> TTestObjectSpace::Load(const TGUID& ACLSID, const String& AOID, bool ACallTest,
+                                                   TNxSupportsBOCaching ACaching) {
+  fLoadCalls.push_back(ZUDGuid::Pack(ACLSID) + u"/" + AOID + (ACallTest ? u"/test" : u"/notest") +
+                       (ACaching == sbocEnable ? u"/cache" : u"/nocache"));
+  if (!LoadFailure.empty()) throw Exception(LoadFailure);
+  auto it = fObjects.find({ACLSID, AOID});
+  return it == fObjects.end() ? nullptr : it->second;
+}
+
+namespace {
+
+// The version action: "@{TableName}" and "ID" in, one integer column out.
+class TTestVersionAction : public TInterfaced<TNxInterfacedObject, INxPersistAction> {
+ public:
+  explicit TTestVersionAction(TTestVersionTable& ATable) : fTable(ATable) {}
+  TNxInputRowBuffer* GetInputParams() override { return &fInput; }
+  void Execute(bool AUseCache) override {
+    const String table = fInput.GetStrData(u"@{TableName}");
+    const String id = fInput.GetStrData(u"ID");
+    // The parameters must be given in this order.
+    if (fInput.Structure()->FindField(u"@{TableName}") != 0 || fInput.Structure()->FindField(u"ID") != 1)
+      throw Exception(u"version action: parameters out of order");
+    fTable.Executed.push_back(table + u"/" + id + (AUseCache ? u"/cache" : u"/nocache"));
+    if (!fTable.Failure.empty()) throw Exception(fTable.Failure);
+    auto it = fTable.Versions.find({table, id});
+    fHasRow = it != fTable.Versions.end();
+    if (fHasRow) fVersion = it->second;
+  }
+  bool ReadLine() override {
+    if (!fHasRow) return false;
+    fHasRow = false;
+    fRead.NewIntData(u"VERSION", fVersion);
+    return true;
+  }
+  TNxCustomRowBuffer* GetReadBuffer() override { return &fRead; }
+
+ private:
+  TTestVersionTable& fTable;
+  TNxInputRowBuffer fInput;
+  TNxInputRowBuffer fRead;
+  bool fHasRow = false;
+  Integer fVersion = 0;
+};
+
+// The class persistence has no interface id of its own: it is only handed out.
+class TTestDynamicSqlPersistence : public TNxInterfacedObject, public virtual INxClassPersistence {
+ public:
+  explicit TTestDynamicSqlPersistence(TTestVersionTable& ATable) : fTable(ATable) {}
+  TIntfPtr<INxPersistAction> GetAction(Integer AActionNumber, bool AFlag) override {
+    if (AActionNumber != 13 || !AFlag) throw Exception(u"unknown persistence action");
+    return TIntfPtr<INxPersistAction>(NxCreate<TTestVersionAction>(fTable));
+  }
+
+ private:
+  TTestVersionTable& fTable;
+};
+
+constexpr TGUID kDynamicSqlClass = TGUID::Parse("{C5819FA0-EE61-11D1-950D-0000E8D78F59}");
+
+}  // namespace
+
+TIntfPtr<INxClassPersistence> TTestObjectSpace::GetClassPersistence(const TGUID& ACLSID) {
+  if (!(ACLSID == kDynamicSqlClass)) throw Exception(u"no persistence for the class");
+  return TIntfPtr<INxClassPersistence>(NxCreate<TTestDynamicSqlPersistence>(VersionTable));
 }
 
 TIntfPtr<TTestObjectSpace> NewTestObjectSpace() { return TIntfPtr<TTestObjectSpace>(NxCreate<TTestObjectSpace>()); }

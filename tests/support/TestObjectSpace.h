@@ -132,8 +132,30 @@ class TTestClassDummy : public TInterfaced<TTestBusinessObject, INxBusinessClass
   std::vector<std::vector<String>> fAskedNames;
 };
 
-class TTestObjectSpace : public TInterfaced<TNxInterfacedObject, INxObjectSpace> {
+// The stored rows of the test object space's version action: table name and object id
+// to version. Every Execute is recorded with its parameters and cache flag.
+struct TTestVersionTable {
+  std::map<std::pair<String, String>, Integer> Versions;
+  std::vector<String> Executed;  // "table/id/cache" per Execute
+  // When set, Execute raises it.
+  String Failure;
+};
+
+// The object space of the business-object tests. Objects put in with AddObject are what
+// Load finds (by class id and object id); the space answers the persistence service with
+// the version action of the dynamic-SQL class over Versions.
+class TTestObjectSpace : public TInterfaced<TNxInterfacedObject, INxObjectSpace, INxObjectSpacePersistence> {
  public:
+  // Load finds AObject under its class id and object id from now on.
+  void AddObject(const TGUID& ACLSID, const TIntfPtr<INxBusinessObject>& AObject);
+  void RemoveObject(const TGUID& ACLSID, const String& AOID);
+  // Every Load: "packed class id/object id/test flag/caching".
+  const std::vector<String>& LoadCalls() const { return fLoadCalls; }
+  // When set, Load raises this message.
+  String LoadFailure;
+  TTestVersionTable VersionTable;
+  void SetAppContext(const TIntfPtr<INxApplicationContext>& AContext) { fAppContext = AContext; }
+
   // Registers a class whose dummy object answers for the keys of AKeys (nil: a class
   // whose dummy object knows nothing of keys).
   void AddClass(const TGUID& ACLSID, const TIntfPtr<INxKeysStructure>& AKeys);
@@ -142,7 +164,9 @@ class TTestObjectSpace : public TInterfaced<TNxInterfacedObject, INxObjectSpace>
 
   // INxObjectSpace
   TIntfPtr<INxBusinessObject> GetDummyObject(const TGUID& ACLSID) override;
-  TIntfPtr<INxApplicationContext> GetAppContext() override { return nullptr; }
+  TIntfPtr<INxBusinessObject> Load(const TGUID& ACLSID, const String& AOID, bool ACallTest,
+                                   TNxSupportsBOCaching ACaching) override;
+  TIntfPtr<INxApplicationContext> GetAppContext() override { return fAppContext; }
   TIntfPtr<IConnectionItem> GetConnection() override;  // none
   bool GetInTransaction() override { return fTransactions > 0; }
   void StartTransaction(TNxTransactionType ATransactionType = taReadCommited) override;
@@ -151,7 +175,13 @@ class TTestObjectSpace : public TInterfaced<TNxInterfacedObject, INxObjectSpace>
   // What the transactions of the space did: "Start", "Commit", "RollBack".
   const std::vector<String>& TransactionCalls() const { return fTransactionCalls; }
 
+  // INxObjectSpacePersistence: the dynamic-SQL class only.
+  TIntfPtr<INxClassPersistence> GetClassPersistence(const TGUID& ACLSID) override;
+
  private:
+  std::map<std::pair<TGUID, String>, TIntfPtr<INxBusinessObject>> fObjects;
+  std::vector<String> fLoadCalls;
+  TIntfPtr<INxApplicationContext> fAppContext;
   std::vector<String> fTransactionCalls;
   std::map<TGUID, TIntfPtr<INxBusinessObject>> fDummies;
   Integer fTransactions = 0;

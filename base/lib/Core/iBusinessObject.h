@@ -4,10 +4,12 @@
 // units call; a unit that needs a further operation adds it here.
 #pragma once
 
+#include "base/lib/Core/iScriptEngine.h"
 #include "base/lib/Core/iStructure.h"
 #include "base/lib/Core/iUlvex.h"
 #include "base/lib/Core/uParams.h"
 #include "nx/zud/iAppContext.h"
+#include "platform/IntfCast.h"
 #include "platform/Sets.h"
 
 #include "nx/zud/Rc.h"
@@ -15,6 +17,14 @@
 #include <vector>
 
 class INxBusinessMoniker;
+
+// A service the host answered with nil fails as a failed interface cast would, instead
+// of being called through nil. The reference is valid within the calling expression.
+template <class I>
+const TIntfPtr<I>& HostGiven(const TIntfPtr<I>& AService) {
+  if (!AService) RaiseIntfCastError();
+  return AService;
+}
 
 // States of a business object.
 enum TNxObjectStateItem : Byte { osNew = 0, osUpdated, osInvalid };
@@ -52,7 +62,7 @@ class INxBusinessObject : public virtual IEntity {
   virtual double GetFieldValueAsFloat(Integer ACode) = 0;
 };
 
-class INxBusinessObjectExtensionInternals : public virtual IInterface {
+class INxBusinessObjectExtensionInternals : public virtual INxBusinessObject {
  public:
   NX_INTERFACE_GUID("{BF7A4E3E-D470-4501-9D44-DDA2CC00CB1F}");
   // A moniker owned by the object.
@@ -149,23 +159,131 @@ inline constexpr TGUID MonikerService = TGUID::Parse("{6E6056A9-E6FB-41FE-AE95-0
 // The object space, the context, the contextual objects and the caches are declared
 // with the context units (iUlvex.h).
 
-class INxSecurityDefinitionManager : public virtual IInterface {
- public:
-  NX_INTERFACE_GUID("{E201C560-3EFA-11D4-A0B8-001060902721}");
-};
-
 class INxSecurityPoint : public virtual IInterface {
  public:
   NX_INTERFACE_GUID("{F7F89C60-846E-11D2-9915-00E0ED0111A9}");
+  virtual String Get_Name() = 0;
+  virtual String Get_GroupName() = 0;
+  // The index of the operation within the point; negative when the point lacks it.
+  virtual Integer GetOperationID(const TGUID& AOperation) = 0;
+};
+
+class INxSecurityDefinitionManager : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{E201C560-3EFA-11D4-A0B8-001060902721}");
+  // The point of that packed id; nil when there is none.
+  virtual TIntfPtr<INxSecurityPoint> GetPoint(const String& APointID) = 0;
 };
 
 class INxSecurityManager : public virtual IInterface {
  public:
   NX_INTERFACE_GUID("{FFE401E0-406E-11D4-A0B8-001060902721}");
+  // True when the login has every right of AMask (bit n: operation n) on the point.
+  virtual bool PointAccessCheck(const String& ALoginID, const String& APointID, Integer AMask) = 0;
 };
 
-class INxScriptingEngine : public virtual IInterface {
+// The object space of an object, a cache or a dataset.
+class INxObtainObjectSpace : public virtual IInterface {
  public:
-  NX_INTERFACE_GUID("{14609267-8219-4868-85C1-2F7A83C27656}");
+  NX_INTERFACE_GUID("{1D5369F3-63B6-4FCA-A904-583464D2595F}");
+  virtual TIntfPtr<INxObjectSpace> GetObjectSpace() = 0;
 };
 
+// Hands an object space to an object that needs one.
+class INxObjectSpaceInjection : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{76DA7494-D83E-4AFA-B058-995BA1626C75}");
+  virtual void SetObjectSpace(const TIntfPtr<INxObjectSpace>& AValue) = 0;
+};
+
+class TNxCustomRowBuffer;
+class TNxInputRowBuffer;
+
+// One action of a class's persistence: input parameters in, rows out.
+class INxPersistAction : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{2F913B67-1B7B-409B-9EF4-3FC2812D4827}");
+  // The input row the action's parameters go into (owned by the action).
+  virtual TNxInputRowBuffer* GetInputParams() = 0;
+  // Runs the action; AUseCache lets the answer come from the query cache.
+  virtual void Execute(bool AUseCache) = 0;
+  // Reads the next row into the read buffer; false when there is none.
+  virtual bool ReadLine() = 0;
+  // The row last read (owned by the action).
+  virtual TNxCustomRowBuffer* GetReadBuffer() = 0;
+};
+
+// The persistence of one class, asked for through the object space's persistence service.
+class INxClassPersistence : public virtual IInterface {
+ public:
+  // The action of that number.
+  virtual TIntfPtr<INxPersistAction> GetAction(Integer AActionNumber, bool AFlag) = 0;
+};
+
+// The persistence service of an object space.
+class INxObjectSpacePersistence : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{72FC3661-AC39-11D1-950D-0000E8D78F59}");
+  virtual TIntfPtr<INxClassPersistence> GetClassPersistence(const TGUID& ACLSID) = 0;
+};
+
+// The facets of a business object that its field extensions use.
+class INxBOExtensionLookup : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{91C37461-6F65-421F-8A7B-D35C22B799B6}");
+  // True when a registered extension offers AIID; AExtension then holds it.
+  virtual bool FindExtension(const TGUID& AIID, TIntfPtr<IInterface>& AExtension) = 0;
+};
+
+class INxBOExtensionRegistry : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{4CBBA8EB-74AC-447B-8F9D-CD58A874AC03}");
+  virtual void RegisterExtension(const TIntfPtr<IInterface>& AExtension) = 0;
+};
+
+class INxBusinessObjectClock : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{BB1D4AA0-547A-11D5-A0BB-001060902721}");
+  virtual TDateTime GetCurrentDateTime() = 0;
+};
+
+class INxBusinessObjectDataStream : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{F88E73CC-8621-4496-9AA7-D03B831C4645}");
+  // A stream over the object's data; the object owns it.
+  virtual TStream* GetDataStream() = 0;
+};
+
+class INxLinkFieldValidation : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{553C11C0-030B-11D3-9916-00E0ED0111A9}");
+  virtual bool ValidateLinkField(Integer ACode, bool AFlag) = 0;
+};
+
+class INxBusinessMonikerWritable : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{5B0190E0-BCCA-11D1-950D-0000E8D78F59}");
+  virtual void SetOID(const String& AOID) = 0;
+  // Takes over the object AMoniker points to.
+  virtual void TakeOver(const TIntfPtr<INxBusinessMoniker>& AMoniker) = 0;
+};
+
+// The business-moniker service of the application context.
+class INxBusinessMonikerService : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{6E6056A9-E6FB-41FE-AE95-0E92A895FB3C}");
+  virtual TIntfPtr<INxBusinessMoniker> CreateBusinessMoniker(const TGUID& ACLSID, const String& AOID,
+                                                             Integer AFlags) = 0;
+};
+
+// One assign function of a business class.
+class INxBOAssignFunc : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{6895D413-1981-482A-B539-E261346EFF88}");
+  virtual TGUID GetID() = 0;
+  virtual bool GetActive() = 0;
+  virtual void AssignFrom(const TIntfPtr<INxBusinessObject>& ASource) = 0;
+  // Takes over the state of another assign function.
+  virtual void TakeOverState(const TIntfPtr<INxBOAssignFunc>& AOther) = 0;
+  virtual void SaveRelatedObjects() = 0;
+};

@@ -32,6 +32,9 @@ enum TNxTransactionType : Byte {
   taBackup
 };
 
+// Whether a load may use the object space's cache of business objects.
+enum TNxSupportsBOCaching : Byte { sbocDisable = 0, sbocEnable };
+
 // The common services of an object space.
 class INxObjectSpaceCommonServices : public virtual IInterface {};
 
@@ -42,6 +45,10 @@ class INxObjectSpace : public virtual INxObjectSpaceCommonServices {
   NX_INTERFACE_GUID("{72FC3660-AC39-11D1-950D-0000E8D78F59}");
   // The class's object that answers questions about the class (its keys, its fields).
   virtual TIntfPtr<INxBusinessObject> GetDummyObject(const TGUID& ACLSID) = 0;
+  // The object of the class with that object id; nil when there is none. ACallTest
+  // asks the class to test the object as it loads.
+  virtual TIntfPtr<INxBusinessObject> Load(const TGUID& ACLSID, const String& AOID, bool ACallTest,
+                                           TNxSupportsBOCaching ACaching) = 0;
   virtual TIntfPtr<INxApplicationContext> GetAppContext() = 0;
   // The connection the object space works under (Backend.Types).
   virtual TIntfPtr<IConnectionItem> GetConnection() = 0;
@@ -121,6 +128,8 @@ class INxCompanyCache : public virtual IInterface {
   virtual TIntfPtr<INxContext> CreateContext() = 0;
   // The object id of the logged user.
   virtual String GetUserID() = 0;
+  // The id of the login whose rights are checked.
+  virtual String GetLoginID() = 0;
 };
 
 class INxCentralCache : public virtual IInterface {

@@ -12,6 +12,9 @@
 #include "base/lib/Core/uExceptionHookLog.h"
 #include "base/lib/Core/uLogs.h"
 #include "base/lib/Core/uMarshal.h"
+#include "base/lib/Core/uObjectSpaceHelpers.h"
+#include "base/lib/Core/uBOLinkManager.h"
+#include "base/lib/Core/uSecurityOperations.h"
 #include "base/lib/Core/uStructureManager.h"
 #include "nx/zud/uNxStackWalk.h"
 
@@ -29,9 +32,15 @@ void FrameUnitsInitialization() {
   DLLHooksUnitInitialization();
   DLLProjectUnitInitialization();
   StructureManagerUnitInitialization();
+  ObjectSpaceHelpersUnitInitialization();
+  SecurityOperationsUnitInitialization();
+  BOLinkManagerUnitInitialization();
 }
 
 void FrameUnitsFinalization() {
+  BOLinkManagerUnitFinalization();
+  SecurityOperationsUnitFinalization();
+  ObjectSpaceHelpersUnitFinalization();
   StructureManagerUnitFinalization();
   DLLProjectUnitFinalization();
   DLLHooksUnitFinalization();

@@ -263,6 +263,9 @@ TEST(BackendSvc, TheObjectSpaceFormsSendUnderTheObjectSpacesConnection) {
     TIntfPtr<INxApplicationContext> GetAppContext() override { return fApp; }
     TIntfPtr<IConnectionItem> GetConnection() override { return TIntfPtr<IConnectionItem>(fConnection.get()); }
     TIntfPtr<INxBusinessObject> GetDummyObject(const TGUID&) override { return nullptr; }
+    TIntfPtr<INxBusinessObject> Load(const TGUID&, const String&, bool, TNxSupportsBOCaching) override {
+      return nullptr;
+    }
     bool GetInTransaction() override { return false; }
     void StartTransaction(TNxTransactionType) override {}
     void Commit() override {}

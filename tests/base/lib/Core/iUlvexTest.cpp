@@ -3,6 +3,7 @@
 
 #include "platform/IntfCast.h"
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -10,27 +11,11 @@ namespace {
 
 // A context as the host would give one; Clone gives a context that may offer the host's
 // company-context interface and records the class it is told.
-class TFakeContext : public TInterfaced<TInterfacedObject, INxContext> {
+class TFakeContext : public nx_test::TTestContextBase<TInterfacedObject> {
  public:
   explicit TFakeContext(String AName, bool AOffersHost = true) : fName(std::move(AName)), fOffersHost(AOffersHost) {}
-  TIntfPtr<INxRunEnvironment> GetRunEnvironment() override { return nullptr; }
-  TGUID GetConnection() override { return TGUID(); }
   String GetConnectionName() override { return fName; }
-  TIntfPtr<INxCentralCache> GetCentralCache() override { return nullptr; }
-  TIntfPtr<INxCompanyCache> GetCompanyCache() override { return nullptr; }
-  TIntfPtr<INxObjectSpace> GetObjectSpace() override { return nullptr; }
-  bool IsLogged() override { return false; }
   TIntfPtr<INxContext> Clone(TNxContextLevel ALevel) override;
-  TIntfPtr<INxContextualObject> CreateContextualObject(const TGUID&) override { return nullptr; }
-  void ConnectOn(const TGUID&, const String&) override {}
-  void LogOn(const String&, const String&, TNxInteractiveLogin) override {}
-  TNALVerification LogOnJWT(const String&) override { return {}; }
-  TJWTAccessData NewJWTAccess(const TIntfPtr<INxJWTSetting>&) override { return TJWTAccessData(u"a", 1); }
-  bool IsCompatibleWith(const TIntfPtr<INxContext>&) override { return false; }
-  Integer SQLExecute(const String&, TNxParameters*) override { return 0; }
-  void SQLSelect(const String&, TStrings*, TNxParameters*) override {}
-  void SQLSelect(const String&, TDataSet*, TNxParameters*) override {}
-  TIntfPtr<INxApplicationContext> GetAppContext() override { return nullptr; }
 
   String fName;
   bool fOffersHost;
@@ -57,6 +42,7 @@ class TFakeCache : public TInterfaced<TInterfacedObject, Caches...> {
   // The company cache's user id and the central cache's managers (overrides only where
   // that cache is listed).
   String GetUserID() { return u"USER000001"; }
+  String GetLoginID() { return u"LOGIN00001"; }
   TIntfPtr<INxSecurityDefinitionManager> GetSecurityDefinitionManager() { return nullptr; }
   TIntfPtr<INxSecurityManager> GetSecurityManager() { return nullptr; }
   TIntfPtr<INxScriptingEngine> GetScriptEngine() { return nullptr; }

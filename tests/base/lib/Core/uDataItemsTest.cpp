@@ -162,7 +162,12 @@ TEST(NxMonikerData, ValidateDeleteAsksSoftDeleteOnlyWhenDeletingIsAllowed) {
 
 TEST(NxMonikerData, NeedRefreshBeforeEditComparesTheStoredVersion) {
   Fixture f;
-  EXPECT_THROW(f.item->NeedRefreshBeforeEdit(), ENotImplemented);  // no version reader installed
+  {
+    // Without a version reader (the object-space helpers install one at load).
+    const auto installed = SetObjectVersionReader(nullptr);
+    EXPECT_THROW(f.item->NeedRefreshBeforeEdit(), ENotImplemented);
+    SetObjectVersionReader(installed);
+  }
   struct Case {
     bool readable;
     Integer stored;

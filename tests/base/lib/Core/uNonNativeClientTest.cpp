@@ -53,6 +53,7 @@ class TCompanyCache : public TInterfaced<TInterfacedObject, INxCompanyCache> {
  public:
   TIntfPtr<INxContext> CreateContext() override { return nullptr; }
   String GetUserID() override { return u"USR0000001"; }
+  String GetLoginID() override { return u"LOGIN00001"; }
 };
 
 TEST(CurrentUser, FromTheCompanyCacheOrTheSuperUser) {
