@@ -1,0 +1,326 @@
+// The completion parser: the entity trees it builds from script texts, and the
+// completion queries over them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/lib/paspar/uISParser.h"
+#include "platform/SysUtils.h"
+
+namespace {
+
+std::string Utf8(const String& s) { return std::string(s.begin(), s.end()); }
+
+const char* KindName(TJBStatementType k) {
+  static const char* const names[] = {"Root",     "Uses",        "Function",     "Procedure",     "FormalParam",
+                                      "Var",      "Type",        "Const",        "LocalVar",      "LocalType",
+                                      "LocalConst", "Class",     "Constructor",  "Destructor",    "ClassFunction",
+                                      "ClassProcedure", "Event", "Property",     "IndexProperty", "Enum",
+                                      "EnumSet",  "EnumVar",     "EnumSetVar",   "Method",        "Reserved",
+                                      "Unknown",  "DataField",   "DataClass"};
+  return names[k];
+}
+
+// The tree as one line per entity: indentation, kind, name, type, value and lines.
+void Dump(const TJBParEntity* e, int depth, std::string& out) {
+  const TJBParEntities& kids = e->KindPars();
+  for (Integer i = 0; i < kids.Count(); ++i) {
+    const TJBParEntity* c = kids.Items(i);
+    out += std::string(static_cast<size_t>(depth) * 2, ' ') + KindName(c->StatementKind()) + " " + Utf8(c->NameEnt());
+    if (!c->TypeEnt().empty()) out += " : " + Utf8(c->TypeEnt());
+    if (!c->ValueEnt().empty()) out += " = " + Utf8(c->ValueEnt());
+    out += " [" + std::to_string(c->StartLineNumber()) + "-" + std::to_string(c->EndLineNumber()) + "]\n";
+    Dump(c, depth + 1, out);
+  }
+}
+
+std::string Tree(const TJBPasPar& p) {
+  std::string out;
+  Dump(p.RootEntity(), 0, out);
+  return out;
+}
+
+void ParseText(TJBPasPar& AParser, const String& AText, const String& AModule = u"-loc-", bool AWithImpl = true) {
+  TStringList lines;
+  lines.SetText(AText);
+  AParser.Parse(&lines, AModule, AWithImpl);
+}
+
+std::vector<std::string> Keys(const TStrings& AList) {
+  std::vector<std::string> keys;
+  for (Integer i = 0; i < AList.Count(); ++i) keys.push_back(Utf8(AList[i]));
+  return keys;
+}
+
+TEST(CompletionTree, Snippets) {
+  struct TCase {
+    const char16_t* Text;
+    const char* Tree;
+  } cases[] = {
+      {u"var a, b: Integer;", "Var a : Integer [1-0]\nVar b : Integer [1-0]\n"},
+      {u"procedure P(x, y: string);\nvar t: Integer;\nbegin\nend;",
+       "Procedure P [1-4]\n  FormalParam x : string [1-0]\n  FormalParam y : string [1-0]\n"
+       "  LocalVar t : Integer [2-0]\n"},
+      {u"const C = 5;", "Const C = 5 [1-0]\n"},
+      {u"type TFoo = class(TBase) procedure X; end;", "Class TFoo : TBase [1-0]\n  Procedure X [1-0]\n"},
+      {u"type TFoo = class procedure X; class function Make: TFoo; property P: Integer read FP; end;",
+       "Class TFoo [1-0]\n  Procedure X [1-0]\n  ClassFunction Make : TFoo [1-0]\n  Property P : Integer [1-0]\n"},
+      {u"type TFoo = class(TBar, IFoo)\n  FCount: Integer;\n  constructor Create(AOwner: TObject);\nend;",
+       "Class TFoo : TBar,IFoo [1-0]\n  Constructor Create [3-0]\n    FormalParam AOwner : TObject [3-0]\n"},
+      {u"function F(A: Integer; B: string): Boolean;\nconst K = 1;\ntype T = Integer;\nbegin\n  Result := True;\nend;",
+       "Function F : Boolean [1-6]\n  FormalParam A : Integer [1-0]\n  FormalParam B : string [1-0]\n"
+       "  LocalConst K = 1 [2-0]\n  LocalType T : Integer [3-0]\n"},
+      {u"procedure Outer;\n  procedure Inner(q: Integer);\n  begin\n  end;\nbegin\nend;",
+       "Procedure Outer [1-6]\n  Procedure Inner [2-4]\n    FormalParam q : Integer [2-0]\n"},
+      {u"unit U; interface uses A, 'Lib.pas'; var V: Integer; implementation var W: Integer; end.",
+       "Uses A [1-0]\nUses Lib.pas [1-0]\nVar V : Integer [1-0]\nVar W : Integer [1-0]\n"},
+  };
+  for (const TCase& c : cases) {
+    TJBPasPar p;
+    ParseText(p, c.Text);
+    EXPECT_EQ(Tree(p), c.Tree) << Utf8(c.Text);
+  }
+}
+
+TEST(CompletionTree, InterfaceOnlyReparseAndClearing) {
+  TJBPasPar p;
+  ParseText(p, u"unit U; interface var V: Integer; implementation var W: Integer; end.", u"U", false);
+  EXPECT_EQ(Tree(p), "Var V : Integer [1-0]\n");
+
+  // A second parse of the same text without clearing keeps one entity per name.
+  TJBPasPar twice;
+  const String text = u"var a: Integer;\nprocedure P(x: Integer);\nbegin\nend;\ntype TFoo = class procedure M; end;";
+  ParseText(twice, text);
+  const std::string once = Tree(twice);
+  ParseText(twice, text);
+  EXPECT_EQ(Tree(twice), once);
+
+  TJBPasPar clear;
+  ParseText(clear, u"var a: Integer;", u"A");
+  ParseText(clear, u"var b: Integer;", u"B");
+  clear.CreateNewEntity(nullptr, stReserved, u"begin")->SetModuleName(ReservedModuleName);
+  clear.CreateNewEntity(nullptr, stFunction, u"ShowMessage")->SetModuleName(SysModuleName);
+  EXPECT_TRUE(clear.IsModuleLoaded(u"A"));
+  clear.ClearEntitiesByModuleName(u"A");
+  EXPECT_FALSE(clear.IsModuleLoaded(u"A"));
+  EXPECT_TRUE(clear.IsModuleLoaded(u"B"));
+  clear.ClearEntitiesWithoutBasic();
+  EXPECT_EQ(clear.RootEntity()->KindPars().Count(), 2);
+  clear.ClearReserved();
+  EXPECT_EQ(clear.RootEntity()->KindPars().Count(), 1);
+  clear.ClearEntitiesByModuleName(u"");
+  EXPECT_EQ(clear.RootEntity()->KindPars().Count(), 0);
+  EXPECT_EQ(Utf8(clear.RootEntity()->NameEnt()), "ROOT");
+}
+
+TEST(CompletionTree, UsedModulesAreLoadedOnce) {
+  TJBPasPar p;
+  std::vector<std::string> asked;
+  p.SetOnGetUsesStreamEvent([&](const String& AName, TStrings* AList) {
+    asked.push_back(Utf8(AName));
+    if (AName == u"Lib") AList->SetText(u"unit Lib; interface uses Deep;\nvar LibVar: Integer; implementation end.");
+    if (AName == u"Short") AList->SetText(u"var x: Integer;");  // one line: not parsed
+  });
+  ParseText(p, u"unit Main; interface uses Lib, Short; implementation end.", u"Main");
+  EXPECT_EQ(asked, (std::vector<std::string>{"Lib", "Short"}));
+  EXPECT_TRUE(p.IsModuleLoaded(u"Lib"));
+  EXPECT_FALSE(p.IsModuleLoaded(u"Deep"));
+  const TJBParEntity* v = p.FindEntityByName(nullptr, u"libvar", -1);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(Utf8(v->ModuleName()), "Lib");
+
+  p.ClearEntitiesByUnitName(u"Main");
+  EXPECT_FALSE(p.IsModuleLoaded(u"Lib"));
+  EXPECT_FALSE(p.IsModuleLoaded(u"Main"));
+  EXPECT_TRUE(p.IsModuleLoaded(u"Short") == false);
+
+  TJBPasPar none;
+  EXPECT_THROW(none.Parse(nullptr, u"x", true), EAssertionFailed);
+}
+
+const char16_t* const ClassScript =
+    u"type\n"                                           // 1
+    u"  TBar = class(TObject)\n"                        // 2
+    u"    procedure Show(A: Integer);\n"                // 3
+    u"    procedure BarOnly;\n"                         // 4
+    u"  end;\n"                                         // 5
+    u"  TFoo = class(TBar)\n"                           // 6
+    u"    procedure Show(A, B: string);\n"              // 7
+    u"    function FooOnly: Integer;\n"                 // 8
+    u"  end;\n"                                         // 9
+    u"var\n"                                            // 10
+    u"  Obj: TFoo;\n"                                   // 11
+    u"  Shared: Integer;\n"                             // 12
+    u"procedure DoShow(x: Integer);\n"                  // 13
+    u"var ShowLocal: string;\n"                         // 14
+    u"begin\n"                                          // 15
+    u"end;\n"                                           // 16
+    u"procedure ShowMessage(const Msg: string);\n"      // 17
+    u"begin\n"                                          // 18
+    u"end;\n";                                          // 19
+
+TEST(CompletionQueries, TypeChainsAndMembers) {
+  TJBPasPar p;
+  ParseText(p, ClassScript);
+  String typeName;
+  EXPECT_EQ(Utf8(p.GetTypeChain(u"TFoo", 20, u"", typeName)), "00TFoo;01TBar;02TObject");
+  EXPECT_EQ(Utf8(typeName), "TFoo");
+  EXPECT_EQ(Utf8(p.GetTypeChain(u"obj", 20, u"-loc-", typeName)), "00TFoo;01TBar;02TObject");
+  EXPECT_EQ(Utf8(typeName), "TFoo");
+  EXPECT_EQ(Utf8(p.GetTypeChain(u"Nothing", 20, u"", typeName)), "");
+
+  TStringList list;
+  EXPECT_FALSE(p.CorrrectCompletion(u"", u"Obj", u"", u"-loc-", 20, false, &list));
+  EXPECT_EQ(Keys(list), (std::vector<std::string>{"00Show", "00FooOnly", "01Show", "01BarOnly"}));
+  EXPECT_EQ(static_cast<TJBParEntity*>(list.GetObject(0))->Parent()->NameEnt(), u"TFoo");
+  EXPECT_EQ(static_cast<TJBParEntity*>(list.GetObject(2))->Parent()->NameEnt(), u"TBar");
+
+  // The members of the most derived class win the parameter text.
+  EXPECT_EQ(Utf8(p.GetParameters(u"Obj.Show", 20)), "(A: string; B: string)");
+  EXPECT_EQ(Utf8(p.GetParameters(u"Obj.BarOnly", 20)), "");
+  EXPECT_EQ(Utf8(p.GetParameters(u"DoShow", 20)), "(x: Integer)");
+  EXPECT_EQ(Utf8(p.GetParameters(u"", 20)), "");
+
+  EXPECT_EQ(Utf8(p.CorrectTextForNameFull(u"Obj.Show")), "TFoo.Show");
+  EXPECT_EQ(Utf8(p.CorrectTextForNameFull(u"TFoo.Show")), "TFoo.Show");
+  EXPECT_EQ(Utf8(p.CorrectTextForNameFull(u"Unknown.X")), "Unknown.X");
+}
+
+TEST(CompletionQueries, FilteredCompletionAtALine) {
+  TJBPasPar p;
+  ParseText(p, ClassScript);
+  TStringList list;
+  // Inside DoShow (lines 13..16): the root's names and DoShow's locals (with a blank).
+  // The parameters of the class methods count as locals from their line on, since a
+  // declaration without a body has no end line.
+  EXPECT_FALSE(p.CorrrectCompletion(u"", u"", u"", u"-loc-", 15, false, &list));
+  EXPECT_EQ(Keys(list), (std::vector<std::string>{"TBar", " A", "TFoo", " B", "Obj", "Shared", "DoShow", " x",
+                                                  " ShowLocal", "ShowMessage"}));
+  // Outside any routine no local is offered.
+  p.CorrrectCompletion(u"", u"", u"", u"-loc-", 30, false, &list);
+  EXPECT_EQ(list.IndexOf(u" x"), -1);
+
+  EXPECT_TRUE(p.CorrrectCompletion(u"ShowMessage", u"", u"", u"-loc-", 30, true, &list));
+  EXPECT_FALSE(p.CorrrectCompletion(u"Sh", u"", u"", u"-loc-", 30, true, &list));
+  EXPECT_EQ(Keys(list), (std::vector<std::string>{"Shared", "ShowMessage"}));
+  EXPECT_FALSE(p.CorrrectCompletion(u"Sh", u"", u"", u"-loc-", 30, false, &list));
+  EXPECT_EQ(Keys(list), (std::vector<std::string>{"Shared", "DoShow", "ShowMessage"}));
+  EXPECT_THROW(p.CorrrectCompletion(u"", u"", u"", u"", 1, false, nullptr), EAssertionFailed);
+}
+
+TEST(CompletionQueries, KeptAnswersAndReparse) {
+  TJBPasPar p;
+  ParseText(p, ClassScript);
+  TStringList first, second;
+  p.CorrrectCompletion(u"", u"Obj", u"", u"-loc-", 20, false, &first);
+  // The same question again: the kept answer, even after the tree changed under it.
+  TJBParEntity* extra = new TJBParEntity(p.FindEntityByName(nullptr, u"TFoo", -1));
+  extra->SetNameEnt(u"Later");
+  p.CorrrectCompletion(u"", u"Obj", u"", u"-loc-", 20, false, &second);
+  EXPECT_EQ(Keys(second), Keys(first));
+
+  // A reparse frees the entities; the next answer holds the new ones.
+  p.ClearEntitiesByModuleName(u"-loc-");
+  ParseText(p, ClassScript);
+  TStringList third;
+  p.CorrrectCompletion(u"", u"Obj", u"", u"-loc-", 20, false, &third);
+  ASSERT_EQ(third.Count(), 4);
+  const TJBParEntity* show = p.FindEntityByName(p.FindEntityByName(nullptr, u"TFoo", -1), u"Show", -1);
+  EXPECT_EQ(third.GetObject(0), show);
+  EXPECT_EQ(Utf8(p.GetParameters(u"Obj.Show", 20)), "(A: string; B: string)");
+}
+
+TEST(CompletionQueries, FindEntityByNameAndScopes) {
+  TJBPasPar p;
+  ParseText(p, u"var x: Integer;\n\n\n\nprocedure P;\nvar loc: Integer;\nbegin\n\n\nend;");
+  EXPECT_NE(p.FindEntityByName(nullptr, u"LOC", 8), nullptr);
+  EXPECT_EQ(p.FindEntityByName(nullptr, u"loc", 20), nullptr);
+  EXPECT_EQ(p.FindEntityByName(nullptr, u"loc", -1), nullptr);
+  EXPECT_NE(p.FindEntityByName(nullptr, u"X", -1), nullptr);
+  EXPECT_EQ(p.FindEntityByName(nullptr, u"", 8), nullptr);
+
+  const TJBParEntity* loc = p.FindEntityByName(nullptr, u"loc", 8);
+  ASSERT_NE(loc, nullptr);
+  EXPECT_TRUE(loc->IsLocalParam());
+  EXPECT_TRUE(loc->IsLocalParamAtLine(9, u"-loc-"));
+  EXPECT_FALSE(loc->IsLocalParamAtLine(10, u"-loc-"));  // the line of the final end
+  EXPECT_FALSE(loc->IsLocalParamAtLine(9, u"other"));
+  EXPECT_EQ(loc->Level(), 2);
+  EXPECT_EQ(Utf8(loc->FullPath()), "P.loc");
+  EXPECT_EQ(Utf8(loc->Arguments()), ": Integer");
+  EXPECT_EQ(Utf8(p.FindEntityByName(nullptr, u"P", -1)->Arguments()), "");
+}
+
+TEST(CompletionQueries, CircularTypesEnd) {
+  TJBPasPar p;
+  ParseText(p, u"type A = B; B = A; var v: A;");
+  String typeName;
+  const String chain = p.GetTypeChain(u"v", 1, u"", typeName);
+  EXPECT_EQ(Utf8(chain.substr(0, 13)), "00A;01B;02A;0");
+  EXPECT_NE(chain.find(u";19"), String::npos);
+  EXPECT_EQ(chain.find(u";20"), String::npos);
+  TStringList list;
+  p.CorrrectCompletion(u"", u"v.w", u"", u"", 1, false, &list);  // walks A -> B -> A ... and ends
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(CompletionEntity, TextsAndHeads) {
+  TJBParEntity root(nullptr);
+  root.SetNameEnt(u"anything");
+  EXPECT_EQ(Utf8(root.NameEnt()), "ROOT");
+  auto* cls = new TJBParEntity(&root);
+  cls->SetStatementKind(stClass);
+  cls->SetNameEnt(u"TFoo");
+  auto* m = new TJBParEntity(cls);
+  m->SetStatementKind(stMethod);
+  m->SetNameEnt(u"Run");
+  m->SetParam(u"function Run(A: Integer; B: String): Boolean");
+  EXPECT_EQ(Utf8(m->ParamTypeMethod()), "function");
+  EXPECT_EQ(Utf8(m->ParamNameMethod()), "Run");
+  EXPECT_EQ(Utf8(m->ParamFormalParMethod()), "A: Integer; B: String");
+  EXPECT_EQ(Utf8(m->ParamResultMethod()), "Boolean");
+  EXPECT_EQ(Utf8(m->Arguments()), "(A: Integer; B: String): Boolean");
+  EXPECT_EQ(Utf8(m->NameWithParent()), "TFoo.Run");
+  EXPECT_EQ(Utf8(m->ParentClass()), "TFoo");
+  EXPECT_EQ(Utf8(m->FullPath()), "TFoo.Run");
+  EXPECT_EQ(Utf8(m->ResultText()), "Run");
+  m->SetParam(u"function Now: TDateTime");
+  EXPECT_EQ(Utf8(m->ParamResultMethod()), "TDateTime");
+  m->SetParam(u"procedure Go");
+  EXPECT_EQ(Utf8(m->ParamResultMethod()), "");
+  Integer level = -1;
+  EXPECT_TRUE(m->IsCorrectParentClass(u"00TBaz;01TFoo;02TObject", u"x", level));
+  EXPECT_EQ(level, 1);
+  EXPECT_FALSE(m->IsCorrectParentClass(u"00XTFoo;01TBar", u"x", level));
+  EXPECT_EQ(level, 0);
+
+  // Moving an entity to another parent.
+  auto* other = new TJBParEntity(&root);
+  m->SetParent(other);
+  EXPECT_EQ(cls->KindPars().Count(), 0);
+  EXPECT_EQ(other->KindPars().Last(), m);
+
+  TJBPasPar p;
+  TJBParEntity* head = p.CreateNewEntityByHeadFunc(u"-sys-", nullptr, u"  Round(Value: Numeric): Numeric");
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(Utf8(head->NameEnt()), "Round");
+  EXPECT_EQ(Utf8(head->Param()), "(Value: Numeric)");
+  EXPECT_EQ(Utf8(head->TypeEnt()), "Numeric");
+  EXPECT_EQ(Utf8(head->ModuleName()), "-sys-");
+  EXPECT_EQ(Utf8(p.GetParameters(u"round", 1)), "Value: Numeric");
+  EXPECT_EQ(Utf8(p.CreateNewEntityByHeadFunc(u"-sys-", nullptr, u"Beep: Whatever")->TypeEnt()), "TRUE");
+  EXPECT_EQ(Utf8(p.CreateNewEntityByHeadFunc(u"-sys-", nullptr, u"Halt")->TypeEnt()), "");
+  EXPECT_EQ(p.CreateNewEntityByHeadFunc(u"-sys-", nullptr, u"procedure X"), nullptr);
+  EXPECT_EQ(p.CreateNewEntityByHeadFunc(u"-sys-", nullptr, u"(x)"), nullptr);
+}
+
+TEST(CompletionTree, FatalErrorKeepsWhatWasBuilt) {
+  TJBPasPar p;
+  TStringList lines;
+  lines.SetText(u"var a: Integer;\nbegin\n  a := 1;");
+  EXPECT_THROW(p.Parse(&lines, u"-loc-", true), ESyntaxError);
+  EXPECT_NE(p.FindEntityByName(nullptr, u"a", -1), nullptr);
+}
+
+}  // namespace

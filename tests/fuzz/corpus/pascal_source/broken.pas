@@ -1,0 +1,1 @@
+program P(input); uses A in 'a.pas'; label 1; begin x := 1 y := 2 (* open

@@ -1,0 +1,1 @@
+library L; exports F index 1 name 'F'; begin end. { open

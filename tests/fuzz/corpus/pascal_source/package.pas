@@ -1,0 +1,1 @@
+package Pk; requires rtl; contains A in 'a.pas'; end.
