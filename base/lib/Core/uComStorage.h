@@ -36,8 +36,17 @@ struct TNxStoredValue {
 
 // A key tree read from or written to a file (SaveKey/LoadKey), names as stored.
 struct TNxStorageTree {
+  // A subkey: its name and its tree (a record of its own, since a pair cannot hold the
+  // tree type while it is still being declared).
+  struct TSubKey;
   std::vector<std::pair<String, TNxStoredValue>> Values;
-  std::vector<std::pair<String, TNxStorageTree>> SubKeys;
+  std::vector<TSubKey> SubKeys;
+};
+
+struct TNxStorageTree::TSubKey {
+  TSubKey(String aName, TNxStorageTree aTree) : first(std::move(aName)), second(std::move(aTree)) {}
+  String first;
+  TNxStorageTree second;
 };
 
 // Every storage of the module can also serve as the shared storage (INxSharedComStorage).
