@@ -1,6 +1,7 @@
 #include "base/lib/Core/uFrameUnits.h"
 
 #include "adopted/sqlite3/libsqlite3Wrapper.h"
+#include "base/lib/Core/Backend.Entity.h"
 #include "base/lib/Core/System.Threading.nx.h"
 #include "base/lib/Core/uAppContext.h"
 #include "base/lib/Core/uAppContextExt.h"
@@ -29,6 +30,7 @@ void FrameUnitsInitialization() {
   DLLHooksUnitInitialization();
   DLLProjectUnitInitialization();
   StructureManagerUnitInitialization();
+  BackendEntityUnitInitialization();
 }
 
 void FrameUnitsFinalization() {
