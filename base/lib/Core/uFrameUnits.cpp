@@ -2,6 +2,7 @@
 
 #include "adopted/sqlite3/libsqlite3Wrapper.h"
 #include "base/lib/Core/Backend.Entity.h"
+#include "base/lib/Core/Backend.Repos.h"
 #include "base/lib/Core/System.Threading.nx.h"
 #include "base/lib/Core/uAppContext.h"
 #include "base/lib/Core/uAppContextExt.h"
@@ -31,6 +32,7 @@ void FrameUnitsInitialization() {
   DLLProjectUnitInitialization();
   StructureManagerUnitInitialization();
   BackendEntityUnitInitialization();
+  BackendReposUnitInitialization();
 }
 
 void FrameUnitsFinalization() {
