@@ -782,6 +782,12 @@ void TNxHeldSQLCommands::Release(const String& AHoldId) {
   command->Close();
 }
 
+bool TNxHeldSQLCommands::Holds(const TIntfPtr<INxSQLCommand>& ACommand) const {
+  for (const auto& [id, entry] : fCommands)
+    if (entry.Command.Command.get() == ACommand.get()) return true;
+  return false;
+}
+
 Integer TNxHeldSQLCommands::ReleaseIdle(UInt64 ANow, UInt64 AMaxIdle) {
   std::vector<String> idle;
   for (const auto& [id, entry] : fCommands)

@@ -92,6 +92,8 @@ class TNxHeldSQLCommands {
   String Hold(const THoldSQLCommand& ACommand, UInt64 ANow);
   bool Find(const String& AHoldId, THoldSQLCommand& ACommand, UInt64 ANow);
   void Release(const String& AHoldId);
+  // Whether the command is held (a session then does not hand it out for another call).
+  bool Holds(const TIntfPtr<INxSQLCommand>& ACommand) const;
   // Releases the commands last used before ANow - AMaxIdle; answers how many.
   Integer ReleaseIdle(UInt64 ANow, UInt64 AMaxIdle);
   void ReleaseAll();
