@@ -35,7 +35,9 @@ bool IsSecurityKey(TNxRootKey ARoot, const TVec<String>& APath) {
 bool OpenPath(const TIntfPtr<INxComStorage>& AStorage, TNxRootKey ARoot, const TVec<String>& APath, bool ACreate,
               String& AFailed) {
   AStorage->Set_RootKey(ARoot);
-  if (!AStorage->OpenKey(u"\\", false)) {
+  // The writing command may create the root too: a storage may keep a root only once
+  // something was written in it.
+  if (!AStorage->OpenKey(u"\\", ACreate)) {
     AFailed = u"\\";
     return false;
   }
