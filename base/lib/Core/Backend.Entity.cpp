@@ -984,49 +984,25 @@ TMsgPtr RunWrite(const TIntfPtr<IContext>& AContext, const TGUID& APersistClassI
 
 }  // namespace
 
-TIntfPtr<IInsertEntityCmd> TInsertEntityCmd::New(const TGUID& APersistClassId,
-                                                 const TIntfPtr<IRc<TNxInputRowBuffer>>& AParams) {
-  auto* cmd = NxCreate<TInsertEntityCmd>();
-  cmd->fPersistClassId = APersistClassId;
-  cmd->fParams = AParams;
-  return TIntfPtr<IInsertEntityCmd>(cmd);
+template <class TSelf, class I, bool AInsert>
+TMsgPtr TEntityWriteCmd<TSelf, I, AInsert>::Run(const TIntfPtr<IContext>& AContext) {
+  return RunWrite(AContext, fPersistClassId, fParams, AInsert);
 }
 
-TMsgPtr TInsertEntityCmd::Run(const TIntfPtr<IContext>& AContext) {
-  return RunWrite(AContext, fPersistClassId, fParams, true);
-}
-
-void TInsertEntityCmd::Serialize(const TIntfPtr<INxTCPWriter>& AWriter) {
+template <class TSelf, class I, bool AInsert>
+void TEntityWriteCmd<TSelf, I, AInsert>::Serialize(const TIntfPtr<INxTCPWriter>& AWriter) {
   AWriter->WriteGuid(fPersistClassId);
   WriteParams(AWriter, fParams);
 }
 
-void TInsertEntityCmd::Deserialize(const TIntfPtr<INxTCPReader>& AReader) {
+template <class TSelf, class I, bool AInsert>
+void TEntityWriteCmd<TSelf, I, AInsert>::Deserialize(const TIntfPtr<INxTCPReader>& AReader) {
   fPersistClassId = AReader->ReadGuid();
   fParams = ReadParams(AReader);
 }
 
-TIntfPtr<IUpdateEntityCmd> TUpdateEntityCmd::New(const TGUID& APersistClassId,
-                                                 const TIntfPtr<IRc<TNxInputRowBuffer>>& AParams) {
-  auto* cmd = NxCreate<TUpdateEntityCmd>();
-  cmd->fPersistClassId = APersistClassId;
-  cmd->fParams = AParams;
-  return TIntfPtr<IUpdateEntityCmd>(cmd);
-}
-
-TMsgPtr TUpdateEntityCmd::Run(const TIntfPtr<IContext>& AContext) {
-  return RunWrite(AContext, fPersistClassId, fParams, false);
-}
-
-void TUpdateEntityCmd::Serialize(const TIntfPtr<INxTCPWriter>& AWriter) {
-  AWriter->WriteGuid(fPersistClassId);
-  WriteParams(AWriter, fParams);
-}
-
-void TUpdateEntityCmd::Deserialize(const TIntfPtr<INxTCPReader>& AReader) {
-  fPersistClassId = AReader->ReadGuid();
-  fParams = ReadParams(AReader);
-}
+template class TEntityWriteCmd<TInsertEntityCmd, IInsertEntityCmd, true>;
+template class TEntityWriteCmd<TUpdateEntityCmd, IUpdateEntityCmd, false>;
 
 TIntfPtr<IDeleteEntityCmd> TDeleteEntityCmd::New(const TGUID& APersistClassId, const String& AObjId, Integer AObjVer) {
   auto* cmd = NxCreate<TDeleteEntityCmd>();

@@ -254,9 +254,17 @@ class TEntityExistsCmd : public TInterfaced<TCmd, IEntityExistsCmd> {
   String fObjId;
 };
 
-class TInsertEntityCmd : public TInterfaced<TCmd, IInsertEntityCmd> {
+// Insert (AInsert) and update (TSelf the command class): the class and the parameter row
+// (read back into a new input buffer).
+template <class TSelf, class I, bool AInsert>
+class TEntityWriteCmd : public TInterfaced<TCmd, I> {
  public:
-  static TIntfPtr<IInsertEntityCmd> New(const TGUID& APersistClassId, const TIntfPtr<IRc<TNxInputRowBuffer>>& AParams);
+  static TIntfPtr<I> New(const TGUID& APersistClassId, const TIntfPtr<IRc<TNxInputRowBuffer>>& AParams) {
+    auto* cmd = NxCreate<TSelf>();
+    cmd->fPersistClassId = APersistClassId;
+    cmd->fParams = AParams;
+    return TIntfPtr<I>(cmd);
+  }
   TGUID PersistClassId() override { return fPersistClassId; }
   TIntfPtr<IRc<TNxInputRowBuffer>> Params() override { return fParams; }
   TMsgPtr Run(const TIntfPtr<IContext>& AContext) override;
@@ -268,19 +276,8 @@ class TInsertEntityCmd : public TInterfaced<TCmd, IInsertEntityCmd> {
   TIntfPtr<IRc<TNxInputRowBuffer>> fParams;
 };
 
-class TUpdateEntityCmd : public TInterfaced<TCmd, IUpdateEntityCmd> {
- public:
-  static TIntfPtr<IUpdateEntityCmd> New(const TGUID& APersistClassId, const TIntfPtr<IRc<TNxInputRowBuffer>>& AParams);
-  TGUID PersistClassId() override { return fPersistClassId; }
-  TIntfPtr<IRc<TNxInputRowBuffer>> Params() override { return fParams; }
-  TMsgPtr Run(const TIntfPtr<IContext>& AContext) override;
-  void Serialize(const TIntfPtr<INxTCPWriter>& AWriter) override;
-  void Deserialize(const TIntfPtr<INxTCPReader>& AReader) override;
-
- private:
-  TGUID fPersistClassId;
-  TIntfPtr<IRc<TNxInputRowBuffer>> fParams;
-};
+class TInsertEntityCmd : public TEntityWriteCmd<TInsertEntityCmd, IInsertEntityCmd, true> {};
+class TUpdateEntityCmd : public TEntityWriteCmd<TUpdateEntityCmd, IUpdateEntityCmd, false> {};
 
 class TDeleteEntityCmd : public TInterfaced<TCmd, IDeleteEntityCmd> {
  public:
