@@ -89,3 +89,17 @@ bool ConstantTimeEquals(const void* A, size_t ACountA, const void* B, size_t ACo
   if (ACountA == 0) return true;
   return CRYPTO_memcmp(A, B, ACountA) == 0;
 }
+
+TBytes Pbkdf2HmacSha256(const void* APassword, size_t ACount, const TBytes& ASalt, Integer AIterations,
+                        size_t ALength) {
+  if (AIterations < 1 || ACount > size_t(std::numeric_limits<int>::max()) ||
+      ASalt.size() > size_t(std::numeric_limits<int>::max()) || ALength > size_t(std::numeric_limits<int>::max()))
+    throw EOSError(u"Key derivation failure: argument out of range");
+  TBytes key(ALength);
+  static const char empty = 0;
+  if (PKCS5_PBKDF2_HMAC(ACount ? static_cast<const char*>(APassword) : &empty, int(ACount),
+                        ASalt.empty() ? nullptr : ASalt.data(), int(ASalt.size()), AIterations, EVP_sha256(),
+                        int(ALength), key.data()) != 1)
+    throw EOSError(u"Key derivation failure: PBKDF2");
+  return key;
+}

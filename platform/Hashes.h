@@ -37,3 +37,8 @@ Cardinal Crc32Update(Cardinal ARegister, const void* AData, size_t ACount);
 // True when both blocks have the same length and bytes; the time taken depends only on
 // the lengths.
 bool ConstantTimeEquals(const void* A, size_t ACountA, const void* B, size_t ACountB);
+
+// PBKDF2 with HMAC-SHA-256 (RFC 8018): ALength bytes derived from the password bytes and
+// the salt in AIterations rounds (at least 1). Raises EOSError when libcrypto refuses.
+TBytes Pbkdf2HmacSha256(const void* APassword, size_t ACount, const TBytes& ASalt, Integer AIterations,
+                        size_t ALength);

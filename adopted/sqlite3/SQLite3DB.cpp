@@ -426,6 +426,8 @@ void TSQLite3Database::RollBackTransaction() {
 
 Int64 TSQLite3Database::LastInsertRowID() { return W::sqlite3_last_insert_rowid(RequireDb()); }
 
+Integer TSQLite3Database::Changes() { return W::sqlite3_changes(RequireDb()); }
+
 void TSQLite3Database::SetBusyTimeOut(Integer AValue) {
   PSQLite3 db = RequireDb();
   if (W::sqlite3_busy_timeout(db, AValue) != SQLITE_OK) throw ESQLite3Error(ConnectionMessage(db));

@@ -101,6 +101,8 @@ class TSQLite3Database : public TComponent {
   bool TransactionIsActive() const { return FInTransaction; }
 
   Int64 LastInsertRowID();
+  // The rows changed by the last INSERT, UPDATE or DELETE that finished on the connection.
+  Integer Changes();
   // Milliseconds a statement waits for a lock held by another connection; set on the open
   // connection (not applied again by a later Open).
   Integer BusyTimeOut() const { return FBusyTimeOut; }

@@ -3,6 +3,7 @@
 // and plain business objects with field values set by the test.
 #pragma once
 
+#include "base/lib/Core/Backend.Types.h"
 #include "base/lib/Core/iBusinessObject.h"
 #include "nx/zud/uNRLInterfacedObject.h"
 
@@ -56,6 +57,10 @@ class TTestBusinessObject : public TInterfaced<TNxInterfacedObject, INxBusinessO
   String GetFieldValueAsString(Integer ACode) override;
   Integer GetFieldValueAsInteger(Integer ACode) override;
   double GetFieldValueAsFloat(Integer ACode) override;
+
+  // IEntity: no additional loads; the class takes part in entity loading.
+  TVec<TOp<TProcRef<TIntfPtr<IEntity>>>> GetAdditionalLoads(const String&) override { return {}; }
+  bool GetTakesPartInEntityLoading() override { return true; }
 
   // INxBusinessObjectSpaceLink
   TIntfPtr<INxObjectSpace> GetObjectSpace() override { return fObjectSpace; }

@@ -20,6 +20,7 @@
 #include <initializer_list>
 
 #include "base/lib/Core/iComServerLock.h"
+#include "base/lib/Core/iPstCon.h"
 #include "base/lib/Core/iTCPComm.h"
 #include "nx/zud/Core.Types.h"
 #include "nx/zud/uGenericsStrings.h"
@@ -29,6 +30,21 @@ class IMsg;
 class ICmd;
 class IContext;
 class IEnv;
+class INxProfiler;
+class INxComStorage;
+class TNxPersistSQLClassDescriptor;
+class TNxBOExtraFieldsDescriptor;
+class IEntityQuery;
+class IEntityValues;
+struct TActionItem;
+struct TActionResult;
+class TNxInputRowBuffer;
+class TNxParameters;
+class INxObjectSpace;
+template <class K, class V>
+class INxDictionary;
+template <class T>
+class IRc;
 
 // The backend's own refusals.
 NX_DECLARE_EXCEPTION(TError, Exception);
@@ -87,8 +103,33 @@ class ISession : public virtual IInterface {
   virtual TIntfPtr<IInterface> LockHost() = 0;
   // The client's description; nil when the session has none.
   virtual TIntfPtr<ISessionClient> Client() = 0;
+  // The session's profiler; nil when it has none.
+  virtual TIntfPtr<INxProfiler> Profiler() = 0;
+  // The repository storage of the session.
+  virtual TIntfPtr<INxComStorage> Storage() = 0;
   // The database connection of the session.
-  virtual TIntfPtr<IInterface> Transaction() = 0;
+  virtual TIntfPtr<INxDBConnection> Transaction() = 0;
+  // The SQL class descriptor of the persistent class (kept by the session; an unknown
+  // class raises the descriptor's error).
+  virtual TNxPersistSQLClassDescriptor* SQLClassDescriptor(const TGUID& APersistClassId) = 0;
+  // The extra fields of the persistent class; nil when it has none.
+  virtual TNxBOExtraFieldsDescriptor* ExtraFieldsDescriptor(const TGUID& APersistClassId) = 0;
+  // The prepared command kept under AKey; AProvider gives its text when the session has
+  // none yet or when the text depends on the call's parameters.
+  virtual TIntfPtr<INxSQLCommand> SQLCommand(const String& AKey, const TFuncRef<TNxSQLText>& AProvider) = 0;
+  // Keeps the command between pages of its result; answers the hold id.
+  virtual String HoldSQLCommand(const THoldSQLCommand& ACommand) = 0;
+  // The command kept under the hold id; false when none is.
+  virtual bool FindHeldSQLCommand(const String& AHoldId, THoldSQLCommand& ACommand) = 0;
+  // Closes and forgets the command kept under the hold id (nothing for an unknown id).
+  virtual void ReleaseHeldSQLCommand(const String& AHoldId) = 0;
+  virtual String CreateOID(const TGUID& AClassId) = 0;
+  virtual void CreateDatabase(const TGUID& AConnectionId) = 0;
+  virtual void DropDatabase(const TGUID& AConnectionId) = 0;
+  virtual void SetRunningTests(bool AIsRunning) = 0;
+  // Called after SetRunningTests(true).
+  virtual void PrepareRunningTests() = 0;
+  virtual String TestConnection(const String& AConnectionParams) = 0;
 };
 
 // The context a command runs in on the server.
@@ -593,4 +634,37 @@ class Op {
       return r;
     });
   }
+
+  // Entity, action, transaction and database operations; defined with their commands in
+  // Backend.Entity.
+  using TEntityCache = TIntfPtr<INxDictionary<String, TIntfPtr<IEntityValues>>>;
+  static TOp<TIntfPtr<IEntityValues>> LoadEntity(const TGUID& APersistClassId, const String& AObjId, bool ACached);
+  static TOp<TIntfPtr<IEntityValues>> LoadEntity(const TIntfPtr<INxObjectSpace>& AObjectSpace,
+                                                 const TIntfPtr<IEntityQuery>& AQuery, const String& AObjId,
+                                                 const TEntityCache& ACache);
+  static TOp<TIntfPtr<IEntityValues>> LoadEntity(const TIntfPtr<INxObjectSpace>& AObjectSpace,
+                                                 const TIntfPtr<IEntityQuery>& AQuery, const String& AObjId);
+  static TOp<bool> EntityExists(const TGUID& APersistClassId, const String& AObjId);
+  static TOp<Integer> EntityCount(const TGUID& APersistClassId);
+  static TOp<TVoid> InsertEntity(const TGUID& APersistClassId, const TIntfPtr<IRc<TNxInputRowBuffer>>& AParams);
+  static TOp<TVoid> InsertEntity(const TGUID& APersistClassId, const TProcRef<TNxInputRowBuffer*>& ASetParams);
+  static TOp<TVoid> InsertEntity(const TGUID& APersistClassId, const String& AObjId, const TNxParameters* AParams);
+  static TOp<TVoid> UpdateEntity(const TGUID& APersistClassId, const TIntfPtr<IRc<TNxInputRowBuffer>>& AParams);
+  static TOp<TVoid> UpdateEntity(const TGUID& APersistClassId, const TProcRef<TNxInputRowBuffer*>& ASetParams);
+  static TOp<TVoid> UpdateEntity(const TGUID& APersistClassId, const String& AObjId, const TNxParameters* AParams);
+  static TOp<TVoid> DeleteEntity(const TGUID& APersistClassId, const String& AObjId, Integer AObjVer);
+  static TOp<TActionResult> ExecuteAction(const TActionItem& AnAction);
+  static TOp<TVoid> ExecuteVoidAction(const TActionItem& AnAction);
+  static TOp<TActionResult> PrepareAction(const TActionItem& AnAction);
+  static TOp<TActionResult> ExecuteActionNextData(const TActionResult& AAction);
+  static TOp<TVoid> StartTransaction(TNxTransactionType ATransactionType);
+  static TOp<TVoid> CommitTransaction();
+  static TOp<TVoid> RollbackTransaction();
+  static TOp<String> CreateOID(const TGUID& AClassId);
+  static TOp<String> GetDBVersion();
+  static TOp<TVoid> SetClientIdentifier(const String& AValue);
+  static TOp<TVoid> CreateDatabase(const TGUID& AConnectionId);
+  static TOp<TVoid> DropDatabase(const TGUID& AConnectionId);
+  static TOp<TVoid> SetRunningTests(bool AIsRunning);
+  static TOp<String> TestConnection(const String& AConnectionParams);
 };

@@ -28,4 +28,14 @@ class NALPassword {
   static String Unscramble(StringView AHexPassword);
   // True when both unscramble to the same text; compared in constant time.
   static bool Verify(StringView AScrambledPwd1, StringView AScrambledPwd2);
+
+  // A salted one-way hash of the password, for passwords that are only ever checked:
+  // "PBKDF2-SHA256$<rounds>$<salt>$<hash>" with 16 random salt bytes and a 32-byte
+  // PBKDF2-HMAC-SHA-256 of the UTF-8 password, both as upper-case hexadecimal text.
+  static String Hash(StringView APassword);
+  // True when the text has the form Hash gives.
+  static bool IsHash(StringView AText);
+  // True when the password gives the stored hash (compared in constant time); false for
+  // a text that is not such a hash.
+  static bool VerifyHash(StringView APassword, StringView AHash);
 };

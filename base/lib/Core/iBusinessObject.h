@@ -30,10 +30,19 @@ const TIntfPtr<I>& HostGiven(const TIntfPtr<I>& AService) {
 enum TNxObjectStateItem : Byte { osNew = 0, osUpdated, osInvalid };
 using TNxObjectState = TSet<TNxObjectStateItem>;
 
+class IEntity;
+template <class T>
+struct TOp;
+
 // Base of the business objects: entity loading of the class.
 class IEntity : public virtual IInterface {
  public:
   NX_INTERFACE_GUID("{77D6294B-5A47-40BF-AAC7-BEB766473104}");
+  // The loads the class adds to the load of an object (AObjIdExpr: its object id, or the
+  // reference to it in a nested load); each yields a procedure to run on the loaded object.
+  virtual TVec<TOp<TProcRef<TIntfPtr<IEntity>>>> GetAdditionalLoads(const String& AObjIdExpr) = 0;
+  // Whether the class takes part in loading linked objects with an entity query.
+  virtual bool GetTakesPartInEntityLoading() = 0;
 };
 
 class INxBusinessObject : public virtual IEntity {

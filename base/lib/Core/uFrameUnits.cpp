@@ -1,6 +1,8 @@
 #include "base/lib/Core/uFrameUnits.h"
 
 #include "adopted/sqlite3/libsqlite3Wrapper.h"
+#include "base/lib/Core/Backend.Entity.h"
+#include "base/lib/Core/Backend.Repos.h"
 #include "base/lib/Core/System.Threading.nx.h"
 #include "base/lib/Core/uAppContext.h"
 #include "base/lib/Core/uAppContextExt.h"
@@ -35,6 +37,8 @@ void FrameUnitsInitialization() {
   ObjectSpaceHelpersUnitInitialization();
   SecurityOperationsUnitInitialization();
   BOLinkManagerUnitInitialization();
+  BackendEntityUnitInitialization();
+  BackendReposUnitInitialization();
 }
 
 void FrameUnitsFinalization() {

@@ -12,8 +12,11 @@
 
 #include "base/lib/Core/Backend.Env.h"
 #include "base/lib/Core/Backend.Types.h"
+#include "base/lib/Core/iRepository.h"
 #include "base/lib/Core/iTCPComm.h"
+#include "base/lib/Core/uProfilerProject.h"
 #include "nx/zud/iGenericsCollectionsFactory.h"
+#include "nx/zud/iGenericsCollections.h"
 #include "platform/GuidUtils.h"
 #include "platform/IntfCast.h"
 #include "tests/support/SocketPair.h"
@@ -150,16 +153,33 @@ class TTestLockHost : public TInterfaced<TInterfacedObject, ILockRegistry> {
   TIntfPtr<TLockTable> fLocks = CFxCollectionsFactory<TIntfPtr<INxServerLockParameters>>::NewThreadStrings(dupAccept);
 };
 
+// A session with a lock host and a client only; the database, descriptor and storage
+// operations are refused (TSQLTestSession of SQLSessionTestSupport serves them).
 class TTestSession : public TInterfaced<TInterfacedObject, ISession> {
  public:
   TIntfPtr<IInterface> LockHost() override {
     return TIntfPtr<IInterface>(static_cast<ILockRegistry*>(fLockHost.get()));
   }
   TIntfPtr<ISessionClient> Client() override { return fClient; }
-  TIntfPtr<IInterface> Transaction() override {
+  TIntfPtr<INxProfiler> Profiler() override { return nullptr; }
+  TIntfPtr<INxComStorage> Storage() override { return nullptr; }
+  TIntfPtr<INxDBConnection> Transaction() override {
     ++fTransactionCalls;
     return nullptr;
   }
+  TNxPersistSQLClassDescriptor* SQLClassDescriptor(const TGUID&) override { Refuse(); }
+  TNxBOExtraFieldsDescriptor* ExtraFieldsDescriptor(const TGUID&) override { Refuse(); }
+  TIntfPtr<INxSQLCommand> SQLCommand(const String&, const TFuncRef<TNxSQLText>&) override { Refuse(); }
+  String HoldSQLCommand(const THoldSQLCommand&) override { Refuse(); }
+  bool FindHeldSQLCommand(const String&, THoldSQLCommand&) override { Refuse(); }
+  void ReleaseHeldSQLCommand(const String&) override { Refuse(); }
+  String CreateOID(const TGUID&) override { Refuse(); }
+  void CreateDatabase(const TGUID&) override { Refuse(); }
+  void DropDatabase(const TGUID&) override { Refuse(); }
+  void SetRunningTests(bool) override { Refuse(); }
+  void PrepareRunningTests() override { Refuse(); }
+  String TestConnection(const String&) override { Refuse(); }
+  [[noreturn]] static void Refuse() { throw TError(u"This test session has no database."); }
   TIntfPtr<TTestLockHost> fLockHost = TIntfPtr<TTestLockHost>(new TTestLockHost);
   TIntfPtr<ISessionClient> fClient;
   int fTransactionCalls = 0;
@@ -167,22 +187,26 @@ class TTestSession : public TInterfaced<TInterfacedObject, ISession> {
 
 class TTestContext : public TInterfaced<TInterfacedObject, IContext> {
  public:
-  TTestContext(TIntfPtr<TTestSession> ASession, TIntfPtr<IEnv> AEnv, std::shared_ptr<int> AReleases)
-      : fSession(std::move(ASession)), fEnv(std::move(AEnv)), fReleases(std::move(AReleases)) {}
+  TTestContext(TIntfPtr<TTestSession> ASession, TIntfPtr<IEnv> AEnv, std::shared_ptr<int> AReleases,
+               TIntfPtr<INxHashSet<String>> AKeys = CFxHashSetFactory<String>::New())
+      : fSession(std::move(ASession)), fEnv(std::move(AEnv)), fReleases(std::move(AReleases)), fKeys(std::move(AKeys)) {}
+  // The context of one exchange: the same session, a new set of answered load keys.
+  TIntfPtr<TTestContext> ForExchange() { return TIntfPtr<TTestContext>(new TTestContext(fSession, fEnv, fReleases)); }
   static TIntfPtr<TTestContext> Make(TIntfPtr<TTestSession> ASession = TIntfPtr<TTestSession>(new TTestSession)) {
     return TIntfPtr<TTestContext>(new TTestContext(ASession, New::Empty(), std::make_shared<int>(0)));
   }
   TIntfPtr<IEnv> Env() override { return fEnv; }
   TIntfPtr<IContext> WithEnv(const TIntfPtr<IEnv>& AEnv) override {
-    return TIntfPtr<IContext>(new TTestContext(fSession, AEnv, fReleases));
+    return TIntfPtr<IContext>(new TTestContext(fSession, AEnv, fReleases, fKeys));
   }
-  TIntfPtr<IInterface> KeyCache() override { return nullptr; }
+  TIntfPtr<IInterface> KeyCache() override { return TIntfPtr<IInterface>(fKeys.get()); }
   TIntfPtr<ISession> Session() override { return TIntfPtr<ISession>(fSession.get()); }
   void ReleaseSession() override { ++*fReleases; }
 
   TIntfPtr<TTestSession> fSession;
   TIntfPtr<IEnv> fEnv;
   std::shared_ptr<int> fReleases;
+  TIntfPtr<INxHashSet<String>> fKeys;
 };
 
 inline TIntfPtr<IContext> AsContext(const TIntfPtr<TTestContext>& c) { return TIntfPtr<IContext>(c.get()); }
@@ -245,7 +269,7 @@ class TLoopbackService : public TInterfaced<TInterfacedObject, IService> {
     fServerReader->EndRead();
     fServerWriter->BeginWrite();
     try {
-      TMsg::SerializeTo(fServerWriter, cmd->Run(AsContext(fContext)));
+      TMsg::SerializeTo(fServerWriter, cmd->Run(AsContext(fContext->ForExchange())));
     } catch (const Exception& e) {
       fServerWriter->HandleException(e);
     }

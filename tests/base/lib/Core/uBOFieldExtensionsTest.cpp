@@ -65,6 +65,9 @@ class TObject_ : public TInterfaced<TNxCOMObject, INxBusinessObjectExtensionInte
                                     INxObtainObjectSpace, INxBOExtensionRegistry, INxBOExtensionLookup,
                                     INxBusinessObjectClock, INxBusinessObjectDataStream, INxLinkFieldValidation> {
  public:
+  // IEntity: no additional loads.
+  TVec<TOp<TProcRef<TIntfPtr<IEntity>>>> GetAdditionalLoads(const String&) override { return {}; }
+  bool GetTakesPartInEntityLoading() override { return true; }
   // INxBusinessObject (what the extensions do not use answers plainly)
   TNxObjectState GetState() override { return State; }
   String GetOID() override { return u"OBJ0000001"; }
