@@ -27,25 +27,33 @@ TIntfPtr<INxProfilerACeController> TNxProfiler::GetController() {
   return fOwner;
 }
 
+// The recording calls reach the controller without taking a reference: while profiling
+// is off a call costs the controller's one atomic load.
+INxProfilerACeController* TNxProfiler::Controller() {
+  INxProfilerACeController* controller = fOwner.get();
+  if (!controller) throw EProfiler(SProfilerOwnerNotAssigned);
+  return controller;
+}
+
 void TNxProfiler::EnterProc(const String& AClass, const String& AMethod, const TIntfPtr<INxMethodData>& AMD) {
-  GetController()->EnterProc(fArea, AClass, AMethod, AMD, -1);
+  Controller()->EnterProc(fArea, AClass, AMethod, AMD, -1);
 }
 
 void TNxProfiler::EnterProc(const String& AClass, Integer AMethod, const TIntfPtr<INxMethodData>& AMD) {
-  TIntfPtr<INxProfilerACeController> controller = GetController();
+  INxProfilerACeController* controller = Controller();
   if (controller->GetEnabled()) controller->EnterProc(fArea, AClass, IntToStr(AMethod), AMD, -1);
 }
 
 void TNxProfiler::ExitProc(const String& AClass, const String& AMethod, const TIntfPtr<INxMethodData>& AMD) {
-  GetController()->ExitProc(fArea, AClass, AMethod, AMD, -1);
+  Controller()->ExitProc(fArea, AClass, AMethod, AMD, -1);
 }
 
 void TNxProfiler::ExitProc(const String& AClass, Integer AMethod, const TIntfPtr<INxMethodData>& AMD) {
-  TIntfPtr<INxProfilerACeController> controller = GetController();
+  INxProfilerACeController* controller = Controller();
   if (controller->GetEnabled()) controller->ExitProc(fArea, AClass, IntToStr(AMethod), AMD, -1);
 }
 
-bool TNxProfiler::GetEnabled() { return GetController()->GetEnabled(); }
+bool TNxProfiler::GetEnabled() { return Controller()->GetEnabled(); }
 
 TIntfPtr<INxMethodData> TNxProfiler::NewMethodData(const std::vector<String>& ANames,
                                                    const std::vector<TNxVarRec>& AParams) {

@@ -38,6 +38,7 @@ class TNxProfiler : public TInterfaced<TInterfacedObject, INxProfilerInternals, 
   void ReleaseOwner() { fOwner = nullptr; }
 
  private:
+  INxProfilerACeController* Controller();
   String fArea;
   TIntfPtr<INxProfilerACeController> fOwner;
 };
