@@ -274,3 +274,41 @@ write("row_buffer", "action_item.bin",
 write("row_buffer", "action_result.bin",
       rows_frame(6, wint(1) + wbool(True) + structure([("QTY", 3, 5)]) + wstr("SIG7") + wint(3) + three +
                  wint(4) + wbool(True) + wstr("HOLD") + wint(100)))
+
+
+# ---- profile files (".ap"): header, three statistics output blocks, "EOF"
+def utf8(text):
+    b = text.encode("utf-8")
+    return struct.pack("<i", len(b)) + b
+
+
+def call_data(area, cls, method, thread):
+    return b"\x02" + utf8(area) + utf8(cls) + utf8(method) + struct.pack("<I", thread)
+
+
+def statistics(area, cls, method, thread, calls, total, shortest, longest, children, children_time, grouping):
+    return (b"\x01" + call_data(area, cls, method, thread) + struct.pack("<iqqq", calls, total, shortest, longest) +
+            methods_list(children) + struct.pack("<q", children_time) + bytes([grouping]))
+
+
+def methods_list(entries):
+    return b"\x01" + struct.pack("<i", len(entries)) + b"".join(entries)
+
+
+def block(entries, frequency=1000000000):
+    return b"\x02" + struct.pack("<q", frequency) + methods_list(entries)
+
+
+def profile(blocks):
+    return utf8("Wexo profiler") + b"".join(blocks) + utf8("EOF")
+
+
+write("profile_file", "empty.ap", profile([block([])] * 3))
+child = statistics("SCR", "unit", "unit?proc?-1", 7, 2, 30, 10, 20, [], 0, 0)
+write("profile_file", "two_threads.ap", profile([
+    block([statistics("BO", "Order", "Save", 7, 2, 100, 40, 60, [child], 30, 0),
+           statistics("SCR", "unit", "unit?proc?-1", 7, 2, 30, 10, 20, [], 0, 0),
+           statistics("BO", "Order", "Save", 9, 1, 5, 5, 5, [], 0, 0)]),
+    block([statistics("BO", "Order", "Save", 7, 2, 100, 40, 60, [child], 30, 1)]),
+    block([statistics("BO", "", "", 7, 2, 100, 40, 60, [], 0, 2)])]))
+write("profile_file", "old_block.ap", utf8("Wexo profiler") + (b"\x01" + methods_list([])) * 3 + utf8("EOF"))

@@ -6,7 +6,7 @@
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uLogs.h"
 #include "base/lib/Core/uMixFunc.h"
-#include "base/lib/Core/uProfilerProject.h"
+#include "nx/zud/iProfiler.h"
 #include "base/lib/Core/uRepObj.h"
 #include "base/lib/Core/uStructureManager.h"
 #include "nx/zud/iGenericsCollections.h"

@@ -13,7 +13,7 @@
 
 #include "base/lib/Core/Backend.Types.h"
 #include "base/lib/Core/iUlvex.h"
-#include "base/lib/Core/uProfilerProject.h"
+#include "nx/zud/iProfiler.h"
 #include "nx/zud/iAppContext.h"
 #include "platform/IntfCast.h"
 

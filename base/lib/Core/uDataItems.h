@@ -6,7 +6,7 @@
 
 #include "base/lib/Core/iBusinessObject.h"
 #include "base/lib/Core/iDataCollection.h"
-#include "base/lib/Core/uProfilerProject.h"
+#include "nx/zud/iProfiler.h"
 #include "nx/zud/uNRLInterfacedObject.h"
 
 #include <functional>

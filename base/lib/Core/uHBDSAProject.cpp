@@ -4,7 +4,6 @@
 #include "base/lib/Core/uDLLApplication.h"
 #include "base/lib/Core/uGUIProject.h"
 #include "base/lib/Core/uMessageBoxWhenErrorProject.h"
-#include "base/lib/Core/uProfilerProject.h"
 #include "base/lib/Core/uUlvexProject.h"
 #include "base/lib/Core/uWindowsProject.h"
 
@@ -26,7 +25,7 @@ void TNxVurSAProject::RegisterProjectExtensions(INxProjectExtensionsInternals* A
   AInternals->RegisterExtension(NewExtension<TNxUlvexProject>());
   AInternals->RegisterExtension(NewExtension<TNxGUIProject>());
   AInternals->RegisterExtension(NewExtension<TNxMessageBoxWhenErrorProject>());
-  AInternals->RegisterExtension(NewExtension<TNxProfilerProject>());
+  if (fProfilerProject) AInternals->RegisterExtension(fProfilerProject());
 }
 
 TIntfPtr<INxApplication> TNxVurSAProject::CreateApplication() {

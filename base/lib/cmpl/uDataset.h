@@ -24,7 +24,7 @@
 #include "base/lib/Core/uDataCollectionNavigator.h"
 #include "base/lib/Core/iLogLevels.h"
 #include "base/lib/Core/uParams.h"
-#include "base/lib/Core/uProfilerProject.h"
+#include "nx/zud/iProfiler.h"
 #include "platform/DB.h"
 #include "platform/DBFields.h"
 #include "platform/OwnedPtr.h"
@@ -79,14 +79,6 @@ void ParameterToFieldData(TNxParameter* AParam, TField* AField, void* ABuffer);
 // Posts a dataset in dsEdit, dsInsert or dsSetKey; nothing in any other state.
 // AParentForm and AReserved are not used; ANoSoftValidate is for the data datasets.
 void PostDataSetIfInEditModes(TDataSet* ADataSet, TObject* AParentForm, TObject* AReserved, bool ANoSoftValidate);
-
-// An object that can be given a profiler or asked for it.
-class INxProfilerProperty : public virtual IInterface {
- public:
-  NX_INTERFACE_GUID("{7603B6F6-9026-458D-B74E-D895F7412C40}");
-  virtual TIntfPtr<INxProfiler> GetProfiler() = 0;
-  virtual void SetProfiler(const TIntfPtr<INxProfiler>& Value) = 0;
-};
 
 class TNxCustomDataSet;
 

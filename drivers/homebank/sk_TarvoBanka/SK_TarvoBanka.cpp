@@ -7,6 +7,7 @@
 #include "base/lib/Core/uDLLProject.h"
 #include "base/lib/Core/uFrameUnits.h"
 #include "base/lib/Core/uHBDSAProject.h"
+#include "base/lib/profilerw/uProfilerProject.h"
 #include "platform/DebugOutput.h"
 
 namespace {
@@ -21,7 +22,7 @@ __attribute__((constructor)) void ModuleAttach() {
     return;
   }
   try {
-    TNxDLLProject::RunApp([] { return static_cast<TNxDLLProject*>(NxCreate<TNxVurSAProject>()); }, NxDllProc);
+    TNxDLLProject::RunApp([] { return static_cast<TNxDLLProject*>(NxCreate<TNxVurSAProject>(&TNxProfilerProject::New)); }, NxDllProc);
   } catch (...) {
     // Reported by the attach itself (the project's log, else the system log or standard
     // error).

@@ -11,14 +11,18 @@
 
 #include "nx/zud/Thread.Vars.h"
 #include "tests/base/lib/Core/BackendTestSupport.h"
+#include "nx/profilere/uProfilerACe.h"
 #include "tests/support/ExceptionMessage.h"
 
 using namespace nx_backend_test;
 
 namespace {
 
-class TTestProfiler : public TInterfaced<TInterfacedObject, INxProfiler> {
+class TTestProfiler : public TNxDummyProfiler {
  public:
+  TTestProfiler() : TNxDummyProfiler(u"BND") {}
+  using TNxDummyProfiler::EnterProc;
+  using TNxDummyProfiler::ExitProc;
   void EnterProc(const String& AClass, const String& AMethod, const TIntfPtr<INxMethodData>& AMD) override {
     fCalls.push_back("enter " + Utf8Of(AClass) + " " + Utf8Of(AMethod) + (AMD ? " data" : ""));
   }
@@ -34,6 +38,37 @@ class TTestProfilerACe : public TInterfaced<TInterfacedObject, INxProfilerACe> {
   void Lock() override {}
   void Unlock() override {}
   TIntfPtr<INxProfiler> GetBackendProfiler() override { return TIntfPtr<INxProfiler>(fProfiler.get()); }
+#define NX_NO_PROFILER(Getter) \
+  TIntfPtr<INxProfiler> Getter() override { return nullptr; }
+  NX_NO_PROFILER(GetBOProfiler)
+  NX_NO_PROFILER(GetPSAProfiler)
+  NX_NO_PROFILER(GetSCRProfiler)
+  NX_NO_PROFILER(GetTCPProfiler)
+  NX_NO_PROFILER(GetRollProfiler)
+  NX_NO_PROFILER(GetPCHProfiler)
+  NX_NO_PROFILER(GetSRVProfiler)
+  NX_NO_PROFILER(GetALAProfiler)
+  NX_NO_PROFILER(GetSITEProfiler)
+  NX_NO_PROFILER(GetSGProfiler)
+  NX_NO_PROFILER(GetEProfiler)
+  NX_NO_PROFILER(GetUFProfiler)
+  NX_NO_PROFILER(GetStoreClosingProfiler)
+  NX_NO_PROFILER(GetRestoreConnectionProfiler)
+  NX_NO_PROFILER(GetUpdateConnectionProfiler)
+  NX_NO_PROFILER(GetFrameProfiler)
+  NX_NO_PROFILER(GetShellProfiler)
+  NX_NO_PROFILER(GetCRPProfiler)
+  NX_NO_PROFILER(GetSCMProfiler)
+  NX_NO_PROFILER(GetUserInteractionProfiler)
+  NX_NO_PROFILER(GetAutoServerTaskProfiler)
+  NX_NO_PROFILER(GetServiceManagerProfiler)
+  NX_NO_PROFILER(GetCPNTProfiler)
+  NX_NO_PROFILER(GetDataSetProfiler)
+  NX_NO_PROFILER(GetDataProtectionProfiler)
+  NX_NO_PROFILER(GetDynamicSQLProfiler)
+  NX_NO_PROFILER(GetCacheProfiler)
+  NX_NO_PROFILER(GetWebAPIProfiler)
+#undef NX_NO_PROFILER
   TIntfPtr<TTestProfiler> fProfiler{new TTestProfiler};
 };
 

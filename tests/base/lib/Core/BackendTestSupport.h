@@ -14,7 +14,7 @@
 #include "base/lib/Core/Backend.Types.h"
 #include "base/lib/Core/iRepository.h"
 #include "base/lib/Core/iTCPComm.h"
-#include "base/lib/Core/uProfilerProject.h"
+#include "nx/zud/iProfiler.h"
 #include "nx/zud/iGenericsCollectionsFactory.h"
 #include "nx/zud/iGenericsCollections.h"
 #include "platform/GuidUtils.h"

@@ -7,7 +7,7 @@
 #include "base/lib/Core/uDLLApplication.h"
 #include "base/lib/Core/uHBDSAProject.h"
 #include "base/lib/Core/uMonitorLog.h"
-#include "base/lib/Core/uProfilerProject.h"
+#include "base/lib/profilerw/uProfilerProject.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,8 @@ std::vector<int> gPrevious;
 void PreviousHandler(Integer AReason) { gPrevious.push_back(AReason); }
 
 class TFailingProject : public TNxVurSAProject {
+ public:
+  TFailingProject() : TNxVurSAProject(&TNxProfilerProject::New) {}
  protected:
   void RegisterProjectExtensions(INxProjectExtensionsInternals* AInternals) override {
     TNxVurSAProject::RegisterProjectExtensions(AInternals);
@@ -26,7 +28,7 @@ class TFailingProject : public TNxVurSAProject {
   }
 };
 
-TNxDLLProject* NewProject() { return NxCreate<TNxVurSAProject>(); }
+TNxDLLProject* NewProject() { return NxCreate<TNxVurSAProject>(&TNxProfilerProject::New); }
 TNxDLLProject* NewFailingProject() { return NxCreate<TFailingProject>(); }
 
 class DLLProjectTest : public ::testing::Test {
@@ -47,7 +49,7 @@ class DLLProjectTest : public ::testing::Test {
   }
   void EnableProjectLog() {
     box_.Write("ULVEX.CFG", "[Client]\n[Server]\n[Logs]\nLogsDirectory=" + box_.Logs() +
-                                "\n[Log.ZA DOV Avuviv]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\n"
+                                "\nMemoryMaxLogCount=1000\n[Log.ZA DOV Avuviv]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\n"
                                 "LineFormat=%1:s\n");
   }
   TFrameSandbox box_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/lib/Core/uDataItems.h"
+#include "nx/profilere/uProfilerACe.h"
 #include "base/lib/Core/uParamValues.h"
 #include "tests/base/lib/Core/DataCollectionTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
@@ -30,8 +31,11 @@ class TTestMonikerItem : public TNxMonikerData {
 };
 
 // The profiler's calls as "enter Class.Method" / "exit Class.Method".
-class TRecordingProfiler : public TInterfaced<TInterfacedObject, INxProfiler> {
+class TRecordingProfiler : public TNxDummyProfiler {
  public:
+  TRecordingProfiler() : TNxDummyProfiler(u"BO") {}
+  using TNxDummyProfiler::EnterProc;
+  using TNxDummyProfiler::ExitProc;
   std::vector<String> Calls;
   void EnterProc(const String&, const String& AMethod, const TIntfPtr<INxMethodData>&) override {
     Calls.push_back(u"enter " + AMethod);

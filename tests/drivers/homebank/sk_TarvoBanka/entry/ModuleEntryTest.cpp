@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,8 @@
 #include <string>
 
 namespace fs = std::filesystem;
+
+extern char** environ;
 
 namespace {
 
@@ -134,6 +137,62 @@ TEST_F(ModuleEntryTest, WithoutConfigurationNothingIsWrittenAndTheModuleStillLoa
   ASSERT_EQ(LoadAndUnloadInChild(), 0);
   EXPECT_TRUE(fs::is_empty(root_ / "logs"));
   EXPECT_TRUE(fs::is_empty(root_ / "state"));
+}
+
+// The profiler's start switch: the module is loaded by a process of this test program
+// started afresh with or without "-ProfilingAutoStart" on its command line (the module
+// reads the host's command line). While the module is loaded with the switch, the
+// profiler records into its event file in the temporary folder; after the unload no
+// event file is left either way.
+int RunProfilerChild(const fs::path& ATemp, bool ASwitch) {
+  std::vector<std::string> args = {"/proc/self/exe", "--gtest_filter=ModuleEntryChild.LoadsAndUnloads"};
+  if (ASwitch) args.push_back("/profilingautostart");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  nx_test::TEnvGuard env;
+  env.Set("NX_PROFILER_CHILD", ASwitch ? "on" : "off");
+  env.Set("TMPDIR", ATemp.string());
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(ModuleEntryTest, TheProfilerStartsWithTheSwitchAndLeavesNoEventFile) {
+  for (bool withSwitch : {false, true}) {
+    const fs::path temp = root_ / (withSwitch ? "tmp_on" : "tmp_off");
+    fs::create_directories(temp);
+    EXPECT_EQ(RunProfilerChild(temp, withSwitch), 0) << withSwitch;
+    EXPECT_TRUE(fs::is_empty(temp)) << withSwitch;
+  }
+}
+
+// Runs only in the child started above.
+TEST(ModuleEntryChild, LoadsAndUnloads) {
+  const char* mode = std::getenv("NX_PROFILER_CHILD");
+  if (!mode) GTEST_SKIP() << "runs in the child of TheProfilerStartsWithTheSwitchAndLeavesNoEventFile";
+  const bool withSwitch = std::string(mode) == "on";
+  const fs::path temp = std::getenv("TMPDIR");
+  bool eventFile = false;
+  bool loaded = false;
+  std::thread loader([&] {
+    void* module = ::dlopen(NX_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    loaded = module != nullptr;
+    for (const auto& e : fs::directory_iterator(temp))
+      if (e.path().filename().string().find("~NXT") != std::string::npos) eventFile = true;
+    if (module) ::dlclose(module);
+  });
+  loader.join();
+  if (void* still = ::dlopen(NX_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD)) {
+    ::dlclose(still);
+    ::dlclose(still);
+  }
+  const bool unloaded = ::dlopen(NX_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD) == nullptr;
+  // As in LoadAndUnloadInChild: the process ends without the unloaded module's
+  // thread-local destructors.
+  ::_exit(loaded && unloaded && eventFile == withSwitch && fs::is_empty(temp) ? 0 : 1);
 }
 
 }  // namespace
