@@ -13,6 +13,7 @@
 #include "base/lib/Core/uLogs.h"
 #include "base/lib/Core/uMarshal.h"
 #include "base/lib/Core/uStructureManager.h"
+#include "nx/zud/iNxStyle.h"
 #include "nx/zud/uNxStackWalk.h"
 
 void FrameUnitsInitialization() {
@@ -33,6 +34,7 @@ void FrameUnitsInitialization() {
 
 void FrameUnitsFinalization() {
   StructureManagerUnitFinalization();
+  SetNxStyleReference(nullptr);
   DLLProjectUnitFinalization();
   DLLHooksUnitFinalization();
   // The default pool's threads are joined while the contexts and logs still exist.
