@@ -12,6 +12,7 @@
 #include "base/lib/Core/uExceptionHookLog.h"
 #include "base/lib/Core/uLogs.h"
 #include "base/lib/Core/uMarshal.h"
+#include "base/lib/Core/uObjects.h"
 #include "base/lib/Core/uStructureManager.h"
 #include "nx/zud/iNxStyle.h"
 #include "nx/zud/uNxStackWalk.h"
@@ -26,6 +27,7 @@ void FrameUnitsInitialization() {
   AppContextExtUnitInitialization();
   AppContextUnitInitialization();
   CfgReaderACeUnitInitialization();
+  ObjectsUnitInitialization();
   ThreadPoolUnitInitialization();
   DLLHooksUnitInitialization();
   DLLProjectUnitInitialization();
@@ -39,6 +41,7 @@ void FrameUnitsFinalization() {
   DLLHooksUnitFinalization();
   // The default pool's threads are joined while the contexts and logs still exist.
   ThreadPoolUnitFinalization();
+  ObjectsUnitFinalization();
   CfgReaderACeUnitFinalization();
   AppContextUnitFinalization();
   AppContextExtUnitFinalization();
