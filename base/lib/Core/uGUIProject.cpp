@@ -2,6 +2,7 @@
 
 #include "base/lib/Core/iProject.h"
 #include "base/lib/Core/iWEXOStylesACe.h"
+#include "base/lib/Core/uInteractiveDialogServices.h"
 #include "base/lib/Core/uThreadPoolACe.h"
 #include "nx/zud/iNxStyle.h"
 
@@ -35,10 +36,13 @@ void TNxCustomGUIProject::DoRegisterAplicationContextExtensions(
 void TNxCustomGUIProject::DoRunPreparation(INxProject* AProject) {
   TNxProjectExtension::DoRunPreparation(AProject);
   // The wait windows, the task bar and the GUI services that would take the dialog
-  // services are not part of the module; the dialogs use the platform's services.
+  // services are not part of the module; the module's dialog services are put behind
+  // the interactive mode of the root context instead.
   NotPresent(AProject, u"TNxWaitWinManager");
   NotPresent(AProject, u"INxWinTaskBarACe");
   NotPresent(AProject, u"INxGUIServicesACe");
+  if (!dynamic_cast<TNxInteractiveDialogServices*>(DialogServices().get()))
+    SetDialogServices(TIntfPtr<INxDialogServices>(new TNxInteractiveDialogServices(DialogServices(), RootAppContext())));
   CheckGridGuidsOrder(aClassesGridGuids.data(), static_cast<int>(aClassesGridGuids.size()));
 }
 
@@ -51,6 +55,8 @@ void TNxCustomGUIProject::DoDispose() {
     return;  // never connected
   }
   if (auto pool = Supports<INxThreadPoolACe>(own)) pool->ShutDown();
+  if (auto* services = dynamic_cast<TNxInteractiveDialogServices*>(DialogServices().get()))
+    SetDialogServices(services->Inner());
   // The style reference lets go of this project's context.
   if (auto style = Supports<INxStyle>(own))
     if (NxStyleReference().get() == style.get()) SetNxStyleReference(nullptr);
