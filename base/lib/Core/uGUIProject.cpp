@@ -42,7 +42,7 @@ void TNxCustomGUIProject::DoRunPreparation(INxProject* AProject) {
   NotPresent(AProject, u"INxWinTaskBarACe");
   NotPresent(AProject, u"INxGUIServicesACe");
   if (!dynamic_cast<TNxInteractiveDialogServices*>(DialogServices().get()))
-    SetDialogServices(TIntfPtr<INxDialogServices>(new TNxInteractiveDialogServices(DialogServices(), RootAppContext())));
+    SetDialogServices(TIntfPtr<INxDialogServices>(new TNxInteractiveDialogServices(DialogServices())));
   CheckGridGuidsOrder(aClassesGridGuids.data(), static_cast<int>(aClassesGridGuids.size()));
 }
 

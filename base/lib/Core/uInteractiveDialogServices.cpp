@@ -3,12 +3,16 @@
 #include "base/lib/Core/iInteractiveACe.h"
 #include "base/lib/Core/uAppContext.h"
 
+TIntfPtr<INxApplicationContext> TNxInteractiveDialogServices::Context() const {
+  return fContext ? fContext : RootAppContext();
+}
+
 void TNxInteractiveDialogServices::CheckCanShow(const String& AWindowInfo) {
-  if (auto interactive = TryGetExtension<INxInteractiveACe>(fContext)) interactive->CheckCanShowWindow(AWindowInfo, nullptr);
+  if (auto interactive = TryGetExtension<INxInteractiveACe>(Context())) interactive->CheckCanShowWindow(AWindowInfo, nullptr);
 }
 
 bool TNxInteractiveDialogServices::IsInteractive() {
-  auto interactive = TryGetExtension<INxInteractiveACe>(fContext);
+  auto interactive = TryGetExtension<INxInteractiveACe>(Context());
   return !interactive || interactive->GetIsInteractive();
 }
 

@@ -10,8 +10,10 @@
 
 class TNxInteractiveDialogServices : public TInterfaced<TInterfacedObject, INxDialogServices> {
  public:
-  TNxInteractiveDialogServices(const TIntfPtr<INxDialogServices>& AInner,
-                               const TIntfPtr<INxApplicationContext>& AContext)
+  // Without AContext the module's root context is asked at every call (the services
+  // hold no reference to it, so they may outlive it).
+  explicit TNxInteractiveDialogServices(const TIntfPtr<INxDialogServices>& AInner,
+                                        const TIntfPtr<INxApplicationContext>& AContext = nullptr)
       : fInner(AInner), fContext(AContext) {}
 
   void ShowMessageBoxOk(const String& aCaption, const String& aText, TNxMsgDlgType aType) override;
@@ -26,6 +28,7 @@ class TNxInteractiveDialogServices : public TInterfaced<TInterfacedObject, INxDi
   const TIntfPtr<INxDialogServices>& Inner() const { return fInner; }
 
  private:
+  TIntfPtr<INxApplicationContext> Context() const;
   void CheckCanShow(const String& AWindowInfo);
   bool IsInteractive();
   TIntfPtr<INxDialogServices> fInner;
