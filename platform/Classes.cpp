@@ -758,6 +758,11 @@ TComponent::TComponent(TComponent* aOwner) {
   if (aOwner) aOwner->InsertComponent(this);
 }
 
+void TComponent::Assign(TComponent* aSource) {
+  throw EConvertError(u"Cannot assign a " + (aSource ? aSource->ClassName() : String(u"nil")) + u" to a " +
+                      ClassName());
+}
+
 TComponent::~TComponent() {
   fDestroying = true;
   // Those that asked are told first; each entry is taken off before the call so a

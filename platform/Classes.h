@@ -415,6 +415,21 @@ class TComponent : public TObject {
   // Makes this component the owner of c (which must have none): c is freed with it.
   void InsertComponent(TComponent* c);
 
+  // Copies another component's content; the base refuses with EConvertError "Cannot
+  // assign a <source class> to a <this class>".
+  virtual void Assign(TComponent* aSource);
+
+  // The parent operations of the component streaming: the component that holds this
+  // one in a tree of its own (a control's parent control), whether there is one, the
+  // children in order, moving a child to a position, and putting this component under
+  // another. The base has no parent and no children.
+  using TGetChildProc = std::function<void(TComponent*)>;
+  virtual TComponent* GetParentComponent() const { return nullptr; }
+  virtual bool HasParent() const { return false; }
+  virtual void GetChildren(const TGetChildProc& aProc, TComponent* aRoot) {}
+  virtual void SetChildOrder(TComponent* aChild, int aOrder) {}
+  virtual void SetParentComponent(TComponent* aValue) {}
+
  protected:
   // Called on components that asked for free notification (and on the owner) when
   // aComponent is inserted into or removed from the world.

@@ -45,6 +45,8 @@ void TControl::BeforeDestruction() {
 
 void TControl::Forget() { Application().ControlGone(this); }
 
+TComponent* TControl::GetParentComponent() const { return fParent; }
+
 void TControl::SetParent(TWinControl* AParent) {
   if (AParent == fParent) return;
   if (AParent == this) throw EInvalidOperation(u"A control cannot be its own parent");

@@ -71,6 +71,9 @@ class TControl : public TComponent {
 
   TWinControl* Parent() const { return fParent; }
   virtual void SetParent(TWinControl* AParent);
+  // A control's parent component is its parent control.
+  TComponent* GetParentComponent() const override;
+  bool HasParent() const override { return true; }
 
   int Left() const { return fLeft; }
   int Top() const { return fTop; }

@@ -4,6 +4,11 @@
 #pragma once
 
 #include "nx/zud/iAppContext.h"
+#include "platform/Types.h"
+
+// The pool sizes when the file names none.
+constexpr Integer cNxDefaultThreadMainCount = 1;
+constexpr Integer cNxDefaultThreadExecutingCount = 1;
 
 class INxThreadPoolConfigACe : public virtual INxApplicationContextExtension {
  public:

@@ -16,7 +16,10 @@ const char16_t* const kDependence = u"Inicializácia vyžaduje doplnok %s.";
 String GuidText(const TGUID& g) { return ZUDGuid::ToString(g); }
 
 std::mutex gRootLock;
-TIntfPtr<INxApplicationContext> gRoot;
+// Held on the heap: a global with a destructor would let the root context go at process
+// exit before the module's detach has disposed it (the detach runs after the static
+// destructors when the module is never unloaded).
+TIntfPtr<INxApplicationContext>* gRoot = nullptr;
 }  // namespace
 
 TNxApplicationContext::TNxApplicationContext(const TIntfPtr<INxApplicationContext>& AParent)
@@ -177,19 +180,21 @@ void TNxApplicationContextExtension::CheckDependencies() {
 
 TIntfPtr<INxApplicationContext> RootAppContext() {
   std::lock_guard<std::mutex> g(gRootLock);
-  return gRoot;
+  return gRoot ? *gRoot : nullptr;
 }
 
 void AppContextUnitInitialization() {
   std::lock_guard<std::mutex> g(gRootLock);
-  if (!gRoot) gRoot = TIntfPtr<INxApplicationContext>(NxCreate<TNxApplicationContext>());
+  if (!gRoot) gRoot = new TIntfPtr<INxApplicationContext>(NxCreate<TNxApplicationContext>());
 }
 
 void AppContextUnitFinalization() {
   TIntfPtr<INxApplicationContext> root;
   {
     std::lock_guard<std::mutex> g(gRootLock);
-    root = std::move(gRoot);
+    if (gRoot) root = std::move(*gRoot);
+    delete gRoot;
+    gRoot = nullptr;
   }
   if (auto d = Supports<INxDisposable>(root)) d->Dispose();
 }

@@ -17,6 +17,7 @@ const char16_t* const kSection = u"Section: %s";
 const char16_t* const kSeparator = u"-----";
 const char16_t* const kYes = u"Áno";
 const char16_t* const kNo = u"Nie";
+const char16_t* const kOutOfRange = u"[%s] %s=%s is out of range, %s is used";
 
 std::mutex gIOCLock;
 TIntfPtr<INxSimpleIOC> gIOC;
@@ -171,6 +172,18 @@ void TNxConfigSectionACe::LogConfiguration() {
     throw;
   }
   Log(llLeave, String());
+}
+
+Integer TNxConfigSectionACe::ReadBoundedInteger(INxSectionReader* AReader, const String& AName, Integer AMin,
+                                                Integer AMax, Integer ADefault) {
+  const Integer read = AReader->ReadInteger(AName, ADefault);
+  const Integer used = AReader->ReadInteger(AName, AMin, AMax, ADefault);
+  if (used != read) WarnOutOfRange(AReader->GetSection(), AName, IntToStr(read), IntToStr(used));
+  return used;
+}
+
+void TNxConfigSectionACe::WarnOutOfRange(const String& ASection, const String& AName, const String& ARead, const String& AUsed) {
+  LogFmt(llWarning, kOutOfRange, {ASection, AName, ARead, AUsed});
 }
 
 void TNxConfigSectionACe::LogValue(const String& AName, const String& AValue) {

@@ -107,6 +107,13 @@ class TNxConfigSectionACe : public TInterfaced<TNxACeWithLogSupport, INxCfgSecti
   void SetDefaultValues();
   void ReadConfiguration();
 
+  // A bounded integer key: a value outside AMin..AMax becomes the nearer bound, with a
+  // warning in the log.
+  Integer ReadBoundedInteger(INxSectionReader* AReader, const String& AName, Integer AMin, Integer AMax,
+                             Integer ADefault);
+  // Logs that the value read for AName of ASection was replaced by AUsed.
+  void WarnOutOfRange(const String& ASection, const String& AName, const String& ARead, const String& AUsed);
+
   // Copies a field under the lock after loading.
   template <class T>
   T Get(const T& AField) {

@@ -17,7 +17,9 @@
 #include "base/lib/Core/uObjectSpaceHelpers.h"
 #include "base/lib/Core/uBOLinkManager.h"
 #include "base/lib/Core/uSecurityOperations.h"
+#include "base/lib/Core/uObjects.h"
 #include "base/lib/Core/uStructureManager.h"
+#include "nx/zud/iNxStyle.h"
 #include "nx/zud/uNxStackWalk.h"
 
 void FrameUnitsInitialization() {
@@ -30,6 +32,7 @@ void FrameUnitsInitialization() {
   AppContextExtUnitInitialization();
   AppContextUnitInitialization();
   CfgReaderACeUnitInitialization();
+  ObjectsUnitInitialization();
   ThreadPoolUnitInitialization();
   DLLHooksUnitInitialization();
   DLLProjectUnitInitialization();
@@ -46,10 +49,12 @@ void FrameUnitsFinalization() {
   SecurityOperationsUnitFinalization();
   ObjectSpaceHelpersUnitFinalization();
   StructureManagerUnitFinalization();
+  SetNxStyleReference(nullptr);
   DLLProjectUnitFinalization();
   DLLHooksUnitFinalization();
   // The default pool's threads are joined while the contexts and logs still exist.
   ThreadPoolUnitFinalization();
+  ObjectsUnitFinalization();
   CfgReaderACeUnitFinalization();
   AppContextUnitFinalization();
   AppContextExtUnitFinalization();

@@ -1,7 +1,12 @@
-// TNxMessageBoxWhenErrorProject: shows errors reported to the project in a message box.
-// The DLL project reports none; the message box itself comes with the dialogs.
+// TNxMessageBoxWhenErrorProject: shows errors reported to the project in a message box
+// when the program is interactive. The DLL project reports none.
 #pragma once
 
 #include "base/lib/Core/uProjectExtension.h"
 
-class TNxMessageBoxWhenErrorProject : public TNxProjectExtension {};
+class TNxMessageBoxWhenErrorProject : public TNxProjectExtension {
+ protected:
+  void DoOnError(INxProject* AProject, TObject* E, const String& AMessage) override;
+  void DoOnUnhandledException(INxProject* AProject, TObject* E, const String& AMessage) override;
+  virtual void ShowError(INxProject* AProject, const String& AMessage);
+};

@@ -1,6 +1,6 @@
-// TNxUlvexProject: registers the platform settings services in the top context: the
-// environment and the build information (the other settings services join them as
-// they are built).
+// TNxUlvexProject: registers the platform settings services: the module-wide ones in
+// the top context, the project's own (unused numbers, shut-down flag, data protection,
+// tasks) in the extension's context.
 #pragma once
 
 #include "base/lib/Core/uProjectExtension.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/lib/Core/iUlvexClientACe.h"
+#include "base/lib/Core/uUlvexClientACe.h"
 #include "base/lib/Core/uAppContext.h"
 #include "platform/IntfCast.h"
 
@@ -68,13 +68,9 @@ TEST(SQLDialect, CollationClausesAndNames) {
 }
 
 // The client settings extension, answering UseCzechCollate on.
-class TCzechCollateACe : public TInterfaced<TNxApplicationContextExtension, INxUlvexClientACe> {
+class TCzechCollateACe : public TNxUlvexClientACE {
  public:
-  void Lock() override { TNxApplicationContextExtension::Lock(); }
-  void Unlock() override { TNxApplicationContextExtension::Unlock(); }
   bool GetUseCzechCollate() override { return true; }
-  Integer ScriptingStackCount() override { return 1000; }
-  bool GetScriptingARCELogCallstackWhenCreated() override { return false; }
 };
 
 TEST(SQLDialect, UseCzechCollateGivesTheCzechNames) {

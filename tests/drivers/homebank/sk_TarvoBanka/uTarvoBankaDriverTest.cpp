@@ -3,6 +3,8 @@
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 
 #include "adopted/nal/uZipFile.h"
+#include "base/lib/Core/uInteractiveACe.h"
+#include "base/lib/Core/uInteractiveDialogServices.h"
 #include "base/lib/Core/uXML.h"
 #include "platform/DateUtils.h"
 #include "platform/DialogServices.h"
@@ -722,3 +724,37 @@ TEST_F(TarvoBankaDriverTest, BeforeImportCommandRunsWithoutAShell) {
 }
 
 }  // namespace
+
+// The module's message boxes sit behind the interactive mode: a visual run shows its
+// report while the context is interactive and is refused once it is not; a non-visual
+// run never opens a window and reports through the parameters in either mode.
+TEST_F(TarvoBankaDriverTest, InteractiveModeForVisualAndNonVisualRuns) {
+  auto context = TIntfPtr<INxApplicationContext>(NxCreate<TNxApplicationContext>());
+  IntfCast<INxApplicationContextInternals>(context)->RegisterExtension(
+      INxInteractiveACe::IID, TIntfPtr<IInterface>(static_cast<INxInteractiveACe*>(NxCreate<TNxInteractiveACe>())));
+  auto interactive = GetExtension<INxInteractiveACe>(context);
+  SetDialogServices(TIntfPtr<INxDialogServices>(
+      new TNxInteractiveDialogServices(TIntfPtr<INxDialogServices>(fDialogs.get()), context)));
+  TOwnedPtr<TNxTarvoBankaDriver> nonVisual(NxCreate<TNxTarvoBankaDriver>());
+  fDriver->SetExtraProperty(u"RunVisual", u"A");
+
+  EXPECT_TRUE(interactive->GetIsInteractive());
+  fDriver->ReportFailure(u"Zlyhanie 1");
+  nonVisual->ReportFailure(u"Zlyhanie 2");
+  ASSERT_EQ(1u, fDialogs->Calls.size());
+  EXPECT_EQ(u"Zlyhanie 1", fDialogs->Calls[0].Text);
+  EXPECT_EQ(u"Zlyhanie 2", nonVisual->Params().ParamAsString(vur_keys::ErrorMessageNV, String()));
+
+  interactive->SetToNonInteractive();
+  try {
+    fDriver->ReportFailure(u"Zlyhanie 3");
+    ADD_FAILURE() << "shown in a non-interactive context";
+  } catch (const ECannotShowWindow& e) {
+    EXPECT_EQ(u"Okno TarvoBanka Zlyhanie 3 nie je možné modálne zobraziť", e.Message());
+  }
+  nonVisual->ReportFailure(u"Zlyhanie 4");
+  EXPECT_EQ(1u, fDialogs->Calls.size());
+  EXPECT_NE(String::npos, nonVisual->Params().ParamAsString(vur_keys::ErrorMessageNV, String()).find(u"Zlyhanie 4"));
+  EXPECT_EQ(u"N", nonVisual->Params().ParamAsString(vur_keys::ResultState, String()));
+  IntfCast<INxDisposable>(context)->Dispose();
+}

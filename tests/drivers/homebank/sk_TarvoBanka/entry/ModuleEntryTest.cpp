@@ -105,9 +105,14 @@ TEST_F(ModuleEntryTest, LoadAndUnloadWriteAttachAndDetachInOrderAndLeaveNoThread
   EXPECT_LT(attach, detach);
   // The start-up lines come between them, in the project's order.
   std::vector<std::string> order = {"ProcessAttach()", "RegisterAplicationContextExtensions()",
+                                    "TNxGUIProject: INxImageListACe is not present in this module",
                                     "InitializeAplicationContextExtensions()",
                                     "TNxWindowsProject.InitializeAplicationContextExtensions()",
+                                    "TNxUlvexProject.InitializeAplicationContextExtensions()",
+                                    "TNxGUIProject.InitializeAplicationContextExtensions()",
+                                    "TNxMessageBoxWhenErrorProject.InitializeAplicationContextExtensions()",
                                     "TNxProfilerProject.InitializeAplicationContextExtensions()",
+                                    "TNxGUIProject: TNxWaitWinManager is not present in this module",
                                     "<-- (ProcessAttach)"};
   size_t at = attach;
   for (const auto& line : order) {
@@ -131,6 +136,20 @@ TEST_F(ModuleEntryTest, AFailureAnExportAnswersWithZeroGoesToTheSystemLog) {
   const std::string log = LogText();
   EXPECT_NE(log.find("[2]"), std::string::npos) << log;  // at the error level
   EXPECT_NE(log.find("SK_TarvoBanka: InitDriverProperties ("), std::string::npos) << log;
+}
+
+TEST_F(ModuleEntryTest, SettingsReadAtLoadWarnAndTheProxyPasswordStaysOutOfTheLog) {
+  WriteConfig("[Client]\nPOSMaxWaitTime=300\n[Server]\n[HttpProxy]\nProxyPassword=TajneHesloXY\nProxyPasswordType=1\n"
+              "[Logs]\nLogsDirectory=" + (root_ / "logs").string() +
+              "\n[Log.ZA DOV Avuviv]\nEnabled=1\nLevel=6\n[Log.SysLog]\nEnabled=1\nLevel=6\n");
+  // The settings read at load replace what is out of range and say so; the password
+  // that cannot be unscrambled is dropped without its text reaching the log.
+  ASSERT_EQ(LoadAndUnloadInChild(), 0);
+  const std::string log = LogText();
+  EXPECT_NE(log.find("POSMaxWaitTime=300 is out of range, 255 is used"), std::string::npos) << log;
+  EXPECT_NE(log.find("ProxyPassword cannot be unscrambled"), std::string::npos) << log;
+  EXPECT_EQ(log.find("TajneHeslo"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Nastala chyba"), std::string::npos) << log;
 }
 
 TEST_F(ModuleEntryTest, WithoutConfigurationNothingIsWrittenAndTheModuleStillLoads) {
