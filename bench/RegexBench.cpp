@@ -5,13 +5,12 @@
 // closing line prints the wrapper's overhead as a time ratio.
 #include <benchmark/benchmark.h>
 
-#define PCRE2_CODE_UNIT_WIDTH 16
-#include <pcre2.h>
 
 #include <cstdio>
 #include <string>
 
 #include "bench/BenchSupport.h"
+#include "bench/Pcre2Baseline.h"
 #include "nx/zud/iRegex.h"
 
 namespace {
@@ -69,11 +68,7 @@ void BM_Pcre2FindAll(benchmark::State& state) {
     return;
   }
   pcre2_match_data_16* md = pcre2_match_data_create_from_pattern_16(code, nullptr);
-  pcre2_match_context_16* mc = pcre2_match_context_create_16(nullptr);
-  const TPcreMatchLimits limits;
-  pcre2_set_match_limit_16(mc, limits.MatchLimit);
-  pcre2_set_depth_limit_16(mc, limits.DepthLimit);
-  pcre2_set_heap_limit_16(mc, limits.HeapLimitKiB);
+  pcre2_match_context_16* mc = nx_bench::NewLimitedMatchContext();
   int64_t matches = 0;
   for (auto _ : state) {
     matches = 0;

@@ -20,6 +20,8 @@ class CFxLocalization {
     }
     constexpr bool Contains(TKind AKind) const { return (fBits >> AKind) & 1u; }
     constexpr bool IsEmpty() const { return fBits == 0; }
+    constexpr void Include(TKind AKind) { fBits = static_cast<Byte>(fBits | (1u << AKind)); }
+    constexpr bool operator==(const TKindSet&) const = default;
 
    private:
     Byte fBits = 0;

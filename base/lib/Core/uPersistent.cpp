@@ -665,3 +665,23 @@ void TNxVariantStream::SaveToStream(TStream* Stream) {
   CopyWholeStream(this, Stream);
   SetPosition(pos);
 }
+
+void WriteGuidRaw(TNxWriterDcc* AWriter, const TGUID& AGuid) {
+  Byte raw[16];
+  for (int i = 0; i < 4; ++i) raw[i] = static_cast<Byte>(AGuid.D1 >> (8 * i));
+  for (int i = 0; i < 2; ++i) raw[4 + i] = static_cast<Byte>(AGuid.D2 >> (8 * i));
+  for (int i = 0; i < 2; ++i) raw[6 + i] = static_cast<Byte>(AGuid.D3 >> (8 * i));
+  for (int i = 0; i < 8; ++i) raw[8 + i] = AGuid.D4[static_cast<size_t>(i)];
+  AWriter->Write(raw, 16);
+}
+
+TGUID ReadGuidRaw(TNxReaderDcc* AReader) {
+  Byte raw[16];
+  AReader->Read(raw, 16);
+  TGUID g;
+  g.D1 = uint32_t(raw[0]) | uint32_t(raw[1]) << 8 | uint32_t(raw[2]) << 16 | uint32_t(raw[3]) << 24;
+  g.D2 = static_cast<uint16_t>(raw[4] | raw[5] << 8);
+  g.D3 = static_cast<uint16_t>(raw[6] | raw[7] << 8);
+  for (int i = 0; i < 8; ++i) g.D4[static_cast<size_t>(i)] = raw[8 + i];
+  return g;
+}

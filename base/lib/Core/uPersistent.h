@@ -207,6 +207,11 @@ class TNxReader : public TNxReaderDcc {
   Integer fDepth = 0;
 };
 
+// A GUID as 16 raw bytes without a tag: the 32-bit part and the two 16-bit parts
+// little-endian, then the 8 final bytes.
+void WriteGuidRaw(TNxWriterDcc* AWriter, const TGUID& AGuid);
+TGUID ReadGuidRaw(TNxReaderDcc* AReader);
+
 // ---------------------------------------------------------------------------
 // TNxPersistent
 
