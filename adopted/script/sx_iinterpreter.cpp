@@ -328,6 +328,7 @@ void TsxStatement::ExecuteBlock() {
 void TsxStatement::Execute() { ExecuteBlock(); }
 
 void TsxStatement::PreStep() {
+  GetScriptingContext()->CountStep();
   if (!FProgram) return;
   FProgram->UpdateCallStackLine(FSourcePos);
   if (TsxScript* s = FProgram->RunLineHandler()) s->OnRunLine()(FProgram, FUnitName, FSourcePos);
