@@ -235,6 +235,7 @@ bool TsxILParser::RunGrammarNode(TsxXMLItem* xi) {
   if (fTooDeep) return false;
   if (fDepth >= cMaxGrammarDepth) {
     fTooDeep = true;
+    fTooDeepPosition = FParser->GetXYPosition();
     return false;
   }
   struct TDepth {
@@ -434,11 +435,10 @@ bool TsxILParser::MakeILScript(const String& Text) {
   if (!FRoot || FRoot->Find(u"program") < 0) throw Exception(SInvalidLanguage);
   bool matched = RunGrammarNode(FRoot->GetItems(FRoot->Find(u"program")));
   if (fTooDeep) {
+    // What failed on the way out is a consequence; the nesting is the error.
     matched = false;
-    if (fErrorMsg.empty()) {
-      fErrorMsg = SNestedTooDeeply;
-      fErrorPosition = FParser->GetXYPosition();
-    }
+    fErrorMsg = SNestedTooDeeply;
+    fErrorPosition = fTooDeepPosition;
   }
   bool result = false;
   if (matched && fErrorMsg.empty()) {

@@ -132,5 +132,6 @@ class TsxILParser : public TObject {
   bool fErrorTerm = false;
   Integer fDepth = 0;
   bool fTooDeep = false;
+  String fTooDeepPosition;
   std::vector<std::unique_ptr<TRule>> fRules;
 };

@@ -822,7 +822,8 @@ void TsxArrayHelper::SetValue(const Variant& Value) {
 
 void TsxUniqueItemList::Add(TsxItemList* AItem) {
   // Property, method and event helpers replace a member of their own kind and name.
-  if (dynamic_cast<TsxPropertyHelper*>(AItem) || dynamic_cast<TsxMethodHelper*>(AItem)) {
+  if (dynamic_cast<TsxPropertyHelper*>(AItem) || dynamic_cast<TsxMethodHelper*>(AItem) ||
+      dynamic_cast<TsxEventHelper*>(AItem)) {
     const String& name = static_cast<TsxCustomVariable*>(AItem)->Name();
     auto it = std::find_if(FItems.begin(), FItems.end(), [&](TsxItemList* m) {
       return typeid(*m) == typeid(*AItem) && ZUDString::Same(static_cast<TsxCustomVariable*>(m)->Name(), name, false);
@@ -948,6 +949,25 @@ void TsxClassVariable::AddConstructor(const String& Syntax, const TsxCallEvent& 
   size_t blank = Syntax.find(u' ');
   String rest = blank == String::npos ? Syntax : Syntax.substr(blank);
   AddMethod(u"function" + rest + u": " + u"Constructor", CallEvent, std::move(AAtributes), Description);
+}
+
+void TsxClassVariable::AddEvent(const String& Name, TsxEventClass AEvent, const String& Description) {
+  AddEvent(Name, String(), AEvent, TsxAttributes(), Description);
+}
+
+void TsxClassVariable::AddEvent(const String& Name, TsxEventClass AEvent, TsxAttributes AAtributes,
+                                const String& Description) {
+  AddEvent(Name, String(), AEvent, std::move(AAtributes), Description);
+}
+
+void TsxClassVariable::AddEvent(const String& Name, const String& AOriginalName, TsxEventClass AEvent,
+                                TsxAttributes AAtributes, const String& Description) {
+  if (!Admitted(FProgram, AAtributes)) return;
+  auto helper = std::make_unique<TsxEventHelper>(Name, AOriginalName, AEvent);
+  helper->AddAttributes(std::move(AAtributes));
+  helper->SetClassRef(FClassRef);
+  helper->SetDescription(Description);
+  FMembers->Add(helper.release());
 }
 
 void TsxClassVariable::AddPropertyHelper(const String& Name, const String& Typ, TsxAttributes AAtributes,

@@ -898,6 +898,13 @@ class TsxClassVariable : public TsxCustomVariable {
                           const TsxCallEvent& CallEvent, bool AReadOnly, TsxAttributes AAtributes,
                           const String& Description);
 
+  // An event member (TsxEventHelper) for the event class; AOriginalName names the host's
+  // event property when it differs from Name.
+  void AddEvent(const String& Name, TsxEventClass AEvent, const String& Description = String());
+  void AddEvent(const String& Name, TsxEventClass AEvent, TsxAttributes AAtributes, const String& Description);
+  void AddEvent(const String& Name, const String& AOriginalName, TsxEventClass AEvent, TsxAttributes AAtributes,
+                const String& Description);
+
   const String& Ancestor() const { return FAncestor; }
   TsxClassRef ClassRef() const { return FClassRef; }
   TsxCustomHelper* DefProperty() const { return FDefProperty; }

@@ -11,6 +11,9 @@
 #include "base/lib/Core/uAppContext.h"
 #include "tests/adopted/script/ScriptTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/TempFolder.h"
+
+#include <fstream>
 
 #include <functional>
 
@@ -309,6 +312,161 @@ TEST_F(Pipeline, ExecutableLines) {
   EXPECT_TRUE(script->IsExecutableLine(5));
   EXPECT_TRUE(script->IsExecutableLine(6));
   EXPECT_FALSE(script->IsExecutableLine(3, u"NeverCompiled"));
+}
+
+// A small language of its own: a list of names separated by commas, an optional
+// bracketed template and the word "end".
+const char16_t* const kTestGrammar =
+    u"<?xml version=\"1.0\"?>\r\n"
+    u"<g>\r\n"
+    u" <parser><keywords><end/><uses/></keywords>\r\n"
+    u"  <errors><eEnd text=\"END expected\"/></errors></parser>\r\n"
+    u" <types><Whole type=\"Integer\"/></types>\r\n"
+    u" <program>\r\n"
+    u"  <optional><usesclause/></optional>\r\n"
+    u"  <items node=\"list\"/>\r\n"
+    u"  <switch/>\r\n"
+    u"  <optional><char text=\"&#60;\"><rptstring/><char text=\"&#62;\"/></char></optional>\r\n"
+    u"  <keyword text=\"end\" err=\"eEnd\"/>\r\n"
+    u" </program>\r\n"
+    u" <usesclause node=\"uses\"><keyword text=\"uses\"/><loop text=\",\"><string add=\"unit\"/></loop>"
+    u"<char text=\";\"/></usesclause>\r\n"
+    u" <items><optionalloop text=\",\"><ident add=\"item\"/></optionalloop></items>\r\n"
+    u"</g>\r\n";
+
+class GrammarRun : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    RegisterLanguageGrammar(u"TestLang", kTestGrammar);
+  }
+  void TearDown() override {
+    UnregisterLanguageGrammar(u"TestLang");
+    ScriptTest::TearDown();
+  }
+  // The intermediate code of the source as text; empty when the parse fails.
+  String ILOf(TsxScript& AScript, const String& ASource) {
+    AScript.Lines()->SetText(ASource);
+    TBytesStream il;
+    if (!AScript.GetILCode(&il)) return String();
+    return Utf8ToString(std::string(reinterpret_cast<const char*>(il.Bytes().data()), static_cast<size_t>(il.Size())));
+  }
+  static size_t Occurrences(const String& AText, const String& APart) {
+    size_t n = 0;
+    for (size_t at = AText.find(APart); at != String::npos; at = AText.find(APart, at + 1)) ++n;
+    return n;
+  }
+};
+
+TEST_F(GrammarRun, RulesLoopsAndSeparators) {
+  TsxScript script;
+  script.SetSyntaxType(u"TestLang");
+  String il = ILOf(script, u"a, b, c end");
+  EXPECT_EQ(Occurrences(il, u"<item text="), 3u) << U(il);
+  EXPECT_NE(il.find(u"<list pos=\"1:1\">"), String::npos) << U(il);
+  EXPECT_NE(il.find(u"<item text=\"c\" pos=\"1:8\"/>"), String::npos) << U(il);
+  EXPECT_NE(il.find(u"<Whole type=\"Integer\"/>"), String::npos) << U(il);  // the types travel along
+  // A trailing separator is taken with the loop.
+  EXPECT_EQ(Occurrences(ILOf(script, u"a, b, c, end"), u"<item text="), 3u);
+  EXPECT_EQ(ILOf(script, u"a b"), u"");
+  EXPECT_EQ(script.ErrorMsg(), u"END expected");
+  EXPECT_EQ(script.ErrorPos(), u"1:3");
+  // A bracketed template becomes a call of Get with the text.
+  il = ILOf(script, u"a <hello [x]> end");
+  EXPECT_NE(il.find(u"<node text=\"Get\""), String::npos) << U(il);
+  EXPECT_NE(il.find(u"<string text=\"'hello [x]'\""), String::npos) << U(il);
+}
+
+TEST_F(GrammarRun, TheLanguageDirectiveSelectsTheGrammar) {
+  auto script = NewPascalScript();  // a PascalScript object
+  EXPECT_NE(ILOf(*script, u"#language TestLang\r\nx, y end"), u"");
+  // Without the carriage return the rest of the text is the language name.
+  TsxILParser parser(script.get());
+  parser.SelectLanguage(u"PascalScript");
+  EXPECT_EQ(nx_test::MessageOf<Exception>([&] { parser.MakeILScript(u"#language TestLang x end"); }),
+            u"Language 'TestLang x end' not found");
+  EXPECT_EQ(nx_test::MessageOf<Exception>([&] { ILOf(*script, u"#language Nope\r\nbegin end."); }),
+            u"Language 'Nope' not found");
+}
+
+TEST_F(GrammarRun, UnitsAreIncludedOnceInReverseOrder) {
+  TsxScript script;
+  script.SetSyntaxType(u"TestLang");
+  std::vector<String> asked;
+  script.SetOnGetUnit([&](TsxScript*, const String& AName, String& AText) {
+    asked.push_back(AName);
+    AText = AName == u"first" ? u"one end" : u"two end";
+  });
+  String il = ILOf(script, u"uses 'first', 'second'; main end");
+  EXPECT_EQ(asked, (std::vector<String>{u"second", u"first"}));
+  EXPECT_EQ(Occurrences(il, u"<uses unit="), 2u) << U(il);
+  size_t second = il.find(u"<uses unit=\"second\">"), first = il.find(u"<uses unit=\"first\">");
+  ASSERT_NE(second, String::npos);
+  ASSERT_NE(first, String::npos);
+  EXPECT_LT(second, first) << U(il);
+  asked.clear();
+  il = ILOf(script, u"uses 'first', 'first'; main end");
+  EXPECT_EQ(asked, std::vector<String>{u"first"});
+  EXPECT_EQ(Occurrences(il, u"<uses unit="), 1u) << U(il);
+  // A syntax error in a unit names the unit.
+  script.SetOnGetUnit([](TsxScript*, const String&, String& AText) { AText = u"one two"; });
+  EXPECT_EQ(ILOf(script, u"uses 'broken'; main end"), u"");
+  EXPECT_EQ(script.ErrorMsg(), u"END expected");
+  EXPECT_EQ(script.ErrorUnit(), u"broken");
+}
+
+TEST_F(GrammarRun, UnitFilesAreReadOnlyInsideTheIncludeFolders) {
+  nx_test::TTempFolder folder;
+  std::ofstream(folder.Native() + "helper.pas") << "function Helper(A: Integer): Integer; begin Result := A * 3; end;\r\nbegin end.\r\n";
+  auto script = NewPascalScript();
+  script->IncludePath() = {folder.Path()};
+  script->Lines()->SetText(u"uses 'helper.pas';\r\nvar r: Integer;\r\nbegin r := Helper(14); end.");
+  ASSERT_TRUE(script->Compile()) << U(script->ErrorMsg());
+  script->Execute();
+  EXPECT_EQ(script->GetVariables(u"r").AsInteger(), 42);
+  for (const char16_t* name : {u"../helper.pas", u"/etc/passwd", u"..", u"sub\\helper.pas"}) {
+    auto other = NewPascalScript();
+    other->IncludePath() = {folder.Path()};
+    other->Lines()->SetText(String(u"uses '") + name + u"'; begin end.");
+    EXPECT_EQ(nx_test::MessageOf<EFOpenError>([&] { other->Compile(); }),
+              String(u"Unit name '") + name + u"' is not a plain file name");
+  }
+}
+
+TEST_F(GrammarRun, BadGrammarsAndRunawaySources) {
+  RegisterLanguageGrammar(u"Broken", u"<?xml version=\"1.0\"?><g><program><nosuchrule/></program></g>");
+  TsxScript broken;
+  broken.SetSyntaxType(u"Broken");
+  broken.Lines()->SetText(u"x");
+  EXPECT_EQ(nx_test::MessageOf<Exception>([&] { broken.Compile(); }), u"Invalid language definition");
+  UnregisterLanguageGrammar(u"Broken");
+  TsxScript unknown;
+  unknown.SetSyntaxType(u"Nope");
+  EXPECT_EQ(nx_test::MessageOf<Exception>([&] { unknown.Compile(); }), u"Language 'Nope' not found");
+
+  auto deep = NewPascalScript();
+  deep->Lines()->SetText(u"var x: Integer; begin x := " + String(4000, u'(') + u"1" + String(4000, u')') + u"; end.");
+  EXPECT_FALSE(deep->Compile());
+  EXPECT_EQ(deep->ErrorMsg(), SNestedTooDeeply);
+  auto nested = NewPascalScript();
+  String blocks;
+  for (int i = 0; i < 700; ++i) blocks += u"begin ";
+  for (int i = 0; i < 700; ++i) blocks += u"end ";
+  nested->Lines()->SetText(u"begin " + blocks + u"end.");
+  EXPECT_FALSE(nested->Compile());
+  EXPECT_FALSE(nested->ErrorMsg().empty());
+}
+
+TEST_F(GrammarRun, AStepLimitEndsEveryLoop) {
+  for (const char16_t* body : {u"while True do ;", u"repeat until False;", u"while True do try RaiseException('x') except end;"}) {
+    auto script = NewPascalScript();
+    script->Lines()->SetText(String(u"begin ") + body + u" end.");
+    ASSERT_TRUE(script->Compile()) << U(script->ErrorMsg());
+    GetScriptingContext()->SetStepLimit(1000);
+    EXPECT_EQ(nx_test::MessageOf<EScriptingStepLimit>([&] { script->Execute(); }),
+              u"Scripting step limit exceeded (max 1000)");
+    GetScriptingContext()->SetStepLimit(0);
+  }
 }
 
 }  // namespace
