@@ -4,6 +4,7 @@
 // units call; a unit that needs a further operation adds it here.
 #pragma once
 
+#include "base/lib/Core/iScriptEngine.h"
 #include "base/lib/Core/iStructure.h"
 #include "base/lib/Core/iUlvex.h"
 #include "base/lib/Core/uParams.h"
@@ -164,8 +165,6 @@ class INxSecurityManager : public virtual IInterface {
   NX_INTERFACE_GUID("{FFE401E0-406E-11D4-A0B8-001060902721}");
 };
 
-class INxScriptingEngine : public virtual IInterface {
- public:
-  NX_INTERFACE_GUID("{14609267-8219-4868-85C1-2F7A83C27656}");
-};
+// The script engine service INxScriptingEngine is declared with the scripting switch
+// (iScriptEngine.h).
 

@@ -10,6 +10,7 @@
 #include "base/lib/Core/uDLLHooks.h"
 #include "base/lib/Core/uDLLProject.h"
 #include "base/lib/Core/uExceptionHookLog.h"
+#include "base/lib/Core/iScriptEngine.h"
 #include "base/lib/Core/uLogs.h"
 #include "base/lib/Core/uMarshal.h"
 #include "base/lib/Core/uStructureManager.h"
@@ -29,9 +30,11 @@ void FrameUnitsInitialization() {
   DLLHooksUnitInitialization();
   DLLProjectUnitInitialization();
   StructureManagerUnitInitialization();
+  ScriptEngineUnitInitialization();
 }
 
 void FrameUnitsFinalization() {
+  ScriptEngineUnitFinalization();
   StructureManagerUnitFinalization();
   DLLProjectUnitFinalization();
   DLLHooksUnitFinalization();
