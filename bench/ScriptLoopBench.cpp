@@ -61,8 +61,8 @@ void BM_VariantLoop(benchmark::State& state) {
 int Register() {
   benchmark::RegisterBenchmark("Nx/Script/Loop1M", BM_ScriptLoop)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Variant/Loop1M", BM_VariantLoop)->Unit(benchmark::kMillisecond);
-  nx_bench::AddRatio({"script", "PascalScript loop of 1,000,000 iterations, statements per second",
-                      TRatioRow::kValue, "Nx/Script/Loop1M", "", "statements_per_s", 1, "-"});
+  nx_bench::AddRatio({"script", "PascalScript loop of 1,000,000 iterations, statements per second", TRatioRow::kValue,
+                      "Nx/Script/Loop1M", "", "statements_per_s", 1, "-"});
   nx_bench::AddRatio({"script", "the same loop / C++ over Variants", TRatioRow::kTime, "Nx/Script/Loop1M",
                       "Variant/Loop1M", "", 1, "-"});
   return 0;

@@ -19,8 +19,8 @@ TCustomProblematicSA::TCustomProblematicSA(const String& ATemplate, const String
 TCustomProblematicSA::TCustomProblematicSA(const String& ATemplate, TScriptingItemType AItemType,
                                            const String& ARecomendedSubstitution, const String& AValidFromVersion)
     : fTemplate(ATemplate) {
-  fRecomendedSubstitution = SubstitutionText(ARecomendedSubstitution.empty() ? UndefinedSubstitution()
-                                                                             : ARecomendedSubstitution);
+  fRecomendedSubstitution =
+      SubstitutionText(ARecomendedSubstitution.empty() ? UndefinedSubstitution() : ARecomendedSubstitution);
   fDescription = DescriptionFor(AItemType) + u" " + fRecomendedSubstitution;
   fValidFromVersion = AValidFromVersion;
 }
@@ -52,7 +52,9 @@ String TCustomProblematicSA::UndefinedSubstitution() const { return u"nie je def
 
 namespace {
 
-String AddressText(const TObject* AObject) { return IntToStr(static_cast<int64_t>(reinterpret_cast<intptr_t>(AObject))); }
+String AddressText(const TObject* AObject) {
+  return IntToStr(static_cast<int64_t>(reinterpret_cast<intptr_t>(AObject)));
+}
 
 PPropInfo EventProperty(TObject* AInstance, const String& AName) {
   PPropInfo prop = GetPropInfo(AInstance, AName);
@@ -196,8 +198,10 @@ void TsxEventHelper::NewCustomEvent(TNxSxObserver* AObserver, TObject* AInstance
                                     const TMethod& AInstalled) {
   std::unique_ptr<TsxCustomEvent> event(FEvent->Create(AInstance, AHandler));
   event->SetNext(nullptr);
-  if (AObserver->Count() > 0) AObserver->GetLastEvent()->SetNext(event.get());
-  else event->SetOriginal(AInstalled);
+  if (AObserver->Count() > 0)
+    AObserver->GetLastEvent()->SetNext(event.get());
+  else
+    event->SetOriginal(AInstalled);
   AObserver->Append(ScriptKey(), event.release());
 }
 

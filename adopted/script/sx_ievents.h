@@ -45,15 +45,15 @@ class TCustomProblematicSA : public TScriptingAttribute {
   String fRecomendedSubstitution;
 };
 
-#define SX_PROBLEMATIC_ATTRIBUTE(AName, ATemplate)                                                           \
-  class AName : public TCustomProblematicSA {                                                                \
-   public:                                                                                                   \
-    static constexpr const char16_t* Template = ATemplate;                                                   \
-    explicit AName(const String& ADescription = String(), const String& AValidFromVersion = String(),        \
-                   const String& ARecomendedSubstitution = String())                                         \
-        : TCustomProblematicSA(Template, ADescription, AValidFromVersion, ARecomendedSubstitution) {}        \
+#define SX_PROBLEMATIC_ATTRIBUTE(AName, ATemplate)                                                              \
+  class AName : public TCustomProblematicSA {                                                                   \
+   public:                                                                                                      \
+    static constexpr const char16_t* Template = ATemplate;                                                      \
+    explicit AName(const String& ADescription = String(), const String& AValidFromVersion = String(),           \
+                   const String& ARecomendedSubstitution = String())                                            \
+        : TCustomProblematicSA(Template, ADescription, AValidFromVersion, ARecomendedSubstitution) {}           \
     AName(TScriptingItemType AItemType, const String& ARecomendedSubstitution, const String& AValidFromVersion) \
-        : TCustomProblematicSA(Template, AItemType, ARecomendedSubstitution, AValidFromVersion) {}           \
+        : TCustomProblematicSA(Template, AItemType, ARecomendedSubstitution, AValidFromVersion) {}              \
   };
 SX_PROBLEMATIC_ATTRIBUTE(TDeprecatedSA, u"%s je zastaralá a je určená na zrušenie.")
 SX_PROBLEMATIC_ATTRIBUTE(TMalfunctionSA, u"%s je nefunkčná a je určená na zrušenie.")
@@ -186,7 +186,8 @@ class TsxEventHelper : public TsxCustomHelper {
   String HostPropertyName() const;
   String ScriptKey() const;
   void FreeQueuedObservers();
-  void NewCustomEvent(TNxSxObserver* AObserver, TObject* AInstance, TsxProcVariable* AHandler, const TMethod& AInstalled);
+  void NewCustomEvent(TNxSxObserver* AObserver, TObject* AInstance, TsxProcVariable* AHandler,
+                      const TMethod& AInstalled);
 
   TsxClassRef FClassRef = nullptr;
   TsxEventClass FEvent;

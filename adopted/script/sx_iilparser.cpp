@@ -33,10 +33,12 @@ enum TRuleKind : uint8_t {
 
 TRuleKind KindOfName(const String& AName) {
   static const std::pair<const char16_t*, TRuleKind> kinds[] = {
-      {u"char", rkChar},         {u"keyword", rkKeyword}, {u"ident", rkIdent},
-      {u"number", rkNumber},     {u"string", rkString},   {u"rptstring", rkRptString},
-      {u"eol", rkEol},           {u"sequence", rkSequence}, {u"switch", rkSwitch},
-      {u"optionalswitch", rkOptionalSwitch}, {u"loop", rkLoop}, {u"optionalloop", rkOptionalLoop},
+      {u"char", rkChar},        {u"keyword", rkKeyword},
+      {u"ident", rkIdent},      {u"number", rkNumber},
+      {u"string", rkString},    {u"rptstring", rkRptString},
+      {u"eol", rkEol},          {u"sequence", rkSequence},
+      {u"switch", rkSwitch},    {u"optionalswitch", rkOptionalSwitch},
+      {u"loop", rkLoop},        {u"optionalloop", rkOptionalLoop},
       {u"optional", rkOptional}};
   for (const auto& k : kinds)
     if (AName == k.first) return k.second;
@@ -126,18 +128,30 @@ void TsxILParser::SelectLanguage(const String& LangName) {
       TsxXMLItem* setting = parser->GetItems(i);
       const String name = NameOf(setting);
       const String text = setting->GetProp(u"text");
-      if (name == u"identchars") FParser->ConstructCharset(text);
-      else if (name == u"commentline1") FParser->SetCommentLine1(text);
-      else if (name == u"commentline2") FParser->SetCommentLine2(text);
-      else if (name == u"commentblock1") FParser->SetCommentBlock1(text);
-      else if (name == u"commentblock2") FParser->SetCommentBlock2(text);
-      else if (name == u"stringquotes") FParser->SetStringQuotes(text.substr(0, 1));
-      else if (name == u"hexsequence") FParser->SetHexSequence(text);
-      else if (name == u"specstrchar") FParser->SetSpecStrChar(text == u"1");
-      else if (name == u"declarevars") FNeedDeclareVars = text != u"0";
-      else if (name == u"skipeol") FParser->SetSkipEOL(text != u"0");
-      else if (name == u"skipchar") FParser->SetSkiPChar(text);
-      else if (name == u"casesensitive") FParser->SetCaseSensitive(text == u"1");
+      if (name == u"identchars")
+        FParser->ConstructCharset(text);
+      else if (name == u"commentline1")
+        FParser->SetCommentLine1(text);
+      else if (name == u"commentline2")
+        FParser->SetCommentLine2(text);
+      else if (name == u"commentblock1")
+        FParser->SetCommentBlock1(text);
+      else if (name == u"commentblock2")
+        FParser->SetCommentBlock2(text);
+      else if (name == u"stringquotes")
+        FParser->SetStringQuotes(text.substr(0, 1));
+      else if (name == u"hexsequence")
+        FParser->SetHexSequence(text);
+      else if (name == u"specstrchar")
+        FParser->SetSpecStrChar(text == u"1");
+      else if (name == u"declarevars")
+        FNeedDeclareVars = text != u"0";
+      else if (name == u"skipeol")
+        FParser->SetSkipEOL(text != u"0");
+      else if (name == u"skipchar")
+        FParser->SetSkiPChar(text);
+      else if (name == u"casesensitive")
+        FParser->SetCaseSensitive(text == u"1");
     }
   }
   if (FProgram->ExtendedCharset()) {
@@ -318,8 +332,8 @@ bool TsxILParser::RunGrammarNode(TsxXMLItem* xi) {
     }
   }
   if (isToken) {
-    result = !token.empty() &&
-             (r.Text.empty() || (FParser->CaseSensitive() ? token == r.Text : SameText(token, r.Text)));
+    result =
+        !token.empty() && (r.Text.empty() || (FParser->CaseSensitive() ? token == r.Text : SameText(token, r.Text)));
   }
   if (!result) {
     RecordGrammarError(r, start);
@@ -544,9 +558,12 @@ void TsxILParser::DeclareRoutines(TsxXMLItem* xi, TsxScript* Scope) {
   for (Integer i = 0; i < xi->Count(); ++i) {
     TsxXMLItem* child = xi->GetItems(i);
     const String name = NameOf(child);
-    if (name == u"procedure") DeclareRoutine(child, Scope, false);
-    else if (name == u"function") DeclareRoutine(child, Scope, true);
-    else if (name == u"compoundstmt") DeclareRoutines(child, Scope);
+    if (name == u"procedure")
+      DeclareRoutine(child, Scope, false);
+    else if (name == u"function")
+      DeclareRoutine(child, Scope, true);
+    else if (name == u"compoundstmt")
+      DeclareRoutines(child, Scope);
   }
 }
 
@@ -629,8 +646,7 @@ void TsxILParser::AddStatement(TsxStatement* AList, std::unique_ptr<TsxStatement
   FProgram->AddCodeLine(FUnitName, pos);
 }
 
-void TsxILParser::BuildStatements(TsxXMLItem* xi, Integer AFrom, Integer ATo, TsxStatement* AList,
-                                  TsxScript* Scope) {
+void TsxILParser::BuildStatements(TsxXMLItem* xi, Integer AFrom, Integer ATo, TsxStatement* AList, TsxScript* Scope) {
   for (Integer i = AFrom; i < ATo && i < xi->Count(); ++i) BuildStatement(xi->GetItems(i), AList, Scope);
 }
 
@@ -664,8 +680,10 @@ void TsxILParser::BuildStatement(TsxXMLItem* xi, TsxStatement* AList, TsxScript*
     s->SetCondition(BuildExpression(childAt(0), Scope));
     for (Integer i = 1; i < xi->Count(); ++i) {
       TsxXMLItem* branch = xi->GetItems(i);
-      if (NameOf(branch) == u"thenstmt") BuildStatements(branch, 0, branch->Count(), s.get(), Scope);
-      else if (NameOf(branch) == u"elsestmt") BuildStatements(branch, 0, branch->Count(), s->ElseStmt(), Scope);
+      if (NameOf(branch) == u"thenstmt")
+        BuildStatements(branch, 0, branch->Count(), s.get(), Scope);
+      else if (NameOf(branch) == u"elsestmt")
+        BuildStatements(branch, 0, branch->Count(), s->ElseStmt(), Scope);
     }
     AddStatement(AList, std::move(s));
   } else if (kind == u"casestmt") {
@@ -836,8 +854,7 @@ void TsxILParser::BuildAssignment(TsxXMLItem* xi, TsxStatement* AList, TsxScript
   AddStatement(AList, std::move(s));
 }
 
-std::unique_ptr<TsxCustomVariable> TsxILParser::BuildVariable(TsxXMLItem* AGroup, TsxScript* Scope,
-                                                              const String& AName,
+std::unique_ptr<TsxCustomVariable> TsxILParser::BuildVariable(TsxXMLItem* AGroup, TsxScript* Scope, const String& AName,
                                                               std::unique_ptr<TsxStatement>* AInitStatement,
                                                               bool AIsParam, bool AByRef, bool& AHasInit) {
   String typeName = u"Variant";
@@ -908,9 +925,12 @@ std::unique_ptr<TsxCustomVariable> TsxILParser::BuildVariable(TsxXMLItem* AGroup
   }
   AHasInit = init != nullptr;
   std::unique_ptr<TsxCustomVariable> item;
-  if (AIsParam) item = std::make_unique<TsxParamItem>(AName, typ, typeName, AHasInit, AByRef);
-  else if (typ == fvtChar || typ == fvtString) item = std::make_unique<TsxStringVariable>(AName, typ, typeName);
-  else item = std::make_unique<TsxVariable>(AName, typ, typeName);
+  if (AIsParam)
+    item = std::make_unique<TsxParamItem>(AName, typ, typeName, AHasInit, AByRef);
+  else if (typ == fvtChar || typ == fvtString)
+    item = std::make_unique<TsxStringVariable>(AName, typ, typeName);
+  else
+    item = std::make_unique<TsxVariable>(AName, typ, typeName);
   if (arrayItem) item->SetInitValue(arrayTemplate);
   item->SetValue(value);
   item->SetRefItem(refItem);
@@ -1060,7 +1080,8 @@ TsxExpression* TsxILParser::BuildExpression(TsxXMLItem* xi, TsxScript* Scope) {
     Integer a = FParser->GetPlainPosition(from.X, from.Y);
     Integer b = FParser->GetPlainPosition(to.X, to.Y);
     const Integer size = static_cast<Integer>(FParser->Text().size());
-    if (a >= 1 && b >= a && b <= size + 1) source = FParser->Text().substr(static_cast<size_t>(a - 1), static_cast<size_t>(b - a));
+    if (a >= 1 && b >= a && b <= size + 1)
+      source = FParser->Text().substr(static_cast<size_t>(a - 1), static_cast<size_t>(b - a));
   } catch (const EConvertError&) {
     // A position that is no number (a hand-made intermediate code): no source text.
   }
@@ -1079,8 +1100,10 @@ TsxSetExpression* TsxILParser::BuildSet(TsxXMLItem* xi, TsxScript* Scope) {
   for (Integer i = 0; i < xi->Count(); ++i) {
     TsxXMLItem* child = xi->GetItems(i);
     const String kind = NameOf(child);
-    if (kind == u"expr") set->AddEntry(BuildExpression(child, Scope));
-    else if (kind == u"range") set->AddEntry(nullptr);
+    if (kind == u"expr")
+      set->AddEntry(BuildExpression(child, Scope));
+    else if (kind == u"range")
+      set->AddEntry(nullptr);
   }
   return set.release();
 }
@@ -1169,8 +1192,7 @@ TsxDesignator* TsxILParser::DoDesignator(TsxXMLItem* xi, TsxScript* Prog, TsxEmi
       TsxVarType typ = p->Typ();
       String typeName = p->TypeName();
       if (typ == fvtVariant) {
-        if (dynamic_cast<TsxProcVariable*>(p) || dynamic_cast<TsxMethodHelper*>(p))
-          throw Exception(SFuncVariantResult);
+        if (dynamic_cast<TsxProcVariable*>(p) || dynamic_cast<TsxMethodHelper*>(p)) throw Exception(SFuncVariantResult);
         const Variant value = *p->PValue();
         if (value.IsNull() || value.IsEmpty()) {
           DropLastItem(d.get());
@@ -1232,10 +1254,9 @@ TsxDesignator* TsxILParser::DoDesignator(TsxXMLItem* xi, TsxScript* Prog, TsxEmi
           continue;
         }
         const Variant value = *p->PValue();
-        const bool noValue = value.IsNull() || value.IsEmpty() || (!value.IsArray() && !TARCData::IsARCData(value) &&
-                                                                    value.VarType() != varString &&
-                                                                    value.VarType() != varUString &&
-                                                                    value.AsInt64() == 0);
+        const bool noValue = value.IsNull() || value.IsEmpty() ||
+                             (!value.IsArray() && !TARCData::IsARCData(value) && value.VarType() != varString &&
+                              value.VarType() != varUString && value.AsInt64() == 0);
         if (noValue && !FProgram->IsRunning() && FProgram->UseClassLateBinding()) {
           while (d->Count() > 1) DropLastItem(d.get());
           d->Finalize();

@@ -16,7 +16,8 @@ TsxStringHelper::TsxStringHelper() : TsxCustomHelper(u"__StringHelper", fvtChar,
 
 Variant TsxStringHelper::GetValue() {
   String text = FParentValue.IsNull() ? String() : FParentValue.AsString();
-  return Variant(String(1, text[static_cast<size_t>(CheckedStringIndex(GetParam(0)->GetValue().AsInteger(), text) - 1)]));
+  return Variant(
+      String(1, text[static_cast<size_t>(CheckedStringIndex(GetParam(0)->GetValue().AsInteger(), text) - 1)]));
 }
 
 void TsxStringHelper::SetValue(const Variant& Value) {
@@ -69,8 +70,7 @@ Variant CallRoutine(TObject*, TsxClassRef, const String& AName, Variant& AParams
   }
   if (AName == u"INC" || AName == u"DEC") {
     Variant step = Arg(AParams, 1);
-    VarArrayPut(AParams, VarBinaryOp(Arg(AParams, 0), step, AName == u"INC" ? TVarOp::opAdd : TVarOp::opSubtract),
-                {0});
+    VarArrayPut(AParams, VarBinaryOp(Arg(AParams, 0), step, AName == u"INC" ? TVarOp::opAdd : TVarOp::opSubtract), {0});
     return Variant::Null();
   }
   if (AName == u"RAISEEXCEPTION") throw Exception(Arg(AParams, 0).AsString());
@@ -88,7 +88,7 @@ TsxBasicLibrary::TsxBasicLibrary(TsxScript* AScript) : TsxRTTIModule(AScript) {
     ~TRestore() { Script->SetAddedBy(AddedBy); }
   } restore{AScript, savedAddedBy};
   const std::pair<const char16_t*, TsxVarType> types[] = {
-      {u"Integer", fvtInt}, {u"Int64", fvtInt64},   {u"Boolean", fvtBool},   {u"Extended", fvtFloat},
+      {u"Integer", fvtInt}, {u"Int64", fvtInt64},   {u"Boolean", fvtBool},    {u"Extended", fvtFloat},
       {u"Char", fvtChar},   {u"String", fvtString}, {u"Variant", fvtVariant}, {u"Constructor", fvtConstructor}};
   for (const auto& t : types) AScript->AddType(t.first, t.second, String());
   AScript->AddConst(u"True", u"Boolean", Variant(true));

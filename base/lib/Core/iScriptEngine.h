@@ -25,8 +25,7 @@ class CFxScripting {
 enum TNxScriptKind : uint8_t { skLibrary, skBusinessObject, skSite, skRoll, skImportManager, skService, skShell };
 using TNxScriptKinds = TSet<TNxScriptKind>;
 inline constexpr std::array<const char16_t*, 7> cNxScriptKindCaptions = {
-    u"Knižnica",           u"Business objekt",  u"Agenda",       u"Číselník",
-    u"Importovací manager", u"Aplikačný modul", u"Okno agend"};
+    u"Knižnica", u"Business objekt", u"Agenda", u"Číselník", u"Importovací manager", u"Aplikačný modul", u"Okno agend"};
 
 // A script function: its package, library and name.
 struct TScriptFunction {
@@ -48,17 +47,39 @@ inline constexpr std::array<const char16_t*, 4> cScriptUsageCodes4 = {u"3", u"0"
 String ScriptUsageCaptionOfCode(const String& ACode);
 
 // The states of the script debugger, by index.
-inline constexpr std::array<const char16_t*, 15> cScriptDebuggerStateCaptions = {
-    u"Krokovanie", u"Krokovanie", u"Chod", u"Chod", u"Zastavený", u"", u"", u"Vyhodnocovanie výrazu",
-    u"Vyhodnocovanie výrazu", u"Čaká", u"", u"", u"", u"Prerušený", u"Vytvorenie výnimky"};
+inline constexpr std::array<const char16_t*, 15> cScriptDebuggerStateCaptions = {u"Krokovanie",
+                                                                                 u"Krokovanie",
+                                                                                 u"Chod",
+                                                                                 u"Chod",
+                                                                                 u"Zastavený",
+                                                                                 u"",
+                                                                                 u"",
+                                                                                 u"Vyhodnocovanie výrazu",
+                                                                                 u"Vyhodnocovanie výrazu",
+                                                                                 u"Čaká",
+                                                                                 u"",
+                                                                                 u"",
+                                                                                 u"",
+                                                                                 u"Prerušený",
+                                                                                 u"Vytvorenie výnimky"};
 
 inline constexpr const char16_t* cScriptingName = u"WEXO_Scripting";
 // The scripting type names and their captions, by the same index. Index 11 (the array
 // of the large decimal type) is named after its element type like the others.
-inline constexpr std::array<const char16_t*, 14> cScriptingTypeNames = {
-    u"Byte",           u"Integer",          u"TDateTime",          u"Double",          u"Extended",
-    u"String",         u"TNxSOAPBusinessObject", u"TByteDynArray",  u"TIntegerDynArray", u"TDateTimeDynArray",
-    u"TDoubleDynArray", u"TExtendedDynArray", u"TStringDynArray",  u"TNxSOAPBusinessObjects"};
+inline constexpr std::array<const char16_t*, 14> cScriptingTypeNames = {u"Byte",
+                                                                        u"Integer",
+                                                                        u"TDateTime",
+                                                                        u"Double",
+                                                                        u"Extended",
+                                                                        u"String",
+                                                                        u"TNxSOAPBusinessObject",
+                                                                        u"TByteDynArray",
+                                                                        u"TIntegerDynArray",
+                                                                        u"TDateTimeDynArray",
+                                                                        u"TDoubleDynArray",
+                                                                        u"TExtendedDynArray",
+                                                                        u"TStringDynArray",
+                                                                        u"TNxSOAPBusinessObjects"};
 inline constexpr std::array<const char16_t*, 14> cScriptingTypeCaptions = {
     u"Malé číslo",
     u"Celé číslo",

@@ -207,25 +207,24 @@ TEST(RegistrationFilter, SettingsOfTheContextHideMarkedItems) {
   const bool madeRoot = !RootAppContext();
   if (madeRoot) AppContextUnitInitialization();
   auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
-  internals->RegisterExtension(INxUlvexScriptingACe::IID, TIntfPtr<IInterface>(static_cast<INxUlvexScriptingACe*>(
-                                                               NxCreate<THideDeprecatedACe>())));
+  internals->RegisterExtension(
+      INxUlvexScriptingACe::IID,
+      TIntfPtr<IInterface>(static_cast<INxUlvexScriptingACe*>(NxCreate<THideDeprecatedACe>())));
   {
     TsxScript parent, script;
     parent.ConnectToAppContext(RootAppContext());
     script.SetParent(&parent);  // the context is found up the chain
-    EXPECT_EQ(script.AddMethod(u"function Old: Integer", TsxCallMethodEvent(&NoCall),
-                               attributes(new TDeprecatedSA()), String(), String()),
+    EXPECT_EQ(script.AddMethod(u"function Old: Integer", TsxCallMethodEvent(&NoCall), attributes(new TDeprecatedSA()),
+                               String(), String()),
               nullptr);
     EXPECT_EQ(script.FindLocal(u"Old"), nullptr);
     TsxMethodHelper* trial = script.AddMethod(u"function Trial: Integer", TsxCallMethodEvent(&NoCall),
                                               attributes(new TExperimentalSA()), String(), String());
     ASSERT_NE(trial, nullptr);
     EXPECT_EQ(trial->AttributeCount(), 1);
-    EXPECT_EQ(script.AddConst(u"OldConst", u"Integer", Variant(1), attributes(new TDeprecatedSA()), String()),
-              nullptr);
+    EXPECT_EQ(script.AddConst(u"OldConst", u"Integer", Variant(1), attributes(new TDeprecatedSA()), String()), nullptr);
     TsxHostClass host{u"TOldClass", nullptr, nullptr};
-    TsxClassVariable* placeholder =
-        script.AddClass(&host, String(), attributes(new TDeprecatedSA()), String(), true);
+    TsxClassVariable* placeholder = script.AddClass(&host, String(), attributes(new TDeprecatedSA()), String(), true);
     EXPECT_NE(placeholder, nullptr);
     EXPECT_EQ(script.FindClass(u"TOldClass"), nullptr);
   }
@@ -256,9 +255,9 @@ TEST(Registration, DuplicatesAndTheirMessages) {
   EXPECT_EQ(nx_test::MessageOf<ERegistrationDuplicityConstantError>(
                 [&] { script.AddConst(u"Answer", u"Integer", Variant(1)); }),
             u"Konštanta Answer je už zaregistrovaná.");
-  EXPECT_EQ(nx_test::MessageOf<ERegistrationDuplicityError>(
-                [&] { script.AddVariable(u"Answer", u"Integer", Variant(1)); }),
-            u"Globálna premenná Answer je už zaregistrovaná.");
+  EXPECT_EQ(
+      nx_test::MessageOf<ERegistrationDuplicityError>([&] { script.AddVariable(u"Answer", u"Integer", Variant(1)); }),
+      u"Globálna premenná Answer je už zaregistrovaná.");
   EXPECT_THROW(script.AddConst(u"Untyped", String(), Variant(1)), EAssertionFailed);
   EXPECT_TRUE(script.FindLocal(u"Answer")->IsReadOnly());
 

@@ -60,10 +60,28 @@ std::unique_ptr<TsxScript> RunBothWays(const TScriptCase& ACase, bool AThroughIL
     TBytesStream il;
     EXPECT_TRUE(source->GetILCode(&il)) << ACase.What << ": " << U(source->ErrorMsg());
     il.SetPosition(0);
-    EXPECT_TRUE(script->SetILCode(&il)) << ACase.What << ": " << U(script->ErrorMsg()) << " at " << U(script->ErrorPos());
+    EXPECT_TRUE(script->SetILCode(&il)) << ACase.What << ": " << U(script->ErrorMsg()) << " at "
+                                        << U(script->ErrorPos());
   }
   script->Execute();
   return script;
+}
+
+// Compiles the source into the script directly, or through the intermediate code that a
+// second script object makes of it (GetILCode) loaded with SetILCode.
+bool CompileVia(TsxScript& AScript, const String& ASource, bool AThroughILCode) {
+  AScript.Lines()->SetText(ASource);
+  if (!AThroughILCode) return AScript.Compile();
+  auto source = NewPascalScript();
+  source->Lines()->SetText(ASource);
+  TBytesStream il;
+  if (!source->GetILCode(&il)) {
+    AScript.SetErrorMsg(source->ErrorMsg());
+    AScript.SetErrorPos(source->ErrorPos());
+    return false;
+  }
+  il.SetPosition(0);
+  return AScript.SetILCode(&il);
 }
 
 class Pipeline : public ScriptTest {};
@@ -205,56 +223,61 @@ TEST_F(Pipeline, CompileErrorsCarryTheirMessageAndPosition) {
       {u"var i: TNoSuchType;\r\nbegin end.", u"Unknown type: 'TNoSuchType'", u"1:19"},
       {u"begin end", u"'.' expected", u"2:1"},
   };
-  for (const TErrorCase& c : cases) {
-    auto script = NewPascalScript();
-    script->Lines()->SetText(c.Source);
-    EXPECT_FALSE(script->Compile()) << U(c.Source);
-    EXPECT_EQ(script->ErrorMsg(), c.Message) << U(c.Source);
-    EXPECT_EQ(script->ErrorPos(), c.Pos) << U(c.Source);
-  }
+  for (const TErrorCase& c : cases)
+    for (bool throughIL : {false, true}) {
+      auto script = NewPascalScript();
+      EXPECT_FALSE(CompileVia(*script, c.Source, throughIL)) << U(c.Source);
+      EXPECT_EQ(script->ErrorMsg(), c.Message) << U(c.Source) << (throughIL ? " (intermediate code)" : "");
+      EXPECT_EQ(script->ErrorPos(), c.Pos) << U(c.Source) << (throughIL ? " (intermediate code)" : "");
+    }
 }
 
 TEST_F(Pipeline, CallFunctionWithDefaultArguments) {
-  auto script = NewPascalScript();
-  script->Lines()->SetText(
-      u"function Add(A: Integer; B: Integer = 10): Integer;\r\n"
-      u"begin Result := A + B; end;\r\n"
-      u"var Total: Integer;\r\n"
-      u"begin end.");
-  ASSERT_TRUE(script->Compile()) << U(script->ErrorMsg());
-  EXPECT_EQ(script->CallFunction(u"Add", VarArrayOf({Variant(5)})).AsInteger(), 15);
-  EXPECT_EQ(script->CallFunction(u"Add", VarArrayOf({Variant(5), Variant(1)})).AsInteger(), 6);
-  EXPECT_TRUE(script->CallFunction(u"Total", VarArrayOf({})).IsNull());
-  EXPECT_TRUE(script->CallFunction(u"Missing", VarArrayOf({})).IsNull());
+  for (bool throughIL : {false, true}) {
+    auto script = NewPascalScript();
+    ASSERT_TRUE(CompileVia(*script,
+                           u"function Add(A: Integer; B: Integer = 10): Integer;\r\n"
+                           u"begin Result := A + B; end;\r\n"
+                           u"var Total: Integer;\r\n"
+                           u"begin end.",
+                           throughIL))
+        << U(script->ErrorMsg());
+    EXPECT_EQ(script->CallFunction(u"Add", VarArrayOf({Variant(5)})).AsInteger(), 15);
+    EXPECT_EQ(script->CallFunction(u"Add", VarArrayOf({Variant(5), Variant(1)})).AsInteger(), 6);
+    EXPECT_TRUE(script->CallFunction(u"Total", VarArrayOf({})).IsNull());
+    EXPECT_TRUE(script->CallFunction(u"Missing", VarArrayOf({})).IsNull());
+  }
 }
 
 TEST_F(Pipeline, ARaisedErrorIsReportedOnceAndCaughtByExcept) {
-  auto script = NewPascalScript();
-  int reports = 0;
-  String reported, position;
-  script->SetOnError([&](TsxScript*, const String&, const String& APos, const String& AMessage) {
-    ++reports;
-    reported = AMessage;
-    position = APos;
-  });
-  script->Lines()->SetText(
-      u"var caught, after: String; i: Integer;\r\n"
-      u"begin\r\n"
-      u"  try\r\n"
-      u"    for i := 1 to 3 do\r\n"
-      u"      if i = 2 then RaiseException('broken ' + IntToStr(i));\r\n"
-      u"  except\r\n"
-      u"    caught := ExceptionMessage;\r\n"
-      u"  end;\r\n"
-      u"  after := 'went on';\r\n"
-      u"end.");
-  ASSERT_TRUE(script->Compile()) << U(script->ErrorMsg());
-  script->Execute();
-  EXPECT_EQ(reports, 1);
-  EXPECT_EQ(reported.substr(0, 8), u"broken 2");
-  EXPECT_EQ(position, u"5:21");
-  EXPECT_EQ(script->GetVariables(u"caught").AsString().substr(0, 8), u"broken 2");
-  EXPECT_EQ(script->GetVariables(u"after").AsString(), u"went on");
+  for (bool throughIL : {false, true}) {
+    auto script = NewPascalScript();
+    int reports = 0;
+    String reported, position;
+    script->SetOnError([&](TsxScript*, const String&, const String& APos, const String& AMessage) {
+      ++reports;
+      reported = AMessage;
+      position = APos;
+    });
+    const String source =
+        u"var caught, after: String; i: Integer;\r\n"
+        u"begin\r\n"
+        u"  try\r\n"
+        u"    for i := 1 to 3 do\r\n"
+        u"      if i = 2 then RaiseException('broken ' + IntToStr(i));\r\n"
+        u"  except\r\n"
+        u"    caught := ExceptionMessage;\r\n"
+        u"  end;\r\n"
+        u"  after := 'went on';\r\n"
+        u"end.";
+    ASSERT_TRUE(CompileVia(*script, source, throughIL)) << U(script->ErrorMsg());
+    script->Execute();
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(reported.substr(0, 8), u"broken 2");
+    EXPECT_EQ(position, u"5:21");
+    EXPECT_EQ(script->GetVariables(u"caught").AsString().substr(0, 8), u"broken 2");
+    EXPECT_EQ(script->GetVariables(u"after").AsString(), u"went on");
+  }
 }
 
 // The client settings with a scripting stack of five frames.
@@ -275,12 +298,12 @@ TEST_F(Pipeline, RecursionStopsAtTheScriptingStackLimit) {
                                TIntfPtr<IInterface>(static_cast<INxUlvexClientACe*>(NxCreate<TFiveFramesACe>())));
   FreeScriptingContext();
   auto script = NewPascalScript();
-  script->Lines()->SetText(
-      u"var depth: Integer;\r\n"
-      u"function Deep(N: Integer): Integer;\r\n"
-      u"begin depth := N; Result := Deep(N + 1); end;\r\n"
-      u"begin Deep(1); end.");
-  bool compiled = script->Compile();
+  bool compiled = CompileVia(*script,
+                             u"var depth: Integer;\r\n"
+                             u"function Deep(N: Integer): Integer;\r\n"
+                             u"begin depth := N; Result := Deep(N + 1); end;\r\n"
+                             u"begin Deep(1); end.",
+                             true);  // through the intermediate code; the other tests go directly too
   String message = nx_test::MessageOf<EScriptingStackOverflow>([&] { script->Execute(); });
   const Integer depthOfRun = script->GetVariables(u"depth").AsInteger();
   // A recursive CallFunction is bounded by the same limit.
@@ -417,7 +440,8 @@ TEST_F(GrammarRun, UnitsAreIncludedOnceInReverseOrder) {
 
 TEST_F(GrammarRun, UnitFilesAreReadOnlyInsideTheIncludeFolders) {
   nx_test::TTempFolder folder;
-  std::ofstream(folder.Native() + "helper.pas") << "function Helper(A: Integer): Integer; begin Result := A * 3; end;\r\nbegin end.\r\n";
+  std::ofstream(folder.Native() + "helper.pas")
+      << "function Helper(A: Integer): Integer; begin Result := A * 3; end;\r\nbegin end.\r\n";
   auto script = NewPascalScript();
   script->IncludePath() = {folder.Path()};
   script->Lines()->SetText(u"uses 'helper.pas';\r\nvar r: Integer;\r\nbegin r := Helper(14); end.");
@@ -458,7 +482,8 @@ TEST_F(GrammarRun, BadGrammarsAndRunawaySources) {
 }
 
 TEST_F(GrammarRun, AStepLimitEndsEveryLoop) {
-  for (const char16_t* body : {u"while True do ;", u"repeat until False;", u"while True do try RaiseException('x') except end;"}) {
+  for (const char16_t* body :
+       {u"while True do ;", u"repeat until False;", u"while True do try RaiseException('x') except end;"}) {
     auto script = NewPascalScript();
     script->Lines()->SetText(String(u"begin ") + body + u" end.");
     ASSERT_TRUE(script->Compile()) << U(script->ErrorMsg());
