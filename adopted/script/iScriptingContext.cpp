@@ -32,6 +32,10 @@ void TScriptingContext::PushFrame(const String& ASource, const String& APos, con
   fFrameStackTop = top;
 }
 
+void TScriptingContext::RaiseStepLimit() const {
+  throw EScriptingStepLimit(Format(u"Scripting step limit exceeded (max %d)", {fStepLimit}));
+}
+
 void TScriptingContext::PopFrame() {
   if (fFrameStackTop >= 0) --fFrameStackTop;
 }

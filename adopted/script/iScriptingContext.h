@@ -14,6 +14,7 @@
 #include <vector>
 
 NX_DECLARE_EXCEPTION(EScriptingStackOverflow, Exception);
+NX_DECLARE_EXCEPTION(EScriptingStepLimit, Exception);
 
 class TScriptingContext : public TObject {
  public:
@@ -53,6 +54,17 @@ class TScriptingContext : public TObject {
   const TFrame& Frame(Integer AIndex) const { return fFrameStack.at(static_cast<size_t>(AIndex)); }
   // The script type name of the class whose host method a script on this thread called last.
   const String& LastNewType() const { return fLastNewType; }
+  // A bound on the work of the scripts on this thread, for hosts that run untrusted
+  // scripts: every statement started and every loop iteration is a step; past ALimit
+  // steps (counted from this call) each further step raises EScriptingStepLimit, so a
+  // run ends however its loops are written. 0 (the default) means no bound.
+  void SetStepLimit(Int64 ALimit) {
+    fStepLimit = ALimit;
+    fSteps = 0;
+  }
+  void CountStep() {
+    if (fStepLimit > 0 && ++fSteps > fStepLimit) RaiseStepLimit();
+  }
   void SetLastNewType(const String& AValue) { fLastNewType = AValue; }
 
  private:
@@ -62,6 +74,9 @@ class TScriptingContext : public TObject {
   std::vector<TFrame> fFrameStack;
   Integer fFrameStackTop = -1;
   String fLastNewType;
+  Int64 fStepLimit = 0;
+  Int64 fSteps = 0;
+  [[noreturn]] void RaiseStepLimit() const;
 };
 
 // The frame limit used when the root application context serves no client settings.

@@ -250,26 +250,29 @@ Variant TsxVariableDesignator::GetValue() { return FRefItem->GetValue(); }
 
 void TsxVariableDesignator::SetValue(const Variant& Value) { FRefItem->SetValue(Value); }
 
-Integer TsxStringDesignator::CheckedIndex(const String& AText) {
-  Integer index = FRef1 ? FRef1->GetValue().AsInteger() : 0;
-  if (index < 1 || index > static_cast<Integer>(AText.size()))
-    throw ERangeError(Format(u"String index %d out of range 1..%d", {index, static_cast<Integer>(AText.size())}));
-  return index;
+Integer CheckedStringIndex(Integer AIndex, const String& AText) {
+  if (AIndex < 1 || AIndex > static_cast<Integer>(AText.size()))
+    throw ERangeError(Format(u"String index %d out of range 1..%d", {AIndex, static_cast<Integer>(AText.size())}));
+  return AIndex;
 }
+
+String WithCharacterAt(String AText, Integer AIndex, const Variant& AValue) {
+  CheckedStringIndex(AIndex, AText);
+  String assigned = AValue.AsString();
+  if (assigned.empty()) throw ERangeError(u"An empty text cannot be stored as a character");
+  AText[static_cast<size_t>(AIndex - 1)] = assigned[0];
+  return AText;
+}
+
+Integer TsxStringDesignator::Index() { return FRef1 ? FRef1->GetValue().AsInteger() : 0; }
 
 Variant TsxStringDesignator::GetValue() {
   String text = FRefItem->GetValue().AsString();
-  Integer index = CheckedIndex(text);
-  return Variant(String(1, text[static_cast<size_t>(index - 1)]));
+  return Variant(String(1, text[static_cast<size_t>(CheckedStringIndex(Index(), text) - 1)]));
 }
 
 void TsxStringDesignator::SetValue(const Variant& Value) {
-  String text = FRefItem->GetValue().AsString();
-  Integer index = CheckedIndex(text);
-  String assigned = Value.AsString();
-  if (assigned.empty()) throw ERangeError(u"An empty text cannot be stored as a character");
-  text[static_cast<size_t>(index - 1)] = assigned[0];
-  FRefItem->SetValue(Variant(text));
+  FRefItem->SetValue(Variant(WithCharacterAt(FRefItem->GetValue().AsString(), Index(), Value)));
 }
 
 TsxCustomHelper* TsxArrayDesignator::PreparedIndexer() {

@@ -91,8 +91,14 @@ class TsxStringDesignator : public TsxDesignator {
   void SetValue(const Variant& Value) override;
 
  private:
-  Integer CheckedIndex(const String& AText);
+  Integer Index();
 };
+
+// The 1-based index when it lies within the text; ERangeError otherwise.
+Integer CheckedStringIndex(Integer AIndex, const String& AText);
+// The text with the first character of AValue at AIndex; ERangeError for an index
+// outside the text or an empty value.
+String WithCharacterAt(String AText, Integer AIndex, const Variant& AValue);
 
 // One element of an array variable through its indexer.
 class TsxArrayDesignator : public TsxDesignator {

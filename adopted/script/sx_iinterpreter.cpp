@@ -1,7 +1,11 @@
 #include "adopted/script/sx_iinterpreter.h"
 
 #include "adopted/script/iScriptingContext.h"
+#include "adopted/script/sx_ievents.h"
+#include "adopted/script/sx_iilparser.h"
 #include "adopted/script/sx_itools.h"
+#include "base/lib/Core/iUlvexScriptingACe.h"
+#include "base/lib/Core/uAppContext.h"
 #include "nx/zud/iZUDStrings.h"
 #include "nx/zud/uVariantARC.h"
 #include "platform/Collation.h"
@@ -324,6 +328,7 @@ void TsxStatement::ExecuteBlock() {
 void TsxStatement::Execute() { ExecuteBlock(); }
 
 void TsxStatement::PreStep() {
+  GetScriptingContext()->CountStep();
   if (!FProgram) return;
   FProgram->UpdateCallStackLine(FSourcePos);
   if (TsxScript* s = FProgram->RunLineHandler()) s->OnRunLine()(FProgram, FUnitName, FSourcePos);
@@ -364,9 +369,16 @@ void ClearHeldReference(Variant& AValue) {
 // ---------------------------------------------------------------------------
 // TsxScript
 
-TsxScript::TsxScript(TComponent* AOwner) : TComponent(AOwner), FStatement(std::make_unique<TsxStatement>(this)) {}
+TsxScript::TsxScript(TComponent* AOwner)
+    : TComponent(AOwner),
+      FLines(std::make_unique<TStringList>()),
+      FMacros(std::make_unique<TStringList>()),
+      FStatement(std::make_unique<TsxStatement>(this)) {}
 
-TsxScript::~TsxScript() { Clear(); }
+TsxScript::~TsxScript() {
+  Clear();
+  ClearRTTI();
+}
 
 void TsxScript::Add(const String& AName, TObject* AItem) {
   // The table is sorted by name, ignoring case; a new duplicate goes after the others.
@@ -382,18 +394,57 @@ void TsxScript::Remove(TObject* AItem) {
   std::erase_if(fRegisteredClasses, [&](const auto& e) { return e.second == AItem; });
 }
 
+bool TsxScript::IsLibraryItem(TObject* AItem) const {
+  if (dynamic_cast<TsxRTTIModule*>(AItem)) return true;
+  auto* v = dynamic_cast<TsxCustomVariable*>(AItem);
+  return v && v->AddedBy() == LibraryItemsMarker();
+}
+
+void TsxScript::FreeItemsWhere(const std::function<bool(TObject*)>& APredicate) {
+  std::vector<TObject*> freed;
+  std::vector<std::pair<String, TObject*>> kept;
+  for (auto& e : FItems) (APredicate(e.second) ? freed.push_back(e.second) : kept.push_back(e));
+  FItems.swap(kept);
+  std::erase_if(fRegisteredClasses, [&](const auto& e) {
+    return std::find(freed.begin(), freed.end(), e.second) != freed.end();
+  });
+  for (TObject* item : freed) delete item;
+}
+
 void TsxScript::Clear() {
-  fRegisteredClasses.clear();
-  std::vector<std::pair<String, TObject*>> items;
-  items.swap(FItems);
-  for (auto& e : items) delete e.second;
+  FreeItemsWhere([this](TObject* AItem) { return !IsLibraryItem(AItem); });
   FStatement->Clear();
+  FUnitLines.clear();
+  FErrorMsg.clear();
+  FErrorPos.clear();
+  FErrorUnit.clear();
+}
+
+void TsxScript::RemoveItems(TObject* Owner) {
+  for (Integer i = Count() - 1; i >= 0; --i) {
+    auto* v = dynamic_cast<TsxCustomVariable*>(GetItem(i));
+    if (!v || v->AddedBy() != Owner) continue;
+    Remove(v);
+    delete v;
+  }
+}
+
+void TsxScript::ClearItems(TObject* Owner) {
+  RemoveItems(Owner);
+  FStatement->Clear();
+  FUnitLines.clear();
+}
+
+void TsxScript::ClearRTTI() {
+  FreeItemsWhere([this](TObject* AItem) { return IsLibraryItem(AItem); });
 }
 
 TsxCustomVariable* TsxScript::FindLocal(const String& AName) const {
-  for (const auto& e : FItems)
-    if (SameText(e.first, AName)) return dynamic_cast<TsxCustomVariable*>(e.second);
-  return nullptr;
+  // The table is sorted ignoring case: the first entry of the name by bisection.
+  auto it = std::lower_bound(FItems.begin(), FItems.end(), AName,
+                             [](const auto& e, const String& n) { return CompareText(e.first, n) < 0; });
+  if (it == FItems.end() || CompareText(it->first, AName) != 0) return nullptr;
+  return dynamic_cast<TsxCustomVariable*>(it->second);
 }
 
 TsxCustomVariable* TsxScript::Find(const String& AName) const {
@@ -416,12 +467,11 @@ TsxClassVariable* TsxScript::FindAliasClass(const String& AHostClassName) const 
   return nullptr;
 }
 
-TsxClassVariable* TsxScript::AddClass(TsxClassRef AClass, const String& AAncestor) {
-  auto* c = new TsxClassVariable(AClass, AAncestor);
-  c->SetProgram(this);
-  Add(c->Name(), c);
-  fRegisteredClasses.emplace_back(AClass->ClassName, c);
-  return c;
+TsxEventClass TsxScript::FindEventClass(const String& ATypeName) const {
+  for (const TsxScript* s = this; s; s = s->FParent)
+    for (const auto& e : s->fEventClasses)
+      if (SameText(e.first, ATypeName)) return e.second;
+  return nullptr;
 }
 
 void TsxScript::ClearLocalARCVariables() {
@@ -450,11 +500,6 @@ void TsxScript::ClearLocalARCVariables() {
   }
 }
 
-bool TsxScript::FilterAttributes(std::vector<std::unique_ptr<TScriptingAttribute>>& AAtributes) {
-  if (AAtributes.empty() || !fAttributeFilter || fAttributeFilter(AAtributes)) return true;
-  AAtributes.clear();
-  return false;
-}
 
 namespace {
 
@@ -777,7 +822,8 @@ void TsxArrayHelper::SetValue(const Variant& Value) {
 
 void TsxUniqueItemList::Add(TsxItemList* AItem) {
   // Property, method and event helpers replace a member of their own kind and name.
-  if (dynamic_cast<TsxPropertyHelper*>(AItem) || dynamic_cast<TsxMethodHelper*>(AItem)) {
+  if (dynamic_cast<TsxPropertyHelper*>(AItem) || dynamic_cast<TsxMethodHelper*>(AItem) ||
+      dynamic_cast<TsxEventHelper*>(AItem)) {
     const String& name = static_cast<TsxCustomVariable*>(AItem)->Name();
     auto it = std::find_if(FItems.begin(), FItems.end(), [&](TsxItemList* m) {
       return typeid(*m) == typeid(*AItem) && ZUDString::Same(static_cast<TsxCustomVariable*>(m)->Name(), name, false);
@@ -905,6 +951,25 @@ void TsxClassVariable::AddConstructor(const String& Syntax, const TsxCallEvent& 
   AddMethod(u"function" + rest + u": " + u"Constructor", CallEvent, std::move(AAtributes), Description);
 }
 
+void TsxClassVariable::AddEvent(const String& Name, TsxEventClass AEvent, const String& Description) {
+  AddEvent(Name, String(), AEvent, TsxAttributes(), Description);
+}
+
+void TsxClassVariable::AddEvent(const String& Name, TsxEventClass AEvent, TsxAttributes AAtributes,
+                                const String& Description) {
+  AddEvent(Name, String(), AEvent, std::move(AAtributes), Description);
+}
+
+void TsxClassVariable::AddEvent(const String& Name, const String& AOriginalName, TsxEventClass AEvent,
+                                TsxAttributes AAtributes, const String& Description) {
+  if (!Admitted(FProgram, AAtributes)) return;
+  auto helper = std::make_unique<TsxEventHelper>(Name, AOriginalName, AEvent);
+  helper->AddAttributes(std::move(AAtributes));
+  helper->SetClassRef(FClassRef);
+  helper->SetDescription(Description);
+  FMembers->Add(helper.release());
+}
+
 void TsxClassVariable::AddPropertyHelper(const String& Name, const String& Typ, TsxAttributes AAtributes,
                                          bool AFilter, const std::function<void(TsxPropertyHelper*)>& ASetEvents,
                                          bool AReadOnly, const String& Description) {
@@ -987,4 +1052,516 @@ void TsxClassVariable::AddDefaultProperty(const String& Name, const String& Para
   TsxMethodHelper* helper = LastMember();
   FDefProperty = helper;
   helper->AddAttributes(std::move(AAtributes));
+}
+
+// ---------------------------------------------------------------------------
+// Registration of host items
+
+bool TsxScript::FilterAttributes(TsxAttributes& AAtributes) {
+  if (AAtributes.empty()) return true;
+  if (fAttributeFilter && !fAttributeFilter(AAtributes)) {
+    AAtributes.clear();
+    return false;
+  }
+  TIntfPtr<INxUlvexScriptingACe> settings = GetScriptingACe();
+  if (!settings) return true;
+  for (const auto& a : AAtributes) {
+    bool hides = (dynamic_cast<TDeprecatedSA*>(a.get()) && settings->GetHideDeprecated()) ||
+                 (dynamic_cast<TMalfunctionSA*>(a.get()) && settings->GetHideMalfunction()) ||
+                 (dynamic_cast<TExperimentalSA*>(a.get()) && settings->GetHideExperimental());
+    if (hides) {
+      AAtributes.clear();
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+const char16_t* const kClassRegistered = u"Skriptingová trieda %s(%s) je už zaregistrovaná.";
+const char16_t* const kClassOwnAncestor = u"Skriptingová trieda %s je definovaná ako potomok samého seba.";
+
+}  // namespace
+
+TsxClassVariable* TsxScript::NewClassItem(TsxClassRef AClass, const String& Ancestor, const String& Description,
+                                          bool ANewInstanceBeforeConstructor) {
+  auto c = std::make_unique<TsxClassVariable>(AClass, Ancestor);
+  c->SetProgram(this);
+  c->SetDescription(Description);
+  c->SetNewInstanceBeforeConstructor(ANewInstanceBeforeConstructor);
+  if (!Ancestor.empty()) {
+    TsxClassVariable* ancestor = FindClass(Ancestor);
+    // Ancestors are registered before their descendants.
+    NX_ASSERT(ancestor, u"Assertion failure");
+    c->SetDefProperty(ancestor->DefProperty());
+  }
+  return c.release();
+}
+
+TsxClassVariable* TsxScript::Placeholder(bool ANewInstanceBeforeConstructor) {
+  static const TsxHostClass kPlaceholderClass{u"TObject", nullptr, nullptr};
+  auto c = std::make_unique<TsxClassVariable>(&kPlaceholderClass, String());
+  c->SetProgram(this);
+  c->SetNewInstanceBeforeConstructor(ANewInstanceBeforeConstructor);
+  fUnregisteredClasses.push_back(std::move(c));
+  return fUnregisteredClasses.back().get();
+}
+
+TsxClassVariable* TsxScript::AddClass(TsxClassRef AClass, const String& Ancestor, const String& Description,
+                                      bool ANewInstanceBeforeConstructor) {
+  const String& name = AClass->ClassName;
+  if (Find(name)) throw ERegistrationDuplicityError(Format(kClassRegistered, {name, Ancestor}));
+  if (SameText(name, Ancestor)) throw ERegistrationDuplicityError(Format(kClassOwnAncestor, {name}));
+  TsxClassVariable* c = NewClassItem(AClass, Ancestor, Description, ANewInstanceBeforeConstructor);
+  Add(c->Name(), c);
+  fRegisteredClasses.emplace_back(name, c);
+  return c;
+}
+
+TsxClassVariable* TsxScript::AddClass(TsxClassRef AClass, const String& Ancestor, TsxAttributes AAtributes,
+                                      const String& Description, bool ANewInstanceBeforeConstructor) {
+  if (!FilterAttributes(AAtributes)) return Placeholder(ANewInstanceBeforeConstructor);
+  TsxClassVariable* c = AddClass(AClass, Ancestor, Description, ANewInstanceBeforeConstructor);
+  c->AddAttributes(std::move(AAtributes));
+  return c;
+}
+
+TsxClassVariable* TsxScript::AddClass(TsxClassRef AClass, const String& ATypeName, const String& Ancestor,
+                                      TsxAttributes AAtributes, const String& Description,
+                                      bool ANewInstanceBeforeConstructor) {
+  const String& name = AClass->ClassName;
+  if (SameText(name, Ancestor)) throw ERegistrationDuplicityError(Format(kClassOwnAncestor, {name}));
+  if (!FilterAttributes(AAtributes)) return Placeholder(ANewInstanceBeforeConstructor);
+  if (Find(ATypeName)) throw ERegistrationDuplicityError(Format(kClassRegistered, {ATypeName, Ancestor}));
+  if (FindAliasClassLocal(name))
+    throw ERegistrationDuplicityError(
+        Format(u"Delphi trieda %s je už v skriptingu zaregistrovaná a pod skriptingovým názvom %s(%s) ju nie je "
+               u"možné znova pridať.",
+               {name, ATypeName, Ancestor}));
+  TsxClassVariable* c = NewClassItem(AClass, Ancestor, Description, ANewInstanceBeforeConstructor);
+  c->AddAttributes(std::move(AAtributes));
+  c->SetTypeName(ATypeName);
+  Add(ATypeName, c);
+  fRegisteredClasses.emplace_back(name, c);
+  return c;
+}
+
+TsxCustomVariable* TsxScript::AddTypedVariable(const String& Name, const String& Typ, const Variant& Value,
+                                               TsxAttributes AAtributes, const String& Description, bool AConst) {
+  if (Find(Name)) {
+    if (AConst) throw ERegistrationDuplicityConstantError(Format(u"Konštanta %s je už zaregistrovaná.", {Name}));
+    throw ERegistrationDuplicityError(Format(u"Globálna premenná %s je už zaregistrovaná.", {Name}));
+  }
+  NX_ASSERT(!Typ.empty(),
+            Format(AConst ? u"Konštanta \"%s\" nemá definovaný typ." : u"Premenná \"%s\" nemá definovaný typ.", {Name}));
+  TsxVarType code = TypeCodeOfNameOrUnknown(Typ, this);
+  std::unique_ptr<TsxVariable> v;
+  if (code == fvtString || code == fvtChar) v = std::make_unique<TsxStringVariable>(Name, code, Typ);
+  else v = std::make_unique<TsxVariable>(Name, code, Typ);
+  if (code == fvtUnknown) AddUnRegisteredType(Name, Typ);
+  v->AddAttributes(std::move(AAtributes));
+  v->SetValue(Value);
+  v->SetIsReadOnly(AConst);
+  v->SetDescription(Description);
+  if (!AConst) v->SetOnGetVarValue(FOnGetVarValue);
+  TsxVariable* item = v.release();
+  Add(Name, item);
+  return item;
+}
+
+TsxCustomVariable* TsxScript::AddConst(const String& Name, const String& Typ, const Variant& Value,
+                                       const String& Description) {
+  return AddConst(Name, Typ, Value, TsxAttributes(), Description);
+}
+
+TsxCustomVariable* TsxScript::AddConst(const String& Name, const String& Typ, const Variant& Value,
+                                       TsxAttributes AAtributes, const String& Description) {
+  if (!FilterAttributes(AAtributes)) return nullptr;
+  return AddTypedVariable(Name, Typ, Value, std::move(AAtributes), Description, true);
+}
+
+TsxCustomVariable* TsxScript::AddVariable(const String& Name, const String& Typ, const Variant& Value,
+                                          const String& Description) {
+  return AddTypedVariable(Name, Typ, Value, TsxAttributes(), Description, false);
+}
+
+TsxCustomVariable* TsxScript::AddObject(const String& Name, TObject* Obj, const String& Description) {
+  return AddVariable(Name, Obj->ClassName(), AddressOf(Obj), Description);
+}
+
+void TsxScript::AddEnumItems(TsxCustomEnumVariable* AType, const String& Typ, const String& Names,
+                             const char16_t* AMessage) {
+  Add(Typ, AType);
+  auto* typeVariable = new TsxVariable(Typ, fvtEnum, Typ);
+  typeVariable->SetDescription(AType->Description());
+  Add(Typ, typeVariable);
+  Integer i = 0;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = Names.find(u',', start);
+    String name = Trim(Names.substr(start, comma == String::npos ? String::npos : comma - start));
+    if (!name.empty()) {
+      if (Find(name)) throw ERegistrationDuplicityError(Format(AMessage, {name, Typ}));
+      auto* value = new TsxVariable(name, fvtEnum, Typ);
+      value->SetValue(Variant(i));
+      value->SetIsReadOnly(true);
+      Add(name, value);
+      ++i;
+    }
+    if (comma == String::npos) break;
+    start = comma + 1;
+  }
+}
+
+void TsxScript::AddEnum(const String& Typ, const String& Names, const String& Description) {
+  if (Find(Typ)) throw ERegistrationDuplicityError(Format(u"Enumeračný typ %s je už zaregistrovaný.", {Typ}));
+  auto* type = new TsxEnumVariable(Typ, fvtEnum, Typ);
+  type->SetDescription(Description);
+  type->SetNames(Names);
+  AddEnumItems(type, Typ, Names,
+               u"Identifikátor %s je už zaregistrovaný a do enumeračného typu %s ho už nie je možné pridať.");
+}
+
+void TsxScript::AddEnumSet(const String& Typ, const String& Names, const String& Description) {
+  AddEnumSet(Typ, Names, TsxAttributes(), Description);
+}
+
+void TsxScript::AddEnumSet(const String& Typ, const String& Names, TsxAttributes AAtributes,
+                           const String& Description) {
+  if (!FilterAttributes(AAtributes)) return;
+  if (Find(Typ)) throw ERegistrationDuplicityError(Format(u"Množina %s je už zaregistrovaná.", {Typ}));
+  auto* type = new TsxEnumSetVariable(Typ, fvtEnum, Typ);
+  type->AddAttributes(std::move(AAtributes));
+  type->SetDescription(Description);
+  type->SetNames(Names);
+  AddEnumItems(type, Typ, Names,
+               u"Identifikátor %s je už zaregistrovaný a do množiny %s ho už nie je možné pridať.");
+}
+
+void TsxScript::AddEnumSetEx(const String& Typ, const String& EnumName, const String& Description) {
+  if (Find(Typ)) throw ERegistrationDuplicityError(Format(u"Množina %s je už zaregistrovaná.", {Typ}));
+  auto* type = new TsxEnumSetExVariable(Typ, fvtEnum, Typ);
+  type->SetDescription(Description);
+  type->SetNames(EnumName);
+  Add(Typ, type);
+}
+
+void TsxScript::AddEnumType(PTypeInfo TypeInfo, const String& Description, const std::vector<String>& ANames) {
+  const Integer count = static_cast<Integer>(TypeInfo->EnumNames.size());
+  NX_ASSERT(count > 1 && static_cast<Integer>(ANames.size()) == count, u"Assertion failure");
+  String list, description = Description + u"\r\n";
+  for (Integer v = 0; v < count; ++v) {
+    const String& name = TypeInfo->EnumNames[static_cast<size_t>(v)];
+    list += (v ? u", " : u"") + name;
+    description += name + u" - " + ANames[static_cast<size_t>(v)] + u"(" + IntToStr(v) + u")\r\n";
+  }
+  AddEnum(TypeInfo->Name, list, description);
+}
+
+TsxMethodHelper* TsxScript::AddMethod(const String& Syntax, const TsxCallEvent& CallEvent, const String& Category,
+                                      const String& Description) {
+  return AddMethod(Syntax, CallEvent, TsxAttributes(), Category, Description);
+}
+
+TsxMethodHelper* TsxScript::AddMethod(const String& Syntax, const TsxCallEvent& CallEvent, TsxAttributes AAtributes,
+                                      const String& Category, const String& Description) {
+  if (!FilterAttributes(AAtributes)) return nullptr;
+  auto helper = std::make_unique<TsxMethodHelper>(Syntax, this);
+  helper->AddAttributes(std::move(AAtributes));
+  if (const auto* call = std::get_if<TsxCallMethodEvent>(&CallEvent)) helper->SetOnCall(*call);
+  else helper->SetOnCallNew(std::get<TsxCallMethodNewEvent>(CallEvent));
+  helper->SetDescription(Description.empty() ? helper->Name() : Description);
+  helper->SetCategory(Category);
+  helper->SetProg(this);
+  TsxMethodHelper* item = helper.release();
+  Add(item->Name(), item);
+  return item;
+}
+
+void TsxScript::AddType(const String& TypeName, TsxVarType ParentType, const String& Description) {
+  AddType(TypeName, String(), ParentType, Description);
+}
+
+void TsxScript::AddType(const String& TypeName, const String& ASubTypeName, TsxVarType ParentType,
+                        const String& Description) {
+  if (Find(TypeName)) return;
+  auto* type = new TsxTypeVariable(TypeName, ParentType, ASubTypeName);
+  type->SetDescription(Description);
+  Add(TypeName, type);
+}
+
+void TsxScript::AddEventClass(TsxEventClass AEventClass) {
+  const String typeName = AEventClass->TypeName;
+  for (const auto& e : fEventClasses)
+    NX_ASSERT(!SameText(e.first, typeName),
+              Format(u"Skriptingová trieda %s (%s) je už zaregistrovaná.", {AEventClass->ClassName, typeName}));
+  fEventClasses.emplace_back(typeName, AEventClass);
+}
+
+void TsxScript::ConnectDelphiToScriptigClass(TsxClassRef AClass, TsxClassVariable* AClassVariable) {
+  if (FindAliasClassLocal(AClass->ClassName))
+    throw ERegistrationDuplicityError(
+        Format(u"Delphi trieda %s je už v skriptingu zaregistrovaná.", {AClass->ClassName}));
+  fRegisteredClasses.emplace_back(AClass->ClassName, AClassVariable);
+}
+
+void TsxScript::CheckUnRegisteredTypes() {
+  String lines;
+  for (const auto& [key, typeName] : fUnRegisteredTypes) {
+    auto note = [&](const char16_t* AWhat) {
+      lines += Format(u"%s [type=%s] %s", {key, typeName, String(AWhat)}) + u"\r\n";
+    };
+    TsxCustomVariable* type = Find(typeName);
+    if (!type) {
+      note(u" - chýba registrácia typu");
+      continue;
+    }
+    if (type->Typ() == fvtUnknown) {
+      note(u"  - typ je zaregistrovaný, ale nemá správne nastavené vlastnosti");
+      continue;
+    }
+    TsxCustomVariable* item = nullptr;
+    size_t dot = key.find(u'.');
+    if (dot != String::npos) {
+      if (TsxClassVariable* c = FindClass(key.substr(0, dot))) item = c->Find(key.substr(dot + 1));
+    } else {
+      item = Find(key);
+    }
+    if (item) item->SetTyp(type->Typ());
+    else note(u"  - typ je zaregistrovaný, ale nepodarilo sa spätne dohľadať položku");
+  }
+  if (!lines.empty())
+    throw ETypeRegistrationError(Format(u"Zlyhala registrácia týchto položiek skriptovania: %s", {lines}));
+}
+
+// ---------------------------------------------------------------------------
+// Application context
+
+void TsxScript::ConnectToAppContext(const TIntfPtr<INxApplicationContext>& AAppContext) { fAppContext = AAppContext; }
+
+TIntfPtr<INxApplicationContext> TsxScript::GetAppContext() {
+  for (TsxScript* s = this; s; s = s->FParent)
+    if (s->fAppContext) return s->fAppContext;
+  return nullptr;
+}
+
+TIntfPtr<INxUlvexScriptingACe> TsxScript::GetScriptingACe() {
+  if (!fScriptingACe)
+    if (TIntfPtr<INxApplicationContext> context = GetAppContext())
+      fScriptingACe = GetExtension<INxUlvexScriptingACe>(context);
+  return fScriptingACe;
+}
+
+// ---------------------------------------------------------------------------
+// Compiling
+
+bool TsxScript::Compile(TStream* AILCode) {
+  FErrorMsg.clear();
+  {
+    TsxILParser parser(this);
+    parser.SelectLanguage(FSyntaxType);
+    if (parser.MakeILScript(FLines->Text())) parser.ParseILScript();
+    if (AILCode) {
+      parser.ILScript()->SetAutoIndent(true);
+      parser.ILScript()->SaveToStream(AILCode);
+    }
+  }
+  if (!FErrorMsg.empty()) return false;
+  FErrorPos.clear();
+  return true;
+}
+
+bool TsxScript::GetILCode(TStream* Stream) {
+  FErrorMsg.clear();
+  {
+    TsxILParser parser(this);
+    parser.SelectLanguage(FSyntaxType);
+    if (parser.MakeILScript(FLines->Text())) parser.ILScript()->SaveToStream(Stream);
+  }
+  if (!FErrorMsg.empty()) return false;
+  FErrorPos.clear();
+  return true;
+}
+
+bool TsxScript::SetILCode(TStream* Stream) {
+  FErrorMsg.clear();
+  {
+    TsxILParser parser(this);
+    parser.SelectLanguage(FSyntaxType);
+    try {
+      parser.ILScript()->LoadFromStream(Stream);
+    } catch (const Exception& e) {
+      FErrorMsg = e.Message();
+      return false;
+    }
+    parser.ParseILScript();
+  }
+  if (!FErrorMsg.empty()) return false;
+  FErrorPos.clear();
+  return true;
+}
+
+void TsxScript::AddCodeLine(const String& UnitName, const String& APos) {
+  Integer line;
+  if (TryStrToInt(APos.substr(0, APos.find(u':')), line)) FUnitLines[AnsiUpperCase(UnitName)].insert(line);
+}
+
+bool TsxScript::IsExecutableLine(Integer LineN, const String& UnitName) const {
+  auto it = FUnitLines.find(AnsiUpperCase(UnitName));
+  return it != FUnitLines.end() && it->second.count(LineN) > 0;
+}
+
+// ---------------------------------------------------------------------------
+// Running
+
+void TsxScript::Execute() {
+  FExitCalled = false;
+  FTerminated = false;
+  FIsRunning = true;
+  FMainProg = true;
+  TFinally resetFlags([this] {
+    FExitCalled = false;
+    FTerminated = false;
+    FIsRunning = false;
+  });
+  TScriptingContext* context = GetScriptingContext();
+  context->PushFrame(fScriptID, String(), String(u"TsxScript") + u".Execute");
+  TFinally clearLocals([this] {
+    ARCLog(TARCLogLevel::llDebug, [] { return String(u"clear script execute"); });
+    ClearLocalARCVariables();
+  });
+  TFinally popFrame([context] { context->PopFrame(); });
+  FStatement->Execute();
+}
+
+bool TsxScript::Run() {
+  bool compiled = Compile();
+  if (compiled) Execute();
+  return compiled;
+}
+
+Variant TsxScript::CallProc(TsxProcVariable* AProc, Variant* AParams) {
+  TNxTempVariables saved;
+  const bool recursive = AProc->Executing();
+  if (recursive) AProc->Prog()->SaveLocalVariables(saved);
+  if (AParams && AParams->IsArray() && VarArrayDimCount(*AParams) == 1) {
+    Integer n = VarArrayHighBound(*AParams, 1);
+    for (Integer i = 0; i <= n && i < AProc->Count(); ++i)
+      AProc->GetParam(i)->SetValue(VarArrayGet(*AParams, {i}));
+  }
+  if (AProc->SourceUnit().empty()) AProc->SetSourceUnit(fScriptID);
+  Variant result;
+  {
+    TFinally clearParams([&] { AProc->ClearARCVariables(AProc->SourcePos()); });
+    result = AProc->GetValue();
+  }
+  if (recursive) AProc->Prog()->RestoreLocalVariables(saved);
+  return result;
+}
+
+Variant TsxScript::CallFunction(const String& Name, const Variant& Params, bool sGlobal) {
+  auto* proc = dynamic_cast<TsxProcVariable*>(sGlobal ? Find(Name) : FindLocal(Name));
+  if (!proc) return Variant::Null();
+  Variant params = Params;
+  return CallProc(proc, &params);
+}
+
+Variant TsxScript::CallFunction1(const String& Name, Variant& Params, bool sGlobal) {
+  auto* proc = dynamic_cast<TsxProcVariable*>(sGlobal ? Find(Name) : FindLocal(Name));
+  if (!proc) return Variant::Null();
+  Variant result = CallProc(proc, &Params);
+  if (Params.IsArray() && VarArrayDimCount(Params) == 1) {
+    Integer n = VarArrayHighBound(Params, 1);
+    for (Integer i = 0; i <= n && i < proc->Count(); ++i) VarArrayPut(Params, proc->GetParam(i)->GetValue(), {i});
+  }
+  return result;
+}
+
+Variant TsxScript::CallFunction2(TsxProcVariable* Func, const Variant& Params) {
+  if (!Func) return Variant::Null();
+  Variant params = Params;
+  return CallProc(Func, &params);
+}
+
+TsxScript* TsxScript::EvaluationParent() {
+  return FProgRunning ? FProgRunning : this;
+}
+
+namespace {
+
+// Takes the handler off the first script up the chain that has it, and puts it back.
+template <class TEvent>
+class THandlerPause {
+ public:
+  THandlerPause(TsxScript* AFrom, TsxScript* (TsxScript::*AFind)(), const TEvent& (TsxScript::*AGet)() const,
+                void (TsxScript::*ASet)(const TEvent&))
+      : fSet(ASet) {
+    fScript = (AFrom->*AFind)();
+    if (!fScript) return;
+    fEvent = (fScript->*AGet)();
+    (fScript->*ASet)(nullptr);
+  }
+  ~THandlerPause() {
+    if (fScript) (fScript->*fSet)(fEvent);
+  }
+  THandlerPause(const THandlerPause&) = delete;
+  THandlerPause& operator=(const THandlerPause&) = delete;
+
+ private:
+  TsxScript* fScript;
+  TEvent fEvent;
+  void (TsxScript::*fSet)(const TEvent&);
+};
+
+}  // namespace
+
+Variant TsxScript::Evaluate(const String& Expression) {
+  FEvaluteRiseError = false;
+  Variant result = Variant::Null();
+  TsxScript* parent = EvaluationParent();
+  TsxScript child;
+  child.SetParent(parent);
+  child.SetOnGetVarValue(parent->OnGetVarValue());
+  THandlerPause<TsxRunLineEvent> noRunLine(this, &TsxScript::RunLineHandler, &TsxScript::OnRunLine,
+                                           &TsxScript::SetOnRunLine);
+  child.SetSyntaxType(FSyntaxType);
+  String text;
+  if (SameText(FSyntaxType, u"PascalScript"))
+    text = u"function sxEvaluateFUNC: Variant; begin Result := " + Expression + u" end; begin end.";
+  else if (SameText(FSyntaxType, u"C++Script"))
+    text = u"Variant sxEvaluateFUNC() { return " + Expression + u"; } {}";
+  else if (SameText(FSyntaxType, u"BasicScript"))
+    text = u"function sxEvaluateFUNC\r\nreturn " + Expression + u"\r\nend function";
+  else if (SameText(FSyntaxType, u"JScript"))
+    text = u"function sxEvaluateFUNC() { return (" + Expression + u"); }";
+  else
+    return result;
+  child.Lines()->SetText(text);
+  if (child.Compile()) {
+    if (TsxCustomVariable* f = child.FindLocal(u"sxEvaluateFUNC")) result = f->GetValue();
+  } else {
+    result = Variant(child.ErrorMsg());
+    FEvaluteRiseError = true;
+  }
+  return result;
+}
+
+Variant TsxScript::Modify(const String& Expression, const String& Value) {
+  Variant result = Variant::Null();
+  TsxScript child;
+  child.SetParent(EvaluationParent());
+  THandlerPause<TsxRunLineEvent> noRunLine(this, &TsxScript::RunLineHandler, &TsxScript::OnRunLine,
+                                           &TsxScript::SetOnRunLine);
+  THandlerPause<TsxErrorEvent> noError(this, &TsxScript::ErrorHandler, &TsxScript::OnError, &TsxScript::SetOnError);
+  if (!SameText(FSyntaxType, u"PascalScript")) return result;
+  child.SetSyntaxType(FSyntaxType);
+  child.Lines()->SetText(u"function __modify__: Variant; begin " + Expression + u" := " + Value + u"; Result := " +
+                         Expression + u"; end; begin end.");
+  if (child.Compile()) {
+    if (TsxCustomVariable* f = child.FindLocal(u"__modify__")) result = f->GetValue();
+  } else {
+    result = Variant(child.ErrorMsg());
+  }
+  return result;
 }

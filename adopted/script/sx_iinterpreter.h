@@ -14,10 +14,14 @@
 #pragma once
 
 #include "platform/Classes.h"
+#include "platform/Interfaces.h"
+#include "platform/TypInfo.h"
 #include "platform/Variants.h"
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <variant>
 #include <vector>
 
@@ -81,17 +85,22 @@ struct TsxHostClass {
 };
 using TsxClassRef = const TsxHostClass*;
 
-// An attribute attached to a registered item (deprecation marks and the like).
+// An attribute attached to a registered item (deprecation marks and the like); the
+// marks that may hide an item are in sx_ievents (TCustomProblematicSA).
 class TScriptingAttribute : public TObject {
  public:
-  explicit TScriptingAttribute(const String& AName = String()) : fName(AName) {}
-  const String& Name() const { return fName; }
+  explicit TScriptingAttribute(const String& ADescription = String(), const String& AValidFromVersion = String())
+      : fDescription(ADescription), fValidFromVersion(AValidFromVersion) {}
+  const String& Description() const { return fDescription; }
+  const String& ValidFromVersion() const { return fValidFromVersion; }
 
- private:
-  String fName;
+ protected:
+  String fDescription;
+  String fValidFromVersion;
 };
 // Owns its attributes.
 using TScriptingAttributeList = std::vector<std::unique_ptr<TScriptingAttribute>>;
+using TsxAttributes = TScriptingAttributeList;
 
 // ---------------------------------------------------------------------------
 // Items
@@ -400,6 +409,26 @@ class TNxTempVariables {
 void ClearHeldReference(Variant& AValue);
 
 // ---------------------------------------------------------------------------
+// Member helpers: the items that stand for one member of a registered class and turn
+// a script's read, write or call into a call of the host. Instances are nil when the
+// script holds Null. Member names reach the host upper-cased, with ".GET" or ".SET"
+// added for index and default properties.
+
+using TsxGetValueEvent = std::function<Variant(TObject* Instance, TsxClassRef ClassType, const String& PropName)>;
+using TsxSetValueEvent =
+    std::function<void(TObject* Instance, TsxClassRef ClassType, const String& PropName, const Variant& Value)>;
+using TsxGetValueNewEvent = std::function<Variant(TObject* Instance, TsxClassRef ClassType, const String& PropName,
+                                                  TsxPropertyHelper* Caler)>;
+using TsxSetValueNewEvent = std::function<void(TObject* Instance, TsxClassRef ClassType, const String& PropName,
+                                               const Variant& Value, TsxPropertyHelper* Caller)>;
+using TsxCallMethodEvent =
+    std::function<Variant(TObject* Instance, TsxClassRef ClassType, const String& MethodName, Variant& Params)>;
+using TsxCallMethodNewEvent = std::function<Variant(TObject* Instance, TsxClassRef ClassType,
+                                                    const String& MethodName, TsxMethodHelper* Caller)>;
+
+using TsxCallEvent = std::variant<TsxCallMethodEvent, TsxCallMethodNewEvent>;
+
+// ---------------------------------------------------------------------------
 // The script object: the item table, the parent chain and the state of a run.
 
 class TsxClassVariable;
@@ -408,18 +437,46 @@ using TsxRunLineEvent = std::function<void(TsxScript* Sender, const String& Unit
 using TsxErrorEvent =
     std::function<void(TsxScript* Sender, const String& UnitName, const String& SourcePos, const String& ErrorMessage)>;
 using TsxCallStackEvent = std::function<void(TsxScript* Sender, const String& CallStack)>;
+// Supplies the text of a used unit (source, or intermediate code for OnGetILUnit).
+using TsxGetUnitEvent = std::function<void(TsxScript* Sender, const String& UnitName, String& UnitText)>;
+
+// Event classes (sx_ievents): the adapters between a host event type and a script procedure.
+struct TsxEventClassInfo;
+using TsxEventClass = const TsxEventClassInfo*;
+
+class INxApplicationContext;
+class INxUlvexScriptingACe;
+
+NX_DECLARE_EXCEPTION(ERegistrationDuplicityError, Exception);
+NX_DECLARE_EXCEPTION(ERegistrationDuplicityConstantError, ERegistrationDuplicityError);
+NX_DECLARE_EXCEPTION(ETypeRegistrationError, Exception);
+
+// The AddedBy stamp of items registered for the whole library: Clear keeps them.
+inline TObject* LibraryItemsMarker() { return reinterpret_cast<TObject*>(static_cast<intptr_t>(1)); }
 
 class TsxScript : public TComponent {
  public:
   explicit TsxScript(TComponent* AOwner = nullptr);
+  // Clear, ClearRTTI, then the lists, the statement block and the placeholder classes.
   ~TsxScript() override;
+
+  // ---- The item table
 
   // Adds the pair to the item table; a variable item is stamped with AddedBy.
   void Add(const String& AName, TObject* AItem);
-  // Takes the item out of the table without freeing it.
+  // Takes the item out of the table (and a class item out of the host class map)
+  // without freeing it.
   void Remove(TObject* AItem);
-  // Frees and removes every item.
+  // Frees and removes every item but the library ones (registration modules and items
+  // added by LibraryItemsMarker), clears the main block, the executable lines and the
+  // error fields.
   void Clear();
+  // Frees the variable items added by Owner (last first).
+  void RemoveItems(TObject* Owner);
+  // RemoveItems, then the main block and the executable lines are cleared.
+  void ClearItems(TObject* Owner);
+  // Frees and removes exactly the library items.
+  void ClearRTTI();
   Integer Count() const { return static_cast<Integer>(FItems.size()); }
   TObject* GetItem(Integer AIndex) const { return FItems.at(static_cast<size_t>(AIndex)).second; }
 
@@ -429,19 +486,113 @@ class TsxScript : public TComponent {
   // The class item registered for a host class name, here or up the parent chain.
   TsxClassVariable* FindAliasClassLocal(const String& AHostClassName) const;
   TsxClassVariable* FindAliasClass(const String& AHostClassName) const;
-  // Registers a class variable for its host class (the item table and the host
-  // class name); the script owns it.
-  TsxClassVariable* AddClass(TsxClassRef AClass, const String& AAncestor);
+  // The event class registered for the event type name, here or up the parent chain.
+  TsxEventClass FindEventClass(const String& ATypeName) const;
 
   // Releases the object references of the local variables and non-var parameters and
   // resets local arrays to their initial values.
   void ClearLocalARCVariables();
 
-  // Asks the attribute filter whether members with these attributes are shown; a
-  // refusal frees the attributes. No filter admits everything.
-  bool FilterAttributes(std::vector<std::unique_ptr<TScriptingAttribute>>& AAtributes);
-  using TsxAttributeFilter = std::function<bool(const std::vector<std::unique_ptr<TScriptingAttribute>>&)>;
+  // The registration filter: false (the attributes freed) when one of the attributes
+  // hides the item under the scripting settings of the application context; true
+  // without a context. A host may install its own filter in front (SetAttributeFilter).
+  bool FilterAttributes(TsxAttributes& AAtributes);
+  using TsxAttributeFilter = std::function<bool(const TsxAttributes&)>;
   void SetAttributeFilter(const TsxAttributeFilter& AFilter) { fAttributeFilter = AFilter; }
+
+  // ---- Registration of host items (virtual, so a descendant script can replace them;
+  // the overloads without attributes go through the ones with an empty list)
+
+  // A class item named after the host class. Raises ERegistrationDuplicityError for a
+  // class registered before or derived from itself; the ancestor must be registered.
+  virtual TsxClassVariable* AddClass(TsxClassRef AClass, const String& Ancestor, const String& Description = String(),
+                                     bool ANewInstanceBeforeConstructor = true);
+  // The same through the filter; a refused class gets a placeholder item (not visible).
+  virtual TsxClassVariable* AddClass(TsxClassRef AClass, const String& Ancestor, TsxAttributes AAtributes,
+                                     const String& Description, bool ANewInstanceBeforeConstructor);
+  // A host class under another script name.
+  virtual TsxClassVariable* AddClass(TsxClassRef AClass, const String& ATypeName, const String& Ancestor,
+                                     TsxAttributes AAtributes, const String& Description,
+                                     bool ANewInstanceBeforeConstructor);
+  virtual TsxCustomVariable* AddConst(const String& Name, const String& Typ, const Variant& Value,
+                                      const String& Description = String());
+  virtual TsxCustomVariable* AddConst(const String& Name, const String& Typ, const Variant& Value,
+                                      TsxAttributes AAtributes, const String& Description);
+  // An enumeration type from comma-separated value names (values 0, 1, ...).
+  virtual void AddEnum(const String& Typ, const String& Names, const String& Description = String());
+  virtual void AddEnumSet(const String& Typ, const String& Names, const String& Description = String());
+  virtual void AddEnumSet(const String& Typ, const String& Names, TsxAttributes AAtributes,
+                          const String& Description);
+  virtual TsxMethodHelper* AddMethod(const String& Syntax, const TsxCallEvent& CallEvent,
+                                     const String& Category = String(), const String& Description = String());
+  virtual TsxMethodHelper* AddMethod(const String& Syntax, const TsxCallEvent& CallEvent, TsxAttributes AAtributes,
+                                     const String& Category, const String& Description);
+  // A global variable of the object's class holding its address.
+  virtual TsxCustomVariable* AddObject(const String& Name, TObject* Obj, const String& Description = String());
+  virtual TsxCustomVariable* AddVariable(const String& Name, const String& Typ, const Variant& Value,
+                                         const String& Description = String());
+  // A type item; a name already known does nothing.
+  virtual void AddType(const String& TypeName, TsxVarType ParentType, const String& Description = String());
+  virtual void AddType(const String& TypeName, const String& ASubTypeName, TsxVarType ParentType,
+                       const String& Description);
+  // A set type over a registered enumeration.
+  void AddEnumSetEx(const String& Typ, const String& EnumName, const String& Description = String());
+  // An enumeration from the type information of a host enumeration, one caption a value.
+  void AddEnumType(PTypeInfo TypeInfo, const String& Description, const std::vector<String>& ANames);
+  void AddEventClass(TsxEventClass AEventClass);
+  // Maps a further host class name to an existing class item.
+  void ConnectDelphiToScriptigClass(TsxClassRef AClass, TsxClassVariable* AClassVariable);
+  // Raises ETypeRegistrationError naming the items whose types are still not
+  // registered; items whose type is registered now take its code.
+  void CheckUnRegisteredTypes();
+
+  // ---- Compiling
+
+  // The source text.
+  TStringList* Lines() const { return FLines.get(); }
+  // Parses the source in the language SyntaxType and builds the program; with a stream,
+  // the intermediate code is saved into it too. False (with ErrorMsg, ErrorPos and
+  // ErrorUnit) on a compile error; a language that is not registered raises.
+  bool Compile(TStream* AILCode = nullptr);
+  // Parses only, saving the intermediate code into the stream on success.
+  bool GetILCode(TStream* Stream);
+  // Builds the program from intermediate code saved by GetILCode or Compile.
+  bool SetILCode(TStream* Stream);
+  // Records the line of APos ("line:column") as executable in the unit.
+  void AddCodeLine(const String& UnitName, const String& APos);
+  bool IsExecutableLine(Integer LineN, const String& UnitName = String()) const;
+
+  // ---- Running
+
+  // Runs the main program (one frame on the thread's scripting context); errors pass
+  // to the caller after OnError was told once.
+  void Execute();
+  // Compile and, when it succeeds, Execute; the result of Compile.
+  bool Run();
+  // Calls the script procedure or function of that name (here, or with sGlobal also up
+  // the parent chain) with the elements of Params as arguments; Null when there is no
+  // such procedure. A recursive call keeps the caller's locals.
+  Variant CallFunction(const String& Name, const Variant& Params, bool sGlobal = false);
+  // The same, giving var parameters back in Params.
+  Variant CallFunction1(const String& Name, Variant& Params, bool sGlobal = false);
+  Variant CallFunction2(TsxProcVariable* Func, const Variant& Params);
+  // The value of an expression in this script's language (with the running procedure's
+  // locals in view); a compile error gives its message and sets EvaluteRiseError.
+  Variant Evaluate(const String& Expression);
+  // Assigns Value (an expression text) to Expression and gives the new value
+  // (PascalScript only); a compile error gives its message.
+  Variant Modify(const String& Expression, const String& Value);
+
+  // ---- Application context
+
+  void ConnectToAppContext(const TIntfPtr<INxApplicationContext>& AAppContext);
+  // This script's context, else the nearest ancestor's; nil when none.
+  virtual TIntfPtr<INxApplicationContext> GetAppContext();
+  // The scripting settings of the context (looked up once); nil without a context; the
+  // context's error when it cannot serve them.
+  virtual TIntfPtr<INxUlvexScriptingACe> GetScriptingACe();
+
+  // ---- Call stack and handlers
 
   // The call-stack lines shown to an OnCallStackChange handler: kept by the first script
   // from this one up the chain that has the handler (nothing happens without one), which
@@ -463,6 +614,12 @@ class TsxScript : public TComponent {
   void SetOnError(const TsxErrorEvent& AValue) { FOnError = AValue; }
   const TsxCallStackEvent& OnCallStackChange() const { return FOnCallStackChange; }
   void SetOnCallStackChange(const TsxCallStackEvent& AValue) { FOnCallStackChange = AValue; }
+  const TsxGetUnitEvent& OnGetUnit() const { return FOnGetUnit; }
+  void SetOnGetUnit(const TsxGetUnitEvent& AValue) { FOnGetUnit = AValue; }
+  const TsxGetUnitEvent& OnGetILUnit() const { return FOnGetILUnit; }
+  void SetOnGetILUnit(const TsxGetUnitEvent& AValue) { FOnGetILUnit = AValue; }
+  const TsxGetVariableValueEvent& OnGetVarValue() const { return FOnGetVarValue; }
+  void SetOnGetVarValue(const TsxGetVariableValueEvent& AValue) { FOnGetVarValue = AValue; }
 
   // Sets exit and terminated here and in the local program of every procedure item.
   void Terminate();
@@ -501,52 +658,88 @@ class TsxScript : public TComponent {
   bool UseClassLateBinding() const { return FUseClassLateBinding; }
   void SetUseClassLateBinding(bool AValue) { FUseClassLateBinding = AValue; }
   TsxStatement* Statement() const { return FStatement.get(); }
+  const String& ErrorMsg() const { return FErrorMsg; }
+  void SetErrorMsg(const String& AValue) { FErrorMsg = AValue; }
+  const String& ErrorPos() const { return FErrorPos; }
+  void SetErrorPos(const String& AValue) { FErrorPos = AValue; }
+  const String& ErrorUnit() const { return FErrorUnit; }
+  void SetErrorUnit(const String& AValue) { FErrorUnit = AValue; }
+  const String& SyntaxType() const { return FSyntaxType; }
+  void SetSyntaxType(const String& AValue) { FSyntaxType = AValue; }
+  // Folders searched for used units; one empty entry (the working folder) at start.
+  std::vector<String>& IncludePath() { return FIncludePath; }
+  TStringList* Macros() const { return FMacros.get(); }
+  bool EvaluteRiseError() const { return FEvaluteRiseError; }
+  const String& ScriptID() const { return fScriptID; }
+  void SetScriptID(const String& AValue) { fScriptID = AValue; }
   // Item name to type name of items registered with a type not registered then.
   const std::vector<std::pair<String, String>>& UnRegisteredTypes() const { return fUnRegisteredTypes; }
   void AddUnRegisteredType(const String& AKey, const String& ATypeName) { fUnRegisteredTypes.emplace_back(AKey, ATypeName); }
 
  private:
+  TsxClassVariable* NewClassItem(TsxClassRef AClass, const String& Ancestor, const String& Description,
+                                 bool ANewInstanceBeforeConstructor);
+  TsxClassVariable* Placeholder(bool ANewInstanceBeforeConstructor);
+  TsxCustomVariable* AddTypedVariable(const String& Name, const String& Typ, const Variant& Value,
+                                      TsxAttributes AAtributes, const String& Description, bool AConst);
+  void AddEnumItems(TsxCustomEnumVariable* AType, const String& Typ, const String& Names, const char16_t* AMessage);
+  bool IsLibraryItem(TObject* AItem) const;
+  void FreeItemsWhere(const std::function<bool(TObject*)>& APredicate);
+  Variant CallProc(TsxProcVariable* AProc, Variant* AParams);
+  TsxScript* EvaluationParent();
+
   TObject* FAddedBy = nullptr;
   bool FBreakCalled = false;
   bool FContinueCalled = false;
   bool FExitCalled = false;
+  String FErrorMsg;
+  String FErrorPos;
+  String FErrorUnit;
   bool FExtendedCharset = false;
-  TsxRunLineEvent FOnRunLine;
-  TsxErrorEvent FOnError;
-  TsxCallStackEvent FOnCallStackChange;
-  bool fCreateExceptionBeforeNextStatementExecute = false;
-  String fCreateExceptionBeforeNextStatementExecuteMessage;
   std::vector<std::pair<String, TObject*>> FItems;
   bool FIsRunning = false;
+  std::unique_ptr<TStringList> FLines;
+  std::unique_ptr<TStringList> FMacros;
   bool FMainProg = false;
+  TsxGetUnitEvent FOnGetILUnit;
+  TsxGetUnitEvent FOnGetUnit;
+  TsxRunLineEvent FOnRunLine;
+  TsxGetVariableValueEvent FOnGetVarValue;
   TsxScript* FParent = nullptr;
   TsxScript* FProgRunning = nullptr;
   std::unique_ptr<TsxStatement> FStatement;
+  String FSyntaxType = u"PascalScript";
   bool FTerminated = false;
+  // Unit name (upper-cased) to its executable line numbers.
+  std::map<String, std::set<Integer>> FUnitLines;
+  std::vector<String> FIncludePath{String()};
   bool FUseClassLateBinding = false;
+  bool FEvaluteRiseError = false;
+  String fScriptID;
+  TsxErrorEvent FOnError;
   std::vector<String> FCallStack;
+  TsxCallStackEvent FOnCallStackChange;
+  bool fCreateExceptionBeforeNextStatementExecute = false;
+  String fCreateExceptionBeforeNextStatementExecuteMessage;
+  TIntfPtr<INxApplicationContext> fAppContext;
+  TIntfPtr<INxUlvexScriptingACe> fScriptingACe;
   std::vector<std::pair<String, TsxClassVariable*>> fRegisteredClasses;
+  std::vector<std::unique_ptr<TsxClassVariable>> fUnregisteredClasses;
+  std::vector<std::pair<String, TsxEventClass>> fEventClasses;
   std::vector<std::pair<String, String>> fUnRegisteredTypes;
   TsxAttributeFilter fAttributeFilter;
 };
 
-// ---------------------------------------------------------------------------
-// Member helpers: the items that stand for one member of a registered class and turn
-// a script's read, write or call into a call of the host. Instances are nil when the
-// script holds Null. Member names reach the host upper-cased, with ".GET" or ".SET"
-// added for index and default properties.
+// A registration module: an object placed in a script's item table that registers a
+// library of items; Clear keeps it, ClearRTTI frees it.
+class TsxRTTIModule : public TObject {
+ public:
+  explicit TsxRTTIModule(TsxScript* AScript) : FScript(AScript) {}
+  TsxScript* Script() const { return FScript; }
 
-using TsxGetValueEvent = std::function<Variant(TObject* Instance, TsxClassRef ClassType, const String& PropName)>;
-using TsxSetValueEvent =
-    std::function<void(TObject* Instance, TsxClassRef ClassType, const String& PropName, const Variant& Value)>;
-using TsxGetValueNewEvent = std::function<Variant(TObject* Instance, TsxClassRef ClassType, const String& PropName,
-                                                  TsxPropertyHelper* Caler)>;
-using TsxSetValueNewEvent = std::function<void(TObject* Instance, TsxClassRef ClassType, const String& PropName,
-                                               const Variant& Value, TsxPropertyHelper* Caller)>;
-using TsxCallMethodEvent =
-    std::function<Variant(TObject* Instance, TsxClassRef ClassType, const String& MethodName, Variant& Params)>;
-using TsxCallMethodNewEvent = std::function<Variant(TObject* Instance, TsxClassRef ClassType,
-                                                    const String& MethodName, TsxMethodHelper* Caller)>;
+ private:
+  TsxScript* FScript;
+};
 
 class TsxCustomHelper : public TsxCustomVariable {
  public:
@@ -665,8 +858,6 @@ class TsxUniqueItemList : public TsxItemList {
   void Add(TsxItemList* AItem) override;
 };
 
-using TsxCallEvent = std::variant<TsxCallMethodEvent, TsxCallMethodNewEvent>;
-using TsxAttributes = std::vector<std::unique_ptr<TScriptingAttribute>>;
 
 class TsxClassVariable : public TsxCustomVariable {
  public:
@@ -707,9 +898,17 @@ class TsxClassVariable : public TsxCustomVariable {
                           const TsxCallEvent& CallEvent, bool AReadOnly, TsxAttributes AAtributes,
                           const String& Description);
 
+  // An event member (TsxEventHelper) for the event class; AOriginalName names the host's
+  // event property when it differs from Name.
+  void AddEvent(const String& Name, TsxEventClass AEvent, const String& Description = String());
+  void AddEvent(const String& Name, TsxEventClass AEvent, TsxAttributes AAtributes, const String& Description);
+  void AddEvent(const String& Name, const String& AOriginalName, TsxEventClass AEvent, TsxAttributes AAtributes,
+                const String& Description);
+
   const String& Ancestor() const { return FAncestor; }
   TsxClassRef ClassRef() const { return FClassRef; }
   TsxCustomHelper* DefProperty() const { return FDefProperty; }
+  void SetDefProperty(TsxCustomHelper* AValue) { FDefProperty = AValue; }
   TsxCustomHelper* GetMembers(Integer Index) const;
   Integer MembersCount() const { return FMembers->Count(); }
   TsxScript* Prog() const { return FProgram; }

@@ -1,9 +1,12 @@
 #include "adopted/script/sx_istatements.h"
 
+#include "adopted/script/iScriptingContext.h"
+
 namespace {
 
 // After a loop body: whether the loop ends (break or exit); continue is consumed.
 bool LeaveLoop(TsxScript* AProgram) {
+  GetScriptingContext()->CountStep();
   if (AProgram->BreakCalled() || AProgram->ExitCalled()) return true;
   AProgram->SetContinueCalled(false);
   return false;

@@ -197,6 +197,8 @@ class INxObtainObjectSpace : public virtual IInterface {
   NX_INTERFACE_GUID("{1D5369F3-63B6-4FCA-A904-583464D2595F}");
   virtual TIntfPtr<INxObjectSpace> GetObjectSpace() = 0;
 };
+// The script engine service INxScriptingEngine is declared with the scripting switch
+// (iScriptEngine.h).
 
 // Hands an object space to an object that needs one.
 class INxObjectSpaceInjection : public virtual IInterface {

@@ -5,6 +5,7 @@
 // kinds with their texts and WildCharsToLikePattern.
 #pragma once
 
+#include "base/lib/Core/iBusinessObject.h"
 #include "base/lib/Core/uDynamicSQLDescriptors.h"
 #include "base/lib/Core/uParams.h"
 #include "platform/DB.h"
@@ -13,11 +14,8 @@
 
 class TNxCustomDataSet;
 
-// The prepared SQL action of a dataset (run outside this module); passed on unchanged.
-class INxPersistAction : public virtual IInterface {
- public:
-  NX_INTERFACE_GUID("{2F913B67-1B7B-409B-9EF4-3FC2812D4827}");
-};
+// INxPersistAction, the prepared SQL action of a dataset (run outside this module), is
+// declared with the business-object interfaces.
 
 enum TNxDynamicSqlStateType : Byte { dsLoading, dsSaving, dsClearing };
 using TNxDynamicSqlStateTypes = TSet<TNxDynamicSqlStateType>;

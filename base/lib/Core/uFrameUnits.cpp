@@ -12,6 +12,7 @@
 #include "base/lib/Core/uDLLHooks.h"
 #include "base/lib/Core/uDLLProject.h"
 #include "base/lib/Core/uExceptionHookLog.h"
+#include "base/lib/Core/iScriptEngine.h"
 #include "base/lib/Core/uLogs.h"
 #include "base/lib/Core/uMarshal.h"
 #include "base/lib/Core/uObjectSpaceHelpers.h"
@@ -42,9 +43,11 @@ void FrameUnitsInitialization() {
   BOLinkManagerUnitInitialization();
   BackendEntityUnitInitialization();
   BackendReposUnitInitialization();
+  ScriptEngineUnitInitialization();
 }
 
 void FrameUnitsFinalization() {
+  ScriptEngineUnitFinalization();
   BOLinkManagerUnitFinalization();
   SecurityOperationsUnitFinalization();
   ObjectSpaceHelpersUnitFinalization();

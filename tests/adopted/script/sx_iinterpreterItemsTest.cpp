@@ -122,7 +122,7 @@ TEST(ItemModel, RequiredParametersAndAttributes) {
   attributes.push_back(std::make_unique<TScriptingAttribute>(u"Hidden"));
   proc.AddAttributes(std::move(attributes));
   EXPECT_EQ(proc.AttributeCount(), 2);
-  EXPECT_EQ(proc.GetAttribute(1)->Name(), u"Hidden");
+  EXPECT_EQ(proc.GetAttribute(1)->Description(), u"Hidden");
   EXPECT_THROW(proc.GetAttribute(-1), EArgumentOutOfRangeException);
 }
 

@@ -58,9 +58,13 @@ TEST(ClassVariables, FindWalksTheAncestors) {
   EXPECT_EQ(f.widget->Find(u"Nowhere"), nullptr);
   // An ancestor chain that loops ends the search instead of running forever.
   TsxHostClass loopA{u"TLoopA", nullptr, nullptr}, loopB{u"TLoopB", nullptr, nullptr};
-  f.script->AddClass(&loopA, u"TLoopB");
-  TsxClassVariable* b = f.script->AddClass(&loopB, u"TLoopA");
-  EXPECT_EQ(b->Find(u"Nowhere"), nullptr);
+  // (Registration refuses an ancestor that is not registered yet, so the loop is made by hand.)
+  for (auto [host, ancestor] : {std::pair{&loopA, u"TLoopB"}, std::pair{&loopB, u"TLoopA"}}) {
+    auto* c = new TsxClassVariable(host, ancestor);
+    c->SetProgram(f.script.get());
+    f.script->Add(c->Name(), c);
+  }
+  EXPECT_EQ(f.script->FindClass(u"TLoopB")->Find(u"Nowhere"), nullptr);
 }
 
 TEST(ClassVariables, IndexedDefaultAndConstructorMembersAreBuiltAsMethods) {
@@ -132,7 +136,7 @@ TEST(ClassVariables, TheAttributeFilterRefusesDeprecatedMembers) {
   TClassFixture f;
   f.script->SetAttributeFilter([](const std::vector<std::unique_ptr<TScriptingAttribute>>& AAttributes) {
     for (const auto& a : AAttributes)
-      if (a->Name() == u"Deprecated") return false;
+      if (a->Description() == u"Deprecated") return false;
     return true;
   });
   int freed = 0;

@@ -54,6 +54,16 @@ class TSecurity : public TInterfaced<TInterfacedObject, INxSecurityDefinitionMan
     if (Script) Script(AParams);
     return Variant();
   }
+  // What the checks do not call.
+  Variant Run(TNxScriptKind, const String&, const String&, const Variant&) override { return Variant(); }
+  bool HasScript(TNxScriptKind, const String&, const String&) override { return false; }
+  Variant CreateScriptingArgs(const std::vector<Variant>& AArgs) override { return VarArrayOf(AArgs); }
+  void ClearCache(TNxScriptKind) override {}
+  String ScriptSignature(TNxScriptKind, const String&, const String&) override { return String(); }
+  TIntfPtr<INxList<TScriptFunction>> GetScriptFuncs(const TNxScriptKinds&,
+                                                    const std::function<bool(const TScriptFunction&)>&) override {
+    return nullptr;
+  }
   // The caches
   TIntfPtr<INxContext> CreateContext() override { return nullptr; }
   TIntfPtr<INxSecurityDefinitionManager> GetSecurityDefinitionManager() override {

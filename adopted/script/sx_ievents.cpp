@@ -1,0 +1,234 @@
+#include "adopted/script/sx_ievents.h"
+
+#include "adopted/script/sx_iconst.h"
+#include "nx/zud/uVariantARC.h"
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------
+// Scripting attributes
+
+TCustomProblematicSA::TCustomProblematicSA(const String& ATemplate, const String& ADescription,
+                                           const String& AValidFromVersion, const String& ARecomendedSubstitution)
+    : fTemplate(ATemplate) {
+  if (!ARecomendedSubstitution.empty()) fRecomendedSubstitution = ARecomendedSubstitution;
+  fDescription = ADescription.empty() ? DefaultDescription() : ADescription;
+  fValidFromVersion = AValidFromVersion;
+}
+
+TCustomProblematicSA::TCustomProblematicSA(const String& ATemplate, TScriptingItemType AItemType,
+                                           const String& ARecomendedSubstitution, const String& AValidFromVersion)
+    : fTemplate(ATemplate) {
+  fRecomendedSubstitution =
+      SubstitutionText(ARecomendedSubstitution.empty() ? UndefinedSubstitution() : ARecomendedSubstitution);
+  fDescription = DescriptionFor(AItemType) + u" " + fRecomendedSubstitution;
+  fValidFromVersion = AValidFromVersion;
+}
+
+String TCustomProblematicSA::DefaultDescription() const { return Format(fTemplate, {String(u"Položka")}); }
+
+String TCustomProblematicSA::DescriptionFor(TScriptingItemType AItemType) const {
+  const char16_t* caption = u"Položka";
+  switch (AItemType) {
+    case smtConst: caption = u"Konštanta"; break;
+    case smtType: caption = u"Typ"; break;
+    case smtProc: caption = u"Procedúra"; break;
+    case smtFunc: caption = u"Funkcia"; break;
+    case smtMethod: caption = u"Metóda"; break;
+    case smtProp: caption = u"Properta"; break;
+    case smtClass: caption = u"Trieda"; break;
+  }
+  return Format(fTemplate, {String(caption)});
+}
+
+String TCustomProblematicSA::SubstitutionText(const String& ASubstitution) const {
+  return Format(u"Odporúčaná náhrada: %s.", {ASubstitution});
+}
+
+String TCustomProblematicSA::UndefinedSubstitution() const { return u"nie je definovaná"; }
+
+// ---------------------------------------------------------------------------
+// Observers
+
+namespace {
+
+String AddressText(const TObject* AObject) {
+  return IntToStr(static_cast<int64_t>(reinterpret_cast<intptr_t>(AObject)));
+}
+
+PPropInfo EventProperty(TObject* AInstance, const String& AName) {
+  PPropInfo prop = GetPropInfo(AInstance, AName);
+  // A method is written only into a method property that exists.
+  if (!prop || prop->Kind != tkMethod) throw EPropertyError(Format(u"Event property %s not found", {AName}));
+  return prop;
+}
+
+}  // namespace
+
+TNxSxObserver::~TNxSxObserver() {
+  while (!fEntries.empty()) fEntries.erase(fEntries.begin());
+  if (fDestroyNotifier) fDestroyNotifier->SetObServer(nullptr);
+}
+
+TsxCustomEvent* TNxSxObserver::GetCustomevent(const String& AKey) const {
+  for (const auto& e : fEntries)
+    if (e.first == AKey) return e.second.get();
+  return nullptr;
+}
+
+TsxCustomEvent* TNxSxObserver::GetLastEvent() const { return fEntries.back().second.get(); }
+
+void TNxSxObserver::Append(const String& AKey, TsxCustomEvent* AEvent) { fEntries.emplace_back(AKey, AEvent); }
+
+void TNxSxObserver::DeleteCustomEvent(const String& AScriptID) {
+  auto it = std::find_if(fEntries.begin(), fEntries.end(), [&](const auto& e) { return e.first == AScriptID; });
+  if (it == fEntries.end()) return;
+  const size_t index = static_cast<size_t>(it - fEntries.begin());
+  TsxCustomEvent* event = it->second.get();
+  if (index > 0) {
+    fEntries[index - 1].second->SetNext(index + 1 < fEntries.size() ? fEntries[index + 1].second.get() : nullptr);
+  } else if (fEntries.size() == 1) {
+    SetMethodProp(fInstance, EventProperty(fInstance, fEventName), event->Original());
+  } else {
+    TsxCustomEvent* second = fEntries[1].second.get();
+    second->SetOriginal(event->Original());
+    SetMethodProp(fInstance, EventProperty(fInstance, fEventName), TMethod{second->GetMethod(), second});
+  }
+  fEntries.erase(fEntries.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void TNxSxObserver::ObjectDestroyed() {
+  fDestroyNotifier = nullptr;
+  if (fEventHelper) fEventHelper->QueueDelete(this);
+}
+
+TNxSxObServerDestroyNotify::~TNxSxObServerDestroyNotify() {
+  if (fObServer) fObServer->ObjectDestroyed();
+}
+
+// ---------------------------------------------------------------------------
+// TsxEventHelper
+
+TsxEventHelper::TsxEventHelper(const String& Name, const String& AOriginalName, TsxEventClass AEvent)
+    : TsxCustomHelper(Name, fvtString, String()),
+      FEvent(AEvent),
+      fOriginalName(AOriginalName),
+      fSelf(std::make_shared<TsxEventHelper*>(this)) {}
+
+TsxEventHelper::~TsxEventHelper() {
+  *fSelf = nullptr;
+  try {
+    ClearAllCustomEvents();
+  } catch (const Exception&) {
+    // A property that cannot be restored any more (its object is going): the events go anyway.
+  }
+  FObservers.clear();
+}
+
+String TsxEventHelper::HostPropertyName() const { return Trim(fOriginalName).empty() ? FName : fOriginalName; }
+
+String TsxEventHelper::ScriptKey() const {
+  // The script program: the script whose grandparent is the root; the helper's own
+  // script when the chain above it is shorter.
+  TsxScript* s = FProgram;
+  if (s && s->Parent() && s->Parent()->Parent())
+    while (s->Parent()->Parent()->Parent()) s = s->Parent();
+  return AddressText(s);
+}
+
+Variant TsxEventHelper::GetValue() { return Variant(String()); }
+
+void TsxEventHelper::FreeQueuedObservers() {
+  std::vector<TNxSxObserver*> queued;
+  queued.swap(FDeleteList);
+  for (TNxSxObserver* observer : queued)
+    std::erase_if(FObservers, [&](const auto& e) { return e.second.get() == observer; });
+}
+
+TNxSxObserver* TsxEventHelper::GetObserver(TObject* Instance, const Variant& AInstanceValue) {
+  FreeQueuedObservers();
+  const String key = AddressText(Instance);
+  for (const auto& e : FObservers)
+    if (e.first == key) return e.second.get();
+  auto observer = std::make_unique<TNxSxObserver>(Instance, this);
+  if (auto* component = dynamic_cast<TComponent*>(Instance)) {
+    auto* notifier = new TNxSxObServerDestroyNotify(component, observer.get());
+    notifier->SetName(u"ObServerDestroyNotifier_" + FName);
+    observer->SetDestroyNotifier(notifier);
+  } else if (TARCData::IsARCData(AInstanceValue)) {
+    std::shared_ptr<TsxEventHelper*> self = fSelf;
+    TARCData::AddFreeObserver(AInstanceValue, [self, Instance](TObject*) {
+      if (*self) (*self)->DropEventsForInstance(Instance);
+    });
+  }
+  observer->SetEventName(HostPropertyName());
+  FObservers.emplace_back(key, std::move(observer));
+  return FObservers.back().second.get();
+}
+
+bool TsxEventHelper::ExistObserverForInstance(TObject* Instance) const {
+  const String key = AddressText(Instance);
+  return std::any_of(FObservers.begin(), FObservers.end(), [&](const auto& e) { return e.first == key; });
+}
+
+void TsxEventHelper::DropEventsForInstance(TObject* AInstance) {
+  const String key = AddressText(AInstance);
+  std::erase_if(FObservers, [&](const auto& e) { return e.first == key; });
+}
+
+void TsxEventHelper::ChangeObServerInstance(TObject* AOldInstance, TObject* ANewInstance) {
+  const String key = AddressText(AOldInstance);
+  for (auto& e : FObservers)
+    if (e.first == key) {
+      e.first = AddressText(ANewInstance);
+      e.second->SetInstance(ANewInstance);
+      return;
+    }
+}
+
+void TsxEventHelper::ClearAllCustomEvents() {
+  FreeQueuedObservers();
+  for (auto& e : FObservers) {
+    TNxSxObserver* observer = e.second.get();
+    while (observer->Count() > 0) observer->DeleteCustomEvent(observer->Key(observer->Count() - 1));
+  }
+}
+
+void TsxEventHelper::NewCustomEvent(TNxSxObserver* AObserver, TObject* AInstance, TsxProcVariable* AHandler,
+                                    const TMethod& AInstalled) {
+  std::unique_ptr<TsxCustomEvent> event(FEvent->Create(AInstance, AHandler));
+  event->SetNext(nullptr);
+  if (AObserver->Count() > 0)
+    AObserver->GetLastEvent()->SetNext(event.get());
+  else
+    event->SetOriginal(AInstalled);
+  AObserver->Append(ScriptKey(), event.release());
+}
+
+void TsxEventHelper::SetValue(const Variant& Value) {
+  TObject* instance = TARCData::IsARCData(FParentValue)
+                          ? TARCData::ObjectOf(FParentValue)
+                          : reinterpret_cast<TObject*>(static_cast<intptr_t>(FParentValue.AsInt64()));
+  PPropInfo prop = EventProperty(instance, HostPropertyName());
+  const TMethod installed = GetMethodProp(instance, prop);
+  const String key = ScriptKey();
+  if (Value.AsString() != u"0") {
+    TNxSxObserver* observer = GetObserver(instance, FParentValue);
+    auto* handler = dynamic_cast<TsxProcVariable*>(FProgram ? FProgram->Find(Value.AsString()) : nullptr);
+    if (!handler) throw Exception(SEventError);
+    if (!installed.Code || !installed.Data || observer->Count() == 0) {
+      NewCustomEvent(observer, instance, handler, installed);
+      TsxCustomEvent* event = observer->GetLastEvent();
+      SetMethodProp(instance, prop, TMethod{event->GetMethod(), event});
+    } else if (TsxCustomEvent* own = observer->GetCustomevent(key)) {
+      own->SetHandler(handler);
+    } else {
+      NewCustomEvent(observer, instance, handler, installed);
+    }
+    return;
+  }
+  if (installed.Code && installed.Data && ExistObserverForInstance(instance)) {
+    TNxSxObserver* observer = GetObserver(instance, FParentValue);
+    if (observer->GetCustomevent(key)) observer->DeleteCustomEvent(key);
+  }
+}

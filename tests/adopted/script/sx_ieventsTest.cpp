@@ -1,0 +1,303 @@
+// Event members, their observers and chains, scripting attributes and the registration
+// filter, and the registration calls of the script object.
+#include "adopted/script/sx_ievents.h"
+
+#include <gtest/gtest.h>
+
+#include "adopted/script/sx_ilibrary.h"
+#include "adopted/script/sx_itools.h"
+#include "base/lib/Core/iUlvexScriptingACe.h"
+#include "base/lib/Core/uAppContext.h"
+#include "tests/adopted/script/ScriptTestSupport.h"
+#include "tests/support/ExceptionMessage.h"
+
+namespace {
+
+using nx_script_test::ScriptTest;
+
+const String kGrammarDir = Utf8ToString(NX_SCRIPT_GRAMMAR_DIR);
+
+// A host component with one event property.
+class TTestButton : public TComponent {
+ public:
+  using TComponent::TComponent;
+  TMethod OnClick;
+  void Click() {
+    if (OnClick.Code) reinterpret_cast<void (*)(void*, TObject*)>(OnClick.Code)(OnClick.Data, this);
+  }
+};
+
+const bool kButtonPublished = [] {
+  NxPublishClass<TTestButton>(u"TTestButton")
+      .Method(
+          u"OnClick", [](TTestButton& b) { return b.OnClick; },
+          [](TTestButton& b, const TMethod& m) { b.OnClick = m; });
+  return true;
+}();
+
+std::vector<String>* gCalls = nullptr;
+
+// The host handler installed before any script.
+void HostClick(void* AData, TObject*) { gCalls->push_back(u"host"); }
+
+// The event class of the notify signature: the script procedure runs, then the next
+// event of the chain, then (in the first event) the handler from before.
+class TTestNotifyEvent : public TsxCustomEvent {
+ public:
+  using TsxCustomEvent::TsxCustomEvent;
+  void* GetMethod() override { return reinterpret_cast<void*>(&Handle); }
+  static void Handle(void* AData, TObject* ASender) {
+    auto* self = static_cast<TTestNotifyEvent*>(AData);
+    self->Handler()->GetValue();
+    if (TsxCustomEvent* next = self->Next())
+      reinterpret_cast<void (*)(void*, TObject*)>(next->GetMethod())(next, ASender);
+    if (self->Original().Code)
+      reinterpret_cast<void (*)(void*, TObject*)>(self->Original().Code)(self->Original().Data, ASender);
+  }
+};
+
+const TsxEventClassInfo kNotifyEvent{u"TTestNotifyEvent", u"TNotifyEvent",
+                                     [](TObject* AObject, TsxProcVariable* AHandler) -> TsxCustomEvent* {
+                                       return new TTestNotifyEvent(AObject, AHandler);
+                                     }};
+
+// A script program with a procedure Clicked that records its name.
+std::unique_ptr<TsxScript> ScriptNamed(const char16_t* AName) {
+  RegisterLanguageGrammarFile(u"PascalScript", kGrammarDir + u"/PascalScript.xml");
+  auto script = std::make_unique<TsxScript>();
+  RegisterBasicLibrary(script.get());
+  script->AddMethod(u"procedure Record(S: String)",
+                    TsxCallMethodEvent([](TObject*, TsxClassRef, const String&, Variant& AParams) {
+                      gCalls->push_back(VarArrayGet(AParams, {0}).AsString());
+                      return Variant::Null();
+                    }));
+  script->Lines()->SetText(String(u"procedure Clicked; begin Record('") + AName +
+                           u"'); end;\r\nprocedure Other; begin Record('other'); end;\r\nbegin end.");
+  EXPECT_TRUE(script->Compile()) << StringToUtf8(script->ErrorMsg());
+  return script;
+}
+
+Variant AddressOf(TObject* AObject) { return Variant(static_cast<int64_t>(reinterpret_cast<intptr_t>(AObject))); }
+
+class Events : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    gCalls = &fCalls;
+  }
+  void TearDown() override {
+    gCalls = nullptr;
+    ScriptTest::TearDown();
+  }
+  // Assigns through the event member as a designator of the script would.
+  void Assign(TsxEventHelper& AHelper, TsxScript* AScript, TObject* AObject, const Variant& AValue) {
+    AHelper.SetProg(AScript);
+    AHelper.SetParentValue(AddressOf(AObject));
+    AHelper.SetValue(AValue);
+  }
+  std::vector<String> Click(TTestButton& AButton) {
+    fCalls.clear();
+    AButton.Click();
+    return fCalls;
+  }
+  std::vector<String> fCalls;
+};
+
+TEST_F(Events, ChainsOfThreeScriptsRelinkAndRestore) {
+  auto a = ScriptNamed(u"A"), b = ScriptNamed(u"B"), c = ScriptNamed(u"C");
+  TTestButton button;
+  const TMethod host{reinterpret_cast<void*>(&HostClick), &button};
+  button.OnClick = host;
+  TsxEventHelper helper(u"OnClick", String(), &kNotifyEvent);
+  EXPECT_EQ(helper.GetValue().AsString(), u"");
+  Assign(helper, a.get(), &button, Variant(String(u"Clicked")));
+  Assign(helper, b.get(), &button, Variant(String(u"Clicked")));
+  Assign(helper, c.get(), &button, Variant(String(u"Clicked")));
+  EXPECT_EQ(Click(button), (std::vector<String>{u"A", u"B", u"C", u"host"}));
+  // Another procedure of A replaces A's handler in place.
+  Assign(helper, a.get(), &button, Variant(String(u"Other")));
+  EXPECT_EQ(Click(button), (std::vector<String>{u"other", u"B", u"C", u"host"}));
+  ASSERT_EQ(helper.GetObserver(&button, Variant())->Count(), 3);
+  // The middle one goes: the first is linked to the third.
+  Assign(helper, b.get(), &button, Variant(String(u"0")));
+  EXPECT_EQ(Click(button), (std::vector<String>{u"other", u"C", u"host"}));
+  // The first goes: the third is installed and keeps the host handler.
+  Assign(helper, a.get(), &button, Variant(0));
+  EXPECT_EQ(button.OnClick.Data, helper.GetObserver(&button, Variant())->GetLastEvent());
+  EXPECT_EQ(Click(button), (std::vector<String>{u"C", u"host"}));
+  // Detaching a script that has no handler changes nothing; the last one restores.
+  Assign(helper, a.get(), &button, Variant(0));
+  Assign(helper, c.get(), &button, Variant(0));
+  EXPECT_EQ(button.OnClick, host);
+  EXPECT_EQ(Click(button), (std::vector<String>{u"host"}));
+  EXPECT_TRUE(helper.ExistObserver());  // the observer stays for the object
+}
+
+TEST_F(Events, HandlersMustBeProceduresAndClearAllRestores) {
+  auto a = ScriptNamed(u"A");
+  TTestButton button;
+  TsxEventHelper helper(u"Click", u"OnClick", &kNotifyEvent);  // the host name differs
+  EXPECT_EQ(nx_test::MessageOf<Exception>([&] { Assign(helper, a.get(), &button, Variant(String(u"Nothing"))); }),
+            u"Event handler must be a procedure");
+  EXPECT_EQ(button.OnClick, TMethod());
+  Assign(helper, a.get(), &button, Variant(String(u"Clicked")));
+  EXPECT_EQ(Click(button), std::vector<String>{u"A"});
+  helper.ClearAllCustomEvents();
+  EXPECT_EQ(button.OnClick, TMethod());
+  // A member whose host property is no event property writes nothing.
+  TsxEventHelper wrong(u"Caption", String(), &kNotifyEvent);
+  EXPECT_THROW(Assign(wrong, a.get(), &button, Variant(String(u"Clicked"))), EPropertyError);
+}
+
+TEST_F(Events, ADestroyedComponentsObserverIsDroppedLater) {
+  auto a = ScriptNamed(u"A");
+  TsxEventHelper helper(u"OnClick", String(), &kNotifyEvent);
+  {
+    TComponent owner;
+    auto* button = new TTestButton(&owner);
+    Assign(helper, a.get(), button, Variant(String(u"Clicked")));
+    EXPECT_TRUE(helper.ExistObserverForInstance(button));
+  }  // the owner frees the button and with it the notifier
+  TTestButton other;
+  Assign(helper, a.get(), &other, Variant(String(u"Clicked")));
+  EXPECT_EQ(Click(other), std::vector<String>{u"A"});
+  // Only the live object's observer is left.
+  helper.ClearAllCustomEvents();
+  EXPECT_EQ(other.OnClick, TMethod());
+}
+
+TEST(ScriptingAttributes, Texts) {
+  TDeprecatedSA named(TCustomProblematicSA::smtFunc, u"NewFunc", u"5.1");
+  EXPECT_EQ(named.RecomendedSubstitution(), u"Odporúčaná náhrada: NewFunc.");
+  EXPECT_EQ(named.Description(), u"Funkcia je zastaralá a je určená na zrušenie. Odporúčaná náhrada: NewFunc.");
+  EXPECT_EQ(named.ValidFromVersion(), u"5.1");
+  TMalfunctionSA none(TCustomProblematicSA::smtProp, String(), String());
+  EXPECT_EQ(none.RecomendedSubstitution(), u"Odporúčaná náhrada: nie je definovaná.");
+  EXPECT_EQ(none.Description(),
+            u"Properta je nefunkčná a je určená na zrušenie. Odporúčaná náhrada: nie je definovaná.");
+  EXPECT_EQ(TExperimentalSA().Description(),
+            u"Položka je experimentálne a rozhranie môže byť v budúcej verzii zmenené.");
+  EXPECT_EQ(TDeprecatedSA(u"Own text", u"", u"Other").Description(), u"Own text");
+  EXPECT_EQ(TDeprecatedSA(u"Own text", u"", u"Other").RecomendedSubstitution(), u"Other");
+}
+
+// Scripting settings that hide deprecated items only.
+class THideDeprecatedACe : public TInterfaced<TNxApplicationContextExtension, INxUlvexScriptingACe> {
+ public:
+  void Lock() override { TNxApplicationContextExtension::Lock(); }
+  void Unlock() override { TNxApplicationContextExtension::Unlock(); }
+  bool GetHideDeprecated() override { return true; }
+  bool GetHideMalfunction() override { return false; }
+  bool GetHideExperimental() override { return false; }
+};
+
+Variant NoCall(TObject*, TsxClassRef, const String&, Variant&) { return Variant::Null(); }
+
+TEST(RegistrationFilter, SettingsOfTheContextHideMarkedItems) {
+  auto attributes = [](TScriptingAttribute* AAttribute) {
+    TsxAttributes list;
+    list.emplace_back(AAttribute);
+    return list;
+  };
+  // Without an application context every item is registered.
+  TsxScript free;
+  EXPECT_NE(free.AddMethod(u"function Old: Integer", TsxCallMethodEvent(&NoCall), attributes(new TDeprecatedSA()),
+                           String(), String()),
+            nullptr);
+  const bool madeRoot = !RootAppContext();
+  if (madeRoot) AppContextUnitInitialization();
+  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+  internals->RegisterExtension(
+      INxUlvexScriptingACe::IID,
+      TIntfPtr<IInterface>(static_cast<INxUlvexScriptingACe*>(NxCreate<THideDeprecatedACe>())));
+  {
+    TsxScript parent, script;
+    parent.ConnectToAppContext(RootAppContext());
+    script.SetParent(&parent);  // the context is found up the chain
+    EXPECT_EQ(script.AddMethod(u"function Old: Integer", TsxCallMethodEvent(&NoCall), attributes(new TDeprecatedSA()),
+                               String(), String()),
+              nullptr);
+    EXPECT_EQ(script.FindLocal(u"Old"), nullptr);
+    TsxMethodHelper* trial = script.AddMethod(u"function Trial: Integer", TsxCallMethodEvent(&NoCall),
+                                              attributes(new TExperimentalSA()), String(), String());
+    ASSERT_NE(trial, nullptr);
+    EXPECT_EQ(trial->AttributeCount(), 1);
+    EXPECT_EQ(script.AddConst(u"OldConst", u"Integer", Variant(1), attributes(new TDeprecatedSA()), String()), nullptr);
+    TsxHostClass host{u"TOldClass", nullptr, nullptr};
+    TsxClassVariable* placeholder = script.AddClass(&host, String(), attributes(new TDeprecatedSA()), String(), true);
+    EXPECT_NE(placeholder, nullptr);
+    EXPECT_EQ(script.FindClass(u"TOldClass"), nullptr);
+  }
+  internals->UnregisterExtension(INxUlvexScriptingACe::IID, true);
+  internals = nullptr;
+  if (madeRoot) AppContextUnitFinalization();
+}
+
+TEST(Registration, DuplicatesAndTheirMessages) {
+  TsxScript script;
+  RegisterBasicLibrary(&script);
+  TsxHostClass base{u"TFoo", nullptr, nullptr}, same{u"TBar", nullptr, nullptr};
+  EXPECT_EQ(nx_test::MessageOf<ERegistrationDuplicityError>([&] { script.AddClass(&base, u"TFoo"); }),
+            u"Skriptingová trieda TFoo je definovaná ako potomok samého seba.");
+  script.AddClass(&base, String());
+  EXPECT_EQ(nx_test::MessageOf<ERegistrationDuplicityError>([&] { script.AddClass(&base, String()); }),
+            u"Skriptingová trieda TFoo() je už zaregistrovaná.");
+  EXPECT_THROW(script.AddClass(&same, u"TMissing"), EAssertionFailed);
+  EXPECT_EQ(nx_test::MessageOf<ERegistrationDuplicityError>(
+                [&] { script.AddClass(&base, u"TFooAlias", u"", TsxAttributes(), String(), true); }),
+            u"Delphi trieda TFoo je už v skriptingu zaregistrovaná a pod skriptingovým názvom TFooAlias() ju nie "
+            u"je možné znova pridať.");
+  EXPECT_EQ(nx_test::MessageOf<ERegistrationDuplicityError>(
+                [&] { script.ConnectDelphiToScriptigClass(&base, script.FindClass(u"TFoo")); }),
+            u"Delphi trieda TFoo je už v skriptingu zaregistrovaná.");
+
+  script.AddConst(u"Answer", u"Integer", Variant(42));
+  EXPECT_EQ(nx_test::MessageOf<ERegistrationDuplicityConstantError>(
+                [&] { script.AddConst(u"Answer", u"Integer", Variant(1)); }),
+            u"Konštanta Answer je už zaregistrovaná.");
+  EXPECT_EQ(
+      nx_test::MessageOf<ERegistrationDuplicityError>([&] { script.AddVariable(u"Answer", u"Integer", Variant(1)); }),
+      u"Globálna premenná Answer je už zaregistrovaná.");
+  EXPECT_THROW(script.AddConst(u"Untyped", String(), Variant(1)), EAssertionFailed);
+  EXPECT_TRUE(script.FindLocal(u"Answer")->IsReadOnly());
+
+  script.AddEnum(u"TColorKind", u"Red, Green ,Blue");
+  EXPECT_EQ(script.GetVariables(u"Red").AsInteger(), 0);
+  EXPECT_EQ(script.GetVariables(u"Blue").AsInteger(), 2);
+  EXPECT_EQ(script.FindLocal(u"Green")->TypeName(), u"TColorKind");
+  EXPECT_EQ(nx_test::MessageOf<ERegistrationDuplicityError>([&] { script.AddEnum(u"TOther", u"Yellow, Green"); }),
+            u"Identifikátor Green je už zaregistrovaný a do enumeračného typu TOther ho už nie je možné pridať.");
+  EXPECT_NE(script.FindLocal(u"Yellow"), nullptr);  // added before the error
+  EXPECT_EQ(nx_test::MessageOf<ERegistrationDuplicityError>([&] { script.AddEnum(u"TColorKind", u"X"); }),
+            u"Enumeračný typ TColorKind je už zaregistrovaný.");
+  EXPECT_EQ(nx_test::MessageOf<ERegistrationDuplicityError>([&] { script.AddEnumSet(u"TColorKind", u"X"); }),
+            u"Množina TColorKind je už zaregistrovaná.");
+  script.AddType(u"Integer", fvtString);  // an existing name: nothing happens
+  EXPECT_EQ(script.FindLocal(u"Integer")->Typ(), fvtInt);
+}
+
+TEST(Registration, UnregisteredTypesAreReportedUntilRegistered) {
+  TsxScript script;
+  RegisterBasicLibrary(&script);
+  script.AddVariable(u"Later", u"TNotYet", Variant::Null());
+  EXPECT_EQ(script.FindLocal(u"Later")->Typ(), fvtUnknown);
+  EXPECT_EQ(nx_test::MessageOf<ETypeRegistrationError>([&] { script.CheckUnRegisteredTypes(); }),
+            u"Zlyhala registrácia týchto položiek skriptovania: Later [type=TNotYet]  - chýba registrácia typu\r\n");
+  script.AddType(u"TNotYet", fvtInt);
+  script.CheckUnRegisteredTypes();
+  EXPECT_EQ(script.FindLocal(u"Later")->Typ(), fvtInt);
+}
+
+TEST(Registration, ClearKeepsTheLibraryAndClearRTTIRemovesIt) {
+  TsxScript script;
+  RegisterBasicLibrary(&script);
+  script.AddVariable(u"Mine", u"Integer", Variant(1));
+  script.Clear();
+  EXPECT_EQ(script.FindLocal(u"Mine"), nullptr);
+  EXPECT_NE(script.FindLocal(u"Integer"), nullptr);
+  EXPECT_NE(script.FindLocal(u"ExceptionMessage"), nullptr);
+  script.ClearRTTI();
+  EXPECT_EQ(script.Count(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,494 @@
+// The full pipeline of the script engine: PascalScript source through the grammar
+// parser to intermediate code, the program built from it, and the run; each script also
+// goes the other way, through GetILCode into a fresh script object with SetILCode.
+#include "adopted/script/sx_iilparser.h"
+
+#include <gtest/gtest.h>
+
+#include "adopted/script/sx_ilibrary.h"
+#include "adopted/script/sx_itools.h"
+#include "base/lib/Core/uUlvexClientACe.h"
+#include "base/lib/Core/iUlvexClientACe.h"
+#include "base/lib/Core/uAppContext.h"
+#include "tests/adopted/script/ScriptTestSupport.h"
+#include "tests/support/ExceptionMessage.h"
+#include "tests/support/TempFolder.h"
+
+#include <fstream>
+
+#include <functional>
+
+namespace {
+
+using nx_script_test::ScriptTest;
+
+const String kGrammarDir = Utf8ToString(NX_SCRIPT_GRAMMAR_DIR);
+
+std::string U(const String& S) { return StringToUtf8(S); }
+
+// A PascalScript script object with the basic library registered.
+std::unique_ptr<TsxScript> NewPascalScript() {
+  RegisterLanguageGrammarFile(u"PascalScript", kGrammarDir + u"/PascalScript.xml");
+  auto script = std::make_unique<TsxScript>();
+  RegisterBasicLibrary(script.get());
+  return script;
+}
+
+// The host method of the test: Twice(A) is 2 * A.
+Variant HostTwice(TObject*, TsxClassRef, const String& AName, Variant& AParams) {
+  if (AName == u"TWICE") return Variant(VarArrayGet(AParams, {0}).AsInteger() * 2);
+  return Variant::Null();
+}
+
+// One script, its preparation, and what its globals hold after the run.
+struct TScriptCase {
+  const char* What;
+  const char16_t* Source;
+  std::vector<std::pair<const char16_t*, Variant>> Expected;
+  std::function<void(TsxScript*)> Prepare;
+};
+
+// Compiles and runs directly, or through GetILCode and SetILCode on a second object.
+std::unique_ptr<TsxScript> RunBothWays(const TScriptCase& ACase, bool AThroughILCode) {
+  auto script = NewPascalScript();
+  if (ACase.Prepare) ACase.Prepare(script.get());
+  script->Lines()->SetText(ACase.Source);
+  if (!AThroughILCode) {
+    EXPECT_TRUE(script->Compile()) << ACase.What << ": " << U(script->ErrorMsg()) << " at " << U(script->ErrorPos());
+  } else {
+    auto source = NewPascalScript();
+    source->Lines()->SetText(ACase.Source);
+    TBytesStream il;
+    EXPECT_TRUE(source->GetILCode(&il)) << ACase.What << ": " << U(source->ErrorMsg());
+    il.SetPosition(0);
+    EXPECT_TRUE(script->SetILCode(&il)) << ACase.What << ": " << U(script->ErrorMsg()) << " at "
+                                        << U(script->ErrorPos());
+  }
+  script->Execute();
+  return script;
+}
+
+// Compiles the source into the script directly, or through the intermediate code that a
+// second script object makes of it (GetILCode) loaded with SetILCode.
+bool CompileVia(TsxScript& AScript, const String& ASource, bool AThroughILCode) {
+  AScript.Lines()->SetText(ASource);
+  if (!AThroughILCode) return AScript.Compile();
+  auto source = NewPascalScript();
+  source->Lines()->SetText(ASource);
+  TBytesStream il;
+  if (!source->GetILCode(&il)) {
+    AScript.SetErrorMsg(source->ErrorMsg());
+    AScript.SetErrorPos(source->ErrorPos());
+    return false;
+  }
+  il.SetPosition(0);
+  return AScript.SetILCode(&il);
+}
+
+class Pipeline : public ScriptTest {};
+
+TEST_F(Pipeline, ScriptsRunTheSameDirectlyAndThroughIntermediateCode) {
+  const std::vector<TScriptCase> cases = {
+      {"loops",
+       u"var i, sum, down: Integer; s: String;\r\n"
+       u"begin\r\n"
+       u"  sum := 0;\r\n"
+       u"  for i := 1 to 10 do sum := sum + i;\r\n"
+       u"  for i := 3 downto 1 do s := s + IntToStr(i);\r\n"
+       u"  for i := 5 to 1 do down := 99;\r\n"
+       u"end.",
+       {{u"sum", Variant(55)}, {u"s", Variant(String(u"321"))}, {u"down", Variant(0)}},
+       nullptr},
+      {"string designators",
+       u"var s, first, last: String; n: Integer;\r\n"
+       u"begin\r\n"
+       u"  s := 'Hello';\r\n"
+       u"  s[1] := 'J';\r\n"
+       u"  first := s[1]; last := s[Length(s)];\r\n"
+       u"  s := s + ', ' + Copy('world!', 1, 5);\r\n"
+       u"  n := Pos('w', s);\r\n"
+       u"end.",
+       {{u"s", Variant(String(u"Jello, world"))},
+        {u"first", Variant(String(u"J"))},
+        {u"last", Variant(String(u"o"))},
+        {u"n", Variant(8)}},
+       nullptr},
+      {"case with ranges",
+       u"function Classify(N: Integer): String;\r\n"
+       u"begin\r\n"
+       u"  case N of\r\n"
+       u"    0: Result := 'zero';\r\n"
+       u"    1..9: Result := 'digit';\r\n"
+       u"    10, 20, 30: Result := 'tens';\r\n"
+       u"  else\r\n"
+       u"    Result := 'other'\r\n"
+       u"  end;\r\n"
+       u"end;\r\n"
+       u"var a, b, c, d, e: String;\r\n"
+       u"begin a := Classify(0); b := Classify(7); c := Classify(20); d := Classify(15); e := Classify(9) end.",
+       {{u"a", Variant(String(u"zero"))},
+        {u"b", Variant(String(u"digit"))},
+        {u"c", Variant(String(u"tens"))},
+        {u"d", Variant(String(u"other"))},
+        {u"e", Variant(String(u"digit"))}},
+       nullptr},
+      {"while and repeat with break",
+       u"var i, j, k: Integer;\r\n"
+       u"begin\r\n"
+       u"  i := 0;\r\n"
+       u"  while True do begin i := i + 1; if i >= 6 then break; end;\r\n"
+       u"  j := 0;\r\n"
+       u"  repeat j := j + 2; if j > 7 then break until j > 100;\r\n"
+       u"  k := 0;\r\n"
+       u"  repeat k := k + 1 until k = 3;\r\n"
+       u"end.",
+       {{u"i", Variant(6)}, {u"j", Variant(8)}, {u"k", Variant(3)}},
+       nullptr},
+      {"functions with default arguments",
+       u"function Add(A: Integer; B: Integer = 10): Integer;\r\n"
+       u"begin Result := A + B; end;\r\n"
+       u"var x, y: Integer;\r\n"
+       u"begin x := Add(1); y := Add(1, 2) end.",
+       {{u"x", Variant(11)}, {u"y", Variant(3)}},
+       nullptr},
+      {"host method",
+       u"var r: Integer;\r\nbegin r := Twice(21) + Twice(Twice(1)); end.",
+       {{u"r", Variant(46)}},
+       [](TsxScript* s) { s->AddMethod(u"function Twice(A: Integer): Integer", TsxCallMethodEvent(&HostTwice)); }},
+      {"variables set by the host",
+       u"var r: Variant;\r\nbegin r := X * 2; X := X + 1; end.",
+       {{u"r", Variant(10)}, {u"X", Variant(6)}},
+       [](TsxScript* s) { s->SetVariables(u"X", Variant(5)); }},
+      {"constants, arrays, sets and with-free procedures",
+       u"const Limit = 4;\r\n"
+       u"var a: array[0..3] of Integer; i, sum: Integer; inSet, notIn: Boolean;\r\n"
+       u"procedure Fill(var Target: Integer; Value: Integer);\r\n"
+       u"begin Target := Value * Limit; end;\r\n"
+       u"begin\r\n"
+       u"  for i := 0 to Limit - 1 do a[i] := i * i;\r\n"
+       u"  sum := 0; for i := 0 to 3 do sum := sum + a[i];\r\n"
+       u"  inSet := 5 in [1, 3..6]; notIn := 2 in [1, 3..6];\r\n"
+       u"  Fill(i, 3);\r\n"
+       u"end.",
+       {{u"sum", Variant(14)}, {u"inSet", Variant(true)}, {u"notIn", Variant(false)}, {u"i", Variant(12)}},
+       nullptr},
+  };
+  for (const TScriptCase& c : cases)
+    for (bool throughIL : {false, true}) {
+      std::unique_ptr<TsxScript> script = RunBothWays(c, throughIL);
+      for (const auto& [name, value] : c.Expected)
+        EXPECT_TRUE(VarCompareOp(script->GetVariables(name), value, TVarOp::opCmpEQ))
+            << c.What << (throughIL ? " (intermediate code) " : " ") << U(name) << " = "
+            << U(script->GetVariables(name).AsString());
+    }
+}
+
+TEST_F(Pipeline, EvaluateAndModify) {
+  auto script = NewPascalScript();
+  EXPECT_EQ(script->Evaluate(u"1 + 2 * 3").AsInteger(), 7);
+  EXPECT_EQ(script->Evaluate(u"(1 + 2) * 3 - 10 div 3").AsInteger(), 6);
+  EXPECT_DOUBLE_EQ(script->Evaluate(u"7 / 2").AsDouble(), 3.5);
+  EXPECT_EQ(script->Evaluate(u"'a' + 'b'").AsString(), u"ab");
+  EXPECT_FALSE(script->EvaluteRiseError());
+  EXPECT_EQ(script->Evaluate(u"1 +").AsString(), u"Expression expected");
+  EXPECT_TRUE(script->EvaluteRiseError());
+  script->SetSyntaxType(u"Unknown");
+  EXPECT_TRUE(script->Evaluate(u"1").IsNull());
+
+  script = NewPascalScript();
+  script->SetVariables(u"X", Variant(5));
+  EXPECT_EQ(script->Modify(u"X", u"X * 3").AsInteger(), 15);
+  EXPECT_EQ(script->GetVariables(u"X").AsInteger(), 15);
+  EXPECT_EQ(script->Modify(u"X", u"'text'").AsString(), u"text");
+  EXPECT_EQ(script->Modify(u"X", u"1 +").AsString(), u"Expression expected");
+}
+
+// Positions are those the intermediate code carries: a name or literal is placed after
+// its last character, a syntax error where the missing part should start.
+TEST_F(Pipeline, CompileErrorsCarryTheirMessageAndPosition) {
+  struct TErrorCase {
+    const char16_t* Source;
+    const char16_t* Message;
+    const char16_t* Pos;
+  };
+  const TErrorCase cases[] = {
+      {u"begin x := ; end.", u"Expression expected", u"1:12"},
+      {u"begin\r\n  if 1 = 1 x := 2;\r\nend.", u"'THEN' expected", u"2:12"},
+      {u"var i: Integer;\r\nbegin\r\n  i := 'text';\r\nend.", u"Incompatible types: 'Integer', 'String'", u"3:14"},
+      {u"var s: String;\r\nbegin s := 1 + 'a'; end.", u"Incompatible types", u"2:15"},
+      {u"begin y := 1; end.", u"Undeclared identifier: 'y'", u"1:8"},
+      {u"var a: Integer; a: String;\r\nbegin end.", u"Identifier redeclared: 'a'", u"1:18"},
+      {u"function F(A: Integer): Integer; begin end;\r\nbegin F(1, 2); end.", u"Too many actual parameters", u"2:8"},
+      {u"function F(A: Integer): Integer; begin end;\r\nbegin F; end.", u"Not enough actual parameters", u"2:8"},
+      {u"var s: String;\r\nbegin s.Foo := 1; end.", u"Strings doesn't have properties or methods", u"2:12"},
+      {u"var i: TNoSuchType;\r\nbegin end.", u"Unknown type: 'TNoSuchType'", u"1:19"},
+      {u"begin end", u"'.' expected", u"2:1"},
+  };
+  for (const TErrorCase& c : cases)
+    for (bool throughIL : {false, true}) {
+      auto script = NewPascalScript();
+      EXPECT_FALSE(CompileVia(*script, c.Source, throughIL)) << U(c.Source);
+      EXPECT_EQ(script->ErrorMsg(), c.Message) << U(c.Source) << (throughIL ? " (intermediate code)" : "");
+      EXPECT_EQ(script->ErrorPos(), c.Pos) << U(c.Source) << (throughIL ? " (intermediate code)" : "");
+    }
+}
+
+TEST_F(Pipeline, CallFunctionWithDefaultArguments) {
+  for (bool throughIL : {false, true}) {
+    auto script = NewPascalScript();
+    ASSERT_TRUE(CompileVia(*script,
+                           u"function Add(A: Integer; B: Integer = 10): Integer;\r\n"
+                           u"begin Result := A + B; end;\r\n"
+                           u"var Total: Integer;\r\n"
+                           u"begin end.",
+                           throughIL))
+        << U(script->ErrorMsg());
+    EXPECT_EQ(script->CallFunction(u"Add", VarArrayOf({Variant(5)})).AsInteger(), 15);
+    EXPECT_EQ(script->CallFunction(u"Add", VarArrayOf({Variant(5), Variant(1)})).AsInteger(), 6);
+    EXPECT_TRUE(script->CallFunction(u"Total", VarArrayOf({})).IsNull());
+    EXPECT_TRUE(script->CallFunction(u"Missing", VarArrayOf({})).IsNull());
+  }
+}
+
+TEST_F(Pipeline, ARaisedErrorIsReportedOnceAndCaughtByExcept) {
+  for (bool throughIL : {false, true}) {
+    auto script = NewPascalScript();
+    int reports = 0;
+    String reported, position;
+    script->SetOnError([&](TsxScript*, const String&, const String& APos, const String& AMessage) {
+      ++reports;
+      reported = AMessage;
+      position = APos;
+    });
+    const String source =
+        u"var caught, after: String; i: Integer;\r\n"
+        u"begin\r\n"
+        u"  try\r\n"
+        u"    for i := 1 to 3 do\r\n"
+        u"      if i = 2 then RaiseException('broken ' + IntToStr(i));\r\n"
+        u"  except\r\n"
+        u"    caught := ExceptionMessage;\r\n"
+        u"  end;\r\n"
+        u"  after := 'went on';\r\n"
+        u"end.";
+    ASSERT_TRUE(CompileVia(*script, source, throughIL)) << U(script->ErrorMsg());
+    script->Execute();
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(reported.substr(0, 8), u"broken 2");
+    EXPECT_EQ(position, u"5:21");
+    EXPECT_EQ(script->GetVariables(u"caught").AsString().substr(0, 8), u"broken 2");
+    EXPECT_EQ(script->GetVariables(u"after").AsString(), u"went on");
+  }
+}
+
+// The client settings with a scripting stack of five frames.
+class TFiveFramesACe : public TNxUlvexClientACE {
+ public:
+  Integer ScriptingStackCount() override { return 5; }
+};
+
+TEST_F(Pipeline, RecursionStopsAtTheScriptingStackLimit) {
+  const bool madeRoot = !RootAppContext();
+  if (madeRoot) AppContextUnitInitialization();
+  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+  internals->RegisterExtension(INxUlvexClientACe::IID,
+                               TIntfPtr<IInterface>(static_cast<INxUlvexClientACe*>(NxCreate<TFiveFramesACe>())));
+  FreeScriptingContext();
+  auto script = NewPascalScript();
+  bool compiled = CompileVia(*script,
+                             u"var depth: Integer;\r\n"
+                             u"function Deep(N: Integer): Integer;\r\n"
+                             u"begin depth := N; Result := Deep(N + 1); end;\r\n"
+                             u"begin Deep(1); end.",
+                             true);  // through the intermediate code; the other tests go directly too
+  String message = nx_test::MessageOf<EScriptingStackOverflow>([&] { script->Execute(); });
+  const Integer depthOfRun = script->GetVariables(u"depth").AsInteger();
+  // A recursive CallFunction is bounded by the same limit.
+  String viaCall = nx_test::MessageOf<EScriptingStackOverflow>([&] { script->CallFunction(u"Deep", VarArrayOf({1})); });
+  internals->UnregisterExtension(INxUlvexClientACe::IID, true);
+  internals = nullptr;
+  if (madeRoot) AppContextUnitFinalization();
+  FreeScriptingContext();
+  EXPECT_TRUE(compiled) << U(script->ErrorMsg());
+  EXPECT_EQ(message.substr(0, 35), u"Scripting callstack overflow(max 5)");
+  EXPECT_EQ(viaCall.substr(0, 35), u"Scripting callstack overflow(max 5)");
+  EXPECT_EQ(depthOfRun, 5);  // six frames: the main program's and five calls
+  EXPECT_EQ(script->GetVariables(u"depth").AsInteger(), 6);
+}
+
+TEST_F(Pipeline, ExecutableLines) {
+  auto script = NewPascalScript();
+  script->Lines()->SetText(
+      u"var i: Integer;\r\n"
+      u"begin\r\n"
+      u"  i := 1;\r\n"
+      u"\r\n"
+      u"  if i = 1 then\r\n"
+      u"    i := 2;\r\n"
+      u"end.");
+  ASSERT_TRUE(script->Compile()) << U(script->ErrorMsg());
+  EXPECT_TRUE(script->IsExecutableLine(3));
+  EXPECT_FALSE(script->IsExecutableLine(4));
+  EXPECT_TRUE(script->IsExecutableLine(5));
+  EXPECT_TRUE(script->IsExecutableLine(6));
+  EXPECT_FALSE(script->IsExecutableLine(3, u"NeverCompiled"));
+}
+
+// A small language of its own: a list of names separated by commas, an optional
+// bracketed template and the word "end".
+const char16_t* const kTestGrammar =
+    u"<?xml version=\"1.0\"?>\r\n"
+    u"<g>\r\n"
+    u" <parser><keywords><end/><uses/></keywords>\r\n"
+    u"  <errors><eEnd text=\"END expected\"/></errors></parser>\r\n"
+    u" <types><Whole type=\"Integer\"/></types>\r\n"
+    u" <program>\r\n"
+    u"  <optional><usesclause/></optional>\r\n"
+    u"  <items node=\"list\"/>\r\n"
+    u"  <switch/>\r\n"
+    u"  <optional><char text=\"&#60;\"><rptstring/><char text=\"&#62;\"/></char></optional>\r\n"
+    u"  <keyword text=\"end\" err=\"eEnd\"/>\r\n"
+    u" </program>\r\n"
+    u" <usesclause node=\"uses\"><keyword text=\"uses\"/><loop text=\",\"><string add=\"unit\"/></loop>"
+    u"<char text=\";\"/></usesclause>\r\n"
+    u" <items><optionalloop text=\",\"><ident add=\"item\"/></optionalloop></items>\r\n"
+    u"</g>\r\n";
+
+class GrammarRun : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    RegisterLanguageGrammar(u"TestLang", kTestGrammar);
+  }
+  void TearDown() override {
+    UnregisterLanguageGrammar(u"TestLang");
+    ScriptTest::TearDown();
+  }
+  // The intermediate code of the source as text; empty when the parse fails.
+  String ILOf(TsxScript& AScript, const String& ASource) {
+    AScript.Lines()->SetText(ASource);
+    TBytesStream il;
+    if (!AScript.GetILCode(&il)) return String();
+    return Utf8ToString(std::string(reinterpret_cast<const char*>(il.Bytes().data()), static_cast<size_t>(il.Size())));
+  }
+  static size_t Occurrences(const String& AText, const String& APart) {
+    size_t n = 0;
+    for (size_t at = AText.find(APart); at != String::npos; at = AText.find(APart, at + 1)) ++n;
+    return n;
+  }
+};
+
+TEST_F(GrammarRun, RulesLoopsAndSeparators) {
+  TsxScript script;
+  script.SetSyntaxType(u"TestLang");
+  String il = ILOf(script, u"a, b, c end");
+  EXPECT_EQ(Occurrences(il, u"<item text="), 3u) << U(il);
+  EXPECT_NE(il.find(u"<list pos=\"1:1\">"), String::npos) << U(il);
+  EXPECT_NE(il.find(u"<item text=\"c\" pos=\"1:8\"/>"), String::npos) << U(il);
+  EXPECT_NE(il.find(u"<Whole type=\"Integer\"/>"), String::npos) << U(il);  // the types travel along
+  // A trailing separator is taken with the loop.
+  EXPECT_EQ(Occurrences(ILOf(script, u"a, b, c, end"), u"<item text="), 3u);
+  EXPECT_EQ(ILOf(script, u"a b"), u"");
+  EXPECT_EQ(script.ErrorMsg(), u"END expected");
+  EXPECT_EQ(script.ErrorPos(), u"1:3");
+  // A bracketed template becomes a call of Get with the text.
+  il = ILOf(script, u"a <hello [x]> end");
+  EXPECT_NE(il.find(u"<node text=\"Get\""), String::npos) << U(il);
+  EXPECT_NE(il.find(u"<string text=\"'hello [x]'\""), String::npos) << U(il);
+}
+
+TEST_F(GrammarRun, TheLanguageDirectiveSelectsTheGrammar) {
+  auto script = NewPascalScript();  // a PascalScript object
+  EXPECT_NE(ILOf(*script, u"#language TestLang\r\nx, y end"), u"");
+  // Without the carriage return the rest of the text is the language name.
+  TsxILParser parser(script.get());
+  parser.SelectLanguage(u"PascalScript");
+  EXPECT_EQ(nx_test::MessageOf<Exception>([&] { parser.MakeILScript(u"#language TestLang x end"); }),
+            u"Language 'TestLang x end' not found");
+  EXPECT_EQ(nx_test::MessageOf<Exception>([&] { ILOf(*script, u"#language Nope\r\nbegin end."); }),
+            u"Language 'Nope' not found");
+}
+
+TEST_F(GrammarRun, UnitsAreIncludedOnceInReverseOrder) {
+  TsxScript script;
+  script.SetSyntaxType(u"TestLang");
+  std::vector<String> asked;
+  script.SetOnGetUnit([&](TsxScript*, const String& AName, String& AText) {
+    asked.push_back(AName);
+    AText = AName == u"first" ? u"one end" : u"two end";
+  });
+  String il = ILOf(script, u"uses 'first', 'second'; main end");
+  EXPECT_EQ(asked, (std::vector<String>{u"second", u"first"}));
+  EXPECT_EQ(Occurrences(il, u"<uses unit="), 2u) << U(il);
+  size_t second = il.find(u"<uses unit=\"second\">"), first = il.find(u"<uses unit=\"first\">");
+  ASSERT_NE(second, String::npos);
+  ASSERT_NE(first, String::npos);
+  EXPECT_LT(second, first) << U(il);
+  asked.clear();
+  il = ILOf(script, u"uses 'first', 'first'; main end");
+  EXPECT_EQ(asked, std::vector<String>{u"first"});
+  EXPECT_EQ(Occurrences(il, u"<uses unit="), 1u) << U(il);
+  // A syntax error in a unit names the unit.
+  script.SetOnGetUnit([](TsxScript*, const String&, String& AText) { AText = u"one two"; });
+  EXPECT_EQ(ILOf(script, u"uses 'broken'; main end"), u"");
+  EXPECT_EQ(script.ErrorMsg(), u"END expected");
+  EXPECT_EQ(script.ErrorUnit(), u"broken");
+}
+
+TEST_F(GrammarRun, UnitFilesAreReadOnlyInsideTheIncludeFolders) {
+  nx_test::TTempFolder folder;
+  std::ofstream(folder.Native() + "helper.pas")
+      << "function Helper(A: Integer): Integer; begin Result := A * 3; end;\r\nbegin end.\r\n";
+  auto script = NewPascalScript();
+  script->IncludePath() = {folder.Path()};
+  script->Lines()->SetText(u"uses 'helper.pas';\r\nvar r: Integer;\r\nbegin r := Helper(14); end.");
+  ASSERT_TRUE(script->Compile()) << U(script->ErrorMsg());
+  script->Execute();
+  EXPECT_EQ(script->GetVariables(u"r").AsInteger(), 42);
+  for (const char16_t* name : {u"../helper.pas", u"/etc/passwd", u"..", u"sub\\helper.pas"}) {
+    auto other = NewPascalScript();
+    other->IncludePath() = {folder.Path()};
+    other->Lines()->SetText(String(u"uses '") + name + u"'; begin end.");
+    EXPECT_EQ(nx_test::MessageOf<EFOpenError>([&] { other->Compile(); }),
+              String(u"Unit name '") + name + u"' is not a plain file name");
+  }
+}
+
+TEST_F(GrammarRun, BadGrammarsAndRunawaySources) {
+  RegisterLanguageGrammar(u"Broken", u"<?xml version=\"1.0\"?><g><program><nosuchrule/></program></g>");
+  TsxScript broken;
+  broken.SetSyntaxType(u"Broken");
+  broken.Lines()->SetText(u"x");
+  EXPECT_EQ(nx_test::MessageOf<Exception>([&] { broken.Compile(); }), u"Invalid language definition");
+  UnregisterLanguageGrammar(u"Broken");
+  TsxScript unknown;
+  unknown.SetSyntaxType(u"Nope");
+  EXPECT_EQ(nx_test::MessageOf<Exception>([&] { unknown.Compile(); }), u"Language 'Nope' not found");
+
+  auto deep = NewPascalScript();
+  deep->Lines()->SetText(u"var x: Integer; begin x := " + String(4000, u'(') + u"1" + String(4000, u')') + u"; end.");
+  EXPECT_FALSE(deep->Compile());
+  EXPECT_EQ(deep->ErrorMsg(), SNestedTooDeeply);
+  auto nested = NewPascalScript();
+  String blocks;
+  for (int i = 0; i < 700; ++i) blocks += u"begin ";
+  for (int i = 0; i < 700; ++i) blocks += u"end ";
+  nested->Lines()->SetText(u"begin " + blocks + u"end.");
+  EXPECT_FALSE(nested->Compile());
+  EXPECT_FALSE(nested->ErrorMsg().empty());
+}
+
+TEST_F(GrammarRun, AStepLimitEndsEveryLoop) {
+  for (const char16_t* body :
+       {u"while True do ;", u"repeat until False;", u"while True do try RaiseException('x') except end;"}) {
+    auto script = NewPascalScript();
+    script->Lines()->SetText(String(u"begin ") + body + u" end.");
+    ASSERT_TRUE(script->Compile()) << U(script->ErrorMsg());
+    GetScriptingContext()->SetStepLimit(1000);
+    EXPECT_EQ(nx_test::MessageOf<EScriptingStepLimit>([&] { script->Execute(); }),
+              u"Scripting step limit exceeded (max 1000)");
+    GetScriptingContext()->SetStepLimit(0);
+  }
+}
+
+}  // namespace

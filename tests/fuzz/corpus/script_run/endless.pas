@@ -1,0 +1,6 @@
+procedure P; begin P; end;
+begin
+  while True do ;
+  repeat until False;
+  P;
+end.
