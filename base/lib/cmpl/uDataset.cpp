@@ -791,6 +791,12 @@ TNxDataUpdateBucket* TNxDataUpdateCollection::FindBucket(TNxDataItem* AItem) con
   return nullptr;
 }
 
+TNxBucket* TNxDataUpdateBucket::Create(const TNxBucketData& AData) const {
+  auto* result = new TNxDataUpdateBucket(static_cast<TNxDataItem*>(TNxBucket(AData).GetAsObject()));
+  result->SetState(fState);
+  return result;
+}
+
 TNxDataItem* TNxDataUpdateBucket::DataItem() const { return static_cast<TNxDataItem*>(AsObject()); }
 
 TNxDataDataSet* TNxDataUpdateBucket::DataSet() const {

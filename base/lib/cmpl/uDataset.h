@@ -333,6 +333,8 @@ class TNxDataUpdateCollection : public TNxBasicCollection {
 class TNxDataUpdateBucket : public TNxBucket {
  public:
   explicit TNxDataUpdateBucket(TNxDataItem* AItem) : TNxBucket(AItem) {}
+  // A new update bucket over the item of AData.
+  TNxBucket* Create(const TNxBucketData& AData) const override;
   TNxDataUpdateOperations State() const { return fState; }
   void SetState(TNxDataUpdateOperations AValue) { fState = AValue; }
   // The bucket's item; the bucket's conversion error for another value kind.

@@ -533,7 +533,7 @@ TEST(DataDataSetCached, DeletionOfANewObjectIsNotSentToTheStore) {
 
 TEST(DataUpdateStore, BucketOfAnotherValueKindRefusesConversion) {
   TNxDataUpdateCollection store(nullptr);
-  auto* bucket = new TNxBucket(Variant(5));
+  auto* bucket = new TNxBucket(TNxBucketData::OfVariant(Variant(5)));
   store.Add(bucket);
   try {
     bucket->AsObject();
