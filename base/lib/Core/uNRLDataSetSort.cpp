@@ -1,20 +1,34 @@
 #include "base/lib/Core/uNRLDataSetSort.h"
 
+#include <algorithm>
+
 namespace {
 
-class TNRLFldSortProps : public TInterfaced<TInterfacedObject, INRLFldSortProps> {
- public:
-  TNRLFldSortProps(const String& AName, TNRLDatasetSorting ASortingType, const String& ATitle)
-      : fName(AName), fSortingType(ASortingType), fTitle(ATitle) {}
-  String GetName() override { return fName; }
-  TNRLDatasetSorting GetSortingType() override { return fSortingType; }
-  String GetTitle() override { return fTitle; }
+bool EndsText(const String& AText, const String& ATail) {
+  return AText.size() >= ATail.size() && SameText(StringView(AText).substr(AText.size() - ATail.size()), ATail);
+}
 
- private:
-  String fName;
-  TNRLDatasetSorting fSortingType;
-  String fTitle;
-};
+String WithoutTail(const String& AText, const String& ATail) {
+  return EndsText(AText, ATail) ? AText.substr(0, AText.size() - ATail.size()) : AText;
+}
+
+bool SameWithoutTail(const String& S, const String& O, const String& ATail) {
+  return SameText(WithoutTail(S, ATail), WithoutTail(O, ATail));
+}
+
+String DotsToUnderscores(String AText) {
+  std::replace(AText.begin(), AText.end(), u'.', u'_');
+  return AText;
+}
+
+// S with its first AInfix removed matches O.
+bool SameWithoutInfix(const String& S, const String& O, const String& AInfix) {
+  const size_t p = S.find(AInfix);
+  if (p == String::npos) return false;
+  String rest = S;
+  rest.erase(p, AInfix.size());
+  return SameText(rest, O);
+}
 
 }  // namespace
 
@@ -53,14 +67,18 @@ TIntfPtr<INRLFldSortProps> TNRLCustomDataSetSorter::GetSortingItems(Integer AInd
 void TNRLCustomDataSetSorter::RefreshSortingItems(const TIntfPtr<INRLFieldsSortCrate>& ADataCrate) {
   std::vector<TIntfPtr<INRLFldSortProps>> items;
   if (ADataCrate)
-    for (Integer i = 0; i < ADataCrate->GetCount(); ++i) items.push_back(ADataCrate->GetItems(i));
+    for (Integer i = 0; i < ADataCrate->GetCount(); ++i) {
+      TIntfPtr<INRLFldSortProps> item = ADataCrate->GetItems(i);
+      items.push_back(TIntfPtr<INRLFldSortProps>(
+          NxCreate<TNRLFldSortProps>(item->GetName(), item->GetSortingType(), item->GetTitle())));
+    }
   fSortingItems = std::move(items);
 }
 
-String TNRLCustomFieldListDataSetSorter::MapName(const String& AName) {
+String TNRLCustomFieldListDataSetSorter::TranslateSortField(const String& AFieldName) {
   TStrings* list = GetFieldList();
-  Integer i = list ? list->IndexOfName(AName) : -1;
-  return i < 0 ? AName : list->ValueFromIndex(i);
+  Integer i = list ? list->IndexOfName(AFieldName) : -1;
+  return i < 0 ? AFieldName : list->ValueFromIndex(i);
 }
 
 bool TNRLCustomFieldListDataSetSorter::DoCanSortField(const String& AFieldName) {
@@ -70,6 +88,33 @@ bool TNRLCustomFieldListDataSetSorter::DoCanSortField(const String& AFieldName) 
 
 String TNRLCustomFieldListDataSetSorter::GetSortFieldNames(const TIntfPtr<INRLFieldsSortCrate>& ADataCrate) {
   String result;
-  for (Integer i = 0; i < ADataCrate->GetCount(); ++i) result += MapName(ADataCrate->GetItems(i)->GetName()) + u";";
+  for (Integer i = 0; i < ADataCrate->GetCount(); ++i) result += TranslateSortField(ADataCrate->GetItems(i)->GetName()) + u";";
   return result;
+}
+
+bool CNRLSorterLegacy::CompareField(const String& ASortingField, const String& AOrderID) {
+  const String& S = ASortingField;
+  const String& O = AOrderID;
+  if (Trim(S).empty() || Trim(O).empty()) return false;
+  if (SameText(S, O)) return true;
+  if (SameWithoutTail(S, O, u"_ID")) return true;
+  if (SameWithoutTail(S, O, u"$DATE")) return true;
+  if (S[0] == u'$') {
+    String t = WithoutTail(S, u"$DATE");
+    const size_t next = t.find(u'$', 2);
+    if (next != String::npos) t = t.substr(1, next - 1);
+    if (SameText(t, O)) return true;
+  }
+  if ((SameText(O, u"DocumentNumber") || SameText(O, u"DocNumber")) && SameText(S, u"DisplayName")) return true;
+  if (const size_t p = S.find(u"_ID.Name"); p != String::npos)
+    if (SameText(S.substr(0, p), O) || SameText(S.substr(0, p + 3), O)) return true;
+  if (SameWithoutInfix(S, O, u"_ID.")) return true;
+  if (SameWithoutInfix(S, O, u"ID.")) return true;
+  if (SameWithoutTail(S, O, u"DATETIME")) return true;
+  if (SameText(DotsToUnderscores(S), O)) return true;
+  if (std::count(S.begin(), S.end(), u'.') > 1) {
+    const String tail = DotsToUnderscores(S.substr(S.find(u'.') + 1));
+    if (EndsText(WithoutTail(O, u"DATETIME"), tail)) return true;
+  }
+  return false;
 }

@@ -15,7 +15,7 @@ NX_DECLARE_EXCEPTION(ENRLDataSetSorterException, Exception);
 
 class INRLFldSortProps : public virtual IInterface {
  public:
-  NX_INTERFACE_GUID("{237AB24C-4E63-412F-A0C4-A21479A6C02B}");
+  NX_INTERFACE_GUID("{2465A714-E4DB-43E3-BBEA-000CE213D839}");
   virtual String GetName() = 0;
   virtual TNRLDatasetSorting GetSortingType() = 0;
   virtual String GetTitle() = 0;
@@ -23,13 +23,28 @@ class INRLFldSortProps : public virtual IInterface {
 
 class INRLFieldsSortCrate : public virtual IInterface {
  public:
-  NX_INTERFACE_GUID("{CC7405AE-C852-4D3B-A1F3-A8FB25BE8904}");
+  NX_INTERFACE_GUID("{82F40685-E9C8-4905-9AC8-3397CD6FBAEA}");
   virtual Integer GetCount() = 0;
   virtual TIntfPtr<INRLFldSortProps> GetItems(Integer AIndex) = 0;
   virtual void Add(const String& AName, TNRLDatasetSorting ASortingType, const String& ATitle) = 0;
 };
 
-// An ordered list of sort items.
+// One sort item, set once.
+class TNRLFldSortProps : public TInterfaced<TInterfacedObject, INRLFldSortProps> {
+ public:
+  TNRLFldSortProps(const String& AName, TNRLDatasetSorting ASortingType, const String& ATitle)
+      : fName(AName), fSortingType(ASortingType), fTitle(ATitle) {}
+  String GetName() override { return fName; }
+  TNRLDatasetSorting GetSortingType() override { return fSortingType; }
+  String GetTitle() override { return fTitle; }
+
+ private:
+  String fName;
+  TNRLDatasetSorting fSortingType;
+  String fTitle;
+};
+
+// An ordered list of sort items; the first is the primary field.
 class TNRLFieldsSortCrate : public TInterfaced<TInterfacedObject, INRLFieldsSortCrate> {
  public:
   Integer GetCount() override { return static_cast<Integer>(fItems.size()); }
@@ -42,7 +57,7 @@ class TNRLFieldsSortCrate : public TInterfaced<TInterfacedObject, INRLFieldsSort
 
 class INRLSort : public virtual IInterface {
  public:
-  NX_INTERFACE_GUID("{4068F615-EF9B-4880-A20B-13B1531009D4}");
+  NX_INTERFACE_GUID("{D4327D2D-A6E8-4A41-A6F1-2C93F2221031}");
   virtual bool SortData(const TIntfPtr<INRLFieldsSortCrate>& ADataCrate) = 0;
   virtual bool SortByField(const String& AFieldName, TNRLDatasetSorting ASortingType) = 0;
   virtual bool CanSortField(const String& AFieldName) = 0;
@@ -52,7 +67,7 @@ class INRLSort : public virtual IInterface {
 
 class INRLSorter : public virtual INRLSort {
  public:
-  NX_INTERFACE_GUID("{44F64847-62B5-4B5E-A5B4-96791F59529A}");
+  NX_INTERFACE_GUID("{0D4E5B72-121A-430C-9FD6-09CCB096BDD1}");
   virtual void ActualizeSortingInfo() = 0;
 };
 
@@ -83,7 +98,7 @@ class TNRLCustomDataSetSorter : public TInterfaced<TInterfacedObject, INRLSorter
   virtual bool DoCanSortField(const String& AFieldName) = 0;
   virtual void DoActualizeSortingInfo() = 0;
   virtual void AfterSortData() = 0;
-  // Replaces the sorting items by the crate's items.
+  // Replaces the sorting items by copies of the crate's items.
   void RefreshSortingItems(const TIntfPtr<INRLFieldsSortCrate>& ADataCrate);
 
  private:
@@ -95,14 +110,23 @@ class TNRLCustomDataSetSorter : public TInterfaced<TInterfacedObject, INRLSorter
 class TNRLCustomFieldListDataSetSorter : public TNRLCustomDataSetSorter {
  public:
   using TNRLCustomDataSetSorter::TNRLCustomDataSetSorter;
-  // The crate's names in order, each mapped through the field list and followed by ";".
+  // The crate's names in order, each translated and followed by ";".
   String GetSortFieldNames(const TIntfPtr<INRLFieldsSortCrate>& ADataCrate);
+  // The Value of the field-list line named AFieldName, or AFieldName itself when there
+  // is none.
+  String TranslateSortField(const String& AFieldName);
 
  protected:
   virtual TStrings* GetFieldList() = 0;
   // True when the field list has a line whose Name is AFieldName.
   bool DoCanSortField(const String& AFieldName) override;
   void AfterSortData() override {}
-  // The Value of the line named AName, or AName itself when there is none.
-  String MapName(const String& AName);
+};
+
+// Whether a sort field of a grid names the same thing as a key (order) name of a
+// business class, by the matching rules the keys sorter has always used.
+class CNRLSorterLegacy {
+ public:
+  CNRLSorterLegacy() = delete;
+  static bool CompareField(const String& ASortingField, const String& AOrderID);
 };
