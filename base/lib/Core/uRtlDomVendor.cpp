@@ -38,7 +38,10 @@ int32_t ClampInt(Int64 v) {
 
 }  // namespace
 
-Tdv4DOMDocument::Tdv4DOMDocument() : fImpl(new Tdv4DOMImplementation()) {
+Tdv4DOMDocument::Tdv4DOMDocument() : Tdv4DOMDocument(TIntfPtr<Tdv4DOMImplementation>(new Tdv4DOMImplementation())) {}
+
+Tdv4DOMDocument::Tdv4DOMDocument(TIntfPtr<Tdv4DOMImplementation> AImpl) : fImpl(std::move(AImpl)) {
+  if (!fImpl) throw DOMException(u"NativeNode cannot be null");
   NativeDOMImpl()->OnError = [this](TObject*, TDomError* e, bool& go) { ParseErrorHandler(e, go); };
   fDoc = NxCreate<TDomDocumentXPath>(NativeDOMImpl());
   fImpl->SetDocument(this);
@@ -72,6 +75,23 @@ void Tdv4DOMDocument::SetDocumentElement(TDomElement* AElement) {
   } else if (old) {
     fDoc->RemoveChild(old);
   }
+}
+
+void DOMVendorNotSupported(const String& APropOrMethod, const String& AVendorName) {
+  throw DOMException(u"Property or Method \"" + APropOrMethod + u"\" is not supported by DOM Vendor \"" +
+                     AVendorName + u"\"");
+}
+
+void Tdv4DOMDocument::setAsync(bool AValue) {
+  if (AValue) DOMVendorNotSupported(u"set_async(True)", cVendorName);
+}
+
+void Tdv4DOMDocument::setResolveExternals(bool AValue) {
+  if (AValue) DOMVendorNotSupported(u"set_resolveExternals(True)", cVendorName);
+}
+
+void Tdv4DOMDocument::setValidate(bool AValue) {
+  if (AValue) DOMVendorNotSupported(u"set_validate(True)", cVendorName);
 }
 
 // ---------------------------------------------------------------------------
@@ -531,8 +551,7 @@ class Tdv4DOMNode : public TInterfaced<TInterfacedObject, IDOMNode, IDOMNodeEx, 
     FNativeNode->AppendChild(t);
   }
   void transformNode(const TDOMNodeRef&, String&) override {
-    throw DOMException(u"Property or Method \"transformNode\" is not supported by DOM Vendor \"" +
-                       String(Tdv4DOMDocument::cVendorName) + u"\"");
+    DOMVendorNotSupported(u"transformNode", Tdv4DOMDocument::cVendorName);
   }
 
   // IDOMNodeSelect

@@ -57,7 +57,9 @@ class Tdv4DOMDocument : public TObject {
  public:
   static constexpr const char16_t* cVendorName = u"NxDOM XML v4";
 
+  // Over a new implementation object, or over the one a vendor gave.
   Tdv4DOMDocument();
+  explicit Tdv4DOMDocument(TIntfPtr<Tdv4DOMImplementation> AImpl);
   ~Tdv4DOMDocument() override;
   Tdv4DOMDocument(const Tdv4DOMDocument&) = delete;
   Tdv4DOMDocument& operator=(const Tdv4DOMDocument&) = delete;
@@ -73,6 +75,11 @@ class Tdv4DOMDocument : public TObject {
   // -- parse options and settings
   bool PreserveWhitespace() const { return fPreserveWhitespace; }
   void SetPreserveWhitespace(bool AValue) { fPreserveWhitespace = AValue; }
+  // Asynchronous loads, external entities and validation are not offered: True is
+  // refused with DOMVendorNotSupported, False changes nothing.
+  void setAsync(bool AValue);
+  void setResolveExternals(bool AValue);
+  void setValidate(bool AValue);
   bool DeclareNamespaces() const { return fDeclareNamespaces; }
   void SetDeclareNamespaces(bool AValue) { fDeclareNamespaces = AValue; }
 
@@ -164,6 +171,9 @@ enum : uint16_t {
 };
 
 NX_DECLARE_EXCEPTION(DOMException, Exception);
+
+// DOMException 'Property or Method "<what>" is not supported by DOM Vendor "<vendor>"'.
+[[noreturn]] void DOMVendorNotSupported(const String& APropOrMethod, const String& AVendorName);
 
 class IDOMNode : public virtual IInterface {
  public:

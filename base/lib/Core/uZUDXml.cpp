@@ -2,15 +2,53 @@
 
 #include "base/lib/Core/iZUDXmlFunc.h"
 #include "nx/nrtl/uRtlXmlRules.h"
+#include "platform/Format.h"
 
-TNRLXmlDocument::TNRLXmlDocument() : fDOM(std::make_unique<Tdv4DOMDocument>()) { ActivateDOMVendor(); }
+namespace {
+const char16_t* const SInactiveDocument = u"No active document";
+const char16_t* const SLine = u"Line";
+}  // namespace
 
-void TNRLXmlDocument::ActivateDOMVendor() { fVendor = GetDOMVendor(Tdv4DOMDocument::cVendorName); }
+TNRLXmlDocument::TNRLXmlDocument() { ActivateDOMVendor(); }
 
 TNRLXmlDocument::~TNRLXmlDocument() = default;
 
+void TNRLXmlDocument::ActivateDOMVendor() {
+  TDOMVendor* vendor = GetDOMVendor(Tdv4DOMDocument::cVendorName);
+  if (vendor == fVendor) return;
+  fDOM.reset();
+  fVendor = vendor;
+}
+
+void TNRLXmlDocument::SetActive(bool AValue) {
+  if (!AValue) {
+    fDOM.reset();
+    return;
+  }
+  if (fDOM) return;
+  NX_ASSERT(fVendor != nullptr, u"Assertion failure");
+  TIntfPtr<IDOMImplementation> impl = fVendor->DOMImplementation();
+  TIntfPtr<Tdv4DOMImplementation> own(dynamic_cast<Tdv4DOMImplementation*>(impl.get()));
+  if (!own)
+    throw EDOMVendorError(u"The DOM vendor \"" + fVendor->Description() +
+                          u"\" does not give an implementation of this framework.");
+  fDOM = std::make_unique<Tdv4DOMDocument>(own);
+}
+
+Tdv4DOMDocument& TNRLXmlDocument::DOM() {
+  if (!fDOM) throw EXMLDocError(SInactiveDocument);
+  return *fDOM;
+}
+
+void TNRLXmlDocument::SetPreserveWhiteSpace(bool AValue) {
+  if (AValue)
+    fParseOptions.Include(TParseOption::poPreserveWhiteSpace);
+  else
+    fParseOptions.Exclude(TParseOption::poPreserveWhiteSpace);
+}
+
 TDomElement* TNRLXmlDocument::CreateElement(const String& ATagName, const String& ANamespaceURI) {
-  return TDomElement::CreateNS(fDOM->NativeDocument(), ANamespaceURI, ATagName);
+  return TDomElement::CreateNS(DOM().NativeDocument(), ANamespaceURI, ATagName);
 }
 
 TDomElement* TNRLXmlDocument::AddChild(TDomNode* AParent, const String& ATagName) {
@@ -25,7 +63,7 @@ TDomElement* TNRLXmlDocument::AddChild(TDomNode* AParent, const String& ATagName
   }
   TDomElement* e = CreateElement(name, uri);
   try {
-    fDOM->AppendChild(AParent, e);
+    DOM().AppendChild(AParent, e);
   } catch (...) {
     TObject::Free(e);
     throw;
@@ -37,7 +75,7 @@ void TNRLXmlDocument::SetNodeText(TDomNode* ANode, const String& AText) {
   NX_ASSERT(ANode != nullptr, u"Assertion failure");
   TDomNode* first = ANode->FirstChild();
   if (!first) {
-    fDOM->SetText(ANode, AText);
+    DOM().SetText(ANode, AText);
     return;
   }
   bool onlyText = first == ANode->LastChild() &&
@@ -46,47 +84,64 @@ void TNRLXmlDocument::SetNodeText(TDomNode* ANode, const String& AText) {
   first->SetNodeValue(AText);
 }
 
-void TNRLXmlDocument::CheckLoaded(bool AOk) {
-  if (AOk) return;
-  const TParseErrorInfo& pe = fDOM->ParseError();
-  String msg = pe.reason + u"\r\n" + u"Line: " + IntToStr(pe.line) + u"\r\n" + pe.srcText.substr(0, 40);
-  EDOMParseError e(msg);
-  e.Reason = pe.reason;
-  e.ErrorCode = pe.errorCode;
-  e.Line = pe.line;
-  e.LinePos = pe.linePos;
-  e.FilePos = pe.filePos;
-  e.SrcText = pe.srcText;
+void TNRLXmlDocument::RaiseParseError(const TParseErrorInfo& AError) {
+  // The reason, "Line: <n>" and the start of the offending text, one a line.
+  EDOMParseError e(Format(u"%s%s%s: %d%s%s", {AError.reason, String(u"\r\n"), String(SLine), AError.line,
+                                             String(u"\r\n"), AError.srcText.substr(0, 40)}));
+  e.Reason = AError.reason;
+  e.ErrorCode = AError.errorCode;
+  e.Line = AError.line;
+  e.LinePos = AError.linePos;
+  e.FilePos = AError.filePos;
+  e.SrcText = AError.srcText;
   throw e;
 }
 
+void TNRLXmlDocument::Load(const std::function<bool(Tdv4DOMDocument&)>& ALoad) {
+  SetActive(true);
+  Tdv4DOMDocument& dom = *fDOM;
+  bool ok = false;
+  try {
+    dom.SetPreserveWhitespace(fParseOptions.Contains(TParseOption::poPreserveWhiteSpace));
+    dom.setResolveExternals(fParseOptions.Contains(TParseOption::poResolveExternals));
+    dom.setValidate(fParseOptions.Contains(TParseOption::poValidateOnParse));
+    dom.setAsync(fParseOptions.Contains(TParseOption::poAsyncLoad));
+    ok = ALoad(dom);
+  } catch (...) {
+    SetActive(false);
+    throw;
+  }
+  if (ok) return;
+  const TParseErrorInfo error = dom.ParseError();
+  SetActive(false);
+  RaiseParseError(error);
+}
+
 void TNRLXmlDocument::LoadFromStream(TStream& AStream) {
-  fDOM->SetPreserveWhitespace(fPreserveWhiteSpace);
-  AStream.SetPosition(0);
-  CheckLoaded(fDOM->loadFromStream(AStream));
+  Load([&](Tdv4DOMDocument& dom) {
+    AStream.SetPosition(0);
+    return dom.loadFromStream(AStream);
+  });
 }
 
 void TNRLXmlDocument::LoadFromFile(const String& AFileName) {
-  fDOM->SetPreserveWhitespace(fPreserveWhiteSpace);
-  CheckLoaded(fDOM->load(AFileName));
+  Load([&](Tdv4DOMDocument& dom) { return dom.load(AFileName); });
 }
 
 void TNRLXmlDocument::LoadFromXML(const String& AText) {
-  fDOM->SetPreserveWhitespace(fPreserveWhiteSpace);
-  CheckLoaded(fDOM->loadxml(AText));
+  Load([&](Tdv4DOMDocument& dom) { return dom.loadxml(AText); });
 }
 
-String TNRLXmlDocument::XML() { return fDOM->DocumentText(); }
-
 String TNRLXmlDocument::DocTypeSystemId() {
-  TDomDocumentTypeDecl* dt = fDOM->NativeDocument()->DoctypeDecl();
+  TDomDocumentTypeDecl* dt = DOM().NativeDocument()->DoctypeDecl();
   return dt ? dt->SystemId() : String();
 }
 
 void TNRLXmlDocument::ReplaceDocumentElement(TDomNode* ANode) {
-  TDomElement* old = fDOM->DocumentElement();
+  Tdv4DOMDocument& dom = DOM();
+  TDomElement* old = dom.DocumentElement();
   NX_ASSERT(ANode != nullptr && old != nullptr, u"Assertion failure");
-  fDOM->ReplaceChild(fDOM->NativeDocument(), ANode, old);
+  dom.ReplaceChild(dom.NativeDocument(), ANode, old);
 }
 
 String TNRLXmlDocument::GetTrimmedXML() {
@@ -185,6 +240,7 @@ TIntfPtr<INRLXMLDocument> ZUDXmlFunc::NewXmlDocument(const String& AVersion) {
   TNRLXmlDocument* doc = NxCreate<TNRLXmlDocument>();
   TIntfPtr<INRLXMLDocument> d = doc;
   doc->ActivateDOMVendor();
+  d->SetActive(true);
   if (!AVersion.empty()) d->SetVersion(AVersion);
   return d;
 }
