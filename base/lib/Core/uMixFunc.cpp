@@ -95,9 +95,10 @@ String NationalPart(String w, int part) {
 }  // namespace
 
 int GetIBANCountryIndex(StringView text) {
-  StringView code = text.substr(0, 2);
+  // Every code is two letters.
+  if (text.size() < 2) return 0;
   for (int i = 0; i < cIBANStructureCount; ++i)
-    if (code == cIBANStructures[i].Code) return i;
+    if (text[0] == cIBANStructures[i].Code[0] && text[1] == cIBANStructures[i].Code[1]) return i;
   return 0;
 }
 

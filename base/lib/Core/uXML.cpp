@@ -48,20 +48,59 @@ TDomNode* AttributeNamed(const TDomNode* ANode, const String& AName) {
   return nullptr;
 }
 
-bool SameName(const TDomNode* ANode, const String& AName) {
-  switch (ANode->NodeType()) {
-    case ntElement_Node:
-      return AnsiSameText(static_cast<const TDomElement*>(ANode)->TagNameRef(), AName);
-    case ntText_Node:
-    case ntCDATA_Section_Node:
-    case ntComment_Node:
-      // Their names ("#text", ...) begin with '#', which the collation never ignores.
-      if (AName.empty() || AName[0] != u'#') return false;
-      [[fallthrough]];
-    default:
-      return AnsiSameText(ANode->NodeName(), AName);
+// Whether a node's name is the searched name, the same as AnsiSameText says. Names of
+// printable ASCII alone (nearly all) are the same exactly when they match letter for
+// letter ignoring case, so such a name is folded once and each element name is checked
+// in one pass; any other pair goes to AnsiSameText.
+class TNameMatch {
+ public:
+  explicit TNameMatch(const String& AName) : fName(AName), fFolded(AName) {
+    for (char16_t& c : fFolded) {
+      if (!Printable(c)) {
+        fPlain = false;
+        return;
+      }
+      c = Fold(c);
+    }
   }
-}
+
+  bool operator()(const TDomNode* ANode) const {
+    switch (ANode->NodeType()) {
+      case ntElement_Node:
+        return Same(static_cast<const TDomElement*>(ANode)->TagNameRef());
+      case ntText_Node:
+      case ntCDATA_Section_Node:
+      case ntComment_Node:
+        // Their names ("#text", ...) begin with '#', which the collation never ignores.
+        if (fName.empty() || fName[0] != u'#') return false;
+        [[fallthrough]];
+      default:
+        return AnsiSameText(ANode->NodeName(), fName);
+    }
+  }
+
+ private:
+  static bool Printable(char16_t c) { return c >= 0x20 && c < 0x7F; }
+  static char16_t Fold(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c; }
+
+  bool Same(const String& AOther) const {
+    if (fPlain) {
+      bool equal = AOther.size() == fFolded.size();
+      size_t i = 0;
+      for (; i < AOther.size(); ++i) {
+        const char16_t c = AOther[i];
+        if (!Printable(c)) break;
+        if (equal && Fold(c) != fFolded[i]) equal = false;
+      }
+      if (i == AOther.size()) return equal;
+    }
+    return AnsiSameText(AOther, fName);
+  }
+
+  const String& fName;
+  String fFolded;
+  bool fPlain = true;
+};
 
 String Upper(const String& s) {
   String r = s;
@@ -331,8 +370,9 @@ String TNxXMLDOMDocument::GetComment() {
 
 TDomNode* TNxXMLDOMDocument::FindChild(TDomNode* AParent, const String& AName) {
   if (!AParent) return nullptr;
+  const TNameMatch same(AName);
   for (TDomNode* c = AParent->FirstChild(); c; c = c->NextSibling())
-    if (SameName(c, AName)) return c;
+    if (same(c)) return c;
   return nullptr;
 }
 
@@ -425,9 +465,10 @@ bool TNxXMLDOMDocument::PreviousElement() {
 bool TNxXMLDOMDocument::FindIn(TDomNode* AParent, const String& AElementName, bool ARecursive, Integer& ACounter) {
   // Depth-first over an explicit stack, so that deep documents cannot exhaust the call stack.
   std::vector<TDomNode*> stack;
+  const TNameMatch same(AElementName);
   TDomNode* c = AParent->FirstChild();
   while (c) {
-    if (SameName(c, AElementName)) --ACounter;
+    if (same(c)) --ACounter;
     if (ACounter == 0) {
       fNode = c;
       return true;

@@ -8,8 +8,10 @@
 #include <string>
 
 #include "base/lib/Core/uRtlDomVendor.h"
+#include "platform/Collation.h"
 #include "platform/DateUtils.h"
 #include "platform/Files.h"
+#include "platform/SysUtils.h"
 #include "tests/support/Texts.h"
 
 namespace {
@@ -496,5 +498,33 @@ TEST(NxXMLDOMDocument, AttributeValuesSurviveSaveAndLoad) {
     if (c.value.find(u' ') == String::npos) {
       EXPECT_EQ(reread, c.value) << c.source;
     }
+  }
+}
+
+// An element is found by name exactly when the collation's text comparison calls the
+// names the same: printable ASCII names by letters ignoring case, any other pair
+// through the collator, the first such child winning.
+TEST(NxXMLDOMDocument, ElementNamesMatchAsTheCollationDoes) {
+  const char16_t* const names[] = {u"Name", u"NAME", u"Names", u"Nam", u"Ulica", u"ulica", u"\u010Ciastka",
+                                   u"\u010Diastka", u"Ciastka", u"ciastka", u"A-B", u"a_b", u"x\u00E1", u"X\u00C1"};
+  const char16_t* const queries[] = {u"name",    u"NAMES",   u"nam",      u"Na",   u"ULICA",      u"\u010Ciastka",
+                                     u"\u010ciastka", u"CIASTKA", u"a-b",  u"A_B",  u"X\u00E1",  u"x\u00E1",
+                                     u"",        u"#text",   u"Name\u0001", u"N\u00E1me"};
+  String text = u"<Root>";
+  for (const char16_t* n : names) text += String(u"<") + n + u">" + n + u"</" + n + u">";
+  text += u"</Root>";
+  TIntfPtr<INxXMLDOMDocument> d = NewXMLDOMDocument();
+  ASSERT_TRUE(d->LoadFromBytes(Utf8(StringToUtf8(text)), true));
+  ASSERT_EQ(d->GetElementName(), u"Root");
+  for (const char16_t* q : queries) {
+    String expected;
+    for (const char16_t* n : names)
+      if (AnsiSameText(n, q)) {
+        expected = n;
+        break;
+      }
+    TIntfPtr<INxXMLDOMDocument> c = d->Clone();
+    EXPECT_EQ(c->ReadAsString(q, u"-"), expected.empty() ? String(u"-") : expected) << StringToUtf8(q);
+    EXPECT_EQ(d->Clone()->FindElement(q, false, 1), !expected.empty()) << StringToUtf8(q);
   }
 }
