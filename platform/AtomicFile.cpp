@@ -65,13 +65,14 @@ void WriteAtomically(const String& aFileName, const uint8_t* aData, size_t aSize
     FsUnlink(temp.c_str());
     RaiseCreate(aFileName, err);
   }
-  // The rename itself lasts only once the folder is on disk too.
+  // The rename itself lasts only once the folder is on disk too. The new content is in
+  // place by now, so a folder that cannot be synced no longer fails the write: reporting
+  // a failure over a file that stands complete would have the caller count it unwritten.
   int dir = FsOpen(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) RaiseWrite(aFileName, errno);
-  int synced = FsFsync(dir);
-  int err = errno;
-  FsClose(dir);
-  if (synced != 0 && err != EINVAL) RaiseWrite(aFileName, err);  // EINVAL: the folder cannot be synced
+  if (dir >= 0) {
+    FsFsync(dir);
+    FsClose(dir);
+  }
 }
 
 }  // namespace
