@@ -2,6 +2,7 @@
 
 #include "platform/DateUtils.h"
 #include "platform/Files.h"
+#include "platform/FileSystem.h"
 #include "platform/SysUtils.h"
 
 #include <cerrno>
@@ -28,11 +29,11 @@ void WriteAtomically(const String& aFileName, const uint8_t* aData, size_t aSize
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   const std::string bare = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string temp = folder + "." + bare + ".XXXXXX";
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  int fd = FsMkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) RaiseCreate(aFileName, errno);
   auto fail = [&](int err) {
-    ::close(fd);
-    ::unlink(temp.c_str());
+    FsClose(fd);
+    FsUnlink(temp.c_str());
     RaiseWrite(aFileName, err);
   };
   mode_t mode;
@@ -46,31 +47,32 @@ void WriteAtomically(const String& aFileName, const uint8_t* aData, size_t aSize
   if (::fchmod(fd, mode) != 0) fail(errno);
   size_t done = 0;
   while (done < aSize) {
-    ssize_t n = ::write(fd, aData + done, aSize - done);
+    ssize_t n = FsWrite(fd, aData + done, aSize - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       fail(errno);
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0) fail(errno);
-  if (::close(fd) != 0) {
+  if (FsFsync(fd) != 0) fail(errno);
+  if (FsCloseWritten(fd) != 0) {
     int err = errno;
-    ::unlink(temp.c_str());
+    FsUnlink(temp.c_str());
     RaiseWrite(aFileName, err);
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
+  if (FsRename(temp.c_str(), target.c_str()) != 0) {
     int err = errno;
-    ::unlink(temp.c_str());
+    FsUnlink(temp.c_str());
     RaiseCreate(aFileName, err);
   }
-  // The rename itself lasts only once the folder is on disk too.
-  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) RaiseWrite(aFileName, errno);
-  int synced = ::fsync(dir);
-  int err = errno;
-  ::close(dir);
-  if (synced != 0 && err != EINVAL) RaiseWrite(aFileName, err);  // EINVAL: the folder cannot be synced
+  // The rename itself lasts only once the folder is on disk too. The new content is in
+  // place by now, so a folder that cannot be synced no longer fails the write: reporting
+  // a failure over a file that stands complete would have the caller count it unwritten.
+  int dir = FsOpen(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    FsFsync(dir);
+    FsClose(dir);
+  }
 }
 
 }  // namespace
@@ -83,11 +85,11 @@ void WriteFileAtomically(const String& aFileName, const std::string& aBytes, Car
   WriteAtomically(aFileName, reinterpret_cast<const uint8_t*>(aBytes.data()), aBytes.size(), aRights);
 }
 
-bool RemoveFile(const String& aFileName) { return ::unlink(StringToUtf8(aFileName).c_str()) == 0; }
+bool RemoveFile(const String& aFileName) { return FsUnlink(StringToUtf8(aFileName).c_str()) == 0; }
 
 bool FileModifiedTime(const String& aFileName, TDateTime& aModified) {
   struct stat st {};
-  if (::stat(StringToUtf8(aFileName).c_str(), &st) != 0) return false;
+  if (FsStat(StringToUtf8(aFileName).c_str(), &st) != 0) return false;
   aModified = UniversalTimeToLocal(UnixMSecsToDateTime(static_cast<Int64>(st.st_mtime) * 1000));
   return true;
 }

@@ -6,7 +6,8 @@
 
 // Writes the bytes into a new temporary file beside aFileName (a unique name in the same
 // folder), writes them fully, flushes the file to disk, renames it over aFileName and
-// flushes the folder. On any failure the temporary file is removed, the target is left
+// flushes the folder (once the rename is done, a folder that cannot be flushed is no
+// longer a failure). On any failure before that the temporary file is removed, the target is left
 // as it was, and EFCreateError or EWriteError is raised with the system's reason.
 // aRights are the new file's permission bits; 0 means the usual 0666 less the umask.
 void WriteFileAtomically(const String& aFileName, const TBytes& aBytes, Cardinal aRights = 0);

@@ -1,4 +1,5 @@
 #include "platform/Files.h"
+#include "platform/FileSystem.h"
 
 #include "platform/SecureRandom.h"
 #include "platform/SysUtils.h"
@@ -20,7 +21,7 @@ std::string Native(const String& name) { return StringToUtf8(name); }
 bool WriteAll(int fd, const char* data, size_t size) {
   size_t done = 0;
   while (done < size) {
-    ssize_t n = ::write(fd, data + done, size - done);
+    ssize_t n = FsWrite(fd, data + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -32,26 +33,26 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 // Copies the file to a new name created exclusively; the copy is removed on failure.
 bool CopyToNewFile(const std::string& from, const std::string& to) {
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  int in = FsOpen(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   struct stat st {};
-  int statErr = ::fstat(in, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+  int statErr = FsFstat(in, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
   if (statErr != 0) {
-    ::close(in);
+    FsClose(in);
     errno = statErr;
     return false;
   }
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+  int out = FsOpen(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
   if (out < 0) {
     int err = errno;
-    ::close(in);
+    FsClose(in);
     errno = err;
     return false;
   }
   char buf[65536];
   bool ok = true;
   for (;;) {
-    ssize_t n = ::read(in, buf, sizeof buf);
+    ssize_t n = FsRead(in, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       ok = n == 0;
@@ -63,17 +64,17 @@ bool CopyToNewFile(const std::string& from, const std::string& to) {
     }
   }
   int err = errno;
-  if (ok && ::fsync(out) != 0) {
+  if (ok && FsFsync(out) != 0) {
     ok = false;
     err = errno;
   }
-  if (::close(out) != 0 && ok) {
+  if (FsCloseWritten(out) != 0 && ok) {
     ok = false;
     err = errno;
   }
-  ::close(in);
+  FsClose(in);
   if (!ok) {
-    ::unlink(to.c_str());
+    FsUnlink(to.c_str());
     errno = err;
   }
   return ok;
@@ -90,12 +91,12 @@ THandle FileOpen(const String& FileName, Cardinal Mode) {
   }
   int fd;
   do {
-    fd = ::open(Native(FileName).c_str(), flags);
+    fd = FsOpen(Native(FileName).c_str(), flags);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return INVALID_HANDLE_VALUE;
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
+  if (FsFstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    FsClose(fd);
     errno = EISDIR;
     return INVALID_HANDLE_VALUE;
   }
@@ -106,13 +107,13 @@ THandle FileCreate(const String& FileName, Cardinal Rights) {
   mode_t mode = Rights ? static_cast<mode_t>(Rights & 07777) : 0666;
   int fd;
   do {
-    fd = ::open(Native(FileName).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    fd = FsOpen(Native(FileName).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
   return fd < 0 ? INVALID_HANDLE_VALUE : fd;
 }
 
 void FileClose(THandle Handle) {
-  if (Handle != INVALID_HANDLE_VALUE) ::close(Handle);
+  if (Handle != INVALID_HANDLE_VALUE) FsClose(Handle);
 }
 
 int GetLastOSError() { return errno; }
@@ -178,21 +179,21 @@ String ExtractFileName(const String& FileName) {
 
 bool FileExists(const String& FileName) {
   struct stat st;
-  return !FileName.empty() && ::stat(Native(FileName).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return !FileName.empty() && FsStat(Native(FileName).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool DirectoryExists(const String& Name) {
   struct stat st;
-  return !Name.empty() && ::stat(Native(Name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return !Name.empty() && FsStat(Native(Name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool CreateDir(const String& Name, Cardinal Rights) {
-  return !Name.empty() && ::mkdir(Native(Name).c_str(), mode_t(Rights & 07777)) == 0;
+  return !Name.empty() && FsMkdir(Native(Name).c_str(), mode_t(Rights & 07777)) == 0;
 }
 
 Int64 FileSizeOf(const String& FileName) {
   struct stat st;
-  if (FileName.empty() || ::stat(Native(FileName).c_str(), &st) != 0) return -1;
+  if (FileName.empty() || FsStat(Native(FileName).c_str(), &st) != 0) return -1;
   return S_ISDIR(st.st_mode) ? 0 : static_cast<Int64>(st.st_size);
 }
 
@@ -214,30 +215,30 @@ std::vector<String> ListFolder(const String& Folder) {
 
 bool EntryExists(const String& Name) {
   struct stat st;
-  return !Name.empty() && ::lstat(Native(Name).c_str(), &st) == 0;
+  return !Name.empty() && FsLstat(Native(Name).c_str(), &st) == 0;
 }
 
 bool ForceDirectories(const String& Folder, Cardinal Rights) {
   std::string path = Native(ExcludeTrailingPathDelimiter(Folder));
   if (path.empty()) return false;
   for (size_t i = 1; i <= path.size(); ++i)
-    if (i == path.size() || path[i] == '/') ::mkdir(path.substr(0, i).c_str(), mode_t(Rights & 07777));
+    if (i == path.size() || path[i] == '/') FsMkdir(path.substr(0, i).c_str(), mode_t(Rights & 07777));
   return DirectoryExists(Folder);
 }
 
 bool MoveFileNoReplace(const String& From, const String& To) {
   const std::string from = Native(From), to = Native(To);
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (FsRenameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno == EINVAL || errno == ENOSYS) {
     // The file system cannot rename without replacing: a new link never replaces either.
-    if (::link(from.c_str(), to.c_str()) == 0) {
-      ::unlink(from.c_str());
+    if (FsLink(from.c_str(), to.c_str()) == 0) {
+      FsUnlink(from.c_str());
       return true;
     }
   }
   if (errno != EXDEV) return false;
   if (!CopyToNewFile(from, to)) return false;
-  ::unlink(from.c_str());
+  FsUnlink(from.c_str());
   return true;
 }
 
@@ -246,24 +247,24 @@ Int64 AppendToFile(const String& FileName, const std::string& Bytes, bool Create
   if (CreateNew) flags |= O_CREAT | O_EXCL;
   int fd;
   do {
-    fd = ::open(Native(FileName).c_str(), flags, mode_t(Rights & 07777));
+    fd = FsOpen(Native(FileName).c_str(), flags, mode_t(Rights & 07777));
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) RaiseLastOSError(errno, FileName);
   struct stat st {};
-  Int64 sizeBefore = ::fstat(fd, &st) == 0 ? Int64(st.st_size) : 0;
+  Int64 sizeBefore = FsFstat(fd, &st) == 0 ? Int64(st.st_size) : 0;
   if (!WriteAll(fd, Bytes.data(), Bytes.size())) {
     int err = errno;
-    ::close(fd);
+    FsClose(fd);
     RaiseLastOSError(err, FileName);
   }
-  if (::close(fd) != 0) RaiseLastOSError(errno, FileName);
+  if (FsCloseWritten(fd) != 0) RaiseLastOSError(errno, FileName);
   return sizeBefore;
 }
 
 THandle FileCreateExclusive(const String& FileName, Cardinal Rights) {
   int fd;
   do {
-    fd = ::open(Native(FileName).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    fd = FsOpen(Native(FileName).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                 static_cast<mode_t>(Rights & 07777));
   } while (fd < 0 && errno == EINTR);
   return fd < 0 ? INVALID_HANDLE_VALUE : fd;
@@ -292,7 +293,7 @@ bool RemoveTreeAt(int dirFd, const std::string& path, const TRemoveErrorFunc& on
   DIR* d = ::fdopendir(dirFd);
   if (!d) {
     int err = errno;
-    ::close(dirFd);
+    FsClose(dirFd);
     stopped = !onError(Utf8ToString(path), err);
     return false;
   }
@@ -312,7 +313,7 @@ bool RemoveTreeAt(int dirFd, const std::string& path, const TRemoveErrorFunc& on
       continue;
     }
     if (S_ISDIR(st.st_mode)) {
-      int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      int sub = FsOpenat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (sub < 0) {
         ok = false;
         stopped = !onError(Utf8ToString(child), errno);
@@ -320,11 +321,11 @@ bool RemoveTreeAt(int dirFd, const std::string& path, const TRemoveErrorFunc& on
       }
       if (!RemoveTreeAt(sub, child, onError, stopped)) ok = false;
       if (stopped) break;
-      if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0) {
+      if (FsUnlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0) {
         ok = false;
         stopped = !onError(Utf8ToString(child), errno);
       }
-    } else if (::unlinkat(fd, name.c_str(), 0) != 0) {
+    } else if (FsUnlinkat(fd, name.c_str(), 0) != 0) {
       ok = false;
       stopped = !onError(Utf8ToString(child), errno);
     }
@@ -343,11 +344,11 @@ bool CopyFileTo(const String& From, const String& To, bool FailIfExists) {
   if (FailIfExists) {
     placed = MoveFileNoReplace(Utf8ToString(temp), To);
   } else {
-    placed = ::rename(temp.c_str(), to.c_str()) == 0;
+    placed = FsRename(temp.c_str(), to.c_str()) == 0;
   }
   if (!placed) {
     int err = errno;
-    ::unlink(temp.c_str());
+    FsUnlink(temp.c_str());
     errno = err;
   }
   return placed;
@@ -355,36 +356,36 @@ bool CopyFileTo(const String& From, const String& To, bool FailIfExists) {
 
 bool RenameFile(const String& From, const String& To) {
   const std::string from = Native(From), to = Native(To);
-  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  if (FsRename(from.c_str(), to.c_str()) == 0) return true;
   if (errno != EXDEV) return false;
   struct stat st {};
-  if (::lstat(from.c_str(), &st) != 0) return false;
+  if (FsLstat(from.c_str(), &st) != 0) return false;
   if (!S_ISREG(st.st_mode)) {
     errno = EXDEV;
     return false;
   }
   std::string temp;
   if (!CopyBeside(from, to, temp)) return false;
-  if (::rename(temp.c_str(), to.c_str()) != 0) {
+  if (FsRename(temp.c_str(), to.c_str()) != 0) {
     int err = errno;
-    ::unlink(temp.c_str());
+    FsUnlink(temp.c_str());
     errno = err;
     return false;
   }
-  if (::unlink(from.c_str()) != 0) {
+  if (FsUnlink(from.c_str()) != 0) {
     int err = errno;
-    ::unlink(to.c_str());
+    FsUnlink(to.c_str());
     errno = err;
     return false;
   }
   return true;
 }
 
-bool RemoveDir(const String& Name) { return !Name.empty() && ::rmdir(Native(Name).c_str()) == 0; }
+bool RemoveDir(const String& Name) { return !Name.empty() && FsRmdir(Native(Name).c_str()) == 0; }
 
 TEntryKind EntryKindOf(const String& Name) {
   struct stat st {};
-  if (Name.empty() || ::lstat(Native(Name).c_str(), &st) != 0) return ekNone;
+  if (Name.empty() || FsLstat(Native(Name).c_str(), &st) != 0) return ekNone;
   if (S_ISLNK(st.st_mode)) return ekSymLink;
   if (S_ISDIR(st.st_mode)) return ekDirectory;
   if (S_ISREG(st.st_mode)) return ekFile;
@@ -394,8 +395,33 @@ TEntryKind EntryKindOf(const String& Name) {
 bool RemoveFolderContents(const String& Folder, const TRemoveErrorFunc& OnError) {
   const std::string path = Native(ExcludeTrailingPathDelimiter(Folder));
   if (path.empty()) return true;
-  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  int fd = FsOpen(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return true;  // missing, no folder or a link: nothing inside to remove
   bool stopped = false;
   return RemoveTreeAt(fd, path, OnError, stopped);
+}
+
+bool ReadFileContent(const String& FileName, std::string& Bytes) {
+  Bytes.clear();
+  int fd;
+  do {
+    fd = FsOpen(Native(FileName).c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = FsRead(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      FsClose(fd);
+      Bytes.clear();
+      errno = err;
+      return false;
+    }
+    if (n == 0) break;
+    Bytes.append(buf, size_t(n));
+  }
+  FsClose(fd);  // nothing was written: a failing close loses nothing
+  return true;
 }

@@ -101,3 +101,7 @@ using TRemoveErrorFunc = std::function<bool(const String& Path, int Error)>;
 // missing, not a folder or a link gives nothing to do. False when an entry could not be
 // removed (after OnError was asked) or the walk was stopped.
 bool RemoveFolderContents(const String& Folder, const TRemoveErrorFunc& OnError);
+
+// Reads the whole file into Bytes, continuing after interruptions; false with errno set
+// when it cannot be opened or read (Bytes is then empty).
+bool ReadFileContent(const String& FileName, std::string& Bytes);

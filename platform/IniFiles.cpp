@@ -1,9 +1,9 @@
 #include "platform/IniFiles.h"
 
 #include "platform/CodePages.h"
+#include "platform/Files.h"
 #include "platform/SysUtils.h"
 
-#include <fstream>
 #include <iterator>
 
 namespace {
@@ -30,10 +30,8 @@ String DecodeUtf16(const std::string& bytes, size_t start, bool bigEndian) {
 }  // namespace
 
 bool ReadIniText(const String& AFileName, String& AText) {
-  std::ifstream in(StringToUtf8(AFileName), std::ios::binary);
-  if (!in) return false;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
+  std::string bytes;
+  if (!ReadFileContent(AFileName, bytes)) return false;
   if (bytes.size() >= 3 && uint8_t(bytes[0]) == 0xEF && uint8_t(bytes[1]) == 0xBB && uint8_t(bytes[2]) == 0xBF)
     AText = Utf8ToString(std::string_view(bytes).substr(3));
   else if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE)

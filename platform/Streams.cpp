@@ -1,5 +1,7 @@
 #include "platform/Streams.h"
 
+#include "platform/FileSystem.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -230,12 +232,12 @@ Integer TransferAll(Integer Count, IoFn&& Io) {
 
 Integer THandleStream::Read(void* Buffer, Integer Count) {
   auto* p = static_cast<uint8_t*>(Buffer);
-  return TransferAll(Count, [&](Integer at, size_t n) { return ::read(fHandle, p + at, n); });
+  return TransferAll(Count, [&](Integer at, size_t n) { return FsRead(fHandle, p + at, n); });
 }
 
 Integer THandleStream::Write(const void* Buffer, Integer Count) {
   auto* p = static_cast<const uint8_t*>(Buffer);
-  return TransferAll(Count, [&](Integer at, size_t n) { return ::write(fHandle, p + at, n); });
+  return TransferAll(Count, [&](Integer at, size_t n) { return FsWrite(fHandle, p + at, n); });
 }
 
 Int64 THandleStream::Seek(Int64 Offset, TSeekOrigin Origin) {

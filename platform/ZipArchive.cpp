@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/AtomicFile.h"
+#include "platform/Files.h"
 #include "platform/CodePages.h"
 #include "platform/DateUtils.h"
 #include "platform/Masks.h"
@@ -388,8 +388,9 @@ TDateTime TZipArchive::DosToDateTime(uint32_t dos) {
 
 TZipArchive::TZipArchive(const String& fileName, uint32_t mode) : fFileName(fileName), fMode(mode) {
   if (mode == fmCreate) {
-    std::ofstream f(ToPath(fileName), std::ios::binary | std::ios::trunc);
-    if (!f) throw EZipArchiveError(u"Cannot create file " + fileName);
+    THandle f = FileCreate(fileName);
+    if (f == INVALID_HANDLE_VALUE) throw EZipArchiveError(u"Cannot create file " + fileName);
+    FileClose(f);
     fDirty = true;  // a new archive is written out on Save, even when empty
   }
 }
@@ -406,9 +407,9 @@ const TZipItem& TZipArchive::Item(int index) const {
 void TZipArchive::Load() {
   fItems.clear();
   if (!fInMemory) {
-    std::ifstream f(ToPath(fFileName), std::ios::binary);
-    if (!f) throw EZipArchiveError(u"Cannot open file " + fFileName);
-    fData.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (!ReadFileContent(fFileName, bytes)) throw EZipArchiveError(u"Cannot open file " + fFileName);
+    fData.assign(bytes.begin(), bytes.end());
   }
   if (fData.empty()) return;  // a freshly created archive
   if (fData.size() < 22) Damaged(u"no end of central directory");
@@ -604,10 +605,7 @@ bool TZipArchive::ExtractAt(int index, const String& targetName) {
     return false;
   }
   if (item.IsDirectory()) {
-    if (CreateDirs) {
-      std::error_code ec;
-      fs::create_directories(target, ec);
-    }
+    if (CreateDirs) ForceDirectories(Utf8ToString(target.string()));
     return true;
   }
   TBytes data;
@@ -617,7 +615,9 @@ bool TZipArchive::ExtractAt(int index, const String& targetName) {
     return false;
   }
   try {
-    if (CreateDirs) fs::create_directories(target.parent_path());
+    const String folder = Utf8ToString(target.parent_path().string());
+    if (CreateDirs && !ForceDirectories(folder))
+      throw EZipArchiveError(u"Cannot create folder " + folder + u". " + SysErrorMessage(errno));
     WriteFileBytes(target, data);
   } catch (const std::exception& e) {
     Fail(item, TZipProcessType::ptExtract, Utf8ToString(e.what()));

@@ -1,7 +1,6 @@
 #include "adopted/nal/uZipFile.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "platform/DateUtils.h"
 #include "platform/DebugOutput.h"
@@ -108,10 +107,9 @@ void TNxZipFile::Read(const String& entryName, TBytes& target) {
 void TNxZipFile::Read(int32_t index, TBytes& target) { Read(Archive().Item(index).DiskFileName, target); }
 
 void TNxZipFile::Add(const String& fileName, const String& archiveName) {
-  std::ifstream f(StringToUtf8(fileName), std::ios::binary);
-  if (!f) throw EZipFile(Format(SZipFileError, {fileName}));
-  TBytes data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) throw EZipFile(Format(SZipFileError, {fileName}));
+  std::string bytes;
+  if (!ReadFileContent(fileName, bytes)) throw EZipFile(Format(SZipFileError, {fileName}));
+  const TBytes data(bytes.begin(), bytes.end());
   AddBytes(data, archiveName.empty() ? BareFileName(fileName) : archiveName);
 }
 

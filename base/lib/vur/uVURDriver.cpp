@@ -289,7 +289,12 @@ bool TNxVURDriver::PrepareStatementText(String& aText, bool& aSkipParsing) {
       ReportFailure(Format(SVURArchiveManyFiles, {archive, names}), true);
       return false;
     }
-    zip->ExtractAll(GetImportPath(), false);
+    try {
+      zip->ExtractAll(GetImportPath(), false);
+    } catch (const Exception& e) {  // a file that cannot be written out fails the import
+      ReportFailure(Format(SVURStatementFailed, {e.Message()}), true);
+      return false;
+    }
     zip->Close();
     // Without a dialog the statement is the archive's file, now extracted; the archive
     // itself is no statement text.
@@ -311,7 +316,12 @@ bool TNxVURDriver::PrepareStatementText(String& aText, bool& aSkipParsing) {
   }
   if (!CheckImportFile(fileName)) return false;
   SetStringParam(*fParams, vur_keys::StatementFileName, fileName);
-  aText = ReadStatementFile(fileName);
+  try {
+    aText = ReadStatementFile(fileName);
+  } catch (const Exception& e) {  // a file that cannot be read fails the import, as bad content does
+    ReportFailure(Format(SVURStatementFailed, {e.Message()}), true);
+    return false;
+  }
   aSkipParsing = aText.empty();
   return true;
 }

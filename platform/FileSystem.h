@@ -1,0 +1,89 @@
+// The one door through which the module's file code reaches the operating system: every
+// open, read, write, fsync, rename, link, unlink, mkdir, stat and close of the file
+// helpers, the atomic writer and the file streams goes through the table here. The
+// default table calls the system; a test puts in its own to make a chosen call fail.
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+struct TFileSystemCalls {
+  int (*open)(const char* path, int flags, mode_t mode);
+  int (*openat)(int dirFd, const char* path, int flags, mode_t mode);
+  int (*mkostemp)(char* pattern, int flags);
+  ssize_t (*read)(int fd, void* buffer, size_t count);
+  ssize_t (*write)(int fd, const void* buffer, size_t count);
+  int (*fsync)(int fd);
+  int (*close)(int fd);
+  int (*rename)(const char* from, const char* to);
+  int (*renameat2)(int fromDir, const char* from, int toDir, const char* to, unsigned flags);
+  int (*link)(const char* from, const char* to);
+  int (*unlink)(const char* path);
+  int (*unlinkat)(int dirFd, const char* path, int flags);
+  int (*mkdir)(const char* path, mode_t mode);
+  int (*rmdir)(const char* path);
+  int (*stat)(const char* path, struct stat* st);
+  int (*lstat)(const char* path, struct stat* st);
+  int (*fstat)(int fd, struct stat* st);
+};
+
+// The table in force (the system's unless replaced).
+const TFileSystemCalls& FileSystem();
+// The table that calls the operating system.
+const TFileSystemCalls& SystemFileSystem();
+// Puts a table in force and returns the one it replaces; nullptr restores the system's.
+// The table must outlive its use. Not meant to be switched while other threads do I/O.
+const TFileSystemCalls* SetFileSystem(const TFileSystemCalls* aCalls);
+
+// Makes calls through the seam fail, for tests: while it lives, the Nth call counted
+// (1-based; 0 never) fails with the chosen errno, and with aEveryAfter every call from
+// the Nth on. Only calls that change or read data count when aChangesOnly (open, mkostemp,
+// read, write, fsync, close, rename, renameat2, link, unlink, mkdir), so that existence
+// checks (stat) do not shift the count; otherwise every call counts.
+// The failing call does nothing (a close closes the handle and then reports the failure,
+// as the system's close does).
+class TFileFaultInjector {
+ public:
+  explicit TFileFaultInjector(unsigned aFailAt, int aErrno, bool aEveryAfter = false, bool aChangesOnly = true);
+  ~TFileFaultInjector();
+  TFileFaultInjector(const TFileFaultInjector&) = delete;
+  TFileFaultInjector& operator=(const TFileFaultInjector&) = delete;
+
+  // How many counted calls went through so far.
+  unsigned Calls() const;
+  // How many calls were made to fail.
+  unsigned Failures() const;
+
+ private:
+  const TFileSystemCalls* fPrevious;
+};
+
+// The calls of the table in force, as the file code makes them.
+inline int FsOpen(const char* p, int f, mode_t m = 0) { return FileSystem().open(p, f, m); }
+inline int FsOpenat(int d, const char* p, int f, mode_t m = 0) { return FileSystem().openat(d, p, f, m); }
+inline int FsMkostemp(char* p, int f) { return FileSystem().mkostemp(p, f); }
+inline ssize_t FsRead(int fd, void* b, size_t n) { return FileSystem().read(fd, b, n); }
+inline ssize_t FsWrite(int fd, const void* b, size_t n) { return FileSystem().write(fd, b, n); }
+inline int FsFsync(int fd) { return FileSystem().fsync(fd); }
+inline int FsClose(int fd) { return FileSystem().close(fd); }
+inline int FsRename(const char* a, const char* b) { return FileSystem().rename(a, b); }
+inline int FsRenameat2(int da, const char* a, int db, const char* b, unsigned f) {
+  return FileSystem().renameat2(da, a, db, b, f);
+}
+inline int FsLink(const char* a, const char* b) { return FileSystem().link(a, b); }
+inline int FsUnlink(const char* p) { return FileSystem().unlink(p); }
+inline int FsUnlinkat(int d, const char* p, int f) { return FileSystem().unlinkat(d, p, f); }
+inline int FsMkdir(const char* p, mode_t m) { return FileSystem().mkdir(p, m); }
+inline int FsRmdir(const char* p) { return FileSystem().rmdir(p); }
+inline int FsStat(const char* p, struct stat* s) { return FileSystem().stat(p, s); }
+inline int FsLstat(const char* p, struct stat* s) { return FileSystem().lstat(p, s); }
+inline int FsFstat(int fd, struct stat* s) { return FileSystem().fstat(fd, s); }
+// Closes a handle that was written through and reports a failure that may have lost
+// data. An interrupted close has still closed the handle on Linux (repeating it could
+// close another thread's new handle) and loses nothing, so it counts as done.
+inline int FsCloseWritten(int fd) {
+  const int r = FsClose(fd);
+  return r != 0 && errno == EINTR ? 0 : r;
+}
