@@ -6,6 +6,7 @@
 #include "platform/Threads.h"
 #include "tests/PinnedClock.h"
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/ThreadGone.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -96,19 +97,8 @@ class TCalls {
   std::vector<TObject*> fSenders;
 };
 
-bool ThreadExists(Cardinal AThreadID) {
-  return std::filesystem::exists("/proc/self/task/" + std::to_string(AThreadID));
-}
-
-// A joined thread's entry under /proc can trail its join by a moment on a busy machine:
-// true once it is gone, false when it is still there after two seconds.
-bool ThreadGone(Cardinal AThreadID) {
-  for (int i = 0; i < 2000; ++i) {
-    if (!ThreadExists(AThreadID)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
-}
+using nx_test::ThreadExists;
+using nx_test::ThreadGone;
 
 TEST(TimerTest, OnAVirtualClockCallsOneIntervalAfterTheEndOfTheLastCall) {
   TSteppedTicks ticks;

@@ -6,6 +6,7 @@
 #include "base/lib/Core/uLogs.h"
 #include "nx/zud/uTimer.h"
 #include "tests/PinnedClock.h"
+#include "tests/support/ThreadGone.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,7 @@ TEST_F(LogsRefreshTest, AProgramRefreshesOnTheTimersThread) {
   // Finalisation stops the timer before the logs go.
   const Cardinal tid = timer->ThreadID();
   FrameUnitsFinalization();
-  EXPECT_FALSE(std::filesystem::exists("/proc/self/task/" + std::to_string(tid)));
+  EXPECT_TRUE(nx_test::ThreadGone(tid));
   FrameUnitsInitialization();
 }
 
