@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -23,7 +24,8 @@ namespace {
   throw EWriteError(Format(u"Cannot write file \"%s\". %s", {aFileName, SysErrorMessage(aError)}));
 }
 
-void WriteAtomically(const String& aFileName, const uint8_t* aData, size_t aSize, Cardinal aRights) {
+void WriteAtomically(const String& aFileName, const uint8_t* aData, size_t aSize, Cardinal aRights,
+                     const std::function<void()>& aBeforeReplace = nullptr) {
   const std::string target = StringToUtf8(aFileName);
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
@@ -60,6 +62,14 @@ void WriteAtomically(const String& aFileName, const uint8_t* aData, size_t aSize
     FsUnlink(temp.c_str());
     RaiseWrite(aFileName, err);
   }
+  if (aBeforeReplace) {
+    try {
+      aBeforeReplace();
+    } catch (...) {
+      FsUnlink(temp.c_str());
+      throw;
+    }
+  }
   if (FsRename(temp.c_str(), target.c_str()) != 0) {
     int err = errno;
     FsUnlink(temp.c_str());
@@ -83,6 +93,10 @@ void WriteFileAtomically(const String& aFileName, const TBytes& aBytes, Cardinal
 
 void WriteFileAtomically(const String& aFileName, const std::string& aBytes, Cardinal aRights) {
   WriteAtomically(aFileName, reinterpret_cast<const uint8_t*>(aBytes.data()), aBytes.size(), aRights);
+}
+
+void WriteFileAtomically(const String& aFileName, const TBytes& aBytes, const std::function<void()>& aBeforeReplace) {
+  WriteAtomically(aFileName, aBytes.data(), aBytes.size(), 0, aBeforeReplace);
 }
 
 bool RemoveFile(const String& aFileName) { return FsUnlink(StringToUtf8(aFileName).c_str()) == 0; }

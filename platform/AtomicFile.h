@@ -4,6 +4,8 @@
 
 #include "platform/Types.h"
 
+#include <functional>
+
 // Writes the bytes into a new temporary file beside aFileName (a unique name in the same
 // folder), writes them fully, flushes the file to disk, renames it over aFileName and
 // flushes the folder (once the rename is done, a folder that cannot be flushed is no
@@ -12,6 +14,10 @@
 // aRights are the new file's permission bits; 0 means the usual 0666 less the umask.
 void WriteFileAtomically(const String& aFileName, const TBytes& aBytes, Cardinal aRights = 0);
 void WriteFileAtomically(const String& aFileName, const std::string& aBytes, Cardinal aRights = 0);
+// As above with the usual permissions; aBeforeReplace runs once the new content is
+// complete on disk and before it replaces the target. When it raises, the temporary
+// file is removed, the target is left as it was and the exception passes on.
+void WriteFileAtomically(const String& aFileName, const TBytes& aBytes, const std::function<void()>& aBeforeReplace);
 // Removes a file; false (errno set) when it could not be removed.
 bool RemoveFile(const String& aFileName);
 // The file's modification time as a local date-time; false when it cannot be read.

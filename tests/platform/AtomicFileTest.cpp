@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/FileSystem.h"
 #include "platform/SysUtils.h"
 #include "tests/platform/PlatformTestHelpers.h"
 
@@ -111,6 +112,48 @@ TEST(AtomicFile, AFailureLeavesTheTargetAndNoTemporaryFile) {
     if (c.readOnlyFolder) {
       EXPECT_EQ(ReadAll(target), "old");
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The step before the replacement runs only once the new content is complete on disk:
+// it sees the old target still there, a write that fails never reaches it, and when it
+// raises the target stays as it was with no temporary file left.
+TEST(AtomicFile, TheStepBeforeReplacingRunsOnlyOverCompleteContent) {
+  const TBytes bytes = {'n', 'e', 'w'};
+  {
+    TTempDir dir;
+    const std::string target = dir / "out.dat";
+    WriteAll(target, "old");
+    std::string seen;
+    WriteFileAtomically(Utf8ToString(target), bytes, [&] { seen = ReadAll(target); });
+    EXPECT_EQ(seen, "old");
+    EXPECT_EQ(ReadAll(target), "new");
+    EXPECT_EQ(NamesIn(dir.Path()), std::set<std::string>{"out.dat"});
+  }
+  {
+    TTempDir dir;
+    const std::string target = dir / "out.dat";
+    WriteAll(target, "old");
+    EXPECT_THROW(WriteFileAtomically(Utf8ToString(target), bytes, [] { throw EAbort(u"no"); }), EAbort);
+    EXPECT_EQ(ReadAll(target), "old");
+    EXPECT_EQ(NamesIn(dir.Path()), std::set<std::string>{"out.dat"});
+  }
+  {
+    TTempDir dir;
+    const std::string target = dir / "out.dat";
+    WriteAll(target, "old");
+    bool ran = false;
+    {
+      TFileFaultInjector full(2, ENOSPC);  // the temporary file opens; its write fails
+      EXPECT_THROW(WriteFileAtomically(Utf8ToString(target), bytes, [&] { ran = true; }), EWriteError);
+    }
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(ReadAll(target), "old");
+    EXPECT_EQ(NamesIn(dir.Path()), std::set<std::string>{"out.dat"});
   }
 }
 

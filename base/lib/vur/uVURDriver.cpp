@@ -181,15 +181,17 @@ bool TNxVURDriver::ConfirmOverwrite(const String& aFileName) {
 }
 
 void TNxVURDriver::WriteFileBytes(const String& aFileName, const TBytes& aBytes) {
-  if (FileExists(aFileName) && !RemoveFile(aFileName)) {
-    String text = Format(SVURCannotDelete, {aFileName});
-    if (IsRunVisual()) throw Exception(text);
-    AddErrorMessage(text);
-    SetResultStateFailed();
-  }
   // Written beside the target under a temporary name and renamed over it, so the file
-  // exists completely or not at all.
-  WriteFileAtomically(aFileName, aBytes);
+  // exists completely or not at all. A file already there is deleted only once the new
+  // content is complete on disk: a write that fails leaves it as it was.
+  WriteFileAtomically(aFileName, aBytes, [&] {
+    if (FileExists(aFileName) && !RemoveFile(aFileName)) {
+      String text = Format(SVURCannotDelete, {aFileName});
+      if (IsRunVisual()) throw Exception(text);
+      AddErrorMessage(text);
+      SetResultStateFailed();
+    }
+  });
 }
 
 void TNxVURDriver::WriteExportFile(const String& aFileName, const String& aContent) {
