@@ -285,9 +285,11 @@ void TApplication::DispatchMessage(const TWindowMsg& AMsg) {
 
 bool TApplication::ProcessMessage() {
   CheckMainThread();
-  nx_os::CheckSynchronize(0);
+  // A call from another thread counts as work done: it may have ended a modal loop, which
+  // must look again before it waits for the next event.
+  const bool synchronized = nx_os::CheckSynchronize(0);
   TWindowMsg msg;
-  if (!PeekMessage(msg, 0, 0, 0, PM_REMOVE)) return false;
+  if (!PeekMessage(msg, 0, 0, 0, PM_REMOVE)) return synchronized;
   DispatchMessage(msg);
   return true;
 }

@@ -3,6 +3,9 @@
 #include "nx/zud/iThreads.h"
 #include "tests/platform/widgets/WidgetTestSupport.h"
 
+#include <atomic>
+#include <thread>
+
 namespace widgets_test {
 namespace {
 
@@ -151,6 +154,27 @@ TEST_F(TimerModalTest, CallFromAWorkerThreadRunsOnTheMainThread) {
   EXPECT_EQ(result, mrYes);
   EXPECT_EQ(ranOn, std::this_thread::get_id());
   EXPECT_EQ(answer, 17);
+}
+
+// A pump round that ran a call from another thread reports work done, so a modal loop
+// looks at its result again instead of waiting for an event that never comes (the call
+// may arrive just before the round, while nothing else is queued).
+TEST_F(TimerModalTest, ARoundThatRanAWorkersCallCountsAsWork) {
+  std::atomic<bool> ran{false};
+  std::thread worker([&] {
+    ZUDThreadHelper::CallOnMainThread<int>([&] {
+      ran = true;
+      return 0;
+    });
+  });
+  bool reported = false;
+  for (int i = 0; i < 200000 && !reported; ++i) {
+    reported = Application().ProcessMessage();
+    if (!reported) std::this_thread::yield();
+  }
+  while (!ran) nx_os::CheckSynchronize(10);  // never leave the worker waiting
+  worker.join();
+  EXPECT_TRUE(reported);
 }
 
 }  // namespace
