@@ -177,6 +177,25 @@ TIntfPtr<INxSQLCommand> PreparedCommand(const TIntfPtr<ISession>& ASession, cons
   return command;
 }
 
+// The SQL command of one class for one execution: prepared under AKeyPrefix and the
+// packed class id, profiled as the class's area AMethod, closed when the scope ends.
+class TClassSQLCommand {
+ public:
+  TClassSQLCommand(const TIntfPtr<ISession>& ASession, const TGUID& AClassId, const String& AMethod,
+                   const String& AKeyPrefix, const String& AText)
+      : fPacked(ZUDGuid::Pack(AClassId)),
+        fArea(ASession, fPacked, AMethod),
+        fCommand(PreparedCommand(ASession, AKeyPrefix + fPacked, AText)),
+        fCloser(fCommand) {}
+  INxSQLCommand* operator->() const { return fCommand.get(); }
+
+ private:
+  String fPacked;
+  TProfileArea fArea;
+  TIntfPtr<INxSQLCommand> fCommand;
+  TCommandCloser fCloser;
+};
+
 // Loads the row of the object into ARow; false when there is none.
 bool LoadRow(const TIntfPtr<IContext>& AContext, const TGUID& APersistClassId, const String& AObjId,
              TIntfPtr<IRc<TNxRowBuffer>>& ARow) {
@@ -184,10 +203,7 @@ bool LoadRow(const TIntfPtr<IContext>& AContext, const TGUID& APersistClassId, c
   TNxPersistSQLClassDescriptor* descriptor = session->SQLClassDescriptor(APersistClassId);
   const String text = ExpandTemplate(descriptor->CmdSelect, session->ExtraFieldsDescriptor(APersistClassId),
                                      {cFieldNames});
-  const String packed = ZUDGuid::Pack(APersistClassId);
-  TProfileArea area(session, packed, u"Load");
-  TIntfPtr<INxSQLCommand> command = PreparedCommand(session, u"Load" + packed, text);
-  TCommandCloser closer(command);
+  TClassSQLCommand command(session, APersistClassId, u"Load", u"Load", text);
   TIntfPtr<IRc<TNxRowBuffer>> row = NewHeld<TNxRowBuffer>();
   if (!command->Load(AObjId, row->Get())) return false;
   ARow = row;
@@ -963,10 +979,8 @@ TMsgPtr RunWrite(const TIntfPtr<IContext>& AContext, const TGUID& APersistClassI
   TNxBOExtraFieldsDescriptor* extra = session->ExtraFieldsDescriptor(APersistClassId);
   const String text = AInsert ? ExpandTemplate(descriptor->CmdInsert, extra, {cFieldNames, cFieldValues})
                               : ExpandTemplate(descriptor->CmdUpdate, extra, {cFieldsAssignment});
-  const String packed = ZUDGuid::Pack(APersistClassId);
-  TProfileArea area(session, packed, AInsert ? u"Insert" : u"Save");
-  TIntfPtr<INxSQLCommand> command = PreparedCommand(session, (AInsert ? u"Insert" : u"Update") + packed, text);
-  TCommandCloser closer(command);
+  TClassSQLCommand command(session, APersistClassId, AInsert ? u"Insert" : u"Save", AInsert ? u"Insert" : u"Update",
+                           text);
   TNxInputRowBuffer* params = AParams->Get();
   return Transaction::Run<TMsgPtr>(
       AContext,
@@ -1015,10 +1029,7 @@ TIntfPtr<IDeleteEntityCmd> TDeleteEntityCmd::New(const TGUID& APersistClassId, c
 TMsgPtr TDeleteEntityCmd::Run(const TIntfPtr<IContext>& AContext) {
   TIntfPtr<ISession> session = AContext->Session();
   TNxPersistSQLClassDescriptor* descriptor = session->SQLClassDescriptor(fPersistClassId);
-  const String packed = ZUDGuid::Pack(fPersistClassId);
-  TProfileArea area(session, packed, u"Delete");
-  TIntfPtr<INxSQLCommand> command = PreparedCommand(session, u"Delete" + packed, descriptor->CmdDelete);
-  TCommandCloser closer(command);
+  TClassSQLCommand command(session, fPersistClassId, u"Delete", u"Delete", descriptor->CmdDelete);
   return Transaction::Run<TMsgPtr>(
       AContext,
       [&]() -> TMsgPtr {
@@ -1049,10 +1060,7 @@ TIntfPtr<IEntityCountCmd> TEntityCountCmd::New(const TGUID& APersistClassId) {
 TMsgPtr TEntityCountCmd::Run(const TIntfPtr<IContext>& AContext) {
   TIntfPtr<ISession> session = AContext->Session();
   TNxPersistSQLClassDescriptor* descriptor = session->SQLClassDescriptor(fPersistClassId);
-  const String packed = ZUDGuid::Pack(fPersistClassId);
-  TProfileArea area(session, packed, u"ObjectCount");
-  TIntfPtr<INxSQLCommand> command = PreparedCommand(session, u"Count" + packed, descriptor->CmdAllIDs);
-  TCommandCloser closer(command);
+  TClassSQLCommand command(session, fPersistClassId, u"ObjectCount", u"Count", descriptor->CmdAllIDs);
   return Transaction::Run<TMsgPtr>(
       AContext, [&]() -> TMsgPtr { return TValueMsg::New(int(command->GetObjectCount())); }, false);
 }
