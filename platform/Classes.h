@@ -392,6 +392,10 @@ class TInterfaceList : public TObject {
 // so that a component that refers to another one hears when that one goes away.
 enum class TOperation : uint8_t { opInsert, opRemove };
 
+// What a component is as the root of a designed unit: a form, a data module, a frame,
+// or none (any other component).
+enum class TComponentRootKind : uint8_t { rkNone, rkForm, rkDataModule, rkFrame };
+
 class TComponent : public TObject {
  public:
   // Created with an owner (may be nullptr); the owner frees it.
@@ -430,6 +434,9 @@ class TComponent : public TObject {
   virtual void SetChildOrder(TComponent* aChild, int aOrder) {}
   virtual void SetParentComponent(TComponent* aValue) {}
 
+  // Forms, data modules and frames answer their kind; other components rkNone.
+  virtual TComponentRootKind RootKind() const { return TComponentRootKind::rkNone; }
+
  protected:
   // Called on components that asked for free notification (and on the owner) when
   // aComponent is inserted into or removed from the world.
@@ -446,4 +453,12 @@ class TComponent : public TObject {
   std::vector<TComponent*> fComponents;
   std::vector<TComponent*> fFreeNotifies;
   bool fDestroying = false;
+};
+
+// A container of non-visual components (connections, datasets, services) designed as
+// one unit.
+class TDataModule : public TComponent {
+ public:
+  using TComponent::TComponent;
+  TComponentRootKind RootKind() const override { return TComponentRootKind::rkDataModule; }
 };

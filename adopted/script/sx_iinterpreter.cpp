@@ -1186,6 +1186,28 @@ TsxCustomVariable* TsxScript::AddVariable(const String& Name, const String& Typ,
   return AddTypedVariable(Name, Typ, Value, TsxAttributes(), Description, false);
 }
 
+void TsxScript::AddComponent(TComponent* Form, const String& Description) {
+  NX_ASSERT(Form != nullptr, u"Assertion failure");
+  TsxClassVariable* classItem = FindAliasClass(Form->ClassName());
+  if (!classItem) {
+    const char16_t* ancestor = nullptr;
+    switch (Form->RootKind()) {
+      case TComponentRootKind::rkForm: ancestor = u"TForm"; break;
+      case TComponentRootKind::rkDataModule: ancestor = u"TDataModule"; break;
+      case TComponentRootKind::rkFrame: ancestor = u"TFrame"; break;
+      case TComponentRootKind::rkNone: return;
+    }
+    auto hostClass = std::make_unique<TsxHostClass>();
+    hostClass->ClassName = Form->ClassName();
+    classItem = AddClass(hostClass.get(), ancestor, String(), true);
+    fComponentClasses.push_back(std::move(hostClass));
+  }
+  for (int i = 0; i < Form->ComponentCount(); ++i) classItem->AddComponent(Form->Components(i));
+  AddObject(Form->Name(), Form, Description);
+}
+
+void TsxScript::AddForm(TComponent* Form, const String& Description) { AddComponent(Form, Description); }
+
 TsxCustomVariable* TsxScript::AddObject(const String& Name, TObject* Obj, const String& Description) {
   return AddVariable(Name, Obj->ClassName(), AddressOf(Obj), Description);
 }

@@ -540,6 +540,12 @@ class TsxScript : public TComponent {
   // An enumeration from the type information of a host enumeration, one caption a value.
   void AddEnumType(PTypeInfo TypeInfo, const String& Description, const std::vector<String>& ANames);
   void AddEventClass(TsxEventClass AEventClass);
+  // Registers a form, data module or frame: its class (when not yet known, with the
+  // ancestor TForm, TDataModule or TFrame), the components it owns as members of that
+  // class, and itself as a global object. Any other component of an unregistered
+  // class registers nothing.
+  void AddComponent(TComponent* Form, const String& Description = String());
+  void AddForm(TComponent* Form, const String& Description = String());
   // Maps a further host class name to an existing class item.
   void ConnectDelphiToScriptigClass(TsxClassRef AClass, TsxClassVariable* AClassVariable);
   // Raises ETypeRegistrationError naming the items whose types are still not
@@ -728,6 +734,9 @@ class TsxScript : public TComponent {
   std::vector<std::pair<String, TsxEventClass>> fEventClasses;
   std::vector<std::pair<String, String>> fUnRegisteredTypes;
   TsxAttributeFilter fAttributeFilter;
+  // The host classes AddComponent registered for designed units; they live as long as
+  // the script, since class items keep a reference to them.
+  std::vector<std::unique_ptr<TsxHostClass>> fComponentClasses;
 };
 
 // A registration module: an object placed in a script's item table that registers a

@@ -37,6 +37,7 @@ class TCustomForm : public TWinControl {
  public:
   explicit TCustomForm(TComponent* AOwner);
   ~TCustomForm() override;
+  TComponentRootKind RootKind() const override { return TComponentRootKind::rkForm; }
   void BeforeDestruction() override;
 
   // The control that has (or will get, when the form becomes active) the focus.
@@ -88,6 +89,13 @@ class TCustomForm : public TWinControl {
 class TForm : public TCustomForm {
  public:
   using TCustomForm::TCustomForm;
+};
+
+// A designed group of controls placed on forms like one control.
+class TFrame : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+  TComponentRootKind RootKind() const override { return TComponentRootKind::rkFrame; }
 };
 
 // The caret of the focused window: one for the application, as the platform has it.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/lib/Core/iScriptEngine.h"
+#include "base/lib/Core/iSecureX.h"
 #include "base/lib/Core/iStructure.h"
 #include "base/lib/Core/iUlvex.h"
 #include "base/lib/Core/uParams.h"
@@ -168,7 +169,7 @@ inline constexpr TGUID MonikerService = TGUID::Parse("{6E6056A9-E6FB-41FE-AE95-0
 // The object space, the context, the contextual objects and the caches are declared
 // with the context units (iUlvex.h).
 
-class INxSecurityPoint : public virtual IInterface {
+class INxSecurityPoint : public virtual INxSecurityCommon {
  public:
   NX_INTERFACE_GUID("{F7F89C60-846E-11D2-9915-00E0ED0111A9}");
   virtual String Get_Name() = 0;
@@ -182,6 +183,11 @@ class INxSecurityDefinitionManager : public virtual IInterface {
   NX_INTERFACE_GUID("{E201C560-3EFA-11D4-A0B8-001060902721}");
   // The point of that packed id; nil when there is none.
   virtual TIntfPtr<INxSecurityPoint> GetPoint(const String& APointID) = 0;
+  // Call AFunc once per defined class, point or privilege with AEnumData
+  // (TNxSecurityEnumFunc::SecurityEnumFunc collects them into an interface list).
+  virtual void EnumClasses(TNxSecurityEnumFuncClass AFunc, const TIntfPtr<IInterface>& AEnumData) = 0;
+  virtual void EnumPoints(TNxSecurityEnumFuncClass AFunc, const TIntfPtr<IInterface>& AEnumData) = 0;
+  virtual void EnumPrivileges(TNxSecurityEnumFuncClass AFunc, const TIntfPtr<IInterface>& AEnumData) = 0;
 };
 
 class INxSecurityManager : public virtual IInterface {

@@ -466,3 +466,103 @@ TEST(MethodHeaders, ParsedForRegistration) {
 }
 
 }  // namespace
+
+namespace {
+
+// Designed units as the widget layer makes them: each answers its root kind.
+class TOrderForm : public TComponent {
+ public:
+  using TComponent::TComponent;
+  TComponentRootKind RootKind() const override { return TComponentRootKind::rkForm; }
+};
+class TAddressFrame : public TComponent {
+ public:
+  using TComponent::TComponent;
+  TComponentRootKind RootKind() const override { return TComponentRootKind::rkFrame; }
+};
+class TBankData : public TDataModule {
+ public:
+  using TDataModule::TDataModule;
+};
+class TPlainHelper : public TComponent {
+ public:
+  using TComponent::TComponent;
+};
+
+// The host's library: the designed-unit ancestors are registered first.
+const TsxHostClass kComponentClass{u"TComponent", &kObjectClass, nullptr};
+const TsxHostClass kFormClass{u"TForm", &kComponentClass, nullptr};
+const TsxHostClass kDataModuleClass{u"TDataModule", &kComponentClass, nullptr};
+const TsxHostClass kFrameClass{u"TFrame", &kComponentClass, nullptr};
+
+struct TDesignedFixture : TClassFixture {
+  TDesignedFixture() {
+    script->AddClass(&kComponentClass, u"TObject");
+    script->AddClass(&kFormClass, u"TComponent");
+    script->AddClass(&kDataModuleClass, u"TComponent");
+    script->AddClass(&kFrameClass, u"TComponent");
+  }
+};
+
+template <class T>
+T* Named(TComponent* AOwner, const char16_t* AName) {
+  auto* c = new T(AOwner);
+  c->SetName(AName);
+  return c;
+}
+
+TEST(DesignedUnits, FormsDataModulesAndFramesRegisterClassMembersAndThemselves) {
+  struct Row {
+    std::function<TComponent*()> make;
+    const char16_t* name;
+    const char16_t* className;
+  };
+  const Row rows[] = {
+      {[] { return Named<TOrderForm>(nullptr, u"OrderForm"); }, u"OrderForm", u"TOrderForm"},
+      {[] { return Named<TBankData>(nullptr, u"BankData"); }, u"BankData", u"TBankData"},
+      {[] { return Named<TAddressFrame>(nullptr, u"AddressFrame"); }, u"AddressFrame", u"TAddressFrame"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(String(row.className)));
+    TDesignedFixture f;
+    std::unique_ptr<TComponent> unit(row.make());
+    Named<TPlainHelper>(unit.get(), u"Query1");
+    Named<TPlainHelper>(unit.get(), u"Source1");
+    f.script->AddForm(unit.get(), u"popis");
+
+    TsxClassVariable* classItem = f.script->FindAliasClass(row.className);
+    ASSERT_NE(classItem, nullptr);
+    EXPECT_EQ(MemberNames(classItem), (std::vector<String>{u"Query1", u"Source1"}));
+    EXPECT_EQ(f.script->FindClass(row.className), classItem);
+    TsxCustomVariable* object = f.script->Find(row.name);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->Description(), u"popis");
+    EXPECT_EQ(object->Value().AsInt64(), AddressOf(unit.get()).AsInt64());
+    EXPECT_EQ(classItem->Find(u"query1")->GetValue().AsInt64(), AddressOf(unit->Components(0)).AsInt64());
+  }
+}
+
+TEST(DesignedUnits, AKnownClassIsReusedAndAPlainComponentRegistersNothing) {
+  TDesignedFixture f;
+  std::unique_ptr<TComponent> first(Named<TOrderForm>(nullptr, u"First"));
+  std::unique_ptr<TComponent> second(Named<TOrderForm>(nullptr, u"Second"));
+  Named<TPlainHelper>(second.get(), u"Grid");
+  f.script->AddComponent(first.get());
+  TsxClassVariable* classItem = f.script->FindAliasClass(u"TOrderForm");
+  f.script->AddComponent(second.get());
+  EXPECT_EQ(f.script->FindAliasClass(u"TOrderForm"), classItem);
+  EXPECT_EQ(MemberNames(classItem), (std::vector<String>{u"Grid"}));
+  EXPECT_NE(f.script->Find(u"Second"), nullptr);
+
+  std::unique_ptr<TComponent> plain(Named<TPlainHelper>(nullptr, u"Helper"));
+  Named<TPlainHelper>(plain.get(), u"Inner");
+  f.script->AddComponent(plain.get());
+  EXPECT_EQ(f.script->Find(u"Helper"), nullptr);
+  EXPECT_EQ(f.script->FindAliasClass(u"TPlainHelper"), nullptr);
+
+  // Registering the same unit twice is the duplicate-variable error; the class stays.
+  EXPECT_EQ(nx_test::MessageOf<Exception>([&] { f.script->AddComponent(first.get()); }),
+            u"Globálna premenná First je už zaregistrovaná.");
+}
+
+}  // namespace

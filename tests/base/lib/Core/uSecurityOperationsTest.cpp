@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/lib/Core/iTCPComm.h"
+#include "base/lib/Core/uContainers.h"
 #include "base/lib/Core/uSecurityOperations.h"
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/uError.h"
@@ -30,6 +31,13 @@ class TSecurity : public TInterfaced<TInterfacedObject, INxSecurityDefinitionMan
     if (APointID != ZUDGuid::Pack(kPoint)) return nullptr;
     return TIntfPtr<INxSecurityPoint>(static_cast<INxSecurityPoint*>(this));
   }
+  // No classes, the one point (twice when PointListedTwice), no privileges.
+  void EnumClasses(TNxSecurityEnumFuncClass, const TIntfPtr<IInterface>&) override {}
+  void EnumPoints(TNxSecurityEnumFuncClass AFunc, const TIntfPtr<IInterface>& AEnumData) override {
+    for (int i = 0; i < (PointListedTwice ? 2 : 1); ++i)
+      AFunc(TIntfPtr<INxSecurityCommon>(static_cast<INxSecurityPoint*>(this)), AEnumData);
+  }
+  void EnumPrivileges(TNxSecurityEnumFuncClass, const TIntfPtr<IInterface>&) override {}
   // INxSecurityPoint
   String Get_Name() override { return u"Bankové výpisy"; }
   String Get_GroupName() override { return u"Financie"; }
@@ -82,6 +90,7 @@ class TSecurity : public TInterfaced<TInterfacedObject, INxSecurityDefinitionMan
   std::map<String, Integer> Operations{{ZUDGuid::Pack(kView), 0}, {ZUDGuid::Pack(kCorrect), 2},
                                        {ZUDGuid::Pack(kUnlisted), 3}, {ZUDGuid::Pack(kPrint), 40}};
   Integer Granted = 0;
+  bool PointListedTwice = false;
   String PointFailure;
   std::function<void()> AccessFailure;
   bool ScriptAvailable = true;
@@ -189,6 +198,28 @@ TEST(SecurityPoints, AnUnknownPointIsTheHiddenError3105) {
   }
   EXPECT_EQ(GetPointOperationIndex(f.context, f.point, kCorrect), 2);
   EXPECT_EQ(GetPointOperationIndex(f.context, f.point, TGUID()), -1);
+}
+
+TEST(SecurityPoints, TheEnumerationCallbackCollectsDefinitionsIntoTheCallersList) {
+  auto security = TIntfPtr<TSecurity>(new TSecurity);
+  TIntfPtr<INxSecurityDefinitionManager> definitions = security->GetSecurityDefinitionManager();
+  TIntfPtr<INxInterfaceList> list = TNxInterfaceList::New();
+  TIntfPtr<IInterface> data(static_cast<IInterface*>(list.get()));
+
+  definitions->EnumClasses(&TNxSecurityEnumFunc::SecurityEnumFunc, data);
+  EXPECT_EQ(list->GetCount(), 0);
+  security->PointListedTwice = true;  // a list keeps what the host hands it, in order
+  definitions->EnumPoints(&TNxSecurityEnumFunc::SecurityEnumFunc, data);
+  ASSERT_EQ(list->GetCount(), 2);
+  TIntfPtr<INxSecurityPoint> point = IntfCast<INxSecurityPoint>(list->GetItem(0));
+  EXPECT_EQ(point->Get_Name(), u"Bankové výpisy");
+  EXPECT_EQ(list->GetItem(1).get(), list->GetItem(0).get());
+
+  // Data that is no interface list, or nil, is refused before anything is added.
+  TIntfPtr<IInterface> notAList(static_cast<IInterface*>(static_cast<INxSecurityManager*>(security.get())));
+  EXPECT_THROW(definitions->EnumPoints(&TNxSecurityEnumFunc::SecurityEnumFunc, notAList), EIntfCastError);
+  EXPECT_THROW(definitions->EnumPoints(&TNxSecurityEnumFunc::SecurityEnumFunc, nullptr), EIntfCastError);
+  EXPECT_EQ(list->GetCount(), 2);
 }
 
 TEST(SecurityPoints, PathTexts) {
