@@ -2,6 +2,7 @@
 
 #include "base/lib/Core/Backend.Types.h"
 
+#include "base/lib/Core/uBusinessKeys.h"
 #include "base/lib/Core/uRowBuffer.h"
 #include "base/lib/Core/uStructure.h"
 #include "nx/zud/iZUDGuid.h"
@@ -79,6 +80,13 @@ void TTestBusinessObject::FillValuesFromEnabledFields(TNxParameters* AAll, TNxPa
 TIntfPtr<INxBusinessObject> TTestBusinessMoniker::GetBusinessObject() {
   if (Unreachable) throw Exception(u"object space gone");
   return TIntfPtr<INxBusinessObject>(static_cast<INxBusinessObject*>(fObject.get()));
+}
+
+void TTestBusinessObject::PopulateKeys(TStrings* AKeys, const TIntfPtr<INxKeysDefinition>& ADefinition) {
+  fCalls.push_back(u"PopulateKeys");
+  AKeys->Clear();
+  TNxKeyDescriptions* keys = ADefinition->GetKeyDescriptions();
+  for (Integer k = 0; k < keys->GetCount(); ++k) AKeys->Add(NamedValue(keys->GetItem(k).Name()));
 }
 
 String TTestBusinessObject::GetFieldValueAsString(Integer ACode) {

@@ -3,6 +3,7 @@
 // and plain business objects with field values set by the test.
 #pragma once
 
+#include "base/lib/Core/Backend.EntityTypes.h"
 #include "base/lib/Core/Backend.Types.h"
 #include "base/lib/Core/iBusinessObject.h"
 #include "nx/zud/uNRLInterfacedObject.h"
@@ -54,6 +55,8 @@ class TTestBusinessObject : public TInterfaced<TNxInterfacedObject, INxBusinessO
   void Delete() override { fCalls.push_back(u"Delete"); }
   void Refresh() override { fCalls.push_back(u"Refresh"); }
   TIntfPtr<INxBusinessMoniker> CreateMoniker() override { return nullptr; }
+  // Each key of ADefinition gets the named value of the key's name (recorded).
+  void PopulateKeys(TStrings* AKeys, const TIntfPtr<INxKeysDefinition>& ADefinition) override;
   String GetFieldValueAsString(Integer ACode) override;
   Integer GetFieldValueAsInteger(Integer ACode) override;
   double GetFieldValueAsFloat(Integer ACode) override;
@@ -117,9 +120,12 @@ class TTestBusinessMoniker : public TInterfaced<TNxInterfacedObject, INxBusiness
   String GetDisplayName() override { return DisplayName; }
   TNxObjectState GetState() override { return State; }
   bool IsLoaded() override { return Loaded; }
+  TIntfPtr<IEntityValues> GetEntityValues() override { return fEntityValues; }
+  void SetEntityValues(const TIntfPtr<IEntityValues>& AValues) override { fEntityValues = AValues; }
 
  private:
   TIntfPtr<TTestBusinessObject> fObject;
+  TIntfPtr<IEntityValues> fEntityValues;
 };
 
 // The dummy object of a class: answers for the class's keys from a keys structure and

@@ -1,5 +1,6 @@
 #include "base/lib/Core/Backend.Svc.h"
 
+#include "base/lib/Core/iBusinessObject.h"
 #include "base/lib/Core/uAppContext.h"
 #include "nx/zud/Thread.Vars.h"
 #include "platform/IntfCast.h"
@@ -47,7 +48,7 @@ TIntfPtr<INxProfiler> Run::BackendProfiler(const TIntfPtr<INxApplicationContext>
 }
 
 Run::TConnection Run::ConnectionOf(const TIntfPtr<INxObjectSpace>& AObjectSpace) {
-  return Maybe::Just(AObjectSpace->GetConnection()->GetItem());
+  return Maybe::Just(HostGiven(AObjectSpace->GetConnection())->GetItem());
 }
 
 TMsgPtr Run::Cmd(const TIntfPtr<INxApplicationContext>& AppContext, const TConnection& AConnection,

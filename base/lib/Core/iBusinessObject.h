@@ -18,6 +18,8 @@
 #include <vector>
 
 class INxBusinessMoniker;
+class INxKeysDefinition;
+class IEntityValues;
 
 // A service the host answered with nil fails as a failed interface cast would, instead
 // of being called through nil. The reference is valid within the calling expression.
@@ -67,6 +69,9 @@ class INxBusinessObject : public virtual IEntity {
   virtual void Delete() = 0;
   virtual void Refresh() = 0;
   virtual TIntfPtr<INxBusinessMoniker> CreateMoniker() = 0;
+  // Fills AKeys (holding the current values on entry) with the object's values of the
+  // keys of ADefinition, one per key description in order.
+  virtual void PopulateKeys(TStrings* AKeys, const TIntfPtr<INxKeysDefinition>& ADefinition) = 0;
   virtual String GetFieldValueAsString(Integer ACode) = 0;
   virtual Integer GetFieldValueAsInteger(Integer ACode) = 0;
   virtual double GetFieldValueAsFloat(Integer ACode) = 0;
@@ -93,6 +98,22 @@ class INxBusinessMoniker : public virtual IInterface {
   virtual String GetDisplayName() = 0;
   virtual TNxObjectState GetState() = 0;
   virtual bool IsLoaded() = 0;
+  // The values of an entity load the moniker keeps until its object is bound; nil when
+  // it has none.
+  virtual TIntfPtr<IEntityValues> GetEntityValues() = 0;
+  virtual void SetEntityValues(const TIntfPtr<IEntityValues>& AValues) = 0;
+};
+
+// The key holder of a moniker: the keys definition and key values a list of monikers
+// (a package) hands to its monikers, read back by key number.
+class INxBusinessMonikerKeys : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{26B60680-CD56-11D1-950D-0000E8D78F59}");
+  virtual TIntfPtr<INxKeysDefinition> GetKeysDefinition() = 0;
+  virtual void SetKeysDefinition(const TIntfPtr<INxKeysDefinition>& AValue) = 0;
+  // One value per key description, in order.
+  virtual void SetKeyValues(TStrings* AValues) = 0;
+  virtual String GetKeyValue(Integer AIndex) = 0;
 };
 
 // What FillValuesFromEnabledFields does with the fields that data protection disabled:

@@ -80,14 +80,9 @@ class TFixedService : public TInterfaced<TInterfacedObject, IService> {
   TMsgPtr fAnswer;
 };
 
-// The application context of the tests: its own service pool (one for every thread,
-// counting the threads that ask) and object factory, which makes loopback services.
-class TTestAppContext : public TInterfaced<TInterfacedObject, INxApplicationContext, IServicePool, INxObjectFactory> {
+// The application context of the tests, with a backend profiler when one is set.
+class TTestAppContext : public TLoopbackAppContext {
  public:
-  // INxApplicationContext
-  void GetExtension(const TGUID& aIID, void** aObj) override {
-    if (!TryGetExtension(aIID, aObj)) throw EIntfCastError(u"no such extension");
-  }
   bool TryGetExtension(const TGUID& aIID, void** aObj) override {
     *aObj = nullptr;
     if (aIID == INxProfilerACe::IID && fProfilerACe) {
@@ -96,74 +91,13 @@ class TTestAppContext : public TInterfaced<TInterfacedObject, INxApplicationCont
     }
     return *aObj != nullptr;
   }
-  HRESULT QueryExtension(const TGUID& aIID, void** aObj) override {
-    return TryGetExtension(aIID, aObj) ? S_OK : E_NOINTERFACE;
-  }
-  // IServicePool
-  TIntfPtr<IService> Acquire() override {
-    std::lock_guard guard(fLock);
-    if (fPooled.empty()) return nullptr;
-    TIntfPtr<IService> s = fPooled.back();
-    fPooled.pop_back();
-    return s;
-  }
-  void Release(const TIntfPtr<IService>& AService) override {
-    std::lock_guard guard(fLock);
-    ++fReleases;
-    auto* loopback = dynamic_cast<TLoopbackService*>(AService.get());
-    if (loopback && loopback->Disconnected()) return;  // a disconnected service is dropped
-    fPooled.push_back(AService);
-  }
-  TIntfPtr<IServicePool> ThreadPool() override {
-    std::lock_guard guard(fLock);
-    ++fThreadPoolCalls;
-    return TIntfPtr<IServicePool>(static_cast<IServicePool*>(this));
-  }
-  // INxObjectFactory
-  void CreateByCLSID(TIntfPtr<IInterface>& AObject, const TGUID& ACLSID) override {
-    ASSERT_TRUE(ACLSID == CLSID_BackendService);
-    std::lock_guard guard(fLock);
-    auto* service = new TLoopbackService(fServer);
-    service->fCloseServerAfterSend = fNextDisconnects;
-    fNextDisconnects = false;
-    fMade.push_back(TIntfPtr<TLoopbackService>(service));
-    AObject = TIntfPtr<IInterface>(static_cast<IService*>(service));
-  }
-
-  std::mutex fLock;
-  TIntfPtr<TTestContext> fServer = TTestContext::Make();
   TIntfPtr<TTestProfilerACe> fProfilerACe;
-  std::vector<TIntfPtr<IService>> fPooled;
-  std::vector<TIntfPtr<TLoopbackService>> fMade;
-  int fReleases = 0;
-  int fThreadPoolCalls = 0;
-  bool fNextDisconnects = false;
-
-  int Exchanges() {
-    int n = 0;
-    for (auto& s : fMade) n += s->fExecutions;
-    return n;
-  }
 };
 
 using TAppContextPtr = TIntfPtr<TTestAppContext>;
 
 TIntfPtr<INxApplicationContext> AsApp(const TAppContextPtr& c) {
   return TIntfPtr<INxApplicationContext>(static_cast<INxApplicationContext*>(c.get()));
-}
-
-// The runner keeps its pool and profiler per thread, so each test runs on a thread of
-// its own that ends with the per-thread clean-up.
-void OnFreshThread(const std::function<void()>& ABody) {
-  std::thread t([&] {
-    try {
-      ABody();
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << "raised: " << e.what();
-    }
-    RunThreadFinalizeProcs();
-  });
-  t.join();
 }
 
 TFuncRef<TMsgPtr, Integer> IntOfValue() {

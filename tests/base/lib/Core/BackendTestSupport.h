@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,8 @@
 #include "base/lib/Core/iRepository.h"
 #include "base/lib/Core/iTCPComm.h"
 #include "nx/zud/iProfiler.h"
+#include "nx/zud/Thread.Vars.h"
+#include "nx/zud/iAppContext.h"
 #include "nx/zud/iGenericsCollectionsFactory.h"
 #include "nx/zud/iGenericsCollections.h"
 #include "platform/GuidUtils.h"
@@ -287,5 +292,85 @@ class TLoopbackService : public TInterfaced<TInterfacedObject, IService> {
   int fExecutions = 0;
   bool fCloseServerAfterSend = false;
 };
+
+// ---------------------------------------------------------------------------
+// An application context over loopback services
+
+// The application context of backend tests: its own service pool (one for every thread,
+// counting the threads that ask) and object factory, which makes loopback services to
+// fServer. It serves no extension.
+class TLoopbackAppContext : public TInterfaced<TInterfacedObject, INxApplicationContext, IServicePool, INxObjectFactory> {
+ public:
+  // INxApplicationContext
+  void GetExtension(const TGUID& aIID, void** aObj) override {
+    if (!TryGetExtension(aIID, aObj)) throw EIntfCastError(u"no such extension");
+  }
+  bool TryGetExtension(const TGUID&, void** aObj) override {
+    *aObj = nullptr;
+    return false;
+  }
+  HRESULT QueryExtension(const TGUID& aIID, void** aObj) override {
+    return TryGetExtension(aIID, aObj) ? S_OK : E_NOINTERFACE;
+  }
+  // IServicePool
+  TIntfPtr<IService> Acquire() override {
+    std::lock_guard guard(fLock);
+    if (fPooled.empty()) return nullptr;
+    TIntfPtr<IService> s = fPooled.back();
+    fPooled.pop_back();
+    return s;
+  }
+  void Release(const TIntfPtr<IService>& AService) override {
+    std::lock_guard guard(fLock);
+    ++fReleases;
+    auto* loopback = dynamic_cast<TLoopbackService*>(AService.get());
+    if (loopback && loopback->Disconnected()) return;  // a disconnected service is dropped
+    fPooled.push_back(AService);
+  }
+  TIntfPtr<IServicePool> ThreadPool() override {
+    std::lock_guard guard(fLock);
+    ++fThreadPoolCalls;
+    return TIntfPtr<IServicePool>(static_cast<IServicePool*>(this));
+  }
+  // INxObjectFactory: backend services only; any other class is left unmade.
+  void CreateByCLSID(TIntfPtr<IInterface>& AObject, const TGUID& ACLSID) override {
+    AObject = nullptr;
+    if (!(ACLSID == CLSID_BackendService)) return;
+    std::lock_guard guard(fLock);
+    auto* service = new TLoopbackService(fServer);
+    service->fCloseServerAfterSend = fNextDisconnects;
+    fNextDisconnects = false;
+    fMade.push_back(TIntfPtr<TLoopbackService>(service));
+    AObject = TIntfPtr<IInterface>(static_cast<IService*>(service));
+  }
+
+  std::mutex fLock;
+  TIntfPtr<TTestContext> fServer = TTestContext::Make();
+  std::vector<TIntfPtr<IService>> fPooled;
+  std::vector<TIntfPtr<TLoopbackService>> fMade;
+  int fReleases = 0;
+  int fThreadPoolCalls = 0;
+  bool fNextDisconnects = false;
+
+  int Exchanges() {
+    int n = 0;
+    for (auto& s : fMade) n += s->fExecutions;
+    return n;
+  }
+};
+
+// The runner keeps its pool and profiler per thread, so a test that runs commands runs
+// them on a thread of its own that ends with the per-thread clean-up.
+inline void OnFreshThread(const std::function<void()>& ABody) {
+  std::thread t([&] {
+    try {
+      ABody();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "raised: " << e.what();
+    }
+    RunThreadFinalizeProcs();
+  });
+  t.join();
+}
 
 }  // namespace nx_backend_test

@@ -27,6 +27,8 @@ class TUserMoniker : public TInterfaced<TInterfacedObject, INxBusinessMoniker, I
   String GetDisplayName() override { return fOID; }
   TNxObjectState GetState() override { return {}; }
   bool IsLoaded() override { return false; }
+  TIntfPtr<IEntityValues> GetEntityValues() override { return nullptr; }
+  void SetEntityValues(const TIntfPtr<IEntityValues>&) override {}
   void SetOID(const String& AOID) override { fOID = AOID; }
   void TakeOver(const TIntfPtr<INxBusinessMoniker>& AMoniker) override { fOID = AMoniker->GetOID(); }
 
@@ -88,6 +90,7 @@ class TObject_ : public TInterfaced<TNxCOMObject, INxBusinessObjectExtensionInte
   void Delete() override {}
   void Refresh() override {}
   TIntfPtr<INxBusinessMoniker> CreateMoniker() override { return nullptr; }
+  void PopulateKeys(TStrings*, const TIntfPtr<INxKeysDefinition>&) override {}
   String GetFieldValueAsString(Integer) override { return u""; }
   Integer GetFieldValueAsInteger(Integer) override { return 0; }
   double GetFieldValueAsFloat(Integer) override { return 0; }

@@ -1,0 +1,53 @@
+#include "base/lib/Core/uMonikerStandaloneData.h"
+
+#include "base/lib/Core/uBusinessKeys.h"
+#include "platform/IntfCast.h"
+
+TNxMonikerStandaloneData::TNxMonikerStandaloneData(const TIntfPtr<INxBusinessMoniker>& AMoniker) {
+  SetMoniker(AMoniker);
+}
+
+void TNxMonikerStandaloneData::SetMoniker(const TIntfPtr<INxBusinessMoniker>& AValue) {
+  if (AValue == fMoniker) return;
+  fMoniker = AValue;
+  DataChanged();
+}
+
+String TNxMonikerStandaloneData::GetMonikerOID() { return HostGiven(fMoniker)->GetOID(); }
+
+TIntfPtr<INxBusinessMonikerKeys> TNxMonikerStandaloneData::KeyHolder() {
+  return IntfCast<INxBusinessMonikerKeys>(HostGiven(fMoniker));
+}
+
+String TNxMonikerStandaloneData::GetKey() {
+  if (!Collection()) return String();
+  const Integer order = Collection()->GetOrder();
+  return order <= 0 ? GetMonikerOID() : GetAdditionalKey(order - 1);
+}
+
+String TNxMonikerStandaloneData::GetGroupKey() {
+  if (!Collection() || !Collection()->GetGrouped()) return String();
+  return GetAdditionalKeyByName(GetGroupKeyName());
+}
+
+String TNxMonikerStandaloneData::GetAdditionalKey(Integer AIndex) { return KeyHolder()->GetKeyValue(AIndex); }
+
+String TNxMonikerStandaloneData::GetAdditionalKeyByName(const String& AName) {
+  const TIntfPtr<INxBusinessMonikerKeys> holder = KeyHolder();
+  const TIntfPtr<INxKeysDefinition> definition = holder->GetKeysDefinition();
+  const Integer position = definition ? definition->GetKeyDescriptions()->IndexOfName(AName) : -1;
+  return holder->GetKeyValue(position);
+}
+
+String TNxMonikerStandaloneData::GetAdditionalKeyByExpression(const String& AExpression) {
+  const TIntfPtr<INxBusinessMonikerKeys> holder = Supports<INxBusinessMonikerKeys>(fMoniker);
+  if (!holder) return String();
+  const TIntfPtr<INxKeysDefinition> definition = holder->GetKeysDefinition();
+  const Integer position = definition ? definition->GetKeyDescriptions()->IndexOfExpression(AExpression) : -1;
+  return position < 0 ? String() : holder->GetKeyValue(position);
+}
+
+void TNxMonikerStandaloneData::DataChanged() {
+  NotifyCollection(deChangeKey);
+  NotifyCollection(deChangeGroupKey);
+}
