@@ -155,7 +155,9 @@ TNxObjectState TTestBusinessMoniker::GetState() {
 
 String TTestBusinessMoniker::GetKeyValue(Integer AIndex) {
   if (!fKeys || !fObject || AIndex < 0 || AIndex >= fKeys->GetKeyDescriptions()->Count()) return String();
-  return fObject->NamedValue(fKeys->GetKeyDescriptions()->GetItem(AIndex).Name());
+  // The key's expression names the field it is made of.
+  const TNxBusinessKeyDescRecord key = fKeys->GetKeyDescriptions()->GetItem(AIndex);
+  return fObject->NamedValue(key.Expression().empty() ? key.Name() : key.Expression());
 }
 
 void TTestMonikerCollection::Add(const TIntfPtr<TTestBusinessObject>& AObject) {
@@ -250,6 +252,8 @@ TIntfPtr<INxKeysStructure> TTestClassDummy::GetKeysByNames(TStrings* AKeyNames) 
   std::vector<String> names;
   for (Integer i = 0; AKeyNames && i < AKeyNames->Count(); ++i) names.push_back(AKeyNames->Get(i));
   fAskedNames.push_back(names);
+  // No list at all: every key of the class.
+  if (!AKeyNames) return fKeys;
   const TIntfPtr<INxStructure> result(static_cast<INxStructure*>(NxCreate<TNxNewStructure>()));
   const auto services = Supports<INxKeysStructureCloneServices>(result);
   for (const auto& name : names) services->AddKeyFrom(fKeys, name);

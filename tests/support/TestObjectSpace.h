@@ -152,7 +152,7 @@ class TTestBusinessObject : public TInterfaced<TNxInterfacedObject, INxBusinessO
 };
 
 // The moniker of one test business object; loaded, state and display name as set. Its
-// key values are the object's named values of the keys' names.
+// key values are the object's named values of the keys' expressions.
 class TTestBusinessMoniker : public TInterfaced<TNxInterfacedObject, INxBusinessMoniker, INxMonikerKeysFacet> {
  public:
   explicit TTestBusinessMoniker(const TIntfPtr<TTestBusinessObject>& AObject) : fObject(AObject) {}

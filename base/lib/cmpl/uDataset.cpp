@@ -2835,6 +2835,15 @@ TIntfPtr<INxKeysDefinition> TNxObjectDataSet::GetKeysDefinition() {
   return keys;
 }
 
+void TNxObjectDataSet::SetKeysDefinition(const TIntfPtr<INxKeysDefinition>& AValue) {
+  if (AValue)
+    for (Integer i = 0; i < Collection()->GetCount(); ++i)
+      if (auto* item = dynamic_cast<TNxMonikerData*>(Collection()->GetItem(i)))
+        if (const TIntfPtr<INxBusinessMoniker> moniker = item->Moniker())
+          if (const auto facet = Supports<INxMonikerKeysFacet>(moniker)) facet->SetKeysDefinition(AValue);
+  TNxCustomObjectDataSet::SetKeysDefinition(AValue);
+}
+
 TIntfPtr<INxCustomDataCollection> TNxObjectDataSet::CreateCollection() {
   return TIntfPtr<INxCustomDataCollection>(static_cast<INxMonikerDataCollection*>(NxCreate<TNxMonikerDataCollection>(this)));
 }

@@ -841,6 +841,8 @@ class TNxObjectDataSet : public TNxCustomObjectDataSet, public INRLDataSetSort {
 
  protected:
   TIntfPtr<INxKeysDefinition> GetKeysDefinition() override;
+  // Also hands the definition to the monikers of the rows, whose keys follow it.
+  void SetKeysDefinition(const TIntfPtr<INxKeysDefinition>& AValue) override;
   TNxDataItem* NewItem() override;
   TIntfPtr<INxCustomDataCollection> CreateCollection() override;
   void AddNewItem(TNxDataItem* AItem, bool AAppend) override;
