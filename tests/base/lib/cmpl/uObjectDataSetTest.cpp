@@ -8,6 +8,7 @@
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/uError.h"
+#include "tests/base/lib/cmpl/DataDataSet.h"
 #include "tests/base/lib/cmpl/DialogsScope.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TempFolder.h"
@@ -652,6 +653,135 @@ TEST(ObjectDataSetSort, SortsByKeysOfItsKeysDefinition) {
   d->Collection()->SetSorted(false);
   d->Sorter()->ActualizeSortingInfo();
   EXPECT_EQ(d->GetSortingItemsCount(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The rows dataset under a header
+
+class TTestRowsDataSet : public TNxNotPositionedRowsObjectDataSet {
+ public:
+  using TNxNotPositionedRowsObjectDataSet::TNxNotPositionedRowsObjectDataSet;
+  using TNxNotPositionedRowsObjectDataSet::GetSoftValidateQuestion;
+};
+
+// A header dataset over one header object with rows, a data source on it, and a rows
+// dataset under it.
+struct TDocument {
+  TItemWorld& W;
+  TIntfPtr<TTestBusinessObject> Header;
+  TIntfPtr<TTestMonikerCollection> Rows;
+  TObjectDataSetScope HeaderSet;
+  TDataSource* Source = NxCreate<TDataSource>(nullptr);
+  TTestRowsDataSet* RowsSet = NxCreate<TTestRowsDataSet>(nullptr);
+  explicit TDocument(TItemWorld& AW) : W(AW), HeaderSet(AW) {
+    Header = W.Stored(u"0000000100", u"doklad", u"0");
+    Rows = TIntfPtr<TTestMonikerCollection>(NxCreate<TTestMonikerCollection>(kItemClass, W.SpaceIntf()));
+    Rows->Add(W.Stored(u"0000000101", u"riadok1", u"1"));
+    Rows->Add(W.Stored(u"0000000102", u"riadok2", u"2"));
+    Header->Rows = TIntfPtr<INxBusinessMonikerCollection>(Rows.get());
+    HeaderSet->AddMoniker(MonikerOf(Header));
+    Source->SetDataSet(HeaderSet.d);
+    RowsSet->SetBusinessObjectCLSIDValue(ZUDGuid::Pack(kItemClass));
+    auto space = W.SpaceIntf();
+    RowsSet->SetOnGetObjectSpaceValue([space](TObject*) { return space; });
+  }
+  ~TDocument() {
+    if (RowsSet) TObject::Free(RowsSet);
+    TObject::Free(Source);
+  }
+};
+
+TEST(RowsDataSet, WithoutAHeaderItFailsWith7400) {
+  TItemWorld w;
+  TDocument doc(w);
+  try {
+    doc.RowsSet->Open();
+    FAIL() << "opened without a header";
+  } catch (const NxError& e) {
+    EXPECT_EQ(e.ErrorCode(), 7400);
+    EXPECT_EQ(e.Message(), u"NotAssignedHeaderDataSet");
+  }
+  EXPECT_EQ(doc.RowsSet->GetSoftValidateQuestion(), u"Pokračovať?");
+}
+
+TEST(RowsDataSet, ShowsTheHeadersRowsAndEditsThemInside) {
+  TItemWorld w;
+  TDocument doc(w);
+  doc.HeaderSet->Open();
+  doc.RowsSet->SetHeaderSource(doc.Source);
+  ASSERT_EQ(doc.RowsSet->HeaderDataSet(), doc.HeaderSet.d);
+  doc.RowsSet->Open();
+  EXPECT_EQ(doc.RowsSet->RecordCount(), 2);
+  EXPECT_EQ(Field(doc.RowsSet, u"NAME"), u"riadok1");
+
+  doc.RowsSet->Edit();  // the header goes into edit mode with the row
+  EXPECT_EQ(doc.HeaderSet->State(), dsEdit);
+  doc.RowsSet->FieldByName(u"NAME")->SetAsString(u"zmeneny");
+  doc.HeaderSet->Post();  // posts the row first
+  EXPECT_EQ(doc.RowsSet->State(), dsBrowse);
+  EXPECT_EQ(doc.Rows->Object(0)->NamedValue(u"NAME"), u"zmeneny");
+  EXPECT_FALSE(doc.RowsSet->Options().Contains(doNoSoftValidate));
+
+  doc.RowsSet->Append();  // a new row is made inside the header's rows
+  EXPECT_EQ(doc.Rows->GetCount(), 3);
+  doc.RowsSet->Cancel();  // and leaves them again
+  EXPECT_EQ(doc.Rows->GetCount(), 2);
+  doc.HeaderSet->Cancel();
+
+  doc.RowsSet->Last();
+  doc.RowsSet->Delete();  // only marked for deletion
+  EXPECT_TRUE(doc.Rows->Object(1)->GetState().Contains(osMarkForDelete));
+  EXPECT_EQ(doc.W.Store->Rows().size(), 3u);
+  EXPECT_EQ(doc.RowsSet->RecordCount(), 1);
+}
+
+TEST(RowsDataSet, Code1ReloadsAndCode2RefreshesTheFields) {
+  TItemWorld w;
+  TDocument doc(w);
+  doc.HeaderSet->Open();
+  doc.RowsSet->SetHeaderSource(doc.Source);
+  doc.RowsSet->Open();
+  std::vector<Integer> codes;
+  doc.RowsSet->OnLinkedDatasetNotificationEvent = [&](TNxDataDataSet*, Integer ACode) { codes.push_back(ACode); };
+  doc.HeaderSet->Edit();
+  doc.RowsSet->Edit();
+  doc.RowsSet->FieldByName(u"NAME")->SetAsString(u"rozpracovany");
+  doc.Rows->Add(w.Stored(u"0000000103", u"riadok3", u"3"));
+  doc.HeaderSet->RefreshLinkedDataSets();  // code 1: the pending edit goes, the rows reload
+  EXPECT_EQ(doc.RowsSet->State(), dsBrowse);
+  EXPECT_EQ(doc.RowsSet->RecordCount(), 3);
+  EXPECT_EQ(Field(doc.RowsSet, u"NAME"), u"riadok1");
+  doc.Rows->Object(0)->SetNamedValue(u"NAME", u"zvonku");
+  doc.HeaderSet->NotifyLinkedDataSets(2);  // code 2: the fields are read again
+  EXPECT_EQ(Field(doc.RowsSet, u"NAME"), u"zvonku");
+  EXPECT_EQ(codes, (std::vector<Integer>{1, 2}));
+  doc.HeaderSet->Cancel();
+}
+
+TEST(RowsDataSet, DetachesFromTheHeaderWhenFreedOrGivenAnotherSource) {
+  TItemWorld w;
+  TDocument doc(w);
+  doc.HeaderSet->Open();
+  doc.RowsSet->SetHeaderSource(doc.Source);
+  EXPECT_EQ(doc.HeaderSet->LinkedDataSets().size(), 1u);
+  std::vector<TDataSet*> released;
+  doc.RowsSet->HeaderDatasetBeforeSet = [&](TDataSet* D) { released.push_back(D); };
+  // A source whose dataset is no object dataset releases the header.
+  TDataSetScope plain;
+  plain->Open();
+  TDataSource* other = NxCreate<TDataSource>(nullptr);
+  other->SetDataSet(plain.d);
+  doc.RowsSet->SetHeaderSource(other);
+  EXPECT_EQ(doc.RowsSet->HeaderDataSet(), nullptr);
+  EXPECT_EQ(released, (std::vector<TDataSet*>{doc.HeaderSet.d}));
+  EXPECT_TRUE(doc.HeaderSet->LinkedDataSets().empty());
+  doc.RowsSet->SetHeaderSource(doc.Source);
+  EXPECT_EQ(doc.HeaderSet->LinkedDataSets().size(), 1u);
+  TObject::Free(other);
+  TObject::Free(doc.RowsSet);
+  doc.RowsSet = nullptr;
+  EXPECT_TRUE(doc.HeaderSet->LinkedDataSets().empty());
+  doc.HeaderSet->RefreshLinkedDataSets();  // reaches no freed dataset
 }
 
 // ---------------------------------------------------------------------------
