@@ -7,9 +7,24 @@
 #include "base/lib/Core/uStructure.h"
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/iZUDFloats.h"
+#include "nx/zud/uError.h"
+#include "base/lib/Core/uBusinessKeys.h"
 #include "platform/SysUtils.h"
 
 namespace nx_test {
+
+namespace {
+[[noreturn]] void RaiseTestError(Integer ACode, bool AKnown, const String& AText) {
+  NxError e = NxError::Create(ACode, AText, esSerious);
+  e.SetKnown(AKnown);
+  throw NxError(e);
+}
+bool Listed(const std::vector<String>& AList, const String& AName) {
+  for (const auto& n : AList)
+    if (SameText(n, AName)) return true;
+  return false;
+}
+}  // namespace
 
 TTestBusinessObject::TTestBusinessObject(const TGUID& ACLSID, String AOID, const TIntfPtr<INxObjectSpace>& AObjectSpace)
     : fCLSID(ACLSID), fOID(std::move(AOID)), fObjectSpace(AObjectSpace) {}
@@ -60,6 +75,8 @@ void TTestBusinessObject::GetFieldValues(TNxParameters* AParams, bool) {
 
 void TTestBusinessObject::SetFieldValues(TNxParameters* AParams) {
   fCalls.push_back(u"SetFieldValues");
+  if (SetValuesError) RaiseTestError(SetValuesError, false, u"value change refused");
+  if (!fState.Contains(osNew)) fState = fState.Include(osUpdated);
   for (Integer i = 0; i < AParams->Count(); ++i) fNamed[AParams->Params(i)->Name()] = AParams->Params(i)->GetAsString();
 }
 
@@ -75,6 +92,147 @@ void TTestBusinessObject::FillValuesFromEnabledFields(TNxParameters* AAll, TNxPa
     else if (AFillMode == dpfmClear)
       p->ClearData();
   }
+}
+
+
+void TTestBusinessObject::Save() {
+  fCalls.push_back(u"Save");
+  if (SaveError) {
+    if (SaveInvalidates) fState = fState.Include(osInvalid);
+    RaiseTestError(SaveError, KnownErrors, u"save refused");
+  }
+  if (Store) Store->Save(*this);
+  fState = TNxObjectState();
+}
+
+void TTestBusinessObject::Delete() {
+  fCalls.push_back(u"Delete");
+  if (DeleteError) RaiseTestError(DeleteError, KnownErrors, u"delete refused");
+  if (Store) Store->Delete(*this);
+  fState = TNxObjectState{osDeleted};
+}
+
+void TTestBusinessObject::Refresh() {
+  fCalls.push_back(u"Refresh");
+  if (RefreshError) RaiseTestError(RefreshError, false, u"refresh failed");
+  if (Store && !Store->Reload(*this)) RaiseTestError(1107, false, u"object not found");
+  fState = TNxObjectState();
+}
+
+void TTestBusinessObject::New() {
+  fCalls.push_back(u"New");
+  fState = TNxObjectState{osNew};
+}
+
+void TTestBusinessObject::Prefill() {
+  fCalls.push_back(u"Prefill");
+  for (const auto& [name, value] : PrefillValues) fNamed[name] = value;
+}
+
+void TTestBusinessObject::MarkForDelete() {
+  fCalls.push_back(u"MarkForDelete");
+  fState = fState.Include(osMarkForDelete);
+}
+
+void TTestBusinessObject::Assign(const TIntfPtr<INxBusinessObject>& ASource) {
+  fCalls.push_back(u"Assign");
+  if (auto* source = dynamic_cast<TTestBusinessObject*>(ASource.get()))
+    for (const auto& [name, value] : source->fNamed)
+      if (name != u"ID") fNamed[name] = value;
+}
+
+bool TTestBusinessObject::CanUpdateField(const String& AFieldName) { return !Listed(ReadOnlyFields, AFieldName); }
+
+bool TTestBusinessObject::CanReadField(const String& AFieldName) { return !Listed(Unreadable, AFieldName); }
+
+TIntfPtr<INxBusinessMoniker> TTestBusinessObject::CreateMoniker() {
+  return TIntfPtr<INxBusinessMoniker>(static_cast<INxBusinessMoniker*>(
+      NxCreate<TTestBusinessMoniker>(TIntfPtr<TTestBusinessObject>(this))));
+}
+
+TNxObjectState TTestBusinessMoniker::GetState() {
+  return fObject ? TNxObjectState::FromBits(State.Bits() | fObject->GetState().Bits()) : State;
+}
+
+void TTestBusinessMoniker::SetKeyValues(TStrings* AValues) {
+  fKeyValues.clear();
+  if (AValues)
+    for (Integer i = 0; i < AValues->GetCount(); ++i) fKeyValues.push_back(AValues->Get(i));
+}
+
+String TTestBusinessMoniker::GetKeyValue(Integer AIndex) {
+  if (AIndex >= 0 && AIndex < static_cast<Integer>(fKeyValues.size())) return fKeyValues[static_cast<size_t>(AIndex)];
+  if (!fKeys || !fObject || AIndex < 0 || AIndex >= fKeys->GetKeyDescriptions()->Count()) return String();
+  // The key's expression names the field it is made of.
+  const TNxBusinessKeyDescRecord key = fKeys->GetKeyDescriptions()->GetItem(AIndex);
+  return fObject->NamedValue(key.Expression().empty() ? key.Name() : key.Expression());
+}
+
+void TTestMonikerCollection::Add(const TIntfPtr<TTestBusinessObject>& AObject) {
+  fMonikers.push_back(TIntfPtr<TTestBusinessMoniker>(NxCreate<TTestBusinessMoniker>(AObject)));
+}
+
+TTestBusinessObject* TTestMonikerCollection::Object(Integer AIndex) const {
+  return fMonikers.at(static_cast<size_t>(AIndex))->Object();
+}
+
+TIntfPtr<INxBusinessMoniker> TTestMonikerCollection::GetMoniker(Integer AIndex) {
+  return TIntfPtr<INxBusinessMoniker>(static_cast<INxBusinessMoniker*>(fMonikers.at(static_cast<size_t>(AIndex)).get()));
+}
+
+TIntfPtr<INxBusinessObject> TTestMonikerCollection::GetBusinessObject(Integer AIndex) {
+  return GetMoniker(AIndex)->GetBusinessObject();
+}
+
+TIntfPtr<INxBusinessObject> TTestMonikerCollection::AddNewObject() {
+  const TIntfPtr<INxBusinessObject> object = HostGiven(fSpace)->CreateObject(fCLSID);
+  object->New();
+  Add(TIntfPtr<TTestBusinessObject>(dynamic_cast<TTestBusinessObject*>(object.get())));
+  return object;
+}
+
+Integer TTestMonikerCollection::IndexOfObject(const TIntfPtr<INxBusinessObject>& AObject) {
+  for (size_t i = 0; i < fMonikers.size(); ++i)
+    if (static_cast<INxBusinessObject*>(fMonikers[i]->Object()) == AObject.get()) return static_cast<Integer>(i);
+  return -1;
+}
+
+void TTestMonikerCollection::Remove(Integer AIndex) { fMonikers.erase(fMonikers.begin() + AIndex); }
+
+Integer TTestBusinessObject::GetFieldCode(const String& AName) {
+  for (size_t i = 0; i < FieldDescs.size(); ++i)
+    if (SameText(FieldDescs[i].Name, AName)) return static_cast<Integer>(i) + 1;
+  return 0;
+}
+
+TIntfPtr<INxBusinessMoniker> TTestBusinessObject::ResolveReference(Integer ACode) {
+  const auto it = Links.find(ACode);
+  return it == Links.end() ? nullptr : it->second;
+}
+
+TNxBusinessFieldDescArray TTestBusinessObject::GetFieldDescriptions(TStrings* AFieldNames, TNxFieldsSource) {
+  if (!AFieldNames || AFieldNames->Count() == 0) return FieldDescs;
+  TNxBusinessFieldDescArray result;
+  for (Integer i = 0; i < AFieldNames->Count(); ++i)
+    for (const auto& d : FieldDescs)
+      if (SameText(d.Name, AFieldNames->Get(i))) result.push_back(d);
+  return result;
+}
+
+void TTestBusinessObject::GetFields(TStrings* AFieldNames, TNxParameters* AParams) {
+  AParams->ClearMembers();
+  for (const auto& d : GetFieldDescriptions(AFieldNames, fsFixed))
+    if (TNxParameter* p = TNxParameter::CreateFromDataType(d.DataType, d.Name)) AParams->Add(p);
+}
+
+TIntfPtr<INxBusinessObject> TTestObjectSpace::CreateObject(const TGUID& ACLSID) {
+  auto* object = NxCreate<TTestBusinessObject>(ACLSID, Format(u"05%.8d", {++CreatedCount}),
+                                               TIntfPtr<INxObjectSpace>(static_cast<INxObjectSpace*>(this)));
+  object->Store = Store;
+  object->PrefillValues = PrefillValues;
+  if (const auto it = fDummies.find(ACLSID); it != fDummies.end())
+    if (auto* dummy = dynamic_cast<TTestBusinessObject*>(it->second.get())) object->FieldDescs = dummy->FieldDescs;
+  return TIntfPtr<INxBusinessObject>(static_cast<INxBusinessObject*>(object));
 }
 
 TIntfPtr<INxBusinessObject> TTestBusinessMoniker::GetBusinessObject() {
@@ -109,6 +267,8 @@ TIntfPtr<INxKeysStructure> TTestClassDummy::GetKeysByNames(TStrings* AKeyNames) 
   std::vector<String> names;
   for (Integer i = 0; AKeyNames && i < AKeyNames->Count(); ++i) names.push_back(AKeyNames->Get(i));
   fAskedNames.push_back(names);
+  // No list at all: every key of the class.
+  if (!AKeyNames) return fKeys;
   const TIntfPtr<INxStructure> result(static_cast<INxStructure*>(NxCreate<TNxNewStructure>()));
   const auto services = Supports<INxKeysStructureCloneServices>(result);
   for (const auto& name : names) services->AddKeyFrom(fKeys, name);

@@ -6,6 +6,7 @@
 #include "base/lib/Core/Backend.EntityTypes.h"
 #include "base/lib/Core/Backend.Types.h"
 #include "base/lib/Core/iBusinessObject.h"
+#include "base/lib/Core/uBusinessKeys.h"
 #include "nx/zud/uNRLInterfacedObject.h"
 
 #include <map>
@@ -13,12 +14,26 @@
 
 namespace nx_test {
 
+class TTestBusinessObject;
+
+// Where the test objects of a space keep their rows (a real table in the dataset tests):
+// Save writes the object's named values, Delete removes its row, Reload reads them back
+// and answers false when the row is gone.
+class TTestObjectStore {
+ public:
+  virtual ~TTestObjectStore() = default;
+  virtual void Save(TTestBusinessObject& AObject) = 0;
+  virtual void Delete(TTestBusinessObject& AObject) = 0;
+  virtual bool Reload(TTestBusinessObject& AObject) = 0;
+};
+
 // A business object whose field values the test sets; it changes nothing by itself.
 // Its named fields answer INxBusinessData; the fields named in Disabled are hidden by
 // data protection. The answers of its validations are set by the test, and Calls()
 // records the operations called, in order.
 class TTestBusinessObject : public TInterfaced<TNxInterfacedObject, INxBusinessObject, IEntity,
-                                               INxBusinessObjectSpaceLink, INxBusinessData> {
+                                               INxBusinessObjectSpaceLink, INxBusinessData, INxObjectDataProtection,
+                                               INxHeaderRows> {
  public:
   TTestBusinessObject(const TGUID& ACLSID, String AOID, const TIntfPtr<INxObjectSpace>& AObjectSpace);
 
@@ -35,6 +50,26 @@ class TTestBusinessObject : public TInterfaced<TNxInterfacedObject, INxBusinessO
   bool ValidateRaises = false;
   String ErrorMsg, ErrorField;
   const std::vector<String>& Calls() const { return fCalls; }
+  // The store Save, Delete and Refresh go to (none: they are only recorded).
+  TTestObjectStore* Store = nullptr;
+  // Save, Delete, Refresh and SetFieldValues raise NxError with these codes when not 0
+  // (Known set for KnownErrors); the save failure makes the object invalid when
+  // SaveInvalidates is set.
+  Integer SaveError = 0, DeleteError = 0, RefreshError = 0, SetValuesError = 0;
+  bool KnownErrors = false, SaveInvalidates = false;
+  // The values Prefill sets; the fields CanUpdateField refuses; the fields data
+  // protection does not let the user read.
+  std::map<String, String> PrefillValues;
+  std::vector<String> ReadOnlyFields, Unreadable;
+  String DisplayTypeName = u"Testovací objekt";
+  // The class's fields as INxBusinessData describes them; the objects of link fields
+  // by field code (GetFieldCode answers the index in FieldDescs + 1).
+  TNxBusinessFieldDescArray FieldDescs;
+  std::map<Integer, TIntfPtr<INxBusinessMoniker>> Links;
+  // The rows of the object as a header.
+  TIntfPtr<INxBusinessMonikerCollection> Rows;
+  const std::map<String, String>& NamedValues() const { return fNamed; }
+  void SetOID(const String& AOID) { fOID = AOID; }
 
   // INxBusinessObject
   TNxObjectState GetState() override { return fState; }
@@ -51,15 +86,30 @@ class TTestBusinessObject : public TInterfaced<TNxInterfacedObject, INxBusinessO
   bool SoftValidate() override { return Record(u"SoftValidate", SoftValidateAnswer); }
   bool CanDelete() override { return Record(u"CanDelete", CanDeleteAnswer); }
   bool SoftDelete() override { return Record(u"SoftDelete", SoftDeleteAnswer); }
-  void Save() override { fCalls.push_back(u"Save"); }
-  void Delete() override { fCalls.push_back(u"Delete"); }
-  void Refresh() override { fCalls.push_back(u"Refresh"); }
-  TIntfPtr<INxBusinessMoniker> CreateMoniker() override { return nullptr; }
+  void Save() override;
+  void Delete() override;
+  void Refresh() override;
+  // A moniker of this object.
+  TIntfPtr<INxBusinessMoniker> CreateMoniker() override;
   // Each key of ADefinition gets the named value of the key's name (recorded).
   void PopulateKeys(TStrings* AKeys, const TIntfPtr<INxKeysDefinition>& ADefinition) override;
   String GetFieldValueAsString(Integer ACode) override;
   Integer GetFieldValueAsInteger(Integer ACode) override;
   double GetFieldValueAsFloat(Integer ACode) override;
+  String GetDisplayTypeName() override { return DisplayTypeName; }
+  void New() override;
+  void NewWithoutIdentity() override { fCalls.push_back(u"NewWithoutIdentity"); }
+  void Prefill() override;
+  void MarkForDelete() override;
+  // The named values of a test object (other sources: nothing).
+  void Assign(const TIntfPtr<INxBusinessObject>& ASource) override;
+  bool CanUpdateField(const String& AFieldName) override;
+
+  // INxObjectDataProtection
+  bool CanReadField(const String& AFieldName) override;
+  void LinkFieldChanged(const String& AFieldName) override { fCalls.push_back(u"LinkFieldChanged(" + AFieldName + u")"); }
+  // INxHeaderRows
+  TIntfPtr<INxBusinessMonikerCollection> GetRows() override { return Rows; }
 
   // IEntity: no additional loads; the class takes part in entity loading.
   TVec<TOp<TProcRef<TIntfPtr<IEntity>>>> GetAdditionalLoads(const String&) override { return {}; }
@@ -70,10 +120,13 @@ class TTestBusinessObject : public TInterfaced<TNxInterfacedObject, INxBusinessO
   TGUID GetPersistCLSID() override { return fCLSID; }
 
   // INxBusinessData (field codes and descriptors are not asked of it)
-  Integer GetFieldCode(const String&) override { return 0; }
+  Integer GetFieldCode(const String& AName) override;
   PNxBusinessFieldDescRecord GetFieldDesc(const String&) override { return nullptr; }
   bool FindFieldDesc(Integer, PNxBusinessFieldDescRecord&) override { return false; }
-  TIntfPtr<INxBusinessMoniker> ResolveReference(Integer) override { return nullptr; }
+  TIntfPtr<INxBusinessMoniker> ResolveReference(Integer ACode) override;
+  // From FieldDescs.
+  TNxBusinessFieldDescArray GetFieldDescriptions(TStrings* AFieldNames, TNxFieldsSource ASource) override;
+  void GetFields(TStrings* AFieldNames, TNxParameters* AParams) override;
   // True when a member of AAll is disabled; AEnabled then holds copies of the others.
   bool ExcludeDisabledFields(TNxParameters* AAll, TIntfPtr<IRc<TNxParameters>>& AEnabled, bool AWrite,
                              bool AIgnoreDataProtection) override;
@@ -101,8 +154,9 @@ class TTestBusinessObject : public TInterfaced<TNxInterfacedObject, INxBusinessO
   std::vector<String> fCalls;
 };
 
-// The moniker of one test business object; loaded, state and display name as set.
-class TTestBusinessMoniker : public TInterfaced<TNxInterfacedObject, INxBusinessMoniker> {
+// The moniker of one test business object; loaded, state and display name as set. Its
+// key values are the object's named values of the keys' expressions.
+class TTestBusinessMoniker : public TInterfaced<TNxInterfacedObject, INxBusinessMoniker, INxMonikerKeysFacet> {
  public:
   explicit TTestBusinessMoniker(const TIntfPtr<TTestBusinessObject>& AObject) : fObject(AObject) {}
   bool Loaded = true;
@@ -118,14 +172,48 @@ class TTestBusinessMoniker : public TInterfaced<TNxInterfacedObject, INxBusiness
   TIntfPtr<INxBusinessObject> GetBusinessObject() override;
   TGUID GetCLSID() override { return fObject ? fObject->GetPersistCLSID() : TGUID(); }
   String GetDisplayName() override { return DisplayName; }
-  TNxObjectState GetState() override { return State; }
+  // The moniker's own state joined with its object's.
+  TNxObjectState GetState() override;
   bool IsLoaded() override { return Loaded; }
   TIntfPtr<IEntityValues> GetEntityValues() override { return fEntityValues; }
   void SetEntityValues(const TIntfPtr<IEntityValues>& AValues) override { fEntityValues = AValues; }
+  // INxMonikerKeysFacet
+  TIntfPtr<INxKeysDefinition> GetKeysDefinition() override { return fKeys; }
+  // Values handed by SetKeyValues win over those read from the object.
+  String GetKeyValue(Integer AIndex) override;
+  void SetKeyValues(TStrings* AValues) override;
+  void SetKeysDefinition(const TIntfPtr<INxKeysDefinition>& AValue) override { fKeys = AValue; }
+  TTestBusinessObject* Object() const { return fObject.get(); }
 
  private:
   TIntfPtr<TTestBusinessObject> fObject;
+  TIntfPtr<INxKeysDefinition> fKeys;
+  std::vector<String> fKeyValues;
   TIntfPtr<IEntityValues> fEntityValues;
+};
+
+class TTestObjectSpace;
+
+// The row monikers of a header object, of one class; new rows come from the space.
+class TTestMonikerCollection : public TInterfaced<TNxInterfacedObject, INxBusinessMonikerCollection> {
+ public:
+  TTestMonikerCollection(const TGUID& ACLSID, const TIntfPtr<INxObjectSpace>& ASpace) : fCLSID(ACLSID), fSpace(ASpace) {}
+  void Add(const TIntfPtr<TTestBusinessObject>& AObject);
+  TTestBusinessObject* Object(Integer AIndex) const;
+  Integer GetCount() override { return static_cast<Integer>(fMonikers.size()); }
+  TIntfPtr<INxBusinessMoniker> GetMoniker(Integer AIndex) override;
+  TIntfPtr<INxBusinessObject> GetBusinessObject(Integer AIndex) override;
+  String GetOID(Integer AIndex) override { return GetBusinessObject(AIndex)->GetOID(); }
+  TIntfPtr<INxObjectSpace> GetObjectSpace() override { return fSpace; }
+  TGUID GetCLSID() override { return fCLSID; }
+  TIntfPtr<INxBusinessObject> AddNewObject() override;
+  Integer IndexOfObject(const TIntfPtr<INxBusinessObject>& AObject) override;
+  void Remove(Integer AIndex) override;
+
+ private:
+  TGUID fCLSID;
+  TIntfPtr<INxObjectSpace> fSpace;
+  std::vector<TIntfPtr<TTestBusinessMoniker>> fMonikers;
 };
 
 // The dummy object of a class: answers for the class's keys from a keys structure and
@@ -165,6 +253,10 @@ class TTestObjectSpace : public TInterfaced<TNxInterfacedObject, INxObjectSpace,
   // When set, Load raises this message.
   String LoadFailure;
   TTestVersionTable VersionTable;
+  // What new objects get: their store and prefill values.
+  TTestObjectStore* Store = nullptr;
+  std::map<String, String> PrefillValues;
+  Integer CreatedCount = 0;
   void SetAppContext(const TIntfPtr<INxApplicationContext>& AContext) { fAppContext = AContext; }
 
   // Registers a class whose dummy object answers for the keys of AKeys (nil: a class
@@ -178,6 +270,9 @@ class TTestObjectSpace : public TInterfaced<TNxInterfacedObject, INxObjectSpace,
   TIntfPtr<INxBusinessObject> Load(const TGUID& ACLSID, const String& AOID, bool ACallTest,
                                    TNxSupportsBOCaching ACaching) override;
   TIntfPtr<INxApplicationContext> GetAppContext() override { return fAppContext; }
+  // A new object of the class with the next object id (from "0500000001"), over Store,
+  // with the class's PrefillValues.
+  TIntfPtr<INxBusinessObject> CreateObject(const TGUID& ACLSID) override;
   TIntfPtr<IConnectionItem> GetConnection() override;  // none
   bool GetInTransaction() override { return fTransactions > 0; }
   void StartTransaction(TNxTransactionType ATransactionType = taReadCommited) override;

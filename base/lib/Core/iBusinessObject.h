@@ -30,7 +30,8 @@ const TIntfPtr<I>& HostGiven(const TIntfPtr<I>& AService) {
 }
 
 // States of a business object.
-enum TNxObjectStateItem : Byte { osNew = 0, osUpdated, osInvalid };
+// osDeleted: removed from its store; osMarkForDelete: goes with its owner's next save.
+enum TNxObjectStateItem : Byte { osNew = 0, osUpdated, osInvalid, osDeleted, osMarkForDelete };
 using TNxObjectState = TSet<TNxObjectStateItem>;
 
 class IEntity;
@@ -75,6 +76,20 @@ class INxBusinessObject : public virtual IEntity {
   virtual String GetFieldValueAsString(Integer ACode) = 0;
   virtual Integer GetFieldValueAsInteger(Integer ACode) = 0;
   virtual double GetFieldValueAsFloat(Integer ACode) = 0;
+  // The name of the object's class as the user sees it.
+  virtual String GetDisplayTypeName() = 0;
+  // Makes the object a new one of its class (a new identity, state osNew).
+  virtual void New() = 0;
+  // As New, without giving the object an identity.
+  virtual void NewWithoutIdentity() = 0;
+  // Fills a new object's default values.
+  virtual void Prefill() = 0;
+  // Marks the object to be deleted with its owner's next save.
+  virtual void MarkForDelete() = 0;
+  // Takes over the field values of ASource.
+  virtual void Assign(const TIntfPtr<INxBusinessObject>& ASource) = 0;
+  // Whether the user may change the field of that name now.
+  virtual bool CanUpdateField(const String& AFieldName) = 0;
 };
 
 class INxBusinessObjectExtensionInternals : public virtual INxBusinessObject {
@@ -106,7 +121,7 @@ class INxBusinessMoniker : public virtual IInterface {
 
 // The key holder of a moniker: the keys definition and key values a list of monikers
 // (a package) hands to its monikers, read back by key number.
-class INxBusinessMonikerKeys : public virtual IInterface {
+class INxMonikerKeysFacet : public virtual IInterface {
  public:
   NX_INTERFACE_GUID("{26B60680-CD56-11D1-950D-0000E8D78F59}");
   virtual TIntfPtr<INxKeysDefinition> GetKeysDefinition() = 0;
@@ -129,6 +144,11 @@ class INxBusinessData : public virtual IInterface {
   virtual bool FindFieldDesc(Integer AFldCode, PNxBusinessFieldDescRecord& ADesc) = 0;
   // The moniker of a link field.
   virtual TIntfPtr<INxBusinessMoniker> ResolveReference(Integer ACode) = 0;
+  // The descriptions of the fields of those names (no names: every field of the source).
+  virtual TNxBusinessFieldDescArray GetFieldDescriptions(TStrings* AFieldNames, TNxFieldsSource ASource) = 0;
+  // Clears AParams and adds one typed, empty member per field of those names (no names:
+  // every field).
+  virtual void GetFields(TStrings* AFieldNames, TNxParameters* AParams) = 0;
   // True when data protection disables some of the fields of AAll; AEnabled then
   // receives the enabled ones.
   virtual bool ExcludeDisabledFields(TNxParameters* AAll, TIntfPtr<IRc<TNxParameters>>& AEnabled, bool AWrite,
@@ -152,6 +172,41 @@ class INxBusinessObjectSpaceLink : public virtual IInterface {
   NX_INTERFACE_GUID("{4ADA26E1-ACF9-11D1-950D-0000E8D78F59}");
   virtual TIntfPtr<INxObjectSpace> GetObjectSpace() = 0;
   virtual TGUID GetPersistCLSID() = 0;
+};
+
+// The keys side of a moniker: the keys definition whose key values it answers.
+
+// The monikers of the rows (or any objects) of one class, in order.
+class INxBusinessMonikerCollection : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{0C3E5E1A-6F53-4C0B-9B1E-2F7D35E8A901}");
+  virtual Integer GetCount() = 0;
+  virtual TIntfPtr<INxBusinessMoniker> GetMoniker(Integer AIndex) = 0;
+  virtual TIntfPtr<INxBusinessObject> GetBusinessObject(Integer AIndex) = 0;
+  virtual String GetOID(Integer AIndex) = 0;
+  virtual TIntfPtr<INxObjectSpace> GetObjectSpace() = 0;
+  virtual TGUID GetCLSID() = 0;
+  // A new object of the collection's class, added as its last row.
+  virtual TIntfPtr<INxBusinessObject> AddNewObject() = 0;
+  // The row of the object; -1 when none.
+  virtual Integer IndexOfObject(const TIntfPtr<INxBusinessObject>& AObject) = 0;
+  virtual void Remove(Integer AIndex) = 0;
+};
+
+// The rows of a document-like object (its header).
+class INxHeaderRows : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{36982360-40EE-11D2-9706-00A0245A4537}");
+  virtual TIntfPtr<INxBusinessMonikerCollection> GetRows() = 0;
+};
+
+// The data protection of one object: what the user may read, and the news that a
+// protection-relevant link field changed.
+class INxObjectDataProtection : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{BA56D23B-141D-4B2E-AFDF-E62AD086AD5F}");
+  virtual bool CanReadField(const String& AFieldName) = 0;
+  virtual void LinkFieldChanged(const String& AFieldName) = 0;
 };
 
 // The keys of a business class, asked of its dummy object.

@@ -50,6 +50,8 @@ class INxObjectSpace : public virtual INxObjectSpaceCommonServices {
   virtual TIntfPtr<INxBusinessObject> Load(const TGUID& ACLSID, const String& AOID, bool ACallTest,
                                            TNxSupportsBOCaching ACaching) = 0;
   virtual TIntfPtr<INxApplicationContext> GetAppContext() = 0;
+  // A new object of the class (neither new-ed nor prefilled yet).
+  virtual TIntfPtr<INxBusinessObject> CreateObject(const TGUID& ACLSID) = 0;
   // The connection the object space works under (Backend.Types).
   virtual TIntfPtr<IConnectionItem> GetConnection() = 0;
   virtual bool GetInTransaction() = 0;

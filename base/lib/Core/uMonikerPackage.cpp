@@ -381,7 +381,7 @@ void TNxMonikerPackage::ReleaseUnusedMonikers() {
 
 TIntfPtr<INxBusinessMoniker> TNxMonikerPackage::GetMonikerWithKeys(Integer ACookie) {
   TIntfPtr<INxBusinessMoniker> moniker = GetMoniker(ACookie);
-  const TIntfPtr<INxBusinessMonikerKeys> holder = IntfCast<INxBusinessMonikerKeys>(moniker);
+  const TIntfPtr<INxMonikerKeysFacet> holder = IntfCast<INxMonikerKeysFacet>(moniker);
   holder->SetKeysDefinition(fKeysDefinition);
   TNxPackageItem* item = GetItem(ACookie);
   TStringList values;

@@ -15,8 +15,8 @@ void TNxMonikerStandaloneData::SetMoniker(const TIntfPtr<INxBusinessMoniker>& AV
 
 String TNxMonikerStandaloneData::GetMonikerOID() { return HostGiven(fMoniker)->GetOID(); }
 
-TIntfPtr<INxBusinessMonikerKeys> TNxMonikerStandaloneData::KeyHolder() {
-  return IntfCast<INxBusinessMonikerKeys>(HostGiven(fMoniker));
+TIntfPtr<INxMonikerKeysFacet> TNxMonikerStandaloneData::KeyHolder() {
+  return IntfCast<INxMonikerKeysFacet>(HostGiven(fMoniker));
 }
 
 String TNxMonikerStandaloneData::GetKey() {
@@ -33,14 +33,14 @@ String TNxMonikerStandaloneData::GetGroupKey() {
 String TNxMonikerStandaloneData::GetAdditionalKey(Integer AIndex) { return KeyHolder()->GetKeyValue(AIndex); }
 
 String TNxMonikerStandaloneData::GetAdditionalKeyByName(const String& AName) {
-  const TIntfPtr<INxBusinessMonikerKeys> holder = KeyHolder();
+  const TIntfPtr<INxMonikerKeysFacet> holder = KeyHolder();
   const TIntfPtr<INxKeysDefinition> definition = holder->GetKeysDefinition();
   const Integer position = definition ? definition->GetKeyDescriptions()->IndexOfName(AName) : -1;
   return holder->GetKeyValue(position);
 }
 
 String TNxMonikerStandaloneData::GetAdditionalKeyByExpression(const String& AExpression) {
-  const TIntfPtr<INxBusinessMonikerKeys> holder = Supports<INxBusinessMonikerKeys>(fMoniker);
+  const TIntfPtr<INxMonikerKeysFacet> holder = Supports<INxMonikerKeysFacet>(fMoniker);
   if (!holder) return String();
   const TIntfPtr<INxKeysDefinition> definition = holder->GetKeysDefinition();
   const Integer position = definition ? definition->GetKeyDescriptions()->IndexOfExpression(AExpression) : -1;

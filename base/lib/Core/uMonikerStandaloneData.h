@@ -27,7 +27,7 @@ class TNxMonikerStandaloneData : public TNxMonikerData {
   void DataChanged() override;
 
  private:
-  TIntfPtr<INxBusinessMonikerKeys> KeyHolder();
+  TIntfPtr<INxMonikerKeysFacet> KeyHolder();
 
   TIntfPtr<INxBusinessMoniker> fMoniker;
 };

@@ -1,6 +1,14 @@
 #include "base/lib/cmpl/uDataset.h"
 
+#include "base/lib/Core/NALCRC32.h"
 #include "base/lib/Core/uAppContext.h"
+#include "base/lib/Core/uBusinessKeys.h"
+#include "base/lib/Core/uGUIFunc.h"
+#include "base/lib/Core/uObjectSpaceHelpers.h"
+#include "base/lib/Core/uParamValues.h"
+#include "base/lib/Core/uRowBuffer.h"
+#include "nx/zud/iGenericsSpecializedCollectionsFactory.h"
+#include "nx/zud/iZUDGuid.h"
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uDLLProject.h"
 #include "base/lib/Core/uLogs.h"
@@ -17,6 +25,7 @@
 #include "platform/IntfCast.h"
 
 #include <algorithm>
+#include <map>
 #include <cstring>
 
 namespace NxDataSetConsts {
@@ -631,6 +640,7 @@ TNxBlobStream::~TNxBlobStream() {
   if (!FModified) return;
   try {
     FDataSet->DataEvent(deFieldChange, reinterpret_cast<NativeInt>(FField));
+    if (auto* objects = dynamic_cast<TNxCustomObjectDataSet*>(FDataSet)) objects->WriteBlobToObject(FField);
   } catch (...) {
     ApplicationHandleException(this);
   }
@@ -2015,4 +2025,1353 @@ void TNxDataDataSet::DoOnCalcFields() {
     throw;
   }
   ProfilerExit(u"DoOnCalcFields2");
+}
+
+// ---------------------------------------------------------------------------
+// Object datasets
+
+namespace NxDataSetConsts {
+const char16_t* const SObjectSpaceNotAssigned = u"ObjectSpace is not Assigned.";
+const char16_t* const SInsertNotSupported = u"DataSet doesn't support inserting data.";
+const char16_t* const SProtectedValue =
+    u"Nemáte oprávnenie k hodnote chránenej položky \"%0:s\" z triedy \"%1:s\" záznamu \"%2:s\"!";
+const char16_t* const SForcedUpdateRefused =
+    u"Zmena hodnoty \"%s\" nie je povolená alebo nie je povolená zmena inej hodnoty, ktorá se zmení po zmene "
+    u"položky \"%s\".\r\n%s";
+const char16_t* const SRecordChangedByOther =
+    u"Editovaný záznam bol zmenený iným užívateľom a už nie je platný.\r\n\r\nZáznam bude pred editáciou občerstvený.";
+const char16_t* const SRecordNotFoundRefresh =
+    u"Záznam nenájdený. Je možné, že ho zmazal iný užívateľ.\r\nOdporúčame občerstviť agendu.";
+const char16_t* const SRefreshFailed =
+    u"Dáta nebolo možné občerstviť. Záznam bol pravdepodobne zmazaný iným užívateľom. Odporúčame vám ukončiť "
+    u"editáciu a občerstviť agendu.\r\n%s";
+const char16_t* const SRecordReloaded =
+    u"\r\nPrípadné vami vykonané zmeny nebolo možné uložiť. Záznam bol znovu načítaný (obnovený podľa aktuálneho "
+    u"stavu v databáze), teda vami vykonané zmeny boli zabudnuté. Teraz môžete v editácii pokračovať, požadované "
+    u"zmeny zadať znovu a pokúsiť sa záznam opäť uložiť alebo celú editáciu zrušiť.";
+const char16_t* const SSaveMessageTail = u"%s\r\n\r\nHlásenie získané v priebehu ukladania:\r\n%s";
+const char16_t* const SErrorCaption = u"Chyba";
+const char16_t* const SInformationCaption = u"Informačný oznam";
+const char16_t* const SContinueQuestion = u"Pokračovať?";
+const char16_t* const SNotAssignedHeaderDataSet = u"NotAssignedHeaderDataSet";
+const char16_t* const SSortSeveralFields =
+    u"Nie je možné triediť prostredníctvom viacerých položiek pomocou kľúča na business objekte";
+}  // namespace NxDataSetConsts
+
+namespace {
+
+const NxError* AsNxError(const Exception& E) { return dynamic_cast<const NxError*>(&E); }
+bool IsNxErrorCode(const Exception& E, Integer ACode) {
+  const NxError* e = AsNxError(E);
+  return e && e->ErrorCode() == ACode;
+}
+bool IsKnownNxError(const Exception& E) {
+  const NxError* e = AsNxError(E);
+  return e && e->Known();
+}
+
+template <class I>
+TIntfPtr<I> FacetOf(const TIntfPtr<INxBusinessObject>& AObject) {
+  TIntfPtr<I> r = IntfCast<I>(AObject);
+  if (!r) RaiseIntfCastError();
+  return r;
+}
+
+// The row filled from the object as data protection allows.
+void FillRowFromObject(TNxParameters* ARow, const TIntfPtr<INxBusinessObject>& AObject) {
+  const TIntfPtr<INxBusinessData> data = FacetOf<INxBusinessData>(AObject);
+  TIntfPtr<IRc<TNxParameters>> enabled;
+  if (data->ExcludeDisabledFields(ARow, enabled, false, false)) {
+    data->GetFieldValues(enabled->Get(), false);
+    data->FillValuesFromEnabledFields(ARow, enabled->Get(), dpfmClear);
+  } else {
+    data->GetFieldValues(ARow, false);
+  }
+}
+
+// The classes of link fields whose change data protection hears about.
+const TGUID cProtectionLinkClasses[] = {TGUID::Parse("{C8AE0624-B1B5-11D1-950D-0000E8D78F59}"),
+                                        TGUID::Parse("{6817F487-E1E5-40CA-9724-8F7C5944F2F1}"),
+                                        TGUID::Parse("{5B0190E2-BCCA-11D1-950D-0000E8D78F59}"),
+                                        TGUID::Parse("{C78C0122-2625-4298-94C3-E789E6116CFC}")};
+
+// Runs AStep with the flag set, resetting it afterwards also on failure.
+template <class F>
+void WithFlag(bool& AFlag, bool AValue, F AStep) {
+  const bool saved = AFlag;
+  AFlag = AValue;
+  try {
+    AStep();
+  } catch (...) {
+    AFlag = saved;
+    throw;
+  }
+  AFlag = saved;
+}
+
+}  // namespace
+
+String TNxMonikerStandaloneData::GetKey() {
+  INxCustomDataCollection* collection = Collection();
+  const Integer order = collection ? collection->GetOrder() : 0;
+  if (order <= 0 || !fMoniker) return GetID();
+  const TIntfPtr<INxMonikerKeysFacet> keys = Supports<INxMonikerKeysFacet>(fMoniker);
+  if (!keys) RaiseIntfCastError();
+  return keys->GetKeyValue(order - 1);
+}
+
+Integer TNxMonikerDataCollection::AddMoniker(const TIntfPtr<INxBusinessMoniker>& AMoniker) {
+  auto* item = static_cast<TNxMonikerStandaloneData*>(CreateDataItem());
+  item->SetMoniker(AMoniker);
+  return AddItem(item);
+}
+
+const std::vector<String>& TNxCustomObjectDataSet::AssignedEventNames() {
+  static const std::vector<String> names = {
+      u"OnClose", u"OnInsertObject", u"OnBeforePrefillObject", u"OnFinalPrefillObject", u"OnDeleteObject",
+      u"OnChangeOrder", u"OnGetObjectSpace", u"AfterCancel", u"AfterClose", u"AfterDelete", u"AfterEdit",
+      u"AfterInsert", u"AfterPost", u"AfterScroll", u"AfterOpen", u"BeforeCancel", u"BeforeClose", u"BeforeDelete",
+      u"BeforeEdit", u"BeforeInsert", u"BeforeOpen", u"BeforePost", u"BeforeScroll", u"OnCalcFields",
+      u"OnDeleteError", u"OnEditError", u"OnFilterRecord", u"OnNewRecord", u"OnPostError", u"OnValidate",
+      u"OnValidateDelete", u"OnGetFakeFields", u"OnSetFakeFields", u"OnFocusControl", u"OnBeforeFocusControl",
+      u"OnValidateHide", u"OnAfterUpdateFields", u"OnCorrectField", u"OnSoftValidateAbort",
+      u"OnItemValidateCannotDeleteMessage", u"OnCanAddIndex", u"OnAddIndex", u"OnAfterSort", u"OnParentForm"};
+  return names;
+}
+
+TNxCustomObjectDataSet::TNxCustomObjectDataSet(TComponent* AOwner)
+    : TNxDataDataSet(AOwner), fMappings(std::make_unique<TStringList>()) {}
+
+TNxCustomObjectDataSet::~TNxCustomObjectDataSet() = default;
+
+HRESULT TNxCustomObjectDataSet::QueryInterface(const TGUID& AIID, void** AObj) {
+  if (AIID == INxCustomObjectDataSet::IID) {
+    *AObj = static_cast<INxCustomObjectDataSet*>(this);
+    return S_OK;
+  }
+  if (AIID == INxDatasetFields::IID) {
+    *AObj = static_cast<INxDatasetFields*>(this);
+    return S_OK;
+  }
+  return TNxDataDataSet::QueryInterface(AIID, AObj);
+}
+
+TIntfPtr<INxBusinessObject> TNxCustomObjectDataSet::ObjectOfItem(TNxDataItem* AItem) {
+  auto* data = dynamic_cast<TNxMonikerData*>(AItem);
+  if (!data) return nullptr;
+  const TIntfPtr<INxBusinessMoniker> moniker = data->Moniker();
+  return moniker ? moniker->GetBusinessObject() : nullptr;
+}
+
+TIntfPtr<INxBusinessObject> TNxCustomObjectDataSet::CurrentObject() {
+  if (State() == dsInsert || AfterInsertCalcFields()) return fNewObject;
+  TNxDataItem* item = nullptr;
+  try {
+    item = CurrentItem();
+  } catch (const EDatabaseError&) {
+    item = nullptr;
+  }
+  if (!item) return nullptr;
+  try {
+    return ObjectOfItem(item);
+  } catch (const NxError& e) {
+    if (e.ErrorCode() == cNxErrObjectGone) return nullptr;
+    throw;
+  }
+}
+
+String TNxCustomObjectDataSet::CurrentObjectOID() {
+  if (!Active()) return String();
+  const TIntfPtr<INxBusinessObject> object = CurrentObject();
+  return object ? object->GetOID() : String();
+}
+
+TIntfPtr<INxBusinessObject> TNxCustomObjectDataSet::ActiveObject() {
+  if (AfterInsertCalcFields()) return fNewObject;
+  if (State() == dsInsert) {
+    TRecordBuffer buffer = nullptr;
+    if (GetActiveRecBuf(buffer) && buffer == fActiveBufferFromInsert) return fNewObject;
+  }
+  TNxDataItem* item = nullptr;
+  try {
+    item = ActiveItem();
+  } catch (const Exception&) {
+    // A buffer without a valid bookmark (a record being inserted) has no item.
+    item = nullptr;
+  }
+  return item ? ObjectOfItem(item) : nullptr;
+}
+
+String TNxCustomObjectDataSet::BusinessObjectCLSID() {
+  if (fPackedBusinessObjectCLSID.empty()) fPackedBusinessObjectCLSID = ZUDGuid::Pack(GetBusinessObjectCLSID());
+  return fPackedBusinessObjectCLSID;
+}
+
+void TNxCustomObjectDataSet::SetBusinessObjectCLSID(const String&) {
+  AssertFailed(u"Assertion failure", __FILE__, __LINE__);
+}
+
+TIntfPtr<INxBusinessObject> TNxCustomObjectDataSet::DoInsertObject() {
+  return OnInsertObject ? OnInsertObject(this) : nullptr;
+}
+
+TIntfPtr<INxObjectSpace> TNxCustomObjectDataSet::GetObjectSpaceFromOwner() {
+  if (fOnGetObjectSpace)
+    if (TIntfPtr<INxObjectSpace> space = fOnGetObjectSpace(nullptr)) return space;
+  if (auto* owner = dynamic_cast<IInterface*>(Owner())) {
+    void* out = nullptr;
+    if (owner->QueryInterface(INxObtainObjectSpace::IID, &out) == S_OK)
+      return TIntfPtr<INxObtainObjectSpace>::Attach(static_cast<INxObtainObjectSpace*>(out))->GetObjectSpace();
+  }
+  return nullptr;
+}
+
+TIntfPtr<INxObjectSpace> TNxCustomObjectDataSet::CheckObjectSpace() {
+  TIntfPtr<INxObjectSpace> space = ObjectSpace();
+  if (!space) throw Exception(NxDataSetConsts::SObjectSpaceNotAssigned);
+  return space;
+}
+
+TIntfPtr<INxKeysDefinition> TNxCustomObjectDataSet::CreateKeysDefinition() {
+  return CfxKeysDefinitionFactory::New(GetBusinessObjectCLSID(), static_cast<TStrings*>(nullptr), ObjectSpace());
+}
+
+String TNxCustomObjectDataSet::DoBookmarkToID(const TBookmark& ABookmark) {
+  TNxDataItem* item = nullptr;
+  Collection()->GetDataItemByBookmark(ABookmark, item);
+  return item ? item->GetID() : String();
+}
+
+void TNxCustomObjectDataSet::AssignSortFrom(TNxDataDataSet* ASource) {
+  Collection()->SetSorted(false);
+  Collection()->SetDescendingOrder(ASource->Collection()->GetDescendingOrder());
+  SetKeyTitle(ASource->KeyTitle());
+  Collection()->SetSorted(ASource->Collection()->GetSorted());
+}
+
+void TNxCustomObjectDataSet::AssignGroupingFrom(TNxDataDataSet* ASource) {
+  SetGrouped(ASource->Grouped());
+  SetGroupFieldName(ASource->GroupFieldName());
+  SetGroupKeyName(ASource->GroupKeyName());
+}
+
+TIntfPtr<INxBusinessObject> TNxCustomObjectDataSet::CreateBusinessObject() {
+  TIntfPtr<INxBusinessObject> result = DoInsertObject();
+  if (!result) {
+    const TIntfPtr<INxObjectSpace> space = CheckObjectSpace();
+    result = space->CreateObject(GetBusinessObjectCLSID());
+    if (result) {
+      result->New();
+      if (OnBeforePrefillObject) OnBeforePrefillObject(this, result);
+      result->Prefill();
+    }
+  }
+  if (!result) RaiseDatabaseError(NxDataSetConsts::SInsertNotSupported);
+  if (OnFinalPrefillObject) OnFinalPrefillObject(this, result);
+  return result;
+}
+
+void TNxCustomObjectDataSet::LoadObjectIntoRow(const TIntfPtr<INxBusinessObject>& AObject) {
+  FillRowFromObject(Row(), AObject);
+}
+
+void TNxCustomObjectDataSet::DoOnNewRecord() {
+  fNewObject = CreateBusinessObject();
+  if (fCarriedObject) fNewObject->Assign(fCarriedObject);
+  ProfilerEnter(u"DataProtectionDoOnNewRecord");
+  try {
+    LoadObjectIntoRow(fNewObject);
+  } catch (...) {
+    ProfilerExit(u"DataProtectionDoOnNewRecord");
+    throw;
+  }
+  ProfilerExit(u"DataProtectionDoOnNewRecord");
+  RowToBuffer(Row(), ActiveBuffer(), true, false);
+  fActiveBufferFromInsert = ActiveBuffer();
+  NotifyLinkedDataSets(1);
+  TNxDataDataSet::DoOnNewRecord();
+}
+
+void TNxCustomObjectDataSet::UpdateFields(bool AWithoutChilds, bool AWithChangeFields) {
+  if (!Active()) return;
+  if (const TIntfPtr<INxBusinessObject> object = CurrentObject()) {
+    ProfilerEnter(u"DataProtectionInternalUpdateFields");
+    try {
+      LoadObjectIntoRow(object);
+    } catch (...) {
+      ProfilerExit(u"DataProtectionInternalUpdateFields");
+      throw;
+    }
+    ProfilerExit(u"DataProtectionInternalUpdateFields");
+  }
+  RowToBuffer(Row(), ActiveBuffer(), true, AWithChangeFields);
+  const bool marker = AfterInsertCalcFields();
+  if (State() == dsInsert) SetAfterInsertCalcFields(true);
+  try {
+    WithFlag(fDoNotNotifyChilds, AWithoutChilds, [this] { GetCalcFields(ActiveBuffer()); });
+  } catch (...) {
+    SetAfterInsertCalcFields(marker);
+    throw;
+  }
+  SetAfterInsertCalcFields(marker);
+  fDoNotNotifyChilds = false;
+  if (IsEditMode(State())) SetModifiedFlag(true);
+  DataEvent(deRecordChange, 0);
+  if (OnAfterUpdateFields) OnAfterUpdateFields(this);
+}
+
+void TNxCustomObjectDataSet::AppendWithCarry() {
+  fCarriedObject = CurrentObject();
+  try {
+    TNxDataDataSet::AppendWithCarry();
+  } catch (...) {
+    fCarriedObject = nullptr;
+    throw;
+  }
+  fCarriedObject = nullptr;
+}
+
+void TNxCustomObjectDataSet::Hide() {
+  WithFlag(fTemporaryDelete, true, [this] { Delete(); });
+}
+
+void TNxCustomObjectDataSet::InternalDelete() {
+  TNxDataItem* item = CurrentItem();
+  if (!item) RaiseDatabaseError(NxDataSetConsts::SNoRecords, this);
+  if (fTemporaryDelete && OnValidateHide)
+    OnValidateHide(this, CurrentObject());
+  else
+    ValidateDeleteItem(item);
+  PostItem(item, uoDelete);
+  if (fRecNo >= RecordCount() && RecordCount() >= 0) --fRecNo;
+}
+
+void TNxCustomObjectDataSet::DeleteItem(TNxDataItem* AItem) {
+  try {
+    if (OnDeleteObject)
+      OnDeleteObject(this, ObjectOfItem(AItem));
+    else
+      TNxDataDataSet::DeleteItem(AItem);
+  } catch (const Exception& E) {
+    String text = E.Message();
+    if (IsNxErrorCode(E, cNxErrValidationFailed))
+      if (auto* data = dynamic_cast<TNxMonikerData*>(AItem)) {
+        String field;
+        text = data->GetErrorMsg(field);
+      }
+    try {
+      RefreshItem(AItem);
+    } catch (const NxError& R) {
+      if (R.ErrorCode() == cNxErrObjectNotFound) SilentAbort();
+    }
+    if (dynamic_cast<const EAbort*>(&E)) SilentAbort();
+    if (!IsKnownNxError(E)) RaiseDatabaseError(text);
+    throw;
+  }
+}
+
+void TNxCustomObjectDataSet::SaveItem(TNxDataItem* AItem) {
+  try {
+    TNxDataDataSet::SaveItem(AItem);
+  } catch (const Exception& E) {
+    const TIntfPtr<INxBusinessObject> object = ObjectOfItem(AItem);
+    auto* data = dynamic_cast<TNxMonikerData*>(AItem);
+    const bool invalid = object && object->GetState().Contains(osInvalid);
+    const bool validation = IsNxErrorCode(E, cNxErrValidationFailed);
+    if (!invalid && validation && data) {
+      String field;
+      const String msg = data->GetErrorMsg(field);
+      DialogServices()->ShowMessageBoxOk(GetItemTitle(AItem), msg, mdWarning);
+      FocusControl(field);
+      SilentAbort();
+    }
+    String tail;
+    if (invalid) {
+      String saveMessage;
+      if (validation && data) {
+        String field;
+        saveMessage = data->GetErrorMsg(field);
+      }
+      bool recovered = false;
+      if (!object->GetState().Contains(osNew)) {
+        try {
+          RefreshItem(AItem);
+        } catch (const Exception& R) {
+          if (IsKnownNxError(E)) throw;
+          if (!InteractiveErrorMessages()) RaiseDatabaseError(R.Message());
+          RaiseDatabaseError(Format(NxDataSetConsts::SRefreshFailed, {R.Message()}) + cCrLf +
+                             String(NxDataSetConsts::SCannotSaveRecord));
+        }
+        recovered = true;
+      } else if (AutomaticRecover) {
+        object->New();
+        object->Prefill();
+        recovered = true;
+      }
+      if (recovered) {
+        NotifyLinkedDataSets(1);
+        UpdateFields(true, false);
+        tail = saveMessage.empty()
+                   ? String(NxDataSetConsts::SRecordReloaded)
+                   : Format(NxDataSetConsts::SSaveMessageTail, {String(NxDataSetConsts::SRecordReloaded), saveMessage});
+      }
+    } else {
+      tail = cCrLf + String(NxDataSetConsts::SCannotSaveRecord);
+    }
+    if (IsKnownNxError(E)) throw;
+    if (!InteractiveErrorMessages()) RaiseDatabaseError(E.Message());
+    RaiseDatabaseError(E.Message() + tail);
+  }
+}
+
+void TNxCustomObjectDataSet::RefreshBeforeStep(bool AInform) {
+  try {
+    if (AInform && InteractiveMode) {
+      TNxDataItem* item = CurrentItem();
+      if (item && item->NeedRefreshBeforeEdit())
+        DialogServices()->ShowMessageBoxOk(NxDataSetConsts::SInformationCaption,
+                                           NxDataSetConsts::SRecordChangedByOther, mdInformation);
+    }
+    RefreshCurrentItem();
+  } catch (const EAbort&) {
+    throw;
+  } catch (const Exception&) {
+    DialogServices()->ShowMessageBoxOk(NxDataSetConsts::SErrorCaption, NxDataSetConsts::SRecordNotFoundRefresh, mdError);
+    SilentAbort();
+  }
+}
+
+void TNxCustomObjectDataSet::DoBeforeEdit() {
+  if (RefreshBeforeEdit) RefreshBeforeStep(true);
+  TNxDataDataSet::DoBeforeEdit();
+}
+
+void TNxCustomObjectDataSet::DoBeforeDelete() {
+  if (RefreshBeforeDelete) RefreshBeforeStep(false);
+  TNxDataDataSet::DoBeforeDelete();
+}
+
+void TNxCustomObjectDataSet::RefreshCurrentItem() {
+  WithFlag(fRefreshCurrentItemMode, true, [this] {
+    RefreshItem(CurrentItem());
+    UpdateFields(true, false);
+    NotifyLinkedDataSets(1);
+  });
+}
+
+void TNxCustomObjectDataSet::InternalCancel() {
+  try {
+    const TIntfPtr<INxBusinessObject> object = CurrentObject();
+    if (object && !object->GetState().Contains(osNew) && (ForcedRefresh || object->GetState().Contains(osUpdated)))
+      RefreshItem(CurrentItem());
+  } catch (...) {
+    // Cancelling goes on whatever the refresh did.
+  }
+  TNxDataDataSet::InternalCancel();
+}
+
+void TNxCustomObjectDataSet::SoftValidateAbort() {
+  UpdateFields(false, false);
+  TNxDataDataSet::SoftValidateAbort();
+}
+
+void TNxCustomObjectDataSet::DoAfterPost() {
+  fNewObject = nullptr;
+  fCarriedObject = nullptr;
+  fActiveBufferFromInsert = nullptr;
+  TNxDataDataSet::DoAfterPost();
+}
+
+void TNxCustomObjectDataSet::DoAfterCancel() {
+  fNewObject = nullptr;
+  fCarriedObject = nullptr;
+  fActiveBufferFromInsert = nullptr;
+  TNxDataDataSet::DoAfterCancel();
+}
+
+void TNxCustomObjectDataSet::OpenData() {
+  if (OnOpen) OnOpen(this);
+}
+
+void TNxCustomObjectDataSet::CloseData() {
+  if (OnClose) OnClose(this);
+}
+
+TNxBusinessFieldDescArray TNxCustomObjectDataSet::GetFieldDescriptions(TStrings* AFieldNames) {
+  const TIntfPtr<INxBusinessObject> dummy = CheckObjectSpace()->GetDummyObject(GetBusinessObjectCLSID());
+  return FacetOf<INxBusinessData>(dummy)->GetFieldDescriptions(AFieldNames, FieldsSource);
+}
+
+void TNxCustomObjectDataSet::InitRow(TStrings* AFieldNames, TNxParameters* ARow) {
+  const TIntfPtr<INxBusinessObject> dummy = CheckObjectSpace()->GetDummyObject(GetBusinessObjectCLSID());
+  FacetOf<INxBusinessData>(dummy)->GetFields(AFieldNames, ARow);
+}
+
+void TNxCustomObjectDataSet::InternalInitFieldDefs() { TNxDataDataSet::InternalInitFieldDefs(); }
+
+void TNxCustomObjectDataSet::AfterSetFieldData(TField* AField, TRecordBuffer ARecBuf) {
+  if (Options().Contains(doNoUpdate) || !ForcedFieldUpdates) return;
+  BufferToRow(Row(), ARecBuf, true);
+  const TIntfPtr<INxBusinessObject> object = CurrentObject();
+  {
+    TOwnedPtr<TNxParameters> params(NxCreate<TNxParameters>());
+    CollectFieldParams(params.get(), AField, false);
+    if (params->Count() > 0 && object) {
+      try {
+        FacetOf<INxBusinessData>(object)->SetFieldValues(params.get());
+      } catch (const NxError& e) {
+        if (e.ErrorCode() != cNxErrValueChangeNotAllowed) throw;
+        DialogServices()->ShowMessageBoxOk(
+            NxDataSetConsts::SWarningCaption,
+            Format(NxDataSetConsts::SForcedUpdateRefused, {AField->DisplayLabel(), AField->DisplayLabel(), e.Message()}),
+            mdWarning);
+        SilentAbort();
+      }
+    }
+  }
+  StoreFakeFields(ARecBuf, AField);
+  if (object) LoadObjectIntoRow(object);
+  RowToBuffer(Row(), ARecBuf, true, false);
+  LoadFakeFields(ARecBuf);
+  DataEvent(deRecordChange, 0);
+  if (!fDoNotNotifyChilds) NotifyLinkedDataSets(2);
+}
+
+void TNxCustomObjectDataSet::DoOnCalcFields() {
+  ProfilerEnter(u"DoOnCalcFields");
+  try {
+    TIntfPtr<INxBusinessObject> object;
+    TNxDataItem* item = nullptr;
+    if (AfterInsertCalcFields() || State() == dsInsert)
+      object = fNewObject;
+    else
+      item = Navigator()->GetCurrentItem();
+    for (TField* field : Fields()) {
+      if (!field->Calculated() || !field->Visible()) continue;
+      const String& name = field->FieldName();
+      const size_t dot = name.find(u'.');
+      if (dot == String::npos || name.find(u'.', dot + 1) != String::npos) continue;
+      try {
+        if (!object && item) object = ObjectOfItem(item);
+        if (!object) continue;
+        const TIntfPtr<INxBusinessData> data = FacetOf<INxBusinessData>(object);
+        const TIntfPtr<INxBusinessMoniker> link = data->ResolveReference(data->GetFieldCode(name.substr(0, dot)));
+        if (!link) continue;
+        const TIntfPtr<INxBusinessObject> linked = link->GetBusinessObject();
+        if (!linked) continue;
+        TOwnedPtr<TNxParameters> params(NxCreate<TNxParameters>());
+        params->Add(TNxParameter::CreateFromDataType(dtString, name.substr(dot + 1)));
+        FacetOf<INxBusinessData>(linked)->GetFieldValues(params.get(), false);
+        field->SetAsString(params->Params(0)->GetAsString());
+      } catch (...) {
+        // A link field that cannot be read stays as it is.
+      }
+    }
+    TNxDataDataSet::DoOnCalcFields();
+  } catch (...) {
+    // Calculated fields never stop the record from showing.
+  }
+  ProfilerExit(u"DoOnCalcFields");
+}
+
+bool TNxCustomObjectDataSet::AccessibleByField(TField* AField) {
+  if (!AField) return true;
+  const TIntfPtr<INxBusinessObject> object = ActiveObject();
+  if (!object) return true;
+  return FacetOf<INxObjectDataProtection>(object)->CanReadField(AField->FieldName());
+}
+
+bool TNxCustomObjectDataSet::Accessible(const String& AFieldName, const String& AObjectLinkField) {
+  return AccessibleByField(FindField(Trim(AObjectLinkField).empty() ? AFieldName : AObjectLinkField));
+}
+
+bool TNxCustomObjectDataSet::GetFieldData(TField* AField, void* ABuffer) {
+  if (const TIntfPtr<INxBusinessObject> object = ActiveObject())
+    if (!AccessibleByField(AField))
+      throw EDataProtection_CannotRead(
+          Format(NxDataSetConsts::SProtectedValue, {AField->FieldName(), object->GetDisplayTypeName(), object->GetOID()}));
+  return TNxDataDataSet::GetFieldData(AField, ABuffer);
+}
+
+void TNxCustomObjectDataSet::SetFieldData(TField* AField, const void* ABuffer) {
+  const TIntfPtr<INxBusinessObject> object = ActiveObject();
+  if (object && !AccessibleByField(AField))
+    throw EDataProtection_CannotRead(
+        Format(NxDataSetConsts::SProtectedValue, {AField->FieldName(), object->GetDisplayTypeName(), object->GetOID()}));
+  TNxDataDataSet::SetFieldData(AField, ABuffer);
+  if (!object || !IsIdFieldName(AField->FieldName())) return;
+  const TIntfPtr<INxBusinessData> data = IntfCast<INxBusinessData>(object);
+  const PNxBusinessFieldDescRecord desc = data ? data->GetFieldDesc(AField->FieldName()) : nullptr;
+  if (!desc || !desc->Kind.Contains(fkObjectLink) || desc->Kind.Contains(fkOwned)) return;
+  for (const TGUID& c : cProtectionLinkClasses)
+    if (desc->CLSID == c) {
+      FacetOf<INxObjectDataProtection>(object)->LinkFieldChanged(AField->FieldName());
+      return;
+    }
+}
+
+uint32_t TNxCustomObjectDataSet::HashOfActiveBuffer() {
+  TRecordBuffer buffer = ActiveBuffer();
+  return buffer ? NALCRC32::Calc(buffer, RecordSize()) : 0;
+}
+
+uint32_t TNxCustomObjectDataSet::HashOfCurrentObject() {
+  const TIntfPtr<INxBusinessObject> object = CurrentObject();
+  if (!object) return 0;
+  const TIntfPtr<INxBusinessData> data = FacetOf<INxBusinessData>(object);
+  TOwnedPtr<TNxParameters> params(NxCreate<TNxParameters>());
+  data->GetFields(nullptr, params.get());
+  data->GetFieldValues(params.get(), false);
+  return NALCRC32::Calc(params->Text());
+}
+
+void TNxCustomObjectDataSet::WriteBlobToObject(TField* AField) {
+  const TIntfPtr<INxBusinessObject> object = CurrentObject();
+  if (!object) return;
+  const TIntfPtr<INxBusinessData> data = FacetOf<INxBusinessData>(object);
+  TOwnedPtr<TNxParameters> params(NxCreate<TNxParameters>());
+  TStringList names;
+  names.Add(AField->FieldName());
+  data->GetFields(&names, params.get());
+  if (TNxParameter* p = params->ParamByName(AField->FieldName())) {
+    TRecordBuffer buffer = nullptr;
+    if (GetActiveRecBuf(buffer)) {
+      TStream* stream = GetBlobCacheStream(AField, buffer);
+      stream->Seek(0, soBeginning);
+      if (auto* raw = dynamic_cast<TNxRawParameter*>(p))
+        raw->LoadDataFromStream(stream);
+      else if (auto* memo = dynamic_cast<TNxCustomMemoParameter*>(p))
+        memo->LoadDataFromStream(stream);
+    }
+  }
+  data->SetFieldValues(params.get());
+}
+
+bool TNxCustomObjectDataSet::RefreshAndRestoreLastSelectedItem() {
+  ProfilerEnter(u"RefreshAndRestoreLastSelectedItem");
+  bool result = false;
+  try {
+    static const String cNoId = u"0000000000";
+    String id = cNoId;
+    try {
+      TNxDataItem* item = ActiveItem();
+      if (item && IsAcceptedByFilter()) id = item->GetID();
+    } catch (...) {
+      // No remembered row.
+    }
+    TDataSetNotifyEvent afterScroll = AfterScroll;
+    AfterScroll = nullptr;
+    try {
+      Refresh();
+    } catch (...) {
+      AfterScroll = afterScroll;
+      throw;
+    }
+    AfterScroll = afterScroll;
+    if (id != cNoId) {
+      result = SeekID(id);
+      if (!result) {
+        DoLastSelectedItemNotFound();
+        DoAfterScroll();
+      }
+    } else {
+      DoAfterScroll();
+    }
+  } catch (...) {
+    ProfilerExit(u"RefreshAndRestoreLastSelectedItem");
+    throw;
+  }
+  ProfilerExit(u"RefreshAndRestoreLastSelectedItem");
+  return result;
+}
+
+TIntfPtr<INxBusinessMoniker> TNxCustomObjectDataSet::GetMonikerById(const String& AId) {
+  TBytes bookmark;
+  Collection()->SeekID(AId, bookmark);
+  TNxDataItem* item = nullptr;
+  Collection()->GetDataItemByBookmark(bookmark, item);
+  auto* data = dynamic_cast<TNxMonikerData*>(item);
+  const TIntfPtr<INxBusinessMoniker> moniker = data ? data->Moniker() : nullptr;
+  if (!moniker) AssertFailed(u"Assertion failure", __FILE__, __LINE__);
+  return moniker;
+}
+
+namespace {
+TNxMonikerData* FindMonikerItem(const TIntfPtr<INxCustomDataCollection>& ACollection, const String& AId) {
+  TBytes bookmark;
+  if (!ACollection->SeekID(AId, bookmark)) return nullptr;
+  TNxDataItem* item = nullptr;
+  ACollection->GetDataItemByBookmark(bookmark, item);
+  return dynamic_cast<TNxMonikerData*>(item);
+}
+}  // namespace
+
+void TNxCustomObjectDataSet::DataChanged(const String& AId) {
+  if (TNxMonikerData* item = FindMonikerItem(Collection(), AId)) item->DataChanged();
+}
+
+void TNxCustomObjectDataSet::RefreshDataItem(const String& AId) {
+  if (TNxMonikerData* item = FindMonikerItem(Collection(), AId)) RefreshItem(item);
+}
+
+void TNxCustomObjectDataSet::SetSelected(TNxDataItem* AItem, bool ARefresh) {
+  if (!AItem) return;
+  AItem->SetSelected(true);
+  if (ARefresh) RefreshItem(AItem);
+}
+
+void TNxCustomObjectDataSet::SetSelected(const String& AId, bool ARefresh) {
+  if (TNxMonikerData* item = FindMonikerItem(Collection(), AId)) SetSelected(item, ARefresh);
+}
+
+void TNxCustomObjectDataSet::SetSelected(const TIntfPtr<INxHashSet<String>>& AIds, bool ARefresh) {
+  if (!AIds) return;
+  for (Integer i = 0; i < Collection()->GetCount(); ++i) {
+    TNxDataItem* item = Collection()->GetItem(i);
+    if (AIds->Contains(item->GetID())) SetSelected(item, ARefresh);
+  }
+}
+
+bool TNxCustomObjectDataSet::AssignEventProperty(const String& AName, TNxCustomObjectDataSet* S) {
+  using TCopy = std::function<void(TNxCustomObjectDataSet* D, TNxCustomObjectDataSet* S)>;
+  static const std::map<String, TCopy> copies = {
+      {u"OnClose", [](auto* D, auto* S) { D->OnClose = S->OnClose; }},
+      {u"OnInsertObject", [](auto* D, auto* S) { D->OnInsertObject = S->OnInsertObject; }},
+      {u"OnBeforePrefillObject", [](auto* D, auto* S) { D->OnBeforePrefillObject = S->OnBeforePrefillObject; }},
+      {u"OnFinalPrefillObject", [](auto* D, auto* S) { D->OnFinalPrefillObject = S->OnFinalPrefillObject; }},
+      {u"OnDeleteObject", [](auto* D, auto* S) { D->OnDeleteObject = S->OnDeleteObject; }},
+      {u"OnChangeOrder", [](auto* D, auto* S) { D->OnChangeOrder = S->OnChangeOrder; }},
+      {u"OnGetObjectSpace", [](auto* D, auto* S) { D->SetOnGetObjectSpace(S->OnGetObjectSpace()); }},
+      {u"AfterCancel", [](auto* D, auto* S) { D->AfterCancel = S->AfterCancel; }},
+      {u"AfterClose", [](auto* D, auto* S) { D->AfterClose = S->AfterClose; }},
+      {u"AfterDelete", [](auto* D, auto* S) { D->AfterDelete = S->AfterDelete; }},
+      {u"AfterEdit", [](auto* D, auto* S) { D->AfterEdit = S->AfterEdit; }},
+      {u"AfterInsert", [](auto* D, auto* S) { D->AfterInsert = S->AfterInsert; }},
+      {u"AfterPost", [](auto* D, auto* S) { D->AfterPost = S->AfterPost; }},
+      {u"AfterScroll", [](auto* D, auto* S) { D->AfterScroll = S->AfterScroll; }},
+      {u"AfterOpen", [](auto* D, auto* S) { D->AfterOpen = S->AfterOpen; }},
+      {u"BeforeCancel", [](auto* D, auto* S) { D->BeforeCancel = S->BeforeCancel; }},
+      {u"BeforeClose", [](auto* D, auto* S) { D->BeforeClose = S->BeforeClose; }},
+      {u"BeforeDelete", [](auto* D, auto* S) { D->BeforeDelete = S->BeforeDelete; }},
+      {u"BeforeEdit", [](auto* D, auto* S) { D->BeforeEdit = S->BeforeEdit; }},
+      {u"BeforeInsert", [](auto* D, auto* S) { D->BeforeInsert = S->BeforeInsert; }},
+      {u"BeforeOpen", [](auto* D, auto* S) { D->BeforeOpen = S->BeforeOpen; }},
+      {u"BeforePost", [](auto* D, auto* S) { D->BeforePost = S->BeforePost; }},
+      {u"BeforeScroll", [](auto* D, auto* S) { D->BeforeScroll = S->BeforeScroll; }},
+      {u"OnCalcFields", [](auto* D, auto* S) { D->OnCalcFields = S->OnCalcFields; }},
+      {u"OnDeleteError", [](auto* D, auto* S) { D->OnDeleteError = S->OnDeleteError; }},
+      {u"OnEditError", [](auto* D, auto* S) { D->OnEditError = S->OnEditError; }},
+      {u"OnFilterRecord", [](auto* D, auto* S) { D->SetOnFilterRecord(S->OnFilterRecord()); }},
+      {u"OnNewRecord", [](auto* D, auto* S) { D->OnNewRecord = S->OnNewRecord; }},
+      {u"OnPostError", [](auto* D, auto* S) { D->OnPostError = S->OnPostError; }},
+      {u"OnValidate", [](auto* D, auto* S) { D->OnValidate = S->OnValidate; }},
+      {u"OnValidateDelete", [](auto* D, auto* S) { D->OnValidateDelete = S->OnValidateDelete; }},
+      {u"OnGetFakeFields", [](auto* D, auto* S) { D->OnGetFakeFields = S->OnGetFakeFields; }},
+      {u"OnSetFakeFields", [](auto* D, auto* S) { D->OnSetFakeFields = S->OnSetFakeFields; }},
+      {u"OnFocusControl", [](auto* D, auto* S) { D->OnFocusControl = S->OnFocusControl; }},
+      {u"OnBeforeFocusControl", [](auto* D, auto* S) { D->OnBeforeFocusControl = S->OnBeforeFocusControl; }},
+      {u"OnValidateHide", [](auto* D, auto* S) { D->OnValidateHide = S->OnValidateHide; }},
+      {u"OnAfterUpdateFields", [](auto* D, auto* S) { D->OnAfterUpdateFields = S->OnAfterUpdateFields; }},
+      {u"OnCorrectField", [](auto* D, auto* S) { D->OnCorrectField = S->OnCorrectField; }},
+      {u"OnSoftValidateAbort", [](auto* D, auto* S) { D->OnSoftValidateAbort = S->OnSoftValidateAbort; }},
+      {u"OnItemValidateCannotDeleteMessage",
+       [](auto* D, auto* S) { D->OnItemValidateCannotDeleteMessage = S->OnItemValidateCannotDeleteMessage; }},
+      {u"OnParentForm", [](auto* D, auto* S) { D->OnParentForm = S->OnParentForm; }},
+  };
+  const auto it = copies.find(AName);
+  if (it == copies.end()) return false;
+  it->second(this, S);
+  return true;
+}
+
+void TNxCustomObjectDataSet::NxAssignDataset(TNxCustomObjectDataSet* ASource) {
+  if (!ASource) AssertFailed(u"Assertion failure", __FILE__, __LINE__);
+  if (auto* objects = dynamic_cast<TNxObjectDataSet*>(this)) objects->SetBusinessObjectCLSID(ASource->BusinessObjectCLSID());
+  while (ASource->FieldCount() > 0) ASource->Fields()[0]->SetDataSet(this);
+  SetAutoCalcFields(ASource->AutoCalcFields());
+  SetCachedUpdates(ASource->CachedUpdates());
+  SetFiltered(ASource->Filtered());
+  ForcedFieldUpdates = ASource->ForcedFieldUpdates;
+  RefreshBeforeEdit = ASource->RefreshBeforeEdit;
+  RefreshBeforeDelete = ASource->RefreshBeforeDelete;
+  ForcedRefresh = ASource->ForcedRefresh;
+  SetMasterSource(ASource->MasterSource());
+  SetMasterFields(ASource->MasterFields());
+  SetOptions(ASource->Options());
+  SetSelectFieldName(ASource->SelectFieldName());
+  AssignSortFrom(ASource);
+  SetReadOnly(ASource->ReadOnly());
+  AssignGroupingFrom(ASource);
+  if (KeyNamesProperty() && ASource->KeyNamesProperty()) KeyNamesProperty()->Assign(*ASource->KeyNamesProperty());
+  SetMappings(ASource->Mappings());
+  for (const String& name : AssignedEventNames()) AssignEventProperty(name, ASource);
+}
+
+// ---------------------------------------------------------------------------
+// TNxObjectDataSet
+
+TNxObjectDataSet::TNxObjectDataSet(TComponent* AOwner) : TNxCustomObjectDataSet(AOwner) {}
+
+HRESULT TNxObjectDataSet::QueryInterface(const TGUID& AIID, void** AObj) {
+  if (AIID == INRLDataSetSort::IID || AIID == INRLSort::IID) {
+    *AObj = static_cast<INRLDataSetSort*>(this);
+    return S_OK;
+  }
+  return TNxCustomObjectDataSet::QueryInterface(AIID, AObj);
+}
+
+void TNxObjectDataSet::SetBusinessObjectCLSID(const String& AValue) {
+  CheckInactive();
+  fBusinessObjectCLSID = ZUDGuid::Unpack(AValue);
+  SetKeysDefinition(nullptr);
+}
+
+TIntfPtr<INxKeysDefinition> TNxObjectDataSet::GetKeysDefinition() {
+  TIntfPtr<INxKeysDefinition> keys = Collection()->GetKeysDefinition();
+  if (!keys) {
+    keys = CreateKeysDefinition();
+    SetKeysDefinition(keys);
+  }
+  return keys;
+}
+
+void TNxObjectDataSet::SetKeysDefinition(const TIntfPtr<INxKeysDefinition>& AValue) {
+  if (AValue)
+    for (Integer i = 0; i < Collection()->GetCount(); ++i)
+      if (auto* item = dynamic_cast<TNxMonikerData*>(Collection()->GetItem(i)))
+        if (const TIntfPtr<INxBusinessMoniker> moniker = item->Moniker())
+          if (const auto facet = Supports<INxMonikerKeysFacet>(moniker)) facet->SetKeysDefinition(AValue);
+  TNxCustomObjectDataSet::SetKeysDefinition(AValue);
+}
+
+TIntfPtr<INxCustomDataCollection> TNxObjectDataSet::CreateCollection() {
+  return TIntfPtr<INxCustomDataCollection>(static_cast<INxMonikerDataCollection*>(NxCreate<TNxMonikerDataCollection>(this)));
+}
+
+TNxDataItem* TNxObjectDataSet::NewItem() {
+  const TIntfPtr<INxBusinessObject> object = CurrentObject();
+  if (!object) RaiseDatabaseError(NxDataSetConsts::SInsertNotSupported);
+  const TIntfPtr<INxBusinessMoniker> moniker = HostGiven(object->CreateMoniker());
+  if (const TIntfPtr<INxKeysDefinition> keys = Collection()->GetKeysDefinition())
+    if (const auto facet = Supports<INxMonikerKeysFacet>(moniker)) facet->SetKeysDefinition(keys);
+  return NxCreate<TNxMonikerStandaloneData>(moniker);
+}
+
+void TNxObjectDataSet::AddNewItem(TNxDataItem* AItem, bool AAppend) {
+  if (AAppend || Navigator()->IsEOF() || Collection()->IsEmpty())
+    Collection()->AddItem(AItem);
+  else
+    Collection()->InsertItem(Navigator()->GetCurrent(), AItem);
+}
+
+Integer TNxObjectDataSet::AddMoniker(const TIntfPtr<INxBusinessMoniker>& AMoniker) {
+  if (!AMoniker) AssertFailed(u"Assertion failure", __FILE__, __LINE__);
+  if (const auto facet = Supports<INxMonikerKeysFacet>(AMoniker)) facet->SetKeysDefinition(GetKeysDefinition());
+  return MonikerCollection()->AddMoniker(AMoniker);
+}
+
+void TNxObjectDataSet::FillFromCollectionMoniker(const TIntfPtr<INxBusinessMonikerCollection>& ACollMoniker) {
+  if (!ACollMoniker) AssertFailed(u"Assertion failure", __FILE__, __LINE__);
+  const TIntfPtr<INxCustomDataCollection> collection = Collection();
+  const bool sorted = collection->GetSorted();
+  collection->SetSorted(false);
+  try {
+    collection->Clear();
+    const TIntfPtr<INxKeysDefinition> keys = CfxKeysDefinitionFactory::New(
+        ACollMoniker->GetCLSID(), static_cast<TStrings*>(nullptr), ACollMoniker->GetObjectSpace());
+    SetKeysDefinition(keys);
+    for (Integer i = 0; i < ACollMoniker->GetCount(); ++i) {
+      const TIntfPtr<INxBusinessMoniker> row = ACollMoniker->GetMoniker(i);
+      const TNxObjectState state = row->GetState();
+      if (state.Contains(osDeleted) || state.Contains(osMarkForDelete)) continue;
+      bool accept = true;
+      if (OnFilterRowEvent) OnFilterRowEvent(row, accept);
+      if (!accept) continue;
+      const TIntfPtr<INxBusinessMoniker> moniker = HostGiven(row->GetBusinessObject())->CreateMoniker();
+      if (const auto facet = Supports<INxMonikerKeysFacet>(moniker)) facet->SetKeysDefinition(keys);
+      MonikerCollection()->AddMoniker(moniker);
+    }
+  } catch (...) {
+    collection->SetSorted(sorted);
+    throw;
+  }
+  collection->SetSorted(sorted);
+}
+
+TIntfPtr<INRLSorter> TNxObjectDataSet::CreateSorter() {
+  return TIntfPtr<INRLSorter>(static_cast<INRLSorter*>(new TNxSorter(this)));
+}
+
+INRLSorter* TNxObjectDataSet::Sorter() {
+  if (!fSorter) fSorter = CreateSorter();
+  return fSorter.get();
+}
+
+bool TNxObjectDataSet::SortData(const TIntfPtr<INRLFieldsSortCrate>& ADataCrate) {
+  ProfilerEnter(u"SortData");
+  bool result;
+  try {
+    result = Sorter()->SortData(ADataCrate);
+  } catch (...) {
+    ProfilerExit(u"SortData");
+    throw;
+  }
+  ProfilerExit(u"SortData");
+  return result;
+}
+
+bool TNxObjectDataSet::SortByField(const String& AFieldName, TNRLDatasetSorting ASortingType) {
+  return Sorter()->SortByField(AFieldName, ASortingType);
+}
+bool TNxObjectDataSet::CanSortField(const String& AFieldName) { return Sorter()->CanSortField(AFieldName); }
+Integer TNxObjectDataSet::GetSortingItemsCount() { return Sorter()->GetSortingItemsCount(); }
+TIntfPtr<INRLFldSortProps> TNxObjectDataSet::GetSortingItems(Integer AIndex) { return Sorter()->GetSortingItems(AIndex); }
+
+bool TNxObjectDataSet::AssignEventProperty(const String& AName, TNxCustomObjectDataSet* ASource) {
+  if (AName == u"OnAfterSort") {
+    auto* source = dynamic_cast<TNxObjectDataSet*>(ASource);
+    if (source) fOnAfterSort = source->fOnAfterSort;
+    return true;
+  }
+  return TNxCustomObjectDataSet::AssignEventProperty(AName, ASource);
+}
+
+// ---------------------------------------------------------------------------
+// The rows dataset
+
+void TNxHeaderDataLink::ActiveChanged() {
+  if (fRowsDataSet) fRowsDataSet->HeaderChanged();
+  TDataLink::ActiveChanged();
+}
+
+TNxNotPositionedRowsObjectDataSet::TNxNotPositionedRowsObjectDataSet(TComponent* AOwner)
+    : TNxObjectDataSet(AOwner), fHeaderLink(std::make_unique<TNxHeaderDataLink>(this)) {
+  fHandlerOnBeforePost = TIntfPtr<INxDataSetNotifyEventHandler>(
+      new TNxDataSetNotifyEventHandler(neBeforePost, [this](TDataSet* D) { HeaderBeforePost(D); }));
+  fHandlerOnBeforeCancel = TIntfPtr<INxDataSetNotifyEventHandler>(
+      new TNxDataSetNotifyEventHandler(neBeforeCancel, [this](TDataSet* D) { HeaderBeforeCancel(D); }));
+}
+
+void TNxNotPositionedRowsObjectDataSet::BeforeDestruction() {
+  SetHeaderDataSet(nullptr);
+  fHeaderLink->SetDataSource(nullptr);
+  TNxObjectDataSet::BeforeDestruction();
+}
+
+TNxNotPositionedRowsObjectDataSet::~TNxNotPositionedRowsObjectDataSet() {
+  if (fHeaderDataSet) SetHeaderDataSet(nullptr);
+  fHandlerOnBeforePost = nullptr;
+  fHandlerOnBeforeCancel = nullptr;
+}
+
+TIntfPtr<INRLSorter> TNxNotPositionedRowsObjectDataSet::CreateSorter() {
+  return TIntfPtr<INRLSorter>(static_cast<INRLSorter*>(new TNxSorter(this)));
+}
+
+void TNxNotPositionedRowsObjectDataSet::SetHeaderSource(TDataSource* AValue) {
+  fHeaderLink->SetDataSource(AValue);
+  HeaderChanged();
+}
+
+void TNxNotPositionedRowsObjectDataSet::HeaderChanged() {
+  if (fHeaderLink->Active()) SetHeaderDataSet(fHeaderLink->DataSet());
+}
+
+void TNxNotPositionedRowsObjectDataSet::SetHeaderDataSet(TDataSet* ADataSet) {
+  if (ADataSet == fHeaderDataSet && (ADataSet || !fHeaderDataSet)) return;
+  if (TNxCustomObjectDataSet* old = fHeaderDataSet) {
+    old->RemoveLinkedDataSet(this);
+    old->RemoveEvent(fHandlerOnBeforePost);
+    old->RemoveEvent(fHandlerOnBeforeCancel);
+    old->RemoveFreeNotification(this);
+    fHeaderDataSet = nullptr;
+    if (HeaderDatasetBeforeSet) HeaderDatasetBeforeSet(old);
+  }
+  fHeaderDataSet = dynamic_cast<TNxCustomObjectDataSet*>(ADataSet);
+  if (!fHeaderDataSet) return;
+  fHeaderDataSet->AddLinkedDataSet(this);
+  fHeaderDataSet->AddEvent(fHandlerOnBeforePost);
+  fHeaderDataSet->AddEvent(fHandlerOnBeforeCancel);
+  fHeaderDataSet->FreeNotification(this);
+  if (HeaderDatasetAfterSet) HeaderDatasetAfterSet(fHeaderDataSet);
+}
+
+void TNxNotPositionedRowsObjectDataSet::Notification(TComponent* AComponent, TOperation AOperation) {
+  TNxObjectDataSet::Notification(AComponent, AOperation);
+  if (AOperation == TOperation::opRemove && AComponent == fHeaderDataSet) fHeaderDataSet = nullptr;
+}
+
+void TNxNotPositionedRowsObjectDataSet::SetUpdateHeaderDatasetFields(bool AValue) {
+  const bool switchedOn = AValue && !fUpdateHeaderDatasetFields;
+  fUpdateHeaderDatasetFields = AValue;
+  if (switchedOn) RefreshHeaderFields();
+}
+
+TIntfPtr<INxBusinessMonikerCollection> TNxNotPositionedRowsObjectDataSet::GetRowsCollection() {
+  if (!fHeaderDataSet)
+    throw NxError::Create(cNxErrNotAssignedHeaderDataSet, NxDataSetConsts::SNotAssignedHeaderDataSet, esSerious);
+  const TIntfPtr<INxBusinessObject> header = fHeaderDataSet->CurrentObject();
+  if (!header) return nullptr;
+  if (OnGetRowsCollection)
+    if (TIntfPtr<INxBusinessMonikerCollection> rows = OnGetRowsCollection(header)) return rows;
+  return FacetOf<INxHeaderRows>(header)->GetRows();
+}
+
+void TNxNotPositionedRowsObjectDataSet::OpenData() {
+  TNxObjectDataSet::OpenData();
+  const TIntfPtr<INxBusinessMonikerCollection> rows = GetRowsCollection();
+  if (!rows) return;
+  const TIntfPtr<INxCustomDataCollection> collection = Collection();
+  const bool sorted = collection->GetSorted();
+  collection->SetSorted(false);
+  try {
+    collection->Clear();
+    for (Integer i = 0; i < rows->GetCount(); ++i) {
+      const TIntfPtr<INxBusinessMoniker> row = rows->GetMoniker(i);
+      const TNxObjectState state = row->GetState();
+      if (state.Contains(osDeleted) || state.Contains(osMarkForDelete)) continue;
+      bool accept = true;
+      if (OnFilterRowEvent) OnFilterRowEvent(row, accept);
+      if (accept) MonikerCollection()->AddMoniker(row);
+    }
+  } catch (...) {
+    collection->SetSorted(sorted);
+    throw;
+  }
+  collection->SetSorted(sorted);
+}
+
+void TNxNotPositionedRowsObjectDataSet::DoAfterOpen() {
+  TNxObjectDataSet::DoAfterOpen();
+  Sorter()->ActualizeSortingInfo();
+}
+
+TIntfPtr<INxBusinessObject> TNxNotPositionedRowsObjectDataSet::DoInsertObject() {
+  TIntfPtr<INxBusinessObject> result = TNxObjectDataSet::DoInsertObject();
+  if (result) return result;
+  if (const TIntfPtr<INxBusinessMonikerCollection> rows = GetRowsCollection()) {
+    result = rows->AddNewObject();
+    if (result) result->Prefill();
+  }
+  return result;
+}
+
+void TNxNotPositionedRowsObjectDataSet::PutHeaderIntoEdit() {
+  TDataSource* source = HeaderSource();
+  TDataSet* header = source ? source->DataSet() : nullptr;
+  if (!header || IsEditMode(header->State())) return;
+  header->Edit();
+  if (auto* common = dynamic_cast<TNxCommonDataSet*>(header)) common->SetModifiedFlag(true);
+}
+
+void TNxNotPositionedRowsObjectDataSet::DoBeforeInsert() {
+  TNxObjectDataSet::DoBeforeInsert();
+  PutHeaderIntoEdit();
+}
+
+void TNxNotPositionedRowsObjectDataSet::DoBeforeEdit() {
+  TNxObjectDataSet::DoBeforeEdit();
+  PutHeaderIntoEdit();
+}
+
+void TNxNotPositionedRowsObjectDataSet::DoDeleteItem(TNxDataItem* AItem) { HostGiven(ObjectOfItem(AItem))->MarkForDelete(); }
+
+void TNxNotPositionedRowsObjectDataSet::InternalDelete() {
+  TNxObjectDataSet::InternalDelete();
+  if (!HideDeletedDependentRows) return;
+  const TIntfPtr<INxBusinessMonikerCollection> rows = GetRowsCollection();
+  if (!rows) return;
+  for (Integer i = 0; i < rows->GetCount(); ++i) {
+    const TIntfPtr<INxBusinessObject> object = rows->GetBusinessObject(i);
+    if (!object || !object->GetState().Contains(osMarkForDelete)) continue;
+    const String id = object->GetOID();
+    for (Integer j = 0; j < Collection()->GetCount(); ++j)
+      if (Collection()->GetItem(j)->GetID() == id) {
+        Collection()->Delete(j);
+        break;
+      }
+  }
+}
+
+void TNxNotPositionedRowsObjectDataSet::DoBeforeCancel() {
+  TNxObjectDataSet::DoBeforeCancel();
+  if (State() == dsInsert) {
+    const TIntfPtr<INxBusinessMonikerCollection> rows = GetRowsCollection();
+    if (const TIntfPtr<INxBusinessObject> object = CurrentObject()) {
+      if (OnDeleteObject)
+        OnDeleteObject(this, object);
+      else
+        object->MarkForDelete();
+      if (rows) {
+        const Integer index = rows->IndexOfObject(object);
+        if (index != -1) rows->Remove(index);
+      }
+    }
+  }
+  RefreshHeaderFields();
+}
+
+void TNxNotPositionedRowsObjectDataSet::DoAfterPost() {
+  TNxObjectDataSet::DoAfterPost();
+  RefreshHeaderFields();
+}
+
+void TNxNotPositionedRowsObjectDataSet::DoAfterDelete() {
+  TNxObjectDataSet::DoAfterDelete();
+  RefreshHeaderFields();
+}
+
+void TNxNotPositionedRowsObjectDataSet::RefreshHeaderFields() {
+  TDataSource* source = HeaderSource();
+  auto* header = source ? dynamic_cast<TNxCustomObjectDataSet*>(source->DataSet()) : nullptr;
+  if (header && fUpdateHeaderDatasetFields) header->UpdateFields(false, false);
+}
+
+void TNxNotPositionedRowsObjectDataSet::HeaderBeforePost(TDataSet*) {
+  if (State() != dsEdit && State() != dsInsert) return;
+  const TNxDataDataSetOptions saved = Options();
+  if (saved.Contains(doNoValidate)) {
+    Post();
+    return;
+  }
+  SetOptions(TNxDataDataSetOptions(saved).Include(doNoSoftValidate));
+  try {
+    Post();
+  } catch (...) {
+    SetOptions(saved);
+    throw;
+  }
+  SetOptions(saved);
+}
+
+void TNxNotPositionedRowsObjectDataSet::HeaderBeforeCancel(TDataSet*) {
+  if (State() == dsEdit || State() == dsInsert) Cancel();
+}
+
+void TNxNotPositionedRowsObjectDataSet::LinkedDataSetNotify(TNxDataDataSet* ASender, Integer AKind) {
+  if (OnLinkedDatasetNotificationEvent) OnLinkedDatasetNotificationEvent(ASender, AKind);
+  if (AKind == 1) {
+    if (IsEditMode(State())) Cancel();
+    if (Active()) {
+      RefreshAndRestoreLastSelectedItem();
+      NotifyLinkedDataSets(1);
+    }
+  } else if (AKind == 2) {
+    UpdateFields(false, false);
+  }
+}
+
+String TNxNotPositionedRowsObjectDataSet::GetSoftValidateQuestion() { return NxDataSetConsts::SContinueQuestion; }
+
+void TNxNotPositionedRowsObjectDataSet::RowsFocusControl(Integer ACollectionIndex, const String& AFieldName) {
+  const TIntfPtr<INxBusinessMonikerCollection> rows = GetRowsCollection();
+  if (!rows) return;
+  const String id = rows->GetOID(ACollectionIndex);
+  for (Integer i = 0; i < Collection()->GetCount(); ++i)
+    if (Collection()->GetItem(i)->GetID() == id) {
+      First();
+      MoveBy(i);
+      FocusControl(AFieldName);
+      return;
+    }
+}
+
+void TNxNotPositionedRowsObjectDataSet::TNxSorter::AfterSortData() {
+  auto* rows = static_cast<TNxNotPositionedRowsObjectDataSet*>(fDataSet);
+  if (const TNotifyEvent event = rows->GetOnAfterSort()) event(rows);
+}
+
+// ---------------------------------------------------------------------------
+// TNxCustomDatasetKeysSorter
+
+TIntfPtr<INxKeysStructure> TNxCustomDatasetKeysSorter::GetKeysStructure() {
+  const TIntfPtr<INxObjectSpace> space = HostGiven(fDataSet->ObjectSpace());
+  const TIntfPtr<INxBusinessObject> dummy = HostGiven(space->GetDummyObject(fDataSet->GetBusinessObjectCLSID()));
+  const TIntfPtr<INxBusinessClassKeys> keys = IntfCast<INxBusinessClassKeys>(dummy);
+  if (!keys) RaiseIntfCastError();
+  return keys->GetKeysByNames(nullptr);
+}
+
+void TNxCustomDatasetKeysSorter::BuildKeyLists() {
+  if (fKeyNames) return;
+  auto names = CFxSpecializedCollectionsFactory<void>::NewIntegerStrings();
+  auto expressions = CFxSpecializedCollectionsFactory<void>::NewIntegerStrings();
+  const TIntfPtr<INxKeysStructure> keys = GetKeysStructure();
+  for (Integer i = 0; keys && i < keys->GetCount(); ++i) {
+    const PNxBusinessKeyDescRecord desc = keys->GetDesc(i);
+    if (!desc || !AcceptKey(*desc)) continue;
+    names->AddData(desc->Name(), i);
+    expressions->AddData(desc->Expression(), i);
+  }
+  fKeyNames = names;
+  fKeyExpressions = expressions;
+}
+
+TIntfPtr<INxIntegerStrings> TNxCustomDatasetKeysSorter::GetKeyNames() {
+  BuildKeyLists();
+  return fKeyNames;
+}
+
+TIntfPtr<INxIntegerStrings> TNxCustomDatasetKeysSorter::GetKeyExpressions() {
+  BuildKeyLists();
+  return fKeyExpressions;
+}
+
+String TNxCustomDatasetKeysSorter::MapFieldName(const String& AFieldName) {
+  TStrings* list = GetFieldList();
+  if (!list) return String();
+  for (Integer i = 0; i < list->Count(); ++i)
+    if (list->Names(i) == AFieldName) return list->ValueFromIndex(i);
+  return String();
+}
+
+Integer TNxCustomDatasetKeysSorter::KeyIndexOfField(const String& AFieldName) {
+  const auto names = GetKeyNames();
+  const auto expressions = GetKeyExpressions();
+  Integer position = expressions->IndexOf(AFieldName);
+  if (position < 0) position = names->IndexOf(AFieldName);
+  if (position < 0) {
+    const String mapped = MapFieldName(AFieldName);
+    if (!mapped.empty()) position = names->IndexOf(mapped);
+  }
+  if (position < 0)
+    for (Integer i = 0; i < names->GetCount(); ++i)
+      if (CNRLSorterLegacy::CompareField(AFieldName, names->GetString(i))) {
+        position = i;
+        break;
+      }
+  return position < 0 ? -1 : expressions->GetDataValue(position);
+}
+
+String TNxCustomDatasetKeysSorter::KeyNameOfIndex(Integer AIndex) {
+  const auto names = GetKeyNames();
+  for (Integer i = 0; i < names->GetCount(); ++i)
+    if (names->GetDataValue(i) == AIndex) return names->GetString(i);
+  return String();
+}
+
+String TNxCustomDatasetKeysSorter::GetKeyNameOfField(const String& AFieldName) {
+  const Integer index = KeyIndexOfField(AFieldName);
+  if (index < 0) return String();
+  const PNxBusinessKeyDescRecord desc = GetKeysStructure()->GetDesc(index);
+  return desc ? desc->Name() : String();
+}
+
+void TNxCustomDatasetKeysSorter::AfterOrderChanged() {
+  if (fDataSet->Active() && fDataSet->Collection()->GetSorted()) {
+    fDataSet->Resync(0);
+    fDataSet->UpdateCursorPos();
+  }
+  if (fDataSet->OnChangeOrder) fDataSet->OnChangeOrder(fDataSet);
+}
+
+bool TNxCustomDatasetKeysSorter::DoSortData(const TIntfPtr<INRLFieldsSortCrate>& ADataCrate) {
+  if (ADataCrate->GetCount() > 1) throw ENRLDataSetSorterException(NxDataSetConsts::SSortSeveralFields);
+  const TIntfPtr<INRLFldSortProps> item = ADataCrate->GetItems(0);
+  const Integer key = KeyIndexOfField(item->GetName());
+  if (key == -1) return false;
+  const TIntfPtr<INxCustomDataCollection> collection = fDataSet->Collection();
+  collection->SetSorted(false);
+  const String keyName = KeyNameOfIndex(key);
+  const TIntfPtr<INxKeysDefinition> definition = fDataSet->KeysDefinition();
+  Integer position = definition ? definition->GetKeyDescriptions()->IndexOfName(keyName) : -1;
+  const bool descending = item->GetSortingType() == dssDescending;
+  if (position < 0 && !TryAddKey(keyName, descending, position)) return false;
+  if (collection->GetSorted()) {
+    if (collection->GetOrder() != position + 1) AssertFailed(u"Assertion failure", __FILE__, __LINE__);
+    return true;
+  }
+  collection->SetOrder(position + 1);
+  collection->SetDescendingOrder(descending);
+  fDataSet->SetKeyTitle(item->GetTitle());
+  collection->SetSorted(true);
+  AfterOrderChanged();
+  return true;
+}
+
+bool TNxCustomDatasetKeysSorter::DoCanSortField(const String& AFieldName) {
+  const Integer key = KeyIndexOfField(AFieldName);
+  if (key == -1) return false;
+  const TIntfPtr<INxKeysDefinition> definition = fDataSet->KeysDefinition();
+  return definition && definition->GetKeyDescriptions()->IndexOfName(KeyNameOfIndex(key)) >= 0;
+}
+
+TIntfPtr<INRLFieldsSortCrate> TNxCustomDatasetKeysSorter::GetCurrentSortCrate() {
+  TIntfPtr<INRLFieldsSortCrate> crate(new TNRLFieldsSortCrate());
+  const TIntfPtr<INxCustomDataCollection> collection = fDataSet->Collection();
+  const Integer order = collection->GetOrder();
+  const TIntfPtr<INxKeysDefinition> definition = collection->GetKeysDefinition();
+  if (!collection->GetSorted() || order < 1 || !definition || order > definition->GetKeyDescriptions()->Count())
+    return crate;
+  String name = definition->GetKeyDescriptions()->GetItem(order - 1).Name();
+  if (TStrings* list = GetFieldList())
+    for (Integer i = 0; i < list->Count(); ++i)
+      if (SameText(list->ValueFromIndex(i), name)) {
+        name = list->Names(i);
+        break;
+      }
+  crate->Add(name, collection->GetDescendingOrder() ? dssDescending : dssAscending, String());
+  return crate;
+}
+
+// ---------------------------------------------------------------------------
+// CFxDataset
+
+void CFxDataset::Append(TDataSet* ADataset) {
+  if (!ADataset) AssertFailed(u"Assertion failure", __FILE__, __LINE__);
+  const TDataSetState state = ADataset->State();
+  if (ADataset->RecordCount() == 0 && state != dsEdit && state != dsInsert && state != dsSetKey)
+    ADataset->Insert();
+  else
+    ADataset->Append();
+}
+
+bool CFxDataset::CanChangeDataset(TDataSet* ADataSet) {
+  if (!ADataSet) return false;
+  const TDataSetState state = ADataSet->State();
+  return state == dsEdit || state == dsInsert || state == dsSetKey;
+}
+
+void CFxDataset::PostIfInEditModes(TDataSet* ADataSet) {
+  if (CanChangeDataset(ADataSet)) ADataSet->Post();
+}
+
+void CFxDataset::FillDatasetDefs(TNxRowBufferStructure* AStructure, TNxCustomDataSet* ADataSet) {
+  ADataSet->FieldDefs().Clear();
+  for (Integer i = 0; i < AStructure->FieldCount(); ++i) {
+    const TNxRowBufferField& f = AStructure->Field(i);
+    TFieldType type;
+    switch (f.fDataType) {
+      case dtString: type = ftWideString; break;
+      case dtSmallint: type = ftSmallint; break;
+      case dtInteger: type = ftInteger; break;
+      case dtWord: type = ftWord; break;
+      case dtBoolean: type = ftBoolean; break;
+      case dtFloat: type = ftFloat; break;
+      case dtCurrency: type = ftCurrency; break;
+      case dtBCD: type = ftBCD; break;
+      case dtDate: type = ftDate; break;
+      case dtTime: type = ftTime; break;
+      case dtDateTime: type = ftDateTime; break;
+      case dtBytes:
+      case dtVarBytes:
+      case dtBlob: type = ftBlob; break;
+      case dtAutoInc: type = ftAutoInc; break;
+      case dtMemo: type = ftWideMemo; break;
+      case dtGraphic: type = ftGraphic; break;
+      case dtFmtMemo: type = ftFmtMemo; break;
+      case dtTypedBinary: type = ftTypedBinary; break;
+      case dtCursor: type = ftCursor; break;
+      case dtInt64: type = ftLargeint; break;
+      default: type = ftUnknown; break;
+    }
+    if (UpperCase(f.fFieldName).find(u"$DATE") != String::npos) type = ftDateTime;
+    Integer size = 0;
+    switch (type) {
+      case ftUnknown: case ftSmallint: case ftInteger: case ftWord: case ftBoolean: case ftFloat: case ftCurrency:
+      case ftBCD: case ftDate: case ftTime: case ftDateTime: case ftAutoInc: case ftLargeint: size = 0; break;
+      default: size = f.fDataType == dtString ? f.GetCharLength() : f.GetDataSize(); break;
+    }
+    ADataSet->FieldDefs().Add(f.fFieldName, type, size, true);
+  }
 }

@@ -23,6 +23,7 @@
 #include "base/lib/Core/uDataCollection.h"
 #include "base/lib/Core/uDataCollectionNavigator.h"
 #include "base/lib/Core/iLogLevels.h"
+#include "base/lib/Core/uNRLDataSetSort.h"
 #include "base/lib/Core/uParams.h"
 #include "nx/zud/iProfiler.h"
 #include "platform/DB.h"
@@ -546,11 +547,14 @@ class TNxDataDataSet : public TNxCustomDataSet,
   void DoAfterScroll() override;
 
   Integer fRecNo = -1;
+  // True while the calculated fields of a record just inserted are computed.
+  bool AfterInsertCalcFields() const { return fAfterInsertCalcFields; }
+  // Copies into AParams the row (or fake-field) parameters of the writable data fields.
+  void CollectFieldParams(TNxParameters* AParams, TField* AField, bool AFromFake);
+  void SetAfterInsertCalcFields(bool AValue) { fAfterInsertCalcFields = AValue; }
 
  private:
   void FireNotifyEvent(TNxDataSetNotifyEventType AType);
-  // Copies into AParams the row (or fake-field) parameters of the writable data fields.
-  void CollectFieldParams(TNxParameters* AParams, TField* AField, bool AFromFake);
   void SetNavigatorBookmark(TNxDataItem* AItem);
   // Drops a trial item of an insert that did not reach the collection for good.
   void DropTrialItem(TNxDataItem* AItem, bool AWasEOF);
@@ -581,4 +585,419 @@ class TNxDataDataSet : public TNxCustomDataSet,
   bool fInteractiveErrorMessages = true;
   String fIDForOpen;
   TIntfPtr<TNxDataSetNotifyEventHandlers> fEventHandlers;
+};
+
+// ---------------------------------------------------------------------------
+// Object datasets: the rows are business objects behind monikers
+
+class TNxCustomObjectDataSet;
+class TNxRowBufferStructure;
+
+using TNxCustomDataSetEvent = std::function<void(TNxCustomObjectDataSet* ADataSet)>;
+using TNxObjectDataSetInsertEvent = std::function<TIntfPtr<INxBusinessObject>(TNxCustomObjectDataSet* ADataSet)>;
+using TNxObjectDataSetObjectEvent =
+    std::function<void(TNxCustomObjectDataSet* ADataSet, const TIntfPtr<INxBusinessObject>& AObject)>;
+using TNxObjectDataSetBeforePrefillEvent = TNxObjectDataSetObjectEvent;
+using TNxObjectDataSetFinalPrefillObjectEvent = TNxObjectDataSetObjectEvent;
+using TNxObjectDataSetDeleteEvent = TNxObjectDataSetObjectEvent;
+using TNxOnGetObjectSpaceEvent = std::function<TIntfPtr<INxObjectSpace>(TObject* ASender)>;
+using TNxFilterRowEvent = std::function<void(const TIntfPtr<INxBusinessMoniker>& ARow, bool& AAccept)>;
+
+namespace NxDataSetConsts {
+extern const char16_t* const SObjectSpaceNotAssigned;   // "ObjectSpace is not Assigned."
+extern const char16_t* const SInsertNotSupported;       // "DataSet doesn't support inserting data."
+extern const char16_t* const SProtectedValue;           // "Nemáte oprávnenie k hodnote chránenej položky ..."
+extern const char16_t* const SForcedUpdateRefused;      // "Zmena hodnoty "%s" nie je povolená ..."
+extern const char16_t* const SRecordChangedByOther;     // "Editovaný záznam bol zmenený iným užívateľom ..."
+extern const char16_t* const SRecordNotFoundRefresh;    // "Záznam nenájdený. ..."
+extern const char16_t* const SRefreshFailed;            // "Dáta nebolo možné občerstviť. ...\r\n%s"
+extern const char16_t* const SRecordReloaded;           // "\r\nPrípadné vami vykonané zmeny ..."
+extern const char16_t* const SSaveMessageTail;          // "%s\r\n\r\nHlásenie získané v priebehu ukladania:\r\n%s"
+extern const char16_t* const SErrorCaption;             // "Chyba"
+extern const char16_t* const SInformationCaption;       // "Informačný oznam"
+extern const char16_t* const SContinueQuestion;         // "Pokračovať?"
+extern const char16_t* const SNotAssignedHeaderDataSet; // "NotAssignedHeaderDataSet"
+extern const char16_t* const SSortSeveralFields;        // "Nie je možné triediť prostredníctvom viacerých ..."
+}  // namespace NxDataSetConsts
+
+// The NxError codes of these datasets.
+constexpr Integer cNxErrObjectGone = 3301;
+constexpr Integer cNxErrValidationFailed = 1520;
+constexpr Integer cNxErrObjectNotFound = 1107;
+constexpr Integer cNxErrNotAssignedHeaderDataSet = 7400;
+
+// What an object dataset tells about its class.
+class INxCustomObjectDataSet : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{B96BAF8E-218E-487A-B2E0-F2AAF9E14DFA}");
+  virtual TGUID GetBusinessObjectCLSIDAsGUID() = 0;
+  virtual String GetPackedBusinessObjectCLSID() = 0;
+};
+
+// A row bound to a moniker it holds itself. Its key under a key order is the moniker's
+// value of that key (the order is the key's index + 1); without an order, its id.
+class TNxMonikerStandaloneData : public TNxMonikerData {
+ public:
+  explicit TNxMonikerStandaloneData(const TIntfPtr<INxBusinessMoniker>& AMoniker = nullptr) : fMoniker(AMoniker) {}
+  void SetMoniker(const TIntfPtr<INxBusinessMoniker>& AMoniker) { fMoniker = AMoniker; }
+  TIntfPtr<INxBusinessMoniker> GetMoniker() override { return fMoniker; }
+  String GetMonikerOID() override { return fMoniker ? fMoniker->GetOID() : String(); }
+  bool HasMoniker() override { return static_cast<bool>(fMoniker); }
+  String GetKey() override;
+
+ private:
+  TIntfPtr<INxBusinessMoniker> fMoniker;
+};
+
+class INxMonikerDataCollection : public virtual INxCustomDataCollection {
+ public:
+  NX_INTERFACE_GUID("{345EECCF-BA05-4101-9070-C1DD2B6E25C9}");
+  // A new row of the moniker, appended; its index.
+  virtual Integer AddMoniker(const TIntfPtr<INxBusinessMoniker>& AMoniker) = 0;
+};
+
+// The collection of an object dataset: rows of monikers.
+class TNxMonikerDataCollection : public TInterfaced<TNxDataCollection, INxMonikerDataCollection, INxDisposable> {
+ public:
+  using TInterfaced::TInterfaced;
+  TNxMonikerStandaloneData* GetMonikerItem(Integer AIndex) {
+    return static_cast<TNxMonikerStandaloneData*>(GetItem(AIndex));
+  }
+  Integer AddMoniker(const TIntfPtr<INxBusinessMoniker>& AMoniker) override;
+  void Dispose() override { Clear(); }
+
+ protected:
+  TNxDataItem* CreateDataItem() override { return NxCreate<TNxMonikerStandaloneData>(); }
+};
+
+// The data dataset whose rows are business objects: the object space, the class, new
+// objects with their prefill, refresh before edit and delete, recovery after a failed
+// save, data protection of fields and immediate transfer of changed fields.
+class TNxCustomObjectDataSet : public TNxDataDataSet, public INxCustomObjectDataSet, public INxDatasetFields {
+ public:
+  // The event properties NxAssignDataset takes over, in order (OnOpen is not one).
+  static const std::vector<String>& AssignedEventNames();
+
+  explicit TNxCustomObjectDataSet(TComponent* AOwner = nullptr);
+  ~TNxCustomObjectDataSet() override;
+  HRESULT QueryInterface(const TGUID& AIID, void** AObj) override;
+
+  // --- objects
+  TIntfPtr<INxBusinessObject> CurrentObject();
+  String CurrentObjectOID();
+  TIntfPtr<INxBusinessObject> ActiveObject();
+  const TIntfPtr<INxBusinessObject>& NewObject() const { return fNewObject; }
+  TIntfPtr<INxObjectSpace> ObjectSpace() { return GetObjectSpaceFromOwner(); }
+  bool RefreshCurrentItemMode() const { return fRefreshCurrentItemMode; }
+  // The class id, packed (cached at the first read).
+  String BusinessObjectCLSID();
+  void SetBusinessObjectCLSIDValue(const String& AValue) { SetBusinessObjectCLSID(AValue); }
+  TGUID GetBusinessObjectCLSIDAsGUID() override { return GetBusinessObjectCLSID(); }
+  String GetPackedBusinessObjectCLSID() override { return BusinessObjectCLSID(); }
+  // INxDatasetFields
+  bool HasUnicodeData(const String&) override { return true; }
+
+  // --- properties
+  TStrings* Mappings() const { return fMappings.get(); }
+  void SetMappings(TStrings* AValue) {
+    if (AValue) fMappings->Assign(*AValue);
+  }
+  bool ForcedFieldUpdates = false;
+  bool ForcedRefresh = false;
+  bool RefreshBeforeEdit = false;
+  bool RefreshBeforeDelete = true;
+  TNxFieldsSource FieldsSource = fsFixed;
+  bool AutomaticRecover = true;
+  bool InteractiveMode = true;
+  TNxCustomDataSetEvent OnOpen, OnClose;
+  TNxObjectDataSetInsertEvent OnInsertObject;
+  TNxObjectDataSetBeforePrefillEvent OnBeforePrefillObject;
+  TNxObjectDataSetFinalPrefillObjectEvent OnFinalPrefillObject;
+  TNxObjectDataSetDeleteEvent OnDeleteObject;
+  TNxObjectDataSetDeleteEvent OnValidateHide;
+  TNotifyEvent OnAfterUpdateFields;
+  const TNxOnGetObjectSpaceEvent& OnGetObjectSpace() const { return fOnGetObjectSpace; }
+  void SetOnGetObjectSpaceValue(const TNxOnGetObjectSpaceEvent& AValue) { SetOnGetObjectSpace(AValue); }
+
+  // --- operations
+  // Loads the current object into the active record and fires OnAfterUpdateFields.
+  void UpdateFields(bool AWithoutChilds, bool AWithChangeFields);
+  void AppendWithCarry() override;
+  void RefreshLinkedDataSets() { NotifyLinkedDataSets(1); }
+  // Deletes the current record with OnValidateHide in place of the delete validation.
+  void Hide();
+  String BookmarkToID(const TBookmark& ABookmark) { return DoBookmarkToID(ABookmark); }
+  bool RefreshAndRestoreLastSelectedItem();
+  // Takes over the fields, settings and events of another object dataset.
+  void NxAssignDataset(TNxCustomObjectDataSet* ASource);
+  bool Accessible(const String& AFieldName, const String& AObjectLinkField);
+  bool AccessibleByField(TField* AField);
+  // CRC-32 of the active record buffer, and of the current object's field values.
+  uint32_t HashOfActiveBuffer();
+  uint32_t HashOfCurrentObject();
+  // Writes a changed blob of the current record into the current object.
+  void WriteBlobToObject(TField* AField);
+  // KeyNames of descendants that have them; nil here.
+  virtual TStrings* KeyNamesProperty() { return nullptr; }
+
+  bool GetFieldData(TField* AField, void* ABuffer) override;
+  void SetFieldData(TField* AField, const void* ABuffer) override;
+
+  // --- the class's virtual steps
+  virtual void SetBusinessObjectCLSID(const String& AValue);
+  virtual TIntfPtr<INxBusinessObject> DoInsertObject();
+  virtual TIntfPtr<INxObjectSpace> GetObjectSpaceFromOwner();
+  virtual void SetOnGetObjectSpace(const TNxOnGetObjectSpaceEvent& AValue) { fOnGetObjectSpace = AValue; }
+  virtual TIntfPtr<INxKeysDefinition> CreateKeysDefinition();
+  virtual String DoBookmarkToID(const TBookmark& ABookmark);
+  virtual void AssignSortFrom(TNxDataDataSet* ASource);
+  virtual void AssignGroupingFrom(TNxDataDataSet* ASource);
+  virtual void DoLastSelectedItemNotFound() {}
+  virtual TIntfPtr<INxBusinessObject> CreateBusinessObject();
+  virtual TGUID GetBusinessObjectCLSID() = 0;
+  virtual void RefreshCurrentItem();
+  virtual void SetSelected(TNxDataItem* AItem, bool ARefresh);
+  virtual void SetSelected(const String& AId, bool ARefresh);
+  virtual void SetSelected(const TIntfPtr<INxHashSet<String>>& AIds, bool ARefresh);
+  virtual void DataChanged(const String& AId);
+  virtual void RefreshDataItem(const String& AId);
+  virtual TIntfPtr<INxBusinessMoniker> GetMonikerById(const String& AId);
+  // Sets or copies one event property of AssignedEventNames from ASource; false when
+  // this dataset has no such property.
+  virtual bool AssignEventProperty(const String& AName, TNxCustomObjectDataSet* ASource);
+
+  void SaveItem(TNxDataItem* AItem) override;
+  void DeleteItem(TNxDataItem* AItem) override;
+
+ protected:
+  // "ObjectSpace is not Assigned." without one.
+  TIntfPtr<INxObjectSpace> CheckObjectSpace();
+  TIntfPtr<INxBusinessObject> ObjectOfItem(TNxDataItem* AItem);
+  // Fills the row from the object (data protection applied) and writes it into the
+  // active record buffer.
+  void LoadObjectIntoRow(const TIntfPtr<INxBusinessObject>& AObject);
+
+  TNxBusinessFieldDescArray GetFieldDescriptions(TStrings* AFieldNames) override;
+  void InitRow(TStrings* AFieldNames, TNxParameters* ARow) override;
+  void InternalInitFieldDefs() override;
+  void AfterSetFieldData(TField* AField, TRecordBuffer ARecBuf) override;
+  void OpenData() override;
+  void CloseData() override;
+  [[noreturn]] void SoftValidateAbort() override;
+  void DoAfterCancel() override;
+  void DoAfterPost() override;
+  void DoBeforeDelete() override;
+  void DoBeforeEdit() override;
+  void DoOnCalcFields() override;
+  void DoOnNewRecord() override;
+  void InternalCancel() override;
+  void InternalDelete() override;
+
+  TIntfPtr<INxBusinessObject> fNewObject;
+  TIntfPtr<INxBusinessObject> fCarriedObject;
+  bool fDoNotNotifyChilds = false;
+  bool fTemporaryDelete = false;
+
+ private:
+  friend class TNxCustomDatasetKeysSorter;
+  void RefreshBeforeStep(bool AInform);
+
+  TNxOnGetObjectSpaceEvent fOnGetObjectSpace;
+  bool fRefreshCurrentItemMode = false;
+  std::unique_ptr<TStringList> fMappings;
+  TRecordBuffer fActiveBufferFromInsert = nullptr;
+  String fPackedBusinessObjectCLSID;
+};
+
+// The object dataset over monikers the caller gives, one at a time or a whole
+// collection; it sorts by the keys of the class.
+class TNxObjectDataSet : public TNxCustomObjectDataSet, public INRLDataSetSort {
+ public:
+  class TNxSorter;
+
+  explicit TNxObjectDataSet(TComponent* AOwner = nullptr);
+  HRESULT QueryInterface(const TGUID& AIID, void** AObj) override;
+
+  TIntfPtr<INxMonikerDataCollection> MonikerCollection() const { return Supports<INxMonikerDataCollection>(Collection()); }
+  TGUID GetBusinessObjectCLSID() override { return fBusinessObjectCLSID; }
+  // Only while inactive; drops the keys definition.
+  void SetBusinessObjectCLSID(const String& AValue) override;
+  Integer AddMoniker(const TIntfPtr<INxBusinessMoniker>& AMoniker);
+  // Replaces the rows by new monikers of the collection's rows that are not (marked)
+  // deleted and that OnFilterRowEvent accepts.
+  void FillFromCollectionMoniker(const TIntfPtr<INxBusinessMonikerCollection>& ACollMoniker);
+  TNxFilterRowEvent OnFilterRowEvent;
+  bool AssignEventProperty(const String& AName, TNxCustomObjectDataSet* ASource) override;
+
+  // INRLDataSetSort
+  bool SortData(const TIntfPtr<INRLFieldsSortCrate>& ADataCrate) override;
+  bool SortByField(const String& AFieldName, TNRLDatasetSorting ASortingType) override;
+  bool CanSortField(const String& AFieldName) override;
+  Integer GetSortingItemsCount() override;
+  TIntfPtr<INRLFldSortProps> GetSortingItems(Integer AIndex) override;
+  TNotifyEvent GetOnAfterSort() override { return fOnAfterSort; }
+  void SetOnAfterSort(const TNotifyEvent& AValue) override { fOnAfterSort = AValue; }
+  INRLSorter* Sorter();
+
+ protected:
+  TIntfPtr<INxKeysDefinition> GetKeysDefinition() override;
+  // Also hands the definition to the monikers of the rows, whose keys follow it.
+  void SetKeysDefinition(const TIntfPtr<INxKeysDefinition>& AValue) override;
+  TNxDataItem* NewItem() override;
+  TIntfPtr<INxCustomDataCollection> CreateCollection() override;
+  void AddNewItem(TNxDataItem* AItem, bool AAppend) override;
+  virtual TIntfPtr<INRLSorter> CreateSorter();
+
+  TIntfPtr<INRLSorter> fSorter;
+  TNotifyEvent fOnAfterSort;
+
+ private:
+  TGUID fBusinessObjectCLSID;
+};
+
+// ---------------------------------------------------------------------------
+// The rows dataset under a header dataset
+
+class TNxNotPositionedRowsObjectDataSet;
+
+// The link between the header's data source and a rows dataset.
+class TNxHeaderDataLink : public TDataLink {
+ public:
+  explicit TNxHeaderDataLink(TNxNotPositionedRowsObjectDataSet* ARowsDataSet) : fRowsDataSet(ARowsDataSet) {}
+
+ protected:
+  void ActiveChanged() override;
+
+ private:
+  TNxNotPositionedRowsObjectDataSet* fRowsDataSet;
+};
+
+using TNxGetRowsCollectionEvent =
+    std::function<TIntfPtr<INxBusinessMonikerCollection>(const TIntfPtr<INxBusinessObject>& AHeader)>;
+using TNxLinkedDatasetNotificationEvent = std::function<void(TNxDataDataSet* ASender, Integer ACode)>;
+
+// The rows of the header dataset's current object: filled from the header's row
+// collection, new rows made inside it, deleted rows only marked for deletion; the
+// header goes into edit mode with a row and posts or cancels the row with itself.
+class TNxNotPositionedRowsObjectDataSet : public TNxObjectDataSet {
+ public:
+  class TNxSorter;
+
+  explicit TNxNotPositionedRowsObjectDataSet(TComponent* AOwner = nullptr);
+  // Leaves the header dataset (it no longer notifies a freed rows dataset).
+  void BeforeDestruction() override;
+  ~TNxNotPositionedRowsObjectDataSet() override;
+
+  TDataSource* HeaderSource() const { return fHeaderLink->DataSource(); }
+  void SetHeaderSource(TDataSource* AValue);
+  TNxCustomObjectDataSet* HeaderDataSet() const { return fHeaderDataSet; }
+  bool UpdateHeaderDatasetFields() const { return fUpdateHeaderDatasetFields; }
+  void SetUpdateHeaderDatasetFields(bool AValue);
+  bool HideDeletedDependentRows = false;
+  TNxGetRowsCollectionEvent OnGetRowsCollection;
+  TDataSetNotifyEvent HeaderDatasetBeforeSet, HeaderDatasetAfterSet;
+  TNxLinkedDatasetNotificationEvent OnLinkedDatasetNotificationEvent;
+  void RowsFocusControl(Integer ACollectionIndex, const String& AFieldName);
+
+  virtual TIntfPtr<INxBusinessMonikerCollection> GetRowsCollection();
+  // The header-changed step: takes over the link's dataset while the link is active.
+  void HeaderChanged();
+
+  // INRLDataSetSort without the profiler and the class-id test.
+  bool SortData(const TIntfPtr<INRLFieldsSortCrate>& ADataCrate) override { return Sorter()->SortData(ADataCrate); }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation AOperation) override;
+  void DoAfterDelete() override;
+  void DoAfterOpen() override;
+  void DoAfterPost() override;
+  void DoBeforeCancel() override;
+  void DoBeforeEdit() override;
+  void DoBeforeInsert() override;
+  void InternalDelete() override;
+  TIntfPtr<INxBusinessObject> DoInsertObject() override;
+  String GetSoftValidateQuestion() override;
+  void DoDeleteItem(TNxDataItem* AItem) override;
+  void OpenData() override;
+  void LinkedDataSetNotify(TNxDataDataSet* ASender, Integer AKind) override;
+  TIntfPtr<INRLSorter> CreateSorter() override;
+
+ private:
+  void SetHeaderDataSet(TDataSet* ADataSet);
+  void PutHeaderIntoEdit();
+  void RefreshHeaderFields();
+  void HeaderBeforePost(TDataSet* ADataSet);
+  void HeaderBeforeCancel(TDataSet* ADataSet);
+
+  std::unique_ptr<TNxHeaderDataLink> fHeaderLink;
+  TNxCustomObjectDataSet* fHeaderDataSet = nullptr;
+  bool fUpdateHeaderDatasetFields = true;
+  TIntfPtr<INxDataSetNotifyEventHandler> fHandlerOnBeforePost;
+  TIntfPtr<INxDataSetNotifyEventHandler> fHandlerOnBeforeCancel;
+};
+
+// ---------------------------------------------------------------------------
+// Key sorters
+
+// Sorts an object dataset by one key of its class: a field is translated into a key
+// by expression, name, the dataset's Mappings or the legacy name match, and the
+// collection is switched to that key's order.
+class TNxCustomDatasetKeysSorter : public TNRLCustomFieldListDataSetSorter {
+ public:
+  explicit TNxCustomDatasetKeysSorter(TNxCustomObjectDataSet* ADataSet)
+      : TNRLCustomFieldListDataSetSorter(ADataSet), fDataSet(ADataSet) {}
+
+  TIntfPtr<INxKeysStructure> GetKeysStructure();
+  TIntfPtr<INxIntegerStrings> GetKeyNames();
+  TIntfPtr<INxIntegerStrings> GetKeyExpressions();
+  Integer KeyIndexOfField(const String& AFieldName);
+  String KeyNameOfIndex(Integer AIndex);
+  String GetKeyNameOfField(const String& AFieldName);
+  bool HasKeyForField(const String& AFieldName) { return KeyIndexOfField(AFieldName) != -1; }
+  String MapFieldName(const String& AFieldName);
+  void AfterOrderChanged();
+  virtual TIntfPtr<INRLFieldsSortCrate> GetCurrentSortCrate();
+
+ protected:
+  bool DoSortData(const TIntfPtr<INRLFieldsSortCrate>& ADataCrate) override;
+  bool DoCanSortField(const String& AFieldName) override;
+  void DoActualizeSortingInfo() override { RefreshSortingItems(GetCurrentSortCrate()); }
+  TStrings* GetFieldList() override { return fDataSet->Mappings(); }
+  virtual bool AcceptKey(const TNxBusinessKeyDescRecord& AKey) = 0;
+  virtual bool TryAddKey(const String& AKeyName, bool ADescending, Integer& AIndex) { return false; }
+
+  TNxCustomObjectDataSet* fDataSet;
+
+ private:
+  void BuildKeyLists();
+  TIntfPtr<INxIntegerStrings> fKeyNames;
+  TIntfPtr<INxIntegerStrings> fKeyExpressions;
+};
+
+class TNxObjectDataSet::TNxSorter : public TNxCustomDatasetKeysSorter {
+ public:
+  using TNxCustomDatasetKeysSorter::TNxCustomDatasetKeysSorter;
+
+ protected:
+  bool AcceptKey(const TNxBusinessKeyDescRecord& AKey) override { return !AKey.Flags.Contains(kfInternal); }
+};
+
+class TNxNotPositionedRowsObjectDataSet::TNxSorter : public TNxObjectDataSet::TNxSorter {
+ public:
+  using TNxObjectDataSet::TNxSorter::TNxSorter;
+
+ protected:
+  void AfterSortData() override;
+};
+
+// Helpers for any dataset.
+class CFxDataset {
+ public:
+  CFxDataset() = delete;
+  // Insert on an empty dataset that is not editing, else Append.
+  static void Append(TDataSet* ADataset);
+  static bool CanChangeDataset(TDataSet* ADataSet);
+  static void PostIfInEditModes(TDataSet* ADataSet);
+  // The field definitions of a row-buffer structure.
+  static void FillDatasetDefs(TNxRowBufferStructure* AStructure, TNxCustomDataSet* ADataSet);
 };

@@ -386,6 +386,7 @@ class TEntitySpace : public TInterfaced<TNxInterfacedObject, INxObjectSpace> {
         static_cast<INxBusinessObject*>(NxCreate<nx_test::TTestBusinessObject>(ACLSID, String(), nullptr)));
   }
   TIntfPtr<INxApplicationContext> GetAppContext() override { return nullptr; }
+  TIntfPtr<INxBusinessObject> CreateObject(const TGUID&) override { return nullptr; }
   TIntfPtr<IConnectionItem> GetConnection() override { return nullptr; }
   TIntfPtr<INxBusinessObject> Load(const TGUID&, const String&, bool, TNxSupportsBOCaching) override {
     return nullptr;

@@ -232,6 +232,7 @@ TEST(BackendSvc, TheObjectSpaceFormsSendUnderTheObjectSpacesConnection) {
     TIntfPtr<INxApplicationContext> GetAppContext() override { return fApp; }
     TIntfPtr<IConnectionItem> GetConnection() override { return TIntfPtr<IConnectionItem>(fConnection.get()); }
     TIntfPtr<INxBusinessObject> GetDummyObject(const TGUID&) override { return nullptr; }
+    TIntfPtr<INxBusinessObject> CreateObject(const TGUID&) override { return nullptr; }
     TIntfPtr<INxBusinessObject> Load(const TGUID&, const String&, bool, TNxSupportsBOCaching) override {
       return nullptr;
     }

@@ -94,6 +94,13 @@ class TObject_ : public TInterfaced<TNxCOMObject, INxBusinessObjectExtensionInte
   String GetFieldValueAsString(Integer) override { return u""; }
   Integer GetFieldValueAsInteger(Integer) override { return 0; }
   double GetFieldValueAsFloat(Integer) override { return 0; }
+  String GetDisplayTypeName() override { return u""; }
+  void New() override {}
+  void NewWithoutIdentity() override {}
+  void Prefill() override {}
+  void MarkForDelete() override {}
+  void Assign(const TIntfPtr<INxBusinessObject>&) override {}
+  bool CanUpdateField(const String&) override { return true; }
   // INxBusinessObjectExtensionInternals
   TIntfPtr<INxBusinessMoniker> CreateOwnedCachedMoniker(Integer AMonID, const TGUID& ACLSID,
                                                         const String& AName) override {

@@ -22,7 +22,7 @@ const TGUID kItemClass = TGUID::Parse("{B2200000-0000-0000-0000-000000000161}");
 
 // A moniker of a package item: its id, an object once bound, entity values, and the
 // key holder (unless made without one).
-class TItemMoniker : public TInterfaced<TNxInterfacedObject, INxBusinessMoniker, INxBusinessMonikerKeys> {
+class TItemMoniker : public TInterfaced<TNxInterfacedObject, INxBusinessMoniker, INxMonikerKeysFacet> {
  public:
   TItemMoniker(String AOID, TIntfPtr<TTestBusinessObject> AObject) : fOID(std::move(AOID)), fObject(std::move(AObject)) {}
   String fOID;
@@ -33,7 +33,7 @@ class TItemMoniker : public TInterfaced<TNxInterfacedObject, INxBusinessMoniker,
   bool fKeyHolder = true;
 
   HRESULT QueryInterface(const TGUID& iid, void** obj) override {
-    if (iid == INxBusinessMonikerKeys::IID && !fKeyHolder) {
+    if (iid == INxMonikerKeysFacet::IID && !fKeyHolder) {
       *obj = nullptr;
       return E_NOINTERFACE;
     }
@@ -50,7 +50,7 @@ class TItemMoniker : public TInterfaced<TNxInterfacedObject, INxBusinessMoniker,
   bool IsLoaded() override { return static_cast<bool>(fObject); }
   TIntfPtr<IEntityValues> GetEntityValues() override { return fValues; }
   void SetEntityValues(const TIntfPtr<IEntityValues>& AValues) override { fValues = AValues; }
-  // INxBusinessMonikerKeys
+  // INxMonikerKeysFacet
   TIntfPtr<INxKeysDefinition> GetKeysDefinition() override { return fKeysDefinition; }
   void SetKeysDefinition(const TIntfPtr<INxKeysDefinition>& AValue) override { fKeysDefinition = AValue; }
   void SetKeyValues(TStrings* AValues) override {

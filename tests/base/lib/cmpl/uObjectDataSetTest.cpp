@@ -1,0 +1,847 @@
+#include <gtest/gtest.h>
+
+#include "adopted/sqlite3/SQLite3DB.h"
+#include "base/lib/Core/uParamValues.h"
+#include "base/lib/Core/uRowBuffer.h"
+#include "base/lib/Core/uObjectSpaceHelpers.h"
+#include "base/lib/Core/uStructure.h"
+#include "base/lib/cmpl/uDataset.h"
+#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/uError.h"
+#include "tests/base/lib/cmpl/DataDataSet.h"
+#include "tests/base/lib/cmpl/DialogsScope.h"
+#include "tests/support/ExceptionMessage.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestObjectSpace.h"
+
+#include <memory>
+
+using namespace nx_test;
+
+namespace {
+
+std::string U8(const String& S) { return StringToUtf8(S); }
+
+constexpr TGUID kItemClass = TGUID::Parse("{3C1E0B52-6A11-4F0E-9D41-7A2B5C9E1001}");
+
+TNxBusinessFieldDescRecord FieldDesc(const String& AName, TNxDataType AType, Integer ASize = 0) {
+  TNxBusinessFieldDescRecord d;
+  d.Name = AName;
+  d.DataType = AType;
+  d.Size = ASize;
+  d.Kind = TNxBusinessFieldKinds{fkPersistent};
+  d.SetDisplayLabel(AName);
+  d.SetDisplayFormat(String());
+  return d;
+}
+
+TNxBusinessKeyDescRecord KeyDesc(const String& AName, const String& AExpression, bool AInternal = false) {
+  TNxBusinessKeyDescRecord k;
+  k.SetName(AName);
+  k.SetExpression(AExpression);
+  k.DataType = ktString;
+  if (AInternal) k.Flags = TNxBusinessKeyFlags{kfInternal};
+  return k;
+}
+
+// The objects' rows in a real SQLite table ITEMS (ID, NAME, QTY).
+class TSQLiteItemStore : public TTestObjectStore {
+ public:
+  explicit TSQLiteItemStore(const String& AFile) {
+    fDb.SetFileName(AFile);
+    fDb.Open();
+    fDb.ExecSQL(u"CREATE TABLE ITEMS (ID VARCHAR(10) PRIMARY KEY, NAME VARCHAR(20), QTY INTEGER)");
+  }
+  void Save(TTestBusinessObject& O) override {
+    fDb.ExecSQL(u"INSERT OR REPLACE INTO ITEMS (ID, NAME, QTY) VALUES (%s, %s, %d)",
+                {O.GetOID(), O.NamedValue(u"NAME"), StrToIntDef(O.NamedValue(u"QTY"), 0)});
+  }
+  void Delete(TTestBusinessObject& O) override { fDb.ExecSQL(u"DELETE FROM ITEMS WHERE ID = %s", {O.GetOID()}); }
+  bool Reload(TTestBusinessObject& O) override {
+    auto st = fDb.CreateStatement(u"SELECT NAME, QTY FROM ITEMS WHERE ID = %s", {O.GetOID()});
+    if (!st->Step()) return false;
+    O.SetNamedValue(u"NAME", st->ColumnAsText(0));
+    O.SetNamedValue(u"QTY", st->ColumnAsText(1));
+    return true;
+  }
+  // "ID:NAME:QTY" per row, by ID.
+  std::vector<String> Rows() {
+    std::vector<String> r;
+    auto st = fDb.CreateStatement(u"SELECT ID, NAME, QTY FROM ITEMS ORDER BY ID");
+    while (st->Step()) r.push_back(st->ColumnAsText(0) + u":" + st->ColumnAsText(1) + u":" + st->ColumnAsText(2));
+    return r;
+  }
+  void Exec(const String& ASQL) { fDb.ExecSQL(ASQL); }
+
+ private:
+  TSQLite3Database fDb;
+};
+
+// An object space over the SQLite store, with the item class (fields ID, NAME, QTY;
+// keys Name, Qty and the internal Hidden).
+struct TItemWorld {
+  TTempFolder Folder{"objds"};
+  std::unique_ptr<TSQLiteItemStore> Store = std::make_unique<TSQLiteItemStore>(Folder.Path() + u"items.db");
+  TIntfPtr<TTestObjectSpace> Space = NewTestObjectSpace();
+  TDialogsScope Dialogs;
+
+  TItemWorld() {
+    const TIntfPtr<INxStructure> keys(static_cast<INxStructure*>(NxCreate<TNxStructure>()));
+    const auto def = Supports<INxStructureDefinition>(keys);
+    for (auto k : {KeyDesc(u"Name", u"NAME"), KeyDesc(u"Qty", u"QTY_EXPR"), KeyDesc(u"Hidden", u"HIDDEN", true)})
+      def->RegisterKey(&k);
+    Space->AddClass(kItemClass, Supports<INxKeysStructure>(keys));
+    Space->DummyOf(kItemClass)->FieldDescs = {FieldDesc(u"ID", dtString, 10), FieldDesc(u"NAME", dtString, 20),
+                                              FieldDesc(u"QTY", dtInteger)};
+    Space->Store = Store.get();
+  }
+  // A stored object with its row in the table.
+  TIntfPtr<TTestBusinessObject> Stored(const String& AId, const String& AName, const String& AQty) {
+    TIntfPtr<TTestBusinessObject> o(NxCreate<TTestBusinessObject>(
+        kItemClass, AId, TIntfPtr<INxObjectSpace>(static_cast<INxObjectSpace*>(Space.get()))));
+    o->FieldDescs = Space->DummyOf(kItemClass)->FieldDescs;
+    o->Store = Store.get();
+    o->SetNamedValue(u"ID", AId);
+    o->SetNamedValue(u"NAME", AName);
+    o->SetNamedValue(u"QTY", AQty);
+    Store->Save(*o);
+    return o;
+  }
+  TIntfPtr<INxObjectSpace> SpaceIntf() { return TIntfPtr<INxObjectSpace>(static_cast<INxObjectSpace*>(Space.get())); }
+};
+
+class TTestObjectDataSet : public TNxObjectDataSet {
+ public:
+  using TNxObjectDataSet::TNxObjectDataSet;
+  Integer NotFoundHooks = 0;
+  // The rows each opening loads (a refresh closes and opens).
+  std::vector<TIntfPtr<INxBusinessMoniker>> Source;
+  void DoLastSelectedItemNotFound() override { ++NotFoundHooks; }
+
+ protected:
+  void OpenData() override {
+    TNxObjectDataSet::OpenData();
+    for (const auto& m : Source) AddMoniker(m);
+  }
+};
+
+// An open object dataset over the world's class, freed with the scope.
+struct TObjectDataSetScope {
+  TTestObjectDataSet* d = NxCreate<TTestObjectDataSet>(nullptr);
+  explicit TObjectDataSetScope(TItemWorld& W) {
+    d->SetBusinessObjectCLSIDValue(ZUDGuid::Pack(kItemClass));
+    auto space = W.SpaceIntf();
+    d->SetOnGetObjectSpaceValue([space](TObject*) { return space; });
+  }
+  ~TObjectDataSetScope() { TObject::Free(d); }
+  TObjectDataSetScope(const TObjectDataSetScope&) = delete;
+  TObjectDataSetScope& operator=(const TObjectDataSetScope&) = delete;
+  TTestObjectDataSet* operator->() const { return d; }
+};
+
+TIntfPtr<INxBusinessMoniker> MonikerOf(const TIntfPtr<TTestBusinessObject>& O) { return O->CreateMoniker(); }
+
+String Field(TDataSet* D, const String& AName) { return D->FieldByName(AName)->AsString(); }
+
+// ---------------------------------------------------------------------------
+// Reading, editing, posting and deleting rows that live in SQLite
+
+TEST(ObjectDataSet, EditsInsertsAndDeletesRowsOfTheTable) {
+  TItemWorld w;
+  auto a = w.Stored(u"0000000001", u"alfa", u"1");
+  auto b = w.Stored(u"0000000002", u"beta", u"2");
+  TObjectDataSetScope d(w);
+  d->AddMoniker(MonikerOf(a));
+  d->AddMoniker(MonikerOf(b));
+  d->RefreshBeforeDelete = true;
+  d->Open();
+  EXPECT_EQ(d->RecordCount(), 2);
+  EXPECT_EQ(Field(d.d, u"NAME"), u"alfa");
+  EXPECT_EQ(d->CurrentObjectOID(), u"0000000001");
+
+  d->Edit();
+  d->FieldByName(u"NAME")->SetAsString(u"alfa2");
+  d->FieldByName(u"QTY")->SetAsInteger(7);
+  d->Post();
+  EXPECT_EQ(w.Store->Rows(), (std::vector<String>{u"0000000001:alfa2:7", u"0000000002:beta:2"}));
+
+  w.Space->PrefillValues = {{u"QTY", u"5"}};
+  d->Append();
+  EXPECT_EQ(Field(d.d, u"QTY"), u"5");  // prefilled
+  ASSERT_TRUE(d->NewObject());
+  EXPECT_EQ(d->CurrentObject(), d->NewObject());
+  d->FieldByName(u"NAME")->SetAsString(u"gama");
+  d->Post();
+  EXPECT_EQ(d->NewObject(), nullptr);
+  EXPECT_EQ(d->RecordCount(), 3);
+  EXPECT_EQ(w.Store->Rows(),
+            (std::vector<String>{u"0000000001:alfa2:7", u"0000000002:beta:2", u"0500000001:gama:5"}));
+
+  d->First();
+  d->Next();
+  d->Delete();  // refreshed from the table first, then deleted there
+  EXPECT_EQ(w.Store->Rows(), (std::vector<String>{u"0000000001:alfa2:7", u"0500000001:gama:5"}));
+  EXPECT_EQ(d->RecordCount(), 2);
+}
+
+TEST(ObjectDataSet, NewObjectsPrefillOrComeFromOnInsertObject) {
+  TItemWorld w;
+  {
+    TObjectDataSetScope d(w);
+    std::vector<String> events;
+    d->OnBeforePrefillObject = [&](TNxCustomObjectDataSet*, const TIntfPtr<INxBusinessObject>&) {
+      events.push_back(u"before");
+    };
+    d->OnFinalPrefillObject = [&](TNxCustomObjectDataSet*, const TIntfPtr<INxBusinessObject>&) {
+      events.push_back(u"final");
+    };
+    d->Open();
+    d->Append();
+    auto* made = dynamic_cast<TTestBusinessObject*>(d->NewObject().get());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->Calls(), (std::vector<String>{u"New", u"Prefill", u"ExcludeDisabledFields(read)", u"GetFieldValues"}));
+    EXPECT_EQ(events, (std::vector<String>{u"before", u"final"}));
+    d->Cancel();
+    EXPECT_EQ(d->NewObject(), nullptr);
+  }
+  {
+    TObjectDataSetScope d(w);
+    auto given = w.Stored(u"0000000009", u"given", u"3");
+    std::vector<String> events;
+    d->OnInsertObject = [&](TNxCustomObjectDataSet*) { return TIntfPtr<INxBusinessObject>(given.get()); };
+    d->OnBeforePrefillObject = [&](TNxCustomObjectDataSet*, const TIntfPtr<INxBusinessObject>&) {
+      events.push_back(u"before");
+    };
+    d->OnFinalPrefillObject = [&](TNxCustomObjectDataSet*, const TIntfPtr<INxBusinessObject>&) {
+      events.push_back(u"final");
+    };
+    d->Open();
+    d->Append();
+    EXPECT_EQ(Field(d.d, u"NAME"), u"given");
+    for (const String& c : given->Calls()) EXPECT_TRUE(c != u"New" && c != u"Prefill") << U8(c);
+    EXPECT_EQ(events, (std::vector<String>{u"final"}));
+    d->Cancel();
+  }
+  {
+    TObjectDataSetScope d(w);
+    d->SetOnGetObjectSpaceValue(nullptr);
+    d->OnInsertObject = nullptr;
+    EXPECT_EQ(MessageOf<Exception>([&] { d->Open(); }), u"ObjectSpace is not Assigned.");
+  }
+}
+
+TEST(ObjectDataSet, CurrentObjectOfNoRowsAndOfAVanishedObject) {
+  TItemWorld w;
+  TObjectDataSetScope d(w);
+  d->Open();
+  EXPECT_EQ(d->CurrentObject(), nullptr);
+  EXPECT_EQ(d->CurrentObjectOID(), u"");
+  d->Close();
+  auto a = w.Stored(u"0000000001", u"alfa", u"1");
+  auto moniker = TIntfPtr<TTestBusinessMoniker>(NxCreate<TTestBusinessMoniker>(a));
+  d->AddMoniker(TIntfPtr<INxBusinessMoniker>(static_cast<INxBusinessMoniker*>(moniker.get())));
+  d->Open();
+  ASSERT_TRUE(d->CurrentObject());
+  moniker->Unreachable = true;  // a plain failure passes
+  EXPECT_THROW(d->CurrentObject(), Exception);
+}
+
+TEST(ObjectDataSet, ForcedFieldUpdatesWriteEachChangeIntoTheObject) {
+  TItemWorld w;
+  auto a = w.Stored(u"0000000001", u"alfa", u"1");
+  struct TCase {
+    bool Forced;
+    bool NoUpdate;
+    bool Written;
+  };
+  for (const TCase c : {TCase{true, false, true}, TCase{false, false, false}, TCase{true, true, false}}) {
+    a->SetNamedValue(u"NAME", u"alfa");
+    TObjectDataSetScope d(w);
+    d->AddMoniker(MonikerOf(a));
+    d->ForcedFieldUpdates = c.Forced;
+    if (c.NoUpdate) d->SetOptions(TNxDataDataSetOptions{doNoUpdate});
+    TObjectDataSetScope header(w);
+    d->Open();
+    d->Edit();
+    d->FieldByName(u"NAME")->SetAsString(u"zmena");
+    EXPECT_EQ(a->NamedValue(u"NAME"), c.Written ? u"zmena" : u"alfa") << c.Forced << c.NoUpdate;
+    d->Cancel();
+  }
+}
+
+TEST(ObjectDataSet, ForcedUpdateRefusedShowsTheWarningAndAborts) {
+  TItemWorld w;
+  auto a = w.Stored(u"0000000001", u"alfa", u"1");
+  TObjectDataSetScope d(w);
+  d->AddMoniker(MonikerOf(a));
+  d->ForcedFieldUpdates = true;
+  d->Open();
+  d->Edit();
+  a->SetValuesError = 1531;
+  EXPECT_THROW(d->FieldByName(u"NAME")->SetAsString(u"x"), EAbort);
+  ASSERT_EQ(w.Dialogs->Calls.size(), 1u);
+  EXPECT_EQ(w.Dialogs->Calls[0].Caption, u"Upozornenie");
+  EXPECT_EQ(w.Dialogs->Calls[0].Text,
+            u"Zmena hodnoty \"NAME\" nie je povolená alebo nie je povolená zmena inej hodnoty, ktorá se zmení po "
+            u"zmene položky \"NAME\".\r\nvalue change refused");
+  a->SetValuesError = 0;
+  d->Cancel();
+}
+
+// ---------------------------------------------------------------------------
+// Save and delete recovery
+
+const char16_t* const kReloaded =
+    u"\r\nPrípadné vami vykonané zmeny nebolo možné uložiť. Záznam bol znovu načítaný (obnovený podľa aktuálneho "
+    u"stavu v databáze), teda vami vykonané zmeny boli zabudnuté. Teraz môžete v editácii pokračovať, požadované "
+    u"zmeny zadať znovu a pokúsiť sa záznam opäť uložiť alebo celú editáciu zrušiť.";
+
+TEST(ObjectDataSetRecovery, AnInvalidObjectIsReloadedFromTheTable) {
+  TItemWorld w;
+  auto a = w.Stored(u"0000000001", u"alfa", u"1");
+  TObjectDataSetScope d(w);
+  d->AddMoniker(MonikerOf(a));
+  d->Open();
+  d->Edit();
+  d->FieldByName(u"NAME")->SetAsString(u"lost");
+  a->SaveError = 1000;
+  a->SaveInvalidates = true;
+  EXPECT_EQ(MessageOf<ENxDatabaseError>([&] { d->Post(); }), (String(u"save refused") + kReloaded));
+  EXPECT_EQ(d->State(), dsEdit);
+  EXPECT_EQ(Field(d.d, u"NAME"), u"alfa");  // the record shows the stored values again
+  EXPECT_EQ(w.Store->Rows(), (std::vector<String>{u"0000000001:alfa:1"}));
+
+  // With the validation message of the save.
+  a->SaveError = 1520;
+  a->SetState(TNxObjectState{osInvalid});
+  a->ErrorMsg = u"Chýba názov";
+  EXPECT_EQ(MessageOf<ENxDatabaseError>([&] { d->Post(); }),
+            (String(u"save refused") + kReloaded + u"\r\n\r\nHlásenie získané v priebehu ukladania:\r\nChýba názov"));
+
+  // The row vanished meanwhile: the refresh fails.
+  a->SetState(TNxObjectState{osInvalid});
+  a->SaveError = 1000;
+  w.Store->Exec(u"DELETE FROM ITEMS");
+  EXPECT_EQ(MessageOf<ENxDatabaseError>([&] { d->Post(); }),
+            (String(u"Dáta nebolo možné občerstviť. Záznam bol pravdepodobne zmazaný iným užívateľom. Odporúčame "
+                      u"vám ukončiť editáciu a občerstviť agendu.\r\nobject not found\r\nZáznam nie je možné "
+                      u"uložiť.")));
+  a->SaveError = 0;
+  d->Cancel();
+}
+
+TEST(ObjectDataSetRecovery, ANewInvalidObjectIsRenewedOrLeftAlone) {
+  for (const bool automatic : {true, false}) {
+    TItemWorld w;
+    TObjectDataSetScope d(w);
+    d->AutomaticRecover = automatic;
+    d->Open();
+    d->Append();
+    auto* made = dynamic_cast<TTestBusinessObject*>(d->NewObject().get());
+    made->SaveError = 1000;
+    made->SaveInvalidates = true;
+    d->FieldByName(u"NAME")->SetAsString(u"novy");
+    const String expected = automatic ? (String(u"save refused") + kReloaded) : String(u"save refused");
+    EXPECT_EQ(MessageOf<ENxDatabaseError>([&] { d->Post(); }), expected);
+    EXPECT_EQ(d->State(), dsInsert);
+    EXPECT_EQ(std::count(made->Calls().begin(), made->Calls().end(), u"New"), automatic ? 2 : 1);
+    EXPECT_EQ(d->RecordCount(), 0);
+    EXPECT_TRUE(w.Store->Rows().empty());
+    made->SaveError = 0;
+    d->Cancel();
+  }
+}
+
+TEST(ObjectDataSetRecovery, ValidValidationFailureWarnsAndFocuses) {
+  TItemWorld w;
+  auto a = w.Stored(u"0000000001", u"alfa", u"1");
+  TObjectDataSetScope d(w);
+  d->AddMoniker(MonikerOf(a));
+  d->Open();
+  d->Edit();
+  a->SaveError = 1520;
+  a->ErrorMsg = u"Zlá hodnota";
+  a->ErrorField = u"NAME";
+  EXPECT_THROW(d->Post(), EAbort);
+  ASSERT_FALSE(w.Dialogs->Calls.empty());
+  EXPECT_EQ(w.Dialogs->Calls.back().Text, u"Zlá hodnota");
+  EXPECT_EQ(w.Dialogs->Calls.back().Type, mdWarning);
+  // A known error passes unchanged.
+  a->SaveError = 1000;
+  a->KnownErrors = true;
+  EXPECT_EQ(MessageOf<NxError>([&] { d->Post(); }), u"save refused");
+  a->SaveError = 0;
+  d->Cancel();
+}
+
+TEST(ObjectDataSetRecovery, DeleteFailures) {
+  TItemWorld w;
+  auto a = w.Stored(u"0000000001", u"alfa", u"1");
+  TObjectDataSetScope d(w);
+  d->AddMoniker(MonikerOf(a));
+  d->RefreshBeforeDelete = false;
+  d->Open();
+  a->DeleteError = 1000;
+  EXPECT_EQ(MessageOf<ENxDatabaseError>([&] { d->Delete(); }), u"delete refused");
+  EXPECT_EQ(d->RecordCount(), 1);
+  // The row vanished: the refresh after the failure ends silently.
+  w.Store->Exec(u"DELETE FROM ITEMS");
+  EXPECT_THROW(d->Delete(), EAbort);
+  // OnDeleteObject replaces the object's deletion.
+  a->DeleteError = 0;
+  std::vector<String> deleted;
+  d->OnDeleteObject = [&](TNxCustomObjectDataSet*, const TIntfPtr<INxBusinessObject>& O) {
+    deleted.push_back(O->GetOID());
+  };
+  d->Delete();
+  EXPECT_EQ(deleted, (std::vector<String>{u"0000000001"}));
+  EXPECT_EQ(d->RecordCount(), 0);
+}
+
+TEST(ObjectDataSetRecovery, RefreshBeforeEditOfAVanishedRow) {
+  TItemWorld w;
+  auto a = w.Stored(u"0000000001", u"alfa", u"1");
+  TObjectDataSetScope d(w);
+  d->AddMoniker(MonikerOf(a));
+  d->RefreshBeforeEdit = true;
+  auto previous = SetObjectVersionReader([](const TIntfPtr<INxObjectSpace>&, const TGUID&, const String&, Integer& V) {
+    V = 2;  // stored by another user
+    return true;
+  });
+  d->Open();
+  w.Store->Exec(u"UPDATE ITEMS SET NAME = 'zmenene'");
+  d->Edit();
+  EXPECT_EQ(Field(d.d, u"NAME"), u"zmenene");
+  ASSERT_EQ(w.Dialogs->Calls.size(), 1u);
+  EXPECT_EQ(w.Dialogs->Calls[0].Caption, u"Informačný oznam");
+  EXPECT_EQ(w.Dialogs->Calls[0].Text,
+            u"Editovaný záznam bol zmenený iným užívateľom a už nie je platný.\r\n\r\nZáznam bude pred editáciou "
+            u"občerstvený.");
+  d->Cancel();
+  w.Store->Exec(u"DELETE FROM ITEMS");
+  EXPECT_THROW(d->Edit(), EAbort);
+  EXPECT_EQ(d->State(), dsBrowse);
+  EXPECT_EQ(w.Dialogs->Calls.back().Caption, u"Chyba");
+  EXPECT_EQ(w.Dialogs->Calls.back().Text,
+            u"Záznam nenájdený. Je možné, že ho zmazal iný užívateľ.\r\nOdporúčame občerstviť agendu.");
+  SetObjectVersionReader(previous);
+}
+
+// ---------------------------------------------------------------------------
+// Fields, calculated link fields, data protection
+
+TEST(ObjectDataSet, ProtectedFieldsCannotBeRead) {
+  TItemWorld w;
+  auto a = w.Stored(u"0000000001", u"alfa", u"1");
+  a->Unreadable = {u"QTY"};
+  TObjectDataSetScope d(w);
+  d->AddMoniker(MonikerOf(a));
+  d->Open();
+  EXPECT_EQ(Field(d.d, u"NAME"), u"alfa");
+  EXPECT_EQ(MessageOf<EDataProtection_CannotRead>([&] { d->FieldByName(u"QTY")->AsString(); }),
+            String(u"Nemáte oprávnenie k hodnote chránenej položky \"QTY\" z triedy \"Testovací objekt\" záznamu "
+               u"\"0000000001\"!"));
+  EXPECT_FALSE(d->Accessible(u"QTY", u""));
+  EXPECT_TRUE(d->Accessible(u"QTY", u"NAME"));
+  EXPECT_TRUE(d->AccessibleByField(nullptr));
+}
+
+TEST(ObjectDataSet, CalculatedLinkFieldsShowAFieldOfTheLinkedObject) {
+  TItemWorld w;
+  auto a = w.Stored(u"0000000001", u"alfa", u"1");
+  auto linked = w.Stored(u"0000000002", u"prepojeny", u"2");
+  a->FieldDescs.push_back(FieldDesc(u"LINK_ID", dtString, 10));
+  a->Links[4] = MonikerOf(linked);
+  TObjectDataSetScope d(w);
+  d->AddMoniker(MonikerOf(a));
+  for (const char16_t* name : {u"LINK_ID.NAME", u"NODOT", u"A.B.C"}) {
+    auto* f = NxCreate<TWideStringField>(d.d);
+    f->SetFieldName(name);
+    f->SetSize(20);
+    f->SetFieldKind(fkCalculated);
+    f->SetDataSet(d.d);
+  }
+  auto* data = NxCreate<TWideStringField>(d.d);
+  data->SetFieldName(u"NAME");
+  data->SetSize(20);
+  data->SetDataSet(d.d);
+  d->Open();
+  EXPECT_EQ(Field(d.d, u"LINK_ID.NAME"), u"prepojeny");
+  EXPECT_EQ(Field(d.d, u"NODOT"), u"");
+  EXPECT_EQ(Field(d.d, u"A.B.C"), u"");
+}
+
+TEST(ObjectDataSet, BlobWrittenThroughAStreamReachesTheObject) {
+  TItemWorld w;
+  w.Space->DummyOf(kItemClass)->FieldDescs.push_back(FieldDesc(u"NOTE", dtMemo));
+  auto a = w.Stored(u"0000000001", u"alfa", u"1");
+  a->FieldDescs = w.Space->DummyOf(kItemClass)->FieldDescs;
+  TObjectDataSetScope d(w);
+  d->AddMoniker(MonikerOf(a));
+  d->Open();
+  d->Edit();
+  {
+    auto s = d->CreateBlobStream(d->FieldByName(u"NOTE"), bmWrite);
+    const String text = u"poznámka";
+    s->Write(text.data(), static_cast<Integer>(text.size() * sizeof(char16_t)));
+  }
+  EXPECT_EQ(a->NamedValue(u"NOTE"), u"poznámka");
+  d->Cancel();
+}
+
+// ---------------------------------------------------------------------------
+// Assigning a dataset, filling from a collection, refreshing
+
+TEST(ObjectDataSet, NxAssignDatasetCopiesTheEventsButNotOnOpen) {
+  const auto& names = TNxCustomObjectDataSet::AssignedEventNames();
+  EXPECT_EQ(names.size(), 44u);
+  EXPECT_EQ(std::count(names.begin(), names.end(), u"OnOpen"), 0);
+  TItemWorld w;
+  TObjectDataSetScope source(w);
+  TObjectDataSetScope target(w);
+  auto* f = NxCreate<TWideStringField>(source.d);
+  f->SetFieldName(u"NAME");
+  f->SetSize(20);
+  f->SetDataSet(source.d);
+  std::vector<String> fired;
+  source->OnOpen = [&](TNxCustomObjectDataSet*) { fired.push_back(u"OnOpen"); };
+  source->OnClose = [&](TNxCustomObjectDataSet*) { fired.push_back(u"OnClose"); };
+  source->AfterPost = [&](TDataSet*) { fired.push_back(u"AfterPost"); };
+  source->OnParentForm = [&]() -> TObject* {
+    fired.push_back(u"OnParentForm");
+    return nullptr;
+  };
+  source->SetOnAfterSort([&](TObject*) { fired.push_back(u"OnAfterSort"); });
+  source->OnValidateHide = [&](TNxCustomObjectDataSet*, const TIntfPtr<INxBusinessObject>&) {
+    fired.push_back(u"OnValidateHide");
+  };
+  source->RefreshBeforeEdit = true;
+  source->Mappings()->Add(u"F=Name");
+  target->NxAssignDataset(source.d);
+  EXPECT_EQ(source->FieldCount(), 0);
+  EXPECT_EQ(target->FieldCount(), 1);
+  EXPECT_TRUE(target->RefreshBeforeEdit);
+  EXPECT_EQ(target->Mappings()->Text(), u"F=Name\r\n");
+  EXPECT_FALSE(target->OnOpen);
+  target->OnClose(target.d);
+  target->AfterPost(target.d);
+  target->OnParentForm();
+  target->GetOnAfterSort()(target.d);
+  target->OnValidateHide(target.d, nullptr);
+  EXPECT_EQ(fired, (std::vector<String>{u"OnClose", u"AfterPost", u"OnParentForm", u"OnAfterSort", u"OnValidateHide"}));
+}
+
+TEST(ObjectDataSet, FillFromCollectionMonikerSkipsDeletedAndFilteredRows) {
+  TItemWorld w;
+  auto rows = TIntfPtr<TTestMonikerCollection>(NxCreate<TTestMonikerCollection>(kItemClass, w.SpaceIntf()));
+  auto a = w.Stored(u"0000000001", u"alfa", u"1");
+  auto b = w.Stored(u"0000000002", u"beta", u"2");
+  auto c = w.Stored(u"0000000003", u"gama", u"3");
+  rows->Add(a);
+  rows->Add(b);
+  rows->Add(c);
+  b->MarkForDelete();
+  TObjectDataSetScope d(w);
+  d->OnFilterRowEvent = [](const TIntfPtr<INxBusinessMoniker>& R, bool& AAccept) { AAccept = R->GetOID() != u"0000000003"; };
+  d->FillFromCollectionMoniker(TIntfPtr<INxBusinessMonikerCollection>(rows.get()));
+  d->Open();
+  EXPECT_EQ(d->RecordCount(), 1);
+  EXPECT_EQ(Field(d.d, u"NAME"), u"alfa");
+  d->Close();
+  a->MarkForDelete();
+  d->OnFilterRowEvent = nullptr;
+  c->MarkForDelete();
+  d->FillFromCollectionMoniker(TIntfPtr<INxBusinessMonikerCollection>(rows.get()));
+  d->Open();
+  EXPECT_EQ(d->RecordCount(), 0);
+  EXPECT_TRUE(d->KeysDefinition());
+}
+
+TEST(ObjectDataSet, RefreshAndRestoreLastSelectedItem) {
+  TItemWorld w;
+  auto a = w.Stored(u"0000000001", u"alfa", u"1");
+  auto b = w.Stored(u"0000000002", u"beta", u"2");
+  TObjectDataSetScope d(w);
+  Integer scrolls = 0;
+  d->AfterScroll = [&](TDataSet*) { ++scrolls; };
+  d->Open();
+  EXPECT_FALSE(d->RefreshAndRestoreLastSelectedItem());
+  EXPECT_EQ(scrolls, 1);
+  d->Close();
+  d->Source = {MonikerOf(a), MonikerOf(b)};
+  d->Open();
+  d->Last();
+  scrolls = 0;
+  EXPECT_TRUE(d->RefreshAndRestoreLastSelectedItem());
+  EXPECT_EQ(d->CurrentObjectOID(), u"0000000002");
+  EXPECT_EQ(d->NotFoundHooks, 0);
+  EXPECT_EQ(scrolls, 1);  // only the seek's scroll
+  d->Source = {MonikerOf(a)};  // the remembered row is gone
+  scrolls = 0;
+  EXPECT_FALSE(d->RefreshAndRestoreLastSelectedItem());
+  EXPECT_EQ(d->NotFoundHooks, 1);
+  EXPECT_EQ(scrolls, 1);
+}
+
+TEST(ObjectDataSet, HideValidatesThroughOnValidateHide) {
+  TItemWorld w;
+  auto a = w.Stored(u"0000000001", u"alfa", u"1");
+  auto b = w.Stored(u"0000000002", u"beta", u"2");
+  TObjectDataSetScope d(w);
+  d->AddMoniker(MonikerOf(a));
+  d->AddMoniker(MonikerOf(b));
+  d->RefreshBeforeDelete = false;
+  d->Open();
+  std::vector<String> hidden;
+  d->OnValidateHide = [&](TNxCustomObjectDataSet*, const TIntfPtr<INxBusinessObject>& O) { hidden.push_back(O->GetOID()); };
+  d->Hide();
+  EXPECT_EQ(hidden, (std::vector<String>{u"0000000001"}));
+  for (const String& c : a->Calls()) EXPECT_NE(c, u"CanDelete");
+  d->OnValidateHide = nullptr;
+  d->Hide();  // validated like Delete
+  EXPECT_NE(std::find(b->Calls().begin(), b->Calls().end(), u"CanDelete"), b->Calls().end());
+  EXPECT_EQ(d->RecordCount(), 0);
+}
+
+TEST(ObjectDataSet, SetBusinessObjectCLSIDOnlyWhileClosed) {
+  TItemWorld w;
+  TObjectDataSetScope d(w);
+  EXPECT_EQ(d->BusinessObjectCLSID(), ZUDGuid::Pack(kItemClass));
+  d->Open();
+  EXPECT_THROW(d->SetBusinessObjectCLSIDValue(ZUDGuid::Pack(TGUID())), EDatabaseError);
+}
+
+// ---------------------------------------------------------------------------
+// Key sorting
+
+TEST(ObjectDataSetSort, SortsByKeysOfItsKeysDefinition) {
+  TItemWorld w;
+  TObjectDataSetScope d(w);
+  for (auto [id, name, qty] : {std::tuple{u"0000000001", u"cecil", u"2"}, std::tuple{u"0000000002", u"adam", u"3"},
+                               std::tuple{u"0000000003", u"bora", u"1"}})
+    d->AddMoniker(MonikerOf(w.Stored(id, name, qty)));
+  d->SetKeysDefinitionValue(CfxKeysDefinitionFactory::New(kItemClass, u"Name", w.SpaceIntf()));
+  d->Mappings()->Add(u"MENO=Name");
+  d->Open();
+  std::vector<String> changes;
+  d->OnChangeOrder = [&](TObject*) { changes.push_back(u"order"); };
+  EXPECT_TRUE(d->CanSortField(u"NAME"));   // by expression
+  EXPECT_TRUE(d->CanSortField(u"Name"));   // by name
+  EXPECT_TRUE(d->CanSortField(u"MENO"));   // by mapping
+  EXPECT_FALSE(d->CanSortField(u"QTY_EXPR"));  // a key of the class, not of the definition
+  EXPECT_FALSE(d->CanSortField(u"HIDDEN"));    // internal keys are never offered
+  EXPECT_FALSE(d->SortByField(u"QTY_EXPR", dssAscending));
+  EXPECT_FALSE(d->Collection()->GetSorted());
+  d->SetKeyTitle(u"stary");
+  EXPECT_TRUE(d->SortByField(u"MENO", dssDescending));
+  EXPECT_EQ(d->KeyTitle(), u"");
+  EXPECT_EQ(changes.size(), 1u);
+  d->First();
+  EXPECT_EQ(Field(d.d, u"NAME"), u"cecil");
+  d->Last();
+  EXPECT_EQ(Field(d.d, u"NAME"), u"adam");
+  ASSERT_EQ(d->GetSortingItemsCount(), 1);
+  d->Sorter()->ActualizeSortingInfo();
+  ASSERT_EQ(d->GetSortingItemsCount(), 1);
+  EXPECT_EQ(d->GetSortingItems(0)->GetName(), u"MENO");  // reported under the mapped field
+  EXPECT_EQ(d->GetSortingItems(0)->GetSortingType(), dssDescending);
+  TIntfPtr<INRLFieldsSortCrate> two(new TNRLFieldsSortCrate());
+  two->Add(u"NAME", dssAscending, u"");
+  two->Add(u"QTY", dssAscending, u"");
+  EXPECT_EQ(MessageOf<ENRLDataSetSorterException>([&] { d->SortData(two); }),
+            String(u"Nie je možné triediť prostredníctvom viacerých položiek pomocou kľúča na business objekte"));
+  d->Collection()->SetSorted(false);
+  d->Sorter()->ActualizeSortingInfo();
+  EXPECT_EQ(d->GetSortingItemsCount(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The rows dataset under a header
+
+class TTestRowsDataSet : public TNxNotPositionedRowsObjectDataSet {
+ public:
+  using TNxNotPositionedRowsObjectDataSet::TNxNotPositionedRowsObjectDataSet;
+  using TNxNotPositionedRowsObjectDataSet::GetSoftValidateQuestion;
+};
+
+// A header dataset over one header object with rows, a data source on it, and a rows
+// dataset under it.
+struct TDocument {
+  TItemWorld& W;
+  TIntfPtr<TTestBusinessObject> Header;
+  TIntfPtr<TTestMonikerCollection> Rows;
+  TObjectDataSetScope HeaderSet;
+  TDataSource* Source = NxCreate<TDataSource>(nullptr);
+  TTestRowsDataSet* RowsSet = NxCreate<TTestRowsDataSet>(nullptr);
+  explicit TDocument(TItemWorld& AW) : W(AW), HeaderSet(AW) {
+    Header = W.Stored(u"0000000100", u"doklad", u"0");
+    Rows = TIntfPtr<TTestMonikerCollection>(NxCreate<TTestMonikerCollection>(kItemClass, W.SpaceIntf()));
+    Rows->Add(W.Stored(u"0000000101", u"riadok1", u"1"));
+    Rows->Add(W.Stored(u"0000000102", u"riadok2", u"2"));
+    Header->Rows = TIntfPtr<INxBusinessMonikerCollection>(Rows.get());
+    HeaderSet->AddMoniker(MonikerOf(Header));
+    Source->SetDataSet(HeaderSet.d);
+    RowsSet->SetBusinessObjectCLSIDValue(ZUDGuid::Pack(kItemClass));
+    auto space = W.SpaceIntf();
+    RowsSet->SetOnGetObjectSpaceValue([space](TObject*) { return space; });
+  }
+  ~TDocument() {
+    if (RowsSet) TObject::Free(RowsSet);
+    TObject::Free(Source);
+  }
+};
+
+TEST(RowsDataSet, WithoutAHeaderItFailsWith7400) {
+  TItemWorld w;
+  TDocument doc(w);
+  try {
+    doc.RowsSet->Open();
+    FAIL() << "opened without a header";
+  } catch (const NxError& e) {
+    EXPECT_EQ(e.ErrorCode(), 7400);
+    EXPECT_EQ(e.Message(), u"NotAssignedHeaderDataSet");
+  }
+  EXPECT_EQ(doc.RowsSet->GetSoftValidateQuestion(), u"Pokračovať?");
+}
+
+TEST(RowsDataSet, ShowsTheHeadersRowsAndEditsThemInside) {
+  TItemWorld w;
+  TDocument doc(w);
+  doc.HeaderSet->Open();
+  doc.RowsSet->SetHeaderSource(doc.Source);
+  ASSERT_EQ(doc.RowsSet->HeaderDataSet(), doc.HeaderSet.d);
+  doc.RowsSet->Open();
+  EXPECT_EQ(doc.RowsSet->RecordCount(), 2);
+  EXPECT_EQ(Field(doc.RowsSet, u"NAME"), u"riadok1");
+
+  doc.RowsSet->Edit();  // the header goes into edit mode with the row
+  EXPECT_EQ(doc.HeaderSet->State(), dsEdit);
+  doc.RowsSet->FieldByName(u"NAME")->SetAsString(u"zmeneny");
+  doc.HeaderSet->Post();  // posts the row first
+  EXPECT_EQ(doc.RowsSet->State(), dsBrowse);
+  EXPECT_EQ(doc.Rows->Object(0)->NamedValue(u"NAME"), u"zmeneny");
+  EXPECT_FALSE(doc.RowsSet->Options().Contains(doNoSoftValidate));
+
+  doc.RowsSet->Append();  // a new row is made inside the header's rows
+  EXPECT_EQ(doc.Rows->GetCount(), 3);
+  doc.RowsSet->Cancel();  // and leaves them again
+  EXPECT_EQ(doc.Rows->GetCount(), 2);
+  doc.HeaderSet->Cancel();
+
+  doc.RowsSet->Last();
+  doc.RowsSet->Delete();  // only marked for deletion
+  EXPECT_TRUE(doc.Rows->Object(1)->GetState().Contains(osMarkForDelete));
+  EXPECT_EQ(doc.W.Store->Rows().size(), 3u);
+  EXPECT_EQ(doc.RowsSet->RecordCount(), 1);
+}
+
+TEST(RowsDataSet, Code1ReloadsAndCode2RefreshesTheFields) {
+  TItemWorld w;
+  TDocument doc(w);
+  doc.HeaderSet->Open();
+  doc.RowsSet->SetHeaderSource(doc.Source);
+  doc.RowsSet->Open();
+  std::vector<Integer> codes;
+  doc.RowsSet->OnLinkedDatasetNotificationEvent = [&](TNxDataDataSet*, Integer ACode) { codes.push_back(ACode); };
+  doc.HeaderSet->Edit();
+  doc.RowsSet->Edit();
+  doc.RowsSet->FieldByName(u"NAME")->SetAsString(u"rozpracovany");
+  doc.Rows->Add(w.Stored(u"0000000103", u"riadok3", u"3"));
+  doc.HeaderSet->RefreshLinkedDataSets();  // code 1: the pending edit goes, the rows reload
+  EXPECT_EQ(doc.RowsSet->State(), dsBrowse);
+  EXPECT_EQ(doc.RowsSet->RecordCount(), 3);
+  EXPECT_EQ(Field(doc.RowsSet, u"NAME"), u"riadok1");
+  doc.Rows->Object(0)->SetNamedValue(u"NAME", u"zvonku");
+  doc.HeaderSet->NotifyLinkedDataSets(2);  // code 2: the fields are read again
+  EXPECT_EQ(Field(doc.RowsSet, u"NAME"), u"zvonku");
+  EXPECT_EQ(codes, (std::vector<Integer>{1, 2}));
+  doc.HeaderSet->Cancel();
+}
+
+TEST(RowsDataSet, DetachesFromTheHeaderWhenFreedOrGivenAnotherSource) {
+  TItemWorld w;
+  TDocument doc(w);
+  doc.HeaderSet->Open();
+  doc.RowsSet->SetHeaderSource(doc.Source);
+  EXPECT_EQ(doc.HeaderSet->LinkedDataSets().size(), 1u);
+  std::vector<TDataSet*> released;
+  doc.RowsSet->HeaderDatasetBeforeSet = [&](TDataSet* D) { released.push_back(D); };
+  // A source whose dataset is no object dataset releases the header.
+  TDataSetScope plain;
+  plain->Open();
+  TDataSource* other = NxCreate<TDataSource>(nullptr);
+  other->SetDataSet(plain.d);
+  doc.RowsSet->SetHeaderSource(other);
+  EXPECT_EQ(doc.RowsSet->HeaderDataSet(), nullptr);
+  EXPECT_EQ(released, (std::vector<TDataSet*>{doc.HeaderSet.d}));
+  EXPECT_TRUE(doc.HeaderSet->LinkedDataSets().empty());
+  doc.RowsSet->SetHeaderSource(doc.Source);
+  EXPECT_EQ(doc.HeaderSet->LinkedDataSets().size(), 1u);
+  TObject::Free(other);
+  TObject::Free(doc.RowsSet);
+  doc.RowsSet = nullptr;
+  EXPECT_TRUE(doc.HeaderSet->LinkedDataSets().empty());
+  doc.HeaderSet->RefreshLinkedDataSets();  // reaches no freed dataset
+}
+
+// ---------------------------------------------------------------------------
+// CFxDataset
+
+TEST(CFxDatasetTest, AppendCanChangeAndPost) {
+  TItemWorld w;
+  auto a = w.Stored(u"0000000001", u"alfa", u"1");
+  TObjectDataSetScope d(w);
+  EXPECT_FALSE(CFxDataset::CanChangeDataset(nullptr));
+  EXPECT_THROW(CFxDataset::Append(nullptr), EAssertionFailed);
+  d->Open();
+  std::vector<String> events;
+  d->BeforeInsert = [&](TDataSet*) { events.push_back(u"insert"); };
+  CFxDataset::Append(d.d);  // empty: Insert
+  EXPECT_TRUE(CFxDataset::CanChangeDataset(d.d));
+  d->FieldByName(u"NAME")->SetAsString(u"prvy");
+  CFxDataset::PostIfInEditModes(d.d);
+  EXPECT_EQ(d->State(), dsBrowse);
+  EXPECT_FALSE(CFxDataset::CanChangeDataset(d.d));
+  CFxDataset::PostIfInEditModes(d.d);  // nothing in browse
+  d->Edit();
+  CFxDataset::Append(d.d);  // editing: Append
+  EXPECT_EQ(d->State(), dsInsert);
+  d->Cancel();
+  EXPECT_EQ(events.size(), 2u);
+}
+
+TEST(CFxDatasetTest, FillDatasetDefsFromARowBufferStructure) {
+  TNxRowBufferStructure structure(nullptr);
+  struct TCol {
+    const char16_t* Name;
+    TNxDataType Type;
+    Integer Size;
+    TFieldType Expected;
+    Integer ExpectedSize;
+  };
+  const TCol cols[] = {{u"NAME", dtString, 12, ftWideString, 12},  {u"QTY", dtInteger, 0, ftInteger, 0},
+                       {u"NOTE", dtMemo, 0, ftWideMemo, -1},       {u"DATA", dtVarBytes, 0, ftBlob, -1},
+                       {u"Created$DATE", dtString, 8, ftDateTime, 0}, {u"BIG", dtInt64, 0, ftLargeint, 0}};
+  structure.BeginUpdate();
+  for (const auto& c : cols) {
+    PNxRowBufferField f = structure.AddNewField();
+    const Integer offset = f->fFieldOffset;
+    f->Init(c.Name, c.Type, c.Size);
+    f->fFieldOffset = offset;
+    structure.IncRecordSize(f->fBufferSize);
+  }
+  structure.EndUpdate();
+  TItemWorld w;
+  TObjectDataSetScope d(w);
+  CFxDataset::FillDatasetDefs(&structure, d.d);
+  ASSERT_EQ(d->FieldDefs().Count(), 6);
+  for (Integer i = 0; i < 6; ++i) {
+    TFieldDef* def = d->FieldDefs().Items(i);
+    EXPECT_EQ(def->DataType(), cols[i].Expected) << U8(cols[i].Name);
+    const Integer size = cols[i].ExpectedSize >= 0 ? cols[i].ExpectedSize : structure.Field(i).GetDataSize();
+    EXPECT_EQ(def->Size(), size) << U8(cols[i].Name);
+    EXPECT_TRUE(def->Required());
+  }
+}
+
+}  // namespace
