@@ -5,6 +5,7 @@
 
 #include "base/lib/Core/Backend.Types.h"
 #include "base/lib/Core/iBusinessObject.h"
+#include "base/lib/Core/uBusinessFieldDesc.h"
 #include "nx/zud/uNRLInterfacedObject.h"
 
 #include <map>
@@ -27,6 +28,11 @@ class TTestBusinessObject : public TInterfaced<TNxInterfacedObject, INxBusinessO
   // A field read and written by name through INxBusinessData.
   void SetNamedValue(const String& AName, const String& AValue) { fNamed[AName] = AValue; }
   String NamedValue(const String& AName) const;
+  // Describes a named field of that data type, so GetFieldDesc answers for it.
+  void SetFieldType(const String& AName, TNxDataType AType) {
+    fDescs[AName].Name = AName;
+    fDescs[AName].DataType = AType;
+  }
   std::vector<String> Disabled;
   // The answers of Validate, SoftValidate, CanDelete and SoftDelete; the error of
   // GetErrorMsg; a failure Validate raises when set.
@@ -66,9 +72,13 @@ class TTestBusinessObject : public TInterfaced<TNxInterfacedObject, INxBusinessO
   TIntfPtr<INxObjectSpace> GetObjectSpace() override { return fObjectSpace; }
   TGUID GetPersistCLSID() override { return fCLSID; }
 
-  // INxBusinessData (field codes and descriptors are not asked of it)
+  // INxBusinessData (field codes are not asked of it; descriptors only of the fields
+  // described with SetFieldType)
   Integer GetFieldCode(const String&) override { return 0; }
-  PNxBusinessFieldDescRecord GetFieldDesc(const String&) override { return nullptr; }
+  PNxBusinessFieldDescRecord GetFieldDesc(const String& AName) override {
+    const auto it = fDescs.find(AName);
+    return it == fDescs.end() ? nullptr : &it->second;
+  }
   bool FindFieldDesc(Integer, PNxBusinessFieldDescRecord&) override { return false; }
   TIntfPtr<INxBusinessMoniker> ResolveReference(Integer) override { return nullptr; }
   // True when a member of AAll is disabled; AEnabled then holds copies of the others.
@@ -95,6 +105,7 @@ class TTestBusinessObject : public TInterfaced<TNxInterfacedObject, INxBusinessO
   Integer fVersion = 1;
   std::map<Integer, String> fValues;
   std::map<String, String> fNamed;
+  std::map<String, TNxBusinessFieldDescRecord> fDescs;
   std::vector<String> fCalls;
 };
 
