@@ -111,8 +111,12 @@ String ReplaceAll(String AText, const String& AWhat, const String& AWith) {
 
 String FloatText(double AValue) { return FloatToStr(AValue, FormatSettings()); }
 
+// The report-channel service of the root context; the interface cast error when there
+// is no root context or it does not offer the service.
 TIntfPtr<INxReportChannelsACe> ReportChannels() {
-  return IntfCast<INxReportChannelsACe>(RootAppContext());
+  TIntfPtr<INxApplicationContext> root = RootAppContext();
+  if (!root) RaiseIntfCastError();
+  return IntfCast<INxReportChannelsACe>(root);
 }
 
 }  // namespace
@@ -772,12 +776,28 @@ Integer ScanOperator(const String& Text, TMatch AMatch, Integer& ALength, TRptEv
 
 }  // namespace
 
-TRptEvResult TRptEvaluator::ParseRelation(const String& Text) {
+template <class TMatch>
+TRptEvResult TRptEvaluator::ParseBinary(const String& Text, TMatch AMatch, TParseLevel ALeft, TParseLevel ARight,
+                                        TParseLevel ANone, TRptEvOperator AExchangeOp, char16_t A, char16_t B) {
   TNestingGuard guard;
   if (!EnterParse(Text, static_cast<Int64>(Text.size()))) return ErrorResult(String());
   Integer len = 0;
   TRptEvOperator op = opErr;
-  const Integer p = ScanOperator(
+  const Integer p = ScanOperator(Text, AMatch, len, op);
+  if (p < 0) return (this->*ANone)(Text);
+  Queue(new TRptEvElementOperator(op));
+  (this->*ALeft)(Text.substr(0, p));
+  String right = Text.substr(p + len);
+  if (op == AExchangeOp) {
+    tParseSteps += static_cast<Int64>(right.size());
+    right = ExchangeSigns(right, A, B);
+  }
+  (this->*ARight)(right);
+  return ErrorResult(String());
+}
+
+TRptEvResult TRptEvaluator::ParseRelation(const String& Text) {
+  return ParseBinary(
       Text,
       [](const String& T, Integer i, Integer& L, TRptEvOperator& O) {
         const char16_t c = T[i], n = T[i + 1];
@@ -798,20 +818,11 @@ TRptEvResult TRptEvaluator::ParseRelation(const String& Text) {
         }
         return false;
       },
-      len, op);
-  if (p < 0) return ParseSum(Text);
-  Queue(new TRptEvElementOperator(op));
-  ParseSum(Text.substr(0, p));
-  ParseSum(Text.substr(p + len));
-  return ErrorResult(String());
+      &TRptEvaluator::ParseSum, &TRptEvaluator::ParseSum, &TRptEvaluator::ParseSum, opErr, 0, 0);
 }
 
 TRptEvResult TRptEvaluator::ParseSum(const String& Text) {
-  TNestingGuard guard;
-  if (!EnterParse(Text, static_cast<Int64>(Text.size()))) return ErrorResult(String());
-  Integer len = 0;
-  TRptEvOperator op = opErr;
-  const Integer p = ScanOperator(
+  return ParseBinary(
       Text,
       [](const String& T, Integer i, Integer& L, TRptEvOperator& O) {
         const char16_t c = T[i];
@@ -827,25 +838,11 @@ TRptEvResult TRptEvaluator::ParseSum(const String& Text) {
         }
         return false;
       },
-      len, op);
-  if (p < 0) return ParseTerm(Text);
-  Queue(new TRptEvElementOperator(op));
-  ParseTerm(Text.substr(0, p));
-  String right = Text.substr(p + len);
-  if (op == opMinus) {
-    tParseSteps += static_cast<Int64>(right.size());
-    right = ExchangeSigns(right, u'+', u'-');
-  }
-  ParseSum(right);
-  return ErrorResult(String());
+      &TRptEvaluator::ParseTerm, &TRptEvaluator::ParseSum, &TRptEvaluator::ParseTerm, opMinus, u'+', u'-');
 }
 
 TRptEvResult TRptEvaluator::ParseTerm(const String& Text) {
-  TNestingGuard guard;
-  if (!EnterParse(Text, static_cast<Int64>(Text.size()))) return ErrorResult(String());
-  Integer len = 0;
-  TRptEvOperator op = opErr;
-  const Integer p = ScanOperator(
+  return ParseBinary(
       Text,
       [](const String& T, Integer i, Integer& L, TRptEvOperator& O) {
         const char16_t c = T[i];
@@ -861,17 +858,7 @@ TRptEvResult TRptEvaluator::ParseTerm(const String& Text) {
         }
         return false;
       },
-      len, op);
-  if (p < 0) return ParseFactor(Text);
-  Queue(new TRptEvElementOperator(op));
-  ParseFactor(Text.substr(0, p));
-  String right = Text.substr(p + len);
-  if (op == opDiv) {
-    tParseSteps += static_cast<Int64>(right.size());
-    right = ExchangeSigns(right, u'*', u'/');
-  }
-  ParseTerm(right);
-  return ErrorResult(String());
+      &TRptEvaluator::ParseFactor, &TRptEvaluator::ParseTerm, &TRptEvaluator::ParseFactor, opDiv, u'*', u'/');
 }
 
 TRptEvResult TRptEvaluator::ParseFactor(const String& AText) {

@@ -412,6 +412,13 @@ class TRptEvaluator : public TObject {
   static String TrimSpaces(const String& Text);
 
  private:
+  using TParseLevel = TRptEvResult (TRptEvaluator::*)(const String&);
+  // A binary level: the first operator AMatch finds splits the text, the left part goes
+  // to ALeft, the right part (signs exchanged after AExchangeOp) to ARight; a text
+  // without one goes to ANone.
+  template <class TMatch>
+  TRptEvResult ParseBinary(const String& Text, TMatch AMatch, TParseLevel ALeft, TParseLevel ARight,
+                           TParseLevel ANone, TRptEvOperator AExchangeOp, char16_t A, char16_t B);
   // Guards a parse level: false (and an error queued) once the nesting limit or the
   // step budget is exceeded.
   bool EnterParse(const String& Text, Int64 ASteps);

@@ -40,6 +40,22 @@ String MessageOf(TNxEvalErrorType AType, const String& AMessage) {
 
 String FloatText(double AValue) { return FloatToStr(AValue, FormatSettings()); }
 
+// Runs AWork over the record; a refusal by data protection and any other exception of
+// the platform's class are recorded in it.
+template <class TRecord, class F>
+TRecord RecordFailures(TRecord AResult, F AWork) {
+  try {
+    AWork(AResult);
+  } catch (const EDataProtection& e) {
+    AResult.ExceptionType = NxEvETDataProtection;
+    AResult.ExceptionError = e.Message();
+  } catch (const Exception& e) {
+    AResult.ExceptionType = NxEvETException;
+    AResult.ExceptionError = e.Message();
+  }
+  return AResult;
+}
+
 String FieldLabel(const TNxBusinessFieldDescRecord* AFieldDef) { return u"\"" + AFieldDef->Name + u"\""; }
 
 }  // namespace
@@ -397,9 +413,8 @@ String TNxRptEvaluator::EvalAsStringDef(const String& AExpr, const String& ADefa
 }
 
 TNxEvalRptAExecutiveResult TNxRptEvaluator::EvalRptAExecutive(const String& AExpression, TNxParameter* AOutParams) {
-  TNxEvalRptAExecutiveResult result;
-  if (IsBlankStr(AExpression)) return result;
-  try {
+  if (IsBlankStr(AExpression)) return TNxEvalRptAExecutiveResult();
+  return RecordFailures(TNxEvalRptAExecutiveResult(), [&](TNxEvalRptAExecutiveResult& result) {
     const TRptEvResult r = Calculate(PrepareText(AExpression));
     switch (r.Kind) {
       case resInt:
@@ -416,42 +431,23 @@ TNxEvalRptAExecutiveResult TNxRptEvaluator::EvalRptAExecutive(const String& AExp
         result.ExceptionError = r.strResult;
         break;
     }
-  } catch (const EDataProtection& e) {
-    result.ExceptionType = NxEvETDataProtection;
-    result.ExceptionError = e.Message();
-  } catch (const Exception& e) {
-    result.ExceptionType = NxEvETException;
-    result.ExceptionError = e.Message();
-  }
-  return result;
+  });
 }
 
 TNxEvalAmountResult TNxRptEvaluator::EvalAmount(const String& AExpression) {
-  TNxEvalAmountResult result;
-  if (IsBlankStr(AExpression)) return result;
-  try {
+  if (IsBlankStr(AExpression)) return TNxEvalAmountResult();
+  return RecordFailures(TNxEvalAmountResult(), [&](TNxEvalAmountResult& result) {
     const TRptEvResult r = Calculate(PrepareText(AExpression));
-    switch (r.Kind) {
-      case resInt: result.Data = static_cast<double>(r.intResult); break;
-      case resDouble: result.Data = r.dblResult; break;
-      case resString:
-      case resBool:
-        result.ExceptionType = NxEvETException;
-        result.ExceptionError = Fmt(u"Výsledok výrazu \"%s\" nie je číslo.", AExpression);
-        break;
-      default:
-        result.ExceptionType = NxEvETException;
-        result.ExceptionError = r.strResult;
-        break;
+    if (r.Kind == resInt) {
+      result.Data = static_cast<double>(r.intResult);
+    } else if (r.Kind == resDouble) {
+      result.Data = r.dblResult;
+    } else {
+      result.ExceptionType = NxEvETException;
+      result.ExceptionError =
+          r.Kind == resError ? r.strResult : Fmt(u"Výsledok výrazu \"%s\" nie je číslo.", AExpression);
     }
-  } catch (const EDataProtection& e) {
-    result.ExceptionType = NxEvETDataProtection;
-    result.ExceptionError = e.Message();
-  } catch (const Exception& e) {
-    result.ExceptionType = NxEvETException;
-    result.ExceptionError = e.Message();
-  }
-  return result;
+  });
 }
 
 void TNxRptEvaluator::FieldsMultiChange(const String& AExpression, const TNxBusinessFieldDescRecord* AFieldDef,
