@@ -312,3 +312,19 @@ write("profile_file", "two_threads.ap", profile([
     block([statistics("BO", "Order", "Save", 7, 2, 100, 40, 60, [child], 30, 1)]),
     block([statistics("BO", "", "", 7, 2, 100, 40, 60, [], 0, 2)])]))
 write("profile_file", "old_block.ap", utf8("Wexo profiler") + (b"\x01" + methods_list([])) * 3 + utf8("EOF"))
+
+
+# ---- report expressions (UTF-8 texts)
+for i, text in enumerate([
+        "1 + 2 * 3",
+        "10 - 4 + 3; next",
+        "(1 < 2) and not (A > 7)",
+        "IF(A = 7, 'seven', S + '!')",
+        "IfCase(S, 'text', 1, 'x', 2, 3)",
+        "NxDataProtectionCatch([L.F] * 2, 0)",
+        "{comment} 'it''s' + [A]",
+        "((((1))))/0",
+        "Nie je {nechaj} 'á' = 'Á'",
+        "1e5 - 2.5 * -1",
+]):
+    write("report_expression", "seed%02d.txt" % (i + 1), text.encode("utf-8"))

@@ -199,6 +199,23 @@ Integer TTestMonikerCollection::IndexOfObject(const TIntfPtr<INxBusinessObject>&
 
 void TTestMonikerCollection::Remove(Integer AIndex) { fMonikers.erase(fMonikers.begin() + AIndex); }
 
+void TTestBusinessObject::SetFieldType(const String& AName, TNxDataType AType) {
+  if (PNxBusinessFieldDescRecord desc = GetFieldDesc(AName)) {
+    desc->DataType = AType;
+    return;
+  }
+  TNxBusinessFieldDescRecord desc;
+  desc.Name = AName;
+  desc.DataType = AType;
+  FieldDescs.push_back(desc);
+}
+
+PNxBusinessFieldDescRecord TTestBusinessObject::GetFieldDesc(const String& AName) {
+  for (auto& desc : FieldDescs)
+    if (SameText(desc.Name, AName)) return &desc;
+  return nullptr;
+}
+
 Integer TTestBusinessObject::GetFieldCode(const String& AName) {
   for (size_t i = 0; i < FieldDescs.size(); ++i)
     if (SameText(FieldDescs[i].Name, AName)) return static_cast<Integer>(i) + 1;

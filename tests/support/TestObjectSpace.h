@@ -6,6 +6,7 @@
 #include "base/lib/Core/Backend.EntityTypes.h"
 #include "base/lib/Core/Backend.Types.h"
 #include "base/lib/Core/iBusinessObject.h"
+#include "base/lib/Core/uBusinessFieldDesc.h"
 #include "base/lib/Core/uBusinessKeys.h"
 #include "nx/zud/uNRLInterfacedObject.h"
 
@@ -43,6 +44,9 @@ class TTestBusinessObject : public TInterfaced<TNxInterfacedObject, INxBusinessO
   // A field read and written by name through INxBusinessData.
   void SetNamedValue(const String& AName, const String& AValue) { fNamed[AName] = AValue; }
   String NamedValue(const String& AName) const;
+  // Describes a named field of that data type in FieldDescs, so GetFieldDesc answers
+  // for it (set the types before asking for descriptors).
+  void SetFieldType(const String& AName, TNxDataType AType);
   std::vector<String> Disabled;
   // The answers of Validate, SoftValidate, CanDelete and SoftDelete; the error of
   // GetErrorMsg; a failure Validate raises when set.
@@ -119,9 +123,9 @@ class TTestBusinessObject : public TInterfaced<TNxInterfacedObject, INxBusinessO
   TIntfPtr<INxObjectSpace> GetObjectSpace() override { return fObjectSpace; }
   TGUID GetPersistCLSID() override { return fCLSID; }
 
-  // INxBusinessData (field codes and descriptors are not asked of it)
+  // INxBusinessData: codes and descriptors of the fields in FieldDescs
   Integer GetFieldCode(const String& AName) override;
-  PNxBusinessFieldDescRecord GetFieldDesc(const String&) override { return nullptr; }
+  PNxBusinessFieldDescRecord GetFieldDesc(const String& AName) override;
   bool FindFieldDesc(Integer, PNxBusinessFieldDescRecord&) override { return false; }
   TIntfPtr<INxBusinessMoniker> ResolveReference(Integer ACode) override;
   // From FieldDescs.

@@ -3,6 +3,7 @@
 // the Unicode question per field and moving the current record.
 #pragma once
 
+#include "base/lib/Core/uParams.h"
 #include "nx/zud/iGenericsCollections.h"
 #include "platform/DB.h"
 #include "platform/Interfaces.h"
@@ -27,6 +28,9 @@ struct TFieldToEvaluatorData {
 // truth value for Boolean fields; floats for float, currency and BCD fields; text and
 // float for date, time and date-time fields; any other type gives ftUnknown.
 TFieldToEvaluatorData FieldToEvaluatorData(TField* AField);
+
+// The parameter data type of a field type (dtUnknown: no parameter is made).
+TNxDataType FieldTypeToNxDataType(TFieldType AFieldType);
 
 // A dataset that offers its current row to the expression evaluator.
 class INxDataSetToEvaluator : public virtual IInterface {

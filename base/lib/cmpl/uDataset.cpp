@@ -76,35 +76,6 @@ TNxCustomLog* DataSetLog() { return FindModuleLog(u"DataSet"); }
 // ---------------------------------------------------------------------------
 // Conversions
 
-TNxDataType FieldTypeToNxDataType(TFieldType AFieldType) {
-  switch (AFieldType) {
-    case ftString: return dtString;
-    case ftSmallint: return dtSmallint;
-    case ftInteger: return dtInteger;
-    case ftWord: return dtWord;
-    case ftBoolean: return dtBoolean;
-    case ftFloat: return dtFloat;
-    case ftCurrency: return dtCurrency;
-    case ftBCD: return dtBCD;
-    case ftDate: return dtDate;
-    case ftTime: return dtTime;
-    case ftDateTime: return dtDateTime;
-    case ftBytes: return dtBytes;
-    case ftVarBytes: return dtVarBytes;
-    case ftAutoInc: return dtAutoInc;
-    case ftBlob: return dtBlob;
-    case ftMemo: return dtMemo;
-    case ftGraphic: return dtGraphic;
-    case ftFmtMemo: return dtFmtMemo;
-    case ftTypedBinary: return dtTypedBinary;
-    case ftCursor: return dtCursor;
-    case ftWideString: return dtString;
-    case ftLargeint: return dtInt64;
-    case ftWideMemo: return dtMemo;
-    default: return dtUnknown;
-  }
-}
-
 TNxParameter* CreateFieldParameter(TFieldType AFieldType, const String& AName) {
   TNxDataType type = FieldTypeToNxDataType(AFieldType);
   if (type == dtUnknown) return nullptr;

@@ -66,8 +66,6 @@ class TNxCommonDataSet : public TDataSet {
   String fFieldValueFromBusinessObjectToDatasetLastErrorText;
 };
 
-// The parameter data type of a field type (dtUnknown: no parameter is made).
-TNxDataType FieldTypeToNxDataType(TFieldType AFieldType);
 // A new parameter for the field type, named AName; nil for dtUnknown.
 TNxParameter* CreateFieldParameter(TFieldType AFieldType, const String& AName);
 // A new parameter (owned by the caller) holding the field's current value; nil for a
