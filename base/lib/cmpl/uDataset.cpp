@@ -2082,14 +2082,6 @@ void WithFlag(bool& AFlag, bool AValue, F AStep) {
 
 }  // namespace
 
-String TNxMonikerStandaloneData::GetKey() {
-  INxCustomDataCollection* collection = Collection();
-  const Integer order = collection ? collection->GetOrder() : 0;
-  if (order <= 0 || !fMoniker) return GetID();
-  const TIntfPtr<INxMonikerKeysFacet> keys = Supports<INxMonikerKeysFacet>(fMoniker);
-  if (!keys) RaiseIntfCastError();
-  return keys->GetKeyValue(order - 1);
-}
 
 Integer TNxMonikerDataCollection::AddMoniker(const TIntfPtr<INxBusinessMoniker>& AMoniker) {
   auto* item = static_cast<TNxMonikerStandaloneData*>(CreateDataItem());

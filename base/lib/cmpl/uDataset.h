@@ -22,6 +22,7 @@
 #include "base/lib/Core/uBusinessFieldDesc.h"
 #include "base/lib/Core/uDataCollection.h"
 #include "base/lib/Core/uDataCollectionNavigator.h"
+#include "base/lib/Core/uMonikerStandaloneData.h"
 #include "base/lib/Core/iLogLevels.h"
 #include "base/lib/Core/uNRLDataSetSort.h"
 #include "base/lib/Core/uParams.h"
@@ -630,21 +631,6 @@ class INxCustomObjectDataSet : public virtual IInterface {
   NX_INTERFACE_GUID("{B96BAF8E-218E-487A-B2E0-F2AAF9E14DFA}");
   virtual TGUID GetBusinessObjectCLSIDAsGUID() = 0;
   virtual String GetPackedBusinessObjectCLSID() = 0;
-};
-
-// A row bound to a moniker it holds itself. Its key under a key order is the moniker's
-// value of that key (the order is the key's index + 1); without an order, its id.
-class TNxMonikerStandaloneData : public TNxMonikerData {
- public:
-  explicit TNxMonikerStandaloneData(const TIntfPtr<INxBusinessMoniker>& AMoniker = nullptr) : fMoniker(AMoniker) {}
-  void SetMoniker(const TIntfPtr<INxBusinessMoniker>& AMoniker) { fMoniker = AMoniker; }
-  TIntfPtr<INxBusinessMoniker> GetMoniker() override { return fMoniker; }
-  String GetMonikerOID() override { return fMoniker ? fMoniker->GetOID() : String(); }
-  bool HasMoniker() override { return static_cast<bool>(fMoniker); }
-  String GetKey() override;
-
- private:
-  TIntfPtr<INxBusinessMoniker> fMoniker;
 };
 
 class INxMonikerDataCollection : public virtual INxCustomDataCollection {
