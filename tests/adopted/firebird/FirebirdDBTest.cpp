@@ -159,6 +159,10 @@ TEST_P(FirebirdSession, TransactionsRollBackAndRowCountsAreExact) {
   TIntfPtr<INxSQLCommand> count(new TNxFbSQLCommand(fDb, u"SELECT COUNT(*) FROM T"));
   EXPECT_EQ(count->GetObjectCount(), 2);
   EXPECT_EQ(U8(connection.GetDBVersion()).substr(0, 11), "Firebird 3.");
+  // The loopback run reaches the database through the server, the other on the engine itself.
+  EXPECT_EQ(Rows(*fDb, u"SELECT COALESCE(TRIM(MON$REMOTE_PROTOCOL), 'embedded') FROM MON$ATTACHMENTS "
+                       u"WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"),
+            (std::vector<std::string>{GetParam() ? "TCPv4" : "embedded"}));
   connection.SetClientIdentifier(u"klient-7");
   EXPECT_EQ(Rows(*fDb, u"SELECT RDB$GET_CONTEXT('USER_SESSION', 'CLIENT_IDENTIFIER') FROM RDB$DATABASE"),
             (std::vector<std::string>{"klient-7"}));
