@@ -17,8 +17,9 @@ build-test: deps
 demo: build-release
 	@bash scripts/demo.sh build/release
 
+# The tests run beside a Firebird server of their own on 127.0.0.1 (scripts/firebird-test-server.sh).
 test: build-test
-	ctest --preset test -j $(JOBS)
+	bash scripts/firebird-test-server.sh ctest --preset test -j $(JOBS)
 
 bench: build-release
 	@bash scripts/bench.sh build/release

@@ -32,14 +32,16 @@ bool Contains(const std::vector<T>& AItems, const T& AItem) {
   return std::find(AItems.begin(), AItems.end(), AItem) != AItems.end();
 }
 
-// A session over an SQLite database with the table PARTNER, served over the loopback wire.
-class BackendEntity : public ::testing::Test {
+// A session with the table PARTNER, served over the loopback wire; every case runs on
+// each database kind of the build (SQLite, Firebird embedded, Firebird on the run's server).
+class BackendEntity : public ::testing::TestWithParam<TSQLSessionKind> {
  protected:
   BackendEntity() {
     BackendEntityUnitInitialization();
-    fSession = TIntfPtr<TSQLTestSession>(new TSQLTestSession);
+    fSession = TIntfPtr<TSQLTestSession>(new TSQLTestSession(GetParam()));
+    if (!Ready()) return;
     fSession->Exec(
-        u"CREATE TABLE PARTNER (ID VARCHAR(10) PRIMARY KEY, NAME VARCHAR(40), VER INTEGER, X VARCHAR(20), "
+        u"CREATE TABLE PARTNER (ID VARCHAR(10) NOT NULL PRIMARY KEY, NAME VARCHAR(40), VER INTEGER, X VARCHAR(20), "
         u"Y VARCHAR(20))");
     fDescriptor = fSession->AddClass(
         kPartner, u"SELECT ID, NAME, VER{FieldNames} FROM PARTNER WHERE ID = :OBJID",
@@ -48,6 +50,17 @@ class BackendEntity : public ::testing::Test {
         u"DELETE FROM PARTNER WHERE ID = :OBJID AND VER = :OBJVER", u"SELECT COUNT(*) FROM PARTNER");
     fContext = TTestContext::Make(TIntfPtr<TTestSession>(fSession.get()));
     fService = TIntfPtr<TLoopbackService>(new TLoopbackService(fContext));
+  }
+  void SetUp() override {
+    if (!Ready()) GTEST_SKIP() << nx_test_no_server();
+  }
+  bool Ready() const { return fSession->Available(); }
+  static const char* nx_test_no_server() {
+#ifdef NX_HAVE_FIREBIRD
+    return nx_test::cNoFirebirdServer;
+#else
+    return "no database of this kind in this build";
+#endif
   }
 
   // The operation sent over the loopback wire and its answer mapped on the client.
@@ -74,12 +87,12 @@ class BackendEntity : public ::testing::Test {
   std::vector<std::string> Table() { return fSession->Rows(u"SELECT ID, NAME, VER FROM PARTNER ORDER BY ID"); }
 
   TIntfPtr<TSQLTestSession> fSession;
-  TNxPersistSQLClassDescriptor* fDescriptor;
+  TNxPersistSQLClassDescriptor* fDescriptor = nullptr;
   TIntfPtr<TTestContext> fContext;
   TIntfPtr<TLoopbackService> fService;
 };
 
-TEST_F(BackendEntity, LoadExistsInsertUpdateDeleteAndCountOnRealRows) {
+TEST_P(BackendEntity, LoadExistsInsertUpdateDeleteAndCountOnRealRows) {
   Insert(u"P000000001", u"Ján");
   Insert(u"P000000002", u"Eva");
   EXPECT_EQ(Send(Op::EntityCount(kPartner)), 2);
@@ -106,7 +119,7 @@ TEST_F(BackendEntity, LoadExistsInsertUpdateDeleteAndCountOnRealRows) {
   EXPECT_EQ(std::count(fSession->fConnection->fCalls.begin(), fSession->fConnection->fCalls.end(), "rollback"), 2);
 }
 
-TEST_F(BackendEntity, TheServerRaisesNxError18ForAChangedRow) {
+TEST_P(BackendEntity, TheServerRaisesNxError18ForAChangedRow) {
   Insert(u"P000000001", u"Ján", 3);
   TIntfPtr<IRc<TNxInputRowBuffer>> params = TRc<TNxInputRowBuffer>::New(NxCreate<TNxInputRowBuffer>());
   params->Get()->NewStrData(u"OBJID", u"P000000001");
@@ -122,12 +135,14 @@ TEST_F(BackendEntity, TheServerRaisesNxError18ForAChangedRow) {
   // A procedure call in place of UPDATE accepts a save that changed nothing.
   fDescriptor->CmdUpdate = u"  update PARTNER SET NAME = :NAME WHERE ID = :OBJID AND VER = :VER";
   EXPECT_THROW(TUpdateEntityCmd::New(kPartner, params)->Run(AsContext(fContext)), NxError);
-  fDescriptor->CmdUpdate = u"WITH X AS (SELECT 1) UPDATE PARTNER SET NAME = :NAME WHERE ID = :OBJID AND VER = :VER";
+  fDescriptor->CmdUpdate = fSession->Sql(
+      u"WITH X AS (SELECT 1) UPDATE PARTNER SET NAME = :NAME WHERE ID = :OBJID AND VER = :VER",
+      u"MERGE INTO PARTNER USING RDB$DATABASE ON ID = :OBJID AND VER = :VER WHEN MATCHED THEN UPDATE SET NAME = :NAME");
   EXPECT_NO_THROW(TUpdateEntityCmd::New(kPartner, params)->Run(AsContext(fContext)));
   EXPECT_EQ(Table(), (std::vector<std::string>{"P000000001|Ján|3"}));
 }
 
-TEST_F(BackendEntity, EmptyObjectIdsAnswerWithoutTheDatabase) {
+TEST_P(BackendEntity, EmptyObjectIdsAnswerWithoutTheDatabase) {
   for (const char16_t* oid : {u"0000000000", u"", u"          ", u"P00000001"}) {
     const size_t prepared = fSession->fPrepared.size();
     EXPECT_TRUE(RaisesWithPart<NxError>([&] { Send(Op::LoadEntity(kPartner, oid, false)); },
@@ -138,7 +153,7 @@ TEST_F(BackendEntity, EmptyObjectIdsAnswerWithoutTheDatabase) {
   }
 }
 
-TEST_F(BackendEntity, ExtraFieldsExpandTheTemplates) {
+TEST_P(BackendEntity, ExtraFieldsExpandTheTemplates) {
   Insert(u"P000000001", u"Ján");
   EXPECT_TRUE(Contains(fSession->fPrepared,
                        std::string("INSERT INTO PARTNER (ID, NAME, VER) VALUES (:OBJID, :NAME, :VER)")));
@@ -157,7 +172,7 @@ TEST_F(BackendEntity, ExtraFieldsExpandTheTemplates) {
   EXPECT_EQ(fSession->Rows(u"SELECT X, Y FROM PARTNER WHERE ID = 'P000000002'"), (std::vector<std::string>{"x2|y2"}));
 }
 
-TEST_F(BackendEntity, AStartedTransactionIsJoinedAndEndedByTheClient) {
+TEST_P(BackendEntity, AStartedTransactionIsJoinedAndEndedByTheClient) {
   Insert(u"P000000001", u"Ján");
   fSession->fConnection->fCalls.clear();
   // Start, two updates and a rollback in one exchange: the updates neither commit nor roll back.
@@ -172,9 +187,10 @@ TEST_F(BackendEntity, AStartedTransactionIsJoinedAndEndedByTheClient) {
   EXPECT_EQ(Table(), (std::vector<std::string>{"P000000001|C|2"}));
 }
 
-TEST_F(BackendEntity, ObjectIdAndDatabaseCommands) {
+TEST_P(BackendEntity, ObjectIdAndDatabaseCommands) {
   EXPECT_EQ(Send(Op::CreateOID(kPartner)), u"~000000001");
-  EXPECT_EQ(Send(Op::GetDBVersion()).substr(0, 7), u"SQLite ");
+  const String version = Send(Op::GetDBVersion());
+  EXPECT_EQ(version.substr(0, 7), fSession->Sql(u"SQLite ", u"Firebir")) << U8(version);
   SendVoid(Op::SetClientIdentifier(u"klient-7"));
   EXPECT_EQ(fSession->fConnection->fClientIdentifier, u"klient-7");
   const TGUID conn = TGUID::Parse("{B2000000-0000-0000-0000-000000000002}");
@@ -194,6 +210,7 @@ TEST_F(BackendEntity, ObjectIdAndDatabaseCommands) {
 class BackendAction : public BackendEntity {
  protected:
   BackendAction() {
+    if (!Ready()) return;
     Insert(u"P000000001", u"Ján");
     Insert(u"P000000002", u"Eva");
     Insert(u"P000000003", u" ");
@@ -220,7 +237,7 @@ class BackendAction : public BackendEntity {
   }
 };
 
-TEST_F(BackendAction, PagesFollowTheDataSizeLimitWithHoldIds) {
+TEST_P(BackendAction, PagesFollowTheDataSizeLimitWithHoldIds) {
   const TActionResult all = Send(Op::ExecuteAction(Item(1, 0)));
   EXPECT_EQ(Ids(all), (std::vector<std::string>{"P000000001", "P000000002", "P000000003"}));
   EXPECT_EQ(all.HoldSQLCommandID, u"");
@@ -250,7 +267,7 @@ TEST_F(BackendAction, PagesFollowTheDataSizeLimitWithHoldIds) {
   EXPECT_EQ(none.HoldSQLCommandID, u"");
 }
 
-TEST_F(BackendAction, HeldCommandsAreReleasedOnANegativeLimitWhenIdleAndAtTheEnd) {
+TEST_P(BackendAction, HeldCommandsAreReleasedOnANegativeLimitWhenIdleAndAtTheEnd) {
   TActionResult page = Send(Op::ExecuteAction(Item(1, 1)));
   page.DataSizeLimit = -1;
   const TActionResult stop = Send(Op::ExecuteActionNextData(page));
@@ -272,7 +289,7 @@ TEST_F(BackendAction, HeldCommandsAreReleasedOnANegativeLimitWhenIdleAndAtTheEnd
   EXPECT_EQ(fSession->fHeld.Count(), 0);
 }
 
-TEST_F(BackendAction, MacroValuesAreBoundAndStayData) {
+TEST_P(BackendAction, MacroValuesAreBoundAndStayData) {
   struct TCase {
     const char16_t* fValue;
     std::vector<std::string> fIds;
@@ -298,7 +315,7 @@ TEST_F(BackendAction, MacroValuesAreBoundAndStayData) {
   EXPECT_EQ(fSession->fPrepared.back(), "SELECT ID FROM PARTNER WHERE ID > 'P000000001' ORDER BY ID DESC -- {SQL}");
 }
 
-TEST_F(BackendAction, ObjectActionsResolveTheObjectId) {
+TEST_P(BackendAction, ObjectActionsResolveTheObjectId) {
   TActionItem item = Item(1);
   item.ObjId = Maybe::Just(String(u"P000000002"));
   EXPECT_EQ(Ids(Send(Op::ExecuteAction(item)), u"NAME"), (std::vector<std::string>{"Eva"}));
@@ -307,7 +324,7 @@ TEST_F(BackendAction, ObjectActionsResolveTheObjectId) {
   EXPECT_EQ(prepared.Rows->Get()->Structure()->Text(), u"NAME");
 }
 
-TEST_F(BackendAction, ABatchThatFailsTheOneRowCheckRollsBackEveryRow) {
+TEST_P(BackendAction, ABatchThatFailsTheOneRowCheckRollsBackEveryRow) {
   auto batch = [&](std::initializer_list<std::pair<const char16_t*, const char16_t*>> ARows) {
     TActionItem item = Item(4);
     item.CheckOneRowAffected = true;
@@ -353,7 +370,7 @@ class TCapturedErrorLog : public TNxErrorLog {
   std::string fText;
 };
 
-TEST_F(BackendAction, TheErrorLogNeverHoldsBoundValues) {
+TEST_P(BackendAction, TheErrorLogNeverHoldsBoundValues) {
   auto* log = NxCreate<TCapturedErrorLog>();
   nx_detail::SetBackendActionLogs(true, log, nullptr);
   TActionItem item = Item(7);
@@ -401,13 +418,15 @@ class BackendLinkedLoad : public BackendEntity {
  protected:
   BackendLinkedLoad() {
     fSpace = TIntfPtr<INxObjectSpace>(static_cast<INxObjectSpace*>(NxCreate<TEntitySpace>()));
+    if (!Ready()) return;
     const std::pair<TGUID, const char16_t*> classes[] = {{kA, u"TA"}, {kB, u"TB"}, {kC, u"TC"}, {kD, u"TD"}};
     for (const auto& [id, table] : classes) {
       fSession->Exec(String(u"CREATE TABLE ") + table + u" (ID VARCHAR(10), NAME VARCHAR(20), LINK VARCHAR(10))");
       fSession->AddClass(id, String(u"SELECT ID, NAME, LINK AS ") + LinkOf(id) + u" FROM " + table + u" WHERE ID = :OBJID",
                          u"", u"", u"", u"");
     }
-    fSession->Exec(u"INSERT INTO TA VALUES ('A000000001', 'a1', 'B000000001'), ('A000000002', 'a2', 'B000000001')");
+    fSession->Exec(u"INSERT INTO TA VALUES ('A000000001', 'a1', 'B000000001')");
+    fSession->Exec(u"INSERT INTO TA VALUES ('A000000002', 'a2', 'B000000001')");
     fSession->Exec(u"INSERT INTO TB VALUES ('B000000001', 'b1', 'C000000001')");
     fSession->Exec(u"INSERT INTO TC VALUES ('C000000001', 'c1', 'D000000001')");
     fSession->Exec(u"INSERT INTO TD VALUES ('D000000001', 'd1', NULL)");
@@ -432,6 +451,7 @@ class BackendLinkedLoad : public BackendEntity {
     });
   }
   ~BackendLinkedLoad() override {
+    if (!Ready()) return;
     StructureManager::Write([&](const TIntfPtr<INxStructureManager>& AManager) {
       for (const TGUID& id : {kA, kB, kC})
         if (auto service = Supports<INxStructureManagerService>(AManager)) service->RemoveStructure(id);
@@ -451,7 +471,7 @@ class BackendLinkedLoad : public BackendEntity {
   TIntfPtr<INxObjectSpace> fSpace;
 };
 
-TEST_F(BackendLinkedLoad, PreparedPathsBuildTheLinkTree) {
+TEST_P(BackendLinkedLoad, PreparedPathsBuildTheLinkTree) {
   TIntfPtr<IEntityQuery> q = EntityQuery::Prepare(fSpace, kA, TArray<String>{u"NAME", u"B_ID.C_ID.D_ID.NAME", u"B_ID.NAME"});
   EXPECT_TRUE(q->GetPersistClassId() == kA);
   ASSERT_EQ(q->GetFields().GetCount(), 1);
@@ -466,7 +486,7 @@ TEST_F(BackendLinkedLoad, PreparedPathsBuildTheLinkTree) {
     EXPECT_EQ(EntityQuery::Prepare(fSpace, kA, none)->GetFields().GetCount(), 0);
 }
 
-TEST_F(BackendLinkedLoad, ThreeLevelsLoadInOneNestedExchange) {
+TEST_P(BackendLinkedLoad, ThreeLevelsLoadInOneNestedExchange) {
   TIntfPtr<IEntityQuery> q = EntityQuery::Prepare(fSpace, kA, TArray<String>{u"B_ID.C_ID.D_ID.NAME"});
   const TOp<TIntfPtr<IEntityValues>> op = Op::LoadEntity(fSpace, q, u"A000000001");
   auto* writer = new TRecordingWriter;
@@ -494,7 +514,7 @@ TEST_F(BackendLinkedLoad, ThreeLevelsLoadInOneNestedExchange) {
   EXPECT_TRUE(RaisesWithPart<NxError>([&] { Send(Op::LoadEntity(fSpace, q, u"A000000009")); }, "OID: A000000009"));
 }
 
-TEST_F(BackendLinkedLoad, ASharedLinkIsAnsweredOnceFromTheCache) {
+TEST_P(BackendLinkedLoad, ASharedLinkIsAnsweredOnceFromTheCache) {
   TIntfPtr<IEntityQuery> q = EntityQuery::Prepare(fSpace, kA, TArray<String>{u"B_ID.NAME"});
   Op::TEntityCache cache = CFxDictionaryFactory<String, TIntfPtr<IEntityValues>>::New();
   const TVec<TIntfPtr<IEntityValues>> both = Send(Op::Join(TVec<TOp<TIntfPtr<IEntityValues>>>::FromArray(
@@ -511,5 +531,49 @@ TEST_F(BackendLinkedLoad, ASharedLinkIsAnsweredOnceFromTheCache) {
   EXPECT_TRUE(cache->TryGetValue(keyB, cached));
   EXPECT_EQ(cached.get(), b1.get());
 }
+
+// The Firebird sections of the framework's scripts, run by the server they are written
+// for: a table with the national type and collation macros, a trigger whose "/*end if*/"
+// goes, and a procedure that an action calls with "execute procedure".
+TEST_P(BackendAction, TheFirebirdSectionsOfTheScriptsRunOnFirebird) {
+  if (!fSession->IsFirebird()) GTEST_SKIP() << "the Firebird sections run on Firebird only";
+  fSession->Exec(u"#ALL\nCREATE TABLE NOTE (ID VARCHAR(10) NOT NULL PRIMARY KEY, TXT #NVARCHAR(40) #COLLATION, CODE "
+                 u"INTEGER)\n#ORA\nthis line is Oracle's");
+  fSession->Exec(u"#IB\nCREATE TRIGGER NOTE_BI FOR NOTE BEFORE INSERT AS\nBEGIN\n  IF (NEW.CODE IS NULL) THEN\n"
+                 u"    NEW.CODE = 7;\n  /*end if*/\nEND\n#ORAMS\nCREATE OR REPLACE TRIGGER NOTE_BI ...");
+  fSession->Exec(u"#IB\nCREATE PROCEDURE NOTE_ADD (AID VARCHAR(10), ATXT #NVARCHAR(40)) RETURNS (TOTAL INTEGER) AS\n"
+                 u"BEGIN\n  INSERT INTO NOTE (ID, TXT) VALUES (:AID, :ATXT);\n"
+                 u"  SELECT COUNT(*) FROM NOTE INTO :TOTAL;\nEND");
+  fDescriptor->SetCmdClassAction(20, PrepareSQLScript(Byte(0), u"#ALL\nexecute procedure NOTE_ADD(:AID, :ATXT)", false));
+  struct TCase {
+    const char16_t* fId;
+    const char16_t* fText;
+    const char* fTotal;
+  };
+  for (const TCase& c : {TCase{u"N000000001", u"Žltý kôň", "1"}, TCase{u"N000000002", u"x'); DELETE FROM NOTE; --", "2"}}) {
+    TActionItem item = Item(20);
+    item.WithParams([&](TNxInputRowBuffer* p) {
+      p->NewStrData(u"AID", c.fId);
+      p->NewStrData(u"ATXT", c.fText);
+    });
+    const TActionResult r = Send(Op::ExecuteAction(item));
+    TNxParamMultiRowsBuffer* rows = r.Rows->Get();
+    ASSERT_EQ(rows->RowCount(), 1);
+    rows->FirstRow();
+    EXPECT_EQ(std::to_string(rows->GetIntDataN(u"TOTAL").fValue), c.fTotal);
+  }
+  // The trigger gave the code; the collation compares without regard to case; the hostile
+  // text is a value like any other.
+  EXPECT_EQ(fSession->Rows(u"SELECT ID, CODE FROM NOTE WHERE TXT = 'ŽLTÝ KÔŇ'"),
+            (std::vector<std::string>{"N000000001|7"}));
+  EXPECT_EQ(fSession->Rows(u"SELECT TXT FROM NOTE WHERE ID = 'N000000002'"),
+            (std::vector<std::string>{"x'); DELETE FROM NOTE; --"}));
+  EXPECT_EQ(Table().size(), 3u);
+}
+
+std::string KindName(const ::testing::TestParamInfo<TSQLSessionKind>& AInfo) { return NameOf(AInfo.param); }
+INSTANTIATE_TEST_SUITE_P(Sessions, BackendEntity, ::testing::ValuesIn(SessionKinds()), KindName);
+INSTANTIATE_TEST_SUITE_P(Sessions, BackendAction, ::testing::ValuesIn(SessionKinds()), KindName);
+INSTANTIATE_TEST_SUITE_P(Sessions, BackendLinkedLoad, ::testing::ValuesIn(SessionKinds()), KindName);
 
 }  // namespace

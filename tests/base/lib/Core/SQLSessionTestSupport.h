@@ -1,7 +1,9 @@
-// A server session over a real SQLite database for the backend's entity and action
-// commands: SQL commands that bind every ":NAME" parameter from the input row buffer,
-// real transactions and row counts, SQL class descriptors registered by the test, held
-// commands with a clock the test moves, and a memory repository storage.
+// A server session over a real database for the backend's entity and action commands:
+// SQLite in memory, or Firebird (a database file of its own on the embedded engine, or on
+// the run's loopback server). SQL commands that bind every ":NAME" parameter from the
+// input row buffer, real transactions and row counts, SQL class descriptors registered by
+// the test, held commands with a clock the test moves, and a memory repository storage.
+// The kind is the setting that picks the database; one table of test cases runs on each.
 #pragma once
 
 #include <map>
@@ -15,6 +17,12 @@
 #include "base/lib/Core/uComStorage.h"
 #include "base/lib/Core/uRepObj.h"
 #include "tests/base/lib/Core/BackendTestSupport.h"
+#ifdef NX_HAVE_FIREBIRD
+#include "adopted/firebird/FbSQLSession.h"
+#include "tests/support/FirebirdTestEnv.h"
+// From uDBFunc (its header's iDBTypes and the row buffers' uParams both name "ckAnsi").
+String PrepareSQLScript(Byte ADatabaseKind, const String& AScript, bool ASetTerm);
+#endif
 
 namespace nx_backend_test {
 
@@ -206,36 +214,74 @@ class TSQLiteCommand : public TInterfaced<TInterfacedObject, INxSQLCommand> {
   Integer fRowsAffected = 0;
 };
 
-// The connection: real SQLite transactions; the calls are recorded.
-class TSQLTestConnection : public TInterfaced<TInterfacedObject, INxDBConnection> {
+// SQLite's transactions.
+class TSQLiteConnection : public TInterfaced<TInterfacedObject, INxDBConnection> {
  public:
-  explicit TSQLTestConnection(TSQLite3Database* ADb) : fDb(ADb) {}
-  void StartTransaction(TNxTransactionType) override {
-    fCalls.push_back("start");
-    fDb->BeginTransaction(sqttDeferred);
-  }
-  void Commit() override {
-    fCalls.push_back("commit");
-    fDb->CommitTransaction();
-  }
-  void Rollback() override {
-    fCalls.push_back("rollback");
-    fDb->RollBackTransaction();
-  }
+  explicit TSQLiteConnection(TSQLite3Database* ADb) : fDb(ADb) {}
+  void StartTransaction(TNxTransactionType) override { fDb->BeginTransaction(sqttDeferred); }
+  void Commit() override { fDb->CommitTransaction(); }
+  void Rollback() override { fDb->RollBackTransaction(); }
   bool InTransaction() override { return fDb->TransactionIsActive(); }
-  void SetClientIdentifier(const String& AValue) override { fClientIdentifier = AValue; }
+  void SetClientIdentifier(const String&) override {}
   String GetDBVersion() override {
     auto stmt = fDb->CreateStatement(u"SELECT sqlite_version()");
     stmt->Step();
     return u"SQLite " + stmt->ColumnAsText(0);
   }
 
+ private:
+  TSQLite3Database* fDb;
+};
+
+// The connection of the session: the database's own, with the calls recorded.
+class TSQLTestConnection : public TInterfaced<TInterfacedObject, INxDBConnection> {
+ public:
+  explicit TSQLTestConnection(TIntfPtr<INxDBConnection> AInner) : fInner(std::move(AInner)) {}
+  void StartTransaction(TNxTransactionType AType) override {
+    fCalls.push_back("start");
+    fInner->StartTransaction(AType);
+  }
+  void Commit() override {
+    fCalls.push_back("commit");
+    fInner->Commit();
+  }
+  void Rollback() override {
+    fCalls.push_back("rollback");
+    fInner->Rollback();
+  }
+  bool InTransaction() override { return fInner->InTransaction(); }
+  void SetClientIdentifier(const String& AValue) override {
+    fClientIdentifier = AValue;
+    fInner->SetClientIdentifier(AValue);
+  }
+  String GetDBVersion() override { return fInner->GetDBVersion(); }
+
   std::vector<std::string> fCalls;
   String fClientIdentifier;
 
  private:
-  TSQLite3Database* fDb;
+  TIntfPtr<INxDBConnection> fInner;
 };
+
+// The database a test session runs on.
+enum class TSQLSessionKind { SQLite, FirebirdEmbedded, FirebirdServer };
+
+inline const char* NameOf(TSQLSessionKind AKind) {
+  switch (AKind) {
+    case TSQLSessionKind::SQLite: return "SQLite";
+    case TSQLSessionKind::FirebirdEmbedded: return "FirebirdEmbedded";
+    default: return "FirebirdServer";
+  }
+}
+
+// Every kind this build can run: SQLite always, Firebird where its client library is.
+inline std::vector<TSQLSessionKind> SessionKinds() {
+#ifdef NX_HAVE_FIREBIRD
+  return {TSQLSessionKind::SQLite, TSQLSessionKind::FirebirdEmbedded, TSQLSessionKind::FirebirdServer};
+#else
+  return {TSQLSessionKind::SQLite};
+#endif
+}
 
 // Records the profiler areas entered and left.
 class TRecordingProfiler : public TInterfaced<TInterfacedObject, INxProfiler> {
@@ -252,11 +298,25 @@ class TRecordingProfiler : public TInterfaced<TInterfacedObject, INxProfiler> {
 
 class TSQLTestSession : public TTestSession {
  public:
-  TSQLTestSession() {
-    fDb = std::make_unique<TSQLite3Database>();
-    fDb->SetFileName(u":memory:");
-    fDb->Open();
-    fConnection = TIntfPtr<TSQLTestConnection>(new TSQLTestConnection(fDb.get()));
+  explicit TSQLTestSession(TSQLSessionKind AKind = TSQLSessionKind::SQLite) : fKind(AKind) {
+    if (AKind == TSQLSessionKind::SQLite) {
+      fDb = std::make_unique<TSQLite3Database>();
+      fDb->SetFileName(u":memory:");
+      fDb->Open();
+      fConnection = TIntfPtr<TSQLTestConnection>(
+          new TSQLTestConnection(TIntfPtr<INxDBConnection>(new TSQLiteConnection(fDb.get()))));
+    } else {
+#ifdef NX_HAVE_FIREBIRD
+      fFb = std::make_unique<nx_test::TFbTestDatabase>(AKind == TSQLSessionKind::FirebirdServer);
+      if (!fFb->Available()) return;
+      fFbDb = &fFb->Create(FbCreateDatabase);
+      fConnection = TIntfPtr<TSQLTestConnection>(
+          new TSQLTestConnection(TIntfPtr<INxDBConnection>(new TNxFbDBConnection(fFbDb))));
+#else
+      return;
+#endif
+    }
+    fAvailable = true;
     auto* storage = NxCreate<TNxMemoryComStorage>();
     fStorage = TIntfPtr<INxComStorage>(static_cast<INxComStorage*>(storage));
     fStorage->Open(u"pc", u"user");
@@ -266,6 +326,17 @@ class TSQLTestSession : public TTestSession {
     fCommands.clear();
     for (auto& [id, d] : fDescriptors) TObject::Free(d);
     for (auto& [id, d] : fExtra) TObject::Free(d);
+#ifdef NX_HAVE_FIREBIRD
+    fFb.reset();  // the database goes after its commands
+#endif
+  }
+
+  // False when the kind's database is not there (no server for this run).
+  bool Available() const { return fAvailable; }
+  bool IsFirebird() const { return fKind != TSQLSessionKind::SQLite; }
+  // The text for the session's database: SQLite's or Firebird's.
+  const char16_t* Sql(const char16_t* ASQLite, const char16_t* AFirebird) const {
+    return IsFirebird() ? AFirebird : ASQLite;
   }
 
   // The descriptor of a class: its entity templates; actions are set on it by the test.
@@ -286,9 +357,32 @@ class TSQLTestSession : public TTestSession {
     for (const String& name : ANames) d->BOExtraFields()->NewFromDataType(dtString, name);
     fExtra[AClassId] = d;
   }
-  void Exec(const String& ASQL) { fDb->ExecSQL(ASQL); }
+  // One statement; on Firebird it is a script of the framework's form, turned into
+  // Firebird's dialect first (sections "#IB", collation and national type macros).
+  void Exec(const String& ASQL) {
+#ifdef NX_HAVE_FIREBIRD
+    if (IsFirebird()) {
+      fFbDb->ExecSQL(PrepareSQLScript(Byte(0) /* Firebird */, ASQL, false));
+      return;
+    }
+#endif
+    fDb->ExecSQL(ASQL);
+  }
   std::vector<std::string> Rows(const String& ASQL) {
     std::vector<std::string> rows;
+#ifdef NX_HAVE_FIREBIRD
+    if (IsFirebird()) {
+      TFbStatement stmt(fFbDb, ASQL);
+      stmt.Execute();
+      while (stmt.Fetch()) {
+        std::string row;
+        for (Integer i = 0; i < stmt.ColumnCount(); ++i)
+          row += (i ? "|" : "") + (stmt.ColumnIsNull(i) ? std::string("null") : StringToUtf8(stmt.ColumnAsText(i)));
+        rows.push_back(row);
+      }
+      return rows;
+    }
+#endif
     auto stmt = fDb->CreateStatement(ASQL);
     while (stmt->Step()) {
       std::string row;
@@ -322,7 +416,7 @@ class TSQLTestSession : public TTestSession {
     if (!text.DependsOnParams && it != fCommands.end() && it->second->GetSQL() == text.Text &&
         !fHeld.Holds(it->second))
       return it->second;
-    TIntfPtr<INxSQLCommand> command(new TSQLiteCommand(fDb.get(), text.Text));
+    TIntfPtr<INxSQLCommand> command = NewCommand(text.Text);
     if (!text.DependsOnParams && (it == fCommands.end() || !fHeld.Holds(it->second))) fCommands[AKey] = command;
     return command;
   }
@@ -332,6 +426,9 @@ class TSQLTestSession : public TTestSession {
   }
   void ReleaseHeldSQLCommand(const String& AHoldId) override { fHeld.Release(AHoldId); }
   String CreateOID(const TGUID&) override {
+#ifdef NX_HAVE_FIREBIRD
+    if (IsFirebird()) return FbCreateOID(*fFbDb);  // the database's generator
+#endif
     const String n = IntToStr(++fLastOID);
     return u"~" + String(9 - n.size(), u'0') + n;
   }
@@ -341,7 +438,20 @@ class TSQLTestSession : public TTestSession {
   void PrepareRunningTests() override { fCalls.push_back("prepare tests"); }
   String TestConnection(const String& AParams) override { return u"OK " + AParams; }
 
+  TIntfPtr<INxSQLCommand> NewCommand(const String& ASQL) {
+#ifdef NX_HAVE_FIREBIRD
+    if (IsFirebird()) return TIntfPtr<INxSQLCommand>(new TNxFbSQLCommand(fFbDb, ASQL));
+#endif
+    return TIntfPtr<INxSQLCommand>(new TSQLiteCommand(fDb.get(), ASQL));
+  }
+
+  TSQLSessionKind fKind;
+  bool fAvailable = false;
   std::unique_ptr<TSQLite3Database> fDb;
+#ifdef NX_HAVE_FIREBIRD
+  std::unique_ptr<nx_test::TFbTestDatabase> fFb;
+  TFbDatabase* fFbDb = nullptr;
+#endif
   TIntfPtr<TSQLTestConnection> fConnection;
   TIntfPtr<INxComStorage> fStorage;
   TIntfPtr<TRecordingProfiler> fProfiler;

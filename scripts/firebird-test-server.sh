@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Runs a command beside a Firebird server of its own on 127.0.0.1: a fresh configuration
+# folder, security database and SYSDBA password made for this run (from /dev/urandom),
+# handed to the command through NX_FIREBIRD_SERVER, NX_FIREBIRD_PASSWORD and
+# NX_FIREBIRD_DATA. The server is stopped and its folder removed when the command ends,
+# however it ends. Every wait is bounded. Without the server package the command runs
+# alone, and the tests that need the server skip.
+#   scripts/firebird-test-server.sh COMMAND [ARGS...]
+set -euo pipefail
+
+server_bin=/usr/sbin/firebird
+fb_lib=""
+for d in /usr/lib/*/firebird/3.0 /usr/lib/firebird/3.0; do
+  if [ -e "$d/plugins/libEngine12.so" ]; then fb_lib=$d; break; fi
+done
+if [ ! -x "$server_bin" ] || [ -z "$fb_lib" ] || ! command -v isql-fb >/dev/null; then
+  echo "firebird-test-server: no Firebird server installed; the tests that need it skip" >&2
+  exec "$@"
+fi
+
+root=$(mktemp -d "${TMPDIR:-/tmp}/nxfbserver.XXXXXX")
+chmod 700 "$root"
+pid=""
+stop_server() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  fi
+  pid=""
+}
+cleanup() {
+  stop_server
+  rm -rf "$root"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+mkdir -p "$root/lock" "$root/tmp" "$root/data"
+for f in plugins intl firebird.msg; do ln -s "$fb_lib/$f" "$root/$f"; done
+export FIREBIRD="$root" FIREBIRD_LOCK="$root/lock" FIREBIRD_TMP="$root/tmp"
+
+# The password: 32 hexadecimal digits, so it needs no quoting inside SQL.
+password=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+
+write_conf() {
+  cat > "$root/firebird.conf" <<EOF
+SecurityDatabase = $root/security3.fdb
+RemoteServicePort = $1
+RemoteBindAddress = 127.0.0.1
+ServerMode = Super
+AuthServer = Srp
+UserManager = Srp
+EOF
+}
+
+# The security database, made on the embedded engine; the SQL goes through standard
+# input, so the password never shows on a command line.
+write_conf 3050
+timeout 60 isql-fb -q -user SYSDBA >/dev/null <<EOF
+CREATE DATABASE '$root/security3.fdb';
+COMMIT;
+EOF
+timeout 60 isql-fb -q -user SYSDBA "$root/security3.fdb" >/dev/null <<EOF
+CREATE USER SYSDBA PASSWORD '$password' USING PLUGIN Srp;
+COMMIT;
+EOF
+
+port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+port=""
+for attempt in 1 2 3 4 5; do
+  candidate=$((20000 + $(od -An -N2 -tu2 /dev/urandom | tr -d ' ') % 30000))
+  port_open "$candidate" && continue
+  write_conf "$candidate"
+  "$server_bin" >"$root/server.log" 2>&1 &
+  pid=$!
+  for _ in $(seq 100); do
+    if port_open "$candidate"; then port=$candidate; break; fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$port" ] && break
+  stop_server
+done
+if [ -z "$port" ]; then
+  echo "firebird-test-server: the server did not start:" >&2
+  cat "$root/server.log" >&2 || true
+  exit 1
+fi
+echo "firebird-test-server: Firebird listens on 127.0.0.1:$port for this run" >&2
+
+# The command's own client side uses its own configuration (the tests make one).
+unset FIREBIRD FIREBIRD_LOCK FIREBIRD_TMP
+export NX_FIREBIRD_SERVER="127.0.0.1/$port" NX_FIREBIRD_PASSWORD="$password" NX_FIREBIRD_DATA="$root/data"
+set +e
+"$@"
+rc=$?
+set -e
+exit $rc
