@@ -1637,7 +1637,7 @@ void TNxDataDataSet::RemoveEvent(const TIntfPtr<INxDataSetNotifyEventHandler>& A
   fEventHandlers->Remove(AEvent);
 }
 
-void TNxDataDataSet::FireNotifyEvent(TNxDataSetNotifyEventType AType) { fEventHandlers->Fire(AType, this); }
+void TNxDataDataSet::FireNotifyEvent(TNxDataSetNotifyEventType AType) { fEventHandlers->Invoke(AType, this); }
 
 void TNxDataDataSet::DoBeforeOpen() {
   FireNotifyEvent(neBeforeOpen);
