@@ -1,5 +1,7 @@
 #include "base/lib/Core/iDataSet.h"
 
+#include "base/lib/Core/iDatasetDataProtection.h"
+
 TFieldToEvaluatorData FieldToEvaluatorData(TField* AField) {
   TFieldToEvaluatorData result;
   if (!AField) return result;
@@ -28,7 +30,25 @@ TFieldToEvaluatorData FieldToEvaluatorData(TField* AField) {
   return result;
 }
 
-String GetProtectedDisplayText(TField* AField) { return AField->DisplayText(); }
+bool TFieldHelper::Accessible(TField* AField) {
+  return TComponentHelper::FieldNameAccessible(AField->DataSet(), AField->FieldName(), String());
+}
+
+String TFieldHelper::GetProtectedAsString(TField* AField) {
+  return Accessible(AField) ? AField->AsString() : String(cProtectedText);
+}
+
+String TFieldHelper::GetProtectedDisplayText(TField* AField) {
+  return Accessible(AField) ? AField->DisplayText() : String(cProtectedText);
+}
+
+String TFieldHelper::GetProtectedText(TField* AField) {
+  return Accessible(AField) ? AField->Text() : String(cProtectedText);
+}
+
+void TFieldHelper::SetProtectedText(TField* AField, const String& AValue) {
+  if (Accessible(AField)) AField->SetText(AValue);
+}
 
 // ---------------------------------------------------------------------------
 // Notification handlers

@@ -35,7 +35,7 @@ class INxDataSetToEvaluator : public virtual IInterface {
  public:
   NX_INTERFACE_GUID("{BEBF2688-BA69-4B4D-86DF-A0BEFAFC2970}");
   // DataType ftUnknown when the dataset has no such field.
-  virtual TFieldToEvaluatorData GetFieldEvaluatorData(const String& FieldName) = 0;
+  virtual TFieldToEvaluatorData GetFieldToEvaluatorData(const String& FieldName) = 0;
   virtual String GetFieldDisplayText(const String& FieldName) = 0;
 };
 
@@ -53,9 +53,22 @@ class INxMoveRecord : public virtual IInterface {
   virtual void MoveDown() = 0;
 };
 
-// The text a user may see of a field: its display text. Data protection of business
-// objects is not part of this module, so every field of a plain dataset is visible.
-String GetProtectedDisplayText(TField* AField);
+// The texts of any field as a user may see and edit them: when the field's dataset
+// denies access to the field by its data protection (TComponentHelper), the readers
+// see "*****" and a write is ignored.
+class TFieldHelper {
+ public:
+  TFieldHelper() = delete;
+  static constexpr const char16_t* cProtectedText = u"*****";
+  static String GetProtectedAsString(TField* AField);
+  // The display text (OnGetText with DisplayText true when assigned).
+  static String GetProtectedDisplayText(TField* AField);
+  // The edit text (OnGetText with DisplayText false when assigned).
+  static String GetProtectedText(TField* AField);
+  // Through OnSetText when assigned; nothing (no handler either) when access is denied.
+  static void SetProtectedText(TField* AField, const String& AValue);
+  static bool Accessible(TField* AField);
+};
 
 // ---------------------------------------------------------------------------
 // Dataset notifications
