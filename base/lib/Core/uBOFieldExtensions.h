@@ -251,6 +251,18 @@ class TNxAssignExtension : public TInterfaced<TInterfacedObject, INxBOAssignExte
   std::vector<TIntfPtr<INxBOAssignFunc>> fAssignFuncs;
 };
 
+// The object's extension that answers for I (through its extension lookup); when it
+// has none, a new T registered with the object.
+template <class I, class T>
+TIntfPtr<I> FindOrRegisterExtension(TNxCOMObject* AObj) {
+  TIntfPtr<IInterface> found;
+  if (HostGiven(IntfCast<INxBOExtensionLookup>(AObj))->FindExtension(I::IID, found) && found)
+    if (TIntfPtr<I> extension = IntfCast<I>(found)) return extension;
+  TIntfPtr<I> extension(NxCreate<T>());
+  HostGiven(IntfCast<INxBOExtensionRegistry>(AObj))->RegisterExtension(TIntfPtr<IInterface>(extension.get()));
+  return extension;
+}
+
 class CFxBOExt {
  public:
   CFxBOExt() = delete;

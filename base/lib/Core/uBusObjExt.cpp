@@ -141,12 +141,16 @@ bool TNxFieldInfoExtension::FieldValidate(Integer ACode) {
 }
 
 // ---------------------------------------------------------------------------
-// Indivisible-quantity validation
+// Validations
+
+TNxRowValidationExtension::TNxRowValidationExtension(TNxCOMObject* AObj) : fObj(AObj) {
+  NX_ASSERT(AObj, u"A row validation: the object is not given.");
+}
 
 TNxIndivisibleQuantityValidationExtension::TNxIndivisibleQuantityValidationExtension(
     IInterface* AObj, const String& AQuantityField, const String& AStoreCardField, const String& AQUnitField,
     const String& AUnitRateField, const String& ARowTypeField, const String& AValidationMessage)
-    : fObj(CFxCOMObjects::Interface2Instance(AObj)),
+    : TNxRowValidationExtension(CFxCOMObjects::Interface2Instance(AObj)),
       fQuantityField(AQuantityField),
       fStoreCardField(AStoreCardField),
       fQUnitField(AQUnitField),
@@ -155,7 +159,6 @@ TNxIndivisibleQuantityValidationExtension::TNxIndivisibleQuantityValidationExten
       fStoreCard_ID(cNoStoreCard),
       fValidationMessage(Trim(AValidationMessage).empty() ? String(SNxIndivisibleQuantityMessage)
                                                           : AValidationMessage) {
-  NX_ASSERT(fObj, u"TNxIndivisibleQuantityValidationExtension: the object is not given.");
   const TIntfPtr<INxBusinessData> data = Obj<INxBusinessData>();
   fFldQuantity = data->GetFieldCode(AQuantityField);
   fFldRowType = Trim(ARowTypeField).empty() ? 0 : data->GetFieldCode(ARowTypeField);
@@ -218,8 +221,8 @@ bool TNxIndivisibleQuantityValidationExtension::FieldValidate(Integer ACode) {
 // ---------------------------------------------------------------------------
 // Total-price validation
 
-TNxTotalPriceValidationExtension::TNxTotalPriceValidationExtension(TNxCOMObject* AObj) : fObj(AObj) {
-  NX_ASSERT(AObj, u"TNxTotalPriceValidationExtension: the object is not given.");
+TNxTotalPriceValidationExtension::TNxTotalPriceValidationExtension(TNxCOMObject* AObj)
+    : TNxRowValidationExtension(AObj) {
   const TIntfPtr<INxBusinessData> data = Obj<INxBusinessData>();
   struct {
     const char16_t* Name;
@@ -303,15 +306,7 @@ bool TNxTotalPriceValidationExtension::FieldValidate(Integer ACode) {
 
 void CFxBOExt::AddFieldInfo(TNxCOMObject* AObject, const TIntfPtr<INxFieldInfo>& AField) {
   NX_ASSERT(AObject, u"AddFieldInfo: the object is not given.");
-  TIntfPtr<IInterface> found;
-  TIntfPtr<INxFieldInfoExtension> extension;
-  if (HostGiven(IntfCast<INxBOExtensionLookup>(AObject))->FindExtension(INxFieldInfoExtension::IID, found) && found)
-    extension = Supports<INxFieldInfoExtension>(found);
-  if (!extension) {
-    extension = TIntfPtr<INxFieldInfoExtension>(NxCreate<TNxFieldInfoExtension>());
-    HostGiven(IntfCast<INxBOExtensionRegistry>(AObject))->RegisterExtension(TIntfPtr<IInterface>(extension));
-  }
-  extension->AddField(AField);
+  FindOrRegisterExtension<INxFieldInfoExtension, TNxFieldInfoExtension>(AObject)->AddField(AField);
 }
 
 TIntfPtr<INxFieldInfo> CFxBOExt::FindFieldInfo(TNxCOMObject* AObject, const String& AFieldName) {

@@ -112,29 +112,40 @@ class TNxFieldInfoExtension : public TInterfaced<TInterfacedObject, INxBOValidat
   std::vector<TIntfPtr<INxFieldInfo>> fFields;
 };
 
+// The base of the row validations: the row object (not counted; it owns the extension).
+class TNxRowValidationExtension : public TInterfaced<TInterfacedObject, INxBOValidationExtension> {
+ public:
+  // Asserts the object.
+  explicit TNxRowValidationExtension(TNxCOMObject* AObj);
+  bool Validate() override { return true; }
+
+ protected:
+  // The object seen through one of its interfaces; EIntfCastError when it has not got it.
+  template <class I>
+  TIntfPtr<I> Obj() const {
+    return HostGiven(IntfCast<I>(fObj));
+  }
+
+  TNxCOMObject* fObj;
+};
+
 // The quantity of a row must respect the indivisible quantity of its store card for
 // its unit. Only rows of row type 3 are checked (every row when the class has no
 // row-type field), and only when the row's switch, or without one the company
 // parameter, allows it. The last store-card answer is kept until the row's store card,
 // unit or unit rate changes.
-class TNxIndivisibleQuantityValidationExtension : public TInterfaced<TInterfacedObject, INxBOValidationExtension> {
+class TNxIndivisibleQuantityValidationExtension : public TNxRowValidationExtension {
  public:
   TNxIndivisibleQuantityValidationExtension(IInterface* AObj, const String& AQuantityField,
                                             const String& AStoreCardField, const String& AQUnitField,
                                             const String& AUnitRateField, const String& ARowTypeField,
                                             const String& AValidationMessage);
-  bool Validate() override { return true; }
   bool FieldValidate(Integer ACode) override;
 
  private:
-  template <class I>
-  TIntfPtr<I> Obj() const {
-    return HostGiven(IntfCast<I>(fObj));
-  }
   bool CheckSwitchedOn();
   double IndivisibleQuantity();
 
-  TNxCOMObject* fObj;
   String fQuantityField;
   Integer fFldQuantity = 0;
   String fStoreCardField;
@@ -151,25 +162,19 @@ class TNxIndivisibleQuantityValidationExtension : public TInterfaced<TInterfaced
 
 // The total price of a changed row must equal unit price x quantity in the row's unit,
 // rounded by the header's price rounding ("PricePrecision") when the header has one.
-class TNxTotalPriceValidationExtension : public TInterfaced<TInterfacedObject, INxBOValidationExtension> {
+class TNxTotalPriceValidationExtension : public TNxRowValidationExtension {
  public:
   // Asserts the fields "TotalPrice", "UnitPrice", "Quantity", "UnitRate" and "QUnit".
   explicit TNxTotalPriceValidationExtension(TNxCOMObject* AObj);
-  bool Validate() override { return true; }
   bool FieldValidate(Integer ACode) override;
 
  private:
-  template <class I>
-  TIntfPtr<I> Obj() const {
-    return HostGiven(IntfCast<I>(fObj));
-  }
   bool PricesChanged();
   // The header's rounding kind; -1: none (no header, or a header without the field).
   Integer HeaderRoundingKind();
   double RoundTotal(double AValue);
   double ReadFloat(Integer ACode);
 
-  TNxCOMObject* fObj;
   Integer fFldTotalPrice = 0, fFldUnitPrice = 0, fFldQuantity = 0, fFldUnitRate = 0;
   bool fLoadedHeaderFieldCodePricePrecision = false;
   Integer fFldHeaderPricePrecision = -1;
