@@ -650,7 +650,7 @@ class TDataSet : public TComponent {
   void RefreshCalcFields();
 
   // The buffer ring
-  void Resync(TResyncMode AMode);
+  virtual void Resync(TResyncMode AMode);
   void UpdateCursorPos();
   void CursorPosChanged() { fCurrentRecord = -1; }
   void ClearBuffers();

@@ -157,6 +157,12 @@ bool Supports(const TIntfPtr<U>& obj, TIntfPtr<I>& out) {
   out = Supports<I>(obj.get());
   return static_cast<bool>(out);
 }
+// Asks an object (a component, a dataset, ...) that may implement interfaces for one;
+// empty for nil, for an object without interfaces and when it is not supported.
+template <class I>
+TIntfPtr<I> SupportsObject(TObject* obj) {
+  return Supports<I>(dynamic_cast<IInterface*>(obj));
+}
 
 // Base of reference-counted objects: frees itself with the last reference.
 class TInterfacedObject : public TObject, public virtual IInterface {

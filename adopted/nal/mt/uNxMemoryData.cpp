@@ -12,13 +12,13 @@ String TNxMemoryDataset::IndexFields() const {
   return result;
 }
 
-TFieldToEvaluatorData TNxMemoryDataset::GetFieldEvaluatorData(const String& FieldName) {
+TFieldToEvaluatorData TNxMemoryDataset::GetFieldToEvaluatorData(const String& FieldName) {
   return FieldToEvaluatorData(FindField(FieldName));
 }
 
 String TNxMemoryDataset::GetFieldDisplayText(const String& FieldName) {
   TField* f = FindField(FieldName);
-  return f ? GetProtectedDisplayText(f) : String();
+  return f ? TFieldHelper::GetProtectedDisplayText(f) : String();
 }
 
 void TNxMemoryDataset::OpenCursor(bool AInfoQuery) {

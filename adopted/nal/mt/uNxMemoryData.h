@@ -19,7 +19,7 @@ class TNxMemoryDataset : public TInterfaced<TNALMemoryDataset, INxDataSetToEvalu
   String IndexFields() const;
   TNxOnGetCLSIDForFieldEvent OnGetCLSIDForField;
 
-  TFieldToEvaluatorData GetFieldEvaluatorData(const String& FieldName) override;
+  TFieldToEvaluatorData GetFieldToEvaluatorData(const String& FieldName) override;
   String GetFieldDisplayText(const String& FieldName) override;
 
  protected:

@@ -163,8 +163,8 @@ class INxBusinessData : public virtual IInterface {
 class INxDataRow : public virtual IInterface {
  public:
   NX_INTERFACE_GUID("{36982361-40EE-11D2-9706-00A0245A4537}");
-  // The document the row belongs to.
-  virtual TIntfPtr<INxBusinessObject> GetHeader() = 0;
+  // The moniker of the document the row belongs to (empty for a row without one).
+  virtual TIntfPtr<INxBusinessMoniker> GetHeader() = 0;
 };
 
 class INxBusinessObjectSpaceLink : public virtual IInterface {
@@ -379,4 +379,54 @@ class INxBOAssignFunc : public virtual IInterface {
   // Takes over the state of another assign function.
   virtual void TakeOverState(const TIntfPtr<INxBOAssignFunc>& AOther) = 0;
   virtual void SaveRelatedObjects() = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Facets of document rows with a quantity, a unit and prices.
+
+// The row's own switch of the indivisible-quantity check.
+class INxIndivisibleQuantitySwitch : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{D71D4CC8-BC1D-459C-B06E-7CF7D2E0C80A}");
+  virtual bool GetCheckIndivisibleQuantity() = 0;
+};
+
+// A store card: the indivisible quantity it defines for a unit.
+class INxStoreCard : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{275BF642-297F-11D3-9052-005004746B42}");
+  virtual double GetIndivisibleQuantity(const String& AQUnit) = 0;
+};
+
+// Records a validation error of a field: the format filled with the arguments.
+class INxValidationErrorSink : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{A2284DF5-9307-4565-A85C-CDE5AD35D662}");
+  virtual void AddFieldError(Integer ACode, const String& AFormat, TVarRecs AArgs) = 0;
+};
+
+// Puts the value of a field into a parameter (AFlags: 0).
+class INxFieldValueReader : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{978983EE-A77E-486D-8F3B-3E4E7FEDFBE3}");
+  virtual void GetFieldValue(Integer ACode, TNxParameter* AValue, Integer AFlags) = 0;
+};
+
+// Offered by a row that computes its total price itself.
+class INxOwnTotalPriceMarker : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{3CACBCF2-56BD-4F5F-B86E-823CABFAB8BA}");
+};
+
+class INxOwnTotalPrice : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{65D2126D-9AE1-4117-9634-AC52A2968699}");
+  virtual double GetOwnTotalPrice() = 0;
+};
+
+// A header that is itself a row of another header.
+class INxHeaderRow : public virtual INxBusinessObject {
+ public:
+  NX_INTERFACE_GUID("{B32A8579-5497-4E87-AB00-F24A742DCE8B}");
+  virtual TIntfPtr<INxBusinessMoniker> GetOwnHeader() = 0;
 };

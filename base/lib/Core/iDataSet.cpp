@@ -1,5 +1,7 @@
 #include "base/lib/Core/iDataSet.h"
 
+#include "base/lib/Core/iDatasetDataProtection.h"
+
 TFieldToEvaluatorData FieldToEvaluatorData(TField* AField) {
   TFieldToEvaluatorData result;
   if (!AField) return result;
@@ -28,51 +30,80 @@ TFieldToEvaluatorData FieldToEvaluatorData(TField* AField) {
   return result;
 }
 
-String GetProtectedDisplayText(TField* AField) { return AField->DisplayText(); }
+bool TFieldHelper::Accessible(TField* AField) {
+  return TComponentHelper::FieldNameAccessible(AField->DataSet(), AField->FieldName(), String());
+}
+
+String TFieldHelper::GetProtectedAsString(TField* AField) {
+  return Accessible(AField) ? AField->AsString() : String(cProtectedText);
+}
+
+String TFieldHelper::GetProtectedDisplayText(TField* AField) {
+  return Accessible(AField) ? AField->DisplayText() : String(cProtectedText);
+}
+
+String TFieldHelper::GetProtectedText(TField* AField) {
+  return Accessible(AField) ? AField->Text() : String(cProtectedText);
+}
+
+void TFieldHelper::SetProtectedText(TField* AField, const String& AValue) {
+  if (Accessible(AField)) AField->SetText(AValue);
+}
 
 // ---------------------------------------------------------------------------
 // Notification handlers
 
-void TNxDataSetNotifyEventHandlers::Add(const TIntfPtr<INxDataSetNotifyEventHandler>& AHandler) {
-  if (fDisposed || !AHandler) return;
-  for (const auto& h : fHandlers)
-    if (h == AHandler) return;
-  fHandlers.push_back(AHandler);
+void TNxDataSetNotifyEventHandler::Invoke(TDataSet* ADataSet) {
+  if (fEvent) fEvent(ADataSet);
 }
 
-void TNxDataSetNotifyEventHandlers::Remove(const TIntfPtr<INxDataSetNotifyEventHandler>& AHandler) {
-  for (auto it = fHandlers.begin(); it != fHandlers.end(); ++it)
-    if (*it == AHandler) {
-      fHandlers.erase(it);
-      return;
-    }
+void TNxDataSetNotifyEventHandler::Dispose() {
+  TNxEventHandler<TNxDataSetNotifyEventType>::Dispose();
+  fEvent = nullptr;
 }
 
-void TNxDataSetNotifyEventHandlers::Fire(TNxDataSetNotifyEventType AType, TDataSet* ADataSet) {
-  // A handler may register or drop handlers while it runs: the list of the call counts.
-  const std::vector<TIntfPtr<INxDataSetNotifyEventHandler>> handlers = fHandlers;
-  for (const auto& h : handlers) {
-    if (h->GetEventType() != AType || !h->GetActive()) continue;
-    if (TDataSetNotifyEvent e = h->GetEvent()) e(ADataSet);
+void TNxDataSetNotifyEventHandlers::Invoke(TNxDataSetNotifyEventType AType, TDataSet* ADataSet) {
+  // The live list, by position: a handler may add or drop handlers while it runs, or
+  // dispose the registry (the list then stays alive until the walk ends).
+  const TIntfPtr<INxList<THandler>> handlers = fEventHandlers;
+  if (!handlers) return;
+  for (Integer i = 0; i < handlers->GetCount() && fEventHandlers; ++i) {
+    const THandler handler = handlers->GetItem(i);
+    if (!handler->GetActive() || handler->EventType() != AType) continue;
+    if (TIntfPtr<INxDataSetNotifyEventHandler> h = Supports<INxDataSetNotifyEventHandler>(handler)) h->Invoke(ADataSet);
   }
-}
-
-void TNxDataSetNotifyEventHandlers::Dispose() {
-  fDisposed = true;
-  fHandlers.clear();
 }
 
 // ---------------------------------------------------------------------------
 // Bookmarks
 
+TBookmarkList::TBookmarkList() : fItems(CFxHashSetFactory<TBookmark>::New(0)) {}
+
 void TBookmarkList::Add(const TBookmark& ABookmark) {
-  if (!Find(ABookmark)) fItems.push_back(ABookmark);
+  if (ABookmark.empty() || fItems->Contains(ABookmark)) return;
+  fItems->Add(ABookmark);
+  Changed();
 }
 
-bool TBookmarkList::Find(const TBookmark& ABookmark) const {
-  for (const TBookmark& b : fItems)
-    if (b == ABookmark) return true;
-  return false;
+void TBookmarkList::Remove(const TBookmark& ABookmark) {
+  if (!fItems->Contains(ABookmark)) throw EListError(u"Item not found");
+  fItems->Remove(ABookmark);
+  Changed();
+}
+
+void TBookmarkList::EndUpdate() {
+  if (fUpdateCount == 0) return;
+  if (--fUpdateCount == 0 && fChangedInUpdate) {
+    fChangedInUpdate = false;
+    if (OnChange) OnChange(this);
+  }
+}
+
+void TBookmarkList::Changed() {
+  if (fUpdateCount > 0)
+    fChangedInUpdate = true;
+  else if (OnChange)
+    OnChange(this);
 }
 
 const char16_t* const SNxBookmarkSizeMismatch = u"Dáta bookmarku nemajú zodpovedajúcu veľkosť.";

@@ -5,6 +5,8 @@
 
 #include "base/lib/Core/uParams.h"
 #include "nx/zud/iGenericsCollections.h"
+#include "nx/zud/uEventHandlers.h"
+#include "platform/Classes.h"
 #include "platform/DB.h"
 #include "platform/Interfaces.h"
 #include "platform/SysUtils.h"
@@ -37,7 +39,7 @@ class INxDataSetToEvaluator : public virtual IInterface {
  public:
   NX_INTERFACE_GUID("{BEBF2688-BA69-4B4D-86DF-A0BEFAFC2970}");
   // DataType ftUnknown when the dataset has no such field.
-  virtual TFieldToEvaluatorData GetFieldEvaluatorData(const String& FieldName) = 0;
+  virtual TFieldToEvaluatorData GetFieldToEvaluatorData(const String& FieldName) = 0;
   virtual String GetFieldDisplayText(const String& FieldName) = 0;
 };
 
@@ -55,9 +57,22 @@ class INxMoveRecord : public virtual IInterface {
   virtual void MoveDown() = 0;
 };
 
-// The text a user may see of a field: its display text. Data protection of business
-// objects is not part of this module, so every field of a plain dataset is visible.
-String GetProtectedDisplayText(TField* AField);
+// The texts of any field as a user may see and edit them: when the field's dataset
+// denies access to the field by its data protection (TComponentHelper), the readers
+// see "*****" and a write is ignored.
+class TFieldHelper {
+ public:
+  TFieldHelper() = delete;
+  static constexpr const char16_t* cProtectedText = u"*****";
+  static String GetProtectedAsString(TField* AField);
+  // The display text (OnGetText with DisplayText true when assigned).
+  static String GetProtectedDisplayText(TField* AField);
+  // The edit text (OnGetText with DisplayText false when assigned).
+  static String GetProtectedText(TField* AField);
+  // Through OnSetText when assigned; nothing (no handler either) when access is denied.
+  static void SetProtectedText(TField* AField, const String& AValue);
+  static bool Accessible(TField* AField);
+};
 
 // ---------------------------------------------------------------------------
 // Dataset notifications
@@ -82,53 +97,42 @@ enum TNxDataSetNotifyEventType : Byte {
   neAfterScroll
 };
 
-// One handler of one notification type; it can be switched inactive.
-class INxDataSetNotifyEventHandler : public virtual IInterface {
+// One handler of one notification type: it wraps one platform dataset-event method.
+// The handler can be switched inactive; disposing it makes it inactive for good and
+// lets its method go.
+class INxDataSetNotifyEventHandler : public virtual INxEventHandler<TNxDataSetNotifyEventType> {
  public:
-  NX_INTERFACE_GUID("{3C8E2B7A-5D14-4F0B-9A61-2E7C4D9B8F13}");
-  virtual TNxDataSetNotifyEventType GetEventType() = 0;
-  virtual bool GetActive() = 0;
-  virtual void SetActive(bool AValue) = 0;
-  virtual TDataSetNotifyEvent GetEvent() = 0;
+  NX_INTERFACE_GUID("{B61F2DB8-20B4-4E23-BC0B-03782F76CD5F}");
+  // Calls the method (when there is one), active or not: the registry asks first.
+  virtual void Invoke(TDataSet* ADataSet) = 0;
 };
 
-class TNxDataSetNotifyEventHandler : public TInterfaced<TInterfacedObject, INxDataSetNotifyEventHandler> {
+class TNxDataSetNotifyEventHandler
+    : public TInterfaced<TNxEventHandler<TNxDataSetNotifyEventType>, INxDataSetNotifyEventHandler> {
  public:
-  TNxDataSetNotifyEventHandler(TNxDataSetNotifyEventType AType, TDataSetNotifyEvent AEvent)
-      : fType(AType), fEvent(std::move(AEvent)) {}
-  TNxDataSetNotifyEventType GetEventType() override { return fType; }
-  bool GetActive() override { return fActive; }
-  void SetActive(bool AValue) override { fActive = AValue; }
-  TDataSetNotifyEvent GetEvent() override { return fEvent; }
+  TNxDataSetNotifyEventHandler(const TNxDataSetNotifyEventType AType, const bool AActive,
+                               const TDataSetNotifyEvent& AEvent)
+      : TInterfaced(AType, AActive), fEvent(AEvent) {}
+  void Invoke(TDataSet* ADataSet) override;
+  void Dispose() override;
 
  private:
-  TNxDataSetNotifyEventType fType;
   TDataSetNotifyEvent fEvent;
-  bool fActive = true;
 };
 
 // The registered handlers of a dataset, without duplicates, in registration order.
-class INxDataSetNotifyEventHandlers : public virtual IInterface {
+class INxDataSetNotifyEventHandlers : public virtual INxEventHandlers<TNxDataSetNotifyEventType> {
  public:
-  NX_INTERFACE_GUID("{6A1F0E93-2B7C-4D58-8E4A-71C3B5D2E940}");
-  // A handler already present, or one added after Dispose, is ignored.
-  virtual void Add(const TIntfPtr<INxDataSetNotifyEventHandler>& AHandler) = 0;
-  virtual void Remove(const TIntfPtr<INxDataSetNotifyEventHandler>& AHandler) = 0;
-  // Calls, in registration order, the event of every active handler of AType.
-  virtual void Fire(TNxDataSetNotifyEventType AType, TDataSet* ADataSet) = 0;
+  NX_INTERFACE_GUID("{EC3F0AA1-457C-4DCC-8966-3556F43C1D98}");
+  // Calls, in registration order, every active handler of AType that is a dataset
+  // handler; nothing after disposal. A raising handler ends the walk.
+  virtual void Invoke(TNxDataSetNotifyEventType AType, TDataSet* ADataSet) = 0;
 };
 
-class TNxDataSetNotifyEventHandlers : public TInterfaced<TInterfacedObject, INxDataSetNotifyEventHandlers> {
+class TNxDataSetNotifyEventHandlers
+    : public TInterfaced<TNxEventHandlers<TNxDataSetNotifyEventType>, INxDataSetNotifyEventHandlers> {
  public:
-  void Add(const TIntfPtr<INxDataSetNotifyEventHandler>& AHandler) override;
-  void Remove(const TIntfPtr<INxDataSetNotifyEventHandler>& AHandler) override;
-  void Fire(TNxDataSetNotifyEventType AType, TDataSet* ADataSet) override;
-  // Lets every handler go; later additions are ignored.
-  void Dispose();
-
- private:
-  std::vector<TIntfPtr<INxDataSetNotifyEventHandler>> fHandlers;
-  bool fDisposed = false;
+  void Invoke(TNxDataSetNotifyEventType AType, TDataSet* ADataSet) override;
 };
 
 // A dataset that takes notification handlers.
@@ -146,18 +150,33 @@ class INxValidationCharObject : public virtual IInterface {
   virtual bool IsValidChar(const String& AFieldName, char16_t Key) = 0;
 };
 
-// The data grid's list of selected rows: bookmarks without duplicates, in the order
-// they were selected.
-class TBookmarkList {
+// The data grid's list of selected rows: a set of row bookmarks. A change tells
+// OnChange (Sender: the list); while an update is pending (BeginUpdate) the changes are
+// told once, by the EndUpdate that ends it.
+class TBookmarkList : public TObject {
  public:
+  TBookmarkList();
+  TNotifyEvent OnChange;
+
+  // A bookmark already held (or an empty one) changes nothing.
   void Add(const TBookmark& ABookmark);
-  bool Find(const TBookmark& ABookmark) const;
-  Integer Count() const { return static_cast<Integer>(fItems.size()); }
-  auto begin() const { return fItems.begin(); }
-  auto end() const { return fItems.end(); }
+  // EListError when the bookmark is not held.
+  void Remove(const TBookmark& ABookmark);
+  bool Find(const TBookmark& ABookmark) const { return fItems->Contains(ABookmark); }
+  Integer Count() const { return fItems->GetCount(); }
+  void BeginUpdate() { ++fUpdateCount; }
+  void EndUpdate();
+  // The held bookmarks; the list refuses changes while an enumeration is running.
+  TIntfPtr<IEnumerator<TBookmark>> GetEnumerator() const { return fItems->GetEnumerator(); }
+  auto begin() const { return fItems->begin(); }
+  auto end() const { return fItems->end(); }
 
  private:
-  std::vector<TBookmark> fItems;
+  void Changed();
+
+  TIntfPtr<INxHashSet<TBookmark>> fItems;
+  Integer fUpdateCount = 0;
+  bool fChangedInUpdate = false;
 };
 
 // The grid's question for the selected bookmarks whose records are gone.

@@ -9,6 +9,7 @@
 #include "nx/zud/Core.Types.h"
 #include "nx/zud/iAppContext.h"
 #include "platform/Interfaces.h"
+#include "platform/Variants.h"
 
 class TStrings;
 class TDataSet;
@@ -91,6 +92,12 @@ class INxContextualObject : public virtual IInterface {
   virtual TIntfPtr<INxContext> GetContext() = 0;
 };
 
+// Offered by the owner of the controls of a site form; it has no operations of its own.
+class INxSiteForm : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{196D25CE-7F31-420C-AA85-BCC30A3ED60D}");
+};
+
 class INxContextualObject2 : public virtual IInterface {
  public:
   NX_INTERFACE_GUID("{57E9DA7B-029E-46ED-AC28-CC64A73AC17E}");
@@ -132,6 +139,12 @@ class INxCompanyCache : public virtual IInterface {
   virtual String GetUserID() = 0;
   // The id of the login whose rights are checked.
   virtual String GetLoginID() = 0;
+  // The value of a company parameter (Unassigned when the company has none).
+  virtual Variant GetParameterValue(const TGUID& AParameterID) = 0;
+  // The company's stored properties under ASubKey into AParams (cleared first; empty
+  // when nothing is stored), and AParams stored there.
+  virtual void LoadPropertiesForCompany(const String& ASubKey, TNxParameters* AParams) = 0;
+  virtual void SavePropertiesForCompany(const String& ASubKey, TNxParameters* AParams) = 0;
 };
 
 class INxCentralCache : public virtual IInterface {

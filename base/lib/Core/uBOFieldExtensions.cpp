@@ -273,13 +273,5 @@ TIntfPtr<INxBOFactoryExtension> CFxBOExt::HashSHA1(Integer AFieldCode) {
 
 void CFxBOExt::AddAssignFunc(TNxCOMObject* AObj, const TIntfPtr<INxBOAssignFunc>& AAssignFunc) {
   NX_ASSERT(AObj, u"CFxBOExt.AddAssignFunc: the object is not given.");
-  TIntfPtr<IInterface> found;
-  TIntfPtr<INxBOAssignExtension> extension;
-  if (HostGiven(IntfCast<INxBOExtensionLookup>(AObj))->FindExtension(INxBOAssignExtension::IID, found) && found)
-    extension = IntfCast<INxBOAssignExtension>(found);
-  if (!extension) {
-    extension = TIntfPtr<INxBOAssignExtension>(NxCreate<TNxAssignExtension>());
-    HostGiven(IntfCast<INxBOExtensionRegistry>(AObj))->RegisterExtension(TIntfPtr<IInterface>(extension.get()));
-  }
-  extension->AddAssignFunc(AAssignFunc);
+  FindOrRegisterExtension<INxBOAssignExtension, TNxAssignExtension>(AObj)->AddAssignFunc(AAssignFunc);
 }

@@ -18,6 +18,8 @@
 
 #include <vector>
 
+class INxFieldInfo;
+
 class INxBOStructureExtension : public virtual IInterface {
  public:
   NX_INTERFACE_GUID("{41A68085-493E-4DCB-80BA-5D29050A5BA1}");
@@ -249,6 +251,18 @@ class TNxAssignExtension : public TInterfaced<TInterfacedObject, INxBOAssignExte
   std::vector<TIntfPtr<INxBOAssignFunc>> fAssignFuncs;
 };
 
+// The object's extension that answers for I (through its extension lookup); when it
+// has none, a new T registered with the object.
+template <class I, class T>
+TIntfPtr<I> FindOrRegisterExtension(TNxCOMObject* AObj) {
+  TIntfPtr<IInterface> found;
+  if (HostGiven(IntfCast<INxBOExtensionLookup>(AObj))->FindExtension(I::IID, found) && found)
+    if (TIntfPtr<I> extension = IntfCast<I>(found)) return extension;
+  TIntfPtr<I> extension(NxCreate<T>());
+  HostGiven(IntfCast<INxBOExtensionRegistry>(AObj))->RegisterExtension(TIntfPtr<IInterface>(extension.get()));
+  return extension;
+}
+
 class CFxBOExt {
  public:
   CFxBOExt() = delete;
@@ -261,4 +275,22 @@ class CFxBOExt {
   // Adds the function to the object's assign extension (made and registered when the
   // object has none).
   static void AddAssignFunc(TNxCOMObject* AObj, const TIntfPtr<INxBOAssignFunc>& AAssignFunc);
+
+  // Field informations and the quantity and price validations (uBusObjExt).
+  // Adds the field to the object's field-information extension (made and registered
+  // when the object has none); asserts the object.
+  static void AddFieldInfo(TNxCOMObject* AObject, const TIntfPtr<INxFieldInfo>& AField);
+  // Nil unless the object answers for a field-information extension that has the name.
+  static TIntfPtr<INxFieldInfo> FindFieldInfo(TNxCOMObject* AObject, const String& AFieldName);
+  // Asserts that FindFieldInfo finds it.
+  static TIntfPtr<INxFieldInfo> GetFieldInfo(TNxCOMObject* AObject, const String& AFieldName);
+  static TIntfPtr<INxFieldInfo> UnitQuantityField(TNxCOMObject* AObj, const String& AName,
+                                                  const String& AUnitRateField, const String& AQuantityField);
+  static TIntfPtr<INxFieldInfo> UnitQuantityWithOutQuantityField(TNxCOMObject* AObj, const String& AName,
+                                                                 const String& AUnitRateField);
+  // A blank message takes the standard text.
+  static TIntfPtr<INxBOValidationExtension> IndivisibleQuantityValidation(
+      IInterface* AObj, const String& AQuantityField, const String& AStoreCardField, const String& AQUnitField,
+      const String& AUnitRateField, const String& ARowTypeField, const String& AValidationMessage);
+  static TIntfPtr<INxBOValidationExtension> TotalPriceValidation(TNxCOMObject* AObj);
 };

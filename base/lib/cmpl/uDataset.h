@@ -20,6 +20,7 @@
 #include "base/lib/Core/iDataSet.h"
 #include "base/lib/Core/uBuckets.h"
 #include "base/lib/Core/uBusinessFieldDesc.h"
+#include "base/lib/Core/uBusinessObjectCache.h"
 #include "base/lib/Core/uDataCollection.h"
 #include "base/lib/Core/uDataCollectionNavigator.h"
 #include "base/lib/Core/uMonikerStandaloneData.h"
@@ -53,17 +54,61 @@ extern const char16_t* const SUnsupportedFtString;  // "Unsuported data type ftS
 extern const char16_t* const SUnknownGetFieldDataState;
 }  // namespace NxDataSetConsts
 
-// The datasets' common ancestor in the business-object layer: the modified flag
-// reachable from outside and the text of the last failed load of an item.
-class TNxCommonDataSet : public TDataSet {
+// The common base of the framework's datasets over data collections and business
+// objects. Its life is its owner's business, not the references' (the interface
+// references do not count). It adds a business-object load cache the dataset may own
+// while it is open (cleared at closing when LoadCache is set), closing without
+// cancelling a pending edit, a resynchronisation that waits while a row is edited and
+// reports the last failed carrying of a business-object value by its own text, and the
+// current row for the expression evaluator.
+class TNxCommonDataSet : public TDataSet, public INxDataSetToEvaluator, public INxHeldObject, public INxInstance {
  public:
-  using TDataSet::TDataSet;
   using TDataSet::SetModifiedFlag;
+  explicit TNxCommonDataSet(TComponent* AOwner = nullptr);
+  ~TNxCommonDataSet() override;
+
+  HRESULT QueryInterface(const TGUID& AIID, void** AObj) override;
+  int32_t _AddRef() override { return -1; }
+  int32_t _Release() override { return -1; }
+
+  bool LoadCache() const { return fLoadCache; }
+  void SetLoadCache(bool AValue) { fLoadCache = AValue; }
+  // The dataset's own load cache, made (and prepared) at the first call; never nil.
+  TIntfPtr<INxBusinessObjectLoadCache> ExternalLoadCache();
   const String& FieldValueFromBusinessObjectToDatasetLastErrorText() const {
     return fFieldValueFromBusinessObjectToDatasetLastErrorText;
   }
 
+  // Opening as the platform does; closing sets the state inactive without cancelling
+  // a pending edit, insert or key (no cancel events run).
+  void SetActive(bool AValue) override;
+  // Nothing while a row is edited or inserted; a database error of the platform's
+  // resynchronisation becomes an NxError with the text of the last failed carrying of
+  // a business-object value, when there is one.
+  void Resync(TResyncMode AMode) override;
+  virtual bool GetBOF() { return Bof(); }
+  virtual bool GetEOF() { return Eof(); }
+
+  // INxDataSetToEvaluator
+  TFieldToEvaluatorData GetFieldToEvaluatorData(const String& FieldName) override;
+  // Empty for an unknown field, else the protected display text.
+  String GetFieldDisplayText(const String& FieldName) override;
+  // INxHeldObject: the holder keeps the dataset's own interface.
+  void Hold() override;
+  void Unhold() override;
+  // INxInstance
+  TObject* GetInstance() override { return this; }
+
  protected:
+  // Clears the load cache's objects when LoadCache is set and a cache exists;
+  // descendants extend the step and call this one.
+  void InternalClose() override;
+  // Called once, when the load cache has just been made.
+  virtual void PrepareExternalLoadCache() {}
+
+  TNxInterfaceHolder* fHolder = nullptr;
+  bool fLoadCache = false;
+  TIntfPtr<INxBusinessObjectLoadCache> fExternalLoadCache;
   String fFieldValueFromBusinessObjectToDatasetLastErrorText;
 };
 
@@ -111,7 +156,6 @@ class TNxCustomDataSet : public TNxCommonDataSet, public INxProfilerProperty {
   explicit TNxCustomDataSet(TComponent* AOwner = nullptr);
   ~TNxCustomDataSet() override;
 
-  // IInterface: the dataset's life is its owner's business, not the references'.
   HRESULT QueryInterface(const TGUID& AIID, void** AObj) override;
   int32_t _AddRef() override { return -1; }
   int32_t _Release() override { return -1; }

@@ -172,11 +172,11 @@ TEST(NxMemoryDataset, QuestionsWithoutHandlersAndTheEvaluatorsView) {
   t->First();
   TIntfPtr<INxDataSetToEvaluator> eval = Supports<INxDataSetToEvaluator>(static_cast<IInterface*>(t.get()));
   ASSERT_TRUE(eval);
-  TFieldToEvaluatorData n = eval->GetFieldEvaluatorData(u"N");
+  TFieldToEvaluatorData n = eval->GetFieldToEvaluatorData(u"N");
   EXPECT_EQ(n.DataType, ftInteger);
   EXPECT_EQ(n.DataInt, 1);
-  EXPECT_EQ(eval->GetFieldEvaluatorData(u"NONE").DataType, ftUnknown);
-  EXPECT_EQ(eval->GetFieldEvaluatorData(u"M").DataType, ftMemo);
+  EXPECT_EQ(eval->GetFieldToEvaluatorData(u"NONE").DataType, ftUnknown);
+  EXPECT_EQ(eval->GetFieldToEvaluatorData(u"M").DataType, ftMemo);
   EXPECT_EQ(eval->GetFieldDisplayText(u"N"), u"1");
   EXPECT_EQ(eval->GetFieldDisplayText(u"NONE"), u"");
 }

@@ -43,6 +43,9 @@ class TFakeCache : public TInterfaced<TInterfacedObject, Caches...> {
   // that cache is listed).
   String GetUserID() { return u"USER000001"; }
   String GetLoginID() { return u"LOGIN00001"; }
+  Variant GetParameterValue(const TGUID&) { return Variant(); }
+  void LoadPropertiesForCompany(const String&, TNxParameters*) {}
+  void SavePropertiesForCompany(const String&, TNxParameters*) {}
   TIntfPtr<INxSecurityDefinitionManager> GetSecurityDefinitionManager() { return nullptr; }
   TIntfPtr<INxSecurityManager> GetSecurityManager() { return nullptr; }
   TIntfPtr<INxScriptingEngine> GetScriptEngine() { return nullptr; }

@@ -42,6 +42,9 @@ class TCompanySpace : public TInterfaced<nx_test::TTestObjectSpace, INxCompanyCa
   TIntfPtr<INxContext> CreateContext() override { return nullptr; }
   String GetUserID() override { return u"USER000042"; }
   String GetLoginID() override { return u"LOGIN00042"; }
+  Variant GetParameterValue(const TGUID&) override { return Variant(); }
+  void LoadPropertiesForCompany(const String&, TNxParameters*) override {}
+  void SavePropertiesForCompany(const String&, TNxParameters*) override {}
 };
 
 // The application context of the space: its moniker service.

@@ -54,6 +54,9 @@ class TCompanyCache : public TInterfaced<TInterfacedObject, INxCompanyCache> {
   TIntfPtr<INxContext> CreateContext() override { return nullptr; }
   String GetUserID() override { return u"USR0000001"; }
   String GetLoginID() override { return u"LOGIN00001"; }
+  Variant GetParameterValue(const TGUID&) override { return Variant(); }
+  void LoadPropertiesForCompany(const String&, TNxParameters*) override {}
+  void SavePropertiesForCompany(const String&, TNxParameters*) override {}
 };
 
 TEST(CurrentUser, FromTheCompanyCacheOrTheSuperUser) {

@@ -86,6 +86,9 @@ class TSecurity : public TInterfaced<TInterfacedObject, INxSecurityDefinitionMan
   }
   String GetUserID() override { return u"USER000001"; }
   String GetLoginID() override { return u"LOGIN00007"; }
+  Variant GetParameterValue(const TGUID&) override { return Variant(); }
+  void LoadPropertiesForCompany(const String&, TNxParameters*) override {}
+  void SavePropertiesForCompany(const String&, TNxParameters*) override {}
 
   std::map<String, Integer> Operations{{ZUDGuid::Pack(kView), 0}, {ZUDGuid::Pack(kCorrect), 2},
                                        {ZUDGuid::Pack(kUnlisted), 3}, {ZUDGuid::Pack(kPrint), 40}};

@@ -18,6 +18,7 @@ class TRowsDataSet : public TNxCustomDataSet {
   using TNxCustomDataSet::SetTempState;
   using TNxCustomDataSet::TNxCustomDataSet;
   using TNxCustomDataSet::fFilterBuffer;
+  using TNxCustomDataSet::fFieldValueFromBusinessObjectToDatasetLastErrorText;
 
   struct TStoredRow {
     Integer Id = 0;
@@ -52,6 +53,7 @@ class TRowsDataSet : public TNxCustomDataSet {
     fPos = -1;
   }
   void InternalClose() override {
+    TNxCustomDataSet::InternalClose();
     fOpen = false;
     InitRecordLayout(false);
     BindFields(false);

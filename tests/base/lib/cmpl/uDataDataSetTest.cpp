@@ -557,7 +557,7 @@ TEST(DataDataSetEvents, HandlersWrapThePlatformEvents) {
                          "BeforeDelete", "AfterDelete", "BeforeScroll", "AfterScroll"};
   for (int t = 0; t < 16; ++t) {
     auto handler = TIntfPtr<INxDataSetNotifyEventHandler>(NxCreate<TNxDataSetNotifyEventHandler>(
-        TNxDataSetNotifyEventType(t), [&, t](TDataSet*) { log.push_back(std::string("ne") + names[t]); }));
+        TNxDataSetNotifyEventType(t), true, [&, t](TDataSet*) { log.push_back(std::string("ne") + names[t]); }));
     d->AddEvent(handler);
     d->AddEvent(handler);  // a duplicate is ignored
   }
@@ -590,7 +590,7 @@ TEST(DataDataSetEvents, InactiveAndRemovedHandlersAreSilent) {
   TDataSetScope d;
   int calls = 0;
   auto h = TIntfPtr<INxDataSetNotifyEventHandler>(
-      NxCreate<TNxDataSetNotifyEventHandler>(neAfterOpen, [&](TDataSet*) { ++calls; }));
+      NxCreate<TNxDataSetNotifyEventHandler>(neAfterOpen, true, [&](TDataSet*) { ++calls; }));
   d->AddEvent(h);
   h->SetActive(false);
   d->Open();
