@@ -579,7 +579,7 @@ bool TNxObjectEvaluator::TNxObjectCalculateVariable::CalculateVariable(const Str
     return true;
   }
   if (TIntfPtr<INxDataSetToEvaluator> row = adapter->GetDataSet()) {
-    const TFieldToEvaluatorData d = row->GetFieldEvaluatorData(AName);
+    const TFieldToEvaluatorData d = row->GetFieldToEvaluatorData(AName);
     if (d.DataType == ftUnknown) return false;
     AResult = FieldDataToResult(d);
     return true;

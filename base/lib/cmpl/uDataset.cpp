@@ -2986,9 +2986,9 @@ void TNxHeaderDataLink::ActiveChanged() {
 TNxNotPositionedRowsObjectDataSet::TNxNotPositionedRowsObjectDataSet(TComponent* AOwner)
     : TNxObjectDataSet(AOwner), fHeaderLink(std::make_unique<TNxHeaderDataLink>(this)) {
   fHandlerOnBeforePost = TIntfPtr<INxDataSetNotifyEventHandler>(
-      new TNxDataSetNotifyEventHandler(neBeforePost, [this](TDataSet* D) { HeaderBeforePost(D); }));
+      new TNxDataSetNotifyEventHandler(neBeforePost, true, [this](TDataSet* D) { HeaderBeforePost(D); }));
   fHandlerOnBeforeCancel = TIntfPtr<INxDataSetNotifyEventHandler>(
-      new TNxDataSetNotifyEventHandler(neBeforeCancel, [this](TDataSet* D) { HeaderBeforeCancel(D); }));
+      new TNxDataSetNotifyEventHandler(neBeforeCancel, true, [this](TDataSet* D) { HeaderBeforeCancel(D); }));
 }
 
 void TNxNotPositionedRowsObjectDataSet::BeforeDestruction() {

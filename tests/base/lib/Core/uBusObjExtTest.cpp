@@ -160,6 +160,14 @@ class TRow : public TInterfaced<TNxCOMObject, INxBusinessObject, IEntity, INxBus
   void Delete() override {}
   void Refresh() override {}
   TIntfPtr<INxBusinessMoniker> CreateMoniker() override { return nullptr; }
+  void PopulateKeys(TStrings*, const TIntfPtr<INxKeysDefinition>&) override {}
+  String GetDisplayTypeName() override { return u"Riadok"; }
+  void New() override {}
+  void NewWithoutIdentity() override {}
+  void Prefill() override {}
+  void MarkForDelete() override {}
+  void Assign(const TIntfPtr<INxBusinessObject>&) override {}
+  bool CanUpdateField(const String&) override { return true; }
   String GetFieldValueAsString(Integer ACode) override {
     ++Reads;
     return Texts[ACode];
@@ -196,6 +204,8 @@ class TRow : public TInterfaced<TNxCOMObject, INxBusinessObject, IEntity, INxBus
   void GetFieldValues(TNxParameters*, bool) override {}
   void SetFieldValues(TNxParameters*) override {}
   void FillValuesFromEnabledFields(TNxParameters*, TNxParameters*, TNxDataProtectionDisabledFieldsFillMode) override {}
+  TNxBusinessFieldDescArray GetFieldDescriptions(TStrings*, TNxFieldsSource) override { return {}; }
+  void GetFields(TStrings*, TNxParameters*) override {}
   // The facets
   TIntfPtr<INxObjectSpace> GetObjectSpace() override { return Space; }
   TGUID GetPersistCLSID() override { return TGUID(); }

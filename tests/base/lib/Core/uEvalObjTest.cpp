@@ -416,7 +416,7 @@ namespace {
 
 class TRow : public TInterfaced<TNxInterfacedObject, INxDataSetToEvaluator> {
  public:
-  TFieldToEvaluatorData GetFieldEvaluatorData(const String& AName) override {
+  TFieldToEvaluatorData GetFieldToEvaluatorData(const String& AName) override {
     TFieldToEvaluatorData d;
     if (AName == u"ROWONLY") {
       d.DataType = ftInteger;
