@@ -12,7 +12,9 @@
 #include "platform/DialogServices.h"
 #include "platform/SysUtils.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -382,6 +384,31 @@ TBytes CFxVUREncoding::PaymentOrderConvertCharSet(const TBytes& aBytes, const TN
   Integer codePage = VUREncodingCodePage(encoding);
   if (encoding == vurUTF_16) return aBytes;
   return ZUDEncoding::Convert(aBytes, 1200, codePage);
+}
+
+TBytes CFxVUREncoding::PaymentOrderConvertText(StringView aText, const TNxParameters* aParams) {
+  const TNxVUREncoding encoding = PaymentOrderEncoding(aParams);
+  const Integer codePage = VUREncodingCodePage(encoding);
+  TBytes out;
+  if (encoding == vurUTF_16) {
+    out.resize(aText.size() * sizeof(char16_t));
+    if (!out.empty()) std::memcpy(out.data(), aText.data(), out.size());
+    return out;
+  }
+  // Every set is converted character by character, without state: the parts give the
+  // bytes of the whole, when no part ends between the two halves of a pair.
+  constexpr size_t kPart = 32768;
+  const TEncodingPtr target = ZUDEncoding::NewEncoding(codePage);
+  for (size_t from = 0; from < aText.size();) {
+    size_t count = std::min(kPart, aText.size() - from);
+    const char16_t last = aText[from + count - 1];
+    if (from + count < aText.size() && count > 1 && last >= 0xD800 && last <= 0xDBFF) --count;
+    const TBytes part = target->GetBytes(aText.substr(from, count));
+    if (out.empty()) out.reserve(part.size() * (aText.size() / count + 1));
+    out.insert(out.end(), part.begin(), part.end());
+    from += count;
+  }
+  return out;
 }
 
 TBytes CFxVUREncoding::BankStatementConvertCharSet(const TBytes& aBytes, const TNxParameters* aParams,

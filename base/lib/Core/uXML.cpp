@@ -189,9 +189,41 @@ bool TNxXMLDOMDocument::LoadFromFile(const String& AFile, bool ASkipWhiteSpace) 
   return true;
 }
 
+namespace {
+// A stream that reads a caller's block in place.
+class TReadOnlyMemoryStream : public TCustomMemoryStream {
+ public:
+  TReadOnlyMemoryStream(const void* AData, size_t ASize) {
+    SetPointer(const_cast<void*>(AData), static_cast<NativeInt>(ASize));
+  }
+  Integer Write(const void*, Integer) override { throw EWriteError(u"Stream write error"); }
+  using TStream::Write;
+};
+}  // namespace
+
 bool TNxXMLDOMDocument::LoadFromBytes(const TBytes& ABytes, bool ASkipWhiteSpace) {
-  TBytesStream s(ABytes);
-  return LoadFromStream(s, ASkipWhiteSpace);
+  return LoadFromMemory(ABytes.data(), ABytes.size(), ASkipWhiteSpace);
+}
+
+bool TNxXMLDOMDocument::LoadFromMemory(const void* AData, size_t ASize, bool ASkipWhiteSpace, int ADepth,
+                                       const TElementTaker& ATaker) {
+  TReadOnlyMemoryStream s(AData, ASize);
+  if (!ATaker) return LoadFromStream(s, ASkipWhiteSpace);
+  NewDocument();
+  fXMLDocument->SetPreserveWhiteSpace(!ASkipWhiteSpace);
+  // The taker's cursor: a document over this tree standing on the finished element.
+  Tdv4DOMDocument* dom = fXMLDocument->DOMDocument();
+  dom->SetElementTaker(ADepth, [&](TDomElement* AElement, int ADepthOf) {
+    TNxXMLDOMDocument* at = CreateFrom(this);
+    TIntfPtr<INxXMLDOMDocument> cursor = at;
+    at->fNode = AElement;
+    return ATaker(*at, ADepthOf);
+  });
+  // A failed load makes the document inactive, and its DOM with the taker goes.
+  fXMLDocument->LoadFromStream(s);
+  dom->SetElementTaker(0, nullptr);
+  fNode = nullptr;
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "base/lib/Core/iZUDXml.h"
+
+#include <functional>
 #include "nx/zud/uNRLInterfacedObject.h"
 #include "platform/Types.h"
 
@@ -148,6 +150,16 @@ class TNxXMLDOMDocument : public TInterfaced<TNxInterfacedObject, INxXMLDOMDocum
   Integer ReadAsInteger(const String& AElementName, Integer ADefaultValue) override;
   TDateTime ReadAsDateTime(const String& AElementName, TDateTime ADefaultValue) override;
   bool ReadAsBoolean(const String& AElementName, bool ADefaultValue) override;
+
+  // Loads the document from bytes that stay the caller's (read in place, not copied),
+  // as LoadFromBytes does; ATaker, when given, is told each element no deeper than
+  // ADepth (the root is depth 1) as soon as it is complete, through a cursor standing
+  // on it, and answers True when the element may leave the tree at once (see
+  // Tdv4DOMDocument::SetElementTaker). A large document read element by element is so
+  // never held whole. The taker must not raise.
+  using TElementTaker = std::function<bool(TNxXMLDOMDocument& ACursor, int ADepth)>;
+  bool LoadFromMemory(const void* AData, size_t ASize, bool ASkipWhiteSpace, int ADepth = 0,
+                      const TElementTaker& ATaker = nullptr);
 
   // Sets the text of the first child named AName (see the typed writers); False
   // when there is no such child. Never creates an element.

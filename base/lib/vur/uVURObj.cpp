@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -32,15 +33,16 @@ TNxVURParametersPtr NewVURParameters() { return TNxVURParametersPtr(NxCreate<TNx
 // --- TNxVURPaymentOrderRow ---
 
 TNxVURPaymentOrderRow::TNxVURPaymentOrderRow(TNxVURPaymentOrder* aOwner)
-    : FOwner(aOwner),
-      fTargetBankAddress(std::make_unique<TNxVURAddress>()),
-      fTargetCompanyAddress(std::make_unique<TNxVURAddress>()),
-      fTargetBankAccount(std::make_unique<TNxVURBankAccount>()),
-      fUserFields(NewVURParameters()) {
+    : FOwner(aOwner) {
   NX_ASSERT(aOwner != nullptr, u"A payment-order row needs its order");
 }
 
 TNxVURPaymentOrderRow::~TNxVURPaymentOrderRow() = default;
+
+TNxParameters* TNxVURPaymentOrderRow::UserFields() const {
+  if (!fUserFields) fUserFields = NewVURParameters();
+  return fUserFields.get();
+}
 
 // --- TNxVURPaymentOrder ---
 
@@ -116,10 +118,13 @@ namespace {
 
 using TDoc = TIntfPtr<INxXMLDOMDocument>;
 
-// Each child element of the cursor's element becomes a string member named after it.
-void ReadUserFields(const TDoc& aParent, TNxParameters* aUserFields) {
+// Each child element of the cursor's element "UserFields" becomes a string member named
+// after it, in the parameters aUserFields gives (asked for only when there is one).
+template <class F>
+void ReadUserFields(const TDoc& aParent, F&& aUserFieldsOf) {
   TDoc doc = aParent->Clone();
   if (!doc->OpenElement(u"UserFields")) return;
+  TNxParameters* aUserFields = aUserFieldsOf();
   Integer count = doc->GetElementCount();
   for (Integer i = 0; i < count; ++i) {
     TDoc child = doc->Clone();
@@ -150,25 +155,31 @@ void ReadRow(const TDoc& doc, TNxVURPaymentOrderRow* row) {
   account->SetIBANCode(IsIBAN(account->BankAccount()) ? account->BankAccount()
                                                         : MakeIBAN(account->BankAccount(), account->BankCountryCode()));
 
-  TNxVURAddress* bank = row->TargetBankAddress();
-  bank->SetStreet(doc->ReadAsString(u"TargetBankStreet", String()));
-  bank->SetCity(doc->ReadAsString(u"TargetBankCity", String()));
-  bank->SetPostCode(doc->ReadAsString(u"TargetBankPostCode", String()));
-  bank->SetCountry(doc->ReadAsString(u"TargetBankCountry", String()));
+  // An address is made only for a text to set (a new one holds empty texts).
+  auto setAddress = [&](TNxVURAddress* (TNxVURPaymentOrderRow::*aAddress)() const, const TDoc& aFrom,
+                        const char16_t* aStreet, const char16_t* aCity, const char16_t* aPostCode,
+                        const char16_t* aCountry) {
+    String street = aFrom->ReadAsString(aStreet, String()), city = aFrom->ReadAsString(aCity, String());
+    String postCode = aFrom->ReadAsString(aPostCode, String()), country = aFrom->ReadAsString(aCountry, String());
+    if (street.empty() && city.empty() && postCode.empty() && country.empty()) return;
+    TNxVURAddress* address = (row->*aAddress)();
+    address->SetStreet(std::move(street));
+    address->SetCity(std::move(city));
+    address->SetPostCode(std::move(postCode));
+    address->SetCountry(std::move(country));
+  };
+  setAddress(&TNxVURPaymentOrderRow::TargetBankAddress, doc, u"TargetBankStreet", u"TargetBankCity",
+             u"TargetBankPostCode", u"TargetBankCountry");
 
   TDoc company = doc->Clone();
   if (company->OpenElement(u"TargetCompany")) {
     row->SetTargetCompanyName(company->ReadAsString(u"Name", String()));
-    TNxVURAddress* address = row->TargetCompanyAddress();
-    address->SetStreet(company->ReadAsString(u"Street", String()));
-    address->SetCity(company->ReadAsString(u"City", String()));
-    address->SetPostCode(company->ReadAsString(u"PostCode", String()));
-    address->SetCountry(company->ReadAsString(u"Country", String()));
+    setAddress(&TNxVURPaymentOrderRow::TargetCompanyAddress, company, u"Street", u"City", u"PostCode", u"Country");
   }
   row->SetPDocumentsDisplayNames(doc->ReadAsString(u"PDocumentsDisplayNames", String()));
   row->SetIsSEPAPayment(doc->ReadAsBoolean(u"SEPAPayment", false));
   row->SetPaymentType(static_cast<TNxPaymentOrderType>(static_cast<uint8_t>(doc->ReadAsInteger(u"PaymentType", 0))));
-  ReadUserFields(doc, row->UserFields());
+  ReadUserFields(doc, [&] { return row->UserFields(); });
 }
 
 }  // namespace
@@ -208,8 +219,15 @@ void TNxVURPaymentOrder::LoadFromXML(const TIntfPtr<INxXMLDOMDocument>& aDocumen
     fCompanyAddress->SetOrgIdentNumber(address->ReadAsString(u"OrgIdentNumber", String()));
     fCompanyAddress->SetVATIdentNumber(address->ReadAsString(u"VATIdentNumber", String()));
   }
-  ReadUserFields(doc, fUserFields.get());
+  ReadUserFields(doc, [&] { return fUserFields.get(); });
 
+  if (fRowsTaken) {
+    // Read while the document was parsed: a row that failed fails the order here, where
+    // reading it in the document's order would have.
+    fRowsTaken = false;
+    if (std::exception_ptr failure = std::exchange(fRowFailure, nullptr)) std::rethrow_exception(failure);
+    return;
+  }
   TDoc rows = doc->Clone();
   if (rows->OpenElement(u"Rows")) {
     Integer count = rows->GetElementCount();
@@ -218,6 +236,48 @@ void TNxVURPaymentOrder::LoadFromXML(const TIntfPtr<INxXMLDOMDocument>& aDocumen
       if (row->OpenElement(i) && row->GetElementType() == xeSubElement) ReadRow(row, AddRow());
     }
   }
+}
+
+TIntfPtr<INxXMLDOMDocument> TNxVURPaymentOrder::ParseXML(const void* aData, size_t aSize) {
+  fRows.clear();
+  fRowFailure = nullptr;
+  fRowsTaken = false;
+  TIntfPtr<INxXMLDOMDocument> document = NewXMLDOMDocument();
+  auto* loader = dynamic_cast<TNxXMLDOMDocument*>(document.get());
+  NX_ASSERT(loader != nullptr, u"Assertion failure");
+  // The rows are the element children of the root's first child named "Rows" (depth 2),
+  // so each element of depth 3 under that child is a row, complete at its end tag.
+  TDomNode* rowsElement = nullptr;
+  TDomNode* otherElement = nullptr;
+  auto takeRow = [&](TNxXMLDOMDocument& aCursor, int aDepth) {
+    if (aDepth != 3 || fRowFailure) return false;
+    TDomNode* parent = aCursor.CurrentNode()->ParentNode();
+    if (parent != rowsElement) {
+      if (parent == otherElement) return false;
+      TIntfPtr<INxXMLDOMDocument> root = aCursor.Clone();
+      root->OpenRoot();
+      const bool isRows = root->OpenElement(u"Rows") && dynamic_cast<TNxXMLDOMDocument&>(*root).CurrentNode() == parent;
+      (isRows ? rowsElement : otherElement) = parent;
+      if (!isRows) return false;
+    }
+    try {
+      ReadRow(TDoc(&aCursor), AddRow());
+    } catch (...) {
+      // Raised when the order is read (LoadFromXML); the element stays.
+      fRowFailure = std::current_exception();
+      return false;
+    }
+    return true;
+  };
+  try {
+    loader->LoadFromMemory(aData, aSize, true, 3, takeRow);
+  } catch (...) {
+    fRows.clear();
+    fRowFailure = nullptr;
+    throw;
+  }
+  fRowsTaken = true;
+  return document;
 }
 
 // --- Writing the statement ---

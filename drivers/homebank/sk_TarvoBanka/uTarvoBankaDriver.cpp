@@ -136,6 +136,16 @@ bool TNxTarvoBankaDriver::IsLocalPayment(const TNxVURPaymentOrderRow& aRow) {
 void TNxTarvoBankaDriver::ExportPaymentOrder(TNxVURPaymentOrder& aOrder) {
   String local, foreign;
   Integer localCount = 0, foreignCount = 0;
+  // Room for the lines at once (lines of single characters have their fixed widths).
+  for (Integer i = 0; i < aOrder.RowCount(); ++i) {
+    if (IsLocalPayment(tarvo_detail::Ref(aOrder.Rows(i))))
+      ++localCount;
+    else
+      ++foreignCount;
+  }
+  local.reserve(static_cast<size_t>(localCount) * kLocalLineLength);
+  foreign.reserve(static_cast<size_t>(foreignCount) * kForeignLineLength);
+  localCount = foreignCount = 0;
   for (Integer i = 0; i < aOrder.RowCount(); ++i) {
     const TNxVURPaymentOrderRow& row = tarvo_detail::Ref(aOrder.Rows(i));
     if (IsLocalPayment(row))

@@ -44,6 +44,9 @@ class TNxTarvoBankaDriver : public TNxVURDriver {
   // ---- the formats, on any order, row and statement classes with the objects' accessors
   // The width of the amount fields of both lines.
   static constexpr Integer kAmountWidth = 15;
+  // The lengths of the two lines with their CR LF.
+  static constexpr size_t kLocalLineLength = 183;
+  static constexpr size_t kForeignLineLength = 369;
   // The amount in hundredths, truncated toward zero; an amount that the amount field
   // cannot hold raises EConvertError.
   static String AmountToText(double aAmount);
