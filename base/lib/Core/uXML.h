@@ -7,6 +7,7 @@
 #include "base/lib/Core/iZUDXml.h"
 
 #include <functional>
+#include <vector>
 #include "nx/zud/uNRLInterfacedObject.h"
 #include "platform/Types.h"
 
@@ -165,6 +166,12 @@ class TNxXMLDOMDocument : public TInterfaced<TNxInterfacedObject, INxXMLDOMDocum
   // when there is no such child. Never creates an element.
   bool WriteElement(const String& AName, const String& AText);
 
+  // The conversions of the typed reads, from an element's text.
+  static Integer TextAsInteger(const String& AText);
+  static double TextAsFloat(const String& AText);
+  static TDateTime TextAsDate(const String& AText);
+  static bool TextAsBoolean(const String& AText);
+
   // The XML document behind the cursor (none before the first create or load).
   const TIntfPtr<INRLXMLDocument>& XMLDocument() const { return fXMLDocument; }
   // The current node (the cursor node, or the root).
@@ -183,6 +190,29 @@ class TNxXMLDOMDocument : public TInterfaced<TNxInterfacedObject, INxXMLDOMDocum
   TIntfPtr<INRLXMLDocument> fXMLDocument;
   TDomNode* fNode = nullptr;
   String fLastErrors;
+};
+
+// The typed reads of the cursor (ReadAsString ...) on the children of one element, for
+// many reads of the same element: its children are gathered once. The element must not
+// change while the reader is used.
+class TNxXMLChildReader {
+ public:
+  explicit TNxXMLChildReader(TDomNode* AParent);
+  // The first child of that name, in any case, as the cursor finds it; none when absent.
+  TDomNode* Find(const String& AName) const;
+  String ReadAsString(const String& AName, const String& ADefaultValue) const;
+  Integer ReadAsInteger(const String& AName, Integer ADefaultValue) const;
+  double ReadAsFloat(const String& AName, double ADefaultValue) const;
+  TDateTime ReadAsDateTime(const String& AName, TDateTime ADefaultValue) const;
+  bool ReadAsBoolean(const String& AName, bool ADefaultValue) const;
+
+ private:
+  bool ReadText(const String& AName, String& AText) const;
+  struct TChild {
+    TDomNode* node;
+    const String* plainName;  // an element's name of printable ASCII alone, else none
+  };
+  std::vector<TChild> fChildren;
 };
 
 // A new document without content.

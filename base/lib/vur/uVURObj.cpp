@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -133,34 +134,69 @@ void ReadUserFields(const TDoc& aParent, F&& aUserFieldsOf) {
   }
 }
 
-void ReadRow(const TDoc& doc, TNxVURPaymentOrderRow* row) {
-  row->SetPosition(doc->ReadAsInteger(u"Position", 0));
-  row->SetDescription(doc->ReadAsString(u"Description", String()));
-  row->SetAmount(doc->ReadAsFloat(u"Amount", 0));
-  row->SetCurrencyCode(doc->ReadAsString(u"CurrencyCode", String()));
-  row->SetCountryCode(doc->ReadAsString(u"CountryCode", String()));
+// The values of an element through the document's cursor standing on it.
+struct TCursorValues {
+  TDoc doc;
+  const TDoc& Cursor() const { return doc; }
+  String ReadAsString(const String& n, const String& d) const { return doc->ReadAsString(n, d); }
+  Integer ReadAsInteger(const String& n, Integer d) const { return doc->ReadAsInteger(n, d); }
+  double ReadAsFloat(const String& n, double d) const { return doc->ReadAsFloat(n, d); }
+  TDateTime ReadAsDateTime(const String& n, TDateTime d) const { return doc->ReadAsDateTime(n, d); }
+  bool ReadAsBoolean(const String& n, bool d) const { return doc->ReadAsBoolean(n, d); }
+  std::optional<TCursorValues> Child(const String& aName) const {
+    TDoc child = doc->Clone();
+    if (!child->OpenElement(aName)) return std::nullopt;
+    return TCursorValues{child};
+  }
+};
+
+// The same values of an element read from its children gathered once (the cursor only
+// for the user fields).
+struct TNodeValues {
+  TNxXMLChildReader reader;
+  TDoc doc;
+  const TDoc& Cursor() const { return doc; }
+  String ReadAsString(const String& n, const String& d) const { return reader.ReadAsString(n, d); }
+  Integer ReadAsInteger(const String& n, Integer d) const { return reader.ReadAsInteger(n, d); }
+  double ReadAsFloat(const String& n, double d) const { return reader.ReadAsFloat(n, d); }
+  TDateTime ReadAsDateTime(const String& n, TDateTime d) const { return reader.ReadAsDateTime(n, d); }
+  bool ReadAsBoolean(const String& n, bool d) const { return reader.ReadAsBoolean(n, d); }
+  std::optional<TNodeValues> Child(const String& aName) const {
+    TDomNode* node = reader.Find(aName);
+    if (!node) return std::nullopt;
+    return TNodeValues{TNxXMLChildReader(node), nullptr};
+  }
+};
+
+template <class TValues>
+void ReadRow(const TValues& doc, TNxVURPaymentOrderRow* row) {
+  row->SetPosition(doc.ReadAsInteger(u"Position", 0));
+  row->SetDescription(doc.ReadAsString(u"Description", String()));
+  row->SetAmount(doc.ReadAsFloat(u"Amount", 0));
+  row->SetCurrencyCode(doc.ReadAsString(u"CurrencyCode", String()));
+  row->SetCountryCode(doc.ReadAsString(u"CountryCode", String()));
   // The enumerations are single bytes: the lowest byte of the number is kept.
-  row->SetForeignIssue(static_cast<TNxVURForeignIssue>(static_cast<uint8_t>(doc->ReadAsInteger(u"ForeignIssue", 0))));
-  row->SetUrgent(static_cast<TNxVURPaymentOrderType>(static_cast<uint8_t>(doc->ReadAsInteger(u"Urgent", 0))));
-  row->SetVarSymbol(doc->ReadAsString(u"VarSymbol", String()));
-  row->SetConstSymbolCode(doc->ReadAsString(u"ConstSymbolCode", String()));
-  row->SetSpecSymbol(doc->ReadAsString(u"SpecSymbol", String()));
+  row->SetForeignIssue(static_cast<TNxVURForeignIssue>(static_cast<uint8_t>(doc.ReadAsInteger(u"ForeignIssue", 0))));
+  row->SetUrgent(static_cast<TNxVURPaymentOrderType>(static_cast<uint8_t>(doc.ReadAsInteger(u"Urgent", 0))));
+  row->SetVarSymbol(doc.ReadAsString(u"VarSymbol", String()));
+  row->SetConstSymbolCode(doc.ReadAsString(u"ConstSymbolCode", String()));
+  row->SetSpecSymbol(doc.ReadAsString(u"SpecSymbol", String()));
 
   TNxVURBankAccount* account = row->TargetBankAccount();
-  account->SetBankAccount(doc->ReadAsString(u"TargetBankAccount", String()));
-  account->SetName(doc->ReadAsString(u"TargetBankName", String()));
-  account->SetSwiftCode(doc->ReadAsString(u"SwiftCode", String()));
-  account->SetBankCountryCode(doc->ReadAsString(u"TargetBankCountryCode", row->CountryCode()));
-  row->SetDueDate(doc->ReadAsDateTime(u"DueDate", cNullDate));
+  account->SetBankAccount(doc.ReadAsString(u"TargetBankAccount", String()));
+  account->SetName(doc.ReadAsString(u"TargetBankName", String()));
+  account->SetSwiftCode(doc.ReadAsString(u"SwiftCode", String()));
+  account->SetBankCountryCode(doc.ReadAsString(u"TargetBankCountryCode", row->CountryCode()));
+  row->SetDueDate(doc.ReadAsDateTime(u"DueDate", cNullDate));
   account->SetIBANCode(IsIBAN(account->BankAccount()) ? account->BankAccount()
                                                         : MakeIBAN(account->BankAccount(), account->BankCountryCode()));
 
   // An address is made only for a text to set (a new one holds empty texts).
-  auto setAddress = [&](TNxVURAddress* (TNxVURPaymentOrderRow::*aAddress)() const, const TDoc& aFrom,
+  auto setAddress = [&](TNxVURAddress* (TNxVURPaymentOrderRow::*aAddress)() const, const TValues& aFrom,
                         const char16_t* aStreet, const char16_t* aCity, const char16_t* aPostCode,
                         const char16_t* aCountry) {
-    String street = aFrom->ReadAsString(aStreet, String()), city = aFrom->ReadAsString(aCity, String());
-    String postCode = aFrom->ReadAsString(aPostCode, String()), country = aFrom->ReadAsString(aCountry, String());
+    String street = aFrom.ReadAsString(aStreet, String()), city = aFrom.ReadAsString(aCity, String());
+    String postCode = aFrom.ReadAsString(aPostCode, String()), country = aFrom.ReadAsString(aCountry, String());
     if (street.empty() && city.empty() && postCode.empty() && country.empty()) return;
     TNxVURAddress* address = (row->*aAddress)();
     address->SetStreet(std::move(street));
@@ -171,15 +207,14 @@ void ReadRow(const TDoc& doc, TNxVURPaymentOrderRow* row) {
   setAddress(&TNxVURPaymentOrderRow::TargetBankAddress, doc, u"TargetBankStreet", u"TargetBankCity",
              u"TargetBankPostCode", u"TargetBankCountry");
 
-  TDoc company = doc->Clone();
-  if (company->OpenElement(u"TargetCompany")) {
+  if (const std::optional<TValues> company = doc.Child(u"TargetCompany")) {
     row->SetTargetCompanyName(company->ReadAsString(u"Name", String()));
-    setAddress(&TNxVURPaymentOrderRow::TargetCompanyAddress, company, u"Street", u"City", u"PostCode", u"Country");
+    setAddress(&TNxVURPaymentOrderRow::TargetCompanyAddress, *company, u"Street", u"City", u"PostCode", u"Country");
   }
-  row->SetPDocumentsDisplayNames(doc->ReadAsString(u"PDocumentsDisplayNames", String()));
-  row->SetIsSEPAPayment(doc->ReadAsBoolean(u"SEPAPayment", false));
-  row->SetPaymentType(static_cast<TNxPaymentOrderType>(static_cast<uint8_t>(doc->ReadAsInteger(u"PaymentType", 0))));
-  ReadUserFields(doc, [&] { return row->UserFields(); });
+  row->SetPDocumentsDisplayNames(doc.ReadAsString(u"PDocumentsDisplayNames", String()));
+  row->SetIsSEPAPayment(doc.ReadAsBoolean(u"SEPAPayment", false));
+  row->SetPaymentType(static_cast<TNxPaymentOrderType>(static_cast<uint8_t>(doc.ReadAsInteger(u"PaymentType", 0))));
+  ReadUserFields(doc.Cursor(), [&] { return row->UserFields(); });
 }
 
 }  // namespace
@@ -233,7 +268,7 @@ void TNxVURPaymentOrder::LoadFromXML(const TIntfPtr<INxXMLDOMDocument>& aDocumen
     Integer count = rows->GetElementCount();
     for (Integer i = 0; i < count; ++i) {
       TDoc row = rows->Clone();
-      if (row->OpenElement(i) && row->GetElementType() == xeSubElement) ReadRow(row, AddRow());
+      if (row->OpenElement(i) && row->GetElementType() == xeSubElement) ReadRow(TCursorValues{row}, AddRow());
     }
   }
 }
@@ -261,7 +296,7 @@ TIntfPtr<INxXMLDOMDocument> TNxVURPaymentOrder::ParseXML(const void* aData, size
       if (!isRows) return false;
     }
     try {
-      ReadRow(TDoc(&aCursor), AddRow());
+      ReadRow(TNodeValues{TNxXMLChildReader(aCursor.CurrentNode()), TDoc(&aCursor)}, AddRow());
     } catch (...) {
       // Raised when the order is read (LoadFromXML); the element stays.
       fRowFailure = std::current_exception();
