@@ -177,8 +177,9 @@ String GetBankAccountPart(StringView account, int part) {
 
 String MakeIBAN(StringView account, StringView country) {
   if (IsIBAN(account)) return String(account);
-  String basic = GetBankAccountPart(account, bapBankCode) + GetBankAccountPart(account, bapPrefix) +
-                 GetBankAccountPart(account, bapNumber);
+  // A national account: its parts as GetBankAccountPart gives them for one.
+  const String w = WithoutBlanks(account);
+  String basic = NationalPart(w, bapBankCode) + NationalPart(w, bapPrefix) + NationalPart(w, bapNumber);
   return String(country) + IBANCheckDigits(basic + String(country) + u"00") + basic;
 }
 

@@ -188,8 +188,8 @@ void ReadRow(const TValues& doc, TNxVURPaymentOrderRow* row) {
   account->SetSwiftCode(doc.ReadAsString(u"SwiftCode", String()));
   account->SetBankCountryCode(doc.ReadAsString(u"TargetBankCountryCode", row->CountryCode()));
   row->SetDueDate(doc.ReadAsDateTime(u"DueDate", cNullDate));
-  account->SetIBANCode(IsIBAN(account->BankAccount()) ? account->BankAccount()
-                                                        : MakeIBAN(account->BankAccount(), account->BankCountryCode()));
+  // The account itself when it is an IBAN (MakeIBAN gives it back then), else the IBAN made of it.
+  account->SetIBANCode(MakeIBAN(account->BankAccount(), account->BankCountryCode()));
 
   // An address is made only for a text to set (a new one holds empty texts).
   auto setAddress = [&](TNxVURAddress* (TNxVURPaymentOrderRow::*aAddress)() const, const TValues& aFrom,
