@@ -26,9 +26,13 @@ void* __libc_memalign(size_t, size_t);
 namespace {
 std::atomic<size_t> gLive{0};
 std::atomic<size_t> gPeak{0};
+// Counting from the first block on; a run that measures time turns it off once, before
+// main, and never back on: a block counted is then never subtracted, but nothing reads
+// the meter any more, so no count is ever out of balance for a reader.
+bool gCounting = true;
 
 inline void Counted(void* p) {
-  if (!p) return;
+  if (!p || !gCounting) return;
   const size_t size = malloc_usable_size(p);
   size_t live = gLive.fetch_add(size, std::memory_order_relaxed) + size;
   size_t peak = gPeak.load(std::memory_order_relaxed);
@@ -36,7 +40,7 @@ inline void Counted(void* p) {
   }
 }
 inline void Uncounted(void* p) {
-  if (p) gLive.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+  if (p && gCounting) gLive.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
 }
 }  // namespace
 
@@ -57,6 +61,7 @@ void* calloc(size_t n, size_t s) {
 }
 void* realloc(void* old, size_t n) {
   size_t before = old ? malloc_usable_size(old) : 0;
+  if (!gCounting) return __libc_realloc(old, n);
   void* p = __libc_realloc(old, n);
   if (p) {
     gLive.fetch_sub(before, std::memory_order_relaxed);
@@ -86,6 +91,25 @@ void* pvalloc(size_t n) {
 }
 
 namespace nx_bench {
+
+namespace {
+THeapMeterMode ModeFromEnvironment() {
+  const char* v = std::getenv("NX_BENCH_HEAP_METER");
+  if (!v) return THeapMeterMode::kBoth;
+  if (std::strcmp(v, "off") == 0) return THeapMeterMode::kOff;
+  if (std::strcmp(v, "only") == 0) return THeapMeterMode::kOnly;
+  return THeapMeterMode::kBoth;
+}
+THeapMeterMode gMode = THeapMeterMode::kBoth;
+// Before every other initialiser of the executable (libc's own are done by then).
+__attribute__((constructor(101))) void ChooseHeapMeterMode() {
+  gMode = ModeFromEnvironment();
+  if (gMode == THeapMeterMode::kOff) gCounting = false;
+}
+}  // namespace
+
+THeapMeterMode HeapMeterMode() { return gMode; }
+bool HeapMeterOn() { return gMode != THeapMeterMode::kOff; }
 
 size_t HeapLive() { return gLive.load(std::memory_order_relaxed); }
 void HeapResetPeak() { gPeak.store(gLive.load(std::memory_order_relaxed), std::memory_order_relaxed); }
@@ -157,6 +181,29 @@ int Main(int argc, char** argv, const char* aTitle) {
     if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0) repetitionsGiven = true;
   static char repetitions[] = "--benchmark_repetitions=3";
   if (!repetitionsGiven) args.push_back(repetitions);
+  // A run for the heap rows runs only the benchmarks those rows read.
+  std::string filter;
+  if (gMode == THeapMeterMode::kOnly) {
+    bool filterGiven = false;
+    for (int i = 1; i < argc; ++i)
+      if (std::strncmp(argv[i], "--benchmark_filter", 18) == 0) filterGiven = true;
+    std::string names;
+    for (const TRatioRow& row : Rows()) {
+      if (!row.heap) continue;
+      for (const std::string* n : {&row.ours, &row.peer})
+        if (!n->empty()) names += (names.empty() ? "^(" : "|") + *n;
+    }
+    if (names.empty()) {
+      std::printf("%s: no rows read the heap meter\n", aTitle);
+      return 0;
+    }
+    if (!filterGiven) {
+      // Names are matched whole: "A/1" does not also run "A/10".
+      for (size_t p = 0; (p = names.find_first_of(".+*?[]{}\\", p)) != std::string::npos; p += 2) names.insert(p, "\\");
+      filter = "--benchmark_filter=" + names + ")$";
+      args.push_back(filter.data());
+    }
+  }
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);
   benchmark::Initialize(&count, args.data());
@@ -167,6 +214,8 @@ int Main(int argc, char** argv, const char* aTitle) {
   if (const char* path = std::getenv("NX_BENCH_TABLE"); path && *path) table = std::fopen(path, "a");
   std::printf("\n%s: ratios over every repetition (CPU time per iteration)\n", aTitle);
   for (const TRatioRow& row : Rows()) {
+    // Times come from a run without the meter, heap figures from a run with it.
+    if (row.heap ? gMode == THeapMeterMode::kOff : gMode == THeapMeterMode::kOnly) continue;
     auto ours = reporter.totals.find(row.ours);
     if (ours == reporter.totals.end()) continue;
     std::string oursText, peerText, value;

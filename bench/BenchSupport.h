@@ -22,7 +22,16 @@
 namespace nx_bench {
 
 // ---- the heap meter: every malloc of the process (our code, libxml2, the module) is
-// counted with its usable size.
+// counted with its usable size. The meter costs time in every allocation, so times and
+// heap figures are measured in separate runs, chosen by NX_BENCH_HEAP_METER:
+// - "off": the meter counts nothing for the whole run; rows that read it are left out;
+// - "only": only the rows that read the meter are printed, and only the benchmarks they
+//   name are run (unless a --benchmark_filter is given);
+// - unset (or anything else): one run with the meter on prints every row.
+enum class THeapMeterMode { kBoth, kOff, kOnly };
+THeapMeterMode HeapMeterMode();
+// Whether the meter counts in this run (a benchmark reports heap counters only then).
+bool HeapMeterOn();
 size_t HeapLive();
 // Starts a new peak at the bytes live now.
 void HeapResetPeak();
@@ -56,6 +65,7 @@ struct TRatioRow {
   std::string counter;  // for kCounter and kValue
   double divisor = 1;   // for kCounter without a peer
   std::string target;   // the goal's bound as text, e.g. "<= 1.0"
+  bool heap = false;    // the row's counter comes from the heap meter
 };
 
 void AddRatio(const TRatioRow& aRow);

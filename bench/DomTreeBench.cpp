@@ -91,7 +91,7 @@ int Register() {
   nx_bench::AddRatio({"1 engine", "build + free 100,000 nodes by API / libxml2", nx_bench::TRatioRow::kTime,
                       "BM_NxDomTree", "BM_LibXml2Tree", "", 1, "-"});
   nx_bench::AddRatio({"1 engine", "tree bytes per node by API / libxml2", nx_bench::TRatioRow::kCounter,
-                      "BM_NxDomTree", "BM_LibXml2Tree", "bytes_per_node", 1, "<= 1.0"});
+                      "BM_NxDomTree", "BM_LibXml2Tree", "bytes_per_node", 1, "<= 1.0", true});
   return 0;
 }
 const int kRegistered = Register();

@@ -6,6 +6,8 @@
 //   the size of the statement document it produces, and per movement;
 // - the payment export of a 10,000-row order (the host's XML), its time and its peak
 //   heap over the size of the order document.
+// Times and heap figures come from separate runs (NX_BENCH_HEAP_METER, BenchSupport.h):
+// without the meter no heap counter is reported.
 #include <dlfcn.h>
 #include <iconv.h>
 
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,25 +139,31 @@ void BM_StatementImport(benchmark::State& state) {
     state.SkipWithError("import failed");
     return;
   }
+  const bool metered = nx_bench::HeapMeterOn();
   for (auto _ : state) {
     state.PauseTiming();
     reset();
-    nx_bench::THeapScope heap;
+    std::optional<nx_bench::THeapScope> heap;
+    if (metered) heap.emplace();
     state.ResumeTiming();
     if (!once()) {
       state.SkipWithError("import failed");
       break;
     }
-    state.PauseTiming();
-    peak = heap.PeakAbove();
-    state.ResumeTiming();
+    if (metered) {
+      state.PauseTiming();
+      peak = heap->PeakAbove();
+      state.ResumeTiming();
+    }
   }
   state.counters["movements"] = movements;
   state.counters["document_bytes"] = size;
   state.counters["file_bytes"] = static_cast<double>(fs::file_size(StatementFile(movements)));
-  state.counters["peak_bytes"] = static_cast<double>(peak);
-  state.counters["peak_per_document"] = static_cast<double>(peak) / size;
-  state.counters["peak_per_movement"] = static_cast<double>(peak) / movements;
+  if (metered) {
+    state.counters["peak_bytes"] = static_cast<double>(peak);
+    state.counters["peak_per_document"] = static_cast<double>(peak) / size;
+    state.counters["peak_per_movement"] = static_cast<double>(peak) / movements;
+  }
 }
 
 // The reference: the file read and converted CP1250 -> UTF-16LE by iconv in-process.
@@ -266,24 +275,30 @@ void BM_PaymentExport(benchmark::State& state) {
     return;
   }
   size_t peak = 0;
+  const bool metered = nx_bench::HeapMeterOn();
   for (auto _ : state) {
     state.PauseTiming();
     clear();
-    nx_bench::THeapScope heap;
+    std::optional<nx_bench::THeapScope> heap;
+    if (metered) heap.emplace();
     state.ResumeTiming();
     if (send(order.data(), static_cast<int32_t>(order.size())) != 1) {
       state.SkipWithError("export failed");
       break;
     }
-    state.PauseTiming();
-    peak = heap.PeakAbove();
-    state.ResumeTiming();
+    if (metered) {
+      state.PauseTiming();
+      peak = heap->PeakAbove();
+      state.ResumeTiming();
+    }
   }
   clear();
   state.counters["rows"] = 10000;
   state.counters["order_bytes"] = static_cast<double>(order.size());
-  state.counters["peak_bytes"] = static_cast<double>(peak);
-  state.counters["peak_per_order"] = static_cast<double>(peak) / static_cast<double>(order.size());
+  if (metered) {
+    state.counters["peak_bytes"] = static_cast<double>(peak);
+    state.counters["peak_per_order"] = static_cast<double>(peak) / static_cast<double>(order.size());
+  }
 }
 
 int Register() {
@@ -294,16 +309,16 @@ int Register() {
   nx_bench::AddRatio({"2 statement", "import 100,000 movements / iconv CP1250->UTF-16LE", TRatioRow::kTime,
                       "StatementImport/100000", "IconvPass/100000", "", 1, "<= 10"});
   nx_bench::AddRatio({"2 statement", "peak heap / statement document, 100,000", TRatioRow::kCounter,
-                      "StatementImport/100000", "", "peak_per_document", 1, "<= 3.0"});
+                      "StatementImport/100000", "", "peak_per_document", 1, "<= 3.0", true});
   nx_bench::AddRatio({"2 statement", "peak heap per movement, 100,000 / 25,000", TRatioRow::kCounter,
-                      "StatementImport/100000", "StatementImport/25000", "peak_per_movement", 1, "~ 1.0 (linear)"});
+                      "StatementImport/100000", "StatementImport/25000", "peak_per_movement", 1, "~ 1.0 (linear)", true});
   nx_bench::AddRatio({"2 statement", "peak heap per movement, 100,000 (bytes)", TRatioRow::kValue,
-                      "StatementImport/100000", "", "peak_per_movement", 1, "-"});
+                      "StatementImport/100000", "", "peak_per_movement", 1, "-", true});
   benchmark::RegisterBenchmark("PaymentExport", BM_PaymentExport)->Unit(benchmark::kMillisecond);
   nx_bench::AddRatio({"3 payment", "export 10,000 rows, CPU seconds", TRatioRow::kValue, "PaymentExport", "", "", 1,
                       "<= 0.3"});
   nx_bench::AddRatio({"3 payment", "peak heap / order document", TRatioRow::kCounter, "PaymentExport", "",
-                      "peak_per_order", 1, "<= 3.0"});
+                      "peak_per_order", 1, "<= 3.0", true});
   return 0;
 }
 const int kRegistered = Register();

@@ -377,9 +377,9 @@ int Register() {
   benchmark::RegisterBenchmark("Pugixml/TreeFree/Order", BM_PgTreeFree)->Unit(benchmark::kMillisecond);
 #endif
   nx_bench::AddRatio({"1 engine", "tree bytes per node, order / libxml2", TRatioRow::kCounter, "Nx/TreeFree/Order",
-                      "LibXml2/TreeFree/Order", "bytes_per_node", 1, "<= 1.0"});
+                      "LibXml2/TreeFree/Order", "bytes_per_node", 1, "<= 1.0", true});
   nx_bench::AddRatio({"1 engine", "tree bytes per node, order / pugixml", TRatioRow::kCounter, "Nx/TreeFree/Order",
-                      "Pugixml/TreeFree/Order", "bytes_per_node", 1, "-"});
+                      "Pugixml/TreeFree/Order", "bytes_per_node", 1, "-", true});
   nx_bench::AddRatio({"1 engine", "freeing the tree, order / libxml2", TRatioRow::kTime, "Nx/TreeFree/Order",
                       "LibXml2/TreeFree/Order", "", 1, "<= 1.0"});
   benchmark::RegisterBenchmark("Nx/CursorLoad/Order", BM_NxCursorLoad)->Unit(benchmark::kMillisecond);

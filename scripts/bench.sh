@@ -9,10 +9,13 @@ trap 'rm -f "$table"' EXIT
 export NX_BENCH_TABLE="$table"
 for b in "$build"/bench/bench_*; do
   [ -x "$b" ] || continue
-  echo "== $(basename "$b")"
-  "$b" "$@"
-  rc=$?
-  [ $rc -eq 0 ] || echo "-- $(basename "$b") failed (exit code $rc)"
+  # Times without the heap meter, then the heap figures with it, in separate runs.
+  for meter in off only; do
+    echo "== $(basename "$b") (heap meter: $meter)"
+    NX_BENCH_HEAP_METER=$meter "$b" "$@"
+    rc=$?
+    [ $rc -eq 0 ] || echo "-- $(basename "$b") failed (exit code $rc)"
+  done
 done
 echo
 echo "All ratios (ours / peer; every repetition counted, after a warm-up)"

@@ -12,7 +12,9 @@
 #include "platform/DialogServices.h"
 #include "platform/SysUtils.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -113,20 +115,26 @@ String IBANToDigits(StringView text) {
 }
 
 int IBANMod97(StringView digits) {
-  String carry;
+  // The whole number the digits write (any other character a 0) modulo 97, taken a
+  // digit at a time.
   int remainder = 0;
-  for (size_t pos = 0; pos < digits.size(); pos += 6) {
-    String piece = carry + String(digits.substr(pos, 6));
-    int64_t value = 0;
-    for (char16_t c : piece) value = value * 10 + (c >= u'0' && c <= u'9' ? c - u'0' : 0);
-    remainder = static_cast<int>(value % 97);
-    carry = remainder == 0 ? String() : PadLeftCut(IntToStr(remainder), 2, u'0');
-  }
+  for (char16_t c : digits) remainder = (remainder * 10 + (c >= u'0' && c <= u'9' ? c - u'0' : 0)) % 97;
   return remainder;
 }
 
 String IBANCheckDigits(StringView text) {
-  return PadLeftCut(IntToStr(98 - IBANMod97(IBANToDigits(text))), 2, u'0');
+  // IBANMod97 of IBANToDigits of the text, without writing the digits down.
+  int remainder = 0;
+  for (char16_t c : text) {
+    if (c >= u'0' && c <= u'9')
+      remainder = (remainder * 10 + (c - u'0')) % 97;
+    else if (c >= u'A' && c <= u'Z')
+      remainder = (remainder * 100 + (c - u'A' + 10)) % 97;
+    else
+      remainder = remainder * 100 % 97;
+  }
+  const int check = 98 - remainder;
+  return {static_cast<char16_t>(u'0' + check / 10), static_cast<char16_t>(u'0' + check % 10)};
 }
 
 bool IsIBAN(StringView text) {
@@ -169,8 +177,9 @@ String GetBankAccountPart(StringView account, int part) {
 
 String MakeIBAN(StringView account, StringView country) {
   if (IsIBAN(account)) return String(account);
-  String basic = GetBankAccountPart(account, bapBankCode) + GetBankAccountPart(account, bapPrefix) +
-                 GetBankAccountPart(account, bapNumber);
+  // A national account: its parts as GetBankAccountPart gives them for one.
+  const String w = WithoutBlanks(account);
+  String basic = NationalPart(w, bapBankCode) + NationalPart(w, bapPrefix) + NationalPart(w, bapNumber);
   return String(country) + IBANCheckDigits(basic + String(country) + u"00") + basic;
 }
 
@@ -200,8 +209,37 @@ String FormatFloatTextCh(const String& aPattern, double aValue, char16_t aDecima
   return FormatFloatText(aPattern, aValue, aProvider, String(1, aDecimalSeparator));
 }
 
+namespace {
+// The integer part of the value once it is rounded to 15 significant digits, found
+// without the text where the rounding cannot reach the next integer up: the value is
+// at least 1 and below 10^15, and its distance to the next integer is either more than
+// one unit of the 15th digit (the rounding stays below it) or less than 0.4 of one
+// (the rounding gives it). False in the band between, and for every other value.
+bool TruncFifteenDigits(double aValue, double& aResult) {
+  const double a = std::fabs(aValue);
+  if (!(a >= 1 && a < 1e15)) return false;
+  const double whole = std::floor(a);
+  int digits = 1;
+  for (double p = 10; p <= whole; p *= 10) ++digits;
+  static constexpr double kUnit[] = {1,     1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                     1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15};
+  const double unit = kUnit[15 - digits];  // one unit of the 15th significant digit
+  const double up = (whole + 1) - a;          // the distance to the next integer
+  double t;
+  if (up > unit)
+    t = whole;
+  else if (up < 0.4 * unit)
+    t = whole + 1;
+  else
+    return false;
+  aResult = aValue < 0 ? -t : t;
+  return true;
+}
+}  // namespace
+
 int64_t TruncFloatText(double aValue) {
-  const double v = std::trunc(StrToFloatDot(FloatToStrDot(aValue)));
+  double v = 0;
+  if (!TruncFifteenDigits(aValue, v)) v = std::trunc(StrToFloatDot(FloatToStrDot(aValue)));
   // Beyond the 64-bit range (or not a number) the cast has no result; the runtime's
   // truncation fails there too.
   if (!(v >= -0x1p63 && v < 0x1p63)) throw EInvalidOp(u"Invalid floating point operation");
@@ -382,6 +420,31 @@ TBytes CFxVUREncoding::PaymentOrderConvertCharSet(const TBytes& aBytes, const TN
   Integer codePage = VUREncodingCodePage(encoding);
   if (encoding == vurUTF_16) return aBytes;
   return ZUDEncoding::Convert(aBytes, 1200, codePage);
+}
+
+TBytes CFxVUREncoding::PaymentOrderConvertText(StringView aText, const TNxParameters* aParams) {
+  const TNxVUREncoding encoding = PaymentOrderEncoding(aParams);
+  const Integer codePage = VUREncodingCodePage(encoding);
+  TBytes out;
+  if (encoding == vurUTF_16) {
+    out.resize(aText.size() * sizeof(char16_t));
+    if (!out.empty()) std::memcpy(out.data(), aText.data(), out.size());
+    return out;
+  }
+  // Every set is converted character by character, without state: the parts give the
+  // bytes of the whole, when no part ends between the two halves of a pair.
+  constexpr size_t kPart = 32768;
+  const TEncodingPtr target = ZUDEncoding::NewEncoding(codePage);
+  for (size_t from = 0; from < aText.size();) {
+    size_t count = std::min(kPart, aText.size() - from);
+    const char16_t last = aText[from + count - 1];
+    if (from + count < aText.size() && count > 1 && last >= 0xD800 && last <= 0xDBFF) --count;
+    const TBytes part = target->GetBytes(aText.substr(from, count));
+    if (out.empty()) out.reserve(part.size() * (aText.size() / count + 1));
+    out.insert(out.end(), part.begin(), part.end());
+    from += count;
+  }
+  return out;
 }
 
 TBytes CFxVUREncoding::BankStatementConvertCharSet(const TBytes& aBytes, const TNxParameters* aParams,

@@ -85,6 +85,10 @@ class CFxVUREncoding {
   // UTF-16LE bytes converted into the payment file's set (no byte-order mark added).
   // A setting outside the six sets raises ERangeError.
   static TBytes PaymentOrderConvertCharSet(const TBytes& aBytes, const TNxParameters* aParams);
+  // The same for the text itself (the bytes PaymentOrderConvertCharSet gives for its
+  // UTF-16LE bytes), converted a part at a time, so that no more than the result and
+  // one part's buffers are held beside the text.
+  static TBytes PaymentOrderConvertText(StringView aText, const TNxParameters* aParams);
   // Statement bytes converted from the file's set into UTF-16LE (a byte-order mark
   // passes as U+FEFF). A setting outside the six sets raises ERangeError.
   static TBytes BankStatementConvertCharSet(const TBytes& aBytes, const TNxParameters* aParams,

@@ -97,6 +97,51 @@ void Tdv4DOMDocument::setValidate(bool AValue) {
 // ---------------------------------------------------------------------------
 // Loading
 
+// Between the namespace processing and the builder: counts the depth of the elements
+// and hands each finished element no deeper than the taker's depth to the taker.
+class Tdv4DOMDocument::TElementWatch : public TXmlForwardingHandler {
+ public:
+  TElementWatch(TComponent* AOwner, Tdv4DOMDocument* ADocument)
+      : TXmlForwardingHandler(AOwner), fDocument(ADocument) {}
+  void Reset() { fDepth = 0; }
+
+  void ProcessSignal(TXmlSignal* ASignal) override {
+    switch (ASignal->Kind()) {
+      case TXmlSignalKind::StartElement:
+        ++fDepth;
+        PassOn(ASignal);
+        return;
+      case TXmlSignalKind::EndElement: {
+        TDomNode* closed = fDocument->fBuilder->ReferenceNode();
+        const int depth = fDepth--;
+        PassOn(ASignal);
+        if (depth <= fDocument->fTakerDepth && closed && closed->NodeType() == ntElement_Node)
+          fDocument->Take(static_cast<TDomElement*>(closed), depth);
+        return;
+      }
+      default:
+        PassOn(ASignal);
+    }
+  }
+
+ private:
+  Tdv4DOMDocument* fDocument;
+  int fDepth = 0;
+};
+
+void Tdv4DOMDocument::SetElementTaker(int ADepth, TElementTaker ATaker) {
+  fTakerDepth = ATaker ? ADepth : 0;
+  fTaker = std::move(ATaker);
+}
+
+void Tdv4DOMDocument::Take(TDomElement* AElement, int ADepth) {
+  if (!fPreserveWhitespace) StripWhitespaceNodes(AElement);
+  if (!fTaker(AElement, ADepth)) return;
+  // IDs name their elements: an element the document lists (or one inside it) stays.
+  if (!fDoc->IDs().empty()) return;
+  TObject::Free(AElement);
+}
+
 void Tdv4DOMDocument::InitParserAgent() {
   if (fReader) return;
   fPipelineOwner = std::make_unique<TComponent>(nullptr);
@@ -146,6 +191,15 @@ bool Tdv4DOMDocument::LoadFromSource(TXmlInputSource& ASource) {
       // Without white space, its text nodes go while the tree is built (the pass
       // after the load still looks at the whole tree).
       fBuilder->SetDropWhitespaceText(!fPreserveWhitespace);
+      // The element watch is in the pipeline only while a taker wants elements.
+      if (fTaker) {
+        if (!fWatch) fWatch = new TElementWatch(fPipelineOwner.get(), this);
+        fWatch->Reset();
+        fWatch->SetNextHandler(fBuilder);
+        fNSGen->SetNextHandler(fWatch);
+      } else {
+        fNSGen->SetNextHandler(fBuilder);
+      }
       ok = fReader->Parse(&ASource);
       fBuilder->SetReferenceNode(nullptr);
       if (!ok && fParseError.errorCode == 0) {
@@ -249,8 +303,8 @@ bool Tdv4DOMDocument::load(const String& AFileName) {
   return loadFromStream(f);
 }
 
-void Tdv4DOMDocument::StripWhitespaceNodes() {
-  TDomElement* root = fDoc->DocumentElement();
+void Tdv4DOMDocument::StripWhitespaceNodes(TDomNode* ARoot) {
+  TDomNode* root = ARoot ? ARoot : fDoc->DocumentElement();
   if (!root) return;
   std::vector<TDomNode*> doomed;
   // Document-order walk of the root's subtree without recursion.

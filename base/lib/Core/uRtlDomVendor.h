@@ -92,6 +92,16 @@ class Tdv4DOMDocument : public TObject {
   bool load(const String& AFileName);
   const TParseErrorInfo& ParseError() const { return fParseError; }
 
+  // -- taking elements out while a load builds the tree: for the loads that follow,
+  // ATaker is called for each element no deeper than ADepth (the root is depth 1) as
+  // soon as its end tag is read, with the element as the finished load would hold it
+  // (white space stripped unless preserved). When it answers True, the element is
+  // taken out of the tree and freed, so a large document need never be held whole
+  // (an element stays when the document lists element IDs, which would point at it).
+  // The taker must not raise. Without a taker (the default) every element stays.
+  using TElementTaker = std::function<bool(TDomElement* AElement, int ADepth)>;
+  void SetElementTaker(int ADepth, TElementTaker ATaker);
+
   // -- saving (the serializer writes the declaration, CR LF line ends and the
   // byte-order mark of UTF-16)
   void saveToStream(TStream& AStream);
@@ -136,7 +146,11 @@ class Tdv4DOMDocument : public TObject {
   bool LoadFromSource(TXmlInputSource& ASource);
   void ClearParseError() { fParseError = TParseErrorInfo(); }
   void ParseErrorHandler(TDomError* AError, bool& AGo);
-  void StripWhitespaceNodes();
+  // A finished element for the taker.
+  void Take(TDomElement* AElement, int ADepth);
+  // Frees the text nodes of white space alone under ARoot (the document element when
+  // none is given).
+  void StripWhitespaceNodes(TDomNode* ARoot = nullptr);
   void WriteNode(TDomNode* ANode, const String& AEncoding, TStream& AStream, bool AIncludeDecl, bool AUseBOM);
 
   TIntfPtr<Tdv4DOMImplementation> fImpl;
@@ -146,6 +160,10 @@ class Tdv4DOMDocument : public TObject {
   TXmlWFTestHandler* fWFTest = nullptr;
   TXmlNamespaceSignalGenerator* fNSGen = nullptr;
   TXmlDomBuilder* fBuilder = nullptr;
+  class TElementWatch;
+  TElementWatch* fWatch = nullptr;  // owned by fPipelineOwner; in the pipeline only with a taker
+  int fTakerDepth = 0;
+  TElementTaker fTaker;
   TParseErrorInfo fParseError;
   bool fDeclareNamespaces = true;
   bool fPreserveWhitespace = true;

@@ -11,6 +11,10 @@
 #include "platform/DateUtils.h"
 #include "platform/Files.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
 namespace {
 
 struct TXmlEncodingEntry {
@@ -63,6 +67,9 @@ class TNameMatch {
       c = Fold(c);
     }
   }
+
+  // Whether the searched name is of printable ASCII alone.
+  bool Plain() const { return fPlain; }
 
   bool operator()(const TDomNode* ANode) const {
     switch (ANode->NodeType()) {
@@ -117,6 +124,28 @@ bool TryDecimalInt(const String& AText, Integer& AValue) {
   if (!TryStrToInt(AText, v)) return false;
   AValue = v;
   return true;
+}
+
+// Text of the form -?digits(.digits)? (at most 40 characters) as its nearest double.
+bool PlainDecimalValue(const String& AText, double& AValue) {
+  char ascii[40];
+  const size_t n = AText.size();
+  if (n == 0 || n > sizeof ascii) return false;
+  size_t i = AText[0] == u'-' ? 1 : 0, digitsBefore = 0, digitsAfter = 0;
+  bool point = false;
+  for (size_t k = 0; k < n; ++k) {
+    const char16_t c = AText[k];
+    if (k >= i && c >= u'0' && c <= u'9')
+      ++(point ? digitsAfter : digitsBefore);
+    else if (k >= i && c == u'.' && !point && digitsBefore > 0)
+      point = true;
+    else if (k >= i || c != u'-')
+      return false;
+    ascii[k] = static_cast<char>(c);
+  }
+  if (digitsBefore == 0 || (point && digitsAfter == 0)) return false;
+  const auto r = std::from_chars(ascii, ascii + n, AValue);
+  return r.ec == std::errc() && r.ptr == ascii + n && std::isfinite(AValue);
 }
 
 String TwoDigits(Word v) { return String(1, static_cast<char16_t>(u'0' + v / 10)) + static_cast<char16_t>(u'0' + v % 10); }
@@ -189,9 +218,41 @@ bool TNxXMLDOMDocument::LoadFromFile(const String& AFile, bool ASkipWhiteSpace) 
   return true;
 }
 
+namespace {
+// A stream that reads a caller's block in place.
+class TReadOnlyMemoryStream : public TCustomMemoryStream {
+ public:
+  TReadOnlyMemoryStream(const void* AData, size_t ASize) {
+    SetPointer(const_cast<void*>(AData), static_cast<NativeInt>(ASize));
+  }
+  Integer Write(const void*, Integer) override { throw EWriteError(u"Stream write error"); }
+  using TStream::Write;
+};
+}  // namespace
+
 bool TNxXMLDOMDocument::LoadFromBytes(const TBytes& ABytes, bool ASkipWhiteSpace) {
-  TBytesStream s(ABytes);
-  return LoadFromStream(s, ASkipWhiteSpace);
+  return LoadFromMemory(ABytes.data(), ABytes.size(), ASkipWhiteSpace);
+}
+
+bool TNxXMLDOMDocument::LoadFromMemory(const void* AData, size_t ASize, bool ASkipWhiteSpace, int ADepth,
+                                       const TElementTaker& ATaker) {
+  TReadOnlyMemoryStream s(AData, ASize);
+  if (!ATaker) return LoadFromStream(s, ASkipWhiteSpace);
+  NewDocument();
+  fXMLDocument->SetPreserveWhiteSpace(!ASkipWhiteSpace);
+  // The taker's cursor: a document over this tree standing on the finished element.
+  Tdv4DOMDocument* dom = fXMLDocument->DOMDocument();
+  dom->SetElementTaker(ADepth, [&](TDomElement* AElement, int ADepthOf) {
+    TNxXMLDOMDocument* at = CreateFrom(this);
+    TIntfPtr<INxXMLDOMDocument> cursor = at;
+    at->fNode = AElement;
+    return ATaker(*at, ADepthOf);
+  });
+  // A failed load makes the document inactive, and its DOM with the taker goes.
+  fXMLDocument->LoadFromStream(s);
+  dom->SetElementTaker(0, nullptr);
+  fNode = nullptr;
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -633,14 +694,33 @@ String TNxXMLDOMDocument::ReadAsString(const String& AElementName, const String&
 
 Integer TNxXMLDOMDocument::ReadAsInteger(const String& AElementName, Integer ADefaultValue) {
   String s;
-  if (!ReadElement(AElementName, s)) return ADefaultValue;
-  Integer v = 0;
-  return TryDecimalInt(s, v) ? v : 0;
+  return ReadElement(AElementName, s) ? TextAsInteger(s) : ADefaultValue;
 }
 
 double TNxXMLDOMDocument::ReadAsFloat(const String& AElementName, double ADefaultValue) {
   String s;
-  if (!ReadElement(AElementName, s)) return ADefaultValue;
+  return ReadElement(AElementName, s) ? TextAsFloat(s) : ADefaultValue;
+}
+
+TDateTime TNxXMLDOMDocument::ReadAsDateTime(const String& AElementName, TDateTime ADefaultValue) {
+  String s;
+  return ReadElement(AElementName, s) ? TextAsDate(s) : ADefaultValue;
+}
+
+bool TNxXMLDOMDocument::ReadAsBoolean(const String& AElementName, bool ADefaultValue) {
+  String s;
+  return ReadElement(AElementName, s) ? TextAsBoolean(s) : ADefaultValue;
+}
+
+Integer TNxXMLDOMDocument::TextAsInteger(const String& s) {
+  Integer v = 0;
+  return TryDecimalInt(s, v) ? v : 0;
+}
+
+double TNxXMLDOMDocument::TextAsFloat(const String& s) {
+  // Digits with an optional minus and one point between digits (nearly every amount)
+  // read as the conversion with "." reads them, without a copy of the settings.
+  if (double v = 0; PlainDecimalValue(s, v)) return v;
   TFormatSettings dot = FormatSettings();
   dot.DecimalSeparator = u'.';
   double v = 0;
@@ -649,9 +729,9 @@ double TNxXMLDOMDocument::ReadAsFloat(const String& AElementName, double ADefaul
   return 0;
 }
 
-TDateTime TNxXMLDOMDocument::ReadAsDateTime(const String& AElementName, TDateTime ADefaultValue) {
-  String s;
-  if (!ReadElement(AElementName, s)) return ADefaultValue;
+bool TNxXMLDOMDocument::TextAsBoolean(const String& s) { return s == u"A" || s == u"a"; }
+
+TDateTime TNxXMLDOMDocument::TextAsDate(const String& s) {
   if (s.size() != 8) return cNullDate;
   for (char16_t c : s)
     if (c < u'0' || c > u'9') return cNullDate;
@@ -664,10 +744,75 @@ TDateTime TNxXMLDOMDocument::ReadAsDateTime(const String& AElementName, TDateTim
   return TryEncodeDate(num(0, 4), num(4, 2), num(6, 2), d) ? d : cNullDate;
 }
 
-bool TNxXMLDOMDocument::ReadAsBoolean(const String& AElementName, bool ADefaultValue) {
+// ---------------------------------------------------------------------------
+// Reading the children of one element
+
+TNxXMLChildReader::TNxXMLChildReader(TDomNode* AParent) {
+  if (!AParent) return;
+  for (TDomNode* c = AParent->FirstChild(); c; c = c->NextSibling()) {
+    TChild child{c, nullptr};
+    if (c->NodeType() == ntElement_Node) {
+      const String& name = static_cast<TDomElement*>(c)->TagNameRef();
+      if (std::all_of(name.begin(), name.end(), [](char16_t ch) { return ch >= 0x20 && ch < 0x7F; }))
+        child.plainName = &name;
+    }
+    fChildren.push_back(child);
+  }
+}
+
+TDomNode* TNxXMLChildReader::Find(const String& AName) const {
+  const TNameMatch same(AName);
+  if (!same.Plain()) {
+    for (const TChild& c : fChildren)
+      if (same(c.node)) return c.node;
+    return nullptr;
+  }
+  // A plain name against a plain element name: the same letters in any case; every
+  // other child as the cursor's lookup compares it.
+  auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c; };
+  for (const TChild& c : fChildren) {
+    if (!c.plainName) {
+      if (same(c.node)) return c.node;
+      continue;
+    }
+    const String& n = *c.plainName;
+    if (n.size() != AName.size()) continue;
+    size_t i = 0;
+    while (i < n.size() && fold(n[i]) == fold(AName[i])) ++i;
+    if (i == n.size()) return c.node;
+  }
+  return nullptr;
+}
+
+bool TNxXMLChildReader::ReadText(const String& AName, String& AText) const {
+  TDomNode* c = Find(AName);
+  AText = c ? ElementText(c) : String();
+  return c != nullptr;
+}
+
+String TNxXMLChildReader::ReadAsString(const String& AName, const String& ADefaultValue) const {
   String s;
-  if (!ReadElement(AElementName, s)) return ADefaultValue;
-  return s == u"A" || s == u"a";
+  return ReadText(AName, s) ? s : ADefaultValue;
+}
+
+Integer TNxXMLChildReader::ReadAsInteger(const String& AName, Integer ADefaultValue) const {
+  String s;
+  return ReadText(AName, s) ? TNxXMLDOMDocument::TextAsInteger(s) : ADefaultValue;
+}
+
+double TNxXMLChildReader::ReadAsFloat(const String& AName, double ADefaultValue) const {
+  String s;
+  return ReadText(AName, s) ? TNxXMLDOMDocument::TextAsFloat(s) : ADefaultValue;
+}
+
+TDateTime TNxXMLChildReader::ReadAsDateTime(const String& AName, TDateTime ADefaultValue) const {
+  String s;
+  return ReadText(AName, s) ? TNxXMLDOMDocument::TextAsDate(s) : ADefaultValue;
+}
+
+bool TNxXMLChildReader::ReadAsBoolean(const String& AName, bool ADefaultValue) const {
+  String s;
+  return ReadText(AName, s) ? TNxXMLDOMDocument::TextAsBoolean(s) : ADefaultValue;
 }
 
 // ---------------------------------------------------------------------------

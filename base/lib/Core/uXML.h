@@ -5,6 +5,9 @@
 #pragma once
 
 #include "base/lib/Core/iZUDXml.h"
+
+#include <functional>
+#include <vector>
 #include "nx/zud/uNRLInterfacedObject.h"
 #include "platform/Types.h"
 
@@ -149,9 +152,25 @@ class TNxXMLDOMDocument : public TInterfaced<TNxInterfacedObject, INxXMLDOMDocum
   TDateTime ReadAsDateTime(const String& AElementName, TDateTime ADefaultValue) override;
   bool ReadAsBoolean(const String& AElementName, bool ADefaultValue) override;
 
+  // Loads the document from bytes that stay the caller's (read in place, not copied),
+  // as LoadFromBytes does; ATaker, when given, is told each element no deeper than
+  // ADepth (the root is depth 1) as soon as it is complete, through a cursor standing
+  // on it, and answers True when the element may leave the tree at once (see
+  // Tdv4DOMDocument::SetElementTaker). A large document read element by element is so
+  // never held whole. The taker must not raise.
+  using TElementTaker = std::function<bool(TNxXMLDOMDocument& ACursor, int ADepth)>;
+  bool LoadFromMemory(const void* AData, size_t ASize, bool ASkipWhiteSpace, int ADepth = 0,
+                      const TElementTaker& ATaker = nullptr);
+
   // Sets the text of the first child named AName (see the typed writers); False
   // when there is no such child. Never creates an element.
   bool WriteElement(const String& AName, const String& AText);
+
+  // The conversions of the typed reads, from an element's text.
+  static Integer TextAsInteger(const String& AText);
+  static double TextAsFloat(const String& AText);
+  static TDateTime TextAsDate(const String& AText);
+  static bool TextAsBoolean(const String& AText);
 
   // The XML document behind the cursor (none before the first create or load).
   const TIntfPtr<INRLXMLDocument>& XMLDocument() const { return fXMLDocument; }
@@ -171,6 +190,29 @@ class TNxXMLDOMDocument : public TInterfaced<TNxInterfacedObject, INxXMLDOMDocum
   TIntfPtr<INRLXMLDocument> fXMLDocument;
   TDomNode* fNode = nullptr;
   String fLastErrors;
+};
+
+// The typed reads of the cursor (ReadAsString ...) on the children of one element, for
+// many reads of the same element: its children are gathered once. The element must not
+// change while the reader is used.
+class TNxXMLChildReader {
+ public:
+  explicit TNxXMLChildReader(TDomNode* AParent);
+  // The first child of that name, in any case, as the cursor finds it; none when absent.
+  TDomNode* Find(const String& AName) const;
+  String ReadAsString(const String& AName, const String& ADefaultValue) const;
+  Integer ReadAsInteger(const String& AName, Integer ADefaultValue) const;
+  double ReadAsFloat(const String& AName, double ADefaultValue) const;
+  TDateTime ReadAsDateTime(const String& AName, TDateTime ADefaultValue) const;
+  bool ReadAsBoolean(const String& AName, bool ADefaultValue) const;
+
+ private:
+  bool ReadText(const String& AName, String& AText) const;
+  struct TChild {
+    TDomNode* node;
+    const String* plainName;  // an element's name of printable ASCII alone, else none
+  };
+  std::vector<TChild> fChildren;
 };
 
 // A new document without content.

@@ -169,9 +169,7 @@ String TNxVURDriver::ReadStatementFile(const String& aFileName) {
 }
 
 TBytes TNxVURDriver::ConvertPaymentOrderContent(const String& aContent) {
-  TBytes bytes(aContent.size() * 2);
-  if (!bytes.empty()) std::memcpy(bytes.data(), aContent.data(), bytes.size());
-  return CFxVUREncoding::PaymentOrderConvertCharSet(bytes, fParams.get());
+  return CFxVUREncoding::PaymentOrderConvertText(aContent, fParams.get());
 }
 
 bool TNxVURDriver::ConfirmOverwrite(const String& aFileName) {
@@ -350,6 +348,18 @@ bool TNxVURDriver::SendPaymentOrder(INxXMLDOMDocument& aDocument) {
   SetStringParam(*fParams, vur_keys::ErrorMessageNV, String());
   TNxVURPaymentOrder order;
   order.LoadFromXML(TIntfPtr<INxXMLDOMDocument>(&aDocument));
+  return ExportOrder(order);
+}
+
+bool TNxVURDriver::SendPaymentOrderData(const void* aData, size_t aSize) {
+  TNxVURPaymentOrder order;
+  const TIntfPtr<INxXMLDOMDocument> document = order.ParseXML(aData, aSize);
+  SetStringParam(*fParams, vur_keys::ErrorMessageNV, String());
+  order.LoadFromXML(document);
+  return ExportOrder(order);
+}
+
+bool TNxVURDriver::ExportOrder(TNxVURPaymentOrder& order) {
   if (!CheckPaymentOrder(order)) return false;
   fExportFileCount = 0;
   ExportPaymentOrder(order);

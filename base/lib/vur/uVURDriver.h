@@ -99,6 +99,11 @@ class TNxVURDriver : public TObject {
   virtual void SetExtraProperty(const String& aName, const String& aValue);
   // The two roads; the document's cursor stands on its root element.
   virtual bool SendPaymentOrder(INxXMLDOMDocument& aDocument);
+  // The payment road of the export: what loading the host's bytes into a document and
+  // SendPaymentOrder give, the document parsed once and its rows read while it is
+  // parsed, so it is never held whole (see TNxVURPaymentOrder::ParseXML). A document
+  // that does not parse raises as its load does, before anything else happens.
+  bool SendPaymentOrderData(const void* aData, size_t aSize);
   virtual bool ReceiveBankStatement(INxXMLDOMDocument& aDocument);
   // The statement road of the export: what ReceiveBankStatement on a new document
   // "WEXO-QV-BankStatement" followed by StoreStatementDocument gives, the document's
@@ -164,6 +169,9 @@ class TNxVURDriver : public TObject {
   String StatementFileDescription(TDateTime aModified) const;
 
  private:
+  // The check and the export of a read order, shared by both payment roads.
+  bool ExportOrder(TNxVURPaymentOrder& aOrder);
+
   std::unique_ptr<TNRLMemoryStream> fReceivedData;
   std::unique_ptr<TNxParameters> fParams;
   Integer fExportFileCount = 0;

@@ -15,6 +15,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -32,15 +34,16 @@ TNxVURParametersPtr NewVURParameters() { return TNxVURParametersPtr(NxCreate<TNx
 // --- TNxVURPaymentOrderRow ---
 
 TNxVURPaymentOrderRow::TNxVURPaymentOrderRow(TNxVURPaymentOrder* aOwner)
-    : FOwner(aOwner),
-      fTargetBankAddress(std::make_unique<TNxVURAddress>()),
-      fTargetCompanyAddress(std::make_unique<TNxVURAddress>()),
-      fTargetBankAccount(std::make_unique<TNxVURBankAccount>()),
-      fUserFields(NewVURParameters()) {
+    : FOwner(aOwner) {
   NX_ASSERT(aOwner != nullptr, u"A payment-order row needs its order");
 }
 
 TNxVURPaymentOrderRow::~TNxVURPaymentOrderRow() = default;
+
+TNxParameters* TNxVURPaymentOrderRow::UserFields() const {
+  if (!fUserFields) fUserFields = NewVURParameters();
+  return fUserFields.get();
+}
 
 // --- TNxVURPaymentOrder ---
 
@@ -116,10 +119,13 @@ namespace {
 
 using TDoc = TIntfPtr<INxXMLDOMDocument>;
 
-// Each child element of the cursor's element becomes a string member named after it.
-void ReadUserFields(const TDoc& aParent, TNxParameters* aUserFields) {
+// Each child element of the cursor's element "UserFields" becomes a string member named
+// after it, in the parameters aUserFields gives (asked for only when there is one).
+template <class F>
+void ReadUserFields(const TDoc& aParent, F&& aUserFieldsOf) {
   TDoc doc = aParent->Clone();
   if (!doc->OpenElement(u"UserFields")) return;
+  TNxParameters* aUserFields = aUserFieldsOf();
   Integer count = doc->GetElementCount();
   for (Integer i = 0; i < count; ++i) {
     TDoc child = doc->Clone();
@@ -128,47 +134,87 @@ void ReadUserFields(const TDoc& aParent, TNxParameters* aUserFields) {
   }
 }
 
-void ReadRow(const TDoc& doc, TNxVURPaymentOrderRow* row) {
-  row->SetPosition(doc->ReadAsInteger(u"Position", 0));
-  row->SetDescription(doc->ReadAsString(u"Description", String()));
-  row->SetAmount(doc->ReadAsFloat(u"Amount", 0));
-  row->SetCurrencyCode(doc->ReadAsString(u"CurrencyCode", String()));
-  row->SetCountryCode(doc->ReadAsString(u"CountryCode", String()));
+// The values of an element through the document's cursor standing on it.
+struct TCursorValues {
+  TDoc doc;
+  const TDoc& Cursor() const { return doc; }
+  String ReadAsString(const String& n, const String& d) const { return doc->ReadAsString(n, d); }
+  Integer ReadAsInteger(const String& n, Integer d) const { return doc->ReadAsInteger(n, d); }
+  double ReadAsFloat(const String& n, double d) const { return doc->ReadAsFloat(n, d); }
+  TDateTime ReadAsDateTime(const String& n, TDateTime d) const { return doc->ReadAsDateTime(n, d); }
+  bool ReadAsBoolean(const String& n, bool d) const { return doc->ReadAsBoolean(n, d); }
+  std::optional<TCursorValues> Child(const String& aName) const {
+    TDoc child = doc->Clone();
+    if (!child->OpenElement(aName)) return std::nullopt;
+    return TCursorValues{child};
+  }
+};
+
+// The same values of an element read from its children gathered once (the cursor only
+// for the user fields).
+struct TNodeValues {
+  TNxXMLChildReader reader;
+  TDoc doc;
+  const TDoc& Cursor() const { return doc; }
+  String ReadAsString(const String& n, const String& d) const { return reader.ReadAsString(n, d); }
+  Integer ReadAsInteger(const String& n, Integer d) const { return reader.ReadAsInteger(n, d); }
+  double ReadAsFloat(const String& n, double d) const { return reader.ReadAsFloat(n, d); }
+  TDateTime ReadAsDateTime(const String& n, TDateTime d) const { return reader.ReadAsDateTime(n, d); }
+  bool ReadAsBoolean(const String& n, bool d) const { return reader.ReadAsBoolean(n, d); }
+  std::optional<TNodeValues> Child(const String& aName) const {
+    TDomNode* node = reader.Find(aName);
+    if (!node) return std::nullopt;
+    return TNodeValues{TNxXMLChildReader(node), nullptr};
+  }
+};
+
+template <class TValues>
+void ReadRow(const TValues& doc, TNxVURPaymentOrderRow* row) {
+  row->SetPosition(doc.ReadAsInteger(u"Position", 0));
+  row->SetDescription(doc.ReadAsString(u"Description", String()));
+  row->SetAmount(doc.ReadAsFloat(u"Amount", 0));
+  row->SetCurrencyCode(doc.ReadAsString(u"CurrencyCode", String()));
+  row->SetCountryCode(doc.ReadAsString(u"CountryCode", String()));
   // The enumerations are single bytes: the lowest byte of the number is kept.
-  row->SetForeignIssue(static_cast<TNxVURForeignIssue>(static_cast<uint8_t>(doc->ReadAsInteger(u"ForeignIssue", 0))));
-  row->SetUrgent(static_cast<TNxVURPaymentOrderType>(static_cast<uint8_t>(doc->ReadAsInteger(u"Urgent", 0))));
-  row->SetVarSymbol(doc->ReadAsString(u"VarSymbol", String()));
-  row->SetConstSymbolCode(doc->ReadAsString(u"ConstSymbolCode", String()));
-  row->SetSpecSymbol(doc->ReadAsString(u"SpecSymbol", String()));
+  row->SetForeignIssue(static_cast<TNxVURForeignIssue>(static_cast<uint8_t>(doc.ReadAsInteger(u"ForeignIssue", 0))));
+  row->SetUrgent(static_cast<TNxVURPaymentOrderType>(static_cast<uint8_t>(doc.ReadAsInteger(u"Urgent", 0))));
+  row->SetVarSymbol(doc.ReadAsString(u"VarSymbol", String()));
+  row->SetConstSymbolCode(doc.ReadAsString(u"ConstSymbolCode", String()));
+  row->SetSpecSymbol(doc.ReadAsString(u"SpecSymbol", String()));
 
   TNxVURBankAccount* account = row->TargetBankAccount();
-  account->SetBankAccount(doc->ReadAsString(u"TargetBankAccount", String()));
-  account->SetName(doc->ReadAsString(u"TargetBankName", String()));
-  account->SetSwiftCode(doc->ReadAsString(u"SwiftCode", String()));
-  account->SetBankCountryCode(doc->ReadAsString(u"TargetBankCountryCode", row->CountryCode()));
-  row->SetDueDate(doc->ReadAsDateTime(u"DueDate", cNullDate));
-  account->SetIBANCode(IsIBAN(account->BankAccount()) ? account->BankAccount()
-                                                        : MakeIBAN(account->BankAccount(), account->BankCountryCode()));
+  account->SetBankAccount(doc.ReadAsString(u"TargetBankAccount", String()));
+  account->SetName(doc.ReadAsString(u"TargetBankName", String()));
+  account->SetSwiftCode(doc.ReadAsString(u"SwiftCode", String()));
+  account->SetBankCountryCode(doc.ReadAsString(u"TargetBankCountryCode", row->CountryCode()));
+  row->SetDueDate(doc.ReadAsDateTime(u"DueDate", cNullDate));
+  // The account itself when it is an IBAN (MakeIBAN gives it back then), else the IBAN made of it.
+  account->SetIBANCode(MakeIBAN(account->BankAccount(), account->BankCountryCode()));
 
-  TNxVURAddress* bank = row->TargetBankAddress();
-  bank->SetStreet(doc->ReadAsString(u"TargetBankStreet", String()));
-  bank->SetCity(doc->ReadAsString(u"TargetBankCity", String()));
-  bank->SetPostCode(doc->ReadAsString(u"TargetBankPostCode", String()));
-  bank->SetCountry(doc->ReadAsString(u"TargetBankCountry", String()));
+  // An address is made only for a text to set (a new one holds empty texts).
+  auto setAddress = [&](TNxVURAddress* (TNxVURPaymentOrderRow::*aAddress)() const, const TValues& aFrom,
+                        const char16_t* aStreet, const char16_t* aCity, const char16_t* aPostCode,
+                        const char16_t* aCountry) {
+    String street = aFrom.ReadAsString(aStreet, String()), city = aFrom.ReadAsString(aCity, String());
+    String postCode = aFrom.ReadAsString(aPostCode, String()), country = aFrom.ReadAsString(aCountry, String());
+    if (street.empty() && city.empty() && postCode.empty() && country.empty()) return;
+    TNxVURAddress* address = (row->*aAddress)();
+    address->SetStreet(std::move(street));
+    address->SetCity(std::move(city));
+    address->SetPostCode(std::move(postCode));
+    address->SetCountry(std::move(country));
+  };
+  setAddress(&TNxVURPaymentOrderRow::TargetBankAddress, doc, u"TargetBankStreet", u"TargetBankCity",
+             u"TargetBankPostCode", u"TargetBankCountry");
 
-  TDoc company = doc->Clone();
-  if (company->OpenElement(u"TargetCompany")) {
+  if (const std::optional<TValues> company = doc.Child(u"TargetCompany")) {
     row->SetTargetCompanyName(company->ReadAsString(u"Name", String()));
-    TNxVURAddress* address = row->TargetCompanyAddress();
-    address->SetStreet(company->ReadAsString(u"Street", String()));
-    address->SetCity(company->ReadAsString(u"City", String()));
-    address->SetPostCode(company->ReadAsString(u"PostCode", String()));
-    address->SetCountry(company->ReadAsString(u"Country", String()));
+    setAddress(&TNxVURPaymentOrderRow::TargetCompanyAddress, *company, u"Street", u"City", u"PostCode", u"Country");
   }
-  row->SetPDocumentsDisplayNames(doc->ReadAsString(u"PDocumentsDisplayNames", String()));
-  row->SetIsSEPAPayment(doc->ReadAsBoolean(u"SEPAPayment", false));
-  row->SetPaymentType(static_cast<TNxPaymentOrderType>(static_cast<uint8_t>(doc->ReadAsInteger(u"PaymentType", 0))));
-  ReadUserFields(doc, row->UserFields());
+  row->SetPDocumentsDisplayNames(doc.ReadAsString(u"PDocumentsDisplayNames", String()));
+  row->SetIsSEPAPayment(doc.ReadAsBoolean(u"SEPAPayment", false));
+  row->SetPaymentType(static_cast<TNxPaymentOrderType>(static_cast<uint8_t>(doc.ReadAsInteger(u"PaymentType", 0))));
+  ReadUserFields(doc.Cursor(), [&] { return row->UserFields(); });
 }
 
 }  // namespace
@@ -208,16 +254,65 @@ void TNxVURPaymentOrder::LoadFromXML(const TIntfPtr<INxXMLDOMDocument>& aDocumen
     fCompanyAddress->SetOrgIdentNumber(address->ReadAsString(u"OrgIdentNumber", String()));
     fCompanyAddress->SetVATIdentNumber(address->ReadAsString(u"VATIdentNumber", String()));
   }
-  ReadUserFields(doc, fUserFields.get());
+  ReadUserFields(doc, [&] { return fUserFields.get(); });
 
+  if (fRowsTaken) {
+    // Read while the document was parsed: a row that failed fails the order here, where
+    // reading it in the document's order would have.
+    fRowsTaken = false;
+    if (std::exception_ptr failure = std::exchange(fRowFailure, nullptr)) std::rethrow_exception(failure);
+    return;
+  }
   TDoc rows = doc->Clone();
   if (rows->OpenElement(u"Rows")) {
     Integer count = rows->GetElementCount();
     for (Integer i = 0; i < count; ++i) {
       TDoc row = rows->Clone();
-      if (row->OpenElement(i) && row->GetElementType() == xeSubElement) ReadRow(row, AddRow());
+      if (row->OpenElement(i) && row->GetElementType() == xeSubElement) ReadRow(TCursorValues{row}, AddRow());
     }
   }
+}
+
+TIntfPtr<INxXMLDOMDocument> TNxVURPaymentOrder::ParseXML(const void* aData, size_t aSize) {
+  fRows.clear();
+  fRowFailure = nullptr;
+  fRowsTaken = false;
+  TIntfPtr<INxXMLDOMDocument> document = NewXMLDOMDocument();
+  auto* loader = dynamic_cast<TNxXMLDOMDocument*>(document.get());
+  NX_ASSERT(loader != nullptr, u"Assertion failure");
+  // The rows are the element children of the root's first child named "Rows" (depth 2),
+  // so each element of depth 3 under that child is a row, complete at its end tag.
+  TDomNode* rowsElement = nullptr;
+  TDomNode* otherElement = nullptr;
+  auto takeRow = [&](TNxXMLDOMDocument& aCursor, int aDepth) {
+    if (aDepth != 3 || fRowFailure) return false;
+    TDomNode* parent = aCursor.CurrentNode()->ParentNode();
+    if (parent != rowsElement) {
+      if (parent == otherElement) return false;
+      TIntfPtr<INxXMLDOMDocument> root = aCursor.Clone();
+      root->OpenRoot();
+      const bool isRows = root->OpenElement(u"Rows") && dynamic_cast<TNxXMLDOMDocument&>(*root).CurrentNode() == parent;
+      (isRows ? rowsElement : otherElement) = parent;
+      if (!isRows) return false;
+    }
+    try {
+      ReadRow(TNodeValues{TNxXMLChildReader(aCursor.CurrentNode()), TDoc(&aCursor)}, AddRow());
+    } catch (...) {
+      // Raised when the order is read (LoadFromXML); the element stays.
+      fRowFailure = std::current_exception();
+      return false;
+    }
+    return true;
+  };
+  try {
+    loader->LoadFromMemory(aData, aSize, true, 3, takeRow);
+  } catch (...) {
+    fRows.clear();
+    fRowFailure = nullptr;
+    throw;
+  }
+  fRowsTaken = true;
+  return document;
 }
 
 // --- Writing the statement ---

@@ -7,6 +7,7 @@
 // days since 30 December 1899 with 0 meaning "no date".
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -83,20 +84,27 @@ class TNxVURPaymentOrderRow : public TObject {
   NX_VUR_PROPERTY(TDateTime, DueDate)
 
  public:
-  TNxVURAddress* TargetBankAddress() const { return fTargetBankAddress.get(); }
-  TNxVURAddress* TargetCompanyAddress() const { return fTargetCompanyAddress.get(); }
-  TNxVURBankAccount* TargetBankAccount() const { return fTargetBankAccount.get(); }
+  // The two addresses and the user fields are made on first use (an order of many rows
+  // mostly has none of them); each is there whenever it is asked for.
+  TNxVURAddress* TargetBankAddress() const { return Made(fTargetBankAddress); }
+  TNxVURAddress* TargetCompanyAddress() const { return Made(fTargetCompanyAddress); }
+  TNxVURBankAccount* TargetBankAccount() const { return &fTargetBankAccount; }
   bool IsSEPAPayment() const { return fSEPAPayment; }
   void SetIsSEPAPayment(bool aValue) { fSEPAPayment = aValue; }
-  TNxParameters* UserFields() const { return fUserFields.get(); }
+  TNxParameters* UserFields() const;
 
  private:
+  static TNxVURAddress* Made(std::unique_ptr<TNxVURAddress>& aAddress) {
+    if (!aAddress) aAddress = std::make_unique<TNxVURAddress>();
+    return aAddress.get();
+  }
+
   TNxVURPaymentOrder* FOwner;
-  std::unique_ptr<TNxVURAddress> fTargetBankAddress;
-  std::unique_ptr<TNxVURAddress> fTargetCompanyAddress;
-  std::unique_ptr<TNxVURBankAccount> fTargetBankAccount;
+  mutable std::unique_ptr<TNxVURAddress> fTargetBankAddress;
+  mutable std::unique_ptr<TNxVURAddress> fTargetCompanyAddress;
+  mutable TNxVURBankAccount fTargetBankAccount;  // part of the row
   bool fSEPAPayment = false;
-  TNxVURParametersPtr fUserFields;
+  mutable TNxVURParametersPtr fUserFields;
 };
 
 // The host's payment order.
@@ -133,8 +141,18 @@ class TNxVURPaymentOrder : public TObject {
   // Fills the order from the host's document; the cursor must stand on the order's
   // element. Reads through a clone of the cursor and keeps a reference to the document.
   void LoadFromXML(const TIntfPtr<INxXMLDOMDocument>& aDocument);
+  // Parses the host's document from its bytes (read in place) and reads the rows while
+  // it is parsed, each row's element leaving the tree once read, so the document is
+  // never held whole; returns the document with the rest of the order, which
+  // LoadFromXML then reads (and there raises what reading a row raised). A document
+  // that does not parse raises as its load does, with no row in the order.
+  TIntfPtr<INxXMLDOMDocument> ParseXML(const void* aData, size_t aSize);
 
  private:
+  // Rows read while their document was parsed (ParseXML), and the failure of the first
+  // row that could not be read.
+  bool fRowsTaken = false;
+  std::exception_ptr fRowFailure;
   std::unique_ptr<TNxVURAddress> fCompanyAddress;
   std::unique_ptr<TNxVURBankAccount> fBankAccount;
   std::vector<std::unique_ptr<TNxVURPaymentOrderRow>> fRows;

@@ -62,10 +62,15 @@ int32_t Guarded(const char16_t* aExport, F&& aBody) noexcept {
   }
 }
 
-TBytes CopyIn(const void* aData, int32_t aSize) {
+// The host's block as it may be read: a negative size or a missing block raises.
+size_t CheckIn(const void* aData, int32_t aSize) {
   if (aSize < 0) throw EWriteError(u"Stream write error");
   if (aSize > 0 && !aData) throw EArgumentNilException(u"Data");
-  TBytes bytes(static_cast<size_t>(aSize));
+  return static_cast<size_t>(aSize);
+}
+
+TBytes CopyIn(const void* aData, int32_t aSize) {
+  TBytes bytes(CheckIn(aData, aSize));
   if (aSize > 0) std::memcpy(bytes.data(), aData, bytes.size());
   return bytes;
 }
@@ -164,13 +169,8 @@ int32_t SendPaymentOrder(const void* Data, int32_t Size) {
   return Guarded(u"SendPaymentOrder", [&]() -> int32_t {
     TNxTarvoBankaDriver& driver = Driver();
     try {
-      TIntfPtr<INxXMLDOMDocument> document = NewXMLDOMDocument();
-      {
-        // The copy of the host's bytes goes once the tree is built.
-        const TBytes bytes = CopyIn(Data, Size);
-        document->LoadFromBytes(bytes, true);
-      }
-      return driver.SendPaymentOrder(*document) ? 1 : 0;
+      // The host's bytes are read in place while the call lasts.
+      return driver.SendPaymentOrderData(Data, CheckIn(Data, Size)) ? 1 : 0;
     } catch (const EAbort&) {
       return 0;
     } catch (const Exception& e) {

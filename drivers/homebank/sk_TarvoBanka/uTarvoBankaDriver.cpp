@@ -8,6 +8,8 @@
 #include "platform/Files.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 #include <cmath>
 
 const char16_t* const STarvoBadPostingCode = u"Chybný kód účtovania";
@@ -54,6 +56,44 @@ String TNxTarvoBankaDriver::AmountToText(double aAmount) {
   // The amount fields hold fifteen characters: a longer amount would be cut to a wrong one.
   if (text.empty() || text.size() > static_cast<size_t>(kAmountWidth))
     throw EConvertError(Format(STarvoAmountTooLarge, {FloatToStrDot(aAmount)}));
+  return text;
+}
+
+String TNxTarvoBankaDriver::DateText(const char16_t* aPattern, TDateTime aDate) {
+  struct TMade {
+    String pattern;
+    TDateTime date = 0;
+    String text;
+  };
+  thread_local TMade made[3];
+  thread_local size_t next = 0;
+  for (const TMade& m : made)
+    if (!m.pattern.empty() && m.date == aDate && m.pattern == aPattern) return m.text;
+  String text = CFxDateTime::FormatDateTime(aPattern, aDate);
+  made[next] = TMade{aPattern, aDate, text};
+  next = (next + 1) % std::size(made);
+  return text;
+}
+
+String TNxTarvoBankaDriver::AccountPart(const String& aAccount, int aPart) {
+  // For each part the two accounts last asked for, the more recent first.
+  struct TKept {
+    bool known = false;
+    String account;
+    String text;
+  };
+  constexpr int kParts = 8;
+  thread_local TKept kept[kParts][2];
+  if (aPart < 0 || aPart >= kParts) return GetBankAccountPart(aAccount, aPart);
+  TKept* ways = kept[aPart];
+  if (ways[0].known && ways[0].account == aAccount) return ways[0].text;
+  if (ways[1].known && ways[1].account == aAccount) {
+    std::swap(ways[0], ways[1]);
+    return ways[0].text;
+  }
+  String text = GetBankAccountPart(aAccount, aPart);
+  ways[1] = std::move(ways[0]);
+  ways[0] = TKept{true, aAccount, text};
   return text;
 }
 
@@ -136,6 +176,16 @@ bool TNxTarvoBankaDriver::IsLocalPayment(const TNxVURPaymentOrderRow& aRow) {
 void TNxTarvoBankaDriver::ExportPaymentOrder(TNxVURPaymentOrder& aOrder) {
   String local, foreign;
   Integer localCount = 0, foreignCount = 0;
+  // Room for the lines at once (lines of single characters have their fixed widths).
+  for (Integer i = 0; i < aOrder.RowCount(); ++i) {
+    if (IsLocalPayment(tarvo_detail::Ref(aOrder.Rows(i))))
+      ++localCount;
+    else
+      ++foreignCount;
+  }
+  local.reserve(static_cast<size_t>(localCount) * kLocalLineLength);
+  foreign.reserve(static_cast<size_t>(foreignCount) * kForeignLineLength);
+  localCount = foreignCount = 0;
   for (Integer i = 0; i < aOrder.RowCount(); ++i) {
     const TNxVURPaymentOrderRow& row = tarvo_detail::Ref(aOrder.Rows(i));
     if (IsLocalPayment(row))

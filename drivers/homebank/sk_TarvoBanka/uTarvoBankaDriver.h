@@ -44,6 +44,9 @@ class TNxTarvoBankaDriver : public TNxVURDriver {
   // ---- the formats, on any order, row and statement classes with the objects' accessors
   // The width of the amount fields of both lines.
   static constexpr Integer kAmountWidth = 15;
+  // The lengths of the two lines with their CR LF.
+  static constexpr size_t kLocalLineLength = 183;
+  static constexpr size_t kForeignLineLength = 369;
   // The amount in hundredths, truncated toward zero; an amount that the amount field
   // cannot hold raises EConvertError.
   static String AmountToText(double aAmount);
@@ -53,6 +56,12 @@ class TNxTarvoBankaDriver : public TNxVURDriver {
   static String PadRight(const String& aText, Integer aWidth, char16_t aFill);
   // Upper case, diacritics removed, trimmed.
   static String TextRule(const String& aText);
+  // The date in the pattern (CFxDateTime::FormatDateTime); the lines of an order share
+  // their few dates, so the last texts made are kept and given again.
+  static String DateText(const char16_t* aPattern, TDateTime aDate);
+  // A part of an account (GetBankAccountPart); every line asks for the same parts of
+  // the order's own account, so the last two accounts' parts are kept and given again.
+  static String AccountPart(const String& aAccount, int aPart);
 
   template <class TOrder, class TRow>
   static String LocalPaymentLine(const TOrder& aOrder, const TRow& aRow, Integer aSequence);
@@ -91,18 +100,18 @@ String TNxTarvoBankaDriver::LocalPaymentLine(const TOrder& aOrder, const TRow& a
   String line;
   line += PadLeft(IntToStr(aSequence), 6, u'0');
   line += u"11";
-  line += CFxDateTime::FormatDateTime(u"yymmdd", aOrder.DocDate());
-  line += PadRight(GetBankAccountPart(ownAccount, bapBankCode), 7, u' ');
-  line += PadRight(GetBankAccountPart(targetAccount, bapBankCode), 7, u' ');
+  line += DateText(u"yymmdd", aOrder.DocDate());
+  line += PadRight(AccountPart(ownAccount, bapBankCode), 7, u' ');
+  line += PadRight(AccountPart(targetAccount, bapBankCode), 7, u' ');
   line += PadLeft(AmountToText(aRow.Amount()), kAmountWidth, u'0');
-  line += CFxDateTime::FormatDateTime(u"yymmdd", aOrder.DueDate());
+  line += DateText(u"yymmdd", aOrder.DueDate());
   line += PadLeft(aRow.ConstSymbolCode(), 10, u'0');
   line += PadLeft(Trim(aRow.VarSymbol()), 10, u'0');
   line += PadLeft(Trim(aRow.SpecSymbol()), 10, u'0');
-  line += PadLeft(GetBankAccountPart(ownAccount, bapPrefix), 6, u'0');
-  line += PadLeft(GetBankAccountPart(ownAccount, bapFullNumber), 10, u'0');
-  line += PadLeft(GetBankAccountPart(targetAccount, bapPrefix), 6, u'0');
-  line += PadLeft(GetBankAccountPart(targetAccount, bapFullNumber), 10, u'0');
+  line += PadLeft(AccountPart(ownAccount, bapPrefix), 6, u'0');
+  line += PadLeft(AccountPart(ownAccount, bapFullNumber), 10, u'0');
+  line += PadLeft(AccountPart(targetAccount, bapPrefix), 6, u'0');
+  line += PadLeft(AccountPart(targetAccount, bapFullNumber), 10, u'0');
   line += String(70, u' ');
   line += u"\r\n";
   return line;
@@ -132,7 +141,7 @@ String TNxTarvoBankaDriver::ForeignPaymentLine(const TOrder& aOrder, const TRow&
   String line;
   line += u"INT";
   line += PadLeft(IntToStr(aSequence), 6, u'0');
-  line += CFxDateTime::FormatDateTime(u"yyyymmdd", aOrder.DocDate());
+  line += DateText(u"yyyymmdd", aOrder.DocDate());
   line += text35(target.Name());
   line += text35(bankAddress.Street());
   line += text35(bankAddress.City());
@@ -143,8 +152,8 @@ String TNxTarvoBankaDriver::ForeignPaymentLine(const TOrder& aOrder, const TRow&
   line += text35(companyAddress.Country());
   line += PadLeft(AmountToText(aRow.Amount()), kAmountWidth, u'0');
   line += PadRight(Trim(ZUDString::AnsiUpperCase(aRow.CurrencyCode())), 3, u' ');
-  line += PadLeft(GetBankAccountPart(ownAccount, bapFullNumber), 10, u'0');
-  line += PadRight(GetBankAccountPart(target.BankAccount(), bapFullNumber), 34, u' ');
+  line += PadLeft(AccountPart(ownAccount, bapFullNumber), 10, u'0');
+  line += PadRight(AccountPart(target.BankAccount(), bapFullNumber), 34, u' ');
   line += PadRight(charges, 3, u' ');
   line += PadLeft(urgency, 3, u'0');
   line += PadRight(Trim(aRow.CountryCode()), 2, u' ');

@@ -43,6 +43,30 @@ TEST(VUREncoding, EverySetRoundTripsThroughExportAndImport) {
   }
 }
 
+// The text converted a part at a time gives the bytes of the whole text converted at
+// once, in every set: a pair of surrogates across the parts' boundary, characters the
+// set cannot hold, a lone surrogate, and the empty text.
+TEST(VUREncoding, TextConvertedInPartsGivesTheBytesOfTheWhole) {
+  String long_text;
+  while (long_text.size() < 32767) long_text += u"Úhrada č. 7 Žilina ľ€ ";
+  long_text.resize(32767);
+  long_text += u"\U0001F600 ďalej \xD800x \u4E2D";
+  for (const String& text : {String(), String(u"Platba č. 12\r\n"), long_text, long_text + long_text}) {
+    for (int e = vurWINDOWS_1250; e <= vurUTF_16; ++e) {
+      auto params = NewParams();
+      params->GetOrCreateParam(dtBoolean, u"SupportEncoding")->SetAsBoolean(true);
+      params->GetOrCreateParam(dtInteger, u"ExportEncoding")->SetAsInteger(e);
+      EXPECT_EQ(CFxVUREncoding::PaymentOrderConvertText(text, params.get()),
+                CFxVUREncoding::PaymentOrderConvertCharSet(Utf16Bytes(text), params.get()))
+          << e << " " << text.size();
+    }
+  }
+  auto params = NewParams();
+  params->GetOrCreateParam(dtBoolean, u"SupportEncoding")->SetAsBoolean(true);
+  params->GetOrCreateParam(dtInteger, u"ExportEncoding")->SetAsInteger(17);
+  EXPECT_THROW(CFxVUREncoding::PaymentOrderConvertText(u"a", params.get()), ERangeError);
+}
+
 TEST(VUREncoding, ChoiceRulesForPaymentFiles) {
   struct Case {
     const char* name;

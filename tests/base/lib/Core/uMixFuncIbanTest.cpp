@@ -35,6 +35,21 @@ TEST(IBAN, CheckDigitsAndMod97) {
   EXPECT_EQ(IBANMod97(u"3214282912345698765432161182"), 1);  // GB82 WEST..., rearranged
   EXPECT_EQ(IBANCheckDigits(u"12000000198742637541SK00"), u"31");
   EXPECT_EQ(IBANCheckDigits(u"12000000198742637541282000"), u"31");
+  // The check digits are those of the digits the text stands for, two always; the
+  // remainder is that of the whole number, however long.
+  for (const char16_t* text : {u"", u"00", u"a-b", u"ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ00", u"1200 0000/1987 SK00",
+                               u"96", u"9999999999999999999999999999999999999999", u"DE89370400440532013000DE00"}) {
+    const int mod = IBANMod97(IBANToDigits(text));
+    const String expected = mod > 88 ? u"0" + IntToStr(98 - mod) : IntToStr(98 - mod);
+    EXPECT_EQ(IBANCheckDigits(text), expected) << StringToUtf8(text);
+  }
+  String digits;
+  int64_t wide = 0;
+  for (int i = 0; i < 14; ++i) {
+    digits += static_cast<char16_t>(u'0' + (i * 7 + 3) % 10);
+    wide = wide * 10 + (i * 7 + 3) % 10;
+    EXPECT_EQ(IBANMod97(digits), static_cast<int>(wide % 97)) << StringToUtf8(digits);
+  }
 }
 
 TEST(IBAN, MakeIBAN) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iomanip>
+#include <vector>
+
+#include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uMixFunc.h"
 #include "platform/Classes.h"
 
@@ -34,6 +39,27 @@ TEST(MixFunc, FloatTextHelpers) {
   EXPECT_EQ(TruncFloatText(9.2233720368547e18), static_cast<int64_t>(9.2233720368547e18));
   for (double v : {1e300, -1e300, 9223372036854775807.0, 9.2233720368547758e18 * 100})
     EXPECT_THROW(TruncFloatText(v), EInvalidOp) << v;
+}
+
+// The truncation agrees with truncating the value's 15-digit text read back, on amounts
+// in hundredths, values next to integers on both sides (at every count of digits) and
+// values whose rounding to 15 digits decides the integer.
+TEST(MixFunc, TruncFloatTextIsTheTruncationOfTheFifteenDigitText) {
+  auto viaText = [](double v) { return static_cast<int64_t>(std::trunc(StrToFloatDot(FloatToStrDot(v)))); };
+  std::vector<double> values = {0.0, 0.5, 0.9999999999999999, 1.0, 999.99999999999997, 999.9999999999991,
+                                1233.9999999999998, 99999999999999.98, 999999999999999.9, 1e15 - 0.5, 4503599627370495.5};
+  for (int cents = 0; cents < 200000; cents += 7) values.push_back(cents / 100.0 * 100);
+  for (double p = 1; p < 1e16; p *= 10)
+    for (double d : {1e-16, 1e-15, 4e-15, 5e-15, 6e-15, 1e-14, 4e-14, 5e-14, 1e-13, 1e-12, 1e-9})
+      for (double base : {p, p * 3 + 0.5, p * 7}) {
+        values.push_back(std::nextafter(base, 0.0));
+        values.push_back(base * (1 - d));
+        values.push_back(base * (1 + d));
+      }
+  for (double v : values) {
+    EXPECT_EQ(TruncFloatText(v), viaText(v)) << std::setprecision(17) << v;
+    EXPECT_EQ(TruncFloatText(-v), viaText(-v)) << std::setprecision(17) << -v;
+  }
 }
 
 class TProvider : public TInterfaced<TInterfacedObject, INxFormatProvider> {

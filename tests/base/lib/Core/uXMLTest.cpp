@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -49,6 +50,26 @@ TIntfPtr<INxXMLDOMDocument> LoadOrder(bool skipWhiteSpace = true) {
 using nx_test::RaisesWithPart;
 
 }  // namespace
+
+// Floats read as the conversion with "." as decimal separator reads them (the
+// locale's separator second), whatever the form of the text.
+TEST(NxXMLDOMDocument, FloatsReadAsTheDotConversion) {
+  const char16_t* texts[] = {u"12.34", u"-0.5", u"-0", u"007", u"1.", u".5", u"1e3", u"-", u"1.2.3", u" 2.5 ",
+                             u"0.1000000000000000055511151231257827", u"123456789012345678901234567890.5",
+                             u"1000000000000000000000000000000000000000000", u"--1", u"1-", u"+1", u"3,25"};
+  for (const char16_t* text : texts) {
+    TIntfPtr<INxXMLDOMDocument> d = NewXMLDOMDocument();
+    d->CreateEmpty(u"R", u"");
+    d->AddChildElementWithText(u"V", text);
+    TFormatSettings dot = FormatSettings();
+    dot.DecimalSeparator = u'.';
+    double expected = 0;
+    if (!TryStrToFloat(text, expected, dot) && !TryStrToFloat(text, expected, FormatSettings())) expected = 0;
+    const double got = d->ReadAsFloat(u"V", 9);
+    EXPECT_EQ(std::signbit(got), std::signbit(expected)) << StringToUtf8(text);
+    EXPECT_EQ(got, expected) << StringToUtf8(text);
+  }
+}
 
 TEST(NxXMLDOMDocument, TypedReadsWithDefaults) {
   TIntfPtr<INxXMLDOMDocument> d = LoadOrder();

@@ -21,12 +21,14 @@ TDoc LoadText(const std::string& utf8) {
   return doc;
 }
 
-TDoc LoadFixture() {
+std::string FixtureText() {
   std::ifstream in(std::string(NX_TEST_DATA_DIR) + "/vur/payment_order.xml", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_FALSE(text.empty());
-  return LoadText(text);
+  return text;
 }
+
+TDoc LoadFixture() { return LoadText(FixtureText()); }
 
 TEST(VURPaymentOrderXML, FixtureWithALocalAndAForeignRow) {
   TDoc doc = LoadFixture();
@@ -150,6 +152,108 @@ TEST(VURPaymentOrderXML, AutomaticPaymentType) {
 String Child(const TDoc& parent, const String& name) {
   String text;
   return parent->Clone()->ReadElement(name, text) ? text : u"<missing>";
+}
+
+// Every value the order and its rows hold, one a line.
+std::u16string Describe(const TNxVURPaymentOrder& o) {
+  std::u16string s;
+  auto add = [&](const String& v) { s += v + u"|"; };
+  auto num = [&](double v) { add(FloatToStr(v)); };
+  auto params = [&](TNxParameters* p) {
+    for (Integer i = 0; i < p->Count(); ++i) add(p->Params(i)->Name() + u"=" + p->Params(i)->GetAsString());
+  };
+  auto address = [&](const TNxVURAddress* a) {
+    for (const String& v : {a->OrgIdentNumber(), a->PostCode(), a->City(), a->Street(), a->VATIdentNumber(), a->Country()})
+      add(v);
+  };
+  auto account = [&](const TNxVURBankAccount* a) {
+    for (const String& v : {a->BankAccount(), a->CurrencyBankCode(), a->IBANCode(), a->SpecSymbol(), a->Name(),
+                            a->SwiftCode(), a->CurrencyCode(), a->BankCountryCode()})
+      add(v);
+  };
+  num(o.OrdNumber());
+  for (const String& v : {o.LocalCountryCode(), o.LocalCurrencyBankCode(), o.CompanyName(), o.LocalCurrencyCode()}) add(v);
+  for (double v : {o.DocDate(), o.DueDate(), o.SentDate()}) num(v);
+  address(o.CompanyAddress());
+  account(o.BankAccount());
+  params(o.UserFields());
+  for (int32_t i = 0; i < o.RowCount(); ++i) {
+    const TNxVURPaymentOrderRow* r = o.Rows(i);
+    s += u"\n";
+    for (double v : {r->Amount(), double(r->Position()), double(r->ForeignIssue()), double(r->Urgent()),
+                     double(r->IsSEPAPayment()), double(r->PaymentType()), r->DueDate()})
+      num(v);
+    for (const String& v : {r->ConstSymbolCode(), r->Description(), r->VarSymbol(), r->CountryCode(), r->CurrencyCode(),
+                            r->TargetCompanyName(), r->SpecSymbol(), r->PDocumentsDisplayNames()})
+      add(v);
+    address(r->TargetBankAddress());
+    address(r->TargetCompanyAddress());
+    account(r->TargetBankAccount());
+    params(r->UserFields());
+  }
+  return s;
+}
+
+// Reading the rows while the document is parsed gives the order that reading the loaded
+// document gives, and the rows' elements are gone from the tree once read.
+TEST(VURPaymentOrderXML, RowsReadWhileParsingGiveTheSameOrder) {
+  const std::string cases[] = {
+      FixtureText(),
+      // the header after the rows; "rows" in another case; comments, text and a
+      // processing instruction among the rows; a second "Rows" that is not read
+      "<P><rows><!-- c --><R><Amount>1.5</Amount>\n <Description> a <![CDATA[ b ]]> </Description></R>x<?pi y?>"
+      "<R><UserFields><K>v</K><L/></UserFields><TargetCompany><Name>N</Name></TargetCompany></R></rows>"
+      "<Rows><R><Amount>9</Amount></R></Rows><OrdNumber>7</OrdNumber><DocDate>20240305</DocDate>"
+      "<BankAccount><BankAccount>1/9630</BankAccount></BankAccount></P>",
+      // rows under another element of the root are no rows; nested elements in a row
+      "<P><Other><R><Amount>3</Amount></R></Other><Rows><R><Amount>4</Amount><X><Amount>5</Amount></X></R>"
+      "<R>  </R></Rows></P>",
+      // a prefixed root and rows, entity references in values
+      "<p:P xmlns:p=\"urn:x\"><Rows><p:R><Description>A &amp; B &#x41;</Description></p:R></Rows></p:P>",
+      "<P/>",
+      "<P><Rows/></P>",
+  };
+  for (const std::string& text : cases) {
+    TNxVURPaymentOrder loaded;
+    loaded.LoadFromXML(LoadText(text));
+    TNxVURPaymentOrder parsed;
+    TDoc doc = parsed.ParseXML(text.data(), text.size());
+    parsed.LoadFromXML(doc);
+    EXPECT_EQ(Describe(parsed), Describe(loaded)) << text;
+    EXPECT_EQ(parsed.XML().get(), doc.get());
+    // No element is left in the first "Rows" once its rows were read.
+    TDoc rows = doc->Clone();
+    if (rows->OpenElement(u"Rows")) {
+      for (Integer i = 0; i < rows->GetElementCount(); ++i) {
+        TDoc child = rows->Clone();
+        ASSERT_TRUE(child->OpenElement(i));
+        EXPECT_NE(child->GetElementType(), xeSubElement) << text;
+      }
+    }
+  }
+}
+
+// A document that does not parse fails as its load fails, with the same message, and
+// leaves no row in the order, also when the failure comes after rows were read.
+TEST(VURPaymentOrderXML, ADocumentThatDoesNotParseFailsAsItsLoad) {
+  for (const std::string text : {"<P><Rows><R><Amount>1</Amount></R><R><Amount>2</Amount></R></Rows>",
+                                 "<P><Rows><R><Amount>1</Amount></R></Rows></Q>", "", "<?xml version=\"9\"?><P/>"}) {
+    String expected;
+    try {
+      NewXMLDOMDocument()->LoadFromBytes(TBytes(text.begin(), text.end()), true);
+      ADD_FAILURE() << "parsed: " << text;
+    } catch (const Exception& e) {
+      expected = e.Message();
+    }
+    TNxVURPaymentOrder order;
+    try {
+      order.ParseXML(text.data(), text.size());
+      ADD_FAILURE() << "parsed: " << text;
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), expected) << text;
+    }
+    EXPECT_EQ(order.RowCount(), 0) << text;
+  }
 }
 
 TEST(VURBankStatementXML, WritesRowsInTheHostsLayout) {
