@@ -1,9 +1,8 @@
 #include "nx/nrtl/uRtlXmlParsers.h"
 
-#include <fstream>
-
 #include "nx/nrtl/uRtlDomExceptions.h"
 #include "nx/nrtl/uRtlXmlRules.h"
+#include "platform/FileInput.h"
 #include "platform/Uri.h"
 
 namespace {
@@ -123,10 +122,15 @@ TDomDocument* TXmlToDomParser::Parse(TXmlInputSource* InputSource) {
 
 TDomDocument* TXmlToDomParser::ParseFile(const String& Filename, bool InclDecl) {
   if (Filename.empty()) throw EAccessViolation(u"Filename not specified.");
-  std::ifstream f(StringToUtf8(Filename), std::ios::binary);
+  TFileInputStream f(Filename);
   if (!f) throw EFOpenError(u"Cannot open file \"" + Filename + u"\".");
   TXmlInputSource src(&f, String(), FilenameToFileUri(Filename), fBufferSize, String(), InclDecl, 0, 0, 0, 0, 1);
-  return Parse(&src);
+  TDomDocument* doc = Parse(&src);
+  if (f.ReadFailed()) {  // a read that failed is no end of the document
+    TObject::Free(doc);
+    throw EReadError(u"Cannot read file \"" + Filename + u"\".");
+  }
+  return doc;
 }
 
 TDomDocument* TXmlToDomParser::ParseResource(const String& BaseUri, const String& PublicId, const String& SystemId,
