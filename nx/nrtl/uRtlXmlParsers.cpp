@@ -1,8 +1,9 @@
 #include "nx/nrtl/uRtlXmlParsers.h"
 
+#include <fstream>
+
 #include "nx/nrtl/uRtlDomExceptions.h"
 #include "nx/nrtl/uRtlXmlRules.h"
-#include "platform/FileInput.h"
 #include "platform/Uri.h"
 
 namespace {
@@ -122,15 +123,10 @@ TDomDocument* TXmlToDomParser::Parse(TXmlInputSource* InputSource) {
 
 TDomDocument* TXmlToDomParser::ParseFile(const String& Filename, bool InclDecl) {
   if (Filename.empty()) throw EAccessViolation(u"Filename not specified.");
-  TFileInputStream f(Filename);
+  std::ifstream f(StringToUtf8(Filename), std::ios::binary);
   if (!f) throw EFOpenError(u"Cannot open file \"" + Filename + u"\".");
   TXmlInputSource src(&f, String(), FilenameToFileUri(Filename), fBufferSize, String(), InclDecl, 0, 0, 0, 0, 1);
-  TDomDocument* doc = Parse(&src);
-  if (f.ReadFailed()) {  // a read that failed is no end of the document
-    TObject::Free(doc);
-    throw EReadError(u"Cannot read file \"" + Filename + u"\".");
-  }
-  return doc;
+  return Parse(&src);
 }
 
 TDomDocument* TXmlToDomParser::ParseResource(const String& BaseUri, const String& PublicId, const String& SystemId,

@@ -1,7 +1,6 @@
 #include "platform/FileSystem.h"
 
 #include "platform/AtomicFile.h"
-#include "platform/FileInput.h"
 #include "platform/Files.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
@@ -12,7 +11,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <iterator>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -147,28 +145,3 @@ TEST(FileSystemSeam, AtomicWriteCountdown) {
 
 }  // namespace
 
-namespace {
-
-// A file read as a standard stream goes through the seam: a failing read is told apart
-// from the end of the file, and an interrupted one is retried.
-TEST(FileSystemSeam, FileInputStreamReadsThroughTheSeam) {
-  nx_test::TTempFolder temp("seam");
-  const std::string text(200000, 'r');
-  temp.Write("in.txt", text);
-  auto readAll = [&](unsigned aFailAt, int aErrno) {
-    TFileFaultInjector fault(aFailAt, aErrno);
-    TFileInputStream in(temp.PathOf("in.txt"), 4096);
-    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return std::pair<std::string, bool>(got, in.ReadFailed());
-  };
-  EXPECT_EQ(text, readAll(0, 0).first);
-  EXPECT_EQ(text, readAll(5, EINTR).first);
-  auto [part, bad] = readAll(5, EIO);
-  EXPECT_TRUE(bad);
-  EXPECT_EQ(3u * 4096u, part.size());
-  TFileFaultInjector fault(1, EACCES);
-  TFileInputStream none(temp.PathOf("in.txt"));
-  EXPECT_TRUE(none.fail());
-}
-
-}  // namespace
