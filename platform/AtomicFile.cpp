@@ -46,7 +46,7 @@ void WriteAtomically(const String& aFileName, const uint8_t* aData, size_t aSize
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  if (::fchmod(fd, mode) != 0) fail(errno);
+  if (FsFchmod(fd, mode) != 0) fail(errno);
   size_t done = 0;
   while (done < aSize) {
     ssize_t n = FsWrite(fd, aData + done, aSize - done);

@@ -325,17 +325,6 @@ bool StartsWith(const TBytes& bytes, const TBytes& prefix) {
   return !prefix.empty() && bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
-std::string NativeName(const String& FileName) { return StringToUtf8(FileName); }
-
-// The file a save replaces: a link is followed, so the link itself stays.
-String SaveTarget(const String& FileName) {
-  char* real = ::realpath(NativeName(FileName).c_str(), nullptr);
-  if (!real) return FileName;
-  String r = Utf8ToString(real);
-  ::free(real);
-  return r;
-}
-
 }  // namespace
 
 TStrings::~TStrings() {
@@ -413,26 +402,7 @@ void TStrings::SaveToStream(TStream* Stream, TEncoding* AEncoding) {
 void TStrings::SaveToFile(const String& FileName) { SaveToFile(FileName, fEncoding); }
 
 void TStrings::SaveToFile(const String& FileName, TEncoding* AEncoding) {
-  TBytes bytes = GetTextBytes(AEncoding);
-  const String target = SaveTarget(FileName);
-  const std::string native = NativeName(target);
-  struct stat st {};
-  const bool exists = ::stat(native.c_str(), &st) == 0;
-  // A file we may not write is refused as the direct write would refuse it.
-  if (exists && (!S_ISREG(st.st_mode) || ::access(native.c_str(), W_OK) != 0)) {
-    TFileStream direct(FileName, fmCreate);  // raises EFCreateError
-    if (!bytes.empty()) direct.WriteBuffer(bytes.data(), NativeInt(bytes.size()));
-    return;
-  }
-  const String folder = ExtractFilePath(target);
-  if (::access(NativeName(folder.empty() ? String(u".") : folder).c_str(), W_OK | X_OK) != 0) {
-    // No room for a file beside it (a folder we may not write): write in place.
-    TFileStream direct(FileName, fmCreate);
-    if (!bytes.empty()) direct.WriteBuffer(bytes.data(), NativeInt(bytes.size()));
-    return;
-  }
-  // An existing file keeps its permissions.
-  WriteFileAtomically(target, bytes, exists ? Cardinal(st.st_mode & 07777) : 0);
+  SaveBytesToFile(FileName, GetTextBytes(AEncoding));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "platform/Crypto.h"
 
+#include "platform/FileSystem.h"
 #include "platform/Files.h"
 
 #include <openssl/bio.h>
@@ -86,7 +87,7 @@ TBytes ReadWholeFile(int aFd) {
   TBytes bytes;
   uint8_t buffer[8192];
   for (;;) {
-    const ssize_t n = ::read(aFd, buffer, sizeof buffer);
+    const ssize_t n = FsRead(aFd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
       return {};
@@ -104,24 +105,24 @@ String ModeText(mode_t aMode) {
 
 TBytes ReadFileBytes(const String& aFileName, bool aPrivate) {
   const std::string path = StringToUtf8(aFileName);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = FsOpen(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {aFileName, SysErrorMessage(errno)}));
   struct stat st {};
-  const bool statted = ::fstat(fd, &st) == 0;
+  const bool statted = FsFstat(fd, &st) == 0;
   if (aPrivate && (!statted || !S_ISREG(st.st_mode))) {
-    ::close(fd);
+    FsClose(fd);
     throw EPrivateKeyFileError(Format(u"Súbor s privátnym kľúčom %s nie je obyčajný súbor.", {aFileName}));
   }
   // The mode is taken from the opened file, so it is the file that is read.
   if (aPrivate && (st.st_mode & (S_IRGRP | S_IROTH)) != 0) {
-    ::close(fd);
+    FsClose(fd);
     throw EPrivateKeyFileError(
         Format(u"Súbor s privátnym kľúčom %s môžu čítať aj iní používatelia (práva %s); povoľte ho len vlastníkovi "
                u"(chmod 600).",
                {aFileName, ModeText(st.st_mode)}));
   }
   TBytes bytes = ReadWholeFile(fd);
-  ::close(fd);
+  FsClose(fd);
   return bytes;
 }
 

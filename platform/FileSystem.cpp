@@ -27,6 +27,8 @@ const TFileSystemCalls kSystem = {
     [](const char* p, struct stat* s) { return ::stat(p, s); },
     [](const char* p, struct stat* s) { return ::lstat(p, s); },
     [](int fd, struct stat* s) { return ::fstat(fd, s); },
+    [](int d, const char* p, struct stat* s, int f) { return ::fstatat(d, p, s, f); },
+    [](int fd, mode_t m) { return ::fchmod(fd, m); },
 };
 
 std::atomic<const TFileSystemCalls*> gCalls{&kSystem};
@@ -78,6 +80,8 @@ const TFileSystemCalls kFaulty = {
     [](const char* p, struct stat* s) { return Fails(false) ? -1 : kSystem.stat(p, s); },
     [](const char* p, struct stat* s) { return Fails(false) ? -1 : kSystem.lstat(p, s); },
     [](int fd, struct stat* s) { return Fails(false) ? -1 : kSystem.fstat(fd, s); },
+    [](int d, const char* p, struct stat* s, int f) { return Fails(false) ? -1 : kSystem.fstatat(d, p, s, f); },
+    [](int fd, mode_t m) { return Fails(true) ? -1 : kSystem.fchmod(fd, m); },
 };
 
 }  // namespace

@@ -27,6 +27,8 @@ struct TFileSystemCalls {
   int (*stat)(const char* path, struct stat* st);
   int (*lstat)(const char* path, struct stat* st);
   int (*fstat)(int fd, struct stat* st);
+  int (*fstatat)(int dirFd, const char* path, struct stat* st, int flags);
+  int (*fchmod)(int fd, mode_t mode);
 };
 
 // The table in force (the system's unless replaced).
@@ -40,8 +42,8 @@ const TFileSystemCalls* SetFileSystem(const TFileSystemCalls* aCalls);
 // Makes calls through the seam fail, for tests: while it lives, the Nth call counted
 // (1-based; 0 never) fails with the chosen errno, and with aEveryAfter every call from
 // the Nth on. Only calls that change or read data count when aChangesOnly (open, mkostemp,
-// read, write, fsync, close, rename, renameat2, link, unlink, mkdir), so that existence
-// checks (stat) do not shift the count; otherwise every call counts.
+// read, write, fsync, close, rename, renameat2, link, unlink, mkdir, rmdir, fchmod), so
+// that existence checks (stat) do not shift the count; otherwise every call counts.
 // The failing call does nothing (a close closes the handle and then reports the failure,
 // as the system's close does).
 class TFileFaultInjector {
@@ -80,6 +82,8 @@ inline int FsRmdir(const char* p) { return FileSystem().rmdir(p); }
 inline int FsStat(const char* p, struct stat* s) { return FileSystem().stat(p, s); }
 inline int FsLstat(const char* p, struct stat* s) { return FileSystem().lstat(p, s); }
 inline int FsFstat(int fd, struct stat* s) { return FileSystem().fstat(fd, s); }
+inline int FsFstatat(int d, const char* p, struct stat* s, int f) { return FileSystem().fstatat(d, p, s, f); }
+inline int FsFchmod(int fd, mode_t m) { return FileSystem().fchmod(fd, m); }
 // Closes a handle that was written through and reports a failure that may have lost
 // data. An interrupted close has still closed the handle on Linux (repeating it could
 // close another thread's new handle) and loses nothing, so it counts as done.

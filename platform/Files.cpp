@@ -306,7 +306,7 @@ bool RemoveTreeAt(int dirFd, const std::string& path, const TRemoveErrorFunc& on
     if (stopped) break;
     const std::string child = path + "/" + name;
     struct stat st {};
-    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (FsFstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) continue;
       ok = false;
       stopped = !onError(Utf8ToString(child), errno);

@@ -1,5 +1,7 @@
 #include "platform/Process.h"
 
+#include "platform/FileSystem.h"
+
 #include "platform/SysUtils.h"
 
 #include <fcntl.h>
@@ -324,9 +326,9 @@ bool RunCapturing(const std::vector<String>& args, const TOutputSink& sink, Card
   options.OutputFd = fds[1];
   bool started = SpawnProcess(args, options, info);
   int spawnErr = errno;
-  ::close(fds[1]);
+  FsClose(fds[1]);
   if (!started) {
-    ::close(fds[0]);
+    FsClose(fds[0]);
     errno = spawnErr;
     return false;
   }
@@ -338,7 +340,7 @@ bool RunCapturing(const std::vector<String>& args, const TOutputSink& sink, Card
   // without pause (or a child of it that outlives it) cannot hold the call.
   auto drain = [&](int maxChunks) {
     for (int chunk = 0; pipeOpen && chunk < maxChunks; ++chunk) {
-      ssize_t got = ::read(rd, buffer.data(), buffer.size());
+      ssize_t got = FsRead(rd, buffer.data(), buffer.size());
       if (got > 0) {
         if (sink) sink(buffer.data(), static_cast<size_t>(got));
         continue;
@@ -373,10 +375,10 @@ bool RunCapturing(const std::vector<String>& args, const TOutputSink& sink, Card
     }
   } catch (...) {
     StopProcess(info, false);
-    ::close(rd);
+    FsClose(rd);
     throw;
   }
-  ::close(rd);
+  FsClose(rd);
   return true;
 }
 

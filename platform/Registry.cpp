@@ -32,11 +32,21 @@ struct TStore {
   };
   std::vector<TKey> Keys;
 
-  static TStore Load() {
+  // The stored keys. A store that is there but cannot be read reads as empty; when the
+  // keys are loaded to be changed and written back, that raises instead, since writing
+  // them back would lose every other value.
+  static TStore Load(bool AForChange = false) {
     TStore s;
     String file = TRegistry::StoreFileName();
     if (file.empty()) return s;
-    TMemIniFile ini(file);
+    String text;
+    if (!ReadIniText(file, text)) {
+      const int err = errno;
+      if (AForChange && err != ENOENT)
+        throw ERegistryException(u"Cannot read the registry store " + file + u". " + SysErrorMessage(err));
+      return s;
+    }
+    TMemIniFile ini = TMemIniFile::FromText(text);
     for (const String& sec : ini.ReadSections()) {
       TKey k{sec, {}};
       for (const String& name : ini.ReadSection(sec)) {
@@ -79,7 +89,12 @@ String TRegistry::StoreFileName() {
 bool TRegistry::OpenKey(const String& AKey, bool ACanCreate) {
   String section = SectionOf(AKey);
   std::lock_guard<std::mutex> g(StoreLock());
-  TStore s = TStore::Load();
+  TStore s;
+  try {
+    s = TStore::Load(ACanCreate);
+  } catch (const Exception&) {
+    return false;
+  }
   if (!s.Find(section)) {
     if (!ACanCreate) return false;
     s.Keys.push_back({section, {}});
@@ -120,7 +135,7 @@ void TRegistry::WriteString(const String& AName, const String& AValue) {
   if (AValue.find_first_of(u"\r\n") != String::npos || AName.find_first_of(u"\r\n=[]") != String::npos || AName.empty())
     throw ERegistryException(u"Invalid registry value " + AName);
   std::lock_guard<std::mutex> g(StoreLock());
-  TStore s = TStore::Load();
+  TStore s = TStore::Load(true);
   TStore::TKey* k = s.Find(fSection);
   if (!k) {
     s.Keys.push_back({fSection, {}});
@@ -143,7 +158,7 @@ void TRegistry::WriteString(const String& AName, const String& AValue) {
 bool TRegistry::DeleteValue(const String& AName) {
   if (fSection.empty()) return false;
   std::lock_guard<std::mutex> g(StoreLock());
-  TStore s = TStore::Load();
+  TStore s = TStore::Load(true);
   TStore::TKey* k = s.Find(fSection);
   if (!k) return false;
   for (size_t i = 0; i < k->Values.size(); ++i)

@@ -25,7 +25,7 @@ class TRegistry : public TObject {
   // The value's text; empty when absent.
   String ReadString(const String& AName) const;
   // Stores the value; ERegistryException when no key is open, the value holds a line
-  // break or the store cannot be written.
+  // break or the store cannot be read or written (the store is then left as it was).
   void WriteString(const String& AName, const String& AValue);
   // Removes the value; False when it was not there.
   bool DeleteValue(const String& AName);

@@ -4,7 +4,7 @@
 #include "platform/SysUtils.h"
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -30,7 +30,9 @@ String UserDir(const char* key, const char16_t* fallback) {
   String home = UserHomeDir();
   String config = XdgBaseDir(xdgConfig);
   if (!config.empty()) {
-    std::ifstream in(StringToUtf8(config + u"/user-dirs.dirs"));
+    std::string text;
+    ReadFileContent(config + u"/user-dirs.dirs", text);
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
       if (line.rfind(var + "=\"", 0) != 0 || line.size() < var.size() + 3 || line.back() != '"') continue;

@@ -1,5 +1,6 @@
 #include "platform/Streams.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // ---------------------------------------------------------------------------
@@ -98,8 +100,8 @@ void TCustomMemoryStream::SaveToStream(TStream* Stream) {
 }
 
 void TCustomMemoryStream::SaveToFile(const String& FileName) {
-  TFileStream file(FileName, fmCreate);
-  SaveToStream(&file);
+  const Byte* bytes = static_cast<const Byte*>(fMemory);
+  SaveBytesToFile(FileName, fSize != 0 ? TBytes(bytes, bytes + fSize) : TBytes());
 }
 
 // ---------------------------------------------------------------------------
@@ -282,3 +284,37 @@ TFileStream::TFileStream(const String& AFileName, Cardinal Mode, Cardinal Rights
       fFileName(AFileName) {}
 
 TFileStream::~TFileStream() { FileClose(fHandle); }
+
+// ---------------------------------------------------------------------------
+// Saving a whole file
+
+void SaveBytesToFile(const String& FileName, const TBytes& Bytes) {
+  // The file a save replaces: a link is followed, so the link itself stays.
+  String target = FileName;
+  if (char* real = ::realpath(StringToUtf8(FileName).c_str(), nullptr)) {
+    target = Utf8ToString(real);
+    ::free(real);
+  }
+  const std::string native = StringToUtf8(target);
+  auto writeInPlace = [&] {
+    TFileStream direct(FileName, fmCreate);  // raises EFCreateError where the system refuses
+    if (!Bytes.empty()) direct.WriteBuffer(Bytes.data(), NativeInt(Bytes.size()));
+  };
+  struct stat st {};
+  const bool exists = FsStat(native.c_str(), &st) == 0;
+  // A file we may not write is refused as the direct write would refuse it.
+  if (exists && (!S_ISREG(st.st_mode) || ::access(native.c_str(), W_OK) != 0)) return writeInPlace();
+  const String folder = ExtractFilePath(target);
+  // No room for a file beside it (a folder we may not write): write in place.
+  if (::access(folder.empty() ? "." : StringToUtf8(folder).c_str(), W_OK | X_OK) != 0) return writeInPlace();
+  // An existing file keeps its permissions.
+  WriteFileAtomically(target, Bytes, exists ? Cardinal(st.st_mode & 07777) : 0);
+}
+
+void SaveStreamToFile(const String& FileName, const std::function<void(TStream&)>& AWrite) {
+  TBytesStream stream;
+  AWrite(stream);
+  TBytes bytes = stream.Bytes();
+  bytes.resize(static_cast<size_t>(stream.Size()));
+  SaveBytesToFile(FileName, bytes);
+}

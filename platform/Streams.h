@@ -10,6 +10,8 @@
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
 
+#include <functional>
+
 enum TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
 
 class TStream : public TObject {
@@ -141,6 +143,16 @@ class TFileStream : public THandleStream {
  private:
   String fFileName;
 };
+
+// Saves the bytes as the file's whole content, the way the framework's SaveToFile methods
+// do: an existing file (a link is followed to it) is replaced only once the new content is
+// complete on disk, and keeps its permission bits; where nothing can be made beside it (the
+// name is no regular file, the file may not be written, or its folder may not be written)
+// the file is written in place as a plain create would. Raises EFCreateError or EWriteError.
+void SaveBytesToFile(const String& FileName, const TBytes& Bytes);
+// Saves what AWrite writes into a stream as the file's content, as SaveBytesToFile does:
+// nothing reaches the file unless AWrite completes.
+void SaveStreamToFile(const String& FileName, const std::function<void(TStream&)>& AWrite);
 
 // The reader and writer that component streaming passes blocks through. They move
 // exactly the count asked or raise (EReadError / EWriteError).

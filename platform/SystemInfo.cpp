@@ -1,5 +1,6 @@
 #include "platform/SystemInfo.h"
 
+#include "platform/Files.h"
 #include "platform/SpecialFolders.h"
 #include "platform/SysUtils.h"
 
@@ -14,9 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <fstream>
 #include <sstream>
+#include <ctime>
 #include <string>
 
 namespace nx_os {
@@ -24,11 +24,9 @@ namespace nx_os {
 namespace {
 
 std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::string text;
+  ReadFileContent(Utf8ToString(path), text);
+  return text;
 }
 
 std::string EnvUtf8(const char* name) {
@@ -282,13 +280,8 @@ TCpuTimes MachineCpuTimes() {
 
 std::vector<String> CommandLineItems() {
   std::vector<String> items;
-  FILE* f = std::fopen("/proc/self/cmdline", "rb");
-  if (!f) return items;
   std::string all;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) all.append(buf, n);
-  std::fclose(f);
+  if (!ReadFileContent(u"/proc/self/cmdline", all)) return items;
   size_t start = 0;
   while (start < all.size()) {
     size_t end = all.find('\0', start);

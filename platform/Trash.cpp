@@ -1,15 +1,12 @@
 #include "platform/Trash.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <sys/stat.h>
 
+#include "platform/AtomicFile.h"
+#include "platform/FileSystem.h"
 #include "platform/Files.h"
 #include "platform/SpecialFolders.h"
 #include "platform/SysUtils.h"
@@ -43,20 +40,19 @@ String TrashFolder() {
 bool MoveFileToTrash(const String& fileName) {
   std::error_code ec;
   fs::path src = fs::absolute(fs::path(StringToUtf8(fileName)), ec);
-  if (ec || !fs::is_regular_file(src, ec)) return false;
+  struct stat st {};
+  if (ec || FsStat(src.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   String folder = TrashFolder();
   if (folder.empty()) return false;
-  fs::path trash(StringToUtf8(folder));
-  fs::create_directories(trash / "files", ec);
-  fs::create_directories(trash / "info", ec);
-  if (ec) return false;
+  const String files = folder + u"/files/", info = folder + u"/info/";
+  if (!ForceDirectories(files, 0700) || !ForceDirectories(info, 0700)) return false;
   // Reserve a unique name by creating its info record exclusively.
   std::string base = src.filename().string();
   for (int n = 0; n < 1000; ++n) {
-    std::string name = n == 0 ? base : base + "." + std::to_string(n);
-    fs::path info = trash / "info" / (name + ".trashinfo");
-    int fd = ::open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    if (fd < 0) {
+    const String name = Utf8ToString(n == 0 ? base : base + "." + std::to_string(n));
+    const String record = info + name + u".trashinfo";
+    THandle fd = FileCreateExclusive(record, 0600);
+    if (fd == INVALID_HANDLE_VALUE) {
       if (errno == EEXIST) continue;
       return false;
     }
@@ -66,11 +62,15 @@ bool MoveFileToTrash(const String& fileName) {
     localtime_r(&t, &tm);
     strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S", &tm);
     std::string text = "[Trash Info]\nPath=" + PercentEncodePath(src.string()) + "\nDeletionDate=" + when + "\n";
-    bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ::close(fd);
-    fs::path target = trash / "files" / name;
-    if (written && MoveFileNoReplace(Utf8ToString(src.string()), Utf8ToString(target.string()))) return true;
-    fs::remove(info, ec);
+    bool written = true;
+    for (size_t done = 0; written && done < text.size();) {
+      ssize_t w = FsWrite(fd, text.data() + done, text.size() - done);
+      if (w < 0 && errno != EINTR) written = false;
+      if (w > 0) done += size_t(w);
+    }
+    written = FsCloseWritten(fd) == 0 && written;
+    if (written && MoveFileNoReplace(fileName, files + name)) return true;
+    RemoveFile(record);
     return false;
   }
   return false;

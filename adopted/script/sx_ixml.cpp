@@ -395,6 +395,5 @@ void TsxXMLDocument::LoadFromFile(const String& FileName) {
 }
 
 void TsxXMLDocument::SaveToFile(const String& FileName) {
-  TFileStream stream(FileName, fmCreate);
-  SaveToStream(&stream);
+  SaveStreamToFile(FileName, [&](TStream& AFile) { SaveToStream(&AFile); });
 }

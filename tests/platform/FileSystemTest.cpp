@@ -17,11 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::set<std::string> NamesIn(const fs::path& aFolder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(aFolder)) names.insert(e.path().filename().string());
-  return names;
-}
+using nx_test::NamesIn;
 
 TEST(FileSystemSeam, DefaultCallsTheSystemAndAReplacementSeesEveryCall) {
   EXPECT_EQ(&SystemFileSystem(), &FileSystem());
@@ -148,3 +144,4 @@ TEST(FileSystemSeam, AtomicWriteCountdown) {
 }
 
 }  // namespace
+

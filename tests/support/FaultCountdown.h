@@ -3,10 +3,16 @@
 #pragma once
 
 #include "platform/FileSystem.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <set>
+#include <string>
 
 namespace nx_test {
 
@@ -43,6 +49,70 @@ inline TCountdownResult CountdownFaults(int aErrno, const std::function<void()>&
   }
   EXPECT_TRUE(result.Completed) << "no run went through within " << aMaxPoints << " failure points";
   return result;
+}
+
+// The names in a folder, hidden ones too.
+inline std::set<std::string> NamesIn(const std::filesystem::path& aFolder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(aFolder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// The countdown over a save that replaces aFile, which holds aOld before every run, by
+// aNew: with each errno, once and from the Nth call on, after every failure the file holds
+// aOld or aNew and nothing else is in its folder (only when every call from the Nth on
+// fails may a temporary file stay whose removal failed too); the run without a failure
+// leaves aNew alone in the folder. A save that raises is a failure it reports. Returns the
+// failure points tried over all runs.
+inline unsigned CountdownSave(const std::filesystem::path& aFile, const std::string& aOld, const std::string& aNew,
+                              const std::function<void()>& aSave,
+                              std::initializer_list<int> aErrors = {ENOSPC, EIO, EACCES}) {
+  const std::filesystem::path folder = aFile.parent_path();
+  const std::string name = aFile.filename().string();
+  auto reset = [&] {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    FILE* f = std::fopen(aFile.c_str(), "wb");
+    std::fwrite(aOld.data(), 1, aOld.size(), f);
+    std::fclose(f);
+  };
+  unsigned points = 0;
+  for (int err : aErrors) {
+    for (bool everyAfter : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "errno " << err << (everyAfter ? " from the Nth on" : " once"));
+      reset();
+      bool raised = false;
+      auto result = CountdownFaults(
+          err,
+          [&] {
+            raised = false;
+            try {
+              aSave();
+            } catch (const std::exception&) {
+              raised = true;
+            }
+          },
+          [&](unsigned) {
+            const std::string now = ReadFile(aFile);
+            EXPECT_TRUE(now == aOld || now == aNew) << "a part of " << now.size() << " bytes";
+            if (!raised) {
+              EXPECT_EQ(aNew, now) << "a failure reported as success";
+            }
+            for (const std::string& n : NamesIn(folder)) {
+              if (n != name) {
+                EXPECT_TRUE(everyAfter && n[0] == '.') << "left behind: " << n;
+              }
+            }
+            reset();
+          },
+          everyAfter);
+      EXPECT_FALSE(raised);
+      EXPECT_EQ(aNew, ReadFile(aFile));
+      EXPECT_EQ(std::set<std::string>{name}, NamesIn(folder));
+      points += result.Points;
+    }
+  }
+  return points;
 }
 
 }  // namespace nx_test

@@ -188,7 +188,7 @@ double StrToFloatDot(StringView S) {
     double v = 0;
     if (CFxFloat::TryStrToFloat(S, v, u".")) return v;
     return ZUDFloat::StrToFloat(S);
-  } catch (const std::exception&) {
+  } catch (const Exception&) {  // not a number; running out of memory is no zero
     return 0;
   }
 }
@@ -279,7 +279,7 @@ String DateToYYYYMMDD(TDateTime Date) {
   if (Date == 0) return String();
   try {
     return CFxDateTime::FormatDateTime(u"yyyymmdd", Date);
-  } catch (const std::exception&) {
+  } catch (const Exception&) {  // no valid date; running out of memory is no empty date
     return String();
   }
 }
@@ -601,7 +601,7 @@ String CFxDate::DateToDayAndHours(StringView AFormat, TDateTime ADate, StringVie
 bool CFxDate::TryStrToDate(StringView AStrDate, TDateTime& ADate) {
   try {
     return CFxDateTime::TryStrToDateFmt(ZUDFormatSettings::New().ShortDateFormat, AStrDate, ADate);
-  } catch (const std::exception&) {
+  } catch (const Exception&) {
     return false;
   }
 }
@@ -609,7 +609,7 @@ bool CFxDate::TryStrToDate(StringView AStrDate, TDateTime& ADate) {
 bool CFxDate::TryStrToDateTime(StringView AStrDate, TDateTime& ADate) {
   try {
     return CFxDateTime::TryStrToDateFmt(ShortDateTimeFormat(), AStrDate, ADate);
-  } catch (const std::exception&) {
+  } catch (const Exception&) {
     return false;
   }
 }

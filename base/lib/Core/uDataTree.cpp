@@ -3,7 +3,6 @@
 #include "base/lib/Core/uCoreFunc.h"
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/iZUDStrings.h"
-#include "platform/AtomicFile.h"
 #include "platform/Files.h"
 
 #include <cmath>
@@ -545,11 +544,7 @@ void TNxBinaryDataTreeNode::LoadFromFile(const String& AFileName) {
 
 void TNxBinaryDataTreeNode::SaveToFile(const String& AFileName) {
   // The file is replaced only once the whole tree is written.
-  TBytesStream stream;
-  SaveToStream(&stream);
-  TBytes bytes = stream.Bytes();
-  bytes.resize(static_cast<size_t>(stream.Size()));
-  WriteFileAtomically(AFileName, bytes);
+  SaveStreamToFile(AFileName, [&](TStream& AFile) { SaveToStream(&AFile); });
 }
 
 String TNxBinaryDataTreeNode::GetPreviewString() { throw ENotImplemented(SNotImplemented); }

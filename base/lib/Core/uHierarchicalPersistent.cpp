@@ -82,7 +82,12 @@ void TNxHierarchicalPersistent::ReadMembers(TNxReader* Reader) {
       TObject::Free(obj);
       throw EInvalidCast(u"Invalid class typecast");
     }
-    Add(member);
+    try {
+      Add(member);
+    } catch (...) {
+      TObject::Free(member);
+      throw;
+    }
   }
 }
 

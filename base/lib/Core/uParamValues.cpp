@@ -51,8 +51,7 @@ void LoadThroughFile(T& ANode, const String& AFileName) {
 
 template <class T>
 void SaveThroughFile(T& ANode, const String& AFileName) {
-  TFileStream f(AFileName, fmCreate);
-  ANode.SaveDataToStream(&f);
+  SaveStreamToFile(AFileName, [&](TStream& AFile) { ANode.SaveDataToStream(&AFile); });
 }
 
 // The bytes from position 0; the stream is cut behind them.

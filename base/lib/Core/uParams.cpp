@@ -175,8 +175,8 @@ TNxParameter* TNxParameter::CreateFromClass(const TNxParameterClass& AClass, con
   TOwnedPtr<TNxPersistent> obj(AClass.Create());
   auto* p = dynamic_cast<TNxParameter*>(obj.get());
   if (!p) throw EInvalidCast(u"Invalid class typecast");
-  obj.release();
   p->FName = AName;
+  obj.release();
   return p;
 }
 
@@ -234,16 +234,13 @@ TNxParameter* TNxParameter::Params(Integer Index) const { return dynamic_cast<TN
 TNxParameters* TNxParameter::AsList() { return dynamic_cast<TNxParameters*>(this); }
 
 TNxParameter* TNxParameter::New(const TNxParameterClass& AClass, const String& AName) {
-  TNxParameter* p = CreateFromClass(AClass, AName);
-  Add(p);
-  return p;
+  return AddNew(CreateFromClass(AClass, AName));
 }
 
 TNxParameter* TNxParameter::NewFromDataType(TNxDataType ADataType, const String& AName) {
   TNxParameter* p = CreateFromDataType(ADataType, AName);
   NX_ASSERT(p != nullptr, u"uParams: NewFromDataType");
-  Add(p);
-  return p;
+  return AddNew(p);
 }
 
 TNxParameter* TNxParameter::GetOrCreateParam(TNxDataType ADataType, const String& AName) {

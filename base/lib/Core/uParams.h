@@ -94,7 +94,23 @@ class TNxParameter : public TNxHierarchicalPersistent {
   template <class T>
   static T* CreateParam(const String& AName) {
     T* p = NxCreate<T>();
-    p->FName = AName;
+    try {
+      p->FName = AName;
+    } catch (...) {
+      TObject::Free(p);
+      throw;
+    }
+    return p;
+  }
+  // Adds a member just made; one that cannot be added (out of memory) is freed.
+  template <class T>
+  T* AddNew(T* p) {
+    try {
+      Add(p);
+    } catch (...) {
+      TObject::Free(p);
+      throw;
+    }
     return p;
   }
   // A new empty node of this node's class.
@@ -155,9 +171,7 @@ class TNxParameter : public TNxHierarchicalPersistent {
   TNxParameters* AsList();
   template <class T>
   T* New(const String& AName) {
-    T* p = CreateParam<T>(AName);
-    Add(p);
-    return p;
+    return AddNew(CreateParam<T>(AName));
   }
   TNxParameter* New(const TNxParameterClass& AClass, const String& AName);
   TNxParameter* NewFromDataType(TNxDataType ADataType, const String& AName);

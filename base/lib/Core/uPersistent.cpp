@@ -656,8 +656,7 @@ void CopyWholeStream(TStream* Source, TStream* Dest) {
 void TNxVariantStream::LoadFromStream(TStream* Stream) { CopyWholeStream(Stream, this); }
 
 void TNxVariantStream::SaveToFile(const String& FileName) {
-  TFileStream file(FileName, fmCreate);
-  SaveToStream(&file);
+  SaveStreamToFile(FileName, [&](TStream& AFile) { SaveToStream(&AFile); });
 }
 
 void TNxVariantStream::SaveToStream(TStream* Stream) {

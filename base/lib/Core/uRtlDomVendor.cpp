@@ -362,8 +362,7 @@ void Tdv4DOMDocument::saveToStream(TStream& AStream) {
 }
 
 void Tdv4DOMDocument::save(const String& AFileName) {
-  TFileStream f(AFileName, fmCreate);
-  saveToStream(f);
+  SaveStreamToFile(AFileName, [&](TStream& AFile) { saveToStream(AFile); });
 }
 
 namespace {

@@ -295,14 +295,12 @@ void TNxXMLDOMDocument::SaveToStream(TStream& AStream) {
 void TNxXMLDOMDocument::SaveToFile(const String& AFileName, const Integer AEncodingCodePage) {
   GetXMLEncodingName(AEncodingCodePage);
   NX_ASSERT(fXMLDocument, cNoContent);
-  TFileStream f(AFileName, fmCreate);
-  SaveToStream(f, AEncodingCodePage);
+  SaveStreamToFile(AFileName, [&](TStream& AFile) { SaveToStream(AFile, AEncodingCodePage); });
 }
 
 void TNxXMLDOMDocument::SaveToFile(const String& AFileName) {
   NX_ASSERT(fXMLDocument, cNoContent);
-  TFileStream f(AFileName, fmCreate);
-  SaveToStream(f);
+  SaveStreamToFile(AFileName, [&](TStream& AFile) { SaveToStream(AFile); });
 }
 
 void TNxXMLDOMDocument::SaveToBytes(TBytes& ABytes, const Integer AEncodingCodePage) {

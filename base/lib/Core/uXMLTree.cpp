@@ -5,7 +5,6 @@
 #include "nx/zud/iZUDStrings.h"
 #include "nx/zud/iZUDSystem.h"
 #include "nx/zud/iZUDToken.h"
-#include "platform/AtomicFile.h"
 #include "platform/Files.h"
 #include "platform/Format.h"
 #include "platform/Utf16.h"
@@ -574,11 +573,7 @@ void TNxXMLTree::SaveToStream(TStream* AStream, const String& AEncoding) {
 }
 
 void TNxXMLTree::SaveToFile(const String& AFileName, const String& AEncoding) {
-  TBytesStream stream;
-  SaveToStream(&stream, AEncoding);
-  TBytes bytes = stream.Bytes();
-  bytes.resize(static_cast<size_t>(stream.Size()));
-  WriteFileAtomically(AFileName, bytes);
+  SaveStreamToFile(AFileName, [&](TStream& AFile) { SaveToStream(&AFile, AEncoding); });
 }
 
 String TNxXMLTree::GetPreviewString() {

@@ -61,7 +61,8 @@ bool CFxVURUtil::ManageStatementFileAfterProcesing(const TNxStatementFileAction&
   bool archiveHandled = ArchiveCountsAsHandled(aAction, aAutomatic);
   if (action == u"Zmazať") {
     if (!FileExists(aAction.StatementFileName)) return false;
-    MoveFileToTrash(aAction.StatementFileName);
+    // A statement file that could not be moved is still there: that is no success.
+    if (!MoveFileToTrash(aAction.StatementFileName)) return false;
     if (archiveHandled && FileExists(aAction.ZippedFileName)) MoveFileToTrash(aAction.ZippedFileName);
     return true;
   }

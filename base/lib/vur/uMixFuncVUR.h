@@ -21,6 +21,7 @@ class CFxVURUtil {
   static bool ExistsDefaultImportFileName(const TNxParameters* aParams, const String& aFolderParamName,
                                           String& aFileName);
   // Keeps, moves (into an absolute folder, never over an existing file) or deletes
-  // (into the user's trash) the statement file, and its archive when it was zipped.
+  // (into the user's trash) the statement file, and its archive when it was zipped. False
+  // when the statement file stayed where it was.
   static bool ManageStatementFileAfterProcesing(const TNxStatementFileAction& aAction, bool aAutomatic);
 };

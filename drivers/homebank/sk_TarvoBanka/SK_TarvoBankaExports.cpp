@@ -173,9 +173,10 @@ int32_t SendPaymentOrder(const void* Data, int32_t Size) {
       return driver.SendPaymentOrderData(Data, CheckIn(Data, Size)) ? 1 : 0;
     } catch (const EAbort&) {
       return 0;
-    } catch (const Exception& e) {
+    } catch (...) {
+      // Every failure but the silent abort is told, the runtime's own (out of memory) too.
       NoteFailure(u"SendPaymentOrder", std::current_exception(), false);  // told below
-      String text = Format(SExportOrderFailed, {e.Message()});
+      String text = Format(SExportOrderFailed, {ExceptionMessageOf(std::current_exception())});
       if (driver.IsRunVisual()) {
         DialogServices()->ShowMessageBoxOk(SErrorCaption, text, mdError);
       } else {
