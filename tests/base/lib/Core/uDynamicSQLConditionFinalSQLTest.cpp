@@ -302,7 +302,12 @@ TEST(FinalSQL, ValuesPlacedInTheFragment) {
   const std::vector<TCase> cases = {
       {u"'a''b'", false, ctString, u"'a''b'"},
       {u"'x' OR 1=1 --'", false, ctString, u"'x'' OR 1=1 --'"},
-      {u"N'x'", false, ctString, u"N'x'"},
+      // The national literal of another dialect, in this process's Firebird dialect.
+      {u"N'x'", false, ctString, u"'x'"},
+      {u"n'it''s'", false, ctString, u"'it''s'"},
+      {u"1, 3,-4.5", false, ctInteger, u"1, 3,-4.5"},
+      {u"1,,3", false, ctInteger, u"'1,,3'"},
+      {u"1, 3) OR (1=1", false, ctInteger, u"'1, 3) OR (1=1'"},
       {u"12.5", false, ctExtended, u"12.5"},
       {u"-3e5", false, ctInteger, u"-3e5"},
       {u"1; DROP TABLE T", false, ctInteger, u"'1; DROP TABLE T'"},
@@ -570,6 +575,16 @@ const std::vector<TAssembledCase>& AssembledCases() {
        u"##CASE {OPTION} ##0# A.KIND = 0 ##1# A.KIND = 1 ##END#", false, 0, {1, 3, 5, 7, 9}, nullptr},
       {"an OR macro", Value(u"A;B"), u"##CASEOR {:VALUE} ##A# A.ID = 1 ##B# A.KIND = 0 ##END#", false, 0,
        {1, 2, 4, 6, 8}, nullptr},
+      {"a list of integers",
+       [](TFakeLink& l) {
+         l.fDataType = ctInteger;
+         l.fKind = ckList;
+         StringValue(l, u"1, 3,4");
+       },
+       u"A.ID IN ({:VALUE})", false, 0, {1, 3, 4}, nullptr},
+      // Another dialect's national literal: Firebird reads no "N'...'".
+      {"a national literal", Value(u"N'Žltý kôň'"), u"A.NAME = {:VALUE}", false, 0, {7}, nullptr},
+      {"a Boolean", Value(u"TRUE", ctBoolean), u"(A.KIND = 1) = {:VALUE}", false, 0, {1, 3, 5, 7, 9}, nullptr},
       {"a full-text search", FullTextValue(u"abc OR a;b -x"), u"A.NAME = {:VALUE}", false, 0, {3, 5}, nullptr},
       {"a full-text phrase", FullTextValue(u"\"50% off\" | O'Brien"), u"A.NAME = {:VALUE}", false, 0, {1, 2},
        nullptr},
@@ -587,7 +602,11 @@ TEST_P(FinalSQLOnSessions, AssembledQueriesRun) {
     c.link(*link);
     const String sql = Final(link, c.fragment, c.ignoreCase);
     if (OnSQLite() && c.notOnSQLite) continue;
-    EXPECT_EQ(Select(sql, c.minKind), c.ids) << StringToUtf8(sql);
+    try {
+      EXPECT_EQ(Select(sql, c.minKind), c.ids) << StringToUtf8(sql);
+    } catch (const Exception& e) {
+      ADD_FAILURE() << StringToUtf8(sql) << ": " << StringToUtf8(e.Message());
+    }
   }
 }
 
