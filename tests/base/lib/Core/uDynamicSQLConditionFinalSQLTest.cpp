@@ -327,6 +327,14 @@ TEST(FinalSQL, ValuesPlacedInTheFragment) {
   EXPECT_EQ(SQLLiteralBody(u"a'b''c'"), u"a''b''c''");
 }
 
+// The condition reads as one expression: no statement separators and no comments.
+void ExpectOneExpression(const String& ACondition) {
+  for (TIntfPtr<INxSqlTokenizer> t = TNxSqlTokenizer::New(ACondition); !t->Eof(); t->Next()) {
+    const TNxSqlToken kind = t->GetCurrent()->GetToken();
+    EXPECT_TRUE(kind != nstSemicolon && kind != nstComment && kind != nstLineComment) << StringToUtf8(ACondition);
+  }
+}
+
 // Every assembly path with hostile values: the final SQL reads as one statement without
 // comments, runs in SQLite, and finds only what the value says as data.
 class FinalSQLAgainstSQLite : public ::testing::Test {
@@ -343,10 +351,7 @@ class FinalSQLAgainstSQLite : public ::testing::Test {
   // The IDs of the rows the condition selects; the condition must be free of statement
   // separators and comments.
   std::vector<Int64> Select(const String& ACondition) {
-    for (TIntfPtr<INxSqlTokenizer> t = TNxSqlTokenizer::New(ACondition); !t->Eof(); t->Next()) {
-      const TNxSqlToken kind = t->GetCurrent()->GetToken();
-      EXPECT_TRUE(kind != nstSemicolon && kind != nstComment && kind != nstLineComment) << StringToUtf8(ACondition);
-    }
+    ExpectOneExpression(ACondition);
     std::vector<Int64> ids;
     auto stmt = fDb.CreateStatement(u"SELECT ID FROM Item A WHERE " + ACondition + u" ORDER BY ID");
     while (stmt->Step()) ids.push_back(stmt->ColumnAsInt64(0));
@@ -475,10 +480,7 @@ class FinalSQLOnSessions : public ::testing::TestWithParam<nx_backend_test::TSQL
   // bound parameter of the query around it). The condition must be one expression: no
   // statement separators and no comments.
   std::vector<Int64> Select(const String& ACondition, Integer AMinKind = 0) {
-    for (TIntfPtr<INxSqlTokenizer> t = TNxSqlTokenizer::New(ACondition); !t->Eof(); t->Next()) {
-      const TNxSqlToken kind = t->GetCurrent()->GetToken();
-      EXPECT_TRUE(kind != nstSemicolon && kind != nstComment && kind != nstLineComment) << StringToUtf8(ACondition);
-    }
+    ExpectOneExpression(ACondition);
     TIntfPtr<INxSQLCommand> command =
         fSession->NewCommand(u"SELECT A.ID FROM ITEM A WHERE (" + ACondition + u") AND A.KIND >= :MINKIND ORDER BY A.ID");
     TOwnedPtr<TNxInputRowBuffer> params(NxCreate<TNxInputRowBuffer>());
