@@ -48,6 +48,18 @@ bool IsNumberLiteral(const String& AValue) {
   return i == AValue.size();
 }
 
+// Numbers separated by commas (blanks around each allowed), such as the values of a list.
+bool IsNumberList(const String& AValue) {
+  size_t from = 0;
+  for (;;) {
+    const size_t comma = AValue.find(u',', from);
+    if (!IsNumberLiteral(Trim(StringView(AValue).substr(from, comma == String::npos ? String::npos : comma - from))))
+      return false;
+    if (comma == String::npos) return true;
+    from = comma + 1;
+  }
+}
+
 // A fragment a link built: it must read as SQL and hold no statement separator, no
 // comment and no placeholder.
 bool IsPlainFragment(const String& AValue) {
@@ -95,10 +107,12 @@ String TNxFinalSQL::SQLValue(const String& AValue, bool AInsideLiteral, TNxDynam
   const size_t quote = AValue.size() >= 2 && AValue.back() == u'\'' ? AValue.find(u'\'') : String::npos;
   if (quote != String::npos && quote + 1 < AValue.size()) {
     const String prefix = AValue.substr(0, quote);
-    if (prefix.empty() || prefix == NationalStringLiteralPrefix() || AnsiSameText(prefix, u"N"))
-      return prefix + u"'" + SQLLiteralBody(StringView(AValue).substr(quote + 1, AValue.size() - quote - 2)) + u"'";
+    const String national = NationalStringLiteralPrefix();
+    if (prefix.empty() || prefix == national || AnsiSameText(prefix, u"N"))
+      return (prefix.empty() ? String() : national) + u"'" +
+             SQLLiteralBody(StringView(AValue).substr(quote + 1, AValue.size() - quote - 2)) + u"'";
   }
-  if (AValue.empty() || IsNumberLiteral(AValue)) return AValue;
+  if (AValue.empty() || IsNumberList(AValue)) return AValue;
   switch (ADataType) {
     case ctDateTime:
     case ctBoolean:

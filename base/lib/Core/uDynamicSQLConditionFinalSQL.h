@@ -5,11 +5,14 @@
 //
 // Values stay data: each placeholder is replaced once, in one pass, and a value placed
 // inside a string literal of the fragment has its lone quotes doubled; a value placed
-// outside one must be a string literal (re-closed where it opened), a number, or (for the
-// date, Boolean, special and user-SQL kinds, whose values are SQL fragments built by the
-// link) a fragment without statement separators, comments and placeholders; anything else is placed
-// as a string literal. Words of a full-text search are literals and never pass through
-// the macros.
+// outside one must be a string literal (re-closed where it opened), a number or a list of
+// numbers separated by commas (the values of a list condition), or (for the date,
+// Boolean, special and user-SQL kinds, whose values are SQL fragments built by the link) a
+// fragment without statement separators, comments and placeholders; anything else is
+// placed as a string literal. A literal with the national prefix "N" gets the prefix of
+// the database's dialect: Firebird has none and does not read "N'...'", and its
+// connection carries Unicode text in plain literals. Words of a full-text search are
+// literals and never pass through the macros.
 #pragma once
 
 #include "base/lib/Core/iDynamicSQLInternals.h"

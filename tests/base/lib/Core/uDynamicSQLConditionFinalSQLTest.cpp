@@ -8,10 +8,12 @@
 #include "nx/zud/uError.h"
 #include "platform/IntfCast.h"
 #include "platform/OwnedPtr.h"
+#include "tests/base/lib/Core/SQLSessionTestSupport.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -300,7 +302,12 @@ TEST(FinalSQL, ValuesPlacedInTheFragment) {
   const std::vector<TCase> cases = {
       {u"'a''b'", false, ctString, u"'a''b'"},
       {u"'x' OR 1=1 --'", false, ctString, u"'x'' OR 1=1 --'"},
-      {u"N'x'", false, ctString, u"N'x'"},
+      // The national literal of another dialect, in this process's Firebird dialect.
+      {u"N'x'", false, ctString, u"'x'"},
+      {u"n'it''s'", false, ctString, u"'it''s'"},
+      {u"1, 3,-4.5", false, ctInteger, u"1, 3,-4.5"},
+      {u"1,,3", false, ctInteger, u"'1,,3'"},
+      {u"1, 3) OR (1=1", false, ctInteger, u"'1, 3) OR (1=1'"},
       {u"12.5", false, ctExtended, u"12.5"},
       {u"-3e5", false, ctInteger, u"-3e5"},
       {u"1; DROP TABLE T", false, ctInteger, u"'1; DROP TABLE T'"},
@@ -320,6 +327,14 @@ TEST(FinalSQL, ValuesPlacedInTheFragment) {
   EXPECT_EQ(SQLLiteralBody(u"a'b''c'"), u"a''b''c''");
 }
 
+// The condition reads as one expression: no statement separators and no comments.
+void ExpectOneExpression(const String& ACondition) {
+  for (TIntfPtr<INxSqlTokenizer> t = TNxSqlTokenizer::New(ACondition); !t->Eof(); t->Next()) {
+    const TNxSqlToken kind = t->GetCurrent()->GetToken();
+    EXPECT_TRUE(kind != nstSemicolon && kind != nstComment && kind != nstLineComment) << StringToUtf8(ACondition);
+  }
+}
+
 // Every assembly path with hostile values: the final SQL reads as one statement without
 // comments, runs in SQLite, and finds only what the value says as data.
 class FinalSQLAgainstSQLite : public ::testing::Test {
@@ -336,10 +351,7 @@ class FinalSQLAgainstSQLite : public ::testing::Test {
   // The IDs of the rows the condition selects; the condition must be free of statement
   // separators and comments.
   std::vector<Int64> Select(const String& ACondition) {
-    for (TIntfPtr<INxSqlTokenizer> t = TNxSqlTokenizer::New(ACondition); !t->Eof(); t->Next()) {
-      const TNxSqlToken kind = t->GetCurrent()->GetToken();
-      EXPECT_TRUE(kind != nstSemicolon && kind != nstComment && kind != nstLineComment) << StringToUtf8(ACondition);
-    }
+    ExpectOneExpression(ACondition);
     std::vector<Int64> ids;
     auto stmt = fDb.CreateStatement(u"SELECT ID FROM Item A WHERE " + ACondition + u" ORDER BY ID");
     while (stmt->Step()) ids.push_back(stmt->ColumnAsInt64(0));
@@ -428,5 +440,220 @@ TEST_F(FinalSQLAgainstSQLite, AssembledQueries) {
   EXPECT_EQ(Select(Final(option, u"##CASE {OPTION} ##0# A.Kind = 0 ##1# A.Kind = 1 ##END#")),
             (std::vector<Int64>{1, 3, 5}));
 }
+
+// ---------------------------------------------------------------------------
+// Assembled queries run by the database sessions: SQLite, Firebird's embedded engine and
+// the run's Firebird server. One table of cases; a case that SQLite cannot run says why.
+
+class FinalSQLOnSessions : public ::testing::TestWithParam<nx_backend_test::TSQLSessionKind> {
+ protected:
+  FinalSQLOnSessions() : fSession(new nx_backend_test::TSQLTestSession(GetParam())) {}
+  void SetUp() override {
+    if (!fSession->Available()) GTEST_SKIP() << nx_test_no_server();
+    // Firebird's script goes through the "IB" dialect (the national type macro).
+    fSession->Exec(fSession->Sql(
+        u"CREATE TABLE ITEM (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), D TEXT, KIND INTEGER)",
+        u"CREATE TABLE ITEM (ID INTEGER NOT NULL PRIMARY KEY, NAME #NVARCHAR(40), D DATE, KIND INTEGER)"));
+    // Every value goes in as a bound parameter; 8 holds an empty text, 9 NULL.
+    TIntfPtr<INxSQLCommand> insert =
+        fSession->NewCommand(u"INSERT INTO ITEM (ID, NAME, D, KIND) VALUES (:ID, :NAME, :D, :KIND)");
+    for (Integer id = 1; id <= Integer(std::size(kNames)); ++id) {
+      TOwnedPtr<TNxInputRowBuffer> p(NxCreate<TNxInputRowBuffer>());
+      p->NewIntData(u"ID", id);
+      p->NewStrDataN(u"NAME", id == 9 ? Maybe::Nothing<String>() : Maybe::Just(String(kNames[id - 1])));
+      p->NewStrData(u"D", u"2024-01-" + IntToStr(10 + id));
+      p->NewIntData(u"KIND", id % 2);
+      insert->Execute(p.get(), nullptr);
+      ASSERT_EQ(insert->RowsAffected(), 1);
+    }
+  }
+  static const char* nx_test_no_server() {
+#ifdef NX_HAVE_FIREBIRD
+    return nx_test::cNoFirebirdServer;
+#else
+    return "no database of this kind in this build";
+#endif
+  }
+  bool OnSQLite() const { return !fSession->IsFirebird(); }
+
+  // The IDs of the rows the condition selects among those of kind AMinKind and up (a
+  // bound parameter of the query around it). The condition must be one expression: no
+  // statement separators and no comments.
+  std::vector<Int64> Select(const String& ACondition, Integer AMinKind = 0) {
+    ExpectOneExpression(ACondition);
+    TIntfPtr<INxSQLCommand> command =
+        fSession->NewCommand(u"SELECT A.ID FROM ITEM A WHERE (" + ACondition + u") AND A.KIND >= :MINKIND ORDER BY A.ID");
+    TOwnedPtr<TNxInputRowBuffer> params(NxCreate<TNxInputRowBuffer>());
+    params->NewIntData(u"MINKIND", AMinKind);
+    TOwnedPtr<TNxMultiRowsBuffer> rows(NxCreate<TNxMultiRowsBuffer>());
+    command->Execute(params.get(), rows.get());
+    std::vector<Int64> ids;
+    while (!command->GetEOF()) {
+      rows->NewRow();
+      command->Fetch(rows.get());
+      ids.push_back(rows->GetIntDataN(0).fValue);
+      command->Next();
+    }
+    command->Close();
+    return ids;
+  }
+  Integer RowCount() { return Integer(fSession->Rows(u"SELECT ID FROM ITEM").size()); }
+
+  static constexpr const char16_t* kNames[] = {u"O'Brien", u"50% off",  u"abc",  u"x' OR 1=1 --", u"a;b",
+                                               u"{:VALUE}", u"Žltý kôň", u"",     u"null"};
+  TIntfPtr<nx_backend_test::TSQLTestSession> fSession;
+};
+
+struct TAssembledCase {
+  const char* name;
+  std::function<void(TFakeLink&)> link;  // the link's values and settings
+  String fragment;
+  bool ignoreCase;
+  Integer minKind;
+  std::vector<Int64> ids;
+  const char* notOnSQLite;  // why SQLite cannot run the case; null when it can
+};
+
+void StringValue(TFakeLink& ALink, const String& AValue) { ALink.SetValue(u"{:VALUE}", AValue); }
+
+std::function<void(TFakeLink&)> Value(const String& AValue, TNxDynamicConditionDataType AType = ctString) {
+  return [=](TFakeLink& l) {
+    l.fDataType = AType;
+    StringValue(l, AValue);
+  };
+}
+
+std::function<void(TFakeLink&)> FullTextValue(const String& AExpression) {
+  return [=](TFakeLink& l) {
+    l.fFulltext = true;
+    l.fPhrase = u'"';
+    l.fBag->GetOrCreateParam(dtBoolean, u"{FULLTEXTON}")->SetAsBoolean(true);
+    StringValue(l, AExpression);
+  };
+}
+
+const std::vector<TAssembledCase>& AssembledCases() {
+  static const char* const noDates = "SQLite has no date type: CAST(... AS DATE) gives a number there";
+  static const char* const asciiUpper = "SQLite's UPPER folds the ASCII letters only";
+  static const std::vector<TAssembledCase> cases = {
+      {"a literal", Value(u"'abc'"), u"A.NAME = {:VALUE}", false, 0, {3}, nullptr},
+      {"a literal with an inner quote", Value(u"'O'Brien'"), u"A.NAME = {:VALUE}", false, 0, {1}, nullptr},
+      {"a raw text", Value(u"a;b"), u"A.NAME = {:VALUE}", false, 0, {5}, nullptr},
+      {"the value inside a literal of the fragment", Value(u"O'Brien"), u"A.NAME = '{:VALUE}'", false, 0, {1},
+       nullptr},
+      {"an empty text, not NULL", Value(u"''"), u"A.NAME = {:VALUE}", false, 0, {8}, nullptr},
+      {"the national prefix of the dialect", [](TFakeLink& l) { l.fNational = true; StringValue(l, u"'abc'"); },
+       u"A.NAME = {:VALUE}", false, 0, {3}, nullptr},
+      {"wildcards with a quote", [](TFakeLink& l) { l.fWildChars = true; StringValue(l, u"'*O'B*'"); },
+       u"A.NAME LIKE {:VALUE} ESCAPE '~'", false, 0, {1}, nullptr},
+      {"a percent sign as data", [](TFakeLink& l) { l.fWildChars = true; StringValue(l, u"'*%*'"); },
+       u"A.NAME LIKE {:VALUE} ESCAPE '~'", false, 0, {2}, nullptr},
+      {"one character wildcard", [](TFakeLink& l) { l.fWildChars = true; StringValue(l, u"'a?b'"); },
+       u"A.NAME LIKE {:VALUE} ESCAPE '~'", false, 0, {5}, nullptr},
+      {"wildcards and the bound kind", [](TFakeLink& l) { l.fWildChars = true; StringValue(l, u"'*'"); },
+       u"A.NAME LIKE {:VALUE} ESCAPE '~'", false, 1, {1, 3, 5, 7}, nullptr},
+      {"an integer", Value(u"4", ctInteger), u"A.ID = {:VALUE}", false, 0, {4}, nullptr},
+      {"a decimal number", Value(u"2.5", ctExtended), u"A.ID < {:VALUE}", false, 0, {1, 2}, nullptr},
+      {"ASCII upper-casing", Value(u"'ABC'"), u"UPPER(A.NAME) = {:VALUE}", true, 0, {3}, nullptr},
+      {"Slovak upper-casing", Value(u"'žltý KÔŇ'"), u"UPPER(A.NAME) = {:VALUE}", true, 0, {7}, asciiUpper},
+      {"a date range with the raised bound",
+       [](TFakeLink& l) {
+         l.fDataType = ctDateTime;
+         l.fKind = ckRange;
+         StringValue(l, u"'2024-01-12'");
+         l.SetValue(u"{:HIGH}", u"'2024-01-13'");
+         l.fHighIncreased = u"'2024-01-14'";
+       },
+       u"A.D >= {:VALUE} AND A.D < {:HIGH}", false, 0, {2, 3}, nullptr},
+      {"a date cast", Value(u"CAST('2024-01-15' AS DATE)", ctDateTime), u"A.D = {:VALUE}", false, 0, {5}, noDates},
+      {"a user's SQL fragment", Value(u"A.ID IN (SELECT B.ID FROM ITEM B WHERE B.KIND = 0)", ctDynUserSQL),
+       u"{:VALUE}", false, 0, {2, 4, 6, 8}, nullptr},
+      {"the option of a special condition",
+       [](TFakeLink& l) {
+         l.fDataType = ctSpecial;
+         l.fSubtype = 22;
+         l.fBag->GetOrCreateParam(dtString, u"{OPTION}")->SetAsString(u"1");
+       },
+       u"##CASE {OPTION} ##0# A.KIND = 0 ##1# A.KIND = 1 ##END#", false, 0, {1, 3, 5, 7, 9}, nullptr},
+      {"an OR macro", Value(u"A;B"), u"##CASEOR {:VALUE} ##A# A.ID = 1 ##B# A.KIND = 0 ##END#", false, 0,
+       {1, 2, 4, 6, 8}, nullptr},
+      {"a list of integers",
+       [](TFakeLink& l) {
+         l.fDataType = ctInteger;
+         l.fKind = ckList;
+         StringValue(l, u"1, 3,4");
+       },
+       u"A.ID IN ({:VALUE})", false, 0, {1, 3, 4}, nullptr},
+      // Another dialect's national literal: Firebird reads no "N'...'".
+      {"a national literal", Value(u"N'Žltý kôň'"), u"A.NAME = {:VALUE}", false, 0, {7}, nullptr},
+      {"a Boolean", Value(u"TRUE", ctBoolean), u"(A.KIND = 1) = {:VALUE}", false, 0, {1, 3, 5, 7, 9}, nullptr},
+      {"a full-text search", FullTextValue(u"abc OR a;b -x"), u"A.NAME = {:VALUE}", false, 0, {3, 5}, nullptr},
+      {"a full-text phrase", FullTextValue(u"\"50% off\" | O'Brien"), u"A.NAME = {:VALUE}", false, 0, {1, 2},
+       nullptr},
+      {"a full-text NOT", FullTextValue(u"-abc"), u"A.NAME = {:VALUE}", false, 1, {1, 5, 7}, nullptr},
+      {"a full-text Slovak phrase upper-cased", FullTextValue(u"\"žltý kôň\""), u"UPPER(A.NAME) = {:VALUE}", true,
+       0, {7}, asciiUpper},
+  };
+  return cases;
+}
+
+TEST_P(FinalSQLOnSessions, AssembledQueriesRun) {
+  for (const TAssembledCase& c : AssembledCases()) {
+    SCOPED_TRACE(c.name);
+    TIntfPtr<TFakeLink> link(new TFakeLink());
+    c.link(*link);
+    const String sql = Final(link, c.fragment, c.ignoreCase);
+    if (OnSQLite() && c.notOnSQLite) continue;
+    try {
+      EXPECT_EQ(Select(sql, c.minKind), c.ids) << StringToUtf8(sql);
+    } catch (const Exception& e) {
+      ADD_FAILURE() << StringToUtf8(sql) << ": " << StringToUtf8(e.Message());
+    }
+  }
+}
+
+// Hostile values through every assembly path: each finds only the row whose name it
+// is, and the table stays whole.
+TEST_P(FinalSQLOnSessions, HostileValuesStayData) {
+  const std::vector<std::pair<String, std::vector<Int64>>> hostile = {
+      {u"x' OR 1=1 --", {4}},
+      {u"'; DROP TABLE ITEM; --", {}},
+      {u"a;b", {5}},
+      {u"/* x */", {}},
+      {u"' OR ''='", {}},
+      {u"{:VALUE}", {6}},
+      {u"' OR A.KIND >= :MINKIND OR ''='", {}},
+      {u"Žltý kôň", {7}},
+  };
+  for (const auto& [h, ids] : hostile) {
+    SCOPED_TRACE(StringToUtf8(h));
+    TIntfPtr<TFakeLink> link(new TFakeLink());
+    link->SetValue(u"{:VALUE}", h);
+    EXPECT_EQ(Select(Final(link, u"A.NAME = {:VALUE}")), ids);
+    EXPECT_EQ(Select(Final(link, u"A.NAME = '{:VALUE}'")), ids);
+    link->SetValue(u"{:VALUE}", u"'" + h + u"'");
+    EXPECT_EQ(Select(Final(link, u"A.NAME = {:VALUE}")), ids);
+    link->fWildChars = true;
+    EXPECT_EQ(Select(Final(link, u"A.NAME LIKE {:VALUE} ESCAPE '~'")), ids);
+    link->fWildChars = false;
+    link->fDataType = ctSpecial;
+    link->fSubtype = 18;
+    link->fBag->GetOrCreateParam(dtString, u"{OPTION}")->SetAsString(h);
+    EXPECT_EQ(Select(Final(link, u"A.NAME = {OPTION}")), ids);
+    link->fDataType = ctDynUserSQL;
+    link->SetValue(u"{:VALUE}", h);
+    EXPECT_EQ(Select(Final(link, u"A.NAME = {:VALUE}")), ids);
+    TIntfPtr<TFakeLink> ft(new TFakeLink());
+    FullTextValue(u"\"" + h + u"\"")(*ft);
+    EXPECT_EQ(Select(Final(ft, u"A.NAME = {:VALUE}")), ids);
+  }
+  EXPECT_EQ(RowCount(), 9);
+}
+
+std::string SessionName(const ::testing::TestParamInfo<nx_backend_test::TSQLSessionKind>& AInfo) {
+  return nx_backend_test::NameOf(AInfo.param);
+}
+INSTANTIATE_TEST_SUITE_P(Sessions, FinalSQLOnSessions, ::testing::ValuesIn(nx_backend_test::SessionKinds()),
+                         SessionName);
 
 }  // namespace
