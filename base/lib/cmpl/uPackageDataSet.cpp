@@ -53,6 +53,10 @@ HRESULT TNxPackageDataSet::QueryInterface(const TGUID& AIID, void** AObj) {
     *AObj = static_cast<INxPackageDatasetInternals*>(this);
     return S_OK;
   }
+  if (AIID == INxObtainObjectSpace::IID) {
+    *AObj = static_cast<INxObtainObjectSpace*>(this);
+    return S_OK;
+  }
   return TNxCustomObjectDataSet::QueryInterface(AIID, AObj);
 }
 
@@ -199,12 +203,10 @@ bool TNxPackageDataSet::TNxSorter::TryAddKey(const String& AKeyName, bool ADesce
   TNxMonikerPackage* package = dataSet->Package();
   TNxKeyDescriptions* keys = package->KeysDefinition()->GetKeyDescriptions();
   AIndex = keys->Add(*structure->GetDesc(position));
-  // Items that already hold their key values get the new key's value as well; without
-  // it their key row would be one short and they could not be ordered by the new key.
-  for (Integer cookie = package->GetFirstCookie(); cookie >= 0; cookie = package->GetNextCookie(cookie)) {
-    const TNxPackageItem* item = package->GetItem(cookie);
-    if (item->KeysInitialized() && item->KeyCount() < keys->GetCount()) package->PopulateKeys(cookie, false);
-  }
+  // The items get their value of the new key; without it they could not be ordered by
+  // it (an item that holds fewer keys than the definition answers no value for them).
+  for (Integer cookie = package->GetFirstCookie(); cookie >= 0; cookie = package->GetNextCookie(cookie))
+    if (package->GetItem(cookie)->KeyCount() < keys->GetCount()) package->PopulateKeys(cookie, false);
   package->RebuildIndexes();
   const TIntfPtr<INxCustomDataCollection> collection = dataSet->Collection();
   collection->SetOrder(AIndex + 1);

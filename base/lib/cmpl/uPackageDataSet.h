@@ -56,7 +56,10 @@ class TNxPackageDataCollection : public TInterfaced<TNxCustPackageDataCollection
   void WaitWinStop() override;
 };
 
-class TNxPackageDataSet : public TNxCustomObjectDataSet, public INRLDataSetSort, public INxPackageDatasetInternals {
+class TNxPackageDataSet : public TNxCustomObjectDataSet,
+                          public INRLDataSetSort,
+                          public INxPackageDatasetInternals,
+                          public INxObtainObjectSpace {
  public:
   class TNxSorter;
 
@@ -118,6 +121,8 @@ class TNxPackageDataSet : public TNxCustomObjectDataSet, public INRLDataSetSort,
   bool GetAutoFill() override { return AutoFill; }
   void SetAutoFill(bool AValue) override { AutoFill = AValue; }
   Integer GetBufferCount() override { return BufferCount(); }
+  // INxObtainObjectSpace: where the item list loads a page of rows from.
+  TIntfPtr<INxObjectSpace> GetObjectSpace() override { return ObjectSpace(); }
 
  protected:
   virtual TIntfPtr<INRLSorter> CreateSorter();
