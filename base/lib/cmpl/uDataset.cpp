@@ -2896,7 +2896,7 @@ TNxDataItem* TNxObjectDataSet::NewItem() {
   return NxCreate<TNxMonikerStandaloneData>(moniker);
 }
 
-void TNxObjectDataSet::AddNewItem(TNxDataItem* AItem, bool AAppend) {
+void TNxCustomObjectDataSet::AddNewItem(TNxDataItem* AItem, bool AAppend) {
   if (AAppend || Navigator()->IsEOF() || Collection()->IsEmpty())
     Collection()->AddItem(AItem);
   else

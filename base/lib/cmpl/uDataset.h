@@ -807,6 +807,9 @@ class TNxCustomObjectDataSet : public TNxDataDataSet, public INxCustomObjectData
 
   TNxBusinessFieldDescArray GetFieldDescriptions(TStrings* AFieldNames) override;
   void InitRow(TStrings* AFieldNames, TNxParameters* ARow) override;
+  // Appends with AAppend, at the end or into an empty collection; else inserts at the
+  // navigator's current index.
+  void AddNewItem(TNxDataItem* AItem, bool AAppend) override;
   void InternalInitFieldDefs() override;
   void AfterSetFieldData(TField* AField, TRecordBuffer ARecBuf) override;
   void OpenData() override;
@@ -873,7 +876,6 @@ class TNxObjectDataSet : public TNxCustomObjectDataSet, public INRLDataSetSort {
   void SetKeysDefinition(const TIntfPtr<INxKeysDefinition>& AValue) override;
   TNxDataItem* NewItem() override;
   TIntfPtr<INxCustomDataCollection> CreateCollection() override;
-  void AddNewItem(TNxDataItem* AItem, bool AAppend) override;
   virtual TIntfPtr<INRLSorter> CreateSorter();
 
   TIntfPtr<INRLSorter> fSorter;

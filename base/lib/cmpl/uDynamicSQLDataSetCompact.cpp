@@ -3,22 +3,13 @@
 #include "platform/Collation.h"
 
 TNxDynSQLCompactDataSet::TNxDynSQLCompactDataSet(TComponent* AOwner, TNxDynamicSQLDataSetFactory* ADatasetFactory)
-    : TNxCustomDataSet(AOwner), fDatasetFactory(ADatasetFactory), fMappings(std::make_unique<TStringList>()) {}
+    : TNxCompactDataSet(AOwner), fDatasetFactory(ADatasetFactory) {}
 
-TNxDynSQLCompactDataSet::~TNxDynSQLCompactDataSet() = default;
-
-INRLSorter* TNxDynSQLCompactDataSet::Sorter() {
-  if (!fSorter) fSorter = CreateSorter();
-  return fSorter.get();
+TIntfPtr<INRLSorter> TNxDynSQLCompactDataSet::CreateSorter() {
+  return TIntfPtr<INRLSorter>(static_cast<INRLSorter*>(new TNxSorter(this)));
 }
-
-TIntfPtr<INRLSorter> TNxDynSQLCompactDataSet::CreateSorter() { return TIntfPtr<INRLSorter>(new TNxSorter(this)); }
 
 // ---------------------------------------------------------------------------
-
-TIntfPtr<INRLFieldsSortCrate> TNxDynSQLCompactDataSet::TNxSorter::KeySortCrate() {
-  return TIntfPtr<INRLFieldsSortCrate>(new TNRLFieldsSortCrate());
-}
 
 bool TNxDynSQLCompactDataSet::TNxSorter::ObjectKeySortingPossible(const TIntfPtr<INxDynamicSQL>& D,
                                                                   const String& AFieldName) {
@@ -35,7 +26,7 @@ void TNxDynSQLCompactDataSet::TNxSorter::ResetOrderLinks(const TIntfPtr<INxDynam
 
 TIntfPtr<INxOrderLink> TNxDynSQLCompactDataSet::TNxSorter::OrderLinkOf(const TIntfPtr<INxDynamicSQL>& D,
                                                                        const String& AFieldName) {
-  TStrings* mappings = fDataSet->Mappings();
+  TStrings* mappings = fCompact->Mappings();
   const bool mapped = mappings->IndexOfName(AFieldName) >= 0;
   const String mappedTo = mapped ? mappings->Values(AFieldName) : String();
   for (Integer i = 0; i < D->GetOrderCount(); ++i) {
@@ -48,11 +39,11 @@ TIntfPtr<INxOrderLink> TNxDynSQLCompactDataSet::TNxSorter::OrderLinkOf(const TIn
 }
 
 bool TNxDynSQLCompactDataSet::TNxSorter::DoSortData(const TIntfPtr<INRLFieldsSortCrate>& ADataCrate) {
-  TIntfPtr<INxDynamicSQL> d = fDataSet->DynSQL();
+  TIntfPtr<INxDynamicSQL> d = fCompact->DynSQL();
   const bool byKey = d->GetSortedByObjectKey() || d->GetPreferSortedByObjectKey();
   if (byKey && ADataCrate->GetCount() == 1 && ObjectKeySortingPossible(d, ADataCrate->GetItems(0)->GetName())) {
     d->SetSortedbyObjectKey(true);
-    const bool result = KeyDoSortData(ADataCrate);
+    const bool result = TNxCustomDatasetKeysSorter::DoSortData(ADataCrate);
     ResetOrderLinks(d);
     return result;
   }
@@ -72,28 +63,28 @@ bool TNxDynSQLCompactDataSet::TNxSorter::DoSortData(const TIntfPtr<INRLFieldsSor
 }
 
 bool TNxDynSQLCompactDataSet::TNxSorter::DoCanSortField(const String& AFieldName) {
-  TIntfPtr<INxDynamicSQL> d = fDataSet->DynSQL();
-  if (ObjectKeySortingPossible(d, AFieldName) && KeyDoCanSortField(AFieldName)) return true;
+  TIntfPtr<INxDynamicSQL> d = fCompact->DynSQL();
+  if (ObjectKeySortingPossible(d, AFieldName) && TNxCustomDatasetKeysSorter::DoCanSortField(AFieldName)) return true;
   return OrderLinkOf(d, AFieldName) != nullptr;
 }
 
 void TNxDynSQLCompactDataSet::TNxSorter::AfterSortData() {
-  TIntfPtr<INxDynamicSQL> d = fDataSet->DynSQL();
+  TIntfPtr<INxDynamicSQL> d = fCompact->DynSQL();
   if (d->GetSortedByObjectKey() && GetSortingItemsCount() > 0)
     d->SetSortObjectKeyName(GetKeyNameOfField(GetSortingItems(0)->GetName()));
-  if (fDataSet->OnAfterSort) fDataSet->OnAfterSort(this);
+  if (const TNotifyEvent event = fCompact->GetOnAfterSort()) event(this);
 }
 
 bool TNxDynSQLCompactDataSet::TNxSorter::AcceptKey(const TNxBusinessKeyDescRecord& AKey) {
   if (!AKey.Flags.Contains(kfForSearch)) return false;
-  TNxCustomDataSet* main = fDataSet->DynSQL()->DataSetByName(u"MAIN");
+  TNxCustomDataSet* main = fCompact->DynSQL()->DataSetByName(u"MAIN");
   auto* desc = main ? dynamic_cast<TNxDynamicSQLDatasetDesc*>(main->DataPointer()) : nullptr;
   return desc && desc->FieldByName(AKey.Name()) != nullptr;
 }
 
 TIntfPtr<INRLFieldsSortCrate> TNxDynSQLCompactDataSet::TNxSorter::GetCurrentSortCrate() {
-  TIntfPtr<INxDynamicSQL> d = fDataSet->DynSQL();
-  if (d->GetSortedByObjectKey()) return KeySortCrate();
+  TIntfPtr<INxDynamicSQL> d = fCompact->DynSQL();
+  if (d->GetSortedByObjectKey()) return TNxCustomDatasetKeysSorter::GetCurrentSortCrate();
   TIntfPtr<INRLFieldsSortCrate> crate(new TNRLFieldsSortCrate());
   for (Integer i = 0; i < d->GetOrderCount(); ++i) {
     TIntfPtr<INxOrderLink> link = d->GetOrders(i);

@@ -60,25 +60,6 @@ class TFactory : public TNxDynamicSQLDataSetFactory {
   TNxCustomDataSet* CreateDataset() override { return nullptr; }
 };
 
-// The compact dataset with the record access of the test rows dataset stubbed out.
-class TTestCompact : public TNxDynSQLCompactDataSet {
- public:
-  using TNxDynSQLCompactDataSet::TNxDynSQLCompactDataSet;
-
- protected:
-  TNxParameters* GetRow() override { return nullptr; }
-  void InternalInitFieldDefs() override {}
-  void InternalOpen() override {}
-  void InternalClose() override {}
-  bool IsCursorOpen() override { return false; }
-  void InternalFirst() override {}
-  void InternalLast() override {}
-  void InternalGotoBookmark(const TBookmark&) override {}
-  void InternalDelete() override {}
-  void InternalPost() override {}
-  TGetResult GetRecord(TRecordBuffer, TGetMode, bool) override { return grEOF; }
-};
-
 class DynSqlCompact : public ::testing::Test {
  protected:
   DynSqlCompact() {
@@ -91,14 +72,14 @@ class DynSqlCompact : public ::testing::Test {
   }
   TIntfPtr<TFakeDynSQL> fSql{new TFakeDynSQL()};
   TFactory fFactory{[this](TObject*) { return TIntfPtr<INxDynamicSQL>(fSql.get()); }};
-  TTestCompact fDataSet{nullptr, &fFactory};
+  TOwnedPtr<TNxDynSQLCompactDataSet> fDataSet{NxCreate<TNxDynSQLCompactDataSet>(nullptr, &fFactory)};
 };
 
 TEST_F(DynSqlCompact, SortingSetsTheOrderLinks) {
   int afterSort = 0;
-  fDataSet.OnAfterSort = [&](TObject*) { ++afterSort; };
-  fDataSet.Mappings()->Add(u"Kód=code");
-  INRLSorter* sorter = fDataSet.Sorter();
+  fDataSet->SetOnAfterSort([&](TObject*) { ++afterSort; });
+  fDataSet->Mappings()->Add(u"Kód=code");
+  INRLSorter* sorter = fDataSet->Sorter();
   fSql->fPrefer = true;  // two fields go to the order links anyway
   EXPECT_TRUE(sorter->SortData(Crate({{u"Date", dssDescending}, {u"Kód", dssAscending}})));
   EXPECT_FALSE(fSql->fSortedByKey);
@@ -132,7 +113,7 @@ TEST_F(DynSqlCompact, KeysAreAcceptedForFieldsOfMain) {
   desc.NewField()->FieldName = u"Code";
   main.SetDataPointer(&desc);
   fSql->fMain = &main;
-  auto* sorter = dynamic_cast<TNxDynSQLCompactDataSet::TNxSorter*>(fDataSet.Sorter());
+  auto* sorter = dynamic_cast<TNxDynSQLCompactDataSet::TNxSorter*>(fDataSet->Sorter());
   ASSERT_NE(sorter, nullptr);
   TNxBusinessKeyDescRecord key;
   key.SetName(u"Code");
@@ -150,8 +131,8 @@ TEST_F(DynSqlCompact, FactoryActionsAndInputParams) {
   EXPECT_EQ(fFactory.GetDynSQL().get(), static_cast<INxDynamicSQL*>(fSql.get()));
   TFactory none;
   EXPECT_EQ(none.GetDynSQL(), nullptr);
-  fSql->fKnown = &fDataSet;
-  fFactory.GetAction(&fDataSet);
+  fSql->fKnown = fDataSet.get();
+  fFactory.GetAction(fDataSet.get());
   EXPECT_EQ(fSql->fAskedAction, 2);
 
   nx_test::TRowsDataSet rows;

@@ -1,0 +1,412 @@
+#include <gtest/gtest.h>
+
+#include "base/lib/cmpl/uPackageDataSet.h"
+#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/uError.h"
+#include "tests/base/lib/cmpl/ItemWorld.h"
+#include "tests/support/ExceptionMessage.h"
+
+#include <memory>
+
+using namespace nx_test;
+
+namespace {
+
+// The item world with a package of its class; each object's key values are its
+// values under the key names ("Name", "Qty").
+struct TPackageWorld : TItemWorld {
+  TOwnedPtr<TNxMonikerPackage> Package = NxCreateOwned<TNxMonikerPackage>();
+  std::vector<TIntfPtr<TTestBusinessObject>> Objects;
+
+  TPackageWorld() {
+    Package->SetBusinessObjectCLSID(kItemClass);
+    Package->SetObjectSpace(SpaceIntf());
+    Space->PrefillValues = {{u"QTY", u"0"}};
+  }
+  // A stored object put into the package; its cookie.
+  Integer Put(const String& AId, const String& AName, const String& AQty) {
+    TIntfPtr<TTestBusinessObject> o = Stored(AId, AName, AQty);
+    o->SetNamedValue(u"Name", AName);
+    o->SetNamedValue(u"Qty", AQty);
+    Objects.push_back(o);
+    return Package->Add(MonikerOf(o));
+  }
+};
+
+// A package dataset freed with the scope.
+template <class T = TNxPackageDataSet>
+struct TScope {
+  TOwnedPtr<T> d{NxCreate<T>(nullptr)};
+  T* operator->() const { return d.get(); }
+};
+
+std::vector<String> Names(TDataSet* D) {
+  std::vector<String> r;
+  for (D->First(); !D->Eof(); D->Next()) r.push_back(Field(D, u"NAME"));
+  return r;
+}
+
+TEST(PackageDataSet, AutoFillShowsThePackageAndRecordsBecomeOrLeaveEntries) {
+  TPackageWorld w;
+  w.Put(u"0000000001", u"alfa", u"1");
+  w.Put(u"0000000002", u"beta", u"2");
+  TScope<> d;
+  d->SetPackage(w.Package.get());
+  d->AutoFill = true;
+  d->Open();
+  EXPECT_EQ(Names(d.d.get()), (std::vector<String>{u"alfa", u"beta"}));
+
+  // A new record becomes a package entry and a row of the table.
+  d->Append();
+  d->FieldByName(u"NAME")->SetAsString(u"gama");
+  d->Post();
+  EXPECT_EQ(w.Package->UsedItemCount(), 3);
+  EXPECT_EQ(w.Package->GetOID(2), u"0500000001");
+  EXPECT_EQ(d->CurrentObjectOID(), u"0500000001");
+  EXPECT_EQ(w.Store->Rows(), (std::vector<String>{u"0000000001:alfa:1", u"0000000002:beta:2", u"0500000001:gama:0"}));
+
+  // A deleted record leaves the package and the table.
+  d->First();
+  d->Delete();
+  EXPECT_FALSE(w.Package->IsValidCookie(0));
+  EXPECT_EQ(w.Package->UsedItemCount(), 2);
+  EXPECT_EQ(w.Store->Rows(), (std::vector<String>{u"0000000002:beta:2", u"0500000001:gama:0"}));
+  EXPECT_EQ(Names(d.d.get()), (std::vector<String>{u"beta", u"gama"}));
+
+  // Reopening fills the list from the package again.
+  d->Close();
+  d->Open();
+  EXPECT_EQ(d->RecordCount(), 2);
+}
+
+TEST(PackageDataSet, WithoutAutoFillTheCallerChoosesTheCookies) {
+  TPackageWorld w;
+  for (auto [id, name] : {std::pair{u"0000000001", u"alfa"}, {u"0000000002", u"beta"}, {u"0000000003", u"gama"}})
+    w.Put(id, name, u"1");
+  TScope<> d;
+  d->SetPackage(w.Package.get());
+  d->Open();
+  EXPECT_EQ(d->RecordCount(), 0);
+  d->Close();
+  d->OnOpen = [](TNxCustomObjectDataSet* D) {
+    static_cast<TNxPackageDataSet*>(D)->AddCookie(2);
+    static_cast<TNxPackageDataSet*>(D)->AddCookie(0);
+  };
+  d->Open();
+  EXPECT_EQ(Names(d.d.get()), (std::vector<String>{u"gama", u"alfa"}));
+  // Only the list loses the cookie.
+  d->DeleteCookie(2);
+  d->DeleteCookie(7);  // not in the list: nothing
+  EXPECT_EQ(Names(d.d.get()), (std::vector<String>{u"alfa"}));
+  EXPECT_TRUE(w.Package->IsValidCookie(2));
+  EXPECT_EQ(w.Store->Rows().size(), 3u);
+}
+
+TEST(PackageDataSet, FailedInsertOrDeleteLeavesThePackageAsItWas) {
+  TPackageWorld w;
+  w.Put(u"0000000001", u"alfa", u"1");
+  TScope<> d;
+  d->SetPackage(w.Package.get());
+  d->AutoFill = true;
+  d->InteractiveMode = false;
+  d->Open();
+
+  // The insert's entry goes again when its save fails.
+  d->OnFinalPrefillObject = [](TNxCustomObjectDataSet*, const TIntfPtr<INxBusinessObject>& O) {
+    dynamic_cast<TTestBusinessObject*>(O.get())->SaveError = 1234;
+  };
+  d->Append();
+  d->FieldByName(u"NAME")->SetAsString(u"gama");
+  EXPECT_THROW(d->Post(), EDatabaseError);
+  EXPECT_EQ(w.Package->UsedItemCount(), 1);
+  EXPECT_EQ(w.Package->Count(), 2);
+  EXPECT_FALSE(w.Package->IsValidCookie(1));
+  d->Cancel();
+  EXPECT_EQ(d->RecordCount(), 1);
+
+  // A refused delete keeps the cookie.
+  w.Objects[0]->DeleteError = 1234;
+  d->First();
+  EXPECT_THROW(d->Delete(), EDatabaseError);
+  EXPECT_TRUE(w.Package->IsValidCookie(0));
+  EXPECT_EQ(d->RecordCount(), 1);
+  EXPECT_EQ(w.Store->Rows(), (std::vector<String>{u"0000000001:alfa:1"}));
+}
+
+TEST(PackageDataSet, SeekIDThroughTheIndexOrTheSortedList) {
+  TPackageWorld w;
+  for (auto [id, name] : {std::pair{u"0000000001", u"alfa"}, {u"0000000002", u"beta"}, {u"0000000003", u"gama"}})
+    w.Put(id, name, u"1");
+  TScope<> d;
+  d->SetPackage(w.Package.get());
+  d->OnOpen = [](TNxCustomObjectDataSet* D) {
+    static_cast<TNxPackageDataSet*>(D)->AddCookie(0);
+    static_cast<TNxPackageDataSet*>(D)->AddCookie(2);
+  };
+  d->Open();
+
+  // Not indexed: the list is scanned.
+  EXPECT_TRUE(d->SeekID(u"0000000003"));
+  EXPECT_EQ(d->CurrentObjectOID(), u"0000000003");
+
+  w.Package->RebuildIndexes();
+  d->First();
+  // Known to the index, but its cookie is not in the list: False, no move.
+  EXPECT_FALSE(d->SeekID(u"0000000002"));
+  EXPECT_EQ(d->CurrentObjectOID(), u"0000000001");
+  EXPECT_TRUE(d->SeekID(u"0000000003"));
+  EXPECT_EQ(d->CurrentObjectOID(), u"0000000003");
+
+  // An id the index does not hold (the item changed behind it) is found only through
+  // the list sorted by id, which the seek uses even though the package is indexed.
+  w.Package->GetItem(0)->SetOID(u"0000000009");
+  EXPECT_FALSE(d->SeekID(u"0000000009"));
+  d->Collection()->SetOrder(0);
+  d->Collection()->SetSorted(true);
+  d->Refresh();
+  EXPECT_TRUE(d->SeekID(u"0000000009"));
+  EXPECT_EQ(d->Collection()->IndexOf(d->CurrentItem()), 1);
+}
+
+TEST(PackageDataSet, PackageClassAndKeysOnlyWhileClosed) {
+  TPackageWorld w;
+  TScope<> d;
+  EXPECT_EQ(MessageOf<ENxDatabaseError>([&] { d->Package(); }), u"Package doesn't set.");
+  d->SetPackage(w.Package.get());
+  d->SetBusinessObjectCLSIDValue(ZUDGuid::Pack(kItemClass));
+  EXPECT_EQ(w.Package->BusinessObjectCLSID(), kItemClass);
+  TStringList names;
+  names.Add(u"Qty");
+  d->SetKeysDefinitionValue(CfxKeysDefinitionFactory::New(kItemClass, &names, w.SpaceIntf()));
+  ASSERT_EQ(w.Package->KeysDefinition()->GetKeyDescriptions()->Count(), 1);
+  EXPECT_EQ(d->KeysDefinition(), w.Package->KeysDefinition());
+  d->Open();
+  EXPECT_EQ(d->Collection()->GetKeysDefinition(), w.Package->KeysDefinition());
+  EXPECT_THROW(d->SetPackage(nullptr), EDatabaseError);
+  EXPECT_THROW(d->SetBusinessObjectCLSIDValue(ZUDGuid::Pack(TGUID())), EDatabaseError);
+  EXPECT_THROW(d->SetKeysDefinitionValue(nullptr), EDatabaseError);
+  TIntfPtr<INxPackageDatasetInternals> internals = Supports<INxPackageDatasetInternals>(
+      TIntfPtr<IInterface>(static_cast<INxPackageDatasetInternals*>(d.d.get())));
+  ASSERT_TRUE(internals);
+  EXPECT_EQ(internals->GetPackage(), w.Package.get());
+  EXPECT_GT(internals->GetBufferCount(), 0);
+}
+
+class TRollFilters : public TInterfaced<TNxInterfacedObject, INxRollFilters, INxDisposable> {
+ public:
+  explicit TRollFilters(int* ADisposed) : fDisposed(ADisposed) {}
+  void SetOnGetObjectSpace(const TNxOnGetObjectSpaceEvent& AValue) override { Event = AValue; }
+  void Dispose() override { ++*fDisposed; }
+  TNxOnGetObjectSpaceEvent Event;
+
+ private:
+  int* fDisposed;
+};
+
+TEST(PackageDataSet, ObjectSpaceEventAndRollFilters) {
+  TPackageWorld w;
+  int asked = 0;
+  TIntfPtr<INxObjectSpace> space = w.SpaceIntf();
+  TObject* sender = nullptr;
+  auto event = [&](TObject* ASender) {
+    ++asked;
+    sender = ASender;
+    return space;
+  };
+  int disposed = 0;
+  {
+    TScope<> d;
+    // Without a package the event is only stored.
+    d->SetOnGetObjectSpaceValue(event);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(d->OnGetObjectSpace());
+    // With one, its answer becomes the package's object space.
+    w.Package->SetObjectSpace(nullptr);
+    d->SetPackage(w.Package.get());
+    d->SetOnGetObjectSpaceValue(event);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(sender, d.d.get());
+    EXPECT_EQ(w.Package->ObjectSpace(), space);
+    // The package's object space is the dataset's.
+    EXPECT_EQ(d->ObjectSpace(), space);
+    EXPECT_EQ(asked, 1);
+
+    TIntfPtr<TRollFilters> filters(NxCreate<TRollFilters>(&disposed));
+    d->SetRollFilters(TIntfPtr<INxRollFilters>(filters.get()));
+    EXPECT_TRUE(filters->Event);
+    EXPECT_THROW(d->SetRollFilters(TIntfPtr<INxRollFilters>(filters.get())), EAssertionFailed);
+  }
+  EXPECT_EQ(disposed, 1);
+}
+
+TEST(PackageDataSetSort, SortsByPackageKeysAddingTheMissingOnes) {
+  TPackageWorld w;
+  w.Put(u"0000000001", u"beta", u"3");
+  w.Put(u"0000000002", u"alfa", u"1");
+  w.Put(u"0000000003", u"gama", u"2");
+  TScope<> d;
+  d->SetPackage(w.Package.get());
+  d->AutoFill = true;
+  d->Open();
+  std::vector<String> events;
+  d->OnAddIndex = [&](TObject* S) { events.push_back(dynamic_cast<TNxPackageDataSet::TNxSorter*>(S) ? u"add" : u"?"); };
+  d->SetOnAfterSort([&](TObject* S) { events.push_back(S == d.d.get() ? u"sorted" : u"?"); });
+
+  // Every accepted key of the class is offered, internal ones never.
+  EXPECT_TRUE(d->CanSortField(u"NAME"));
+  EXPECT_TRUE(d->CanSortField(u"QTY_EXPR"));
+  EXPECT_FALSE(d->CanSortField(u"HIDDEN"));
+  EXPECT_FALSE(d->CanSortField(u"OTHER"));
+  EXPECT_EQ(w.Package->KeysDefinition()->GetKeyDescriptions()->Count(), 0);
+
+  // The missing key is added to the package, the indexes rebuilt, then sorted.
+  EXPECT_TRUE(d->SortByField(u"NAME", dssDescending));
+  EXPECT_EQ(events, (std::vector<String>{u"add", u"sorted"}));
+  ASSERT_EQ(w.Package->KeysDefinition()->GetKeyDescriptions()->Count(), 1);
+  EXPECT_TRUE(w.Package->Indexed());
+  EXPECT_EQ(Names(d.d.get()), (std::vector<String>{u"gama", u"beta", u"alfa"}));
+  EXPECT_EQ(d->GetSortingItems(0)->GetName(), u"NAME");
+
+  // A second key: the items that hold their keys get the new one too.
+  EXPECT_TRUE(d->SortByField(u"QTY_EXPR", dssAscending));
+  ASSERT_EQ(w.Package->KeysDefinition()->GetKeyDescriptions()->Count(), 2);
+  EXPECT_EQ(Names(d.d.get()), (std::vector<String>{u"alfa", u"gama", u"beta"}));
+  // Back to a key the package has: nothing added.
+  events.clear();
+  EXPECT_TRUE(d->SortByField(u"Name", dssAscending));
+  EXPECT_EQ(events, (std::vector<String>{u"sorted"}));
+  EXPECT_EQ(Names(d.d.get()), (std::vector<String>{u"alfa", u"beta", u"gama"}));
+
+  // The sort state is reported after opening.
+  d->Close();
+  d->Open();
+  ASSERT_EQ(d->GetSortingItemsCount(), 1);
+  EXPECT_EQ(d->GetSortingItems(0)->GetName(), u"Name");
+}
+
+TEST(PackageDataSetSort, OnCanAddIndexAndAKeyMissingInTheClass) {
+  TPackageWorld w;
+  w.Put(u"0000000001", u"beta", u"3");
+  TScope<> d;
+  d->SetPackage(w.Package.get());
+  d->AutoFill = true;
+  d->Open();
+  d->OnCanAddIndex = [] { return false; };
+  EXPECT_FALSE(d->SortByField(u"NAME", dssAscending));
+  EXPECT_FALSE(d->Collection()->GetSorted());
+  EXPECT_EQ(w.Package->KeysDefinition()->GetKeyDescriptions()->Count(), 0);
+
+  struct TProbe : TNxPackageDataSet::TNxSorter {
+    using TNxPackageDataSet::TNxSorter::TNxSorter;
+    bool Add(const String& AName) {
+      Integer index = -1;
+      return TryAddKey(AName, false, index);
+    }
+  };
+  d->OnCanAddIndex = nullptr;
+  TIntfPtr<TProbe> probe(new TProbe(d.d.get()));
+  EXPECT_EQ(MessageOf<ENRLDataSetSorterException>([&] { probe->Add(u"Nothing"); }),
+            u"Definícia kľúča Nothing nebola nájdená, kľúč nie je možné pridať do package datasetu.");
+}
+
+TEST(PackageDataSetSort, NullClassSortsNothing) {
+  TPackageWorld w;
+  w.Package->SetBusinessObjectCLSID(TGUID());
+  TScope<> d;
+  d->SetPackage(w.Package.get());
+  for (const char16_t* field : {u"NAME", u"Name", u"QTY_EXPR", u"ID"}) EXPECT_FALSE(d->CanSortField(field)) << U8(field);
+}
+
+// ---------------------------------------------------------------------------
+// The compact dataset
+
+class TSpaceOwner : public TComponent, public INxObtainObjectSpace {
+ public:
+  explicit TSpaceOwner(const TIntfPtr<INxObjectSpace>& ASpace) : fSpace(ASpace) {}
+  HRESULT QueryInterface(const TGUID& AIID, void** AObj) override {
+    if (AIID == INxObtainObjectSpace::IID || AIID == IInterface::IID) {
+      *AObj = static_cast<INxObtainObjectSpace*>(this);
+      return S_OK;
+    }
+    return E_NOINTERFACE;
+  }
+  int32_t _AddRef() override { return -1; }
+  int32_t _Release() override { return -1; }
+  TIntfPtr<INxObjectSpace> GetObjectSpace() override {
+    ++Asked;
+    return fSpace;
+  }
+  int Asked = 0;
+
+ private:
+  TIntfPtr<INxObjectSpace> fSpace;
+};
+
+TEST(CompactDataSet, OwnsItsPackageAndFillsItsKeysFromKeyNames) {
+  TItemWorld w;
+  TScope<TNxCompactDataSet> d;
+  TNxMonikerPackage* package = d->Package();  // its own, freed with it
+  ASSERT_NE(package, nullptr);
+  d->SetBusinessObjectCLSIDValue(ZUDGuid::Pack(kItemClass));
+  d->SetMaxMonikers(20);
+  d->SetMinMonikers(10);
+  EXPECT_EQ(package->MaxMonikers(), 20);
+  EXPECT_EQ(d->MinMonikers(), 10);
+  TStringList names;
+  names.Add(u"Qty");
+  names.Add(u"Name");
+  d->SetKeyNames(&names);
+  EXPECT_EQ(MessageOf<Exception>([&] { d->Open(); }), u"ObjectSpace is not Assigned.");
+
+  const TIntfPtr<INxObjectSpace> space = w.SpaceIntf();
+  d->SetOnGetObjectSpaceValue([space](TObject*) { return space; });
+  auto a = w.Stored(u"0000000001", u"alfa", u"1");
+  a->SetNamedValue(u"Name", u"alfa");
+  package->Add(MonikerOf(a));
+  d->AutoFill = true;
+  d->Open();
+  TNxKeyDescriptions* keys = package->KeysDefinition()->GetKeyDescriptions();
+  ASSERT_EQ(keys->Count(), 2);
+  EXPECT_EQ(keys->IndexOfName(u"Name") >= 0 && keys->IndexOfName(u"Qty") >= 0, true);
+  EXPECT_EQ(d->RecordCount(), 1);
+  EXPECT_THROW(d->SetKeyNames(&names), EDatabaseError);
+  d->Close();
+  // Reopening replaces the keys by those named now.
+  names.Clear();
+  names.Add(u"Name");
+  d->SetKeyNames(&names);
+  d->Open();
+  ASSERT_EQ(keys->Count(), 1);
+  EXPECT_EQ(keys->GetItem(0).Name(), u"Name");
+}
+
+TEST(CompactDataSet, TheObjectSpaceFoundThroughTheOwnerIsKeptInThePackage) {
+  TItemWorld w;
+  TSpaceOwner owner(w.SpaceIntf());
+  TOwnedPtr<TNxCompactDataSet> d(NxCreate<TNxCompactDataSet>(&owner));
+  EXPECT_EQ(d->Package()->ObjectSpace(), nullptr);
+  EXPECT_EQ(d->ObjectSpace(), w.SpaceIntf());
+  EXPECT_EQ(owner.Asked, 1);
+  EXPECT_EQ(d->Package()->ObjectSpace(), w.SpaceIntf());
+  // Answered from the package afterwards.
+  EXPECT_EQ(d->ObjectSpace(), w.SpaceIntf());
+  EXPECT_EQ(owner.Asked, 1);
+}
+
+TEST(CompactDataSet, NxAssignDatasetTakesTheKeyNamesAndPackageEvents) {
+  TItemWorld w;
+  TScope<TNxCompactDataSet> source, target;
+  source->KeyNames()->Add(u"Name");
+  int added = 0;
+  source->OnAddIndex = [&](TObject*) { ++added; };
+  source->OnCanAddIndex = [] { return false; };
+  target->NxAssignDataset(source.d.get());
+  EXPECT_EQ(target->KeyNames()->Count(), 1);
+  ASSERT_TRUE(target->OnAddIndex);
+  target->OnAddIndex(nullptr);
+  EXPECT_EQ(added, 1);
+  ASSERT_TRUE(target->OnCanAddIndex);
+  EXPECT_FALSE(target->OnCanAddIndex());
+}
+
+}  // namespace
