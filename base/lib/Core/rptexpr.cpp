@@ -1414,3 +1414,45 @@ void TRptEvEnvironment::SetBooleanConstant(TRptEvElement* Constant, bool Value) 
     c->Data().booResult = Value;
   }
 }
+
+void TRptEvEnvironment::DefineProperties(TNxFiler& Filer) {
+  DefineStringsProperty(Filer, *this);
+  Filer.DefineProperty(
+      u"DATA",
+      [this](TNxReaderDcc& R) {
+        R.ReadListBegin();
+        for (Integer i = 0; !R.EndOfList(); ++i) {
+          const String expression = R.ReadString();
+          // An expression needs the name it belongs to.
+          if (i >= Count()) throw EReadError(SNxInvalidPropertyValue);
+          delete Entry(i);
+          PutObject(i, nullptr);
+          PutObject(i, new TRptEvEmbeddedFunction(expression));
+        }
+        R.ReadListEnd();
+      },
+      [this](TNxWriterDcc& W) {
+        W.WriteListBegin();
+        for (Integer i = 0; i < Count(); ++i) W.WriteString(Entry(i) ? Entry(i)->Expression() : String());
+        W.WriteListEnd();
+      },
+      true);
+}
+
+void TRptEvEnvironment::WriteProperties(TNxWriterDcc& AWriter) {
+  WritePropertyBlock(AWriter, [this](TNxFiler& f) { DefineProperties(f); });
+}
+
+void TRptEvEnvironment::ReadProperties(TNxReaderDcc& AReader) {
+  TRptEvEnvironment loaded;
+  ReadPropertyBlock(AReader, [&loaded](TNxFiler& f) { loaded.DefineProperties(f); });
+  for (Integer i = 0; i < loaded.Count(); ++i)
+    if (!loaded.Entry(i)) throw EReadError(SNxInvalidPropertyValue);
+  Clear();
+  for (Integer i = 0; i < loaded.Count(); ++i) {
+    AddObject(loaded[i], loaded.Entry(i));
+    loaded.PutObject(i, nullptr);
+  }
+  if (Prepared())
+    for (Integer i = 0; i < Count(); ++i) PrepareEntry(i);
+}

@@ -2,6 +2,8 @@
 
 #include "base/lib/Core/uEvalObj.h"
 #include "base/lib/Core/uParamValues.h"
+#include "base/lib/Core/uPersistent.h"
+#include "nx/zud/NRLMemoryStream.h"
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/uError.h"
 #include "platform/DateUtils.h"
@@ -137,6 +139,112 @@ TEST(RptEvaluatorApi, EnvironmentEntriesConstantsAndRecursionRefusal) {
   EXPECT_EQ(env.IndexOf(u"NET"), -1);
   env.Unprepare();
   EXPECT_FALSE(env.Prepared());
+}
+
+namespace {
+
+TBytes StoredEnvironment(TRptEvEnvironment& AEnv) {
+  TNRLMemoryStream s;
+  {
+    TNxWriterDcc w(&s, 4096);
+    AEnv.WriteProperties(w);
+  }
+  return s.ToBytes();
+}
+
+void LoadEnvironment(TRptEvEnvironment& AEnv, const TBytes& ABytes) {
+  TNRLMemoryStream s(ABytes);
+  TNxReaderDcc r(&s, 16);
+  AEnv.ReadProperties(r);
+}
+
+// "NAME=expression" lines of an environment.
+String EnvironmentText(TRptEvEnvironment& AEnv) {
+  String text;
+  for (Integer i = 0; i < AEnv.Count(); ++i) text += AEnv[i] + u"=" + AEnv.Entry(i)->Expression() + u";";
+  return text;
+}
+
+TBytes Concat(std::initializer_list<TBytes> AParts) {
+  TBytes all;
+  for (const TBytes& p : AParts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+TBytes Ascii(const std::string& AText) { return TBytes(AText.begin(), AText.end()); }
+
+}  // namespace
+
+TEST(RptEvaluatorApi, EnvironmentStoredFormAndRoundTrip) {
+  TRptEvEnvironment env;
+  env.AddFunction(u"Rate", u"20");
+  env.AddFunction(u"Town", u"'Žilina'");
+  const TBytes stored = StoredEnvironment(env);
+  // The names through the string list's "Strings", then "DATA" with the expressions
+  // (the Slovak one as UTF-8), then the end of the block.
+  const TBytes expected = Concat({{7}, Ascii("Strings"), {1, 6, 4}, Ascii("RATE"), {6, 4}, Ascii("TOWN"), {0},
+                                  {4}, Ascii("DATA"), {1, 6, 2}, Ascii("20"), {20, 9, 0, 0, 0}, Ascii("'Žilina'"),
+                                  {0, 0}});
+  EXPECT_EQ(stored, expected);
+
+  // An empty environment writes no names and an empty DATA list.
+  TRptEvEnvironment empty;
+  EXPECT_EQ(StoredEnvironment(empty), Concat({{4}, Ascii("DATA"), {1, 0, 0}}));
+
+  // Loading replaces the entries; a prepared environment prepares the loaded ones.
+  TRptEvEnvironment copy;
+  copy.AddFunction(u"Old", u"1");
+  copy.Prepare();
+  LoadEnvironment(copy, stored);
+  EXPECT_EQ(EnvironmentText(copy), u"RATE=20;TOWN='Žilina';");
+  EXPECT_EQ(ValueText(copy.Value(u"rate")), u"int 20");
+  EXPECT_EQ(ValueText(copy.Value(u"TOWN")), u"str Žilina");
+  EXPECT_EQ(StoredEnvironment(copy), stored);
+  LoadEnvironment(copy, StoredEnvironment(empty));
+  EXPECT_EQ(copy.Count(), 0);
+}
+
+TEST(RptEvaluatorApi, BadStoredEnvironmentsFailAndKeepTheEntries) {
+  TRptEvEnvironment source;
+  source.AddFunction(u"A", u"1+2");
+  source.AddFunction(u"B", u"'x'");
+  const TBytes good = StoredEnvironment(source);
+  const TBytes names = Concat({{7}, Ascii("Strings"), {1, 6, 1}, Ascii("A"), {6, 1}, Ascii("B"), {0}});
+  struct TCase {
+    const char* what;
+    TBytes bytes;
+    const char* message;
+  } cases[] = {
+      {"names without expressions", Concat({names, {0}}), "Invalid property value"},
+      {"fewer expressions than names", Concat({names, {4}, Ascii("DATA"), {1, 6, 1}, Ascii("1"), {0, 0}}),
+       "Invalid property value"},
+      {"more expressions than names",
+       Concat({names, {4}, Ascii("DATA"), {1, 6, 1}, Ascii("1"), {6, 1}, Ascii("2"), {6, 1}, Ascii("3"), {0, 0}}),
+       "Invalid property value"},
+      {"expressions before their names",
+       Concat({{4}, Ascii("DATA"), {1, 6, 1}, Ascii("1"), {0}, names, {0}}), "Invalid property value"},
+      {"DATA that is no list", Concat({names, {4}, Ascii("DATA"), {6, 1}, Ascii("1"), {0}}),
+       "Invalid property value"},
+      {"an expression that is no string", Concat({names, {4}, Ascii("DATA"), {1, 2, 7, 2, 8, 0, 0}}),
+       "Invalid property value"},
+      {"an unknown property", Concat({{3}, Ascii("FOO"), {1, 0, 0}}), "Property FOO does not exist"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TRptEvEnvironment env;
+    env.AddFunction(u"Keep", u"7");
+    EXPECT_TRUE(RaisesWith<EReadError>([&] { LoadEnvironment(env, c.bytes); }, c.message));
+    EXPECT_EQ(EnvironmentText(env), u"KEEP=7;");
+  }
+  // Every cut of a good stream fails as a read error and loses nothing.
+  for (size_t n = 0; n < good.size(); ++n) {
+    SCOPED_TRACE(n);
+    TRptEvEnvironment env;
+    env.AddFunction(u"Keep", u"7");
+    EXPECT_THROW(LoadEnvironment(env, TBytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n))),
+                 EReadError);
+    EXPECT_EQ(EnvironmentText(env), u"KEEP=7;");
+  }
 }
 
 TEST(RptEvaluatorApi, FillDataSetsListNeedsAList) {
