@@ -890,7 +890,7 @@ TRptEvResult TRptEvaluator::ParseFactor(const String& AText) {
     Queue(new TRptEvElementError(Fmt(SRptMissing, u"]")));
     return ErrorResult(String());
   }
-  Queue(new TRptEvElementError(Fmt(SRptErrInExpression, RefusedText(Text))));
+  Queue(new TRptEvElementError(Fmt(SRptErrInExpression, Text)));
   return ErrorResult(String());
 }
 
@@ -904,7 +904,7 @@ TRptEvResult TRptEvaluator::ParseNumber(const String& Text) {
     isFloat = true;
   }
   const auto bad = [&] {
-    Queue(new TRptEvElementError(Fmt(SRptBadNumber, RefusedText(Text))));
+    Queue(new TRptEvElementError(Fmt(SRptBadNumber, Text)));
     return ErrorResult(String());
   };
   if (i < Text.size()) return bad();
@@ -1089,7 +1089,13 @@ String TRptEvaluator::AsString() {
 Integer TRptEvaluator::AsInteger() {
   const TRptEvResult r = Value();
   if (r.Kind == resInt) return static_cast<Integer>(static_cast<uint32_t>(static_cast<uint64_t>(r.intResult)));
-  if (r.Kind == resDouble) return static_cast<Integer>(std::nearbyint(r.dblResult));
+  if (r.Kind == resDouble) {
+    // Rounded to a 64-bit integer, then cut to its low 32 bits; a value no 64-bit
+    // integer holds is an invalid operation.
+    const double rounded = std::nearbyint(r.dblResult);
+    if (!(std::fabs(rounded) < 9223372036854775808.0)) throw EInvalidOp(u"Invalid floating point operation");
+    return static_cast<Integer>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<Int64>(rounded))));
+  }
   throw Exception(SRptNotNumeric);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "base/lib/Core/uEvalObj.h"
 #include "base/lib/Core/uParamValues.h"
 #include "base/lib/Core/uPersistent.h"
@@ -88,6 +90,8 @@ TEST(RptEvaluatorApi, TypedReads) {
   EXPECT_EQ(prepared(u"2.5").AsInteger(), 2);
   EXPECT_EQ(prepared(u"3.5").AsInteger(), 4);
   EXPECT_EQ(prepared(u"4294967297").AsInteger(), 1);  // the low 32 bits
+  EXPECT_EQ(prepared(u"4294967297.0").AsInteger(), 1);
+  EXPECT_EQ(MessageOf<EInvalidOp>([&] { prepared(u"1e30").AsInteger(); }), u"Invalid floating point operation");
   EXPECT_DOUBLE_EQ(prepared(u"7/2").AsFloat(), 3.5);
   EXPECT_EQ(prepared(u"'TrUe'").AsBoolean(), true);
   EXPECT_EQ(prepared(u"'false'").AsBoolean(), false);
@@ -314,6 +318,14 @@ TEST(RptResults, DisplayAccessorMatrix) {
   for (auto [v, text] : {std::pair{0.256, u"26%"}, {1.0, u"100%"}, {-0.5, u"-50%"}, {0.0, u"0%"}}) {
     p.DataExt = v;
     EXPECT_EQ(p.ResultPercent(out).Data, String(text));
+  }
+  // A colour is the integer part; one that no integer holds shows white.
+  for (auto [v, colour] : {std::pair{-1.5, -1}, {4294967551.0, 255}, {1e300, 0xFFFFFF},
+                           {std::numeric_limits<double>::quiet_NaN(), 0xFFFFFF}}) {
+    p.DataExt = v;
+    Integer c = 0;
+    p.ResultBackColor(c);
+    EXPECT_EQ(c, colour) << v;
   }
   EXPECT_NO_THROW(Display(NxEvETNone).RaiseError());
   EXPECT_NO_THROW(Display(NxEvETDataProtection).RaiseErrorExceptDataProtection());
