@@ -328,3 +328,30 @@ for i, text in enumerate([
         "1e5 - 2.5 * -1",
 ]):
     write("report_expression", "seed%02d.txt" % (i + 1), text.encode("utf-8"))
+
+
+# ---- stored environments of report expressions (property blocks: "Strings", "DATA")
+def prop(name, value):
+    return bytes([len(name)]) + name.encode("ascii") + value
+
+
+def vlist(items):
+    return b"\x01" + b"".join(items) + b"\x00"
+
+
+def vstr(text):
+    data = text.encode("utf-8")
+    if data == text.encode("ascii", "ignore"):
+        return b"\x06" + bytes([len(data)]) + data
+    return b"\x14" + len(data).to_bytes(4, "little") + data
+
+
+def environment(entries):
+    names = prop("Strings", vlist([vstr(n) for n, _ in entries])) if entries else b""
+    return names + prop("DATA", vlist([vstr(e) for _, e in entries])) + b"\x00"
+
+
+write("report_environment", "empty.bin", environment([]))
+write("report_environment", "two.bin", environment([("RATE", "20"), ("TOWN", "'Žilina'")]))
+write("report_environment", "nested.bin", environment([("NET", "100"), ("GROSS", "[NET] * 1.2"),
+                                                       ("SELF", "[SELF] + 1")]))

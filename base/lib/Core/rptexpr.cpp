@@ -890,7 +890,7 @@ TRptEvResult TRptEvaluator::ParseFactor(const String& AText) {
     Queue(new TRptEvElementError(Fmt(SRptMissing, u"]")));
     return ErrorResult(String());
   }
-  Queue(new TRptEvElementError(Fmt(SRptErrInExpression, RefusedText(Text))));
+  Queue(new TRptEvElementError(Fmt(SRptErrInExpression, Text)));
   return ErrorResult(String());
 }
 
@@ -904,7 +904,7 @@ TRptEvResult TRptEvaluator::ParseNumber(const String& Text) {
     isFloat = true;
   }
   const auto bad = [&] {
-    Queue(new TRptEvElementError(Fmt(SRptBadNumber, RefusedText(Text))));
+    Queue(new TRptEvElementError(Fmt(SRptBadNumber, Text)));
     return ErrorResult(String());
   };
   if (i < Text.size()) return bad();
@@ -1089,7 +1089,13 @@ String TRptEvaluator::AsString() {
 Integer TRptEvaluator::AsInteger() {
   const TRptEvResult r = Value();
   if (r.Kind == resInt) return static_cast<Integer>(static_cast<uint32_t>(static_cast<uint64_t>(r.intResult)));
-  if (r.Kind == resDouble) return static_cast<Integer>(std::nearbyint(r.dblResult));
+  if (r.Kind == resDouble) {
+    // Rounded to a 64-bit integer, then cut to its low 32 bits; a value no 64-bit
+    // integer holds is an invalid operation.
+    const double rounded = std::nearbyint(r.dblResult);
+    if (!(std::fabs(rounded) < 9223372036854775808.0)) throw EInvalidOp(u"Invalid floating point operation");
+    return static_cast<Integer>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<Int64>(rounded))));
+  }
   throw Exception(SRptNotNumeric);
 }
 
@@ -1413,4 +1419,46 @@ void TRptEvEnvironment::SetBooleanConstant(TRptEvElement* Constant, bool Value) 
     c->Data().Kind = resBool;
     c->Data().booResult = Value;
   }
+}
+
+void TRptEvEnvironment::DefineProperties(TNxFiler& Filer) {
+  DefineStringsProperty(Filer, *this);
+  Filer.DefineProperty(
+      u"DATA",
+      [this](TNxReaderDcc& R) {
+        R.ReadListBegin();
+        for (Integer i = 0; !R.EndOfList(); ++i) {
+          const String expression = R.ReadString();
+          // An expression needs the name it belongs to.
+          if (i >= Count()) throw EReadError(SNxInvalidPropertyValue);
+          delete Entry(i);
+          PutObject(i, nullptr);
+          PutObject(i, new TRptEvEmbeddedFunction(expression));
+        }
+        R.ReadListEnd();
+      },
+      [this](TNxWriterDcc& W) {
+        W.WriteListBegin();
+        for (Integer i = 0; i < Count(); ++i) W.WriteString(Entry(i) ? Entry(i)->Expression() : String());
+        W.WriteListEnd();
+      },
+      true);
+}
+
+void TRptEvEnvironment::WriteProperties(TNxWriterDcc& AWriter) {
+  WritePropertyBlock(AWriter, [this](TNxFiler& f) { DefineProperties(f); });
+}
+
+void TRptEvEnvironment::ReadProperties(TNxReaderDcc& AReader) {
+  TRptEvEnvironment loaded;
+  ReadPropertyBlock(AReader, [&loaded](TNxFiler& f) { loaded.DefineProperties(f); });
+  for (Integer i = 0; i < loaded.Count(); ++i)
+    if (!loaded.Entry(i)) throw EReadError(SNxInvalidPropertyValue);
+  Clear();
+  for (Integer i = 0; i < loaded.Count(); ++i) {
+    AddObject(loaded[i], loaded.Entry(i));
+    loaded.PutObject(i, nullptr);
+  }
+  if (Prepared())
+    for (Integer i = 0; i < Count(); ++i) PrepareEntry(i);
 }

@@ -13,6 +13,7 @@
 #include "base/lib/Core/iBusinessObject.h"
 #include "base/lib/Core/iUlvex.h"
 #include "base/lib/Core/uAppContext.h"
+#include "base/lib/Core/uPersistent.h"
 #include "nx/zud/iAppContext.h"
 #include "platform/Classes.h"
 #include "platform/DB.h"
@@ -484,6 +485,17 @@ class TRptEvEnvironment : public TStringList {
   static void SetBooleanConstant(TRptEvElement* Constant, bool Value);
   void Update() {}
   TRptEvEmbeddedFunction* Entry(Integer AIndex) const;
+
+  // The stored form: the names through the string list's own property "Strings", then
+  // "DATA", a list of the expressions of the entries in order.
+  void DefineProperties(TNxFiler& Filer);
+  // Writes the property block of the environment.
+  void WriteProperties(TNxWriterDcc& AWriter);
+  // Reads a property block into new entries, which replace the current ones only when
+  // the whole block was read and every name has its expression; otherwise EReadError is
+  // raised and the environment stays as it was. The new entries are prepared at once
+  // when the environment is prepared.
+  void ReadProperties(TNxReaderDcc& AReader);
 
  private:
   void PrepareEntry(Integer AIndex);

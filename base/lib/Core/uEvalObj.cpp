@@ -120,7 +120,12 @@ TNxEvalDisplayResult TNxEvalDisplayResult::ResultPercent(TNxEvalDisplayResult& A
 }
 
 const TNxEvalDisplayResult& TNxEvalDisplayResult::ResultBackColor(Integer& AValue) const {
-  AValue = ExceptionType == NxEvETNone ? static_cast<Integer>(std::trunc(DataExt)) : 0xFFFFFF;
+  // The integer part as a colour value (its low 32 bits); a value no 64-bit integer
+  // holds, like a failure, shows white.
+  const double whole = std::trunc(DataExt);
+  AValue = ExceptionType == NxEvETNone && std::fabs(whole) < 9223372036854775808.0
+               ? static_cast<Integer>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<Int64>(whole))))
+               : 0xFFFFFF;
   return *this;
 }
 

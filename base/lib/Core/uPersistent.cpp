@@ -489,6 +489,86 @@ void TNxReaderDcc::CheckValue(TValueType Value) {
 }
 
 // ---------------------------------------------------------------------------
+// Property blocks
+
+namespace {
+
+// Runs ADefine and keeps what it defines under AName.
+class TNxFindPropertyFiler : public TNxFiler {
+ public:
+  explicit TNxFindPropertyFiler(const String& AName) : fName(AName) {}
+  void DefineProperty(const String& AName, const TReaderProc& AReadData, const TWriterProc&, bool) override {
+    if (!Found && SameText(AName, fName)) {
+      Found = true;
+      ReadData = AReadData;
+    }
+  }
+  bool Found = false;
+  TReaderProc ReadData;
+
+ private:
+  String fName;
+};
+
+class TNxWritePropertyFiler : public TNxFiler {
+ public:
+  explicit TNxWritePropertyFiler(TNxWriterDcc& AWriter) : fWriter(AWriter) {}
+  void DefineProperty(const String& AName, const TReaderProc&, const TWriterProc& AWriteData,
+                      bool AHasData) override {
+    if (!AHasData) return;
+    const std::string name = StringToUtf8(AName);
+    if (name.empty() || name.size() > 255) throw EWriteError(u"Stream write error");
+    const Byte len = static_cast<Byte>(name.size());
+    fWriter.Write(&len, 1);
+    fWriter.Write(name.data(), static_cast<Integer>(name.size()));
+    AWriteData(fWriter);
+  }
+
+ private:
+  TNxWriterDcc& fWriter;
+};
+
+}  // namespace
+
+void WritePropertyBlock(TNxWriterDcc& AWriter, const TNxDefineProperties& ADefine) {
+  TNxWritePropertyFiler filer(AWriter);
+  ADefine(filer);
+  AWriter.WriteListEnd();
+}
+
+void ReadPropertyBlock(TNxReaderDcc& AReader, const TNxDefineProperties& ADefine) {
+  for (;;) {
+    Byte len = 0;
+    AReader.Read(&len, 1);
+    if (len == 0) return;
+    std::string bytes(len, '\0');
+    AReader.Read(bytes.data(), len);
+    const String name = Utf8ToString(bytes);
+    TNxFindPropertyFiler filer(name);
+    ADefine(filer);
+    if (!filer.Found) throw EReadError(Format(u"Property %s does not exist", {name}));
+    filer.ReadData(AReader);
+  }
+}
+
+void DefineStringsProperty(TNxFiler& AFiler, TStrings& AStrings) {
+  AFiler.DefineProperty(
+      u"Strings",
+      [&AStrings](TNxReaderDcc& R) {
+        R.ReadListBegin();
+        AStrings.Clear();
+        while (!R.EndOfList()) AStrings.Add(R.ReadString());
+        R.ReadListEnd();
+      },
+      [&AStrings](TNxWriterDcc& W) {
+        W.WriteListBegin();
+        for (Integer i = 0; i < AStrings.Count(); ++i) W.WriteString(AStrings[i]);
+        W.WriteListEnd();
+      },
+      AStrings.Count() > 0);
+}
+
+// ---------------------------------------------------------------------------
 // TNxReader
 
 TNxReader::TNxReader(TStream* AStream, Integer ABufSize)

@@ -20,10 +20,12 @@
 
 #include "nx/zud/NRLMemoryStream.h"
 #include "nx/zud/iGenericsCollections.h"
+#include "platform/Classes.h"
 #include "platform/Sets.h"
 #include "platform/Streams.h"
 #include "platform/Variants.h"
 
+#include <functional>
 #include <typeinfo>
 
 // Tags of the value encoding. Only the tags 0-6, 8, 9, 12 and 18-21 occur in the
@@ -206,6 +208,32 @@ class TNxReader : public TNxReaderDcc {
   TIntfPtr<INxList<TNxPersistent*>> fLoaded;
   Integer fDepth = 0;
 };
+
+// Defined properties: what a class streams beyond its published properties it defines
+// as named properties (DefineProperties). In a property block every property is its
+// name (a length byte and the name's bytes, without a tag) followed by the values its
+// writer puts; the block ends with vaNull.
+class TNxFiler {
+ public:
+  using TReaderProc = std::function<void(TNxReaderDcc&)>;
+  using TWriterProc = std::function<void(TNxWriterDcc&)>;
+  virtual ~TNxFiler() = default;
+  // AWriteData runs only when AHasData.
+  virtual void DefineProperty(const String& AName, const TReaderProc& AReadData, const TWriterProc& AWriteData,
+                              bool AHasData) = 0;
+};
+using TNxDefineProperties = std::function<void(TNxFiler&)>;
+
+// Writes the properties ADefine defines (those with data), then the end marker.
+void WritePropertyBlock(TNxWriterDcc& AWriter, const TNxDefineProperties& ADefine);
+// Reads a property block up to its end marker, each property through the reader that
+// ADefine defines under its name (compared without case); a name it does not define
+// raises EReadError "Property %s does not exist".
+void ReadPropertyBlock(TNxReaderDcc& AReader, const TNxDefineProperties& ADefine);
+// The string list's own property "Strings": the list-start marker, every line as a
+// string, the end marker; written when the list is not empty. Reading replaces the
+// lines.
+void DefineStringsProperty(TNxFiler& AFiler, TStrings& AStrings);
 
 // A GUID as 16 raw bytes without a tag: the 32-bit part and the two 16-bit parts
 // little-endian, then the 8 final bytes.

@@ -136,6 +136,10 @@ TEST(RptLanguage, ExamplesWithTheirQueuesAndValues) {
       {u"'abc", u"ERR(Chýbajúci ')", u"err Chýbajúci '"},
       {u"[x", u"ERR(Chýbajúci ])", u"err Chýbajúci ]"},
       {u"#", u"ERR(Chyba vo výraze: #)", u"err Chyba vo výraze: #"},
+      // The messages hold the whole text, however long.
+      {u"#xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", u"ERR(Chyba vo výraze: #xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx)", u"err Chyba vo výraze: #xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+      {u"1111111111111111111111111111111111111111.5x222222222222222222222222222222", u"ERR(Nedovolený znak v numerickej konštante \"1111111111111111111111111111111111111111.5x222222222222222222222222222222\")",
+       u"err Nedovolený znak v numerickej konštante \"1111111111111111111111111111111111111111.5x222222222222222222222222222222\""},
       {u"1.2.3x", u"ERR(Nedovolený znak v numerickej konštante \"1.2.3x\")",
        u"err Nedovolený znak v numerickej konštante \"1.2.3x\""},
       {u"1 +", u"ERR(Nedovolený znak v numerickej konštante \"1+\")",

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "base/lib/Core/uEvalObj.h"
 #include "base/lib/Core/uParamValues.h"
+#include "base/lib/Core/uPersistent.h"
+#include "nx/zud/NRLMemoryStream.h"
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/uError.h"
 #include "platform/DateUtils.h"
@@ -86,6 +90,8 @@ TEST(RptEvaluatorApi, TypedReads) {
   EXPECT_EQ(prepared(u"2.5").AsInteger(), 2);
   EXPECT_EQ(prepared(u"3.5").AsInteger(), 4);
   EXPECT_EQ(prepared(u"4294967297").AsInteger(), 1);  // the low 32 bits
+  EXPECT_EQ(prepared(u"4294967297.0").AsInteger(), 1);
+  EXPECT_EQ(MessageOf<EInvalidOp>([&] { prepared(u"1e30").AsInteger(); }), u"Invalid floating point operation");
   EXPECT_DOUBLE_EQ(prepared(u"7/2").AsFloat(), 3.5);
   EXPECT_EQ(prepared(u"'TrUe'").AsBoolean(), true);
   EXPECT_EQ(prepared(u"'false'").AsBoolean(), false);
@@ -137,6 +143,112 @@ TEST(RptEvaluatorApi, EnvironmentEntriesConstantsAndRecursionRefusal) {
   EXPECT_EQ(env.IndexOf(u"NET"), -1);
   env.Unprepare();
   EXPECT_FALSE(env.Prepared());
+}
+
+namespace {
+
+TBytes StoredEnvironment(TRptEvEnvironment& AEnv) {
+  TNRLMemoryStream s;
+  {
+    TNxWriterDcc w(&s, 4096);
+    AEnv.WriteProperties(w);
+  }
+  return s.ToBytes();
+}
+
+void LoadEnvironment(TRptEvEnvironment& AEnv, const TBytes& ABytes) {
+  TNRLMemoryStream s(ABytes);
+  TNxReaderDcc r(&s, 16);
+  AEnv.ReadProperties(r);
+}
+
+// "NAME=expression" lines of an environment.
+String EnvironmentText(TRptEvEnvironment& AEnv) {
+  String text;
+  for (Integer i = 0; i < AEnv.Count(); ++i) text += AEnv[i] + u"=" + AEnv.Entry(i)->Expression() + u";";
+  return text;
+}
+
+TBytes Concat(std::initializer_list<TBytes> AParts) {
+  TBytes all;
+  for (const TBytes& p : AParts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+TBytes Ascii(const std::string& AText) { return TBytes(AText.begin(), AText.end()); }
+
+}  // namespace
+
+TEST(RptEvaluatorApi, EnvironmentStoredFormAndRoundTrip) {
+  TRptEvEnvironment env;
+  env.AddFunction(u"Rate", u"20");
+  env.AddFunction(u"Town", u"'Žilina'");
+  const TBytes stored = StoredEnvironment(env);
+  // The names through the string list's "Strings", then "DATA" with the expressions
+  // (the Slovak one as UTF-8), then the end of the block.
+  const TBytes expected = Concat({{7}, Ascii("Strings"), {1, 6, 4}, Ascii("RATE"), {6, 4}, Ascii("TOWN"), {0},
+                                  {4}, Ascii("DATA"), {1, 6, 2}, Ascii("20"), {20, 9, 0, 0, 0}, Ascii("'Žilina'"),
+                                  {0, 0}});
+  EXPECT_EQ(stored, expected);
+
+  // An empty environment writes no names and an empty DATA list.
+  TRptEvEnvironment empty;
+  EXPECT_EQ(StoredEnvironment(empty), Concat({{4}, Ascii("DATA"), {1, 0, 0}}));
+
+  // Loading replaces the entries; a prepared environment prepares the loaded ones.
+  TRptEvEnvironment copy;
+  copy.AddFunction(u"Old", u"1");
+  copy.Prepare();
+  LoadEnvironment(copy, stored);
+  EXPECT_EQ(EnvironmentText(copy), u"RATE=20;TOWN='Žilina';");
+  EXPECT_EQ(ValueText(copy.Value(u"rate")), u"int 20");
+  EXPECT_EQ(ValueText(copy.Value(u"TOWN")), u"str Žilina");
+  EXPECT_EQ(StoredEnvironment(copy), stored);
+  LoadEnvironment(copy, StoredEnvironment(empty));
+  EXPECT_EQ(copy.Count(), 0);
+}
+
+TEST(RptEvaluatorApi, BadStoredEnvironmentsFailAndKeepTheEntries) {
+  TRptEvEnvironment source;
+  source.AddFunction(u"A", u"1+2");
+  source.AddFunction(u"B", u"'x'");
+  const TBytes good = StoredEnvironment(source);
+  const TBytes names = Concat({{7}, Ascii("Strings"), {1, 6, 1}, Ascii("A"), {6, 1}, Ascii("B"), {0}});
+  struct TCase {
+    const char* what;
+    TBytes bytes;
+    const char* message;
+  } cases[] = {
+      {"names without expressions", Concat({names, {0}}), "Invalid property value"},
+      {"fewer expressions than names", Concat({names, {4}, Ascii("DATA"), {1, 6, 1}, Ascii("1"), {0, 0}}),
+       "Invalid property value"},
+      {"more expressions than names",
+       Concat({names, {4}, Ascii("DATA"), {1, 6, 1}, Ascii("1"), {6, 1}, Ascii("2"), {6, 1}, Ascii("3"), {0, 0}}),
+       "Invalid property value"},
+      {"expressions before their names",
+       Concat({{4}, Ascii("DATA"), {1, 6, 1}, Ascii("1"), {0}, names, {0}}), "Invalid property value"},
+      {"DATA that is no list", Concat({names, {4}, Ascii("DATA"), {6, 1}, Ascii("1"), {0}}),
+       "Invalid property value"},
+      {"an expression that is no string", Concat({names, {4}, Ascii("DATA"), {1, 2, 7, 2, 8, 0, 0}}),
+       "Invalid property value"},
+      {"an unknown property", Concat({{3}, Ascii("FOO"), {1, 0, 0}}), "Property FOO does not exist"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TRptEvEnvironment env;
+    env.AddFunction(u"Keep", u"7");
+    EXPECT_TRUE(RaisesWith<EReadError>([&] { LoadEnvironment(env, c.bytes); }, c.message));
+    EXPECT_EQ(EnvironmentText(env), u"KEEP=7;");
+  }
+  // Every cut of a good stream fails as a read error and loses nothing.
+  for (size_t n = 0; n < good.size(); ++n) {
+    SCOPED_TRACE(n);
+    TRptEvEnvironment env;
+    env.AddFunction(u"Keep", u"7");
+    EXPECT_THROW(LoadEnvironment(env, TBytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n))),
+                 EReadError);
+    EXPECT_EQ(EnvironmentText(env), u"KEEP=7;");
+  }
 }
 
 TEST(RptEvaluatorApi, FillDataSetsListNeedsAList) {
@@ -206,6 +318,14 @@ TEST(RptResults, DisplayAccessorMatrix) {
   for (auto [v, text] : {std::pair{0.256, u"26%"}, {1.0, u"100%"}, {-0.5, u"-50%"}, {0.0, u"0%"}}) {
     p.DataExt = v;
     EXPECT_EQ(p.ResultPercent(out).Data, String(text));
+  }
+  // A colour is the integer part; one that no integer holds shows white.
+  for (auto [v, colour] : {std::pair{-1.5, -1}, {4294967551.0, 255}, {1e300, 0xFFFFFF},
+                           {std::numeric_limits<double>::quiet_NaN(), 0xFFFFFF}}) {
+    p.DataExt = v;
+    Integer c = 0;
+    p.ResultBackColor(c);
+    EXPECT_EQ(c, colour) << v;
   }
   EXPECT_NO_THROW(Display(NxEvETNone).RaiseError());
   EXPECT_NO_THROW(Display(NxEvETDataProtection).RaiseErrorExceptDataProtection());
