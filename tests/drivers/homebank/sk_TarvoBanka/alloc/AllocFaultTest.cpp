@@ -146,7 +146,12 @@ std::map<std::string, std::string> FilesIn(const fs::path& aFolder) {
 
 class AllocFaults : public ::testing::Test {
  protected:
+  // The module is loaded once per process: extra properties keep their first value while
+  // it is loaded, and unloading it does not promise that it leaves memory, so a repeated
+  // suite must find the same import file in the same place.
   static void SetUpTestSuite() {
+    if (sHandle) return;
+    std::atexit(Unload);
     sEnv = new nx_test::TEnvGuard();
     sTemp = new nx_test::TTempFolder("tarvo_alloc");
     fs::create_directories(sTemp->Root() / "config");
@@ -163,7 +168,7 @@ class AllocFaults : public ::testing::Test {
     ASSERT_EQ(1, Fn<int32_t (*)(const char16_t*, const char16_t*)>("SetExtraProperty")(
                      u"ImportFile", sTemp->PathOf("import/statement.abo").c_str()));
   }
-  static void TearDownTestSuite() {
+  static void Unload() {
     if (sHandle) dlclose(sHandle);
     sHandle = nullptr;
     delete sTemp;
