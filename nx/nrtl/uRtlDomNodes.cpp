@@ -86,7 +86,7 @@ template <class Make>
 TDomNameRef InternName(TCustomOwnedObject* owner, TDomNameTable::TKind kind, const String& namespaceURI,
                        const String& qualifiedName, Make make) {
   TDomNameRef r;
-  r.document = dynamic_cast<TDomCustomDocument*>(owner);
+  r.document = DomDocumentCast(owner);
   TDomNameTable* table = r.document ? &r.document->NameTable() : nullptr;
   if (table && (r.name = table->Find(kind, namespaceURI, qualifiedName))) return r;
   std::unique_ptr<TDomName> made = make();
@@ -124,7 +124,15 @@ void TDomCustomNode::RaiseTreeError(TOwnedTreeError kind) {
 // ---------------------------------------------------------------------------
 // TDomNode: construction, values, mutation
 
-TDomNode::TDomNode(TCustomOwnedObject* aOwner) : TDomNode(aOwner, dynamic_cast<TDomCustomDocument*>(aOwner)) {}
+TDomCustomDocument* DomDocumentCast(TCustomOwnedObject* aObject) {
+  if (!aObject) return nullptr;
+  const std::type_info& t = typeid(*aObject);
+  if (t == typeid(TDomDocument)) return static_cast<TDomDocument*>(aObject);
+  if (t == typeid(TDomDocumentNS)) return static_cast<TDomDocumentNS*>(aObject);
+  return dynamic_cast<TDomCustomDocument*>(aObject);
+}
+
+TDomNode::TDomNode(TCustomOwnedObject* aOwner) : TDomNode(aOwner, DomDocumentCast(aOwner)) {}
 
 TDomNode::TDomNode(TCustomOwnedObject* aOwner, TDomCustomDocument* aDocument) : TDomCustomNode(aOwner) {
   if (aDocument) fFlags = kOwnerIsDocument;
@@ -894,7 +902,7 @@ TDomNode* TDomNamedNodeMap::GetNamedItemNS(const String& namespaceURI, const Str
 
 void TDomNamedNodeMap::InternalAdd(TDomNode* node) {
   fItems->push_back(node);
-  if (auto* a = dynamic_cast<TDomAttr*>(node)) a->fOwnerMap = this;
+  if (auto* a = DomCast<TDomAttr>(node)) a->fOwnerMap = this;
   if (fIndex) {
     try {
       fIndex->Add(node, fIndex->nextOrder++);
@@ -921,7 +929,7 @@ void TDomNamedNodeMap::InternalRemove(TDomNode* node) {
   }
   uint64_t order;
   if (fIndex && !fIndex->Remove(node, order)) fIndex.reset();
-  if (auto* a = dynamic_cast<TDomAttr*>(node))
+  if (auto* a = DomCast<TDomAttr>(node))
     if (a->fOwnerMap == this) a->fOwnerMap = nullptr;
 }
 
@@ -930,7 +938,7 @@ void TDomNamedNodeMap::FreeItems() {
   while (!fItems->empty()) {
     auto* n = static_cast<TDomNode*>(fItems->back());
     fItems->pop_back();
-    if (auto* a = dynamic_cast<TDomAttr*>(n)) a->fOwnerMap = nullptr;
+    if (auto* a = DomCast<TDomAttr>(n)) a->fOwnerMap = nullptr;
     TObject::Free(n);
   }
 }
@@ -1260,7 +1268,9 @@ TDomElement::TDomElement(TDomNameRef aName, TCustomOwnedObject* aOwner, bool nam
 void TDomElement::TakeOwnNames() { CopyOwnName(fName); }
 
 TDomElement::TMore::TMore(TDomElement* aOwner)
-    : attributeList(aOwner, &attributeListing, ShowNodeType(ntAttribute_Node), aOwner->Flag(kDefaultNamespaceAware)) {}
+    : attributeList(aOwner, &attributeListing, ShowNodeType(ntAttribute_Node), aOwner->Flag(kDefaultNamespaceAware)) {
+  attributeListing.reserve(4);  // an element that has one attribute mostly has a few
+}
 
 TDomElement::TMore& TDomElement::More() const {
   if (!fMore) fMore = std::make_unique<TMore>(const_cast<TDomElement*>(this));
@@ -1383,7 +1393,7 @@ TDomAttr* TDomElement::SetAttribute(const String& name, const String& value) {
   // Without a document the element itself keeps the new attribute, so nothing leaks.
   TCustomOwnedObject* owner = this;
   if (TDomCustomDocument* d = RootDocument()) {
-    if (!dynamic_cast<TDomDocument*>(d)) throw EInvalidCast(u"Invalid class typecast");
+    if (!DomCast<TDomDocument>(d)) throw EInvalidCast(u"Invalid class typecast");
     owner = d;
   }
   TDomAttr* a = TDomAttr::Create(owner, name, true);
@@ -1407,7 +1417,7 @@ TDomAttr* TDomElement::SetAttributeNS(const String& namespaceURI, const String& 
   }
   TCustomOwnedObject* owner = this;
   if (TDomCustomDocument* d = RootDocument()) {
-    if (!dynamic_cast<TDomDocumentNS*>(d)) throw EInvalidCast(u"Invalid class typecast");
+    if (!DomCast<TDomDocumentNS>(d)) throw EInvalidCast(u"Invalid class typecast");
     owner = d;
   }
   TDomAttr* a = TDomAttr::CreateNS(owner, namespaceURI, qualifiedName, true);

@@ -7,8 +7,9 @@
 // owner's checks run (a document with XPath support accepts only node classes).
 // Removing a node from the tree never frees it; freeing a node frees its children.
 //
-// Memory: a node is one heap block (plus its value's text when that is longer than
-// the string's inline buffer). Element, attribute and entity-reference names are
+// Memory: a node is one block of the node storage (uRtlDomNodePool: cut from large
+// chunks, not a heap call of its own), plus its value's text when that is longer than
+// the string's inline buffer. Element, attribute and entity-reference names are
 // shared records interned per document (TDomName); fields few nodes use (the child
 // node list object, user data, the value of kinds without a value field, the owner
 // document once the node has left its document's ownership) live in a side block
@@ -16,9 +17,11 @@
 #pragma once
 
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "nx/nrtl/uRtlDomExceptions.h"
+#include "nx/nrtl/uRtlDomNodePool.h"
 #include "nx/nrtl/uRtlDomTypes.h"
 #include "platform/OwnedTree.h"
 
@@ -57,6 +60,17 @@ class TDomNameTable {
   struct TImpl;
   std::unique_ptr<TImpl> fImpl;
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NX_DOM_NODES_POOLED 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NX_DOM_NODES_POOLED 0
+#endif
+#endif
+#ifndef NX_DOM_NODES_POOLED
+#define NX_DOM_NODES_POOLED 1
+#endif
 
 class TDomCustomNode : public TCustomOwnedNode {
  public:
@@ -104,6 +118,16 @@ class TDomNode : public TDomCustomNode {
  public:
   explicit TDomNode(TCustomOwnedObject* aOwner);
   ~TDomNode() override;
+  // Nodes of every kind come from the node storage (large ones from the heap). The
+  // checked builds keep each on the heap, where the address checker sees it.
+  static void* operator new(size_t aSize) {
+    if (kPooled && aSize <= TDomNodePool::kMaxBlock) return TDomNodePool::Allocate(aSize);
+    return ::operator new(aSize);
+  }
+  static void operator delete(void* aBlock, size_t aSize) noexcept {
+    if (kPooled && aSize <= TDomNodePool::kMaxBlock) TDomNodePool::Release(aBlock, aSize);
+    else ::operator delete(aBlock);
+  }
   // Runs the owner's ownership check (see NxCreate).
   void AfterConstruction() override;
 
@@ -239,6 +263,8 @@ class TDomNode : public TDomCustomNode {
   // For the node kinds that know their document already.
   TDomNode(TCustomOwnedObject* aOwner, TDomCustomDocument* aDocument);
 
+  static constexpr bool kPooled = NX_DOM_NODES_POOLED != 0;
+
   // Flags of the node and its kinds, in one byte.
   enum : uint8_t {
     kNamespaceNode = 0x01,
@@ -290,6 +316,19 @@ class TDomNode : public TDomCustomNode {
   mutable uint8_t fFlags = 0;
   TDomWhatToShow fAllowedChildTypes = 0x06FA;
 };
+
+// dynamic_cast<T*> with a shortcut for an object of exactly class T (the engine's
+// node classes are seldom derived from, and the tree's hot paths ask often).
+template <class T, class S>
+T* DomCast(S* aObject) {
+  if (!aObject) return nullptr;
+  if (typeid(*aObject) == typeid(T)) return static_cast<T*>(aObject);
+  return dynamic_cast<T*>(aObject);
+}
+
+// The object as a document (nullptr when it is none), quick for the two document
+// classes of the engine.
+TDomCustomDocument* DomDocumentCast(TCustomOwnedObject* aObject);
 
 // ---------------------------------------------------------------------------
 // Node lists and named node maps

@@ -775,7 +775,7 @@ void TXmlDomBuilder::Reset() {
 }
 
 void TXmlDomBuilder::ProcessAttribute(TXmlAttributeSignal* s) {
-  auto* e = dynamic_cast<TDomElement*>(fRefNode);
+  auto* e = DomCast<TDomElement>(fRefNode);
   if (!e) throw EInvalidCast(u"Invalid class typecast");
   TDomCustomDocument* doc = fRefNode->RootDocument();
   TDomDocumentNS* nsDoc = NamespaceDocument(doc);

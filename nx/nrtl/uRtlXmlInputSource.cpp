@@ -463,21 +463,16 @@ bool TUtilsUCS4Reader::FetchByte(uint8_t& b) {
   return true;
 }
 
-bool TUtilsUCS4Reader::DecodeOne(uint32_t& cp, uint32_t& size) {
-  if (fHavePending) {
-    fHavePending = false;
-    cp = fPendingCp;
-    size = fPendingSize;
-    return true;
-  }
-  const TUnicodeCodec::TFastPath fast = fCodec->FastPath();
-  // A sound character wholly in the buffer is decoded here; anything else (the end of
-  // the buffer, bytes that do not decode) goes through the codec, which reads and
-  // raises exactly as it always does.
-  const size_t avail = fBuffer.size() - fBufPos;
-  const auto* b = reinterpret_cast<const uint8_t*>(fBuffer.data()) + fBufPos;
-  if (fast == TUnicodeCodec::fpUtf8 && avail >= 4) {
-    uint32_t c = b[0], n, min;
+namespace {
+// The character at b when the fast path's decoding can take it there (the whole
+// character among the avail bytes, and sound).
+inline bool DecodeInBuffer(TUnicodeCodec::TFastPath Fast, const uint8_t* b, size_t avail, uint32_t& cp,
+                           uint32_t& size) {
+  uint32_t c, n;
+  if (Fast == TUnicodeCodec::fpUtf8) {
+    if (avail < 4) return false;
+    uint32_t min;
+    c = b[0];
     if (c < 0x80) {
       n = 1, min = 0;
     } else if ((c & 0xE0) == 0xC0) {
@@ -487,29 +482,40 @@ bool TUtilsUCS4Reader::DecodeOne(uint32_t& cp, uint32_t& size) {
     } else if ((c & 0xF8) == 0xF0) {
       n = 4, min = 0x10000, c &= 0x07;
     } else {
-      n = 0, min = 0;
+      return false;
     }
-    bool ok = n > 0;
-    for (uint32_t i = 1; ok && i < n; ++i) {
-      ok = (b[i] & 0xC0) == 0x80;
+    for (uint32_t i = 1; i < n; ++i) {
+      if ((b[i] & 0xC0) != 0x80) return false;
       c = (c << 6) | (b[i] & 0x3F);
     }
-    if (ok && c >= min && c <= 0x10FFFF && !IsSurrogate(c)) {
-      fBufPos += n;
-      fConsumed += n;
-      cp = c;
-      size = n;
-      return true;
-    }
-  } else if (fast == TUnicodeCodec::fpUtf16LE && avail >= 2) {
-    const uint32_t u = b[0] | (uint32_t(b[1]) << 8);
-    if (!IsSurrogate(u)) {
-      fBufPos += 2;
-      fConsumed += 2;
-      cp = u;
-      size = 2;
-      return true;
-    }
+    if (c < min || c > 0x10FFFF || IsSurrogate(c)) return false;
+  } else {
+    if (avail < 2) return false;
+    c = b[0] | (uint32_t(b[1]) << 8);
+    n = 2;
+    if (IsSurrogate(c)) return false;
+  }
+  cp = c;
+  size = n;
+  return true;
+}
+}  // namespace
+
+bool TUtilsUCS4Reader::DecodeOne(uint32_t& cp, uint32_t& size) {
+  if (fHavePending) {
+    fHavePending = false;
+    cp = fPendingCp;
+    size = fPendingSize;
+    return true;
+  }
+  // A sound character wholly in the buffer is decoded here; anything else (the end of
+  // the buffer, bytes that do not decode) goes through the codec, which reads and
+  // raises exactly as it always does.
+  const TUnicodeCodec::TFastPath fast = fCodec->FastPath();
+  if (fast != TUnicodeCodec::fpNone && DecodeInBuffer(fast, Buffered(), fBuffer.size() - fBufPos, cp, size)) {
+    fBufPos += size;
+    fConsumed += size;
+    return true;
   }
   return fCodec->Decode([this](uint8_t& b) { return FetchByte(b); }, cp, size);
 }
@@ -562,6 +568,10 @@ void TUtilsUCS4Reader::ReadAhead() {
 
 void TUtilsUCS4Reader::Next() {
   if (fCurrent.CodePoint == UCS4_EOF) return;
+  if (fNext.CodePoint != UCS4_EOF && !fNextInvalid && !fHavePending) {
+    const TUnicodeCodec::TFastPath fast = fCodec->FastPath();
+    if (fast != TUnicodeCodec::fpNone && StepInBuffer(fast)) return;
+  }
   fPrevious = fCurrent;
   fCurrent = fNext;
   if (fNextInvalid) {
@@ -573,39 +583,79 @@ void TUtilsUCS4Reader::Next() {
   ReadAhead();
 }
 
+bool TUtilsUCS4Reader::StepInBuffer(TUnicodeCodec::TFastPath Fast) {
+  // The character behind the next one, when it lies wholly in the buffer, decodes
+  // soundly and is no carriage return (which may join a line feed behind it).
+  uint32_t c, n;
+  if (!DecodeInBuffer(Fast, Buffered(), fBuffer.size() - fBufPos, c, n) || c == 0xD) return false;
+  // As Next and ReadAhead do it.
+  fPrevious = fCurrent;
+  fCurrent = fNext;
+  TUtilsUCS4CharData& r = fNext;
+  r.CharCount += 1;
+  r.ByteCount += n;
+  r.Size = n;
+  r.CodePoint = c;
+  if (c == 0x9) {
+    r.CharsInLine += 1;
+    r.TabsInLine += 1;
+  } else if (c == 0xA) {
+    r.Line += 1;
+    r.CharsInLine = 0;
+    r.TabsInLine = 0;
+  } else {
+    r.CharsInLine += 1;
+  }
+  fBufPos += n;
+  fConsumed += n;
+  return true;
+}
+
 void TUtilsUCS4Reader::TakeRun(const TAsciiSet& Stops, String& Out) {
+  const TUnicodeCodec::TFastPath fast = fCodec->FastPath();
   for (;;) {
     const uint32_t n = fNext.CodePoint;
     if (n == UCS4_EOF || Stops.Has(n)) return;
-    if (!fNextInvalid && !fHavePending && fCodec->FastPath() == TUnicodeCodec::fpUtf8) {
-      // The bytes behind the next character that are printable ASCII and no stop: each
-      // is one character of one byte in the same line, so their positions follow from
+    if (fast != TUnicodeCodec::fpNone && !fNextInvalid && !fHavePending) {
+      // The characters behind the next one that are printable ASCII and no stop: each
+      // is one code unit (of w bytes) in the same line, so their positions follow from
       // the next character's.
       const auto* b = reinterpret_cast<const uint8_t*>(fBuffer.data()) + fBufPos;
       const size_t avail = fBuffer.size() - fBufPos;
+      const size_t w = fast == TUnicodeCodec::fpUtf8 ? 1 : 2;
       size_t k = 0;
-      while (k < avail && b[k] >= 0x20 && b[k] < 0x80 && !Stops.Has(b[k])) ++k;
+      if (w == 1) {
+        while (k < avail && b[k] >= 0x20 && b[k] < 0x80 && !Stops.Has(b[k])) ++k;
+      } else {
+        while (2 * k + 1 < avail && b[2 * k + 1] == 0 && b[2 * k] >= 0x20 && b[2 * k] < 0x80 &&
+               !Stops.Has(b[2 * k]))
+          ++k;
+      }
       if (k > 0) {
         // The next character and k - 1 of the run are taken; the run's last becomes the next.
         const TUtilsUCS4CharData n0 = fNext;
         auto at = [&](size_t j) {
           TUtilsUCS4CharData r = n0;
-          r.ByteCount += static_cast<Int64>(j + 1);
+          r.ByteCount += static_cast<Int64>((j + 1) * w);
           r.CharCount += static_cast<Int64>(j + 1);
           r.CharsInLine += static_cast<Int64>(j + 1);
-          r.CodePoint = b[j];
-          r.Size = 1;
+          r.CodePoint = b[j * w];
+          r.Size = static_cast<uint32_t>(w);
           return r;
         };
         AppendChar(Out, n0.CodePoint);
         const size_t at0 = Out.size();
         Out.resize(at0 + k - 1);
-        for (size_t j = 0; j + 1 < k; ++j) Out[at0 + j] = static_cast<char16_t>(b[j]);
+        for (size_t j = 0; j + 1 < k; ++j) Out[at0 + j] = static_cast<char16_t>(b[j * w]);
         fPrevious = k >= 3 ? at(k - 3) : k == 2 ? n0 : fCurrent;
         fCurrent = k >= 2 ? at(k - 2) : n0;
         fNext = at(k - 1);
-        fBufPos += k;
-        fConsumed += static_cast<Int64>(k);
+        fBufPos += k * w;
+        fConsumed += static_cast<Int64>(k * w);
+        continue;
+      }
+      if (StepInBuffer(fast)) {
+        AppendChar(Out, fCurrent.CodePoint);
         continue;
       }
     }

@@ -123,6 +123,10 @@ class TUtilsUCS4Reader : public TObject {
   void SeekTo(Int64 offsetBehindBom);
   void ReadAhead();
   bool DecodeOne(uint32_t& cp, uint32_t& size);
+  const uint8_t* Buffered() const { return reinterpret_cast<const uint8_t*>(fBuffer.data()) + fBufPos; }
+  // Next, when the character to read ahead decodes straight from the buffer (the
+  // reader's own UTF-8 or UTF-16LE); false, with nothing done, when it needs the codec.
+  bool StepInBuffer(TUnicodeCodec::TFastPath Fast);
 
   std::istream* fStream;
   std::streampos fStreamStart;

@@ -1,0 +1,30 @@
+// The storage of DOM nodes: blocks cut one after another from large chunks, so that
+// building a tree costs a pointer bump per node instead of a heap call, and nodes
+// made together lie together.
+//
+// Each thread cuts from a chunk of its own. A chunk counts the blocks still in use
+// and goes back to the heap when its last block is freed and no thread cuts from it
+// any more; so a node may outlive its document, move to another one or be freed on
+// another thread. A block freed while its chunk is still the freeing thread's
+// current one is used again for the next block of the same size (a text node of
+// white space dropped right after it was made costs nothing).
+#pragma once
+
+#include <cstddef>
+
+class TDomNodePool {
+ public:
+  // Blocks larger than this come from the heap; the caller tells by the size.
+  static constexpr size_t kMaxBlock = 512;
+  static constexpr size_t kChunkSize = size_t(64) << 10;
+
+  // A block of aSize bytes (1..kMaxBlock), aligned to 16.
+  static void* Allocate(size_t aSize);
+  // Gives back a block of Allocate(aSize).
+  static void Release(void* aBlock, size_t aSize) noexcept;
+  // Chunks taken from the heap and not yet given back (all threads).
+  static size_t LiveChunks() noexcept;
+  // Gives up the calling thread's current chunk (it goes back to the heap once its
+  // blocks are freed); the next Allocate starts a new one.
+  static void Retire() noexcept;
+};
