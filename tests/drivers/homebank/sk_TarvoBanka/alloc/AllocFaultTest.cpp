@@ -146,33 +146,35 @@ std::map<std::string, std::string> FilesIn(const fs::path& aFolder) {
 
 class AllocFaults : public ::testing::Test {
  protected:
-  // The module is loaded once per process: extra properties keep their first value while
-  // it is loaded, and unloading it does not promise that it leaves memory, so a repeated
-  // suite must find the same import file in the same place.
+  // The folders live as long as the process: extra properties keep their first value
+  // while the module is loaded, and unloading it does not promise that it leaves memory,
+  // so a repeated suite must find the same import file in the same place.
   static void SetUpTestSuite() {
-    if (sHandle) return;
-    std::atexit(Unload);
-    sEnv = new nx_test::TEnvGuard();
-    sTemp = new nx_test::TTempFolder("tarvo_alloc");
-    fs::create_directories(sTemp->Root() / "config");
-    fs::create_directories(sTemp->Root() / "state");
-    sEnv->Set("NX_PACKAGE_DIR", sTemp->Native());
-    sEnv->Set("XDG_CONFIG_HOME", sTemp->File("config"));
-    sEnv->Set("XDG_STATE_HOME", sTemp->File("state"));
-    sEnv->Set("XDG_DATA_HOME", sTemp->File("data"));
+    if (!sTemp) {
+      sEnv = new nx_test::TEnvGuard();
+      sTemp = new nx_test::TTempFolder("tarvo_alloc");
+      std::atexit([] {
+        delete sTemp;
+        delete sEnv;
+      });
+      fs::create_directories(sTemp->Root() / "config");
+      fs::create_directories(sTemp->Root() / "state");
+      sEnv->Set("NX_PACKAGE_DIR", sTemp->Native());
+      sEnv->Set("XDG_CONFIG_HOME", sTemp->File("config"));
+      sEnv->Set("XDG_STATE_HOME", sTemp->File("state"));
+      sEnv->Set("XDG_DATA_HOME", sTemp->File("data"));
+      fs::create_directories(sTemp->Root() / "import");
+      fs::copy_file(kExamples / "statement.abo", sTemp->Root() / "import" / "statement.abo");
+    }
     sHandle = dlopen(NX_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(nullptr, sHandle) << dlerror();
-    fs::create_directories(sTemp->Root() / "import");
-    fs::copy_file(kExamples / "statement.abo", sTemp->Root() / "import" / "statement.abo");
     // Extra properties keep the first value given while the module is loaded.
     ASSERT_EQ(1, Fn<int32_t (*)(const char16_t*, const char16_t*)>("SetExtraProperty")(
                      u"ImportFile", sTemp->PathOf("import/statement.abo").c_str()));
   }
-  static void Unload() {
+  static void TearDownTestSuite() {
     if (sHandle) dlclose(sHandle);
     sHandle = nullptr;
-    delete sTemp;
-    delete sEnv;
   }
   template <class F>
   static F Fn(const char* aName) {
