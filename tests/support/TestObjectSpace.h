@@ -7,6 +7,7 @@
 #include "base/lib/Core/Backend.Types.h"
 #include "base/lib/Core/iBusinessObject.h"
 #include "base/lib/Core/uBusinessFieldDesc.h"
+#include "base/lib/Core/uBusinessObjectCache.h"
 #include "base/lib/Core/uBusinessKeys.h"
 #include "nx/zud/uNRLInterfacedObject.h"
 
@@ -159,8 +160,10 @@ class TTestBusinessObject : public TInterfaced<TNxInterfacedObject, INxBusinessO
 };
 
 // The moniker of one test business object; loaded, state and display name as set. Its
-// key values are the object's named values of the keys' expressions.
-class TTestBusinessMoniker : public TInterfaced<TNxInterfacedObject, INxBusinessMoniker, INxMonikerKeysFacet> {
+// key values are the object's named values of the keys' expressions. It keeps the load
+// cache handed to it.
+class TTestBusinessMoniker
+    : public TInterfaced<TNxInterfacedObject, INxBusinessMoniker, INxMonikerKeysFacet, INxExternalLoadCache> {
  public:
   explicit TTestBusinessMoniker(const TIntfPtr<TTestBusinessObject>& AObject) : fObject(AObject) {}
   bool Loaded = true;
@@ -187,10 +190,14 @@ class TTestBusinessMoniker : public TInterfaced<TNxInterfacedObject, INxBusiness
   String GetKeyValue(Integer AIndex) override;
   void SetKeyValues(TStrings* AValues) override;
   void SetKeysDefinition(const TIntfPtr<INxKeysDefinition>& AValue) override { fKeys = AValue; }
+  // INxExternalLoadCache
+  TIntfPtr<INxBusinessObjectLoadCache> GetExternalLoadCache() override { return fLoadCache; }
+  void SetExternalLoadCache(const TIntfPtr<INxBusinessObjectLoadCache>& AValue) override { fLoadCache = AValue; }
   TTestBusinessObject* Object() const { return fObject.get(); }
 
  private:
   TIntfPtr<TTestBusinessObject> fObject;
+  TIntfPtr<INxBusinessObjectLoadCache> fLoadCache;
   TIntfPtr<INxKeysDefinition> fKeys;
   std::vector<String> fKeyValues;
   TIntfPtr<IEntityValues> fEntityValues;

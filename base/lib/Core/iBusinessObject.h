@@ -213,7 +213,8 @@ class INxObjectDataProtection : public virtual IInterface {
 class INxBusinessClassKeys : public virtual IInterface {
  public:
   NX_INTERFACE_GUID("{A5F0BD80-262C-11D2-950D-0000E8D78F59}");
-  // The class's keys of those names, in the order given.
+  // The class's keys of those names, in the order given; a nil list gives every key of
+  // the class, in the class's order.
   virtual TIntfPtr<INxKeysStructure> GetKeysByNames(TStrings* AKeyNames) = 0;
 };
 
@@ -221,7 +222,6 @@ class INxBusinessClassKeys : public virtual IInterface {
 // that call them.
 namespace NxBusinessFacets {
 inline constexpr TGUID MonikerKeyHolder = TGUID::Parse("{26B60680-CD56-11D1-950D-0000E8D78F59}");
-inline constexpr TGUID ExternalLoadCache = TGUID::Parse("{D8BD457B-5C0B-4D7F-9978-80300750BCC1}");
 inline constexpr TGUID ExtensionLookup = TGUID::Parse("{91C37461-6F65-421F-8A7B-D35C22B799B6}");
 inline constexpr TGUID ExtensionRegistry = TGUID::Parse("{4CBBA8EB-74AC-447B-8F9D-CD58A874AC03}");
 inline constexpr TGUID Clock = TGUID::Parse("{BB1D4AA0-547A-11D5-A0BB-001060902721}");

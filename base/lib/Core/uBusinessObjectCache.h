@@ -56,6 +56,27 @@ class INxBusinessObjectLoadCache : public virtual IInterface {
   virtual void ClearLoadedBusinessObjects() = 0;
 };
 
+// A moniker that loads its business object through a load cache handed to it from
+// outside (a dataset's, shared by the monikers of its rows).
+class INxExternalLoadCache : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{D8BD457B-5C0B-4D7F-9978-80300750BCC1}");
+  // Nil while none was handed over.
+  virtual TIntfPtr<INxBusinessObjectLoadCache> GetExternalLoadCache() = 0;
+  virtual void SetExternalLoadCache(const TIntfPtr<INxBusinessObjectLoadCache>& AValue) = 0;
+};
+
+// A dataset that can share its own load cache with the monikers of its rows: what the
+// data items below the dataset layer ask of their collection's dataset.
+class INxDataSetLoadCache : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{3E9B6C1D-58A2-4F07-9D4B-7C21E0A5F863}");
+  // Whether the dataset keeps a load cache for its rows.
+  virtual bool GetLoadCache() = 0;
+  // The dataset's load cache, made at the first call; never nil.
+  virtual TIntfPtr<INxBusinessObjectLoadCache> GetExternalLoadCache() = 0;
+};
+
 class TNxBusinessObjectLoadCache
     : public TInterfaced<TNxInterfacedObject, INxObtainObjectSpace, INxObjectSpaceInjection,
                          INxBusinessObjectLoadCacheInternalServices>,

@@ -569,6 +569,41 @@ Integer TNxMonikerPackage::GetIndexByExpression(const String& AIndexExpression) 
 // ---------------------------------------------------------------------------
 // Collections and the wait window
 
+void TNxMonikerPackage::SetDefaultKeysDefinition(const TGUID& ABusinessObjectCLSID, TStrings* ADefaultKeys,
+                                                 String& ADefaultKey,
+                                                 const TIntfPtr<INxMonikerPackageCustomKeys>& ACustomKeys) {
+  NX_ASSERT(ACustomKeys, u"The custom keys are required");
+  NX_ASSERT(fObjectSpace, u"The package has no object space");
+  const TIntfPtr<INxBusinessObject> dummy = fObjectSpace->GetDummyObject(ABusinessObjectCLSID);
+  if (!dummy) RaiseIntfCastError();
+  // No names: every key of the class.
+  const TIntfPtr<INxKeysStructure> classKeys = IntfCast<INxBusinessClassKeys>(dummy)->GetKeysByNames(nullptr);
+  Integer position = 0;
+  const auto isClassKey = [&](const String& AName) { return classKeys->IndexOfName(AName, position); };
+
+  TStringList names;  // compares ignoring case
+  if (ADefaultKeys) names.AddStrings(*ADefaultKeys);
+  for (Integer i = 0; i < classKeys->GetCount(); ++i) {
+    const PNxBusinessKeyDescRecord key = classKeys->GetDesc(i);
+    if ((key->Flags.Contains(kfDefault) || key->Flags.Contains(kfInternal)) && names.IndexOf(key->Name()) < 0)
+      names.Add(key->Name());
+  }
+  ACustomKeys->Add(&names);
+  for (Integer i = names.Count() - 1; i >= 0; --i)
+    if (!isClassKey(names[i])) names.Delete(i);
+  if (names.IndexOf(ADefaultKey) < 0 && isClassKey(ADefaultKey)) names.Add(ADefaultKey);
+
+  CfxKeysDefinitionFunc::SetKeys(fKeysDefinition, ABusinessObjectCLSID, &names, fObjectSpace);
+
+  const TNxKeyDescriptions* keys = fKeysDefinition->GetKeyDescriptions();
+  if (keys->IndexOfName(ADefaultKey) >= 0) return;
+  for (Integer i = 0; i < keys->Count(); ++i)
+    if (const TNxBusinessKeyDescRecord key = keys->GetItem(i); !key.Flags.Contains(kfInternal)) {
+      ADefaultKey = key.Name();
+      return;
+    }
+}
+
 void TNxMonikerPackage::FillCollection(TNxCustPackageDataCollection* ACollection) {
   ACollection->BeginStopNotifyLinks();
   try {

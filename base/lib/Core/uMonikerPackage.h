@@ -179,6 +179,14 @@ class TNxMonikerPackage : public TObject {
   Integer GetIndexByKeyIndex(Integer AKeyIndex);
   Integer GetIndexByExpression(const String& AIndexExpression);
 
+  // Fills the keys definition with the class's default keys: ADefaultKeys, then every
+  // default or internal key of the class not yet named, then what ACustomKeys (required)
+  // adds; names that are no keys of the class are dropped and ADefaultKey is appended
+  // when it is a key of the class. When ADefaultKey is not among the resulting keys it
+  // becomes the first key that is not internal (unchanged when there is none).
+  void SetDefaultKeysDefinition(const TGUID& ABusinessObjectCLSID, TStrings* ADefaultKeys, String& ADefaultKey,
+                                const TIntfPtr<INxMonikerPackageCustomKeys>& ACustomKeys);
+
   // Puts a data item for every valid cookie into the collection, in cookie order.
   void FillCollection(TNxCustPackageDataCollection* ACollection);
 

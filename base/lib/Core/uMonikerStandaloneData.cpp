@@ -51,3 +51,27 @@ void TNxMonikerStandaloneData::DataChanged() {
   NotifyCollection(deChangeKey);
   NotifyCollection(deChangeGroupKey);
 }
+
+// ---------------------------------------------------------------------------
+// TBookmarkListHelper
+
+void TBookmarkListHelper::SelectBookmark(TBookmarkList& AList, const TBookmark& ABookmark) {
+  if (!ABookmark.empty() && !AList.Find(ABookmark)) AList.Add(ABookmark);
+}
+
+void TBookmarkListHelper::UnselectBookmark(TBookmarkList& AList, const TBookmark& ABookmark) {
+  if (!ABookmark.empty() && AList.Find(ABookmark)) AList.Remove(ABookmark);
+}
+
+void TBookmarkListHelper::ToggleBookmark(TBookmarkList& AList, const TBookmark& ABookmark) {
+  if (ABookmark.empty()) return;
+  if (AList.Find(ABookmark))
+    AList.Remove(ABookmark);
+  else
+    AList.Add(ABookmark);
+}
+
+void TBookmarkListHelper::AddBookmarks(TBookmarkList& AList, const TBookmarkList& ASource) {
+  if (&AList == &ASource) return;  // every bookmark is held already
+  for (const TBookmark& bookmark : ASource) AList.Add(bookmark);
+}

@@ -1,7 +1,9 @@
 // The standalone moniker item: a data item that holds its own business-object moniker
-// (not one of a moniker package) and reads its keys from the moniker's key holder.
+// (not one of a moniker package) and reads its keys from the moniker's key holder; and
+// the selection helpers the data grid uses on its selected-rows list.
 #pragma once
 
+#include "base/lib/Core/iDataSet.h"
 #include "base/lib/Core/uDataItems.h"
 
 class TNxMonikerStandaloneData : public TNxMonikerData {
@@ -30,4 +32,19 @@ class TNxMonikerStandaloneData : public TNxMonikerData {
   TIntfPtr<INxMonikerKeysFacet> KeyHolder();
 
   TIntfPtr<INxBusinessMoniker> fMoniker;
+};
+
+// Selecting rows in a grid's selected-rows list. An empty bookmark changes nothing; every
+// add and remove tells the list's OnChange as the list itself does.
+class TBookmarkListHelper {
+ public:
+  TBookmarkListHelper() = delete;
+  // Adds the bookmark when the list does not hold it.
+  static void SelectBookmark(TBookmarkList& AList, const TBookmark& ABookmark);
+  // Removes the bookmark when the list holds it.
+  static void UnselectBookmark(TBookmarkList& AList, const TBookmark& ABookmark);
+  // Removes a held bookmark, adds any other.
+  static void ToggleBookmark(TBookmarkList& AList, const TBookmark& ABookmark);
+  // Adds every bookmark of ASource, in its enumeration order.
+  static void AddBookmarks(TBookmarkList& AList, const TBookmarkList& ASource);
 };

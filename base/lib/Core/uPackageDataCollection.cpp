@@ -126,7 +126,22 @@ void TNxMonikerPackageData::DataChanged() {
     NotifyCollection(deChangeGroupKey);
 }
 
-TIntfPtr<INxBusinessMoniker> TNxMonikerPackageData::GetMoniker() { return CheckedPackage()->GetMoniker(fCookie); }
+TIntfPtr<INxBusinessMoniker> TNxMonikerPackageData::GetMoniker() {
+  TIntfPtr<INxBusinessMoniker> moniker = CheckedPackage()->GetMoniker(fCookie);
+  if (!fAlreadyCalledConnectToExternalLoadCache) {
+    fAlreadyCalledConnectToExternalLoadCache = true;
+    ConnectToExternalLoadCache(moniker);
+  }
+  return moniker;
+}
+
+void TNxMonikerPackageData::ConnectToExternalLoadCache(const TIntfPtr<INxBusinessMoniker>& AMoniker) {
+  const TIntfPtr<INxExternalLoadCache> target = Supports<INxExternalLoadCache>(AMoniker);
+  if (!target || target->GetExternalLoadCache()) return;
+  TDataSet* dataset = Collection() ? Collection()->GetDataset() : nullptr;
+  const TIntfPtr<INxDataSetLoadCache> source = SupportsObject<INxDataSetLoadCache>(dataset);
+  if (source && source->GetLoadCache()) target->SetExternalLoadCache(source->GetExternalLoadCache());
+}
 
 String TNxMonikerPackageData::GetMonikerOID() {
   return Collection() ? CheckedPackage()->GetOID(fCookie) : String();

@@ -5,6 +5,7 @@
 // entity loads sharing one cache.
 #pragma once
 
+#include "base/lib/Core/uBusinessObjectCache.h"
 #include "base/lib/Core/uDataCollection.h"
 #include "base/lib/Core/uMonikerPackage.h"
 
@@ -48,6 +49,8 @@ class TNxMonikerPackageData : public TNxMonikerData {
   String GetAdditionalKeyByExpression(const String& AExpression) override;
   // Reads the keys from the object again and tells the collection what changed.
   void DataChanged() override;
+  // The package's moniker of the cookie. The first call also connects it to the
+  // dataset's load cache (see ConnectToExternalLoadCache).
   TIntfPtr<INxBusinessMoniker> GetMoniker() override;
   String GetMonikerOID() override;
   bool HasMoniker() override;
@@ -55,6 +58,10 @@ class TNxMonikerPackageData : public TNxMonikerData {
  private:
   // The package; NxError 3301 when the item has none to name its cookie in.
   TNxMonikerPackage* CheckedPackage();
+  // Hands the dataset's load cache to a moniker that takes one and has none yet, when
+  // the collection's dataset keeps a load cache.
+  void ConnectToExternalLoadCache(const TIntfPtr<INxBusinessMoniker>& AMoniker);
 
   Integer fCookie = -1;
+  bool fAlreadyCalledConnectToExternalLoadCache = false;
 };

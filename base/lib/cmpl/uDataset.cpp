@@ -229,6 +229,10 @@ HRESULT TNxCommonDataSet::QueryInterface(const TGUID& AIID, void** AObj) {
     *AObj = static_cast<INxInstance*>(this);
     return S_OK;
   }
+  if (AIID == INxDataSetLoadCache::IID) {
+    *AObj = static_cast<INxDataSetLoadCache*>(this);
+    return S_OK;
+  }
   *AObj = nullptr;
   return E_NOINTERFACE;
 }

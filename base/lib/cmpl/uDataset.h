@@ -61,7 +61,11 @@ extern const char16_t* const SUnknownGetFieldDataState;
 // cancelling a pending edit, a resynchronisation that waits while a row is edited and
 // reports the last failed carrying of a business-object value by its own text, and the
 // current row for the expression evaluator.
-class TNxCommonDataSet : public TDataSet, public INxDataSetToEvaluator, public INxHeldObject, public INxInstance {
+class TNxCommonDataSet : public TDataSet,
+                         public INxDataSetToEvaluator,
+                         public INxHeldObject,
+                         public INxInstance,
+                         public INxDataSetLoadCache {
  public:
   using TDataSet::SetModifiedFlag;
   explicit TNxCommonDataSet(TComponent* AOwner = nullptr);
@@ -98,6 +102,9 @@ class TNxCommonDataSet : public TDataSet, public INxDataSetToEvaluator, public I
   void Unhold() override;
   // INxInstance
   TObject* GetInstance() override { return this; }
+  // INxDataSetLoadCache
+  bool GetLoadCache() override { return fLoadCache; }
+  TIntfPtr<INxBusinessObjectLoadCache> GetExternalLoadCache() override { return ExternalLoadCache(); }
 
  protected:
   // Clears the load cache's objects when LoadCache is set and a cache exists;

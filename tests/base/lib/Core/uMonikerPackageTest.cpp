@@ -6,11 +6,13 @@
 
 #include "base/lib/Core/uMonikerStandaloneData.h"
 #include "base/lib/Core/uPackageDataCollection.h"
+#include "base/lib/Core/uStructure.h"
 #include "tests/base/lib/Core/DataCollectionTestSupport.h"
 #include "tests/base/lib/Core/SQLSessionTestSupport.h"
 #include "tests/platform/ArrayDataSet.h"
 #include "platform/OwnedPtr.h"
 #include "tests/support/TestObjectSpace.h"
+#include "tests/support/Texts.h"
 
 namespace {
 
@@ -22,7 +24,8 @@ const TGUID kItemClass = TGUID::Parse("{B2200000-0000-0000-0000-000000000161}");
 
 // A moniker of a package item: its id, an object once bound, entity values, and the
 // key holder (unless made without one).
-class TItemMoniker : public TInterfaced<TNxInterfacedObject, INxBusinessMoniker, INxMonikerKeysFacet> {
+class TItemMoniker
+    : public TInterfaced<TNxInterfacedObject, INxBusinessMoniker, INxMonikerKeysFacet, INxExternalLoadCache> {
  public:
   TItemMoniker(String AOID, TIntfPtr<TTestBusinessObject> AObject) : fOID(std::move(AOID)), fObject(std::move(AObject)) {}
   String fOID;
@@ -31,9 +34,11 @@ class TItemMoniker : public TInterfaced<TNxInterfacedObject, INxBusinessMoniker,
   TIntfPtr<INxKeysDefinition> fKeysDefinition;
   std::vector<String> fKeyValues;
   bool fKeyHolder = true;
+  bool fTakesLoadCache = true;
+  TIntfPtr<INxBusinessObjectLoadCache> fLoadCache;
 
   HRESULT QueryInterface(const TGUID& iid, void** obj) override {
-    if (iid == INxMonikerKeysFacet::IID && !fKeyHolder) {
+    if ((iid == INxMonikerKeysFacet::IID && !fKeyHolder) || (iid == INxExternalLoadCache::IID && !fTakesLoadCache)) {
       *obj = nullptr;
       return E_NOINTERFACE;
     }
@@ -60,6 +65,9 @@ class TItemMoniker : public TInterfaced<TNxInterfacedObject, INxBusinessMoniker,
   String GetKeyValue(Integer AIndex) override {
     return AIndex >= 0 && size_t(AIndex) < fKeyValues.size() ? fKeyValues[size_t(AIndex)] : String();
   }
+  // INxExternalLoadCache
+  TIntfPtr<INxBusinessObjectLoadCache> GetExternalLoadCache() override { return fLoadCache; }
+  void SetExternalLoadCache(const TIntfPtr<INxBusinessObjectLoadCache>& AValue) override { fLoadCache = AValue; }
   int fConnects = 0;
 };
 
@@ -414,6 +422,88 @@ TEST_F(MonikerPackage, ACloneHasConsecutiveCookiesAndItsOwnIndexes) {
 // ---------------------------------------------------------------------------
 // The package data collection
 
+// The custom-keys hook of a package: records the names it was handed, then adds its own.
+class TCustomKeys : public TInterfaced<TInterfacedObject, INxMonikerPackageCustomKeys> {
+ public:
+  explicit TCustomKeys(std::vector<String> AAdded) : fAdded(std::move(AAdded)) {}
+  void Add(TStrings* AKeyNames) override {
+    for (Integer i = 0; i < AKeyNames->Count(); ++i) Seen.push_back((*AKeyNames)[i]);
+    for (const String& name : fAdded) AKeyNames->Add(name);
+  }
+  std::vector<String> Seen;
+
+ private:
+  std::vector<String> fAdded;
+};
+
+TEST_F(MonikerPackage, DefaultKeysComeFromTheClassTheCallerAndTheHook) {
+  // The class's keys: ID (internal), CODE (default), NAME, NUM, CITY.
+  const TIntfPtr<INxStructure> structure(static_cast<INxStructure*>(NxCreate<TNxStructure>()));
+  const auto def = Supports<INxStructureDefinition>(structure);
+  TNxBusinessKeyDescRecord id;
+  id.InitializeIDKey();
+  def->RegisterKey(&id);
+  TNxBusinessKeyDescRecord code = Key(u"CODE", u"Kód", ktString);
+  code.Flags = TNxBusinessKeyFlags{kfDefault};
+  def->RegisterKey(&code);
+  for (const char16_t* name : {u"NAME", u"NUM", u"CITY"}) {
+    TNxBusinessKeyDescRecord key = Key(name, name, ktString);
+    def->RegisterKey(&key);
+  }
+  fSpace->AddClass(kItemClass, Supports<INxKeysStructure>(structure));
+
+  struct TCase {
+    const char* fName;
+    std::vector<String> fDefaultKeys;
+    std::vector<String> fHookAdds;
+    String fDefaultKey;
+    std::vector<String> fExpectedSeen;  // what the hook was handed
+    std::vector<String> fExpectedKeys;  // the package's key names afterwards
+    String fExpectedDefaultKey;
+  };
+  const TCase cases[] = {
+      {"caller, class and hook keys; unknown names dropped; default key appended",
+       {u"NAME", u"BOGUS"}, {u"city", u"NOPE"}, u"NUM",
+       {u"NAME", u"BOGUS", u"ID", u"CODE"}, {u"NAME", u"ID", u"CODE", u"CITY", u"NUM"}, u"NUM"},
+      {"names compare ignoring case", {u"code"}, {}, u"Name",
+       {u"code", u"ID"}, {u"CODE", u"ID", u"NAME"}, u"Name"},
+      {"a default key that is no key of the class becomes the first non-internal key", {}, {}, u"BOGUS",
+       {u"ID", u"CODE"}, {u"ID", u"CODE"}, u"CODE"},
+      {"a default key already listed is not added twice", {u"NUM"}, {}, u"NUM",
+       {u"NUM", u"ID", u"CODE"}, {u"NUM", u"ID", u"CODE"}, u"NUM"},
+  };
+  for (const TCase& c : cases) {
+    TStringList defaults;
+    for (const String& name : c.fDefaultKeys) defaults.Add(name);
+    TIntfPtr<TCustomKeys> hook(NxCreate<TCustomKeys>(c.fHookAdds));
+    String defaultKey = c.fDefaultKey;
+    fPackage->SetDefaultKeysDefinition(kItemClass, &defaults, defaultKey,
+                                       TIntfPtr<INxMonikerPackageCustomKeys>(hook.get()));
+    EXPECT_EQ(hook->Seen, c.fExpectedSeen) << c.fName;
+    TStringList names;
+    fPackage->KeysDefinition()->FillKeyNames(&names);
+    EXPECT_EQ(nx_test::Items(names), c.fExpectedKeys) << c.fName;
+    EXPECT_EQ(defaultKey, c.fExpectedDefaultKey) << c.fName;
+  }
+
+  // Only internal keys: the default key stays as it was.
+  const TIntfPtr<INxStructure> internalOnly(static_cast<INxStructure*>(NxCreate<TNxStructure>()));
+  Supports<INxStructureDefinition>(internalOnly)->RegisterKey(&id);
+  fSpace->AddClass(kItemClass, Supports<INxKeysStructure>(internalOnly));
+  String defaultKey = u"CODE";
+  fPackage->SetDefaultKeysDefinition(kItemClass, nullptr, defaultKey,
+                                     TIntfPtr<INxMonikerPackageCustomKeys>(NxCreate<TCustomKeys>(std::vector<String>{})));
+  EXPECT_EQ(fPackage->KeysDefinition()->GetKeyDescriptions()->Count(), 1);
+  EXPECT_EQ(defaultKey, u"CODE");
+
+  // A class without keys structure is an interface error.
+  fSpace->AddClass(kItemClass, nullptr);
+  EXPECT_THROW(fPackage->SetDefaultKeysDefinition(kItemClass, nullptr, defaultKey,
+                                                  TIntfPtr<INxMonikerPackageCustomKeys>(
+                                                      NxCreate<TCustomKeys>(std::vector<String>{}))),
+               EIntfCastError);
+}
+
 class PackageDataCollection : public MonikerPackage {
  protected:
   PackageDataCollection() {
@@ -483,6 +573,75 @@ TEST_F(PackageDataCollection, SavingANewObjectStoresItsNewIdInThePackage) {
   EXPECT_EQ(Seek(fPackage->GetIndex(0), u"N000000001"), 0);
   EXPECT_EQ(Seek(fPackage->GetIndex(0), u"A000000001"), -1);
   EXPECT_EQ(fPackage->GetKey(0, 0), u"Nový");  // DataChanged read the keys again
+}
+
+// A dataset that keeps a load cache for its rows when asked to.
+class TLoadCacheDataSet : public nx_test::TArrayDataSet, public INxDataSetLoadCache {
+ public:
+  HRESULT QueryInterface(const TGUID& iid, void** obj) override {
+    if (iid == INxDataSetLoadCache::IID || iid == IInterface::IID) {
+      *obj = static_cast<INxDataSetLoadCache*>(this);
+      return S_OK;
+    }
+    *obj = nullptr;
+    return E_NOINTERFACE;
+  }
+  int32_t _AddRef() override { return -1; }
+  int32_t _Release() override { return -1; }
+  bool GetLoadCache() override { return LoadCache; }
+  TIntfPtr<INxBusinessObjectLoadCache> GetExternalLoadCache() override {
+    ++CacheRequests;
+    if (!Cache) Cache = TIntfPtr<INxBusinessObjectLoadCache>(NxCreate<TNxBusinessObjectLoadCache>());
+    return Cache;
+  }
+  bool LoadCache = true;
+  int CacheRequests = 0;
+  TIntfPtr<INxBusinessObjectLoadCache> Cache;
+};
+
+TEST_F(PackageDataCollection, TheFirstMonikerOfAnItemGetsTheDatasetsLoadCache) {
+  TOwnedPtr<TLoadCacheDataSet> dataset(NxCreate<TLoadCacheDataSet>());
+  TIntfPtr<TNxCustPackageDataCollection> collection(NxCreate<TNxCustPackageDataCollection>(dataset.get()));
+  collection->SetDataPointer(fPackage.get());
+  const auto monikerOf = [&](Integer ACookie) { return fApp->Made[fPackage->GetOID(ACookie)]; };
+
+  // Off: no moniker is connected and the dataset makes no cache.
+  dataset->LoadCache = false;
+  TNxMonikerPackageData* off = collection->GetPackageItem(collection->AddCookie(0));
+  off->GetMoniker();
+  EXPECT_FALSE(monikerOf(0)->fLoadCache);
+  EXPECT_EQ(dataset->CacheRequests, 0);
+
+  // On: the first moniker of each item gets the dataset's one cache.
+  dataset->LoadCache = true;
+  fPackage->SetOID(0, u"B000000001");  // drops the moniker
+  off->GetMoniker();
+  EXPECT_FALSE(monikerOf(0)->fLoadCache);  // its first moniker was asked for already
+  TNxMonikerPackageData* first = collection->GetPackageItem(collection->AddCookie(0));
+  first->GetMoniker();
+  ASSERT_TRUE(monikerOf(0)->fLoadCache);
+  EXPECT_EQ(monikerOf(0)->fLoadCache.get(), dataset->Cache.get());
+  first->GetMoniker();
+  EXPECT_EQ(dataset->CacheRequests, 1);
+
+  // A moniker with a cache of its own keeps it; one that takes no cache is left alone.
+  fPackage->GetMoniker(2);
+  const TIntfPtr<INxBusinessObjectLoadCache> own(NxCreate<TNxBusinessObjectLoadCache>());
+  monikerOf(2)->fLoadCache = own;
+  collection->GetPackageItem(collection->AddCookie(2))->GetMoniker();
+  EXPECT_EQ(monikerOf(2)->fLoadCache.get(), own.get());
+  fPackage->SetOID(2, u"A000000004");
+  fPackage->GetMoniker(2);
+  monikerOf(2)->fTakesLoadCache = false;
+  collection->GetPackageItem(collection->AddCookie(2))->GetMoniker();
+  EXPECT_FALSE(monikerOf(2)->fLoadCache);
+  EXPECT_EQ(dataset->CacheRequests, 1);
+
+  // A collection without dataset connects nothing.
+  fPackage->SetOID(2, u"A000000005");
+  fCollection->AddCookie(2);
+  fCollection->GetPackageItem(0)->GetMoniker();
+  EXPECT_FALSE(monikerOf(2)->fLoadCache);
 }
 
 // The dataset of the prefetch: its object space through INxObtainObjectSpace.
@@ -619,6 +778,53 @@ TEST(MonikerStandaloneData, KeysComeFromTheMonikersKeyHolder) {
   item->SetMoniker(nullptr);
   EXPECT_FALSE(item->HasMoniker());
   EXPECT_THROW(item->GetMonikerOID(), EIntfCastError);
+}
+
+// ---------------------------------------------------------------------------
+// Selecting grid rows
+
+TEST(BookmarkListHelper, SelectUnselectToggleAndTakeOverASelection) {
+  TBookmarkList list;
+  int changes = 0;
+  list.OnChange = [&](TObject*) { ++changes; };
+  const TBookmark a{1, 0, 0, 0, 0, 0, 0, 0}, b{2, 0, 0, 0, 0, 0, 0, 0}, c{3, 0, 0, 0, 0, 0, 0, 0};
+
+  // An empty bookmark changes nothing and tells nothing.
+  for (const auto& op : {&TBookmarkListHelper::SelectBookmark, &TBookmarkListHelper::UnselectBookmark,
+                         &TBookmarkListHelper::ToggleBookmark})
+    op(list, TBookmark());
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(changes, 0);
+
+  TBookmarkListHelper::SelectBookmark(list, a);
+  TBookmarkListHelper::SelectBookmark(list, a);  // held: nothing
+  EXPECT_EQ(changes, 1);
+  TBookmarkListHelper::UnselectBookmark(list, b);  // not held: nothing, no list error
+  EXPECT_EQ(changes, 1);
+  TBookmarkListHelper::UnselectBookmark(list, a);
+  EXPECT_FALSE(list.Find(a));
+  EXPECT_EQ(changes, 2);
+
+  // Toggling twice leaves the selection as it was.
+  TBookmarkListHelper::SelectBookmark(list, c);
+  TBookmarkListHelper::ToggleBookmark(list, b);
+  EXPECT_TRUE(list.Find(b));
+  TBookmarkListHelper::ToggleBookmark(list, b);
+  EXPECT_FALSE(list.Find(b));
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(changes, 5);
+
+  // Taking over another selection adds what is missing; one notice inside an update.
+  TBookmarkList other;
+  for (const TBookmark& x : {a, b, c}) other.Add(x);
+  list.BeginUpdate();
+  TBookmarkListHelper::AddBookmarks(list, other);
+  list.EndUpdate();
+  EXPECT_EQ(list.Count(), 3);
+  EXPECT_EQ(changes, 6);
+  TBookmarkListHelper::AddBookmarks(list, list);  // its own selection: nothing
+  EXPECT_EQ(changes, 6);
+  EXPECT_EQ(other.Count(), 3);
 }
 
 }  // namespace

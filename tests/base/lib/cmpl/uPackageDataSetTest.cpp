@@ -168,6 +168,28 @@ TEST(PackageDataSet, SeekIDThroughTheIndexOrTheSortedList) {
   EXPECT_EQ(d->Collection()->IndexOf(d->CurrentItem()), 1);
 }
 
+TEST(PackageDataSet, RowsLoadThroughTheDatasetsLoadCacheWhenItKeepsOne) {
+  for (const bool loadCache : {false, true}) {
+    TPackageWorld w;
+    w.Put(u"0000000001", u"alfa", u"1");
+    w.Put(u"0000000002", u"beta", u"2");
+    TScope<> d;
+    d->SetPackage(w.Package.get());
+    d->AutoFill = true;
+    d->SetLoadCache(loadCache);
+    d->Open();
+    EXPECT_EQ(Names(d.d.get()), (std::vector<String>{u"alfa", u"beta"}));
+    for (Integer cookie : {0, 1}) {
+      const TIntfPtr<INxExternalLoadCache> moniker = Supports<INxExternalLoadCache>(w.Package->GetMoniker(cookie));
+      ASSERT_TRUE(moniker);
+      if (loadCache)
+        EXPECT_EQ(moniker->GetExternalLoadCache().get(), d->ExternalLoadCache().get()) << cookie;
+      else
+        EXPECT_FALSE(moniker->GetExternalLoadCache()) << cookie;
+    }
+  }
+}
+
 TEST(PackageDataSet, PackageClassAndKeysOnlyWhileClosed) {
   TPackageWorld w;
   TScope<> d;
