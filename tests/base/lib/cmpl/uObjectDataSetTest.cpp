@@ -696,6 +696,40 @@ TEST(RowsDataSet, DetachesFromTheHeaderWhenFreedOrGivenAnotherSource) {
   doc.HeaderSet->RefreshLinkedDataSets();  // reaches no freed dataset
 }
 
+TEST(RowsDataSet, RowsMarkedByTheBusinessLogicStayUnlessHidden) {
+  for (const bool hide : {false, true}) {
+    TItemWorld w;
+    TDocument doc(w);
+    doc.HeaderSet->Open();
+    doc.RowsSet->SetHeaderSource(doc.Source);
+    doc.RowsSet->HideDeletedDependentRows = hide;
+    doc.RowsSet->Open();
+    doc.HeaderSet->Edit();
+    doc.Rows->Object(1)->MarkForDelete();  // the business logic's doing
+    doc.RowsSet->First();
+    doc.RowsSet->Delete();
+    EXPECT_EQ(doc.RowsSet->RecordCount(), hide ? 0 : 1) << hide;
+    doc.HeaderSet->Cancel();
+  }
+}
+
+TEST(RowsDataSet, RowsFocusControlMovesOnlyToARowOfTheDataset) {
+  TItemWorld w;
+  TDocument doc(w);
+  doc.HeaderSet->Open();
+  doc.RowsSet->SetHeaderSource(doc.Source);
+  doc.RowsSet->Open();
+  std::vector<String> focused;
+  doc.RowsSet->OnBeforeFocusControl = [&](TObject*, const String& AName, bool&) { focused.push_back(AName); };
+  doc.Rows->Add(w.Stored(u"0000000103", u"riadok3", u"3"));  // not in the dataset yet
+  doc.RowsSet->RowsFocusControl(2, u"NAME");
+  EXPECT_EQ(Field(doc.RowsSet, u"NAME"), u"riadok1");
+  EXPECT_TRUE(focused.empty());
+  doc.RowsSet->RowsFocusControl(1, u"QTY");
+  EXPECT_EQ(Field(doc.RowsSet, u"NAME"), u"riadok2");
+  EXPECT_EQ(focused, (std::vector<String>{u"QTY"}));
+}
+
 // ---------------------------------------------------------------------------
 // CFxDataset
 
