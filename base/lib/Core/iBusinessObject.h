@@ -279,6 +279,13 @@ class INxObtainObjectSpace : public virtual IInterface {
   NX_INTERFACE_GUID("{1D5369F3-63B6-4FCA-A904-583464D2595F}");
   virtual TIntfPtr<INxObjectSpace> GetObjectSpace() = 0;
 };
+
+// The object space a dataset works in (the object datasets keep one).
+class INxObjectSpaceKeeper : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{DA8FAF05-0880-4D54-BE07-1335C4900EF1}");
+  virtual TIntfPtr<INxObjectSpace> GetObjectSpace() = 0;
+};
 // The script engine service INxScriptingEngine is declared with the scripting switch
 // (iScriptEngine.h).
 

@@ -127,6 +127,16 @@ class INxScriptingEngine : public virtual IInterface {
       const TNxScriptKinds& AKinds, const std::function<bool(const TScriptFunction&)>& AFilter) = 0;
 };
 
+// Offered by the script engine: the scripts that refer to a dataset are told that
+// another dataset took its place.
+class INxScriptDatasetReplacement : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{822CD4CD-9DF9-40B2-89E9-4C9ADDEC16F7}");
+  // The references to AOldDataSet (named by its class name AClassName) now concern
+  // ANewDataSet.
+  virtual void ReplaceDataSet(const String& AClassName, TObject* AOldDataSet, TObject* ANewDataSet) = 0;
+};
+
 // The per-thread cache of five object references: each thread has its own slots, all
 // nil on a new thread; when the thread ends its objects are freed.
 class TNxThreadObjectCache {

@@ -52,7 +52,7 @@ void TNxCustPackageDataCollection::PrefetchItems(const std::vector<TNxDataItem*>
   TArray<String> fieldNames;
   for (Integer i = 0; i < fDataset->Fields().Count(); ++i) fieldNames.push_back(fDataset->Fields()[i]->FieldName());
   const TIntfPtr<INxObjectSpace> space =
-      HostGiven(IntfCast<INxObtainObjectSpace>(dynamic_cast<IInterface*>(fDataset))->GetObjectSpace());
+      HostGiven(IntfCast<INxObjectSpaceKeeper>(dynamic_cast<IInterface*>(fDataset))->GetObjectSpace());
 
   const Op::TEntityCache cache = CFxDictionaryFactory<String, TIntfPtr<IEntityValues>>::New();
   const TIntfPtr<IEntityQuery> query = EntityQuery::Prepare(space, classId, fieldNames);

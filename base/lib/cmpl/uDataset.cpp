@@ -2,7 +2,9 @@
 
 #include "base/lib/Core/NALCRC32.h"
 #include "base/lib/Core/uAppContext.h"
+#include "base/lib/Core/uBusObjExt.h"
 #include "base/lib/Core/uBusinessKeys.h"
+#include "base/lib/Core/iScriptEngine.h"
 #include "base/lib/Core/uGUIFunc.h"
 #include "base/lib/Core/uObjectSpaceHelpers.h"
 #include "base/lib/Core/uParamValues.h"
@@ -2196,6 +2198,26 @@ HRESULT TNxCustomObjectDataSet::QueryInterface(const TGUID& AIID, void** AObj) {
     *AObj = static_cast<INxDatasetFields*>(this);
     return S_OK;
   }
+  if (AIID == INxObjectSpaceKeeper::IID) {
+    *AObj = static_cast<INxObjectSpaceKeeper*>(this);
+    return S_OK;
+  }
+  if (AIID == INxDatasetDataProtection::IID) {
+    *AObj = static_cast<INxDatasetDataProtection*>(this);
+    return S_OK;
+  }
+  if (AIID == INxDatasetHashOfCurrentObject::IID) {
+    *AObj = static_cast<INxDatasetHashOfCurrentObject*>(this);
+    return S_OK;
+  }
+  if (AIID == INxDatasetHashOfActiveBuffer::IID) {
+    *AObj = static_cast<INxDatasetHashOfActiveBuffer*>(this);
+    return S_OK;
+  }
+  if (AIID == INxContextualObject::IID) {
+    *AObj = static_cast<INxContextualObject*>(this);
+    return S_OK;
+  }
   return TNxDataDataSet::QueryInterface(AIID, AObj);
 }
 
@@ -2259,14 +2281,17 @@ TIntfPtr<INxBusinessObject> TNxCustomObjectDataSet::DoInsertObject() {
 }
 
 TIntfPtr<INxObjectSpace> TNxCustomObjectDataSet::GetObjectSpaceFromOwner() {
-  if (fOnGetObjectSpace)
-    if (TIntfPtr<INxObjectSpace> space = fOnGetObjectSpace(nullptr)) return space;
-  if (auto* owner = dynamic_cast<IInterface*>(Owner())) {
-    void* out = nullptr;
-    if (owner->QueryInterface(INxObtainObjectSpace::IID, &out) == S_OK)
-      return TIntfPtr<INxObtainObjectSpace>::Attach(static_cast<INxObtainObjectSpace*>(out))->GetObjectSpace();
-  }
-  return nullptr;
+  return CFxCmplUlvex::FindObjectSpace(fOnGetObjectSpace, {Owner()});
+}
+
+TIntfPtr<INxContext> TNxCustomObjectDataSet::GetContext() {
+  const TIntfPtr<INxObjectSpace> space = ObjectSpace();
+  return space ? CreateContextFromCache(TIntfPtr<IInterface>(space)) : nullptr;
+}
+
+void TNxCustomObjectDataSet::PrepareExternalLoadCache() {
+  if (const TIntfPtr<INxObjectSpaceInjection> injection = Supports<INxObjectSpaceInjection>(fExternalLoadCache))
+    injection->SetObjectSpace(ObjectSpace());
 }
 
 TIntfPtr<INxObjectSpace> TNxCustomObjectDataSet::CheckObjectSpace() {
@@ -2550,7 +2575,24 @@ void TNxCustomObjectDataSet::InitRow(TStrings* AFieldNames, TNxParameters* ARow)
   FacetOf<INxBusinessData>(dummy)->GetFields(AFieldNames, ARow);
 }
 
-void TNxCustomObjectDataSet::InternalInitFieldDefs() { TNxDataDataSet::InternalInitFieldDefs(); }
+void TNxCustomObjectDataSet::InternalInitFieldDefs() {
+  TNxDataDataSet::InternalInitFieldDefs();
+  const TIntfPtr<INxObjectSpace> space = ObjectSpace();
+  // Only float fields take a format, so without one no object is made for them.
+  const bool hasFloatField =
+      std::any_of(Fields().begin(), Fields().end(), [](TField* F) { return dynamic_cast<TFloatField*>(F) != nullptr; });
+  if (!space || !hasFloatField) return;
+  const TIntfPtr<INxBusinessObject> object = space->CreateObject(GetBusinessObjectCLSID());
+  const TIntfPtr<INxFieldInfoExtension> infos = Supports<INxFieldInfoExtension>(object);
+  if (!infos) return;
+  object->NewWithoutIdentity();
+  for (TField* field : Fields()) {
+    auto* floatField = dynamic_cast<TFloatField*>(field);
+    if (!floatField) continue;
+    if (const TIntfPtr<INxFieldInfo> info = infos->FindField(field->FieldName()))
+      floatField->DisplayFormat = info->GetDisplayFormat();
+  }
+}
 
 void TNxCustomObjectDataSet::AfterSetFieldData(TField* AField, TRecordBuffer ARecBuf) {
   if (Options().Contains(doNoUpdate) || !ForcedFieldUpdates) return;
@@ -2829,6 +2871,12 @@ bool TNxCustomObjectDataSet::AssignEventProperty(const String& AName, TNxCustomO
 
 void TNxCustomObjectDataSet::NxAssignDataset(TNxCustomObjectDataSet* ASource) {
   if (!ASource) AssertFailed(u"Assertion failure", __FILE__, __LINE__);
+  // The scripts that refer to the source now refer to this dataset.
+  if (const TIntfPtr<INxObjectSpace> space = ASource->ObjectSpace())
+    if (const TIntfPtr<INxContext> context = CreateContextFromCache(TIntfPtr<IInterface>(space)))
+      if (const TIntfPtr<INxCentralCache> central = context->GetCentralCache())
+        if (const auto replacement = Supports<INxScriptDatasetReplacement>(central->GetScriptEngine()))
+          replacement->ReplaceDataSet(ASource->ClassName(), ASource, this);
   if (auto* objects = dynamic_cast<TNxObjectDataSet*>(this)) objects->SetBusinessObjectCLSID(ASource->BusinessObjectCLSID());
   while (ASource->FieldCount() > 0) ASource->Fields()[0]->SetDataSet(this);
   SetAutoCalcFields(ASource->AutoCalcFields());
@@ -2845,6 +2893,7 @@ void TNxCustomObjectDataSet::NxAssignDataset(TNxCustomObjectDataSet* ASource) {
   AssignSortFrom(ASource);
   SetReadOnly(ASource->ReadOnly());
   AssignGroupingFrom(ASource);
+  SetLoadCache(ASource->LoadCache());
   if (KeyNamesProperty() && ASource->KeyNamesProperty()) KeyNamesProperty()->Assign(*ASource->KeyNamesProperty());
   SetMappings(ASource->Mappings());
   for (const String& name : AssignedEventNames()) AssignEventProperty(name, ASource);

@@ -18,6 +18,9 @@
 #pragma once
 
 #include "base/lib/Core/iDataSet.h"
+#include "base/lib/Core/iDatasetDataProtection.h"
+#include "base/lib/Core/iUlvex.h"
+#include "base/lib/Core/uCmplUlvex.h"
 #include "base/lib/Core/uBuckets.h"
 #include "base/lib/Core/uBusinessFieldDesc.h"
 #include "base/lib/Core/uBusinessObjectCache.h"
@@ -650,7 +653,6 @@ using TNxObjectDataSetObjectEvent =
 using TNxObjectDataSetBeforePrefillEvent = TNxObjectDataSetObjectEvent;
 using TNxObjectDataSetFinalPrefillObjectEvent = TNxObjectDataSetObjectEvent;
 using TNxObjectDataSetDeleteEvent = TNxObjectDataSetObjectEvent;
-using TNxOnGetObjectSpaceEvent = std::function<TIntfPtr<INxObjectSpace>(TObject* ASender)>;
 using TNxFilterRowEvent = std::function<void(const TIntfPtr<INxBusinessMoniker>& ARow, bool& AAccept)>;
 
 namespace NxDataSetConsts {
@@ -684,6 +686,20 @@ class INxCustomObjectDataSet : public virtual IInterface {
   virtual String GetPackedBusinessObjectCLSID() = 0;
 };
 
+// Hashes of what an object dataset shows: the active record buffer and the current
+// object's field values (CRC-32), for callers that tell whether something changed.
+class INxDatasetHashOfCurrentObject : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{729D6ADB-90BF-47B3-8983-5FDFD70693F0}");
+  virtual uint32_t HashOfCurrentObject() = 0;
+};
+
+class INxDatasetHashOfActiveBuffer : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{A1E72D03-5EF5-4CBF-9F0D-CBFB136CF65C}");
+  virtual uint32_t HashOfActiveBuffer() = 0;
+};
+
 class INxMonikerDataCollection : public virtual INxCustomDataCollection {
  public:
   NX_INTERFACE_GUID("{345EECCF-BA05-4101-9070-C1DD2B6E25C9}");
@@ -708,7 +724,14 @@ class TNxMonikerDataCollection : public TInterfaced<TNxDataCollection, INxMonike
 // The data dataset whose rows are business objects: the object space, the class, new
 // objects with their prefill, refresh before edit and delete, recovery after a failed
 // save, data protection of fields and immediate transfer of changed fields.
-class TNxCustomObjectDataSet : public TNxDataDataSet, public INxCustomObjectDataSet, public INxDatasetFields {
+class TNxCustomObjectDataSet : public TNxDataDataSet,
+                               public INxCustomObjectDataSet,
+                               public INxDatasetFields,
+                               public INxObjectSpaceKeeper,
+                               public INxDatasetDataProtection,
+                               public INxDatasetHashOfCurrentObject,
+                               public INxDatasetHashOfActiveBuffer,
+                               public INxContextualObject {
  public:
   // The event properties NxAssignDataset takes over, in order (OnOpen is not one).
   static const std::vector<String>& AssignedEventNames();
@@ -765,11 +788,18 @@ class TNxCustomObjectDataSet : public TNxDataDataSet, public INxCustomObjectData
   bool RefreshAndRestoreLastSelectedItem();
   // Takes over the fields, settings and events of another object dataset.
   void NxAssignDataset(TNxCustomObjectDataSet* ASource);
-  bool Accessible(const String& AFieldName, const String& AObjectLinkField);
-  bool AccessibleByField(TField* AField);
+  // INxDatasetDataProtection: the field of AObjectLinkField when that is not blank, else
+  // of AFieldName; a field (or no field) is accessible without an active object.
+  bool Accessible(const String& AFieldName, const String& AObjectLinkField) override;
+  bool AccessibleByField(TField* AField) override;
   // CRC-32 of the active record buffer, and of the current object's field values.
-  uint32_t HashOfActiveBuffer();
-  uint32_t HashOfCurrentObject();
+  uint32_t HashOfActiveBuffer() override;
+  uint32_t HashOfCurrentObject() override;
+  // INxObjectSpaceKeeper
+  TIntfPtr<INxObjectSpace> GetObjectSpace() override { return ObjectSpace(); }
+  // INxContextualObject: a context made from the object space's caches; nil without an
+  // object space or when it offers no cache.
+  TIntfPtr<INxContext> GetContext() override;
   // Writes a changed blob of the current record into the current object.
   void WriteBlobToObject(TField* AField);
   // KeyNames of descendants that have them; nil here.
@@ -817,7 +847,11 @@ class TNxCustomObjectDataSet : public TNxDataDataSet, public INxCustomObjectData
   // Appends with AAppend, at the end or into an empty collection; else inserts at the
   // navigator's current index.
   void AddNewItem(TNxDataItem* AItem, bool AAppend) override;
+  // The inherited field definitions; the float fields then take the display formats
+  // of the class's field informations.
   void InternalInitFieldDefs() override;
+  // The load cache loads from the dataset's object space.
+  void PrepareExternalLoadCache() override;
   void AfterSetFieldData(TField* AField, TRecordBuffer ARecBuf) override;
   void OpenData() override;
   void CloseData() override;

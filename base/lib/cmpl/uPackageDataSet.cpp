@@ -53,10 +53,6 @@ HRESULT TNxPackageDataSet::QueryInterface(const TGUID& AIID, void** AObj) {
     *AObj = static_cast<INxPackageDatasetInternals*>(this);
     return S_OK;
   }
-  if (AIID == INxObtainObjectSpace::IID) {
-    *AObj = static_cast<INxObtainObjectSpace*>(this);
-    return S_OK;
-  }
   return TNxCustomObjectDataSet::QueryInterface(AIID, AObj);
 }
 

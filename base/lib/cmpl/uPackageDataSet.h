@@ -58,8 +58,7 @@ class TNxPackageDataCollection : public TInterfaced<TNxCustPackageDataCollection
 
 class TNxPackageDataSet : public TNxCustomObjectDataSet,
                           public INRLDataSetSort,
-                          public INxPackageDatasetInternals,
-                          public INxObtainObjectSpace {
+                          public INxPackageDatasetInternals {
  public:
   class TNxSorter;
 
@@ -121,8 +120,6 @@ class TNxPackageDataSet : public TNxCustomObjectDataSet,
   bool GetAutoFill() override { return AutoFill; }
   void SetAutoFill(bool AValue) override { AutoFill = AValue; }
   Integer GetBufferCount() override { return BufferCount(); }
-  // INxObtainObjectSpace: where the item list loads a page of rows from.
-  TIntfPtr<INxObjectSpace> GetObjectSpace() override { return ObjectSpace(); }
 
  protected:
   virtual TIntfPtr<INRLSorter> CreateSorter();

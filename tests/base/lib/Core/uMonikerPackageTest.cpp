@@ -644,13 +644,13 @@ TEST_F(PackageDataCollection, TheFirstMonikerOfAnItemGetsTheDatasetsLoadCache) {
   EXPECT_FALSE(monikerOf(2)->fLoadCache);
 }
 
-// The dataset of the prefetch: its object space through INxObtainObjectSpace.
-class TSpaceDataSet : public nx_test::TArrayDataSet, public INxObtainObjectSpace {
+// The dataset of the prefetch: its object space through INxObjectSpaceKeeper.
+class TSpaceDataSet : public nx_test::TArrayDataSet, public INxObjectSpaceKeeper {
  public:
   explicit TSpaceDataSet(TIntfPtr<INxObjectSpace> ASpace) : fSpace(std::move(ASpace)) {}
   HRESULT QueryInterface(const TGUID& iid, void** obj) override {
-    if (iid == INxObtainObjectSpace::IID || iid == IInterface::IID) {
-      *obj = static_cast<INxObtainObjectSpace*>(this);
+    if (iid == INxObjectSpaceKeeper::IID || iid == IInterface::IID) {
+      *obj = static_cast<INxObjectSpaceKeeper*>(this);
       return S_OK;
     }
     *obj = nullptr;

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nx_test {
@@ -77,10 +78,11 @@ class TSQLiteItemStore : public TTestObjectStore {
 struct TItemWorld {
   TTempFolder Folder{"objds"};
   std::unique_ptr<TSQLiteItemStore> Store = std::make_unique<TSQLiteItemStore>(Folder.Path() + u"items.db");
-  TIntfPtr<TTestObjectSpace> Space = NewTestObjectSpace();
+  TIntfPtr<TTestObjectSpace> Space;
   TDialogsScope Dialogs;
 
-  TItemWorld() {
+  // ASpace: a test object space of the caller's kind, new and empty.
+  explicit TItemWorld(TIntfPtr<TTestObjectSpace> ASpace = NewTestObjectSpace()) : Space(std::move(ASpace)) {
     const TIntfPtr<INxStructure> keys(static_cast<INxStructure*>(NxCreate<TNxStructure>()));
     const auto def = Supports<INxStructureDefinition>(keys);
     for (auto k : {KeyDesc(u"Name", u"NAME"), KeyDesc(u"Qty", u"QTY_EXPR"), KeyDesc(u"Hidden", u"HIDDEN", true)})

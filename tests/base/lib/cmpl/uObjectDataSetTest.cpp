@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "adopted/sqlite3/SQLite3DB.h"
+#include "base/lib/Core/iScriptEngine.h"
+#include "base/lib/Core/uBusObjExt.h"
 #include "base/lib/Core/uParamValues.h"
 #include "base/lib/Core/uRowBuffer.h"
 #include "base/lib/Core/uObjectSpaceHelpers.h"
@@ -13,8 +15,10 @@
 #include "tests/base/lib/cmpl/ItemWorld.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestContext.h"
 #include "tests/support/TestObjectSpace.h"
 
+#include <map>
 #include <memory>
 
 using namespace nx_test;
@@ -692,6 +696,40 @@ TEST(RowsDataSet, DetachesFromTheHeaderWhenFreedOrGivenAnotherSource) {
   doc.HeaderSet->RefreshLinkedDataSets();  // reaches no freed dataset
 }
 
+TEST(RowsDataSet, RowsMarkedByTheBusinessLogicStayUnlessHidden) {
+  for (const bool hide : {false, true}) {
+    TItemWorld w;
+    TDocument doc(w);
+    doc.HeaderSet->Open();
+    doc.RowsSet->SetHeaderSource(doc.Source);
+    doc.RowsSet->HideDeletedDependentRows = hide;
+    doc.RowsSet->Open();
+    doc.HeaderSet->Edit();
+    doc.Rows->Object(1)->MarkForDelete();  // the business logic's doing
+    doc.RowsSet->First();
+    doc.RowsSet->Delete();
+    EXPECT_EQ(doc.RowsSet->RecordCount(), hide ? 0 : 1) << hide;
+    doc.HeaderSet->Cancel();
+  }
+}
+
+TEST(RowsDataSet, RowsFocusControlMovesOnlyToARowOfTheDataset) {
+  TItemWorld w;
+  TDocument doc(w);
+  doc.HeaderSet->Open();
+  doc.RowsSet->SetHeaderSource(doc.Source);
+  doc.RowsSet->Open();
+  std::vector<String> focused;
+  doc.RowsSet->OnBeforeFocusControl = [&](TObject*, const String& AName, bool&) { focused.push_back(AName); };
+  doc.Rows->Add(w.Stored(u"0000000103", u"riadok3", u"3"));  // not in the dataset yet
+  doc.RowsSet->RowsFocusControl(2, u"NAME");
+  EXPECT_EQ(Field(doc.RowsSet, u"NAME"), u"riadok1");
+  EXPECT_TRUE(focused.empty());
+  doc.RowsSet->RowsFocusControl(1, u"QTY");
+  EXPECT_EQ(Field(doc.RowsSet, u"NAME"), u"riadok2");
+  EXPECT_EQ(focused, (std::vector<String>{u"QTY"}));
+}
+
 // ---------------------------------------------------------------------------
 // CFxDataset
 
@@ -750,6 +788,262 @@ TEST(CFxDatasetTest, FillDatasetDefsFromARowBufferStructure) {
     EXPECT_EQ(def->Size(), size) << U8(cols[i].Name);
     EXPECT_TRUE(def->Required());
   }
+}
+
+// ---------------------------------------------------------------------------
+// What the dataset offers its neighbours: object space, context, load cache, data
+// protection, hashes, field formats and the script engine's dataset replacement
+
+// A script engine that records the datasets it is told were replaced.
+class TRecordingScriptEngine : public TInterfaced<TInterfacedObject, INxScriptingEngine, INxScriptDatasetReplacement> {
+ public:
+  bool IsAvailableScript(TNxScriptKind, const String&) override { return false; }
+  Variant Run(TNxScriptKind, const String&, const String&, const Variant&) override { return Variant(); }
+  Variant Run1(TNxScriptKind, const String&, const String&, Variant&) override { return Variant(); }
+  bool HasScript(TNxScriptKind, const String&, const String&) override { return false; }
+  Variant CreateScriptingArgs(const std::vector<Variant>&) override { return Variant(); }
+  void ClearCache(TNxScriptKind) override {}
+  String ScriptSignature(TNxScriptKind, const String&, const String&) override { return String(); }
+  TIntfPtr<INxList<TScriptFunction>> GetScriptFuncs(const TNxScriptKinds&,
+                                                    const std::function<bool(const TScriptFunction&)>&) override {
+    return nullptr;
+  }
+  void ReplaceDataSet(const String& AClassName, TObject* AOld, TObject* ANew) override {
+    Replaced.push_back({AClassName, AOld, ANew});
+  }
+  struct TReplaced {
+    String ClassName;
+    TObject* Old;
+    TObject* New;
+  };
+  std::vector<TReplaced> Replaced;
+};
+
+// The display format of one field.
+class TFormatInfo : public TInterfaced<TInterfacedObject, INxFieldInfo> {
+ public:
+  TFormatInfo(String AName, String AFormat) : fName(std::move(AName)), fFormat(std::move(AFormat)) {}
+  Integer GetCode() override { return 0; }
+  String GetName() override { return fName; }
+  String GetDisplayLabel() override { return fName; }
+  Integer GetSize() override { return 0; }
+  Integer GetPrecision() override { return 2; }
+  Integer GetDisplayPrecision() override { return 2; }
+  String GetDisplayFormat() override { return fFormat; }
+  bool Validate() override { return true; }
+
+ private:
+  String fName, fFormat;
+};
+
+// An item object with field informations.
+class TInfoObject : public TInterfaced<TTestBusinessObject, INxFieldInfoExtension> {
+ public:
+  using TInterfaced::TInterfaced;
+  void AddField(const TIntfPtr<INxFieldInfo>& AField) override { fInfos.push_back(AField); }
+  TIntfPtr<INxFieldInfo> FindField(const String& AName) override {
+    for (const auto& i : fInfos)
+      if (i->GetName() == AName) return i;
+    return nullptr;
+  }
+  TIntfPtr<INxFieldInfo> GetField(const String& AName) override { return FindField(AName); }
+
+ private:
+  std::vector<TIntfPtr<INxFieldInfo>> fInfos;
+};
+
+// The test object space as the host's central cache: contexts made from it know it as
+// their object space and central cache; its objects carry field informations.
+class TServicesSpace : public TInterfaced<TTestObjectSpace, INxCentralCache> {
+ public:
+  class TContext : public TTestContextBase<TInterfacedObject> {
+   public:
+    explicit TContext(TServicesSpace* ASpace) : fSpace(ASpace) {}
+    TIntfPtr<INxCentralCache> GetCentralCache() override { return TIntfPtr<INxCentralCache>(fSpace); }
+    TIntfPtr<INxObjectSpace> GetObjectSpace() override { return TIntfPtr<INxObjectSpace>(fSpace); }
+    TServicesSpace* fSpace;
+  };
+  TIntfPtr<INxContext> CreateContext() override {
+    ++ContextsMade;
+    return TIntfPtr<INxContext>(new TContext(this));
+  }
+  TIntfPtr<INxSecurityDefinitionManager> GetSecurityDefinitionManager() override { return nullptr; }
+  TIntfPtr<INxSecurityManager> GetSecurityManager() override { return nullptr; }
+  TIntfPtr<INxScriptingEngine> GetScriptEngine() override { return TIntfPtr<INxScriptingEngine>(Engine.get()); }
+  TIntfPtr<INxBusinessObject> CreateObject(const TGUID& ACLSID) override {
+    ++ObjectsMade;
+    auto* o = NxCreate<TInfoObject>(ACLSID, u"0599999999", TIntfPtr<INxObjectSpace>(this));
+    for (const auto& [name, format] : Formats) o->AddField(TIntfPtr<INxFieldInfo>(new TFormatInfo(name, format)));
+    return TIntfPtr<INxBusinessObject>(static_cast<INxBusinessObject*>(o));
+  }
+  TIntfPtr<TRecordingScriptEngine> Engine{NxCreate<TRecordingScriptEngine>()};
+  std::map<String, String> Formats;
+  int ContextsMade = 0, ObjectsMade = 0;
+};
+
+// An owner that offers a context (nil until one is set).
+class TContextOwner : public TComponent, public INxContextualObject {
+ public:
+  HRESULT QueryInterface(const TGUID& AIID, void** AObj) override {
+    if (AIID == INxContextualObject::IID || AIID == IInterface::IID) {
+      *AObj = static_cast<INxContextualObject*>(this);
+      return S_OK;
+    }
+    *AObj = nullptr;
+    return E_NOINTERFACE;
+  }
+  int32_t _AddRef() override { return -1; }
+  int32_t _Release() override { return -1; }
+  TIntfPtr<INxContext> GetContext() override {
+    ++Asked;
+    return Context;
+  }
+  TIntfPtr<INxContext> Context;
+  int Asked = 0;
+};
+
+class TSpaceContext : public TTestContextBase<TInterfacedObject> {
+ public:
+  TIntfPtr<INxObjectSpace> GetObjectSpace() override { return Space; }
+  TIntfPtr<INxObjectSpace> Space;
+};
+
+// The dataset's interface I (nil when it offers none).
+template <class I>
+TIntfPtr<I> Facet(TNxCustomObjectDataSet* D) {
+  void* out = nullptr;
+  if (D->QueryInterface(I::IID, &out) != S_OK) return nullptr;
+  return TIntfPtr<I>::Attach(static_cast<I*>(out));
+}
+
+TEST(ObjectDataSetServices, ObjectSpaceFromTheEventElseFromTheOwnersContext) {
+  TItemWorld w;
+  TContextOwner owner;
+  TOwnedPtr<TTestObjectDataSet> d(NxCreate<TTestObjectDataSet>(&owner));
+  EXPECT_EQ(d->ObjectSpace(), nullptr);  // the owner has no context yet
+  EXPECT_EQ(owner.Asked, 1);
+
+  auto context = TIntfPtr<TSpaceContext>(NxCreate<TSpaceContext>());
+  owner.Context = TIntfPtr<INxContext>(context);
+  EXPECT_EQ(d->ObjectSpace(), nullptr);  // a context without an object space
+  context->Space = w.SpaceIntf();
+  EXPECT_EQ(d->ObjectSpace(), w.SpaceIntf());
+  const auto keeper = Facet<INxObjectSpaceKeeper>(d.get());
+  ASSERT_TRUE(keeper);
+  EXPECT_EQ(keeper->GetObjectSpace(), w.SpaceIntf());
+
+  // An event that gives one wins; one that gives nil leaves it to the owner.
+  auto other = NewTestObjectSpace();
+  const TIntfPtr<INxObjectSpace> otherSpace(static_cast<INxObjectSpace*>(other.get()));
+  d->SetOnGetObjectSpaceValue([&](TObject* ASender) {
+    EXPECT_EQ(ASender, nullptr);
+    return otherSpace;
+  });
+  EXPECT_EQ(d->ObjectSpace(), otherSpace);
+  d->SetOnGetObjectSpaceValue([](TObject*) { return TIntfPtr<INxObjectSpace>(); });
+  EXPECT_EQ(d->ObjectSpace(), w.SpaceIntf());
+}
+
+TEST(ObjectDataSetServices, ContextAndLoadCacheComeFromTheObjectSpace) {
+  auto services = TIntfPtr<TServicesSpace>(NxCreate<TServicesSpace>());
+  TItemWorld w(services);
+  TObjectDataSetScope d(w);
+  const auto contextual = Facet<INxContextualObject>(d.d);
+  ASSERT_TRUE(contextual);
+  const TIntfPtr<INxContext> context = contextual->GetContext();
+  ASSERT_TRUE(context);
+  EXPECT_EQ(services->ContextsMade, 1);
+  EXPECT_EQ(context->GetObjectSpace(), w.SpaceIntf());
+
+  // A space that is no cache gives no context; nor does a dataset without a space.
+  TItemWorld plain;
+  TObjectDataSetScope p(plain);
+  EXPECT_EQ(p->GetContext(), nullptr);
+  p->SetOnGetObjectSpaceValue(nullptr);
+  EXPECT_EQ(p->GetContext(), nullptr);
+
+  // The dataset's load cache loads from the dataset's object space.
+  const auto cache = Supports<INxObtainObjectSpace>(d->ExternalLoadCache());
+  ASSERT_TRUE(cache);
+  EXPECT_EQ(cache->GetObjectSpace(), w.SpaceIntf());
+}
+
+TEST(ObjectDataSetServices, FloatFieldsTakeTheDisplayFormatOfTheFieldInformation) {
+  auto services = TIntfPtr<TServicesSpace>(NxCreate<TServicesSpace>());
+  TItemWorld w(services);
+  w.Space->DummyOf(kItemClass)->FieldDescs.push_back(FieldDesc(u"PRICE", dtFloat));
+  w.Space->DummyOf(kItemClass)->FieldDescs.push_back(FieldDesc(u"RATE", dtFloat));
+  services->Formats = {{u"PRICE", u"#,##0.00"}, {u"NAME", u"@"}};
+  {
+    // Default fields are made after the formats are handed out: no object is made.
+    TObjectDataSetScope d(w);
+    d->Open();
+    EXPECT_EQ(services->ObjectsMade, 0);
+  }
+  TObjectDataSetScope d(w);
+  for (const char16_t* name : {u"PRICE", u"RATE"}) {
+    auto* f = NxCreate<TFloatField>(d.d);
+    f->SetFieldName(name);
+    f->SetDataSet(d.d);
+  }
+  auto* text = NxCreate<TWideStringField>(d.d);
+  text->SetFieldName(u"NAME");
+  text->SetSize(20);
+  text->SetDataSet(d.d);
+  d->Open();
+  EXPECT_EQ(services->ObjectsMade, 1);
+  EXPECT_EQ(static_cast<TFloatField*>(d->FieldByName(u"PRICE"))->DisplayFormat, u"#,##0.00");
+  // No information: the format the field definitions gave it stays.
+  EXPECT_NE(static_cast<TFloatField*>(d->FieldByName(u"RATE"))->DisplayFormat, u"#,##0.00");
+}
+
+TEST(ObjectDataSetServices, DataProtectionAndHashesThroughTheirInterfaces) {
+  TItemWorld w;
+  auto a = w.Stored(u"0000000001", u"alfa", u"1");
+  a->Unreadable = {u"QTY"};
+  TObjectDataSetScope d(w);
+  d->AddMoniker(MonikerOf(a));
+  d->Open();
+  const auto protection = Facet<INxDatasetDataProtection>(d.d);
+  ASSERT_TRUE(protection);
+  EXPECT_FALSE(protection->Accessible(u"QTY", u""));
+  EXPECT_TRUE(protection->Accessible(u"NAME", u""));
+  EXPECT_FALSE(TComponentHelper::FieldNameAccessible(d.d, u"QTY", u""));
+  EXPECT_TRUE(TComponentHelper::FieldNameAccessible(d.d, u"NAME", u""));
+
+  const auto bufferHash = Facet<INxDatasetHashOfActiveBuffer>(d.d);
+  const auto objectHash = Facet<INxDatasetHashOfCurrentObject>(d.d);
+  ASSERT_TRUE(bufferHash && objectHash);
+  const uint32_t buffer0 = bufferHash->HashOfActiveBuffer(), object0 = objectHash->HashOfCurrentObject();
+  EXPECT_EQ(bufferHash->HashOfActiveBuffer(), buffer0);
+  d->Edit();
+  d->FieldByName(u"NAME")->SetAsString(u"beta");
+  EXPECT_NE(bufferHash->HashOfActiveBuffer(), buffer0);
+  EXPECT_EQ(objectHash->HashOfCurrentObject(), object0);  // the object has not been told yet
+  d->Post();
+  EXPECT_NE(objectHash->HashOfCurrentObject(), object0);
+}
+
+TEST(ObjectDataSetServices, NxAssignDatasetTellsTheScriptEngineAndTakesTheLoadCache) {
+  auto services = TIntfPtr<TServicesSpace>(NxCreate<TServicesSpace>());
+  TItemWorld w(services);
+  TObjectDataSetScope source(w);
+  TObjectDataSetScope target(w);
+  source->SetLoadCache(true);
+  target->NxAssignDataset(source.d);
+  ASSERT_EQ(services->Engine->Replaced.size(), 1u);
+  EXPECT_EQ(services->Engine->Replaced[0].ClassName, u"TTestObjectDataSet");
+  EXPECT_EQ(services->Engine->Replaced[0].Old, source.d);
+  EXPECT_EQ(services->Engine->Replaced[0].New, target.d);
+  EXPECT_TRUE(target->LoadCache());
+
+  // A source without an object space tells nobody.
+  TItemWorld plain;
+  TObjectDataSetScope lone(plain);
+  lone->SetOnGetObjectSpaceValue(nullptr);
+  target->NxAssignDataset(lone.d);
+  EXPECT_EQ(services->Engine->Replaced.size(), 1u);
+  EXPECT_FALSE(target->LoadCache());
 }
 
 }  // namespace

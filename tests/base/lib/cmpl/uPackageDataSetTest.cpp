@@ -5,6 +5,7 @@
 #include "nx/zud/uError.h"
 #include "tests/base/lib/cmpl/ItemWorld.h"
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/TestContext.h"
 
 #include <memory>
 
@@ -131,6 +132,71 @@ TEST(PackageDataSet, FailedInsertOrDeleteLeavesThePackageAsItWas) {
   EXPECT_TRUE(w.Package->IsValidCookie(0));
   EXPECT_EQ(d->RecordCount(), 1);
   EXPECT_EQ(w.Store->Rows(), (std::vector<String>{u"0000000001:alfa:1"}));
+}
+
+// With cached updates a deleted record waits off the list; applying the delete still
+// reaches its package entry and its row, cancelling brings the record back.
+TEST(PackageDataSet, CachedDeleteIsAppliedThroughThePackageOrCancelled) {
+  TPackageWorld w;
+  w.Put(u"0000000001", u"alfa", u"1");
+  w.Put(u"0000000002", u"beta", u"2");
+  TScope<> d;
+  d->SetPackage(w.Package.get());
+  d->AutoFill = true;
+  d->SetCachedUpdates(true);
+  d->Open();
+
+  d->First();
+  d->Delete();
+  EXPECT_EQ(Names(d.d.get()), (std::vector<String>{u"beta"}));
+  EXPECT_TRUE(w.Package->IsValidCookie(0));
+  EXPECT_EQ(w.Store->Rows().size(), 2u);
+  d->ApplyUpdates();
+  EXPECT_FALSE(w.Package->IsValidCookie(0));
+  EXPECT_EQ(w.Package->UsedItemCount(), 1);
+  EXPECT_EQ(w.Store->Rows(), (std::vector<String>{u"0000000002:beta:2"}));
+  EXPECT_EQ(Names(d.d.get()), (std::vector<String>{u"beta"}));
+
+  d->First();
+  d->Delete();
+  EXPECT_EQ(d->RecordCount(), 0);
+  d->CancelUpdates();
+  EXPECT_EQ(Names(d.d.get()), (std::vector<String>{u"beta"}));
+  EXPECT_TRUE(w.Package->IsValidCookie(1));
+
+  // Closing applies what is pending.
+  d->First();
+  d->Delete();
+  d->Close();
+  EXPECT_EQ(w.Package->UsedItemCount(), 0);
+  EXPECT_TRUE(w.Store->Rows().empty());
+}
+
+// Its own package is freed last: freeing the dataset applies a pending cached delete
+// through the package first.
+TEST(CompactDataSet, FreedWithAPendingCachedDeleteAppliesItFirst) {
+  TItemWorld w;
+  const TIntfPtr<INxObjectSpace> space = w.SpaceIntf();
+  auto a = w.Stored(u"0000000001", u"alfa", u"1");
+  auto b = w.Stored(u"0000000002", u"beta", u"1");
+  {
+    TScope<TNxCompactDataSet> d;
+    d->SetBusinessObjectCLSIDValue(ZUDGuid::Pack(kItemClass));
+    d->SetOnGetObjectSpaceValue([space](TObject*) { return space; });
+    d->Package()->Add(MonikerOf(a));
+    d->Package()->Add(MonikerOf(b));
+    d->AutoFill = true;
+    d->SetCachedUpdates(true);
+    d->Open();
+    d->First();
+    d->Delete();
+    d->ApplyUpdates();
+    EXPECT_EQ(w.Store->Rows(), (std::vector<String>{u"0000000002:beta:1"}));
+    d->First();
+    d->Delete();
+    EXPECT_EQ(w.Store->Rows().size(), 1u);
+  }
+  EXPECT_TRUE(w.Store->Rows().empty());
 }
 
 TEST(PackageDataSet, SeekIDThroughTheIndexOrTheSortedList) {
@@ -342,26 +408,36 @@ TEST(PackageDataSetSort, NullClassSortsNothing) {
 // ---------------------------------------------------------------------------
 // The compact dataset
 
-class TSpaceOwner : public TComponent, public INxObtainObjectSpace {
+class TSpaceContext : public TTestContextBase<TInterfacedObject> {
  public:
-  explicit TSpaceOwner(const TIntfPtr<INxObjectSpace>& ASpace) : fSpace(ASpace) {}
+  explicit TSpaceContext(TIntfPtr<INxObjectSpace> ASpace) : fSpace(std::move(ASpace)) {}
+  TIntfPtr<INxObjectSpace> GetObjectSpace() override { return fSpace; }
+
+ private:
+  TIntfPtr<INxObjectSpace> fSpace;
+};
+
+// An owner whose context has the object space.
+class TSpaceOwner : public TComponent, public INxContextualObject {
+ public:
+  explicit TSpaceOwner(const TIntfPtr<INxObjectSpace>& ASpace) : fContext(new TSpaceContext(ASpace)) {}
   HRESULT QueryInterface(const TGUID& AIID, void** AObj) override {
-    if (AIID == INxObtainObjectSpace::IID || AIID == IInterface::IID) {
-      *AObj = static_cast<INxObtainObjectSpace*>(this);
+    if (AIID == INxContextualObject::IID || AIID == IInterface::IID) {
+      *AObj = static_cast<INxContextualObject*>(this);
       return S_OK;
     }
     return E_NOINTERFACE;
   }
   int32_t _AddRef() override { return -1; }
   int32_t _Release() override { return -1; }
-  TIntfPtr<INxObjectSpace> GetObjectSpace() override {
+  TIntfPtr<INxContext> GetContext() override {
     ++Asked;
-    return fSpace;
+    return fContext;
   }
   int Asked = 0;
 
  private:
-  TIntfPtr<INxObjectSpace> fSpace;
+  TIntfPtr<INxContext> fContext;
 };
 
 TEST(CompactDataSet, OwnsItsPackageAndFillsItsKeysFromKeyNames) {
