@@ -29,6 +29,12 @@ const TFileSystemCalls kSystem = {
     [](int fd, struct stat* s) { return ::fstat(fd, s); },
     [](int d, const char* p, struct stat* s, int f) { return ::fstatat(d, p, s, f); },
     [](int fd, mode_t m) { return ::fchmod(fd, m); },
+    [](int fd, off_t o, int w) { return ::lseek(fd, o, w); },
+    [](int fd, off_t n) { return ::ftruncate(fd, n); },
+    [](const char* p) { return ::opendir(p); },
+    [](int fd) { return ::fdopendir(fd); },
+    [](DIR* d) { return ::readdir(d); },
+    [](DIR* d) { return ::closedir(d); },
 };
 
 std::atomic<const TFileSystemCalls*> gCalls{&kSystem};
@@ -82,6 +88,18 @@ const TFileSystemCalls kFaulty = {
     [](int fd, struct stat* s) { return Fails(false) ? -1 : kSystem.fstat(fd, s); },
     [](int d, const char* p, struct stat* s, int f) { return Fails(false) ? -1 : kSystem.fstatat(d, p, s, f); },
     [](int fd, mode_t m) { return Fails(true) ? -1 : kSystem.fchmod(fd, m); },
+    [](int fd, off_t o, int w) { return Fails(false) ? off_t(-1) : kSystem.lseek(fd, o, w); },
+    [](int fd, off_t n) { return Fails(true) ? -1 : kSystem.ftruncate(fd, n); },
+    [](const char* p) { return Fails(false) ? nullptr : kSystem.opendir(p); },
+    [](int fd) { return Fails(false) ? nullptr : kSystem.fdopendir(fd); },
+    [](DIR* d) { return Fails(false) ? nullptr : kSystem.readdir(d); },
+    [](DIR* d) {
+      if (!Fails(false)) return kSystem.closedir(d);
+      const int err = errno;
+      kSystem.closedir(d);
+      errno = err;
+      return -1;
+    },
 };
 
 }  // namespace

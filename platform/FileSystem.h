@@ -1,11 +1,13 @@
 // The one door through which the module's file code reaches the operating system: every
-// open, read, write, fsync, rename, link, unlink, mkdir, stat and close of the file
-// helpers, the atomic writer and the file streams goes through the table here. The
+// open, read, write, seek, truncate, fsync, rename, link, unlink, mkdir, stat, close and
+// folder listing of the file helpers, the atomic writer, the file streams and the XML
+// parser's file input goes through the table here. The
 // default table calls the system; a test puts in its own to make a chosen call fail.
 #pragma once
 
 #include <cerrno>
 #include <cstddef>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -29,6 +31,13 @@ struct TFileSystemCalls {
   int (*fstat)(int fd, struct stat* st);
   int (*fstatat)(int dirFd, const char* path, struct stat* st, int flags);
   int (*fchmod)(int fd, mode_t mode);
+  off_t (*lseek)(int fd, off_t offset, int whence);
+  int (*ftruncate)(int fd, off_t length);
+  DIR* (*opendir)(const char* path);
+  DIR* (*fdopendir)(int fd);
+  // Null at the end of the folder (errno untouched) or on an error (errno set).
+  struct dirent* (*readdir)(DIR* dir);
+  int (*closedir)(DIR* dir);
 };
 
 // The table in force (the system's unless replaced).
@@ -42,8 +51,10 @@ const TFileSystemCalls* SetFileSystem(const TFileSystemCalls* aCalls);
 // Makes calls through the seam fail, for tests: while it lives, the Nth call counted
 // (1-based; 0 never) fails with the chosen errno, and with aEveryAfter every call from
 // the Nth on. Only calls that change or read data count when aChangesOnly (open, mkostemp,
-// read, write, fsync, close, rename, renameat2, link, unlink, mkdir, rmdir, fchmod), so
-// that existence checks (stat) do not shift the count; otherwise every call counts.
+// read, write, ftruncate, fsync, close, rename, renameat2, link, unlink, mkdir, rmdir,
+// fchmod), so that existence checks (stat), seeks and folder listings do not shift the
+// count; otherwise every call counts. A failing fdopendir leaves the handle open, as the
+// system's does; a failing closedir frees the listing all the same.
 // The failing call does nothing (a close closes the handle and then reports the failure,
 // as the system's close does).
 class TFileFaultInjector {
@@ -84,6 +95,12 @@ inline int FsLstat(const char* p, struct stat* s) { return FileSystem().lstat(p,
 inline int FsFstat(int fd, struct stat* s) { return FileSystem().fstat(fd, s); }
 inline int FsFstatat(int d, const char* p, struct stat* s, int f) { return FileSystem().fstatat(d, p, s, f); }
 inline int FsFchmod(int fd, mode_t m) { return FileSystem().fchmod(fd, m); }
+inline off_t FsLseek(int fd, off_t o, int w) { return FileSystem().lseek(fd, o, w); }
+inline int FsFtruncate(int fd, off_t n) { return FileSystem().ftruncate(fd, n); }
+inline DIR* FsOpendir(const char* p) { return FileSystem().opendir(p); }
+inline DIR* FsFdopendir(int fd) { return FileSystem().fdopendir(fd); }
+inline struct dirent* FsReaddir(DIR* d) { return FileSystem().readdir(d); }
+inline int FsClosedir(DIR* d) { return FileSystem().closedir(d); }
 // Closes a handle that was written through and reports a failure that may have lost
 // data. An interrupted close has still closed the handle on Linux (repeating it could
 // close another thread's new handle) and loses nothing, so it counts as done.

@@ -199,13 +199,13 @@ Int64 FileSizeOf(const String& FileName) {
 
 std::vector<String> ListFolder(const String& Folder) {
   std::vector<std::string> names;
-  DIR* d = ::opendir(Native(Folder.empty() ? String(u".") : Folder).c_str());
+  DIR* d = FsOpendir(Native(Folder.empty() ? String(u".") : Folder).c_str());
   if (!d) return {};
-  while (dirent* e = ::readdir(d)) {
+  while (dirent* e = FsReaddir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
     names.emplace_back(e->d_name);
   }
-  ::closedir(d);
+  FsClosedir(d);
   std::sort(names.begin(), names.end());
   std::vector<String> result;
   result.reserve(names.size());
@@ -290,7 +290,7 @@ bool CopyBeside(const std::string& from, const std::string& to, std::string& tem
 }
 
 bool RemoveTreeAt(int dirFd, const std::string& path, const TRemoveErrorFunc& onError, bool& stopped) {
-  DIR* d = ::fdopendir(dirFd);
+  DIR* d = FsFdopendir(dirFd);
   if (!d) {
     int err = errno;
     FsClose(dirFd);
@@ -298,9 +298,17 @@ bool RemoveTreeAt(int dirFd, const std::string& path, const TRemoveErrorFunc& on
     return false;
   }
   std::vector<std::string> names;
-  while (dirent* e = ::readdir(d))
+  errno = 0;
+  while (dirent* e = FsReaddir(d)) {
     if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+    errno = 0;
+  }
   bool ok = true;
+  if (errno != 0) {
+    // The listing broke off: what it gave is removed, the folder itself then stays.
+    ok = false;
+    stopped = !onError(Utf8ToString(path), errno);
+  }
   const int fd = ::dirfd(d);
   for (const auto& name : names) {
     if (stopped) break;
@@ -330,7 +338,7 @@ bool RemoveTreeAt(int dirFd, const std::string& path, const TRemoveErrorFunc& on
       stopped = !onError(Utf8ToString(child), errno);
     }
   }
-  ::closedir(d);
+  FsClosedir(d);
   return ok && !stopped;
 }
 

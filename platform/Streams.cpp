@@ -244,12 +244,12 @@ Integer THandleStream::Write(const void* Buffer, Integer Count) {
 
 Int64 THandleStream::Seek(Int64 Offset, TSeekOrigin Origin) {
   int whence = Origin == soBeginning ? SEEK_SET : Origin == soCurrent ? SEEK_CUR : SEEK_END;
-  return static_cast<Int64>(::lseek(fHandle, static_cast<off_t>(Offset), whence));
+  return static_cast<Int64>(FsLseek(fHandle, static_cast<off_t>(Offset), whence));
 }
 
 void THandleStream::SetSize(Int64 NewSize) {
   Seek(NewSize, soBeginning);
-  if (::ftruncate(fHandle, static_cast<off_t>(NewSize)) != 0) RaiseLastOSError();
+  if (FsFtruncate(fHandle, static_cast<off_t>(NewSize)) != 0) RaiseLastOSError();
 }
 
 // ---------------------------------------------------------------------------

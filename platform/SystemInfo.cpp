@@ -1,5 +1,7 @@
 #include "platform/SystemInfo.h"
 
+#include "platform/FileSystem.h"
+
 #include "platform/Files.h"
 #include "platform/SpecialFolders.h"
 #include "platform/SysUtils.h"
@@ -208,12 +210,12 @@ Int64 PerformanceCounter() {
 }
 
 Integer OpenHandleCount() {
-  DIR* dir = ::opendir("/proc/self/fd");
+  DIR* dir = FsOpendir("/proc/self/fd");
   if (!dir) return -1;
   Integer count = 0;
-  while (dirent* entry = ::readdir(dir))
+  while (dirent* entry = FsReaddir(dir))
     if (entry->d_name[0] != '.') ++count;
-  ::closedir(dir);
+  FsClosedir(dir);
   return count - 1;  // the folder's own descriptor
 }
 

@@ -1,9 +1,11 @@
 #include "nx/nrtl/uRtlXmlParsers.h"
 
-#include <fstream>
+#include <istream>
 
 #include "nx/nrtl/uRtlDomExceptions.h"
 #include "nx/nrtl/uRtlXmlRules.h"
+#include "platform/FileInBuf.h"
+#include "platform/Files.h"
 #include "platform/Uri.h"
 
 namespace {
@@ -123,10 +125,28 @@ TDomDocument* TXmlToDomParser::Parse(TXmlInputSource* InputSource) {
 
 TDomDocument* TXmlToDomParser::ParseFile(const String& Filename, bool InclDecl) {
   if (Filename.empty()) throw EAccessViolation(u"Filename not specified.");
-  std::ifstream f(StringToUtf8(Filename), std::ios::binary);
-  if (!f) throw EFOpenError(u"Cannot open file \"" + Filename + u"\".");
-  TXmlInputSource src(&f, String(), FilenameToFileUri(Filename), fBufferSize, String(), InclDecl, 0, 0, 0, 0, 1);
-  return Parse(&src);
+  TFileInBuf buffer(StringToUtf8(Filename), size_t(fBufferSize));
+  if (!buffer.Open()) throw EFOpenError(u"Cannot open file \"" + Filename + u"\".");
+  std::istream f(&buffer);
+  // A read the system refuses stops the parse at once (no well-formedness error is
+  // reported over the text cut short) and is what the caller hears of.
+  f.exceptions(std::ios::badbit);
+  auto readError = [&] {
+    return EReadError(u"Cannot read file \"" + Filename + u"\". " + SysErrorMessage(buffer.Error()));
+  };
+  TDomDocument* doc = nullptr;
+  try {
+    TXmlInputSource src(&f, String(), FilenameToFileUri(Filename), fBufferSize, String(), InclDecl, 0, 0, 0, 0, 1);
+    doc = Parse(&src);
+  } catch (const std::exception&) {
+    if (buffer.Error() != 0) throw readError();
+    throw;
+  }
+  if (buffer.Error() != 0) {
+    TObject::Free(doc);
+    throw readError();
+  }
+  return doc;
 }
 
 TDomDocument* TXmlToDomParser::ParseResource(const String& BaseUri, const String& PublicId, const String& SystemId,

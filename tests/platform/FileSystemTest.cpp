@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileInBuf.h"
 #include "platform/Files.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
@@ -145,3 +146,93 @@ TEST(FileSystemSeam, AtomicWriteCountdown) {
 
 }  // namespace
 
+
+namespace {
+
+// The file input of std::istream readers: what it reads and where it stands match the
+// file's bytes whatever the buffer size; a refused read or seek raises EReadError through
+// an istream that asks for badbit, and is remembered.
+TEST(FileSystemSeam, FileInputBufferReadsSeeksAndReportsFailures) {
+  nx_test::TTempFolder temp("seam");
+  std::string bytes;
+  for (int i = 0; i < 3000; ++i) bytes += char('a' + i % 26);
+  const std::string name = temp.File("in.txt");
+  WriteFileAtomically(temp.PathOf("in.txt"), bytes);
+  for (size_t size : {1u, 7u, 1024u, 65536u}) {
+    SCOPED_TRACE(size);
+    TFileInBuf buffer(name, size);
+    ASSERT_TRUE(buffer.Open());
+    std::istream in(&buffer);
+    char got[10] = {};
+    in.read(got, 10);
+    EXPECT_EQ(bytes.substr(0, 10), std::string(got, 10));
+    EXPECT_EQ(10, in.tellg());
+    in.seekg(2995);
+    in.read(got, 10);
+    EXPECT_EQ(5, in.gcount());
+    EXPECT_EQ(bytes.substr(2995), std::string(got, 5));
+    in.clear();
+    in.seekg(-3, std::ios::end);
+    EXPECT_EQ(2997, in.tellg());
+    EXPECT_EQ(bytes[2997], in.get());
+    EXPECT_EQ(0, buffer.Error());
+  }
+  EXPECT_FALSE(TFileInBuf(temp.File("missing")).Open());
+  EXPECT_EQ(ENOENT, TFileInBuf(temp.File("missing")).Error());
+
+  for (unsigned failAt : {1u, 2u}) {  // the first read; the seek that follows it
+    TFileInBuf buffer(name, 16);
+    std::istream in(&buffer);
+    in.exceptions(std::ios::badbit);
+    TFileFaultInjector fault(failAt, EIO, false, /*aChangesOnly=*/false);
+    EXPECT_THROW(
+        {
+          in.get();
+          in.seekg(100);
+        },
+        EReadError);
+    EXPECT_EQ(EIO, buffer.Error());
+    EXPECT_EQ(1u, fault.Failures());
+  }
+}
+
+// Folder listings go through the seam: a listing that breaks off leaves the folder and
+// tells so, and listings are not counted among the calls that change data.
+TEST(FileSystemSeam, FolderListingsGoThroughTheSeam) {
+  nx_test::TTempFolder temp("seam");
+  fs::create_directories(temp.Root() / "d" / "sub");
+  WriteFileAtomically(temp.PathOf("d/a"), std::string("a"));
+  {
+    TFileFaultInjector fault(1, EIO);
+    EXPECT_EQ(2u, ListFolder(temp.PathOf("d")).size());
+    EXPECT_EQ(0u, fault.Calls());
+  }
+  for (unsigned failAt = 1;; ++failAt) {
+    unsigned failures;
+    std::vector<int> errors;
+    bool ok;
+    {
+      TFileFaultInjector fault(failAt, EIO, false, /*aChangesOnly=*/false);
+      ok = RemoveFolderContents(temp.PathOf("d"), [&](const String&, int e) {
+        errors.push_back(e);
+        return true;
+      });
+      failures = fault.Failures();
+    }
+    if (failures == 0) {
+      EXPECT_TRUE(ok);
+      break;
+    }
+    SCOPED_TRACE(failAt);
+    // A failed close of a listing loses nothing; any other failure is told.
+    if (!ok) {
+      EXPECT_EQ(std::vector<int>{EIO}, errors);
+    }
+    fs::create_directories(temp.Root() / "d" / "sub");
+    WriteFileAtomically(temp.PathOf("d/a"), std::string("a"));
+    ASSERT_LT(failAt, 50u);
+  }
+  EXPECT_TRUE(fs::is_empty(temp.Root() / "d"));
+}
+
+}  // namespace

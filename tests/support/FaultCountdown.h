@@ -25,15 +25,17 @@ struct TCountdownResult {
 // Runs aOperation with the Nth counted call failing with aErrno (every call from the Nth
 // when aEveryAfter), for N = 1, 1 + aStride, ... up to aMaxPoints failure points; after
 // every failing run aCheck(N) tells what was left. Stops at the first run in which no
-// call failed.
+// call failed. With aChangesOnly false every call through the seam counts (seeks and
+// existence checks too).
 inline TCountdownResult CountdownFaults(int aErrno, const std::function<void()>& aOperation,
                                         const std::function<void(unsigned)>& aCheck, bool aEveryAfter = false,
-                                        unsigned aStride = 1, unsigned aMaxPoints = 400) {
+                                        unsigned aStride = 1, unsigned aMaxPoints = 400,
+                                        bool aChangesOnly = true) {
   TCountdownResult result;
   for (unsigned n = 1; result.Points < aMaxPoints; n += aStride) {
     unsigned failures = 0, calls = 0;
     {
-      TFileFaultInjector fault(n, aErrno, aEveryAfter);
+      TFileFaultInjector fault(n, aErrno, aEveryAfter, aChangesOnly);
       aOperation();
       failures = fault.Failures();
       calls = fault.Calls();

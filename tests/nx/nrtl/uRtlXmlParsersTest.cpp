@@ -5,6 +5,8 @@
 
 #include "XmlParseSupport.h"
 #include "tests/nx/nrtl/DomTestSupport.h"
+#include "platform/SystemInfo.h"
+#include "tests/support/FaultCountdown.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -206,6 +208,90 @@ TEST(XmlToDomParser, ParseFile) {
   EXPECT_EQ(d->DocumentElement()->NodeName(), u"a");
   EXPECT_TRUE(d->DocumentUri().starts_with(u"file:///"));
   EXPECT_NE(d->DocumentUri().find(u"doc%201.xml"), String::npos);
+}
+
+// Names, values and attributes of a subtree, in document order.
+String Dump(TDomNode* n) {
+  String s = IntToStr(int(n->NodeType())) + u"<" + n->NodeName() + u"=" + n->NodeValue();
+  if (TDomNamedNodeMap* a = n->Attributes())
+    for (int i = 0; i < a->Length(); ++i) s += u" " + a->Item(i)->NodeName() + u"=" + a->Item(i)->NodeValue();
+  for (TDomNode* c = n->FirstChild(); c; c = c->NextSibling()) s += Dump(c);
+  return s + u">";
+}
+
+// The example payment order loaded from its file with the 1st, 2nd, ... call of the file
+// input failing (seeks too, a small buffer so that the text comes in several reads): each
+// failure raises the open or read error and leaves no document and no handle behind (a
+// failed close after the whole text was read gives the whole document), the
+// error handler hears nothing of a text cut short, and the next load gives the whole
+// document. An interrupted read is repeated, so that countdown never fails a load.
+TEST(XmlToDomParser, ParseFileFaultCountdown) {
+  const std::filesystem::path order = std::filesystem::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "payment-order.xml";
+  const String name = Utf8ToString(order.string());
+  RecordingImpl r;
+  TXmlToDomParser p(nullptr);
+  p.SetDOMImpl(r.impl.get());
+  p.SetBufferSize(1024);
+  TDomDocument* clean = p.ParseFile(name, false);
+  ASSERT_NE(clean, nullptr);
+  const String expected = Dump(clean);
+  ASSERT_NE(expected.find(u"PaymentOrder"), String::npos);
+  TObject::Free(clean);
+  const int documents = r.impl->Documents()->Length();
+  const Integer handles = nx_os::OpenHandleCount();
+
+  for (int err : {EIO, EACCES}) {
+    SCOPED_TRACE(testing::Message() << "errno " << err);
+    TDomDocument* doc = nullptr;
+    String message;
+    auto load = [&] {
+      doc = nullptr;
+      message.clear();
+      try {
+        doc = p.ParseFile(name, false);
+      } catch (const EFOpenError& e) {
+        message = e.Message();
+      } catch (const EReadError& e) {
+        message = e.Message();
+      }
+    };
+    auto result = nx_test::CountdownFaults(
+        err, load,
+        [&](unsigned) {
+          if (doc) {
+            // Only the closing of the file, once all was read, failed: that loses nothing.
+            EXPECT_EQ(Dump(doc), expected);
+            TObject::Free(doc);
+          } else {
+            EXPECT_TRUE(message.starts_with(u"Cannot open file \"" + name + u"\".") ||
+                        message == u"Cannot read file \"" + name + u"\". " + SysErrorMessage(err))
+                << StringToUtf8(message);
+          }
+          EXPECT_EQ(r.impl->Documents()->Length(), documents);
+          EXPECT_TRUE(r.errors.empty()) << Names(r);
+          EXPECT_EQ(nx_os::OpenHandleCount(), handles);
+        },
+        false, 1, 400, /*aChangesOnly=*/false);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Dump(doc), expected);
+    TObject::Free(doc);
+    // Opens, reads up to the end and seeks: each one a failure point of its own.
+    EXPECT_GE(result.Points, 6u);
+    RecordProperty(err == EIO ? "points_eio" : "points_eacces", int(result.Points));
+  }
+
+  TDomDocument* doc = nullptr;
+  auto interrupted = nx_test::CountdownFaults(
+      EINTR, [&] { doc = p.ParseFile(name, false); },
+      [&](unsigned) {
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(Dump(doc), expected);
+        TObject::Free(doc);
+      });
+  EXPECT_GE(interrupted.Points, 4u);
+  EXPECT_EQ(Dump(doc), expected);
+  TObject::Free(doc);
+  EXPECT_TRUE(r.errors.empty()) << Names(r);
 }
 
 TEST(XmlToDomParser, ParseWithContext) {
