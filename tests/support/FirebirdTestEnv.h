@@ -21,8 +21,10 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <chrono>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "adopted/firebird/FirebirdDB.h"
 #include "tests/support/TempFolder.h"
@@ -50,7 +52,20 @@ class TFirebirdProcessRoot {
     setenv("FIREBIRD_LOCK", (root / "lock").c_str(), 1);
     setenv("FIREBIRD_TMP", (root / "tmp").c_str(), 1);
   }
-  ~TFirebirdProcessRoot() { fb_shutdown(0, fb_shutrsn_exit_called); }
+  // Some of the library's threads end only after the shutdown has returned (one stays for
+  // good); the process waits, bounded, until the thread list has held still for a moment,
+  // so no thread is still ending while the leak check stops the threads.
+  ~TFirebirdProcessRoot() {
+    fb_shutdown(0, fb_shutrsn_exit_called);
+    size_t count = ThreadCount();
+    int still = 0;
+    for (int i = 0; i < 2000 && still < 50; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const size_t now = ThreadCount();
+      still = now == count ? still + 1 : 0;
+      count = now;
+    }
+  }
   const std::filesystem::path& Root() const { return fFolder.Root(); }
 
   // Where the packages put the engine's plugins, character sets and messages.
@@ -62,6 +77,14 @@ class TFirebirdProcessRoot {
   }
 
  private:
+  static size_t ThreadCount() {
+    size_t count = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end; it.increment(error))
+      ++count;
+    return count;
+  }
+
   TTempFolder fFolder;
 };
 
