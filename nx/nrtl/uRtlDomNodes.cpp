@@ -1230,7 +1230,7 @@ TXmlDataType TDomAttr::DataType() const {
   TDomCustomDocument* d = RootDocument();
   TDomElement* e = OwnerElement();
   if (!d || !e) return AS_STRING_DATATYPE;
-  return d->GetAttrDataType(e->NodeName(), NodeName());
+  return d->GetAttrDataType(e->TagNameRef(), fName->nodeName);
 }
 
 String TDomAttr::Value() const {
