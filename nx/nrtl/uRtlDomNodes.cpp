@@ -53,19 +53,42 @@ struct TDomNameTable::TImpl {
   };
   // The keys view the records' own strings, which never change.
   std::unordered_map<TKey, std::unique_ptr<TDomName>, THash, TEqual> names;
+  // The records found or added last, in a small table of slots picked by a cheap
+  // hash: a document uses few names over and over. Records are never removed before
+  // the table goes, so a slot never points to a freed one.
+  struct TRecent {
+    const TDomName* name = nullptr;
+    TKind kind = nkElement;
+  };
+  static constexpr size_t kRecentSlots = 64;
+  TRecent recent[kRecentSlots];
+  static size_t RecentSlot(TKind kind, StringView namespaceURI, StringView qualifiedName) {
+    size_t h = qualifiedName.size() * 8 + kind;
+    if (!qualifiedName.empty())
+      h = ((h * 31 + qualifiedName.front()) * 31 + qualifiedName[qualifiedName.size() / 2]) * 31 +
+          qualifiedName.back();
+    h = h * 31 + namespaceURI.size();
+    return (h ^ (h >> 6) ^ (h >> 12)) & (kRecentSlots - 1);
+  }
 };
 
 TDomNameTable::TDomNameTable() : fImpl(std::make_unique<TImpl>()) {}
 TDomNameTable::~TDomNameTable() = default;
 
 const TDomName* TDomNameTable::Find(TKind kind, StringView namespaceURI, StringView qualifiedName) const {
+  TImpl::TRecent& r = fImpl->recent[TImpl::RecentSlot(kind, namespaceURI, qualifiedName)];
+  if (r.name && r.kind == kind && r.name->nodeName == qualifiedName && r.name->namespaceURI == namespaceURI)
+    return r.name;
   auto it = fImpl->names.find(TImpl::TKey{kind, namespaceURI, qualifiedName});
-  return it == fImpl->names.end() ? nullptr : it->second.get();
+  if (it == fImpl->names.end()) return nullptr;
+  r = {it->second.get(), kind};
+  return r.name;
 }
 
 const TDomName* TDomNameTable::Add(TKind kind, std::unique_ptr<TDomName> name) {
   const TDomName* r = name.get();
-  fImpl->names.emplace(TImpl::TKey{kind, r->namespaceURI, r->nodeName}, std::move(name));
+  if (!fImpl->names.emplace(TImpl::TKey{kind, r->namespaceURI, r->nodeName}, std::move(name)).second) return r;
+  fImpl->recent[TImpl::RecentSlot(kind, r->namespaceURI, r->nodeName)] = {r, kind};
   return r;
 }
 
@@ -1207,7 +1230,7 @@ TXmlDataType TDomAttr::DataType() const {
   TDomCustomDocument* d = RootDocument();
   TDomElement* e = OwnerElement();
   if (!d || !e) return AS_STRING_DATATYPE;
-  return d->GetAttrDataType(e->NodeName(), NodeName());
+  return d->GetAttrDataType(e->TagNameRef(), fName->nodeName);
 }
 
 String TDomAttr::Value() const {

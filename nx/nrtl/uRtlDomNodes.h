@@ -491,6 +491,7 @@ class TDomAttr : public TDomNode {
   ~TDomAttr() override;
 
   String NodeName() const override { return fName->nodeName; }
+  const String& NameRef() const { return fName->nodeName; }  // NodeName without a copy
   String ExpandedName() const override { return fName->nodeName; }
   String LocalName() const override { return fName->localName; }
   String NamespaceURI() const override { return fName->namespaceURI; }

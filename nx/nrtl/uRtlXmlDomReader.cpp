@@ -53,7 +53,7 @@ bool TXmlStandardDomReader::Parse(TDomNode* SourceNode) {
 bool TXmlStandardDomReader::EnterNode(TDomNode* Node) {
   switch (Node->NodeType()) {
     case ntElement_Node: {
-      SendStartElementSignal(Node->NodeName());
+      SendStartElementSignal(static_cast<TDomElement*>(Node)->TagNameRef());
       // Asking an element without attributes for its map would make one: only when it has any.
       if (TDomNamedNodeMap* attrs = Node->HasAttributes() ? Node->Attributes() : nullptr) {
         for (int i = 0; i < attrs->Length(); ++i) {
@@ -62,7 +62,7 @@ bool TXmlStandardDomReader::EnterNode(TDomNode* Node) {
           TDomNode* saved = fContextNode;
           fContextNode = a;
           try {
-            SendAttributeSignal(a->DataType(), a->NodeName(), a->NodeValue());
+            SendAttributeSignal(a->DataType(), a->NameRef(), a->NodeValue());
           } catch (...) {
             fContextNode = saved;
             throw;
@@ -111,7 +111,7 @@ void TXmlStandardDomReader::ParseNode(TDomNode* Node) {
       TDomNode* done = top.node;
       stack.pop_back();
       fContextNode = done;
-      if (done->NodeType() == ntElement_Node) SendEndElementSignal(done->NodeName());
+      if (done->NodeType() == ntElement_Node) SendEndElementSignal(static_cast<TDomElement*>(done)->TagNameRef());
     }
   } catch (...) {
     fContextNode = outer;

@@ -350,42 +350,61 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
     case asDocActive:
     case asDocFragActive: {
       bool frag = fActivityStatus == asDocFragActive;
-      if (auto* s = SignalAs<TXmlDoctypeSignal>(Signal)) {
-        doctype(s->DoctypeName);
-      } else if (auto* s = SignalAs<TXmlEndElementSignal>(Signal)) {
-        endElement(s->TagName);
-      } else if (auto* s = SignalAs<TXmlStartPrefixMappingSignal>(Signal)) {
-        fPrefixStack.push_back(s->Prefix);
-      } else if (auto* s = SignalAs<TXmlEndPrefixMappingSignal>(Signal)) {
-        prefixEnd(s->Prefix);
-      } else if (SignalAs<TXmlSkippedEntitySignal>(Signal)) {
-      } else if (SignalAs<TXmlAbortedSignal>(Signal)) {
-        Reset();
-      } else if (auto* s = SignalAs<TXmlStartElementSignal>(Signal)) {
-        startElement(s->TagName, !frag);
-      } else if (SignalAs<TXmlCompletedSignal>(Signal)) {
-        if (fRootProcessingStatus == rsInRoot) {
-          find(ET_MISSING_END_TAG, {}, fTagStack.empty() ? String() : fTagStack.back());
-        } else if (!frag && fRootProcessingStatus == rsBeforeRoot) {
-          find(ET_ROOT_ELEMENT_NOT_FOUND, {});
-        } else {
-          fDoctypeFound = false;
-          fRootProcessingStatus = rsBeforeRoot;
-        }
-        fActivityStatus = asInactive;
-        FreeDtdHolder();
-      } else if (!frag && SignalAs<TXmlCDATASignal>(Signal)) {
-        if (fRootProcessingStatus != rsInRoot) find(ET_NOT_IN_ROOT_ELEMENT, SignalAs<TXmlCDATASignal>(Signal)->Data);
-      } else if (!frag && SignalAs<TXmlEntityRefSignal>(Signal)) {
-        if (fRootProcessingStatus != rsInRoot)
-          find(ET_NOT_IN_ROOT_ELEMENT, u"&" + SignalAs<TXmlEntityRefSignal>(Signal)->EntityName + u";");
-      } else if (auto* s = frag ? nullptr : SignalAs<TXmlPCDATASignal>(Signal)) {
-        if (fRootProcessingStatus != rsInRoot) {
-          if (s->CharRefGenerated) find(ET_NOT_IN_ROOT_ELEMENT, u"&#");
-          else if (!IsAllWhiteSpace(s->Data)) find(ET_NOT_IN_ROOT_ELEMENT, s->Data);
-        }
-      } else {
-        requireScope(ssDoc);
+      switch (Signal->Kind()) {
+        case TXmlSignalKind::Doctype:
+          doctype(static_cast<TXmlDoctypeSignal*>(Signal)->DoctypeName);
+          break;
+        case TXmlSignalKind::EndElement:
+          endElement(static_cast<TXmlEndElementSignal*>(Signal)->TagName);
+          break;
+        case TXmlSignalKind::StartPrefixMapping:
+          fPrefixStack.push_back(static_cast<TXmlStartPrefixMappingSignal*>(Signal)->Prefix);
+          break;
+        case TXmlSignalKind::EndPrefixMapping:
+          prefixEnd(static_cast<TXmlEndPrefixMappingSignal*>(Signal)->Prefix);
+          break;
+        case TXmlSignalKind::SkippedEntity:
+          break;
+        case TXmlSignalKind::Aborted:
+          Reset();
+          break;
+        case TXmlSignalKind::StartElement:
+          startElement(static_cast<TXmlStartElementSignal*>(Signal)->TagName, !frag);
+          break;
+        case TXmlSignalKind::Completed:
+          if (fRootProcessingStatus == rsInRoot) {
+            find(ET_MISSING_END_TAG, {}, fTagStack.empty() ? String() : fTagStack.back());
+          } else if (!frag && fRootProcessingStatus == rsBeforeRoot) {
+            find(ET_ROOT_ELEMENT_NOT_FOUND, {});
+          } else {
+            fDoctypeFound = false;
+            fRootProcessingStatus = rsBeforeRoot;
+          }
+          fActivityStatus = asInactive;
+          FreeDtdHolder();
+          break;
+        case TXmlSignalKind::CDATA:
+          if (frag) requireScope(ssDoc);
+          else if (fRootProcessingStatus != rsInRoot)
+            find(ET_NOT_IN_ROOT_ELEMENT, static_cast<TXmlCDATASignal*>(Signal)->Data);
+          break;
+        case TXmlSignalKind::EntityRef:
+          if (frag) requireScope(ssDoc);
+          else if (fRootProcessingStatus != rsInRoot)
+            find(ET_NOT_IN_ROOT_ELEMENT, u"&" + static_cast<TXmlEntityRefSignal*>(Signal)->EntityName + u";");
+          break;
+        case TXmlSignalKind::PCDATA:
+          if (frag) {
+            requireScope(ssDoc);
+          } else if (fRootProcessingStatus != rsInRoot) {
+            auto* s = static_cast<TXmlPCDATASignal*>(Signal);
+            if (s->CharRefGenerated) find(ET_NOT_IN_ROOT_ELEMENT, u"&#");
+            else if (!IsAllWhiteSpace(s->Data)) find(ET_NOT_IN_ROOT_ELEMENT, s->Data);
+          }
+          break;
+        default:
+          requireScope(ssDoc);
+          break;
       }
       break;
     }

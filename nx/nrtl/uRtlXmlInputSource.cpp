@@ -501,6 +501,27 @@ inline bool DecodeInBuffer(TUnicodeCodec::TFastPath Fast, const uint8_t* b, size
 }
 }  // namespace
 
+namespace {
+// The state of the character read after the one r describes: c, of Size bytes (no
+// carriage return, which the reader turns into a line feed first).
+inline void StepCharData(TUtilsUCS4CharData& r, uint32_t c, uint32_t size) {
+  r.CharCount += 1;
+  r.ByteCount += size;
+  r.Size = size;
+  r.CodePoint = c;
+  if (c == 0x9) {
+    r.CharsInLine += 1;
+    r.TabsInLine += 1;
+  } else if (c == 0xA) {
+    r.Line += 1;
+    r.CharsInLine = 0;
+    r.TabsInLine = 0;
+  } else {
+    r.CharsInLine += 1;
+  }
+}
+}  // namespace
+
 bool TUtilsUCS4Reader::DecodeOne(uint32_t& cp, uint32_t& size) {
   if (fHavePending) {
     fHavePending = false;
@@ -591,21 +612,7 @@ bool TUtilsUCS4Reader::StepInBuffer(TUnicodeCodec::TFastPath Fast) {
   // As Next and ReadAhead do it.
   fPrevious = fCurrent;
   fCurrent = fNext;
-  TUtilsUCS4CharData& r = fNext;
-  r.CharCount += 1;
-  r.ByteCount += n;
-  r.Size = n;
-  r.CodePoint = c;
-  if (c == 0x9) {
-    r.CharsInLine += 1;
-    r.TabsInLine += 1;
-  } else if (c == 0xA) {
-    r.Line += 1;
-    r.CharsInLine = 0;
-    r.TabsInLine = 0;
-  } else {
-    r.CharsInLine += 1;
-  }
+  StepCharData(fNext, c, n);
   fBufPos += n;
   fConsumed += n;
   return true;
@@ -617,45 +624,66 @@ void TUtilsUCS4Reader::TakeRun(const TAsciiSet& Stops, String& Out) {
     const uint32_t n = fNext.CodePoint;
     if (n == UCS4_EOF || Stops.Has(n)) return;
     if (fast != TUnicodeCodec::fpNone && !fNextInvalid && !fHavePending) {
-      // The characters behind the next one that are printable ASCII and no stop: each
-      // is one code unit (of w bytes) in the same line, so their positions follow from
-      // the next character's.
+      // The characters behind the next one are taken from the buffer while they decode
+      // soundly there and are no carriage return (which may join a line feed behind
+      // it), each as Next would take it; the states of the last three are kept. A stop
+      // is taken as the new next character and ends the run.
       const auto* b = reinterpret_cast<const uint8_t*>(fBuffer.data()) + fBufPos;
       const size_t avail = fBuffer.size() - fBufPos;
       const size_t w = fast == TUnicodeCodec::fpUtf8 ? 1 : 2;
-      size_t k = 0;
-      if (w == 1) {
-        while (k < avail && b[k] >= 0x20 && b[k] < 0x80 && !Stops.Has(b[k])) ++k;
-      } else {
-        while (2 * k + 1 < avail && b[2 * k + 1] == 0 && b[2 * k] >= 0x20 && b[2 * k] < 0x80 &&
-               !Stops.Has(b[2 * k]))
-          ++k;
+      TUtilsUCS4CharData p2 = fPrevious, p1 = fCurrent, r = fNext;
+      size_t pos = 0;
+      bool stopped = false;
+      while (!stopped) {
+        // Printable ASCII and no stop: one code unit each in the same line, so their
+        // positions follow from the next character's.
+        size_t k = 0;
+        if (w == 1) {
+          while (pos + k < avail && b[pos + k] >= 0x20 && b[pos + k] < 0x80 && !Stops.Has(b[pos + k])) ++k;
+        } else {
+          const uint8_t* u = b + pos;
+          const size_t left = avail - pos;
+          while (2 * k + 1 < left && u[2 * k + 1] == 0 && u[2 * k] >= 0x20 && u[2 * k] < 0x80 &&
+                 !Stops.Has(u[2 * k]))
+            ++k;
+        }
+        if (k > 0) {
+          const uint8_t* u = b + pos;
+          const TUtilsUCS4CharData n0 = r;
+          auto at = [&](size_t j) {
+            TUtilsUCS4CharData s = n0;
+            s.ByteCount += static_cast<Int64>((j + 1) * w);
+            s.CharCount += static_cast<Int64>(j + 1);
+            s.CharsInLine += static_cast<Int64>(j + 1);
+            s.CodePoint = u[j * w];
+            s.Size = static_cast<uint32_t>(w);
+            return s;
+          };
+          AppendChar(Out, n0.CodePoint);
+          const size_t at0 = Out.size();
+          Out.resize(at0 + k - 1);
+          for (size_t j = 0; j + 1 < k; ++j) Out[at0 + j] = static_cast<char16_t>(u[j * w]);
+          p2 = k >= 3 ? at(k - 3) : k == 2 ? n0 : p1;
+          p1 = k >= 2 ? at(k - 2) : n0;
+          r = at(k - 1);
+          pos += k * w;
+          continue;
+        }
+        uint32_t c, size;
+        if (!DecodeInBuffer(fast, b + pos, avail - pos, c, size) || c == 0xD) break;
+        AppendChar(Out, r.CodePoint);
+        p2 = p1;
+        p1 = r;
+        StepCharData(r, c, size);
+        pos += size;
+        stopped = Stops.Has(c);
       }
-      if (k > 0) {
-        // The next character and k - 1 of the run are taken; the run's last becomes the next.
-        const TUtilsUCS4CharData n0 = fNext;
-        auto at = [&](size_t j) {
-          TUtilsUCS4CharData r = n0;
-          r.ByteCount += static_cast<Int64>((j + 1) * w);
-          r.CharCount += static_cast<Int64>(j + 1);
-          r.CharsInLine += static_cast<Int64>(j + 1);
-          r.CodePoint = b[j * w];
-          r.Size = static_cast<uint32_t>(w);
-          return r;
-        };
-        AppendChar(Out, n0.CodePoint);
-        const size_t at0 = Out.size();
-        Out.resize(at0 + k - 1);
-        for (size_t j = 0; j + 1 < k; ++j) Out[at0 + j] = static_cast<char16_t>(b[j * w]);
-        fPrevious = k >= 3 ? at(k - 3) : k == 2 ? n0 : fCurrent;
-        fCurrent = k >= 2 ? at(k - 2) : n0;
-        fNext = at(k - 1);
-        fBufPos += k * w;
-        fConsumed += static_cast<Int64>(k * w);
-        continue;
-      }
-      if (StepInBuffer(fast)) {
-        AppendChar(Out, fCurrent.CodePoint);
+      if (pos > 0) {
+        fPrevious = p2;
+        fCurrent = p1;
+        fNext = r;
+        fBufPos += pos;
+        fConsumed += static_cast<Int64>(pos);
         continue;
       }
     }

@@ -58,7 +58,7 @@ class TXmlCustomReader : public TDomBaseComponent {
         fSignal = fOwn.get();
         return;
       }
-      if (fSlot.signal) *static_cast<T*>(fSlot.signal.get()) = T();
+      if (fSlot.signal) RecycleSignal(*static_cast<T*>(fSlot.signal.get()));
       else fSlot.signal = std::make_unique<T>();
       fSignal = static_cast<T*>(fSlot.signal.get());
       fSlot.busy = true;

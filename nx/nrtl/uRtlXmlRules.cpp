@@ -47,10 +47,6 @@ String Squeeze(StringView s, IsSpace isSpace) {
 // ---------------------------------------------------------------------------
 // Tests
 
-bool IsXmlWhiteSpace(char16_t c) { return c == 0x20 || c == 0x9 || c == 0xD || c == 0xA; }
-
-bool IsXmlChar(char16_t c) { return c == 0x9 || c == 0xA || c == 0xD || InRange(c, 0x20, 0xFFFD); }
-
 bool IsXmlNameStartChar(char16_t c) {
   return c == u':' || InRange(c, u'A', u'Z') || c == u'_' || InRange(c, u'a', u'z') || InRange(c, 0xC0, 0xD6) ||
          InRange(c, 0xD8, 0xF6) || InRange(c, 0xF8, 0x2FF) || InRange(c, 0x370, 0x37D) || InRange(c, 0x37F, 0x1FFF) ||

@@ -9,8 +9,9 @@
 // ---------------------------------------------------------------------------
 // Character and name tests (never raise).
 
-bool IsXmlWhiteSpace(char16_t c);
-bool IsXmlChar(char16_t c);            // one code unit; surrogates count as characters
+inline bool IsXmlWhiteSpace(char16_t c) { return c == 0x20 || c == 0x9 || c == 0xD || c == 0xA; }
+// One code unit; surrogates count as characters.
+inline bool IsXmlChar(char16_t c) { return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xFFFD); }
 bool IsXmlNameStartChar(char16_t c);   // one code unit
 bool IsXmlNameChar(char16_t c);        // one code unit
 bool IsXmlHighSurrogate(char16_t c);

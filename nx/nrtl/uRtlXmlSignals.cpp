@@ -87,7 +87,7 @@ void ScanAttributeValueReferences(const String& V, TXmlErrorType& e, String& fla
         inRef = true;
       } else if (u == u'<') {
         e = ET_LT_IN_ATTRIBUTE_VALUE;
-        flaw = u"<";
+        flaw.assign(1, u'<');  // one unit: keeps GCC 12's false -Wrestrict away
         return;
       } else if (!IsXmlChar(u)) {
         e = ET_INVALID_ATTRIBUTE_VALUE;
@@ -101,7 +101,9 @@ void ScanAttributeValueReferences(const String& V, TXmlErrorType& e, String& fla
       continue;
     }
     if (!R.empty() && R[0] == u'#') {
-      String ref = u"&" + R + u";";
+      String ref;
+      ref.reserve(R.size() + 2);
+      ref.append(1, u'&').append(R).append(1, u';');
       try {
         CharRefToString(ref);
       } catch (const EConvertError&) {

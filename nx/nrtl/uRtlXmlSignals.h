@@ -40,6 +40,12 @@ class TXmlSignal : public TDomLocatorValues {
   // Location must stay where it is until the signal has been handled (a clone takes
   // the values as they are then). Without a location as InitFromLocator.
   void AttachLocation(TXmlCustomReader* AReader, IDomLocator* Location);
+  // No reader and no live place, for a signal object used again: its next sender sets
+  // the place (AttachLocation or InitSignal) before anything reads it.
+  void ClearPlace() {
+    fReader = nullptr;
+    fLive = nullptr;
+  }
 
   Int64 EndByteNumber() const override { return fLive ? fLive->EndByteNumber() : TDomLocatorValues::EndByteNumber(); }
   Int64 EndCharNumber() const override { return fLive ? fLive->EndCharNumber() : TDomLocatorValues::EndCharNumber(); }
@@ -321,3 +327,34 @@ bool IsXmlEntityValueText(StringView s);
 void ScanAttributeValueReferences(const String& V, TXmlErrorType& e, String& flaw);
 // The content-specification check of an element type declaration.
 void CheckContentSpecification(const String& Data, TXmlErrorType& e, String& flaw, String& clue);
+
+// A signal object back to a fresh one's values for its next delivery; the often sent
+// kinds keep the storage of their texts.
+template <class T>
+void RecycleSignal(T& s) {
+  s = T();
+}
+inline void RecycleSignal(TXmlPCDATASignal& s) {
+  s.ClearPlace();
+  s.CharRefGenerated = false;
+  s.Data.clear();
+}
+inline void RecycleSignal(TXmlStartElementSignal& s) {
+  s.ClearPlace();
+  s.TagName.clear();
+}
+inline void RecycleSignal(TXmlEndElementSignal& s) {
+  s.ClearPlace();
+  s.TagName.clear();
+}
+inline void RecycleSignal(TXmlAttributeSignal& s) {
+  s.ClearPlace();
+  s.DataType = AS_STRING_DATATYPE;
+  s.Name.clear();
+  s.Value.clear();
+  s.Specified = true;
+}
+inline void RecycleSignal(TXmlEntityRefSignal& s) {
+  s.ClearPlace();
+  s.EntityName.clear();
+}

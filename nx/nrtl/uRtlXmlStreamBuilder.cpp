@@ -154,8 +154,18 @@ void TXmlStreamBuilder::WriteCodePoint(uint32_t C, bool UseCharRefs) {
 }
 
 void TXmlStreamBuilder::CountRun(StringView S, Integer Bytes) {
+  fByteCount += Bytes;
+  // Most runs hold no line feed, tab or surrogate: each unit one character more in
+  // the same line.
+  const char16_t* p = S.data();
+  const size_t n = S.size();
+  size_t i = 0;
+  while (i < n && p[i] > 0x0A && static_cast<uint16_t>(p[i] - 0xD800) >= 0x800) ++i;
+  fCharacterCount += static_cast<Integer>(i);
+  fColumnCount += static_cast<Integer>(i);
+  if (i == n) return;
   Integer chars = 0, column = fColumnCount, tabs = fTabCount, lineFeeds = 0;
-  for (char16_t u : S) {
+  for (char16_t u : S.substr(i)) {
     if (IsLowSurrogate(u)) continue;  // the run holds whole pairs only: counted at the high half
     ++chars;
     if (u == 0x0A) {
@@ -171,7 +181,6 @@ void TXmlStreamBuilder::CountRun(StringView S, Integer Bytes) {
   fColumnCount = column;
   fTabCount = tabs;
   fLineFeedCount += lineFeeds;
-  fByteCount += Bytes;
 }
 
 void TXmlStreamBuilder::WriteWideString(StringView S, bool UseCharRefs) {
