@@ -244,10 +244,13 @@ String& TDomNode::ValueRef() {
   return Rare().value;
 }
 
-String TDomNode::NodeValue() const {
+String TDomNode::NodeValue() const { return NodeValueRef(); }
+
+const String& TDomNode::NodeValueRef() const {
+  static const String kNoValue;
   SetFlag(kValuePending, false);
   const String* v = ValuePtr();
-  return v ? *v : String();
+  return v ? *v : kNoValue;
 }
 
 void TDomNode::AppendValuePiece(const String& s) {

@@ -134,6 +134,9 @@ class TDomNode : public TDomCustomNode {
   // -- read properties
   String NodeName() const override { return {}; }
   virtual String NodeValue() const;
+  // NodeValue without a copy, for the kinds that keep a value of their own (character
+  // data, attributes, processing instructions); valid until the value changes.
+  const String& NodeValueRef() const;
   virtual TDomNodeType NodeType() const { return ntUnknown; }
   TDomNode* ParentNode() const { return static_cast<TDomNode*>(Parent()); }
   // The live child list; made on first use.

@@ -62,7 +62,7 @@ bool TXmlStandardDomReader::EnterNode(TDomNode* Node) {
           TDomNode* saved = fContextNode;
           fContextNode = a;
           try {
-            SendAttributeSignal(a->DataType(), a->NameRef(), a->NodeValue());
+            SendAttributeSignal(a->DataType(), a->NameRef(), a->NodeValueRef());
           } catch (...) {
             fContextNode = saved;
             throw;
@@ -73,12 +73,12 @@ bool TXmlStandardDomReader::EnterNode(TDomNode* Node) {
       return true;
     }
     case ntText_Node:
-      SendPCDATASignal(Node->NodeValue(), static_cast<TDomText*>(Node)->CharRefGenerated());
+      SendPCDATASignal(Node->NodeValueRef(), static_cast<TDomText*>(Node)->CharRefGenerated());
       return false;
-    case ntCDATA_Section_Node: SendCDATASignal(Node->NodeValue()); return false;
+    case ntCDATA_Section_Node: SendCDATASignal(Node->NodeValueRef()); return false;
     case ntEntity_Reference_Node: SendEntityRefSignal(Node->NodeName()); return false;
-    case ntProcessing_Instruction_Node: SendPISignal(Node->NodeName(), Node->NodeValue()); return false;
-    case ntComment_Node: SendCommentSignal(Node->NodeValue()); return false;
+    case ntProcessing_Instruction_Node: SendPISignal(Node->NodeName(), Node->NodeValueRef()); return false;
+    case ntComment_Node: SendCommentSignal(Node->NodeValueRef()); return false;
     case ntDocument_Node: return true;
     case ntDocument_Type_Decl_Node: {
       auto* d = static_cast<TDomDocumentTypeDecl*>(Node);

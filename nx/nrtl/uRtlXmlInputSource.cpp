@@ -626,12 +626,11 @@ void TUtilsUCS4Reader::TakeRun(const TAsciiSet& Stops, String& Out) {
     if (fast != TUnicodeCodec::fpNone && !fNextInvalid && !fHavePending) {
       // The characters behind the next one are taken from the buffer while they decode
       // soundly there and are no carriage return (which may join a line feed behind
-      // it), each as Next would take it; the states of the last three are kept. A stop
-      // is taken as the new next character and ends the run.
+      // it), each as Next would take it; only the states of the last three are made. A
+      // stop is taken as the new next character and ends the run.
       const auto* b = reinterpret_cast<const uint8_t*>(fBuffer.data()) + fBufPos;
       const size_t avail = fBuffer.size() - fBufPos;
       const size_t w = fast == TUnicodeCodec::fpUtf8 ? 1 : 2;
-      TUtilsUCS4CharData p2 = fPrevious, p1 = fCurrent, r = fNext;
       size_t pos = 0;
       bool stopped = false;
       while (!stopped) {
@@ -649,43 +648,47 @@ void TUtilsUCS4Reader::TakeRun(const TAsciiSet& Stops, String& Out) {
         }
         if (k > 0) {
           const uint8_t* u = b + pos;
-          const TUtilsUCS4CharData n0 = r;
-          auto at = [&](size_t j) {
-            TUtilsUCS4CharData s = n0;
-            s.ByteCount += static_cast<Int64>((j + 1) * w);
-            s.CharCount += static_cast<Int64>(j + 1);
-            s.CharsInLine += static_cast<Int64>(j + 1);
-            s.CodePoint = u[j * w];
-            s.Size = static_cast<uint32_t>(w);
-            return s;
-          };
-          AppendChar(Out, n0.CodePoint);
+          AppendChar(Out, fNext.CodePoint);
           const size_t at0 = Out.size();
           Out.resize(at0 + k - 1);
           for (size_t j = 0; j + 1 < k; ++j) Out[at0 + j] = static_cast<char16_t>(u[j * w]);
-          p2 = k >= 3 ? at(k - 3) : k == 2 ? n0 : p1;
-          p1 = k >= 2 ? at(k - 2) : n0;
-          r = at(k - 1);
+          // The state d characters on from s, landing on the t-th taken one (1-based).
+          auto step = [&](TUtilsUCS4CharData& s, size_t d, size_t t) {
+            s.ByteCount += static_cast<Int64>(d * w);
+            s.CharCount += static_cast<Int64>(d);
+            s.CharsInLine += static_cast<Int64>(d);
+            s.CodePoint = u[(t - 1) * w];
+            s.Size = static_cast<uint32_t>(w);
+          };
+          if (k == 1) {
+            fPrevious = fCurrent;
+            fCurrent = fNext;
+            step(fNext, 1, 1);
+          } else {
+            fPrevious = fNext;
+            if (k >= 3) step(fPrevious, k - 2, k - 2);
+            fCurrent = fPrevious;
+            step(fCurrent, 1, k - 1);
+            fNext = fCurrent;
+            step(fNext, 1, k);
+          }
           pos += k * w;
+          fBufPos += k * w;
+          fConsumed += static_cast<Int64>(k * w);
           continue;
         }
         uint32_t c, size;
         if (!DecodeInBuffer(fast, b + pos, avail - pos, c, size) || c == 0xD) break;
-        AppendChar(Out, r.CodePoint);
-        p2 = p1;
-        p1 = r;
-        StepCharData(r, c, size);
+        AppendChar(Out, fNext.CodePoint);
+        fPrevious = fCurrent;
+        fCurrent = fNext;
+        StepCharData(fNext, c, size);
         pos += size;
+        fBufPos += size;
+        fConsumed += size;
         stopped = Stops.Has(c);
       }
-      if (pos > 0) {
-        fPrevious = p2;
-        fCurrent = p1;
-        fNext = r;
-        fBufPos += pos;
-        fConsumed += static_cast<Int64>(pos);
-        continue;
-      }
+      if (pos > 0) continue;
     }
     Next();
     AppendChar(Out, fCurrent.CodePoint);
