@@ -160,13 +160,16 @@ size_t EncodeUtf8Run(StringView S, TCodecWriteLFOption lf, char* Out, size_t& Wr
   while (i < n) {
     uint32_t c = S[i];
     if (c < 0x80) {
-      odd |= c <= 0x0A;
-      if (c == 0x0A && lf != lwLF) {
-        *o++ = 0x0D;
-        if (lf == lwCRLF) *o++ = 0x0A;
-      } else {
-        *o++ = static_cast<char>(c);
+      if (c <= 0x0A) {
+        odd = true;
+        if (c == 0x0A && lf != lwLF) {
+          *o++ = 0x0D;
+          if (lf == lwCRLF) *o++ = 0x0A;
+          ++i;
+          continue;
+        }
       }
+      *o++ = static_cast<char>(c);
       ++i;
     } else if (c < 0x800) {
       *o++ = static_cast<char>(0xC0 | (c >> 6));
