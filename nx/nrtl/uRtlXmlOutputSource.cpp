@@ -150,20 +150,26 @@ Integer TUnicodeEncoder::WriteUCS4Char(uint32_t C) {
 
 namespace {
 // UTF-8 of S into Out (room for three bytes a unit), up to a broken surrogate pair;
-// returns the units taken, Written the bytes.
-size_t EncodeUtf8Run(StringView S, TCodecWriteLFOption lf, char* Out, size_t& Written) {
+// returns the units taken, Written the bytes, Plain whether every unit taken is a
+// character above the line feed outside the surrogates.
+size_t EncodeUtf8Run(StringView S, TCodecWriteLFOption lf, char* Out, size_t& Written, bool& Plain) {
   const size_t n = S.size();
   char* o = Out;
   size_t i = 0;
+  bool odd = false;
   while (i < n) {
     uint32_t c = S[i];
     if (c < 0x80) {
-      if (c == 0x0A && lf != lwLF) {
-        *o++ = 0x0D;
-        if (lf == lwCRLF) *o++ = 0x0A;
-      } else {
-        *o++ = static_cast<char>(c);
+      if (c <= 0x0A) {
+        odd = true;
+        if (c == 0x0A && lf != lwLF) {
+          *o++ = 0x0D;
+          if (lf == lwCRLF) *o++ = 0x0A;
+          ++i;
+          continue;
+        }
       }
+      *o++ = static_cast<char>(c);
       ++i;
     } else if (c < 0x800) {
       *o++ = static_cast<char>(0xC0 | (c >> 6));
@@ -172,6 +178,7 @@ size_t EncodeUtf8Run(StringView S, TCodecWriteLFOption lf, char* Out, size_t& Wr
     } else if (IsHighSurrogate(c)) {
       if (!IsSurrogatePairAt(S, i)) break;
       c = CodePointOfPair(c, S[i + 1]);
+      odd = true;
       *o++ = static_cast<char>(0xF0 | (c >> 18));
       *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
       *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
@@ -187,6 +194,7 @@ size_t EncodeUtf8Run(StringView S, TCodecWriteLFOption lf, char* Out, size_t& Wr
     }
   }
   Written = static_cast<size_t>(o - Out);
+  Plain = !odd;
   return i;
 }
 }  // namespace
@@ -198,7 +206,8 @@ size_t TUnicodeEncoder::EncodeRun(StringView S, std::string& Out) {
     const size_t start = Out.size();
     Out.resize(start + 3 * n);
     size_t written = 0;
-    i = EncodeUtf8Run(S, fWriteLFOption, Out.data() + start, written);
+    bool plain = false;
+    i = EncodeUtf8Run(S, fWriteLFOption, Out.data() + start, written, plain);
     Out.resize(start + written);
     return i;
   }
@@ -321,15 +330,18 @@ Integer TXmlOutputSource::WriteByteOrderMark() {
 
 void TXmlOutputSource::WriteUCS4Char(uint32_t C, Integer& ByteCount) { ByteCount = fCodec->WriteUCS4Char(C); }
 
-size_t TXmlOutputSource::WriteRun(StringView S, Integer& ByteCount) {
+size_t TXmlOutputSource::WriteRun(StringView S, Integer& ByteCount, bool* Plain) {
   // A piece at a time, so that a long text needs no buffer of its whole size.
   constexpr size_t kPiece = 16384;
   ByteCount = 0;
+  if (Plain) *Plain = false;
   if (fCodec->IsUtf8() && fPosition + 3 * static_cast<Integer>(S.size()) <= fBufSize) {
     // Short runs go straight into the buffer.
     size_t written = 0;
-    const size_t taken =
-        EncodeUtf8Run(S, fCodec->WriteLFOption(), reinterpret_cast<char*>(fBuffer.get()) + fPosition, written);
+    bool plain = false;
+    const size_t taken = EncodeUtf8Run(S, fCodec->WriteLFOption(), reinterpret_cast<char*>(fBuffer.get()) + fPosition,
+                                       written, plain);
+    if (Plain) *Plain = plain;
     fPosition += static_cast<Integer>(written);
     ByteCount = static_cast<Integer>(written);
     return taken;

@@ -101,7 +101,10 @@ class TXmlOutputSource : public TUtilsCustomOutputStream {
   virtual void WriteUCS4Char(uint32_t C, Integer& ByteCount);
   // Writes S's characters up to the first one that cannot be written as it is (see
   // TUnicodeEncoder::EncodeRun); returns the UTF-16 units written, ByteCount the bytes.
-  size_t WriteRun(StringView S, Integer& ByteCount);
+  // Plain, when given, is set to true only when each unit written is a character above
+  // the line feed and outside the surrogates (one character and one column each); false
+  // means the run was not looked at that way.
+  size_t WriteRun(StringView S, Integer& ByteCount, bool* Plain = nullptr);
 
  protected:
   virtual void CodecWrite(const uint8_t* Bytes, Integer Count) { Write(Bytes, Count); }

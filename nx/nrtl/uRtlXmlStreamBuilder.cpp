@@ -189,8 +189,16 @@ void TXmlStreamBuilder::WriteWideString(StringView S, bool UseCharRefs) {
     // As many characters as the encoding takes as they are, in one go; then the one
     // that stopped them, alone.
     Integer bytes = 0;
-    const size_t run = fOutputSource->WriteRun(S.substr(i), bytes);
-    CountRun(S.substr(i, run), bytes);
+    bool plain = false;
+    const size_t run = fOutputSource->WriteRun(S.substr(i), bytes, &plain);
+    if (plain) {
+      // Known from the encoding pass: one character and one column per unit.
+      fByteCount += bytes;
+      fCharacterCount += static_cast<Integer>(run);
+      fColumnCount += static_cast<Integer>(run);
+    } else {
+      CountRun(S.substr(i, run), bytes);
+    }
     i += run;
     if (i >= S.size()) break;
     uint32_t c = S[i];
