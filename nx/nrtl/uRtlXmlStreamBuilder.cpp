@@ -674,55 +674,72 @@ void TXmlStreamBuilder::WriteExternalDecl(TXmlSignal* Signal, TDomPieceType Piec
   DoAfterWrite(Piece, Signal);
 }
 
+void TXmlStreamBuilder::WritePCDATA(TXmlCustomReader* Reader, IDomLocator* Locator, StringView Data) {
+  CloseAttListDecl(Reader, Locator);
+  CloseStartTag(Reader, Locator, false);
+  DoBeforeWrite(xmlPCDATA, Locator);
+  WriteText(Reader, Locator, Data, true, true);
+  DoAfterWrite(xmlPCDATA, Locator);
+}
+
+void TXmlStreamBuilder::WriteStartTag(TXmlCustomReader* Reader, IDomLocator* Locator, StringView TagName) {
+  CloseAttListDecl(Reader, Locator);
+  CloseStartTag(Reader, Locator, false);
+  DoBeforeWrite(xmlStartTag, Locator);
+  ++fOpenElementsCount;
+  fStartElementIsOpen = true;
+  WriteText(Reader, Locator, u"<", TagName, StringView(), false, false);
+}
+
+void TXmlStreamBuilder::WriteAttribute(TXmlCustomReader* Reader, IDomLocator* Locator, StringView Name,
+                                       StringView Value) {
+  CloseAttListDecl(Reader, Locator);
+  // The blank before the name goes with it unless someone is told in between.
+  if (OnBeforeWrite) {
+    WriteMarkup(Reader, Locator, u" ");
+    DoBeforeWrite(xmlAttribute, Locator);
+  }
+  WriteText(Reader, Locator, OnBeforeWrite ? StringView() : StringView(u" "), Name, u"=\"", false, false);
+  if (!HasAnyOf(Value, kAttributeEscapes))
+    WriteText(Reader, Locator, StringView(), Value, kQuot, false, true);
+  else
+    WriteText(Reader, Locator, StringView(), EscapeXmlAttributeValue(Value), kQuot, false, true);
+  DoAfterWrite(xmlAttribute, Locator);
+}
+
+void TXmlStreamBuilder::WriteEndTag(TXmlCustomReader* Reader, IDomLocator* Locator, StringView TagName) {
+  CloseAttListDecl(Reader, Locator);
+  DoBeforeWrite(xmlEndTag, Locator);
+  if (fStartElementIsOpen)
+    CloseStartTag(Reader, Locator, true);
+  else
+    WriteText(Reader, Locator, u"</", TagName, u">", false, false);
+  if (fOpenElementsCount > 0 && --fOpenElementsCount == 0) WriteStrings(Reader, Locator, {kLF}, false);
+  DoAfterWrite(xmlEndTag, Locator);
+}
+
 void TXmlStreamBuilder::ProcessSignal(TXmlSignal* Signal) {
   TXmlCustomReader* reader = Signal->Reader();
   const TXmlSignalKind kind = Signal->Kind();
-  if (kind != TXmlSignalKind::AttributeDefinition) CloseAttListDecl(reader, Signal);
-  if (kind != TXmlSignalKind::Attribute && kind != TXmlSignalKind::EndElement) CloseStartTag(reader, Signal, false);
-
   switch (kind) {
-    case TXmlSignalKind::PCDATA: {
-      auto* s = static_cast<TXmlPCDATASignal*>(Signal);
-      DoBeforeWrite(xmlPCDATA, s);
-      WriteText(reader, s, s->Data, true, true);
-      DoAfterWrite(xmlPCDATA, s);
-      break;
-    }
-    case TXmlSignalKind::StartElement: {
-      auto* s = static_cast<TXmlStartElementSignal*>(Signal);
-      DoBeforeWrite(xmlStartTag, s);
-      ++fOpenElementsCount;
-      fStartElementIsOpen = true;
-      WriteText(reader, s, u"<", s->TagName, StringView(), false, false);
-      break;
-    }
+    case TXmlSignalKind::PCDATA: WritePCDATA(reader, Signal, static_cast<TXmlPCDATASignal*>(Signal)->Data); return;
+    case TXmlSignalKind::StartElement:
+      WriteStartTag(reader, Signal, static_cast<TXmlStartElementSignal*>(Signal)->TagName);
+      return;
     case TXmlSignalKind::Attribute: {
       auto* s = static_cast<TXmlAttributeSignal*>(Signal);
-      // The blank before the name goes with it unless someone is told in between.
-      if (OnBeforeWrite) {
-        WriteMarkup(reader, s, u" ");
-        DoBeforeWrite(xmlAttribute, s);
-      }
-      WriteText(reader, s, OnBeforeWrite ? StringView() : StringView(u" "), s->Name, u"=\"", false, false);
-      if (!HasAnyOf(s->Value, kAttributeEscapes))
-        WriteText(reader, s, StringView(), s->Value, kQuot, false, true);
-      else
-        WriteText(reader, s, StringView(), EscapeXmlAttributeValue(s->Value), kQuot, false, true);
-      DoAfterWrite(xmlAttribute, s);
-      break;
+      WriteAttribute(reader, Signal, s->Name, s->Value);
+      return;
     }
-    case TXmlSignalKind::EndElement: {
-      auto* s = static_cast<TXmlEndElementSignal*>(Signal);
-      DoBeforeWrite(xmlEndTag, s);
-      if (fStartElementIsOpen) {
-        CloseStartTag(reader, s, true);
-      } else {
-        WriteText(reader, s, u"</", s->TagName, u">", false, false);
-      }
-      if (fOpenElementsCount > 0 && --fOpenElementsCount == 0) WriteStrings(reader, s, {kLF}, false);
-      DoAfterWrite(xmlEndTag, s);
-      break;
-    }
+    case TXmlSignalKind::EndElement:
+      WriteEndTag(reader, Signal, static_cast<TXmlEndElementSignal*>(Signal)->TagName);
+      return;
+    default: break;
+  }
+  if (kind != TXmlSignalKind::AttributeDefinition) CloseAttListDecl(reader, Signal);
+  CloseStartTag(reader, Signal, false);
+
+  switch (kind) {
     case TXmlSignalKind::StartDocument:
     case TXmlSignalKind::StartDocumentFragment:
     case TXmlSignalKind::StartExtDtd: WriteStart(Signal); break;

@@ -54,6 +54,15 @@ class TXmlStreamBuilder : public TXmlCustomHandler {
   void ProcessSignal(TXmlSignal* Signal) override;
   virtual void Reset();
 
+  // The writing of the most frequent signals, as ProcessSignal does it with Locator
+  // standing for the signal: for a sender that walks a tree and can skip making the
+  // signal objects while TakesSignalFree (nobody is told of the pieces written).
+  bool TakesSignalFree() const { return !OnBeforeWrite && !OnAfterWrite; }
+  void WriteStartTag(TXmlCustomReader* Reader, IDomLocator* Locator, StringView TagName);
+  void WriteAttribute(TXmlCustomReader* Reader, IDomLocator* Locator, StringView Name, StringView Value);
+  void WriteEndTag(TXmlCustomReader* Reader, IDomLocator* Locator, StringView TagName);
+  void WritePCDATA(TXmlCustomReader* Reader, IDomLocator* Locator, StringView Data);
+
  protected:
   virtual void WriteBom(TXmlCustomReader* Reader, IDomLocator* Locator, Integer& ByteCount);
   virtual void WriteStrings(TXmlCustomReader* Reader, IDomLocator* Locator, std::initializer_list<StringView> Texts,
