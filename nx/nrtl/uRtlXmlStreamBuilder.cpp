@@ -408,7 +408,7 @@ void TXmlStreamBuilder::PutMarkup(StringView Markup) {
 }
 
 template <class TForm, bool EscapeText>
-size_t TXmlStreamBuilder::PutDirect(StringView Prefix, StringView Text, StringView Suffix) {
+[[gnu::always_inline]] inline size_t TXmlStreamBuilder::PutDirect(StringView Prefix, StringView Text, StringView Suffix) {
   constexpr Integer kWorst = EscapeText ? std::max<Integer>(TForm::kUnit, 6 * TForm::kAscii) : TForm::kUnit;
   const TCodecWriteLFOption lf = fOutputSource->WriteLFOption();
   const char16_t* const S = Text.data();
