@@ -4,6 +4,7 @@
 
 #include "nx/nrtl/uRtlDomDocuments.h"
 #include "nx/nrtl/uRtlDomExceptions.h"
+#include "nx/nrtl/uRtlXmlStreamBuilder.h"
 
 String TXmlStandardDomReader::GetSourceUri() const {
   if (!fContextNode) return {};
@@ -12,18 +13,22 @@ String TXmlStandardDomReader::GetSourceUri() const {
 }
 
 const String& TXmlStandardDomReader::SourceUri() {
-  TDomCustomDocument* doc = fContextNode ? fContextNode->RootDocument() : nullptr;
-  if (!fSourceUriKnown || doc != fSourceUriDoc) {
+  if (!fContextNode) return fNoUri;
+  if (!fSourceUriKnown) {
     fSourceUri = GetSourceUri();
-    fSourceUriDoc = doc;
     fSourceUriKnown = true;
   }
   return fSourceUri;
 }
 
+TXmlStreamBuilder* TXmlStandardDomReader::SignalFreeBuilder() const {
+  return fSignalFree && NextHandler() == fSignalFree && fSignalFree->TakesSignalFree() ? fSignalFree : nullptr;
+}
+
 bool TXmlStandardDomReader::Parse(TDomNode* SourceNode) {
   if (!SourceNode) throw EAccessViolation(u"Source node not specified.");
   fSourceUriKnown = false;
+  fSignalFree = dynamic_cast<TXmlStreamBuilder*>(NextHandler());
   try {
     if (SourceNode->NodeType() == ntDocument_Node) {
       fContextNode = SourceNode;
@@ -53,7 +58,10 @@ bool TXmlStandardDomReader::Parse(TDomNode* SourceNode) {
 bool TXmlStandardDomReader::EnterNode(TDomNode* Node) {
   switch (Node->NodeType()) {
     case ntElement_Node: {
-      SendStartElementSignal(static_cast<TDomElement*>(Node)->TagNameRef());
+      if (TXmlStreamBuilder* b = SignalFreeBuilder())
+        b->WriteStartTag(this, &fPlace, static_cast<TDomElement*>(Node)->TagNameRef());
+      else
+        SendStartElementSignal(static_cast<TDomElement*>(Node)->TagNameRef());
       // Asking an element without attributes for its map would make one: only when it has any.
       if (TDomNamedNodeMap* attrs = Node->HasAttributes() ? Node->Attributes() : nullptr) {
         for (int i = 0; i < attrs->Length(); ++i) {
@@ -62,7 +70,10 @@ bool TXmlStandardDomReader::EnterNode(TDomNode* Node) {
           TDomNode* saved = fContextNode;
           fContextNode = a;
           try {
-            SendAttributeSignal(a->DataType(), a->NameRef(), a->NodeValueRef());
+            if (TXmlStreamBuilder* b = SignalFreeBuilder())
+              b->WriteAttribute(this, &fPlace, a->NameRef(), a->NodeValueRef());
+            else
+              SendAttributeSignal(a->DataType(), a->NameRef(), a->NodeValueRef());
           } catch (...) {
             fContextNode = saved;
             throw;
@@ -72,9 +83,15 @@ bool TXmlStandardDomReader::EnterNode(TDomNode* Node) {
       }
       return true;
     }
-    case ntText_Node:
-      SendPCDATASignal(Node->NodeValueRef(), static_cast<TDomText*>(Node)->CharRefGenerated());
+    case ntText_Node: {
+      const String& data = Node->NodeValueRef();
+      TXmlStreamBuilder* b = SignalFreeBuilder();
+      if (b && !data.empty())
+        b->WritePCDATA(this, &fPlace, data);
+      else
+        SendPCDATASignal(data, static_cast<TDomText*>(Node)->CharRefGenerated());
       return false;
+    }
     case ntCDATA_Section_Node: SendCDATASignal(Node->NodeValueRef()); return false;
     case ntEntity_Reference_Node: SendEntityRefSignal(Node->NodeName()); return false;
     case ntProcessing_Instruction_Node: SendPISignal(Node->NodeName(), Node->NodeValueRef()); return false;
@@ -111,7 +128,12 @@ void TXmlStandardDomReader::ParseNode(TDomNode* Node) {
       TDomNode* done = top.node;
       stack.pop_back();
       fContextNode = done;
-      if (done->NodeType() == ntElement_Node) SendEndElementSignal(static_cast<TDomElement*>(done)->TagNameRef());
+      if (done->NodeType() == ntElement_Node) {
+        if (TXmlStreamBuilder* b = SignalFreeBuilder())
+          b->WriteEndTag(this, &fPlace, static_cast<TDomElement*>(done)->TagNameRef());
+        else
+          SendEndElementSignal(static_cast<TDomElement*>(done)->TagNameRef());
+      }
     }
   } catch (...) {
     fContextNode = outer;

@@ -5,6 +5,8 @@
 
 #include "nx/nrtl/uRtlXmlReaders.h"
 
+class TXmlStreamBuilder;
+
 class TXmlStandardDomReader : public TXmlCustomReader {
  public:
   explicit TXmlStandardDomReader(TComponent* AOwner = nullptr) : TXmlCustomReader(AOwner) {}
@@ -54,15 +56,33 @@ class TXmlStandardDomReader : public TXmlCustomReader {
     fill(*s);
     NextHandler()->ProcessSignal(s.get());
   }
-  // GetSourceUri, asked once per document of the walk.
+  // GetSourceUri, asked once per walk (every node of it has the same root document).
   const String& SourceUri();
   // Sends what comes before Node's children; true when the children are to be walked.
   bool EnterNode(TDomNode* Node);
+  // The serializer that follows this reader, when it takes the frequent pieces without
+  // their signal objects now (see TXmlStreamBuilder::TakesSignalFree).
+  TXmlStreamBuilder* SignalFreeBuilder() const;
+
+  // The place a signal of this reader would give, standing in for it where none is
+  // made: no text position (line 1, everything else 0), the context node and its URI.
+  class TWalkPlace final : public TDomLocatorValues {
+   public:
+    explicit TWalkPlace(TXmlStandardDomReader& Owner) : fOwner(Owner) {
+      SetLocation(0, 0, 0, 1, 0, 0, 0, 0, 1, 0, String(), nullptr, nullptr);
+    }
+    String Uri() const override { return fOwner.fContextNode ? fOwner.SourceUri() : String(); }
+    TDomNode* RelatedNode() const override { return fOwner.fContextNode; }
+
+   private:
+    TXmlStandardDomReader& fOwner;
+  };
 
   TDomNode* fContextNode = nullptr;
   bool fIgnoreUnspecified = true;
   const String fNoUri;
   String fSourceUri;
-  TDomCustomDocument* fSourceUriDoc = nullptr;
   bool fSourceUriKnown = false;
+  TXmlStreamBuilder* fSignalFree = nullptr;  // the next handler, when it is a serializer
+  TWalkPlace fPlace{*this};
 };

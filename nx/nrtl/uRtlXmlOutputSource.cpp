@@ -295,6 +295,13 @@ TXmlOutputSource::~TXmlOutputSource() = default;
 
 void TXmlOutputSource::WireCodec() {
   fCodec->SetOnWrite([this](const uint8_t* b, Integer n) { CodecWrite(b, n); });
+  // The direct road needs room for the longest escaped unit and a surrogate pair.
+  constexpr Integer kDirectMinBuffer = 64;
+  fDirectForm = dfNone;
+  if (fBufSize >= kDirectMinBuffer) {
+    if (fCodec->IsUtf8()) fDirectForm = dfUtf8;
+    else if (fCodec->IsUtf16()) fDirectForm = fCodec->IsBigEndian() ? dfUtf16BE : dfUtf16LE;
+  }
 }
 
 void TXmlOutputSource::SetEncoding(const String& Value) {

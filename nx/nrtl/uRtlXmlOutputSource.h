@@ -106,6 +106,23 @@ class TXmlOutputSource : public TUtilsCustomOutputStream {
   // means the run was not looked at that way.
   size_t WriteRun(StringView S, Integer& ByteCount, bool* Plain = nullptr);
 
+  // The serializer's direct road into the buffer, open for the encodings it encodes
+  // itself (UTF-8, UTF-16LE, UTF-16BE) when the buffer is large enough to hold a few
+  // characters; dfNone means every write goes through WriteUCS4Char and WriteRun.
+  enum TDirectForm : uint8_t { dfNone, dfUtf8, dfUtf16LE, dfUtf16BE };
+  TDirectForm DirectForm() const { return fDirectForm; }
+  // Room for Count more bytes at the returned place, the buffer written out first when
+  // they do not fit; nullptr when Count is more than the whole buffer. Commit takes
+  // the bytes put there.
+  uint8_t* Reserve(Integer Count) {
+    if (fPosition + Count > fBufSize) {
+      if (Count > fBufSize) return nullptr;
+      FlushBuffer();
+    }
+    return fBuffer.get() + fPosition;
+  }
+  void Commit(Integer Count) { fPosition += Count; }
+
  protected:
   virtual void CodecWrite(const uint8_t* Bytes, Integer Count) { Write(Bytes, Count); }
 
@@ -113,5 +130,6 @@ class TXmlOutputSource : public TUtilsCustomOutputStream {
   void WireCodec();
   std::unique_ptr<TUnicodeEncoder> fCodec;
   String fEncoding;
+  TDirectForm fDirectForm = dfNone;
   std::string fRun;  // the bytes of the run being written
 };

@@ -1,5 +1,12 @@
 #include "nx/nrtl/uRtlXmlStreamBuilder.h"
 
+#include <algorithm>
+#include <array>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "nx/nrtl/uRtlDomExceptions.h"
 #include "nx/nrtl/uRtlXmlRules.h"
 
@@ -114,14 +121,6 @@ void TXmlStreamBuilder::Reset() {
   fOpenElementsCount = 0;
 }
 
-void TXmlStreamBuilder::DoBeforeWrite(TDomPieceType PieceType, IDomLocator* Locator) {
-  if (OnBeforeWrite) OnBeforeWrite(this, PieceType, Locator);
-}
-
-void TXmlStreamBuilder::DoAfterWrite(TDomPieceType PieceType, IDomLocator* Locator) {
-  if (OnAfterWrite) OnAfterWrite(this, PieceType, Locator);
-}
-
 void TXmlStreamBuilder::Count(uint32_t C, Integer Bytes) {
   if (C == 0x09) {
     ++fTabCount;
@@ -213,16 +212,322 @@ void TXmlStreamBuilder::WriteWideString(StringView S, bool UseCharRefs) {
   }
 }
 
+namespace {
+
+// The output forms of the direct road. kAscii: bytes of an ASCII character; kUnit: the
+// most bytes one unit outside an escape can take (a line feed as CR LF included).
+struct TUtf8Form {
+  static constexpr Integer kAscii = 1;
+  static constexpr Integer kUnit = 3;
+  static void Ascii(uint8_t*& o, uint32_t c) { *o++ = static_cast<uint8_t>(c); }
+  static void Bmp(uint8_t*& o, uint32_t c) {
+    if (c < 0x800) {
+      o[0] = static_cast<uint8_t>(0xC0 | (c >> 6));
+      o[1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+      o += 2;
+    } else {
+      o[0] = static_cast<uint8_t>(0xE0 | (c >> 12));
+      o[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+      o[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+      o += 3;
+    }
+  }
+  static void Pair(uint8_t*& o, uint32_t hi, uint32_t lo) {
+    const uint32_t c = CodePointOfPair(hi, lo);
+    o[0] = static_cast<uint8_t>(0xF0 | (c >> 18));
+    o[1] = static_cast<uint8_t>(0x80 | ((c >> 12) & 0x3F));
+    o[2] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+    o[3] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+    o += 4;
+  }
+#if defined(__SSE2__)
+  // Lanes of eight units that cannot be copied as they are: all but ASCII outside Special.
+  static int Stops(__m128i v, __m128i special) {
+    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                          _mm_setzero_si128());
+    return ~_mm_movemask_epi8(_mm_andnot_si128(special, ascii)) & 0xFFFF;
+  }
+  // Stores the eight lanes (there is room for them) and moves on by Count of them.
+  static void Block(uint8_t*& o, __m128i v, int Count) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
+    o += Count;
+  }
+#endif
+};
+
+template <bool BigEndian>
+struct TUtf16Form {
+  static constexpr Integer kAscii = 2;
+  static constexpr Integer kUnit = 4;
+  static void Ascii(uint8_t*& o, uint32_t c) { Bmp(o, c); }
+  static void Bmp(uint8_t*& o, uint32_t c) {
+    o[BigEndian ? 1 : 0] = static_cast<uint8_t>(c & 0xFF);
+    o[BigEndian ? 0 : 1] = static_cast<uint8_t>(c >> 8);
+    o += 2;
+  }
+  static void Pair(uint8_t*& o, uint32_t hi, uint32_t lo) {
+    Bmp(o, hi);
+    Bmp(o, lo);
+  }
+#if defined(__SSE2__)
+  // Every unit but a surrogate and those in Special is copied as it is.
+  static int Stops(__m128i v, __m128i special) {
+    const __m128i surrogate = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))),
+                                              _mm_set1_epi16(static_cast<short>(0xD800)));
+    return _mm_movemask_epi8(_mm_or_si128(special, surrogate));
+  }
+  static void Block(uint8_t*& o, __m128i v, int Count) {
+    if (BigEndian) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+    o += 2 * Count;
+  }
+#endif
+};
+
+// The ASCII characters written as they are: all but tab and line feed (counted), and
+// in text the characters escaped there.
+template <bool EscapeText>
+constexpr std::array<bool, 128> kPlainAscii = [] {
+  std::array<bool, 128> r{};
+  for (size_t c = 0; c < r.size(); ++c) r[c] = c != u'\t' && c != u'\n' && !(EscapeText && kTextEscapes.Has(char16_t(c)));
+  return r;
+}();
+
+// The reference an escaped text character is written as.
+std::string_view TextEscapeOf(uint32_t c) {
+  switch (c) {
+    case u'"': return "&quot;";
+    case u'\'': return "&apos;";
+    case u'<': return "&lt;";
+    case u'>': return "&gt;";
+    case u'&': return "&amp;";
+    default: return "&#xD;";
+  }
+}
+
+}  // namespace
+
+template <class TForm, bool EscapeText>
+[[gnu::always_inline]] inline size_t TXmlStreamBuilder::EncodeUnits(uint8_t*& O, const char16_t* S, size_t I, size_t End, size_t N,
+                                      TCodecWriteLFOption Lf, size_t& Seg, Integer& Extra) {
+  uint8_t* o = O;
+  size_t i = I;
+  while (i < End) {
+#if defined(__SSE2__)
+    if (End - i >= 4) {
+      const __m128i tab = _mm_set1_epi16(0x09), lf = _mm_set1_epi16(0x0A);
+      auto stopsOf = [&](__m128i v) {
+        __m128i special = _mm_or_si128(_mm_cmpeq_epi16(v, tab), _mm_cmpeq_epi16(v, lf));
+        if constexpr (EscapeText) {
+          special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(0x0D)),
+                                                       _mm_cmpeq_epi16(v, _mm_set1_epi16(0x22))));
+          special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(0x27)),
+                                                       _mm_cmpeq_epi16(v, _mm_set1_epi16(0x26))));
+          special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(0x3C)),
+                                                       _mm_cmpeq_epi16(v, _mm_set1_epi16(0x3E))));
+        }
+        return TForm::Stops(v, special);
+      };
+      // Eight units at a time, then four (the upper lanes zero, which pass); a lane that
+      // stops ends the block, and the unit there goes the scalar way below. Each unit
+      // taken has room for its worst case, so whole blocks may be stored.
+      int stops = 0;
+      while (End - i >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(S + i));
+        stops = stopsOf(v);
+        if (stops != 0) {
+          const int n = __builtin_ctz(static_cast<unsigned>(stops)) / 2;
+          TForm::Block(o, v, n);
+          i += static_cast<size_t>(n);
+          break;
+        }
+        TForm::Block(o, v, 8);
+        i += 8;
+      }
+      if (stops == 0 && End - i >= 4) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(S + i));
+        stops = stopsOf(v) & 0xFF;
+        const int n = stops ? __builtin_ctz(static_cast<unsigned>(stops)) / 2 : 4;
+        TForm::Block(o, v, n);
+        i += static_cast<size_t>(n);
+      }
+      if (i >= End) break;
+    }
+#endif
+    const uint32_t u = S[i];
+    if (u < 0x80) {
+      if (kPlainAscii<EscapeText>[u]) {
+        TForm::Ascii(o, u);
+      } else if (u == u'\n') {
+        fCharacterCount += static_cast<Integer>(i - Seg) + Extra + 1;
+        ++fLineFeedCount;
+        fColumnCount = 0;
+        fTabCount = 0;
+        Seg = i + 1;
+        Extra = 0;
+        if (Lf == lwLF) {
+          TForm::Ascii(o, 0x0A);
+        } else {
+          TForm::Ascii(o, 0x0D);
+          if (Lf == lwCRLF) TForm::Ascii(o, 0x0A);
+        }
+      } else if (u == u'\t') {
+        ++fTabCount;
+        TForm::Ascii(o, u);
+      } else {
+        const std::string_view e = TextEscapeOf(u);
+        for (char c : e) TForm::Ascii(o, static_cast<uint8_t>(c));
+        Extra += static_cast<Integer>(e.size()) - 1;
+      }
+      ++i;
+    } else if (!IsSurrogate(u)) {
+      TForm::Bmp(o, u);
+      ++i;
+    } else if (IsHighSurrogate(u) && i + 1 < N && IsLowSurrogate(S[i + 1])) {
+      TForm::Pair(o, u, S[i + 1]);
+      i += 2;
+      --Extra;
+    } else {
+      break;
+    }
+  }
+  O = o;
+  return i;
+}
+
+template <class TForm>
+void TXmlStreamBuilder::PutMarkup(StringView Markup) {
+  const Integer n = static_cast<Integer>(Markup.size());
+  uint8_t* const start = fOutputSource->Reserve(n * TForm::kAscii);
+  uint8_t* o = start;
+  for (char16_t c : Markup) TForm::Ascii(o, c);
+  fOutputSource->Commit(n * TForm::kAscii);
+  fByteCount += n * TForm::kAscii;
+  fCharacterCount += n;
+  fColumnCount += n;
+}
+
+template <class TForm, bool EscapeText>
+[[gnu::always_inline]] inline size_t TXmlStreamBuilder::PutDirect(StringView Prefix, StringView Text, StringView Suffix) {
+  constexpr Integer kWorst = EscapeText ? std::max<Integer>(TForm::kUnit, 6 * TForm::kAscii) : TForm::kUnit;
+  const TCodecWriteLFOption lf = fOutputSource->WriteLFOption();
+  const char16_t* const S = Text.data();
+  const size_t N = Text.size();
+  const size_t room = static_cast<size_t>(fOutputSource->BufSize());
+  // The characters from Seg on are counted at a line feed and at the end: one a unit,
+  // plus Extra (the further characters of escapes, minus one a surrogate pair).
+  size_t seg = 0;
+  Integer extra = 0;
+  const size_t need = (Prefix.size() + Suffix.size()) * TForm::kAscii + N * kWorst;
+  if (need <= room) {
+    uint8_t* const start = fOutputSource->Reserve(static_cast<Integer>(need));
+    uint8_t* o = start;
+    for (char16_t c : Prefix) TForm::Ascii(o, c);
+    fCharacterCount += static_cast<Integer>(Prefix.size());
+    fColumnCount += static_cast<Integer>(Prefix.size());
+    const size_t done = EncodeUnits<TForm, EscapeText>(o, S, 0, N, N, lf, seg, extra);
+    Integer chars = static_cast<Integer>(done - seg) + extra;
+    if (done == N) {
+      for (char16_t c : Suffix) TForm::Ascii(o, c);
+      chars += static_cast<Integer>(Suffix.size());
+    }
+    fCharacterCount += chars;
+    fColumnCount += chars;
+    const Integer bytes = static_cast<Integer>(o - start);
+    fByteCount += bytes;
+    fOutputSource->Commit(bytes);
+    return done;
+  }
+  // A long text: a buffer at a time.
+  if (!Prefix.empty()) PutMarkup<TForm>(Prefix);
+  const size_t chunk = room / kWorst;
+  size_t i = 0;
+  while (i < N) {
+    size_t end = N - i <= chunk ? N : i + chunk;
+    if (end < N && IsHighSurrogate(S[end - 1])) --end;  // a pair stays in one piece
+    uint8_t* const start = fOutputSource->Reserve(static_cast<Integer>(end - i) * kWorst);
+    uint8_t* o = start;
+    seg = i;
+    extra = 0;
+    const size_t done = EncodeUnits<TForm, EscapeText>(o, S, i, end, N, lf, seg, extra);
+    const Integer chars = static_cast<Integer>(done - seg) + extra;
+    fCharacterCount += chars;
+    fColumnCount += chars;
+    const Integer bytes = static_cast<Integer>(o - start);
+    fByteCount += bytes;
+    fOutputSource->Commit(bytes);
+    if (done < end) return done;
+    i = end;
+  }
+  if (!Suffix.empty()) PutMarkup<TForm>(Suffix);
+  return N;
+}
+
+void TXmlStreamBuilder::WriteThroughCodec(TXmlCustomReader* Reader, IDomLocator* Locator, StringView Text,
+                                          bool EscapeText, bool UseCharRefs) {
+  try {
+    if (EscapeText && HasAnyOf(Text, kTextEscapes)) {
+      fEscaped.clear();
+      AppendEscapedMarkupChars(Text, false, true, fEscaped);
+      WriteWideString(fEscaped, UseCharRefs);
+    } else {
+      WriteWideString(Text, UseCharRefs);
+    }
+  } catch (const EWriteError&) {
+    SendErrorNotification(Reader, ET_INVALID_CHARACTER, Locator, EscapeText ? EscapeXmlText(Text) : String(Text),
+                          String());
+  }
+}
+
+void TXmlStreamBuilder::WriteText(TXmlCustomReader* Reader, IDomLocator* Locator, StringView Prefix,
+                                  StringView Text, StringView Suffix, bool EscapeText, bool UseCharRefs) {
+  if (!fOutputSource) return;
+  size_t done = StringView::npos;
+  try {
+    switch (fOutputSource->DirectForm()) {
+      case TXmlOutputSource::dfUtf8:
+        done = EscapeText ? PutDirect<TUtf8Form, true>(Prefix, Text, Suffix)
+                          : PutDirect<TUtf8Form, false>(Prefix, Text, Suffix);
+        break;
+      case TXmlOutputSource::dfUtf16LE:
+        done = EscapeText ? PutDirect<TUtf16Form<false>, true>(Prefix, Text, Suffix)
+                          : PutDirect<TUtf16Form<false>, false>(Prefix, Text, Suffix);
+        break;
+      case TXmlOutputSource::dfUtf16BE:
+        done = EscapeText ? PutDirect<TUtf16Form<true>, true>(Prefix, Text, Suffix)
+                          : PutDirect<TUtf16Form<true>, false>(Prefix, Text, Suffix);
+        break;
+      default: break;
+    }
+  } catch (const EWriteError&) {  // the stream refused the buffer
+    done = 0;
+  }
+  if (done == Text.size()) return;
+  if (done == StringView::npos) {
+    if (!Prefix.empty()) WriteThroughCodec(Reader, Locator, Prefix, false, false);
+    WriteThroughCodec(Reader, Locator, Text, EscapeText, UseCharRefs);
+    if (!Suffix.empty()) WriteThroughCodec(Reader, Locator, Suffix, false, false);
+    return;
+  }
+  SendErrorNotification(Reader, ET_INVALID_CHARACTER, Locator, EscapeText ? EscapeXmlText(Text) : String(Text),
+                        String());
+  if (!Suffix.empty()) WriteMarkup(Reader, Locator, Suffix);
+}
+
+void TXmlStreamBuilder::WriteMarkup(TXmlCustomReader* Reader, IDomLocator* Locator, StringView Markup) {
+  if (!fOutputSource) return;
+  switch (fOutputSource->DirectForm()) {
+    case TXmlOutputSource::dfUtf8: PutMarkup<TUtf8Form>(Markup); break;
+    case TXmlOutputSource::dfUtf16LE: PutMarkup<TUtf16Form<false>>(Markup); break;
+    case TXmlOutputSource::dfUtf16BE: PutMarkup<TUtf16Form<true>>(Markup); break;
+    default: WriteThroughCodec(Reader, Locator, Markup, false, false);
+  }
+}
+
 void TXmlStreamBuilder::WriteStrings(TXmlCustomReader* Reader, IDomLocator* Locator,
                                      std::initializer_list<StringView> Texts, bool UseCharRefs) {
   if (!fOutputSource) return;
-  for (StringView t : Texts) {
-    try {
-      WriteWideString(t, UseCharRefs);
-    } catch (const EWriteError&) {
-      SendErrorNotification(Reader, ET_INVALID_CHARACTER, Locator, String(t), String());
-    }
-  }
+  for (StringView t : Texts) WriteText(Reader, Locator, t, false, UseCharRefs);
 }
 
 void TXmlStreamBuilder::WriteBom(TXmlCustomReader*, IDomLocator*, Integer& ByteCount) {
@@ -260,7 +565,7 @@ void TXmlStreamBuilder::OpenAttListDecl(TXmlCustomReader* Reader, IDomLocator* L
 
 void TXmlStreamBuilder::CloseStartTag(TXmlCustomReader* Reader, IDomLocator* Locator, bool Empty) {
   if (!fStartElementIsOpen) return;
-  WriteStrings(Reader, Locator, {Empty ? u"/>" : u">"}, false);
+  WriteMarkup(Reader, Locator, Empty ? u"/>" : u">");
   fStartElementIsOpen = false;
   DoAfterWrite(xmlStartTag, Locator);
 }
@@ -369,98 +674,148 @@ void TXmlStreamBuilder::WriteExternalDecl(TXmlSignal* Signal, TDomPieceType Piec
   DoAfterWrite(Piece, Signal);
 }
 
+void TXmlStreamBuilder::WritePCDATA(TXmlCustomReader* Reader, IDomLocator* Locator, StringView Data) {
+  CloseAttListDecl(Reader, Locator);
+  CloseStartTag(Reader, Locator, false);
+  DoBeforeWrite(xmlPCDATA, Locator);
+  WriteText(Reader, Locator, Data, true, true);
+  DoAfterWrite(xmlPCDATA, Locator);
+}
+
+void TXmlStreamBuilder::WriteStartTag(TXmlCustomReader* Reader, IDomLocator* Locator, StringView TagName) {
+  CloseAttListDecl(Reader, Locator);
+  CloseStartTag(Reader, Locator, false);
+  DoBeforeWrite(xmlStartTag, Locator);
+  ++fOpenElementsCount;
+  fStartElementIsOpen = true;
+  WriteText(Reader, Locator, u"<", TagName, StringView(), false, false);
+}
+
+void TXmlStreamBuilder::WriteAttribute(TXmlCustomReader* Reader, IDomLocator* Locator, StringView Name,
+                                       StringView Value) {
+  CloseAttListDecl(Reader, Locator);
+  // The blank before the name goes with it unless someone is told in between.
+  if (OnBeforeWrite) {
+    WriteMarkup(Reader, Locator, u" ");
+    DoBeforeWrite(xmlAttribute, Locator);
+  }
+  WriteText(Reader, Locator, OnBeforeWrite ? StringView() : StringView(u" "), Name, u"=\"", false, false);
+  if (!HasAnyOf(Value, kAttributeEscapes))
+    WriteText(Reader, Locator, StringView(), Value, kQuot, false, true);
+  else
+    WriteText(Reader, Locator, StringView(), EscapeXmlAttributeValue(Value), kQuot, false, true);
+  DoAfterWrite(xmlAttribute, Locator);
+}
+
+void TXmlStreamBuilder::WriteEndTag(TXmlCustomReader* Reader, IDomLocator* Locator, StringView TagName) {
+  CloseAttListDecl(Reader, Locator);
+  DoBeforeWrite(xmlEndTag, Locator);
+  if (fStartElementIsOpen)
+    CloseStartTag(Reader, Locator, true);
+  else
+    WriteText(Reader, Locator, u"</", TagName, u">", false, false);
+  if (fOpenElementsCount > 0 && --fOpenElementsCount == 0) WriteStrings(Reader, Locator, {kLF}, false);
+  DoAfterWrite(xmlEndTag, Locator);
+}
+
 void TXmlStreamBuilder::ProcessSignal(TXmlSignal* Signal) {
   TXmlCustomReader* reader = Signal->Reader();
-  if (!SignalAs<TXmlAttributeDefinitionSignal>(Signal)) CloseAttListDecl(reader, Signal);
-  if (!SignalAs<TXmlAttributeSignal>(Signal) && !SignalAs<TXmlEndElementSignal>(Signal))
-    CloseStartTag(reader, Signal, false);
-
-  if (auto* s = SignalAs<TXmlPCDATASignal>(Signal)) {
-    DoBeforeWrite(xmlPCDATA, s);
-    StringView text = s->Data;
-    if (HasAnyOf(text, kTextEscapes)) {
-      fEscaped.clear();
-      AppendEscapedMarkupChars(text, false, true, fEscaped);
-      text = fEscaped;
+  const TXmlSignalKind kind = Signal->Kind();
+  switch (kind) {
+    case TXmlSignalKind::PCDATA: WritePCDATA(reader, Signal, static_cast<TXmlPCDATASignal*>(Signal)->Data); return;
+    case TXmlSignalKind::StartElement:
+      WriteStartTag(reader, Signal, static_cast<TXmlStartElementSignal*>(Signal)->TagName);
+      return;
+    case TXmlSignalKind::Attribute: {
+      auto* s = static_cast<TXmlAttributeSignal*>(Signal);
+      WriteAttribute(reader, Signal, s->Name, s->Value);
+      return;
     }
-    WriteStrings(reader, s, {text}, true);
-    DoAfterWrite(xmlPCDATA, s);
-  } else if (auto* s = SignalAs<TXmlStartElementSignal>(Signal)) {
-    DoBeforeWrite(xmlStartTag, s);
-    ++fOpenElementsCount;
-    fStartElementIsOpen = true;
-    WriteStrings(reader, s, {u"<", s->TagName}, false);
-  } else if (auto* s = SignalAs<TXmlAttributeSignal>(Signal)) {
-    WriteStrings(reader, s, {u" "}, false);
-    DoBeforeWrite(xmlAttribute, s);
-    WriteStrings(reader, s, {s->Name, u"=\""}, false);
-    if (!HasAnyOf(s->Value, kAttributeEscapes))
-      WriteStrings(reader, s, {s->Value}, true);
-    else
-      WriteStrings(reader, s, {EscapeXmlAttributeValue(s->Value)}, true);
-    WriteStrings(reader, s, {kQuot}, false);
-    DoAfterWrite(xmlAttribute, s);
-  } else if (auto* s = SignalAs<TXmlEndElementSignal>(Signal)) {
-    DoBeforeWrite(xmlEndTag, s);
-    if (fStartElementIsOpen)
-      CloseStartTag(reader, s, true);
-    else
-      WriteStrings(reader, s, {u"</", s->TagName, u">"}, false);
-    if (fOpenElementsCount > 0 && --fOpenElementsCount == 0) WriteStrings(reader, s, {kLF}, false);
-    DoAfterWrite(xmlEndTag, s);
-  } else if (SignalAs<TXmlStartDocumentSignal>(Signal) || SignalAs<TXmlStartDocumentFragmentSignal>(Signal) ||
-             SignalAs<TXmlStartExtDtdSignal>(Signal)) {
-    WriteStart(Signal);
-  } else if (auto* s = SignalAs<TXmlCDATASignal>(Signal)) {
-    DoBeforeWrite(xmlCDATA, s);
-    WriteStrings(reader, s, {u"<![CDATA[", s->Data, u"]]>"}, false);
-    DoAfterWrite(xmlCDATA, s);
-  } else if (auto* s = SignalAs<TXmlCommentSignal>(Signal)) {
-    DoBeforeWrite(xmlComment, s);
-    WriteStrings(reader, s, {u"<!--", s->Data, u"-->", fOpenElementsCount == 0 ? kLF : u""}, false);
-    DoAfterWrite(xmlComment, s);
-  } else if (auto* s = SignalAs<TXmlProcessingInstructionSignal>(Signal)) {
-    DoBeforeWrite(xmlProcessingInstruction, s);
-    WriteStrings(reader, s, {u"<?", s->Target}, false);
-    if (!s->Data.empty()) WriteStrings(reader, s, {u" ", s->Data}, false);
-    WriteStrings(reader, s, {u"?>", fOpenElementsCount == 0 ? kLF : u""}, false);
-    DoAfterWrite(xmlProcessingInstruction, s);
-  } else if (auto* s = SignalAs<TXmlEntityRefSignal>(Signal)) {
-    DoBeforeWrite(xmlEntityRef, s);
-    WriteStrings(reader, s, {u"&", s->EntityName, u";"}, false);
-    DoAfterWrite(xmlEntityRef, s);
-  } else if (auto* s = SignalAs<TXmlDoctypeSignal>(Signal)) {
-    WriteDoctype(s);
-  } else if (auto* s = SignalAs<TXmlStartIntDtdSignal>(Signal)) {
-    (void)s;
-    ApplyDefaultEncoding();
-    fAttListDeclIsOpen = false;
-  } else if (auto* s = SignalAs<TXmlElementTypeDeclarationSignal>(Signal)) {
-    DoBeforeWrite(xmlElementDecl, s);
-    WriteStrings(reader, s, {kLF, u"<!ELEMENT ", s->ElementName, u" ", s->Data, u" >"}, false);
-    DoAfterWrite(xmlElementDecl, s);
-  } else if (auto* s = SignalAs<TXmlAttributeDefinitionSignal>(Signal)) {
-    WriteAttributeDefinition(s);
-  } else if (auto* s = SignalAs<TXmlEntityDeclarationSignal>(Signal)) {
-    WriteExternalDecl(s, xmlEntityDecl, u"<!ENTITY ", s->EntityName, s->PublicId, s->SystemId, &s->EntityValue,
-                      s->NotationName);
-  } else if (auto* s = SignalAs<TXmlNotationDeclarationSignal>(Signal)) {
-    WriteExternalDecl(s, xmlNotationDecl, u"<!NOTATION ", s->NotationName, s->PublicId, s->SystemId, nullptr,
-                      String());
-  } else if (auto* s = SignalAs<TXmlParameterEntityDeclarationSignal>(Signal)) {
-    WriteExternalDecl(s, xmlParameterEntityDecl, u"<!ENTITY % ", s->EntityName, s->PublicId, s->SystemId,
-                      &s->EntityValue, String());
-  } else if (SignalAs<TXmlSkippedEntitySignal>(Signal) || SignalAs<TXmlStartPrefixMappingSignal>(Signal) ||
-             SignalAs<TXmlEndPrefixMappingSignal>(Signal)) {
-    // nothing to write
-  } else if (SignalAs<TXmlCompletedSignal>(Signal)) {
-    ApplyDefaultEncoding();
-    fAttListDeclIsOpen = false;
-    fStartElementIsOpen = false;
-    fOpenElementsCount = 0;
-  } else if (SignalAs<TXmlAbortedSignal>(Signal)) {
-    Reset();
-  } else {
-    RaiseInternalParserException();
+    case TXmlSignalKind::EndElement:
+      WriteEndTag(reader, Signal, static_cast<TXmlEndElementSignal*>(Signal)->TagName);
+      return;
+    default: break;
+  }
+  if (kind != TXmlSignalKind::AttributeDefinition) CloseAttListDecl(reader, Signal);
+  CloseStartTag(reader, Signal, false);
+
+  switch (kind) {
+    case TXmlSignalKind::StartDocument:
+    case TXmlSignalKind::StartDocumentFragment:
+    case TXmlSignalKind::StartExtDtd: WriteStart(Signal); break;
+    case TXmlSignalKind::CDATA: {
+      auto* s = static_cast<TXmlCDATASignal*>(Signal);
+      DoBeforeWrite(xmlCDATA, s);
+      WriteStrings(reader, s, {u"<![CDATA[", s->Data, u"]]>"}, false);
+      DoAfterWrite(xmlCDATA, s);
+      break;
+    }
+    case TXmlSignalKind::Comment: {
+      auto* s = static_cast<TXmlCommentSignal*>(Signal);
+      DoBeforeWrite(xmlComment, s);
+      WriteStrings(reader, s, {u"<!--", s->Data, u"-->", fOpenElementsCount == 0 ? kLF : u""}, false);
+      DoAfterWrite(xmlComment, s);
+      break;
+    }
+    case TXmlSignalKind::ProcessingInstruction: {
+      auto* s = static_cast<TXmlProcessingInstructionSignal*>(Signal);
+      DoBeforeWrite(xmlProcessingInstruction, s);
+      WriteStrings(reader, s, {u"<?", s->Target}, false);
+      if (!s->Data.empty()) WriteStrings(reader, s, {u" ", s->Data}, false);
+      WriteStrings(reader, s, {u"?>", fOpenElementsCount == 0 ? kLF : u""}, false);
+      DoAfterWrite(xmlProcessingInstruction, s);
+      break;
+    }
+    case TXmlSignalKind::EntityRef: {
+      auto* s = static_cast<TXmlEntityRefSignal*>(Signal);
+      DoBeforeWrite(xmlEntityRef, s);
+      WriteStrings(reader, s, {u"&", s->EntityName, u";"}, false);
+      DoAfterWrite(xmlEntityRef, s);
+      break;
+    }
+    case TXmlSignalKind::Doctype: WriteDoctype(static_cast<TXmlDoctypeSignal*>(Signal)); break;
+    case TXmlSignalKind::StartIntDtd:
+      ApplyDefaultEncoding();
+      fAttListDeclIsOpen = false;
+      break;
+    case TXmlSignalKind::ElementTypeDeclaration: {
+      auto* s = static_cast<TXmlElementTypeDeclarationSignal*>(Signal);
+      DoBeforeWrite(xmlElementDecl, s);
+      WriteStrings(reader, s, {kLF, u"<!ELEMENT ", s->ElementName, u" ", s->Data, u" >"}, false);
+      DoAfterWrite(xmlElementDecl, s);
+      break;
+    }
+    case TXmlSignalKind::AttributeDefinition:
+      WriteAttributeDefinition(static_cast<TXmlAttributeDefinitionSignal*>(Signal));
+      break;
+    case TXmlSignalKind::EntityDeclaration: {
+      auto* s = static_cast<TXmlEntityDeclarationSignal*>(Signal);
+      WriteExternalDecl(s, xmlEntityDecl, u"<!ENTITY ", s->EntityName, s->PublicId, s->SystemId, &s->EntityValue,
+                        s->NotationName);
+      break;
+    }
+    case TXmlSignalKind::NotationDeclaration: {
+      auto* s = static_cast<TXmlNotationDeclarationSignal*>(Signal);
+      WriteExternalDecl(s, xmlNotationDecl, u"<!NOTATION ", s->NotationName, s->PublicId, s->SystemId, nullptr,
+                        String());
+      break;
+    }
+    case TXmlSignalKind::ParameterEntityDeclaration: {
+      auto* s = static_cast<TXmlParameterEntityDeclarationSignal*>(Signal);
+      WriteExternalDecl(s, xmlParameterEntityDecl, u"<!ENTITY % ", s->EntityName, s->PublicId, s->SystemId,
+                        &s->EntityValue, String());
+      break;
+    }
+    case TXmlSignalKind::SkippedEntity:
+    case TXmlSignalKind::StartPrefixMapping:
+    case TXmlSignalKind::EndPrefixMapping: break;  // nothing to write
+    case TXmlSignalKind::Completed:
+      ApplyDefaultEncoding();
+      fAttListDeclIsOpen = false;
+      fStartElementIsOpen = false;
+      fOpenElementsCount = 0;
+      break;
+    case TXmlSignalKind::Aborted: Reset(); break;
+    default: RaiseInternalParserException();
   }
 }

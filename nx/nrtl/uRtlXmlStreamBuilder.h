@@ -54,12 +54,25 @@ class TXmlStreamBuilder : public TXmlCustomHandler {
   void ProcessSignal(TXmlSignal* Signal) override;
   virtual void Reset();
 
+  // The writing of the most frequent signals, as ProcessSignal does it with Locator
+  // standing for the signal: for a sender that walks a tree and can skip making the
+  // signal objects while TakesSignalFree (nobody is told of the pieces written).
+  bool TakesSignalFree() const { return !OnBeforeWrite && !OnAfterWrite; }
+  void WriteStartTag(TXmlCustomReader* Reader, IDomLocator* Locator, StringView TagName);
+  void WriteAttribute(TXmlCustomReader* Reader, IDomLocator* Locator, StringView Name, StringView Value);
+  void WriteEndTag(TXmlCustomReader* Reader, IDomLocator* Locator, StringView TagName);
+  void WritePCDATA(TXmlCustomReader* Reader, IDomLocator* Locator, StringView Data);
+
  protected:
   virtual void WriteBom(TXmlCustomReader* Reader, IDomLocator* Locator, Integer& ByteCount);
   virtual void WriteStrings(TXmlCustomReader* Reader, IDomLocator* Locator, std::initializer_list<StringView> Texts,
                             bool UseCharRefs);
-  void DoBeforeWrite(TDomPieceType PieceType, IDomLocator* Locator);
-  void DoAfterWrite(TDomPieceType PieceType, IDomLocator* Locator);
+  void DoBeforeWrite(TDomPieceType PieceType, IDomLocator* Locator) {
+    if (OnBeforeWrite) OnBeforeWrite(this, PieceType, Locator);
+  }
+  void DoAfterWrite(TDomPieceType PieceType, IDomLocator* Locator) {
+    if (OnAfterWrite) OnAfterWrite(this, PieceType, Locator);
+  }
   void CloseAttListDecl(TXmlCustomReader* Reader, IDomLocator* Locator);
   void OpenAttListDecl(TXmlCustomReader* Reader, IDomLocator* Locator, const String& ElementName);
   void CloseStartTag(TXmlCustomReader* Reader, IDomLocator* Locator, bool Empty);
@@ -77,6 +90,32 @@ class TXmlStreamBuilder : public TXmlCustomHandler {
                          const String& PublicId, const String& SystemId, const String* EntityValue,
                          const String& NotationName);
   void WriteCodePoint(uint32_t C, bool UseCharRefs);
+  // One text between markup of the builder's own (Prefix before it, Suffix after it:
+  // ASCII without tabs and line feeds), the text escaped as PCDATA first when
+  // EscapeText. A failure in the text is reported with the text as written (escaped)
+  // as its code, and the suffix follows, as when each is a text of WriteStrings.
+  void WriteText(TXmlCustomReader* Reader, IDomLocator* Locator, StringView Prefix, StringView Text,
+                 StringView Suffix, bool EscapeText, bool UseCharRefs);
+  void WriteText(TXmlCustomReader* Reader, IDomLocator* Locator, StringView Text, bool EscapeText, bool UseCharRefs) {
+    WriteText(Reader, Locator, StringView(), Text, StringView(), EscapeText, UseCharRefs);
+  }
+  void WriteMarkup(TXmlCustomReader* Reader, IDomLocator* Locator, StringView Markup);
+  // A text of WriteStrings through WriteWideString, for the encodings without the direct road.
+  void WriteThroughCodec(TXmlCustomReader* Reader, IDomLocator* Locator, StringView Text, bool EscapeText,
+                         bool UseCharRefs);
+  // Prefix, Text and Suffix straight into the output source's buffer (the direct road);
+  // returns the units of Text written: all of them, and then the suffix too, unless a
+  // broken surrogate pair stopped it.
+  template <class TForm, bool EscapeText>
+  size_t PutDirect(StringView Prefix, StringView Text, StringView Suffix);
+  template <class TForm>
+  void PutMarkup(StringView Markup);
+  // Encodes S[I, End) at O (room made for it), counting line feeds and tabs as they
+  // come; Seg and Extra keep the characters not yet counted (see PutDirect). Returns
+  // End, or the place of a broken surrogate pair.
+  template <class TForm, bool EscapeText>
+  size_t EncodeUnits(uint8_t*& O, const char16_t* S, size_t I, size_t End, size_t N, TCodecWriteLFOption Lf,
+                     size_t& Seg, Integer& Extra);
   void Count(uint32_t C, Integer Bytes);
   void CountRun(StringView S, Integer Bytes);
 

@@ -219,3 +219,81 @@ TEST(DomToXmlParser, RoundTripsOfParsedDocuments) {
     }
   }
 }
+
+// Without listeners the reader hands elements, attributes and texts to the serializer
+// without making their signals; a listener (which must see the signals) puts every
+// piece back on the signal road. Both roads give the same bytes and the same error
+// reports (code, place, URI and node), whatever the encoding and the error policy.
+TEST(DomToXmlParser, SignalFreeRoadMatchesTheSignalRoad) {
+  const char* texts[] = {
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<!DOCTYPE r [<!ENTITY e \"v\">]>\n"
+      "<!-- c --><r a=\"x &amp; y\" b='q&quot;&apos;&lt;&gt;&#9;&#10;&#13;' c=''>\n  t&#65;&e;<![CDATA[c]]>"
+      "<!--m--><?p q?><k/><k>\xC3\xA1\xE2\x82\xAC\xF0\x9F\x98\x80 x\r\ny\tz &lt;&amp;&gt;\"'</k></r><?after?>",
+      "<p:r xmlns:p='urn:p' p:a='1'><p:k>text long enough to be taken eight units at a time</p:k></p:r>",
+  };
+  struct TReport {
+    std::vector<std::string> items;
+  };
+  auto run = [](TDomNode* node, const char16_t* enc, bool listen, RecordingImpl::Policy policy, TReport& rep,
+                bool& ok) {
+    RecordingImpl r;
+    r.policy = policy;
+    r.impl->OnError = [&](TObject*, TDomError* e, bool& go) {
+      std::string codes;
+      for (char16_t u : e->Code()) codes += std::to_string(int(u)) + ".";
+      rep.items.push_back(std::to_string(int(e->RelatedException())) + "|" + codes + "|" +
+                          std::to_string(e->StartLineNumber()) + "," + std::to_string(e->StartColumnNumber()) + "," +
+                          std::to_string(e->EndByteNumber()) + "|" + StringToUtf8(e->Uri()) + "|" +
+                          std::to_string(reinterpret_cast<uintptr_t>(e->RelatedNode())));
+      go = policy == RecordingImpl::Policy::AlwaysGoOn;
+    };
+    TDomToXmlParser writer(nullptr);
+    writer.SetDOMImpl(r.impl.get());
+    if (listen) writer.SetOnAfterWrite([](TXmlStreamBuilder*, TDomPieceType, IDomLocator*) {});
+    TMemoryStream s;
+    ok = writer.WriteToStream(node, enc, &s);
+    rep.items.push_back(StreamBytes(s));
+  };
+  RecordingImpl owner;
+  std::vector<TDomNode*> nodes;
+  for (const char* text : texts) {
+    TDomDocument* d = Doc(owner, text);
+    ASSERT_NE(d, nullptr);
+    d->SetDocumentUri(u"file:///in/doc.xml");
+    nodes.push_back(d);
+    nodes.push_back(d->DocumentElement());
+  }
+  // Broken surrogate pairs in an attribute value and in texts.
+  TDomDocument* bad = Doc(owner, "<r><k a='v'>x</k></r>");
+  bad->SetDocumentUri(u"file:///in/bad.xml");
+  TDomElement* k = static_cast<TDomElement*>(bad->DocumentElement()->FirstChild());
+  k->SetAttribute(u"b", String(u"1<\xD800") + u"2");
+  auto text = [&](const String& data) {
+    TDomText* t = TDomText::Create(bad);
+    t->SetData(data);
+    return t;
+  };
+  k->AppendChild(text(String(u"y&\xDC00") + u"z"));
+  bad->DocumentElement()->AppendChild(text(String(u"\xD800")));
+  nodes.push_back(bad);
+  nodes.push_back(k);
+
+  for (TDomNode* node : nodes) {
+    for (const char16_t* enc : {u"UTF-8", u"UTF-16LE", u"UTF-16BE", u"ISO-8859-2"}) {
+      for (auto policy : {RecordingImpl::Policy::AlwaysGoOn, RecordingImpl::Policy::AlwaysStop}) {
+        TReport free, signalled;
+        bool okFree = false, okSignalled = false;
+        run(node, enc, false, policy, free, okFree);
+        run(node, enc, true, policy, signalled, okSignalled);
+        EXPECT_EQ(free.items, signalled.items) << StringToUtf8(enc) << " " << int(policy);
+        EXPECT_EQ(okFree, okSignalled);
+      }
+    }
+  }
+  // The broken pairs were met and reported with the node they are in.
+  TReport rep;
+  bool ok = true;
+  run(bad, u"UTF-8", false, RecordingImpl::Policy::AlwaysGoOn, rep, ok);
+  EXPECT_EQ(rep.items.size(), 4u);
+  EXPECT_NE(rep.items[0].find("file:///in/bad.xml"), std::string::npos) << rep.items[0];
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "DomTestSupport.h"
 #include "XmlParseSupport.h"
 #include "XmlWriteSupport.h"
@@ -20,9 +22,9 @@ struct BuilderRig {
   TMemoryStream stream;
   std::unique_ptr<TXmlOutputSource> source;
 
-  explicit BuilderRig(TCodecWriteLFOption lf = lwCRLF) {
+  explicit BuilderRig(TCodecWriteLFOption lf = lwCRLF, Integer bufSize = 1024) {
     reader.SetDOMImpl(r.impl.get());
-    source = std::make_unique<TXmlOutputSource>(&stream, 1024);
+    source = std::make_unique<TXmlOutputSource>(&stream, bufSize);
     source->SetWriteLFOption(lf);
     builder.SetOutputSource(source.get());
   }
@@ -394,4 +396,100 @@ TEST(XmlStreamBuilder, EventsAndMissingOutputSource) {
       {'a', xmlAttribute},      {'b', xmlEndTag},         {'a', xmlStartTag}, {'a', xmlEndTag}};
   EXPECT_EQ(events, want);
   EXPECT_EQ(b.CharacterCount(), 0);
+}
+
+// UTF-8 and UTF-16 are written straight into the output buffer when it has room for a
+// few characters; a tiny buffer sends every character through the encoder instead.
+// Both roads must give the same bytes, counters, events and errors.
+TEST(XmlStreamBuilder, DirectRoadMatchesTheEncoderRoad) {
+  String longText;
+  for (int i = 0; i < 300; ++i) {
+    longText += u"plain ascii run of text ";
+    longText += (i % 3 == 0) ? u"\u00E9\u20AC" : u"";
+    longText += (i % 5 == 0) ? u"\U0001D11E" : u"x";  // pairs land on many offsets
+    longText += (i % 7 == 0) ? u"<&>\"'\r\t\n" : u"";
+  }
+  String longBroken = longText.substr(0, 2500) + u"\xDC00" + longText.substr(2500, 100);
+  using TSeq = std::function<void(BuilderRig&)>;
+  const std::vector<std::pair<const char*, TSeq>> sequences = {
+      {"markup and escapes",
+       [](BuilderRig& b) {
+         b.Start(u"r\u00E9");
+         b.Attr(u"a", u"q\"uo'te <&> &amp; &#x41; & x \t\n\r end");
+         b.Attr(u"b", u"");
+         b.Attr(u"c", u"plain value long enough for blocks");
+         b.Text(u"\n  ");
+         b.Start(u"e");
+         b.End(u"e");
+         b.Text(u"a\rb<c>&d\"e'f\tg\nh \u00E9\u20AC\U0001D11E end of a longer text run");
+         b.Send<TXmlCDATASignal>([](auto& s) { s.Data = u"<x>&\n\t\U0001D11E"; });
+         b.Comment(u"c\u20AC\n");
+         b.Send<TXmlProcessingInstructionSignal>([](auto& s) {
+           s.Target = u"pi";
+           s.Data = u"d\te";
+         });
+         b.Send<TXmlEntityRefSignal>([](auto& s) { s.EntityName = u"ent"; });
+         b.End(u"r\u00E9");
+         b.Comment(u"after");
+       }},
+      {"long texts",
+       [&](BuilderRig& b) {
+         b.Start(u"r");
+         b.Attr(u"v", longText);
+         b.Text(longText);
+         b.Send<TXmlCommentSignal>([&](auto& s) { s.Data = longText.substr(0, 1500); });
+         b.End(u"r");
+       }},
+      {"broken surrogates",
+       [&](BuilderRig& b) {
+         b.Start(u"a\xD800");
+         b.Attr(u"n\xDC00", u"v");
+         b.Attr(u"m", u"x<\xD800y");
+         b.Text(u"\xD800");
+         b.Text(u"ab<c\xD800");
+         b.Text(longBroken);
+         b.Comment(String(u"c\xDC00") + u"d");
+         b.End(u"a\xD800");
+       }},
+  };
+  for (const char16_t* enc : {u"UTF-8", u"UTF-16LE", u"UTF-16BE"}) {
+    for (TCodecWriteLFOption lf : {lwLF, lwCR, lwCRLF}) {
+      for (const auto& [name, seq] : sequences) {
+        for (bool listen : {false, true}) {
+          std::vector<std::string> seen;  // bytes, counters, events and errors per buffer size
+          for (Integer bufSize : {16, 64, 1024}) {
+            BuilderRig b(lf, bufSize);
+            b.r.policy = RecordingImpl::Policy::AlwaysGoOn;
+            std::string events;
+            if (listen) {
+              b.builder.OnBeforeWrite = [&](TXmlStreamBuilder* w, TDomPieceType p, IDomLocator*) {
+                events += "<" + std::to_string(int(p)) + ":" + std::to_string(w->ByteCount()) + "," +
+                          std::to_string(w->CharacterCount()) + "," + std::to_string(w->ColumnCount());
+              };
+              b.builder.OnAfterWrite = [&](TXmlStreamBuilder* w, TDomPieceType p, IDomLocator*) {
+                events += ">" + std::to_string(int(p)) + ":" + std::to_string(w->ByteCount()) + "," +
+                          std::to_string(w->TabCount()) + "," + std::to_string(w->LineFeedCount());
+              };
+            }
+            b.StartDoc(enc);
+            seq(b);
+            b.Send<TXmlCompletedSignal>();
+            std::string r = b.Bytes() + "|" + std::to_string(b.builder.ByteCount()) + "," +
+                            std::to_string(b.builder.CharacterCount()) + "," +
+                            std::to_string(b.builder.ColumnCount()) + "," +
+                            std::to_string(b.builder.LineFeedCount()) + "," + std::to_string(b.builder.TabCount()) +
+                            "|" + events + "|" + Names(b.r);
+            for (const String& c : b.r.codes) {
+              for (char16_t u : c) r += std::to_string(int(u)) + ".";
+              r += "/";
+            }
+            EXPECT_EQ(b.builder.ByteCount(), b.stream.Size()) << name;
+            seen.push_back(std::move(r));
+          }
+          EXPECT_EQ(seen[1], seen[0]) << name << " " << StringToUtf8(enc) << " lf " << int(lf);
+          EXPECT_EQ(seen[2], seen[0]) << name << " " << StringToUtf8(enc) << " lf " << int(lf);
+        }
+      }
+    }
+  }
 }
