@@ -1,6 +1,7 @@
-// A session context for tests: every operation of INxContext answers nil, empty or
-// false; a test derives from it and overrides what it needs. Base is the object base
-// (TInterfacedObject, or TNxInterfacedObject where the context must tell its instance).
+// A session context and an object space for tests: every operation answers nil, empty
+// or false and changes nothing; a test derives from them and overrides what it needs.
+// Base is the object base (TInterfacedObject, or TNxInterfacedObject where the object
+// must tell its instance).
 #pragma once
 
 #include "base/lib/Core/iUlvex.h"
@@ -28,6 +29,24 @@ class TTestContextBase : public TInterfaced<Base, INxContext> {
   void SQLSelect(const String&, TStrings*, TNxParameters*) override {}
   void SQLSelect(const String&, TDataSet*, TNxParameters*) override {}
   TIntfPtr<INxApplicationContext> GetAppContext() override { return nullptr; }
+};
+
+// An object space with no classes, objects, application context or connection; it is
+// never in a transaction.
+template <class Base>
+class TTestObjectSpaceBase : public TInterfaced<Base, INxObjectSpace> {
+ public:
+  TIntfPtr<INxBusinessObject> GetDummyObject(const TGUID&) override { return nullptr; }
+  TIntfPtr<INxBusinessObject> Load(const TGUID&, const String&, bool, TNxSupportsBOCaching) override {
+    return nullptr;
+  }
+  TIntfPtr<INxApplicationContext> GetAppContext() override { return nullptr; }
+  TIntfPtr<INxBusinessObject> CreateObject(const TGUID&) override { return nullptr; }
+  TIntfPtr<IConnectionItem> GetConnection() override { return nullptr; }
+  bool GetInTransaction() override { return false; }
+  void StartTransaction(TNxTransactionType) override {}
+  void Commit() override {}
+  void RollBack() override {}
 };
 
 }  // namespace nx_test

@@ -6,6 +6,7 @@
 #include "base/lib/Core/Backend.EntityTypes.h"
 #include "base/lib/Core/Backend.Types.h"
 #include "base/lib/Core/iBusinessObject.h"
+#include "base/lib/Core/iUlvex.h"
 #include "base/lib/Core/uBusinessFieldDesc.h"
 #include "base/lib/Core/uBusinessObjectCache.h"
 #include "base/lib/Core/uBusinessKeys.h"
@@ -306,5 +307,19 @@ class TTestObjectSpace : public TInterfaced<TNxInterfacedObject, INxObjectSpace,
 
 // A new object space with no classes.
 TIntfPtr<TTestObjectSpace> NewTestObjectSpace();
+
+// The test object space with a company cache: it knows the logged user and login as set;
+// the company has no parameters and no stored properties, and makes no contexts.
+class TTestCompanySpace : public TInterfaced<TTestObjectSpace, INxCompanyCache> {
+ public:
+  String UserID, LoginID;
+
+  TIntfPtr<INxContext> CreateContext() override { return nullptr; }
+  String GetUserID() override { return UserID; }
+  String GetLoginID() override { return LoginID; }
+  Variant GetParameterValue(const TGUID&) override { return Variant(); }
+  void LoadPropertiesForCompany(const String&, TNxParameters*) override {}
+  void SavePropertiesForCompany(const String&, TNxParameters*) override {}
+};
 
 }  // namespace nx_test

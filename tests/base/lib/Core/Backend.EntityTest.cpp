@@ -11,6 +11,7 @@
 #include "platform/OwnedPtr.h"
 #include "tests/base/lib/Core/SQLSessionTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/TestContext.h"
 #include "tests/support/TestObjectSpace.h"
 
 namespace nx_detail {
@@ -396,22 +397,12 @@ const TGUID kC = TGUID::Parse("{C1000000-0000-0000-0000-00000000000C}");
 const TGUID kD = TGUID::Parse("{C1000000-0000-0000-0000-00000000000D}");
 
 // Dummy objects of the classes A to D, each taking part in entity loading.
-class TEntitySpace : public TInterfaced<TNxInterfacedObject, INxObjectSpace> {
+class TEntitySpace : public nx_test::TTestObjectSpaceBase<TNxInterfacedObject> {
  public:
   TIntfPtr<INxBusinessObject> GetDummyObject(const TGUID& ACLSID) override {
     return TIntfPtr<INxBusinessObject>(
         static_cast<INxBusinessObject*>(NxCreate<nx_test::TTestBusinessObject>(ACLSID, String(), nullptr)));
   }
-  TIntfPtr<INxApplicationContext> GetAppContext() override { return nullptr; }
-  TIntfPtr<INxBusinessObject> CreateObject(const TGUID&) override { return nullptr; }
-  TIntfPtr<IConnectionItem> GetConnection() override { return nullptr; }
-  TIntfPtr<INxBusinessObject> Load(const TGUID&, const String&, bool, TNxSupportsBOCaching) override {
-    return nullptr;
-  }
-  bool GetInTransaction() override { return false; }
-  void StartTransaction(TNxTransactionType) override {}
-  void Commit() override {}
-  void RollBack() override {}
 };
 
 class BackendLinkedLoad : public BackendEntity {

@@ -13,6 +13,7 @@
 #include "tests/base/lib/Core/BackendTestSupport.h"
 #include "nx/profilere/uProfilerACe.h"
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/TestContext.h"
 
 using namespace nx_backend_test;
 
@@ -227,19 +228,10 @@ TEST(BackendSvc, TheObjectSpaceFormsSendUnderTheObjectSpacesConnection) {
     TSessionConnectionItem GetItem() override { return fItem; }
     TSessionConnectionItem fItem = TSessionConnectionItem::Create(CreateGUID(), true, u"", u"os", false);
   };
-  class TObjectSpace : public TInterfaced<TInterfacedObject, INxObjectSpace> {
+  class TObjectSpace : public nx_test::TTestObjectSpaceBase<TInterfacedObject> {
    public:
     TIntfPtr<INxApplicationContext> GetAppContext() override { return fApp; }
     TIntfPtr<IConnectionItem> GetConnection() override { return TIntfPtr<IConnectionItem>(fConnection.get()); }
-    TIntfPtr<INxBusinessObject> GetDummyObject(const TGUID&) override { return nullptr; }
-    TIntfPtr<INxBusinessObject> CreateObject(const TGUID&) override { return nullptr; }
-    TIntfPtr<INxBusinessObject> Load(const TGUID&, const String&, bool, TNxSupportsBOCaching) override {
-      return nullptr;
-    }
-    bool GetInTransaction() override { return false; }
-    void StartTransaction(TNxTransactionType) override {}
-    void Commit() override {}
-    void RollBack() override {}
     TIntfPtr<INxApplicationContext> fApp;
     TIntfPtr<TConnection> fConnection{new TConnection};
   };

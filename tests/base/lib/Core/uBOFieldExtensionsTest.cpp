@@ -4,6 +4,7 @@
 #include "base/lib/Core/uStructureManager.h"
 #include "nx/zud/NRLMemoryStream.h"
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/TestHostObject.h"
 #include "tests/support/TestObjectSpace.h"
 
 #include <cmath>
@@ -36,17 +37,6 @@ class TUserMoniker : public TInterfaced<TInterfacedObject, INxBusinessMoniker, I
   TIntfPtr<INxObjectSpace> fSpace;
 };
 
-// An object space whose company cache knows the logged user.
-class TCompanySpace : public TInterfaced<nx_test::TTestObjectSpace, INxCompanyCache> {
- public:
-  TIntfPtr<INxContext> CreateContext() override { return nullptr; }
-  String GetUserID() override { return u"USER000042"; }
-  String GetLoginID() override { return u"LOGIN00042"; }
-  Variant GetParameterValue(const TGUID&) override { return Variant(); }
-  void LoadPropertiesForCompany(const String&, TNxParameters*) override {}
-  void SavePropertiesForCompany(const String&, TNxParameters*) override {}
-};
-
 // The application context of the space: its moniker service.
 class TMonikerApp : public TInterfaced<TInterfacedObject, INxApplicationContext, INxBusinessMonikerService> {
  public:
@@ -66,44 +56,14 @@ class TMonikerApp : public TInterfaced<TInterfacedObject, INxApplicationContext,
 
 // A business object of the host as far as its extensions see it: state, clock, data,
 // extension registry and lookup; it counts SetUpdated.
-class TObject_ : public TInterfaced<TNxCOMObject, INxBusinessObjectExtensionInternals, INxBusinessObject, IEntity,
-                                    INxObtainObjectSpace, INxBOExtensionRegistry, INxBOExtensionLookup,
+class TObject_ : public TInterfaced<nx_test::TTestHostObject, INxBusinessObjectExtensionInternals, INxObtainObjectSpace,
                                     INxBusinessObjectClock, INxBusinessObjectDataStream, INxLinkFieldValidation> {
  public:
-  // IEntity: no additional loads.
-  TVec<TOp<TProcRef<TIntfPtr<IEntity>>>> GetAdditionalLoads(const String&) override { return {}; }
-  bool GetTakesPartInEntityLoading() override { return true; }
-  // INxBusinessObject (what the extensions do not use answers plainly)
-  TNxObjectState GetState() override { return State; }
-  String GetOID() override { return u"OBJ0000001"; }
-  Integer GetVersion() override { return 1; }
-  bool IsFieldChange(Integer) override { return false; }
-  bool IsFieldChange(const std::vector<Integer>&) override { return false; }
-  bool IsFieldChange(const std::vector<String>&) override { return false; }
-  void ClearValidateErrors() override {}
-  String GetErrorMsg(String&) override { return u""; }
-  void Invalidate() override {}
-  bool Validate() override { return true; }
-  bool SoftValidate() override { return true; }
-  bool CanDelete() override { return true; }
-  bool SoftDelete() override { return true; }
+  TObject_() : TInterfaced(u"OBJ0000001", TNxObjectState{osNew}) {}
+  // Saving runs what the extensions do before the save.
   void Save() override {
     for (const auto& e : Extensions) IntfCast<INxBOStructureExtension>(e)->BeforeSaveBlock();
   }
-  void Delete() override {}
-  void Refresh() override {}
-  TIntfPtr<INxBusinessMoniker> CreateMoniker() override { return nullptr; }
-  void PopulateKeys(TStrings*, const TIntfPtr<INxKeysDefinition>&) override {}
-  String GetFieldValueAsString(Integer) override { return u""; }
-  Integer GetFieldValueAsInteger(Integer) override { return 0; }
-  double GetFieldValueAsFloat(Integer) override { return 0; }
-  String GetDisplayTypeName() override { return u""; }
-  void New() override {}
-  void NewWithoutIdentity() override {}
-  void Prefill() override {}
-  void MarkForDelete() override {}
-  void Assign(const TIntfPtr<INxBusinessObject>&) override {}
-  bool CanUpdateField(const String&) override { return true; }
   // INxBusinessObjectExtensionInternals
   TIntfPtr<INxBusinessMoniker> CreateOwnedCachedMoniker(Integer AMonID, const TGUID& ACLSID,
                                                         const String& AName) override {
@@ -115,17 +75,6 @@ class TObject_ : public TInterfaced<TNxCOMObject, INxBusinessObjectExtensionInte
   void SetUpdated() override { ++Updated; }
   // The facets
   TIntfPtr<INxObjectSpace> GetObjectSpace() override { return Space; }
-  void RegisterExtension(const TIntfPtr<IInterface>& AExtension) override { Extensions.push_back(AExtension); }
-  bool FindExtension(const TGUID& AIID, TIntfPtr<IInterface>& AExtension) override {
-    for (const auto& e : Extensions) {
-      void* out = nullptr;
-      if (e->QueryInterface(AIID, &out) == S_OK) {
-        AExtension = TIntfPtr<IInterface>::Attach(static_cast<IInterface*>(out));
-        return true;
-      }
-    }
-    return false;
-  }
   TDateTime GetCurrentDateTime() override { return Now; }
   TStream* GetDataStream() override { return &Data; }
   bool ValidateLinkField(Integer ACode, bool AFlag) override {
@@ -145,9 +94,7 @@ class TObject_ : public TInterfaced<TNxCOMObject, INxBusinessObjectExtensionInte
     return nullptr;
   }
 
-  TNxObjectState State{osNew};
   TIntfPtr<INxObjectSpace> Space;
-  std::vector<TIntfPtr<IInterface>> Extensions;
   TDateTime Now = 45000.5;
   TNRLMemoryStream Data;
   bool LinkValid = true;
@@ -157,8 +104,15 @@ class TObject_ : public TInterfaced<TNxCOMObject, INxBusinessObjectExtensionInte
 
 struct Fixture {
   explicit Fixture(bool ACompanyCache = true) {
-    space = ACompanyCache ? TIntfPtr<nx_test::TTestObjectSpace>(NxCreate<TCompanySpace>())
-                          : nx_test::NewTestObjectSpace();
+    if (ACompanyCache) {
+      // The logged user.
+      auto company = TIntfPtr<nx_test::TTestCompanySpace>(NxCreate<nx_test::TTestCompanySpace>());
+      company->UserID = u"USER000042";
+      company->LoginID = u"LOGIN00042";
+      space = TIntfPtr<nx_test::TTestObjectSpace>(company.get());
+    } else {
+      space = nx_test::NewTestObjectSpace();
+    }
     space->SetAppContext(TIntfPtr<INxApplicationContext>(static_cast<INxApplicationContext*>(app.get())));
     object->Space = TIntfPtr<INxObjectSpace>(space.get());
     for (const auto& factory : {CFxBOExt::CreatedAt(kCreatedAt), CFxBOExt::CorrectedAt(kCorrectedAt),

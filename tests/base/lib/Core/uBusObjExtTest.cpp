@@ -5,6 +5,7 @@
 #include "base/lib/Core/uBusObjExt.h"
 #include "base/lib/Core/uGUIFunc.h"
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/TestHostObject.h"
 #include "tests/support/TestObjectSpace.h"
 
 #include <map>
@@ -68,17 +69,12 @@ enum : Integer {
 };
 
 // An object space whose company knows the parameter of the indivisible-quantity check.
-class TCompanySpace : public TInterfaced<nx_test::TTestObjectSpace, INxCompanyCache> {
+class TCompanySpace : public nx_test::TTestCompanySpace {
  public:
-  TIntfPtr<INxContext> CreateContext() override { return nullptr; }
-  String GetUserID() override { return u"USER000001"; }
-  String GetLoginID() override { return u"LOGIN00001"; }
   Variant GetParameterValue(const TGUID& AParameterID) override {
     EXPECT_TRUE(AParameterID == cNxIndivisibleQuantityParameter);
     return Parameter;
   }
-  void LoadPropertiesForCompany(const String&, TNxParameters*) override {}
-  void SavePropertiesForCompany(const String&, TNxParameters*) override {}
   Variant Parameter = Variant(0);
 };
 
@@ -112,11 +108,10 @@ class THeader : public TInterfaced<TTestBusinessObject, INxFieldValueReader> {
   int Reads = 0;
 };
 
-class TRow : public TInterfaced<TNxCOMObject, INxBusinessObject, IEntity, INxBusinessData,
-                                INxBusinessObjectSpaceLink, INxDataRow, INxValidationErrorSink,
-                                INxFieldValueReader, INxBOExtensionLookup, INxBOExtensionRegistry> {
+class TRow : public TInterfaced<nx_test::TTestHostObject, INxBusinessData, INxBusinessObjectSpaceLink, INxDataRow,
+                                INxValidationErrorSink, INxFieldValueReader> {
  public:
-  TRow() {
+  TRow() : TInterfaced(u"ROW0000001", TNxObjectState{osUpdated}) {
     const struct {
       const char16_t* Name;
       Integer Code, Size, Precision;
@@ -134,40 +129,15 @@ class TRow : public TInterfaced<TNxCOMObject, INxBusinessObject, IEntity, INxBus
     Descs[kQuantityInUnit].SetDisplayLabel(u"Množstvo v MJ");
     Numbers[kUnitRate] = 1;
     Texts[kQUnit] = u"ks";
+    DisplayTypeName = u"Riadok";
   }
 
-  // IEntity
-  TVec<TOp<TProcRef<TIntfPtr<IEntity>>>> GetAdditionalLoads(const String&) override { return {}; }
-  bool GetTakesPartInEntityLoading() override { return true; }
-  // INxBusinessObject
-  TNxObjectState GetState() override { return State; }
-  String GetOID() override { return u"ROW0000001"; }
-  Integer GetVersion() override { return 1; }
+  // INxBusinessObject: the changes and values of the row's fields
   bool IsFieldChange(Integer ACode) override {
     ChangeAsked.push_back(ACode);
     return Changed.count(ACode) > 0;
   }
-  bool IsFieldChange(const std::vector<Integer>&) override { return false; }
-  bool IsFieldChange(const std::vector<String>&) override { return false; }
-  void ClearValidateErrors() override {}
-  String GetErrorMsg(String&) override { return u""; }
-  void Invalidate() override {}
-  bool Validate() override { return true; }
-  bool SoftValidate() override { return true; }
-  bool CanDelete() override { return true; }
-  bool SoftDelete() override { return true; }
-  void Save() override {}
-  void Delete() override {}
-  void Refresh() override {}
-  TIntfPtr<INxBusinessMoniker> CreateMoniker() override { return nullptr; }
-  void PopulateKeys(TStrings*, const TIntfPtr<INxKeysDefinition>&) override {}
-  String GetDisplayTypeName() override { return u"Riadok"; }
-  void New() override {}
-  void NewWithoutIdentity() override {}
-  void Prefill() override {}
-  void MarkForDelete() override {}
-  void Assign(const TIntfPtr<INxBusinessObject>&) override {}
-  bool CanUpdateField(const String&) override { return true; }
+  using TTestHostObject::IsFieldChange;
   String GetFieldValueAsString(Integer ACode) override {
     ++Reads;
     return Texts[ACode];
@@ -219,18 +189,6 @@ class TRow : public TInterfaced<TNxCOMObject, INxBusinessObject, IEntity, INxBus
     ++Reads;
     AValue->SetAsFloat(Numbers[ACode]);
   }
-  bool FindExtension(const TGUID& AIID, TIntfPtr<IInterface>& AExtension) override {
-    for (const auto& e : Extensions) {
-      void* out = nullptr;
-      if (e->QueryInterface(AIID, &out) == S_OK) {
-        e->_Release();  // the answer is the extension itself
-        AExtension = e;
-        return true;
-      }
-    }
-    return false;
-  }
-  void RegisterExtension(const TIntfPtr<IInterface>& AExtension) override { Extensions.push_back(AExtension); }
   // The object answers for its registered extensions too.
   HRESULT QueryInterface(const TGUID& AIID, void** AObj) override {
     if (TInterfaced::QueryInterface(AIID, AObj) == S_OK) return S_OK;
@@ -244,10 +202,8 @@ class TRow : public TInterfaced<TNxCOMObject, INxBusinessObject, IEntity, INxBus
   std::map<Integer, String> Texts;
   std::set<Integer> Changed;
   std::vector<Integer> ChangeAsked;
-  TNxObjectState State{osUpdated};
   TIntfPtr<INxObjectSpace> Space;
   TIntfPtr<INxBusinessMoniker> StoreCard, Header;
-  std::vector<TIntfPtr<IInterface>> Extensions;
   std::vector<Integer> ErrorCodes;
   std::vector<String> Errors;
   int Reads = 0, Resolved = 0;
