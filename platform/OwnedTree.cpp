@@ -132,31 +132,6 @@ void TCustomOwnedNode::RaiseTreeError(TOwnedTreeError kind) {
   throw e;
 }
 
-void TCustomOwnedNode::CheckAssigned(const TCustomOwnedNode* node) {
-  if (!node) RaiseTreeError(TOwnedTreeError::oteNotAssigned);
-}
-
-void TCustomOwnedNode::CheckSameOwner(const TCustomOwnedNode* node) {
-  if (node->Owner() != Owner() && node->Owner() != this) RaiseTreeError(TOwnedTreeError::oteWrongOwner);
-}
-
-void TCustomOwnedNode::CheckNoCycle(const TCustomOwnedNode* node) {
-  // Only a node with children can be an ancestor; leaves skip the walk up.
-  if (node == this || (node->HasChildren() && HasAsAncestor(node))) RaiseTreeError(TOwnedTreeError::oteHierarchyRequest);
-}
-
-void TCustomOwnedNode::CheckWritable() {
-  if (IsReadonly()) RaiseTreeError(TOwnedTreeError::oteNoModificationAllowed);
-}
-
-void TCustomOwnedNode::CheckParentWritable(const TCustomOwnedNode* node) {
-  if (node->fParent && node->fParent->IsReadonly()) RaiseTreeError(TOwnedTreeError::oteNoModificationAllowed);
-}
-
-void TCustomOwnedNode::CheckIsChild(const TCustomOwnedNode* node) {
-  if (!node || node->fParent != this) RaiseTreeError(TOwnedTreeError::oteNotFound);
-}
-
 void TCustomOwnedNode::Unlink(TCustomOwnedNode* node) {
   TCustomOwnedNode* parent = node->fParent;
   if (!parent) return;
@@ -212,7 +187,7 @@ TCustomOwnedNode* TCustomOwnedNode::Append(TCustomOwnedNode* newNode) {
   CheckParentWritable(newNode);
   BeforeInsert(newNode);
   Unlink(newNode);
-  LinkBefore(newNode, nullptr);
+  LinkLast(newNode);
   AfterInsert(newNode);
   return newNode;
 }

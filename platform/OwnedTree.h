@@ -167,16 +167,43 @@ class TCustomOwnedNode : public TCustomOwnedObject {
   void SetWatchChildren(bool aValue) { fWatchChildren = aValue; }
 
   // The checks of the tree base; each raises through RaiseTreeError.
-  void CheckAssigned(const TCustomOwnedNode* node);
-  void CheckSameOwner(const TCustomOwnedNode* node);
-  void CheckNoCycle(const TCustomOwnedNode* node);
-  void CheckWritable();
-  void CheckParentWritable(const TCustomOwnedNode* node);
-  void CheckIsChild(const TCustomOwnedNode* node);
+  void CheckAssigned(const TCustomOwnedNode* node) {
+    if (!node) RaiseTreeError(TOwnedTreeError::oteNotAssigned);
+  }
+  void CheckSameOwner(const TCustomOwnedNode* node) {
+    if (node->Owner() != Owner() && node->Owner() != this) RaiseTreeError(TOwnedTreeError::oteWrongOwner);
+  }
+  void CheckNoCycle(const TCustomOwnedNode* node) {
+    // Only a node with children can be an ancestor; leaves skip the walk up.
+    if (node == this || (node->HasChildren() && HasAsAncestor(node)))
+      RaiseTreeError(TOwnedTreeError::oteHierarchyRequest);
+  }
+  void CheckWritable() {
+    if (IsReadonly()) RaiseTreeError(TOwnedTreeError::oteNoModificationAllowed);
+  }
+  void CheckParentWritable(const TCustomOwnedNode* node) {
+    if (node->fParent && node->fParent->IsReadonly()) RaiseTreeError(TOwnedTreeError::oteNoModificationAllowed);
+  }
+  void CheckIsChild(const TCustomOwnedNode* node) {
+    if (!node || node->fParent != this) RaiseTreeError(TOwnedTreeError::oteNotFound);
+  }
   // Takes the node out of its parent's child list; no hook.
   static void Unlink(TCustomOwnedNode* node);
   // Links node as a child before refNode (at the end when refNode is nullptr).
   void LinkBefore(TCustomOwnedNode* node, TCustomOwnedNode* refNode);
+  // Links node, which has no parent, as the last child; no check, no hook.
+  void LinkLast(TCustomOwnedNode* node) {
+    node->fParent = this;
+    node->fPreviousSibling = fLastChild;
+    node->fNextSibling = nullptr;
+    if (fLastChild)
+      fLastChild->fNextSibling = node;
+    else
+      fFirstChild = node;
+    fLastChild = node;
+    ++fChildCount;
+    if (fWatchChildren) ChildrenChanged();
+  }
   // Frees the children, last first (no hook).
   void FreeChildren();
 

@@ -291,6 +291,28 @@ TDomNode* TDomNode::AppendChild(TDomNode* newChild) {
   return newChild;
 }
 
+void TDomNode::AppendNewChild(TDomNode* aChild) {
+  // Below an element of the engine's own class, for a child owned by the element's
+  // document that has no parent and no children, AppendChild could only fail on the
+  // child's node type or a read-only element, and tells the document of the insertion.
+  TDomCustomDocument* d = Flag(kOwnerIsDocument) ? static_cast<TDomCustomDocument*>(Owner()) : nullptr;
+  if (!d || !aChild || typeid(*this) != typeid(TDomElement) || aChild->Owner() != d || aChild->Parent() ||
+      aChild->HasChildren() || TCustomOwnedNode::IsReadonly()) {
+    AppendChild(aChild);
+    return;
+  }
+  const TDomNodeType t = aChild->NodeType();
+  if (t == ntDocument_Fragment_Node || !IsNodeTypeIn(t, fAllowedChildTypes)) {
+    AppendChild(aChild);
+    return;
+  }
+  LinkLast(aChild);
+  if (d->QuietChanges())
+    d->NoteQuietChange();
+  else
+    d->DoNodeInserted(aChild);
+}
+
 TDomNode* TDomNode::InsertBefore(TDomNode* newChild, TDomNode* refChild) {
   CheckChildTypeAllowed(newChild);
   if (!newChild || newChild->NodeType() != ntDocument_Fragment_Node) {
@@ -1034,6 +1056,11 @@ TDomNode* TDomNamedNodeMap::RemoveItem(TDomNode* node) {
 
 TDomCharacterData::TDomCharacterData(TCustomOwnedObject* aOwner) : TDomNode(aOwner) { SetAllowedChildTypes(0); }
 
+TDomCharacterData::TDomCharacterData(TDomCustomDocument* aDocument, const String& aData)
+    : TDomNode(aDocument, aDocument), fValue(aData) {
+  SetAllowedChildTypes(0);
+}
+
 void TDomCharacterData::SetData(const String& value) {
   SetNodeValue(value);
   NotifyDataModified();
@@ -1071,6 +1098,23 @@ void TDomCharacterData::ReplaceData(int offset, int count, const String& arg) {
 TDomText::TDomText(TCustomOwnedObject* aOwner) : TDomCharacterData(aOwner) {}
 
 TDomText* TDomText::CreateSameKind(TCustomOwnedObject* owner) const { return NxCreate<TDomText>(owner); }
+
+TDomText* TDomText::CreateWithData(TDomCustomDocument* aDocument, const String& aData) {
+  if (aDocument && aDocument->QuietChanges()) {
+    // SetData on a new node can only mark the document modified.
+    TDomText* t = NxCreate<TDomText>(aDocument, aData);
+    aDocument->NoteQuietChange();
+    return t;
+  }
+  TDomText* t = NxCreate<TDomText>(aDocument);
+  try {
+    t->SetData(aData);
+  } catch (...) {
+    TObject::Free(t);
+    throw;
+  }
+  return t;
+}
 
 TDomText* TDomCDATASection::CreateSameKind(TCustomOwnedObject* owner) const {
   return NxCreate<TDomCDATASection>(owner);
@@ -1327,6 +1371,18 @@ TDomAttr* TDomElement::FindAttribute(const String& first, const String& second, 
   return static_cast<TDomAttr*>(ns ? m->GetNamedItemNS(first, second) : m->GetNamedItem(first));
 }
 
+TDomElement* TDomElement::CreateInDocument(TDomCustomDocument* aDocument, bool ns, const String& namespaceURI,
+                                          const String& qualifiedName) {
+  TDomNameRef name;
+  if (aDocument)
+    name.name = aDocument->NameTable().Find(ns ? TDomNameTable::nkElementNS : TDomNameTable::nkElement,
+                                            ns ? StringView(namespaceURI) : StringView(), qualifiedName);
+  // A new name is checked and added on the usual road.
+  if (!name.name) return ns ? CreateNS(aDocument, namespaceURI, qualifiedName) : Create(aDocument, qualifiedName);
+  name.document = aDocument;
+  return NxCreate<TDomElement>(std::move(name), aDocument, ns);
+}
+
 TDomElement* TDomElement::Create(TCustomOwnedObject* aOwner, const String& tagName) {
   return NxCreate<TDomElement>(aOwner, tagName);
 }
@@ -1426,6 +1482,52 @@ TDomAttr* TDomElement::SetAttribute(const String& name, const String& value) {
   a->SetNodeValue(value);
   Attributes()->InternalAdd(a);
   NotifyAttrModified(this, AC_ADDITION, a);
+  return a;
+}
+
+TDomAttr* TDomElement::SetAttributeQuick(bool ns, const String& namespaceURI, const String& qualifiedName,
+                                         const String& value) {
+  auto usual = [&] {
+    return ns ? SetAttributeNS(namespaceURI, qualifiedName, value) : SetAttribute(qualifiedName, value);
+  };
+  // The one-step road: an element and a document of the engine's own classes (the
+  // document of the kind the usual road asks for), nobody listening, a writable
+  // element of the attribute's flavour, a name the document knows (it passed the
+  // checks then) and no attribute of that name yet in a small map.
+  TDomCustomDocument* d = Flag(kOwnerIsDocument) ? static_cast<TDomCustomDocument*>(Owner()) : nullptr;
+  if (!d || typeid(*this) != typeid(TDomElement) || IsNamespaceNode() != ns || TCustomOwnedNode::IsReadonly())
+    return usual();
+  const std::type_info& docType = typeid(*d);
+  if (ns ? docType != typeid(TDomDocumentNS) && docType != typeid(TDomDocumentXPath) : docType != typeid(TDomDocument))
+    return usual();
+  if (!d->QuietChanges()) return usual();
+  TDomNameRef name;
+  name.name = d->NameTable().Find(ns ? TDomNameTable::nkAttrNS : TDomNameTable::nkAttr,
+                                  ns ? StringView(namespaceURI) : StringView(), qualifiedName);
+  if (!name.name) return usual();
+  if (fMore) {
+    const auto& listing = fMore->attributeListing;
+    if (listing.size() >= TDomNamedNodeMap::kIndexThreshold || fMore->attributeList.fIndex) return usual();
+    for (TCustomOwnedNode* c : listing) {
+      const TDomName* other = static_cast<TDomAttr*>(c)->fName;
+      if (other == name.name ||
+          (ns ? other->localName == name.name->localName && other->namespaceURI == name.name->namespaceURI
+              : other->nodeName == name.name->nodeName))
+        return usual();
+    }
+  }
+  name.document = d;
+  TDomAttr* a = NxCreate<TDomAttr>(std::move(name), d, true);
+  if (ns) a->SetIsNamespaceNode(true);
+  try {
+    a->fValue = value;
+    More().attributeListing.push_back(a);
+  } catch (...) {
+    TObject::Free(a);
+    throw;
+  }
+  a->fOwnerMap = &fMore->attributeList;
+  d->NoteQuietChange();
   return a;
 }
 

@@ -631,7 +631,7 @@ template <class T>
 T* TXmlDomBuilder::Append(T* node) {
   if (fDropWhitespaceText) DropFinishedWhitespaceText();
   try {
-    fRefNode->AppendChild(node);
+    fRefNode->AppendNewChild(node);
   } catch (...) {
     TObject::Free(node);
     throw;
@@ -657,14 +657,8 @@ void TXmlDomBuilder::AppendText(const String& Data, bool CharRefGenerated) {
     if (CharRefGenerated) t->SetCharRefGenerated(true);
     return;
   }
-  TDomText* t = NxCreate<TDomText>(fRefNode->RootDocument());
-  try {
-    t->SetData(Data);
-    t->SetCharRefGenerated(CharRefGenerated);
-  } catch (...) {
-    TObject::Free(t);
-    throw;
-  }
+  TDomText* t = TDomText::CreateWithData(fRefNode->RootDocument(), Data);
+  t->SetCharRefGenerated(CharRefGenerated);
   Append(t);
 }
 
@@ -709,9 +703,10 @@ void TXmlDomBuilder::ProcessSignal(TXmlSignal* Signal) {
     if (nsDoc) {
       String prefix, local;
       SplitQualifiedName(s->TagName, prefix, local);
-      e = TDomElement::CreateNS(doc, prefix == u"xml" ? XML_NAMESPACE_URI : LookupNamespaceUri(prefix), s->TagName);
+      e = TDomElement::CreateInDocument(doc, true, prefix == u"xml" ? XML_NAMESPACE_URI : LookupNamespaceUri(prefix),
+                                        s->TagName);
     } else {
-      e = TDomElement::Create(doc, s->TagName);
+      e = TDomElement::CreateInDocument(doc, false, String(), s->TagName);
     }
     fRefNode = Append(e);
   } else if (auto* s = SignalAs<TXmlAttributeSignal>(Signal)) {
@@ -812,8 +807,7 @@ void TXmlDomBuilder::ProcessAttribute(TXmlAttributeSignal* s) {
     }
   }
   if (s->Specified) {
-    if (nsDoc) e->SetAttributeNS(uri, s->Name, s->Value);
-    else e->SetAttribute(s->Name, s->Value);
+    e->SetAttributeQuick(nsDoc != nullptr, uri, s->Name, s->Value);
   } else {
     // A default from the DTD: an attribute the document did not specify.
     TDomAttr* a = nsDoc ? TDomAttr::CreateNS(nsDoc, uri, s->Name, false)
