@@ -48,10 +48,6 @@ TDomCustomDocument::TDomCustomDocument(TDomImplementation* aOwner) : TDomNode(nu
   }
 }
 
-bool TDomCustomDocument::ComputePlainHooks() const {
-  const std::type_info& t = typeid(*this);
-  return fPlainImpl && (t == typeid(TDomDocument) || t == typeid(TDomDocumentNS) || t == typeid(TDomDocumentXPath));
-}
 
 TDomCustomDocument::~TDomCustomDocument() { DestroyTree(); }
 
@@ -195,7 +191,7 @@ TXmlDataType TDomCustomDocument::GetAttrDataType(const String&, const String&) c
 void TDomCustomDocument::DoAttrModified(TDomNode* modifiedNode, TDomAttrChange attrChange, TDomAttr* relatedAttr) {
   if (fDestroying) return;
   fModified = true;
-  if (!OnAttrModified && (!fDOMImpl || (fPlainImpl && !fDOMImpl->OnAttrModified))) return;
+  if (!OnAttrModified && (!fDOMImpl || (fPlainImpl && !fDOMImpl->OnAttrModified))) return;  // nobody hears it
   RunNotification(
       [&] {
         if (OnAttrModified) OnAttrModified(this, modifiedNode, attrChange, relatedAttr);

@@ -78,19 +78,7 @@ class TDomCustomDocument : public TDomNode {
   virtual void CheckAddNode(TDomNode* node) { CheckAddOwned(node); }
   // True while the document frees its tree (notifications are then not sent).
   bool IsDestroying() const { return fDestroying; }
-  // True when inserting a node, adding an attribute or changing character data needs
-  // no more than NoteQuietChange: no such change event is set on the document or its
-  // implementation, and neither is of a class that overrides the notification hooks.
-  // Tree builders take quicker paths then.
-  bool QuietChanges() const {
-    return PlainHooks() && !OnNodeInserted && !OnAttrModified && !OnCharacterDataModified &&
-           (!fDOMImpl ||
-            (!fDOMImpl->OnNodeInserted && !fDOMImpl->OnAttrModified && !fDOMImpl->OnCharacterDataModified));
-  }
-  // What those notifications come to when nobody listens.
-  void NoteQuietChange() {
-    if (!fDestroying) fModified = true;
-  }
+
   // The names its nodes share.
   TDomNameTable& NameTable() { return fNameTable; }
 
@@ -107,14 +95,8 @@ class TDomCustomDocument : public TDomNode {
   void DestroyTree();
 
  private:
-  // True when the document and its implementation are of the engine's own classes,
-  // whose notification hooks do nothing but mark the document and call the events.
-  bool PlainHooks() const {
-    if (fPlainHooks < 0) fPlainHooks = ComputePlainHooks() ? 1 : 0;
-    return fPlainHooks > 0;
-  }
-  bool ComputePlainHooks() const;
-  // The implementation's events without a class of its own in between.
+  // True when the implementation has no such event to hear (and no class of its own
+  // that could hear it otherwise).
   bool ImplementationSilent(const TDomNotifyNodeEvent TDomImplementation::*aEvent) const {
     return !fDOMImpl || (fPlainImpl && !(fDOMImpl->*aEvent));
   }
@@ -131,8 +113,7 @@ class TDomCustomDocument : public TDomNode {
   TDomStandalone fXmlStandalone = STANDALONE_UNSPECIFIED;
   String fXmlVersion;
   bool fDestroying = false;
-  bool fPlainImpl = true;           // the implementation (if any) is of the engine's own class
-  mutable int8_t fPlainHooks = -1;  // PlainHooks, found on first use (-1: not yet)
+  bool fPlainImpl = true;  // the implementation (if any) is of the engine's own class
   TDomNameTable fNameTable;  // outlives the tree: the destructors free the tree first
 };
 

@@ -75,9 +75,25 @@ struct TDomNameTable::TImpl {
 TDomNameTable::TDomNameTable() : fImpl(std::make_unique<TImpl>()) {}
 TDomNameTable::~TDomNameTable() = default;
 
+namespace {
+// Equal texts; names are short and most differ in length or in their last letters.
+bool SameText(const String& a, StringView b) {
+  size_t n = a.size();
+  if (n != b.size()) return false;
+  const char16_t* p = a.data();
+  const char16_t* q = b.data();
+  while (n > 0) {
+    --n;
+    if (p[n] != q[n]) return false;
+  }
+  return true;
+}
+}  // namespace
+
 const TDomName* TDomNameTable::Find(TKind kind, StringView namespaceURI, StringView qualifiedName) const {
   TImpl::TRecent& r = fImpl->recent[TImpl::RecentSlot(kind, namespaceURI, qualifiedName)];
-  if (r.name && r.kind == kind && r.name->nodeName == qualifiedName && r.name->namespaceURI == namespaceURI)
+  if (r.name && r.kind == kind && SameText(r.name->nodeName, qualifiedName) &&
+      SameText(r.name->namespaceURI, namespaceURI))
     return r.name;
   auto it = fImpl->names.find(TImpl::TKey{kind, namespaceURI, qualifiedName});
   if (it == fImpl->names.end()) return nullptr;
@@ -307,10 +323,7 @@ void TDomNode::AppendNewChild(TDomNode* aChild) {
     return;
   }
   LinkLast(aChild);
-  if (d->QuietChanges())
-    d->NoteQuietChange();
-  else
-    d->DoNodeInserted(aChild);
+  d->DoNodeInserted(aChild);
 }
 
 TDomNode* TDomNode::InsertBefore(TDomNode* newChild, TDomNode* refChild) {
@@ -1100,15 +1113,15 @@ TDomText::TDomText(TCustomOwnedObject* aOwner) : TDomCharacterData(aOwner) {}
 TDomText* TDomText::CreateSameKind(TCustomOwnedObject* owner) const { return NxCreate<TDomText>(owner); }
 
 TDomText* TDomText::CreateWithData(TDomCustomDocument* aDocument, const String& aData) {
-  if (aDocument && aDocument->QuietChanges()) {
-    // SetData on a new node can only mark the document modified.
-    TDomText* t = NxCreate<TDomText>(aDocument, aData);
-    aDocument->NoteQuietChange();
+  if (!aDocument) {
+    TDomText* t = NxCreate<TDomText>(aDocument);
+    t->SetData(aData);  // no document: nobody to tell, nothing to raise
     return t;
   }
-  TDomText* t = NxCreate<TDomText>(aDocument);
+  // SetData on a new node: the value, then its document is told.
+  TDomText* t = NxCreate<TDomText>(aDocument, aData);
   try {
-    t->SetData(aData);
+    aDocument->DoCharacterDataModified(t);
   } catch (...) {
     TObject::Free(t);
     throw;
@@ -1490,17 +1503,16 @@ TDomAttr* TDomElement::SetAttributeQuick(bool ns, const String& namespaceURI, co
   auto usual = [&] {
     return ns ? SetAttributeNS(namespaceURI, qualifiedName, value) : SetAttribute(qualifiedName, value);
   };
-  // The one-step road: an element and a document of the engine's own classes (the
-  // document of the kind the usual road asks for), nobody listening, a writable
-  // element of the attribute's flavour, a name the document knows (it passed the
-  // checks then) and no attribute of that name yet in a small map.
+  // The one-step road: an element of the engine's own class in a document of the
+  // kind the usual road asks for, writable, of the attribute's flavour, a name the
+  // document knows (it passed the checks then) and no attribute of that name yet in
+  // a small map.
   TDomCustomDocument* d = Flag(kOwnerIsDocument) ? static_cast<TDomCustomDocument*>(Owner()) : nullptr;
   if (!d || typeid(*this) != typeid(TDomElement) || IsNamespaceNode() != ns || TCustomOwnedNode::IsReadonly())
     return usual();
   const std::type_info& docType = typeid(*d);
   if (ns ? docType != typeid(TDomDocumentNS) && docType != typeid(TDomDocumentXPath) : docType != typeid(TDomDocument))
     return usual();
-  if (!d->QuietChanges()) return usual();
   TDomNameRef name;
   name.name = d->NameTable().Find(ns ? TDomNameTable::nkAttrNS : TDomNameTable::nkAttr,
                                   ns ? StringView(namespaceURI) : StringView(), qualifiedName);
@@ -1511,8 +1523,9 @@ TDomAttr* TDomElement::SetAttributeQuick(bool ns, const String& namespaceURI, co
     for (TCustomOwnedNode* c : listing) {
       const TDomName* other = static_cast<TDomAttr*>(c)->fName;
       if (other == name.name ||
-          (ns ? other->localName == name.name->localName && other->namespaceURI == name.name->namespaceURI
-              : other->nodeName == name.name->nodeName))
+          (ns ? SameText(other->localName, name.name->localName) &&
+                    SameText(other->namespaceURI, name.name->namespaceURI)
+              : SameText(other->nodeName, name.name->nodeName)))
         return usual();
     }
   }
@@ -1527,7 +1540,8 @@ TDomAttr* TDomElement::SetAttributeQuick(bool ns, const String& namespaceURI, co
     throw;
   }
   a->fOwnerMap = &fMore->attributeList;
-  d->NoteQuietChange();
+  // (The value written before the attribute joined the map told nobody.)
+  d->DoAttrModified(this, AC_ADDITION, a);
   return a;
 }
 

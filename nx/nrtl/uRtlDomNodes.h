@@ -455,8 +455,7 @@ class TDomText : public TDomCharacterData {
  public:
   explicit TDomText(TCustomOwnedObject* aOwner);
   static TDomText* Create(TCustomOwnedObject* aOwner) { return NxCreate<TDomText>(aOwner); }
-  // For tree builders: Create(aDocument) followed by SetData(aData), in one step when
-  // nobody listens to the document's changes.
+  // For tree builders: Create(aDocument) followed by SetData(aData), in one step.
   static TDomText* CreateWithData(TDomCustomDocument* aDocument, const String& aData);
   String NodeName() const override { return u"#text"; }
   TDomNodeType NodeType() const override { return ntText_Node; }
@@ -599,7 +598,7 @@ class TDomElement : public TDomNode {
   virtual TDomAttr* SetAttributeNS(const String& namespaceURI, const String& qualifiedName, const String& value);
   // For tree builders: SetAttributeNS (ns) or SetAttribute (namespaceURI unused), in
   // one step for an attribute the element does not have yet, of a name its document
-  // has met before, while nobody listens to the document's changes.
+  // has met before.
   TDomAttr* SetAttributeQuick(bool ns, const String& namespaceURI, const String& qualifiedName,
                               const String& value);
 
