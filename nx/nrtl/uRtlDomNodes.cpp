@@ -1206,6 +1206,12 @@ TDomAttr::TDomAttr(TDomNameRef aName, TCustomOwnedObject* aOwner, bool spcfd)
   SetFlag(kSpecified, spcfd);
 }
 
+TDomAttr::TDomAttr(const TDomName* aName, TDomCustomDocument* aDocument, bool spcfd)
+    : TDomNode(aDocument, aDocument), fName(aName) {
+  SetAllowedChildTypes(0);
+  SetFlag(kSpecified, spcfd);
+}
+
 void TDomAttr::TakeOwnNames() { CopyOwnName(fName); }
 
 TDomAttr* TDomAttr::Create(TCustomOwnedObject* aOwner, const String& name, bool spcfd) {
@@ -1343,6 +1349,15 @@ TDomElement::TDomElement(TCustomOwnedObject* aOwner, const String& namespaceURI,
 
 TDomElement::TDomElement(TDomNameRef aName, TCustomOwnedObject* aOwner, bool namespaceAware)
     : TDomNode(aOwner, aName.document), fName(TakeName(aName)) {
+  SetKind(namespaceAware);
+}
+
+TDomElement::TDomElement(const TDomName* aName, TDomCustomDocument* aDocument, bool namespaceAware)
+    : TDomNode(aDocument, aDocument), fName(aName) {
+  SetKind(namespaceAware);
+}
+
+void TDomElement::SetKind(bool namespaceAware) {
   SetIsNamespaceNode(namespaceAware);
   SetFlag(kDefaultNamespaceAware, namespaceAware);
   SetAllowedChildTypes(0x02FA);
@@ -1386,14 +1401,13 @@ TDomAttr* TDomElement::FindAttribute(const String& first, const String& second, 
 
 TDomElement* TDomElement::CreateInDocument(TDomCustomDocument* aDocument, bool ns, const String& namespaceURI,
                                           const String& qualifiedName) {
-  TDomNameRef name;
-  if (aDocument)
-    name.name = aDocument->NameTable().Find(ns ? TDomNameTable::nkElementNS : TDomNameTable::nkElement,
-                                            ns ? StringView(namespaceURI) : StringView(), qualifiedName);
+  const TDomName* name =
+      aDocument ? aDocument->NameTable().Find(ns ? TDomNameTable::nkElementNS : TDomNameTable::nkElement,
+                                              ns ? StringView(namespaceURI) : StringView(), qualifiedName)
+                : nullptr;
   // A new name is checked and added on the usual road.
-  if (!name.name) return ns ? CreateNS(aDocument, namespaceURI, qualifiedName) : Create(aDocument, qualifiedName);
-  name.document = aDocument;
-  return NxCreate<TDomElement>(std::move(name), aDocument, ns);
+  if (!name) return ns ? CreateNS(aDocument, namespaceURI, qualifiedName) : Create(aDocument, qualifiedName);
+  return NxCreate<TDomElement>(name, aDocument, ns);
 }
 
 TDomElement* TDomElement::Create(TCustomOwnedObject* aOwner, const String& tagName) {
@@ -1513,24 +1527,21 @@ TDomAttr* TDomElement::SetAttributeQuick(bool ns, const String& namespaceURI, co
   const std::type_info& docType = typeid(*d);
   if (ns ? docType != typeid(TDomDocumentNS) && docType != typeid(TDomDocumentXPath) : docType != typeid(TDomDocument))
     return usual();
-  TDomNameRef name;
-  name.name = d->NameTable().Find(ns ? TDomNameTable::nkAttrNS : TDomNameTable::nkAttr,
-                                  ns ? StringView(namespaceURI) : StringView(), qualifiedName);
-  if (!name.name) return usual();
+  const TDomName* name = d->NameTable().Find(ns ? TDomNameTable::nkAttrNS : TDomNameTable::nkAttr,
+                                             ns ? StringView(namespaceURI) : StringView(), qualifiedName);
+  if (!name) return usual();
   if (fMore) {
     const auto& listing = fMore->attributeListing;
     if (listing.size() >= TDomNamedNodeMap::kIndexThreshold || fMore->attributeList.fIndex) return usual();
     for (TCustomOwnedNode* c : listing) {
       const TDomName* other = static_cast<TDomAttr*>(c)->fName;
-      if (other == name.name ||
-          (ns ? SameText(other->localName, name.name->localName) &&
-                    SameText(other->namespaceURI, name.name->namespaceURI)
-              : SameText(other->nodeName, name.name->nodeName)))
+      if (other == name || (ns ? SameText(other->localName, name->localName) &&
+                                     SameText(other->namespaceURI, name->namespaceURI)
+                               : SameText(other->nodeName, name->nodeName)))
         return usual();
     }
   }
-  name.document = d;
-  TDomAttr* a = NxCreate<TDomAttr>(std::move(name), d, true);
+  TDomAttr* a = NxCreate<TDomAttr>(name, d, true);
   if (ns) a->SetIsNamespaceNode(true);
   try {
     a->fValue = value;

@@ -540,6 +540,8 @@ class TDomAttr : public TDomNode {
   template <class T, class... A>
   friend T* NxCreate(A&&... args);
   TDomAttr(TDomNameRef aName, TCustomOwnedObject* aOwner, bool spcfd);
+  // An attribute of aDocument with its shared name record.
+  TDomAttr(const TDomName* aName, TDomCustomDocument* aDocument, bool spcfd);
   void Rename(String prefix, String nodeName);
 
   const TDomName* fName;
@@ -612,6 +614,9 @@ class TDomElement : public TDomNode {
   template <class T, class... A>
   friend T* NxCreate(A&&... args);
   TDomElement(TDomNameRef aName, TCustomOwnedObject* aOwner, bool namespaceAware);
+  // An element of aDocument with its shared name record.
+  TDomElement(const TDomName* aName, TDomCustomDocument* aDocument, bool namespaceAware);
+  void SetKind(bool namespaceAware);
   void RemoveAllAttributes();
   // The attribute listing, or nullptr while the element has had no attribute block.
   const std::vector<TCustomOwnedNode*>* AttributeListing() const;
