@@ -1,6 +1,8 @@
 #include "nx/nrtl/uRtlDomNodes.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 #include "nx/nrtl/uRtlDomDocuments.h"
@@ -76,16 +78,21 @@ TDomNameTable::TDomNameTable() : fImpl(std::make_unique<TImpl>()) {}
 TDomNameTable::~TDomNameTable() = default;
 
 namespace {
-// Equal texts; names are short and most differ in length or in their last letters.
+// Equal texts; names are short and most differ in length. Four letters are
+// compared at a time.
 bool SameText(const String& a, StringView b) {
   size_t n = a.size();
   if (n != b.size()) return false;
   const char16_t* p = a.data();
   const char16_t* q = b.data();
-  while (n > 0) {
-    --n;
-    if (p[n] != q[n]) return false;
+  for (; n >= 4; n -= 4, p += 4, q += 4) {
+    uint64_t x, y;
+    std::memcpy(&x, p, sizeof x);
+    std::memcpy(&y, q, sizeof y);
+    if (x != y) return false;
   }
+  for (; n > 0; --n, ++p, ++q)
+    if (*p != *q) return false;
   return true;
 }
 }  // namespace
