@@ -5,10 +5,6 @@
 // ---------------------------------------------------------------------------
 // TCustomOwnedObject
 
-TCustomOwnedObject::TCustomOwnedObject(TCustomOwnedObject* aOwner) {
-  if (aOwner) aOwner->LinkOwned(this);
-}
-
 TCustomOwnedObject::~TCustomOwnedObject() {
   FreeOwnedObjects();
   UnlinkFromOwner();
@@ -21,19 +17,6 @@ std::vector<TCustomOwnedObject*> TCustomOwnedObject::OwnedObjects() const {
   r.reserve(static_cast<size_t>(fSide->ownedCount));
   for (TCustomOwnedObject* o = fSide->ownedFirst; o; o = o->fNextOwned) r.push_back(o);
   return r;
-}
-
-void TCustomOwnedObject::LinkOwned(TCustomOwnedObject* obj) {
-  TSideBlock& list = SideBlock();
-  obj->fOwner = this;
-  obj->fPrevOwned = list.ownedLast;
-  obj->fNextOwned = nullptr;
-  if (list.ownedLast)
-    list.ownedLast->fNextOwned = obj;
-  else
-    list.ownedFirst = obj;
-  list.ownedLast = obj;
-  ++list.ownedCount;
 }
 
 void TCustomOwnedObject::UnlinkFromOwner() {
@@ -70,8 +53,6 @@ void TCustomOwnedObject::Clear() { FreeOwnedObjects(); }
 
 // ---------------------------------------------------------------------------
 // TCustomOwnedNode
-
-TCustomOwnedNode::TCustomOwnedNode(TCustomOwnedObject* aOwner) : TCustomOwnedObject(aOwner) {}
 
 TCustomOwnedNode::~TCustomOwnedNode() {
   Unlink(this);

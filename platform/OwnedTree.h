@@ -36,7 +36,9 @@ enum class TOwnedTreeError : uint8_t {
 
 class TCustomOwnedObject : public TObject {
  public:
-  explicit TCustomOwnedObject(TCustomOwnedObject* aOwner);
+  explicit TCustomOwnedObject(TCustomOwnedObject* aOwner) {
+    if (aOwner) aOwner->LinkOwned(this);
+  }
   TCustomOwnedObject(const TCustomOwnedObject&) = delete;
   TCustomOwnedObject& operator=(const TCustomOwnedObject&) = delete;
   // Frees every owned object (last first) and leaves the owner's list.
@@ -80,7 +82,18 @@ class TCustomOwnedObject : public TObject {
   void FreeOwnedObjects();
 
  private:
-  void LinkOwned(TCustomOwnedObject* obj);
+  void LinkOwned(TCustomOwnedObject* obj) {
+    TSideBlock& list = SideBlock();
+    obj->fOwner = this;
+    obj->fPrevOwned = list.ownedLast;
+    obj->fNextOwned = nullptr;
+    if (list.ownedLast)
+      list.ownedLast->fNextOwned = obj;
+    else
+      list.ownedFirst = obj;
+    list.ownedLast = obj;
+    ++list.ownedCount;
+  }
   void UnlinkFromOwner();
 
   TCustomOwnedObject* fOwner = nullptr;
@@ -122,7 +135,7 @@ class TOwnedChildren {
 
 class TCustomOwnedNode : public TCustomOwnedObject {
  public:
-  explicit TCustomOwnedNode(TCustomOwnedObject* aOwner);
+  explicit TCustomOwnedNode(TCustomOwnedObject* aOwner) : TCustomOwnedObject(aOwner) {}
   // Unlinks from the parent (no hook), then frees owned objects and children.
   ~TCustomOwnedNode() override;
 
