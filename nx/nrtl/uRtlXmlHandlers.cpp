@@ -728,7 +728,7 @@ void TXmlDomBuilder::ProcessSignal(TXmlSignal* Signal) {
       fRefNode = Append(e);
       break;
     }
-    case TXmlSignalKind::Attribute: ProcessAttribute(static_cast<TXmlAttributeSignal*>(Signal)); break;
+    case TXmlSignalKind::Attribute: ProcessAttribute(static_cast<TXmlAttributeSignal*>(Signal), doc, nsDoc); break;
     case TXmlSignalKind::EndElement:
       if (fDropWhitespaceText) DropFinishedWhitespaceText();
       if (fRefNode->ParentNode()) fRefNode = fRefNode->ParentNode();
@@ -825,11 +825,9 @@ void TXmlDomBuilder::Reset() {
   fOpenEntities.clear();
 }
 
-void TXmlDomBuilder::ProcessAttribute(TXmlAttributeSignal* s) {
+void TXmlDomBuilder::ProcessAttribute(TXmlAttributeSignal* s, TDomCustomDocument* doc, TDomDocumentNS* nsDoc) {
   auto* e = DomCast<TDomElement>(fRefNode);
   if (!e) throw EInvalidCast(u"Invalid class typecast");
-  TDomCustomDocument* doc = fRefNode->RootDocument();
-  TDomDocumentNS* nsDoc = NamespaceDocument(doc);
   String uri;
   if (nsDoc) {
     if (s->Name != u"xmlns") {
