@@ -64,6 +64,10 @@ struct TDomNameTable::TImpl {
   };
   static constexpr size_t kRecentSlots = 64;
   TRecent recent[kRecentSlots];
+  // Names come in the same order again and again (an element, its attributes, its
+  // first child): the slot found after each slot last time is tried first.
+  uint8_t follower[kRecentSlots] = {};
+  uint8_t lastSlot = 0;
   static size_t RecentSlot(TKind kind, StringView namespaceURI, StringView qualifiedName) {
     size_t h = qualifiedName.size() * 8 + kind;
     if (!qualifiedName.empty())
@@ -98,13 +102,25 @@ bool SameText(const String& a, StringView b) {
 }  // namespace
 
 const TDomName* TDomNameTable::Find(TKind kind, StringView namespaceURI, StringView qualifiedName) const {
-  TImpl::TRecent& r = fImpl->recent[TImpl::RecentSlot(kind, namespaceURI, qualifiedName)];
-  if (r.name && r.kind == kind && SameText(r.name->nodeName, qualifiedName) &&
-      SameText(r.name->namespaceURI, namespaceURI))
-    return r.name;
-  auto it = fImpl->names.find(TImpl::TKey{kind, namespaceURI, qualifiedName});
-  if (it == fImpl->names.end()) return nullptr;
-  r = {it->second.get(), kind};
+  TImpl& t = *fImpl;
+  auto holds = [&](const TImpl::TRecent& r) {
+    return r.name && r.kind == kind && SameText(r.name->nodeName, qualifiedName) &&
+           SameText(r.name->namespaceURI, namespaceURI);
+  };
+  const uint8_t guess = t.follower[t.lastSlot];
+  if (holds(t.recent[guess])) {
+    t.lastSlot = guess;
+    return t.recent[guess].name;
+  }
+  const auto slot = static_cast<uint8_t>(TImpl::RecentSlot(kind, namespaceURI, qualifiedName));
+  TImpl::TRecent& r = t.recent[slot];
+  if (!holds(r)) {
+    auto it = t.names.find(TImpl::TKey{kind, namespaceURI, qualifiedName});
+    if (it == t.names.end()) return nullptr;
+    r = {it->second.get(), kind};
+  }
+  t.follower[t.lastSlot] = slot;
+  t.lastSlot = slot;
   return r.name;
 }
 

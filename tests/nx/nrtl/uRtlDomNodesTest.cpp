@@ -1135,4 +1135,41 @@ TEST_F(DomNodes, QuickAppendAndTextMatchTheUsualOnes) {
   }
 }
 
+TEST_F(DomNodes, NameTableTellsKindsAndNamespacesApartInRepeatedRuns) {
+  // The table guesses the next name from the order met before; a guess must never
+  // stand in for a record of another kind, namespace or spelling.
+  TDomNameTable table;
+  struct Entry {
+    TDomNameTable::TKind kind;
+    const char16_t* ns;
+    const char16_t* name;
+  };
+  const Entry entries[] = {
+      {TDomNameTable::nkElement, u"", u"a"},   {TDomNameTable::nkAttr, u"", u"a"},
+      {TDomNameTable::nkAttrNS, u"u", u"a"},   {TDomNameTable::nkAttrNS, u"v", u"a"},
+      {TDomNameTable::nkElement, u"", u"ab"},  {TDomNameTable::nkElement, u"", u"ba"},
+      {TDomNameTable::nkElementNS, u"u", u"a"}, {TDomNameTable::nkEntityRef, u"", u"a"},
+  };
+  std::vector<const TDomName*> records;
+  for (const Entry& e : entries) {
+    EXPECT_EQ(table.Find(e.kind, e.ns, e.name), nullptr);
+    auto r = std::make_unique<TDomName>();
+    r->nodeName = e.name;
+    r->namespaceURI = e.ns;
+    records.push_back(table.Add(e.kind, std::move(r)));
+  }
+  // The same run three times, then backwards, then in a shifted order.
+  std::vector<size_t> order;
+  for (int round = 0; round < 3; ++round)
+    for (size_t i = 0; i < std::size(entries); ++i) order.push_back(i);
+  for (size_t i = std::size(entries); i-- > 0;) order.push_back(i);
+  for (size_t i = 0; i < std::size(entries); ++i) order.push_back((i * 3 + 1) % std::size(entries));
+  for (size_t i : order) {
+    const Entry& e = entries[i];
+    EXPECT_EQ(table.Find(e.kind, e.ns, e.name), records[i]) << i;
+  }
+  EXPECT_EQ(table.Find(TDomNameTable::nkAttr, u"", u"b"), nullptr);
+  EXPECT_EQ(table.Find(TDomNameTable::nkAttrNS, u"w", u"a"), nullptr);
+}
+
 }  // namespace
