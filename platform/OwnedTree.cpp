@@ -5,10 +5,6 @@
 // ---------------------------------------------------------------------------
 // TCustomOwnedObject
 
-TCustomOwnedObject::TCustomOwnedObject(TCustomOwnedObject* aOwner) {
-  if (aOwner) aOwner->LinkOwned(this);
-}
-
 TCustomOwnedObject::~TCustomOwnedObject() {
   FreeOwnedObjects();
   UnlinkFromOwner();
@@ -21,19 +17,6 @@ std::vector<TCustomOwnedObject*> TCustomOwnedObject::OwnedObjects() const {
   r.reserve(static_cast<size_t>(fSide->ownedCount));
   for (TCustomOwnedObject* o = fSide->ownedFirst; o; o = o->fNextOwned) r.push_back(o);
   return r;
-}
-
-void TCustomOwnedObject::LinkOwned(TCustomOwnedObject* obj) {
-  TSideBlock& list = SideBlock();
-  obj->fOwner = this;
-  obj->fPrevOwned = list.ownedLast;
-  obj->fNextOwned = nullptr;
-  if (list.ownedLast)
-    list.ownedLast->fNextOwned = obj;
-  else
-    list.ownedFirst = obj;
-  list.ownedLast = obj;
-  ++list.ownedCount;
 }
 
 void TCustomOwnedObject::UnlinkFromOwner() {
@@ -70,8 +53,6 @@ void TCustomOwnedObject::Clear() { FreeOwnedObjects(); }
 
 // ---------------------------------------------------------------------------
 // TCustomOwnedNode
-
-TCustomOwnedNode::TCustomOwnedNode(TCustomOwnedObject* aOwner) : TCustomOwnedObject(aOwner) {}
 
 TCustomOwnedNode::~TCustomOwnedNode() {
   Unlink(this);
@@ -132,31 +113,6 @@ void TCustomOwnedNode::RaiseTreeError(TOwnedTreeError kind) {
   throw e;
 }
 
-void TCustomOwnedNode::CheckAssigned(const TCustomOwnedNode* node) {
-  if (!node) RaiseTreeError(TOwnedTreeError::oteNotAssigned);
-}
-
-void TCustomOwnedNode::CheckSameOwner(const TCustomOwnedNode* node) {
-  if (node->Owner() != Owner() && node->Owner() != this) RaiseTreeError(TOwnedTreeError::oteWrongOwner);
-}
-
-void TCustomOwnedNode::CheckNoCycle(const TCustomOwnedNode* node) {
-  // Only a node with children can be an ancestor; leaves skip the walk up.
-  if (node == this || (node->HasChildren() && HasAsAncestor(node))) RaiseTreeError(TOwnedTreeError::oteHierarchyRequest);
-}
-
-void TCustomOwnedNode::CheckWritable() {
-  if (IsReadonly()) RaiseTreeError(TOwnedTreeError::oteNoModificationAllowed);
-}
-
-void TCustomOwnedNode::CheckParentWritable(const TCustomOwnedNode* node) {
-  if (node->fParent && node->fParent->IsReadonly()) RaiseTreeError(TOwnedTreeError::oteNoModificationAllowed);
-}
-
-void TCustomOwnedNode::CheckIsChild(const TCustomOwnedNode* node) {
-  if (!node || node->fParent != this) RaiseTreeError(TOwnedTreeError::oteNotFound);
-}
-
 void TCustomOwnedNode::Unlink(TCustomOwnedNode* node) {
   TCustomOwnedNode* parent = node->fParent;
   if (!parent) return;
@@ -212,7 +168,7 @@ TCustomOwnedNode* TCustomOwnedNode::Append(TCustomOwnedNode* newNode) {
   CheckParentWritable(newNode);
   BeforeInsert(newNode);
   Unlink(newNode);
-  LinkBefore(newNode, nullptr);
+  LinkLast(newNode);
   AfterInsert(newNode);
   return newNode;
 }

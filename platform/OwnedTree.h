@@ -36,7 +36,9 @@ enum class TOwnedTreeError : uint8_t {
 
 class TCustomOwnedObject : public TObject {
  public:
-  explicit TCustomOwnedObject(TCustomOwnedObject* aOwner);
+  explicit TCustomOwnedObject(TCustomOwnedObject* aOwner) {
+    if (aOwner) aOwner->LinkOwned(this);
+  }
   TCustomOwnedObject(const TCustomOwnedObject&) = delete;
   TCustomOwnedObject& operator=(const TCustomOwnedObject&) = delete;
   // Frees every owned object (last first) and leaves the owner's list.
@@ -80,7 +82,18 @@ class TCustomOwnedObject : public TObject {
   void FreeOwnedObjects();
 
  private:
-  void LinkOwned(TCustomOwnedObject* obj);
+  void LinkOwned(TCustomOwnedObject* obj) {
+    TSideBlock& list = SideBlock();
+    obj->fOwner = this;
+    obj->fPrevOwned = list.ownedLast;
+    obj->fNextOwned = nullptr;
+    if (list.ownedLast)
+      list.ownedLast->fNextOwned = obj;
+    else
+      list.ownedFirst = obj;
+    list.ownedLast = obj;
+    ++list.ownedCount;
+  }
   void UnlinkFromOwner();
 
   TCustomOwnedObject* fOwner = nullptr;
@@ -122,7 +135,7 @@ class TOwnedChildren {
 
 class TCustomOwnedNode : public TCustomOwnedObject {
  public:
-  explicit TCustomOwnedNode(TCustomOwnedObject* aOwner);
+  explicit TCustomOwnedNode(TCustomOwnedObject* aOwner) : TCustomOwnedObject(aOwner) {}
   // Unlinks from the parent (no hook), then frees owned objects and children.
   ~TCustomOwnedNode() override;
 
@@ -167,16 +180,43 @@ class TCustomOwnedNode : public TCustomOwnedObject {
   void SetWatchChildren(bool aValue) { fWatchChildren = aValue; }
 
   // The checks of the tree base; each raises through RaiseTreeError.
-  void CheckAssigned(const TCustomOwnedNode* node);
-  void CheckSameOwner(const TCustomOwnedNode* node);
-  void CheckNoCycle(const TCustomOwnedNode* node);
-  void CheckWritable();
-  void CheckParentWritable(const TCustomOwnedNode* node);
-  void CheckIsChild(const TCustomOwnedNode* node);
+  void CheckAssigned(const TCustomOwnedNode* node) {
+    if (!node) RaiseTreeError(TOwnedTreeError::oteNotAssigned);
+  }
+  void CheckSameOwner(const TCustomOwnedNode* node) {
+    if (node->Owner() != Owner() && node->Owner() != this) RaiseTreeError(TOwnedTreeError::oteWrongOwner);
+  }
+  void CheckNoCycle(const TCustomOwnedNode* node) {
+    // Only a node with children can be an ancestor; leaves skip the walk up.
+    if (node == this || (node->HasChildren() && HasAsAncestor(node)))
+      RaiseTreeError(TOwnedTreeError::oteHierarchyRequest);
+  }
+  void CheckWritable() {
+    if (IsReadonly()) RaiseTreeError(TOwnedTreeError::oteNoModificationAllowed);
+  }
+  void CheckParentWritable(const TCustomOwnedNode* node) {
+    if (node->fParent && node->fParent->IsReadonly()) RaiseTreeError(TOwnedTreeError::oteNoModificationAllowed);
+  }
+  void CheckIsChild(const TCustomOwnedNode* node) {
+    if (!node || node->fParent != this) RaiseTreeError(TOwnedTreeError::oteNotFound);
+  }
   // Takes the node out of its parent's child list; no hook.
   static void Unlink(TCustomOwnedNode* node);
   // Links node as a child before refNode (at the end when refNode is nullptr).
   void LinkBefore(TCustomOwnedNode* node, TCustomOwnedNode* refNode);
+  // Links node, which has no parent, as the last child; no check, no hook.
+  void LinkLast(TCustomOwnedNode* node) {
+    node->fParent = this;
+    node->fPreviousSibling = fLastChild;
+    node->fNextSibling = nullptr;
+    if (fLastChild)
+      fLastChild->fNextSibling = node;
+    else
+      fFirstChild = node;
+    fLastChild = node;
+    ++fChildCount;
+    if (fWatchChildren) ChildrenChanged();
+  }
   // Frees the children, last first (no hook).
   void FreeChildren();
 

@@ -1,6 +1,7 @@
 #include "nx/nrtl/uRtlDomDocuments.h"
 
 #include <exception>
+#include <typeinfo>
 
 #include "nx/nrtl/uRtlXmlAttrValueTokenizer.h"
 #include "nx/nrtl/uRtlXmlRules.h"
@@ -41,8 +42,12 @@ int IndexIn(const TDomNode* parent, const TDomNode* child) { return child ? pare
 
 TDomCustomDocument::TDomCustomDocument(TDomImplementation* aOwner) : TDomNode(nullptr), fDOMImpl(aOwner) {
   SetAllowedChildTypes(0x06C2);
-  if (fDOMImpl) fDOMImpl->RegisterDocument(this);
+  if (fDOMImpl) {
+    fPlainImpl = typeid(*fDOMImpl) == typeid(TDomImplementation);
+    fDOMImpl->RegisterDocument(this);
+  }
 }
+
 
 TDomCustomDocument::~TDomCustomDocument() { DestroyTree(); }
 
@@ -186,6 +191,7 @@ TXmlDataType TDomCustomDocument::GetAttrDataType(const String&, const String&) c
 void TDomCustomDocument::DoAttrModified(TDomNode* modifiedNode, TDomAttrChange attrChange, TDomAttr* relatedAttr) {
   if (fDestroying) return;
   fModified = true;
+  if (!OnAttrModified && (!fDOMImpl || (fPlainImpl && !fDOMImpl->OnAttrModified))) return;  // nobody hears it
   RunNotification(
       [&] {
         if (OnAttrModified) OnAttrModified(this, modifiedNode, attrChange, relatedAttr);
@@ -199,6 +205,7 @@ void TDomCustomDocument::DoAttrModified(TDomNode* modifiedNode, TDomAttrChange a
 void TDomCustomDocument::DoCharacterDataModified(TDomNode* node) {
   if (fDestroying) return;
   fModified = true;
+  if (!OnCharacterDataModified && ImplementationSilent(&TDomImplementation::OnCharacterDataModified)) return;
   RunNotification(
       [&] {
         if (OnCharacterDataModified) OnCharacterDataModified(this, node);
@@ -212,6 +219,7 @@ void TDomCustomDocument::DoCharacterDataModified(TDomNode* node) {
 void TDomCustomDocument::DoNodeInserted(TDomNode* node) {
   if (fDestroying) return;
   fModified = true;
+  if (!OnNodeInserted && ImplementationSilent(&TDomImplementation::OnNodeInserted)) return;
   RunNotification(
       [&] {
         if (OnNodeInserted) OnNodeInserted(this, node);

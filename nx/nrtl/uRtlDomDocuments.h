@@ -78,6 +78,7 @@ class TDomCustomDocument : public TDomNode {
   virtual void CheckAddNode(TDomNode* node) { CheckAddOwned(node); }
   // True while the document frees its tree (notifications are then not sent).
   bool IsDestroying() const { return fDestroying; }
+
   // The names its nodes share.
   TDomNameTable& NameTable() { return fNameTable; }
 
@@ -94,6 +95,13 @@ class TDomCustomDocument : public TDomNode {
   void DestroyTree();
 
  private:
+  // True when the implementation has no such event to hear (and no class of its own
+  // that could hear it otherwise).
+  bool ImplementationSilent(const TDomNotifyNodeEvent TDomImplementation::*aEvent) const {
+    return !fDOMImpl || (fPlainImpl && !(fDOMImpl->*aEvent));
+  }
+
+ private:
   std::vector<std::unique_ptr<TDomNodeIterator>> fCreatedNodeIterators;
   std::vector<std::unique_ptr<TDomTreeWalker>> fCreatedTreeWalkers;
   String fDocumentUri;
@@ -105,6 +113,7 @@ class TDomCustomDocument : public TDomNode {
   TDomStandalone fXmlStandalone = STANDALONE_UNSPECIFIED;
   String fXmlVersion;
   bool fDestroying = false;
+  bool fPlainImpl = true;  // the implementation (if any) is of the engine's own class
   TDomNameTable fNameTable;  // outlives the tree: the destructors free the tree first
 };
 

@@ -1,6 +1,8 @@
 #include "nx/nrtl/uRtlDomNodes.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 #include "nx/nrtl/uRtlDomDocuments.h"
@@ -62,6 +64,10 @@ struct TDomNameTable::TImpl {
   };
   static constexpr size_t kRecentSlots = 64;
   TRecent recent[kRecentSlots];
+  // Names come in the same order again and again (an element, its attributes, its
+  // first child): the slot found after each slot last time is tried first.
+  uint8_t follower[kRecentSlots] = {};
+  uint8_t lastSlot = 0;
   static size_t RecentSlot(TKind kind, StringView namespaceURI, StringView qualifiedName) {
     size_t h = qualifiedName.size() * 8 + kind;
     if (!qualifiedName.empty())
@@ -75,13 +81,46 @@ struct TDomNameTable::TImpl {
 TDomNameTable::TDomNameTable() : fImpl(std::make_unique<TImpl>()) {}
 TDomNameTable::~TDomNameTable() = default;
 
+namespace {
+// Equal texts; names are short and most differ in length. Four letters are
+// compared at a time.
+bool SameText(const String& a, StringView b) {
+  size_t n = a.size();
+  if (n != b.size()) return false;
+  const char16_t* p = a.data();
+  const char16_t* q = b.data();
+  for (; n >= 4; n -= 4, p += 4, q += 4) {
+    uint64_t x, y;
+    std::memcpy(&x, p, sizeof x);
+    std::memcpy(&y, q, sizeof y);
+    if (x != y) return false;
+  }
+  for (; n > 0; --n, ++p, ++q)
+    if (*p != *q) return false;
+  return true;
+}
+}  // namespace
+
 const TDomName* TDomNameTable::Find(TKind kind, StringView namespaceURI, StringView qualifiedName) const {
-  TImpl::TRecent& r = fImpl->recent[TImpl::RecentSlot(kind, namespaceURI, qualifiedName)];
-  if (r.name && r.kind == kind && r.name->nodeName == qualifiedName && r.name->namespaceURI == namespaceURI)
-    return r.name;
-  auto it = fImpl->names.find(TImpl::TKey{kind, namespaceURI, qualifiedName});
-  if (it == fImpl->names.end()) return nullptr;
-  r = {it->second.get(), kind};
+  TImpl& t = *fImpl;
+  auto holds = [&](const TImpl::TRecent& r) {
+    return r.name && r.kind == kind && SameText(r.name->nodeName, qualifiedName) &&
+           SameText(r.name->namespaceURI, namespaceURI);
+  };
+  const uint8_t guess = t.follower[t.lastSlot];
+  if (holds(t.recent[guess])) {
+    t.lastSlot = guess;
+    return t.recent[guess].name;
+  }
+  const auto slot = static_cast<uint8_t>(TImpl::RecentSlot(kind, namespaceURI, qualifiedName));
+  TImpl::TRecent& r = t.recent[slot];
+  if (!holds(r)) {
+    auto it = t.names.find(TImpl::TKey{kind, namespaceURI, qualifiedName});
+    if (it == t.names.end()) return nullptr;
+    r = {it->second.get(), kind};
+  }
+  t.follower[t.lastSlot] = slot;
+  t.lastSlot = slot;
   return r.name;
 }
 
@@ -289,6 +328,25 @@ TDomNode* TDomNode::AppendChild(TDomNode* newChild) {
   CheckSameOwner(newChild);
   while (newChild->HasChildren()) Append(newChild->First());
   return newChild;
+}
+
+void TDomNode::AppendNewChild(TDomNode* aChild) {
+  // Below an element of the engine's own class, for a child owned by the element's
+  // document that has no parent and no children, AppendChild could only fail on the
+  // child's node type or a read-only element, and tells the document of the insertion.
+  TDomCustomDocument* d = Flag(kOwnerIsDocument) ? static_cast<TDomCustomDocument*>(Owner()) : nullptr;
+  if (!d || !aChild || typeid(*this) != typeid(TDomElement) || aChild->Owner() != d || aChild->Parent() ||
+      aChild->HasChildren() || TCustomOwnedNode::IsReadonly()) {
+    AppendChild(aChild);
+    return;
+  }
+  const TDomNodeType t = aChild->NodeType();
+  if (t == ntDocument_Fragment_Node || !IsNodeTypeIn(t, fAllowedChildTypes)) {
+    AppendChild(aChild);
+    return;
+  }
+  LinkLast(aChild);
+  d->DoNodeInserted(aChild);
 }
 
 TDomNode* TDomNode::InsertBefore(TDomNode* newChild, TDomNode* refChild) {
@@ -1034,6 +1092,11 @@ TDomNode* TDomNamedNodeMap::RemoveItem(TDomNode* node) {
 
 TDomCharacterData::TDomCharacterData(TCustomOwnedObject* aOwner) : TDomNode(aOwner) { SetAllowedChildTypes(0); }
 
+TDomCharacterData::TDomCharacterData(TDomCustomDocument* aDocument, const String& aData)
+    : TDomNode(aDocument, aDocument), fValue(aData) {
+  SetAllowedChildTypes(0);
+}
+
 void TDomCharacterData::SetData(const String& value) {
   SetNodeValue(value);
   NotifyDataModified();
@@ -1071,6 +1134,23 @@ void TDomCharacterData::ReplaceData(int offset, int count, const String& arg) {
 TDomText::TDomText(TCustomOwnedObject* aOwner) : TDomCharacterData(aOwner) {}
 
 TDomText* TDomText::CreateSameKind(TCustomOwnedObject* owner) const { return NxCreate<TDomText>(owner); }
+
+TDomText* TDomText::CreateWithData(TDomCustomDocument* aDocument, const String& aData) {
+  if (!aDocument) {
+    TDomText* t = NxCreate<TDomText>(aDocument);
+    t->SetData(aData);  // no document: nobody to tell, nothing to raise
+    return t;
+  }
+  // SetData on a new node: the value, then its document is told.
+  TDomText* t = NxCreate<TDomText>(aDocument, aData);
+  try {
+    aDocument->DoCharacterDataModified(t);
+  } catch (...) {
+    TObject::Free(t);
+    throw;
+  }
+  return t;
+}
 
 TDomText* TDomCDATASection::CreateSameKind(TCustomOwnedObject* owner) const {
   return NxCreate<TDomCDATASection>(owner);
@@ -1145,6 +1225,12 @@ TDomAttr::TDomAttr(TCustomOwnedObject* aOwner, const String& namespaceURI, const
 
 TDomAttr::TDomAttr(TDomNameRef aName, TCustomOwnedObject* aOwner, bool spcfd)
     : TDomNode(aOwner, aName.document), fName(TakeName(aName)) {
+  SetAllowedChildTypes(0);
+  SetFlag(kSpecified, spcfd);
+}
+
+TDomAttr::TDomAttr(const TDomName* aName, TDomCustomDocument* aDocument, bool spcfd)
+    : TDomNode(aDocument, aDocument), fName(aName) {
   SetAllowedChildTypes(0);
   SetFlag(kSpecified, spcfd);
 }
@@ -1286,6 +1372,15 @@ TDomElement::TDomElement(TCustomOwnedObject* aOwner, const String& namespaceURI,
 
 TDomElement::TDomElement(TDomNameRef aName, TCustomOwnedObject* aOwner, bool namespaceAware)
     : TDomNode(aOwner, aName.document), fName(TakeName(aName)) {
+  SetKind(namespaceAware);
+}
+
+TDomElement::TDomElement(const TDomName* aName, TDomCustomDocument* aDocument, bool namespaceAware)
+    : TDomNode(aDocument, aDocument), fName(aName) {
+  SetKind(namespaceAware);
+}
+
+void TDomElement::SetKind(bool namespaceAware) {
   SetIsNamespaceNode(namespaceAware);
   SetFlag(kDefaultNamespaceAware, namespaceAware);
   SetAllowedChildTypes(0x02FA);
@@ -1325,6 +1420,17 @@ TDomAttr* TDomElement::FindAttribute(const String& first, const String& second, 
   }
   TDomNamedNodeMap* m = &fMore->attributeList;
   return static_cast<TDomAttr*>(ns ? m->GetNamedItemNS(first, second) : m->GetNamedItem(first));
+}
+
+TDomElement* TDomElement::CreateInDocument(TDomCustomDocument* aDocument, bool ns, const String& namespaceURI,
+                                          const String& qualifiedName) {
+  const TDomName* name =
+      aDocument ? aDocument->NameTable().Find(ns ? TDomNameTable::nkElementNS : TDomNameTable::nkElement,
+                                              ns ? StringView(namespaceURI) : StringView(), qualifiedName)
+                : nullptr;
+  // A new name is checked and added on the usual road.
+  if (!name) return ns ? CreateNS(aDocument, namespaceURI, qualifiedName) : Create(aDocument, qualifiedName);
+  return NxCreate<TDomElement>(name, aDocument, ns);
 }
 
 TDomElement* TDomElement::Create(TCustomOwnedObject* aOwner, const String& tagName) {
@@ -1426,6 +1532,50 @@ TDomAttr* TDomElement::SetAttribute(const String& name, const String& value) {
   a->SetNodeValue(value);
   Attributes()->InternalAdd(a);
   NotifyAttrModified(this, AC_ADDITION, a);
+  return a;
+}
+
+TDomAttr* TDomElement::SetAttributeQuick(bool ns, const String& namespaceURI, const String& qualifiedName,
+                                         const String& value) {
+  auto usual = [&] {
+    return ns ? SetAttributeNS(namespaceURI, qualifiedName, value) : SetAttribute(qualifiedName, value);
+  };
+  // The one-step road: an element of the engine's own class in a document of the
+  // kind the usual road asks for, writable, of the attribute's flavour, a name the
+  // document knows (it passed the checks then) and no attribute of that name yet in
+  // a small map.
+  TDomCustomDocument* d = Flag(kOwnerIsDocument) ? static_cast<TDomCustomDocument*>(Owner()) : nullptr;
+  if (!d || typeid(*this) != typeid(TDomElement) || IsNamespaceNode() != ns || TCustomOwnedNode::IsReadonly())
+    return usual();
+  const std::type_info& docType = typeid(*d);
+  if (ns ? docType != typeid(TDomDocumentNS) && docType != typeid(TDomDocumentXPath) : docType != typeid(TDomDocument))
+    return usual();
+  const TDomName* name = d->NameTable().Find(ns ? TDomNameTable::nkAttrNS : TDomNameTable::nkAttr,
+                                             ns ? StringView(namespaceURI) : StringView(), qualifiedName);
+  if (!name) return usual();
+  if (fMore) {
+    const auto& listing = fMore->attributeListing;
+    if (listing.size() >= TDomNamedNodeMap::kIndexThreshold || fMore->attributeList.fIndex) return usual();
+    for (TCustomOwnedNode* c : listing) {
+      const TDomName* other = static_cast<TDomAttr*>(c)->fName;
+      if (other == name || (ns ? SameText(other->localName, name->localName) &&
+                                     SameText(other->namespaceURI, name->namespaceURI)
+                               : SameText(other->nodeName, name->nodeName)))
+        return usual();
+    }
+  }
+  TDomAttr* a = NxCreate<TDomAttr>(name, d, true);
+  if (ns) a->SetIsNamespaceNode(true);
+  try {
+    a->fValue = value;
+    More().attributeListing.push_back(a);
+  } catch (...) {
+    TObject::Free(a);
+    throw;
+  }
+  a->fOwnerMap = &fMore->attributeList;
+  // (The value written before the attribute joined the map told nobody.)
+  d->DoAttrModified(this, AC_ADDITION, a);
   return a;
 }
 

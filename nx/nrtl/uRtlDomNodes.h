@@ -166,6 +166,10 @@ class TDomNode : public TDomCustomNode {
 
   // -- tree mutation
   virtual TDomNode* AppendChild(TDomNode* newChild);
+  // For tree builders: AppendChild for aChild, a node just made with this node's
+  // owner document as owner (no parent, no children yet). Below an element of the
+  // engine's own class the checks that cannot fail for such a node are left out.
+  void AppendNewChild(TDomNode* aChild);
   virtual TDomNode* InsertBefore(TDomNode* newChild, TDomNode* refChild);
   virtual TDomNode* ReplaceChild(TDomNode* newChild, TDomNode* oldChild);
   virtual TDomNode* RemoveChild(TDomNode* oldChild);
@@ -438,6 +442,8 @@ class TDomCharacterData : public TDomNode {
   virtual void ReplaceData(int offset, int count, const String& arg);
 
  protected:
+  // Owned by its document, with its data.
+  TDomCharacterData(TDomCustomDocument* aDocument, const String& aData);
   virtual void NotifyDataModified();
   String* OwnValue() override { return &fValue; }
 
@@ -449,6 +455,8 @@ class TDomText : public TDomCharacterData {
  public:
   explicit TDomText(TCustomOwnedObject* aOwner);
   static TDomText* Create(TCustomOwnedObject* aOwner) { return NxCreate<TDomText>(aOwner); }
+  // For tree builders: Create(aDocument) followed by SetData(aData), in one step.
+  static TDomText* CreateWithData(TDomCustomDocument* aDocument, const String& aData);
   String NodeName() const override { return u"#text"; }
   TDomNodeType NodeType() const override { return ntText_Node; }
   bool CharRefGenerated() const { return Flag(kCharRefGenerated); }
@@ -458,6 +466,11 @@ class TDomText : public TDomCharacterData {
 
  protected:
   virtual TDomText* CreateSameKind(TCustomOwnedObject* owner) const;
+
+ private:
+  template <class T, class... A>
+  friend T* NxCreate(A&&... args);
+  TDomText(TDomCustomDocument* aDocument, const String& aData) : TDomCharacterData(aDocument, aData) {}
 };
 
 class TDomCDATASection : public TDomText {
@@ -517,13 +530,18 @@ class TDomAttr : public TDomNode {
 
  protected:
   friend class TDomNamedNodeMap;
+  friend class TDomElement;
   TDomNode* PositionParent() const override;
   virtual void NotifyAttrModified(TDomAttrChange attrChange);
   String* OwnValue() override { return &fValue; }
   void TakeOwnNames() override;
 
  private:
+  template <class T, class... A>
+  friend T* NxCreate(A&&... args);
   TDomAttr(TDomNameRef aName, TCustomOwnedObject* aOwner, bool spcfd);
+  // An attribute of aDocument with its shared name record.
+  TDomAttr(const TDomName* aName, TDomCustomDocument* aDocument, bool spcfd);
   void Rename(String prefix, String nodeName);
 
   const TDomName* fName;
@@ -539,6 +557,10 @@ class TDomElement : public TDomNode {
   TDomElement(TCustomOwnedObject* aOwner, const String& namespaceURI, const String& qualifiedName);
   static TDomElement* Create(TCustomOwnedObject* aOwner, const String& tagName);
   static TDomElement* CreateNS(TCustomOwnedObject* aOwner, const String& namespaceURI, const String& qualifiedName);
+  // For tree builders: CreateNS (ns) or Create (namespaceURI unused) with aDocument as
+  // owner, quicker for a name the document has met before.
+  static TDomElement* CreateInDocument(TDomCustomDocument* aDocument, bool ns, const String& namespaceURI,
+                                       const String& qualifiedName);
   ~TDomElement() override;
 
   String NodeName() const override { return fName->nodeName; }
@@ -576,6 +598,11 @@ class TDomElement : public TDomNode {
   virtual TDomAttr* SetAttributeNode(TDomAttr* newAttr);
   virtual TDomAttr* SetAttributeNodeNS(TDomAttr* newAttr);
   virtual TDomAttr* SetAttributeNS(const String& namespaceURI, const String& qualifiedName, const String& value);
+  // For tree builders: SetAttributeNS (ns) or SetAttribute (namespaceURI unused), in
+  // one step for an attribute the element does not have yet, of a name its document
+  // has met before.
+  TDomAttr* SetAttributeQuick(bool ns, const String& namespaceURI, const String& qualifiedName,
+                              const String& value);
 
  protected:
   friend class TDomAttr;
@@ -584,7 +611,12 @@ class TDomElement : public TDomNode {
   void TakeOwnNames() override;
 
  private:
+  template <class T, class... A>
+  friend T* NxCreate(A&&... args);
   TDomElement(TDomNameRef aName, TCustomOwnedObject* aOwner, bool namespaceAware);
+  // An element of aDocument with its shared name record.
+  TDomElement(const TDomName* aName, TDomCustomDocument* aDocument, bool namespaceAware);
+  void SetKind(bool namespaceAware);
   void RemoveAllAttributes();
   // The attribute listing, or nullptr while the element has had no attribute block.
   const std::vector<TCustomOwnedNode*>* AttributeListing() const;
@@ -599,6 +631,9 @@ class TDomElement : public TDomNode {
   };
   struct TMore {
     explicit TMore(TDomElement* aOwner);
+    // From the node storage, as the nodes are.
+    static void* operator new(size_t aSize) { return TDomNode::operator new(aSize); }
+    static void operator delete(void* aBlock, size_t aSize) noexcept { TDomNode::operator delete(aBlock, aSize); }
     std::vector<TCustomOwnedNode*> attributeListing;
     TDomNamedNodeMap attributeList;
     std::unique_ptr<TElementLists> lists;

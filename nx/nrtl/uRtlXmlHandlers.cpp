@@ -622,6 +622,21 @@ void TXmlNamespaceSignalGenerator::ProcessEndElementSignal(TXmlCustomReader* Rea
 // ---------------------------------------------------------------------------
 // TXmlDomBuilder
 
+namespace {
+// The text of a predefined entity (nullptr for any other name).
+const String* PredefinedEntityText(const String& name) {
+  static const String kLt(u"<"), kGt(u">"), kAmp(u"&"), kApos(u"'"), kQuot(u"\"");
+  switch (name.size()) {
+    case 2:
+      if (name[1] != u't') return nullptr;
+      return name[0] == u'l' ? &kLt : name[0] == u'g' ? &kGt : nullptr;
+    case 3: return name == u"amp" ? &kAmp : nullptr;
+    case 4: return name == u"apos" ? &kApos : name == u"quot" ? &kQuot : nullptr;
+    default: return nullptr;
+  }
+}
+}  // namespace
+
 String TXmlDomBuilder::LookupNamespaceUri(const String& Prefix) const {
   auto it = fPrefixUris.find(Prefix);
   return it == fPrefixUris.end() ? String() : it->second.back();
@@ -631,7 +646,7 @@ template <class T>
 T* TXmlDomBuilder::Append(T* node) {
   if (fDropWhitespaceText) DropFinishedWhitespaceText();
   try {
-    fRefNode->AppendChild(node);
+    fRefNode->AppendNewChild(node);
   } catch (...) {
     TObject::Free(node);
     throw;
@@ -657,14 +672,8 @@ void TXmlDomBuilder::AppendText(const String& Data, bool CharRefGenerated) {
     if (CharRefGenerated) t->SetCharRefGenerated(true);
     return;
   }
-  TDomText* t = NxCreate<TDomText>(fRefNode->RootDocument());
-  try {
-    t->SetData(Data);
-    t->SetCharRefGenerated(CharRefGenerated);
-  } catch (...) {
-    TObject::Free(t);
-    throw;
-  }
+  TDomText* t = TDomText::CreateWithData(fRefNode->RootDocument(), Data);
+  t->SetCharRefGenerated(CharRefGenerated);
   Append(t);
 }
 
@@ -704,75 +713,98 @@ void TXmlDomBuilder::ProcessSignal(TXmlSignal* Signal) {
   if (!fRefNode) return;
   TDomCustomDocument* doc = fRefNode->RootDocument();
   TDomDocumentNS* nsDoc = NamespaceDocument(doc);
-  if (auto* s = SignalAs<TXmlStartElementSignal>(Signal)) {
-    TDomElement* e;
-    if (nsDoc) {
-      String prefix, local;
-      SplitQualifiedName(s->TagName, prefix, local);
-      e = TDomElement::CreateNS(doc, prefix == u"xml" ? XML_NAMESPACE_URI : LookupNamespaceUri(prefix), s->TagName);
-    } else {
-      e = TDomElement::Create(doc, s->TagName);
+  switch (Signal->Kind()) {
+    case TXmlSignalKind::StartElement: {
+      auto* s = static_cast<TXmlStartElementSignal*>(Signal);
+      TDomElement* e;
+      if (nsDoc) {
+        String prefix, local;
+        SplitQualifiedName(s->TagName, prefix, local);
+        e = TDomElement::CreateInDocument(doc, true, prefix == u"xml" ? XML_NAMESPACE_URI : LookupNamespaceUri(prefix),
+                                          s->TagName);
+      } else {
+        e = TDomElement::CreateInDocument(doc, false, String(), s->TagName);
+      }
+      fRefNode = Append(e);
+      break;
     }
-    fRefNode = Append(e);
-  } else if (auto* s = SignalAs<TXmlAttributeSignal>(Signal)) {
-    ProcessAttribute(s);
-  } else if (SignalAs<TXmlEndElementSignal>(Signal)) {
-    if (fDropWhitespaceText) DropFinishedWhitespaceText();
-    if (fRefNode->ParentNode()) fRefNode = fRefNode->ParentNode();
-  } else if (auto* s = SignalAs<TXmlPCDATASignal>(Signal)) {
-    if (fRefNode->NodeType() != ntDocument_Node) AppendText(s->Data, s->CharRefGenerated);
-  } else if (auto* s = SignalAs<TXmlCDATASignal>(Signal)) {
-    if (fKeepCDATASections) {
-      auto* c = NxCreate<TDomCDATASection>(doc);
-      c->SetData(s->Data);
-      Append(c);
-    } else {
-      AppendText(s->Data, false);
+    case TXmlSignalKind::Attribute: ProcessAttribute(static_cast<TXmlAttributeSignal*>(Signal), doc, nsDoc); break;
+    case TXmlSignalKind::EndElement:
+      if (fDropWhitespaceText) DropFinishedWhitespaceText();
+      if (fRefNode->ParentNode()) fRefNode = fRefNode->ParentNode();
+      break;
+    case TXmlSignalKind::PCDATA: {
+      auto* s = static_cast<TXmlPCDATASignal*>(Signal);
+      if (fRefNode->NodeType() != ntDocument_Node) AppendText(s->Data, s->CharRefGenerated);
+      break;
     }
-  } else if (auto* s = SignalAs<TXmlCommentSignal>(Signal)) {
-    if (fKeepComments) {
-      auto* c = NxCreate<TDomComment>(doc);
-      c->SetData(s->Data);
-      Append(c);
+    case TXmlSignalKind::CDATA: {
+      auto* s = static_cast<TXmlCDATASignal*>(Signal);
+      if (fKeepCDATASections) {
+        auto* c = NxCreate<TDomCDATASection>(doc);
+        c->SetData(s->Data);
+        Append(c);
+      } else {
+        AppendText(s->Data, false);
+      }
+      break;
     }
-  } else if (auto* s = SignalAs<TXmlProcessingInstructionSignal>(Signal)) {
-    auto* pi = NxCreate<TDomProcessingInstruction>(doc, s->Target);
-    try {
-      pi->SetData(s->Data);
-    } catch (...) {
-      TObject::Free(pi);
-      throw;
+    case TXmlSignalKind::Comment: {
+      auto* s = static_cast<TXmlCommentSignal*>(Signal);
+      if (fKeepComments) {
+        auto* c = NxCreate<TDomComment>(doc);
+        c->SetData(s->Data);
+        Append(c);
+      }
+      break;
     }
-    Append(pi);
-  } else if (auto* s = SignalAs<TXmlEntityRefSignal>(Signal)) {
-    const String& n = s->EntityName;
-    if (!fKeepEntityRefs && IsXmlPredefinedEntityName(n)) {
-      AppendText(n == u"lt" ? u"<" : n == u"gt" ? u">" : n == u"amp" ? u"&" : n == u"apos" ? u"'" : u"\"", false);
-    } else {
-      Append(NxCreate<TDomEntityReference>(doc, n));
+    case TXmlSignalKind::ProcessingInstruction: {
+      auto* s = static_cast<TXmlProcessingInstructionSignal*>(Signal);
+      auto* pi = NxCreate<TDomProcessingInstruction>(doc, s->Target);
+      try {
+        pi->SetData(s->Data);
+      } catch (...) {
+        TObject::Free(pi);
+        throw;
+      }
+      Append(pi);
+      break;
     }
-  } else if (auto* s = SignalAs<TXmlStartEntitySignal>(Signal)) {
-    if (!fKeepEntityRefs) return;  // the content goes in place of the reference
-    auto* ref = NxCreate<TDomEntityReference>(doc, s->EntityName);
-    Append(ref);
-    fOpenEntities.push_back({ref, NxCreate<TDomDocumentFragment>(doc), fRefNode});
-    fRefNode = fOpenEntities.back().content;
-  } else if (SignalAs<TXmlEndEntitySignal>(Signal)) {
-    if (!fKeepEntityRefs || fOpenEntities.empty()) return;
-    TOpenEntity e = fOpenEntities.back();
-    fOpenEntities.pop_back();
-    fRefNode = e.outer;
-    std::vector<TDomNode*> content;
-    for (TCustomOwnedNode* c : e.content->Items()) content.push_back(static_cast<TDomNode*>(c));
-    try {
-      TDtdValidationAgent::FillEntityReference(e.ref, content);
-    } catch (...) {
+    case TXmlSignalKind::EntityRef: {
+      const String& n = static_cast<TXmlEntityRefSignal*>(Signal)->EntityName;
+      const String* predefined = fKeepEntityRefs ? nullptr : PredefinedEntityText(n);
+      if (predefined)
+        AppendText(*predefined, false);
+      else
+        Append(NxCreate<TDomEntityReference>(doc, n));
+      break;
+    }
+    case TXmlSignalKind::StartEntity: {
+      if (!fKeepEntityRefs) return;  // the content goes in place of the reference
+      auto* ref = NxCreate<TDomEntityReference>(doc, static_cast<TXmlStartEntitySignal*>(Signal)->EntityName);
+      Append(ref);
+      fOpenEntities.push_back({ref, NxCreate<TDomDocumentFragment>(doc), fRefNode});
+      fRefNode = fOpenEntities.back().content;
+      break;
+    }
+    case TXmlSignalKind::EndEntity: {
+      if (!fKeepEntityRefs || fOpenEntities.empty()) return;
+      TOpenEntity e = fOpenEntities.back();
+      fOpenEntities.pop_back();
+      fRefNode = e.outer;
+      std::vector<TDomNode*> content;
+      for (TCustomOwnedNode* c : e.content->Items()) content.push_back(static_cast<TDomNode*>(c));
+      try {
+        TDtdValidationAgent::FillEntityReference(e.ref, content);
+      } catch (...) {
+        TObject::Free(e.content);
+        throw;
+      }
       TObject::Free(e.content);
-      throw;
+      break;
     }
-    TObject::Free(e.content);
-  } else if (auto* s = SignalAs<TXmlDoctypeSignal>(Signal)) {
-    ProcessDoctype(s);
+    case TXmlSignalKind::Doctype: ProcessDoctype(static_cast<TXmlDoctypeSignal*>(Signal)); break;
+    default: break;
   }
 }
 
@@ -793,11 +825,9 @@ void TXmlDomBuilder::Reset() {
   fOpenEntities.clear();
 }
 
-void TXmlDomBuilder::ProcessAttribute(TXmlAttributeSignal* s) {
+void TXmlDomBuilder::ProcessAttribute(TXmlAttributeSignal* s, TDomCustomDocument* doc, TDomDocumentNS* nsDoc) {
   auto* e = DomCast<TDomElement>(fRefNode);
   if (!e) throw EInvalidCast(u"Invalid class typecast");
-  TDomCustomDocument* doc = fRefNode->RootDocument();
-  TDomDocumentNS* nsDoc = NamespaceDocument(doc);
   String uri;
   if (nsDoc) {
     if (s->Name != u"xmlns") {
@@ -812,8 +842,7 @@ void TXmlDomBuilder::ProcessAttribute(TXmlAttributeSignal* s) {
     }
   }
   if (s->Specified) {
-    if (nsDoc) e->SetAttributeNS(uri, s->Name, s->Value);
-    else e->SetAttribute(s->Name, s->Value);
+    e->SetAttributeQuick(nsDoc != nullptr, uri, s->Name, s->Value);
   } else {
     // A default from the DTD: an attribute the document did not specify.
     TDomAttr* a = nsDoc ? TDomAttr::CreateNS(nsDoc, uri, s->Name, false)

@@ -153,7 +153,8 @@ class TXmlDomBuilder : public TXmlCustomHandler {
 
  private:
   void ProcessDoctype(TXmlDoctypeSignal* s);
-  void ProcessAttribute(TXmlAttributeSignal* s);
+  // doc: the reference node's document; nsDoc: the same when it is namespace-aware.
+  void ProcessAttribute(TXmlAttributeSignal* s, TDomCustomDocument* doc, TDomDocumentNS* nsDoc);
   // The document as a namespace-aware one (nullptr when it is not), found once per
   // document rather than per signal.
   TDomDocumentNS* NamespaceDocument(TDomCustomDocument* Doc);

@@ -989,4 +989,187 @@ TEST_F(DomNodes, ClearDropsValuePiecesNotReadYet) {
   EXPECT_EQ(plain->NodeValue(), u"v");
 }
 
+// ---------------------------------------------------------------------------
+// The tree builder's one-step entries give what the usual calls give
+
+// The outcome of an attribute write: the return value, the attributes and their
+// values in order, the events heard, the document's modified flag and what was raised.
+struct AttrOutcome {
+  bool returnedNode = false;
+  std::vector<String> attributes;
+  std::vector<String> events;
+  bool modified = false;
+  std::string raised;
+  bool operator==(const AttrOutcome&) const = default;
+};
+
+TEST_F(DomNodes, QuickAttributeWritesMatchTheUsualOnes) {
+  struct Case {
+    const char* what;
+    bool ns;            // SetAttributeNS road
+    bool elementNS;     // the element is namespace-aware
+    bool listen;        // events set on the implementation
+    int before;         // attributes the element has already (a0, a1, ...)
+    const char16_t* name;
+    const char16_t* uri;
+  };
+  const Case cases[] = {
+      {"a name new to the document", false, false, false, 0, u"fresh", u""},
+      {"a name the document knows", false, false, false, 2, u"known", u""},
+      {"the element has it already", false, false, false, 3, u"a1", u""},
+      {"a large map has it already", false, false, false, 20, u"a17", u""},
+      {"a large map lacks it", false, false, false, 20, u"known", u""},
+      {"someone listens", false, false, true, 1, u"known", u""},
+      {"plain write on a namespace-aware element", false, true, false, 0, u"known", u""},
+      {"namespace write on a plain element", true, false, false, 0, u"p:known", u"urn:p"},
+      {"namespace-aware, new", true, true, false, 1, u"p:known", u"urn:p"},
+      {"namespace-aware, same local name and namespace", true, true, false, 2, u"q:a1", u"urn:p"},
+      {"namespace-aware, someone listens", true, true, true, 1, u"p:known", u"urn:p"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto run = [&](bool quick) {
+      TDomImplementation i(nullptr);
+      auto* d = c.elementNS ? static_cast<TDomCustomDocument*>(new TDomDocumentNS(&i))
+                            : static_cast<TDomCustomDocument*>(new TDomDocument(&i));
+      AttrOutcome o;
+      if (c.listen) {
+        i.OnAttrModified = [&](TObject*, TDomNode*, TDomAttrChange ch, TDomAttr* a) {
+          o.events.push_back(String(1, char16_t(u'0' + ch)) + a->NodeName());
+        };
+      }
+      // Teach the document the name on an element of its own.
+      TDomElement* teacher = c.elementNS ? TDomElement::CreateNS(d, u"urn:e", u"t") : TDomElement::Create(d, u"t");
+      if (c.elementNS || c.ns) {
+        if (c.elementNS) teacher->SetAttributeNS(c.uri, c.name, u"t");
+      } else {
+        teacher->SetAttribute(c.name, u"t");
+      }
+      TDomElement* e = c.elementNS ? TDomElement::CreateNS(d, u"urn:e", u"e") : TDomElement::Create(d, u"e");
+      for (int k = 0; k < c.before; ++k) {
+        String n = u"a" + IntToStr(k);
+        if (c.elementNS) e->SetAttributeNS(u"urn:p", u"p:" + n, u"old");
+        else e->SetAttribute(n, u"old");
+      }
+      if (c.before >= 20) e->HasAttribute(u"a0");  // builds the map's index
+      d->SetModified(false);
+      o.events.clear();
+      try {
+        TDomAttr* a = quick ? e->SetAttributeQuick(c.ns, c.uri, c.name, u"new")
+                     : c.ns ? e->SetAttributeNS(c.uri, c.name, u"new")
+                            : e->SetAttribute(c.name, u"new");
+        o.returnedNode = a != nullptr;
+      } catch (const Exception& x) {
+        o.raised = std::string(typeid(x).name()) + ":" + StringToUtf8(x.Message());
+      }
+      TDomNamedNodeMap* m = e->Attributes();
+      for (int k = 0; k < m->Length(); ++k) {
+        auto* a = static_cast<TDomAttr*>(m->Item(k));
+        o.attributes.push_back(a->NodeName() + u"=" + a->NodeValue() + (a->OwnerElement() == e ? u"" : u"!"));
+        // every attribute is found by its name afterwards
+        TDomAttr* found = c.elementNS ? e->GetAttributeNodeNS(a->NamespaceURI(), a->LocalName())
+                                      : e->GetAttributeNode(a->NodeName());
+        if (found != a) o.attributes.back() += u"?";
+      }
+      o.modified = d->Modified();
+      delete d;
+      return o;
+    };
+    AttrOutcome usual = run(false);
+    AttrOutcome quick = run(true);
+    EXPECT_EQ(quick.returnedNode, usual.returnedNode);
+    EXPECT_EQ(quick.attributes, usual.attributes);
+    EXPECT_EQ(quick.events, usual.events);
+    EXPECT_EQ(quick.modified, usual.modified);
+    EXPECT_EQ(quick.raised, usual.raised);
+  }
+}
+
+TEST_F(DomNodes, QuickAppendAndTextMatchTheUsualOnes) {
+  // Listeners hear the same on both roads; the document is marked modified either way.
+  for (bool listen : {false, true}) {
+    SCOPED_TRACE(listen);
+    std::vector<String> heard[2];
+    for (int quick = 0; quick < 2; ++quick) {
+      TDomImplementation i(nullptr);
+      auto* d = new TDomDocument(&i);
+      auto& log = heard[quick];
+      if (listen) {
+        d->OnNodeInserted = [&](TObject*, TDomNode* n) { log.push_back(u"inserted " + n->NodeName()); };
+        i.OnCharacterDataModified = [&](TObject*, TDomNode* n) { log.push_back(u"data " + n->NodeValue()); };
+      }
+      TDomElement* root = TDomElement::Create(d, u"r");
+      d->AppendChild(root);
+      d->SetModified(false);
+      TDomText* t;
+      if (quick) {
+        t = TDomText::CreateWithData(d, u"x");
+        root->AppendNewChild(t);
+      } else {
+        t = NxCreate<TDomText>(d);
+        t->SetData(u"x");
+        root->AppendChild(t);
+      }
+      EXPECT_EQ(t->ParentNode(), root);
+      EXPECT_EQ(root->LastChild(), t);
+      EXPECT_TRUE(d->Modified());
+      // the checks that can fail still run
+      TDomElement* second = TDomElement::Create(d, u"s");
+      EXPECT_TRUE(RaisesWith<EHierarchy_Request_Err>([&] { d->AppendNewChild(second); }, "Hierarchy request error."));
+      auto* decl = NxCreate<TDomDocumentTypeDecl>(d, u"r", u"", u"", u"");
+      EXPECT_THROW(root->AppendNewChild(decl), EHierarchy_Request_Err);
+      auto* other = new TDomDocument(&i);
+      TDomText* foreign = TDomText::CreateWithData(other, u"f");
+      EXPECT_TRUE(RaisesWith<EWrong_Document_Err>([&] { root->AppendNewChild(foreign); }, "Wrong document."));
+      // a fragment gives its children
+      auto* fragment = NxCreate<TDomDocumentFragment>(d);
+      fragment->AppendChild(TDomText::CreateWithData(d, u"y"));
+      root->AppendNewChild(fragment);
+      EXPECT_EQ(Names(root), u"x,y");
+      EXPECT_FALSE(fragment->HasChildNodes());
+      delete other;
+      delete d;
+    }
+    EXPECT_EQ(heard[1], heard[0]);
+    EXPECT_EQ(heard[0].empty(), !listen);
+  }
+}
+
+TEST_F(DomNodes, NameTableTellsKindsAndNamespacesApartInRepeatedRuns) {
+  // The table guesses the next name from the order met before; a guess must never
+  // stand in for a record of another kind, namespace or spelling.
+  TDomNameTable table;
+  struct Entry {
+    TDomNameTable::TKind kind;
+    const char16_t* ns;
+    const char16_t* name;
+  };
+  const Entry entries[] = {
+      {TDomNameTable::nkElement, u"", u"a"},   {TDomNameTable::nkAttr, u"", u"a"},
+      {TDomNameTable::nkAttrNS, u"u", u"a"},   {TDomNameTable::nkAttrNS, u"v", u"a"},
+      {TDomNameTable::nkElement, u"", u"ab"},  {TDomNameTable::nkElement, u"", u"ba"},
+      {TDomNameTable::nkElementNS, u"u", u"a"}, {TDomNameTable::nkEntityRef, u"", u"a"},
+  };
+  std::vector<const TDomName*> records;
+  for (const Entry& e : entries) {
+    EXPECT_EQ(table.Find(e.kind, e.ns, e.name), nullptr);
+    auto r = std::make_unique<TDomName>();
+    r->nodeName = e.name;
+    r->namespaceURI = e.ns;
+    records.push_back(table.Add(e.kind, std::move(r)));
+  }
+  // The same run three times, then backwards, then in a shifted order.
+  std::vector<size_t> order;
+  for (int round = 0; round < 3; ++round)
+    for (size_t i = 0; i < std::size(entries); ++i) order.push_back(i);
+  for (size_t i = std::size(entries); i-- > 0;) order.push_back(i);
+  for (size_t i = 0; i < std::size(entries); ++i) order.push_back((i * 3 + 1) % std::size(entries));
+  for (size_t i : order) {
+    const Entry& e = entries[i];
+    EXPECT_EQ(table.Find(e.kind, e.ns, e.name), records[i]) << i;
+  }
+  EXPECT_EQ(table.Find(TDomNameTable::nkAttr, u"", u"b"), nullptr);
+  EXPECT_EQ(table.Find(TDomNameTable::nkAttrNS, u"w", u"a"), nullptr);
+}
+
 }  // namespace

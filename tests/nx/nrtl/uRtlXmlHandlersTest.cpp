@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "XmlParseSupport.h"
 #include "tests/nx/nrtl/DomTestSupport.h"
 
@@ -181,6 +183,49 @@ TEST(XmlDomBuilder, DoctypeTreatment) {
   RecordingImpl r;
   EXPECT_EQ(ParseBytes(r, "<!DOCTYPE a [<!ELEMENT a (b|)>]><a/>"), nullptr);
   EXPECT_TRUE(r.Has(ET_MALFORMED_CONTENT_MODEL_IN_ELEMENT_DECL));
+}
+
+TEST(XmlDomBuilder, ListenersHearTheBuildingAsBefore) {
+  // Whether or not anybody listens, the same tree comes out; listeners hear every
+  // insertion, attribute addition and new text in document order.
+  const std::string text = "<r a='1' b='2'>x&amp;y<e a='3'/><e a='4' c='5'>z</e></r>";
+  std::vector<std::string> trees;
+  for (bool listen : {false, true}) {
+    RecordingImpl r;
+    std::vector<std::string> log;
+    if (listen) {
+      r.impl->OnNodeInserted = [&](TObject*, TDomNode* n) { log.push_back("inserted " + StringToUtf8(n->NodeName())); };
+      r.impl->OnAttrModified = [&](TObject*, TDomNode* e, TDomAttrChange c, TDomAttr* a) {
+        log.push_back("attr " + std::to_string(c) + " " + StringToUtf8(e->NodeName()) + "/" +
+                      StringToUtf8(a->NodeName()) + "=" + StringToUtf8(a->NodeValue()));
+      };
+      r.impl->OnCharacterDataModified = [&](TObject*, TDomNode* n) { log.push_back("data " + StringToUtf8(n->NodeValue())); };
+    }
+    TXmlToDomParser parser(nullptr);
+    parser.SetKeepEntityRefs(false);
+    TDomDocument* doc = ParseBytes(r, text, &parser);
+    ASSERT_NE(doc, nullptr) << Names(r);
+    EXPECT_TRUE(doc->Modified());
+    std::string tree;
+    std::function<void(TDomNode*)> walk = [&](TDomNode* n) {
+      tree += "(" + StringToUtf8(n->NodeName()) + ":" + StringToUtf8(n->NodeValue());
+      if (n->HasAttributes())
+        for (int k = 0; k < n->Attributes()->Length(); ++k)
+          tree += " " + StringToUtf8(n->Attributes()->Item(k)->NodeName()) + "=" +
+                  StringToUtf8(n->Attributes()->Item(k)->NodeValue());
+      for (TDomNode* c = n->FirstChild(); c; c = c->NextSibling()) walk(c);
+      tree += ")";
+    };
+    walk(doc);
+    trees.push_back(tree);
+    if (listen) {
+      EXPECT_EQ(log, (std::vector<std::string>{"inserted r", "attr 0 r/a=1", "attr 0 r/b=2", "data x",
+                                               "inserted #text", "inserted e", "attr 0 e/a=3", "inserted e",
+                                               "attr 0 e/a=4", "attr 0 e/c=5", "data z", "inserted #text"}));
+    }
+  }
+  EXPECT_EQ(trees[0], "(#document:(r: a=1 b=2(#text:x&y)(e: a=3)(e: a=4 c=5(#text:z))))");
+  EXPECT_EQ(trees[1], trees[0]);
 }
 
 }  // namespace
