@@ -96,6 +96,7 @@ void TXmlWFTestHandler::Reset() {
   fRootProcessingStatus = rsBeforeRoot;
   fPrefixStack.clear();
   fTagStack.clear();
+  fBadElementName = false;
   FreeDtdHolder();
 }
 
@@ -322,11 +323,14 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
     fActivityStatus = st;
     fPrefixStack.clear();
     fTagStack.clear();
+    fBadElementName = false;
     fDoctypeFound = false;
     fRootProcessingStatus = rsBeforeRoot;
     FreeDtdHolder();
   };
 
+  // The name of an end tag that closes the open element was checked with its start tag.
+  bool knownName = false;
   // Entities are resolved in documents only; a fragment is read without its DTD.
   bool resolving = fResolveEntities && fActivityStatus == asDocActive;
   switch (fActivityStatus) {
@@ -356,6 +360,7 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
           break;
         case TXmlSignalKind::EndElement:
           endElement(static_cast<TXmlEndElementSignal*>(Signal)->TagName);
+          knownName = !fBadElementName;
           break;
         case TXmlSignalKind::StartPrefixMapping:
           fPrefixStack.push_back(static_cast<TXmlStartPrefixMappingSignal*>(Signal)->Prefix);
@@ -415,7 +420,10 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
       else if (SignalAs<TXmlAbortedSignal>(Signal)) Reset();
       break;
   }
-  if (kind == ET_NONE) Signal->CheckWellformedness(kind, flaw, clue);
+  if (kind == ET_NONE && !knownName) {
+    Signal->CheckWellformedness(kind, flaw, clue);
+    if (kind == ET_INVALID_ELEMENT_NAME) fBadElementName = true;
+  }
   if (kind == ET_NONE && resolving) {
     if (auto* s = SignalAs<TXmlAttributeSignal>(Signal); s && s->Value.find(u'&') != String::npos) {
       String value;

@@ -2,6 +2,10 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "nx/nrtl/uRtlDomExceptions.h"
 #include "nx/nrtl/uRtlXmlRules.h"
@@ -501,27 +505,6 @@ inline bool DecodeInBuffer(TUnicodeCodec::TFastPath Fast, const uint8_t* b, size
 }
 }  // namespace
 
-namespace {
-// The state of the character read after the one r describes: c, of Size bytes (no
-// carriage return, which the reader turns into a line feed first).
-inline void StepCharData(TUtilsUCS4CharData& r, uint32_t c, uint32_t size) {
-  r.CharCount += 1;
-  r.ByteCount += size;
-  r.Size = size;
-  r.CodePoint = c;
-  if (c == 0x9) {
-    r.CharsInLine += 1;
-    r.TabsInLine += 1;
-  } else if (c == 0xA) {
-    r.Line += 1;
-    r.CharsInLine = 0;
-    r.TabsInLine = 0;
-  } else {
-    r.CharsInLine += 1;
-  }
-}
-}  // namespace
-
 bool TUtilsUCS4Reader::DecodeOne(uint32_t& cp, uint32_t& size) {
   if (fHavePending) {
     fHavePending = false;
@@ -587,7 +570,7 @@ void TUtilsUCS4Reader::ReadAhead() {
   fNext = n;
 }
 
-void TUtilsUCS4Reader::Next() {
+void TUtilsUCS4Reader::NextCarefully() {
   if (fCurrent.CodePoint == UCS4_EOF) return;
   if (fNext.CodePoint != UCS4_EOF && !fNextInvalid && !fHavePending) {
     const TUnicodeCodec::TFastPath fast = fCodec->FastPath();
@@ -618,81 +601,336 @@ bool TUtilsUCS4Reader::StepInBuffer(TUnicodeCodec::TFastPath Fast) {
   return true;
 }
 
-void TUtilsUCS4Reader::TakeRun(const TAsciiSet& Stops, String& Out) {
+namespace {
+#if defined(__SSE2__)
+// Plain characters of a run, sixteen bytes (UTF-8) or eight units (UTF-16LE) at a
+// time: the number of bytes from b on that are surely plain for Set (controls, bytes
+// or units outside ASCII and the set's stops end it; the table decides there).
+size_t SkipPlainBytes(const TAsciiSet& Set, const uint8_t* b, size_t avail) {
+  const uint8_t* stops;
+  if (!Set.PrintableStops(stops)) return 0;
+  const __m128i s0 = _mm_set1_epi8(static_cast<char>(stops[0])), s1 = _mm_set1_epi8(static_cast<char>(stops[1])),
+                s2 = _mm_set1_epi8(static_cast<char>(stops[2])), s3 = _mm_set1_epi8(static_cast<char>(stops[3]));
+  const __m128i space = _mm_set1_epi8(0x20);
+  size_t i = 0;
+  for (; avail - i >= 16; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    __m128i hit = _mm_cmplt_epi8(v, space);  // signed: controls and every byte from 0x80
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, s0), _mm_cmpeq_epi8(v, s1)));
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, s2), _mm_cmpeq_epi8(v, s3)));
+    if (const int mask = _mm_movemask_epi8(hit)) return i + static_cast<size_t>(__builtin_ctz(mask));
+  }
+  return i;
+}
+
+size_t SkipPlainUnits(const TAsciiSet& Set, const uint8_t* b, size_t avail) {
+  const uint8_t* stops;
+  if (!Set.PrintableStops(stops)) return 0;
+  const __m128i s0 = _mm_set1_epi16(stops[0]), s1 = _mm_set1_epi16(stops[1]), s2 = _mm_set1_epi16(stops[2]),
+                s3 = _mm_set1_epi16(stops[3]);
+  const __m128i space = _mm_set1_epi16(0x20), del = _mm_set1_epi16(0x7F);
+  size_t i = 0;
+  for (; avail - i >= 16; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    // Signed: below space catches the controls and every unit from 0x8000.
+    __m128i hit = _mm_or_si128(_mm_cmplt_epi16(v, space), _mm_cmpgt_epi16(v, del));
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, s0), _mm_cmpeq_epi16(v, s1)));
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, s2), _mm_cmpeq_epi16(v, s3)));
+    if (const int mask = _mm_movemask_epi8(hit)) return i + (static_cast<size_t>(__builtin_ctz(mask)) & ~size_t(1));
+  }
+  return i;
+}
+
+// ASCII bytes widened to UTF-16, sixteen at a time while all of them are ASCII: the
+// number of bytes done.
+size_t WidenAscii(const uint8_t* b, size_t bytes, char16_t* o) {
+  const __m128i zero = _mm_setzero_si128();
+  size_t j = 0;
+  for (; bytes - j >= 16; j += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j));
+    if (_mm_movemask_epi8(v)) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + j), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + j + 8), _mm_unpackhi_epi8(v, zero));
+  }
+  return j;
+}
+#else
+size_t SkipPlainBytes(const TAsciiSet&, const uint8_t*, size_t) { return 0; }
+size_t SkipPlainUnits(const TAsciiSet&, const uint8_t*, size_t) { return 0; }
+size_t WidenAscii(const uint8_t*, size_t, char16_t*) { return 0; }
+#endif
+
+// The code units of the two encodings the reader takes runs of straight from its
+// buffer. Decode reads a character at b[i] that is not ASCII: its size in bytes, 0
+// when it is not wholly among the avail bytes or does not decode soundly (the codec
+// then reads it, raising where it must). Trail tells a unit that continues a
+// character.
+struct TUtf8Units {
+  static constexpr size_t kWidth = 1;
+  static uint32_t Unit(const uint8_t* b, size_t i) { return b[i]; }
+  static bool Trail(uint32_t u) { return (u & 0xC0) == 0x80; }
+  static size_t Decode(const uint8_t* b, size_t i, size_t avail, uint32_t& cp) {
+    uint32_t c = b[i], min;
+    size_t n;
+    if ((c & 0xE0) == 0xC0) n = 2, min = 0x80, c &= 0x1F;
+    else if ((c & 0xF0) == 0xE0) n = 3, min = 0x800, c &= 0x0F;
+    else if ((c & 0xF8) == 0xF0) n = 4, min = 0x10000, c &= 0x07;
+    else return 0;
+    if (avail - i < n) return 0;
+    for (size_t k = 1; k < n; ++k) {
+      if ((b[i + k] & 0xC0) != 0x80) return 0;
+      c = (c << 6) | (b[i + k] & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || IsSurrogate(c)) return 0;
+    cp = c;
+    return n;
+  }
+  // The characters of bytes already decoded soundly, appended as UTF-16.
+  static void Append(const uint8_t* b, size_t bytes, bool ascii, String& Out) {
+    const size_t at = Out.size();
+    Out.resize(at + bytes);  // never more units than bytes
+    char16_t* o = Out.data() + at;
+    if (ascii) {
+      for (size_t j = WidenAscii(b, bytes, o); j < bytes; ++j) o[j] = b[j];
+      return;
+    }
+    for (size_t j = 0; j < bytes;) {
+      const size_t k = WidenAscii(b + j, bytes - j, o);
+      j += k;
+      o += k;
+      while (j < bytes && b[j] < 0x80) *o++ = b[j++];
+      if (j == bytes) break;
+      uint32_t c = b[j];
+      size_t n = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
+      c &= n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07;
+      for (size_t t = 1; t < n; ++t) c = (c << 6) | (b[j + t] & 0x3F);
+      j += n;
+      if (c < 0x10000) {
+        *o++ = static_cast<char16_t>(c);
+      } else {
+        *o++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+        *o++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+      }
+    }
+    Out.resize(static_cast<size_t>(o - Out.data()));
+  }
+};
+
+struct TUtf16LEUnits {
+  static constexpr size_t kWidth = 2;
+  static uint32_t Unit(const uint8_t* b, size_t i) { return b[i] | (uint32_t(b[i + 1]) << 8); }
+  static bool Trail(uint32_t u) { return IsLowSurrogate(static_cast<char16_t>(u)); }
+  static size_t Decode(const uint8_t* b, size_t i, size_t avail, uint32_t& cp) {
+    const uint32_t u = Unit(b, i);
+    if (!IsSurrogate(u)) {
+      cp = u;
+      return 2;
+    }
+    if (!IsHighSurrogate(static_cast<char16_t>(u)) || avail - i < 4) return 0;
+    const uint32_t lo = Unit(b, i + 2);
+    if (!IsLowSurrogate(static_cast<char16_t>(lo))) return 0;
+    cp = CodePointOfPair(static_cast<char16_t>(u), static_cast<char16_t>(lo));
+    return 4;
+  }
+  static void Append(const uint8_t* b, size_t bytes, bool, String& Out) {
+    const size_t at = Out.size();
+    Out.resize(at + bytes / 2);
+    char16_t* o = Out.data() + at;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(o, b, bytes / 2 * 2);
+#else
+    for (size_t j = 0; j < bytes / 2; ++j) o[j] = static_cast<char16_t>(Unit(b, 2 * j));
+#endif
+  }
+};
+}  // namespace
+
+namespace {
+// The stops of a run. Set tells them; Pass answers for a stop met whether it is taken
+// like any other character (the run going on, perhaps with another set) or ends the
+// run as the new next character; Unpass takes back the last Pass of c, for a stop
+// that became the next character after all (it is met again as such).
+struct TFixedStops {
+  const TAsciiSet* Set;
+  bool Pass(uint32_t) { return false; }
+  void Unpass(uint32_t) {}
+};
+
+constexpr TAsciiSet kTagStops(u"/>\"'");
+constexpr TAsciiSet kQuotStops(u"\"");
+constexpr TAsciiSet kAposStops(u"'");
+
+struct TTagStops {
+  const TAsciiSet* Set;
+  uint32_t& Quote;
+  bool Pass(uint32_t c) {
+    if (Quote == 0) {
+      if (c != u'"' && c != u'\'') return false;
+      Quote = c;
+      Set = c == u'"' ? &kQuotStops : &kAposStops;
+    } else {
+      Quote = 0;
+      Set = &kTagStops;
+    }
+    return true;
+  }
+  void Unpass(uint32_t c) {
+    if (Quote == 0) {
+      Quote = c;
+      Set = c == u'"' ? &kQuotStops : &kAposStops;
+    } else {
+      Quote = 0;
+      Set = &kTagStops;
+    }
+  }
+};
+}  // namespace
+
+template <class TUnits, class TStops>
+size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
+  // The characters behind the next one are taken while they lie wholly in the buffer,
+  // decode soundly and are no carriage return (which may join a line feed behind it);
+  // a stop is taken as the new next character and ends the run. The text is appended
+  // in one go, and the states of the last three characters are worked out from the
+  // next character's: the line position moves only at tabs and line feeds.
+  constexpr size_t w = TUnits::kWidth;
+  const uint8_t* b = Buffered();
+  const size_t avail = fBuffer.size() - fBufPos;
+  size_t i = 0, m = 0, last = 0;  // bytes scanned, characters taken, where the last one starts
+  bool ascii = true, linePos = false, lastPassed = false;
+  const TAsciiSet* set = Stops.Set;
+  for (;;) {
+    const size_t s = i;
+    // Short runs are the most: sixteen bytes one by one before the wide scan.
+    const size_t near = avail - i > 16 ? i + 16 : avail;
+    if constexpr (w == 1) {
+      while (i < near && set->RunClass(b[i]) == TAsciiSet::rcPlain) ++i;
+      if (i == near && i < avail) {
+        i += SkipPlainBytes(*set, b + i, avail - i);
+        while (i < avail && set->RunClass(b[i]) == TAsciiSet::rcPlain) ++i;
+      }
+    } else {
+      while (i + 2 <= near && b[i + 1] == 0 && set->RunClass(b[i]) == TAsciiSet::rcPlain) i += 2;
+      if (i + 2 > near && i < avail) {
+        i += SkipPlainUnits(*set, b + i, avail - i);
+        while (i + 2 <= avail && b[i + 1] == 0 && set->RunClass(b[i]) == TAsciiSet::rcPlain) i += 2;
+      }
+    }
+    if (i > s) {
+      m += (i - s) / w;
+      last = i - w;
+      lastPassed = false;
+    }
+    if (avail - i < w) break;
+    const uint32_t u = TUnits::Unit(b, i);
+    const uint8_t cls = u < 0x80 ? set->RunClass(static_cast<uint8_t>(u)) : uint8_t(TAsciiSet::rcNonAscii);
+    if (cls == TAsciiSet::rcCarriageReturn) break;
+    size_t n = w;
+    if (cls == TAsciiSet::rcNonAscii) {
+      uint32_t cp;
+      n = TUnits::Decode(b, i, avail, cp);
+      if (n == 0) break;
+      ascii = false;
+    } else if (cls == TAsciiSet::rcLinePos) {
+      linePos = true;
+    }
+    last = i;
+    i += n;
+    ++m;
+    lastPassed = false;
+    if (cls == TAsciiSet::rcStop) {
+      if (!Stops.Pass(u)) break;
+      set = Stops.Set;
+      lastPassed = true;
+    }
+  }
+  if (m == 0) return 0;
+  if (lastPassed) Stops.Unpass(TUnits::Unit(b, last));
+
+  AppendChar(Out, fNext.CodePoint);
+  TUnits::Append(b, last, ascii, Out);
+
+  // Where the characters before the last one start.
+  auto before = [&](size_t at) {
+    at -= w;
+    while (at > 0 && TUnits::Trail(TUnits::Unit(b, at))) at -= w;
+    return at;
+  };
+  auto step = [&](TUtilsUCS4CharData& r, size_t at) {
+    uint32_t c = TUnits::Unit(b, at);
+    size_t n = w;
+    if (c >= 0x80) n = TUnits::Decode(b, at, avail, c);
+    StepCharData(r, c, static_cast<uint32_t>(n));
+  };
+  if (m == 1) {
+    fPrevious = fCurrent;
+    fCurrent = fNext;
+    step(fNext, last);
+  } else {
+    const size_t lastButOne = before(last);
+    fPrevious = fNext;
+    if (m >= 3) {
+      const size_t lastButTwo = before(lastButOne);
+      // The characters before those three: counted in bulk, or one by one from the
+      // units when a tab or line feed is among them.
+      TUtilsUCS4CharData& r = fPrevious;
+      r.ByteCount += static_cast<Int64>(lastButTwo);
+      r.CharCount += static_cast<Int64>(m - 3);
+      if (!linePos) {
+        r.CharsInLine += static_cast<Int64>(m - 3);
+      } else {
+        for (size_t j = 0; j < lastButTwo; j += w) {
+          const uint32_t c = TUnits::Unit(b, j);
+          if (c == 0xA) {
+            r.Line += 1;
+            r.CharsInLine = 0;
+            r.TabsInLine = 0;
+          } else if (c == 0x9) {
+            r.CharsInLine += 1;
+            r.TabsInLine += 1;
+          } else if (!TUnits::Trail(c)) {
+            r.CharsInLine += 1;
+          }
+        }
+      }
+      step(fPrevious, lastButTwo);
+    }
+    fCurrent = fPrevious;
+    step(fCurrent, lastButOne);
+    fNext = fCurrent;
+    step(fNext, last);
+  }
+  fBufPos += i;
+  fConsumed += static_cast<Int64>(i);
+  return m;
+}
+
+template <class TStops>
+void TUtilsUCS4Reader::TakeRunOf(TStops& Stops, String& Out) {
   const TUnicodeCodec::TFastPath fast = fCodec->FastPath();
   for (;;) {
     const uint32_t n = fNext.CodePoint;
-    if (n == UCS4_EOF || Stops.Has(n)) return;
-    if (fast != TUnicodeCodec::fpNone && !fNextInvalid && !fHavePending) {
-      // The characters behind the next one are taken from the buffer while they decode
-      // soundly there and are no carriage return (which may join a line feed behind
-      // it), each as Next would take it; only the states of the last three are made. A
-      // stop is taken as the new next character and ends the run.
-      const auto* b = reinterpret_cast<const uint8_t*>(fBuffer.data()) + fBufPos;
-      const size_t avail = fBuffer.size() - fBufPos;
-      const size_t w = fast == TUnicodeCodec::fpUtf8 ? 1 : 2;
-      size_t pos = 0;
-      bool stopped = false;
-      while (!stopped) {
-        // Printable ASCII and no stop: one code unit each in the same line, so their
-        // positions follow from the next character's.
-        size_t k = 0;
-        if (w == 1) {
-          while (pos + k < avail && b[pos + k] >= 0x20 && b[pos + k] < 0x80 && !Stops.Has(b[pos + k])) ++k;
-        } else {
-          const uint8_t* u = b + pos;
-          const size_t left = avail - pos;
-          while (2 * k + 1 < left && u[2 * k + 1] == 0 && u[2 * k] >= 0x20 && u[2 * k] < 0x80 &&
-                 !Stops.Has(u[2 * k]))
-            ++k;
-        }
-        if (k > 0) {
-          const uint8_t* u = b + pos;
-          AppendChar(Out, fNext.CodePoint);
-          const size_t at0 = Out.size();
-          Out.resize(at0 + k - 1);
-          for (size_t j = 0; j + 1 < k; ++j) Out[at0 + j] = static_cast<char16_t>(u[j * w]);
-          // The state d characters on from s, landing on the t-th taken one (1-based).
-          auto step = [&](TUtilsUCS4CharData& s, size_t d, size_t t) {
-            s.ByteCount += static_cast<Int64>(d * w);
-            s.CharCount += static_cast<Int64>(d);
-            s.CharsInLine += static_cast<Int64>(d);
-            s.CodePoint = u[(t - 1) * w];
-            s.Size = static_cast<uint32_t>(w);
-          };
-          if (k == 1) {
-            fPrevious = fCurrent;
-            fCurrent = fNext;
-            step(fNext, 1, 1);
-          } else {
-            fPrevious = fNext;
-            if (k >= 3) step(fPrevious, k - 2, k - 2);
-            fCurrent = fPrevious;
-            step(fCurrent, 1, k - 1);
-            fNext = fCurrent;
-            step(fNext, 1, k);
-          }
-          pos += k * w;
-          fBufPos += k * w;
-          fConsumed += static_cast<Int64>(k * w);
-          continue;
-        }
-        uint32_t c, size;
-        if (!DecodeInBuffer(fast, b + pos, avail - pos, c, size) || c == 0xD) break;
-        AppendChar(Out, fNext.CodePoint);
-        fPrevious = fCurrent;
-        fCurrent = fNext;
-        StepCharData(fNext, c, size);
-        pos += size;
-        fBufPos += size;
-        fConsumed += size;
-        stopped = Stops.Has(c);
-      }
-      if (pos > 0) continue;
+    if (n == UCS4_EOF) return;
+    if (Stops.Set->Has(n)) {
+      if (!Stops.Pass(n)) return;
+    } else if (fast != TUnicodeCodec::fpNone && !fNextInvalid && !fHavePending &&
+               (fast == TUnicodeCodec::fpUtf8 ? TakeBufferedRun<TUtf8Units>(Stops, Out)
+                                              : TakeBufferedRun<TUtf16LEUnits>(Stops, Out)) > 0) {
+      continue;
     }
     Next();
     AppendChar(Out, fCurrent.CodePoint);
   }
+}
+
+void TUtilsUCS4Reader::TakeRun(const TAsciiSet& Stops, String& Out) {
+  TFixedStops stops{&Stops};
+  TakeRunOf(stops, Out);
+}
+
+void TUtilsUCS4Reader::TakeTagRun(String& Out, uint32_t& Quote) {
+  TTagStops stops{Quote == u'"' ? &kQuotStops : Quote == u'\'' ? &kAposStops : &kTagStops, Quote};
+  TakeRunOf(stops, Out);
 }
 
 bool TUtilsUCS4Reader::Match(StringView s) {

@@ -115,7 +115,7 @@ void TXmlStandardDocReader::ParseTokens(TXmlDocTokenizer* T) {
     const String& v = T->TokenValue();
     switch (T->TokenType()) {
       case XML_CDATA_TOKEN:
-        Send<TXmlCDATASignal>(T, [&](TXmlCDATASignal& s) { s.Data = v; });
+        Send<TXmlCDATASignal>(T, [&](TXmlCDATASignal& s) { T->SwapTokenValue(s.Data); });
         break;
       case XML_CHAR_REF_DEC_TOKEN:
         SendCharRefSignal(T, v, false);
@@ -124,7 +124,7 @@ void TXmlStandardDocReader::ParseTokens(TXmlDocTokenizer* T) {
         SendCharRefSignal(T, v, true);
         break;
       case XML_COMMENT_TOKEN:
-        Send<TXmlCommentSignal>(T, [&](TXmlCommentSignal& s) { s.Data = v; });
+        Send<TXmlCommentSignal>(T, [&](TXmlCommentSignal& s) { T->SwapTokenValue(s.Data); });
         break;
       case XML_DOCTYPE_TOKEN:
         ParseDoctypeToken(T, v);
@@ -133,13 +133,13 @@ void TXmlStandardDocReader::ParseTokens(TXmlDocTokenizer* T) {
         ParseEmptyElementTagToken(T, v);
         break;
       case XML_END_TAG_TOKEN:
-        Send<TXmlEndElementSignal>(T, [&](TXmlEndElementSignal& s) { s.TagName = v; });
+        Send<TXmlEndElementSignal>(T, [&](TXmlEndElementSignal& s) { T->SwapTokenValue(s.TagName); });
         break;
       case XML_ENTITY_REF_TOKEN:
-        Send<TXmlEntityRefSignal>(T, [&](TXmlEntityRefSignal& s) { s.EntityName = v; });
+        Send<TXmlEntityRefSignal>(T, [&](TXmlEntityRefSignal& s) { T->SwapTokenValue(s.EntityName); });
         break;
       case XML_PCDATA_TOKEN:
-        Send<TXmlPCDATASignal>(T, [&](TXmlPCDATASignal& s) { s.Data = v; });
+        Send<TXmlPCDATASignal>(T, [&](TXmlPCDATASignal& s) { T->SwapTokenValue(s.Data); });
         break;
       case XML_PI_TOKEN: {
         size_t i = 0;

@@ -11,10 +11,16 @@ void RaiseInternalParserException() { throw EParserException(u"Internal Parser E
 // ---------------------------------------------------------------------------
 // Tests
 
-bool IsXmlText(StringView s) {
+namespace {
+// IsXmlText, and with NoCDataEnd no "]]>" in the text either, in one pass.
+template <bool NoCDataEnd>
+bool IsXmlTextOf(StringView s) {
   for (size_t i = 0; i < s.size(); ++i) {
     char16_t c = s[i];
-    if (c >= 0x20 && c < 0xD800) continue;
+    if (c >= 0x20 && c < 0xD800) {
+      if (NoCDataEnd && c == u'>' && i >= 2 && s[i - 1] == u']' && s[i - 2] == u']') return false;
+      continue;
+    }
     if (IsHighSurrogate(c)) {
       if (IsSurrogatePairAt(s, i)) {
         ++i;
@@ -27,6 +33,9 @@ bool IsXmlText(StringView s) {
   }
   return true;
 }
+}  // namespace
+
+bool IsXmlText(StringView s) { return IsXmlTextOf<false>(s); }
 
 bool IsXmlEncName(StringView s) {
   auto letter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
@@ -79,6 +88,12 @@ bool IsXmlEntityValueText(StringView s) {
 void ScanAttributeValueReferences(const String& V, TXmlErrorType& e, String& flaw) {
   e = ET_NONE;
   flaw.clear();
+  // Most values hold characters only: nothing to look at more closely.
+  const char16_t* p = V.data();
+  const char16_t* const end = p + V.size();
+  while (p != end && (*p >= 0x20 ? *p != u'&' && *p != u'<' && *p <= 0xFFFD : *p == 0x9 || *p == 0xA || *p == 0xD))
+    ++p;
+  if (p == end) return;
   bool inRef = false;
   String R;
   for (char16_t u : V) {
@@ -349,16 +364,16 @@ void TXmlAttributeSignal::CheckWellformedness(TXmlErrorType& e, String& f, Strin
   if (!k.ok()) return;
   ScanAttributeValueReferences(Value, e, f);
   if (!k.ok()) return;
-  if (Name == u"xml:space")
+  if (StringView(Name) == u"xml:space")
     k(Value == u"default" || Value == u"preserve", ET_XML_SPACE_ATTRIBUTE_ERRONEOUS_VALUE_SPECIFIED, Value);
 }
 
 void TXmlPCDATASignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
-  TCheck(e, f, c)(IsXmlText(Data) && Data.find(u"]]>") == String::npos, ET_INVALID_CHARACTER, Data);
+  TCheck(e, f, c)(IsXmlTextOf<true>(Data), ET_INVALID_CHARACTER, Data);
 }
 
 void TXmlCDATASignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
-  TCheck(e, f, c)(IsXmlText(Data) && Data.find(u"]]>") == String::npos, ET_INVALID_CDATA_SECTION);
+  TCheck(e, f, c)(IsXmlTextOf<true>(Data), ET_INVALID_CDATA_SECTION);
 }
 
 void TXmlEntityRefSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {

@@ -22,9 +22,6 @@ bool IsHexDigit(uint32_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
 }
 constexpr TAsciiSet kTextStops(u"&<");
-constexpr TAsciiSet kTagStops(u"/>\"'");
-constexpr TAsciiSet kQuotStops(u"\"");
-constexpr TAsciiSet kAposStops(u"'");
 constexpr TAsciiSet kEndTagStops(u" \t\n\r>");
 bool EndsWith(const String& s, StringView t) { return s.size() >= t.size() && StringView(s).substr(s.size() - t.size()) == t; }
 }  // namespace
@@ -281,27 +278,11 @@ void TXmlDocTokenizer::Step() {
     // A tag.
     Advance();
     fTokenStart = src.CurrentCharInfo();
-    uint32_t openQuote = 0;
-    auto appendTagChar = [&] {
-      Append(Cur());
-      uint32_t q = Cur();
-      if (q != u'"' && q != u'\'') return;
-      TakeRun(q == u'"' ? kQuotStops : kAposStops);
-      if (Nxt() == q) {
-        Advance();
-        Append(Cur());
-      } else {
-        openQuote = q;
-      }
-    };
-    appendTagChar();
-    // Plain characters in runs; a quotation mark opens a value read up to its end.
-    for (;;) {
-      TakeRun(kTagStops);
-      if (Nxt() == u'/' || Nxt() == u'>' || Nxt() == UCS4_EOF) break;
-      Advance();
-      appendTagChar();
-    }
+    // Up to "/" or ">" outside quoted values; a value still open at the end is told.
+    const uint32_t first = Cur();
+    uint32_t openQuote = first == u'"' || first == u'\'' ? first : 0;
+    Append(first);
+    fInputSource->TakeTagRun(fTokenValue, openQuote);
     fTokenEnd = src.CurrentCharInfo();
     if (Nxt() == u'/') {
       fTokenType = XML_EMPTY_ELEMENT_TAG_TOKEN;
