@@ -603,61 +603,37 @@ bool TUtilsUCS4Reader::StepInBuffer(TUnicodeCodec::TFastPath Fast) {
 
 namespace {
 #if defined(__SSE2__)
-// Plain characters of a run, sixteen bytes (UTF-8) or eight units (UTF-16LE) at a
-// time: the number of bytes from b on that are surely plain for Set (controls, bytes
-// or units outside ASCII and the set's stops end it; the table decides there).
-size_t SkipPlainBytes(const TAsciiSet& Set, const uint8_t* b, size_t avail) {
-  const uint8_t* stops;
-  if (!Set.PrintableStops(stops)) return 0;
-  const __m128i s0 = _mm_set1_epi8(static_cast<char>(stops[0])), s1 = _mm_set1_epi8(static_cast<char>(stops[1])),
-                s2 = _mm_set1_epi8(static_cast<char>(stops[2])), s3 = _mm_set1_epi8(static_cast<char>(stops[3]));
-  const __m128i space = _mm_set1_epi8(0x20);
-  size_t i = 0;
-  for (; avail - i >= 16; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-    __m128i hit = _mm_cmplt_epi8(v, space);  // signed: controls and every byte from 0x80
-    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, s0), _mm_cmpeq_epi8(v, s1)));
-    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, s2), _mm_cmpeq_epi8(v, s3)));
-    if (const int mask = _mm_movemask_epi8(hit)) return i + static_cast<size_t>(__builtin_ctz(mask));
-  }
-  return i;
-}
-
-size_t SkipPlainUnits(const TAsciiSet& Set, const uint8_t* b, size_t avail) {
-  const uint8_t* stops;
-  if (!Set.PrintableStops(stops)) return 0;
-  const __m128i s0 = _mm_set1_epi16(stops[0]), s1 = _mm_set1_epi16(stops[1]), s2 = _mm_set1_epi16(stops[2]),
-                s3 = _mm_set1_epi16(stops[3]);
-  const __m128i space = _mm_set1_epi16(0x20), del = _mm_set1_epi16(0x7F);
-  size_t i = 0;
-  for (; avail - i >= 16; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-    // Signed: below space catches the controls and every unit from 0x8000.
-    __m128i hit = _mm_or_si128(_mm_cmplt_epi16(v, space), _mm_cmpgt_epi16(v, del));
-    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, s0), _mm_cmpeq_epi16(v, s1)));
-    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, s2), _mm_cmpeq_epi16(v, s3)));
-    if (const int mask = _mm_movemask_epi8(hit)) return i + (static_cast<size_t>(__builtin_ctz(mask)) & ~size_t(1));
-  }
-  return i;
-}
-
-// ASCII bytes widened to UTF-16, sixteen at a time while all of them are ASCII: the
-// number of bytes done.
-size_t WidenAscii(const uint8_t* b, size_t bytes, char16_t* o) {
+// Sixteen bytes from b (UTF-8) widened to o: how many of them from the first are
+// plain for Set (16 when all; a smaller count is no more than a hint that the table
+// must look at the byte there).
+inline size_t PlainBytes16(const TAsciiSet& Set, const uint8_t* b, char16_t* o) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  __m128i hit = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));  // signed: controls and every byte from 0x80
+  hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(Set.ByteLanes(0)))),
+                                       _mm_cmpeq_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(Set.ByteLanes(1))))));
+  hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(Set.ByteLanes(2)))),
+                                       _mm_cmpeq_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(Set.ByteLanes(3))))));
   const __m128i zero = _mm_setzero_si128();
-  size_t j = 0;
-  for (; bytes - j >= 16; j += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j));
-    if (_mm_movemask_epi8(v)) break;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + j), _mm_unpacklo_epi8(v, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + j + 8), _mm_unpackhi_epi8(v, zero));
-  }
-  return j;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
+  const int mask = _mm_movemask_epi8(hit);
+  return mask ? static_cast<size_t>(__builtin_ctz(mask)) : 16;
 }
-#else
-size_t SkipPlainBytes(const TAsciiSet&, const uint8_t*, size_t) { return 0; }
-size_t SkipPlainUnits(const TAsciiSet&, const uint8_t*, size_t) { return 0; }
-size_t WidenAscii(const uint8_t*, size_t, char16_t*) { return 0; }
+
+// The same for sixteen bytes of UTF-16LE (eight units): plain bytes counted, even.
+inline size_t PlainUnits16(const TAsciiSet& Set, const uint8_t* b, char16_t* o) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  // Signed: below space catches the controls and every unit from 0x8000.
+  __m128i hit = _mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7F)));
+  hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(Set.UnitLanes(0)))),
+                                       _mm_cmpeq_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(Set.UnitLanes(1))))));
+  hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(Set.UnitLanes(2)))),
+                                       _mm_cmpeq_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(Set.UnitLanes(3))))));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);  // ASCII units as they are (little-endian)
+  const int mask = _mm_movemask_epi8(hit);
+  return mask ? static_cast<size_t>(__builtin_ctz(mask)) & ~size_t(1) : 16;
+}
+
 #endif
 
 // The code units of the two encodings the reader takes runs of straight from its
@@ -685,35 +661,6 @@ struct TUtf8Units {
     cp = c;
     return n;
   }
-  // The characters of bytes already decoded soundly, appended as UTF-16.
-  static void Append(const uint8_t* b, size_t bytes, bool ascii, String& Out) {
-    const size_t at = Out.size();
-    Out.resize(at + bytes);  // never more units than bytes
-    char16_t* o = Out.data() + at;
-    if (ascii) {
-      for (size_t j = WidenAscii(b, bytes, o); j < bytes; ++j) o[j] = b[j];
-      return;
-    }
-    for (size_t j = 0; j < bytes;) {
-      const size_t k = WidenAscii(b + j, bytes - j, o);
-      j += k;
-      o += k;
-      while (j < bytes && b[j] < 0x80) *o++ = b[j++];
-      if (j == bytes) break;
-      uint32_t c = b[j];
-      size_t n = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
-      c &= n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07;
-      for (size_t t = 1; t < n; ++t) c = (c << 6) | (b[j + t] & 0x3F);
-      j += n;
-      if (c < 0x10000) {
-        *o++ = static_cast<char16_t>(c);
-      } else {
-        *o++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-        *o++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-      }
-    }
-    Out.resize(static_cast<size_t>(o - Out.data()));
-  }
 };
 
 struct TUtf16LEUnits {
@@ -731,16 +678,6 @@ struct TUtf16LEUnits {
     if (!IsLowSurrogate(static_cast<char16_t>(lo))) return 0;
     cp = CodePointOfPair(static_cast<char16_t>(u), static_cast<char16_t>(lo));
     return 4;
-  }
-  static void Append(const uint8_t* b, size_t bytes, bool, String& Out) {
-    const size_t at = Out.size();
-    Out.resize(at + bytes / 2);
-    char16_t* o = Out.data() + at;
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    std::memcpy(o, b, bytes / 2 * 2);
-#else
-    for (size_t j = 0; j < bytes / 2; ++j) o[j] = static_cast<char16_t>(Unit(b, 2 * j));
-#endif
   }
 };
 }  // namespace
@@ -796,29 +733,40 @@ size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
   constexpr size_t w = TUnits::kWidth;
   const uint8_t* b = Buffered();
   const size_t avail = fBuffer.size() - fBufPos;
+  // The text goes to a scratch area first (never more units than bytes).
+  if (fRunUnits.size() < avail + 16) fRunUnits.resize(avail + 16);
+  char16_t* const o0 = fRunUnits.data();
+  char16_t* o = o0;
   size_t i = 0, m = 0, last = 0;  // bytes scanned, characters taken, where the last one starts
-  bool ascii = true, linePos = false, lastPassed = false;
+  size_t lastUnits = 0;           // the units of the last one
+  bool linePos = false, lastPassed = false;
   const TAsciiSet* set = Stops.Set;
+  [[maybe_unused]] const uint8_t* stopsUnused;
   for (;;) {
     const size_t s = i;
-    // Short runs are the most: sixteen bytes one by one before the wide scan.
-    const size_t near = avail - i > 16 ? i + 16 : avail;
+    // Plain characters sixteen bytes at a time while they last (the scratch has room
+    // for the units written past them), the last few bytes of the buffer one by one.
+#if defined(__SSE2__)
+    const bool wide = set->PrintableStops(stopsUnused);
+    while (wide && avail - i >= 16) {
+      const size_t k = w == 1 ? PlainBytes16(*set, b + i, o) : PlainUnits16(*set, b + i, o);
+      i += k;
+      o += k / w;
+      if (k < 16) break;
+    }
+#endif
     if constexpr (w == 1) {
-      while (i < near && set->RunClass(b[i]) == TAsciiSet::rcPlain) ++i;
-      if (i == near && i < avail) {
-        i += SkipPlainBytes(*set, b + i, avail - i);
-        while (i < avail && set->RunClass(b[i]) == TAsciiSet::rcPlain) ++i;
-      }
+      while (i < avail && set->RunClass(b[i]) == TAsciiSet::rcPlain) *o++ = b[i++];
     } else {
-      while (i + 2 <= near && b[i + 1] == 0 && set->RunClass(b[i]) == TAsciiSet::rcPlain) i += 2;
-      if (i + 2 > near && i < avail) {
-        i += SkipPlainUnits(*set, b + i, avail - i);
-        while (i + 2 <= avail && b[i + 1] == 0 && set->RunClass(b[i]) == TAsciiSet::rcPlain) i += 2;
+      while (i + 2 <= avail && b[i + 1] == 0 && set->RunClass(b[i]) == TAsciiSet::rcPlain) {
+        *o++ = b[i];
+        i += 2;
       }
     }
     if (i > s) {
       m += (i - s) / w;
       last = i - w;
+      lastUnits = 1;
       lastPassed = false;
     }
     if (avail - i < w) break;
@@ -830,9 +778,18 @@ size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
       uint32_t cp;
       n = TUnits::Decode(b, i, avail, cp);
       if (n == 0) break;
-      ascii = false;
-    } else if (cls == TAsciiSet::rcLinePos) {
-      linePos = true;
+      lastUnits = 1;
+      if (cp < 0x10000) {
+        *o++ = static_cast<char16_t>(cp);
+      } else {
+        *o++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+        *o++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        lastUnits = 2;
+      }
+    } else {
+      *o++ = static_cast<char16_t>(u);
+      lastUnits = 1;
+      linePos = linePos || cls == TAsciiSet::rcLinePos;
     }
     last = i;
     i += n;
@@ -847,8 +804,9 @@ size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
   if (m == 0) return 0;
   if (lastPassed) Stops.Unpass(TUnits::Unit(b, last));
 
+  // The next character's text, then the run's but for its last (the new next one).
   AppendChar(Out, fNext.CodePoint);
-  TUnits::Append(b, last, ascii, Out);
+  Out.append(o0, static_cast<size_t>(o - o0) - lastUnits);
 
   // Where the characters before the last one start.
   auto before = [&](size_t at) {

@@ -71,6 +71,11 @@ class TAsciiSet {
       if (c >= 0x20 && fPrintable < 5) fPrintableStops[fPrintable++] = static_cast<uint8_t>(c);
     }
     for (int k = fPrintable; k < 4; ++k) fPrintableStops[k] = fPrintable > 0 ? fPrintableStops[0] : 0;
+    for (int k = 0; k < 4; ++k)
+      for (int j = 0; j < 16; ++j) {
+        fByteLanes[k][j] = fPrintableStops[k];
+        fUnitLanes[k][j] = j % 2 == 0 ? fPrintableStops[k] : 0;
+      }
     for (uint32_t c = 0; c < 256; ++c)
       fClass[c] = c >= 128 ? rcNonAscii : c == 0xD ? rcCarriageReturn : Has(c) ? rcStop
                   : (c == 0x9 || c == 0xA) ? rcLinePos : rcPlain;
@@ -82,8 +87,13 @@ class TAsciiSet {
     Stops = fPrintableStops;
     return fPrintable <= 4;
   }
+  // The same four stops, each in sixteen bytes and in eight little-endian units.
+  constexpr const uint8_t* ByteLanes(int k) const { return fByteLanes[k]; }
+  constexpr const uint8_t* UnitLanes(int k) const { return fUnitLanes[k]; }
 
  private:
+  alignas(16) uint8_t fByteLanes[4][16] = {};
+  alignas(16) uint8_t fUnitLanes[4][16] = {};
   uint64_t fBits[2] = {0, 0};
   uint8_t fClass[256] = {};
   uint8_t fPrintableStops[5] = {};
@@ -204,6 +214,7 @@ class TUtilsUCS4Reader : public TObject {
   bool fNextInvalid = false;
 
   uint32_t fPendingCp = 0, fPendingSize = 0;
+  std::u16string fRunUnits;  // scratch of TakeBufferedRun
 };
 
 class TXmlSimpleInputSource : public TUtilsUCS4Reader {

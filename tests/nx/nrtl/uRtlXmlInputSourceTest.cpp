@@ -517,9 +517,10 @@ std::vector<std::string> ReadInRuns(const std::string& bytes, const String& enco
   std::istringstream in(bytes);
   TUtilsUCS4Reader r(&in, bufSize, encoding, 0, 0, 0, 0, 1);
   std::vector<std::string> steps;
+  String text;
   try {
     while (r.NextChar() != UCS4_EOF) {
-      String text;
+      text.clear();
       if (stops.Has(r.NextChar())) {
         r.Next();
         AppendCodePoint(text, r.CurrentChar());
@@ -534,7 +535,7 @@ std::vector<std::string> ReadInRuns(const std::string& bytes, const String& enco
       steps.push_back(StringToUtf8(text) + "|" + ReaderState(r));
     }
   } catch (const EConvertError& e) {
-    steps.push_back("error|" + ReaderState(r));
+    steps.push_back(StringToUtf8(text) + "|error|" + ReaderState(r));
   }
   return steps;
 }
@@ -620,11 +621,17 @@ TEST(XmlInputSource, RunsReadLikeSingleCharacters) {
   // the same texts as UTF-16LE (split pairs and odd byte counts at the end included).
   constexpr TAsciiSet tagStops(u" \t\n\r>");
   std::vector<std::string> more = {"a<b\t<c\n\t<d\te\n<fg\n\th<", "\n\n\n<\t\t\t&x\ny\tz&",
-                                   "ab cd\te\nf>g\r\nh i>", "\xC5\xBE\n\xF0\x9F\x98\x80\t\xC3\xA1<x"};
+                                   "ab cd\te\nf>g\r\nh i>", "\xC5\xBE\n\xF0\x9F\x98\x80\t\xC3\xA1<x",
+                                   "ab\xF0\x9F\x98\x80\r\ncd\xF0\x9F\x98\x80\xC3(x", "\xF0\x9F\x98\x80\xF0\x9F\x98\x81",
+                                   "ab\xF0\x9F\x98\x80\xC3\xA9\xF0\x9F\x98\x80\xE2\x82\xAC\xF0\x9F\x98\x80\xC3\xA9<"};
   for (int n = 1; n <= 5; ++n)
     for (const char* tail : {"\n", "\t", "\xC3\xA9", "\n\t"}) more.push_back(std::string(n, 'x') + tail + "<" + tail);
+  // Stops and other characters at every place of a sixteen-byte block.
+  for (int n = 0; n <= 17; ++n)
+    more.push_back(std::string(n, 'a') + "<" + std::string(20 - n, 'b') + "\x01" + std::string(n, 'c') + "\x7F>" +
+                   std::string(17 - n, 'd') + "\xC3\xA9" + std::string(n, 'e') + "&");
   for (const std::string& in : more) {
-    for (Integer buf : {0, 1, 2, 5, 4096}) {
+    for (Integer buf : {0, 1, 2, 5, 6, 7, 9, 4096}) {
       SCOPED_TRACE(in + " / buffer " + std::to_string(buf));
       EXPECT_EQ(ReadInRuns(in, u"UTF-8", buf, true), ReadInRuns(in, u"UTF-8", buf, false));
       EXPECT_EQ(ReadInRuns(in, u"UTF-8", buf, true, tagStops), ReadInRuns(in, u"UTF-8", buf, false, tagStops));
