@@ -13,15 +13,16 @@
 #include "nx/nrtl/uRtlDomTypes.h"
 #include "platform/SysUtils.h"
 
-// The position record of one character.
+// The position record of one character (the two narrow fields side by side, so that
+// a record is 48 bytes to copy).
 struct TUtilsUCS4CharData {
   Int64 ByteCount = 0;
   Int64 CharCount = 0;
   Int64 CharsInLine = 0;
-  uint32_t CodePoint = 0;
   Int64 Line = 1;
-  uint32_t Size = 0;
   Int64 TabsInLine = 0;
+  uint32_t CodePoint = 0;
+  uint32_t Size = 0;
 };
 
 // Sentinels of the reader. They lie beyond the last Unicode code point, so no character
