@@ -279,6 +279,21 @@ void TXmlWFTestHandler::AddDefaultAttributes() {
 }
 
 void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
+  // The pieces read most, inside the root element of a document with no start tag
+  // waiting for its defaults: text, and attributes with no reference to expand, need
+  // their own check only.
+  if (fActivityStatus == asDocActive && fRootProcessingStatus == rsInRoot && !fOpenStartTag) {
+    const TXmlSignalKind k = Signal->Kind();
+    if (k == TXmlSignalKind::PCDATA ||
+        (k == TXmlSignalKind::Attribute &&
+         !(fResolveEntities && static_cast<TXmlAttributeSignal*>(Signal)->Value.find(u'&') != String::npos))) {
+      TXmlErrorType kind;
+      String flaw, clue;
+      Signal->CheckWellformedness(kind, flaw, clue);
+      if (kind != ET_NONE) return SendErrorNotification(Signal->Reader(), kind, Signal, flaw, clue);
+      return PassOn(Signal);
+    }
+  }
   TXmlErrorType kind = ET_NONE;
   String flaw, clue;
   auto find = [&](TXmlErrorType k, const String& f, const String& c = {}) {

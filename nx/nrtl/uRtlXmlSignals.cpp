@@ -298,12 +298,6 @@ void TXmlSignal::InitFromLocator(TXmlCustomReader* AReader, IDomLocator* L) {
     InitSignal(AReader, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, String(), nullptr, nullptr);
 }
 
-void TXmlSignal::AttachLocation(TXmlCustomReader* AReader, IDomLocator* L) {
-  if (!L) return InitFromLocator(AReader, nullptr);
-  fReader = AReader;
-  fLive = L;
-}
-
 void TXmlSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
   e = ET_NONE;
   f.clear();

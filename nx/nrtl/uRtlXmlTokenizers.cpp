@@ -21,6 +21,9 @@ namespace {
 bool IsHexDigit(uint32_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
 }
+constexpr TAsciiSet kAsciiNameChars(u"-.0123456789:ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz");
+// IsXmlNameCodePoint, ASCII answered here.
+inline bool IsNameCodePoint(uint32_t c) { return c < 0x80 ? kAsciiNameChars.Has(c) : IsXmlNameCodePoint(c); }
 constexpr TAsciiSet kTextStops(u"&<");
 constexpr TAsciiSet kEndTagStops(u" \t\n\r>");
 bool EndsWith(const String& s, StringView t) { return s.size() >= t.size() && StringView(s).substr(s.size() - t.size()) == t; }
@@ -145,7 +148,7 @@ void TXmlDocTokenizer::Step() {
     do {
       Advance();
       Append(Cur());
-    } while (IsXmlNameCodePoint(Nxt()));
+    } while (IsNameCodePoint(Nxt()));
     fTokenEnd = src.CurrentCharInfo();
     if (Nxt() == u';') Advance();
     else Fail(ET_UNCLOSED_ENTITY_REF, u";");
