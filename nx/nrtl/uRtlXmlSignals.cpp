@@ -1,5 +1,9 @@
 #include "nx/nrtl/uRtlXmlSignals.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "nx/nrtl/uRtlDomExceptions.h"
 #include "nx/nrtl/uRtlXmlReaders.h"
 #include "nx/nrtl/uRtlXmlRules.h"
@@ -12,10 +16,34 @@ void RaiseInternalParserException() { throw EParserException(u"Internal Parser E
 // Tests
 
 namespace {
+#if defined(__SSE2__)
+// The units from p on, eight at a time, up to a block with a unit below space or from
+// 0x8000, or one of a and b: how many of them are passed over (whole blocks only).
+size_t SkipUnitsOutside(const char16_t* p, size_t n, char16_t a, char16_t b) {
+  const __m128i space = _mm_set1_epi16(0x20), va = _mm_set1_epi16(static_cast<short>(a)),
+                vb = _mm_set1_epi16(static_cast<short>(b));
+  size_t i = 0;
+  for (; n - i >= 8; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i hit = _mm_or_si128(_mm_cmplt_epi16(v, space), _mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)));
+    if (_mm_movemask_epi8(hit)) break;
+  }
+  return i;
+}
+#else
+size_t SkipUnitsOutside(const char16_t*, size_t, char16_t, char16_t) { return 0; }
+#endif
+
 // IsXmlText, and with NoCDataEnd no "]]>" in the text either, in one pass.
 template <bool NoCDataEnd>
 bool IsXmlTextOf(StringView s) {
+  // Blocks of characters from space up to 0x7FFF with no ">" pass at once; the rest
+  // one by one (a block passed over can end in "]]", which the ">" after it finds).
   for (size_t i = 0; i < s.size(); ++i) {
+    if (const size_t k = SkipUnitsOutside(s.data() + i, s.size() - i, u'>', u'>')) {
+      i += k;
+      if (i == s.size()) break;
+    }
     char16_t c = s[i];
     if (c >= 0x20 && c < 0xD800) {
       if (NoCDataEnd && c == u'>' && i >= 2 && s[i - 1] == u']' && s[i - 2] == u']') return false;
@@ -91,6 +119,7 @@ void ScanAttributeValueReferences(const String& V, TXmlErrorType& e, String& fla
   // Most values hold characters only: nothing to look at more closely.
   const char16_t* p = V.data();
   const char16_t* const end = p + V.size();
+  p += SkipUnitsOutside(p, V.size(), u'&', u'<');
   while (p != end && (*p >= 0x20 ? *p != u'&' && *p != u'<' && *p <= 0xFFFD : *p == 0x9 || *p == 0xA || *p == 0xD))
     ++p;
   if (p == end) return;
