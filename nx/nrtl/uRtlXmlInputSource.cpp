@@ -741,14 +741,12 @@ size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
   size_t lastUnits = 0;           // the units of the last one
   bool linePos = false, lastPassed = false;
   const TAsciiSet* set = Stops.Set;
-  [[maybe_unused]] const uint8_t* stopsUnused;
   for (;;) {
     const size_t s = i;
     // Plain characters sixteen bytes at a time while they last (the scratch has room
     // for the units written past them), the last few bytes of the buffer one by one.
 #if defined(__SSE2__)
-    const bool wide = set->PrintableStops(stopsUnused);
-    while (wide && avail - i >= 16) {
+    while (set->LanesHoldStops() && avail - i >= 16) {
       const size_t k = w == 1 ? PlainBytes16(*set, b + i, o) : PlainUnits16(*set, b + i, o);
       i += k;
       o += k / w;

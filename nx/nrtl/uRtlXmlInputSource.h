@@ -67,15 +67,16 @@ class TAsciiSet {
  public:
   enum TRunClass : uint8_t { rcPlain, rcStop, rcLinePos, rcCarriageReturn, rcNonAscii };
   constexpr explicit TAsciiSet(std::u16string_view chars) {
+    uint8_t printable[5] = {};
     for (char16_t c : chars) {
       fBits[c >> 6] |= uint64_t(1) << (c & 63);
-      if (c >= 0x20 && fPrintable < 5) fPrintableStops[fPrintable++] = static_cast<uint8_t>(c);
+      if (c >= 0x20 && fPrintable < 5) printable[fPrintable++] = static_cast<uint8_t>(c);
     }
-    for (int k = fPrintable; k < 4; ++k) fPrintableStops[k] = fPrintable > 0 ? fPrintableStops[0] : 0;
+    for (int k = fPrintable; k < 4; ++k) printable[k] = printable[0];
     for (int k = 0; k < 4; ++k)
       for (int j = 0; j < 16; ++j) {
-        fByteLanes[k][j] = fPrintableStops[k];
-        fUnitLanes[k][j] = j % 2 == 0 ? fPrintableStops[k] : 0;
+        fByteLanes[k][j] = printable[k];
+        fUnitLanes[k][j] = j % 2 == 0 ? printable[k] : 0;
       }
     for (uint32_t c = 0; c < 256; ++c)
       fClass[c] = c >= 128 ? rcNonAscii : c == 0xD ? rcCarriageReturn : Has(c) ? rcStop
@@ -83,12 +84,9 @@ class TAsciiSet {
   }
   constexpr bool Has(uint32_t c) const { return c < 128 && ((fBits[c >> 6] >> (c & 63)) & 1); }
   constexpr uint8_t RunClass(uint8_t c) const { return fClass[c]; }
-  // The stops from space up, four of them (repeated to fill); false when there are more.
-  constexpr bool PrintableStops(const uint8_t*& Stops) const {
-    Stops = fPrintableStops;
-    return fPrintable <= 4;
-  }
-  // The same four stops, each in sixteen bytes and in eight little-endian units.
+  // The stops from space up, each in sixteen bytes and in eight little-endian units,
+  // four lanes (repeated to fill); they tell all of them only when LanesHoldStops.
+  constexpr bool LanesHoldStops() const { return fPrintable <= 4; }
   constexpr const uint8_t* ByteLanes(int k) const { return fByteLanes[k]; }
   constexpr const uint8_t* UnitLanes(int k) const { return fUnitLanes[k]; }
 
@@ -97,7 +95,6 @@ class TAsciiSet {
   alignas(16) uint8_t fUnitLanes[4][16] = {};
   uint64_t fBits[2] = {0, 0};
   uint8_t fClass[256] = {};
-  uint8_t fPrintableStops[5] = {};
   int fPrintable = 0;
 };
 
@@ -198,10 +195,11 @@ class TUtilsUCS4Reader : public TObject {
   // Next, when the character to read ahead decodes straight from the buffer (the
   // reader's own UTF-8 or UTF-16LE); false, with nothing done, when it needs the codec.
   bool StepInBuffer(TUnicodeCodec::TFastPath Fast);
-  // The part of TakeRun that takes characters straight from the buffer: the number of
-  // characters taken (0 when the one behind the next needs the careful way).
+  // TakeRun and TakeTagRun, over the stops of either.
   template <class TStops>
   void TakeRunOf(TStops& Stops, String& Out);
+  // The part of them that takes characters straight from the buffer: the number of
+  // characters taken (0 when the one behind the next needs the careful way).
   template <class TUnits, class TStops>
   size_t TakeBufferedRun(TStops& Stops, String& Out);
 
