@@ -574,6 +574,19 @@ void TUtilsUCS4Reader::NextCarefully() {
   if (fCurrent.CodePoint == UCS4_EOF) return;
   if (fNext.CodePoint != UCS4_EOF && !fNextInvalid && !fHavePending) {
     const TUnicodeCodec::TFastPath fast = fCodec->FastPath();
+    if (fast == TUnicodeCodec::fpUtf16LE && fBuffer.size() - fBufPos >= 2) {
+      // A unit of the Basic Multilingual Plane other than a carriage return.
+      const uint8_t* b = Buffered();
+      const uint32_t u = b[0] | (uint32_t(b[1]) << 8);
+      if (u != 0xD && !IsSurrogate(u)) {
+        fPrevious = fCurrent;
+        fCurrent = fNext;
+        StepCharData(fNext, u, 2);
+        fBufPos += 2;
+        fConsumed += 2;
+        return;
+      }
+    }
     if (fast != TUnicodeCodec::fpNone && StepInBuffer(fast)) return;
   }
   fPrevious = fCurrent;
