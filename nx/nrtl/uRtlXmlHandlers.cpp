@@ -96,6 +96,7 @@ void TXmlWFTestHandler::Reset() {
   fRootProcessingStatus = rsBeforeRoot;
   fPrefixStack.clear();
   fTagStack.clear();
+  fBadElementName = false;
   FreeDtdHolder();
 }
 
@@ -278,6 +279,21 @@ void TXmlWFTestHandler::AddDefaultAttributes() {
 }
 
 void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
+  // The pieces read most, inside the root element of a document with no start tag
+  // waiting for its defaults: text, and attributes with no reference to expand, need
+  // their own check only.
+  if (fActivityStatus == asDocActive && fRootProcessingStatus == rsInRoot && !fOpenStartTag) {
+    const TXmlSignalKind k = Signal->Kind();
+    if (k == TXmlSignalKind::PCDATA ||
+        (k == TXmlSignalKind::Attribute &&
+         !(fResolveEntities && static_cast<TXmlAttributeSignal*>(Signal)->Value.find(u'&') != String::npos))) {
+      TXmlErrorType kind;
+      String flaw, clue;
+      Signal->CheckWellformedness(kind, flaw, clue);
+      if (kind != ET_NONE) return SendErrorNotification(Signal->Reader(), kind, Signal, flaw, clue);
+      return PassOn(Signal);
+    }
+  }
   TXmlErrorType kind = ET_NONE;
   String flaw, clue;
   auto find = [&](TXmlErrorType k, const String& f, const String& c = {}) {
@@ -322,11 +338,14 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
     fActivityStatus = st;
     fPrefixStack.clear();
     fTagStack.clear();
+    fBadElementName = false;
     fDoctypeFound = false;
     fRootProcessingStatus = rsBeforeRoot;
     FreeDtdHolder();
   };
 
+  // The name of an end tag that closes the open element was checked with its start tag.
+  bool knownName = false;
   // Entities are resolved in documents only; a fragment is read without its DTD.
   bool resolving = fResolveEntities && fActivityStatus == asDocActive;
   switch (fActivityStatus) {
@@ -356,6 +375,7 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
           break;
         case TXmlSignalKind::EndElement:
           endElement(static_cast<TXmlEndElementSignal*>(Signal)->TagName);
+          knownName = !fBadElementName;
           break;
         case TXmlSignalKind::StartPrefixMapping:
           fPrefixStack.push_back(static_cast<TXmlStartPrefixMappingSignal*>(Signal)->Prefix);
@@ -415,7 +435,10 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
       else if (SignalAs<TXmlAbortedSignal>(Signal)) Reset();
       break;
   }
-  if (kind == ET_NONE) Signal->CheckWellformedness(kind, flaw, clue);
+  if (kind == ET_NONE && !knownName) {
+    Signal->CheckWellformedness(kind, flaw, clue);
+    if (kind == ET_INVALID_ELEMENT_NAME) fBadElementName = true;
+  }
   if (kind == ET_NONE && resolving) {
     if (auto* s = SignalAs<TXmlAttributeSignal>(Signal); s && s->Value.find(u'&') != String::npos) {
       String value;

@@ -63,6 +63,9 @@ class TXmlWFTestHandler : public TXmlForwardingHandler {
   std::vector<String> fPrefixStack;
   TXmlRootProcessingStatus fRootProcessingStatus = rsBeforeRoot;
   std::vector<String> fTagStack;
+  // An element name of the source failed its check: end tags are checked too (else a
+  // matching end tag repeats a name already found sound).
+  bool fBadElementName = false;
   // Entity processing of the document being read.
   bool fResolveEntities = false;
   TDomDocument* fDtdHolder = nullptr;  // holds the model; freed at the end of each document

@@ -2,6 +2,10 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "nx/nrtl/uRtlDomExceptions.h"
 #include "nx/nrtl/uRtlXmlRules.h"
@@ -501,27 +505,6 @@ inline bool DecodeInBuffer(TUnicodeCodec::TFastPath Fast, const uint8_t* b, size
 }
 }  // namespace
 
-namespace {
-// The state of the character read after the one r describes: c, of Size bytes (no
-// carriage return, which the reader turns into a line feed first).
-inline void StepCharData(TUtilsUCS4CharData& r, uint32_t c, uint32_t size) {
-  r.CharCount += 1;
-  r.ByteCount += size;
-  r.Size = size;
-  r.CodePoint = c;
-  if (c == 0x9) {
-    r.CharsInLine += 1;
-    r.TabsInLine += 1;
-  } else if (c == 0xA) {
-    r.Line += 1;
-    r.CharsInLine = 0;
-    r.TabsInLine = 0;
-  } else {
-    r.CharsInLine += 1;
-  }
-}
-}  // namespace
-
 bool TUtilsUCS4Reader::DecodeOne(uint32_t& cp, uint32_t& size) {
   if (fHavePending) {
     fHavePending = false;
@@ -587,10 +570,23 @@ void TUtilsUCS4Reader::ReadAhead() {
   fNext = n;
 }
 
-void TUtilsUCS4Reader::Next() {
+void TUtilsUCS4Reader::NextCarefully() {
   if (fCurrent.CodePoint == UCS4_EOF) return;
   if (fNext.CodePoint != UCS4_EOF && !fNextInvalid && !fHavePending) {
     const TUnicodeCodec::TFastPath fast = fCodec->FastPath();
+    if (fast == TUnicodeCodec::fpUtf16LE && fBuffer.size() - fBufPos >= 2) {
+      // A unit of the Basic Multilingual Plane other than a carriage return.
+      const uint8_t* b = Buffered();
+      const uint32_t u = b[0] | (uint32_t(b[1]) << 8);
+      if (u != 0xD && !IsSurrogate(u)) {
+        fPrevious = fCurrent;
+        fCurrent = fNext;
+        StepCharData(fNext, u, 2);
+        fBufPos += 2;
+        fConsumed += 2;
+        return;
+      }
+    }
     if (fast != TUnicodeCodec::fpNone && StepInBuffer(fast)) return;
   }
   fPrevious = fCurrent;
@@ -618,81 +614,292 @@ bool TUtilsUCS4Reader::StepInBuffer(TUnicodeCodec::TFastPath Fast) {
   return true;
 }
 
-void TUtilsUCS4Reader::TakeRun(const TAsciiSet& Stops, String& Out) {
+namespace {
+#if defined(__SSE2__)
+// Sixteen bytes from b (UTF-8) widened to o: how many of them from the first are
+// plain for Set (16 when all; a smaller count is no more than a hint that the table
+// must look at the byte there).
+inline size_t PlainBytes16(const TAsciiSet& Set, const uint8_t* b, char16_t* o) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  __m128i hit = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));  // signed: controls and every byte from 0x80
+  hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(Set.ByteLanes(0)))),
+                                       _mm_cmpeq_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(Set.ByteLanes(1))))));
+  hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(Set.ByteLanes(2)))),
+                                       _mm_cmpeq_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(Set.ByteLanes(3))))));
+  const __m128i zero = _mm_setzero_si128();
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
+  const int mask = _mm_movemask_epi8(hit);
+  return mask ? static_cast<size_t>(__builtin_ctz(mask)) : 16;
+}
+
+// The same for sixteen bytes of UTF-16LE (eight units): plain bytes counted, even.
+inline size_t PlainUnits16(const TAsciiSet& Set, const uint8_t* b, char16_t* o) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  // Signed: below space catches the controls and every unit from 0x8000.
+  __m128i hit = _mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7F)));
+  hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(Set.UnitLanes(0)))),
+                                       _mm_cmpeq_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(Set.UnitLanes(1))))));
+  hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(Set.UnitLanes(2)))),
+                                       _mm_cmpeq_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(Set.UnitLanes(3))))));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);  // ASCII units as they are (little-endian)
+  const int mask = _mm_movemask_epi8(hit);
+  return mask ? static_cast<size_t>(__builtin_ctz(mask)) & ~size_t(1) : 16;
+}
+
+#endif
+
+// The code units of the two encodings the reader takes runs of straight from its
+// buffer. Decode reads a character at b[i] that is not ASCII: its size in bytes, 0
+// when it is not wholly among the avail bytes or does not decode soundly (the codec
+// then reads it, raising where it must). Trail tells a unit that continues a
+// character.
+struct TUtf8Units {
+  static constexpr size_t kWidth = 1;
+  static uint32_t Unit(const uint8_t* b, size_t i) { return b[i]; }
+  static bool Trail(uint32_t u) { return (u & 0xC0) == 0x80; }
+  static size_t Decode(const uint8_t* b, size_t i, size_t avail, uint32_t& cp) {
+    uint32_t c = b[i], min;
+    size_t n;
+    if ((c & 0xE0) == 0xC0) n = 2, min = 0x80, c &= 0x1F;
+    else if ((c & 0xF0) == 0xE0) n = 3, min = 0x800, c &= 0x0F;
+    else if ((c & 0xF8) == 0xF0) n = 4, min = 0x10000, c &= 0x07;
+    else return 0;
+    if (avail - i < n) return 0;
+    for (size_t k = 1; k < n; ++k) {
+      if ((b[i + k] & 0xC0) != 0x80) return 0;
+      c = (c << 6) | (b[i + k] & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || IsSurrogate(c)) return 0;
+    cp = c;
+    return n;
+  }
+};
+
+struct TUtf16LEUnits {
+  static constexpr size_t kWidth = 2;
+  static uint32_t Unit(const uint8_t* b, size_t i) { return b[i] | (uint32_t(b[i + 1]) << 8); }
+  static bool Trail(uint32_t u) { return IsLowSurrogate(static_cast<char16_t>(u)); }
+  static size_t Decode(const uint8_t* b, size_t i, size_t avail, uint32_t& cp) {
+    const uint32_t u = Unit(b, i);
+    if (!IsSurrogate(u)) {
+      cp = u;
+      return 2;
+    }
+    if (!IsHighSurrogate(static_cast<char16_t>(u)) || avail - i < 4) return 0;
+    const uint32_t lo = Unit(b, i + 2);
+    if (!IsLowSurrogate(static_cast<char16_t>(lo))) return 0;
+    cp = CodePointOfPair(static_cast<char16_t>(u), static_cast<char16_t>(lo));
+    return 4;
+  }
+};
+}  // namespace
+
+namespace {
+// The stops of a run. Set tells them; Pass answers for a stop met whether it is taken
+// like any other character (the run going on, perhaps with another set) or ends the
+// run as the new next character; Unpass takes back the last Pass of c, for a stop
+// that became the next character after all (it is met again as such).
+struct TFixedStops {
+  const TAsciiSet* Set;
+  bool Pass(uint32_t) { return false; }
+  void Unpass(uint32_t) {}
+};
+
+constexpr TAsciiSet kTagStops(u"/>\"'");
+constexpr TAsciiSet kQuotStops(u"\"");
+constexpr TAsciiSet kAposStops(u"'");
+
+struct TTagStops {
+  const TAsciiSet* Set;
+  uint32_t& Quote;
+  bool Pass(uint32_t c) {
+    if (Quote == 0) {
+      if (c != u'"' && c != u'\'') return false;
+      Quote = c;
+      Set = c == u'"' ? &kQuotStops : &kAposStops;
+    } else {
+      Quote = 0;
+      Set = &kTagStops;
+    }
+    return true;
+  }
+  void Unpass(uint32_t c) {
+    if (Quote == 0) {
+      Quote = c;
+      Set = c == u'"' ? &kQuotStops : &kAposStops;
+    } else {
+      Quote = 0;
+      Set = &kTagStops;
+    }
+  }
+};
+}  // namespace
+
+template <class TUnits, class TStops>
+size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
+  // The characters behind the next one are taken while they lie wholly in the buffer,
+  // decode soundly and are no carriage return (which may join a line feed behind it);
+  // a stop is taken as the new next character and ends the run. The text is appended
+  // in one go, and the states of the last three characters are worked out from the
+  // next character's: the line position moves only at tabs and line feeds.
+  constexpr size_t w = TUnits::kWidth;
+  const uint8_t* b = Buffered();
+  const size_t avail = fBuffer.size() - fBufPos;
+  // The text goes to a scratch area first (never more units than bytes).
+  if (fRunUnits.size() < avail + 16) fRunUnits.resize(avail + 16);
+  char16_t* const o0 = fRunUnits.data();
+  char16_t* o = o0;
+  size_t i = 0, m = 0, last = 0;  // bytes scanned, characters taken, where the last one starts
+  size_t lastUnits = 0;           // the units of the last one
+  bool linePos = false, lastPassed = false;
+  const TAsciiSet* set = Stops.Set;
+  for (;;) {
+    const size_t s = i;
+    // Plain characters sixteen bytes at a time while they last (the scratch has room
+    // for the units written past them), the last few bytes of the buffer one by one.
+#if defined(__SSE2__)
+    while (set->LanesHoldStops() && avail - i >= 16) {
+      const size_t k = w == 1 ? PlainBytes16(*set, b + i, o) : PlainUnits16(*set, b + i, o);
+      i += k;
+      o += k / w;
+      if (k < 16) break;
+    }
+#endif
+    if constexpr (w == 1) {
+      while (i < avail && set->RunClass(b[i]) == TAsciiSet::rcPlain) *o++ = b[i++];
+    } else {
+      while (i + 2 <= avail && b[i + 1] == 0 && set->RunClass(b[i]) == TAsciiSet::rcPlain) {
+        *o++ = b[i];
+        i += 2;
+      }
+    }
+    if (i > s) {
+      m += (i - s) / w;
+      last = i - w;
+      lastUnits = 1;
+      lastPassed = false;
+    }
+    if (avail - i < w) break;
+    const uint32_t u = TUnits::Unit(b, i);
+    const uint8_t cls = u < 0x80 ? set->RunClass(static_cast<uint8_t>(u)) : uint8_t(TAsciiSet::rcNonAscii);
+    if (cls == TAsciiSet::rcCarriageReturn) break;
+    size_t n = w;
+    if (cls == TAsciiSet::rcNonAscii) {
+      uint32_t cp;
+      n = TUnits::Decode(b, i, avail, cp);
+      if (n == 0) break;
+      lastUnits = 1;
+      if (cp < 0x10000) {
+        *o++ = static_cast<char16_t>(cp);
+      } else {
+        *o++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+        *o++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        lastUnits = 2;
+      }
+    } else {
+      *o++ = static_cast<char16_t>(u);
+      lastUnits = 1;
+      linePos = linePos || cls == TAsciiSet::rcLinePos;
+    }
+    last = i;
+    i += n;
+    ++m;
+    lastPassed = false;
+    if (cls == TAsciiSet::rcStop) {
+      if (!Stops.Pass(u)) break;
+      set = Stops.Set;
+      lastPassed = true;
+    }
+  }
+  if (m == 0) return 0;
+  if (lastPassed) Stops.Unpass(TUnits::Unit(b, last));
+
+  // The next character's text, then the run's but for its last (the new next one).
+  AppendChar(Out, fNext.CodePoint);
+  Out.append(o0, static_cast<size_t>(o - o0) - lastUnits);
+
+  // Where the characters before the last one start.
+  auto before = [&](size_t at) {
+    at -= w;
+    while (at > 0 && TUnits::Trail(TUnits::Unit(b, at))) at -= w;
+    return at;
+  };
+  auto step = [&](TUtilsUCS4CharData& r, size_t at) {
+    uint32_t c = TUnits::Unit(b, at);
+    size_t n = w;
+    if (c >= 0x80) n = TUnits::Decode(b, at, avail, c);
+    StepCharData(r, c, static_cast<uint32_t>(n));
+  };
+  if (m == 1) {
+    fPrevious = fCurrent;
+    fCurrent = fNext;
+    step(fNext, last);
+  } else {
+    const size_t lastButOne = before(last);
+    fPrevious = fNext;
+    if (m >= 3) {
+      const size_t lastButTwo = before(lastButOne);
+      // The characters before those three: counted in bulk, or one by one from the
+      // units when a tab or line feed is among them.
+      TUtilsUCS4CharData& r = fPrevious;
+      r.ByteCount += static_cast<Int64>(lastButTwo);
+      r.CharCount += static_cast<Int64>(m - 3);
+      if (!linePos) {
+        r.CharsInLine += static_cast<Int64>(m - 3);
+      } else {
+        for (size_t j = 0; j < lastButTwo; j += w) {
+          const uint32_t c = TUnits::Unit(b, j);
+          if (c == 0xA) {
+            r.Line += 1;
+            r.CharsInLine = 0;
+            r.TabsInLine = 0;
+          } else if (c == 0x9) {
+            r.CharsInLine += 1;
+            r.TabsInLine += 1;
+          } else if (!TUnits::Trail(c)) {
+            r.CharsInLine += 1;
+          }
+        }
+      }
+      step(fPrevious, lastButTwo);
+    }
+    fCurrent = fPrevious;
+    step(fCurrent, lastButOne);
+    fNext = fCurrent;
+    step(fNext, last);
+  }
+  fBufPos += i;
+  fConsumed += static_cast<Int64>(i);
+  return m;
+}
+
+template <class TStops>
+void TUtilsUCS4Reader::TakeRunOf(TStops& Stops, String& Out) {
   const TUnicodeCodec::TFastPath fast = fCodec->FastPath();
   for (;;) {
     const uint32_t n = fNext.CodePoint;
-    if (n == UCS4_EOF || Stops.Has(n)) return;
-    if (fast != TUnicodeCodec::fpNone && !fNextInvalid && !fHavePending) {
-      // The characters behind the next one are taken from the buffer while they decode
-      // soundly there and are no carriage return (which may join a line feed behind
-      // it), each as Next would take it; only the states of the last three are made. A
-      // stop is taken as the new next character and ends the run.
-      const auto* b = reinterpret_cast<const uint8_t*>(fBuffer.data()) + fBufPos;
-      const size_t avail = fBuffer.size() - fBufPos;
-      const size_t w = fast == TUnicodeCodec::fpUtf8 ? 1 : 2;
-      size_t pos = 0;
-      bool stopped = false;
-      while (!stopped) {
-        // Printable ASCII and no stop: one code unit each in the same line, so their
-        // positions follow from the next character's.
-        size_t k = 0;
-        if (w == 1) {
-          while (pos + k < avail && b[pos + k] >= 0x20 && b[pos + k] < 0x80 && !Stops.Has(b[pos + k])) ++k;
-        } else {
-          const uint8_t* u = b + pos;
-          const size_t left = avail - pos;
-          while (2 * k + 1 < left && u[2 * k + 1] == 0 && u[2 * k] >= 0x20 && u[2 * k] < 0x80 &&
-                 !Stops.Has(u[2 * k]))
-            ++k;
-        }
-        if (k > 0) {
-          const uint8_t* u = b + pos;
-          AppendChar(Out, fNext.CodePoint);
-          const size_t at0 = Out.size();
-          Out.resize(at0 + k - 1);
-          for (size_t j = 0; j + 1 < k; ++j) Out[at0 + j] = static_cast<char16_t>(u[j * w]);
-          // The state d characters on from s, landing on the t-th taken one (1-based).
-          auto step = [&](TUtilsUCS4CharData& s, size_t d, size_t t) {
-            s.ByteCount += static_cast<Int64>(d * w);
-            s.CharCount += static_cast<Int64>(d);
-            s.CharsInLine += static_cast<Int64>(d);
-            s.CodePoint = u[(t - 1) * w];
-            s.Size = static_cast<uint32_t>(w);
-          };
-          if (k == 1) {
-            fPrevious = fCurrent;
-            fCurrent = fNext;
-            step(fNext, 1, 1);
-          } else {
-            fPrevious = fNext;
-            if (k >= 3) step(fPrevious, k - 2, k - 2);
-            fCurrent = fPrevious;
-            step(fCurrent, 1, k - 1);
-            fNext = fCurrent;
-            step(fNext, 1, k);
-          }
-          pos += k * w;
-          fBufPos += k * w;
-          fConsumed += static_cast<Int64>(k * w);
-          continue;
-        }
-        uint32_t c, size;
-        if (!DecodeInBuffer(fast, b + pos, avail - pos, c, size) || c == 0xD) break;
-        AppendChar(Out, fNext.CodePoint);
-        fPrevious = fCurrent;
-        fCurrent = fNext;
-        StepCharData(fNext, c, size);
-        pos += size;
-        fBufPos += size;
-        fConsumed += size;
-        stopped = Stops.Has(c);
-      }
-      if (pos > 0) continue;
+    if (n == UCS4_EOF) return;
+    if (Stops.Set->Has(n)) {
+      if (!Stops.Pass(n)) return;
+    } else if (fast != TUnicodeCodec::fpNone && !fNextInvalid && !fHavePending &&
+               (fast == TUnicodeCodec::fpUtf8 ? TakeBufferedRun<TUtf8Units>(Stops, Out)
+                                              : TakeBufferedRun<TUtf16LEUnits>(Stops, Out)) > 0) {
+      continue;
     }
     Next();
     AppendChar(Out, fCurrent.CodePoint);
   }
+}
+
+void TUtilsUCS4Reader::TakeRun(const TAsciiSet& Stops, String& Out) {
+  TFixedStops stops{&Stops};
+  TakeRunOf(stops, Out);
+}
+
+void TUtilsUCS4Reader::TakeTagRun(String& Out, uint32_t& Quote) {
+  TTagStops stops{Quote == u'"' ? &kQuotStops : Quote == u'\'' ? &kAposStops : &kTagStops, Quote};
+  TakeRunOf(stops, Out);
 }
 
 bool TUtilsUCS4Reader::Match(StringView s) {

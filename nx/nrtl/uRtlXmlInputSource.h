@@ -13,15 +13,16 @@
 #include "nx/nrtl/uRtlDomTypes.h"
 #include "platform/SysUtils.h"
 
-// The position record of one character.
+// The position record of one character (the two narrow fields side by side, so that
+// a record is 48 bytes to copy).
 struct TUtilsUCS4CharData {
   Int64 ByteCount = 0;
   Int64 CharCount = 0;
   Int64 CharsInLine = 0;
-  uint32_t CodePoint = 0;
   Int64 Line = 1;
-  uint32_t Size = 0;
   Int64 TabsInLine = 0;
+  uint32_t CodePoint = 0;
+  uint32_t Size = 0;
 };
 
 // Sentinels of the reader. They lie beyond the last Unicode code point, so no character
@@ -58,16 +59,43 @@ class TEncodingRepository {
   static std::unique_ptr<TUnicodeCodec> CreateCodec(StringView name);
 };
 
-// A set of ASCII characters.
+// A set of ASCII characters, with the class of every byte or code unit below 256 for
+// the reader's scan of a run: what ends it, what moves the line position, what
+// needs decoding. A carriage return (which may join a line feed behind it) is never
+// taken as a stop by the scan, even when it is one of the set.
 class TAsciiSet {
  public:
+  enum TRunClass : uint8_t { rcPlain, rcStop, rcLinePos, rcCarriageReturn, rcNonAscii };
   constexpr explicit TAsciiSet(std::u16string_view chars) {
-    for (char16_t c : chars) fBits[c >> 6] |= uint64_t(1) << (c & 63);
+    uint8_t printable[5] = {};
+    for (char16_t c : chars) {
+      fBits[c >> 6] |= uint64_t(1) << (c & 63);
+      if (c >= 0x20 && fPrintable < 5) printable[fPrintable++] = static_cast<uint8_t>(c);
+    }
+    for (int k = fPrintable; k < 4; ++k) printable[k] = printable[0];
+    for (int k = 0; k < 4; ++k)
+      for (int j = 0; j < 16; ++j) {
+        fByteLanes[k][j] = printable[k];
+        fUnitLanes[k][j] = j % 2 == 0 ? printable[k] : 0;
+      }
+    for (uint32_t c = 0; c < 256; ++c)
+      fClass[c] = c >= 128 ? rcNonAscii : c == 0xD ? rcCarriageReturn : Has(c) ? rcStop
+                  : (c == 0x9 || c == 0xA) ? rcLinePos : rcPlain;
   }
   constexpr bool Has(uint32_t c) const { return c < 128 && ((fBits[c >> 6] >> (c & 63)) & 1); }
+  constexpr uint8_t RunClass(uint8_t c) const { return fClass[c]; }
+  // The stops from space up, each in sixteen bytes and in eight little-endian units,
+  // four lanes (repeated to fill); they tell all of them only when LanesHoldStops.
+  constexpr bool LanesHoldStops() const { return fPrintable <= 4; }
+  constexpr const uint8_t* ByteLanes(int k) const { return fByteLanes[k]; }
+  constexpr const uint8_t* UnitLanes(int k) const { return fUnitLanes[k]; }
 
  private:
+  alignas(16) uint8_t fByteLanes[4][16] = {};
+  alignas(16) uint8_t fUnitLanes[4][16] = {};
   uint64_t fBits[2] = {0, 0};
+  uint8_t fClass[256] = {};
+  int fPrintable = 0;
 };
 
 // Appends a code point to UTF-16 text; a surrogate code point or one above U+10FFFF
@@ -95,13 +123,34 @@ class TUtilsUCS4Reader : public TObject {
   bool HasByteOrderMark() const { return fBomLength > 0; }
   Integer BufSize() const { return fBufSize; }
 
-  void Next();
+  // Steps to the next character; one in plain ASCII straight from the buffer of the
+  // reader's own UTF-8 is taken here, anything else the careful way (which still
+  // decodes UTF-8 and UTF-16LE from the buffer when it can).
+  void Next() {
+    if (fBufPos < fBuffer.size()) {
+      const uint8_t c = static_cast<uint8_t>(fBuffer[fBufPos]);
+      if (c < 0x80 && c != 0xD && fNext.CodePoint != UCS4_EOF && !fNextInvalid && !fHavePending &&
+          fCodec->FastPath() == TUnicodeCodec::fpUtf8) {
+        fPrevious = fCurrent;
+        fCurrent = fNext;
+        StepCharData(fNext, c, 1);
+        ++fBufPos;
+        ++fConsumed;
+        return;
+      }
+    }
+    NextCarefully();
+  }
   bool Match(StringView s);
   int SkipNext(const std::function<bool(uint32_t)>& inSet);
   // While the next character is neither the end nor one of Stops: Next, and the
   // character appended to Out. The same as doing so one by one (positions, errors),
   // taking a run of plain characters in the buffer at once.
   void TakeRun(const TAsciiSet& Stops, String& Out);
+  // The same over the text of a start tag, where "/" and ">" stop only outside quoted
+  // values: Quote is the quotation mark of the value open (0 when none), kept up to
+  // date as marks are taken.
+  void TakeTagRun(String& Out, uint32_t& Quote);
   void Reset();
   void SetResetPosition(Int64 pos) { fResetPosition = pos; }
   String CodecName() const { return fCodec ? fCodec->Name() : String(); }
@@ -119,6 +168,25 @@ class TUtilsUCS4Reader : public TObject {
   Int64 StreamOffset() const { return fConsumed; }  // bytes decoded behind the start point
 
  private:
+  // The state of the character read after the one r describes: c, of Size bytes (no
+  // carriage return, which the reader turns into a line feed first).
+  static void StepCharData(TUtilsUCS4CharData& r, uint32_t c, uint32_t size) {
+    r.CharCount += 1;
+    r.ByteCount += size;
+    r.Size = size;
+    r.CodePoint = c;
+    if (c == 0x9) {
+      r.CharsInLine += 1;
+      r.TabsInLine += 1;
+    } else if (c == 0xA) {
+      r.Line += 1;
+      r.CharsInLine = 0;
+      r.TabsInLine = 0;
+    } else {
+      r.CharsInLine += 1;
+    }
+  }
+  void NextCarefully();
   bool FetchByte(uint8_t& b);
   void SeekTo(Int64 offsetBehindBom);
   void ReadAhead();
@@ -127,6 +195,13 @@ class TUtilsUCS4Reader : public TObject {
   // Next, when the character to read ahead decodes straight from the buffer (the
   // reader's own UTF-8 or UTF-16LE); false, with nothing done, when it needs the codec.
   bool StepInBuffer(TUnicodeCodec::TFastPath Fast);
+  // TakeRun and TakeTagRun, over the stops of either.
+  template <class TStops>
+  void TakeRunOf(TStops& Stops, String& Out);
+  // The part of them that takes characters straight from the buffer: the number of
+  // characters taken (0 when the one behind the next needs the careful way).
+  template <class TUnits, class TStops>
+  size_t TakeBufferedRun(TStops& Stops, String& Out);
 
   std::istream* fStream;
   std::streampos fStreamStart;
@@ -138,6 +213,7 @@ class TUtilsUCS4Reader : public TObject {
   bool fNextInvalid = false;
 
   uint32_t fPendingCp = 0, fPendingSize = 0;
+  std::u16string fRunUnits;  // scratch of TakeBufferedRun
 };
 
 class TXmlSimpleInputSource : public TUtilsUCS4Reader {

@@ -115,7 +115,7 @@ void TXmlStandardDocReader::ParseTokens(TXmlDocTokenizer* T) {
     const String& v = T->TokenValue();
     switch (T->TokenType()) {
       case XML_CDATA_TOKEN:
-        Send<TXmlCDATASignal>(T, [&](TXmlCDATASignal& s) { s.Data = v; });
+        Send<TXmlCDATASignal>(T, [&](TXmlCDATASignal& s) { T->SwapTokenValue(s.Data); });
         break;
       case XML_CHAR_REF_DEC_TOKEN:
         SendCharRefSignal(T, v, false);
@@ -124,7 +124,7 @@ void TXmlStandardDocReader::ParseTokens(TXmlDocTokenizer* T) {
         SendCharRefSignal(T, v, true);
         break;
       case XML_COMMENT_TOKEN:
-        Send<TXmlCommentSignal>(T, [&](TXmlCommentSignal& s) { s.Data = v; });
+        Send<TXmlCommentSignal>(T, [&](TXmlCommentSignal& s) { T->SwapTokenValue(s.Data); });
         break;
       case XML_DOCTYPE_TOKEN:
         ParseDoctypeToken(T, v);
@@ -133,13 +133,13 @@ void TXmlStandardDocReader::ParseTokens(TXmlDocTokenizer* T) {
         ParseEmptyElementTagToken(T, v);
         break;
       case XML_END_TAG_TOKEN:
-        Send<TXmlEndElementSignal>(T, [&](TXmlEndElementSignal& s) { s.TagName = v; });
+        Send<TXmlEndElementSignal>(T, [&](TXmlEndElementSignal& s) { T->SwapTokenValue(s.TagName); });
         break;
       case XML_ENTITY_REF_TOKEN:
-        Send<TXmlEntityRefSignal>(T, [&](TXmlEntityRefSignal& s) { s.EntityName = v; });
+        Send<TXmlEntityRefSignal>(T, [&](TXmlEntityRefSignal& s) { T->SwapTokenValue(s.EntityName); });
         break;
       case XML_PCDATA_TOKEN:
-        Send<TXmlPCDATASignal>(T, [&](TXmlPCDATASignal& s) { s.Data = v; });
+        Send<TXmlPCDATASignal>(T, [&](TXmlPCDATASignal& s) { T->SwapTokenValue(s.Data); });
         break;
       case XML_PI_TOKEN: {
         size_t i = 0;
@@ -164,41 +164,44 @@ void TXmlStandardDocReader::ParseTokens(TXmlDocTokenizer* T) {
 }
 
 void TXmlStandardDocReader::ParseStartTagToken(IDomLocator* Location, const String& Text, String& TagName) {
-  size_t i = 0, n = Text.size();
+  const char16_t* const t = Text.data();
+  const size_t n = Text.size();
+  size_t i = 0;
   auto skipWs = [&] {
-    while (i < n && IsXmlWhiteSpace(Text[i])) ++i;
+    while (i < n && IsXmlWhiteSpace(t[i])) ++i;
   };
-  while (i < n && !IsXmlWhiteSpace(Text[i])) ++i;
-  TagName.assign(Text, 0, i);
+  while (i < n && !IsXmlWhiteSpace(t[i])) ++i;
+  TagName.assign(t, i);
   Send<TXmlStartElementSignal>(Location, [&](TXmlStartElementSignal& s) { s.TagName = TagName; });
   skipWs();
   // The names given so far, for the test of a name given twice; a set once there are
   // many, so that a tag with thousands of attributes stays linear.
   std::vector<StringView>& names = fSeenNames;
   names.clear();
-  std::unordered_set<StringView> many;
+  if (!fManyNames.empty()) fManyNames.clear();
   auto given = [&](StringView name) {
-    if (!many.empty()) return !many.insert(name).second;
-    if (std::find(names.begin(), names.end(), name) != names.end()) return true;
+    if (!fManyNames.empty()) return !fManyNames.insert(name).second;
+    for (StringView seen : names)
+      if (seen.size() == name.size() && seen == name) return true;
     names.push_back(name);
-    if (names.size() > 16) many.insert(names.begin(), names.end());
+    if (names.size() > 16) fManyNames.insert(names.begin(), names.end());
     return false;
   };
-  StringView text(Text);
   while (i < n) {
     size_t start = i;
-    while (i < n && !IsXmlWhiteSpace(Text[i]) && Text[i] != u'=') ++i;
-    StringView name = text.substr(start, i - start);
+    while (i < n && !IsXmlWhiteSpace(t[i]) && t[i] != u'=') ++i;
+    StringView name(t + start, i - start);
     skipWs();
-    if (i >= n || Text[i] != u'=') return SendErrorNotification(ET_MISSING_EQUALITY_SIGN, Location, {}, u"=");
+    if (i >= n || t[i] != u'=') return SendErrorNotification(ET_MISSING_EQUALITY_SIGN, Location, {}, u"=");
     ++i;
     skipWs();
-    if (i >= n || (Text[i] != u'"' && Text[i] != u'\''))
+    if (i >= n || (t[i] != u'"' && t[i] != u'\''))
       return SendErrorNotification(ET_MISSING_QUOTATION_MARK, Location, {}, u"\"");
-    char16_t q = Text[i++];
-    size_t close = Text.find(q, i);
-    if (close == String::npos) return SendErrorNotification(ET_MISSING_QUOTATION_MARK, Location, {}, String(1, q));
-    StringView value = text.substr(i, close - i);
+    char16_t q = t[i++];
+    const char16_t* closing = std::char_traits<char16_t>::find(t + i, n - i, q);
+    if (!closing) return SendErrorNotification(ET_MISSING_QUOTATION_MARK, Location, {}, String(1, q));
+    const size_t close = static_cast<size_t>(closing - t);
+    StringView value(t + i, close - i);
     if (given(name)) return SendErrorNotification(ET_DOUBLE_ATTRIBUTE_NAME, Location, String(name));
     Send<TXmlAttributeSignal>(Location, [&](TXmlAttributeSignal& s) {
       s.Name.assign(name);
@@ -206,7 +209,7 @@ void TXmlStandardDocReader::ParseStartTagToken(IDomLocator* Location, const Stri
       s.DataType = AS_STRING_DATATYPE;
     });
     i = close + 1;
-    if (i < n && !IsXmlWhiteSpace(Text[i])) return SendErrorNotification(ET_MISSING_WHITE_SPACE, Location, {}, u" ");
+    if (i < n && !IsXmlWhiteSpace(t[i])) return SendErrorNotification(ET_MISSING_WHITE_SPACE, Location, {}, u" ");
     skipWs();
   }
 }

@@ -3,6 +3,8 @@
 // external parsed entity into signals through the document tokenizer.
 #pragma once
 
+#include <unordered_set>
+
 #include "nx/nrtl/uRtlDomImplementation.h"
 #include "nx/nrtl/uRtlXmlInputSource.h"
 #include "nx/nrtl/uRtlXmlSignals.h"
@@ -111,5 +113,6 @@ class TXmlStandardDocReader : public TXmlCustomReader {
  private:
   bool Run(TXmlSimpleInputSource* InputSource, TXmlInputSource* DocSource);
   std::vector<StringView> fSeenNames;  // attribute names of the start tag being read
+  std::unordered_set<StringView> fManyNames;  // the same once there are many
   String fTagName;                     // name of the tag being read
 };

@@ -1,5 +1,9 @@
 #include "nx/nrtl/uRtlXmlSignals.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "nx/nrtl/uRtlDomExceptions.h"
 #include "nx/nrtl/uRtlXmlReaders.h"
 #include "nx/nrtl/uRtlXmlRules.h"
@@ -11,10 +15,40 @@ void RaiseInternalParserException() { throw EParserException(u"Internal Parser E
 // ---------------------------------------------------------------------------
 // Tests
 
-bool IsXmlText(StringView s) {
+namespace {
+#if defined(__SSE2__)
+// The units from p on, eight at a time, up to a block with a unit below space or from
+// 0x8000, or one of a and b: how many of them are passed over (whole blocks only).
+size_t SkipUnitsOutside(const char16_t* p, size_t n, char16_t a, char16_t b) {
+  const __m128i space = _mm_set1_epi16(0x20), va = _mm_set1_epi16(static_cast<short>(a)),
+                vb = _mm_set1_epi16(static_cast<short>(b));
+  size_t i = 0;
+  for (; n - i >= 8; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i hit = _mm_or_si128(_mm_cmplt_epi16(v, space), _mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)));
+    if (_mm_movemask_epi8(hit)) break;
+  }
+  return i;
+}
+#else
+size_t SkipUnitsOutside(const char16_t*, size_t, char16_t, char16_t) { return 0; }
+#endif
+
+// IsXmlText, and with NoCDataEnd no "]]>" in the text either, in one pass.
+template <bool NoCDataEnd>
+bool IsXmlTextOf(StringView s) {
+  // Blocks of characters from space up to 0x7FFF with no ">" pass at once; the rest
+  // one by one (a block passed over can end in "]]", which the ">" after it finds).
   for (size_t i = 0; i < s.size(); ++i) {
+    if (const size_t k = SkipUnitsOutside(s.data() + i, s.size() - i, u'>', u'>')) {
+      i += k;
+      if (i == s.size()) break;
+    }
     char16_t c = s[i];
-    if (c >= 0x20 && c < 0xD800) continue;
+    if (c >= 0x20 && c < 0xD800) {
+      if (NoCDataEnd && c == u'>' && i >= 2 && s[i - 1] == u']' && s[i - 2] == u']') return false;
+      continue;
+    }
     if (IsHighSurrogate(c)) {
       if (IsSurrogatePairAt(s, i)) {
         ++i;
@@ -27,6 +61,9 @@ bool IsXmlText(StringView s) {
   }
   return true;
 }
+}  // namespace
+
+bool IsXmlText(StringView s) { return IsXmlTextOf<false>(s); }
 
 bool IsXmlEncName(StringView s) {
   auto letter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
@@ -79,6 +116,13 @@ bool IsXmlEntityValueText(StringView s) {
 void ScanAttributeValueReferences(const String& V, TXmlErrorType& e, String& flaw) {
   e = ET_NONE;
   flaw.clear();
+  // Most values hold characters only: nothing to look at more closely.
+  const char16_t* p = V.data();
+  const char16_t* const end = p + V.size();
+  p += SkipUnitsOutside(p, V.size(), u'&', u'<');
+  while (p != end && (*p >= 0x20 ? *p != u'&' && *p != u'<' && *p <= 0xFFFD : *p == 0x9 || *p == 0xA || *p == 0xD))
+    ++p;
+  if (p == end) return;
   bool inRef = false;
   String R;
   for (char16_t u : V) {
@@ -283,12 +327,6 @@ void TXmlSignal::InitFromLocator(TXmlCustomReader* AReader, IDomLocator* L) {
     InitSignal(AReader, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, String(), nullptr, nullptr);
 }
 
-void TXmlSignal::AttachLocation(TXmlCustomReader* AReader, IDomLocator* L) {
-  if (!L) return InitFromLocator(AReader, nullptr);
-  fReader = AReader;
-  fLive = L;
-}
-
 void TXmlSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
   e = ET_NONE;
   f.clear();
@@ -349,16 +387,16 @@ void TXmlAttributeSignal::CheckWellformedness(TXmlErrorType& e, String& f, Strin
   if (!k.ok()) return;
   ScanAttributeValueReferences(Value, e, f);
   if (!k.ok()) return;
-  if (Name == u"xml:space")
+  if (StringView(Name) == u"xml:space")
     k(Value == u"default" || Value == u"preserve", ET_XML_SPACE_ATTRIBUTE_ERRONEOUS_VALUE_SPECIFIED, Value);
 }
 
 void TXmlPCDATASignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
-  TCheck(e, f, c)(IsXmlText(Data) && Data.find(u"]]>") == String::npos, ET_INVALID_CHARACTER, Data);
+  TCheck(e, f, c)(IsXmlTextOf<true>(Data), ET_INVALID_CHARACTER, Data);
 }
 
 void TXmlCDATASignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
-  TCheck(e, f, c)(IsXmlText(Data) && Data.find(u"]]>") == String::npos, ET_INVALID_CDATA_SECTION);
+  TCheck(e, f, c)(IsXmlTextOf<true>(Data), ET_INVALID_CDATA_SECTION);
 }
 
 void TXmlEntityRefSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {

@@ -39,7 +39,11 @@ class TXmlSignal : public TDomLocatorValues {
   // Answers with Location's values while it is being delivered, copying nothing:
   // Location must stay where it is until the signal has been handled (a clone takes
   // the values as they are then). Without a location as InitFromLocator.
-  void AttachLocation(TXmlCustomReader* AReader, IDomLocator* Location);
+  void AttachLocation(TXmlCustomReader* AReader, IDomLocator* Location) {
+    if (!Location) return InitFromLocator(AReader, nullptr);
+    fReader = AReader;
+    fLive = Location;
+  }
   // No reader and no live place, for a signal object used again: its next sender sets
   // the place (AttachLocation or InitSignal) before anything reads it.
   void ClearPlace() {

@@ -21,10 +21,10 @@ namespace {
 bool IsHexDigit(uint32_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
 }
+constexpr TAsciiSet kAsciiNameChars(u"-.0123456789:ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz");
+// IsXmlNameCodePoint, ASCII answered here.
+inline bool IsNameCodePoint(uint32_t c) { return c < 0x80 ? kAsciiNameChars.Has(c) : IsXmlNameCodePoint(c); }
 constexpr TAsciiSet kTextStops(u"&<");
-constexpr TAsciiSet kTagStops(u"/>\"'");
-constexpr TAsciiSet kQuotStops(u"\"");
-constexpr TAsciiSet kAposStops(u"'");
 constexpr TAsciiSet kEndTagStops(u" \t\n\r>");
 bool EndsWith(const String& s, StringView t) { return s.size() >= t.size() && StringView(s).substr(s.size() - t.size()) == t; }
 }  // namespace
@@ -148,7 +148,7 @@ void TXmlDocTokenizer::Step() {
     do {
       Advance();
       Append(Cur());
-    } while (IsXmlNameCodePoint(Nxt()));
+    } while (IsNameCodePoint(Nxt()));
     fTokenEnd = src.CurrentCharInfo();
     if (Nxt() == u';') Advance();
     else Fail(ET_UNCLOSED_ENTITY_REF, u";");
@@ -281,27 +281,11 @@ void TXmlDocTokenizer::Step() {
     // A tag.
     Advance();
     fTokenStart = src.CurrentCharInfo();
-    uint32_t openQuote = 0;
-    auto appendTagChar = [&] {
-      Append(Cur());
-      uint32_t q = Cur();
-      if (q != u'"' && q != u'\'') return;
-      TakeRun(q == u'"' ? kQuotStops : kAposStops);
-      if (Nxt() == q) {
-        Advance();
-        Append(Cur());
-      } else {
-        openQuote = q;
-      }
-    };
-    appendTagChar();
-    // Plain characters in runs; a quotation mark opens a value read up to its end.
-    for (;;) {
-      TakeRun(kTagStops);
-      if (Nxt() == u'/' || Nxt() == u'>' || Nxt() == UCS4_EOF) break;
-      Advance();
-      appendTagChar();
-    }
+    // Up to "/" or ">" outside quoted values; a value still open at the end is told.
+    const uint32_t first = Cur();
+    uint32_t openQuote = first == u'"' || first == u'\'' ? first : 0;
+    Append(first);
+    fInputSource->TakeTagRun(fTokenValue, openQuote);
     fTokenEnd = src.CurrentCharInfo();
     if (Nxt() == u'/') {
       fTokenType = XML_EMPTY_ELEMENT_TAG_TOKEN;

@@ -20,6 +20,8 @@ class TXmlCustomTokenizer : public TInterfaced<TUtilsNoRefCount, IDomLocator> {
   TXmlErrorType ErrorType() const { return fErrorType; }
   virtual const String& TokenValue() const { return fTokenValue; }
   TXmlSimpleInputSource* InputSource() const { return fInputSource; }
+  // Hands the token's text over (With gets it, the tokenizer With's old storage).
+  void SwapTokenValue(String& With) { fTokenValue.swap(With); }
 
   Int64 EndByteNumber() const override { return fTokenEnd.ByteCount; }
   Int64 EndCharNumber() const override { return fTokenEnd.CharCount; }

@@ -19,7 +19,7 @@ struct RecordingImpl {
   std::unique_ptr<TDomImplementation> impl = std::make_unique<TDomImplementation>(nullptr);
   std::vector<TXmlErrorType> errors;
   std::vector<String> codes, clues;
-  std::vector<Int64> lines, columns;
+  std::vector<Int64> lines, columns, bytes, chars;
   Policy policy = Policy::BySeverity;
 
   RecordingImpl() {
@@ -29,6 +29,8 @@ struct RecordingImpl {
       clues.push_back(e->Clue());
       lines.push_back(e->StartLineNumber());
       columns.push_back(e->StartColumnNumber());
+      bytes.push_back(e->StartByteNumber());
+      chars.push_back(e->StartCharNumber());
       go = policy == Policy::AlwaysGoOn || (policy == Policy::BySeverity && e->Severity() != DOM_SEVERITY_FATAL_ERROR);
     };
   }
@@ -47,7 +49,8 @@ struct RecordingImpl {
 inline std::string Names(const RecordingImpl& r) { return StringToUtf8(r.Names()); }
 
 // Parses UTF-8 bytes; nullptr when the parse failed.
-inline TDomDocument* ParseBytes(RecordingImpl& r, const std::string& bytes, TXmlToDomParser* parser = nullptr) {
+inline TDomDocument* ParseBytes(RecordingImpl& r, const std::string& bytes, TXmlToDomParser* parser = nullptr,
+                               Integer bufSize = 4096) {
   std::unique_ptr<TXmlToDomParser> own;
   if (!parser) {
     own = std::make_unique<TXmlToDomParser>(nullptr);
@@ -56,7 +59,7 @@ inline TDomDocument* ParseBytes(RecordingImpl& r, const std::string& bytes, TXml
   parser->SetDOMImpl(r.impl.get());
   std::istringstream in(bytes);
   try {
-    TXmlInputSource src(&in, String(), u"file:///test.xml", 4096, String(), false);
+    TXmlInputSource src(&in, String(), u"file:///test.xml", bufSize, String(), false);
     return parser->Parse(&src);
   } catch (const std::exception&) {
     return nullptr;

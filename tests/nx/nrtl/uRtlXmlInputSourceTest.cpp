@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 
@@ -510,14 +511,16 @@ std::string ReaderState(const TUtilsUCS4Reader& r) {
 
 // Reads the source in runs that stop at "<" and "&" (each stop taken one by one), and
 // reports text and state after each step; an error ends the reading.
-std::vector<std::string> ReadInRuns(const std::string& bytes, const String& encoding, Integer bufSize, bool runs) {
+constexpr TAsciiSet kTextStops(u"<&");
+std::vector<std::string> ReadInRuns(const std::string& bytes, const String& encoding, Integer bufSize, bool runs,
+                                    const TAsciiSet& stops = kTextStops) {
   std::istringstream in(bytes);
   TUtilsUCS4Reader r(&in, bufSize, encoding, 0, 0, 0, 0, 1);
-  constexpr TAsciiSet stops(u"<&");
   std::vector<std::string> steps;
+  String text;
   try {
     while (r.NextChar() != UCS4_EOF) {
-      String text;
+      text.clear();
       if (stops.Has(r.NextChar())) {
         r.Next();
         AppendCodePoint(text, r.CurrentChar());
@@ -532,12 +535,67 @@ std::vector<std::string> ReadInRuns(const std::string& bytes, const String& enco
       steps.push_back(StringToUtf8(text) + "|" + ReaderState(r));
     }
   } catch (const EConvertError& e) {
-    steps.push_back("error|" + ReaderState(r));
+    steps.push_back(StringToUtf8(text) + "|error|" + ReaderState(r));
   }
   return steps;
 }
 
+// Reads a start tag's text from a source whose first character is taken already
+// (Quote tells whether it opened a value), in one run or character by character.
+std::string ReadTagText(const std::string& bytes, const String& encoding, Integer bufSize, uint32_t quote,
+                        bool runs) {
+  std::istringstream in(bytes);
+  TUtilsUCS4Reader r(&in, bufSize, encoding, 0, 0, 0, 0, 1);
+  String text;
+  try {
+    if (runs) {
+      r.TakeTagRun(text, quote);
+    } else {
+      for (uint32_t n = r.NextChar(); n != UCS4_EOF; n = r.NextChar()) {
+        if (quote == 0 && (n == u'/' || n == u'>')) break;
+        r.Next();
+        AppendCodePoint(text, n);
+        if (quote == 0 && (n == u'"' || n == u'\'')) quote = n;
+        else if (n == quote) quote = 0;
+      }
+    }
+  } catch (const EConvertError&) {
+    text += u"(error)";
+  }
+  return StringToUtf8(text) + "|" + std::to_string(quote) + "|" + ReaderState(r);
+}
+
 }  // namespace
+
+// A start tag's text is taken in one run across its quoted values: "/" and ">" stop
+// it only outside them, whatever the buffer splits and the characters inside.
+TEST(XmlInputSource, TagRunsReadLikeSingleCharacters) {
+  const std::string tags[] = {
+      "a b=\"x/>y\" c='p\"q'/>tail",
+      "row x=\"1\"\ty='2'\r\n z=\"\xC5\xBE\xF0\x9F\x98\x80\">rest",
+      "v=\"a\r\nb\rc\">",
+      "open=\"never closed /> >",
+      "q='it''s'  r=\"\"/",
+      "bad=\"ok \xC3(\">",
+      "=\"'\"'\"'>",
+  };
+  const std::pair<std::string, uint32_t> starts[] = {{"", 0}, {"inside\" a=\"1\">", u'"'}, {"in'x='y'/>", u'\''}};
+  for (const std::string& tag : tags) {
+    for (const auto& [head, quote] : starts) {
+      const std::string in = head + tag;
+      std::string wide;
+      for (char16_t u : Utf8ToString(in)) wide += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+      for (Integer buf : {0, 1, 2, 3, 5, 7, 4096}) {
+        SCOPED_TRACE(in + " / buffer " + std::to_string(buf));
+        EXPECT_EQ(ReadTagText(in, u"UTF-8", buf, quote, true), ReadTagText(in, u"UTF-8", buf, quote, false));
+        if (in.find('\xC3') == std::string::npos) {
+          EXPECT_EQ(ReadTagText(wide, u"UTF-16LE", buf, quote, true),
+                    ReadTagText(wide, u"UTF-16LE", buf, quote, false));
+        }
+      }
+    }
+  }
+}
 
 // Taking a run of characters at once reports the same text, positions and errors as
 // taking them one by one, whatever the buffer's size and the characters in the run.
@@ -556,6 +614,49 @@ TEST(XmlInputSource, RunsReadLikeSingleCharacters) {
     for (Integer buf : {0, 1, 3, 7, 64, 4096}) {
       SCOPED_TRACE(in.substr(0, 40) + " / buffer " + std::to_string(buf));
       EXPECT_EQ(ReadInRuns(in, u"UTF-8", buf, true), ReadInRuns(in, u"UTF-8", buf, false));
+    }
+  }
+  // Runs of every length up to five with tabs and line feeds among their last
+  // characters, stops that are line ends themselves, characters outside the BMP, and
+  // the same texts as UTF-16LE (split pairs and odd byte counts at the end included).
+  constexpr TAsciiSet tagStops(u" \t\n\r>");
+  std::vector<std::string> more = {"a<b\t<c\n\t<d\te\n<fg\n\th<", "\n\n\n<\t\t\t&x\ny\tz&",
+                                   "ab cd\te\nf>g\r\nh i>", "\xC5\xBE\n\xF0\x9F\x98\x80\t\xC3\xA1<x",
+                                   "ab\xF0\x9F\x98\x80\r\ncd\xF0\x9F\x98\x80\xC3(x", "\xF0\x9F\x98\x80\xF0\x9F\x98\x81",
+                                   "ab\xF0\x9F\x98\x80\xC3\xA9\xF0\x9F\x98\x80\xE2\x82\xAC\xF0\x9F\x98\x80\xC3\xA9<"};
+  for (int n = 1; n <= 5; ++n)
+    for (const char* tail : {"\n", "\t", "\xC3\xA9", "\n\t"}) more.push_back(std::string(n, 'x') + tail + "<" + tail);
+  // Stops and other characters at every place of a sixteen-byte block.
+  for (int n = 0; n <= 17; ++n)
+    more.push_back(std::string(n, 'a') + "<" + std::string(20 - n, 'b') + "\x01" + std::string(n, 'c') + "\x7F>" +
+                   std::string(17 - n, 'd') + "\xC3\xA9" + std::string(n, 'e') + "&");
+  for (const std::string& in : more) {
+    for (Integer buf : {0, 1, 2, 5, 6, 7, 9, 4096}) {
+      SCOPED_TRACE(in + " / buffer " + std::to_string(buf));
+      EXPECT_EQ(ReadInRuns(in, u"UTF-8", buf, true), ReadInRuns(in, u"UTF-8", buf, false));
+      EXPECT_EQ(ReadInRuns(in, u"UTF-8", buf, true, tagStops), ReadInRuns(in, u"UTF-8", buf, false, tagStops));
+      // ASCII reads alike as ISO-8859-1, which never takes the buffer's quick ways.
+      if (std::all_of(in.begin(), in.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
+        EXPECT_EQ(ReadInRuns(in, u"UTF-8", buf, true), ReadInRuns(in, u"ISO-8859-1", buf, false));
+      }
+    }
+  }
+  auto utf16le = [](const std::string& utf8) {
+    std::string b;
+    for (char16_t u : Utf8ToString(utf8)) b += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+    return b;
+  };
+  std::vector<std::string> wide;
+  for (const std::string& in : more) wide.push_back(utf16le(in));
+  wide.push_back(utf16le("text \xF0\x9F\x98\x80 ok") + Bytes({0x3D, 0xD8, 0x41, 0x00}) + utf16le(" after"));
+  wide.push_back(utf16le("lone low ") + Bytes({0x00, 0xDC}) + utf16le("<x"));
+  wide.push_back(utf16le("odd end") + Bytes({0x41}));
+  wide.push_back(utf16le("pair cut ") + Bytes({0x3D, 0xD8}));
+  for (const std::string& in : wide) {
+    for (Integer buf : {0, 1, 3, 6, 4096}) {
+      SCOPED_TRACE("UTF-16LE #" + std::to_string(&in - wide.data()) + " / buffer " + std::to_string(buf));
+      EXPECT_EQ(ReadInRuns(in, u"UTF-16LE", buf, true), ReadInRuns(in, u"UTF-16LE", buf, false));
+      EXPECT_EQ(ReadInRuns(in, u"UTF-16LE", buf, true, tagStops), ReadInRuns(in, u"UTF-16LE", buf, false, tagStops));
     }
   }
   // Sources of other encodings take the careful way and agree too.

@@ -148,6 +148,52 @@ TEST(XmlToDomParser, PositionsOfErrors) {
   EXPECT_EQ(r.columns[0], 8);
 }
 
+// Text, values and names are read in runs straight from the buffer; the place of an
+// error behind such runs (tabs, line feeds, CR LF, characters of several bytes and
+// outside the BMP, buffer ends anywhere) is the one counted character by character.
+TEST(XmlToDomParser, PositionsOfErrorsBehindLongRuns) {
+  const std::string pad(3000, 'x');
+  struct Case {
+    std::string text;
+    TXmlErrorType kind;
+    Int64 line, column, byte, chr;
+  } cases[] = {
+      {"<a>\tx\n\t\tyy\xC3\xA9 zz</b></a>", ET_MISSING_START_TAG, 2, 11, 17, 17},
+      {"<a>" + pad + "\r\n\t" + pad + "</b></a>", ET_MISSING_START_TAG, 2, 3004, 6008, 6008},
+      {"<a v=\"" + pad + "\t\n\xF0\x9F\x98\x80\">\n" + pad + "\xC5\xBE</b></a>", ET_MISSING_START_TAG, 3, 3004,
+       6019, 6016},
+      {"<a>\n" + pad + "\n\t\t<b c='1' c='2'/></a>", ET_DOUBLE_ATTRIBUTE_NAME, 3, 4, 3008, 3009},
+      {"<a>" + pad + "]]>" + "</a>", ET_INVALID_CHARACTER, 1, 4, 3, 4},
+  };
+  for (const Case& c : cases) {
+    for (Integer buf : {1, 7, 64, 4096}) {
+      SCOPED_TRACE(c.text.substr(0, 12) + " / buffer " + std::to_string(buf));
+      RecordingImpl r;
+      TObject::Free(ParseBytes(r, c.text, nullptr, buf));
+      ASSERT_FALSE(r.errors.empty());
+      EXPECT_EQ(r.errors[0], c.kind) << Names(r);
+      EXPECT_EQ(r.lines[0], c.line);
+      EXPECT_EQ(r.columns[0], c.column);
+      EXPECT_EQ(r.bytes[0], c.byte);
+      EXPECT_EQ(r.chars[0], c.chr);
+    }
+    // The same document as UTF-16LE: the same lines, columns and characters.
+    String text = Utf8ToString(c.text);
+    std::string wide = "\xFF\xFE";
+    for (char16_t u : text) wide += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+    for (Integer buf : {1, 7, 4096}) {
+      SCOPED_TRACE("UTF-16LE " + c.text.substr(0, 12) + " / buffer " + std::to_string(buf));
+      RecordingImpl r;
+      TObject::Free(ParseBytes(r, wide, nullptr, buf));
+      ASSERT_FALSE(r.errors.empty());
+      EXPECT_EQ(r.errors[0], c.kind) << Names(r);
+      EXPECT_EQ(r.lines[0], c.line);
+      EXPECT_EQ(r.columns[0], c.column);
+      EXPECT_EQ(r.chars[0], c.chr);
+    }
+  }
+}
+
 TEST(XmlToDomParser, ErrorPolicyDecidesWhetherToGoOn) {
   RecordingImpl r;
   r.policy = RecordingImpl::Policy::AlwaysGoOn;
@@ -165,6 +211,13 @@ TEST(XmlToDomParser, ErrorPolicyDecidesWhetherToGoOn) {
   // The faulty attribute is not passed on, the others are.
   EXPECT_FALSE(d->DocumentElement()->HasAttribute(u"xml:space"));
   EXPECT_TRUE(d->DocumentElement()->HasAttribute(u"b"));
+  // A handler that goes on past a faulty element name hears of it at the end tag too,
+  // while sound names are not reported at theirs.
+  RecordingImpl on;
+  on.policy = RecordingImpl::Policy::AlwaysGoOn;
+  TObject::Free(ParseBytes(on, "<a><1b></1b><c></c></a>"));
+  EXPECT_EQ(Names(on), "ET_INVALID_ELEMENT_NAME ET_INVALID_ELEMENT_NAME ");
+  EXPECT_EQ(on.codes, (std::vector<String>{u"1b", u"1b"}));
 }
 
 TEST(XmlToDomParser, ArgumentChecksAndBufferSize) {

@@ -64,6 +64,14 @@ TEST(XmlStandardDocReader, AttributesAsWritten) {
   EXPECT_EQ(twice.r.errors[0], ET_DOUBLE_ATTRIBUTE_NAME);
   EXPECT_EQ(twice.r.codes[0], u"x");
 
+  // Names given in one tag are not held against the next, however many there were.
+  String many = u"<a";
+  for (int i = 0; i < 20; ++i) many += u" n" + IntToStr(i) + u"='v'";
+  ReaderRun apart(many + u"><b n3='w' n3x='w'/><c n1='v' n2='v' n1='again'/></a>");
+  ASSERT_EQ(apart.r.errors.size(), 1u);
+  EXPECT_EQ(apart.r.errors[0], ET_DOUBLE_ATTRIBUTE_NAME);
+  EXPECT_EQ(apart.r.codes[0], u"n1");
+
   ReaderRun unclosed(u"<a x='1/>");
   EXPECT_TRUE(unclosed.r.Has(ET_MISSING_QUOTATION_MARK) || unclosed.r.Has(ET_UNCLOSED_ELEMENT));
 }

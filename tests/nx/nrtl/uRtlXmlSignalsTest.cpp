@@ -70,6 +70,42 @@ TEST(XmlSignals, AttributeValueReferenceScan) {
   EXPECT_RESULT(CheckOf<TXmlAttributeSignal>([](auto& s) { s.Name = u"1a"; }), ET_INVALID_ATTRIBUTE_NAME, u"1a");
 }
 
+// Text and attribute values are checked in blocks of several characters at once: a
+// piece anywhere in a longer text (either side of a block's end) is found all the same.
+TEST(XmlSignals, TextAndValueChecksFindPiecesAnywhere) {
+  struct Piece {
+    String text;
+    TXmlErrorType inText, inValue;
+    String valueFlaw;
+  } pieces[] = {
+      {u"\u0001", ET_INVALID_CHARACTER, ET_INVALID_ATTRIBUTE_VALUE, u"\u0001"},
+      {u"\uFFFE", ET_INVALID_CHARACTER, ET_INVALID_ATTRIBUTE_VALUE, u"\uFFFE"},
+      {String(1, char16_t(0xD800)), ET_INVALID_CHARACTER, ET_NONE, u""},
+      {String(1, char16_t(0xDC00)), ET_INVALID_CHARACTER, ET_NONE, u""},
+      {u"\U0001F600", ET_NONE, ET_NONE, u""},
+      {u"]]>", ET_INVALID_CHARACTER, ET_NONE, u""},
+      {u"]>]", ET_NONE, ET_NONE, u""},
+      {u"<", ET_NONE, ET_LT_IN_ATTRIBUTE_VALUE, u"<"},
+      {u"&amp;", ET_NONE, ET_NONE, u""},
+      {u"\t\n\r\u00E9\u8000\uFFFD", ET_NONE, ET_NONE, u""},
+  };
+  const String plain = u"abcdefghijklmnopqrstuvwxyz";
+  for (const Piece& p : pieces) {
+    for (size_t at = 0; at <= 20; ++at) {
+      const String d = plain.substr(0, at) + p.text + plain.substr(at);
+      SCOPED_TRACE(StringToUtf8(d));
+      Result t = CheckOf<TXmlPCDATASignal>([&](auto& s) { s.Data = d; });
+      EXPECT_EQ(t.e, p.inText);
+      Result v = CheckOf<TXmlAttributeSignal>([&](auto& s) {
+        s.Name = u"a";
+        s.Value = d;
+      });
+      EXPECT_EQ(v.e, p.inValue);
+      EXPECT_EQ(v.flaw, p.valueFlaw);
+    }
+  }
+}
+
 TEST(XmlSignals, CommentsTextAndInstructions) {
   auto comment = [](const String& d) { return CheckOf<TXmlCommentSignal>([&](auto& s) { s.Data = d; }); };
   Result r = comment(u"a--b");
