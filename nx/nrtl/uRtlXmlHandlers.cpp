@@ -282,6 +282,9 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
   // The pieces read most, inside the root element of a document with no start tag
   // waiting for its defaults: text, and attributes with no reference to expand, need
   // their own check only.
+  // Likewise a start tag with a sound name whose element has no declared attributes to
+  // wait for, and an end tag that closes the open element outside any entity's text;
+  // anything else, faults included, takes the general way below.
   if (fActivityStatus == asDocActive && fRootProcessingStatus == rsInRoot && !fOpenStartTag) {
     const TXmlSignalKind k = Signal->Kind();
     if (k == TXmlSignalKind::PCDATA ||
@@ -292,6 +295,20 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
       Signal->CheckWellformedness(kind, flaw, clue);
       if (kind != ET_NONE) return SendErrorNotification(Signal->Reader(), kind, Signal, flaw, clue);
       return PassOn(Signal);
+    }
+    if (k == TXmlSignalKind::StartElement) {
+      const String& tag = static_cast<TXmlStartElementSignal*>(Signal)->TagName;
+      if (!(fResolveEntities && fDtdHolder) && IsXmlName(tag)) {
+        fTagStack.push_back(tag);
+        return PassOn(Signal);
+      }
+    } else if (k == TXmlSignalKind::EndElement) {
+      const String& tag = static_cast<TXmlEndElementSignal*>(Signal)->TagName;
+      if (fExpansionDepths.empty() && !fBadElementName && !fTagStack.empty() && fTagStack.back() == tag) {
+        fTagStack.pop_back();
+        if (fTagStack.empty()) fRootProcessingStatus = rsAfterRoot;
+        return PassOn(Signal);
+      }
     }
   }
   TXmlErrorType kind = ET_NONE;

@@ -580,6 +580,7 @@ void TUtilsUCS4Reader::NextCarefully() {
       const uint32_t u = b[0] | (uint32_t(b[1]) << 8);
       if (u != 0xD && !IsSurrogate(u)) {
         fPrevious = fCurrent;
+        fPreviousLazy = TUnicodeCodec::fpNone;
         fCurrent = fNext;
         StepCharData(fNext, u, 2);
         fBufPos += 2;
@@ -590,6 +591,7 @@ void TUtilsUCS4Reader::NextCarefully() {
     if (fast != TUnicodeCodec::fpNone && StepInBuffer(fast)) return;
   }
   fPrevious = fCurrent;
+  fPreviousLazy = TUnicodeCodec::fpNone;
   fCurrent = fNext;
   if (fNextInvalid) {
     fNextInvalid = false;
@@ -607,6 +609,7 @@ bool TUtilsUCS4Reader::StepInBuffer(TUnicodeCodec::TFastPath Fast) {
   if (!DecodeInBuffer(Fast, Buffered(), fBuffer.size() - fBufPos, c, n) || c == 0xD) return false;
   // As Next and ReadAhead do it.
   fPrevious = fCurrent;
+  fPreviousLazy = TUnicodeCodec::fpNone;
   fCurrent = fNext;
   StepCharData(fNext, c, n);
   fBufPos += n;
@@ -736,6 +739,34 @@ struct TTagStops {
 };
 }  // namespace
 
+void TUtilsUCS4Reader::WorkOutPrevious() const {
+  // The current character is no line feed, and the three characters lie in the buffer
+  // just behind the read position, so the previous one ends where the current starts.
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(fBuffer.data());
+  const size_t end = fBufPos - fNext.Size - fCurrent.Size;
+  TUtilsUCS4CharData& p = fPrevious;
+  p = fCurrent;
+  p.ByteCount -= fCurrent.Size;
+  p.CharCount -= 1;
+  p.CharsInLine -= 1;
+  if (fCurrent.CodePoint == 0x9) p.TabsInLine -= 1;
+  uint32_t c;
+  size_t at;
+  if (fPreviousLazy == TUnicodeCodec::fpUtf8) {
+    at = end - 1;
+    while (at > 0 && TUtf8Units::Trail(b[at])) --at;
+    c = b[at];
+    if (c < 0x80 || TUtf8Units::Decode(b, at, fBuffer.size(), c) == 0) c = b[at];
+  } else {
+    at = end - 2;
+    if (at > 0 && TUtf16LEUnits::Trail(TUtf16LEUnits::Unit(b, at))) at -= 2;
+    if (TUtf16LEUnits::Decode(b, at, fBuffer.size(), c) == 0) c = TUtf16LEUnits::Unit(b, at);
+  }
+  p.CodePoint = c;
+  p.Size = static_cast<uint32_t>(end - at);
+  fPreviousLazy = TUnicodeCodec::fpNone;
+}
+
 template <class TUnits, class TStops>
 size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
   // The characters behind the next one are taken while they lie wholly in the buffer,
@@ -746,9 +777,10 @@ size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
   constexpr size_t w = TUnits::kWidth;
   const uint8_t* b = Buffered();
   const size_t avail = fBuffer.size() - fBufPos;
-  // The text goes to a scratch area first (never more units than bytes).
-  if (fRunUnits.size() < avail + 16) fRunUnits.resize(avail + 16);
-  char16_t* const o0 = fRunUnits.data();
+  // The text goes to a scratch area first (never more units than bytes), two units
+  // in, for the next character's.
+  if (fRunUnits.size() < avail + 18) fRunUnits.resize(avail + 18);
+  char16_t* const o0 = fRunUnits.data() + 2;
   char16_t* o = o0;
   size_t i = 0, m = 0, last = 0;  // bytes scanned, characters taken, where the last one starts
   size_t lastUnits = 0;           // the units of the last one
@@ -815,9 +847,19 @@ size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
   if (m == 0) return 0;
   if (lastPassed) Stops.Unpass(TUnits::Unit(b, last));
 
-  // The next character's text, then the run's but for its last (the new next one).
-  AppendChar(Out, fNext.CodePoint);
-  Out.append(o0, static_cast<size_t>(o - o0) - lastUnits);
+  // The next character's text, then the run's but for its last (the new next one), in
+  // one append: the scratch keeps two units in front of the run for it.
+  {
+    char16_t* t = o0;
+    const uint32_t nc = fNext.CodePoint;
+    if (nc < 0x10000) {
+      *--t = static_cast<char16_t>(nc);
+    } else {
+      *--t = static_cast<char16_t>(0xDC00 + ((nc - 0x10000) & 0x3FF));
+      *--t = static_cast<char16_t>(0xD800 + ((nc - 0x10000) >> 10));
+    }
+    Out.append(t, static_cast<size_t>(o - t) - lastUnits);
+  }
 
   // Where the characters before the last one start.
   auto before = [&](size_t at) {
@@ -833,39 +875,59 @@ size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
   };
   if (m == 1) {
     fPrevious = fCurrent;
+    fPreviousLazy = TUnicodeCodec::fpNone;
     fCurrent = fNext;
     step(fNext, last);
-  } else {
-    const size_t lastButOne = before(last);
+  } else if (m == 2) {
     fPrevious = fNext;
-    if (m >= 3) {
-      const size_t lastButTwo = before(lastButOne);
-      // The characters before those three: counted in bulk, or one by one from the
-      // units when a tab or line feed is among them.
-      TUtilsUCS4CharData& r = fPrevious;
-      r.ByteCount += static_cast<Int64>(lastButTwo);
-      r.CharCount += static_cast<Int64>(m - 3);
-      if (!linePos) {
-        r.CharsInLine += static_cast<Int64>(m - 3);
-      } else {
-        for (size_t j = 0; j < lastButTwo; j += w) {
-          const uint32_t c = TUnits::Unit(b, j);
-          if (c == 0xA) {
-            r.Line += 1;
-            r.CharsInLine = 0;
-            r.TabsInLine = 0;
-          } else if (c == 0x9) {
-            r.CharsInLine += 1;
-            r.TabsInLine += 1;
-          } else if (!TUnits::Trail(c)) {
-            r.CharsInLine += 1;
-          }
+    fPreviousLazy = TUnicodeCodec::fpNone;
+    fCurrent = fNext;
+    step(fCurrent, before(last));
+    fNext = fCurrent;
+    step(fNext, last);
+  } else {
+    // The characters before the last two: counted in bulk, or one by one from the
+    // units when a tab or line feed is among them. The previous record is worked out
+    // from the current one when asked for, unless the current character is a line
+    // feed (whose line length it does not tell).
+    const size_t lastButOne = before(last);
+    TUtilsUCS4CharData& r = fCurrent;
+    r = fNext;
+    r.ByteCount += static_cast<Int64>(lastButOne);
+    r.CharCount += static_cast<Int64>(m - 2);
+    if (!linePos) {
+      r.CharsInLine += static_cast<Int64>(m - 2);
+    } else {
+      for (size_t j = 0; j < lastButOne; j += w) {
+        const uint32_t c = TUnits::Unit(b, j);
+        if (c == 0xA) {
+          r.Line += 1;
+          r.CharsInLine = 0;
+          r.TabsInLine = 0;
+        } else if (c == 0x9) {
+          r.CharsInLine += 1;
+          r.TabsInLine += 1;
+        } else if (!TUnits::Trail(c)) {
+          r.CharsInLine += 1;
         }
       }
-      step(fPrevious, lastButTwo);
     }
-    fCurrent = fPrevious;
-    step(fCurrent, lastButOne);
+    const TUtilsUCS4CharData beforeCurrent = r;
+    step(r, lastButOne);
+    if (r.CodePoint == 0xA) {
+      // The previous character's record is the state before the current one, with the
+      // previous character itself in it.
+      const size_t lastButTwo = before(lastButOne);
+      fPrevious = beforeCurrent;
+      uint32_t c = TUnits::Unit(b, lastButTwo);
+      size_t n = w;
+      if (c >= 0x80) n = TUnits::Decode(b, lastButTwo, avail, c);
+      fPrevious.CodePoint = c;
+      fPrevious.Size = static_cast<uint32_t>(n);
+      fPreviousLazy = TUnicodeCodec::fpNone;
+    } else {
+      fPreviousLazy = w == 1 ? TUnicodeCodec::fpUtf8 : TUnicodeCodec::fpUtf16LE;
+    }
     fNext = fCurrent;
     step(fNext, last);
   }
@@ -923,6 +985,7 @@ int TUtilsUCS4Reader::SkipNext(const std::function<bool(uint32_t)>& inSet) {
 void TUtilsUCS4Reader::Reset() {
   SeekTo(fResetPosition);
   fPrevious = fCurrent = fNext = fInitial;
+  fPreviousLazy = TUnicodeCodec::fpNone;
   fNextInvalid = false;
   if (fCodec) fCodec = fCodec->Fresh();
   ReadAhead();

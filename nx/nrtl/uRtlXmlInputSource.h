@@ -115,7 +115,10 @@ class TUtilsUCS4Reader : public TObject {
 
   const TUtilsUCS4CharData& CurrentCharInfo() const { return fCurrent; }
   const TUtilsUCS4CharData& NextCharInfo() const { return fNext; }
-  const TUtilsUCS4CharData& PreviousCharInfo() const { return fPrevious; }
+  const TUtilsUCS4CharData& PreviousCharInfo() const {
+    if (fPreviousLazy != TUnicodeCodec::fpNone) WorkOutPrevious();
+    return fPrevious;
+  }
   uint32_t CurrentChar() const { return fCurrent.CodePoint; }
   uint32_t NextChar() const { return fNext.CodePoint; }
   bool Bof() const { return fCurrent.CodePoint == UCS4_BOF; }
@@ -132,6 +135,7 @@ class TUtilsUCS4Reader : public TObject {
       if (c < 0x80 && c != 0xD && fNext.CodePoint != UCS4_EOF && !fNextInvalid && !fHavePending &&
           fCodec->FastPath() == TUnicodeCodec::fpUtf8) {
         fPrevious = fCurrent;
+        fPreviousLazy = TUnicodeCodec::fpNone;
         fCurrent = fNext;
         StepCharData(fNext, c, 1);
         ++fBufPos;
@@ -158,7 +162,11 @@ class TUtilsUCS4Reader : public TObject {
 
  protected:
   TUtilsUCS4CharData fInitial;
-  TUtilsUCS4CharData fPrevious, fCurrent, fNext;
+  // The previous character's record is worked out only when asked for after a run
+  // (fPreviousLazy then tells the encoding of the buffer it is found in).
+  mutable TUtilsUCS4CharData fPrevious;
+  TUtilsUCS4CharData fCurrent, fNext;
+  mutable TUnicodeCodec::TFastPath fPreviousLazy = TUnicodeCodec::fpNone;
   Int64 fResetPosition = 0;  // behind the byte order mark
   std::unique_ptr<TUnicodeCodec> fCodec;
   String fDetectedName;  // codec chosen by the byte order mark (empty: none)
@@ -187,6 +195,9 @@ class TUtilsUCS4Reader : public TObject {
     }
   }
   void NextCarefully();
+  // The previous character's record from the current one's and the buffer, where a run
+  // left all three characters.
+  void WorkOutPrevious() const;
   bool FetchByte(uint8_t& b);
   void SeekTo(Int64 offsetBehindBom);
   void ReadAhead();

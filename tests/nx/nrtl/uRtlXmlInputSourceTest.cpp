@@ -626,6 +626,11 @@ TEST(XmlInputSource, RunsReadLikeSingleCharacters) {
                                    "ab\xF0\x9F\x98\x80\xC3\xA9\xF0\x9F\x98\x80\xE2\x82\xAC\xF0\x9F\x98\x80\xC3\xA9<"};
   for (int n = 1; n <= 5; ++n)
     for (const char* tail : {"\n", "\t", "\xC3\xA9", "\n\t"}) more.push_back(std::string(n, 'x') + tail + "<" + tail);
+  // The character before the run's last two is worked out from them only when asked
+  // for: a line feed, a tab, a two- and a four-byte character there, before a plain
+  // character, a tab and a non-ASCII one.
+  for (const char* before : {"\n", "\t", "\xC3\xA9", "\xF0\x9F\x98\x80"})
+    for (const char* current : {"y", "\t", "\xC5\xBE"}) more.push_back(std::string("ab") + before + current + "<");
   // Stops and other characters at every place of a sixteen-byte block.
   for (int n = 0; n <= 17; ++n)
     more.push_back(std::string(n, 'a') + "<" + std::string(20 - n, 'b') + "\x01" + std::string(n, 'c') + "\x7F>" +
