@@ -1330,7 +1330,9 @@ void TsxScript::ConnectDelphiToScriptigClass(TsxClassRef AClass, TsxClassVariabl
 
 void TsxScript::CheckUnRegisteredTypes() {
   String lines;
-  for (const auto& [key, typeName] : fUnRegisteredTypes) {
+  for (const auto& entry : fUnRegisteredTypes) {
+    const String& key = entry.first;
+    const String& typeName = entry.second;
     auto note = [&](const char16_t* AWhat) {
       lines += Format(u"%s [type=%s] %s", {key, typeName, String(AWhat)}) + u"\r\n";
     };
