@@ -1,5 +1,7 @@
 #include "platform/Format.h"
 
+#include <span>
+
 #include "platform/FormatFloat.h"
 
 // ---------------------------------------------------------------------------
@@ -44,7 +46,10 @@ String PadDigits(String digits, int minDigits) {
 
 }  // namespace
 
-String Format(StringView pattern, const std::vector<TVarRec>& args, const TFormatSettings& fs) {
+namespace {
+// The arguments are read where they are, never copied: a copy of a text argument that
+// fails half-way would leave a broken value behind.
+String FormatArgs(StringView pattern, std::span<const TVarRec> args, const TFormatSettings& fs) {
   String out;
   size_t i = 0, n = pattern.size();
   size_t argIndex = 0;
@@ -189,8 +194,14 @@ String Format(StringView pattern, const std::vector<TVarRec>& args, const TForma
   return out;
 }
 
+}  // namespace
+
+String Format(StringView pattern, const std::vector<TVarRec>& args, const TFormatSettings& fs) {
+  return FormatArgs(pattern, args, fs);
+}
+
 String Format(StringView pattern, TVarRecs args, const TFormatSettings& fs) {
-  return Format(pattern, std::vector<TVarRec>(args), fs);
+  return FormatArgs(pattern, std::span<const TVarRec>(args.begin(), args.size()), fs);
 }
 
 String Format(StringView pattern, TVarRecs args) { return Format(pattern, args, FormatSettings()); }

@@ -284,21 +284,21 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
   // their own check only.
   // Likewise a start tag with a sound name whose element has no declared attributes to
   // wait for, and an end tag that closes the open element outside any entity's text;
-  // anything else, faults included, takes the general way below.
+  // anything else, faults included, takes the general way (ProcessInGeneral).
   if (fActivityStatus == asDocActive && fRootProcessingStatus == rsInRoot && !fOpenStartTag) {
     const TXmlSignalKind k = Signal->Kind();
-    if (k == TXmlSignalKind::PCDATA ||
-        (k == TXmlSignalKind::Attribute &&
-         !(fResolveEntities && static_cast<TXmlAttributeSignal*>(Signal)->Value.find(u'&') != String::npos))) {
-      TXmlErrorType kind;
-      String flaw, clue;
-      Signal->CheckWellformedness(kind, flaw, clue);
-      if (kind != ET_NONE) return SendErrorNotification(Signal->Reader(), kind, Signal, flaw, clue);
-      return PassOn(Signal);
+    if (k == TXmlSignalKind::Attribute) {
+      const auto* a = static_cast<TXmlAttributeSignal*>(Signal);
+      // Name and value proven by the reader: only xml:space has more to check.
+      if (a->Proven && StringView(a->Name) != u"xml:space") return PassOn(Signal);
+      if (a->Proven || !(fResolveEntities && a->Value.find(u'&') != String::npos)) return CheckAndPassOn(Signal);
+    } else if (k == TXmlSignalKind::PCDATA) {
+      return CheckAndPassOn(Signal);
     }
     if (k == TXmlSignalKind::StartElement) {
-      const String& tag = static_cast<TXmlStartElementSignal*>(Signal)->TagName;
-      if (!(fResolveEntities && fDtdHolder) && IsXmlName(tag)) {
+      const auto* start = static_cast<TXmlStartElementSignal*>(Signal);
+      const String& tag = start->TagName;
+      if (!(fResolveEntities && fDtdHolder) && (start->NameProven || IsXmlName(tag))) {
         fTagStack.push_back(tag);
         return PassOn(Signal);
       }
@@ -311,6 +311,18 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
       }
     }
   }
+  ProcessInGeneral(Signal);
+}
+
+void TXmlWFTestHandler::CheckAndPassOn(TXmlSignal* Signal) {
+  TXmlErrorType kind;
+  String flaw, clue;
+  Signal->CheckWellformedness(kind, flaw, clue);
+  if (kind != ET_NONE) return SendErrorNotification(Signal->Reader(), kind, Signal, flaw, clue);
+  PassOn(Signal);
+}
+
+void TXmlWFTestHandler::ProcessInGeneral(TXmlSignal* Signal) {
   TXmlErrorType kind = ET_NONE;
   String flaw, clue;
   auto find = [&](TXmlErrorType k, const String& f, const String& c = {}) {

@@ -48,6 +48,11 @@ class TXmlWFTestHandler : public TXmlForwardingHandler {
 
  private:
   bool StandaloneRulesApply() const;
+  // Text or an attribute that needs its own check only.
+  void CheckAndPassOn(TXmlSignal* Signal);
+  // Everything the short ways of ProcessSignal leave (kept apart so that those stay
+  // short).
+  __attribute__((noinline)) void ProcessInGeneral(TXmlSignal* Signal);
   void ReadInternalSubset(TXmlDoctypeSignal* Signal);
   void FreeDtdHolder();
   void ProcessEntityRef(TXmlEntityRefSignal* Signal);
@@ -62,7 +67,31 @@ class TXmlWFTestHandler : public TXmlForwardingHandler {
   bool fDoctypeFound = false;
   std::vector<String> fPrefixStack;
   TXmlRootProcessingStatus fRootProcessingStatus = rsBeforeRoot;
-  std::vector<String> fTagStack;
+  // The names of the open elements. A name taken off keeps its slot and the slot's
+  // storage, so that the next element at that depth copies its name without a fresh
+  // allocation (names longer than a string's inner buffer are the common case).
+  class TTagStack {
+   public:
+    bool empty() const { return fSize == 0; }
+    size_t size() const { return fSize; }
+    const String& back() const { return fNames[fSize - 1]; }
+    void push_back(const String& Name) {
+      if (fSize == fNames.size()) fNames.push_back(Name);
+      else fNames[fSize].assign(Name);
+      ++fSize;
+    }
+    void pop_back() { --fSize; }
+    void resize(size_t Size) {
+      while (fSize < Size) push_back(String());
+      fSize = Size;
+    }
+    void clear() { fSize = 0; }
+
+   private:
+    std::vector<String> fNames;
+    size_t fSize = 0;
+  };
+  TTagStack fTagStack;
   // An element name of the source failed its check: end tags are checked too (else a
   // matching end tag repeats a name already found sound).
   bool fBadElementName = false;

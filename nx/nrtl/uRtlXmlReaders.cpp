@@ -170,9 +170,18 @@ void TXmlStandardDocReader::ParseStartTagToken(IDomLocator* Location, const Stri
   auto skipWs = [&] {
     while (i < n && IsXmlWhiteSpace(t[i])) ++i;
   };
-  while (i < n && !IsXmlWhiteSpace(t[i])) ++i;
+  // A name of ASCII name characters is proven here, in the pass that finds its end;
+  // any other is left to the well-formedness stage.
+  bool start = false;
+  i = XmlAsciiNameLength(t, n, start);
+  const bool tagProven = start && (i == n || IsXmlWhiteSpace(t[i]));
+  if (!tagProven)
+    while (i < n && !IsXmlWhiteSpace(t[i])) ++i;
   TagName.assign(t, i);
-  Send<TXmlStartElementSignal>(Location, [&](TXmlStartElementSignal& s) { s.TagName = TagName; });
+  Send<TXmlStartElementSignal>(Location, [&](TXmlStartElementSignal& s) {
+    s.TagName = TagName;
+    s.NameProven = tagProven;
+  });
   skipWs();
   // The names given so far, for the test of a name given twice; a set once there are
   // many, so that a tag with thousands of attributes stays linear.
@@ -188,9 +197,12 @@ void TXmlStandardDocReader::ParseStartTagToken(IDomLocator* Location, const Stri
     return false;
   };
   while (i < n) {
-    size_t start = i;
-    while (i < n && !IsXmlWhiteSpace(t[i]) && t[i] != u'=') ++i;
-    StringView name(t + start, i - start);
+    const size_t first = i;
+    i += XmlAsciiNameLength(t + i, n - i, start);
+    const bool nameProven = start && (i == n || IsXmlWhiteSpace(t[i]) || t[i] == u'=');
+    if (!nameProven)
+      while (i < n && !IsXmlWhiteSpace(t[i]) && t[i] != u'=') ++i;
+    StringView name(t + first, i - first);
     skipWs();
     if (i >= n || t[i] != u'=') return SendErrorNotification(ET_MISSING_EQUALITY_SIGN, Location, {}, u"=");
     ++i;
@@ -198,7 +210,11 @@ void TXmlStandardDocReader::ParseStartTagToken(IDomLocator* Location, const Stri
     if (i >= n || (t[i] != u'"' && t[i] != u'\''))
       return SendErrorNotification(ET_MISSING_QUOTATION_MARK, Location, {}, u"\"");
     char16_t q = t[i++];
-    const char16_t* closing = std::char_traits<char16_t>::find(t + i, n - i, q);
+    // The value up to its closing quote, and whether it holds only what needs no
+    // closer look (no reference, no "<", XML characters only) found on the way.
+    const size_t plain = i + PlainAttributeValueLength(t + i, n - i, q);
+    const bool valueProven = plain < n && t[plain] == q;
+    const char16_t* closing = valueProven ? t + plain : std::char_traits<char16_t>::find(t + plain, n - plain, q);
     if (!closing) return SendErrorNotification(ET_MISSING_QUOTATION_MARK, Location, {}, String(1, q));
     const size_t close = static_cast<size_t>(closing - t);
     StringView value(t + i, close - i);
@@ -207,6 +223,7 @@ void TXmlStandardDocReader::ParseStartTagToken(IDomLocator* Location, const Stri
       s.Name.assign(name);
       s.Value.assign(value);
       s.DataType = AS_STRING_DATATYPE;
+      s.Proven = nameProven && valueProven;
     });
     i = close + 1;
     if (i < n && !IsXmlWhiteSpace(t[i])) return SendErrorNotification(ET_MISSING_WHITE_SPACE, Location, {}, u" ");

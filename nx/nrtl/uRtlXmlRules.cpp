@@ -99,6 +99,13 @@ bool IsXmlName(StringView s) {
   return true;
 }
 
+size_t XmlAsciiNameLength(const char16_t* p, size_t n, bool& Start) {
+  Start = n > 0 && p[0] < 128 && (kAsciiName.kind[p[0]] & 1);
+  size_t i = 0;
+  while (i < n && p[i] < 128 && (kAsciiName.kind[p[i]] & 2)) ++i;
+  return i;
+}
+
 bool IsXmlNCName(StringView s) {
   if (s.empty() || s[0] == u':' || !IsXmlNameStartChar(s[0])) return false;
   for (size_t i = 1; i < s.size(); ++i)

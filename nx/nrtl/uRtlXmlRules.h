@@ -17,6 +17,10 @@ bool IsXmlNameChar(char16_t c);        // one code unit
 bool IsXmlHighSurrogate(char16_t c);
 bool IsXmlLowSurrogate(char16_t c);
 bool IsXmlName(StringView s);
+// How many units from p on (at most n) are ASCII name characters, stopping at the first
+// other unit; Start tells whether the first of them may begin a name. A name of these
+// units alone, followed by none or by a unit that cannot be part of any name, is sound.
+size_t XmlAsciiNameLength(const char16_t* p, size_t n, bool& Start);
 bool IsXmlNCName(StringView s);
 bool IsXmlPITarget(StringView s);
 bool IsXmlDefaultNamespaceDeclName(StringView s);   // exactly "xmlns"

@@ -18,21 +18,23 @@ void RaiseInternalParserException() { throw EParserException(u"Internal Parser E
 namespace {
 #if defined(__SSE2__)
 // The units from p on, eight at a time, up to a block with a unit below space or from
-// 0x8000, or one of a and b: how many of them are passed over (whole blocks only).
-size_t SkipUnitsOutside(const char16_t* p, size_t n, char16_t a, char16_t b) {
+// 0x8000, or one of a, b and c: how many of them are passed over (whole blocks only).
+size_t SkipUnitsOutside(const char16_t* p, size_t n, char16_t a, char16_t b, char16_t c) {
   const __m128i space = _mm_set1_epi16(0x20), va = _mm_set1_epi16(static_cast<short>(a)),
-                vb = _mm_set1_epi16(static_cast<short>(b));
+                vb = _mm_set1_epi16(static_cast<short>(b)), vc = _mm_set1_epi16(static_cast<short>(c));
   size_t i = 0;
   for (; n - i >= 8; i += 8) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i hit = _mm_or_si128(_mm_cmplt_epi16(v, space), _mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, space), _mm_cmpeq_epi16(v, vc)),
+                                     _mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)));
     if (_mm_movemask_epi8(hit)) break;
   }
   return i;
 }
 #else
-size_t SkipUnitsOutside(const char16_t*, size_t, char16_t, char16_t) { return 0; }
+size_t SkipUnitsOutside(const char16_t*, size_t, char16_t, char16_t, char16_t) { return 0; }
 #endif
+size_t SkipUnitsOutside(const char16_t* p, size_t n, char16_t a, char16_t b) { return SkipUnitsOutside(p, n, a, b, b); }
 
 // IsXmlText, and with NoCDataEnd no "]]>" in the text either, in one pass.
 template <bool NoCDataEnd>
@@ -111,6 +113,14 @@ bool IsXmlEntityValueText(StringView s) {
     i = j;
   }
   return true;
+}
+
+size_t PlainAttributeValueLength(const char16_t* p, size_t n, char16_t q) {
+  size_t i = SkipUnitsOutside(p, n, u'&', u'<', q);
+  while (i < n && p[i] != q &&
+         (p[i] >= 0x20 ? p[i] != u'&' && p[i] != u'<' && p[i] <= 0xFFFD : p[i] == 0x9 || p[i] == 0xA || p[i] == 0xD))
+    ++i;
+  return i;
 }
 
 void ScanAttributeValueReferences(const String& V, TXmlErrorType& e, String& flaw) {
@@ -374,7 +384,7 @@ void TXmlStartDocumentFragmentSignal::CheckWellformedness(TXmlErrorType& e, Stri
 }
 
 void TXmlStartElementSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
-  TCheck(e, f, c)(IsXmlName(TagName), ET_INVALID_ELEMENT_NAME, TagName);
+  TCheck(e, f, c)(NameProven || IsXmlName(TagName), ET_INVALID_ELEMENT_NAME, TagName);
 }
 
 void TXmlEndElementSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
@@ -383,10 +393,12 @@ void TXmlEndElementSignal::CheckWellformedness(TXmlErrorType& e, String& f, Stri
 
 void TXmlAttributeSignal::CheckWellformedness(TXmlErrorType& e, String& f, String& c) const {
   TCheck k(e, f, c);
-  k(IsXmlName(Name), ET_INVALID_ATTRIBUTE_NAME, Name);
-  if (!k.ok()) return;
-  ScanAttributeValueReferences(Value, e, f);
-  if (!k.ok()) return;
+  if (!Proven) {
+    k(IsXmlName(Name), ET_INVALID_ATTRIBUTE_NAME, Name);
+    if (!k.ok()) return;
+    ScanAttributeValueReferences(Value, e, f);
+    if (!k.ok()) return;
+  }
   if (StringView(Name) == u"xml:space")
     k(Value == u"default" || Value == u"preserve", ET_XML_SPACE_ATTRIBUTE_ERRONEOUS_VALUE_SPECIFIED, Value);
 }

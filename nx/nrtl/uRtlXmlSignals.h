@@ -141,6 +141,8 @@ class TXmlStartElementSignal final : public TXmlSignal {
   NX_XML_SIGNAL(TXmlStartElementSignal, StartElement, ssDoc)
   void CheckWellformedness(TXmlErrorType& e, String& f, String& c) const override;
   String TagName;
+  // The reader found TagName a sound name while taking the tag apart.
+  bool NameProven = false;
 };
 
 class TXmlAttributeSignal final : public TXmlSignal {
@@ -150,6 +152,9 @@ class TXmlAttributeSignal final : public TXmlSignal {
   String Name;
   String Value;
   bool Specified = true;  // false for a default taken from the DTD
+  // The reader found Name a sound name and Value of XML characters with no "&" or "<"
+  // while taking the tag apart: the checks of both are passed already.
+  bool Proven = false;
 };
 
 class TXmlEndElementSignal final : public TXmlSignal {
@@ -329,6 +334,9 @@ bool IsXmlNmtoken(StringView s);
 bool IsXmlEntityValueText(StringView s);
 // The reference scan of an attribute or default value.
 void ScanAttributeValueReferences(const String& V, TXmlErrorType& e, String& flaw);
+// How many units from p on (at most n) hold no q, "&", "<" or unit outside XML's
+// characters; a scan of an attribute value up to its closing quote q.
+size_t PlainAttributeValueLength(const char16_t* p, size_t n, char16_t q);
 // The content-specification check of an element type declaration.
 void CheckContentSpecification(const String& Data, TXmlErrorType& e, String& flaw, String& clue);
 
@@ -346,6 +354,7 @@ inline void RecycleSignal(TXmlPCDATASignal& s) {
 inline void RecycleSignal(TXmlStartElementSignal& s) {
   s.ClearPlace();
   s.TagName.clear();
+  s.NameProven = false;
 }
 inline void RecycleSignal(TXmlEndElementSignal& s) {
   s.ClearPlace();
@@ -357,6 +366,7 @@ inline void RecycleSignal(TXmlAttributeSignal& s) {
   s.Name.clear();
   s.Value.clear();
   s.Specified = true;
+  s.Proven = false;
 }
 inline void RecycleSignal(TXmlEntityRefSignal& s) {
   s.ClearPlace();

@@ -194,6 +194,73 @@ TEST(XmlToDomParser, PositionsOfErrorsBehindLongRuns) {
   }
 }
 
+// Start tags are taken apart in one pass that also proves plain names and values; what
+// that pass cannot prove goes to the full checks. Either way a document's faults are
+// reported alike: the same first fault, flaw and place, whatever the buffer size and
+// whether the document comes as UTF-8 or UTF-16LE.
+TEST(XmlToDomParser, StartTagFaultsWhateverTheWayTheTagIsRead) {
+  const std::string blocks = "0123456789abcdef";  // two runs of eight units
+  struct Case {
+    std::string text;
+    TXmlErrorType kind;
+    String flaw;
+  } cases[] = {
+      {"<a  b = \"1\"\t\nc='2'\r\n d:e-f.g_h9='" + blocks + "'/>", ET_NONE, {}},
+      {"<a:b-c.d\tx='\"" + blocks + "\"' y=\"'" + blocks + "'\"></a:b-c.d>", ET_NONE, {}},
+      {"<a b='x&amp;y&#65;z&#x42;" + blocks + "&lt;'/>", ET_NONE, {}},
+      {"<a b='\xC3\xA9" + blocks + "' \xC3\xA9='1'><\xC3\xA9/></a>", ET_NONE, {}},
+      {"<a\n b='1'\n c='2' b='3'/>", ET_DOUBLE_ATTRIBUTE_NAME, u"b"},
+      {"<a b='x<y'/>", ET_LT_IN_ATTRIBUTE_VALUE, u"<"},
+      {"<a b='" + blocks + "<'/>", ET_LT_IN_ATTRIBUTE_VALUE, u"<"},
+      {"<a b='" + blocks + blocks + "\t\n&'/>", ET_UNCLOSED_ENTITY_REF, Utf8ToString(blocks + blocks + "\t\n&")},
+      {"<a b='0123456&'/>", ET_UNCLOSED_ENTITY_REF, u"0123456&"},
+      {"<a b='x&1;'/>", ET_INVALID_ENTITY_NAME, u"1"},
+      {"<a b='&#0;'/>", ET_INVALID_CHAR_REF, u"&#0;"},
+      {"<a 1b='x'/>", ET_INVALID_ATTRIBUTE_NAME, u"1b"},
+      {"<a b$='x'/>", ET_INVALID_ATTRIBUTE_NAME, u"b$"},
+      {"<a b\xC3\x97='x'/>", ET_INVALID_ATTRIBUTE_NAME, u"b\u00D7"},
+      {"<1a/>", ET_INVALID_ELEMENT_NAME, u"1a"},
+      {"<a\xC3\x97 b='1'/>", ET_INVALID_ELEMENT_NAME, u"a\u00D7"},
+      {"<a b='1'c='2'/>", ET_MISSING_WHITE_SPACE, {}},
+      {"<a b '1'/>", ET_MISSING_EQUALITY_SIGN, {}},
+      {"<a b=1/>", ET_MISSING_QUOTATION_MARK, {}},
+      {"<a xml:space='" + blocks + "'/>", ET_XML_SPACE_ATTRIBUTE_ERRONEOUS_VALUE_SPECIFIED, Utf8ToString(blocks)},
+      {"<r><a xml:space='preserve'/><a xml:space='keep'/></r>", ET_XML_SPACE_ATTRIBUTE_ERRONEOUS_VALUE_SPECIFIED,
+       u"keep"},
+      // A closed element's name is no longer open, whatever comes at its depth next.
+      {"<r><aaaaaaaaaaaa/><b></aaaaaaaaaaaa></b></r>", ET_MISSING_START_TAG, {}},
+  };
+  for (const Case& c : cases) {
+    String text = Utf8ToString(c.text);
+    std::string wide = "\xFF\xFE";
+    for (char16_t u : text) wide += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+    std::vector<Int64> place;  // line, column, character of the first fault
+    std::vector<Int64> bytes[2];
+    for (int utf16 = 0; utf16 < 2; ++utf16) {
+      for (Integer buf : {1, 7, 4096}) {
+        SCOPED_TRACE(c.text + (utf16 ? " as UTF-16LE" : "") + " / buffer " + std::to_string(buf));
+        RecordingImpl r;
+        r.policy = RecordingImpl::Policy::AlwaysGoOn;
+        TObject::Free(ParseBytes(r, utf16 ? wide : c.text, nullptr, buf));
+        if (c.kind == ET_NONE) {
+          EXPECT_TRUE(r.errors.empty()) << Names(r);
+          continue;
+        }
+        ASSERT_FALSE(r.errors.empty());
+        EXPECT_EQ(r.errors[0], c.kind) << Names(r);
+        if (!c.flaw.empty()) {
+          EXPECT_EQ(r.codes[0], c.flaw);
+        }
+        std::vector<Int64> at{r.lines[0], r.columns[0], r.chars[0]};
+        if (place.empty()) place = at;
+        EXPECT_EQ(at, place);
+        if (bytes[utf16].empty()) bytes[utf16].push_back(r.bytes[0]);
+        EXPECT_EQ(r.bytes[0], bytes[utf16][0]);
+      }
+    }
+  }
+}
+
 TEST(XmlToDomParser, ErrorPolicyDecidesWhetherToGoOn) {
   RecordingImpl r;
   r.policy = RecordingImpl::Policy::AlwaysGoOn;
