@@ -1235,6 +1235,12 @@ TDomAttr::TDomAttr(const TDomName* aName, TDomCustomDocument* aDocument, bool sp
   SetFlag(kSpecified, spcfd);
 }
 
+TDomAttr::TDomAttr(const TDomName* aName, TDomCustomDocument* aDocument, bool spcfd, const String& aValue)
+    : TDomNode(aDocument, aDocument), fName(aName), fValue(aValue) {
+  SetAllowedChildTypes(0);
+  SetFlag(kSpecified, spcfd);
+}
+
 void TDomAttr::TakeOwnNames() { CopyOwnName(fName); }
 
 TDomAttr* TDomAttr::Create(TCustomOwnedObject* aOwner, const String& name, bool spcfd) {
@@ -1564,17 +1570,16 @@ TDomAttr* TDomElement::SetAttributeQuick(bool ns, const String& namespaceURI, co
         return usual();
     }
   }
-  TDomAttr* a = NxCreate<TDomAttr>(name, d, true);
+  // (The value written before the attribute joins the map tells nobody.)
+  TDomAttr* a = NxCreate<TDomAttr>(name, d, true, value);
   if (ns) a->SetIsNamespaceNode(true);
   try {
-    a->fValue = value;
     More().attributeListing.push_back(a);
   } catch (...) {
     TObject::Free(a);
     throw;
   }
   a->fOwnerMap = &fMore->attributeList;
-  // (The value written before the attribute joined the map told nobody.)
   d->DoAttrModified(this, AC_ADDITION, a);
   return a;
 }

@@ -542,6 +542,8 @@ class TDomAttr : public TDomNode {
   TDomAttr(TDomNameRef aName, TCustomOwnedObject* aOwner, bool spcfd);
   // An attribute of aDocument with its shared name record.
   TDomAttr(const TDomName* aName, TDomCustomDocument* aDocument, bool spcfd);
+  // The same with its value (set before the attribute joins a map: nobody is told).
+  TDomAttr(const TDomName* aName, TDomCustomDocument* aDocument, bool spcfd, const String& aValue);
   void Rename(String prefix, String nodeName);
 
   const TDomName* fName;
