@@ -292,8 +292,10 @@ const String& TDomNode::NodeValueRef() const {
   return v ? *v : kNoValue;
 }
 
-void TDomNode::AppendValuePiece(const String& s) {
-  ValueRef() += s;
+void TDomNode::AppendValuePiece(const String& s) { AppendValuePieceTo(ValueRef(), s); }
+
+void TDomNode::AppendValuePieceTo(String& aValue, const String& s) {
+  aValue += s;
   SetFlag(kValuePending, true);
 }
 
@@ -1115,7 +1117,7 @@ String TDomCharacterData::SubstringData(int offset, int count) const {
 
 void TDomCharacterData::AppendData(const String& arg) {
   if (IsReadonly()) throw ENo_Modification_Allowed_Err(kNoModification);
-  AppendValuePiece(arg);
+  AppendValuePieceTo(fValue, arg);
 }
 
 void TDomCharacterData::InsertData(int offset, const String& arg) { ReplaceData(offset, 0, arg); }

@@ -233,6 +233,8 @@ class TDomNode : public TDomCustomNode {
   friend class TDtdValidationAgent;
   void CheckChildTypeAllowed(TDomNode* newChild) const;
   void AppendValuePiece(const String& s);
+  // The same for aValue, the node's value field.
+  void AppendValuePieceTo(String& aValue, const String& s);
   void MarkDescendantsReadOnly();
   // The previous node in document order: the previous sibling's deepest last
   // descendant, or the parent.
@@ -445,7 +447,7 @@ class TDomCharacterData : public TDomNode {
   // Owned by its document, with its data.
   TDomCharacterData(TDomCustomDocument* aDocument, const String& aData);
   virtual void NotifyDataModified();
-  String* OwnValue() override { return &fValue; }
+  String* OwnValue() final { return &fValue; }
 
  private:
   String fValue;
@@ -666,7 +668,7 @@ class TDomProcessingInstruction : public TDomNode {
 
  protected:
   virtual void NotifyDataModified();
-  String* OwnValue() override { return &fValue; }
+  String* OwnValue() final { return &fValue; }
 
  private:
   String fTarget;
