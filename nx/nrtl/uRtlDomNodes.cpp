@@ -196,10 +196,6 @@ TDomCustomDocument* DomDocumentCast(TCustomOwnedObject* aObject) {
 
 TDomNode::TDomNode(TCustomOwnedObject* aOwner) : TDomNode(aOwner, DomDocumentCast(aOwner)) {}
 
-TDomNode::TDomNode(TCustomOwnedObject* aOwner, TDomCustomDocument* aDocument) : TDomCustomNode(aOwner) {
-  if (aDocument) fFlags = kOwnerIsDocument;
-}
-
 TDomCustomDocument* TDomNode::OwnerDocument() const {
   if (Flag(kOwnerIsDocument)) return static_cast<TDomCustomDocument*>(Owner());
   return HasSideBlock() ? Extra().ownerDocument : nullptr;

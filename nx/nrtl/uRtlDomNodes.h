@@ -270,7 +270,9 @@ class TDomNode : public TDomCustomNode {
     if (Flag(kOwnsName)) delete aName;
   }
   // For the node kinds that know their document already.
-  TDomNode(TCustomOwnedObject* aOwner, TDomCustomDocument* aDocument);
+  TDomNode(TCustomOwnedObject* aOwner, TDomCustomDocument* aDocument) : TDomCustomNode(aOwner) {
+    if (aDocument) fFlags = kOwnerIsDocument;
+  }
 
   static constexpr bool kPooled = NX_DOM_NODES_POOLED != 0;
 
