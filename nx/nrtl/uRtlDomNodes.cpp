@@ -196,10 +196,6 @@ TDomCustomDocument* DomDocumentCast(TCustomOwnedObject* aObject) {
 
 TDomNode::TDomNode(TCustomOwnedObject* aOwner) : TDomNode(aOwner, DomDocumentCast(aOwner)) {}
 
-TDomNode::TDomNode(TCustomOwnedObject* aOwner, TDomCustomDocument* aDocument) : TDomCustomNode(aOwner) {
-  if (aDocument) fFlags = kOwnerIsDocument;
-}
-
 TDomCustomDocument* TDomNode::OwnerDocument() const {
   if (Flag(kOwnerIsDocument)) return static_cast<TDomCustomDocument*>(Owner());
   return HasSideBlock() ? Extra().ownerDocument : nullptr;
@@ -292,8 +288,10 @@ const String& TDomNode::NodeValueRef() const {
   return v ? *v : kNoValue;
 }
 
-void TDomNode::AppendValuePiece(const String& s) {
-  ValueRef() += s;
+void TDomNode::AppendValuePiece(const String& s) { AppendValuePieceTo(ValueRef(), s); }
+
+void TDomNode::AppendValuePieceTo(String& aValue, const String& s) {
+  aValue += s;
   SetFlag(kValuePending, true);
 }
 
@@ -1115,7 +1113,7 @@ String TDomCharacterData::SubstringData(int offset, int count) const {
 
 void TDomCharacterData::AppendData(const String& arg) {
   if (IsReadonly()) throw ENo_Modification_Allowed_Err(kNoModification);
-  AppendValuePiece(arg);
+  AppendValuePieceTo(fValue, arg);
 }
 
 void TDomCharacterData::InsertData(int offset, const String& arg) { ReplaceData(offset, 0, arg); }
@@ -1231,6 +1229,12 @@ TDomAttr::TDomAttr(TDomNameRef aName, TCustomOwnedObject* aOwner, bool spcfd)
 
 TDomAttr::TDomAttr(const TDomName* aName, TDomCustomDocument* aDocument, bool spcfd)
     : TDomNode(aDocument, aDocument), fName(aName) {
+  SetAllowedChildTypes(0);
+  SetFlag(kSpecified, spcfd);
+}
+
+TDomAttr::TDomAttr(const TDomName* aName, TDomCustomDocument* aDocument, bool spcfd, const String& aValue)
+    : TDomNode(aDocument, aDocument), fName(aName), fValue(aValue) {
   SetAllowedChildTypes(0);
   SetFlag(kSpecified, spcfd);
 }
@@ -1564,17 +1568,16 @@ TDomAttr* TDomElement::SetAttributeQuick(bool ns, const String& namespaceURI, co
         return usual();
     }
   }
-  TDomAttr* a = NxCreate<TDomAttr>(name, d, true);
+  // (The value written before the attribute joins the map tells nobody.)
+  TDomAttr* a = NxCreate<TDomAttr>(name, d, true, value);
   if (ns) a->SetIsNamespaceNode(true);
   try {
-    a->fValue = value;
     More().attributeListing.push_back(a);
   } catch (...) {
     TObject::Free(a);
     throw;
   }
   a->fOwnerMap = &fMore->attributeList;
-  // (The value written before the attribute joined the map told nobody.)
   d->DoAttrModified(this, AC_ADDITION, a);
   return a;
 }

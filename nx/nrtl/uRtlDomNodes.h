@@ -233,6 +233,8 @@ class TDomNode : public TDomCustomNode {
   friend class TDtdValidationAgent;
   void CheckChildTypeAllowed(TDomNode* newChild) const;
   void AppendValuePiece(const String& s);
+  // The same for aValue, the node's value field.
+  void AppendValuePieceTo(String& aValue, const String& s);
   void MarkDescendantsReadOnly();
   // The previous node in document order: the previous sibling's deepest last
   // descendant, or the parent.
@@ -268,7 +270,9 @@ class TDomNode : public TDomCustomNode {
     if (Flag(kOwnsName)) delete aName;
   }
   // For the node kinds that know their document already.
-  TDomNode(TCustomOwnedObject* aOwner, TDomCustomDocument* aDocument);
+  TDomNode(TCustomOwnedObject* aOwner, TDomCustomDocument* aDocument) : TDomCustomNode(aOwner) {
+    if (aDocument) fFlags = kOwnerIsDocument;
+  }
 
   static constexpr bool kPooled = NX_DOM_NODES_POOLED != 0;
 
@@ -445,7 +449,7 @@ class TDomCharacterData : public TDomNode {
   // Owned by its document, with its data.
   TDomCharacterData(TDomCustomDocument* aDocument, const String& aData);
   virtual void NotifyDataModified();
-  String* OwnValue() override { return &fValue; }
+  String* OwnValue() final { return &fValue; }
 
  private:
   String fValue;
@@ -542,6 +546,8 @@ class TDomAttr : public TDomNode {
   TDomAttr(TDomNameRef aName, TCustomOwnedObject* aOwner, bool spcfd);
   // An attribute of aDocument with its shared name record.
   TDomAttr(const TDomName* aName, TDomCustomDocument* aDocument, bool spcfd);
+  // The same with its value (set before the attribute joins a map: nobody is told).
+  TDomAttr(const TDomName* aName, TDomCustomDocument* aDocument, bool spcfd, const String& aValue);
   void Rename(String prefix, String nodeName);
 
   const TDomName* fName;
@@ -664,7 +670,7 @@ class TDomProcessingInstruction : public TDomNode {
 
  protected:
   virtual void NotifyDataModified();
-  String* OwnValue() override { return &fValue; }
+  String* OwnValue() final { return &fValue; }
 
  private:
   String fTarget;

@@ -730,6 +730,17 @@ void TXmlDomBuilder::AppendText(const String& Data, bool CharRefGenerated) {
 }
 
 void TXmlDomBuilder::ProcessSignal(TXmlSignal* Signal) {
+  // The signals of elements and their content (nearly all of a parse) are of the
+  // document's scope and none of the kinds handled before the switch: they go
+  // straight to it.
+  switch (Signal->Kind()) {
+    case TXmlSignalKind::StartElement:
+    case TXmlSignalKind::Attribute:
+    case TXmlSignalKind::EndElement:
+    case TXmlSignalKind::PCDATA:
+    case TXmlSignalKind::EntityRef: return ProcessDocumentSignal(Signal);
+    default: break;
+  }
   if (SignalAs<TXmlStartPrefixMappingSignal>(Signal)) {
     auto* s = SignalAs<TXmlStartPrefixMappingSignal>(Signal);
     fPrefixOrder.push_back(s->Prefix);
@@ -762,6 +773,10 @@ void TXmlDomBuilder::ProcessSignal(TXmlSignal* Signal) {
     }
     return;
   }
+  ProcessDocumentSignal(Signal);
+}
+
+void TXmlDomBuilder::ProcessDocumentSignal(TXmlSignal* Signal) {
   if (!fRefNode) return;
   TDomCustomDocument* doc = fRefNode->RootDocument();
   TDomDocumentNS* nsDoc = NamespaceDocument(doc);

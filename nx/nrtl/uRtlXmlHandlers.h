@@ -185,6 +185,8 @@ class TXmlDomBuilder : public TXmlCustomHandler {
 
  private:
   void ProcessDoctype(TXmlDoctypeSignal* s);
+  // The signals of the document's scope that build nodes at the reference node.
+  void ProcessDocumentSignal(TXmlSignal* Signal);
   // doc: the reference node's document; nsDoc: the same when it is namespace-aware.
   void ProcessAttribute(TXmlAttributeSignal* s, TDomCustomDocument* doc, TDomDocumentNS* nsDoc);
   // The document as a namespace-aware one (nullptr when it is not), found once per
