@@ -374,12 +374,15 @@ int Register() {
   benchmark::RegisterBenchmark("Nx/TreeFree/Order", BM_NxTreeFree)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("LibXml2/TreeFree/Order", BM_LxTreeFree)->Unit(benchmark::kMillisecond);
 #ifdef NX_BENCH_WITH_PUGIXML
-  benchmark::RegisterBenchmark("Pugixml/TreeFree/Order", BM_PgTreeFree)->Unit(benchmark::kMillisecond);
+  // Only its bytes count: its freeing takes microseconds, so a timed run would parse
+  // the order tens of thousands of times while the clock is paused. (The fixed count
+  // joins its name, as the pugixml bytes row below reads it.)
+  benchmark::RegisterBenchmark("Pugixml/TreeFree/Order", BM_PgTreeFree)->Unit(benchmark::kMillisecond)->Iterations(20);
 #endif
   nx_bench::AddRatio({"1 engine", "tree bytes per node, order / libxml2", TRatioRow::kCounter, "Nx/TreeFree/Order",
                       "LibXml2/TreeFree/Order", "bytes_per_node", 1, "<= 1.0", true});
   nx_bench::AddRatio({"1 engine", "tree bytes per node, order / pugixml", TRatioRow::kCounter, "Nx/TreeFree/Order",
-                      "Pugixml/TreeFree/Order", "bytes_per_node", 1, "-", true});
+                      "Pugixml/TreeFree/Order/iterations:20", "bytes_per_node", 1, "-", true});
   nx_bench::AddRatio({"1 engine", "freeing the tree, order / libxml2", TRatioRow::kTime, "Nx/TreeFree/Order",
                       "LibXml2/TreeFree/Order", "", 1, "<= 1.0"});
   benchmark::RegisterBenchmark("Nx/CursorLoad/Order", BM_NxCursorLoad)->Unit(benchmark::kMillisecond);
