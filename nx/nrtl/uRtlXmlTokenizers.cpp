@@ -47,7 +47,8 @@ TXmlCustomTokenizer::~TXmlCustomTokenizer() = default;
 
 void TXmlCustomTokenizer::GuardedStep() {
   fTokenValue.clear();
-  Fail(ET_NONE);
+  fErrorType = ET_NONE;
+  fClue.clear();
   try {
     Step();
   } catch (const EConvertError&) {
@@ -111,7 +112,15 @@ void TXmlDocTokenizer::Next() {
 void TXmlDocTokenizer::Step() {
   const auto& src = *fInputSource;
   fTokenStart = src.NextCharInfo();
-  Advance();
+  // Text that starts with a character read soundly is one run (a character that could
+  // not be decoded is reached the careful way below, leaving the token's kind as it was).
+  if (const uint32_t n = Nxt(); n != u'<' && n != u'&' && n <= 0x10FFFF) {
+    fTokenType = XML_PCDATA_TOKEN;
+    TakeRun(kTextStops);
+    fTokenEnd = src.CurrentCharInfo();
+    return;
+  }
+  Advance();  // raises when the character could not be decoded
   uint32_t c = Cur();
   if (c == UCS4_EOF) {
     fTokenEnd = src.CurrentCharInfo();
@@ -278,13 +287,12 @@ void TXmlDocTokenizer::Step() {
       Fail(ET_MISSING_ELEMENT_NAME);
       return;
     }
-    // A tag.
-    Advance();
-    fTokenStart = src.CurrentCharInfo();
-    // Up to "/" or ">" outside quoted values; a value still open at the end is told.
-    const uint32_t first = Cur();
-    uint32_t openQuote = first == u'"' || first == u'\'' ? first : 0;
-    Append(first);
+    // A tag: up to "/" or ">" outside quoted values; a value still open at the end is
+    // told. Its first character is neither of them, so the run takes it (one that
+    // could not be decoded is reached here, the token's start left at the "<").
+    uint32_t openQuote = 0;
+    if (n > 0x10FFFF) Advance();  // raises
+    fTokenStart = src.NextCharInfo();
     fInputSource->TakeTagRun(fTokenValue, openQuote);
     fTokenEnd = src.CurrentCharInfo();
     if (Nxt() == u'/') {
@@ -301,10 +309,6 @@ void TXmlDocTokenizer::Step() {
     }
     return;
   }
-  fTokenType = XML_PCDATA_TOKEN;
-  Append(c);
-  TakeRun(kTextStops);
-  fTokenEnd = src.CurrentCharInfo();
 }
 
 void TXmlDocTokenizer::ScanDoctype() {
