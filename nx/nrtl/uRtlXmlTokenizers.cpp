@@ -15,15 +15,23 @@ bool IsXmlNameCodePoint(uint32_t c) {
          (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
-bool IsXmlWhiteSpaceCodePoint(uint32_t c) { return c == 0x20 || c == 0x9 || c == 0xA || c == 0xD; }
+namespace {
+inline bool IsWhiteSpace(uint32_t c) { return c == 0x20 || c == 0x9 || c == 0xA || c == 0xD; }
+}  // namespace
+
+bool IsXmlWhiteSpaceCodePoint(uint32_t c) { return IsWhiteSpace(c); }
 
 namespace {
 bool IsHexDigit(uint32_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
 }
 constexpr TAsciiSet kAsciiNameChars(u"-.0123456789:ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz");
-// IsXmlNameCodePoint, ASCII answered here.
+// IsXmlNameCodePoint and IsXmlNameStartCodePoint, ASCII answered here.
 inline bool IsNameCodePoint(uint32_t c) { return c < 0x80 ? kAsciiNameChars.Has(c) : IsXmlNameCodePoint(c); }
+constexpr TAsciiSet kAsciiNameStartChars(u":ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz");
+inline bool IsNameStartCodePoint(uint32_t c) {
+  return c < 0x80 ? kAsciiNameStartChars.Has(c) : IsXmlNameStartCodePoint(c);
+}
 constexpr TAsciiSet kTextStops(u"&<");
 constexpr TAsciiSet kEndTagStops(u" \t\n\r>");
 bool EndsWith(const String& s, StringView t) { return s.size() >= t.size() && StringView(s).substr(s.size() - t.size()) == t; }
@@ -149,7 +157,7 @@ void TXmlDocTokenizer::Step() {
     }
     fTokenType = XML_ENTITY_REF_TOKEN;
     fTokenStart = src.NextCharInfo();
-    if (!IsXmlNameStartCodePoint(Nxt())) {
+    if (!IsNameStartCodePoint(Nxt())) {
       fTokenEnd = src.CurrentCharInfo();
       Fail(ET_MISSING_ENTITY_NAME);
       return;
@@ -250,7 +258,7 @@ void TXmlDocTokenizer::Step() {
       fTokenStart = src.NextCharInfo();
       TakeRun(kEndTagStops);
       fTokenEnd = src.CurrentCharInfo();
-      while (IsXmlWhiteSpaceCodePoint(Nxt())) Advance();
+      while (IsWhiteSpace(Nxt())) Advance();
       if (Nxt() == u'>') Advance();
       else Fail(ET_UNCLOSED_ELEMENT, u">");
       return;
