@@ -579,8 +579,7 @@ void TUtilsUCS4Reader::NextCarefully() {
       const uint8_t* b = Buffered();
       const uint32_t u = b[0] | (uint32_t(b[1]) << 8);
       if (u != 0xD && !IsSurrogate(u)) {
-        fPrevious = fCurrent;
-        fPreviousLazy = TUnicodeCodec::fpNone;
+        KeepPrevious();
         fCurrent = fNext;
         StepCharData(fNext, u, 2);
         fBufPos += 2;
@@ -591,7 +590,7 @@ void TUtilsUCS4Reader::NextCarefully() {
     if (fast != TUnicodeCodec::fpNone && StepInBuffer(fast)) return;
   }
   fPrevious = fCurrent;
-  fPreviousLazy = TUnicodeCodec::fpNone;
+  fPreviousState = psKept;
   fCurrent = fNext;
   if (fNextInvalid) {
     fNextInvalid = false;
@@ -608,8 +607,7 @@ bool TUtilsUCS4Reader::StepInBuffer(TUnicodeCodec::TFastPath Fast) {
   uint32_t c, n;
   if (!DecodeInBuffer(Fast, Buffered(), fBuffer.size() - fBufPos, c, n) || c == 0xD) return false;
   // As Next and ReadAhead do it.
-  fPrevious = fCurrent;
-  fPreviousLazy = TUnicodeCodec::fpNone;
+  KeepPrevious();
   fCurrent = fNext;
   StepCharData(fNext, c, n);
   fBufPos += n;
@@ -740,19 +738,28 @@ struct TTagStops {
 }  // namespace
 
 void TUtilsUCS4Reader::WorkOutPrevious() const {
-  // The current character is no line feed, and the three characters lie in the buffer
-  // just behind the read position, so the previous one ends where the current starts.
-  const uint8_t* b = reinterpret_cast<const uint8_t*>(fBuffer.data());
-  const size_t end = fBufPos - fNext.Size - fCurrent.Size;
+  // The current character is no line feed, so the previous one's record is the current
+  // one's but for the current character itself.
   TUtilsUCS4CharData& p = fPrevious;
+  const uint32_t keptCodePoint = p.CodePoint, keptSize = p.Size;
   p = fCurrent;
   p.ByteCount -= fCurrent.Size;
   p.CharCount -= 1;
   p.CharsInLine -= 1;
   if (fCurrent.CodePoint == 0x9) p.TabsInLine -= 1;
+  if (fPreviousState == psFromCurrent) {
+    p.CodePoint = keptCodePoint;
+    p.Size = keptSize;
+    fPreviousState = psKept;
+    return;
+  }
+  // The three characters lie in the buffer just behind the read position, so the
+  // previous one ends where the current starts.
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(fBuffer.data());
+  const size_t end = fBufPos - fNext.Size - fCurrent.Size;
   uint32_t c;
   size_t at;
-  if (fPreviousLazy == TUnicodeCodec::fpUtf8) {
+  if (fPreviousState == psInUtf8) {
     at = end - 1;
     while (at > 0 && TUtf8Units::Trail(b[at])) --at;
     c = b[at];
@@ -764,7 +771,7 @@ void TUtilsUCS4Reader::WorkOutPrevious() const {
   }
   p.CodePoint = c;
   p.Size = static_cast<uint32_t>(end - at);
-  fPreviousLazy = TUnicodeCodec::fpNone;
+  fPreviousState = psKept;
 }
 
 template <class TUnits, class TStops>
@@ -874,13 +881,12 @@ size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
     StepCharData(r, c, static_cast<uint32_t>(n));
   };
   if (m == 1) {
-    fPrevious = fCurrent;
-    fPreviousLazy = TUnicodeCodec::fpNone;
+    KeepPrevious();
     fCurrent = fNext;
     step(fNext, last);
   } else if (m == 2) {
     fPrevious = fNext;
-    fPreviousLazy = TUnicodeCodec::fpNone;
+    fPreviousState = psKept;
     fCurrent = fNext;
     step(fCurrent, before(last));
     fNext = fCurrent;
@@ -924,9 +930,9 @@ size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
       if (c >= 0x80) n = TUnits::Decode(b, lastButTwo, avail, c);
       fPrevious.CodePoint = c;
       fPrevious.Size = static_cast<uint32_t>(n);
-      fPreviousLazy = TUnicodeCodec::fpNone;
+      fPreviousState = psKept;
     } else {
-      fPreviousLazy = w == 1 ? TUnicodeCodec::fpUtf8 : TUnicodeCodec::fpUtf16LE;
+      fPreviousState = w == 1 ? psInUtf8 : psInUtf16LE;
     }
     fNext = fCurrent;
     step(fNext, last);
@@ -985,7 +991,7 @@ int TUtilsUCS4Reader::SkipNext(const std::function<bool(uint32_t)>& inSet) {
 void TUtilsUCS4Reader::Reset() {
   SeekTo(fResetPosition);
   fPrevious = fCurrent = fNext = fInitial;
-  fPreviousLazy = TUnicodeCodec::fpNone;
+  fPreviousState = psKept;
   fNextInvalid = false;
   if (fCodec) fCodec = fCodec->Fresh();
   ReadAhead();

@@ -116,7 +116,7 @@ class TUtilsUCS4Reader : public TObject {
   const TUtilsUCS4CharData& CurrentCharInfo() const { return fCurrent; }
   const TUtilsUCS4CharData& NextCharInfo() const { return fNext; }
   const TUtilsUCS4CharData& PreviousCharInfo() const {
-    if (fPreviousLazy != TUnicodeCodec::fpNone) WorkOutPrevious();
+    if (fPreviousState != psKept) WorkOutPrevious();
     return fPrevious;
   }
   uint32_t CurrentChar() const { return fCurrent.CodePoint; }
@@ -134,8 +134,7 @@ class TUtilsUCS4Reader : public TObject {
       const uint8_t c = static_cast<uint8_t>(fBuffer[fBufPos]);
       if (c < 0x80 && c != 0xD && fNext.CodePoint != UCS4_EOF && !fNextInvalid && !fHavePending &&
           fCodec->FastPath() == TUnicodeCodec::fpUtf8) {
-        fPrevious = fCurrent;
-        fPreviousLazy = TUnicodeCodec::fpNone;
+        KeepPrevious();
         fCurrent = fNext;
         StepCharData(fNext, c, 1);
         ++fBufPos;
@@ -162,11 +161,13 @@ class TUtilsUCS4Reader : public TObject {
 
  protected:
   TUtilsUCS4CharData fInitial;
-  // The previous character's record is worked out only when asked for after a run
-  // (fPreviousLazy then tells the encoding of the buffer it is found in).
+  // How the previous character's record is had: kept whole; or worked out when asked
+  // for, from the current one's (the previous character's own code point and size kept
+  // in it) or, after a run, from the buffer of the given encoding.
+  enum TPreviousState : uint8_t { psKept, psFromCurrent, psInUtf8, psInUtf16LE };
   mutable TUtilsUCS4CharData fPrevious;
   TUtilsUCS4CharData fCurrent, fNext;
-  mutable TUnicodeCodec::TFastPath fPreviousLazy = TUnicodeCodec::fpNone;
+  mutable TPreviousState fPreviousState = psKept;
   Int64 fResetPosition = 0;  // behind the byte order mark
   std::unique_ptr<TUnicodeCodec> fCodec;
   String fDetectedName;  // codec chosen by the byte order mark (empty: none)
@@ -194,9 +195,22 @@ class TUtilsUCS4Reader : public TObject {
       r.CharsInLine += 1;
     }
   }
+  // Before the current character becomes the previous one in a step: its record is
+  // kept whole only when the character to become current is a line feed, whose record
+  // does not tell the line length before it.
+  void KeepPrevious() {
+    if (fNext.CodePoint == 0xA) {
+      fPrevious = fCurrent;
+      fPreviousState = psKept;
+    } else {
+      fPrevious.CodePoint = fCurrent.CodePoint;
+      fPrevious.Size = fCurrent.Size;
+      fPreviousState = psFromCurrent;
+    }
+  }
   void NextCarefully();
-  // The previous character's record from the current one's and the buffer, where a run
-  // left all three characters.
+  // The previous character's record from the current one's, and from the buffer where a
+  // run left all three characters.
   void WorkOutPrevious() const;
   bool FetchByte(uint8_t& b);
   void SeekTo(Int64 offsetBehindBom);

@@ -15,15 +15,23 @@ bool IsXmlNameCodePoint(uint32_t c) {
          (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
-bool IsXmlWhiteSpaceCodePoint(uint32_t c) { return c == 0x20 || c == 0x9 || c == 0xA || c == 0xD; }
+namespace {
+inline bool IsWhiteSpace(uint32_t c) { return c == 0x20 || c == 0x9 || c == 0xA || c == 0xD; }
+}  // namespace
+
+bool IsXmlWhiteSpaceCodePoint(uint32_t c) { return IsWhiteSpace(c); }
 
 namespace {
 bool IsHexDigit(uint32_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
 }
 constexpr TAsciiSet kAsciiNameChars(u"-.0123456789:ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz");
-// IsXmlNameCodePoint, ASCII answered here.
+// IsXmlNameCodePoint and IsXmlNameStartCodePoint, ASCII answered here.
 inline bool IsNameCodePoint(uint32_t c) { return c < 0x80 ? kAsciiNameChars.Has(c) : IsXmlNameCodePoint(c); }
+constexpr TAsciiSet kAsciiNameStartChars(u":ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz");
+inline bool IsNameStartCodePoint(uint32_t c) {
+  return c < 0x80 ? kAsciiNameStartChars.Has(c) : IsXmlNameStartCodePoint(c);
+}
 constexpr TAsciiSet kTextStops(u"&<");
 constexpr TAsciiSet kEndTagStops(u" \t\n\r>");
 bool EndsWith(const String& s, StringView t) { return s.size() >= t.size() && StringView(s).substr(s.size() - t.size()) == t; }
@@ -47,7 +55,8 @@ TXmlCustomTokenizer::~TXmlCustomTokenizer() = default;
 
 void TXmlCustomTokenizer::GuardedStep() {
   fTokenValue.clear();
-  Fail(ET_NONE);
+  fErrorType = ET_NONE;
+  fClue.clear();
   try {
     Step();
   } catch (const EConvertError&) {
@@ -111,7 +120,15 @@ void TXmlDocTokenizer::Next() {
 void TXmlDocTokenizer::Step() {
   const auto& src = *fInputSource;
   fTokenStart = src.NextCharInfo();
-  Advance();
+  // Text that starts with a character read soundly is one run (a character that could
+  // not be decoded is reached the careful way below, leaving the token's kind as it was).
+  if (const uint32_t n = Nxt(); n != u'<' && n != u'&' && n <= 0x10FFFF) {
+    fTokenType = XML_PCDATA_TOKEN;
+    TakeRun(kTextStops);
+    fTokenEnd = src.CurrentCharInfo();
+    return;
+  }
+  Advance();  // raises when the character could not be decoded
   uint32_t c = Cur();
   if (c == UCS4_EOF) {
     fTokenEnd = src.CurrentCharInfo();
@@ -140,7 +157,7 @@ void TXmlDocTokenizer::Step() {
     }
     fTokenType = XML_ENTITY_REF_TOKEN;
     fTokenStart = src.NextCharInfo();
-    if (!IsXmlNameStartCodePoint(Nxt())) {
+    if (!IsNameStartCodePoint(Nxt())) {
       fTokenEnd = src.CurrentCharInfo();
       Fail(ET_MISSING_ENTITY_NAME);
       return;
@@ -241,7 +258,7 @@ void TXmlDocTokenizer::Step() {
       fTokenStart = src.NextCharInfo();
       TakeRun(kEndTagStops);
       fTokenEnd = src.CurrentCharInfo();
-      while (IsXmlWhiteSpaceCodePoint(Nxt())) Advance();
+      while (IsWhiteSpace(Nxt())) Advance();
       if (Nxt() == u'>') Advance();
       else Fail(ET_UNCLOSED_ELEMENT, u">");
       return;
@@ -278,13 +295,12 @@ void TXmlDocTokenizer::Step() {
       Fail(ET_MISSING_ELEMENT_NAME);
       return;
     }
-    // A tag.
-    Advance();
-    fTokenStart = src.CurrentCharInfo();
-    // Up to "/" or ">" outside quoted values; a value still open at the end is told.
-    const uint32_t first = Cur();
-    uint32_t openQuote = first == u'"' || first == u'\'' ? first : 0;
-    Append(first);
+    // A tag: up to "/" or ">" outside quoted values; a value still open at the end is
+    // told. Its first character is neither of them, so the run takes it (one that
+    // could not be decoded is reached here, the token's start left at the "<").
+    uint32_t openQuote = 0;
+    if (n > 0x10FFFF) Advance();  // raises
+    fTokenStart = src.NextCharInfo();
     fInputSource->TakeTagRun(fTokenValue, openQuote);
     fTokenEnd = src.CurrentCharInfo();
     if (Nxt() == u'/') {
@@ -301,10 +317,6 @@ void TXmlDocTokenizer::Step() {
     }
     return;
   }
-  fTokenType = XML_PCDATA_TOKEN;
-  Append(c);
-  TakeRun(kTextStops);
-  fTokenEnd = src.CurrentCharInfo();
 }
 
 void TXmlDocTokenizer::ScanDoctype() {

@@ -614,6 +614,8 @@ TEST(XmlInputSource, RunsReadLikeSingleCharacters) {
     for (Integer buf : {0, 1, 3, 7, 64, 4096}) {
       SCOPED_TRACE(in.substr(0, 40) + " / buffer " + std::to_string(buf));
       EXPECT_EQ(ReadInRuns(in, u"UTF-8", buf, true), ReadInRuns(in, u"UTF-8", buf, false));
+      // A buffer of no size reads a byte at a time, never the quick ways of single steps.
+      EXPECT_EQ(ReadInRuns(in, u"UTF-8", buf, false), ReadInRuns(in, u"UTF-8", 0, false));
     }
   }
   // Runs of every length up to five with tabs and line feeds among their last
@@ -640,6 +642,7 @@ TEST(XmlInputSource, RunsReadLikeSingleCharacters) {
       SCOPED_TRACE(in + " / buffer " + std::to_string(buf));
       EXPECT_EQ(ReadInRuns(in, u"UTF-8", buf, true), ReadInRuns(in, u"UTF-8", buf, false));
       EXPECT_EQ(ReadInRuns(in, u"UTF-8", buf, true, tagStops), ReadInRuns(in, u"UTF-8", buf, false, tagStops));
+      EXPECT_EQ(ReadInRuns(in, u"UTF-8", buf, false), ReadInRuns(in, u"UTF-8", 0, false));
       // ASCII reads alike as ISO-8859-1, which never takes the buffer's quick ways.
       if (std::all_of(in.begin(), in.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
         EXPECT_EQ(ReadInRuns(in, u"UTF-8", buf, true), ReadInRuns(in, u"ISO-8859-1", buf, false));
@@ -662,6 +665,7 @@ TEST(XmlInputSource, RunsReadLikeSingleCharacters) {
       SCOPED_TRACE("UTF-16LE #" + std::to_string(&in - wide.data()) + " / buffer " + std::to_string(buf));
       EXPECT_EQ(ReadInRuns(in, u"UTF-16LE", buf, true), ReadInRuns(in, u"UTF-16LE", buf, false));
       EXPECT_EQ(ReadInRuns(in, u"UTF-16LE", buf, true, tagStops), ReadInRuns(in, u"UTF-16LE", buf, false, tagStops));
+      EXPECT_EQ(ReadInRuns(in, u"UTF-16LE", buf, false), ReadInRuns(in, u"UTF-16LE", 0, false));
     }
   }
   // Sources of other encodings take the careful way and agree too.

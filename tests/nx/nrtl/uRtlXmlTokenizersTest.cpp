@@ -123,6 +123,128 @@ TEST(XmlDocTokenizer, InvalidCharacter) {
   EXPECT_EQ(t.TokenType(), XML_END_OF_SOURCE_TOKEN);
 }
 
+// Every token with its kinds, text and both ends as the locator reports them, read
+// from bytes with a buffer of the given size; an error other than a token's ends the
+// reading.
+std::vector<std::string> DocTokenPlaces(const std::string& bytes, const String& encoding, Integer bufSize) {
+  std::istringstream in(bytes);
+  TXmlSimpleInputSource src(&in, String(), String(), bufSize, encoding);
+  TXmlDocTokenizer t(&src);
+  std::vector<std::string> out;
+  for (int guard = 0; guard < 200; ++guard) {
+    t.Next();
+    std::string s = std::to_string(t.TokenType()) + " \"" + StringToUtf8(t.TokenValue()) + "\" " +
+                    StringToUtf8(XmlErrorTypeName(t.ErrorType())) + " \"" + StringToUtf8(t.Clue()) + "\"";
+    for (Int64 v : {t.StartByteNumber(), t.StartCharNumber(), t.StartColumnNumber(), t.StartLineNumber(),
+                    t.StartTabsInLine(), t.EndByteNumber(), t.EndCharNumber(), t.EndColumnNumber(),
+                    t.EndLineNumber(), t.EndTabsInLine()})
+      s += " " + std::to_string(v);
+    out.push_back(s);
+    if (t.TokenType() == XML_END_OF_SOURCE_TOKEN) break;
+  }
+  return out;
+}
+
+// Tokens, errors and places are the same whatever the buffer's size: a buffer of no
+// size reads one byte at a time and so never takes the buffer's quick ways. The
+// documents put markup, references and faults right after tags, at line ends, next to
+// tabs and characters of several bytes, and (with the small buffers) at every buffer
+// end.
+TEST(XmlDocTokenizer, PlacesAlikeWhateverTheBuffer) {
+  std::vector<std::string> docs = {
+      "<a>x</a><b/><c d='1'>\t</c>",
+      "<a>\n<b\tx=\"y\"/>\r\n</a >\r<c/>\n\n",
+      "<r>&amp;&lt;x&#65;&#x4A;y&#;&#x;z&\xC3\xA9;&a\xC3\xA9;&\t;&#12a;&amp</r>",
+      "<\xC5\xBE>\xC3\xA1\xF0\x9F\x98\x80</\xC5\xBE><\xF0\x9F\x98\x80/>\xE2\x82\xAC",
+      "<a/><a/ ><a/\n></a\t\n><a\n>",
+      "<>x<\n</>y</\xC3\xA9",
+      "<!--c--><!---><![CDATA[x]]]><?p d?><!x<!DOCTYPE d [<!ENTITY e 'v'>]>",
+      "<a>\t\t<b>&amp;</b>\t</a>&",
+      "<a>ok</a>\xC3(<b/>",
+      "<a>ok\xC3",
+      "<\xC3(/>",
+      "</\xC3(>",
+      "<a/\xC3(>",
+      "</a\xC3(",
+      "&\xC3(;",
+      "&#\xC3(;",
+      "&a\xC3(;",
+      "<a>&#x41\xC3(",
+      "<a>&amp;\xC3(",
+      "<\r\n",
+      "\r\n<a\r\nb='\r'/>\r&amp;\r</a\r>\r",
+  };
+  for (const std::string& doc : docs) {
+    const bool sound = doc.find("\xC3(") == std::string::npos && doc.back() != '\xC3';
+    std::string wide;
+    if (sound)
+      for (char16_t u : Utf8ToString(doc)) wide += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+    const auto utf8 = DocTokenPlaces(doc, u"UTF-8", 0);
+    const auto utf16 = sound ? DocTokenPlaces(wide, u"UTF-16LE", 0) : std::vector<std::string>();
+    for (Integer buf : {1, 2, 3, 5, 7, 4096}) {
+      SCOPED_TRACE(doc + " / buffer " + std::to_string(buf));
+      EXPECT_EQ(DocTokenPlaces(doc, u"UTF-8", buf), utf8);
+      if (sound) {
+        EXPECT_EQ(DocTokenPlaces(wide, u"UTF-16LE", buf), utf16);
+      }
+    }
+  }
+}
+
+// Where tokens start and end, and the kind a token keeps when the character that would
+// start it cannot be decoded: each line is kind, text, error, clue, then the start's
+// byte, character, column, line and tabs and the same for the end.
+TEST(XmlDocTokenizer, PlacesOfTokensAndFaults) {
+  struct Case {
+    std::string doc;
+    std::vector<std::string> tokens;
+  } cases[] = {
+      {"ab<c d='1'/>\te</c >&amp;&#65;<x>",
+       {"9 \"ab\" ET_NONE \"\" 0 1 1 1 0 2 2 2 1 0",
+        "5 \"c d='1'\" ET_NONE \"\" 3 4 4 1 0 10 10 10 1 0",
+        "9 \"\te\" ET_NONE \"\" 12 13 13 1 1 14 14 14 1 1",
+        "7 \"c\" ET_NONE \"\" 16 17 17 1 1 17 17 17 1 1",
+        "8 \"amp\" ET_NONE \"\" 20 21 21 1 1 23 23 23 1 1",
+        "1 \"65\" ET_NONE \"\" 26 27 27 1 1 28 28 28 1 1",
+        "12 \"x\" ET_NONE \"\" 30 31 31 1 1 31 31 31 1 1",
+        "6 \"\" ET_NONE \"\" 32 33 33 1 1 32 33 33 1 1"}},
+      {"<a>\n<b>",
+       {"12 \"a\" ET_NONE \"\" 1 2 2 1 0 2 2 2 1 0",
+        "9 \"\n\" ET_NONE \"\" 3 4 0 2 0 4 4 0 2 0",
+        "12 \"b\" ET_NONE \"\" 5 6 2 2 0 6 6 2 2 0",
+        "6 \"\" ET_NONE \"\" 7 8 4 2 0 7 8 4 2 0"}},
+      // A character that cannot be decoded where text or a tag's name would start.
+      {"<a>\xC3(",
+       {"12 \"a\" ET_NONE \"\" 1 2 2 1 0 2 2 2 1 0",
+        "12 \"\" ET_INVALID_CHARACTER \"\" 3 4 3 1 0 3 4 3 1 0",
+        "6 \"\" ET_NONE \"\" 3 4 3 1 0 3 4 3 1 0"}},
+      {"<a/><\xC3(",
+       {"5 \"a\" ET_NONE \"\" 1 2 2 1 0 2 2 2 1 0",
+        "5 \"\" ET_INVALID_CHARACTER \"\" 4 5 5 1 0 5 6 5 1 0",
+        "6 \"\" ET_NONE \"\" 5 6 5 1 0 5 6 5 1 0"}},
+      // ... and inside references, where it is only looked at first.
+      {"</a>&\xC3(",
+       {"7 \"a\" ET_NONE \"\" 2 3 3 1 0 3 3 3 1 0",
+        "8 \"\" ET_MISSING_ENTITY_NAME \"\" 5 6 5 1 0 5 5 5 1 0",
+        "8 \"\" ET_INVALID_CHARACTER \"\" 5 6 5 1 0 5 6 5 1 0",
+        "6 \"\" ET_NONE \"\" 5 6 5 1 0 5 6 5 1 0"}},
+      {"&a\xC3(",
+       {"8 \"a\" ET_UNCLOSED_ENTITY_REF \";\" 1 2 2 1 0 2 2 2 1 0",
+        "8 \"\" ET_INVALID_CHARACTER \"\" 2 3 2 1 0 2 3 2 1 0",
+        "6 \"\" ET_NONE \"\" 2 3 2 1 0 2 3 2 1 0"}},
+      {"&#1\xC3(",
+       {"1 \"1\" ET_UNCLOSED_CHAR_REF \";\" 2 3 3 1 0 3 3 3 1 0",
+        "1 \"\" ET_INVALID_CHARACTER \"\" 3 4 3 1 0 3 4 3 1 0",
+        "6 \"\" ET_NONE \"\" 3 4 3 1 0 3 4 3 1 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doc);
+    for (Integer buf : {0, 4096}) {
+      EXPECT_EQ(DocTokenPlaces(c.doc, u"UTF-8", buf), c.tokens);
+    }
+  }
+}
+
 TEST(XmlDoctypeDeclTokenizer, Parts) {
   struct Case {
     const char16_t* text;
