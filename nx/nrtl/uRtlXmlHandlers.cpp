@@ -744,10 +744,10 @@ void TXmlDomBuilder::AppendText(const String& Data, bool CharRefGenerated) {
 
 void TXmlDomBuilder::ProcessSignal(TXmlSignal* Signal) {
   // The signals of elements and their content (nearly all of a parse) are of the
-  // document's scope and none of the kinds handled before the switch: they go
-  // straight to it.
+  // document's scope and none of the kinds handled after this switch: they are
+  // handled at once, the three read most right here without the general case's
+  // set-up.
   switch (Signal->Kind()) {
-    // The three read most, handled here without the general case's set-up.
     case TXmlSignalKind::Attribute: {
       if (!fRefNode) return;
       TDomCustomDocument* doc = fRefNode->RootDocument();
