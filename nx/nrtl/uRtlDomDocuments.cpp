@@ -192,6 +192,10 @@ void TDomCustomDocument::DoAttrModified(TDomNode* modifiedNode, TDomAttrChange a
   if (fDestroying) return;
   fModified = true;
   if (!OnAttrModified && (!fDOMImpl || (fPlainImpl && !fDOMImpl->OnAttrModified))) return;  // nobody hears it
+  SendAttrModified(modifiedNode, attrChange, relatedAttr);
+}
+
+void TDomCustomDocument::SendAttrModified(TDomNode* modifiedNode, TDomAttrChange attrChange, TDomAttr* relatedAttr) {
   RunNotification(
       [&] {
         if (OnAttrModified) OnAttrModified(this, modifiedNode, attrChange, relatedAttr);
@@ -206,6 +210,10 @@ void TDomCustomDocument::DoCharacterDataModified(TDomNode* node) {
   if (fDestroying) return;
   fModified = true;
   if (!OnCharacterDataModified && ImplementationSilent(&TDomImplementation::OnCharacterDataModified)) return;
+  SendCharacterDataModified(node);
+}
+
+void TDomCustomDocument::SendCharacterDataModified(TDomNode* node) {
   RunNotification(
       [&] {
         if (OnCharacterDataModified) OnCharacterDataModified(this, node);
@@ -220,6 +228,10 @@ void TDomCustomDocument::DoNodeInserted(TDomNode* node) {
   if (fDestroying) return;
   fModified = true;
   if (!OnNodeInserted && ImplementationSilent(&TDomImplementation::OnNodeInserted)) return;
+  SendNodeInserted(node);
+}
+
+void TDomCustomDocument::SendNodeInserted(TDomNode* node) {
   RunNotification(
       [&] {
         if (OnNodeInserted) OnNodeInserted(this, node);

@@ -100,6 +100,12 @@ class TDomCustomDocument : public TDomNode {
   bool ImplementationSilent(const TDomNotifyNodeEvent TDomImplementation::*aEvent) const {
     return !fDOMImpl || (fPlainImpl && !(fDOMImpl->*aEvent));
   }
+  // The events of the Do... notifications above once someone may hear them (kept
+  // apart so that the notifications nobody hears stay cheap).
+  __attribute__((noinline)) void SendAttrModified(TDomNode* modifiedNode, TDomAttrChange attrChange,
+                                                  TDomAttr* relatedAttr);
+  __attribute__((noinline)) void SendCharacterDataModified(TDomNode* node);
+  __attribute__((noinline)) void SendNodeInserted(TDomNode* node);
 
  private:
   std::vector<std::unique_ptr<TDomNodeIterator>> fCreatedNodeIterators;

@@ -68,6 +68,7 @@ struct TDomNameTable::TImpl {
   // first child): the slot found after each slot last time is tried first.
   uint8_t follower[kRecentSlots] = {};
   uint8_t lastSlot = 0;
+  static bool Holds(const TRecent& r, TKind kind, StringView namespaceURI, StringView qualifiedName);
   static size_t RecentSlot(TKind kind, StringView namespaceURI, StringView qualifiedName) {
     size_t h = qualifiedName.size() * 8 + kind;
     if (!qualifiedName.empty())
@@ -83,8 +84,8 @@ TDomNameTable::~TDomNameTable() = default;
 
 namespace {
 // Equal texts; names are short and most differ in length. Four letters are
-// compared at a time.
-bool SameText(const String& a, StringView b) {
+// compared at a time, then two and one.
+[[gnu::always_inline]] inline bool SameText(const String& a, StringView b) {
   size_t n = a.size();
   if (n != b.size()) return false;
   const char16_t* p = a.data();
@@ -95,26 +96,38 @@ bool SameText(const String& a, StringView b) {
     std::memcpy(&y, q, sizeof y);
     if (x != y) return false;
   }
-  for (; n > 0; --n, ++p, ++q)
-    if (*p != *q) return false;
-  return true;
+  if (n >= 2) {
+    uint32_t x, y;
+    std::memcpy(&x, p, sizeof x);
+    std::memcpy(&y, q, sizeof y);
+    if (x != y) return false;
+    n -= 2, p += 2, q += 2;
+  }
+  return n == 0 || *p == *q;
 }
 }  // namespace
 
+inline bool TDomNameTable::TImpl::Holds(const TRecent& r, TKind kind, StringView namespaceURI,
+                                        StringView qualifiedName) {
+  return r.name && r.kind == kind && SameText(r.name->nodeName, qualifiedName) &&
+         SameText(r.name->namespaceURI, namespaceURI);
+}
+
 const TDomName* TDomNameTable::Find(TKind kind, StringView namespaceURI, StringView qualifiedName) const {
   TImpl& t = *fImpl;
-  auto holds = [&](const TImpl::TRecent& r) {
-    return r.name && r.kind == kind && SameText(r.name->nodeName, qualifiedName) &&
-           SameText(r.name->namespaceURI, namespaceURI);
-  };
   const uint8_t guess = t.follower[t.lastSlot];
-  if (holds(t.recent[guess])) {
+  if (TImpl::Holds(t.recent[guess], kind, namespaceURI, qualifiedName)) {
     t.lastSlot = guess;
     return t.recent[guess].name;
   }
+  return FindElsewhere(kind, namespaceURI, qualifiedName);
+}
+
+const TDomName* TDomNameTable::FindElsewhere(TKind kind, StringView namespaceURI, StringView qualifiedName) const {
+  TImpl& t = *fImpl;
   const auto slot = static_cast<uint8_t>(TImpl::RecentSlot(kind, namespaceURI, qualifiedName));
   TImpl::TRecent& r = t.recent[slot];
-  if (!holds(r)) {
+  if (!TImpl::Holds(r, kind, namespaceURI, qualifiedName)) {
     auto it = t.names.find(TImpl::TKey{kind, namespaceURI, qualifiedName});
     if (it == t.names.end()) return nullptr;
     r = {it->second.get(), kind};
@@ -1561,11 +1574,17 @@ TDomAttr* TDomElement::SetAttributeQuick(bool ns, const String& namespaceURI, co
     const auto& listing = fMore->attributeListing;
     if (listing.size() >= TDomNamedNodeMap::kIndexThreshold || fMore->attributeList.fIndex) return usual();
     for (TCustomOwnedNode* c : listing) {
-      const TDomName* other = static_cast<TDomAttr*>(c)->fName;
-      if (other == name || (ns ? SameText(other->localName, name->localName) &&
-                                     SameText(other->namespaceURI, name->namespaceURI)
-                               : SameText(other->nodeName, name->nodeName)))
-        return usual();
+      const auto* a = static_cast<TDomAttr*>(c);
+      const TDomName* other = a->fName;
+      if (other == name) return usual();
+      if (ns) {
+        if (SameText(other->localName, name->localName) && SameText(other->namespaceURI, name->namespaceURI))
+          return usual();
+      } else if (a->Flag(kOwnsName) || a->IsNamespaceNode() || !a->Flag(kOwnerIsDocument) || a->Owner() != d) {
+        // Only a record of the same kind in this document's table is known to hold
+        // another name when it is another record.
+        if (SameText(other->nodeName, name->nodeName)) return usual();
+      }
     }
   }
   // (The value written before the attribute joins the map tells nobody.)

@@ -57,6 +57,9 @@ class TDomNameTable {
   const TDomName* Add(TKind kind, std::unique_ptr<TDomName> name);
 
  private:
+  // Find when the name is not the one that followed the last name found.
+  __attribute__((noinline)) const TDomName* FindElsewhere(TKind kind, StringView namespaceURI,
+                                                          StringView qualifiedName) const;
   struct TImpl;
   std::unique_ptr<TImpl> fImpl;
 };

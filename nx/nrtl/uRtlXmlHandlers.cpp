@@ -17,6 +17,16 @@ bool IsAllWhiteSpace(const String& s) {
     if (!IsXmlWhiteSpace(c)) return false;
   return true;
 }
+
+// lt, gt, amp, apos or quot.
+bool IsPredefinedEntity(const String& n) {
+  switch (n.size()) {
+    case 2: return n[1] == u't' && (n[0] == u'l' || n[0] == u'g');
+    case 3: return n[0] == u'a' && n[1] == u'm' && n[2] == u'p';
+    case 4: return StringView(n) == u"apos" || StringView(n) == u"quot";
+    default: return false;
+  }
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -294,6 +304,9 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
       if (a->Proven || !(fResolveEntities && a->Value.find(u'&') != String::npos)) return CheckAndPassOn(Signal);
     } else if (k == TXmlSignalKind::PCDATA) {
       return CheckAndPassOn(Signal);
+    } else if (k == TXmlSignalKind::EntityRef) {
+      // A reference to a predefined entity is a sound name with nothing to expand.
+      if (IsPredefinedEntity(static_cast<TXmlEntityRefSignal*>(Signal)->EntityName)) return PassOn(Signal);
     }
     if (k == TXmlSignalKind::StartElement) {
       const auto* start = static_cast<TXmlStartElementSignal*>(Signal);
@@ -731,13 +744,27 @@ void TXmlDomBuilder::AppendText(const String& Data, bool CharRefGenerated) {
 
 void TXmlDomBuilder::ProcessSignal(TXmlSignal* Signal) {
   // The signals of elements and their content (nearly all of a parse) are of the
-  // document's scope and none of the kinds handled before the switch: they go
-  // straight to it.
+  // document's scope and none of the kinds handled after this switch: they are
+  // handled at once, the three read most right here without the general case's
+  // set-up.
   switch (Signal->Kind()) {
-    case TXmlSignalKind::StartElement:
-    case TXmlSignalKind::Attribute:
+    case TXmlSignalKind::Attribute: {
+      if (!fRefNode) return;
+      TDomCustomDocument* doc = fRefNode->RootDocument();
+      return ProcessAttribute(static_cast<TXmlAttributeSignal*>(Signal), doc, NamespaceDocument(doc));
+    }
     case TXmlSignalKind::EndElement:
-    case TXmlSignalKind::PCDATA:
+      if (!fRefNode) return;
+      if (fDropWhitespaceText) DropFinishedWhitespaceText();
+      if (TDomNode* parent = fRefNode->ParentNode()) fRefNode = parent;
+      return;
+    case TXmlSignalKind::PCDATA: {
+      // Text directly under a document node is dropped.
+      auto* s = static_cast<TXmlPCDATASignal*>(Signal);
+      if (fRefNode && fRefNode->NodeType() != ntDocument_Node) AppendText(s->Data, s->CharRefGenerated);
+      return;
+    }
+    case TXmlSignalKind::StartElement:
     case TXmlSignalKind::EntityRef: return ProcessDocumentSignal(Signal);
     default: break;
   }
@@ -793,16 +820,6 @@ void TXmlDomBuilder::ProcessDocumentSignal(TXmlSignal* Signal) {
         e = TDomElement::CreateInDocument(doc, false, String(), s->TagName);
       }
       fRefNode = Append(e);
-      break;
-    }
-    case TXmlSignalKind::Attribute: ProcessAttribute(static_cast<TXmlAttributeSignal*>(Signal), doc, nsDoc); break;
-    case TXmlSignalKind::EndElement:
-      if (fDropWhitespaceText) DropFinishedWhitespaceText();
-      if (fRefNode->ParentNode()) fRefNode = fRefNode->ParentNode();
-      break;
-    case TXmlSignalKind::PCDATA: {
-      auto* s = static_cast<TXmlPCDATASignal*>(Signal);
-      if (fRefNode->NodeType() != ntDocument_Node) AppendText(s->Data, s->CharRefGenerated);
       break;
     }
     case TXmlSignalKind::CDATA: {
@@ -873,14 +890,6 @@ void TXmlDomBuilder::ProcessDocumentSignal(TXmlSignal* Signal) {
     case TXmlSignalKind::Doctype: ProcessDoctype(static_cast<TXmlDoctypeSignal*>(Signal)); break;
     default: break;
   }
-}
-
-TDomDocumentNS* TXmlDomBuilder::NamespaceDocument(TDomCustomDocument* Doc) {
-  if (Doc != fKindOfDoc) {
-    fKindOfDoc = Doc;
-    fNamespaceDoc = dynamic_cast<TDomDocumentNS*>(Doc);
-  }
-  return fNamespaceDoc;
 }
 
 void TXmlDomBuilder::Reset() {

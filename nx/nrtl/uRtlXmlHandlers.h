@@ -191,7 +191,13 @@ class TXmlDomBuilder : public TXmlCustomHandler {
   void ProcessAttribute(TXmlAttributeSignal* s, TDomCustomDocument* doc, TDomDocumentNS* nsDoc);
   // The document as a namespace-aware one (nullptr when it is not), found once per
   // document rather than per signal.
-  TDomDocumentNS* NamespaceDocument(TDomCustomDocument* Doc);
+  TDomDocumentNS* NamespaceDocument(TDomCustomDocument* Doc) {
+    if (Doc != fKindOfDoc) {
+      fKindOfDoc = Doc;
+      fNamespaceDoc = dynamic_cast<TDomDocumentNS*>(Doc);
+    }
+    return fNamespaceDoc;
+  }
   template <class T>
   T* Append(T* node);
   // Frees the reference node's last child when it is a text node of white space alone.

@@ -1012,6 +1012,9 @@ TEST_F(DomNodes, QuickAttributeWritesMatchTheUsualOnes) {
     int before;         // attributes the element has already (a0, a1, ...)
     const char16_t* name;
     const char16_t* uri;
+    // the element has an attribute of that name already, made in another document
+    // (so with a name record of its own)
+    bool foreign = false;
   };
   const Case cases[] = {
       {"a name new to the document", false, false, false, 0, u"fresh", u""},
@@ -1025,6 +1028,9 @@ TEST_F(DomNodes, QuickAttributeWritesMatchTheUsualOnes) {
       {"namespace-aware, new", true, true, false, 1, u"p:known", u"urn:p"},
       {"namespace-aware, same local name and namespace", true, true, false, 2, u"q:a1", u"urn:p"},
       {"namespace-aware, someone listens", true, true, true, 1, u"p:known", u"urn:p"},
+      {"the element has it from another document", false, false, false, 2, u"known", u"", true},
+      {"it has another from another document", false, false, false, 2, u"fresh", u"", true},
+      {"namespace-aware, it has it from another document", true, true, false, 1, u"q:known", u"urn:p", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1052,6 +1058,21 @@ TEST_F(DomNodes, QuickAttributeWritesMatchTheUsualOnes) {
         else e->SetAttribute(n, u"old");
       }
       if (c.before >= 20) e->HasAttribute(u"a0");  // builds the map's index
+      if (c.foreign) {
+        TDomImplementation i2(nullptr);
+        auto* d2 = c.elementNS ? static_cast<TDomCustomDocument*>(new TDomDocumentNS(&i2))
+                               : static_cast<TDomCustomDocument*>(new TDomDocument(&i2));
+        // "known" there, whatever the case writes here
+        TDomAttr* f =
+            c.elementNS ? TDomAttr::CreateNS(d2, c.uri, u"p:known", true) : TDomAttr::Create(d2, u"known", true);
+        f->SetNodeValue(u"foreign");
+        f->Reown(d);
+        delete d2;
+        if (c.elementNS)
+          e->SetAttributeNodeNS(f);
+        else
+          e->SetAttributeNode(f);
+      }
       d->SetModified(false);
       o.events.clear();
       try {

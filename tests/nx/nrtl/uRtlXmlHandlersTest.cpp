@@ -21,6 +21,8 @@ class TRecorder : public TXmlCustomHandler {
     else if (auto* x = dynamic_cast<TXmlEndElementSignal*>(s)) line = "end " + StringToUtf8(x->TagName);
     else if (auto* x = dynamic_cast<TXmlAttributeSignal*>(s)) line = "attr " + StringToUtf8(x->Name);
     else if (auto* x = dynamic_cast<TXmlPCDATASignal*>(s)) line = "text " + StringToUtf8(x->Data);
+    else if (auto* x = dynamic_cast<TXmlEntityRefSignal*>(s))
+      line = "ref " + StringToUtf8(x->EntityName);
     else if (dynamic_cast<TXmlStartDocumentSignal*>(s)) line = "doc";
     else if (dynamic_cast<TXmlCompletedSignal*>(s)) line = "completed";
     else if (dynamic_cast<TXmlAbortedSignal*>(s)) line = "aborted";
@@ -29,38 +31,46 @@ class TRecorder : public TXmlCustomHandler {
   }
 };
 
+// Reader, the stage under test and a recorder.
+template <class Stage>
 struct Chain {
   RecordingImpl r;
   TComponent owner{nullptr};
   TXmlStandardDocReader* reader = new TXmlStandardDocReader(&owner);
-  TXmlNamespaceSignalGenerator* gen = new TXmlNamespaceSignalGenerator(&owner);
+  Stage* stage = new Stage(&owner);
   TRecorder* rec = new TRecorder(&owner);
   Chain() {
     reader->SetDOMImpl(r.impl.get());
-    reader->SetNextHandler(gen);
-    gen->SetNextHandler(rec);
+    reader->SetNextHandler(stage);
+    stage->SetNextHandler(rec);
   }
   bool Parse(const String& text) {
     TXmlInputSource src(text, String(), String(), 4096, false);
     return reader->Parse(&src);
   }
 };
+using NsChain = Chain<TXmlNamespaceSignalGenerator>;
+
+// The same for the well-formedness test; findings are recorded and the parse goes on.
+struct WFChain : Chain<TXmlWFTestHandler> {
+  WFChain() { r.policy = RecordingImpl::Policy::AlwaysGoOn; }
+};
 
 TEST(XmlNamespaceSignalGenerator, MappingOrder) {
-  Chain c;
+  NsChain c;
   EXPECT_TRUE(c.Parse(u"<e xmlns='u1' xmlns:p='u2' a='1'><f/></e>"));
   std::vector<std::string> want = {"doc",    "map =u1",     "map p=u2", "start e", "attr xmlns", "attr xmlns:p",
                                    "attr a", "start f",     "end f",    "end e",   "unmap p",    "unmap ",
                                    "completed"};
   EXPECT_EQ(c.rec->log, want);
 
-  Chain s;
-  s.gen->SetSuppressXmlns(true);
+  NsChain s;
+  s.stage->SetSuppressXmlns(true);
   s.Parse(u"<e xmlns='u1' xmlns:p='u2' a='1'/>");
   EXPECT_EQ(s.rec->log, (std::vector<std::string>{"doc", "map =u1", "map p=u2", "start e", "attr a", "end e",
                                                   "unmap p", "unmap ", "completed"}));
-  Chain n;
-  n.gen->SetPrefixMapping(false);
+  NsChain n;
+  n.stage->SetPrefixMapping(false);
   n.Parse(u"<e xmlns:p='u2' xmlnsfoo='x'/>");
   EXPECT_EQ(n.rec->log,
             (std::vector<std::string>{"doc", "start e", "attr xmlns:p", "attr xmlnsfoo", "end e", "completed"}));
@@ -97,23 +107,57 @@ TEST(XmlWFTestHandler, FindingsAtCompletion) {
       {u" \n ", ET_ROOT_ELEMENT_NOT_FOUND, u""},
   };
   for (const Case& c : cases) {
-    RecordingImpl r;
-    r.policy = RecordingImpl::Policy::AlwaysGoOn;
-    TComponent owner(nullptr);
-    auto* reader = new TXmlStandardDocReader(&owner);
-    auto* wf = new TXmlWFTestHandler(&owner);
-    auto* rec = new TRecorder(&owner);
-    reader->SetDOMImpl(r.impl.get());
-    reader->SetNextHandler(wf);
-    wf->SetNextHandler(rec);
-    TXmlInputSource src(String(c.text), String(), String(), 4096, false);
-    EXPECT_TRUE(reader->Parse(&src));
-    ASSERT_FALSE(r.errors.empty());
-    EXPECT_EQ(r.errors.front(), c.kind);
-    EXPECT_EQ(r.clues.back(), c.clue);
+    WFChain w;
+    EXPECT_TRUE(w.Parse(c.text));
+    ASSERT_FALSE(w.r.errors.empty());
+    EXPECT_EQ(w.r.errors.front(), c.kind);
+    EXPECT_EQ(w.r.clues.back(), c.clue);
     // The completed signal carries the finding and is not passed on; the handler is idle again.
-    EXPECT_EQ(rec->log.back() == "completed", r.errors.back() == ET_MISSING_START_TAG);
-    EXPECT_EQ(wf->ActivityStatus(), asInactive);
+    EXPECT_EQ(w.rec->log.back() == "completed", w.r.errors.back() == ET_MISSING_START_TAG);
+    EXPECT_EQ(w.stage->ActivityStatus(), asInactive);
+  }
+}
+
+TEST(XmlWFTestHandler, EntityReferencesInContent) {
+  // References reach the next stage as they are, expanded (with entity resolution) or
+  // reported; the first finding and what was passed on tell them apart.
+  struct Case {
+    const char16_t* text;
+    bool resolve;
+    std::vector<std::string> passed;  // between the root's start and end
+    TXmlErrorType kind;               // first finding (ET_NONE: none)
+  } cases[] = {
+      {u"<a>x&amp;y&lt;&gt;&apos;&quot;</a>",
+       false,
+       {"text x", "ref amp", "text y", "ref lt", "ref gt", "ref apos", "ref quot"},
+       ET_NONE},
+      {u"<a>x&amp;y&lt;&gt;&apos;&quot;</a>",
+       true,
+       {"text x", "ref amp", "text y", "ref lt", "ref gt", "ref apos", "ref quot"},
+       ET_NONE},
+      {u"<a>&ampx;&amp;</a>", false, {"ref ampx", "ref amp"}, ET_NONE},
+      {u"<a>&ampx;&amp;</a>", true, {"ref amp"}, ET_UNDEFINED_ENTITY_WFC},
+      {u"<a>&lg;&am;&quo;</a>", true, {}, ET_UNDEFINED_ENTITY_WFC},
+      {u"<!DOCTYPE a [<!ENTITY e 'v&amp;'>]><a>&e;&amp;</a>",
+       true,
+       {"other", "text v", "ref amp", "other", "ref amp"},
+       ET_NONE},
+      {u"<a/>&amp;", true, {}, ET_NOT_IN_ROOT_ELEMENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.text) + (c.resolve ? " resolving" : ""));
+    WFChain w;
+    w.stage->SetResolveEntities(c.resolve);
+    w.Parse(c.text);
+    std::vector<std::string> inside;
+    bool in = false;
+    for (const std::string& line : w.rec->log) {
+      if (line == "end a") in = false;
+      if (in) inside.push_back(line);
+      if (line == "start a") in = true;
+    }
+    EXPECT_EQ(inside, c.passed);
+    EXPECT_EQ(w.r.errors.empty() ? ET_NONE : w.r.errors.front(), c.kind) << Names(w.r);
   }
 }
 
