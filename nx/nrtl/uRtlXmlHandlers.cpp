@@ -17,16 +17,6 @@ bool IsAllWhiteSpace(const String& s) {
     if (!IsXmlWhiteSpace(c)) return false;
   return true;
 }
-
-// lt, gt, amp, apos or quot.
-bool IsPredefinedEntity(const String& n) {
-  switch (n.size()) {
-    case 2: return n[1] == u't' && (n[0] == u'l' || n[0] == u'g');
-    case 3: return n[0] == u'a' && n[1] == u'm' && n[2] == u'p';
-    case 4: return StringView(n) == u"apos" || StringView(n) == u"quot";
-    default: return false;
-  }
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -306,7 +296,7 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
       return CheckAndPassOn(Signal);
     } else if (k == TXmlSignalKind::EntityRef) {
       // A reference to a predefined entity is a sound name with nothing to expand.
-      if (IsPredefinedEntity(static_cast<TXmlEntityRefSignal*>(Signal)->EntityName)) return PassOn(Signal);
+      if (IsXmlPredefinedEntityName(static_cast<TXmlEntityRefSignal*>(Signal)->EntityName)) return PassOn(Signal);
     }
     if (k == TXmlSignalKind::StartElement) {
       const auto* start = static_cast<TXmlStartElementSignal*>(Signal);

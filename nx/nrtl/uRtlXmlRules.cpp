@@ -140,7 +140,12 @@ bool IsXmlEntityRef(StringView s) {
 }
 
 bool IsXmlPredefinedEntityName(StringView s) {
-  return s == u"lt" || s == u"gt" || s == u"amp" || s == u"apos" || s == u"quot";
+  switch (s.size()) {
+    case 2: return s[1] == u't' && (s[0] == u'l' || s[0] == u'g');
+    case 3: return s[0] == u'a' && s[1] == u'm' && s[2] == u'p';
+    case 4: return s == u"apos" || s == u"quot";
+    default: return false;
+  }
 }
 
 bool IsXmlPubidChars(StringView s) {
