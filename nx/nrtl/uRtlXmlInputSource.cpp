@@ -965,6 +965,50 @@ void TUtilsUCS4Reader::TakeRun(const TAsciiSet& Stops, String& Out) {
   TakeRunOf(stops, Out);
 }
 
+void TUtilsUCS4Reader::TakeAsciiRun(const TAsciiSet& Takes, String& Out) {
+  if (Takes.Has(fNext.CodePoint) && !fNextInvalid && !fHavePending && fCodec->FastPath() == TUnicodeCodec::fpUtf8) {
+    // The next character and the k behind it are taken; the one after them, plain
+    // ASCII in the buffer, becomes the next. None of them moves the line position but
+    // that last one.
+    const uint8_t* b = Buffered();
+    const size_t avail = fBuffer.size() - fBufPos;
+    size_t k = 0;
+    while (k < avail && Takes.Has(b[k])) ++k;
+    if (k < avail && b[k] < 0x80 && b[k] != 0xD) {
+      Out.push_back(static_cast<char16_t>(fNext.CodePoint));
+      for (size_t j = 0; j < k; ++j) Out.push_back(static_cast<char16_t>(b[j]));
+      if (k == 0) {
+        fPrevious.CodePoint = fCurrent.CodePoint;
+        fPrevious.Size = fCurrent.Size;
+      } else if (k == 1) {
+        fPrevious.CodePoint = fNext.CodePoint;
+        fPrevious.Size = fNext.Size;
+      } else {
+        fPrevious.CodePoint = b[k - 2];
+        fPrevious.Size = 1;
+      }
+      fPreviousState = psFromCurrent;
+      fCurrent = fNext;
+      if (k > 0) {
+        fCurrent.ByteCount += static_cast<Int64>(k);
+        fCurrent.CharCount += static_cast<Int64>(k);
+        fCurrent.CharsInLine += static_cast<Int64>(k);
+        fCurrent.CodePoint = b[k - 1];
+        fCurrent.Size = 1;
+      }
+      fNext = fCurrent;
+      StepCharData(fNext, b[k], 1);
+      fBufPos += k + 1;
+      fConsumed += static_cast<Int64>(k + 1);
+      return;
+    }
+  }
+  while (Takes.Has(fNext.CodePoint)) {
+    Next();
+    AppendChar(Out, fCurrent.CodePoint);
+  }
+}
+
 void TUtilsUCS4Reader::TakeTagRun(String& Out, uint32_t& Quote) {
   TTagStops stops{Quote == u'"' ? &kQuotStops : Quote == u'\'' ? &kAposStops : &kTagStops, Quote};
   TakeRunOf(stops, Out);

@@ -154,6 +154,10 @@ class TUtilsUCS4Reader : public TObject {
   // values: Quote is the quotation mark of the value open (0 when none), kept up to
   // date as marks are taken.
   void TakeTagRun(String& Out, uint32_t& Quote);
+  // While the next character is one of Takes: Next, and the character appended to Out.
+  // Takes holds no tab, line feed or carriage return. Meant for short runs (a name),
+  // taken from the buffer in one step where it holds them and the character behind.
+  void TakeAsciiRun(const TAsciiSet& Takes, String& Out);
   void Reset();
   void SetResetPosition(Int64 pos) { fResetPosition = pos; }
   String CodecName() const { return fCodec ? fCodec->Name() : String(); }

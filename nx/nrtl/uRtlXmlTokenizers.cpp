@@ -22,9 +22,6 @@ inline bool IsWhiteSpace(uint32_t c) { return c == 0x20 || c == 0x9 || c == 0xA 
 bool IsXmlWhiteSpaceCodePoint(uint32_t c) { return IsWhiteSpace(c); }
 
 namespace {
-bool IsHexDigit(uint32_t c) {
-  return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-}
 constexpr TAsciiSet kAsciiNameChars(u"-.0123456789:ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz");
 // IsXmlNameCodePoint and IsXmlNameStartCodePoint, ASCII answered here.
 inline bool IsNameCodePoint(uint32_t c) { return c < 0x80 ? kAsciiNameChars.Has(c) : IsXmlNameCodePoint(c); }
@@ -32,6 +29,8 @@ constexpr TAsciiSet kAsciiNameStartChars(u":ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghi
 inline bool IsNameStartCodePoint(uint32_t c) {
   return c < 0x80 ? kAsciiNameStartChars.Has(c) : IsXmlNameStartCodePoint(c);
 }
+constexpr TAsciiSet kDecimalDigits(u"0123456789");
+constexpr TAsciiSet kHexDigits(u"0123456789ABCDEFabcdef");
 constexpr TAsciiSet kTextStops(u"&<");
 constexpr TAsciiSet kEndTagStops(u" \t\n\r>");
 bool EndsWith(const String& s, StringView t) { return s.size() >= t.size() && StringView(s).substr(s.size() - t.size()) == t; }
@@ -146,10 +145,7 @@ void TXmlDocTokenizer::Step() {
         fTokenType = XML_CHAR_REF_DEC_TOKEN;
       }
       fTokenStart = src.NextCharInfo();
-      while (hex ? IsHexDigit(Nxt()) : (Nxt() >= u'0' && Nxt() <= u'9')) {
-        Advance();
-        Append(Cur());
-      }
+      fInputSource->TakeAsciiRun(hex ? kHexDigits : kDecimalDigits, fTokenValue);
       fTokenEnd = src.CurrentCharInfo();
       if (Nxt() == u';') Advance();
       else Fail(ET_UNCLOSED_CHAR_REF, u";");
@@ -162,10 +158,12 @@ void TXmlDocTokenizer::Step() {
       Fail(ET_MISSING_ENTITY_NAME);
       return;
     }
-    do {
+    // The ASCII name characters in one step, any others one by one.
+    fInputSource->TakeAsciiRun(kAsciiNameChars, fTokenValue);
+    while (IsNameCodePoint(Nxt())) {
       Advance();
       Append(Cur());
-    } while (IsNameCodePoint(Nxt()));
+    }
     fTokenEnd = src.CurrentCharInfo();
     if (Nxt() == u';') Advance();
     else Fail(ET_UNCLOSED_ENTITY_REF, u";");

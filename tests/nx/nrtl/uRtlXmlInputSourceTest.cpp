@@ -509,11 +509,12 @@ std::string ReaderState(const TUtilsUCS4Reader& r) {
   return s;
 }
 
-// Reads the source in runs that stop at "<" and "&" (each stop taken one by one), and
-// reports text and state after each step; an error ends the reading.
-constexpr TAsciiSet kTextStops(u"<&");
-std::vector<std::string> ReadInRuns(const std::string& bytes, const String& encoding, Integer bufSize, bool runs,
-                                    const TAsciiSet& stops = kTextStops) {
+// Reads the source, a character that Single accepts in a step of its own and any other
+// with those behind it by Stretch, and reports text and state after each step; an
+// error ends the reading.
+template <class TSingle, class TStretch>
+std::vector<std::string> ReadInSteps(const std::string& bytes, const String& encoding, Integer bufSize,
+                                     TSingle Single, TStretch Stretch) {
   std::istringstream in(bytes);
   TUtilsUCS4Reader r(&in, bufSize, encoding, 0, 0, 0, 0, 1);
   std::vector<std::string> steps;
@@ -521,16 +522,11 @@ std::vector<std::string> ReadInRuns(const std::string& bytes, const String& enco
   try {
     while (r.NextChar() != UCS4_EOF) {
       text.clear();
-      if (stops.Has(r.NextChar())) {
+      if (Single(r.NextChar())) {
         r.Next();
         AppendCodePoint(text, r.CurrentChar());
-      } else if (runs) {
-        r.TakeRun(stops, text);
       } else {
-        while (r.NextChar() != UCS4_EOF && !stops.Has(r.NextChar())) {
-          r.Next();
-          AppendCodePoint(text, r.CurrentChar());
-        }
+        Stretch(r, text);
       }
       steps.push_back(StringToUtf8(text) + "|" + ReaderState(r));
     }
@@ -538,6 +534,24 @@ std::vector<std::string> ReadInRuns(const std::string& bytes, const String& enco
     steps.push_back(StringToUtf8(text) + "|error|" + ReaderState(r));
   }
   return steps;
+}
+
+// Reads the source in runs that stop at "<" and "&" (each stop taken one by one).
+constexpr TAsciiSet kTextStops(u"<&");
+std::vector<std::string> ReadInRuns(const std::string& bytes, const String& encoding, Integer bufSize, bool runs,
+                                    const TAsciiSet& stops = kTextStops) {
+  return ReadInSteps(
+      bytes, encoding, bufSize, [&](uint32_t c) { return stops.Has(c); },
+      [&](TUtilsUCS4Reader& r, String& text) {
+        if (runs) {
+          r.TakeRun(stops, text);
+        } else {
+          while (r.NextChar() != UCS4_EOF && !stops.Has(r.NextChar())) {
+            r.Next();
+            AppendCodePoint(text, r.CurrentChar());
+          }
+        }
+      });
 }
 
 // Reads a start tag's text from a source whose first character is taken already
@@ -565,7 +579,59 @@ std::string ReadTagText(const std::string& bytes, const String& encoding, Intege
   return StringToUtf8(text) + "|" + std::to_string(quote) + "|" + ReaderState(r);
 }
 
+// Reads the source taking each stretch of characters of Takes in one step (or one by
+// one), any other character singly.
+std::vector<std::string> ReadAsciiRuns(const std::string& bytes, const String& encoding, Integer bufSize, bool runs,
+                                       const TAsciiSet& takes) {
+  return ReadInSteps(
+      bytes, encoding, bufSize, [&](uint32_t c) { return !takes.Has(c); },
+      [&](TUtilsUCS4Reader& r, String& text) {
+        if (runs) {
+          r.TakeAsciiRun(takes, text);
+        } else {
+          while (takes.Has(r.NextChar())) {
+            r.Next();
+            AppendCodePoint(text, r.CurrentChar());
+          }
+        }
+      });
+}
+
 }  // namespace
+
+// Short runs of ASCII characters taken in one step report the same text, positions
+// (the previous character's included) and errors as single steps: runs of one, two
+// and more characters, after a line feed, before tabs, line ends, characters of
+// several bytes, bytes that do not decode and the end, at every buffer end.
+TEST(XmlInputSource, AsciiRunsReadLikeSingleCharacters) {
+  constexpr TAsciiSet nameChars(u"-.0123456789:ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz");
+  std::vector<std::string> inputs = {
+      "&a;&ab;&amp;&abcdefghijklmnop;",
+      "\nab\n\tcd\te\r\nfg\rh",
+      "x\xC3\xA9yz\xF0\x9F\x98\x80" "ab\xE2\x82\xAC",
+      "ab\xC3(cd",
+      "abc\xE2\x82",
+      "a",
+      "abc",
+  };
+  for (int n = 1; n <= 9; ++n)
+    for (const char* tail : {";", "\n", "\t", "\r\n", "\xC3\xA9", "\xC3("})
+      inputs.push_back("&" + std::string(n, 'q') + tail + "&");
+  for (const std::string& in : inputs) {
+    const bool sound = in.find("\xC3(") == std::string::npos && in != "abc\xE2\x82";
+    std::string wide;
+    if (sound)
+      for (char16_t u : Utf8ToString(in)) wide += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+    for (Integer buf : {0, 1, 2, 3, 5, 7, 4096}) {
+      SCOPED_TRACE(in + " / buffer " + std::to_string(buf));
+      EXPECT_EQ(ReadAsciiRuns(in, u"UTF-8", buf, true, nameChars), ReadAsciiRuns(in, u"UTF-8", 0, false, nameChars));
+      if (sound) {
+        EXPECT_EQ(ReadAsciiRuns(wide, u"UTF-16LE", buf, true, nameChars),
+                  ReadAsciiRuns(wide, u"UTF-16LE", 0, false, nameChars));
+      }
+    }
+  }
+}
 
 // A start tag's text is taken in one run across its quoted values: "/" and ">" stop
 // it only outside them, whatever the buffer splits and the characters inside.

@@ -155,6 +155,8 @@ TEST(XmlDocTokenizer, PlacesAlikeWhateverTheBuffer) {
       "<a>x</a><b/><c d='1'>\t</c>",
       "<a>\n<b\tx=\"y\"/>\r\n</a >\r<c/>\n\n",
       "<r>&amp;&lt;x&#65;&#x4A;y&#;&#x;z&\xC3\xA9;&a\xC3\xA9;&\t;&#12a;&amp</r>",
+      "<r>&ab\xC3\xA9x1;&a\r\n;&#x1F600;&#128512;&#9\xC3\xA9;&abcdefghij;\n&x;\t&#x41\n&#xfF;&a-b.c:d_e</r>",
+      "&a&bc&def&#1&#x2&#34&#x56;\t&ghij\n&#xABCDEF\r&#0123456789",
       "<\xC5\xBE>\xC3\xA1\xF0\x9F\x98\x80</\xC5\xBE><\xF0\x9F\x98\x80/>\xE2\x82\xAC",
       "<a/><a/ ><a/\n></a\t\n><a\n>",
       "<>x<\n</>y</\xC3\xA9",
