@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr size_t kAlign = 16;
-constexpr size_t kClasses = TDomNodePool::kMaxBlock / kAlign;
 constexpr size_t kHeader = 64;  // the chunk's count, on a line of its own
 // What the cutting thread holds of a chunk's count while it cuts from it: far more
 // than the blocks a chunk can hold, given back (less what it has not cut) on retiring.
@@ -27,61 +25,37 @@ void FreeChunk(char* aChunk) noexcept {
   gLiveChunks.fetch_sub(1, std::memory_order_relaxed);
 }
 
-struct TFreeBlock {
-  TFreeBlock* next;
+// Retires the thread's chunk when the thread ends; made with the thread's first chunk.
+struct TRetireAtThreadEnd {
+  ~TRetireAtThreadEnd() { TDomNodePool::Retire(); }
 };
-
-// The calling thread's chunk: the part not cut yet, and the blocks freed back into it.
-struct TThreadChunk {
-  char* chunk = nullptr;
-  char* bump = nullptr;
-  char* end = nullptr;
-  uint64_t cut = 0;     // blocks cut from the chunk
-  uint64_t parked = 0;  // of them, freed and waiting in the lists
-  TFreeBlock* lists[kClasses] = {};
-
-  void Retire() noexcept {
-    if (!chunk) return;
-    char* c = chunk;
-    const uint64_t give = kHeld - cut + parked;
-    chunk = bump = end = nullptr;
-    cut = parked = 0;
-    for (TFreeBlock*& l : lists) l = nullptr;
-    if (reinterpret_cast<TChunk*>(c)->live.fetch_sub(give, std::memory_order_acq_rel) == give) FreeChunk(c);
-  }
-  void Start() {
-    Retire();
-    void* m = std::aligned_alloc(TDomNodePool::kChunkSize, TDomNodePool::kChunkSize);
-    if (!m) throw std::bad_alloc();
-    chunk = static_cast<char*>(m);
-    new (chunk) TChunk{kHeld};
-    gLiveChunks.fetch_add(1, std::memory_order_relaxed);
-    bump = chunk + kHeader;
-    end = chunk + TDomNodePool::kChunkSize;
-  }
-  ~TThreadChunk() { Retire(); }
-};
-
-thread_local TThreadChunk tChunk;
-
-size_t ClassOf(size_t aSize) { return (aSize + kAlign - 1) / kAlign - 1; }
 
 }  // namespace
 
-void* TDomNodePool::Allocate(size_t aSize) {
-  const size_t cls = ClassOf(aSize == 0 ? 1 : aSize);
+void TDomNodePool::RetireChunk(TThreadChunk& t) noexcept {
+  if (!t.chunk) return;
+  char* c = t.chunk;
+  const uint64_t give = kHeld - t.cut + t.parked;
+  t.chunk = t.bump = t.end = nullptr;
+  t.cut = t.parked = 0;
+  for (TFreeBlock*& l : t.lists) l = nullptr;
+  if (reinterpret_cast<TChunk*>(c)->live.fetch_sub(give, std::memory_order_acq_rel) == give) FreeChunk(c);
+}
+
+void* TDomNodePool::AllocateInNewChunk(size_t aBytes) {
+  static thread_local TRetireAtThreadEnd retireAtEnd;
+  (void)retireAtEnd;
   TThreadChunk& t = tChunk;
-  if (TFreeBlock* f = t.lists[cls]) {
-    t.lists[cls] = f->next;
-    --t.parked;
-    return f;
-  }
-  const size_t bytes = (cls + 1) * kAlign;
-  if (static_cast<size_t>(t.end - t.bump) < bytes) t.Start();
-  void* r = t.bump;
-  t.bump += bytes;
-  ++t.cut;
-  return r;
+  RetireChunk(t);
+  void* m = std::aligned_alloc(kChunkSize, kChunkSize);
+  if (!m) throw std::bad_alloc();
+  t.chunk = static_cast<char*>(m);
+  new (t.chunk) TChunk{kHeld};
+  gLiveChunks.fetch_add(1, std::memory_order_relaxed);
+  t.bump = t.chunk + kHeader + aBytes;
+  t.end = t.chunk + kChunkSize;
+  t.cut = 1;
+  return t.chunk + kHeader;
 }
 
 void TDomNodePool::Release(void* aBlock, size_t aSize) noexcept {
@@ -89,7 +63,7 @@ void TDomNodePool::Release(void* aBlock, size_t aSize) noexcept {
   char* chunk = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(aBlock) & ~uintptr_t(kChunkSize - 1));
   TThreadChunk& t = tChunk;
   if (chunk == t.chunk) {
-    const size_t cls = ClassOf(aSize == 0 ? 1 : aSize);
+    const size_t cls = ClassOf(aSize);
     auto* f = static_cast<TFreeBlock*>(aBlock);
     f->next = t.lists[cls];
     t.lists[cls] = f;
@@ -101,4 +75,4 @@ void TDomNodePool::Release(void* aBlock, size_t aSize) noexcept {
 
 size_t TDomNodePool::LiveChunks() noexcept { return gLiveChunks.load(std::memory_order_relaxed); }
 
-void TDomNodePool::Retire() noexcept { tChunk.Retire(); }
+void TDomNodePool::Retire() noexcept { RetireChunk(tChunk); }

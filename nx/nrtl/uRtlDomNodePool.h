@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 class TDomNodePool {
  public:
@@ -19,7 +20,23 @@ class TDomNodePool {
   static constexpr size_t kChunkSize = size_t(64) << 10;
 
   // A block of aSize bytes (1..kMaxBlock), aligned to 16.
-  static void* Allocate(size_t aSize);
+  static void* Allocate(size_t aSize) {
+    // Made here, where the size is mostly known: a block freed back into the current
+    // chunk, else the next one cut from it; a new chunk only out of line.
+    TThreadChunk& t = tChunk;
+    const size_t cls = ClassOf(aSize);
+    if (TFreeBlock* f = t.lists[cls]) {
+      t.lists[cls] = f->next;
+      --t.parked;
+      return f;
+    }
+    const size_t bytes = (cls + 1) * kAlign;
+    if (static_cast<size_t>(t.end - t.bump) < bytes) return AllocateInNewChunk(bytes);
+    void* r = t.bump;
+    t.bump += bytes;
+    ++t.cut;
+    return r;
+  }
   // Gives back a block of Allocate(aSize).
   static void Release(void* aBlock, size_t aSize) noexcept;
   // Chunks taken from the heap and not yet given back (all threads).
@@ -27,4 +44,25 @@ class TDomNodePool {
   // Gives up the calling thread's current chunk (it goes back to the heap once its
   // blocks are freed); the next Allocate starts a new one.
   static void Retire() noexcept;
+
+ private:
+  static constexpr size_t kAlign = 16;
+  static constexpr size_t kClasses = kMaxBlock / kAlign;
+  static constexpr size_t ClassOf(size_t aSize) { return aSize <= kAlign ? 0 : (aSize + kAlign - 1) / kAlign - 1; }
+
+  struct TFreeBlock {
+    TFreeBlock* next;
+  };
+  // The calling thread's chunk: the part not cut yet, and the blocks freed back into it.
+  struct TThreadChunk {
+    char* chunk;
+    char* bump;
+    char* end;
+    uint64_t cut;     // blocks cut from the chunk
+    uint64_t parked;  // of them, freed and waiting in the lists
+    TFreeBlock* lists[kClasses];
+  };
+  static void* AllocateInNewChunk(size_t aBytes);
+  static void RetireChunk(TThreadChunk& t) noexcept;
+  static inline thread_local constinit TThreadChunk tChunk{};
 };

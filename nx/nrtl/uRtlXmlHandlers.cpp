@@ -290,7 +290,8 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
     if (k == TXmlSignalKind::Attribute) {
       const auto* a = static_cast<TXmlAttributeSignal*>(Signal);
       // Name and value proven by the reader: only xml:space has more to check.
-      if (a->Proven && StringView(a->Name) != u"xml:space") return PassOn(Signal);
+      static constexpr StringView kXmlSpace = u"xml:space";  // its length known when compiled
+      if (a->Proven && StringView(a->Name) != kXmlSpace) return PassOn(Signal);
       if (a->Proven || !(fResolveEntities && a->Value.find(u'&') != String::npos)) return CheckAndPassOn(Signal);
     } else if (k == TXmlSignalKind::PCDATA) {
       return CheckAndPassOn(Signal);
@@ -307,7 +308,7 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
       }
     } else if (k == TXmlSignalKind::EndElement) {
       const String& tag = static_cast<TXmlEndElementSignal*>(Signal)->TagName;
-      if (fExpansionDepths.empty() && !fBadElementName && !fTagStack.empty() && fTagStack.back() == tag) {
+      if (fExpansionDepths.empty() && !fBadElementName && !fTagStack.empty() && fTagStack.BackIs(tag)) {
         fTagStack.pop_back();
         if (fTagStack.empty()) fRootProcessingStatus = rsAfterRoot;
         return PassOn(Signal);
@@ -350,7 +351,7 @@ void TXmlWFTestHandler::ProcessInGeneral(TXmlSignal* Signal) {
     if (!fExpansionDepths.empty() && fTagStack.size() <= fExpansionDepths.back()) {
       // The end tag of an element begun outside the replacement text being read.
       find(ET_NO_PROPER_MARKUP_REFERENCED, tag, fExpanding.back());
-    } else if (!fTagStack.empty() && fTagStack.back() == tag) {
+    } else if (!fTagStack.empty() && fTagStack.BackIs(tag)) {
       fTagStack.pop_back();
       if (fTagStack.empty()) fRootProcessingStatus = rsAfterRoot;
     } else {
@@ -685,8 +686,13 @@ const String* PredefinedEntityText(const String& name) {
     case 2:
       if (name[1] != u't') return nullptr;
       return name[0] == u'l' ? &kLt : name[0] == u'g' ? &kGt : nullptr;
-    case 3: return name == u"amp" ? &kAmp : nullptr;
-    case 4: return name == u"apos" ? &kApos : name == u"quot" ? &kQuot : nullptr;
+    // (Views of constant length: compared to a bare literal, its length is counted
+    // at run time.)
+    case 3: return StringView(name) == StringView(u"amp", 3) ? &kAmp : nullptr;
+    case 4: {
+      const StringView n(name);
+      return n == StringView(u"apos", 4) ? &kApos : n == StringView(u"quot", 4) ? &kQuot : nullptr;
+    }
     default: return nullptr;
   }
 }

@@ -2,6 +2,8 @@
 // generator, the DOM builder and the DTD model builder.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -67,29 +69,40 @@ class TXmlWFTestHandler : public TXmlForwardingHandler {
   bool fDoctypeFound = false;
   std::vector<String> fPrefixStack;
   TXmlRootProcessingStatus fRootProcessingStatus = rsBeforeRoot;
-  // The names of the open elements. A name taken off keeps its slot and the slot's
-  // storage, so that the next element at that depth copies its name without a fresh
-  // allocation (names longer than a string's inner buffer are the common case).
+  // The names of the open elements, kept one after another in a single buffer: taking
+  // a name on or off copies its characters or drops them, with no allocation once the
+  // buffer has grown to the deepest nesting met.
   class TTagStack {
    public:
-    bool empty() const { return fSize == 0; }
-    size_t size() const { return fSize; }
-    const String& back() const { return fNames[fSize - 1]; }
+    bool empty() const { return fEnds.empty(); }
+    size_t size() const { return fEnds.size(); }
+    String back() const { return String(Back()); }
+    bool BackIs(const String& Name) const {
+      const StringView b = Back();
+      return b.size() == Name.size() && std::memcmp(b.data(), Name.data(), b.size() * sizeof(char16_t)) == 0;
+    }
     void push_back(const String& Name) {
-      if (fSize == fNames.size()) fNames.push_back(Name);
-      else fNames[fSize].assign(Name);
-      ++fSize;
+      const size_t end = Used() + Name.size();
+      if (end > fChars.size()) fChars.resize(std::max(end, 2 * fChars.size()));
+      std::memcpy(fChars.data() + Used(), Name.data(), Name.size() * sizeof(char16_t));
+      fEnds.push_back(end);
     }
-    void pop_back() { --fSize; }
+    void pop_back() { fEnds.pop_back(); }
     void resize(size_t Size) {
-      while (fSize < Size) push_back(String());
-      fSize = Size;
+      while (size() < Size) push_back(String());
+      while (size() > Size) pop_back();
     }
-    void clear() { fSize = 0; }
+    void clear() { fEnds.clear(); }
 
    private:
-    std::vector<String> fNames;
-    size_t fSize = 0;
+    size_t Used() const { return fEnds.empty() ? 0 : fEnds.back(); }
+    StringView Back() const {
+      const size_t begin = fEnds.size() > 1 ? fEnds[fEnds.size() - 2] : 0;
+      return StringView(fChars.data() + begin, fEnds.back() - begin);
+    }
+    // The open names one after another (the buffer only grows), and where each ends.
+    std::vector<char16_t> fChars;
+    std::vector<size_t> fEnds;
   };
   TTagStack fTagStack;
   // An element name of the source failed its check: end tags are checked too (else a

@@ -118,6 +118,46 @@ TEST(XmlWFTestHandler, FindingsAtCompletion) {
   }
 }
 
+// End tags are held against the open names: a name that only shares a beginning, a
+// length or its last letters with the open one does not close it, a closed name
+// uncovers the one around it whole, and names deeper and longer than any before
+// still match. Each finding names the innermost open element where it tells one.
+TEST(XmlWFTestHandler, EndTagsAgainstTheOpenNames) {
+  String deep, deepEnds;
+  for (int i = 0; i < 40; ++i) {
+    const String name = u"element_with_a_long_name_" + Utf8ToString(std::to_string(i));
+    deep += u"<" + name + u">";
+    if (i > 0) deepEnds = u"</" + name + u">" + deepEnds;
+  }
+  struct Case {
+    String text;
+    bool resolve;
+    std::vector<TXmlErrorType> kinds;
+    std::vector<String> findings;  // each as "code|clue"
+  } cases[] = {
+      {u"<r><ab><abc></abc><b></b></ab><abd/></r>", false, {}, {}},
+      {u"<a><ab></a></ab></a>", false, {ET_MISSING_START_TAG}, {u"a|"}},
+      {u"<ab><a></ab>", false, {ET_MISSING_START_TAG, ET_MISSING_END_TAG}, {u"ab|", u"|a"}},
+      {u"<ab><a></a>", false, {ET_MISSING_END_TAG}, {u"|ab"}},
+      {u"<x><xy></yy>", false, {ET_MISSING_START_TAG, ET_MISSING_END_TAG}, {u"yy|", u"|xy"}},
+      {deep + deepEnds, false, {ET_MISSING_END_TAG}, {u"|element_with_a_long_name_0"}},
+      {u"<!DOCTYPE a [<!ENTITY e '<b><c>'>]><a>&e;</c></b></a>",
+       true,
+       {ET_NO_PROPER_MARKUP_REFERENCED, ET_MISSING_START_TAG, ET_MISSING_START_TAG},
+       {u"e|c", u"c|", u"b|"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.text.substr(0, 60)));
+    WFChain w;
+    w.stage->SetResolveEntities(c.resolve);
+    EXPECT_TRUE(w.Parse(c.text));
+    EXPECT_EQ(w.r.errors, c.kinds) << Names(w.r);
+    std::vector<String> findings;
+    for (size_t i = 0; i < w.r.codes.size(); ++i) findings.push_back(w.r.codes[i] + u"|" + w.r.clues[i]);
+    EXPECT_EQ(findings, c.findings);
+  }
+}
+
 TEST(XmlWFTestHandler, EntityReferencesInContent) {
   // References reach the next stage as they are, expanded (with entity resolution) or
   // reported; the first finding and what was passed on tell them apart.
