@@ -79,12 +79,13 @@ class TXmlWFTestHandler : public TXmlForwardingHandler {
     String back() const { return String(Back()); }
     bool BackIs(const String& Name) const {
       const StringView b = Back();
-      return b.size() == Name.size() && std::memcmp(b.data(), Name.data(), b.size() * sizeof(char16_t)) == 0;
+      return b.size() == Name.size() &&
+             (b.empty() || std::memcmp(b.data(), Name.data(), b.size() * sizeof(char16_t)) == 0);
     }
     void push_back(const String& Name) {
       const size_t end = Used() + Name.size();
       if (end > fChars.size()) fChars.resize(std::max(end, 2 * fChars.size()));
-      std::memcpy(fChars.data() + Used(), Name.data(), Name.size() * sizeof(char16_t));
+      if (!Name.empty()) std::memcpy(fChars.data() + Used(), Name.data(), Name.size() * sizeof(char16_t));
       fEnds.push_back(end);
     }
     void pop_back() { fEnds.pop_back(); }
