@@ -468,40 +468,70 @@ bool TUtilsUCS4Reader::FetchByte(uint8_t& b) {
 }
 
 namespace {
+// The code units of the two encodings the reader takes runs of straight from its
+// buffer. Decode reads a character at b[i] that is not ASCII: its size in bytes, 0
+// when it is not wholly among the avail bytes or does not decode soundly (the codec
+// then reads it, raising where it must). Trail tells a unit that continues a
+// character.
+struct TUtf8Units {
+  static constexpr size_t kWidth = 1;
+  static uint32_t Unit(const uint8_t* b, size_t i) { return b[i]; }
+  static bool Trail(uint32_t u) { return (u & 0xC0) == 0x80; }
+  static size_t Decode(const uint8_t* b, size_t i, size_t avail, uint32_t& cp) {
+    uint32_t c = b[i], min;
+    size_t n;
+    if ((c & 0xE0) == 0xC0) n = 2, min = 0x80, c &= 0x1F;
+    else if ((c & 0xF0) == 0xE0) n = 3, min = 0x800, c &= 0x0F;
+    else if ((c & 0xF8) == 0xF0) n = 4, min = 0x10000, c &= 0x07;
+    else return 0;
+    if (avail - i < n) return 0;
+    for (size_t k = 1; k < n; ++k) {
+      if ((b[i + k] & 0xC0) != 0x80) return 0;
+      c = (c << 6) | (b[i + k] & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || IsSurrogate(c)) return 0;
+    cp = c;
+    return n;
+  }
+};
+
+struct TUtf16LEUnits {
+  static constexpr size_t kWidth = 2;
+  static uint32_t Unit(const uint8_t* b, size_t i) { return b[i] | (uint32_t(b[i + 1]) << 8); }
+  static bool Trail(uint32_t u) { return IsLowSurrogate(static_cast<char16_t>(u)); }
+  static size_t Decode(const uint8_t* b, size_t i, size_t avail, uint32_t& cp) {
+    const uint32_t u = Unit(b, i);
+    if (!IsSurrogate(u)) {
+      cp = u;
+      return 2;
+    }
+    if (!IsHighSurrogate(static_cast<char16_t>(u)) || avail - i < 4) return 0;
+    const uint32_t lo = Unit(b, i + 2);
+    if (!IsLowSurrogate(static_cast<char16_t>(lo))) return 0;
+    cp = CodePointOfPair(static_cast<char16_t>(u), static_cast<char16_t>(lo));
+    return 4;
+  }
+};
+
 // The character at b when the fast path's decoding can take it there (the whole
 // character among the avail bytes, and sound).
 inline bool DecodeInBuffer(TUnicodeCodec::TFastPath Fast, const uint8_t* b, size_t avail, uint32_t& cp,
                            uint32_t& size) {
-  uint32_t c, n;
+  size_t n;
   if (Fast == TUnicodeCodec::fpUtf8) {
-    if (avail < 4) return false;
-    uint32_t min;
-    c = b[0];
-    if (c < 0x80) {
-      n = 1, min = 0;
-    } else if ((c & 0xE0) == 0xC0) {
-      n = 2, min = 0x80, c &= 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      n = 3, min = 0x800, c &= 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      n = 4, min = 0x10000, c &= 0x07;
-    } else {
-      return false;
+    if (avail == 0) return false;
+    if (b[0] < 0x80) {
+      cp = b[0];
+      size = 1;
+      return true;
     }
-    for (uint32_t i = 1; i < n; ++i) {
-      if ((b[i] & 0xC0) != 0x80) return false;
-      c = (c << 6) | (b[i] & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || IsSurrogate(c)) return false;
+    n = TUtf8Units::Decode(b, 0, avail, cp);
   } else {
     if (avail < 2) return false;
-    c = b[0] | (uint32_t(b[1]) << 8);
-    n = 2;
-    if (IsSurrogate(c)) return false;
+    n = TUtf16LEUnits::Decode(b, 0, avail, cp);
   }
-  cp = c;
-  size = n;
-  return true;
+  size = static_cast<uint32_t>(n);
+  return n != 0;
 }
 }  // namespace
 
@@ -548,25 +578,8 @@ void TUtilsUCS4Reader::ReadAhead() {
     fNextInvalid = true;
     return;
   }
-  n.CharCount += 1;
-  if (!ok) {
-    n.CodePoint = UCS4_EOF;
-    n.Size = 0;
-  } else {
-    n.ByteCount += size;
-    n.Size = size;
-    n.CodePoint = cp;
-  }
-  if (n.CodePoint == 0x9) {
-    n.CharsInLine += 1;
-    n.TabsInLine += 1;
-  } else if (n.CodePoint == 0xA) {
-    n.Line += 1;
-    n.CharsInLine = 0;
-    n.TabsInLine = 0;
-  } else {
-    n.CharsInLine += 1;
-  }
+  if (!ok) cp = UCS4_EOF, size = 0;
+  StepCharData(n, cp, size);
   fNext = n;
 }
 
@@ -574,19 +587,6 @@ void TUtilsUCS4Reader::NextCarefully() {
   if (fCurrent.CodePoint == UCS4_EOF) return;
   if (fNext.CodePoint != UCS4_EOF && !fNextInvalid && !fHavePending) {
     const TUnicodeCodec::TFastPath fast = fCodec->FastPath();
-    if (fast == TUnicodeCodec::fpUtf16LE && fBuffer.size() - fBufPos >= 2) {
-      // A unit of the Basic Multilingual Plane other than a carriage return.
-      const uint8_t* b = Buffered();
-      const uint32_t u = b[0] | (uint32_t(b[1]) << 8);
-      if (u != 0xD && !IsSurrogate(u)) {
-        KeepPrevious();
-        fCurrent = fNext;
-        StepCharData(fNext, u, 2);
-        fBufPos += 2;
-        fConsumed += 2;
-        return;
-      }
-    }
     if (fast != TUnicodeCodec::fpNone && StepInBuffer(fast)) return;
   }
   fPrevious = fCurrent;
@@ -606,12 +606,7 @@ bool TUtilsUCS4Reader::StepInBuffer(TUnicodeCodec::TFastPath Fast) {
   // soundly and is no carriage return (which may join a line feed behind it).
   uint32_t c, n;
   if (!DecodeInBuffer(Fast, Buffered(), fBuffer.size() - fBufPos, c, n) || c == 0xD) return false;
-  // As Next and ReadAhead do it.
-  KeepPrevious();
-  fCurrent = fNext;
-  StepCharData(fNext, c, n);
-  fBufPos += n;
-  fConsumed += n;
+  StepFromBuffer(c, n);
   return true;
 }
 
@@ -650,50 +645,6 @@ inline size_t PlainUnits16(const TAsciiSet& Set, const uint8_t* b, char16_t* o) 
 
 #endif
 
-// The code units of the two encodings the reader takes runs of straight from its
-// buffer. Decode reads a character at b[i] that is not ASCII: its size in bytes, 0
-// when it is not wholly among the avail bytes or does not decode soundly (the codec
-// then reads it, raising where it must). Trail tells a unit that continues a
-// character.
-struct TUtf8Units {
-  static constexpr size_t kWidth = 1;
-  static uint32_t Unit(const uint8_t* b, size_t i) { return b[i]; }
-  static bool Trail(uint32_t u) { return (u & 0xC0) == 0x80; }
-  static size_t Decode(const uint8_t* b, size_t i, size_t avail, uint32_t& cp) {
-    uint32_t c = b[i], min;
-    size_t n;
-    if ((c & 0xE0) == 0xC0) n = 2, min = 0x80, c &= 0x1F;
-    else if ((c & 0xF0) == 0xE0) n = 3, min = 0x800, c &= 0x0F;
-    else if ((c & 0xF8) == 0xF0) n = 4, min = 0x10000, c &= 0x07;
-    else return 0;
-    if (avail - i < n) return 0;
-    for (size_t k = 1; k < n; ++k) {
-      if ((b[i + k] & 0xC0) != 0x80) return 0;
-      c = (c << 6) | (b[i + k] & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || IsSurrogate(c)) return 0;
-    cp = c;
-    return n;
-  }
-};
-
-struct TUtf16LEUnits {
-  static constexpr size_t kWidth = 2;
-  static uint32_t Unit(const uint8_t* b, size_t i) { return b[i] | (uint32_t(b[i + 1]) << 8); }
-  static bool Trail(uint32_t u) { return IsLowSurrogate(static_cast<char16_t>(u)); }
-  static size_t Decode(const uint8_t* b, size_t i, size_t avail, uint32_t& cp) {
-    const uint32_t u = Unit(b, i);
-    if (!IsSurrogate(u)) {
-      cp = u;
-      return 2;
-    }
-    if (!IsHighSurrogate(static_cast<char16_t>(u)) || avail - i < 4) return 0;
-    const uint32_t lo = Unit(b, i + 2);
-    if (!IsLowSurrogate(static_cast<char16_t>(lo))) return 0;
-    cp = CodePointOfPair(static_cast<char16_t>(u), static_cast<char16_t>(lo));
-    return 4;
-  }
-};
 }  // namespace
 
 namespace {
@@ -715,16 +666,12 @@ struct TTagStops {
   const TAsciiSet* Set;
   uint32_t& Quote;
   bool Pass(uint32_t c) {
-    if (Quote == 0) {
-      if (c != u'"' && c != u'\'') return false;
-      Quote = c;
-      Set = c == u'"' ? &kQuotStops : &kAposStops;
-    } else {
-      Quote = 0;
-      Set = &kTagStops;
-    }
+    if (Quote == 0 && c != u'"' && c != u'\'') return false;
+    Unpass(c);
     return true;
   }
+  // A quotation mark opens a value when none is open, else closes it (either way
+  // round, so it also takes a Pass back).
   void Unpass(uint32_t c) {
     if (Quote == 0) {
       Quote = c;

@@ -134,11 +134,7 @@ class TUtilsUCS4Reader : public TObject {
       const uint8_t c = static_cast<uint8_t>(fBuffer[fBufPos]);
       if (c < 0x80 && c != 0xD && fNext.CodePoint != UCS4_EOF && !fNextInvalid && !fHavePending &&
           fCodec->FastPath() == TUnicodeCodec::fpUtf8) {
-        KeepPrevious();
-        fCurrent = fNext;
-        StepCharData(fNext, c, 1);
-        ++fBufPos;
-        ++fConsumed;
+        StepFromBuffer(c, 1);
         return;
       }
     }
@@ -211,6 +207,14 @@ class TUtilsUCS4Reader : public TObject {
       fPrevious.Size = fCurrent.Size;
       fPreviousState = psFromCurrent;
     }
+  }
+  // A step to c, of Size bytes at the read position in the buffer (no carriage return).
+  void StepFromBuffer(uint32_t c, uint32_t size) {
+    KeepPrevious();
+    fCurrent = fNext;
+    StepCharData(fNext, c, size);
+    fBufPos += size;
+    fConsumed += size;
   }
   void NextCarefully();
   // The previous character's record from the current one's, and from the buffer where a
