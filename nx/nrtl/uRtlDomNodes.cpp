@@ -1240,12 +1240,6 @@ TDomAttr::TDomAttr(TDomNameRef aName, TCustomOwnedObject* aOwner, bool spcfd)
   SetFlag(kSpecified, spcfd);
 }
 
-TDomAttr::TDomAttr(const TDomName* aName, TDomCustomDocument* aDocument, bool spcfd)
-    : TDomNode(aDocument, aDocument), fName(aName) {
-  SetAllowedChildTypes(0);
-  SetFlag(kSpecified, spcfd);
-}
-
 TDomAttr::TDomAttr(const TDomName* aName, TDomCustomDocument* aDocument, bool spcfd, const String& aValue)
     : TDomNode(aDocument, aDocument), fName(aName), fValue(aValue) {
   SetAllowedChildTypes(0);

@@ -547,10 +547,9 @@ class TDomAttr : public TDomNode {
   template <class T, class... A>
   friend T* NxCreate(A&&... args);
   TDomAttr(TDomNameRef aName, TCustomOwnedObject* aOwner, bool spcfd);
-  // An attribute of aDocument with its shared name record.
-  TDomAttr(const TDomName* aName, TDomCustomDocument* aDocument, bool spcfd);
-  // The same with its value (set before the attribute joins a map: nobody is told).
-  TDomAttr(const TDomName* aName, TDomCustomDocument* aDocument, bool spcfd, const String& aValue);
+  // An attribute of aDocument with its shared name record and its value (set before
+  // the attribute joins a map: nobody is told).
+  TDomAttr(const TDomName* aName, TDomCustomDocument* aDocument, bool spcfd, const String& aValue = String());
   void Rename(String prefix, String nodeName);
 
   const TDomName* fName;
