@@ -191,7 +191,7 @@ void TXmlStandardDocReader::ParseStartTagToken(IDomLocator* Location, const Stri
   auto given = [&](StringView name) {
     if (!fManyNames.empty()) return !fManyNames.insert(name).second;
     for (StringView seen : names)
-      if (seen.size() == name.size() && seen == name) return true;
+      if (seen == name) return true;
     names.push_back(name);
     if (names.size() > 16) fManyNames.insert(names.begin(), names.end());
     return false;

@@ -126,13 +126,9 @@ size_t PlainAttributeValueLength(const char16_t* p, size_t n, char16_t q) {
 void ScanAttributeValueReferences(const String& V, TXmlErrorType& e, String& flaw) {
   e = ET_NONE;
   flaw.clear();
-  // Most values hold characters only: nothing to look at more closely.
-  const char16_t* p = V.data();
-  const char16_t* const end = p + V.size();
-  p += SkipUnitsOutside(p, V.size(), u'&', u'<');
-  while (p != end && (*p >= 0x20 ? *p != u'&' && *p != u'<' && *p <= 0xFFFD : *p == 0x9 || *p == 0xA || *p == 0xD))
-    ++p;
-  if (p == end) return;
+  // Most values hold characters only: nothing to look at more closely ("&" as the
+  // quote stops nowhere else).
+  if (PlainAttributeValueLength(V.data(), V.size(), u'&') == V.size()) return;
   bool inRef = false;
   String R;
   for (char16_t u : V) {
