@@ -270,28 +270,29 @@ String EscapeMarkupChars(StringView s, bool keepEntityRefs, bool escapeCarriageR
   return r;
 }
 
+StringView MarkupCharReference(char16_t c) {
+  switch (c) {
+    case u'"': return u"&quot;";
+    case u'\'': return u"&apos;";
+    case u'<': return u"&lt;";
+    case u'>': return u"&gt;";
+    case u'&': return u"&amp;";
+    case u'\r': return u"&#xD;";
+    default: return {};
+  }
+}
+
 void AppendEscapedMarkupChars(StringView s, bool keepEntityRefs, bool escapeCarriageReturn, String& r) {
   r.reserve(r.size() + s.size() + s.size() / 8);
   for (size_t i = 0; i < s.size(); ++i) {
-    switch (char16_t c = s[i]) {
-      case u'"': r += u"&quot;"; break;
-      case u'\'': r += u"&apos;"; break;
-      case u'<': r += u"&lt;"; break;
-      case u'>': r += u"&gt;"; break;
-      case u'&':
-        if (keepEntityRefs && StartsWithPredefinedEntityTail(s.substr(i + 1)))
-          r += c;
-        else
-          r += u"&amp;";
-        break;
-      case u'\r':
-        if (escapeCarriageReturn)
-          r += u"&#xD;";
-        else
-          r += c;
-        break;
-      default: r += c;
-    }
+    const char16_t c = s[i];
+    const StringView ref = MarkupCharReference(c);
+    const bool kept = ref.empty() || (c == u'\r' && !escapeCarriageReturn) ||
+                      (c == u'&' && keepEntityRefs && StartsWithPredefinedEntityTail(s.substr(i + 1)));
+    if (kept)
+      r += c;
+    else
+      r += ref;
   }
 }
 

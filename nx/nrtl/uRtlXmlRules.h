@@ -54,6 +54,9 @@ bool StartsWithPredefinedEntityTail(StringView textAtPosition);
 String EscapeMarkupChars(StringView s, bool keepEntityRefs, bool escapeCarriageReturn);
 // The same appended to Out (which keeps its storage between calls).
 void AppendEscapedMarkupChars(StringView s, bool keepEntityRefs, bool escapeCarriageReturn, String& Out);
+// The reference c is written as by them ("&#xD;" for a carriage return); empty for any
+// other character.
+StringView MarkupCharReference(char16_t c);
 // EscapeMarkupChars keeping predefined entity references (attribute values).
 String EscapeMarkup(StringView s);
 // Character references and (unless told otherwise) references to the five

@@ -293,18 +293,6 @@ constexpr std::array<bool, 128> kPlainAscii = [] {
   return r;
 }();
 
-// The reference an escaped text character is written as.
-std::string_view TextEscapeOf(uint32_t c) {
-  switch (c) {
-    case u'"': return "&quot;";
-    case u'\'': return "&apos;";
-    case u'<': return "&lt;";
-    case u'>': return "&gt;";
-    case u'&': return "&amp;";
-    default: return "&#xD;";
-  }
-}
-
 }  // namespace
 
 template <class TForm, bool EscapeText>
@@ -375,8 +363,8 @@ template <class TForm, bool EscapeText>
         ++fTabCount;
         TForm::Ascii(o, u);
       } else {
-        const std::string_view e = TextEscapeOf(u);
-        for (char c : e) TForm::Ascii(o, static_cast<uint8_t>(c));
+        const StringView e = MarkupCharReference(static_cast<char16_t>(u));
+        for (char16_t c : e) TForm::Ascii(o, c);
         Extra += static_cast<Integer>(e.size()) - 1;
       }
       ++i;
