@@ -20,7 +20,7 @@ class TDomNodePool {
   static constexpr size_t kChunkSize = size_t(64) << 10;
 
   // A block of aSize bytes (1..kMaxBlock), aligned to 16.
-  static void* Allocate(size_t aSize) {
+  [[gnu::always_inline]] static void* Allocate(size_t aSize) {
     // Made here, where the size is mostly known: a block freed back into the current
     // chunk, else the next one cut from it; a new chunk only out of line.
     TThreadChunk& t = tChunk;

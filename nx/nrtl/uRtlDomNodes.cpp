@@ -736,18 +736,23 @@ String TDomNode::Language() const {
 // ---------------------------------------------------------------------------
 // Node lists
 
-int TDomNodeList::Length() const { return fNodeList ? static_cast<int>(fNodeList->size()) : 0; }
+int TDomNodeList::Length() const {
+  return WithItems([](const auto& items) { return static_cast<int>(items.size()); });
+}
 
 int TDomNodeList::IndexOf(const TDomNode* node) const {
-  if (!fNodeList) return -1;
-  for (size_t i = 0; i < fNodeList->size(); ++i)
-    if ((*fNodeList)[i] == node) return static_cast<int>(i);
-  return -1;
+  return WithItems([&](const auto& items) {
+    for (size_t i = 0; i < items.size(); ++i)
+      if (items[i] == node) return static_cast<int>(i);
+    return -1;
+  });
 }
 
 TDomNode* TDomNodeList::Item(int index) const {
-  if (!fNodeList || index < 0 || index >= Length()) return nullptr;
-  return static_cast<TDomNode*>((*fNodeList)[static_cast<size_t>(index)]);
+  return WithItems([&](const auto& items) {
+    if (index < 0 || static_cast<size_t>(index) >= items.size()) return static_cast<TDomNode*>(nullptr);
+    return static_cast<TDomNode*>(items[static_cast<size_t>(index)]);
+  });
 }
 
 int TDomChildNodeList::Length() const { return fParent->ChildCount(); }
@@ -932,7 +937,13 @@ struct TDomNamedNodeMap::TNameIndex {
 TDomNamedNodeMap::TDomNamedNodeMap(TDomNode* aOwner, std::vector<TCustomOwnedNode*>* nodeList,
                                    TDomWhatToShow allowedNTs, bool defaultNamespaceAware)
     : TDomNodeList(nodeList),
-      fItems(nodeList),
+      fAllowedNodeTypes(allowedNTs),
+      fDefaultNamespaceAware(defaultNamespaceAware),
+      fOwnerNode(aOwner) {}
+
+TDomNamedNodeMap::TDomNamedNodeMap(TDomNode* aOwner, TDomNodeListing* nodeList, TDomWhatToShow allowedNTs,
+                                   bool defaultNamespaceAware)
+    : TDomNodeList(nodeList),
       fAllowedNodeTypes(allowedNTs),
       fDefaultNamespaceAware(defaultNamespaceAware),
       fOwnerNode(aOwner) {}
@@ -969,20 +980,22 @@ void TDomNamedNodeMap::KeyOf(const TDomNode* node, bool ns, StringView& first, S
 
 TDomNode* TDomNamedNodeMap::Find(StringView first, StringView second, bool ns) const {
   if (fIndex && fIndex->ns != ns) fIndex.reset();
-  if (!fIndex && fItems->size() >= kIndexThreshold) {
-    auto index = std::make_unique<TNameIndex>(ns);
-    for (TCustomOwnedNode* c : *fItems) index->Add(static_cast<TDomNode*>(c), index->nextOrder++);
-    fIndex = std::move(index);
-  }
-  if (fIndex) return fIndex->Find(first, second);
-  StringView a, b;
-  String h1, h2;
-  for (TCustomOwnedNode* c : *fItems) {
-    auto* n = static_cast<TDomNode*>(c);
-    KeyOf(n, ns, a, b, h1, h2);
-    if (a == first && b == second) return n;
-  }
-  return nullptr;
+  return WithItems([&](const auto& items) -> TDomNode* {
+    if (!fIndex && items.size() >= kIndexThreshold) {
+      auto index = std::make_unique<TNameIndex>(ns);
+      for (TCustomOwnedNode* c : items) index->Add(static_cast<TDomNode*>(c), index->nextOrder++);
+      fIndex = std::move(index);
+    }
+    if (fIndex) return fIndex->Find(first, second);
+    StringView a, b;
+    String h1, h2;
+    for (TCustomOwnedNode* c : items) {
+      auto* n = static_cast<TDomNode*>(c);
+      KeyOf(n, ns, a, b, h1, h2);
+      if (a == first && b == second) return n;
+    }
+    return nullptr;
+  });
 }
 
 TDomNode* TDomNamedNodeMap::GetNamedItem(const String& name) const {
@@ -996,7 +1009,7 @@ TDomNode* TDomNamedNodeMap::GetNamedItemNS(const String& namespaceURI, const Str
 }
 
 void TDomNamedNodeMap::InternalAdd(TDomNode* node) {
-  fItems->push_back(node);
+  WithWritableItems([&](auto& items) { items.push_back(node); });
   if (auto* a = DomCast<TDomAttr>(node)) a->fOwnerMap = this;
   if (fIndex) {
     try {
@@ -1010,18 +1023,19 @@ void TDomNamedNodeMap::InternalAdd(TDomNode* node) {
 void TDomNamedNodeMap::InternalRemove(TDomNode* node) {
   // Items leave mostly from either end (freeing a document takes the newest first,
   // clearing an element the oldest), so the search runs in from both ends.
-  auto& items = *fItems;
-  for (size_t lo = 0, hi = items.size(); lo < hi;) {
-    if (items[--hi] == node) {
-      items.erase(items.begin() + static_cast<std::ptrdiff_t>(hi));
-      break;
+  WithWritableItems([&](auto& items) {
+    for (size_t lo = 0, hi = items.size(); lo < hi;) {
+      if (items[--hi] == node) {
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(hi));
+        break;
+      }
+      if (lo < hi && items[lo] == node) {
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(lo));
+        break;
+      }
+      ++lo;
     }
-    if (lo < hi && items[lo] == node) {
-      items.erase(items.begin() + static_cast<std::ptrdiff_t>(lo));
-      break;
-    }
-    ++lo;
-  }
+  });
   uint64_t order;
   if (fIndex && !fIndex->Remove(node, order)) fIndex.reset();
   if (auto* a = DomCast<TDomAttr>(node))
@@ -1030,12 +1044,14 @@ void TDomNamedNodeMap::InternalRemove(TDomNode* node) {
 
 void TDomNamedNodeMap::FreeItems() {
   fIndex.reset();
-  while (!fItems->empty()) {
-    auto* n = static_cast<TDomNode*>(fItems->back());
-    fItems->pop_back();
-    if (auto* a = DomCast<TDomAttr>(n)) a->fOwnerMap = nullptr;
-    TObject::Free(n);
-  }
+  WithWritableItems([](auto& items) {
+    while (!items.empty()) {
+      auto* n = static_cast<TDomNode*>(items.back());
+      items.pop_back();
+      if (auto* a = DomCast<TDomAttr>(n)) a->fOwnerMap = nullptr;
+      TObject::Free(n);
+    }
+  });
 }
 
 void TDomNamedNodeMap::BeforeItemRename(TDomNode* node) {
@@ -1419,7 +1435,7 @@ TDomNamedNodeMap* TDomElement::Attributes() const { return &More().attributeList
 
 bool TDomElement::HasAttributes() const { return fMore && !fMore->attributeListing.empty(); }
 
-const std::vector<TCustomOwnedNode*>* TDomElement::AttributeListing() const {
+const TDomNodeListing* TDomElement::AttributeListing() const {
   return fMore ? &fMore->attributeListing : nullptr;
 }
 
@@ -1669,7 +1685,7 @@ TDomNodeList* TDomElement::GetElementsByTagNameNS(const String& namespaceURI, co
 
 namespace {
 // The namespace declaration of a prefix (empty: the default one) among the attributes.
-TDomAttr* FindNamespaceDecl(const std::vector<TCustomOwnedNode*>* attributes, const String& prefix) {
+TDomAttr* FindNamespaceDecl(const TDomNodeListing* attributes, const String& prefix) {
   if (!attributes) return nullptr;
   for (TCustomOwnedNode* c : *attributes) {
     auto* a = static_cast<TDomAttr*>(c);

@@ -13,7 +13,8 @@
 // shared records interned per document (TDomName); fields few nodes use (the child
 // node list object, user data, the value of kinds without a value field, the owner
 // document once the node has left its document's ownership) live in a side block
-// made on demand, and an element's attributes in a block made with the first one.
+// made on demand, and an element's attributes in a block made with the first one (the
+// block and the array listing them, while short, in the node storage too).
 #pragma once
 
 #include <memory>
@@ -75,6 +76,33 @@ class TDomNameTable {
 #define NX_DOM_NODES_POOLED 1
 #endif
 
+// Arrays of the node storage for the lists nodes keep (up to the storage's largest
+// block; longer ones, and all of them in the checked builds, from the heap). Like the
+// nodes, they may be freed on any thread and after their document.
+template <class T>
+struct TDomNodeAllocator {
+  using value_type = T;
+  TDomNodeAllocator() noexcept = default;
+  template <class U>
+  TDomNodeAllocator(const TDomNodeAllocator<U>&) noexcept {}
+  T* allocate(size_t n) {
+    if (Pooled(n)) return static_cast<T*>(TDomNodePool::Allocate(n * sizeof(T)));
+    return std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, size_t n) noexcept {
+    if (Pooled(n)) TDomNodePool::Release(p, n * sizeof(T));
+    else std::allocator<T>().deallocate(p, n);
+  }
+  friend bool operator==(const TDomNodeAllocator&, const TDomNodeAllocator&) noexcept { return true; }
+
+ private:
+  static bool Pooled(size_t n) {
+    return NX_DOM_NODES_POOLED != 0 && n != 0 && n <= TDomNodePool::kMaxBlock / sizeof(T);
+  }
+};
+// The items of a named node map kept by a node (an element's attributes).
+using TDomNodeListing = std::vector<TCustomOwnedNode*, TDomNodeAllocator<TCustomOwnedNode*>>;
+
 class TDomCustomNode : public TCustomOwnedNode {
  public:
   using TCustomOwnedNode::TCustomOwnedNode;
@@ -89,12 +117,24 @@ class TDomCustomNode : public TCustomOwnedNode {
 class TDomNodeList : public TObject {
  public:
   explicit TDomNodeList(const std::vector<TCustomOwnedNode*>* nodeList) : fNodeList(nodeList) {}
+  explicit TDomNodeList(const TDomNodeListing* nodeList) : fListing(nodeList) {}
+  explicit TDomNodeList(std::nullptr_t) {}
   virtual int Length() const;
   virtual int IndexOf(const TDomNode* node) const;
   virtual TDomNode* Item(int index) const;
 
  protected:
-  const std::vector<TCustomOwnedNode*>* fNodeList;
+  // f on the items (an empty list when there are none): the listing or the vector given.
+  template <class F>
+  decltype(auto) WithItems(F f) const {
+    if (fListing) return f(*fListing);
+    if (fNodeList) return f(*fNodeList);
+    const std::vector<TCustomOwnedNode*> none;
+    return f(none);
+  }
+
+  const std::vector<TCustomOwnedNode*>* fNodeList = nullptr;
+  const TDomNodeListing* fListing = nullptr;
 };
 
 // The live list of a node's children. Item walks the sibling chain from the nearest
@@ -385,6 +425,11 @@ class TDomNamedNodeMap : public TDomNodeList {
  public:
   TDomNamedNodeMap(TDomNode* aOwner, std::vector<TCustomOwnedNode*>* nodeList, TDomWhatToShow allowedNTs,
                    bool defaultNamespaceAware);
+  TDomNamedNodeMap(TDomNode* aOwner, TDomNodeListing* nodeList, TDomWhatToShow allowedNTs,
+                   bool defaultNamespaceAware);
+  TDomNamedNodeMap(TDomNode* aOwner, std::nullptr_t, TDomWhatToShow allowedNTs, bool defaultNamespaceAware)
+      : TDomNamedNodeMap(aOwner, static_cast<std::vector<TCustomOwnedNode*>*>(nullptr), allowedNTs,
+                         defaultNamespaceAware) {}
   ~TDomNamedNodeMap() override;
   TDomNode* OwnerNode() const { return fOwnerNode; }
   bool NamespaceAware() const;
@@ -425,7 +470,16 @@ class TDomNamedNodeMap : public TDomNodeList {
   void BeforeItemRename(TDomNode* node);
   void AfterItemRename(TDomNode* node);
 
-  std::vector<TCustomOwnedNode*>* fItems;
+  // f on the items, to change them (the map was given them writable; a map given no
+  // items keeps none).
+  template <class F>
+  decltype(auto) WithWritableItems(F f) {
+    if (fListing) return f(const_cast<TDomNodeListing&>(*fListing));
+    if (fNodeList) return f(const_cast<std::vector<TCustomOwnedNode*>&>(*fNodeList));
+    std::vector<TCustomOwnedNode*> none;
+    return f(none);
+  }
+
   TDomWhatToShow fAllowedNodeTypes;
   bool fDefaultNamespaceAware;
   TDomNode* fOwnerNode;
@@ -627,7 +681,7 @@ class TDomElement : public TDomNode {
   void SetKind(bool namespaceAware);
   void RemoveAllAttributes();
   // The attribute listing, or nullptr while the element has had no attribute block.
-  const std::vector<TCustomOwnedNode*>* AttributeListing() const;
+  const TDomNodeListing* AttributeListing() const;
   // An attribute lookup by name (ns: namespace name and local name).
   TDomAttr* FindAttribute(const String& first, const String& second, bool ns) const;
 
@@ -642,7 +696,7 @@ class TDomElement : public TDomNode {
     // From the node storage, as the nodes are.
     static void* operator new(size_t aSize) { return TDomNode::operator new(aSize); }
     static void operator delete(void* aBlock, size_t aSize) noexcept { TDomNode::operator delete(aBlock, aSize); }
-    std::vector<TCustomOwnedNode*> attributeListing;
+    TDomNodeListing attributeListing;
     TDomNamedNodeMap attributeList;
     std::unique_ptr<TElementLists> lists;
   };

@@ -83,9 +83,9 @@ class TXmlWFTestHandler : public TXmlForwardingHandler {
              (b.empty() || std::memcmp(b.data(), Name.data(), b.size() * sizeof(char16_t)) == 0);
     }
     void push_back(const String& Name) {
-      const size_t end = Used() + Name.size();
-      if (end > fChars.size()) fChars.resize(std::max(end, 2 * fChars.size()));
-      if (!Name.empty()) std::memcpy(fChars.data() + Used(), Name.data(), Name.size() * sizeof(char16_t));
+      const size_t used = Used(), end = used + Name.size();
+      if (end > fCapacity) Grow(end);
+      if (!Name.empty()) std::memcpy(fChars.get() + used, Name.data(), Name.size() * sizeof(char16_t));
       fEnds.push_back(end);
     }
     void pop_back() { fEnds.pop_back(); }
@@ -99,10 +99,20 @@ class TXmlWFTestHandler : public TXmlForwardingHandler {
     size_t Used() const { return fEnds.empty() ? 0 : fEnds.back(); }
     StringView Back() const {
       const size_t begin = fEnds.size() > 1 ? fEnds[fEnds.size() - 2] : 0;
-      return StringView(fChars.data() + begin, fEnds.back() - begin);
+      return StringView(fChars.get() + begin, fEnds.back() - begin);
+    }
+    // Room for at least aNeed characters, the open names kept (what lies beyond them
+    // is neither cleared nor copied).
+    void Grow(size_t aNeed) {
+      const size_t capacity = std::max(aNeed, 2 * fCapacity);
+      auto chars = std::make_unique_for_overwrite<char16_t[]>(capacity);
+      if (const size_t used = Used()) std::memcpy(chars.get(), fChars.get(), used * sizeof(char16_t));
+      fChars = std::move(chars);
+      fCapacity = capacity;
     }
     // The open names one after another (the buffer only grows), and where each ends.
-    std::vector<char16_t> fChars;
+    std::unique_ptr<char16_t[]> fChars;
+    size_t fCapacity = 0;
     std::vector<size_t> fEnds;
   };
   TTagStack fTagStack;

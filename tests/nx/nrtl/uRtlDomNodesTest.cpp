@@ -1,5 +1,7 @@
 #include "nx/nrtl/uRtlDomNodes.h"
 
+#include <thread>
+
 #include "DomTestSupport.h"
 #include "XmlParseSupport.h"
 
@@ -1154,6 +1156,76 @@ TEST_F(DomNodes, QuickAppendAndTextMatchTheUsualOnes) {
     EXPECT_EQ(heard[1], heard[0]);
     EXPECT_EQ(heard[0].empty(), !listen);
   }
+}
+
+// An element's attribute listing lives in the node storage while it is small and on
+// the heap once it is larger: through growth, removal and re-adding it keeps its
+// attributes in order, and its storage goes back wherever and whenever the element is
+// freed (on another thread than it was made on, after the document it was made in).
+TEST_F(DomNodes, AttributeListingsKeepOrderAndGoBackWhereverFreed) {
+  TDomNodePool::Retire();
+  const size_t before = TDomNodePool::LiveChunks();
+  const int sizes[] = {1, 4, 5, 63, 64, 65, 200};  // the storage's largest block holds 64
+  TDomImplementation keeping(nullptr);
+  auto* keeper = new TDomDocument(&keeping);
+  std::vector<TDomElement*> kept;
+  std::vector<std::vector<String>> expected;
+  std::thread maker([&] {
+    TDomImplementation i(nullptr);
+    auto* d = new TDomDocument(&i);
+    for (int n : sizes) {
+      SCOPED_TRACE(n);
+      TDomElement* e = TDomElement::Create(d, u"e");
+      std::vector<String> names;
+      for (int k = 0; k < n; ++k) {
+        names.push_back(u"a" + IntToStr(k));
+        // both roads: the quick one for names the document knows, the usual one else
+        e->SetAttributeQuick(false, String(), names.back(), IntToStr(k));
+      }
+      // Every third attribute leaves and comes back at the end; one leaves for good.
+      std::vector<TDomAttr*> out;
+      for (int k = 0; k < n; k += 3) out.push_back(e->RemoveAttributeNode(e->GetAttributeNode(names[k])));
+      std::vector<String> order;
+      for (int k = 0; k < n; ++k)
+        if (k % 3) order.push_back(names[k]);
+      for (TDomAttr* a : out) {
+        e->SetAttributeNode(a);
+        order.push_back(a->NodeName());
+      }
+      if (n > 1) {
+        TObject::Free(e->RemoveAttribute(order.front()));
+        order.erase(order.begin());
+      }
+      TDomNamedNodeMap* m = e->Attributes();
+      ASSERT_EQ(m->Length(), static_cast<int>(order.size()));
+      for (size_t k = 0; k < order.size(); ++k) {
+        EXPECT_EQ(m->Item(static_cast<int>(k))->NodeName(), order[k]);
+        EXPECT_EQ(m->IndexOf(m->Item(static_cast<int>(k))), static_cast<int>(k));
+        EXPECT_EQ(m->GetNamedItem(order[k]), m->Item(static_cast<int>(k)));
+      }
+      EXPECT_EQ(m->Item(static_cast<int>(order.size())), nullptr);
+      // Half the elements move to a document that outlives this one, their attributes with them.
+      if (n % 2) {
+        for (int k = 0; k < m->Length(); ++k) m->Item(k)->Reown(keeper);
+        e->Reown(keeper);
+        kept.push_back(e);
+        expected.push_back(order);
+      }
+    }
+    delete d;
+  });
+  maker.join();
+  // The moved elements are intact and are freed here, on another thread than made them.
+  ASSERT_EQ(kept.size(), expected.size());
+  for (size_t j = 0; j < kept.size(); ++j) {
+    TDomNamedNodeMap* m = kept[j]->Attributes();
+    ASSERT_EQ(m->Length(), static_cast<int>(expected[j].size()));
+    for (size_t k = 0; k < expected[j].size(); ++k) EXPECT_EQ(m->Item(static_cast<int>(k))->NodeName(), expected[j][k]);
+  }
+  TObject::Free(kept.front());
+  delete keeper;
+  TDomNodePool::Retire();
+  EXPECT_EQ(TDomNodePool::LiveChunks(), before);
 }
 
 TEST_F(DomNodes, NameTableTellsKindsAndNamespacesApartInRepeatedRuns) {
