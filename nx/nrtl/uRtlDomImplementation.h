@@ -94,6 +94,6 @@ class TDomImplementation : public TDomBaseComponent {
  private:
   uint16_t fErrorReportLevel = 0;
   TCustomResourceResolver* fResourceResolver = nullptr;
-  std::vector<TCustomOwnedNode*> fOwnedDocumentsList;
+  TDomNodeListing fOwnedDocumentsList;
   std::unique_ptr<TDomNodeList> fDocuments;
 };

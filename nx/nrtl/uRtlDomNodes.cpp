@@ -736,23 +736,18 @@ String TDomNode::Language() const {
 // ---------------------------------------------------------------------------
 // Node lists
 
-int TDomNodeList::Length() const {
-  return WithItems([](const auto& items) { return static_cast<int>(items.size()); });
-}
+int TDomNodeList::Length() const { return fNodeList ? static_cast<int>(fNodeList->size()) : 0; }
 
 int TDomNodeList::IndexOf(const TDomNode* node) const {
-  return WithItems([&](const auto& items) {
-    for (size_t i = 0; i < items.size(); ++i)
-      if (items[i] == node) return static_cast<int>(i);
-    return -1;
-  });
+  if (!fNodeList) return -1;
+  for (size_t i = 0; i < fNodeList->size(); ++i)
+    if ((*fNodeList)[i] == node) return static_cast<int>(i);
+  return -1;
 }
 
 TDomNode* TDomNodeList::Item(int index) const {
-  return WithItems([&](const auto& items) {
-    if (index < 0 || static_cast<size_t>(index) >= items.size()) return static_cast<TDomNode*>(nullptr);
-    return static_cast<TDomNode*>(items[static_cast<size_t>(index)]);
-  });
+  if (!fNodeList || index < 0 || index >= Length()) return nullptr;
+  return static_cast<TDomNode*>((*fNodeList)[static_cast<size_t>(index)]);
 }
 
 int TDomChildNodeList::Length() const { return fParent->ChildCount(); }
@@ -934,16 +929,10 @@ struct TDomNamedNodeMap::TNameIndex {
   std::unordered_map<TKey, std::vector<TEntry>, THash, TEqual> buckets;
 };
 
-TDomNamedNodeMap::TDomNamedNodeMap(TDomNode* aOwner, std::vector<TCustomOwnedNode*>* nodeList,
+TDomNamedNodeMap::TDomNamedNodeMap(TDomNode* aOwner, TDomNodeListing* nodeList,
                                    TDomWhatToShow allowedNTs, bool defaultNamespaceAware)
     : TDomNodeList(nodeList),
-      fAllowedNodeTypes(allowedNTs),
-      fDefaultNamespaceAware(defaultNamespaceAware),
-      fOwnerNode(aOwner) {}
-
-TDomNamedNodeMap::TDomNamedNodeMap(TDomNode* aOwner, TDomNodeListing* nodeList, TDomWhatToShow allowedNTs,
-                                   bool defaultNamespaceAware)
-    : TDomNodeList(nodeList),
+      fItems(nodeList),
       fAllowedNodeTypes(allowedNTs),
       fDefaultNamespaceAware(defaultNamespaceAware),
       fOwnerNode(aOwner) {}
@@ -980,22 +969,20 @@ void TDomNamedNodeMap::KeyOf(const TDomNode* node, bool ns, StringView& first, S
 
 TDomNode* TDomNamedNodeMap::Find(StringView first, StringView second, bool ns) const {
   if (fIndex && fIndex->ns != ns) fIndex.reset();
-  return WithItems([&](const auto& items) -> TDomNode* {
-    if (!fIndex && items.size() >= kIndexThreshold) {
-      auto index = std::make_unique<TNameIndex>(ns);
-      for (TCustomOwnedNode* c : items) index->Add(static_cast<TDomNode*>(c), index->nextOrder++);
-      fIndex = std::move(index);
-    }
-    if (fIndex) return fIndex->Find(first, second);
-    StringView a, b;
-    String h1, h2;
-    for (TCustomOwnedNode* c : items) {
-      auto* n = static_cast<TDomNode*>(c);
-      KeyOf(n, ns, a, b, h1, h2);
-      if (a == first && b == second) return n;
-    }
-    return nullptr;
-  });
+  if (!fIndex && fItems->size() >= kIndexThreshold) {
+    auto index = std::make_unique<TNameIndex>(ns);
+    for (TCustomOwnedNode* c : *fItems) index->Add(static_cast<TDomNode*>(c), index->nextOrder++);
+    fIndex = std::move(index);
+  }
+  if (fIndex) return fIndex->Find(first, second);
+  StringView a, b;
+  String h1, h2;
+  for (TCustomOwnedNode* c : *fItems) {
+    auto* n = static_cast<TDomNode*>(c);
+    KeyOf(n, ns, a, b, h1, h2);
+    if (a == first && b == second) return n;
+  }
+  return nullptr;
 }
 
 TDomNode* TDomNamedNodeMap::GetNamedItem(const String& name) const {
@@ -1009,7 +996,7 @@ TDomNode* TDomNamedNodeMap::GetNamedItemNS(const String& namespaceURI, const Str
 }
 
 void TDomNamedNodeMap::InternalAdd(TDomNode* node) {
-  WithWritableItems([&](auto& items) { items.push_back(node); });
+  fItems->push_back(node);
   if (auto* a = DomCast<TDomAttr>(node)) a->fOwnerMap = this;
   if (fIndex) {
     try {
@@ -1023,19 +1010,18 @@ void TDomNamedNodeMap::InternalAdd(TDomNode* node) {
 void TDomNamedNodeMap::InternalRemove(TDomNode* node) {
   // Items leave mostly from either end (freeing a document takes the newest first,
   // clearing an element the oldest), so the search runs in from both ends.
-  WithWritableItems([&](auto& items) {
-    for (size_t lo = 0, hi = items.size(); lo < hi;) {
-      if (items[--hi] == node) {
-        items.erase(items.begin() + static_cast<std::ptrdiff_t>(hi));
-        break;
-      }
-      if (lo < hi && items[lo] == node) {
-        items.erase(items.begin() + static_cast<std::ptrdiff_t>(lo));
-        break;
-      }
-      ++lo;
+  auto& items = *fItems;
+  for (size_t lo = 0, hi = items.size(); lo < hi;) {
+    if (items[--hi] == node) {
+      items.erase(items.begin() + static_cast<std::ptrdiff_t>(hi));
+      break;
     }
-  });
+    if (lo < hi && items[lo] == node) {
+      items.erase(items.begin() + static_cast<std::ptrdiff_t>(lo));
+      break;
+    }
+    ++lo;
+  }
   uint64_t order;
   if (fIndex && !fIndex->Remove(node, order)) fIndex.reset();
   if (auto* a = DomCast<TDomAttr>(node))
@@ -1044,14 +1030,12 @@ void TDomNamedNodeMap::InternalRemove(TDomNode* node) {
 
 void TDomNamedNodeMap::FreeItems() {
   fIndex.reset();
-  WithWritableItems([](auto& items) {
-    while (!items.empty()) {
-      auto* n = static_cast<TDomNode*>(items.back());
-      items.pop_back();
-      if (auto* a = DomCast<TDomAttr>(n)) a->fOwnerMap = nullptr;
-      TObject::Free(n);
-    }
-  });
+  while (!fItems->empty()) {
+    auto* n = static_cast<TDomNode*>(fItems->back());
+    fItems->pop_back();
+    if (auto* a = DomCast<TDomAttr>(n)) a->fOwnerMap = nullptr;
+    TObject::Free(n);
+  }
 }
 
 void TDomNamedNodeMap::BeforeItemRename(TDomNode* node) {

@@ -116,25 +116,13 @@ class TDomCustomNode : public TCustomOwnedNode {
 
 class TDomNodeList : public TObject {
  public:
-  explicit TDomNodeList(const std::vector<TCustomOwnedNode*>* nodeList) : fNodeList(nodeList) {}
-  explicit TDomNodeList(const TDomNodeListing* nodeList) : fListing(nodeList) {}
-  explicit TDomNodeList(std::nullptr_t) {}
+  explicit TDomNodeList(const TDomNodeListing* nodeList) : fNodeList(nodeList) {}
   virtual int Length() const;
   virtual int IndexOf(const TDomNode* node) const;
   virtual TDomNode* Item(int index) const;
 
  protected:
-  // f on the items (an empty list when there are none): the listing or the vector given.
-  template <class F>
-  decltype(auto) WithItems(F f) const {
-    if (fListing) return f(*fListing);
-    if (fNodeList) return f(*fNodeList);
-    const std::vector<TCustomOwnedNode*> none;
-    return f(none);
-  }
-
-  const std::vector<TCustomOwnedNode*>* fNodeList = nullptr;
-  const TDomNodeListing* fListing = nullptr;
+  const TDomNodeListing* fNodeList;
 };
 
 // The live list of a node's children. Item walks the sibling chain from the nearest
@@ -423,13 +411,8 @@ class TDomElementsNodeListNS : public TDomElementsNodeList {
 
 class TDomNamedNodeMap : public TDomNodeList {
  public:
-  TDomNamedNodeMap(TDomNode* aOwner, std::vector<TCustomOwnedNode*>* nodeList, TDomWhatToShow allowedNTs,
-                   bool defaultNamespaceAware);
   TDomNamedNodeMap(TDomNode* aOwner, TDomNodeListing* nodeList, TDomWhatToShow allowedNTs,
                    bool defaultNamespaceAware);
-  TDomNamedNodeMap(TDomNode* aOwner, std::nullptr_t, TDomWhatToShow allowedNTs, bool defaultNamespaceAware)
-      : TDomNamedNodeMap(aOwner, static_cast<std::vector<TCustomOwnedNode*>*>(nullptr), allowedNTs,
-                         defaultNamespaceAware) {}
   ~TDomNamedNodeMap() override;
   TDomNode* OwnerNode() const { return fOwnerNode; }
   bool NamespaceAware() const;
@@ -470,16 +453,7 @@ class TDomNamedNodeMap : public TDomNodeList {
   void BeforeItemRename(TDomNode* node);
   void AfterItemRename(TDomNode* node);
 
-  // f on the items, to change them (the map was given them writable; a map given no
-  // items keeps none).
-  template <class F>
-  decltype(auto) WithWritableItems(F f) {
-    if (fListing) return f(const_cast<TDomNodeListing&>(*fListing));
-    if (fNodeList) return f(const_cast<std::vector<TCustomOwnedNode*>&>(*fNodeList));
-    std::vector<TCustomOwnedNode*> none;
-    return f(none);
-  }
-
+  TDomNodeListing* fItems;
   TDomWhatToShow fAllowedNodeTypes;
   bool fDefaultNamespaceAware;
   TDomNode* fOwnerNode;

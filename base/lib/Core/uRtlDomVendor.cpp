@@ -839,7 +839,7 @@ class Tdv4DOMDocumentType : public TInterfaced<Tdv4DOMNode, IDOMDocumentType> {
 
  private:
   struct TEmpty {
-    std::vector<TCustomOwnedNode*> list;
+    TDomNodeListing list;
     std::unique_ptr<TDomNamedNodeMap> map;
   };
   TIntfPtr<IDOMNamedNodeMap> EmptyMap(TEmpty& AEmpty) {

@@ -279,10 +279,10 @@ TEST_F(DomNodes, NamedNodeMapRules) {
   TDomElement* child = El(u"c");
   e->AppendChild(child);
   TDomNamedNodeMap anything(e, nullptr, SHOW_ALL, false);
-  std::vector<TCustomOwnedNode*> items;
+  TDomNodeListing items;
   TDomNamedNodeMap loose(e, &items, SHOW_ALL, false);
   EXPECT_TRUE(RaisesWith<EInuse_Err>([&] { loose.SetNamedItem(child); }, "Inuse node error."));
-  std::vector<TCustomOwnedNode*> none;
+  TDomNodeListing none;
   TDomNamedNodeMap closed(e, &none, 0, false);
   EXPECT_TRUE(RaisesWith<EHierarchy_Request_Err>([&] { closed.SetNamedItem(El(u"z")); }, "Hierarchy request error."));
 }
