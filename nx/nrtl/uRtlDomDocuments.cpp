@@ -409,6 +409,25 @@ TDomDocument::TDomDocument(TDomImplementation* aOwner)
 
 TDomDocument::~TDomDocument() { DestroyTree(); }
 
+void TDomCustomDocument::ForgetIdsOf(const TDomElement* e) {
+  TDomCustomDocument* own = e->OwnerDocument();
+  TDomImplementation* impl = own ? own->DomImplementation() : nullptr;
+  if (!impl) return;
+  auto forget = [e](std::map<String, TDomElement*>& ids) {
+    for (auto it = ids.begin(); it != ids.end();) it = it->second == e ? ids.erase(it) : std::next(it);
+  };
+  TDomNodeList* docs = impl->Documents();
+  for (int i = 0, n = docs->Length(); i < n; ++i) {
+    auto* d = static_cast<TDomCustomDocument*>(docs->Item(i));
+    if (d->IsDestroying()) continue;  // its lists go with it
+    if (auto* plain = dynamic_cast<TDomDocument*>(d)) {
+      forget(plain->ValidationAgent()->IDs());
+    } else if (auto* ns = dynamic_cast<TDomDocumentNS*>(d)) {
+      forget(ns->IDs());
+    }
+  }
+}
+
 TDomElement* TDomDocument::GetElementById(const String& elementId) const {
   auto& ids = fValidationAgent->IDs();
   auto it = ids.find(elementId);
@@ -489,6 +508,18 @@ TXmlDataType TDomDocument::GetAttrDataType(const String& elementName, const Stri
 TDomDocumentNS::TDomDocumentNS(TDomImplementation* aOwner) : TDomCustomDocument(aOwner) {}
 
 TDomDocumentNS::~TDomDocumentNS() { DestroyTree(); }
+
+void TDomDocumentNS::SetIDs(const std::map<String, TDomElement*>& ids) {
+  for (const auto& [id, e] : ids)
+    if (e) e->NoteInIdList();
+  fIDs = ids;
+}
+
+bool TDomDocumentNS::AddID(const String& id, TDomElement* element) {
+  if (!fIDs.emplace(id, element).second) return false;
+  if (element) element->NoteInIdList();
+  return true;
+}
 
 TDomElement* TDomDocumentNS::GetElementById(const String& elementId) const {
   auto it = fIDs.find(elementId);

@@ -78,6 +78,9 @@ class TDomCustomDocument : public TDomNode {
   virtual void CheckAddNode(TDomNode* node) { CheckAddOwned(node); }
   // True while the document frees its tree (notifications are then not sent).
   bool IsDestroying() const { return fDestroying; }
+  // Takes the entries naming e out of the ID lists of the documents of e's
+  // implementation (those being freed aside): e is being freed.
+  static void ForgetIdsOf(const TDomElement* e);
 
   // The names its nodes share.
   TDomNameTable& NameTable() { return fNameTable; }
@@ -158,9 +161,9 @@ class TDomDocumentNS : public TDomCustomDocument {
   virtual TDomNodeList* GetElementsByTagNameNS(const String& namespaceURI, const String& localName);
   // ID value -> element, ordered by UTF-16 code units; duplicates are ignored.
   std::map<String, TDomElement*>& IDs() { return fIDs; }
-  void SetIDs(const std::map<String, TDomElement*>& ids) { fIDs = ids; }
+  void SetIDs(const std::map<String, TDomElement*>& ids);
   // Adds an ID unless the value is present already; true when added.
-  bool AddID(const String& id, TDomElement* element) { return fIDs.emplace(id, element).second; }
+  bool AddID(const String& id, TDomElement* element);
 
  protected:
   void BeforeClear(TCustomOwnedNode* node) override;

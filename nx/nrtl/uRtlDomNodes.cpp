@@ -1467,6 +1467,7 @@ TDomElement::~TDomElement() {
     auto& listing = fMore->attributeListing;
     while (!listing.empty()) Attributes()->InternalRemove(static_cast<TDomNode*>(listing.back()));
   }
+  if (Flag(kInIdList)) TDomCustomDocument::ForgetIdsOf(this);
   FreeOwnName(fName);
 }
 

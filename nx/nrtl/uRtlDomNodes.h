@@ -316,6 +316,7 @@ class TDomNode : public TDomCustomNode {
     kCharRefGenerated = 0x10,
     kSpecified = 0x20,
     kDefaultNamespaceAware = 0x40,
+    kInIdList = 0x80,  // elements: a document's ID list names it
   };
   bool Flag(uint8_t aFlag) const { return (fFlags & aFlag) != 0; }
   void SetFlag(uint8_t aFlag, bool aValue) const {
@@ -639,6 +640,9 @@ class TDomElement : public TDomNode {
   // has met before.
   TDomAttr* SetAttributeQuick(bool ns, const String& namespaceURI, const String& qualifiedName,
                               const String& value);
+  // For the ID lists of documents: an element one of them names takes its entries
+  // out of them when it is freed, so that no lookup hands out a freed element.
+  void NoteInIdList() { SetFlag(kInIdList, true); }
 
  protected:
   friend class TDomAttr;

@@ -846,6 +846,7 @@ void TDtdValidationAgent::ValidateAttr(TDomAttr* attr, TDomEntityResolveOption o
     case AS_ID_DATATYPE:
       if (!IsXmlName(value) && !report(ET_ATTRIBUTE_TYPE_MISMATCH)) return;
       if (!fIDs.emplace(value, owner).second) report(ET_DUPLICATE_ID_VALUE);
+      else owner->NoteInIdList();
       break;
     case AS_IDREF_DATATYPE:
       if (!IsXmlName(value) && !report(ET_ATTRIBUTE_TYPE_MISMATCH)) return;

@@ -191,6 +191,15 @@ TEST_F(Documents, ElementListsAndIds) {
   EXPECT_EQ(copyTarget->GetElementById(u"a"), nsRoot);
   docNS->RemoveChild(nsRoot);  // leaving the tree removes no entry
   EXPECT_EQ(docNS->GetElementById(u"a"), nsRoot);
+
+  // a freed element leaves every list naming it, the copied one too; the rest stay
+  nsRoot->RemoveChild(item);
+  TObject::Free(item);
+  EXPECT_EQ(docNS->GetElementById(u"b"), nullptr);
+  EXPECT_EQ(copyTarget->GetElementById(u"b"), nullptr);
+  EXPECT_EQ(docNS->GetElementById(u"a"), nsRoot);
+  EXPECT_EQ(copyTarget->GetElementById(u"a"), nsRoot);
+  EXPECT_EQ(docNS->IDs().size(), 1u);
 }
 
 TEST_F(Documents, PrepareAttributesAndWhitespace) {

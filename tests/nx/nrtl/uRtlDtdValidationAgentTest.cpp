@@ -290,6 +290,24 @@ TEST_F(DtdValidation, IdentityLists) {
   TDtdValidationAgent* agent = d->ValidationAgent();
   EXPECT_EQ(d->GetElementById(u"one"), d->DocumentElement());
   EXPECT_EQ(d->GetElementById(u"two"), Child(d->DocumentElement()));
+  {
+    // a freed element is no longer found; one that only left the tree still is
+    TDomDocument* e = Parse(R"(<!DOCTYPE a [<!ELEMENT a ANY> <!ATTLIST a id ID #IMPLIED>]>
+                               <a id="one"><a id="two"/><a id="three"/></a>)");
+    ASSERT_TRUE(Validate(e, valid).empty()) << Names(r);
+    TDomElement* top = e->DocumentElement();
+    TDomElement* two = Child(top, 0);
+    TDomElement* three = Child(top, 1);
+    top->RemoveChild(two);
+    top->RemoveChild(three);
+    TObject::Free(two);
+    EXPECT_EQ(e->GetElementById(u"two"), nullptr);
+    EXPECT_EQ(e->GetElementById(u"three"), three);
+    EXPECT_EQ(e->GetElementById(u"one"), top);
+    TObject::Free(three);
+    EXPECT_EQ(e->GetElementById(u"three"), nullptr);
+    EXPECT_EQ(e->ValidationAgent()->IDs().size(), 1u);
+  }
   // an IDREFS value of two names: two entries pointing at the same attribute
   ASSERT_EQ(agent->IDREFs().size(), 2u);
   EXPECT_EQ(agent->IDREFs()[0].first, u"two");
