@@ -738,7 +738,7 @@ size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
   char16_t* o = o0;
   size_t i = 0, m = 0, last = 0;  // bytes scanned, characters taken, where the last one starts
   size_t lastUnits = 0;           // the units of the last one
-  bool linePos = false, lastPassed = false;
+  bool linePos = false, lastPassed = false, ascii = true;
   const TAsciiSet* set = Stops.Set;
   for (;;) {
     const size_t s = i;
@@ -775,6 +775,7 @@ size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
       uint32_t cp;
       n = TUnits::Decode(b, i, avail, cp);
       if (n == 0) break;
+      ascii = false;
       lastUnits = 1;
       if (cp < 0x10000) {
         *o++ = static_cast<char16_t>(cp);
@@ -827,7 +828,25 @@ size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
     if (c >= 0x80) n = TUnits::Decode(b, at, avail, c);
     StepCharData(r, c, static_cast<uint32_t>(n));
   };
-  if (m == 1) {
+  if (ascii && !linePos && m >= 2) {
+    // Every character one unit wide, and none but perhaps the last (the new next one)
+    // a tab or line feed: the records follow from the counts, the previous one's from
+    // the current one's when asked for.
+    fPrevious.CodePoint = m == 2 ? fNext.CodePoint : TUnits::Unit(b, i - 3 * w);
+    fPrevious.Size = m == 2 ? fNext.Size : static_cast<uint32_t>(w);
+    fPreviousState = psFromCurrent;
+    const Int64 taken = static_cast<Int64>(m - 1);
+    fCurrent = fNext;
+    fCurrent.ByteCount += static_cast<Int64>(i - w);
+    fCurrent.CharCount += taken;
+    fCurrent.CharsInLine += taken;
+    fCurrent.CodePoint = TUnits::Unit(b, i - 2 * w);
+    fCurrent.Size = static_cast<uint32_t>(w);
+    fNext.ByteCount = fCurrent.ByteCount;
+    fNext.CharCount = fCurrent.CharCount;
+    fNext.CharsInLine = fCurrent.CharsInLine;
+    StepCharData(fNext, TUnits::Unit(b, last), static_cast<uint32_t>(w));
+  } else if (m == 1) {
     KeepPrevious();
     fCurrent = fNext;
     step(fNext, last);

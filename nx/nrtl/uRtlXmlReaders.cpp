@@ -154,7 +154,7 @@ void TXmlStandardDocReader::ParseTokens(TXmlDocTokenizer* T) {
         break;
       }
       case XML_START_TAG_TOKEN:
-        ParseStartTagToken(T, v, fTagName);
+        ParseStartTagToken(T, v, nullptr);
         break;
       case XML_START_OF_SOURCE_TOKEN:
       case XML_END_OF_SOURCE_TOKEN:
@@ -163,7 +163,7 @@ void TXmlStandardDocReader::ParseTokens(TXmlDocTokenizer* T) {
   }
 }
 
-void TXmlStandardDocReader::ParseStartTagToken(IDomLocator* Location, const String& Text, String& TagName) {
+void TXmlStandardDocReader::ParseStartTagToken(IDomLocator* Location, const String& Text, String* TagName) {
   const char16_t* const t = Text.data();
   const size_t n = Text.size();
   size_t i = 0;
@@ -177,9 +177,9 @@ void TXmlStandardDocReader::ParseStartTagToken(IDomLocator* Location, const Stri
   const bool tagProven = start && (i == n || IsXmlWhiteSpace(t[i]));
   if (!tagProven)
     while (i < n && !IsXmlWhiteSpace(t[i])) ++i;
-  TagName.assign(t, i);
+  if (TagName) TagName->assign(t, i);
   Send<TXmlStartElementSignal>(Location, [&](TXmlStartElementSignal& s) {
-    s.TagName = TagName;
+    s.TagName.assign(t, i);
     s.NameProven = tagProven;
   });
   skipWs();
@@ -232,7 +232,7 @@ void TXmlStandardDocReader::ParseStartTagToken(IDomLocator* Location, const Stri
 }
 
 void TXmlStandardDocReader::ParseEmptyElementTagToken(IDomLocator* Location, const String& Text) {
-  ParseStartTagToken(Location, Text, fTagName);
+  ParseStartTagToken(Location, Text, &fTagName);
   Send<TXmlEndElementSignal>(Location, [&](TXmlEndElementSignal& s) { s.TagName = fTagName; });
 }
 

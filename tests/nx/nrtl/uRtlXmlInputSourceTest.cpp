@@ -694,6 +694,11 @@ TEST(XmlInputSource, RunsReadLikeSingleCharacters) {
                                    "ab\xF0\x9F\x98\x80\xC3\xA9\xF0\x9F\x98\x80\xE2\x82\xAC\xF0\x9F\x98\x80\xC3\xA9<"};
   for (int n = 1; n <= 5; ++n)
     for (const char* tail : {"\n", "\t", "\xC3\xA9", "\n\t"}) more.push_back(std::string(n, 'x') + tail + "<" + tail);
+  // Plain ASCII runs of every length up to five behind a line feed, a tab and a
+  // character of several bytes that starts them, ending at a stop, a line feed or a tab.
+  for (int n = 1; n <= 5; ++n)
+    for (const char* head : {"\n", "\t", "\xC5\xBE", "\xF0\x9F\x98\x80"})
+      for (const char* end : {"<", "\n<", "\t<", " >"}) more.push_back(head + std::string(n, 'y') + end + "z");
   // The character before the run's last two is worked out from them only when asked
   // for: a line feed, a tab, a two- and a four-byte character there, before a plain
   // character, a tab and a non-ASCII one.
