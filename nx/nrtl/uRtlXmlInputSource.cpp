@@ -448,6 +448,7 @@ void TUtilsUCS4Reader::SeekTo(Int64 offset) {
   fBufPos = 0;
   fConsumed = offset;
   fHavePending = false;
+  Refast();
 }
 
 bool TUtilsUCS4Reader::FetchByte(uint8_t& b) {
@@ -538,6 +539,7 @@ inline bool DecodeInBuffer(TUnicodeCodec::TFastPath Fast, const uint8_t* b, size
 bool TUtilsUCS4Reader::DecodeOne(uint32_t& cp, uint32_t& size) {
   if (fHavePending) {
     fHavePending = false;
+    Refast();
     cp = fPendingCp;
     size = fPendingSize;
     return true;
@@ -565,7 +567,7 @@ void TUtilsUCS4Reader::ReadAhead() {
       uint32_t cp2, size2;
       if (DecodeOne(cp2, size2)) {
         if (cp2 == 0xA) size += size2;
-        else fHavePending = true, fPendingCp = cp2, fPendingSize = size2;
+        else fHavePending = true, fPendingCp = cp2, fPendingSize = size2, Refast();
       }
       cp = 0xA;
     }
@@ -576,6 +578,7 @@ void TUtilsUCS4Reader::ReadAhead() {
     fNext.Size = 0;
     fNext.CodePoint = kInvalidCodePoint;
     fNextInvalid = true;
+    Refast();
     return;
   }
   if (!ok) cp = UCS4_EOF, size = 0;
@@ -585,15 +588,13 @@ void TUtilsUCS4Reader::ReadAhead() {
 
 void TUtilsUCS4Reader::NextCarefully() {
   if (fCurrent.CodePoint == UCS4_EOF) return;
-  if (fNext.CodePoint != UCS4_EOF && !fNextInvalid && !fHavePending) {
-    const TUnicodeCodec::TFastPath fast = fCodec->FastPath();
-    if (fast != TUnicodeCodec::fpNone && StepInBuffer(fast)) return;
-  }
+  if (fNext.CodePoint != UCS4_EOF && fFastNow != TUnicodeCodec::fpNone && StepInBuffer(fFastNow)) return;
   fPrevious = fCurrent;
   fPreviousState = psKept;
   fCurrent = fNext;
   if (fNextInvalid) {
     fNextInvalid = false;
+    Refast();
     fCurrent.CodePoint = UCS4_EOF;
     fNext = fCurrent;
     throw EConvertError(u"Invalid byte sequence in input.");
@@ -910,14 +911,13 @@ size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
 
 template <class TStops>
 void TUtilsUCS4Reader::TakeRunOf(TStops& Stops, String& Out) {
-  const TUnicodeCodec::TFastPath fast = fCodec->FastPath();
   for (;;) {
     const uint32_t n = fNext.CodePoint;
     if (n == UCS4_EOF) return;
     if (Stops.Set->Has(n)) {
       if (!Stops.Pass(n)) return;
-    } else if (fast != TUnicodeCodec::fpNone && !fNextInvalid && !fHavePending &&
-               (fast == TUnicodeCodec::fpUtf8 ? TakeBufferedRun<TUtf8Units>(Stops, Out)
+    } else if (const TUnicodeCodec::TFastPath fast = fFastNow;
+               fast != TUnicodeCodec::fpNone && (fast == TUnicodeCodec::fpUtf8 ? TakeBufferedRun<TUtf8Units>(Stops, Out)
                                               : TakeBufferedRun<TUtf16LEUnits>(Stops, Out)) > 0) {
       continue;
     }
@@ -932,7 +932,7 @@ void TUtilsUCS4Reader::TakeRun(const TAsciiSet& Stops, String& Out) {
 }
 
 void TUtilsUCS4Reader::TakeAsciiRun(const TAsciiSet& Takes, String& Out) {
-  if (Takes.Has(fNext.CodePoint) && !fNextInvalid && !fHavePending && fCodec->FastPath() == TUnicodeCodec::fpUtf8) {
+  if (Takes.Has(fNext.CodePoint) && fFastNow == TUnicodeCodec::fpUtf8) {
     // The next character and the k behind it are taken; the one after them, plain
     // ASCII in the buffer, becomes the next. None of them moves the line position but
     // that last one.
@@ -1004,13 +1004,21 @@ void TUtilsUCS4Reader::Reset() {
   fPreviousState = psKept;
   fNextInvalid = false;
   if (fCodec) fCodec = fCodec->Fresh();
+  fFast = fCodec ? fCodec->FastPath() : TUnicodeCodec::fpNone;
+  Refast();
   ReadAhead();
 }
 
 void TUtilsUCS4Reader::SetEncoding(const String& name) {
   auto c = TEncodingRepository::CreateCodec(name);
   if (!c) throw EConvertError(u"Encoding not supported.");
-  fCodec = std::move(c);
+  UseCodec(std::move(c));
+}
+
+void TUtilsUCS4Reader::UseCodec(std::unique_ptr<TUnicodeCodec> C) {
+  fCodec = std::move(C);
+  fFast = fCodec->FastPath();
+  Refast();
 }
 
 // ---------------------------------------------------------------------------
@@ -1198,5 +1206,5 @@ void TXmlInputSource::ApplyDeclaredEncoding() {
   if (fCodec && fCodec->HasAlias(fXmlEncoding)) return;
   auto c = TEncodingRepository::CreateCodec(fXmlEncoding);
   if (!c) throw ENot_Supported_Err(u"Encoding not supported error.");
-  fCodec = std::move(c);
+  UseCodec(std::move(c));
 }

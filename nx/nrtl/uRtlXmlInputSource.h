@@ -132,8 +132,7 @@ class TUtilsUCS4Reader : public TObject {
   void Next() {
     if (fBufPos < fBuffer.size()) {
       const uint8_t c = static_cast<uint8_t>(fBuffer[fBufPos]);
-      if (c < 0x80 && c != 0xD && fNext.CodePoint != UCS4_EOF && !fNextInvalid && !fHavePending &&
-          fCodec->FastPath() == TUnicodeCodec::fpUtf8) {
+      if (c < 0x80 && c != 0xD && fNext.CodePoint != UCS4_EOF && fFastNow == TUnicodeCodec::fpUtf8) {
         StepFromBuffer(c, 1);
         return;
       }
@@ -175,6 +174,8 @@ class TUtilsUCS4Reader : public TObject {
   bool fSkipBom = false;
 
   Int64 StreamOffset() const { return fConsumed; }  // bytes decoded behind the start point
+  // Decodes with C from here on.
+  void UseCodec(std::unique_ptr<TUnicodeCodec> C);
 
  private:
   // The state of the character read after the one r describes: c, of Size bytes (no
@@ -244,6 +245,11 @@ class TUtilsUCS4Reader : public TObject {
   Int64 fConsumed = 0;  // bytes taken from the stream behind the skipped mark
   bool fHavePending = false;
   bool fNextInvalid = false;
+  // The codec's way straight from the buffer, and the same while neither a character
+  // waits behind a carriage return nor the next one failed to decode (else fpNone);
+  // Refast brings the second up to date after either changes.
+  TUnicodeCodec::TFastPath fFast = TUnicodeCodec::fpNone, fFastNow = TUnicodeCodec::fpNone;
+  void Refast() { fFastNow = fHavePending || fNextInvalid ? TUnicodeCodec::fpNone : fFast; }
 
   uint32_t fPendingCp = 0, fPendingSize = 0;
   std::u16string fRunUnits;  // scratch of TakeBufferedRun
