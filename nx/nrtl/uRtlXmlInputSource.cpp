@@ -654,6 +654,7 @@ namespace {
 // run as the new next character; Unpass takes back the last Pass of c, for a stop
 // that became the next character after all (it is met again as such).
 struct TFixedStops {
+  static constexpr bool kQuoted = false;
   const TAsciiSet* Set;
   bool Pass(uint32_t) { return false; }
   void Unpass(uint32_t) {}
@@ -664,6 +665,7 @@ constexpr TAsciiSet kQuotStops(u"\"");
 constexpr TAsciiSet kAposStops(u"'");
 
 struct TTagStops {
+  static constexpr bool kQuoted = true;
   const TAsciiSet* Set;
   uint32_t& Quote;
   bool Pass(uint32_t c) {
@@ -682,6 +684,38 @@ struct TTagStops {
       Set = &kTagStops;
     }
   }
+#if defined(__SSE2__)
+  // Sixteen bytes of UTF-8 from b widened to o, taken while they are plain for the
+  // values open and closed on the way: the number taken (16 when all); At, where the
+  // last mark among them that opened or closed a value lies (-1 when none). A
+  // smaller count is no more than a hint that the table must look at the byte there.
+  size_t TakeBytes16(const uint8_t* b, char16_t* o, int& At) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
+    // Signed: below space catches the controls and every byte from 0x80.
+    __m128i hit = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\''))));
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')), _mm_cmpeq_epi8(v, _mm_set1_epi8('>'))));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    At = -1;
+    while (mask) {
+      const int p = __builtin_ctz(mask);
+      const uint8_t c = b[p];
+      if (c == u'"' || c == u'\'') {
+        if (Quote == 0 || Quote == c) {
+          Unpass(c);
+          At = p;
+        }
+      } else if (Quote == 0 || (c != u'/' && c != u'>')) {
+        return static_cast<size_t>(p);
+      }
+      mask &= mask - 1;
+    }
+    return 16;
+  }
+#endif
 };
 }  // namespace
 
@@ -740,17 +774,30 @@ size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
   size_t i = 0, m = 0, last = 0;  // bytes scanned, characters taken, where the last one starts
   size_t lastUnits = 0;           // the units of the last one
   bool linePos = false, lastPassed = false, ascii = true;
+  size_t passedAt = SIZE_MAX;  // where a quotation mark last opened or closed a value in a block
   const TAsciiSet* set = Stops.Set;
   for (;;) {
     const size_t s = i;
     // Plain characters sixteen bytes at a time while they last (the scratch has room
     // for the units written past them), the last few bytes of the buffer one by one.
 #if defined(__SSE2__)
-    while (set->LanesHoldStops() && avail - i >= 16) {
-      const size_t k = w == 1 ? PlainBytes16(*set, b + i, o) : PlainUnits16(*set, b + i, o);
-      i += k;
-      o += k / w;
-      if (k < 16) break;
+    if constexpr (TStops::kQuoted && w == 1) {
+      while (avail - i >= 16) {
+        int at;
+        const size_t k = Stops.TakeBytes16(b + i, o, at);
+        if (at >= 0) passedAt = i + static_cast<size_t>(at);
+        i += k;
+        o += k;
+        if (k < 16) break;
+      }
+      set = Stops.Set;
+    } else {
+      while (set->LanesHoldStops() && avail - i >= 16) {
+        const size_t k = w == 1 ? PlainBytes16(*set, b + i, o) : PlainUnits16(*set, b + i, o);
+        i += k;
+        o += k / w;
+        if (k < 16) break;
+      }
     }
 #endif
     if constexpr (w == 1) {
@@ -765,7 +812,7 @@ size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
       m += (i - s) / w;
       last = i - w;
       lastUnits = 1;
-      lastPassed = false;
+      lastPassed = passedAt == last;
     }
     if (avail - i < w) break;
     const uint32_t u = TUnits::Unit(b, i);

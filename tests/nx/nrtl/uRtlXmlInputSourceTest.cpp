@@ -645,13 +645,25 @@ TEST(XmlInputSource, TagRunsReadLikeSingleCharacters) {
       "bad=\"ok \xC3(\">",
       "=\"'\"'\"'>",
   };
+  std::vector<std::string> more(std::begin(tags), std::end(tags));
+  // Marks, stops and characters that need a closer look at every place of a
+  // sixteen-byte block and across two: "/" and ">" inside values, the other mark inside
+  // a value, tabs, line ends and characters of several bytes inside and outside them,
+  // and a mark as the last byte of the text (the run ending right behind it).
+  for (int n = 0; n <= 17; ++n) {
+    const std::string a(n, 'a'), z(17 - n, 'z');
+    more.push_back(a + " b=\"x/>y'\" c='p\"q>'\td=\"\t\xC5\xBE\r\n\"\ne='" + z + "'/>tail");
+    more.push_back(a + "=\"" + z + "\"\r\nb='" + a + "'" + z + ">");
+    more.push_back(a + "='" + z + "'");
+    more.push_back(a + "=\"" + z + "\xF0\x9F\x98\x80\"x\x01y\"\x7F/\"" + a + "\"");
+  }
   const std::pair<std::string, uint32_t> starts[] = {{"", 0}, {"inside\" a=\"1\">", u'"'}, {"in'x='y'/>", u'\''}};
-  for (const std::string& tag : tags) {
+  for (const std::string& tag : more) {
     for (const auto& [head, quote] : starts) {
       const std::string in = head + tag;
       std::string wide;
       for (char16_t u : Utf8ToString(in)) wide += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
-      for (Integer buf : {0, 1, 2, 3, 5, 7, 4096}) {
+      for (Integer buf : {0, 1, 2, 3, 5, 7, 16, 17, 31, 4096}) {
         SCOPED_TRACE(in + " / buffer " + std::to_string(buf));
         EXPECT_EQ(ReadTagText(in, u"UTF-8", buf, quote, true), ReadTagText(in, u"UTF-8", buf, quote, false));
         if (in.find('\xC3') == std::string::npos) {
