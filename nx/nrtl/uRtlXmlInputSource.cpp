@@ -1022,6 +1022,45 @@ void TUtilsUCS4Reader::TakeAsciiRun(const TAsciiSet& Takes, String& Out) {
   }
 }
 
+bool TUtilsUCS4Reader::TakeEndTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End) {
+  if (fFastNow != TUnicodeCodec::fpUtf8 || fNext.CodePoint != u'<') return false;
+  const uint8_t* b = Buffered();
+  const size_t avail = fBuffer.size() - fBufPos;
+  if (avail < 4 || b[0] != u'/') return false;
+  // b[1] up to b[k]: the name; b[k + 1]: ">"; b[k + 2]: the new next character.
+  size_t k = 1;
+  while (k < avail && b[k] > 0x20 && b[k] < 0x80 && b[k] != u'>') ++k;
+  --k;
+  if (k == 0 || k + 2 >= avail || b[k + 1] != u'>' || b[k + 2] >= 0x80 || b[k + 2] == 0xD) return false;
+  // Every character from the "<" to the ">" is one byte wide and moves the line
+  // position by one.
+  const TUtilsUCS4CharData& lt = fNext;
+  auto at = [&](TUtilsUCS4CharData& r, size_t j) {  // the record of b[j]
+    const Int64 d = static_cast<Int64>(j + 1);
+    r.ByteCount = lt.ByteCount + d;
+    r.CharCount = lt.CharCount + d;
+    r.CharsInLine = lt.CharsInLine + d;
+    r.Line = lt.Line;
+    r.TabsInLine = lt.TabsInLine;
+    r.CodePoint = b[j];
+    r.Size = 1;
+  };
+  at(Start, 1);
+  at(End, k);
+  const size_t units = Out.size();
+  Out.resize(units + k);
+  for (size_t j = 0; j < k; ++j) Out[units + j] = static_cast<char16_t>(b[1 + j]);
+  fPrevious.CodePoint = b[k];
+  fPrevious.Size = 1;
+  fPreviousState = psFromCurrent;
+  at(fCurrent, k + 1);
+  fNext = fCurrent;
+  StepCharData(fNext, b[k + 2], 1);
+  fBufPos += k + 3;
+  fConsumed += static_cast<Int64>(k + 3);
+  return true;
+}
+
 void TUtilsUCS4Reader::TakeTagRun(String& Out, uint32_t& Quote) {
   TTagStops stops{Quote == u'"' ? &kQuotStops : Quote == u'\'' ? &kAposStops : &kTagStops, Quote};
   TakeRunOf(stops, Out);

@@ -153,6 +153,12 @@ class TUtilsUCS4Reader : public TObject {
   // Takes holds no tab, line feed or carriage return. Meant for short runs (a name),
   // taken from the buffer in one step where it holds them and the character behind.
   void TakeAsciiRun(const TAsciiSet& Takes, String& Out);
+  // With "<" the next character: when the buffer of the reader's own UTF-8 holds "/",
+  // a name of printable ASCII characters other than ">", then ">" and an ASCII
+  // character other than a carriage return behind it, steps to that ">" as if one by
+  // one, the name appended to Out and its first and last characters' records given
+  // in Start and End; else false, with nothing done.
+  bool TakeEndTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End);
   void Reset();
   void SetResetPosition(Int64 pos) { fResetPosition = pos; }
   String CodecName() const { return fCodec ? fCodec->Name() : String(); }

@@ -675,6 +675,89 @@ TEST(XmlInputSource, TagRunsReadLikeSingleCharacters) {
   }
 }
 
+// Reads up to the first "<" one character at a time, then the end tag there in one
+// step (or one character at a time, as the tokenizer does), then the rest one by one:
+// the name, the records of its ends and the reader's state after each step. An end tag
+// not taken in one step must leave the reader as it was.
+std::vector<std::string> ReadEndTag(const std::string& bytes, Integer bufSize, bool quick) {
+  std::istringstream in(bytes);
+  TUtilsUCS4Reader r(&in, bufSize, u"UTF-8", 0, 0, 0, 0, 1);
+  auto record = [](const TUtilsUCS4CharData& d) {
+    return std::to_string(d.ByteCount) + "," + std::to_string(d.CharCount) + "," + std::to_string(d.CharsInLine) +
+           "," + std::to_string(d.CodePoint) + "," + std::to_string(d.Line) + "," + std::to_string(d.Size) + "," +
+           std::to_string(d.TabsInLine) + ";";
+  };
+  while (r.NextChar() != u'<') r.Next();
+  String name;
+  TUtilsUCS4CharData start, end;
+  if (quick) {
+    const std::string before = ReaderState(r);
+    if (!r.TakeEndTag(name, start, end)) return {"declined", before == ReaderState(r) && name.empty() ? "" : "moved"};
+  } else {
+    r.Next();
+    r.Next();
+    start = r.NextCharInfo();
+    while (r.NextChar() != u'>') {
+      r.Next();
+      AppendCodePoint(name, r.CurrentChar());
+    }
+    end = r.CurrentCharInfo();
+    r.Next();
+  }
+  std::vector<std::string> steps = {StringToUtf8(name) + "|" + record(start) + record(end) + ReaderState(r)};
+  while (r.NextChar() != UCS4_EOF) {
+    r.Next();
+    steps.push_back(ReaderState(r));
+  }
+  return steps;
+}
+
+// An end tag of a plain name read in one step leaves the same name, records and state
+// as reading it character by character; one that needs a closer look (white space or
+// a control before ">", no name, a character of several bytes, a carriage return or
+// the end right behind it) is declined, the reader untouched.
+TEST(XmlInputSource, EndTagsReadLikeSingleCharacters) {
+  const std::pair<std::string, bool> cases[] = {
+      {"</a>x", true},
+      {"\n\t</name-1.x:y>\n<", true},
+      {"</ab>\t", true},
+      {"\xC5\xBE\xF0\x9F\x98\x80</zz>y", true},
+      {"</a/b>\n", true},
+      {"</a<b>&", true},
+      {"</\x7F>x", true},
+      {"</a>>", true},
+      {"</a></b>", true},
+      {"</abc>\r\n", false},
+      {"</a>\xC3\xA9", false},
+      {"</a>", false},
+      {"</a >x", false},
+      {"</a\t>x", false},
+      {"</>x", false},
+      {"</a\x01b>x", false},
+      {"</\xC3\xA9>x", false},
+      {"<a>x", false},
+      {"</abc", false},
+  };
+  std::vector<std::pair<std::string, bool>> all(std::begin(cases), std::end(cases));
+  // Names of every length up to twenty behind texts of several lengths, so that the
+  // buffer's end falls at every place of the tag.
+  for (int n = 1; n <= 20; ++n)
+    for (int lead = 0; lead <= 3; ++lead) all.push_back({std::string(lead, '\t') + "</" + std::string(n, 'n') + ">.\n", true});
+  for (const auto& [in, taken] : all) {
+    for (Integer buf : {0, 1, 2, 3, 5, 7, 16, 4096}) {
+      SCOPED_TRACE(in + " / buffer " + std::to_string(buf));
+      const auto quick = ReadEndTag(in, buf, true);
+      if (quick[0] == "declined") {
+        EXPECT_EQ(quick[1], "");
+        EXPECT_FALSE(taken && buf == 4096);
+      } else {
+        EXPECT_TRUE(taken);
+        EXPECT_EQ(quick, ReadEndTag(in, buf, false));
+      }
+    }
+  }
+}
+
 // Taking a run of characters at once reports the same text, positions and errors as
 // taking them one by one, whatever the buffer's size and the characters in the run.
 TEST(XmlInputSource, RunsReadLikeSingleCharacters) {

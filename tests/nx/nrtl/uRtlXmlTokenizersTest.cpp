@@ -175,6 +175,9 @@ TEST(XmlDocTokenizer, PlacesAlikeWhateverTheBuffer) {
       "<a>&amp;\xC3(",
       "<\r\n",
       "\r\n<a\r\nb='\r'/>\r&amp;\r</a\r>\r",
+      "</a></b>\n</c>\t</d>\xC3\xA9</e>\r\n</f >x</>y</g\x01>z</h/>\n</i>",
+      "<a>x</a>",
+      "<a>x</a>\n",
   };
   for (const std::string& doc : docs) {
     const bool sound = doc.find("\xC3(") == std::string::npos && doc.back() != '\xC3';
