@@ -756,6 +756,38 @@ void TUtilsUCS4Reader::WorkOutPrevious() const {
   fPreviousState = psKept;
 }
 
+template <class TUnits>
+void TUtilsUCS4Reader::StepOverPlain(const uint8_t* b, size_t last, uint32_t c, uint32_t size) {
+  // Every character one unit wide and none a tab or line feed: the records follow from
+  // the counts, the previous one's from the current one's when asked for.
+  constexpr size_t w = TUnits::kWidth;
+  const size_t taken = last / w;
+  fPrevious.CodePoint = taken == 1 ? fNext.CodePoint : TUnits::Unit(b, last - 2 * w);
+  fPrevious.Size = taken == 1 ? fNext.Size : static_cast<uint32_t>(w);
+  fPreviousState = psFromCurrent;
+  fCurrent = fNext;
+  fCurrent.ByteCount += static_cast<Int64>(last);
+  fCurrent.CharCount += static_cast<Int64>(taken);
+  fCurrent.CharsInLine += static_cast<Int64>(taken);
+  fCurrent.CodePoint = TUnits::Unit(b, last - w);
+  fCurrent.Size = static_cast<uint32_t>(w);
+  fNext.ByteCount = fCurrent.ByteCount;
+  fNext.CharCount = fCurrent.CharCount;
+  fNext.CharsInLine = fCurrent.CharsInLine;
+  StepCharData(fNext, c, size);
+}
+
+void TUtilsUCS4Reader::CharDataInBuffer(TUtilsUCS4CharData& r, size_t j) const {
+  const Int64 d = static_cast<Int64>(j + 1);
+  r.ByteCount = fNext.ByteCount + d;
+  r.CharCount = fNext.CharCount + d;
+  r.CharsInLine = fNext.CharsInLine + d;
+  r.Line = fNext.Line;
+  r.TabsInLine = fNext.TabsInLine;
+  r.CodePoint = Buffered()[j];
+  r.Size = 1;
+}
+
 template <class TUnits, class TStops>
 size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
   // The characters behind the next one are taken while they lie wholly in the buffer,
@@ -877,23 +909,7 @@ size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
     StepCharData(r, c, static_cast<uint32_t>(n));
   };
   if (ascii && !linePos && m >= 2) {
-    // Every character one unit wide, and none but perhaps the last (the new next one)
-    // a tab or line feed: the records follow from the counts, the previous one's from
-    // the current one's when asked for.
-    fPrevious.CodePoint = m == 2 ? fNext.CodePoint : TUnits::Unit(b, i - 3 * w);
-    fPrevious.Size = m == 2 ? fNext.Size : static_cast<uint32_t>(w);
-    fPreviousState = psFromCurrent;
-    const Int64 taken = static_cast<Int64>(m - 1);
-    fCurrent = fNext;
-    fCurrent.ByteCount += static_cast<Int64>(i - w);
-    fCurrent.CharCount += taken;
-    fCurrent.CharsInLine += taken;
-    fCurrent.CodePoint = TUnits::Unit(b, i - 2 * w);
-    fCurrent.Size = static_cast<uint32_t>(w);
-    fNext.ByteCount = fCurrent.ByteCount;
-    fNext.CharCount = fCurrent.CharCount;
-    fNext.CharsInLine = fCurrent.CharsInLine;
-    StepCharData(fNext, TUnits::Unit(b, last), static_cast<uint32_t>(w));
+    StepOverPlain<TUnits>(b, last, TUnits::Unit(b, last), static_cast<uint32_t>(w));
   } else if (m == 1) {
     KeepPrevious();
     fCurrent = fNext;
@@ -1034,31 +1050,60 @@ bool TUtilsUCS4Reader::TakeEndTag(String& Out, TUtilsUCS4CharData& Start, TUtils
   if (k == 0 || k + 2 >= avail || b[k + 1] != u'>' || b[k + 2] >= 0x80 || b[k + 2] == 0xD) return false;
   // Every character from the "<" to the ">" is one byte wide and moves the line
   // position by one.
-  const TUtilsUCS4CharData& lt = fNext;
-  auto at = [&](TUtilsUCS4CharData& r, size_t j) {  // the record of b[j]
-    const Int64 d = static_cast<Int64>(j + 1);
-    r.ByteCount = lt.ByteCount + d;
-    r.CharCount = lt.CharCount + d;
-    r.CharsInLine = lt.CharsInLine + d;
-    r.Line = lt.Line;
-    r.TabsInLine = lt.TabsInLine;
-    r.CodePoint = b[j];
-    r.Size = 1;
-  };
-  at(Start, 1);
-  at(End, k);
+  CharDataInBuffer(Start, 1);
+  CharDataInBuffer(End, k);
   const size_t units = Out.size();
   Out.resize(units + k);
   for (size_t j = 0; j < k; ++j) Out[units + j] = static_cast<char16_t>(b[1 + j]);
-  fPrevious.CodePoint = b[k];
-  fPrevious.Size = 1;
-  fPreviousState = psFromCurrent;
-  at(fCurrent, k + 1);
-  fNext = fCurrent;
-  StepCharData(fNext, b[k + 2], 1);
+  StepOverPlain<TUtf8Units>(b, k + 2, b[k + 2], 1);
   fBufPos += k + 3;
   fConsumed += static_cast<Int64>(k + 3);
   return true;
+}
+
+bool TUtilsUCS4Reader::TakeStartTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End, bool& Empty) {
+#if defined(__SSE2__)
+  if (fFastNow != TUnicodeCodec::fpUtf8 || fNext.CodePoint != u'<') return false;
+  const uint8_t* b = Buffered();
+  const size_t avail = fBuffer.size() - fBufPos;
+  if (avail == 0 || b[0] < 0x20 || b[0] >= 0x80 || b[0] == u'!' || b[0] == u'/' || b[0] == u'?' || b[0] == u'>')
+    return false;
+  // The text up to "/" or ">" outside quoted values, sixteen bytes at a time; a
+  // control or non-ASCII byte on the way, or too few bytes left, is left to the
+  // careful way.
+  if (fRunUnits.size() < avail + 18) fRunUnits.resize(avail + 18);
+  char16_t* const o = fRunUnits.data();
+  uint32_t quote = 0;
+  TTagStops stops{&kTagStops, quote};
+  size_t e = 0;
+  for (;;) {
+    if (avail - e < 16) return false;
+    int at;
+    const size_t k = stops.TakeBytes16(b + e, o + e, at);
+    e += k;
+    if (k < 16) break;
+  }
+  size_t close = e;  // the ">"
+  if (b[e] == u'/') close = e + 1;
+  else if (b[e] != u'>') return false;
+  if (e == 0 || close + 1 >= avail || b[close] != u'>') return false;
+  // The character behind the ">", sound and whole in the buffer and no carriage return,
+  // becomes the next one.
+  const size_t behind = close + 1;
+  uint32_t c = b[behind], size = 1;
+  if (c >= 0x80) size = static_cast<uint32_t>(TUtf8Units::Decode(b, behind, avail, c));
+  if (size == 0 || c == 0xD) return false;
+  Empty = close > e;
+  Out.append(o, e);
+  CharDataInBuffer(Start, 0);
+  CharDataInBuffer(End, e - 1);
+  StepOverPlain<TUtf8Units>(b, behind, c, size);
+  fBufPos += behind + size;
+  fConsumed += static_cast<Int64>(behind + size);
+  return true;
+#else
+  return false;
+#endif
 }
 
 void TUtilsUCS4Reader::TakeTagRun(String& Out, uint32_t& Quote) {

@@ -159,6 +159,10 @@ class TUtilsUCS4Reader : public TObject {
   // one, the name appended to Out and its first and last characters' records given
   // in Start and End; else false, with nothing done.
   bool TakeEndTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End);
+  // The same for a start or empty-element tag (Empty tells which) whose text up to ">"
+  // or "/>" outside quoted values holds only printable ASCII characters: its text
+  // appended to Out, the reader stepped to the ">".
+  bool TakeStartTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End, bool& Empty);
   void Reset();
   void SetResetPosition(Int64 pos) { fResetPosition = pos; }
   String CodecName() const { return fCodec ? fCodec->Name() : String(); }
@@ -235,6 +239,14 @@ class TUtilsUCS4Reader : public TObject {
   // Next, when the character to read ahead decodes straight from the buffer (the
   // reader's own UTF-8 or UTF-16LE); false, with nothing done, when it needs the codec.
   bool StepInBuffer(TUnicodeCodec::TFastPath Fast);
+  // Steps over the next character and the characters of TUnits in b before Last (one
+  // unit each, none a tab or line feed, at least one), the one at Last, c of Size bytes,
+  // becoming the next; the read position is left to the caller.
+  template <class TUnits>
+  void StepOverPlain(const uint8_t* b, size_t Last, uint32_t c, uint32_t Size);
+  // The record of the buffered byte j behind the next character, all before it plain
+  // one-byte characters.
+  void CharDataInBuffer(TUtilsUCS4CharData& r, size_t j) const;
   // TakeRun and TakeTagRun, over the stops of either.
   template <class TStops>
   void TakeRunOf(TStops& Stops, String& Out);

@@ -128,10 +128,17 @@ void TXmlDocTokenizer::Step() {
     fTokenEnd = src.CurrentCharInfo();
     return;
   }
-  // An end tag of a plain name and nothing else, read in one step.
-  if (first == u'<' && fInputSource->TakeEndTag(fTokenValue, fTokenStart, fTokenEnd)) {
-    fTokenType = XML_END_TAG_TOKEN;
-    return;
+  // A tag of plain ASCII characters, read in one step.
+  if (first == u'<') {
+    if (fInputSource->TakeEndTag(fTokenValue, fTokenStart, fTokenEnd)) {
+      fTokenType = XML_END_TAG_TOKEN;
+      return;
+    }
+    bool empty;
+    if (fInputSource->TakeStartTag(fTokenValue, fTokenStart, fTokenEnd, empty)) {
+      fTokenType = empty ? XML_EMPTY_ELEMENT_TAG_TOKEN : XML_START_TAG_TOKEN;
+      return;
+    }
   }
   Advance();  // raises when the character could not be decoded
   uint32_t c = Cur();

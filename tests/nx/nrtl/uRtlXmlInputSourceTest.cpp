@@ -675,11 +675,11 @@ TEST(XmlInputSource, TagRunsReadLikeSingleCharacters) {
   }
 }
 
-// Reads up to the first "<" one character at a time, then the end tag there in one
-// step (or one character at a time, as the tokenizer does), then the rest one by one:
-// the name, the records of its ends and the reader's state after each step. An end tag
-// not taken in one step must leave the reader as it was.
-std::vector<std::string> ReadEndTag(const std::string& bytes, Integer bufSize, bool quick) {
+// Reads up to the first "<" one character at a time, then the tag there in one step
+// (or one character at a time, as the tokenizer does), then the rest one by one: the
+// tag's kind and text, the records of the text's ends and the reader's state after
+// each step. A tag not taken in one step must leave the reader as it was.
+std::vector<std::string> ReadTag(const std::string& bytes, Integer bufSize, bool quick) {
   std::istringstream in(bytes);
   TUtilsUCS4Reader r(&in, bufSize, u"UTF-8", 0, 0, 0, 0, 1);
   auto record = [](const TUtilsUCS4CharData& d) {
@@ -688,23 +688,36 @@ std::vector<std::string> ReadEndTag(const std::string& bytes, Integer bufSize, b
            std::to_string(d.TabsInLine) + ";";
   };
   while (r.NextChar() != u'<') r.Next();
-  String name;
+  String text;
   TUtilsUCS4CharData start, end;
+  std::string kind;
   if (quick) {
     const std::string before = ReaderState(r);
-    if (!r.TakeEndTag(name, start, end)) return {"declined", before == ReaderState(r) && name.empty() ? "" : "moved"};
+    bool empty = false;
+    if (r.TakeEndTag(text, start, end)) kind = "end";
+    else if (r.TakeStartTag(text, start, end, empty)) kind = empty ? "empty" : "start";
+    else return {"declined", before == ReaderState(r) && text.empty() ? "" : "moved"};
   } else {
     r.Next();
-    r.Next();
+    kind = r.NextChar() == u'/' ? "end" : "start";
+    if (kind == "end") r.Next();
     start = r.NextCharInfo();
-    while (r.NextChar() != u'>') {
+    uint32_t quote = 0;
+    for (uint32_t n = r.NextChar(); n != UCS4_EOF && (kind == "end" ? n != u'>' : quote != 0 || (n != u'>' && n != u'/'));
+         n = r.NextChar()) {
       r.Next();
-      AppendCodePoint(name, r.CurrentChar());
+      AppendCodePoint(text, n);
+      if (kind == "start" && quote == 0 && (n == u'"' || n == u'\'')) quote = n;
+      else if (n == quote) quote = 0;
     }
     end = r.CurrentCharInfo();
+    if (r.NextChar() == u'/') {
+      kind = "empty";
+      r.Next();
+    }
     r.Next();
   }
-  std::vector<std::string> steps = {StringToUtf8(name) + "|" + record(start) + record(end) + ReaderState(r)};
+  std::vector<std::string> steps = {kind + "|" + StringToUtf8(text) + "|" + record(start) + record(end) + ReaderState(r)};
   while (r.NextChar() != UCS4_EOF) {
     r.Next();
     steps.push_back(ReaderState(r));
@@ -712,11 +725,13 @@ std::vector<std::string> ReadEndTag(const std::string& bytes, Integer bufSize, b
   return steps;
 }
 
-// An end tag of a plain name read in one step leaves the same name, records and state
-// as reading it character by character; one that needs a closer look (white space or
-// a control before ">", no name, a character of several bytes, a carriage return or
-// the end right behind it) is declined, the reader untouched.
-TEST(XmlInputSource, EndTagsReadLikeSingleCharacters) {
+// A tag of plain ASCII characters read in one step leaves the same text, records and
+// state as reading it character by character. One that needs a closer look is
+// declined, the reader untouched: white space other than spaces, controls or
+// characters of several bytes in it, "/" outside values without ">", no name, a
+// carriage return or the end right behind it, markup that is no tag, and (for start
+// tags) fewer than sixteen bytes left in the buffer.
+TEST(XmlInputSource, TagsReadLikeSingleCharacters) {
   const std::pair<std::string, bool> cases[] = {
       {"</a>x", true},
       {"\n\t</name-1.x:y>\n<", true},
@@ -735,24 +750,47 @@ TEST(XmlInputSource, EndTagsReadLikeSingleCharacters) {
       {"</>x", false},
       {"</a\x01b>x", false},
       {"</\xC3\xA9>x", false},
-      {"<a>x", false},
       {"</abc", false},
+      {"<row a=\"1\" b='x/>y' c=\"p'q>\">tail\n", true},
+      {"\n  <row a=\"1\" b='2'/>\n tail text", true},
+      {"<r a='1'        >\xC3\xA9 and more", true},
+      {"<r a='1'        >\xF0\x9F\x98\x80 and more", true},
+      {"<r a='1'          >\n\t and more text", true},
+      {"<\x7F a=\"1\"          >x and more text", true},
+      {"< r='1'                 >x and more text", true},
+      {"<r a='1'          >\r\n", false},
+      {"<r a='1'          >\xC3(", false},
+      {"<r a='1'          >", false},
+      {"<r\ta='1'          >x", false},
+      {"<r a='1'\n          >x", false},
+      {"<r a='\xC3\xA9'          >x", false},
+      {"<r a='1' / >              x", false},
+      {"<r a='1'          /", false},
+      {"<!-- comment ------------>x", false},
+      {"<?pi ------------------?>x", false},
+      {"<>                   x", false},
+      {"<r a='1'>x", false},
+      {"<r a='never closed >                 ", false},
   };
   std::vector<std::pair<std::string, bool>> all(std::begin(cases), std::end(cases));
-  // Names of every length up to twenty behind texts of several lengths, so that the
-  // buffer's end falls at every place of the tag.
+  // Names and values of every length up to forty behind texts of several lengths, so
+  // that the buffer's end and the blocks' ends fall at every place of the tag.
   for (int n = 1; n <= 20; ++n)
     for (int lead = 0; lead <= 3; ++lead) all.push_back({std::string(lead, '\t') + "</" + std::string(n, 'n') + ">.\n", true});
+  for (int n = 0; n <= 40; ++n) {
+    all.push_back({"<" + std::string(n % 7 + 1, 'e') + " a=\"" + std::string(n, 'v') + "\">.tail of sixteen bytes", true});
+    all.push_back({"\t<e a='" + std::string(n, '>') + "' b=\"/\"/>\n" + std::string(16, 't'), true});
+  }
   for (const auto& [in, taken] : all) {
-    for (Integer buf : {0, 1, 2, 3, 5, 7, 16, 4096}) {
+    for (Integer buf : {0, 1, 2, 3, 5, 7, 16, 17, 31, 64, 4096}) {
       SCOPED_TRACE(in + " / buffer " + std::to_string(buf));
-      const auto quick = ReadEndTag(in, buf, true);
+      const auto quick = ReadTag(in, buf, true);
       if (quick[0] == "declined") {
         EXPECT_EQ(quick[1], "");
         EXPECT_FALSE(taken && buf == 4096);
       } else {
         EXPECT_TRUE(taken);
-        EXPECT_EQ(quick, ReadEndTag(in, buf, false));
+        EXPECT_EQ(quick, ReadTag(in, buf, false));
       }
     }
   }
