@@ -757,7 +757,7 @@ void TUtilsUCS4Reader::WorkOutPrevious() const {
 }
 
 template <class TUnits>
-void TUtilsUCS4Reader::StepOverPlain(const uint8_t* b, size_t last, uint32_t c, uint32_t size) {
+[[gnu::always_inline]] inline void TUtilsUCS4Reader::StepOverPlain(const uint8_t* b, size_t last, uint32_t c, uint32_t size) {
   // Every character one unit wide and none a tab or line feed: the records follow from
   // the counts, the previous one's from the current one's when asked for.
   constexpr size_t w = TUnits::kWidth;
@@ -777,7 +777,7 @@ void TUtilsUCS4Reader::StepOverPlain(const uint8_t* b, size_t last, uint32_t c, 
   StepCharData(fNext, c, size);
 }
 
-void TUtilsUCS4Reader::CharDataInBuffer(TUtilsUCS4CharData& r, size_t j) const {
+[[gnu::always_inline]] inline void TUtilsUCS4Reader::CharDataInBuffer(TUtilsUCS4CharData& r, size_t j) const {
   const Int64 d = static_cast<Int64>(j + 1);
   r.ByteCount = fNext.ByteCount + d;
   r.CharCount = fNext.CharCount + d;
@@ -1052,9 +1052,10 @@ bool TUtilsUCS4Reader::TakeEndTag(String& Out, TUtilsUCS4CharData& Start, TUtils
   // position by one.
   CharDataInBuffer(Start, 1);
   CharDataInBuffer(End, k);
-  const size_t units = Out.size();
-  Out.resize(units + k);
-  for (size_t j = 0; j < k; ++j) Out[units + j] = static_cast<char16_t>(b[1 + j]);
+  if (fRunUnits.size() < k) fRunUnits.resize(avail);
+  char16_t* const o = fRunUnits.data();
+  for (size_t j = 0; j < k; ++j) o[j] = static_cast<char16_t>(b[1 + j]);
+  Out.append(o, k);
   StepOverPlain<TUtf8Units>(b, k + 2, b[k + 2], 1);
   fBufPos += k + 3;
   fConsumed += static_cast<Int64>(k + 3);
