@@ -178,8 +178,9 @@ void TXmlStandardDocReader::ParseStartTagToken(IDomLocator* Location, const Stri
   if (!tagProven)
     while (i < n && !IsXmlWhiteSpace(t[i])) ++i;
   if (TagName) TagName->assign(t, i);
+  // A lent signal comes with its texts empty: they are appended to.
   Send<TXmlStartElementSignal>(Location, [&](TXmlStartElementSignal& s) {
-    s.TagName.assign(t, i);
+    s.TagName.append(t, i);
     s.NameProven = tagProven;
   });
   skipWs();
@@ -220,8 +221,8 @@ void TXmlStandardDocReader::ParseStartTagToken(IDomLocator* Location, const Stri
     StringView value(t + i, close - i);
     if (given(name)) return SendErrorNotification(ET_DOUBLE_ATTRIBUTE_NAME, Location, String(name));
     Send<TXmlAttributeSignal>(Location, [&](TXmlAttributeSignal& s) {
-      s.Name.assign(name);
-      s.Value.assign(value);
+      s.Name.append(name);
+      s.Value.append(value);
       s.DataType = AS_STRING_DATATYPE;
       s.Proven = nameProven && valueProven;
     });
@@ -233,7 +234,7 @@ void TXmlStandardDocReader::ParseStartTagToken(IDomLocator* Location, const Stri
 
 void TXmlStandardDocReader::ParseEmptyElementTagToken(IDomLocator* Location, const String& Text) {
   ParseStartTagToken(Location, Text, &fTagName);
-  Send<TXmlEndElementSignal>(Location, [&](TXmlEndElementSignal& s) { s.TagName = fTagName; });
+  Send<TXmlEndElementSignal>(Location, [&](TXmlEndElementSignal& s) { s.TagName.append(fTagName); });
 }
 
 void TXmlStandardDocReader::SendCharRefSignal(IDomLocator* Location, const String& Digits, bool Hex) {
@@ -265,7 +266,7 @@ void TXmlStandardDocReader::SendCharRefSignal(IDomLocator* Location, const Strin
     return;
   }
   Send<TXmlPCDATASignal>(Location, [&](TXmlPCDATASignal& s) {
-    s.Data = text;
+    s.Data.swap(text);
     s.CharRefGenerated = true;
   });
 }
