@@ -1043,8 +1043,25 @@ bool TUtilsUCS4Reader::TakeEndTag(String& Out, TUtilsUCS4CharData& Start, TUtils
   const uint8_t* b = Buffered();
   const size_t avail = fBuffer.size() - fBufPos;
   if (avail < 4 || b[0] != u'/') return false;
-  // b[1] up to b[k]: the name; b[k + 1]: ">"; b[k + 2]: the new next character.
-  size_t k = 1;
+  // b[1] up to b[k]: the name; b[k + 1]: ">"; b[k + 2]: the new next character. The
+  // name is widened into the scratch as it is scanned, sixteen bytes at once where the
+  // buffer holds them.
+  if (fRunUnits.size() < avail + 18) fRunUnits.resize(avail + 18);
+  char16_t* const o = fRunUnits.data();
+  size_t k = 1, widened = 0;
+#if defined(__SSE2__)
+  if (avail >= 17) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 1));
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
+    // Signed: up to space catches every byte from 0x80 too.
+    const __m128i hit = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x21)), _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+    const int mask = _mm_movemask_epi8(hit);
+    k = mask ? 1 + static_cast<size_t>(__builtin_ctz(mask)) : 17;
+    widened = 16;
+  }
+#endif
   while (k < avail && b[k] > 0x20 && b[k] < 0x80 && b[k] != u'>') ++k;
   --k;
   if (k == 0 || k + 2 >= avail || b[k + 1] != u'>' || b[k + 2] >= 0x80 || b[k + 2] == 0xD) return false;
@@ -1052,9 +1069,7 @@ bool TUtilsUCS4Reader::TakeEndTag(String& Out, TUtilsUCS4CharData& Start, TUtils
   // position by one.
   CharDataInBuffer(Start, 1);
   CharDataInBuffer(End, k);
-  if (fRunUnits.size() < k) fRunUnits.resize(avail);
-  char16_t* const o = fRunUnits.data();
-  for (size_t j = 0; j < k; ++j) o[j] = static_cast<char16_t>(b[1 + j]);
+  for (size_t j = widened; j < k; ++j) o[j] = static_cast<char16_t>(b[1 + j]);
   Out.append(o, k);
   StepOverPlain<TUtf8Units>(b, k + 2, b[k + 2], 1);
   fBufPos += k + 3;
