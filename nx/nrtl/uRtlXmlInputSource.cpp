@@ -990,6 +990,35 @@ void TUtilsUCS4Reader::TakeRunOf(TStops& Stops, String& Out) {
 }
 
 void TUtilsUCS4Reader::TakeRun(const TAsciiSet& Stops, String& Out) {
+#if defined(__SSE2__)
+  // The commonest run first: plain ASCII characters of the reader's own UTF-8 behind the
+  // next character up to a stop, all in the buffer.
+  if (const uint32_t n = fNext.CodePoint;
+      fFastNow == TUnicodeCodec::fpUtf8 && n < 0x10000 && !Stops.Has(n) && Stops.LanesHoldStops()) {
+    const uint8_t* b = Buffered();
+    const size_t avail = fBuffer.size() - fBufPos;
+    if (fRunUnits.size() < avail + 18) fRunUnits.resize(avail + 18);
+    char16_t* const o = fRunUnits.data();
+    o[0] = static_cast<char16_t>(n);
+    size_t i = 0;
+    while (avail - i >= 16) {
+      const size_t k = PlainBytes16(Stops, b + i, o + 1 + i);
+      i += k;
+      if (k < 16) break;
+    }
+    while (i < avail && Stops.RunClass(b[i]) == TAsciiSet::rcPlain) {
+      o[1 + i] = b[i];
+      ++i;
+    }
+    if (i > 0 && i < avail && Stops.RunClass(b[i]) == TAsciiSet::rcStop) {
+      Out.append(o, i + 1);
+      StepOverPlain<TUtf8Units>(b, i, b[i], 1);
+      fBufPos += i + 1;
+      fConsumed += static_cast<Int64>(i + 1);
+      return;
+    }
+  }
+#endif
   TFixedStops stops{&Stops};
   TakeRunOf(stops, Out);
 }
