@@ -160,8 +160,9 @@ class TUtilsUCS4Reader : public TObject {
   // in Start and End; else false, with nothing done.
   bool TakeEndTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End);
   // The same for a start or empty-element tag (Empty tells which) whose text up to ">"
-  // or "/>" outside quoted values holds only printable ASCII characters: its text
-  // appended to Out, the reader stepped to the ">".
+  // or "/>" outside quoted values holds only printable ASCII characters and is found in
+  // whole sixteen-byte blocks of the buffer, the character behind it whole, sound and
+  // no carriage return: its text appended to Out, the reader stepped to the ">".
   bool TakeStartTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End, bool& Empty);
   void Reset();
   void SetResetPosition(Int64 pos) { fResetPosition = pos; }
@@ -270,7 +271,7 @@ class TUtilsUCS4Reader : public TObject {
   void Refast() { fFastNow = fHavePending || fNextInvalid ? TUnicodeCodec::fpNone : fFast; }
 
   uint32_t fPendingCp = 0, fPendingSize = 0;
-  std::u16string fRunUnits;  // scratch of TakeBufferedRun
+  std::u16string fRunUnits;  // scratch of the runs and tags taken from the buffer
 };
 
 class TXmlSimpleInputSource : public TUtilsUCS4Reader {
