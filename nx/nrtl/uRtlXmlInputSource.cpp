@@ -448,6 +448,7 @@ void TUtilsUCS4Reader::SeekTo(Int64 offset) {
   fBufPos = 0;
   fConsumed = offset;
   fHavePending = false;
+  Refast();
 }
 
 bool TUtilsUCS4Reader::FetchByte(uint8_t& b) {
@@ -538,6 +539,7 @@ inline bool DecodeInBuffer(TUnicodeCodec::TFastPath Fast, const uint8_t* b, size
 bool TUtilsUCS4Reader::DecodeOne(uint32_t& cp, uint32_t& size) {
   if (fHavePending) {
     fHavePending = false;
+    Refast();
     cp = fPendingCp;
     size = fPendingSize;
     return true;
@@ -565,7 +567,7 @@ void TUtilsUCS4Reader::ReadAhead() {
       uint32_t cp2, size2;
       if (DecodeOne(cp2, size2)) {
         if (cp2 == 0xA) size += size2;
-        else fHavePending = true, fPendingCp = cp2, fPendingSize = size2;
+        else fHavePending = true, fPendingCp = cp2, fPendingSize = size2, Refast();
       }
       cp = 0xA;
     }
@@ -576,6 +578,7 @@ void TUtilsUCS4Reader::ReadAhead() {
     fNext.Size = 0;
     fNext.CodePoint = kInvalidCodePoint;
     fNextInvalid = true;
+    Refast();
     return;
   }
   if (!ok) cp = UCS4_EOF, size = 0;
@@ -585,15 +588,13 @@ void TUtilsUCS4Reader::ReadAhead() {
 
 void TUtilsUCS4Reader::NextCarefully() {
   if (fCurrent.CodePoint == UCS4_EOF) return;
-  if (fNext.CodePoint != UCS4_EOF && !fNextInvalid && !fHavePending) {
-    const TUnicodeCodec::TFastPath fast = fCodec->FastPath();
-    if (fast != TUnicodeCodec::fpNone && StepInBuffer(fast)) return;
-  }
+  if (fNext.CodePoint != UCS4_EOF && fFastNow != TUnicodeCodec::fpNone && StepInBuffer(fFastNow)) return;
   fPrevious = fCurrent;
   fPreviousState = psKept;
   fCurrent = fNext;
   if (fNextInvalid) {
     fNextInvalid = false;
+    Refast();
     fCurrent.CodePoint = UCS4_EOF;
     fNext = fCurrent;
     throw EConvertError(u"Invalid byte sequence in input.");
@@ -653,6 +654,7 @@ namespace {
 // run as the new next character; Unpass takes back the last Pass of c, for a stop
 // that became the next character after all (it is met again as such).
 struct TFixedStops {
+  static constexpr bool kQuoted = false;
   const TAsciiSet* Set;
   bool Pass(uint32_t) { return false; }
   void Unpass(uint32_t) {}
@@ -663,6 +665,7 @@ constexpr TAsciiSet kQuotStops(u"\"");
 constexpr TAsciiSet kAposStops(u"'");
 
 struct TTagStops {
+  static constexpr bool kQuoted = true;
   const TAsciiSet* Set;
   uint32_t& Quote;
   bool Pass(uint32_t c) {
@@ -681,6 +684,38 @@ struct TTagStops {
       Set = &kTagStops;
     }
   }
+#if defined(__SSE2__)
+  // Sixteen bytes of UTF-8 from b widened to o, taken while they are plain for the
+  // values open and closed on the way: the number taken (16 when all); At, where the
+  // last mark among them that opened or closed a value lies (-1 when none). A
+  // smaller count is no more than a hint that the table must look at the byte there.
+  size_t TakeBytes16(const uint8_t* b, char16_t* o, int& At) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
+    // Signed: below space catches the controls and every byte from 0x80.
+    __m128i hit = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\''))));
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')), _mm_cmpeq_epi8(v, _mm_set1_epi8('>'))));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    At = -1;
+    while (mask) {
+      const int p = __builtin_ctz(mask);
+      const uint8_t c = b[p];
+      if (c == u'"' || c == u'\'') {
+        if (Quote == 0 || Quote == c) {
+          Unpass(c);
+          At = p;
+        }
+      } else if (Quote == 0 || (c != u'/' && c != u'>')) {
+        return static_cast<size_t>(p);
+      }
+      mask &= mask - 1;
+    }
+    return 16;
+  }
+#endif
 };
 }  // namespace
 
@@ -721,6 +756,38 @@ void TUtilsUCS4Reader::WorkOutPrevious() const {
   fPreviousState = psKept;
 }
 
+template <class TUnits>
+[[gnu::always_inline]] inline void TUtilsUCS4Reader::StepOverPlain(const uint8_t* b, size_t last, uint32_t c, uint32_t size) {
+  // Every character one unit wide and none a tab or line feed: the records follow from
+  // the counts, the previous one's from the current one's when asked for.
+  constexpr size_t w = TUnits::kWidth;
+  const size_t taken = last / w;
+  fPrevious.CodePoint = taken == 1 ? fNext.CodePoint : TUnits::Unit(b, last - 2 * w);
+  fPrevious.Size = taken == 1 ? fNext.Size : static_cast<uint32_t>(w);
+  fPreviousState = psFromCurrent;
+  fCurrent = fNext;
+  fCurrent.ByteCount += static_cast<Int64>(last);
+  fCurrent.CharCount += static_cast<Int64>(taken);
+  fCurrent.CharsInLine += static_cast<Int64>(taken);
+  fCurrent.CodePoint = TUnits::Unit(b, last - w);
+  fCurrent.Size = static_cast<uint32_t>(w);
+  fNext.ByteCount = fCurrent.ByteCount;
+  fNext.CharCount = fCurrent.CharCount;
+  fNext.CharsInLine = fCurrent.CharsInLine;
+  StepCharData(fNext, c, size);
+}
+
+[[gnu::always_inline]] inline void TUtilsUCS4Reader::CharDataInBuffer(TUtilsUCS4CharData& r, size_t j) const {
+  const Int64 d = static_cast<Int64>(j + 1);
+  r.ByteCount = fNext.ByteCount + d;
+  r.CharCount = fNext.CharCount + d;
+  r.CharsInLine = fNext.CharsInLine + d;
+  r.Line = fNext.Line;
+  r.TabsInLine = fNext.TabsInLine;
+  r.CodePoint = Buffered()[j];
+  r.Size = 1;
+}
+
 template <class TUnits, class TStops>
 size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
   // The characters behind the next one are taken while they lie wholly in the buffer,
@@ -738,18 +805,31 @@ size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
   char16_t* o = o0;
   size_t i = 0, m = 0, last = 0;  // bytes scanned, characters taken, where the last one starts
   size_t lastUnits = 0;           // the units of the last one
-  bool linePos = false, lastPassed = false;
+  bool linePos = false, lastPassed = false, ascii = true;
+  size_t passedAt = SIZE_MAX;  // where a quotation mark last opened or closed a value in a block
   const TAsciiSet* set = Stops.Set;
   for (;;) {
     const size_t s = i;
     // Plain characters sixteen bytes at a time while they last (the scratch has room
     // for the units written past them), the last few bytes of the buffer one by one.
 #if defined(__SSE2__)
-    while (set->LanesHoldStops() && avail - i >= 16) {
-      const size_t k = w == 1 ? PlainBytes16(*set, b + i, o) : PlainUnits16(*set, b + i, o);
-      i += k;
-      o += k / w;
-      if (k < 16) break;
+    if constexpr (TStops::kQuoted && w == 1) {
+      while (avail - i >= 16) {
+        int at;
+        const size_t k = Stops.TakeBytes16(b + i, o, at);
+        if (at >= 0) passedAt = i + static_cast<size_t>(at);
+        i += k;
+        o += k;
+        if (k < 16) break;
+      }
+      set = Stops.Set;
+    } else {
+      while (set->LanesHoldStops() && avail - i >= 16) {
+        const size_t k = w == 1 ? PlainBytes16(*set, b + i, o) : PlainUnits16(*set, b + i, o);
+        i += k;
+        o += k / w;
+        if (k < 16) break;
+      }
     }
 #endif
     if constexpr (w == 1) {
@@ -764,7 +844,7 @@ size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
       m += (i - s) / w;
       last = i - w;
       lastUnits = 1;
-      lastPassed = false;
+      lastPassed = passedAt == last;
     }
     if (avail - i < w) break;
     const uint32_t u = TUnits::Unit(b, i);
@@ -775,6 +855,7 @@ size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
       uint32_t cp;
       n = TUnits::Decode(b, i, avail, cp);
       if (n == 0) break;
+      ascii = false;
       lastUnits = 1;
       if (cp < 0x10000) {
         *o++ = static_cast<char16_t>(cp);
@@ -827,7 +908,9 @@ size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
     if (c >= 0x80) n = TUnits::Decode(b, at, avail, c);
     StepCharData(r, c, static_cast<uint32_t>(n));
   };
-  if (m == 1) {
+  if (ascii && !linePos && m >= 2) {
+    StepOverPlain<TUnits>(b, last, TUnits::Unit(b, last), static_cast<uint32_t>(w));
+  } else if (m == 1) {
     KeepPrevious();
     fCurrent = fNext;
     step(fNext, last);
@@ -891,14 +974,13 @@ size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
 
 template <class TStops>
 void TUtilsUCS4Reader::TakeRunOf(TStops& Stops, String& Out) {
-  const TUnicodeCodec::TFastPath fast = fCodec->FastPath();
   for (;;) {
     const uint32_t n = fNext.CodePoint;
     if (n == UCS4_EOF) return;
     if (Stops.Set->Has(n)) {
       if (!Stops.Pass(n)) return;
-    } else if (fast != TUnicodeCodec::fpNone && !fNextInvalid && !fHavePending &&
-               (fast == TUnicodeCodec::fpUtf8 ? TakeBufferedRun<TUtf8Units>(Stops, Out)
+    } else if (const TUnicodeCodec::TFastPath fast = fFastNow;
+               fast != TUnicodeCodec::fpNone && (fast == TUnicodeCodec::fpUtf8 ? TakeBufferedRun<TUtf8Units>(Stops, Out)
                                               : TakeBufferedRun<TUtf16LEUnits>(Stops, Out)) > 0) {
       continue;
     }
@@ -908,12 +990,41 @@ void TUtilsUCS4Reader::TakeRunOf(TStops& Stops, String& Out) {
 }
 
 void TUtilsUCS4Reader::TakeRun(const TAsciiSet& Stops, String& Out) {
+#if defined(__SSE2__)
+  // The commonest run first: plain ASCII characters of the reader's own UTF-8 behind the
+  // next character up to a stop, all in the buffer.
+  if (const uint32_t n = fNext.CodePoint;
+      fFastNow == TUnicodeCodec::fpUtf8 && n < 0x10000 && !Stops.Has(n) && Stops.LanesHoldStops()) {
+    const uint8_t* b = Buffered();
+    const size_t avail = fBuffer.size() - fBufPos;
+    if (fRunUnits.size() < avail + 18) fRunUnits.resize(avail + 18);
+    char16_t* const o = fRunUnits.data();
+    o[0] = static_cast<char16_t>(n);
+    size_t i = 0;
+    while (avail - i >= 16) {
+      const size_t k = PlainBytes16(Stops, b + i, o + 1 + i);
+      i += k;
+      if (k < 16) break;
+    }
+    while (i < avail && Stops.RunClass(b[i]) == TAsciiSet::rcPlain) {
+      o[1 + i] = b[i];
+      ++i;
+    }
+    if (i > 0 && i < avail && Stops.RunClass(b[i]) == TAsciiSet::rcStop) {
+      Out.append(o, i + 1);
+      StepOverPlain<TUtf8Units>(b, i, b[i], 1);
+      fBufPos += i + 1;
+      fConsumed += static_cast<Int64>(i + 1);
+      return;
+    }
+  }
+#endif
   TFixedStops stops{&Stops};
   TakeRunOf(stops, Out);
 }
 
 void TUtilsUCS4Reader::TakeAsciiRun(const TAsciiSet& Takes, String& Out) {
-  if (Takes.Has(fNext.CodePoint) && !fNextInvalid && !fHavePending && fCodec->FastPath() == TUnicodeCodec::fpUtf8) {
+  if (Takes.Has(fNext.CodePoint) && fFastNow == TUnicodeCodec::fpUtf8) {
     // The next character and the k behind it are taken; the one after them, plain
     // ASCII in the buffer, becomes the next. None of them moves the line position but
     // that last one.
@@ -956,6 +1067,90 @@ void TUtilsUCS4Reader::TakeAsciiRun(const TAsciiSet& Takes, String& Out) {
   }
 }
 
+bool TUtilsUCS4Reader::TakeEndTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End) {
+  if (fFastNow != TUnicodeCodec::fpUtf8 || fNext.CodePoint != u'<') return false;
+  const uint8_t* b = Buffered();
+  const size_t avail = fBuffer.size() - fBufPos;
+  if (avail < 4 || b[0] != u'/') return false;
+  // b[1] up to b[k]: the name; b[k + 1]: ">"; b[k + 2]: the new next character. The
+  // name is widened into the scratch as it is scanned, sixteen bytes at once where the
+  // buffer holds them.
+  if (fRunUnits.size() < avail + 18) fRunUnits.resize(avail + 18);
+  char16_t* const o = fRunUnits.data();
+  size_t k = 1, widened = 0;
+#if defined(__SSE2__)
+  if (avail >= 17) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 1));
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
+    // Signed: up to space catches every byte from 0x80 too.
+    const __m128i hit = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x21)), _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+    const int mask = _mm_movemask_epi8(hit);
+    k = mask ? 1 + static_cast<size_t>(__builtin_ctz(mask)) : 17;
+    widened = 16;
+  }
+#endif
+  while (k < avail && b[k] > 0x20 && b[k] < 0x80 && b[k] != u'>') ++k;
+  --k;
+  if (k == 0 || k + 2 >= avail || b[k + 1] != u'>' || b[k + 2] >= 0x80 || b[k + 2] == 0xD) return false;
+  // Every character from the "<" to the ">" is one byte wide and moves the line
+  // position by one.
+  CharDataInBuffer(Start, 1);
+  CharDataInBuffer(End, k);
+  for (size_t j = widened; j < k; ++j) o[j] = static_cast<char16_t>(b[1 + j]);
+  Out.append(o, k);
+  StepOverPlain<TUtf8Units>(b, k + 2, b[k + 2], 1);
+  fBufPos += k + 3;
+  fConsumed += static_cast<Int64>(k + 3);
+  return true;
+}
+
+bool TUtilsUCS4Reader::TakeStartTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End, bool& Empty) {
+#if defined(__SSE2__)
+  if (fFastNow != TUnicodeCodec::fpUtf8 || fNext.CodePoint != u'<') return false;
+  const uint8_t* b = Buffered();
+  const size_t avail = fBuffer.size() - fBufPos;
+  if (avail == 0 || b[0] < 0x20 || b[0] >= 0x80 || b[0] == u'!' || b[0] == u'/' || b[0] == u'?' || b[0] == u'>')
+    return false;
+  // The text up to "/" or ">" outside quoted values, sixteen bytes at a time; a
+  // control or non-ASCII byte on the way, or too few bytes left, is left to the
+  // careful way.
+  if (fRunUnits.size() < avail + 18) fRunUnits.resize(avail + 18);
+  char16_t* const o = fRunUnits.data();
+  uint32_t quote = 0;
+  TTagStops stops{&kTagStops, quote};
+  size_t e = 0;
+  for (;;) {
+    if (avail - e < 16) return false;
+    int at;
+    const size_t k = stops.TakeBytes16(b + e, o + e, at);
+    e += k;
+    if (k < 16) break;
+  }
+  size_t close = e;  // the ">"
+  if (b[e] == u'/') close = e + 1;
+  else if (b[e] != u'>') return false;
+  if (e == 0 || close + 1 >= avail || b[close] != u'>') return false;
+  // The character behind the ">", sound and whole in the buffer and no carriage return,
+  // becomes the next one.
+  const size_t behind = close + 1;
+  uint32_t c = b[behind], size = 1;
+  if (c >= 0x80) size = static_cast<uint32_t>(TUtf8Units::Decode(b, behind, avail, c));
+  if (size == 0 || c == 0xD) return false;
+  Empty = close > e;
+  Out.append(o, e);
+  CharDataInBuffer(Start, 0);
+  CharDataInBuffer(End, e - 1);
+  StepOverPlain<TUtf8Units>(b, behind, c, size);
+  fBufPos += behind + size;
+  fConsumed += static_cast<Int64>(behind + size);
+  return true;
+#else
+  return false;
+#endif
+}
+
 void TUtilsUCS4Reader::TakeTagRun(String& Out, uint32_t& Quote) {
   TTagStops stops{Quote == u'"' ? &kQuotStops : Quote == u'\'' ? &kAposStops : &kTagStops, Quote};
   TakeRunOf(stops, Out);
@@ -985,13 +1180,21 @@ void TUtilsUCS4Reader::Reset() {
   fPreviousState = psKept;
   fNextInvalid = false;
   if (fCodec) fCodec = fCodec->Fresh();
+  fFast = fCodec ? fCodec->FastPath() : TUnicodeCodec::fpNone;
+  Refast();
   ReadAhead();
 }
 
 void TUtilsUCS4Reader::SetEncoding(const String& name) {
   auto c = TEncodingRepository::CreateCodec(name);
   if (!c) throw EConvertError(u"Encoding not supported.");
-  fCodec = std::move(c);
+  UseCodec(std::move(c));
+}
+
+void TUtilsUCS4Reader::UseCodec(std::unique_ptr<TUnicodeCodec> C) {
+  fCodec = std::move(C);
+  fFast = fCodec->FastPath();
+  Refast();
 }
 
 // ---------------------------------------------------------------------------
@@ -1179,5 +1382,5 @@ void TXmlInputSource::ApplyDeclaredEncoding() {
   if (fCodec && fCodec->HasAlias(fXmlEncoding)) return;
   auto c = TEncodingRepository::CreateCodec(fXmlEncoding);
   if (!c) throw ENot_Supported_Err(u"Encoding not supported error.");
-  fCodec = std::move(c);
+  UseCodec(std::move(c));
 }

@@ -132,8 +132,7 @@ class TUtilsUCS4Reader : public TObject {
   void Next() {
     if (fBufPos < fBuffer.size()) {
       const uint8_t c = static_cast<uint8_t>(fBuffer[fBufPos]);
-      if (c < 0x80 && c != 0xD && fNext.CodePoint != UCS4_EOF && !fNextInvalid && !fHavePending &&
-          fCodec->FastPath() == TUnicodeCodec::fpUtf8) {
+      if (c < 0x80 && c != 0xD && fNext.CodePoint != UCS4_EOF && fFastNow == TUnicodeCodec::fpUtf8) {
         StepFromBuffer(c, 1);
         return;
       }
@@ -154,6 +153,17 @@ class TUtilsUCS4Reader : public TObject {
   // Takes holds no tab, line feed or carriage return. Meant for short runs (a name),
   // taken from the buffer in one step where it holds them and the character behind.
   void TakeAsciiRun(const TAsciiSet& Takes, String& Out);
+  // With "<" the next character: when the buffer of the reader's own UTF-8 holds "/",
+  // a name of printable ASCII characters other than ">", then ">" and an ASCII
+  // character other than a carriage return behind it, steps to that ">" as if one by
+  // one, the name appended to Out and its first and last characters' records given
+  // in Start and End; else false, with nothing done.
+  bool TakeEndTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End);
+  // The same for a start or empty-element tag (Empty tells which) whose text up to ">"
+  // or "/>" outside quoted values holds only printable ASCII characters and is found in
+  // whole sixteen-byte blocks of the buffer, the character behind it whole, sound and
+  // no carriage return: its text appended to Out, the reader stepped to the ">".
+  bool TakeStartTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End, bool& Empty);
   void Reset();
   void SetResetPosition(Int64 pos) { fResetPosition = pos; }
   String CodecName() const { return fCodec ? fCodec->Name() : String(); }
@@ -175,6 +185,8 @@ class TUtilsUCS4Reader : public TObject {
   bool fSkipBom = false;
 
   Int64 StreamOffset() const { return fConsumed; }  // bytes decoded behind the start point
+  // Decodes with C from here on.
+  void UseCodec(std::unique_ptr<TUnicodeCodec> C);
 
  private:
   // The state of the character read after the one r describes: c, of Size bytes (no
@@ -228,6 +240,14 @@ class TUtilsUCS4Reader : public TObject {
   // Next, when the character to read ahead decodes straight from the buffer (the
   // reader's own UTF-8 or UTF-16LE); false, with nothing done, when it needs the codec.
   bool StepInBuffer(TUnicodeCodec::TFastPath Fast);
+  // Steps over the next character and the characters of TUnits in b before Last (one
+  // unit each, none a tab or line feed, at least one), the one at Last, c of Size bytes,
+  // becoming the next; the read position is left to the caller.
+  template <class TUnits>
+  void StepOverPlain(const uint8_t* b, size_t Last, uint32_t c, uint32_t Size);
+  // The record of the buffered byte j behind the next character, all before it plain
+  // one-byte characters.
+  void CharDataInBuffer(TUtilsUCS4CharData& r, size_t j) const;
   // TakeRun and TakeTagRun, over the stops of either.
   template <class TStops>
   void TakeRunOf(TStops& Stops, String& Out);
@@ -244,9 +264,14 @@ class TUtilsUCS4Reader : public TObject {
   Int64 fConsumed = 0;  // bytes taken from the stream behind the skipped mark
   bool fHavePending = false;
   bool fNextInvalid = false;
+  // The codec's way straight from the buffer, and the same while neither a character
+  // waits behind a carriage return nor the next one failed to decode (else fpNone);
+  // Refast brings the second up to date after either changes.
+  TUnicodeCodec::TFastPath fFast = TUnicodeCodec::fpNone, fFastNow = TUnicodeCodec::fpNone;
+  void Refast() { fFastNow = fHavePending || fNextInvalid ? TUnicodeCodec::fpNone : fFast; }
 
   uint32_t fPendingCp = 0, fPendingSize = 0;
-  std::u16string fRunUnits;  // scratch of TakeBufferedRun
+  std::u16string fRunUnits;  // scratch of the runs and tags taken from the buffer
 };
 
 class TXmlSimpleInputSource : public TUtilsUCS4Reader {

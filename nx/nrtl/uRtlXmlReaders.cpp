@@ -154,7 +154,7 @@ void TXmlStandardDocReader::ParseTokens(TXmlDocTokenizer* T) {
         break;
       }
       case XML_START_TAG_TOKEN:
-        ParseStartTagToken(T, v, fTagName);
+        ParseStartTagToken(T, v, nullptr);
         break;
       case XML_START_OF_SOURCE_TOKEN:
       case XML_END_OF_SOURCE_TOKEN:
@@ -163,7 +163,7 @@ void TXmlStandardDocReader::ParseTokens(TXmlDocTokenizer* T) {
   }
 }
 
-void TXmlStandardDocReader::ParseStartTagToken(IDomLocator* Location, const String& Text, String& TagName) {
+void TXmlStandardDocReader::ParseStartTagToken(IDomLocator* Location, const String& Text, String* TagName) {
   const char16_t* const t = Text.data();
   const size_t n = Text.size();
   size_t i = 0;
@@ -177,9 +177,10 @@ void TXmlStandardDocReader::ParseStartTagToken(IDomLocator* Location, const Stri
   const bool tagProven = start && (i == n || IsXmlWhiteSpace(t[i]));
   if (!tagProven)
     while (i < n && !IsXmlWhiteSpace(t[i])) ++i;
-  TagName.assign(t, i);
+  if (TagName) TagName->assign(t, i);
+  // A lent signal comes with its texts empty: they are appended to.
   Send<TXmlStartElementSignal>(Location, [&](TXmlStartElementSignal& s) {
-    s.TagName = TagName;
+    s.TagName.append(t, i);
     s.NameProven = tagProven;
   });
   skipWs();
@@ -220,8 +221,8 @@ void TXmlStandardDocReader::ParseStartTagToken(IDomLocator* Location, const Stri
     StringView value(t + i, close - i);
     if (given(name)) return SendErrorNotification(ET_DOUBLE_ATTRIBUTE_NAME, Location, String(name));
     Send<TXmlAttributeSignal>(Location, [&](TXmlAttributeSignal& s) {
-      s.Name.assign(name);
-      s.Value.assign(value);
+      s.Name.append(name);
+      s.Value.append(value);
       s.DataType = AS_STRING_DATATYPE;
       s.Proven = nameProven && valueProven;
     });
@@ -232,8 +233,8 @@ void TXmlStandardDocReader::ParseStartTagToken(IDomLocator* Location, const Stri
 }
 
 void TXmlStandardDocReader::ParseEmptyElementTagToken(IDomLocator* Location, const String& Text) {
-  ParseStartTagToken(Location, Text, fTagName);
-  Send<TXmlEndElementSignal>(Location, [&](TXmlEndElementSignal& s) { s.TagName = fTagName; });
+  ParseStartTagToken(Location, Text, &fTagName);
+  Send<TXmlEndElementSignal>(Location, [&](TXmlEndElementSignal& s) { s.TagName.append(fTagName); });
 }
 
 void TXmlStandardDocReader::SendCharRefSignal(IDomLocator* Location, const String& Digits, bool Hex) {
@@ -265,7 +266,7 @@ void TXmlStandardDocReader::SendCharRefSignal(IDomLocator* Location, const Strin
     return;
   }
   Send<TXmlPCDATASignal>(Location, [&](TXmlPCDATASignal& s) {
-    s.Data = text;
+    s.Data.swap(text);
     s.CharRefGenerated = true;
   });
 }

@@ -105,7 +105,8 @@ class TXmlStandardDocReader : public TXmlCustomReader {
 
  protected:
   virtual void ParseTokens(TXmlDocTokenizer* Tokenizer);
-  virtual void ParseStartTagToken(IDomLocator* Location, const String& Text, String& TagName);
+  // TagName, when given, receives the tag's name too.
+  virtual void ParseStartTagToken(IDomLocator* Location, const String& Text, String* TagName);
   virtual void ParseEmptyElementTagToken(IDomLocator* Location, const String& Text);
   virtual void ParseDoctypeToken(IDomLocator* Location, const String& Text);
   virtual void SendCharRefSignal(IDomLocator* Location, const String& Digits, bool Hex);
@@ -114,5 +115,5 @@ class TXmlStandardDocReader : public TXmlCustomReader {
   bool Run(TXmlSimpleInputSource* InputSource, TXmlInputSource* DocSource);
   std::vector<StringView> fSeenNames;  // attribute names of the start tag being read
   std::unordered_set<StringView> fManyNames;  // the same once there are many
-  String fTagName;                     // name of the tag being read
+  String fTagName;                     // name of the empty-element tag being read
 };

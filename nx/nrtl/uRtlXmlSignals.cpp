@@ -115,11 +115,24 @@ bool IsXmlEntityValueText(StringView s) {
   return true;
 }
 
+namespace {
+// The ASCII units a value holds with no closer look: all but "&", "<" and the controls
+// other than tab, line feed and carriage return.
+struct TPlainValueUnits {
+  bool plain[128] = {};
+  constexpr TPlainValueUnits() {
+    for (int c = 0; c < 128; ++c) plain[c] = c >= 0x20 ? c != u'&' && c != u'<' : c == 0x9 || c == 0xA || c == 0xD;
+  }
+};
+constexpr TPlainValueUnits kPlainValueUnits;
+}  // namespace
+
 size_t PlainAttributeValueLength(const char16_t* p, size_t n, char16_t q) {
   size_t i = SkipUnitsOutside(p, n, u'&', u'<', q);
-  while (i < n && p[i] != q &&
-         (p[i] >= 0x20 ? p[i] != u'&' && p[i] != u'<' && p[i] <= 0xFFFD : p[i] == 0x9 || p[i] == 0xA || p[i] == 0xD))
-    ++i;
+  for (; i < n; ++i) {
+    const char16_t c = p[i];
+    if (c == q || (c < 128 ? !kPlainValueUnits.plain[c] : c > 0xFFFD)) break;
+  }
   return i;
 }
 

@@ -121,11 +121,24 @@ void TXmlDocTokenizer::Step() {
   fTokenStart = src.NextCharInfo();
   // Text that starts with a character read soundly is one run (a character that could
   // not be decoded is reached the careful way below, leaving the token's kind as it was).
-  if (const uint32_t n = Nxt(); n != u'<' && n != u'&' && n <= 0x10FFFF) {
+  const uint32_t first = Nxt();
+  if (first != u'<' && first != u'&' && first <= 0x10FFFF) {
     fTokenType = XML_PCDATA_TOKEN;
     TakeRun(kTextStops);
     fTokenEnd = src.CurrentCharInfo();
     return;
+  }
+  // A tag of plain ASCII characters, read in one step.
+  if (first == u'<') {
+    if (fInputSource->TakeEndTag(fTokenValue, fTokenStart, fTokenEnd)) {
+      fTokenType = XML_END_TAG_TOKEN;
+      return;
+    }
+    bool empty;
+    if (fInputSource->TakeStartTag(fTokenValue, fTokenStart, fTokenEnd, empty)) {
+      fTokenType = empty ? XML_EMPTY_ELEMENT_TAG_TOKEN : XML_START_TAG_TOKEN;
+      return;
+    }
   }
   Advance();  // raises when the character could not be decoded
   uint32_t c = Cur();

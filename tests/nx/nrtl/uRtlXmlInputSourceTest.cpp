@@ -645,19 +645,157 @@ TEST(XmlInputSource, TagRunsReadLikeSingleCharacters) {
       "bad=\"ok \xC3(\">",
       "=\"'\"'\"'>",
   };
+  std::vector<std::string> more(std::begin(tags), std::end(tags));
+  // Marks, stops and characters that need a closer look at every place of a
+  // sixteen-byte block and across two: "/" and ">" inside values, the other mark inside
+  // a value, tabs, line ends and characters of several bytes inside and outside them,
+  // and a mark as the last byte of the text (the run ending right behind it).
+  for (int n = 0; n <= 17; ++n) {
+    const std::string a(n, 'a'), z(17 - n, 'z');
+    more.push_back(a + " b=\"x/>y'\" c='p\"q>'\td=\"\t\xC5\xBE\r\n\"\ne='" + z + "'/>tail");
+    more.push_back(a + "=\"" + z + "\"\r\nb='" + a + "'" + z + ">");
+    more.push_back(a + "='" + z + "'");
+    more.push_back(a + "=\"" + z + "\xF0\x9F\x98\x80\"x\x01y\"\x7F/\"" + a + "\"");
+  }
   const std::pair<std::string, uint32_t> starts[] = {{"", 0}, {"inside\" a=\"1\">", u'"'}, {"in'x='y'/>", u'\''}};
-  for (const std::string& tag : tags) {
+  for (const std::string& tag : more) {
     for (const auto& [head, quote] : starts) {
       const std::string in = head + tag;
       std::string wide;
       for (char16_t u : Utf8ToString(in)) wide += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
-      for (Integer buf : {0, 1, 2, 3, 5, 7, 4096}) {
+      for (Integer buf : {0, 1, 2, 3, 5, 7, 16, 17, 31, 4096}) {
         SCOPED_TRACE(in + " / buffer " + std::to_string(buf));
         EXPECT_EQ(ReadTagText(in, u"UTF-8", buf, quote, true), ReadTagText(in, u"UTF-8", buf, quote, false));
         if (in.find('\xC3') == std::string::npos) {
           EXPECT_EQ(ReadTagText(wide, u"UTF-16LE", buf, quote, true),
                     ReadTagText(wide, u"UTF-16LE", buf, quote, false));
         }
+      }
+    }
+  }
+}
+
+// Reads up to the first "<" one character at a time, then the tag there in one step
+// (or one character at a time, as the tokenizer does), then the rest one by one: the
+// tag's kind and text, the records of the text's ends and the reader's state after
+// each step. A tag not taken in one step must leave the reader as it was.
+std::vector<std::string> ReadTag(const std::string& bytes, Integer bufSize, bool quick) {
+  std::istringstream in(bytes);
+  TUtilsUCS4Reader r(&in, bufSize, u"UTF-8", 0, 0, 0, 0, 1);
+  auto record = [](const TUtilsUCS4CharData& d) {
+    return std::to_string(d.ByteCount) + "," + std::to_string(d.CharCount) + "," + std::to_string(d.CharsInLine) +
+           "," + std::to_string(d.CodePoint) + "," + std::to_string(d.Line) + "," + std::to_string(d.Size) + "," +
+           std::to_string(d.TabsInLine) + ";";
+  };
+  while (r.NextChar() != u'<') r.Next();
+  String text;
+  TUtilsUCS4CharData start, end;
+  std::string kind;
+  if (quick) {
+    const std::string before = ReaderState(r);
+    bool empty = false;
+    if (r.TakeEndTag(text, start, end)) kind = "end";
+    else if (r.TakeStartTag(text, start, end, empty)) kind = empty ? "empty" : "start";
+    else return {"declined", before == ReaderState(r) && text.empty() ? "" : "moved"};
+  } else {
+    r.Next();
+    kind = r.NextChar() == u'/' ? "end" : "start";
+    if (kind == "end") r.Next();
+    start = r.NextCharInfo();
+    uint32_t quote = 0;
+    for (uint32_t n = r.NextChar(); n != UCS4_EOF && (kind == "end" ? n != u'>' : quote != 0 || (n != u'>' && n != u'/'));
+         n = r.NextChar()) {
+      r.Next();
+      AppendCodePoint(text, n);
+      if (kind == "start" && quote == 0 && (n == u'"' || n == u'\'')) quote = n;
+      else if (n == quote) quote = 0;
+    }
+    end = r.CurrentCharInfo();
+    if (r.NextChar() == u'/') {
+      kind = "empty";
+      r.Next();
+    }
+    r.Next();
+  }
+  std::vector<std::string> steps = {kind + "|" + StringToUtf8(text) + "|" + record(start) + record(end) + ReaderState(r)};
+  while (r.NextChar() != UCS4_EOF) {
+    r.Next();
+    steps.push_back(ReaderState(r));
+  }
+  return steps;
+}
+
+// A tag of plain ASCII characters read in one step leaves the same text, records and
+// state as reading it character by character. One that needs a closer look is
+// declined, the reader untouched: white space other than spaces, controls or
+// characters of several bytes in it, "/" outside values without ">", no name, a
+// carriage return or the end right behind it, markup that is no tag, and (for start
+// tags) fewer than sixteen bytes left in the buffer.
+TEST(XmlInputSource, TagsReadLikeSingleCharacters) {
+  const std::pair<std::string, bool> cases[] = {
+      {"</a>x", true},
+      {"\n\t</name-1.x:y>\n<", true},
+      {"</ab>\t", true},
+      {"\xC5\xBE\xF0\x9F\x98\x80</zz>y", true},
+      {"</a/b>\n", true},
+      {"</a<b>&", true},
+      {"</\x7F>x", true},
+      {"</a>>", true},
+      {"</a></b>", true},
+      {"</abc>\r\n", false},
+      {"</a>\xC3\xA9", false},
+      {"</a>", false},
+      {"</a >x", false},
+      {"</a\t>x", false},
+      {"</>x", false},
+      {"</a\x01b>x", false},
+      {"</\xC3\xA9>x", false},
+      {"</abc", false},
+      {"</abc\xC3\xA9" "d>and some more text", false},
+      {"</abcdefgh >and some more text", false},
+      {"</abcdefghijklmnop\x01q>and more text", false},
+      {"</ab\x7F" "cdefghijklmnopqrstu>and more text", true},
+      {"</abcdefghijklmno>\xC3\xA9 and more text", false},
+      {"<row a=\"1\" b='x/>y' c=\"p'q>\">tail\n", true},
+      {"\n  <row a=\"1\" b='2'/>\n tail text", true},
+      {"<r a='1'        >\xC3\xA9 and more", true},
+      {"<r a='1'        >\xF0\x9F\x98\x80 and more", true},
+      {"<r a='1'          >\n\t and more text", true},
+      {"<\x7F a=\"1\"          >x and more text", true},
+      {"< r='1'                 >x and more text", true},
+      {"<r a='1'          >\r\n", false},
+      {"<r a='1'          >\xC3(", false},
+      {"<r a='1'          >", false},
+      {"<r\ta='1'          >x", false},
+      {"<r a='1'\n          >x", false},
+      {"<r a='\xC3\xA9'          >x", false},
+      {"<r a='1' / >              x", false},
+      {"<r a='1'          /", false},
+      {"<!-- comment ------------>x", false},
+      {"<?pi ------------------?>x", false},
+      {"<>                   x", false},
+      {"<r a='1'>x", false},
+      {"<r a='never closed >                 ", false},
+  };
+  std::vector<std::pair<std::string, bool>> all(std::begin(cases), std::end(cases));
+  // Names and values of every length up to forty behind texts of several lengths, so
+  // that the buffer's end and the blocks' ends fall at every place of the tag.
+  for (int n = 1; n <= 20; ++n)
+    for (int lead = 0; lead <= 3; ++lead) all.push_back({std::string(lead, '\t') + "</" + std::string(n, 'n') + ">.\n", true});
+  for (int n = 0; n <= 40; ++n) {
+    all.push_back({"<" + std::string(n % 7 + 1, 'e') + " a=\"" + std::string(n, 'v') + "\">.tail of sixteen bytes", true});
+    all.push_back({"\t<e a='" + std::string(n, '>') + "' b=\"/\"/>\n" + std::string(16, 't'), true});
+  }
+  for (const auto& [in, taken] : all) {
+    for (Integer buf : {0, 1, 2, 3, 5, 7, 16, 17, 31, 64, 4096}) {
+      SCOPED_TRACE(in + " / buffer " + std::to_string(buf));
+      const auto quick = ReadTag(in, buf, true);
+      if (quick[0] == "declined") {
+        EXPECT_EQ(quick[1], "");
+        EXPECT_FALSE(taken && buf == 4096);
+      } else {
+        EXPECT_TRUE(taken);
+        EXPECT_EQ(quick, ReadTag(in, buf, false));
       }
     }
   }
@@ -694,6 +832,11 @@ TEST(XmlInputSource, RunsReadLikeSingleCharacters) {
                                    "ab\xF0\x9F\x98\x80\xC3\xA9\xF0\x9F\x98\x80\xE2\x82\xAC\xF0\x9F\x98\x80\xC3\xA9<"};
   for (int n = 1; n <= 5; ++n)
     for (const char* tail : {"\n", "\t", "\xC3\xA9", "\n\t"}) more.push_back(std::string(n, 'x') + tail + "<" + tail);
+  // Plain ASCII runs of every length up to five behind a line feed, a tab and a
+  // character of several bytes that starts them, ending at a stop, a line feed or a tab.
+  for (int n = 1; n <= 5; ++n)
+    for (const char* head : {"\n", "\t", "\xC5\xBE", "\xF0\x9F\x98\x80"})
+      for (const char* end : {"<", "\n<", "\t<", " >"}) more.push_back(head + std::string(n, 'y') + end + "z");
   // The character before the run's last two is worked out from them only when asked
   // for: a line feed, a tab, a two- and a four-byte character there, before a plain
   // character, a tab and a non-ASCII one.

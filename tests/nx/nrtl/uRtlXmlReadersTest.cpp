@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "XmlParseSupport.h"
 #include "tests/nx/nrtl/DomTestSupport.h"
 
@@ -74,6 +76,67 @@ TEST(XmlStandardDocReader, AttributesAsWritten) {
 
   ReaderRun unclosed(u"<a x='1/>");
   EXPECT_TRUE(unclosed.r.Has(ET_MISSING_QUOTATION_MARK) || unclosed.r.Has(ET_UNCLOSED_ELEMENT));
+}
+
+// The signals of a document read from UTF-8 bytes with a buffer of the given size
+// (or, with no bytes, from the text itself): kinds, names, values, what the reader
+// proved, and places (bytes too when Bytes is set).
+std::vector<std::string> SignalsOf(const String& text, Integer bufSize, bool fromUtf8, bool bytes) {
+  RecordingImpl r;
+  r.policy = RecordingImpl::Policy::AlwaysGoOn;
+  TComponent owner{nullptr};
+  auto* reader = new TXmlStandardDocReader(&owner);
+  auto* log = new TSignalLog(&owner);
+  reader->SetDOMImpl(r.impl.get());
+  reader->SetNextHandler(log);
+  std::istringstream in(StringToUtf8(text));
+  std::unique_ptr<TXmlInputSource> src = fromUtf8
+      ? std::make_unique<TXmlInputSource>(&in, String(), u"urn:doc", bufSize, u"UTF-8", false)
+      : std::make_unique<TXmlInputSource>(text, String(), u"urn:doc", bufSize, false);
+  reader->Parse(src.get());
+  std::vector<std::string> out;
+  for (auto& sig : log->signals) {
+    std::string d;
+    if (auto* t = dynamic_cast<TXmlStartElementSignal*>(sig.get()))
+      d = "start " + StringToUtf8(t->TagName) + (t->NameProven ? " proven" : "");
+    else if (auto* a = dynamic_cast<TXmlAttributeSignal*>(sig.get()))
+      d = "attr " + StringToUtf8(a->Name) + "=" + StringToUtf8(a->Value) + (a->Proven ? " proven" : "");
+    else if (auto* e = dynamic_cast<TXmlEndElementSignal*>(sig.get()))
+      d = "end " + StringToUtf8(e->TagName);
+    else if (auto* x = dynamic_cast<TXmlPCDATASignal*>(sig.get()))
+      d = "text " + StringToUtf8(x->Data);
+    else if (auto* n = dynamic_cast<TXmlEntityRefSignal*>(sig.get()))
+      d = "ref " + StringToUtf8(n->EntityName);
+    else
+      continue;
+    for (Int64 v : {sig->StartCharNumber(), sig->StartColumnNumber(), sig->StartLineNumber(), sig->StartTabsInLine(),
+                    sig->EndCharNumber(), sig->EndColumnNumber(), sig->EndLineNumber(), sig->EndTabsInLine()})
+      d += " " + std::to_string(v);
+    if (bytes) d += " " + std::to_string(sig->StartByteNumber()) + " " + std::to_string(sig->EndByteNumber());
+    out.push_back(d);
+  }
+  for (size_t i = 0; i < r.errors.size(); ++i) out.push_back("error " + std::to_string(r.errors[i]));
+  return out;
+}
+
+// Tags and texts taken in one step from a buffer of UTF-8 give the same signals, proofs,
+// places and errors as those read character by character (a buffer of one byte) and
+// as the same document read from its text.
+TEST(XmlStandardDocReader, SignalsAlikeHoweverRead) {
+  const String docs[] = {
+      u"<order Type=\"L\" Date=\"20261212\">\n  <row No=\"1\" Amount=\"10.00\" Note='a \"quoted\" /> mark'>\n"
+      u"    <account Iban=\"SK89 1100 0000 0026\" Bank=\"1100\"/>\n    <name>Dod\u00E1vate\u013E \u010D. 1 &amp; syn</name>\n"
+      u"    <message>\u00DAhrada &lt;splatn\u00E1&gt; do 31.12.</message>\n  </row>\n</order>\n",
+      u"<a-very-long-element-name x=\"1\"><b y='2' z=\"3\"/>text of the element</a-very-long-element-name>tail",
+      u"<r a='1' a='2' b=\"x&amp;y\" c=\"x<y\">t</r><r\ta='1'>\t</r ><r a='1'/ >x</r>",
+      u"<r 1a='1' b:c='2' d=\"\u00E9\"  >text\u00E9</r><\u00E9l\u00E9ment attribute='value'>x</\u00E9l\u00E9ment>",
+  };
+  for (const String& doc : docs) {
+    SCOPED_TRACE(StringToUtf8(doc));
+    const auto quick = SignalsOf(doc, 4096, true, true);
+    EXPECT_EQ(quick, SignalsOf(doc, 1, true, true));
+    EXPECT_EQ(SignalsOf(doc, 4096, true, false), SignalsOf(doc, 4096, false, false));
+  }
 }
 
 TEST(XmlStandardDocReader, ProcessingInstructionsAndEntities) {

@@ -175,6 +175,11 @@ TEST(XmlDocTokenizer, PlacesAlikeWhateverTheBuffer) {
       "<a>&amp;\xC3(",
       "<\r\n",
       "\r\n<a\r\nb='\r'/>\r&amp;\r</a\r>\r",
+      "</a></b>\n</c>\t</d>\xC3\xA9</e>\r\n</f >x</>y</g\x01>z</h/>\n</i>",
+      "<a>x</a>",
+      "<a>x</a>\n",
+      "<row a=\"1\" b='x/>y' c=\"p'q>\">t</row>\n<row a=\"1\" b='2'/>\r\n<row  x='1' y=\"2\"  >\xC3\xA9</row>"
+      "<row x='1'\ty='2'>\t<row x='\xC3\xA9' y='2'/><row x='1' / ><row x='never closed  >",
   };
   for (const std::string& doc : docs) {
     const bool sound = doc.find("\xC3(") == std::string::npos && doc.back() != '\xC3';
