@@ -56,8 +56,10 @@ struct TDomNameTable::TImpl {
   // The keys view the records' own strings, which never change.
   std::unordered_map<TKey, std::unique_ptr<TDomName>, THash, TEqual> names;
   // The records found or added last, in a small table of slots picked by a cheap
-  // hash: a document uses few names over and over. Records are never removed before
-  // the table goes, so a slot never points to a freed one.
+  // hash: a document uses few names over and over. The slots go in pairs, so that two
+  // names of the same hash both stay (a third replaces the one met less lately).
+  // Records are never removed before the table goes, so a slot never points to a
+  // freed one.
   struct TRecent {
     const TDomName* name = nullptr;
     TKind kind = nkElement;
@@ -65,18 +67,33 @@ struct TDomNameTable::TImpl {
   static constexpr size_t kRecentSlots = 64;
   TRecent recent[kRecentSlots];
   // Names come in the same order again and again (an element, its attributes, its
-  // first child): the slot found after each slot last time is tried first.
+  // first child): the two slots found after each slot lately are tried first, the
+  // later one first (a name is followed by one of two names often: an element by its
+  // first attribute or its first child, the last of a run of like elements by the
+  // next sibling).
   uint8_t follower[kRecentSlots] = {};
+  uint8_t earlierFollower[kRecentSlots] = {};
   uint8_t lastSlot = 0;
-  static bool Holds(const TRecent& r, TKind kind, StringView namespaceURI, StringView qualifiedName);
-  static size_t RecentSlot(TKind kind, StringView namespaceURI, StringView qualifiedName) {
+  [[gnu::always_inline]] static inline bool Holds(const TRecent& r, TKind kind, StringView namespaceURI,
+                                                  StringView qualifiedName);
+  // The first slot of the pair for the name.
+  static size_t RecentPair(TKind kind, StringView namespaceURI, StringView qualifiedName) {
     size_t h = qualifiedName.size() * 8 + kind;
     if (!qualifiedName.empty())
       h = ((h * 31 + qualifiedName.front()) * 31 + qualifiedName[qualifiedName.size() / 2]) * 31 +
           qualifiedName.back();
     h = h * 31 + namespaceURI.size();
-    return (h ^ (h >> 6) ^ (h >> 12)) & (kRecentSlots - 1);
+    return (h ^ (h >> 6) ^ (h >> 12)) & (kRecentSlots - 2);
   }
+  // The slot of the pair that a record not in it takes: an empty one, else the one
+  // not used last.
+  uint8_t SlotToFill(size_t pair) const {
+    if (!recent[pair].name) return static_cast<uint8_t>(pair);
+    if (!recent[pair + 1].name) return static_cast<uint8_t>(pair + 1);
+    return static_cast<uint8_t>(lastUsedOfPair[pair / 2] == 0 ? pair + 1 : pair);
+  }
+  void Used(uint8_t slot) { lastUsedOfPair[slot / 2] = slot & 1; }
+  uint8_t lastUsedOfPair[kRecentSlots / 2] = {};
 };
 
 TDomNameTable::TDomNameTable() : fImpl(std::make_unique<TImpl>()) {}
@@ -107,8 +124,8 @@ namespace {
 }
 }  // namespace
 
-inline bool TDomNameTable::TImpl::Holds(const TRecent& r, TKind kind, StringView namespaceURI,
-                                        StringView qualifiedName) {
+[[gnu::always_inline]] inline bool TDomNameTable::TImpl::Holds(const TRecent& r, TKind kind,
+                                                               StringView namespaceURI, StringView qualifiedName) {
   return r.name && r.kind == kind && SameText(r.name->nodeName, qualifiedName) &&
          SameText(r.name->namespaceURI, namespaceURI);
 }
@@ -125,22 +142,36 @@ const TDomName* TDomNameTable::Find(TKind kind, StringView namespaceURI, StringV
 
 const TDomName* TDomNameTable::FindElsewhere(TKind kind, StringView namespaceURI, StringView qualifiedName) const {
   TImpl& t = *fImpl;
-  const auto slot = static_cast<uint8_t>(TImpl::RecentSlot(kind, namespaceURI, qualifiedName));
-  TImpl::TRecent& r = t.recent[slot];
-  if (!TImpl::Holds(r, kind, namespaceURI, qualifiedName)) {
-    auto it = t.names.find(TImpl::TKey{kind, namespaceURI, qualifiedName});
-    if (it == t.names.end()) return nullptr;
-    r = {it->second.get(), kind};
+  const uint8_t earlier = t.earlierFollower[t.lastSlot];
+  if (TImpl::Holds(t.recent[earlier], kind, namespaceURI, qualifiedName)) {
+    t.lastSlot = earlier;
+    return t.recent[earlier].name;
   }
+  const size_t pair = TImpl::RecentPair(kind, namespaceURI, qualifiedName);
+  uint8_t slot = static_cast<uint8_t>(pair);
+  if (!TImpl::Holds(t.recent[slot], kind, namespaceURI, qualifiedName)) {
+    ++slot;
+    if (!TImpl::Holds(t.recent[slot], kind, namespaceURI, qualifiedName)) {
+      auto it = t.names.find(TImpl::TKey{kind, namespaceURI, qualifiedName});
+      if (it == t.names.end()) return nullptr;
+      slot = t.SlotToFill(pair);
+      t.recent[slot] = {it->second.get(), kind};
+    }
+  }
+  t.Used(slot);
+  t.earlierFollower[t.lastSlot] = t.follower[t.lastSlot];
   t.follower[t.lastSlot] = slot;
   t.lastSlot = slot;
-  return r.name;
+  return t.recent[slot].name;
 }
 
 const TDomName* TDomNameTable::Add(TKind kind, std::unique_ptr<TDomName> name) {
   const TDomName* r = name.get();
   if (!fImpl->names.emplace(TImpl::TKey{kind, r->namespaceURI, r->nodeName}, std::move(name)).second) return r;
-  fImpl->recent[TImpl::RecentSlot(kind, r->namespaceURI, r->nodeName)] = {r, kind};
+  TImpl& t = *fImpl;
+  const uint8_t slot = t.SlotToFill(TImpl::RecentPair(kind, r->namespaceURI, r->nodeName));
+  t.recent[slot] = {r, kind};
+  t.Used(slot);
   return r;
 }
 

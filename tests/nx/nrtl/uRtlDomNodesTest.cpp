@@ -1265,4 +1265,35 @@ TEST_F(DomNodes, NameTableTellsKindsAndNamespacesApartInRepeatedRuns) {
   EXPECT_EQ(table.Find(TDomNameTable::nkAttrNS, u"w", u"a"), nullptr);
 }
 
+TEST_F(DomNodes, NameTableFindsEachRecordAmongManyNamesInChangingOrders) {
+  // More names than the table keeps at hand (so that names share places and push each
+  // other out), met in orders where a name is followed by one of two or more others:
+  // every lookup must still give the record of that very name.
+  TDomNameTable table;
+  auto kindOf = [](size_t i) { return i % 2 ? TDomNameTable::nkAttr : TDomNameTable::nkElement; };
+  std::vector<String> names;
+  for (int i = 0; i < 150; ++i) names.push_back(u"n" + IntToStr(i % 3 == 0 ? i * 7919 : i));
+  std::vector<const TDomName*> records;
+  for (const String& n : names) {
+    auto r = std::make_unique<TDomName>();
+    r->nodeName = n;
+    records.push_back(table.Add(kindOf(records.size()), std::move(r)));
+  }
+  const std::vector<std::vector<size_t>> runs = {
+      {0, 1, 2, 1, 2, 1, 3, 0, 1, 2, 1, 3},          // one name followed by two others in turn
+      {5, 6, 7, 5, 8, 5, 9, 5, 6, 5, 7, 5, 8},       // one name followed by four others
+      {10, 11, 12, 13, 14, 15, 16, 17, 10, 11, 12},  // a longer run repeated
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& run : runs)
+      for (size_t i : run) EXPECT_EQ(table.Find(kindOf(i), u"", names[i]), records[i]) << i;
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(table.Find(kindOf(i), u"", names[i]), records[i]) << i;
+    for (size_t i = names.size(); i-- > 0;) {
+      EXPECT_EQ(table.Find(kindOf(i), u"", names[i]), records[i]) << i;
+      // The same spelling as the other kind was never added.
+      EXPECT_EQ(table.Find(kindOf(i + 1), u"", names[i]), nullptr) << i;
+    }
+  }
+}
+
 }  // namespace
