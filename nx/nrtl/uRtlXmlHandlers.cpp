@@ -278,6 +278,14 @@ void TXmlWFTestHandler::AddDefaultAttributes() {
   }
 }
 
+inline void TXmlWFTestHandler::CheckAndPassOn(TXmlSignal* Signal) {
+  TXmlErrorType kind;
+  String flaw, clue;
+  Signal->CheckWellformedness(kind, flaw, clue);
+  if (kind != ET_NONE) return SendErrorNotification(Signal->Reader(), kind, Signal, flaw, clue);
+  PassOn(Signal);
+}
+
 void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
   // The pieces read most, inside the root element of a document with no start tag
   // waiting for its defaults: text, and attributes with no reference to expand, need
@@ -318,13 +326,6 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
   ProcessInGeneral(Signal);
 }
 
-void TXmlWFTestHandler::CheckAndPassOn(TXmlSignal* Signal) {
-  TXmlErrorType kind;
-  String flaw, clue;
-  Signal->CheckWellformedness(kind, flaw, clue);
-  if (kind != ET_NONE) return SendErrorNotification(Signal->Reader(), kind, Signal, flaw, clue);
-  PassOn(Signal);
-}
 
 void TXmlWFTestHandler::ProcessInGeneral(TXmlSignal* Signal) {
   TXmlErrorType kind = ET_NONE;

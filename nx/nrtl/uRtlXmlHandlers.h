@@ -51,7 +51,7 @@ class TXmlWFTestHandler : public TXmlForwardingHandler {
  private:
   bool StandaloneRulesApply() const;
   // Text or an attribute that needs its own check only.
-  void CheckAndPassOn(TXmlSignal* Signal);
+  [[gnu::always_inline]] inline void CheckAndPassOn(TXmlSignal* Signal);
   // Everything the short ways of ProcessSignal leave (kept apart so that those stay
   // short).
   __attribute__((noinline)) void ProcessInGeneral(TXmlSignal* Signal);
@@ -83,9 +83,16 @@ class TXmlWFTestHandler : public TXmlForwardingHandler {
              (b.empty() || std::memcmp(b.data(), Name.data(), b.size() * sizeof(char16_t)) == 0);
     }
     void push_back(const String& Name) {
-      const size_t used = Used(), end = used + Name.size();
+      const size_t n = Name.size(), used = Used(), end = used + n;
       if (end > fCapacity) Grow(end);
-      if (!Name.empty()) std::memcpy(fChars.get() + used, Name.data(), Name.size() * sizeof(char16_t));
+      // Names are mostly short: those are copied here rather than by a library call.
+      char16_t* to = fChars.get() + used;
+      const char16_t* from = Name.data();
+      if (n <= kShortName) {
+        for (size_t i = 0; i < n; ++i) to[i] = from[i];
+      } else {
+        std::memcpy(to, from, n * sizeof(char16_t));
+      }
       fEnds.push_back(end);
     }
     void pop_back() { fEnds.pop_back(); }
@@ -96,6 +103,7 @@ class TXmlWFTestHandler : public TXmlForwardingHandler {
     void clear() { fEnds.clear(); }
 
    private:
+    static constexpr size_t kShortName = 16;
     size_t Used() const { return fEnds.empty() ? 0 : fEnds.back(); }
     StringView Back() const {
       const size_t begin = fEnds.size() > 1 ? fEnds[fEnds.size() - 2] : 0;
