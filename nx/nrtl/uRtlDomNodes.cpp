@@ -167,7 +167,9 @@ const TDomName* TDomNameTable::FindElsewhere(TKind kind, StringView namespaceURI
 
 const TDomName* TDomNameTable::Add(TKind kind, std::unique_ptr<TDomName> name) {
   const TDomName* r = name.get();
-  if (!fImpl->names.emplace(TImpl::TKey{kind, r->namespaceURI, r->nodeName}, std::move(name)).second) return r;
+  // A name the table has already keeps its record (the one given is dropped).
+  auto [at, added] = fImpl->names.emplace(TImpl::TKey{kind, r->namespaceURI, r->nodeName}, std::move(name));
+  if (!added) return at->second.get();
   TImpl& t = *fImpl;
   const uint8_t slot = t.SlotToFill(TImpl::RecentPair(kind, r->namespaceURI, r->nodeName));
   t.recent[slot] = {r, kind};

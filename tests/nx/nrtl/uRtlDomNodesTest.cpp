@@ -1263,6 +1263,12 @@ TEST_F(DomNodes, NameTableTellsKindsAndNamespacesApartInRepeatedRuns) {
   }
   EXPECT_EQ(table.Find(TDomNameTable::nkAttr, u"", u"b"), nullptr);
   EXPECT_EQ(table.Find(TDomNameTable::nkAttrNS, u"w", u"a"), nullptr);
+  // A second record of a name the table has is dropped: the first one answers.
+  auto again = std::make_unique<TDomName>();
+  again->nodeName = u"ab";
+  EXPECT_EQ(table.Add(TDomNameTable::nkElement, std::move(again)), records[4]);
+  EXPECT_EQ(records[4]->nodeName, u"ab");
+  EXPECT_EQ(table.Find(TDomNameTable::nkElement, u"", u"ab"), records[4]);
 }
 
 TEST_F(DomNodes, NameTableFindsEachRecordAmongManyNamesInChangingOrders) {
