@@ -1117,11 +1117,9 @@ void TUtilsUCS4Reader::TakeAsciiRun(const TAsciiSet& Takes, String& Out) {
   }
 }
 
-bool TUtilsUCS4Reader::TakeEndTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End) {
-  if (fFastNow != TUnicodeCodec::fpUtf8 || fNext.CodePoint != u'<') return false;
+bool TUtilsUCS4Reader::TakeBufferedEndTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End) {
   const uint8_t* b = Buffered();
   const size_t avail = fBuffer.size() - fBufPos;
-  if (avail < 4 || b[0] != u'/') return false;
   // b[1] up to b[k]: the name; b[k + 1]: ">"; b[k + 2]: the new next character. The
   // name is widened into the scratch as it is scanned, sixteen bytes at once where the
   // buffer holds them.
