@@ -50,8 +50,8 @@ bool IsXmlTextOf(StringView s) {
     if (n >= 8) {
       const size_t at = n - i >= 8 ? i : n - 8;
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-      unsigned mask = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(0x20)), _mm_cmpeq_epi16(v, _mm_set1_epi16(u'>')))));
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(0x20)), _mm_cmpeq_epi16(v, _mm_set1_epi16(u'>')))));
       mask &= ~0u << (2 * (i - at));
       if (!mask) {
         i = at + 8;

@@ -851,8 +851,8 @@ TEST(XmlInputSource, RunsReadLikeSingleCharacters) {
   // one that does not decode among them and one whose bytes the stop cuts short.
   for (const char* w : {"\xC5\xBE", "\xE6\x9D\xB1", "\xF0\x9F\x98\x80"}) {
     const std::string c = w;
-    for (const std::string& run : {"a" + c, "ab" + c, "a" + c + "b", "a" + c + c, c + "b" + c + c + "b", "a" + c + "\xC3(b",
-                                   "ab" + c.substr(0, c.size() - 1)})
+    for (const std::string& run : {"a" + c, "ab" + c, "a" + c + "b", "a" + c + c, c + "b" + c + c + "b",
+                                   "a" + c + "\xC3(b", "ab" + c.substr(0, c.size() - 1)})
       for (const char* stop : {"<", "&", "\n<", "\r\n<"}) more.push_back(run + stop + c);
     for (int n = 0; n <= 17; ++n)
       more.push_back(std::string(n, 'a') + c + std::string(17 - n, 'b') + c + c + std::string(n, 'd') + "<");
