@@ -991,8 +991,9 @@ void TUtilsUCS4Reader::TakeRunOf(TStops& Stops, String& Out) {
 
 void TUtilsUCS4Reader::TakeRun(const TAsciiSet& Stops, String& Out) {
 #if defined(__SSE2__)
-  // The commonest run first: plain ASCII characters of the reader's own UTF-8 behind the
-  // next character up to a stop, all in the buffer.
+  // The commonest run first: characters of the reader's own UTF-8 behind the next one
+  // up to a stop, all in the buffer, none a tab, line feed or carriage return; plain
+  // ASCII sixteen bytes at a time, the others decoded on the way.
   if (const uint32_t n = fNext.CodePoint;
       fFastNow == TUnicodeCodec::fpUtf8 && n < 0x10000 && !Stops.Has(n) && Stops.LanesHoldStops()) {
     const uint8_t* b = Buffered();
@@ -1000,19 +1001,68 @@ void TUtilsUCS4Reader::TakeRun(const TAsciiSet& Stops, String& Out) {
     if (fRunUnits.size() < avail + 18) fRunUnits.resize(avail + 18);
     char16_t* const o = fRunUnits.data();
     o[0] = static_cast<char16_t>(n);
-    size_t i = 0;
-    while (avail - i >= 16) {
-      const size_t k = PlainBytes16(Stops, b + i, o + 1 + i);
-      i += k;
-      if (k < 16) break;
+    size_t i = 0, u = 1, m = 0;  // bytes scanned, units written, characters taken
+    for (;;) {
+      const size_t s = i;
+      while (avail - i >= 16) {
+        const size_t k = PlainBytes16(Stops, b + i, o + u + (i - s));
+        i += k;
+        if (k < 16) break;
+      }
+      while (i < avail && Stops.RunClass(b[i]) == TAsciiSet::rcPlain) {
+        o[u + (i - s)] = b[i];
+        ++i;
+      }
+      u += i - s;
+      m += i - s;
+      uint32_t cp;
+      size_t len;
+      if (i == avail || b[i] < 0x80 || (len = TUtf8Units::Decode(b, i, avail, cp)) == 0) break;
+      if (cp < 0x10000) {
+        o[u++] = static_cast<char16_t>(cp);
+      } else {
+        o[u++] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+        o[u++] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      }
+      i += len;
+      ++m;
     }
-    while (i < avail && Stops.RunClass(b[i]) == TAsciiSet::rcPlain) {
-      o[1 + i] = b[i];
-      ++i;
-    }
-    if (i > 0 && i < avail && Stops.RunClass(b[i]) == TAsciiSet::rcStop) {
-      Out.append(o, i + 1);
-      StepOverPlain<TUtf8Units>(b, i, b[i], 1);
+    if (m > 0 && i < avail && Stops.RunClass(b[i]) == TAsciiSet::rcStop) {
+      Out.append(o, u);
+      if (m == i) {
+        StepOverPlain<TUtf8Units>(b, i, b[i], 1);
+      } else {
+        // The last character taken becomes the current one, the one before it the
+        // previous one (worked out when asked for); every character moved the line
+        // position by one.
+        auto at = [&](size_t end, uint32_t& c, uint32_t& size) {
+          size_t start = end - 1;
+          while (TUtf8Units::Trail(b[start])) --start;
+          c = b[start];
+          if (c >= 0x80) TUtf8Units::Decode(b, start, avail, c);
+          size = static_cast<uint32_t>(end - start);
+          return start;
+        };
+        uint32_t lastCp, lastSize;
+        const size_t lastStart = at(i, lastCp, lastSize);
+        if (m == 1) {
+          fPrevious.CodePoint = fNext.CodePoint;
+          fPrevious.Size = fNext.Size;
+        } else {
+          at(lastStart, fPrevious.CodePoint, fPrevious.Size);
+        }
+        fPreviousState = psFromCurrent;
+        fCurrent = fNext;
+        fCurrent.ByteCount += static_cast<Int64>(i);
+        fCurrent.CharCount += static_cast<Int64>(m);
+        fCurrent.CharsInLine += static_cast<Int64>(m);
+        fCurrent.CodePoint = lastCp;
+        fCurrent.Size = lastSize;
+        fNext.ByteCount = fCurrent.ByteCount;
+        fNext.CharCount = fCurrent.CharCount;
+        fNext.CharsInLine = fCurrent.CharsInLine;
+        StepCharData(fNext, b[i], 1);
+      }
       fBufPos += i + 1;
       fConsumed += static_cast<Int64>(i + 1);
       return;
@@ -1067,11 +1117,9 @@ void TUtilsUCS4Reader::TakeAsciiRun(const TAsciiSet& Takes, String& Out) {
   }
 }
 
-bool TUtilsUCS4Reader::TakeEndTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End) {
-  if (fFastNow != TUnicodeCodec::fpUtf8 || fNext.CodePoint != u'<') return false;
+bool TUtilsUCS4Reader::TakeBufferedEndTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End) {
   const uint8_t* b = Buffered();
   const size_t avail = fBuffer.size() - fBufPos;
-  if (avail < 4 || b[0] != u'/') return false;
   // b[1] up to b[k]: the name; b[k + 1]: ">"; b[k + 2]: the new next character. The
   // name is widened into the scratch as it is scanned, sixteen bytes at once where the
   // buffer holds them.

@@ -158,7 +158,10 @@ class TUtilsUCS4Reader : public TObject {
   // character other than a carriage return behind it, steps to that ">" as if one by
   // one, the name appended to Out and its first and last characters' records given
   // in Start and End; else false, with nothing done.
-  bool TakeEndTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End);
+  bool TakeEndTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End) {
+    return fFastNow == TUnicodeCodec::fpUtf8 && fNext.CodePoint == u'<' && fBuffer.size() - fBufPos >= 4 &&
+           fBuffer[fBufPos] == '/' && TakeBufferedEndTag(Out, Start, End);
+  }
   // The same for a start or empty-element tag (Empty tells which) whose text up to ">"
   // or "/>" outside quoted values holds only printable ASCII characters and is found in
   // whole sixteen-byte blocks of the buffer, the character behind it whole, sound and
@@ -229,6 +232,8 @@ class TUtilsUCS4Reader : public TObject {
     fConsumed += size;
   }
   void NextCarefully();
+  // TakeEndTag once the "<" and the "/" behind it are known to be there.
+  bool TakeBufferedEndTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End);
   // The previous character's record from the current one's, and from the buffer where a
   // run left all three characters.
   void WorkOutPrevious() const;

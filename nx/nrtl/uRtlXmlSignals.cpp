@@ -34,32 +34,43 @@ size_t SkipUnitsOutside(const char16_t* p, size_t n, char16_t a, char16_t b, cha
 #else
 size_t SkipUnitsOutside(const char16_t*, size_t, char16_t, char16_t, char16_t) { return 0; }
 #endif
-size_t SkipUnitsOutside(const char16_t* p, size_t n, char16_t a, char16_t b) { return SkipUnitsOutside(p, n, a, b, b); }
 
 // IsXmlText, and with NoCDataEnd no "]]>" in the text either, in one pass.
 template <bool NoCDataEnd>
 bool IsXmlTextOf(StringView s) {
-  // Blocks of characters from space up to 0x7FFF with no ">" pass at once; the rest
-  // one by one (a block passed over can end in "]]", which the ">" after it finds).
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (const size_t k = SkipUnitsOutside(s.data() + i, s.size() - i, u'>', u'>')) {
-      i += k;
-      if (i == s.size()) break;
-    }
-    char16_t c = s[i];
-    if (c >= 0x20 && c < 0xD800) {
-      if (NoCDataEnd && c == u'>' && i >= 2 && s[i - 1] == u']' && s[i - 2] == u']') return false;
-      continue;
-    }
-    if (IsHighSurrogate(c)) {
-      if (IsSurrogatePairAt(s, i)) {
-        ++i;
+  const char16_t* const p = s.data();
+  const size_t n = s.size();
+  size_t i = 0;
+  while (i < n) {
+#if defined(__SSE2__)
+    // Units from space up to 0x7FFF other than ">" pass eight at a time, and those in
+    // front of the first other one in a block; the last block may reach back over
+    // units already passed (a block passed over can end in "]]", which the ">" after
+    // it finds).
+    if (n >= 8) {
+      const size_t at = n - i >= 8 ? i : n - 8;
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(0x20)), _mm_cmpeq_epi16(v, _mm_set1_epi16(u'>')))));
+      mask &= ~0u << (2 * (i - at));
+      if (!mask) {
+        i = at + 8;
         continue;
       }
+      i = at + __builtin_ctz(mask) / 2;
+    }
+#endif
+    const char16_t c = p[i];
+    if (c >= 0x20 && c < 0xD800) {
+      if (NoCDataEnd && c == u'>' && i >= 2 && p[i - 1] == u']' && p[i - 2] == u']') return false;
+      ++i;
+    } else if (c == 0xA || c == 0x9 || c == 0xD || (c >= 0xE000 && c <= 0xFFFD)) {
+      ++i;
+    } else if (IsHighSurrogate(c) && IsSurrogatePairAt(s, i)) {
+      i += 2;
+    } else {
       return false;
     }
-    if (c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)) continue;
-    return false;
   }
   return true;
 }

@@ -846,6 +846,17 @@ TEST(XmlInputSource, RunsReadLikeSingleCharacters) {
   for (int n = 0; n <= 17; ++n)
     more.push_back(std::string(n, 'a') + "<" + std::string(20 - n, 'b') + "\x01" + std::string(n, 'c') + "\x7F>" +
                    std::string(17 - n, 'd') + "\xC3\xA9" + std::string(n, 'e') + "&");
+  // Characters of two, three and four bytes among plain ones up to a stop: the last
+  // one taken, the one before it, the only one, at every place of a sixteen-byte block,
+  // one that does not decode among them and one whose bytes the stop cuts short.
+  for (const char* w : {"\xC5\xBE", "\xE6\x9D\xB1", "\xF0\x9F\x98\x80"}) {
+    const std::string c = w;
+    for (const std::string& run : {"a" + c, "ab" + c, "a" + c + "b", "a" + c + c, c + "b" + c + c + "b",
+                                   "a" + c + "\xC3(b", "ab" + c.substr(0, c.size() - 1)})
+      for (const char* stop : {"<", "&", "\n<", "\r\n<"}) more.push_back(run + stop + c);
+    for (int n = 0; n <= 17; ++n)
+      more.push_back(std::string(n, 'a') + c + std::string(17 - n, 'b') + c + c + std::string(n, 'd') + "<");
+  }
   for (const std::string& in : more) {
     for (Integer buf : {0, 1, 2, 5, 6, 7, 9, 4096}) {
       SCOPED_TRACE(in + " / buffer " + std::to_string(buf));

@@ -89,9 +89,13 @@ TEST(XmlSignals, TextAndValueChecksFindPiecesAnywhere) {
       {u"&amp;", ET_NONE, ET_NONE, u""},
       {u"\t\n\r\u00E9\u8000\uFFFD", ET_NONE, ET_NONE, u""},
   };
-  const String plain = u"abcdefghijklmnopqrstuvwxyz";
+  // Texts shorter than a block, of whole blocks and with a part of one behind them
+  // (the last block then reaching back over characters already passed).
+  const String letters = u"abcdefghijklmnopqrstuvwxyz";
   for (const Piece& p : pieces) {
-    for (size_t at = 0; at <= 20; ++at) {
+    for (size_t length : {0, 1, 5, 7, 8, 9, 13, 16, 17, 26})
+    for (size_t at = 0; at <= length; ++at) {
+      const String plain = letters.substr(0, length);
       const String d = plain.substr(0, at) + p.text + plain.substr(at);
       SCOPED_TRACE(StringToUtf8(d));
       Result t = CheckOf<TXmlPCDATASignal>([&](auto& s) { s.Data = d; });
