@@ -127,14 +127,20 @@ class TUtilsUCS4Reader : public TObject {
   Integer BufSize() const { return fBufSize; }
 
   // Steps to the next character; one in plain ASCII straight from the buffer of the
-  // reader's own UTF-8 is taken here, anything else the careful way (which still
-  // decodes UTF-8 and UTF-16LE from the buffer when it can).
+  // reader's own UTF-8 or UTF-16LE is taken here, anything else the careful way (which
+  // still decodes both from the buffer when it can).
   void Next() {
     if (fBufPos < fBuffer.size()) {
       const uint8_t c = static_cast<uint8_t>(fBuffer[fBufPos]);
-      if (c < 0x80 && c != 0xD && fNext.CodePoint != UCS4_EOF && fFastNow == TUnicodeCodec::fpUtf8) {
-        StepFromBuffer(c, 1);
-        return;
+      if (c < 0x80 && c != 0xD && fNext.CodePoint != UCS4_EOF) {
+        if (fFastNow == TUnicodeCodec::fpUtf8) {
+          StepFromBuffer(c, 1);
+          return;
+        }
+        if (fFastNow == TUnicodeCodec::fpUtf16LE && fBufPos + 1 < fBuffer.size() && fBuffer[fBufPos + 1] == 0) {
+          StepFromBuffer(c, 2);
+          return;
+        }
       }
     }
     NextCarefully();
