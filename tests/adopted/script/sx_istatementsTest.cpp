@@ -193,7 +193,7 @@ TEST_F(StatementTest, BreakContinueAndConditions) {
       auto* set = new TsxSetExpression(String(), fvtVariant, String());
       set->Add(Const(Variant(label)));
       sel->SetSetExpression(set);
-      sel->Add(new TsxProcStmt(script.get(), [this, result] { n->SetValue(Variant(result)); }));
+      sel->Add(new TsxProcStmt(script.get(), [this, r = result] { n->SetValue(Variant(r)); }));
       cs->Add(sel);
       ++branch;
     }
