@@ -17,6 +17,18 @@ constexpr uint32_t CodePointOfPair(uint32_t high, uint32_t low) {
 constexpr char16_t HighSurrogateOf(uint32_t cp) { return char16_t(0xD800 + ((cp - 0x10000) >> 10)); }
 constexpr char16_t LowSurrogateOf(uint32_t cp) { return char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)); }
 
+// Writes the code point (a Unicode scalar value) at o as one unit or as a pair; the
+// place behind it.
+inline char16_t* PutUtf16(char16_t* o, uint32_t cp) {
+  if (cp >= 0x10000) {
+    *o++ = HighSurrogateOf(cp);
+    *o++ = LowSurrogateOf(cp);
+  } else {
+    *o++ = char16_t(cp);
+  }
+  return o;
+}
+
 // True when s[i] and s[i + 1] are a high and a low surrogate.
 inline bool IsSurrogatePairAt(StringView s, size_t i) {
   return i + 1 < s.size() && IsHighSurrogate(s[i]) && IsLowSurrogate(s[i + 1]);

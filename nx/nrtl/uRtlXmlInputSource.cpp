@@ -10,6 +10,7 @@
 #include "nx/nrtl/uRtlDomExceptions.h"
 #include "nx/nrtl/uRtlXmlRules.h"
 #include "platform/CodePages.h"
+#include "platform/Utf16.h"
 
 namespace {
 
@@ -613,6 +614,13 @@ bool TUtilsUCS4Reader::StepInBuffer(TUnicodeCodec::TFastPath Fast) {
 
 namespace {
 #if defined(__SSE2__)
+// Sixteen bytes widened to sixteen UTF-16 units at o.
+inline void WidenBytes16(__m128i v, char16_t* o) {
+  const __m128i zero = _mm_setzero_si128();
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
+}
+
 // Sixteen bytes from b (UTF-8) widened to o: how many of them from the first are
 // plain for Set (16 when all; a smaller count is no more than a hint that the table
 // must look at the byte there).
@@ -623,9 +631,7 @@ inline size_t PlainBytes16(const TAsciiSet& Set, const uint8_t* b, char16_t* o) 
                                        _mm_cmpeq_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(Set.ByteLanes(1))))));
   hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(Set.ByteLanes(2)))),
                                        _mm_cmpeq_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(Set.ByteLanes(3))))));
-  const __m128i zero = _mm_setzero_si128();
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
+  WidenBytes16(v, o);
   const int mask = _mm_movemask_epi8(hit);
   return mask ? static_cast<size_t>(__builtin_ctz(mask)) : 16;
 }
@@ -691,9 +697,7 @@ struct TTagStops {
   // smaller count is no more than a hint that the table must look at the byte there.
   size_t TakeBytes16(const uint8_t* b, char16_t* o, int& At) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-    const __m128i zero = _mm_setzero_si128();
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
+    WidenBytes16(v, o);
     // Signed: below space catches the controls and every byte from 0x80.
     __m128i hit = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
     hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\''))));
@@ -756,25 +760,34 @@ void TUtilsUCS4Reader::WorkOutPrevious() const {
   fPreviousState = psKept;
 }
 
-template <class TUnits>
-[[gnu::always_inline]] inline void TUtilsUCS4Reader::StepOverPlain(const uint8_t* b, size_t last, uint32_t c, uint32_t size) {
-  // Every character one unit wide and none a tab or line feed: the records follow from
-  // the counts, the previous one's from the current one's when asked for.
-  constexpr size_t w = TUnits::kWidth;
-  const size_t taken = last / w;
-  fPrevious.CodePoint = taken == 1 ? fNext.CodePoint : TUnits::Unit(b, last - 2 * w);
-  fPrevious.Size = taken == 1 ? fNext.Size : static_cast<uint32_t>(w);
+[[gnu::always_inline]] inline void TUtilsUCS4Reader::StepOverCounted(size_t Bytes, size_t Chars, uint32_t PrevCp,
+                                                                      uint32_t PrevSize, uint32_t CurCp,
+                                                                      uint32_t CurSize, uint32_t c, uint32_t Size) {
+  // No tab or line feed among them: the records follow from the counts, the previous
+  // one's from the current one's when asked for.
+  fPrevious.CodePoint = PrevCp;
+  fPrevious.Size = PrevSize;
   fPreviousState = psFromCurrent;
   fCurrent = fNext;
-  fCurrent.ByteCount += static_cast<Int64>(last);
-  fCurrent.CharCount += static_cast<Int64>(taken);
-  fCurrent.CharsInLine += static_cast<Int64>(taken);
-  fCurrent.CodePoint = TUnits::Unit(b, last - w);
-  fCurrent.Size = static_cast<uint32_t>(w);
+  fCurrent.ByteCount += static_cast<Int64>(Bytes);
+  fCurrent.CharCount += static_cast<Int64>(Chars);
+  fCurrent.CharsInLine += static_cast<Int64>(Chars);
+  fCurrent.CodePoint = CurCp;
+  fCurrent.Size = CurSize;
   fNext.ByteCount = fCurrent.ByteCount;
   fNext.CharCount = fCurrent.CharCount;
   fNext.CharsInLine = fCurrent.CharsInLine;
-  StepCharData(fNext, c, size);
+  StepCharData(fNext, c, Size);
+}
+
+template <class TUnits>
+[[gnu::always_inline]] inline void TUtilsUCS4Reader::StepOverPlain(const uint8_t* b, size_t last, uint32_t c, uint32_t size) {
+  // Every character one unit wide.
+  constexpr size_t w = TUnits::kWidth;
+  const size_t taken = last / w;
+  StepOverCounted(last, taken, taken == 1 ? fNext.CodePoint : TUnits::Unit(b, last - 2 * w),
+                  taken == 1 ? fNext.Size : static_cast<uint32_t>(w), TUnits::Unit(b, last - w),
+                  static_cast<uint32_t>(w), c, size);
 }
 
 [[gnu::always_inline]] inline void TUtilsUCS4Reader::CharDataInBuffer(TUtilsUCS4CharData& r, size_t j) const {
@@ -800,8 +813,7 @@ size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
   const size_t avail = fBuffer.size() - fBufPos;
   // The text goes to a scratch area first (never more units than bytes), two units
   // in, for the next character's.
-  if (fRunUnits.size() < avail + 18) fRunUnits.resize(avail + 18);
-  char16_t* const o0 = fRunUnits.data() + 2;
+  char16_t* const o0 = RunScratch(avail) + 2;
   char16_t* o = o0;
   size_t i = 0, m = 0, last = 0;  // bytes scanned, characters taken, where the last one starts
   size_t lastUnits = 0;           // the units of the last one
@@ -856,14 +868,8 @@ size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
       n = TUnits::Decode(b, i, avail, cp);
       if (n == 0) break;
       ascii = false;
-      lastUnits = 1;
-      if (cp < 0x10000) {
-        *o++ = static_cast<char16_t>(cp);
-      } else {
-        *o++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-        *o++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        lastUnits = 2;
-      }
+      lastUnits = cp < 0x10000 ? 1 : 2;
+      o = PutUtf16(o, cp);
     } else {
       *o++ = static_cast<char16_t>(u);
       lastUnits = 1;
@@ -890,8 +896,8 @@ size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
     if (nc < 0x10000) {
       *--t = static_cast<char16_t>(nc);
     } else {
-      *--t = static_cast<char16_t>(0xDC00 + ((nc - 0x10000) & 0x3FF));
-      *--t = static_cast<char16_t>(0xD800 + ((nc - 0x10000) >> 10));
+      *--t = LowSurrogateOf(nc);
+      *--t = HighSurrogateOf(nc);
     }
     Out.append(t, static_cast<size_t>(o - t) - lastUnits);
   }
@@ -998,8 +1004,7 @@ void TUtilsUCS4Reader::TakeRun(const TAsciiSet& Stops, String& Out) {
       fFastNow == TUnicodeCodec::fpUtf8 && n < 0x10000 && !Stops.Has(n) && Stops.LanesHoldStops()) {
     const uint8_t* b = Buffered();
     const size_t avail = fBuffer.size() - fBufPos;
-    if (fRunUnits.size() < avail + 18) fRunUnits.resize(avail + 18);
-    char16_t* const o = fRunUnits.data();
+    char16_t* const o = RunScratch(avail);
     o[0] = static_cast<char16_t>(n);
     size_t i = 0, u = 1, m = 0;  // bytes scanned, units written, characters taken
     for (;;) {
@@ -1018,12 +1023,7 @@ void TUtilsUCS4Reader::TakeRun(const TAsciiSet& Stops, String& Out) {
       uint32_t cp;
       size_t len;
       if (i == avail || b[i] < 0x80 || (len = TUtf8Units::Decode(b, i, avail, cp)) == 0) break;
-      if (cp < 0x10000) {
-        o[u++] = static_cast<char16_t>(cp);
-      } else {
-        o[u++] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-        o[u++] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-      }
+      u = static_cast<size_t>(PutUtf16(o + u, cp) - o);
       i += len;
       ++m;
     }
@@ -1043,25 +1043,10 @@ void TUtilsUCS4Reader::TakeRun(const TAsciiSet& Stops, String& Out) {
           size = static_cast<uint32_t>(end - start);
           return start;
         };
-        uint32_t lastCp, lastSize;
+        uint32_t lastCp, lastSize, prevCp = fNext.CodePoint, prevSize = fNext.Size;
         const size_t lastStart = at(i, lastCp, lastSize);
-        if (m == 1) {
-          fPrevious.CodePoint = fNext.CodePoint;
-          fPrevious.Size = fNext.Size;
-        } else {
-          at(lastStart, fPrevious.CodePoint, fPrevious.Size);
-        }
-        fPreviousState = psFromCurrent;
-        fCurrent = fNext;
-        fCurrent.ByteCount += static_cast<Int64>(i);
-        fCurrent.CharCount += static_cast<Int64>(m);
-        fCurrent.CharsInLine += static_cast<Int64>(m);
-        fCurrent.CodePoint = lastCp;
-        fCurrent.Size = lastSize;
-        fNext.ByteCount = fCurrent.ByteCount;
-        fNext.CharCount = fCurrent.CharCount;
-        fNext.CharsInLine = fCurrent.CharsInLine;
-        StepCharData(fNext, b[i], 1);
+        if (m > 1) at(lastStart, prevCp, prevSize);
+        StepOverCounted(i, m, prevCp, prevSize, lastCp, lastSize, b[i], 1);
       }
       fBufPos += i + 1;
       fConsumed += static_cast<Int64>(i + 1);
@@ -1123,15 +1108,12 @@ bool TUtilsUCS4Reader::TakeBufferedEndTag(String& Out, TUtilsUCS4CharData& Start
   // b[1] up to b[k]: the name; b[k + 1]: ">"; b[k + 2]: the new next character. The
   // name is widened into the scratch as it is scanned, sixteen bytes at once where the
   // buffer holds them.
-  if (fRunUnits.size() < avail + 18) fRunUnits.resize(avail + 18);
-  char16_t* const o = fRunUnits.data();
+  char16_t* const o = RunScratch(avail);
   size_t k = 1, widened = 0;
 #if defined(__SSE2__)
   if (avail >= 17) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 1));
-    const __m128i zero = _mm_setzero_si128();
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
+    WidenBytes16(v, o);
     // Signed: up to space catches every byte from 0x80 too.
     const __m128i hit = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x21)), _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
     const int mask = _mm_movemask_epi8(hit);
@@ -1164,8 +1146,7 @@ bool TUtilsUCS4Reader::TakeStartTag(String& Out, TUtilsUCS4CharData& Start, TUti
   // The text up to "/" or ">" outside quoted values, sixteen bytes at a time; a
   // control or non-ASCII byte on the way, or too few bytes left, is left to the
   // careful way.
-  if (fRunUnits.size() < avail + 18) fRunUnits.resize(avail + 18);
-  char16_t* const o = fRunUnits.data();
+  char16_t* const o = RunScratch(avail);
   uint32_t quote = 0;
   TTagStops stops{&kTagStops, quote};
   size_t e = 0;

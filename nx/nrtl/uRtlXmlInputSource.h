@@ -251,9 +251,14 @@ class TUtilsUCS4Reader : public TObject {
   // Next, when the character to read ahead decodes straight from the buffer (the
   // reader's own UTF-8 or UTF-16LE); false, with nothing done, when it needs the codec.
   bool StepInBuffer(TUnicodeCodec::TFastPath Fast);
-  // Steps over the next character and the characters of TUnits in b before Last (one
-  // unit each, none a tab or line feed, at least one), the one at Last, c of Size bytes,
-  // becoming the next; the read position is left to the caller.
+  // Steps over the next character and Chars characters behind it (Bytes bytes, none a
+  // tab or line feed, at least one): the last of them, CurCp of CurSize bytes, becomes
+  // the current one, the one before it (PrevCp of PrevSize bytes) the previous one, c
+  // of Size bytes the next; the read position is left to the caller.
+  void StepOverCounted(size_t Bytes, size_t Chars, uint32_t PrevCp, uint32_t PrevSize, uint32_t CurCp,
+                       uint32_t CurSize, uint32_t c, uint32_t Size);
+  // The same where the characters of TUnits in b before Last are one unit each, the one
+  // at Last (c of Size bytes) becoming the next.
   template <class TUnits>
   void StepOverPlain(const uint8_t* b, size_t Last, uint32_t c, uint32_t Size);
   // The record of the buffered byte j behind the next character, all before it plain
@@ -283,6 +288,12 @@ class TUtilsUCS4Reader : public TObject {
 
   uint32_t fPendingCp = 0, fPendingSize = 0;
   std::u16string fRunUnits;  // scratch of the runs and tags taken from the buffer
+  // The scratch, with room for the units of Avail bytes (never more units than bytes)
+  // and for the sixteen-byte writes that reach past them.
+  [[gnu::always_inline]] char16_t* RunScratch(size_t Avail) {
+    if (fRunUnits.size() < Avail + 18) fRunUnits.resize(Avail + 18);
+    return fRunUnits.data();
+  }
 };
 
 class TXmlSimpleInputSource : public TUtilsUCS4Reader {
