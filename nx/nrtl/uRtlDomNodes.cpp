@@ -76,6 +76,10 @@ struct TDomNameTable::TImpl {
   uint8_t lastSlot = 0;
   [[gnu::always_inline]] static inline bool Holds(const TRecent& r, TKind kind, StringView namespaceURI,
                                                   StringView qualifiedName);
+  // The record in the slot when it is the name's, the slot then the one found last;
+  // else nullptr.
+  [[gnu::always_inline]] inline const TDomName* TakeIfHolds(uint8_t slot, TKind kind, StringView namespaceURI,
+                                                            StringView qualifiedName);
   // The first slot of the pair for the name.
   static size_t RecentPair(TKind kind, StringView namespaceURI, StringView qualifiedName) {
     size_t h = qualifiedName.size() * 8 + kind;
@@ -130,23 +134,24 @@ namespace {
          SameText(r.name->namespaceURI, namespaceURI);
 }
 
+[[gnu::always_inline]] inline const TDomName* TDomNameTable::TImpl::TakeIfHolds(uint8_t slot, TKind kind,
+                                                                               StringView namespaceURI,
+                                                                               StringView qualifiedName) {
+  if (!Holds(recent[slot], kind, namespaceURI, qualifiedName)) return nullptr;
+  lastSlot = slot;
+  return recent[slot].name;
+}
+
 const TDomName* TDomNameTable::Find(TKind kind, StringView namespaceURI, StringView qualifiedName) const {
   TImpl& t = *fImpl;
-  const uint8_t guess = t.follower[t.lastSlot];
-  if (TImpl::Holds(t.recent[guess], kind, namespaceURI, qualifiedName)) {
-    t.lastSlot = guess;
-    return t.recent[guess].name;
-  }
+  if (const TDomName* n = t.TakeIfHolds(t.follower[t.lastSlot], kind, namespaceURI, qualifiedName)) return n;
   return FindElsewhere(kind, namespaceURI, qualifiedName);
 }
 
 const TDomName* TDomNameTable::FindElsewhere(TKind kind, StringView namespaceURI, StringView qualifiedName) const {
   TImpl& t = *fImpl;
-  const uint8_t earlier = t.earlierFollower[t.lastSlot];
-  if (TImpl::Holds(t.recent[earlier], kind, namespaceURI, qualifiedName)) {
-    t.lastSlot = earlier;
-    return t.recent[earlier].name;
-  }
+  if (const TDomName* n = t.TakeIfHolds(t.earlierFollower[t.lastSlot], kind, namespaceURI, qualifiedName))
+    return n;
   const size_t pair = TImpl::RecentPair(kind, namespaceURI, qualifiedName);
   uint8_t slot = static_cast<uint8_t>(pair);
   if (!TImpl::Holds(t.recent[slot], kind, namespaceURI, qualifiedName)) {

@@ -326,7 +326,6 @@ void TXmlWFTestHandler::ProcessSignal(TXmlSignal* Signal) {
   ProcessInGeneral(Signal);
 }
 
-
 void TXmlWFTestHandler::ProcessInGeneral(TXmlSignal* Signal) {
   TXmlErrorType kind = ET_NONE;
   String flaw, clue;
