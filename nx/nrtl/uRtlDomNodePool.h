@@ -17,7 +17,7 @@ class TDomNodePool {
  public:
   // Blocks larger than this come from the heap; the caller tells by the size.
   static constexpr size_t kMaxBlock = 512;
-  static constexpr size_t kChunkSize = size_t(64) << 10;
+  static constexpr size_t kChunkSize = size_t(256) << 10;
 
   // A block of aSize bytes (1..kMaxBlock), aligned to 16.
   [[gnu::always_inline]] static void* Allocate(size_t aSize) {
