@@ -691,22 +691,34 @@ struct TTagStops {
     }
   }
 #if defined(__SSE2__)
-  // Sixteen bytes of UTF-8 from b widened to o, taken while they are plain for the
-  // values open and closed on the way: the number taken (16 when all); At, where the
-  // last mark among them that opened or closed a value lies (-1 when none). A
-  // smaller count is no more than a hint that the table must look at the byte there.
-  size_t TakeBytes16(const uint8_t* b, char16_t* o, int& At) {
+  // Sixteen bytes of TUnits from b (sixteen or eight units) as UTF-16 units at o, taken
+  // while they are plain for the values open and closed on the way: the number of bytes
+  // taken (16 when all); At, the byte where the last mark among them that opened or
+  // closed a value lies (-1 when none). A smaller count is no more than a hint that the
+  // table must look at the unit there.
+  template <class TUnits>
+  size_t TakeBlock16(const uint8_t* b, char16_t* o, int& At) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-    WidenBytes16(v, o);
-    // Signed: below space catches the controls and every byte from 0x80.
-    __m128i hit = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
-    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\''))));
-    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')), _mm_cmpeq_epi8(v, _mm_set1_epi8('>'))));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    unsigned mask;
+    if constexpr (TUnits::kWidth == 1) {
+      WidenBytes16(v, o);
+      // Signed: below space catches the controls and every byte from 0x80.
+      __m128i hit = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
+      hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\''))));
+      hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')), _mm_cmpeq_epi8(v, _mm_set1_epi8('>'))));
+      mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    } else {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);  // ASCII units as they are (little-endian)
+      // Signed: below space catches the controls and every unit from 0x8000.
+      __m128i hit = _mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7F)));
+      hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('"')), _mm_cmpeq_epi16(v, _mm_set1_epi16('\''))));
+      hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('/')), _mm_cmpeq_epi16(v, _mm_set1_epi16('>'))));
+      mask = static_cast<unsigned>(_mm_movemask_epi8(hit)) & 0x5555u;  // one bit a unit, at its first byte
+    }
     At = -1;
     while (mask) {
       const int p = __builtin_ctz(mask);
-      const uint8_t c = b[p];
+      const uint32_t c = TUnits::Unit(b, static_cast<size_t>(p));
       if (c == u'"' || c == u'\'') {
         if (Quote == 0 || Quote == c) {
           Unpass(c);
@@ -790,15 +802,17 @@ template <class TUnits>
                   static_cast<uint32_t>(w), c, size);
 }
 
+template <class TUnits>
 [[gnu::always_inline]] inline void TUtilsUCS4Reader::CharDataInBuffer(TUtilsUCS4CharData& r, size_t j) const {
+  constexpr size_t w = TUnits::kWidth;
   const Int64 d = static_cast<Int64>(j + 1);
-  r.ByteCount = fNext.ByteCount + d;
+  r.ByteCount = fNext.ByteCount + d * static_cast<Int64>(w);
   r.CharCount = fNext.CharCount + d;
   r.CharsInLine = fNext.CharsInLine + d;
   r.Line = fNext.Line;
   r.TabsInLine = fNext.TabsInLine;
-  r.CodePoint = Buffered()[j];
-  r.Size = 1;
+  r.CodePoint = TUnits::Unit(Buffered(), j * w);
+  r.Size = static_cast<uint32_t>(w);
 }
 
 template <class TUnits, class TStops>
@@ -825,13 +839,13 @@ size_t TUtilsUCS4Reader::TakeBufferedRun(TStops& Stops, String& Out) {
     // Plain characters sixteen bytes at a time while they last (the scratch has room
     // for the units written past them), the last few bytes of the buffer one by one.
 #if defined(__SSE2__)
-    if constexpr (TStops::kQuoted && w == 1) {
+    if constexpr (TStops::kQuoted) {
       while (avail - i >= 16) {
         int at;
-        const size_t k = Stops.TakeBytes16(b + i, o, at);
+        const size_t k = Stops.template TakeBlock16<TUnits>(b + i, o, at);
         if (at >= 0) passedAt = i + static_cast<size_t>(at);
         i += k;
-        o += k;
+        o += k / w;
         if (k < 16) break;
       }
       set = Stops.Set;
@@ -1103,49 +1117,74 @@ void TUtilsUCS4Reader::TakeAsciiRun(const TAsciiSet& Takes, String& Out) {
 }
 
 bool TUtilsUCS4Reader::TakeBufferedEndTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End) {
+  return fFastNow == TUnicodeCodec::fpUtf8 ? TakeEndTagIn<TUtf8Units>(Out, Start, End)
+                                           : TakeEndTagIn<TUtf16LEUnits>(Out, Start, End);
+}
+
+template <class TUnits>
+bool TUtilsUCS4Reader::TakeEndTagIn(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End) {
+  constexpr size_t w = TUnits::kWidth;
   const uint8_t* b = Buffered();
-  const size_t avail = fBuffer.size() - fBufPos;
-  // b[1] up to b[k]: the name; b[k + 1]: ">"; b[k + 2]: the new next character. The
-  // name is widened into the scratch as it is scanned, sixteen bytes at once where the
-  // buffer holds them.
+  const size_t avail = fBuffer.size() - fBufPos, units = avail / w;
+  auto unit = [&](size_t j) { return TUnits::Unit(b, j * w); };
+  // Units 1 up to k: the name; k + 1: ">"; k + 2: the new next character. The name
+  // goes to the scratch as it is scanned, sixteen bytes at once where the buffer holds
+  // them.
   char16_t* const o = RunScratch(avail);
   size_t k = 1, widened = 0;
 #if defined(__SSE2__)
-  if (avail >= 17) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 1));
-    WidenBytes16(v, o);
-    // Signed: up to space catches every byte from 0x80 too.
-    const __m128i hit = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x21)), _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+  if (avail >= w + 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + w));
+    __m128i hit;
+    // Signed: up to space catches every byte from 0x80 (every unit from 0x8000) too.
+    if constexpr (w == 1) {
+      WidenBytes16(v, o);
+      hit = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x21)), _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+    } else {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+      hit = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(0x21)), _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7F))),
+                         _mm_cmpeq_epi16(v, _mm_set1_epi16('>')));
+    }
     const int mask = _mm_movemask_epi8(hit);
-    k = mask ? 1 + static_cast<size_t>(__builtin_ctz(mask)) : 17;
-    widened = 16;
+    widened = 16 / w;
+    k = mask ? 1 + static_cast<size_t>(__builtin_ctz(mask)) / w : 1 + widened;
   }
 #endif
-  while (k < avail && b[k] > 0x20 && b[k] < 0x80 && b[k] != u'>') ++k;
+  while (k < units && unit(k) > 0x20 && unit(k) < 0x80 && unit(k) != u'>') ++k;
   --k;
-  if (k == 0 || k + 2 >= avail || b[k + 1] != u'>' || b[k + 2] >= 0x80 || b[k + 2] == 0xD) return false;
-  // Every character from the "<" to the ">" is one byte wide and moves the line
+  if (k == 0 || k + 2 >= units || unit(k + 1) != u'>' || unit(k + 2) >= 0x80 || unit(k + 2) == 0xD) return false;
+  // Every character from the "<" to the ">" is one unit wide and moves the line
   // position by one.
-  CharDataInBuffer(Start, 1);
-  CharDataInBuffer(End, k);
-  for (size_t j = widened; j < k; ++j) o[j] = static_cast<char16_t>(b[1 + j]);
+  CharDataInBuffer<TUnits>(Start, 1);
+  CharDataInBuffer<TUnits>(End, k);
+  for (size_t j = widened; j < k; ++j) o[j] = static_cast<char16_t>(unit(1 + j));
   Out.append(o, k);
-  StepOverPlain<TUtf8Units>(b, k + 2, b[k + 2], 1);
-  fBufPos += k + 3;
-  fConsumed += static_cast<Int64>(k + 3);
+  StepOverPlain<TUnits>(b, (k + 2) * w, unit(k + 2), static_cast<uint32_t>(w));
+  fBufPos += (k + 3) * w;
+  fConsumed += static_cast<Int64>((k + 3) * w);
   return true;
 }
 
 bool TUtilsUCS4Reader::TakeStartTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End, bool& Empty) {
+  if (fNext.CodePoint != u'<') return false;
+  if (fFastNow == TUnicodeCodec::fpUtf8) return TakeStartTagIn<TUtf8Units>(Out, Start, End, Empty);
+  if (fFastNow == TUnicodeCodec::fpUtf16LE) return TakeStartTagIn<TUtf16LEUnits>(Out, Start, End, Empty);
+  return false;
+}
+
+template <class TUnits>
+bool TUtilsUCS4Reader::TakeStartTagIn(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End, bool& Empty) {
 #if defined(__SSE2__)
-  if (fFastNow != TUnicodeCodec::fpUtf8 || fNext.CodePoint != u'<') return false;
+  constexpr size_t w = TUnits::kWidth;
   const uint8_t* b = Buffered();
   const size_t avail = fBuffer.size() - fBufPos;
-  if (avail == 0 || b[0] < 0x20 || b[0] >= 0x80 || b[0] == u'!' || b[0] == u'/' || b[0] == u'?' || b[0] == u'>')
+  if (avail < w) return false;
+  if (const uint32_t first = TUnits::Unit(b, 0);
+      first < 0x20 || first >= 0x80 || first == u'!' || first == u'/' || first == u'?' || first == u'>')
     return false;
   // The text up to "/" or ">" outside quoted values, sixteen bytes at a time; a
-  // control or non-ASCII byte on the way, or too few bytes left, is left to the
-  // careful way.
+  // control or non-ASCII unit on the way, or too few bytes left, is left to the
+  // careful way. e counts bytes.
   char16_t* const o = RunScratch(avail);
   uint32_t quote = 0;
   TTagStops stops{&kTagStops, quote};
@@ -1153,25 +1192,25 @@ bool TUtilsUCS4Reader::TakeStartTag(String& Out, TUtilsUCS4CharData& Start, TUti
   for (;;) {
     if (avail - e < 16) return false;
     int at;
-    const size_t k = stops.TakeBytes16(b + e, o + e, at);
+    const size_t k = stops.TakeBlock16<TUnits>(b + e, o + e / w, at);
     e += k;
     if (k < 16) break;
   }
   size_t close = e;  // the ">"
-  if (b[e] == u'/') close = e + 1;
-  else if (b[e] != u'>') return false;
-  if (e == 0 || close + 1 >= avail || b[close] != u'>') return false;
+  if (const uint32_t u = TUnits::Unit(b, e); u == u'/') close = e + w;
+  else if (u != u'>') return false;
   // The character behind the ">", sound and whole in the buffer and no carriage return,
   // becomes the next one.
-  const size_t behind = close + 1;
-  uint32_t c = b[behind], size = 1;
-  if (c >= 0x80) size = static_cast<uint32_t>(TUtf8Units::Decode(b, behind, avail, c));
+  const size_t behind = close + w;
+  if (e == 0 || behind + w > avail || TUnits::Unit(b, close) != u'>') return false;
+  uint32_t c = TUnits::Unit(b, behind), size = static_cast<uint32_t>(w);
+  if (c >= 0x80) size = static_cast<uint32_t>(TUnits::Decode(b, behind, avail, c));
   if (size == 0 || c == 0xD) return false;
   Empty = close > e;
-  Out.append(o, e);
-  CharDataInBuffer(Start, 0);
-  CharDataInBuffer(End, e - 1);
-  StepOverPlain<TUtf8Units>(b, behind, c, size);
+  Out.append(o, e / w);
+  CharDataInBuffer<TUnits>(Start, 0);
+  CharDataInBuffer<TUnits>(End, e / w - 1);
+  StepOverPlain<TUnits>(b, behind, c, size);
   fBufPos += behind + size;
   fConsumed += static_cast<Int64>(behind + size);
   return true;

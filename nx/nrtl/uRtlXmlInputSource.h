@@ -159,13 +159,14 @@ class TUtilsUCS4Reader : public TObject {
   // Takes holds no tab, line feed or carriage return. Meant for short runs (a name),
   // taken from the buffer in one step where it holds them and the character behind.
   void TakeAsciiRun(const TAsciiSet& Takes, String& Out);
-  // With "<" the next character: when the buffer of the reader's own UTF-8 holds "/",
-  // a name of printable ASCII characters other than ">", then ">" and an ASCII
-  // character other than a carriage return behind it, steps to that ">" as if one by
-  // one, the name appended to Out and its first and last characters' records given
-  // in Start and End; else false, with nothing done.
+  // With "<" the next character: when the buffer of the reader's own UTF-8 or UTF-16LE
+  // holds "/", a name of printable ASCII characters other than ">", then ">" and an
+  // ASCII character other than a carriage return behind it, steps to that ">" as if one
+  // by one, the name appended to Out and its first and last characters' records given
+  // in Start and End; else false, with nothing done. (The byte looked at first is "/"
+  // in either encoding.)
   bool TakeEndTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End) {
-    return fFastNow == TUnicodeCodec::fpUtf8 && fNext.CodePoint == u'<' && fBuffer.size() - fBufPos >= 4 &&
+    return fFastNow != TUnicodeCodec::fpNone && fNext.CodePoint == u'<' && fBuffer.size() - fBufPos >= 4 &&
            fBuffer[fBufPos] == '/' && TakeBufferedEndTag(Out, Start, End);
   }
   // The same for a start or empty-element tag (Empty tells which) whose text up to ">"
@@ -238,8 +239,13 @@ class TUtilsUCS4Reader : public TObject {
     fConsumed += size;
   }
   void NextCarefully();
-  // TakeEndTag once the "<" and the "/" behind it are known to be there.
+  // TakeEndTag once the "<" and the byte of the "/" behind it are known to be there.
   bool TakeBufferedEndTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End);
+  // TakeBufferedEndTag and TakeStartTag in the units of the reader's own encoding.
+  template <class TUnits>
+  bool TakeEndTagIn(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End);
+  template <class TUnits>
+  bool TakeStartTagIn(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End, bool& Empty);
   // The previous character's record from the current one's, and from the buffer where a
   // run left all three characters.
   void WorkOutPrevious() const;
@@ -261,8 +267,9 @@ class TUtilsUCS4Reader : public TObject {
   // at Last (c of Size bytes) becoming the next.
   template <class TUnits>
   void StepOverPlain(const uint8_t* b, size_t Last, uint32_t c, uint32_t Size);
-  // The record of the buffered byte j behind the next character, all before it plain
-  // one-byte characters.
+  // The record of the buffered unit j of TUnits behind the next character, all before
+  // it plain characters of one unit.
+  template <class TUnits>
   void CharDataInBuffer(TUtilsUCS4CharData& r, size_t j) const;
   // TakeRun and TakeTagRun, over the stops of either.
   template <class TStops>

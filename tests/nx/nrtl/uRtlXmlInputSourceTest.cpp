@@ -16,6 +16,13 @@ std::string Bytes(std::initializer_list<int> b) {
   return s;
 }
 
+// Text as the bytes of UTF-16LE.
+std::string Utf16LEBytes(StringView text) {
+  std::string b;
+  for (char16_t u : text) b += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+  return b;
+}
+
 // Reads every character of a source into UTF-16 text.
 String ReadAll(TUtilsUCS4Reader& r) {
   String s;
@@ -679,9 +686,9 @@ TEST(XmlInputSource, TagRunsReadLikeSingleCharacters) {
 // (or one character at a time, as the tokenizer does), then the rest one by one: the
 // tag's kind and text, the records of the text's ends and the reader's state after
 // each step. A tag not taken in one step must leave the reader as it was.
-std::vector<std::string> ReadTag(const std::string& bytes, Integer bufSize, bool quick) {
+std::vector<std::string> ReadTag(const std::string& bytes, const String& encoding, Integer bufSize, bool quick) {
   std::istringstream in(bytes);
-  TUtilsUCS4Reader r(&in, bufSize, u"UTF-8", 0, 0, 0, 0, 1);
+  TUtilsUCS4Reader r(&in, bufSize, encoding, 0, 0, 0, 0, 1);
   auto record = [](const TUtilsUCS4CharData& d) {
     return std::to_string(d.ByteCount) + "," + std::to_string(d.CharCount) + "," + std::to_string(d.CharsInLine) +
            "," + std::to_string(d.CodePoint) + "," + std::to_string(d.Line) + "," + std::to_string(d.Size) + "," +
@@ -718,87 +725,119 @@ std::vector<std::string> ReadTag(const std::string& bytes, Integer bufSize, bool
     r.Next();
   }
   std::vector<std::string> steps = {kind + "|" + StringToUtf8(text) + "|" + record(start) + record(end) + ReaderState(r)};
-  while (r.NextChar() != UCS4_EOF) {
-    r.Next();
-    steps.push_back(ReaderState(r));
+  try {
+    while (r.NextChar() != UCS4_EOF) {
+      r.Next();
+      steps.push_back(ReaderState(r));
+    }
+  } catch (const EConvertError&) {
+    steps.push_back("(error)");
   }
   return steps;
 }
 
 // A tag of plain ASCII characters read in one step leaves the same text, records and
-// state as reading it character by character. One that needs a closer look is
-// declined, the reader untouched: white space other than spaces, controls or
-// characters of several bytes in it, "/" outside values without ">", no name, a
-// carriage return or the end right behind it, markup that is no tag, and (for start
-// tags) fewer than sixteen bytes left in the buffer.
+// state as reading it character by character, from UTF-8 and from UTF-16LE. One that
+// needs a closer look is declined, the reader untouched: white space other than
+// spaces, controls or characters of several bytes (or units whose high byte is not 0,
+// "ľ" being 0x013E) in it, "/" outside values without ">", no name, a carriage return,
+// a character that does not decode or the end right behind it, markup that is no tag,
+// and (for start tags) fewer than sixteen bytes left in the buffer.
 TEST(XmlInputSource, TagsReadLikeSingleCharacters) {
-  const std::pair<std::string, bool> cases[] = {
-      {"</a>x", true},
-      {"\n\t</name-1.x:y>\n<", true},
-      {"</ab>\t", true},
-      {"\xC5\xBE\xF0\x9F\x98\x80</zz>y", true},
-      {"</a/b>\n", true},
-      {"</a<b>&", true},
-      {"</\x7F>x", true},
-      {"</a>>", true},
-      {"</a></b>", true},
-      {"</abc>\r\n", false},
-      {"</a>\xC3\xA9", false},
-      {"</a>", false},
-      {"</a >x", false},
-      {"</a\t>x", false},
-      {"</>x", false},
-      {"</a\x01b>x", false},
-      {"</\xC3\xA9>x", false},
-      {"</abc", false},
-      {"</abc\xC3\xA9" "d>and some more text", false},
-      {"</abcdefgh >and some more text", false},
-      {"</abcdefghijklmnop\x01q>and more text", false},
-      {"</ab\x7F" "cdefghijklmnopqrstu>and more text", true},
-      {"</abcdefghijklmno>\xC3\xA9 and more text", false},
-      {"<row a=\"1\" b='x/>y' c=\"p'q>\">tail\n", true},
-      {"\n  <row a=\"1\" b='2'/>\n tail text", true},
-      {"<r a='1'        >\xC3\xA9 and more", true},
-      {"<r a='1'        >\xF0\x9F\x98\x80 and more", true},
-      {"<r a='1'          >\n\t and more text", true},
-      {"<\x7F a=\"1\"          >x and more text", true},
-      {"< r='1'                 >x and more text", true},
-      {"<r a='1'          >\r\n", false},
-      {"<r a='1'          >\xC3(", false},
-      {"<r a='1'          >", false},
-      {"<r\ta='1'          >x", false},
-      {"<r a='1'\n          >x", false},
-      {"<r a='\xC3\xA9'          >x", false},
-      {"<r a='1' / >              x", false},
-      {"<r a='1'          /", false},
-      {"<!-- comment ------------>x", false},
-      {"<?pi ------------------?>x", false},
-      {"<>                   x", false},
-      {"<r a='1'>x", false},
-      {"<r a='never closed >                 ", false},
+  struct TCase {
+    std::string in;
+    bool utf8, utf16;  // taken in one step from a large buffer
   };
-  std::vector<std::pair<std::string, bool>> all(std::begin(cases), std::end(cases));
+  const TCase cases[] = {
+      {"</a>x", true, true},
+      {"\n\t</name-1.x:y>\n<", true, true},
+      {"</ab>\t", true, true},
+      {"\xC5\xBE\xF0\x9F\x98\x80</zz>y", true, true},
+      {"\r\n\r</zz>y", true, true},
+      {"</a/b>\n", true, true},
+      {"</a<b>&", true, true},
+      {"</\x7F>x", true, true},
+      {"</a>>", true, true},
+      {"</a></b>", true, true},
+      {"</abc>\r\n", false, false},
+      {"</a>\xC3\xA9", false, false},
+      {"</a>\xC4\xBC", false, false},
+      {"</a>", false, false},
+      {"</a >x", false, false},
+      {"</a\t>x", false, false},
+      {"</>x", false, false},
+      {"</a\x01b>x", false, false},
+      {"</\xC3\xA9>x", false, false},
+      {"</a\xC4\xBE>x", false, false},
+      {"</abc", false, false},
+      {"</abc\xC3\xA9" "d>and some more text", false, false},
+      {"</abcdefgh >and some more text", false, false},
+      {"</abcdefghijklmnop\x01q>and more text", false, false},
+      {"</ab\x7F" "cdefghijklmnopqrstu>and more text", true, true},
+      {"</abcdefghijklmno>\xC3\xA9 and more text", false, false},
+      {"<row a=\"1\" b='x/>y' c=\"p'q>\">tail\n", true, true},
+      {"\n  <row a=\"1\" b='2'/>\n tail text", true, true},
+      {"<r a='1'        >\xC3\xA9 and more", true, true},
+      {"<r a='1'        >\xC4\xBE and more", true, true},
+      {"<r a='1'        >\xF0\x9F\x98\x80 and more", true, true},
+      {"<r a='1'          >\n\t and more text", true, true},
+      {"<\x7F a=\"1\"          >x and more text", true, true},
+      {"< r='1'                 >x and more text", true, true},
+      {"<r a='1'          >\r\n", false, false},
+      {"<r a='1'          >\xC3(", false, false},
+      {"<r a='1'          >", false, false},
+      {"<r\ta='1'          >x and more text", false, false},
+      {"<r a='1'\n          >x and more text", false, false},
+      {"<r a='\xC3\xA9'          >x and more text", false, false},
+      {"<r a='\xC4\xA2\xC4\xBE\xC4\xAF'          >x and more text", false, false},
+      {"<r\xC4\xBE a='1'             >x and more text", false, false},
+      {"<r a='1' / >              x", false, false},
+      {"<r a='1'          /", false, false},
+      {"<!-- comment ------------>x", false, false},
+      {"<?pi ------------------?>x", false, false},
+      {"<>                   x", false, false},
+      // Eight units of UTF-16 fill a block where nine bytes of UTF-8 do not.
+      {"<r a='1'>x", false, true},
+      {"<r a='1'/>x", false, true},
+      {"<r a='1' >x", false, false},
+      {"<r a='never closed >                 ", false, false},
+  };
+  std::vector<TCase> all(std::begin(cases), std::end(cases));
   // Names and values of every length up to forty behind texts of several lengths, so
   // that the buffer's end and the blocks' ends fall at every place of the tag.
   for (int n = 1; n <= 20; ++n)
-    for (int lead = 0; lead <= 3; ++lead) all.push_back({std::string(lead, '\t') + "</" + std::string(n, 'n') + ">.\n", true});
+    for (int lead = 0; lead <= 3; ++lead)
+      all.push_back({std::string(lead, '\t') + "</" + std::string(n, 'n') + ">.\n", true, true});
   for (int n = 0; n <= 40; ++n) {
-    all.push_back({"<" + std::string(n % 7 + 1, 'e') + " a=\"" + std::string(n, 'v') + "\">.tail of sixteen bytes", true});
-    all.push_back({"\t<e a='" + std::string(n, '>') + "' b=\"/\"/>\n" + std::string(16, 't'), true});
+    all.push_back({"<" + std::string(n % 7 + 1, 'e') + " a=\"" + std::string(n, 'v') + "\">.tail of sixteen bytes", true, true});
+    all.push_back({"\t<e a='" + std::string(n, '>') + "' b=\"/\"/>\n" + std::string(16, 't'), true, true});
   }
-  for (const auto& [in, taken] : all) {
+  auto check = [](const std::string& in, const String& encoding, bool taken) {
     for (Integer buf : {0, 1, 2, 3, 5, 7, 16, 17, 31, 64, 4096}) {
-      SCOPED_TRACE(in + " / buffer " + std::to_string(buf));
-      const auto quick = ReadTag(in, buf, true);
+      SCOPED_TRACE(StringToUtf8(encoding) + " " + in + " / buffer " + std::to_string(buf));
+      const auto quick = ReadTag(in, encoding, buf, true);
       if (quick[0] == "declined") {
         EXPECT_EQ(quick[1], "");
         EXPECT_FALSE(taken && buf == 4096);
       } else {
         EXPECT_TRUE(taken);
-        EXPECT_EQ(quick, ReadTag(in, buf, false));
+        EXPECT_EQ(quick, ReadTag(in, encoding, buf, false));
       }
     }
+  };
+  for (const auto& [in, utf8, utf16] : all) {
+    check(in, u"UTF-8", utf8);
+    if (const String text = Utf8ToString(in); StringToUtf8(text) == in) check(Utf16LEBytes(text), u"UTF-16LE", utf16);
   }
+  // Units that do not decode right behind the ">", or too few bytes for one.
+  const std::string tag = Utf16LEBytes(u"<r a='1'>"), endTag = Utf16LEBytes(u"</r>");
+  const std::string tail = Utf16LEBytes(u" tail");
+  for (const std::string& after : {Bytes({0x3D, 0xD8}) + tail, Bytes({0x00, 0xDC}) + tail, Bytes({0x3D, 0xD8}),
+                                   Bytes({0x41})}) {
+    check(tag + after, u"UTF-16LE", false);
+    check(endTag + after, u"UTF-16LE", false);
+  }
+  check(tag + Bytes({0x3D, 0xD8, 0x00, 0xDE}) + tail, u"UTF-16LE", true);
 }
 
 // Taking a run of characters at once reports the same text, positions and errors as

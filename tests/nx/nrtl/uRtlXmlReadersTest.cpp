@@ -119,9 +119,10 @@ std::vector<std::string> SignalsOf(const String& text, Integer bufSize, bool fro
   return out;
 }
 
-// Tags and texts taken in one step from a buffer of UTF-8 give the same signals, proofs,
-// places and errors as those read character by character (a buffer of one byte) and
-// as the same document read from its text.
+// Tags and texts taken in one step from a buffer of UTF-8, or of UTF-16LE when read
+// from the text, give the same signals, proofs, places and errors as those read
+// character by character (a buffer of one byte), and either encoding the same as the
+// other.
 TEST(XmlStandardDocReader, SignalsAlikeHoweverRead) {
   const String docs[] = {
       u"<order Type=\"L\" Date=\"20261212\">\n  <row No=\"1\" Amount=\"10.00\" Note='a \"quoted\" /> mark'>\n"
@@ -130,11 +131,13 @@ TEST(XmlStandardDocReader, SignalsAlikeHoweverRead) {
       u"<a-very-long-element-name x=\"1\"><b y='2' z=\"3\"/>text of the element</a-very-long-element-name>tail",
       u"<r a='1' a='2' b=\"x&amp;y\" c=\"x<y\">t</r><r\ta='1'>\t</r ><r a='1'/ >x</r>",
       u"<r 1a='1' b:c='2' d=\"\u00E9\"  >text\u00E9</r><\u00E9l\u00E9ment attribute='value'>x</\u00E9l\u00E9ment>",
+      u"<r a='1'>\U0001F600</r>\r\n<s\u013E b='\u0122'/>\r\n<t>x</t>\r<u>\u013C</u>\U0001F600",
   };
   for (const String& doc : docs) {
     SCOPED_TRACE(StringToUtf8(doc));
     const auto quick = SignalsOf(doc, 4096, true, true);
     EXPECT_EQ(quick, SignalsOf(doc, 1, true, true));
+    EXPECT_EQ(SignalsOf(doc, 4096, false, true), SignalsOf(doc, 1, false, true));  // UTF-16LE, bytes too
     EXPECT_EQ(SignalsOf(doc, 4096, true, false), SignalsOf(doc, 4096, false, false));
   }
 }
