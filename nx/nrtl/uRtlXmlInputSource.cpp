@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -514,6 +515,10 @@ struct TUtf16LEUnits {
     return 4;
   }
 };
+
+// The units of a fast path's encoding.
+template <TUnicodeCodec::TFastPath Fast>
+using TUnitsOf = std::conditional_t<Fast == TUnicodeCodec::fpUtf8, TUtf8Units, TUtf16LEUnits>;
 
 // The character at b when the fast path's decoding can take it there (the whole
 // character among the avail bytes, and sound).
@@ -1116,13 +1121,9 @@ void TUtilsUCS4Reader::TakeAsciiRun(const TAsciiSet& Takes, String& Out) {
   }
 }
 
-bool TUtilsUCS4Reader::TakeBufferedEndTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End) {
-  return fFastNow == TUnicodeCodec::fpUtf8 ? TakeEndTagIn<TUtf8Units>(Out, Start, End)
-                                           : TakeEndTagIn<TUtf16LEUnits>(Out, Start, End);
-}
-
-template <class TUnits>
+template <TUnicodeCodec::TFastPath Fast>
 bool TUtilsUCS4Reader::TakeEndTagIn(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End) {
+  using TUnits = TUnitsOf<Fast>;
   constexpr size_t w = TUnits::kWidth;
   const uint8_t* b = Buffered();
   const size_t avail = fBuffer.size() - fBufPos, units = avail / w;
@@ -1165,16 +1166,10 @@ bool TUtilsUCS4Reader::TakeEndTagIn(String& Out, TUtilsUCS4CharData& Start, TUti
   return true;
 }
 
-bool TUtilsUCS4Reader::TakeStartTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End, bool& Empty) {
-  if (fNext.CodePoint != u'<') return false;
-  if (fFastNow == TUnicodeCodec::fpUtf8) return TakeStartTagIn<TUtf8Units>(Out, Start, End, Empty);
-  if (fFastNow == TUnicodeCodec::fpUtf16LE) return TakeStartTagIn<TUtf16LEUnits>(Out, Start, End, Empty);
-  return false;
-}
-
-template <class TUnits>
+template <TUnicodeCodec::TFastPath Fast>
 bool TUtilsUCS4Reader::TakeStartTagIn(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End, bool& Empty) {
 #if defined(__SSE2__)
+  using TUnits = TUnitsOf<Fast>;
   constexpr size_t w = TUnits::kWidth;
   const uint8_t* b = Buffered();
   const size_t avail = fBuffer.size() - fBufPos;
@@ -1218,6 +1213,14 @@ bool TUtilsUCS4Reader::TakeStartTagIn(String& Out, TUtilsUCS4CharData& Start, TU
   return false;
 #endif
 }
+
+template bool TUtilsUCS4Reader::TakeEndTagIn<TUnicodeCodec::fpUtf8>(String&, TUtilsUCS4CharData&, TUtilsUCS4CharData&);
+template bool TUtilsUCS4Reader::TakeEndTagIn<TUnicodeCodec::fpUtf16LE>(String&, TUtilsUCS4CharData&,
+                                                                       TUtilsUCS4CharData&);
+template bool TUtilsUCS4Reader::TakeStartTagIn<TUnicodeCodec::fpUtf8>(String&, TUtilsUCS4CharData&,
+                                                                      TUtilsUCS4CharData&, bool&);
+template bool TUtilsUCS4Reader::TakeStartTagIn<TUnicodeCodec::fpUtf16LE>(String&, TUtilsUCS4CharData&,
+                                                                         TUtilsUCS4CharData&, bool&);
 
 void TUtilsUCS4Reader::TakeTagRun(String& Out, uint32_t& Quote) {
   TTagStops stops{Quote == u'"' ? &kQuotStops : Quote == u'\'' ? &kAposStops : &kTagStops, Quote};

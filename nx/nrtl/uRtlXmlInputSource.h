@@ -166,14 +166,19 @@ class TUtilsUCS4Reader : public TObject {
   // in Start and End; else false, with nothing done. (The byte looked at first is "/"
   // in either encoding.)
   bool TakeEndTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End) {
-    return fFastNow != TUnicodeCodec::fpNone && fNext.CodePoint == u'<' && fBuffer.size() - fBufPos >= 4 &&
-           fBuffer[fBufPos] == '/' && TakeBufferedEndTag(Out, Start, End);
+    if (fNext.CodePoint != u'<' || fBuffer.size() - fBufPos < 4 || fBuffer[fBufPos] != '/') return false;
+    if (fFastNow == TUnicodeCodec::fpUtf8) return TakeEndTagIn<TUnicodeCodec::fpUtf8>(Out, Start, End);
+    return fFastNow == TUnicodeCodec::fpUtf16LE && TakeEndTagIn<TUnicodeCodec::fpUtf16LE>(Out, Start, End);
   }
   // The same for a start or empty-element tag (Empty tells which) whose text up to ">"
   // or "/>" outside quoted values holds only printable ASCII characters and is found in
   // whole sixteen-byte blocks of the buffer, the character behind it whole, sound and
   // no carriage return: its text appended to Out, the reader stepped to the ">".
-  bool TakeStartTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End, bool& Empty);
+  bool TakeStartTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End, bool& Empty) {
+    if (fNext.CodePoint != u'<') return false;
+    if (fFastNow == TUnicodeCodec::fpUtf8) return TakeStartTagIn<TUnicodeCodec::fpUtf8>(Out, Start, End, Empty);
+    return fFastNow == TUnicodeCodec::fpUtf16LE && TakeStartTagIn<TUnicodeCodec::fpUtf16LE>(Out, Start, End, Empty);
+  }
   void Reset();
   void SetResetPosition(Int64 pos) { fResetPosition = pos; }
   String CodecName() const { return fCodec ? fCodec->Name() : String(); }
@@ -239,12 +244,11 @@ class TUtilsUCS4Reader : public TObject {
     fConsumed += size;
   }
   void NextCarefully();
-  // TakeEndTag once the "<" and the byte of the "/" behind it are known to be there.
-  bool TakeBufferedEndTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End);
-  // TakeBufferedEndTag and TakeStartTag in the units of the reader's own encoding.
-  template <class TUnits>
+  // TakeEndTag, once the "<" and the byte of the "/" behind it are known to be there,
+  // and TakeStartTag, in the units of the reader's own encoding (Fast).
+  template <TUnicodeCodec::TFastPath Fast>
   bool TakeEndTagIn(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End);
-  template <class TUnits>
+  template <TUnicodeCodec::TFastPath Fast>
   bool TakeStartTagIn(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End, bool& Empty);
   // The previous character's record from the current one's, and from the buffer where a
   // run left all three characters.
