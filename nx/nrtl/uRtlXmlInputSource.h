@@ -164,11 +164,13 @@ class TUtilsUCS4Reader : public TObject {
   // ASCII character other than a carriage return behind it, steps to that ">" as if one
   // by one, the name appended to Out and its first and last characters' records given
   // in Start and End; else false, with nothing done. (The byte looked at first is "/"
-  // in either encoding.)
+  // in either encoding, with a high byte of zero behind it in UTF-16LE.)
   bool TakeEndTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End) {
     if (fNext.CodePoint != u'<' || fBuffer.size() - fBufPos < 4 || fBuffer[fBufPos] != '/') return false;
     if (fFastNow == TUnicodeCodec::fpUtf8) return TakeEndTagIn<TUnicodeCodec::fpUtf8>(Out, Start, End);
-    return fFastNow == TUnicodeCodec::fpUtf16LE && TakeEndTagIn<TUnicodeCodec::fpUtf16LE>(Out, Start, End);
+    // In UTF-16LE the "/" byte must be a whole unit: "<" and "\u012F" (low byte "/") is no end tag.
+    return fFastNow == TUnicodeCodec::fpUtf16LE && fBuffer[fBufPos + 1] == 0 &&
+           TakeEndTagIn<TUnicodeCodec::fpUtf16LE>(Out, Start, End);
   }
   // The same for a start or empty-element tag (Empty tells which) whose text up to ">"
   // or "/>" outside quoted values holds only printable ASCII characters and is found in

@@ -762,6 +762,8 @@ TEST(XmlInputSource, TagsReadLikeSingleCharacters) {
       {"</abc>\r\n", false, false},
       {"</a>\xC3\xA9", false, false},
       {"</a>\xC4\xBC", false, false},
+      {"<\xC4\xAF" "a>x and some more text", false, false},
+      {"<\xC4\xAF" "abcdefghijklmnopq>x and some more text", false, false},
       {"</a>", false, false},
       {"</a >x", false, false},
       {"</a\t>x", false, false},
