@@ -808,12 +808,13 @@ template <class TUnits>
 }
 
 template <class TUnits>
-[[gnu::always_inline]] inline void TUtilsUCS4Reader::CharDataInBuffer(TUtilsUCS4CharData& r, size_t j) const {
+[[gnu::always_inline]] inline void TUtilsUCS4Reader::CharDataInBuffer(TUtilsUCS4CharData& r, size_t j,
+                                                                       size_t fewerChars) const {
   constexpr size_t w = TUnits::kWidth;
-  const Int64 d = static_cast<Int64>(j + 1);
+  const Int64 d = static_cast<Int64>(j + 1), chars = d - static_cast<Int64>(fewerChars);
   r.ByteCount = fNext.ByteCount + d * static_cast<Int64>(w);
-  r.CharCount = fNext.CharCount + d;
-  r.CharsInLine = fNext.CharsInLine + d;
+  r.CharCount = fNext.CharCount + chars;
+  r.CharsInLine = fNext.CharsInLine + chars;
   r.Line = fNext.Line;
   r.TabsInLine = fNext.TabsInLine;
   r.CodePoint = TUnits::Unit(Buffered(), j * w);
@@ -1166,6 +1167,37 @@ bool TUtilsUCS4Reader::TakeEndTagIn(String& Out, TUtilsUCS4CharData& Start, TUti
   return true;
 }
 
+template <class TUnits>
+[[gnu::always_inline]] inline bool TUtilsUCS4Reader::FinishStartTag(String& Out, TUtilsUCS4CharData& Start,
+                                                                     TUtilsUCS4CharData& End, bool& Empty,
+                                                                     const char16_t* o, size_t e, size_t fewerUnits,
+                                                                     size_t fewerChars) {
+  constexpr size_t w = TUnits::kWidth;
+  const uint8_t* b = Buffered();
+  const size_t avail = fBuffer.size() - fBufPos;
+  size_t close = e;  // the ">"
+  if (TUnits::Unit(b, e) == u'/') close = e + w;
+  // The character behind the ">", sound and whole in the buffer and no carriage return,
+  // becomes the next one.
+  const size_t behind = close + w;
+  if (e == 0 || behind + w > avail || TUnits::Unit(b, close) != u'>') return false;
+  uint32_t c = TUnits::Unit(b, behind), size = static_cast<uint32_t>(w);
+  if (c >= 0x80) size = static_cast<uint32_t>(TUnits::Decode(b, behind, avail, c));
+  if (size == 0 || c == 0xD) return false;
+  Empty = close > e;
+  Out.append(o, e / w - fewerUnits);
+  // The characters outside values are one unit each and move the line position by one:
+  // the first, the last before the "/" or ">" (a name's, a closing quotation mark or a
+  // space) and the two before the next one.
+  CharDataInBuffer<TUnits>(Start, 0);
+  CharDataInBuffer<TUnits>(End, e / w - 1, fewerChars);
+  StepOverCounted(behind, behind / w - fewerChars, TUnits::Unit(b, behind - 2 * w), static_cast<uint32_t>(w),
+                  TUnits::Unit(b, behind - w), static_cast<uint32_t>(w), c, size);
+  fBufPos += behind + size;
+  fConsumed += static_cast<Int64>(behind + size);
+  return true;
+}
+
 template <TUnicodeCodec::TFastPath Fast>
 bool TUtilsUCS4Reader::TakeStartTagIn(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End, bool& Empty) {
 #if defined(__SSE2__)
@@ -1178,8 +1210,9 @@ bool TUtilsUCS4Reader::TakeStartTagIn(String& Out, TUtilsUCS4CharData& Start, TU
       first < 0x20 || first >= 0x80 || first == u'!' || first == u'/' || first == u'?' || first == u'>')
     return false;
   // The text up to "/" or ">" outside quoted values, sixteen bytes at a time; a
-  // control or non-ASCII unit on the way, or too few bytes left, is left to the
-  // careful way. e counts bytes.
+  // control on the way, or too few bytes left, is left to the careful way, and so is a
+  // non-ASCII character outside a value. One in a value goes on the longer road. e
+  // counts bytes.
   char16_t* const o = RunScratch(avail);
   uint32_t quote = 0;
   TTagStops stops{&kTagStops, quote};
@@ -1191,24 +1224,52 @@ bool TUtilsUCS4Reader::TakeStartTagIn(String& Out, TUtilsUCS4CharData& Start, TU
     e += k;
     if (k < 16) break;
   }
-  size_t close = e;  // the ">"
-  if (const uint32_t u = TUnits::Unit(b, e); u == u'/') close = e + w;
-  else if (u != u'>') return false;
-  // The character behind the ">", sound and whole in the buffer and no carriage return,
-  // becomes the next one.
-  const size_t behind = close + w;
-  if (e == 0 || behind + w > avail || TUnits::Unit(b, close) != u'>') return false;
-  uint32_t c = TUnits::Unit(b, behind), size = static_cast<uint32_t>(w);
-  if (c >= 0x80) size = static_cast<uint32_t>(TUnits::Decode(b, behind, avail, c));
-  if (size == 0 || c == 0xD) return false;
-  Empty = close > e;
-  Out.append(o, e / w);
-  CharDataInBuffer<TUnits>(Start, 0);
-  CharDataInBuffer<TUnits>(End, e / w - 1);
-  StepOverPlain<TUnits>(b, behind, c, size);
-  fBufPos += behind + size;
-  fConsumed += static_cast<Int64>(behind + size);
-  return true;
+  if (const uint32_t u = TUnits::Unit(b, e); u != u'/' && u != u'>')
+    return quote != 0 && u >= 0x80 && TakeWideStartTag<Fast>(Out, Start, End, Empty, e, quote);
+  return FinishStartTag<TUnits>(Out, Start, End, Empty, o, e, 0, 0);
+#else
+  return false;
+#endif
+}
+
+template <TUnicodeCodec::TFastPath Fast>
+[[gnu::noinline]] bool TUtilsUCS4Reader::TakeWideStartTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End, bool& Empty,
+                                                         size_t e, uint32_t quote) {
+#if defined(__SSE2__)
+  // From a non-ASCII character in a value on: each such character decoded (one that
+  // does not decode soundly, a control of the C1 range or a noncharacter is left to
+  // the careful way), the plain text between them taken as before. Characters of
+  // several bytes make the units written and the characters taken fall behind the
+  // bytes: by fewerUnits and fewerChars.
+  using TUnits = TUnitsOf<Fast>;
+  constexpr size_t w = TUnits::kWidth;
+  const uint8_t* b = Buffered();
+  const size_t avail = fBuffer.size() - fBufPos;
+  char16_t* const o = fRunUnits.data();
+  TTagStops stops{quote == u'"' ? &kQuotStops : &kAposStops, quote};
+  size_t fewerUnits = 0, fewerChars = 0;
+  for (;;) {
+    uint32_t cp;
+    const size_t n = TUnits::Decode(b, e, avail, cp);
+    if (n == 0 || cp < 0xA0 || (cp & 0xFFFE) == 0xFFFE || (cp >= 0xFDD0 && cp <= 0xFDEF)) return false;
+    // The block wrote the units up to its end as they are (UTF-8 bytes widened, the
+    // second of a pair perhaps not at all): the character's units go in their place.
+    PutUtf16(o + (e / w - fewerUnits), cp);
+    if constexpr (w == 1) fewerUnits += n - (cp < 0x10000 ? 1 : 2);
+    fewerChars += n / w - 1;
+    e += n;
+    for (;;) {
+      if (avail - e < 16) return false;
+      int at;
+      const size_t k = stops.TakeBlock16<TUnits>(b + e, o + (e / w - fewerUnits), at);
+      e += k;
+      if (k < 16) break;
+    }
+    const uint32_t u = TUnits::Unit(b, e);
+    if (u == u'/' || u == u'>') break;
+    if (quote == 0 || u < 0x80) return false;
+  }
+  return FinishStartTag<TUnits>(Out, Start, End, Empty, o, e, fewerUnits, fewerChars);
 #else
   return false;
 #endif

@@ -173,9 +173,10 @@ class TUtilsUCS4Reader : public TObject {
            TakeEndTagIn<TUnicodeCodec::fpUtf16LE>(Out, Start, End);
   }
   // The same for a start or empty-element tag (Empty tells which) whose text up to ">"
-  // or "/>" outside quoted values holds only printable ASCII characters and is found in
-  // whole sixteen-byte blocks of the buffer, the character behind it whole, sound and
-  // no carriage return: its text appended to Out, the reader stepped to the ">".
+  // or "/>" holds only printable ASCII characters outside quoted values, and inside them
+  // those and other characters that decode soundly (no control among them), and is
+  // found in whole sixteen-byte blocks of the buffer, the character behind it whole,
+  // sound and no carriage return: its text appended to Out, the reader stepped to the ">".
   bool TakeStartTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End, bool& Empty) {
     if (fNext.CodePoint != u'<') return false;
     if (fFastNow == TUnicodeCodec::fpUtf8) return TakeStartTagIn<TUnicodeCodec::fpUtf8>(Out, Start, End, Empty);
@@ -252,6 +253,16 @@ class TUtilsUCS4Reader : public TObject {
   bool TakeEndTagIn(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End);
   template <TUnicodeCodec::TFastPath Fast>
   bool TakeStartTagIn(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End, bool& Empty);
+  // The rest of TakeStartTagIn from a non-ASCII unit at byte At behind the "<", in the
+  // value Quote opened: the units up to it are in the scratch.
+  template <TUnicodeCodec::TFastPath Fast>
+  bool TakeWideStartTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End, bool& Empty, size_t At,
+                        uint32_t Quote);
+  // The end of both, with the units of TUnits up to byte At (the "/" or ">") in the
+  // scratch O, FewerUnits fewer than bytes per unit, for FewerChars fewer characters.
+  template <class TUnits>
+  bool FinishStartTag(String& Out, TUtilsUCS4CharData& Start, TUtilsUCS4CharData& End, bool& Empty,
+                      const char16_t* O, size_t At, size_t FewerUnits, size_t FewerChars);
   // The previous character's record from the current one's, and from the buffer where a
   // run left all three characters.
   void WorkOutPrevious() const;
@@ -273,10 +284,11 @@ class TUtilsUCS4Reader : public TObject {
   // at Last (c of Size bytes) becoming the next.
   template <class TUnits>
   void StepOverPlain(const uint8_t* b, size_t Last, uint32_t c, uint32_t Size);
-  // The record of the buffered unit j of TUnits behind the next character, all before
-  // it plain characters of one unit.
+  // The record of the buffered unit j of TUnits behind the next character, a plain
+  // character of one unit; the characters before it are one unit each but for some of
+  // several, FewerChars fewer characters than units in all (none a tab or line feed).
   template <class TUnits>
-  void CharDataInBuffer(TUtilsUCS4CharData& r, size_t j) const;
+  void CharDataInBuffer(TUtilsUCS4CharData& r, size_t j, size_t FewerChars = 0) const;
   // TakeRun and TakeTagRun, over the stops of either.
   template <class TStops>
   void TakeRunOf(TStops& Stops, String& Out);

@@ -736,13 +736,17 @@ std::vector<std::string> ReadTag(const std::string& bytes, const String& encodin
   return steps;
 }
 
-// A tag of plain ASCII characters read in one step leaves the same text, records and
-// state as reading it character by character, from UTF-8 and from UTF-16LE. One that
-// needs a closer look is declined, the reader untouched: white space other than
-// spaces, controls or characters of several bytes (or units whose high byte is not 0,
-// "ľ" being 0x013E) in it, "/" outside values without ">", no name, a carriage return,
-// a character that does not decode or the end right behind it, markup that is no tag,
-// and (for start tags) fewer than sixteen bytes left in the buffer.
+// A tag read in one step leaves the same text, records and state as reading it
+// character by character, from UTF-8 and from UTF-16LE: plain ASCII, and in the quoted
+// values of a start tag characters of two, three and four bytes too (pairs of
+// surrogates in UTF-16LE, and units whose low byte looks like markup: "ľ" being
+// 0x013E, "Ģ" 0x0122, "į" 0x012F). One that needs a closer look is declined, the
+// reader untouched: white space other than spaces, controls, characters of several
+// bytes (or units whose high byte is not 0) outside values or in end tags, values with
+// bytes that do not decode soundly, C1 controls or noncharacters, "/" outside values
+// without ">", no name, a carriage return, a character that does not decode or the end
+// right behind it, markup that is no tag, and (for start tags) fewer than sixteen bytes
+// left in the buffer.
 TEST(XmlInputSource, TagsReadLikeSingleCharacters) {
   struct TCase {
     std::string in;
@@ -790,9 +794,41 @@ TEST(XmlInputSource, TagsReadLikeSingleCharacters) {
       {"<r a='1'          >", false, false},
       {"<r\ta='1'          >x and more text", false, false},
       {"<r a='1'\n          >x and more text", false, false},
-      {"<r a='\xC3\xA9'          >x and more text", false, false},
-      {"<r a='\xC4\xA2\xC4\xBE\xC4\xAF'          >x and more text", false, false},
+      {"<r a='\xC3\xA9'          >x and more text", true, true},
+      {"<r a='\xC4\xA2\xC4\xBE\xC4\xAF'          >x and more text", true, true},
+      {"<r a=\"\xC4\xA2'\xC4\xAF\xC4\xBE>/\" b='\xC4\xA2\xC4\xA7\"'/>x and more text", true, true},
+      {"<record id=\"r1\" kind=\"\xC5\xBElt\xC3\xBD\" flag=\"yes\">\n<field>x</field>", true, true},
+      {"<c attr=\"\xE6\x9D\xB1\xE4\xBA\xAC\">x and more text", true, true},
+      {"<c a='\xF0\x9F\x98\x80\xF4\x8F\xBF\xBD' b=\"\xEF\xBF\xBD\xE0\xA0\x80\xC2\xA0\">x and more text", true, true},
       {"<r\xC4\xBE a='1'             >x and more text", false, false},
+      {"<r \xC3\xA9='1'             >x and more text", false, false},
+      {"<r a='1' \xC3\xA9 b='2'        >x and more text", false, false},
+      {"<r a='1'\xE3\x80\x80" "b='2'        >x and more text", false, false},
+      {"<r a='\xC3\xA9\t'          >x and more text", false, false},
+      {"<r a='\xC3\xA9\n'          >x and more text", false, false},
+      {"<r a='\xC3\xA9\r\n'          >x and more text", false, false},
+      {"<r a='\xC2\x85'          >x and more text", false, false},
+      {"<r a='\xC2\x9F'          >x and more text", false, false},
+      {"<r a='\xEF\xBF\xBE'          >x and more text", false, false},
+      {"<r a='\xEF\xBF\xBF'          >x and more text", false, false},
+      {"<r a='\xEF\xB7\x90'          >x and more text", false, false},
+      {"<r a='\xF0\x9F\xBF\xBE'          >x and more text", false, false},
+      // Bytes that do not decode: a lead without its trail, a stray trail, overlong
+      // forms, a surrogate, beyond U+10FFFF, and a lead of no sequence.
+      {"<r a='\xC3' b='1'          >x and more text", false, false},
+      {"<r a='\xC3\xA9\xA9'          >x and more text", false, false},
+      {"<r a='\xE6\x9D'          >x and more text", false, false},
+      {"<r a='\xF0\x9F\x98'          >x and more text", false, false},
+      {"<r a='\xC0\xAF'          >x and more text", false, false},
+      {"<r a='\xC1\xBF'          >x and more text", false, false},
+      {"<r a='\xE0\x80\xAF'          >x and more text", false, false},
+      {"<r a='\xF0\x80\x80\xAF'          >x and more text", false, false},
+      {"<r a='\xED\xA0\x80'          >x and more text", false, false},
+      {"<r a='\xF4\x90\x80\x80'          >x and more text", false, false},
+      {"<r a='\xF8\x88\x80\x80\x80'          >x and more text", false, false},
+      {"<r a='\xFF'          >x and more text", false, false},
+      // A character cut by the end of the bytes, in a value never closed.
+      {"<r a='0123456789abcdef\xE6\x9D", false, false},
       {"<r a='1' / >              x", false, false},
       {"<r a='1'          /", false, false},
       {"<!-- comment ------------>x", false, false},
@@ -813,6 +849,21 @@ TEST(XmlInputSource, TagsReadLikeSingleCharacters) {
   for (int n = 0; n <= 40; ++n) {
     all.push_back({"<" + std::string(n % 7 + 1, 'e') + " a=\"" + std::string(n, 'v') + "\">.tail of sixteen bytes", true, true});
     all.push_back({"\t<e a='" + std::string(n, '>') + "' b=\"/\"/>\n" + std::string(16, 't'), true, true});
+  }
+  // Characters of two, three and four bytes at every place of a value, so that they
+  // start, end and straddle the sixteen-byte blocks and the buffer's end; several in a
+  // row, next to the quotation marks and to markup in the value.
+  for (const char* wide : {"\xC3\xA9", "\xE6\x9D\xB1", "\xF0\x9F\x98\x80"}) {
+    const std::string w = wide;
+    for (int n = 0; n <= 20; ++n) {
+      all.push_back({"<e a=\"" + std::string(n, 'v') + w + "\" b='" + w + w + "'>.tail of sixteen bytes", true, true});
+      all.push_back({"<e a='" + w + std::string(n, '>') + w + "/" + w + "'/>\n" + std::string(16, 't'), true, true});
+      all.push_back({"\n<" + std::string(n % 5 + 1, 'e') + " a=\"x" + w + "\" b='" + std::string(n, 'v') + "'>" + w +
+                         " tail of sixteen",
+                     true, true});
+      // The same character outside the value: in a name, after it.
+      all.push_back({"<e a='" + std::string(n, 'v') + "' b" + w + "='1'>.tail of sixteen bytes", false, false});
+    }
   }
   auto check = [](const std::string& in, const String& encoding, bool taken) {
     for (Integer buf : {0, 1, 2, 3, 5, 7, 16, 17, 31, 64, 4096}) {
@@ -840,6 +891,15 @@ TEST(XmlInputSource, TagsReadLikeSingleCharacters) {
     check(endTag + after, u"UTF-16LE", false);
   }
   check(tag + Bytes({0x3D, 0xD8, 0x00, 0xDE}) + tail, u"UTF-16LE", true);
+  // Lone surrogates and a pair the wrong way round in a value; a whole pair taken, at
+  // every place of a block.
+  const std::string open = Utf16LEBytes(u"<r a='"), close = Utf16LEBytes(u"' b='1'>x and more");
+  for (const std::string& bad : {Bytes({0x3D, 0xD8}), Bytes({0x00, 0xDC}), Bytes({0x00, 0xDC, 0x3D, 0xD8}),
+                                 Bytes({0x3D, 0xD8, 0x3D, 0xD8}), Bytes({0x3D, 0xD8, 0x41, 0x00}),
+                                 Bytes({0xFE, 0xFF}), Bytes({0x85, 0x00})})
+    check(open + bad + close, u"UTF-16LE", false);
+  for (int n = 0; n <= 9; ++n)
+    check(open + Utf16LEBytes(String(n, u'v')) + Bytes({0x3D, 0xD8, 0x00, 0xDE}) + close, u"UTF-16LE", true);
 }
 
 // Taking a run of characters at once reports the same text, positions and errors as

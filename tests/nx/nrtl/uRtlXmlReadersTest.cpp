@@ -132,6 +132,11 @@ TEST(XmlStandardDocReader, SignalsAlikeHoweverRead) {
       u"<r a='1' a='2' b=\"x&amp;y\" c=\"x<y\">t</r><r\ta='1'>\t</r ><r a='1'/ >x</r>",
       u"<r 1a='1' b:c='2' d=\"\u00E9\"  >text\u00E9</r><\u00E9l\u00E9ment attribute='value'>x</\u00E9l\u00E9ment>",
       u"<r a='1'>\U0001F600</r>\r\n<s\u013E b='\u0122'/>\r\n<t>x</t>\r<u>\u013C</u>\U0001F600",
+      // Values with characters of two, three and four bytes (units whose low byte looks
+      // like markup among them), where the values are sound and where they hold errors.
+      u"<record id=\"r1\" kind=\"\u017Elt\u00FD\" flag=\"yes\">\n  <c attr=\"\u6771\u4EAC\" e='\U0001F600x\u0122\u013E\u012F'/>\n"
+      u"  <c a=\"\u00E9<\" b='\uFFFE\u00E9' c=\"\u00E9&amp;\u00E9&#x10FFFF;\" d='\u0085\u00E9'>t\u00E9</c>\n"
+      u"  <d a='\u00E9' a='\u6771' b='\U0001F600\U0001F600'/><e f='\u0122\u0127\u013E' g=\"\u00E9\"h=''/>\n</record>",
   };
   for (const String& doc : docs) {
     SCOPED_TRACE(StringToUtf8(doc));
