@@ -679,6 +679,10 @@ struct TTagStops {
   static constexpr bool kQuoted = true;
   const TAsciiSet* Set;
   uint32_t& Quote;
+  // The stops while the value Quote opened is open (none: 0).
+  static const TAsciiSet* SetFor(uint32_t Quote) {
+    return Quote == u'"' ? &kQuotStops : Quote == u'\'' ? &kAposStops : &kTagStops;
+  }
   bool Pass(uint32_t c) {
     if (Quote == 0 && c != u'"' && c != u'\'') return false;
     Unpass(c);
@@ -689,7 +693,7 @@ struct TTagStops {
   void Unpass(uint32_t c) {
     if (Quote == 0) {
       Quote = c;
-      Set = c == u'"' ? &kQuotStops : &kAposStops;
+      Set = SetFor(c);
     } else {
       Quote = 0;
       Set = &kTagStops;
@@ -1246,7 +1250,7 @@ template <TUnicodeCodec::TFastPath Fast>
   const uint8_t* b = Buffered();
   const size_t avail = fBuffer.size() - fBufPos;
   char16_t* const o = fRunUnits.data();
-  TTagStops stops{quote == u'"' ? &kQuotStops : &kAposStops, quote};
+  TTagStops stops{TTagStops::SetFor(quote), quote};
   size_t fewerUnits = 0, fewerChars = 0;
   for (;;) {
     uint32_t cp;
@@ -1284,7 +1288,7 @@ template bool TUtilsUCS4Reader::TakeStartTagIn<TUnicodeCodec::fpUtf16LE>(String&
                                                                          TUtilsUCS4CharData&, bool&);
 
 void TUtilsUCS4Reader::TakeTagRun(String& Out, uint32_t& Quote) {
-  TTagStops stops{Quote == u'"' ? &kQuotStops : Quote == u'\'' ? &kAposStops : &kTagStops, Quote};
+  TTagStops stops{TTagStops::SetFor(Quote), Quote};
   TakeRunOf(stops, Out);
 }
 
