@@ -6,9 +6,9 @@ JOBS ?= $(shell nproc)
 deps:
 	@bash scripts/deps.sh
 
+# The XML engine is built with a profile of a training run first (NX_PGO=0 skips it).
 build-release: deps
-	cmake --preset release
-	cmake --build --preset release -j $(JOBS)
+	JOBS=$(JOBS) bash scripts/build-release.sh
 
 build-test: deps
 	cmake --preset test
