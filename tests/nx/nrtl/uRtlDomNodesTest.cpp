@@ -1166,8 +1166,10 @@ TEST_F(DomNodes, AttributeListingsKeepOrderAndGoBackWhereverFreed) {
   TDomNodePool::Retire();
   const size_t before = TDomNodePool::LiveChunks();
   const int sizes[] = {1, 4, 5, 63, 64, 65, 200};  // the storage's largest block holds 64
-  TDomImplementation keeping(nullptr);
-  auto* keeper = new TDomDocument(&keeping);
+  // The implementation's list of its documents is cut from the storage too: it goes
+  // before the count is taken again.
+  auto keeping = std::make_unique<TDomImplementation>(nullptr);
+  auto* keeper = new TDomDocument(keeping.get());
   std::vector<TDomElement*> kept;
   std::vector<std::vector<String>> expected;
   std::thread maker([&] {
@@ -1224,6 +1226,7 @@ TEST_F(DomNodes, AttributeListingsKeepOrderAndGoBackWhereverFreed) {
   }
   TObject::Free(kept.front());
   delete keeper;
+  keeping.reset();
   TDomNodePool::Retire();
   EXPECT_EQ(TDomNodePool::LiveChunks(), before);
 }
