@@ -5,19 +5,18 @@
 // character references, comments, CDATA sections, processing instructions, text in
 // several scripts, a deep nesting), in UTF-8 and in UTF-16, read with references kept
 // and expanded, each written back in both encodings; then every file named on the
-// command line. A file that does not load is
-// reported and the run goes on; the exit status is 1 when anything failed.
-#include <cstdio>
-#include <fstream>
+// command line. A file that does not load is reported and the run goes on; the exit
+// status is 1 when anything failed.
 #include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "nx/nrtl/uRtlDomCore_4_3.h"
 #include "nx/nrtl/uRtlDomToXmlParser.h"
 #include "nx/nrtl/uRtlXmlParsers.h"
+#include "nx/zud/NRLMemoryStream.h"
+#include "platform/Encoding.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -66,12 +65,11 @@ std::string Utf16Document(const std::string& aUtf8) {
   std::string body = aUtf8;
   const std::string from = "encoding=\"UTF-8\"";
   if (size_t p = body.find(from); p != std::string::npos) body.replace(p, from.size(), "encoding=\"UTF-16\"");
-  std::string out = "\xFF\xFE";
-  for (char16_t u : Utf8ToString(body)) {
-    out += static_cast<char>(u & 0xFF);
-    out += static_cast<char>(u >> 8);
-  }
-  return out;
+  const TEncoding* utf16 = TEncoding::Unicode();
+  TBytes out = utf16->GetPreamble();
+  const TBytes text = utf16->GetBytes(Utf8ToString(body));
+  out.insert(out.end(), text.begin(), text.end());
+  return std::string(out.begin(), out.end());
 }
 
 bool LoadAndWrite(const std::string& aName, const std::string& aBytes) {
@@ -117,15 +115,15 @@ int main(int argc, char** argv) {
   ok &= LoadAndWrite("mixed UTF-16", Utf16Document(mixed));
   ok &= LoadAndWrite("deep", DeepDocument(3000));
   for (int i = 1; i < argc; ++i) {
-    std::ifstream f(argv[i], std::ios::binary);
-    if (!f) {
-      std::cerr << argv[i] << ": cannot be read\n";
+    TBytes bytes;
+    try {
+      bytes = TNRLMemoryStream::LoadFileToBytes(Utf8ToString(argv[i]));
+    } catch (const std::exception& e) {
+      std::cerr << argv[i] << ": " << e.what() << "\n";
       ok = false;
       continue;
     }
-    std::ostringstream bytes;
-    bytes << f.rdbuf();
-    ok &= LoadAndWrite(argv[i], bytes.str());
+    ok &= LoadAndWrite(argv[i], std::string(bytes.begin(), bytes.end()));
   }
   return ok ? 0 : 1;
 }
