@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "base/lib/Core/uParams.h"
+#include "base/lib/Core/data/uParams.h"
 #include "bench/BenchSupport.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "adopted/firebird/FbSQLSession.h"
-#include "base/lib/Core/uRowBuffer.h"
+#include "base/lib/Core/backend/uRowBuffer.h"
 #include "bench/BenchSupport.h"
 #include "platform/OwnedPtr.h"
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/lib/Core/uNxIndex.h"
+#include "base/lib/Core/model/uNxIndex.h"
 #include "bench/BenchSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/lib/Core/uAppContext.h"
+#include "base/lib/Core/frame/uAppContext.h"
 #include "bench/BenchSupport.h"
 #include "nx/profilere/uProfilerACe.h"
 #include "nx/profilere/uProfilerDataStore.h"

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "base/lib/Core/iTCPComm.h"
-#include "base/lib/Core/uRowBuffer.h"
+#include "base/lib/Core/backend/iTCPComm.h"
+#include "base/lib/Core/backend/uRowBuffer.h"
 #include "bench/BenchSupport.h"
 #include "platform/OwnedPtr.h"
 

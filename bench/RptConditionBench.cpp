@@ -7,7 +7,7 @@
 #include <chrono>
 
 #include "adopted/nal/mt/MtMemDS.h"
-#include "base/lib/Core/rptexpr.h"
+#include "base/lib/Core/expressions/rptexpr.h"
 #include "bench/BenchSupport.h"
 #include "platform/DBFields.h"
 #include "platform/OwnedPtr.h"

@@ -4,6 +4,7 @@
 // Variants, the floor the interpreter's per-statement cost stands on.
 #include <string>
 
+#include "adopted/script/sx_iilparser.h"
 #include "adopted/script/sx_ilibrary.h"
 #include "adopted/script/sx_itools.h"
 #include "bench/BenchSupport.h"
@@ -26,6 +27,7 @@ const char16_t* const kSource =
     u"end.";
 
 void BM_ScriptLoop(benchmark::State& state) {
+  sxILParserUnitInitialization();
   RegisterLanguageGrammarFile(u"PascalScript", Utf8ToString(NX_SCRIPT_GRAMMAR_DIR "/PascalScript.xml"));
   TsxScript script;
   RegisterBasicLibrary(&script);

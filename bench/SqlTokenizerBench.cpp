@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/lib/Core/uSql.h"
+#include "base/lib/Core/backend/uSql.h"
 #include "bench/BenchSupport.h"
 #include "bench/Pcre2Baseline.h"
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/lib/Core/System.Threading.nx.h"
+#include "base/lib/Core/frame/System.Threading.nx.h"
 #include "bench/BenchSupport.h"
 #include "platform/OwnedPtr.h"
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "base/lib/Core/uRtlDomVendor.h"
+#include "base/lib/Core/data/uRtlDomVendor.h"
 #include "bench/BenchSupport.h"
 #include "nx/nrtl/uRtlXPathExpression.h"
 

@@ -9,8 +9,8 @@
 #include <istream>
 #include <string>
 
-#include "base/lib/Core/uRtlDomVendor.h"
-#include "base/lib/Core/uXML.h"
+#include "base/lib/Core/data/uRtlDomVendor.h"
+#include "base/lib/Core/data/uXML.h"
 #include "bench/BenchSupport.h"
 #include "nx/nrtl/uRtlDomCore_4_3.h"
 #include "nx/nrtl/uRtlDomToXmlParser.h"

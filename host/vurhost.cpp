@@ -2,7 +2,7 @@
 // its exports exactly as the ERP host would: the host sizes and owns every buffer. The
 // property blob is the host's to store; vurhost reads and writes it with the
 // framework's parameter tree.
-#include "base/lib/Core/uParams.h"
+#include "base/lib/Core/data/uParams.h"
 #include "nx/zud/NRLMemoryStream.h"
 #include "platform/Module.h"
 #include "platform/SysUtils.h"

@@ -42,9 +42,7 @@ void WriteAtomically(const String& aFileName, const uint8_t* aData, size_t aSize
   if (aRights != 0) {
     mode = static_cast<mode_t>(aRights & 07777);
   } else {  // the usual permissions (0666 less the umask), not mkstemp's 0600
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+    mode = 0666 & ~static_cast<mode_t>(ProcessUmask());
   }
   if (FsFchmod(fd, mode) != 0) fail(errno);
   size_t done = 0;

@@ -112,6 +112,19 @@ THandle FileCreate(const String& FileName, Cardinal Rights) {
   return fd < 0 ? INVALID_HANDLE_VALUE : fd;
 }
 
+Cardinal ProcessUmask() {
+  // "Umask:\t0022" in the process's status (Linux 4.7 and later).
+  if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(f);
+    if (found) return Cardinal(mask & 0777);
+  }
+  return 077;
+}
+
 void FileClose(THandle Handle) {
   if (Handle != INVALID_HANDLE_VALUE) FsClose(Handle);
 }

@@ -31,6 +31,10 @@ THandle FileOpen(const String& FileName, Cardinal Mode);
 // 0 means the usual 0666 (less the process umask).
 THandle FileCreate(const String& FileName, Cardinal Rights = 0);
 void FileClose(THandle Handle);
+// The process's file-creation mask, read without changing it (changing it for a moment
+// would give files that other threads create meanwhile full permissions). Where the
+// system does not tell it, 077: no permission is granted that a mask might deny.
+Cardinal ProcessUmask();
 
 // The last operating-system error of the calling thread and its text.
 int GetLastOSError();

@@ -1,7 +1,6 @@
-// What every database of the framework holds from its creation on (kept apart from the
-// row-buffer side: iDBTypes and uParams both name a collation kind "ckAnsi").
+// What every database of the framework holds from its creation on.
 #include "adopted/firebird/FbSQLSession.h"
-#include "base/lib/Core/iDBTypes.h"
+#include "base/lib/Core/backend/iDBTypes.h"
 
 void FbCreateDatabase(TFbDatabase& ADb, const TFbConnectParams& AParams) {
   ADb.Create(AParams);

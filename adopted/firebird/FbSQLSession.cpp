@@ -1,6 +1,6 @@
 #include "adopted/firebird/FbSQLSession.h"
 
-#include "base/lib/Core/uRowBuffer.h"
+#include "base/lib/Core/backend/uRowBuffer.h"
 
 // ---------------------------------------------------------------------------
 // TNxFbDBConnection

@@ -1,7 +1,7 @@
 #include "adopted/script/iScriptingContext.h"
 
-#include "base/lib/Core/iUlvexClientACe.h"
-#include "base/lib/Core/uAppContext.h"
+#include "base/lib/Core/frame/iUlvexClientACe.h"
+#include "base/lib/Core/frame/uAppContext.h"
 #include "nx/zud/Thread.Vars.h"
 #include "nx/zud/uVariantARC.h"
 

@@ -4,6 +4,7 @@
 #pragma once
 
 inline constexpr const char16_t* SLangNotFound = u"Language '%s' not found";
+inline constexpr const char16_t* SNoCompiler = u"No script compiler is registered";
 inline constexpr const char16_t* SInvalidLanguage = u"Invalid language definition";
 inline constexpr const char16_t* SIdRedeclared = u"Identifier redeclared: ";
 inline constexpr const char16_t* SUnknownType = u"Unknown type: ";

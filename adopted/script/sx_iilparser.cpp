@@ -1329,3 +1329,35 @@ void TsxILParser::CheckDesignatorParams(TsxDesignator* ADesignator, TsxScript* P
       if (TsxCustomVariable* argument = item->GetItem(j)) CheckParamTypes(ref->GetParam(j), argument);
   }
 }
+
+namespace {
+void CompileScript(TsxScript* AScript, TsxCompileStep AStep, TStream* AStream) {
+  TsxILParser parser(AScript);
+  parser.SelectLanguage(AScript->SyntaxType());
+  switch (AStep) {
+    case TsxCompileStep::csCompile:
+      if (parser.MakeILScript(AScript->Lines()->Text())) parser.ParseILScript();
+      if (AStream) {
+        parser.ILScript()->SetAutoIndent(true);
+        parser.ILScript()->SaveToStream(AStream);
+      }
+      break;
+    case TsxCompileStep::csSaveIL:
+      if (parser.MakeILScript(AScript->Lines()->Text())) parser.ILScript()->SaveToStream(AStream);
+      break;
+    case TsxCompileStep::csLoadIL:
+      try {
+        parser.ILScript()->LoadFromStream(AStream);
+      } catch (const Exception& e) {
+        AScript->SetErrorMsg(e.Message());
+        return;
+      }
+      parser.ParseILScript();
+      break;
+  }
+}
+}  // namespace
+
+void sxILParserUnitInitialization() { sxSetCompileHook(&CompileScript); }
+
+void sxILParserUnitFinalization() { sxSetCompileHook(nullptr); }

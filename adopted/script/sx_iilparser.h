@@ -135,3 +135,8 @@ class TsxILParser : public TObject {
   String fTooDeepPosition;
   std::vector<std::unique_ptr<TRule>> fRules;
 };
+
+// Registers the parser as the compiler of scripts (TsxScript::Compile, GetILCode,
+// SetILCode); the finalisation takes it back.
+void sxILParserUnitInitialization();
+void sxILParserUnitFinalization();

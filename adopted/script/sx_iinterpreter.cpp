@@ -2,15 +2,16 @@
 
 #include "adopted/script/iScriptingContext.h"
 #include "adopted/script/sx_ievents.h"
-#include "adopted/script/sx_iilparser.h"
+#include "adopted/script/sx_iconst.h"
 #include "adopted/script/sx_itools.h"
-#include "base/lib/Core/iUlvexScriptingACe.h"
-#include "base/lib/Core/uAppContext.h"
+#include "base/lib/Core/frame/iUlvexScriptingACe.h"
+#include "base/lib/Core/frame/uAppContext.h"
 #include "nx/zud/iZUDStrings.h"
 #include "nx/zud/uVariantARC.h"
 #include "platform/Collation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <typeinfo>
 
@@ -1380,51 +1381,31 @@ TIntfPtr<INxUlvexScriptingACe> TsxScript::GetScriptingACe() {
 // ---------------------------------------------------------------------------
 // Compiling
 
-bool TsxScript::Compile(TStream* AILCode) {
-  FErrorMsg.clear();
-  {
-    TsxILParser parser(this);
-    parser.SelectLanguage(FSyntaxType);
-    if (parser.MakeILScript(FLines->Text())) parser.ParseILScript();
-    if (AILCode) {
-      parser.ILScript()->SetAutoIndent(true);
-      parser.ILScript()->SaveToStream(AILCode);
-    }
-  }
-  if (!FErrorMsg.empty()) return false;
-  FErrorPos.clear();
-  return true;
-}
+namespace {
+std::atomic<TsxCompileHook> gCompileHook{nullptr};
 
-bool TsxScript::GetILCode(TStream* Stream) {
-  FErrorMsg.clear();
-  {
-    TsxILParser parser(this);
-    parser.SelectLanguage(FSyntaxType);
-    if (parser.MakeILScript(FLines->Text())) parser.ILScript()->SaveToStream(Stream);
+// One compile step through the registered compiler, reported as Compile reports it.
+bool RunCompileStep(TsxScript* AScript, TsxCompileStep AStep, TStream* AStream) {
+  AScript->SetErrorMsg(String());
+  const TsxCompileHook hook = gCompileHook.load(std::memory_order_acquire);
+  if (!hook) {
+    AScript->SetErrorMsg(SNoCompiler);
+    return false;
   }
-  if (!FErrorMsg.empty()) return false;
-  FErrorPos.clear();
+  hook(AScript, AStep, AStream);
+  if (!AScript->ErrorMsg().empty()) return false;
+  AScript->SetErrorPos(String());
   return true;
 }
+}  // namespace
 
-bool TsxScript::SetILCode(TStream* Stream) {
-  FErrorMsg.clear();
-  {
-    TsxILParser parser(this);
-    parser.SelectLanguage(FSyntaxType);
-    try {
-      parser.ILScript()->LoadFromStream(Stream);
-    } catch (const Exception& e) {
-      FErrorMsg = e.Message();
-      return false;
-    }
-    parser.ParseILScript();
-  }
-  if (!FErrorMsg.empty()) return false;
-  FErrorPos.clear();
-  return true;
-}
+void sxSetCompileHook(TsxCompileHook AHook) { gCompileHook.store(AHook, std::memory_order_release); }
+
+bool TsxScript::Compile(TStream* AILCode) { return RunCompileStep(this, TsxCompileStep::csCompile, AILCode); }
+
+bool TsxScript::GetILCode(TStream* Stream) { return RunCompileStep(this, TsxCompileStep::csSaveIL, Stream); }
+
+bool TsxScript::SetILCode(TStream* Stream) { return RunCompileStep(this, TsxCompileStep::csLoadIL, Stream); }
 
 void TsxScript::AddCodeLine(const String& UnitName, const String& APos) {
   Integer line;

@@ -451,6 +451,17 @@ NX_DECLARE_EXCEPTION(ERegistrationDuplicityError, Exception);
 NX_DECLARE_EXCEPTION(ERegistrationDuplicityConstantError, ERegistrationDuplicityError);
 NX_DECLARE_EXCEPTION(ETypeRegistrationError, Exception);
 
+// The steps of compiling that the intermediate-code parser carries out for a script:
+// source to intermediate code and program (with the code saved into the stream when one
+// is given), source to intermediate code saved into the stream, and intermediate code
+// read from the stream to program.
+enum class TsxCompileStep : uint8_t { csCompile, csSaveIL, csLoadIL };
+// The compiler of scripts. The intermediate-code parser registers it when its unit is
+// initialised (sx_iilparser: sxILParserUnitInitialization); until then compiling fails
+// with SNoCompiler. It reports failures through the script's ErrorMsg and ErrorPos.
+using TsxCompileHook = void (*)(TsxScript* AScript, TsxCompileStep AStep, TStream* AStream);
+void sxSetCompileHook(TsxCompileHook AHook);
+
 // The AddedBy stamp of items registered for the whole library: Clear keeps them.
 inline TObject* LibraryItemsMarker() { return reinterpret_cast<TObject*>(static_cast<intptr_t>(1)); }
 

@@ -38,8 +38,20 @@ const char16_t* ProfilerAreaCode(TNxProfilerAreaSlot ASlot) { return cAreaCodes[
 
 TNxProfilerACe::~TNxProfilerACe() = default;
 
+bool TNxProfilerACe::Init(const TIntfPtr<INxApplicationContext>& aAppContext) {
+  if (fInitialized) return false;
+  fAppContext = aAppContext;
+  DoInit();
+  fInitialized = true;
+  return true;
+}
+
+void TNxProfilerACe::Dispose() {
+  DoFinalize();
+  fAppContext = nullptr;
+}
+
 void TNxProfilerACe::DoInit() {
-  TNxApplicationContextExtension::DoInit();
   SetFrequency(nx_os::PerformanceFrequency);
   fEnabled.store(0);
   TLockGuard lock(this);
@@ -65,7 +77,6 @@ void TNxProfilerACe::DoFinalize() {
   // the extension alive through them.
   for (auto& p : profilers)
     if (auto* real = dynamic_cast<TNxProfiler*>(p.get())) real->ReleaseOwner();
-  TNxApplicationContextExtension::DoFinalize();
 }
 
 void TNxProfilerACe::PublishFilter(TThreadFilter AThreads) {

@@ -9,8 +9,9 @@
 // raising into the profiled code.
 #pragma once
 
-#include "base/lib/Core/uAppContext.h"
 #include "nx/profilere/iProfilerIntf.h"
+#include "nx/zud/iDisposable.h"
+#include "platform/SyncObjs.h"
 
 #include <array>
 #include <atomic>
@@ -53,8 +54,12 @@ enum class TNxProfilerAreaSlot : Byte {
 // The area code recorded by the profiler of a slot ("PA" for the persist actions).
 const char16_t* ProfilerAreaCode(TNxProfilerAreaSlot ASlot);
 
+// It serves the context through the context interfaces of the runtime (it stands below
+// the application frame): initialised by the context's first lookup, finalised by
+// Dispose.
 class TNxProfilerACe
-    : public TInterfaced<TNxApplicationContextExtension, INxProfilerOwner, INxExportStatistics, INxProfilingHandler,
+    : public TInterfaced<TInterfacedObject, INxDisposable, INxApplicationContextExtensionInternals,
+                         INxApplicationContextExtension, INxProfilerOwner, INxExportStatistics, INxProfilingHandler,
                          INxProfilerACeController, INxProfilerACe> {
  public:
   using TControlFormFactory = std::function<TIntfPtr<INxProfilerControlForm>(const TIntfPtr<INxApplicationContext>&)>;
@@ -62,8 +67,13 @@ class TNxProfilerACe
   TNxProfilerACe() = default;
   ~TNxProfilerACe() override;
 
-  void Lock() override { TNxApplicationContextExtension::Lock(); }
-  void Unlock() override { TNxApplicationContextExtension::Unlock(); }
+  // INxApplicationContextExtension(Internals), INxDisposable
+  void Lock() override { fLock.Enter(); }
+  void Unlock() override { fLock.Leave(); }
+  bool GetInitialized() override { return fInitialized; }
+  bool Init(const TIntfPtr<INxApplicationContext>& aAppContext) override;
+  void Dispose() override;
+  TIntfPtr<INxApplicationContext> GetAppContext() const { return fAppContext; }
 
   // INxProfilerACe
   TIntfPtr<INxProfiler> GetBOProfiler() override { return AreaProfiler(TNxProfilerAreaSlot::BO); }
@@ -143,8 +153,8 @@ class TNxProfilerACe
   void SetControlFormFactory(TControlFormFactory AFactory);
 
  protected:
-  void DoInit() override;
-  void DoFinalize() override;
+  void DoInit();
+  void DoFinalize();
 
  private:
   using TThreadFilter = std::vector<Cardinal>;
@@ -168,4 +178,7 @@ class TNxProfilerACe
   TControlFormFactory fControlFormFactory;
   std::atomic<Int64> fFrequency{0};
   std::vector<TIntfPtr<INxProfilerArea>> fAreaHelpers;
+  TIntfPtr<INxApplicationContext> fAppContext;
+  TCriticalSection fLock;
+  bool fInitialized = false;
 };

@@ -1,6 +1,5 @@
 #include "nx/profilere/uProfilerStatistics.h"
 
-#include "base/lib/Core/uAppContext.h"
 #include "nx/profilere/uProfilerMethods.h"
 #include "nx/zud/iZUDFloats.h"
 #include "platform/DebugOutput.h"

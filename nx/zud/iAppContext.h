@@ -63,3 +63,17 @@ class INxObjectFactory : public virtual IInterface {
   NX_INTERFACE_GUID("{87AC64E0-87FF-4CA5-B81C-AD494942703D}");
   virtual void CreateByCLSID(TIntfPtr<IInterface>& AObject, const TGUID& ACLSID) = 0;
 };
+
+// Typed front ends of the context's lookups.
+template <class I>
+TIntfPtr<I> TryGetExtension(const TIntfPtr<INxApplicationContext>& AContext) {
+  void* out = nullptr;
+  if (AContext && AContext->TryGetExtension(I::IID, &out) && out) return TIntfPtr<I>::Attach(static_cast<I*>(out));
+  return nullptr;
+}
+template <class I>
+TIntfPtr<I> GetExtension(const TIntfPtr<INxApplicationContext>& AContext) {
+  void* out = nullptr;
+  AContext->GetExtension(I::IID, &out);
+  return TIntfPtr<I>::Attach(static_cast<I*>(out));
+}

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/lib/Core/Backend.Types.h"
-#include "base/lib/Core/iTCPComm.h"
+#include "base/lib/Core/backend/Backend.Types.h"
+#include "base/lib/Core/backend/iTCPComm.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using nx_fuzz::Check;

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/lib/Core/uDataTree.h"
-#include "base/lib/Core/uValue.h"
-#include "base/lib/Core/uXMLTree.h"
+#include "base/lib/Core/data/uDataTree.h"
+#include "base/lib/Core/data/uValue.h"
+#include "base/lib/Core/data/uXMLTree.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using nx_fuzz::Check;

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string>
 
-#include "base/lib/Core/uDynamicSQLConditionFinalSQL.h"
-#include "base/lib/Core/uDynamicSQLConditionFullTextSQL.h"
-#include "base/lib/Core/uDynamicSQLDescriptorAliasSQLJoin.h"
-#include "base/lib/Core/uDynamicSQLDescriptors.h"
-#include "base/lib/Core/uSql.h"
+#include "base/lib/Core/backend/uDynamicSQLConditionFinalSQL.h"
+#include "base/lib/Core/backend/uDynamicSQLConditionFullTextSQL.h"
+#include "base/lib/Core/backend/uDynamicSQLDescriptorAliasSQLJoin.h"
+#include "base/lib/Core/backend/uDynamicSQLDescriptors.h"
+#include "base/lib/Core/backend/uSql.h"
 #include "nx/zud/iRegex.h"
 #include "platform/OwnedPtr.h"
 #include "tests/fuzz/FuzzSupport.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/lib/Core/uParams.h"
+#include "base/lib/Core/data/uParams.h"
 #include "nx/zud/NRLMemoryStream.h"
 #include "tests/fuzz/FuzzSupport.h"
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/lib/Core/rptexpr.h"
+#include "base/lib/Core/expressions/rptexpr.h"
 #include "nx/zud/NRLMemoryStream.h"
 #include "tests/fuzz/FuzzSupport.h"
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "base/lib/Core/rptexpr.h"
-#include "base/lib/Core/uAppContext.h"
-#include "base/lib/Core/uEvalObj.h"
-#include "base/lib/Core/uParams.h"
+#include "base/lib/Core/expressions/rptexpr.h"
+#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/expressions/uEvalObj.h"
+#include "base/lib/Core/data/uParams.h"
 #include "platform/IntfCast.h"
 #include "platform/OwnedPtr.h"
 #include "tests/fuzz/FuzzSupport.h"

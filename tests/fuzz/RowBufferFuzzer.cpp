@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "base/lib/Core/Backend.EntityTypes.h"
-#include "base/lib/Core/iTCPComm.h"
-#include "base/lib/Core/uRowBuffer.h"
+#include "base/lib/Core/backend/Backend.EntityTypes.h"
+#include "base/lib/Core/backend/iTCPComm.h"
+#include "base/lib/Core/backend/uRowBuffer.h"
 #include "platform/OwnedPtr.h"
 #include "tests/fuzz/FuzzSupport.h"
 

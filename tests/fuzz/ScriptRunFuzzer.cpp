@@ -10,11 +10,12 @@
 #include <string>
 
 #include "adopted/script/iScriptingContext.h"
+#include "adopted/script/sx_iilparser.h"
 #include "adopted/script/sx_ilibrary.h"
 #include "adopted/script/sx_itools.h"
-#include "base/lib/Core/iUlvexClientACe.h"
-#include "base/lib/Core/uUlvexClientACe.h"
-#include "base/lib/Core/uAppContext.h"
+#include "base/lib/Core/frame/iUlvexClientACe.h"
+#include "base/lib/Core/frame/uUlvexClientACe.h"
+#include "base/lib/Core/frame/uAppContext.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ class TFuzzClientACe : public TNxUlvexClientACE {
 };
 
 bool Initialize() {
+  sxILParserUnitInitialization();
   RegisterLanguageGrammarFile(u"PascalScript", Utf8ToString(NX_SCRIPT_GRAMMAR_DIR "/PascalScript.xml"));
   if (!RootAppContext()) AppContextUnitInitialization();
   auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());

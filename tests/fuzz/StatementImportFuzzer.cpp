@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "adopted/nal/uZipFile.h"
-#include "base/lib/Core/uXML.h"
+#include "base/lib/Core/data/uXML.h"
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 #include "platform/DialogServices.h"
 #include "tests/fuzz/FuzzSupport.h"

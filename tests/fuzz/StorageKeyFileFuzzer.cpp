@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <fstream>
 
-#include "base/lib/Core/uComStorage.h"
+#include "base/lib/repos/uComStorage.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using nx_fuzz::Check;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/lib/Core/uRtlDomVendor.h"
+#include "base/lib/Core/data/uRtlDomVendor.h"
 #include "nx/nrtl/uRtlXPathExpression.h"
 #include "tests/fuzz/FuzzSupport.h"
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/lib/Core/uXML.h"
+#include "base/lib/Core/data/uXML.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using nx_fuzz::Check;

@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/FileSystem.h"
+#include "platform/Files.h"
 #include "platform/SysUtils.h"
 #include "tests/platform/PlatformTestHelpers.h"
 
@@ -9,7 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <fcntl.h>
 #include <functional>
+#include <thread>
 #include <optional>
 #include <set>
 
@@ -20,11 +24,7 @@ using platform_test::WriteAll;
 
 namespace {
 
-mode_t CurrentUmask() {
-  mode_t m = ::umask(0);
-  ::umask(m);
-  return m;
-}
+mode_t CurrentUmask() { return static_cast<mode_t>(ProcessUmask()); }
 
 mode_t ModeOf(const std::string& aFile) {
   struct stat st {};
@@ -158,3 +158,34 @@ TEST(AtomicFile, TheStepBeforeReplacingRunsOnlyOverCompleteContent) {
 }
 
 }  // namespace
+
+// Saving never opens the process's file-creation mask: files that another thread creates
+// meanwhile get no more permissions than the mask allows.
+TEST(AtomicFile, SavingLeavesTheMaskOfOtherThreadsFilesAlone) {
+  const mode_t old = ::umask(077);
+  EXPECT_EQ(ProcessUmask(), 077u);
+  TTempDir dir;
+  const std::string others = dir / "others";
+  fs::create_directory(others);
+  std::atomic<bool> stop{false};
+  std::thread creator([&] {
+    for (int i = 0; !stop.load() && i < 30000; ++i) {
+      const std::string name = others + "/f" + std::to_string(i);
+      const int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+      if (fd >= 0) ::close(fd);
+    }
+  });
+  const String target = Utf8ToString(dir / "saved.dat");
+  for (int i = 0; i < 2000; ++i) WriteFileAtomically(target, std::string("content"));
+  stop = true;
+  creator.join();
+  ::umask(old);
+  EXPECT_EQ(ModeOf(dir / "saved.dat"), mode_t(0600));
+  size_t wider = 0, seen = 0;
+  for (const auto& e : fs::directory_iterator(others)) {
+    ++seen;
+    if (ModeOf(e.path().string()) & 077) ++wider;
+  }
+  EXPECT_GT(seen, 0u);
+  EXPECT_EQ(wider, 0u) << wider << " of " << seen << " files got permissions the mask denies";
+}

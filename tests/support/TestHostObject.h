@@ -5,7 +5,7 @@
 // it, adds the facets the extension under test uses and overrides what it watches.
 #pragma once
 
-#include "base/lib/Core/iBusinessObject.h"
+#include "base/lib/Core/model/iBusinessObject.h"
 #include "nx/zud/uNRLInterfacedObject.h"
 
 #include <vector>

@@ -1,14 +1,14 @@
 #include "tests/support/TestObjectSpace.h"
 
-#include "base/lib/Core/Backend.Types.h"
+#include "base/lib/Core/backend/Backend.Types.h"
 
-#include "base/lib/Core/uBusinessKeys.h"
-#include "base/lib/Core/uRowBuffer.h"
-#include "base/lib/Core/uStructure.h"
+#include "base/lib/Core/model/uBusinessKeys.h"
+#include "base/lib/Core/backend/uRowBuffer.h"
+#include "base/lib/Core/model/uStructure.h"
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/iZUDFloats.h"
 #include "nx/zud/uError.h"
-#include "base/lib/Core/uBusinessKeys.h"
+#include "base/lib/Core/model/uBusinessKeys.h"
 #include "platform/SysUtils.h"
 
 namespace nx_test {

@@ -3,13 +3,13 @@
 // and plain business objects with field values set by the test.
 #pragma once
 
-#include "base/lib/Core/Backend.EntityTypes.h"
-#include "base/lib/Core/Backend.Types.h"
-#include "base/lib/Core/iBusinessObject.h"
-#include "base/lib/Core/iUlvex.h"
-#include "base/lib/Core/uBusinessFieldDesc.h"
-#include "base/lib/Core/uBusinessObjectCache.h"
-#include "base/lib/Core/uBusinessKeys.h"
+#include "base/lib/Core/backend/Backend.EntityTypes.h"
+#include "base/lib/Core/backend/Backend.Types.h"
+#include "base/lib/Core/model/iBusinessObject.h"
+#include "base/lib/Core/frame/iUlvex.h"
+#include "base/lib/Core/model/uBusinessFieldDesc.h"
+#include "base/lib/Core/objects/uBusinessObjectCache.h"
+#include "base/lib/Core/model/uBusinessKeys.h"
 #include "nx/zud/uNRLInterfacedObject.h"
 
 #include <map>

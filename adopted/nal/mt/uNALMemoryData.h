@@ -5,8 +5,8 @@
 #pragma once
 
 #include "adopted/nal/mt/MtMemDS.h"
-#include "base/lib/Core/iDataSet.h"
-#include "base/lib/Core/uNRLDataSetSort.h"
+#include "base/lib/Core/objects/iDataSet.h"
+#include "base/lib/Core/objects/uNRLDataSetSort.h"
 #include "platform/Classes.h"
 
 #include <functional>

@@ -6,8 +6,8 @@
 // TNxCompactDataSet owns its package and fills the package's keys from KeyNames on open.
 #pragma once
 
-#include "base/lib/Core/uMonikerPackage.h"
-#include "base/lib/Core/uPackageDataCollection.h"
+#include "base/lib/Core/objects/uMonikerPackage.h"
+#include "base/lib/Core/objects/uPackageDataCollection.h"
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/zud/iDisposable.h"
 

@@ -1,6 +1,6 @@
 #include "base/lib/profilerw/uProfilerAreas.h"
 
-#include "base/lib/Core/uAppContext.h"
+#include "base/lib/Core/frame/uAppContext.h"
 #include "nx/zud/ZUDBuffer.h"
 #include "nx/zud/iZUDGuid.h"
 #include "platform/Format.h"

@@ -11,7 +11,7 @@
 // Class texts are packed class ids where the areas look up descriptors.
 #pragma once
 
-#include "base/lib/Core/uRepObj.h"
+#include "base/lib/repos/uRepObj.h"
 #include "nx/profilere/iProfilerIntf.h"
 #include "nx/zud/iRegex.h"
 

@@ -1,7 +1,7 @@
 #include "base/lib/profilerw/uProfilerProject.h"
 
-#include "base/lib/Core/iProject.h"
-#include "base/lib/Core/uAppContext.h"
+#include "base/lib/Core/frame/iProject.h"
+#include "base/lib/Core/frame/uAppContext.h"
 #include "base/lib/profilerw/uProfilerAreas.h"
 #include "nx/profilere/uProfilerACe.h"
 #include "nx/profilere/uProfilerDataStore.h"

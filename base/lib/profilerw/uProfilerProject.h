@@ -6,8 +6,8 @@
 // store, which deletes the event file.
 #pragma once
 
-#include "base/lib/Core/iProjectExtension.h"
-#include "base/lib/Core/uProjectExtension.h"
+#include "base/lib/Core/frame/iProjectExtension.h"
+#include "base/lib/Core/frame/uProjectExtension.h"
 #include "nx/profilere/iProfilerIntf.h"
 
 // A key as the widget layer delivers it, before the key message is dispatched.

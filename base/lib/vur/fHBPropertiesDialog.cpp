@@ -1,6 +1,6 @@
 #include "base/lib/vur/fHBPropertiesDialog.h"
 
-#include "base/lib/Core/uMixFunc.h"
+#include "base/lib/Core/model/uMixFunc.h"
 #include "nx/zud/aConsts.h"
 #include "platform/Classes.h"
 

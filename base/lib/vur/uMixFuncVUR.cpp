@@ -1,8 +1,8 @@
 #include "base/lib/vur/uMixFuncVUR.h"
 
 #include "adopted/nal/uZipFile.h"
-#include "base/lib/Core/uCoreFunc.h"
-#include "base/lib/Core/uParams.h"
+#include "base/lib/Core/shared/uCoreFunc.h"
+#include "base/lib/Core/data/uParams.h"
 #include "nx/zud/aConsts.h"
 #include "platform/Files.h"
 #include "platform/SysUtils.h"

@@ -2,7 +2,7 @@
 // statement file after it was processed.
 #pragma once
 
-#include "base/lib/Core/aClasses.h"
+#include "base/lib/Core/model/aClasses.h"
 #include "platform/Types.h"
 
 class TNxParameters;

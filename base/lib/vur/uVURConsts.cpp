@@ -1,6 +1,6 @@
 #include "base/lib/vur/uVURConsts.h"
 
-#include "base/lib/Core/uXML.h"
+#include "base/lib/Core/data/uXML.h"
 #include "nx/zud/iLocalization.h"
 #include "platform/SysUtils.h"
 

@@ -2,7 +2,7 @@
 // local/foreign rule and the texts of the SEPA settings.
 #pragma once
 
-#include "base/lib/Core/aClasses.h"
+#include "base/lib/Core/model/aClasses.h"
 #include "base/lib/vur/iVUR.h"
 #include "platform/Guid.h"
 #include "platform/Interfaces.h"

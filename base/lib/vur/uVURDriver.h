@@ -3,8 +3,8 @@
 // file in, host XML out) up to where the bank's own formats begin.
 #pragma once
 
-#include "base/lib/Core/fModalDialog.h"
-#include "base/lib/Core/uParams.h"
+#include "base/lib/Core/module/fModalDialog.h"
+#include "base/lib/Core/data/uParams.h"
 #include "base/lib/vur/iVUR.h"
 #include "nx/zud/NRLMemoryStream.h"
 #include "platform/Classes.h"

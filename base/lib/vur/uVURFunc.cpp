@@ -1,7 +1,7 @@
 #include "base/lib/vur/uVURFunc.h"
 
-#include "base/lib/Core/uMixFunc.h"
-#include "base/lib/Core/uParams.h"
+#include "base/lib/Core/model/uMixFunc.h"
+#include "base/lib/Core/data/uParams.h"
 #include "nx/zud/iZUDSystem.h"
 #include "platform/Process.h"
 #include "platform/SysUtils.h"

@@ -1,9 +1,9 @@
 #include "base/lib/vur/uVURObj.h"
 
-#include "base/lib/Core/uCoreFunc.h"
-#include "base/lib/Core/uMixFunc.h"
-#include "base/lib/Core/uParams.h"
-#include "base/lib/Core/uXML.h"
+#include "base/lib/Core/shared/uCoreFunc.h"
+#include "base/lib/Core/model/uMixFunc.h"
+#include "base/lib/Core/data/uParams.h"
+#include "base/lib/Core/data/uXML.h"
 #include "nx/nrtl/uRtlDomErrors.h"
 #include "nx/nrtl/uRtlXmlRules.h"
 #include "nx/zud/NRLMemoryStream.h"

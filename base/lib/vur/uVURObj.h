@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/lib/Core/aClasses.h"
+#include "base/lib/Core/model/aClasses.h"
 #include "platform/Interfaces.h"
 #include "platform/OwnedPtr.h"
 #include "platform/Types.h"

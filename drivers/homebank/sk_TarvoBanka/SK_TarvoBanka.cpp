@@ -4,9 +4,9 @@
 // through the module-notification handler, then frees the objects in reverse order.
 #include "drivers/homebank/sk_TarvoBanka/SK_TarvoBanka.h"
 
-#include "base/lib/Core/uDLLProject.h"
-#include "base/lib/Core/uFrameUnits.h"
-#include "base/lib/Core/uHBDSAProject.h"
+#include "base/lib/Core/frame/uDLLProject.h"
+#include "base/lib/Core/module/uFrameUnits.h"
+#include "base/lib/Core/module/uHBDSAProject.h"
 #include "base/lib/profilerw/uProfilerProject.h"
 #include "platform/DebugOutput.h"
 

@@ -4,7 +4,7 @@
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 #include "nx/zud/NRLMemoryStream.h"
 #include "nx/zud/iNRLPCharBuffers.h"
-#include "base/lib/Core/uXML.h"
+#include "base/lib/Core/data/uXML.h"
 #include "platform/DebugOutput.h"
 #include "platform/DialogServices.h"
 

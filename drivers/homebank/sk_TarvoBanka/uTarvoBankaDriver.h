@@ -2,8 +2,8 @@
 // "11" lines and foreign "INT" lines) and the ABO statement parser.
 #pragma once
 
-#include "base/lib/Core/uCoreFunc.h"
-#include "base/lib/Core/uMixFunc.h"
+#include "base/lib/Core/shared/uCoreFunc.h"
+#include "base/lib/Core/model/uMixFunc.h"
 #include "base/lib/vur/iVUR.h"
 #include "base/lib/vur/uVURDriver.h"
 #include "nx/zud/iDateTime.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "adopted/firebird/FbSQLSession.h"
-#include "base/lib/Core/uDBFunc.h"
+#include "base/lib/Core/backend/uDBFunc.h"
 #include "tests/support/FirebirdTestEnv.h"
 
 namespace {

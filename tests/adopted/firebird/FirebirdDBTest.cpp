@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "adopted/firebird/FbSQLSession.h"
-#include "base/lib/Core/uRowBuffer.h"
+#include "base/lib/Core/backend/uRowBuffer.h"
 #include "platform/OwnedPtr.h"
 #include "tests/support/FirebirdTestEnv.h"
 

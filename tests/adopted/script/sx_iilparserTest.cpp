@@ -7,9 +7,9 @@
 
 #include "adopted/script/sx_ilibrary.h"
 #include "adopted/script/sx_itools.h"
-#include "base/lib/Core/uUlvexClientACe.h"
-#include "base/lib/Core/iUlvexClientACe.h"
-#include "base/lib/Core/uAppContext.h"
+#include "base/lib/Core/frame/uUlvexClientACe.h"
+#include "base/lib/Core/frame/iUlvexClientACe.h"
+#include "base/lib/Core/frame/uAppContext.h"
 #include "tests/adopted/script/ScriptTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TempFolder.h"
@@ -231,6 +231,23 @@ TEST_F(Pipeline, CompileErrorsCarryTheirMessageAndPosition) {
       EXPECT_EQ(script->ErrorMsg(), c.Message) << U(c.Source) << (throughIL ? " (intermediate code)" : "");
       EXPECT_EQ(script->ErrorPos(), c.Pos) << U(c.Source) << (throughIL ? " (intermediate code)" : "");
     }
+}
+
+// The parser is the scripts' compiler only while registered: without it every compile
+// step fails with a message and nothing is built.
+TEST_F(Pipeline, CompilingNeedsTheRegisteredParser) {
+  sxILParserUnitFinalization();
+  auto script = NewPascalScript();
+  script->Lines()->SetText(u"var X: Integer; begin X := 1; end.");
+  TBytesStream il;
+  EXPECT_FALSE(script->Compile());
+  EXPECT_EQ(script->ErrorMsg(), u"No script compiler is registered");
+  EXPECT_FALSE(script->GetILCode(&il));
+  EXPECT_FALSE(script->SetILCode(&il));
+  EXPECT_EQ(il.Size(), 0);
+  sxILParserUnitInitialization();
+  EXPECT_TRUE(script->Compile()) << U(script->ErrorMsg());
+  EXPECT_TRUE(script->ErrorMsg().empty());
 }
 
 TEST_F(Pipeline, CallFunctionWithDefaultArguments) {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "base/lib/Core/Backend.Env.h"
-#include "base/lib/Core/Backend.Types.h"
-#include "base/lib/Core/iRepository.h"
-#include "base/lib/Core/iTCPComm.h"
+#include "base/lib/Core/backend/Backend.Env.h"
+#include "base/lib/Core/backend/Backend.Types.h"
+#include "base/lib/repos/iRepository.h"
+#include "base/lib/Core/backend/iTCPComm.h"
 #include "nx/zud/iProfiler.h"
 #include "nx/zud/Thread.Vars.h"
 #include "nx/zud/iAppContext.h"

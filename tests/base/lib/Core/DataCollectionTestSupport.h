@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "base/lib/Core/uDataCollection.h"
+#include "base/lib/Core/objects/uDataCollection.h"
 #include "nx/zud/uError.h"
 
 namespace nx_test {

@@ -2,8 +2,8 @@
 // that a test registers in the root context to hand it out.
 #pragma once
 
-#include "base/lib/Core/uAppContext.h"
-#include "base/lib/Core/uServerLock.h"
+#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/repos/uServerLock.h"
 #include "nx/zud/iGenericsCollectionsFactory.h"
 #include "platform/IntfCast.h"
 

@@ -4,7 +4,7 @@
 // a recording storage that logs every call.
 #pragma once
 
-#include "base/lib/Core/uComStorage.h"
+#include "base/lib/repos/uComStorage.h"
 #include "nx/zud/iAppContext.h"
 #include "platform/IntfCast.h"
 #include "tests/support/TempFolder.h"

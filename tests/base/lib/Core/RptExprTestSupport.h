@@ -3,12 +3,12 @@
 // object space, and texts of queues and values.
 #pragma once
 
-#include "base/lib/Core/iUlvexClientACe.h"
-#include "base/lib/Core/rptexpr.h"
-#include "base/lib/Core/uAppContext.h"
-#include "base/lib/Core/uEvalObj.h"
-#include "base/lib/Core/uObjectSpaceHelpers.h"
-#include "base/lib/Core/uUlvexClientACe.h"
+#include "base/lib/Core/frame/iUlvexClientACe.h"
+#include "base/lib/Core/expressions/rptexpr.h"
+#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/expressions/uEvalObj.h"
+#include "base/lib/Core/objects/uObjectSpaceHelpers.h"
+#include "base/lib/Core/frame/uUlvexClientACe.h"
 #include "platform/FormatFloat.h"
 #include "platform/IntfCast.h"
 #include "tests/support/TestObjectSpace.h"

@@ -12,16 +12,15 @@
 #include <vector>
 
 #include "adopted/sqlite3/SQLite3DB.h"
-#include "base/lib/Core/Backend.Entity.h"
-#include "base/lib/Core/uAppContext.h"
-#include "base/lib/Core/uComStorage.h"
-#include "base/lib/Core/uRepObj.h"
+#include "base/lib/Core/backend/Backend.Entity.h"
+#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/repos/uComStorage.h"
+#include "base/lib/repos/uRepObj.h"
 #include "tests/base/lib/Core/BackendTestSupport.h"
 #ifdef NX_HAVE_FIREBIRD
 #include "adopted/firebird/FbSQLSession.h"
+#include "base/lib/Core/backend/uDBFunc.h"
 #include "tests/support/FirebirdTestEnv.h"
-// From uDBFunc (its header's iDBTypes and the row buffers' uParams both name "ckAnsi").
-String PrepareSQLScript(Byte ADatabaseKind, const String& AScript, bool ASetTerm);
 #endif
 
 namespace nx_backend_test {

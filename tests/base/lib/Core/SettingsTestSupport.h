@@ -4,10 +4,10 @@
 #pragma once
 
 #include "FrameTestSupport.h"
-#include "base/lib/Core/uAppContext.h"
-#include "base/lib/Core/uCfgReaderACe.h"
-#include "base/lib/Core/uLogs.h"
-#include "base/lib/Core/uMonitorLog.h"
+#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/uCfgReaderACe.h"
+#include "base/lib/Core/frame/uLogs.h"
+#include "base/lib/Core/frame/uMonitorLog.h"
 
 #include <string>
 

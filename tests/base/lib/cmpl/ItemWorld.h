@@ -3,7 +3,7 @@
 #pragma once
 
 #include "adopted/sqlite3/SQLite3DB.h"
-#include "base/lib/Core/uStructure.h"
+#include "base/lib/Core/model/uStructure.h"
 #include "nx/zud/iZUDGuid.h"
 #include "tests/base/lib/cmpl/DialogsScope.h"
 #include "tests/support/TempFolder.h"

@@ -2,7 +2,7 @@
 // the evaluator's view and the protected field texts.
 #include <gtest/gtest.h>
 
-#include "base/lib/Core/iDatasetDataProtection.h"
+#include "base/lib/Core/objects/iDatasetDataProtection.h"
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/zud/uError.h"
 #include "tests/base/lib/cmpl/RowsDataSet.h"

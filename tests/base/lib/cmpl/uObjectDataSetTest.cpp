@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "adopted/sqlite3/SQLite3DB.h"
-#include "base/lib/Core/iScriptEngine.h"
-#include "base/lib/Core/uBusObjExt.h"
-#include "base/lib/Core/uParamValues.h"
-#include "base/lib/Core/uRowBuffer.h"
-#include "base/lib/Core/uObjectSpaceHelpers.h"
-#include "base/lib/Core/uStructure.h"
+#include "base/lib/Core/model/iScriptEngine.h"
+#include "base/lib/Core/objects/uBusObjExt.h"
+#include "base/lib/Core/data/uParamValues.h"
+#include "base/lib/Core/backend/uRowBuffer.h"
+#include "base/lib/Core/objects/uObjectSpaceHelpers.h"
+#include "base/lib/Core/model/uStructure.h"
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/uError.h"

@@ -3,7 +3,7 @@
 #include "base/lib/profilerw/uProfilerAreas.h"
 #include "base/lib/profilerw/uProfilerProject.h"
 
-#include "base/lib/Core/iProject.h"
+#include "base/lib/Core/frame/iProject.h"
 #include "nx/profilere/uProfilerStatistics.h"
 #include "nx/zud/ZUDBuffer.h"
 #include "tests/nx/profilere/ProfilerTestSupport.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "adopted/nal/uZipFile.h"
-#include "base/lib/Core/uParams.h"
+#include "base/lib/Core/data/uParams.h"
 #include "base/lib/vur/uMixFuncVUR.h"
 #include "base/lib/vur/uVURFunc.h"
 #include "base/lib/vur/uVURObj.h"

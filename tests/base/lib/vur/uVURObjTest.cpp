@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "base/lib/Core/uParams.h"
+#include "base/lib/Core/data/uParams.h"
 #include "base/lib/vur/uVURObj.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "base/lib/Core/uMixFunc.h"
-#include "base/lib/Core/uParams.h"
-#include "base/lib/Core/uXML.h"
+#include "base/lib/Core/model/uMixFunc.h"
+#include "base/lib/Core/data/uParams.h"
+#include "base/lib/Core/data/uXML.h"
 #include "base/lib/vur/uVURConsts.h"
 #include "base/lib/vur/uVURObj.h"
 #include "nx/zud/NRLMemoryStream.h"

@@ -4,7 +4,7 @@
 // tells what was written, and the next run works.
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 
-#include "base/lib/Core/uXML.h"
+#include "base/lib/Core/data/uXML.h"
 #include "platform/DialogServices.h"
 #include "platform/Files.h"
 #include "platform/OwnedPtr.h"

@@ -1,5 +1,5 @@
 // The module's exports through dlopen, as the host calls them.
-#include "base/lib/Core/uParams.h"
+#include "base/lib/Core/data/uParams.h"
 #include "platform/SysUtils.h"
 #include "tests/support/TempFolder.h"
 

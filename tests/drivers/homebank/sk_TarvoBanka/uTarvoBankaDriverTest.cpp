@@ -3,9 +3,9 @@
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 
 #include "adopted/nal/uZipFile.h"
-#include "base/lib/Core/uInteractiveACe.h"
-#include "base/lib/Core/uInteractiveDialogServices.h"
-#include "base/lib/Core/uXML.h"
+#include "base/lib/Core/frame/uInteractiveACe.h"
+#include "base/lib/Core/frame/uInteractiveDialogServices.h"
+#include "base/lib/Core/data/uXML.h"
 #include "platform/DateUtils.h"
 #include "platform/DialogServices.h"
 #include "platform/Files.h"

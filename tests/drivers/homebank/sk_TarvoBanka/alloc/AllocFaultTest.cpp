@@ -5,7 +5,7 @@
 // usual. The global operator new of this executable (the module's allocations come here
 // too) fails the chosen allocation of the test's own thread with std::bad_alloc; this
 // executable has it alone.
-#include "base/lib/Core/uParams.h"
+#include "base/lib/Core/data/uParams.h"
 #include "platform/SysUtils.h"
 #include "tests/support/EnvGuard.h"
 #include "tests/support/TempFolder.h"

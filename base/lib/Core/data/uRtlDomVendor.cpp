@@ -1,0 +1,1105 @@
+#include "base/lib/Core/data/uRtlDomVendor.h"
+
+#include <algorithm>
+#include <mutex>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/lib/Core/data/iZUDXmlFunc.h"
+#include "nx/nrtl/uRtlDomToXmlParser.h"
+#include "nx/nrtl/uRtlXPathExpression.h"
+#include "nx/nrtl/uRtlXmlHandlers.h"
+#include "nx/nrtl/uRtlXmlInputSource.h"
+#include "nx/nrtl/uRtlXmlReaders.h"
+#include "nx/nrtl/uRtlXmlRules.h"
+#include "platform/Files.h"
+
+namespace {
+
+const String cXmlnsNamespace = u"http://www.w3.org/2000/xmlns/";
+
+bool StartsWithNoCase(const String& s, const String& lowerPrefix) {
+  if (s.size() < lowerPrefix.size()) return false;
+  for (size_t i = 0; i < lowerPrefix.size(); ++i) {
+    char16_t c = s[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != lowerPrefix[i]) return false;
+  }
+  return true;
+}
+
+int32_t ClampInt(Int64 v) {
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+Tdv4DOMDocument::Tdv4DOMDocument() : Tdv4DOMDocument(TIntfPtr<Tdv4DOMImplementation>(new Tdv4DOMImplementation())) {}
+
+Tdv4DOMDocument::Tdv4DOMDocument(TIntfPtr<Tdv4DOMImplementation> AImpl) : fImpl(std::move(AImpl)) {
+  if (!fImpl) throw DOMException(u"NativeNode cannot be null");
+  NativeDOMImpl()->OnError = [this](TObject*, TDomError* e, bool& go) { ParseErrorHandler(e, go); };
+  fDoc = NxCreate<TDomDocumentXPath>(NativeDOMImpl());
+  fImpl->SetDocument(this);
+}
+
+Tdv4DOMDocument::~Tdv4DOMDocument() {
+  // The pipeline refers to the implementation: free it first.
+  fPipelineOwner.reset();
+  NativeDOMImpl()->OnError = nullptr;
+  fImpl->SetDocument(nullptr);
+  // Node wrappers still held keep the implementation, and with it the engine
+  // document, until the last of them goes.
+  if (fImpl->RefCount() == 1) TObject::Free(fDoc);
+  fDoc = nullptr;
+  fImpl = nullptr;
+}
+
+TDomImplementation* Tdv4DOMDocument::NativeDOMImpl() const { return fImpl->NativeDOMImpl(); }
+
+TIntfPtr<IDOMNode> Tdv4DOMDocument::Wrap(TDomNode* ANode) const { return MakeNode(ANode, fImpl.get()); }
+
+void Tdv4DOMDocument::SetDocumentElement(TDomElement* AElement) {
+  TDomElement* old = fDoc->DocumentElement();
+  if (AElement) {
+    if (old)
+      fDoc->ReplaceChild(AElement, old);
+    else
+      fDoc->AppendChild(AElement);
+    // A root in a namespace declares it, so that the namespace is written out.
+    FixNamespaceDeclarations(fDoc, AElement);
+  } else if (old) {
+    fDoc->RemoveChild(old);
+  }
+}
+
+void DOMVendorNotSupported(const String& APropOrMethod, const String& AVendorName) {
+  throw DOMException(u"Property or Method \"" + APropOrMethod + u"\" is not supported by DOM Vendor \"" +
+                     AVendorName + u"\"");
+}
+
+void Tdv4DOMDocument::setAsync(bool AValue) {
+  if (AValue) DOMVendorNotSupported(u"set_async(True)", cVendorName);
+}
+
+void Tdv4DOMDocument::setResolveExternals(bool AValue) {
+  if (AValue) DOMVendorNotSupported(u"set_resolveExternals(True)", cVendorName);
+}
+
+void Tdv4DOMDocument::setValidate(bool AValue) {
+  if (AValue) DOMVendorNotSupported(u"set_validate(True)", cVendorName);
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+// Between the namespace processing and the builder: counts the depth of the elements
+// and hands each finished element no deeper than the taker's depth to the taker.
+class Tdv4DOMDocument::TElementWatch : public TXmlForwardingHandler {
+ public:
+  TElementWatch(TComponent* AOwner, Tdv4DOMDocument* ADocument)
+      : TXmlForwardingHandler(AOwner), fDocument(ADocument) {}
+  void Reset() { fDepth = 0; }
+
+  void ProcessSignal(TXmlSignal* ASignal) override {
+    switch (ASignal->Kind()) {
+      case TXmlSignalKind::StartElement:
+        ++fDepth;
+        PassOn(ASignal);
+        return;
+      case TXmlSignalKind::EndElement: {
+        TDomNode* closed = fDocument->fBuilder->ReferenceNode();
+        const int depth = fDepth--;
+        PassOn(ASignal);
+        if (depth <= fDocument->fTakerDepth && closed && closed->NodeType() == ntElement_Node)
+          fDocument->Take(static_cast<TDomElement*>(closed), depth);
+        return;
+      }
+      default:
+        PassOn(ASignal);
+    }
+  }
+
+ private:
+  Tdv4DOMDocument* fDocument;
+  int fDepth = 0;
+};
+
+void Tdv4DOMDocument::SetElementTaker(int ADepth, TElementTaker ATaker) {
+  fTakerDepth = ATaker ? ADepth : 0;
+  fTaker = std::move(ATaker);
+}
+
+void Tdv4DOMDocument::Take(TDomElement* AElement, int ADepth) {
+  if (!fPreserveWhitespace) StripWhitespaceNodes(AElement);
+  if (!fTaker(AElement, ADepth)) return;
+  // IDs name their elements: an element the document lists (or one inside it) stays.
+  if (!fDoc->IDs().empty()) return;
+  TObject::Free(AElement);
+}
+
+void Tdv4DOMDocument::InitParserAgent() {
+  if (fReader) return;
+  fPipelineOwner = std::make_unique<TComponent>(nullptr);
+  fReader = new TXmlStandardDocReader(fPipelineOwner.get());
+  fWFTest = new TXmlWFTestHandler(fPipelineOwner.get());
+  fNSGen = new TXmlNamespaceSignalGenerator(fPipelineOwner.get());
+  fBuilder = new TXmlDomBuilder(fPipelineOwner.get());
+  fReader->SetDOMImpl(NativeDOMImpl());
+  fReader->SetNextHandler(fWFTest);
+  fWFTest->SetNextHandler(fNSGen);
+  fWFTest->SetResolveEntities(true);
+  fNSGen->SetPrefixMapping(true);
+  fNSGen->SetSuppressXmlns(false);
+  fNSGen->SetNextHandler(fBuilder);
+  fBuilder->SetBuildIDList(true);
+  fBuilder->SetDocTypeDeclTreatment(dtCheckWellformedness);
+  fBuilder->SetKeepCDATASections(true);
+  fBuilder->SetKeepComments(true);
+  fBuilder->SetKeepEntityRefs(false);
+}
+
+void Tdv4DOMDocument::ParseErrorHandler(TDomError* AError, bool& AGo) {
+  // The first error is kept unless a fatal one follows; any report stops the work.
+  if (AError->Severity() != TDomSeverity::DOM_SEVERITY_FATAL_ERROR && fParseError.errorCode != 0) return;
+  fParseError.errorCode = static_cast<int32_t>(AError->RelatedException());
+  fParseError.errorCodeStr = XmlErrorTypeName(AError->RelatedException());
+  fParseError.srcText = AError->Code();
+  fParseError.line = ClampInt(AError->StartLineNumber());
+  fParseError.linePos = ClampInt(AError->StartColumnNumber());
+  fParseError.filePos = ClampInt(AError->StartByteNumber());
+  fParseError.url = AError->Uri();
+  fParseError.reason = fParseError.errorCodeStr;
+  AGo = false;
+}
+
+bool Tdv4DOMDocument::LoadFromSource(TXmlInputSource& ASource) {
+  bool ok = false;
+  try {
+    if (ASource.HasMalformedDecl() || ASource.DeclType() == DT_TEXT_DECLARATION) {
+      fParseError.errorCode = static_cast<int32_t>(ET_INVALID_XML_DECL);
+      fParseError.errorCodeStr = XmlErrorTypeName(ET_INVALID_XML_DECL);
+      fParseError.reason = fParseError.errorCodeStr;
+      fParseError.line = 1;
+      fParseError.linePos = 1;
+    } else {
+      fBuilder->SetReferenceNode(fDoc);
+      // Without white space, its text nodes go while the tree is built (the pass
+      // after the load still looks at the whole tree).
+      fBuilder->SetDropWhitespaceText(!fPreserveWhitespace);
+      // The element watch is in the pipeline only while a taker wants elements.
+      if (fTaker) {
+        if (!fWatch) fWatch = new TElementWatch(fPipelineOwner.get(), this);
+        fWatch->Reset();
+        fWatch->SetNextHandler(fBuilder);
+        fNSGen->SetNextHandler(fWatch);
+      } else {
+        fNSGen->SetNextHandler(fBuilder);
+      }
+      ok = fReader->Parse(&ASource);
+      fBuilder->SetReferenceNode(nullptr);
+      if (!ok && fParseError.errorCode == 0) {
+        // The reader gave up without a report: still a failed load.
+        fParseError.errorCode = -1;
+        fParseError.reason = u"Parser error.";
+      }
+    }
+  } catch (const Exception& e) {
+    fBuilder->SetReferenceNode(nullptr);
+    fDoc->Clear();
+    if (fParseError.errorCode == 0) fParseError.errorCode = -1;
+    fParseError.reason = !fParseError.errorCodeStr.empty() ? fParseError.errorCodeStr : e.Message();
+    return false;
+  }
+  if (!ok || fParseError.errorCode != 0) {
+    // Nothing half-built is left behind.
+    fDoc->Clear();
+    return false;
+  }
+  if (!fPreserveWhitespace) StripWhitespaceNodes();
+  return true;
+}
+
+bool Tdv4DOMDocument::LoadWith(const std::function<std::unique_ptr<TXmlInputSource>()>& AMakeSource) {
+  ClearParseError();
+  InitParserAgent();
+  fDoc->Clear();
+  fDoc->SetXmlEncoding(String());
+  fDoc->SetXmlVersion(u"1.0");
+  fDoc->SetXmlStandalone(STANDALONE_UNSPECIFIED);
+  std::unique_ptr<TXmlInputSource> src;
+  try {
+    src = AMakeSource();
+  } catch (const Exception& e) {
+    // The encoding could not be read.
+    fParseError.errorCode = -1;
+    fParseError.reason = e.Message();
+    return false;
+  }
+  return LoadFromSource(*src);
+}
+
+bool Tdv4DOMDocument::LoadFromIStream(std::istream& AIn) {
+  return LoadWith([&] { return std::make_unique<TXmlInputSource>(&AIn, String(), String(), 4096, String(), true); });
+}
+
+TXmlBytesInBuf::TXmlBytesInBuf(const void* AData, size_t ASize) {
+  char* p = static_cast<char*>(const_cast<void*>(AData));
+  setg(p, p, p + ASize);
+}
+
+std::streambuf::pos_type TXmlBytesInBuf::seekoff(off_type AOff, std::ios_base::seekdir ADir, std::ios_base::openmode) {
+  char* base = ADir == std::ios_base::beg ? eback() : ADir == std::ios_base::cur ? gptr() : egptr();
+  if (AOff < eback() - base || AOff > egptr() - base) return pos_type(off_type(-1));
+  setg(eback(), base + AOff, egptr());
+  return pos_type(gptr() - eback());
+}
+
+std::streambuf::pos_type TXmlBytesInBuf::seekpos(pos_type APos, std::ios_base::openmode AMode) {
+  return seekoff(off_type(APos), std::ios_base::beg, AMode);
+}
+
+bool Tdv4DOMDocument::LoadFromMemory(const void* AData, size_t ASize) {
+  TXmlBytesInBuf buf(AData, ASize);
+  std::istream in(&buf);
+  return LoadFromIStream(in);
+}
+
+bool Tdv4DOMDocument::loadFromBytes(const TBytes& ABytes) { return LoadFromMemory(ABytes.data(), ABytes.size()); }
+
+bool Tdv4DOMDocument::loadFromStream(TStream& AStream) {
+  // A stream in memory is read in place from its position on.
+  if (auto* memory = dynamic_cast<TCustomMemoryStream*>(&AStream)) {
+    const Int64 from = AStream.Position(), size = AStream.Size();
+    const size_t count = from < size ? static_cast<size_t>(size - from) : 0;
+    const bool ok = LoadFromMemory(static_cast<const char*>(memory->Memory()) + (count ? from : 0), count);
+    AStream.SetPosition(from + static_cast<Int64>(count));
+    return ok;
+  }
+  std::string data;
+  char buf[65536];
+  for (;;) {
+    Integer n = AStream.Read(buf, sizeof buf);
+    if (n <= 0) break;
+    data.append(buf, static_cast<size_t>(n));
+  }
+  std::istringstream in(std::move(data));
+  return LoadFromIStream(in);
+}
+
+bool Tdv4DOMDocument::loadxml(const String& AText) {
+  return LoadWith([&] { return std::make_unique<TXmlInputSource>(AText, String(), String(), 4096, true); });
+}
+
+bool Tdv4DOMDocument::load(const String& AFileName) {
+  // Documents come from local files only; a web address is refused, never fetched.
+  if (StartsWithNoCase(AFileName, u"http://") || StartsWithNoCase(AFileName, u"https://"))
+    throw Exception(u"Loading XML from a web address is not supported: " + AFileName);
+  TFileStream f(AFileName, fmOpenRead);
+  return loadFromStream(f);
+}
+
+void Tdv4DOMDocument::StripWhitespaceNodes(TDomNode* ARoot) {
+  TDomNode* root = ARoot ? ARoot : fDoc->DocumentElement();
+  if (!root) return;
+  std::vector<TDomNode*> doomed;
+  // Document-order walk of the root's subtree without recursion.
+  TDomNode* n = root;
+  while (n) {
+    if (n->NodeType() == ntText_Node) {
+      const String value = n->NodeValue();
+      if (std::all_of(value.begin(), value.end(), IsXmlWhiteSpace)) doomed.push_back(n);
+    }
+    if (n->FirstChild()) {
+      n = n->FirstChild();
+      continue;
+    }
+    while (n && n != root && !n->NextSibling()) n = n->ParentNode();
+    if (!n || n == root) break;
+    n = n->NextSibling();
+  }
+  for (TDomNode* t : doomed) TObject::Free(t);
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+void Tdv4DOMDocument::WriteNode(TDomNode* ANode, const String& AEncoding, TStream& AStream, bool AIncludeDecl,
+                                bool AUseBOM) {
+  // The serializer with its defaults (declaration, CR LF line ends, the byte-order
+  // mark of UTF-16), unless a text without declaration or mark is asked for.
+  TDomToXmlParser writer(nullptr);
+  writer.SetDOMImpl(NativeDOMImpl());
+  if (!AIncludeDecl) writer.SetIncludeXmlDecl(false);
+  if (!AUseBOM) writer.SetUseByteOrderMark(0);
+  // The writer reports its errors through the implementation's error handling, which
+  // records loads: the record of the last load is kept, and a write that stopped is
+  // raised, so no caller takes a shortened text for the document.
+  const TParseErrorInfo loadError = fParseError;
+  ClearParseError();
+  bool written = false;
+  try {
+    written = writer.WriteToStream(ANode, AEncoding, &AStream);
+  } catch (...) {
+    fParseError = loadError;
+    throw;
+  }
+  const TParseErrorInfo writeError = fParseError;
+  fParseError = loadError;
+  if (!written)
+    throw EWriteError(u"The XML document could not be written" +
+                      (writeError.reason.empty() ? String(u".") : u": " + writeError.reason));
+}
+
+void Tdv4DOMDocument::saveToStream(TStream& AStream) {
+  String enc = fDoc->XmlEncoding();
+  if (enc.empty()) enc = u"UTF-8";
+  WriteNode(fDoc, enc, AStream, true, true);
+}
+
+void Tdv4DOMDocument::save(const String& AFileName) {
+  SaveStreamToFile(AFileName, [&](TStream& AFile) { saveToStream(AFile); });
+}
+
+namespace {
+String Utf16LEStreamText(TBytesStream& s) {
+  const TBytes& b = s.Bytes();
+  size_t n = static_cast<size_t>(s.Size()) / 2;
+  String r(n, u'\0');
+  for (size_t i = 0; i < n; ++i) r[i] = static_cast<char16_t>(b[2 * i] | (b[2 * i + 1] << 8));
+  return r;
+}
+}  // namespace
+
+String Tdv4DOMDocument::NodeXml(TDomNode* ANode) {
+  TBytesStream s;
+  WriteNode(ANode, u"UTF-16LE", s, false, false);
+  return Utf16LEStreamText(s);
+}
+
+String Tdv4DOMDocument::DocumentText() {
+  TBytesStream s;
+  WriteNode(fDoc, u"UTF-16LE", s, true, false);
+  return Utf16LEStreamText(s);
+}
+
+String Tdv4DOMDocument::xml() { return NodeXml(fDoc); }
+
+// ---------------------------------------------------------------------------
+// The XML declaration
+
+String Tdv4DOMDocument::standalone() const {
+  switch (fDoc->XmlStandalone()) {
+    case STANDALONE_YES:
+      return u"yes";
+    case STANDALONE_NO:
+      return u"no";
+    default:
+      return String();
+  }
+}
+
+void Tdv4DOMDocument::setStandalone(const String& AValue) {
+  if (AValue == u"yes")
+    fDoc->SetXmlStandalone(STANDALONE_YES);
+  else if (AValue == u"no")
+    fDoc->SetXmlStandalone(STANDALONE_NO);
+  else
+    fDoc->SetXmlStandalone(STANDALONE_UNSPECIFIED);
+}
+
+// ---------------------------------------------------------------------------
+// Insertion with namespace declarations
+
+String Tdv4DOMDocument::DefaultNamespaceInScope(TDomNode* ANode) {
+  if (!ANode) return String();
+  if (!ANode->Prefix().empty()) return ANode->ParentNode() ? DefaultNamespaceInScope(ANode->ParentNode()) : String();
+  if (TDomNamedNodeMap* attrs = ANode->Attributes()) {
+    for (int i = 0; i < attrs->Length(); ++i) {
+      TDomNode* a = attrs->Item(i);
+      if (a->NodeName() == u"xmlns") {
+        if (a->NodeValue().empty()) return String();
+        break;
+      }
+    }
+  }
+  return ANode->NamespaceURI();
+}
+
+void Tdv4DOMDocument::FixNamespaceDeclarations(TDomNode* AParent, TDomNode* ANode) {
+  if (!fDeclareNamespaces || !ANode) return;
+  if (ANode->NodeType() == ntElement_Node) {
+    String uri = ANode->NamespaceURI();
+    String prefix = ANode->Prefix();
+    String name;
+    if (prefix.empty()) {
+      if (uri == DefaultNamespaceInScope(AParent)) return;
+      name = u"xmlns";
+    } else {
+      if (!AParent->LookupNamespaceURI(prefix).empty()) return;
+      name = u"xmlns:" + prefix;
+    }
+    static_cast<TDomElement*>(ANode)->SetAttributeNS(cXmlnsNamespace, name, uri);
+  } else if (ANode->NodeType() == ntAttribute_Node) {
+    String uri = ANode->NamespaceURI();
+    if (uri.empty()) return;
+    String prefix = ANode->Prefix();
+    if (prefix.empty()) throw ENamespace_Err(u"Namespace error.");
+    if (ANode->LookupNamespaceURI(prefix) == uri) return;
+    static_cast<TDomElement*>(AParent)->SetAttributeNS(cXmlnsNamespace, u"xmlns:" + prefix, uri);
+  }
+}
+
+TDomNode* Tdv4DOMDocument::AppendChild(TDomNode* AParent, TDomNode* ANewChild) {
+  if (!AParent || !ANewChild) throw EDomException(u"NativeNode cannot be null");
+  TDomNode* r = AParent->AppendChild(ANewChild);
+  FixNamespaceDeclarations(AParent, r);
+  return r;
+}
+
+TDomNode* Tdv4DOMDocument::InsertBefore(TDomNode* AParent, TDomNode* ANewChild, TDomNode* ARefChild) {
+  if (!AParent || !ANewChild || !ARefChild) throw EDomException(u"NativeNode cannot be null");
+  TDomNode* r = AParent->InsertBefore(ANewChild, ARefChild);
+  FixNamespaceDeclarations(AParent, ANewChild);
+  return r;
+}
+
+TDomNode* Tdv4DOMDocument::ReplaceChild(TDomNode* AParent, TDomNode* ANewChild, TDomNode* AOldChild) {
+  if (!AParent || !ANewChild || !AOldChild) throw EDomException(u"NativeNode cannot be null");
+  TDomNode* r = AParent->ReplaceChild(ANewChild, AOldChild);
+  FixNamespaceDeclarations(AParent, ANewChild);
+  return r;
+}
+
+void Tdv4DOMDocument::SetText(TDomNode* ANode, const String& AText) {
+  while (TDomNode* c = ANode->FirstChild()) ANode->RemoveChild(c);
+  TDomText* t = TDomText::Create(ANode->OwnerDocument() ? static_cast<TCustomOwnedObject*>(ANode->OwnerDocument())
+                                                        : static_cast<TCustomOwnedObject*>(fDoc));
+  t->SetData(AText);
+  ANode->AppendChild(t);
+}
+
+// ===========================================================================
+// The wrapper family
+
+namespace {
+
+const char16_t* const kNativeNodeNull = u"NativeNode cannot be null";
+
+[[noreturn]] void RaiseNotNamespaceAware(const char16_t* AWhat) { throw Exception(AWhat); }
+
+}  // namespace
+
+TDomNode* NativeNodeOf(const TIntfPtr<IInterface>& ANode) {
+  if (!ANode) throw DOMException(kNativeNodeNull);
+  TIntfPtr<Idv4DOMNodeRef> ref = Supports<Idv4DOMNodeRef>(ANode);
+  if (!ref) throw EInvalidCast(u"Interface not supported");
+  return ref->NativeNode();
+}
+
+// The base of every node wrapper: the node operations, its text and XML, and XPath
+// selection.
+class Tdv4DOMNode : public TInterfaced<TInterfacedObject, IDOMNode, IDOMNodeEx, IDOMNodeSelect, Idv4DOMNodeRef> {
+ public:
+  Tdv4DOMNode(TDomNode* ANode, Tdv4DOMImplementation* AImpl) : FNativeNode(ANode), FImpl(AImpl) {}
+  ~Tdv4DOMNode() override {
+    if (FOwnAndLaterFreeNativeNode) TObject::Free(FNativeNode);
+  }
+  void SetOwnNativeNode(bool AOwn) { FOwnAndLaterFreeNativeNode = AOwn; }
+  Tdv4DOMImplementation* Impl() const { return FImpl.get(); }
+  // The cursor's document wrapper when this node belongs to its document.
+  Tdv4DOMDocument* WrapperDocument() const {
+    Tdv4DOMDocument* d = FImpl ? FImpl->Document() : nullptr;
+    return d && FNativeNode && FNativeNode->RootDocument() == d->NativeDocument() ? d : nullptr;
+  }
+  TDOMNodeRef Wrap(TDomNode* ANode) const { return MakeNode(ANode, FImpl.get()); }
+
+  // Idv4DOMNodeRef
+  TDomNode* NativeNode() override { return FNativeNode; }
+
+  // IDOMNode
+  String nodeName() override { return FNativeNode->NodeName(); }
+  String nodeValue() override {
+    if (FNativeNode->NodeType() == ntAttribute_Node) return static_cast<TDomAttr*>(FNativeNode)->Value();
+    return FNativeNode->NodeValue();
+  }
+  void setNodeValue(const String& AValue) override { FNativeNode->SetNodeValue(AValue); }
+  uint16_t nodeType() override {
+    static const uint16_t kTypes[] = {0, ELEMENT_NODE, ATTRIBUTE_NODE, TEXT_NODE, CDATA_SECTION_NODE,
+                                      ENTITY_REFERENCE_NODE, PROCESSING_INSTRUCTION_NODE, COMMENT_NODE,
+                                      DOCUMENT_NODE, DOCUMENT_FRAGMENT_NODE, DOCUMENT_TYPE_NODE, ATTRIBUTE_NODE};
+    unsigned t = FNativeNode->NodeType();
+    return t < sizeof(kTypes) / sizeof(kTypes[0]) ? kTypes[t] : 0;
+  }
+  TDOMNodeRef parentNode() override { return Wrap(FNativeNode->ParentNode()); }
+  TIntfPtr<IDOMNodeList> childNodes() override;
+  TDOMNodeRef firstChild() override { return Wrap(FNativeNode->FirstChild()); }
+  TDOMNodeRef lastChild() override { return Wrap(FNativeNode->LastChild()); }
+  TDOMNodeRef previousSibling() override { return Wrap(FNativeNode->PreviousSibling()); }
+  TDOMNodeRef nextSibling() override { return Wrap(FNativeNode->NextSibling()); }
+  TIntfPtr<IDOMNamedNodeMap> attributes() override;
+  TDOMNodeRef ownerDocument() override {
+    if (!FOwnerDocument) FOwnerDocument = Wrap(FNativeNode->OwnerDocument());
+    return FOwnerDocument;
+  }
+  String namespaceURI() override { return FNativeNode->NamespaceURI(); }
+  String prefix() override { return FNativeNode->Prefix(); }
+  String localName() override { return FNativeNode->LocalName(); }
+  TDOMNodeRef insertBefore(const TDOMNodeRef& ANewChild, const TDOMNodeRef& ARefChild) override {
+    TDomNode* n = NativeNodeOf(ANewChild);
+    TDomNode* r = FNativeNode->InsertBefore(n, NativeNodeOf(ARefChild));
+    TDOMNodeRef result = Wrap(r);
+    FixNamespaces(n);
+    return result;
+  }
+  TDOMNodeRef replaceChild(const TDOMNodeRef& ANewChild, const TDOMNodeRef& AOldChild) override {
+    TDomNode* n = NativeNodeOf(ANewChild);
+    TDOMNodeRef result = Wrap(FNativeNode->ReplaceChild(n, NativeNodeOf(AOldChild)));
+    FixNamespaces(n);
+    return result;
+  }
+  TDOMNodeRef removeChild(const TDOMNodeRef& AOldChild) override {
+    return Wrap(FNativeNode->RemoveChild(NativeNodeOf(AOldChild)));
+  }
+  TDOMNodeRef appendChild(const TDOMNodeRef& ANewChild) override {
+    TDomNode* n = NativeNodeOf(ANewChild);
+    TDomNode* r = FNativeNode->AppendChild(n);
+    TDOMNodeRef result = r == n ? ANewChild : Wrap(r);
+    FixNamespaces(r);
+    return result;
+  }
+  bool hasChildNodes() override { return FNativeNode->HasChildNodes(); }
+  TDOMNodeRef cloneNode(bool ADeep) override { return Wrap(FNativeNode->CloneNode(ADeep)); }
+  void normalize() override { FNativeNode->Normalize(); }
+  bool isSupported(const String& AFeature, const String& AVersion) override {
+    return SameText(AFeature, u"xml") && (AVersion.empty() || AVersion == u"1.0" || AVersion == u"2.0");
+  }
+
+  // IDOMNodeEx
+  String text() override { return FNativeNode->TextContent(); }
+  String xml() override {
+    TDomImplementation* impl = FImpl ? FImpl->NativeDOMImpl() : nullptr;
+    if (!impl) return String();
+    try {
+      TDomToXmlParser writer(nullptr);
+      writer.SetDOMImpl(impl);
+      writer.SetUseByteOrderMark(0);  // a text, not a file: no byte-order mark in it
+      String r;
+      return writer.WriteToWideString(FNativeNode, r) ? r : String();
+    } catch (const Exception&) {
+      // The node's text is empty when it cannot be written, as the interface has it.
+      return String();
+    }
+  }
+  void setText(const String& AValue) override {
+    while (TDomNode* c = FNativeNode->FirstChild()) FNativeNode->RemoveChild(c);
+    TDomCustomDocument* doc = FNativeNode->OwnerDocument();
+    if (!doc) throw DOMException(kNativeNodeNull);
+    TDomText* t = TDomText::Create(doc);
+    t->SetData(AValue);
+    FNativeNode->AppendChild(t);
+  }
+  void transformNode(const TDOMNodeRef&, String&) override {
+    DOMVendorNotSupported(u"transformNode", Tdv4DOMDocument::cVendorName);
+  }
+
+  // IDOMNodeSelect
+  TDOMNodeRef selectNode(const String& AExpression) override;
+  TIntfPtr<IDOMNodeList> selectNodes(const String& AExpression) override;
+
+ protected:
+  void FixNamespaces(TDomNode* AInserted) {
+    if (Tdv4DOMDocument* d = WrapperDocument()) d->FixNamespaceDeclarations(FNativeNode, AInserted);
+  }
+
+  TDomNode* FNativeNode;
+  TIntfPtr<Tdv4DOMImplementation> FImpl;
+
+ private:
+  // Runs an evaluation with this wrapper registered; false when there is nothing to
+  // evaluate or the evaluation failed.
+  bool Select(const String& AExpression, TXPathExpression*& AXPath);
+
+  TIntfPtr<IDOMNodeList> FChildNodes;
+  TIntfPtr<IDOMNamedNodeMap> FAttributes;
+  TDOMNodeRef FOwnerDocument;
+  bool FOwnAndLaterFreeNativeNode = false;
+  TIntfPtr<IDOMNodeList> FXpathNodeListCopy;
+};
+
+namespace {
+
+// A node list over an engine list, or over a copy of an XPath result.
+class Tdv4DOMNodeList : public TInterfaced<TInterfacedObject, IDOMNodeList> {
+ public:
+  Tdv4DOMNodeList(TDomNodeList* AList, Tdv4DOMImplementation* AImpl) : FNativeNodeList(AList), FImpl(AImpl) {}
+  Tdv4DOMNodeList(std::unique_ptr<TDomXPathCustomResult> ACopy, Tdv4DOMImplementation* AImpl)
+      : FNativeXpathNodeSet(std::move(ACopy)), FImpl(AImpl) {}
+  TDOMNodeRef item(int AIndex) override {
+    if (FNativeNodeList) return MakeNode(FNativeNodeList->Item(AIndex), FImpl.get());
+    if (!FNativeXpathNodeSet) return nullptr;
+    if (FNativeXpathNodeSet->ResultType() == XPATH_NODE_SET_TYPE)
+      return MakeNode(FNativeXpathNodeSet->Item(AIndex), FImpl.get());
+    return FreeTextNode(FNativeXpathNodeSet->AsWideString());
+  }
+  int length() override {
+    if (FNativeNodeList) return FNativeNodeList->Length();
+    if (!FNativeXpathNodeSet) return 0;
+    return FNativeXpathNodeSet->ResultType() == XPATH_NODE_SET_TYPE ? FNativeXpathNodeSet->Length() : 1;
+  }
+  // A text node of no document holding the text; its wrapper frees it.
+  static TDOMNodeRef FreeTextNode(const String& AText) {
+    TDomText* t = TDomText::Create(nullptr);
+    t->SetData(AText);
+    return MakeNode(t, nullptr, true);
+  }
+
+ private:
+  TDomNodeList* FNativeNodeList = nullptr;
+  std::unique_ptr<TDomXPathCustomResult> FNativeXpathNodeSet;
+  TIntfPtr<Tdv4DOMImplementation> FImpl;
+};
+
+class Tdv4DOMNamedNodeMap : public TInterfaced<TInterfacedObject, IDOMNamedNodeMap> {
+ public:
+  Tdv4DOMNamedNodeMap(TDomNamedNodeMap* AMap, Tdv4DOMImplementation* AImpl) : FMap(AMap), FImpl(AImpl) {}
+  TDOMNodeRef item(int AIndex) override { return Wrap(FMap->Item(AIndex)); }
+  int length() override { return FMap->Length(); }
+  TDOMNodeRef getNamedItem(const String& AName) override { return Wrap(Aware()->GetNamedItemNS(String(), AName)); }
+  TDOMNodeRef setNamedItem(const TDOMNodeRef& ANode) override {
+    return Wrap(Aware()->SetNamedItemNS(NativeNodeOf(ANode)));
+  }
+  TDOMNodeRef removeNamedItem(const String& AName) override {
+    return Wrap(Aware()->RemoveNamedItemNS(String(), AName));
+  }
+  TDOMNodeRef getNamedItemNS(const String& ANamespaceURI, const String& ALocalName) override {
+    return Wrap(Aware()->GetNamedItemNS(ANamespaceURI, ALocalName));
+  }
+  TDOMNodeRef setNamedItemNS(const TDOMNodeRef& ANode) override {
+    return Wrap(Aware()->SetNamedItemNS(NativeNodeOf(ANode)));
+  }
+  TDOMNodeRef removeNamedItemNS(const String& ANamespaceURI, const String& ALocalName) override {
+    return Wrap(Aware()->RemoveNamedItemNS(ANamespaceURI, ALocalName));
+  }
+
+ private:
+  TDomNamedNodeMap* Aware() const {
+    if (!FMap->NamespaceAware()) RaiseNotNamespaceAware(u"NamedNodeMap must be namespace-aware.");
+    return FMap;
+  }
+  TDOMNodeRef Wrap(TDomNode* ANode) const { return MakeNode(ANode, FImpl.get()); }
+  TDomNamedNodeMap* FMap;
+  TIntfPtr<Tdv4DOMImplementation> FImpl;
+};
+
+template <class Base>
+class Tdv4DOMCharacterDataT : public Base {
+ public:
+  using Base::Base;
+  TDomCharacterData* CD() const { return static_cast<TDomCharacterData*>(this->FNativeNode); }
+  String data() override { return CD()->Data(); }
+  void setData(const String& AValue) override { CD()->SetData(AValue); }
+  int length() override { return CD()->Length(); }
+  String substringData(int AOffset, int ACount) override { return CD()->SubstringData(AOffset, ACount); }
+  void appendData(const String& AData) override { CD()->AppendData(AData); }
+  void insertData(int AOffset, const String& AData) override { CD()->InsertData(AOffset, AData); }
+  void deleteData(int AOffset, int ACount) override { CD()->DeleteData(AOffset, ACount); }
+  void replaceData(int AOffset, int ACount, const String& AData) override { CD()->ReplaceData(AOffset, ACount, AData); }
+};
+
+class Tdv4DOMCharacterData : public Tdv4DOMCharacterDataT<TInterfaced<Tdv4DOMNode, IDOMCharacterData>> {
+  using Tdv4DOMCharacterDataT::Tdv4DOMCharacterDataT;
+};
+
+class Tdv4DOMText : public Tdv4DOMCharacterDataT<TInterfaced<Tdv4DOMNode, IDOMCharacterData, IDOMText>> {
+ public:
+  using Tdv4DOMCharacterDataT::Tdv4DOMCharacterDataT;
+  TIntfPtr<IDOMText> splitText(int AOffset) override {
+    return Supports<IDOMText>(Wrap(static_cast<TDomText*>(FNativeNode)->SplitText(AOffset)));
+  }
+};
+
+class Tdv4DOMComment : public Tdv4DOMCharacterDataT<TInterfaced<Tdv4DOMNode, IDOMCharacterData, IDOMComment>> {
+ public:
+  using Tdv4DOMCharacterDataT::Tdv4DOMCharacterDataT;
+};
+
+class Tdv4DOMCDATASection
+    : public Tdv4DOMCharacterDataT<TInterfaced<Tdv4DOMNode, IDOMCharacterData, IDOMText, IDOMCDATASection>> {
+ public:
+  using Tdv4DOMCharacterDataT::Tdv4DOMCharacterDataT;
+  TIntfPtr<IDOMText> splitText(int AOffset) override {
+    return Supports<IDOMText>(Wrap(static_cast<TDomText*>(FNativeNode)->SplitText(AOffset)));
+  }
+};
+
+class Tdv4DOMAttr : public TInterfaced<Tdv4DOMNode, IDOMAttr> {
+ public:
+  using TInterfaced::TInterfaced;
+  TDomAttr* A() const { return static_cast<TDomAttr*>(FNativeNode); }
+  String name() override { return A()->Name(); }
+  bool specified() override { return A()->Specified(); }
+  String value() override { return A()->Value(); }
+  void setValue(const String& AValue) override { A()->SetNodeValue(AValue); }
+  TIntfPtr<IDOMElement> ownerElement() override { return Supports<IDOMElement>(Wrap(A()->OwnerElement())); }
+};
+
+class Tdv4DOMElement : public TInterfaced<Tdv4DOMNode, IDOMElement> {
+ public:
+  using TInterfaced::TInterfaced;
+  TDomElement* E() const { return static_cast<TDomElement*>(FNativeNode); }
+  // Attribute changes need a namespace-aware element.
+  TDomElement* AwareE() const {
+    TDomNamedNodeMap* m = E()->Attributes();
+    if (!m || !m->NamespaceAware()) RaiseNotNamespaceAware(u"Element must be namespace-aware.");
+    return E();
+  }
+  TIntfPtr<IDOMAttr> WrapAttr(TDomNode* ANode) const { return Supports<IDOMAttr>(Wrap(ANode)); }
+
+  String tagName() override { return E()->TagName(); }
+  String getAttribute(const String& AName) override { return E()->GetAttributeNSLiteralValue(String(), AName); }
+  void setAttribute(const String& AName, const String& AValue) override {
+    AwareE()->SetAttributeNS(String(), AName, AValue);
+  }
+  void removeAttribute(const String& AName) override { E()->RemoveAttributeNS(String(), AName); }
+  TIntfPtr<IDOMAttr> getAttributeNode(const String& AName) override {
+    return WrapAttr(E()->GetAttributeNodeNS(String(), AName));
+  }
+  TIntfPtr<IDOMAttr> setAttributeNode(const TIntfPtr<IDOMAttr>& AAttr) override {
+    TDomElement* e = AwareE();
+    return WrapAttr(e->SetAttributeNodeNS(static_cast<TDomAttr*>(NativeNodeOf(AAttr))));
+  }
+  TIntfPtr<IDOMAttr> removeAttributeNode(const TIntfPtr<IDOMAttr>& AAttr) override {
+    return WrapAttr(E()->RemoveAttributeNode(static_cast<TDomAttr*>(NativeNodeOf(AAttr))));
+  }
+  TIntfPtr<IDOMNodeList> getElementsByTagName(const String& AName) override {
+    return TIntfPtr<IDOMNodeList>(new Tdv4DOMNodeList(E()->GetElementsByTagName(AName), FImpl.get()));
+  }
+  String getAttributeNS(const String& ANamespaceURI, const String& ALocalName) override {
+    return E()->GetAttributeNSLiteralValue(ANamespaceURI, ALocalName);
+  }
+  void setAttributeNS(const String& ANamespaceURI, const String& AQualifiedName, const String& AValue) override {
+    TDomElement* e = AwareE();
+    String prefix, local;
+    TDomAttr* found = nullptr;
+    if (SplitQualifiedName(AQualifiedName, prefix, local)) found = e->GetAttributeNodeNS(ANamespaceURI, local);
+    if (found && ANamespaceURI == XMLNS_NAMESPACE_URI && found->Prefix() == prefix && found->LocalName() == local &&
+        found->NodeValue() == AValue)
+      return;
+    if (found)
+      found->SetNodeValue(AValue);
+    else
+      found = e->SetAttributeNS(ANamespaceURI, AQualifiedName, AValue);
+    FixNamespaces(found ? found : e->GetAttributeNodeNS(ANamespaceURI, local));
+  }
+  void removeAttributeNS(const String& ANamespaceURI, const String& ALocalName) override {
+    E()->RemoveAttributeNS(ANamespaceURI, ALocalName);
+  }
+  TIntfPtr<IDOMAttr> getAttributeNodeNS(const String& ANamespaceURI, const String& ALocalName) override {
+    return WrapAttr(E()->GetAttributeNodeNS(ANamespaceURI, ALocalName));
+  }
+  TIntfPtr<IDOMAttr> setAttributeNodeNS(const TIntfPtr<IDOMAttr>& AAttr) override { return setAttributeNode(AAttr); }
+  TIntfPtr<IDOMNodeList> getElementsByTagNameNS(const String& ANamespaceURI, const String& ALocalName) override {
+    return TIntfPtr<IDOMNodeList>(
+        new Tdv4DOMNodeList(E()->GetElementsByTagNameNS(ANamespaceURI, ALocalName), FImpl.get()));
+  }
+  bool hasAttribute(const String& AName) override {
+    String prefix = ZUDCustomXmlFunc::ExtractPrefix(AName);
+    if (prefix.empty()) return E()->HasAttributeNS(String(), AName);
+    if (!E()->HasNamespaceURI(prefix)) return false;
+    return E()->HasAttributeNS(E()->LookupNamespaceURI(prefix), ZUDCustomXmlFunc::ExtractLocalName(AName));
+  }
+  bool hasAttributeNS(const String& ANamespaceURI, const String& ALocalName) override {
+    return E()->HasAttributeNS(ANamespaceURI, ALocalName);
+  }
+};
+
+class Tdv4DOMDocumentType : public TInterfaced<Tdv4DOMNode, IDOMDocumentType> {
+ public:
+  using TInterfaced::TInterfaced;
+  TDomDocumentTypeDecl* D() const { return static_cast<TDomDocumentTypeDecl*>(FNativeNode); }
+  String name() override { return D()->Name(); }
+  // What the DTD declares is kept in the engine's DTD model: the maps are empty.
+  TIntfPtr<IDOMNamedNodeMap> entities() override { return EmptyMap(FEntities); }
+  TIntfPtr<IDOMNamedNodeMap> notations() override { return EmptyMap(FNotations); }
+  String publicId() override { return D()->PublicId(); }
+  String systemId() override { return D()->SystemId(); }
+  String internalSubset() override { return D()->InternalSubset(); }
+  TIntfPtr<IDOMNodeList> childNodes() override {
+    if (!FChildren) FChildren = TIntfPtr<IDOMNodeList>(new Tdv4DOMNodeList(std::unique_ptr<TDomXPathCustomResult>(
+                                                                                new TDomXPathNodeSetResult()),
+                                                                            nullptr));
+    return FChildren;
+  }
+  bool hasChildNodes() override { return childNodes()->length() > 0; }
+
+ private:
+  struct TEmpty {
+    TDomNodeListing list;
+    std::unique_ptr<TDomNamedNodeMap> map;
+  };
+  TIntfPtr<IDOMNamedNodeMap> EmptyMap(TEmpty& AEmpty) {
+    if (!AEmpty.map) AEmpty.map = std::make_unique<TDomNamedNodeMap>(FNativeNode, &AEmpty.list, 0, false);
+    return TIntfPtr<IDOMNamedNodeMap>(new Tdv4DOMNamedNodeMap(AEmpty.map.get(), FImpl.get()));
+  }
+  TEmpty FEntities, FNotations;
+  TIntfPtr<IDOMNodeList> FChildren;
+};
+
+class Tdv4DOMEntityReference : public TInterfaced<Tdv4DOMNode, IDOMEntityReference> {
+ public:
+  using TInterfaced::TInterfaced;
+};
+
+class Tdv4DOMDocumentFragment : public TInterfaced<Tdv4DOMNode, IDOMDocumentFragment> {
+ public:
+  using TInterfaced::TInterfaced;
+};
+
+class Tdv4DOMProcessingInstruction : public TInterfaced<Tdv4DOMNode, IDOMProcessingInstruction> {
+ public:
+  using TInterfaced::TInterfaced;
+  TDomProcessingInstruction* P() const { return static_cast<TDomProcessingInstruction*>(FNativeNode); }
+  String target() override { return P()->Target(); }
+  String data() override { return P()->Data(); }
+  void setData(const String& AValue) override { P()->SetData(AValue); }
+};
+
+// An XPath namespace node: a private copy (no owning set) that the wrapper frees. Its
+// node name is "xmlns:" followed by the prefix ("xmlns" for the default namespace).
+class Tdv4DOMXPathNamespace : public Tdv4DOMNode {
+ public:
+  Tdv4DOMXPathNamespace(TDomXPathNamespace* ANode, Tdv4DOMImplementation* AImpl)
+      : Tdv4DOMNode(TDomXPathNamespace::Create(nullptr, ANode->OwnerElement(), ANode->NamespaceURI(),
+                                               ANode->Prefix()),
+                    AImpl) {
+    SetOwnNativeNode(true);
+  }
+  String nodeName() override {
+    const String p = FNativeNode->Prefix();
+    return p.empty() ? String(u"xmlns") : u"xmlns:" + p;
+  }
+  String nodeValue() override { return FNativeNode->NamespaceURI(); }
+  void setNodeValue(const String&) override {}
+  String namespaceURI() override { return FNativeNode->NamespaceURI(); }
+  String prefix() override { return FNativeNode->Prefix(); }
+  String localName() override { return FNativeNode->Prefix(); }
+};
+
+// The wrapper registry.
+std::mutex& RegistryLock() {
+  static std::mutex m;
+  return m;
+}
+std::vector<Tdv4DOMNode*>& Registry() {
+  static std::vector<Tdv4DOMNode*> r;
+  return r;
+}
+TDv4LookupNamespaceHook& LookupHook() {
+  static TDv4LookupNamespaceHook h;
+  return h;
+}
+
+}  // namespace
+
+void RegisterWrapper(Tdv4DOMNode* AWrapper) {
+  std::lock_guard<std::mutex> lock(RegistryLock());
+  Registry().push_back(AWrapper);
+}
+
+void UnregisterWrapper(Tdv4DOMNode* AWrapper) {
+  std::lock_guard<std::mutex> lock(RegistryLock());
+  auto& r = Registry();
+  auto it = std::find(r.begin(), r.end(), AWrapper);
+  if (it != r.end()) r.erase(it);
+}
+
+Tdv4DOMNode* FindWrapper(TDomNode* ANode) {
+  std::lock_guard<std::mutex> lock(RegistryLock());
+  for (Tdv4DOMNode* w : Registry())
+    if (w->NativeNode() == ANode) return w;
+  return nullptr;
+}
+
+void SetDv4LookupNamespaceHook(TDv4LookupNamespaceHook AHook) { LookupHook() = std::move(AHook); }
+
+TDOMNodeRef MakeNode(TDomNode* ANode, Tdv4DOMImplementation* AImpl, bool AOwn) {
+  if (!ANode) return nullptr;
+  Tdv4DOMNode* w;
+  switch (ANode->NodeType()) {
+    case ntElement_Node: w = new Tdv4DOMElement(ANode, AImpl); break;
+    case ntAttribute_Node: w = new Tdv4DOMAttr(ANode, AImpl); break;
+    case ntText_Node: w = new Tdv4DOMText(ANode, AImpl); break;
+    case ntCDATA_Section_Node: w = new Tdv4DOMCDATASection(ANode, AImpl); break;
+    case ntEntity_Reference_Node: w = new Tdv4DOMEntityReference(ANode, AImpl); break;
+    case ntProcessing_Instruction_Node: w = new Tdv4DOMProcessingInstruction(ANode, AImpl); break;
+    case ntComment_Node: w = new Tdv4DOMComment(ANode, AImpl); break;
+    case ntDocument_Fragment_Node: w = new Tdv4DOMDocumentFragment(ANode, AImpl); break;
+    case ntDocument_Type_Decl_Node: w = new Tdv4DOMDocumentType(ANode, AImpl); break;
+    case ntXPath_Namespace_Node:
+      return TDOMNodeRef(new Tdv4DOMXPathNamespace(static_cast<TDomXPathNamespace*>(ANode), AImpl));
+    default: w = new Tdv4DOMNode(ANode, AImpl); break;  // the document and unknown kinds
+  }
+  TDOMNodeRef r(w);
+  w->SetOwnNativeNode(AOwn);
+  return r;
+}
+
+TIntfPtr<IDOMNodeList> Tdv4DOMNode::childNodes() {
+  if (!FChildNodes) FChildNodes = TIntfPtr<IDOMNodeList>(new Tdv4DOMNodeList(FNativeNode->ChildNodes(), FImpl.get()));
+  return FChildNodes;
+}
+
+TIntfPtr<IDOMNamedNodeMap> Tdv4DOMNode::attributes() {
+  if (!FAttributes) {
+    TDomNamedNodeMap* m = FNativeNode->Attributes();
+    if (!m) return nullptr;
+    FAttributes = TIntfPtr<IDOMNamedNodeMap>(new Tdv4DOMNamedNodeMap(m, FImpl.get()));
+  }
+  return FAttributes;
+}
+
+bool Tdv4DOMNode::Select(const String& AExpression, TXPathExpression*& AXPath) {
+  AXPath = nullptr;
+  if (!FImpl || !FNativeNode) return false;
+  TXPathExpression* x = FImpl->XPath();
+  x->SetContextNode(FNativeNode);
+  x->SetExpression(AExpression);
+  RegisterWrapper(this);
+  bool ok;
+  try {
+    ok = x->Evaluate();
+  } catch (...) {
+    UnregisterWrapper(this);
+    throw;
+  }
+  UnregisterWrapper(this);
+  if (ok) AXPath = x;
+  return ok;
+}
+
+namespace {
+TIntfPtr<IDOMNodeList> ResultList(TXPathExpression* AXPath, Tdv4DOMImplementation* AImpl) {
+  TDomXPathCustomResult* r = AXPath->Result();
+  std::unique_ptr<TDomXPathCustomResult> copy;
+  if (r && r->ResultType() == XPATH_NODE_SET_TYPE) {
+    auto set = std::make_unique<TDomXPathNodeSetResult>();
+    set->Assign(AXPath);
+    copy = std::move(set);
+  } else {
+    copy = std::make_unique<TDomXPathStringResult>(AXPath->ResultAsWideString());
+  }
+  return TIntfPtr<IDOMNodeList>(new Tdv4DOMNodeList(std::move(copy), AImpl));
+}
+}  // namespace
+
+TDOMNodeRef Tdv4DOMNode::selectNode(const String& AExpression) {
+  TXPathExpression* x;
+  if (!Select(AExpression, x)) return nullptr;
+  if (x->HasNodeSetResult()) {
+    FXpathNodeListCopy = ResultList(x, FImpl.get());
+    return FXpathNodeListCopy->item(0);
+  }
+  if (x->Result() && x->Result()->ResultType() == XPATH_NODE_SET_TYPE) return nullptr;
+  return Tdv4DOMNodeList::FreeTextNode(x->ResultAsWideString());
+}
+
+TIntfPtr<IDOMNodeList> Tdv4DOMNode::selectNodes(const String& AExpression) {
+  TXPathExpression* x;
+  if (!Select(AExpression, x)) return nullptr;
+  return ResultList(x, FImpl.get());
+}
+
+// ---- the implementation object
+
+Tdv4DOMImplementation::Tdv4DOMImplementation() : FNativeDOMImpl(std::make_unique<TDomImplementation>(nullptr)) {}
+
+Tdv4DOMImplementation::~Tdv4DOMImplementation() {
+  FXpath.reset();
+  FNativeDOMImpl.reset();  // frees its documents
+}
+
+TXPathExpression* Tdv4DOMImplementation::XPath() {
+  if (!FXpath) {
+    FXpath = std::make_unique<TXPathExpression>(nullptr);
+    FXpath->OnLookupNamespaceURI = [](TXPathExpression* ASender, const String& APrefix, String& AUri) {
+      TDv4LookupNamespaceHook& hook = LookupHook();
+      if (!hook) return;
+      Tdv4DOMNode* w = FindWrapper(ASender->ContextNode());
+      hook(w ? TDOMNodeRef(w) : TDOMNodeRef(), APrefix, AUri);
+    };
+  }
+  return FXpath.get();
+}
+
+TIntfPtr<IDOMDocumentType> Tdv4DOMImplementation::createDocumentType(const String& AQualifiedName,
+                                                                     const String& APublicId,
+                                                                     const String& ASystemId) {
+  TDomDocumentTypeDecl* d = TDomDocumentTypeDecl::Create(nullptr, AQualifiedName, APublicId, ASystemId, String());
+  return Supports<IDOMDocumentType>(MakeNode(d, nullptr, true));
+}
+
+TDOMNodeRef Tdv4DOMImplementation::createDocument(const String& ANamespaceURI, const String& AQualifiedName,
+                                                  const TIntfPtr<IDOMDocumentType>& ADoctype) {
+  TDomDocumentTypeDecl* source = nullptr;
+  if (TIntfPtr<Idv4DOMNodeRef> ref = Supports<Idv4DOMNodeRef>(ADoctype))
+    source = dynamic_cast<TDomDocumentTypeDecl*>(ref->NativeNode());
+  auto* doc = NxCreate<TDomDocumentXPath>(FNativeDOMImpl.get());
+  // The document type of no document is copied into the new one (the wrapper keeps its own).
+  if (source)
+    doc->AppendChild(TDomDocumentTypeDecl::Create(doc, source->Name(), source->PublicId(), source->SystemId(),
+                                                  source->InternalSubset()));
+  if (!AQualifiedName.empty()) doc->AppendChild(TDomElement::CreateNS(doc, ANamespaceURI, AQualifiedName));
+  return MakeNode(doc, this);
+}
+
+// ---- the vendor registry
+
+namespace {
+std::vector<TDOMVendor*>& Vendors() {
+  static std::vector<TDOMVendor*> v;
+  return v;
+}
+std::mutex& VendorsLock() {
+  static std::mutex m;
+  return m;
+}
+}  // namespace
+
+TIntfPtr<IDOMImplementation> Tdv4DOMImplementationFactory::DOMImplementation() {
+  return TIntfPtr<IDOMImplementation>(new Tdv4DOMImplementation());
+}
+
+void RegisterDOMVendor(TDOMVendor* AVendor) {
+  std::lock_guard<std::mutex> lock(VendorsLock());
+  Vendors().push_back(AVendor);
+}
+
+void UnRegisterDOMVendor(TDOMVendor* AVendor) {
+  std::lock_guard<std::mutex> lock(VendorsLock());
+  auto& v = Vendors();
+  v.erase(std::remove(v.begin(), v.end(), AVendor), v.end());
+}
+
+TDOMVendor* GetDOMVendor(const String& ADescription) {
+  {
+    std::lock_guard<std::mutex> lock(VendorsLock());
+    for (TDOMVendor* v : Vendors())
+      if (v->Description() == ADescription) return v;
+  }
+  throw EDOMVendorError(u"No matching DOM Vendor: \"" + ADescription + u"\"");
+}
+
+namespace {
+// The unit's vendor, registered while the module is loaded.
+struct TNxVendorRegistration {
+  Tdv4DOMImplementationFactory vendor;
+  TNxVendorRegistration() { RegisterDOMVendor(&vendor); }
+  ~TNxVendorRegistration() { UnRegisterDOMVendor(&vendor); }
+};
+const TNxVendorRegistration kNxVendorRegistration;
+}  // namespace

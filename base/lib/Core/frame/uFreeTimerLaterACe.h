@@ -1,0 +1,20 @@
+// TNxFreeTimerLaterACe: serves INxFreeTimerLaterACe; the timers go with DoFinalize.
+#pragma once
+
+#include "base/lib/Core/frame/iFreeTimerLaterACe.h"
+#include "base/lib/Core/frame/uAppContext.h"
+
+class TNxFreeTimerLaterACe : public TInterfaced<TNxApplicationContextExtension, INxFreeTimerLaterACe> {
+ public:
+  ~TNxFreeTimerLaterACe() override;
+  void Lock() override { TNxApplicationContextExtension::Lock(); }
+  void Unlock() override { TNxApplicationContextExtension::Unlock(); }
+  void Add(TNxTimer* ATimer) override;
+
+ protected:
+  void DoInit() override;
+  void DoFinalize() override;
+
+ private:
+  TObjectList* fTimers = nullptr;
+};

@@ -1,8 +1,0 @@
-#include "base/lib/Core/iComServerLock.h"
-
-#include "base/lib/Core/uParams.h"
-
-TNxServerLockParameters::TNxServerLockParameters(const TNxLockInfo& ALockInfo, const TNxParameters* AParameters)
-    : fLockInfo(ALockInfo), fParameters(AParameters ? AParameters->Clone() : NxCreate<TNxParameters>()) {}
-
-TNxServerLockParameters::~TNxServerLockParameters() { TObject::Free(fParameters); }

@@ -1,0 +1,11 @@
+#include "base/lib/Core/model/iSecureX.h"
+
+#include "base/lib/Core/data/uContainers.h"
+#include "platform/IntfCast.h"
+
+void TNxSecurityEnumFunc::SecurityEnumFunc(const TIntfPtr<INxSecurityCommon>& INTF,
+                                           const TIntfPtr<IInterface>& EnumData) {
+  if (!EnumData) RaiseIntfCastError();
+  TIntfPtr<INxInterfaceList> list = IntfCast<INxInterfaceList>(EnumData);
+  list->Add(TIntfPtr<IInterface>(static_cast<IInterface*>(INTF.get())));
+}

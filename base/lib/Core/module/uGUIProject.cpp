@@ -1,0 +1,86 @@
+#include "base/lib/Core/module/uGUIProject.h"
+
+#include "base/lib/Core/frame/iProject.h"
+#include "base/lib/Core/frame/iWEXOStylesACe.h"
+#include "base/lib/Core/frame/uInteractiveDialogServices.h"
+#include "base/lib/Core/frame/uThreadPoolACe.h"
+#include "nx/zud/iNxStyle.h"
+
+namespace {
+const char16_t* const kNotPresent = u"%s: %s is not present in this module";
+
+void NotPresent(INxProject* AProject, const char16_t* AWhat) {
+  AProject->LogFmt(llWarning, kNotPresent, {String(u"TNxGUIProject"), String(AWhat)});
+}
+}  // namespace
+
+void CheckGridGuidsOrder(const TNxGridIdentification* ATable, int ACount) {
+  for (int i = 0; i < ACount; ++i)
+    NX_ASSERT(static_cast<int>(ATable[i].GridIdentificator) == i, u"Invalid order in aClassesGridGuids");
+}
+
+// --- TNxCustomGUIProject
+
+void TNxCustomGUIProject::DoRegisterAplicationContextExtensions(
+    INxProject* AProject, const TIntfPtr<INxApplicationContext>& ATopAppContext) {
+  TNxProjectExtension::DoRegisterAplicationContextExtensions(AProject, ATopAppContext);
+  NotPresent(AProject, u"INxImageListACe");
+  NotPresent(AProject, u"INxWinTaskBarACe");
+  NotPresent(AProject, u"INxGUIServicesACe");
+  IntfCast<INxApplicationContextInternals>(ATopAppContext)
+      ->RegisterExtension(INxThreadPoolACe::IID,
+                          TIntfPtr<IInterface>(static_cast<INxThreadPoolACe*>(NxCreate<TNxThreadPoolACe>())));
+  SetNxStyleReference(IntfCast<INxStyle>(GetAppContext()));
+}
+
+void TNxCustomGUIProject::DoRunPreparation(INxProject* AProject) {
+  TNxProjectExtension::DoRunPreparation(AProject);
+  // The wait windows, the task bar and the GUI services that would take the dialog
+  // services are not part of the module; the module's dialog services are put behind
+  // the interactive mode of the root context instead.
+  NotPresent(AProject, u"TNxWaitWinManager");
+  NotPresent(AProject, u"INxWinTaskBarACe");
+  NotPresent(AProject, u"INxGUIServicesACe");
+  if (!dynamic_cast<TNxInteractiveDialogServices*>(DialogServices().get()))
+    SetDialogServices(TIntfPtr<INxDialogServices>(new TNxInteractiveDialogServices(DialogServices())));
+  CheckGridGuidsOrder(aClassesGridGuids.data(), static_cast<int>(aClassesGridGuids.size()));
+}
+
+void TNxCustomGUIProject::DoDispose() {
+  TNxProjectExtension::DoDispose();
+  TIntfPtr<INxApplicationContext> own;
+  try {
+    own = GetAppContext();
+  } catch (const EProjectException&) {
+    return;  // never connected
+  }
+  if (auto pool = Supports<INxThreadPoolACe>(own)) pool->ShutDown();
+  if (auto* services = dynamic_cast<TNxInteractiveDialogServices*>(DialogServices().get()))
+    SetDialogServices(services->Inner());
+  // The style reference lets go of this project's context.
+  if (auto style = Supports<INxStyle>(own))
+    if (NxStyleReference().get() == style.get()) SetNxStyleReference(nullptr);
+}
+
+// --- TNxCustomGUIProjectWithStyle
+
+void TNxCustomGUIProjectWithStyle::DoRegisterAplicationContextExtensions(
+    INxProject* AProject, const TIntfPtr<INxApplicationContext>& ATopAppContext) {
+  TNxCustomGUIProject::DoRegisterAplicationContextExtensions(AProject, ATopAppContext);
+  NotPresent(AProject, u"INxWexoStyleManagerACe");
+}
+
+void TNxCustomGUIProjectWithStyle::DoRunPreparation(INxProject* AProject) {
+  TNxCustomGUIProject::DoRunPreparation(AProject);
+  ApplyStyleFromRegistry(AProject);
+}
+
+// --- TNxGUIProject
+
+void TNxGUIProject::ApplyStyleFromRegistry(INxProject* AProject) {
+  auto context = IntfCast<INxAppContext>(AProject)->GetAppContext();
+  if (auto styles = Supports<INxWexoStyleManagerACe>(context))
+    styles->SetStyleFromRegistry(ssWexo);
+  else
+    NotPresent(AProject, u"INxWexoStyleManagerACe");
+}

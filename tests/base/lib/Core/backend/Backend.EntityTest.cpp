@@ -1,0 +1,570 @@
+#include "base/lib/Core/backend/Backend.Entity.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "base/lib/Core/frame/uLogs.h"
+#include "base/lib/Core/model/uStructureManager.h"
+#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/uError.h"
+#include "platform/OwnedPtr.h"
+#include "tests/base/lib/Core/SQLSessionTestSupport.h"
+#include "tests/support/ExceptionMessage.h"
+#include "tests/support/TestContext.h"
+#include "tests/support/TestObjectSpace.h"
+
+namespace nx_detail {
+void SetBackendActionLogs(bool AUse, TNxErrorLog* AErrorLog, TNxProfilingLog* AProfilingLog);
+}
+
+namespace {
+
+using namespace nx_backend_test;
+using nx_test::RaisesWith;
+using nx_test::RaisesWithPart;
+
+const TGUID kPartner = TGUID::Parse("{A1000000-0000-0000-0000-000000000001}");
+
+std::string U8(const String& s) { return StringToUtf8(s); }
+
+template <class T>
+bool Contains(const std::vector<T>& AItems, const T& AItem) {
+  return std::find(AItems.begin(), AItems.end(), AItem) != AItems.end();
+}
+
+// A session with the table PARTNER, served over the loopback wire; every case runs on
+// each database kind of the build (SQLite, Firebird embedded, Firebird on the run's server).
+class BackendEntity : public ::testing::TestWithParam<TSQLSessionKind> {
+ protected:
+  BackendEntity() {
+    BackendEntityUnitInitialization();
+    fSession = TIntfPtr<TSQLTestSession>(new TSQLTestSession(GetParam()));
+    if (!Ready()) return;
+    fSession->Exec(
+        u"CREATE TABLE PARTNER (ID VARCHAR(10) NOT NULL PRIMARY KEY, NAME VARCHAR(40), VER INTEGER, X VARCHAR(20), "
+        u"Y VARCHAR(20))");
+    fDescriptor = fSession->AddClass(
+        kPartner, u"SELECT ID, NAME, VER{FieldNames} FROM PARTNER WHERE ID = :OBJID",
+        u"INSERT INTO PARTNER (ID, NAME, VER{FieldNames}) VALUES (:OBJID, :NAME, :VER{FieldValues})",
+        u"UPDATE PARTNER SET NAME = :NAME, VER = VER + 1{FieldsAssignment} WHERE ID = :OBJID AND VER = :VER",
+        u"DELETE FROM PARTNER WHERE ID = :OBJID AND VER = :OBJVER", u"SELECT COUNT(*) FROM PARTNER");
+    fContext = TTestContext::Make(TIntfPtr<TTestSession>(fSession.get()));
+    fService = TIntfPtr<TLoopbackService>(new TLoopbackService(fContext));
+  }
+  void SetUp() override {
+    if (!Ready()) GTEST_SKIP() << nx_test_no_server();
+  }
+  bool Ready() const { return fSession->Available(); }
+  static const char* nx_test_no_server() {
+#ifdef NX_HAVE_FIREBIRD
+    return nx_test::cNoFirebirdServer;
+#else
+    return "no database of this kind in this build";
+#endif
+  }
+
+  // The operation sent over the loopback wire and its answer mapped on the client.
+  template <class T>
+  T Send(const TOp<T>& AOp) {
+    return AOp.fHandle(fService->Execute(AOp.fCmd, Maybe::Nothing<TSessionConnectionItem>()));
+  }
+  void SendVoid(const TOp<TVoid>& AOp) { (void)Send(AOp); }
+
+  void Insert(const String& AId, const String& AName, Integer AVer = 1) {
+    SendVoid(Op::InsertEntity(kPartner, [&](TNxInputRowBuffer* p) {
+      p->NewStrData(u"OBJID", AId);
+      p->NewStrData(u"NAME", AName);
+      p->NewIntData(u"VER", AVer);
+    }));
+  }
+  TOp<TVoid> Update(const String& AId, const String& AName, Integer AVer) {
+    return Op::UpdateEntity(kPartner, [&](TNxInputRowBuffer* p) {
+      p->NewStrData(u"OBJID", AId);
+      p->NewStrData(u"NAME", AName);
+      p->NewIntData(u"VER", AVer);
+    });
+  }
+  std::vector<std::string> Table() { return fSession->Rows(u"SELECT ID, NAME, VER FROM PARTNER ORDER BY ID"); }
+
+  TIntfPtr<TSQLTestSession> fSession;
+  TNxPersistSQLClassDescriptor* fDescriptor = nullptr;
+  TIntfPtr<TTestContext> fContext;
+  TIntfPtr<TLoopbackService> fService;
+};
+
+TEST_P(BackendEntity, LoadExistsInsertUpdateDeleteAndCountOnRealRows) {
+  Insert(u"P000000001", u"Ján");
+  Insert(u"P000000002", u"Eva");
+  EXPECT_EQ(Send(Op::EntityCount(kPartner)), 2);
+  EXPECT_TRUE(Send(Op::EntityExists(kPartner, u"P000000001")));
+  EXPECT_FALSE(Send(Op::EntityExists(kPartner, u"P000000009")));
+
+  TIntfPtr<IEntityValues> values = Send(Op::LoadEntity(kPartner, u"P000000002", false));
+  EXPECT_EQ(values->GetObjId(), u"P000000002");
+  TNxRowBuffer* row = values->GetBuffer()->Get();
+  EXPECT_EQ(row->GetStrData(row->Structure()->FindField(u"NAME")), u"Eva");
+  EXPECT_EQ(values->GetFields().GetCount(), 0);
+
+  SendVoid(Update(u"P000000001", u"Jana", 1));
+  // The row was changed since version 1 was read: error 18 with its text.
+  EXPECT_TRUE(RaisesWith<TError>([&] { SendVoid(Update(u"P000000001", u"Iná", 1)); },
+                                  "Záznam bol zmenený iným užívateľom"));
+  EXPECT_TRUE(RaisesWith<TError>([&] { SendVoid(Op::DeleteEntity(kPartner, u"P000000002", 7)); },
+                                  "Záznam bol zmenený iným užívateľom"));
+  SendVoid(Op::DeleteEntity(kPartner, u"P000000002", 1));
+  EXPECT_EQ(Table(), (std::vector<std::string>{"P000000001|Jana|2"}));
+  EXPECT_EQ(Send(Op::EntityCount(kPartner)), 1);
+
+  // Every write ran in its own implicit transaction.
+  EXPECT_EQ(std::count(fSession->fConnection->fCalls.begin(), fSession->fConnection->fCalls.end(), "rollback"), 2);
+}
+
+TEST_P(BackendEntity, TheServerRaisesNxError18ForAChangedRow) {
+  Insert(u"P000000001", u"Ján", 3);
+  TIntfPtr<IRc<TNxInputRowBuffer>> params = TRc<TNxInputRowBuffer>::New(NxCreate<TNxInputRowBuffer>());
+  params->Get()->NewStrData(u"OBJID", u"P000000001");
+  params->Get()->NewStrData(u"NAME", u"X");
+  params->Get()->NewIntData(u"VER", 2);
+  try {
+    TUpdateEntityCmd::New(kPartner, params)->Run(AsContext(fContext));
+    ADD_FAILURE() << "no error";
+  } catch (const NxError& e) {
+    EXPECT_EQ(e.ErrorCode(), 18);
+    EXPECT_EQ(U8(e.Message()), "Záznam bol zmenený iným užívateľom");
+  }
+  // A procedure call in place of UPDATE accepts a save that changed nothing.
+  fDescriptor->CmdUpdate = u"  update PARTNER SET NAME = :NAME WHERE ID = :OBJID AND VER = :VER";
+  EXPECT_THROW(TUpdateEntityCmd::New(kPartner, params)->Run(AsContext(fContext)), NxError);
+  fDescriptor->CmdUpdate = fSession->Sql(
+      u"WITH X AS (SELECT 1) UPDATE PARTNER SET NAME = :NAME WHERE ID = :OBJID AND VER = :VER",
+      u"MERGE INTO PARTNER USING RDB$DATABASE ON ID = :OBJID AND VER = :VER WHEN MATCHED THEN UPDATE SET NAME = :NAME");
+  EXPECT_NO_THROW(TUpdateEntityCmd::New(kPartner, params)->Run(AsContext(fContext)));
+  EXPECT_EQ(Table(), (std::vector<std::string>{"P000000001|Ján|3"}));
+}
+
+TEST_P(BackendEntity, EmptyObjectIdsAnswerWithoutTheDatabase) {
+  for (const char16_t* oid : {u"0000000000", u"", u"          ", u"P00000001"}) {
+    const size_t prepared = fSession->fPrepared.size();
+    EXPECT_TRUE(RaisesWithPart<NxError>([&] { Send(Op::LoadEntity(kPartner, oid, false)); },
+                                        "Objekt sa nenašiel. PersistCLSID: " + U8(ZUDGuid::Pack(kPartner))))
+        << U8(oid);
+    EXPECT_FALSE(Send(Op::EntityExists(kPartner, oid)));
+    EXPECT_EQ(fSession->fPrepared.size(), prepared) << U8(oid);
+  }
+}
+
+TEST_P(BackendEntity, ExtraFieldsExpandTheTemplates) {
+  Insert(u"P000000001", u"Ján");
+  EXPECT_TRUE(Contains(fSession->fPrepared,
+                       std::string("INSERT INTO PARTNER (ID, NAME, VER) VALUES (:OBJID, :NAME, :VER)")));
+  fSession->AddExtraFields(kPartner, {u"X", u"Y"});
+  SendVoid(Op::InsertEntity(kPartner, [&](TNxInputRowBuffer* p) {
+    p->NewStrData(u"OBJID", u"P000000002");
+    p->NewStrData(u"NAME", u"Eva");
+    p->NewIntData(u"VER", 1);
+    p->NewStrData(u"X", u"x2");
+    p->NewStrData(u"Y", u"y2");
+  }));
+  (void)Send(Op::LoadEntity(kPartner, u"P000000002", false));
+  EXPECT_TRUE(Contains(fSession->fPrepared,
+                       std::string("INSERT INTO PARTNER (ID, NAME, VER,X,Y) VALUES (:OBJID, :NAME, :VER,:X,:Y)")));
+  EXPECT_TRUE(Contains(fSession->fPrepared, std::string("SELECT ID, NAME, VER,X,Y FROM PARTNER WHERE ID = :OBJID")));
+  EXPECT_EQ(fSession->Rows(u"SELECT X, Y FROM PARTNER WHERE ID = 'P000000002'"), (std::vector<std::string>{"x2|y2"}));
+}
+
+TEST_P(BackendEntity, AStartedTransactionIsJoinedAndEndedByTheClient) {
+  Insert(u"P000000001", u"Ján");
+  fSession->fConnection->fCalls.clear();
+  // Start, two updates and a rollback in one exchange: the updates neither commit nor roll back.
+  (void)Send(Op::Join(TVec<TOp<TVoid>>::FromArray({Op::StartTransaction(taReadCommited), Update(u"P000000001", u"A", 1),
+                                                   Update(u"P000000001", u"B", 2), Op::RollbackTransaction()})));
+  EXPECT_EQ(fSession->fConnection->fCalls, (std::vector<std::string>{"start", "rollback"}));
+  EXPECT_EQ(Table(), (std::vector<std::string>{"P000000001|Ján|1"}));
+
+  fSession->fConnection->fCalls.clear();
+  SendVoid(Update(u"P000000001", u"C", 1));  // alone: commits by itself
+  EXPECT_EQ(fSession->fConnection->fCalls, (std::vector<std::string>{"start", "commit"}));
+  EXPECT_EQ(Table(), (std::vector<std::string>{"P000000001|C|2"}));
+}
+
+TEST_P(BackendEntity, ObjectIdAndDatabaseCommands) {
+  EXPECT_EQ(Send(Op::CreateOID(kPartner)), u"~000000001");
+  const String version = Send(Op::GetDBVersion());
+  EXPECT_EQ(version.substr(0, 7), fSession->Sql(u"SQLite ", u"Firebir")) << U8(version);
+  SendVoid(Op::SetClientIdentifier(u"klient-7"));
+  EXPECT_EQ(fSession->fConnection->fClientIdentifier, u"klient-7");
+  const TGUID conn = TGUID::Parse("{B2000000-0000-0000-0000-000000000002}");
+  SendVoid(Op::CreateDatabase(conn));
+  SendVoid(Op::DropDatabase(conn));
+  SendVoid(Op::SetRunningTests(false));
+  SendVoid(Op::SetRunningTests(true));
+  const std::string g = U8(conn.ToString());
+  EXPECT_EQ(fSession->fCalls,
+            (std::vector<std::string>{"create " + g, "drop " + g, "tests off", "tests on", "prepare tests"}));
+  EXPECT_EQ(Send(Op::TestConnection(u"db=x")), u"OK db=x");
+}
+
+// ---------------------------------------------------------------------------
+// Actions
+
+class BackendAction : public BackendEntity {
+ protected:
+  BackendAction() {
+    if (!Ready()) return;
+    Insert(u"P000000001", u"Ján");
+    Insert(u"P000000002", u"Eva");
+    Insert(u"P000000003", u" ");
+    fDescriptor->SetCmdClassAction(1, u"SELECT ID, NAME FROM PARTNER ORDER BY ID");
+    fDescriptor->SetCmdClassAction(2, u"SELECT ID FROM PARTNER WHERE NAME = '{WHO}' ORDER BY ID");
+    fDescriptor->SetCmdClassAction(3, u"SELECT ID FROM PARTNER {SQL}");
+    fDescriptor->SetCmdClassAction(4, u"UPDATE PARTNER SET NAME = :NEWNAME WHERE ID = :BID");
+    fDescriptor->SetCmdClassAction(5, u"UPDATE PARTNER SET VER = VER + 1");
+    fDescriptor->SetCmdClassAction(6, u"SELECT ID FROM PARTNER WHERE NAME = 'nikto'");
+    fDescriptor->SetCmdObjectAction(1, u"SELECT NAME FROM PARTNER WHERE ID = :OBJID");
+    fDescriptor->SetCmdClassAction(7, u"INSERT INTO PARTNER (ID, NAME) VALUES (:NEWID, :NEWNAME)");
+  }
+  TActionItem Item(Integer ACode, Integer ALimit = 0) {
+    TActionItem item = TActionItem::Create(kPartner, ACode, true);
+    item.DataSizeLimit = ALimit;
+    return item;
+  }
+  static std::vector<std::string> Ids(const TActionResult& R, const char16_t* AField = u"ID") {
+    std::vector<std::string> ids;
+    TNxParamMultiRowsBuffer* rows = R.Rows->Get();
+    rows->FirstRow();
+    for (Integer i = 0; i < rows->RowCount(); ++i, rows->NextRow()) ids.push_back(U8(rows->GetStrData(AField)));
+    return ids;
+  }
+};
+
+TEST_P(BackendAction, PagesFollowTheDataSizeLimitWithHoldIds) {
+  const TActionResult all = Send(Op::ExecuteAction(Item(1, 0)));
+  EXPECT_EQ(Ids(all), (std::vector<std::string>{"P000000001", "P000000002", "P000000003"}));
+  EXPECT_EQ(all.HoldSQLCommandID, u"");
+  EXPECT_TRUE(all.IsSelect);
+
+  TActionResult page = Send(Op::ExecuteAction(Item(1, 1)));
+  std::vector<std::string> seen = Ids(page);
+  std::vector<String> holds{page.HoldSQLCommandID};
+  EXPECT_EQ(fSession->fHeld.Count(), 1);
+  while (!page.HoldSQLCommandID.empty()) {
+    page = Send(Op::ExecuteActionNextData(page));
+    EXPECT_EQ(Ids(page).size(), 1u);
+    for (const std::string& id : Ids(page)) seen.push_back(id);
+    holds.push_back(page.HoldSQLCommandID);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"P000000001", "P000000002", "P000000003"}));
+  // The hold id stays the same while rows remain; the last page has none and the
+  // session no longer holds the command.
+  EXPECT_EQ(holds.size(), 3u);
+  EXPECT_FALSE(holds[0].empty());
+  EXPECT_EQ(holds[1], holds[0]);
+  EXPECT_EQ(holds[2], u"");
+  EXPECT_EQ(fSession->fHeld.Count(), 0);
+
+  const TActionResult none = Send(Op::ExecuteAction(Item(6, 1)));
+  EXPECT_EQ(none.Rows->Get()->RowCount(), 0);
+  EXPECT_EQ(none.HoldSQLCommandID, u"");
+}
+
+TEST_P(BackendAction, HeldCommandsAreReleasedOnANegativeLimitWhenIdleAndAtTheEnd) {
+  TActionResult page = Send(Op::ExecuteAction(Item(1, 1)));
+  page.DataSizeLimit = -1;
+  const TActionResult stop = Send(Op::ExecuteActionNextData(page));
+  EXPECT_EQ(stop.Rows->Get()->RowCount(), 0);
+  EXPECT_EQ(stop.HoldSQLCommandID, u"");
+  EXPECT_EQ(fSession->fHeld.Count(), 0);
+  EXPECT_TRUE(RaisesWith<TError>([&] { Send(Op::ExecuteActionNextData(page)); },
+                                 "Hold command for next read not found."));
+
+  fSession->fNow = 100;
+  const TActionResult a = Send(Op::ExecuteAction(Item(1, 1)));
+  fSession->fNow = 200;
+  const TActionResult b = Send(Op::ExecuteAction(Item(1, 1)));
+  fSession->fNow = 250;
+  EXPECT_EQ(fSession->fHeld.ReleaseIdle(fSession->fNow, 100), 1);  // a was idle for 150
+  EXPECT_TRUE(RaisesWith<TError>([&] { Send(Op::ExecuteActionNextData(a)); }, "Hold command for next read not found."));
+  EXPECT_EQ(Ids(Send(Op::ExecuteActionNextData(b))), (std::vector<std::string>{"P000000002"}));
+  fSession->fHeld.ReleaseAll();  // the session's end
+  EXPECT_EQ(fSession->fHeld.Count(), 0);
+}
+
+TEST_P(BackendAction, MacroValuesAreBoundAndStayData) {
+  struct TCase {
+    const char16_t* fValue;
+    std::vector<std::string> fIds;
+  };
+  for (const TCase& c : {TCase{u"Eva", {"P000000002"}}, TCase{u"x' OR '1'='1", {}},
+                         TCase{u"'; DROP TABLE PARTNER; --", {}}, TCase{u"", {"P000000003"}}}) {
+    TActionItem item = Item(2);
+    item.WithParams([&](TNxInputRowBuffer* p) { p->NewStrData(u"@{WHO}", c.fValue); });
+    EXPECT_EQ(Ids(Send(Op::ExecuteAction(item))), c.fIds) << U8(c.fValue);
+    const std::string& sql = fSession->fPrepared.back();
+    EXPECT_EQ(sql, "SELECT ID FROM PARTNER WHERE NAME = :NXMACRO0 ORDER BY ID");
+  }
+  EXPECT_EQ(Table().size(), 3u);
+  // A macro the text does not name changes nothing; the free SQL goes where "{SQL}" is.
+  TActionItem item = Item(1);
+  item.SQL = u"WHERE 1 = 0";
+  item.WithParams([&](TNxInputRowBuffer* p) { p->NewStrData(u"@{OTHER}", u"x"); });
+  EXPECT_EQ(Ids(Send(Op::ExecuteAction(item))).size(), 3u);
+  EXPECT_EQ(fSession->fPrepared.back(), "SELECT ID, NAME FROM PARTNER ORDER BY ID");
+  TActionItem free = Item(3);
+  free.SQL = u"WHERE ID > 'P000000001' ORDER BY ID DESC -- {SQL}";
+  EXPECT_EQ(Ids(Send(Op::ExecuteAction(free))), (std::vector<std::string>{"P000000003", "P000000002"}));
+  EXPECT_EQ(fSession->fPrepared.back(), "SELECT ID FROM PARTNER WHERE ID > 'P000000001' ORDER BY ID DESC -- {SQL}");
+}
+
+TEST_P(BackendAction, ObjectActionsResolveTheObjectId) {
+  TActionItem item = Item(1);
+  item.ObjId = Maybe::Just(String(u"P000000002"));
+  EXPECT_EQ(Ids(Send(Op::ExecuteAction(item)), u"NAME"), (std::vector<std::string>{"Eva"}));
+  const TActionResult prepared = Send(Op::PrepareAction(item));
+  EXPECT_EQ(prepared.Rows->Get()->RowCount(), 0);
+  EXPECT_EQ(prepared.Rows->Get()->Structure()->Text(), u"NAME");
+}
+
+TEST_P(BackendAction, ABatchThatFailsTheOneRowCheckRollsBackEveryRow) {
+  auto batch = [&](std::initializer_list<std::pair<const char16_t*, const char16_t*>> ARows) {
+    TActionItem item = Item(4);
+    item.CheckOneRowAffected = true;
+    for (const auto& [id, name] : ARows) {
+      TOwnedPtr<TNxParameters> p(NxCreate<TNxParameters>());
+      p->NewFromDataType(dtString, u"BID")->SetAsString(id);
+      p->NewFromDataType(dtString, u"NEWNAME")->SetAsString(name);
+      item.AppendBatchRow(p.get());
+    }
+    return item;
+  };
+  const auto before = Table();
+  EXPECT_TRUE(RaisesWith<TError>([&] { SendVoid(Op::ExecuteVoidAction(batch({{u"P000000001", u"a"},
+                                                                             {u"P000000009", u"b"}}))); },
+                                 "Príkaz v dávke sa nevykonal, záznam bol zmenený iným užívateľom."));
+  EXPECT_EQ(Table(), before);
+
+  const TActionResult done = Send(Op::ExecuteAction(batch({{u"P000000001", u"a"}, {u"P000000002", u"b"}})));
+  EXPECT_EQ(done.RowsAffected, 1);
+  EXPECT_EQ(fSession->Rows(u"SELECT NAME FROM PARTNER ORDER BY ID"), (std::vector<std::string>{"a", "b", " "}));
+
+  // A single statement that changes three rows fails the check after its own commit.
+  TActionItem all = Item(5);
+  all.CheckOneRowAffected = true;
+  try {
+    TExecuteActionCmd::New(all)->Run(AsContext(fContext));
+    ADD_FAILURE() << "no error";
+  } catch (const NxError& e) {
+    EXPECT_EQ(e.ErrorCode(), 1110);
+    EXPECT_EQ(e.Severity(), esSerious);
+    EXPECT_EQ(U8(e.Message()), "Príkaz v dávke sa vykonal viackrát ako raz.");
+  }
+  EXPECT_EQ(fSession->Rows(u"SELECT VER FROM PARTNER ORDER BY ID"), (std::vector<std::string>{"2", "2", "2"}));
+}
+
+// Takes the entries of the error log.
+class TCapturedErrorLog : public TNxErrorLog {
+ public:
+  TCapturedErrorLog() : TNxErrorLog(u"CapturedErrors", false) {}
+  bool GetActive() override { return true; }
+  TNxLogLevel GetLevel() override { return logDebug; }
+  void WriteToTargets(const String& AText) override { fText += U8(AText); }
+  std::string fText;
+};
+
+TEST_P(BackendAction, TheErrorLogNeverHoldsBoundValues) {
+  auto* log = NxCreate<TCapturedErrorLog>();
+  nx_detail::SetBackendActionLogs(true, log, nullptr);
+  TActionItem item = Item(7);
+  item.WithParams([&](TNxInputRowBuffer* p) {
+    p->NewStrData(u"NEWID", u"P000000001");  // taken: the insert fails
+    p->NewStrData(u"NEWNAME", u"TajneHeslo42");
+  });
+  EXPECT_THROW(SendVoid(Op::ExecuteVoidAction(item)), TError);
+  nx_detail::SetBackendActionLogs(false, nullptr, nullptr);
+  const std::string text = log->fText;
+  TObject::Free(log);
+  EXPECT_NE(text.find("UNIQUE"), std::string::npos) << text;
+  EXPECT_EQ(text.find("TajneHeslo42"), std::string::npos) << text;
+  EXPECT_EQ(Table().size(), 3u);
+}
+
+// ---------------------------------------------------------------------------
+// Linked loads
+
+const TGUID kA = TGUID::Parse("{C1000000-0000-0000-0000-00000000000A}");
+const TGUID kB = TGUID::Parse("{C1000000-0000-0000-0000-00000000000B}");
+const TGUID kC = TGUID::Parse("{C1000000-0000-0000-0000-00000000000C}");
+const TGUID kD = TGUID::Parse("{C1000000-0000-0000-0000-00000000000D}");
+
+// Dummy objects of the classes A to D, each taking part in entity loading.
+class TEntitySpace : public nx_test::TTestObjectSpaceBase<TNxInterfacedObject> {
+ public:
+  TIntfPtr<INxBusinessObject> GetDummyObject(const TGUID& ACLSID) override {
+    return TIntfPtr<INxBusinessObject>(
+        static_cast<INxBusinessObject*>(NxCreate<nx_test::TTestBusinessObject>(ACLSID, String(), nullptr)));
+  }
+};
+
+class BackendLinkedLoad : public BackendEntity {
+ protected:
+  BackendLinkedLoad() {
+    fSpace = TIntfPtr<INxObjectSpace>(static_cast<INxObjectSpace*>(NxCreate<TEntitySpace>()));
+    if (!Ready()) return;
+    const std::pair<TGUID, const char16_t*> classes[] = {{kA, u"TA"}, {kB, u"TB"}, {kC, u"TC"}, {kD, u"TD"}};
+    for (const auto& [id, table] : classes) {
+      fSession->Exec(String(u"CREATE TABLE ") + table + u" (ID VARCHAR(10), NAME VARCHAR(20), LINK VARCHAR(10))");
+      fSession->AddClass(id, String(u"SELECT ID, NAME, LINK AS ") + LinkOf(id) + u" FROM " + table + u" WHERE ID = :OBJID",
+                         u"", u"", u"", u"");
+    }
+    fSession->Exec(u"INSERT INTO TA VALUES ('A000000001', 'a1', 'B000000001')");
+    fSession->Exec(u"INSERT INTO TA VALUES ('A000000002', 'a2', 'B000000001')");
+    fSession->Exec(u"INSERT INTO TB VALUES ('B000000001', 'b1', 'C000000001')");
+    fSession->Exec(u"INSERT INTO TC VALUES ('C000000001', 'c1', 'D000000001')");
+    fSession->Exec(u"INSERT INTO TD VALUES ('D000000001', 'd1', NULL)");
+    StructureManager::Write([&](const TIntfPtr<INxStructureManager>& AManager) {
+      Integer code = 1;
+      for (const auto& [from, to] : {std::pair{kA, kB}, std::pair{kB, kC}, std::pair{kC, kD}}) {
+        auto def = AManager->GetStructureAs<INxStructureDefinition>(from);
+        TNxBusinessFieldDescRecord link;
+        link.Name = LinkOf(from);
+        link.Code = code++;
+        link.DataType = dtString;
+        link.Kind = TNxBusinessFieldKinds{fkPersistent, fkObjectLink};
+        link.CLSID = to;
+        def->RegisterField(&link);
+        TNxBusinessFieldDescRecord name;
+        name.Name = u"NAME";
+        name.Code = code++;
+        name.DataType = dtString;
+        name.Kind = TNxBusinessFieldKinds{fkPersistent};
+        def->RegisterField(&name);
+      }
+    });
+  }
+  ~BackendLinkedLoad() override {
+    if (!Ready()) return;
+    StructureManager::Write([&](const TIntfPtr<INxStructureManager>& AManager) {
+      for (const TGUID& id : {kA, kB, kC})
+        if (auto service = Supports<INxStructureManagerService>(AManager)) service->RemoveStructure(id);
+    });
+  }
+  static String LinkOf(const TGUID& AClass) {
+    return AClass == kA ? u"B_ID" : AClass == kB ? u"C_ID" : AClass == kC ? u"D_ID" : u"NONE";
+  }
+  static String NameOf(const TIntfPtr<IEntityValues>& AValues) {
+    TNxRowBuffer* row = AValues->GetBuffer()->Get();
+    return row->GetStrData(row->Structure()->FindField(u"NAME"));
+  }
+  static TIntfPtr<IEntityValues> Linked(const TIntfPtr<IEntityValues>& AValues, Integer AIndex = 0) {
+    const TEntityValuesField field = AValues->GetFields().GetItem(AIndex);
+    return field.fValues.GetIsJust() ? field.fValues.fValue : nullptr;
+  }
+  TIntfPtr<INxObjectSpace> fSpace;
+};
+
+TEST_P(BackendLinkedLoad, PreparedPathsBuildTheLinkTree) {
+  TIntfPtr<IEntityQuery> q = EntityQuery::Prepare(fSpace, kA, TArray<String>{u"NAME", u"B_ID.C_ID.D_ID.NAME", u"B_ID.NAME"});
+  EXPECT_TRUE(q->GetPersistClassId() == kA);
+  ASSERT_EQ(q->GetFields().GetCount(), 1);
+  EXPECT_EQ(q->GetFields().GetItem(0).fName, u"B_ID");
+  TIntfPtr<IEntityQuery> b = q->GetFields().GetItem(0).fQuery;
+  ASSERT_EQ(b->GetFields().GetCount(), 1);
+  TIntfPtr<IEntityQuery> c = b->GetFields().GetItem(0).fQuery;
+  ASSERT_EQ(c->GetFields().GetCount(), 1);
+  EXPECT_EQ(c->GetFields().GetItem(0).fName, u"D_ID");
+  EXPECT_EQ(c->GetFields().GetItem(0).fQuery->GetFields().GetCount(), 0);
+  for (const TArray<String>& none : {TArray<String>{}, TArray<String>{u"NAME"}, TArray<String>{u"NAME.X", u"NONE.Y"}})
+    EXPECT_EQ(EntityQuery::Prepare(fSpace, kA, none)->GetFields().GetCount(), 0);
+}
+
+TEST_P(BackendLinkedLoad, ThreeLevelsLoadInOneNestedExchange) {
+  TIntfPtr<IEntityQuery> q = EntityQuery::Prepare(fSpace, kA, TArray<String>{u"B_ID.C_ID.D_ID.NAME"});
+  const TOp<TIntfPtr<IEntityValues>> op = Op::LoadEntity(fSpace, q, u"A000000001");
+  auto* writer = new TRecordingWriter;
+  TIntfPtr<INxTCPWriter> w(writer);
+  TCmd::SerializeTo(w, op.fCmd);
+  const std::vector<std::string> expected = {"string A000000001", "string A000000001.B_ID", "string B_ID.C_ID",
+                                             "string C_ID.D_ID"};
+  for (const std::string& item : expected) EXPECT_TRUE(Contains(writer->fItems, item)) << item;
+  EXPECT_EQ(std::count(writer->fItems.begin(), writer->fItems.end(), "string TNestedCmd"), 3);
+
+  const int exchanges = fService->fExecutions;
+  TIntfPtr<IEntityValues> a = Send(op);
+  EXPECT_EQ(fService->fExecutions, exchanges + 1);
+  EXPECT_EQ(NameOf(a), u"a1");
+  TIntfPtr<IEntityValues> b = Linked(a), c = b ? Linked(b) : nullptr, d = c ? Linked(c) : nullptr;
+  ASSERT_TRUE(d);
+  EXPECT_EQ(NameOf(b), u"b1");
+  EXPECT_EQ(NameOf(c), u"c1");
+  EXPECT_EQ(NameOf(d), u"d1");
+
+  // No fields and no additional loads: one plain load command.
+  EXPECT_EQ(U8(Op::LoadEntity(fSpace, EntityQuery::Prepare(fSpace, kD, TArray<String>{}), u"D000000001")
+                   .fCmd->GetClassName()),
+            "TLoadEntityCmd");
+  EXPECT_TRUE(RaisesWithPart<NxError>([&] { Send(Op::LoadEntity(fSpace, q, u"A000000009")); }, "OID: A000000009"));
+}
+
+TEST_P(BackendLinkedLoad, ASharedLinkIsAnsweredOnceFromTheCache) {
+  TIntfPtr<IEntityQuery> q = EntityQuery::Prepare(fSpace, kA, TArray<String>{u"B_ID.NAME"});
+  Op::TEntityCache cache = CFxDictionaryFactory<String, TIntfPtr<IEntityValues>>::New();
+  const TVec<TIntfPtr<IEntityValues>> both = Send(Op::Join(TVec<TOp<TIntfPtr<IEntityValues>>>::FromArray(
+      {Op::LoadEntity(fSpace, q, u"A000000001", cache), Op::LoadEntity(fSpace, q, u"A000000002", cache)})));
+  ASSERT_EQ(both.GetCount(), 2);
+  TIntfPtr<IEntityValues> b1 = Linked(both.GetItem(0)), b2 = Linked(both.GetItem(1));
+  ASSERT_TRUE(b1);
+  EXPECT_EQ(b1.get(), b2.get());
+  EXPECT_EQ(NameOf(b2), u"b1");
+  EXPECT_EQ(cache->GetCount(), 3);
+  // The server loaded B once: the second link was answered with the cached key.
+  const String keyB = ZUDGuid::Pack(kB) + u"B000000001";
+  TIntfPtr<IEntityValues> cached;
+  EXPECT_TRUE(cache->TryGetValue(keyB, cached));
+  EXPECT_EQ(cached.get(), b1.get());
+}
+
+// The Firebird sections of the framework's scripts, run by the server they are written
+// for: a table with the national type and collation macros, a trigger whose "/*end if*/"
+// goes, and a procedure that an action calls with "execute procedure".
+TEST_P(BackendAction, TheFirebirdSectionsOfTheScriptsRunOnFirebird) {
+  if (!fSession->IsFirebird()) GTEST_SKIP() << "the Firebird sections run on Firebird only";
+  fSession->Exec(u"#ALL\nCREATE TABLE NOTE (ID VARCHAR(10) NOT NULL PRIMARY KEY, TXT #NVARCHAR(40) #COLLATION, CODE "
+                 u"INTEGER)\n#ORA\nthis line is Oracle's");
+  fSession->Exec(u"#IB\nCREATE TRIGGER NOTE_BI FOR NOTE BEFORE INSERT AS\nBEGIN\n  IF (NEW.CODE IS NULL) THEN\n"
+                 u"    NEW.CODE = 7;\n  /*end if*/\nEND\n#ORAMS\nCREATE OR REPLACE TRIGGER NOTE_BI ...");
+  fSession->Exec(u"#IB\nCREATE PROCEDURE NOTE_ADD (AID VARCHAR(10), ATXT #NVARCHAR(40)) RETURNS (TOTAL INTEGER) AS\n"
+                 u"BEGIN\n  INSERT INTO NOTE (ID, TXT) VALUES (:AID, :ATXT);\n"
+                 u"  SELECT COUNT(*) FROM NOTE INTO :TOTAL;\nEND");
+  fDescriptor->SetCmdClassAction(20, PrepareSQLScript(Byte(0), u"#ALL\nexecute procedure NOTE_ADD(:AID, :ATXT)", false));
+  struct TCase {
+    const char16_t* fId;
+    const char16_t* fText;
+    const char* fTotal;
+  };
+  for (const TCase& c : {TCase{u"N000000001", u"Žltý kôň", "1"}, TCase{u"N000000002", u"x'); DELETE FROM NOTE; --", "2"}}) {
+    TActionItem item = Item(20);
+    item.WithParams([&](TNxInputRowBuffer* p) {
+      p->NewStrData(u"AID", c.fId);
+      p->NewStrData(u"ATXT", c.fText);
+    });
+    const TActionResult r = Send(Op::ExecuteAction(item));
+    TNxParamMultiRowsBuffer* rows = r.Rows->Get();
+    ASSERT_EQ(rows->RowCount(), 1);
+    rows->FirstRow();
+    EXPECT_EQ(std::to_string(rows->GetIntDataN(u"TOTAL").fValue), c.fTotal);
+  }
+  // The trigger gave the code; the collation compares without regard to case; the hostile
+  // text is a value like any other.
+  EXPECT_EQ(fSession->Rows(u"SELECT ID, CODE FROM NOTE WHERE TXT = 'ŽLTÝ KÔŇ'"),
+            (std::vector<std::string>{"N000000001|7"}));
+  EXPECT_EQ(fSession->Rows(u"SELECT TXT FROM NOTE WHERE ID = 'N000000002'"),
+            (std::vector<std::string>{"x'); DELETE FROM NOTE; --"}));
+  EXPECT_EQ(Table().size(), 3u);
+}
+
+std::string KindName(const ::testing::TestParamInfo<TSQLSessionKind>& AInfo) { return NameOf(AInfo.param); }
+INSTANTIATE_TEST_SUITE_P(Sessions, BackendEntity, ::testing::ValuesIn(SessionKinds()), KindName);
+INSTANTIATE_TEST_SUITE_P(Sessions, BackendAction, ::testing::ValuesIn(SessionKinds()), KindName);
+INSTANTIATE_TEST_SUITE_P(Sessions, BackendLinkedLoad, ::testing::ValuesIn(SessionKinds()), KindName);
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include "base/lib/Core/backend/Backend.Repos.h"
+
+#include <gtest/gtest.h>
+
+#include "base/lib/Core/shared/NALPassword.h"
+#include "base/lib/Core/data/uParamValues.h"
+#include "platform/Hashes.h"
+#include "platform/OwnedPtr.h"
+#include "tests/base/lib/Core/SQLSessionTestSupport.h"
+#include "tests/support/ExceptionMessage.h"
+
+namespace {
+
+using namespace nx_backend_test;
+using nx_test::RaisesWith;
+
+std::vector<std::string> Texts(const TVec<String>& AItems) {
+  std::vector<std::string> r;
+  for (const String& s : AItems) r.push_back(StringToUtf8(s));
+  return r;
+}
+
+// The repository commands against the memory storage of a session, over the loopback wire.
+class BackendRepos : public ::testing::Test {
+ protected:
+  BackendRepos() {
+    BackendReposUnitInitialization();
+    fSession = TIntfPtr<TSQLTestSession>(new TSQLTestSession);
+    fService = TIntfPtr<TLoopbackService>(
+        new TLoopbackService(TTestContext::Make(TIntfPtr<TTestSession>(fSession.get()))));
+  }
+  TMsgPtr Send(const TCmdPtr& ACmd) { return fService->Execute(ACmd, Maybe::Nothing<TSessionConnectionItem>()); }
+  OleVariant Value(const TCmdPtr& ACmd) { return IntfCast<IValueMsg>(Send(ACmd))->Value(); }
+  void Write(const TArray<String>& APath, const String& AName, const OleVariant& AValue) {
+    EXPECT_TRUE(Supports<IEmptyMsg>(Send(TCmdPtr(TWriteReposValueCmd::New(CURRENT_USER, APath, AName, AValue)))));
+  }
+  TIntfPtr<INxComStorage> Storage() { return fSession->fStorage; }
+
+  TIntfPtr<TSQLTestSession> fSession;
+  TIntfPtr<TLoopbackService> fService;
+};
+
+TEST_F(BackendRepos, KeysAndValuesThroughTheCommands) {
+  Write({u"App", u"K1"}, u"A", OleVariant(1));  // the keys are created on the way
+  Write({u"App", u"K1"}, u"C", OleVariant(String(u"c")));
+  Write({u"App", u"K2"}, u"B", OleVariant(String(u"b2")));
+
+  auto keys = IntfCast<IReposKeysMsg>(Send(TCmdPtr(TGetReposKeysCmd::New(CURRENT_USER, {u"App"}, false, {}))));
+  EXPECT_EQ(Texts(keys->Keys()), (std::vector<std::string>{"K1", "K2"}));
+  const OleVariant array = keys->NewEnv()->Apply(u"Keys");
+  EXPECT_EQ(VarArrayLowBound(array, 1), 0);
+  EXPECT_EQ(VarArrayHighBound(array, 1), 1);
+  EXPECT_EQ(IntfCast<IReposKeysMsg>(Send(TCmdPtr(TGetReposKeysCmd::New(CURRENT_USER, {}, false, {}))))
+                ->Keys()
+                .GetCount(),
+            1);  // the root's own subkeys
+
+  // With values and names [A, B]: exactly those, in that order, present or not.
+  auto with = IntfCast<IReposKeysWithValuesMsg>(
+      Send(TCmdPtr(TGetReposKeysCmd::New(CURRENT_USER, {u"App"}, true, {u"A", u"B"}))));
+  ASSERT_EQ(with->Keys().GetCount(), 2);
+  const TReposKeyItem k1 = with->Keys().GetItem(0), k2 = with->Keys().GetItem(1);
+  EXPECT_EQ(k1.Key, u"K1");
+  ASSERT_EQ(k1.Values.GetCount(), 2);
+  EXPECT_EQ(k1.Values.GetItem(0).Name, u"A");
+  EXPECT_EQ(k1.Values.GetItem(0).Value.AsInteger(), 1);
+  EXPECT_TRUE(k1.Values.GetItem(1).Value.IsEmpty());
+  EXPECT_EQ(k2.Values.GetItem(1).Value.AsString(), u"b2");
+
+  auto values = IntfCast<IReposValuesMsg>(Send(TCmdPtr(TGetReposValuesCmd::New(CURRENT_USER, {u"App", u"K1"}))));
+  EXPECT_EQ(values->NewEnv()->Apply(u"A").AsInteger(), 1);
+  EXPECT_EQ(values->NewEnv()->Apply(u"C").AsString(), u"c");
+  EXPECT_EQ(Texts(IntfCast<IReposKeysMsg>(Send(TCmdPtr(TGetReposValueNamesCmd::New(CURRENT_USER, {u"App", u"K1"}))))
+                      ->Keys()),
+            (std::vector<std::string>{"A", "C"}));
+  EXPECT_TRUE(Value(TCmdPtr(TReposValueExistsCmd::New(CURRENT_USER, {u"App", u"K1"}, u"C"))).AsBoolean());
+  EXPECT_EQ(Value(TCmdPtr(TReadReposValueCmd::New(CURRENT_USER, {u"App", u"K2"}, u"B"))).AsString(), u"b2");
+
+  Send(TCmdPtr(TDeleteReposValueCmd::New(CURRENT_USER, {u"App", u"K1"}, u"C")));
+  EXPECT_FALSE(Value(TCmdPtr(TReposValueExistsCmd::New(CURRENT_USER, {u"App", u"K1"}, u"C"))).AsBoolean());
+  EXPECT_TRUE(Supports<IEmptyMsg>(Send(TCmdPtr(TDeleteReposKeyCmd::New(CURRENT_USER, {u"App"}, u"Missing")))));
+  Send(TCmdPtr(TDeleteReposKeyCmd::New(CURRENT_USER, {u"App"}, u"K2")));
+  EXPECT_EQ(Texts(IntfCast<IReposKeysMsg>(Send(TCmdPtr(TGetReposKeysCmd::New(CURRENT_USER, {u"App"}, false, {}))))
+                      ->Keys()),
+            (std::vector<std::string>{"K1"}));
+}
+
+TEST_F(BackendRepos, AMissingPathAnswersEmptyAndAForeignPathIsRefused) {
+  Write({u"App"}, u"A", OleVariant(1));
+  const TArray<String> missing{u"App", u"Nie"};
+  for (const TArray<String>& path : {missing, TArray<String>{u"..\\App"}, TArray<String>{u""}}) {
+    EXPECT_EQ(IntfCast<IReposKeysMsg>(Send(TCmdPtr(TGetReposKeysCmd::New(CURRENT_USER, path, false, {}))))
+                  ->Keys()
+                  .GetCount(),
+              0);
+    EXPECT_EQ(IntfCast<IReposKeysWithValuesMsg>(Send(TCmdPtr(TGetReposKeysCmd::New(CURRENT_USER, path, true, {}))))
+                  ->Keys()
+                  .GetCount(),
+              0);
+    EXPECT_TRUE(Value(TCmdPtr(TReadReposValueCmd::New(CURRENT_USER, path, u"A"))).IsEmpty());
+    EXPECT_FALSE(Value(TCmdPtr(TReposValueExistsCmd::New(CURRENT_USER, path, u"A"))).AsBoolean());
+  }
+  // A key name that is a path of its own cannot be written to.
+  EXPECT_TRUE(RaisesWith<TError>(
+      [&] { Send(TCmdPtr(TWriteReposValueCmd::New(CURRENT_USER, {u"App", u"\\Other"}, u"A", OleVariant(1)))); },
+      "Nepodarilo sa otvoriť kľúč v repozitore: App\\\\Other"));
+  EXPECT_TRUE(RaisesWith<TError>([&] { Send(TCmdPtr(TDeleteReposKeyCmd::New(CURRENT_USER, {}, u"\\App"))); },
+                                 "Nepodarilo sa zmazať kľúč v repozitore: /\\App"));
+}
+
+TEST_F(BackendRepos, PasswordsAreKeptAsSaltedHashes) {
+  EXPECT_TRUE(Value(TCmdPtr(TVerifyPasswordCmd::New(u""))).AsBoolean());  // none stored
+  EXPECT_FALSE(Value(TCmdPtr(TSetPasswordCmd::New(u"x", u"Tajne1"))).AsBoolean());
+  EXPECT_TRUE(Value(TCmdPtr(TSetPasswordCmd::New(u"", u"Tajne1"))).AsBoolean());
+  EXPECT_TRUE(Value(TCmdPtr(TVerifyPasswordCmd::New(u"Tajne1"))).AsBoolean());
+  EXPECT_FALSE(Value(TCmdPtr(TVerifyPasswordCmd::New(u"tajne1"))).AsBoolean());
+  EXPECT_FALSE(Value(TCmdPtr(TSetPasswordCmd::New(u"zle", u"Iné"))).AsBoolean());
+  EXPECT_TRUE(Value(TCmdPtr(TVerifyPasswordCmd::New(u"Tajne1"))).AsBoolean());
+
+  Storage()->Set_RootKey(ROOT);
+  ASSERT_TRUE(Storage()->OpenKey(cNxSecurityKey, false));
+  const String stored = Storage()->ReadData(u"DATA").AsString();
+  EXPECT_TRUE(NALPassword::IsHash(stored));
+  EXPECT_EQ(stored.find(u"Tajne1"), String::npos);
+  // The password's branch is not reached by the generic commands.
+  EXPECT_TRUE(Value(TCmdPtr(TReadReposValueCmd::New(ROOT, {u"SECURITY"}, u"DATA"))).IsEmpty());
+  EXPECT_EQ(IntfCast<IReposValuesMsg>(Send(TCmdPtr(TGetReposValuesCmd::New(ROOT, {u"security"}))))->Values().GetCount(),
+            0);
+}
+
+TEST_F(BackendRepos, OlderStoredFormsConvertToTheHashWithoutLoss) {
+  TIntfPtr<INxComStorageSecurity> security = IntfCast<INxComStorageSecurity>(Storage());
+  auto stored = [&] {
+    Storage()->Set_RootKey(ROOT);
+    EXPECT_TRUE(Storage()->OpenKey(cNxSecurityKey, false));
+    return Storage()->ReadData(u"DATA").AsString();
+  };
+  // The scrambled text.
+  security->WriteSecurityValue(u"DATA", OleVariant(NALPassword::Scramble(u"Staré heslo")));
+  EXPECT_TRUE(Value(TCmdPtr(TVerifyPasswordCmd::New(u"Staré heslo"))).AsBoolean());
+  EXPECT_TRUE(NALPassword::IsHash(stored()));
+  EXPECT_TRUE(Value(TCmdPtr(TVerifyPasswordCmd::New(u"Staré heslo"))).AsBoolean());
+
+  // A persisted string parameter in a binary value.
+  TOwnedPtr<TNxStringParameter> parameter(NxCreate<TNxStringParameter>());
+  parameter->SetAsString(u"Binárne");
+  security->WriteSecurityValue(u"DATA", parameter->SaveToVariant());
+  EXPECT_FALSE(Value(TCmdPtr(TVerifyPasswordCmd::New(u"iné"))).AsBoolean());
+  EXPECT_TRUE(NALPassword::IsHash(stored()));
+  EXPECT_TRUE(Value(TCmdPtr(TVerifyPasswordCmd::New(u"Binárne"))).AsBoolean());
+}
+
+TEST_F(BackendRepos, TimestampIsRenewed) {
+  const TGUID before = Storage()->GetTimestamp();
+  Send(TCmdPtr(TUpdateReposTimestampCmd::New()));
+  const TGUID after = Storage()->GetTimestamp();
+  EXPECT_FALSE(after == before);
+}
+
+TEST(NALPasswordHash, SaltedHashesVerifyInConstantTimeAndRefuseOtherTexts) {
+  const String a = NALPassword::Hash(u"heslo"), b = NALPassword::Hash(u"heslo");
+  EXPECT_NE(a, b);  // a new salt every time
+  EXPECT_TRUE(NALPassword::VerifyHash(u"heslo", a));
+  EXPECT_TRUE(NALPassword::VerifyHash(u"heslo", b));
+  EXPECT_FALSE(NALPassword::VerifyHash(u"Heslo", a));
+  for (const char16_t* text : {u"", u"heslo", u"PBKDF2-SHA256$", u"PBKDF2-SHA256$0$00$00", u"PBKDF2-SHA256$1$zz$00"}) {
+    EXPECT_FALSE(NALPassword::IsHash(text));
+    EXPECT_FALSE(NALPassword::VerifyHash(u"", text));
+  }
+  // RFC 7914's PBKDF2-HMAC-SHA-256 vector: "passwd", salt "salt", 1 round.
+  const TBytes salt{'s', 'a', 'l', 't'};
+  const TBytes key = Pbkdf2HmacSha256("passwd", 6, salt, 1, 8);
+  EXPECT_EQ(key, (TBytes{0x55, 0xac, 0x04, 0x6e, 0x56, 0xe3, 0x08, 0x9f}));
+}
+
+}  // namespace

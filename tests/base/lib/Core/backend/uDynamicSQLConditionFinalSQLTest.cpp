@@ -1,0 +1,659 @@
+#include "base/lib/Core/backend/uDynamicSQLConditionFinalSQL.h"
+
+#include "adopted/sqlite3/SQLite3DB.h"
+#include "base/lib/Core/backend/uDynamicSQLConditionFullTextSQL.h"
+#include "base/lib/Core/backend/iDBTypes.h"
+#include "base/lib/Core/backend/uSql.h"
+#include "base/lib/Core/backend/uWordParser.h"
+#include "nx/zud/uError.h"
+#include "platform/IntfCast.h"
+#include "platform/OwnedPtr.h"
+#include "tests/base/lib/Core/SQLSessionTestSupport.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+// A condition link whose answers a test sets.
+class TFakeLink : public TInterfaced<TInterfacedObject, INxConditionLink> {
+ public:
+  TFakeLink() : fValues(NxCreate<TNxParameters>()), fBag(NxCreate<TNxParameters>()) {}
+  ~TFakeLink() override {
+    TObject::Free(fValues);
+    TObject::Free(fBag);
+  }
+  void SetValue(const String& AName, const String& AValue) {
+    fValues->GetOrCreateParam(dtString, AName)->SetAsString(AValue);
+  }
+  TNxParameters* GetValuesParams() override { return fValues; }
+  TNxDynamicConditionDataType GetDataType() override { return fDataType; }
+  Integer GetSpecialSubtype() override { return fSubtype; }
+  TNxParameter* GetValueBag() override { return fBag; }
+  bool GetConvertWildChars() override { return fWildChars; }
+  bool SupportFulltext() override { return fFulltext; }
+  char16_t GetFulltextEscapeChar() override { return fEscape; }
+  char16_t GetFulltextPhraseChar() override { return fPhrase; }
+  bool GetDoUpper() override { return fUpper; }
+  TNxDynSQLConditionKind GetUsedKind() override { return fKind; }
+  String GetDateToValueHighIncreased() override { return fHighIncreased; }
+  bool IsNeedNationalConstPrefix() override { return fNational; }
+
+  TNxParameters* fValues;
+  TNxParameters* fBag;
+  TNxDynamicConditionDataType fDataType = ctString;
+  Integer fSubtype = 0;
+  bool fWildChars = false;
+  bool fFulltext = false;
+  char16_t fEscape = 0;
+  char16_t fPhrase = 0;
+  bool fUpper = false;
+  TNxDynSQLConditionKind fKind = ckSingle;
+  String fHighIncreased;
+  bool fNational = false;
+};
+
+TIntfPtr<INxFinalSQL> FinalSQLFor(const TIntfPtr<TFakeLink>& ALink) {
+  TIntfPtr<INxFinalSQL> f = IntfCast<INxFinalSQL>(ConditionLinkContainer()->New(u"FinalSQL"));
+  f->SetConditionLink(TIntfPtr<INxConditionLink>(ALink.get()));
+  return f;
+}
+
+String Final(const TIntfPtr<TFakeLink>& ALink, const String& AFragment, bool AIgnoreCase = false) {
+  String result = AFragment;
+  FinalSQLFor(ALink)->ProcessValues(result, AIgnoreCase);
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(FinalSQL, WildCharsToLikePattern) {
+  const std::vector<std::pair<String, String>> cases = {
+      {u"*abc?", u"%abc_"},       {u"'50%'", u"'50~%'"},         {u"a~b", u"ab"},
+      {u"O'Brien", u"O''Brien"}, {u"'O'Brien'", u"'O''Brien'"}, {u"'", u"''"},
+      {u"a_b", u"a~_b"},         {u"", u""},                     {u"  ", u"  "},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(WildCharsToLikePattern(in), out) << StringToUtf8(in);
+}
+
+TEST(FinalSQL, CaseMacros) {
+  TOwnedPtr<TNxParameters> v(NxCreate<TNxParameters>());
+  auto set = [&](const String& AName, const String& AValue) {
+    v->GetOrCreateParam(dtString, AName)->SetAsString(AValue);
+  };
+  TNxFinalSQL f;
+  const String plain = u"A ##CASE {OPTION} ##0# A=0 ##1# A=1 ##ELSE# A=2 ##END# B";
+  set(u"{OPTION}", u"1");
+  EXPECT_EQ(f.ExpandCaseOrMacro(plain, v.get(), false), u"A  A=1  B");
+  set(u"{OPTION}", u"7");
+  EXPECT_EQ(f.ExpandCaseOrMacro(plain, v.get(), false), u"A  A=2  B");
+  set(u"{:VALUE}", u"A;B");
+  EXPECT_EQ(f.ExpandCaseOrMacro(u"##CASEOR {:VALUE} ##A# X='A' ##B# X='B' ##END#", v.get(), false),
+            u" ( X='A'  OR  X='B' ) ");
+  set(u"{:VALUE}", u";;C;;A");
+  EXPECT_EQ(f.ExpandCaseOrMacro(u"##caseor {:VALUE} ##A# a ##C# c ##END#", v.get(), false), u" ( c  OR  a ) ");
+  set(u"{:VALUE}", u"Z");
+  EXPECT_EQ(f.ExpandCaseOrMacro(u"##CASEOR {:VALUE} ##A# X='A' ##END#", v.get(), false), u"");
+  // An empty value takes a branch labelled with nothing, else the ELSE branch.
+  set(u"{OPTION}", u"");
+  EXPECT_EQ(f.ExpandCaseOrMacro(u"##CASE {OPTION} ### none ##ELSE# other ##END#", v.get(), false), u" none ");
+  EXPECT_EQ(f.ExpandCaseOrMacro(u"##CASE {OPTION} ##1# one ##ELSE# other ##END#", v.get(), false), u" other ");
+  // A key right against the first branch loses its last character.
+  set(u"{OPTION}", u"0");
+  EXPECT_EQ(f.ExpandCaseOrMacro(u"##CASE {OPTION}##0# zero ##END#", v.get(), false), u"");
+  // Without "##END#" the macro runs to the end.
+  EXPECT_EQ(f.ExpandCaseOrMacro(u"x ##CASE {OPTION} ##0# zero", v.get(), false), u"x  zero");
+  // Nested macros are expanded first.
+  set(u"{:VALUE}", u"B");
+  EXPECT_EQ(f.ExpandCaseOrMacro(u"##CASE {OPTION} ##0# [##CASE {:VALUE} ##B# b ##END#] ##ELSE# e ##END#", v.get(),
+                                false),
+            u" [ b ] ");
+  // Upper-casing applies to the values: labels must be capitals.
+  set(u"{:VALUE}", u"b");
+  EXPECT_EQ(f.ExpandCaseOrMacro(u"##CASE {:VALUE} ##b# low ##B# up ##END#", v.get(), true), u" up ");
+  EXPECT_EQ(f.ExpandCaseOrMacro(u"##CASE {:VALUE} ##b# low ##B# up ##END#", v.get(), false), u" low ");
+  EXPECT_EQ(f.ExpandCaseOrMacro(u"##CASE {OPTION} ##0#\n##END#", v.get(), false), u"");
+  EXPECT_EQ(f.ExpandCaseOrMacro(u"##CASE {OPTION} ##0# x ##END#", nullptr, false), u"##CASE {OPTION} ##0# x ##END#");
+}
+
+// ---------------------------------------------------------------------------
+// Full text
+
+struct TFullTextCase {
+  String expression;
+  String sql;
+};
+
+String FullText(const String& AExpression, const String& APhrase = String(), const String& AEscape = String(),
+                const String& ATemplate = u"X={:VALUE}", String* AError = nullptr, bool* AOk = nullptr) {
+  TIntfPtr<INxFullTextConditionFinalSQL> ft = NxCreate<TNxFullTextConditionFinalSQL>();
+  TIntfPtr<INxFullTextConditionOnWord> word = NxCreate<TNxFullTextConditionOnWord>();
+  word->SetReplaceMark(u"{:VALUE}");
+  ft->SetOnWord(word);
+  String parsed, error;
+  const bool ok = ft->Process(ATemplate, AExpression, AEscape, APhrase, parsed, error, false);
+  if (AError) *AError = error;
+  if (AOk) *AOk = ok;
+  return parsed;
+}
+
+TEST(FullText, Rows) {
+  const std::vector<TFullTextCase> cases = {
+      {u"a b", u" ( X='a'AND X='b' ) "},
+      {u"a AND b", u" ( X='a' AND X='b' ) "},
+      {u"a && b", u" ( X='a' AND X='b' ) "},
+      {u"a OR b", u" ( X='a' OR X='b' ) "},
+      {u"a | b", u" ( X='a' OR X='b' ) "},
+      {u"a || b", u" ( X='a' OR X='b' ) "},
+      {u"a NOT b", u" ( X='a' AND NOT X='b' ) "},
+      {u"-a", u" ( NOT X='a' ) "},
+      {u"+a", u" ( X='a' ) "},
+      {u"a -b", u" ( X='a' AND NOT X='b' ) "},
+      {u"(a OR b) c", u" ( (X='a' OR X='b')AND X='c' ) "},
+      {u"a (b)", u" ( X='a' AND (X='b') ) "},
+      {u"ANDROID and", u" ( X='ANDROID'AND X='and' ) "},
+      {u"a-b", u" ( X='a-b' ) "},
+      {u"O'Brien", u" ( X='O''Brien' ) "},
+      {u"a˙b", u" ( X='ab' ) "},
+      {u"'a'", u" ( X='a' ) "},
+      {u"", u""},
+      {u"''", u""},
+  };
+  for (const TFullTextCase& c : cases) EXPECT_EQ(FullText(c.expression), c.sql) << StringToUtf8(c.expression);
+  EXPECT_EQ(FullText(u"a \"b c\"", u"\""), u" ( X='a'AND X='b c' ) ");
+  EXPECT_EQ(FullText(u"a \"b OR c", u"\""), u" ( X='a'AND X='b OR c' ) ");
+  EXPECT_EQ(FullText(u"a \\-b", String(), u"\\"), u" ( X='a'AND X='-b' ) ");
+  EXPECT_EQ(FullText(u"a OR b", String(), String(), u"P /*FULLTEXT*/X={:VALUE}/*FULLTEXT*/ S"),
+            u"P  ( X='a' OR X='b' )  S");
+}
+
+TEST(FullText, Errors) {
+  struct TCase {
+    String expression;
+    String message;
+  };
+  const String incomplete = u"Výraz je neúplný alebo nesúhlasí počet zátvoriek";
+  const std::vector<TCase> cases = {
+      {u"a AND", incomplete},
+      {u"(a", incomplete},
+      {u"a)", incomplete},
+      {u"+ a", u"Chyba vo výraze, za + musí nasledovať slovo bez medzier."},
+      {u"a(b)", u"Chyba vo výraze, (b nemôže nasledovať za a."},
+      {u"(a)b", u"Chyba vo výraze, )b nemôže nasledovať za (a."},
+  };
+  for (const TCase& c : cases) {
+    String error;
+    bool ok = true;
+    EXPECT_EQ(FullText(c.expression, String(), String(), u"X={:VALUE}", &error, &ok), u"");
+    EXPECT_FALSE(ok) << StringToUtf8(c.expression);
+    EXPECT_EQ(error, c.message) << StringToUtf8(c.expression);
+  }
+  // The codes.
+  TFulltextAutomat automat;
+  automat.Step(String(), u"a");
+  automat.Step(u"AND", String());
+  try {
+    (void)automat.Result();
+    ADD_FAILURE();
+  } catch (const NxError& e) {
+    EXPECT_EQ(e.ErrorCode(), cNxErrFulltextIncomplete);
+  }
+  try {
+    automat.Step(u")", String());
+    ADD_FAILURE();
+  } catch (const NxError& e) {
+    EXPECT_EQ(e.ErrorCode(), cNxErrFulltextSyntax);
+  }
+}
+
+TEST(FullText, WordParserWalk) {
+  TNxWordParser p;
+  p.AddDelimWord(u"|", true);
+  p.AddDelimWord(u"||", true);
+  p.AddDelimWord(u" ", false);
+  p.AddDelimWord(u"  ", false);  // equal ignoring case to none of the others
+  p.Parse(u"a || b");
+  std::vector<std::pair<String, String>> walked;
+  for (p.First(); !p.Eof(); p.Next()) walked.emplace_back(p.Token(), p.TokenText());
+  // "||" wins over "|" at its position; the blanks around it are points of their own.
+  EXPECT_EQ(walked, (std::vector<std::pair<String, String>>{{u"", u"a"}, {u" ", u""}, {u"||", u""}, {u" ", u"b"}}));
+  p.Last();
+  EXPECT_TRUE(p.Eof());
+  EXPECT_EQ(p.Token(), u"");
+  p.Previous();
+  EXPECT_EQ(p.TokenText(), u"b");
+  TNxDelimPointList list;
+  EXPECT_THROW(list.DeleteAndFree(0), EAssertionFailed);
+}
+
+// ---------------------------------------------------------------------------
+// Assembly
+
+TEST(FinalSQL, ProcessValuesSteps) {
+  TIntfPtr<TFakeLink> link(new TFakeLink());
+  link->SetValue(u"{:VALUE}", u"'abc'");
+  EXPECT_EQ(Final(link, u"A.Code = {:VALUE}"), u"A.Code = 'abc'");
+  EXPECT_EQ(Final(link, u"A.Code = {:value}", true), u"A.Code = UPPER('abc')");
+  link->fUpper = true;
+  EXPECT_EQ(Final(link, u"UPPER(A.Code) = {:VALUE}"), u"UPPER(A.Code) = UPPER('abc')");
+  link->fUpper = false;
+  // Wildcards.
+  link->fWildChars = true;
+  link->SetValue(u"{:VALUE}", u"'O'Br*n_%'");
+  EXPECT_EQ(Final(link, u"A.Name LIKE {:VALUE} ESCAPE '~'"), u"A.Name LIKE 'O''Br%n~_~%' ESCAPE '~'");
+  link->fWildChars = false;
+  // The option of the special subtypes, "0" when the bag has none.
+  link->fDataType = ctSpecial;
+  link->fSubtype = 17;
+  EXPECT_EQ(Final(link, u"##CASE {OPTION} ##0# A.X = 0 ##1# A.X = 1 ##END#"), u" A.X = 0 ");
+  link->fBag->GetOrCreateParam(dtString, u"{OPTION}")->SetAsString(u"1");
+  EXPECT_EQ(Final(link, u"##CASE {OPTION} ##0# A.X = 0 ##1# A.X = 1 ##END#"), u" A.X = 1 ");
+  link->fSubtype = 3;
+  EXPECT_EQ(Final(link, u"##CASE {OPTION} ##0# A.X = 0 ##ELSE# none ##END#"), u" none ");
+  // The raised upper bound of a date range.
+  link->fDataType = ctDateTime;
+  link->fKind = ckRange;
+  link->SetValue(u"{:VALUE}", u"'2024-01-01'");
+  link->SetValue(u"{:HIGH}", u"'2024-01-31'");
+  link->fHighIncreased = u"'2024-02-01'";
+  EXPECT_EQ(Final(link, u"A.D >= {:VALUE} AND A.D < {:HIGH}"), u"A.D >= '2024-01-01' AND A.D < '2024-02-01'");
+  link->fKind = ckSingle;
+  EXPECT_EQ(Final(link, u"A.D < {:HIGH}"), u"A.D < '2024-01-31'");
+  // A value holding a placeholder name is placed once and left alone: the assembly ends.
+  link->fDataType = ctString;
+  link->SetValue(u"{:VALUE}", u"{:VALUE}{:HIGH}");
+  EXPECT_EQ(Final(link, u"A.C = {:VALUE}"), u"A.C = '{:VALUE}{:HIGH}'");
+}
+
+TEST(FinalSQL, FullTextThroughProcessValues) {
+  TIntfPtr<TFakeLink> link(new TFakeLink());
+  link->fFulltext = true;
+  link->fPhrase = u'"';
+  link->fBag->GetOrCreateParam(dtBoolean, u"{FULLTEXTON}")->SetAsBoolean(true);
+  link->SetValue(u"{:VALUE}", u"a \"b c\" -d");
+  EXPECT_EQ(Final(link, u"A.N = {:VALUE}"), u" ( A.N = 'a'AND A.N = 'b c' AND NOT A.N = 'd' ) ");
+  EXPECT_EQ(Final(link, u"A.N = {:VALUE}", true), u" ( A.N = 'A'AND A.N = 'B C' AND NOT A.N = 'D' ) ");
+  link->SetValue(u"{:VALUE}", u"(a");
+  String result = u"A.N = {:VALUE}";
+  try {
+    FinalSQLFor(link)->ProcessValues(result, false);
+    ADD_FAILURE();
+  } catch (const NxError& e) {
+    EXPECT_EQ(e.ErrorCode(), cNxErrFulltextCondition);
+    EXPECT_EQ(e.Message(), u"Chyba v rozšírenej syntaxi hľadania (Výraz je neúplný alebo nesúhlasí počet zátvoriek)");
+  }
+  EXPECT_TRUE(result.empty());
+  // Without the switch in the bag the value is placed as it is.
+  link->fBag->ParamByName(u"{FULLTEXTON}")->SetAsBoolean(false);
+  link->SetValue(u"{:VALUE}", u"'a b'");
+  EXPECT_EQ(Final(link, u"A.N = {:VALUE}"), u"A.N = 'a b'");
+}
+
+TEST(FinalSQL, ValuesPlacedInTheFragment) {
+  struct TCase {
+    String value;
+    bool inside;
+    TNxDynamicConditionDataType type;
+    String placed;
+  };
+  const std::vector<TCase> cases = {
+      {u"'a''b'", false, ctString, u"'a''b'"},
+      {u"'x' OR 1=1 --'", false, ctString, u"'x'' OR 1=1 --'"},
+      // The national literal of another dialect, in this process's Firebird dialect.
+      {u"N'x'", false, ctString, u"'x'"},
+      {u"n'it''s'", false, ctString, u"'it''s'"},
+      {u"1, 3,-4.5", false, ctInteger, u"1, 3,-4.5"},
+      {u"1,,3", false, ctInteger, u"'1,,3'"},
+      {u"1, 3) OR (1=1", false, ctInteger, u"'1, 3) OR (1=1'"},
+      {u"12.5", false, ctExtended, u"12.5"},
+      {u"-3e5", false, ctInteger, u"-3e5"},
+      {u"1; DROP TABLE T", false, ctInteger, u"'1; DROP TABLE T'"},
+      {u"abc", false, ctString, u"'abc'"},
+      {u"CAST('2024-01-01' AS DATE)", false, ctDateTime, u"CAST('2024-01-01' AS DATE)"},
+      {u"0; DELETE FROM T", false, ctDateTime, u"'0; DELETE FROM T'"},
+      {u"A.X IN (SELECT 1)", false, ctDynUserSQL, u"A.X IN (SELECT 1)"},
+      {u"1 /* c */", false, ctDynUserSQL, u"'1 /* c */'"},
+      {u"1 -- c", false, ctSpecial, u"'1 -- c'"},
+      {u"{:HIGH}", false, ctSpecial, u"'{:HIGH}'"},
+      {u"x' OR '1'='1", true, ctString, u"x'' OR ''1''=''1"},
+      {u"O''Brien", true, ctString, u"O''Brien"},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(TNxFinalSQL::SQLValue(c.value, c.inside, c.type), c.placed) << StringToUtf8(c.value);
+  EXPECT_EQ(SQLStringLiteral(u"it's", u"N"), u"N'it''s'");
+  EXPECT_EQ(SQLLiteralBody(u"a'b''c'"), u"a''b''c''");
+}
+
+// The condition reads as one expression: no statement separators and no comments.
+void ExpectOneExpression(const String& ACondition) {
+  for (TIntfPtr<INxSqlTokenizer> t = TNxSqlTokenizer::New(ACondition); !t->Eof(); t->Next()) {
+    const TNxSqlToken kind = t->GetCurrent()->GetToken();
+    EXPECT_TRUE(kind != nstSemicolon && kind != nstComment && kind != nstLineComment) << StringToUtf8(ACondition);
+  }
+}
+
+// Every assembly path with hostile values: the final SQL reads as one statement without
+// comments, runs in SQLite, and finds only what the value says as data.
+class FinalSQLAgainstSQLite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fDb.SetFileName(fFolder.PathOf("items.db"));
+    fDb.Open();
+    fDb.ExecSQL(u"CREATE TABLE Item (ID INTEGER, Name TEXT, D TEXT, Kind INTEGER)");
+    const std::vector<std::pair<int, String>> rows = {
+        {1, u"O'Brien"}, {2, u"50% off"}, {3, u"abc"}, {4, u"x' OR 1=1 --"}, {5, u"a;b"}, {6, u"{:VALUE}"}};
+    for (const auto& [id, name] : rows)
+      fDb.ExecSQL(u"INSERT INTO Item VALUES (%d, %s, '2024-01-1' || %d, %d)", {id, name, id, id % 2});
+  }
+  // The IDs of the rows the condition selects; the condition must be free of statement
+  // separators and comments.
+  std::vector<Int64> Select(const String& ACondition) {
+    ExpectOneExpression(ACondition);
+    std::vector<Int64> ids;
+    auto stmt = fDb.CreateStatement(u"SELECT ID FROM Item A WHERE " + ACondition + u" ORDER BY ID");
+    while (stmt->Step()) ids.push_back(stmt->ColumnAsInt64(0));
+    EXPECT_TRUE(fDb.TableExists(u"Item"));
+    return ids;
+  }
+
+  nx_test::TTempFolder fFolder{"finalsql"};
+  TSQLite3Database fDb;
+};
+
+TEST_F(FinalSQLAgainstSQLite, HostileValuesStayData) {
+  const std::vector<String> hostile = {u"x' OR 1=1 --", u"'; DROP TABLE Item; --", u"a;b", u"/* x */",
+                                       u"' OR ''='", u"{:VALUE}", u"abc"};
+  for (const String& h : hostile) {
+    SCOPED_TRACE(StringToUtf8(h));
+    const Int64 expected = h == u"x' OR 1=1 --" ? 4 : h == u"a;b" ? 5 : h == u"{:VALUE}" ? 6 : h == u"abc" ? 3 : -1;
+    const std::vector<Int64> one = expected < 0 ? std::vector<Int64>{} : std::vector<Int64>{expected};
+    // The value as a raw text, outside a literal.
+    TIntfPtr<TFakeLink> link(new TFakeLink());
+    link->SetValue(u"{:VALUE}", h);
+    EXPECT_EQ(Select(Final(link, u"A.Name = {:VALUE}")), one);
+    // Inside a literal of the fragment.
+    EXPECT_EQ(Select(Final(link, u"A.Name = '{:VALUE}'")), one);
+    // As a quoted literal whose inner quotes were not doubled.
+    link->SetValue(u"{:VALUE}", u"'" + h + u"'");
+    EXPECT_EQ(Select(Final(link, u"A.Name = {:VALUE}")), one);
+    // Through the wildcard conversion.
+    link->fWildChars = true;
+    EXPECT_EQ(Select(Final(link, u"A.Name LIKE {:VALUE} ESCAPE '~'")), one);
+    link->fWildChars = false;
+    // Upper-cased.
+    EXPECT_EQ(Select(Final(link, u"UPPER(A.Name) = {:VALUE}", true)), one);
+    // As the key of a macro: it only chooses a branch.
+    link->SetValue(u"{:VALUE}", h);
+    EXPECT_EQ(Select(Final(link, u"##CASE {:VALUE} ##abc# A.ID = 3 ##ELSE# A.ID = 0 ##END#")),
+              h == u"abc" ? std::vector<Int64>{3} : std::vector<Int64>{});
+    // As the option of a special condition, as a fragment of the fragment kinds and as
+    // the raised bound of a date range. (A plain word of a fragment kind is SQL by
+    // design, a column say; the hostile values are not.)
+    if (h != u"abc") {
+      link->fDataType = ctSpecial;
+      link->fSubtype = 18;
+      link->fBag->GetOrCreateParam(dtString, u"{OPTION}")->SetAsString(h);
+      EXPECT_EQ(Select(Final(link, u"A.Name = {OPTION}")), one);
+      EXPECT_EQ(Select(Final(link, u"A.Name = {:VALUE}")), one);
+      link->fDataType = ctDateTime;
+      link->fKind = ckRange;
+      link->SetValue(u"{:HIGH}", u"'2024-01-13'");
+      link->fHighIncreased = h;
+      EXPECT_EQ(Select(Final(link, u"A.Name = {:HIGH}")), one);
+    }
+    // As a full-text search.
+    TIntfPtr<TFakeLink> ft(new TFakeLink());
+    ft->fFulltext = true;
+    ft->fPhrase = u'"';
+    ft->fBag->GetOrCreateParam(dtBoolean, u"{FULLTEXTON}")->SetAsBoolean(true);
+    ft->SetValue(u"{:VALUE}", u"\"" + h + u"\"");
+    EXPECT_EQ(Select(Final(ft, u"A.Name = {:VALUE}")), one);
+  }
+}
+
+TEST_F(FinalSQLAgainstSQLite, AssembledQueries) {
+  TIntfPtr<TFakeLink> link(new TFakeLink());
+  link->fWildChars = true;
+  link->SetValue(u"{:VALUE}", u"'*O'B*'");
+  EXPECT_EQ(Select(Final(link, u"A.Name LIKE {:VALUE} ESCAPE '~'")), (std::vector<Int64>{1}));
+  link->SetValue(u"{:VALUE}", u"'*%*'");
+  EXPECT_EQ(Select(Final(link, u"A.Name LIKE {:VALUE} ESCAPE '~'")), (std::vector<Int64>{2}));
+  link->fWildChars = false;
+  link->fDataType = ctDateTime;
+  link->fKind = ckRange;
+  link->SetValue(u"{:VALUE}", u"'2024-01-12'");
+  link->SetValue(u"{:HIGH}", u"'2024-01-13'");
+  link->fHighIncreased = u"'2024-01-14'";
+  EXPECT_EQ(Select(Final(link, u"A.D >= {:VALUE} AND A.D < {:HIGH}")), (std::vector<Int64>{2, 3}));
+  TIntfPtr<TFakeLink> ft(new TFakeLink());
+  ft->fFulltext = true;
+  ft->fBag->GetOrCreateParam(dtBoolean, u"{FULLTEXTON}")->SetAsBoolean(true);
+  ft->SetValue(u"{:VALUE}", u"abc OR a;b -x");
+  EXPECT_EQ(Select(Final(ft, u"A.Name = {:VALUE}")), (std::vector<Int64>{3, 5}));
+  TIntfPtr<TFakeLink> option(new TFakeLink());
+  option->fDataType = ctSpecial;
+  option->fSubtype = 22;
+  option->fBag->GetOrCreateParam(dtString, u"{OPTION}")->SetAsString(u"1");
+  EXPECT_EQ(Select(Final(option, u"##CASE {OPTION} ##0# A.Kind = 0 ##1# A.Kind = 1 ##END#")),
+            (std::vector<Int64>{1, 3, 5}));
+}
+
+// ---------------------------------------------------------------------------
+// Assembled queries run by the database sessions: SQLite, Firebird's embedded engine and
+// the run's Firebird server. One table of cases; a case that SQLite cannot run says why.
+
+class FinalSQLOnSessions : public ::testing::TestWithParam<nx_backend_test::TSQLSessionKind> {
+ protected:
+  FinalSQLOnSessions() : fSession(new nx_backend_test::TSQLTestSession(GetParam())) {}
+  void SetUp() override {
+    if (!fSession->Available()) GTEST_SKIP() << nx_test_no_server();
+    // Firebird's script goes through the "IB" dialect (the national type macro).
+    fSession->Exec(fSession->Sql(
+        u"CREATE TABLE ITEM (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), D TEXT, KIND INTEGER)",
+        u"CREATE TABLE ITEM (ID INTEGER NOT NULL PRIMARY KEY, NAME #NVARCHAR(40), D DATE, KIND INTEGER)"));
+    // Every value goes in as a bound parameter; 8 holds an empty text, 9 NULL.
+    TIntfPtr<INxSQLCommand> insert =
+        fSession->NewCommand(u"INSERT INTO ITEM (ID, NAME, D, KIND) VALUES (:ID, :NAME, :D, :KIND)");
+    for (Integer id = 1; id <= Integer(std::size(kNames)); ++id) {
+      TOwnedPtr<TNxInputRowBuffer> p(NxCreate<TNxInputRowBuffer>());
+      p->NewIntData(u"ID", id);
+      p->NewStrDataN(u"NAME", id == 9 ? Maybe::Nothing<String>() : Maybe::Just(String(kNames[id - 1])));
+      p->NewStrData(u"D", u"2024-01-" + IntToStr(10 + id));
+      p->NewIntData(u"KIND", id % 2);
+      insert->Execute(p.get(), nullptr);
+      ASSERT_EQ(insert->RowsAffected(), 1);
+    }
+  }
+  static const char* nx_test_no_server() {
+#ifdef NX_HAVE_FIREBIRD
+    return nx_test::cNoFirebirdServer;
+#else
+    return "no database of this kind in this build";
+#endif
+  }
+  bool OnSQLite() const { return !fSession->IsFirebird(); }
+
+  // The IDs of the rows the condition selects among those of kind AMinKind and up (a
+  // bound parameter of the query around it). The condition must be one expression: no
+  // statement separators and no comments.
+  std::vector<Int64> Select(const String& ACondition, Integer AMinKind = 0) {
+    ExpectOneExpression(ACondition);
+    TIntfPtr<INxSQLCommand> command =
+        fSession->NewCommand(u"SELECT A.ID FROM ITEM A WHERE (" + ACondition + u") AND A.KIND >= :MINKIND ORDER BY A.ID");
+    TOwnedPtr<TNxInputRowBuffer> params(NxCreate<TNxInputRowBuffer>());
+    params->NewIntData(u"MINKIND", AMinKind);
+    TOwnedPtr<TNxMultiRowsBuffer> rows(NxCreate<TNxMultiRowsBuffer>());
+    command->Execute(params.get(), rows.get());
+    std::vector<Int64> ids;
+    while (!command->GetEOF()) {
+      rows->NewRow();
+      command->Fetch(rows.get());
+      ids.push_back(rows->GetIntDataN(0).fValue);
+      command->Next();
+    }
+    command->Close();
+    return ids;
+  }
+  Integer RowCount() { return Integer(fSession->Rows(u"SELECT ID FROM ITEM").size()); }
+
+  static constexpr const char16_t* kNames[] = {u"O'Brien", u"50% off",  u"abc",  u"x' OR 1=1 --", u"a;b",
+                                               u"{:VALUE}", u"Žltý kôň", u"",     u"null"};
+  TIntfPtr<nx_backend_test::TSQLTestSession> fSession;
+};
+
+struct TAssembledCase {
+  const char* name;
+  std::function<void(TFakeLink&)> link;  // the link's values and settings
+  String fragment;
+  bool ignoreCase;
+  Integer minKind;
+  std::vector<Int64> ids;
+  const char* notOnSQLite;  // why SQLite cannot run the case; null when it can
+};
+
+void StringValue(TFakeLink& ALink, const String& AValue) { ALink.SetValue(u"{:VALUE}", AValue); }
+
+std::function<void(TFakeLink&)> Value(const String& AValue, TNxDynamicConditionDataType AType = ctString) {
+  return [=](TFakeLink& l) {
+    l.fDataType = AType;
+    StringValue(l, AValue);
+  };
+}
+
+std::function<void(TFakeLink&)> FullTextValue(const String& AExpression) {
+  return [=](TFakeLink& l) {
+    l.fFulltext = true;
+    l.fPhrase = u'"';
+    l.fBag->GetOrCreateParam(dtBoolean, u"{FULLTEXTON}")->SetAsBoolean(true);
+    StringValue(l, AExpression);
+  };
+}
+
+const std::vector<TAssembledCase>& AssembledCases() {
+  static const char* const noDates = "SQLite has no date type: CAST(... AS DATE) gives a number there";
+  static const char* const asciiUpper = "SQLite's UPPER folds the ASCII letters only";
+  static const std::vector<TAssembledCase> cases = {
+      {"a literal", Value(u"'abc'"), u"A.NAME = {:VALUE}", false, 0, {3}, nullptr},
+      {"a literal with an inner quote", Value(u"'O'Brien'"), u"A.NAME = {:VALUE}", false, 0, {1}, nullptr},
+      {"a raw text", Value(u"a;b"), u"A.NAME = {:VALUE}", false, 0, {5}, nullptr},
+      {"the value inside a literal of the fragment", Value(u"O'Brien"), u"A.NAME = '{:VALUE}'", false, 0, {1},
+       nullptr},
+      {"an empty text, not NULL", Value(u"''"), u"A.NAME = {:VALUE}", false, 0, {8}, nullptr},
+      {"the national prefix of the dialect", [](TFakeLink& l) { l.fNational = true; StringValue(l, u"'abc'"); },
+       u"A.NAME = {:VALUE}", false, 0, {3}, nullptr},
+      {"wildcards with a quote", [](TFakeLink& l) { l.fWildChars = true; StringValue(l, u"'*O'B*'"); },
+       u"A.NAME LIKE {:VALUE} ESCAPE '~'", false, 0, {1}, nullptr},
+      {"a percent sign as data", [](TFakeLink& l) { l.fWildChars = true; StringValue(l, u"'*%*'"); },
+       u"A.NAME LIKE {:VALUE} ESCAPE '~'", false, 0, {2}, nullptr},
+      {"one character wildcard", [](TFakeLink& l) { l.fWildChars = true; StringValue(l, u"'a?b'"); },
+       u"A.NAME LIKE {:VALUE} ESCAPE '~'", false, 0, {5}, nullptr},
+      {"wildcards and the bound kind", [](TFakeLink& l) { l.fWildChars = true; StringValue(l, u"'*'"); },
+       u"A.NAME LIKE {:VALUE} ESCAPE '~'", false, 1, {1, 3, 5, 7}, nullptr},
+      {"an integer", Value(u"4", ctInteger), u"A.ID = {:VALUE}", false, 0, {4}, nullptr},
+      {"a decimal number", Value(u"2.5", ctExtended), u"A.ID < {:VALUE}", false, 0, {1, 2}, nullptr},
+      {"ASCII upper-casing", Value(u"'ABC'"), u"UPPER(A.NAME) = {:VALUE}", true, 0, {3}, nullptr},
+      {"Slovak upper-casing", Value(u"'žltý KÔŇ'"), u"UPPER(A.NAME) = {:VALUE}", true, 0, {7}, asciiUpper},
+      {"a date range with the raised bound",
+       [](TFakeLink& l) {
+         l.fDataType = ctDateTime;
+         l.fKind = ckRange;
+         StringValue(l, u"'2024-01-12'");
+         l.SetValue(u"{:HIGH}", u"'2024-01-13'");
+         l.fHighIncreased = u"'2024-01-14'";
+       },
+       u"A.D >= {:VALUE} AND A.D < {:HIGH}", false, 0, {2, 3}, nullptr},
+      {"a date cast", Value(u"CAST('2024-01-15' AS DATE)", ctDateTime), u"A.D = {:VALUE}", false, 0, {5}, noDates},
+      {"a user's SQL fragment", Value(u"A.ID IN (SELECT B.ID FROM ITEM B WHERE B.KIND = 0)", ctDynUserSQL),
+       u"{:VALUE}", false, 0, {2, 4, 6, 8}, nullptr},
+      {"the option of a special condition",
+       [](TFakeLink& l) {
+         l.fDataType = ctSpecial;
+         l.fSubtype = 22;
+         l.fBag->GetOrCreateParam(dtString, u"{OPTION}")->SetAsString(u"1");
+       },
+       u"##CASE {OPTION} ##0# A.KIND = 0 ##1# A.KIND = 1 ##END#", false, 0, {1, 3, 5, 7, 9}, nullptr},
+      {"an OR macro", Value(u"A;B"), u"##CASEOR {:VALUE} ##A# A.ID = 1 ##B# A.KIND = 0 ##END#", false, 0,
+       {1, 2, 4, 6, 8}, nullptr},
+      {"a list of integers",
+       [](TFakeLink& l) {
+         l.fDataType = ctInteger;
+         l.fKind = ckList;
+         StringValue(l, u"1, 3,4");
+       },
+       u"A.ID IN ({:VALUE})", false, 0, {1, 3, 4}, nullptr},
+      // Another dialect's national literal: Firebird reads no "N'...'".
+      {"a national literal", Value(u"N'Žltý kôň'"), u"A.NAME = {:VALUE}", false, 0, {7}, nullptr},
+      {"a Boolean", Value(u"TRUE", ctBoolean), u"(A.KIND = 1) = {:VALUE}", false, 0, {1, 3, 5, 7, 9}, nullptr},
+      {"a full-text search", FullTextValue(u"abc OR a;b -x"), u"A.NAME = {:VALUE}", false, 0, {3, 5}, nullptr},
+      {"a full-text phrase", FullTextValue(u"\"50% off\" | O'Brien"), u"A.NAME = {:VALUE}", false, 0, {1, 2},
+       nullptr},
+      {"a full-text NOT", FullTextValue(u"-abc"), u"A.NAME = {:VALUE}", false, 1, {1, 5, 7}, nullptr},
+      {"a full-text Slovak phrase upper-cased", FullTextValue(u"\"žltý kôň\""), u"UPPER(A.NAME) = {:VALUE}", true,
+       0, {7}, asciiUpper},
+  };
+  return cases;
+}
+
+TEST_P(FinalSQLOnSessions, AssembledQueriesRun) {
+  for (const TAssembledCase& c : AssembledCases()) {
+    SCOPED_TRACE(c.name);
+    TIntfPtr<TFakeLink> link(new TFakeLink());
+    c.link(*link);
+    const String sql = Final(link, c.fragment, c.ignoreCase);
+    if (OnSQLite() && c.notOnSQLite) continue;
+    try {
+      EXPECT_EQ(Select(sql, c.minKind), c.ids) << StringToUtf8(sql);
+    } catch (const Exception& e) {
+      ADD_FAILURE() << StringToUtf8(sql) << ": " << StringToUtf8(e.Message());
+    }
+  }
+}
+
+// Hostile values through every assembly path: each finds only the row whose name it
+// is, and the table stays whole.
+TEST_P(FinalSQLOnSessions, HostileValuesStayData) {
+  const std::vector<std::pair<String, std::vector<Int64>>> hostile = {
+      {u"x' OR 1=1 --", {4}},
+      {u"'; DROP TABLE ITEM; --", {}},
+      {u"a;b", {5}},
+      {u"/* x */", {}},
+      {u"' OR ''='", {}},
+      {u"{:VALUE}", {6}},
+      {u"' OR A.KIND >= :MINKIND OR ''='", {}},
+      {u"Žltý kôň", {7}},
+  };
+  for (const auto& [h, ids] : hostile) {
+    SCOPED_TRACE(StringToUtf8(h));
+    TIntfPtr<TFakeLink> link(new TFakeLink());
+    link->SetValue(u"{:VALUE}", h);
+    EXPECT_EQ(Select(Final(link, u"A.NAME = {:VALUE}")), ids);
+    EXPECT_EQ(Select(Final(link, u"A.NAME = '{:VALUE}'")), ids);
+    link->SetValue(u"{:VALUE}", u"'" + h + u"'");
+    EXPECT_EQ(Select(Final(link, u"A.NAME = {:VALUE}")), ids);
+    link->fWildChars = true;
+    EXPECT_EQ(Select(Final(link, u"A.NAME LIKE {:VALUE} ESCAPE '~'")), ids);
+    link->fWildChars = false;
+    link->fDataType = ctSpecial;
+    link->fSubtype = 18;
+    link->fBag->GetOrCreateParam(dtString, u"{OPTION}")->SetAsString(h);
+    EXPECT_EQ(Select(Final(link, u"A.NAME = {OPTION}")), ids);
+    link->fDataType = ctDynUserSQL;
+    link->SetValue(u"{:VALUE}", h);
+    EXPECT_EQ(Select(Final(link, u"A.NAME = {:VALUE}")), ids);
+    TIntfPtr<TFakeLink> ft(new TFakeLink());
+    FullTextValue(u"\"" + h + u"\"")(*ft);
+    EXPECT_EQ(Select(Final(ft, u"A.NAME = {:VALUE}")), ids);
+  }
+  EXPECT_EQ(RowCount(), 9);
+}
+
+std::string SessionName(const ::testing::TestParamInfo<nx_backend_test::TSQLSessionKind>& AInfo) {
+  return nx_backend_test::NameOf(AInfo.param);
+}
+INSTANTIATE_TEST_SUITE_P(Sessions, FinalSQLOnSessions, ::testing::ValuesIn(nx_backend_test::SessionKinds()),
+                         SessionName);
+
+}  // namespace

@@ -1,0 +1,883 @@
+#include "base/lib/Core/data/uParams.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <random>
+
+#include "nx/zud/iFormatSettings.h"
+#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/uError.h"
+#include "nx/zud/uVariantARC.h"
+#include "platform/DateUtils.h"
+#include "platform/OwnedPtr.h"
+
+#include "tests/base/lib/Core/PersistenceTestHelpers.h"
+
+namespace {
+
+using persistence_test::ErrorCodeOf;
+using persistence_test::Hex;
+
+template <class T>
+using TOwn = TOwnedPtr<T>;
+
+TOwn<TNxParameters> NewRoot() { return TOwn<TNxParameters>(NxCreate<TNxParameters>()); }
+
+
+TBytes Concat(std::initializer_list<TBytes> parts) {
+  TBytes r;
+  for (const auto& p : parts) r.insert(r.end(), p.begin(), p.end());
+  return r;
+}
+
+
+// The driver's four properties.
+TOwn<TNxParameters> FourProperties() {
+  auto root = NewRoot();
+  root->NewFromDataType(dtString, u"Path")->SetAsString(u"C:\\Data");
+  root->NewFromDataType(dtInteger, u"Count")->SetAsInteger(300);
+  root->NewFromDataType(dtBoolean, u"Visual")->SetAsBoolean(true);
+  root->NewFromDataType(dtCurrency, u"Limit")->SetAsFloat(12.5);
+  return root;
+}
+
+const TBytes kFourPropertiesBlob = Concat({
+    Hex({0x02, 0x01, 0x12, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x04}),
+    Hex({0x02, 0x02, 0x06, 0x04, 0x50, 0x61, 0x74, 0x68, 0x00, 0x02, 0x00, 0x06, 0x07, 0x43, 0x3A, 0x5C, 0x44, 0x61,
+         0x74, 0x61}),
+    Hex({0x02, 0x04, 0x06, 0x05, 0x43, 0x6F, 0x75, 0x6E, 0x74, 0x00, 0x02, 0x00, 0x03, 0x2C, 0x01}),
+    Hex({0x02, 0x03, 0x06, 0x06, 0x56, 0x69, 0x73, 0x75, 0x61, 0x6C, 0x00, 0x02, 0x00, 0x09}),
+    Hex({0x02, 0x06, 0x06, 0x05, 0x4C, 0x69, 0x6D, 0x69, 0x74, 0x00, 0x02, 0x00, 0x48, 0xE8, 0x01, 0x00, 0x00, 0x00,
+         0x00, 0x00}),
+});
+
+// ---------------------------------------------------------------------------
+// The property blob
+
+TEST(PropertyBlob, FourPropertiesAreTheKnownSeventyNineBytes) {
+  ASSERT_EQ(kFourPropertiesBlob.size(), 79u);
+  auto root = FourProperties();
+  EXPECT_EQ(root->SaveToBytes(), kFourPropertiesBlob);
+
+  auto loaded = NewRoot();
+  loaded->LoadFromBytes(kFourPropertiesBlob);
+  ASSERT_EQ(loaded->Count(), 4);
+  EXPECT_EQ(loaded->ParamAsString(u"path", u""), u"C:\\Data");
+  EXPECT_EQ(loaded->ParamAsInteger(u"Count", 0), 300);
+  EXPECT_TRUE(loaded->ParamAsBoolean(u"Visual", false));
+  EXPECT_EQ(loaded->ParamAsCurrency(u"Limit", Currency{}).Scaled, 125000);
+  EXPECT_EQ(dynamic_cast<TNxCurrencyParameter*>(loaded->Params(3))->Owner(), loaded.get());
+  EXPECT_EQ(loaded->SaveToBytes(), kFourPropertiesBlob);
+}
+
+TEST(PropertyBlob, EmptyRootAndTooShortBlobs) {
+  auto root = NewRoot();
+  EXPECT_EQ(root->SaveToBytes(), Hex({0x02, 0x01, 0x12, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00}));
+  auto props = FourProperties();
+  props->LoadFromBytes(Hex({}));
+  props->LoadFromBytes(Hex({0x02}));
+  EXPECT_EQ(props->SaveToBytes(), kFourPropertiesBlob);
+  props->LoadFromBytes(root->SaveToBytes());
+  EXPECT_EQ(props->Count(), 0);
+}
+
+TEST(PropertyBlob, EveryDataTypeHasItsValueEncoding) {
+  TGUID guid = ZUDGuid::ToGuid(u"{01020304-0506-0708-090A-0B0C0D0E0F10}");
+  struct Case {
+    TNxDataType type;
+    Byte classId;
+    std::function<void(TNxParameter*)> set;
+    TBytes value;
+  } cases[] = {
+      {dtString, 2, [](TNxParameter* p) { p->SetAsString(u"ab"); }, Hex({0x06, 0x02, 0x61, 0x62})},
+      {dtMemo, 30, [](TNxParameter* p) { p->SetAsString(u""); }, Hex({0x12, 0, 0, 0, 0})},
+      {dtFmtMemo, 31, [](TNxParameter* p) { p->SetAsString(u"é"); }, Hex({0x12, 1, 0, 0, 0, 0xE9, 0x00})},
+      {dtInteger, 4, [](TNxParameter* p) { p->SetAsInteger(100); }, Hex({0x02, 0x64})},
+      {dtInteger, 4, [](TNxParameter* p) { p->SetAsInteger(-40000); }, Hex({0x04, 0xC0, 0x63, 0xFF, 0xFF})},
+      {dtWord, 66, [](TNxParameter* p) { p->SetAsInteger(65535); }, Hex({0x04, 0xFF, 0xFF, 0x00, 0x00})},
+      {dtSmallint, 67, [](TNxParameter* p) { p->SetAsInteger(-2); }, Hex({0x02, 0xFE})},
+      {dtInt64, 0, [](TNxParameter* p) { p->SetAsInt64(5); }, Hex({0x02, 0x05})},
+      {dtInt64, 0, [](TNxParameter* p) { p->SetAsInt64(1LL << 40); }, Hex({0x13, 0, 0, 0, 0, 0, 1, 0, 0})},
+      {dtFloat, 5, [](TNxParameter* p) { p->SetAsFloat(12.5); }, Hex({0x05, 0, 0, 0, 0, 0, 0, 0, 0xC8, 0x02, 0x40})},
+      {dtDateTime, 7, [](TNxParameter* p) { p->SetAsDateTime(2.5); }, Hex({0, 0, 0, 0, 0, 0, 0x04, 0x40})},
+      {dtDate, 68, [](TNxParameter* p) { p->SetAsDateTime(1.0); }, Hex({0, 0, 0, 0, 0, 0, 0xF0, 0x3F})},
+      {dtTime, 69, [](TNxParameter* p) { p->SetAsDateTime(0.5); }, Hex({0, 0, 0, 0, 0, 0, 0xE0, 0x3F})},
+      {dtCurrency, 6, [](TNxParameter* p) { p->SetAsFloat(-0.0001); }, Hex({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})},
+      {dtBoolean, 3, [](TNxParameter* p) { p->SetAsBoolean(false); }, Hex({0x08})},
+      {dtGuid, 26, [&](TNxParameter* p) { p->SetAsGuid(guid); },
+       Hex({0x04, 0x03, 0x02, 0x01, 0x06, 0x05, 0x08, 0x07, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10})},
+      {dtBytes, 28, [](TNxParameter* p) { p->SetAsBytes(Hex({0x0A, 0xFF})); }, Hex({0x02, 0x02, 0x0A, 0xFF})},
+      {dtVarBytes, 29, [](TNxParameter* p) { p->SetAsBytes(Hex({})); }, Hex({0x02, 0x00})},
+      {dtBlob, 29, [](TNxParameter* p) { p->SetAsBytes(Hex({1})); }, Hex({0x02, 0x01, 0x01})},
+      {dtGraphic, 32, [](TNxParameter* p) { p->SetAsBytes(Hex({1})); }, Hex({0x02, 0x01, 0x01})},
+      {dtTypedBinary, 33, [](TNxParameter* p) { p->SetAsBytes(Hex({1})); }, Hex({0x02, 0x01, 0x01})},
+      {dtCursor, 34, [](TNxParameter* p) { p->SetAsBytes(Hex({1})); }, Hex({0x02, 0x01, 0x01})},
+      {dtList, 1, [](TNxParameter*) {}, Hex({})},
+  };
+  for (const auto& c : cases) {
+    TOwn<TNxParameter> p(TNxParameter::CreateFromDataType(c.type, u"N"));
+    c.set(p.get());
+    TBytes classId = c.classId ? Hex({0x02, c.classId}) : Hex({0x04, 0x1E, 0xF0, 0x00, 0x00});
+    TBytes expected = Concat({classId, Hex({0x06, 0x01, 0x4E, 0x00, 0x02, 0x00}), c.value});
+    TBytes bytes = p->SaveToBytes();
+    EXPECT_EQ(bytes, expected) << StringToUtf8(DataTypeNames[c.type]);
+    TOwn<TNxParameter> back(p->CreateSame());
+    back->LoadFromBytes(bytes);
+    EXPECT_TRUE(back->IsSame(p.get(), ckBasic)) << StringToUtf8(DataTypeNames[c.type]);
+    EXPECT_EQ(back->SaveToBytes(), bytes) << StringToUtf8(DataTypeNames[c.type]);
+  }
+  // The plain node (id 61469) carries no value; a stored kind is kept.
+  TOwn<TNxParameter> plain(NxCreate<TNxParameter>());
+  plain->SetKind(pkResult);
+  EXPECT_EQ(plain->SaveToBytes(), Hex({0x04, 0x1D, 0xF0, 0, 0, 0x12, 0, 0, 0, 0, 0x04, 0x02, 0x00}));
+}
+
+TEST(PropertyBlob, FilesAndVariantsCarryTheBlob) {
+  nx_test::TTempFolder temp("nx_params_blob");
+  String file = temp.PathOf("props.bin");
+  FourProperties()->SaveToFile(file);
+  auto root = NewRoot();
+  root->LoadFromFile(file);
+  EXPECT_EQ(root->SaveToBytes(), kFourPropertiesBlob);
+  Variant v = root->SaveToVariant();
+  auto copy = NewRoot();
+  copy->LoadFromVariant(v);
+  EXPECT_EQ(copy->SaveToBytes(), kFourPropertiesBlob);
+}
+
+TEST(PropertyBlob, NamesChooseTheirStringForm) {
+  auto root = NewRoot();
+  root->NewFromDataType(dtList, String(255, u'n'));
+  root->NewFromDataType(dtList, u"Kód");
+  root->NewFromDataType(dtList, u"čšž");
+  TBytes b = root->SaveToBytes();
+  TOwn<TNxParameters> back = NewRoot();
+  back->LoadFromBytes(b);
+  EXPECT_EQ(back->Params(0)->Name(), String(255, u'n'));
+  EXPECT_EQ(back->Params(1)->Name(), u"Kód");
+  EXPECT_EQ(back->Params(2)->Name(), u"čšž");
+  EXPECT_EQ(b[12], vaString);  // the first member's name follows its class id
+}
+
+TEST(PropertyBlob, WrongBlobsFailWithTheirErrors) {
+  auto root = NewRoot();
+  TOwn<TNxStringParameter> s(NxCreate<TNxStringParameter>());
+  EXPECT_EQ(ErrorCodeOf([&] { root->LoadFromBytes(s->SaveToBytes()); }), 1751);
+  EXPECT_EQ(ErrorCodeOf([&] { root->LoadFromBytes(Hex({0x02, 0x63, 0x12, 0, 0, 0, 0, 0, 0x02, 0x00})); }), 1750);
+  // A 64-bit value in a 32-bit integer node is a wrong tag.
+  TBytes int64InInteger = Hex({0x02, 0x04, 0x06, 0x01, 0x41, 0x00, 0x02, 0x00, 0x13, 0, 0, 0, 0, 0, 0, 0, 0});
+  TOwn<TNxIntegerParameter> i(NxCreate<TNxIntegerParameter>());
+  EXPECT_THROW(i->LoadFromBytes(int64InInteger), EReadError);
+  // An object node has no class id: saving fails with 1750 and hands out nothing.
+  auto props = FourProperties();
+  props->NewFromDataType(dtObject, u"Obj");
+  TNRLMemoryStream target;
+  EXPECT_EQ(ErrorCodeOf([&] { props->SaveToStream(&target); }), 1750);
+  EXPECT_EQ(target.Size(), 0);
+}
+
+TEST(PropertyBlob, EveryTruncationAndByteFlipFailsCleanlyAndKeepsTheTree) {
+  auto nested = FourProperties();
+  TNxParameter* sub = nested->NewFromDataType(dtList, u"Sub");
+  sub->NewFromDataType(dtVarBytes, u"Raw")->SetAsBytes(Hex({1, 2, 3, 4, 5}));
+  sub->NewFromDataType(dtFloat, u"F")->SetAsFloat(-3.25);
+  sub->NewFromDataType(dtGuid, u"G")->SetAsGuid(ZUDGuid::CreateNew());
+  sub->NewFromDataType(dtMemo, u"Memo")->SetAsString(u"Dlhý text s diakritikou");
+  nested->NewFromDataType(dtInt64, u"Big")->SetAsInt64(-(1LL << 50));
+  nested->NewFromDataType(dtDateTime, u"When")->SetAsDateTime(45000.25);
+  const TBytes blob = nested->SaveToBytes();
+
+  for (size_t len = 2; len < blob.size(); ++len) {
+    auto root = FourProperties();
+    TBytes prefix(blob.begin(), blob.begin() + static_cast<std::ptrdiff_t>(len));
+    EXPECT_THROW(root->LoadFromBytes(prefix), Exception) << len;
+    EXPECT_EQ(root->SaveToBytes(), kFourPropertiesBlob) << len;
+  }
+
+  std::mt19937 rnd(20261212);
+  for (int round = 0; round < 3000; ++round) {
+    TBytes damaged = blob;
+    int flips = 1 + static_cast<int>(rnd() % 3);
+    for (int f = 0; f < flips; ++f) damaged[rnd() % damaged.size()] ^= static_cast<Byte>(1 + rnd() % 255);
+    auto root = FourProperties();
+    try {
+      root->LoadFromBytes(damaged);
+      root->SaveToBytes();  // whatever was read is a sound tree
+    } catch (const Exception&) {
+      EXPECT_EQ(root->SaveToBytes(), kFourPropertiesBlob);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Rows form and the switch byte
+
+TOwn<TNxParameters> Rows(std::initializer_list<char> shapes) {
+  auto rows = NewRoot();
+  int n = 0;
+  for (char shape : shapes) {
+    TNxParameter* row = rows->NewFromDataType(dtList, u"R");
+    ++n;
+    if (shape == 'A') {
+      row->NewFromDataType(dtString, u"Name")->SetAsString(u"r" + IntToStr(n));
+      row->NewFromDataType(dtInteger, u"Id")->SetAsInteger(n);
+    } else {
+      row->NewFromDataType(dtBoolean, u"Flag")->SetAsBoolean(true);
+    }
+  }
+  return rows;
+}
+
+TEST(ParameterRows, GroupsOfEquallyStructuredRows) {
+  auto rows = Rows({'A', 'A', 'B', 'A'});
+  TNRLMemoryStream s;
+  rows->SaveRowsToStream(&s);
+  TBytes header = Hex({0x02, 0x02, 0x02, 0x02, 0x06, 0x04, 0x4E, 0x61, 0x6D, 0x65, 0x00, 0x02, 0x04, 0x06, 0x02, 0x49,
+                       0x64, 0x00});
+  TBytes expected = Concat({Hex({0x01}), header, Hex({0x09, 0x06, 0x02, 0x72, 0x31, 0x02, 0x01}),
+                            Hex({0x09, 0x06, 0x02, 0x72, 0x32, 0x02, 0x02}), Hex({0x08}),
+                            Hex({0x02, 0x01, 0x02, 0x03, 0x06, 0x04, 0x46, 0x6C, 0x61, 0x67, 0x00, 0x09, 0x09, 0x08}),
+                            header, Hex({0x09, 0x06, 0x02, 0x72, 0x34, 0x02, 0x04, 0x08}), Hex({0x00})});
+  EXPECT_EQ(s.ToBytes(), expected);
+
+  auto back = NewRoot();
+  back->NewFromDataType(dtString, u"old");
+  s.SetPosition(0);
+  back->LoadRowsFromStream(&s);
+  ASSERT_EQ(back->Count(), 4);
+  EXPECT_EQ(back->Params(3)->ParamAsString(u"Name", u""), u"r4");
+  EXPECT_EQ(back->Params(1)->ParamAsInteger(u"Id", 0), 2);
+  EXPECT_TRUE(back->Params(2)->ParamAsBoolean(u"Flag", false));
+  EXPECT_EQ(back->Params(0)->Name(), u"");
+  EXPECT_TRUE(back->Params(0)->IsSame(rows->Params(0), ckBasic));
+}
+
+TEST(ParameterRows, BrokenRowsStreamsFailAndKeepTheList) {
+  auto rows = Rows({'A', 'B'});
+  TNRLMemoryStream s;
+  rows->SaveRowsToStream(&s);
+  TBytes good = s.ToBytes();
+  for (size_t len = 0; len < good.size(); ++len) {
+    auto target = Rows({'B'});
+    TNRLMemoryStream part(TBytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(len)));
+    EXPECT_THROW(target->LoadRowsFromStream(&part), Exception) << len;
+    EXPECT_EQ(target->Count(), 1);
+  }
+  TBytes noList = good;
+  noList[0] = vaNull;
+  TNRLMemoryStream bad(noList);
+  auto target = NewRoot();
+  EXPECT_THROW(target->LoadRowsFromStream(&bad), EReadError);
+}
+
+TEST(ParameterRows, SwitchByteChoosesTheForm) {
+  struct Case {
+    TOwn<TNxParameters> list;
+    Byte form;
+  };
+  std::vector<Case> cases;
+  cases.push_back({Rows({'A'}), 0});
+  cases.push_back({Rows({'A', 'B'}), 1});
+  cases.push_back({NewRoot(), 0});
+  auto flat = NewRoot();
+  flat->NewFromDataType(dtString, u"a");
+  flat->NewFromDataType(dtString, u"b");
+  cases.push_back({std::move(flat), 0});
+  for (auto& c : cases) {
+    TNRLMemoryStream s;
+    c.list->SaveToSuperStream(&s);
+    TBytes b = s.ToBytes();
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(b[0], c.form);
+    s.SetPosition(0);
+    auto back = NewRoot();
+    back->LoadFromSuperStream(&s);
+    EXPECT_EQ(back->Count(), c.list->Count());
+    for (Integer i = 0; i < back->Count(); ++i) EXPECT_TRUE(back->Params(i)->IsSameMembers(c.list->Params(i), ckBasic));
+  }
+  TNRLMemoryStream empty;
+  auto keep = Rows({'A'});
+  keep->LoadFromSuperStream(&empty);
+  EXPECT_EQ(keep->Count(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Typed values
+
+TOwn<TNxParameter> Node(TNxDataType t, const std::function<void(TNxParameter*)>& set = nullptr) {
+  TOwn<TNxParameter> p(TNxParameter::CreateFromDataType(t, u"P"));
+  if (set) set(p.get());
+  return p;
+}
+
+TEST(ParameterValues, WhichClassServesWhichProperty) {
+  // Reading each property: served (+) or NxError 9 (-), in the order Boolean,
+  // Currency, DateTime, Float, Guid, Integer, Int64, String, Variant, Hex, Object,
+  // Interface, Bytes.
+  const std::vector<std::function<void(TNxParameter*)>> getters = {
+      [](TNxParameter* p) { p->GetAsBoolean(); },  [](TNxParameter* p) { p->GetAsCurrency(); },
+      [](TNxParameter* p) { p->GetAsDateTime(); }, [](TNxParameter* p) { p->GetAsFloat(); },
+      [](TNxParameter* p) { p->GetAsGuid(); },     [](TNxParameter* p) { p->GetAsInteger(); },
+      [](TNxParameter* p) { p->GetAsInt64(); },    [](TNxParameter* p) { p->GetAsString(); },
+      [](TNxParameter* p) { p->GetAsVariant(); },  [](TNxParameter* p) { p->GetAsHex(); },
+      [](TNxParameter* p) { p->GetAsObject(); },   [](TNxParameter* p) { p->GetAsInterface(); },
+      [](TNxParameter* p) { p->GetAsBytes(); }};
+  const std::pair<TNxDataType, const char*> served[] = {
+      {dtString, "+++++++++----"},   {dtMemo, "+++++++++----"},     {dtInteger, "-+++-++++----"},
+      {dtWord, "-+++-++++----"},     {dtInt64, "--++-++++----"},    {dtFloat, "-+++-+-++----"},
+      {dtDateTime, "--++-+-++----"}, {dtDate, "--++-+-++----"},     {dtCurrency, "-+-+-+-++----"},
+      {dtBoolean, "+------++----"},  {dtGuid, "----+--++----"},     {dtVarBytes, "-------+++--+"},
+      {dtBytes, "-------+++--+"},    {dtObject, "-------++-+--"},   {dtInterface, "-------+---+-"},
+      {dtList, "-------------"}};
+  for (const auto& [type, flags] : served) {
+    auto p = Node(type);
+    for (size_t i = 0; i < getters.size(); ++i) {
+      Integer code = ErrorCodeOf([&] { getters[i](p.get()); });
+      EXPECT_EQ(code, flags[i] == '+' ? -1 : 9) << StringToUtf8(DataTypeNames[type]) << " property " << i;
+    }
+  }
+}
+
+TEST(ParameterValues, TextNodesReadNumbersLeniently) {
+  TFormatSettings fs = ZUDFormatSettings::New();
+  struct Case {
+    String text;
+    Integer i;
+    double f;
+    bool b;
+  } cases[] = {{u"12", 12, 12, false}, {u"12a", 0, 0, false}, {u"", 0, 0, false}, {u"a", 0, 0, true},
+               {u"A", 0, 0, true},   {u"Áno", 0, 0, false}};
+  for (const auto& c : cases) {
+    auto p = Node(dtString, [&](TNxParameter* n) { n->SetAsString(c.text); });
+    EXPECT_EQ(p->GetAsInteger(), c.i) << StringToUtf8(c.text);
+    EXPECT_EQ(p->GetAsInt64(), c.i) << StringToUtf8(c.text);
+    EXPECT_EQ(p->GetAsFloat(), c.f) << StringToUtf8(c.text);
+    EXPECT_EQ(p->GetAsBoolean(), c.b) << StringToUtf8(c.text);
+    if (c.i == 0) {
+      EXPECT_EQ(p->GetAsCurrency().Scaled, 0) << StringToUtf8(c.text);
+    }
+  }
+  auto p = Node(dtString);
+  p->SetAsFloat(1.5);
+  EXPECT_EQ(p->GetAsString(), FloatToStr(1.5, fs));
+  EXPECT_EQ(p->GetAsFloat(), 1.5);
+  p->SetAsDateTime(0);
+  EXPECT_EQ(p->GetAsString(), u"");
+  p->SetAsDateTime(45000.5);
+  EXPECT_NEAR(p->GetAsDateTime(), 45000.5, 1e-6);
+  p->SetAsBoolean(true);
+  EXPECT_EQ(p->GetAsString(), u"A");
+  TGUID g = ZUDGuid::CreateNew();
+  p->SetAsGuid(g);
+  EXPECT_EQ(p->GetAsString().size(), 26u);
+  EXPECT_TRUE(ZUDGuid::Compare(p->GetAsGuid(), g));
+  p->SetAsString(u"short");
+  EXPECT_TRUE(ZUDGuid::IsNull(p->GetAsGuid()));
+  EXPECT_EQ(ErrorCodeOf([&] { p->SetAsInt64(1); }), 9);
+  EXPECT_EQ(ErrorCodeOf([&] { p->GetAsBytes(); }), 9);
+}
+
+TEST(ParameterValues, IntegerNodes) {
+  auto p = Node(dtInteger, [](TNxParameter* n) { n->SetAsInteger(12); });
+  EXPECT_EQ(p->GetAsCurrency().Scaled, 120000);
+  p->SetAsCurrency(Currency::FromScaled(129999));
+  EXPECT_EQ(p->GetAsInteger(), 12);
+  p->SetAsCurrency(Currency::FromScaled(-129999));
+  EXPECT_EQ(p->GetAsInteger(), -12);
+  p->SetAsFloat(-7.9);
+  EXPECT_EQ(p->GetAsInteger(), -7);
+  EXPECT_EQ(p->GetAsString(), u"-7");
+  p->SetAsString(u"");
+  EXPECT_EQ(p->GetAsInteger(), 0);
+  p->SetAsInteger(5);
+  EXPECT_THROW(p->SetAsString(u"12a"), EConvertError);
+  EXPECT_EQ(p->GetAsInteger(), 5);
+
+  auto* ip = static_cast<TNxIntegerParameter*>(p.get());
+  EXPECT_EQ(ErrorCodeOf([&] { p->SetAsInt64(2147483648LL); }), 12200);
+  try {
+    p->SetAsInt64(2147483648LL);
+  } catch (const NxError& e) {
+    EXPECT_EQ(e.Message(),
+              u"Metóda TNxIntegerParameter.SetAsInt64:\r\nDo parametra \"P\" nie je možné zapísať hodnotu typu "
+              u"\"Int64\", ktorá obsahuje väčšiu hodnotu, ako sa vojde do typu Integer (2147483648).");
+  }
+  ip->SetAsFullInt64(2147483648LL);
+  EXPECT_TRUE(ip->IsFullInt64());
+  EXPECT_EQ(ip->GetAsFullInt64(), 2147483648LL);
+  EXPECT_EQ(p->GetAsInt64(), 2147483648LL);
+  EXPECT_EQ(p->GetAsString(), u"2147483648");
+  // The 32-bit view cannot hold it: reading it and storing it are refused.
+  EXPECT_EQ(ErrorCodeOf([&] { p->GetAsInteger(); }), 12200);
+  EXPECT_EQ(ErrorCodeOf([&] { p->SaveToBytes(); }), 12200);
+  EXPECT_EQ(p->GetAsVariant().AsInt64(), 2147483648LL);
+  TOwn<TNxParameter> same(p->Clone());
+  EXPECT_TRUE(p->IsSame(same.get(), ckBasic));
+  same->SetAsInteger(0);
+  EXPECT_FALSE(p->IsSame(same.get(), ckBasic));
+  p->SetAsInteger(1);
+  EXPECT_FALSE(ip->IsFullInt64());
+  // Floats that do not fit are refused, not wrapped.
+  EXPECT_EQ(ErrorCodeOf([&] { p->SetAsFloat(3e9); }), 12200);
+  EXPECT_EQ(ErrorCodeOf([&] { p->SetAsFloat(std::nan("")); }), 12200);
+  EXPECT_EQ(ErrorCodeOf([&] { p->SetAsCurrency(Currency::FromScaled(30000000000000LL)); }), 12200);
+  EXPECT_EQ(p->GetAsInteger(), 1);
+  EXPECT_EQ(ErrorCodeOf([&] { p->GetAsBoolean(); }), 9);
+}
+
+TEST(ParameterValues, Int64Nodes) {
+  auto p = Node(dtInt64, [](TNxParameter* n) { n->SetAsInt64(2147483648LL); });
+  EXPECT_EQ(ErrorCodeOf([&] { p->GetAsInteger(); }), 12200);
+  try {
+    p->GetAsInteger();
+  } catch (const NxError& e) {
+    EXPECT_EQ(e.Message(),
+              u"Metóda TNxInt64Parameter.GetAsInteger:\r\nDáta v parametri \"P\" nie je možné čítať ako typ "
+              u"\"Integer\", dáta sú typu \"Int64\" a obsahujú väčšiu hodnotu, ako sa vojde do typu Integer "
+              u"(2147483648).");
+  }
+  EXPECT_EQ(p->GetAsString(), u"2147483648");
+  p->SetAsString(u"-9000000000");
+  EXPECT_EQ(p->GetAsInt64(), -9000000000LL);
+  p->SetAsFloat(-2.9);
+  EXPECT_EQ(p->GetAsInt64(), -2);
+  EXPECT_EQ(ErrorCodeOf([&] { p->SetAsFloat(1e19); }), 12200);
+  EXPECT_EQ(ErrorCodeOf([&] { p->GetAsCurrency(); }), 9);
+  EXPECT_EQ(p->GetAsVariant().AsInt64(), -2);
+}
+
+TEST(ParameterValues, FloatAndCurrencyNodes) {
+  TFormatSettings fs = ZUDFormatSettings::New();
+  auto f = Node(dtFloat, [](TNxParameter* n) { n->SetAsFloat(2.5); });
+  EXPECT_EQ(f->GetAsString(), FloatToStr(2.5, fs));
+  EXPECT_EQ(f->GetAsNormalizedString(), u"2.5");
+  EXPECT_EQ(f->GetAsInteger(), 2);
+  EXPECT_EQ(f->GetAsCurrency().Scaled, 25000);
+  f->SetAsNormalizedString(u"3.75");
+  EXPECT_EQ(f->GetAsFloat(), 3.75);
+  f->SetAsNormalizedString(u"  ");
+  EXPECT_EQ(f->GetAsFloat(), 0);
+  f->SetAsNormalizedString(u"nonsense");
+  EXPECT_EQ(f->GetAsFloat(), 0);
+  EXPECT_THROW(f->SetAsString(u"1x"), EConvertError);
+  f->SetAsFloat(std::numeric_limits<double>::infinity());
+  EXPECT_EQ(f->GetAsString(), u"NotValidParameter");
+  EXPECT_EQ(ErrorCodeOf([&] { f->GetAsInteger(); }), 12200);
+  EXPECT_EQ(ErrorCodeOf([&] { f->GetAsInt64(); }), 9);
+
+  auto c = Node(dtCurrency, [](TNxParameter* n) { n->SetAsFloat(12.5); });
+  EXPECT_EQ(c->GetAsInteger(), 12);
+  EXPECT_EQ(c->GetAsFloat(), 12.5);
+  EXPECT_EQ(c->GetAsNormalizedString(), u"12.5");
+  c->SetAsFloat(0.00025);
+  EXPECT_EQ(c->GetAsCurrency().Scaled, 2);
+  c->SetAsFloat(0.00035);
+  EXPECT_EQ(c->GetAsCurrency().Scaled, 4);
+  c->SetAsInteger(-3);
+  EXPECT_EQ(c->GetAsCurrency().Scaled, -30000);
+  EXPECT_EQ(ErrorCodeOf([&] { c->SetAsFloat(1e30); }), 12200);
+  EXPECT_EQ(ErrorCodeOf([&] { c->GetAsDateTime(); }), 9);
+  EXPECT_EQ(ErrorCodeOf([&] { c->GetAsInt64(); }), 9);
+}
+
+TEST(ParameterValues, DateTimeBooleanGuidNodes) {
+  auto d = Node(dtDateTime);
+  EXPECT_EQ(d->GetAsString(), u"");
+  d->SetAsDateTime(45000.75);
+  EXPECT_EQ(d->GetAsString(), DateTimeToStr(45000.75, ZUDFormatSettings::New()));
+  EXPECT_EQ(d->GetAsInteger(), 45000);
+  EXPECT_EQ(d->GetAsNormalizedString(), u"45000.75");
+  EXPECT_THROW(d->SetAsString(u""), EConvertError);
+  EXPECT_EQ(d->GetAsDateTime(), 45000.75);
+  EXPECT_EQ(ErrorCodeOf([&] { d->GetAsCurrency(); }), 9);
+
+  auto b = Node(dtBoolean);
+  EXPECT_EQ(b->GetAsString(), u"N");
+  b->SetAsString(u"a");
+  EXPECT_TRUE(b->GetAsBoolean());
+  b->SetAsString(u"Áno");
+  EXPECT_FALSE(b->GetAsBoolean());
+  b->SetAsVariant(Variant(7));
+  EXPECT_TRUE(b->GetAsBoolean());
+  EXPECT_EQ(ErrorCodeOf([&] { b->GetAsInteger(); }), 9);
+
+  auto g = Node(dtGuid);
+  TGUID v = ZUDGuid::CreateNew();
+  g->SetAsString(ZUDGuid::Pack(v));
+  EXPECT_TRUE(ZUDGuid::Compare(g->GetAsGuid(), v));
+  EXPECT_EQ(g->GetAsVariant().AsString(), ZUDGuid::Pack(v));
+  g->SetAsString(u"x");
+  EXPECT_TRUE(ZUDGuid::IsNull(g->GetAsGuid()));
+}
+
+TEST(ParameterValues, RawAndMemoNodes) {
+  auto r = Node(dtVarBytes, [](TNxParameter* n) { n->SetAsBytes(Hex({0x0A, 0xFF})); });
+  EXPECT_EQ(r->GetAsHex(), u"0AFF");
+  EXPECT_EQ(r->GetAsNormalizedString(), u"0AFF");
+  r->SetAsHex(u"41E");
+  EXPECT_EQ(r->GetAsBytes(), Hex({0x41}));
+  r->SetAsString(u"šá");
+  EXPECT_EQ(r->GetAsBytes(), Hex({0x9A, 0xE1}));
+  EXPECT_EQ(r->GetAsString(), u"šá");
+  Variant v = r->GetAsVariant();
+  EXPECT_EQ(v.ArrayHighBound(), 1);
+  r->SetAsVariant(Variant(3));
+  EXPECT_EQ(r->DataSize(), 0);
+  static_cast<TNxRawParameter*>(r.get())->SetDataSize(3);
+  EXPECT_EQ(r->GetAsBytes(), Hex({0, 0, 0}));
+
+  nx_test::TTempFolder temp("nx_params");
+  String file = temp.PathOf("raw.bin");
+  auto* raw = static_cast<TNxRawParameter*>(r.get());
+  raw->SetAsBytes(Hex({1, 2, 3}));
+  raw->SaveDataToFile(file);
+  raw->ClearData();
+  raw->LoadDataFromFile(file);
+  EXPECT_EQ(raw->GetAsBytes(), Hex({1, 2, 3}));
+  auto m = Node(dtMemo, [](TNxParameter* n) { n->SetAsString(u"Ab"); });
+  TNRLMemoryStream s(Hex({9, 9, 9, 9, 9, 9}));
+  static_cast<TNxCustomMemoParameter*>(m.get())->SaveDataToStream(&s);
+  EXPECT_EQ(s.ToBytes(), Hex({0x41, 0, 0x62, 0}));
+  TNRLMemoryStream odd(Hex({0x43, 0, 0x44}));
+  static_cast<TNxCustomMemoParameter*>(m.get())->LoadDataFromStream(&odd);
+  EXPECT_EQ(m->GetAsString(), u"C");
+}
+
+TEST(ParameterValues, ObjectAndInterfaceNodesHoldReferences) {
+  auto o = Node(dtObject);
+  EXPECT_EQ(o->GetAsString(), u"");
+  TOwn<TNxParameters> target = NewRoot();
+  o->SetAsObject(target.get());
+  EXPECT_EQ(o->GetAsObject(), target.get());
+  EXPECT_EQ(o->GetAsString(), u"TNxParameters");
+  Variant v = o->GetAsVariant();
+  EXPECT_TRUE(TARCData::IsARCData(v));
+  auto o2 = Node(dtObject);
+  o2->SetAsVariant(v);
+  EXPECT_EQ(o2->GetAsObject(), target.get());
+  v.Clear();  // the node's variant does not free the object
+  EXPECT_EQ(target->Count(), 0);
+  EXPECT_EQ(ErrorCodeOf([&] { o2->SetAsVariant(Variant(static_cast<int64_t>(0x1234))); }), 9);
+  EXPECT_EQ(o2->GetAsObject(), target.get());
+  EXPECT_TRUE(o->IsSame(o2.get(), ckBasic));
+  EXPECT_EQ(ErrorCodeOf([&] { o->DataBytes(); }), 9);
+  EXPECT_EQ(ErrorCodeOf([&] { o->SetAsString(u"x"); }), 9);
+  o2->Assign(nullptr);
+  EXPECT_EQ(o2->GetAsObject(), nullptr);
+  auto s = Node(dtString);
+  EXPECT_EQ(ErrorCodeOf([&] { o2->Assign(s.get()); }), 1301);
+  EXPECT_EQ(ErrorCodeOf([&] { s->Assign(o.get()); }), 1301);
+
+  auto i = Node(dtInterface);
+  TIntfPtr<IInterface> ref(NxCreate<TInterfacedObject>());
+  i->SetAsInterface(ref);
+  auto i2 = Node(dtInterface);
+  i2->Assign(i.get());
+  EXPECT_TRUE(i2->GetAsInterface() == ref);
+  EXPECT_TRUE(i->IsSame(i2.get(), ckBasic));
+  EXPECT_EQ(i->GetAsString(), u"");
+}
+
+TEST(ParameterValues, ListNodesServeNoValue) {
+  auto l = NewRoot();
+  EXPECT_EQ(l->DataSize(), 0);
+  for (auto f : std::vector<std::function<void()>>{[&] { l->GetAsString(); }, [&] { l->SetAsInteger(1); },
+                                                   [&] { l->GetAsVariant(); }, [&] { l->GetAsNormalizedString(); }})
+    EXPECT_EQ(ErrorCodeOf(f), 9);
+  l->NewFromDataType(dtInteger, u"X")->SetAsInteger(3);
+  EXPECT_EQ(l->ParamAsInteger(u"x", 7), 3);
+  EXPECT_EQ(l->ParamAsInteger(u"y", 7), 7);
+  EXPECT_EQ(ErrorCodeOf([&] { l->ParamAsBoolean(u"x", true); }), 9);
+  for (TNxDataType t : {dtUnknown, dtBCD, dtAutoInc})
+    EXPECT_EQ(ErrorCodeOf([&] { TOwn<TNxParameter>(TNxParameter::CreateFromDataType(t, u"")); }), 1300);
+}
+
+// ---------------------------------------------------------------------------
+// Lookup, copying, comparison and texts
+
+TEST(ParameterLookup, NamesFoldOnlyAsciiLetters) {
+  auto root = NewRoot();
+  root->NewFromDataType(dtString, u"Path");
+  root->NewFromDataType(dtString, u"ŠTÍT");
+  EXPECT_EQ(root->IndexOfName(u"path"), 0);
+  EXPECT_EQ(root->ParamByName(u"štít"), nullptr);
+  EXPECT_TRUE(root->ParamExist(u"ŠTÍT"));
+  EXPECT_EQ(root->IndexOf(nullptr), -1);
+  auto other = Node(dtString);
+  EXPECT_EQ(root->IndexOf(other.get()), -1);
+  TNxParameter* found = nullptr;
+  EXPECT_TRUE(root->FastFind()->TryFind(u"štít", found));
+  EXPECT_EQ(found, root->Params(1));
+  EXPECT_FALSE(root->FastFind()->TryFind(u"nic", found));
+  root->NewFromDataType(dtString, u"PATH");
+  EXPECT_THROW(root->FastFind(), Exception);
+}
+
+TEST(ParameterLookup, GetOrCreateFindsTheMemberOfItsType) {
+  auto root = NewRoot();
+  TNxParameter* a = root->GetOrCreateParam(dtInteger, u"A");
+  EXPECT_EQ(root->GetOrCreateParam(dtInteger, u"a"), a);
+  EXPECT_NE(root->GetOrCreateParam(dtString, u"A"), a);
+  TNxParameter* blob = root->GetOrCreateParam(dtBlob, u"B");
+  EXPECT_EQ(blob->DataType(), dtVarBytes);
+  EXPECT_EQ(root->GetOrCreateParam(dtBlob, u"B"), blob);
+  EXPECT_EQ(root->Count(), 3);
+}
+
+TEST(ParameterLookup, CaptionsAndRecursiveSearch) {
+  auto p = Node(dtString);
+  p->SetName(u"Kod=Kód partnera");
+  EXPECT_EQ(p->ParamNameCap(), u"Kod");
+  EXPECT_EQ(p->Caption(), u"Kód partnera");
+  p->SetParamNameCap(u"Id");
+  EXPECT_EQ(p->Name(), u"Id=Kód partnera");
+  p->SetCaption(u"X");
+  EXPECT_EQ(p->Name(), u"Id=X");
+  p->SetName(u"Plain");
+  EXPECT_EQ(p->Caption(), u"Plain");
+  p->SetCaption(u"X");
+  EXPECT_EQ(p->Name(), u"Plain=X");
+
+  auto root = NewRoot();
+  TNxParameter* l = root->NewFromDataType(dtList, u"L");
+  TNxParameter* deep = l->NewFromDataType(dtString, u"N");
+  root->NewFromDataType(dtString, u"N");
+  TNxParameter* top2 = root->NewFromDataType(dtString, u"N");
+  l->NewFromDataType(dtString, u"Cap=Caption");
+  EXPECT_EQ(root->FindParamRecursive(u"N", 0), deep);
+  // Counting inside L does not carry over: the second N at the top is order 1.
+  EXPECT_EQ(root->FindParamRecursive(u"N", 1), top2);
+  EXPECT_EQ(root->FindParamRecursive(u"N", 2), nullptr);
+  EXPECT_EQ(root->FindParamRecursive(u"n", 0), nullptr);
+  EXPECT_EQ(l->ParamByNameCap(u"cap"), l->Params(1));
+  Integer seen = 0;
+  auto e = root->GetEnumerator();
+  while (e->MoveNext()) {
+    EXPECT_EQ(e->Current(), root->Params(seen));
+    ++seen;
+  }
+  EXPECT_EQ(seen, 3);
+}
+
+TEST(ParameterCopy, CloneCopiesEveryLevelIndependently) {
+  auto root = FourProperties();
+  TNxParameter* sub = root->NewFromDataType(dtList, u"Sub");
+  sub->NewFromDataType(dtString, u"Inner")->SetAsString(u"x");
+  sub->SetKind(pkOutput);
+  TOwn<TNxParameters> copy(root->Clone());
+  EXPECT_EQ(copy->SaveToBytes(), root->SaveToBytes());
+  copy->ParamByName(u"Sub")->ParamByName(u"Inner")->SetAsString(u"changed");
+  EXPECT_EQ(root->ParamByName(u"Sub")->ParamAsString(u"Inner", u""), u"x");
+  EXPECT_EQ(copy->ParamByName(u"Sub")->Kind(), pkOutput);
+
+  auto full = Node(dtInteger);
+  static_cast<TNxIntegerParameter*>(full.get())->SetAsFullInt64(1LL << 40);
+  TOwn<TNxParameter> fullCopy(full->Clone());
+  EXPECT_EQ(static_cast<TNxIntegerParameter*>(fullCopy.get())->GetAsFullInt64(), 1LL << 40);
+}
+
+TEST(ParameterCopy, AssignBetweenTypesConvertsThroughTheValue) {
+  struct Case {
+    TNxDataType from;
+    std::function<void(TNxParameter*)> set;
+    TNxDataType to;
+    String expected;  // AsString of the target, or "!" when the assignment is refused
+  } cases[] = {
+      {dtString, [](TNxParameter* p) { p->SetAsString(u"12"); }, dtInteger, u"12"},
+      {dtString, [](TNxParameter* p) { p->SetAsString(u"abc"); }, dtInteger, u"0"},
+      {dtInteger, [](TNxParameter* p) { p->SetAsInteger(-5); }, dtString, u"-5"},
+      {dtInteger, [](TNxParameter* p) { p->SetAsInteger(7); }, dtInt64, u"7"},
+      {dtInt64, [](TNxParameter* p) { p->SetAsInt64(1LL << 40); }, dtInteger, u"!"},
+      {dtBoolean, [](TNxParameter* p) { p->SetAsBoolean(true); }, dtString, u"A"},
+      {dtBoolean, [](TNxParameter* p) { p->SetAsBoolean(true); }, dtInteger, u"!"},
+      {dtCurrency, [](TNxParameter* p) { p->SetAsFloat(2.5); }, dtFloat, u"2.5"},
+      {dtFloat, [](TNxParameter* p) { p->SetAsFloat(1e12); }, dtInteger, u"!"},
+      {dtString, [](TNxParameter* p) { p->SetAsString(u"ab"); }, dtVarBytes, u"!"},
+      {dtBytes, [](TNxParameter* p) { p->SetAsBytes(Hex({0x41})); }, dtVarBytes, u"A"},
+      {dtString, [](TNxParameter* p) { p->SetAsString(u"x"); }, dtMemo, u"x"},
+      {dtList, [](TNxParameter*) {}, dtString, u""},
+  };
+  for (const auto& c : cases) {
+    auto src = Node(c.from, c.set);
+    src->SetName(u"Src");
+    src->NewFromDataType(dtString, u"M");
+    auto dst = Node(c.to);
+    if (c.to != dtVarBytes && c.to != dtInt64 && c.to != dtFloat) dst->SetAsString(u"1");
+    if (c.expected == u"!") {
+      EXPECT_THROW(dst->Assign(src.get()), NxError) << StringToUtf8(DataTypeNames[c.from]) << "->" << StringToUtf8(DataTypeNames[c.to]);
+      continue;
+    }
+    dst->Assign(src.get());
+    EXPECT_EQ(dst->DataType(), c.to);
+    EXPECT_EQ(dst->Name(), u"Src");
+    EXPECT_EQ(dst->Count(), 1);
+    if (c.to == dtFloat)
+      EXPECT_EQ(dst->GetAsNormalizedString(), c.expected);
+    else
+      EXPECT_EQ(dst->GetAsString(), c.expected) << StringToUtf8(DataTypeNames[c.from]) << "->" << StringToUtf8(DataTypeNames[c.to]);
+  }
+  auto dst = Node(dtString);
+  dst->SetAsString(u"keep");
+  dst->Assign(nullptr);
+  EXPECT_EQ(dst->GetAsString(), u"");
+}
+
+TEST(ParameterCopy, ChangeValuesAndDeleteByName) {
+  auto root = FourProperties();
+  auto values = NewRoot();
+  values->NewFromDataType(dtString, u"PATH")->SetAsString(u"D:\\");
+  values->NewFromDataType(dtString, u"Count")->SetAsString(u"5");
+  values->NewFromDataType(dtString, u"Unknown")->SetAsString(u"?");
+  root->ChangeValues(values.get());
+  EXPECT_EQ(root->ParamAsString(u"Path", u""), u"D:\\");
+  EXPECT_EQ(root->Params(0)->Name(), u"PATH");
+  EXPECT_EQ(root->ParamAsInteger(u"Count", 0), 300);
+  EXPECT_TRUE(root->DeleteByName(u"visual"));
+  EXPECT_FALSE(root->DeleteByName(u"visual"));
+  EXPECT_EQ(root->Count(), 3);
+}
+
+TEST(ParameterCompare, FourKindsOfSameness) {
+  auto a = FourProperties();
+  auto b = FourProperties();
+  EXPECT_TRUE(a->IsSame(b.get(), ckBasic));
+  EXPECT_TRUE(IsSameParams(a.get(), b.get()));
+  EXPECT_FALSE(IsSameParams(nullptr, b.get()));
+  b->SetName(u"Other");
+  EXPECT_TRUE(a->IsSame(b.get(), ckBasic));
+  b->ParamByName(u"Count")->SetAsInteger(301);
+  EXPECT_FALSE(a->IsSame(b.get(), ckBasic));
+  EXPECT_TRUE(a->IsSame(b.get(), ckStructure));
+  b->ParamByName(u"Count")->SetName(u"count");
+  EXPECT_FALSE(a->IsSame(b.get(), ckStructure));
+
+  auto s1 = Node(dtString, [](TNxParameter* p) { p->SetAsString(u"Čaj"); });
+  auto s2 = Node(dtString, [](TNxParameter* p) { p->SetAsString(u"čAJ"); });
+  EXPECT_FALSE(s1->IsSame(s2.get(), ckBasic));
+  EXPECT_TRUE(s1->IsSame(s2.get(), ckAnsi));
+  auto f = Node(dtFloat, [](TNxParameter* p) { p->SetAsFloat(2.5); });
+  auto t = Node(dtString, [](TNxParameter* p) { p->SetAsString(u"2.5"); });
+  EXPECT_TRUE(f->IsSame(t.get(), ckNormalized));
+  EXPECT_FALSE(f->IsSame(t.get(), ckBasic));
+  EXPECT_FALSE(f->IsSame(nullptr, ckBasic));
+
+  auto r1 = Rows({'A', 'B'});
+  auto r2 = Rows({'A', 'B'});
+  EXPECT_TRUE(static_cast<TNxParameters*>(r1->Params(0))->IsSameStructure(static_cast<TNxParameters*>(r2->Params(0)), false));
+  EXPECT_FALSE(static_cast<TNxParameters*>(r1->Params(0))->IsSameStructure(static_cast<TNxParameters*>(r2->Params(1)), true));
+}
+
+TEST(ParameterTexts, TextTotalTextSqlAndDump) {
+  auto root = NewRoot();
+  root->NewFromDataType(dtString, u"A")->SetAsString(u"x");
+  root->NewFromDataType(dtList, u"L")->NewFromDataType(dtString, u"B")->SetAsString(u"y");
+  EXPECT_EQ(root->Text(), u"A=x;L=(B=y;)");
+  EXPECT_EQ(ErrorCodeOf([&] { root->TotalText(); }), 9);
+  auto flat = NewRoot();
+  TNxParameter* a = flat->NewFromDataType(dtString, u"A");
+  a->SetAsString(u"x");
+  a->NewFromDataType(dtInteger, u"I")->SetAsInteger(2);
+  EXPECT_EQ(flat->TotalText(), u"A=x;\r\n (I=2;\r\n)");
+
+  EXPECT_EQ(Node(dtString, [](TNxParameter* p) { p->SetAsString(u"it's"); })->GetAsSQLString(), u"'it's'");
+  EXPECT_EQ(Node(dtBoolean)->GetAsSQLString(), u"'N'");
+  EXPECT_EQ(Node(dtInteger, [](TNxParameter* p) { p->SetAsInteger(-4); })->GetAsSQLString(), u"-4");
+  EXPECT_EQ(Node(dtCurrency, [](TNxParameter* p) { p->SetAsFloat(1.25); })->GetAsSQLString(), u"1.25");
+  EXPECT_EQ(Node(dtDate, [](TNxParameter* p) { p->SetAsDateTime(45000); })->GetAsSQLString(), u"45000");
+  EXPECT_EQ(Node(dtVarBytes)->GetAsSQLString(), u"");
+
+  auto dump = NewRoot();
+  dump->SetName(u"Root");
+  dump->NewFromDataType(dtInteger, u"I")->SetAsInteger(3);
+  dump->NewFromDataType(dtBoolean, u"B")->SetAsBoolean(true);
+  EXPECT_EQ(dump->ShowValues(),
+            u"Name: Root [dtLIST]  count = 2\r\n"
+            u"  0: Name: I [dtInteger]  - value: 3\r\n"
+            u"  1: Name: B [dtBoolean]  - value: True\r\n");
+}
+
+TEST(ParameterTexts, StringListHelpers) {
+  TStringList lines;
+  lines.SetText(u"a=1\r\n=2\r\nb\r\na=3");
+  auto root = NewRoot();
+  StringsToParams(&lines, root.get());
+  ASSERT_EQ(root->Count(), 2);
+  EXPECT_EQ(root->Params(0)->Name(), u"a");
+  EXPECT_EQ(root->Params(1)->GetAsString(), u"1");
+  TStringList values;
+  values.Add(u"old");
+  ParamValuesToStrings(root.get(), &values);
+  EXPECT_EQ(values.Text(), u"1\r\n1\r\n");
+  EXPECT_THROW(ParamValuesToStrings(nullptr, &values), EAssertionFailed);
+  EXPECT_THROW(StringsToParams(&lines, nullptr), EAssertionFailed);
+}
+
+TEST(ParameterHash, Lookup3AndTreeHash) {
+  EXPECT_EQ(NxHashLittle("", 0, 0), 0xdeadbeefu);
+  EXPECT_EQ(NxHashLittle("Four score and seven years ago", 30, 0), 0x17770551u);
+  EXPECT_EQ(NxHashLittle("Four score and seven years ago", 30, 1), 0xcd628161u);
+  auto a = FourProperties();
+  auto b = FourProperties();
+  uint32_t ha = 0, hb = 0;
+  a->UpdateHash(ha);
+  b->UpdateHash(hb);
+  EXPECT_EQ(ha, hb);
+  b->ParamByName(u"Limit")->SetAsFloat(12.51);
+  hb = 0;
+  b->UpdateHash(hb);
+  EXPECT_NE(ha, hb);
+  // Name, kind, then the 4 value bytes of an integer node.
+  auto i = Node(dtInteger, [](TNxParameter* p) { p->SetAsInteger(1); });
+  uint32_t h = 5, expected = 5;
+  i->UpdateHash(h);
+  expected = NxHashLittle("P\0", 2, expected);
+  expected = NxHashLittle("\0", 1, expected);
+  expected = NxHashLittle("\1\0\0\0", 4, expected);
+  EXPECT_EQ(h, expected);
+}
+
+TEST(ParameterVariants, ArraysAndTexts) {
+  EXPECT_TRUE(CFxVariant::DeleteFirstFromArray(Variant(1)).IsNull());
+  Variant one = CFxVariant::InsertIntoArray(Variant(5), Variant(u"a"));
+  EXPECT_EQ(one.ArrayLowBound(), 0);
+  EXPECT_EQ(one.ArrayHighBound(), 0);
+  Variant empty = CFxVariant::DeleteFirstFromArray(one);
+  EXPECT_TRUE(empty.IsArray());
+  EXPECT_EQ(empty.ArrayHighBound(), -1);
+  Variant three = CFxVariant::InsertIntoArray(CFxVariant::InsertIntoArray(one, Variant(2)), Variant(1));
+  EXPECT_EQ(CFxVariant::VariantToString(three), u"[1,2,a]");
+  EXPECT_EQ(CFxVariant::VariantToString(CFxVariant::DeleteFirstFromArray(three)), u"[2,a]");
+  EXPECT_EQ(CFxVariant::VariantToString(Variant(7)), u"7");
+  EXPECT_EQ(CFxVariant::VariantToString(CFxVariant::DeleteFirstFromArray(Variant::FromBytes(Hex({1, 2, 3})))), u"[2,3]");
+}
+
+TEST(ParameterVariants, StrToVarParsesByTheType) {
+  Variant v;
+  EXPECT_TRUE(CFxVariant::StrToVar(u"42", v, dtInteger));
+  EXPECT_EQ(v.VarType(), varInteger);
+  EXPECT_EQ(v.AsInteger(), 42);
+  EXPECT_FALSE(CFxVariant::StrToVar(u"4x", v, dtInteger));
+  EXPECT_TRUE(CFxVariant::StrToVar(u"true", v, dtBoolean));
+  EXPECT_TRUE(v.AsBoolean());
+  EXPECT_FALSE(CFxVariant::StrToVar(u"A", v, dtBoolean));
+  Variant s;
+  EXPECT_TRUE(CFxVariant::StrToVar(u"text", s, dtString));
+  EXPECT_EQ(s.VarType(), varString);
+  EXPECT_EQ(s.AsString(), u"text");
+  Variant f;
+  EXPECT_TRUE(CFxVariant::StrToVar(FloatToStr(1.5, ZUDFormatSettings::New()), f, dtFloat));
+  EXPECT_EQ(f.AsDouble(), 1.5);
+  Variant w(70000);
+  EXPECT_FALSE(CFxVariant::StrToVar(u"1", w, dtWord));  // the variant does not fit a word
+  Variant u(String(u"x"));
+  EXPECT_FALSE(CFxVariant::StrToVar(u"1", u, dtUnknown));  // wide strings take no text
+  Variant i64(static_cast<int64_t>(1));
+  EXPECT_TRUE(CFxVariant::StrToVar(u"-9000000000", i64, dtUnknown));
+  EXPECT_EQ(i64.AsInt64(), -9000000000LL);
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// The vendor's wrapper family: node types, kept lists and maps, insertion with the
+// namespace fix-up, attribute operations, XPath selection with free text nodes and
+// result lists, wrappers that outlive their document, the vendor registry and the
+// XML formatter.
+#include <gtest/gtest.h>
+
+#include "base/lib/Core/data/iZUDXmlFunc.h"
+#include "base/lib/Core/data/uRtlDomVendor.h"
+#include "base/lib/Core/data/uZUDXml.h"
+#include "tests/support/ExceptionMessage.h"
+#include "tests/support/Texts.h"
+
+namespace {
+
+using nx_test::Utf8;
+
+template <class E, class F>
+std::string MessageOf(F f) {
+  return StringToUtf8(nx_test::MessageOf<E>(f));
+}
+
+// A loaded document and the wrapper of its document node.
+struct TWrapped {
+  Tdv4DOMDocument doc;
+  TDOMNodeRef root;
+  explicit TWrapped(const char* AText) {
+    EXPECT_TRUE(doc.loadFromBytes(Utf8(AText)));
+    root = doc.Wrap(doc.NativeDocument());
+  }
+  TDOMNodeRef Select(const char16_t* APath) { return Supports<IDOMNodeSelect>(root)->selectNode(APath); }
+  template <class I>
+  TIntfPtr<I> As(const char16_t* APath) {
+    return Supports<I>(Select(APath));
+  }
+};
+
+TEST(Dv4Wrappers, NodeTypesAndKeptObjects) {
+  TWrapped w("<!DOCTYPE r SYSTEM 'r.dtd'><r xmlns:p='urn:p' a='1'>t<![CDATA[c]]><!--k--><?pi d?></r>");
+  const struct {
+    const char16_t* path;
+    uint16_t type;
+  } cases[] = {{u"/r", ELEMENT_NODE},          {u"/r/@a", ATTRIBUTE_NODE},
+               {u"/r/text()[1]", TEXT_NODE},   {u"/r/node()[2]", CDATA_SECTION_NODE},
+               {u"/r/comment()", COMMENT_NODE}, {u"/r/processing-instruction()", PROCESSING_INSTRUCTION_NODE},
+               {u"/r/namespace::p", 0}};
+  for (const auto& c : cases) {
+    if (!c.type) continue;
+    TDOMNodeRef n = w.Select(c.path);
+    ASSERT_TRUE(n) << StringToUtf8(c.path);
+    EXPECT_EQ(n->nodeType(), c.type) << StringToUtf8(c.path);
+  }
+  EXPECT_EQ(w.root->nodeType(), DOCUMENT_NODE);
+  TDOMNodeRef doctype = w.root->firstChild();
+  ASSERT_EQ(doctype->nodeType(), DOCUMENT_TYPE_NODE);
+  auto dt = Supports<IDOMDocumentType>(doctype);
+  EXPECT_EQ(dt->systemId(), u"r.dtd");
+  EXPECT_EQ(dt->entities()->length(), 0);
+  EXPECT_EQ(dt->notations()->length(), 0);
+  EXPECT_EQ(dt->childNodes()->length(), 0);
+  EXPECT_FALSE(dt->hasChildNodes());
+
+  // The namespace node: type 2, name "xmlns:" + prefix, local name the prefix.
+  TDOMNodeRef ns = w.Select(u"/r/namespace::*[name() = 'p']");
+  ASSERT_TRUE(ns);
+  EXPECT_EQ(ns->nodeType(), ATTRIBUTE_NODE);
+  EXPECT_EQ(ns->nodeName(), u"xmlns:p");
+  EXPECT_EQ(ns->localName(), u"p");
+  EXPECT_EQ(ns->nodeValue(), u"urn:p");
+
+  TDOMNodeRef r = w.Select(u"/r");
+  EXPECT_EQ(r->attributes().get(), r->attributes().get());
+  EXPECT_FALSE(w.Select(u"/r/text()[1]")->attributes());
+  TDOMNodeRef owner = r->ownerDocument();
+  EXPECT_EQ(owner.get(), r->ownerDocument().get());
+  EXPECT_EQ(NativeNodeOf(owner), w.doc.NativeDocument());
+  EXPECT_EQ(r->childNodes().get(), r->childNodes().get());
+  EXPECT_EQ(r->childNodes()->length(), 4);
+
+  EXPECT_TRUE(Supports<IDOMNodeEx>(r)->isSupported(u"XML", u""));
+  EXPECT_FALSE(Supports<IDOMNodeEx>(r)->isSupported(u"XML", u"3.0"));
+  EXPECT_FALSE(Supports<IDOMNodeEx>(r)->isSupported(u"Core", u"2.0"));
+}
+
+TEST(Dv4Wrappers, TreeChangesAndTheNamespaceFixUp) {
+  TWrapped w("<r><a/><b/></r>");
+  TDOMNodeRef r = w.Select(u"/r");
+  TDOMNodeRef a = w.Select(u"/r/a");
+  TDOMNodeRef appended = r->appendChild(a);
+  EXPECT_EQ(appended.get(), a.get());  // the argument itself
+  TDOMNodeRef removed = r->removeChild(a);
+  EXPECT_NE(removed.get(), a.get());
+  EXPECT_EQ(NativeNodeOf(removed), NativeNodeOf(a));
+  EXPECT_EQ(MessageOf<DOMException>([&] { r->insertBefore(a, nullptr); }), "NativeNode cannot be null");
+
+  // An unprefixed element in a namespace under a parent without one declares it.
+  auto* e = TDomElement::CreateNS(w.doc.NativeDocument(), u"urn:a", u"x");
+  TDOMNodeRef x = r->appendChild(w.doc.Wrap(e));
+  EXPECT_EQ(e->GetAttributeNSLiteralValue(XMLNS_NAMESPACE_URI, u"xmlns"), u"urn:a");
+  auto* inner = TDomElement::CreateNS(w.doc.NativeDocument(), u"urn:a", u"y");
+  x->appendChild(w.doc.Wrap(inner));
+  EXPECT_FALSE(inner->HasAttributes());
+  auto* prefixed = TDomElement::CreateNS(w.doc.NativeDocument(), u"urn:p", u"p:z");
+  r->appendChild(w.doc.Wrap(prefixed));
+  EXPECT_EQ(prefixed->GetAttributeNSLiteralValue(XMLNS_NAMESPACE_URI, u"p"), u"urn:p");
+
+  // Writing the text leaves one text child.
+  TDOMNodeRef b = w.Select(u"/r/b");
+  Supports<IDOMElement>(b)->setAttribute(u"k", u"v");
+  b->appendChild(w.doc.Wrap(TDomComment::Create(w.doc.NativeDocument())));
+  Supports<IDOMNodeEx>(b)->setText(u"new");
+  EXPECT_EQ(b->childNodes()->length(), 1);
+  EXPECT_EQ(Supports<IDOMNodeEx>(b)->text(), u"new");
+  EXPECT_EQ(Supports<IDOMNodeEx>(b)->xml(), u"<b k=\"v\">new</b>\r\n");
+  EXPECT_EQ(MessageOf<DOMException>([&] {
+              String out;
+              Supports<IDOMNodeEx>(b)->transformNode(b, out);
+            }),
+            "Property or Method \"transformNode\" is not supported by DOM Vendor \"NxDOM XML v4\"");
+}
+
+TEST(Dv4Wrappers, AttributeOperations) {
+  TWrapped w("<r xmlns:a='urn:x' a:x='1' plain='2'/>");
+  auto r = w.As<IDOMElement>(u"/r");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->getAttribute(u"plain"), u"2");
+  EXPECT_EQ(r->attributes()->getNamedItem(u"x"), nullptr);  // not the prefixed one
+  EXPECT_TRUE(r->attributes()->getNamedItem(u"plain"));
+  EXPECT_TRUE(r->hasAttribute(u"a:x"));
+  EXPECT_FALSE(r->hasAttribute(u"q:x"));
+
+  // A declaration that exists with the same value changes nothing; another value
+  // replaces it; a new prefix for an existing attribute keeps the old prefix.
+  r->setAttributeNS(XMLNS_NAMESPACE_URI, u"xmlns:a", u"urn:x");
+  EXPECT_EQ(r->getAttributeNS(XMLNS_NAMESPACE_URI, u"a"), u"urn:x");
+  r->setAttributeNS(u"urn:x", u"b:x", u"3");
+  EXPECT_EQ(r->getAttributeNodeNS(u"urn:x", u"x")->prefix(), u"a");
+  EXPECT_EQ(r->getAttributeNS(u"urn:x", u"x"), u"3");
+  EXPECT_EQ(MessageOf<ENamespace_Err>([&] { r->setAttributeNS(XMLNS_NAMESPACE_URI, u"xmlns", u"urn:d"); }),
+            "Namespace error.");
+  EXPECT_EQ(r->getAttributeNS(XMLNS_NAMESPACE_URI, u"xmlns"), u"urn:d");  // set before the fix-up failed
+  auto attr = r->getAttributeNode(u"plain");
+  EXPECT_EQ(attr->value(), u"2");
+  EXPECT_TRUE(attr->specified());
+  EXPECT_EQ(NativeNodeOf(attr->ownerElement()), NativeNodeOf(r));
+}
+
+TEST(Dv4Wrappers, SelectionResults) {
+  TWrapped w("<r><i>1</i><i>2</i><i>3</i></r>");
+  TDOMNodeRef count = w.Select(u"count(/r/i)");
+  ASSERT_TRUE(count);
+  EXPECT_EQ(count->nodeType(), TEXT_NODE);
+  EXPECT_EQ(count->nodeValue(), u"3");
+  EXPECT_EQ(count->ownerDocument(), nullptr);
+
+  EXPECT_FALSE(w.Select(u"/r/nosuch"));
+  auto select = Supports<IDOMNodeSelect>(w.root);
+  EXPECT_EQ(select->selectNodes(u"/r/nosuch")->length(), 0);
+  auto strings = select->selectNodes(u"string(/r/i[2])");
+  ASSERT_EQ(strings->length(), 1);
+  EXPECT_EQ(strings->item(0)->nodeValue(), u"2");
+  EXPECT_EQ(strings->item(5)->nodeValue(), u"2");
+  EXPECT_NE(strings->item(0).get(), strings->item(0).get());
+
+  auto all = select->selectNodes(u"/");
+  ASSERT_EQ(all->length(), 1);
+  EXPECT_EQ(NativeNodeOf(all->item(0)), w.doc.NativeDocument());
+
+  EXPECT_FALSE(w.Select(u"/r/i["));  // malformed: nothing, no exception
+
+  // A selected node stays usable while later selections reuse the expression.
+  TDOMNodeRef second = w.Select(u"/r/i[2]");
+  auto items = select->selectNodes(u"/r/i");
+  EXPECT_FALSE(w.Select(u"/r/i[9]"));
+  EXPECT_EQ(Supports<IDOMNodeEx>(second)->text(), u"2");
+  EXPECT_EQ(items->length(), 3);
+  EXPECT_EQ(Supports<IDOMNodeEx>(items->item(2))->text(), u"3");
+}
+
+TEST(Dv4Wrappers, SelectingOnAnEmptyDocumentAndTheLookupHook) {
+  Tdv4DOMDocument empty;
+  auto select = Supports<IDOMNodeSelect>(empty.Wrap(empty.NativeDocument()));
+  EXPECT_EQ(select->selectNodes(u"//*")->length(), 0);
+  EXPECT_EQ(select->selectNode(u"count(//*)")->nodeValue(), u"0");
+
+  TWrapped w("<r><x xmlns='urn:u'/></r>");
+  EXPECT_FALSE(w.Select(u"//p:x"));
+  bool sawContext = false;
+  SetDv4LookupNamespaceHook([&](const TDOMNodeRef& AContext, const String& APrefix, String& AUri) {
+    sawContext = AContext && NativeNodeOf(AContext) == w.doc.NativeDocument();
+    if (APrefix == u"p") AUri = u"urn:u";
+  });
+  TDOMNodeRef x = w.Select(u"//p:x");
+  SetDv4LookupNamespaceHook(nullptr);
+  EXPECT_TRUE(x);
+  EXPECT_TRUE(sawContext);
+  EXPECT_EQ(FindWrapper(w.doc.NativeDocument()), nullptr);  // registered only while selecting
+}
+
+TEST(Dv4Wrappers, WrappersOutliveTheirDocument) {
+  TDOMNodeRef kept;
+  {
+    Tdv4DOMDocument d;
+    ASSERT_TRUE(d.loadxml(u"<r><child>text</child></r>"));
+    kept = d.Wrap(d.DocumentElement()->FirstChild());
+  }
+  EXPECT_EQ(kept->nodeName(), u"child");
+  EXPECT_EQ(Supports<IDOMNodeEx>(kept)->text(), u"text");
+  EXPECT_EQ(kept->parentNode()->nodeName(), u"r");
+}
+
+TEST(Dv4Wrappers, VendorRegistryAndImplementation) {
+  TDOMVendor* v = GetDOMVendor(u"NxDOM XML v4");
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(MessageOf<EDOMVendorError>([] { GetDOMVendor(u"MSXML"); }), "No matching DOM Vendor: \"MSXML\"");
+  TIntfPtr<IDOMImplementation> i1 = v->DOMImplementation(), i2 = v->DOMImplementation();
+  EXPECT_NE(i1.get(), i2.get());
+  EXPECT_FALSE(i1->hasFeature(u"XML", u"1.0"));
+  auto dt = i1->createDocumentType(u"r", u"pub", u"sys");
+  EXPECT_EQ(dt->nodeType(), DOCUMENT_TYPE_NODE);
+  TDOMNodeRef doc = i1->createDocument(u"urn:r", u"p:r", dt);
+  EXPECT_EQ(doc->nodeType(), DOCUMENT_NODE);
+  EXPECT_EQ(Supports<IDOMDocumentType>(doc->firstChild())->systemId(), u"sys");
+  EXPECT_EQ(doc->lastChild()->namespaceURI(), u"urn:r");
+
+  TIntfPtr<INRLXMLDocument> x = ZUDXmlFunc::NewXmlDocument(u"1.0");
+  EXPECT_EQ(dynamic_cast<TNRLXmlDocument*>(x.get())->DOMVendor(), v);
+}
+
+TEST(Dv4Wrappers, FormatXMLDataIndents) {
+  EXPECT_EQ(ZUDCustomXmlFunc::FormatXMLData(u"<a><b>x</b><c k='1'/><d><e/></d></a>"),
+            u"<a>\r\n  <b>x</b>\r\n  <c k=\"1\"/>\r\n  <d>\r\n    <e/>\r\n  </d>\r\n</a>\r\n");
+  EXPECT_EQ(ZUDCustomXmlFunc::FormatXMLData(u"<?xml version=\"1.0\"?><a>  <b/>\n</a>"),
+            u"<?xml version=\"1.0\"?>\r\n<a>\r\n  <b/>\r\n</a>\r\n");
+  EXPECT_THROW(ZUDCustomXmlFunc::FormatXMLData(u"<a>"), EDOMParseError);
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+#include "base/lib/Core/data/uValue.h"
+
+#include "nx/zud/iZUDGuid.h"
+#include "tests/support/ExceptionMessage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<Integer> Ints(const INxValueListPtr& AList) {
+  std::vector<Integer> r;
+  for (Integer i = 0; i < AList->GetCount(); ++i) r.push_back(AList->GetItem(i)->GetAsInteger());
+  return r;
+}
+
+class TCountingListener : public TInterfaced<TInterfacedObject, INxValueEventListener> {
+ public:
+  void Receive(const TIntfPtr<INxValueEvent>& AEvent) override {
+    ++Count;
+    LastCode = AEvent->GetCode();
+  }
+  int Count = 0;
+  Integer LastCode = 0;
+};
+
+TEST(Values, Conversions) {
+  auto i = NewValue(valInteger);
+  i->SetAsString(u"12abc");
+  EXPECT_EQ(i->GetAsInteger(), 0);
+  i->SetAsFloat(-2.7);
+  EXPECT_EQ(i->GetAsInteger(), -2);
+  i->SetAsFloat(1e300);
+  EXPECT_EQ(i->GetAsInteger(), 0);
+  auto f = NewFloatValue(0.0000004);
+  EXPECT_FALSE(f->GetAsBoolean());
+  EXPECT_FALSE(f->HasDefaultValue());
+  EXPECT_EQ(NewFloatValue(2.5)->GetAsString(), u"2.5");
+  auto b = NewValue(valBoolean);
+  b->SetAsString(u"TRUE");
+  EXPECT_TRUE(b->GetAsBoolean());
+  b->SetAsString(u"1");
+  EXPECT_FALSE(b->GetAsBoolean());
+  auto s = NewStringValue(u"5");
+  EXPECT_EQ(s->GetAsFloat(), 5.0);
+  EXPECT_FALSE(s->GetAsBoolean());
+  const TGUID guid = ZUDGuid::CreateNew();
+  auto g = NewGUIDValue(guid);
+  EXPECT_EQ(g->GetAsString().size(), 26u);
+  auto g2 = NewValue(valGUID);
+  g2->SetAsString(g->GetAsString());
+  EXPECT_EQ(g2->GetAsGUID(), guid);
+  g2->SetAsString(ZUDGuid::ToString(guid));
+  EXPECT_EQ(g2->GetAsGUID(), guid);
+  auto l = NewValue(valList);
+  EXPECT_EQ(l->GetAsInteger(), 0);
+  l->SetAsString(u"x");
+  ASSERT_EQ(l->GetAsList()->GetCount(), 1);
+  EXPECT_EQ(l->GetAsList()->GetItem(0)->GetDataType(), valString);
+  EXPECT_EQ(NewValue(valTextData)->Clone()->GetDataType(), valTextData);
+}
+
+TEST(Values, ComparisonAndStreams) {
+  auto a = NewValue(valBinaryData);
+  a->SetAsBinary({1, 2});
+  auto c = NewValue(valBinaryData);
+  c->SetAsBinary({1, 3});
+  EXPECT_EQ(a->CompareWith(c), 1);
+  EXPECT_EQ(c->CompareWith(a), 1);
+  EXPECT_EQ(a->CompareWith(a->Clone()), 0);
+  EXPECT_EQ(NewFloatValue(1.0000001)->CompareWith(NewFloatValue(1.0)), 0);
+  EXPECT_THROW(NewIntegerValue(1)->CompareWith(nullptr), EAssertionFailed);
+
+  auto s = NewStringValue(u"abc");
+  TBytesStream stream;
+  s->SaveToStream(&stream);
+  EXPECT_EQ(stream.Size(), 6);
+  stream.SetPosition(0);
+  auto back = NewValue(valString);
+  back->LoadFromStream(&stream);
+  EXPECT_EQ(back->GetAsString(), u"abc");
+  TBytesStream shortStream(TBytes{1, 2});
+  EXPECT_THROW(NewValue(valInteger)->LoadFromStream(&shortStream), EReadError);
+  TBytesStream guidStream;
+  const TGUID guid = ZUDGuid::CreateNew();
+  NewGUIDValue(guid)->SaveToStream(&guidStream);
+  EXPECT_EQ(guidStream.Size(), 16);
+}
+
+TEST(Values, ListenersAreWeakAndCounted) {
+  TIntfPtr<TCountingListener> listener(NxCreate<TCountingListener>());
+  auto v = NewIntegerValue(1);
+  v->AddListener(listener);
+  v->AddListener(listener);
+  v->SetAsInteger(2);
+  EXPECT_EQ(listener->Count, 2);
+  EXPECT_EQ(listener->LastCode, 1);
+  v->ResetToDefaultValue();
+  EXPECT_EQ(listener->Count, 2);
+  v->RemoveListener(listener.get());
+  v->SetAsInteger(3);
+  EXPECT_EQ(listener->Count, 2);
+  // The entry holds no reference of its own.
+  EXPECT_EQ(listener->RefCount(), 1);
+}
+
+TEST(Values, WeakReferenceAnswersAsItsObject) {
+  auto list = NewValueList();
+  auto ref = NewWeakRef(TIntfPtr<IInterface>(list.get()));
+  EXPECT_TRUE(Supports<INxValueList>(ref));
+  list = nullptr;
+  EXPECT_FALSE(ref->GetObj());
+  EXPECT_FALSE(Supports<INxValueList>(ref));
+}
+
+TEST(ValueLists, SortedDuplicatesAndOrder) {
+  auto list = NewValueList();
+  list->SetSorted(true);
+  list->Add(3);
+  list->Add(1);
+  list->Add(3);
+  EXPECT_EQ(Ints(list), (std::vector<Integer>{1, 3}));
+  list->SetDuplicates(dupError);
+  EXPECT_TRUE(nx_test::RaisesWith<Exception>([&] { list->Add(3); }, "Duplicitná hodnota \"3\" v zozname"));
+  EXPECT_EQ(list->GetCount(), 2);
+  EXPECT_THROW(list->Insert(5, 0), EAssertionFailed);
+  EXPECT_THROW(list->Exchange(0, 1), EAssertionFailed);
+
+  auto ordered = NewValueList();
+  ordered->SetSorted(true);
+  ordered->Add(1);
+  ordered->Add(5);
+  ordered->Add(9);
+  ordered->GetItem(0)->SetAsInteger(7);  // the list hears of it and moves the value
+  EXPECT_EQ(Ints(ordered), (std::vector<Integer>{5, 7, 9}));
+  bool found = true;
+  auto probe = NewIntegerValue(4);
+  ordered->GetItem(1)->SetAsInteger(1);
+  EXPECT_EQ(Ints(ordered), (std::vector<Integer>{1, 5, 9}));
+  EXPECT_EQ(ordered->BinarySearch(probe, found), 1);
+  EXPECT_FALSE(found);
+  ordered->SetDuplicates(dupAccept);
+  ordered->Add(5);
+  EXPECT_EQ(ordered->BinarySearch(NewIntegerValue(5), found), 1);
+  EXPECT_TRUE(found);
+
+  auto plain = NewValueList();
+  plain->Add(u"a");
+  plain->Add(u"b");
+  EXPECT_EQ(plain->IndexOf(NewStringValue(u"b")), 1);
+  EXPECT_EQ(NewValueList()->AsString(u", "), u"");
+  auto nums = NewValueList();
+  nums->Add(1);
+  nums->Add(2);
+  EXPECT_EQ(nums->AsString(u", "), u"1, 2");
+}
+
+TEST(ValueLists, ListDiesBeforeItsValues) {
+  INxValuePtr survivor;
+  {
+    auto list = NewValueList();
+    list->SetSorted(true);
+    list->Add(1);
+    list->Add(2);
+    survivor = list->GetItem(0);
+  }
+  // The list is gone; changing the value must not reach it (AddressSanitizer watches).
+  survivor->SetAsInteger(10);
+  EXPECT_EQ(survivor->GetAsInteger(), 10);
+
+  // A removed value no longer moves within the list.
+  auto list = NewValueList();
+  list->SetSorted(true);
+  list->Add(1);
+  list->Add(5);
+  auto removed = list->Remove(0);
+  removed->SetAsInteger(9);
+  EXPECT_EQ(Ints(list), (std::vector<Integer>{5}));
+}
+
+TEST(ValueLists, StringsXmlAndTreeForms) {
+  TStringList lines;
+  lines.Add(u"a");
+  lines.Add(u"b");
+  lines.Add(u"c");
+  auto list = NewValueList();
+  list->LoadFromStrings(&lines);
+  EXPECT_EQ(list->GetCount(), 3);
+  EXPECT_EQ(list->GetItem(2)->GetDataType(), valString);
+  TStringList target;
+  target.Add(u"x");
+  list->SaveToStrings(&target);
+  EXPECT_EQ(target.Count(), 4);
+
+  auto mixed = NewValueList();
+  mixed->Add(5);
+  mixed->Add(u"text");
+  auto guids = NewValueList();
+  const TGUID g1 = ZUDGuid::CreateNew(), g2 = ZUDGuid::CreateNew();
+  guids->Add(g1);
+  guids->Add(g2);
+  mixed->Add(guids);
+
+  TNxXMLTree xml;
+  xml.NewRootElement(u"Values");
+  mixed->SaveToXML(&xml);
+  TBytesStream bytes;
+  xml.SaveToStream(&bytes, u"UTF-8");
+  bytes.SetPosition(0);
+  TNxXMLTree reread;
+  reread.LoadFromStream(&bytes);
+  auto fromXml = NewValueList();
+  fromXml->LoadFromXML(&reread);
+  ASSERT_EQ(fromXml->GetCount(), 3);
+  EXPECT_EQ(fromXml->GetItem(0)->GetDataType(), valInteger);
+  EXPECT_EQ(fromXml->GetItem(0)->GetAsInteger(), 5);
+  EXPECT_EQ(fromXml->GetItem(1)->GetAsString(), u"text");
+  auto nested = fromXml->GetItem(2)->GetAsList();
+  ASSERT_EQ(nested->GetCount(), 2);
+  EXPECT_EQ(nested->GetItem(1)->GetAsGUID(), g2);
+
+  auto tree = NewBinaryDataTree();
+  auto bin = NewValue(valBinaryData);
+  bin->SetAsBinary({0, 1, 2});
+  mixed->Add(bin);
+  mixed->SaveToTree(tree);
+  auto fromTree = NewValueList();
+  fromTree->LoadFromTree(tree);
+  ASSERT_EQ(fromTree->GetCount(), 4);
+  EXPECT_EQ(fromTree->GetItem(2)->GetAsList()->GetItem(0)->GetAsGUID(), g1);
+  EXPECT_EQ(fromTree->GetItem(3)->GetAsBinary(), (TBytes{0, 1, 2}));
+  auto untyped = NewBinaryDataTree();
+  untyped->AddChild(u"Value");
+  EXPECT_THROW(NewValueList()->LoadFromTree(untyped), EAssertionFailed);
+}
+
+TEST(ValueLists, DeepNestingFromOutsideIsRefused) {
+  std::string doc = "<r>";
+  for (int i = 0; i < 1000; ++i) doc += "<Item type=\"List\">";
+  for (int i = 0; i < 1000; ++i) doc += "</Item>";
+  doc += "</r>";
+  TNxXMLTree xml;
+  TBytesStream stream(TBytes(doc.begin(), doc.end()));
+  xml.LoadFromStream(&stream);
+  EXPECT_THROW(NewValueList()->LoadFromXML(&xml), EInvalidOperation);
+}
+
+TEST(ValueLists, CloneAndAssign) {
+  auto list = NewValueList();
+  list->Add(3);
+  list->Add(1);
+  auto clone = list->Clone();
+  clone->GetItem(0)->SetAsInteger(30);
+  EXPECT_EQ(list->GetItem(0)->GetAsInteger(), 3);
+  auto sorted = NewValueList();
+  sorted->SetSorted(true);
+  sorted->Assign(list);
+  EXPECT_EQ(Ints(sorted), (std::vector<Integer>{1, 3}));
+  EXPECT_EQ(ValueTypeToStr(valBinaryData), u"BinaryData");
+  EXPECT_EQ(StrToValueType(u"textdata"), valTextData);
+  EXPECT_THROW(StrToValueType(u"Nothing"), EAssertionFailed);
+}
+
+}  // namespace

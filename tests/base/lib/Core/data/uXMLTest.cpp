@@ -1,0 +1,551 @@
+#include "base/lib/Core/data/uXML.h"
+#include "tests/support/ExceptionMessage.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "base/lib/Core/data/uRtlDomVendor.h"
+#include "platform/Collation.h"
+#include "platform/DateUtils.h"
+#include "platform/Files.h"
+#include "platform/SysUtils.h"
+#include "tests/support/Texts.h"
+
+namespace {
+
+using nx_test::Utf8;
+
+const std::string cOrder =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+    "<Order>\r\n"
+    "  <!--c1-->\r\n"
+    "  <Head>\r\n"
+    "    <Number>42</Number>\r\n"
+    "    <Bad>x</Bad>\r\n"
+    "    <Amount>12.50</Amount>\r\n"
+    "    <Comma>3,25</Comma>\r\n"
+    "    <Date>20240515</Date>\r\n"
+    "    <BadDate>2024-05-15</BadDate>\r\n"
+    "    <NoDate>20241332</NoDate>\r\n"
+    "    <Flag>a</Flag>\r\n"
+    "    <Flag2>true</Flag2>\r\n"
+    "    <Empty></Empty>\r\n"
+    "    <Mixed>x<B>y</B>z<![CDATA[w]]></Mixed>\r\n"
+    "    <Name>Ko\xc5\xa1ice &amp; spol.</Name>\r\n"
+    "  </Head>\r\n"
+    "  <Rows><A/><Row id=\"1\"><Row id=\"n\"/></Row><B/><Row id=\"2\"/></Rows>\r\n"
+    "  <Leaf/>\r\n"
+    "</Order>\r\n";
+
+TIntfPtr<INxXMLDOMDocument> LoadOrder(bool skipWhiteSpace = true) {
+  TIntfPtr<INxXMLDOMDocument> d = NewXMLDOMDocument();
+  EXPECT_TRUE(d->LoadFromBytes(Utf8(cOrder), skipWhiteSpace));
+  return d;
+}
+
+using nx_test::RaisesWithPart;
+
+}  // namespace
+
+// Floats read as the conversion with "." as decimal separator reads them (the
+// locale's separator second), whatever the form of the text.
+TEST(NxXMLDOMDocument, FloatsReadAsTheDotConversion) {
+  const char16_t* texts[] = {u"12.34", u"-0.5", u"-0", u"007", u"1.", u".5", u"1e3", u"-", u"1.2.3", u" 2.5 ",
+                             u"0.1000000000000000055511151231257827", u"123456789012345678901234567890.5",
+                             u"1000000000000000000000000000000000000000000", u"--1", u"1-", u"+1", u"3,25"};
+  for (const char16_t* text : texts) {
+    TIntfPtr<INxXMLDOMDocument> d = NewXMLDOMDocument();
+    d->CreateEmpty(u"R", u"");
+    d->AddChildElementWithText(u"V", text);
+    TFormatSettings dot = FormatSettings();
+    dot.DecimalSeparator = u'.';
+    double expected = 0;
+    if (!TryStrToFloat(text, expected, dot) && !TryStrToFloat(text, expected, FormatSettings())) expected = 0;
+    const double got = d->ReadAsFloat(u"V", 9);
+    EXPECT_EQ(std::signbit(got), std::signbit(expected)) << StringToUtf8(text);
+    EXPECT_EQ(got, expected) << StringToUtf8(text);
+  }
+}
+
+TEST(NxXMLDOMDocument, TypedReadsWithDefaults) {
+  TIntfPtr<INxXMLDOMDocument> d = LoadOrder();
+  ASSERT_TRUE(d->OpenElement(u"head"));  // names match without regard to case
+  TDateTime may15;
+  ASSERT_TRUE(TryEncodeDate(2024, 5, 15, may15));
+  struct Case {
+    const char* what;
+    std::function<bool()> check;
+  } cases[] = {
+      {"integer", [&] { return d->ReadAsInteger(u"Number", 7) == 42; }},
+      {"integer missing gives default", [&] { return d->ReadAsInteger(u"N", 7) == 7; }},
+      {"integer unreadable gives 0", [&] { return d->ReadAsInteger(u"Bad", 7) == 0; }},
+      {"float with dot", [&] { return d->ReadAsFloat(u"Amount", 1.5) == 12.5; }},
+      {"float missing gives default", [&] { return d->ReadAsFloat(u"Nope", 1.5) == 1.5; }},
+      {"float unreadable gives 0", [&] { return d->ReadAsFloat(u"Bad", 1.5) == 0; }},
+      {"date yyyymmdd", [&] { return d->ReadAsDateTime(u"Date", 1) == may15; }},
+      {"date with hyphens is the null date", [&] { return d->ReadAsDateTime(u"BadDate", 1) == 0; }},
+      {"impossible date is the null date", [&] { return d->ReadAsDateTime(u"NoDate", 1) == 0; }},
+      {"date missing gives default", [&] { return d->ReadAsDateTime(u"Nope", 5) == 5; }},
+      {"boolean a", [&] { return d->ReadAsBoolean(u"Flag", false); }},
+      {"boolean true is false", [&] { return !d->ReadAsBoolean(u"Flag2", true); }},
+      {"boolean missing gives default", [&] { return d->ReadAsBoolean(u"Nope", true); }},
+      {"string", [&] { return d->ReadAsString(u"Name", u"-") == u"Košice & spol."; }},
+      {"empty element gives empty, not default", [&] { return d->ReadAsString(u"Empty", u"-").empty(); }},
+      {"string missing gives default", [&] { return d->ReadAsString(u"Nope", u"-") == u"-"; }},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(c.check()) << c.what;
+  // Element text joins the direct text and CDATA children only.
+  ASSERT_TRUE(d->OpenElement(u"Mixed"));
+  EXPECT_EQ(d->GetElementText(), u"xzw");
+  EXPECT_EQ(d->GetElementType(), xeSubElement);
+}
+
+TEST(NxXMLDOMDocument, CursorMoves) {
+  TIntfPtr<INxXMLDOMDocument> d = LoadOrder();
+  EXPECT_EQ(d->GetElementType(), xeRootElement);
+  EXPECT_EQ(d->GetElementCount(), 4);  // comment, Head, Rows, Leaf
+  EXPECT_EQ(d->GetElement(0), u"#comment");
+  EXPECT_EQ(d->GetComment(), u"c1");
+  EXPECT_FALSE(d->OpenParent());
+  // An index equal to the count fails and leaves the cursor.
+  EXPECT_FALSE(d->OpenElement(4));
+  EXPECT_EQ(d->GetElementName(), u"Order");
+  // The first child of a childless element: back to the root.
+  ASSERT_TRUE(d->OpenElement(u"Leaf"));
+  d->OpenFirstChild();
+  EXPECT_EQ(d->GetElementName(), u"Order");
+  d->OpenLastChild();
+  EXPECT_EQ(d->GetElementName(), u"Leaf");
+  EXPECT_TRUE(d->PreviousElement());
+  EXPECT_EQ(d->GetElementName(), u"Rows");
+  EXPECT_EQ(d->GetPath(), u"\\Order[1]\\Rows[1]");
+  struct Find {
+    bool recursive;
+    Integer position;
+    bool found;
+    const char16_t* name;
+    const char16_t* id;
+  } finds[] = {
+      {false, 2, true, u"Row", u"2"},  // the second Row among A, Row, B, Row
+      {false, 0, true, u"A", u""},     // position 0 stops at the first child
+      {true, 2, true, u"Row", u"n"},   // pre-order: the nested Row comes before the later one
+      {true, 3, true, u"Row", u"2"},
+      {true, 4, false, u"Rows", u""},
+      {false, -1, false, u"Rows", u""},
+  };
+  for (const Find& f : finds) {
+    d->OpenRoot();
+    ASSERT_TRUE(d->OpenElement(u"Rows"));
+    EXPECT_EQ(d->FindElement(u"row", f.recursive, f.position), f.found) << f.position;
+    EXPECT_EQ(d->GetElementName(), f.name) << f.position;
+    EXPECT_EQ(d->GetAttributeValue(u"id"), f.id) << f.position;
+  }
+  d->OpenRoot();
+  d->OpenElement(u"Rows");
+  d->OpenElement(1);
+  EXPECT_EQ(d->GetAttributeCount(), 1);
+  EXPECT_EQ(d->GetAttribute(0), u"id");
+  EXPECT_EQ(d->GetAttribute(1), u"");
+  EXPECT_TRUE(d->NextElement());
+  EXPECT_EQ(d->GetElementName(), u"B");
+  EXPECT_TRUE(d->OpenParent());
+  EXPECT_EQ(d->GetElementName(), u"Rows");
+}
+
+TEST(NxXMLDOMDocument, WhiteSpaceSkippingOnLoad) {
+  EXPECT_EQ(LoadOrder(true)->GetElementCount(), 4);
+  TIntfPtr<INxXMLDOMDocument> d = LoadOrder(false);
+  EXPECT_EQ(d->GetElementCount(), 9);  // the indentation counts too
+  EXPECT_EQ(d->GetElement(0), u"\n  ");  // line ends are normalised
+  d->OpenElement(0);
+  EXPECT_EQ(d->GetElementType(), xeText);
+}
+
+TEST(NxXMLDOMDocument, PathsAndClones) {
+  TIntfPtr<INxXMLDOMDocument> d = LoadOrder();
+  TIntfPtr<INxXMLDOMDocument> r = CFxXML::GetXMLFromPath(d, u"/Rows//Row");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->GetAttributeValue(u"id"), u"1");
+  EXPECT_EQ(d->GetElementName(), u"Order");  // the source's cursor never moves
+  EXPECT_FALSE(CFxXML::GetXMLFromPath(d, u""));
+  EXPECT_FALSE(CFxXML::GetXMLFromPath(d, u"/Rows/Nope"));
+  EXPECT_EQ(CFxXML::GetStringFromPath(d, u"Head/Number", u"-", false, false, u""), u"42");
+  EXPECT_EQ(CFxXML::GetStringFromPath(d, u"Head/Empty", u"-", true, false, u""), u"-");
+  EXPECT_EQ(CFxXML::GetStringFromPath(d, u"Rows/Row", u"-", false, true, u"id"), u"1");
+  // Two clones share one tree.
+  TIntfPtr<INxXMLDOMDocument> c = d->Clone();
+  c->CreateChildElement(u"New");
+  EXPECT_EQ(d->GetElementCount(), 5);
+  EXPECT_EQ(c->GetElementName(), u"New");
+  EXPECT_EQ(d->GetElementName(), u"Order");
+  EXPECT_EQ(CFxXML::EscapeDelimiters(u"a&b<c>\"'"), u"a&amp;b&lt;c&gt;&quot;&apos;");
+  EXPECT_EQ(CFxXML::EscapeDelimiters(u"&amp;"), u"&amp;amp;");
+}
+
+TEST(NxXMLDOMDocument, WritingAtTheCursor) {
+  TIntfPtr<INxXMLDOMDocument> d = NewXMLDOMDocument();
+  d->CreateEmpty(u"WEXO-QV-BankStatement", u"");
+  EXPECT_EQ(d->GetEncoding(), u"UTF-8");
+  d->CreateChildElement(u"Row");
+  d->AddChildElementWithText(u"N", u"1");
+  d->WriteAsInteger(u"N", 5);
+  EXPECT_EQ(d->ReadAsInteger(u"N", 0), 5);
+  // A missing element is added rather than the value dropped.
+  d->WriteAsInteger(u"M", 6);
+  EXPECT_EQ(d->ReadAsInteger(u"M", 0), 6);
+  TDateTime day;
+  ASSERT_TRUE(TryEncodeDate(2024, 1, 2, day));
+  d->WriteAsDate(u"D", day);
+  EXPECT_EQ(d->ReadAsString(u"D", u""), u"20240102");
+  d->WriteAsDate(u"Z", 0);
+  EXPECT_EQ(d->ReadAsString(u"Z", u"-"), u"");
+  d->WriteAsFloat(u"F", 1234.5);
+  EXPECT_EQ(d->ReadAsFloat(u"F", 0), 1234.5);
+  EXPECT_FALSE(dynamic_cast<TNxXMLDOMDocument*>(Supports<INxInstance>(d)->GetInstance())->WriteElement(u"Nope", u"x"));
+  // Attributes keep the value as given.
+  d->SetAttributeValue(u"Note", u"x<y");
+  EXPECT_EQ(d->GetAttributeValue(u"Note"), u"x<y");
+  d->SetAttributeValue(u"note", u"z");
+  EXPECT_EQ(d->GetAttributeCount(), 1);
+  EXPECT_EQ(d->GetAttributeValue(u"Note"), u"z");
+  d->AddComment(u"k");
+  d->AddCData(u"c<d");
+  EXPECT_EQ(d->GetComment(), u"k");
+  EXPECT_EQ(d->GetElementText(), u"c<d");
+  EXPECT_TRUE(d->OpenParent());
+  EXPECT_EQ(d->GetElementType(), xeRootElement);
+  d->OpenElement(u"Row");
+  d->OpenElement(u"N");
+  d->CreateChildTextNode(u"9");
+  EXPECT_EQ(d->GetElementType(), xeText);
+  EXPECT_TRUE(RaisesWithPart<EAssertionFailed>([&] { d->CreateChildTextNode(u"x"); }, "Assertion failure"));
+  d->OpenParent();
+  EXPECT_EQ(d->GetElementText(), u"9");
+  d->OpenParent();
+  // Setting text on an element with other content is refused by the DOM.
+  EXPECT_ANY_THROW(d->CreateChildTextNode(u"x"));
+  d->ClearChildElements();
+  EXPECT_EQ(d->GetElementCount(), 0);
+  d->OpenRoot();
+  EXPECT_TRUE(RaisesWithPart<EAssertionFailed>(
+      [&] { d->CreateChildElement(u"p:x"); },
+      "Undeclared namespace prefix \"p\" while creating child element by TNxXMLDOMDocument."));
+  EXPECT_EQ(d->GetElementCount(), 1);
+  EXPECT_EQ(d->GetLastErrors(), u"");
+}
+
+TEST(NxXMLDOMDocument, Namespaces) {
+  TIntfPtr<INxXMLDOMDocument> d = NewXMLDOMDocument();
+  ASSERT_TRUE(d->LoadFromBytes(Utf8("<r xmlns='urn:d' xmlns:p='urn:p'><x xmlns=''/></r>"), true));
+  EXPECT_TRUE(d->HasDefaultNamespace());
+  d->CreateChildElement(u"c");  // unprefixed under a default namespace: the parent's namespace
+  auto* impl = dynamic_cast<TNxXMLDOMDocument*>(Supports<INxInstance>(d)->GetInstance());
+  EXPECT_EQ(impl->CurrentNode()->NamespaceURI(), u"urn:d");
+  d->OpenParent();
+  d->CreateChildElement(u"p:e");
+  EXPECT_EQ(impl->CurrentNode()->NamespaceURI(), u"urn:p");
+  d->OpenRoot();
+  d->OpenElement(u"x");
+  EXPECT_FALSE(d->HasDefaultNamespace());
+  d->CreateChildElement(u"y");
+  EXPECT_EQ(impl->CurrentNode()->NamespaceURI(), u"");
+}
+
+TEST(NxXMLDOMDocument, EncodingTableAndStandalone) {
+  TIntfPtr<INxXMLDOMDocument> d = NewXMLDOMDocument();
+  EXPECT_EQ(d->GetXMLEncodingCodePage(u"utf-16le"), 1200);
+  EXPECT_EQ(d->GetXMLEncodingCodePage(u"WINDOWS-1250"), 1250);
+  EXPECT_EQ(d->GetXMLEncodingName(65001), u"UTF-8");
+  EXPECT_EQ(d->GetXMLEncodingName(1252), u"windows-1252");
+  EXPECT_TRUE(RaisesWithPart<EAssertionFailed>([&] { d->GetXMLEncodingCodePage(u"ISO-8859-2"); },
+                                           "Not supported encoding encoding name by TNxXMLDOMDocument."));
+  EXPECT_TRUE(RaisesWithPart<EAssertionFailed>([&] { d->GetXMLEncodingCodePage(u""); },
+                                           "Not supported encoding encoding name by TNxXMLDOMDocument."));
+  EXPECT_TRUE(RaisesWithPart<EAssertionFailed>([&] { d->GetXMLEncodingName(850); },
+                                           "Not supported encoding code page by TNxXMLDOMDocument."));
+  // A document without content refuses cursor work with a clear error.
+  EXPECT_TRUE(RaisesWithPart<EAssertionFailed>([&] { d->GetElementName(); }, "no content"));
+  ASSERT_TRUE(d->LoadFromBytes(Utf8("<?xml version='1.0' standalone='yes'?><a/>"), true));
+  EXPECT_EQ(d->GetStandAlone(), xsYes);
+  d->SetStandAlone(xsNo);
+  EXPECT_EQ(d->GetStandAlone(), xsNo);
+  d->SetStandAlone(xsNone);
+  EXPECT_EQ(d->GetStandAlone(), xsNone);
+  ASSERT_TRUE(d->LoadFromBytes(Utf8("<a/>"), true));
+  EXPECT_EQ(d->GetStandAlone(), xsNone);
+}
+
+TEST(NxXMLDOMDocument, LoadsEncodingsFromTheDeclarationAndByteOrderMark) {
+  TIntfPtr<INxXMLDOMDocument> d = NewXMLDOMDocument();
+  // windows-1250 bytes: "Žilina" with Z caron 0x8E.
+  ASSERT_TRUE(d->LoadFromBytes(Utf8("<?xml version='1.0' encoding='windows-1250'?><a>\x8Eilina</a>"), true));
+  EXPECT_EQ(d->GetElementText(), u"Žilina");
+  EXPECT_EQ(d->GetEncoding(), u"windows-1250");
+  // UTF-16LE with its byte-order mark.
+  String text = u"<?xml version=\"1.0\" encoding=\"UTF-16LE\"?><a>Ťa</a>";
+  TBytes b = {0xFF, 0xFE};
+  for (char16_t c : text) {
+    b.push_back(static_cast<uint8_t>(c & 0xFF));
+    b.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  ASSERT_TRUE(d->LoadFromBytes(b, true));
+  EXPECT_EQ(d->GetElementText(), u"Ťa");
+}
+
+TEST(NxXMLDOMDocument, ParseErrorsCarryReasonLineAndText) {
+  TIntfPtr<INxXMLDOMDocument> d = NewXMLDOMDocument();
+  struct Case {
+    std::string xml;
+    int line;
+  } cases[] = {
+      {"<a>\n  <b></c>\n</a>", 2},
+      {"<a>\n<b>\n", 3},
+      {"", 0},
+  };
+  for (const Case& c : cases) {
+    try {
+      d->LoadFromBytes(Utf8(c.xml), true);
+      ADD_FAILURE() << "no error for " << c.xml;
+    } catch (const EDOMParseError& e) {
+      EXPECT_FALSE(e.Reason.empty()) << c.xml;
+      EXPECT_NE(e.ErrorCode, 0);
+      if (c.line) {
+        EXPECT_EQ(e.Line, c.line) << c.xml;
+      }
+      String m = e.Message();
+      // Three lines: the reason, "Line: n", the start of the offending text.
+      EXPECT_EQ(m.find(e.Reason + u"\r\nLine: " + IntToStr(e.Line) + u"\r\n"), 0u) << StringToUtf8(m);
+      EXPECT_LE(m.size() - m.rfind(u"\r\n") - 2, 40u);
+    }
+    EXPECT_EQ(d->GetLastErrors(), u"");
+  }
+  // After a failure the document is empty but usable again.
+  EXPECT_TRUE(d->LoadFromBytes(Utf8("<ok/>"), true));
+  EXPECT_EQ(d->GetElementName(), u"ok");
+}
+
+TEST(NxXMLDOMDocument, CopyingBetweenDocuments) {
+  TIntfPtr<INxXMLDOMDocument> src = LoadOrder();
+  src->OpenElement(u"Rows");
+  src->OpenElement(1);  // the first Row
+  TIntfPtr<INxXMLDOMDocument> d = NewXMLDOMDocument();
+  d->LoadFromDocument(src, true);
+  EXPECT_EQ(d->GetElementName(), u"Row");
+  EXPECT_EQ(d->GetAttributeValue(u"id"), u"1");
+  EXPECT_EQ(d->GetElementCount(), 1);
+  EXPECT_EQ(d->GetEncoding(), u"UTF-8");
+  EXPECT_EQ(src->GetAttributeValue(u"id"), u"1");  // the source's cursor stays
+  TIntfPtr<INxXMLDOMDocument> t = NewXMLDOMDocument();
+  ASSERT_TRUE(t->LoadFromBytes(Utf8("<T><x/></T>"), true));
+  t->AppendDocument(d);
+  EXPECT_EQ(t->GetElementName(), u"Row");
+  t->OpenRoot();
+  EXPECT_EQ(t->GetElementCount(), 2);
+  t->OpenElement(u"x");
+  t->LoadFromDocument(src, false);
+  EXPECT_EQ(t->GetElementName(), u"x");
+  EXPECT_EQ(t->GetElementCount(), 1);
+  // A document copied into itself keeps its source alive.
+  t->OpenRoot();
+  t->LoadFromDocument(t, true);
+  EXPECT_EQ(t->GetElementName(), u"T");
+}
+
+namespace {
+
+TIntfPtr<INxXMLDOMDocument> Statement() {
+  TIntfPtr<INxXMLDOMDocument> d = NewXMLDOMDocument();
+  d->CreateEmpty(u"WEXO-QV-BankStatement", u"");
+  d->CreateChildElement(u"Row");
+  d->AddChildElementWithText(u"Amount", u"12.50");
+  d->AddChildElementWithText(u"Note", u"Ž & <x>");
+  d->SetAttributeValue(u"id", u"a\"b&c");
+  d->OpenParent();
+  d->CreateChildElement(u"Row");
+  d->AddChildElementWithText(u"Amount", u"-3");
+  d->OpenRoot();
+  return d;
+}
+
+const String cStatementText =
+    u"<WEXO-QV-BankStatement><Row id=\"a&quot;b&amp;c\"><Amount>12.50</Amount><Note>Ž &amp; &lt;x&gt;</Note></Row>"
+    u"<Row><Amount>-3</Amount></Row></WEXO-QV-BankStatement>";
+
+String AsUtf16(const TBytes& b, size_t from) {
+  String s;
+  for (size_t i = from; i + 1 < b.size(); i += 2) s += static_cast<char16_t>(b[i] | (b[i + 1] << 8));
+  return s;
+}
+
+}  // namespace
+
+TEST(NxXMLDOMDocument, StatementBytesInUtf16AndUtf8) {
+  TIntfPtr<INxXMLDOMDocument> d = Statement();
+  TBytes b;
+  d->SaveToBytes(b, 1200);
+  ASSERT_GE(b.size(), 2u);
+  EXPECT_EQ(b[0], 0xFF);
+  EXPECT_EQ(b[1], 0xFE);
+  EXPECT_EQ(AsUtf16(b, 2), u"<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>\r\n" + cStatementText + u"\r\n");
+  EXPECT_EQ(d->GetEncoding(), u"UTF-16LE");  // kept after saving to bytes
+  d->SaveToBytes(b, 65001);
+  std::string u8(b.begin(), b.end());
+  EXPECT_EQ(u8, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + StringToUtf8(cStatementText) + "\r\n");
+  // Saving to a stream with a code page leaves the declared encoding as it was.
+  TBytesStream s;
+  d->SaveToStream(s, 1250);
+  std::string cp1250(reinterpret_cast<const char*>(s.Bytes().data()), static_cast<size_t>(s.Size()));
+  EXPECT_NE(cp1250.find("encoding=\"windows-1250\""), std::string::npos);
+  EXPECT_NE(cp1250.find("<Note>\x8E &amp; &lt;x&gt;</Note>"), std::string::npos);
+  EXPECT_EQ(d->GetEncoding(), u"UTF-8");
+  EXPECT_TRUE(RaisesWithPart<EAssertionFailed>([&] { d->SaveToStream(s, 850); }, "Not supported encoding code page"));
+  EXPECT_EQ(d->GetEncoding(), u"UTF-8");
+  // The bytes load back to the same content.
+  TIntfPtr<INxXMLDOMDocument> back = NewXMLDOMDocument();
+  d->SaveToBytes(b, 1200);
+  ASSERT_TRUE(back->LoadFromBytes(b, true));
+  ASSERT_TRUE(back->OpenElement(u"Row"));
+  EXPECT_EQ(back->GetAttributeValue(u"id"), u"a\"b&c");
+  EXPECT_EQ(back->ReadAsString(u"Note", u""), u"Ž & <x>");
+}
+
+TEST(NxXMLDOMDocument, ElementDataPreviewAndFiles) {
+  TIntfPtr<INxXMLDOMDocument> d = Statement();
+  d->SetEncoding(u"windows-1250");
+  d->OpenElement(0);
+  TBytes data = d->GetElementData();
+  std::string s(data.begin(), data.end());
+  EXPECT_EQ(s, "<Row id=\"a&quot;b&amp;c\"><Amount>12.50</Amount><Note>\x8E &amp; &lt;x&gt;</Note></Row>");
+  d->SetEncoding(u"ISO-8859-2");
+  EXPECT_ANY_THROW(d->GetElementData());
+  d->SetEncoding(u"UTF-8");
+  EXPECT_EQ(d->GetPreviewString().find(u"<?xml"), 0u);
+  EXPECT_NE(d->GetPreviewString().find(cStatementText), String::npos);
+  nx_test::TTempFolder temp("nx_xml_doc");
+  std::string dir = temp.Root().string();
+  String file = Utf8ToString(dir + "/s.xml");
+  d->SaveToFile(file, 1200);
+  TIntfPtr<INxXMLDOMDocument> back = NewXMLDOMDocument();
+  ASSERT_TRUE(back->LoadFromFile(file, true));
+  EXPECT_EQ(back->GetElementCount(), 2);
+  EXPECT_ANY_THROW(back->LoadFromFile(Utf8ToString(dir + "/missing.xml"), true));
+  EXPECT_TRUE(RaisesWithPart<Exception>([&] { back->LoadFromFile(u"http://example.invalid/a.xml", true); },
+                                    "web address"));
+}
+
+TEST(NxXMLDOMDocument, NamespacedRootSurvivesSaving) {
+  TIntfPtr<INxXMLDOMDocument> d = NewXMLDOMDocument();
+  d->CreateEmpty(u"Root", u"urn:x");
+  d->AddChildElementWithText(u"A", u"1");
+  TBytes b;
+  d->SaveToBytes(b, 65001);
+  std::string s(b.begin(), b.end());
+  TIntfPtr<INxXMLDOMDocument> back = NewXMLDOMDocument();
+  ASSERT_TRUE(back->LoadFromBytes(b, true)) << s;
+  auto* impl = dynamic_cast<TNxXMLDOMDocument*>(Supports<INxInstance>(back)->GetInstance());
+  EXPECT_EQ(impl->CurrentNode()->NamespaceURI(), u"urn:x") << s;
+  ASSERT_TRUE(back->OpenElement(u"A"));
+  EXPECT_EQ(impl->CurrentNode()->NamespaceURI(), u"urn:x") << s;
+}
+
+TEST(NxXMLDOMDocument, FileNameFromTheDocumentType) {
+  TIntfPtr<INxXMLDOMDocument> d = NewXMLDOMDocument();
+  ASSERT_TRUE(d->LoadFromBytes(Utf8("<!DOCTYPE a SYSTEM 'file:///data/a.dtd'><a/>"), true));
+  EXPECT_EQ(d->GetFileName(), u"/data/a.dtd");
+  ASSERT_TRUE(d->LoadFromBytes(Utf8("<a/>"), true));
+  EXPECT_EQ(d->GetFileName(), u"");
+}
+
+// A payment order's text using an entity of its internal subset keeps the entity's
+// text; a broken subset or a namespace fault fails the load with its kind and line.
+TEST(NxXMLDOMDocument, InternalSubsetAndNamespacesOnLoad) {
+  TIntfPtr<INxXMLDOMDocument> d = NewXMLDOMDocument();
+  ASSERT_TRUE(d->LoadFromBytes(
+      Utf8("<!DOCTYPE Order [<!ENTITY s 'Spol. s r. o.'>]>\n<Order><Name>Firma &s;, Bratislava</Name></Order>"),
+      true));
+  String text;
+  ASSERT_TRUE(d->ReadElement(u"Name", text));
+  EXPECT_EQ(text, u"Firma Spol. s r. o., Bratislava");
+  struct Case {
+    std::string xml;
+    const char16_t* reason;
+  } cases[] = {
+      {"<!DOCTYPE Order [\n garbage ]><Order/>", u"ET_INVALID_MARKUP_DECL"},
+      {"<Order>\n<p:Name/></Order>", u"ET_NAMESPACE_URI_NOT_FOUND"},
+  };
+  for (const Case& c : cases) {
+    try {
+      d->LoadFromBytes(Utf8(c.xml), true);
+      ADD_FAILURE() << "no error for " << c.xml;
+    } catch (const EDOMParseError& e) {
+      EXPECT_EQ(e.Reason, c.reason) << c.xml;
+      EXPECT_EQ(e.Line, 2) << c.xml;
+    }
+  }
+}
+
+// A parsed attribute keeps its value through any number of saves and loads: character
+// references in it are written as they stand, white space stays as the first save wrote it.
+TEST(NxXMLDOMDocument, AttributeValuesSurviveSaveAndLoad) {
+  struct Case {
+    std::string source;
+    std::u16string value;  // what the first load reads
+  } cases[] = {
+      {"<a k=\"x&#x41;&#66;\"/>", u"xAB"},
+      {"<a k=\"&#60;b&#62;\"/>", u"<b>"},
+      {"<a k=\"&lt;&amp;&#38;\"/>", u"<&&"},
+      {"<a k=\"x\ry\tz\nw\"/>", u"x y z w"},
+      {"<a k=\"1 &#x1F600; 2\"/>", u"1 \U0001F600 2"},
+  };
+  for (const Case& c : cases) {
+    TIntfPtr<INxXMLDOMDocument> doc = NewXMLDOMDocument();
+    ASSERT_TRUE(doc->LoadFromBytes(Utf8(c.source), false)) << c.source;
+    doc->OpenRoot();
+    EXPECT_EQ(doc->GetAttributeValue(u"k"), c.value) << c.source;
+    TBytes first;
+    doc->SaveToBytes(first, 65001);
+    TIntfPtr<INxXMLDOMDocument> again = NewXMLDOMDocument();
+    ASSERT_TRUE(again->LoadFromBytes(first, false)) << c.source;
+    again->OpenRoot();
+    const String reread = again->GetAttributeValue(u"k");
+    TBytes second;
+    again->SaveToBytes(second, 65001);
+    EXPECT_EQ(second, first) << c.source;
+    // Only white space may come back as what the first save wrote for it.
+    if (c.value.find(u' ') == String::npos) {
+      EXPECT_EQ(reread, c.value) << c.source;
+    }
+  }
+}
+
+// An element is found by name exactly when the collation's text comparison calls the
+// names the same: printable ASCII names by letters ignoring case, any other pair
+// through the collator, the first such child winning.
+TEST(NxXMLDOMDocument, ElementNamesMatchAsTheCollationDoes) {
+  const char16_t* const names[] = {u"Name", u"NAME", u"Names", u"Nam", u"Ulica", u"ulica", u"\u010Ciastka",
+                                   u"\u010Diastka", u"Ciastka", u"ciastka", u"A-B", u"a_b", u"x\u00E1", u"X\u00C1"};
+  const char16_t* const queries[] = {u"name",    u"NAMES",   u"nam",      u"Na",   u"ULICA",      u"\u010Ciastka",
+                                     u"\u010ciastka", u"CIASTKA", u"a-b",  u"A_B",  u"X\u00E1",  u"x\u00E1",
+                                     u"",        u"#text",   u"Name\u0001", u"N\u00E1me"};
+  String text = u"<Root>";
+  for (const char16_t* n : names) text += String(u"<") + n + u">" + n + u"</" + n + u">";
+  text += u"</Root>";
+  TIntfPtr<INxXMLDOMDocument> d = NewXMLDOMDocument();
+  ASSERT_TRUE(d->LoadFromBytes(Utf8(StringToUtf8(text)), true));
+  ASSERT_EQ(d->GetElementName(), u"Root");
+  for (const char16_t* q : queries) {
+    String expected;
+    for (const char16_t* n : names)
+      if (AnsiSameText(n, q)) {
+        expected = n;
+        break;
+      }
+    TIntfPtr<INxXMLDOMDocument> c = d->Clone();
+    EXPECT_EQ(c->ReadAsString(q, u"-"), expected.empty() ? String(u"-") : expected) << StringToUtf8(q);
+    EXPECT_EQ(d->Clone()->FindElement(q, false, 1), !expected.empty()) << StringToUtf8(q);
+  }
+}

@@ -1,0 +1,232 @@
+#include "base/lib/Core/data/uXMLTree.h"
+
+#include "tests/support/ExceptionMessage.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/Texts.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using nx_test::Utf8;
+
+std::string Saved(TNxXMLTree& ATree, const String& AEncoding) {
+  TBytesStream stream;
+  ATree.SaveToStream(&stream, AEncoding);
+  return std::string(reinterpret_cast<const char*>(stream.Bytes().data()), static_cast<size_t>(stream.Size()));
+}
+
+void Load(TNxXMLTree& ATree, const std::string& ABytes, const String& AEncoding = String()) {
+  TBytesStream stream(TBytes(ABytes.begin(), ABytes.end()));
+  ATree.LoadFromStream(&stream, AEncoding);
+}
+
+TEST(XMLTree, WriterForms) {
+  TNxXMLTree tree;
+  EXPECT_EQ(Saved(tree, u"UTF-8"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  tree.NewRootElement(u"a");
+  tree.AddAttribute(u"x", u"1");
+  tree.IncludeElement(u"b", u"t");
+  EXPECT_EQ(Saved(tree, u"UTF-8"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a x=\"1\"><b>t</b></a>");
+  tree.SetIndented(true);
+  EXPECT_EQ(Saved(tree, u"UTF-8"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a x=\"1\">\n\t<b>t</b>\n</a>\n");
+  tree.GoToChildElement(u"b");
+  tree.IncludeElement(u"c", u"");
+  tree.GoToRootElement();
+  tree.SetElementText(u"a<b & c");
+  tree.SetAttribute(u"x", u"say \"hi\"");
+  EXPECT_EQ(Saved(tree, u"UTF-8"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a x=\"say &quot;hi&quot;\">a&lt;b &amp; "
+            "c\n\t<b>t\n\t\t<c/>\n\t</b>\n</a>\n");
+}
+
+TEST(XMLTree, Utf16OutputHasNoByteOrderMark) {
+  TNxXMLTree tree;
+  tree.NewRootElement(u"r");
+  const std::string bytes = Saved(tree, u"utf-16");
+  const std::u16string expected = u"<?xml version=\"1.0\" encoding=\"utf-16\"?>\n<r/>";
+  ASSERT_EQ(bytes.size(), expected.size() * 2);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(bytes.data()), expected.size()), expected);
+}
+
+TEST(XMLTree, MixedContentIsKept) {
+  TNxXMLTree tree;
+  Load(tree, "<p>Hello <b>World</b>! and <i>more</i> text</p>");
+  EXPECT_EQ(tree.ElementText(), u"Hello ");
+  EXPECT_EQ(Saved(tree, u"UTF-8"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<p>Hello <b>World</b>! and <i>more</i> text</p>");
+  // White space alone between elements is layout and is dropped.
+  Load(tree, "<a>\n  <b>x</b>\n  <c/>\n</a>");
+  EXPECT_EQ(Saved(tree, u"UTF-8"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a><b>x</b><c/></a>");
+}
+
+TEST(XMLTree, LineEnds) {
+  TNxXMLTree tree;
+  Load(tree, "<a>x\ny</a>");
+  EXPECT_EQ(tree.ElementText(), u"x\r\ny");
+  EXPECT_EQ(Saved(tree, u"UTF-8"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>x\ny</a>");
+  // A CR given as a reference and the LF after it arrive in separate pieces; they stay one
+  // pair, also with the smallest read buffer.
+  TNxXMLTree small;
+  small.SetReadBufferSize(1);
+  Load(small, "<a>x&#13;\ny</a>");
+  EXPECT_EQ(small.ElementText(), u"x\r\ny");
+  small.SetReadBufferSize(0);
+  EXPECT_EQ(small.ReadBufferSize(), 1);
+}
+
+struct TEncodingCase {
+  const char* Name;
+  std::string Document;
+  String Text;
+};
+
+TEST(XMLTree, ReadsEveryEncoding) {
+  const std::string utf16 = [] {
+    const std::u16string doc = u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>Žltý €</a>";
+    return std::string(reinterpret_cast<const char*>(doc.data()), doc.size() * 2);
+  }();
+  const TEncodingCase cases[] = {
+      {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xC5\xBDlt\xC3\xBD \xE2\x82\xAC</a>", u"Žltý €"},
+      {"UTF-16", utf16, u"Žltý €"},
+      {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>", u"café"},
+      {"US-ASCII", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><a>plain</a>", u"plain"},
+      {"windows-1250", "<?xml version=\"1.0\" encoding=\"windows-1250\"?><a>\x8Elt\xFD \x80</a>", u"Žltý €"},
+      {"ISO-8859-2", "<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?><a>\xAElt\xFD</a>", u"Žltý"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TNxXMLTree tree;
+    Load(tree, c.Document);
+    EXPECT_EQ(tree.ElementText(), c.Text);
+    EXPECT_EQ(tree.DocumentEncoding(), Utf8ToString(c.Name));
+  }
+}
+
+TEST(XMLTree, WritesEveryEncodingWithReferencesForMissingCharacters) {
+  const String text = u"Žltý € ü 😀";
+  const char* encodings[] = {"UTF-8", "UTF-16", "windows-1250", "ISO-8859-2", "ISO-8859-1", "US-ASCII"};
+  for (const char* name : encodings) {
+    SCOPED_TRACE(name);
+    TNxXMLTree tree;
+    tree.NewRootElement(u"a");
+    tree.SetElementText(text);
+    tree.AddAttribute(u"v", text);
+    const std::string bytes = Saved(tree, Utf8ToString(name));
+    TNxXMLTree back;
+    Load(back, bytes);
+    EXPECT_EQ(back.ElementText(), text);
+    EXPECT_EQ(back.GetAttribute(u"v"), text);
+  }
+  TNxXMLTree tree;
+  tree.NewRootElement(u"a");
+  tree.SetElementText(u"€😀");
+  EXPECT_EQ(Saved(tree, u"US-ASCII"), "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n<a>&#8364;&#128512;</a>");
+  EXPECT_THROW(Saved(tree, u"no-such-encoding"), Exception);
+}
+
+TEST(XMLTree, DeclaredAndGivenEncodings) {
+  TNxXMLTree tree;
+  Load(tree, "<a/>");
+  EXPECT_EQ(tree.DocumentEncoding(), u"UTF-16");
+  Load(tree, "<?xml version=\"1.0\" encoding=\"windows-1250\"?><a>\xC5\xBD</a>", u"UTF-8");
+  EXPECT_EQ(tree.ElementText(), u"Ž");
+  EXPECT_EQ(tree.DocumentEncoding(), u"windows-1250");
+}
+
+TEST(XMLTree, ParseErrors) {
+  TNxXMLTree tree;
+  EXPECT_TRUE(nx_test::RaisesWithPart<ENxXMLTree>([&] { Load(tree, "<a><b></a>"); }, "Chyba XML parsera: "));
+  EXPECT_TRUE(nx_test::RaisesWithPart<ENxXMLTree>(
+      [&] { Load(tree, "<?xml version=\"1.0\" encoding=\"x-unknown\"?><a/>"); }, "Chyba XML parsera: "));
+  EXPECT_THROW(Load(tree, ""), ENxXMLTree);
+}
+
+TEST(XMLTree, NavigationPathsAndBookmarks) {
+  TNxXMLTree tree;
+  Load(tree, "<r><a q=\"1\" w=\"2\"><b/></a><c/></r>");
+  EXPECT_TRUE(tree.GoToElementPath(u"/a/b", u"/"));
+  EXPECT_EQ(tree.GetElementPath(u"/"), u"/r/a/b");
+  EXPECT_FALSE(tree.GoToElementPath(u"/a/x", u"/"));
+  EXPECT_EQ(tree.ElementName(), u"b");
+  tree.GoToParentElement(1);
+  tree.GoToNextAttribute();
+  EXPECT_EQ(tree.AttributeName(), u"w");
+  EXPECT_TRUE(tree.GoToParentElement(0));
+  EXPECT_EQ(tree.AttributeName(), u"q");
+  tree.PushBookmark();
+  tree.GoToRootElement();
+  tree.PopBookmark();
+  EXPECT_EQ(tree.ElementName(), u"a");
+  tree.PopBookmark();  // empty stack: nothing
+  EXPECT_EQ(tree.GetChildElementTextDef(u"none", u"def"), u"def");
+  EXPECT_TRUE(nx_test::RaisesWith<ENxXMLTree>([&] { tree.GetChildElementText(u"none"); },
+                                              "Vnorený element \"none\" nebol nájdený"));
+  tree.GoToRootElement();
+  tree.GoToElementPathEnsureExists(u"/x/y", u"/");
+  EXPECT_EQ(tree.GetElementPath(u"/"), u"/r/x/y");
+  tree.GoToRootElement();
+  EXPECT_TRUE(tree.MoveChildElementToBeginning(u"x"));
+  EXPECT_TRUE(tree.GoToFirstChildElement());
+  EXPECT_EQ(tree.ElementName(), u"x");
+  EXPECT_FALSE(tree.MoveElementToBeginning());
+  EXPECT_TRUE(tree.MoveElementBack());
+}
+
+TEST(XMLTree, DeletionNeverLeavesDanglingCursors) {
+  TNxXMLTree tree;
+  Load(tree, "<r><a k=\"v\"><b/></a><c/></r>");
+  auto clone = tree.Clone();
+  clone->GoToElementPath(u"/a/b", u"/");
+  clone->PushBookmark();
+  tree.GoToChildElement(u"a");
+  tree.GoToFirstAttribute();
+  auto other = tree.Clone();
+  tree.DeleteElement();  // a with b below it
+  EXPECT_EQ(tree.ElementName(), u"r");
+  EXPECT_EQ(clone->ElementName(), u"r");
+  EXPECT_EQ(other->ElementName(), u"r");
+  EXPECT_EQ(other->AttributeName(), u"");
+  clone->PopBookmark();
+  EXPECT_EQ(clone->ElementName(), u"r");
+  tree.DeleteElement();  // the root: the tree becomes empty
+  EXPECT_TRUE(clone->IsEmpty());
+  EXPECT_EQ(clone->ElementName(), u"");
+  tree.NewRootElement(u"n");
+  other.reset();
+  EXPECT_EQ(clone->GetPreviewString(), u"<n/>");
+}
+
+TEST(XMLTree, AttributesAndFiles) {
+  nx_test::TTempFolder folder;
+  TNxXMLTree tree;
+  tree.NewRootElement(u"r");
+  tree.AddAttribute(u"a", u"1");
+  tree.AddAttribute(u"a", u"2");
+  tree.SetAttribute(u"A", u"3");
+  EXPECT_EQ(tree.GetAttribute(u"a"), u"3");
+  EXPECT_TRUE(tree.DeleteAttribute());
+  EXPECT_EQ(tree.AttributeValue(), u"3");
+  EXPECT_TRUE(tree.DeleteAttribute(u"a"));
+  EXPECT_FALSE(tree.HasAttribute(u"a"));
+  EXPECT_THROW(tree.SetAttributeValue(u"x"), EAssertionFailed);
+  EXPECT_THROW(tree.NewSiblingElement(u"s"), EAssertionFailed);
+  EXPECT_THROW(tree.NewRootElement(u"again"), EAssertionFailed);
+  tree.IncludeElement(u"t", u"Žltý");
+  const String file = folder.Path() + u"/t.xml";
+  tree.SaveToFile(file, u"windows-1250");
+  TNxXMLTree back;
+  back.LoadFromFile(file);
+  EXPECT_EQ(back.GetChildElementText(u"t"), u"Žltý");
+}
+
+TEST(XMLTree, MissingLibraryIsReported) {
+  EXPECT_TRUE(
+      nx_test::RaisesWithPart<ENxDynamicLibrary>([] { TNxDynamicLibrary lib(u"libnx-no-such.so.7"); },
+                                                 "Nepodarilo sa otvoriť zdieľanú knižnicu \"libnx-no-such.so.7\""));
+  TNxDynamicLibrary lib(TNxXMLTree::cExpatLibrary);
+  EXPECT_TRUE(nx_test::RaisesWithPart<ENxDynamicLibrary>([&] { lib.GetProcedure("XML_NoSuchEntry"); },
+                                                         "Nepodarilo sa nájsť procedúru \"XML_NoSuchEntry\""));
+}
+
+}  // namespace

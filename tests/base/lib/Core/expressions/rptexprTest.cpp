@@ -1,0 +1,420 @@
+#include <gtest/gtest.h>
+
+#include "base/lib/Core/expressions/rptexpr.h"
+#include "base/lib/Core/expressions/uEvalObj.h"
+#include "nx/zud/iZUDGuid.h"
+#include "platform/DBFields.h"
+#include "tests/adopted/nal/mt/MemTableFixture.h"
+#include "tests/base/lib/Core/RptExprTestSupport.h"
+
+using namespace nx_test;
+
+namespace {
+
+// The queue as text: operators by symbol, constants by value, strings quoted, "not",
+// "fn" for a function, ")" for an argument end, "ERR(...)" for an error element,
+// "field:X", "path:X", "env", "var:X".
+String DumpQueue(const TRptEvaluator& AEvaluator) {
+  String out;
+  const TRptFiFo* q = AEvaluator.GetFifo();
+  static const char16_t* const ops[] = {u"<", u"<=", u">", u">=", u"=", u"<>", u"+", u"-", u"or", u"*", u"/", u"and"};
+  for (Integer i = 0; q && i < q->Count(); ++i) {
+    TRptEvElement* e = q->Items(i);
+    String t;
+    if (auto* o = dynamic_cast<TRptEvElementOperator*>(e)) t = ops[o->OpCode()];
+    else if (auto* c = dynamic_cast<TRptEvElementConstant*>(e)) t = ValueText(c->Data()).substr(c->Data().Kind == resInt ? 4 : 6);
+    else if (auto* s = dynamic_cast<TRptEvElementString*>(e)) t = u"'" + s->Text() + u"'";
+    else if (dynamic_cast<TRptEvElementNegate*>(e)) t = u"not";
+    else if (dynamic_cast<TRptEvElementArgumentEnd*>(e)) t = u")";
+    else if (auto* er = dynamic_cast<TRptEvElementError*>(e)) t = u"ERR(" + er->ErrorMessage() + u")";
+    else if (auto* f = dynamic_cast<TRptEvElementDataField*>(e)) t = u"field:" + f->Field()->FieldName();
+    else if (auto* m = dynamic_cast<TRptEvElementMultiPointField*>(e)) t = u"path:" + m->Expression();
+    else if (dynamic_cast<TRptEvElementWrapper*>(e)) t = u"env";
+    else if (auto* v = dynamic_cast<TNxRptEvaluatorVariable*>(e)) t = u"var:" + v->Name();
+    else if (dynamic_cast<TRptEvElementFunction*>(e)) t = u"fn";
+    else t = u"?";
+    out += (out.empty() ? u"" : u" ") + t;
+  }
+  return out;
+}
+
+String Normalized(const String& AText) {
+  String text = AText;
+  StripExpressionComments(text);
+  return NormalizeExpression(text, u';');
+}
+
+struct TLangCase {
+  String Text;
+  String Queue;
+  String Value;
+};
+
+void CheckCases(TRptEvaluator& AEvaluator, const std::vector<TLangCase>& ACases) {
+  for (const auto& c : ACases) {
+    AEvaluator.Prepare(Normalized(c.Text));
+    EXPECT_EQ(DumpQueue(AEvaluator), String(c.Queue)) << "queue of: " << ::testing::PrintToString(String(c.Text));
+    EXPECT_EQ(ValueText(AEvaluator.Value()), String(c.Value)) << "value of: " << ::testing::PrintToString(String(c.Text));
+    AEvaluator.UnPrepare();
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Normalisation
+
+TEST(RptNormalize, CommentsLineBreaksTabsKeywordsAndTheStatementSeparator) {
+  String text = u"{comment}\r\na>=1 AND\tNot(b)  or c;next 'x'";
+  StripExpressionComments(text);
+  EXPECT_EQ(text, u"\r\na>=1 AND\tNot(b)  or c;next 'x'");
+  EXPECT_EQ(NormalizeExpression(text, u';'), u"a>=1 and  not (b) or c");
+  EXPECT_EQ(text, u"next 'x'");
+}
+
+TEST(RptNormalize, Table) {
+  struct TCase {
+    const char16_t* In;
+    const char16_t* Out;
+  };
+  const TCase cases[] = {
+      {u"'{a}' + {gone} 'b'", u"'{a}'+'b'"},           // braces inside quotes stay
+      {u"1 + {never closed", u"1+"},                     // an open comment takes the rest
+      {u"'it''s a;b' ; c", u"'it''s a;b'"},             // separator and spaces in quotes
+      {u"[my field] and x", u"[myfield] and x"},        // spaces in brackets go
+      {u"android or oracle", u"android or oracle"},     // not keywords inside words
+      {u"a.or.b", u"a.or.b"},                            // nor after a full stop
+      {u"NOT a OR b aNd c", u" not a or b and c"},
+      {u"  \t 1 \r\n ", u"1"},
+      {u"", u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Normalized(c.In), String(c.Out)) << ::testing::PrintToString(String(c.In));
+}
+
+TEST(RptNormalize, HelperRoutines) {
+  EXPECT_EQ(SecondDotPos(u"DOC.FIRM_ID.NAME"), 12);
+  EXPECT_EQ(SecondDotPos(u"DOC.FIRM_ID"), 0);
+  EXPECT_EQ(ExchangeSigns(u"b+c-(d+e)-'x+'", u'+', u'-'), u"b-c+(d+e)+'x+'");
+}
+
+// ---------------------------------------------------------------------------
+// The language: queue and value of each example
+
+TEST(RptLanguage, ExamplesWithTheirQueuesAndValues) {
+  TRptEvaluator e;
+  CheckCases(e, {
+      {u"1 + 2 * 3", u"+ 1 * 2 3", u"int 7"},
+      {u"2 * 3 + 1", u"+ * 2 3 1", u"int 7"},
+      {u"10 - 4 + 3", u"- 10 - 4 3", u"int 9"},
+      {u"10 - 4 - 3", u"- 10 + 4 3", u"int 3"},
+      {u"100 / 10 / 5", u"/ 100 * 10 5", u"float 2"},
+      {u"7 / 2", u"/ 7 2", u"float 3,5"},
+      {u"-5", u"- 0 5", u"int -5"},
+      {u"+5", u"5", u"int 5"},
+      {u"(1 + 2) * 3", u"* + 1 2 3", u"int 9"},
+      {u"1e5", u"100000", u"float 100000"},
+      {u"2.5", u"2,5", u"float 2,5"},
+      {u"99999999999999999999", u"1E20", u"float 1E20"},
+      {u"'it''s'", u"'it''s'", u"str it''s"},
+      {u"", u"' '", u"str  "},
+      {u"{only a comment}", u"' '", u"str  "},
+      {u"(1 < 2) and (2 < 3)", u"and < 1 2 < 2 3", u"bool true"},
+      {u"(1 < 2) AND (3 < 2)", u"and < 1 2 < 3 2", u"bool false"},
+      {u"(1 > 2) or (2 > 1)", u"or > 1 2 > 2 1", u"bool true"},
+      {u"not (1 > 2)", u"not > 1 2", u"bool true"},
+      {u"not 5", u"not 5", u"int -5"},
+      {u"1 + 2 or 4", u"+ 1 or 2 4", u"int 7"},
+      {u"(1 = 1) = (2 = 2)", u"= = 1 1 = 2 2", u"bool true"},
+      {u"1 <> 2", u"<> 1 2", u"bool true"},
+      {u"2 <= 2", u"<= 2 2", u"bool true"},
+      {u"3 >= 4", u">= 3 4", u"bool false"},
+      {u"1 = 1 = 1", u"= 1 ERR(Nedovolený znak v numerickej konštante \"1=1\")",
+       u"err Nedovolený znak v numerickej konštante \"1=1\""},
+      {u"2*-5", u"- ERR(Nedovolený znak v numerickej konštante \"2*\") 5",
+       u"err Nedovolený znak v numerickej konštante \"2*\""},
+      {u"(1 + 2", u"ERR(Chýbajúci ))", u"err Chýbajúci )"},
+      {u"'abc", u"ERR(Chýbajúci ')", u"err Chýbajúci '"},
+      {u"[x", u"ERR(Chýbajúci ])", u"err Chýbajúci ]"},
+      {u"#", u"ERR(Chyba vo výraze: #)", u"err Chyba vo výraze: #"},
+      // The messages hold the whole text, however long.
+      {u"#xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", u"ERR(Chyba vo výraze: #xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx)", u"err Chyba vo výraze: #xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+      {u"1111111111111111111111111111111111111111.5x222222222222222222222222222222", u"ERR(Nedovolený znak v numerickej konštante \"1111111111111111111111111111111111111111.5x222222222222222222222222222222\")",
+       u"err Nedovolený znak v numerickej konštante \"1111111111111111111111111111111111111111.5x222222222222222222222222222222\""},
+      {u"1.2.3x", u"ERR(Nedovolený znak v numerickej konštante \"1.2.3x\")",
+       u"err Nedovolený znak v numerickej konštante \"1.2.3x\""},
+      {u"1 +", u"ERR(Nedovolený znak v numerickej konštante \"1+\")",
+       u"err Nedovolený znak v numerickej konštante \"1+\""},
+      {u"'a' + 1", u"+ 'a' 1", u"str a1"},
+      {u"(1=1) + 1", u"+ = 1 1 1", u"str Áno1"},
+  });
+}
+
+TEST(RptLanguage, NamesCallsAndArgumentsThroughTheRegistry) {
+  TRptChannelScope scope;
+  TRptEvaluator e;
+  e.SetReportChannel(scope.Channel);
+  CheckCases(e, {
+      {u"JOIN(1, 'a,b', (2, 3))", u"fn 1 'a,b' ERR(Nedovolený znak v numerickej konštante \"2,3\") )",
+       u"err Nedovolený znak v numerickej konštante \"2,3\""},
+      {u"join('x', 1 + 1)", u"fn 'x' + 1 1 )", u"str x2"},
+      {u"JOIN()", u"fn )", u"str "},
+      {u"JOIN(1,)", u"fn ERR(Nedovolený znak v numerickej konštante \"1,\") )",
+       u"err Nedovolený znak v numerickej konštante \"1,\""},
+      {u"JOIN(,1)", u"fn ERR(Chyba vo výraze: ) 1 )", u"err Chyba vo výraze: "},
+      {u"IF((1<2), 'yes', 'no')", u"fn", u"str yes"},
+      {u"FOO(1)", u"ERR(Neznáma funkcia: FOO)", u"err Neznáma funkcia: FOO"},
+      // An unknown bare name with no datasets and no environment queues nothing.
+      {u"FOO", u"", u"err "},
+      {u"FOO()", u"", u"err "},
+      // A second comparison joined by or: the last part is a name nothing resolves.
+      {u"1 = 1 or b = 2", u"= 1 or 1", u"err " + String(SRptIncomplete)},
+      {u"nothing", u"", u"err "},
+      {u"not(1=2)", u"not = 1 2", u"bool true"},
+  });
+}
+
+TEST(RptLanguage, WithoutAChannelFunctionsQueueNothingAndWithoutTheServiceTheCastFails) {
+  TRptEvaluator e;
+  // No report-channel service on the root context: the interface cast error passes out.
+  EXPECT_THROW(e.Prepare(u"JOIN(1)"), EIntfCastError);
+  TRptChannelScope scope;
+  e.SetReportChannel(u"no such channel");
+  e.Prepare(u"JOIN(1)");
+  EXPECT_EQ(DumpQueue(e), u"");
+}
+
+// ---------------------------------------------------------------------------
+// Operators
+
+TEST(RptOperators, KindMatrix) {
+  const auto I = [](Int64 v) { TRptEvResult r; r.Kind = resInt; r.intResult = v; return r; };
+  const auto F = [](double v) { TRptEvResult r; r.Kind = resDouble; r.dblResult = v; return r; };
+  const auto S = [](const char16_t* v) { TRptEvResult r; r.Kind = resString; r.strResult = v; return r; };
+  const auto B = [](bool v) { TRptEvResult r; r.Kind = resBool; r.booResult = v; return r; };
+  struct TCase {
+    TRptEvOperator Op;
+    TRptEvResult L, R;
+    const char16_t* Expected;
+  };
+  const TCase cases[] = {
+      // comparisons
+      {opLess, I(1), I(2), u"bool true"}, {opLessOrEqual, F(2), F(2), u"bool true"},
+      {opGreater, S(u"B"), S(u"a"), u"bool false"}, {opGreaterOrEqual, S(u"b"), S(u"a"), u"bool true"},
+      {opLess, B(true), B(false), u"err Operátor < nie je kompatibilný s boolovským výrazom"},
+      {opGreaterOrEqual, B(true), B(false), u"err Operátor >= nie je kompatibilný s boolovským výrazom"},
+      {opEqual, B(true), B(true), u"bool true"}, {opUnequal, B(true), B(false), u"bool true"},
+      {opEqual, I(1), F(1.0), u"bool true"}, {opEqual, I(1), S(u"1"), u"bool true"},
+      {opEqual, F(0.1 + 0.2), F(0.3), u"bool false"},
+      // sums
+      {opPlus, I(2), I(3), u"int 5"}, {opPlus, F(0.5), I(1), u"float 1,5"}, {opPlus, S(u"a"), S(u"b"), u"str ab"},
+      {opPlus, B(true), B(false), u"err Nie je možné pričítať boolovský výraz"},
+      {opPlus, B(true), I(1), u"str Áno1"},
+      {opPlus, I(INT64_MAX), I(1), u"int -9223372036854775808"},
+      {opMinus, I(2), I(3), u"int -1"}, {opMinus, F(2), F(0.5), u"float 1,5"},
+      {opMinus, S(u"a"), S(u"b"), u"err Nie je možné odčítať znakový výraz"},
+      {opMinus, B(true), B(true), u"err Nie je možné odčítať boolovský výraz"},
+      // products
+      {opMul, I(4), I(5), u"int 20"}, {opMul, F(1.5), I(2), u"float 3"},
+      {opMul, S(u"a"), S(u"b"), u"err Nie je možné násobiť znakový výraz"},
+      {opMul, B(true), B(true), u"err Nie je možné násobiť boolovský výraz"},
+      {opDiv, I(7), I(2), u"float 3,5"}, {opDiv, I(7), I(0), u"err Nie je možné deliť nulou"},
+      {opDiv, F(7), I(0), u"err Nie je možné deliť nulou"}, {opDiv, F(1), F(4), u"float 0,25"},
+      {opDiv, S(u"a"), S(u"b"), u"err Nie je možné deliť znakový výraz"},
+      {opDiv, B(true), B(true), u"err Nie je možné deliť boolovský výraz"},
+      // or / and
+      {opOr, I(6), I(3), u"int 7"}, {opAnd, I(6), I(3), u"int 2"},
+      {opOr, F(1.5), I(2), u"err Operátor OR nie je kompatibilný s numerickým výrazom"},
+      {opAnd, F(1.5), I(2), u"err Operátor AND nie je kompatibilný s numerickým výrazom"},
+      {opOr, S(u"a"), S(u"b"), u"err Operátor OR nie je kompatibilný so znakovým výrazom"},
+      {opAnd, S(u"a"), S(u"b"), u"err Operátor AND nie je kompatibilný so znakovým výrazom"},
+      {opOr, B(false), B(true), u"bool true"}, {opAnd, B(true), B(false), u"bool false"},
+      // errors travel, the left one first
+      {opPlus, ErrorResult(u"L"), ErrorResult(u"R"), u"err L"}, {opPlus, I(1), ErrorResult(u"R"), u"err R"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ValueText(RptApplyOperator(c.Op, c.L, c.R)), String(c.Expected)) << int(c.Op);
+}
+
+TEST(RptOperators, BothOperandsAreEvaluatedAndTheLeftErrorWins) {
+  TRptChannelScope scope;
+  TRptEvaluator e;
+  e.SetReportChannel(scope.Channel);
+  // The right operand consumes its arguments even though the left one failed.
+  e.Prepare(Normalized(u"FOO(1) + JOIN(2)"));
+  EXPECT_EQ(ValueText(e.Value()), u"err Neznáma funkcia: FOO");
+  EXPECT_EQ(e.GetFifo()->Get(), nullptr);
+}
+
+TEST(RptOperators, NegationOfEachKind) {
+  TRptChannelScope scope;
+  TRptEvaluator e;
+  e.SetReportChannel(scope.Channel);
+  EXPECT_EQ(ValueText(e.Calculate(u" not 2.5")), u"float -2,5");
+  EXPECT_EQ(ValueText(e.Calculate(u" not (1=1)")), u"bool false");
+  EXPECT_EQ(ValueText(e.Calculate(u" not 'x'")), u"err x");
+  EXPECT_EQ(ValueText(e.Calculate(u" not (1/0)")), u"err Nie je možné deliť nulou");
+  EXPECT_EQ(ValueText(e.Calculate(u"notable")), u"err ");  // a name, nothing resolves it
+}
+
+// ---------------------------------------------------------------------------
+// IF, IfCase, NxDataProtectionCatch
+
+TEST(RptBuiltIns, IfIfCaseAndCatch) {
+  TRptChannelScope scope;
+  TRptEvaluator e;
+  e.SetReportChannel(scope.Channel);
+  struct TCase {
+    const char16_t* Text;
+    const char16_t* Value;
+  };
+  const TCase cases[] = {
+      {u"IF(1<2, 'a', 'b')", u"str a"},
+      {u"IF(1>2, 'a', 'b')", u"str b"},
+      {u"IF(1<2, 'a', 1/0)", u"str a"},  // only the chosen branch is computed
+      {u"IF(1<2, 'a')", u"err Zlé parametre pre IF"},
+      {u"IF(1<2, 'a', 'b', 'c')", u"err Zlé parametre pre IF"},
+      {u"IF(1, 'nonzero', 'zero')", u"str nonzero"},
+      {u"IF(IF(1<2, 0, 1), 'x', 'y')", u"str y"},
+      {u"IfCase(2, 1, 'one', 2, 'two', 'other')", u"str two"},
+      {u"IfCase(3, 1, 'one', 2, 'two', 'other')", u"str other"},
+      {u"IfCase('x', 'x', 1, 'other')", u"int 1"},
+      {u"IfCase('A', 'a', 1, 2)", u"int 2"},
+      {u"IfCase(1, 1.0, 'float', 'none')", u"str none"},  // no conversion between kinds
+      {u"IfCase(2, 1, 'one', 2)", u"int 2"},                // the selector equals only the default
+      {u"IfCase(1, 'one', 'x')", u"err Zlé parametre pre IfCase"},
+      {u"IfCase(1, 2, 'x', 3, 'y')", u"err Zlé parametre pre IfCase"},
+      {u"IfCase(1/0, 1, 'x', 'y')", u"err Nie je možné deliť nulou"},
+      {u"IfCase(1, 1/0, 'x', 'y')", u"err Nie je možné deliť nulou"},
+      {u"IfCase(1, 1, 1/0, 'y')", u"err Nie je možné deliť nulou"},
+      {u"NxDataProtectionCatch(PROTECTED(), 'masked')", u"str masked"},
+      {u"NxDataProtectionCatch(1 + 1, 'masked')", u"int 2"},
+      {u"NxDataProtectionCatch(1, 2, 3)", u"err Zlé parametre pre NxDataProtectionCatch"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ValueText(e.Calculate(Normalized(c.Text))), String(c.Value)) << ::testing::PrintToString(String(c.Text));
+}
+
+TEST(RptBuiltIns, IfWithAFailingConditionFollowsTheClientSetting) {
+  TRptChannelScope scope;
+  TRptEvaluator e;
+  e.SetReportChannel(scope.Channel);
+  const String text = Normalized(u"IF(1/0, 'then', 'else')");
+  EXPECT_EQ(ValueText(e.Calculate(text)), u"err Nie je možné deliť nulou");  // no client settings
+  scope.SetIfErrorAsFalse(true);
+  EXPECT_EQ(ValueText(e.Calculate(text)), u"str else");
+  scope.SetIfErrorAsFalse(false);
+  EXPECT_EQ(ValueText(e.Calculate(text)), u"err Nie je možné deliť nulou");
+}
+
+TEST(RptBuiltIns, AProtectionRefusalOutsideTheCatchReachesTheEntryPoint) {
+  TRptChannelScope scope;
+  TRptEvaluator e;
+  e.SetReportChannel(scope.Channel);
+  const TNxEvalConditionResult r = e.EvalCondition(u"PROTECTED() = 1");
+  EXPECT_EQ(r.ExceptionType, NxEvETDataProtection);
+  EXPECT_EQ(r.ExceptionError, u"Nemáte právo čítať");
+}
+
+// ---------------------------------------------------------------------------
+// Dataset fields
+
+namespace {
+
+TOwnedPtr<TMtMemoryData> Invoices() {
+  auto t = NewTable<TMtMemoryData>({{u"N", ftInteger},
+                                    {u"AMOUNT", ftFloat},
+                                    {u"NAME", ftWideString, 20},
+                                    {u"CODE", ftString, 10},
+                                    {u"PAID", ftBoolean},
+                                    {u"DUE", ftDate},
+                                    {u"FIRM", ftWideString, 10}});
+  t->SetName(u"Inv");
+  t->Append();
+  t->FieldByName(u"N")->SetAsInteger(3);
+  t->FieldByName(u"AMOUNT")->SetAsFloat(12.5);
+  t->FieldByName(u"NAME")->SetAsString(u"Alfa");
+  t->FieldByName(u"CODE")->SetAsString(u"X");
+  t->FieldByName(u"PAID")->SetAsBoolean(true);
+  t->FieldByName(u"FIRM")->SetAsString(u"F000000001");
+  t->Post();
+  return t;
+}
+
+}  // namespace
+
+TEST(RptDataFields, FieldsOfTheDatasetsByKind) {
+  TRptChannelScope scope;
+  auto t = Invoices();
+  TRptDataSets list{t.get()};
+  TRptEvaluator e;
+  e.SetReportChannel(scope.Channel);
+  e.SetDataSetsList(&list);
+  CheckCases(e, {
+      {u"N * 2", u"* field:N 2", u"int 6"},
+      {u"inv.AMOUNT + 1", u"+ field:AMOUNT 1", u"float 13,5"},
+      {u"[Inv.NAME] + '!'", u"+ field:NAME '!'", u"str Alfa!"},
+      {u"PAID", u"field:PAID", u"bool true"},
+      {u"DUE", u"field:DUE", u"str "},  // no date: the empty text
+      {u"CODE", u"field:CODE", u"err Neznámy typ položky: CODE"},
+      {u"OTHER.N", u"", u"err "},
+  });
+}
+
+TEST(RptDataFields, AMultiDotPathReadsTheLinkedBusinessObject) {
+  TRptChannelScope scope;
+  const TGUID firmClass = ZUDGuid::CreateNew();
+  scope.NameMap()->Add(u"INV.FIRM_EXT=" + ZUDGuid::Pack(firmClass));  // found by prefix
+  TIntfPtr<TTestBusinessObject> firm(NxCreate<TTestBusinessObject>(firmClass, u"F000000001", nullptr));
+  firm->SetNamedValue(u"NAME", u"Firma s.r.o.");
+  firm->SetFieldType(u"NAME", dtString);
+  scope.Space->AddObject(firmClass, TIntfPtr<INxBusinessObject>(firm.get()));
+  auto t = Invoices();
+  TRptDataSets list{t.get()};
+  TRptEvaluator e;
+  e.SetReportChannel(scope.Channel);
+  e.SetDataSetsList(&list);
+  CheckCases(e, {
+      {u"Inv.FIRM.NAME", u"path:INV.FIRM.NAME", u"str Firma s.r.o."},
+      {u"Inv.FIRM.MISSING", u"path:INV.FIRM.MISSING", u"str "},
+  });
+  t->Edit();
+  t->FieldByName(u"FIRM")->SetAsString(u"0000000000");
+  t->Post();
+  CheckCases(e, {{u"Inv.FIRM.NAME", u"path:INV.FIRM.NAME", u"str "}});
+}
+
+// ---------------------------------------------------------------------------
+// Limits: what users and stored reports may throw at the parser
+
+TEST(RptLimits, DeepNestingLongChainsAndHugeArgumentListsFailCleanly) {
+  TRptChannelScope scope;
+  TRptEvaluator e;
+  e.SetReportChannel(scope.Channel);
+  const size_t depth = 100000;
+  const String nested = String(depth, u'(') + u"1" + String(depth, u')');
+  TNxEvalConditionResult r = e.EvalCondition(nested);
+  EXPECT_EQ(r.ExceptionType, NxEvETException);
+  EXPECT_TRUE(r.ExceptionError.starts_with(u"Chyba vo výraze: ")) << ::testing::PrintToString(r.ExceptionError);
+
+  String chain = u"1";
+  for (int i = 0; i < 100000; ++i) chain += u"+1";
+  EXPECT_EQ(e.EvalCondition(chain).ExceptionType, NxEvETException);
+
+  String nots;
+  for (int i = 0; i < 100000; ++i) nots += u"not ";
+  EXPECT_EQ(e.EvalCondition(nots + u"(1=1)").ExceptionType, NxEvETException);
+
+  String ifs = u"1";
+  for (int i = 0; i < 2000; ++i) ifs = u"IF(1=1," + ifs + u",0)";
+  EXPECT_EQ(e.EvalCondition(ifs).ExceptionType, NxEvETException);
+
+  String args = u"JOIN(1";
+  for (int i = 0; i < 100000; ++i) args += u",1";
+  const TNxEvalDisplayResult d = e.EvalDisplay(args + u")", String());
+  EXPECT_EQ(d.ExceptionType, NxEvETNone);
+  EXPECT_EQ(d.Data.size(), 100001u);
+
+  // Moderate nesting still works.
+  const String fine = String(100, u'(') + u"1" + String(100, u')');
+  EXPECT_EQ(ValueText(e.Calculate(fine)), u"int 1");
+}

@@ -1,0 +1,452 @@
+#include "base/lib/Core/frame/uLogs.h"
+
+#include "tests/base/lib/Core/FrameTestSupport.h"
+#include "base/lib/Core/module/uFrameUnits.h"
+#include "base/lib/Core/frame/uMonitorLog.h"
+#include "nx/zud/uError.h"
+#include "platform/DateUtils.h"
+#include "platform/DebugOutput.h"
+#include "platform/Ticks.h"
+#include "tests/PinnedClock.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBase = "[Client]\n[Server]\n";
+
+// A sandbox with a fixed process identity; the logging configuration is read from it
+// and switched off again afterwards.
+class LogsTest : public ::testing::Test {
+ protected:
+  LogsTest() : box_("nx_logs") {}
+  void SetUp() override {
+    TNxLogProcessInfo info;
+    info.ThreadId = [] { return Cardinal(0x1A2B); };
+    info.ProcessId = [] { return Cardinal(4242); };
+    info.MachineName = [] { return String(u"hostA"); };
+    info.ProgramName = [] { return String(u"myprog"); };
+    SetLogProcessInfo(info);
+  }
+  void TearDown() override {
+    for (TNxCustomLog* l : logs_) TObject::Free(l);
+    box_.Write("ULVEX.CFG", kBase + "[Logs]\nLogsDirectory=" + box_.Logs() + "\nTextIndent=-1\n");
+    ReadLogsConfiguration(String());
+    SetLogProcessInfo(TNxLogProcessInfo());
+  }
+  void Configure(const std::string& logsSection, const std::string& more = "") {
+    box_.Write("ULVEX.CFG", kBase + "[Logs]\nLogsDirectory=" + box_.Logs() + "\n" + logsSection + "\n" + more);
+    ReadLogsConfiguration(String());
+  }
+  template <class T = TNxCustomLog, class... A>
+  T* NewLog(const String& name, A&&... args) {
+    T* log = NxCreate<T>(name, true, std::forward<A>(args)...);
+    logs_.push_back(log);
+    return log;
+  }
+  std::string LogFile() {
+    TNxLogsFileState st = LogsFileState();
+    return TFrameSandbox::Read(fs::path(StringToUtf8(st.LogsPath + st.LogFileName)));
+  }
+
+  TFrameSandbox box_;
+  std::vector<TNxCustomLog*> logs_;
+};
+
+TEST_F(LogsTest, FileNameAndLineBytesUnderAFixedClockAndIdentity) {
+  TPinnedClock clock(EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 123), "UTC");
+  // The file name takes the time the logging started: start it again under the clock.
+  FrameUnitsFinalization();
+  box_.Write("ULVEX.CFG", kBase + "[Logs]\nLogsDirectory=" + box_.Logs() + "\n[Log.Probe]\nEnabled=1\nLevel=6\n");
+  FrameUnitsInitialization();
+  TNxLogsFileState st = LogsFileState();
+  EXPECT_EQ(st.LogFileName, u"24-03-05 14-07-09-123 myprog 4242 hostA WEXOZuk.log");
+  EXPECT_EQ(st.LogsPath, Utf8ToString(box_.Logs() + "/"));
+
+  TNxCustomLog* log = NewLog(u"Probe");
+  log->WriteEvent(logWarning, u"Hello");
+  log->WriteEvent(logInfo, u"two\r\nlines");
+  EXPECT_EQ(LogFile(),
+            "05.03.2024 14:07:09.123 [3] 00001A2B (Probe) Hello\r\n"
+            "05.03.2024 14:07:09.123 [5] 00001A2B (Probe) two\r\n  lines\r\n");
+  // Only the user may read the file.
+  struct stat sb {};
+  ASSERT_EQ(::stat(StringToUtf8(st.LogsPath + st.LogFileName).c_str(), &sb), 0);
+  EXPECT_EQ(sb.st_mode & 0777, 0600u);
+}
+
+TEST_F(LogsTest, SectionPrecedence) {
+  // Each row: the sections that set Level, and the level the log ends with. A later
+  // section in the order [Logs], Log.<name>, <host>:Logs, <host>:<name>,
+  // <host>:Log.<name> wins.
+  struct Row {
+    std::string logs;      // keys of [Logs]
+    std::string sections;  // further sections
+    uint8_t level;
+  };
+  const Row rows[] = {
+      {"", "", logSystem},
+      {"Level=1\n", "", 1},
+      {"Level=1\n", "[Log.Prec]\nLevel=2\n", 2},
+      {"", "[Log.Prec]\nLevel=2\n[hostA:Logs]\nLevel=3\n", 3},
+      {"", "[hostA:Logs]\nLevel=3\n[hostA:Prec]\nLevel=4\n", 4},
+      {"Level=1\n", "[hostA:Log.Prec]\nLevel=5\n[hostA:Prec]\nLevel=4\n[Log.Prec]\nLevel=2\n[hostA:Logs]\nLevel=3\n", 5},
+      {"", "[otherHost:Log.Prec]\nLevel=5\n[Log.Prec]\nLevel=2\n", 2},
+      {"", "[Log.Prec]\nLevel=9\n", 6},
+      {"", "[Log.Prec]\nLevel=-1\n", 255},
+      {"", "[Log.Prec]\nLevel=0x4\n", 4},
+      {"Level=3\n", "[Log.Prec]\nLevel=abc\n", 3},
+  };
+  TNxCustomLog* log = NewLog(u"Prec");
+  for (const Row& r : rows) {
+    Configure(r.logs, r.sections);
+    EXPECT_EQ(log->RawLevel(), r.level) << r.logs << r.sections;
+  }
+}
+
+TEST_F(LogsTest, WithoutClientAndServerNothingIsConfigured) {
+  box_.Write("ULVEX.CFG", "[Client]\n[Logs]\nLogsDirectory=" + box_.Logs() + "\nEnabled=1\n");
+  TNxCustomLog* log = NewLog(u"NoCfg");
+  log->InitInternalLog();
+  log->WriteEvent(logSystem, u"x");
+  EXPECT_FALSE(log->GetEnabled() && log->Targets() != 0);
+  EXPECT_EQ(log->Targets(), 0);
+}
+
+TEST_F(LogsTest, TargetsAndAllowedApps) {
+  struct Row {
+    std::string value;
+    TNxLogTargets targets;
+  };
+  const Row rows[] = {
+      {"file, memory", LogTargetBit(ltFile)},  // the second piece starts with a blank
+      {"memory;debugstring", TNxLogTargets(LogTargetBit(ltMemory) | LogTargetBit(ltDebugString))},
+      {"FILE,Memory", TNxLogTargets(LogTargetBit(ltFile) | LogTargetBit(ltMemory))},
+      {"bogus", 0},
+      {"   ", LogTargetBit(ltFile)},  // blank keeps the default
+  };
+  TNxCustomLog* log = NewLog(u"Targets");
+  for (const Row& r : rows) {
+    Configure("", "[Log.Targets]\nTarget=" + r.value + "\n");
+    EXPECT_EQ(log->Targets(), r.targets) << r.value;
+  }
+  Configure("", "[Log.Targets]\nEnabled=1\nAllowedApps=other;MYPROG\n");
+  EXPECT_TRUE(log->GetEnabled());
+  Configure("", "[Log.Targets]\nEnabled=1\nAllowedApps=other;third\n");
+  EXPECT_FALSE(log->GetEnabled());
+  Configure("", "[Log.Targets]\nEnabled=1\nAllowedApps=*\n");
+  EXPECT_TRUE(log->GetEnabled());
+}
+
+TEST_F(LogsTest, TextIndentAndFormatting) {
+  Configure("TextIndent=40\nStampFormat=\"x\"\nLineFormat=%s%s%s%s\n", "[Log.Ind]\nEnabled=1\nLevel=6\nTarget=memory\n");
+  TNxCustomLog* log = NewLog(u"Ind");
+  // Head: "x" (a quoted literal) + "6" + "00001A2B" + "Ind" = 13 characters: 26 dots.
+  EXPECT_EQ(log->FormatLine(0, logDebug, u"t"), u"x600001A2BInd " + String(26, u'.') + u" t");
+  Configure("TextIndent=5\n", "[Log.Ind]\nEnabled=1\nLevel=6\nLineFormat=%s\nStampFormat=yyyy\n");
+  EXPECT_EQ(log->FormatLine(EncodeDate(2024, 1, 1), logDebug, u"t"), u"2024  t");
+  // Formatting errors are marked, never raised.
+  Configure("", "[Log.Ind]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\nLineFormat=%s\nStampFormat=q\n");
+  MonitorList()->Remove();
+  log->WriteEventFmt(logDebug, u"%d items", {u"not a number"});
+  log->LeaveSection(u"50%", logDebug);
+  log->EnterSection(u"100%", logDebug);
+  EXPECT_EQ(MonitorList()->Get()->Summary(), u"q %d items (FmtError!)q <-- (50%)q 100%q -->" + String(1, char16_t(7)));
+}
+
+TEST_F(LogsTest, RotationWithATinyMaximumNeverOverwrites) {
+  Configure("MaxLogSize=10\nMaxLogFileParts=2\n", "[Log.Rot]\nEnabled=1\nLevel=6\nCanFormatText=0\nLineFormat=%s\nStampFormat=\"\"\n");
+  TNxCustomLog* log = NewLog(u"Rot");
+  TNxLogsFileState st = LogsFileState();
+  const fs::path file = StringToUtf8(st.LogsPath + st.LogFileName);
+  log->WriteEvent(logDebug, u"first-entry");   // file had 0 bytes before: no rotation
+  log->WriteEvent(logDebug, u"second-entry");  // 12 bytes before: rotated after the write
+  log->WriteEvent(logDebug, u"third");         // a new file
+  EXPECT_EQ(TFrameSandbox::Read(file.string() + ".1"), " first-entry second-entry");
+  EXPECT_EQ(TFrameSandbox::Read(file), " third");
+  log->WriteEvent(logDebug, u"fourth-entry");  // 6 bytes before: no rotation
+  log->WriteEvent(logDebug, u"fifth");         // rotated: .1 -> .2, current -> .1
+  EXPECT_EQ(TFrameSandbox::Read(file.string() + ".2"), " first-entry second-entry");
+  EXPECT_EQ(TFrameSandbox::Read(file.string() + ".1"), " third fourth-entry fifth");
+  EXPECT_FALSE(fs::exists(file));
+  log->WriteEvent(logDebug, u"sixth-entry-long");
+  log->WriteEvent(logDebug, u"seventh");  // .2 deleted (the last part), .1 -> .2
+  EXPECT_EQ(TFrameSandbox::Read(file.string() + ".2"), " third fourth-entry fifth");
+  EXPECT_EQ(TFrameSandbox::Read(file.string() + ".1"), " sixth-entry-long seventh");
+  // A file in the way of a move is left alone.
+  std::ofstream(file.string() + ".2") << "keep";
+  fs::remove(file.string() + ".2");
+  std::ofstream(file.string() + ".3") << "keep";  // outside the parts: never touched
+  RotateLogFile(Utf8ToString(file.string()));
+  EXPECT_EQ(TFrameSandbox::Read(file.string() + ".3"), "keep");
+}
+
+TEST_F(LogsTest, FileLinksAreNotFollowedAndAFailedDirectoryIsRetried) {
+  Configure("", "[Log.Link]\nEnabled=1\nLevel=6\nCanFormatText=0\nLineFormat=%s\nStampFormat=\"\"\n");
+  TNxCustomLog* log = NewLog(u"Link");
+  TNxLogsFileState st = LogsFileState();
+  const std::string file = StringToUtf8(st.LogsPath + st.LogFileName);
+  const std::string target = (box_.Root() / "victim").string();
+  std::ofstream(target) << "secret";
+  fs::create_symlink(target, file);
+  log->WriteEvent(logDebug, u"x");
+  EXPECT_EQ(TFrameSandbox::Read(target), "secret");
+  EXPECT_FALSE(LogsFileState().LogsDirectoryAccessible);
+  fs::remove(file);
+  // The pause has not passed yet: nothing is written.
+  log->WriteEvent(logDebug, u"y");
+  EXPECT_FALSE(fs::exists(file));
+  // A configuration read finds the folder again.
+  ReadLogsConfiguration(String());
+  log->WriteEvent(logDebug, u"z");
+  EXPECT_EQ(TFrameSandbox::Read(file), " z");
+}
+
+TEST_F(LogsTest, AFailedFolderIsTriedAgainWhenThePauseHasPassed) {
+  struct TRestore {
+    ~TRestore() { SetTickCountSource(nullptr); }
+  } restore;
+  std::atomic<UInt64> ticks{1000000};
+  SetTickCountSource([&] { return ticks.load(); });
+  Configure("", "[Log.Retry]\nEnabled=1\nLevel=6\nCanFormatText=0\nLineFormat=%s\nStampFormat=\"\"\n");
+  TNxCustomLog* log = NewLog(u"Retry");
+  TNxLogsFileState st = LogsFileState();
+  const std::string file = StringToUtf8(st.LogsPath + st.LogFileName);
+  fs::create_directory(file);  // a folder in the way: both tries fail
+  log->WriteEvent(logDebug, u"lost");
+  EXPECT_FALSE(LogsFileState().LogsDirectoryAccessible);
+  fs::remove(file);
+  // Each row: milliseconds since the failure, and whether the entry reaches the file.
+  const struct {
+    UInt64 after;
+    const char16_t* text;
+    const char* file;
+  } rows[] = {{0, u"a", ""}, {4999, u"b", ""}, {5000, u"c", " c"}, {5001, u"d", " c d"}};
+  for (const auto& r : rows) {
+    ticks = 1000000 + r.after;
+    log->WriteEvent(logDebug, r.text);
+    EXPECT_EQ(TFrameSandbox::Read(file), r.file) << r.after;
+  }
+  EXPECT_TRUE(LogsFileState().LogsDirectoryAccessible);
+}
+
+TEST_F(LogsTest, TheDefaultFolderNeedsAHome) {
+  box_.Set("XDG_STATE_HOME", (box_.Root() / "state").string());
+  EXPECT_EQ(DefaultLogsDirectory(), Utf8ToString((box_.Root() / "state").string()) + u"/Wexo Software/Logs/");
+  box_.Set("XDG_STATE_HOME", "relative");
+  box_.Set("HOME", (box_.Root() / "home").string());
+  EXPECT_EQ(DefaultLogsDirectory(),
+            Utf8ToString((box_.Root() / "home").string()) + u"/.local/state/Wexo Software/Logs/");
+  // Without a home folder there is no default: the logs are not written anywhere,
+  // rather than into a folder at the root of the file system.
+  box_.Unset("HOME");
+  box_.Unset("XDG_STATE_HOME");
+  EXPECT_EQ(DefaultLogsDirectory(), u"");
+  box_.Write("ULVEX.CFG", kBase + "[Log.NoHome]\nEnabled=1\nLevel=6\n");
+  ReadLogsConfiguration(String());
+  EXPECT_EQ(LogsFileState().LogsPath, u"");
+  TNxCustomLog* log = NewLog(u"NoHome");
+  log->WriteEvent(logDebug, u"nowhere");  // no file, no failure
+}
+
+TEST_F(LogsTest, FineLevelsAndTheSystemLogFallback) {
+  Configure("", "[Log.SysLog]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\nLineFormat=[%1:s]%3:s\n"
+                "[Log.Fine]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\nLineFormat=%1:s\n"
+                "[Log.Off]\nEnabled=0\nTarget=memory\n");
+  TNxCustomLog* fine = NewLog(u"Fine");
+  TNxCustomLog* off = NewLog(u"Off");
+  auto ring = [] {
+    String s = MonitorList()->Get()->Summary();
+    MonitorList()->Remove();
+    return s;
+  };
+  const String bell(1, char16_t(7));
+  ring();
+  // The line head is the level alone ("%1:s").
+  CFxLog::Log(fine, llEnter, u"Load");
+  CFxLog::Log(fine, llEnter, u"Load()");
+  CFxLog::Log(fine, llLeave, u"");
+  CFxLog::Log(fine, llLeave, u"Load");
+  EXPECT_EQ(ring(), u"4 4 Load()4 -->4 4 Load()4 -->4 <--4 4 <-- (Load)4 " + bell);
+  fine->LeaveSectionEvent(u"ignored %d", {1});
+  fine->TextEvent(u"n=%d", {7});
+  EXPECT_EQ(ring(), u"4 <--4 5 n=7" + bell);
+  // An inactive log sends serious events to the system log only.
+  CFxLog::Log(off, llException, u"bad");
+  CFxLog::Log(off, llWarning, u"mild");
+  off->CriticalEvent(u"crit");
+  EXPECT_EQ(ring(), u"[2]SysLog bad[1]SysLog crit" + bell);
+  // The text function runs only when the event is written to the log itself.
+  int calls = 0;
+  CFxLog::Log(off, llException, std::function<String()>([&] {
+                ++calls;
+                return String(u"x");
+              }));
+  CFxLog::Log(fine, llText, std::function<String()>([&] {
+                ++calls;
+                return String(u"y");
+              }));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(ring(), u"5 y" + bell);
+  // ThreadProc swallows, WithLogProc passes the exception on.
+  CFxLog::ThreadProc(fine, u"Worker", [] { throw EInvalidOperation(u"x"); });
+  EXPECT_EQ(ring(), u"4 4 Worker()4 -->1 Thread Worker has ended!4 <-- (Worker)4 " + bell);
+  EXPECT_THROW(CFxLog::WithLogProc(fine, u"P", [] { throw EInvalidOperation(u"x"); }), EInvalidOperation);
+  ring();
+}
+
+TEST_F(LogsTest, FailuresThatCannotBeRaisedGoToTheSystemLogWhileItIsActive) {
+  auto ring = [] {
+    String s = MonitorList()->Get()->Summary();
+    MonitorList()->Remove();
+    return s;
+  };
+  const String bell(1, char16_t(7));
+  const std::exception_ptr boom = std::make_exception_ptr(EInvalidOperation(u"boom"));
+  Configure("", "[Log.SysLog]\nEnabled=1\nTarget=memory\nCanFormatText=0\nLineFormat=[%1:s]%3:s \n");
+  ring();
+  testing::internal::CaptureStderr();
+  ReportUnraisedFailure(u"Closing", boom);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(ring(), u"[2]SysLog Closing (EInvalidOperation): boom" + bell);
+  // Without an active system log the line goes to standard error.
+  Configure("", "[Log.SysLog]\nEnabled=0\nTarget=memory\n");
+  testing::internal::CaptureStderr();
+  ReportUnraisedFailure(u"Closing", boom);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Closing (EInvalidOperation): boom\n");
+  EXPECT_EQ(ring(), bell);
+}
+
+TEST_F(LogsTest, ErrorLogExcludesWholeItemsOnly) {
+  Configure("", "[Log.Err]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\nLineFormat=%1:s\n");
+  auto* log = NewLog<TNxErrorLog>(u"Err");
+  struct Row {
+    int code;
+    bool excluded;
+  };
+  for (const Row& r : {Row{11, false}, Row{1511, true}, Row{1107, true}, Row{151, false}, Row{110, false}}) {
+    NxError e = NxError::Create<NxError>(r.code, u"m", esSerious);
+    EXPECT_EQ(log->IsExcluded(&e), r.excluded) << r.code;
+  }
+  EAbort abort(u"a");
+  EXPECT_TRUE(log->IsExcluded(&abort));
+  EInvalidOperation op(u"a");
+  EXPECT_FALSE(log->IsExcluded(&op));
+  MonitorList()->Remove();
+  NxError e11 = NxError::Create<NxError>(11, u"eleven", esSerious);
+  log->LogException(&e11);
+  EXPECT_EQ(MonitorList()->Get()->Summary(), u"2 NxError exception2 -----2 Message:\r\neleven2 Code: 112 -----2 " +
+                                                 String(1, char16_t(7)));
+  MonitorList()->Remove();
+}
+
+TEST_F(LogsTest, SpecialisedTexts) {
+  EXPECT_EQ(TNxSCMLog::FormatElapsed(3723004), u"   1:02:03.004");
+  EXPECT_EQ(TNxPrintLog::FormatPrinterIndexIn(3, u"r"), u"nastavuji printer index 3(r)");
+  Configure("", "[Log.Prof]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\nLineFormat=%1:s\nSQLOutputLength=8\n"
+                "[Log.Dbg]\nSections=A;B\n");
+  auto* prof = NewLog<TNxProfilingLog>(u"Prof");
+  MonitorList()->Remove();
+  prof->WriteProfileEvent(logDebug, u"SELECT\r\n* FROM t", 1234, TGUID{}, 5, true);
+  EXPECT_EQ(MonitorList()->Get()->Summary(),
+            u"6 0000001234 00000000000000000000000000 O 5 SELECT " + String(1, char16_t(7)));
+  MonitorList()->Remove();
+  auto* dbg = NewLog<TNxDebuggerLog>(u"Dbg");
+  EXPECT_TRUE(dbg->IsDebuggerEnabled(u"a"));
+  EXPECT_TRUE(dbg->IsDebuggerEnabled(u"B"));
+  EXPECT_FALSE(dbg->IsDebuggerEnabled(u"C"));
+  Configure("", "[Log.Dbg]\nSections=*\n");
+  EXPECT_TRUE(dbg->IsDebuggerEnabled(u"C"));
+  Configure("", "");
+  EXPECT_FALSE(dbg->IsDebuggerEnabled(u"a"));
+}
+
+TEST(MonitorLog, RingsKeepTheNewestEntries) {
+  TNxMonitorList list(3);
+  TNxMonitor* ring = list.Get();
+  for (const char16_t* s : {u"a", u"b", u"c", u"d"}) ring->LogIt(s);
+  const String bell(1, char16_t(7));
+  EXPECT_EQ(ring->Summary(), u"bcd" + bell);
+  list.SetMaxLogCount(1);  // trimmed at the next entry only
+  EXPECT_EQ(ring->Count(), 3);
+  ring->LogIt(u"e");
+  EXPECT_EQ(ring->Summary(), u"e" + bell);
+  list.SetMaxLogCount(-1);  // ignored by the rings
+  ring->LogIt(u"f");
+  EXPECT_EQ(ring->Summary(), u"f" + bell);
+  EXPECT_EQ(list.Summary(0xFFFFFFF0u), String(3, char16_t(7)));
+  TNxMonitor negative(-1);
+  negative.LogIt(u"x");  // the entry is not kept
+  EXPECT_EQ(negative.Count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A log whose targets fail and whose error handler logs again.
+class TFailingLog : public TNxCustomLog {
+ public:
+  using TNxCustomLog::TNxCustomLog;
+  int fErrors = 0;
+  int fWrites = 0;
+  void WriteToTargets(const String&) override {
+    ++fWrites;
+    throw EWriteError(u"disk full");
+  }
+  void OnWriteError(const Exception&) override {
+    ++fErrors;
+    WriteEvent(logSystem, u"again");  // must not re-enter
+  }
+};
+
+TEST_F(LogsTest, WriteErrorsNeverReenterTheLogger) {
+  Configure("", "[Log.Fail]\nEnabled=1\nLevel=6\n");
+  auto* log = NewLog<TFailingLog>(u"Fail");
+  log->WriteEvent(logDebug, u"x");
+  log->WriteEventAndData(logDebug, u"x", u"data");
+  EXPECT_EQ(log->fWrites, 2);
+  EXPECT_EQ(log->fErrors, 2);
+}
+
+TEST_F(LogsTest, ThreadsWriteWholeLines) {
+  Configure("", "[Log.Mt]\nEnabled=1\nLevel=6\nLineFormat=%3:s\nStampFormat=\"\"\n");
+  TNxCustomLog* log = NewLog(u"Mt");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([log, t] {
+      for (int i = 0; i < 100; ++i) log->WriteEventAndData(logDebug, u"entry", u"t" + IntToStr(t));
+    });
+  for (auto& th : threads) th.join();
+  std::istringstream lines(LogFile());
+  std::string line;
+  int entries = 0, data = 0;
+  while (std::getline(lines, line)) {
+    if (line == "Mt entry\r") {
+      ++entries;
+      ASSERT_TRUE(std::getline(lines, line));  // the data entry follows its event
+      EXPECT_EQ(line.substr(0, 3), "  t");
+      ++data;
+    } else {
+      ADD_FAILURE() << line;
+    }
+  }
+  EXPECT_EQ(entries, 400);
+  EXPECT_EQ(data, 400);
+}
+
+TEST(LogsManager, RefreshOnlyForProgramsAndPackages) {
+  for (auto [file, allowed] : {std::pair{u"/a/host.exe", true}, {u"/a/x.BPL", true}, {u"/a/host", true},
+                               {u"/a/SK_TarvoBanka.vur", false}, {u"/a/lib.dll", false}})
+    EXPECT_EQ(TNxLogsManager::RefreshAllowedFor(file), allowed) << StringToUtf8(file);
+}
+
+}  // namespace

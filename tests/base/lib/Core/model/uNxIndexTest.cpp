@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/lib/Core/model/uNxIndex.h"
+#include "tests/PinnedClock.h"
+
+namespace {
+
+struct Pair {
+  String key;
+  NativeInt ref;
+  bool operator==(const Pair&) const = default;
+};
+
+void PrintTo(const Pair& p, std::ostream* os) { *os << StringToUtf8(p.key) << "/" << p.ref; }
+
+std::vector<Pair> Entries(TNxIndex& AIndex, bool ADescending = false) {
+  std::vector<Pair> r;
+  AIndex.Iterate([&](String& k, NativeInt& ref, const void*, Integer) { r.push_back({k, ref}); }, ADescending, nullptr);
+  return r;
+}
+
+void Build(TNxIndex& AIndex, std::initializer_list<Pair> APairs) {
+  AIndex.BeginBuild();
+  for (const Pair& p : APairs) AIndex.AddKey(p.key, p.ref);
+  AIndex.EndBuild();
+}
+
+TEST(NxIndex, ABuildSortsOnceAndOrdersEqualKeysByReference) {
+  TNxIndex index(false);
+  index.BeginBuild();
+  index.BeginBuild();  // nested
+  index.AddKey(u"B", 7);
+  index.AddKey(u"B", 3);
+  index.EndBuild();
+  EXPECT_FALSE(index.Builded());
+  index.AddKey(u"A", 9);
+  index.EndBuild();
+  EXPECT_TRUE(index.Builded());
+  EXPECT_EQ(Entries(index), (std::vector<Pair>{{u"A", 9}, {u"B", 3}, {u"B", 7}}));
+  index.AddKey(u"b", 5);  // after the build: before the equal keys
+  EXPECT_EQ(Entries(index), (std::vector<Pair>{{u"A", 9}, {u"b", 5}, {u"B", 3}, {u"B", 7}}));
+  EXPECT_EQ(Entries(index, true).front(), (Pair{u"B", 7}));
+  EXPECT_THROW(index.BeginBuild(), EAssertionFailed);
+  EXPECT_THROW(index.SetKeyDataType(ktInteger), EAssertionFailed);
+}
+
+TEST(NxIndex, IntegerKeysSortNumericallyAndNonNumbersLast) {
+  TNxIndex index(false);
+  index.SetKeyDataType(ktInteger);
+  Build(index, {{u"10", 1}, {u"9", 2}, {u"x", 3}, {u"", 4}});
+  const auto e = Entries(index);
+  EXPECT_EQ(e[0], (Pair{u"9", 2}));
+  EXPECT_EQ(e[1], (Pair{u"10", 1}));
+  NativeInt ref;
+  EXPECT_TRUE(index.SeekKey(u"", ref));
+  EXPECT_EQ(ref, 3);  // x and the empty key are equal: the first by reference
+  String found;
+  EXPECT_FALSE(index.SeekKeyEx(u"1", found, ref, TNxSeekFlags{sfPartial}));  // whole keys only
+  EXPECT_EQ(found, u"");
+  EXPECT_EQ(ref, -1);
+}
+
+TEST(NxIndex, PartialAndApproximateSeeks) {
+  TNxIndex index(false);
+  Build(index, {{u"A", 1}, {u"Abc", 2}, {u"B", 3}, {u"D", 4}});
+  struct Case {
+    const char16_t* key;
+    TNxSeekFlags flags;
+    bool found;
+    const char16_t* foundKey;
+    NativeInt ref;
+  };
+  const Case cases[] = {
+      {u"ab", TNxSeekFlags{sfPartial}, true, u"Abc", 2},
+      {u"ab", TNxSeekFlags{}, false, u"", -1},
+      {u"C", TNxSeekFlags{sfApprox}, true, u"D", 4},
+      {u"E", TNxSeekFlags{sfApprox}, false, u"", -1},
+      {u"b", TNxSeekFlags{}, true, u"B", 3},
+      {u"0", TNxSeekFlags{sfApprox}, true, u"A", 1},
+  };
+  for (const Case& k : cases) {
+    String found = u"?";
+    NativeInt ref = 99;
+    EXPECT_EQ(index.SeekKeyEx(k.key, found, ref, k.flags), k.found) << StringToUtf8(k.key);
+    EXPECT_EQ(found, k.foundKey);
+    EXPECT_EQ(ref, k.ref);
+  }
+  // Stepping on from a partial match tests each next key.
+  String found;
+  NativeInt ref;
+  ASSERT_TRUE(index.SeekKeyEx(u"a", found, ref, TNxSeekFlags{sfPartial}));
+  EXPECT_TRUE(index.SeekNextKey(u"a", found, ref, TNxSeekFlags{sfPartial}));
+  EXPECT_EQ(found, u"Abc");
+  EXPECT_FALSE(index.SeekNextKey(u"a", found, ref, TNxSeekFlags{sfPartial}));
+  EXPECT_EQ(ref, -1);
+  EXPECT_EQ(index.Position().Position(), 2);  // stays on the entry stepped to
+  EXPECT_TRUE(index.SeekNextKey(u"zzz", found, ref, TNxSeekFlags{sfApprox}));
+  EXPECT_EQ(found, u"D");
+}
+
+TEST(NxIndex, NavigationAndAFailedSeekKeepThePosition) {
+  TNxIndex empty(false);
+  String key = u"?";
+  NativeInt ref = 5;
+  EXPECT_FALSE(empty.FirstKey(key, ref));
+  EXPECT_EQ(key, u"");
+  EXPECT_EQ(ref, -1);
+  EXPECT_FALSE(empty.LastKey(key, ref));
+  EXPECT_THROW(empty.NextKey(key, ref), EAssertionFailed);
+  EXPECT_THROW(empty.SeekKey(u"a", ref), EAssertionFailed);  // not built
+  Build(empty, {});
+  String found;
+  EXPECT_FALSE(empty.SeekKeyEx(u"a", found, ref, TNxSeekFlags{sfApprox}));
+  EXPECT_TRUE(Entries(empty).empty());
+
+  TNxIndex index(false);
+  Build(index, {{u"a", 1}, {u"b", 2}, {u"c", 3}});
+  ASSERT_TRUE(index.LastKey(key, ref));
+  EXPECT_FALSE(index.NextKey(key, ref));
+  ASSERT_TRUE(index.PrevKey(key, ref));
+  EXPECT_EQ(key, u"b");
+  ASSERT_TRUE(index.SeekKey(u"a", ref));
+  EXPECT_FALSE(index.SeekKey(u"zz", ref));
+  EXPECT_EQ(ref, -1);
+  ASSERT_TRUE(index.NextKey(key, ref));  // continues from a
+  EXPECT_EQ(key, u"b");
+  EXPECT_TRUE(index.FirstKey(key, ref));
+  EXPECT_FALSE(index.PrevKey(key, ref));
+}
+
+TEST(NxIndex, DeletesAndKeyChanges) {
+  TNxIndex index(false);
+  Build(index, {{u"K", 1}, {u"K", 2}, {u"L", 3}});
+  EXPECT_FALSE(index.DeleteKey(u"K", 9));
+  EXPECT_TRUE(index.DeleteKey(u"K", 2));
+  EXPECT_FALSE(index.ChangeKey(u"M", 3, u"N"));  // not there: nothing added
+  EXPECT_TRUE(index.ChangeKey(u"L", 3, u"A"));
+  EXPECT_EQ(Entries(index), (std::vector<Pair>{{u"A", 3}, {u"K", 1}}));
+
+  TNxIndex unique(false);
+  unique.SetAllowDuplicates(false);
+  Build(unique, {{u"K", 1}, {u"L", 2}});
+  EXPECT_FALSE(unique.AllowDuplicates());
+  EXPECT_THROW(unique.AddKey(u"k", 5), Exception);  // the duplicate is refused
+  EXPECT_EQ(unique.Count(), 2);
+  EXPECT_TRUE(unique.DeleteKey(u"K", 77));  // whatever its reference
+  EXPECT_EQ(Entries(unique), (std::vector<Pair>{{u"L", 2}}));
+}
+
+TEST(NxIndex, ClearAfterAFailedBuildLeavesAUsableIndex) {
+  TNxIndex index(true);
+  index.SetAllowDuplicates(false);
+  index.BeginBuild();
+  index.AddKey(u"a", 1);
+  index.AddKey(u"a", 2);  // accepted while building
+  EXPECT_THROW(index.SetAllowDuplicates(true), EAssertionFailed);
+  // ... the build fails here and never ends
+  index.Clear();
+  EXPECT_FALSE(index.AllowDuplicates());
+  Build(index, {{u"b", 1}, {u"B", 2}});  // case-sensitive: different keys
+  NativeInt ref;
+  ASSERT_TRUE(index.SeekKey(u"b", ref));
+  EXPECT_EQ(ref, 1);
+  EXPECT_EQ(index.Count(), 2);
+}
+
+TEST(NxIndex, IterateReportsProgressOnlyForASlowRun) {
+  TPinnedTicks ticks(1000);
+  TNxIndex index(false);
+  index.SetKeyDataType(ktASCIIString);
+  index.SetCapacity(46000);
+  index.BeginBuild();
+  for (Integer i = 0; i < 46000; ++i) index.AddKey(Format(u"%.6d", {i}), i);
+  index.EndBuild();
+
+  std::vector<Integer> reported;
+  const int tag = 7;
+  Integer calls = 0;
+  auto proc = [&](String&, NativeInt&, const void* AData, Integer APos) {
+    EXPECT_EQ(AData, &tag);
+    ++calls;
+    if (APos != -1) reported.push_back(APos);
+  };
+  index.Iterate(proc, false, &tag);  // the clock never moves: no progress
+  EXPECT_EQ(calls, 46000);
+  EXPECT_TRUE(reported.empty());
+
+  // The run turns slow after the check at 10000: the step becomes 15000.
+  auto slow = [&](String& k, NativeInt& r, const void* d, Integer p) {
+    proc(k, r, d, p);
+    if (calls == 46000 + 12000) ticks.Advance(501);
+  };
+  index.Iterate(slow, true, &tag);
+  EXPECT_EQ(reported, (std::vector<Integer>{15000, 30000, 45000}));
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#include "base/lib/Core/model/uStructureManager.h"
+
+#include "nx/zud/iZUDGuid.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+TIntfPtr<INxStructureManager> NewManager() {
+  return TIntfPtr<INxStructureManager>(static_cast<INxStructureManager*>(NxCreate<TNxStructureManager>()));
+}
+
+TNxBusinessFieldDescRecord Field(const char16_t* AName, Integer ACode) {
+  TNxBusinessFieldDescRecord d;
+  d.Name = AName;
+  d.Code = ACode;
+  d.DataType = dtString;
+  return d;
+}
+
+TEST(StructureManagerTest, GetStructureFromEightThreadsMakesOne) {
+  for (int round = 0; round < 20; ++round) {
+    const auto manager = NewManager();
+    const TGUID clsid = ZUDGuid::CreateNew();
+    std::vector<TIntfPtr<INxStructure>> got(8);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < got.size(); ++i)
+      threads.emplace_back([&, i] { got[i] = manager->GetStructureAs<INxStructure>(clsid); });
+    for (auto& t : threads) t.join();
+    for (const auto& s : got) {
+      ASSERT_TRUE(s);
+      EXPECT_EQ(s, got[0]);
+    }
+    EXPECT_EQ(got[0]->GetClsid(), ZUDGuid::Pack(clsid));
+  }
+}
+
+TEST(StructureManagerTest, TryGetStructureCreatesNothing) {
+  const auto manager = NewManager();
+  const TGUID clsid = ZUDGuid::CreateNew();
+  TIntfPtr<INxStructure> found;
+  EXPECT_FALSE(manager->TryGetStructureAs(clsid, found));
+  EXPECT_FALSE(found);
+  EXPECT_FALSE(manager->TryGetStructureAs(clsid, found));
+
+  const auto made = manager->GetStructureAs<INxStructureDefinition>(clsid);
+  EXPECT_TRUE(manager->TryGetStructureAs(clsid, found));
+  EXPECT_EQ(found, made);
+  // The GUID and its packed text reach the same structure.
+  EXPECT_EQ(manager->GetStructureAs<INxStructure>(ZUDGuid::Pack(clsid)), made);
+  TIntfPtr<INxBOFieldsStructure> fields;
+  EXPECT_TRUE(manager->TryGetStructureAs(ZUDGuid::Pack(clsid), fields));
+  EXPECT_EQ(fields, made);
+
+  // A structure asked for an interface it does not serve: found, but nothing given.
+  TIntfPtr<INxStructureManager> foreign;
+  EXPECT_TRUE(manager->TryGetStructureAs(clsid, foreign));
+  EXPECT_FALSE(foreign);
+  EXPECT_THROW(manager->GetStructureAs<INxStructureManager>(ZUDGuid::CreateNew()), EAssertionFailed);
+}
+
+TEST(StructureManagerTest, ClearAndRemove) {
+  const auto manager = NewManager();
+  const auto service = Supports<INxStructureManagerService>(manager);
+  const TGUID clsid = ZUDGuid::CreateNew();
+  const auto def = manager->GetStructureAs<INxStructureDefinition>(clsid);
+  auto field = Field(u"A", 1);
+  def->RegisterField(&field);
+  const auto fields = Supports<INxFieldsStructure>(def);
+  const auto filter = fields->EmptyFilter();
+  const auto clone = fields->Clone(&filter);
+
+  service->ClearStructure(clsid);
+  EXPECT_EQ(fields->GetCount(), 0);
+  EXPECT_NE(fields->Clone(&filter), clone);  // the cached clone is gone
+  EXPECT_EQ(manager->GetStructureAs<INxStructureDefinition>(clsid), def);  // still registered
+
+  service->RemoveStructure(clsid);
+  TIntfPtr<INxStructure> found;
+  EXPECT_FALSE(manager->TryGetStructureAs(clsid, found));
+  const auto again = manager->GetStructureAs<INxStructure>(clsid);
+  EXPECT_NE(again, def);  // a new, separate structure
+  service->RemoveStructure(ZUDGuid::CreateNew());  // an unknown class: nothing happens
+}
+
+TEST(StructureManagerTest, NullAndNewStructures) {
+  const auto manager = NewManager();
+  const auto null1 = manager->GetNullStructureAs<INxStructure>();
+  EXPECT_EQ(manager->GetNullStructureAs<INxFieldsStructure>(), null1);
+  EXPECT_EQ(null1->GetClsid(), String(26, u'0'));
+  EXPECT_NE(manager->GetStructureAs<INxStructure>(TGUID()), null1);
+
+  const auto new1 = manager->NewStructureAs<INxStructureDefinition>();
+  const auto new2 = manager->NewStructureAs<INxStructureDefinition>();
+  EXPECT_NE(new1, new2);
+  auto prefixed = Field(u"U_X", 100);
+  new1->RegisterField(&prefixed);
+  EXPECT_EQ(Supports<INxFieldsStructure>(new1)->GetCount(), 1);
+  EXPECT_EQ(Supports<INxStructure>(new1)->GetClsid(), u"");
+}
+
+TEST(StructureManagerTest, GlobalManagerReadAndWrite) {
+  const TGUID clsid = ZUDGuid::CreateNew();
+  TIntfPtr<INxStructureDefinition> written;
+  StructureManager::Write([&](const TIntfPtr<INxStructureManager>& AManager) {
+    ASSERT_TRUE(AManager);
+    written = AManager->GetStructureAs<INxStructureDefinition>(clsid);
+    auto field = Field(u"Code", 1);
+    written->RegisterField(&field);
+  });
+  Integer count = -1;
+  StructureManager::Read([&](const TIntfPtr<INxStructureManager>& AManager) {
+    count = AManager->GetStructureAs<INxBOFieldsStructure>(clsid)->GetCount();
+  });
+  EXPECT_EQ(count, 1);
+  Supports<INxStructureManagerService>(written)  // not a manager: no service
+      ? ADD_FAILURE()
+      : SUCCEED();
+  StructureManager::Write([&](const TIntfPtr<INxStructureManager>& AManager) {
+    Supports<INxStructureManagerService>(AManager)->RemoveStructure(clsid);
+  });
+}
+
+}  // namespace

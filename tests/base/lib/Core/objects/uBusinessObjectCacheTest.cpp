@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include "base/lib/Core/objects/uBusinessObjectCache.h"
+#include "nx/zud/iZUDGuid.h"
+#include "platform/OwnedPtr.h"
+#include "tests/PinnedClock.h"
+#include "tests/support/ExceptionMessage.h"
+#include "tests/support/TestObjectSpace.h"
+
+namespace {
+
+using TCache = TNxManagedCache<String, Integer>;
+using ICache = INxManagedCache<String, Integer>;
+
+TIntfPtr<ICache> NewCache(Integer AMaxAge, Integer AMaxItems) {
+  return TIntfPtr<ICache>(NxCreate<TCache>(AMaxAge, AMaxItems));
+}
+
+// The keys of the cache, oldest first.
+String Keys(const TIntfPtr<ICache>& ACache) {
+  String out;
+  const auto items = IntfCast<INxManagedCacheInternal<String, Integer>>(ACache)->GetAllItems();
+  for (const auto& item : items.Items()) out += item.fFirst;
+  return out;
+}
+
+bool Has(const TIntfPtr<ICache>& ACache, const String& AKey) {
+  Integer value = -1;
+  return ACache->Find(AKey, value);
+}
+
+TEST(NxManagedCacheForgetWhen, BoundariesOfAgeAndCount) {
+  TNxManagedCacheForgetWhen policy(100, 2);
+  EXPECT_FALSE(policy.IsOutdated(100));
+  EXPECT_TRUE(policy.IsOutdated(101));
+  EXPECT_FALSE(policy.IsOverloaded(2));
+  EXPECT_TRUE(policy.IsOverloaded(3));
+  EXPECT_FALSE(policy.Unlimited());
+  TNxManagedCacheForgetWhen none(0, -1);
+  EXPECT_FALSE(none.IsOutdated(1u << 30));
+  EXPECT_FALSE(none.IsOverloaded(1 << 30));
+  EXPECT_TRUE(none.Unlimited());
+  none.Assign(nullptr);  // nothing happens
+  none.Assign(&policy);
+  EXPECT_EQ(none.AgeGreater, 100);
+  EXPECT_EQ(none.MaxItems, 2);
+}
+
+// Add A, B; find A; add C, under the policies of the table.
+TEST(NxManagedCache, PoliciesDecideWhatAHitAndAnAdditionForget) {
+  TPinnedTicks ticks(1000);
+  const struct {
+    Integer age, maxItems;
+    const char16_t* after;  // keys after the steps, oldest first
+  } rows[] = {
+      {0, -1, u"ABC"},   // unlimited: nothing goes, the hit does not reorder
+      {-1, -1, u"ABC"},  // the same
+      {0, 2, u"AC"},     // least recently used: the hit saved A, B went
+      {-1, 2, u"BC"},    // count limit in insertion order: A went
+      {100, 2, u"BC"},   // both limits, insertion order
+      {0, 0, u""},       // keeps nothing
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.age << "/" << r.maxItems);
+    auto cache = NewCache(r.age, r.maxItems);
+    cache->Add(u"A", 1);
+    ticks.Advance(1);
+    cache->Add(u"B", 2);
+    ticks.Advance(1);
+    Integer value = 0;
+    EXPECT_EQ(cache->Find(u"A", value), r.maxItems != 0);
+    if (r.maxItems != 0) {
+      EXPECT_EQ(value, 1);
+    }
+    ticks.Advance(1);
+    cache->Add(u"C", 3);
+    EXPECT_EQ(Keys(cache), r.after);
+    EXPECT_EQ(cache->GetCount(), Integer(String(r.after).size()));
+  }
+}
+
+TEST(NxManagedCache, AnEntryLivesExactlyItsAgeAndAHitDoesNotRejuvenateIt) {
+  TPinnedTicks ticks(5000);
+  auto cache = NewCache(100, -1);
+  cache->Add(u"A", 1);
+  ticks.Advance(50);
+  cache->Add(u"B", 2);
+  EXPECT_TRUE(Has(cache, u"A"));  // found at 50 ms, not moved
+  EXPECT_EQ(Keys(cache), u"AB");
+  ticks.Advance(50);  // A is exactly 100 ms old: it stays
+  EXPECT_TRUE(Has(cache, u"A"));
+  ticks.Advance(1);  // 101 ms: the next Find forgets it, B (51 ms) stays
+  EXPECT_FALSE(Has(cache, u"A"));
+  EXPECT_EQ(Keys(cache), u"B");
+  ticks.Advance(50);  // B at 101 ms goes with the next Add
+  cache->Add(u"C", 3);
+  EXPECT_EQ(Keys(cache), u"C");
+}
+
+TEST(NxManagedCache, AddingAKnownKeyKeepsItsPlaceAndAge) {
+  TPinnedTicks ticks(0);
+  auto cache = NewCache(100, -1);
+  cache->Add(u"A", 1);
+  ticks.Advance(60);
+  cache->Add(u"B", 2);
+  cache->Add(u"A", 10);
+  Integer value = 0;
+  ASSERT_TRUE(cache->Find(u"A", value));
+  EXPECT_EQ(value, 10);
+  EXPECT_EQ(Keys(cache), u"AB");
+  ticks.Advance(41);  // A is 101 ms old since its first addition
+  EXPECT_FALSE(Has(cache, u"A"));
+  EXPECT_TRUE(Has(cache, u"B"));
+}
+
+TEST(NxManagedCache, RemoveClearAndAFindMissLeaveTheRestAlone) {
+  auto cache = NewCache(0, 5);
+  cache->Remove(u"X");  // absent: nothing
+  cache->Clear();       // empty: nothing
+  EXPECT_EQ(cache->GetCount(), 0);
+  for (const char16_t* k : {u"A", u"B", u"C", u"D"}) cache->Add(k, 1);
+  Integer value = 77;
+  EXPECT_FALSE(cache->Find(u"X", value));
+  EXPECT_EQ(value, 77);
+  // Removing the head, the tail and a middle entry keeps the chain whole.
+  cache->Remove(u"A");
+  cache->Remove(u"D");
+  cache->Remove(u"B");
+  EXPECT_EQ(Keys(cache), u"C");
+  cache->Add(u"E", 1);
+  EXPECT_EQ(Keys(cache), u"CE");
+  cache->Clear();
+  EXPECT_EQ(cache->GetCount(), 0);
+  EXPECT_EQ(Keys(cache), u"");
+  cache->Add(u"F", 1);
+  EXPECT_EQ(Keys(cache), u"F");
+}
+
+TEST(NxManagedCache, AssignKeepsTheYoungestUnderTheTargetsOwnPolicy) {
+  auto source = NewCache(0, -1);
+  for (const char16_t* k : {u"A", u"B", u"C", u"D", u"E"}) source->Add(k, 1);
+  auto target = NewCache(0, 3);
+  target->Add(u"Z", 9);
+  target->Assign(source);
+  EXPECT_EQ(Keys(target), u"CDE");
+  EXPECT_EQ(target->GetForgetWhen()->MaxItems, 3);  // the source's policy is not copied
+  EXPECT_EQ(Keys(source), u"ABCDE");
+}
+
+TEST(NxManagedCache, ASmallerLimitTakesEffectAtTheNextAddOrFind) {
+  auto cache = NewCache(0, 10);
+  for (const char16_t* k : {u"A", u"B", u"C", u"D"}) cache->Add(k, 1);
+  TNxManagedCacheForgetWhen smaller(0, 2);
+  cache->SetForgetWhen(&smaller);
+  EXPECT_EQ(cache->GetCount(), 4);
+  EXPECT_TRUE(Has(cache, u"D"));  // the purge runs first: A and B go
+  EXPECT_EQ(Keys(cache), u"CD");
+  // The policy object is the cache's own.
+  cache->GetForgetWhen()->MaxItems = 1;
+  cache->Add(u"E", 1);
+  EXPECT_EQ(Keys(cache), u"E");
+}
+
+// ---------------------------------------------------------------------------
+// The business-object cache and the load cache
+
+constexpr TGUID kClass = TGUID::Parse("{3F2504E0-4F89-11D3-9A0C-0305E82C3301}");
+
+struct Fixture {
+  TIntfPtr<nx_test::TTestObjectSpace> space = nx_test::NewTestObjectSpace();
+  TIntfPtr<INxObjectSpace> Space() { return TIntfPtr<INxObjectSpace>(space.get()); }
+  TIntfPtr<nx_test::TTestBusinessObject> AddObject(const String& AOID) {
+    TIntfPtr<nx_test::TTestBusinessObject> object(NxCreate<nx_test::TTestBusinessObject>(kClass, AOID, Space()));
+    space->AddObject(kClass, TIntfPtr<INxBusinessObject>(object.get()));
+    return object;
+  }
+  ~Fixture() {
+    // The objects refer to the space.
+    space->RemoveObject(kClass, u"OBJ0000001");
+    space->RemoveObject(kClass, u"OBJ0000002");
+  }
+};
+
+TEST(NxBusinessObjectCache, AHitDoesNotReachTheObjectSpaceAndAMissIsNeverCached) {
+  Fixture f;
+  auto object = f.AddObject(u"OBJ0000001");
+  TOwnedPtr<TNxBusinessObjectCache> cache(NxCreate<TNxBusinessObjectCache>());
+  EXPECT_EQ(cache->Cache()->GetForgetWhen()->AgeGreater, 0);
+  EXPECT_EQ(cache->Cache()->GetForgetWhen()->MaxItems, 10000);
+  cache->ConnectToObjectSpace(f.Space());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(cache->LoadBusinessObject(kClass, u"OBJ0000001", true).get(), object.get());
+  ASSERT_EQ(f.space->LoadCalls().size(), 1u);
+  EXPECT_EQ(f.space->LoadCalls()[0], ZUDGuid::Pack(kClass) + u"/OBJ0000001/test/cache");
+  // An object the space does not know: asked every time.
+  EXPECT_FALSE(cache->LoadBusinessObject(kClass, u"OBJ0000009", false));
+  EXPECT_FALSE(cache->LoadBusinessObject(kClass, u"OBJ0000009", false));
+  EXPECT_EQ(f.space->LoadCalls().size(), 3u);
+  EXPECT_EQ(f.space->LoadCalls()[2], ZUDGuid::Pack(kClass) + u"/OBJ0000009/notest/cache");
+  // The key is the packed class id and the object id.
+  TIntfPtr<INxBusinessObject> found;
+  EXPECT_TRUE(cache->Cache()->Find(ZUDGuid::Pack(kClass) + u"OBJ0000001", found));
+  EXPECT_EQ(TNxBusinessObjectCache::BusinessObjectKey(kClass, u"OBJ0000001").size(), 36u);
+}
+
+TEST(NxBusinessObjectCache, KeysDifferingInCaseAndObjectsWhoseIdChangedAreLoadedAgain) {
+  Fixture f;
+  auto object = f.AddObject(u"OBJ0000001");
+  TOwnedPtr<TNxBusinessObjectCache> cache(NxCreate<TNxBusinessObjectCache>());
+  cache->ConnectToObjectSpace(f.Space());
+  cache->LoadBusinessObject(kClass, u"OBJ0000001", false);
+  EXPECT_FALSE(cache->LoadBusinessObject(kClass, u"obj0000001", false));  // another key
+  EXPECT_EQ(f.space->LoadCalls().size(), 2u);
+  // A cached object now answering another id is dropped and loaded again.
+  const String key = TNxBusinessObjectCache::BusinessObjectKey(kClass, u"OBJ0000002");
+  cache->Cache()->Add(key, TIntfPtr<INxBusinessObject>(object.get()));
+  auto second = f.AddObject(u"OBJ0000002");
+  EXPECT_EQ(cache->LoadBusinessObject(kClass, u"OBJ0000002", false).get(), second.get());
+  EXPECT_EQ(f.space->LoadCalls().size(), 3u);
+}
+
+TEST(NxBusinessObjectCache, AFailingLoadCachesNothing) {
+  Fixture f;
+  f.AddObject(u"OBJ0000001");
+  TOwnedPtr<TNxBusinessObjectCache> cache(NxCreate<TNxBusinessObjectCache>());
+  cache->ConnectToObjectSpace(f.Space());
+  f.space->LoadFailure = u"server down";
+  EXPECT_TRUE(nx_test::RaisesWith<Exception>([&] { cache->LoadBusinessObject(kClass, u"OBJ0000001", false); },
+                                             "server down"));
+  EXPECT_EQ(cache->Cache()->GetCount(), 0);
+  // Without an object space a miss is a clear error, not a crash.
+  TOwnedPtr<TNxBusinessObjectCache> detached(NxCreate<TNxBusinessObjectCache>());
+  EXPECT_THROW(detached->LoadBusinessObject(kClass, u"OBJ0000001", false), EAssertionFailed);
+}
+
+TEST(NxBusinessObjectLoadCache, LoadsEachObjectOnceBetweenClears) {
+  Fixture f;
+  auto object = f.AddObject(u"OBJ0000001");
+  TIntfPtr<TNxBusinessObjectLoadCache> made(NxCreate<TNxBusinessObjectLoadCache>());
+  TIntfPtr<INxBusinessObjectLoadCache> cache(static_cast<INxBusinessObjectLoadCache*>(made.get()));
+  auto injection = IntfCast<INxObjectSpaceInjection>(made);
+  auto obtain = IntfCast<INxObtainObjectSpace>(made);
+  EXPECT_FALSE(obtain->GetObjectSpace());
+  injection->SetObjectSpace(f.Space());
+  EXPECT_EQ(obtain->GetObjectSpace().get(), f.Space().get());
+  EXPECT_EQ(cache->LoadBusinessObject(kClass, u"OBJ0000001", false).get(), object.get());
+  EXPECT_EQ(cache->LoadBusinessObject(kClass, u"OBJ0000001", false).get(), object.get());
+  EXPECT_EQ(f.space->LoadCalls().size(), 1u);
+  cache->ClearLoadedBusinessObjects();
+  cache->LoadBusinessObject(kClass, u"OBJ0000001", false);
+  EXPECT_EQ(f.space->LoadCalls().size(), 2u);
+}
+
+TEST(NxBusinessObjectLoadCache, TheSharedInterfaceIdYieldsTheInternalServices) {
+  Fixture f;
+  auto object = f.AddObject(u"OBJ0000001");
+  TIntfPtr<TNxBusinessObjectLoadCache> made(NxCreate<TNxBusinessObjectLoadCache>());
+  made->SetObjectSpace(f.Space());
+  made->LoadBusinessObject(kClass, u"OBJ0000001", false);
+  auto internal = IntfCast<INxBusinessObjectLoadCacheInternalServices>(made);
+  EXPECT_TRUE(IID_INxBusinessObjectLoadCache == INxBusinessObjectLoadCacheInternalServices::IID);
+  EXPECT_EQ(internal->GetBusinessObjectCache(), made->GetBusinessObjectCache());
+
+  // Assigning nil changes nothing; assigning another cache takes its objects only.
+  internal->AssignBusinessObjectLoadCache(nullptr);
+  EXPECT_EQ(internal->GetBusinessObjectCache()->Cache()->GetCount(), 1);
+  TIntfPtr<TNxBusinessObjectLoadCache> other(NxCreate<TNxBusinessObjectLoadCache>());
+  other->AssignBusinessObjectLoadCache(made->GetBusinessObjectCache());
+  EXPECT_EQ(other->GetBusinessObjectCache()->Cache()->GetCount(), 1);
+  EXPECT_FALSE(other->GetObjectSpace());  // the object space is not copied
+  // The object came along: no load without an object space is needed.
+  EXPECT_EQ(other->LoadBusinessObject(kClass, u"OBJ0000001", false).get(), object.get());
+}
+
+}  // namespace

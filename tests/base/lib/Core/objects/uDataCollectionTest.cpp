@@ -1,0 +1,438 @@
+#include <gtest/gtest.h>
+
+#include "base/lib/Core/objects/uDataCollection.h"
+#include "nx/zud/uError.h"
+#include "tests/base/lib/Core/DataCollectionTestSupport.h"
+#include "tests/support/ExceptionMessage.h"
+
+namespace {
+
+using namespace nx_test;
+
+// A collection that records its hooks: prefetch pages, group renumbering, wait texts.
+class TRecordingCollection : public TNxDataCollection {
+ public:
+  using TNxDataCollection::TNxDataCollection;
+  bool WantPrefetch = true;
+  std::vector<std::vector<Integer>> Pages;
+  int GroupRuns = 0;
+  std::vector<String> Waits;
+
+  bool NeedPrefetch(Integer, TNxPrefetchDirection) override { return WantPrefetch; }
+  void PrefetchItems(const std::vector<TNxDataItem*>& AItems) override {
+    std::vector<Integer> page;
+    for (TNxDataItem* item : AItems) page.push_back(IndexOf(item));
+    Pages.push_back(page);
+  }
+  void UpdateGroupIDs(Integer AFromIndex) override {
+    ++GroupRuns;
+    TNxDataCollection::UpdateGroupIDs(AFromIndex);
+  }
+  void WaitWinStart(const String& AText) override { Waits.push_back(u"start " + AText); }
+  void WaitWinStop() override { Waits.push_back(u"stop"); }
+};
+
+TIntfPtr<TRecordingCollection> NewRecording() {
+  return TIntfPtr<TRecordingCollection>(NxCreate<TRecordingCollection>(nullptr));
+}
+
+TEST(DataCollection, OwnsItsItemsAndFreesThemOnDeleteClearAndRelease) {
+  int freed = 0;
+  {
+    auto c = NewCollection();
+    for (const char16_t* k : {u"a", u"b", u"c", u"d"}) c->AddItem(Item(k, k, u"", &freed));
+    c->Delete(1);
+    EXPECT_EQ(freed, 1);
+    EXPECT_EQ(Ids(c.get()), (std::vector<String>{u"a", u"c", u"d"}));
+    EXPECT_EQ(c->Remove(c->GetItem(0)), 0);
+    EXPECT_EQ(freed, 2);
+    EXPECT_EQ(c->Remove(nullptr), -1);
+  }
+  EXPECT_EQ(freed, 4);  // the collection's end freed the rest
+}
+
+TEST(DataCollection, ItemsMoveBetweenCollectionsWithoutBeingFreed) {
+  int freed = 0;
+  auto a = NewCollection();
+  auto b = NewCollection();
+  TTestItem* x = Item(u"x", u"x", u"", &freed);
+  TTestItem* y = Item(u"y", u"y", u"", &freed);
+  a->AddItem(x);
+  a->AddItem(y);
+  std::vector<TNxDataItem*> leaving;
+  a->SetOnDeleteDataItem([&](TNxDataItem* i) { leaving.push_back(i); });
+
+  x->SetCollection(b.get());  // through the item
+  b->AddItem(y);              // through the other collection
+  EXPECT_EQ(freed, 0);
+  EXPECT_EQ(a->GetCount(), 0);
+  EXPECT_EQ(Ids(b.get()), (std::vector<String>{u"x", u"y"}));
+  EXPECT_EQ(leaving, (std::vector<TNxDataItem*>{x, y}));
+  EXPECT_EQ(x->Collection(), static_cast<INxCustomDataCollection*>(b.get()));
+
+  y->SetCollection(nullptr);  // only leaves
+  EXPECT_EQ(b->GetCount(), 1);
+  EXPECT_EQ(y->Collection(), nullptr);
+  TObject::Free(y);
+  a = nullptr;
+  EXPECT_EQ(freed, 1);
+  b = nullptr;
+  EXPECT_EQ(freed, 2);
+}
+
+TEST(DataCollection, AnItemFreedByOthersLeavesTheListOnce) {
+  int freed = 0;
+  auto c = NewCollection();
+  TTestItem* x = Item(u"x", u"x", u"", &freed);
+  c->AddItem(x);
+  c->AddItem(Item(u"y", u"y", u"", &freed));
+  int deleted = 0;
+  c->SetOnDeleteDataItem([&](TNxDataItem*) { ++deleted; });
+  TObject::Free(x);
+  EXPECT_EQ(deleted, 1);
+  EXPECT_EQ(Ids(c.get()), (std::vector<String>{u"y"}));
+  c = nullptr;
+  EXPECT_EQ(freed, 2);
+}
+
+TEST(DataCollection, AssigningTheSameCollectionSendsNothingAndReAddingMovesToTheEnd) {
+  auto c = NewCollection();
+  TTestItem* x = Item(u"x");
+  c->AddItem(x);
+  c->AddItem(Item(u"y"));
+  int changes = 0, deleted = 0;
+  c->SetOnDataChange([&](TObject*) { ++changes; });
+  c->SetOnDeleteDataItem([&](TNxDataItem*) { ++deleted; });
+  x->SetCollection(c.get());
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(c->AddItem(x), 1);
+  EXPECT_EQ(Ids(c.get()), (std::vector<String>{u"y", u"x"}));
+  EXPECT_EQ(deleted, 1);
+  EXPECT_EQ(changes, 2);  // the removal and the addition
+}
+
+TEST(DataCollection, GroupNumbersAreRunsOfEqualGroupKeys) {
+  auto c = NewRecording();
+  for (const char16_t* g : {u"A", u"A", u"B", u"A", u"a"}) c->AddItem(Item(g, String(g) + IntToStr(c->GetCount()), g));
+  c->SetGroupKeyName(u"G");
+  c->SetGrouped(true);
+  std::vector<Integer> groups;
+  for (Integer i = 0; i < c->GetCount(); ++i) groups.push_back(c->GetItem(i)->GroupID());
+  EXPECT_EQ(groups, (std::vector<Integer>{0, 0, 1, 2, 3}));
+  // From the middle the run continues from the row before.
+  static_cast<TTestItem*>(c->GetItem(3))->Group = u"B";
+  c->UpdateGroupIDs(3);
+  EXPECT_EQ(c->GetItem(3)->GroupID(), 1);
+  EXPECT_EQ(c->GetItem(4)->GroupID(), 2);
+
+  c->GroupRuns = 0;
+  c->Clear();
+  EXPECT_EQ(c->GroupRuns, 1);  // once, after the last deletion
+}
+
+TEST(DataCollection, PrefetchAsksForOnePageInTheDirectionOfTheMove) {
+  auto c = NewRecording();
+  for (Integer i = 0; i < 200; ++i) c->AddItem(Item(IntToStr(i)));
+  struct Case {
+    Integer at;
+    TNxPrefetchDirection dir;
+    Integer size, first, last;
+  };
+  for (const Case& k : {Case{10, PrefetchPrev, 11, 10, 0}, Case{100, PrefetchPrev, 60, 100, 41},
+                        Case{190, PrefetchNext, 10, 190, 199}, Case{0, PrefetchNext, 60, 0, 59}}) {
+    c->Pages.clear();
+    c->Prefetch(k.at, k.dir);
+    ASSERT_EQ(c->Pages.size(), 1u);
+    EXPECT_EQ(Integer(c->Pages[0].size()), k.size) << k.at;
+    EXPECT_EQ(c->Pages[0].front(), k.first);
+    EXPECT_EQ(c->Pages[0].back(), k.last);
+  }
+  EXPECT_EQ(ErrorCodeOf([&] { c->Prefetch(200, PrefetchNext); }), 3400);
+  c->WantPrefetch = false;
+  c->Pages.clear();
+  c->Prefetch(5, PrefetchNext);
+  EXPECT_TRUE(c->Pages.empty());
+}
+
+TEST(DataCollection, LinksAreCalledOnChangesUnlessStopped) {
+  auto c = NewCollection();
+  TLinkCounter link, twice;
+  c->RegisterLink(link.Event(), true);
+  c->RegisterLink(twice.Event(), true);
+  c->RegisterLink(twice.Event(), true);
+  c->AddItem(Item(u"a"));
+  EXPECT_EQ(link.calls, 1);
+  EXPECT_EQ(twice.calls, 2);
+  c->RegisterLink(twice.Event(), false);
+  int owner = 0;
+  c->SetOnDataChange([&](TObject*) { ++owner; });
+  c->BeginStopNotifyLinks();
+  c->BeginStopNotifyLinks();
+  c->AddItem(Item(u"b"));
+  c->EndStopNotifyLinks();
+  EXPECT_EQ(link.calls, 1);
+  c->EndStopNotifyLinks();
+  EXPECT_EQ(link.calls, 2);  // only at the second End
+  EXPECT_EQ(twice.calls, 3);
+  EXPECT_EQ(owner, 1);  // the owner hears changes all along
+}
+
+TEST(DataCollection, IndexErrorsAndRefusedCursorOperations) {
+  auto c = NewCollection();
+  c->AddItem(Item(u"a"));
+  for (Integer i : {-1, 1}) EXPECT_EQ(ErrorCodeOf([&] { c->GetItem(i); }), 3400);
+  EXPECT_EQ(ErrorCodeOf([&] { c->Delete(5); }), 3400);
+  const std::vector<std::function<void()>> refused = {
+      [&] { c->CurrentItem(); }, [&] { c->GotoID(u"a"); }, [&] { c->ExistsID(u"a"); }, [&] { c->MoveFirst(); },
+      [&] { c->MoveLast(); },    [&] { c->MovePrev(); },    [&] { c->MoveNext(); },      [&] { c->FindInSort(u"a"); },
+      [&] { c->SetMaxCapacity(5); }};
+  for (const auto& call : refused) EXPECT_TRUE(RaisesWith<ENotImplemented>(call, "not implemented"));
+  EXPECT_EQ(c->GetCount(), 1);
+}
+
+TEST(DataCollection, ExchangeMoveAndInsertOnSortedAndUnsortedCollections) {
+  auto c = NewCollection();
+  for (const char16_t* k : {u"b", u"a", u"c"}) c->AddItem(Item(k));
+  int changes = 0;
+  c->SetOnDataChange([&](TObject*) { ++changes; });
+  c->Exchange(0, 1);
+  c->Move(2, 0);
+  EXPECT_EQ(Ids(c.get()), (std::vector<String>{u"c", u"a", u"b"}));
+  EXPECT_EQ(changes, 2);
+  c->SetSorted(true);
+  changes = 0;
+  c->Exchange(0, 2);  // swaps nothing, still reports
+  EXPECT_EQ(changes, 1);
+  c->Move(0, 2);  // nothing at all
+  EXPECT_EQ(changes, 1);
+  c->InsertItem(0, Item(u"bb"));  // the index is ignored
+  EXPECT_EQ(Ids(c.get()), (std::vector<String>{u"a", u"b", u"bb", u"c"}));
+}
+
+TEST(DataCollection, AllItemsIdsAndLookupsById) {
+  auto c = NewCollection();
+  for (const char16_t* k : {u"k1", u"k2"}) c->AddItem(Item(k, String(u"ID") + k));
+  EXPECT_EQ(c->GetAllItems()->GetCount(), 2);
+  EXPECT_EQ(c->GetItemFromMemory(u"IDk2"), c->GetItem(1));
+  EXPECT_EQ(c->GetItemFromMemory(u"idk2"), nullptr);
+  EXPECT_EQ(c->GetDataItemIndexByOID(u"IDk2"), 1);
+  EXPECT_EQ(c->GetDataItemIndexByOID(u"none"), -1);
+  TNxParameters* p = NxCreate<TNxParameters>();
+  c->FillAllIDToParam(p);
+  ASSERT_EQ(p->Count(), 2);
+  EXPECT_EQ(p->Params(1)->GetAsString(), u"IDk2");
+  EXPECT_EQ(p->Params(1)->DataType(), dtString);
+  TObject::Free(p);
+}
+
+// ---- order, sorting and key search
+
+struct SortCase {
+  TNxKeyDataType type;
+  bool descending;
+  std::vector<const char16_t*> keys;  // key:id
+  std::vector<String> order;          // ids
+};
+
+TEST(DataCollectionOrder, SortTables) {
+  const SortCase cases[] = {
+      {ktString, false, {u"b", u"A", u"c"}, {u"A", u"b", u"c"}},
+      {ktASCIIString, false, {u"b", u"A", u"c"}, {u"A", u"b", u"c"}},
+      {ktString, true, {u"b", u"A", u"c"}, {u"c", u"b", u"A"}},
+      {ktInteger, false, {u"10", u"9", u"x", u"-1"}, {u"-1", u"x", u"9", u"10"}},  // no number counts as 0
+      {ktFloat, false, {u"1,5", u"0,25", u"-2"}, {u"-2", u"0,25", u"1,5"}},
+  };
+  for (const auto& k : cases) {
+    auto c = NewCollection();
+    for (const char16_t* key : k.keys) c->AddItem(Item(key));
+    c->SetKeyDataType(k.type);
+    c->SetDescendingOrder(k.descending);
+    c->SetSorted(true);
+    EXPECT_EQ(Ids(c.get()), k.order) << int(k.type) << k.descending;
+  }
+}
+
+TEST(DataCollectionOrder, EqualKeysOrderByIdAndFailingKeysGoLast) {
+  for (bool descending : {false, true}) {
+    auto c = NewCollection();
+    c->AddItem(Item(u"k", u"id-B"));
+    TTestItem* bad = Item(u"z", u"bad");
+    bad->KeyRaises = true;
+    c->AddItem(bad);
+    c->AddItem(Item(u"k", u"ID-a"));
+    c->AddItem(Item(u"j", u"j"));
+    c->SetDescendingOrder(descending);
+    c->SetSorted(true);
+    if (!descending)
+      EXPECT_EQ(Ids(c.get()), (std::vector<String>{u"j", u"ID-a", u"id-B", u"bad"}));
+    else
+      EXPECT_EQ(Ids(c.get()), (std::vector<String>{u"bad", u"id-B", u"ID-a", u"j"}));
+    // A new item with a failing key joins where the sort puts such items.
+    TTestItem* bad2 = Item(u"z", u"bad2");
+    bad2->KeyRaises = true;
+    c->AddItem(bad2);
+    EXPECT_EQ(c->IndexOf(bad2), descending ? 0 : 4);
+  }
+}
+
+TEST(DataCollectionOrder, IndexOfKeyOnSortedAndUnsortedRows) {
+  auto c = NewCollection();
+  for (const char16_t* k : {u"5", u"3", u"1", u"3"}) c->AddItem(Item(k, String(u"i") + k + IntToStr(c->GetCount())));
+  c->SetKeyDataType(ktInteger);
+  EXPECT_EQ(c->IndexOfKey(u"3", false, false), 1);  // unsorted: the first match in list order
+  c->SetSorted(true);
+  struct Case {
+    const char16_t* key;
+    bool approx;
+    Integer index;
+  };
+  for (const Case& k : {Case{u"3", false, 1}, Case{u"4", true, 3}, Case{u"6", true, -1}, Case{u"4", false, -1},
+                        Case{u"0", true, 0}, Case{u"1", false, 0}, Case{u"5", false, 3}})
+    EXPECT_EQ(c->IndexOfKey(k.key, false, k.approx), k.index) << Utf8Of(k.key) << k.approx;
+  c->SetDescendingOrder(true);  // 5, 3, 3, 1
+  EXPECT_EQ(c->IndexOfKey(u"3", false, false), 1);
+  EXPECT_EQ(c->IndexOfKey(u"4", false, true), 1);
+  EXPECT_EQ(c->IndexOfKey(u"0", false, true), -1);
+}
+
+TEST(DataCollectionOrder, SeekByPrefixAndByNearestKey) {
+  auto c = NewCollection();
+  for (const char16_t* k : {u"Abc", u"Abd", u"Bx", u"10", u"1"}) c->AddItem(Item(k));
+  c->SetSorted(true);  // 1, 10, Abc, Abd, Bx
+  TBytes bm;
+  ASSERT_TRUE(c->Seek(u"ab", TNxSeekFlags{sfPartial}, bm));
+  EXPECT_TRUE(DataBookmarkIs(bm, c->GetItem(2)));
+  EXPECT_FALSE(c->Seek(u"ab", TNxSeekFlags{}, bm));
+  EXPECT_TRUE(DataBookmarkIs(bm, c->GetItem(2)));  // unchanged on failure
+  ASSERT_TRUE(c->Seek(u"B", TNxSeekFlags{sfApprox}, bm));
+  EXPECT_TRUE(DataBookmarkIs(bm, c->GetItem(4)));
+  EXPECT_FALSE(c->Seek(u"C", TNxSeekFlags{sfApprox}, bm));
+  // Integer keys compare whole even when a prefix is asked for.
+  c->SetSorted(false);
+  c->SetKeyDataType(ktInteger);
+  auto n = NewCollection();
+  for (const char16_t* k : {u"10", u"1"}) n->AddItem(Item(k));
+  n->SetKeyDataType(ktInteger);
+  n->SetSorted(true);
+  ASSERT_TRUE(n->Seek(u"1", TNxSeekFlags{sfPartial}, bm));
+  EXPECT_TRUE(DataBookmarkIs(bm, n->GetItem(0)));
+  EXPECT_EQ(n->GetItem(0)->GetKey(), u"1");
+  EXPECT_FALSE(n->Seek(u"2", TNxSeekFlags{sfPartial}, bm));
+}
+
+TEST(DataCollectionOrder, UnsortingKeepsTheOrderAndResortingSortsAnew) {
+  auto c = NewCollection();
+  for (const char16_t* k : {u"b", u"a"}) c->AddItem(Item(k));
+  c->SetSorted(true);
+  c->SetSorted(false);
+  c->AddItem(Item(u"0"));
+  EXPECT_EQ(Ids(c.get()), (std::vector<String>{u"a", u"b", u"0"}));
+  c->SetSorted(true);
+  EXPECT_EQ(Ids(c.get()), (std::vector<String>{u"0", u"a", u"b"}));
+  // A key change of a row moves it in a sorted collection.
+  auto* a = static_cast<TTestItem*>(c->GetItem(1));
+  a->Key = u"c";
+  a->NotifyCollection(deChangeKey);
+  EXPECT_EQ(Ids(c.get()), (std::vector<String>{u"0", u"b", u"a"}));
+}
+
+TEST(DataCollectionOrder, KeyDataTypeOrderAndKeyDefinitionErrors) {
+  auto c = NewCollection();
+  EXPECT_EQ(ErrorCodeOf([&] { c->SetKeyDataType(ktCurrency); }), 3407);
+  EXPECT_EQ(ErrorCodeOf([&] { c->SetKeyDataType(ktUnknown); }), 3407);
+  EXPECT_EQ(c->GetKeyDataType(), ktString);
+
+  TIntfPtr<INxKeysDefinition> keys = CfxKeysDefinitionFactory::New();
+  TNxBusinessKeyDescRecord name;
+  name.SetName(u"Nazov");
+  name.DataType = ktASCIIString;
+  keys->GetKeyDescriptions()->Add(name);
+  TNxBusinessKeyDescRecord number;
+  number.SetName(u"Cislo");
+  number.DataType = ktInteger;
+  keys->GetKeyDescriptions()->Add(number);
+
+  c->SetKeysDefinition(keys);
+  EXPECT_EQ(c->GetOrderKeyName(), u"");
+  c->SetOrder(2);
+  EXPECT_EQ(c->GetOrderKeyName(), u"Cislo");
+  EXPECT_EQ(c->GetKeyDataType(), ktInteger);
+  EXPECT_EQ(ErrorCodeOf([&] { c->SetKeyDataType(ktString); }), 3406);
+  EXPECT_EQ(ErrorCodeOf([&] { c->SetOrder(3); }), 3408);
+  EXPECT_EQ(c->GetOrder(), 3);  // stored, with no key name
+  EXPECT_EQ(c->GetOrderKeyName(), u"");
+  c->SetOrder(1);
+  // A sorted collection checks the key name before it sorts.
+  keys->GetKeyDescriptions()->Clear();
+  TNxBusinessKeyDescRecord renamed;
+  renamed.SetName(u"Kod");
+  keys->GetKeyDescriptions()->Add(renamed);
+  try {
+    c->SetSorted(true);
+    ADD_FAILURE() << "sorted with a renamed key";
+  } catch (const NxError& e) {
+    EXPECT_EQ(e.ErrorCode(), 3408);
+    EXPECT_EQ(e.Message(), u"DataCollectionInvalidOrderName");
+    EXPECT_EQ(e.Severity(), esFatal);
+  }
+  EXPECT_FALSE(c->GetSorted());
+  // Replacing the key definition of a sorted collection is a programming error.
+  auto s = NewCollection();
+  s->SetKeysDefinition(CfxKeysDefinitionFactory::New());
+  s->SetSorted(true);
+  EXPECT_THROW(s->SetKeysDefinition(keys), EAssertionFailed);
+}
+
+TEST(DataCollectionOrder, CheckBeforeSortRefusesOrderChangesOfASortedCollection) {
+  auto c = NewCollection();
+  c->SetCheckBeforeSort(true);
+  c->SetOrder(0);  // not sorted yet: allowed
+  c->SetSorted(true);
+  EXPECT_THROW(c->SetOrder(1), EAssertionFailed);
+  EXPECT_THROW(c->SetDescendingOrder(true), EAssertionFailed);
+  EXPECT_THROW(c->SetKeyDataType(ktInteger), EAssertionFailed);
+  EXPECT_THROW(c->SortedSoftly(), EAssertionFailed);
+  c->SetCheckBeforeSort(false);
+  c->SortedSoftly();
+  EXPECT_TRUE(c->GetSorted());
+}
+
+TEST(DataCollectionOrder, TheSortShowsItsWaitText) {
+  auto c = NewRecording();
+  c->AddItem(Item(u"a"));
+  c->SetSorted(true);
+  c->SetSorted(false);
+  c->SetKeyTitle(u"Názov");
+  c->SetSorted(true);
+  EXPECT_EQ(c->Waits, (std::vector<String>{u"start Radenie kolekcie...", u"stop",
+                                           u"start Radenie kolekcie...podľa kľúča: Názov", u"stop"}));
+}
+
+TEST(DataCollectionOrder, BookmarksAreLookedUpNeverFollowed) {
+  auto c = NewCollection();
+  auto other = NewCollection();
+  c->AddItem(Item(u"a"));
+  c->AddItem(Item(u"b"));
+  other->AddItem(Item(u"x"));
+  TNxDataItem* found = nullptr;
+  const TBytes bm = c->GetItem(1)->AsDataBookmark();
+  ASSERT_EQ(bm.size(), 8u);
+  c->GetDataItemByBookmark(bm, found);
+  EXPECT_EQ(found, c->GetItem(1));
+  EXPECT_TRUE(c->Exists(bm));
+  for (size_t n : {0u, 7u, 9u}) {
+    TBytes wrong = bm;
+    wrong.resize(n);
+    EXPECT_TRUE(RaisesWith<EBookmark>([&] { c->GetDataItemByBookmark(wrong, found); }, "Invalid bookmark"));
+    EXPECT_FALSE(c->Exists(wrong));
+  }
+  // A foreign item and a stale bookmark (its item is gone) are not found.
+  const TBytes foreign = other->GetItem(0)->AsDataBookmark();
+  EXPECT_EQ(ErrorCodeOf([&] { c->GetDataItemByBookmark(foreign, found); }), 3401);
+  EXPECT_FALSE(c->Exists(foreign));
+  c->Delete(1);
+  EXPECT_EQ(ErrorCodeOf([&] { c->GetDataItemByBookmark(bm, found); }), 3401);
+  EXPECT_FALSE(c->Exists(bm));
+}
+
+}  // namespace

@@ -1,0 +1,830 @@
+#include "base/lib/Core/objects/uMonikerPackage.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "base/lib/Core/objects/uMonikerStandaloneData.h"
+#include "base/lib/Core/objects/uPackageDataCollection.h"
+#include "base/lib/Core/model/uStructure.h"
+#include "tests/base/lib/Core/DataCollectionTestSupport.h"
+#include "tests/base/lib/Core/SQLSessionTestSupport.h"
+#include "tests/platform/ArrayDataSet.h"
+#include "platform/OwnedPtr.h"
+#include "tests/support/TestObjectSpace.h"
+#include "tests/support/Texts.h"
+
+namespace {
+
+using nx_test::ErrorCodeOf;
+using nx_test::TTestBusinessObject;
+using nx_test::Utf8Of;
+
+const TGUID kItemClass = TGUID::Parse("{B2200000-0000-0000-0000-000000000161}");
+
+// A moniker of a package item: its id, an object once bound, entity values, and the
+// key holder (unless made without one).
+class TItemMoniker
+    : public TInterfaced<TNxInterfacedObject, INxBusinessMoniker, INxMonikerKeysFacet, INxExternalLoadCache> {
+ public:
+  TItemMoniker(String AOID, TIntfPtr<TTestBusinessObject> AObject) : fOID(std::move(AOID)), fObject(std::move(AObject)) {}
+  String fOID;
+  TIntfPtr<TTestBusinessObject> fObject;
+  TIntfPtr<IEntityValues> fValues;
+  TIntfPtr<INxKeysDefinition> fKeysDefinition;
+  std::vector<String> fKeyValues;
+  bool fKeyHolder = true;
+  bool fTakesLoadCache = true;
+  TIntfPtr<INxBusinessObjectLoadCache> fLoadCache;
+
+  HRESULT QueryInterface(const TGUID& iid, void** obj) override {
+    if ((iid == INxMonikerKeysFacet::IID && !fKeyHolder) || (iid == INxExternalLoadCache::IID && !fTakesLoadCache)) {
+      *obj = nullptr;
+      return E_NOINTERFACE;
+    }
+    return TInterfaced::QueryInterface(iid, obj);
+  }
+  String GetOID() override { return fOID; }
+  void ConnectToObjectSpace(const TIntfPtr<INxObjectSpace>&) override { ++fConnects; }
+  bool GetBinded() override { return static_cast<bool>(fObject); }
+  bool GetIsNull() override { return fOID.empty(); }
+  TIntfPtr<INxBusinessObject> GetBusinessObject() override { return TIntfPtr<INxBusinessObject>(fObject.get()); }
+  TGUID GetCLSID() override { return kItemClass; }
+  String GetDisplayName() override { return fOID; }
+  TNxObjectState GetState() override { return fObject ? fObject->GetState() : TNxObjectState(); }
+  bool IsLoaded() override { return static_cast<bool>(fObject); }
+  TIntfPtr<IEntityValues> GetEntityValues() override { return fValues; }
+  void SetEntityValues(const TIntfPtr<IEntityValues>& AValues) override { fValues = AValues; }
+  // INxMonikerKeysFacet
+  TIntfPtr<INxKeysDefinition> GetKeysDefinition() override { return fKeysDefinition; }
+  void SetKeysDefinition(const TIntfPtr<INxKeysDefinition>& AValue) override { fKeysDefinition = AValue; }
+  void SetKeyValues(TStrings* AValues) override {
+    fKeyValues.clear();
+    for (Integer i = 0; i < AValues->Count(); ++i) fKeyValues.push_back((*AValues)[i]);
+  }
+  String GetKeyValue(Integer AIndex) override {
+    return AIndex >= 0 && size_t(AIndex) < fKeyValues.size() ? fKeyValues[size_t(AIndex)] : String();
+  }
+  // INxExternalLoadCache
+  TIntfPtr<INxBusinessObjectLoadCache> GetExternalLoadCache() override { return fLoadCache; }
+  void SetExternalLoadCache(const TIntfPtr<INxBusinessObjectLoadCache>& AValue) override { fLoadCache = AValue; }
+  int fConnects = 0;
+};
+
+TIntfPtr<TItemMoniker> NewMoniker(const String& AOID, TIntfPtr<TTestBusinessObject> AObject = nullptr) {
+  return TIntfPtr<TItemMoniker>(NxCreate<TItemMoniker>(AOID, std::move(AObject)));
+}
+TIntfPtr<INxBusinessMoniker> AsMoniker(const TIntfPtr<TItemMoniker>& AMoniker) {
+  return TIntfPtr<INxBusinessMoniker>(static_cast<INxBusinessMoniker*>(AMoniker.get()));
+}
+
+// The application context of the package's object space: the moniker service (it binds
+// a moniker to the object registered under its id) over loopback backend services.
+class TPackageApp : public TInterfaced<nx_backend_test::TLoopbackAppContext, INxBusinessMonikerService> {
+ public:
+  TIntfPtr<INxBusinessMoniker> CreateBusinessMoniker(const TGUID& ACLSID, const String& AOID, Integer AFlags) override {
+    Requests.push_back(AOID);
+    EXPECT_TRUE(ACLSID == kItemClass);
+    EXPECT_EQ(AFlags, 3);
+    const auto it = Objects.find(AOID);
+    TIntfPtr<TItemMoniker> moniker = NewMoniker(AOID, it == Objects.end() ? nullptr : it->second);
+    Made[AOID] = moniker.get();
+    return AsMoniker(moniker);
+  }
+  std::map<String, TIntfPtr<TTestBusinessObject>> Objects;
+  // The last moniker made per id, not held (the package decides how long it lives).
+  std::map<String, TItemMoniker*> Made;
+  std::vector<String> Requests;
+};
+
+class TConnection : public TInterfaced<TInterfacedObject, IConnectionItem> {
+ public:
+  TSessionConnectionItem GetItem() override { return TSessionConnectionItem::Create(kItemClass, false, u"p", u"c", false); }
+};
+
+// The test object space with a connection and the package application context.
+class TPackageSpace : public nx_test::TTestObjectSpace {
+ public:
+  TIntfPtr<IConnectionItem> GetConnection() override { return TIntfPtr<IConnectionItem>(new TConnection); }
+};
+
+// Records the calls of a package's wait window.
+class TRecordingWaitWin : public TInterfaced<TInterfacedObject, INxWaitWinObject> {
+ public:
+  void Start(const String& ACaption, const String& AText, Integer, Integer) override {
+    Calls.push_back("start " + Utf8Of(ACaption) + " | " + Utf8Of(AText));
+    ++Depth;
+  }
+  void SetText(const String& AText) override { Calls.push_back("text " + Utf8Of(AText)); }
+  void Stop(Integer) override {
+    Calls.push_back("stop");
+    --Depth;
+  }
+  std::vector<std::string> Calls;
+  int Depth = 0;
+};
+
+TNxBusinessKeyDescRecord Key(const String& AName, const String& ADisplayName, TNxKeyDataType AType,
+                             bool AUnique = false) {
+  TNxBusinessKeyDescRecord key;
+  key.SetName(AName);
+  key.SetDisplayName(ADisplayName);
+  key.SetExpression(AName + u"_EXPR");
+  key.DataType = AType;
+  if (AUnique) key.Flags = TNxBusinessKeyFlags{kfUnique};
+  return key;
+}
+
+class MonikerPackage : public ::testing::Test {
+ protected:
+  MonikerPackage() {
+    fSpace->SetAppContext(TIntfPtr<INxApplicationContext>(static_cast<INxApplicationContext*>(fApp.get())));
+    fSpace->AddClass(kItemClass, nullptr);
+    fPackage->SetObjectSpace(TIntfPtr<INxObjectSpace>(static_cast<INxObjectSpace*>(fSpace.get())));
+    fPackage->SetBusinessObjectCLSID(kItemClass);
+  }
+  // The objects refer to the space, and the space to the context that holds them.
+  ~MonikerPackage() override {
+    fPackage.reset();
+    fApp->Objects.clear();
+    fSpace->SetAppContext(nullptr);
+  }
+  // Keys NAME (text) and NUM (integer, unique).
+  void AddKeys() {
+    fPackage->KeysDefinition()->GetKeyDescriptions()->Add(Key(u"NAME", u"Meno", ktString));
+    fPackage->KeysDefinition()->GetKeyDescriptions()->Add(Key(u"NUM", u"Číslo", ktInteger, true));
+  }
+  // The cookie the index finds for the key; -1 when none.
+  static Integer Seek(TNxPackageIndex* AIndex, const String& AKey) {
+    NativeInt ref = -1;
+    return AIndex->SeekKey(AKey, ref) ? Integer(ref) : -1;
+  }
+  TIntfPtr<TTestBusinessObject> AddObject(const String& AOID) {
+    TIntfPtr<TTestBusinessObject> object(NxCreate<TTestBusinessObject>(
+        kItemClass, AOID, TIntfPtr<INxObjectSpace>(static_cast<INxObjectSpace*>(fSpace.get()))));
+    fApp->Objects[AOID] = object;
+    return object;
+  }
+
+  TIntfPtr<TPackageApp> fApp{NxCreate<TPackageApp>()};
+  TIntfPtr<TPackageSpace> fSpace{NxCreate<TPackageSpace>()};
+  TOwnedPtr<TNxMonikerPackage> fPackage{NxCreate<TNxMonikerPackage>()};
+};
+
+TEST_F(MonikerPackage, DeletedCookiesLeaveEmptiedSlotsUntilClear) {
+  EXPECT_EQ(fPackage->GetFirstCookie(), -1);  // empty package
+  EXPECT_EQ(fPackage->GetNextCookie(-1), -1);
+  for (const char16_t* oid : {u"A000000001", u"A000000002", u"A000000003"}) fPackage->Add(String(oid));
+  fPackage->Delete(1);
+  EXPECT_EQ(fPackage->GetNextCookie(0), 2);
+  EXPECT_EQ(fPackage->Count(), 3);
+  EXPECT_EQ(fPackage->UsedItemCount(), 2);
+  EXPECT_EQ(fPackage->Add(u"A000000004"), 3);  // the emptied slot is not reused
+  for (Integer cookie : {-1, 1, 4, 99}) {
+    EXPECT_FALSE(fPackage->IsValidCookie(cookie)) << cookie;
+    EXPECT_EQ(ErrorCodeOf([&] { fPackage->GetOID(cookie); }), 3301) << cookie;
+    EXPECT_EQ(ErrorCodeOf([&] { fPackage->Delete(cookie); }), 3301) << cookie;
+    EXPECT_EQ(ErrorCodeOf([&] { fPackage->GetMoniker(cookie); }), 3301) << cookie;
+  }
+  EXPECT_EQ(fPackage->GetOID(2), u"A000000003");
+  fPackage->Clear();
+  EXPECT_EQ(fPackage->Count(), 0);
+  EXPECT_EQ(fPackage->Add(u"B000000001"), 0);  // cookies start again
+}
+
+TEST_F(MonikerPackage, ARejectedItemGetsACookieThatIsNoLongerValid) {
+  fPackage->OnFilterItem = [](TNxPackageItem* AItem, bool& Accept) { Accept = AItem->OID() != u"X000000001"; };
+  const Integer kept = fPackage->Add(u"A000000001");
+  const Integer rejected = fPackage->Add(u"X000000001");
+  EXPECT_TRUE(fPackage->IsValidCookie(kept));
+  EXPECT_EQ(rejected, 1);
+  EXPECT_FALSE(fPackage->IsValidCookie(rejected));
+  EXPECT_EQ(fPackage->UsedItemCount(), 1);
+}
+
+TEST_F(MonikerPackage, ADuplicateObjectIdRaises3306AndKeepsTheEarlierEntry) {
+  AddKeys();
+  fPackage->RebuildIndexes();
+  fPackage->Add({u"A000000001", u"Eva", u"1"}, 0);
+  fPackage->GetIndex(1);  // the NAME index is built and kept up to date from now on
+  try {
+    fPackage->Add({u"Ján", u"A000000001", u"2"}, 1);
+    ADD_FAILURE() << "no error";
+  } catch (const NxError& e) {
+    EXPECT_EQ(e.ErrorCode(), 3306);
+    EXPECT_EQ(e.Severity(), esSerious);
+    EXPECT_EQ(Utf8Of(e.Message()).rfind("Do kľúča Primárny kľúč nie je možné pridať hodnotu.\r\n", 0), 0u)
+        << Utf8Of(e.Message());
+  }
+  EXPECT_EQ(Seek(fPackage->GetIndex(0), u"A000000001"), 0);
+  EXPECT_EQ(Seek(fPackage->GetIndex(1), u"Ján"), -1);  // the failed add left nothing behind
+  EXPECT_EQ(fPackage->UsedItemCount(), 1);
+  EXPECT_FALSE(fPackage->IsValidCookie(1));
+
+  // A unique key index refuses a second value the same way, and the add is undone whole.
+  fPackage->GetIndex(2);
+  EXPECT_EQ(ErrorCodeOf([&] { fPackage->Add({u"A000000002", u"Ján", u"1"}, 0); }), 3306);
+  EXPECT_EQ(Seek(fPackage->GetIndex(0), u"A000000002"), -1);
+  EXPECT_EQ(Seek(fPackage->GetIndex(1), u"Ján"), -1);
+  EXPECT_EQ(Seek(fPackage->GetIndex(2), u"1"), 0);
+}
+
+TEST_F(MonikerPackage, IndexesAreBuiltOnFirstUseAndFollowEveryChange) {
+  AddKeys();
+  fPackage->SetDescription(u"Partneri");
+  auto* wait = new TRecordingWaitWin;
+  TIntfPtr<INxWaitWinObject> waitWin(wait);
+  fPackage->SetWaitWin(waitWin);
+  EXPECT_EQ(ErrorCodeOf([&] { fPackage->GetIndex(0); }), 3303);
+  fPackage->RebuildIndexes();  // on an empty package
+  EXPECT_TRUE(fPackage->Indexed());
+  EXPECT_EQ(fPackage->IndexCount(), 3);
+  for (Integer bad : {-1, 3}) EXPECT_EQ(ErrorCodeOf([&] { fPackage->GetIndex(bad); }), 3304) << bad;
+
+  fPackage->Add({u"A000000001", u"Eva", u"7"}, 0);
+  fPackage->Add({u"A000000002", u"Adam", u"3"}, 0);
+  fPackage->Add({u"A000000003", u"Eva", u"5"}, 0);
+  EXPECT_FALSE(fPackage->IndexByName(u"num") == nullptr);  // names ignore case; this builds it
+  TNxPackageIndex* names = fPackage->GetIndex(1);
+  EXPECT_TRUE(names->Active());
+  EXPECT_EQ(names->Count(), 3);
+  EXPECT_EQ(Seek(names, u"eva"), 0);  // key indexes ignore case
+  EXPECT_EQ(Seek(fPackage->GetIndex(2), u"3"), 1);
+  EXPECT_EQ(names->IndexName(), u"Meno");
+  EXPECT_EQ(fPackage->GetIndex(0)->IndexName(), u"Primárny kľúč");
+  EXPECT_EQ(wait->Depth, 0);
+  EXPECT_EQ(wait->Calls.front(), "start Balíček - Partneri | Načítanie dát kľúča - Primárny kľúč...");
+  EXPECT_NE(std::find(wait->Calls.begin(), wait->Calls.end(), "text Načítanie dát kľúča - Meno - 3"), wait->Calls.end());
+  EXPECT_NE(std::find(wait->Calls.begin(), wait->Calls.end(), "start Balíček - Partneri | Triedim kľúč - Meno"),
+            wait->Calls.end());
+
+  fPackage->SetKey(0, 0, u"Zora");
+  EXPECT_EQ(Seek(names, u"Zora"), 0);
+  EXPECT_EQ(Seek(names, u"Eva"), 2);
+  fPackage->SetOID(1, u"B000000002");
+  EXPECT_EQ(Seek(fPackage->GetIndex(0), u"B000000002"), 1);
+  EXPECT_EQ(Seek(fPackage->GetIndex(0), u"A000000002"), -1);
+  fPackage->Delete(2);
+  EXPECT_EQ(Seek(names, u"Eva"), -1);
+  EXPECT_EQ(Seek(fPackage->GetIndex(2), u"5"), -1);
+
+  EXPECT_EQ(fPackage->GetIndexByKeyIndex(1), 2);
+  EXPECT_EQ(fPackage->GetIndexByExpression(u"name_expr"), 1);
+  EXPECT_EQ(fPackage->GetIndexByExpression(u"NONE"), -1);
+
+  // Clear keeps the index objects; a rebuild brings them back over the new items.
+  fPackage->Clear();
+  EXPECT_FALSE(fPackage->Indexed());
+  EXPECT_EQ(fPackage->IndexCount(), 3);
+  fPackage->Add({u"C000000001", u"Ida", u"1"}, 0);
+  fPackage->RebuildIndexes();
+  EXPECT_EQ(fPackage->GetIndex(1), names);
+  EXPECT_EQ(Seek(names, u"Ida"), 0);
+  EXPECT_EQ(Seek(names, u"Zora"), -1);
+}
+
+TEST_F(MonikerPackage, WithoutDescriptionEveryIndexIsThePrimaryKey) {
+  AddKeys();
+  fPackage->RebuildIndexes();
+  for (Integer i = 0; i < fPackage->IndexCount(); ++i) EXPECT_EQ(fPackage->GetIndex(i)->IndexName(), u"Primárny kľúč");
+}
+
+TEST_F(MonikerPackage, The201stMonikerTrimsToTheHundredNewestUnused) {
+  struct TCase {
+    const char* fName;
+    bool fHoldFirst;
+    bool fFirstIsNew;
+    std::vector<Integer> fExpectedHead;  // the oldest opened cookies after the trim
+  };
+  for (const TCase& c : {TCase{"none held", false, false, {101, 102}}, TCase{"first held", true, false, {0, 102}},
+                         TCase{"first unsaved", false, true, {0, 102}}}) {
+    TOwnedPtr<TNxMonikerPackage> package(NxCreate<TNxMonikerPackage>());
+    package->SetObjectSpace(fPackage->ObjectSpace());
+    package->SetBusinessObjectCLSID(kItemClass);
+    for (Integer i = 0; i < 201; ++i) package->Add(Format(u"A%.9d", {i}));
+    if (c.fFirstIsNew) AddObject(u"A000000000")->SetState(TNxObjectState{osNew});
+    TIntfPtr<INxBusinessMoniker> held = package->GetMoniker(0);
+    if (!c.fHoldFirst) held = nullptr;
+    for (Integer i = 1; i < 200; ++i) package->GetMoniker(i);
+    EXPECT_EQ(package->OpenedCookies().size(), 200u) << c.fName;
+    package->GetMoniker(200);
+    ASSERT_EQ(package->OpenedCookies().size(), 100u) << c.fName;
+    EXPECT_EQ(package->OpenedCookies()[0], c.fExpectedHead[0]) << c.fName;
+    EXPECT_EQ(package->OpenedCookies()[1], c.fExpectedHead[1]) << c.fName;
+    EXPECT_EQ(package->OpenedCookies().back(), 200) << c.fName;
+    EXPECT_FALSE(package->GetItem(1)->Moniker()) << c.fName;
+    EXPECT_TRUE(package->GetItem(150)->Moniker()) << c.fName;
+    fApp->Objects.clear();
+  }
+}
+
+TEST_F(MonikerPackage, MonikersAreMadeOnceByTheServiceOrFromTheGivenObject) {
+  fPackage->Add(u"A000000001");
+  TIntfPtr<INxBusinessMoniker> first = fPackage->GetMoniker(0);
+  EXPECT_EQ(fPackage->GetMoniker(0).get(), first.get());
+  EXPECT_EQ(fApp->Requests, std::vector<String>{u"A000000001"});
+  EXPECT_EQ(fApp->Made[u"A000000001"]->fConnects, 1);
+
+  // A business object handed by the event makes the moniker itself.
+  struct TOwnMonikerObject : public TTestBusinessObject {
+    using TTestBusinessObject::TTestBusinessObject;
+    TIntfPtr<INxBusinessMoniker> CreateMoniker() override { return AsMoniker(NewMoniker(GetOID())); }
+  };
+  fPackage->OnGetBusinessObject = [](const String& AOID, TIntfPtr<INxBusinessObject>& AObject) {
+    AObject = TIntfPtr<INxBusinessObject>(
+        static_cast<INxBusinessObject*>(NxCreate<TOwnMonikerObject>(kItemClass, AOID, nullptr)));
+  };
+  fPackage->Add(u"A000000002");
+  EXPECT_EQ(fPackage->GetMoniker(1)->GetOID(), u"A000000002");
+  EXPECT_EQ(fApp->Requests.size(), 1u);
+
+  // A package without object space cannot make monikers: a clear error, no crash.
+  TOwnedPtr<TNxMonikerPackage> bare(NxCreate<TNxMonikerPackage>());
+  bare->Add(u"A000000003");
+  EXPECT_THROW(bare->GetMoniker(0), EIntfCastError);
+}
+
+TEST_F(MonikerPackage, KeysComeFromTheObjectAndFollowItsChanges) {
+  AddKeys();
+  TIntfPtr<TTestBusinessObject> object = AddObject(u"A000000001");
+  object->SetNamedValue(u"NAME", u"Eva");
+  object->SetNamedValue(u"NUM", u"12");
+  fPackage->RebuildIndexes();
+  fPackage->GetIndex(1);
+  const Integer cookie = fPackage->Add(u"A000000001");
+  EXPECT_EQ(fPackage->GetKey(cookie, 0), u"");  // no keys yet
+  fPackage->PopulateKeys(cookie, false);
+  EXPECT_EQ(fPackage->GetKey(cookie, 0), u"Eva");
+  EXPECT_EQ(fPackage->GetKeyByName(u"num", cookie), u"12");
+  EXPECT_EQ(fPackage->GetKeyByExpression(u"NAME_EXPR", cookie), u"Eva");
+  EXPECT_EQ(Seek(fPackage->GetIndex(1), u"Eva"), cookie);  // entered, though the item had no keys before
+  object->SetNamedValue(u"NAME", u"Ema");
+  fPackage->PopulateKeys(cookie, false);
+  EXPECT_EQ(Seek(fPackage->GetIndex(1), u"Ema"), cookie);
+  EXPECT_EQ(Seek(fPackage->GetIndex(1), u"Eva"), -1);
+
+  TIntfPtr<INxBusinessMoniker> withKeys = fPackage->GetMonikerWithKeys(cookie);
+  TItemMoniker* made = fApp->Made[u"A000000001"];
+  EXPECT_EQ(made->fKeysDefinition.get(), fPackage->KeysDefinition().get());
+  EXPECT_EQ(made->fKeyValues, (std::vector<String>{u"Ema", u"12"}));
+
+  EXPECT_EQ(ErrorCodeOf([&] { fPackage->GetKey(cookie, 2); }), 3307);
+  try {
+    fPackage->GetKeyByName(u"CITY", cookie);
+    ADD_FAILURE() << "no error";
+  } catch (const NxError& e) {
+    EXPECT_EQ(e.ErrorCode(), 3305);
+    EXPECT_EQ(Utf8Of(e.Message()), "V package není klíč CITY ()");
+  }
+  EXPECT_EQ(ErrorCodeOf([&] { fPackage->GetKeyByExpression(u"X", cookie); }), 3305);
+  try {
+    fPackage->GetKeyByName(u"Mesto", u"CITY", cookie);
+    ADD_FAILURE() << "no error";
+  } catch (const NxError& e) {
+    EXPECT_EQ(e.ErrorCode(), 3305);
+    EXPECT_EQ(Utf8Of(e.Message()).rfind("Nie je možné filtrovať za \"Mesto\".", 0), 0u);
+    EXPECT_NE(Utf8Of(e.Message()).find("V package není klíč CITY"), std::string::npos);
+  }
+}
+
+TEST_F(MonikerPackage, AnAddedMonikerBringsItsKeysAndAFailedOneLeavesNothing) {
+  AddKeys();
+  fPackage->RebuildIndexes();
+  fPackage->GetIndex(1);
+  TIntfPtr<TTestBusinessObject> object = AddObject(u"A000000001");
+  object->SetNamedValue(u"NAME", u"Eva");
+  const Integer cookie = fPackage->Add(AsMoniker(NewMoniker(u"A000000001", object)));
+  EXPECT_EQ(fPackage->GetKey(cookie, 0), u"Eva");
+  EXPECT_EQ(fPackage->OpenedCookies(), std::vector<Integer>{cookie});
+  // A moniker without object cannot give keys: the add is taken back whole.
+  EXPECT_THROW(fPackage->Add(AsMoniker(NewMoniker(u"A000000002"))), EIntfCastError);
+  EXPECT_EQ(Seek(fPackage->GetIndex(0), u"A000000002"), -1);
+  EXPECT_EQ(fPackage->OpenedCookies(), std::vector<Integer>{cookie});
+  EXPECT_EQ(fPackage->UsedItemCount(), 1);
+}
+
+TEST_F(MonikerPackage, ACloneHasConsecutiveCookiesAndItsOwnIndexes) {
+  AddKeys();
+  fPackage->SetMaxMonikers(7);
+  for (const char16_t* oid : {u"A000000001", u"A000000002", u"A000000003"}) fPackage->Add({String(oid), u"n", u"1"}, 0);
+  fPackage->Delete(1);
+  fPackage->RebuildIndexes();
+  TOwnedPtr<TNxMonikerPackage> clone(fPackage->Clone());
+  EXPECT_EQ(clone->Count(), 2);
+  EXPECT_EQ(clone->GetOID(1), u"A000000003");
+  EXPECT_EQ(clone->GetKey(1, 0), u"n");
+  EXPECT_TRUE(clone->Indexed());
+  EXPECT_EQ(Seek(clone->GetIndex(0), u"A000000003"), 1);
+  EXPECT_EQ(clone->MaxMonikers(), 7);
+  EXPECT_EQ(clone->KeysDefinition().get(), fPackage->KeysDefinition().get());
+}
+
+// ---------------------------------------------------------------------------
+// The package data collection
+
+// The custom-keys hook of a package: records the names it was handed, then adds its own.
+class TCustomKeys : public TInterfaced<TInterfacedObject, INxMonikerPackageCustomKeys> {
+ public:
+  explicit TCustomKeys(std::vector<String> AAdded) : fAdded(std::move(AAdded)) {}
+  void Add(TStrings* AKeyNames) override {
+    for (Integer i = 0; i < AKeyNames->Count(); ++i) Seen.push_back((*AKeyNames)[i]);
+    for (const String& name : fAdded) AKeyNames->Add(name);
+  }
+  std::vector<String> Seen;
+
+ private:
+  std::vector<String> fAdded;
+};
+
+TEST_F(MonikerPackage, DefaultKeysComeFromTheClassTheCallerAndTheHook) {
+  // The class's keys: ID (internal), CODE (default), NAME, NUM, CITY.
+  const TIntfPtr<INxStructure> structure(static_cast<INxStructure*>(NxCreate<TNxStructure>()));
+  const auto def = Supports<INxStructureDefinition>(structure);
+  TNxBusinessKeyDescRecord id;
+  id.InitializeIDKey();
+  def->RegisterKey(&id);
+  TNxBusinessKeyDescRecord code = Key(u"CODE", u"Kód", ktString);
+  code.Flags = TNxBusinessKeyFlags{kfDefault};
+  def->RegisterKey(&code);
+  for (const char16_t* name : {u"NAME", u"NUM", u"CITY"}) {
+    TNxBusinessKeyDescRecord key = Key(name, name, ktString);
+    def->RegisterKey(&key);
+  }
+  fSpace->AddClass(kItemClass, Supports<INxKeysStructure>(structure));
+
+  struct TCase {
+    const char* fName;
+    std::vector<String> fDefaultKeys;
+    std::vector<String> fHookAdds;
+    String fDefaultKey;
+    std::vector<String> fExpectedSeen;  // what the hook was handed
+    std::vector<String> fExpectedKeys;  // the package's key names afterwards
+    String fExpectedDefaultKey;
+  };
+  const TCase cases[] = {
+      {"caller, class and hook keys; unknown names dropped; default key appended",
+       {u"NAME", u"BOGUS"}, {u"city", u"NOPE"}, u"NUM",
+       {u"NAME", u"BOGUS", u"ID", u"CODE"}, {u"NAME", u"ID", u"CODE", u"CITY", u"NUM"}, u"NUM"},
+      {"names compare ignoring case", {u"code"}, {}, u"Name",
+       {u"code", u"ID"}, {u"CODE", u"ID", u"NAME"}, u"Name"},
+      {"a default key that is no key of the class becomes the first non-internal key", {}, {}, u"BOGUS",
+       {u"ID", u"CODE"}, {u"ID", u"CODE"}, u"CODE"},
+      {"a default key already listed is not added twice", {u"NUM"}, {}, u"NUM",
+       {u"NUM", u"ID", u"CODE"}, {u"NUM", u"ID", u"CODE"}, u"NUM"},
+  };
+  for (const TCase& c : cases) {
+    TStringList defaults;
+    for (const String& name : c.fDefaultKeys) defaults.Add(name);
+    TIntfPtr<TCustomKeys> hook(NxCreate<TCustomKeys>(c.fHookAdds));
+    String defaultKey = c.fDefaultKey;
+    fPackage->SetDefaultKeysDefinition(kItemClass, &defaults, defaultKey,
+                                       TIntfPtr<INxMonikerPackageCustomKeys>(hook.get()));
+    EXPECT_EQ(hook->Seen, c.fExpectedSeen) << c.fName;
+    TStringList names;
+    fPackage->KeysDefinition()->FillKeyNames(&names);
+    EXPECT_EQ(nx_test::Items(names), c.fExpectedKeys) << c.fName;
+    EXPECT_EQ(defaultKey, c.fExpectedDefaultKey) << c.fName;
+  }
+
+  // Only internal keys: the default key stays as it was.
+  const TIntfPtr<INxStructure> internalOnly(static_cast<INxStructure*>(NxCreate<TNxStructure>()));
+  Supports<INxStructureDefinition>(internalOnly)->RegisterKey(&id);
+  fSpace->AddClass(kItemClass, Supports<INxKeysStructure>(internalOnly));
+  String defaultKey = u"CODE";
+  fPackage->SetDefaultKeysDefinition(kItemClass, nullptr, defaultKey,
+                                     TIntfPtr<INxMonikerPackageCustomKeys>(NxCreate<TCustomKeys>(std::vector<String>{})));
+  EXPECT_EQ(fPackage->KeysDefinition()->GetKeyDescriptions()->Count(), 1);
+  EXPECT_EQ(defaultKey, u"CODE");
+
+  // A class without keys structure is an interface error.
+  fSpace->AddClass(kItemClass, nullptr);
+  EXPECT_THROW(fPackage->SetDefaultKeysDefinition(kItemClass, nullptr, defaultKey,
+                                                  TIntfPtr<INxMonikerPackageCustomKeys>(
+                                                      NxCreate<TCustomKeys>(std::vector<String>{}))),
+               EIntfCastError);
+}
+
+class PackageDataCollection : public MonikerPackage {
+ protected:
+  PackageDataCollection() {
+    AddKeys();
+    for (const char16_t* oid : {u"A000000001", u"A000000002", u"A000000003"})
+      fPackage->Add({String(oid), String(u"n-") + oid, String(u"k") + oid}, 0);
+    fPackage->Delete(1);
+    fCollection->SetDataPointer(fPackage.get());
+    fCollection->SetKeysDefinition(fPackage->KeysDefinition());
+  }
+  TIntfPtr<TNxCustPackageDataCollection> fCollection{NxCreate<TNxCustPackageDataCollection>(nullptr)};
+};
+
+TEST_F(PackageDataCollection, ItemsReadTheirKeysFromThePackageByCookie) {
+  fPackage->FillCollection(fCollection.get());
+  ASSERT_EQ(fCollection->GetCount(), 2);
+  TNxMonikerPackageData* item = fCollection->GetPackageItem(1);
+  EXPECT_EQ(item->Cookie(), 2);
+  EXPECT_EQ(fCollection->FindDataItem(2), item);
+  EXPECT_EQ(fCollection->FindDataItem(1), nullptr);
+  fCollection->SetOrder(0);
+  EXPECT_EQ(item->GetKey(), u"A000000003");
+  fCollection->SetOrder(2);
+  EXPECT_EQ(item->GetKey(), u"kA000000003");
+  EXPECT_EQ(item->GetAdditionalKeyByName(u"NAME"), u"n-A000000003");
+  EXPECT_EQ(item->GetMonikerOID(), u"A000000003");
+  EXPECT_EQ(item->GetGroupKey(), u"");  // not grouped
+  fCollection->SetGroupKeyName(u"NAME");
+  fCollection->SetGrouped(true);
+  EXPECT_EQ(item->GetGroupKey(), u"n-A000000003");
+  fCollection->SetGroupKeyName(u"NONE");
+  EXPECT_EQ(item->GetGroupKey(), u"");  // a failing key read gives no group
+  EXPECT_FALSE(item->HasMoniker());
+  item->GetMoniker();
+  EXPECT_TRUE(item->HasMoniker());
+
+  // A data item whose cookie names no package item.
+  fCollection->SetOrder(0);
+  TNxMonikerPackageData* stray = fCollection->GetPackageItem(fCollection->AddCookie(1));
+  EXPECT_EQ(ErrorCodeOf([&] { stray->GetKey(); }), 3301);
+  EXPECT_EQ(ErrorCodeOf([&] { stray->HasMoniker(); }), 3301);
+  // Without a collection an item has no key, id or moniker.
+  TOwnedPtr<TNxMonikerPackageData> free(NxCreate<TNxMonikerPackageData>(0));
+  EXPECT_EQ(free->GetKey(), u"");
+  EXPECT_EQ(free->GetMonikerOID(), u"");
+  EXPECT_FALSE(free->HasMoniker());
+  EXPECT_EQ(free->GetAdditionalKey(0), u"");
+
+  // An empty package fills an empty collection.
+  fPackage->Clear();
+  fPackage->FillCollection(fCollection.get());
+  EXPECT_EQ(fCollection->GetCount(), 0);
+}
+
+TEST_F(PackageDataCollection, SavingANewObjectStoresItsNewIdInThePackage) {
+  fPackage->RebuildIndexes();
+  const Integer index = fCollection->AddCookie(0);
+  TNxMonikerPackageData* item = fCollection->GetPackageItem(index);
+  TIntfPtr<TTestBusinessObject> object = AddObject(u"A000000001");
+  object->SetNamedValue(u"NAME", u"Nový");
+  item->GetMoniker();
+  TItemMoniker* moniker = fApp->Made[u"A000000001"];
+  moniker->fOID = u"N000000001";  // the id the object received when saved
+  item->Save();
+  EXPECT_EQ(object->Calls().front(), u"Save");
+  EXPECT_EQ(fPackage->GetOID(0), u"N000000001");
+  EXPECT_EQ(Seek(fPackage->GetIndex(0), u"N000000001"), 0);
+  EXPECT_EQ(Seek(fPackage->GetIndex(0), u"A000000001"), -1);
+  EXPECT_EQ(fPackage->GetKey(0, 0), u"Nový");  // DataChanged read the keys again
+}
+
+// A dataset that keeps a load cache for its rows when asked to.
+class TLoadCacheDataSet : public nx_test::TArrayDataSet, public INxDataSetLoadCache {
+ public:
+  HRESULT QueryInterface(const TGUID& iid, void** obj) override {
+    if (iid == INxDataSetLoadCache::IID || iid == IInterface::IID) {
+      *obj = static_cast<INxDataSetLoadCache*>(this);
+      return S_OK;
+    }
+    *obj = nullptr;
+    return E_NOINTERFACE;
+  }
+  int32_t _AddRef() override { return -1; }
+  int32_t _Release() override { return -1; }
+  bool GetLoadCache() override { return LoadCache; }
+  TIntfPtr<INxBusinessObjectLoadCache> GetExternalLoadCache() override {
+    ++CacheRequests;
+    if (!Cache) Cache = TIntfPtr<INxBusinessObjectLoadCache>(NxCreate<TNxBusinessObjectLoadCache>());
+    return Cache;
+  }
+  bool LoadCache = true;
+  int CacheRequests = 0;
+  TIntfPtr<INxBusinessObjectLoadCache> Cache;
+};
+
+TEST_F(PackageDataCollection, TheFirstMonikerOfAnItemGetsTheDatasetsLoadCache) {
+  TOwnedPtr<TLoadCacheDataSet> dataset(NxCreate<TLoadCacheDataSet>());
+  TIntfPtr<TNxCustPackageDataCollection> collection(NxCreate<TNxCustPackageDataCollection>(dataset.get()));
+  collection->SetDataPointer(fPackage.get());
+  const auto monikerOf = [&](Integer ACookie) { return fApp->Made[fPackage->GetOID(ACookie)]; };
+
+  // Off: no moniker is connected and the dataset makes no cache.
+  dataset->LoadCache = false;
+  TNxMonikerPackageData* off = collection->GetPackageItem(collection->AddCookie(0));
+  off->GetMoniker();
+  EXPECT_FALSE(monikerOf(0)->fLoadCache);
+  EXPECT_EQ(dataset->CacheRequests, 0);
+
+  // On: the first moniker of each item gets the dataset's one cache.
+  dataset->LoadCache = true;
+  fPackage->SetOID(0, u"B000000001");  // drops the moniker
+  off->GetMoniker();
+  EXPECT_FALSE(monikerOf(0)->fLoadCache);  // its first moniker was asked for already
+  TNxMonikerPackageData* first = collection->GetPackageItem(collection->AddCookie(0));
+  first->GetMoniker();
+  ASSERT_TRUE(monikerOf(0)->fLoadCache);
+  EXPECT_EQ(monikerOf(0)->fLoadCache.get(), dataset->Cache.get());
+  first->GetMoniker();
+  EXPECT_EQ(dataset->CacheRequests, 1);
+
+  // A moniker with a cache of its own keeps it; one that takes no cache is left alone.
+  fPackage->GetMoniker(2);
+  const TIntfPtr<INxBusinessObjectLoadCache> own(NxCreate<TNxBusinessObjectLoadCache>());
+  monikerOf(2)->fLoadCache = own;
+  collection->GetPackageItem(collection->AddCookie(2))->GetMoniker();
+  EXPECT_EQ(monikerOf(2)->fLoadCache.get(), own.get());
+  fPackage->SetOID(2, u"A000000004");
+  fPackage->GetMoniker(2);
+  monikerOf(2)->fTakesLoadCache = false;
+  collection->GetPackageItem(collection->AddCookie(2))->GetMoniker();
+  EXPECT_FALSE(monikerOf(2)->fLoadCache);
+  EXPECT_EQ(dataset->CacheRequests, 1);
+
+  // A collection without dataset connects nothing.
+  fPackage->SetOID(2, u"A000000005");
+  fCollection->AddCookie(2);
+  fCollection->GetPackageItem(0)->GetMoniker();
+  EXPECT_FALSE(monikerOf(2)->fLoadCache);
+}
+
+// The dataset of the prefetch: its object space through INxObjectSpaceKeeper.
+class TSpaceDataSet : public nx_test::TArrayDataSet, public INxObjectSpaceKeeper {
+ public:
+  explicit TSpaceDataSet(TIntfPtr<INxObjectSpace> ASpace) : fSpace(std::move(ASpace)) {}
+  HRESULT QueryInterface(const TGUID& iid, void** obj) override {
+    if (iid == INxObjectSpaceKeeper::IID || iid == IInterface::IID) {
+      *obj = static_cast<INxObjectSpaceKeeper*>(this);
+      return S_OK;
+    }
+    *obj = nullptr;
+    return E_NOINTERFACE;
+  }
+  int32_t _AddRef() override { return -1; }
+  int32_t _Release() override { return -1; }
+  TIntfPtr<INxObjectSpace> GetObjectSpace() override { return fSpace; }
+  TIntfPtr<INxObjectSpace> fSpace;
+};
+
+class PackagePrefetch : public MonikerPackage {
+ protected:
+  PackagePrefetch() {
+    BackendEntityUnitInitialization();
+    fSession->Exec(u"CREATE TABLE ITEMS (ID VARCHAR(10), NAME VARCHAR(20))");
+    fSession->AddClass(kItemClass, u"SELECT ID, NAME FROM ITEMS WHERE ID = :OBJID", u"", u"", u"", u"");
+    fApp->fServer = nx_backend_test::TTestContext::Make(
+        TIntfPtr<nx_backend_test::TTestSession>(fSession.get()));
+  }
+  // N items in the package and the collection, rows for those not in AMissing.
+  void Fill(Integer ACount, Integer AMissing = -1) {
+    for (Integer i = 0; i < ACount; ++i) {
+      const String oid = Format(u"P%.9d", {i});
+      if (i != AMissing) fSession->Exec(u"INSERT INTO ITEMS VALUES ('" + oid + u"', 'n" + oid + u"')");
+      fPackage->Add(oid);
+    }
+    fPackage->FillCollection(fCollection.get());
+  }
+  TItemMoniker* MonikerOf(Integer AIndex) {
+    return fApp->Made[fPackage->GetOID(fCollection->GetPackageItem(AIndex)->Cookie())];
+  }
+  int BatchesSent() {
+    int n = 0;
+    for (auto& s : fApp->fMade) n += int(std::count(s->fSentClasses.begin(), s->fSentClasses.end(), "TBatchCmd"));
+    return n;
+  }
+
+  TIntfPtr<nx_backend_test::TSQLTestSession> fSession{new nx_backend_test::TSQLTestSession};
+  TOwnedPtr<TSpaceDataSet> fDataSet{
+      NxCreate<TSpaceDataSet>(TIntfPtr<INxObjectSpace>(static_cast<INxObjectSpace*>(fSpace.get())))};
+  TIntfPtr<TNxCustPackageDataCollection> fCollection{NxCreate<TNxCustPackageDataCollection>(fDataSet.get())};
+  void SetUp() override { fCollection->SetDataPointer(fPackage.get()); }
+};
+
+TEST_F(PackagePrefetch, APageOfSixtyItemsIsOneBatchRoundTripOnTheLoopback) {
+  Fill(75);
+  EXPECT_TRUE(fCollection->NeedPrefetch(0, PrefetchNext));
+  nx_backend_test::OnFreshThread([&] { fCollection->Prefetch(0, PrefetchNext); });
+  EXPECT_EQ(fApp->Exchanges(), 1);
+  EXPECT_EQ(BatchesSent(), 1);
+  for (Integer i = 0; i < 60; ++i) {
+    TItemMoniker* moniker = MonikerOf(i);
+    ASSERT_TRUE(moniker && moniker->fValues) << i;
+    EXPECT_EQ(moniker->fValues->GetObjId(), moniker->fOID) << i;
+    TNxRowBuffer* row = moniker->fValues->GetBuffer()->Get();
+    EXPECT_EQ(row->GetStrData(row->Structure()->FindField(u"NAME")), u"n" + moniker->fOID) << i;
+  }
+  EXPECT_FALSE(fCollection->NeedPrefetch(0, PrefetchNext));  // values already there
+  EXPECT_FALSE(fCollection->NeedPrefetch(59, PrefetchNext));
+  // The item after the page has its moniker (asked by the check) but no values.
+  EXPECT_TRUE(fCollection->NeedPrefetch(60, PrefetchNext));
+}
+
+TEST_F(PackagePrefetch, ALastItemAloneIsOneLoadAndAFailedLoadHandsNothingOver) {
+  Fill(3, 1);
+  nx_backend_test::OnFreshThread([&] { fCollection->Prefetch(2, PrefetchNext); });
+  EXPECT_EQ(fApp->Exchanges(), 1);
+  EXPECT_EQ(BatchesSent(), 0);  // one operation goes alone
+  EXPECT_TRUE(MonikerOf(2)->fValues);
+
+  nx_backend_test::OnFreshThread([&] {
+    EXPECT_THROW(fCollection->Prefetch(0, PrefetchNext), NxError);  // the row of item 1 is missing
+  });
+  EXPECT_FALSE(MonikerOf(0)->fValues);
+  EXPECT_FALSE(MonikerOf(1)->fValues);
+}
+
+TEST_F(PackagePrefetch, AnObjectBoundMonikerNeedsNoPrefetch) {
+  AddObject(u"P000000000");
+  Fill(1);
+  EXPECT_FALSE(fCollection->NeedPrefetch(0, PrefetchNext));
+  nx_backend_test::OnFreshThread([&] { fCollection->Prefetch(0, PrefetchNext); });
+  EXPECT_EQ(fApp->Exchanges(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Standalone moniker items
+
+TEST(MonikerStandaloneData, KeysComeFromTheMonikersKeyHolder) {
+  TIntfPtr<TItemMoniker> moniker = NewMoniker(u"S000000001");
+  moniker->fKeysDefinition = CfxKeysDefinitionFactory::New();
+  moniker->fKeysDefinition->GetKeyDescriptions()->Add(Key(u"NAME", u"Meno", ktString));
+  moniker->fKeysDefinition->GetKeyDescriptions()->Add(Key(u"CITY", u"Mesto", ktString));
+  moniker->fKeyValues = {u"Eva", u"Nitra"};
+
+  TIntfPtr<TNxDataCollection> collection = nx_test::NewCollection();
+  collection->SetKeysDefinition(moniker->fKeysDefinition);
+  auto* item = NxCreate<TNxMonikerStandaloneData>(AsMoniker(moniker));
+  EXPECT_EQ(item->GetKey(), u"");  // no collection yet
+  collection->AddItem(item);
+  collection->SetOrder(0);
+  EXPECT_EQ(item->GetKey(), u"S000000001");
+  collection->SetOrder(2);
+  EXPECT_EQ(item->GetKey(), u"Nitra");
+  EXPECT_EQ(item->GetAdditionalKeyByName(u"name"), u"Eva");
+  EXPECT_EQ(item->GetAdditionalKeyByExpression(u"CITY_EXPR"), u"Nitra");
+  EXPECT_EQ(item->GetAdditionalKeyByExpression(u"NONE"), u"");
+  EXPECT_EQ(item->GetGroupKey(), u"");
+  collection->SetGroupKeyName(u"NAME");
+  collection->SetGrouped(true);
+  EXPECT_EQ(item->GetGroupKey(), u"Eva");
+  EXPECT_TRUE(item->HasMoniker());
+  EXPECT_EQ(item->GetMonikerOID(), u"S000000001");
+
+  // A moniker without key holder: no key by expression, an interface error by number.
+  collection->SetGrouped(false);
+  TIntfPtr<TItemMoniker> plain = NewMoniker(u"S000000002");
+  plain->fKeyHolder = false;
+  item->SetMoniker(AsMoniker(plain));
+  EXPECT_EQ(item->GetAdditionalKeyByExpression(u"CITY_EXPR"), u"");
+  EXPECT_THROW(item->GetAdditionalKey(0), EIntfCastError);
+
+  // Without a moniker: no moniker, and its id is a clear error.
+  item->SetMoniker(nullptr);
+  EXPECT_FALSE(item->HasMoniker());
+  EXPECT_THROW(item->GetMonikerOID(), EIntfCastError);
+}
+
+// ---------------------------------------------------------------------------
+// Selecting grid rows
+
+TEST(BookmarkListHelper, SelectUnselectToggleAndTakeOverASelection) {
+  TBookmarkList list;
+  int changes = 0;
+  list.OnChange = [&](TObject*) { ++changes; };
+  const TBookmark a{1, 0, 0, 0, 0, 0, 0, 0}, b{2, 0, 0, 0, 0, 0, 0, 0}, c{3, 0, 0, 0, 0, 0, 0, 0};
+
+  // An empty bookmark changes nothing and tells nothing.
+  for (const auto& op : {&TBookmarkListHelper::SelectBookmark, &TBookmarkListHelper::UnselectBookmark,
+                         &TBookmarkListHelper::ToggleBookmark})
+    op(list, TBookmark());
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(changes, 0);
+
+  TBookmarkListHelper::SelectBookmark(list, a);
+  TBookmarkListHelper::SelectBookmark(list, a);  // held: nothing
+  EXPECT_EQ(changes, 1);
+  TBookmarkListHelper::UnselectBookmark(list, b);  // not held: nothing, no list error
+  EXPECT_EQ(changes, 1);
+  TBookmarkListHelper::UnselectBookmark(list, a);
+  EXPECT_FALSE(list.Find(a));
+  EXPECT_EQ(changes, 2);
+
+  // Toggling twice leaves the selection as it was.
+  TBookmarkListHelper::SelectBookmark(list, c);
+  TBookmarkListHelper::ToggleBookmark(list, b);
+  EXPECT_TRUE(list.Find(b));
+  TBookmarkListHelper::ToggleBookmark(list, b);
+  EXPECT_FALSE(list.Find(b));
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(changes, 5);
+
+  // Taking over another selection adds what is missing; one notice inside an update.
+  TBookmarkList other;
+  for (const TBookmark& x : {a, b, c}) other.Add(x);
+  list.BeginUpdate();
+  TBookmarkListHelper::AddBookmarks(list, other);
+  list.EndUpdate();
+  EXPECT_EQ(list.Count(), 3);
+  EXPECT_EQ(changes, 6);
+  TBookmarkListHelper::AddBookmarks(list, list);  // its own selection: nothing
+  EXPECT_EQ(changes, 6);
+  EXPECT_EQ(other.Count(), 3);
+}
+
+}  // namespace

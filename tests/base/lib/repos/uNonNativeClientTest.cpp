@@ -1,0 +1,123 @@
+#include "base/lib/repos/uNonNativeClient.h"
+
+#include "base/lib/Core/frame/iUlvex.h"
+#include "base/lib/Core/frame/ujwt.h"
+#include "base/lib/repos/uRepos.h"
+#include "nx/zud/iUserLang.h"
+#include "nx/zud/iZUDSystem.h"
+#include "platform/OwnedPtr.h"
+#include "tests/base/lib/Core/LockServiceTestSupport.h"
+#include "tests/base/lib/Core/RepositoryTestSupport.h"
+#include "tests/support/EnvGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+// Each test runs its client on a thread of its own, so no entry is left on the test
+// runner's thread; the thread deletes its entry before it ends.
+template <class F>
+void OnClientThread(F&& AWork) {
+  std::thread t([&] {
+    AWork();
+    CFxNonNativeClient::DeleteClient();
+  });
+  t.join();
+}
+
+TEST(NonNativeClient, RegistersOtherLanguagesOncePerThread) {
+  OnClientThread([] {
+    // The user interface language registers nothing.
+    CFxNonNativeClient::SetClientLanguage(CFxUserLang::UserLanguage());
+    EXPECT_FALSE(CFxNonNativeClient::IsNonNativeClient());
+    CFxNonNativeClient::SetClientLanguage(u"en");
+    EXPECT_TRUE(CFxNonNativeClient::IsNonNativeClient());
+    CFxNonNativeClient::SetClientLanguage(u"de");  // the first language stays
+    TStrings* list = CFxNonNativeClient::List();
+    const Integer index = list->IndexOf(IntToStr(static_cast<int64_t>(nx_os::CurrentThreadId())));
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(static_cast<TNxNonNativeClientInfo*>(list->GetObject(index))->fClientLanguage, u"en");
+    // Another thread is not a client.
+    std::thread other([] { EXPECT_FALSE(CFxNonNativeClient::IsNonNativeClient()); });
+    other.join();
+    EXPECT_EQ(CFxNonNativeClient::ClientLanguage(), CFxUserLang::UserLanguage());
+    CFxNonNativeClient::DeleteClient();
+    EXPECT_FALSE(CFxNonNativeClient::IsNonNativeClient());
+    CFxNonNativeClient::DeleteClient();  // no entry: nothing
+  });
+}
+
+class TCompanyCache : public TInterfaced<TInterfacedObject, INxCompanyCache> {
+ public:
+  TIntfPtr<INxContext> CreateContext() override { return nullptr; }
+  String GetUserID() override { return u"USR0000001"; }
+  String GetLoginID() override { return u"LOGIN00001"; }
+  Variant GetParameterValue(const TGUID&) override { return Variant(); }
+  void LoadPropertiesForCompany(const String&, TNxParameters*) override {}
+  void SavePropertiesForCompany(const String&, TNxParameters*) override {}
+};
+
+TEST(CurrentUser, FromTheCompanyCacheOrTheSuperUser) {
+  EXPECT_EQ(GetCurrentUserID(TIntfPtr<IInterface>(static_cast<INxCompanyCache*>(new TCompanyCache))), u"USR0000001");
+  EXPECT_EQ(GetCurrentUserID(TIntfPtr<IInterface>(new TInterfacedObject)), u"SUPER00000");
+  EXPECT_THROW(GetCurrentUserID(nullptr), EAssertionFailed);
+}
+
+TEST(Verification, ThreeForms) {
+  TNALVerification v = TNALVerification::New(true, u"issuer", u"login", prpAccess, 2.5, 3.5);
+  EXPECT_TRUE(v.fIsVerified);
+  EXPECT_EQ(v.fIssuer, u"issuer");
+  EXPECT_EQ(v.fPurpose, prpAccess);
+  EXPECT_EQ(v.fExpiration, 3.5);
+  EXPECT_TRUE(v.fError.empty());
+  TNALVerification e = TNALVerification::New(EConvertError(u"bad token"));
+  EXPECT_EQ(e.fError, u"EConvertError bad token");
+  EXPECT_FALSE(e.fIsVerified);
+  EXPECT_EQ(e.fIssuedAt, 0);
+  EXPECT_EQ(e.fExpiration, 0);
+  EXPECT_EQ(TNALVerification::New().fPurpose, prpUnknown);
+}
+
+TEST(NonNativeClient, InstrumentsTheLanguageBranchOnce) {
+  nx_test::TRootLockFactoryScope locks;
+  nx_test::TTempFolder package("package");
+  nx_test::TEnvGuard env("NX_PACKAGE_DIR", package.File(""));
+  TIntfPtr<nx_test::TRepoTestContext> context(new nx_test::TRepoTestContext(nx_test::TStorageKind::Memory, u""));
+  // The package's "Storage.stf": a key tree with a value and a subkey.
+  {
+    TOwnedPtr<TNxRepository> r(NxCreate<TNxRepository>(context->AsApp(), true));
+    r->SetRootKey(ROOT);
+    ASSERT_TRUE(r->OpenKey(u"\\Source\\Forms", true));
+    r->WriteString(u"Caption", u"Invoice");
+    ASSERT_TRUE(r->OpenKey(u"\\Source", false));
+    ASSERT_TRUE(r->SaveKey(package.PathOf("Storage.stf")));
+  }
+  const String branch = u"\\LANG\\" + CFxUserLang::UserLanguage();
+  // A native client instruments nothing.
+  OnClientThread([&] { CFxNonNativeClient::TestInstrumentedStorage(context->AsApp()); });
+  TOwnedPtr<TNxRepository> r(NxCreate<TNxRepository>(context->AsApp(), true));
+  r->SetRootKey(ROOT);
+  EXPECT_FALSE(r->KeyExists(branch));
+  OnClientThread([&] {
+    CFxNonNativeClient::SetClientLanguage(u"en");
+    CFxNonNativeClient::TestInstrumentedStorage(context->AsApp());
+  });
+  ASSERT_TRUE(r->OpenKey(branch + u"\\Forms", false));
+  EXPECT_EQ(r->ReadString(u"Caption"), u"Invoice");
+  ASSERT_TRUE(r->OpenKey(branch, false));
+  EXPECT_EQ(r->ReadString(u"MachineName"), ZUDSystem::GetMachineName());
+  EXPECT_FALSE(r->ReadString(u"InstrumentedAt").empty());
+  r->WriteString(u"InstrumentedAt", u"before");
+  // The branch exists: a second client leaves it alone. The machine key was released.
+  OnClientThread([&] {
+    CFxNonNativeClient::SetClientLanguage(u"en");
+    CFxNonNativeClient::TestInstrumentedStorage(context->AsApp());
+  });
+  EXPECT_EQ(r->ReadString(u"InstrumentedAt"), u"before");
+  EXPECT_TRUE(locks.Service().fHeld.empty());
+  EXPECT_EQ(locks.Service().fTimeOuts.front(), -1);
+}
+
+}  // namespace
