@@ -227,6 +227,9 @@ std::unique_ptr<TSdlBackend> TSdlBackend::Open(String& AReason) {
   api.SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   api.SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   api.SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The window's pixels go to the X server as they are (shared memory when the server
+  // offers it), never through a renderer of its own, which would make the window anew.
+  api.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (api.SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     AReason = u"no display opens on " + Utf8ToString(display) + u": " + SdlText(api.SDL_GetError());
     api.SDL_Quit();
@@ -319,7 +322,12 @@ HWND TSdlBackend::WindowOfId(uint32_t AId) const {
 
 uint64_t TSdlBackend::NativeWindowId(HWND AWindow) {
   auto it = fNatives.find(AWindow);
-  return it == fNatives.end() ? 0 : it->second->XWindow;
+  if (it == fNatives.end()) return 0;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (fApi->SDL_GetWindowWMInfo(it->second->Window, &info) && info.subsystem == SDL_SYSWM_X11)
+    it->second->XWindow = info.info.x11.window;
+  return it->second->XWindow;
 }
 
 HWND TSdlBackend::KeyboardFocusWindow() {

@@ -38,7 +38,7 @@ TChildProcess::TChildProcess(const std::vector<std::string>& AArgs, const std::s
   std::map<std::string, std::string> env;
   for (char** e = environ; *e; ++e) {
     const char* eq = std::strchr(*e, '=');
-    if (eq) env[std::string(*e, eq)] = *e;
+    if (eq) env[std::string(*e, static_cast<size_t>(eq - *e))] = *e;
   }
   for (const std::string& e : AEnv) env[e.substr(0, e.find('='))] = e;
   std::vector<char*> envp;

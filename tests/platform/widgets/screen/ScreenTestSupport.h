@@ -9,6 +9,8 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,7 +21,6 @@
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/SdlBackend.h"
 #include "tests/support/ChildProcess.h"
-#include "tests/support/TempFolder.h"
 
 namespace screen_test {
 
@@ -175,10 +176,23 @@ class ScreenTest : public ::testing::Test {
 #define NX_SKIP_WITHOUT_SCREEN() \
   if (NoScreen()) GTEST_SKIP() << fSkipReason
 
+// Where a failing comparison leaves its pictures (kept after the run for review).
+inline std::string FailureFolder() {
+  const std::string folder = std::string(NX_BINARY_DIR) + "/screen-failures";
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
 // The screenshot and the picture it should be: equal, or both written with their
-// difference beside them (red where they differ) into AFolder.
-inline ::testing::AssertionResult SamePicture(const TSurface& AScreen, const TSurface& AExpected,
-                                              const nx_test::TTempFolder& AFolder, const std::string& AName) {
+// difference beside them (red where they differ) into FailureFolder().
+// A window's pixels are shown opaque: the picture's alpha does not count.
+inline TSurface Opaque(TSurface APicture) {
+  for (TPixel& p : APicture.Pixels()) p |= nx_graphics::kOpaque;
+  return APicture;
+}
+
+inline ::testing::AssertionResult SamePicture(const TSurface& AScreen, const TSurface& APicture, const std::string& AName) {
+  const TSurface AExpected = Opaque(APicture);
   if (AScreen == AExpected) return ::testing::AssertionSuccess();
   const int w = std::max(AScreen.Width(), AExpected.Width()), h = std::max(AScreen.Height(), AExpected.Height());
   TSurface sheet(w * 3 + 16, h, nx_graphics::MakePixel(255, 255, 255));
@@ -197,10 +211,11 @@ inline ::testing::AssertionResult SamePicture(const TSurface& AScreen, const TSu
                      same ? nx_graphics::BlendPixel(p | nx_graphics::kOpaque, nx_graphics::MakePixel(255, 255, 255), 192)
                           : nx_graphics::MakePixel(255, 0, 0));
     }
-  const std::string file = AFolder.File(AName + ".screen-expected-difference.png");
+  const std::string base = FailureFolder() + "/" + AName;
+  const std::string file = base + ".screen-expected-difference.png";
   nx_graphics::WritePngFile(Utf8ToString(file), sheet);
-  nx_graphics::WritePngFile(Utf8ToString(AFolder.File(AName + ".screen.png")), AScreen);
-  nx_graphics::WritePngFile(Utf8ToString(AFolder.File(AName + ".expected.png")), AExpected);
+  nx_graphics::WritePngFile(Utf8ToString(base + ".screen.png"), AScreen);
+  nx_graphics::WritePngFile(Utf8ToString(base + ".expected.png"), AExpected);
   return ::testing::AssertionFailure() << AName << ": the screen differs from the picture in " << differing
                                        << " pixels, first at (" << first.X << ", " << first.Y << "); sizes "
                                        << AScreen.Width() << "x" << AScreen.Height() << " and " << AExpected.Width()
