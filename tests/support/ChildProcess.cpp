@@ -18,7 +18,7 @@ extern char** environ;
 namespace nx_test {
 
 TChildProcess::TChildProcess(const std::vector<std::string>& AArgs, const std::string& AInput,
-                             const std::vector<std::string>& AEnv) {
+                             const std::vector<std::string>& AEnv, bool AWithErrors) {
   if (AArgs.empty()) return;
   int in[2], out[2];
   if (::pipe2(in, O_CLOEXEC) != 0) return;
@@ -31,6 +31,7 @@ TChildProcess::TChildProcess(const std::vector<std::string>& AArgs, const std::s
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  if (AWithErrors) posix_spawn_file_actions_adddup2(&actions, out[1], 2);
   std::vector<char*> argv;
   for (const std::string& a : AArgs) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

@@ -14,9 +14,10 @@ namespace nx_test {
 class TChildProcess {
  public:
   // Starts AArgs[0] (looked up on the PATH) with AInput on its standard input; AEnv are
-  // "NAME=VALUE" entries put over the environment. Failed() tells whether it started.
+  // "NAME=VALUE" entries put over the environment; with AWithErrors its standard error is
+  // kept in Output too. Failed() tells whether it started.
   explicit TChildProcess(const std::vector<std::string>& AArgs, const std::string& AInput = std::string(),
-                         const std::vector<std::string>& AEnv = {});
+                         const std::vector<std::string>& AEnv = {}, bool AWithErrors = false);
   ~TChildProcess();
   TChildProcess(const TChildProcess&) = delete;
   TChildProcess& operator=(const TChildProcess&) = delete;
