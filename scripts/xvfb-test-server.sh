@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs a command beside an X server of its own (Xvfb): a 24-bit screen of 1280 x 1024 at
+# Runs a command beside an X server of its own (Xvfb): a 24-bit screen of 1920 x 1200 at
 # 96 dots per inch on a free display number, handed to the command through DISPLAY. The
 # screen tests run on it; the server is stopped when the command ends, however it ends.
 # Every wait is bounded. Without Xvfb the command runs alone and the screen tests skip.
@@ -27,7 +27,7 @@ trap 'exit 130' INT TERM
 
 # The server picks a free display and writes its number once it accepts connections.
 mkfifo "$root/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset 3>"$root/displayfd" >"$root/log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -dpi 96 -nolisten tcp -noreset 3>"$root/displayfd" >"$root/log" 2>&1 &
 pid=$!
 display=""
 if ! read -r -t 10 display <"$root/displayfd" || [ -z "$display" ]; then
