@@ -2,7 +2,6 @@
 
 #include "platform/Module.h"
 #include "platform/Threads.h"
-#include "platform/Utf16.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/widgets/Cursors.h"
 
@@ -80,46 +79,6 @@ void WakeMainThread() {
 }
 
 String SdlText(const char* AText) { return Utf8ToString(AText ? AText : ""); }
-
-// Text of another program: UTF-8 read as it comes, a surrogate written in it (as some
-// programs do) kept as its unit so that a pair joins and a lone one can be replaced; any
-// byte that starts no sound sequence is U+FFFD.
-String ForeignUtf8ToString(const char* AText) {
-  String out;
-  const auto* p = reinterpret_cast<const unsigned char*>(AText);
-  const size_t n = std::strlen(AText);
-  size_t i = 0;
-  while (i < n) {
-    const unsigned c = p[i];
-    if (c < 0x80) {
-      out.push_back(char16_t(c));
-      ++i;
-      continue;
-    }
-    int len = 0;
-    uint32_t cp = 0, minv = 0;
-    if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F, minv = 0x80;
-    else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F, minv = 0x800;
-    else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07, minv = 0x10000;
-    bool ok = len > 0 && i + len <= n;
-    for (int k = 1; ok && k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (p[i + k] & 0x3F);
-    }
-    if (ok && (cp < minv || cp > 0x10FFFF)) ok = false;
-    if (!ok) {
-      out.push_back(u'\uFFFD');
-      ++i;
-      continue;
-    }
-    if (IsSurrogate(cp))
-      out.push_back(char16_t(cp));
-    else
-      AppendUtf16(out, cp);
-    i += len;
-  }
-  return out;
-}
 
 Word VirtualKeyOf(const SDL_Keysym& AKey) {
   const SDL_Keycode sym = AKey.sym;
@@ -725,7 +684,8 @@ String TSdlBackend::GetClipboardText() {
   if (!text) return String();
   String result;
   try {
-    result = ForeignUtf8ToString(text);
+    // Text of another program: a surrogate written in it stays for the layer to check.
+    result = Utf8ToStringKeepingSurrogates(text);
   } catch (...) {
     fApi->SDL_free(text);
     throw;
