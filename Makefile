@@ -17,9 +17,10 @@ build-test: deps
 demo: build-release
 	@bash scripts/demo.sh build/release
 
-# The tests run beside a Firebird server of their own on 127.0.0.1 (scripts/firebird-test-server.sh).
+# The tests run beside a Firebird server of their own on 127.0.0.1 (scripts/firebird-test-server.sh)
+# and an X server of their own for the screen tests (scripts/xvfb-test-server.sh).
 test: build-test
-	bash scripts/firebird-test-server.sh ctest --preset test -j $(JOBS)
+	bash scripts/xvfb-test-server.sh bash scripts/firebird-test-server.sh ctest --preset test -j $(JOBS)
 
 bench: build-release
 	@bash scripts/bench.sh build/release

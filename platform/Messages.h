@@ -179,8 +179,37 @@ constexpr Word VK_RIGHT = 0x27;
 constexpr Word VK_DOWN = 0x28;
 constexpr Word VK_INSERT = 0x2D;
 constexpr Word VK_DELETE = 0x2E;
-constexpr Word VK_F1 = 0x70;
+constexpr Word VK_PAUSE = 0x13;
+constexpr Word VK_CAPITAL = 0x14;
+constexpr Word VK_SNAPSHOT = 0x2C;
+constexpr Word VK_LWIN = 0x5B;
+constexpr Word VK_RWIN = 0x5C;
+constexpr Word VK_APPS = 0x5D;
+constexpr Word VK_NUMPAD0 = 0x60;  // to VK_NUMPAD9 = 0x69
+constexpr Word VK_MULTIPLY = 0x6A;
+constexpr Word VK_ADD = 0x6B;
+constexpr Word VK_SUBTRACT = 0x6D;
+constexpr Word VK_DECIMAL = 0x6E;
+constexpr Word VK_DIVIDE = 0x6F;
+constexpr Word VK_F1 = 0x70;  // to VK_F24 = 0x87
 constexpr Word VK_F12 = 0x7B;
+constexpr Word VK_NUMLOCK = 0x90;
+constexpr Word VK_SCROLL = 0x91;
+// The keys of punctuation, by their place on a US keyboard: ";", "=", ",", "-", ".", "/",
+// "`", "[", "\\", "]", "'".
+constexpr Word VK_OEM_1 = 0xBA;
+constexpr Word VK_OEM_PLUS = 0xBB;
+constexpr Word VK_OEM_COMMA = 0xBC;
+constexpr Word VK_OEM_MINUS = 0xBD;
+constexpr Word VK_OEM_PERIOD = 0xBE;
+constexpr Word VK_OEM_2 = 0xBF;
+constexpr Word VK_OEM_3 = 0xC0;
+constexpr Word VK_OEM_4 = 0xDB;
+constexpr Word VK_OEM_5 = 0xDC;
+constexpr Word VK_OEM_6 = 0xDD;
+constexpr Word VK_OEM_7 = 0xDE;
+// The extra key between the left Shift and Z on European keyboards.
+constexpr Word VK_OEM_102 = 0xE2;
 
 // ---- mouse message flags (WParam)
 constexpr Cardinal MK_LBUTTON = 0x0001;

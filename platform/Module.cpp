@@ -79,6 +79,14 @@ HMODULE LoadLibrary(const String& FileName) {
   return h;
 }
 
+HMODULE LoadedLibrary(const String& FileName) {
+  ::dlerror();
+  HMODULE h = ::dlopen(StringToUtf8(FileName).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (h) ClearLibraryError();
+  else KeepLibraryError();
+  return h;
+}
+
 bool FreeLibrary(HMODULE Module) {
   if (!Module) return true;
   ::dlerror();

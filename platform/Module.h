@@ -21,6 +21,10 @@ String PackageFolder(const String& AMarkerFile = String());
 using HMODULE = void*;
 // Loads the library; nullptr on failure (LibraryErrorText tells why).
 HMODULE LoadLibrary(const String& FileName);
+// The library when it is already in the process (loaded by another library), with a
+// reference of its own that FreeLibrary gives back; nullptr when it is not: nothing is
+// loaded.
+HMODULE LoadedLibrary(const String& FileName);
 // Unloads a library LoadLibrary gave; false on failure. nullptr is ignored (true).
 bool FreeLibrary(HMODULE Module);
 // The address of an exported symbol; nullptr when the library does not export it.

@@ -9,7 +9,10 @@
 // ---------------------------------------------------------------------------
 // UTF-8 <-> UTF-16
 
-String Utf8ToString(std::string_view in) {
+namespace {
+
+// A surrogate written in UTF-8 is U+FFFD, or its unit when AKeepSurrogates.
+String DecodeUtf8(std::string_view in, bool AKeepSurrogates) {
   String out;
   out.reserve(in.size());
   const auto* p = reinterpret_cast<const unsigned char*>(in.data());
@@ -31,17 +34,26 @@ String Utf8ToString(std::string_view in) {
       if ((p[i + k] & 0xC0) != 0x80) ok = false;
       else cp = (cp << 6) | (p[i + k] & 0x3F);
     }
-    if (ok && (cp < minv || cp > 0x10FFFF || IsSurrogate(cp))) ok = false;
+    if (ok && (cp < minv || cp > 0x10FFFF || (IsSurrogate(cp) && !AKeepSurrogates))) ok = false;
     if (!ok) {
       out.push_back(u'\uFFFD');
       ++i;
       continue;
     }
-    AppendUtf16(out, cp);
+    if (IsSurrogate(cp))
+      out.push_back(char16_t(cp));
+    else
+      AppendUtf16(out, cp);
     i += len;
   }
   return out;
 }
+
+}  // namespace
+
+String Utf8ToString(std::string_view in) { return DecodeUtf8(in, false); }
+
+String Utf8ToStringKeepingSurrogates(std::string_view in) { return DecodeUtf8(in, true); }
 
 UTF8String StringToUtf8(StringView s) {
   std::string out;

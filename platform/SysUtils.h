@@ -17,6 +17,10 @@
 // ---------------------------------------------------------------------------
 // UTF-8 <-> UTF-16. Ill-formed input is replaced by U+FFFD, never dropped silently.
 String Utf8ToString(std::string_view utf8);
+// The same, except that a surrogate written in UTF-8 (as some programs write UTF-16 text)
+// stays its unit: a pair joins, a lone one is left for ReplaceUnpairedSurrogates
+// (platform/Utf16).
+String Utf8ToStringKeepingSurrogates(std::string_view utf8);
 UTF8String StringToUtf8(StringView s);
 // Plain ASCII/Latin-1 literal to String (each byte one character).
 String AsciiToString(std::string_view s);

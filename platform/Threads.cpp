@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -116,6 +117,8 @@ TSyncQueue& SyncQueue() {
   static auto* q = new TSyncQueue;
   return *q;
 }
+
+std::atomic<void (*)()> gMainThreadWaker{nullptr};
 
 }  // namespace
 
@@ -248,9 +251,12 @@ void Synchronize(const std::function<void()>& proc) {
   std::unique_lock<std::mutex> g(q.lock);
   q.items.push_back(req);
   q.arrived.notify_all();
+  if (auto waker = gMainThreadWaker.load()) waker();
   q.finished.wait(g, [&] { return req->done; });
   if (req->error) std::rethrow_exception(req->error);
 }
+
+void SetMainThreadWaker(void (*waker)()) { gMainThreadWaker.store(waker); }
 
 bool CheckSynchronize(Cardinal timeoutMs) {
   if (!IsMainThread()) return false;

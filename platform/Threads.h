@@ -65,6 +65,10 @@ bool CloseThread(Cardinal handle);
 // call raises is raised again in the waiting thread. On the main thread the call runs
 // at once.
 void Synchronize(const std::function<void()>& proc);
+// A function that wakes the main thread while it waits for a window system (called by
+// Synchronize after it queued a call, on the calling thread); nullptr: none. The window
+// system's backend sets it while it waits in its own event loop.
+void SetMainThreadWaker(void (*waker)());
 // Runs the queued calls on the main thread; waits up to timeoutMs for one to arrive
 // when none is queued. Returns True when at least one call ran. Does nothing (False)
 // on another thread.

@@ -12,7 +12,12 @@ for b in "$build"/bench/bench_*; do
   # Times without the heap meter, then the heap figures with it, in separate runs.
   for meter in off only; do
     echo "== $(basename "$b") (heap meter: $meter)"
-    NX_BENCH_HEAP_METER=$meter "$b" "$@"
+    # The screen's benchmark runs on an X server of its own when there is no display.
+    run=()
+    if [ "$(basename "$b")" = bench_present ] && [ -z "${DISPLAY:-}" ]; then
+      run=(bash "$(dirname "$0")/xvfb-test-server.sh")
+    fi
+    NX_BENCH_HEAP_METER=$meter "${run[@]}" "$b" "$@"
     rc=$?
     [ $rc -eq 0 ] || echo "-- $(basename "$b") failed (exit code $rc)"
   done

@@ -21,13 +21,22 @@ TShiftState MouseKeysToShiftState(WPARAM AKeys) {
   return s;
 }
 
+bool IsPopupWindow(const TControl* AControl) {
+  auto* w = dynamic_cast<const TWinControl*>(AControl);
+  return w && w->PopupWindow();
+}
+
 TControl* TopLevelOf(const TControl* AControl) {
   const TControl* c = AControl;
-  while (c && c->Parent()) c = c->Parent();
+  while (c && c->Parent() && !IsPopupWindow(c)) c = c->Parent();
   return const_cast<TControl*>(c);
 }
 
-TCustomForm* GetParentForm(const TControl* AControl) { return dynamic_cast<TCustomForm*>(TopLevelOf(AControl)); }
+TCustomForm* GetParentForm(const TControl* AControl) {
+  const TControl* c = AControl;
+  while (c && c->Parent()) c = c->Parent();
+  return dynamic_cast<TCustomForm*>(const_cast<TControl*>(c));
+}
 
 // ---------------------------------------------------------------------------
 // TControl
@@ -182,7 +191,7 @@ void TControl::SetFont(const TFont& AValue) {
 }
 
 TPoint TControl::ClientToTop(TPoint APoint) const {
-  for (const TControl* c = this; c->Parent(); c = c->Parent()) {
+  for (const TControl* c = this; c->Parent() && !IsPopupWindow(c); c = c->Parent()) {
     APoint.X += c->Left();
     APoint.Y += c->Top();
   }
@@ -222,8 +231,26 @@ void TControl::MouseMessage(TMessage& AMessage) {
                              : AMessage.Msg == WM_RBUTTONDOWN ? TMouseButton::mbRight
                                                               : TMouseButton::mbMiddle;
       // The control that is pressed keeps the mouse until the button is released.
-      if (b == TMouseButton::mbLeft) app.SetCapture(this);
+      if (b == TMouseButton::mbLeft) {
+        fClicked = true;
+        app.SetCapture(this);
+      }
       MouseDown(b, shift, x, y);
+      break;
+    }
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK: {
+      // The second press of a double-click: DblClick instead of a click when released.
+      const TMouseButton b = AMessage.Msg == WM_LBUTTONDBLCLK   ? TMouseButton::mbLeft
+                             : AMessage.Msg == WM_RBUTTONDBLCLK ? TMouseButton::mbRight
+                                                                : TMouseButton::mbMiddle;
+      if (b == TMouseButton::mbLeft) {
+        fClicked = false;
+        app.SetCapture(this);
+      }
+      DblClick();
+      if (!fGone) MouseDown(b, shift | ssDouble, x, y);
       break;
     }
     case WM_LBUTTONUP:
@@ -232,7 +259,9 @@ void TControl::MouseMessage(TMessage& AMessage) {
       const TMouseButton b = AMessage.Msg == WM_LBUTTONUP   ? TMouseButton::mbLeft
                              : AMessage.Msg == WM_RBUTTONUP ? TMouseButton::mbRight
                                                             : TMouseButton::mbMiddle;
-      const bool clicked = b == TMouseButton::mbLeft && app.Capture() == this && ClientRect().Contains(x, y);
+      const bool clicked =
+          b == TMouseButton::mbLeft && fClicked && app.Capture() == this && ClientRect().Contains(x, y);
+      if (b == TMouseButton::mbLeft) fClicked = false;
       if (b == TMouseButton::mbLeft && app.Capture() == this) app.ReleaseCapture();
       if (clicked) Click();
       if (!fGone) MouseUp(b, shift, x, y);
@@ -252,6 +281,10 @@ void TControl::MouseUp(TMouseButton AButton, TShiftState AShift, int AX, int AY)
 
 void TControl::Click() {
   if (OnClick) OnClick(this);
+}
+
+void TControl::DblClick() {
+  if (OnDblClick) OnDblClick(this);
 }
 
 void TControl::Invalidate() {}
@@ -312,12 +345,37 @@ void TWinControl::CreateWnd() {
   TApplication& app = Application();
   TWindowParams p;
   p.Parent = Parent() ? Parent()->fHandle : 0;
+  if (fPopupWindow && Parent()) {
+    // Owned by the parent's top-level window, not inside it.
+    p.Owner = static_cast<TWinControl*>(TopLevelOf(Parent()))->fHandle;
+    p.Parent = 0;
+  }
   p.Bounds = BoundsRect();
   p.Text = fText;
   p.Visible = Visible();
   p.Enabled = Enabled();
+  CreateParams(p);
   fHandle = app.Backend().CreateWindow(p);
+  fNoActivateWindow = p.Parent == 0 && p.NoActivate;
   app.RegisterWindow(fHandle, this);
+  // A child window takes its place among its siblings' windows by the z-order of the
+  // controls (a window made again would otherwise come out on top).
+  if (p.Parent != 0) {
+    const auto& siblings = Parent()->fControls;
+    for (auto it = std::find(siblings.begin(), siblings.end(), this); it != siblings.end(); ++it) {
+      auto* w = dynamic_cast<TWinControl*>(*it);
+      if (w && w != this && w->fHandle && !w->fPopupWindow) {
+        app.Backend().SetWindowOrder(fHandle, w->fHandle);
+        break;
+      }
+    }
+  }
+}
+
+void TWinControl::SetPopupWindow(bool AValue) {
+  if (fPopupWindow == AValue) return;
+  fPopupWindow = AValue;
+  RecreateWnd();
 }
 
 void TWinControl::DestroyHandle() {
@@ -414,7 +472,7 @@ TControl* TWinControl::ControlAtPos(TPoint APoint, bool AAllowDisabled, bool AWi
     return c->Visible() && (AAllowDisabled || c->Enabled()) && c->BoundsRect().Contains(APoint.X, APoint.Y);
   };
   for (auto it = fControls.rbegin(); it != fControls.rend(); ++it)
-    if (dynamic_cast<TWinControl*>(*it) && hit(*it)) return *it;
+    if (dynamic_cast<TWinControl*>(*it) && !IsPopupWindow(*it) && hit(*it)) return *it;
   if (AWinControlsOnly) return nullptr;
   for (auto it = fControls.rbegin(); it != fControls.rend(); ++it)
     if (!dynamic_cast<TWinControl*>(*it) && hit(*it)) return *it;
@@ -460,7 +518,7 @@ void TWinControl::AlignControls() {
   // Anchored controls keep their distances to the anchored sides; a side pair without an
   // anchor keeps the control's centre at the same proportion.
   for (TControl* c : std::vector<TControl*>(fControls)) {
-    if (c->Align() != TAlign::alNone) continue;
+    if (c->Align() != TAlign::alNone || IsPopupWindow(c)) continue;
     if (c->fAnchorParentWidth <= 0 || c->fAnchorParentHeight <= 0) {
       c->UpdateAnchorRules();
       continue;
@@ -666,7 +724,7 @@ void TWinControl::PaintWindow() {
   }
   Paint(canvas);
   PaintGraphicChildren(canvas, surface, update);
-  backend.Present(fHandle);
+  backend.Present(fHandle, update);
 }
 
 void TWinControl::PaintGraphicChildren(TCanvas& ACanvas, TSurface& ASurface, const TRegion& AUpdate) {
@@ -742,6 +800,9 @@ void TWinControl::WndProc(TMessage& AMessage) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
@@ -757,7 +818,8 @@ void TWinControl::WndProc(TMessage& AMessage) {
         target->Perform(AMessage.Msg, AMessage.WParam, PointToLParam(p.X, p.Y));
         return;
       }
-      if (AMessage.Msg == WM_LBUTTONDOWN && fTabStop && CanFocus() && !Focused()) SetFocus();
+      if ((AMessage.Msg == WM_LBUTTONDOWN || AMessage.Msg == WM_LBUTTONDBLCLK) && fTabStop && CanFocus() && !Focused())
+        SetFocus();
       if (fGone) return;
       TControl::WndProc(AMessage);
       return;

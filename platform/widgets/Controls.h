@@ -7,13 +7,16 @@
 // PostMessage of the application), and paint through the canvas into their window's surface;
 // graphic controls (TGraphicControl) have no window and paint on their parent's.
 //
-// Coordinates: a control's bounds are in its parent's client area; the client area of every
-// control starts at (0, 0) and is its whole size (the headless windows have no frame).
+// Coordinates: a control's bounds are in its parent's client area (a top-level or pop-up
+// window's on the screen); the client area of every control starts at (0, 0) and is its
+// whole size (the window layer's windows have no frame; on a screen the window manager
+// draws the frame outside the client area).
 #pragma once
 
 #include "platform/Classes.h"
 #include "platform/Messages.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/widgets/WindowBackend.h"
 
 #include <functional>
 #include <vector>
@@ -43,7 +46,10 @@ struct TSpacing {
   friend bool operator==(const TSpacing&, const TSpacing&) = default;
 };
 
-enum TShiftStateBit : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32 };
+// ssDouble: the press is the second of a double-click.
+enum TShiftStateBit : unsigned {
+  ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64
+};
 using TShiftState = unsigned;
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
@@ -54,6 +60,9 @@ constexpr TCursor crArrow = -2;
 constexpr TCursor crIBeam = -4;
 constexpr TCursor crHourGlass = -11;
 constexpr TCursor crHandPoint = -21;
+// The cursor shown while dragging with copy: the first number after the platform's own
+// cursors (its picture: DragCopyCursorImage, Cursors.h).
+constexpr TCursor crDragCopy = -23;
 
 using TNotifyEvent = std::function<void(TObject* ASender)>;
 using TKeyEvent = std::function<void(TObject* ASender, Word& AKey, TShiftState AShift)>;
@@ -137,8 +146,11 @@ class TControl : public TComponent {
 
   // What a click does: OnClick.
   virtual void Click();
+  // What a double-click does (the second press of it): OnDblClick.
+  virtual void DblClick();
 
   TNotifyEvent OnClick;
+  TNotifyEvent OnDblClick;
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
   TNotifyEvent OnResize;
@@ -188,6 +200,8 @@ class TControl : public TComponent {
   int fAnchorParentWidth = 0, fAnchorParentHeight = 0;
   bool fAligning = false;
   bool fGone = false;
+  // The left button went down here (not as a double-click): its release inside clicks.
+  bool fClicked = false;
 };
 
 // A control without a window: painted on its parent's surface, mouse messages come from
@@ -213,6 +227,15 @@ class TWinControl : public TControl {
   // children and the focus stay.
   void RecreateWnd();
   void DestroyHandle();
+
+  // A pop-up window: a top-level window although the control has a parent (a drop-down
+  // beside its edit). It belongs to (is owned by) its parent's top-level window, its bounds
+  // are on the screen, and it is neither drawn nor hit inside its parent. Set before the
+  // window is made.
+  bool PopupWindow() const { return fPopupWindow; }
+  void SetPopupWindow(bool AValue);
+  // The window was made never to take activation or the focus (TWindowParams::NoActivate).
+  bool NoActivateWindow() const { return fNoActivateWindow; }
 
   void SetParent(TWinControl* AParent) override;
   void SetVisible(bool AValue) override;
@@ -277,6 +300,10 @@ class TWinControl : public TControl {
   void WndProc(TMessage& AMessage) override;
 
  protected:
+  // The parameters of the window about to be made: the layer's own (parent, bounds, text,
+  // visibility, enabled state, the owner of a pop-up) come in; a descendant changes or
+  // adds its kinds (owner, top-most, tool window, no activation, ...).
+  virtual void CreateParams(TWindowParams& AParams) {}
   // Makes and frees the window through the application's backend. DestroyWnd keeps the
   // window's text in the control.
   virtual void CreateWnd();
@@ -305,6 +332,8 @@ class TWinControl : public TControl {
   void KeyMessage(TMessage& AMessage);
 
   HWND fHandle = 0;
+  bool fPopupWindow = false;
+  bool fNoActivateWindow = false;
   std::vector<TControl*> fControls;
   std::vector<TWinControl*> fTabList;
   bool fTabStop = false;
@@ -316,7 +345,10 @@ class TWinControl : public TControl {
 
 // The form a control lies on (itself for a form); nil if none.
 TCustomForm* GetParentForm(const TControl* AControl);
-// The top-level control of AControl (AControl itself when it has no parent).
+// The control whose window is the top-level window of AControl: the first one up the
+// parents that has no parent or is a pop-up window (AControl itself when it has no parent).
 TControl* TopLevelOf(const TControl* AControl);
+// A windowed control with a pop-up window (TWinControl::PopupWindow).
+bool IsPopupWindow(const TControl* AControl);
 
 }  // namespace nx_widgets

@@ -5,6 +5,7 @@
 #include "platform/graphics/RasterCanvas.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace nx_widgets {
 
@@ -83,7 +84,8 @@ void TCustomForm::SetVisible(bool AValue) {
   if (AValue) {
     HandleNeeded();
     if (OnShow) OnShow(this);
-    Activate();
+    // A window made never to take activation is shown without it.
+    if (!NoActivateWindow()) Activate();
   } else {
     if (OnHide) OnHide(this);
     if (app.fActiveForm == this) {
@@ -107,10 +109,31 @@ void TCustomForm::Activate() {
   if (app.fActiveForm != this) {
     if (TCustomForm* old = app.fActiveForm) old->Perform(NXM_FORMACTIVITY, 0);
     app.fActiveForm = this;
+    if (HandleAllocated()) app.Backend().ActivateWindow(Handle());
     Perform(NXM_FORMACTIVITY, 1);
   }
   if (!fActiveControl || !fActiveControl->CanFocus()) fActiveControl = FindNextControl(nullptr, true, true, false);
   app.ChangeFocus(fActiveControl ? fActiveControl : this);
+}
+
+void TCustomForm::SetPopupParent(TCustomForm* AForm) {
+  if (AForm == this) throw EInvalidOperation(u"A form cannot belong to itself");
+  fPopupParent = AForm;
+  UpdateOwner();
+}
+
+HWND TCustomForm::OwnerWindow() const {
+  TCustomForm* owner = fPopupParent ? fPopupParent : fModalOwner;
+  return owner && owner->HandleAllocated() ? owner->Handle() : 0;
+}
+
+void TCustomForm::UpdateOwner() {
+  if (HandleAllocated()) Application().Backend().SetWindowOwner(Handle(), OwnerWindow());
+}
+
+void TCustomForm::CreateParams(TWindowParams& AParams) {
+  TWinControl::CreateParams(AParams);
+  if (!AParams.Parent) AParams.Owner = OwnerWindow();
 }
 
 void TCustomForm::Close() {
@@ -134,12 +157,17 @@ int TCustomForm::ShowModal() {
     }
   fModalResult = mrNone;
   fModal = true;
+  // The modal form belongs to the form that was active: kept above it on the screen.
+  fModalOwner = previousForm;
+  UpdateOwner();
   auto restore = [&] {
     fModal = false;
     // Forms freed meanwhile are no longer in the list and are left alone.
     for (TCustomForm* f : disabled)
       if (std::find(app.Forms().begin(), app.Forms().end(), f) != app.Forms().end()) f->SetEnabled(true);
     HideForm();
+    fModalOwner = nullptr;
+    UpdateOwner();
     if (previousForm && std::find(app.Forms().begin(), app.Forms().end(), previousForm) != app.Forms().end() &&
         previousForm->Visible()) {
       previousForm->Activate();
@@ -168,6 +196,10 @@ bool TCustomForm::DialogKey(Word AKey, TShiftState AShift) {
 }
 
 void TCustomForm::WndProc(TMessage& AMessage) {
+  if (AMessage.Msg == WM_CLOSE) {
+    Close();
+    return;
+  }
   if (AMessage.Msg == CM_DIALOGKEY) {
     AMessage.Result = DialogKey(static_cast<Word>(AMessage.WParam), Application().ShiftState()) ? 1 : 0;
     return;
@@ -180,6 +212,7 @@ void TCustomForm::WndProc(TMessage& AMessage) {
 
 TApplication::TApplication(std::unique_ptr<TWindowBackend> ABackend)
     : fBackend(ABackend ? std::move(ABackend) : std::make_unique<THeadlessBackend>()), fPrevious(gCurrent) {
+  if (fBackend->HasOwnClock()) fClockBase = fBackend->BackendClock();
   gCurrent = this;
 }
 
@@ -288,6 +321,7 @@ bool TApplication::ProcessMessage() {
   // A call from another thread counts as work done: it may have ended a modal loop, which
   // must look again before it waits for the next event.
   const bool synchronized = nx_os::CheckSynchronize(0);
+  PumpBackend();
   TWindowMsg msg;
   if (!PeekMessage(msg, 0, 0, 0, PM_REMOVE)) return synchronized;
   DispatchMessage(msg);
@@ -300,14 +334,60 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::HandleMessage() {
-  if (!ProcessMessage()) fBackend->WaitForEvents();
+  if (!ProcessMessage()) fBackend->WaitForEvents(IdleWait());
+}
+
+Cardinal TApplication::IdleWait() const {
+  if (!fBackend->HasOwnClock() || fTimers.empty()) return nx_os::INFINITE_WAIT;
+  UInt64 due = fTimers.front().Due;
+  for (const TTimerEntry& t : fTimers) due = std::min(due, t.Due);
+  const UInt64 now = fBackend->BackendClock() - fClockBase;
+  return due <= now ? 0 : static_cast<Cardinal>(std::min<UInt64>(due - now, 0x7FFFFFFF));
+}
+
+void TApplication::PumpBackend() {
+  if (fPumping) return;
+  fPumping = true;
+  try {
+    const bool ownClock = fBackend->HasOwnClock();
+    TInputEvent e;
+    while (fBackend->NextInput(e)) {
+      if (ownClock) SyncClock(e.Time);
+      DeliverInput(e);
+    }
+    if (ownClock) SyncClock(fBackend->BackendClock());
+  } catch (...) {
+    fPumping = false;
+    throw;
+  }
+  fPumping = false;
+}
+
+void TApplication::SyncClock(UInt64 ABackendTime) {
+  if (ABackendTime < fClockBase) return;
+  const UInt64 target = ABackendTime - fClockBase;
+  if (target > fNow) PostDueTimers(target);
+}
+
+void TApplication::PostDueTimers(UInt64 ATarget) {
+  for (TTimerEntry& t : fTimers) {
+    if (t.Due > ATarget) continue;
+    const HWND h = t.Window;
+    const NativeUInt id = t.Id;
+    const bool queued = std::any_of(fQueue.begin(), fQueue.end(), [&](const TWindowMsg& m) {
+      return m.Hwnd == h && m.Message == WM_TIMER && m.WParam == id;
+    });
+    if (!queued) fQueue.push_back(TWindowMsg{h, WM_TIMER, id, 0, t.Due});
+    while (t.Due <= ATarget) t.Due += t.Interval;
+  }
+  fNow = std::max(fNow, ATarget);
 }
 
 void TApplication::RunModalLoop(TCustomForm& AForm) {
   while (AForm.ModalResult() == mrNone) {
     if (ProcessMessage()) continue;
     if (!fModalHook) {
-      fBackend->WaitForEvents();
+      fBackend->WaitForEvents(IdleWait());
       continue;
     }
     // Idle: the hook acts as the user would. A hook that neither answered, queued, moved
@@ -394,7 +474,69 @@ void TApplication::SetCapture(TControl* AControl) {
   if (fCapture == AControl) return;
   TControl* old = fCapture;
   fCapture = AControl;
+  // The window system keeps the mouse with the top-level window while a control has it.
+  auto* top = AControl ? dynamic_cast<TWinControl*>(TopLevelOf(AControl)) : nullptr;
+  fBackend->SetCapture(top && top->HandleAllocated() ? top->Handle() : 0);
   if (old) old->Perform(WM_CAPTURECHANGED);
+}
+
+void TApplication::SetScreenCursor(TCursor AValue) {
+  fScreenCursor = AValue;
+  UpdateCursor();
+}
+
+void TApplication::UpdateCursor() {
+  const TCursor c = CurrentCursor();
+  if (c == fShownCursor) return;
+  fShownCursor = c;
+  fBackend->SetCursor(c);
+}
+
+void TApplication::SetMouseControl(TControl* AControl) {
+  TControl* old = fMouseControl;
+  if (old == AControl) return;
+  fMouseControl = AControl;
+  if (old) old->Perform(CM_MOUSELEAVE);
+  if (AControl && fMouseControl == AControl) AControl->Perform(CM_MOUSEENTER);
+  UpdateCursor();
+}
+
+namespace {
+
+// The squared distance between a point and a rectangle (0 inside).
+long long DistanceSquared(const TRect& ARect, TPoint APoint) {
+  const long long dx = APoint.X < ARect.Left ? ARect.Left - APoint.X : APoint.X >= ARect.Right ? APoint.X - ARect.Right + 1 : 0;
+  const long long dy = APoint.Y < ARect.Top ? ARect.Top - APoint.Y : APoint.Y >= ARect.Bottom ? APoint.Y - ARect.Bottom + 1 : 0;
+  return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+TMonitorInfo TApplication::MonitorFromRect(const TRect& ARect) const {
+  const std::vector<TMonitorInfo> monitors = Monitors();
+  if (monitors.empty()) return TMonitorInfo{};
+  const TMonitorInfo* best = nullptr;
+  for (const TMonitorInfo& m : monitors)
+    if (m.Primary) best = &m;
+  if (!best) best = &monitors.front();
+  if (ARect.IsEmpty()) return *best;
+  long long bestArea = 0;
+  for (const TMonitorInfo& m : monitors) {
+    const TRect r = nx_graphics::IntersectRect(m.Bounds, ARect);
+    const long long area = static_cast<long long>(r.Width()) * r.Height();
+    if (!r.IsEmpty() && area > bestArea) bestArea = area, best = &m;
+  }
+  if (bestArea > 0) return *best;
+  return MonitorFromPoint(TPoint{ARect.Left + ARect.Width() / 2, ARect.Top + ARect.Height() / 2});
+}
+
+TMonitorInfo TApplication::MonitorFromPoint(TPoint APoint) const {
+  const std::vector<TMonitorInfo> monitors = Monitors();
+  if (monitors.empty()) return TMonitorInfo{};
+  const TMonitorInfo* best = &monitors.front();
+  for (const TMonitorInfo& m : monitors)
+    if (DistanceSquared(m.Bounds, APoint) < DistanceSquared(best->Bounds, APoint)) best = &m;
+  return *best;
 }
 
 void TApplication::CreateCaret(HWND AWindow, int AWidth, int AHeight) {
@@ -432,6 +574,10 @@ void TApplication::AddForm(TCustomForm* AForm) { fForms.push_back(AForm); }
 void TApplication::RemoveForm(TCustomForm* AForm) {
   fForms.erase(std::remove(fForms.begin(), fForms.end(), AForm), fForms.end());
   if (fActiveForm == AForm) fActiveForm = nullptr;
+  for (TCustomForm* f : fForms) {
+    if (f->fPopupParent == AForm) f->fPopupParent = nullptr;
+    if (f->fModalOwner == AForm) f->fModalOwner = nullptr;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -472,19 +618,153 @@ void TTimer::SetOnTimer(TNotifyEvent AEvent) {
 }
 
 // ---------------------------------------------------------------------------
+// Input: the roads that TUserInput and the screen share
+
+void TApplication::DeliverInput(const TInputEvent& AEvent) {
+  auto control = [&]() { return FindControl(AEvent.Window); };
+  switch (AEvent.Kind) {
+    case TInputKind::ikKeyDown: KeyInput(AEvent.Key, true, AEvent.Repeat); break;
+    case TInputKind::ikKeyUp: KeyInput(AEvent.Key, false, false); break;
+    case TInputKind::ikText: TextInput(AEvent.Text); break;
+    case TInputKind::ikMouseMove:
+    case TInputKind::ikMouseDown:
+    case TInputKind::ikMouseUp:
+    case TInputKind::ikWheel: {
+      TWinControl* top = control();
+      if (!top) return;
+      Cardinal msg = WM_MOUSEMOVE;
+      const int b = static_cast<int>(AEvent.Button);
+      if (AEvent.Kind == TInputKind::ikMouseDown) {
+        static constexpr Cardinal kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+        static constexpr Word kKey[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+        SetKey(kKey[b], true);
+        msg = kDown[b];
+      } else if (AEvent.Kind == TInputKind::ikMouseUp) {
+        static constexpr Cardinal kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+        static constexpr Word kKey[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+        SetKey(kKey[b], false);
+        msg = kUp[b];
+      } else if (AEvent.Kind == TInputKind::ikWheel) {
+        msg = WM_MOUSEWHEEL;
+      }
+      MouseInput(top, AEvent.Point, msg, 0, AEvent.WheelDelta);
+      break;
+    }
+    case TInputKind::ikMouseLeave:
+      if (fMouseControl && TopLevelOf(fMouseControl) == control()) SetMouseControl(nullptr);
+      break;
+    case TInputKind::ikActivate: {
+      auto* form = dynamic_cast<TCustomForm*>(control());
+      if (!form || !form->Visible() || form->NoActivateWindow()) return;
+      if (form->Enabled()) {
+        form->Activate();
+      } else if (fActiveForm && fActiveForm->HandleAllocated()) {
+        // A disabled form (under a modal one) gives the activation back.
+        fBackend->ActivateWindow(fActiveForm->Handle());
+      }
+      break;
+    }
+    case TInputKind::ikClose:
+      if (TWinControl* c = control()) PostMessage(c->Handle(), WM_CLOSE);
+      break;
+    case TInputKind::ikMoved:
+      if (TWinControl* c = control(); c && !c->Parent()) {
+        // The window system placed the window: the control follows without moving it.
+        c->fLeft = AEvent.Point.X;
+        c->fTop = AEvent.Point.Y;
+      }
+      break;
+    case TInputKind::ikResized:
+      if (TWinControl* c = control(); c && (c->Width() != AEvent.Point.X || c->Height() != AEvent.Point.Y))
+        c->SetBounds(c->Left(), c->Top(), AEvent.Point.X, AEvent.Point.Y);
+      break;
+    case TInputKind::ikExposed: break;
+  }
+}
+
+void TApplication::KeyInput(Word AKey, bool ADown, bool ARepeat) {
+  SetKey(AKey, ADown);
+  const HWND h = Focus();
+  if (!h) return;
+  if (ADown)
+    PostMessage(h, WM_KEYDOWN, AKey, ARepeat ? 0x40000001 : 1);
+  else
+    PostMessage(h, WM_KEYUP, AKey, static_cast<LPARAM>(0xC0000001u));
+}
+
+void TApplication::TextInput(const String& AText) {
+  for (char16_t ch : AText)
+    if (HWND h = Focus()) PostMessage(h, WM_CHAR, ch, 1);
+}
+
+void TApplication::MouseInput(TControl* ATopLevel, TPoint ATop, Cardinal AMsg, TShiftState AShift, int AWheelDelta) {
+  // The point on the top-level window, then down to the deepest window under it; a
+  // control that has the capture gets the message whatever lies under the mouse.
+  TWinControl* target = dynamic_cast<TWinControl*>(ATopLevel);
+  if (!target) throw EInvalidOperation(u"The control lies on no window");
+  TPoint p = ATop;
+  for (;;) {
+    auto* child = static_cast<TWinControl*>(target->ControlAtPos(p, true, true));
+    if (!child) break;
+    p = TPoint{p.X - child->Left(), p.Y - child->Top()};
+    target = child;
+  }
+  TControl* receiver = target;
+  if (TControl* c = Capture()) receiver = c;
+  TWinControl* window = dynamic_cast<TWinControl*>(receiver);
+  if (!window) window = receiver->Parent();
+  if (!window) return;
+  // The capture may lie on another top-level window: the point goes over the screen.
+  TPoint top = ATop;
+  if (TControl* windowTop = TopLevelOf(window); windowTop != ATopLevel)
+    top = TPoint{ATop.X + ATopLevel->Left() - windowTop->Left(), ATop.Y + ATopLevel->Top() - windowTop->Top()};
+  const TPoint local = window->TopToClient(top);
+  const bool press = AMsg == WM_LBUTTONDOWN || AMsg == WM_RBUTTONDOWN || AMsg == WM_MBUTTONDOWN;
+  if (AMsg == WM_MOUSEMOVE || press) {
+    TControl* under = target->ControlAtPos(p, true);
+    SetMouseControl(under ? under : target);
+  }
+  // Disabled windows (and windows of disabled forms) get no input.
+  for (TControl* c = window; c; c = c->Parent())
+    if (!c->Enabled()) return;
+  WPARAM keys = 0;
+  const TShiftState s = ShiftState() | AShift;
+  if (s & ssShift) keys |= MK_SHIFT;
+  if (s & ssCtrl) keys |= MK_CONTROL;
+  if (s & ssLeft) keys |= MK_LBUTTON;
+  if (s & ssRight) keys |= MK_RBUTTON;
+  if (s & ssMiddle) keys |= MK_MBUTTON;
+  Cardinal msg = AMsg;
+  const HWND h = window->Handle();
+  if (press) {
+    // The second press of the same button on the same window, near the first and soon
+    // after it, is a double-click; the press after that starts again.
+    const TPoint screen{top.X + TopLevelOf(window)->Left(), top.Y + TopLevelOf(window)->Top()};
+    const bool twice = fLastPress.Window == h && fLastPress.Msg == AMsg && fNow - fLastPress.Time <= fDoubleClickTime &&
+                       std::abs(screen.X - fLastPress.Point.X) <= 2 && std::abs(screen.Y - fLastPress.Point.Y) <= 2;
+    if (twice) {
+      msg = AMsg + (WM_LBUTTONDBLCLK - WM_LBUTTONDOWN);
+      fLastPress = TLastPress{};
+    } else {
+      fLastPress = TLastPress{h, AMsg, screen, fNow};
+    }
+  }
+  if (msg == WM_MOUSEWHEEL) keys |= static_cast<WPARAM>(static_cast<uint16_t>(static_cast<int16_t>(AWheelDelta))) << 16;
+  PostMessage(h, msg, keys, PointToLParam(local.X, local.Y));
+}
+
+// ---------------------------------------------------------------------------
 // TUserInput
 
 void TUserInput::KeyDown(Word AKey) {
   TApplication& app = Application();
-  app.SetKey(AKey, true);
-  if (HWND h = app.Focus()) app.PostMessage(h, WM_KEYDOWN, AKey, 1);
+  app.KeyInput(AKey, true, false);
   app.ProcessMessages();
 }
 
 void TUserInput::KeyUp(Word AKey) {
   TApplication& app = Application();
-  app.SetKey(AKey, false);
-  if (HWND h = app.Focus()) app.PostMessage(h, WM_KEYUP, AKey, static_cast<LPARAM>(0xC0000001u));
+  app.KeyInput(AKey, false, false);
   app.ProcessMessages();
 }
 
@@ -501,55 +781,17 @@ void TUserInput::PressKey(Word AKey, TShiftState AShift) {
 
 void TUserInput::TypeText(const String& AText) {
   TApplication& app = Application();
-  for (char16_t ch : AText)
-    if (HWND h = app.Focus()) app.PostMessage(h, WM_CHAR, ch, 1);
+  app.TextInput(AText);
   app.ProcessMessages();
 }
 
-void TUserInput::Mouse(TControl& AControl, int AX, int AY, Cardinal AMsg, WPARAM AKeys) {
+void TUserInput::Mouse(TControl& AControl, int AX, int AY, Cardinal AMsg, TShiftState AShift, int AWheelDelta) {
   TApplication& app = Application();
-  // The point on the top-level window, then down to the deepest window under it; a
-  // control that has the capture gets the message whatever lies under the mouse.
-  const TPoint top = AControl.ClientToTop(TPoint{AX, AY});
-  TControl* topLevel = TopLevelOf(&AControl);
-  TWinControl* target = dynamic_cast<TWinControl*>(topLevel);
-  if (!target) throw EInvalidOperation(u"The control lies on no window");
-  TPoint p = top;
-  for (;;) {
-    auto* child = static_cast<TWinControl*>(target->ControlAtPos(p, true, true));
-    if (!child) break;
-    p = TPoint{p.X - child->Left(), p.Y - child->Top()};
-    target = child;
-  }
-  TControl* receiver = target;
-  if (TControl* c = app.Capture()) receiver = c;
-  TWinControl* window = dynamic_cast<TWinControl*>(receiver);
-  if (!window) window = receiver->Parent();
-  if (!window) return;
-  const TPoint local = window->TopToClient(top);
-  if (AMsg == WM_MOUSEMOVE || AMsg == WM_LBUTTONDOWN || AMsg == WM_RBUTTONDOWN || AMsg == WM_MBUTTONDOWN) {
-    TControl* under = target->ControlAtPos(p, true);
-    app.fMouseControl = under ? under : target;
-  }
-  // Disabled windows (and windows of disabled forms) get no input.
-  for (TControl* c = window; c; c = c->Parent())
-    if (!c->Enabled()) return;
-  app.PostMessage(window->Handle(), AMsg, AKeys, PointToLParam(local.X, local.Y));
+  app.MouseInput(TopLevelOf(&AControl), AControl.ClientToTop(TPoint{AX, AY}), AMsg, AShift, AWheelDelta);
   app.ProcessMessages();
 }
 
 namespace {
-
-WPARAM MouseKeys(TApplication& AApp, TShiftState AShift) {
-  WPARAM k = 0;
-  const TShiftState s = AApp.ShiftState() | AShift;
-  if (s & ssShift) k |= MK_SHIFT;
-  if (s & ssCtrl) k |= MK_CONTROL;
-  if (s & ssLeft) k |= MK_LBUTTON;
-  if (s & ssRight) k |= MK_RBUTTON;
-  if (s & ssMiddle) k |= MK_MBUTTON;
-  return k;
-}
 
 Word ButtonKey(TMouseButton AButton) {
   return AButton == TMouseButton::mbLeft ? VK_LBUTTON : AButton == TMouseButton::mbRight ? VK_RBUTTON : VK_MBUTTON;
@@ -557,31 +799,31 @@ Word ButtonKey(TMouseButton AButton) {
 
 }  // namespace
 
-void TUserInput::MouseMove(TControl& AControl, int AX, int AY) {
-  Mouse(AControl, AX, AY, WM_MOUSEMOVE, MouseKeys(Application(), 0));
-}
+void TUserInput::MouseMove(TControl& AControl, int AX, int AY) { Mouse(AControl, AX, AY, WM_MOUSEMOVE, 0); }
 
 void TUserInput::MouseDown(TControl& AControl, int AX, int AY, TMouseButton AButton, TShiftState AShift) {
-  TApplication& app = Application();
-  app.SetKey(ButtonKey(AButton), true);
+  Application().SetKey(ButtonKey(AButton), true);
   const Cardinal msg = AButton == TMouseButton::mbLeft    ? WM_LBUTTONDOWN
                        : AButton == TMouseButton::mbRight ? WM_RBUTTONDOWN
                                                           : WM_MBUTTONDOWN;
-  Mouse(AControl, AX, AY, msg, MouseKeys(app, AShift));
+  Mouse(AControl, AX, AY, msg, AShift);
 }
 
 void TUserInput::MouseUp(TControl& AControl, int AX, int AY, TMouseButton AButton, TShiftState AShift) {
-  TApplication& app = Application();
-  app.SetKey(ButtonKey(AButton), false);
+  Application().SetKey(ButtonKey(AButton), false);
   const Cardinal msg = AButton == TMouseButton::mbLeft    ? WM_LBUTTONUP
                        : AButton == TMouseButton::mbRight ? WM_RBUTTONUP
                                                           : WM_MBUTTONUP;
-  Mouse(AControl, AX, AY, msg, MouseKeys(app, AShift));
+  Mouse(AControl, AX, AY, msg, AShift);
 }
 
 void TUserInput::Click(TControl& AControl, int AX, int AY) {
   MouseDown(AControl, AX, AY);
   MouseUp(AControl, AX, AY);
+}
+
+void TUserInput::MouseWheel(TControl& AControl, int AX, int AY, int ADelta, TShiftState AShift) {
+  Mouse(AControl, AX, AY, WM_MOUSEWHEEL, AShift, ADelta);
 }
 
 // ---------------------------------------------------------------------------
@@ -601,7 +843,7 @@ TSurface Compose(TWinControl& AControl) {
   nx_graphics::TRasterCanvas canvas(result);
   for (int i = 0; i < AControl.ControlCount(); ++i) {
     auto* w = dynamic_cast<TWinControl*>(AControl.Controls(i));
-    if (!w || !w->Visible()) continue;
+    if (!w || !w->Visible() || w->PopupWindow()) continue;
     canvas.Draw(w->Left(), w->Top(), Compose(*w));
   }
   return result;

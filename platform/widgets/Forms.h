@@ -54,6 +54,12 @@ class TCustomForm : public TWinControl {
   void Close();
   bool Active() const;
 
+  // The form this one belongs to on the screen (its window is transient for that form's,
+  // kept above it); nil: none, except that a modal form belongs to the form that was
+  // active when ShowModal began.
+  TCustomForm* PopupParent() const { return fPopupParent; }
+  void SetPopupParent(TCustomForm* AForm);
+
   int ModalResult() const { return fModalResult; }
   void SetModalResult(int AValue) { fModalResult = AValue; }
   bool Modal() const { return fModal; }
@@ -69,6 +75,8 @@ class TCustomForm : public TWinControl {
 
  protected:
   void WndProc(TMessage& AMessage) override;
+  // The owner: PopupParent's window, else (while modal) the form active before.
+  void CreateParams(TWindowParams& AParams) override;
   // A key the focused control left: Tab and Shift+Tab move the focus in the tab order.
   // Answers whether the form used it.
   virtual bool DialogKey(Word AKey, TShiftState AShift);
@@ -80,7 +88,12 @@ class TCustomForm : public TWinControl {
   void Activate();
   void ControlGone(TControl* AControl);
 
+  HWND OwnerWindow() const;
+  void UpdateOwner();
+
   TWinControl* fActiveControl = nullptr;
+  TCustomForm* fPopupParent = nullptr;
+  TCustomForm* fModalOwner = nullptr;
   int fModalResult = mrNone;
   bool fModal = false;
 };
@@ -123,6 +136,10 @@ class TApplication {
   TApplication& operator=(const TApplication&) = delete;
 
   TWindowBackend& Backend() { return *fBackend; }
+  // The time within which a second press of the same button at the same place makes a
+  // double-click (milliseconds of the clock); 500 unless set.
+  UInt64 DoubleClickTime() const { return fDoubleClickTime; }
+  void SetDoubleClickTime(UInt64 AValue) { fDoubleClickTime = AValue; }
 
   // ---- windows
   // The window procedure of a window the layer does not make from a control (timers,
@@ -148,15 +165,18 @@ class TApplication {
   bool ProcessMessage();
   // Handles messages until none is left (timers do not fire: the clock does not move).
   void ProcessMessages();
-  // Handles one message; with none, waits for the backend (another thread's call).
+  // Handles one message; with none, waits for the backend (input of the window system,
+  // another thread's call, or on a screen the next timer that falls due).
   void HandleMessage();
   int QueueLength() const { return static_cast<int>(fQueue.size()); }
   // Messages to window 0 (and any message before it is dispatched): set AHandled to skip
   // the window's procedure.
   std::function<void(TWindowMsg& AMsg, bool& AHandled)> OnMessage;
 
-  // ---- the virtual clock and timers
-  // Milliseconds of the window layer's clock; it moves only by AdvanceClock.
+  // ---- the clock and timers
+  // Milliseconds of the window layer's clock. Headless it moves only by AdvanceClock (a
+  // virtual clock); on a screen it follows the backend's clock from 0 at the start, and
+  // AdvanceClock only moves it further.
   UInt64 Now() const { return fNow; }
   // Moves the clock by AMilliseconds; each timer that falls due on the way fires at its
   // time (WM_TIMER, at most one queued per timer) and the queue is handled there.
@@ -180,13 +200,26 @@ class TApplication {
   const TCaretState& Caret() const { return fCaret; }
   // The screen cursor: crDefault lets the control under the mouse choose.
   TCursor ScreenCursor() const { return fScreenCursor; }
-  void SetScreenCursor(TCursor AValue) { fScreenCursor = AValue; }
+  void SetScreenCursor(TCursor AValue);
   // The cursor shown: the screen cursor unless crDefault, else that of the control under
   // the mouse (crDefault when none).
   TCursor CurrentCursor() const;
   TControl* MouseControl() const { return fMouseControl; }
   bool KeyPressed(Word AKey) const { return fKeys[AKey & 0xFF]; }
   TShiftState ShiftState() const;
+
+  // ---- the screen
+  std::vector<TMonitorInfo> Monitors() const { return fBackend->Monitors(); }
+  // The monitor that holds the largest part of ARect; for a rectangle on none of them
+  // the nearest; the primary monitor for an empty rectangle.
+  TMonitorInfo MonitorFromRect(const TRect& ARect) const;
+  TMonitorInfo MonitorFromPoint(TPoint APoint) const;
+
+  // ---- input
+  // Turns one event of the window system into the layer's messages (queued, not handled):
+  // keys and characters to the focused control, mouse input to the window under the
+  // point (or the capture), activation, closing and the moving of top-level windows.
+  void DeliverInput(const TInputEvent& AEvent);
 
   // ---- forms and the modal runner
   const std::vector<TCustomForm*>& Forms() const { return fForms; }
@@ -219,6 +252,23 @@ class TApplication {
   bool HasPaintPending(HWND AWindow) const;
   void SetKey(Word AKey, bool ADown) { fKeys[AKey & 0xFF] = ADown; }
   void CheckMainThread() const;
+  // The input of the window system, and the clock brought up to its time.
+  void PumpBackend();
+  void SyncClock(UInt64 ABackendTime);
+  // Posts WM_TIMER for the timers due up to ATarget (at most one queued per timer) and
+  // moves the clock there.
+  void PostDueTimers(UInt64 ATarget);
+  // How long the idle pump may wait for the window system: until the next timer on a
+  // screen, else without limit.
+  Cardinal IdleWait() const;
+  // The shared roads of user input (TUserInput and the screen).
+  void KeyInput(Word AKey, bool ADown, bool ARepeat);
+  void TextInput(const String& AText);
+  // AMsg one of WM_MOUSEMOVE, WM_xBUTTONDOWN, WM_xBUTTONUP, WM_MOUSEWHEEL; ATop in the
+  // client area of ATopLevel's window.
+  void MouseInput(TControl* ATopLevel, TPoint ATop, Cardinal AMsg, TShiftState AShift, int AWheelDelta);
+  void SetMouseControl(TControl* AControl);
+  void UpdateCursor();
 
   std::unique_ptr<TWindowBackend> fBackend;
   TApplication* fPrevious = nullptr;
@@ -231,7 +281,18 @@ class TApplication {
   TControl* fMouseControl = nullptr;
   TCaretState fCaret;
   TCursor fScreenCursor = crDefault;
+  TCursor fShownCursor = crDefault;
   bool fKeys[256] = {};
+  UInt64 fDoubleClickTime = 500;
+  UInt64 fClockBase = 0;
+  bool fPumping = false;
+  // The last press that may start a double-click.
+  struct TLastPress {
+    HWND Window = 0;
+    Cardinal Msg = 0;
+    TPoint Point;
+    UInt64 Time = 0;
+  } fLastPress;
   std::vector<TCustomForm*> fForms;
   TCustomForm* fActiveForm = nullptr;
   TModalHook fModalHook;
@@ -262,7 +323,11 @@ class TTimer : public TComponent {
 
 // What a user does, for tests: keys and characters go to the focused control, mouse input
 // to the window under the point (or the control that has the capture); each call queues the
-// messages and runs the pump.
+// messages and runs the pump. The input of a screen takes the same roads, so both give the
+// same messages: a press of the button pressed last, on the same window within 2 pixels and
+// the double-click time, is a double-click (WM_xBUTTONDBLCLK); WM_MOUSEWHEEL carries the
+// delta in the high word of WParam and the point in client coordinates; the control under
+// the mouse gets CM_MOUSEENTER and CM_MOUSELEAVE as it changes.
 class TUserInput {
  public:
   TUserInput() = delete;
@@ -279,9 +344,11 @@ class TUserInput {
   static void MouseUp(TControl& AControl, int AX, int AY, TMouseButton AButton = TMouseButton::mbLeft,
                       TShiftState AShift = 0);
   static void Click(TControl& AControl, int AX, int AY);
+  // The wheel turned by ADelta (120 a notch, positive away from the user) over the point.
+  static void MouseWheel(TControl& AControl, int AX, int AY, int ADelta, TShiftState AShift = 0);
 
  private:
-  static void Mouse(TControl& AControl, int AX, int AY, Cardinal AMsg, WPARAM AKeys);
+  static void Mouse(TControl& AControl, int AX, int AY, Cardinal AMsg, TShiftState AShift, int AWheelDelta = 0);
 };
 
 // Paints what is pending in AControl's windows and answers its picture with its visible

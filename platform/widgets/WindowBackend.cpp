@@ -33,10 +33,21 @@ HWND THeadlessBackend::CreateWindow(const TWindowParams& AParams) {
     w.Pixels = MakeSurface(AParams.Bounds);
     w.Update = TRegion(w.Pixels.BoundsRect());
   }
+  if (AParams.Parent) Get(AParams.Parent).Children.push_back(handle);
   return handle;
 }
 
-void THeadlessBackend::DestroyWindow(HWND AWindow) { fWindows.erase(AWindow); }
+void THeadlessBackend::DestroyWindow(HWND AWindow) {
+  auto it = fWindows.find(AWindow);
+  if (it == fWindows.end()) return;
+  if (auto parent = fWindows.find(it->second.Params.Parent); parent != fWindows.end()) {
+    std::vector<HWND>& list = parent->second.Children;
+    list.erase(std::remove(list.begin(), list.end(), AWindow), list.end());
+  }
+  fWindows.erase(it);
+  if (fActiveWindow == AWindow) fActiveWindow = 0;
+  if (fCaptureWindow == AWindow) fCaptureWindow = 0;
+}
 
 void THeadlessBackend::SetWindowBounds(HWND AWindow, const TRect& ABounds) {
   TWindow& w = Get(AWindow);
@@ -98,6 +109,36 @@ TRegion THeadlessBackend::ScrollWindowRect(HWND AWindow, int ADX, int ADY, const
   return uncovered;
 }
 
-void THeadlessBackend::WaitForEvents() { nx_os::CheckSynchronize(nx_os::INFINITE_WAIT); }
+void THeadlessBackend::WaitForEvents(Cardinal ATimeoutMs) { nx_os::CheckSynchronize(ATimeoutMs); }
+
+void THeadlessBackend::SetWindowOwner(HWND AWindow, HWND AOwner) { Get(AWindow).Params.Owner = AOwner; }
+
+void THeadlessBackend::SetWindowOrder(HWND AWindow, HWND ABelow) {
+  const HWND parent = Get(AWindow).Params.Parent;
+  if (!parent) return;
+  std::vector<HWND>& list = Get(parent).Children;
+  list.erase(std::remove(list.begin(), list.end(), AWindow), list.end());
+  auto at = std::find(list.begin(), list.end(), ABelow);
+  list.insert(at, AWindow);
+}
+
+const TWindowParams& THeadlessBackend::WindowParams(HWND AWindow) { return Get(AWindow).Params; }
+
+bool THeadlessBackend::SetClipboardText(const String& AText) {
+  fClipboardText = AText;
+  fHasClipboardText = true;
+  return true;
+}
+
+std::vector<TMonitorInfo> THeadlessBackend::Monitors() {
+  const TRect r{0, 0, fScreenWidth, fScreenHeight};
+  return {TMonitorInfo{r, r, true}};
+}
+
+int THeadlessBackend::MessageBox(const TMessageBoxParams& AParams) {
+  if (!OnMessageBox)
+    throw EInvalidOperation(u"The message box \"" + AParams.Caption + u"\" has nobody to answer it without a screen");
+  return OnMessageBox(AParams);
+}
 
 }  // namespace nx_widgets

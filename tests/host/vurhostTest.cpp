@@ -1,6 +1,7 @@
 // The host program's command line: exit codes, identity and the property blob as text.
 #include <gtest/gtest.h>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 
 #include <cstdio>
@@ -52,6 +53,60 @@ TEST(VurHost, SettingsSavedAndShown) {
   EXPECT_NE(std::string::npos, out.find("TrimZeros (dtBoolean) = A"));
   EXPECT_NE(std::string::npos, out.find("SupportNonVisualExecution (dtInteger) = 11"));
   EXPECT_NE(std::string::npos, out.find("Result_State (dtString) = N"));
+}
+
+// The visual mode (RunVisual=A) takes the screen when a display opens; the host's run gets
+// a package folder whose configuration writes the system log into the test's folder.
+struct TVisualRun {
+  nx_test::TTempFolder Temp{"vurhost_visual"};
+  std::string Output;
+  int ExitCode = -1;
+  std::string Log;
+
+  explicit TVisualRun(const std::string& ADisplay) {
+    namespace fs = std::filesystem;
+    fs::create_directories(Temp.Root() / "logs");
+    Temp.Write("ULVEX.CFG", "[Client]\n[Server]\n[Logs]\nLogsDirectory=" + Temp.File("logs") +
+                                "\n[Log.SysLog]\nEnabled=1\nLevel=6\n");
+    // The sanitizer build: what SDL's system libraries keep until the end is not ours.
+    Temp.Write("lsan.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2-2.0.so\nleak:libgcc_s.so\n");
+    nx_test::TChildProcess host({NX_VURHOST_PATH, "--extra", "RunVisual=A", "edit-properties"}, std::string(),
+                                {"DISPLAY=" + ADisplay, "NX_PACKAGE_DIR=" + Temp.Native(),
+                                 "XDG_STATE_HOME=" + Temp.File("state"), "XDG_CONFIG_HOME=" + Temp.File("config"),
+                                 "LSAN_OPTIONS=suppressions=" + Temp.File("lsan.supp")},
+                                true);
+    if (host.Wait(60000)) ExitCode = host.ExitCode();
+    Output = host.Output();
+    for (const auto& e : fs::directory_iterator(Temp.Root() / "logs")) Log += nx_test::ReadFile(e.path());
+  }
+};
+
+size_t Count(const std::string& AText, const std::string& APart) {
+  size_t n = 0;
+  for (size_t at = AText.find(APart); at != std::string::npos; at = AText.find(APart, at + 1)) ++n;
+  return n;
+}
+
+TEST(VurHost, VisualModeWithoutADisplayUsesTheConsoleAndSaysWhyOnce) {
+  TVisualRun run("");
+  ASSERT_EQ(0, run.ExitCode) << run.Output;
+  EXPECT_EQ(1u, Count(run.Output, "SK_TarvoBanka: the visual mode has no screen (no display (DISPLAY is not set)); "
+                                  "the console stands in\n"))
+      << run.Output;
+  // The console stand-in of the properties dialog.
+  EXPECT_NE(std::string::npos, run.Output.find("Tarvo Banka - nastavenie parametrov")) << run.Output;
+  EXPECT_NE(std::string::npos, run.Output.find("EditProperties: 1")) << run.Output;
+  EXPECT_EQ(std::string::npos, run.Log.find("shows its windows on the screen")) << run.Log;
+}
+
+TEST(VurHost, VisualModeWithADisplayOpensTheScreen) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no display (DISPLAY is not set)";
+  TVisualRun run(display);
+  ASSERT_EQ(0, run.ExitCode) << run.Output;
+  EXPECT_EQ(std::string::npos, run.Output.find("has no screen")) << run.Output;
+  EXPECT_NE(std::string::npos, run.Log.find("SK_TarvoBanka: the visual mode shows its windows on the screen: SDL 2."))
+      << run.Log;
 }
 
 }  // namespace

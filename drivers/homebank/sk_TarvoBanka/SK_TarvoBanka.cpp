@@ -8,6 +8,7 @@
 #include "base/lib/Core/module/uFrameUnits.h"
 #include "base/lib/Core/module/uHBDSAProject.h"
 #include "base/lib/profilerw/uProfilerProject.h"
+#include "drivers/homebank/sk_TarvoBanka/uVisualMode.h"
 #include "platform/DebugOutput.h"
 
 namespace {
@@ -36,6 +37,8 @@ __attribute__((destructor)) void ModuleDetach() {
     ReportUnraisedFailure(u"SK_TarvoBanka: PROCESS_DETACH failed", std::current_exception());
   }
   NxDllProc = nullptr;
+  // The visual mode's screen closes after the project, before the frame's objects go.
+  LeaveVisualMode();
   try {
     FrameUnitsFinalization();
   } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "drivers/homebank/sk_TarvoBanka/SK_TarvoBanka.h"
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
+#include "drivers/homebank/sk_TarvoBanka/uVisualMode.h"
 #include "nx/zud/NRLMemoryStream.h"
 #include "nx/zud/iNRLPCharBuffers.h"
 #include "base/lib/Core/data/uXML.h"
@@ -145,6 +146,7 @@ int32_t InitDriverProperties(const void* Data, int32_t Size) {
 int32_t EditProperties() {
   return Guarded(u"EditProperties", []() -> int32_t {
     TNxTarvoBankaDriver& driver = Driver();
+    if (driver.IsRunVisual()) EnterVisualMode();
     TOwnedPtr<TNxVURPropertiesDialog> dialog = driver.CreatePropertiesDialogForm();
     dialog->LoadingProperties(driver.Params());
     if (dialog->ShowModal() == mrOk) {
@@ -168,6 +170,7 @@ int32_t GetPropertiesData(void* Buffer, int32_t Size) {
 int32_t SendPaymentOrder(const void* Data, int32_t Size) {
   return Guarded(u"SendPaymentOrder", [&]() -> int32_t {
     TNxTarvoBankaDriver& driver = Driver();
+    if (driver.IsRunVisual()) EnterVisualMode();
     try {
       // The host's bytes are read in place while the call lasts.
       return driver.SendPaymentOrderData(Data, CheckIn(Data, Size)) ? 1 : 0;
@@ -191,6 +194,7 @@ int32_t SendPaymentOrder(const void* Data, int32_t Size) {
 int32_t ReceiveBankStatement() {
   return Guarded(u"ReceiveBankStatement", []() -> int32_t {
     TNxTarvoBankaDriver& driver = Driver();
+    if (driver.IsRunVisual()) EnterVisualMode();
     if (!driver.ReceiveBankStatementData()) return 0;
     return static_cast<int32_t>(driver.ReceivedData().Size());
   });

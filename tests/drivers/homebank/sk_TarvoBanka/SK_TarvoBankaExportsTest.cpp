@@ -1,6 +1,7 @@
 // The module's exports through dlopen, as the host calls them.
 #include "base/lib/Core/data/uParams.h"
 #include "platform/SysUtils.h"
+#include "tests/support/EnvGuard.h"
 #include "tests/support/TempFolder.h"
 
 #include <dlfcn.h>
@@ -192,6 +193,23 @@ TEST_F(ModuleExports, EditPropertiesCancelledAddsTheDialogKeys) {
   EXPECT_EQ(u"N", back->ParamAsString(u"Result_State", u""));
   EXPECT_EQ(0, back->ParamAsInteger(u"StatementFileAfterProcess", -1));
   EXPECT_TRUE(back->ParamExist(u"StatementFileMoveToDirectory"));
+}
+
+TEST_F(ModuleExports, NonVisualModeLoadsNoWindowSystemLibrary) {
+  // A display is there (the one of the run, or one named for the test): the non-visual
+  // mode still opens none and loads no SDL.
+  const char* display = std::getenv("DISPLAY");
+  nx_test::TEnvGuard env("DISPLAY", std::string(display && *display ? display : ":0"));
+  ASSERT_EQ(1, Init(TBytes()));
+  EXPECT_EQ(1, Fn<int32_t (*)()>("EditProperties")());
+  EXPECT_EQ(0, Fn<int32_t (*)(const void*, int32_t)>("SendPaymentOrder")(nullptr, 10));
+  Fn<int32_t (*)()>("ReceiveBankStatement")();
+  std::ifstream maps("/proc/self/maps");
+  ASSERT_TRUE(maps.good());
+  std::string line, sdl;
+  while (std::getline(maps, line))
+    if (line.find("libSDL2") != std::string::npos) sdl = line;
+  EXPECT_EQ(sdl, "") << "the non-visual mode loaded SDL";
 }
 
 TEST_F(ModuleExports, ReceivedDataStaysAfterAFailure) {

@@ -1,0 +1,55 @@
+#include "drivers/homebank/sk_TarvoBanka/uVisualMode.h"
+
+#include "base/lib/Core/uLogs.h"
+#include "platform/Threads.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/SdlBackend.h"
+
+#include <cstdio>
+
+namespace {
+
+bool gTried = false;
+nx_widgets::TApplication* gScreen = nullptr;
+
+void Note(TNxFineLogLevel ALevel, const String& AText) {
+  try {
+    CFxLog::Log(SysLog(), ALevel, AText);
+  } catch (...) {
+    // the log is not the place where the visual mode may fail
+  }
+}
+
+}  // namespace
+
+void EnterVisualMode() {
+  if (gTried) return;
+  gTried = true;
+  String reason;
+  std::unique_ptr<nx_widgets::TSdlBackend> backend;
+  // Windows and their events belong to the thread that loaded the module.
+  if (!nx_os::IsMainThread())
+    reason = u"the call does not come on the thread that loaded the module";
+  else
+    backend = nx_widgets::TSdlBackend::Open(reason);
+  if (!backend) {
+    const String text = u"SK_TarvoBanka: the visual mode has no screen (" + reason + u"); the console stands in";
+    std::fprintf(stderr, "%s\n", StringToUtf8(text).c_str());
+    Note(llWarning, text);
+    return;
+  }
+  const String description = backend->Description();
+  gScreen = new nx_widgets::TApplication(std::move(backend));
+  Note(llSystem, u"SK_TarvoBanka: the visual mode shows its windows on the screen: " + description);
+}
+
+bool VisualModeScreenOpen() { return gScreen != nullptr; }
+
+void LeaveVisualMode() noexcept {
+  try {
+    delete gScreen;
+  } catch (...) {
+  }
+  gScreen = nullptr;
+  gTried = false;
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs a command beside an X server of its own (Xvfb): a 24-bit screen of 1920 x 1200 at
+# 96 dots per inch on a free display number, handed to the command through DISPLAY. The
+# screen tests run on it; the server is stopped when the command ends, however it ends.
+# Every wait is bounded. Without Xvfb the command runs alone and the screen tests skip.
+#   scripts/xvfb-test-server.sh COMMAND [ARGS...]
+set -euo pipefail
+
+if ! command -v Xvfb >/dev/null; then
+  echo "xvfb-test-server: Xvfb is not installed; the screen tests skip" >&2
+  exec "$@"
+fi
+
+root=$(mktemp -d "${TMPDIR:-/tmp}/nxxvfb.XXXXXX")
+pid=""
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  fi
+  rm -rf "$root"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The server picks a free display and writes its number once it accepts connections.
+mkfifo "$root/displayfd"
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -dpi 96 -nolisten tcp -noreset 3>"$root/displayfd" >"$root/log" 2>&1 &
+pid=$!
+display=""
+if ! read -r -t 10 display <"$root/displayfd" || [ -z "$display" ]; then
+  echo "xvfb-test-server: Xvfb did not start; the screen tests skip" >&2
+  cat "$root/log" >&2 || true
+  kill "$pid" 2>/dev/null || true
+  pid=""
+  unset DISPLAY
+  "$@"
+  exit $?
+fi
+export DISPLAY=":$display"
+"$@"

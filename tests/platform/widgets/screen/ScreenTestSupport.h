@@ -1,0 +1,227 @@
+// Shared pieces of the screen tests. Each test opens the screen of $DISPLAY through the
+// SDL backend and runs an application of its own on it; without a display (or without the
+// library) the test is skipped with the reason. What the X server shows is read back over
+// a connection of the test's own (xcb): pictures of windows, their properties and the
+// keyboard focus; input comes through the server from xdotool. Every wait is bounded.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Png.h"
+#include "platform/graphics/RasterCanvas.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/SdlBackend.h"
+#include "tests/support/ChildProcess.h"
+
+namespace screen_test {
+
+using namespace nx_widgets;
+using nx_graphics::TPixel;
+
+// The test's own connection to the X server.
+class TXServer {
+ public:
+  TXServer() : fConnection(xcb_connect(nullptr, nullptr)) {}
+  ~TXServer() { xcb_disconnect(fConnection); }
+  TXServer(const TXServer&) = delete;
+  TXServer& operator=(const TXServer&) = delete;
+  bool Ok() const { return xcb_connection_has_error(fConnection) == 0; }
+
+  // The window's pixels as the server has them (opaque RGBA); empty when it cannot be read.
+  TSurface Grab(uint32_t AWindow) {
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(fConnection, xcb_get_geometry(fConnection, AWindow), nullptr);
+    if (!g) return TSurface();
+    const int w = g->width, h = g->height;
+    free(g);
+    xcb_get_image_reply_t* r = xcb_get_image_reply(
+        fConnection, xcb_get_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, AWindow, 0, 0, w, h, ~0u), nullptr);
+    if (!r) return TSurface();
+    TSurface s(w, h);
+    const uint8_t* data = xcb_get_image_data(r);
+    const int length = xcb_get_image_data_length(r);
+    // A 24-bit screen keeps a pixel in 32 bits, blue first.
+    if (r->depth >= 24 && length >= w * h * 4)
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const uint8_t* p = data + (static_cast<size_t>(y) * w + x) * 4;
+          s.SetPixel(x, y, nx_graphics::MakePixel(p[2], p[1], p[0]));
+        }
+    free(r);
+    return s;
+  }
+
+  uint32_t Atom(const char* AName) {
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(fConnection, xcb_intern_atom(fConnection, 0, std::strlen(AName), AName), nullptr);
+    const uint32_t atom = r ? r->atom : 0;
+    free(r);
+    return atom;
+  }
+
+  // The 32-bit values of a property (windows, atoms).
+  std::vector<uint32_t> Property(uint32_t AWindow, const char* AName) {
+    std::vector<uint32_t> result;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        fConnection, xcb_get_property(fConnection, 0, AWindow, Atom(AName), XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+    if (r && r->format == 32) {
+      auto* v = static_cast<uint32_t*>(xcb_get_property_value(r));
+      result.assign(v, v + xcb_get_property_value_length(r) / 4);
+    }
+    free(r);
+    return result;
+  }
+  bool HasAtom(uint32_t AWindow, const char* AProperty, const char* AAtom) {
+    const std::vector<uint32_t> v = Property(AWindow, AProperty);
+    return std::find(v.begin(), v.end(), Atom(AAtom)) != v.end();
+  }
+  uint32_t TransientFor(uint32_t AWindow) {
+    const std::vector<uint32_t> v = Property(AWindow, "WM_TRANSIENT_FOR");
+    return v.empty() ? 0 : v[0];
+  }
+  bool OverrideRedirect(uint32_t AWindow) {
+    xcb_get_window_attributes_reply_t* r =
+        xcb_get_window_attributes_reply(fConnection, xcb_get_window_attributes(fConnection, AWindow), nullptr);
+    const bool result = r && r->override_redirect;
+    free(r);
+    return result;
+  }
+  bool Viewable(uint32_t AWindow) {
+    xcb_get_window_attributes_reply_t* r =
+        xcb_get_window_attributes_reply(fConnection, xcb_get_window_attributes(fConnection, AWindow), nullptr);
+    const bool result = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(r);
+    return result;
+  }
+  uint32_t InputFocus() {
+    xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(fConnection, xcb_get_input_focus(fConnection), nullptr);
+    const uint32_t focus = r ? r->focus : 0;
+    free(r);
+    return focus;
+  }
+  // The root window's size (the screen's).
+  TRect ScreenRect() {
+    const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(fConnection)).data;
+    return TRect{0, 0, s->width_in_pixels, s->height_in_pixels};
+  }
+
+ private:
+  xcb_connection_t* fConnection;
+};
+
+// The application of a screen test, on the SDL backend; Skip() tells why there is none.
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    String reason;
+    std::unique_ptr<TSdlBackend> backend = TSdlBackend::Open(reason);
+    if (!backend) {
+      fSkipReason = "no screen: " + StringToUtf8(reason);
+      return;
+    }
+    fBackend = backend.get();
+    fApp = std::make_unique<TApplication>(std::move(backend));
+    fX = std::make_unique<TXServer>();
+    if (!fX->Ok()) fSkipReason = "the test's own connection to the X server failed";
+  }
+  void TearDown() override {
+    fApp.reset();
+    fX.reset();
+  }
+  // Call first in each test: GTEST_SKIP needs the test's own body.
+  bool NoScreen() const { return !fSkipReason.empty(); }
+
+  // Pumps the application until APredicate holds, at most ATimeoutMs; answers the last
+  // answer of the predicate.
+  bool PumpUntil(const std::function<bool()>& APredicate, int ATimeoutMs = 5000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ATimeoutMs);
+    for (;;) {
+      fApp->ProcessMessages();
+      if (APredicate()) return true;
+      if (std::chrono::steady_clock::now() >= until) return false;
+      fBackend->WaitForEvents(10);
+    }
+  }
+  // Pumps while the program runs (the application may have to answer it, as for the
+  // clipboard); false when it did not end in ATimeoutMs.
+  bool PumpWhileRunning(nx_test::TChildProcess& AChild, int ATimeoutMs = 5000) {
+    return PumpUntil([&] { return AChild.Poll(); }, ATimeoutMs);
+  }
+  // xdotool with the arguments; pumps until it ended.
+  void XDoTool(const std::vector<std::string>& AArgs) {
+    std::vector<std::string> args{"xdotool"};
+    args.insert(args.end(), AArgs.begin(), AArgs.end());
+    nx_test::TChildProcess child(args);
+    ASSERT_FALSE(child.Failed()) << "xdotool did not start";
+    ASSERT_TRUE(PumpWhileRunning(child)) << "xdotool did not end";
+    ASSERT_EQ(child.ExitCode(), 0) << "xdotool failed";
+  }
+  std::string XId(TWinControl& AControl) { return std::to_string(fBackend->NativeWindowId(AControl.Handle())); }
+  uint32_t XWindow(TWinControl& AControl) { return static_cast<uint32_t>(fBackend->NativeWindowId(AControl.Handle())); }
+
+  std::string fSkipReason;
+  TSdlBackend* fBackend = nullptr;
+  std::unique_ptr<TApplication> fApp;
+  std::unique_ptr<TXServer> fX;
+};
+
+#define NX_SKIP_WITHOUT_SCREEN() \
+  if (NoScreen()) GTEST_SKIP() << fSkipReason
+
+// Where a failing comparison leaves its pictures (kept after the run for review).
+inline std::string FailureFolder() {
+  const std::string folder = std::string(NX_BINARY_DIR) + "/screen-failures";
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+// The screenshot and the picture it should be: equal, or both written with their
+// difference beside them (red where they differ) into FailureFolder().
+// A window's pixels are shown opaque: the picture's alpha does not count.
+inline TSurface Opaque(TSurface APicture) {
+  for (TPixel& p : APicture.Pixels()) p |= nx_graphics::kOpaque;
+  return APicture;
+}
+
+inline ::testing::AssertionResult SamePicture(const TSurface& AScreen, const TSurface& APicture, const std::string& AName) {
+  const TSurface AExpected = Opaque(APicture);
+  if (AScreen == AExpected) return ::testing::AssertionSuccess();
+  const int w = std::max(AScreen.Width(), AExpected.Width()), h = std::max(AScreen.Height(), AExpected.Height());
+  TSurface sheet(w * 3 + 16, h, nx_graphics::MakePixel(255, 255, 255));
+  nx_graphics::TRasterCanvas canvas(sheet);
+  canvas.Draw(0, 0, AScreen);
+  canvas.Draw(w + 8, 0, AExpected);
+  int differing = 0;
+  TPoint first{-1, -1};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool same = x < AScreen.Width() && y < AScreen.Height() && x < AExpected.Width() &&
+                        y < AExpected.Height() && AScreen.Pixel(x, y) == AExpected.Pixel(x, y);
+      if (!same && differing++ == 0) first = TPoint{x, y};
+      const TPixel p = AExpected.Pixel(x, y);
+      sheet.SetPixel(2 * (w + 8) + x, y,
+                     same ? nx_graphics::BlendPixel(p | nx_graphics::kOpaque, nx_graphics::MakePixel(255, 255, 255), 192)
+                          : nx_graphics::MakePixel(255, 0, 0));
+    }
+  const std::string base = FailureFolder() + "/" + AName;
+  const std::string file = base + ".screen-expected-difference.png";
+  nx_graphics::WritePngFile(Utf8ToString(file), sheet);
+  nx_graphics::WritePngFile(Utf8ToString(base + ".screen.png"), AScreen);
+  nx_graphics::WritePngFile(Utf8ToString(base + ".expected.png"), AExpected);
+  return ::testing::AssertionFailure() << AName << ": the screen differs from the picture in " << differing
+                                       << " pixels, first at (" << first.X << ", " << first.Y << "); sizes "
+                                       << AScreen.Width() << "x" << AScreen.Height() << " and " << AExpected.Width()
+                                       << "x" << AExpected.Height() << "; written to " << file;
+}
+
+}  // namespace screen_test
