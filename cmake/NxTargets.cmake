@@ -9,6 +9,29 @@ set(NX_NOT_IN_MODULE_LAYERS "" CACHE INTERNAL "")
 # library made of floors (nx_add_floors).
 set(NX_LAYER_NODES "" CACHE INTERNAL "")
 
+# Precompiled headers: the standard headers and the platform's core headers that nearly
+# every source includes (about 60,000 lines before a source's own first line), parsed once
+# per target instead of once per source. NX_PCH=OFF builds without them.
+option(NX_PCH "Precompile the common headers of each library and test executable" ON)
+set(NX_PCH_HEADERS <algorithm> <atomic> <functional> <map> <memory> <mutex> <string> <vector>
+    "${CMAKE_SOURCE_DIR}/platform/SysUtils.h" "${CMAKE_SOURCE_DIR}/platform/Interfaces.h"
+    "${CMAKE_SOURCE_DIR}/platform/Classes.h")
+
+# nx_precompile(<target> [TESTS] [REUSE <target>])
+function(nx_precompile target)
+  cmake_parse_arguments(A "TESTS" "REUSE" "" ${ARGN})
+  if(NOT NX_PCH)
+    return()
+  endif()
+  if(A_REUSE)
+    target_precompile_headers(${target} REUSE_FROM ${A_REUSE})
+  elseif(A_TESTS)
+    target_precompile_headers(${target} PRIVATE ${NX_PCH_HEADERS} <gtest/gtest.h>)
+  else()
+    target_precompile_headers(${target} PRIVATE ${NX_PCH_HEADERS})
+  endif()
+endfunction()
+
 # Keeps the layer libraries among <libs> (others are outside libraries).
 function(_nx_layer_libs out)
   set(libs "")
@@ -47,6 +70,7 @@ function(nx_add_layer target folder)
     add_library(${target} STATIC ${srcs})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${libs})
+    nx_precompile(${target})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})
@@ -85,6 +109,13 @@ function(nx_add_floors target)
     add_library(${floor} OBJECT ${srcs})
     target_include_directories(${floor} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${floor} PUBLIC ${libs})
+    # The floors are compiled alike, so they share the first floor's header.
+    if(i EQUAL 0)
+      set(first ${floor})
+      nx_precompile(${floor})
+    else()
+      nx_precompile(${floor} REUSE ${first})
+    endif()
     list(APPEND objects $<TARGET_OBJECTS:${floor}>)
     set(node "${target}/${name}")
     _nx_record_node(${node} ${folder} "${below}")
@@ -123,19 +154,14 @@ function(nx_write_layer_table file)
   file(WRITE ${file} "${lines}")
 endfunction()
 
-# nx_add_tests(<folder> [GMOCK] [RECURSE])
+# nx_add_tests(<folder> [GMOCK])
 # One GoogleTest executable for tests/<folder>, linked with every layer library (and with
-# GoogleMock when GMOCK is given); RECURSE takes the sources of its subfolders too (the
-# tests of a library made of floors, one subfolder a floor). CTest runs the executable as one test, its cases in a
+# GoogleMock when GMOCK is given). CTest runs the executable as one test, its cases in a
 # random order (`--gtest_shuffle`; the seed is printed at the start of the output, and
 # `--gtest_random_seed=N` repeats an order).
 function(nx_add_tests folder)
-  cmake_parse_arguments(A "GMOCK;RECURSE" "" "" ${ARGN})
-  if(A_RECURSE)
-    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
-  else()
-    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
-  endif()
+  cmake_parse_arguments(A "GMOCK" "" "" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT srcs)
     return()
   endif()
@@ -151,6 +177,7 @@ function(nx_add_tests folder)
   if(TARGET nx_testsupport)
     target_link_libraries(${name} PRIVATE nx_testsupport)
   endif()
+  nx_precompile(${name} TESTS)
   target_compile_definitions(${name} PRIVATE
     NX_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     NX_BINARY_DIR="${CMAKE_BINARY_DIR}")
