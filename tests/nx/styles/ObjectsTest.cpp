@@ -153,12 +153,6 @@ TBytes Record(const String& AClass, const TBytes& AStream) {
   return Bytes(m);
 }
 
-TBytes Concat(std::initializer_list<TBytes> AParts) {
-  TBytes all;
-  for (const TBytes& p : AParts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
 TBytes Header(uint32_t AValue) { return TBytes{uint8_t(AValue), uint8_t(AValue >> 8), uint8_t(AValue >> 16), uint8_t(AValue >> 24)}; }
 
 TEST_F(StyleObjectTest, ObjectsHeaderTellsRecordsFromTextRecords) {

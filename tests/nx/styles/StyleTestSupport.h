@@ -40,6 +40,12 @@ inline TBytes Bytes(TMemoryStream& AStream) {
   return TBytes(p, p + AStream.Size());
 }
 
+inline TBytes Concat(std::initializer_list<TBytes> AParts) {
+  TBytes all;
+  for (const TBytes& p : AParts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
 // A memory stream holding ABytes, at its start.
 inline std::unique_ptr<TBytesStream> StreamOf(const TBytes& ABytes) {
   auto s = std::make_unique<TBytesStream>(ABytes);
