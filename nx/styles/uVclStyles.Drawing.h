@@ -16,7 +16,9 @@
 namespace nx_styles {
 
 // DrawText flags the drawing layer does not name.
-enum : unsigned { DT_EXPANDTABS = 0x40, DT_RTLREADING = 0x20000, DT_WORD_ELLIPSIS = 0x40000 };
+constexpr unsigned DT_EXPANDTABS = 0x40;
+constexpr unsigned DT_RTLREADING = 0x20000;
+constexpr unsigned DT_WORD_ELLIPSIS = 0x40000;
 
 // ---- enumerations (ordinals as stored)
 
