@@ -362,3 +362,28 @@ TEST_F(StyleSourceTest, FillColorsAndFontsFromTheObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace styles_test;
+
+// The fuzz seeds are written by a script of their own from the layout of the file: the
+// engine reads them (a check of the format from a second writer).
+TEST(StyleFileSeeds, FilesMadeByTheSeedScriptRead) {
+  Registered();
+  TSeStyleSource source;
+  source.LoadFromFile(Utf8ToString(std::string(NX_TEST_DATA_DIR) + "/../fuzz/corpus/style_file/seed.vsf"));
+  ASSERT_EQ(source.ObjectCount(), 2);
+  EXPECT_EQ(source.StyleName(), u"Seed");
+  EXPECT_EQ(source.Description(), u"Popis");
+  EXPECT_TRUE(source.RetinaDisplay());
+  EXPECT_EQ(source.DisplayNames().Text(), u"Seed\r\n");
+  EXPECT_EQ(source.GetObjectByName(u"Button")->Color(), nx_graphics::clRed);
+  auto* edit = dynamic_cast<TSeButtonObject*>(source.GetObjectByName(u"Edit"));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->Bitmap().Image(), source.Bitmaps().GetImage(0));
+  EXPECT_EQ(edit->GetObject(0)->Align(), saClient);
+  EXPECT_EQ(source.SysColors().GetColor(nx_graphics::clBtnFace), nx_graphics::clBtnFace);
+}
+
+}  // namespace
