@@ -7,7 +7,6 @@
 #include <map>
 #include <mutex>
 
-
 namespace {
 
 constexpr char kSignature[4] = {'T', 'P', 'F', '0'};
@@ -57,9 +56,7 @@ bool IsStringKind(TValueType AType) {
   return AType == vaString || AType == vaLString || AType == vaWString || AType == vaUTF8String;
 }
 
-String JoinName(const String& APrefix, const String& AName) {
-  return APrefix.empty() ? AName : APrefix + u"." + AName;
-}
+String JoinName(const String& APrefix, const String& AName) { return APrefix.empty() ? AName : APrefix + u"." + AName; }
 
 bool SameValue(TObject& A, TObject& B, PPropInfo AProp) {
   switch (AProp->Kind) {
@@ -193,8 +190,8 @@ void TComponentWriter::WriteProperties(TObject& AInstance, TObject* AAncestor, c
   }
 }
 
-void TComponentWriter::WriteProperty(TObject& AInstance, PPropInfo AProp, TObject* AAncestor,
-                                     const String& APrefix, int ADepth) {
+void TComponentWriter::WriteProperty(TObject& AInstance, PPropInfo AProp, TObject* AAncestor, const String& APrefix,
+                                     int ADepth) {
   const String name = JoinName(APrefix, AProp->Name);
   if (AProp->Kind == tkClass) {
     if (!AProp->GetObject) return;
@@ -588,8 +585,7 @@ void TComponentReader::DefineProperty(const String& AName, const TReaderProc& AR
   ARead(*this);
 }
 
-void TComponentReader::DefineBinaryProperty(const String& AName, const TStreamProc& ARead, const TStreamProc&,
-                                            bool) {
+void TComponentReader::DefineBinaryProperty(const String& AName, const TStreamProc& ARead, const TStreamProc&, bool) {
   if (fDefinedFound || !SameText(AName, fPropName) || !ARead) return;
   fDefinedFound = true;
   TBytesStream block(ReadBinary());
@@ -756,18 +752,16 @@ class TObjectTextParser {
     if (fPos < fText.size() && fText[fPos] == u'$') {
       ++fPos;
       const size_t digits = fPos;
-      while (fPos < fText.size() && fText[fPos] < 128 && std::isxdigit(static_cast<unsigned char>(fText[fPos])))
-        ++fPos;
+      while (fPos < fText.size() && fText[fPos] < 128 && std::isxdigit(static_cast<unsigned char>(fText[fPos]))) ++fPos;
       if (fPos == digits || fPos - digits > 16) Fail(u"a hexadecimal number expected");
       const uint64_t v = std::stoull(StringToUtf8(fText.substr(digits, fPos - digits)), nullptr, 16);
       fWriter.WriteInteger(negative ? -static_cast<Int64>(v) : static_cast<Int64>(v));
       return;
     }
     bool isFloat = false;
-    while (fPos < fText.size() && (IsDigit(fText[fPos]) || fText[fPos] == u'.' || fText[fPos] == u'e' ||
-                                   fText[fPos] == u'E' ||
-                                   ((fText[fPos] == u'-' || fText[fPos] == u'+') &&
-                                    (fText[fPos - 1] == u'e' || fText[fPos - 1] == u'E')))) {
+    while (fPos < fText.size() &&
+           (IsDigit(fText[fPos]) || fText[fPos] == u'.' || fText[fPos] == u'e' || fText[fPos] == u'E' ||
+            ((fText[fPos] == u'-' || fText[fPos] == u'+') && (fText[fPos - 1] == u'e' || fText[fPos - 1] == u'E')))) {
       isFloat = isFloat || !IsDigit(fText[fPos]);
       ++fPos;
     }
@@ -830,10 +824,14 @@ class TObjectTextParser {
         const char16_t h = fText[fPos++];
         if (h == u'}') break;
         int v;
-        if (h >= u'0' && h <= u'9') v = h - u'0';
-        else if (h >= u'A' && h <= u'F') v = h - u'A' + 10;
-        else if (h >= u'a' && h <= u'f') v = h - u'a' + 10;
-        else Fail(u"a hexadecimal digit expected in a byte block");
+        if (h >= u'0' && h <= u'9')
+          v = h - u'0';
+        else if (h >= u'A' && h <= u'F')
+          v = h - u'A' + 10;
+        else if (h >= u'a' && h <= u'f')
+          v = h - u'a' + 10;
+        else
+          Fail(u"a hexadecimal digit expected in a byte block");
         if (nibble < 0) {
           nibble = v;
         } else {
@@ -847,10 +845,14 @@ class TObjectTextParser {
       Fail(u"collections are not read here");
     } else if (IsIdentStart(c)) {
       const String word = PropertyName();
-      if (SameText(word, u"True")) fWriter.WriteBoolean(true);
-      else if (SameText(word, u"False")) fWriter.WriteBoolean(false);
-      else if (SameText(word, u"nil")) fWriter.WriteValueType(vaNil);
-      else fWriter.WriteIdent(word);
+      if (SameText(word, u"True"))
+        fWriter.WriteBoolean(true);
+      else if (SameText(word, u"False"))
+        fWriter.WriteBoolean(false);
+      else if (SameText(word, u"nil"))
+        fWriter.WriteValueType(vaNil);
+      else
+        fWriter.WriteIdent(word);
     } else {
       Fail(u"a value expected");
     }

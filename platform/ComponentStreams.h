@@ -24,9 +24,28 @@
 #include <string>
 
 enum TValueType : Byte {
-  vaNull = 0, vaList = 1, vaInt8 = 2, vaInt16 = 3, vaInt32 = 4, vaExtended = 5, vaString = 6, vaIdent = 7,
-  vaFalse = 8, vaTrue = 9, vaBinary = 10, vaSet = 11, vaLString = 12, vaNil = 13, vaCollection = 14,
-  vaSingle = 15, vaCurrency = 16, vaDate = 17, vaWString = 18, vaInt64 = 19, vaUTF8String = 20, vaDouble = 21,
+  vaNull = 0,
+  vaList = 1,
+  vaInt8 = 2,
+  vaInt16 = 3,
+  vaInt32 = 4,
+  vaExtended = 5,
+  vaString = 6,
+  vaIdent = 7,
+  vaFalse = 8,
+  vaTrue = 9,
+  vaBinary = 10,
+  vaSet = 11,
+  vaLString = 12,
+  vaNil = 13,
+  vaCollection = 14,
+  vaSingle = 15,
+  vaCurrency = 16,
+  vaDate = 17,
+  vaWString = 18,
+  vaInt64 = 19,
+  vaUTF8String = 20,
+  vaDouble = 21,
 };
 
 class TComponentReader;
@@ -86,8 +105,7 @@ class TComponentWriter : public TFiler {
   void WriteShortString(StringView AValue);  // raises EWriteError beyond 255 bytes
   void WriteNull() { WriteValueType(vaNull); }
 
-  void DefineProperty(const String& AName, const TReaderProc& ARead, const TWriterProc& AWrite,
-                      bool AHasData) override;
+  void DefineProperty(const String& AName, const TReaderProc& ARead, const TWriterProc& AWrite, bool AHasData) override;
   void DefineBinaryProperty(const String& AName, const TStreamProc& ARead, const TStreamProc& AWrite,
                             bool AHasData) override;
 
@@ -122,8 +140,7 @@ class TComponentReader : public TFiler {
   void SkipValue();
   String ReadShortString();
 
-  void DefineProperty(const String& AName, const TReaderProc& ARead, const TWriterProc& AWrite,
-                      bool AHasData) override;
+  void DefineProperty(const String& AName, const TReaderProc& ARead, const TWriterProc& AWrite, bool AHasData) override;
   void DefineBinaryProperty(const String& AName, const TStreamProc& ARead, const TStreamProc& AWrite,
                             bool AHasData) override;
 
@@ -136,7 +153,7 @@ class TComponentReader : public TFiler {
   void ReadBytes(void* AData, size_t ACount) { fStream.ReadBuffer(AData, static_cast<NativeInt>(ACount)); }
 
   TStream& fStream;
-  String fPropName;    // the defined property looked for
+  String fPropName;  // the defined property looked for
   bool fDefinedFound = false;
   int fDepth = 0;
 };

@@ -90,8 +90,7 @@ TSurface ResampleLinear(const TSurface& ASource, int AWidth, int AHeight) {
 }  // namespace
 
 bool RectsIntersect(const TRect& A, const TRect& B) {
-  return !A.IsEmpty() && !B.IsEmpty() && A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom &&
-         B.Top < A.Bottom;
+  return !A.IsEmpty() && !B.IsEmpty() && A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
 }
 
 // ---------------------------------------------------------------------------
@@ -239,7 +238,9 @@ std::unique_ptr<TseBitmapLink> TseBitmap::GetBitmapLink(const TRect& ARect) {
   return link;
 }
 
-std::unique_ptr<TseBitmapLink> TseBitmap::GetBitmapLink(const String& ARect) { return GetBitmapLink(TextToRect(ARect)); }
+std::unique_ptr<TseBitmapLink> TseBitmap::GetBitmapLink(const String& ARect) {
+  return GetBitmapLink(TextToRect(ARect));
+}
 
 std::optional<TRegion> TseBitmap::RegionFromMask(int AX, int AY) const {
   if (Empty()) return std::nullopt;
@@ -386,14 +387,17 @@ void TseBitmapLink::Draw(TseBitmap& ABitmap, int AX, int AY) const {
 void RegisterBitmapLinkClass() {
   static const bool registered = [] {
     NxPublishClass<TseBitmapLink>(u"TseBitmapLink")
-        .Str(u"Name", [](TseBitmapLink& l) { return l.Name(); },
-             [](TseBitmapLink& l, const String& v) { l.SetName(v); })
-        .Int(u"Left", [](TseBitmapLink& l) { return l.Left(); }, [](TseBitmapLink& l, Int64 v) { l.SetLeft(int(v)); })
-        .Int(u"Top", [](TseBitmapLink& l) { return l.Top(); }, [](TseBitmapLink& l, Int64 v) { l.SetTop(int(v)); })
-        .Int(u"Right", [](TseBitmapLink& l) { return l.Right(); },
-             [](TseBitmapLink& l, Int64 v) { l.SetRight(int(v)); })
-        .Int(u"Bottom", [](TseBitmapLink& l) { return l.Bottom(); },
-             [](TseBitmapLink& l, Int64 v) { l.SetBottom(int(v)); });
+        .Str(
+            u"Name", [](TseBitmapLink& l) { return l.Name(); }, [](TseBitmapLink& l, const String& v) { l.SetName(v); })
+        .Int(
+            u"Left", [](TseBitmapLink& l) { return l.Left(); }, [](TseBitmapLink& l, Int64 v) { l.SetLeft(int(v)); })
+        .Int(
+            u"Top", [](TseBitmapLink& l) { return l.Top(); }, [](TseBitmapLink& l, Int64 v) { l.SetTop(int(v)); })
+        .Int(
+            u"Right", [](TseBitmapLink& l) { return l.Right(); }, [](TseBitmapLink& l, Int64 v) { l.SetRight(int(v)); })
+        .Int(
+            u"Bottom", [](TseBitmapLink& l) { return l.Bottom(); },
+            [](TseBitmapLink& l, Int64 v) { l.SetBottom(int(v)); });
     return true;
   }();
   (void)registered;

@@ -45,7 +45,9 @@ NX_DECLARE_EXCEPTION(EStyleFormatError, EReadError);
 
 // The null rectangle: empty, and as a clip rectangle "no clipping".
 constexpr TRect kNullRect{-1, -1, -1, -1};
-inline TRect OffsetRect(const TRect& R, int DX, int DY) { return TRect{R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY}; }
+inline TRect OffsetRect(const TRect& R, int DX, int DY) {
+  return TRect{R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY};
+}
 // Whether two rectangles share a pixel (empty rectangles share none).
 bool RectsIntersect(const TRect& A, const TRect& B);
 

@@ -63,8 +63,8 @@ TSeTextInfo MakeTextInfo(const TRect& ARect, const String& AText, unsigned AFlag
   else
     info.Align = pick(ktxaTopCenter, ktxaTopRight, ktxaTopLeft);
   const std::pair<unsigned, TSeTextStyle> styles[] = {
-      {DT_RTLREADING, ktxsRTLReading}, {DT_NOPREFIX, ktxsNoPrefix},         {DT_SINGLELINE, ktxsSingleLine},
-      {DT_WORDBREAK, ktxsWordBreak},   {DT_END_ELLIPSIS, ktxsEndEllipsis}, {DT_EXPANDTABS, ktxsExpandTabs},
+      {DT_RTLREADING, ktxsRTLReading},     {DT_NOPREFIX, ktxsNoPrefix},        {DT_SINGLELINE, ktxsSingleLine},
+      {DT_WORDBREAK, ktxsWordBreak},       {DT_END_ELLIPSIS, ktxsEndEllipsis}, {DT_EXPANDTABS, ktxsExpandTabs},
       {DT_WORD_ELLIPSIS, ktxsWordEllipsis}};
   for (const auto& [flag, style] : styles)
     if (AFlags & flag) info.Style |= TextStyle(style);
@@ -80,8 +80,12 @@ TSeWindowButtonInfo MakeWindowButtonInfo(const TRect& ARect, TSeWindowButtonClas
                                          TSeWindowButtonDrawState ADrawState, TseBitmap* AIcon) {
   return TSeWindowButtonInfo{ARect, AButton, ADrawState, AIcon};
 }
-TSeWindowGripperInfo MakeWindowGripperInfo(const TRect& ARect, bool ASizeable) { return TSeWindowGripperInfo{ARect, ASizeable}; }
-TSeButtonInfo MakeButtonInfo(const TRect& ARect, TSeButtonDrawState ADrawState) { return TSeButtonInfo{ARect, ADrawState}; }
+TSeWindowGripperInfo MakeWindowGripperInfo(const TRect& ARect, bool ASizeable) {
+  return TSeWindowGripperInfo{ARect, ASizeable};
+}
+TSeButtonInfo MakeButtonInfo(const TRect& ARect, TSeButtonDrawState ADrawState) {
+  return TSeButtonInfo{ARect, ADrawState};
+}
 TSeCheckInfo MakeCheckInfo(const TRect& ARect, TSeCheckDrawState ADrawState) { return TSeCheckInfo{ARect, ADrawState}; }
 TSeEditInfo MakeEditInfo(const TRect& ARect, TSeEditDrawState ADrawState) { return TSeEditInfo{ARect, ADrawState}; }
 TSeEditButtonInfo MakeEditButtonInfo(const TRect& ARect, TSeEditButtonDrawState ADrawState,
@@ -116,7 +120,9 @@ TSeHeaderSectionInfo MakeHeaderSectionInfo(const TRect& ARect, TSeSectionState A
   return TSeHeaderSectionInfo{ARect, AState, ADrawState};
 }
 TSeStatusInfo MakeStatusInfo(const TRect& ARect) { return TSeStatusInfo{ARect}; }
-TSeStatusPanelInfo MakeStatusPanelInfo(const TRect& ARect, TSeStatusPanelClass APanel) { return TSeStatusPanelInfo{ARect, APanel}; }
+TSeStatusPanelInfo MakeStatusPanelInfo(const TRect& ARect, TSeStatusPanelClass APanel) {
+  return TSeStatusPanelInfo{ARect, APanel};
+}
 TSeMenuInfo MakeMenuInfo(const TRect& ARect) { return TSeMenuInfo{ARect}; }
 TSeMenuItemInfo MakeMenuItemInfo(const TRect& ARect, TSeMenuItemClass AItem, TSeMenuItemDrawState ADrawState) {
   return TSeMenuItemInfo{ARect, AItem, ADrawState};
@@ -235,13 +241,16 @@ void TSeCustomStyle::DrawStyleText(TCanvas& Canvas, const TSeTextInfo& AText, in
   TSeTextAlign2 align = AText.Align;
   if (AText.Style & TextStyle(ktxsRTLReading)) {
     flags = DT_RTLREADING;
-    if (align == ktxaTopLeft) align = ktxaTopRight;
-    else if (align == ktxaMiddleLeft) align = ktxaMiddleRight;
-    else if (align == ktxaBottomLeft) align = ktxaBottomRight;
+    if (align == ktxaTopLeft)
+      align = ktxaTopRight;
+    else if (align == ktxaMiddleLeft)
+      align = ktxaMiddleRight;
+    else if (align == ktxaBottomLeft)
+      align = ktxaBottomRight;
   }
   if (align == ktxaMiddleCenter) flags |= DT_CENTER;
   const std::pair<TSeTextStyle, unsigned> styles[] = {
-      {ktxsNoPrefix, DT_NOPREFIX},         {ktxsWordBreak, DT_WORDBREAK}, {ktxsSingleLine, DT_SINGLELINE},
+      {ktxsNoPrefix, DT_NOPREFIX},        {ktxsWordBreak, DT_WORDBREAK},   {ktxsSingleLine, DT_SINGLELINE},
       {ktxsEndEllipsis, DT_END_ELLIPSIS}, {ktxsExpandTabs, DT_EXPANDTABS}, {ktxsWordEllipsis, DT_WORD_ELLIPSIS}};
   for (const auto& [style, flag] : styles)
     if (AText.Style & TextStyle(style)) flags |= flag;
@@ -300,7 +309,8 @@ TRect TSeCustomStyle::WindowGetButtonRect(TSeWindowSubclass ASubclass, const TSe
 
 void TSeCustomStyle::WindowDrawText(TSeWindowSubclass ASubclass, TCanvas& Canvas, const TSeWindowInfo& AWindow,
                                     const TRect& ARect, bool RightToLeftReading, int ADPI, const String& AObject) {
-  const TSeStyleFont font = (AWindow.State & WindowDrawState(kwdsActive)) ? ktfCaptionTextNormal : ktfCaptionTextInactive;
+  const TSeStyleFont font =
+      (AWindow.State & WindowDrawState(kwdsActive)) ? ktfCaptionTextNormal : ktfCaptionTextInactive;
   Canvas.Font = fFonts->GetFont(font).CanvasFont();
   DrawStyleText(Canvas, MakeTextInfo(ARect, AWindow.Title, DT_CENTER | DT_VCENTER | DT_SINGLELINE), ADPI);
 }
@@ -321,9 +331,12 @@ void TSeCustomStyle::MenuDrawItem(TSeMenuSubclass ASubclass, TCanvas& Canvas, co
   TRect r = AItem.Rect;
   if (AItem.Item == kmicNormal) {
     TColor fill = clSilver;
-    if (AItem.DrawState == kmidsDisabled) fill = clWhite;
-    else if (AItem.DrawState == kmidsSelected) fill = clGray;
-    else if (AItem.DrawState == kmidsHot) fill = clYellow;
+    if (AItem.DrawState == kmidsDisabled)
+      fill = clWhite;
+    else if (AItem.DrawState == kmidsSelected)
+      fill = clGray;
+    else if (AItem.DrawState == kmidsHot)
+      fill = clYellow;
     FillRectSolid(Canvas, r, fill);
     OutlineRect(Canvas, r, clRed);
   } else if (AItem.Item == kmicSeparator) {
@@ -363,14 +376,17 @@ void TSeCustomStyle::MenuDrawItemGlyph(TSeMenuSubclass ASubclass, TCanvas& Canva
         a = MulDiv(3, ADPI, kDesignPixelsPerInch);
       }
       r = CenterRectIn(r, AGlyph.Rect);
-      if (AItem.DrawState == kmidsNormal) Canvas.Pen.Color = normal;
-      else if (AItem.DrawState == kmidsDisabled) Canvas.Pen.Color = disabled;
+      if (AItem.DrawState == kmidsNormal)
+        Canvas.Pen.Color = normal;
+      else if (AItem.DrawState == kmidsDisabled)
+        Canvas.Pen.Color = disabled;
       DrawArrowRight(Canvas, TPoint{r.Right - 2 * a, r.Top + r.Height() / 2}, a);
       break;
     }
     case kmgGlyph:
       if (AGlyph.Glyph)
-        AGlyph.Glyph->Draw(Canvas, CenterRectIn(TRect{0, 0, AGlyph.Glyph->Width(), AGlyph.Glyph->Height()}, AGlyph.Rect));
+        AGlyph.Glyph->Draw(Canvas,
+                           CenterRectIn(TRect{0, 0, AGlyph.Glyph->Width(), AGlyph.Glyph->Height()}, AGlyph.Rect));
       break;
     default: break;
   }
@@ -392,16 +408,15 @@ void TSeCustomStyle::ToolDrawItemGlyph(TSeToolSubclass ASubclass, TCanvas& Canva
       path({{-3, -2}, {-3, -1}, {0, 2}, {5, -3}, {5, -5}});
       break;
     }
-    case ktigRadioGlyph:
-      FillRoundedRect(Canvas, CenterRectIn(TRect{0, 0, 6, 6}, AGlyph.Rect), 3, clBlack);
-      break;
+    case ktigRadioGlyph: FillRoundedRect(Canvas, CenterRectIn(TRect{0, 0, 6, 6}, AGlyph.Rect), 3, clBlack); break;
     case ktigSubMenuGlyph:
       DrawSystemGlyph(Canvas, CenterRectIn(TRect{0, 0, 16, 16}, AGlyph.Rect), DFC_MENU, DFCS_MENUARROW,
                       Canvas.Font.Color);
       break;
     case ktigGlyph:
       if (AGlyph.Glyph)
-        AGlyph.Glyph->Draw(Canvas, CenterRectIn(TRect{0, 0, AGlyph.Glyph->Width(), AGlyph.Glyph->Height()}, AGlyph.Rect));
+        AGlyph.Glyph->Draw(Canvas,
+                           CenterRectIn(TRect{0, 0, AGlyph.Glyph->Width(), AGlyph.Glyph->Height()}, AGlyph.Rect));
       break;
     default: break;
   }
@@ -411,134 +426,287 @@ TRect TSeCustomStyle::GetBounds(const String& AObject) { return kNullRect; }
 TColor TSeCustomStyle::CustomColor(const String& AColorName) { return clNone; }
 
 bool TSeCustomStyle::IsWindowDefined(TSeWindowSubclass ASubclass, const String& AObject) { return false; }
-std::optional<TRegion> TSeCustomStyle::WindowGetRegion(TSeWindowSubclass ASubclass, const TRect& ARect, const String& AObject) { return std::nullopt; }
-bool TSeCustomStyle::WindowGetFixPosition(TSeWindowSubclass ASubclass, TSeWindowButtonClass AButton, int ADPI, const String& AObject) { return false; }
-void TSeCustomStyle::WindowDraw(TSeWindowSubclass ASubclass, TCanvas& Canvas, const TSeWindowInfo& AWindow, int ADPI, const String& AObject) {}
-void TSeCustomStyle::WindowDrawClient(TSeWindowSubclass ASubclass, TCanvas& Canvas, const TRect& ARect, int ADPI, const String& AObject) {}
-void TSeCustomStyle::WindowDrawButton(TSeWindowSubclass ASubclass, TCanvas& Canvas, const TSeWindowButtonInfo& AButton, int ADPI, const String& AObject) {}
-void TSeCustomStyle::WindowDrawGripper(TSeWindowSubclass ASubclass, TCanvas& Canvas, const TSeWindowGripperInfo& AGripper, int ADPI, const String& AObject) {}
+std::optional<TRegion> TSeCustomStyle::WindowGetRegion(TSeWindowSubclass ASubclass, const TRect& ARect,
+                                                       const String& AObject) {
+  return std::nullopt;
+}
+bool TSeCustomStyle::WindowGetFixPosition(TSeWindowSubclass ASubclass, TSeWindowButtonClass AButton, int ADPI,
+                                          const String& AObject) {
+  return false;
+}
+void TSeCustomStyle::WindowDraw(TSeWindowSubclass ASubclass, TCanvas& Canvas, const TSeWindowInfo& AWindow, int ADPI,
+                                const String& AObject) {}
+void TSeCustomStyle::WindowDrawClient(TSeWindowSubclass ASubclass, TCanvas& Canvas, const TRect& ARect, int ADPI,
+                                      const String& AObject) {}
+void TSeCustomStyle::WindowDrawButton(TSeWindowSubclass ASubclass, TCanvas& Canvas, const TSeWindowButtonInfo& AButton,
+                                      int ADPI, const String& AObject) {}
+void TSeCustomStyle::WindowDrawGripper(TSeWindowSubclass ASubclass, TCanvas& Canvas,
+                                       const TSeWindowGripperInfo& AGripper, int ADPI, const String& AObject) {}
 bool TSeCustomStyle::IsHintDefined(TSeHintSubclass ASubclass, const String& AObject) { return false; }
-TRect TSeCustomStyle::HintGetClientRect(TSeHintSubclass ASubclass, TCanvas& Canvas, const TSeHintInfo& AHint, const String& AObject) { return Inset(AHint.Rect, 10, 13); }
-void TSeCustomStyle::HintDraw(TSeHintSubclass ASubclass, TCanvas& Canvas, const TSeHintInfo& AHint, const String& AObject) {}
+TRect TSeCustomStyle::HintGetClientRect(TSeHintSubclass ASubclass, TCanvas& Canvas, const TSeHintInfo& AHint,
+                                        const String& AObject) {
+  return Inset(AHint.Rect, 10, 13);
+}
+void TSeCustomStyle::HintDraw(TSeHintSubclass ASubclass, TCanvas& Canvas, const TSeHintInfo& AHint,
+                              const String& AObject) {}
 bool TSeCustomStyle::IsLabelDefined(TSeLabelSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsLabelTransparent(TSeLabelSubclass ASubclass, const String& AObject) { return true; }
-void TSeCustomStyle::LabelDrawText(TSeLabelSubclass ASubclass, TCanvas& Canvas, const TSeLabelInfo& ALabel, const TSeTextInfo& AText, const String& AObject) { DrawStyleText(Canvas, AText, 0); }
+void TSeCustomStyle::LabelDrawText(TSeLabelSubclass ASubclass, TCanvas& Canvas, const TSeLabelInfo& ALabel,
+                                   const TSeTextInfo& AText, const String& AObject) {
+  DrawStyleText(Canvas, AText, 0);
+}
 bool TSeCustomStyle::IsPanelDefined(TSePanelSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsPanelTransparent(TSePanelSubclass ASubclass, const String& AObject) { return false; }
-TRect TSeCustomStyle::PanelGetClientRect(TSePanelSubclass ASubclass, const TSePanelInfo& APanel, const String& AObject) { return APanel.Rect; }
-void TSeCustomStyle::PanelDraw(TSePanelSubclass ASubclass, TCanvas& Canvas, const TSePanelInfo& APanel, const String& AObject) {}
-void TSeCustomStyle::PanelDrawButton(TSePanelSubclass ASubclass, TCanvas& Canvas, const TSePanelButtonInfo& AButton, const String& AObject) {}
-void TSeCustomStyle::PanelDrawText(TSePanelSubclass ASubclass, TCanvas& Canvas, const TSePanelInfo& APanel, const TSeTextInfo& AText, const String& AObject) { DrawStyleText(Canvas, AText, 0); }
+TRect TSeCustomStyle::PanelGetClientRect(TSePanelSubclass ASubclass, const TSePanelInfo& APanel,
+                                         const String& AObject) {
+  return APanel.Rect;
+}
+void TSeCustomStyle::PanelDraw(TSePanelSubclass ASubclass, TCanvas& Canvas, const TSePanelInfo& APanel,
+                               const String& AObject) {}
+void TSeCustomStyle::PanelDrawButton(TSePanelSubclass ASubclass, TCanvas& Canvas, const TSePanelButtonInfo& AButton,
+                                     const String& AObject) {}
+void TSeCustomStyle::PanelDrawText(TSePanelSubclass ASubclass, TCanvas& Canvas, const TSePanelInfo& APanel,
+                                   const TSeTextInfo& AText, const String& AObject) {
+  DrawStyleText(Canvas, AText, 0);
+}
 bool TSeCustomStyle::IsButtonDefined(TSeButtonSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsButtonTransparent(TSeButtonSubclass ASubclass, const String& AObject) { return false; }
-void TSeCustomStyle::ButtonDraw(TSeButtonSubclass ASubclass, TCanvas& Canvas, const TSeButtonInfo& AButton, int ADPI, const String& AObject) {}
-void TSeCustomStyle::ButtonDrawText(TSeButtonSubclass ASubclass, TCanvas& Canvas, const TSeButtonInfo& AButton, const TSeTextInfo& AText, const String& AObject) { DrawStyleText(Canvas, AText, 0); }
-void TSeCustomStyle::ButtonDrawGlyph(TSeButtonSubclass ASubclass, TCanvas& Canvas, const TSeButtonInfo& AButton, const TSeGlyphInfo& AGlyph, const String& AObject) { if (AGlyph.Glyph) AGlyph.Glyph->Draw(Canvas, AGlyph.Rect.Left, AGlyph.Rect.Top); }
+void TSeCustomStyle::ButtonDraw(TSeButtonSubclass ASubclass, TCanvas& Canvas, const TSeButtonInfo& AButton, int ADPI,
+                                const String& AObject) {}
+void TSeCustomStyle::ButtonDrawText(TSeButtonSubclass ASubclass, TCanvas& Canvas, const TSeButtonInfo& AButton,
+                                    const TSeTextInfo& AText, const String& AObject) {
+  DrawStyleText(Canvas, AText, 0);
+}
+void TSeCustomStyle::ButtonDrawGlyph(TSeButtonSubclass ASubclass, TCanvas& Canvas, const TSeButtonInfo& AButton,
+                                     const TSeGlyphInfo& AGlyph, const String& AObject) {
+  if (AGlyph.Glyph) AGlyph.Glyph->Draw(Canvas, AGlyph.Rect.Left, AGlyph.Rect.Top);
+}
 bool TSeCustomStyle::IsCheckDefined(TSeCheckSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsCheckTransparent(TSeCheckSubclass ASubclass, const String& AObject) { return true; }
-void TSeCustomStyle::CheckDraw(TSeCheckSubclass ASubclass, TCanvas& Canvas, const TSeCheckInfo& ACheck, int ADPI, const String& AObject) {}
-void TSeCustomStyle::CheckDrawText(TSeCheckSubclass ASubclass, TCanvas& Canvas, const TSeCheckInfo& ACheck, const TSeTextInfo& AText, const String& AObject) { DrawStyleText(Canvas, AText, 0); }
+void TSeCustomStyle::CheckDraw(TSeCheckSubclass ASubclass, TCanvas& Canvas, const TSeCheckInfo& ACheck, int ADPI,
+                               const String& AObject) {}
+void TSeCustomStyle::CheckDrawText(TSeCheckSubclass ASubclass, TCanvas& Canvas, const TSeCheckInfo& ACheck,
+                                   const TSeTextInfo& AText, const String& AObject) {
+  DrawStyleText(Canvas, AText, 0);
+}
 bool TSeCustomStyle::IsSplitterDefined(TSeSplitterSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsSplitterTransparent(TSeSplitterSubclass ASubclass, const String& AObject) { return false; }
-void TSeCustomStyle::SplitterDraw(TSeSplitterSubclass ASubclass, TCanvas& Canvas, const TSeSplitterInfo& ASplitter, const String& AObject) {}
+void TSeCustomStyle::SplitterDraw(TSeSplitterSubclass ASubclass, TCanvas& Canvas, const TSeSplitterInfo& ASplitter,
+                                  const String& AObject) {}
 bool TSeCustomStyle::IsScrollDefined(TSeScrollSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsScrollTransparent(TSeScrollSubclass ASubclass, const String& AObject) { return false; }
-void TSeCustomStyle::ScrollDraw(TSeScrollSubclass ASubclass, TCanvas& Canvas, const TSeScrollInfo& AScroll, int ADPI, const String& AObject) {}
-void TSeCustomStyle::ScrollDrawButton(TSeScrollSubclass ASubclass, TCanvas& Canvas, const TSeScrollButtonInfo& AButton, int ADPI, const String& AObject) {}
-void TSeCustomStyle::ScrollDrawArea(TSeScrollSubclass ASubclass, TCanvas& Canvas, const TSeScrollAreaInfo& AArea, int ADPI, const String& AObject) {}
+void TSeCustomStyle::ScrollDraw(TSeScrollSubclass ASubclass, TCanvas& Canvas, const TSeScrollInfo& AScroll, int ADPI,
+                                const String& AObject) {}
+void TSeCustomStyle::ScrollDrawButton(TSeScrollSubclass ASubclass, TCanvas& Canvas, const TSeScrollButtonInfo& AButton,
+                                      int ADPI, const String& AObject) {}
+void TSeCustomStyle::ScrollDrawArea(TSeScrollSubclass ASubclass, TCanvas& Canvas, const TSeScrollAreaInfo& AArea,
+                                    int ADPI, const String& AObject) {}
 bool TSeCustomStyle::IsProgressDefined(TSeProgressSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsProgressTransparent(TSeProgressSubclass ASubclass, const String& AObject) { return false; }
-TRect TSeCustomStyle::ProgressGetClientRect(TSeProgressSubclass ASubclass, const TSeProgressInfo& AProgress, const String& AObject) { return AProgress.Rect; }
-void TSeCustomStyle::ProgressDraw(TSeProgressSubclass ASubclass, TCanvas& Canvas, const TSeProgressInfo& AProgress, const String& AObject) {}
+TRect TSeCustomStyle::ProgressGetClientRect(TSeProgressSubclass ASubclass, const TSeProgressInfo& AProgress,
+                                            const String& AObject) {
+  return AProgress.Rect;
+}
+void TSeCustomStyle::ProgressDraw(TSeProgressSubclass ASubclass, TCanvas& Canvas, const TSeProgressInfo& AProgress,
+                                  const String& AObject) {}
 bool TSeCustomStyle::IsTrackDefined(TSeTrackSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsTrackTransparent(TSeTrackSubclass ASubclass, const String& AObject) { return true; }
-void TSeCustomStyle::TrackDraw(TSeTrackSubclass ASubclass, TCanvas& Canvas, const TSeTrackInfo& ATrack, int ADPI, const String& AObject) {}
-void TSeCustomStyle::TrackBarDraw(TSeTrackSubclass ASubclass, TCanvas& Canvas, const TSeTrackBarInfo& ABar, int ADPI, const String& AObject) {}
-void TSeCustomStyle::TrackDrawThumb(TSeTrackSubclass ASubclass, TCanvas& Canvas, const TSeTrackThumbInfo& AThumb, int ADPI, const String& AObject) {}
-TPoint TSeCustomStyle::TrackGetThumbSize(TSeTrackSubclass ASubclass, TCanvas& Canvas, const TSeTrackThumbInfo& AThumb, int ADPI, const String& AObject) { return TPoint{0, 0}; }
+void TSeCustomStyle::TrackDraw(TSeTrackSubclass ASubclass, TCanvas& Canvas, const TSeTrackInfo& ATrack, int ADPI,
+                               const String& AObject) {}
+void TSeCustomStyle::TrackBarDraw(TSeTrackSubclass ASubclass, TCanvas& Canvas, const TSeTrackBarInfo& ABar, int ADPI,
+                                  const String& AObject) {}
+void TSeCustomStyle::TrackDrawThumb(TSeTrackSubclass ASubclass, TCanvas& Canvas, const TSeTrackThumbInfo& AThumb,
+                                    int ADPI, const String& AObject) {}
+TPoint TSeCustomStyle::TrackGetThumbSize(TSeTrackSubclass ASubclass, TCanvas& Canvas, const TSeTrackThumbInfo& AThumb,
+                                         int ADPI, const String& AObject) {
+  return TPoint{0, 0};
+}
 bool TSeCustomStyle::IsHeaderDefined(TSeHeaderSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsHeaderTransparent(TSeHeaderSubclass ASubclass, const String& AObject) { return false; }
-void TSeCustomStyle::HeaderDraw(TSeHeaderSubclass ASubclass, TCanvas& Canvas, const TSeHeaderInfo& AHeader, const String& AObject) {}
-void TSeCustomStyle::HeaderDrawSection(TSeHeaderSubclass ASubclass, TCanvas& Canvas, const TSeHeaderSectionInfo& ASection, const String& AObject) {}
-void TSeCustomStyle::HeaderDrawText(TSeHeaderSubclass ASubclass, TCanvas& Canvas, const TSeHeaderSectionInfo& ASection, const TSeTextInfo& AText, const String& AObject) { DrawStyleText(Canvas, AText, 0); }
-void TSeCustomStyle::HeaderDrawGlyph(TSeHeaderSubclass ASubclass, TCanvas& Canvas, const TSeHeaderSectionInfo& ASection, const TSeGlyphInfo& AGlyph, const String& AObject) { if (AGlyph.Glyph) AGlyph.Glyph->Draw(Canvas, AGlyph.Rect); }
+void TSeCustomStyle::HeaderDraw(TSeHeaderSubclass ASubclass, TCanvas& Canvas, const TSeHeaderInfo& AHeader,
+                                const String& AObject) {}
+void TSeCustomStyle::HeaderDrawSection(TSeHeaderSubclass ASubclass, TCanvas& Canvas,
+                                       const TSeHeaderSectionInfo& ASection, const String& AObject) {}
+void TSeCustomStyle::HeaderDrawText(TSeHeaderSubclass ASubclass, TCanvas& Canvas, const TSeHeaderSectionInfo& ASection,
+                                    const TSeTextInfo& AText, const String& AObject) {
+  DrawStyleText(Canvas, AText, 0);
+}
+void TSeCustomStyle::HeaderDrawGlyph(TSeHeaderSubclass ASubclass, TCanvas& Canvas, const TSeHeaderSectionInfo& ASection,
+                                     const TSeGlyphInfo& AGlyph, const String& AObject) {
+  if (AGlyph.Glyph) AGlyph.Glyph->Draw(Canvas, AGlyph.Rect);
+}
 bool TSeCustomStyle::IsStatusDefined(TSeStatusSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsStatusTransparent(TSeStatusSubclass ASubclass, const String& AObject) { return false; }
-TRect TSeCustomStyle::StatusGetClientRect(TSeStatusSubclass ASubclass, const TSeStatusInfo& AStatus, const String& AObject) { return Inset(AStatus.Rect, 5, 2); }
-void TSeCustomStyle::StatusDraw(TSeStatusSubclass ASubclass, TCanvas& Canvas, const TSeStatusInfo& AStatus, int ADPI, const String& AObject) {}
-void TSeCustomStyle::StatusDrawPanel(TSeStatusSubclass ASubclass, TCanvas& Canvas, const TSeStatusPanelInfo& APanel, int ADPI, const String& AObject) {}
-void TSeCustomStyle::StatusDrawText(TSeStatusSubclass ASubclass, TCanvas& Canvas, const TSeStatusPanelInfo& APanel, const TSeTextInfo& AText, const String& AObject) { DrawStyleText(Canvas, AText, 0); }
-void TSeCustomStyle::StatusDrawGlyph(TSeStatusSubclass ASubclass, TCanvas& Canvas, const TSeStatusPanelInfo& APanel, const TSeGlyphInfo& AGlyph, const String& AObject) { if (AGlyph.Glyph) AGlyph.Glyph->Draw(Canvas, AGlyph.Rect); }
+TRect TSeCustomStyle::StatusGetClientRect(TSeStatusSubclass ASubclass, const TSeStatusInfo& AStatus,
+                                          const String& AObject) {
+  return Inset(AStatus.Rect, 5, 2);
+}
+void TSeCustomStyle::StatusDraw(TSeStatusSubclass ASubclass, TCanvas& Canvas, const TSeStatusInfo& AStatus, int ADPI,
+                                const String& AObject) {}
+void TSeCustomStyle::StatusDrawPanel(TSeStatusSubclass ASubclass, TCanvas& Canvas, const TSeStatusPanelInfo& APanel,
+                                     int ADPI, const String& AObject) {}
+void TSeCustomStyle::StatusDrawText(TSeStatusSubclass ASubclass, TCanvas& Canvas, const TSeStatusPanelInfo& APanel,
+                                    const TSeTextInfo& AText, const String& AObject) {
+  DrawStyleText(Canvas, AText, 0);
+}
+void TSeCustomStyle::StatusDrawGlyph(TSeStatusSubclass ASubclass, TCanvas& Canvas, const TSeStatusPanelInfo& APanel,
+                                     const TSeGlyphInfo& AGlyph, const String& AObject) {
+  if (AGlyph.Glyph) AGlyph.Glyph->Draw(Canvas, AGlyph.Rect);
+}
 bool TSeCustomStyle::IsEditDefined(TSeEditSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsEditTransparent(TSeEditSubclass ASubclass, const String& AObject) { return false; }
-TRect TSeCustomStyle::EditGetClientRect(TSeEditSubclass ASubclass, TCanvas& Canvas, const TSeEditInfo& AEdit, const String& AObject) { return Inset(AEdit.Rect, 3, 3); }
-void TSeCustomStyle::EditDraw(TSeEditSubclass ASubclass, TCanvas& Canvas, const TSeEditInfo& AEdit, const String& AObject) {}
-void TSeCustomStyle::EditDrawButton(TSeEditSubclass ASubclass, TCanvas& Canvas, const TSeEditButtonInfo& AButton, int ADPI, const String& AObject) {}
+TRect TSeCustomStyle::EditGetClientRect(TSeEditSubclass ASubclass, TCanvas& Canvas, const TSeEditInfo& AEdit,
+                                        const String& AObject) {
+  return Inset(AEdit.Rect, 3, 3);
+}
+void TSeCustomStyle::EditDraw(TSeEditSubclass ASubclass, TCanvas& Canvas, const TSeEditInfo& AEdit,
+                              const String& AObject) {}
+void TSeCustomStyle::EditDrawButton(TSeEditSubclass ASubclass, TCanvas& Canvas, const TSeEditButtonInfo& AButton,
+                                    int ADPI, const String& AObject) {}
 bool TSeCustomStyle::IsGroupDefined(TSeGroupSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsGroupTransparent(TSeGroupSubclass ASubclass, const String& AObject) { return true; }
-TRect TSeCustomStyle::GroupGetClientRect(TSeGroupSubclass ASubclass, const TSeGroupInfo& AGroup, const String& AObject) { return AGroup.Rect; }
-void TSeCustomStyle::GroupDraw(TSeGroupSubclass ASubclass, TCanvas& Canvas, const TSeGroupInfo& AGroup, const String& AObject) {}
-void TSeCustomStyle::GroupDrawText(TSeGroupSubclass ASubclass, TCanvas& Canvas, const TSeGroupInfo& AGroup, const TSeTextInfo& AText, const String& AObject) { DrawStyleText(Canvas, AText, 0); }
+TRect TSeCustomStyle::GroupGetClientRect(TSeGroupSubclass ASubclass, const TSeGroupInfo& AGroup,
+                                         const String& AObject) {
+  return AGroup.Rect;
+}
+void TSeCustomStyle::GroupDraw(TSeGroupSubclass ASubclass, TCanvas& Canvas, const TSeGroupInfo& AGroup,
+                               const String& AObject) {}
+void TSeCustomStyle::GroupDrawText(TSeGroupSubclass ASubclass, TCanvas& Canvas, const TSeGroupInfo& AGroup,
+                                   const TSeTextInfo& AText, const String& AObject) {
+  DrawStyleText(Canvas, AText, 0);
+}
 bool TSeCustomStyle::IsMemoDefined(TSeMemoSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsMemoTransparent(TSeMemoSubclass ASubclass, const String& AObject) { return false; }
-TRect TSeCustomStyle::MemoGetClientRect(TSeMemoSubclass ASubclass, TCanvas& Canvas, const TSeMemoInfo& AMemo, const String& AObject) { return AMemo.Rect; }
-void TSeCustomStyle::MemoDraw(TSeMemoSubclass ASubclass, TCanvas& Canvas, const TSeMemoInfo& AMemo, const String& AObject) {}
+TRect TSeCustomStyle::MemoGetClientRect(TSeMemoSubclass ASubclass, TCanvas& Canvas, const TSeMemoInfo& AMemo,
+                                        const String& AObject) {
+  return AMemo.Rect;
+}
+void TSeCustomStyle::MemoDraw(TSeMemoSubclass ASubclass, TCanvas& Canvas, const TSeMemoInfo& AMemo,
+                              const String& AObject) {}
 bool TSeCustomStyle::IsBoxDefined(TSeBoxSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsBoxTransparent(TSeBoxSubclass ASubclass, const String& AObject) { return false; }
-TRect TSeCustomStyle::BoxGetClientRect(TSeBoxSubclass ASubclass, TCanvas& Canvas, const TSeBoxInfo& ABox, const String& AObject) { return ABox.Rect; }
-void TSeCustomStyle::BoxDraw(TSeBoxSubclass ASubclass, TCanvas& Canvas, const TSeBoxInfo& ABox, const String& AObject) {}
+TRect TSeCustomStyle::BoxGetClientRect(TSeBoxSubclass ASubclass, TCanvas& Canvas, const TSeBoxInfo& ABox,
+                                       const String& AObject) {
+  return ABox.Rect;
+}
+void TSeCustomStyle::BoxDraw(TSeBoxSubclass ASubclass, TCanvas& Canvas, const TSeBoxInfo& ABox, const String& AObject) {
+}
 bool TSeCustomStyle::IsMenuDefined(TSeMenuSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsMenuTransparent(TSeMenuSubclass ASubclass, const String& AObject) { return false; }
-TRect TSeCustomStyle::MenuGetClientRect(TSeMenuSubclass ASubclass, const TSeMenuInfo& AMenu, const String& AObject) { return Inset(AMenu.Rect, 3, 5); }
-void TSeCustomStyle::MenuDraw(TSeMenuSubclass ASubclass, TCanvas& Canvas, const TSeMenuInfo& AMenu, const String& AObject) {}
-void TSeCustomStyle::MenuDrawItemText(TSeMenuSubclass ASubclass, TCanvas& Canvas, const TSeMenuItemInfo& AItem, const TSeTextInfo& AText, const String& AObject) { DrawStyleText(Canvas, AText, 0); }
+TRect TSeCustomStyle::MenuGetClientRect(TSeMenuSubclass ASubclass, const TSeMenuInfo& AMenu, const String& AObject) {
+  return Inset(AMenu.Rect, 3, 5);
+}
+void TSeCustomStyle::MenuDraw(TSeMenuSubclass ASubclass, TCanvas& Canvas, const TSeMenuInfo& AMenu,
+                              const String& AObject) {}
+void TSeCustomStyle::MenuDrawItemText(TSeMenuSubclass ASubclass, TCanvas& Canvas, const TSeMenuItemInfo& AItem,
+                                      const TSeTextInfo& AText, const String& AObject) {
+  DrawStyleText(Canvas, AText, 0);
+}
 bool TSeCustomStyle::IsDockDefined(TSeDockSubclass ASubclass, const String& AObject) { return false; }
-TRect TSeCustomStyle::DockGetClientRect(TSeDockSubclass ASubclass, const TSeDockInfo& ADock, const String& AObject) { return ADock.Rect; }
-void TSeCustomStyle::DockDraw(TSeDockSubclass ASubclass, TCanvas& Canvas, const TSeDockInfo& ADock, int ADPI, const String& AObject) {}
+TRect TSeCustomStyle::DockGetClientRect(TSeDockSubclass ASubclass, const TSeDockInfo& ADock, const String& AObject) {
+  return ADock.Rect;
+}
+void TSeCustomStyle::DockDraw(TSeDockSubclass ASubclass, TCanvas& Canvas, const TSeDockInfo& ADock, int ADPI,
+                              const String& AObject) {}
 bool TSeCustomStyle::IsToolDefined(TSeToolSubclass ASubclass, const String& AObject) { return false; }
-void TSeCustomStyle::ToolDraw(TSeToolSubclass ASubclass, TCanvas& Canvas, const TSeToolInfo& ATool, int ADPI, const String& AObject) {}
-void TSeCustomStyle::ToolDrawItem(TSeToolSubclass ASubclass, TCanvas& Canvas, const TSeToolItemInfo& AItem, int ADPI, const String& AObject) {}
-void TSeCustomStyle::ToolDrawItemText(TSeToolSubclass ASubclass, TCanvas& Canvas, const TSeToolItemInfo& AItem, const TSeTextInfo& AText, const String& AObject) { DrawStyleText(Canvas, AText, 0); }
+void TSeCustomStyle::ToolDraw(TSeToolSubclass ASubclass, TCanvas& Canvas, const TSeToolInfo& ATool, int ADPI,
+                              const String& AObject) {}
+void TSeCustomStyle::ToolDrawItem(TSeToolSubclass ASubclass, TCanvas& Canvas, const TSeToolItemInfo& AItem, int ADPI,
+                                  const String& AObject) {}
+void TSeCustomStyle::ToolDrawItemText(TSeToolSubclass ASubclass, TCanvas& Canvas, const TSeToolItemInfo& AItem,
+                                      const TSeTextInfo& AText, const String& AObject) {
+  DrawStyleText(Canvas, AText, 0);
+}
 bool TSeCustomStyle::IsBarDockDefined(TSeBarDockSubclass ASubclass, const String& AObject) { return false; }
-TRect TSeCustomStyle::BarDockGetClientRect(TSeBarDockSubclass ASubclass, TCanvas& Canvas, const TSeBarDockInfo& ADock, const String& AObject) { return Inset(ADock.Rect, 3, 3); }
-void TSeCustomStyle::BarDockDraw(TSeBarDockSubclass ASubclass, TCanvas& Canvas, const TSeBarDockInfo& ADock, const String& AObject) {}
+TRect TSeCustomStyle::BarDockGetClientRect(TSeBarDockSubclass ASubclass, TCanvas& Canvas, const TSeBarDockInfo& ADock,
+                                           const String& AObject) {
+  return Inset(ADock.Rect, 3, 3);
+}
+void TSeCustomStyle::BarDockDraw(TSeBarDockSubclass ASubclass, TCanvas& Canvas, const TSeBarDockInfo& ADock,
+                                 const String& AObject) {}
 bool TSeCustomStyle::IsBarDefined(TSeBarSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsBarTransparent(TSeBarSubclass ASubclass, const String& AObject) { return false; }
-TRect TSeCustomStyle::BarGetClientRect(TSeBarSubclass ASubclass, TCanvas& Canvas, const TSeBarInfo& ABar, const String& AObject) { return ABar.Rect; }
-void TSeCustomStyle::BarDraw(TSeBarSubclass ASubclass, TCanvas& Canvas, const TSeBarInfo& ABar, const String& AObject) {}
-void TSeCustomStyle::BarDrawCaption(TSeBarSubclass ASubclass, TCanvas& Canvas, const TSeBarInfo& ABar, const TSeBarCaptionInfo& ACaption, const String& AObject) {}
-void TSeCustomStyle::BarDrawButton(TSeBarSubclass ASubclass, TCanvas& Canvas, const TSeBarButtonInfo& AButton, const String& AObject) {}
-void TSeCustomStyle::BarDrawItem(TSeBarSubclass ASubclass, TCanvas& Canvas, const TSeBarItemInfo& AItem, const String& AObject) {}
-void TSeCustomStyle::BarDrawText(TSeBarSubclass ASubclass, TCanvas& Canvas, const TSeTextInfo& AText, const String& AObject) { DrawStyleText(Canvas, AText, 0); }
+TRect TSeCustomStyle::BarGetClientRect(TSeBarSubclass ASubclass, TCanvas& Canvas, const TSeBarInfo& ABar,
+                                       const String& AObject) {
+  return ABar.Rect;
+}
+void TSeCustomStyle::BarDraw(TSeBarSubclass ASubclass, TCanvas& Canvas, const TSeBarInfo& ABar, const String& AObject) {
+}
+void TSeCustomStyle::BarDrawCaption(TSeBarSubclass ASubclass, TCanvas& Canvas, const TSeBarInfo& ABar,
+                                    const TSeBarCaptionInfo& ACaption, const String& AObject) {}
+void TSeCustomStyle::BarDrawButton(TSeBarSubclass ASubclass, TCanvas& Canvas, const TSeBarButtonInfo& AButton,
+                                   const String& AObject) {}
+void TSeCustomStyle::BarDrawItem(TSeBarSubclass ASubclass, TCanvas& Canvas, const TSeBarItemInfo& AItem,
+                                 const String& AObject) {}
+void TSeCustomStyle::BarDrawText(TSeBarSubclass ASubclass, TCanvas& Canvas, const TSeTextInfo& AText,
+                                 const String& AObject) {
+  DrawStyleText(Canvas, AText, 0);
+}
 bool TSeCustomStyle::IsTabDefined(TSeTabSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsTabTransparent(TSeTabSubclass ASubclass, const String& AObject) { return true; }
-TRect TSeCustomStyle::TabGetClientRect(TSeTabSubclass ASubclass, const TSeTabInfo& ATab, const String& AObject) { return ATab.Rect; }
-void TSeCustomStyle::TabDraw(TSeTabSubclass ASubclass, TCanvas& Canvas, const TSeTabInfo& ATab, const String& AObject) {}
-void TSeCustomStyle::TabDrawItem(TSeTabSubclass ASubclass, TCanvas& Canvas, const TSeTabItemInfo& AItem, const String& AObject) {}
-void TSeCustomStyle::TabDrawButton(TSeTabSubclass ASubclass, TCanvas& Canvas, const TSeTabButtonInfo& AButton, const String& AObject) {}
-void TSeCustomStyle::TabDrawText(TSeTabSubclass ASubclass, TCanvas& Canvas, const TSeTabItemInfo& AItem, const TSeTextInfo& AText, const String& AObject) { DrawStyleText(Canvas, AText, 0); }
-void TSeCustomStyle::TabDrawGlyph(TSeTabSubclass ASubclass, TCanvas& Canvas, const TSeTabItemInfo& AItem, const TSeGlyphInfo& AGlyph, const String& AObject) { if (AGlyph.Glyph) AGlyph.Glyph->Draw(Canvas, AGlyph.Rect.Left, AGlyph.Rect.Top); }
+TRect TSeCustomStyle::TabGetClientRect(TSeTabSubclass ASubclass, const TSeTabInfo& ATab, const String& AObject) {
+  return ATab.Rect;
+}
+void TSeCustomStyle::TabDraw(TSeTabSubclass ASubclass, TCanvas& Canvas, const TSeTabInfo& ATab, const String& AObject) {
+}
+void TSeCustomStyle::TabDrawItem(TSeTabSubclass ASubclass, TCanvas& Canvas, const TSeTabItemInfo& AItem,
+                                 const String& AObject) {}
+void TSeCustomStyle::TabDrawButton(TSeTabSubclass ASubclass, TCanvas& Canvas, const TSeTabButtonInfo& AButton,
+                                   const String& AObject) {}
+void TSeCustomStyle::TabDrawText(TSeTabSubclass ASubclass, TCanvas& Canvas, const TSeTabItemInfo& AItem,
+                                 const TSeTextInfo& AText, const String& AObject) {
+  DrawStyleText(Canvas, AText, 0);
+}
+void TSeCustomStyle::TabDrawGlyph(TSeTabSubclass ASubclass, TCanvas& Canvas, const TSeTabItemInfo& AItem,
+                                  const TSeGlyphInfo& AGlyph, const String& AObject) {
+  if (AGlyph.Glyph) AGlyph.Glyph->Draw(Canvas, AGlyph.Rect.Left, AGlyph.Rect.Top);
+}
 bool TSeCustomStyle::IsListDefined(TSeListSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsListTransparent(TSeListSubclass ASubclass, const String& AObject) { return false; }
-TRect TSeCustomStyle::ListGetClientRect(TSeListSubclass ASubclass, const TSeListInfo& AList, const String& AObject) { return Inset(AList.Rect, 4, 5); }
-void TSeCustomStyle::ListDraw(TSeListSubclass ASubclass, TCanvas& Canvas, const TSeListInfo& AList, const String& AObject) {}
-void TSeCustomStyle::ListDrawColumn(TSeListSubclass ASubclass, TCanvas& Canvas, const TSeListColumnInfo& AColumn, const String& AObject) {}
-void TSeCustomStyle::ListDrawItem(TSeListSubclass ASubclass, TCanvas& Canvas, const TSeListItemInfo& AItem, const String& AObject) {}
-void TSeCustomStyle::ListDrawText(TSeListSubclass ASubclass, TCanvas& Canvas, const TSeListItemInfo& AItem, const TSeTextInfo& AText, const String& AObject) { DrawStyleText(Canvas, AText, 0); }
-void TSeCustomStyle::ListDrawGlyph(TSeListSubclass ASubclass, TCanvas& Canvas, const TSeListItemInfo& AItem, const TSeListGlyphInfo& AGlyph, const String& AObject) {}
+TRect TSeCustomStyle::ListGetClientRect(TSeListSubclass ASubclass, const TSeListInfo& AList, const String& AObject) {
+  return Inset(AList.Rect, 4, 5);
+}
+void TSeCustomStyle::ListDraw(TSeListSubclass ASubclass, TCanvas& Canvas, const TSeListInfo& AList,
+                              const String& AObject) {}
+void TSeCustomStyle::ListDrawColumn(TSeListSubclass ASubclass, TCanvas& Canvas, const TSeListColumnInfo& AColumn,
+                                    const String& AObject) {}
+void TSeCustomStyle::ListDrawItem(TSeListSubclass ASubclass, TCanvas& Canvas, const TSeListItemInfo& AItem,
+                                  const String& AObject) {}
+void TSeCustomStyle::ListDrawText(TSeListSubclass ASubclass, TCanvas& Canvas, const TSeListItemInfo& AItem,
+                                  const TSeTextInfo& AText, const String& AObject) {
+  DrawStyleText(Canvas, AText, 0);
+}
+void TSeCustomStyle::ListDrawGlyph(TSeListSubclass ASubclass, TCanvas& Canvas, const TSeListItemInfo& AItem,
+                                   const TSeListGlyphInfo& AGlyph, const String& AObject) {}
 bool TSeCustomStyle::IsTreeDefined(TSeTreeSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsTreeTransparent(TSeTreeSubclass ASubclass, const String& AObject) { return false; }
-TRect TSeCustomStyle::TreeGetClientRect(TSeTreeSubclass ASubclass, const TSeTreeInfo& ATree, const String& AObject) { return Inset(ATree.Rect, 2, 2); }
-void TSeCustomStyle::TreeDraw(TSeTreeSubclass ASubclass, TCanvas& Canvas, const TSeTreeInfo& ATree, const String& AObject) {}
-void TSeCustomStyle::TreeDrawItem(TSeTreeSubclass ASubclass, TCanvas& Canvas, const TSeTreeItemInfo& AItem, const String& AObject) {}
-void TSeCustomStyle::TreeDrawText(TSeTreeSubclass ASubclass, TCanvas& Canvas, const TSeTreeItemInfo& AItem, const TSeTextInfo& AText, const String& AObject) { DrawStyleText(Canvas, AText, 0); }
-void TSeCustomStyle::TreeDrawGlyph(TSeTreeSubclass ASubclass, TCanvas& Canvas, const TSeTreeItemInfo& AItem, const TSeGlyphInfo& AGlyph, const String& AObject) {}
+TRect TSeCustomStyle::TreeGetClientRect(TSeTreeSubclass ASubclass, const TSeTreeInfo& ATree, const String& AObject) {
+  return Inset(ATree.Rect, 2, 2);
+}
+void TSeCustomStyle::TreeDraw(TSeTreeSubclass ASubclass, TCanvas& Canvas, const TSeTreeInfo& ATree,
+                              const String& AObject) {}
+void TSeCustomStyle::TreeDrawItem(TSeTreeSubclass ASubclass, TCanvas& Canvas, const TSeTreeItemInfo& AItem,
+                                  const String& AObject) {}
+void TSeCustomStyle::TreeDrawText(TSeTreeSubclass ASubclass, TCanvas& Canvas, const TSeTreeItemInfo& AItem,
+                                  const TSeTextInfo& AText, const String& AObject) {
+  DrawStyleText(Canvas, AText, 0);
+}
+void TSeCustomStyle::TreeDrawGlyph(TSeTreeSubclass ASubclass, TCanvas& Canvas, const TSeTreeItemInfo& AItem,
+                                   const TSeGlyphInfo& AGlyph, const String& AObject) {}
 bool TSeCustomStyle::IsGridDefined(TSeGridSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsGridTransparent(TSeGridSubclass ASubclass, const String& AObject) { return false; }
-TRect TSeCustomStyle::GridGetClientRect(TSeGridSubclass ASubclass, const TSeGridInfo& AGrid, const String& AObject) { return Inset(AGrid.Rect, 2, 2); }
-void TSeCustomStyle::GridDraw(TSeGridSubclass ASubclass, TCanvas& Canvas, const TSeGridInfo& AGrid, const String& AObject) {}
-void TSeCustomStyle::GridDrawItem(TSeGridSubclass ASubclass, TCanvas& Canvas, const TSeGridItemInfo& AItem, const String& AObject) {}
-void TSeCustomStyle::GridDrawText(TSeGridSubclass ASubclass, TCanvas& Canvas, const TSeGridItemInfo& AItem, const TSeTextInfo& AText, const String& AObject) { DrawStyleText(Canvas, AText, 0); }
-void TSeCustomStyle::GridDrawGlyph(TSeGridSubclass ASubclass, TCanvas& Canvas, const TSeGridItemInfo& AItem, const TSeGlyphInfo& AGlyph, const String& AObject) {}
+TRect TSeCustomStyle::GridGetClientRect(TSeGridSubclass ASubclass, const TSeGridInfo& AGrid, const String& AObject) {
+  return Inset(AGrid.Rect, 2, 2);
+}
+void TSeCustomStyle::GridDraw(TSeGridSubclass ASubclass, TCanvas& Canvas, const TSeGridInfo& AGrid,
+                              const String& AObject) {}
+void TSeCustomStyle::GridDrawItem(TSeGridSubclass ASubclass, TCanvas& Canvas, const TSeGridItemInfo& AItem,
+                                  const String& AObject) {}
+void TSeCustomStyle::GridDrawText(TSeGridSubclass ASubclass, TCanvas& Canvas, const TSeGridItemInfo& AItem,
+                                  const TSeTextInfo& AText, const String& AObject) {
+  DrawStyleText(Canvas, AText, 0);
+}
+void TSeCustomStyle::GridDrawGlyph(TSeGridSubclass ASubclass, TCanvas& Canvas, const TSeGridItemInfo& AItem,
+                                   const TSeGlyphInfo& AGlyph, const String& AObject) {}
 
 }  // namespace nx_styles

@@ -57,16 +57,16 @@ TRect Centred(int AWidth, int AHeight, const TRect& AIn) { return CenterRectIn(T
 }  // namespace
 
 PTypeInfo TypeInfoTileStyle() {
-  static const TTypeInfo info = TTypeInfo::Enumeration(
-      u"TscTileStyle", {u"tsTile", u"tsStretch", u"tsCenter", u"tsVertCenterStretch", u"tsVertCenterTile",
-                        u"tsHorzCenterStretch", u"tsHorzCenterTile"});
+  static const TTypeInfo info =
+      TTypeInfo::Enumeration(u"TscTileStyle", {u"tsTile", u"tsStretch", u"tsCenter", u"tsVertCenterStretch",
+                                               u"tsVertCenterTile", u"tsHorzCenterStretch", u"tsHorzCenterTile"});
   return &info;
 }
 
 PTypeInfo TypeInfoSeAction() {
   static const TTypeInfo info = TTypeInfo::Enumeration(
-      u"TSeAction", {u"sbaNone", u"sbaClose", u"sbaHelp", u"sbaMinimize", u"sbaMaximize", u"sbaRestore",
-                     u"sbaRollUp", u"sbaRollDown", u"sbaTray", u"sbaSysMenu", u"sbaRollPanel", u"sbaCustom"});
+      u"TSeAction", {u"sbaNone", u"sbaClose", u"sbaHelp", u"sbaMinimize", u"sbaMaximize", u"sbaRestore", u"sbaRollUp",
+                     u"sbaRollDown", u"sbaTray", u"sbaSysMenu", u"sbaRollPanel", u"sbaCustom"});
   return &info;
 }
 
@@ -569,7 +569,10 @@ void TSeButtonObject::Draw(TCanvas& ACanvas, const TRect& AClipRect, int ADPI) {
 // TSeTextObject
 
 TSeTextObject::TSeTextObject(TComponent* AOwner)
-    : TSeStyleObject(AOwner), fFontHot(NewFont()), fFontFocused(NewFont()), fFontPressed(NewFont()),
+    : TSeStyleObject(AOwner),
+      fFontHot(NewFont()),
+      fFontFocused(NewFont()),
+      fFontPressed(NewFont()),
       fFontDisabled(NewFont()) {}
 
 void TSeTextObject::Assign(TComponent* ASource) {
@@ -607,7 +610,8 @@ void TSeTextObject::Draw(TCanvas& ACanvas, const TRect& AClipRect, int ADPI) {
 
 void TSeTextObject::SetCharset(Byte ACharset) {
   TSeStyleObject::SetCharset(ACharset);
-  for (TFont* f : {fFontHot.get(), fFontFocused.get(), fFontPressed.get(), fFontDisabled.get()}) f->SetCharset(ACharset);
+  for (TFont* f : {fFontHot.get(), fFontFocused.get(), fFontPressed.get(), fFontDisabled.get()})
+    f->SetCharset(ACharset);
 }
 
 // ---------------------------------------------------------------------------
@@ -664,7 +668,10 @@ void TSeActiveStyleObject::Draw(TCanvas& ACanvas, const TRect& AClipRect, int AD
 // TSeColorButtonObject
 
 TSeColorButtonObject::TSeColorButtonObject(TComponent* AOwner)
-    : TSeStyleObject(AOwner), fHotFont(NewFont()), fPressedFont(NewFont()), fDisabledFont(NewFont()),
+    : TSeStyleObject(AOwner),
+      fHotFont(NewFont()),
+      fPressedFont(NewFont()),
+      fDisabledFont(NewFont()),
       fFocusedFont(NewFont()) {}
 
 void TSeColorButtonObject::Assign(TComponent* ASource) {
@@ -776,14 +783,20 @@ PTypeInfo TypeInfoFontStyles() {
 
 void PublishFont() {
   NxPublishClass<TFont>(u"TFont")
-      .Int(u"Charset", [](TFont& f) { return f.Charset(); }, [](TFont& f, Int64 v) { f.SetCharset(Byte(v)); })
-      .IntOfType(u"Color", TypeInfoColor(), [](TFont& f) { return f.Color(); },
-                 [](TFont& f, Int64 v) { f.SetColor(TColor(v)); })
-      .Int(u"Height", [](TFont& f) { return f.Height(); }, [](TFont& f, Int64 v) { f.SetHeight(int(v)); })
-      .Str(u"Name", [](TFont& f) { return f.Name(); }, [](TFont& f, const String& v) { f.SetName(v); })
-      .Int(u"Size", [](TFont& f) { return f.Size(); }, [](TFont& f, Int64 v) { f.SetSize(int(v)); })
-      .Set(u"Style", TypeInfoFontStyles(), [](TFont& f) { return f.Style(); },
-           [](TFont& f, Int64 v) { f.SetStyle(unsigned(v)); });
+      .Int(
+          u"Charset", [](TFont& f) { return f.Charset(); }, [](TFont& f, Int64 v) { f.SetCharset(Byte(v)); })
+      .IntOfType(
+          u"Color", TypeInfoColor(), [](TFont& f) { return f.Color(); },
+          [](TFont& f, Int64 v) { f.SetColor(TColor(v)); })
+      .Int(
+          u"Height", [](TFont& f) { return f.Height(); }, [](TFont& f, Int64 v) { f.SetHeight(int(v)); })
+      .Str(
+          u"Name", [](TFont& f) { return f.Name(); }, [](TFont& f, const String& v) { f.SetName(v); })
+      .Int(
+          u"Size", [](TFont& f) { return f.Size(); }, [](TFont& f, Int64 v) { f.SetSize(int(v)); })
+      .Set(
+          u"Style", TypeInfoFontStyles(), [](TFont& f) { return f.Style(); },
+          [](TFont& f, Int64 v) { f.SetStyle(unsigned(v)); });
 }
 
 void PublishStyleObject() {
@@ -793,45 +806,72 @@ void PublishStyleObject() {
     if (auto* f = dynamic_cast<TFont*>(v)) o.SetFont(*f);
   };
   NxPublishClass<O>(u"TSeStyleObject")
-      .Int64Prop(u"Tag", [](O& o) { return o.Tag(); }, [](O& o, Int64 v) { o.SetTag(v); })
-      .Enum(u"Align", TypeInfoSeAlign(), [](O& o) { return o.Align(); }, [](O& o, Int64 v) { o.SetAlign(TSeAlign(v)); })
-      .IntOfType(u"Color", TypeInfoColor(), [](O& o) { return o.Color(); }, [](O& o, Int64 v) { o.SetColor(TColor(v)); })
-      .Bool(u"DrawIfOwner", [](O& o) { return o.DrawIfOwner(); }, [](O& o, Int64 v) { o.SetDrawIfOwner(v != 0); })
+      .Int64Prop(
+          u"Tag", [](O& o) { return o.Tag(); }, [](O& o, Int64 v) { o.SetTag(v); })
+      .Enum(
+          u"Align", TypeInfoSeAlign(), [](O& o) { return o.Align(); }, [](O& o, Int64 v) { o.SetAlign(TSeAlign(v)); })
+      .IntOfType(
+          u"Color", TypeInfoColor(), [](O& o) { return o.Color(); }, [](O& o, Int64 v) { o.SetColor(TColor(v)); })
+      .Bool(
+          u"DrawIfOwner", [](O& o) { return o.DrawIfOwner(); }, [](O& o, Int64 v) { o.SetDrawIfOwner(v != 0); })
       .Object(u"Font", font, setFont)
-      .Enum(u"Kind", TypeInfoSeKind(), [](O& o) { return o.Kind(); }, [](O& o, Int64 v) { o.SetKind(TSeKind(v)); })
-      .Bool(u"Masked", [](O& o) { return o.Masked(); }, [](O& o, Int64 v) { o.SetMasked(v != 0); })
-      .Int(u"Left", [](O& o) { return o.Left(); }, [](O& o, Int64 v) { o.SetLeft(int(v)); })
-      .Int(u"Top", [](O& o) { return o.Top(); }, [](O& o, Int64 v) { o.SetTop(int(v)); })
-      .Int(u"Height", [](O& o) { return o.Height(); }, [](O& o, Int64 v) { o.SetHeight(int(v)); })
-      .Int(u"Width", [](O& o) { return o.Width(); }, [](O& o, Int64 v) { o.SetWidth(int(v)); })
-      .Int(u"MarginLeft", [](O& o) { return o.MarginLeft(); }, [](O& o, Int64 v) { o.SetMarginLeft(int(v)); })
-      .Int(u"MarginRight", [](O& o) { return o.MarginRight(); }, [](O& o, Int64 v) { o.SetMarginRight(int(v)); })
-      .Int(u"MarginTop", [](O& o) { return o.MarginTop(); }, [](O& o, Int64 v) { o.SetMarginTop(int(v)); })
-      .Int(u"MarginBottom", [](O& o) { return o.MarginBottom(); }, [](O& o, Int64 v) { o.SetMarginBottom(int(v)); })
-      .Enum(u"TextAlign", TypeInfoSeTextAlign(), [](O& o) { return o.TextAlign(); },
-            [](O& o, Int64 v) { o.SetTextAlign(TSeTextAlign(v)); })
-      .Enum(u"TextEffect", TypeInfoSeTextEffect(), [](O& o) { return o.TextEffect(); },
-            [](O& o, Int64 v) { o.SetTextEffect(TSeTextEffect(v)); })
-      .Int(u"TextMarginLeft", [](O& o) { return o.TextMarginLeft(); }, [](O& o, Int64 v) { o.SetTextMarginLeft(int(v)); })
-      .Bool(u"TextShiftSysIton", [](O& o) { return o.TextShiftSysIton(); },
-            [](O& o, Int64 v) { o.SetTextShiftSysIton(v != 0); })
-      .Int(u"TextMarginRight", [](O& o) { return o.TextMarginRight(); },
-           [](O& o, Int64 v) { o.SetTextMarginRight(int(v)); })
-      .Bool(u"TextMarginRightStretch", [](O& o) { return o.TextMarginRightStretch(); },
-            [](O& o, Int64 v) { o.SetTextMarginRightStretch(v != 0); })
-      .Int(u"TextMarginTop", [](O& o) { return o.TextMarginTop(); }, [](O& o, Int64 v) { o.SetTextMarginTop(int(v)); })
-      .Bool(u"FixPosition", [](O& o) { return o.FixPosition(); }, [](O& o, Int64 v) { o.SetFixPosition(v != 0); })
-      .Int(u"CornerRadius", [](O& o) { return o.CornerRadius(); }, [](O& o, Int64 v) { o.SetCornerRadius(int(v)); })
-      .Bool(u"FocusEffect", [](O& o) { return o.FocusEffect(); }, [](O& o, Int64 v) { o.SetFocusEffect(v != 0); })
-      .Str(u"Params", [](O& o) { return o.Params(); }, [](O& o, const String& v) { o.SetParams(v); });
+      .Enum(
+          u"Kind", TypeInfoSeKind(), [](O& o) { return o.Kind(); }, [](O& o, Int64 v) { o.SetKind(TSeKind(v)); })
+      .Bool(
+          u"Masked", [](O& o) { return o.Masked(); }, [](O& o, Int64 v) { o.SetMasked(v != 0); })
+      .Int(
+          u"Left", [](O& o) { return o.Left(); }, [](O& o, Int64 v) { o.SetLeft(int(v)); })
+      .Int(
+          u"Top", [](O& o) { return o.Top(); }, [](O& o, Int64 v) { o.SetTop(int(v)); })
+      .Int(
+          u"Height", [](O& o) { return o.Height(); }, [](O& o, Int64 v) { o.SetHeight(int(v)); })
+      .Int(
+          u"Width", [](O& o) { return o.Width(); }, [](O& o, Int64 v) { o.SetWidth(int(v)); })
+      .Int(
+          u"MarginLeft", [](O& o) { return o.MarginLeft(); }, [](O& o, Int64 v) { o.SetMarginLeft(int(v)); })
+      .Int(
+          u"MarginRight", [](O& o) { return o.MarginRight(); }, [](O& o, Int64 v) { o.SetMarginRight(int(v)); })
+      .Int(
+          u"MarginTop", [](O& o) { return o.MarginTop(); }, [](O& o, Int64 v) { o.SetMarginTop(int(v)); })
+      .Int(
+          u"MarginBottom", [](O& o) { return o.MarginBottom(); }, [](O& o, Int64 v) { o.SetMarginBottom(int(v)); })
+      .Enum(
+          u"TextAlign", TypeInfoSeTextAlign(), [](O& o) { return o.TextAlign(); },
+          [](O& o, Int64 v) { o.SetTextAlign(TSeTextAlign(v)); })
+      .Enum(
+          u"TextEffect", TypeInfoSeTextEffect(), [](O& o) { return o.TextEffect(); },
+          [](O& o, Int64 v) { o.SetTextEffect(TSeTextEffect(v)); })
+      .Int(
+          u"TextMarginLeft", [](O& o) { return o.TextMarginLeft(); },
+          [](O& o, Int64 v) { o.SetTextMarginLeft(int(v)); })
+      .Bool(
+          u"TextShiftSysIton", [](O& o) { return o.TextShiftSysIton(); },
+          [](O& o, Int64 v) { o.SetTextShiftSysIton(v != 0); })
+      .Int(
+          u"TextMarginRight", [](O& o) { return o.TextMarginRight(); },
+          [](O& o, Int64 v) { o.SetTextMarginRight(int(v)); })
+      .Bool(
+          u"TextMarginRightStretch", [](O& o) { return o.TextMarginRightStretch(); },
+          [](O& o, Int64 v) { o.SetTextMarginRightStretch(v != 0); })
+      .Int(
+          u"TextMarginTop", [](O& o) { return o.TextMarginTop(); }, [](O& o, Int64 v) { o.SetTextMarginTop(int(v)); })
+      .Bool(
+          u"FixPosition", [](O& o) { return o.FixPosition(); }, [](O& o, Int64 v) { o.SetFixPosition(v != 0); })
+      .Int(
+          u"CornerRadius", [](O& o) { return o.CornerRadius(); }, [](O& o, Int64 v) { o.SetCornerRadius(int(v)); })
+      .Bool(
+          u"FocusEffect", [](O& o) { return o.FocusEffect(); }, [](O& o, Int64 v) { o.SetFocusEffect(v != 0); })
+      .Str(
+          u"Params", [](O& o) { return o.Params(); }, [](O& o, const String& v) { o.SetParams(v); });
 }
 
 void PublishKinds() {
   {
     using C = TSeActiveObject;
     NxPublishClass<C, TSeStyleObject>(u"TSeActiveObject")
-        .IntOfType(u"ActiveColor", TypeInfoColor(), [](C& o) { return o.ActiveColor(); },
-                   [](C& o, Int64 v) { o.SetActiveColor(TColor(v)); })
+        .IntOfType(
+            u"ActiveColor", TypeInfoColor(), [](C& o) { return o.ActiveColor(); },
+            [](C& o, Int64 v) { o.SetActiveColor(TColor(v)); })
         .Object(u"ActiveFont", FontProp(&C::ActiveFont), FontSetter(&C::ActiveFont))
         .Object(u"DisabledFont", FontProp(&C::DisabledFont), FontSetter(&C::DisabledFont));
   }
@@ -839,12 +879,16 @@ void PublishKinds() {
     using C = TSeBitmapObject;
     NxPublishClass<C, TSeStyleObject>(u"TSeBitmapObject")
         .Object(u"Bitmap", LinkProp(&C::Bitmap), LinkSetter(&C::Bitmap))
-        .Enum(u"BorderTileStyle", TypeInfoTileStyle(), [](C& o) { return o.BorderTileStyle(); },
-              [](C& o, Int64 v) { o.SetBorderTileStyle(TscTileStyle(v)); })
-        .Bool(u"MaskedBorder", [](C& o) { return o.MaskedBorder(); }, [](C& o, Int64 v) { o.SetMaskedBorder(v != 0); })
-        .Bool(u"MaskedAngles", [](C& o) { return o.MaskedAngles(); }, [](C& o, Int64 v) { o.SetMaskedAngles(v != 0); })
-        .Enum(u"TileStyle", TypeInfoTileStyle(), [](C& o) { return o.TileStyle(); },
-              [](C& o, Int64 v) { o.SetTileStyle(TscTileStyle(v)); });
+        .Enum(
+            u"BorderTileStyle", TypeInfoTileStyle(), [](C& o) { return o.BorderTileStyle(); },
+            [](C& o, Int64 v) { o.SetBorderTileStyle(TscTileStyle(v)); })
+        .Bool(
+            u"MaskedBorder", [](C& o) { return o.MaskedBorder(); }, [](C& o, Int64 v) { o.SetMaskedBorder(v != 0); })
+        .Bool(
+            u"MaskedAngles", [](C& o) { return o.MaskedAngles(); }, [](C& o, Int64 v) { o.SetMaskedAngles(v != 0); })
+        .Enum(
+            u"TileStyle", TypeInfoTileStyle(), [](C& o) { return o.TileStyle(); },
+            [](C& o, Int64 v) { o.SetTileStyle(TscTileStyle(v)); });
   }
   {
     using C = TSeActiveBitmap;
@@ -855,8 +899,9 @@ void PublishKinds() {
   {
     using C = TSeSystemButton;
     NxPublishClass<C, TSeActiveBitmap>(u"TSeSystemButton")
-        .Enum(u"Action", TypeInfoSeAction(), [](C& o) { return o.Action(); },
-              [](C& o, Int64 v) { o.SetAction(TSeAction(v)); })
+        .Enum(
+            u"Action", TypeInfoSeAction(), [](C& o) { return o.Action(); },
+            [](C& o, Int64 v) { o.SetAction(TSeAction(v)); })
         .Object(u"BitmapHot", LinkProp(&C::BitmapHot), LinkSetter(&C::BitmapHot))
         .Object(u"BitmapPressed", LinkProp(&C::BitmapPressed), LinkSetter(&C::BitmapPressed));
   }
@@ -879,37 +924,45 @@ void PublishKinds() {
   {
     using C = TSeLinkStyleObject;
     NxPublishClass<C, TSeStyleObject>(u"TSeLinkStyleObject")
-        .Str(u"LinkControl", [](C& o) { return o.LinkControl(); }, [](C& o, const String& v) { o.SetLinkControl(v); });
+        .Str(
+            u"LinkControl", [](C& o) { return o.LinkControl(); }, [](C& o, const String& v) { o.SetLinkControl(v); });
   }
   {
     using C = TSeActiveStyleObject;
     NxPublishClass<C, TSeStyleObject>(u"TSeActiveStyleObject")
-        .IntOfType(u"ActiveColor", TypeInfoColor(), [](C& o) { return o.ActiveColor(); },
-                   [](C& o, Int64 v) { o.SetActiveColor(TColor(v)); })
+        .IntOfType(
+            u"ActiveColor", TypeInfoColor(), [](C& o) { return o.ActiveColor(); },
+            [](C& o, Int64 v) { o.SetActiveColor(TColor(v)); })
         .Object(u"ActiveFont", FontProp(&C::ActiveFont), FontSetter(&C::ActiveFont));
   }
   {
     using C = TSeColorButtonObject;
     NxPublishClass<C, TSeStyleObject>(u"TSeColorButtonObject")
-        .IntOfType(u"HotColor", TypeInfoColor(), [](C& o) { return o.HotColor(); },
-                   [](C& o, Int64 v) { o.SetHotColor(TColor(v)); })
+        .IntOfType(
+            u"HotColor", TypeInfoColor(), [](C& o) { return o.HotColor(); },
+            [](C& o, Int64 v) { o.SetHotColor(TColor(v)); })
         .Object(u"HotFont", FontProp(&C::HotFont), FontSetter(&C::HotFont))
-        .IntOfType(u"PressedColor", TypeInfoColor(), [](C& o) { return o.PressedColor(); },
-                   [](C& o, Int64 v) { o.SetPressedColor(TColor(v)); })
+        .IntOfType(
+            u"PressedColor", TypeInfoColor(), [](C& o) { return o.PressedColor(); },
+            [](C& o, Int64 v) { o.SetPressedColor(TColor(v)); })
         .Object(u"PressedFont", FontProp(&C::PressedFont), FontSetter(&C::PressedFont))
-        .IntOfType(u"FocusedColor", TypeInfoColor(), [](C& o) { return o.FocusedColor(); },
-                   [](C& o, Int64 v) { o.SetFocusedColor(TColor(v)); })
+        .IntOfType(
+            u"FocusedColor", TypeInfoColor(), [](C& o) { return o.FocusedColor(); },
+            [](C& o, Int64 v) { o.SetFocusedColor(TColor(v)); })
         .Object(u"FocusedFont", FontProp(&C::FocusedFont), FontSetter(&C::FocusedFont))
-        .IntOfType(u"DisabledColor", TypeInfoColor(), [](C& o) { return o.DisabledColor(); },
-                   [](C& o, Int64 v) { o.SetDisabledColor(TColor(v)); })
+        .IntOfType(
+            u"DisabledColor", TypeInfoColor(), [](C& o) { return o.DisabledColor(); },
+            [](C& o, Int64 v) { o.SetDisabledColor(TColor(v)); })
         .Object(u"DisabledFont", FontProp(&C::DisabledFont), FontSetter(&C::DisabledFont));
   }
   {
     using C = TSeRollPanelObject;
     NxPublishClass<C, TSeStyleObject>(u"TSeRollPanelObject")
-        .Enum(u"RollKind", TypeInfoRollKind(), [](C& o) { return o.RollKind(); },
-              [](C& o, Int64 v) { o.SetRollKind(TSeRollKind(v)); })
-        .Int(u"RollValue", [](C& o) { return o.RollValue(); }, [](C& o, Int64 v) { o.SetRollValue(int(v)); });
+        .Enum(
+            u"RollKind", TypeInfoRollKind(), [](C& o) { return o.RollKind(); },
+            [](C& o, Int64 v) { o.SetRollKind(TSeRollKind(v)); })
+        .Int(
+            u"RollValue", [](C& o) { return o.RollValue(); }, [](C& o, Int64 v) { o.SetRollValue(int(v)); });
   }
 }
 

@@ -11,7 +11,13 @@
 namespace nx_styles {
 
 enum TscTileStyle : Byte {
-  tsTile, tsStretch, tsCenter, tsVertCenterStretch, tsVertCenterTile, tsHorzCenterStretch, tsHorzCenterTile
+  tsTile,
+  tsStretch,
+  tsCenter,
+  tsVertCenterStretch,
+  tsVertCenterTile,
+  tsHorzCenterStretch,
+  tsHorzCenterTile
 };
 enum TSeButtonState : Byte { sbsNormal, sbsHover, sbsDown };
 enum TSeRollKind : Byte { rkLeft, rkTop, rkRight, rkBottom };
@@ -76,8 +82,8 @@ class TSeBitmapObject : public TSeStyleObject {
   // the text, the layout and the children.
   void DrawBitmap(TCanvas& ACanvas, const TRect& AClipRect, int ADPI);
   void DrawBitmapWhole(TCanvas& ACanvas, const TRect& AClipRect, int ADPI);
-  void DrawBitmapPart(TCanvas& ACanvas, const TseBitmapLink& ALink, bool AScaled, const TRect& ASrc,
-                      const TRect& ADst, TscTileStyle ATileStyle, bool AMasked);
+  void DrawBitmapPart(TCanvas& ACanvas, const TseBitmapLink& ALink, bool AScaled, const TRect& ASrc, const TRect& ADst,
+                      TscTileStyle ATileStyle, bool AMasked);
   bool ScalesCentreStrip() const;
 
   std::unique_ptr<TseBitmapLink> fBitmap;

@@ -101,24 +101,54 @@ PTypeInfo TypeInfoSeAlign() {
 }
 
 PTypeInfo TypeInfoSeKind() {
-  static const TTypeInfo info = TTypeInfo::Enumeration(
-      u"TSeKind",
-      {u"skNone",          u"skForm",           u"skCaption",        u"skTitle",          u"skTop",
-       u"skLeft",          u"skRight",          u"skBottom",         u"skTopLeft",        u"skTopRight",
-       u"skBottomLeft",    u"skBottomRight",    u"skSysButton",      u"skClient",         u"skMenuBar",
-       u"skMenuBarItem",   u"skMenuBarItemText", u"skPopupMenu",     u"skPopupMenuItem",  u"skPopupMenuItemText",
-       u"skItemText",      u"skTranparentOnly", u"skTranparent",     u"skRoundMask",      u"skNoMask",
-       u"skMaskOnly",      u"skFMXButton",      u"skFMXSpeedButton", u"skFMXPanel",       u"skFMXEdit",
-       u"skFMXLabel",      u"skFMXProgressBar", u"skFMXTrackBar",    u"skFMXTabImage",    u"skFMXListBox",
-       u"skFMXActiveLabel", u"skFMXGlyphButton", u"skFMXSwitch",     u"skFMXListBoxItem", u"skFMXCheckBox",
-       u"skFMXRadioButton"});
+  static const TTypeInfo info = TTypeInfo::Enumeration(u"TSeKind", {u"skNone",
+                                                                    u"skForm",
+                                                                    u"skCaption",
+                                                                    u"skTitle",
+                                                                    u"skTop",
+                                                                    u"skLeft",
+                                                                    u"skRight",
+                                                                    u"skBottom",
+                                                                    u"skTopLeft",
+                                                                    u"skTopRight",
+                                                                    u"skBottomLeft",
+                                                                    u"skBottomRight",
+                                                                    u"skSysButton",
+                                                                    u"skClient",
+                                                                    u"skMenuBar",
+                                                                    u"skMenuBarItem",
+                                                                    u"skMenuBarItemText",
+                                                                    u"skPopupMenu",
+                                                                    u"skPopupMenuItem",
+                                                                    u"skPopupMenuItemText",
+                                                                    u"skItemText",
+                                                                    u"skTranparentOnly",
+                                                                    u"skTranparent",
+                                                                    u"skRoundMask",
+                                                                    u"skNoMask",
+                                                                    u"skMaskOnly",
+                                                                    u"skFMXButton",
+                                                                    u"skFMXSpeedButton",
+                                                                    u"skFMXPanel",
+                                                                    u"skFMXEdit",
+                                                                    u"skFMXLabel",
+                                                                    u"skFMXProgressBar",
+                                                                    u"skFMXTrackBar",
+                                                                    u"skFMXTabImage",
+                                                                    u"skFMXListBox",
+                                                                    u"skFMXActiveLabel",
+                                                                    u"skFMXGlyphButton",
+                                                                    u"skFMXSwitch",
+                                                                    u"skFMXListBoxItem",
+                                                                    u"skFMXCheckBox",
+                                                                    u"skFMXRadioButton"});
   return &info;
 }
 
 PTypeInfo TypeInfoSeTextAlign() {
-  static const TTypeInfo info = TTypeInfo::Enumeration(
-      u"TSeTextAlign", {u"taTopLeft", u"taTopCenter", u"taTopRight", u"taLeft", u"taCenter", u"taRight",
-                        u"taBottomLeft", u"taBottomCenter", u"taBottomRight"});
+  static const TTypeInfo info =
+      TTypeInfo::Enumeration(u"TSeTextAlign", {u"taTopLeft", u"taTopCenter", u"taTopRight", u"taLeft", u"taCenter",
+                                               u"taRight", u"taBottomLeft", u"taBottomCenter", u"taBottomRight"});
   return &info;
 }
 
@@ -406,8 +436,7 @@ void TSeStyleObject::Aligning(int ADPI) {
         // Follows the parent's bottom-right corner: moved by the change of the parent's
         // position and size, as saTopRight follows its top-right corner.
         if (fOldWidth > 0)
-          c->ApplyBounds(
-              OffsetRect(b, fLeft - fOldLeft + fWidth - fOldWidth, fTop - fOldTop + fHeight - fOldHeight));
+          c->ApplyBounds(OffsetRect(b, fLeft - fOldLeft + fWidth - fOldWidth, fTop - fOldTop + fHeight - fOldHeight));
         break;
       default: break;
     }
@@ -575,8 +604,8 @@ std::optional<TRegion> TSeStyleObject::CreateRegion() {
 
 void TSeStyleObject::DefineProperties(TFiler& AFiler) {
   AFiler.DefineBinaryProperty(
-      u"Objects", [this](TStream& AStream) { ReadObjects(AStream); }, [this](TStream& AStream) { WriteObjects(AStream); },
-      true);
+      u"Objects", [this](TStream& AStream) { ReadObjects(AStream); },
+      [this](TStream& AStream) { WriteObjects(AStream); }, true);
   AFiler.DefineProperty(
       u"Locked", [this](TComponentReader& AReader) { fLocked = AReader.ReadBoolean(); },
       [this](TComponentWriter& AWriter) { AWriter.WriteBoolean(fLocked); }, true);

@@ -24,30 +24,107 @@
 namespace nx_styles {
 
 enum TSeAlign : Byte {
-  saNone, saLeft, saMostLeft, saTop, saMostTop, saRight, saMostRight, saBottom, saMostBottom, saClient,
-  saTopLeft, saTopRight, saBottomLeft, saBottomRight, saCenter, saText, saTopRightAngle, saAll
+  saNone,
+  saLeft,
+  saMostLeft,
+  saTop,
+  saMostTop,
+  saRight,
+  saMostRight,
+  saBottom,
+  saMostBottom,
+  saClient,
+  saTopLeft,
+  saTopRight,
+  saBottomLeft,
+  saBottomRight,
+  saCenter,
+  saText,
+  saTopRightAngle,
+  saAll
 };
 enum TSeKind : Byte {
-  skNone, skForm, skCaption, skTitle, skTop, skLeft, skRight, skBottom, skTopLeft, skTopRight, skBottomLeft,
-  skBottomRight, skSysButton, skClient, skMenuBar, skMenuBarItem, skMenuBarItemText, skPopupMenu, skPopupMenuItem,
-  skPopupMenuItemText, skItemText, skTranparentOnly, skTranparent, skRoundMask, skNoMask, skMaskOnly, skFMXButton,
-  skFMXSpeedButton, skFMXPanel, skFMXEdit, skFMXLabel, skFMXProgressBar, skFMXTrackBar, skFMXTabImage,
-  skFMXListBox, skFMXActiveLabel, skFMXGlyphButton, skFMXSwitch, skFMXListBoxItem, skFMXCheckBox,
+  skNone,
+  skForm,
+  skCaption,
+  skTitle,
+  skTop,
+  skLeft,
+  skRight,
+  skBottom,
+  skTopLeft,
+  skTopRight,
+  skBottomLeft,
+  skBottomRight,
+  skSysButton,
+  skClient,
+  skMenuBar,
+  skMenuBarItem,
+  skMenuBarItemText,
+  skPopupMenu,
+  skPopupMenuItem,
+  skPopupMenuItemText,
+  skItemText,
+  skTranparentOnly,
+  skTranparent,
+  skRoundMask,
+  skNoMask,
+  skMaskOnly,
+  skFMXButton,
+  skFMXSpeedButton,
+  skFMXPanel,
+  skFMXEdit,
+  skFMXLabel,
+  skFMXProgressBar,
+  skFMXTrackBar,
+  skFMXTabImage,
+  skFMXListBox,
+  skFMXActiveLabel,
+  skFMXGlyphButton,
+  skFMXSwitch,
+  skFMXListBoxItem,
+  skFMXCheckBox,
   skFMXRadioButton
 };
 // Outside this namespace taLeft, taCenter and taRight are the text alignment of controls
 // too: name these as TSeTextAlign::taCenter there.
 enum TSeTextAlign : Byte {
-  taTopLeft, taTopCenter, taTopRight, taLeft, taCenter, taRight, taBottomLeft, taBottomCenter, taBottomRight
+  taTopLeft,
+  taTopCenter,
+  taTopRight,
+  taLeft,
+  taCenter,
+  taRight,
+  taBottomLeft,
+  taBottomCenter,
+  taBottomRight
 };
 enum TSeTextEffect : Byte { teNone, teShadow };
 enum TSeState : Byte {
-  ssNormal, ssDesign, ssMaximized, ssMinimized, ssRollup, ssHot, ssPressed, ssFocused, ssDisabled
+  ssNormal,
+  ssDesign,
+  ssMaximized,
+  ssMinimized,
+  ssRollup,
+  ssHot,
+  ssPressed,
+  ssFocused,
+  ssDisabled
 };
 // The window-button action of a system button (uVclStyles.Kinds).
 enum TSeAction : Byte {
-  sbaNone, sbaClose, sbaHelp, sbaMinimize, sbaMaximize, sbaRestore, sbaRollUp, sbaRollDown, sbaTray, sbaSysMenu,
-  sbaRollPanel, sbaCustom
+  sbaNone,
+  sbaClose,
+  sbaHelp,
+  sbaMinimize,
+  sbaMaximize,
+  sbaRestore,
+  sbaRollUp,
+  sbaRollDown,
+  sbaTray,
+  sbaSysMenu,
+  sbaRollPanel,
+  sbaCustom
 };
 // The bidirectional mode of a control.
 enum TBiDiMode : Byte { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
@@ -79,7 +156,8 @@ struct TSeStyleObjectClass {
 void AddStyleObjectClass(const TSeStyleObjectClass& AClass);
 template <class T>
 void AddStyleObjectClass(const String& AClassName) {
-  AddStyleObjectClass(TSeStyleObjectClass{AClassName, [](TComponent* AOwner) -> TSeStyleObject* { return new T(AOwner); }});
+  AddStyleObjectClass(
+      TSeStyleObjectClass{AClassName, [](TComponent* AOwner) -> TSeStyleObject* { return new T(AOwner); }});
 }
 // The first registered class of exactly that name; nil if none.
 const TSeStyleObjectClass* FindStyleObjectClass(StringView AClassName);

@@ -32,7 +32,8 @@ void Inflate(TStream& ASource, TMemoryStream& ABody) {
   while (true) {
     const Integer n = inflater.Read(chunk.data(), static_cast<Integer>(chunk.size()));
     if (n <= 0) break;
-    if (ABody.Size() + n > kMaxStyleBodySize) BadBody(u"the body is larger than " + IntToStr(kMaxStyleBodySize) + u" bytes");
+    if (ABody.Size() + n > kMaxStyleBodySize)
+      BadBody(u"the body is larger than " + IntToStr(kMaxStyleBodySize) + u" bytes");
     ABody.WriteBuffer(chunk.data(), n);
   }
   ABody.SetPosition(0);
@@ -218,34 +219,55 @@ void TSeStyleSource::FillColorsAndFonts() {
       ApplyStateFont(fFonts->GetFont(ktfCaptionTextInactive), *title, ssNormal);
     }
   fonts(u"button", u"text",
-        {{ktfButtonTextNormal, ssNormal}, {ktfButtonTextPressed, ssPressed}, {ktfButtonTextHot, ssHot},
-         {ktfButtonTextFocused, ssFocused}, {ktfButtonTextDisabled, ssDisabled}});
+        {{ktfButtonTextNormal, ssNormal},
+         {ktfButtonTextPressed, ssPressed},
+         {ktfButtonTextHot, ssHot},
+         {ktfButtonTextFocused, ssFocused},
+         {ktfButtonTextDisabled, ssDisabled}});
   fonts(u"checkbox", u"text",
-        {{ktfCheckBoxTextNormal, ssNormal}, {ktfCheckBoxTextPressed, ssPressed}, {ktfCheckBoxTextHot, ssHot},
-         {ktfCheckBoxTextFocused, ssFocused}, {ktfCheckBoxTextDisabled, ssDisabled}});
+        {{ktfCheckBoxTextNormal, ssNormal},
+         {ktfCheckBoxTextPressed, ssPressed},
+         {ktfCheckBoxTextHot, ssHot},
+         {ktfCheckBoxTextFocused, ssFocused},
+         {ktfCheckBoxTextDisabled, ssDisabled}});
   fonts(u"radiobutton", u"text",
-        {{ktfRadioButtonTextNormal, ssNormal}, {ktfRadioButtonTextPressed, ssPressed}, {ktfRadioButtonTextHot, ssHot},
-         {ktfRadioButtonTextFocused, ssFocused}, {ktfRadioButtonTextDisabled, ssDisabled}});
+        {{ktfRadioButtonTextNormal, ssNormal},
+         {ktfRadioButtonTextPressed, ssPressed},
+         {ktfRadioButtonTextHot, ssHot},
+         {ktfRadioButtonTextFocused, ssFocused},
+         {ktfRadioButtonTextDisabled, ssDisabled}});
   fonts(u"groupbox", u"caption", {{ktfGroupBoxTextNormal, ssNormal}, {ktfGroupBoxTextDisabled, ssDisabled}});
   for (TSeStyleFont f : {ktfWindowTextNormal, ktfWindowTextDisabled})
     SetFontParts(fFonts->GetFont(f), u"Tahoma", 8, 0, clBlack);
   fonts(u"edit", u"text",
-        {{ktfEditBoxTextNormal, ssNormal}, {ktfEditBoxTextFocused, ssFocused}, {ktfEditBoxTextHot, ssHot},
-         {ktfEditBoxTextSelected, ssNormal}, {ktfEditBoxTextDisabled, ssDisabled}});
+        {{ktfEditBoxTextNormal, ssNormal},
+         {ktfEditBoxTextFocused, ssFocused},
+         {ktfEditBoxTextHot, ssHot},
+         {ktfEditBoxTextSelected, ssNormal},
+         {ktfEditBoxTextDisabled, ssDisabled}});
   if (TSeStyleObject* edit = GetObjectByName(u"edit"))
     if (edit->FindObjectByName(u"text")) fFonts->GetFont(ktfEditBoxTextSelected).SetColor(clWhite);
   fonts(u"listbox", u"item",
-        {{ktfListItemTextNormal, ssNormal}, {ktfListItemTextHot, ssNormal}, {ktfListItemTextSelected, ssFocused},
-         {ktfListItemTextFocused, ssNormal}, {ktfListItemTextDisabled, ssDisabled}});
+        {{ktfListItemTextNormal, ssNormal},
+         {ktfListItemTextHot, ssNormal},
+         {ktfListItemTextSelected, ssFocused},
+         {ktfListItemTextFocused, ssNormal},
+         {ktfListItemTextDisabled, ssDisabled}});
   fonts(u"menubar", u"item",
-        {{ktfMenuItemTextNormal, ssNormal}, {ktfMenuItemTextHot, ssHot}, {ktfMenuItemTextSelected, ssFocused},
+        {{ktfMenuItemTextNormal, ssNormal},
+         {ktfMenuItemTextHot, ssHot},
+         {ktfMenuItemTextSelected, ssFocused},
          {ktfMenuItemTextDisabled, ssDisabled}});
   fonts(u"menubar", u"toolbaritem",
-        {{ktfToolItemTextNormal, ssNormal}, {ktfToolItemTextHot, ssHot}, {ktfToolItemTextSelected, ssFocused},
+        {{ktfToolItemTextNormal, ssNormal},
+         {ktfToolItemTextHot, ssHot},
+         {ktfToolItemTextSelected, ssFocused},
          {ktfToolItemTextDisabled, ssDisabled}});
   fonts(u"popupmenu", u"item",
-        {{ktfPopupMenuItemTextNormal, ssNormal}, {ktfPopupMenuItemTextHot, ssHot},
-         {ktfPopupMenuItemTextSelected, ssFocused}, {ktfPopupMenuItemTextDisabled, ssDisabled}});
+        {{ktfPopupMenuItemTextNormal, ssNormal},
+         {ktfPopupMenuItemTextHot, ssHot},
+         {ktfPopupMenuItemTextSelected, ssFocused},
+         {ktfPopupMenuItemTextDisabled, ssDisabled}});
   if (TSeStyleObject* popup = GetObjectByName(u"popupmenu"))
     if (popup->FindObjectByName(u"item")) fFonts->GetFont(ktfPopupMenuItemTextDisabled).SetColor(0x808080);
 }
@@ -303,7 +325,8 @@ void TSeStyleFilter::ReadStyleSource(TStream& AStream) {
   int32_t pictures = 0;
   AStream.ReadBuffer(&pictures, 4);
   // A picture record is a name, a size and two flag bytes: 14 bytes at least.
-  if (pictures < 0 || Int64(pictures) * 14 > BytesLeft(AStream)) BadBody(u"more pictures announced than the data holds");
+  if (pictures < 0 || Int64(pictures) * 14 > BytesLeft(AStream))
+    BadBody(u"more pictures announced than the data holds");
   s.fBitmaps->Reserve(static_cast<size_t>(pictures));
   for (int32_t i = 0; i < pictures; ++i) {
     auto picture = std::make_unique<TseBitmap>();

@@ -70,73 +70,162 @@ constexpr TColorIdent kColorIdents[] = {
     {u"clWindowText", clWindowText},
 };
 
-const String kColorNames[kSeStyleColorCount] = {
-    u"Border", u"CategoryButtons", u"CategoryPanelGroup", u"ComboBox", u"ComboBoxDisabled", u"ButtonNormal",
-    u"ButtonHot", u"ButtonPressed", u"ButtonFocused", u"ButtonDisabled", u"Edit", u"EditDisabled", u"Grid",
-    u"GenericGradientBase", u"GenericGradientEnd", u"HintGradientBase", u"ListBox", u"ListBoxDisabled", u"ListView",
-    u"Panel", u"PanelDisabled", u"TreeView", u"Window", u"Splitter", u"CategoryButtonsGradientBase",
-    u"CategoryButtonsGradientEnd", u"ToolBarGradientBase", u"ToolBarGradientEnd", u"GenericBackground",
-    u"HintGradientEnd", u"FocusEffect", u"AlternatingRowBackground"};
+const String kColorNames[kSeStyleColorCount] = {u"Border",
+                                                u"CategoryButtons",
+                                                u"CategoryPanelGroup",
+                                                u"ComboBox",
+                                                u"ComboBoxDisabled",
+                                                u"ButtonNormal",
+                                                u"ButtonHot",
+                                                u"ButtonPressed",
+                                                u"ButtonFocused",
+                                                u"ButtonDisabled",
+                                                u"Edit",
+                                                u"EditDisabled",
+                                                u"Grid",
+                                                u"GenericGradientBase",
+                                                u"GenericGradientEnd",
+                                                u"HintGradientBase",
+                                                u"ListBox",
+                                                u"ListBoxDisabled",
+                                                u"ListView",
+                                                u"Panel",
+                                                u"PanelDisabled",
+                                                u"TreeView",
+                                                u"Window",
+                                                u"Splitter",
+                                                u"CategoryButtonsGradientBase",
+                                                u"CategoryButtonsGradientEnd",
+                                                u"ToolBarGradientBase",
+                                                u"ToolBarGradientEnd",
+                                                u"GenericBackground",
+                                                u"HintGradientEnd",
+                                                u"FocusEffect",
+                                                u"AlternatingRowBackground"};
 
-const String kFontNames[kSeStyleFontCount] = {
-    u"CaptionTextNormal", u"CaptionTextInactive", u"SmCaptionTextNormal", u"SmCaptionTextInactive",
-    u"StaticTextNormal", u"StaticTextHot", u"StaticTextFocused", u"StaticTextDisabled", u"PanelTextNormal",
-    u"PanelTextDisabled", u"ButtonTextNormal", u"ButtonTextPressed", u"ButtonTextHot", u"ButtonTextFocused",
-    u"ButtonTextDisabled", u"CheckBoxTextNormal", u"CheckBoxTextPressed", u"CheckBoxTextHot", u"CheckBoxTextFocused",
-    u"CheckBoxTextDisabled", u"RadioButtonTextNormal", u"RadioButtonTextPressed", u"RadioButtonTextHot",
-    u"RadioButtonTextFocused", u"RadioButtonTextDisabled", u"GroupBoxTextNormal", u"GroupBoxTextDisabled",
-    u"WindowTextNormal", u"WindowTextDisabled", u"EditBoxTextNormal", u"EditBoxTextFocused", u"EditBoxTextHot",
-    u"EditBoxTextDisabled", u"EditBoxTextSelected", u"MenuItemTextNormal", u"MenuItemTextSelected",
-    u"MenuItemTextHot", u"MenuItemTextDisabled", u"ToolItemTextNormal", u"ToolItemTextSelected",
-    u"ToolItemTextHot", u"ToolItemTextDisabled", u"HeaderSectionTextNormal", u"HeaderSectionTextPressed",
-    u"HeaderSectionTextDraggedOut", u"HeaderSectionTextDragging", u"HeaderSectionTextHot",
-    u"HeaderSectionTextUnderDrag", u"HeaderSectionTextDisabled", u"StatusPanelTextNormal",
-    u"StatusPanelTextDisabled", u"TabTextInactiveNormal", u"TabTextInactiveHot", u"TabTextInactiveDisabled",
-    u"TabTextActiveNormal", u"TabTextActiveHot", u"TabTextActiveDisabled", u"ListItemTextNormal",
-    u"ListItemTextHot", u"ListItemTextSelected", u"ListItemTextFocused", u"ListItemTextDisabled",
-    u"PopupMenuItemTextNormal", u"PopupMenuItemTextSelected", u"PopupMenuItemTextHot",
-    u"PopupMenuItemTextDisabled", u"CatgeoryButtonsNormal", u"CatgeoryButtonsHot", u"CatgeoryButtonsSelected",
-    u"CatgeoryButtonsCategoryNormal", u"CatgeoryButtonsCategorySelected", u"CategoryPanelGroupHeaderNormal",
-    u"CategoryPanelGroupHeaderHot", u"ComboBoxItemNormal", u"ComboBoxItemFocused", u"ComboBoxItemHot",
-    u"ComboBoxItemDisabled", u"ComboBoxItemSelected", u"GridItemNormal", u"GridItemSelected",
-    u"GridItemFixedNormal", u"GridItemFixedHot", u"GridItemFixedPressed", u"TreeItemTextNormal",
-    u"TreeItemTextHot", u"TreeItemTextSelected", u"TreeItemTextFocused", u"TreeItemTextDisabled",
-    u"FMBoxTextNormal", u"FMBoxTextPressed", u"FMBoxTextHot", u"FMBoxTextFocused", u"FMBoxTextDisabled"};
+const String kFontNames[kSeStyleFontCount] = {u"CaptionTextNormal",
+                                              u"CaptionTextInactive",
+                                              u"SmCaptionTextNormal",
+                                              u"SmCaptionTextInactive",
+                                              u"StaticTextNormal",
+                                              u"StaticTextHot",
+                                              u"StaticTextFocused",
+                                              u"StaticTextDisabled",
+                                              u"PanelTextNormal",
+                                              u"PanelTextDisabled",
+                                              u"ButtonTextNormal",
+                                              u"ButtonTextPressed",
+                                              u"ButtonTextHot",
+                                              u"ButtonTextFocused",
+                                              u"ButtonTextDisabled",
+                                              u"CheckBoxTextNormal",
+                                              u"CheckBoxTextPressed",
+                                              u"CheckBoxTextHot",
+                                              u"CheckBoxTextFocused",
+                                              u"CheckBoxTextDisabled",
+                                              u"RadioButtonTextNormal",
+                                              u"RadioButtonTextPressed",
+                                              u"RadioButtonTextHot",
+                                              u"RadioButtonTextFocused",
+                                              u"RadioButtonTextDisabled",
+                                              u"GroupBoxTextNormal",
+                                              u"GroupBoxTextDisabled",
+                                              u"WindowTextNormal",
+                                              u"WindowTextDisabled",
+                                              u"EditBoxTextNormal",
+                                              u"EditBoxTextFocused",
+                                              u"EditBoxTextHot",
+                                              u"EditBoxTextDisabled",
+                                              u"EditBoxTextSelected",
+                                              u"MenuItemTextNormal",
+                                              u"MenuItemTextSelected",
+                                              u"MenuItemTextHot",
+                                              u"MenuItemTextDisabled",
+                                              u"ToolItemTextNormal",
+                                              u"ToolItemTextSelected",
+                                              u"ToolItemTextHot",
+                                              u"ToolItemTextDisabled",
+                                              u"HeaderSectionTextNormal",
+                                              u"HeaderSectionTextPressed",
+                                              u"HeaderSectionTextDraggedOut",
+                                              u"HeaderSectionTextDragging",
+                                              u"HeaderSectionTextHot",
+                                              u"HeaderSectionTextUnderDrag",
+                                              u"HeaderSectionTextDisabled",
+                                              u"StatusPanelTextNormal",
+                                              u"StatusPanelTextDisabled",
+                                              u"TabTextInactiveNormal",
+                                              u"TabTextInactiveHot",
+                                              u"TabTextInactiveDisabled",
+                                              u"TabTextActiveNormal",
+                                              u"TabTextActiveHot",
+                                              u"TabTextActiveDisabled",
+                                              u"ListItemTextNormal",
+                                              u"ListItemTextHot",
+                                              u"ListItemTextSelected",
+                                              u"ListItemTextFocused",
+                                              u"ListItemTextDisabled",
+                                              u"PopupMenuItemTextNormal",
+                                              u"PopupMenuItemTextSelected",
+                                              u"PopupMenuItemTextHot",
+                                              u"PopupMenuItemTextDisabled",
+                                              u"CatgeoryButtonsNormal",
+                                              u"CatgeoryButtonsHot",
+                                              u"CatgeoryButtonsSelected",
+                                              u"CatgeoryButtonsCategoryNormal",
+                                              u"CatgeoryButtonsCategorySelected",
+                                              u"CategoryPanelGroupHeaderNormal",
+                                              u"CategoryPanelGroupHeaderHot",
+                                              u"ComboBoxItemNormal",
+                                              u"ComboBoxItemFocused",
+                                              u"ComboBoxItemHot",
+                                              u"ComboBoxItemDisabled",
+                                              u"ComboBoxItemSelected",
+                                              u"GridItemNormal",
+                                              u"GridItemSelected",
+                                              u"GridItemFixedNormal",
+                                              u"GridItemFixedHot",
+                                              u"GridItemFixedPressed",
+                                              u"TreeItemTextNormal",
+                                              u"TreeItemTextHot",
+                                              u"TreeItemTextSelected",
+                                              u"TreeItemTextFocused",
+                                              u"TreeItemTextDisabled",
+                                              u"FMBoxTextNormal",
+                                              u"FMBoxTextPressed",
+                                              u"FMBoxTextHot",
+                                              u"FMBoxTextFocused",
+                                              u"FMBoxTextDisabled"};
 
-struct TSysColorEntry {
-  const char16_t* Name;
-  TColor Value;
-};
-
-constexpr TSysColorEntry kSysColors[kSeSysColorCount] = {
-    {u"clActiveBorder", clActiveBorder},
-    {u"clActiveCaption", clActiveCaption},
-    {u"clBtnFace", clBtnFace},
-    {u"clBtnHighlight", clBtnHighlight},
-    {u"clBtnShadow", clBtnShadow},
-    {u"clBtnText", clBtnText},
-    {u"clCaptionText", clCaptionText},
-    {u"clGrayText", clGrayText},
-    {u"clHighlight", clHighlight},
-    {u"clHighlightText", clHighlightText},
-    {u"clInactiveBorder", clInactiveBorder},
-    {u"clInactiveCaption", clInactiveCaption},
-    {u"clInactiveCaptionText", clInactiveCaptionText},
-    {u"clInfoBk", clInfoBk},
-    {u"clInfoText", clInfoText},
-    {u"clMenu", clMenu},
-    {u"clMenuText", clMenuText},
-    {u"clScrollBar", clScrollBar},
-    {u"cl3DDkShadow", cl3DDkShadow},
-    {u"cl3DLight", cl3DLight},
-    {u"clWindow", clWindow},
-    {u"clWindowFrame", clWindowFrame},
-    {u"clWindowText", clWindowText},
-};
+// The system colours a style overrides, in table order; each entry's value is its
+// identifier's colour.
+constexpr const char16_t* kSysColorNames[kSeSysColorCount] = {u"clActiveBorder",
+                                                              u"clActiveCaption",
+                                                              u"clBtnFace",
+                                                              u"clBtnHighlight",
+                                                              u"clBtnShadow",
+                                                              u"clBtnText",
+                                                              u"clCaptionText",
+                                                              u"clGrayText",
+                                                              u"clHighlight",
+                                                              u"clHighlightText",
+                                                              u"clInactiveBorder",
+                                                              u"clInactiveCaption",
+                                                              u"clInactiveCaptionText",
+                                                              u"clInfoBk",
+                                                              u"clInfoText",
+                                                              u"clMenu",
+                                                              u"clMenuText",
+                                                              u"clScrollBar",
+                                                              u"cl3DDkShadow",
+                                                              u"cl3DLight",
+                                                              u"clWindow",
+                                                              u"clWindowFrame",
+                                                              u"clWindowText"};
 
 int SysColorIndex(TColor AColor) {
   for (int i = 0; i < kSeSysColorCount; ++i)
-    if (kSysColors[i].Value == AColor) return i;
+    if (SysColorOfEntry(i) == AColor) return i;
   return -1;
 }
 
@@ -307,11 +396,15 @@ void SetFontParts(TFont& AFont, const String& AName, int ASize, unsigned AStyle,
 
 const String& StyleColorStreamName(TSeStyleColor AColor) { return kColorNames[AColor]; }
 const String& StyleFontStreamName(TSeStyleFont AFont) { return kFontNames[AFont]; }
-TColor SysColorOfEntry(int AIndex) { return kSysColors[AIndex].Value; }
+TColor SysColorOfEntry(int AIndex) {
+  TColor colour = clNone;
+  IdentToColor(kSysColorNames[AIndex], colour);
+  return colour;
+}
 const String& SysColorEntryName(int AIndex) {
   static const std::array<String, kSeSysColorCount> names = [] {
     std::array<String, kSeSysColorCount> n;
-    for (int i = 0; i < kSeSysColorCount; ++i) n[static_cast<size_t>(i)] = kSysColors[i].Name;
+    for (int i = 0; i < kSeSysColorCount; ++i) n[static_cast<size_t>(i)] = kSysColorNames[i];
     return n;
   }();
   return names[static_cast<size_t>(AIndex)];
@@ -339,7 +432,7 @@ void TSeStyleColors::SaveToStream(TStream& AStream) const {
 // ---- TSeStyleSysColors
 
 TSeStyleSysColors::TSeStyleSysColors(TSeCustomStyle* AStyle) : fStyle(AStyle) {
-  for (int i = 0; i < kSeSysColorCount; ++i) fColorList[static_cast<size_t>(i)] = kSysColors[i].Value;
+  for (int i = 0; i < kSeSysColorCount; ++i) fColorList[static_cast<size_t>(i)] = SysColorOfEntry(i);
 }
 
 TColor TSeStyleSysColors::GetColor(TColor AIndex) const {
@@ -367,7 +460,7 @@ void TSeStyleSysColors::SaveToStream(TStream& AStream) const {
   const int32_t count = kSeSysColorCount;
   AStream.WriteBuffer(&count, 4);
   for (int i = 0; i < kSeSysColorCount; ++i)
-    WriteEntry(AStream, kSysColors[i].Name, ColorToString(fColorList[static_cast<size_t>(i)]));
+    WriteEntry(AStream, kSysColorNames[i], ColorToString(fColorList[static_cast<size_t>(i)]));
 }
 
 // ---- TSeStyleFonts
@@ -389,7 +482,8 @@ TFont& TSeStyleFonts::GetFontForObject(TSeStyleFont AFont, const String& AObject
 }
 
 void TSeStyleFonts::Assign(const TSeStyleFonts& ASource) {
-  for (int i = 0; i < kSeStyleFontCount; ++i) fFontList[static_cast<size_t>(i)]->Assign(*ASource.fFontList[static_cast<size_t>(i)]);
+  for (int i = 0; i < kSeStyleFontCount; ++i)
+    fFontList[static_cast<size_t>(i)]->Assign(*ASource.fFontList[static_cast<size_t>(i)]);
 }
 
 void TSeStyleFonts::LoadFromStream(TStream& AStream) {

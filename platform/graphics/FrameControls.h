@@ -9,8 +9,14 @@ namespace nx_graphics {
 
 // Frame-control types and the states of the menu type.
 enum : unsigned {
-  DFC_CAPTION = 1, DFC_MENU = 2, DFC_SCROLL = 3, DFC_BUTTON = 4,
-  DFCS_MENUARROW = 0x0, DFCS_MENUCHECK = 0x1, DFCS_MENUBULLET = 0x2, DFCS_MENUARROWRIGHT = 0x4,
+  DFC_CAPTION = 1,
+  DFC_MENU = 2,
+  DFC_SCROLL = 3,
+  DFC_BUTTON = 4,
+  DFCS_MENUARROW = 0x0,
+  DFCS_MENUCHECK = 0x1,
+  DFCS_MENUBULLET = 0x2,
+  DFCS_MENUARROWRIGHT = 0x4,
 };
 
 // Draws a frame control into ARect: for DFC_MENU the glyph of the state in black on a white

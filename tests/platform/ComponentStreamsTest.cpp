@@ -35,16 +35,24 @@ const TTypeInfo kOptions = TTypeInfo::SetOf(u"TOptions", &kKinds);
 void Publish() {
   static const bool done = [] {
     NxPublishClass<TPart>(u"TPart")
-        .Str(u"Title", [](TPart& p) { return p.Title; }, [](TPart& p, const String& v) { p.Title = v; })
-        .Int(u"Count", [](TPart& p) { return p.Count; }, [](TPart& p, Int64 v) { p.Count = int32_t(v); });
+        .Str(
+            u"Title", [](TPart& p) { return p.Title; }, [](TPart& p, const String& v) { p.Title = v; })
+        .Int(
+            u"Count", [](TPart& p) { return p.Count; }, [](TPart& p, Int64 v) { p.Count = int32_t(v); });
     NxPublishClass<TSample>(u"TSample")
-        .Int64Prop(u"Number", [](TSample& s) { return s.Number; }, [](TSample& s, Int64 v) { s.Number = v; })
-        .Str(u"Text", [](TSample& s) { return s.Text; }, [](TSample& s, const String& v) { s.Text = v; })
-        .Bool(u"Flag", [](TSample& s) { return s.Flag; }, [](TSample& s, Int64 v) { s.Flag = v != 0; })
-        .Enum(u"Kind", &kKinds, [](TSample& s) { return s.Kind; }, [](TSample& s, Int64 v) { s.Kind = int(v); })
-        .Set(u"Options", &kOptions, [](TSample& s) { return s.Options; },
-             [](TSample& s, Int64 v) { s.Options = int(v); })
-        .Float(u"Ratio", [](TSample& s) { return s.Ratio; }, [](TSample& s, double v) { s.Ratio = v; })
+        .Int64Prop(
+            u"Number", [](TSample& s) { return s.Number; }, [](TSample& s, Int64 v) { s.Number = v; })
+        .Str(
+            u"Text", [](TSample& s) { return s.Text; }, [](TSample& s, const String& v) { s.Text = v; })
+        .Bool(
+            u"Flag", [](TSample& s) { return s.Flag; }, [](TSample& s, Int64 v) { s.Flag = v != 0; })
+        .Enum(
+            u"Kind", &kKinds, [](TSample& s) { return s.Kind; }, [](TSample& s, Int64 v) { s.Kind = int(v); })
+        .Set(
+            u"Options", &kOptions, [](TSample& s) { return s.Options; },
+            [](TSample& s, Int64 v) { s.Options = int(v); })
+        .Float(
+            u"Ratio", [](TSample& s) { return s.Ratio; }, [](TSample& s, double v) { s.Ratio = v; })
         .Object(u"Part", [](TSample& s) -> TObject* { return &s.Part; });
     return true;
   }();
@@ -71,8 +79,8 @@ TEST(ComponentStreams, IntegersTakeTheSmallestType) {
     Byte Type;
     size_t Size;
   };
-  const TCase cases[] = {{0, vaInt8, 2},         {-128, vaInt8, 2},         {127, vaInt8, 2},
-                         {128, vaInt16, 3},      {-32768, vaInt16, 3},      {32768, vaInt32, 5},
+  const TCase cases[] = {{0, vaInt8, 2},          {-128, vaInt8, 2},           {127, vaInt8, 2},
+                         {128, vaInt16, 3},       {-32768, vaInt16, 3},        {32768, vaInt32, 5},
                          {INT32_MIN, vaInt32, 5}, {Int64(1) << 31, vaInt64, 9}};
   for (const TCase& c : cases) {
     const std::string v = Value([&](TComponentWriter& w) { w.WriteInteger(c.Value); });
@@ -87,10 +95,10 @@ TEST(ComponentStreams, StringsTakeTheirTypeByTheByteRule) {
     Byte Type;
   };
   const TCase cases[] = {
-      {u"", vaWString},                       // 0 bytes >= 2 x 0 units
+      {u"", vaWString},  // 0 bytes >= 2 x 0 units
       {u"Tahoma", vaString},
-      {u"č", vaWString},                      // 2 bytes for 1 unit
-      {u"ač", vaUTF8String},                  // 3 bytes for 2 units, one above 0x7F
+      {u"č", vaWString},      // 2 bytes for 1 unit
+      {u"ač", vaUTF8String},  // 3 bytes for 2 units, one above 0x7F
       {String(256, u'a'), vaLString},
       {String(255, u'a'), vaString},
   };
@@ -119,7 +127,11 @@ TEST(ComponentStreams, PropertiesEqualToTheAncestorsAreLeftOut) {
   const std::string all = Written(sample, &ancestor);
   EXPECT_NE(all.find(std::string("\x0APart.Title\x06\x05Hlava", 18)), std::string::npos) << "Part.Title";
   EXPECT_NE(all.find(std::string("\x07Options\x0B\x04kOne\x06kThree\x00", 22)), std::string::npos);
-  EXPECT_NE(all.find(std::string("\x05" "Extra\x02\x09", 8)), std::string::npos) << "the defined property";
+  EXPECT_NE(all.find(std::string("\x05"
+                                 "Extra\x02\x09",
+                                 8)),
+            std::string::npos)
+      << "the defined property";
   TBytesStream in(TBytes(all.begin(), all.end()));
   in.SetPosition(0);
   TSample back;
@@ -159,7 +171,9 @@ TEST(ComponentStreams, ReaderRefusesWhatDoesNotFit) {
       {"string for an integer", std::string("\x06Number\x06\x01x", 10)},
       {"unknown value type", std::string("\x04Kind\x63", 6)},
       {"length beyond the data", std::string("\x04Text\x0C\xFF\xFF\x00\x00", 10)},
-      {"short read", std::string("\x04Text\x06\x09" "ab", 9)},
+      {"short read", std::string("\x04Text\x06\x09"
+                                 "ab",
+                                 9)},
       {"nested unknown", std::string("\x0APart.Nope\x02\x01", 13)},
   };
   for (const TCase& c : cases) EXPECT_THROW(read(c.Props), EReadError) << c.What;

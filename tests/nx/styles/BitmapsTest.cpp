@@ -82,8 +82,8 @@ TEST(StyleBitmap, MainDrawChoosesAlphaThenKeyColourThenCopy) {
     bool Alpha, Transparent;
     const char* Call;
   };
-  for (const TCase c : {TCase{true, true, "AlphaDraw"}, TCase{false, true, "TransparentDraw"},
-                        TCase{false, false, "StretchDraw"}}) {
+  for (const TCase c :
+       {TCase{true, true, "AlphaDraw"}, TCase{false, true, "TransparentDraw"}, TCase{false, false, "StretchDraw"}}) {
     TRecordingCanvas canvas(100, 100);
     b.SetAlphaBlend(c.Alpha);
     b.SetTransparent(c.Transparent);
@@ -110,10 +110,9 @@ TEST(StyleBitmap, TilingTenByTenIntoTwentyFiveByTwelveDrawsSixTiles) {
   b.SetSize(20, 20);
   TRecordingCanvas canvas(200, 200);
   b.Tile(canvas, TRect{100, 50, 125, 62}, TRect{5, 5, 15, 15});
-  const std::vector<std::vector<int>> expected = {
-      {100, 50, 110, 60, 5, 5, 15, 15}, {100, 60, 110, 62, 5, 5, 15, 7},  //
-      {110, 50, 120, 60, 5, 5, 15, 15}, {110, 60, 120, 62, 5, 5, 15, 7},  //
-      {120, 50, 125, 60, 5, 5, 10, 15}, {120, 60, 125, 62, 5, 5, 10, 7}};
+  const std::vector<std::vector<int>> expected = {{100, 50, 110, 60, 5, 5, 15, 15}, {100, 60, 110, 62, 5, 5, 15, 7},  //
+                                                  {110, 50, 120, 60, 5, 5, 15, 15}, {110, 60, 120, 62, 5, 5, 15, 7},  //
+                                                  {120, 50, 125, 60, 5, 5, 10, 15}, {120, 60, 125, 62, 5, 5, 10, 7}};
   EXPECT_EQ(DrawnRects(canvas), expected) << canvas.Log();
 
   // TileClip: an empty clip draws the same; a clip meeting the first column only that
@@ -283,8 +282,8 @@ TEST(StyleText, WordsTokensAndRectangles) {
     const char16_t* Text;
     TRect Rect;
   };
-  for (const TCase& c : {TCase{u"1,2,3,4", {1, 2, 3, 4}}, TCase{u"1,2,30,40", {1, 2, 30, 40}},
-                         TCase{u"1,2,3,x", {}}, TCase{u"1,2", {}}, TCase{u"", {}}})
+  for (const TCase& c : {TCase{u"1,2,3,4", {1, 2, 3, 4}}, TCase{u"1,2,30,40", {1, 2, 30, 40}}, TCase{u"1,2,3,x", {}},
+                         TCase{u"1,2", {}}, TCase{u"", {}}})
     EXPECT_EQ(TextToRect(c.Text), c.Rect) << StringToUtf8(c.Text);
   EXPECT_EQ(CenterRectIn(TRect{0, 0, 5, 3}, TRect{10, 10, 20, 20}), (TRect{12, 13, 17, 16}));
   EXPECT_EQ(SwapRedBlue(0x11223344u), 0x11443322u);
@@ -300,15 +299,10 @@ TEST(StyleText, FitTextWithEllipsis) {
     const char16_t* Expected;
   };
   const TCase cases[] = {
-      {full, u"Výpis z účtu"},
-      {full + 50, u"Výpis z účtu"},
-      {withV, u"V..."},
-      {withV - 1, u"..."},
-      {dots - 1, u"..."},
-      {0, u"..."},
+      {full, u"Výpis z účtu"}, {full + 50, u"Výpis z účtu"}, {withV, u"V..."},
+      {withV - 1, u"..."},     {dots - 1, u"..."},           {0, u"..."},
   };
-  for (const TCase& c : cases)
-    EXPECT_EQ(FitTextWithEllipsis(canvas, u"Výpis z účtu", c.Max), c.Expected) << c.Max;
+  for (const TCase& c : cases) EXPECT_EQ(FitTextWithEllipsis(canvas, u"Výpis z účtu", c.Max), c.Expected) << c.Max;
   const String cut = FitTextWithEllipsis(canvas, u"Výpis z účtu", full - 1);
   EXPECT_LE(canvas.TextWidth(cut), full - 1);
   EXPECT_EQ(cut.substr(cut.size() - 3), u"...");

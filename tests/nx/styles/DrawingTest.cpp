@@ -80,9 +80,9 @@ TEST(StyleDrawing, MakeTextInfoFromDrawTextFlags) {
       {DT_VCENTER | DT_CENTER | DT_RIGHT, ktxaMiddleCenter},
   };
   for (const TCase& c : cases) EXPECT_EQ(MakeTextInfo(TRect{}, u"", c.Flags).Align, c.Align) << c.Flags;
-  const TSeTextInfo info = MakeTextInfo(TRect{1, 2, 3, 4}, u"x",
-                                        DT_RTLREADING | DT_NOPREFIX | DT_SINGLELINE | DT_WORDBREAK | DT_END_ELLIPSIS |
-                                            DT_EXPANDTABS | DT_WORD_ELLIPSIS);
+  const TSeTextInfo info = MakeTextInfo(
+      TRect{1, 2, 3, 4}, u"x",
+      DT_RTLREADING | DT_NOPREFIX | DT_SINGLELINE | DT_WORDBREAK | DT_END_ELLIPSIS | DT_EXPANDTABS | DT_WORD_ELLIPSIS);
   EXPECT_EQ(info.Style, TSeTextStyles(0xFE)) << "every style but the drop shadow";
   EXPECT_EQ(info.Orientation, ktxoHorizontal);
   const TSeMenuGlyphInfo glyph = MakeMenuGlyphInfo(TRect{0, 0, 1, 1}, nullptr, kgfaCenter, kmgRadioGlyph);
@@ -203,7 +203,8 @@ TEST(StyleDrawing, MenuItemsAndToolGlyphs) {
 TEST(StyleDrawing, WindowTextUsesTheCaptionFontOfTheActiveState) {
   TStylePtr style = NewStyle();
   TRecordingCanvas active(200, 100), inactive(200, 100);
-  TSeWindowInfo window = MakeWindowInfo(TRect{0, 0, 200, 30}, WindowDrawState(kwdsActive), kNullRect, 0, u"Výpis", false);
+  TSeWindowInfo window =
+      MakeWindowInfo(TRect{0, 0, 200, 30}, WindowDrawState(kwdsActive), kNullRect, 0, u"Výpis", false);
   style->WindowDrawText(kwscStandard, active, window, TRect{0, 0, 200, 30}, false, 96, u"default");
   window.State = 0;
   style->WindowDrawText(kwscStandard, inactive, window, TRect{0, 0, 200, 30}, false, 96, u"default");

@@ -68,11 +68,11 @@ TEST_F(StyleKindsTest, NineSliceDrawsCornersNaturalAndStretchesEdgesAndCentre) {
   TRecordingCanvas canvas(300, 300);
   o->Draw(canvas, kNullRect, 96);
   const std::vector<std::vector<int>> expected = {
-      {104, 54, 136, 66, 4, 4, 8, 8},                                      // centre 32 x 12
-      {104, 50, 136, 54, 4, 0, 8, 4},   {104, 66, 136, 70, 4, 8, 8, 12},   // top and bottom 32 x 4
-      {100, 54, 104, 66, 0, 4, 4, 8},   {136, 54, 140, 66, 8, 4, 12, 8},   // left and right 4 x 12
-      {100, 50, 104, 54, 0, 0, 4, 4},   {136, 50, 140, 54, 8, 0, 12, 4},   // corners 4 x 4
-      {100, 66, 104, 70, 0, 8, 4, 12},  {136, 66, 140, 70, 8, 8, 12, 12}};
+      {104, 54, 136, 66, 4, 4, 8, 8},                                    // centre 32 x 12
+      {104, 50, 136, 54, 4, 0, 8, 4},  {104, 66, 136, 70, 4, 8, 8, 12},  // top and bottom 32 x 4
+      {100, 54, 104, 66, 0, 4, 4, 8},  {136, 54, 140, 66, 8, 4, 12, 8},  // left and right 4 x 12
+      {100, 50, 104, 54, 0, 0, 4, 4},  {136, 50, 140, 54, 8, 0, 12, 4},  // corners 4 x 4
+      {100, 66, 104, 70, 0, 8, 4, 12}, {136, 66, 140, 70, 8, 8, 12, 12}};
   EXPECT_EQ(Parts(canvas), expected) << canvas.Log();
   EXPECT_EQ(canvas.Calls()[0].Name, "StretchDraw") << "opaque parts are copied";
   EXPECT_EQ(canvas.Calls()[5].Name, "AlphaDraw") << "masked corners are blended";
@@ -221,8 +221,8 @@ TEST_F(StyleKindsTest, SystemButtonVisibilityFollowsWindowStateAndButtons) {
   };
   const TCase cases[] = {
       {sbaClose, ssMinimized, true},     {sbaMinimize, ssMinimized, false}, {sbaMinimize, ssNormal, true},
-      {sbaMaximize, ssMaximized, false}, {sbaMaximize, ssRollup, true},      {sbaRollUp, ssRollup, false},
-      {sbaRollDown, ssRollup, true},     {sbaRollDown, ssNormal, false},     {sbaTray, ssMaximized, true},
+      {sbaMaximize, ssMaximized, false}, {sbaMaximize, ssRollup, true},     {sbaRollUp, ssRollup, false},
+      {sbaRollDown, ssRollup, true},     {sbaRollDown, ssNormal, false},    {sbaTray, ssMaximized, true},
   };
   for (const TCase& c : cases) {
     auto* b = Make<TSeSystemButton>(u"B");

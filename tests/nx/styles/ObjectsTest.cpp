@@ -153,11 +153,14 @@ TBytes Record(const String& AClass, const TBytes& AStream) {
   return Bytes(m);
 }
 
-TBytes Header(uint32_t AValue) { return TBytes{uint8_t(AValue), uint8_t(AValue >> 8), uint8_t(AValue >> 16), uint8_t(AValue >> 24)}; }
+TBytes Header(uint32_t AValue) {
+  return TBytes{uint8_t(AValue), uint8_t(AValue >> 8), uint8_t(AValue >> 16), uint8_t(AValue >> 24)};
+}
 
 TEST_F(StyleObjectTest, ObjectsHeaderTellsRecordsFromTextRecords) {
   const TBytes child = ParentStream(u"Leaf", Header(0x000F0000));
-  const TBytes records = Concat({Header(0x000F0002), Record(u"TSeStyleObject", child), Record(u"TSeStyleObject", child)});
+  const TBytes records =
+      Concat({Header(0x000F0002), Record(u"TSeStyleObject", child), Record(u"TSeStyleObject", child)});
   auto stream = StreamOf(Record(u"TSeStyleObject", ParentStream(u"Parent", records)));
   TSeStyleObject* parent = TSeStyleObject::ReadStyleObject(*stream, nullptr);
   fOwned.emplace_back(parent);
@@ -242,7 +245,8 @@ TEST_F(StyleObjectTest, DamagedRecordsAreFormatErrors) {
   EXPECT_THROW(TSeStyleObject::ReadStyleObject(*StreamOf(Record(u"TSeStyleObject", Bytes(m))), nullptr), EReadError);
   // Children nested deeper than any style needs.
   TBytes nested = ParentStream(u"L", Header(0x000F0000));
-  for (int i = 0; i < 80; ++i) nested = ParentStream(u"L", Concat({Header(0x000F0001), Record(u"TSeStyleObject", nested)}));
+  for (int i = 0; i < 80; ++i)
+    nested = ParentStream(u"L", Concat({Header(0x000F0001), Record(u"TSeStyleObject", nested)}));
   EXPECT_THROW(TSeStyleObject::ReadStyleObject(*StreamOf(Record(u"TSeStyleObject", nested)), nullptr),
                EStyleFormatError);
 }
@@ -391,10 +395,9 @@ TEST_F(StyleObjectTest, ResolutionVariantsByNameEnding) {
     bool Drawn;
   };
   const TCase cases[] = {
-      {button15, 120, true}, {button15, 144, true}, {button15, 96, false}, {button15, 0, false},
-      {button, 0, true},     {button, 96, true},    {button, 144, false},  {button, 192, false},
-      {lonely, 192, true},   {lonely, 144, true},   {upper, 192, true},    {upper, 240, true},
-      {upper, 120, true},    {orphan, 144, true},   {orphan, 192, false},
+      {button15, 120, true}, {button15, 144, true}, {button15, 96, false}, {button15, 0, false}, {button, 0, true},
+      {button, 96, true},    {button, 144, false},  {button, 192, false},  {lonely, 192, true},  {lonely, 144, true},
+      {upper, 192, true},    {upper, 240, true},    {upper, 120, true},    {orphan, 144, true},  {orphan, 192, false},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(c.Object->IsDrawnAtDPI(c.DPI), c.Drawn) << StringToUtf8(c.Object->Name()) << " at " << c.DPI;

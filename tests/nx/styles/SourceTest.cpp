@@ -179,8 +179,9 @@ TEST_F(StyleSourceTest, DamagedBodiesAreErrorsAndKeepWhatWasRead) {
   // Cut short anywhere: an error, never a crash.
   for (size_t cut : {size_t(3), size_t(40), good.size() / 2, good.size() - 1}) {
     TSeStyleSource target;
-    EXPECT_THROW(target.LoadFromStream(*StreamOf(Deflated(kStyleSignature20, TBytes(good.begin(), good.begin() + cut)))),
-                 EReadError)
+    EXPECT_THROW(
+        target.LoadFromStream(*StreamOf(Deflated(kStyleSignature20, TBytes(good.begin(), good.begin() + cut)))),
+        EReadError)
         << cut;
   }
   // Not a zlib stream after the signature.

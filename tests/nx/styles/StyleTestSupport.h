@@ -17,8 +17,8 @@
 namespace styles_test {
 
 using namespace nx_styles;
-using nx_graphics::TRecordingCanvas;
 using nx_graphics::TRasterCanvas;
+using nx_graphics::TRecordingCanvas;
 
 // Registers the classes once (every test may need them).
 inline void Registered() { RegisterStyleObjectKinds(); }

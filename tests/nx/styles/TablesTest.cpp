@@ -15,9 +15,10 @@ TEST(StyleColorText, IdentifiersAndHexadecimalValues) {
     const char16_t* Text;
   };
   const TCase cases[] = {
-      {0xA4A0A0, u"clMedGray"},   {0xF0F0F0, u"$00F0F0F0"}, {0x000000, u"clBlack"},
-      {clBtnFace, u"clBtnFace"},  {clNone, u"clNone"},      {clDefault, u"clDefault"},
-      {0x123456, u"$00123456"},   {static_cast<TColor>(0xFF000040), u"$FF000040"},
+      {0xA4A0A0, u"clMedGray"}, {0xF0F0F0, u"$00F0F0F0"},
+      {0x000000, u"clBlack"},   {clBtnFace, u"clBtnFace"},
+      {clNone, u"clNone"},      {clDefault, u"clDefault"},
+      {0x123456, u"$00123456"}, {static_cast<TColor>(0xFF000040), u"$FF000040"},
   };
   for (const TCase& c : cases) {
     EXPECT_EQ(ColorToString(c.Color), c.Text);
