@@ -26,17 +26,18 @@ Byte ReadByte(TStream& AStream) {
 void WriteByte(TStream& AStream, Byte AValue) { AStream.WriteBuffer(&AValue, 1); }
 
 // The rest of a stream inflated into memory, at most kMaxStyleBodySize bytes.
-void Inflate(TStream& ASource, TMemoryStream& ABody) {
+TBytes Inflate(TStream& ASource) {
   TZDecompressionStream inflater(&ASource);
+  TBytes body;
   std::vector<uint8_t> chunk(64 * 1024);
   while (true) {
     const Integer n = inflater.Read(chunk.data(), static_cast<Integer>(chunk.size()));
     if (n <= 0) break;
-    if (ABody.Size() + n > kMaxStyleBodySize)
+    if (Int64(body.size()) + n > kMaxStyleBodySize)
       BadBody(u"the body is larger than " + IntToStr(kMaxStyleBodySize) + u" bytes");
-    ABody.WriteBuffer(chunk.data(), n);
+    body.insert(body.end(), chunk.begin(), chunk.begin() + n);
   }
-  ABody.SetPosition(0);
+  return body;
 }
 
 void FreeObject(TSeStyleObject* AObject) { TObject::Free(AObject); }
@@ -280,8 +281,8 @@ void TSeStyleFilter::ReadStyle(TStream& AStream) {
   const Integer got = AStream.Read(sign, kStyleSignatureLength);
   fSign.assign(sign, static_cast<size_t>(std::max<Integer>(got, 0)));
   if (fSign != kStyleSignature20 && fSign != kStyleSignature10) return;
-  TMemoryStream body;
-  Inflate(AStream, body);
+  TBytesStream body(Inflate(AStream));
+  body.SetPosition(0);
   ReadStyleSource(body);
 }
 

@@ -224,8 +224,8 @@ TEST_F(StyleSourceTest, InflatedBodyIsBounded) {
   TMemoryStream m;
   m.WriteBuffer(kStyleSignature20, 13);
   {
-    TZCompressionStream z(&m, TZCompressionLevel::zcMax);
-    std::vector<uint8_t> zeros(1 << 20, 0);
+    TZCompressionStream z(&m, TZCompressionLevel::zcFastest);
+    std::vector<uint8_t> zeros(4 << 20, 0);
     for (Int64 written = 0; written <= kMaxStyleBodySize; written += Int64(zeros.size()))
       z.WriteBuffer(zeros.data(), NativeInt(zeros.size()));
     z.Finish();
