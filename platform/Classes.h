@@ -418,6 +418,8 @@ class TComponent : public TObject {
   void RemoveFreeNotification(TComponent* aComponent);
   // Makes this component the owner of c (which must have none): c is freed with it.
   void InsertComponent(TComponent* c);
+  // Takes c out of the owned components without freeing it; c then has no owner.
+  void RemoveComponent(TComponent* c);
 
   // Copies another component's content; the base refuses with EConvertError "Cannot
   // assign a <source class> to a <this class>".
@@ -445,7 +447,6 @@ class TComponent : public TObject {
   bool IsDestroying() const { return fDestroying; }
 
  private:
-  void RemoveComponent(TComponent* c);
   static void RemoveFrom(std::vector<TComponent*>& list, TComponent* c);
 
   TComponent* fOwner = nullptr;

@@ -76,7 +76,7 @@ struct TMethod {
 struct TPropInfo {
   String Name;
   TTypeKind Kind = tkUnknown;
-  PTypeInfo PropType = nullptr;  // enumerations and sets
+  PTypeInfo PropType = nullptr;  // enumerations and sets; named integer types
   std::function<Int64(TObject&)> GetOrd;
   std::function<void(TObject&, Int64)> SetOrd;
   std::function<double(TObject&)> GetFloat;
@@ -168,6 +168,12 @@ class TPublishedClassBuilder {
   template <class G, class S = std::nullptr_t>
   TPublishedClassBuilder& Int(const String& AName, G AGet, S ASet = nullptr) {
     return Ordinal(AName, tkInteger, nullptr, AGet, ASet);
+  }
+  // An integer of a named integer type (PropType of kind tkInteger, such as a colour), whose
+  // values may have names in component streams (platform/ComponentStreams).
+  template <class G, class S = std::nullptr_t>
+  TPublishedClassBuilder& IntOfType(const String& AName, PTypeInfo AType, G AGet, S ASet = nullptr) {
+    return Ordinal(AName, tkInteger, AType, AGet, ASet);
   }
   template <class G, class S = std::nullptr_t>
   TPublishedClassBuilder& Int64Prop(const String& AName, G AGet, S ASet = nullptr) {

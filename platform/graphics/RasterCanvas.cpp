@@ -105,8 +105,8 @@ void TRasterCanvas::CombineArea(const TRect& ARect, TPixel APixel, TPenMode AMod
   });
 }
 
-void TRasterCanvas::CombineSpans(const std::vector<TSpanRow>& ASpans, TPixel APixel, TPenMode AMode) {
-  for (const TSpanRow& s : ASpans) CombineArea(TRect{s.L, s.Y, s.R, s.Y + 1}, APixel, AMode);
+void TRasterCanvas::CombineSpans(const std::vector<TRowSpan>& ASpans, TPixel APixel, TPenMode AMode) {
+  for (const TRowSpan& s : ASpans) CombineArea(TRect{s.L, s.Y, s.R, s.Y + 1}, APixel, AMode);
 }
 
 // ---- lines
@@ -239,46 +239,18 @@ void TRasterCanvas::Rectangle(const TRect& ARect) {
   for (const TRect& r : frame.Rects()) CombineArea(r, colour, Pen.Mode);
 }
 
-std::vector<TRasterCanvas::TSpanRow> TRasterCanvas::RoundSpans(const TRect& ARect, int AEllipseWidth,
-                                                               int AEllipseHeight) {
-  std::vector<TSpanRow> spans;
-  if (ARect.IsEmpty()) return spans;
-  const int ew = std::min(AEllipseWidth, ARect.Width());
-  const int eh = std::min(AEllipseHeight, ARect.Height());
-  const double a = ew / 2.0, b = eh / 2.0;
-  for (int y = ARect.Top; y < ARect.Bottom; ++y) {
-    int left = ARect.Left;
-    if (ew > 0 && eh > 0) {
-      const double yc = y + 0.5;
-      double dy = 0;
-      if (yc < ARect.Top + b)
-        dy = ARect.Top + b - yc;
-      else if (yc > ARect.Bottom - b)
-        dy = yc - (ARect.Bottom - b);
-      if (dy > 0) {
-        const double t = dy / b;
-        const double inset = a - a * std::sqrt(std::max(0.0, 1.0 - t * t));
-        left = ARect.Left + static_cast<int>(std::ceil(inset - 0.5));
-      }
-    }
-    const int right = ARect.Right - (left - ARect.Left);
-    if (left < right) spans.push_back({y, left, right});
-  }
-  return spans;
-}
-
 void TRasterCanvas::RoundShape(const TRect& ARect, int AEllipseWidth, int AEllipseHeight) {
   const int w = Pen.Style == TPenStyle::psClear ? 0 : std::max(1, Pen.Width);
-  const std::vector<TSpanRow> outer = RoundSpans(ARect, AEllipseWidth, AEllipseHeight);
+  const std::vector<TRowSpan> outer = RoundRectSpans(ARect, AEllipseWidth, AEllipseHeight);
   const TRect innerRect{ARect.Left + w, ARect.Top + w, ARect.Right - w, ARect.Bottom - w};
-  const std::vector<TSpanRow> inner =
-      RoundSpans(innerRect, std::max(0, AEllipseWidth - 2 * w), std::max(0, AEllipseHeight - 2 * w));
+  const std::vector<TRowSpan> inner =
+      RoundRectSpans(innerRect, std::max(0, AEllipseWidth - 2 * w), std::max(0, AEllipseHeight - 2 * w));
   if (Brush.Style != TBrushStyle::bsClear) CombineSpans(inner, ColorToPixel(Brush.Color), Pen.Mode);
   if (w == 0) return;
   // The outline: each outer row without its inner row.
-  std::vector<TSpanRow> outline;
+  std::vector<TRowSpan> outline;
   size_t j = 0;
-  for (const TSpanRow& o : outer) {
+  for (const TRowSpan& o : outer) {
     while (j < inner.size() && inner[j].Y < o.Y) ++j;
     if (j < inner.size() && inner[j].Y == o.Y) {
       outline.push_back({o.Y, o.L, inner[j].L});

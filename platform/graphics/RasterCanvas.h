@@ -50,9 +50,6 @@ class TRasterCanvas : public TCanvas {
   int DrawText(const String& AText, TRect& ARect, unsigned AFlags) override;
 
  private:
-  struct TSpanRow {
-    int Y, L, R;
-  };
   enum class TBlit { bCopy, bInvert, bAnd, bPaint, bTransparent, bAlpha };
 
   bool InClip(int AX, int AY) const;
@@ -61,12 +58,11 @@ class TRasterCanvas : public TCanvas {
   // ARect filled with APixel: copied, or combined by AMode.
   void FillArea(const TRect& ARect, TPixel APixel);
   void CombineArea(const TRect& ARect, TPixel APixel, TPenMode AMode);
-  void CombineSpans(const std::vector<TSpanRow>& ASpans, TPixel APixel, TPenMode AMode);
+  void CombineSpans(const std::vector<TRowSpan>& ASpans, TPixel APixel, TPenMode AMode);
   // The pen's line from A to B (B itself only when AWithEnd), the dash pattern going on
   // from APatternPos.
   void PenLine(TPoint A, TPoint B, bool AWithEnd, int& APatternPos);
   void PenPath(const std::vector<TPoint>& APoints, bool AClose);
-  static std::vector<TSpanRow> RoundSpans(const TRect& ARect, int AEllipseWidth, int AEllipseHeight);
   void RoundShape(const TRect& ARect, int AEllipseWidth, int AEllipseHeight);
   void Blit(const TRect& ADest, const TSurface& ASource, const TRect& ASourceRect, TBlit AKind, TPixel AKey,
             int AAlpha, bool APerPixelAlpha);

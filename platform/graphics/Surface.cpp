@@ -1,6 +1,7 @@
 #include "platform/graphics/Surface.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace nx_graphics {
 
@@ -34,27 +35,68 @@ TRegion::TRegion(const TRect& ARect) {
   if (!ARect.IsEmpty()) fRects.push_back(ARect);
 }
 
-TRegion TRegion::FromMask(const TSurface& ASurface, TColor ATransparent, int AX, int AY) {
+template <class F>
+TRegion TRegion::FromPixels(const TSurface& ASurface, int AX, int AY, F AInside) {
   TRegion result;
-  const TPixel key = ATransparent == clNone ? 0 : (ColorToPixel(ATransparent) & 0xFFFFFFu);
   TSpans spans;
+  const int w = ASurface.Width();
   for (int y = 0; y < ASurface.Height(); ++y) {
     spans.clear();
     const TPixel* row = ASurface.Row(y);
     int x = 0;
-    const int w = ASurface.Width();
-    auto inside = [&](TPixel p) {
-      return ATransparent == clNone ? PixelAlpha(p) == 255 : (p & 0xFFFFFFu) != key;
-    };
     while (x < w) {
-      while (x < w && !inside(row[x])) ++x;
+      while (x < w && !AInside(row[x])) ++x;
       if (x >= w) break;
       const int start = x;
-      while (x < w && inside(row[x])) ++x;
+      while (x < w && AInside(row[x])) ++x;
       spans.push_back({start + AX, x + AX});
     }
     result.AddBand(y + AY, y + AY + 1, spans);
   }
+  return result;
+}
+
+TRegion TRegion::FromMask(const TSurface& ASurface, TColor ATransparent, int AX, int AY) {
+  if (ATransparent == clNone) return FromPixels(ASurface, AX, AY, [](TPixel p) { return PixelAlpha(p) == 255; });
+  const TPixel key = ColorToPixel(ATransparent) & 0xFFFFFFu;
+  return FromPixels(ASurface, AX, AY, [key](TPixel p) { return (p & 0xFFFFFFu) != key; });
+}
+
+TRegion TRegion::FromPixelKey(const TSurface& ASurface, TPixel AKey, int AX, int AY) {
+  return FromPixels(ASurface, AX, AY, [AKey](TPixel p) { return p != AKey; });
+}
+
+std::vector<TRowSpan> RoundRectSpans(const TRect& ARect, int AEllipseWidth, int AEllipseHeight) {
+  std::vector<TRowSpan> spans;
+  if (ARect.IsEmpty()) return spans;
+  const int ew = std::min(AEllipseWidth, ARect.Width());
+  const int eh = std::min(AEllipseHeight, ARect.Height());
+  const double a = ew / 2.0, b = eh / 2.0;
+  for (int y = ARect.Top; y < ARect.Bottom; ++y) {
+    int left = ARect.Left;
+    if (ew > 0 && eh > 0) {
+      const double yc = y + 0.5;
+      double dy = 0;
+      if (yc < ARect.Top + b)
+        dy = ARect.Top + b - yc;
+      else if (yc > ARect.Bottom - b)
+        dy = yc - (ARect.Bottom - b);
+      if (dy > 0) {
+        const double t = dy / b;
+        const double inset = a - a * std::sqrt(std::max(0.0, 1.0 - t * t));
+        left = ARect.Left + static_cast<int>(std::ceil(inset - 0.5));
+      }
+    }
+    const int right = ARect.Right - (left - ARect.Left);
+    if (left < right) spans.push_back({y, left, right});
+  }
+  return spans;
+}
+
+TRegion TRegion::RoundRect(const TRect& ARect, int AEllipseWidth, int AEllipseHeight) {
+  TRegion result;
+  for (const TRowSpan& s : RoundRectSpans(ARect, std::max(0, AEllipseWidth), std::max(0, AEllipseHeight)))
+    result.AddBand(s.Y, s.Y + 1, TSpans{{s.L, s.R}});
   return result;
 }
 

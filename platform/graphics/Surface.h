@@ -38,6 +38,15 @@ class TSurface {
 
 enum class TRegionCombine { rcAnd, rcOr, rcDiff, rcXor };
 
+// A run of pixels [L, R) of row Y.
+struct TRowSpan {
+  int Y, L, R;
+};
+// The rows of a rounded rectangle: the pixels whose centres lie inside its shape (the rule
+// of the canvas's RoundRect and Ellipse); ellipse sizes larger than the rectangle are cut
+// to it, 0 gives square corners.
+std::vector<TRowSpan> RoundRectSpans(const TRect& ARect, int AEllipseWidth, int AEllipseHeight);
+
 class TRegion {
  public:
   TRegion() = default;
@@ -45,6 +54,10 @@ class TRegion {
   // The pixels of ASurface placed at (AX, AY) that are not ATransparent; with clNone the
   // pixels whose alpha is 255.
   static TRegion FromMask(const TSurface& ASurface, TColor ATransparent = clNone, int AX = 0, int AY = 0);
+  // The pixels of ASurface placed at (AX, AY) whose whole value, alpha included, is not AKey.
+  static TRegion FromPixelKey(const TSurface& ASurface, TPixel AKey, int AX = 0, int AY = 0);
+  // The pixels of a rounded rectangle (RoundRectSpans).
+  static TRegion RoundRect(const TRect& ARect, int AEllipseWidth, int AEllipseHeight);
 
   // This region combined with AOther: common part, union, this without AOther, either but
   // not both.
@@ -68,6 +81,9 @@ class TRegion {
   // Appends the band [ATop, ABottom) with its spans, joining it to the band above when that
   // band touches it and has the same spans.
   void AddBand(int ATop, int ABottom, const TSpans& ASpans);
+  // The region of the pixels of ASurface at (AX, AY) for which AInside holds.
+  template <class F>
+  static TRegion FromPixels(const TSurface& ASurface, int AX, int AY, F AInside);
   // The spans of the band holding row AY (from the rectangle index AFrom on).
   TSpans SpansAt(int AY, size_t& AFrom) const;
 

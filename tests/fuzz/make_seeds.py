@@ -8,6 +8,7 @@ import io
 import os
 import struct
 import zipfile
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -355,3 +356,81 @@ write("report_environment", "empty.bin", environment([]))
 write("report_environment", "two.bin", environment([("RATE", "20"), ("TOWN", "'Žilina'")]))
 write("report_environment", "nested.bin", environment([("NET", "100"), ("GROSS", "[NET] * 1.2"),
                                                        ("SELF", "[SELF] + 1")]))
+
+
+# ---- style files: the signature and a zlib body, or (for the mutations to reach the body's
+# readers) a bare body after one byte choosing the 1.0 (odd) or 2.0 (even) form
+def sstr(text):
+    data = text.encode("utf-16-le")
+    return (len(data) // 2).to_bytes(4, "little") + data
+
+
+def short(text):
+    data = text.encode("utf-8")
+    return bytes([len(data)]) + data
+
+
+def component(cls, name, props, children=None, text_children=None):
+    if text_children is not None:
+        block = len(text_children).to_bytes(4, "little") + b"".join(text_children)
+    else:
+        kids = children or []
+        block = (len(kids) | 0x000F0000).to_bytes(4, "little") + b"".join(kids)
+    body = b"TPF0" + short(cls) + short(name) + props
+    body += short("Objects") + b"\x0a" + len(block).to_bytes(4, "little") + block
+    body += short("Locked") + b"\x09" + b"\x00\x00"
+    return body
+
+
+def record(cls, stream):
+    return sstr(cls) + len(stream).to_bytes(4, "little") + stream
+
+
+def picture(name, width, height, pixel):
+    return sstr(name) + width.to_bytes(4, "little") + height.to_bytes(4, "little") + pixel * (width * height)
+
+
+def tables():
+    colours = bytes([31]) + b"".join(sstr("C%d" % i) + sstr(":") + sstr("clBlack") for i in range(32))
+    sys_names = ["clActiveBorder", "clActiveCaption", "clBtnFace", "clBtnHighlight", "clBtnShadow", "clBtnText",
+                 "clCaptionText", "clGrayText", "clHighlight", "clHighlightText", "clInactiveBorder",
+                 "clInactiveCaption", "clInactiveCaptionText", "clInfoBk", "clInfoText", "clMenu", "clMenuText",
+                 "clScrollBar", "cl3DDkShadow", "cl3DLight", "clWindow", "clWindowFrame", "clWindowText"]
+    system = (23).to_bytes(4, "little") + b"".join(sstr(n) + sstr(":") + sstr(n) for n in sys_names)
+    fonts = bytes([92]) + b"".join(sstr("F%d" % i) + sstr(":") + sstr("Tahoma,8,1,0,0,0") for i in range(93))
+    return colours + system + fonts
+
+
+def style_body(v2=True, objects=None):
+    body = b"".join(sstr(s) for s in ["Seed", "1.0", "Autor", "a@b.sk", "https://b.sk"])
+    if v2:
+        body += b"\x00\x01" + sstr("Popis")
+    names = "Seed\r\n".encode("cp1250")
+    body += len(names).to_bytes(8, "little") + names
+    body += (2).to_bytes(4, "little")
+    body += picture("Button", 4, 4, b"\x40\x80\xc0\xff") + b"\x00\x00"
+    body += picture("Key", 2, 1, b"\x7f\x00\x7f\x00") + b"\x01\x01"
+    objects = objects if objects is not None else [
+        record("TSeStyleObject", component("TSeStyleObject", "Button",
+                                           short("Color") + b"\x07" + short("clRed") +
+                                           short("Height") + b"\x02\x19" + short("Width") + b"\x02\x4b")),
+        record("TSeButtonObject", component("TSeButtonObject", "Edit",
+                                            short("Bitmap.Name") + b"\x06" + short("Button") +
+                                            short("Bitmap.Right") + b"\x02\x04" + short("Bitmap.Bottom") + b"\x02\x04" +
+                                            short("MarginLeft") + b"\x02\x01" + short("TileStyle") + b"\x07" +
+                                            short("tsStretch"),
+                                            [record("TSeTextObject", component("TSeTextObject", "Text",
+                                                                               short("Align") + b"\x07" + short("saClient")))])),
+    ]
+    body += len(objects).to_bytes(4, "little") + b"".join(objects)
+    return body + tables()
+
+
+style_file = b"VCL_STYLE 2.0" + zlib.compress(style_body(), 6)
+write("style_file", "seed.vsf", style_file)
+write("style_file", "body_v2.bin", b"\x00" + style_body())
+write("style_file", "body_v1.bin", b"\x01" + style_body(v2=False))
+old_child = sstr("TSeStyleObject") + sstr("object Old: TSeStyleObject\r\n  Width = 10\r\n  Kind = skClient\r\nend")
+write("style_file", "body_text_child.bin",
+      b"\x00" + style_body(objects=[record("TSeStyleObject", component("TSeStyleObject", "Form", b"",
+                                                                          text_children=[old_child]))]))

@@ -1,0 +1,80 @@
+#include "platform/graphics/FrameControls.h"
+
+#include <algorithm>
+
+#include "platform/graphics/RasterCanvas.h"
+
+namespace nx_graphics {
+
+namespace {
+
+// A solid triangle pointing right (or left), centred in ARect.
+void ArrowGlyph(TCanvas& ACanvas, const TRect& ARect, bool ALeft) {
+  const int side = std::min(ARect.Width(), ARect.Height());
+  const int half = std::max(1, side * 3 / 16);  // rows above and below the point
+  const int cx = ARect.Left + (ARect.Width() - (half + 1)) / 2;
+  const int cy = ARect.Top + ARect.Height() / 2;
+  for (int i = 0; i <= half; ++i) {
+    const int len = half + 1 - i;  // the column i holds 2 * len - 1 pixels
+    const int x = ALeft ? cx + half - i : cx + i;
+    ACanvas.FillRect(TRect{x, cy - len + 1, x + 1, cy + len});
+  }
+}
+
+void CheckGlyph(TCanvas& ACanvas, const TRect& ARect) {
+  const int side = std::min(ARect.Width(), ARect.Height());
+  const int unit = std::max(1, side / 8);
+  const int x0 = ARect.Left + (ARect.Width() - 7 * unit) / 2;
+  const int y0 = ARect.Top + (ARect.Height() - 7 * unit) / 2;
+  // Seven columns of unit x 3 units: down for three, then up for four.
+  for (int i = 0; i < 7; ++i) {
+    const int y = i < 3 ? y0 + 2 * unit + i * unit : y0 + (6 - i) * unit;
+    ACanvas.FillRect(TRect{x0 + i * unit, y, x0 + (i + 1) * unit, y + 3 * unit});
+  }
+}
+
+void BulletGlyph(TCanvas& ACanvas, const TRect& ARect) {
+  const int side = std::min(ARect.Width(), ARect.Height());
+  const int d = std::max(2, side * 3 / 8);
+  const TRect r{ARect.Left + (ARect.Width() - d) / 2, ARect.Top + (ARect.Height() - d) / 2, 0, 0};
+  ACanvas.Ellipse(TRect{r.Left, r.Top, r.Left + d, r.Top + d});
+}
+
+}  // namespace
+
+bool DrawFrameControl(TCanvas& ACanvas, const TRect& ARect, unsigned AType, unsigned AState) {
+  if (AType != DFC_MENU) return false;
+  const TBrush brush = ACanvas.Brush;
+  const TPen pen = ACanvas.Pen;
+  ACanvas.Brush = TBrush{clWhite, TBrushStyle::bsSolid};
+  ACanvas.FillRect(ARect);
+  ACanvas.Brush.Color = clBlack;
+  ACanvas.Pen = TPen{clBlack, 1, TPenStyle::psSolid, TPenMode::pmCopy};
+  switch (AState & 0x7) {
+    case DFCS_MENUCHECK: CheckGlyph(ACanvas, ARect); break;
+    case DFCS_MENUBULLET: BulletGlyph(ACanvas, ARect); break;
+    case DFCS_MENUARROWRIGHT: ArrowGlyph(ACanvas, ARect, true); break;
+    default: ArrowGlyph(ACanvas, ARect, false); break;
+  }
+  ACanvas.Brush = brush;
+  ACanvas.Pen = pen;
+  return true;
+}
+
+TSurface SystemApplicationIcon(int ASize) {
+  TSurface icon(std::max(ASize, 0), std::max(ASize, 0), 0);
+  if (ASize < 4) return icon;
+  TRasterCanvas canvas(icon);
+  const int frame = std::max(1, ASize / 16);
+  const int title = std::max(2, ASize / 4);
+  const TRect window{ASize / 16, ASize / 8, ASize - ASize / 16, ASize - ASize / 8};
+  canvas.Brush = TBrush{clGray, TBrushStyle::bsSolid};
+  canvas.FillRect(window);
+  canvas.Brush.Color = clWhite;
+  canvas.FillRect(TRect{window.Left + frame, window.Top + frame + title, window.Right - frame, window.Bottom - frame});
+  canvas.Brush.Color = clNavy;
+  canvas.FillRect(TRect{window.Left + frame, window.Top + frame, window.Right - frame, window.Top + frame + title});
+  return icon;
+}
+
+}  // namespace nx_graphics

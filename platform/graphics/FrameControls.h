@@ -1,0 +1,34 @@
+// The small pictures the window system draws for its own controls: the menu glyphs of
+// DrawFrameControl (sub-menu arrow, check mark, radio bullet) and the system's
+// application icon, with the size of a small icon.
+#pragma once
+
+#include "platform/graphics/Canvas.h"
+
+namespace nx_graphics {
+
+// Frame-control types and the states of the menu type.
+enum : unsigned {
+  DFC_CAPTION = 1,
+  DFC_MENU = 2,
+  DFC_SCROLL = 3,
+  DFC_BUTTON = 4,
+  DFCS_MENUARROW = 0x0,
+  DFCS_MENUCHECK = 0x1,
+  DFCS_MENUBULLET = 0x2,
+  DFCS_MENUARROWRIGHT = 0x4,
+};
+
+// Draws a frame control into ARect: for DFC_MENU the glyph of the state in black on a white
+// ground (the arrow points right; DFCS_MENUARROWRIGHT points it left), centred. Other types
+// are not drawn by this platform: answers false and leaves the canvas alone.
+bool DrawFrameControl(TCanvas& ACanvas, const TRect& ARect, unsigned AType, unsigned AState);
+
+// The width and height of a small icon (the system metrics SM_CXSMICON and SM_CYSMICON).
+constexpr int kSmallIconSize = 16;
+
+// The system's application icon at ASize x ASize pixels (a window with a title bar), its
+// ground transparent (alpha 0).
+TSurface SystemApplicationIcon(int ASize);
+
+}  // namespace nx_graphics

@@ -1,0 +1,216 @@
+// The drawing interface of the base style: its defaults, the text renderer, the record
+// builders, the fixed client insets, the menu and tool glyphs.
+#include "tests/nx/styles/StyleTestSupport.h"
+
+namespace {
+
+using namespace styles_test;
+using namespace nx_graphics;
+using nx_graphics::TCanvasCall;
+
+struct TStyleFree {
+  void operator()(TSeCustomStyle* s) const { TObject::Free(s); }
+};
+using TStylePtr = std::unique_ptr<TSeCustomStyle, TStyleFree>;
+TStylePtr NewStyle() { return TStylePtr(NxCreate<TSeCustomStyle>()); }
+
+TEST(StyleDrawing, BaseStyleDefaults) {
+  TStylePtr style = NewStyle();
+  EXPECT_EQ(style->Name(), u"Default theme");
+  EXPECT_EQ(TSeCustomStyle::GetName(), u"Default");
+  EXPECT_FALSE(TSeCustomStyle::GetStyleConfig().CanLoad);
+  EXPECT_EQ(style->Colors().GetColor(ktcCategoryPanelGroup), 0xA4A0A0);
+  EXPECT_EQ(style->Colors().GetColor(ktcBorder), clWindowFrame);
+  EXPECT_EQ(style->Colors().GetColor(ktcSplitter), 0) << "entries the defaults leave alone";
+  EXPECT_EQ(style->Fonts().GetFont(ktfCaptionTextNormal).Style(), unsigned(fsBold));
+  EXPECT_EQ(style->Fonts().GetFont(ktfButtonTextDisabled).Color(), clBtnShadow);
+  EXPECT_EQ(style->Fonts().GetFont(ktfCheckBoxTextDisabled).Color(), clBlack);
+  EXPECT_EQ(style->GetBounds(u"Button"), kNullRect);
+  EXPECT_EQ(style->CustomColor(u"acl_x"), clNone);
+  TMemoryStream m;
+  EXPECT_FALSE(style->LoadFromStream(m));
+  EXPECT_FALSE(style->SaveToFile(u"x.vsf"));
+  EXPECT_FALSE(style->IsButtonDefined(kbscButton, u"default"));
+  EXPECT_TRUE(style->IsLabelTransparent(klscLabel, u"default"));
+  EXPECT_FALSE(style->IsPanelTransparent(kpscPanel, u"default"));
+  EXPECT_FALSE(style->WindowGetRegion(kwscStandard, TRect{0, 0, 10, 10}, u"default"));
+
+  TStylePtr copy = NewStyle();
+  style->SetName(u"Zuk");
+  style->Colors().SetColor(ktcGrid, clRed);
+  copy->Assign(*style);
+  EXPECT_EQ(copy->Name(), u"Zuk");
+  EXPECT_EQ(copy->Colors().GetColor(ktcGrid), clRed);
+}
+
+TEST(StyleDrawing, FixedClientInsetsAndSizes) {
+  TStylePtr style = NewStyle();
+  TRecordingCanvas canvas;
+  const TRect r{0, 0, 100, 30};
+  EXPECT_EQ(style->ToolGetClientRect(ktscToolBar, TSeToolInfo{r}, u"default"), (TRect{11, 2, 98, 28}));
+  EXPECT_EQ(style->HintGetClientRect(khscHintWindow, canvas, TSeHintInfo{TRect{0, 0, 100, 40}}, u"default"),
+            (TRect{10, 13, 90, 27}));
+  EXPECT_EQ(style->StatusGetClientRect(ksscStatusBar, TSeStatusInfo{r}, u"default"), (TRect{5, 2, 95, 28}));
+  EXPECT_EQ(style->EditGetClientRect(kescEdit, canvas, TSeEditInfo{r}, u"default"), (TRect{3, 3, 97, 27}));
+  EXPECT_EQ(style->MenuGetClientRect(kmscPopupMenu, TSeMenuInfo{r}, u"default"), (TRect{3, 5, 97, 25}));
+  EXPECT_EQ(style->ListGetClientRect(klscListBox, TSeListInfo{r}, u"default"), (TRect{4, 5, 96, 25}));
+  EXPECT_EQ(style->GridGetClientRect(kgscGrid, TSeGridInfo{r}, u"default"), (TRect{2, 2, 98, 28}));
+  EXPECT_EQ(style->PanelGetClientRect(kpscPanel, TSePanelInfo{r}, u"default"), r);
+  struct TCase {
+    int DPI, Size;
+  };
+  for (const TCase c : {TCase{0, 13}, TCase{72, 13}, TCase{96, 13}, TCase{144, 20}, TCase{192, 26}})
+    EXPECT_EQ(style->CheckGetSize(kcscCheckBox, c.DPI, u"default"), (TPoint{c.Size, c.Size})) << c.DPI;
+  EXPECT_EQ(style->TrackGetThumbSize(ktscTrackBar, canvas, TSeTrackThumbInfo{}, 96, u"default"), (TPoint{0, 0}));
+}
+
+TEST(StyleDrawing, MakeTextInfoFromDrawTextFlags) {
+  struct TCase {
+    unsigned Flags;
+    TSeTextAlign2 Align;
+  };
+  const TCase cases[] = {
+      {0, ktxaTopLeft},
+      {DT_CENTER, ktxaTopCenter},
+      {DT_RIGHT, ktxaTopRight},
+      {DT_VCENTER, ktxaMiddleLeft},
+      {DT_VCENTER | DT_BOTTOM, ktxaMiddleLeft},
+      {DT_BOTTOM | DT_RIGHT, ktxaBottomRight},
+      {DT_CENTER | DT_RIGHT, ktxaTopCenter},
+      {DT_VCENTER | DT_CENTER | DT_RIGHT, ktxaMiddleCenter},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(MakeTextInfo(TRect{}, u"", c.Flags).Align, c.Align) << c.Flags;
+  const TSeTextInfo info = MakeTextInfo(
+      TRect{1, 2, 3, 4}, u"x",
+      DT_RTLREADING | DT_NOPREFIX | DT_SINGLELINE | DT_WORDBREAK | DT_END_ELLIPSIS | DT_EXPANDTABS | DT_WORD_ELLIPSIS);
+  EXPECT_EQ(info.Style, TSeTextStyles(0xFE)) << "every style but the drop shadow";
+  EXPECT_EQ(info.Orientation, ktxoHorizontal);
+  const TSeMenuGlyphInfo glyph = MakeMenuGlyphInfo(TRect{0, 0, 1, 1}, nullptr, kgfaCenter, kmgRadioGlyph);
+  EXPECT_EQ(glyph.Kind, kmgRadioGlyph);
+  const TSeScrollButtonInfo button = MakeScrollButtonInfo(TRect{}, ksbdsHot, ksbcLeft);
+  EXPECT_EQ(button.Button, ksbcLeft);
+  EXPECT_EQ(button.DrawState, ksbdsHot);
+}
+
+TEST(StyleDrawing, DrawStyleTextPlacesTheTextByItsAlignment) {
+  TStylePtr style = NewStyle();
+  TRecordingCanvas probe;
+  const TSize size = probe.TextExtent(u"Zostatok");
+  TSeTextInfo info = MakeTextInfo(TRect{0, 0, 100, 40}, u"Zostatok", DT_BOTTOM | DT_RIGHT | DT_SINGLELINE);
+  TRecordingCanvas canvas(200, 200);
+  style->DrawStyleText(canvas, info, 96);
+  ASSERT_EQ(canvas.Calls().size(), 2u) << canvas.Log();
+  const TCanvasCall& drawn = canvas.Calls()[1];
+  EXPECT_EQ(drawn.Args[0], 100 - size.cx);
+  EXPECT_EQ(drawn.Args[1], 40 - size.cy);
+  EXPECT_EQ(drawn.Args[2] - drawn.Args[0], size.cx);
+  EXPECT_EQ(unsigned(drawn.Args.back()), unsigned(DT_SINGLELINE));
+  // RTL reading: a left alignment turns right, DT_RTLREADING is set.
+  info = MakeTextInfo(TRect{0, 0, 100, 40}, u"Zostatok", DT_VCENTER | DT_RTLREADING | DT_SINGLELINE);
+  TRecordingCanvas rtl(200, 200);
+  style->DrawStyleText(rtl, info, 96);
+  const TCanvasCall& right = rtl.Calls().at(1);
+  EXPECT_EQ(right.Args[0], 100 - size.cx);
+  EXPECT_EQ(right.Args[1], (40 - size.cy) / 2);
+  EXPECT_TRUE(unsigned(right.Args.back()) & DT_RTLREADING);
+  // Top-left draws straight away.
+  TRecordingCanvas plain(200, 200);
+  style->DrawStyleText(plain, MakeTextInfo(TRect{5, 6, 100, 40}, u"a", 0), 0);
+  ASSERT_EQ(plain.Calls().size(), 1u);
+  EXPECT_EQ(plain.Calls()[0].Args[0], 5);
+}
+
+TEST(StyleDrawing, BottomRightTextOfThirtyByThirteenLandsAtSeventyTwentySeven) {
+  // A renderer whose text is 30 x 13 pixels, as in a 100 x 40 rectangle.
+  class TFixedCanvas : public TRecordingCanvas {
+   public:
+    using TRecordingCanvas::TRecordingCanvas;
+    int DrawText(const String& AText, TRect& ARect, unsigned AFlags) override {
+      if (AFlags & DT_CALCRECT) {
+        ARect = TRect{ARect.Left, ARect.Top, ARect.Left + 30, ARect.Top + 13};
+        return 13;
+      }
+      return TRecordingCanvas::DrawText(AText, ARect, AFlags);
+    }
+  };
+  TStylePtr style = NewStyle();
+  TFixedCanvas canvas(200, 200);
+  style->DrawStyleText(canvas, MakeTextInfo(TRect{0, 0, 100, 40}, u"Text", DT_BOTTOM | DT_RIGHT), 0);
+  ASSERT_EQ(canvas.Calls().size(), 1u);
+  EXPECT_EQ(canvas.Calls()[0].Args[0], 70);
+  EXPECT_EQ(canvas.Calls()[0].Args[1], 27);
+}
+
+int StrokePairs(const TRecordingCanvas& ACanvas) {
+  int moves = 0;
+  for (const TCanvasCall& c : ACanvas.Calls()) moves += c.Name == "MoveTo";
+  return moves / 2;
+}
+
+TEST(StyleDrawing, MenuCheckMarkScalesWithTheResolution) {
+  TStylePtr style = NewStyle();
+  const TSeMenuItemInfo item = MakeMenuItemInfo(TRect{0, 0, 40, 40}, kmicNormal, kmidsNormal);
+  const TSeMenuGlyphInfo glyph = MakeMenuGlyphInfo(TRect{0, 0, 40, 40}, nullptr, kgfaCenter, kmgCheckGlyph);
+  TRecordingCanvas at0(100, 100), at192(100, 100);
+  style->MenuDrawItemGlyph(kmscPopupMenu, at0, item, glyph, 0, u"default");
+  style->MenuDrawItemGlyph(kmscPopupMenu, at192, item, glyph, 192, u"default");
+  EXPECT_EQ(StrokePairs(at0), 2) << at0.Log();
+  EXPECT_EQ(StrokePairs(at192), 4) << "scale 2: four stroke pairs";
+  // The 16-pixel box is centred in (0, 0, 40, 40): x0 = 12 + 8 + 1 - 5 = 16; at 192 the
+  // 32-pixel box from 4: x0 = 4 + 16 + 2 - 10 = 12.
+  EXPECT_EQ(at0.Calls().at(0).Args, (std::vector<int>{16, 21}));
+  EXPECT_EQ(at192.Calls().at(0).Args, (std::vector<int>{12, 22}));
+  // Radio: normal and disabled colours; hot draws nothing.
+  TRecordingCanvas radio(100, 100), hot(100, 100);
+  const TSeMenuGlyphInfo dot = MakeMenuGlyphInfo(TRect{0, 0, 40, 40}, nullptr, kgfaCenter, kmgRadioGlyph);
+  style->MenuDrawItemGlyph(kmscPopupMenu, radio, item, dot, 96, u"default");
+  style->MenuDrawItemGlyph(kmscPopupMenu, hot, MakeMenuItemInfo(TRect{}, kmicNormal, kmidsHot), dot, 96, u"default");
+  ASSERT_EQ(radio.Calls().size(), 1u);
+  EXPECT_EQ(radio.Calls()[0].Name, "RoundRect");
+  EXPECT_TRUE(hot.Calls().empty());
+}
+
+TEST(StyleDrawing, MenuItemsAndToolGlyphs) {
+  TStylePtr style = NewStyle();
+  TRecordingCanvas item(100, 100);
+  style->MenuDrawItem(kmscPopupMenu, item, MakeMenuItemInfo(TRect{0, 0, 60, 20}, kmicNormal, kmidsHot), 96, u"x");
+  ASSERT_EQ(item.Calls().size(), 2u);
+  EXPECT_NE(item.Calls()[0].State.find("00FFFF"), std::string::npos) << item.Log();
+  EXPECT_EQ(item.Calls()[1].Name, "Rectangle");
+  TRecordingCanvas separator(100, 100);
+  style->MenuDrawItem(kmscPopupMenu, separator, MakeMenuItemInfo(TRect{0, 0, 60, 9}, kmicSeparator, kmidsNormal), 96,
+                      u"x");
+  EXPECT_EQ(separator.Calls().at(0).Args, (std::vector<int>{3, 4, 57, 5}));
+  TRecordingCanvas tool(100, 100);
+  style->ToolDrawItemGlyph(ktscToolBar, tool, MakeToolItemInfo(TRect{}, kticNormal, mtidsNormal),
+                           TSeToolGlyphInfo{TRect{0, 0, 16, 16}, nullptr, kgfaCenter, ktigCheckGlyph}, u"x");
+  ASSERT_EQ(tool.Calls().size(), 2u);
+  EXPECT_EQ(tool.Calls()[0].Args, (std::vector<int>{4, 7, 6, 9, 10, 5, 10, 6, 6, 10, 4, 8, 4, 7}));
+  // Glyphs drawn by the base: at natural size at the corner, or into the rectangle.
+  TseBitmap picture;
+  picture.SetSize(4, 4);
+  TRecordingCanvas glyphs(100, 100);
+  style->ButtonDrawGlyph(kbscButton, glyphs, TSeButtonInfo{}, TSeGlyphInfo{TRect{10, 10, 30, 30}, &picture}, u"x");
+  style->HeaderDrawGlyph(khscHeader, glyphs, TSeHeaderSectionInfo{}, TSeGlyphInfo{TRect{10, 10, 30, 30}, &picture},
+                         u"x");
+  style->ListDrawGlyph(klscListBox, glyphs, TSeListItemInfo{}, TSeListGlyphInfo{TRect{}, kgfaCenter, &picture}, u"x");
+  style->ButtonDrawGlyph(kbscButton, glyphs, TSeButtonInfo{}, TSeGlyphInfo{TRect{10, 10, 30, 30}, nullptr}, u"x");
+  ASSERT_EQ(glyphs.Calls().size(), 2u);
+  EXPECT_EQ(glyphs.Calls()[0].Args[2], 14);
+  EXPECT_EQ(glyphs.Calls()[1].Args[2], 30);
+}
+
+TEST(StyleDrawing, WindowTextUsesTheCaptionFontOfTheActiveState) {
+  TStylePtr style = NewStyle();
+  TRecordingCanvas active(200, 100), inactive(200, 100);
+  TSeWindowInfo window =
+      MakeWindowInfo(TRect{0, 0, 200, 30}, WindowDrawState(kwdsActive), kNullRect, 0, u"Výpis", false);
+  style->WindowDrawText(kwscStandard, active, window, TRect{0, 0, 200, 30}, false, 96, u"default");
+  window.State = 0;
+  style->WindowDrawText(kwscStandard, inactive, window, TRect{0, 0, 200, 30}, false, 96, u"default");
+  EXPECT_NE(active.Calls().back().State.find("FFFFFF"), std::string::npos) << active.Log();
+  EXPECT_NE(inactive.Calls().back().State.find("C0C0C0"), std::string::npos) << inactive.Log();
+  EXPECT_EQ(active.Calls().back().Text, u"Výpis");
+}
+
+}  // namespace

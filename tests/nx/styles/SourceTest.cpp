@@ -1,0 +1,390 @@
+// The style source and the style file: the signature and body, byte-identical round trips,
+// the 1.0 form, outside-input checks, look-ups by name, replacing a picture, loading from
+// the program's folder, and the tables derived from the objects.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/Files.h"
+#include "platform/Module.h"
+#include "platform/ZLib.h"
+#include "tests/nx/styles/StyleTestSupport.h"
+
+namespace {
+
+using namespace styles_test;
+using namespace nx_graphics;
+using nx_styles::TFont;
+
+class StyleSourceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Registered(); }
+
+  // A source with two pictures, a button tree, a form tree and tables of its own.
+  static void Fill(TSeStyleSource& ASource) {
+    ASource.SetStyleName(u"WEXO_Zuk");
+    ASource.SetVersion(u"2.1");
+    ASource.SetAuthor(u"Tím štýlov");
+    ASource.SetAuthorEMail(u"styly@example.sk");
+    ASource.SetAuthorURL(u"https://example.sk");
+    ASource.SetDescription(u"Vlastný štýl");
+    ASource.SetRetinaDisplay(true);
+    ASource.DisplayNames().Add(u"Žltý");
+    ASource.DisplayNames().Add(u"Zuk");
+    ASource.Bitmaps().Add(ButtonPicture(u"Button", Raw(120, 150, 200)));
+    ASource.Bitmaps().Add(ButtonPicture(u"Hot", Raw(250, 200, 80)));
+    auto* button = new TSeButtonObject(nullptr);
+    button->SetName(u"Button");
+    button->Bitmap().SetName(u"Button");
+    button->Bitmap().SetRect(TRect{0, 0, 12, 12});
+    button->BitmapHot().SetName(u"Hot");
+    button->BitmapHot().SetRect(TRect{0, 0, 12, 12});
+    button->SetMarginLeft(4);
+    button->SetColor(0x00E0E0E0);
+    auto* text = new TSeTextObject(button);
+    text->SetName(u"Text");
+    text->FontHot().SetColor(clBlue);
+    text->OwnFont().SetColor(clBlack);
+    ASource.Add(button);
+    auto* form = new TSeStyleObject(nullptr);
+    form->SetName(u"Form");
+    form->SetKind(skForm);
+    form->SetColor(0x00F0F0F0);
+    auto* client = new TSeStyleObject(form);
+    client->SetName(u"Client");
+    client->SetKind(skClient);
+    client->SetMasked(false);  // as loading leaves it (UnmaskClientObjects)
+    auto* title = new TSeStyleObject(form);
+    title->SetName(u"Caption");
+    title->SetKind(skTitle);
+    title->OwnFont().SetColor(clWhite);
+    ASource.Add(form);
+    for (int i = 0; i < kSeStyleFontCount; ++i) ASource.Fonts().GetFont(TSeStyleFont(i)).SetColor(RGB(i, 2, 3));
+    ASource.Colors().SetColor(ktcWindow, 0x00A4A0A0);
+    ASource.SysColors().SetColor(clBtnFace, 0x00ABCDEF);
+    for (int i = 0; i < ASource.ObjectCount(); ++i) {
+      ASource.GetObject(i)->AssignBitmaps(&ASource.Bitmaps());
+      ASource.GetObject(i)->AfterLoad();
+    }
+  }
+
+  static TBytes Saved(TSeStyleSource& ASource) {
+    TMemoryStream m;
+    ASource.SaveToStream(m);
+    return Bytes(m);
+  }
+
+  static TBytes Inflated(const TBytes& AFile) {
+    TBytesStream in(TBytes(AFile.begin() + kStyleSignatureLength, AFile.end()));
+    in.SetPosition(0);
+    TZDecompressionStream z(&in);
+    TMemoryStream out;
+    uint8_t chunk[4096];
+    for (Integer n; (n = z.Read(chunk, sizeof chunk)) > 0;) out.WriteBuffer(chunk, n);
+    return Bytes(out);
+  }
+
+  static TBytes Deflated(const char* ASignature, const TBytes& ABody) {
+    TMemoryStream m;
+    m.WriteBuffer(ASignature, kStyleSignatureLength);
+    {
+      TZCompressionStream z(&m);
+      if (!ABody.empty()) z.WriteBuffer(ABody.data(), NativeInt(ABody.size()));
+      z.Finish();
+    }
+    return Bytes(m);
+  }
+};
+
+TEST_F(StyleSourceTest, WriteReadWriteIsByteIdentical) {
+  TSeStyleSource source;
+  Fill(source);
+  const TBytes first = Saved(source);
+  EXPECT_EQ(std::string(first.begin(), first.begin() + 13), "VCL_STYLE 2.0");
+  EXPECT_EQ(first[13], 0x78) << "a zlib stream follows the signature";
+  TSeStyleSource back;
+  back.LoadFromStream(*StreamOf(first));
+  EXPECT_EQ(Saved(back), first);
+
+  EXPECT_EQ(back.StyleName(), u"WEXO_Zuk");
+  EXPECT_EQ(back.Author(), u"Tím štýlov");
+  EXPECT_TRUE(back.RetinaDisplay());
+  EXPECT_FALSE(back.MobilePlatform());
+  EXPECT_EQ(back.DisplayNames().Text(), u"Žltý\r\nZuk\r\n");
+  ASSERT_EQ(back.Bitmaps().Count(), 2);
+  ASSERT_EQ(back.ObjectCount(), 2);
+  auto* button = dynamic_cast<TSeButtonObject*>(back.GetObjectByName(u"button"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->BitmapHot().Image(), back.Bitmaps().GetImage(1)) << "links found by picture name";
+  EXPECT_EQ(back.Colors().GetColor(ktcWindow), 0x00A4A0A0);
+  EXPECT_EQ(back.SysColors().GetColor(clBtnFace), 0x00ABCDEF);
+  EXPECT_EQ(back.Fonts().GetFont(ktfGridItemNormal).Color(), RGB(ktfGridItemNormal, 2, 3));
+  EXPECT_FALSE(back.GetObjectByName(u"Form\\Client")->Masked()) << "client objects are unmasked after loading";
+}
+
+TEST_F(StyleSourceTest, PictureFlagsAreWrittenButNotReadBack) {
+  TSeStyleSource source;
+  Fill(source);
+  source.Bitmaps().GetImage(1)->SetTransparent(true);
+  source.Bitmaps().GetImage(1)->SetAlphaBlend(true);
+  const TBytes first = Saved(source);
+  TSeStyleSource back;
+  back.LoadFromStream(*StreamOf(first));
+  EXPECT_FALSE(back.Bitmaps().GetImage(1)->Transparent());
+  EXPECT_NE(Saved(back), first) << "the flag bytes were 1 and are written as 0 now";
+}
+
+TEST_F(StyleSourceTest, VersionOneFilesLackTheFlagsAndDescriptionAndAreSavedAsTwo) {
+  TSeStyleSource source;
+  Fill(source);
+  const TBytes body2 = Inflated(Saved(source));
+  // The 2.0 body without the two flag bytes and the description (an empty style string
+  // would not do: the description is written there).
+  TMemoryStream header;
+  for (const char16_t* s : {u"WEXO_Zuk", u"2.1", u"Tím štýlov", u"styly@example.sk", u"https://example.sk"})
+    WriteStyleString(header, s);
+  const size_t headerSize = size_t(header.Size());
+  TMemoryStream description;
+  WriteStyleString(description, u"Vlastný štýl");
+  TBytes body1(body2.begin(), body2.begin() + headerSize);
+  body1.insert(body1.end(), body2.begin() + headerSize + 2 + description.Size(), body2.end());
+  TSeStyleSource old;
+  old.LoadFromStream(*StreamOf(Deflated(kStyleSignature10, body1)));
+  ASSERT_EQ(old.ObjectCount(), 2);
+  EXPECT_FALSE(old.RetinaDisplay());
+  EXPECT_EQ(old.Description(), u"");
+  const TBytes resaved = Saved(old);
+  EXPECT_EQ(std::string(resaved.begin(), resaved.begin() + 13), "VCL_STYLE 2.0");
+  const TBytes body = Inflated(resaved);
+  EXPECT_EQ(Hex(body.data() + headerSize, 6), "00 00 00 00 00 00") << "both flags false and an empty description";
+}
+
+TEST_F(StyleSourceTest, OtherSignaturesLoadNothingAndRaiseNothing) {
+  TSeStyleSource source;
+  Fill(source);
+  source.SetStyleName(u"Kept");
+  for (const std::string& data : {std::string("VCL_STYLE 3.0 and more"), std::string("short"), std::string()}) {
+    source.LoadFromStream(*StreamOf(TBytes(data.begin(), data.end())));
+    EXPECT_EQ(source.ObjectCount(), 0) << data;
+    EXPECT_EQ(source.Bitmaps().Count(), 0);
+    EXPECT_EQ(source.StyleName(), u"Kept");
+    EXPECT_EQ(source.Colors().GetColor(ktcWindow), 0x00A4A0A0);
+  }
+}
+
+TEST_F(StyleSourceTest, DamagedBodiesAreErrorsAndKeepWhatWasRead) {
+  TSeStyleSource source;
+  Fill(source);
+  const TBytes good = Inflated(Saved(source));
+  // Cut short anywhere: an error, never a crash.
+  for (size_t cut : {size_t(3), size_t(40), good.size() / 2, good.size() - 1}) {
+    TSeStyleSource target;
+    EXPECT_THROW(
+        target.LoadFromStream(*StreamOf(Deflated(kStyleSignature20, TBytes(good.begin(), good.begin() + cut)))),
+        EReadError)
+        << cut;
+  }
+  // Not a zlib stream after the signature.
+  TBytes junk(kStyleSignature20, kStyleSignature20 + 13);
+  junk.insert(junk.end(), {1, 2, 3, 4, 5, 6});
+  TSeStyleSource target;
+  EXPECT_THROW(target.LoadFromStream(*StreamOf(junk)), EStreamError);
+  // Counts beyond the data: display names, pictures, objects.
+  TMemoryStream header;
+  for (int i = 0; i < 6; ++i) WriteStyleString(header, u"");
+  const TBytes prefix = Concat({Bytes(header), TBytes{0, 0}});
+  auto withTail = [&](TBytes ATail) {
+    TBytes b = prefix;
+    b.insert(b.end(), ATail.begin(), ATail.end());
+    return Deflated(kStyleSignature20, b);
+  };
+  const TBytes hugeNames{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+  EXPECT_THROW(target.LoadFromStream(*StreamOf(withTail(hugeNames))), EStyleFormatError);
+  const TBytes negativeNames{0, 0, 0, 0, 0, 0, 0, 0x80};
+  EXPECT_THROW(target.LoadFromStream(*StreamOf(withTail(negativeNames))), EStyleFormatError);
+  const TBytes manyPictures{0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x0F};
+  EXPECT_THROW(target.LoadFromStream(*StreamOf(withTail(manyPictures))), EStyleFormatError);
+  const TBytes manyObjects{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F};
+  EXPECT_THROW(target.LoadFromStream(*StreamOf(withTail(manyObjects))), EStyleFormatError);
+  // Pictures read before a failure stay.
+  TMemoryStream partial;
+  partial.WriteBuffer(prefix.data(), NativeInt(prefix.size()));
+  const int64_t noNames = 0;
+  partial.WriteBuffer(&noNames, 8);
+  const int32_t two = 2;
+  partial.WriteBuffer(&two, 4);
+  ButtonPicture(u"Only", Raw(1, 2, 3))->SaveToStream(partial);
+  partial.WriteBuffer("\0\0", 2);
+  TSeStyleSource kept;
+  EXPECT_THROW(kept.LoadFromStream(*StreamOf(Deflated(kStyleSignature20, Bytes(partial)))), EReadError);
+  EXPECT_EQ(kept.Bitmaps().Count(), 1);
+}
+
+TEST_F(StyleSourceTest, InflatedBodyIsBounded) {
+  TMemoryStream m;
+  m.WriteBuffer(kStyleSignature20, 13);
+  {
+    TZCompressionStream z(&m, TZCompressionLevel::zcFastest);
+    std::vector<uint8_t> zeros(4 << 20, 0);
+    for (Int64 written = 0; written <= kMaxStyleBodySize; written += Int64(zeros.size()))
+      z.WriteBuffer(zeros.data(), NativeInt(zeros.size()));
+    z.Finish();
+  }
+  m.SetPosition(0);
+  TSeStyleSource source;
+  EXPECT_THROW(source.LoadFromStream(m), EStyleFormatError);
+}
+
+TEST_F(StyleSourceTest, DisplayNamesOfLengthZeroAndByteOrderMarks) {
+  TSeStyleSource source;
+  source.SetStyleName(u"");
+  source.SetVersion(u"");
+  const TBytes empty = Inflated(Saved(source));
+  // Five empty strings, two flags, the description, then the display-names length 0 and
+  // no text: the picture count follows.
+  EXPECT_EQ(Hex(empty.data() + 26, 12), "00 00 00 00 00 00 00 00 00 00 00 00");
+  source.DisplayNames().Add(u"X");
+  TSeStyleSource withName;
+  withName.DisplayNames().Add(u"stays?");
+  withName.LoadFromStream(*StreamOf(Deflated(kStyleSignature20, empty)));
+  EXPECT_EQ(withName.DisplayNames().Count(), 0) << "a length of 0 empties the names";
+  // A UTF-8 byte-order mark is honoured.
+  TBytes body(empty.begin(), empty.begin() + 26);
+  const std::string names = "\xEF\xBB\xBFZ\xC3\xA1klad\r\n";
+  const int64_t length = int64_t(names.size());
+  const auto* l = reinterpret_cast<const uint8_t*>(&length);
+  body.insert(body.end(), l, l + 8);
+  body.insert(body.end(), names.begin(), names.end());
+  body.insert(body.end(), empty.begin() + 34, empty.end());
+  withName.LoadFromStream(*StreamOf(Deflated(kStyleSignature20, body)));
+  EXPECT_EQ(withName.DisplayNames().Text(), u"Základ\r\n");
+}
+
+TEST_F(StyleSourceTest, ObjectsByNameWithAndWithoutBackslash) {
+  TSeStyleSource source;
+  auto add = [&](const String& AName, TSeStyleObject* AChildOf = nullptr) {
+    auto* o = new TSeStyleObject(AChildOf);
+    o->SetName(AName);
+    if (!AChildOf) source.Add(o);
+    return o;
+  };
+  TSeStyleObject* whole = add(u"Button\\Text");
+  TSeStyleObject* first = add(u"Button");
+  TSeStyleObject* second = add(u"Button");
+  TSeStyleObject* text = add(u"Text", second);
+  EXPECT_EQ(source.GetObjectByName(u"BUTTON"), first);
+  EXPECT_EQ(source.GetObjectByName(u"Button\\Text"), whole) << "an object named with the backslash";
+  source.Remove(whole);
+  EXPECT_EQ(source.GetObjectByName(u"Button\\Text"), nullptr) << "the first Button decides";
+  TObject::Free(whole);
+  source.Remove(first);
+  EXPECT_EQ(source.GetObjectByName(u"Button\\Text"), text);
+  TObject::Free(first);
+  EXPECT_EQ(source.GetObject(5), nullptr);
+  source.SetIsChanging(true);
+  EXPECT_EQ(source.GetObject(0), nullptr);
+  source.SetIsChanging(false);
+  EXPECT_EQ(source.FormObject(), nullptr);
+  add(u"Window")->SetKind(skForm);
+  EXPECT_EQ(source.FormObject()->Name(), u"Window");
+  EXPECT_EQ(StyleDialogFilter(), u"VCL Style File(*.vsf)|*.vsf");
+}
+
+TEST_F(StyleSourceTest, ReplaceBitmapPutsThePictureInPlaceAndRelinks) {
+  TSeStyleSource source;
+  Fill(source);
+  TseBitmap* old = source.Bitmaps().GetImage(1);
+  auto* replacement = ButtonPicture(u"other", Raw(9, 9, 9)).release();
+  EXPECT_TRUE(source.ReplaceBitmap(old, replacement));
+  EXPECT_EQ(source.Bitmaps().GetImage(1), replacement);
+  EXPECT_EQ(replacement->Name(), u"Hot");
+  auto* button = dynamic_cast<TSeButtonObject*>(source.GetObjectByName(u"Button"));
+  EXPECT_EQ(button->BitmapHot().Image(), replacement);
+  TseBitmap stranger;
+  TseBitmap outside;
+  EXPECT_FALSE(source.ReplaceBitmap(&stranger, &outside)) << "not in the list: the caller keeps it";
+  EXPECT_FALSE(source.ReplaceBitmap(nullptr, &outside));
+}
+
+TEST_F(StyleSourceTest, AssignCopiesEverythingWithItsOwnPictures) {
+  TSeStyleSource source;
+  Fill(source);
+  TSeStyleSource copy;
+  copy.Assign(&source);
+  EXPECT_EQ(Saved(copy), Saved(source));
+  auto* button = dynamic_cast<TSeButtonObject*>(copy.GetObjectByName(u"Button"));
+  EXPECT_EQ(button->Bitmap().Image(), copy.Bitmaps().GetImage(0));
+  EXPECT_NE(copy.Bitmaps().GetImage(0), source.Bitmaps().GetImage(0));
+}
+
+TEST_F(StyleSourceTest, FilesLoadFromTheProgramsFolderAndMissingOnesLoadNothing) {
+  TSeStyleSource source;
+  Fill(source);
+  nx_test::TTempFolder folder("styles_file");
+  const String file = folder.PathOf("zuk.vsf");
+  source.SaveToFile(file);
+  TSeStyleSource back;
+  back.LoadFromFile(file);
+  EXPECT_EQ(back.ObjectCount(), 2);
+  back.LoadFromFile(folder.PathOf("missing.vsf"));
+  EXPECT_EQ(back.ObjectCount(), 2) << "a missing file loads nothing";
+  back.LoadFromFile(u"");
+  EXPECT_EQ(back.ObjectCount(), 2);
+  // A bare name found only beside the program.
+  const String bare = u"nx_styles_test_" + IntToStr(getpid()) + u".vsf";
+  const String beside = ExtractFilePath(ProgramFileName()) + bare;
+  source.SaveToFile(beside);
+  TSeStyleSource fromProgram;
+  fromProgram.LoadFromFile(bare);
+  std::remove(StringToUtf8(beside).c_str());
+  EXPECT_EQ(fromProgram.ObjectCount(), 2);
+  fromProgram.LoadFromFile(u"nx_styles_no_such_style.vsf");
+  EXPECT_EQ(fromProgram.ObjectCount(), 2);
+}
+
+TEST_F(StyleSourceTest, FillColorsAndFontsFromTheObjects) {
+  TSeStyleSource source;
+  Fill(source);
+  source.Colors().SetColor(ktcBorder, clRed);
+  source.FillColorsAndFonts();
+  EXPECT_EQ(source.Colors().GetColor(ktcWindow), 0x00F0F0F0) << "the form's colour";
+  EXPECT_EQ(source.Colors().GetColor(ktcButtonHot), 0x00E0E0E0);
+  EXPECT_EQ(source.Colors().GetColor(ktcBorder), clBlack);
+  EXPECT_EQ(source.Colors().GetColor(ktcHintGradientBase), clInfoBk) << "no hint object";
+  EXPECT_EQ(source.Fonts().GetFont(ktfButtonTextHot).Color(), clBlue) << "the text object's hot font";
+  EXPECT_EQ(source.Fonts().GetFont(ktfButtonTextNormal).Color(), clBlack);
+  EXPECT_EQ(source.Fonts().GetFont(ktfCaptionTextNormal).Color(), clWhite) << "the form's title";
+  const TFont& window = source.Fonts().GetFont(ktfWindowTextDisabled);
+  EXPECT_EQ(window.Name(), u"Tahoma");
+  EXPECT_EQ(window.Size(), 8);
+  EXPECT_EQ(window.Color(), clBlack);
+  EXPECT_EQ(source.Fonts().GetFont(ktfEditBoxTextSelected).Color(), RGB(ktfEditBoxTextSelected, 2, 3))
+      << "no edit object: left alone";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace styles_test;
+
+// The fuzz seeds are written by a script of their own from the layout of the file: the
+// engine reads them (a check of the format from a second writer).
+TEST(StyleFileSeeds, FilesMadeByTheSeedScriptRead) {
+  Registered();
+  TSeStyleSource source;
+  source.LoadFromFile(Utf8ToString(std::string(NX_TEST_DATA_DIR) + "/../fuzz/corpus/style_file/seed.vsf"));
+  ASSERT_EQ(source.ObjectCount(), 2);
+  EXPECT_EQ(source.StyleName(), u"Seed");
+  EXPECT_EQ(source.Description(), u"Popis");
+  EXPECT_TRUE(source.RetinaDisplay());
+  EXPECT_EQ(source.DisplayNames().Text(), u"Seed\r\n");
+  EXPECT_EQ(source.GetObjectByName(u"Button")->Color(), nx_graphics::clRed);
+  auto* edit = dynamic_cast<TSeButtonObject*>(source.GetObjectByName(u"Edit"));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->Bitmap().Image(), source.Bitmaps().GetImage(0));
+  EXPECT_EQ(edit->GetObject(0)->Align(), saClient);
+  EXPECT_EQ(source.SysColors().GetColor(nx_graphics::clBtnFace), nx_graphics::clBtnFace);
+}
+
+}  // namespace
