@@ -43,8 +43,8 @@ namespace {
 const char16_t* const kSEPACountries =
     u"BE|EE|FI|FR|IE|IT|CY|LT|LV|LU|MT|DE|NL|PT|AT|GR|SK|SI|ES|MC|AD|GB|BG|HR|HU|IS|DK|CZ|LI|NO|PL|RO|SM|SE|CH";
 
-void SetStringParam(TNxParameters& aParams, const String& aName, const String& aValue) {
-  aParams.GetOrCreateParam(dtString, aName)->SetAsString(aValue);
+void SetStringParam(TNxParameters& AParams, const String& AName, const String& AValue) {
+  AParams.GetOrCreateParam(dtString, AName)->SetAsString(AValue);
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ bool TNxVURDriver::IsRunVisual() const {
   return fExtraParameters->ParamAsString(vur_keys::RunVisual, String()) == u"A";
 }
 
-String TNxVURDriver::ExtractFolder(const String& aPath) { return ExtractFilePath(aPath); }
+String TNxVURDriver::ExtractFolder(const String& APath) { return ExtractFilePath(APath); }
 
 String TNxVURDriver::GetImportPath() const {
   String path = fExtraParameters->ParamAsString(vur_keys::ExtraImportPath, String());
@@ -91,46 +91,46 @@ String TNxVURDriver::GetRunBeforeImport() const { return fParams->ParamAsString(
 String TNxVURDriver::GetRunAfterExport() const { return fParams->ParamAsString(vur_keys::RunAfterExport, String()); }
 bool TNxVURDriver::GetTrimZeros() const { return fParams->ParamAsBoolean(vur_keys::TrimZeros, false); }
 
-void TNxVURDriver::SetExtraProperty(const String& aName, const String& aValue) {
-  fExtraParameters->NewFromDataType(dtString, aName)->SetAsString(aValue);
+void TNxVURDriver::SetExtraProperty(const String& AName, const String& AValue) {
+  fExtraParameters->NewFromDataType(dtString, AName)->SetAsString(AValue);
 }
 
 // ---------------------------------------------------------------------------
 // Reporting
 
-void TNxVURDriver::AddErrorMessage(const String& aText) { AddErrorMessageNV(fParams.get(), aText); }
+void TNxVURDriver::AddErrorMessage(const String& AText) { AddErrorMessageNV(fParams.get(), AText); }
 
 void TNxVURDriver::SetResultStateFailed() { SetStringParam(*fParams, vur_keys::ResultState, u"N"); }
 
-void TNxVURDriver::ReportFailure(const String& aText, bool aWithDriverName) {
+void TNxVURDriver::ReportFailure(const String& AText, bool AWithDriverName) {
   if (IsRunVisual()) {
-    DialogServices()->ShowMessageBoxOk(GetDriverName(), aText, mdError);
+    DialogServices()->ShowMessageBoxOk(GetDriverName(), AText, mdError);
     return;
   }
-  AddErrorMessage(aWithDriverName ? GetDriverName() + u": " + aText : aText);
+  AddErrorMessage(AWithDriverName ? GetDriverName() + u": " + AText : AText);
   SetResultStateFailed();
 }
 
-void TNxVURDriver::ReportInformation(const String& aText) {
+void TNxVURDriver::ReportInformation(const String& AText) {
   if (IsRunVisual())
-    DialogServices()->ShowMessageBoxOk(GetDriverName(), aText, mdInformation);
+    DialogServices()->ShowMessageBoxOk(GetDriverName(), AText, mdInformation);
   else
-    AddErrorMessage(aText);
+    AddErrorMessage(AText);
 }
 
 // ---------------------------------------------------------------------------
 // Checks, commands and files
 
-bool TNxVURDriver::CheckImportDirectory(const String& aFolder) {
-  if (!aFolder.empty() && DirectoryExists(aFolder)) return true;
-  ReportFailure(Format(SVURImportDirMissing, {aFolder}));
+bool TNxVURDriver::CheckImportDirectory(const String& AFolder) {
+  if (!AFolder.empty() && DirectoryExists(AFolder)) return true;
+  ReportFailure(Format(SVURImportDirMissing, {AFolder}));
   return false;
 }
 
-bool TNxVURDriver::CheckImportFile(const String& aFileName) {
-  if (ZUDString::IsBlank(aFileName)) return false;
-  if (FileExists(aFileName)) return true;
-  ReportFailure(Format(SVURFileMissing, {aFileName}));
+bool TNxVURDriver::CheckImportFile(const String& AFileName) {
+  if (ZUDString::IsBlank(AFileName)) return false;
+  if (FileExists(AFileName)) return true;
+  ReportFailure(Format(SVURFileMissing, {AFileName}));
   return false;
 }
 
@@ -140,9 +140,9 @@ bool TNxVURDriver::BeforeImport() {
   return true;
 }
 
-void TNxVURDriver::AfterExport(const String& aFileName) {
+void TNxVURDriver::AfterExport(const String& AFileName) {
   String command = GetRunAfterExport();
-  if (!ZUDString::IsBlank(command)) RunCommand(command, ExtractFilePath(aFileName), ExtractFileName(aFileName));
+  if (!ZUDString::IsBlank(command)) RunCommand(command, ExtractFilePath(AFileName), ExtractFileName(AFileName));
 }
 
 bool TNxVURDriver::CheckPaymentOrder(TNxVURPaymentOrder&) { return true; }
@@ -156,8 +156,8 @@ void TNxVURDriver::SolvePaymentOrderSaveFailureWRTSignature(const String&) {
     throw ENotImplemented(u"Je třeba implementovat metodu SolvePaymentOrderSaveFailureWRTSignature");
 }
 
-String TNxVURDriver::ReadStatementFile(const String& aFileName) {
-  TFileStream stream(aFileName, fmOpenRead | fmShareExclusive);
+String TNxVURDriver::ReadStatementFile(const String& AFileName) {
+  TFileStream stream(AFileName, fmOpenRead | fmShareExclusive);
   TBytes bytes(static_cast<size_t>(stream.Size()));
   if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
   bytes = CFxVUREncoding::BankStatementConvertCharSet(bytes, fParams.get(), vurWINDOWS_1250);
@@ -168,23 +168,23 @@ String TNxVURDriver::ReadStatementFile(const String& aFileName) {
   return HasUnpairedSurrogate(text) ? ReplaceUnpairedSurrogates(text) : text;
 }
 
-TBytes TNxVURDriver::ConvertPaymentOrderContent(const String& aContent) {
-  return CFxVUREncoding::PaymentOrderConvertText(aContent, fParams.get());
+TBytes TNxVURDriver::ConvertPaymentOrderContent(const String& AContent) {
+  return CFxVUREncoding::PaymentOrderConvertText(AContent, fParams.get());
 }
 
-bool TNxVURDriver::ConfirmOverwrite(const String& aFileName) {
-  if (!FileExists(aFileName)) return true;
-  return DialogServices()->ShowMessageBox(GetDriverName(), Format(SVUROverwriteQuestion, {aFileName}), mdExclamation,
+bool TNxVURDriver::ConfirmOverwrite(const String& AFileName) {
+  if (!FileExists(AFileName)) return true;
+  return DialogServices()->ShowMessageBox(GetDriverName(), Format(SVUROverwriteQuestion, {AFileName}), mdExclamation,
                                           mdbYesNo, 2) == mrYes;
 }
 
-void TNxVURDriver::WriteFileBytes(const String& aFileName, const TBytes& aBytes) {
+void TNxVURDriver::WriteFileBytes(const String& AFileName, const TBytes& ABytes) {
   // Written beside the target under a temporary name and renamed over it, so the file
   // exists completely or not at all. A file already there is deleted only once the new
   // content is complete on disk: a write that fails leaves it as it was.
-  WriteFileAtomically(aFileName, aBytes, [&] {
-    if (FileExists(aFileName) && !RemoveFile(aFileName)) {
-      String text = Format(SVURCannotDelete, {aFileName});
+  WriteFileAtomically(AFileName, ABytes, [&] {
+    if (FileExists(AFileName) && !RemoveFile(AFileName)) {
+      String text = Format(SVURCannotDelete, {AFileName});
       if (IsRunVisual()) throw Exception(text);
       AddErrorMessage(text);
       SetResultStateFailed();
@@ -192,18 +192,18 @@ void TNxVURDriver::WriteFileBytes(const String& aFileName, const TBytes& aBytes)
   });
 }
 
-void TNxVURDriver::WriteExportFile(const String& aFileName, const String& aContent) {
-  if (!ConfirmOverwrite(aFileName)) return;
+void TNxVURDriver::WriteExportFile(const String& AFileName, const String& AContent) {
+  if (!ConfirmOverwrite(AFileName)) return;
   bool signedOk = false;
   try {
     String signature;
-    signedOk = SignExportFile(aFileName, aContent, signature);
+    signedOk = SignExportFile(AFileName, AContent, signature);
     if (signedOk) {
-      WriteFileBytes(aFileName, ConvertPaymentOrderContent(aContent));
+      WriteFileBytes(AFileName, ConvertPaymentOrderContent(AContent));
       ++fExportFileCount;
       if (fParams->ParamAsBoolean(vur_keys::SupportExportSignature, false)) signature = u"\r\n\r\n" + signature;
-      ReportInformation(Format(SVURExportWritten, {aFileName}) + signature);
-      AfterExport(aFileName);
+      ReportInformation(Format(SVURExportWritten, {AFileName}) + signature);
+      AfterExport(AFileName);
     } else {
       String text = Format(SVURSignFailed, {signature});
       if (IsRunVisual()) {
@@ -219,7 +219,7 @@ void TNxVURDriver::WriteExportFile(const String& aFileName, const String& aConte
     }
   } catch (const Exception& e) {
     try {
-      if (signedOk) SolvePaymentOrderSaveFailureWRTSignature(aFileName);
+      if (signedOk) SolvePaymentOrderSaveFailureWRTSignature(AFileName);
     } catch (const Exception&) {
       // The failure of the save is told below; this one only goes to the log.
       ReportUnraisedFailure(u"Undoing the signature of a failed export failed", std::current_exception());
@@ -234,22 +234,22 @@ void TNxVURDriver::WriteExportFile(const String& aFileName, const String& aConte
   }
 }
 
-String TNxVURDriver::StatementFileDescription(TDateTime aModified) const {
-  return Format(SVURFileFromDay, {CFxDateTime::FormatDateTime(u"dd.mm.yyyy", aModified)});
+String TNxVURDriver::StatementFileDescription(TDateTime AModified) const {
+  return Format(SVURFileFromDay, {CFxDateTime::FormatDateTime(u"dd.mm.yyyy", AModified)});
 }
 
-String TNxVURDriver::ChooseFile(const String& aCaption, const String& aMask) {
+String TNxVURDriver::ChooseFile(const String& ACaption, const String& AMask) {
   return DialogServices()->ShowFileSelectionDialog(
-      aCaption, GetImportPath(), aMask,
-      [this](const TNxFileListEntry& aEntry) { return StatementFileDescription(aEntry.Modified); });
+      ACaption, GetImportPath(), AMask,
+      [this](const TNxFileListEntry& AEntry) { return StatementFileDescription(AEntry.Modified); });
 }
 
 // ---------------------------------------------------------------------------
 // The statement road
 
-bool TNxVURDriver::PrepareStatementText(String& aText, bool& aSkipParsing) {
-  aText.clear();
-  aSkipParsing = false;
+bool TNxVURDriver::PrepareStatementText(String& AText, bool& ASkipParsing) {
+  AText.clear();
+  ASkipParsing = false;
   SetStringParam(*fParams, vur_keys::ErrorMessageNV, String());
   if (!BeforeImport()) return false;
 
@@ -317,12 +317,12 @@ bool TNxVURDriver::PrepareStatementText(String& aText, bool& aSkipParsing) {
   if (!CheckImportFile(fileName)) return false;
   SetStringParam(*fParams, vur_keys::StatementFileName, fileName);
   try {
-    aText = ReadStatementFile(fileName);
+    AText = ReadStatementFile(fileName);
   } catch (const Exception& e) {  // a file that cannot be read fails the import, as bad content does
     ReportFailure(Format(SVURStatementFailed, {e.Message()}), true);
     return false;
   }
-  aSkipParsing = aText.empty();
+  ASkipParsing = AText.empty();
   return true;
 }
 
@@ -330,48 +330,48 @@ bool TNxVURDriver::PrepareStatementText(String& aText, bool& aSkipParsing) {
 // ---------------------------------------------------------------------------
 // The parts that work on the payment-order and statement objects and their XML.
 
-bool TNxVURDriver::IsLocalPayment(const TNxVURPaymentOrderRow& aRow) {
+bool TNxVURDriver::IsLocalPayment(const TNxVURPaymentOrderRow& ARow) {
   bool isLocal = false;
-  if (!CFxHBDriverCommon::LocalPaymentAccordingDriver(aRow.PaymentType(), isLocal)) return isLocal;
-  return SameText(aRow.Owner()->BankAccount()->BankCountryCode(), aRow.TargetBankAccount()->BankCountryCode());
+  if (!CFxHBDriverCommon::LocalPaymentAccordingDriver(ARow.PaymentType(), isLocal)) return isLocal;
+  return SameText(ARow.Owner()->BankAccount()->BankCountryCode(), ARow.TargetBankAccount()->BankCountryCode());
 }
 
-bool TNxVURDriver::IsSEPACountry(const TNxVURPaymentOrderRow& aRow) {
-  if (IsLocalPayment(aRow)) return false;
-  const String code = aRow.TargetBankAccount()->BankCountryCode();
+bool TNxVURDriver::IsSEPACountry(const TNxVURPaymentOrderRow& ARow) {
+  if (IsLocalPayment(ARow)) return false;
+  const String code = ARow.TargetBankAccount()->BankCountryCode();
   return !code.empty() && String(kSEPACountries).find(code) != String::npos;
 }
 
-bool TNxVURDriver::IsNotEUR(const TNxVURPaymentOrderRow& aRow) { return aRow.CurrencyCode() != u"EUR"; }
+bool TNxVURDriver::IsNotEUR(const TNxVURPaymentOrderRow& ARow) { return ARow.CurrencyCode() != u"EUR"; }
 
-bool TNxVURDriver::SendPaymentOrder(INxXMLDOMDocument& aDocument) {
+bool TNxVURDriver::SendPaymentOrder(INxXMLDOMDocument& ADocument) {
   SetStringParam(*fParams, vur_keys::ErrorMessageNV, String());
   TNxVURPaymentOrder order;
-  order.LoadFromXML(TIntfPtr<INxXMLDOMDocument>(&aDocument));
+  order.LoadFromXML(TIntfPtr<INxXMLDOMDocument>(&ADocument));
   return ExportOrder(order);
 }
 
-bool TNxVURDriver::SendPaymentOrderData(const void* aData, size_t aSize) {
+bool TNxVURDriver::SendPaymentOrderData(const void* AData, size_t ASize) {
   TNxVURPaymentOrder order;
-  const TIntfPtr<INxXMLDOMDocument> document = order.ParseXML(aData, aSize);
+  const TIntfPtr<INxXMLDOMDocument> document = order.ParseXML(AData, ASize);
   SetStringParam(*fParams, vur_keys::ErrorMessageNV, String());
   order.LoadFromXML(document);
   return ExportOrder(order);
 }
 
-bool TNxVURDriver::ExportOrder(TNxVURPaymentOrder& order) {
-  if (!CheckPaymentOrder(order)) return false;
+bool TNxVURDriver::ExportOrder(TNxVURPaymentOrder& AOrder) {
+  if (!CheckPaymentOrder(AOrder)) return false;
   fExportFileCount = 0;
-  ExportPaymentOrder(order);
+  ExportPaymentOrder(AOrder);
   return fExportFileCount > 0;
 }
 
-bool TNxVURDriver::ParseAndWriteStatement(const String& aText,
-                                          const std::function<void(TNxVURBankStatement&)>& aWrite) {
+bool TNxVURDriver::ParseAndWriteStatement(const String& AText,
+                                          const std::function<void(TNxVURBankStatement&)>& AWrite) {
   try {
     TNxVURBankStatement statement;
-    ParseStatement(aText, statement);
-    aWrite(statement);
+    ParseStatement(AText, statement);
+    AWrite(statement);
     return true;
   } catch (const Exception& e) {
     ReportFailure(Format(SVURStatementFailed, {e.Message()}), true);
@@ -379,10 +379,10 @@ bool TNxVURDriver::ParseAndWriteStatement(const String& aText,
   }
 }
 
-bool TNxVURDriver::StoreStatementDocument(INxXMLDOMDocument& aDocument) {
+bool TNxVURDriver::StoreStatementDocument(INxXMLDOMDocument& ADocument) {
   TBytes bytes;
   try {
-    aDocument.SaveToBytes(bytes, 1200);
+    ADocument.SaveToBytes(bytes, 1200);
   } catch (const Exception& e) {
     ReportFailure(Format(SVURStatementFailed, {e.Message()}), true);
     return false;
@@ -392,13 +392,13 @@ bool TNxVURDriver::StoreStatementDocument(INxXMLDOMDocument& aDocument) {
   return true;
 }
 
-bool TNxVURDriver::ReceiveBankStatement(INxXMLDOMDocument& aDocument) {
+bool TNxVURDriver::ReceiveBankStatement(INxXMLDOMDocument& ADocument) {
   String text;
   bool skipParsing = false;
   if (!PrepareStatementText(text, skipParsing)) return false;
   if (skipParsing) return true;
   return ParseAndWriteStatement(text,
-                                [&](TNxVURBankStatement& aStatement) { aStatement.SaveToXML(TIntfPtr<INxXMLDOMDocument>(&aDocument)); });
+                                [&](TNxVURBankStatement& AStatement) { AStatement.SaveToXML(TIntfPtr<INxXMLDOMDocument>(&ADocument)); });
 }
 
 bool TNxVURDriver::ReceiveBankStatementData() {
@@ -409,9 +409,9 @@ bool TNxVURDriver::ReceiveBankStatementData() {
     TNxVURBankStatement().WriteDocument(*fReceivedData, true);
     return true;
   }
-  return ParseAndWriteStatement(text, [&](TNxVURBankStatement& aStatement) {
+  return ParseAndWriteStatement(text, [&](TNxVURBankStatement& AStatement) {
     // The text is parsed: its memory is given back before the document is written.
     String().swap(text);
-    aStatement.WriteDocument(*fReceivedData);
+    AStatement.WriteDocument(*fReceivedData);
   });
 }

@@ -79,32 +79,32 @@ class TNxVURDriver : public TObject {
   void AfterConstruction() override;
 
   // ---- virtual operations
-  virtual bool IsLocalPayment(const TNxVURPaymentOrderRow& aRow);
-  virtual bool IsSEPACountry(const TNxVURPaymentOrderRow& aRow);
-  virtual bool IsNotEUR(const TNxVURPaymentOrderRow& aRow);
-  virtual void ParseStatement(const String& aText, TNxVURBankStatement& aStatement) = 0;
-  virtual void ExportPaymentOrder(TNxVURPaymentOrder& aOrder) = 0;
+  virtual bool IsLocalPayment(const TNxVURPaymentOrderRow& ARow);
+  virtual bool IsSEPACountry(const TNxVURPaymentOrderRow& ARow);
+  virtual bool IsNotEUR(const TNxVURPaymentOrderRow& ARow);
+  virtual void ParseStatement(const String& AText, TNxVURBankStatement& AStatement) = 0;
+  virtual void ExportPaymentOrder(TNxVURPaymentOrder& AOrder) = 0;
   virtual bool BeforeImport();
-  virtual void AfterExport(const String& aFileName);
-  virtual bool CheckPaymentOrder(TNxVURPaymentOrder& aOrder);
-  virtual void InitSupportedUFs(TStrings& aList) {}
-  virtual bool SignExportFile(const String& aFileName, const String& aContent, String& aSignature);
-  virtual void SolvePaymentOrderSaveFailureWRTSignature(const String& aFileName);
+  virtual void AfterExport(const String& AFileName);
+  virtual bool CheckPaymentOrder(TNxVURPaymentOrder& AOrder);
+  virtual void InitSupportedUFs(TStrings& AList) {}
+  virtual bool SignExportFile(const String& AFileName, const String& AContent, String& ASignature);
+  virtual void SolvePaymentOrderSaveFailureWRTSignature(const String& AFileName);
   virtual String GetDriverName() = 0;
   virtual TGUID GetDriverID() = 0;
   virtual TNxVURBank GetBankInfo() = 0;
   virtual TOwnedPtr<TNxVURPropertiesDialog> CreatePropertiesDialogForm() = 0;
   virtual int32_t GetSupportedStructureID() { return 1; }
   virtual int32_t GetWhoIsWho() { return 37004; }
-  virtual void SetExtraProperty(const String& aName, const String& aValue);
+  virtual void SetExtraProperty(const String& AName, const String& AValue);
   // The two roads; the document's cursor stands on its root element.
-  virtual bool SendPaymentOrder(INxXMLDOMDocument& aDocument);
+  virtual bool SendPaymentOrder(INxXMLDOMDocument& ADocument);
   // The payment road of the export: what loading the host's bytes into a document and
   // SendPaymentOrder give, the document parsed once and its rows read while it is
   // parsed, so it is never held whole (see TNxVURPaymentOrder::ParseXML). A document
   // that does not parse raises as its load does, before anything else happens.
-  bool SendPaymentOrderData(const void* aData, size_t aSize);
-  virtual bool ReceiveBankStatement(INxXMLDOMDocument& aDocument);
+  bool SendPaymentOrderData(const void* AData, size_t ASize);
+  virtual bool ReceiveBankStatement(INxXMLDOMDocument& ADocument);
   // The statement road of the export: what ReceiveBankStatement on a new document
   // "WEXO-QV-BankStatement" followed by StoreStatementDocument gives, the document's
   // bytes written straight into the received data without building its tree (see
@@ -118,11 +118,11 @@ class TNxVURDriver : public TObject {
   TNRLMemoryStream& ReceivedData() { return *fReceivedData; }
   const TStringList& PaymentOrderSupportedUFs() const { return *fPaymentOrderSupportedUFs; }
   Integer ExportFileCount() const { return fExportFileCount; }
-  void SetExportFileCount(Integer aValue) { fExportFileCount = aValue; }
+  void SetExportFileCount(Integer AValue) { fExportFileCount = AValue; }
 
   // ---- helpers for concrete drivers
   bool IsRunVisual() const;
-  static String ExtractFolder(const String& aPath);
+  static String ExtractFolder(const String& APath);
   String GetImportPath() const;
   String GetExportPath() const;
   String GetImportFileExt() const;
@@ -130,47 +130,47 @@ class TNxVURDriver : public TObject {
   String GetRunBeforeImport() const;
   String GetRunAfterExport() const;
   bool GetTrimZeros() const;
-  bool CheckImportDirectory(const String& aFolder);
-  bool CheckImportFile(const String& aFileName);
+  bool CheckImportDirectory(const String& AFolder);
+  bool CheckImportFile(const String& AFileName);
   // The statement file's bytes converted to text by the import character set.
-  String ReadStatementFile(const String& aFileName);
+  String ReadStatementFile(const String& AFileName);
   // Writes one export file completely or not at all, counts it and reports it; never
   // raises.
-  void WriteExportFile(const String& aFileName, const String& aContent);
+  void WriteExportFile(const String& AFileName, const String& AContent);
 
   // The statement road up to the parsing: runs the before-import command, chooses the
   // statement file (extracting an archive first) and reads it. False when the import
-  // ends here; aText is the statement text otherwise (empty for an empty file, and
-  // aSkipParsing then tells that the document stays as it is).
-  bool PrepareStatementText(String& aText, bool& aSkipParsing);
-  // Parses the text with ParseStatement and hands the statement to aWrite; reports a
+  // ends here; AText is the statement text otherwise (empty for an empty file, and
+  // ASkipParsing then tells that the document stays as it is).
+  bool PrepareStatementText(String& AText, bool& ASkipParsing);
+  // Parses the text with ParseStatement and hands the statement to AWrite; reports a
   // failure and returns false then.
-  bool ParseAndWriteStatement(const String& aText, const std::function<void(TNxVURBankStatement&)>& aWrite);
+  bool ParseAndWriteStatement(const String& AText, const std::function<void(TNxVURBankStatement&)>& AWrite);
   // Writes the statement document as UTF-16LE bytes into the received data. A failure
   // is reported like a failed parse and leaves the received data as it was.
-  bool StoreStatementDocument(INxXMLDOMDocument& aDocument);
+  bool StoreStatementDocument(INxXMLDOMDocument& ADocument);
 
   // ---- reporting: visual mode a message box, else the result keys
   // A failed check: error box with the driver's name as caption, or the text (behind
-  // "<driver name>: " when aWithDriverName) appended to "ErrorMessage_NV" and
+  // "<driver name>: " when AWithDriverName) appended to "ErrorMessage_NV" and
   // "Result_State" set to "N".
-  void ReportFailure(const String& aText, bool aWithDriverName = false);
+  void ReportFailure(const String& AText, bool AWithDriverName = false);
   // An information: information box, or the text appended to "ErrorMessage_NV".
-  void ReportInformation(const String& aText);
+  void ReportInformation(const String& AText);
   // Appends a line to "ErrorMessage_NV" (CR LF between lines).
-  void AddErrorMessage(const String& aText);
+  void AddErrorMessage(const String& AText);
   void SetResultStateFailed();
 
  protected:
-  bool ConfirmOverwrite(const String& aFileName);
-  TBytes ConvertPaymentOrderContent(const String& aContent);
-  void WriteFileBytes(const String& aFileName, const TBytes& aBytes);
-  String ChooseFile(const String& aCaption, const String& aMask);
-  String StatementFileDescription(TDateTime aModified) const;
+  bool ConfirmOverwrite(const String& AFileName);
+  TBytes ConvertPaymentOrderContent(const String& AContent);
+  void WriteFileBytes(const String& AFileName, const TBytes& ABytes);
+  String ChooseFile(const String& ACaption, const String& AMask);
+  String StatementFileDescription(TDateTime AModified) const;
 
  private:
   // The check and the export of a read order, shared by both payment roads.
-  bool ExportOrder(TNxVURPaymentOrder& aOrder);
+  bool ExportOrder(TNxVURPaymentOrder& AOrder);
 
   std::unique_ptr<TNRLMemoryStream> fReceivedData;
   std::unique_ptr<TNxParameters> fParams;

@@ -33,7 +33,7 @@ TNxVURParametersPtr NewVURParameters();
 #define NX_VUR_PROPERTY(TYPE, NAME)                      \
  public:                                                 \
   const TYPE& NAME() const { return f##NAME; }           \
-  void Set##NAME(const TYPE& aValue) { f##NAME = aValue; } \
+  void Set##NAME(const TYPE& AValue) { f##NAME = AValue; } \
                                                          \
  private:                                                \
   TYPE f##NAME{};
@@ -64,7 +64,7 @@ class TNxVURPaymentOrder;
 class TNxVURPaymentOrderRow : public TObject {
  public:
   // The owner must be given (assertion).
-  explicit TNxVURPaymentOrderRow(TNxVURPaymentOrder* aOwner);
+  explicit TNxVURPaymentOrderRow(TNxVURPaymentOrder* AOwner);
   ~TNxVURPaymentOrderRow() override;
   TNxVURPaymentOrder* Owner() const { return FOwner; }
 
@@ -90,13 +90,13 @@ class TNxVURPaymentOrderRow : public TObject {
   TNxVURAddress* TargetCompanyAddress() const { return Made(fTargetCompanyAddress); }
   TNxVURBankAccount* TargetBankAccount() const { return &fTargetBankAccount; }
   bool IsSEPAPayment() const { return fSEPAPayment; }
-  void SetIsSEPAPayment(bool aValue) { fSEPAPayment = aValue; }
+  void SetIsSEPAPayment(bool AValue) { fSEPAPayment = AValue; }
   TNxParameters* UserFields() const;
 
  private:
-  static TNxVURAddress* Made(std::unique_ptr<TNxVURAddress>& aAddress) {
-    if (!aAddress) aAddress = std::make_unique<TNxVURAddress>();
-    return aAddress.get();
+  static TNxVURAddress* Made(std::unique_ptr<TNxVURAddress>& AAddress) {
+    if (!AAddress) AAddress = std::make_unique<TNxVURAddress>();
+    return AAddress.get();
   }
 
   TNxVURPaymentOrder* FOwner;
@@ -132,7 +132,7 @@ class TNxVURPaymentOrder : public TObject {
 
   int32_t RowCount() const { return static_cast<int32_t>(fRows.size()); }
   // The row at the index (0-based); an index out of range raises EListError.
-  TNxVURPaymentOrderRow* Rows(int32_t aIndex) const;
+  TNxVURPaymentOrderRow* Rows(int32_t AIndex) const;
   // Appends a new row owned by the order.
   TNxVURPaymentOrderRow* AddRow();
   // The sum of the rows' amounts.
@@ -140,13 +140,13 @@ class TNxVURPaymentOrder : public TObject {
 
   // Fills the order from the host's document; the cursor must stand on the order's
   // element. Reads through a clone of the cursor and keeps a reference to the document.
-  void LoadFromXML(const TIntfPtr<INxXMLDOMDocument>& aDocument);
+  void LoadFromXML(const TIntfPtr<INxXMLDOMDocument>& ADocument);
   // Parses the host's document from its bytes (read in place) and reads the rows while
   // it is parsed, each row's element leaving the tree once read, so the document is
   // never held whole; returns the document with the rest of the order, which
   // LoadFromXML then reads (and there raises what reading a row raised). A document
   // that does not parse raises as its load does, with no row in the order.
-  TIntfPtr<INxXMLDOMDocument> ParseXML(const void* aData, size_t aSize);
+  TIntfPtr<INxXMLDOMDocument> ParseXML(const void* AData, size_t ASize);
 
  private:
   // Rows read while their document was parsed (ParseXML), and the failure of the first
@@ -176,7 +176,7 @@ class TNxVURBankStatementRow : public TObject {
  public:
   const String& VarSymbol() const { return fVarSymbol; }
   // Trimmed; without leading "0" characters when TrimZeroes is set.
-  void SetVarSymbol(const String& aValue);
+  void SetVarSymbol(const String& AValue);
 
  private:
   String fVarSymbol;
@@ -207,23 +207,23 @@ class TNxVURBankStatement : public TObject {
   ~TNxVURBankStatement() override;
   int32_t RowCount() const { return static_cast<int32_t>(fRows.size()); }
   // The row at the index (0-based); an index out of range raises EListError.
-  TNxVURBankStatementRow* Rows(int32_t aIndex) const;
+  TNxVURBankStatementRow* Rows(int32_t AIndex) const;
   // Appends a new empty row.
   TNxVURBankStatementRow* AddRow();
 
   // Writes the statement under the element the cursor stands on (the root); works on a
   // clone of the cursor. A document must be given (assertion).
-  void SaveToXML(const TIntfPtr<INxXMLDOMDocument>& aDocument) const;
+  void SaveToXML(const TIntfPtr<INxXMLDOMDocument>& ADocument) const;
 
   // The root element of the statement document the host receives.
   static constexpr const char16_t* cDocumentElement = u"WEXO-QV-BankStatement";
   // The statement document the host receives, written without building its tree: the
   // bytes of a document made by CreateEmpty(cDocumentElement), filled by SaveToXML
-  // (left empty when aRootOnly) and saved with code page 1200 (UTF-16LE with its
+  // (left empty when ARootOnly) and saved with code page 1200 (UTF-16LE with its
   // byte-order mark and declaration). Replaces the stream's content, sized once; a value
   // that XML cannot carry (an unpaired surrogate) raises EWriteError, a document beyond
   // the stream's size limit EStreamError, and the stream then stays as it was.
-  void WriteDocument(TNRLMemoryStream& aStream, bool aRootOnly = false) const;
+  void WriteDocument(TNRLMemoryStream& AStream, bool ARootOnly = false) const;
 
  private:
   std::vector<std::unique_ptr<TNxVURBankStatementRow>> fRows;
@@ -233,4 +233,4 @@ class TNxVURBankStatement : public TObject {
 
 // An amount as the statement XML writes it: pattern "#.##" with "." (so 0.25 is ".25",
 // 12 is "12" and 0 is empty).
-String VURAmountText(double aValue);
+String VURAmountText(double AValue);
