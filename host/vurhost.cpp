@@ -5,6 +5,7 @@
 #include "base/lib/Core/data/uParams.h"
 #include "nx/zud/NRLMemoryStream.h"
 #include "platform/Module.h"
+#include "platform/OwnedPtr.h"
 #include "platform/SysUtils.h"
 
 #include <cstdio>
@@ -132,7 +133,7 @@ bool BuildBlob(const TOptions& AOptions, TBytes& ABlob) {
     return false;
   }
   if (AOptions.Settings.empty()) return true;
-  std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
+  TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
   if (!ABlob.empty()) params->LoadFromBytes(ABlob);
   for (const TSetting& s : AOptions.Settings) {
     while (params->DeleteByName(s.Name)) {
@@ -173,7 +174,7 @@ void PrintParams(std::FILE* AOut, const TNxParameter& AParams, int ADepth) {
 
 // The result keys of the last operation, from the driver's properties.
 void PrintResultKeys(std::FILE* AOut, const TModule& AModule) {
-  std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
+  TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
   params->LoadFromBytes(FetchProperties(AModule));
   for (const char16_t* key : {u"Result_State", u"StatementFileName", u"ZippedFileName"})
     if (params->ParamExist(key)) std::fprintf(AOut, "%s: %s\n", U8(key).c_str(), U8(params->ParamAsString(key, String())).c_str());
@@ -198,7 +199,7 @@ int ShowProps(const std::string& AFile) {
     std::fprintf(stderr, "vurhost: cannot read %s\n", AFile.c_str());
     return 1;
   }
-  std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
+  TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
   params->LoadFromBytes(blob);
   PrintParams(stdout, *params, 0);
   return 0;

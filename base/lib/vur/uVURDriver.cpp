@@ -51,9 +51,9 @@ void SetStringParam(TNxParameters& AParams, const String& AName, const String& A
 
 TNxVURDriver::TNxVURDriver()
     : fReceivedData(std::make_unique<TNRLMemoryStream>()),
-      fParams(std::unique_ptr<TNxParameters>(NxCreate<TNxParameters>())),
+      fParams(NxCreateOwned<TNxParameters>()),
       fPaymentOrderSupportedUFs(std::make_unique<TStringList>()),
-      fExtraParameters(std::unique_ptr<TNxParameters>(NxCreate<TNxParameters>())) {}
+      fExtraParameters(NxCreateOwned<TNxParameters>()) {}
 
 TNxVURDriver::~TNxVURDriver() = default;
 
@@ -98,25 +98,30 @@ void TNxVURDriver::SetExtraProperty(const String& AName, const String& AValue) {
 // ---------------------------------------------------------------------------
 // Reporting
 
-void TNxVURDriver::AddErrorMessage(const String& AText) { AddErrorMessageNV(fParams.get(), AText); }
-
-void TNxVURDriver::SetResultStateFailed() { SetStringParam(*fParams, vur_keys::ResultState, u"N"); }
-
-void TNxVURDriver::ReportFailure(const String& AText, bool AWithDriverName) {
+void TNxVURDriver::Report(const TReport& AReport) {
   if (IsRunVisual()) {
-    DialogServices()->ShowMessageBoxOk(GetDriverName(), AText, mdError);
+    if (AReport.RaiseWhenVisual) throw Exception(AReport.Text);
+    DialogServices()->ShowMessageBoxOk(AReport.Caption.empty() ? GetDriverName() : AReport.Caption, AReport.Text,
+                                       AReport.Kind);
     return;
   }
-  AddErrorMessage(AWithDriverName ? GetDriverName() + u": " + AText : AText);
-  SetResultStateFailed();
+  AddErrorMessageNV(fParams.get(), AReport.Recorded.empty() ? AReport.Text : AReport.Recorded);
+  if (AReport.Failed) SetStringParam(*fParams, vur_keys::ResultState, u"N");
+}
+
+void TNxVURDriver::ReportFailure(const String& AText, bool AWithDriverName) {
+  Report({.Text = AText, .Recorded = AWithDriverName ? GetDriverName() + u": " + AText : String()});
 }
 
 void TNxVURDriver::ReportInformation(const String& AText) {
-  if (IsRunVisual())
-    DialogServices()->ShowMessageBoxOk(GetDriverName(), AText, mdInformation);
-  else
-    AddErrorMessage(AText);
+  Report({.Text = AText, .Kind = mdInformation, .Failed = false});
 }
+
+void TNxVURDriver::ReportStatementFailure(const String& AMessage) {
+  ReportFailure(Format(SVURStatementFailed, {AMessage}), true);
+}
+
+void TNxVURDriver::ClearErrorMessages() { SetStringParam(*fParams, vur_keys::ErrorMessageNV, String()); }
 
 // ---------------------------------------------------------------------------
 // Checks, commands and files
@@ -183,12 +188,10 @@ void TNxVURDriver::WriteFileBytes(const String& AFileName, const TBytes& ABytes)
   // exists completely or not at all. A file already there is deleted only once the new
   // content is complete on disk: a write that fails leaves it as it was.
   WriteFileAtomically(AFileName, ABytes, [&] {
-    if (FileExists(AFileName) && !RemoveFile(AFileName)) {
-      String text = Format(SVURCannotDelete, {AFileName});
-      if (IsRunVisual()) throw Exception(text);
-      AddErrorMessage(text);
-      SetResultStateFailed();
-    }
+    // In visual mode the write ends here and the export's failure tells why; otherwise
+    // the failure is recorded and the new content still replaces the file.
+    if (FileExists(AFileName) && !RemoveFile(AFileName))
+      Report({.Text = Format(SVURCannotDelete, {AFileName}), .RaiseWhenVisual = true});
   });
 }
 
@@ -198,25 +201,15 @@ void TNxVURDriver::WriteExportFile(const String& AFileName, const String& AConte
   try {
     String signature;
     signedOk = SignExportFile(AFileName, AContent, signature);
-    if (signedOk) {
-      WriteFileBytes(AFileName, ConvertPaymentOrderContent(AContent));
-      ++fExportFileCount;
-      if (fParams->ParamAsBoolean(vur_keys::SupportExportSignature, false)) signature = u"\r\n\r\n" + signature;
-      ReportInformation(Format(SVURExportWritten, {AFileName}) + signature);
-      AfterExport(AFileName);
-    } else {
-      String text = Format(SVURSignFailed, {signature});
-      if (IsRunVisual()) {
-        try {
-          throw ENxVURDriverSign(text);
-        } catch (const ENxVURDriverSign& e) {
-          DialogServices()->ShowMessageBoxOk(GetDriverName(), e.Message(), mdInformation);
-        }
-      } else {
-        AddErrorMessage(text);
-        SetResultStateFailed();
-      }
+    if (!signedOk) {
+      Report({.Text = Format(SVURSignFailed, {signature}), .Kind = mdInformation});
+      return;
     }
+    WriteFileBytes(AFileName, ConvertPaymentOrderContent(AContent));
+    ++fExportFileCount;
+    if (fParams->ParamAsBoolean(vur_keys::SupportExportSignature, false)) signature = u"\r\n\r\n" + signature;
+    ReportInformation(Format(SVURExportWritten, {AFileName}) + signature);
+    AfterExport(AFileName);
   } catch (const Exception& e) {
     try {
       if (signedOk) SolvePaymentOrderSaveFailureWRTSignature(AFileName);
@@ -224,13 +217,7 @@ void TNxVURDriver::WriteExportFile(const String& AFileName, const String& AConte
       // The failure of the save is told below; this one only goes to the log.
       ReportUnraisedFailure(u"Undoing the signature of a failed export failed", std::current_exception());
     }
-    String text = Format(SVURExportFailed, {e.Message()});
-    if (IsRunVisual())
-      DialogServices()->ShowMessageBoxOk(GetDriverName(), text, mdInformation);
-    else {
-      AddErrorMessage(text);
-      SetResultStateFailed();
-    }
+    Report({.Text = Format(SVURExportFailed, {e.Message()}), .Kind = mdInformation});
   }
 }
 
@@ -247,85 +234,139 @@ String TNxVURDriver::ChooseFile(const String& ACaption, const String& AMask) {
 // ---------------------------------------------------------------------------
 // The statement road
 
+String TNxVURDriver::ChooseImportFile(const String& ACaption, const String& AMask, const String& AExtractedFile) {
+  if (IsRunVisual()) return ChooseFile(ACaption, AMask);
+  if (!AExtractedFile.empty()) return AExtractedFile;
+  return fExtraParameters->ParamAsString(vur_keys::ExtraImportFile, String());
+}
+
+bool TNxVURDriver::ExtractStatementArchive(String& AExtractedFile) {
+  const String zipExt = fParams->ParamAsString(vur_keys::StatementZipExt, u"ZIP");
+  if (!CheckImportDirectory(GetImportPath())) return false;
+  const String archive = ChooseImportFile(SVURChooseArchive, u"*." + zipExt);
+  if (!CheckImportFile(archive)) return false;
+  SetStringParam(*fParams, vur_keys::ZippedFileName, archive);
+  TIntfPtr<INxZipFile> zip = CfxZipFileFactory::NewZipFile();
+  // The entries the extraction writes as files (folder entries are skipped).
+  std::vector<String> files;
+  bool readable = true;
+  try {
+    zip->Open(archive, zfomRead);
+    for (int32_t i = 0; i < zip->FileCount(); ++i) {
+      const String name = zip->GetFileName(i);
+      if (!name.empty() && name.back() != u'/' && name.back() != u'\\') files.push_back(name);
+    }
+  } catch (const Exception&) {
+    readable = false;
+  }
+  if (!readable || files.empty()) {
+    ReportFailure(Format(SVURArchiveEmpty, {archive}), true);
+    return false;
+  }
+  // One archive carries one statement: of several, none is imported rather than all
+  // but the first being dropped unseen.
+  if (files.size() > 1) {
+    String names;
+    for (const String& name : files) names += (names.empty() ? String() : String(u", ")) + name;
+    ReportFailure(Format(SVURArchiveManyFiles, {archive, names}), true);
+    return false;
+  }
+  try {
+    zip->ExtractAll(GetImportPath(), false);
+  } catch (const Exception& e) {  // a file that cannot be written out fails the import
+    ReportStatementFailure(e.Message());
+    return false;
+  }
+  zip->Close();
+  // Without a dialog the statement is the archive's file, now extracted; the archive
+  // itself is no statement text.
+  const size_t slash = files.front().find_last_of(u"/\\");
+  AExtractedFile = GetImportPath() + (slash == String::npos ? files.front() : files.front().substr(slash + 1));
+  return true;
+}
+
 bool TNxVURDriver::PrepareStatementText(String& AText, bool& ASkipParsing) {
   AText.clear();
   ASkipParsing = false;
-  SetStringParam(*fParams, vur_keys::ErrorMessageNV, String());
+  ClearErrorMessages();
   if (!BeforeImport()) return false;
 
   String extractedFile;
-  if (fParams->ParamAsBoolean(vur_keys::StatementZipped, false)) {
-    const String zipExt = fParams->ParamAsString(vur_keys::StatementZipExt, u"ZIP");
-    String archive;
-    if (!CheckImportDirectory(GetImportPath())) return false;
-    if (IsRunVisual())
-      archive = ChooseFile(SVURChooseArchive, u"*." + zipExt);
-    else
-      archive = fExtraParameters->ParamAsString(vur_keys::ExtraImportFile, String());
-    if (!CheckImportFile(archive)) return false;
-    SetStringParam(*fParams, vur_keys::ZippedFileName, archive);
-    TIntfPtr<INxZipFile> zip = CfxZipFileFactory::NewZipFile();
-    // The entries the extraction writes as files (folder entries are skipped).
-    std::vector<String> files;
-    bool readable = true;
-    try {
-      zip->Open(archive, zfomRead);
-      for (int32_t i = 0; i < zip->FileCount(); ++i) {
-        const String name = zip->GetFileName(i);
-        if (!name.empty() && name.back() != u'/' && name.back() != u'\\') files.push_back(name);
-      }
-    } catch (const Exception&) {
-      readable = false;
-    }
-    if (!readable || files.empty()) {
-      ReportFailure(Format(SVURArchiveEmpty, {archive}), true);
-      return false;
-    }
-    // One archive carries one statement: of several, none is imported rather than all
-    // but the first being dropped unseen.
-    if (files.size() > 1) {
-      String names;
-      for (const String& name : files) names += (names.empty() ? String() : String(u", ")) + name;
-      ReportFailure(Format(SVURArchiveManyFiles, {archive, names}), true);
-      return false;
-    }
-    try {
-      zip->ExtractAll(GetImportPath(), false);
-    } catch (const Exception& e) {  // a file that cannot be written out fails the import
-      ReportFailure(Format(SVURStatementFailed, {e.Message()}), true);
-      return false;
-    }
-    zip->Close();
-    // Without a dialog the statement is the archive's file, now extracted; the archive
-    // itself is no statement text.
-    const size_t slash = files.front().find_last_of(u"/\\");
-    extractedFile = GetImportPath() + (slash == String::npos ? files.front() : files.front().substr(slash + 1));
-  }
+  if (fParams->ParamAsBoolean(vur_keys::StatementZipped, false) && !ExtractStatementArchive(extractedFile))
+    return false;
 
   if (fParams->ParamAsInteger(vur_keys::SEPAStatementMode, 0) == 1) return true;
 
   if (!CheckImportDirectory(GetImportPath())) return false;
   String fileName;
-  if (!CFxVURUtil::ExistsDefaultImportFileName(fParams.get(), vur_keys::ImportPath, fileName)) {
-    if (IsRunVisual())
-      fileName = ChooseFile(SVURChooseStatement, u"*." + GetImportFileExt());
-    else if (!extractedFile.empty())
-      fileName = extractedFile;
-    else
-      fileName = fExtraParameters->ParamAsString(vur_keys::ExtraImportFile, String());
-  }
+  if (!CFxVURUtil::ExistsDefaultImportFileName(fParams.get(), vur_keys::ImportPath, fileName))
+    fileName = ChooseImportFile(SVURChooseStatement, u"*." + GetImportFileExt(), extractedFile);
   if (!CheckImportFile(fileName)) return false;
   SetStringParam(*fParams, vur_keys::StatementFileName, fileName);
   try {
     AText = ReadStatementFile(fileName);
   } catch (const Exception& e) {  // a file that cannot be read fails the import, as bad content does
-    ReportFailure(Format(SVURStatementFailed, {e.Message()}), true);
+    ReportStatementFailure(e.Message());
     return false;
   }
   ASkipParsing = AText.empty();
   return true;
 }
 
+bool TNxVURDriver::ParseAndWriteStatement(String AText, const TStatementWriter& AWrite) {
+  try {
+    TNxVURBankStatement statement;
+    ParseStatement(AText, statement);
+    // The text is parsed: its memory is given back before the statement is written.
+    String().swap(AText);
+    AWrite(&statement);
+    return true;
+  } catch (const Exception& e) {
+    ReportStatementFailure(e.Message());
+    return false;
+  }
+}
+
+bool TNxVURDriver::ReceiveStatement(const TStatementWriter& AWrite) {
+  String text;
+  bool skipParsing = false;
+  if (!PrepareStatementText(text, skipParsing)) return false;
+  if (skipParsing) {
+    AWrite(nullptr);
+    return true;
+  }
+  return ParseAndWriteStatement(std::move(text), AWrite);
+}
+
+bool TNxVURDriver::ReceiveBankStatement(INxXMLDOMDocument& ADocument) {
+  // An empty statement file leaves the document as it is, its root alone.
+  return ReceiveStatement([&](const TNxVURBankStatement* AStatement) {
+    if (AStatement) AStatement->SaveToXML(TIntfPtr<INxXMLDOMDocument>(&ADocument));
+  });
+}
+
+bool TNxVURDriver::ReceiveBankStatementData() {
+  // An empty statement file gives the document of the root element alone.
+  return ReceiveStatement([&](const TNxVURBankStatement* AStatement) {
+    if (AStatement)
+      AStatement->WriteDocument(*fReceivedData);
+    else
+      TNxVURBankStatement().WriteDocument(*fReceivedData, true);
+  });
+}
+
+bool TNxVURDriver::StoreStatementDocument(INxXMLDOMDocument& ADocument) {
+  TBytes bytes;
+  try {
+    ADocument.SaveToBytes(bytes, 1200);
+  } catch (const Exception& e) {
+    ReportStatementFailure(e.Message());
+    return false;
+  }
+  fReceivedData->SetSize(0);
+  if (!bytes.empty()) fReceivedData->WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+  return true;
+}
 
 // ---------------------------------------------------------------------------
 // The parts that work on the payment-order and statement objects and their XML.
@@ -345,7 +386,7 @@ bool TNxVURDriver::IsSEPACountry(const TNxVURPaymentOrderRow& ARow) {
 bool TNxVURDriver::IsNotEUR(const TNxVURPaymentOrderRow& ARow) { return ARow.CurrencyCode() != u"EUR"; }
 
 bool TNxVURDriver::SendPaymentOrder(INxXMLDOMDocument& ADocument) {
-  SetStringParam(*fParams, vur_keys::ErrorMessageNV, String());
+  ClearErrorMessages();
   TNxVURPaymentOrder order;
   order.LoadFromXML(TIntfPtr<INxXMLDOMDocument>(&ADocument));
   return ExportOrder(order);
@@ -353,9 +394,9 @@ bool TNxVURDriver::SendPaymentOrder(INxXMLDOMDocument& ADocument) {
 
 bool TNxVURDriver::SendPaymentOrderData(const void* AData, size_t ASize) {
   TNxVURPaymentOrder order;
-  const TIntfPtr<INxXMLDOMDocument> document = order.ParseXML(AData, ASize);
-  SetStringParam(*fParams, vur_keys::ErrorMessageNV, String());
-  order.LoadFromXML(document);
+  // The operation starts once the document has parsed, as it starts on the host's road
+  // once the document is loaded.
+  order.LoadFromBytes(AData, ASize, [this] { ClearErrorMessages(); });
   return ExportOrder(order);
 }
 
@@ -364,54 +405,4 @@ bool TNxVURDriver::ExportOrder(TNxVURPaymentOrder& AOrder) {
   fExportFileCount = 0;
   ExportPaymentOrder(AOrder);
   return fExportFileCount > 0;
-}
-
-bool TNxVURDriver::ParseAndWriteStatement(const String& AText,
-                                          const std::function<void(TNxVURBankStatement&)>& AWrite) {
-  try {
-    TNxVURBankStatement statement;
-    ParseStatement(AText, statement);
-    AWrite(statement);
-    return true;
-  } catch (const Exception& e) {
-    ReportFailure(Format(SVURStatementFailed, {e.Message()}), true);
-    return false;
-  }
-}
-
-bool TNxVURDriver::StoreStatementDocument(INxXMLDOMDocument& ADocument) {
-  TBytes bytes;
-  try {
-    ADocument.SaveToBytes(bytes, 1200);
-  } catch (const Exception& e) {
-    ReportFailure(Format(SVURStatementFailed, {e.Message()}), true);
-    return false;
-  }
-  fReceivedData->SetSize(0);
-  if (!bytes.empty()) fReceivedData->WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
-  return true;
-}
-
-bool TNxVURDriver::ReceiveBankStatement(INxXMLDOMDocument& ADocument) {
-  String text;
-  bool skipParsing = false;
-  if (!PrepareStatementText(text, skipParsing)) return false;
-  if (skipParsing) return true;
-  return ParseAndWriteStatement(text,
-                                [&](TNxVURBankStatement& AStatement) { AStatement.SaveToXML(TIntfPtr<INxXMLDOMDocument>(&ADocument)); });
-}
-
-bool TNxVURDriver::ReceiveBankStatementData() {
-  String text;
-  bool skipParsing = false;
-  if (!PrepareStatementText(text, skipParsing)) return false;
-  if (skipParsing) {
-    TNxVURBankStatement().WriteDocument(*fReceivedData, true);
-    return true;
-  }
-  return ParseAndWriteStatement(text, [&](TNxVURBankStatement& AStatement) {
-    // The text is parsed: its memory is given back before the document is written.
-    String().swap(text);
-    AStatement.WriteDocument(*fReceivedData);
-  });
 }

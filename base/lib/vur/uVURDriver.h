@@ -101,8 +101,8 @@ class TNxVURDriver : public TObject {
   virtual bool SendPaymentOrder(INxXMLDOMDocument& ADocument);
   // The payment road of the export: what loading the host's bytes into a document and
   // SendPaymentOrder give, the document parsed once and its rows read while it is
-  // parsed, so it is never held whole (see TNxVURPaymentOrder::ParseXML). A document
-  // that does not parse raises as its load does, before anything else happens.
+  // parsed, so it is never held whole (see TNxVURPaymentOrder::LoadFromBytes). A
+  // document that does not parse raises as its load does, before anything else happens.
   bool SendPaymentOrderData(const void* AData, size_t ASize);
   virtual bool ReceiveBankStatement(INxXMLDOMDocument& ADocument);
   // The statement road of the export: what ReceiveBankStatement on a new document
@@ -143,23 +143,31 @@ class TNxVURDriver : public TObject {
   // ends here; AText is the statement text otherwise (empty for an empty file, and
   // ASkipParsing then tells that the document stays as it is).
   bool PrepareStatementText(String& AText, bool& ASkipParsing);
-  // Parses the text with ParseStatement and hands the statement to AWrite; reports a
-  // failure and returns false then.
-  bool ParseAndWriteStatement(const String& AText, const std::function<void(TNxVURBankStatement&)>& AWrite);
   // Writes the statement document as UTF-16LE bytes into the received data. A failure
   // is reported like a failed parse and leaves the received data as it was.
   bool StoreStatementDocument(INxXMLDOMDocument& ADocument);
 
-  // ---- reporting: visual mode a message box, else the result keys
-  // A failed check: error box with the driver's name as caption, or the text (behind
-  // "<driver name>: " when AWithDriverName) appended to "ErrorMessage_NV" and
-  // "Result_State" set to "N".
+  // ---- reporting: the one place that chooses between a message box (visual mode) and
+  // the result keys
+  // A message of the driver and how it is told.
+  struct TReport {
+    String Text{};
+    TNxMsgDlgType Kind = mdError;  // of the message box
+    bool Failed = true;            // "Result_State" becomes "N" when it is recorded
+    String Recorded{};             // recorded instead of Text, when given
+    String Caption{};              // of the message box, when not the driver's name
+    bool RaiseWhenVisual = false;  // visual mode: raised (Exception) instead of shown
+  };
+  // Visual mode: a message box of the report's kind with its caption (the driver's
+  // name unless given) and text, or the text raised when the report asks so. Otherwise
+  // the recorded text appended to "ErrorMessage_NV" (CR LF between lines) and, for a
+  // failure, "Result_State" set to "N".
+  void Report(const TReport& AReport);
+  // A failed check: an error box, or the text (behind "<driver name>: " when
+  // AWithDriverName) recorded with "Result_State" "N".
   void ReportFailure(const String& AText, bool AWithDriverName = false);
-  // An information: information box, or the text appended to "ErrorMessage_NV".
+  // An information: an information box, or the text recorded ("Result_State" stays).
   void ReportInformation(const String& AText);
-  // Appends a line to "ErrorMessage_NV" (CR LF between lines).
-  void AddErrorMessage(const String& AText);
-  void SetResultStateFailed();
 
  protected:
   bool ConfirmOverwrite(const String& AFileName);
@@ -169,14 +177,34 @@ class TNxVURDriver : public TObject {
   String StatementFileDescription(TDateTime AModified) const;
 
  private:
+  // "ErrorMessage_NV" emptied, as each operation starts.
+  void ClearErrorMessages();
   // The check and the export of a read order, shared by both payment roads.
   bool ExportOrder(TNxVURPaymentOrder& AOrder);
 
+  // The statement road of both imports; AWrite writes the parsed statement, or is
+  // given none when the statement file was empty. False when the import ends early or
+  // fails (reported).
+  using TStatementWriter = std::function<void(const TNxVURBankStatement*)>;
+  bool ReceiveStatement(const TStatementWriter& AWrite);
+  // The zipped statement: chooses the archive, checks that it holds one file and
+  // extracts it into the import folder. False when the import ends here (reported);
+  // AExtractedFile is the extracted file otherwise.
+  bool ExtractStatementArchive(String& AExtractedFile);
+  // The file to import: in visual mode the one chosen in the file dialog (ACaption,
+  // AMask); otherwise AExtractedFile when given, else the extra "ImportFile".
+  String ChooseImportFile(const String& ACaption, const String& AMask, const String& AExtractedFile = String());
+  // Parses the text with ParseStatement, gives its memory back and hands the statement
+  // to AWrite; a failure is reported and gives false.
+  bool ParseAndWriteStatement(String AText, const TStatementWriter& AWrite);
+  // "Pri spracovaní obsahu výpisu došlo k chybe" with the failure's message.
+  void ReportStatementFailure(const String& AMessage);
+
   std::unique_ptr<TNRLMemoryStream> fReceivedData;
-  std::unique_ptr<TNxParameters> fParams;
+  TOwnedPtr<TNxParameters> fParams;
   Integer fExportFileCount = 0;
   std::unique_ptr<TStringList> fPaymentOrderSupportedUFs;
-  std::unique_ptr<TNxParameters> fExtraParameters;
+  TOwnedPtr<TNxParameters> fExtraParameters;
 };
 
 // Raw texts of the driver base.

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -50,7 +51,6 @@ TNxParameters* TNxVURPaymentOrderRow::UserFields() const {
 TNxVURPaymentOrder::TNxVURPaymentOrder()
     : fCompanyAddress(std::make_unique<TNxVURAddress>()),
       fBankAccount(std::make_unique<TNxVURBankAccount>()),
-      fXML(std::make_unique<TIntfPtr<INxXMLDOMDocument>>()),
       fUserFields(NewVURParameters()) {}
 
 TNxVURPaymentOrder::~TNxVURPaymentOrder() = default;
@@ -219,11 +219,8 @@ void ReadRow(const TValues& AValues, TNxVURPaymentOrderRow* ARow) {
 
 }  // namespace
 
-const TIntfPtr<INxXMLDOMDocument>& TNxVURPaymentOrder::XML() const { return *fXML; }
-
-void TNxVURPaymentOrder::LoadFromXML(const TIntfPtr<INxXMLDOMDocument>& ADocument) {
-  NX_ASSERT(ADocument, u"A payment order is read from a document");
-  *fXML = ADocument;
+void TNxVURPaymentOrder::ReadHeader(const TIntfPtr<INxXMLDOMDocument>& ADocument) {
+  fXML = ADocument;
   TDoc doc = ADocument->Clone();
   fCompanyName = doc->ReadAsString(u"CompanyName", String());
   fDueDate = doc->ReadAsDateTime(u"DueDate", cNullDate);
@@ -255,15 +252,12 @@ void TNxVURPaymentOrder::LoadFromXML(const TIntfPtr<INxXMLDOMDocument>& ADocumen
     fCompanyAddress->SetVATIdentNumber(address->ReadAsString(u"VATIdentNumber", String()));
   }
   ReadUserFields(doc, [&] { return fUserFields.get(); });
+}
 
-  if (fRowsTaken) {
-    // Read while the document was parsed: a row that failed fails the order here, where
-    // reading it in the document's order would have.
-    fRowsTaken = false;
-    if (std::exception_ptr failure = std::exchange(fRowFailure, nullptr)) std::rethrow_exception(failure);
-    return;
-  }
-  TDoc rows = doc->Clone();
+void TNxVURPaymentOrder::LoadFromXML(const TIntfPtr<INxXMLDOMDocument>& ADocument) {
+  NX_ASSERT(ADocument, u"A payment order is read from a document");
+  ReadHeader(ADocument);
+  TDoc rows = ADocument->Clone();
   if (rows->OpenElement(u"Rows")) {
     Integer count = rows->GetElementCount();
     for (Integer i = 0; i < count; ++i) {
@@ -273,10 +267,8 @@ void TNxVURPaymentOrder::LoadFromXML(const TIntfPtr<INxXMLDOMDocument>& ADocumen
   }
 }
 
-TIntfPtr<INxXMLDOMDocument> TNxVURPaymentOrder::ParseXML(const void* AData, size_t ASize) {
+void TNxVURPaymentOrder::LoadFromBytes(const void* AData, size_t ASize, const std::function<void()>& AParsed) {
   fRows.clear();
-  fRowFailure = nullptr;
-  fRowsTaken = false;
   TIntfPtr<INxXMLDOMDocument> document = NewXMLDOMDocument();
   auto* loader = dynamic_cast<TNxXMLDOMDocument*>(document.get());
   NX_ASSERT(loader != nullptr, u"Assertion failure");
@@ -284,8 +276,10 @@ TIntfPtr<INxXMLDOMDocument> TNxVURPaymentOrder::ParseXML(const void* AData, size
   // so each element of depth 3 under that child is a row, complete at its end tag.
   TDomNode* rowsElement = nullptr;
   TDomNode* otherElement = nullptr;
+  // The first row that could not be read; the rows after it are left in the tree.
+  std::exception_ptr rowFailure;
   auto takeRow = [&](TNxXMLDOMDocument& ACursor, int ADepth) {
-    if (ADepth != 3 || fRowFailure) return false;
+    if (ADepth != 3 || rowFailure) return false;
     TDomNode* parent = ACursor.CurrentNode()->ParentNode();
     if (parent != rowsElement) {
       if (parent == otherElement) return false;
@@ -298,8 +292,8 @@ TIntfPtr<INxXMLDOMDocument> TNxVURPaymentOrder::ParseXML(const void* AData, size
     try {
       ReadRow(TNodeValues{TNxXMLChildReader(ACursor.CurrentNode()), TDoc(&ACursor)}, AddRow());
     } catch (...) {
-      // Raised when the order is read (LoadFromXML); the element stays.
-      fRowFailure = std::current_exception();
+      // Raised once the order's own values are read; the element stays.
+      rowFailure = std::current_exception();
       return false;
     }
     return true;
@@ -308,11 +302,11 @@ TIntfPtr<INxXMLDOMDocument> TNxVURPaymentOrder::ParseXML(const void* AData, size
     loader->LoadFromMemory(AData, ASize, true, 3, takeRow);
   } catch (...) {
     fRows.clear();
-    fRowFailure = nullptr;
     throw;
   }
-  fRowsTaken = true;
-  return document;
+  if (AParsed) AParsed();
+  ReadHeader(document);
+  if (rowFailure) std::rethrow_exception(rowFailure);
 }
 
 // --- Writing the statement ---

@@ -1,13 +1,14 @@
 // Payment orders and bank statements of the banking drivers.
 //
 // TNxVURPaymentOrder is the host's payment order as the driver reads it from the host's
-// XML document (LoadFromXML); TNxVURBankStatement is the statement the driver builds from
-// the bank's file and writes into the XML document the host imports (SaveToXML).
+// XML document (LoadFromXML, or LoadFromBytes from the document's bytes);
+// TNxVURBankStatement is the statement the driver builds from the bank's file and writes
+// into the XML document the host imports (SaveToXML).
 // Each object owns the objects and lists it creates. Amounts are doubles, dates are
 // days since 30 December 1899 with 0 meaning "no date".
 #pragma once
 
-#include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -127,8 +128,8 @@ class TNxVURPaymentOrder : public TObject {
   // The ordering party's own account.
   TNxVURBankAccount* BankAccount() const { return fBankAccount.get(); }
   TNxParameters* UserFields() const { return fUserFields.get(); }
-  // The document the order was loaded from; none before LoadFromXML.
-  const TIntfPtr<INxXMLDOMDocument>& XML() const;
+  // The document the order was loaded from; none before it was loaded.
+  const TIntfPtr<INxXMLDOMDocument>& XML() const { return fXML; }
 
   int32_t RowCount() const { return static_cast<int32_t>(fRows.size()); }
   // The row at the index (0-based); an index out of range raises EListError.
@@ -141,23 +142,24 @@ class TNxVURPaymentOrder : public TObject {
   // Fills the order from the host's document; the cursor must stand on the order's
   // element. Reads through a clone of the cursor and keeps a reference to the document.
   void LoadFromXML(const TIntfPtr<INxXMLDOMDocument>& ADocument);
-  // Parses the host's document from its bytes (read in place) and reads the rows while
-  // it is parsed, each row's element leaving the tree once read, so the document is
-  // never held whole; returns the document with the rest of the order, which
-  // LoadFromXML then reads (and there raises what reading a row raised). A document
-  // that does not parse raises as its load does, with no row in the order.
-  TIntfPtr<INxXMLDOMDocument> ParseXML(const void* AData, size_t ASize);
+  // Fills the order from the host's document in its bytes (read in place), as loading
+  // them into a document and LoadFromXML do, with the document parsed once: each row is
+  // read while it is parsed and its element then leaves the tree, so the document is
+  // never held whole. A document that does not parse raises as its load does, with no
+  // row in the order. AParsed, when given, runs once the document has parsed and before
+  // the order is read from it, where the host's road passes from loading the document to
+  // reading the order; a row that could not be read raises after that, once the order's
+  // own values are read, where LoadFromXML raises it.
+  void LoadFromBytes(const void* AData, size_t ASize, const std::function<void()>& AParsed = nullptr);
 
  private:
-  // Rows read while their document was parsed (ParseXML), and the failure of the first
-  // row that could not be read.
-  bool fRowsTaken = false;
-  std::exception_ptr fRowFailure;
+  // The order's own values (all but its rows) and the reference to the document.
+  void ReadHeader(const TIntfPtr<INxXMLDOMDocument>& ADocument);
+
   std::unique_ptr<TNxVURAddress> fCompanyAddress;
   std::unique_ptr<TNxVURBankAccount> fBankAccount;
   std::vector<std::unique_ptr<TNxVURPaymentOrderRow>> fRows;
-  // Held through a pointer so that this header does not need the document's unit.
-  std::unique_ptr<TIntfPtr<INxXMLDOMDocument>> fXML;
+  TIntfPtr<INxXMLDOMDocument> fXML;
   TNxVURParametersPtr fUserFields;
 };
 

@@ -6,7 +6,6 @@
 #include "nx/zud/iNRLPCharBuffers.h"
 #include "base/lib/Core/data/uXML.h"
 #include "platform/DebugOutput.h"
-#include "platform/DialogServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -176,13 +175,8 @@ int32_t SendPaymentOrder(const void* AData, int32_t ASize) {
     } catch (...) {
       // Every failure but the silent abort is told, the runtime's own (out of memory) too.
       NoteFailure(u"SendPaymentOrder", std::current_exception(), false);  // told below
-      String text = Format(SExportOrderFailed, {ExceptionMessageOf(std::current_exception())});
-      if (driver.IsRunVisual()) {
-        DialogServices()->ShowMessageBoxOk(SErrorCaption, text, mdError);
-      } else {
-        driver.AddErrorMessage(text);
-        driver.SetResultStateFailed();
-      }
+      driver.Report({.Text = Format(SExportOrderFailed, {ExceptionMessageOf(std::current_exception())}),
+                     .Caption = SErrorCaption});
       return 0;
     }
   });

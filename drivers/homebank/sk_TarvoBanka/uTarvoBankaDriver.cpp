@@ -4,7 +4,6 @@
 #include "drivers/homebank/sk_TarvoBanka/fTarvoBankaProperties.h"
 #include "base/lib/vur/uVURObj.h"
 #include "platform/DateUtils.h"
-#include "platform/DialogServices.h"
 #include "platform/Files.h"
 
 #include <algorithm>
@@ -22,7 +21,8 @@ namespace {
 // The highest counter of an export file name ("_01" to "_99").
 constexpr Integer kMaxExportFileCounter = 99;
 
-TNxTarvoBankaDriver* gDriver = nullptr;
+// The module's driver (CreateTarvoBankaDriver, FreeTarvoBankaDriver).
+TOwnedPtr<TNxTarvoBankaDriver> gDriver;
 
 }  // namespace
 
@@ -150,17 +150,13 @@ std::vector<String> TNxTarvoBankaDriver::SplitLines(const String& AText) {
   return lines;
 }
 
-TNxTarvoBankaDriver* TarvoBankaDriver() { return gDriver; }
+TNxTarvoBankaDriver* TarvoBankaDriver() { return gDriver.get(); }
 
 void CreateTarvoBankaDriver() {
-  if (!gDriver) gDriver = NxCreate<TNxTarvoBankaDriver>();
+  if (!gDriver) gDriver = NxCreateOwned<TNxTarvoBankaDriver>();
 }
 
-void FreeTarvoBankaDriver() {
-  TNxTarvoBankaDriver* driver = gDriver;
-  gDriver = nullptr;
-  TObject::Free(driver);
-}
+void FreeTarvoBankaDriver() { gDriver.reset(); }
 
 // ---------------------------------------------------------------------------
 // The parts that work on the payment-order and statement objects.
@@ -206,20 +202,8 @@ void TNxTarvoBankaDriver::ParseStatement(const String& AText, TNxVURBankStatemen
   try {
     ParseAboText(AText, AStatement, GetTrimZeros(), Params().ParamAsBoolean(vur_keys::RecogniseOwnBankAccount, false));
   } catch (const Exception& e) {
-    if (IsRunVisual()) {
-      DialogServices()->ShowMessageBoxOk(GetDriverName(),
-                                         Format(u"%s:%s%s", {String(STarvoBadImportData), String(u"\r\n"), e.Message()}),
-                                         mdError);
-    } else {
-      AddErrorMessage(String(STarvoBadImportData) + u"\r\n" + e.Message());
-      SetResultStateFailed();
-    }
+    // Told here and not passed on: the rows read before the failure are imported.
+    Report({.Text = Format(u"%s:%s%s", {String(STarvoBadImportData), String(u"\r\n"), e.Message()}),
+            .Recorded = String(STarvoBadImportData) + u"\r\n" + e.Message()});
   }
 }
-
-// The driver object lives from the module's load to its unload; it is made before
-// the module entry's attach sequence runs and freed after its detach.
-namespace {
-__attribute__((constructor(101))) void TarvoBankaDriverInitialization() { CreateTarvoBankaDriver(); }
-__attribute__((destructor(101))) void TarvoBankaDriverFinalization() { FreeTarvoBankaDriver(); }
-}  // namespace

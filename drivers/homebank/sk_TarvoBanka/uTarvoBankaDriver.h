@@ -85,7 +85,8 @@ class TNxTarvoBankaDriver : public TNxVURDriver {
   static void ForEachLine(StringView AText, F&& ALine);
 };
 
-// The module's one driver object (created at load, freed at unload).
+// The module's one driver object: made first by the module entry's attach sequence and
+// freed last by its detach sequence; none outside them.
 TNxTarvoBankaDriver* TarvoBankaDriver();
 void CreateTarvoBankaDriver();
 void FreeTarvoBankaDriver();
