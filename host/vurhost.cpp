@@ -5,6 +5,7 @@
 #include "base/lib/Core/data/uParams.h"
 #include "nx/zud/NRLMemoryStream.h"
 #include "platform/Module.h"
+#include "platform/OwnedPtr.h"
 #include "platform/SysUtils.h"
 
 #include <cstdio>
@@ -67,74 +68,74 @@ const char* const kUsage =
     "  --help               this text\n"
     "exit code: 0 the driver call succeeded, 1 it returned 0 (see the result keys), 2 usage error\n";
 
-int Usage(const char* aProblem = nullptr) {
-  if (aProblem) std::fprintf(stderr, "vurhost: %s\n", aProblem);
+int Usage(const char* AProblem = nullptr) {
+  if (AProblem) std::fprintf(stderr, "vurhost: %s\n", AProblem);
   std::fputs(kUsage, stderr);
   return 2;
 }
 
-std::string U8(const String& s) { return StringToUtf8(s); }
+std::string U8(const String& AText) { return StringToUtf8(AText); }
 
-bool ReadFile(const std::string& aName, TBytes& aBytes) {
-  std::ifstream in(aName, std::ios::binary);
+bool ReadFile(const std::string& AName, TBytes& ABytes) {
+  std::ifstream in(AName, std::ios::binary);
   if (!in) return false;
-  aBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  ABytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
 }
 
-bool WriteFile(const std::string& aName, const TBytes& aBytes) {
-  std::ofstream out(aName, std::ios::binary | std::ios::trunc);
+bool WriteFile(const std::string& AName, const TBytes& ABytes) {
+  std::ofstream out(AName, std::ios::binary | std::ios::trunc);
   if (!out) return false;
-  out.write(reinterpret_cast<const char*>(aBytes.data()), static_cast<std::streamsize>(aBytes.size()));
+  out.write(reinterpret_cast<const char*>(ABytes.data()), static_cast<std::streamsize>(ABytes.size()));
   return static_cast<bool>(out);
 }
 
-bool SplitAssignment(const std::string& aText, String& aName, String& aValue) {
-  size_t eq = aText.find('=');
+bool SplitAssignment(const std::string& AText, String& AName, String& AValue) {
+  size_t eq = AText.find('=');
   if (eq == std::string::npos || eq == 0) return false;
-  aName = Utf8ToString(aText.substr(0, eq));
-  aValue = Utf8ToString(aText.substr(eq + 1));
+  AName = Utf8ToString(AText.substr(0, eq));
+  AValue = Utf8ToString(AText.substr(eq + 1));
   return true;
 }
 
 template <class F>
-bool Resolve(HMODULE aHandle, const char* aName, F& aFunction) {
-  aFunction = reinterpret_cast<F>(GetProcAddress(aHandle, aName));
-  if (!aFunction) std::fprintf(stderr, "vurhost: the module does not export %s\n", aName);
-  return aFunction != nullptr;
+bool Resolve(HMODULE AHandle, const char* AName, F& AFunction) {
+  AFunction = reinterpret_cast<F>(GetProcAddress(AHandle, AName));
+  if (!AFunction) std::fprintf(stderr, "vurhost: the module does not export %s\n", AName);
+  return AFunction != nullptr;
 }
 
-bool LoadModule(const std::string& aPath, TModule& m) {
-  m.Handle = LoadLibrary(Utf8ToString(aPath));
-  if (!m.Handle) {
-    std::fprintf(stderr, "vurhost: cannot load module %s: %s\n", aPath.c_str(),
+bool LoadModule(const std::string& APath, TModule& AModule) {
+  AModule.Handle = LoadLibrary(Utf8ToString(APath));
+  if (!AModule.Handle) {
+    std::fprintf(stderr, "vurhost: cannot load module %s: %s\n", APath.c_str(),
                  StringToUtf8(LibraryErrorText()).c_str());
     return false;
   }
-  return Resolve(m.Handle, "GetDriverName", m.GetDriverName) && Resolve(m.Handle, "GetDriverID", m.GetDriverID) &&
-         Resolve(m.Handle, "GetBankInfo", m.GetBankInfo) &&
-         Resolve(m.Handle, "GetSupportedStructureID", m.GetSupportedStructureID) &&
-         Resolve(m.Handle, "GetWhoIsWho", m.GetWhoIsWho) && Resolve(m.Handle, "EditProperties", m.EditProperties) &&
-         Resolve(m.Handle, "GetPropertiesSize", m.GetPropertiesSize) &&
-         Resolve(m.Handle, "ReceiveBankStatement", m.ReceiveBankStatement) &&
-         Resolve(m.Handle, "InitDriverProperties", m.InitDriverProperties) &&
-         Resolve(m.Handle, "SendPaymentOrder", m.SendPaymentOrder) &&
-         Resolve(m.Handle, "GetPropertiesData", m.GetPropertiesData) &&
-         Resolve(m.Handle, "GetReceivedData", m.GetReceivedData) &&
-         Resolve(m.Handle, "SetExtraProperty", m.SetExtraProperty);
+  return Resolve(AModule.Handle, "GetDriverName", AModule.GetDriverName) && Resolve(AModule.Handle, "GetDriverID", AModule.GetDriverID) &&
+         Resolve(AModule.Handle, "GetBankInfo", AModule.GetBankInfo) &&
+         Resolve(AModule.Handle, "GetSupportedStructureID", AModule.GetSupportedStructureID) &&
+         Resolve(AModule.Handle, "GetWhoIsWho", AModule.GetWhoIsWho) && Resolve(AModule.Handle, "EditProperties", AModule.EditProperties) &&
+         Resolve(AModule.Handle, "GetPropertiesSize", AModule.GetPropertiesSize) &&
+         Resolve(AModule.Handle, "ReceiveBankStatement", AModule.ReceiveBankStatement) &&
+         Resolve(AModule.Handle, "InitDriverProperties", AModule.InitDriverProperties) &&
+         Resolve(AModule.Handle, "SendPaymentOrder", AModule.SendPaymentOrder) &&
+         Resolve(AModule.Handle, "GetPropertiesData", AModule.GetPropertiesData) &&
+         Resolve(AModule.Handle, "GetReceivedData", AModule.GetReceivedData) &&
+         Resolve(AModule.Handle, "SetExtraProperty", AModule.SetExtraProperty);
 }
 
 // The blob handed to InitDriverProperties: the --props file with the --set settings.
-bool BuildBlob(const TOptions& o, TBytes& aBlob) {
-  aBlob.clear();
-  if (!o.Props.empty() && !ReadFile(o.Props, aBlob)) {
-    std::fprintf(stderr, "vurhost: cannot read %s\n", o.Props.c_str());
+bool BuildBlob(const TOptions& AOptions, TBytes& ABlob) {
+  ABlob.clear();
+  if (!AOptions.Props.empty() && !ReadFile(AOptions.Props, ABlob)) {
+    std::fprintf(stderr, "vurhost: cannot read %s\n", AOptions.Props.c_str());
     return false;
   }
-  if (o.Settings.empty()) return true;
-  std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
-  if (!aBlob.empty()) params->LoadFromBytes(aBlob);
-  for (const TSetting& s : o.Settings) {
+  if (AOptions.Settings.empty()) return true;
+  TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
+  if (!ABlob.empty()) params->LoadFromBytes(ABlob);
+  for (const TSetting& s : AOptions.Settings) {
     while (params->DeleteByName(s.Name)) {
     }
     switch (s.Kind) {
@@ -143,20 +144,20 @@ bool BuildBlob(const TOptions& o, TBytes& aBlob) {
       case TSetting::sBoolean: params->NewFromDataType(dtBoolean, s.Name)->SetAsBoolean(s.Value == u"true"); break;
     }
   }
-  aBlob = params->SaveToBytes();
+  ABlob = params->SaveToBytes();
   return true;
 }
 
-TBytes FetchProperties(const TModule& m) {
-  int32_t size = m.GetPropertiesSize();
+TBytes FetchProperties(const TModule& AModule) {
+  int32_t size = AModule.GetPropertiesSize();
   TBytes blob(static_cast<size_t>(size > 0 ? size : 0));
-  if (size > 0) blob.resize(static_cast<size_t>(m.GetPropertiesData(blob.data(), size)));
+  if (size > 0) blob.resize(static_cast<size_t>(AModule.GetPropertiesData(blob.data(), size)));
   return blob;
 }
 
-void PrintParams(std::FILE* aOut, const TNxParameter& aParams, int aDepth) {
-  for (Integer i = 0; i < aParams.Count(); ++i) {
-    TNxParameter* p = aParams.Params(i);
+void PrintParams(std::FILE* AOut, const TNxParameter& AParams, int ADepth) {
+  for (Integer i = 0; i < AParams.Count(); ++i) {
+    TNxParameter* p = AParams.Params(i);
     String value;
     try {
       value = p->GetAsString();
@@ -165,56 +166,56 @@ void PrintParams(std::FILE* aOut, const TNxParameter& aParams, int aDepth) {
     }
     std::string text = U8(value);
     for (size_t pos = 0; (pos = text.find("\r\n", pos)) != std::string::npos;) text.replace(pos, 2, " | ");
-    std::fprintf(aOut, "%*s%s (%s) = %s\n", aDepth * 2, "", U8(p->Name()).c_str(),
+    std::fprintf(AOut, "%*s%s (%s) = %s\n", ADepth * 2, "", U8(p->Name()).c_str(),
                  U8(DataTypeNames[p->DataType()]).c_str(), text.c_str());
-    if (p->Count() > 0) PrintParams(aOut, *p, aDepth + 1);
+    if (p->Count() > 0) PrintParams(AOut, *p, ADepth + 1);
   }
 }
 
 // The result keys of the last operation, from the driver's properties.
-void PrintResultKeys(std::FILE* aOut, const TModule& m) {
-  std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
-  params->LoadFromBytes(FetchProperties(m));
+void PrintResultKeys(std::FILE* AOut, const TModule& AModule) {
+  TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
+  params->LoadFromBytes(FetchProperties(AModule));
   for (const char16_t* key : {u"Result_State", u"StatementFileName", u"ZippedFileName"})
-    if (params->ParamExist(key)) std::fprintf(aOut, "%s: %s\n", U8(key).c_str(), U8(params->ParamAsString(key, String())).c_str());
+    if (params->ParamExist(key)) std::fprintf(AOut, "%s: %s\n", U8(key).c_str(), U8(params->ParamAsString(key, String())).c_str());
   String messages = params->ParamAsString(u"ErrorMessage_NV", String());
   if (!messages.empty()) {
     std::string text = U8(messages);
     for (size_t pos = 0; (pos = text.find("\r\n", pos)) != std::string::npos;) text.replace(pos, 2, "\n  ");
-    std::fprintf(aOut, "ErrorMessage_NV:\n  %s\n", text.c_str());
+    std::fprintf(AOut, "ErrorMessage_NV:\n  %s\n", text.c_str());
   }
 }
 
-std::string GuidText(const uint8_t b[16]) {
+std::string GuidText(const uint8_t ABytes[16]) {
   char text[40];
-  std::snprintf(text, sizeof text, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", b[3], b[2],
-                b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+  std::snprintf(text, sizeof text, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", ABytes[3], ABytes[2],
+                ABytes[1], ABytes[0], ABytes[5], ABytes[4], ABytes[7], ABytes[6], ABytes[8], ABytes[9], ABytes[10], ABytes[11], ABytes[12], ABytes[13], ABytes[14], ABytes[15]);
   return text;
 }
 
-int ShowProps(const std::string& aFile) {
+int ShowProps(const std::string& AFile) {
   TBytes blob;
-  if (!ReadFile(aFile, blob)) {
-    std::fprintf(stderr, "vurhost: cannot read %s\n", aFile.c_str());
+  if (!ReadFile(AFile, blob)) {
+    std::fprintf(stderr, "vurhost: cannot read %s\n", AFile.c_str());
     return 1;
   }
-  std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
+  TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
   params->LoadFromBytes(blob);
   PrintParams(stdout, *params, 0);
   return 0;
 }
 
-int Run(const TOptions& o) {
-  if (o.Command == "show-props") return ShowProps(o.Args[0]);
+int Run(const TOptions& AOptions) {
+  if (AOptions.Command == "show-props") return ShowProps(AOptions.Args[0]);
   TModule m;
-  if (!LoadModule(o.Module, m)) return 1;
+  if (!LoadModule(AOptions.Module, m)) return 1;
 
-  if (o.Command == "info") {
+  if (AOptions.Command == "info") {
     char16_t name[256] = {};
     int32_t length = m.GetDriverName(name, sizeof name);
     uint8_t id[16] = {};
     m.GetDriverID(id);
-    std::printf("Module: %s\n", o.Module.c_str());
+    std::printf("Module: %s\n", AOptions.Module.c_str());
     std::printf("Name: %s\n", U8(String(name, static_cast<size_t>(length > 0 ? length : 0))).c_str());
     std::printf("Identifier: %s\n", GuidText(id).c_str());
     std::printf("Bank: %d\n", m.GetBankInfo());
@@ -224,36 +225,36 @@ int Run(const TOptions& o) {
   }
 
   TBytes blob;
-  if (!BuildBlob(o, blob)) return 1;
+  if (!BuildBlob(AOptions, blob)) return 1;
   if (!m.InitDriverProperties(blob.data(), static_cast<int32_t>(blob.size()))) {
     std::fprintf(stderr, "vurhost: InitDriverProperties returned 0\n");
     return 1;
   }
-  for (const auto& [name, value] : o.Extras)
+  for (const auto& [name, value] : AOptions.Extras)
     if (!m.SetExtraProperty(name.c_str(), value.c_str())) {
       std::fprintf(stderr, "vurhost: SetExtraProperty %s returned 0\n", U8(name).c_str());
       return 1;
     }
 
   int result = 0;
-  if (o.Command == "send-payment") {
+  if (AOptions.Command == "send-payment") {
     TBytes order;
-    if (!ReadFile(o.Args[0], order)) {
-      std::fprintf(stderr, "vurhost: cannot read %s\n", o.Args[0].c_str());
+    if (!ReadFile(AOptions.Args[0], order)) {
+      std::fprintf(stderr, "vurhost: cannot read %s\n", AOptions.Args[0].c_str());
       return 1;
     }
     int32_t sent = m.SendPaymentOrder(order.data(), static_cast<int32_t>(order.size()));
     std::printf("SendPaymentOrder: %d\n", sent);
     PrintResultKeys(stdout, m);
     result = sent ? 0 : 1;
-  } else if (o.Command == "receive-statement") {
+  } else if (AOptions.Command == "receive-statement") {
     int32_t size = m.ReceiveBankStatement();
     std::fprintf(stderr, "ReceiveBankStatement: %d\n", size);
     PrintResultKeys(stderr, m);
     if (size > 0) {
       TBytes document(static_cast<size_t>(size));
       document.resize(static_cast<size_t>(m.GetReceivedData(document.data(), size)));
-      std::string out = o.Args.empty() ? std::string() : o.Args[0];
+      std::string out = AOptions.Args.empty() ? std::string() : AOptions.Args[0];
       if (out.empty()) {
         std::fwrite(document.data(), 1, document.size(), stdout);
         std::fflush(stdout);
@@ -265,14 +266,14 @@ int Run(const TOptions& o) {
       }
     }
     result = size > 0 ? 0 : 1;
-  } else if (o.Command == "edit-properties") {
+  } else if (AOptions.Command == "edit-properties") {
     int32_t edited = m.EditProperties();
     std::printf("EditProperties: %d\n", edited);
     result = edited ? 0 : 1;
   }
-  if (!o.SaveProps.empty()) {
-    if (!WriteFile(o.SaveProps, FetchProperties(m))) {
-      std::fprintf(stderr, "vurhost: cannot write %s\n", o.SaveProps.c_str());
+  if (!AOptions.SaveProps.empty()) {
+    if (!WriteFile(AOptions.SaveProps, FetchProperties(m))) {
+      std::fprintf(stderr, "vurhost: cannot write %s\n", AOptions.SaveProps.c_str());
       return 1;
     }
   }
@@ -286,9 +287,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> rest;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    auto value = [&](std::string& aOut) {
+    auto value = [&](std::string& AOut) {
       if (i + 1 >= argc) return false;
-      aOut = argv[++i];
+      AOut = argv[++i];
       return true;
     };
     std::string v;

@@ -14,6 +14,33 @@
 
 enum TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
 
+// The type tags of values in the binary value encoding of persistent objects and
+// component streams; a value is its tag byte and its payload, little-endian.
+enum TValueType : Byte {
+  vaNull = 0,
+  vaList = 1,
+  vaInt8 = 2,
+  vaInt16 = 3,
+  vaInt32 = 4,
+  vaExtended = 5,
+  vaString = 6,
+  vaIdent = 7,
+  vaFalse = 8,
+  vaTrue = 9,
+  vaBinary = 10,
+  vaSet = 11,
+  vaLString = 12,
+  vaNil = 13,
+  vaCollection = 14,
+  vaSingle = 15,
+  vaCurrency = 16,
+  vaDate = 17,
+  vaWString = 18,
+  vaInt64 = 19,
+  vaUTF8String = 20,
+  vaDouble = 21,
+};
+
 class TStream : public TObject {
  public:
   virtual Integer Read(void* Buffer, Integer Count) = 0;

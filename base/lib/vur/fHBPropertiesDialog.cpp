@@ -36,9 +36,9 @@ void TNxCustomHBPropertiesDialog::AfterConstruction() {
   FormCreate();
 }
 
-void TNxCustomHBPropertiesDialog::AddRow(TNxTabSheet& aSheet, int aOrder, const TNxLabel* aLabel,
-                                         TNxControl& aControl) {
-  fRows.push_back({&aSheet, aOrder, aLabel, &aControl});
+void TNxCustomHBPropertiesDialog::AddRow(TNxTabSheet& ASheet, int AOrder, const TNxLabel* ALabel,
+                                         TNxControl& AControl) {
+  fRows.push_back({&ASheet, AOrder, ALabel, &AControl});
 }
 
 void TNxCustomHBPropertiesDialog::FormCreate() {
@@ -60,14 +60,14 @@ void TNxCustomHBPropertiesDialog::FormCreate() {
   FillStatementFileActions(cbStatementFileAfterProcess);
 }
 
-void TNxCustomHBPropertiesDialog::FillStatementFileActions(TNxComboBox& aComboBox) {
-  aComboBox.Items().clear();
-  aComboBox.Values().clear();
+void TNxCustomHBPropertiesDialog::FillStatementFileActions(TNxComboBox& AComboBox) {
+  AComboBox.Items().clear();
+  AComboBox.Values().clear();
   for (size_t i = 0; i < StatementFileActionNames.size(); ++i) {
-    aComboBox.Items().emplace_back(StatementFileActionNames[i]);
-    aComboBox.Values().push_back(IntToStr(static_cast<Integer>(i)));
+    AComboBox.Items().emplace_back(StatementFileActionNames[i]);
+    AComboBox.Values().push_back(IntToStr(static_cast<Integer>(i)));
   }
-  aComboBox.SetItemIndex(-1);
+  AComboBox.SetItemIndex(-1);
 }
 
 void TNxCustomHBPropertiesDialog::UpdateMoveToDirectoryState() {
@@ -81,30 +81,30 @@ void TNxCustomHBPropertiesDialog::AfterLoadingProperties() {
   UpdateMoveToDirectoryState();
 }
 
-void TNxCustomHBPropertiesDialog::LoadingProperties(TNxParameters& aParams) {
-  TNxVURPropertiesDialog::LoadingProperties(aParams);
-  cbImportEncoding.SetItemIndex(aParams.ParamAsInteger(vur_keys::ImportEncoding, 0));
-  cbExportEncoding.SetItemIndex(aParams.ParamAsInteger(vur_keys::ExportEncoding, 0));
-  edDefaultImportFileName.SetText(aParams.ParamAsString(vur_keys::DefaultImportFileName, u""));
+void TNxCustomHBPropertiesDialog::LoadingProperties(TNxParameters& AParams) {
+  TNxVURPropertiesDialog::LoadingProperties(AParams);
+  cbImportEncoding.SetItemIndex(AParams.ParamAsInteger(vur_keys::ImportEncoding, 0));
+  cbExportEncoding.SetItemIndex(AParams.ParamAsInteger(vur_keys::ExportEncoding, 0));
+  edDefaultImportFileName.SetText(AParams.ParamAsString(vur_keys::DefaultImportFileName, u""));
   cbStatementFileAfterProcess.SetItemIndex(
-      aParams.GetOrCreateParam(dtInteger, vur_keys::StatementFileAfterProcess)->GetAsInteger());
+      AParams.GetOrCreateParam(dtInteger, vur_keys::StatementFileAfterProcess)->GetAsInteger());
   edStatementFileMoveToDirectory.SetText(
-      Trim(aParams.GetOrCreateParam(dtString, vur_keys::StatementFileMoveToDirectory)->GetAsString()));
+      Trim(AParams.GetOrCreateParam(dtString, vur_keys::StatementFileMoveToDirectory)->GetAsString()));
   UpdateMoveToDirectoryState();
 }
 
-void TNxCustomHBPropertiesDialog::SavingProperties(TNxParameters& aParams) {
-  TNxVURPropertiesDialog::SavingProperties(aParams);
-  aParams.GetOrCreateParam(dtBoolean, vur_keys::SupportEncoding)->SetAsBoolean(SupportEncoding());
-  aParams.GetOrCreateParam(dtInteger, vur_keys::ImportEncoding)->SetAsInteger(cbImportEncoding.ItemIndex());
-  aParams.GetOrCreateParam(dtInteger, vur_keys::ExportEncoding)->SetAsInteger(cbExportEncoding.ItemIndex());
-  aParams.GetOrCreateParam(dtBoolean, vur_keys::SupportDefaultImportFileName)
+void TNxCustomHBPropertiesDialog::SavingProperties(TNxParameters& AParams) {
+  TNxVURPropertiesDialog::SavingProperties(AParams);
+  AParams.GetOrCreateParam(dtBoolean, vur_keys::SupportEncoding)->SetAsBoolean(SupportEncoding());
+  AParams.GetOrCreateParam(dtInteger, vur_keys::ImportEncoding)->SetAsInteger(cbImportEncoding.ItemIndex());
+  AParams.GetOrCreateParam(dtInteger, vur_keys::ExportEncoding)->SetAsInteger(cbExportEncoding.ItemIndex());
+  AParams.GetOrCreateParam(dtBoolean, vur_keys::SupportDefaultImportFileName)
       ->SetAsBoolean(SupportDefaultImportFileName());
-  aParams.GetOrCreateParam(dtString, vur_keys::DefaultImportFileName)->SetAsString(Trim(edDefaultImportFileName.Text()));
-  aParams.GetOrCreateParam(dtBoolean, vur_keys::SupportExportSignature)->SetAsBoolean(SupportExportSignature());
-  aParams.GetOrCreateParam(dtInteger, vur_keys::StatementFileAfterProcess)
+  AParams.GetOrCreateParam(dtString, vur_keys::DefaultImportFileName)->SetAsString(Trim(edDefaultImportFileName.Text()));
+  AParams.GetOrCreateParam(dtBoolean, vur_keys::SupportExportSignature)->SetAsBoolean(SupportExportSignature());
+  AParams.GetOrCreateParam(dtInteger, vur_keys::StatementFileAfterProcess)
       ->SetAsInteger(cbStatementFileAfterProcess.ItemIndex());
-  aParams.GetOrCreateParam(dtString, vur_keys::StatementFileMoveToDirectory)
+  AParams.GetOrCreateParam(dtString, vur_keys::StatementFileMoveToDirectory)
       ->SetAsString(Trim(edStatementFileMoveToDirectory.Text()));
 }
 
@@ -134,12 +134,12 @@ void TNxCustomHBPropertiesDialog::btnDefaultClick() {
 
 String TNxCustomHBPropertiesDialog::StandInText() {
   std::vector<TRow> rows = fRows;
-  auto sheetIndex = [this](const TNxTabSheet* aSheet) {
+  auto sheetIndex = [this](const TNxTabSheet* ASheet) {
     const auto& pages = pgcMain.Pages();
-    return std::find(pages.begin(), pages.end(), aSheet) - pages.begin();
+    return std::find(pages.begin(), pages.end(), ASheet) - pages.begin();
   };
-  std::stable_sort(rows.begin(), rows.end(), [&](const TRow& a, const TRow& b) {
-    return std::pair(sheetIndex(a.Sheet), a.Order) < std::pair(sheetIndex(b.Sheet), b.Order);
+  std::stable_sort(rows.begin(), rows.end(), [&](const TRow& ALeft, const TRow& ARight) {
+    return std::pair(sheetIndex(ALeft.Sheet), ALeft.Order) < std::pair(sheetIndex(ARight.Sheet), ARight.Order);
   });
   String text;
   const TNxTabSheet* sheet = nullptr;

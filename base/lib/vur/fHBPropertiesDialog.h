@@ -17,8 +17,8 @@ class TNxCustomHBPropertiesDialog : public TNxVURPropertiesDialog {
 
   bool CanStoreProperties() override { return false; }
   void AfterLoadingProperties() override;
-  void LoadingProperties(TNxParameters& aParams) override;
-  void SavingProperties(TNxParameters& aParams) override;
+  void LoadingProperties(TNxParameters& AParams) override;
+  void SavingProperties(TNxParameters& AParams) override;
   bool Validate() override;
   String StandInText() override;
 
@@ -34,7 +34,7 @@ class TNxCustomHBPropertiesDialog : public TNxVURPropertiesDialog {
   // The folder edit is read-only unless the move action is selected.
   void UpdateMoveToDirectoryState();
   // Fills the combo box with the three statement-file actions, valued "0" to "2".
-  static void FillStatementFileActions(TNxComboBox& aComboBox);
+  static void FillStatementFileActions(TNxComboBox& AComboBox);
 
   // The certificate stores of the current user, when the bank signs its payment files.
   const TIntfPtr<INxCryptCertStores>& CertSystemStores() const { return fCertSystemStores; }
@@ -67,7 +67,7 @@ class TNxCustomHBPropertiesDialog : public TNxVURPropertiesDialog {
     const TNxLabel* Label;
     TNxControl* Control;
   };
-  void AddRow(TNxTabSheet& aSheet, int aOrder, const TNxLabel* aLabel, TNxControl& aControl);
+  void AddRow(TNxTabSheet& ASheet, int AOrder, const TNxLabel* ALabel, TNxControl& AControl);
 
  private:
   std::vector<TRow> fRows;

@@ -30,34 +30,34 @@ std::array<TBankRow, cVURBankCount>& BankTable() {
 
 }  // namespace
 
-void CFxVURBankCommon::BanksForCountry(StringView countryCode, TNxVURBankArray& banks) {
-  if (countryCode == u"CZ") {
-    banks.clear();
-    for (int b = 1; b <= 24; ++b) banks.push_back(static_cast<TNxVURBank>(b));
-    for (int b : {26, 27, 34, 38, 42, 44, 45, 46, 48, 53}) banks.push_back(static_cast<TNxVURBank>(b));
-  } else if (countryCode == u"SK") {
-    banks.clear();
+void CFxVURBankCommon::BanksForCountry(StringView ACountryCode, TNxVURBankArray& ABanks) {
+  if (ACountryCode == u"CZ") {
+    ABanks.clear();
+    for (int b = 1; b <= 24; ++b) ABanks.push_back(static_cast<TNxVURBank>(b));
+    for (int b : {26, 27, 34, 38, 42, 44, 45, 46, 48, 53}) ABanks.push_back(static_cast<TNxVURBank>(b));
+  } else if (ACountryCode == u"SK") {
+    ABanks.clear();
     for (int b : {25, 28, 29, 30, 31, 32, 33, 35, 36, 37, 39, 40, 41, 52, 47})
-      banks.push_back(static_cast<TNxVURBank>(b));
-  } else if (countryCode == u"CH") {
-    banks.clear();
-    for (int b : {54, 55, 56, 57, 58}) banks.push_back(static_cast<TNxVURBank>(b));
+      ABanks.push_back(static_cast<TNxVURBank>(b));
+  } else if (ACountryCode == u"CH") {
+    ABanks.clear();
+    for (int b : {54, 55, 56, 57, 58}) ABanks.push_back(static_cast<TNxVURBank>(b));
   }
 }
 
-bool CFxVURBankCommon::IsBankForCountry(StringView countryCode, TNxVURBank bank) {
+bool CFxVURBankCommon::IsBankForCountry(StringView ACountryCode, TNxVURBank ABank) {
   TNxVURBankArray banks;
-  BanksForCountry(countryCode, banks);
+  BanksForCountry(ACountryCode, banks);
   for (TNxVURBank b : banks)
-    if (b == bank) return true;
+    if (b == ABank) return true;
   return false;
 }
 
-String CFxVURBankCommon::BankName(TNxVURBank bank) { return bank < cVURBankCount ? BankTable()[bank].Name : u""; }
-String CFxVURBankCommon::BankCode(TNxVURBank bank) { return bank < cVURBankCount ? BankTable()[bank].Code : u""; }
-String CFxVURBankCommon::BankBIC(TNxVURBank bank) { return bank < cVURBankCount ? BankTable()[bank].BIC : u""; }
+String CFxVURBankCommon::BankName(TNxVURBank ABank) { return ABank < cVURBankCount ? BankTable()[ABank].Name : u""; }
+String CFxVURBankCommon::BankCode(TNxVURBank ABank) { return ABank < cVURBankCount ? BankTable()[ABank].Code : u""; }
+String CFxVURBankCommon::BankBIC(TNxVURBank ABank) { return ABank < cVURBankCount ? BankTable()[ABank].BIC : u""; }
 
-void CFxVURBankCommon::InitializeTables(TDateTime today) {
+void CFxVURBankCommon::InitializeTables(TDateTime AToday) {
   // Expobank's BIC before it changed on 7 June 2015 (day 42162).
-  BankTable()[hbbExpobank_CZ].BIC = today < 42162 ? u"SOLACZPP" : u"EXPNCZPP";
+  BankTable()[hbbExpobank_CZ].BIC = AToday < 42162 ? u"SOLACZPP" : u"EXPNCZPP";
 }

@@ -23,12 +23,12 @@ class CFxVURBankCommon {
   CFxVURBankCommon() = delete;
   // Fills the array with the banks of a country ("CZ", "SK", "CH", exact case);
   // any other code leaves the array as it is.
-  static void BanksForCountry(StringView countryCode, TNxVURBankArray& banks);
-  static bool IsBankForCountry(StringView countryCode, TNxVURBank bank);
-  static String BankName(TNxVURBank bank);
-  static String BankCode(TNxVURBank bank);
-  static String BankBIC(TNxVURBank bank);
+  static void BanksForCountry(StringView ACountryCode, TNxVURBankArray& ABanks);
+  static bool IsBankForCountry(StringView ACountryCode, TNxVURBank ABank);
+  static String BankName(TNxVURBank ABank);
+  static String BankCode(TNxVURBank ABank);
+  static String BankBIC(TNxVURBank ABank);
   // Sets the bank tables up for a module loaded on the given day (BICs that
   // changed on a known date).
-  static void InitializeTables(TDateTime today);
+  static void InitializeTables(TDateTime AToday);
 };

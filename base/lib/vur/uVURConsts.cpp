@@ -27,10 +27,10 @@ const TNxVURBankArray& CFxHBDriverCommon::CountryBanks() {
   return banks;
 }
 
-bool CFxHBDriverCommon::LocalPaymentAccordingDriver(TNxPaymentOrderType paymentType, bool& isLocal) {
-  switch (paymentType) {
-    case potLocal: isLocal = true; return false;
-    case potForeign: isLocal = false; return false;
+bool CFxHBDriverCommon::LocalPaymentAccordingDriver(TNxPaymentOrderType APaymentType, bool& AIsLocal) {
+  switch (APaymentType) {
+    case potLocal: AIsLocal = true; return false;
+    case potForeign: AIsLocal = false; return false;
     default: return true;
   }
 }
@@ -45,9 +45,9 @@ bool CFxHBDriverCommon::IsDriverUsedInHomeLand() {
   return false;
 }
 
-bool CFxHBDriverCommon::IsThereAutomaticPaymentType(const TIntfPtr<INxXMLDOMDocument>& aDocument) {
-  if (!aDocument) return false;
-  TIntfPtr<INxXMLDOMDocument> rows = aDocument->Clone();
+bool CFxHBDriverCommon::IsThereAutomaticPaymentType(const TIntfPtr<INxXMLDOMDocument>& ADocument) {
+  if (!ADocument) return false;
+  TIntfPtr<INxXMLDOMDocument> rows = ADocument->Clone();
   if (!rows->OpenElement(u"Rows")) return false;
   const Integer count = rows->GetElementCount();
   for (Integer i = 0; i < count; ++i) {

@@ -34,8 +34,8 @@ class CFxHBDriverCommon {
   static bool IsDriverUsedInHomeLand();
   // True when the element "Rows" under the cursor has a row whose "PaymentType" is 0,
   // missing or not a number (the driver decides for such rows). The cursor stays.
-  static bool IsThereAutomaticPaymentType(const TIntfPtr<INxXMLDOMDocument>& aDocument);
-  // For potLocal/potForeign: sets isLocal and returns false (the type decided).
-  // For potAutomatic: returns true (the caller decides) and leaves isLocal alone.
-  static bool LocalPaymentAccordingDriver(TNxPaymentOrderType paymentType, bool& isLocal);
+  static bool IsThereAutomaticPaymentType(const TIntfPtr<INxXMLDOMDocument>& ADocument);
+  // For potLocal/potForeign: sets AIsLocal and returns false (the type decided).
+  // For potAutomatic: returns true (the caller decides) and leaves AIsLocal alone.
+  static bool LocalPaymentAccordingDriver(TNxPaymentOrderType APaymentType, bool& AIsLocal);
 };

@@ -43,17 +43,17 @@ namespace {
 const char16_t* const kSEPACountries =
     u"BE|EE|FI|FR|IE|IT|CY|LT|LV|LU|MT|DE|NL|PT|AT|GR|SK|SI|ES|MC|AD|GB|BG|HR|HU|IS|DK|CZ|LI|NO|PL|RO|SM|SE|CH";
 
-void SetStringParam(TNxParameters& aParams, const String& aName, const String& aValue) {
-  aParams.GetOrCreateParam(dtString, aName)->SetAsString(aValue);
+void SetStringParam(TNxParameters& AParams, const String& AName, const String& AValue) {
+  AParams.GetOrCreateParam(dtString, AName)->SetAsString(AValue);
 }
 
 }  // namespace
 
 TNxVURDriver::TNxVURDriver()
     : fReceivedData(std::make_unique<TNRLMemoryStream>()),
-      fParams(std::unique_ptr<TNxParameters>(NxCreate<TNxParameters>())),
+      fParams(NxCreateOwned<TNxParameters>()),
       fPaymentOrderSupportedUFs(std::make_unique<TStringList>()),
-      fExtraParameters(std::unique_ptr<TNxParameters>(NxCreate<TNxParameters>())) {}
+      fExtraParameters(NxCreateOwned<TNxParameters>()) {}
 
 TNxVURDriver::~TNxVURDriver() = default;
 
@@ -69,7 +69,7 @@ bool TNxVURDriver::IsRunVisual() const {
   return fExtraParameters->ParamAsString(vur_keys::RunVisual, String()) == u"A";
 }
 
-String TNxVURDriver::ExtractFolder(const String& aPath) { return ExtractFilePath(aPath); }
+String TNxVURDriver::ExtractFolder(const String& APath) { return ExtractFilePath(APath); }
 
 String TNxVURDriver::GetImportPath() const {
   String path = fExtraParameters->ParamAsString(vur_keys::ExtraImportPath, String());
@@ -91,46 +91,51 @@ String TNxVURDriver::GetRunBeforeImport() const { return fParams->ParamAsString(
 String TNxVURDriver::GetRunAfterExport() const { return fParams->ParamAsString(vur_keys::RunAfterExport, String()); }
 bool TNxVURDriver::GetTrimZeros() const { return fParams->ParamAsBoolean(vur_keys::TrimZeros, false); }
 
-void TNxVURDriver::SetExtraProperty(const String& aName, const String& aValue) {
-  fExtraParameters->NewFromDataType(dtString, aName)->SetAsString(aValue);
+void TNxVURDriver::SetExtraProperty(const String& AName, const String& AValue) {
+  fExtraParameters->NewFromDataType(dtString, AName)->SetAsString(AValue);
 }
 
 // ---------------------------------------------------------------------------
 // Reporting
 
-void TNxVURDriver::AddErrorMessage(const String& aText) { AddErrorMessageNV(fParams.get(), aText); }
-
-void TNxVURDriver::SetResultStateFailed() { SetStringParam(*fParams, vur_keys::ResultState, u"N"); }
-
-void TNxVURDriver::ReportFailure(const String& aText, bool aWithDriverName) {
+void TNxVURDriver::Report(const TReport& AReport) {
   if (IsRunVisual()) {
-    DialogServices()->ShowMessageBoxOk(GetDriverName(), aText, mdError);
+    if (AReport.RaiseWhenVisual) throw Exception(AReport.Text);
+    DialogServices()->ShowMessageBoxOk(AReport.Caption.empty() ? GetDriverName() : AReport.Caption, AReport.Text,
+                                       AReport.Kind);
     return;
   }
-  AddErrorMessage(aWithDriverName ? GetDriverName() + u": " + aText : aText);
-  SetResultStateFailed();
+  AddErrorMessageNV(fParams.get(), AReport.Recorded.empty() ? AReport.Text : AReport.Recorded);
+  if (AReport.Failed) SetStringParam(*fParams, vur_keys::ResultState, u"N");
 }
 
-void TNxVURDriver::ReportInformation(const String& aText) {
-  if (IsRunVisual())
-    DialogServices()->ShowMessageBoxOk(GetDriverName(), aText, mdInformation);
-  else
-    AddErrorMessage(aText);
+void TNxVURDriver::ReportFailure(const String& AText, bool AWithDriverName) {
+  Report({.Text = AText, .Recorded = AWithDriverName ? GetDriverName() + u": " + AText : String()});
 }
+
+void TNxVURDriver::ReportInformation(const String& AText) {
+  Report({.Text = AText, .Kind = mdInformation, .Failed = false});
+}
+
+void TNxVURDriver::ReportStatementFailure(const String& AMessage) {
+  ReportFailure(Format(SVURStatementFailed, {AMessage}), true);
+}
+
+void TNxVURDriver::ClearErrorMessages() { SetStringParam(*fParams, vur_keys::ErrorMessageNV, String()); }
 
 // ---------------------------------------------------------------------------
 // Checks, commands and files
 
-bool TNxVURDriver::CheckImportDirectory(const String& aFolder) {
-  if (!aFolder.empty() && DirectoryExists(aFolder)) return true;
-  ReportFailure(Format(SVURImportDirMissing, {aFolder}));
+bool TNxVURDriver::CheckImportDirectory(const String& AFolder) {
+  if (!AFolder.empty() && DirectoryExists(AFolder)) return true;
+  ReportFailure(Format(SVURImportDirMissing, {AFolder}));
   return false;
 }
 
-bool TNxVURDriver::CheckImportFile(const String& aFileName) {
-  if (ZUDString::IsBlank(aFileName)) return false;
-  if (FileExists(aFileName)) return true;
-  ReportFailure(Format(SVURFileMissing, {aFileName}));
+bool TNxVURDriver::CheckImportFile(const String& AFileName) {
+  if (ZUDString::IsBlank(AFileName)) return false;
+  if (FileExists(AFileName)) return true;
+  ReportFailure(Format(SVURFileMissing, {AFileName}));
   return false;
 }
 
@@ -140,9 +145,9 @@ bool TNxVURDriver::BeforeImport() {
   return true;
 }
 
-void TNxVURDriver::AfterExport(const String& aFileName) {
+void TNxVURDriver::AfterExport(const String& AFileName) {
   String command = GetRunAfterExport();
-  if (!ZUDString::IsBlank(command)) RunCommand(command, ExtractFilePath(aFileName), ExtractFileName(aFileName));
+  if (!ZUDString::IsBlank(command)) RunCommand(command, ExtractFilePath(AFileName), ExtractFileName(AFileName));
 }
 
 bool TNxVURDriver::CheckPaymentOrder(TNxVURPaymentOrder&) { return true; }
@@ -156,8 +161,8 @@ void TNxVURDriver::SolvePaymentOrderSaveFailureWRTSignature(const String&) {
     throw ENotImplemented(u"Je třeba implementovat metodu SolvePaymentOrderSaveFailureWRTSignature");
 }
 
-String TNxVURDriver::ReadStatementFile(const String& aFileName) {
-  TFileStream stream(aFileName, fmOpenRead | fmShareExclusive);
+String TNxVURDriver::ReadStatementFile(const String& AFileName) {
+  TFileStream stream(AFileName, fmOpenRead | fmShareExclusive);
   TBytes bytes(static_cast<size_t>(stream.Size()));
   if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
   bytes = CFxVUREncoding::BankStatementConvertCharSet(bytes, fParams.get(), vurWINDOWS_1250);
@@ -168,223 +173,194 @@ String TNxVURDriver::ReadStatementFile(const String& aFileName) {
   return HasUnpairedSurrogate(text) ? ReplaceUnpairedSurrogates(text) : text;
 }
 
-TBytes TNxVURDriver::ConvertPaymentOrderContent(const String& aContent) {
-  return CFxVUREncoding::PaymentOrderConvertText(aContent, fParams.get());
+TBytes TNxVURDriver::ConvertPaymentOrderContent(const String& AContent) {
+  return CFxVUREncoding::PaymentOrderConvertText(AContent, fParams.get());
 }
 
-bool TNxVURDriver::ConfirmOverwrite(const String& aFileName) {
-  if (!FileExists(aFileName)) return true;
-  return DialogServices()->ShowMessageBox(GetDriverName(), Format(SVUROverwriteQuestion, {aFileName}), mdExclamation,
+bool TNxVURDriver::ConfirmOverwrite(const String& AFileName) {
+  if (!FileExists(AFileName)) return true;
+  return DialogServices()->ShowMessageBox(GetDriverName(), Format(SVUROverwriteQuestion, {AFileName}), mdExclamation,
                                           mdbYesNo, 2) == mrYes;
 }
 
-void TNxVURDriver::WriteFileBytes(const String& aFileName, const TBytes& aBytes) {
+void TNxVURDriver::WriteFileBytes(const String& AFileName, const TBytes& ABytes) {
   // Written beside the target under a temporary name and renamed over it, so the file
   // exists completely or not at all. A file already there is deleted only once the new
   // content is complete on disk: a write that fails leaves it as it was.
-  WriteFileAtomically(aFileName, aBytes, [&] {
-    if (FileExists(aFileName) && !RemoveFile(aFileName)) {
-      String text = Format(SVURCannotDelete, {aFileName});
-      if (IsRunVisual()) throw Exception(text);
-      AddErrorMessage(text);
-      SetResultStateFailed();
-    }
+  WriteFileAtomically(AFileName, ABytes, [&] {
+    // In visual mode the write ends here and the export's failure tells why; otherwise
+    // the failure is recorded and the new content still replaces the file.
+    if (FileExists(AFileName) && !RemoveFile(AFileName))
+      Report({.Text = Format(SVURCannotDelete, {AFileName}), .RaiseWhenVisual = true});
   });
 }
 
-void TNxVURDriver::WriteExportFile(const String& aFileName, const String& aContent) {
-  if (!ConfirmOverwrite(aFileName)) return;
+void TNxVURDriver::WriteExportFile(const String& AFileName, const String& AContent) {
+  if (!ConfirmOverwrite(AFileName)) return;
   bool signedOk = false;
   try {
     String signature;
-    signedOk = SignExportFile(aFileName, aContent, signature);
-    if (signedOk) {
-      WriteFileBytes(aFileName, ConvertPaymentOrderContent(aContent));
-      ++fExportFileCount;
-      if (fParams->ParamAsBoolean(vur_keys::SupportExportSignature, false)) signature = u"\r\n\r\n" + signature;
-      ReportInformation(Format(SVURExportWritten, {aFileName}) + signature);
-      AfterExport(aFileName);
-    } else {
-      String text = Format(SVURSignFailed, {signature});
-      if (IsRunVisual()) {
-        try {
-          throw ENxVURDriverSign(text);
-        } catch (const ENxVURDriverSign& e) {
-          DialogServices()->ShowMessageBoxOk(GetDriverName(), e.Message(), mdInformation);
-        }
-      } else {
-        AddErrorMessage(text);
-        SetResultStateFailed();
-      }
+    signedOk = SignExportFile(AFileName, AContent, signature);
+    if (!signedOk) {
+      Report({.Text = Format(SVURSignFailed, {signature}), .Kind = mdInformation});
+      return;
     }
+    WriteFileBytes(AFileName, ConvertPaymentOrderContent(AContent));
+    ++fExportFileCount;
+    if (fParams->ParamAsBoolean(vur_keys::SupportExportSignature, false)) signature = u"\r\n\r\n" + signature;
+    ReportInformation(Format(SVURExportWritten, {AFileName}) + signature);
+    AfterExport(AFileName);
   } catch (const Exception& e) {
     try {
-      if (signedOk) SolvePaymentOrderSaveFailureWRTSignature(aFileName);
+      if (signedOk) SolvePaymentOrderSaveFailureWRTSignature(AFileName);
     } catch (const Exception&) {
       // The failure of the save is told below; this one only goes to the log.
       ReportUnraisedFailure(u"Undoing the signature of a failed export failed", std::current_exception());
     }
-    String text = Format(SVURExportFailed, {e.Message()});
-    if (IsRunVisual())
-      DialogServices()->ShowMessageBoxOk(GetDriverName(), text, mdInformation);
-    else {
-      AddErrorMessage(text);
-      SetResultStateFailed();
-    }
+    Report({.Text = Format(SVURExportFailed, {e.Message()}), .Kind = mdInformation});
   }
 }
 
-String TNxVURDriver::StatementFileDescription(TDateTime aModified) const {
-  return Format(SVURFileFromDay, {CFxDateTime::FormatDateTime(u"dd.mm.yyyy", aModified)});
+String TNxVURDriver::StatementFileDescription(TDateTime AModified) const {
+  return Format(SVURFileFromDay, {CFxDateTime::FormatDateTime(u"dd.mm.yyyy", AModified)});
 }
 
-String TNxVURDriver::ChooseFile(const String& aCaption, const String& aMask) {
+String TNxVURDriver::ChooseFile(const String& ACaption, const String& AMask) {
   return DialogServices()->ShowFileSelectionDialog(
-      aCaption, GetImportPath(), aMask,
-      [this](const TNxFileListEntry& aEntry) { return StatementFileDescription(aEntry.Modified); });
+      ACaption, GetImportPath(), AMask,
+      [this](const TNxFileListEntry& AEntry) { return StatementFileDescription(AEntry.Modified); });
 }
 
 // ---------------------------------------------------------------------------
 // The statement road
 
-bool TNxVURDriver::PrepareStatementText(String& aText, bool& aSkipParsing) {
-  aText.clear();
-  aSkipParsing = false;
-  SetStringParam(*fParams, vur_keys::ErrorMessageNV, String());
+String TNxVURDriver::ChooseImportFile(const String& ACaption, const String& AMask, const String& AExtractedFile) {
+  if (IsRunVisual()) return ChooseFile(ACaption, AMask);
+  if (!AExtractedFile.empty()) return AExtractedFile;
+  return fExtraParameters->ParamAsString(vur_keys::ExtraImportFile, String());
+}
+
+bool TNxVURDriver::ExtractStatementArchive(String& AExtractedFile) {
+  const String zipExt = fParams->ParamAsString(vur_keys::StatementZipExt, u"ZIP");
+  if (!CheckImportDirectory(GetImportPath())) return false;
+  const String archive = ChooseImportFile(SVURChooseArchive, u"*." + zipExt);
+  if (!CheckImportFile(archive)) return false;
+  SetStringParam(*fParams, vur_keys::ZippedFileName, archive);
+  TIntfPtr<INxZipFile> zip = CfxZipFileFactory::NewZipFile();
+  // The entries the extraction writes as files (folder entries are skipped).
+  std::vector<String> files;
+  bool readable = true;
+  try {
+    zip->Open(archive, zfomRead);
+    for (int32_t i = 0; i < zip->FileCount(); ++i) {
+      const String name = zip->GetFileName(i);
+      if (!name.empty() && name.back() != u'/' && name.back() != u'\\') files.push_back(name);
+    }
+  } catch (const Exception&) {
+    readable = false;
+  }
+  if (!readable || files.empty()) {
+    ReportFailure(Format(SVURArchiveEmpty, {archive}), true);
+    return false;
+  }
+  // One archive carries one statement: of several, none is imported rather than all
+  // but the first being dropped unseen.
+  if (files.size() > 1) {
+    String names;
+    for (const String& name : files) names += (names.empty() ? String() : String(u", ")) + name;
+    ReportFailure(Format(SVURArchiveManyFiles, {archive, names}), true);
+    return false;
+  }
+  try {
+    zip->ExtractAll(GetImportPath(), false);
+  } catch (const Exception& e) {  // a file that cannot be written out fails the import
+    ReportStatementFailure(e.Message());
+    return false;
+  }
+  zip->Close();
+  // Without a dialog the statement is the archive's file, now extracted; the archive
+  // itself is no statement text.
+  const size_t slash = files.front().find_last_of(u"/\\");
+  AExtractedFile = GetImportPath() + (slash == String::npos ? files.front() : files.front().substr(slash + 1));
+  return true;
+}
+
+bool TNxVURDriver::PrepareStatementText(String& AText, bool& ASkipParsing) {
+  AText.clear();
+  ASkipParsing = false;
+  ClearErrorMessages();
   if (!BeforeImport()) return false;
 
   String extractedFile;
-  if (fParams->ParamAsBoolean(vur_keys::StatementZipped, false)) {
-    const String zipExt = fParams->ParamAsString(vur_keys::StatementZipExt, u"ZIP");
-    String archive;
-    if (!CheckImportDirectory(GetImportPath())) return false;
-    if (IsRunVisual())
-      archive = ChooseFile(SVURChooseArchive, u"*." + zipExt);
-    else
-      archive = fExtraParameters->ParamAsString(vur_keys::ExtraImportFile, String());
-    if (!CheckImportFile(archive)) return false;
-    SetStringParam(*fParams, vur_keys::ZippedFileName, archive);
-    TIntfPtr<INxZipFile> zip = CfxZipFileFactory::NewZipFile();
-    // The entries the extraction writes as files (folder entries are skipped).
-    std::vector<String> files;
-    bool readable = true;
-    try {
-      zip->Open(archive, zfomRead);
-      for (int32_t i = 0; i < zip->FileCount(); ++i) {
-        const String name = zip->GetFileName(i);
-        if (!name.empty() && name.back() != u'/' && name.back() != u'\\') files.push_back(name);
-      }
-    } catch (const Exception&) {
-      readable = false;
-    }
-    if (!readable || files.empty()) {
-      ReportFailure(Format(SVURArchiveEmpty, {archive}), true);
-      return false;
-    }
-    // One archive carries one statement: of several, none is imported rather than all
-    // but the first being dropped unseen.
-    if (files.size() > 1) {
-      String names;
-      for (const String& name : files) names += (names.empty() ? String() : String(u", ")) + name;
-      ReportFailure(Format(SVURArchiveManyFiles, {archive, names}), true);
-      return false;
-    }
-    try {
-      zip->ExtractAll(GetImportPath(), false);
-    } catch (const Exception& e) {  // a file that cannot be written out fails the import
-      ReportFailure(Format(SVURStatementFailed, {e.Message()}), true);
-      return false;
-    }
-    zip->Close();
-    // Without a dialog the statement is the archive's file, now extracted; the archive
-    // itself is no statement text.
-    const size_t slash = files.front().find_last_of(u"/\\");
-    extractedFile = GetImportPath() + (slash == String::npos ? files.front() : files.front().substr(slash + 1));
-  }
+  if (fParams->ParamAsBoolean(vur_keys::StatementZipped, false) && !ExtractStatementArchive(extractedFile))
+    return false;
 
   if (fParams->ParamAsInteger(vur_keys::SEPAStatementMode, 0) == 1) return true;
 
   if (!CheckImportDirectory(GetImportPath())) return false;
   String fileName;
-  if (!CFxVURUtil::ExistsDefaultImportFileName(fParams.get(), vur_keys::ImportPath, fileName)) {
-    if (IsRunVisual())
-      fileName = ChooseFile(SVURChooseStatement, u"*." + GetImportFileExt());
-    else if (!extractedFile.empty())
-      fileName = extractedFile;
-    else
-      fileName = fExtraParameters->ParamAsString(vur_keys::ExtraImportFile, String());
-  }
+  if (!CFxVURUtil::ExistsDefaultImportFileName(fParams.get(), vur_keys::ImportPath, fileName))
+    fileName = ChooseImportFile(SVURChooseStatement, u"*." + GetImportFileExt(), extractedFile);
   if (!CheckImportFile(fileName)) return false;
   SetStringParam(*fParams, vur_keys::StatementFileName, fileName);
   try {
-    aText = ReadStatementFile(fileName);
+    AText = ReadStatementFile(fileName);
   } catch (const Exception& e) {  // a file that cannot be read fails the import, as bad content does
-    ReportFailure(Format(SVURStatementFailed, {e.Message()}), true);
+    ReportStatementFailure(e.Message());
     return false;
   }
-  aSkipParsing = aText.empty();
+  ASkipParsing = AText.empty();
   return true;
 }
 
-
-// ---------------------------------------------------------------------------
-// The parts that work on the payment-order and statement objects and their XML.
-
-bool TNxVURDriver::IsLocalPayment(const TNxVURPaymentOrderRow& aRow) {
-  bool isLocal = false;
-  if (!CFxHBDriverCommon::LocalPaymentAccordingDriver(aRow.PaymentType(), isLocal)) return isLocal;
-  return SameText(aRow.Owner()->BankAccount()->BankCountryCode(), aRow.TargetBankAccount()->BankCountryCode());
-}
-
-bool TNxVURDriver::IsSEPACountry(const TNxVURPaymentOrderRow& aRow) {
-  if (IsLocalPayment(aRow)) return false;
-  const String code = aRow.TargetBankAccount()->BankCountryCode();
-  return !code.empty() && String(kSEPACountries).find(code) != String::npos;
-}
-
-bool TNxVURDriver::IsNotEUR(const TNxVURPaymentOrderRow& aRow) { return aRow.CurrencyCode() != u"EUR"; }
-
-bool TNxVURDriver::SendPaymentOrder(INxXMLDOMDocument& aDocument) {
-  SetStringParam(*fParams, vur_keys::ErrorMessageNV, String());
-  TNxVURPaymentOrder order;
-  order.LoadFromXML(TIntfPtr<INxXMLDOMDocument>(&aDocument));
-  return ExportOrder(order);
-}
-
-bool TNxVURDriver::SendPaymentOrderData(const void* aData, size_t aSize) {
-  TNxVURPaymentOrder order;
-  const TIntfPtr<INxXMLDOMDocument> document = order.ParseXML(aData, aSize);
-  SetStringParam(*fParams, vur_keys::ErrorMessageNV, String());
-  order.LoadFromXML(document);
-  return ExportOrder(order);
-}
-
-bool TNxVURDriver::ExportOrder(TNxVURPaymentOrder& order) {
-  if (!CheckPaymentOrder(order)) return false;
-  fExportFileCount = 0;
-  ExportPaymentOrder(order);
-  return fExportFileCount > 0;
-}
-
-bool TNxVURDriver::ParseAndWriteStatement(const String& aText,
-                                          const std::function<void(TNxVURBankStatement&)>& aWrite) {
+bool TNxVURDriver::ParseAndWriteStatement(String AText, const TStatementWriter& AWrite) {
   try {
     TNxVURBankStatement statement;
-    ParseStatement(aText, statement);
-    aWrite(statement);
+    ParseStatement(AText, statement);
+    // The text is parsed: its memory is given back before the statement is written.
+    String().swap(AText);
+    AWrite(&statement);
     return true;
   } catch (const Exception& e) {
-    ReportFailure(Format(SVURStatementFailed, {e.Message()}), true);
+    ReportStatementFailure(e.Message());
     return false;
   }
 }
 
-bool TNxVURDriver::StoreStatementDocument(INxXMLDOMDocument& aDocument) {
+bool TNxVURDriver::ReceiveStatement(const TStatementWriter& AWrite) {
+  String text;
+  bool skipParsing = false;
+  if (!PrepareStatementText(text, skipParsing)) return false;
+  if (skipParsing) {
+    AWrite(nullptr);
+    return true;
+  }
+  return ParseAndWriteStatement(std::move(text), AWrite);
+}
+
+bool TNxVURDriver::ReceiveBankStatement(INxXMLDOMDocument& ADocument) {
+  // An empty statement file leaves the document as it is, its root alone.
+  return ReceiveStatement([&](const TNxVURBankStatement* AStatement) {
+    if (AStatement) AStatement->SaveToXML(TIntfPtr<INxXMLDOMDocument>(&ADocument));
+  });
+}
+
+bool TNxVURDriver::ReceiveBankStatementData() {
+  // An empty statement file gives the document of the root element alone.
+  return ReceiveStatement([&](const TNxVURBankStatement* AStatement) {
+    if (AStatement)
+      AStatement->WriteDocument(*fReceivedData);
+    else
+      TNxVURBankStatement().WriteDocument(*fReceivedData, true);
+  });
+}
+
+bool TNxVURDriver::StoreStatementDocument(INxXMLDOMDocument& ADocument) {
   TBytes bytes;
   try {
-    aDocument.SaveToBytes(bytes, 1200);
+    ADocument.SaveToBytes(bytes, 1200);
   } catch (const Exception& e) {
-    ReportFailure(Format(SVURStatementFailed, {e.Message()}), true);
+    ReportStatementFailure(e.Message());
     return false;
   }
   fReceivedData->SetSize(0);
@@ -392,26 +368,41 @@ bool TNxVURDriver::StoreStatementDocument(INxXMLDOMDocument& aDocument) {
   return true;
 }
 
-bool TNxVURDriver::ReceiveBankStatement(INxXMLDOMDocument& aDocument) {
-  String text;
-  bool skipParsing = false;
-  if (!PrepareStatementText(text, skipParsing)) return false;
-  if (skipParsing) return true;
-  return ParseAndWriteStatement(text,
-                                [&](TNxVURBankStatement& aStatement) { aStatement.SaveToXML(TIntfPtr<INxXMLDOMDocument>(&aDocument)); });
+// ---------------------------------------------------------------------------
+// The parts that work on the payment-order and statement objects and their XML.
+
+bool TNxVURDriver::IsLocalPayment(const TNxVURPaymentOrderRow& ARow) {
+  bool isLocal = false;
+  if (!CFxHBDriverCommon::LocalPaymentAccordingDriver(ARow.PaymentType(), isLocal)) return isLocal;
+  return SameText(ARow.Owner()->BankAccount()->BankCountryCode(), ARow.TargetBankAccount()->BankCountryCode());
 }
 
-bool TNxVURDriver::ReceiveBankStatementData() {
-  String text;
-  bool skipParsing = false;
-  if (!PrepareStatementText(text, skipParsing)) return false;
-  if (skipParsing) {
-    TNxVURBankStatement().WriteDocument(*fReceivedData, true);
-    return true;
-  }
-  return ParseAndWriteStatement(text, [&](TNxVURBankStatement& aStatement) {
-    // The text is parsed: its memory is given back before the document is written.
-    String().swap(text);
-    aStatement.WriteDocument(*fReceivedData);
-  });
+bool TNxVURDriver::IsSEPACountry(const TNxVURPaymentOrderRow& ARow) {
+  if (IsLocalPayment(ARow)) return false;
+  const String code = ARow.TargetBankAccount()->BankCountryCode();
+  return !code.empty() && String(kSEPACountries).find(code) != String::npos;
+}
+
+bool TNxVURDriver::IsNotEUR(const TNxVURPaymentOrderRow& ARow) { return ARow.CurrencyCode() != u"EUR"; }
+
+bool TNxVURDriver::SendPaymentOrder(INxXMLDOMDocument& ADocument) {
+  ClearErrorMessages();
+  TNxVURPaymentOrder order;
+  order.LoadFromXML(TIntfPtr<INxXMLDOMDocument>(&ADocument));
+  return ExportOrder(order);
+}
+
+bool TNxVURDriver::SendPaymentOrderData(const void* AData, size_t ASize) {
+  TNxVURPaymentOrder order;
+  // The operation starts once the document has parsed, as it starts on the host's road
+  // once the document is loaded.
+  order.LoadFromBytes(AData, ASize, [this] { ClearErrorMessages(); });
+  return ExportOrder(order);
+}
+
+bool TNxVURDriver::ExportOrder(TNxVURPaymentOrder& AOrder) {
+  if (!CheckPaymentOrder(AOrder)) return false;
+  fExportFileCount = 0;
+  ExportPaymentOrder(AOrder);
+  return fExportFileCount > 0;
 }

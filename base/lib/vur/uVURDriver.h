@@ -79,32 +79,32 @@ class TNxVURDriver : public TObject {
   void AfterConstruction() override;
 
   // ---- virtual operations
-  virtual bool IsLocalPayment(const TNxVURPaymentOrderRow& aRow);
-  virtual bool IsSEPACountry(const TNxVURPaymentOrderRow& aRow);
-  virtual bool IsNotEUR(const TNxVURPaymentOrderRow& aRow);
-  virtual void ParseStatement(const String& aText, TNxVURBankStatement& aStatement) = 0;
-  virtual void ExportPaymentOrder(TNxVURPaymentOrder& aOrder) = 0;
+  virtual bool IsLocalPayment(const TNxVURPaymentOrderRow& ARow);
+  virtual bool IsSEPACountry(const TNxVURPaymentOrderRow& ARow);
+  virtual bool IsNotEUR(const TNxVURPaymentOrderRow& ARow);
+  virtual void ParseStatement(const String& AText, TNxVURBankStatement& AStatement) = 0;
+  virtual void ExportPaymentOrder(TNxVURPaymentOrder& AOrder) = 0;
   virtual bool BeforeImport();
-  virtual void AfterExport(const String& aFileName);
-  virtual bool CheckPaymentOrder(TNxVURPaymentOrder& aOrder);
-  virtual void InitSupportedUFs(TStrings& aList) {}
-  virtual bool SignExportFile(const String& aFileName, const String& aContent, String& aSignature);
-  virtual void SolvePaymentOrderSaveFailureWRTSignature(const String& aFileName);
+  virtual void AfterExport(const String& AFileName);
+  virtual bool CheckPaymentOrder(TNxVURPaymentOrder& AOrder);
+  virtual void InitSupportedUFs(TStrings& AList) {}
+  virtual bool SignExportFile(const String& AFileName, const String& AContent, String& ASignature);
+  virtual void SolvePaymentOrderSaveFailureWRTSignature(const String& AFileName);
   virtual String GetDriverName() = 0;
   virtual TGUID GetDriverID() = 0;
   virtual TNxVURBank GetBankInfo() = 0;
   virtual TOwnedPtr<TNxVURPropertiesDialog> CreatePropertiesDialogForm() = 0;
   virtual int32_t GetSupportedStructureID() { return 1; }
   virtual int32_t GetWhoIsWho() { return 37004; }
-  virtual void SetExtraProperty(const String& aName, const String& aValue);
+  virtual void SetExtraProperty(const String& AName, const String& AValue);
   // The two roads; the document's cursor stands on its root element.
-  virtual bool SendPaymentOrder(INxXMLDOMDocument& aDocument);
+  virtual bool SendPaymentOrder(INxXMLDOMDocument& ADocument);
   // The payment road of the export: what loading the host's bytes into a document and
   // SendPaymentOrder give, the document parsed once and its rows read while it is
-  // parsed, so it is never held whole (see TNxVURPaymentOrder::ParseXML). A document
-  // that does not parse raises as its load does, before anything else happens.
-  bool SendPaymentOrderData(const void* aData, size_t aSize);
-  virtual bool ReceiveBankStatement(INxXMLDOMDocument& aDocument);
+  // parsed, so it is never held whole (see TNxVURPaymentOrder::LoadFromBytes). A
+  // document that does not parse raises as its load does, before anything else happens.
+  bool SendPaymentOrderData(const void* AData, size_t ASize);
+  virtual bool ReceiveBankStatement(INxXMLDOMDocument& ADocument);
   // The statement road of the export: what ReceiveBankStatement on a new document
   // "WEXO-QV-BankStatement" followed by StoreStatementDocument gives, the document's
   // bytes written straight into the received data without building its tree (see
@@ -118,11 +118,11 @@ class TNxVURDriver : public TObject {
   TNRLMemoryStream& ReceivedData() { return *fReceivedData; }
   const TStringList& PaymentOrderSupportedUFs() const { return *fPaymentOrderSupportedUFs; }
   Integer ExportFileCount() const { return fExportFileCount; }
-  void SetExportFileCount(Integer aValue) { fExportFileCount = aValue; }
+  void SetExportFileCount(Integer AValue) { fExportFileCount = AValue; }
 
   // ---- helpers for concrete drivers
   bool IsRunVisual() const;
-  static String ExtractFolder(const String& aPath);
+  static String ExtractFolder(const String& APath);
   String GetImportPath() const;
   String GetExportPath() const;
   String GetImportFileExt() const;
@@ -130,53 +130,81 @@ class TNxVURDriver : public TObject {
   String GetRunBeforeImport() const;
   String GetRunAfterExport() const;
   bool GetTrimZeros() const;
-  bool CheckImportDirectory(const String& aFolder);
-  bool CheckImportFile(const String& aFileName);
+  bool CheckImportDirectory(const String& AFolder);
+  bool CheckImportFile(const String& AFileName);
   // The statement file's bytes converted to text by the import character set.
-  String ReadStatementFile(const String& aFileName);
+  String ReadStatementFile(const String& AFileName);
   // Writes one export file completely or not at all, counts it and reports it; never
   // raises.
-  void WriteExportFile(const String& aFileName, const String& aContent);
+  void WriteExportFile(const String& AFileName, const String& AContent);
 
   // The statement road up to the parsing: runs the before-import command, chooses the
   // statement file (extracting an archive first) and reads it. False when the import
-  // ends here; aText is the statement text otherwise (empty for an empty file, and
-  // aSkipParsing then tells that the document stays as it is).
-  bool PrepareStatementText(String& aText, bool& aSkipParsing);
-  // Parses the text with ParseStatement and hands the statement to aWrite; reports a
-  // failure and returns false then.
-  bool ParseAndWriteStatement(const String& aText, const std::function<void(TNxVURBankStatement&)>& aWrite);
+  // ends here; AText is the statement text otherwise (empty for an empty file, and
+  // ASkipParsing then tells that the document stays as it is).
+  bool PrepareStatementText(String& AText, bool& ASkipParsing);
   // Writes the statement document as UTF-16LE bytes into the received data. A failure
   // is reported like a failed parse and leaves the received data as it was.
-  bool StoreStatementDocument(INxXMLDOMDocument& aDocument);
+  bool StoreStatementDocument(INxXMLDOMDocument& ADocument);
 
-  // ---- reporting: visual mode a message box, else the result keys
-  // A failed check: error box with the driver's name as caption, or the text (behind
-  // "<driver name>: " when aWithDriverName) appended to "ErrorMessage_NV" and
-  // "Result_State" set to "N".
-  void ReportFailure(const String& aText, bool aWithDriverName = false);
-  // An information: information box, or the text appended to "ErrorMessage_NV".
-  void ReportInformation(const String& aText);
-  // Appends a line to "ErrorMessage_NV" (CR LF between lines).
-  void AddErrorMessage(const String& aText);
-  void SetResultStateFailed();
+  // ---- reporting: the one place that chooses between a message box (visual mode) and
+  // the result keys
+  // A message of the driver and how it is told.
+  struct TReport {
+    String Text{};
+    TNxMsgDlgType Kind = mdError;  // of the message box
+    bool Failed = true;            // "Result_State" becomes "N" when it is recorded
+    String Recorded{};             // recorded instead of Text, when given
+    String Caption{};              // of the message box, when not the driver's name
+    bool RaiseWhenVisual = false;  // visual mode: raised (Exception) instead of shown
+  };
+  // Visual mode: a message box of the report's kind with its caption (the driver's
+  // name unless given) and text, or the text raised when the report asks so. Otherwise
+  // the recorded text appended to "ErrorMessage_NV" (CR LF between lines) and, for a
+  // failure, "Result_State" set to "N".
+  void Report(const TReport& AReport);
+  // A failed check: an error box, or the text (behind "<driver name>: " when
+  // AWithDriverName) recorded with "Result_State" "N".
+  void ReportFailure(const String& AText, bool AWithDriverName = false);
+  // An information: an information box, or the text recorded ("Result_State" stays).
+  void ReportInformation(const String& AText);
 
  protected:
-  bool ConfirmOverwrite(const String& aFileName);
-  TBytes ConvertPaymentOrderContent(const String& aContent);
-  void WriteFileBytes(const String& aFileName, const TBytes& aBytes);
-  String ChooseFile(const String& aCaption, const String& aMask);
-  String StatementFileDescription(TDateTime aModified) const;
+  bool ConfirmOverwrite(const String& AFileName);
+  TBytes ConvertPaymentOrderContent(const String& AContent);
+  void WriteFileBytes(const String& AFileName, const TBytes& ABytes);
+  String ChooseFile(const String& ACaption, const String& AMask);
+  String StatementFileDescription(TDateTime AModified) const;
 
  private:
+  // "ErrorMessage_NV" emptied, as each operation starts.
+  void ClearErrorMessages();
   // The check and the export of a read order, shared by both payment roads.
-  bool ExportOrder(TNxVURPaymentOrder& aOrder);
+  bool ExportOrder(TNxVURPaymentOrder& AOrder);
+
+  // The statement road of both imports; AWrite writes the parsed statement, or is
+  // given none when the statement file was empty. False when the import ends early or
+  // fails (reported).
+  using TStatementWriter = std::function<void(const TNxVURBankStatement*)>;
+  bool ReceiveStatement(const TStatementWriter& AWrite);
+  // The zipped statement: chooses the archive, checks that it holds one file and
+  // extracts it into the import folder. False when the import ends here (reported);
+  // AExtractedFile is the extracted file otherwise.
+  bool ExtractStatementArchive(String& AExtractedFile);
+  // The file to import: in visual mode the one chosen in the file dialog (ACaption,
+  // AMask); otherwise AExtractedFile when given, else the extra "ImportFile".
+  String ChooseImportFile(const String& ACaption, const String& AMask, const String& AExtractedFile = String());
+  // Parses the text with ParseStatement, gives its memory back and hands the statement
+  // to AWrite; a failure is reported and gives false.
+  bool ParseAndWriteStatement(String AText, const TStatementWriter& AWrite);
+  // "Pri spracovaní obsahu výpisu došlo k chybe" with the failure's message.
+  void ReportStatementFailure(const String& AMessage);
 
   std::unique_ptr<TNRLMemoryStream> fReceivedData;
-  std::unique_ptr<TNxParameters> fParams;
+  TOwnedPtr<TNxParameters> fParams;
   Integer fExportFileCount = 0;
   std::unique_ptr<TStringList> fPaymentOrderSupportedUFs;
-  std::unique_ptr<TNxParameters> fExtraParameters;
+  TOwnedPtr<TNxParameters> fExtraParameters;
 };
 
 // Raw texts of the driver base.

@@ -6,12 +6,12 @@
 #include "platform/Process.h"
 #include "platform/SysUtils.h"
 
-TNxCommandResult RunCommand(const String& aCommandTemplate, const String& aFolder, const String& aFileName) {
+TNxCommandResult RunCommand(const String& ACommandTemplate, const String& AFolder, const String& AFileName) {
   TNxCommandResult result;
-  if (Trim(aCommandTemplate).empty()) return result;
+  if (Trim(ACommandTemplate).empty()) return result;
   result.Run = true;
-  std::vector<String> args = nx_os::SplitCommandLine(aCommandTemplate);
-  for (String& a : args) a = ExpandFileMacros(a, aFolder, aFileName);
+  std::vector<String> args = nx_os::SplitCommandLine(ACommandTemplate);
+  for (String& a : args) a = ExpandFileMacros(a, AFolder, AFileName);
   if (args.empty()) return result;
   result.Program = args[0];
   nx_os::TProcessInformation info;
@@ -21,13 +21,13 @@ TNxCommandResult RunCommand(const String& aCommandTemplate, const String& aFolde
   return result;
 }
 
-void AppendParamText(TNxParameters* aParams, const String& aText, const String& aName) {
-  if (!aParams) return;
-  String old = aParams->ParamAsString(aName, String());
-  String text = Trim(old).empty() ? aText : old + u"\r\n" + aText;
-  aParams->GetOrCreateParam(dtString, aName)->SetAsString(text);
+void AppendParamText(TNxParameters* AParams, const String& AText, const String& AName) {
+  if (!AParams) return;
+  String old = AParams->ParamAsString(AName, String());
+  String text = Trim(old).empty() ? AText : old + u"\r\n" + AText;
+  AParams->GetOrCreateParam(dtString, AName)->SetAsString(text);
 }
 
-void AddErrorMessageNV(TNxParameters* aParams, const String& aText) {
-  AppendParamText(aParams, aText, u"ErrorMessage_NV");
+void AddErrorMessageNV(TNxParameters* AParams, const String& AText) {
+  AppendParamText(AParams, AText, u"ErrorMessage_NV");
 }

@@ -6,11 +6,11 @@
 
 class TNxParameters;
 
-// Sets the string parameter aName to its old text, CR LF (unless the old text is blank)
-// and aText; the parameter is created when missing. Nothing happens without parameters.
-void AppendParamText(TNxParameters* aParams, const String& aText, const String& aName);
+// Sets the string parameter AName to its old text, CR LF (unless the old text is blank)
+// and AText; the parameter is created when missing. Nothing happens without parameters.
+void AppendParamText(TNxParameters* AParams, const String& AText, const String& AName);
 // AppendParamText for "ErrorMessage_NV", the messages of a non-visual run.
-void AddErrorMessageNV(TNxParameters* aParams, const String& aText);
+void AddErrorMessageNV(TNxParameters* AParams, const String& AText);
 
 // What became of a command run for the driver.
 struct TNxCommandResult {
@@ -26,4 +26,4 @@ struct TNxCommandResult {
 // each argument (so a folder with blanks stays one argument); the program is started
 // directly, never through a shell. A blank template runs nothing. Raises
 // EArgumentException for a template whose quotes are not closed.
-TNxCommandResult RunCommand(const String& aCommandTemplate, const String& aFolder, const String& aFileName);
+TNxCommandResult RunCommand(const String& ACommandTemplate, const String& AFolder, const String& AFileName);

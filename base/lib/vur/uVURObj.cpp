@@ -15,16 +15,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <utility>
 
 namespace {
 
 template <class T>
-T* RowAt(const std::vector<std::unique_ptr<T>>& aRows, int32_t aIndex) {
-  if (aIndex < 0 || aIndex >= static_cast<int32_t>(aRows.size()))
-    throw EListError(Format(u"List index out of bounds (%d)", {aIndex}));
-  return aRows[static_cast<size_t>(aIndex)].get();
+T* RowAt(const std::vector<std::unique_ptr<T>>& ARows, int32_t AIndex) {
+  if (AIndex < 0 || AIndex >= static_cast<int32_t>(ARows.size()))
+    throw EListError(Format(u"List index out of bounds (%d)", {AIndex}));
+  return ARows[static_cast<size_t>(AIndex)].get();
 }
 
 }  // namespace
@@ -33,9 +34,9 @@ TNxVURParametersPtr NewVURParameters() { return TNxVURParametersPtr(NxCreate<TNx
 
 // --- TNxVURPaymentOrderRow ---
 
-TNxVURPaymentOrderRow::TNxVURPaymentOrderRow(TNxVURPaymentOrder* aOwner)
-    : FOwner(aOwner) {
-  NX_ASSERT(aOwner != nullptr, u"A payment-order row needs its order");
+TNxVURPaymentOrderRow::TNxVURPaymentOrderRow(TNxVURPaymentOrder* AOwner)
+    : FOwner(AOwner) {
+  NX_ASSERT(AOwner != nullptr, u"A payment-order row needs its order");
 }
 
 TNxVURPaymentOrderRow::~TNxVURPaymentOrderRow() = default;
@@ -50,12 +51,11 @@ TNxParameters* TNxVURPaymentOrderRow::UserFields() const {
 TNxVURPaymentOrder::TNxVURPaymentOrder()
     : fCompanyAddress(std::make_unique<TNxVURAddress>()),
       fBankAccount(std::make_unique<TNxVURBankAccount>()),
-      fXML(std::make_unique<TIntfPtr<INxXMLDOMDocument>>()),
       fUserFields(NewVURParameters()) {}
 
 TNxVURPaymentOrder::~TNxVURPaymentOrder() = default;
 
-TNxVURPaymentOrderRow* TNxVURPaymentOrder::Rows(int32_t aIndex) const { return RowAt(fRows, aIndex); }
+TNxVURPaymentOrderRow* TNxVURPaymentOrder::Rows(int32_t AIndex) const { return RowAt(fRows, AIndex); }
 
 TNxVURPaymentOrderRow* TNxVURPaymentOrder::AddRow() {
   fRows.push_back(std::make_unique<TNxVURPaymentOrderRow>(this));
@@ -70,8 +70,8 @@ double TNxVURPaymentOrder::TotalAmount() const {
 
 // --- TNxVURBankStatementRow ---
 
-void TNxVURBankStatementRow::SetVarSymbol(const String& aValue) {
-  String v = Trim(aValue);
+void TNxVURBankStatementRow::SetVarSymbol(const String& AValue) {
+  String v = Trim(AValue);
   if (fTrimZeroes) {
     size_t first = v.find_first_not_of(u'0');
     v = first == String::npos ? String() : v.substr(first);
@@ -85,19 +85,19 @@ TNxVURBankStatement::TNxVURBankStatement() : fExternalNumber(cNoNumber) {}
 
 TNxVURBankStatement::~TNxVURBankStatement() = default;
 
-TNxVURBankStatementRow* TNxVURBankStatement::Rows(int32_t aIndex) const { return RowAt(fRows, aIndex); }
+TNxVURBankStatementRow* TNxVURBankStatement::Rows(int32_t AIndex) const { return RowAt(fRows, AIndex); }
 
 TNxVURBankStatementRow* TNxVURBankStatement::AddRow() {
   fRows.push_back(std::make_unique<TNxVURBankStatementRow>());
   return fRows.back().get();
 }
 
-String VURAmountText(double aValue) {
+String VURAmountText(double AValue) {
   // A positive amount of whole hundredths (nearly every amount) is written from its
   // hundredths: within a millionth of a hundredth, rounding to two places gives exactly
   // those. Every other value goes through the pattern.
-  if (aValue > 0 && aValue < 1e12) {
-    const double hundredths = aValue * 100;
+  if (AValue > 0 && AValue < 1e12) {
+    const double hundredths = AValue * 100;
     const double whole = std::nearbyint(hundredths);
     if (whole >= 1 && std::fabs(hundredths - whole) < 1e-6) {
       const auto cents = static_cast<int64_t>(whole);
@@ -110,7 +110,7 @@ String VURAmountText(double aValue) {
       return text;
     }
   }
-  return FormatFloatText(u"#.##", aValue, nullptr, u".");
+  return FormatFloatText(u"#.##", AValue, nullptr, u".");
 }
 
 // --- Reading the host's payment order ---
@@ -120,17 +120,17 @@ namespace {
 using TDoc = TIntfPtr<INxXMLDOMDocument>;
 
 // Each child element of the cursor's element "UserFields" becomes a string member named
-// after it, in the parameters aUserFields gives (asked for only when there is one).
+// after it, in the parameters AUserFieldsOf gives (asked for only when there is one).
 template <class F>
-void ReadUserFields(const TDoc& aParent, F&& aUserFieldsOf) {
-  TDoc doc = aParent->Clone();
+void ReadUserFields(const TDoc& AParent, F&& AUserFieldsOf) {
+  TDoc doc = AParent->Clone();
   if (!doc->OpenElement(u"UserFields")) return;
-  TNxParameters* aUserFields = aUserFieldsOf();
+  TNxParameters* userFields = AUserFieldsOf();
   Integer count = doc->GetElementCount();
   for (Integer i = 0; i < count; ++i) {
     TDoc child = doc->Clone();
     if (!child->OpenElement(i) || child->GetElementType() != xeSubElement) continue;
-    aUserFields->NewFromDataType(dtString, child->GetElementName())->SetAsString(child->GetElementText());
+    userFields->NewFromDataType(dtString, child->GetElementName())->SetAsString(child->GetElementText());
   }
 }
 
@@ -138,14 +138,14 @@ void ReadUserFields(const TDoc& aParent, F&& aUserFieldsOf) {
 struct TCursorValues {
   TDoc doc;
   const TDoc& Cursor() const { return doc; }
-  String ReadAsString(const String& n, const String& d) const { return doc->ReadAsString(n, d); }
-  Integer ReadAsInteger(const String& n, Integer d) const { return doc->ReadAsInteger(n, d); }
-  double ReadAsFloat(const String& n, double d) const { return doc->ReadAsFloat(n, d); }
-  TDateTime ReadAsDateTime(const String& n, TDateTime d) const { return doc->ReadAsDateTime(n, d); }
-  bool ReadAsBoolean(const String& n, bool d) const { return doc->ReadAsBoolean(n, d); }
-  std::optional<TCursorValues> Child(const String& aName) const {
+  String ReadAsString(const String& AName, const String& ADefault) const { return doc->ReadAsString(AName, ADefault); }
+  Integer ReadAsInteger(const String& AName, Integer ADefault) const { return doc->ReadAsInteger(AName, ADefault); }
+  double ReadAsFloat(const String& AName, double ADefault) const { return doc->ReadAsFloat(AName, ADefault); }
+  TDateTime ReadAsDateTime(const String& AName, TDateTime ADefault) const { return doc->ReadAsDateTime(AName, ADefault); }
+  bool ReadAsBoolean(const String& AName, bool ADefault) const { return doc->ReadAsBoolean(AName, ADefault); }
+  std::optional<TCursorValues> Child(const String& AName) const {
     TDoc child = doc->Clone();
-    if (!child->OpenElement(aName)) return std::nullopt;
+    if (!child->OpenElement(AName)) return std::nullopt;
     return TCursorValues{child};
   }
 };
@@ -156,75 +156,72 @@ struct TNodeValues {
   TNxXMLChildReader reader;
   TDoc doc;
   const TDoc& Cursor() const { return doc; }
-  String ReadAsString(const String& n, const String& d) const { return reader.ReadAsString(n, d); }
-  Integer ReadAsInteger(const String& n, Integer d) const { return reader.ReadAsInteger(n, d); }
-  double ReadAsFloat(const String& n, double d) const { return reader.ReadAsFloat(n, d); }
-  TDateTime ReadAsDateTime(const String& n, TDateTime d) const { return reader.ReadAsDateTime(n, d); }
-  bool ReadAsBoolean(const String& n, bool d) const { return reader.ReadAsBoolean(n, d); }
-  std::optional<TNodeValues> Child(const String& aName) const {
-    TDomNode* node = reader.Find(aName);
+  String ReadAsString(const String& AName, const String& ADefault) const { return reader.ReadAsString(AName, ADefault); }
+  Integer ReadAsInteger(const String& AName, Integer ADefault) const { return reader.ReadAsInteger(AName, ADefault); }
+  double ReadAsFloat(const String& AName, double ADefault) const { return reader.ReadAsFloat(AName, ADefault); }
+  TDateTime ReadAsDateTime(const String& AName, TDateTime ADefault) const { return reader.ReadAsDateTime(AName, ADefault); }
+  bool ReadAsBoolean(const String& AName, bool ADefault) const { return reader.ReadAsBoolean(AName, ADefault); }
+  std::optional<TNodeValues> Child(const String& AName) const {
+    TDomNode* node = reader.Find(AName);
     if (!node) return std::nullopt;
     return TNodeValues{TNxXMLChildReader(node), nullptr};
   }
 };
 
 template <class TValues>
-void ReadRow(const TValues& doc, TNxVURPaymentOrderRow* row) {
-  row->SetPosition(doc.ReadAsInteger(u"Position", 0));
-  row->SetDescription(doc.ReadAsString(u"Description", String()));
-  row->SetAmount(doc.ReadAsFloat(u"Amount", 0));
-  row->SetCurrencyCode(doc.ReadAsString(u"CurrencyCode", String()));
-  row->SetCountryCode(doc.ReadAsString(u"CountryCode", String()));
+void ReadRow(const TValues& AValues, TNxVURPaymentOrderRow* ARow) {
+  ARow->SetPosition(AValues.ReadAsInteger(u"Position", 0));
+  ARow->SetDescription(AValues.ReadAsString(u"Description", String()));
+  ARow->SetAmount(AValues.ReadAsFloat(u"Amount", 0));
+  ARow->SetCurrencyCode(AValues.ReadAsString(u"CurrencyCode", String()));
+  ARow->SetCountryCode(AValues.ReadAsString(u"CountryCode", String()));
   // The enumerations are single bytes: the lowest byte of the number is kept.
-  row->SetForeignIssue(static_cast<TNxVURForeignIssue>(static_cast<uint8_t>(doc.ReadAsInteger(u"ForeignIssue", 0))));
-  row->SetUrgent(static_cast<TNxVURPaymentOrderType>(static_cast<uint8_t>(doc.ReadAsInteger(u"Urgent", 0))));
-  row->SetVarSymbol(doc.ReadAsString(u"VarSymbol", String()));
-  row->SetConstSymbolCode(doc.ReadAsString(u"ConstSymbolCode", String()));
-  row->SetSpecSymbol(doc.ReadAsString(u"SpecSymbol", String()));
+  ARow->SetForeignIssue(static_cast<TNxVURForeignIssue>(static_cast<uint8_t>(AValues.ReadAsInteger(u"ForeignIssue", 0))));
+  ARow->SetUrgent(static_cast<TNxVURPaymentOrderType>(static_cast<uint8_t>(AValues.ReadAsInteger(u"Urgent", 0))));
+  ARow->SetVarSymbol(AValues.ReadAsString(u"VarSymbol", String()));
+  ARow->SetConstSymbolCode(AValues.ReadAsString(u"ConstSymbolCode", String()));
+  ARow->SetSpecSymbol(AValues.ReadAsString(u"SpecSymbol", String()));
 
-  TNxVURBankAccount* account = row->TargetBankAccount();
-  account->SetBankAccount(doc.ReadAsString(u"TargetBankAccount", String()));
-  account->SetName(doc.ReadAsString(u"TargetBankName", String()));
-  account->SetSwiftCode(doc.ReadAsString(u"SwiftCode", String()));
-  account->SetBankCountryCode(doc.ReadAsString(u"TargetBankCountryCode", row->CountryCode()));
-  row->SetDueDate(doc.ReadAsDateTime(u"DueDate", cNullDate));
+  TNxVURBankAccount* account = ARow->TargetBankAccount();
+  account->SetBankAccount(AValues.ReadAsString(u"TargetBankAccount", String()));
+  account->SetName(AValues.ReadAsString(u"TargetBankName", String()));
+  account->SetSwiftCode(AValues.ReadAsString(u"SwiftCode", String()));
+  account->SetBankCountryCode(AValues.ReadAsString(u"TargetBankCountryCode", ARow->CountryCode()));
+  ARow->SetDueDate(AValues.ReadAsDateTime(u"DueDate", cNullDate));
   // The account itself when it is an IBAN (MakeIBAN gives it back then), else the IBAN made of it.
   account->SetIBANCode(MakeIBAN(account->BankAccount(), account->BankCountryCode()));
 
   // An address is made only for a text to set (a new one holds empty texts).
-  auto setAddress = [&](TNxVURAddress* (TNxVURPaymentOrderRow::*aAddress)() const, const TValues& aFrom,
-                        const char16_t* aStreet, const char16_t* aCity, const char16_t* aPostCode,
-                        const char16_t* aCountry) {
-    String street = aFrom.ReadAsString(aStreet, String()), city = aFrom.ReadAsString(aCity, String());
-    String postCode = aFrom.ReadAsString(aPostCode, String()), country = aFrom.ReadAsString(aCountry, String());
+  auto setAddress = [&](TNxVURAddress* (TNxVURPaymentOrderRow::*AAddress)() const, const TValues& AFrom,
+                        const char16_t* AStreet, const char16_t* ACity, const char16_t* APostCode,
+                        const char16_t* ACountry) {
+    String street = AFrom.ReadAsString(AStreet, String()), city = AFrom.ReadAsString(ACity, String());
+    String postCode = AFrom.ReadAsString(APostCode, String()), country = AFrom.ReadAsString(ACountry, String());
     if (street.empty() && city.empty() && postCode.empty() && country.empty()) return;
-    TNxVURAddress* address = (row->*aAddress)();
+    TNxVURAddress* address = (ARow->*AAddress)();
     address->SetStreet(std::move(street));
     address->SetCity(std::move(city));
     address->SetPostCode(std::move(postCode));
     address->SetCountry(std::move(country));
   };
-  setAddress(&TNxVURPaymentOrderRow::TargetBankAddress, doc, u"TargetBankStreet", u"TargetBankCity",
+  setAddress(&TNxVURPaymentOrderRow::TargetBankAddress, AValues, u"TargetBankStreet", u"TargetBankCity",
              u"TargetBankPostCode", u"TargetBankCountry");
 
-  if (const std::optional<TValues> company = doc.Child(u"TargetCompany")) {
-    row->SetTargetCompanyName(company->ReadAsString(u"Name", String()));
+  if (const std::optional<TValues> company = AValues.Child(u"TargetCompany")) {
+    ARow->SetTargetCompanyName(company->ReadAsString(u"Name", String()));
     setAddress(&TNxVURPaymentOrderRow::TargetCompanyAddress, *company, u"Street", u"City", u"PostCode", u"Country");
   }
-  row->SetPDocumentsDisplayNames(doc.ReadAsString(u"PDocumentsDisplayNames", String()));
-  row->SetIsSEPAPayment(doc.ReadAsBoolean(u"SEPAPayment", false));
-  row->SetPaymentType(static_cast<TNxPaymentOrderType>(static_cast<uint8_t>(doc.ReadAsInteger(u"PaymentType", 0))));
-  ReadUserFields(doc.Cursor(), [&] { return row->UserFields(); });
+  ARow->SetPDocumentsDisplayNames(AValues.ReadAsString(u"PDocumentsDisplayNames", String()));
+  ARow->SetIsSEPAPayment(AValues.ReadAsBoolean(u"SEPAPayment", false));
+  ARow->SetPaymentType(static_cast<TNxPaymentOrderType>(static_cast<uint8_t>(AValues.ReadAsInteger(u"PaymentType", 0))));
+  ReadUserFields(AValues.Cursor(), [&] { return ARow->UserFields(); });
 }
 
 }  // namespace
 
-const TIntfPtr<INxXMLDOMDocument>& TNxVURPaymentOrder::XML() const { return *fXML; }
-
-void TNxVURPaymentOrder::LoadFromXML(const TIntfPtr<INxXMLDOMDocument>& aDocument) {
-  NX_ASSERT(aDocument, u"A payment order is read from a document");
-  *fXML = aDocument;
-  TDoc doc = aDocument->Clone();
+void TNxVURPaymentOrder::ReadHeader(const TIntfPtr<INxXMLDOMDocument>& ADocument) {
+  fXML = ADocument;
+  TDoc doc = ADocument->Clone();
   fCompanyName = doc->ReadAsString(u"CompanyName", String());
   fDueDate = doc->ReadAsDateTime(u"DueDate", cNullDate);
   fSentDate = doc->ReadAsDateTime(u"SentDate", cNullDate);
@@ -255,15 +252,12 @@ void TNxVURPaymentOrder::LoadFromXML(const TIntfPtr<INxXMLDOMDocument>& aDocumen
     fCompanyAddress->SetVATIdentNumber(address->ReadAsString(u"VATIdentNumber", String()));
   }
   ReadUserFields(doc, [&] { return fUserFields.get(); });
+}
 
-  if (fRowsTaken) {
-    // Read while the document was parsed: a row that failed fails the order here, where
-    // reading it in the document's order would have.
-    fRowsTaken = false;
-    if (std::exception_ptr failure = std::exchange(fRowFailure, nullptr)) std::rethrow_exception(failure);
-    return;
-  }
-  TDoc rows = doc->Clone();
+void TNxVURPaymentOrder::LoadFromXML(const TIntfPtr<INxXMLDOMDocument>& ADocument) {
+  NX_ASSERT(ADocument, u"A payment order is read from a document");
+  ReadHeader(ADocument);
+  TDoc rows = ADocument->Clone();
   if (rows->OpenElement(u"Rows")) {
     Integer count = rows->GetElementCount();
     for (Integer i = 0; i < count; ++i) {
@@ -273,10 +267,8 @@ void TNxVURPaymentOrder::LoadFromXML(const TIntfPtr<INxXMLDOMDocument>& aDocumen
   }
 }
 
-TIntfPtr<INxXMLDOMDocument> TNxVURPaymentOrder::ParseXML(const void* aData, size_t aSize) {
+void TNxVURPaymentOrder::LoadFromBytes(const void* AData, size_t ASize, const std::function<void()>& AParsed) {
   fRows.clear();
-  fRowFailure = nullptr;
-  fRowsTaken = false;
   TIntfPtr<INxXMLDOMDocument> document = NewXMLDOMDocument();
   auto* loader = dynamic_cast<TNxXMLDOMDocument*>(document.get());
   NX_ASSERT(loader != nullptr, u"Assertion failure");
@@ -284,35 +276,37 @@ TIntfPtr<INxXMLDOMDocument> TNxVURPaymentOrder::ParseXML(const void* aData, size
   // so each element of depth 3 under that child is a row, complete at its end tag.
   TDomNode* rowsElement = nullptr;
   TDomNode* otherElement = nullptr;
-  auto takeRow = [&](TNxXMLDOMDocument& aCursor, int aDepth) {
-    if (aDepth != 3 || fRowFailure) return false;
-    TDomNode* parent = aCursor.CurrentNode()->ParentNode();
+  // The first row that could not be read; the rows after it are left in the tree.
+  std::exception_ptr rowFailure;
+  auto takeRow = [&](TNxXMLDOMDocument& ACursor, int ADepth) {
+    if (ADepth != 3 || rowFailure) return false;
+    TDomNode* parent = ACursor.CurrentNode()->ParentNode();
     if (parent != rowsElement) {
       if (parent == otherElement) return false;
-      TIntfPtr<INxXMLDOMDocument> root = aCursor.Clone();
+      TIntfPtr<INxXMLDOMDocument> root = ACursor.Clone();
       root->OpenRoot();
       const bool isRows = root->OpenElement(u"Rows") && dynamic_cast<TNxXMLDOMDocument&>(*root).CurrentNode() == parent;
       (isRows ? rowsElement : otherElement) = parent;
       if (!isRows) return false;
     }
     try {
-      ReadRow(TNodeValues{TNxXMLChildReader(aCursor.CurrentNode()), TDoc(&aCursor)}, AddRow());
+      ReadRow(TNodeValues{TNxXMLChildReader(ACursor.CurrentNode()), TDoc(&ACursor)}, AddRow());
     } catch (...) {
-      // Raised when the order is read (LoadFromXML); the element stays.
-      fRowFailure = std::current_exception();
+      // Raised once the order's own values are read; the element stays.
+      rowFailure = std::current_exception();
       return false;
     }
     return true;
   };
   try {
-    loader->LoadFromMemory(aData, aSize, true, 3, takeRow);
+    loader->LoadFromMemory(AData, ASize, true, 3, takeRow);
   } catch (...) {
     fRows.clear();
-    fRowFailure = nullptr;
     throw;
   }
-  fRowsTaken = true;
-  return document;
+  if (AParsed) AParsed();
+  ReadHeader(document);
+  if (rowFailure) std::rethrow_exception(rowFailure);
 }
 
 // --- Writing the statement ---
@@ -324,65 +318,65 @@ namespace {
 // Close() around an element with children. The one place that decides what the
 // statement document holds.
 template <class TSink>
-void EmitStatement(const TNxVURBankStatement& aStatement, TSink& aSink) {
+void EmitStatement(const TNxVURBankStatement& AStatement, TSink& ASink) {
   // The rows of a statement share a few dates: each is formatted once.
   struct {
     bool known = false;
     TDateTime date = 0;
     String text;
-    const String& Text(TDateTime aDate) {
-      if (!known || aDate != date) {
-        text = DateToYYYYMMDD(aDate);
-        date = aDate;
+    const String& Text(TDateTime ADate) {
+      if (!known || ADate != date) {
+        text = DateToYYYYMMDD(ADate);
+        date = ADate;
         known = true;
       }
       return text;
     }
   } dates;
-  if (aStatement.DocDate() != cNullDate) aSink.Made(u"DocDate", [&] { return DateToYYYYMMDD(aStatement.DocDate()); });
-  if (aStatement.ExternalNumber() != TNxVURBankStatement::cNoNumber)
-    aSink.Text(u"ExternalNumber", aStatement.ExternalNumber());
-  aSink.Open(u"Rows");
-  for (int32_t i = 0; i < aStatement.RowCount(); ++i) {
-    const TNxVURBankStatementRow* r = aStatement.Rows(i);
-    aSink.Open(u"Row");
-    aSink.Made(u"DocDate", [&] { return dates.Text(r->DocDate()); });
-    aSink.Text(u"Credit", BoolToStrAN(r->Credit()));
-    aSink.Made(u"Amount", [&] { return VURAmountText(r->Amount()); });
+  if (AStatement.DocDate() != cNullDate) ASink.Made(u"DocDate", [&] { return DateToYYYYMMDD(AStatement.DocDate()); });
+  if (AStatement.ExternalNumber() != TNxVURBankStatement::cNoNumber)
+    ASink.Text(u"ExternalNumber", AStatement.ExternalNumber());
+  ASink.Open(u"Rows");
+  for (int32_t i = 0; i < AStatement.RowCount(); ++i) {
+    const TNxVURBankStatementRow* r = AStatement.Rows(i);
+    ASink.Open(u"Row");
+    ASink.Made(u"DocDate", [&] { return dates.Text(r->DocDate()); });
+    ASink.Text(u"Credit", BoolToStrAN(r->Credit()));
+    ASink.Made(u"Amount", [&] { return VURAmountText(r->Amount()); });
     // An amount of exactly zero is left out without the rounding comparison.
     if (r->TAmount() != 0 && !CFxFloat::Equal2(r->TAmount(), 0))
-      aSink.Made(u"TAmount", [&] { return VURAmountText(r->TAmount()); });
+      ASink.Made(u"TAmount", [&] { return VURAmountText(r->TAmount()); });
     if (r->LocalAmount() != 0 && !CFxFloat::Equal2(r->LocalAmount(), 0))
-      aSink.Made(u"LocalAmount", [&] { return VURAmountText(r->LocalAmount()); });
-    aSink.Text(u"CurrencyCode", r->CurrencyCode());
-    aSink.Text(u"CurrencyBankCode", r->CurrencyBankCode());
-    aSink.Text(u"VarSymbol", r->VarSymbol());
-    if (!r->OwnBankAccount().empty()) aSink.Text(u"OwnBankAccount", r->OwnBankAccount());
-    aSink.Text(u"BankAccount", r->BankAccount());
-    aSink.Text(u"SpecSymbol", r->SpecSymbol());
-    aSink.Text(u"ConstSymbolCode", r->ConstSymbolCode());
-    aSink.Text(u"Description", r->Description());
-    aSink.Made(u"ExternalNumber", [&] { return IntToStr(r->ExternalNumber()); });
-    aSink.Made(u"LegalSeqNumber", [&] { return IntToStr(r->LegalSeqNumber()); });
-    aSink.Text(u"IBANCode", r->IBANCode());
-    aSink.Text(u"FirmName", r->FirmName());
-    aSink.Close();
+      ASink.Made(u"LocalAmount", [&] { return VURAmountText(r->LocalAmount()); });
+    ASink.Text(u"CurrencyCode", r->CurrencyCode());
+    ASink.Text(u"CurrencyBankCode", r->CurrencyBankCode());
+    ASink.Text(u"VarSymbol", r->VarSymbol());
+    if (!r->OwnBankAccount().empty()) ASink.Text(u"OwnBankAccount", r->OwnBankAccount());
+    ASink.Text(u"BankAccount", r->BankAccount());
+    ASink.Text(u"SpecSymbol", r->SpecSymbol());
+    ASink.Text(u"ConstSymbolCode", r->ConstSymbolCode());
+    ASink.Text(u"Description", r->Description());
+    ASink.Made(u"ExternalNumber", [&] { return IntToStr(r->ExternalNumber()); });
+    ASink.Made(u"LegalSeqNumber", [&] { return IntToStr(r->LegalSeqNumber()); });
+    ASink.Text(u"IBANCode", r->IBANCode());
+    ASink.Text(u"FirmName", r->FirmName());
+    ASink.Close();
   }
-  aSink.Close();
+  ASink.Close();
 }
 
 // Into the host's document through its cursor.
 class TStatementTreeSink {
  public:
-  explicit TStatementTreeSink(const TDoc& aDoc) : fDoc(aDoc) {}
-  void Text(const char16_t* aName, StringView aValue) {
-    fDoc->AddChildElementWithText(aName, CFxString::RemoveXmlBannedChars(aValue));
+  explicit TStatementTreeSink(const TDoc& ADoc) : fDoc(ADoc) {}
+  void Text(const char16_t* AName, StringView AValue) {
+    fDoc->AddChildElementWithText(AName, CFxString::RemoveXmlBannedChars(AValue));
   }
   template <class F>
-  void Made(const char16_t* aName, F&& aMake) {
-    Text(aName, aMake());
+  void Made(const char16_t* AName, F&& AMake) {
+    Text(AName, AMake());
   }
-  void Open(const char16_t* aName) { fDoc->CreateChildElement(aName); }
+  void Open(const char16_t* AName) { fDoc->CreateChildElement(AName); }
   void Close() { fDoc->OpenParent(); }
 
  private:
@@ -392,43 +386,43 @@ class TStatementTreeSink {
 // Straight into UTF-16 text as the engine's serializer writes the document (no white
 // space between elements, an element without text as an empty-element tag, line feeds
 // as CR LF). Without an output it only counts, so the text can be sized first; the
-// texts it formats while counting are kept in aMade and taken from there when writing.
+// texts it formats while counting are kept in AMade and taken from there when writing.
 class TStatementTextSink {
  public:
-  TStatementTextSink(char16_t* aOut, std::vector<String>& aMade) : fOut(aOut), fMade(aMade) {}
+  TStatementTextSink(char16_t* AOut, std::vector<String>& AMade) : fOut(AOut), fMade(AMade) {}
   size_t Length() const { return fLength; }
 
   template <class F>
-  void Made(const char16_t* aName, F&& aMake) {
+  void Made(const char16_t* AName, F&& AMake) {
     if (!fOut) {
-      fMade.push_back(aMake());
-      Text(aName, fMade.back());
+      fMade.push_back(AMake());
+      Text(AName, fMade.back());
     } else {
-      Text(aName, fMade[fNextMade++]);
+      Text(AName, fMade[fNextMade++]);
     }
   }
 
-  void Raw(StringView aText) {
-    if (fOut) std::memcpy(fOut + fLength, aText.data(), aText.size() * sizeof(char16_t));
-    fLength += aText.size();
+  void Raw(StringView AText) {
+    if (fOut) std::memcpy(fOut + fLength, AText.data(), AText.size() * sizeof(char16_t));
+    fLength += AText.size();
   }
-  void Text(const char16_t* aName, StringView aValue) {
+  void Text(const char16_t* AName, StringView AValue) {
     EndStartTag();
     Raw(u"<");
-    Raw(aName);
-    if (aValue.empty() || !Value(aValue)) {
+    Raw(AName);
+    if (AValue.empty() || !Value(AValue)) {
       Raw(u"/>");
       return;
     }
     Raw(u"</");
-    Raw(aName);
+    Raw(AName);
     Raw(u">");
   }
-  void Open(const char16_t* aName) {
+  void Open(const char16_t* AName) {
     EndStartTag();
     Raw(u"<");
-    Raw(aName);
-    fOpen.push_back(aName);
+    Raw(AName);
+    fOpen.push_back(AName);
     fStartTagOpen = true;
   }
   void Close() {
@@ -451,10 +445,10 @@ class TStatementTextSink {
   }
   // Writes ">" and the value as element text; false (nothing written) when nothing of
   // the value is left to write.
-  bool Value(StringView aValue) {
+  bool Value(StringView AValue) {
     // Most values hold nothing to remove or escape: they are written as they stand.
     bool plain = true;
-    for (char16_t c : aValue)
+    for (char16_t c : AValue)
       if (c < 0x20 || (c >= 0x80 && c <= 0x98) || c >= 0xD800 || c == u'&' || c == u'<' || c == u'>' ||
           c == u'"' || c == u'\'') {
         plain = false;
@@ -462,10 +456,10 @@ class TStatementTextSink {
       }
     if (plain) {
       Raw(u">");
-      Raw(aValue);
+      Raw(AValue);
       return true;
     }
-    const String clean = CFxString::RemoveXmlBannedChars(aValue);
+    const String clean = CFxString::RemoveXmlBannedChars(AValue);
     if (clean.empty()) return false;
     if (HasUnpairedSurrogate(clean))
       throw EWriteError(u"The XML document could not be written: " + XmlErrorTypeName(ET_INVALID_CHARACTER));
@@ -492,21 +486,21 @@ class TStatementTextSink {
 
 }  // namespace
 
-void TNxVURBankStatement::SaveToXML(const TIntfPtr<INxXMLDOMDocument>& aDocument) const {
-  NX_ASSERT(aDocument, u"A bank statement is written into a document");
-  TDoc doc = aDocument->Clone();
+void TNxVURBankStatement::SaveToXML(const TIntfPtr<INxXMLDOMDocument>& ADocument) const {
+  NX_ASSERT(ADocument, u"A bank statement is written into a document");
+  TDoc doc = ADocument->Clone();
   TStatementTreeSink sink(doc);
   EmitStatement(*this, sink);
   doc->OpenRoot();
 }
 
-void TNxVURBankStatement::WriteDocument(TNRLMemoryStream& aStream, bool aRootOnly) const {
-  auto emit = [&](TStatementTextSink& aSink) {
-    aSink.Raw(u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>\r\n");
-    aSink.Open(cDocumentElement);
-    if (!aRootOnly) EmitStatement(*this, aSink);
-    aSink.Close();
-    aSink.Raw(u"\r\n");
+void TNxVURBankStatement::WriteDocument(TNRLMemoryStream& AStream, bool ARootOnly) const {
+  auto emit = [&](TStatementTextSink& ASink) {
+    ASink.Raw(u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>\r\n");
+    ASink.Open(cDocumentElement);
+    if (!ARootOnly) EmitStatement(*this, ASink);
+    ASink.Close();
+    ASink.Raw(u"\r\n");
   };
   // Counted first (a failure leaves the stream untouched), then written into a block of
   // the exact size: no growing copies of the whole text.
@@ -516,9 +510,9 @@ void TNxVURBankStatement::WriteDocument(TNRLMemoryStream& aStream, bool aRootOnl
   emit(counter);
   const Int64 bytes = static_cast<Int64>(counter.Length() * sizeof(char16_t));
   if (bytes > TNRLMemoryStream::MaxSize) throw EStreamError(u"Memory stream size out of range");
-  aStream.SetSize(0);
-  aStream.SetSize(bytes);
-  TStatementTextSink writer(static_cast<char16_t*>(aStream.Memory()), made);
+  AStream.SetSize(0);
+  AStream.SetSize(bytes);
+  TStatementTextSink writer(static_cast<char16_t*>(AStream.Memory()), made);
   emit(writer);
-  aStream.SetPosition(bytes);
+  AStream.SetPosition(bytes);
 }

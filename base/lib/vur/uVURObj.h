@@ -1,13 +1,14 @@
 // Payment orders and bank statements of the banking drivers.
 //
 // TNxVURPaymentOrder is the host's payment order as the driver reads it from the host's
-// XML document (LoadFromXML); TNxVURBankStatement is the statement the driver builds from
-// the bank's file and writes into the XML document the host imports (SaveToXML).
+// XML document (LoadFromXML, or LoadFromBytes from the document's bytes);
+// TNxVURBankStatement is the statement the driver builds from the bank's file and writes
+// into the XML document the host imports (SaveToXML).
 // Each object owns the objects and lists it creates. Amounts are doubles, dates are
 // days since 30 December 1899 with 0 meaning "no date".
 #pragma once
 
-#include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,7 +34,7 @@ TNxVURParametersPtr NewVURParameters();
 #define NX_VUR_PROPERTY(TYPE, NAME)                      \
  public:                                                 \
   const TYPE& NAME() const { return f##NAME; }           \
-  void Set##NAME(const TYPE& aValue) { f##NAME = aValue; } \
+  void Set##NAME(const TYPE& AValue) { f##NAME = AValue; } \
                                                          \
  private:                                                \
   TYPE f##NAME{};
@@ -64,7 +65,7 @@ class TNxVURPaymentOrder;
 class TNxVURPaymentOrderRow : public TObject {
  public:
   // The owner must be given (assertion).
-  explicit TNxVURPaymentOrderRow(TNxVURPaymentOrder* aOwner);
+  explicit TNxVURPaymentOrderRow(TNxVURPaymentOrder* AOwner);
   ~TNxVURPaymentOrderRow() override;
   TNxVURPaymentOrder* Owner() const { return FOwner; }
 
@@ -90,13 +91,13 @@ class TNxVURPaymentOrderRow : public TObject {
   TNxVURAddress* TargetCompanyAddress() const { return Made(fTargetCompanyAddress); }
   TNxVURBankAccount* TargetBankAccount() const { return &fTargetBankAccount; }
   bool IsSEPAPayment() const { return fSEPAPayment; }
-  void SetIsSEPAPayment(bool aValue) { fSEPAPayment = aValue; }
+  void SetIsSEPAPayment(bool AValue) { fSEPAPayment = AValue; }
   TNxParameters* UserFields() const;
 
  private:
-  static TNxVURAddress* Made(std::unique_ptr<TNxVURAddress>& aAddress) {
-    if (!aAddress) aAddress = std::make_unique<TNxVURAddress>();
-    return aAddress.get();
+  static TNxVURAddress* Made(std::unique_ptr<TNxVURAddress>& AAddress) {
+    if (!AAddress) AAddress = std::make_unique<TNxVURAddress>();
+    return AAddress.get();
   }
 
   TNxVURPaymentOrder* FOwner;
@@ -127,12 +128,12 @@ class TNxVURPaymentOrder : public TObject {
   // The ordering party's own account.
   TNxVURBankAccount* BankAccount() const { return fBankAccount.get(); }
   TNxParameters* UserFields() const { return fUserFields.get(); }
-  // The document the order was loaded from; none before LoadFromXML.
-  const TIntfPtr<INxXMLDOMDocument>& XML() const;
+  // The document the order was loaded from; none before it was loaded.
+  const TIntfPtr<INxXMLDOMDocument>& XML() const { return fXML; }
 
   int32_t RowCount() const { return static_cast<int32_t>(fRows.size()); }
   // The row at the index (0-based); an index out of range raises EListError.
-  TNxVURPaymentOrderRow* Rows(int32_t aIndex) const;
+  TNxVURPaymentOrderRow* Rows(int32_t AIndex) const;
   // Appends a new row owned by the order.
   TNxVURPaymentOrderRow* AddRow();
   // The sum of the rows' amounts.
@@ -140,24 +141,25 @@ class TNxVURPaymentOrder : public TObject {
 
   // Fills the order from the host's document; the cursor must stand on the order's
   // element. Reads through a clone of the cursor and keeps a reference to the document.
-  void LoadFromXML(const TIntfPtr<INxXMLDOMDocument>& aDocument);
-  // Parses the host's document from its bytes (read in place) and reads the rows while
-  // it is parsed, each row's element leaving the tree once read, so the document is
-  // never held whole; returns the document with the rest of the order, which
-  // LoadFromXML then reads (and there raises what reading a row raised). A document
-  // that does not parse raises as its load does, with no row in the order.
-  TIntfPtr<INxXMLDOMDocument> ParseXML(const void* aData, size_t aSize);
+  void LoadFromXML(const TIntfPtr<INxXMLDOMDocument>& ADocument);
+  // Fills the order from the host's document in its bytes (read in place), as loading
+  // them into a document and LoadFromXML do, with the document parsed once: each row is
+  // read while it is parsed and its element then leaves the tree, so the document is
+  // never held whole. A document that does not parse raises as its load does, with no
+  // row in the order. AParsed, when given, runs once the document has parsed and before
+  // the order is read from it, where the host's road passes from loading the document to
+  // reading the order; a row that could not be read raises after that, once the order's
+  // own values are read, where LoadFromXML raises it.
+  void LoadFromBytes(const void* AData, size_t ASize, const std::function<void()>& AParsed = nullptr);
 
  private:
-  // Rows read while their document was parsed (ParseXML), and the failure of the first
-  // row that could not be read.
-  bool fRowsTaken = false;
-  std::exception_ptr fRowFailure;
+  // The order's own values (all but its rows) and the reference to the document.
+  void ReadHeader(const TIntfPtr<INxXMLDOMDocument>& ADocument);
+
   std::unique_ptr<TNxVURAddress> fCompanyAddress;
   std::unique_ptr<TNxVURBankAccount> fBankAccount;
   std::vector<std::unique_ptr<TNxVURPaymentOrderRow>> fRows;
-  // Held through a pointer so that this header does not need the document's unit.
-  std::unique_ptr<TIntfPtr<INxXMLDOMDocument>> fXML;
+  TIntfPtr<INxXMLDOMDocument> fXML;
   TNxVURParametersPtr fUserFields;
 };
 
@@ -176,7 +178,7 @@ class TNxVURBankStatementRow : public TObject {
  public:
   const String& VarSymbol() const { return fVarSymbol; }
   // Trimmed; without leading "0" characters when TrimZeroes is set.
-  void SetVarSymbol(const String& aValue);
+  void SetVarSymbol(const String& AValue);
 
  private:
   String fVarSymbol;
@@ -207,23 +209,23 @@ class TNxVURBankStatement : public TObject {
   ~TNxVURBankStatement() override;
   int32_t RowCount() const { return static_cast<int32_t>(fRows.size()); }
   // The row at the index (0-based); an index out of range raises EListError.
-  TNxVURBankStatementRow* Rows(int32_t aIndex) const;
+  TNxVURBankStatementRow* Rows(int32_t AIndex) const;
   // Appends a new empty row.
   TNxVURBankStatementRow* AddRow();
 
   // Writes the statement under the element the cursor stands on (the root); works on a
   // clone of the cursor. A document must be given (assertion).
-  void SaveToXML(const TIntfPtr<INxXMLDOMDocument>& aDocument) const;
+  void SaveToXML(const TIntfPtr<INxXMLDOMDocument>& ADocument) const;
 
   // The root element of the statement document the host receives.
   static constexpr const char16_t* cDocumentElement = u"WEXO-QV-BankStatement";
   // The statement document the host receives, written without building its tree: the
   // bytes of a document made by CreateEmpty(cDocumentElement), filled by SaveToXML
-  // (left empty when aRootOnly) and saved with code page 1200 (UTF-16LE with its
+  // (left empty when ARootOnly) and saved with code page 1200 (UTF-16LE with its
   // byte-order mark and declaration). Replaces the stream's content, sized once; a value
   // that XML cannot carry (an unpaired surrogate) raises EWriteError, a document beyond
   // the stream's size limit EStreamError, and the stream then stays as it was.
-  void WriteDocument(TNRLMemoryStream& aStream, bool aRootOnly = false) const;
+  void WriteDocument(TNRLMemoryStream& AStream, bool ARootOnly = false) const;
 
  private:
   std::vector<std::unique_ptr<TNxVURBankStatementRow>> fRows;
@@ -233,4 +235,4 @@ class TNxVURBankStatement : public TObject {
 
 // An amount as the statement XML writes it: pattern "#.##" with "." (so 0.25 is ".25",
 // 12 is "12" and 0 is empty).
-String VURAmountText(double aValue);
+String VURAmountText(double AValue);

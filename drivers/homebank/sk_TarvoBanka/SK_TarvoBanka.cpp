@@ -1,13 +1,15 @@
 // The module entry of SK_TarvoBanka.vur: the attach and detach sequence of the module
-// runs from one ordered constructor/destructor pair. Loading creates the frame's
-// module-wide objects and runs the DLL project's attach; unloading runs its detach
-// through the module-notification handler, then frees the objects in reverse order.
+// runs from one ordered constructor/destructor pair. Loading makes the driver object,
+// creates the frame's module-wide objects and runs the DLL project's attach; unloading
+// runs its detach through the module-notification handler, then frees the objects in
+// reverse order, the driver last.
 #include "drivers/homebank/sk_TarvoBanka/SK_TarvoBanka.h"
 
 #include "base/lib/Core/frame/uDLLProject.h"
 #include "base/lib/Core/module/uFrameUnits.h"
 #include "base/lib/Core/module/uHBDSAProject.h"
 #include "base/lib/profilerw/uProfilerProject.h"
+#include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 #include "drivers/homebank/sk_TarvoBanka/uVisualMode.h"
 #include "platform/DebugOutput.h"
 
@@ -16,6 +18,11 @@ namespace {
 __attribute__((constructor)) void ModuleAttach() {
   // The loader cannot be told of a failed start: the module stays loaded without a
   // project (the exports still work) and the failure is reported.
+  try {
+    CreateTarvoBankaDriver();
+  } catch (...) {
+    ReportUnraisedFailure(u"SK_TarvoBanka: the driver object could not be made", std::current_exception());
+  }
   try {
     FrameUnitsInitialization();
   } catch (...) {
@@ -44,6 +51,7 @@ __attribute__((destructor)) void ModuleDetach() {
   } catch (...) {
     ReportUnraisedFailure(u"SK_TarvoBanka: freeing the module's objects failed", std::current_exception());
   }
+  FreeTarvoBankaDriver();
 }
 
 }  // namespace

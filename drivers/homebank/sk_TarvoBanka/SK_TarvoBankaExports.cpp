@@ -7,7 +7,6 @@
 #include "nx/zud/iNRLPCharBuffers.h"
 #include "base/lib/Core/data/uXML.h"
 #include "platform/DebugOutput.h"
-#include "platform/DialogServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,52 +33,52 @@ String& LastErrorText() {
 // A failure that the export turns into its result 0: kept as the last error text and,
 // unless the export told the host of it otherwise, reported (system log or standard
 // error). A silent abort is neither.
-void NoteFailure(const char16_t* aExport, const std::exception_ptr& aError, bool aReport = true) noexcept {
+void NoteFailure(const char16_t* AExport, const std::exception_ptr& AError, bool AReport = true) noexcept {
   try {
-    std::rethrow_exception(aError);
+    std::rethrow_exception(AError);
   } catch (const EAbort&) {
     return;
   } catch (...) {
     // every other failure is kept
   }
-  String where = String(u"SK_TarvoBanka: ") + aExport;
+  String where = String(u"SK_TarvoBanka: ") + AExport;
   try {
-    LastErrorText() = UnraisedFailureText(where, aError);
+    LastErrorText() = UnraisedFailureText(where, AError);
   } catch (...) {
     LastErrorText().clear();  // out of memory; the report below still tries
   }
-  if (aReport) ReportUnraisedFailure(where, aError);
+  if (AReport) ReportUnraisedFailure(where, AError);
 }
 
 // Runs an export's body; every exception gives the fallback result 0.
 template <class F>
-int32_t Guarded(const char16_t* aExport, F&& aBody) noexcept {
+int32_t Guarded(const char16_t* AExport, F&& ABody) noexcept {
   LastErrorText().clear();
   try {
-    return aBody();
+    return ABody();
   } catch (...) {
-    NoteFailure(aExport, std::current_exception());
+    NoteFailure(AExport, std::current_exception());
     return 0;
   }
 }
 
 // The host's block as it may be read: a negative size or a missing block raises.
-size_t CheckIn(const void* aData, int32_t aSize) {
-  if (aSize < 0) throw EWriteError(u"Stream write error");
-  if (aSize > 0 && !aData) throw EArgumentNilException(u"Data");
-  return static_cast<size_t>(aSize);
+size_t CheckIn(const void* AData, int32_t ASize) {
+  if (ASize < 0) throw EWriteError(u"Stream write error");
+  if (ASize > 0 && !AData) throw EArgumentNilException(u"Data");
+  return static_cast<size_t>(ASize);
 }
 
-TBytes CopyIn(const void* aData, int32_t aSize) {
-  TBytes bytes(CheckIn(aData, aSize));
-  if (aSize > 0) std::memcpy(bytes.data(), aData, bytes.size());
+TBytes CopyIn(const void* AData, int32_t ASize) {
+  TBytes bytes(CheckIn(AData, ASize));
+  if (ASize > 0) std::memcpy(bytes.data(), AData, bytes.size());
   return bytes;
 }
 
-int32_t CopyOut(TStream& aStream, void* aBuffer, int32_t aSize) {
-  if (aSize < 0 || (aSize > 0 && !aBuffer)) return 0;
-  aStream.SetPosition(0);
-  return aStream.Read(aBuffer, aSize);
+int32_t CopyOut(TStream& AStream, void* ABuffer, int32_t ASize) {
+  if (ASize < 0 || (ASize > 0 && !ABuffer)) return 0;
+  AStream.SetPosition(0);
+  return AStream.Read(ABuffer, ASize);
 }
 
 std::unique_ptr<TNRLMemoryStream> PropertiesBlob() {
@@ -92,16 +91,16 @@ std::unique_ptr<TNRLMemoryStream> PropertiesBlob() {
 
 extern "C" {
 
-int32_t GetDriverName(char16_t* Buffer, int32_t Size) {
+int32_t GetDriverName(char16_t* ABuffer, int32_t ASize) {
   return Guarded(u"GetDriverName", [&]() -> int32_t {
-    if (Size < 0 || Size % 2 != 0) throw EArgumentException(SBadBufferSize);
-    if (Size > 0 && !Buffer) throw EArgumentNilException(SBadBufferSize);
-    return NRLPCharStringBuff::CopyStringToBuffer(Driver().GetDriverName(), Buffer, Size / 2);
+    if (ASize < 0 || ASize % 2 != 0) throw EArgumentException(SBadBufferSize);
+    if (ASize > 0 && !ABuffer) throw EArgumentNilException(SBadBufferSize);
+    return NRLPCharStringBuff::CopyStringToBuffer(Driver().GetDriverName(), ABuffer, ASize / 2);
   });
 }
 
-void GetDriverID(void* Id) {
-  if (!Id) return;
+void GetDriverID(void* AId) {
+  if (!AId) return;
   TGUID id{};
   LastErrorText().clear();
   try {
@@ -115,7 +114,7 @@ void GetDriverID(void* Id) {
   std::memcpy(bytes + 4, &id.D2, 2);
   std::memcpy(bytes + 6, &id.D3, 2);
   std::memcpy(bytes + 8, id.D4.data(), 8);
-  std::memcpy(Id, bytes, 16);
+  std::memcpy(AId, bytes, 16);
 }
 
 int32_t GetBankInfo() {
@@ -128,9 +127,9 @@ int32_t GetSupportedStructureID() {
 
 int32_t GetWhoIsWho() { return Guarded(u"GetWhoIsWho", []() -> int32_t { return Driver().GetWhoIsWho(); }); }
 
-int32_t InitDriverProperties(const void* Data, int32_t Size) {
+int32_t InitDriverProperties(const void* AData, int32_t ASize) {
   return Guarded(u"InitDriverProperties", [&]() -> int32_t {
-    TNRLMemoryStream stream(CopyIn(Data, Size));
+    TNRLMemoryStream stream(CopyIn(AData, ASize));
     TNxParameters& params = Driver().Params();
     if (stream.Size() == 0) {
       params.Clear();
@@ -161,31 +160,26 @@ int32_t GetPropertiesSize() {
   return Guarded(u"GetPropertiesSize", []() -> int32_t { return static_cast<int32_t>(PropertiesBlob()->Size()); });
 }
 
-int32_t GetPropertiesData(void* Buffer, int32_t Size) {
+int32_t GetPropertiesData(void* ABuffer, int32_t ASize) {
   return Guarded(u"GetPropertiesData", [&]() -> int32_t {
-    return CopyOut(*PropertiesBlob(), Buffer, Size);
+    return CopyOut(*PropertiesBlob(), ABuffer, ASize);
   });
 }
 
-int32_t SendPaymentOrder(const void* Data, int32_t Size) {
+int32_t SendPaymentOrder(const void* AData, int32_t ASize) {
   return Guarded(u"SendPaymentOrder", [&]() -> int32_t {
     TNxTarvoBankaDriver& driver = Driver();
     if (driver.IsRunVisual()) EnterVisualMode();
     try {
       // The host's bytes are read in place while the call lasts.
-      return driver.SendPaymentOrderData(Data, CheckIn(Data, Size)) ? 1 : 0;
+      return driver.SendPaymentOrderData(AData, CheckIn(AData, ASize)) ? 1 : 0;
     } catch (const EAbort&) {
       return 0;
     } catch (...) {
       // Every failure but the silent abort is told, the runtime's own (out of memory) too.
       NoteFailure(u"SendPaymentOrder", std::current_exception(), false);  // told below
-      String text = Format(SExportOrderFailed, {ExceptionMessageOf(std::current_exception())});
-      if (driver.IsRunVisual()) {
-        DialogServices()->ShowMessageBoxOk(SErrorCaption, text, mdError);
-      } else {
-        driver.AddErrorMessage(text);
-        driver.SetResultStateFailed();
-      }
+      driver.Report({.Text = Format(SExportOrderFailed, {ExceptionMessageOf(std::current_exception())}),
+                     .Caption = SErrorCaption});
       return 0;
     }
   });
@@ -200,27 +194,27 @@ int32_t ReceiveBankStatement() {
   });
 }
 
-int32_t GetReceivedData(void* Buffer, int32_t Size) {
-  return Guarded(u"GetReceivedData", [&]() -> int32_t { return CopyOut(Driver().ReceivedData(), Buffer, Size); });
+int32_t GetReceivedData(void* ABuffer, int32_t ASize) {
+  return Guarded(u"GetReceivedData", [&]() -> int32_t { return CopyOut(Driver().ReceivedData(), ABuffer, ASize); });
 }
 
-int32_t SetExtraProperty(const char16_t* Name, const char16_t* Value) {
+int32_t SetExtraProperty(const char16_t* AName, const char16_t* AValue) {
   return Guarded(u"SetExtraProperty", [&]() -> int32_t {
-    if (!Name || !Value) throw EArgumentNilException(u"SetExtraProperty");
-    Driver().SetExtraProperty(NRLPCharStringBuff::GetStringFormBuffer(Name),
-                              NRLPCharStringBuff::GetStringFormBuffer(Value));
+    if (!AName || !AValue) throw EArgumentNilException(u"SetExtraProperty");
+    Driver().SetExtraProperty(NRLPCharStringBuff::GetStringFormBuffer(AName),
+                              NRLPCharStringBuff::GetStringFormBuffer(AValue));
     return 1;
   });
 }
 
 }  // extern "C"
 
-int32_t NxLastErrorText(char16_t* Buffer, int32_t Size) {
+int32_t NxLastErrorText(char16_t* ABuffer, int32_t ASize) {
   try {
     const String& text = LastErrorText();
-    if (Size > 0 && Buffer) {
-      size_t count = std::min(text.size(), static_cast<size_t>(Size / 2));
-      if (count > 0) std::memcpy(Buffer, text.data(), count * sizeof(char16_t));
+    if (ASize > 0 && ABuffer) {
+      size_t count = std::min(text.size(), static_cast<size_t>(ASize / 2));
+      if (count > 0) std::memcpy(ABuffer, text.data(), count * sizeof(char16_t));
     }
     return static_cast<int32_t>(text.size());
   } catch (...) {

@@ -9,23 +9,23 @@
 #endif
 
 extern "C" {
-// Copies the driver's name (no terminating zero) into Buffer of Size bytes (even);
+// Copies the driver's name (no terminating zero) into ABuffer of ASize bytes (even);
 // the characters written, or 0 when the name does not fit.
-NX_EXPORT int32_t GetDriverName(char16_t* Buffer, int32_t Size);
+NX_EXPORT int32_t GetDriverName(char16_t* ABuffer, int32_t ASize);
 // Writes the driver's 16-byte identifier (the all-zero GUID on failure).
-NX_EXPORT void GetDriverID(void* Id);
+NX_EXPORT void GetDriverID(void* AId);
 NX_EXPORT int32_t GetBankInfo();
 NX_EXPORT int32_t GetSupportedStructureID();
-// Loads the driver's properties from a blob; Size 0 clears them.
-NX_EXPORT int32_t InitDriverProperties(const void* Data, int32_t Size);
+// Loads the driver's properties from a blob; ASize 0 clears them.
+NX_EXPORT int32_t InitDriverProperties(const void* AData, int32_t ASize);
 NX_EXPORT int32_t EditProperties();
 NX_EXPORT int32_t GetPropertiesSize();
-NX_EXPORT int32_t GetPropertiesData(void* Buffer, int32_t Size);
+NX_EXPORT int32_t GetPropertiesData(void* ABuffer, int32_t ASize);
 // A payment-order XML document in; 1 when at least one export file was written.
-NX_EXPORT int32_t SendPaymentOrder(const void* Data, int32_t Size);
+NX_EXPORT int32_t SendPaymentOrder(const void* AData, int32_t ASize);
 // Builds the statement document; its size in bytes, or 0.
 NX_EXPORT int32_t ReceiveBankStatement();
-NX_EXPORT int32_t GetReceivedData(void* Buffer, int32_t Size);
+NX_EXPORT int32_t GetReceivedData(void* ABuffer, int32_t ASize);
 NX_EXPORT int32_t GetWhoIsWho();
-NX_EXPORT int32_t SetExtraProperty(const char16_t* Name, const char16_t* Value);
+NX_EXPORT int32_t SetExtraProperty(const char16_t* AName, const char16_t* AValue);
 }

@@ -22,26 +22,26 @@ void TNxTarvoBankaPropertiesDialog::FormCreate() {
   SetCaption(Format(STarvoPropertiesCaption, {CFxVURBankCommon::BankName(hbbTarvoBanka_SK)}));
 }
 
-void TNxTarvoBankaPropertiesDialog::LoadingProperties(TNxParameters& aParams) {
-  TNxCustomHBPropertiesDialogSK::LoadingProperties(aParams);
-  edExportPath.SetText(aParams.ParamAsString(vur_keys::ExportPath, u""));
-  edRunAfterExport.SetText(aParams.ParamAsString(vur_keys::RunAfterExport, u""));
-  edExportFileNaming.SetText(aParams.ParamAsString(vur_keys::ExportFileExt, u"DEX"));
-  edImportPath.SetText(aParams.ParamAsString(vur_keys::ImportPath, u""));
-  edRunBeforeImport.SetText(aParams.ParamAsString(vur_keys::RunBeforeImport, u""));
-  edImportFileNaming.SetText(aParams.ParamAsString(vur_keys::ImportFileExt, u"ABO"));
-  chkTrimZeros.SetChecked(aParams.ParamAsBoolean(vur_keys::TrimZeros, true));
-  chkRecogniseBankAccount.SetChecked(aParams.ParamAsBoolean(vur_keys::RecogniseOwnBankAccount, false));
+void TNxTarvoBankaPropertiesDialog::LoadingProperties(TNxParameters& AParams) {
+  TNxCustomHBPropertiesDialogSK::LoadingProperties(AParams);
+  edExportPath.SetText(AParams.ParamAsString(vur_keys::ExportPath, u""));
+  edRunAfterExport.SetText(AParams.ParamAsString(vur_keys::RunAfterExport, u""));
+  edExportFileNaming.SetText(AParams.ParamAsString(vur_keys::ExportFileExt, u"DEX"));
+  edImportPath.SetText(AParams.ParamAsString(vur_keys::ImportPath, u""));
+  edRunBeforeImport.SetText(AParams.ParamAsString(vur_keys::RunBeforeImport, u""));
+  edImportFileNaming.SetText(AParams.ParamAsString(vur_keys::ImportFileExt, u"ABO"));
+  chkTrimZeros.SetChecked(AParams.ParamAsBoolean(vur_keys::TrimZeros, true));
+  chkRecogniseBankAccount.SetChecked(AParams.ParamAsBoolean(vur_keys::RecogniseOwnBankAccount, false));
 }
 
-void TNxTarvoBankaPropertiesDialog::SavingProperties(TNxParameters& aParams) {
-  TNxCustomHBPropertiesDialogSK::SavingProperties(aParams);
+void TNxTarvoBankaPropertiesDialog::SavingProperties(TNxParameters& AParams) {
+  TNxCustomHBPropertiesDialogSK::SavingProperties(AParams);
   const std::pair<const char16_t*, const TNxEdit*> texts[] = {
       {vur_keys::ExportPath, &edExportPath},   {vur_keys::RunAfterExport, &edRunAfterExport},
       {vur_keys::ExportFileExt, &edExportFileNaming}, {vur_keys::ImportPath, &edImportPath},
       {vur_keys::RunBeforeImport, &edRunBeforeImport}, {vur_keys::ImportFileExt, &edImportFileNaming},
   };
-  for (const auto& [key, edit] : texts) aParams.GetOrCreateParam(dtString, key)->SetAsString(edit->Text());
-  aParams.GetOrCreateParam(dtBoolean, vur_keys::TrimZeros)->SetAsBoolean(chkTrimZeros.Checked());
-  aParams.GetOrCreateParam(dtBoolean, vur_keys::RecogniseOwnBankAccount)->SetAsBoolean(chkRecogniseBankAccount.Checked());
+  for (const auto& [key, edit] : texts) AParams.GetOrCreateParam(dtString, key)->SetAsString(edit->Text());
+  AParams.GetOrCreateParam(dtBoolean, vur_keys::TrimZeros)->SetAsBoolean(chkTrimZeros.Checked());
+  AParams.GetOrCreateParam(dtBoolean, vur_keys::RecogniseOwnBankAccount)->SetAsBoolean(chkRecogniseBankAccount.Checked());
 }

@@ -10,8 +10,8 @@ class TNxTarvoBankaPropertiesDialog : public TNxCustomHBPropertiesDialogSK {
   TNxTarvoBankaPropertiesDialog();
   bool SupportDefaultImportFileName() override { return true; }
   void FormCreate() override;
-  void LoadingProperties(TNxParameters& aParams) override;
-  void SavingProperties(TNxParameters& aParams) override;
+  void LoadingProperties(TNxParameters& AParams) override;
+  void SavingProperties(TNxParameters& AParams) override;
 
   TNxLabel lblExportPath{u"lblExportPath", u"Cesta na ukladanie vygenerovaného platobného príkazu:", &tabExport};
   TNxDirectoryEdit edExportPath{u"edExportPath", &tabExport};

@@ -4,7 +4,6 @@
 #include "drivers/homebank/sk_TarvoBanka/fTarvoBankaProperties.h"
 #include "base/lib/vur/uVURObj.h"
 #include "platform/DateUtils.h"
-#include "platform/DialogServices.h"
 #include "platform/Files.h"
 
 #include <algorithm>
@@ -22,7 +21,8 @@ namespace {
 // The highest counter of an export file name ("_01" to "_99").
 constexpr Integer kMaxExportFileCounter = 99;
 
-TNxTarvoBankaDriver* gDriver = nullptr;
+// The module's driver (CreateTarvoBankaDriver, FreeTarvoBankaDriver).
+TOwnedPtr<TNxTarvoBankaDriver> gDriver;
 
 }  // namespace
 
@@ -34,9 +34,9 @@ TOwnedPtr<TNxVURPropertiesDialog> TNxTarvoBankaDriver::CreatePropertiesDialogFor
   return NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
 }
 
-String TNxTarvoBankaDriver::MakeExportFileName(TDateTime aDate) {
+String TNxTarvoBankaDriver::MakeExportFileName(TDateTime ADate) {
   Word year = 0, month = 0, day = 0;
-  DecodeDate(aDate, year, month, day);
+  DecodeDate(ADate, year, month, day);
   const String base = AddBackslash(GetExportPath()) + ZUDString::PadL(IntToStr(day), 2, u'0') +
                       ZUDString::PadL(IntToStr(month), 2, u'0') +
                       ZUDString::PadL(Params().ParamAsString(vur_keys::CustomerNumber, u"0000"), 4, u'0');
@@ -49,17 +49,17 @@ String TNxTarvoBankaDriver::MakeExportFileName(TDateTime aDate) {
   return name;
 }
 
-String TNxTarvoBankaDriver::AmountToText(double aAmount) {
-  const double hundredths = aAmount * 100;
+String TNxTarvoBankaDriver::AmountToText(double AAmount) {
+  const double hundredths = AAmount * 100;
   String text;
   if (std::isfinite(hundredths) && std::fabs(hundredths) < 1e16) text = IntToStr(TruncFloatText(hundredths));
   // The amount fields hold fifteen characters: a longer amount would be cut to a wrong one.
   if (text.empty() || text.size() > static_cast<size_t>(kAmountWidth))
-    throw EConvertError(Format(STarvoAmountTooLarge, {FloatToStrDot(aAmount)}));
+    throw EConvertError(Format(STarvoAmountTooLarge, {FloatToStrDot(AAmount)}));
   return text;
 }
 
-String TNxTarvoBankaDriver::DateText(const char16_t* aPattern, TDateTime aDate) {
+String TNxTarvoBankaDriver::DateText(const char16_t* APattern, TDateTime ADate) {
   struct TMade {
     String pattern;
     TDateTime date = 0;
@@ -68,14 +68,14 @@ String TNxTarvoBankaDriver::DateText(const char16_t* aPattern, TDateTime aDate) 
   thread_local TMade made[3];
   thread_local size_t next = 0;
   for (const TMade& m : made)
-    if (!m.pattern.empty() && m.date == aDate && m.pattern == aPattern) return m.text;
-  String text = CFxDateTime::FormatDateTime(aPattern, aDate);
-  made[next] = TMade{aPattern, aDate, text};
+    if (!m.pattern.empty() && m.date == ADate && m.pattern == APattern) return m.text;
+  String text = CFxDateTime::FormatDateTime(APattern, ADate);
+  made[next] = TMade{APattern, ADate, text};
   next = (next + 1) % std::size(made);
   return text;
 }
 
-String TNxTarvoBankaDriver::AccountPart(const String& aAccount, int aPart) {
+String TNxTarvoBankaDriver::AccountPart(const String& AAccount, int APart) {
   // For each part the two accounts last asked for, the more recent first.
   struct TKept {
     bool known = false;
@@ -84,101 +84,97 @@ String TNxTarvoBankaDriver::AccountPart(const String& aAccount, int aPart) {
   };
   constexpr int kParts = 8;
   thread_local TKept kept[kParts][2];
-  if (aPart < 0 || aPart >= kParts) return GetBankAccountPart(aAccount, aPart);
-  TKept* ways = kept[aPart];
-  if (ways[0].known && ways[0].account == aAccount) return ways[0].text;
-  if (ways[1].known && ways[1].account == aAccount) {
+  if (APart < 0 || APart >= kParts) return GetBankAccountPart(AAccount, APart);
+  TKept* ways = kept[APart];
+  if (ways[0].known && ways[0].account == AAccount) return ways[0].text;
+  if (ways[1].known && ways[1].account == AAccount) {
     std::swap(ways[0], ways[1]);
     return ways[0].text;
   }
-  String text = GetBankAccountPart(aAccount, aPart);
+  String text = GetBankAccountPart(AAccount, APart);
   ways[1] = std::move(ways[0]);
-  ways[0] = TKept{true, aAccount, text};
+  ways[0] = TKept{true, AAccount, text};
   return text;
 }
 
 namespace {
-// The first aWidth characters of the text, and how many characters they fall short of
-// aWidth: a pair of surrogates is one character, as it is one in the export file.
-String FirstCharacters(const String& aText, Integer aWidth, size_t& aMissing) {
-  const size_t width = static_cast<size_t>(std::max<Integer>(aWidth, 0));
+// The first AWidth characters of the text, and how many characters they fall short of
+// AWidth: a pair of surrogates is one character, as it is one in the export file.
+String FirstCharacters(const String& AText, Integer AWidth, size_t& AMissing) {
+  const size_t width = static_cast<size_t>(std::max<Integer>(AWidth, 0));
   size_t units = 0, characters = 0;
-  for (; units < aText.size() && characters < width; ++characters) {
-    units += IsSurrogatePairAt(aText, units) ? 2 : 1;
+  for (; units < AText.size() && characters < width; ++characters) {
+    units += IsSurrogatePairAt(AText, units) ? 2 : 1;
   }
-  aMissing = width - characters;
-  return aText.substr(0, units);
+  AMissing = width - characters;
+  return AText.substr(0, units);
 }
 }  // namespace
 
-String TNxTarvoBankaDriver::PadLeft(const String& aText, Integer aWidth, char16_t aFill) {
+String TNxTarvoBankaDriver::PadLeft(const String& AText, Integer AWidth, char16_t AFill) {
   size_t missing = 0;
-  const String kept = FirstCharacters(aText, aWidth, missing);
-  return String(missing, aFill) + kept;
+  const String kept = FirstCharacters(AText, AWidth, missing);
+  return String(missing, AFill) + kept;
 }
 
-String TNxTarvoBankaDriver::PadRight(const String& aText, Integer aWidth, char16_t aFill) {
+String TNxTarvoBankaDriver::PadRight(const String& AText, Integer AWidth, char16_t AFill) {
   size_t missing = 0;
-  const String kept = FirstCharacters(aText, aWidth, missing);
-  return kept + String(missing, aFill);
+  const String kept = FirstCharacters(AText, AWidth, missing);
+  return kept + String(missing, AFill);
 }
 
-String TNxTarvoBankaDriver::TextRule(const String& aText) {
-  return Trim(ZUDEncoding::RemoveDiacritics(ZUDString::AnsiUpperCase(aText)));
+String TNxTarvoBankaDriver::TextRule(const String& AText) {
+  return Trim(ZUDEncoding::RemoveDiacritics(ZUDString::AnsiUpperCase(AText)));
 }
 
-String TNxTarvoBankaDriver::Columns(StringView aLine, Integer aFirst, Integer aLast) {
-  if (aFirst < 1 || aLast < aFirst || static_cast<size_t>(aFirst) > aLine.size()) return String();
-  const size_t last = std::min(static_cast<size_t>(aLast), aLine.size());
+String TNxTarvoBankaDriver::Columns(StringView ALine, Integer AFirst, Integer ALast) {
+  if (AFirst < 1 || ALast < AFirst || static_cast<size_t>(AFirst) > ALine.size()) return String();
+  const size_t last = std::min(static_cast<size_t>(ALast), ALine.size());
   // A column boundary may cut a pair of surrogates; its halves become U+FFFD.
-  return ReplaceUnpairedSurrogates(aLine.substr(static_cast<size_t>(aFirst - 1), last - static_cast<size_t>(aFirst - 1)));
+  return ReplaceUnpairedSurrogates(ALine.substr(static_cast<size_t>(AFirst - 1), last - static_cast<size_t>(AFirst - 1)));
 }
 
-TDateTime TNxTarvoBankaDriver::AboDate(const String& aField) {
-  if (aField.size() != 6) return 0;
-  for (char16_t c : aField)
-    if (c < u'0' || c > u'9') throw EConvertError(Format(u"'%s' is not a valid date", {aField}));
-  return EncodeDateY2K(static_cast<Word>(StrToInt(aField.substr(4, 2))), static_cast<Word>(StrToInt(aField.substr(2, 2))),
-                       static_cast<Word>(StrToInt(aField.substr(0, 2))));
+TDateTime TNxTarvoBankaDriver::AboDate(const String& AField) {
+  if (AField.size() != 6) return 0;
+  for (char16_t c : AField)
+    if (c < u'0' || c > u'9') throw EConvertError(Format(u"'%s' is not a valid date", {AField}));
+  return EncodeDateY2K(static_cast<Word>(StrToInt(AField.substr(4, 2))), static_cast<Word>(StrToInt(AField.substr(2, 2))),
+                       static_cast<Word>(StrToInt(AField.substr(0, 2))));
 }
 
-double TNxTarvoBankaDriver::AboAmount(const String& aField) { return StrToFloat(aField) / 100; }
+double TNxTarvoBankaDriver::AboAmount(const String& AField) { return StrToFloat(AField) / 100; }
 
-std::vector<String> TNxTarvoBankaDriver::SplitLines(const String& aText) {
+std::vector<String> TNxTarvoBankaDriver::SplitLines(const String& AText) {
   std::vector<String> lines;
-  ForEachLine(aText, [&](StringView aLine) { lines.emplace_back(aLine); });
+  ForEachLine(AText, [&](StringView ALine) { lines.emplace_back(ALine); });
   return lines;
 }
 
-TNxTarvoBankaDriver* TarvoBankaDriver() { return gDriver; }
+TNxTarvoBankaDriver* TarvoBankaDriver() { return gDriver.get(); }
 
 void CreateTarvoBankaDriver() {
-  if (!gDriver) gDriver = NxCreate<TNxTarvoBankaDriver>();
+  if (!gDriver) gDriver = NxCreateOwned<TNxTarvoBankaDriver>();
 }
 
-void FreeTarvoBankaDriver() {
-  TNxTarvoBankaDriver* driver = gDriver;
-  gDriver = nullptr;
-  TObject::Free(driver);
-}
+void FreeTarvoBankaDriver() { gDriver.reset(); }
 
 // ---------------------------------------------------------------------------
 // The parts that work on the payment-order and statement objects.
 
 
-bool TNxTarvoBankaDriver::IsLocalPayment(const TNxVURPaymentOrderRow& aRow) {
+bool TNxTarvoBankaDriver::IsLocalPayment(const TNxVURPaymentOrderRow& ARow) {
   bool isLocal = false;
-  if (!CFxHBDriverCommon::LocalPaymentAccordingDriver(aRow.PaymentType(), isLocal))
+  if (!CFxHBDriverCommon::LocalPaymentAccordingDriver(ARow.PaymentType(), isLocal))
     return isLocal;
-  return aRow.CurrencyCode() == aRow.Owner()->LocalCurrencyCode();
+  return ARow.CurrencyCode() == ARow.Owner()->LocalCurrencyCode();
 }
 
-void TNxTarvoBankaDriver::ExportPaymentOrder(TNxVURPaymentOrder& aOrder) {
+void TNxTarvoBankaDriver::ExportPaymentOrder(TNxVURPaymentOrder& AOrder) {
   String local, foreign;
   Integer localCount = 0, foreignCount = 0;
   // Room for the lines at once (lines of single characters have their fixed widths).
-  for (Integer i = 0; i < aOrder.RowCount(); ++i) {
-    if (IsLocalPayment(tarvo_detail::Ref(aOrder.Rows(i))))
+  for (Integer i = 0; i < AOrder.RowCount(); ++i) {
+    if (IsLocalPayment(tarvo_detail::Ref(AOrder.Rows(i))))
       ++localCount;
     else
       ++foreignCount;
@@ -186,40 +182,28 @@ void TNxTarvoBankaDriver::ExportPaymentOrder(TNxVURPaymentOrder& aOrder) {
   local.reserve(static_cast<size_t>(localCount) * kLocalLineLength);
   foreign.reserve(static_cast<size_t>(foreignCount) * kForeignLineLength);
   localCount = foreignCount = 0;
-  for (Integer i = 0; i < aOrder.RowCount(); ++i) {
-    const TNxVURPaymentOrderRow& row = tarvo_detail::Ref(aOrder.Rows(i));
+  for (Integer i = 0; i < AOrder.RowCount(); ++i) {
+    const TNxVURPaymentOrderRow& row = tarvo_detail::Ref(AOrder.Rows(i));
     if (IsLocalPayment(row))
-      local += LocalPaymentLine(aOrder, row, ++localCount);
+      local += LocalPaymentLine(AOrder, row, ++localCount);
     else
-      foreign += ForeignPaymentLine(aOrder, row, ++foreignCount);
+      foreign += ForeignPaymentLine(AOrder, row, ++foreignCount);
   }
   if (localCount == 0 && foreignCount == 0) return;
   if (ZUDString::IsBlank(GetExportPath()) || !DirectoryExists(GetExportPath())) {
     ReportFailure(Format(SVURImportDirMissing, {GetExportPath()}));
     return;
   }
-  if (localCount > 0) WriteExportFile(MakeExportFileName(aOrder.DocDate()), local);
-  if (foreignCount > 0) WriteExportFile(MakeExportFileName(aOrder.DocDate()), foreign);
+  if (localCount > 0) WriteExportFile(MakeExportFileName(AOrder.DocDate()), local);
+  if (foreignCount > 0) WriteExportFile(MakeExportFileName(AOrder.DocDate()), foreign);
 }
 
-void TNxTarvoBankaDriver::ParseStatement(const String& aText, TNxVURBankStatement& aStatement) {
+void TNxTarvoBankaDriver::ParseStatement(const String& AText, TNxVURBankStatement& AStatement) {
   try {
-    ParseAboText(aText, aStatement, GetTrimZeros(), Params().ParamAsBoolean(vur_keys::RecogniseOwnBankAccount, false));
+    ParseAboText(AText, AStatement, GetTrimZeros(), Params().ParamAsBoolean(vur_keys::RecogniseOwnBankAccount, false));
   } catch (const Exception& e) {
-    if (IsRunVisual()) {
-      DialogServices()->ShowMessageBoxOk(GetDriverName(),
-                                         Format(u"%s:%s%s", {String(STarvoBadImportData), String(u"\r\n"), e.Message()}),
-                                         mdError);
-    } else {
-      AddErrorMessage(String(STarvoBadImportData) + u"\r\n" + e.Message());
-      SetResultStateFailed();
-    }
+    // Told here and not passed on: the rows read before the failure are imported.
+    Report({.Text = Format(u"%s:%s%s", {String(STarvoBadImportData), String(u"\r\n"), e.Message()}),
+            .Recorded = String(STarvoBadImportData) + u"\r\n" + e.Message()});
   }
 }
-
-// The driver object lives from the module's load to its unload; it is made before
-// the module entry's attach sequence runs and freed after its detach.
-namespace {
-__attribute__((constructor(101))) void TarvoBankaDriverInitialization() { CreateTarvoBankaDriver(); }
-__attribute__((destructor(101))) void TarvoBankaDriverFinalization() { FreeTarvoBankaDriver(); }
-}  // namespace

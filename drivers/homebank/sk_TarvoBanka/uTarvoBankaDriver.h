@@ -23,9 +23,9 @@ namespace tarvo_detail {
 // The object behind a reference or a pointer, so the line builders read accessors
 // that return either.
 template <class T>
-T& Ref(T& aValue) { return aValue; }
+T& Ref(T& AValue) { return AValue; }
 template <class T>
-T& Ref(T* aValue) { return *aValue; }
+T& Ref(T* AValue) { return *AValue; }
 }  // namespace tarvo_detail
 
 class TNxTarvoBankaDriver : public TNxVURDriver {
@@ -34,12 +34,12 @@ class TNxTarvoBankaDriver : public TNxVURDriver {
   TGUID GetDriverID() override;
   TNxVURBank GetBankInfo() override;
   TOwnedPtr<TNxVURPropertiesDialog> CreatePropertiesDialogForm() override;
-  bool IsLocalPayment(const TNxVURPaymentOrderRow& aRow) override;
-  void ExportPaymentOrder(TNxVURPaymentOrder& aOrder) override;
-  void ParseStatement(const String& aText, TNxVURBankStatement& aStatement) override;
+  bool IsLocalPayment(const TNxVURPaymentOrderRow& ARow) override;
+  void ExportPaymentOrder(TNxVURPaymentOrder& AOrder) override;
+  void ParseStatement(const String& AText, TNxVURBankStatement& AStatement) override;
 
   // The full name of the next free export file for the date.
-  String MakeExportFileName(TDateTime aDate);
+  String MakeExportFileName(TDateTime ADate);
 
   // ---- the formats, on any order, row and statement classes with the objects' accessors
   // The width of the amount fields of both lines.
@@ -49,43 +49,44 @@ class TNxTarvoBankaDriver : public TNxVURDriver {
   static constexpr size_t kForeignLineLength = 369;
   // The amount in hundredths, truncated toward zero; an amount that the amount field
   // cannot hold raises EConvertError.
-  static String AmountToText(double aAmount);
-  // The text cut to its first aWidth characters or filled up to aWidth characters on
+  static String AmountToText(double AAmount);
+  // The text cut to its first AWidth characters or filled up to AWidth characters on
   // the left (right); a character is a code point, as the export file counts it.
-  static String PadLeft(const String& aText, Integer aWidth, char16_t aFill);
-  static String PadRight(const String& aText, Integer aWidth, char16_t aFill);
+  static String PadLeft(const String& AText, Integer AWidth, char16_t AFill);
+  static String PadRight(const String& AText, Integer AWidth, char16_t AFill);
   // Upper case, diacritics removed, trimmed.
-  static String TextRule(const String& aText);
+  static String TextRule(const String& AText);
   // The date in the pattern (CFxDateTime::FormatDateTime); the lines of an order share
   // their few dates, so the last texts made are kept and given again.
-  static String DateText(const char16_t* aPattern, TDateTime aDate);
+  static String DateText(const char16_t* APattern, TDateTime ADate);
   // A part of an account (GetBankAccountPart); every line asks for the same parts of
   // the order's own account, so the last two accounts' parts are kept and given again.
-  static String AccountPart(const String& aAccount, int aPart);
+  static String AccountPart(const String& AAccount, int APart);
 
   template <class TOrder, class TRow>
-  static String LocalPaymentLine(const TOrder& aOrder, const TRow& aRow, Integer aSequence);
+  static String LocalPaymentLine(const TOrder& AOrder, const TRow& ARow, Integer ASequence);
   template <class TOrder, class TRow>
-  static String ForeignPaymentLine(const TOrder& aOrder, const TRow& aRow, Integer aSequence);
+  static String ForeignPaymentLine(const TOrder& AOrder, const TRow& ARow, Integer ASequence);
   // Parses ABO text into the statement; the first failure raises (rows read so far stay).
   template <class TStatement>
-  static void ParseAboText(const String& aText, TStatement& aStatement, bool aTrimZeros, bool aRecogniseOwnAccount);
+  static void ParseAboText(const String& AText, TStatement& AStatement, bool ATrimZeros, bool ARecogniseOwnAccount);
 
   // Column text (1-based, inclusive); what the line holds of it.
-  static String Columns(StringView aLine, Integer aFirst, Integer aLast);
+  static String Columns(StringView ALine, Integer AFirst, Integer ALast);
   // ddmmyy into a date (nearest century); other lengths give the null date; bad digits
   // or an impossible date raise EConvertError.
-  static TDateTime AboDate(const String& aField);
+  static TDateTime AboDate(const String& AField);
   // Digits in hundredths divided by 100; raises EConvertError for an empty or bad field.
-  static double AboAmount(const String& aField);
-  static std::vector<String> SplitLines(const String& aText);
-  // Calls aLine with each line of the text in order, as SplitLines cuts them, without
+  static double AboAmount(const String& AField);
+  static std::vector<String> SplitLines(const String& AText);
+  // Calls ALine with each line of the text in order, as SplitLines cuts them, without
   // copying them.
   template <class F>
-  static void ForEachLine(StringView aText, F&& aLine);
+  static void ForEachLine(StringView AText, F&& ALine);
 };
 
-// The module's one driver object (created at load, freed at unload).
+// The module's one driver object: made first by the module entry's attach sequence and
+// freed last by its detach sequence; none outside them.
 TNxTarvoBankaDriver* TarvoBankaDriver();
 void CreateTarvoBankaDriver();
 void FreeTarvoBankaDriver();
@@ -93,21 +94,21 @@ void FreeTarvoBankaDriver();
 // ---------------------------------------------------------------------------
 
 template <class TOrder, class TRow>
-String TNxTarvoBankaDriver::LocalPaymentLine(const TOrder& aOrder, const TRow& aRow, Integer aSequence) {
+String TNxTarvoBankaDriver::LocalPaymentLine(const TOrder& AOrder, const TRow& ARow, Integer ASequence) {
   using tarvo_detail::Ref;
-  const String ownAccount = Ref(aOrder.BankAccount()).BankAccount();
-  const String targetAccount = Ref(aRow.TargetBankAccount()).BankAccount();
+  const String ownAccount = Ref(AOrder.BankAccount()).BankAccount();
+  const String targetAccount = Ref(ARow.TargetBankAccount()).BankAccount();
   String line;
-  line += PadLeft(IntToStr(aSequence), 6, u'0');
+  line += PadLeft(IntToStr(ASequence), 6, u'0');
   line += u"11";
-  line += DateText(u"yymmdd", aOrder.DocDate());
+  line += DateText(u"yymmdd", AOrder.DocDate());
   line += PadRight(AccountPart(ownAccount, bapBankCode), 7, u' ');
   line += PadRight(AccountPart(targetAccount, bapBankCode), 7, u' ');
-  line += PadLeft(AmountToText(aRow.Amount()), kAmountWidth, u'0');
-  line += DateText(u"yymmdd", aOrder.DueDate());
-  line += PadLeft(aRow.ConstSymbolCode(), 10, u'0');
-  line += PadLeft(Trim(aRow.VarSymbol()), 10, u'0');
-  line += PadLeft(Trim(aRow.SpecSymbol()), 10, u'0');
+  line += PadLeft(AmountToText(ARow.Amount()), kAmountWidth, u'0');
+  line += DateText(u"yymmdd", AOrder.DueDate());
+  line += PadLeft(ARow.ConstSymbolCode(), 10, u'0');
+  line += PadLeft(Trim(ARow.VarSymbol()), 10, u'0');
+  line += PadLeft(Trim(ARow.SpecSymbol()), 10, u'0');
   line += PadLeft(AccountPart(ownAccount, bapPrefix), 6, u'0');
   line += PadLeft(AccountPart(ownAccount, bapFullNumber), 10, u'0');
   line += PadLeft(AccountPart(targetAccount, bapPrefix), 6, u'0');
@@ -118,97 +119,97 @@ String TNxTarvoBankaDriver::LocalPaymentLine(const TOrder& aOrder, const TRow& a
 }
 
 template <class TOrder, class TRow>
-String TNxTarvoBankaDriver::ForeignPaymentLine(const TOrder& aOrder, const TRow& aRow, Integer aSequence) {
+String TNxTarvoBankaDriver::ForeignPaymentLine(const TOrder& AOrder, const TRow& ARow, Integer ASequence) {
   using tarvo_detail::Ref;
-  const String ownAccount = Ref(aOrder.BankAccount()).BankAccount();
-  const auto& target = Ref(aRow.TargetBankAccount());
-  const auto& bankAddress = Ref(aRow.TargetBankAddress());
-  const auto& companyAddress = Ref(aRow.TargetCompanyAddress());
-  auto text35 = [](const String& aText) { return PadRight(TextRule(aText), 35, u' '); };
+  const String ownAccount = Ref(AOrder.BankAccount()).BankAccount();
+  const auto& target = Ref(ARow.TargetBankAccount());
+  const auto& bankAddress = Ref(ARow.TargetBankAddress());
+  const auto& companyAddress = Ref(ARow.TargetCompanyAddress());
+  auto text35 = [](const String& AText) { return PadRight(TextRule(AText), 35, u' '); };
   String charges;
-  switch (static_cast<int>(aRow.ForeignIssue())) {
+  switch (static_cast<int>(ARow.ForeignIssue())) {
     case 0: charges = u"OUR"; break;
     case 1: charges = u"BEN"; break;
     case 2: charges = u"SHA"; break;
     default: break;
   }
   String urgency;
-  switch (static_cast<int>(aRow.Urgent())) {
+  switch (static_cast<int>(ARow.Urgent())) {
     case 0: urgency = u"STD"; break;
     case 1: urgency = u"URG"; break;
     default: break;
   }
   String line;
   line += u"INT";
-  line += PadLeft(IntToStr(aSequence), 6, u'0');
-  line += DateText(u"yyyymmdd", aOrder.DocDate());
+  line += PadLeft(IntToStr(ASequence), 6, u'0');
+  line += DateText(u"yyyymmdd", AOrder.DocDate());
   line += text35(target.Name());
   line += text35(bankAddress.Street());
   line += text35(bankAddress.City());
   line += text35(bankAddress.Country());
-  line += text35(aRow.TargetCompanyName());
+  line += text35(ARow.TargetCompanyName());
   line += text35(companyAddress.Street());
   line += text35(companyAddress.City());
   line += text35(companyAddress.Country());
-  line += PadLeft(AmountToText(aRow.Amount()), kAmountWidth, u'0');
-  line += PadRight(Trim(ZUDString::AnsiUpperCase(aRow.CurrencyCode())), 3, u' ');
+  line += PadLeft(AmountToText(ARow.Amount()), kAmountWidth, u'0');
+  line += PadRight(Trim(ZUDString::AnsiUpperCase(ARow.CurrencyCode())), 3, u' ');
   line += PadLeft(AccountPart(ownAccount, bapFullNumber), 10, u'0');
   line += PadRight(AccountPart(target.BankAccount(), bapFullNumber), 34, u' ');
   line += PadRight(charges, 3, u' ');
   line += PadLeft(urgency, 3, u'0');
-  line += PadRight(Trim(aRow.CountryCode()), 2, u' ');
+  line += PadRight(Trim(ARow.CountryCode()), 2, u' ');
   line += u"\r\n";
   return line;
 }
 
 template <class TStatement>
-void TNxTarvoBankaDriver::ParseAboText(const String& aText, TStatement& aStatement, bool aTrimZeros,
-                                      bool aRecogniseOwnAccount) {
+void TNxTarvoBankaDriver::ParseAboText(const String& AText, TStatement& AStatement, bool ATrimZeros,
+                                      bool ARecogniseOwnAccount) {
   using tarvo_detail::Ref;
-  ForEachLine(aText, [&](StringView line) {
+  ForEachLine(AText, [&](StringView ALine) {
     // The record types are digits, which have no case: comparing without regard to case
     // is comparing as they stand.
-    const StringView kind = line.substr(0, 3);
+    const StringView kind = ALine.substr(0, 3);
     if (kind == u"074") {
-      aStatement.SetExternalNumber(Columns(line, 106, 108));
-      aStatement.SetDocDate(AboDate(Columns(line, 109, 114)));
+      AStatement.SetExternalNumber(Columns(ALine, 106, 108));
+      AStatement.SetDocDate(AboDate(Columns(ALine, 109, 114)));
     } else if (kind == u"075") {
-      auto& row = Ref(aStatement.AddRow());
-      row.SetTrimZeroes(aTrimZeros);
-      row.SetBankAccount(Columns(line, 20, 35));
-      const String posting = Columns(line, 61, 61);
+      auto& row = Ref(AStatement.AddRow());
+      row.SetTrimZeroes(ATrimZeros);
+      row.SetBankAccount(Columns(ALine, 20, 35));
+      const String posting = Columns(ALine, 61, 61);
       if (posting == u"1")
         row.SetCredit(false);
       else if (posting == u"2")
         row.SetCredit(true);
       else
         throw EConvertError(STarvoBadPostingCode);
-      const String extension = Trim(Columns(line, 133, 172));
+      const String extension = Trim(Columns(ALine, 133, 172));
       if (!extension.empty()) {
         row.SetCurrencyCode(Columns(extension, 1, 3));
         row.SetAmount(AboAmount(Columns(extension, 4, 16)));
       } else {
         row.SetCurrencyCode(u"EUR");
-        row.SetAmount(AboAmount(Columns(line, 49, 60)));
+        row.SetAmount(AboAmount(Columns(ALine, 49, 60)));
       }
-      row.SetVarSymbol(Columns(line, 62, 71));
-      row.SetConstSymbolCode(Columns(line, 72, 81));
-      row.SetSpecSymbol(Columns(line, 82, 91));
-      row.SetDescription(ZUDString::TrimL(Columns(line, 98, 117), u"0"));
-      row.SetDocDate(AboDate(Columns(line, 123, 128)));
-      if (aRecogniseOwnAccount) row.SetOwnBankAccount(Columns(line, 4, 19) + CFxVURBankCommon::BankCode(hbbTarvoBanka_SK));
+      row.SetVarSymbol(Columns(ALine, 62, 71));
+      row.SetConstSymbolCode(Columns(ALine, 72, 81));
+      row.SetSpecSymbol(Columns(ALine, 82, 91));
+      row.SetDescription(ZUDString::TrimL(Columns(ALine, 98, 117), u"0"));
+      row.SetDocDate(AboDate(Columns(ALine, 123, 128)));
+      if (ARecogniseOwnAccount) row.SetOwnBankAccount(Columns(ALine, 4, 19) + CFxVURBankCommon::BankCode(hbbTarvoBanka_SK));
     }
   });
 }
 
 template <class F>
-void TNxTarvoBankaDriver::ForEachLine(StringView aText, F&& aLine) {
+void TNxTarvoBankaDriver::ForEachLine(StringView AText, F&& ALine) {
   size_t start = 0;
-  for (size_t i = 0; i < aText.size(); ++i) {
-    if (aText[i] != u'\r' && aText[i] != u'\n') continue;
-    aLine(aText.substr(start, i - start));
-    if (aText[i] == u'\r' && i + 1 < aText.size() && aText[i + 1] == u'\n') ++i;
+  for (size_t i = 0; i < AText.size(); ++i) {
+    if (AText[i] != u'\r' && AText[i] != u'\n') continue;
+    ALine(AText.substr(start, i - start));
+    if (AText[i] == u'\r' && i + 1 < AText.size() && AText[i + 1] == u'\n') ++i;
     start = i + 1;
   }
-  if (start < aText.size()) aLine(aText.substr(start));
+  if (start < AText.size()) ALine(AText.substr(start));
 }

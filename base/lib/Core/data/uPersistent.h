@@ -28,32 +28,9 @@
 #include <functional>
 #include <typeinfo>
 
-// Tags of the value encoding. Only the tags 0-6, 8, 9, 12 and 18-21 occur in the
-// streams of this layer; the others keep their names so that a reader can tell them.
-enum TValueType : Byte {
-  vaNull = 0,
-  vaList = 1,
-  vaInt8 = 2,
-  vaInt16 = 3,
-  vaInt32 = 4,
-  vaExtended = 5,
-  vaString = 6,
-  vaIdent = 7,
-  vaFalse = 8,
-  vaTrue = 9,
-  vaBinary = 10,
-  vaSet = 11,
-  vaLString = 12,
-  vaNil = 13,
-  vaCollection = 14,
-  vaSingle = 15,
-  vaCurrency = 16,
-  vaDate = 17,
-  vaWString = 18,
-  vaInt64 = 19,
-  vaUTF8String = 20,
-  vaDouble = 21,
-};
+// The tags of the value encoding are the streams' TValueType (platform/Streams.h). Only
+// the tags 0-6, 8, 9, 12 and 18-21 occur in the streams of this layer; the others keep
+// their names so that a reader can tell them.
 
 // Error codes and texts of this unit (NxError, severity esFatal).
 constexpr Integer cNxErrPersistentClassNotRegistered = 1750;

@@ -217,10 +217,10 @@ TEST(VURPaymentOrderXML, RowsReadWhileParsingGiveTheSameOrder) {
     TNxVURPaymentOrder loaded;
     loaded.LoadFromXML(LoadText(text));
     TNxVURPaymentOrder parsed;
-    TDoc doc = parsed.ParseXML(text.data(), text.size());
-    parsed.LoadFromXML(doc);
+    parsed.LoadFromBytes(text.data(), text.size());
     EXPECT_EQ(Describe(parsed), Describe(loaded)) << text;
-    EXPECT_EQ(parsed.XML().get(), doc.get());
+    const TDoc& doc = parsed.XML();
+    ASSERT_TRUE(doc);
     // No element is left in the first "Rows" once its rows were read.
     TDoc rows = doc->Clone();
     if (rows->OpenElement(u"Rows")) {
@@ -233,8 +233,28 @@ TEST(VURPaymentOrderXML, RowsReadWhileParsingGiveTheSameOrder) {
   }
 }
 
-// A document that does not parse fails as its load fails, with the same message, and
-// leaves no row in the order, also when the failure comes after rows were read.
+// The step between parsing and reading runs once the document has parsed: the rows are
+// read by then, the order's own values not yet. Loading again starts from no rows.
+TEST(VURPaymentOrderXML, TheParsedStepRunsBetweenParsingAndReading) {
+  const std::string text = "<P><Rows><R><Amount>1</Amount></R><R/></Rows><OrdNumber>7</OrdNumber></P>";
+  TNxVURPaymentOrder order;
+  int calls = 0;
+  order.LoadFromBytes(text.data(), text.size(), [&] {
+    ++calls;
+    EXPECT_EQ(order.RowCount(), 2);
+    EXPECT_EQ(order.OrdNumber(), 0);
+    EXPECT_FALSE(order.XML());
+  });
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(order.OrdNumber(), 7);
+  EXPECT_TRUE(order.XML());
+  order.LoadFromBytes(text.data(), text.size());
+  EXPECT_EQ(order.RowCount(), 2);
+}
+
+// A document that does not parse fails as its load fails, with the same message, never
+// reaches the step after parsing and leaves no row in the order, also when the failure
+// comes after rows were read.
 TEST(VURPaymentOrderXML, ADocumentThatDoesNotParseFailsAsItsLoad) {
   for (const std::string text : {"<P><Rows><R><Amount>1</Amount></R><R><Amount>2</Amount></R></Rows>",
                                  "<P><Rows><R><Amount>1</Amount></R></Rows></Q>", "", "<?xml version=\"9\"?><P/>"}) {
@@ -247,7 +267,7 @@ TEST(VURPaymentOrderXML, ADocumentThatDoesNotParseFailsAsItsLoad) {
     }
     TNxVURPaymentOrder order;
     try {
-      order.ParseXML(text.data(), text.size());
+      order.LoadFromBytes(text.data(), text.size(), [&] { ADD_FAILURE() << "told parsed: " << text; });
       ADD_FAILURE() << "parsed: " << text;
     } catch (const Exception& e) {
       EXPECT_EQ(e.Message(), expected) << text;

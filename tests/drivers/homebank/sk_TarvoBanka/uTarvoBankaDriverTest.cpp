@@ -723,6 +723,81 @@ TEST_F(TarvoBankaDriverTest, BeforeImportCommandRunsWithoutAShell) {
   EXPECT_TRUE(fs::exists(fRoot / "in" / "made; by command"));
 }
 
+// Every report goes one of two ways: a message box in visual mode (or the text raised,
+// where the report asks so), the result keys otherwise.
+TEST_F(TarvoBankaDriverTest, ReportsGoToAMessageBoxOrTheResultKeys) {
+  using TReport = TNxVURDriver::TReport;
+  struct TCase {
+    TReport report;
+    String caption;      // of the box
+    String recorded;     // in "ErrorMessage_NV"
+    String resultState;  // "Result_State" afterwards
+  };
+  const TCase cases[] = {
+      {{.Text = u"Zlyhanie"}, u"TarvoBanka", u"Zlyhanie", u"N"},
+      {{.Text = u"Info", .Kind = mdInformation, .Failed = false}, u"TarvoBanka", u"Info", u"<none>"},
+      {{.Text = u"Viditeľné", .Recorded = u"Zapísané"}, u"TarvoBanka", u"Zapísané", u"N"},
+      {{.Text = u"Chyba exportu", .Caption = u"Chyba"}, u"Chyba", u"Chyba exportu", u"N"},
+      {{.Text = u"Nedá sa zmazať", .RaiseWhenVisual = true}, String(), u"Nedá sa zmazať", u"N"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.report.Text));
+    fDialogs->Calls.clear();
+    TOwnedPtr<TNxTarvoBankaDriver> visual = NxCreateOwned<TNxTarvoBankaDriver>();
+    visual->SetExtraProperty(u"RunVisual", u"A");
+    if (c.report.RaiseWhenVisual) {
+      try {
+        visual->Report(c.report);
+        ADD_FAILURE() << "not raised";
+      } catch (const Exception& e) {
+        EXPECT_EQ(c.report.Text, e.Message());
+      }
+      EXPECT_TRUE(fDialogs->Calls.empty());
+    } else {
+      visual->Report(c.report);
+      ASSERT_EQ(1u, fDialogs->Calls.size());
+      EXPECT_EQ(c.caption, fDialogs->Calls[0].Caption);
+      EXPECT_EQ(c.report.Text, fDialogs->Calls[0].Text);
+      EXPECT_EQ(c.report.Kind, fDialogs->Calls[0].Type);
+    }
+    EXPECT_FALSE(visual->Params().ParamExist(vur_keys::ErrorMessageNV));
+    EXPECT_FALSE(visual->Params().ParamExist(vur_keys::ResultState));
+
+    fDialogs->Calls.clear();
+    TOwnedPtr<TNxTarvoBankaDriver> nonVisual = NxCreateOwned<TNxTarvoBankaDriver>();
+    nonVisual->Report(c.report);
+    nonVisual->Report(c.report);
+    EXPECT_TRUE(fDialogs->Calls.empty());
+    EXPECT_EQ(c.recorded + u"\r\n" + c.recorded, nonVisual->Params().ParamAsString(vur_keys::ErrorMessageNV, String()));
+    EXPECT_EQ(c.resultState, nonVisual->Params().ParamAsString(vur_keys::ResultState, u"<none>"));
+  }
+}
+
+TEST_F(TarvoBankaDriverTest, SignatureFailureInVisualModeIsAnInformationBox) {
+  fDriver->SetExtraProperty(u"RunVisual", u"A");
+  SetBool(vur_keys::SupportExportSignature, true);
+  fDriver->WriteExportFile(Path("out/a.DEX"), u"x");
+  EXPECT_FALSE(FileExists(Path("out/a.DEX")));
+  ASSERT_EQ(1u, fDialogs->Calls.size());
+  EXPECT_EQ(mdInformation, fDialogs->Calls[0].Type);
+  EXPECT_EQ(u"TarvoBanka", fDialogs->Calls[0].Caption);
+  EXPECT_EQ(u"Chyba pri podpisovaní platobného príkazu. ", fDialogs->Calls[0].Text);
+  EXPECT_EQ(u"<none>", Param(vur_keys::ErrorMessageNV));
+}
+
+// The payment order from its bytes starts the operation (empties the messages) only once
+// the document has parsed: a document that does not parse keeps the earlier messages, to
+// which the export adds its own.
+TEST_F(TarvoBankaDriverTest, PaymentOrderFromBytesStartsTheOperationOnceParsed) {
+  Set(vur_keys::ErrorMessageNV, u"predtým");
+  const std::string broken = "<P><Rows>";
+  EXPECT_THROW(fDriver->SendPaymentOrderData(broken.data(), broken.size()), Exception);
+  EXPECT_EQ(u"predtým", Param(vur_keys::ErrorMessageNV));
+  const std::string empty = "<P><Rows/></P>";
+  EXPECT_FALSE(fDriver->SendPaymentOrderData(empty.data(), empty.size()));
+  EXPECT_EQ(u"", Param(vur_keys::ErrorMessageNV));
+}
+
 }  // namespace
 
 // The module's message boxes sit behind the interactive mode: a visual run shows its
