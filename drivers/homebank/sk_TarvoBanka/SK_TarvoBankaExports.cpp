@@ -169,8 +169,8 @@ int32_t GetPropertiesData(void* ABuffer, int32_t ASize) {
 int32_t SendPaymentOrder(const void* AData, int32_t ASize) {
   return Guarded(u"SendPaymentOrder", [&]() -> int32_t {
     TNxTarvoBankaDriver& driver = Driver();
-    if (driver.IsRunVisual()) EnterVisualMode();
     try {
+      if (driver.IsRunVisual()) EnterVisualMode();
       // The host's bytes are read in place while the call lasts.
       return driver.SendPaymentOrderData(AData, CheckIn(AData, ASize)) ? 1 : 0;
     } catch (const EAbort&) {

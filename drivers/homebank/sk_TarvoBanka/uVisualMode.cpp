@@ -1,6 +1,6 @@
 #include "drivers/homebank/sk_TarvoBanka/uVisualMode.h"
 
-#include "base/lib/Core/uLogs.h"
+#include "base/lib/Core/frame/uLogs.h"
 #include "platform/Threads.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/SdlBackend.h"
