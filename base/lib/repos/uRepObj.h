@@ -7,6 +7,7 @@
 
 #include "base/lib/repos/uDescriptors.h"
 #include "nx/zud/NRLMemoryStream.h"
+#include "platform/OwnedPtr.h"
 
 #include <array>
 
@@ -143,8 +144,8 @@ class TNxPersistSQLClassDescriptor : public TNxPersistCustomDescriptor {
   String GetCmdObjectActionName(Integer AIndex) const;
   void SetCmdClassActionName(Integer AIndex, const String& AName);
   void SetCmdObjectActionName(Integer AIndex, const String& AName);
-  TNxParameters* ClassActions() const { return fClassActions; }
-  TNxParameters* ObjectActions() const { return fObjectActions; }
+  TNxParameters* ClassActions() const { return fClassActions.get(); }
+  TNxParameters* ObjectActions() const { return fObjectActions.get(); }
 
   String CmdUpdate, CmdSelect, CmdInsert, CmdDelete, CmdAllIDs;
   String Name;
@@ -153,8 +154,8 @@ class TNxPersistSQLClassDescriptor : public TNxPersistCustomDescriptor {
 
  private:
   String GetAction(TNxParameters* AActions, Integer AIndex, Integer AErrorCode, const char16_t* AMessage) const;
-  TNxParameters* fClassActions;
-  TNxParameters* fObjectActions;
+  TOwnedPtr<TNxParameters> fClassActions;
+  TOwnedPtr<TNxParameters> fObjectActions;
 };
 
 // Class id 84, version 1, key "\PERSISTENCE\MODULES\<packed GUID>".
@@ -212,12 +213,12 @@ class TNxBOExtraFieldsDescriptor : public TNxVersionStreamedDescriptor {
   // ",name=:name" for every field.
   String FieldsForUpdate() const;
 
-  TNxParameters* BOExtraFields() const { return fFields; }
+  TNxParameters* BOExtraFields() const { return fFields.get(); }
   const TGUID& ConnectionID() const { return fConnectionID; }
   const String& TableName() const { return fTableName; }
 
  private:
-  TNxParameters* fFields;
+  TOwnedPtr<TNxParameters> fFields;
   TGUID fConnectionID;
   String fTableName;
 };

@@ -801,7 +801,7 @@ TNxFieldListItem::TNxFieldListItem(const String& AName, const String& ADescripti
       fName(AName),
       fValue(TNxParameter::CreateFromDataType(ADataType, AName)) {}
 
-TNxFieldListItem::~TNxFieldListItem() { TObjectFree()(fValue); }
+TNxFieldListItem::~TNxFieldListItem() = default;
 
 TNxFieldList::TNxFieldList() : fItems(TNxStrings<TNxFieldListItem*>::New()) {
   fItems->SetDuplicates(dupError);
