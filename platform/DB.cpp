@@ -3,6 +3,7 @@
 #include "platform/Collation.h"
 #include "platform/DebugOutput.h"
 #include "platform/Scope.h"
+#include "platform/OwnedPtr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,19 +145,16 @@ void TFieldDefs::Assign(const TFieldDefs& ASource) {
 }
 
 TField* TFieldDef::CreateField(TDataSet* ADataSet) {
-  TField* f = CreateDefaultField(fDataType);
+  TOwnedPtr<TField> f(CreateDefaultField(fDataType));
   if (!f) DatabaseErrorFmt(DBConsts::SUnknownFieldType, {fName}, ADataSet);
   f->fFieldName = fName;
   if (fSize > 0 || f->IsBlob()) f->fSize = fSize;
   f->fRequired = fRequired;
   if (ADataSet) {
-    if (ADataSet->FindField(fName)) {
-      TObject::Free(f);
-      DatabaseErrorFmt(DBConsts::SDuplicateFieldName, {fName}, ADataSet);
-    }
-    ADataSet->fFields.Add(f);
+    if (ADataSet->FindField(fName)) DatabaseErrorFmt(DBConsts::SDuplicateFieldName, {fName}, ADataSet);
+    ADataSet->fFields.Add(f.get());
   }
-  return f;
+  return f.release();
 }
 
 void TFieldDefs::Update() {
