@@ -284,8 +284,7 @@ TNxPersistSQLClassDescriptor::TNxPersistSQLClassDescriptor(const TIntfPtr<INxApp
       fClassActions(NxCreate<TNxParameters>()),
       fObjectActions(NxCreate<TNxParameters>()) {}
 
-TNxPersistSQLClassDescriptor::~TNxPersistSQLClassDescriptor() {
-}
+TNxPersistSQLClassDescriptor::~TNxPersistSQLClassDescriptor() = default;
 
 void TNxPersistSQLClassDescriptor::ReadData(TNxReader* Reader) {
   TNxPersistCustomDescriptor::ReadData(Reader);
@@ -376,7 +375,7 @@ void TNxPersistModuleDescriptor::ClearData() {
 TNxBitmapDescriptor::TNxBitmapDescriptor(const TIntfPtr<INxApplicationContext>& AAppContext)
     : TNxPersistCustomDescriptor(AAppContext), fData(new TNRLMemoryStream()) {}
 
-TNxBitmapDescriptor::~TNxBitmapDescriptor() { delete fData; }
+TNxBitmapDescriptor::~TNxBitmapDescriptor() = default;
 
 void TNxBitmapDescriptor::ReadData(TNxReader* Reader) {
   TNxPersistCustomDescriptor::ReadData(Reader);
@@ -418,7 +417,7 @@ bool TNxBitmapDescriptor::DataNeedsBitmapConversion() {
 TNxBOExtraFieldsDescriptor::TNxBOExtraFieldsDescriptor(const TIntfPtr<INxApplicationContext>& AAppContext)
     : TNxVersionStreamedDescriptor(AAppContext), fFields(NxCreate<TNxParameters>()) {}
 
-TNxBOExtraFieldsDescriptor::~TNxBOExtraFieldsDescriptor() {}
+TNxBOExtraFieldsDescriptor::~TNxBOExtraFieldsDescriptor() = default;
 
 void TNxBOExtraFieldsDescriptor::ReadData(TNxReader* Reader) {
   TNxVersionStreamedDescriptor::ReadData(Reader);

@@ -9,6 +9,7 @@
 #include "nx/zud/NRLMemoryStream.h"
 #include "platform/OwnedPtr.h"
 
+#include <memory>
 #include <array>
 
 enum TNxBitmapKind : uint8_t { bkLarge = 0, bkSmall = 1 };
@@ -182,13 +183,13 @@ class TNxBitmapDescriptor : public TNxPersistCustomDescriptor {
   void ClearData() override;
   Integer GetVersion() override { return 2; }
   String GetDescriptorKey() override { return u"\\BITMAPS"; }
-  TNRLMemoryStream* Data() const { return fData; }
+  TNRLMemoryStream* Data() const { return fData.get(); }
   // Whether the image is loaded as a bitmap and converted to an icon (stored at version
   // 1 and no icon, or a bitmap), rather than loaded as an icon directly.
   bool DataNeedsBitmapConversion();
 
  private:
-  TNRLMemoryStream* fData;
+  std::unique_ptr<TNRLMemoryStream> fData;
 };
 
 // Class id 81, version 1, key "\PERSISTENCE\CONNECTIONS\<packed id>\EXTRAFIELDS\<TABLE>"
