@@ -1,6 +1,6 @@
 // Steps bound to the end of a scope: a "finally" step, a variable's earlier value given
-// back, and the enter/exit pair of a profiled stretch of work. Each runs on the normal
-// way out and when an error passes.
+// back, one level of a bounded nesting, and the enter/exit pair of a profiled stretch of
+// work. Each runs on the normal way out and when an error passes.
 // A step that fails on the normal way out raises like any call; while an error is
 // already leaving the scope, the step's own failure gives way to it (one scope cannot
 // let two errors out).
@@ -55,6 +55,25 @@ class [[nodiscard]] TValueScope {
  private:
   T& fVariable;
   T fSaved;
+};
+
+// One level of a bounded nesting: ACounter goes up for the scope and back down at its
+// end. When ACounter already stands at ALimit the scope is not entered and what ATooDeep
+// returns is raised.
+template <class N>
+class [[nodiscard]] TNestingScope {
+ public:
+  template <class F>
+  TNestingScope(N& ACounter, N ALimit, F ATooDeep) : fCounter(ACounter) {
+    if (fCounter >= ALimit) throw ATooDeep();
+    ++fCounter;
+  }
+  TNestingScope(const TNestingScope&) = delete;
+  TNestingScope& operator=(const TNestingScope&) = delete;
+  ~TNestingScope() { --fCounter; }
+
+ private:
+  N& fCounter;
 };
 
 // A profiled stretch: AProfiled.ProfilerEnter(AMethod) when made, and

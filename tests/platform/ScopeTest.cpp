@@ -52,6 +52,45 @@ TEST(Scope, ErrorOfTheWorkWinsOverAFailingStep) {
   EXPECT_TRUE(ran);
 }
 
+TEST(Scope, ValueScopeGivesTheEarlierValueBack) {
+  int depth = 1;
+  const char* mode = "browse";
+  {
+    TValueScope deeper(depth, 2);
+    TValueScope editing(mode, "edit");
+    EXPECT_EQ(depth, 2);
+    EXPECT_STREQ(mode, "edit");
+  }
+  EXPECT_THROW(
+      {
+        TValueScope deeper(depth, 3);
+        throw std::runtime_error("work failed");
+      },
+      std::runtime_error);
+  EXPECT_EQ(depth, 1);
+  EXPECT_STREQ(mode, "browse");
+}
+
+TEST(Scope, NestingScopeStopsAtItsLimit) {
+  int depth = 0;
+  auto nested = [&] { return TNestingScope<int>(depth, 2, [] { return std::length_error("too deep"); }); };
+  {
+    const auto one = nested();
+    const auto two = nested();
+    EXPECT_EQ(depth, 2);
+    EXPECT_THROW((void)nested(), std::length_error);
+    EXPECT_EQ(depth, 2);
+  }
+  EXPECT_EQ(depth, 0);
+  EXPECT_THROW(
+      {
+        const auto one = nested();
+        throw std::runtime_error("work failed");
+      },
+      std::runtime_error);
+  EXPECT_EQ(depth, 0);
+}
+
 TEST(Scope, ProfilerScopePairsEnterAndExit) {
   TProfiled p;
   {

@@ -36,7 +36,7 @@ class Run {
   static T Cmd(const TIntfPtr<INxApplicationContext>& AppContext, const String& AName, const TFuncRef<T>& AFunc) {
     TIntfPtr<INxProfiler> profiler = BackendProfiler(AppContext);
     if (profiler) profiler->EnterProc(u"Run", AName, nullptr);
-    TFinally exit([&] {
+    TFinally leave([&] {
       if (profiler) profiler->ExitProc(u"Run", AName, nullptr);
     });
     return AFunc();
