@@ -156,17 +156,12 @@ TNxObjectState TTestBusinessMoniker::GetState() {
   return fObject ? TNxObjectState::FromBits(State.Bits() | fObject->GetState().Bits()) : State;
 }
 
-void TTestBusinessMoniker::SetKeyValues(TStrings* AValues) {
-  fKeyValues.clear();
-  if (AValues)
-    for (Integer i = 0; i < AValues->GetCount(); ++i) fKeyValues.push_back(AValues->Get(i));
-}
-
 String TTestBusinessMoniker::GetKeyValue(Integer AIndex) {
   if (AIndex >= 0 && AIndex < static_cast<Integer>(fKeyValues.size())) return fKeyValues[static_cast<size_t>(AIndex)];
-  if (!fKeys || !fObject || AIndex < 0 || AIndex >= fKeys->GetKeyDescriptions()->Count()) return String();
+  if (!fKeysDefinition || !fObject || AIndex < 0 || AIndex >= fKeysDefinition->GetKeyDescriptions()->Count())
+    return String();
   // The key's expression names the field it is made of.
-  const TNxBusinessKeyDescRecord key = fKeys->GetKeyDescriptions()->GetItem(AIndex);
+  const TNxBusinessKeyDescRecord key = fKeysDefinition->GetKeyDescriptions()->GetItem(AIndex);
   return fObject->NamedValue(key.Expression().empty() ? key.Name() : key.Expression());
 }
 

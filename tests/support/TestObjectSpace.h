@@ -149,8 +149,7 @@ class TTestBusinessObject
 // The moniker of one test business object; loaded, state and display name as set. Its
 // key values are the object's named values of the keys' expressions. It keeps the load
 // cache handed to it.
-class TTestBusinessMoniker
-    : public TInterfaced<TNxInterfacedObject, INxBusinessMoniker, INxMonikerKeysFacet, INxExternalLoadCache> {
+class TTestBusinessMoniker : public TTestMonikerBase<TNxInterfacedObject> {
  public:
   explicit TTestBusinessMoniker(const TIntfPtr<TTestBusinessObject>& AObject) : fObject(AObject) {}
   bool Loaded = true;
@@ -160,7 +159,6 @@ class TTestBusinessMoniker
   bool Unreachable = false;
 
   String GetOID() override { return fObject ? fObject->GetOID() : String(); }
-  void ConnectToObjectSpace(const TIntfPtr<INxObjectSpace>&) override {}
   bool GetBinded() override { return static_cast<bool>(fObject); }
   bool GetIsNull() override { return !fObject; }
   TIntfPtr<INxBusinessObject> GetBusinessObject() override;
@@ -169,25 +167,12 @@ class TTestBusinessMoniker
   // The moniker's own state joined with its object's.
   TNxObjectState GetState() override;
   bool IsLoaded() override { return Loaded; }
-  TIntfPtr<IEntityValues> GetEntityValues() override { return fEntityValues; }
-  void SetEntityValues(const TIntfPtr<IEntityValues>& AValues) override { fEntityValues = AValues; }
-  // INxMonikerKeysFacet
-  TIntfPtr<INxKeysDefinition> GetKeysDefinition() override { return fKeys; }
   // Values handed by SetKeyValues win over those read from the object.
   String GetKeyValue(Integer AIndex) override;
-  void SetKeyValues(TStrings* AValues) override;
-  void SetKeysDefinition(const TIntfPtr<INxKeysDefinition>& AValue) override { fKeys = AValue; }
-  // INxExternalLoadCache
-  TIntfPtr<INxBusinessObjectLoadCache> GetExternalLoadCache() override { return fLoadCache; }
-  void SetExternalLoadCache(const TIntfPtr<INxBusinessObjectLoadCache>& AValue) override { fLoadCache = AValue; }
   TTestBusinessObject* Object() const { return fObject.get(); }
 
  private:
   TIntfPtr<TTestBusinessObject> fObject;
-  TIntfPtr<INxBusinessObjectLoadCache> fLoadCache;
-  TIntfPtr<INxKeysDefinition> fKeys;
-  std::vector<String> fKeyValues;
-  TIntfPtr<IEntityValues> fEntityValues;
 };
 
 class TTestObjectSpace;
