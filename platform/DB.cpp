@@ -2,6 +2,8 @@
 
 #include "platform/Collation.h"
 #include "platform/DebugOutput.h"
+#include "platform/Scope.h"
+#include "platform/OwnedPtr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,19 +145,16 @@ void TFieldDefs::Assign(const TFieldDefs& ASource) {
 }
 
 TField* TFieldDef::CreateField(TDataSet* ADataSet) {
-  TField* f = CreateDefaultField(fDataType);
+  TOwnedPtr<TField> f(CreateDefaultField(fDataType));
   if (!f) DatabaseErrorFmt(DBConsts::SUnknownFieldType, {fName}, ADataSet);
   f->fFieldName = fName;
   if (fSize > 0 || f->IsBlob()) f->fSize = fSize;
   f->fRequired = fRequired;
   if (ADataSet) {
-    if (ADataSet->FindField(fName)) {
-      TObject::Free(f);
-      DatabaseErrorFmt(DBConsts::SDuplicateFieldName, {fName}, ADataSet);
-    }
-    ADataSet->fFields.Add(f);
+    if (ADataSet->FindField(fName)) DatabaseErrorFmt(DBConsts::SDuplicateFieldName, {fName}, ADataSet);
+    ADataSet->fFields.Add(f.get());
   }
-  return f;
+  return f.release();
 }
 
 void TFieldDefs::Update() {
@@ -224,16 +223,8 @@ void TField::SetData(const void* ABuffer) {
 void TField::Validate(const void* ABuffer) {
   if (!OnValidate) return;
   // The handler reads the value being validated, not the one in the record.
-  bool wasValidating = fValidating;
-  const void* oldBuffer = fValidateBuffer;
-  fValidating = true;
-  fValidateBuffer = ABuffer;
-  struct Restore {
-    TField* f;
-    bool v;
-    const void* b;
-    ~Restore() { f->fValidating = v, f->fValidateBuffer = b; }
-  } restore{this, wasValidating, oldBuffer};
+  TValueScope validating(fValidating, true);
+  TValueScope validateBuffer(fValidateBuffer, ABuffer);
   OnValidate(this);
 }
 
@@ -574,13 +565,7 @@ void TDataSet::BindFields(bool ABinding) {
 
 void TDataSet::GetCalcFields(TRecordBuffer ABuffer) {
   if (fCalcFieldsSize <= 0 && !fInternalCalcFields) return;
-  TDataSetState saved = fState;
-  fState = dsCalcFields;
-  struct Restore {
-    TDataSet* d;
-    TDataSetState s;
-    ~Restore() { d->fState = s; }
-  } restore{this, saved};
+  TValueScope calcState(fState, dsCalcFields);
   CalculateFields(ABuffer);
 }
 
@@ -1294,10 +1279,7 @@ bool TDataLink::Edit() {
 
 void TDataLink::UpdateRecord() {
   fUpdating = true;
-  struct Restore {
-    TDataLink* l;
-    ~Restore() { l->fUpdating = false; }
-  } restore{this};
+  TFinally updated([this] { fUpdating = false; });
   UpdateData();
 }
 

@@ -56,13 +56,13 @@ TsxDesignatorNode::TsxDesignatorNode(TsxDesignator* ADesignator) : TsxOperandNod
   FTypeName = ADesignator->TypeName();
 }
 
-TsxDesignatorNode::~TsxDesignatorNode() { delete FDesignator; }
+TsxDesignatorNode::~TsxDesignatorNode() = default;
 
 Variant TsxDesignatorNode::GetValue() { return FVar->GetValue(); }
 
 TsxSetNode::TsxSetNode(TsxSetExpression* ASet) : TsxOperandNode(Variant(0)), FSetExpression(ASet) { FTyp = fvtVariant; }
 
-TsxSetNode::~TsxSetNode() { delete FSetExpression; }
+TsxSetNode::~TsxSetNode() = default;
 
 Variant TsxSetNode::GetValue() { return FSetExpression->GetValue(); }
 

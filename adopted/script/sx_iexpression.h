@@ -8,6 +8,8 @@
 
 #include "adopted/script/sx_iinterpreter.h"
 
+#include <memory>
+
 class TsxDesignator;
 
 class TsxExpressionNode : public TsxCustomVariable {
@@ -45,10 +47,10 @@ class TsxDesignatorNode : public TsxOperandNode {
   explicit TsxDesignatorNode(TsxDesignator* ADesignator);
   ~TsxDesignatorNode() override;
   Variant GetValue() override;
-  TsxDesignator* Designator() const { return FDesignator; }
+  TsxDesignator* Designator() const { return FDesignator.get(); }
 
  private:
-  TsxDesignator* FDesignator;
+  std::unique_ptr<TsxDesignator> FDesignator;
   TsxCustomVariable* FVar;
 };
 
@@ -58,10 +60,10 @@ class TsxSetNode : public TsxOperandNode {
   explicit TsxSetNode(TsxSetExpression* ASet);
   ~TsxSetNode() override;
   Variant GetValue() override;
-  TsxSetExpression* SetExpression() const { return FSetExpression; }
+  TsxSetExpression* SetExpression() const { return FSetExpression.get(); }
 
  private:
-  TsxSetExpression* FSetExpression;
+  std::unique_ptr<TsxSetExpression> FSetExpression;
 };
 
 class TsxOperatorNode : public TsxExpressionNode {

@@ -9,6 +9,7 @@
 #include "platform/CodePages.h"
 #include "platform/Collation.h"
 #include "platform/Files.h"
+#include "platform/Scope.h"
 
 #include <algorithm>
 
@@ -543,13 +544,7 @@ void TsxILParser::ParseILScript() {
 }
 
 void TsxILParser::BuildProgram(TsxXMLItem* xi, TsxScript* Scope) {
-  TsxXMLItem* saved = FProgRoot;
-  FProgRoot = xi;
-  struct TRestore {
-    TsxXMLItem*& Root;
-    TsxXMLItem* Saved;
-    ~TRestore() { Root = Saved; }
-  } restore{FProgRoot, saved};
+  TValueScope root(FProgRoot, xi);
   DeclareRoutines(xi, Scope);
   for (Integer i = 0; i < xi->Count(); ++i) BuildStatement(xi->GetItems(i), Scope->Statement(), Scope);
 }
@@ -995,11 +990,7 @@ void TsxILParser::BuildConst(TsxXMLItem* xi, TsxScript* Scope) {
 
 void TsxILParser::BuildWith(TsxXMLItem* xi, TsxStatement* AList, TsxScript* Scope) {
   const size_t listSize = FWithList.size();
-  struct TRestore {
-    std::vector<TWithEntry>& List;
-    size_t Size;
-    ~TRestore() { List.resize(Size); }
-  } restore{FWithList, listSize};
+  TFinally restore([&] { FWithList.resize(listSize); });
   const String pos = xi->GetProp(u"pos");
   Integer i = 0;
   for (; i < xi->Count() && NameOf(xi->GetItems(i)) == u"dsgn"; ++i) {

@@ -9,6 +9,7 @@
 #include "nx/zud/iZUDStrings.h"
 #include "nx/zud/uVariantARC.h"
 #include "platform/Collation.h"
+#include "platform/Scope.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,19 +17,6 @@
 #include <typeinfo>
 
 namespace {
-
-// Runs the step when the scope ends, also when an error passes (a finally step).
-template <class F>
-class TFinally {
- public:
-  explicit TFinally(F AStep) : fStep(std::move(AStep)) {}
-  TFinally(const TFinally&) = delete;
-  TFinally& operator=(const TFinally&) = delete;
-  ~TFinally() { fStep(); }
-
- private:
-  F fStep;
-};
 
 TObject* InstanceOf(const Variant& AValue) { return reinterpret_cast<TObject*>(static_cast<intptr_t>(AValue.AsInt64())); }
 

@@ -4,6 +4,7 @@
 #include "adopted/script/sx_itools.h"
 #include "platform/Collation.h"
 #include "platform/FormatFloat.h"
+#include "platform/Scope.h"
 
 #include <cmath>
 
@@ -82,11 +83,7 @@ Variant CallRoutine(TObject*, TsxClassRef, const String& AName, Variant& AParams
 TsxBasicLibrary::TsxBasicLibrary(TsxScript* AScript) : TsxRTTIModule(AScript) {
   TObject* savedAddedBy = AScript->AddedBy();
   AScript->SetAddedBy(LibraryItemsMarker());
-  struct TRestore {
-    TsxScript* Script;
-    TObject* AddedBy;
-    ~TRestore() { Script->SetAddedBy(AddedBy); }
-  } restore{AScript, savedAddedBy};
+  TFinally restore([&] { AScript->SetAddedBy(savedAddedBy); });
   const std::pair<const char16_t*, TsxVarType> types[] = {
       {u"Integer", fvtInt}, {u"Int64", fvtInt64},   {u"Boolean", fvtBool},    {u"Extended", fvtFloat},
       {u"Char", fvtChar},   {u"String", fvtString}, {u"Variant", fvtVariant}, {u"Constructor", fvtConstructor}};

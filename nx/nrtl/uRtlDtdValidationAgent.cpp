@@ -9,6 +9,7 @@
 #include "nx/nrtl/uRtlXmlRules.h"
 #include "nx/nrtl/uRtlXmlSignals.h"
 #include "platform/Uri.h"
+#include "platform/OwnedPtr.h"
 
 namespace {
 // The pieces between single spaces (empty pieces kept).
@@ -219,17 +220,14 @@ TXmlErrorType TDtdValidationAgent::GetReplacementText(const String& entityName, 
 }
 
 TDomDocumentFragment* TDtdValidationAgent::ParseToFragment(const String& text) {
-  auto* fragment = NxCreate<TDomDocumentFragment>(fOwnerDocument);
-  try {
+  TOwnedPtr<TDomDocumentFragment> fragment(NxCreate<TDomDocumentFragment>(fOwnerDocument));
+  {
     TXmlToDomParser parser(nullptr);
     parser.SetDOMImpl(GetDomImplementation());
     TXmlSimpleInputSource source(text, String(), String(), 4096, 0, 0, 0, 0, 1);
-    parser.ParseIntoFragment(&source, fragment);
-  } catch (...) {
-    TObject::Free(fragment);
-    throw;
+    parser.ParseIntoFragment(&source, fragment.get());
   }
-  return fragment;
+  return fragment.release();
 }
 
 TXmlErrorType TDtdValidationAgent::ExpandEntityReference(TDomEntityReference* entRef) {
@@ -250,14 +248,12 @@ TXmlErrorType TDtdValidationAgent::ExpandEntityReference(TDomEntityReference* en
       Int64 key;
       kind = GetReplacementText(ref->NodeName(), text, isExternal, key);
       if (IsXmlWarningKind(kind)) {
-        TDomDocumentFragment* fragment = nullptr;
         try {
-          fragment = ParseToFragment(text);
-          ref->AppendChild(fragment);
+          TOwnedPtr<TDomDocumentFragment> fragment(ParseToFragment(text));
+          ref->AppendChild(fragment.get());
         } catch (const Exception&) {
           kind = ET_NO_PROPER_MARKUP_REFERENCED;
         }
-        if (fragment) TObject::Free(fragment);
       }
       ref->MarkDescendantsReadOnly();
     } catch (...) {
@@ -630,9 +626,9 @@ void TDtdValidationAgent::ReplaceEntityRefChildren(TDomElement* element, bool& i
         return;
       }
     }
-    TDomDocumentFragment* fragment = nullptr;
+    TOwnedPtr<TDomDocumentFragment> fragment;
     try {
-      fragment = ParseToFragment(text);
+      fragment.reset(ParseToFragment(text));
     } catch (const Exception&) {
       isValid = false;
       if (!ReportError(ET_NO_PROPER_MARKUP_REFERENCED, nullptr, c)) {
@@ -643,13 +639,8 @@ void TDtdValidationAgent::ReplaceEntityRefChildren(TDomElement* element, bool& i
       continue;
     }
     TDomNode* before = c->PreviousSibling();
-    try {
-      element->ReplaceChild(fragment, c);
-    } catch (...) {
-      TObject::Free(fragment);
-      throw;
-    }
-    TObject::Free(fragment);
+    element->ReplaceChild(fragment.get(), c);
+    fragment.reset();
     TObject::Free(c);
     // Go on where the reference stood: references in its content come next.
     c = before ? before->NextSibling() : element->FirstChild();

@@ -8,6 +8,7 @@
 #include "nx/nrtl/uRtlXPathExpression.h"
 #include "nx/nrtl/uRtlXPathFunctions.h"
 #include "nx/nrtl/uRtlXmlRules.h"
+#include "platform/Scope.h"
 
 using nx_dom_texts::kNotSupported;
 
@@ -27,15 +28,9 @@ bool IsKind(const TDomXPathSyntaxNode* ANode, TDomXPathNodeKind AKind) { return 
 // The nesting of the evaluation running on this thread.
 thread_local int tXPathDepth = 0;
 
-struct TDepthGuard {
-  TDepthGuard() {
-    if (tXPathDepth >= cMaxXPathEvaluationDepth) throw EXPath_Exception(cXPathTooDeep);
-    ++tXPathDepth;
-  }
-  ~TDepthGuard() { --tXPathDepth; }
-  TDepthGuard(const TDepthGuard&) = delete;
-  TDepthGuard& operator=(const TDepthGuard&) = delete;
-};
+TNestingScope<int> Deeper() {
+  return TNestingScope<int>(tXPathDepth, cMaxXPathEvaluationDepth, [] { return EXPath_Exception(cXPathTooDeep); });
+}
 
 TDomXPathNodeSet AsNodeSet(TDomXPathValue AValue) {
   if (!AValue || AValue->ResultType() != XPATH_NODE_SET_TYPE) RaiseTypeError();
@@ -77,7 +72,7 @@ TDomXPathValue XPathEvaluate(TDomXPathSyntaxNode* ANode, TDomNode* AContextNode,
                              int AContextSize) {
   if (!ANode) RaiseTypeError();
   while (TDomXPathSyntaxNode* inner = ANode->PassThrough()) ANode = inner;
-  TDepthGuard guard;
+  const auto guard = Deeper();
   return ANode->Evaluate(AContextNode, AContextPosition, AContextSize);
 }
 

@@ -105,8 +105,7 @@ TDtdModel* TXmlWFTestHandler::DtdModel() const {
 }
 
 void TXmlWFTestHandler::FreeDtdHolder() {
-  TObject::Free(fDtdHolder);
-  fDtdHolder = nullptr;
+  fDtdHolder.reset();
   fHasExternalId = false;
   fExpanding.clear();
   fExpansionDepths.clear();
@@ -129,17 +128,17 @@ void TXmlWFTestHandler::ReadInternalSubset(TXmlDoctypeSignal* Signal) {
   TXmlCustomReader* reader = Signal->Reader();
   TDomImplementation* impl = reader ? reader->DOMImpl() : nullptr;
   if (!impl) return;
-  fDtdHolder = NxCreate<TDomDocument>(impl);
+  fDtdHolder.reset(NxCreate<TDomDocument>(impl));
   fDtdHolder->SetDocumentUri(fBaseUri);
   fDtdHolder->SetXmlStandalone(fStandalone);
-  auto* decl =
-      NxCreate<TDomDocumentTypeDecl>(fDtdHolder, Signal->DoctypeName, Signal->PublicId, Signal->SystemId, Signal->Data);
+  auto* decl = NxCreate<TDomDocumentTypeDecl>(fDtdHolder.get(), Signal->DoctypeName, Signal->PublicId,
+                                              Signal->SystemId, Signal->Data);
   decl->SetIntSubsetStartByteNumber(Signal->IntSubsetStartByteNumber);
   decl->SetIntSubsetStartCharNumber(Signal->IntSubsetStartCharNumber);
   decl->SetIntSubsetStartColumn(Signal->IntSubsetStartColumn);
   decl->SetIntSubsetStartLine(Signal->IntSubsetStartLine);
   fDtdHolder->AppendChild(decl);
-  BuildCheckedDtdModel(fDtdHolder, false, reader->ErrorReportingEnabled());
+  BuildCheckedDtdModel(fDtdHolder.get(), false, reader->ErrorReportingEnabled());
 }
 
 TXmlErrorType TXmlWFTestHandler::EnterEntity(const String& Name, size_t TextSize, String& Clue) {

@@ -11,6 +11,7 @@
 
 #include "nx/nrtl/uRtlDomDocuments.h"
 #include "nx/nrtl/uRtlXmlSignals.h"
+#include "platform/OwnedPtr.h"
 
 enum TXmlActivityStatus : uint8_t { asInactive, asDocActive, asDocFragActive, asExtDtdActive, asIntDtdActive };
 enum TXmlRootProcessingStatus : uint8_t { rsBeforeRoot, rsInRoot, rsAfterRoot };
@@ -129,7 +130,7 @@ class TXmlWFTestHandler : public TXmlForwardingHandler {
   bool fBadElementName = false;
   // Entity processing of the document being read.
   bool fResolveEntities = false;
-  TDomDocument* fDtdHolder = nullptr;  // holds the model; freed at the end of each document
+  TOwnedPtr<TDomDocument> fDtdHolder;  // holds the model; freed at the end of each document
   TDomStandalone fStandalone = STANDALONE_UNSPECIFIED;
   String fBaseUri;
   bool fHasExternalId = false;

@@ -7,6 +7,8 @@
 #include "platform/FileInBuf.h"
 #include "platform/Files.h"
 #include "platform/Uri.h"
+#include "platform/OwnedPtr.h"
+#include "platform/Scope.h"
 
 namespace {
 [[noreturn]] void RaiseHierarchy() { throw EHierarchy_Request_Err(u"Hierarchy request error."); }
@@ -108,19 +110,14 @@ TDomDocument* TXmlToDomParser::Parse(TXmlInputSource* InputSource) {
     ReportError(ET_XML_VERSION_NOT_SUPPORTED);
     RaiseParserError();
   }
-  TDomDocument* doc = NxCreate<TDomDocument>(DOMImpl());
-  try {
+  TOwnedPtr<TDomDocument> doc(NxCreate<TDomDocument>(DOMImpl()));
+  {
+    TFinally unset([this] { fDocBuilder->SetReferenceNode(nullptr); });
     doc->SetDocumentUri(InputSource->SystemId());
-    fDocBuilder->SetReferenceNode(doc);
-    bool ok = fDocReader->Parse(InputSource);
-    fDocBuilder->SetReferenceNode(nullptr);
-    if (!ok) RaiseParserError();
-  } catch (...) {
-    fDocBuilder->SetReferenceNode(nullptr);
-    TObject::Free(doc);
-    throw;
+    fDocBuilder->SetReferenceNode(doc.get());
+    if (!fDocReader->Parse(InputSource)) RaiseParserError();
   }
-  return doc;
+  return doc.release();
 }
 
 TDomDocument* TXmlToDomParser::ParseFile(const String& Filename, bool InclDecl) {
@@ -134,19 +131,16 @@ TDomDocument* TXmlToDomParser::ParseFile(const String& Filename, bool InclDecl) 
   auto readError = [&] {
     return EReadError(u"Cannot read file \"" + Filename + u"\". " + SysErrorMessage(buffer.Error()));
   };
-  TDomDocument* doc = nullptr;
+  TOwnedPtr<TDomDocument> doc;
   try {
     TXmlInputSource src(&f, String(), FilenameToFileUri(Filename), fBufferSize, String(), InclDecl, 0, 0, 0, 0, 1);
-    doc = Parse(&src);
+    doc.reset(Parse(&src));
   } catch (const std::exception&) {
     if (buffer.Error() != 0) throw readError();
     throw;
   }
-  if (buffer.Error() != 0) {
-    TObject::Free(doc);
-    throw readError();
-  }
-  return doc;
+  if (buffer.Error() != 0) throw readError();
+  return doc.release();
 }
 
 TDomDocument* TXmlToDomParser::ParseResource(const String& BaseUri, const String& PublicId, const String& SystemId,

@@ -4,6 +4,7 @@
 #include "nx/zud/iZUDFloats.h"
 #include "platform/DebugOutput.h"
 #include "platform/IntfCast.h"
+#include "platform/Scope.h"
 
 namespace {
 
@@ -12,13 +13,10 @@ const char16_t* const cTimeFormat = u"#,##0.000000";
 // The nesting of the statistics records being read on this thread.
 thread_local int tLoadNesting = 0;
 
-struct TLoadNestingGuard {
-  TLoadNestingGuard() {
-    if (tLoadNesting >= TNxMethodStatistics::cMaxLoadNesting) throw EProfilerDataVersion(SProfilerDataVersion);
-    ++tLoadNesting;
-  }
-  ~TLoadNestingGuard() { --tLoadNesting; }
-};
+TNestingScope<int> LoadDeeper() {
+  return TNestingScope<int>(tLoadNesting, TNxMethodStatistics::cMaxLoadNesting,
+                            [] { return EProfilerDataVersion(SProfilerDataVersion); });
+}
 
 }  // namespace
 
@@ -168,7 +166,7 @@ void TNxMethodStatistics::SaveToStream(TStream* AStream) {
 }
 
 void TNxMethodStatistics::LoadFromStream(TStream* AStream) {
-  TLoadNestingGuard nesting;
+  const auto nesting = LoadDeeper();
   CFxProfilerFunc::CheckDataVersion(CFxProfilerFunc::ReadByte(AStream), cMethodStatisticsVersion);
   IntfCast<INxProfilerStream>(fHashedData)->LoadFromStream(AStream);
   fNumberOfCalls = CFxProfilerFunc::ReadInt32(AStream);

@@ -190,9 +190,7 @@ void TARCInfo::FreeInstance() {
 
 void TARCInfo::DropInfo() {
   fClassName.clear();
-  TARCObservers* observers = fFreeObservers;
-  fFreeObservers = nullptr;
-  delete observers;
+  fFreeObservers.reset();
   TARCGuardComponent* guard = fARCGuard;
   fARCGuard = nullptr;
   if (guard) {
@@ -214,8 +212,7 @@ void TARCInfo::ReleasedByARCGuard(TComponent* AComponent) {
     return;
   }
   fClassName.clear();
-  delete fFreeObservers;
-  fFreeObservers = nullptr;
+  fFreeObservers.reset();
   delete this;
 }
 
@@ -321,7 +318,7 @@ int32_t TARCData::RefCount(const Variant& V) {
 TARCObserver* TARCData::AddFreeObserver(const Variant& V, const TARCObserverNotify& AOnNotify) {
   PARCInfo info = InfoOf(V);
   if (!info) throw EVariantARC(u"Not an ARC variant");
-  if (!info->fFreeObservers) info->fFreeObservers = new TARCObservers;
+  if (!info->fFreeObservers) info->fFreeObservers = std::make_unique<TARCObservers>();
   return info->fFreeObservers->New(AOnNotify);
 }
 

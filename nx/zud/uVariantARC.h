@@ -21,6 +21,7 @@
 #include "nx/zud/iZUDTypeCast.h"
 #include "platform/Classes.h"
 
+#include <memory>
 #include <functional>
 #include <vector>
 
@@ -107,7 +108,7 @@ class TARCGuardComponent : public TComponent {
 struct TARCInfo {
   TARCFreeProc fARCFreeProc;
   String fClassName;
-  TARCObservers* fFreeObservers = nullptr;
+  std::unique_ptr<TARCObservers> fFreeObservers;
   bool fExpropriated = false;
   bool fInstanceIsReleased = false;
   bool fScriptingFreeCalled = false;

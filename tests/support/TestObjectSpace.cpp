@@ -27,7 +27,9 @@ bool Listed(const std::vector<String>& AList, const String& AName) {
 }  // namespace
 
 TTestBusinessObject::TTestBusinessObject(const TGUID& ACLSID, String AOID, const TIntfPtr<INxObjectSpace>& AObjectSpace)
-    : fCLSID(ACLSID), fOID(std::move(AOID)), fObjectSpace(AObjectSpace) {}
+    : TInterfaced(std::move(AOID), TNxObjectState()), fCLSID(ACLSID), fObjectSpace(AObjectSpace) {
+  DisplayTypeName = u"Testovací objekt";
+}
 
 String TTestBusinessObject::GetErrorMsg(String& AErrorFld) {
   fCalls.push_back(u"GetErrorMsg");
@@ -76,7 +78,7 @@ void TTestBusinessObject::GetFieldValues(TNxParameters* AParams, bool) {
 void TTestBusinessObject::SetFieldValues(TNxParameters* AParams) {
   fCalls.push_back(u"SetFieldValues");
   if (SetValuesError) RaiseTestError(SetValuesError, false, u"value change refused");
-  if (!fState.Contains(osNew)) fState = fState.Include(osUpdated);
+  if (!State.Contains(osNew)) State = State.Include(osUpdated);
   for (Integer i = 0; i < AParams->Count(); ++i) fNamed[AParams->Params(i)->Name()] = AParams->Params(i)->GetAsString();
 }
 
@@ -98,30 +100,30 @@ void TTestBusinessObject::FillValuesFromEnabledFields(TNxParameters* AAll, TNxPa
 void TTestBusinessObject::Save() {
   fCalls.push_back(u"Save");
   if (SaveError) {
-    if (SaveInvalidates) fState = fState.Include(osInvalid);
+    if (SaveInvalidates) State = State.Include(osInvalid);
     RaiseTestError(SaveError, KnownErrors, u"save refused");
   }
   if (Store) Store->Save(*this);
-  fState = TNxObjectState();
+  State = TNxObjectState();
 }
 
 void TTestBusinessObject::Delete() {
   fCalls.push_back(u"Delete");
   if (DeleteError) RaiseTestError(DeleteError, KnownErrors, u"delete refused");
   if (Store) Store->Delete(*this);
-  fState = TNxObjectState{osDeleted};
+  State = TNxObjectState{osDeleted};
 }
 
 void TTestBusinessObject::Refresh() {
   fCalls.push_back(u"Refresh");
   if (RefreshError) RaiseTestError(RefreshError, false, u"refresh failed");
   if (Store && !Store->Reload(*this)) RaiseTestError(1107, false, u"object not found");
-  fState = TNxObjectState();
+  State = TNxObjectState();
 }
 
 void TTestBusinessObject::New() {
   fCalls.push_back(u"New");
-  fState = TNxObjectState{osNew};
+  State = TNxObjectState{osNew};
 }
 
 void TTestBusinessObject::Prefill() {
@@ -131,7 +133,7 @@ void TTestBusinessObject::Prefill() {
 
 void TTestBusinessObject::MarkForDelete() {
   fCalls.push_back(u"MarkForDelete");
-  fState = fState.Include(osMarkForDelete);
+  State = State.Include(osMarkForDelete);
 }
 
 void TTestBusinessObject::Assign(const TIntfPtr<INxBusinessObject>& ASource) {
@@ -154,17 +156,12 @@ TNxObjectState TTestBusinessMoniker::GetState() {
   return fObject ? TNxObjectState::FromBits(State.Bits() | fObject->GetState().Bits()) : State;
 }
 
-void TTestBusinessMoniker::SetKeyValues(TStrings* AValues) {
-  fKeyValues.clear();
-  if (AValues)
-    for (Integer i = 0; i < AValues->GetCount(); ++i) fKeyValues.push_back(AValues->Get(i));
-}
-
 String TTestBusinessMoniker::GetKeyValue(Integer AIndex) {
   if (AIndex >= 0 && AIndex < static_cast<Integer>(fKeyValues.size())) return fKeyValues[static_cast<size_t>(AIndex)];
-  if (!fKeys || !fObject || AIndex < 0 || AIndex >= fKeys->GetKeyDescriptions()->Count()) return String();
+  if (!fKeysDefinition || !fObject || AIndex < 0 || AIndex >= fKeysDefinition->GetKeyDescriptions()->Count())
+    return String();
   // The key's expression names the field it is made of.
-  const TNxBusinessKeyDescRecord key = fKeys->GetKeyDescriptions()->GetItem(AIndex);
+  const TNxBusinessKeyDescRecord key = fKeysDefinition->GetKeyDescriptions()->GetItem(AIndex);
   return fObject->NamedValue(key.Expression().empty() ? key.Name() : key.Expression());
 }
 

@@ -11,6 +11,7 @@
 #include "base/lib/Core/objects/uBusinessObjectCache.h"
 #include "base/lib/Core/model/uBusinessKeys.h"
 #include "nx/zud/uNRLInterfacedObject.h"
+#include "tests/support/TestBusinessObjectBase.h"
 
 #include <map>
 #include <vector>
@@ -34,15 +35,15 @@ class TTestObjectStore {
 // Its named fields answer INxBusinessData; the fields named in Disabled are hidden by
 // data protection. The answers of its validations are set by the test, and Calls()
 // records the operations called, in order.
-class TTestBusinessObject : public TInterfaced<TNxInterfacedObject, INxBusinessObject, IEntity,
-                                               INxBusinessObjectSpaceLink, INxBusinessData, INxObjectDataProtection,
-                                               INxHeaderRows> {
+class TTestBusinessObject
+    : public TInterfaced<TTestBusinessObjectBase<TNxInterfacedObject>, INxBusinessObjectSpaceLink, INxBusinessData,
+                         INxObjectDataProtection, INxHeaderRows> {
  public:
   TTestBusinessObject(const TGUID& ACLSID, String AOID, const TIntfPtr<INxObjectSpace>& AObjectSpace);
 
   void SetFieldValue(Integer ACode, const String& AValue) { fValues[ACode] = AValue; }
-  void SetState(TNxObjectState AState) { fState = AState; }
-  void SetVersion(Integer AVersion) { fVersion = AVersion; }
+  void SetState(TNxObjectState AState) { State = AState; }
+  void SetVersion(Integer AVersion) { Version = AVersion; }
   // A field read and written by name through INxBusinessData.
   void SetNamedValue(const String& AName, const String& AValue) { fNamed[AName] = AValue; }
   String NamedValue(const String& AName) const;
@@ -67,7 +68,6 @@ class TTestBusinessObject : public TInterfaced<TNxInterfacedObject, INxBusinessO
   // protection does not let the user read.
   std::map<String, String> PrefillValues;
   std::vector<String> ReadOnlyFields, Unreadable;
-  String DisplayTypeName = u"Testovací objekt";
   // The class's fields as INxBusinessData describes them; the objects of link fields
   // by field code (GetFieldCode answers the index in FieldDescs + 1).
   TNxBusinessFieldDescArray FieldDescs;
@@ -77,13 +77,7 @@ class TTestBusinessObject : public TInterfaced<TNxInterfacedObject, INxBusinessO
   const std::map<String, String>& NamedValues() const { return fNamed; }
   void SetOID(const String& AOID) { fOID = AOID; }
 
-  // INxBusinessObject
-  TNxObjectState GetState() override { return fState; }
-  String GetOID() override { return fOID; }
-  Integer GetVersion() override { return fVersion; }
-  bool IsFieldChange(Integer) override { return false; }
-  bool IsFieldChange(const std::vector<Integer>&) override { return false; }
-  bool IsFieldChange(const std::vector<String>&) override { return false; }
+  // INxBusinessObject: the operations are recorded
   void ClearValidateErrors() override { fCalls.push_back(u"ClearValidateErrors"); }
   String GetErrorMsg(String& AErrorFld) override;
   // Marks the object for validation (recorded; the state is not changed).
@@ -102,7 +96,6 @@ class TTestBusinessObject : public TInterfaced<TNxInterfacedObject, INxBusinessO
   String GetFieldValueAsString(Integer ACode) override;
   Integer GetFieldValueAsInteger(Integer ACode) override;
   double GetFieldValueAsFloat(Integer ACode) override;
-  String GetDisplayTypeName() override { return DisplayTypeName; }
   void New() override;
   void NewWithoutIdentity() override { fCalls.push_back(u"NewWithoutIdentity"); }
   void Prefill() override;
@@ -116,10 +109,6 @@ class TTestBusinessObject : public TInterfaced<TNxInterfacedObject, INxBusinessO
   void LinkFieldChanged(const String& AFieldName) override { fCalls.push_back(u"LinkFieldChanged(" + AFieldName + u")"); }
   // INxHeaderRows
   TIntfPtr<INxBusinessMonikerCollection> GetRows() override { return Rows; }
-
-  // IEntity: no additional loads; the class takes part in entity loading.
-  TVec<TOp<TProcRef<TIntfPtr<IEntity>>>> GetAdditionalLoads(const String&) override { return {}; }
-  bool GetTakesPartInEntityLoading() override { return true; }
 
   // INxBusinessObjectSpaceLink
   TIntfPtr<INxObjectSpace> GetObjectSpace() override { return fObjectSpace; }
@@ -151,10 +140,7 @@ class TTestBusinessObject : public TInterfaced<TNxInterfacedObject, INxBusinessO
   bool IsDisabled(const String& AName) const;
 
   TGUID fCLSID;
-  String fOID;
   TIntfPtr<INxObjectSpace> fObjectSpace;  // may be nil (a detached object)
-  TNxObjectState fState;
-  Integer fVersion = 1;
   std::map<Integer, String> fValues;
   std::map<String, String> fNamed;
   std::vector<String> fCalls;
@@ -163,8 +149,7 @@ class TTestBusinessObject : public TInterfaced<TNxInterfacedObject, INxBusinessO
 // The moniker of one test business object; loaded, state and display name as set. Its
 // key values are the object's named values of the keys' expressions. It keeps the load
 // cache handed to it.
-class TTestBusinessMoniker
-    : public TInterfaced<TNxInterfacedObject, INxBusinessMoniker, INxMonikerKeysFacet, INxExternalLoadCache> {
+class TTestBusinessMoniker : public TTestMonikerBase<TNxInterfacedObject> {
  public:
   explicit TTestBusinessMoniker(const TIntfPtr<TTestBusinessObject>& AObject) : fObject(AObject) {}
   bool Loaded = true;
@@ -174,7 +159,6 @@ class TTestBusinessMoniker
   bool Unreachable = false;
 
   String GetOID() override { return fObject ? fObject->GetOID() : String(); }
-  void ConnectToObjectSpace(const TIntfPtr<INxObjectSpace>&) override {}
   bool GetBinded() override { return static_cast<bool>(fObject); }
   bool GetIsNull() override { return !fObject; }
   TIntfPtr<INxBusinessObject> GetBusinessObject() override;
@@ -183,25 +167,12 @@ class TTestBusinessMoniker
   // The moniker's own state joined with its object's.
   TNxObjectState GetState() override;
   bool IsLoaded() override { return Loaded; }
-  TIntfPtr<IEntityValues> GetEntityValues() override { return fEntityValues; }
-  void SetEntityValues(const TIntfPtr<IEntityValues>& AValues) override { fEntityValues = AValues; }
-  // INxMonikerKeysFacet
-  TIntfPtr<INxKeysDefinition> GetKeysDefinition() override { return fKeys; }
   // Values handed by SetKeyValues win over those read from the object.
   String GetKeyValue(Integer AIndex) override;
-  void SetKeyValues(TStrings* AValues) override;
-  void SetKeysDefinition(const TIntfPtr<INxKeysDefinition>& AValue) override { fKeys = AValue; }
-  // INxExternalLoadCache
-  TIntfPtr<INxBusinessObjectLoadCache> GetExternalLoadCache() override { return fLoadCache; }
-  void SetExternalLoadCache(const TIntfPtr<INxBusinessObjectLoadCache>& AValue) override { fLoadCache = AValue; }
   TTestBusinessObject* Object() const { return fObject.get(); }
 
  private:
   TIntfPtr<TTestBusinessObject> fObject;
-  TIntfPtr<INxBusinessObjectLoadCache> fLoadCache;
-  TIntfPtr<INxKeysDefinition> fKeys;
-  std::vector<String> fKeyValues;
-  TIntfPtr<IEntityValues> fEntityValues;
 };
 
 class TTestObjectSpace;

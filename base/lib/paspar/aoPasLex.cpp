@@ -782,7 +782,7 @@ void TpxBasePasLex::RestoreStatus(const TpxPasLexStatus& AStatus) {
 
 TpxPasLex::TpxPasLex() : fAheadLex(new TpxBasePasLex) {}
 
-TpxPasLex::~TpxPasLex() { delete fAheadLex; }
+TpxPasLex::~TpxPasLex() = default;
 
 void TpxPasLex::SetOrigin(const char16_t* NewValue) {
   TpxBasePasLex::SetOrigin(NewValue);

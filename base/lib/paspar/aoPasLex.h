@@ -5,6 +5,7 @@
 // is still delivered.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "base/lib/paspar/aoPasLexTypes.h"
@@ -182,7 +183,7 @@ class TpxPasLex : public TpxBasePasLex {
   void SetOrigin(const char16_t* NewValue) override;
   void SetLine(const String& Value) override;
 
-  TpxBasePasLex* AheadLex() const { return fAheadLex; }
+  TpxBasePasLex* AheadLex() const { return fAheadLex.get(); }
   void InitAhead();
   void AheadNext() { fAheadLex->NextNoJunk(); }
   TpxTokenKind AheadTokenID() const { return fAheadLex->TokenID(); }
@@ -194,5 +195,5 @@ class TpxPasLex : public TpxBasePasLex {
   void SetStatus(const TpxPasLexStatus& Value);
 
  private:
-  TpxBasePasLex* fAheadLex;
+  std::unique_ptr<TpxBasePasLex> fAheadLex;
 };

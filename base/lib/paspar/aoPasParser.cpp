@@ -110,7 +110,6 @@ TpxPasParser::TpxPasParser() : fLexer(new TpxPasLex) {
 
 TpxPasParser::~TpxPasParser() {
   fDefines.clear();
-  delete fLexer;
 }
 
 void TpxPasParser::AddDefine(const String& ADefine) {
@@ -292,7 +291,7 @@ void TpxPasParser::DefineDirectHandler(TpxBasePasLex* Sender) { Sender->Next(); 
 void TpxPasParser::UndefDirectHandler(TpxBasePasLex* Sender) { Sender->Next(); }
 
 void TpxPasParser::ElseDirectHandler(TpxBasePasLex* Sender) {
-  if (Sender == fLexer)
+  if (Sender == fLexer.get())
     NextToken();
   else
     Sender->Next();

@@ -9,6 +9,7 @@
 // so every text ends.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "base/lib/paspar/aoPasLex.h"
@@ -57,7 +58,7 @@ class TpxPasParser : public TObject {
   // it); without a stream the file AUnitName is read as windows-1250 text.
   virtual void Run(const String& AUnitName, TNRLMemoryStream* ASourceStream);
 
-  TpxPasLex* Lexer() const { return fLexer; }
+  TpxPasLex* Lexer() const { return fLexer.get(); }
   bool InterfaceOnly() const { return fInterfaceOnly; }
   void SetInterfaceOnly(bool Value) { fInterfaceOnly = Value; }
   const TMessageEvent& OnMessage() const { return fOnMessage; }
@@ -383,7 +384,7 @@ class TpxPasParser : public TObject {
   void ProcedureDirectivesLoop(const TpxTokenKinds& AKinds);
 
   TMessageEvent fOnMessage;
-  TpxPasLex* fLexer;
+  std::unique_ptr<TpxPasLex> fLexer;
   std::vector<char16_t> fBytes;
   bool fInterfaceOnly = false;
   Integer fLastNoJunkPos = 0;

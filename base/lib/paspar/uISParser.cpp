@@ -227,7 +227,6 @@ TJBPasPar::TJBPasPar() : fRootEntity(new TJBParEntity(nullptr)), fLastResultList
 
 TJBPasPar::~TJBPasPar() {
   delete fRootEntity;
-  delete fLastResultList;
 }
 
 void TJBPasPar::InvalidateQueries() {

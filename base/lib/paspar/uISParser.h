@@ -8,6 +8,7 @@
 // query after a reparse never hands out entities that were freed.
 #pragma once
 
+#include <memory>
 #include <functional>
 #include <vector>
 
@@ -226,6 +227,6 @@ class TJBPasPar : public TpxPasParser {
   bool fStartIdentifierList = false;
   bool fInClass = false;
   Integer fLastPos = -1;
-  TStringList* fLastResultList;
+  std::unique_ptr<TStringList> fLastResultList;
   TJBLastParamRec fLastParamRec;
 };

@@ -5,4 +5,4 @@
 TNxServerLockParameters::TNxServerLockParameters(const TNxLockInfo& ALockInfo, const TNxParameters* AParameters)
     : fLockInfo(ALockInfo), fParameters(AParameters ? AParameters->Clone() : NxCreate<TNxParameters>()) {}
 
-TNxServerLockParameters::~TNxServerLockParameters() { TObject::Free(fParameters); }
+TNxServerLockParameters::~TNxServerLockParameters() = default;

@@ -5,6 +5,7 @@
 #include "nx/zud/iGenericsCollections.h"
 #include "platform/Interfaces.h"
 #include "platform/SysUtils.h"
+#include "platform/OwnedPtr.h"
 
 class TNxParameters;
 
@@ -38,11 +39,11 @@ class TNxServerLockParameters : public TInterfaced<TInterfacedObject, INxServerL
   ~TNxServerLockParameters() override;
 
   TNxLockInfo GetLockInfo() override { return fLockInfo; }
-  TNxParameters* GetParameters() override { return fParameters; }
+  TNxParameters* GetParameters() override { return fParameters.get(); }
 
  private:
   TNxLockInfo fLockInfo;
-  TNxParameters* fParameters;
+  TOwnedPtr<TNxParameters> fParameters;
 };
 
 // The lock service of the server: locks named by a key, held across threads, processes

@@ -7,6 +7,13 @@
 
 namespace {
 const char16_t* const kSQLClassesKey = u"\\PERSISTENCE\\CLASSES";
+
+// The repository the iterator's CreateRepository makes, owned from then on.
+TOwnedPtr<TNxRepository> NewRepository(TNxCustomDescriptorIterator* AIterator) {
+  TNxRepository* repository = nullptr;
+  AIterator->CreateRepository(repository);
+  return TOwnedPtr<TNxRepository>(repository);
+}
 }  // namespace
 
 TNxCustomDescriptorIterator::TNxCustomDescriptorIterator(const TIntfPtr<INxApplicationContext>& AAppContext,
@@ -22,14 +29,11 @@ void TNxCustomDescriptorIterator::AfterConstruction() {
 TNxCustomDescriptorIterator::~TNxCustomDescriptorIterator() {
   EmptyCache();
   fNames->Clear();
-  TObject::Free(fRepository);
 }
 
 void TNxCustomDescriptorIterator::EmptyCache() {
-  TNxCustomDescriptor* cached = fCached;
-  fCached = nullptr;
+  TOwnedPtr<TNxCustomDescriptor> cached = std::move(fCached);
   fCachedName.clear();
-  TObject::Free(cached);
 }
 
 void TNxCustomDescriptorIterator::CreateRepository(TNxRepository*& ARepository) {
@@ -38,10 +42,10 @@ void TNxCustomDescriptorIterator::CreateRepository(TNxRepository*& ARepository) 
 }
 
 TNxRepository* TNxCustomDescriptorIterator::GetRepository() {
-  if (!fRepository) CreateRepository(fRepository);
+  if (!fRepository) fRepository = NewRepository(this);
   fRepository->SetRootKey(ROOT);
   fRepository->OpenKey(fKey, true);
-  return fRepository;
+  return fRepository.get();
 }
 
 TNxCustomDescriptor* TNxCustomDescriptorIterator::CreateItem() {
@@ -49,13 +53,13 @@ TNxCustomDescriptor* TNxCustomDescriptorIterator::CreateItem() {
 }
 
 TNxCustomDescriptor* TNxCustomDescriptorIterator::GetItemByName(const String& AName) {
-  if (fCached && fCachedName == AName) return fCached;
+  if (fCached && fCachedName == AName) return fCached.get();
   if (!GetRepository()->KeyExists(AName)) return nullptr;
-  TNxCustomDescriptor* item = CreateItem();
+  TOwnedPtr<TNxCustomDescriptor> item(CreateItem());
   EmptyCache();
   fCachedName = AName;
-  fCached = item;
-  return item;
+  fCached = std::move(item);
+  return fCached.get();
 }
 
 TNxCustomDescriptor* TNxCustomDescriptorIterator::LoadItemByName(const String& AName) {
@@ -84,7 +88,7 @@ bool TNxCustomDescriptorIterator::DeleteItem(const String& AIdent) {
 
 bool TNxCustomDescriptorIterator::DeleteAllKey() {
   fNames->Clear();
-  if (!fRepository) CreateRepository(fRepository);
+  if (!fRepository) fRepository = NewRepository(this);
   fRepository->CloseKey();
   return fRepository->DeleteKey(fKey);
 }

@@ -8,6 +8,7 @@
 
 #include "base/lib/repos/uDescriptors.h"
 #include "platform/Classes.h"
+#include "platform/OwnedPtr.h"
 
 #include <memory>
 
@@ -52,7 +53,7 @@ class TNxCustomDescriptorIterator : public TNxPersistent {
   TNxRepository* GetRepository();
   // The name in the cache and its descriptor (empty and nil when the cache is empty).
   const String& CachedName() const { return fCachedName; }
-  TNxCustomDescriptor* CachedDescriptor() const { return fCached; }
+  TNxCustomDescriptor* CachedDescriptor() const { return fCached.get(); }
 
  protected:
   TNxCustomDescriptor* CreateItem();
@@ -60,11 +61,11 @@ class TNxCustomDescriptorIterator : public TNxPersistent {
 
   String fKey;
   String fCachedName;
-  TNxCustomDescriptor* fCached = nullptr;
+  TOwnedPtr<TNxCustomDescriptor> fCached;
   std::unique_ptr<TStringList> fNames;
   TNxCustomDescriptor* fOwner;
   TNxDescriptorClass fClassOf;
-  TNxRepository* fRepository = nullptr;
+  TOwnedPtr<TNxRepository> fRepository;
   TIntfPtr<INxApplicationContext> fAppContext;
 };
 

@@ -48,13 +48,10 @@ const bool gDescriptorsPublished = (DescriptorsUnitInitialization(), true);
 TNxCustomDescriptor::TNxCustomDescriptor(const TIntfPtr<INxApplicationContext>& AAppContext)
     : fParams(nullptr), fAppContext(AAppContext) {
   NX_ASSERT(AAppContext, u"TNxCustomDescriptor: the application context is not given.");
-  fParams = NxCreate<TNxParameters>();
+  fParams.reset(NxCreate<TNxParameters>());
 }
 
-TNxCustomDescriptor::~TNxCustomDescriptor() {
-  TObject::Free(fRepository);
-  TObject::Free(fParams);
-}
+TNxCustomDescriptor::~TNxCustomDescriptor() = default;
 
 TNxRepositoryBracket::~TNxRepositoryBracket() {
   try {
@@ -66,11 +63,11 @@ TNxRepositoryBracket::~TNxRepositoryBracket() {
 
 TNxRepository* TNxCustomDescriptor::GetRepository() {
   if (!fRepository) {
-    fRepository = NxCreate<TNxRepository>(fAppContext, UseLocalStorage());
+    fRepository.reset(NxCreate<TNxRepository>(fAppContext, UseLocalStorage()));
     ++fRepositoryCount;
   }
   fRepository->SetRootKey(fDefaultRoot);
-  return fRepository;
+  return fRepository.get();
 }
 
 bool TNxCustomDescriptor::BeginRepository() {
@@ -84,9 +81,7 @@ bool TNxCustomDescriptor::BeginRepository() {
 void TNxCustomDescriptor::EndRepository() {
   if (fRepositoryCount <= 0) return;
   if (--fRepositoryCount == 0) {
-    TNxRepository* repository = fRepository;
-    fRepository = nullptr;
-    TObject::Free(repository);
+    fRepository.reset();
   }
 }
 

@@ -15,6 +15,7 @@
 #include "base/lib/Core/data/uPersistent.h"
 #include "nx/zud/iAppContext.h"
 #include "platform/TypInfo.h"
+#include "platform/OwnedPtr.h"
 
 NX_DECLARE_EXCEPTION(EDescriptor, Exception);
 NX_DECLARE_EXCEPTION(EDescriptorParamIsNil, EDescriptor);
@@ -80,19 +81,19 @@ class TNxCustomDescriptor : public TNxPersistent {
 
   TNxRepository* Repository() { return GetRepository(); }
   bool IsOpen() const { return fIsOpen; }
-  TNxParameters* Params() const { return fParams; }
+  TNxParameters* Params() const { return fParams.get(); }
   TNxRootKey DefaultRoot() const { return fDefaultRoot; }
   const String& DefaultKey() const { return fDefaultKey; }
   TNxTypeOpen TypeOpen() const { return fTypeOpen; }
   const TIntfPtr<INxApplicationContext>& AppContext() const { return fAppContext; }
 
  protected:
-  TNxRepository* fRepository = nullptr;
+  TOwnedPtr<TNxRepository> fRepository;
   Integer fUpdateCount = 0;
   Integer fRepositoryCount = 0;
   TNxRootKey fDefaultRoot = ROOT;
   String fDefaultKey;
-  TNxParameters* fParams;
+  TOwnedPtr<TNxParameters> fParams;
   TNxTypeOpen fTypeOpen = toReadOnly;
   bool fIsOpen = false;
   TIntfPtr<INxApplicationContext> fAppContext;

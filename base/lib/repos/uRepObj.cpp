@@ -284,10 +284,7 @@ TNxPersistSQLClassDescriptor::TNxPersistSQLClassDescriptor(const TIntfPtr<INxApp
       fClassActions(NxCreate<TNxParameters>()),
       fObjectActions(NxCreate<TNxParameters>()) {}
 
-TNxPersistSQLClassDescriptor::~TNxPersistSQLClassDescriptor() {
-  TObject::Free(fClassActions);
-  TObject::Free(fObjectActions);
-}
+TNxPersistSQLClassDescriptor::~TNxPersistSQLClassDescriptor() = default;
 
 void TNxPersistSQLClassDescriptor::ReadData(TNxReader* Reader) {
   TNxPersistCustomDescriptor::ReadData(Reader);
@@ -296,8 +293,8 @@ void TNxPersistSQLClassDescriptor::ReadData(TNxReader* Reader) {
   CmdInsert = Reader->ReadString();
   CmdDelete = Reader->ReadString();
   CmdAllIDs = Reader->ReadString();
-  Reader->ReadObject(fClassActions);
-  Reader->ReadObject(fObjectActions);
+  Reader->ReadObject(fClassActions.get());
+  Reader->ReadObject(fObjectActions.get());
   if (fReadVersion > 1) Name = Reader->ReadString();
   if (fReadVersion > 2) {
     TableName = Reader->ReadString();
@@ -308,8 +305,8 @@ void TNxPersistSQLClassDescriptor::ReadData(TNxReader* Reader) {
 void TNxPersistSQLClassDescriptor::WriteData(TNxWriter* Writer) {
   TNxPersistCustomDescriptor::WriteData(Writer);
   for (const String* s : {&CmdUpdate, &CmdSelect, &CmdInsert, &CmdDelete, &CmdAllIDs}) Writer->WriteString(*s);
-  Writer->WriteObject(fClassActions);
-  Writer->WriteObject(fObjectActions);
+  Writer->WriteObject(fClassActions.get());
+  Writer->WriteObject(fObjectActions.get());
   Writer->WriteString(Name);
   Writer->WriteString(TableName);
   Writer->WriteString(TableConstraint);
@@ -330,28 +327,28 @@ String TNxPersistSQLClassDescriptor::GetAction(TNxParameters* AActions, Integer 
 }
 
 String TNxPersistSQLClassDescriptor::GetCmdClassAction(Integer AIndex) const {
-  return GetAction(fClassActions, AIndex, cNxErrMissingClassAction, SMissingClassAction);
+  return GetAction(fClassActions.get(), AIndex, cNxErrMissingClassAction, SMissingClassAction);
 }
 String TNxPersistSQLClassDescriptor::GetCmdObjectAction(Integer AIndex) const {
-  return GetAction(fObjectActions, AIndex, cNxErrMissingObjectAction, SMissingObjectAction);
+  return GetAction(fObjectActions.get(), AIndex, cNxErrMissingObjectAction, SMissingObjectAction);
 }
 void TNxPersistSQLClassDescriptor::SetCmdClassAction(Integer AIndex, const String& AValue) {
-  SetAction(fClassActions, AIndex, AValue);
+  SetAction(fClassActions.get(), AIndex, AValue);
 }
 void TNxPersistSQLClassDescriptor::SetCmdObjectAction(Integer AIndex, const String& AValue) {
-  SetAction(fObjectActions, AIndex, AValue);
+  SetAction(fObjectActions.get(), AIndex, AValue);
 }
 String TNxPersistSQLClassDescriptor::GetCmdClassActionName(Integer AIndex) const {
-  return ActionName(fClassActions, AIndex);
+  return ActionName(fClassActions.get(), AIndex);
 }
 String TNxPersistSQLClassDescriptor::GetCmdObjectActionName(Integer AIndex) const {
-  return ActionName(fObjectActions, AIndex);
+  return ActionName(fObjectActions.get(), AIndex);
 }
 void TNxPersistSQLClassDescriptor::SetCmdClassActionName(Integer AIndex, const String& AName) {
-  SetActionName(fClassActions, AIndex, AName);
+  SetActionName(fClassActions.get(), AIndex, AName);
 }
 void TNxPersistSQLClassDescriptor::SetCmdObjectActionName(Integer AIndex, const String& AName) {
-  SetActionName(fObjectActions, AIndex, AName);
+  SetActionName(fObjectActions.get(), AIndex, AName);
 }
 
 // ---------------------------------------------------------------------------
@@ -378,7 +375,7 @@ void TNxPersistModuleDescriptor::ClearData() {
 TNxBitmapDescriptor::TNxBitmapDescriptor(const TIntfPtr<INxApplicationContext>& AAppContext)
     : TNxPersistCustomDescriptor(AAppContext), fData(new TNRLMemoryStream()) {}
 
-TNxBitmapDescriptor::~TNxBitmapDescriptor() { delete fData; }
+TNxBitmapDescriptor::~TNxBitmapDescriptor() = default;
 
 void TNxBitmapDescriptor::ReadData(TNxReader* Reader) {
   TNxPersistCustomDescriptor::ReadData(Reader);
@@ -420,16 +417,16 @@ bool TNxBitmapDescriptor::DataNeedsBitmapConversion() {
 TNxBOExtraFieldsDescriptor::TNxBOExtraFieldsDescriptor(const TIntfPtr<INxApplicationContext>& AAppContext)
     : TNxVersionStreamedDescriptor(AAppContext), fFields(NxCreate<TNxParameters>()) {}
 
-TNxBOExtraFieldsDescriptor::~TNxBOExtraFieldsDescriptor() { TObject::Free(fFields); }
+TNxBOExtraFieldsDescriptor::~TNxBOExtraFieldsDescriptor() = default;
 
 void TNxBOExtraFieldsDescriptor::ReadData(TNxReader* Reader) {
   TNxVersionStreamedDescriptor::ReadData(Reader);
-  Reader->ReadObject(fFields);
+  Reader->ReadObject(fFields.get());
 }
 
 void TNxBOExtraFieldsDescriptor::WriteData(TNxWriter* Writer) {
   TNxVersionStreamedDescriptor::WriteData(Writer);
-  Writer->WriteObject(fFields);
+  Writer->WriteObject(fFields.get());
 }
 
 void TNxBOExtraFieldsDescriptor::ClearData() {

@@ -7,7 +7,9 @@
 
 #include "base/lib/repos/uDescriptors.h"
 #include "nx/zud/NRLMemoryStream.h"
+#include "platform/OwnedPtr.h"
 
+#include <memory>
 #include <array>
 
 enum TNxBitmapKind : uint8_t { bkLarge = 0, bkSmall = 1 };
@@ -143,8 +145,8 @@ class TNxPersistSQLClassDescriptor : public TNxPersistCustomDescriptor {
   String GetCmdObjectActionName(Integer AIndex) const;
   void SetCmdClassActionName(Integer AIndex, const String& AName);
   void SetCmdObjectActionName(Integer AIndex, const String& AName);
-  TNxParameters* ClassActions() const { return fClassActions; }
-  TNxParameters* ObjectActions() const { return fObjectActions; }
+  TNxParameters* ClassActions() const { return fClassActions.get(); }
+  TNxParameters* ObjectActions() const { return fObjectActions.get(); }
 
   String CmdUpdate, CmdSelect, CmdInsert, CmdDelete, CmdAllIDs;
   String Name;
@@ -153,8 +155,8 @@ class TNxPersistSQLClassDescriptor : public TNxPersistCustomDescriptor {
 
  private:
   String GetAction(TNxParameters* AActions, Integer AIndex, Integer AErrorCode, const char16_t* AMessage) const;
-  TNxParameters* fClassActions;
-  TNxParameters* fObjectActions;
+  TOwnedPtr<TNxParameters> fClassActions;
+  TOwnedPtr<TNxParameters> fObjectActions;
 };
 
 // Class id 84, version 1, key "\PERSISTENCE\MODULES\<packed GUID>".
@@ -181,13 +183,13 @@ class TNxBitmapDescriptor : public TNxPersistCustomDescriptor {
   void ClearData() override;
   Integer GetVersion() override { return 2; }
   String GetDescriptorKey() override { return u"\\BITMAPS"; }
-  TNRLMemoryStream* Data() const { return fData; }
+  TNRLMemoryStream* Data() const { return fData.get(); }
   // Whether the image is loaded as a bitmap and converted to an icon (stored at version
   // 1 and no icon, or a bitmap), rather than loaded as an icon directly.
   bool DataNeedsBitmapConversion();
 
  private:
-  TNRLMemoryStream* fData;
+  std::unique_ptr<TNRLMemoryStream> fData;
 };
 
 // Class id 81, version 1, key "\PERSISTENCE\CONNECTIONS\<packed id>\EXTRAFIELDS\<TABLE>"
@@ -212,12 +214,12 @@ class TNxBOExtraFieldsDescriptor : public TNxVersionStreamedDescriptor {
   // ",name=:name" for every field.
   String FieldsForUpdate() const;
 
-  TNxParameters* BOExtraFields() const { return fFields; }
+  TNxParameters* BOExtraFields() const { return fFields.get(); }
   const TGUID& ConnectionID() const { return fConnectionID; }
   const String& TableName() const { return fTableName; }
 
  private:
-  TNxParameters* fFields;
+  TOwnedPtr<TNxParameters> fFields;
   TGUID fConnectionID;
   String fTableName;
 };

@@ -1,4 +1,5 @@
 #include "nx/zud/iRegex.h"
+#include "platform/Scope.h"
 
 #include <gtest/gtest.h>
 
@@ -290,9 +291,7 @@ TEST(TNxRegEx, CatastrophicPatternEndsWithTheLimitError) {
 }
 
 TEST(TNxRegEx, MissingLibraryPassesTheEngineError) {
-  struct TRestore {
-    ~TRestore() { nx_detail::SetPcreLibraryFileName(String()); }
-  } restore;
+  TFinally restore([] { nx_detail::SetPcreLibraryFileName(String()); });
   nx_detail::SetPcreLibraryFileName(u"libnx-no-pcre2-16.so.0");
   ExpectError<EPCREError>([] { ZUDRegEx::Match(u"abc", u"b"); }, u"PCRE library not loaded");
   nx_detail::SetPcreLibraryFileName(String());

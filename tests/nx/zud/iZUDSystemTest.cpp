@@ -7,6 +7,7 @@
 #include "tests/support/EnvGuard.h"
 #include "tests/support/TempFolder.h"
 #include "tests/PinnedClock.h"
+#include "platform/Scope.h"
 
 #include <unistd.h>
 
@@ -499,9 +500,7 @@ TEST(ZUDSystemFigures, MemoryAndTicks) {
 
 // The runtime's tick counts are the platform's, so tests can drive them.
 TEST(ZUDSystemFigures, TickCountsFollowThePlatformTickSource) {
-  struct TRestore {
-    ~TRestore() { SetTickCountSource(nullptr); }
-  } restore;
+  TFinally restore([] { SetTickCountSource(nullptr); });
   std::atomic<UInt64> now{0x100000007ull};
   SetTickCountSource([&] { return now.load(); });
   EXPECT_EQ(ZUDSystem::GetTickCount64(), 0x100000007ull);

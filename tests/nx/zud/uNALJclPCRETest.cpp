@@ -1,4 +1,5 @@
 #include "nx/zud/uNALJclPCRE.h"
+#include "platform/Scope.h"
 
 #include <gtest/gtest.h>
 
@@ -394,9 +395,7 @@ TEST(PcreErrors, CodesAndTexts) {
 // With the library absent the module works on; the first call that needs the library
 // reports it.
 TEST(PcreLibrary, MissingLibraryIsReportedAtTheFirstCall) {
-  struct TRestore {
-    ~TRestore() { nx_detail::SetPcreLibraryFileName(String()); }
-  } restore;
+  TFinally restore([] { nx_detail::SetPcreLibraryFileName(String()); });
   nx_detail::SetPcreLibraryFileName(u"libnx-no-pcre2-16.so.0");
   EXPECT_FALSE(LoadPcreLibrary());
   TJclWideRegEx re;

@@ -8,6 +8,7 @@
 #include "nx/zud/iZUDStrings.h"
 #include "platform/GuidUtils.h"
 #include "platform/IntfCast.h"
+#include "platform/OwnedPtr.h"
 
 const char16_t* const SNxReposOpenKeyFailed = u"Nepodarilo sa otvoriť kľúč v repozitore: %s";
 const char16_t* const SNxReposDeleteKeyFailed = u"Nepodarilo sa zmazať kľúč v repozitore: %s/%s";
@@ -89,15 +90,9 @@ String StoredPasswordHash(const TIntfPtr<INxComStorage>& AStorage) {
   String password;
   if (AStorage->GetDataType(cPasswordValue) == nxBinary) {
     // The oldest form: a persisted string parameter.
-    auto* parameter = NxCreate<TNxStringParameter>();
-    try {
-      parameter->LoadFromVariant(AStorage->ReadData(cPasswordValue));
-      password = parameter->GetAsString();
-    } catch (...) {
-      TObject::Free(parameter);
-      throw;
-    }
-    TObject::Free(parameter);
+    TOwnedPtr<TNxStringParameter> parameter = NxCreateOwned<TNxStringParameter>();
+    parameter->LoadFromVariant(AStorage->ReadData(cPasswordValue));
+    password = parameter->GetAsString();
   } else {
     const String stored = AStorage->ReadData(cPasswordValue).AsString();
     if (NALPassword::IsHash(stored)) return stored;

@@ -16,6 +16,7 @@
 #include "nx/zud/iProfiler.h"
 #include "nx/zud/iAppContext.h"
 #include "platform/IntfCast.h"
+#include "platform/Scope.h"
 
 class Run {
  public:
@@ -35,14 +36,10 @@ class Run {
   static T Cmd(const TIntfPtr<INxApplicationContext>& AppContext, const String& AName, const TFuncRef<T>& AFunc) {
     TIntfPtr<INxProfiler> profiler = BackendProfiler(AppContext);
     if (profiler) profiler->EnterProc(u"Run", AName, nullptr);
-    try {
-      T result = AFunc();
+    TFinally leave([&] {
       if (profiler) profiler->ExitProc(u"Run", AName, nullptr);
-      return result;
-    } catch (...) {
-      if (profiler) profiler->ExitProc(u"Run", AName, nullptr);
-      throw;
-    }
+    });
+    return AFunc();
   }
 
   // One result per operation, in their order; one exchange (none for no operation).

@@ -9,6 +9,7 @@
 #include "platform/Format.h"
 #include "platform/GuidUtils.h"
 #include "platform/IntfCast.h"
+#include "platform/Scope.h"
 
 namespace {
 
@@ -51,17 +52,11 @@ void EnsureUnitRegistered() {
 // The nesting of objects being read on this thread.
 thread_local Integer tReadDepth = 0;
 
-class TReadDepthGuard {
- public:
-  TReadDepthGuard() {
-    if (tReadDepth >= cBackendMaxNesting)
-      throw ETCPError(u"Backend commands and messages nest too deeply in the exchange.");
-    ++tReadDepth;
-  }
-  ~TReadDepthGuard() { --tReadDepth; }
-  TReadDepthGuard(const TReadDepthGuard&) = delete;
-  TReadDepthGuard& operator=(const TReadDepthGuard&) = delete;
-};
+TNestingScope<Integer> ReadDeeper() {
+  return TNestingScope<Integer>(tReadDepth, cBackendMaxNesting, [] {
+    return ETCPError(u"Backend commands and messages nest too deeply in the exchange.");
+  });
+}
 
 void WriteCmd(const TIntfPtr<INxTCPWriter>& AWriter, const TCmdPtr& ACmd) { TCmd::SerializeTo(AWriter, ACmd); }
 TCmdPtr ReadCmd(const TIntfPtr<INxTCPReader>& AReader) { return TCmd::DeserializeFrom(AReader); }
@@ -86,7 +81,7 @@ void WriteFullForm(const TIntfPtr<INxTCPWriter>& AWriter, const TIntfPtr<I>& AOb
 // assertion for a name the registry does not know.
 template <class T, class F>
 auto ReadFullForm(const TIntfPtr<INxTCPReader>& AReader, F&& AUnknown) {
-  TReadDepthGuard depth;
+  const auto depth = ReadDeeper();
   const String name = AReader->ReadString();
   const auto cls = T::FindClass(name);
   if (!cls.fCreate) ::AssertFailed(AUnknown(name), __FILE__, __LINE__);

@@ -504,7 +504,7 @@ bool TNxDynamicSQLIterator::DeleteSQL(const TGUID& AGuid) { return DeleteItemWit
 // Templates
 
 void TNxTemplateDescriptor::AfterConstruction() {
-  fConditionKinds = NxCreate<TNxParameters>();
+  fConditionKinds.reset(NxCreate<TNxParameters>());
   fParams = std::make_unique<TStringList>();
   fDescription = std::make_unique<TStringList>();
   TNxCustomDynamicDescriptor::AfterConstruction();
@@ -512,7 +512,7 @@ void TNxTemplateDescriptor::AfterConstruction() {
 
 void TNxTemplateDescriptor::BeforeDestruction() {
   TNxCustomDynamicDescriptor::BeforeDestruction();
-  TObject::Free(fConditionKinds);
+  fConditionKinds.reset();
   fParams.reset();
   fDescription.reset();
 }
@@ -526,7 +526,7 @@ void TNxTemplateDescriptor::ReadData(TNxReader* Reader) {
   ReadLines(Reader, fDescription.get());
   ReadLines(Reader, fParams.get());
   DefaultAlias = Reader->ReadString();
-  Reader->ReadObject(fConditionKinds);
+  Reader->ReadObject(fConditionKinds.get());
 }
 
 void TNxTemplateDescriptor::WriteData(TNxWriter* Writer) {
@@ -538,7 +538,7 @@ void TNxTemplateDescriptor::WriteData(TNxWriter* Writer) {
   WriteLines(Writer, fDescription.get());
   WriteLines(Writer, fParams.get());
   Writer->WriteString(DefaultAlias);
-  Writer->WriteObject(fConditionKinds);
+  Writer->WriteObject(fConditionKinds.get());
 }
 
 void TNxTemplateDescriptor::ClearData() {

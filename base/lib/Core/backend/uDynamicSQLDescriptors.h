@@ -22,6 +22,7 @@
 #include "nx/zud/iLocalization.h"
 #include "nx/zud/uGenericsStrings.h"
 #include "platform/Classes.h"
+#include "platform/OwnedPtr.h"
 
 #include <memory>
 
@@ -274,12 +275,12 @@ class TNxTemplateDescriptor : public TNxCustomDynamicDescriptor {
   String DefaultAlias;
   TStrings* Params() const { return fParams.get(); }
   TStrings* Description() const { return fDescription.get(); }
-  TNxParameters* ConditionKinds() const { return fConditionKinds; }
+  TNxParameters* ConditionKinds() const { return fConditionKinds.get(); }
 
  private:
   std::unique_ptr<TStringList> fParams;
   std::unique_ptr<TStringList> fDescription;
-  TNxParameters* fConditionKinds = nullptr;
+  TOwnedPtr<TNxParameters> fConditionKinds;
 };
 
 class TNxCustomProgPointDescriptor : public TNxCustomDynamicDescriptor {

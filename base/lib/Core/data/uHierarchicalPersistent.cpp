@@ -2,6 +2,7 @@
 
 #include "nx/zud/iGenericsCollectionsFactory.h"
 #include "platform/DebugOutput.h"
+#include "platform/OwnedPtr.h"
 
 TNxHierarchicalPersistent::~TNxHierarchicalPersistent() {
   if (fOwner) fOwner->Remove(this);
@@ -76,18 +77,11 @@ void TNxHierarchicalPersistent::ReadMembers(TNxReader* Reader) {
   Integer count = Reader->ReadInteger();
   Reader->CheckLength(count, 2);  // every member takes at least its class id
   for (Integer i = 0; i < count; ++i) {
-    TNxPersistent* obj = Reader->ReadObject(nullptr);
-    auto* member = dynamic_cast<TNxHierarchicalPersistent*>(obj);
-    if (!member) {
-      TObject::Free(obj);
-      throw EInvalidCast(u"Invalid class typecast");
-    }
-    try {
-      Add(member);
-    } catch (...) {
-      TObject::Free(member);
-      throw;
-    }
+    TOwnedPtr<TNxPersistent> obj(Reader->ReadObject(nullptr));
+    auto* member = dynamic_cast<TNxHierarchicalPersistent*>(obj.get());
+    if (!member) throw EInvalidCast(u"Invalid class typecast");
+    Add(member);
+    obj.release();
   }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/Classes.h"
 #include "nx/zud/iZUDTypeCast.h"
 #include "platform/Currency.h"
+#include "platform/OwnedPtr.h"
 
 #include <memory>
 
@@ -93,25 +94,16 @@ class TNxParameter : public TNxHierarchicalPersistent {
   // A new node of class T with that name and kind pkUnknown.
   template <class T>
   static T* CreateParam(const String& AName) {
-    T* p = NxCreate<T>();
-    try {
-      p->FName = AName;
-    } catch (...) {
-      TObject::Free(p);
-      throw;
-    }
-    return p;
+    TOwnedPtr<T> p(NxCreate<T>());
+    p->FName = AName;
+    return p.release();
   }
   // Adds a member just made; one that cannot be added (out of memory) is freed.
   template <class T>
   T* AddNew(T* p) {
-    try {
-      Add(p);
-    } catch (...) {
-      TObject::Free(p);
-      throw;
-    }
-    return p;
+    TOwnedPtr<T> owned(p);
+    Add(p);
+    return owned.release();
   }
   // A new empty node of this node's class.
   virtual TNxParameter* CreateSame() const { return NxCreate<TNxParameter>(); }

@@ -5,6 +5,7 @@
 #include "nx/zud/iZUDGuid.h"
 #include "platform/Collation.h"
 #include "platform/Format.h"
+#include "platform/Scope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,13 +26,9 @@ const char16_t* const cTypeNames[] = {u"Integer", u"Float",    u"Boolean",    u"
 
 thread_local Integer gNesting = 0;
 
-struct TNestingGuard {
-  TNestingGuard() {
-    if (gNesting >= cMaxNesting) throw EInvalidOperation(SNestedTooDeeply);
-    ++gNesting;
-  }
-  ~TNestingGuard() { --gNesting; }
-};
+TNestingScope<Integer> Nested() {
+  return TNestingScope<Integer>(gNesting, cMaxNesting, [] { return EInvalidOperation(SNestedTooDeeply); });
+}
 
 void Require(bool ACondition) { NX_ASSERT(ACondition, SAssertionFailure); }
 
@@ -647,7 +644,7 @@ class TNxValueList : public TInterfaced<TInterfacedObject, INxValueList, INxValu
 
   void LoadFromXML(TNxXMLTree* AXML) override {
     Require(AXML != nullptr);
-    TNestingGuard guard;
+    const auto guard = Nested();
     Clear();
     AXML->PushBookmark();
     try {
@@ -671,7 +668,7 @@ class TNxValueList : public TInterfaced<TInterfacedObject, INxValueList, INxValu
     }
   }
   void LoadFromTree(const INxDataTreeNodePtr& AData) override {
-    TNestingGuard guard;
+    const auto guard = Nested();
     Clear();
     if (!AData) return;
     for (auto child = AData->GetFirstChild(); child; child = child->GetNext())

@@ -10,6 +10,7 @@
 #include "platform/Collation.h"
 #include "platform/DateUtils.h"
 #include "platform/Files.h"
+#include "platform/OwnedPtr.h"
 
 #include <algorithm>
 #include <charconv>
@@ -564,23 +565,15 @@ void TNxXMLDOMDocument::CreateChildElement(const String& AName) {
     String uri = cur->LookupNamespaceURI(prefix);
     NX_ASSERT(!uri.empty(), u"Undeclared namespace prefix \"" + prefix +
                                 u"\" while creating child element by TNxXMLDOMDocument.");
-    e = fXMLDocument->CreateElement(AName, uri);
-    try {
-      fXMLDocument->AppendChild(cur, e);
-    } catch (...) {
-      TObject::Free(e);
-      throw;
-    }
+    TOwnedPtr<TDomElement> created(fXMLDocument->CreateElement(AName, uri));
+    fXMLDocument->AppendChild(cur, created.get());
+    e = created.release();
   } else if (HasDefaultNamespace()) {
     e = fXMLDocument->AddChild(cur, AName);
   } else {
-    e = fXMLDocument->CreateElement(AName, String());
-    try {
-      fXMLDocument->AppendChild(cur, e);
-    } catch (...) {
-      TObject::Free(e);
-      throw;
-    }
+    TOwnedPtr<TDomElement> created(fXMLDocument->CreateElement(AName, String()));
+    fXMLDocument->AppendChild(cur, created.get());
+    e = created.release();
   }
   fNode = e;
 }

@@ -3,6 +3,7 @@
 #include "base/lib/Core/data/iZUDXmlFunc.h"
 #include "nx/nrtl/uRtlXmlRules.h"
 #include "platform/Format.h"
+#include "platform/OwnedPtr.h"
 
 namespace {
 const char16_t* const SInactiveDocument = u"No active document";
@@ -61,14 +62,9 @@ TDomElement* TNRLXmlDocument::AddChild(TDomNode* AParent, const String& ATagName
     if (!AParent->Prefix().empty()) name = AParent->Prefix() + u":" + ATagName;
     uri = AParent->NamespaceURI();
   }
-  TDomElement* e = CreateElement(name, uri);
-  try {
-    DOM().AppendChild(AParent, e);
-  } catch (...) {
-    TObject::Free(e);
-    throw;
-  }
-  return e;
+  TOwnedPtr<TDomElement> e(CreateElement(name, uri));
+  DOM().AppendChild(AParent, e.get());
+  return e.release();
 }
 
 void TNRLXmlDocument::SetNodeText(TDomNode* ANode, const String& AText) {
@@ -196,15 +192,8 @@ String ZUDCustomXmlFunc::FormatXMLData(const String& AXMLData) {
     return true;
   };
   auto startTag = [&](TDomNode* n) {
-    TDomNode* shallow = n->CloneNode(false);
-    String t;
-    try {
-      t = nodeText(shallow);
-    } catch (...) {
-      TObject::Free(shallow);
-      throw;
-    }
-    TObject::Free(shallow);
+    TOwnedPtr<TDomNode> shallow(n->CloneNode(false));
+    String t = nodeText(shallow.get());
     if (t.size() >= 2 && t.compare(t.size() - 2, 2, u"/>") == 0) t.replace(t.size() - 2, 2, u">");
     return t;
   };

@@ -16,6 +16,7 @@
 #include "platform/FormatFloat.h"
 #include "platform/IntfCast.h"
 #include "platform/OwnedPtr.h"
+#include "platform/Scope.h"
 
 #include <cmath>
 
@@ -460,10 +461,7 @@ void TRptEvElementFunction::GetArguments(TRptFiFo& FiFo) {
 TRptEvResult TRptEvElementFunction::Calculate() { return ErrorResult(String()); }
 
 TRptEvResult TRptEvElementFunction::Value(TRptFiFo& FiFo) {
-  struct TFree {
-    TRptEvElementFunction* f;
-    ~TFree() { f->FreeArguments(); }
-  } freeArgs{this};
+  TFinally freeArgs([this] { FreeArguments(); });
   GetArguments(FiFo);
   if (FiFo.Aggreg()) AccumulateAggregate();
   return Calculate();

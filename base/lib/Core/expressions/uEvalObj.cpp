@@ -14,6 +14,7 @@
 #include "platform/Format.h"
 #include "platform/FormatFloat.h"
 #include "platform/OwnedPtr.h"
+#include "platform/Scope.h"
 
 #include <cmath>
 
@@ -800,7 +801,7 @@ TNxFieldListItem::TNxFieldListItem(const String& AName, const String& ADescripti
       fName(AName),
       fValue(TNxParameter::CreateFromDataType(ADataType, AName)) {}
 
-TNxFieldListItem::~TNxFieldListItem() { TObjectFree()(fValue); }
+TNxFieldListItem::~TNxFieldListItem() = default;
 
 TNxFieldList::TNxFieldList() : fItems(TNxStrings<TNxFieldListItem*>::New()) {
   fItems->SetDuplicates(dupError);
@@ -946,15 +947,12 @@ TIntfPtr<INxObjectSpace> TNxFieldListEvaluator::GetObjectSpace() {
 // afterwards (the caller's list is never freed by the evaluator).
 template <class F>
 auto TNxFieldListEvaluator::WithFields(TNxFieldList* AFields, F AWork) {
-  struct TRestore {
-    TNxFieldListEvaluator* e;
-    TNxFieldList* list;
-    bool owns;
-    ~TRestore() {
-      e->fVariables = owns ? list : nullptr;
-      e->fOwnsVariables = owns;
-    }
-  } restore{this, fVariables, fOwnsVariables};
+  TNxFieldList* const list = fVariables;
+  const bool owns = fOwnsVariables;
+  TFinally restore([this, list, owns] {
+    fVariables = owns ? list : nullptr;
+    fOwnsVariables = owns;
+  });
   fOwnsVariables = false;
   fVariables = AFields;
   return AWork();

@@ -10,6 +10,7 @@
 #include "base/lib/Core/data/uParams.h"
 #include "nx/zud/uClasses.h"
 #include "nx/zud/uNRLInterfacedObject.h"
+#include "platform/OwnedPtr.h"
 
 // ---------------------------------------------------------------------------
 // Results
@@ -290,7 +291,7 @@ class TNxFieldListItem : public TObject {
   const TGUID& ClassID() const { return fClassID; }
   const String& Description() const { return fDescription; }
   const String& Name() const { return fName; }
-  TNxParameter* Value() const { return fValue; }
+  TNxParameter* Value() const { return fValue.get(); }
 
  private:
   TNxDataType fDataType;
@@ -298,7 +299,7 @@ class TNxFieldListItem : public TObject {
   TGUID fClassID;
   String fDescription;
   String fName;
-  TNxParameter* fValue;
+  TOwnedPtr<TNxParameter> fValue;
 };
 
 class TNxFieldList : public TObject {

@@ -80,7 +80,7 @@ void TNxSettingsReader::ReadSection(TStrings* AValues) {
 
 // --- TNxConfigSectionACe
 
-TNxConfigSectionACe::~TNxConfigSectionACe() { delete fConfigSections; }
+TNxConfigSectionACe::~TNxConfigSectionACe() = default;
 
 void TNxConfigSectionACe::AfterConstruction() {
   TNxACeWithLogSupport::AfterConstruction();
@@ -98,15 +98,12 @@ void TNxConfigSectionACe::SetDefaultValues() {
 void TNxConfigSectionACe::DoInit() {
   TNxACeWithLogSupport::DoInit();
   fLoaded = false;
-  delete fConfigSections;
-  fConfigSections = new TStringList();
-  DoFillConfigSections(fConfigSections);
+  fConfigSections = std::make_unique<TStringList>();
+  DoFillConfigSections(fConfigSections.get());
 }
 
 void TNxConfigSectionACe::DoFinalize() {
-  TStringList* list = fConfigSections;
-  fConfigSections = nullptr;
-  delete list;
+  fConfigSections.reset();
   TNxACeWithLogSupport::DoFinalize();
 }
 

@@ -124,6 +124,6 @@ class TNxConfigSectionACe : public TInterfaced<TNxACeWithLogSupport, INxCfgSecti
 
  private:
   bool fLoaded = false;
-  TStringList* fConfigSections = nullptr;
+  std::unique_ptr<TStringList> fConfigSections;
   String fConfigFileName;
 };

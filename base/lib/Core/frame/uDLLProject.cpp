@@ -118,7 +118,7 @@ TIntfPtr<INxDLLProject> TNxDLLProject::Project() {
 
 TNxDLLProject::~TNxDLLProject() {
   // A project that was never disposed still owns its log.
-  TObject::Free(fLog);
+  fLog.reset();
 }
 
 void TNxDLLProject::SetErrorExitCode() { throw uDLLProject::ENotImplemented(kNotImplemented); }
@@ -127,12 +127,12 @@ Integer TNxDLLProject::GetExitCode() { throw uDLLProject::ENotImplemented(kNotIm
 
 void TNxDLLProject::Log(TNxFineLogLevel ALevel, const String& AText) {
   if (!fLog) throw ELogInstanceIsNil(Exception::SafeFormat(kLogIsNil, {AText}));
-  CFxLog::Log(fLog, ALevel, AText);
+  CFxLog::Log(fLog.get(), ALevel, AText);
 }
 
 void TNxDLLProject::LogFmt(TNxFineLogLevel ALevel, const String& AText, TVarRecs AParams) {
   if (!fLog) throw ELogInstanceIsNil(Exception::SafeFormat(kLogIsNil, {Exception::SafeFormat(AText, AParams)}));
-  CFxLog::LogFmt(fLog, ALevel, AText, AParams);
+  CFxLog::LogFmt(fLog.get(), ALevel, AText, AParams);
 }
 
 TIntfPtr<INxApplicationContext> TNxDLLProject::GetAppContext() {
@@ -147,7 +147,7 @@ TIntfPtr<INxApplicationContext> TNxDLLProject::CreateAppContext() {
 }
 
 void TNxDLLProject::ProcessAttach() {
-  fLog = CreateLog();
+  fLog.reset(CreateLog());
   Log(llSeriousText, u"PROCESS_ATTACH");
   Log(llEnter, u"ProcessAttach");
   try {
@@ -205,7 +205,6 @@ void TNxDLLProject::Dispose() {
   if (auto extensions = std::move(fExtensions)) IntfCast<INxDisposable>(extensions)->Dispose();
   if (auto context = std::move(fAppContext))
     if (auto d = Supports<INxDisposable>(context)) d->Dispose();
-  TObject::Free(fLog);
-  fLog = nullptr;
+  fLog.reset();
   fApplication = nullptr;
 }

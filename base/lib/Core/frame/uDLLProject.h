@@ -10,6 +10,7 @@
 #include "base/lib/Core/frame/uLogs.h"
 #include "nx/zud/iDisposable.h"
 #include "nx/zud/uNRLInterfacedObject.h"
+#include "platform/OwnedPtr.h"
 
 #include <functional>
 
@@ -59,7 +60,7 @@ class TNxDLLProject
   // INxDisposable
   void Dispose() override;
 
-  TNxCustomLog* GetLog() const { return fLog; }
+  TNxCustomLog* GetLog() const { return fLog.get(); }
 
  protected:
   virtual void BeforeRun() {}
@@ -76,7 +77,7 @@ class TNxDLLProject
   void SetUpProjectExtensions();
   void PrepareRun();
 
-  TNxCustomLog* fLog = nullptr;
+  TOwnedPtr<TNxCustomLog> fLog;
   TIntfPtr<INxApplicationContext> fAppContext;
   TIntfPtr<INxProjectExtensions> fExtensions;
   TIntfPtr<INxApplication> fApplication;

@@ -6,17 +6,15 @@ namespace {
 const char16_t* const kTimerNotAssigned = u"Timer nie je priradený!";
 }
 
-TNxFreeTimerLaterACe::~TNxFreeTimerLaterACe() { TObject::Free(fTimers); }
+TNxFreeTimerLaterACe::~TNxFreeTimerLaterACe() = default;
 
 void TNxFreeTimerLaterACe::DoInit() {
   TNxApplicationContextExtension::DoInit();
-  if (!fTimers) fTimers = new TObjectList(true);
+  if (!fTimers) fTimers.reset(new TObjectList(true));
 }
 
 void TNxFreeTimerLaterACe::DoFinalize() {
-  TObjectList* timers = fTimers;
-  fTimers = nullptr;
-  TObject::Free(timers);
+  fTimers.reset();
   TNxApplicationContextExtension::DoFinalize();
 }
 

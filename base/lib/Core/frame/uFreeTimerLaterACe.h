@@ -3,6 +3,7 @@
 
 #include "base/lib/Core/frame/iFreeTimerLaterACe.h"
 #include "base/lib/Core/frame/uAppContext.h"
+#include "platform/OwnedPtr.h"
 
 class TNxFreeTimerLaterACe : public TInterfaced<TNxApplicationContextExtension, INxFreeTimerLaterACe> {
  public:
@@ -16,5 +17,5 @@ class TNxFreeTimerLaterACe : public TInterfaced<TNxApplicationContextExtension, 
   void DoFinalize() override;
 
  private:
-  TObjectList* fTimers = nullptr;
+  TOwnedPtr<TObjectList> fTimers;
 };

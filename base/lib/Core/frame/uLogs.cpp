@@ -872,9 +872,7 @@ TNxLogsManager::TNxLogsManager() = default;
 TNxLogsManager::~TNxLogsManager() {
   if (fTimer) {
     fTimer->Dispose();
-    TNxTimer* timer = fTimer;
-    fTimer = nullptr;
-    TObject::Free(timer);
+    fTimer.reset();
   }
 }
 
@@ -883,10 +881,10 @@ void TNxLogsManager::StartRefreshThread() {
   TOwnedPtr<TNxTimer> timer = NxCreateOwned<TNxTimer>(u"Logs");
   timer->SetInterval(10000);
   timer->StartTimer([](TObject*) { RefreshLogsConfiguration(); });
-  fTimer = timer.release();
+  fTimer = std::move(timer);
 }
 
-TNxTimer* TNxLogsManager::Timer() const { return fTimer; }
+TNxTimer* TNxLogsManager::Timer() const { return fTimer.get(); }
 
 void TNxLogsManager::SetModuleFileNameForRefresh(const String& AFileName) {
   std::lock_guard<std::mutex> g(gRefreshFileLock);

@@ -13,6 +13,7 @@
 #include "platform/IniFiles.h"
 #include "platform/Printers.h"
 #include "platform/SysUtils.h"
+#include "platform/OwnedPtr.h"
 
 #include <atomic>
 #include <functional>
@@ -431,7 +432,7 @@ class TNxLogsManager : public TObject {
   static void SetModuleFileNameForRefresh(const String& AFileName);
 
  private:
-  TNxTimer* fTimer = nullptr;
+  TOwnedPtr<TNxTimer> fTimer;
 };
 
 // The logs manager of the unit (nil outside the unit's lifetime).

@@ -52,7 +52,7 @@ void TNxBusinessObjectCache::Assign(TNxBusinessObjectCache* ASource) {
 
 TNxBusinessObjectLoadCache::TNxBusinessObjectLoadCache() : fBusinessObjectCache(NxCreate<TNxBusinessObjectCache>()) {}
 
-TNxBusinessObjectLoadCache::~TNxBusinessObjectLoadCache() { TObject::Free(fBusinessObjectCache); }
+TNxBusinessObjectLoadCache::~TNxBusinessObjectLoadCache() = default;
 
 TIntfPtr<INxObjectSpace> TNxBusinessObjectLoadCache::GetObjectSpace() { return fBusinessObjectCache->ObjectSpace(); }
 

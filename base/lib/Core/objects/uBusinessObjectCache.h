@@ -6,6 +6,7 @@
 
 #include "base/lib/Core/model/iBusinessObject.h"
 #include "base/lib/Core/shared/uManagedCache.h"
+#include "platform/OwnedPtr.h"
 
 using INxBusinessObjectManagedCache = INxManagedCache<String, TIntfPtr<INxBusinessObject>>;
 
@@ -88,10 +89,10 @@ class TNxBusinessObjectLoadCache
   TIntfPtr<INxObjectSpace> GetObjectSpace() override;
   void SetObjectSpace(const TIntfPtr<INxObjectSpace>& AValue) override;
   void AssignBusinessObjectLoadCache(TNxBusinessObjectCache* ASource) override;
-  TNxBusinessObjectCache* GetBusinessObjectCache() override { return fBusinessObjectCache; }
+  TNxBusinessObjectCache* GetBusinessObjectCache() override { return fBusinessObjectCache.get(); }
   TIntfPtr<INxBusinessObject> LoadBusinessObject(const TGUID& ACLSID, const String& AOID, bool ATest) override;
   void ClearLoadedBusinessObjects() override;
 
  private:
-  TNxBusinessObjectCache* fBusinessObjectCache;
+  TOwnedPtr<TNxBusinessObjectCache> fBusinessObjectCache;
 };

@@ -117,53 +117,41 @@ TIntfPtr<INxBusinessObject> TNxMonikerData::BusinessObject() {
 }
 
 void TNxMonikerData::GetFieldValues(TNxParameters* AParams) {
-  ProfilerEnter(u"GetFieldValues");
+  TProfilerScope profile(*this, u"GetFieldValues");
+  TIntfPtr<INxBusinessObject> object;
+  bool invalid;
   try {
-    TIntfPtr<INxBusinessObject> object;
-    bool invalid;
-    try {
-      object = BusinessObject();
-      invalid = object->GetState().Contains(osInvalid);
-    } catch (...) {
-      // An object that cannot be reached reads as an invalid one: cleared values.
-      invalid = true;
-    }
-    if (invalid) {
-      for (Integer i = 0; AParams && i < AParams->Count(); ++i) AParams->Params(i)->ClearData();
-    } else {
-      const TIntfPtr<INxBusinessData> data = Facet<INxBusinessData>(object);
-      TIntfPtr<IRc<TNxParameters>> enabled;
-      if (data->ExcludeDisabledFields(AParams, enabled, false, false)) {
-        data->GetFieldValues(enabled->Get(), false);
-        data->FillValuesFromEnabledFields(AParams, enabled->Get(), dpfmClear);
-      } else {
-        data->GetFieldValues(AParams, false);
-      }
-    }
+    object = BusinessObject();
+    invalid = object->GetState().Contains(osInvalid);
   } catch (...) {
-    ProfilerExit(u"GetFieldValues");
-    throw;
+    // An object that cannot be reached reads as an invalid one: cleared values.
+    invalid = true;
   }
-  ProfilerExit(u"GetFieldValues");
+  if (invalid) {
+    for (Integer i = 0; AParams && i < AParams->Count(); ++i) AParams->Params(i)->ClearData();
+  } else {
+    const TIntfPtr<INxBusinessData> data = Facet<INxBusinessData>(object);
+    TIntfPtr<IRc<TNxParameters>> enabled;
+    if (data->ExcludeDisabledFields(AParams, enabled, false, false)) {
+      data->GetFieldValues(enabled->Get(), false);
+      data->FillValuesFromEnabledFields(AParams, enabled->Get(), dpfmClear);
+    } else {
+      data->GetFieldValues(AParams, false);
+    }
+  }
 }
 
 void TNxMonikerData::SetFieldValues(TNxParameters* AParams) {
-  ProfilerEnter(u"SetFieldValues");
-  try {
-    const TIntfPtr<INxBusinessData> data = Facet<INxBusinessData>(BusinessObject());
-    TIntfPtr<IRc<TNxParameters>> enabled;
-    if (data->ExcludeDisabledFields(AParams, enabled, true, false)) {
-      data->SetFieldValues(enabled->Get());
-      data->FillValuesFromEnabledFields(AParams, enabled->Get(), dpfmIgnore);
-    } else {
-      data->SetFieldValues(AParams);
-    }
-    DataChanged();
-  } catch (...) {
-    ProfilerExit(u"SetFieldValues");
-    throw;
+  TProfilerScope profile(*this, u"SetFieldValues");
+  const TIntfPtr<INxBusinessData> data = Facet<INxBusinessData>(BusinessObject());
+  TIntfPtr<IRc<TNxParameters>> enabled;
+  if (data->ExcludeDisabledFields(AParams, enabled, true, false)) {
+    data->SetFieldValues(enabled->Get());
+    data->FillValuesFromEnabledFields(AParams, enabled->Get(), dpfmIgnore);
+  } else {
+    data->SetFieldValues(AParams);
   }
-  ProfilerExit(u"SetFieldValues");
+  DataChanged();
 }
 
 void TNxMonikerData::Refresh() {

@@ -8,6 +8,7 @@
 #include "base/lib/Core/objects/iDataCollection.h"
 #include "nx/zud/iProfiler.h"
 #include "nx/zud/uNRLInterfacedObject.h"
+#include "platform/Scope.h"
 
 #include <functional>
 
@@ -70,6 +71,8 @@ class TNxDataItem : public TInterfaced<TNxNoRefCountObject, INxProfilerInjection
   void SetProfiler2(const TIntfPtr<INxProfiler>& AValue, const String& APackedClsid) override;
 
  protected:
+  template <class>
+  friend class TProfilerScope;
   void ProfilerEnter(const String& AMethod);
   void ProfilerExit(const String& AMethod);
 

@@ -9,6 +9,7 @@
 #include "nx/zud/uError.h"
 #include "platform/Format.h"
 #include "platform/IntfCast.h"
+#include "platform/Scope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,15 +110,11 @@ void TNxPackageIndex::Build() {
 void TNxPackageIndex::DoEndBuild() {
   if (fPackage->OnProfilerEnterProc) fPackage->OnProfilerEnterProc(u"Index_DoEndBuild");
   fPackage->WaitWinStart(SNxPackageIndexSorting, {IndexName()});
-  try {
-    TNxIndex::DoEndBuild();
-  } catch (...) {
+  TFinally atEnd([this] {
     fPackage->WaitWinStop();
     if (fPackage->OnProfilerExitProc) fPackage->OnProfilerExitProc(u"Index_DoEndBuild");
-    throw;
-  }
-  fPackage->WaitWinStop();
-  if (fPackage->OnProfilerExitProc) fPackage->OnProfilerExitProc(u"Index_DoEndBuild");
+  });
+  TNxIndex::DoEndBuild();
 }
 
 void TNxPackageIndex::AddKey(const String& AKey, NativeInt ADataRef) {

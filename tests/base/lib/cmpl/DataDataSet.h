@@ -6,6 +6,7 @@
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/zud/uError.h"
 #include "tests/support/TestObjectSpace.h"
+#include "platform/OwnedPtr.h"
 
 #include <algorithm>
 #include <map>
@@ -142,11 +143,8 @@ class TTestDataDataSet : public TNxDataDataSet {
 
 // A dataset that frees itself with the scope.
 struct TDataSetScope {
-  TTestDataDataSet* d = NxCreate<TTestDataDataSet>(nullptr);
-  TDataSetScope() = default;
-  TDataSetScope(const TDataSetScope&) = delete;
-  TDataSetScope& operator=(const TDataSetScope&) = delete;
-  ~TDataSetScope() { TObject::Free(d); }
+  TOwnedPtr<TTestDataDataSet> owned{NxCreate<TTestDataDataSet>(nullptr)};
+  TTestDataDataSet* d = owned.get();
   TTestDataDataSet* operator->() const { return d; }
 };
 

@@ -17,6 +17,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestContext.h"
 #include "tests/support/TestObjectSpace.h"
+#include "platform/OwnedPtr.h"
 
 #include <map>
 #include <memory>
@@ -42,15 +43,13 @@ class TTestObjectDataSet : public TNxObjectDataSet {
 
 // An open object dataset over the world's class, freed with the scope.
 struct TObjectDataSetScope {
-  TTestObjectDataSet* d = NxCreate<TTestObjectDataSet>(nullptr);
+  TOwnedPtr<TTestObjectDataSet> owned{NxCreate<TTestObjectDataSet>(nullptr)};
+  TTestObjectDataSet* d = owned.get();
   explicit TObjectDataSetScope(TItemWorld& W) {
     d->SetBusinessObjectCLSIDValue(ZUDGuid::Pack(kItemClass));
     auto space = W.SpaceIntf();
     d->SetOnGetObjectSpaceValue([space](TObject*) { return space; });
   }
-  ~TObjectDataSetScope() { TObject::Free(d); }
-  TObjectDataSetScope(const TObjectDataSetScope&) = delete;
-  TObjectDataSetScope& operator=(const TObjectDataSetScope&) = delete;
   TTestObjectDataSet* operator->() const { return d; }
 };
 

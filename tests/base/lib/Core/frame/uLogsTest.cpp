@@ -8,6 +8,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/Ticks.h"
 #include "tests/PinnedClock.h"
+#include "platform/Scope.h"
 
 #include <gtest/gtest.h>
 
@@ -211,9 +212,7 @@ TEST_F(LogsTest, FileLinksAreNotFollowedAndAFailedDirectoryIsRetried) {
 }
 
 TEST_F(LogsTest, AFailedFolderIsTriedAgainWhenThePauseHasPassed) {
-  struct TRestore {
-    ~TRestore() { SetTickCountSource(nullptr); }
-  } restore;
+  TFinally restore([] { SetTickCountSource(nullptr); });
   std::atomic<UInt64> ticks{1000000};
   SetTickCountSource([&] { return ticks.load(); });
   Configure("", "[Log.Retry]\nEnabled=1\nLevel=6\nCanFormatText=0\nLineFormat=%s\nStampFormat=\"\"\n");

@@ -24,25 +24,20 @@ const TGUID kItemClass = TGUID::Parse("{B2200000-0000-0000-0000-000000000161}");
 
 // A moniker of a package item: its id, an object once bound, entity values, and the
 // key holder (unless made without one).
-class TItemMoniker
-    : public TInterfaced<TNxInterfacedObject, INxBusinessMoniker, INxMonikerKeysFacet, INxExternalLoadCache> {
+class TItemMoniker : public nx_test::TTestMonikerBase<TNxInterfacedObject> {
  public:
   TItemMoniker(String AOID, TIntfPtr<TTestBusinessObject> AObject) : fOID(std::move(AOID)), fObject(std::move(AObject)) {}
   String fOID;
   TIntfPtr<TTestBusinessObject> fObject;
-  TIntfPtr<IEntityValues> fValues;
-  TIntfPtr<INxKeysDefinition> fKeysDefinition;
-  std::vector<String> fKeyValues;
   bool fKeyHolder = true;
   bool fTakesLoadCache = true;
-  TIntfPtr<INxBusinessObjectLoadCache> fLoadCache;
 
   HRESULT QueryInterface(const TGUID& iid, void** obj) override {
     if ((iid == INxMonikerKeysFacet::IID && !fKeyHolder) || (iid == INxExternalLoadCache::IID && !fTakesLoadCache)) {
       *obj = nullptr;
       return E_NOINTERFACE;
     }
-    return TInterfaced::QueryInterface(iid, obj);
+    return TTestMonikerBase::QueryInterface(iid, obj);
   }
   String GetOID() override { return fOID; }
   void ConnectToObjectSpace(const TIntfPtr<INxObjectSpace>&) override { ++fConnects; }
@@ -53,21 +48,6 @@ class TItemMoniker
   String GetDisplayName() override { return fOID; }
   TNxObjectState GetState() override { return fObject ? fObject->GetState() : TNxObjectState(); }
   bool IsLoaded() override { return static_cast<bool>(fObject); }
-  TIntfPtr<IEntityValues> GetEntityValues() override { return fValues; }
-  void SetEntityValues(const TIntfPtr<IEntityValues>& AValues) override { fValues = AValues; }
-  // INxMonikerKeysFacet
-  TIntfPtr<INxKeysDefinition> GetKeysDefinition() override { return fKeysDefinition; }
-  void SetKeysDefinition(const TIntfPtr<INxKeysDefinition>& AValue) override { fKeysDefinition = AValue; }
-  void SetKeyValues(TStrings* AValues) override {
-    fKeyValues.clear();
-    for (Integer i = 0; i < AValues->Count(); ++i) fKeyValues.push_back((*AValues)[i]);
-  }
-  String GetKeyValue(Integer AIndex) override {
-    return AIndex >= 0 && size_t(AIndex) < fKeyValues.size() ? fKeyValues[size_t(AIndex)] : String();
-  }
-  // INxExternalLoadCache
-  TIntfPtr<INxBusinessObjectLoadCache> GetExternalLoadCache() override { return fLoadCache; }
-  void SetExternalLoadCache(const TIntfPtr<INxBusinessObjectLoadCache>& AValue) override { fLoadCache = AValue; }
   int fConnects = 0;
 };
 
@@ -704,9 +684,9 @@ TEST_F(PackagePrefetch, APageOfSixtyItemsIsOneBatchRoundTripOnTheLoopback) {
   EXPECT_EQ(BatchesSent(), 1);
   for (Integer i = 0; i < 60; ++i) {
     TItemMoniker* moniker = MonikerOf(i);
-    ASSERT_TRUE(moniker && moniker->fValues) << i;
-    EXPECT_EQ(moniker->fValues->GetObjId(), moniker->fOID) << i;
-    TNxRowBuffer* row = moniker->fValues->GetBuffer()->Get();
+    ASSERT_TRUE(moniker && moniker->fEntityValues) << i;
+    EXPECT_EQ(moniker->fEntityValues->GetObjId(), moniker->fOID) << i;
+    TNxRowBuffer* row = moniker->fEntityValues->GetBuffer()->Get();
     EXPECT_EQ(row->GetStrData(row->Structure()->FindField(u"NAME")), u"n" + moniker->fOID) << i;
   }
   EXPECT_FALSE(fCollection->NeedPrefetch(0, PrefetchNext));  // values already there
@@ -720,13 +700,13 @@ TEST_F(PackagePrefetch, ALastItemAloneIsOneLoadAndAFailedLoadHandsNothingOver) {
   nx_backend_test::OnFreshThread([&] { fCollection->Prefetch(2, PrefetchNext); });
   EXPECT_EQ(fApp->Exchanges(), 1);
   EXPECT_EQ(BatchesSent(), 0);  // one operation goes alone
-  EXPECT_TRUE(MonikerOf(2)->fValues);
+  EXPECT_TRUE(MonikerOf(2)->fEntityValues);
 
   nx_backend_test::OnFreshThread([&] {
     EXPECT_THROW(fCollection->Prefetch(0, PrefetchNext), NxError);  // the row of item 1 is missing
   });
-  EXPECT_FALSE(MonikerOf(0)->fValues);
-  EXPECT_FALSE(MonikerOf(1)->fValues);
+  EXPECT_FALSE(MonikerOf(0)->fEntityValues);
+  EXPECT_FALSE(MonikerOf(1)->fEntityValues);
 }
 
 TEST_F(PackagePrefetch, AnObjectBoundMonikerNeedsNoPrefetch) {
