@@ -172,6 +172,11 @@ void TSeStyle::BindFrame(const String& AName, int AFirst) {
   for (TSeAction action : {sbaSysMenu, sbaClose, sbaHelp, sbaMinimize, sbaMaximize, sbaRestore, sbaRollUp,
                            sbaRollDown, sbaTray})
     if (TSeStyleObject* button = frame->FindObjectByAction(action)) button->SetVisible(false);
+  // The empty client takes its place in the layout at once (a later query at the frame's
+  // present size would not lay it out again).
+  frame->AligningAll(0);
+  for (int copy : {AFirst + 2, AFirst + 3})
+    if (fObjects[copy]) fObjects[copy]->AligningAll(0);
 }
 
 void TSeStyle::BindObjects() {
