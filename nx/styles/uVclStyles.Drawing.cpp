@@ -290,20 +290,77 @@ void TSeCustomStyle::DrawStyleText(TCanvas& Canvas, const TSeTextInfo& AText, in
 
 // ---- per-kind operations
 
+TSeWindowHitTest HitTestOfWindowButton(TSeWindowButtonClass AButton) {
+  switch (AButton) {
+    case kwbSysMenu: return kwhtSysMenu;
+    case kwbClose: return kwhtCloseButton;
+    case kwbHelp: return kwhtHelpButton;
+    case kwbMin:
+    case kwbMinRestore: return kwhtMinButton;
+    case kwbMax:
+    case kwbMaxRestore: return kwhtMaxButton;
+    case kwbRoll:
+    case kwbRollRestore: return kwhtRollButton;
+    case kwbTray: return kwhtTrayButton;
+    default: return kwhtClient;
+  }
+}
+
 TSeWindowHitTest TSeCustomStyle::WindowGetHitTest(TSeWindowSubclass ASubclass, const TSeWindowInfo& AWindow, int X,
                                                   int Y, int ADPI, const String& AObject) {
-  return kwhtClient;
+  TSeWindowHitTest result = kwhtClient;
+  if (ASubclass != kwscStandard && ASubclass != kwscDialog && ASubclass != kwscBorder && ASubclass != kwscToolWindow)
+    return result;
+  const TRect c = WindowGetClientRect(ASubclass, AWindow.Rect, 0, u"default");
+  const TRect& w = AWindow.Rect;
+  const bool left = TRect{w.Left, w.Top, c.Left, w.Bottom}.Contains(X, Y);
+  const bool top = TRect{w.Left, w.Top, w.Right, c.Top}.Contains(X, Y);
+  const bool right = TRect{c.Right, w.Top, w.Right, w.Bottom}.Contains(X, Y);
+  const bool bottom = TRect{w.Left, c.Bottom, w.Right, w.Bottom}.Contains(X, Y);
+  if (left) result = kwhtLeft;
+  if (top) result = kwhtTop;
+  if (right) result = kwhtRight;
+  if (bottom) result = kwhtBottom;
+  if (left && top) result = kwhtTopLeft;
+  if (right && top) result = kwhtTopRight;
+  if (left && bottom) result = kwhtBottomLeft;
+  if (right && bottom) result = kwhtBottomRight;
+  if (WindowGetTitleRect(ASubclass, AWindow, 0, u"default").Contains(X, Y)) result = kwhtCaption;
+  for (int b = kwbSysMenu; b <= kwbCustom; ++b) {
+    const auto button = static_cast<TSeWindowButtonClass>(b);
+    if (WindowGetButtonRect(ASubclass, AWindow, button, 0, u"default").Contains(X, Y))
+      return HitTestOfWindowButton(button);
+  }
+  return result;
 }
 TRect TSeCustomStyle::WindowGetClientRect(TSeWindowSubclass ASubclass, const TRect& ARect, int ADPI,
                                           const String& AObject) {
-  return ARect;
+  return TRect{ARect.Left + 4, ARect.Top + 22, ARect.Right - 4, ARect.Bottom - 4};
 }
 TRect TSeCustomStyle::WindowGetTitleRect(TSeWindowSubclass ASubclass, const TSeWindowInfo& AWindow, int ADPI,
                                          const String& AObject) {
-  return kNullRect;
+  const TRect c = WindowGetClientRect(ASubclass, AWindow.Rect, 0, u"default");
+  return TRect{c.Left, 3, c.Right, c.Top};
 }
 TRect TSeCustomStyle::WindowGetButtonRect(TSeWindowSubclass ASubclass, const TSeWindowInfo& AWindow,
                                           TSeWindowButtonClass AButton, int ADPI, const String& AObject) {
+  const TRect c = WindowGetClientRect(ASubclass, AWindow.Rect, 0, u"default");
+  auto has = [&AWindow](TSeWindowButtonClass A, TSeWindowButtonClass B) {
+    return (AWindow.Buttons & (WindowButton(A) | WindowButton(B))) != 0;
+  };
+  if (AButton == kwbSysMenu)
+    return has(kwbSysMenu, kwbSysMenu) ? TRect{c.Left, 4, c.Left + 22, c.Top - 1} : kNullRect;
+  // The groups from right to left: close, max, min, roll, tray, help.
+  const std::pair<TSeWindowButtonClass, TSeWindowButtonClass> groups[] = {
+      {kwbClose, kwbClose}, {kwbMax, kwbMaxRestore}, {kwbMin, kwbMinRestore},
+      {kwbRoll, kwbRollRestore}, {kwbTray, kwbTray}, {kwbHelp, kwbHelp}};
+  const TRect slot{c.Right - 23, 4, c.Right - 1, c.Top - 1};
+  int before = 0;
+  for (const auto& [a, b] : groups) {
+    const bool present = has(a, b);
+    if (AButton == a || AButton == b) return present ? OffsetRect(slot, -22 * before, 0) : kNullRect;
+    if (present) ++before;
+  }
   return kNullRect;
 }
 

@@ -605,6 +605,9 @@ TSeDockInfo MakeDockInfo(const TRect& ARect);
 TSeToolInfo MakeToolInfo(const TRect& ARect);
 TSeToolItemInfo MakeToolItemInfo(const TRect& ARect, TSeToolItemClass AItem, TSeToolItemDrawState ADrawState);
 
+// The hit-test code of a frame button (kwhtClient for the topmost and custom buttons).
+TSeWindowHitTest HitTestOfWindowButton(TSeWindowButtonClass AButton);
+
 // What a style class offers for files.
 struct TSeStyleConfig {
   bool Building = false;
@@ -657,8 +660,10 @@ class TSeCustomStyle : public TObject {
   virtual void DrawStyleText(TCanvas& Canvas, const TSeTextInfo& AText, int ADPI);
 
   // ---- per-kind operations
-  // Window (the base's client, title and button rectangles and hit test belong to the
-  // window-frame code)
+  // Window. The base frame: the client inset by 4 with a 22-pixel caption, the title from 3
+  // down to the client, 22-pixel buttons from the right (close, max, min, roll, tray, help,
+  // each present group moving the next one 22 pixels left) and the system menu at the left;
+  // the hit test finds the edges, the caption and the buttons through the virtual queries.
   virtual bool IsWindowDefined(TSeWindowSubclass ASubclass, const String& AObject);
   virtual std::optional<TRegion> WindowGetRegion(TSeWindowSubclass ASubclass, const TRect& ARect,
                                                  const String& AObject);
@@ -912,6 +917,13 @@ class TSeCustomStyle : public TObject {
   std::unique_ptr<TSeStyleDrawing> fDrawing;
   std::unique_ptr<TSeStyleMetrics> fMetrics;
   std::unique_ptr<TSeStyleOptions> fOptions;
+};
+
+// A component that links to another style: the object-definition queries of a style ask
+// the linked style instead when it has one.
+class TSeCustomStyleLink : public TObject {
+ public:
+  virtual TSeCustomStyle* Style() const = 0;
 };
 
 }  // namespace nx_styles

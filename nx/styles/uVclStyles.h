@@ -4,7 +4,9 @@
 // - uVclStyles.Drawing: the drawing interface TSeCustomStyle with its records;
 // - uVclStyles.Objects: the base style object, its records, layout, drawing and regions;
 // - uVclStyles.Kinds: the ten style-object kinds and their registration;
-// - uVclStyles.Source: the style source and the style file.
+// - uVclStyles.Source: the style source and the style file;
+// - uVclStyles.Style: the style that paints from a loaded style file (TSeStyle), its object
+//   slots, window frames and control kinds (uVclStyles.Painting.cpp).
 #pragma once
 
 #include "nx/styles/uVclStyles.Bitmaps.h"
@@ -12,4 +14,5 @@
 #include "nx/styles/uVclStyles.Kinds.h"
 #include "nx/styles/uVclStyles.Objects.h"
 #include "nx/styles/uVclStyles.Source.h"
+#include "nx/styles/uVclStyles.Style.h"
 #include "nx/styles/uVclStyles.Tables.h"

@@ -161,6 +161,10 @@ void TRecordingCanvas::SetPixel(int AX, int AY, TColor AColor) {
   fPixels.emplace_back(TPoint{AX, AY}, AColor);
 }
 
+void TRecordingCanvas::FloodFill(int AX, int AY, TColor AColor, TFillStyle AStyle) {
+  Add(AStyle == TFillStyle::fsBorder ? "FloodFillBorder" : "FloodFillSurface", {AX, AY}, BrushState() + " " + Hex6(AColor));
+}
+
 void TRecordingCanvas::IntersectClipRect(const TRect& ARect) {
   Add("IntersectClipRect", RectArgs(ARect), "");
   fClip = IntersectRect(fClip, ARect);

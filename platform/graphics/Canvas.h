@@ -28,6 +28,9 @@ namespace nx_graphics {
 
 enum class TGradientDirection { gdHorizontal, gdVertical };
 
+// FloodFill: fill up to a border of the colour, or the area of the colour.
+enum class TFillStyle { fsBorder, fsSurface };
+
 // How a picture's pixels meet the canvas in Draw and StretchDraw.
 enum class TCopyMode { cmSrcCopy, cmSrcInvert, cmSrcAnd, cmSrcPaint };
 
@@ -72,6 +75,9 @@ class TCanvas {
   virtual void DrawFocusRect(const TRect& ARect) = 0;
   virtual TColor GetPixel(int AX, int AY) = 0;
   virtual void SetPixel(int AX, int AY, TColor AColor) = 0;
+  // Fills with the brush the 4-connected pixels reached from (AX, AY): with fsBorder those
+  // not of AColor, with fsSurface those of AColor; the clip bounds the fill.
+  virtual void FloodFill(int AX, int AY, TColor AColor, TFillStyle AStyle) = 0;
 
   // Clipping.
   virtual void IntersectClipRect(const TRect& ARect) = 0;
@@ -153,6 +159,7 @@ class TRecordingCanvas : public TCanvas {
   void DrawFocusRect(const TRect& ARect) override;
   TColor GetPixel(int AX, int AY) override;
   void SetPixel(int AX, int AY, TColor AColor) override;
+  void FloodFill(int AX, int AY, TColor AColor, TFillStyle AStyle) override;
   void IntersectClipRect(const TRect& ARect) override;
   void ExcludeClipRect(const TRect& ARect) override;
   void IntersectClipRegion(const TRegion& ARegion) override;

@@ -40,21 +40,62 @@ void BulletGlyph(TCanvas& ACanvas, const TRect& ARect) {
   ACanvas.Ellipse(TRect{r.Left, r.Top, r.Left + d, r.Top + d});
 }
 
+// A caption button's glyph in a square of 3/5 of the smaller side, centred.
+void CaptionGlyph(TCanvas& ACanvas, const TRect& ARect, unsigned AState) {
+  const int side = std::max(5, std::min(ARect.Width(), ARect.Height()) * 3 / 5);
+  const int x = ARect.Left + (ARect.Width() - side) / 2, y = ARect.Top + (ARect.Height() - side) / 2;
+  const int bar = std::max(2, side / 5);
+  switch (AState & 0x7) {
+    case DFCS_CAPTIONMIN: ACanvas.FillRect(TRect{x, y + side - bar, x + side, y + side}); break;
+    case DFCS_CAPTIONMAX:
+      ACanvas.FrameRect(TRect{x, y, x + side, y + side});
+      ACanvas.FillRect(TRect{x, y, x + side, y + bar});
+      break;
+    case DFCS_CAPTIONRESTORE: {
+      const int inner = side * 2 / 3;
+      ACanvas.FrameRect(TRect{x + side - inner, y, x + side, y + inner});
+      ACanvas.FillRect(TRect{x + side - inner, y, x + side, y + 2});
+      ACanvas.Brush.Color = clWhite;
+      ACanvas.FillRect(TRect{x, y + side - inner, x + inner, y + side});
+      ACanvas.Brush.Color = clBlack;
+      ACanvas.FrameRect(TRect{x, y + side - inner, x + inner, y + side});
+      ACanvas.FillRect(TRect{x, y + side - inner, x + inner, y + side - inner + 2});
+      break;
+    }
+    case DFCS_CAPTIONHELP:
+      ACanvas.FillRect(TRect{x + side / 3, y, x + side - side / 3, y + bar});
+      ACanvas.FillRect(TRect{x + side - side / 3 - bar, y, x + side - side / 3, y + side / 2});
+      ACanvas.FillRect(TRect{x + side / 2 - bar / 2, y + side / 2 - bar / 2, x + side / 2 + (bar + 1) / 2,
+                             y + side - 2 * bar});
+      ACanvas.FillRect(TRect{x + side / 2 - bar / 2, y + side - bar, x + side / 2 + (bar + 1) / 2, y + side});
+      break;
+    default:
+      for (int i = 0; i < side; ++i) {
+        ACanvas.FillRect(TRect{x + i, y + i, x + i + 2 > x + side ? x + side : x + i + 2, y + i + 1});
+        ACanvas.FillRect(TRect{x + side - i - 2 < x ? x : x + side - i - 2, y + i, x + side - i, y + i + 1});
+      }
+  }
+}
+
 }  // namespace
 
 bool DrawFrameControl(TCanvas& ACanvas, const TRect& ARect, unsigned AType, unsigned AState) {
-  if (AType != DFC_MENU) return false;
+  if (AType != DFC_MENU && AType != DFC_CAPTION) return false;
   const TBrush brush = ACanvas.Brush;
   const TPen pen = ACanvas.Pen;
   ACanvas.Brush = TBrush{clWhite, TBrushStyle::bsSolid};
   ACanvas.FillRect(ARect);
   ACanvas.Brush.Color = clBlack;
   ACanvas.Pen = TPen{clBlack, 1, TPenStyle::psSolid, TPenMode::pmCopy};
-  switch (AState & 0x7) {
-    case DFCS_MENUCHECK: CheckGlyph(ACanvas, ARect); break;
-    case DFCS_MENUBULLET: BulletGlyph(ACanvas, ARect); break;
-    case DFCS_MENUARROWRIGHT: ArrowGlyph(ACanvas, ARect, true); break;
-    default: ArrowGlyph(ACanvas, ARect, false); break;
+  if (AType == DFC_CAPTION) {
+    CaptionGlyph(ACanvas, ARect, AState);
+  } else {
+    switch (AState & 0x7) {
+      case DFCS_MENUCHECK: CheckGlyph(ACanvas, ARect); break;
+      case DFCS_MENUBULLET: BulletGlyph(ACanvas, ARect); break;
+      case DFCS_MENUARROWRIGHT: ArrowGlyph(ACanvas, ARect, true); break;
+      default: ArrowGlyph(ACanvas, ARect, false); break;
+    }
   }
   ACanvas.Brush = brush;
   ACanvas.Pen = pen;

@@ -17,11 +17,18 @@ enum : unsigned {
   DFCS_MENUCHECK = 0x1,
   DFCS_MENUBULLET = 0x2,
   DFCS_MENUARROWRIGHT = 0x4,
+  DFCS_CAPTIONCLOSE = 0x0,
+  DFCS_CAPTIONMIN = 0x1,
+  DFCS_CAPTIONMAX = 0x2,
+  DFCS_CAPTIONRESTORE = 0x3,
+  DFCS_CAPTIONHELP = 0x4,
 };
 
 // Draws a frame control into ARect: for DFC_MENU the glyph of the state in black on a white
-// ground (the arrow points right; DFCS_MENUARROWRIGHT points it left), centred. Other types
-// are not drawn by this platform: answers false and leaves the canvas alone.
+// ground (the arrow points right; DFCS_MENUARROWRIGHT points it left), centred; for
+// DFC_CAPTION the caption button's glyph (close cross, minimise bar, maximise box, restore
+// boxes, help mark) likewise. Other types are not drawn by this platform: answers false
+// and leaves the canvas alone.
 bool DrawFrameControl(TCanvas& ACanvas, const TRect& ARect, unsigned AType, unsigned AState);
 
 // The width and height of a small icon (the system metrics SM_CXSMICON and SM_CYSMICON).

@@ -365,6 +365,35 @@ void TRasterCanvas::SetPixel(int AX, int AY, TColor AColor) {
   if (InClip(AX, AY)) fSurface.Row(AY)[AX] = ColorToPixel(AColor);
 }
 
+void TRasterCanvas::FloodFill(int AX, int AY, TColor AColor, TFillStyle AStyle) {
+  const TColor key = ColorToRGB(AColor) & 0xFFFFFF;
+  const TPixel fill = ColorToPixel(Brush.Color);
+  const int w = fSurface.Width();
+  auto inside = [&](int x, int y) {
+    if (!fSurface.BoundsRect().Contains(x, y) || !InClip(x, y)) return false;
+    const bool same = PixelToColor(fSurface.Row(y)[x]) == key;
+    return AStyle == TFillStyle::fsBorder ? !same : same;
+  };
+  if (!inside(AX, AY)) return;
+  // Rows are filled span by span; a pixel once filled is not visited again.
+  std::vector<bool> done(static_cast<size_t>(w) * fSurface.Height(), false);
+  std::vector<TPoint> stack{TPoint{AX, AY}};
+  while (!stack.empty()) {
+    const TPoint p = stack.back();
+    stack.pop_back();
+    if (done[static_cast<size_t>(p.Y) * w + p.X] || !inside(p.X, p.Y)) continue;
+    int l = p.X, r = p.X;
+    while (l > 0 && !done[static_cast<size_t>(p.Y) * w + l - 1] && inside(l - 1, p.Y)) --l;
+    while (r + 1 < w && !done[static_cast<size_t>(p.Y) * w + r + 1] && inside(r + 1, p.Y)) ++r;
+    for (int x = l; x <= r; ++x) {
+      done[static_cast<size_t>(p.Y) * w + x] = true;
+      for (int dy : {-1, 1})
+        if (inside(x, p.Y + dy) && !done[static_cast<size_t>(p.Y + dy) * w + x]) stack.push_back(TPoint{x, p.Y + dy});
+    }
+    for (int x = l; x <= r; ++x) fSurface.Row(p.Y)[x] = fill;
+  }
+}
+
 // ---- clipping
 
 void TRasterCanvas::IntersectClipRect(const TRect& ARect) {

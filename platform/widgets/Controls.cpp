@@ -203,8 +203,20 @@ TPoint TControl::TopToClient(TPoint APoint) const {
   return TPoint{APoint.X - origin.X, APoint.Y - origin.Y};
 }
 
+namespace {
+TControlStyleMessageHandler gStyleMessageHandler = nullptr;
+TControlDestroyHandler gStyleDestroyHandler = nullptr;
+}  // namespace
+
+void SetControlStyleHandlers(TControlStyleMessageHandler AOnMessage, TControlDestroyHandler AOnDestroy) {
+  gStyleMessageHandler = AOnMessage;
+  gStyleDestroyHandler = AOnDestroy;
+}
+
 LRESULT TControl::Perform(Cardinal AMsg, WPARAM AWParam, LPARAM ALParam) {
   TMessage m{AMsg, AWParam, ALParam, 0};
+  if (gStyleMessageHandler && !fGone)
+    if (auto* w = dynamic_cast<TWinControl*>(this); w && gStyleMessageHandler(w, m)) return m.Result;
   WndProc(m);
   return m.Result;
 }
@@ -310,6 +322,8 @@ TWinControl::~TWinControl() { TWinControl::BeforeDestruction(); }
 
 void TWinControl::BeforeDestruction() {
   if (fGone) return;
+  // The style engine lets go of the control (and of its children's hooks) first.
+  if (gStyleDestroyHandler) gStyleDestroyHandler(this);
   // The window goes first (with the children's), then the children themselves.
   DestroyHandle();
   while (!fControls.empty()) {

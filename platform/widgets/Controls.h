@@ -128,7 +128,9 @@ class TControl : public TComponent {
   TPoint ClientToTop(TPoint APoint) const;
   TPoint TopToClient(TPoint APoint) const;
 
-  // The message goes straight to this control's WndProc; answers its Result.
+  // The message goes to this control's WndProc (a windowed control's first to the style
+  // handler, see SetControlStyleHandlers); answers its Result. Every message of the layer
+  // enters a control here.
   LRESULT Perform(Cardinal AMsg, WPARAM AWParam = 0, LPARAM ALParam = 0);
   // The window procedure: handles the messages the layer knows and passes the rest to
   // DefaultHandler. Descendants override it for their own messages and call it for the rest.
@@ -299,6 +301,11 @@ class TWinControl : public TControl {
 
   void WndProc(TMessage& AMessage) override;
 
+  // The window style bits of the control (WS_BORDER, WS_HSCROLL, WS_VSCROLL) and its
+  // extended ones (WS_EX_CLIENTEDGE), for the painting of its border in a style; none here.
+  virtual uint32_t WindowStyle() const { return 0; }
+  virtual uint32_t WindowExStyle() const { return 0; }
+
  protected:
   // The parameters of the window about to be made: the layer's own (parent, bounds, text,
   // visibility, enabled state, the owner of a pop-up) come in; a descendant changes or
@@ -342,6 +349,14 @@ class TWinControl : public TControl {
   bool fAlignPending = false;
   bool fAligningChildren = false;
 };
+
+// The handlers of the style engine: the message handler sees each message of a windowed
+// control before its WndProc and answers whether it handled it (the control then does not
+// see it); the destroy handler hears of a windowed control being destroyed, before its
+// children are. Nil handlers (the default) do nothing.
+using TControlStyleMessageHandler = bool (*)(TWinControl* AControl, TMessage& AMessage);
+using TControlDestroyHandler = void (*)(TWinControl* AControl);
+void SetControlStyleHandlers(TControlStyleMessageHandler AOnMessage, TControlDestroyHandler AOnDestroy);
 
 // The form a control lies on (itself for a form); nil if none.
 TCustomForm* GetParentForm(const TControl* AControl);

@@ -1,0 +1,249 @@
+// The control kinds of the loaded style: which object or child is drawn, in which state and
+// where; the fonts, bounds and custom colours of named objects; the definition queries.
+#include "tests/nx/styles/StyleBuilder.h"
+
+namespace {
+
+using namespace styles_test;
+
+const String kDefault = u"default";
+
+// A style of flat objects: each drawn object fills its rectangle in its own colour.
+struct TFlatStyle {
+  TOwned<TSeStyle> Style;
+  TSeStyleSource& S() { return Style->CleanCopy(); }
+  TSeStyleObject* Top(const String& AName) { return Add(S(), nullptr, AName); }
+  TSeStyleObject* Leaf(TSeStyleObject* AParent, const String& AName, TColor AColor, TRect ABounds = TRect{}) {
+    return Flat(S(), AParent, AName, AColor, ABounds);
+  }
+  void Done() {
+    Registered();
+    Finish(*Style);
+  }
+  // The colour the operation filled first (clNone when nothing was filled).
+  template <class F>
+  TColor Drawn(F ADraw) {
+    TRecordingCanvas log(400, 300);
+    ADraw(log);
+    for (const TCanvasCall& c : log.Calls())
+      if (c.Name == "FillRect") return StrToInt(Utf8ToString(c.State.substr(c.State.find('=') + 1, 7)));
+    return clNone;
+  }
+  TSeStyleObject* Obj(const String& APath) { return Style->StyleSource().GetObjectByName(APath); }
+};
+
+TEST(StylePainting, ButtonsSpinsAndTheirStates) {
+  TFlatStyle f;
+  TSeStyleObject* button = f.Top(u"Button");
+  f.Leaf(button, u"Face", clRed, TRect{1, 2, 3, 4});
+  TSeStyleObject* scroll = f.Top(u"ScrollBar");
+  f.Leaf(scroll, u"TopButton", clBlue);
+  f.Top(u"SpinButton");
+  f.Done();
+  TSeStyle& s = *f.Style;
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ButtonDraw(kbscButton, c, MakeButtonInfo({0, 0, 50, 20}, kbdsNormal), 0, kDefault); }),
+            clRed);
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ButtonDraw(kbscSpinUp, c, MakeButtonInfo({0, 0, 20, 10}, kbdsNormal), 0, kDefault); }),
+            clBlue);
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ButtonDraw(kbscSpinDown, c, MakeButtonInfo({0, 0, 20, 10}, kbdsNormal), 0, kDefault); }),
+            clNone);
+  EXPECT_TRUE(s.IsButtonDefined(kbscSpinUp, kDefault));  // the "SpinButton" object answers
+  struct TCase {
+    TSeButtonDrawState Draw;
+    TSeState State;
+  };
+  const TCase states[] = {{kbdsCheckedHot, ssNormal}, {kbdsChecked, ssPressed}, {kbdsDefaultHot, ssHot},
+                          {kbdsDefault, ssFocused},   {kbdsDisabled, ssDisabled}};
+  TRecordingCanvas log;
+  for (const TCase& c : states) {
+    s.ButtonDraw(kbscButton, log, MakeButtonInfo({0, 0, 50, 20}, c.Draw), 0, kDefault);
+    EXPECT_EQ(f.Obj(u"Button\\Face")->State(), c.State) << int(c.Draw);
+    EXPECT_EQ(f.Obj(u"Button\\Face")->BoundsRect(), (TRect{1, 2, 3, 4}));
+  }
+}
+
+TEST(StylePainting, ChecksProgressTrackAndEdits) {
+  TFlatStyle f;
+  TSeStyleObject* check = f.Top(u"Checkbox");
+  f.Leaf(check, u"Checked", clRed, TRect{0, 0, 15, 15});
+  f.Leaf(check, u"Unchecked", clBlue, TRect{0, 0, 15, 15});
+  TSeStyleObject* progress = f.Top(u"ProgressBar");
+  f.Leaf(progress, u"BarHorz", clLime);
+  TSeStyleObject* track = f.Top(u"TrackBar");
+  f.Leaf(track, u"Thumb", clYellow, TRect{0, 0, 10, 20});
+  f.Top(u"ComboBox");
+  f.Done();
+  TSeStyle& s = *f.Style;
+  EXPECT_EQ(s.CheckGetSize(kcscCheckBox, 96, kDefault), (TPoint{15, 15}));
+  EXPECT_EQ(s.CheckGetSize(kcscCheckBox, 72, kDefault), (TPoint{15, 15}));
+  EXPECT_EQ(s.CheckGetSize(kcscCheckBox, 144, kDefault), (TPoint{23, 23}));
+  EXPECT_EQ(s.CheckGetSize(kcscRadioButton, 96, kDefault), (TPoint{13, 13}));
+  EXPECT_EQ(s.CheckGetSize(kcscRadioButton, 144, kDefault), (TPoint{20, 20}));
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.CheckDraw(kcscCheckBox, c, MakeCheckInfo({0, 0, 31, 31}, kcdsUncheckedHot), 0, kDefault); }),
+            clBlue);
+  EXPECT_EQ(f.Obj(u"Checkbox\\Unchecked")->BoundsRect(), (TRect{8, 8, 23, 23}));
+  EXPECT_EQ(f.Obj(u"Checkbox\\Unchecked")->State(), ssHot);
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.CheckDraw(kcscCheckBox, c, MakeCheckInfo({0, 0, 31, 31}, kcdsMixedNormal), 0, kDefault); }),
+            clNone);
+  // Solid falls back to the bar.
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ProgressDraw(kpscProgressBar, c, MakeProgressInfo({0, 0, 80, 10}, kppSolidHorz, kpdsNormal), kDefault); }),
+            clLime);
+  // The generic thumb at its natural size, centred.
+  TRecordingCanvas log;
+  s.TrackDrawThumb(ktscTrackBar, log, MakeTrackThumbInfo({0, 0, 30, 30}, ktbmHorzTop, kttdsPressed), 0, kDefault);
+  EXPECT_EQ(f.Obj(u"TrackBar\\Thumb")->BoundsRect(), (TRect{10, 5, 20, 25}));
+  EXPECT_EQ(f.Obj(u"TrackBar\\Thumb")->State(), ssPressed);
+  EXPECT_FALSE(s.IsEditDefined(kescComboBox, kDefault));
+  EXPECT_TRUE(s.IsEditDefined(kescComboBoxLeft, kDefault));
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.EditDrawButton(kescEdit, c, MakeEditButtonInfo({0, 0, 9, 9}, kebdsNormal, kebcUpDown), 0, kDefault); }),
+            clNone);
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ScrollDrawButton(ksscScrollBar, c, MakeScrollButtonInfo({0, 0, 9, 9}, ksbdsNormal, ksbcPageUp), 0, kDefault); }),
+            clNone);
+}
+
+TEST(StylePainting, NamedObjectsFallBackByTheirRule) {
+  TFlatStyle f;
+  TSeStyleObject* box = f.Top(u"ScrollBox");
+  f.Leaf(box, u"Frame", clTeal);
+  TSeStyleObject* container = f.Top(u"Container");
+  f.Leaf(container, u"Panel", clOlive);
+  f.Done();
+  TSeStyle& s = *f.Style;
+  // Rule 3: an unknown name draws nothing; rule 2: it falls back to the bound object.
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.PanelDraw(kpscPanel, c, TSePanelInfo{{0, 0, 9, 9}}, u"Unknown"); }), clNone);
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.PanelDraw(kpscPanel, c, TSePanelInfo{{0, 0, 9, 9}}, kDefault); }), clOlive);
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ScrollDraw(ksscScrollBar, c, TSeScrollInfo{{0, 0, 9, 9}}, 0, u"Unknown"); }),
+            clTeal);
+  EXPECT_TRUE(s.IsPanelDefined(kpscPanel, kDefault));
+  EXPECT_FALSE(s.IsPanelDefined(kpscHeader, kDefault));
+  EXPECT_TRUE(s.IsPanelDefined(kpscHeader, u"ScrollBox"));
+}
+
+TEST(StylePainting, GroupBoxKeepsThePixelsUnderTheEraseRectangle) {
+  TFlatStyle f;
+  TSeStyleObject* group = f.Top(u"GroupBox");
+  f.Leaf(group, u"Frame", clRed);
+  f.Done();
+  TSurface surface(60, 40, MakePixel(0, 0, 255));
+  TRasterCanvas canvas(surface);
+  f.Style->GroupDraw(kgscGroupBox, canvas, MakeGroupInfo({0, 0, 60, 40}, {10, 0, 40, 8}, kgdsNormal), kDefault);
+  EXPECT_EQ(canvas.GetPixel(20, 4), clBlue);
+  EXPECT_EQ(canvas.GetPixel(5, 4), clRed);
+  EXPECT_EQ(canvas.GetPixel(20, 20), clRed);
+}
+
+TEST(StylePainting, HeadersStatusMenusAndToolItems) {
+  TFlatStyle f;
+  TSeStyleObject* header = f.Top(u"Header");
+  f.Leaf(header, u"Section", clRed);
+  TSeStyleObject* status = f.Top(u"StatusBar");
+  f.Leaf(status, u"Panel", clLime);
+  TSeStyleObject* popup = f.Top(u"PopupMenu");
+  f.Leaf(popup, u"Separator", clBlue);
+  f.Leaf(popup, u"item", clGray);
+  TSeStyleObject* speed = f.Top(u"SpeedButton");
+  f.Leaf(speed, u"Face", clYellow);
+  f.Done();
+  TSeStyle& s = *f.Style;
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.HeaderDrawSection(khscHeader, c, MakeHeaderSectionInfo({0, 0, 40, 20}, khssFirst, khdsDraggedOut), kDefault); }),
+            clRed);
+  EXPECT_EQ(f.Obj(u"Header\\Section")->State(), ssDisabled);
+  s.StatusDrawPanel(ksscStatusBar, *std::make_unique<TRecordingCanvas>(), MakeStatusPanelInfo({10, 0, 50, 20}, kspcGripperPanel), 0, kDefault);
+  EXPECT_EQ(f.Obj(u"StatusBar\\Panel")->BoundsRect(), (TRect{10, 0, 57, 20}));
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.MenuDrawItem(kmscPopupMenu, c, MakeMenuItemInfo({0, 0, 80, 6}, kmicSeparator, kmidsNormal), 0, kDefault); }),
+            clBlue);
+  // The home button: "item" with an up-pointing 7 x 4 triangle in the normal menu text colour.
+  TRecordingCanvas log(100, 40);
+  s.MenuDrawItem(kmscPopupMenu, log, MakeMenuItemInfo({0, 0, 21, 14}, kmicHomeButton, kmidsNormal), 0, kDefault);
+  EXPECT_NE(log.Log().find("Polygon(7,8,13,8,10,5)"), std::string::npos) << log.Log();
+  // The minimise item without a "Min" child: the black caption glyph.
+  TSurface surface(20, 20, MakePixel(255, 255, 255));
+  TRasterCanvas canvas(surface);
+  s.MenuDrawItem(kmscMenuBar, canvas, MakeMenuItemInfo({0, 0, 20, 20}, kmicMin, kmidsNormal), 0, kDefault);
+  EXPECT_EQ(canvas.GetPixel(10, 14), clBlack);
+  // The text colour is put back.
+  canvas.Font.Color = clAqua;
+  s.MenuDrawItemText(kmscPopupMenu, canvas, MakeMenuItemInfo({0, 0, 20, 20}, kmicNormal, kmidsHot),
+                     MakeTextInfo({0, 0, 20, 20}, u"x", 0), kDefault);
+  EXPECT_EQ(canvas.Font.Color, clAqua);
+  // Tool items: checked-pressed is drawn normal, checked pressed.
+  TRecordingCanvas tool;
+  s.ToolDrawItem(ktscToolBar, tool, MakeToolItemInfo({0, 0, 20, 20}, kticNormal, mtidsCheckedPressed), 0, kDefault);
+  EXPECT_EQ(f.Obj(u"SpeedButton\\Face")->State(), ssNormal);
+  s.ToolDrawItem(ktscToolBar, tool, MakeToolItemInfo({0, 0, 20, 20}, kticNormal, mtidsChecked), 0, kDefault);
+  EXPECT_EQ(f.Obj(u"SpeedButton\\Face")->State(), ssPressed);
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ToolDrawItem(ktscToolBar, c, MakeToolItemInfo({0, 0, 20, 20}, kticSeparator, mtidsNormal), 0, kDefault); }),
+            clNone);
+}
+
+TEST(StylePainting, BarsTabsListsAndNamedQueries) {
+  TFlatStyle f;
+  TSeStyleObject* panel = f.Top(u"Panel");
+  TSeStyleObject* frame = f.Leaf(panel, u"Frame", clRed);
+  Margins(frame, 2);
+  TSeStyleObject* tabs = f.Top(u"Tabs");
+  TSeStyleObject* tab = f.Leaf(tabs, u"Tab", clNone);
+  f.Leaf(tab, u"Upper", clRed, TRect{0, 0, 10, 3})->SetAlign(saTop);
+  f.Leaf(tab, u"Rest", clBlue)->SetAlign(saClient);
+  f.Leaf(tabs, u"RightButton", clLime);
+  TSeStyleObject* check = f.Top(u"Checkbox");
+  f.Leaf(check, u"Mixed", clFuchsia, TRect{0, 0, 5, 5});
+  f.Top(u"ListBox");
+  TSeStyleObject* named = f.Top(u"Named");
+  f.Leaf(named, u"Bounds", clNone, TRect{3, 4, 5, 6});
+  named->SetFont(nx_styles::TFont());
+  named->OwnFont().SetColor(clMaroon);
+  TSeStyleObject* colours = f.Top(u"CustomColors");
+  f.Leaf(colours, u"Accent", RGB(1, 2, 3));
+  f.Leaf(nullptr, u"Accent", RGB(4, 5, 6));
+  f.Done();
+  TSeStyle& s = *f.Style;
+  TRecordingCanvas log;
+  EXPECT_FALSE(s.IsBarDefined(kbscOutlookBar, kDefault));
+  EXPECT_TRUE(s.IsBarDefined(kbscExplorerBar, kDefault));
+  EXPECT_EQ(s.BarGetClientRect(kbscExplorerBar, log, TSeBarInfo{{100, 50, 300, 250}, true, true}, kDefault),
+            (TRect{2, 2, 198, 198}));
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.TabDrawButton(ktscTab, c, TSeTabButtonInfo{{0, 0, 9, 9}, ktbcClose, ktbdsNormal}, kDefault); }),
+            clLime);
+  // A generic tab at the bottom is drawn mirrored: its top band lands at the bottom.
+  TSurface surface(40, 20, kOpaque);
+  TRasterCanvas canvas(surface);
+  s.TabDrawItem(ktscTab, canvas, MakeTabItemInfo({0, 0, 40, 20}, ktisBottomFirst, ktidsNormal), kDefault);
+  EXPECT_EQ(canvas.GetPixel(20, 19), clRed);
+  EXPECT_EQ(canvas.GetPixel(20, 0), clBlue);
+  EXPECT_EQ(f.Obj(u"Tabs\\Tab")->BoundsRect(), (TRect{0, 0, 40, 20}));
+  s.TabDrawItem(ktscTab, canvas, MakeTabItemInfo({0, 0, 40, 20}, ktisTopFirst, ktidsNormal), kDefault);
+  EXPECT_EQ(canvas.GetPixel(20, 0), clRed);
+  // A mixed glyph without "Mixed" or "Checked" in the list: the check box's "Mixed".
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ListDrawGlyph(klscListBox, c, TSeListItemInfo{}, TSeListGlyphInfo{{0, 0, 15, 15}, kgfaCenter, nullptr, klgMixed}, kDefault); }),
+            clFuchsia);
+  EXPECT_EQ(s.GetBounds(u"Named"), (TRect{3, 4, 5, 6}));
+  EXPECT_EQ(s.GetBounds(u"Tabs"), kNullRect);
+  nx_styles::TFont font;
+  s.AssignObjectFont(font, ktfStaticTextHot, u"Named");
+  EXPECT_EQ(font.Color(), clMaroon);
+  s.AssignObjectFont(font, ktfButtonTextNormal, u"Named");
+  EXPECT_NE(font.Color(), clMaroon);
+  EXPECT_EQ(s.CustomColor(u"Accent"), RGB(1, 2, 3));
+  EXPECT_EQ(s.CustomColor(u"Tabs\\RightButton"), clLime);
+  EXPECT_EQ(s.CustomColor(u"Nothing"), clNone);
+}
+
+TEST(StylePainting, ObjectDefinitionQueriesAskTheLinkFirst) {
+  TFlatStyle f;
+  f.Top(u"Header");
+  f.Done();
+  struct TLink : TSeCustomStyleLink {
+    TSeCustomStyle* Linked = nullptr;
+    TSeCustomStyle* Style() const override { return Linked; }
+  } link;
+  EXPECT_TRUE(f.Style->IsObjectDefined(khscHeader, u"Nothing", nullptr));
+  TOwned<TSeCustomStyle> plain;
+  link.Linked = plain.Ptr;
+  EXPECT_FALSE(f.Style->IsObjectDefined(khscHeader, kDefault, &link));
+  TOwned<TSeStyle> empty;
+  EXPECT_FALSE(empty->IsObjectDefined(klscLabel, kDefault, nullptr));
+  EXPECT_TRUE(f.Style->IsObjectDefined(klscLabel, kDefault, nullptr));
+}
+
+}  // namespace

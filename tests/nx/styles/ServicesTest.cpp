@@ -1,0 +1,361 @@
+// The style services of a loaded style: element details per enumeration group, colours,
+// fonts, sizes, content rectangles, regions, streams; the element drawing and the element
+// services.
+#include "nx/styles/uVclStyles.ElementServices.h"
+#include "tests/nx/styles/StyleBuilder.h"
+
+namespace {
+
+using namespace styles_test;
+using namespace nx_widgets;
+
+using D = TThemedElementDetails;
+
+// The kit in the plain style services (not the brand style).
+struct TPlainKit {
+  TOwned<TNVclCustomStyle> Style;
+  TPlainKit() { BuildKit(Style->Source()); }
+};
+
+TEST(StyleServices, ElementDetailsOfTheMappedEnumerations) {
+  TOwned<TNVclCustomStyle> s;
+  const std::pair<D, D> cases[] = {
+      {s->GetElementDetails(tbPushButtonHot), D{teButton, 1, kbdsHot}},
+      {s->GetElementDetails(tbPushButtonDefaultedAnimating), D{teButton, 1, kbdsDefault}},
+      {s->GetElementDetails(tbRadioButtonCheckedPressed), D{teButton, 2, kcdsCheckedPressed}},
+      {s->GetElementDetails(tbCheckBoxMixedDisabled), D{teButton, 3, kcdsMixedDisabled}},
+      {s->GetElementDetails(tbCheckBoxImplicitHot), D{teButton, 3, kcdsCheckedDisabled}},
+      {s->GetElementDetails(tbCheckBoxExcludedNormal), D{teButton, 3, kcdsUncheckedDisabled}},
+      {s->GetElementDetails(tbGroupBoxDisabled), D{teButton, 4, kgdsDisabled}},
+      {s->GetElementDetails(tbCommandLinkGlyphDefaulted), D{teButton, 218, ssFocused}},
+      {s->GetElementDetails(tbCommandLinkHot), D{teButton, 0, 0}},
+      {s->GetElementDetails(tcDropDownButtonLeftPressed), D{teComboBox, 5, kebdsPressed}},
+      {s->GetElementDetails(tcBorderFocused), D{teComboBox, 219, kedsHot}},
+      {s->GetElementDetails(tcBorderHot), D{teComboBox, 219, kedsHot}},
+      {s->GetElementDetails(tcCueBannerDisabled), D{teComboBox, 219, kedsDisabled}},
+      {s->GetElementDetails(tcTransparentBackgroundHot), D{teComboBox, 0, 0}},
+      {s->GetElementDetails(teEditTextAssist), D{teEdit, 11, kedsNormal}},
+      {s->GetElementDetails(teEditTextFocused), D{teEdit, 11, kedsFocused}},
+      {s->GetElementDetails(teEditBorderNoScrollDisabled), D{teEdit, 219, kedsNormal}},
+      {s->GetElementDetails(teEditBorderNoScrollFocused), D{teEdit, 219, kedsHot}},
+      {s->GetElementDetails(tePassword), D{teEdit, 0, 0}},
+      {s->GetElementDetails(thHeaderItemRightPressed), D{teHeader, 15, khdsPressed}},
+      {s->GetElementDetails(thHeaderSortArrowSortedDown), D{teHeader, 16, 1}},
+      {s->GetElementDetails(thHeaderOverflowHot), D{teHeader, 0, 0}},
+      {s->GetElementDetails(tpChunkVert), D{teProgress, 52, 0}},
+      {s->GetElementDetails(tpFill), D{teProgress, 0, 0}},
+      {s->GetElementDetails(trChevronNormal), D{teRebar, 20, 0}},
+      {s->GetElementDetails(trChevronVertPressed), D{teRebar, 21, 1}},
+      {s->GetElementDetails(tsArrowBtnUpNormal), D{teScrollBar, 29, 201}},
+      {s->GetElementDetails(tsArrowBtnLeftHot), D{teScrollBar, 29, 210}},
+      {s->GetElementDetails(tsArrowBtnRightDisabled), D{teScrollBar, 29, 216}},
+      {s->GetElementDetails(tsArrowBtnDownHover), D{teScrollBar, 0, 0}},
+      {s->GetElementDetails(tsThumbBtnVertHot), D{teScrollBar, 31, ksbdsHot}},
+      {s->GetElementDetails(tsUpperTrackVertPressed), D{teScrollBar, 35, ksbdsPressed}},
+      {s->GetElementDetails(tsGripperHorzHover), D{teScrollBar, 0, 0}},
+      {s->GetElementDetails(tsSizeBoxLeftAlign), D{teScrollBar, 38, 1}},
+      {s->GetElementDetails(tsUpHorzHot), D{teSpin, 27, 1}},
+      {s->GetElementDetails(tsDownHorzDisabled), D{teSpin, 28, 3}},
+      {s->GetElementDetails(tsGripperPane), D{teStatus, 23, 0}},
+      {s->GetElementDetails(ttTopTabItemBothEdgeFocused), D{teTab, 46, ktidsActive}},
+      {s->GetElementDetails(ttTabItemSelected), D{teTab, 39, ktidsActive}},
+      {s->GetElementDetails(ttBody), D{teTab, 48, ttBody}},
+      {s->GetElementDetails(ttbThumbTopFocused), D{teTrackBar, 57, kttdsFocused}},
+      {s->GetElementDetails(ttbThumbTicsVert), D{teTrackBar, 62, 0}},
+      {s->GetElementDetails(twCaptionDisabled), D{teWindow, 77, 1}},
+      {s->GetElementDetails(twSmallMaxCaptionInactive), D{teWindow, 82, 2}},
+      {s->GetElementDetails(twSmallFrameBottomInactive), D{teWindow, 88, 2}},
+      {s->GetElementDetails(twCloseButtonPushed), D{teWindow, 94, kwbdsPressed}},
+      {s->GetElementDetails(twMDIHelpButtonDisabled), D{teWindow, 100, kwbdsInactive}},
+      {s->GetElementDetails(twVertThumbHot), D{teWindow, 104, 0}},
+      {s->GetElementDetails(twFrame), D{teWindow, 114, 0}},
+      // pass-through, delegated, fixed, not offered
+      {s->GetElementDetails(tmPopupItemHot), D{teMenu, 0, 29}},
+      {s->GetElementDetails(ttbButtonNormal), D{teToolBar, 0, 2}},
+      {s->GetElementDetails(tgCellNormal), D{teGrid, 0, tgCellNormal}},
+      {s->GetElementDetails(ttItemDisabled), D{teTreeview, TVP_TREEITEM, ITEM_DISABLED}},
+      {s->GetElementDetails(tlListItemNormal), D{teListView, LVP_LISTITEM, ITEM_NORMAL}},
+      {s->GetElementDetails(tpDownHorzHot), D{tePage, 0, 0}},
+      {s->GetElementDetails(tebHeaderCloseHot), D{teExplorerBar, 0, 0}},
+      {s->GetElementDetails(tttBaloonLink), D{teToolTip, 0, 0}}};
+  int i = 0;
+  for (const auto& [got, want] : cases) {
+    EXPECT_EQ(got, want) << "case " << i;
+    ++i;
+  }
+}
+
+TEST(StyleServices, ColoursAndFontsOfTheStyle) {
+  TPlainKit kit;
+  TNVclCustomStyle& s = *kit.Style;
+  EXPECT_EQ(s.Name(), u"Kit");
+  EXPECT_TRUE(s.Available());
+  EXPECT_EQ(s.GetStyleColor(scButtonNormal), RGB(210, 220, 235));
+  EXPECT_EQ(s.GetStyleColor(scButtonHot), RGB(250, 220, 130));
+  EXPECT_EQ(s.GetStyleColor(scWindow), RGB(236, 240, 245));
+  EXPECT_EQ(s.GetStyleFontColor(sfTextLabelHot), RGB(200, 0, 0));
+  EXPECT_EQ(s.GetStyleFontColor(sfHeaderSectionTextNormal), RGB(30, 40, 120));
+  EXPECT_EQ(s.GetStyleFontColor(sfTreeItemTextDisabled), RGB(20, 30, 60));
+  // System colours the style does not define come back as asked.
+  EXPECT_EQ(s.GetSystemColor(clRed), clRed);
+  kit.Style->Source().SysColors().SetColor(clBtnFace, RGB(1, 2, 3));
+  EXPECT_EQ(s.GetSystemColor(clBtnFace), RGB(1, 2, 3));
+  EXPECT_EQ(s.ColorToRGB(clBtnFace), RGB(1, 2, 3));
+  EXPECT_EQ(s.ColorToRGB(clRed), clRed);
+  // A table entry still naming a system colour (negative) converts to 0.
+  EXPECT_EQ(s.ColorToRGB(clWindow), 0);
+  // Text colours of elements.
+  TColor c = clNone;
+  EXPECT_TRUE(s.GetElementColor(s.GetElementDetails(tbPushButtonNormal), ecTextColor, c));
+  EXPECT_EQ(c, RGB(20, 30, 60));
+  EXPECT_FALSE(s.GetElementColor(s.GetElementDetails(tbPushButtonNormal), ecFillColor, c));
+  c = clLime;
+  EXPECT_TRUE(s.GetElementColor(D{teButton, 1, kbdsCheckedHot}, ecTextColor, c));
+  EXPECT_EQ(c, clLime);
+  EXPECT_TRUE(s.GetElementColor(s.GetElementDetails(tbPushButtonDisabled), ecTextColor, c));
+  EXPECT_EQ(c, RGB(140, 140, 140));
+  EXPECT_TRUE(s.GetElementColor(s.GetElementDetails(twCaptionActive), ecTextColor, c));
+  EXPECT_EQ(c, clWhite);
+  EXPECT_FALSE(s.GetElementColor(D{teStatus, 23, 0}, ecTextColor, c));
+  EXPECT_FALSE(s.GetElementColor(D{teEdit, 11, kedsFocusedHot + 10}, ecTextColor, c));
+  // Without a loaded style nothing is answered.
+  TOwned<TNVclCustomStyle> empty;
+  EXPECT_FALSE(empty->GetElementColor(D{teButton, 1, kbdsNormal}, ecTextColor, c));
+  EXPECT_EQ(empty->ColorToRGB(clRed), clRed);
+}
+
+TEST(StyleServices, ElementSizesAtResolutions) {
+  SetScreenPixelsPerInch(96);
+  TPlainKit kit;
+  TNVclCustomStyle& s = *kit.Style;
+  TRecordingCanvas dc;
+  TSize size;
+  struct TCase {
+    D Details;
+    int DPI;
+    TSize Size;
+  };
+  const TCase cases[] = {{D{teWindow, 77, 1}, 96, {0, 22}},    {D{teWindow, 77, 1}, 144, {0, 33}},
+                         {D{teWindow, 78, 1}, 96, {0, 16}},    {D{teWindow, 83, 1}, 144, {4, 0}},
+                         {D{teWindow, 84, 1}, 192, {4, 0}},    {D{teWindow, 85, 1}, 96, {0, 4}},
+                         {D{teButton, 3, kcdsCheckedHot}, 96, {13, 13}},
+                         {D{teButton, 3, kcdsCheckedHot}, 192, {26, 26}}};
+  for (const TCase& c : cases) {
+    EXPECT_TRUE(s.GetElementSize(dc, c.Details, nullptr, esActual, size, c.DPI));
+    EXPECT_EQ(size, c.Size) << c.Details.Part << " at " << c.DPI;
+  }
+  EXPECT_FALSE(s.GetElementSize(dc, D{teWindow, 80, 1}, nullptr, esActual, size, 96));
+
+  // A caption of 30 reports 45 at 144 dpi; no check box objects: 13 x 13, 26 x 26 at 192.
+  Registered();
+  TOwned<TNVclCustomStyle> bare;
+  TSeStyleSource& src = bare->Source().CleanCopy();
+  Frame(src, u"Form", 30, clNavy);
+  Finish(bare->Source());
+  EXPECT_TRUE(bare->GetElementSize(dc, D{teWindow, 77, 1}, nullptr, esActual, size, 144));
+  EXPECT_EQ(size, (TSize{0, 45}));
+  EXPECT_TRUE(bare->GetElementSize(dc, D{teWindow, 83, 1}, nullptr, esActual, size, 144));
+  EXPECT_EQ(size, (TSize{4, 0}));
+  EXPECT_TRUE(bare->GetElementSize(dc, D{teButton, 3, kcdsMixedNormal}, nullptr, esActual, size, 192));
+  EXPECT_EQ(size, (TSize{26, 26}));
+  EXPECT_TRUE(bare->GetElementSize(dc, D{teButton, 2, kcdsCheckedFocused}, nullptr, esActual, size, 96));
+  EXPECT_EQ(size, (TSize{13, 13}));
+}
+
+TEST(StyleServices, ContentRectanglesRegionsAndTransparency) {
+  TPlainKit kit;
+  TNVclCustomStyle& s = *kit.Style;
+  TRecordingCanvas dc;
+  TRect r;
+  const TRect window{0, 0, 200, 100};
+  // Close, then maximise, then minimise: each laid out with the buttons asked before it.
+  EXPECT_TRUE(s.GetElementContentRect(dc, D{teWindow, 94, 0}, window, r));
+  EXPECT_EQ(r, (TRect{178, 0, 200, 22}));
+  EXPECT_TRUE(s.GetElementContentRect(dc, D{teWindow, 93, 0}, window, r));
+  EXPECT_EQ(r, (TRect{156, 0, 178, 22}));
+  EXPECT_TRUE(s.GetElementContentRect(dc, D{teWindow, 91, 0}, window, r));
+  EXPECT_EQ(r, (TRect{134, 0, 156, 22}));
+  EXPECT_TRUE(s.GetElementContentRect(dc, D{teWindow, 94, 0}, window, r));  // starts over
+  EXPECT_EQ(r, (TRect{178, 0, 200, 22}));
+  EXPECT_TRUE(s.GetElementContentRect(dc, D{teButton, 1, 0}, TRect{5, 5, 50, 30}, r));
+  EXPECT_EQ(r, (TRect{5, 5, 50, 30}));
+  EXPECT_FALSE(s.GetElementContentRect(dc, D{teHeader, 13, 0}, TRect{5, 5, 50, 30}, r));
+  EXPECT_EQ(r, (TRect{0, 0, 0, 0}));
+  // The search box's content is fixed; the data navigator's too.
+  EXPECT_TRUE(s.GetElementContentRect(dc, s.GetElementDetails(tsiTextNormal), TRect{100, 100, 300, 140}, r));
+  EXPECT_EQ(r, (TRect{0, 0, 24, 16}));
+  EXPECT_TRUE(s.GetElementContentRect(dc, s.GetElementDetails(tdnbNextHot), TRect{100, 100, 300, 140}, r));
+  EXPECT_EQ(r, (TRect{0, 0, 16, 16}));
+  // A caption region: the frame's, here its whole rectangle.
+  std::optional<TRegion> region;
+  EXPECT_TRUE(s.GetElementRegion(dc, D{teWindow, 77, 1}, TRect{0, 0, 50, 30}, region));
+  ASSERT_TRUE(region);
+  EXPECT_EQ(region->Bounds(), (TRect{0, 0, 50, 30}));
+  EXPECT_FALSE(s.GetElementRegion(dc, D{teWindow, 83, 1}, TRect{0, 0, 50, 30}, region));
+  EXPECT_TRUE(s.HasTransparentParts(D{teScrollBar, 30, 0}));
+  EXPECT_FALSE(s.HasTransparentParts(D{teHeader, 13, 0}));
+  EXPECT_TRUE(s.HasTransparentParts(s.GetElementDetails(ttbButtonHot)));
+}
+
+TEST(StyleServices, StreamsOfAStyle) {
+  TPlainKit kit;
+  TMemoryStream bytes;
+  kit.Style->SaveToStream(bytes);
+  ASSERT_GT(bytes.Size(), 13);
+  bytes.SetPosition(0);
+  TStyleInfo info;
+  EXPECT_TRUE(TNVclCustomStyle::IsValidStyle(bytes, &info));
+  EXPECT_EQ(info.Name, u"Kit");
+  EXPECT_EQ(info.Version, u"1.0");
+  bytes.SetPosition(0);
+  std::unique_ptr<TNVclCustomStyle> loaded = TNxWexoStyle::LoadFromStream(bytes);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(typeid(*loaded), typeid(TNVclCustomStyle));
+  EXPECT_EQ(loaded->Name(), u"Kit");
+  TBytesStream shortStream(TBytes{'V', 'C', 'L'});
+  shortStream.SetPosition(0);
+  EXPECT_FALSE(TNVclCustomStyle::IsValidStyle(shortStream));
+  TBytesStream nothing(TBytes(20, 'x'));
+  nothing.SetPosition(0);
+  EXPECT_FALSE(TNVclCustomStyle::LoadFromStream(nothing));
+}
+
+// ---- element drawing
+
+struct TDrawn {
+  TPlainKit Kit;
+  TSurface Surface{240, 120, kOpaque};
+  TRasterCanvas Canvas{Surface};
+  TNVclCustomStyle& S() { return *Kit.Style; }
+};
+
+TEST(StyleElements, PartsAndTheirAnswers) {
+  TDrawn d;
+  TRecordingCanvas log(240, 120);
+  struct TCase {
+    D Details;
+    bool Result;
+    bool Draws;
+  };
+  const TCase cases[] = {{D{teStatus, 0, 0}, true, true},      {D{teStatus, 22, 0}, true, true},
+                         {D{teStatus, 23, 0}, true, true},     {D{teStatus, 24, 0}, true, true},
+                         {D{teHeader, 0, 0}, true, true},      {D{teHeader, 16, 0}, false, false},
+                         {D{teScrollBar, 29, 200}, true, false}, {D{teScrollBar, 36, 0}, true, false},
+                         {D{teRebar, 20, 0}, true, false},     {D{teTrackBar, 61, 0}, true, false},
+                         {D{teWindow, 105, 0}, true, false},   {D{teWindow, 114, 0}, true, false},
+                         {D{teClock, 0, 0}, false, false},     {D{teButton, 7, 0}, false, false}};
+  for (const TCase& c : cases) {
+    log.Clear();
+    EXPECT_EQ(d.S().DrawElement(log, c.Details, TRect{10, 10, 60, 40}, nullptr, 96), c.Result) << c.Details.Part;
+    EXPECT_EQ(!log.Calls().empty(), c.Draws) << c.Details.Part << "\n" << log.Log();
+  }
+}
+
+TEST(StyleElements, ArrowsSpinsAndResolutions) {
+  TDrawn d;
+  // State 210: the left arrow, hot (the hot picture's face).
+  EXPECT_TRUE(d.S().DrawElement(d.Canvas, D{teScrollBar, 29, 210}, TRect{0, 0, 17, 17}));
+  EXPECT_EQ(d.S().Source().Slot(kosScrollBar)->FindObjectByName(u"LeftButton")->State(), ssHot);
+  EXPECT_EQ(d.Canvas.GetPixel(8, 8), RGB(230, 200, 120));
+  // Spin 27 and 28: right and left.
+  d.S().DrawElement(d.Canvas, D{teSpin, 27, 2}, TRect{20, 0, 37, 17});
+  EXPECT_EQ(d.S().Source().Slot(kosScrollBar)->FindObjectByName(u"RightButton")->State(), ssPressed);
+  d.S().DrawElement(d.Canvas, D{teSpin, 28, 3}, TRect{40, 0, 57, 17});
+  EXPECT_EQ(d.S().Source().Slot(kosScrollBar)->FindObjectByName(u"LeftButton")->State(), ssDisabled);
+  // A push button draws with DPI 0 whatever is asked, a check box with the DPI.
+  TSeStyleObject* face = d.S().Source().Slot(kosButton)->FindObjectByName(u"Face");
+  d.S().DrawElement(d.Canvas, D{teButton, 1, kbdsNormal}, TRect{0, 20, 80, 45}, nullptr, 144);
+  EXPECT_EQ(face->State(), ssNormal);
+  EXPECT_EQ(face->BoundsRect(), (TRect{0, 0, 12, 12}));  // put back after drawing
+  d.S().DrawElement(d.Canvas, D{teButton, 3, kcdsCheckedNormal}, TRect{100, 20, 130, 50}, nullptr, 144);
+  TSeStyleObject* checked = d.S().Source().Slot(kosCheckbox)->FindObjectByName(u"Checked");
+  EXPECT_EQ(checked->BoundsRect(), (TRect{108, 28, 121, 41}));
+  // Chevrons: 20 nothing, 21 the expand button (no tool bar object here: nothing but true).
+  EXPECT_TRUE(d.S().DrawElement(d.Canvas, D{teRebar, 21, 0}, TRect{0, 0, 10, 10}));
+}
+
+TEST(StyleElements, TextsMeasureWithoutTheStyle) {
+  TDrawn d;
+  TRecordingCanvas log(240, 120);
+  TRect r{0, 0, 0, 0};
+  EXPECT_TRUE(d.S().DrawText(log, D{teStatus, 23, 0}, u"Ahoj", r, tfCalcRect, TStyleTextOptions{}));
+  EXPECT_GT(r.Right, 0);
+  r = TRect{0, 0, 100, 20};
+  EXPECT_FALSE(d.S().DrawText(log, D{teStatus, 23, 0}, u"Ahoj", r, tfLeft, TStyleTextOptions{}));
+  EXPECT_TRUE(d.S().DrawText(log, D{teStatus, 22, 0}, u"Ahoj", r, tfLeft, TStyleTextOptions{}));
+  TOwned<TNVclCustomStyle> empty;
+  EXPECT_FALSE(empty->DrawText(log, D{teStatus, 22, 0}, u"Ahoj", r, tfLeft, TStyleTextOptions{}));
+  // An edge with a content rectangle leaves the inside in it.
+  TRect content;
+  EXPECT_TRUE(d.S().DrawEdge(log, D{teButton, 1, 0}, TRect{0, 0, 20, 20}, EDGE_RAISED, BF_RECT | BF_ADJUST, &content));
+  EXPECT_EQ(content, (TRect{2, 2, 18, 18}));
+}
+
+// ---- element services
+
+TEST(StyleElementServices, ColoursFromTheStyleSources) {
+  TPlainKit kit;
+  TNVclCustomStyle& s = *kit.Style;
+  TSeStyleSysColors& sys = kit.Style->Source().SysColors();
+  sys.SetColor(clBtnFace, RGB(10, 10, 10));
+  sys.SetColor(clBtnShadow, RGB(20, 20, 20));
+  sys.SetColor(clWindow, RGB(30, 30, 30));
+  TColor c = clNone;
+  ASSERT_TRUE(s.GetElementColor(s.GetElementDetails(tgCellNormal), ecBorderColor, c));
+  EXPECT_EQ(c, RGB(10, 10, 10));
+  sys.SetColor(clWindow, RGB(10, 10, 10));  // the face rule: face equals window, take the shadow
+  ASSERT_TRUE(s.GetElementColor(s.GetElementDetails(tgCellNormal), ecBorderColor, c));
+  EXPECT_EQ(c, RGB(20, 20, 20));
+  EXPECT_FALSE(s.GetElementColor(s.GetElementDetails(ttbButtonNormal), ecFillColor, c));
+  ASSERT_TRUE(s.GetElementColor(s.GetElementDetails(ttbButtonChecked), ecTextColor, c));
+  EXPECT_EQ(c, RGB(0, 0, 0));
+  // Tree items: the item text colour for any colour kind of the normal state.
+  ASSERT_TRUE(s.GetElementColor(s.GetElementDetails(ttItemNormal), ecFillColor, c));
+  EXPECT_EQ(c, RGB(20, 30, 60));
+  ASSERT_TRUE(s.GetElementColor(s.GetElementDetails(tmPopupBackground), ecBorderColor, c));
+  EXPECT_EQ(c, RGB(40, 60, 90));
+  EXPECT_FALSE(s.GetElementColor(s.GetElementDetails(tmPopupGutter), ecTextColor, c));
+  // The tab set's selected edge: the gradient base lightened by 19 per cent.
+  kit.Style->Source().Colors().SetColor(ktcGenericGradientBase, RGB(100, 200, 0));
+  ASSERT_TRUE(s.GetElementColor(s.GetElementDetails(tbsTabSelected), ecEdgeHighLightColor, c));
+  EXPECT_EQ(c, RGB(100 + 155 * 19 / 100, 200 + 55 * 19 / 100, 255 * 19 / 100));
+}
+
+TEST(StyleElementServices, LighterAndDarker) {
+  EXPECT_EQ(Lighter(RGB(0, 100, 255), 50), RGB(127, 177, 255));
+  EXPECT_EQ(Darker(RGB(0, 100, 255), -20), RGB(0, 80, 204));
+  EXPECT_EQ(Lighter(RGB(10, 20, 30), 0), RGB(10, 20, 30));
+}
+
+TEST(StyleElementServices, MenuSizesAndMarginsScaleWithTheResolution) {
+  SetScreenPixelsPerInch(96);
+  Registered();
+  TOwned<TNVclCustomStyle> style;
+  TSeStyleSource& src = style->Source().CleanCopy();
+  TSeStyleObject* bar = Add(src, nullptr, u"MenuBar");
+  TSeStyleObject* item = Add(src, bar, u"Item");
+  item->SetMarginLeft(3);
+  item->SetMarginTop(5);
+  item->SetMarginRight(7);
+  item->SetMarginBottom(1);
+  Finish(style->Source());
+  TRecordingCanvas dc;
+  TElementMargins m;
+  ASSERT_TRUE(style->GetElementMargins(dc, style->GetElementDetails(tmMenuBarItemHot), nullptr, emSizing, m, 96));
+  EXPECT_EQ(m, (TElementMargins{3, 7, 5, 1}));
+  ASSERT_TRUE(style->GetElementMargins(dc, style->GetElementDetails(tmMenuBarItemHot), nullptr, emSizing, m, 144));
+  EXPECT_EQ(m, (TElementMargins{5, 11, 8, 2}));
+  ASSERT_TRUE(style->GetElementMargins(dc, style->GetElementDetails(tmPopupSubMenuNormal), nullptr, emContent, m, 96));
+  EXPECT_EQ(m, (TElementMargins{2, 7, 3, 3}));
+  EXPECT_FALSE(style->GetElementMargins(dc, style->GetElementDetails(tmPopupSeparator), nullptr, emContent, m, 96));
+  TSize size;
+  ASSERT_TRUE(style->GetElementSize(dc, style->GetElementDetails(tmPopupItemNormal), nullptr, esActual, size, 144));
+  EXPECT_EQ(size, (TSize{11, 32}));
+  ASSERT_TRUE(style->GetElementSize(dc, style->GetElementDetails(tmPopupCheckNormal), nullptr, esStretch, size, 96));
+  EXPECT_EQ(size, (TSize{16, 16}));
+  ASSERT_TRUE(style->GetElementSize(dc, style->GetElementDetails(tmPopupSeparator), nullptr, esStretch, size, 96));
+  EXPECT_EQ(size, (TSize{0, 0}));
+  EXPECT_FALSE(style->GetElementSize(dc, style->GetElementDetails(tmSeparator), nullptr, esStretch, size, 96));
+}
+
+}  // namespace
