@@ -127,6 +127,34 @@ TEST(DomToXmlParser, ArgumentChecksAndUnknownEncodings) {
   EXPECT_EQ(p.BufferSize(), 1024);
 }
 
+// A surrogate without its other half in an attribute value set through the API: the
+// well-formedness check refuses the attribute, the writer never puts the unit out, and
+// what it writes (the parse going on) reads back as a well-formed document.
+TEST(DomToXmlParser, LoneSurrogatesInAttributeValuesAreNeverWritten) {
+  for (bool strict : {true, false}) {
+    for (const char16_t* encoding : {u"UTF-8", u"UTF-16LE", u"UTF-16BE", u"ISO-8859-1"}) {
+      for (const String& value : {String(u"1\xD800"
+                                         u"2"),
+                                  String(u"\xDC00"), String(u"ab\xDBFF")}) {
+        SCOPED_TRACE(testing::Message() << (strict ? "strict " : "") << StringToUtf8(encoding) << " " << value.size());
+        WriterRig w;
+        TDomDocument* d = Doc(w.r, "<r/>");
+        d->DocumentElement()->SetAttribute(u"x", value);
+        w.r.policy = RecordingImpl::Policy::AlwaysGoOn;
+        w.writer.SetStrictErrorChecking(strict);
+        const std::string bytes = w.Write(d, encoding);
+        ASSERT_FALSE(w.r.errors.empty());
+        EXPECT_EQ(w.r.errors.front(), strict ? ET_INVALID_ATTRIBUTE_VALUE : ET_INVALID_CHARACTER) << Names(w.r);
+        RecordingImpl back;
+        std::unique_ptr<TDomDocument> read(ParseBytes(back, bytes));
+        ASSERT_NE(read, nullptr) << Names(back);
+        const String written = read->DocumentElement()->GetAttributeLiteralValue(u"x");
+        for (char16_t c : written) EXPECT_FALSE(IsSurrogate(c));
+      }
+    }
+  }
+}
+
 TEST(DomToXmlParser, FailuresEndTheWalkWithFalse) {
   WriterRig w;
   w.r.policy = RecordingImpl::Policy::BySeverity;
