@@ -313,6 +313,7 @@ class TByteCodec : public TUnicodeCodec {
     return false;
   }
   std::unique_ptr<TUnicodeCodec> Fresh() const override { return std::make_unique<TByteCodec>(fInfo, fTable); }
+  const TSingleByteTable* ByteTable() const override { return fTable.get(); }
   bool Decode(const TByteFetch& fetch, uint32_t& cp, uint32_t& size) override {
     uint8_t b;
     if (!fetch(b)) return false;
