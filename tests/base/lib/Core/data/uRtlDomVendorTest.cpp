@@ -215,6 +215,33 @@ TEST(NRLXmlDocument, FactoryLoadsAndHelpers) {
   EXPECT_EQ(x->DocumentElement(), nullptr);
   x->SetPreserveWhiteSpace(false);
   x->LoadFromXML(u"<!DOCTYPE a SYSTEM 'file:///d/a.dtd'>\n<a>\n <b/>\n</a>");
+// A declared encoding the reader refuses ends a load like any other fault of the input:
+// false, its kind at the start of the input, and the refusal's text as the reason.
+TEST(Dv4DOMDocument, RefusedEncodingsAreLoadFailures) {
+  std::string unknown = "\xFF\xFE", mismatch = "\xFF\xFE";
+  for (char c : std::string("<?xml version=\"1.0\" encoding=\"unicode\"?><a/>")) unknown += std::string{c, '\0'};
+  for (char c : std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>")) mismatch += std::string{c, '\0'};
+  struct Case {
+    std::string bytes;
+    const char16_t* kind;
+    const char16_t* reason;
+  } cases[] = {
+      {unknown, u"ET_ENCODING_NOT_SUPPORTED", u"Encoding not supported error."},
+      {"<?xml version=\"1.0\" encoding=\"x-none\"?><a/>", u"ET_ENCODING_NOT_SUPPORTED",
+       u"Encoding not supported error."},
+      {mismatch, u"ET_BYTE_ORDER_MARK_ENCODING_MISMATCH", u"Declared encoding does not match byte order mark."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.kind));
+    Tdv4DOMDocument d;
+    EXPECT_FALSE(d.loadFromBytes(TBytes(c.bytes.begin(), c.bytes.end())));
+    EXPECT_EQ(d.ParseError().errorCodeStr, c.kind);
+    EXPECT_EQ(d.ParseError().reason, c.reason);
+    EXPECT_EQ(d.ParseError().line, 1);
+    EXPECT_EQ(d.DocumentElement(), nullptr);
+  }
+}
+
   EXPECT_EQ(x->DocTypeSystemId(), u"file:///d/a.dtd");
   EXPECT_EQ(x->DocumentElement()->ChildNodes()->Length(), 1);
   x->SetPreserveWhiteSpace(true);
