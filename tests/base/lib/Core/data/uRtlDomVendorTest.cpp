@@ -183,6 +183,12 @@ TEST(Dv4DOMDocument, WellFormednessFaultsWithKindAndPosition) {
       {u"<!DOCTYPE a [<!ENTITY e '</a><a>'>]><a>\n&e;</a>", u"ET_NO_PROPER_MARKUP_REFERENCED"},
       {u"<!DOCTYPE a [<!ENTITY e '&#60;'>]><a>\n<b t='&e;'/></a>", u"ET_LT_IN_ATTRIBUTE_VALUE"},
       {u"<!DOCTYPE a [<!ENTITY e 'x'>\n<!ENTITY e 'y'>]><a/>", u"ET_DOUBLE_ENTITY_DECL"},
+      // (default values: only entities declared before them, none external)
+      {u"<?xml version='1.0'?>\n<!DOCTYPE doc [<!ATTLIST doc a CDATA \"&e;\"> <!ENTITY e \"v\">]><doc/>",
+       u"ET_ENTITY_REFERENCED_BEFORE_DECLARED_WFC"},
+      {u"<?xml version='1.0'?>\n<!DOCTYPE doc [<!ENTITY e SYSTEM 'e.xml'><!ATTLIST doc a CDATA '&e;'>]><doc a='1'/>",
+       u"ET_ATTRIBUTE_VALUE_REFERS_TO_EXTERNAL_ENTITY"},
+      {u"<!DOCTYPE doc [<!ENTITY e 'v'><!ATTLIST doc a CDATA '&e;'>]><doc/>", u""},
       {u"<r>\n <xml:foo/></r>", u""},
       {u"<r xmlns:xml='http://www.w3.org/XML/1998/namespace' xml:lang='sk'>\n <a/></r>", u""},
       {u"<r xmlns:p='u' xmlns:q='v'>\n <a p:x='1' q:x='2'/></r>", u""},
@@ -209,12 +215,6 @@ TEST(Dv4DOMDocument, WellFormednessFaultsWithKindAndPosition) {
   EXPECT_NE(static_cast<TDomElement*>(a->NextSibling())->GetAttributeNodeNS(u"u", u"z"), nullptr);
 }
 
-TEST(NRLXmlDocument, FactoryLoadsAndHelpers) {
-  TIntfPtr<INRLXMLDocument> x = ZUDXmlFunc::NewXmlDocument(u"1.0");
-  EXPECT_EQ(x->Version(), u"1.0");
-  EXPECT_EQ(x->DocumentElement(), nullptr);
-  x->SetPreserveWhiteSpace(false);
-  x->LoadFromXML(u"<!DOCTYPE a SYSTEM 'file:///d/a.dtd'>\n<a>\n <b/>\n</a>");
 // A declared encoding the reader refuses ends a load like any other fault of the input:
 // false, its kind at the start of the input, and the refusal's text as the reason.
 TEST(Dv4DOMDocument, RefusedEncodingsAreLoadFailures) {
@@ -242,6 +242,12 @@ TEST(Dv4DOMDocument, RefusedEncodingsAreLoadFailures) {
   }
 }
 
+TEST(NRLXmlDocument, FactoryLoadsAndHelpers) {
+  TIntfPtr<INRLXMLDocument> x = ZUDXmlFunc::NewXmlDocument(u"1.0");
+  EXPECT_EQ(x->Version(), u"1.0");
+  EXPECT_EQ(x->DocumentElement(), nullptr);
+  x->SetPreserveWhiteSpace(false);
+  x->LoadFromXML(u"<!DOCTYPE a SYSTEM 'file:///d/a.dtd'>\n<a>\n <b/>\n</a>");
   EXPECT_EQ(x->DocTypeSystemId(), u"file:///d/a.dtd");
   EXPECT_EQ(x->DocumentElement()->ChildNodes()->Length(), 1);
   x->SetPreserveWhiteSpace(true);
