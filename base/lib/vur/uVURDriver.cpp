@@ -281,9 +281,25 @@ bool TNxVURDriver::PrepareStatementText(String& aText, bool& aSkipParsing) {
       ReportFailure(Format(SVURArchiveEmpty, {archive}), true);
       return false;
     }
-    // One archive carries one statement: of several, none is imported rather than all
-    // but the first being dropped unseen.
-    if (files.size() > 1) {
+    // The file to read is the configured default statement file when the archive holds
+    // it (the others are extracted beside it); otherwise an archive carries one
+    // statement: of several, none is imported rather than all but the first being
+    // dropped unseen.
+    const String defaultName = fParams->ParamAsBoolean(vur_keys::SupportDefaultImportFileName, false)
+                                   ? Trim(fParams->ParamAsString(vur_keys::DefaultImportFileName, String()))
+                                   : String();
+    auto baseName = [](const String& AName) {
+      const size_t slash = AName.find_last_of(u"/\\");
+      return slash == String::npos ? AName : AName.substr(slash + 1);
+    };
+    String statementFile = files.front();
+    size_t defaults = 0;
+    for (const String& name : files)
+      if (!defaultName.empty() && baseName(name) == defaultName) {
+        statementFile = name;
+        ++defaults;
+      }
+    if (files.size() > 1 && defaults != 1) {
       String names;
       for (const String& name : files) names += (names.empty() ? String() : String(u", ")) + name;
       ReportFailure(Format(SVURArchiveManyFiles, {archive, names}), true);
@@ -298,8 +314,7 @@ bool TNxVURDriver::PrepareStatementText(String& aText, bool& aSkipParsing) {
     zip->Close();
     // Without a dialog the statement is the archive's file, now extracted; the archive
     // itself is no statement text.
-    const size_t slash = files.front().find_last_of(u"/\\");
-    extractedFile = GetImportPath() + (slash == String::npos ? files.front() : files.front().substr(slash + 1));
+    extractedFile = GetImportPath() + baseName(statementFile);
   }
 
   if (fParams->ParamAsInteger(vur_keys::SEPAStatementMode, 0) == 1) return true;
