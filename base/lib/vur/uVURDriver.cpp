@@ -30,6 +30,8 @@ const char16_t* const SVURArchiveManyFiles =
     u"Import bude ukončený.";
 const char16_t* const SVURStatementFailed = u"Pri spracovaní obsahu výpisu došlo k chybe:\r\n%s";
 const char16_t* const SVURCannotDelete = u"Súbor %s nie je možné zmazať.";
+const char16_t* const SVURStatementTooLarge =
+    u"Dokument výpisu má %s bajtov, viac ako je možné odovzdať (%s bajtov). Import bude ukončený.";
 const char16_t* const SVURExportFailed = u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\n%s";
 const char16_t* const SVURSignFailed = u"Chyba pri podpisovaní platobného príkazu. %s";
 const char16_t* const SVURExportWritten = u"Bol vytvorený súbor s platobnými príkazmi:\r\n%s";
@@ -394,6 +396,12 @@ bool TNxVURDriver::ParseAndWriteStatement(const String& aText,
   }
 }
 
+bool TNxVURDriver::FitsReceivedData(Int64 aSize) {
+  if (aSize <= ReceivedDataLimit()) return true;
+  ReportFailure(Format(SVURStatementTooLarge, {IntToStr(aSize), IntToStr(ReceivedDataLimit())}), true);
+  return false;
+}
+
 bool TNxVURDriver::StoreStatementDocument(INxXMLDOMDocument& aDocument) {
   TBytes bytes;
   try {
@@ -402,6 +410,7 @@ bool TNxVURDriver::StoreStatementDocument(INxXMLDOMDocument& aDocument) {
     ReportFailure(Format(SVURStatementFailed, {e.Message()}), true);
     return false;
   }
+  if (!FitsReceivedData(Int64(bytes.size()))) return false;
   fReceivedData->SetSize(0);
   if (!bytes.empty()) fReceivedData->WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
   return true;
@@ -420,13 +429,19 @@ bool TNxVURDriver::ReceiveBankStatementData() {
   String text;
   bool skipParsing = false;
   if (!PrepareStatementText(text, skipParsing)) return false;
+  // The document is written apart and takes the place of the received data only when it
+  // is complete and the exports' sizes can carry it.
+  auto document = std::make_unique<TNRLMemoryStream>();
   if (skipParsing) {
-    TNxVURBankStatement().WriteDocument(*fReceivedData, true);
-    return true;
+    TNxVURBankStatement().WriteDocument(*document, true);
+  } else if (!ParseAndWriteStatement(text, [&](TNxVURBankStatement& aStatement) {
+               // The text is parsed: its memory is given back before the document is written.
+               String().swap(text);
+               aStatement.WriteDocument(*document);
+             })) {
+    return false;
   }
-  return ParseAndWriteStatement(text, [&](TNxVURBankStatement& aStatement) {
-    // The text is parsed: its memory is given back before the document is written.
-    String().swap(text);
-    aStatement.WriteDocument(*fReceivedData);
-  });
+  if (!FitsReceivedData(document->Size())) return false;
+  fReceivedData = std::move(document);
+  return true;
 }

@@ -149,6 +149,10 @@ class TNxVURDriver : public TObject {
   // Writes the statement document as UTF-16LE bytes into the received data. A failure
   // is reported like a failed parse and leaves the received data as it was.
   bool StoreStatementDocument(INxXMLDOMDocument& aDocument);
+  // The largest statement document the exports can hand over: their sizes are 32-bit.
+  static constexpr Int64 cMaxReceivedDataSize = 0x7FFFFFFF;
+  // False, reported (Result_State "N"), for a document larger than ReceivedDataLimit.
+  bool FitsReceivedData(Int64 aSize);
 
   // ---- reporting: visual mode a message box, else the result keys
   // A failed check: error box with the driver's name as caption, or the text (behind
@@ -162,6 +166,8 @@ class TNxVURDriver : public TObject {
   void SetResultStateFailed();
 
  protected:
+  // cMaxReceivedDataSize; a test's driver gives a smaller one.
+  virtual Int64 ReceivedDataLimit() const { return cMaxReceivedDataSize; }
   bool ConfirmOverwrite(const String& aFileName);
   TBytes ConvertPaymentOrderContent(const String& aContent);
   void WriteFileBytes(const String& aFileName, const TBytes& aBytes);

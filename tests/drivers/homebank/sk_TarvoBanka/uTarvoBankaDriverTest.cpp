@@ -672,6 +672,51 @@ TEST_F(TarvoBankaDriverTest, StatementTextsAreWrittenWholeAndWellFormed) {
   }
 }
 
+// A driver whose exports could hand over statement documents of at most fLimit bytes
+// (the real limit, 2 GiB, is too large for a test).
+class TLimitedReceivedDataDriver : public TNxTarvoBankaDriver {
+ public:
+  Int64 fLimit = cMaxReceivedDataSize;
+
+ protected:
+  Int64 ReceivedDataLimit() const override { return fLimit; }
+};
+
+// A statement document larger than the exports' 32-bit sizes can carry is refused on
+// both roads: false, "Result_State" "N" and a message, and the data received before stays.
+TEST_F(TarvoBankaDriverTest, StatementDocumentTooLargeForTheExportsIsRefused) {
+  auto* driver = NxCreate<TLimitedReceivedDataDriver>();
+  fDriver.reset(driver);
+  Set(vur_keys::ImportPath, Path("in"));
+  SetBool(vur_keys::SupportDefaultImportFileName, true);
+  Set(vur_keys::DefaultImportFileName, u"st.abo");
+  WriteFile("in/st.abo", StringToUtf8(AboItem(u"1", u"000000000100", u'2', u"", u"", u"", u"Prva", u"010124")));
+  ASSERT_TRUE(fDriver->ReceiveBankStatementData()) << StringToUtf8(Param(vur_keys::ErrorMessageNV));
+  const TBytes before = fDriver->ReceivedData().ToBytes();
+  ASSERT_GT(before.size(), 100u);
+  EXPECT_EQ(TNxVURDriver::cMaxReceivedDataSize, 2147483647);
+
+  WriteFile("in/st.abo", StringToUtf8(AboItem(u"2", u"000000000200", u'1', u"", u"", u"", u"Druha", u"020124")));
+  driver->fLimit = Int64(before.size()) - 1;
+  EXPECT_FALSE(fDriver->ReceiveBankStatementData());
+  EXPECT_EQ(fDriver->ReceivedData().ToBytes(), before);
+  EXPECT_EQ(u"N", Param(vur_keys::ResultState));
+  EXPECT_NE(
+      Param(vur_keys::ErrorMessageNV).find(u"viac ako je možné odovzdať (" + IntToStr(driver->fLimit) + u" bajtov)"),
+      String::npos)
+      << StringToUtf8(Param(vur_keys::ErrorMessageNV));
+
+  TIntfPtr<INxXMLDOMDocument> document = NewXMLDOMDocument();
+  document->CreateEmpty(u"WEXO-QV-BankStatement", String());
+  ASSERT_TRUE(fDriver->ReceiveBankStatement(*document));
+  EXPECT_FALSE(fDriver->StoreStatementDocument(*document));
+  EXPECT_EQ(fDriver->ReceivedData().ToBytes(), before);
+
+  driver->fLimit = TNxVURDriver::cMaxReceivedDataSize;
+  EXPECT_TRUE(fDriver->ReceiveBankStatementData());
+  EXPECT_NE(ReceivedText(*fDriver).find(u"Druha"), String::npos);
+}
+
 TEST_F(TarvoBankaDriverTest, StatementDocumentThatCannotBeWrittenFailsTheImport) {
   fDriver->ReceivedData().WriteBuffer("keep", 4);
   TIntfPtr<INxXMLDOMDocument> document = NewXMLDOMDocument();
