@@ -14,10 +14,9 @@
 // for the run) and NX_FIREBIRD_DATA (a folder the server writes its databases into).
 //
 // On the server every new test database is a file copy of one template made once per
-// run (FbCreateDatabase on the server, under a lock all test processes share): making
-// the national ICU collations for every database, from the connections of several test
-// processes at once, crashed the server (a segmentation fault in its ICU) on a loaded
-// machine; made once, nothing of that runs concurrently.
+// run (FbCreateDatabase on the server, under a lock all test processes share), so the
+// national ICU collations are made once per run, not for every database from several
+// test processes at once (the server's ICU has crashed on loaded machines).
 #pragma once
 
 #include <fcntl.h>
