@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
 
 #include <memory>
@@ -145,6 +146,21 @@ bool EncodeRun(UConverter* conv, StringView text, Cardinal cp, RawByteString& ou
   return true;
 }
 
+// What happens to a character the code page lacks. ICU's own callbacks pass over the
+// default-ignorable characters (joiners, direction marks, ...) without a word, so that
+// text said to be encodable would not come back; these treat every such character
+// alike: the conversion stops (when only asked whether it could be done) or writes the
+// substitute byte in its place.
+void StopAtUnmappable(const void*, UConverterFromUnicodeArgs*, const UChar*, int32_t, UChar32, UConverterCallbackReason,
+                      UErrorCode*) {}
+
+void SubstituteUnmappable(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t, UChar32,
+                          UConverterCallbackReason reason, UErrorCode* err) {
+  if (reason > UCNV_IRREGULAR) return;  // reset, close or clone: nothing to write
+  *err = U_ZERO_ERROR;
+  ucnv_cbFromUWriteSub(args, 0, err);
+}
+
 RawByteString Encode(StringView text, Cardinal cp, char defaultChar, bool* lossy) {
   cp = ResolveCodePage(cp);
   if (lossy) *lossy = false;
@@ -156,7 +172,7 @@ RawByteString Encode(StringView text, Cardinal cp, char defaultChar, bool* lossy
   err = U_ZERO_ERROR;
   // Only exact round-trip mappings: a character without one becomes the default char.
   ucnv_setFallback(conv.get(), false);
-  if (lossy) ucnv_setFromUCallBack(conv.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+  ucnv_setFromUCallBack(conv.get(), lossy ? StopAtUnmappable : SubstituteUnmappable, nullptr, nullptr, nullptr, &err);
   RawByteString out;
   bool ok = true;
   if (!IsDosCodePage(cp)) {

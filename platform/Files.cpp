@@ -214,11 +214,16 @@ std::vector<String> ListFolder(const String& Folder) {
   std::vector<std::string> names;
   DIR* d = FsOpendir(Native(Folder.empty() ? String(u".") : Folder).c_str());
   if (!d) return {};
+  errno = 0;
   while (dirent* e = FsReaddir(d)) {
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    names.emplace_back(e->d_name);
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+    errno = 0;
   }
+  // A listing that broke off is no list of the folder: its callers would take part of
+  // the folder for all of it.
+  const int error = errno;
   FsClosedir(d);
+  if (error != 0) RaiseLastOSError(error, Folder);
   std::sort(names.begin(), names.end());
   std::vector<String> result;
   result.reserve(names.size());
@@ -239,20 +244,29 @@ bool ForceDirectories(const String& Folder, Cardinal Rights) {
   return DirectoryExists(Folder);
 }
 
+namespace {
+// The second half of a move made as a new name and a removal: when the old name cannot
+// be removed, the file is not moved; the new name is taken away again (if that fails too,
+// the file stays under both names) and the removal's error is kept.
+bool RemoveMovedSource(const std::string& from, const std::string& to) {
+  if (FsUnlink(from.c_str()) == 0) return true;
+  const int err = errno;
+  FsUnlink(to.c_str());
+  errno = err;
+  return false;
+}
+}  // namespace
+
 bool MoveFileNoReplace(const String& From, const String& To) {
   const std::string from = Native(From), to = Native(To);
   if (FsRenameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno == EINVAL || errno == ENOSYS) {
     // The file system cannot rename without replacing: a new link never replaces either.
-    if (FsLink(from.c_str(), to.c_str()) == 0) {
-      FsUnlink(from.c_str());
-      return true;
-    }
+    if (FsLink(from.c_str(), to.c_str()) == 0) return RemoveMovedSource(from, to);
   }
   if (errno != EXDEV) return false;
   if (!CopyToNewFile(from, to)) return false;
-  FsUnlink(from.c_str());
-  return true;
+  return RemoveMovedSource(from, to);
 }
 
 Int64 AppendToFile(const String& FileName, const std::string& Bytes, bool CreateNew, Cardinal Rights) {

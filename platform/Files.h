@@ -57,8 +57,8 @@ bool DirectoryExists(const String& Name);
 bool CreateDir(const String& Name, Cardinal Rights = 0777);
 // Size of a file (a folder counts 0); -1 when it cannot be read.
 Int64 FileSizeOf(const String& FileName);
-// The names in a folder (without "." and ".."), sorted bytewise; empty when the folder
-// cannot be read.
+// The names in a folder (without "." and ".."), sorted bytewise; empty when the folder cannot
+// be opened; a listing that breaks off raises EOSError (never a part of the folder).
 std::vector<String> ListFolder(const String& Folder);
 
 // True when an entry of the name exists, whatever it is (a link is not followed).
@@ -66,9 +66,9 @@ bool EntryExists(const String& Name);
 // Creates the folder and every missing folder above it with the permission bits Rights
 // (less the umask); true when the folder exists afterwards.
 bool ForceDirectories(const String& Folder, Cardinal Rights = 0777);
-// Moves a file to a new name, never replacing an existing entry: false with errno EEXIST
-// when To exists, false with errno set on other failures. Across file systems the file
-// is copied (to a name created exclusively) and the original removed.
+// Moves a file to a new name, never replacing an existing entry: false with errno EEXIST when To
+// exists, false with errno set on other failures. Across file systems the file is copied (to a name
+// created exclusively) and the original removed; if it cannot be, the new name goes again (false).
 bool MoveFileNoReplace(const String& From, const String& To);
 // Appends the bytes to the end of an existing file (CreateNew false) or to a new file
 // created exclusively with the permission bits Rights (CreateNew true); a link in place

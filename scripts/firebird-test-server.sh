@@ -4,7 +4,9 @@
 # handed to the command through NX_FIREBIRD_SERVER, NX_FIREBIRD_PASSWORD and
 # NX_FIREBIRD_DATA. The server is stopped and its folder removed when the command ends,
 # however it ends. Every wait is bounded. Without the server package the command runs
-# alone, and the tests that need the server skip.
+# alone, and the tests that need the server skip. A server that ends before the command
+# does is reported at once and again at the end, with its log, and fails the run: the
+# tests would otherwise show connection errors only.
 #   scripts/firebird-test-server.sh COMMAND [ARGS...]
 set -euo pipefail
 
@@ -21,7 +23,31 @@ fi
 root=$(mktemp -d "${TMPDIR:-/tmp}/nxfbserver.XXXXXX")
 chmod 700 "$root"
 pid=""
+watcher=""
+# Alive: the process is there and has not ended (an ended child not yet waited for is a
+# zombie, which kill -0 would still find).
+server_alive() {
+  local state
+  state=$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+show_server_log() {
+  local shown=""
+  for f in "$root/server.log" "$root/firebird.log"; do
+    if [ -s "$f" ]; then
+      echo "--- ${f##*/} (last 200 lines)" >&2
+      tail -n 200 "$f" >&2
+      shown=1
+    fi
+  done
+  [ -n "$shown" ] || echo "(the server wrote nothing to its log)" >&2
+}
 stop_server() {
+  if [ -n "$watcher" ]; then
+    kill "$watcher" 2>/dev/null || true
+    wait "$watcher" 2>/dev/null || true
+    watcher=""
+  fi
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
     kill "$pid" 2>/dev/null || true
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -91,6 +117,14 @@ if [ -z "$port" ]; then
 fi
 echo "firebird-test-server: Firebird listens on 127.0.0.1:$port for this run" >&2
 
+# Says so the moment the server ends during the run (polled once a second).
+(
+  while server_alive; do sleep 1; done
+  echo "firebird-test-server: the Firebird server (pid $pid) ended at $(date +%T) while the tests ran;" \
+    "the tests that use it now fail with connection errors (its log follows at the end)" >&2
+) &
+watcher=$!
+
 # The command's own client side uses its own configuration (the tests make one).
 unset FIREBIRD FIREBIRD_LOCK FIREBIRD_TMP
 export NX_FIREBIRD_SERVER="127.0.0.1/$port" NX_FIREBIRD_PASSWORD="$password" NX_FIREBIRD_DATA="$root/data"
@@ -98,4 +132,17 @@ set +e
 "$@"
 rc=$?
 set -e
+if ! server_alive; then
+  status=0
+  wait "$pid" || status=$?
+  if [ "$status" -gt 128 ]; then
+    how="killed by signal $((status - 128)) ($(kill -l $((status - 128)) 2>/dev/null || echo unknown))"
+  else
+    how="exit status $status"
+  fi
+  echo "firebird-test-server: the Firebird server (pid $pid) died during the run: $how. Its log:" >&2
+  show_server_log
+  pid=""
+  [ "$rc" -ne 0 ] || rc=1
+fi
 exit $rc

@@ -359,9 +359,15 @@ void TsxXMLWriter::WriteHeader() { WriteLine("<?xml version=\"1.0\"?>"); }
 void TsxXMLWriter::WriteItem(TsxXMLItem* Item, Integer ALevel) {
   std::string indent(static_cast<size_t>(FAutoIndent ? ALevel : 0), ' ');
   std::string attributes = StringToUtf8(Item->Text());
-  if (!attributes.empty() && attributes[0] != ' ') attributes.insert(0, 1, ' ');
   std::string name = NameToBytes(Item->Name());
   bool hasChildren = Item->Count() > 0;
+  // The reader splits a tag at its first blank and takes one trailing blank off: one
+  // blank always goes between the name and the text, and an open tag whose text ends in
+  // a blank gets one more, so that the text reads back as it was.
+  if (!attributes.empty()) {
+    attributes.insert(0, 1, ' ');
+    if (hasChildren && attributes.back() == ' ') attributes += ' ';
+  }
   WriteLine(indent + "<" + name + attributes + (hasChildren ? ">" : "/>"));
   if (!hasChildren) return;
   for (Integer i = 0; i < Item->Count(); ++i) WriteItem(Item->GetItems(i), ALevel + 2);

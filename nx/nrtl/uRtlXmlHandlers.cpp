@@ -139,6 +139,52 @@ void TXmlWFTestHandler::ReadInternalSubset(TXmlDoctypeSignal* Signal) {
   decl->SetIntSubsetStartLine(Signal->IntSubsetStartLine);
   fDtdHolder->AppendChild(decl);
   BuildCheckedDtdModel(fDtdHolder.get(), false, reader->ErrorReportingEnabled());
+  CheckAttributeDefaults(Signal);
+}
+
+void TXmlWFTestHandler::CheckAttributeDefaults(TXmlDoctypeSignal* Signal) {
+  TDtdModel* m = DtdModel();
+  if (!m) return;
+  // The entities a default value refers to, through the texts of the internal entities
+  // it names too: each must be declared before the attribute-list declaration (where the
+  // well-formedness form of "Entity Declared" applies) and none may be external (XML 1.0,
+  // 3.1 "No External Entity References"), whether or not an element takes the default.
+  const bool standalone = StandaloneRulesApply();
+  std::set<String> looked;  // the entities of the present default looked at already
+  auto check = [&](auto& self, const String& AText, Int64 AKey) -> TXmlErrorType {
+    for (size_t amp = AText.find(u'&'); amp != String::npos; amp = AText.find(u'&', amp + 1)) {
+      const size_t semi = AText.find(u';', amp);
+      if (semi == String::npos) break;
+      const StringView ref = StringView(AText).substr(amp, semi - amp + 1);
+      if (!IsXmlEntityRef(ref)) continue;
+      const String name(ref.substr(1, ref.size() - 2));
+      if (IsXmlPredefinedEntityName(name)) continue;
+      TDtdEntityDecl* d = m->FindEntityDecl(name);
+      if (!d) {
+        if (standalone) return ET_UNDEFINED_ENTITY_WFC;
+        continue;
+      }
+      if (d->EntityType() != DTD_INTERNAL_ENTITY) return ET_ATTRIBUTE_VALUE_REFERS_TO_EXTERNAL_ENTITY;
+      if (d->Key() > AKey && standalone) return ET_ENTITY_REFERENCED_BEFORE_DECLARED_WFC;
+      // Each entity once: circles are reported where the entity is used, and texts that
+      // name one entity many times are not read again.
+      if (looked.insert(name).second)
+        if (TXmlErrorType k = self(self, d->ReplacementText(), AKey); k != ET_NONE) return k;
+    }
+    return ET_NONE;
+  };
+  TDtdNamedObjectMap* collections = m->AttDeclCollections();
+  for (int i = 0; i < collections->Length(); ++i) {
+    auto* c = static_cast<TDtdAttDeclCollection*>(collections->Item(i));
+    for (int j = 0; j < c->AttributeDecls()->Length(); ++j) {
+      auto* d = static_cast<TDtdAttributeDecl*>(c->AttributeDecls()->Item(j));
+      if (d->ConstraintType() != AVC_DEFAULT && d->ConstraintType() != AVC_FIXED) continue;
+      if (d->DefaultValue().find(u'&') == String::npos) continue;
+      looked.clear();
+      if (TXmlErrorType k = check(check, d->DefaultValue(), d->Key()); k != ET_NONE)
+        SendErrorNotification(Signal->Reader(), k, Signal, d->DefaultValue(), String());
+    }
+  }
 }
 
 TXmlErrorType TXmlWFTestHandler::EnterEntity(const String& Name, size_t TextSize, String& Clue) {

@@ -57,6 +57,9 @@ class TXmlWFTestHandler : public TXmlForwardingHandler {
   // short).
   __attribute__((noinline)) void ProcessInGeneral(TXmlSignal* Signal);
   void ReadInternalSubset(TXmlDoctypeSignal* Signal);
+  // Reports a default value of the internal subset's attribute-list declarations that
+  // refers to an entity declared after it (or not at all) or to an external entity.
+  void CheckAttributeDefaults(TXmlDoctypeSignal* Signal);
   void FreeDtdHolder();
   void ProcessEntityRef(TXmlEntityRefSignal* Signal);
   void ExpandEntity(TDtdEntityDecl* Decl, TXmlSignal* Ref);

@@ -313,6 +313,7 @@ class TByteCodec : public TUnicodeCodec {
     return false;
   }
   std::unique_ptr<TUnicodeCodec> Fresh() const override { return std::make_unique<TByteCodec>(fInfo, fTable); }
+  const TSingleByteTable* ByteTable() const override { return fTable.get(); }
   bool Decode(const TByteFetch& fetch, uint32_t& cp, uint32_t& size) override {
     uint8_t b;
     if (!fetch(b)) return false;
@@ -1494,6 +1495,10 @@ void TXmlInputSource::PreRead(bool applyDeclared, bool inclDecl) {
 
 void TXmlInputSource::ApplyDeclaredEncoding() {
   if (fXmlEncoding.empty()) return;
+  // A name the engine has no codec for is refused as such, with or without a byte-order
+  // mark (after a mark it would otherwise read as a mark of another encoding).
+  if (!SameText(fXmlEncoding, u"UTF-16") && !FindOwn(fXmlEncoding) && !TEncodingRepository::CreateCodec(fXmlEncoding))
+    throw ENot_Supported_Err(u"Encoding not supported error.");
   String codec = CodecName();
   if (HasByteOrderMark() && fSkipBom) {
     if (codec == u"UTF-16LE") {

@@ -6,6 +6,8 @@
 // and the entity source that reads the XML or text declaration ahead.
 #pragma once
 
+#include "platform/CodePages.h"
+
 #include <istream>
 #include <memory>
 #include <sstream>
@@ -47,6 +49,10 @@ class TUnicodeCodec : public TObject {
   // The reader decodes the characters of these encodings straight from its buffer.
   enum TFastPath : uint8_t { fpNone, fpUtf8, fpUtf16LE };
   TFastPath FastPath() const { return fFastPath; }
+  // The code point of each byte of a single-byte encoding (kUndefinedByte where a byte
+  // gives none); nullptr for the Unicode encodings. The writer encodes by the same table,
+  // so that it writes what the reader reads back, and nothing else.
+  virtual const TSingleByteTable* ByteTable() const { return nullptr; }
 
  protected:
   TFastPath fFastPath = fpNone;

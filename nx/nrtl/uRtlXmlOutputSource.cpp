@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <unordered_map>
 
 #include "nx/nrtl/uRtlDomExceptions.h"
 #include "platform/CodePages.h"
@@ -93,28 +94,27 @@ class TUcs4Encoder : public TUnicodeEncoder {
   std::array<int, 4> fOrder;
 };
 
-// Any other encoding: the platform's character-set encoder, one code point at a time,
-// without transliteration.
-class TCharsetCodecEncoder : public TUnicodeEncoder {
+// A single-byte encoding: the reader's own table of the encoding, turned round (where two
+// bytes give one character, the lower byte is written).
+class TByteTableEncoder : public TUnicodeEncoder {
  public:
-  TCharsetCodecEncoder(String name, std::unique_ptr<TCharsetEncoder> encoder)
-      : TUnicodeEncoder(efOther), fName(std::move(name)), fEncoder(std::move(encoder)) {}
-  static std::unique_ptr<TUnicodeEncoder> Make(const String& name) {
-    auto encoder = TCharsetEncoder::Open(StringToUtf8(name));
-    if (!encoder) return nullptr;
-    return std::make_unique<TCharsetCodecEncoder>(name, std::move(encoder));
+  TByteTableEncoder(String name, const TSingleByteTable& table) : TUnicodeEncoder(efOther), fName(std::move(name)) {
+    for (int b = 255; b >= 0; --b)
+      if (table[size_t(b)] != kUndefinedByte) fBytes[table[size_t(b)]] = static_cast<char>(b);
   }
   String Name() const override { return fName; }
 
  protected:
   void Encode(uint32_t c, std::string& out) override {
     CheckScalar(c);
-    if (!fEncoder->Encode(c, out)) RaiseNotEncodable(c);
+    auto it = fBytes.find(c);
+    if (it == fBytes.end()) RaiseNotEncodable(c);
+    out.push_back(it->second);
   }
 
  private:
   String fName;
-  std::unique_ptr<TCharsetEncoder> fEncoder;
+  std::unordered_map<uint32_t, char> fBytes;
 };
 
 }  // namespace
@@ -132,7 +132,8 @@ std::unique_ptr<TUnicodeEncoder> TUnicodeEncoder::Create(StringView Name) {
   if (n == u"UCS-4BE") return std::make_unique<TUcs4Encoder>(u"UCS-4BE", std::array<int, 4>{3, 2, 1, 0});
   if (n == u"UCS-4 2143") return std::make_unique<TUcs4Encoder>(u"UCS-4 2143", std::array<int, 4>{2, 3, 0, 1});
   if (n == u"UCS-4 3412") return std::make_unique<TUcs4Encoder>(u"UCS-4 3412", std::array<int, 4>{1, 0, 3, 2});
-  return TCharsetCodecEncoder::Make(n);
+  if (const TSingleByteTable* table = codec->ByteTable()) return std::make_unique<TByteTableEncoder>(n, *table);
+  return nullptr;
 }
 
 Integer TUnicodeEncoder::WriteUCS4Char(uint32_t C) {

@@ -64,6 +64,33 @@ bool TXmlCustomParser::ReportError(TXmlErrorType ErrorType) {
   }
 }
 
+std::unique_ptr<TXmlInputSource> TXmlCustomParser::OpenInputSource(std::istream* Stream, const String& APublicId,
+                                                                   const String& ASystemId, Integer ABufSize,
+                                                                   const String& AEncoding, bool InclDecl) {
+  TXmlErrorType kind = ET_NONE;
+  String text;
+  try {
+    return std::make_unique<TXmlInputSource>(Stream, APublicId, ASystemId, ABufSize, AEncoding, InclDecl, 0, 0, 0, 0,
+                                             1);
+  } catch (const ENot_Supported_Err& e) {
+    kind = ET_ENCODING_NOT_SUPPORTED;
+    text = e.Message();
+  } catch (const EConvertError& e) {
+    kind = ET_BYTE_ORDER_MARK_ENCODING_MISMATCH;
+    text = e.Message();
+  }
+  if (fErrorReportingEnabled) {
+    // At the first character of the input, where its declaration stands.
+    TDomError error(kind, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0, ASystemId, nullptr, nullptr, text, String());
+    try {
+      if (fDOMImpl) fDOMImpl->HandleError(this, &error);
+    } catch (const std::exception&) {
+      // the parse fails all the same
+    }
+  }
+  RaiseParserError();
+}
+
 void TXmlCustomParser::SetBufferSize(Integer Value) {
   if (Value < 1024) throw ENot_Supported_Err(u"BufferSize must not be less than 1024.");
   fBufferSize = Value;
@@ -133,8 +160,9 @@ TDomDocument* TXmlToDomParser::ParseFile(const String& Filename, bool InclDecl) 
   };
   TOwnedPtr<TDomDocument> doc;
   try {
-    TXmlInputSource src(&f, String(), FilenameToFileUri(Filename), fBufferSize, String(), InclDecl, 0, 0, 0, 0, 1);
-    doc.reset(Parse(&src));
+    std::unique_ptr<TXmlInputSource> src =
+        OpenInputSource(&f, String(), FilenameToFileUri(Filename), fBufferSize, String(), InclDecl);
+    doc.reset(Parse(src.get()));
   } catch (const std::exception&) {
     if (buffer.Error() != 0) throw readError();
     throw;
@@ -149,9 +177,9 @@ TDomDocument* TXmlToDomParser::ParseResource(const String& BaseUri, const String
   String pub = PublicId, sys = SystemId;
   std::unique_ptr<std::istream> stream = DOMImpl()->ResolveResourceAsStream(BaseUri, pub, sys);
   if (!stream) throw EParserException(u"No input specified.");
-  TXmlInputSource src(stream.get(), pub, ResolveRelativeUriOrSelf(BaseUri, sys), 4096, Encoding, InclDecl, 0, 0, 0,
-                      0, 1);
-  return Parse(&src);
+  std::unique_ptr<TXmlInputSource> src =
+      OpenInputSource(stream.get(), pub, ResolveRelativeUriOrSelf(BaseUri, sys), 4096, Encoding, InclDecl);
+  return Parse(src.get());
 }
 
 bool TXmlToDomParser::ParseIntoFragment(TXmlSimpleInputSource* InputSource, TDomNode* RefNode) {
@@ -323,9 +351,9 @@ void TDtdToDtdModelParser::ParseDocTypeDecl(TDomDocumentTypeDecl* DocTypeDecl, b
       model->SetPreparationStatus(PS_INCOMPLETE_ABORTED);
       return;
     }
-    TXmlInputSource src(stream.get(), pub, ResolveRelativeUriOrSelf(baseUri, sys), fBufferSize, String(), InclDecl,
-                        0, 0, 0, 0, 1);
-    ParseExtSubset(&src);
+    std::unique_ptr<TXmlInputSource> src =
+        OpenInputSource(stream.get(), pub, ResolveRelativeUriOrSelf(baseUri, sys), fBufferSize, String(), InclDecl);
+    ParseExtSubset(src.get());
   } catch (const std::exception&) {
     model->SetPreparationStatus(PS_INCOMPLETE_ABORTED);
   }

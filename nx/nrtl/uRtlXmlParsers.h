@@ -17,6 +17,13 @@ class TXmlCustomParser : public TDomBaseComponent {
   virtual void SetErrorReportingEnabled(bool Value) { fErrorReportingEnabled = Value; }
   // Reports an error without position; true means go on. Raises nothing.
   virtual bool ReportError(TXmlErrorType ErrorType);
+  // Opens an input source over Stream; an input whose declared encoding is refused (no
+  // codec of the name, or a name the byte-order mark contradicts) is reported as
+  // ET_ENCODING_NOT_SUPPORTED or ET_BYTE_ORDER_MARK_ENCODING_MISMATCH at the start of the
+  // input (the refusal's text as Code) and raises EParserException "Parser error.".
+  std::unique_ptr<TXmlInputSource> OpenInputSource(std::istream* Stream, const String& APublicId,
+                                                   const String& ASystemId, Integer ABufSize, const String& AEncoding,
+                                                   bool InclDecl);
   Integer BufferSize() const { return fBufferSize; }
   // ENot_Supported_Err "BufferSize must not be less than 1024." below 1024.
   virtual void SetBufferSize(Integer Value);

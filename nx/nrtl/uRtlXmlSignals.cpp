@@ -143,6 +143,11 @@ size_t PlainAttributeValueLength(const char16_t* p, size_t n, char16_t q) {
   for (; i < n; ++i) {
     const char16_t c = p[i];
     if (c == q || (c < 128 ? !kPlainValueUnits.plain[c] : c > 0xFFFD)) break;
+    if (IsSurrogate(c)) {
+      // A pair is one character; a surrogate on its own is none.
+      if (!IsHighSurrogate(c) || i + 1 >= n || !IsLowSurrogate(p[i + 1])) break;
+      ++i;
+    }
   }
   return i;
 }
@@ -155,7 +160,8 @@ void ScanAttributeValueReferences(const String& V, TXmlErrorType& e, String& fla
   if (PlainAttributeValueLength(V.data(), V.size(), u'&') == V.size()) return;
   bool inRef = false;
   String R;
-  for (char16_t u : V) {
+  for (size_t i = 0; i < V.size(); ++i) {
+    const char16_t u = V[i];
     if (!inRef) {
       if (u == u'&') {
         inRef = true;
@@ -163,7 +169,11 @@ void ScanAttributeValueReferences(const String& V, TXmlErrorType& e, String& fla
         e = ET_LT_IN_ATTRIBUTE_VALUE;
         flaw.assign(1, u'<');  // one unit: keeps GCC 12's false -Wrestrict away
         return;
-      } else if (!IsXmlChar(u)) {
+      } else if (IsHighSurrogate(u) && IsSurrogatePairAt(V, i)) {
+        ++i;  // a pair is one character
+      } else if (!IsXmlChar(u) || IsSurrogate(u)) {
+        // A surrogate without its other half is no character: a value holding one
+        // cannot be written as well-formed XML.
         e = ET_INVALID_ATTRIBUTE_VALUE;
         flaw = String(1, u);
         return;

@@ -57,6 +57,8 @@ String LibraryMessage(int ACode) {
 }
 }  // namespace
 
+const char16_t* const SPcreMatchStartAfterEnd = u"Match starts after its end (\\K in a lookaround)";
+
 String PcreErrorText(Integer AErrorCode, bool AUtf16) {
   switch (AErrorCode) {
     case -1: return u"No match";
@@ -339,6 +341,13 @@ bool TJclWideRegEx::Match(const String& Subject, Integer StartOffset) {
   }
   FVector = pcre.get_ovector_pointer(FMatchData);
   if (rc >= 0) {
+    // \K inside a lookahead can set the start of the match after its end; such a match
+    // has no length and no text, so it is refused (as PCRE2's own substitution does).
+    if (FVector[0] > FVector[1]) {
+      FVector = nullptr;
+      FErrorCode = PcreErrorCodeOf(PCRE2_ERROR_BADSUBSPATTERN);
+      throw EPCREError(SPcreMatchStartAfterEnd, FErrorCode);
+    }
     // 0: more matches than the vector holds (DFA); it holds as many as fit.
     FCaptureCount = rc > 0 ? rc : Integer(pcre.get_ovector_count(FMatchData));
     FErrorCode = 0;

@@ -25,6 +25,10 @@ class EPCREError : public EJclError {
   Integer fErrorCode;
 };
 
+// A match whose start lies after its end (\K inside a lookahead) is refused with this
+// text, code PcreErrorCodeOf(PCRE2_ERROR_BADSUBSPATTERN).
+extern const char16_t* const SPcreMatchStartAfterEnd;
+
 // The framework's error codes of the library (the numbering of the original 16-bit
 // interface); PCRE2's own codes are translated into these.
 String PcreErrorText(Integer AErrorCode, bool AUtf16);

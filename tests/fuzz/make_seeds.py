@@ -121,6 +121,9 @@ write("format_code_pages", "utf8.bin", fmt(3, False, "%s – %d € 😀".encode
 write("format_code_pages", "utf16.bin", fmt(4, False, "%s%%%p".encode("utf-16-le"), [s("ä".encode("utf-16-le")), bytes([7])]))
 write("format_code_pages", "index.bin", fmt(2, False, b"%1:d %0:d %d %*:d", [i32(1), i32(2), i32(3), i32(0)]))
 write("format_code_pages", "wide.bin", fmt(8, False, b"%.1000d|%1000s", [i32(5), s(b"x")]))
+# Found by fuzzing: a zero-width joiner that windows-1250 lacks must not pass as encodable.
+write("format_code_pages", "zwj_short.bin", b"\x20\x28\x2d\x20")
+write("format_code_pages", "zwj_utf8.bin", b"\x03\x12\x24\x73\x20\xe2\x80\x8d\xc5\xa1\xc5\xbe")
 
 # ---- cursor documents: the settings byte (save encoding, white space), then the XML
 order = """<?xml version="1.0" encoding="windows-1250"?>

@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
 #include "tests/platform/PlatformTestHelpers.h"
+#include "tests/support/RefusingFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -101,13 +102,22 @@ TEST(AtomicFile, AFailureLeavesTheTargetAndNoTemporaryFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.readOnlyFolder && ::geteuid() == 0) continue;  // the superuser writes anyway
     TTempDir dir;
     const std::string target = c.prepare(dir);
     const std::set<std::string> before = NamesIn(dir.Path());
-    if (c.readOnlyFolder) fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(WriteFileAtomically(Utf8ToString(target), std::string("new")), EStreamError);
-    if (c.readOnlyFolder) fs::permissions(dir.Path(), fs::perms::owner_all);
+    {
+      // A folder the user may not write to: the system refuses every change inside it
+      // (refused through the file-system seam, so that the case binds the superuser too).
+      std::optional<nx_test::TRefusingFileSystem> readOnly;
+      if (c.readOnlyFolder)
+        readOnly.emplace([&](nx_test::TFsCall, const std::string& path) {
+          return nx_test::TRefusingFileSystem::IsIn(path, dir.Path().string()) ? EACCES : 0;
+        });
+      EXPECT_THROW(WriteFileAtomically(Utf8ToString(target), std::string("new")), EStreamError);
+      if (readOnly) {
+        EXPECT_GE(readOnly->Refused(), 1u);
+      }
+    }
     EXPECT_EQ(NamesIn(dir.Path()), before);
     if (c.readOnlyFolder) {
       EXPECT_EQ(ReadAll(target), "old");

@@ -65,6 +65,41 @@ TEST(CodePages, CharactersWithoutExactMappingBecomeQuestionMarks) {
   }
 }
 
+// Characters a code page lacks are never dropped: joiners, direction marks, variation
+// selectors and the other default-ignorable characters are not encodable either, and a
+// conversion writes the one substitute byte for each of them, as for any other.
+TEST(CodePages, IgnorableCharactersAreNeitherEncodableNorDropped) {
+  const String ignorables[] = {String(u"\u200D"), String(u"\u202D"), String(u"\u200B"), String(u"\u2060"),
+                               String(u"\u034F"), String(u"\uFE0F"), String(u"\u180E"), String(u"\U000E0001")};
+  for (Cardinal cp : {1250u, 0u, 1u, 1251u, 1252u, 1257u, 852u, 437u, 850u, 866u, 28592u, 28591u, 20866u, 20127u,
+                      10000u, 10029u, 874u}) {
+    if (!IsCodePageSupported(cp)) continue;
+    for (const String& c : ignorables) {
+      SCOPED_TRACE(testing::Message() << cp << " U+" << std::hex << int(c[0]));
+      const String text = u"\u0161" + c + u"x";
+      EXPECT_FALSE(CanEncode(text, cp));
+      const RawByteString bytes = StringToCodePage(text, cp);
+      ASSERT_EQ(bytes.size(), 3u);
+      EXPECT_EQ(bytes[1], '?');
+      EXPECT_EQ(StringToCodePage(text, cp, '_')[1], '_');
+    }
+  }
+  // Text such as the fuzz target found: encodable text comes back unchanged, other text
+  // is not said to be encodable and keeps its length.
+  for (const String& text : {String(u"$s \u200D\u0161\u017E"), String(u"\u202D"), String(u"\u0161\u017E")}) {
+    if (CanEncode(text, 1250)) {
+      EXPECT_EQ(CodePageToString(StringToCodePage(text, 1250), 1250), text);
+    } else {
+      EXPECT_EQ(StringToCodePage(text, 1250).size(), text.size());
+    }
+  }
+  // A soft hyphen is a character of windows-1250 (0xAD) and goes through as it is.
+  EXPECT_TRUE(CanEncode(u"a\u00ADb", 1250));
+  EXPECT_EQ(StringToCodePage(u"a\u00ADb", 1250),
+            "a\xAD"
+            "b");
+}
+
 TEST(CodePages, LoneSurrogatesCannotBeEncoded) {
   // Anywhere in the text, also as its last unit: never an error about the code page.
   const String texts[] = {String(u"a\xD800"), String(u"\xD800"), String(u"a\xDC00" u"b"), String(u"\xDBFF" u"z")};

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileInBuf.h"
+#include "platform/DialogServices.h"
 #include "platform/Files.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
@@ -206,6 +207,28 @@ TEST(FileSystemSeam, FolderListingsGoThroughTheSeam) {
     TFileFaultInjector fault(1, EIO);
     EXPECT_EQ(2u, ListFolder(temp.PathOf("d")).size());
     EXPECT_EQ(0u, fault.Calls());
+  }
+  // Every call of a listing failing in turn: a folder that cannot be opened lists
+  // nothing, a listing that breaks off raises (never part of the folder), a failed close
+  // loses nothing; so does the selection of files (the statement dialog's list).
+  for (bool selection : {false, true}) {
+    SCOPED_TRACE(selection ? "file selection" : "listing");
+    unsigned raised = 0;
+    auto result = nx_test::CountdownFaults(
+        EIO,
+        [&] {
+          try {
+            const size_t n = selection ? GatherSelectableFiles(temp.PathOf("d"), String()).size()
+                                       : ListFolder(temp.PathOf("d")).size();
+            EXPECT_TRUE(n == 0 || n == (selection ? 1u : 2u)) << n;
+          } catch (const EOSError& e) {
+            ++raised;
+            EXPECT_NE(e.Message().find(temp.PathOf("d")), String::npos);
+          }
+        },
+        [](unsigned) {}, false, 1, 50, /*aChangesOnly=*/false);
+    EXPECT_GE(raised, 1u);
+    EXPECT_GE(result.Points, 3u);  // open, a read, close at least
   }
   for (unsigned failAt = 1;; ++failAt) {
     unsigned failures;

@@ -1,7 +1,9 @@
 #include "platform/Files.h"
 
 #include "platform/SysUtils.h"
+#include "platform/Trash.h"
 #include "tests/platform/PlatformTestHelpers.h"
+#include "tests/support/RefusingFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,58 @@ TEST(Files, MoveFileNoReplaceAcrossFileSystems) {
   EXPECT_EQ(errno, EEXIST);
   EXPECT_EQ(ReadAll(to), "across");
   EXPECT_EQ(ReadAll(from), "again");
+}
+
+// A move made as a link or a copy and a removal of the old name: when the removal fails,
+// the move fails with its error and the new name goes again, so the file stands once, at
+// its old place; the trash, which moves this way, says it did not take the file.
+TEST(Files, MoveThatCannotRemoveTheOldNameFails) {
+  struct Case {
+    const char* name;
+    int renameError;  // what the rename without replacing answers: the way taken next
+  } cases[] = {{"by a link", EINVAL}, {"by a copy", EXDEV}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTempDir dir;
+    const std::string from = dir / "a.txt", to = dir / "b.txt";
+    WriteAll(from, "source");
+    {
+      nx_test::TRefusingFileSystem refusing([&](nx_test::TFsCall call, const std::string& path) {
+        if (call == nx_test::TFsCall::Rename) return c.renameError;
+        return call == nx_test::TFsCall::Unlink && path == from ? EACCES : 0;
+      });
+      errno = 0;
+      EXPECT_FALSE(MoveFileNoReplace(S(from), S(to)));
+      EXPECT_EQ(errno, EACCES);
+      EXPECT_GE(refusing.Refused(), 2u);
+    }
+    EXPECT_EQ(ReadAll(from), "source");
+    EXPECT_FALSE(fs::exists(to));
+    // Without the fault the same way moves the file.
+    {
+      nx_test::TRefusingFileSystem refusing([&](nx_test::TFsCall call, const std::string&) {
+        return call == nx_test::TFsCall::Rename ? c.renameError : 0;
+      });
+      EXPECT_TRUE(MoveFileNoReplace(S(from), S(to)));
+    }
+    EXPECT_FALSE(fs::exists(from));
+    EXPECT_EQ(ReadAll(to), "source");
+
+    // The trash: the file stays where it was, with no record of it in the trash.
+    TTempDir data;
+    platform_test::TEnvVars env;
+    env.Set("XDG_DATA_HOME", data.Path().string());
+    {
+      nx_test::TRefusingFileSystem refusing([&](nx_test::TFsCall call, const std::string& path) {
+        if (call == nx_test::TFsCall::Rename) return c.renameError;
+        return call == nx_test::TFsCall::Unlink && path == to ? EACCES : 0;
+      });
+      EXPECT_FALSE(MoveFileToTrash(S(to)));
+    }
+    EXPECT_EQ(ReadAll(to), "source");
+    EXPECT_TRUE(fs::is_empty(data.Path() / "Trash" / "files"));
+    EXPECT_TRUE(fs::is_empty(data.Path() / "Trash" / "info"));
+  }
 }
 
 TEST(Files, AppendToFile) {

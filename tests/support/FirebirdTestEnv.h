@@ -12,10 +12,18 @@
 // The loopback server of a run (scripts/firebird-test-server.sh) is named by
 // NX_FIREBIRD_SERVER ("127.0.0.1/port"), NX_FIREBIRD_PASSWORD (SYSDBA's password made
 // for the run) and NX_FIREBIRD_DATA (a folder the server writes its databases into).
+//
+// On the server every new test database is a file copy of one template made once per
+// run (FbCreateDatabase on the server, under a lock all test processes share), so the
+// national ICU collations are made once per run, not for every database from several
+// test processes at once (the server's ICU has crashed on loaded machines).
 #pragma once
 
+#include <fcntl.h>
 #include <ibase.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -26,6 +34,7 @@
 #include <string>
 #include <thread>
 
+#include "adopted/firebird/FbSQLSession.h"
 #include "adopted/firebird/FirebirdDB.h"
 #include "tests/support/TempFolder.h"
 
@@ -113,6 +122,45 @@ inline std::optional<TFbConnectParams> FirebirdServerDatabase() {
   return p;
 }
 
+// The run's template database (made on the first call of the run, by whichever test
+// process comes first; the others wait for it, bounded) copied to ATarget, a new file in
+// the server's data folder. Raises EFirebirdError when the template cannot be had.
+inline void CopyServerTemplate(const TFbConnectParams& AServer, const std::string& ATarget) {
+  namespace fs = std::filesystem;
+  const char* server = getenv("NX_FIREBIRD_SERVER");
+  const fs::path data = getenv("NX_FIREBIRD_DATA");
+  const fs::path made = data / "template.fdb";
+  const int lock = ::open((data / "template.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock < 0) throw EFirebirdError(u"The lock of the template database cannot be opened.");
+  bool locked = false;
+  for (int i = 0; i < 1200 && !locked; ++i) {  // at most two minutes
+    locked = ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+    if (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (!locked) {
+    ::close(lock);
+    throw EFirebirdError(u"The template database was not made within two minutes.");
+  }
+  try {
+    if (!fs::exists(made)) {
+      // Made under another name and renamed when complete and detached, so no process
+      // copies a half-made file.
+      const fs::path making = data / ("template-" + std::to_string(::getpid()) + ".fdb");
+      TFbConnectParams p = AServer;
+      p.Database = Utf8ToString(std::string(server) + ":" + making.string());
+      TFbDatabase db;
+      FbCreateDatabase(db, p);
+      db.Detach();
+      fs::rename(making, made);
+    }
+    fs::copy_file(made, ATarget);
+  } catch (...) {
+    ::close(lock);  // the lock goes with the handle
+    throw;
+  }
+  ::close(lock);
+}
+
 constexpr const char* cNoFirebirdServer =
     "No Firebird server for this run: NX_FIREBIRD_SERVER, NX_FIREBIRD_PASSWORD and NX_FIREBIRD_DATA are not set "
     "(make test and .ci/run start one through scripts/firebird-test-server.sh).";
@@ -122,7 +170,7 @@ constexpr const char* cNoFirebirdServer =
 class TFbTestDatabase {
  public:
   // AServer: on the run's server (Available() is false when there is none).
-  explicit TFbTestDatabase(bool AServer = false) {
+  explicit TFbTestDatabase(bool AServer = false) : fServer(AServer) {
     if (AServer) {
       std::optional<TFbConnectParams> p = FirebirdServerDatabase();
       if (!p) return;
@@ -142,15 +190,23 @@ class TFbTestDatabase {
   }
   bool Available() const { return fAvailable; }
   const TFbConnectParams& Params() const { return fParams; }
-  // The database made and attached (once).
+  // The database made and attached (once). On the server the framework's new database
+  // is a copy of the run's template.
   TFbDatabase& Create(void (*ACreate)(TFbDatabase&, const TFbConnectParams&)) {
     fDb = std::make_unique<TFbDatabase>();
-    ACreate(*fDb, fParams);
+    if (fServer && ACreate == &FbCreateDatabase) {
+      const std::string database = StringToUtf8(fParams.Database);
+      CopyServerTemplate(fParams, database.substr(database.find(':') + 1));
+      fDb->Attach(fParams);
+    } else {
+      ACreate(*fDb, fParams);
+    }
     return *fDb;
   }
   TFbDatabase& Db() { return *fDb; }
 
  private:
+  bool fServer = false;
   bool fAvailable = false;
   std::unique_ptr<TTempFolder> fFolder;
   TFbConnectParams fParams;

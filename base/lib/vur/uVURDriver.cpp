@@ -263,9 +263,25 @@ bool TNxVURDriver::ExtractStatementArchive(String& AExtractedFile) {
     ReportFailure(Format(SVURArchiveEmpty, {archive}), true);
     return false;
   }
-  // One archive carries one statement: of several, none is imported rather than all
-  // but the first being dropped unseen.
-  if (files.size() > 1) {
+  // The file to read is the configured default statement file when the archive holds
+  // it (the others are extracted beside it); otherwise an archive carries one
+  // statement: of several, none is imported rather than all but the first being
+  // dropped unseen.
+  const String defaultName = fParams->ParamAsBoolean(vur_keys::SupportDefaultImportFileName, false)
+                                 ? Trim(fParams->ParamAsString(vur_keys::DefaultImportFileName, String()))
+                                 : String();
+  auto baseName = [](const String& AName) {
+    const size_t slash = AName.find_last_of(u"/\\");
+    return slash == String::npos ? AName : AName.substr(slash + 1);
+  };
+  String statementFile = files.front();
+  size_t defaults = 0;
+  for (const String& name : files)
+    if (!defaultName.empty() && baseName(name) == defaultName) {
+      statementFile = name;
+      ++defaults;
+    }
+  if (files.size() > 1 && defaults != 1) {
     String names;
     for (const String& name : files) names += (names.empty() ? String() : String(u", ")) + name;
     ReportFailure(Format(SVURArchiveManyFiles, {archive, names}), true);
@@ -280,8 +296,7 @@ bool TNxVURDriver::ExtractStatementArchive(String& AExtractedFile) {
   zip->Close();
   // Without a dialog the statement is the archive's file, now extracted; the archive
   // itself is no statement text.
-  const size_t slash = files.front().find_last_of(u"/\\");
-  AExtractedFile = GetImportPath() + (slash == String::npos ? files.front() : files.front().substr(slash + 1));
+  AExtractedFile = GetImportPath() + baseName(statementFile);
   return true;
 }
 
@@ -346,13 +361,26 @@ bool TNxVURDriver::ReceiveBankStatement(INxXMLDOMDocument& ADocument) {
 }
 
 bool TNxVURDriver::ReceiveBankStatementData() {
-  // An empty statement file gives the document of the root element alone.
-  return ReceiveStatement([&](const TNxVURBankStatement* AStatement) {
-    if (AStatement)
-      AStatement->WriteDocument(*fReceivedData);
-    else
-      TNxVURBankStatement().WriteDocument(*fReceivedData, true);
-  });
+  // The document is written apart and takes the place of the received data only when it
+  // is complete and the exports' sizes can carry it. An empty statement file gives the
+  // document of the root element alone.
+  auto document = std::make_unique<TNRLMemoryStream>();
+  if (!ReceiveStatement([&](const TNxVURBankStatement* AStatement) {
+        if (AStatement)
+          AStatement->WriteDocument(*document);
+        else
+          TNxVURBankStatement().WriteDocument(*document, true);
+      }))
+    return false;
+  if (!FitsReceivedData(document->Size())) return false;
+  fReceivedData = std::move(document);
+  return true;
+}
+
+bool TNxVURDriver::FitsReceivedData(Int64 ASize) {
+  if (ASize <= ReceivedDataLimit()) return true;
+  ReportFailure(Format(SVURStatementTooLarge, {IntToStr(ASize), IntToStr(ReceivedDataLimit())}), true);
+  return false;
 }
 
 bool TNxVURDriver::StoreStatementDocument(INxXMLDOMDocument& ADocument) {
@@ -363,6 +391,7 @@ bool TNxVURDriver::StoreStatementDocument(INxXMLDOMDocument& ADocument) {
     ReportStatementFailure(e.Message());
     return false;
   }
+  if (!FitsReceivedData(Int64(bytes.size()))) return false;
   fReceivedData->SetSize(0);
   if (!bytes.empty()) fReceivedData->WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
   return true;

@@ -146,6 +146,10 @@ class TNxVURDriver : public TObject {
   // Writes the statement document as UTF-16LE bytes into the received data. A failure
   // is reported like a failed parse and leaves the received data as it was.
   bool StoreStatementDocument(INxXMLDOMDocument& ADocument);
+  // The largest statement document the exports can hand over: their sizes are 32-bit.
+  static constexpr Int64 cMaxReceivedDataSize = 0x7FFFFFFF;
+  // False, reported (Result_State "N"), for a document larger than ReceivedDataLimit.
+  bool FitsReceivedData(Int64 ASize);
 
   // ---- reporting: the one place that chooses between a message box (visual mode) and
   // the result keys
@@ -170,6 +174,8 @@ class TNxVURDriver : public TObject {
   void ReportInformation(const String& AText);
 
  protected:
+  // cMaxReceivedDataSize; a test's driver gives a smaller one.
+  virtual Int64 ReceivedDataLimit() const { return cMaxReceivedDataSize; }
   bool ConfirmOverwrite(const String& AFileName);
   TBytes ConvertPaymentOrderContent(const String& AContent);
   void WriteFileBytes(const String& AFileName, const TBytes& ABytes);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "adopted/firebird/FbSQLSession.h"
 #include "base/lib/Core/backend/uDBFunc.h"
 #include "tests/support/FirebirdTestEnv.h"
@@ -40,6 +42,28 @@ TEST_F(FirebirdCollations, TheNationalCollationsSortAndCompareSlovakText) {
   EXPECT_EQ(Rows(*fDb, u"SELECT N FROM Q WHERE N = 'čAJ'"), (std::vector<std::string>{}));
   EXPECT_EQ(U8(FbCreateOID(*fDb)), "~000000001");
   EXPECT_EQ(U8(FbCreateOID(*fDb)), "~000000002");
+}
+
+// On the run's server every test database is a copy of the run's template, made once:
+// each copy holds the national collations and a generator of its own, and a copy is
+// dropped without touching the template or the other copies.
+TEST(FirebirdServerDatabases, AreCopiesOfOneTemplateWithTheCollations) {
+  TFbTestDatabase first(true), second(true);
+  if (!first.Available()) GTEST_SKIP() << nx_test::cNoFirebirdServer;
+  TFbDatabase& a = first.Create(FbCreateDatabase);
+  TFbDatabase& b = second.Create(FbCreateDatabase);
+  const std::filesystem::path made = std::filesystem::path(getenv("NX_FIREBIRD_DATA")) / "template.fdb";
+  EXPECT_TRUE(std::filesystem::exists(made));
+  for (TFbDatabase* db : {&a, &b}) {
+    EXPECT_EQ(Rows(*db,
+                   u"SELECT TRIM(RDB$COLLATION_NAME) FROM RDB$COLLATIONS WHERE RDB$COLLATION_NAME STARTING "
+                   u"WITH 'UNICODE_LOCALE' ORDER BY 1"),
+              (std::vector<std::string>{"UNICODE_LOCALE_CI", "UNICODE_LOCALE_CS"}));
+    EXPECT_EQ(U8(FbCreateOID(*db)), "~000000001");
+  }
+  a.ExecSQL(u"CREATE TABLE ONLY_IN_A (N INTEGER)");
+  EXPECT_EQ(Rows(b, u"SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ONLY_IN_A'"),
+            (std::vector<std::string>{}));
 }
 
 }  // namespace

@@ -44,11 +44,14 @@ TEST(ScriptXml, WriterBytesWithAndWithoutIndentation) {
             "  </assign>\r\n"
             "  <end/>\r\n"
             "</program>\r\n");
-  // Attribute text is UTF-8 and keeps its leading blank when it has one.
+  // Attribute text is UTF-8, after one blank; a leading blank of its own stays, so that
+  // the text reads back with it.
   TsxXMLDocument slovak;
   slovak.Root()->SetName(u"a");
-  slovak.Root()->SetText(u" t=\"čaj\"");
+  slovak.Root()->SetText(u"t=\"čaj\"");
   EXPECT_EQ(Save(slovak), "<?xml version=\"1.0\"?><a t=\"\xC4\x8D" "aj\"/>");
+  slovak.Root()->SetText(u" t=\"čaj\"");
+  EXPECT_EQ(Save(slovak), "<?xml version=\"1.0\"?><a  t=\"\xC4\x8D" "aj\"/>");
 }
 
 TEST(ScriptXml, ReadsWhatItWroteAndLargeDocumentsThroughTheBuffer) {
@@ -84,6 +87,40 @@ TEST(ScriptXml, ReaderRules) {
   Load(doc, "<?xml?><r><a><b/>");
   ASSERT_EQ(doc.Root()->Count(), 1);
   EXPECT_EQ(doc.Root()->GetItems(0)->Count(), 1);
+}
+
+// The names and texts of a tree, one line an element, indented by depth.
+std::string Dump(const TsxXMLItem* AItem, int ADepth = 0) {
+  std::string s =
+      std::string(size_t(ADepth), ' ') + "[" + StringToUtf8(AItem->Name()) + "][" + StringToUtf8(AItem->Text()) + "]\n";
+  for (Integer i = 0; i < AItem->Count(); ++i) s += Dump(AItem->GetItems(i), ADepth + 1);
+  return s;
+}
+
+// Whatever the reader takes, the writer writes so that it reads back as the same tree:
+// texts with blanks at either end, unknown references, NUL bytes and control characters
+// in names, texts and comments.
+TEST(ScriptXml, WhatTheReaderTakesReadsBackTheSame) {
+  const std::string cases[] = {
+      std::string("<?xml?><a x  ><b/></a>"),
+      std::string("<?xml?><a  x><b/></a>"),
+      std::string("<?xml?><a  x  /><b/>"),
+      std::string("<?xml?><r><a   ><b/></a><c  /></r>"),
+      std::string("<?xml?><r q=\"&qibm53&quot;\" ><i  n=\"&#60;&quot;\"  /></r>"),
+      std::string("<?xml?><r\x01\x02 t=\"\x7f\" ><a\0b \0=\"\0\" /><!--\0-\x01--></r>", 46),
+      std::string("<?xml?><r\x81\x98 \xC3\x28 \xED\xA0\x80  ><x/></r>"),
+  };
+  for (const std::string& c : cases) {
+    SCOPED_TRACE(c);
+    TsxXMLDocument first;
+    Load(first, c);
+    const std::string tree = Dump(first.Root());
+    const std::string once = Save(first);
+    TsxXMLDocument second;
+    Load(second, once);
+    EXPECT_EQ(Dump(second.Root()), tree);
+    EXPECT_EQ(Save(second), once);
+  }
 }
 
 TEST(ScriptXml, MalformedInputIsInvalidFileFormat) {

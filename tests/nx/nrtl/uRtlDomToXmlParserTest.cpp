@@ -127,6 +127,83 @@ TEST(DomToXmlParser, ArgumentChecksAndUnknownEncodings) {
   EXPECT_EQ(p.BufferSize(), 1024);
 }
 
+// The writer writes exactly the encodings the reader reads: every single-byte encoding
+// of the reader's list is written by the reader's own table, so each character the
+// reader gives for a byte goes back to that byte and the document reads back the same;
+// a name outside the list is refused before anything is written.
+TEST(DomToXmlParser, WritesTheReadersEncodingsAndNoOthers) {
+  const char16_t* readable[] = {u"x-mac-greek", u"MacTurkish", u"x-mac-ce",     u"x-mac-icelandic", u"macintosh",
+                                u"ibm737",      u"IBM00858",   u"windows-864",  u"windows-1047",    u"IBM01140",
+                                u"JIS_X0201",   u"NextStep",   u"windows-1250", u"KOI8-R",          u"US-ASCII",
+                                u"IBM852",      u"ISO-8859-2", u"EBCDIC-US"};
+  for (const char16_t* name : readable) {
+    SCOPED_TRACE(StringToUtf8(name));
+    std::unique_ptr<TUnicodeCodec> codec = TEncodingRepository::CreateCodec(name);
+    ASSERT_NE(codec, nullptr);
+    ASSERT_NE(codec->ByteTable(), nullptr);
+    // Every character of the encoding that XML text may hold as it is.
+    String text;
+    for (uint32_t cp : *codec->ByteTable())
+      if (cp != kUndefinedByte && cp >= 0x20 && cp != u'<' && cp != u'&' && cp != u'>' && cp != u'\'' && cp != u'"' &&
+          text.find(char16_t(cp)) == String::npos)
+        AppendUtf16(text, cp);
+    ASSERT_GT(text.size(), 40u);
+    WriterRig w;
+    TDomDocument* d = Doc(w.r, "<r/>");
+    d->DocumentElement()->AppendChild(TDomText::CreateWithData(d, text));
+    bool ok = false;
+    const std::string bytes = w.Write(d, name, &ok);
+    ASSERT_TRUE(ok) << Names(w.r);
+    // Read in the encoding named (the EBCDIC ones cannot be told from their bytes).
+    RecordingImpl back;
+    TXmlToDomParser parser(nullptr);
+    parser.SetDOMImpl(back.impl.get());
+    std::istringstream in(bytes);
+    TXmlInputSource source(&in, String(), u"file:///back.xml", 4096, name, false);
+    std::unique_ptr<TDomDocument> read(parser.Parse(&source));
+    ASSERT_NE(read, nullptr) << Names(back);
+    EXPECT_EQ(read->DocumentElement()->TextContent(), text);
+  }
+  for (const char16_t* name : {u"MAC-SAMI", u"MACUK", u"CP1250//TRANSLIT", u"unicode", u"UTF-7", u"GB18030"}) {
+    SCOPED_TRACE(StringToUtf8(name));
+    EXPECT_EQ(TEncodingRepository::CreateCodec(name), nullptr);
+    WriterRig w;
+    TMemoryStream s;
+    TDomDocument* d = Doc(w.r, "<r>a</r>");
+    EXPECT_TRUE(
+        RaisesWith<ENot_Supported_Err>([&] { w.writer.WriteToStream(d, name, &s); }, "Encoding not supported error."));
+    EXPECT_EQ(s.Size(), 0);
+  }
+}
+
+// A surrogate without its other half in an attribute value set through the API: the
+// well-formedness check refuses the attribute, the writer never puts the unit out, and
+// what it writes (the parse going on) reads back as a well-formed document.
+TEST(DomToXmlParser, LoneSurrogatesInAttributeValuesAreNeverWritten) {
+  for (bool strict : {true, false}) {
+    for (const char16_t* encoding : {u"UTF-8", u"UTF-16LE", u"UTF-16BE", u"ISO-8859-1"}) {
+      for (const String& value : {String(u"1\xD800"
+                                         u"2"),
+                                  String(u"\xDC00"), String(u"ab\xDBFF")}) {
+        SCOPED_TRACE(testing::Message() << (strict ? "strict " : "") << StringToUtf8(encoding) << " " << value.size());
+        WriterRig w;
+        TDomDocument* d = Doc(w.r, "<r/>");
+        d->DocumentElement()->SetAttribute(u"x", value);
+        w.r.policy = RecordingImpl::Policy::AlwaysGoOn;
+        w.writer.SetStrictErrorChecking(strict);
+        const std::string bytes = w.Write(d, encoding);
+        ASSERT_FALSE(w.r.errors.empty());
+        EXPECT_EQ(w.r.errors.front(), strict ? ET_INVALID_ATTRIBUTE_VALUE : ET_INVALID_CHARACTER) << Names(w.r);
+        RecordingImpl back;
+        std::unique_ptr<TDomDocument> read(ParseBytes(back, bytes));
+        ASSERT_NE(read, nullptr) << Names(back);
+        const String written = read->DocumentElement()->GetAttributeLiteralValue(u"x");
+        for (char16_t c : written) EXPECT_FALSE(IsSurrogate(c));
+      }
+    }
+  }
+}
+
 TEST(DomToXmlParser, FailuresEndTheWalkWithFalse) {
   WriterRig w;
   w.r.policy = RecordingImpl::Policy::BySeverity;

@@ -486,10 +486,17 @@ TEST_F(DtdValidation, AttributeNormalization) {
 }
 
 TEST_F(DtdValidation, DefaultsAndDeclarationOrder) {
-  TDomDocument* d = Parse(R"(<!DOCTYPE a [<!ELEMENT a ANY>
+  // The parse reports the default that names a later entity (not well-formed without
+  // external parts) and, told to go on, builds the document the agent then looks at.
+  r.policy = RecordingImpl::Policy::AlwaysGoOn;
+  TDomDocument* d = ParseBytes(r, R"(<!DOCTYPE a [<!ELEMENT a ANY>
       <!ENTITY early "E">
       <!ATTLIST a ok CDATA "&early;" late CDATA "&later;" toks NMTOKENS "  p   q " amp CDATA "x&amp;y">
       <!ENTITY later "L">]><a/>)");
+  ASSERT_NE(d, nullptr) << Names(r);
+  ASSERT_FALSE(r.errors.empty());
+  EXPECT_EQ(r.errors.front(), ET_ENTITY_REFERENCED_BEFORE_DECLARED_WFC);
+  r.errors.clear();
   TDtdValidationAgent* agent = d->ValidationAgent();
   String value;
   TXmlErrorType error;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/TempFolder.h"
+
 #include <algorithm>
 #include <optional>
 #include <sstream>
@@ -431,6 +433,57 @@ TEST(XmlInputSource, UnknownEncodingsAreRefused) {
   }
   // A name the caller gives without a codec falls back to what the mark says.
   EXPECT_EQ(ReadWith("\xEF\xBB\xBFx", u"ISO-2022-JP"), u"x");
+}
+
+// A name the engine has no codec for is refused as unknown behind a byte-order mark too,
+// as without one; a known name the mark contradicts stays a mismatch. Through the parser
+// both end as a failed parse with the kind at the start of the input and the refusal's
+// text as Code.
+TEST(XmlInputSource, UnknownEncodingBehindAByteOrderMark) {
+  auto utf16 = [](const std::string& ascii, bool be) {
+    std::string out = be ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) {
+      if (be) out.push_back('\0');
+      out.push_back(c);
+      if (!be) out.push_back('\0');
+    }
+    return out;
+  };
+  struct Case {
+    std::string bytes;
+    TXmlErrorType kind;
+    const char* text;
+  } cases[] = {
+      {utf16("<?xml version=\"1.0\" encoding=\"unicode\"?><a/>", false), ET_ENCODING_NOT_SUPPORTED,
+       "Encoding not supported error."},
+      {utf16("<?xml version=\"1.0\" encoding=\"unicode\"?><a/>", true), ET_ENCODING_NOT_SUPPORTED,
+       "Encoding not supported error."},
+      {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"unicode\"?><a/>", ET_ENCODING_NOT_SUPPORTED,
+       "Encoding not supported error."},
+      {"<?xml version=\"1.0\" encoding=\"unicode\"?><a/>", ET_ENCODING_NOT_SUPPORTED, "Encoding not supported error."},
+      {utf16("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>", false), ET_BYTE_ORDER_MARK_ENCODING_MISMATCH,
+       "Declared encoding does not match byte order mark."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    if (c.kind == ET_ENCODING_NOT_SUPPORTED) {
+      EXPECT_TRUE(RaisesWith<ENot_Supported_Err>([&] { ReadWith(c.bytes, String()); }, c.text));
+    } else {
+      EXPECT_TRUE(RaisesWith<EConvertError>([&] { ReadWith(c.bytes, String()); }, c.text));
+    }
+    nx_test::TTempFolder folder("nxencoding");
+    folder.Write("doc.xml", c.bytes);
+    RecordingImpl r;
+    TXmlToDomParser parser(nullptr);
+    parser.SetDOMImpl(r.impl.get());
+    EXPECT_TRUE(
+        RaisesWith<EParserException>([&] { parser.ParseFile(folder.PathOf("doc.xml"), false); }, "Parser error."));
+    ASSERT_EQ(r.errors.size(), 1u) << Names(r);
+    EXPECT_EQ(r.errors[0], c.kind);
+    EXPECT_EQ(r.codes[0], Utf8ToString(c.text));
+    EXPECT_EQ(r.lines[0], 1);
+    EXPECT_EQ(r.columns[0], 1);
+  }
 }
 
 // Known encodings load into a document like UTF-8 does.

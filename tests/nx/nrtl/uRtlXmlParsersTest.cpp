@@ -499,6 +499,45 @@ TEST(XmlToDomParser, EntityWellFormednessConstraints) {
   }
 }
 
+// A default value in an attribute-list declaration names only entities declared before
+// it (where the standalone rules apply) and no external entity, directly or through
+// another entity's text, whether or not an element takes the default (XML 1.0, 4.1 and
+// 3.1). Reported at the document type declaration.
+TEST(XmlToDomParser, AttributeDefaultsNameEarlierInternalEntitiesOnly) {
+  struct Case {
+    const char* text;
+    TXmlErrorType kind;  // ET_NONE: well-formed
+  } cases[] = {
+      {"<!DOCTYPE doc [<!ATTLIST doc a CDATA \"&e;\"> <!ENTITY e \"v\">]><doc/>",
+       ET_ENTITY_REFERENCED_BEFORE_DECLARED_WFC},
+      {"<!DOCTYPE doc [<!ATTLIST doc a CDATA \"&e;\"> <!ENTITY e \"v\">]><doc a='given'/>",
+       ET_ENTITY_REFERENCED_BEFORE_DECLARED_WFC},
+      {"<!DOCTYPE doc [<!ENTITY i 'x&e;'><!ATTLIST doc a CDATA '&i;'><!ENTITY e 'v'>]><doc/>",
+       ET_ENTITY_REFERENCED_BEFORE_DECLARED_WFC},
+      {"<!DOCTYPE doc [<!ENTITY e SYSTEM 'e.xml'><!ATTLIST doc a CDATA '&e;'>]><doc a='1'/>",
+       ET_ATTRIBUTE_VALUE_REFERS_TO_EXTERNAL_ENTITY},
+      {"<!DOCTYPE doc [<!ENTITY e SYSTEM 'e.xml'><!ENTITY i '&e;'><!ATTLIST doc a CDATA #FIXED '&i;'>]><doc/>",
+       ET_ATTRIBUTE_VALUE_REFERS_TO_EXTERNAL_ENTITY},
+      {"<!DOCTYPE doc [<!ATTLIST doc a CDATA '&u;'>]><doc a='1'/>", ET_UNDEFINED_ENTITY_WFC},
+      {"<!DOCTYPE doc [<!ENTITY e 'v'><!ATTLIST doc a CDATA '&e;&amp;&#38;#38;'>]><doc/>", ET_NONE},
+      {"<!DOCTYPE doc [<!ENTITY e '&f;'><!ENTITY f 'w'><!ATTLIST doc a CDATA '&e;'>]><doc/>", ET_NONE},
+      // With an external subset the order is a validity matter only.
+      {"<!DOCTYPE doc SYSTEM 'doc.dtd' [<!ATTLIST doc a CDATA '&e;'><!ENTITY e 'v'>]><doc a='1'/>", ET_NONE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    RecordingImpl r;
+    std::unique_ptr<TDomDocument> d(ParseBytes(r, c.text));
+    if (c.kind == ET_NONE) {
+      EXPECT_NE(d, nullptr) << Names(r);
+      continue;
+    }
+    EXPECT_EQ(d, nullptr);
+    ASSERT_FALSE(r.errors.empty());
+    EXPECT_EQ(r.errors.front(), c.kind) << Names(r);
+  }
+}
+
 TEST(XmlToDomParser, DeclaredEntitiesAndDefaultsAreUsed) {
   RecordingImpl r;
   TDomDocument* d = ParseBytes(

@@ -48,6 +48,16 @@ TEST(XmlSignals, AttributeValueReferenceScan) {
       {u"&#0;", ET_INVALID_CHAR_REF, u"&#0;"},
       {u"&#x41;&amp;", ET_NONE, u""},
       {u"a\u0001", ET_INVALID_ATTRIBUTE_VALUE, u"\u0001"},
+      // A surrogate pair is one character; a surrogate without its other half is none.
+      {u"a\U0001F600b", ET_NONE, u""},
+      {u"a\xD800", ET_INVALID_ATTRIBUTE_VALUE, u"\xD800"},
+      {u"\xD800"
+       u"b",
+       ET_INVALID_ATTRIBUTE_VALUE, u"\xD800"},
+      {u"\xDC00"
+       u"b",
+       ET_INVALID_ATTRIBUTE_VALUE, u"\xDC00"},
+      {u"&amp;\xDBFF", ET_INVALID_ATTRIBUTE_VALUE, u"\xDBFF"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(StringToUtf8(c.value));
@@ -80,8 +90,9 @@ TEST(XmlSignals, TextAndValueChecksFindPiecesAnywhere) {
   } pieces[] = {
       {u"\u0001", ET_INVALID_CHARACTER, ET_INVALID_ATTRIBUTE_VALUE, u"\u0001"},
       {u"\uFFFE", ET_INVALID_CHARACTER, ET_INVALID_ATTRIBUTE_VALUE, u"\uFFFE"},
-      {String(1, char16_t(0xD800)), ET_INVALID_CHARACTER, ET_NONE, u""},
-      {String(1, char16_t(0xDC00)), ET_INVALID_CHARACTER, ET_NONE, u""},
+      {String(1, char16_t(0xD800)), ET_INVALID_CHARACTER, ET_INVALID_ATTRIBUTE_VALUE, String(1, char16_t(0xD800))},
+      {String(1, char16_t(0xDC00)), ET_INVALID_CHARACTER, ET_INVALID_ATTRIBUTE_VALUE, String(1, char16_t(0xDC00))},
+      {String(u"\xDC00\xD800"), ET_INVALID_CHARACTER, ET_INVALID_ATTRIBUTE_VALUE, String(1, char16_t(0xDC00))},
       {u"\U0001F600", ET_NONE, ET_NONE, u""},
       {u"]]>", ET_INVALID_CHARACTER, ET_NONE, u""},
       {u"]>]", ET_NONE, ET_NONE, u""},

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,61 @@ TEST(TNxRegEx, Errors) {
   for (Integer index : {2, -1}) {
     ExpectError<EPCREError>([&] { re.SubExpressions(index); }, u"No substring");
     ExpectError<EPCREError>([&] { re.SubExpressionOffsets(index); }, u"No substring");
+  }
+}
+
+// A match whose start lies after its end (\K in a lookahead) is refused by every
+// operation, never taken as a negative length; a refused replacement leaves the subject.
+TEST(TNxRegEx, MatchStartingAfterItsEndIsRefusedEverywhere) {
+  const String pattern = u"(?=.{10}(?1))x(\\K){0}";
+  const String subject = u"x1234567890";
+  const String refused =
+      u"Chyba pri uskutočňovaní regulárneho výrazu (Match starts after its end (\\K in a lookaround))";
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+  } cases[] = {
+      {"ZUDRegEx::Match", [&] { ZUDRegEx::Match(subject, pattern); }},
+      {"ZUDRegEx::FindFirst", [&] { ZUDRegEx::FindFirst(subject, pattern); }},
+      {"ZUDRegEx::FindAll", [&] { ZUDRegEx::FindAll(subject, pattern); }},
+      {"ZUDRegEx::Replace",
+       [&] {
+         String s = subject;
+         try {
+           ZUDRegEx::Replace(s, pattern, u"Y");
+         } catch (...) {
+           EXPECT_EQ(s, subject);
+           throw;
+         }
+       }},
+      {"TNxRegEx::ReplaceAll",
+       [&] {
+         TNxRegEx re;
+         re.SetRegEx(pattern);
+         re.SetReplacement(u"Y");
+         re.SetSubject(subject);
+         try {
+           re.ReplaceAll();
+         } catch (...) {
+           EXPECT_EQ(re.Subject(), subject);
+           EXPECT_FALSE(re.FoundMatch());
+           EXPECT_EQ(re.MatchedLength(), 0);
+           throw;
+         }
+       }},
+      {"TNxRegEx::MatchAgain after a good match",
+       [&] {
+         TNxRegEx re;
+         re.SetRegEx(u"(?=.{10}(?1))x(\\K){0}|\\d");
+         re.SetSubject(u"1x1234567890");
+         ASSERT_TRUE(re.Match());
+         EXPECT_EQ(re.MatchedExpression(), u"1");
+         re.MatchAgain();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectError<ENxRegex>(c.run, refused);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "nx/zud/uFileUtils.h"
 
 #include "tests/support/EnvGuard.h"
+#include "tests/support/RefusingFileSystem.h"
 #include "tests/support/TempFolder.h"
 #include "platform/Files.h"
 
@@ -150,19 +151,27 @@ TEST(CFxDirectory, MissingFolders) {
   EXPECT_NO_THROW(CFxDirectory::Delete(U(dir.File("none")), true));
 }
 
-// A folder whose content cannot be removed: with AIgnoreError the rest goes and the
-// locked part stays; without it the failure is raised.
+// A folder whose content cannot be removed (the system refuses every change inside it, as
+// for a folder the user may not write to; refused through the file-system seam, so that
+// the test binds the superuser too): with AIgnoreError the rest goes and the locked part
+// stays; without it the failure is raised.
 TEST(CFxDirectory, LockedEntriesAreSkippedOrRaised) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   nx_test::TTempFolder dir;
   const std::string tree = dir.File("tree");
   fs::create_directories(tree + "/locked");
   Write(tree + "/locked/file.txt", "x");
   Write(tree + "/free.txt", "y");
-  fs::permissions(tree + "/locked", fs::perms::owner_read | fs::perms::owner_exec);
+  nx_test::TRefusingFileSystem locked([&](nx_test::TFsCall, const std::string& path) {
+    return nx_test::TRefusingFileSystem::IsIn(path, tree + "/locked") ? EACCES : 0;
+  });
   EXPECT_NO_THROW(CFxDirectory::Delete(U(tree), true));
   EXPECT_FALSE(fs::exists(tree + "/free.txt"));
   EXPECT_TRUE(fs::exists(tree + "/locked/file.txt"));
-  EXPECT_THROW(CFxDirectory::Delete(U(tree), false), EOSError);
-  fs::permissions(tree + "/locked", fs::perms::owner_all);
+  EXPECT_GE(locked.Refused(), 1u);
+  try {
+    CFxDirectory::Delete(U(tree), false);
+    ADD_FAILURE() << "no EOSError";
+  } catch (const EOSError& e) {
+    EXPECT_NE(e.Message().find(U(tree + "/locked/file.txt")), String::npos) << StringToUtf8(e.Message());
+  }
 }

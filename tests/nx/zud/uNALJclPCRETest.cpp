@@ -123,6 +123,24 @@ TEST(TJclWideRegEx, StartOffsetsOutsideTheSubjectAreBadOffsets) {
   EXPECT_FALSE(re.Match(u"bca", 9));
 }
 
+// \K inside a lookahead reached through recursion makes PCRE2 report a match that starts
+// after its end; it is refused, and no capture of it can be read as a range.
+TEST(TJclWideRegEx, MatchStartingAfterItsEndIsRefused) {
+  TJclWideRegEx re;
+  ASSERT_TRUE(re.Compile(u"(?=.{10}(?1))x(\\K){0}", true, false, false));
+  ExpectPcreError([&] { re.Match(u"x1234567890"); }, PcreErrorCodeOf(-60),
+                  u"Match starts after its end (\\K in a lookaround)");
+  const TJclCaptureRange range = re.CaptureRanges(0);
+  EXPECT_LE(range.FirstPos, range.LastPos + 1);
+  EXPECT_EQ(re.Captures(0), u"");
+  // The same pattern still matches where the lookahead does not move the start.
+  EXPECT_FALSE(re.Match(u"x123"));
+  ASSERT_TRUE(re.Compile(u"a\\Kb", true, false, false));
+  ASSERT_TRUE(re.Match(u"ab"));
+  EXPECT_EQ(re.CaptureRanges(0).FirstPos, 2);
+  EXPECT_EQ(re.Captures(0), u"b");
+}
+
 // Compile errors are returned with the library's text and the one-based offset in the
 // pattern; a match without compiled code reports "Required value is null".
 TEST(TJclWideRegEx, InvalidPatternsGiveTheirErrorTextAndOffset) {

@@ -235,8 +235,20 @@ bool Tdv4DOMDocument::LoadWith(const std::function<std::unique_ptr<TXmlInputSour
   try {
     src = AMakeSource();
   } catch (const Exception& e) {
-    // The encoding could not be read.
-    fParseError.errorCode = -1;
+    // The declared encoding is refused: reported as the parser reports it, its kind at
+    // the start of the input, with the refusal's text as the reason.
+    const bool unknown = dynamic_cast<const ENot_Supported_Err*>(&e) != nullptr;
+    const bool mismatch = !unknown && dynamic_cast<const EConvertError*>(&e) != nullptr;
+    if (unknown || mismatch) {
+      const TXmlErrorType kind = unknown ? ET_ENCODING_NOT_SUPPORTED : ET_BYTE_ORDER_MARK_ENCODING_MISMATCH;
+      fParseError.errorCode = static_cast<int32_t>(kind);
+      fParseError.errorCodeStr = XmlErrorTypeName(kind);
+      fParseError.srcText = e.Message();
+      fParseError.line = 1;
+      fParseError.linePos = 1;
+    } else {
+      fParseError.errorCode = -1;
+    }
     fParseError.reason = e.Message();
     return false;
   }

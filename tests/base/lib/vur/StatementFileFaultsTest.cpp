@@ -8,6 +8,7 @@
 #include "base/lib/vur/uVURObj.h"
 #include "tests/support/EnvGuard.h"
 #include "tests/support/FaultCountdown.h"
+#include "tests/support/RefusingFileSystem.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,30 @@ TEST(StatementFileFaults, MoveAndDeleteCountdown) {
       }
     }
   }
+}
+
+// A move into the folder that has to copy (another file system) and cannot remove the
+// statement afterwards did not move it: the service says so and the statement stands
+// once, where it was.
+TEST(StatementFileFaults, MoveThatCannotRemoveTheStatementIsNoSuccess) {
+  nx_test::TTempFolder temp("stmt_faults");
+  temp.Write("in/vypis.abo", "statement");
+  const std::string statement = temp.File("in/vypis.abo");
+  TNxStatementFileAction a;
+  a.ProcessedAll = true;
+  a.ActionType = 1;
+  a.StatementFileName = Utf8ToString(statement);
+  a.StatementMoveFolder = Utf8ToString(temp.File("archiv"));
+  {
+    nx_test::TRefusingFileSystem refusing([&](nx_test::TFsCall call, const std::string& path) {
+      if (call == nx_test::TFsCall::Rename) return EXDEV;
+      return call == nx_test::TFsCall::Unlink && path == statement ? EACCES : 0;
+    });
+    EXPECT_FALSE(CFxVURUtil::ManageStatementFileAfterProcesing(a, false));
+  }
+  EXPECT_EQ((std::map<std::string, std::string>{{"in/vypis.abo", "statement"}}), Tree(temp.Root()));
+  EXPECT_TRUE(CFxVURUtil::ManageStatementFileAfterProcesing(a, false));
+  EXPECT_EQ((std::map<std::string, std::string>{{"archiv/vypis.abo", "statement"}}), Tree(temp.Root()));
 }
 
 }  // namespace

@@ -562,6 +562,47 @@ TEST_F(TarvoBankaDriverTest, ArchiveWithSeveralStatementFilesImportsNone) {
   EXPECT_FALSE(fs::exists(fRoot / "in" / "feb.abo"));
 }
 
+// With a default statement file configured, an archive that holds it beside other files
+// imports it: every file is extracted and the default one read. Without the default file
+// among them (or with it twice), what to read is not decided and none is imported.
+TEST_F(TarvoBankaDriverTest, ArchiveWithTheDefaultFileAndOthersImportsTheDefault) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<String, std::string>> entries;
+    bool imported;
+  } cases[] = {
+      {"default and another", {{u"other.txt", "x"}, {u"vypis.abo", "074 default\r\n"}}, true},
+      {"default in a folder", {{u"d/", ""}, {u"d/vypis.abo", "074 default\r\n"}, {u"a.abo", "074 a\r\n"}}, true},
+      {"no default", {{u"jan.abo", "074 jan\r\n"}, {u"feb.abo", "074 feb\r\n"}}, false},
+      {"default twice", {{u"a/vypis.abo", "074 a\r\n"}, {u"b/vypis.abo", "074 b\r\n"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(fRoot / "in");
+    fs::create_directories(fRoot / "in");
+    TIntfPtr<INxZipFile> zip = CfxZipFileFactory::NewZipFile();
+    zip->Open(Path("in/st.zip"), zfomWrite);
+    for (const auto& [name, bytes] : c.entries) zip->AddBytes(TBytes(bytes.begin(), bytes.end()), name);
+    zip->Close();
+    SetBool(vur_keys::StatementZipped, true);
+    SetBool(vur_keys::SupportDefaultImportFileName, true);
+    Set(vur_keys::DefaultImportFileName, u"vypis.abo");
+    Set(vur_keys::ImportPath, Path("in"));
+    Set(vur_keys::ErrorMessageNV, u"");
+    fDriver->SetExtraProperty(u"ImportFile", Path("in/st.zip"));
+    String text;
+    bool skip = false;
+    EXPECT_EQ(fDriver->PrepareStatementText(text, skip), c.imported) << StringToUtf8(Param(vur_keys::ErrorMessageNV));
+    if (c.imported) {
+      EXPECT_EQ(u"074 default\r\n", text);
+      EXPECT_EQ(Folder("in") + u"vypis.abo", Param(vur_keys::StatementFileName));
+    } else {
+      EXPECT_NE(Param(vur_keys::ErrorMessageNV).find(u"obsahuje viac súborov"), String::npos);
+      EXPECT_EQ(u"N", Param(vur_keys::ResultState));
+    }
+  }
+}
+
 TEST_F(TarvoBankaDriverTest, ArchiveWithAFolderAndOneFileImportsTheFile) {
   TIntfPtr<INxZipFile> zip = CfxZipFileFactory::NewZipFile();
   zip->Open(Path("in/one.zip"), zfomWrite);
@@ -629,6 +670,51 @@ TEST_F(TarvoBankaDriverTest, StatementTextsAreWrittenWholeAndWellFormed) {
     EXPECT_TRUE(back->LoadFromBytes(fDriver->ReceivedData().ToBytes(), true)) << c.encoding;
     EXPECT_EQ(u"", Param(vur_keys::ErrorMessageNV));
   }
+}
+
+// A driver whose exports could hand over statement documents of at most fLimit bytes
+// (the real limit, 2 GiB, is too large for a test).
+class TLimitedReceivedDataDriver : public TNxTarvoBankaDriver {
+ public:
+  Int64 fLimit = cMaxReceivedDataSize;
+
+ protected:
+  Int64 ReceivedDataLimit() const override { return fLimit; }
+};
+
+// A statement document larger than the exports' 32-bit sizes can carry is refused on
+// both roads: false, "Result_State" "N" and a message, and the data received before stays.
+TEST_F(TarvoBankaDriverTest, StatementDocumentTooLargeForTheExportsIsRefused) {
+  auto* driver = NxCreate<TLimitedReceivedDataDriver>();
+  fDriver.reset(driver);
+  Set(vur_keys::ImportPath, Path("in"));
+  SetBool(vur_keys::SupportDefaultImportFileName, true);
+  Set(vur_keys::DefaultImportFileName, u"st.abo");
+  WriteFile("in/st.abo", StringToUtf8(AboItem(u"1", u"000000000100", u'2', u"", u"", u"", u"Prva", u"010124")));
+  ASSERT_TRUE(fDriver->ReceiveBankStatementData()) << StringToUtf8(Param(vur_keys::ErrorMessageNV));
+  const TBytes before = fDriver->ReceivedData().ToBytes();
+  ASSERT_GT(before.size(), 100u);
+  EXPECT_EQ(TNxVURDriver::cMaxReceivedDataSize, 2147483647);
+
+  WriteFile("in/st.abo", StringToUtf8(AboItem(u"2", u"000000000200", u'1', u"", u"", u"", u"Druha", u"020124")));
+  driver->fLimit = Int64(before.size()) - 1;
+  EXPECT_FALSE(fDriver->ReceiveBankStatementData());
+  EXPECT_EQ(fDriver->ReceivedData().ToBytes(), before);
+  EXPECT_EQ(u"N", Param(vur_keys::ResultState));
+  EXPECT_NE(
+      Param(vur_keys::ErrorMessageNV).find(u"viac ako je možné odovzdať (" + IntToStr(driver->fLimit) + u" bajtov)"),
+      String::npos)
+      << StringToUtf8(Param(vur_keys::ErrorMessageNV));
+
+  TIntfPtr<INxXMLDOMDocument> document = NewXMLDOMDocument();
+  document->CreateEmpty(u"WEXO-QV-BankStatement", String());
+  ASSERT_TRUE(fDriver->ReceiveBankStatement(*document));
+  EXPECT_FALSE(fDriver->StoreStatementDocument(*document));
+  EXPECT_EQ(fDriver->ReceivedData().ToBytes(), before);
+
+  driver->fLimit = TNxVURDriver::cMaxReceivedDataSize;
+  EXPECT_TRUE(fDriver->ReceiveBankStatementData());
+  EXPECT_NE(ReceivedText(*fDriver).find(u"Druha"), String::npos);
 }
 
 TEST_F(TarvoBankaDriverTest, StatementDocumentThatCannotBeWrittenFailsTheImport) {

@@ -183,6 +183,12 @@ TEST(Dv4DOMDocument, WellFormednessFaultsWithKindAndPosition) {
       {u"<!DOCTYPE a [<!ENTITY e '</a><a>'>]><a>\n&e;</a>", u"ET_NO_PROPER_MARKUP_REFERENCED"},
       {u"<!DOCTYPE a [<!ENTITY e '&#60;'>]><a>\n<b t='&e;'/></a>", u"ET_LT_IN_ATTRIBUTE_VALUE"},
       {u"<!DOCTYPE a [<!ENTITY e 'x'>\n<!ENTITY e 'y'>]><a/>", u"ET_DOUBLE_ENTITY_DECL"},
+      // (default values: only entities declared before them, none external)
+      {u"<?xml version='1.0'?>\n<!DOCTYPE doc [<!ATTLIST doc a CDATA \"&e;\"> <!ENTITY e \"v\">]><doc/>",
+       u"ET_ENTITY_REFERENCED_BEFORE_DECLARED_WFC"},
+      {u"<?xml version='1.0'?>\n<!DOCTYPE doc [<!ENTITY e SYSTEM 'e.xml'><!ATTLIST doc a CDATA '&e;'>]><doc a='1'/>",
+       u"ET_ATTRIBUTE_VALUE_REFERS_TO_EXTERNAL_ENTITY"},
+      {u"<!DOCTYPE doc [<!ENTITY e 'v'><!ATTLIST doc a CDATA '&e;'>]><doc/>", u""},
       {u"<r>\n <xml:foo/></r>", u""},
       {u"<r xmlns:xml='http://www.w3.org/XML/1998/namespace' xml:lang='sk'>\n <a/></r>", u""},
       {u"<r xmlns:p='u' xmlns:q='v'>\n <a p:x='1' q:x='2'/></r>", u""},
@@ -207,6 +213,33 @@ TEST(Dv4DOMDocument, WellFormednessFaultsWithKindAndPosition) {
   auto* a = static_cast<TDomElement*>(d.DocumentElement()->FirstChild());
   EXPECT_NE(a->GetAttributeNodeNS(u"v", u"x"), nullptr);
   EXPECT_NE(static_cast<TDomElement*>(a->NextSibling())->GetAttributeNodeNS(u"u", u"z"), nullptr);
+}
+
+// A declared encoding the reader refuses ends a load like any other fault of the input:
+// false, its kind at the start of the input, and the refusal's text as the reason.
+TEST(Dv4DOMDocument, RefusedEncodingsAreLoadFailures) {
+  std::string unknown = "\xFF\xFE", mismatch = "\xFF\xFE";
+  for (char c : std::string("<?xml version=\"1.0\" encoding=\"unicode\"?><a/>")) unknown += std::string{c, '\0'};
+  for (char c : std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>")) mismatch += std::string{c, '\0'};
+  struct Case {
+    std::string bytes;
+    const char16_t* kind;
+    const char16_t* reason;
+  } cases[] = {
+      {unknown, u"ET_ENCODING_NOT_SUPPORTED", u"Encoding not supported error."},
+      {"<?xml version=\"1.0\" encoding=\"x-none\"?><a/>", u"ET_ENCODING_NOT_SUPPORTED",
+       u"Encoding not supported error."},
+      {mismatch, u"ET_BYTE_ORDER_MARK_ENCODING_MISMATCH", u"Declared encoding does not match byte order mark."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.kind));
+    Tdv4DOMDocument d;
+    EXPECT_FALSE(d.loadFromBytes(TBytes(c.bytes.begin(), c.bytes.end())));
+    EXPECT_EQ(d.ParseError().errorCodeStr, c.kind);
+    EXPECT_EQ(d.ParseError().reason, c.reason);
+    EXPECT_EQ(d.ParseError().line, 1);
+    EXPECT_EQ(d.DocumentElement(), nullptr);
+  }
 }
 
 TEST(NRLXmlDocument, FactoryLoadsAndHelpers) {

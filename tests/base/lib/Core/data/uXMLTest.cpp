@@ -296,6 +296,21 @@ TEST(NxXMLDOMDocument, LoadsEncodingsFromTheDeclarationAndByteOrderMark) {
   EXPECT_EQ(d->GetElementText(), u"Ťa");
 }
 
+// The cursor document reports a refused declared encoding as a parse error with its text.
+TEST(NxXMLDOMDocument, RefusedEncodingIsAParseError) {
+  std::string bytes = "\xFF\xFE";
+  for (char c : std::string("<?xml version=\"1.0\" encoding=\"unicode\"?><a/>")) bytes += std::string{c, '\0'};
+  TIntfPtr<INxXMLDOMDocument> d = NewXMLDOMDocument();
+  try {
+    d->LoadFromBytes(TBytes(bytes.begin(), bytes.end()), true);
+    ADD_FAILURE() << "no error";
+  } catch (const EDOMParseError& e) {
+    EXPECT_EQ(e.Reason, u"Encoding not supported error.");
+    EXPECT_EQ(e.Line, 1);
+  }
+  EXPECT_TRUE(d->LoadFromBytes(Utf8("<ok/>"), true));
+}
+
 TEST(NxXMLDOMDocument, ParseErrorsCarryReasonLineAndText) {
   TIntfPtr<INxXMLDOMDocument> d = NewXMLDOMDocument();
   struct Case {
