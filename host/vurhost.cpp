@@ -7,10 +7,12 @@
 #include "platform/Module.h"
 #include "platform/SysUtils.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,12 +84,14 @@ bool ReadFile(const std::string& aName, TBytes& aBytes) {
   return !in.bad();
 }
 
-bool WriteFile(const std::string& aName, const TBytes& aBytes) {
+bool WriteFile(const std::string& aName, const uint8_t* aData, size_t aSize) {
   std::ofstream out(aName, std::ios::binary | std::ios::trunc);
   if (!out) return false;
-  out.write(reinterpret_cast<const char*>(aBytes.data()), static_cast<std::streamsize>(aBytes.size()));
+  out.write(reinterpret_cast<const char*>(aData), static_cast<std::streamsize>(aSize));
   return static_cast<bool>(out);
 }
+
+bool WriteFile(const std::string& aName, const TBytes& aBytes) { return WriteFile(aName, aBytes.data(), aBytes.size()); }
 
 bool SplitAssignment(const std::string& aText, String& aName, String& aValue) {
   size_t eq = aText.find('=');
@@ -251,17 +255,18 @@ int Run(const TOptions& o) {
     std::fprintf(stderr, "ReceiveBankStatement: %d\n", size);
     PrintResultKeys(stderr, m);
     if (size > 0) {
-      TBytes document(static_cast<size_t>(size));
-      document.resize(static_cast<size_t>(m.GetReceivedData(document.data(), size)));
+      // The host's buffer, filled by the module (not cleared first: every byte is written).
+      std::unique_ptr<uint8_t[]> document(new uint8_t[static_cast<size_t>(size)]);
+      const size_t length = static_cast<size_t>(std::max<int32_t>(0, m.GetReceivedData(document.get(), size)));
       std::string out = o.Args.empty() ? std::string() : o.Args[0];
       if (out.empty()) {
-        std::fwrite(document.data(), 1, document.size(), stdout);
+        std::fwrite(document.get(), 1, length, stdout);
         std::fflush(stdout);
-      } else if (!WriteFile(out, document)) {
+      } else if (!WriteFile(out, document.get(), length)) {
         std::fprintf(stderr, "vurhost: cannot write %s\n", out.c_str());
         return 1;
       } else {
-        std::fprintf(stderr, "Statement document: %s (%zu bytes, UTF-16LE)\n", out.c_str(), document.size());
+        std::fprintf(stderr, "Statement document: %s (%zu bytes, UTF-16LE)\n", out.c_str(), length);
       }
     }
     result = size > 0 ? 0 : 1;

@@ -517,7 +517,7 @@ void TNxVURBankStatement::WriteDocument(TNRLMemoryStream& aStream, bool aRootOnl
   const Int64 bytes = static_cast<Int64>(counter.Length() * sizeof(char16_t));
   if (bytes > TNRLMemoryStream::MaxSize) throw EStreamError(u"Memory stream size out of range");
   aStream.SetSize(0);
-  aStream.SetSize(bytes);
+  aStream.SetSizeForOverwrite(bytes);  // the writer fills every byte
   TStatementTextSink writer(static_cast<char16_t*>(aStream.Memory()), made);
   emit(writer);
   aStream.SetPosition(bytes);
