@@ -1,5 +1,7 @@
 #include "bench/BenchSupport.h"
 
+#include <time.h>
+
 #include <malloc.h>
 #include <unistd.h>
 
@@ -259,6 +261,12 @@ int Main(int argc, char** argv, const char* aTitle) {
 
 // ---------------------------------------------------------------------------
 // Helpers
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 TTempDir::TTempDir(const std::string& aName) {
   std::string pattern = (std::filesystem::temp_directory_path() / (aName + "_XXXXXX")).string();

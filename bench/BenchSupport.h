@@ -76,6 +76,10 @@ int Main(int argc, char** argv, const char* aTitle);
 
 // ---- helpers
 
+// The CPU seconds this thread has used; the benchmarks that time both sides by hand take
+// their differences, so a loaded machine's waits count on neither side.
+double ThreadCpuSeconds();
+
 // A folder of its own under the system's temporary folder, removed at the end.
 class TTempDir {
  public:

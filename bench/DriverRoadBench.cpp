@@ -6,11 +6,20 @@
 //   the size of the statement document it produces, and per movement;
 // - the payment export of a 10,000-row order (the host's XML), its time and its peak
 //   heap over the size of the order document.
+// - the statement import of 100,000 movements end to end as the host sees it: the host
+//   program `vurhost receive-statement` run as a process of its own, loading the module
+//   and writing the statement document to a file; its CPU time (user and system) against
+//   the iconv pass, and its peak resident memory over the document's size.
 // Times and heap figures come from separate runs (NX_BENCH_HEAP_METER, BenchSupport.h):
 // without the meter no heap counter is reported.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <iconv.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -166,6 +175,74 @@ void BM_StatementImport(benchmark::State& state) {
   }
 }
 
+// The host program run on the statement file: its CPU seconds and peak resident bytes,
+// or false when it did not succeed.
+bool RunHost(int aMovements, const fs::path& aOut, double& aCpu, double& aPeak) {
+  const fs::path file = StatementFile(aMovements);
+  std::vector<std::string> args = {NX_BENCH_HOST_PATH,
+                                   "--module",
+                                   NX_BENCH_MODULE_PATH,
+                                   "--set",
+                                   "ImportPath=" + file.parent_path().string(),
+                                   "--set-bool",
+                                   "SupportDefaultImportFileName=true",
+                                   "--set",
+                                   "DefaultImportFileName=st.abo",
+                                   "--set-bool",
+                                   "TrimZeros=true",
+                                   "receive-statement",
+                                   "-o",
+                                   aOut.string()};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // The host's settings and logs go to the benchmark's folder.
+  std::vector<std::string> env = {"XDG_CONFIG_HOME=" + (Folder().Path() / "config").string(),
+                                  "HOME=" + Folder().Path().string(), "PATH=/usr/bin:/bin"};
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) return false;
+  aCpu = double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) * 1e-6 + double(usage.ru_stime.tv_sec) +
+         double(usage.ru_stime.tv_usec) * 1e-6;
+  aPeak = double(usage.ru_maxrss) * 1024.0;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_HostStatementImport(benchmark::State& state) {
+  const int movements = static_cast<int>(state.range(0));
+  const fs::path out = Folder().Path() / "host-statement.xml";
+  fs::create_directories(Folder().Path() / "config");
+  double cpu = 0, peak = 0, cpuSum = 0, peakMax = 0;
+  if (!RunHost(movements, out, cpu, peak)) {  // warm-up and check
+    state.SkipWithError("vurhost receive-statement failed");
+    return;
+  }
+  for (auto _ : state) {
+    if (!RunHost(movements, out, cpu, peak)) {
+      state.SkipWithError("vurhost receive-statement failed");
+      break;
+    }
+    state.SetIterationTime(cpu);
+    cpuSum += cpu;
+    peakMax = std::max(peakMax, peak);
+  }
+  const double document = static_cast<double>(fs::file_size(out));
+  state.counters["cpu_s"] = state.iterations() ? cpuSum / double(state.iterations()) : 0;
+  state.counters["document_bytes"] = document;
+  state.counters["peak_rss_bytes"] = peakMax;
+  state.counters["peak_rss_per_document"] = peakMax / document;
+}
+
 // The reference: the file read and converted CP1250 -> UTF-16LE by iconv in-process.
 void BM_IconvPass(benchmark::State& state) {
   const fs::path file = StatementFile(static_cast<int>(state.range(0)));
@@ -188,7 +265,9 @@ void BM_IconvPass(benchmark::State& state) {
     state.SkipWithError("iconv failed");
     return;
   }
+  const double cpu0 = nx_bench::ThreadCpuSeconds();
   for (auto _ : state) once();
+  state.counters["cpu_s"] = state.iterations() ? (nx_bench::ThreadCpuSeconds() - cpu0) / double(state.iterations()) : 0;
 }
 
 // ---- the payment export
@@ -314,6 +393,15 @@ int Register() {
                       "StatementImport/100000", "StatementImport/25000", "peak_per_movement", 1, "~ 1.0 (linear)", true});
   nx_bench::AddRatio({"2 statement", "peak heap per movement, 100,000 (bytes)", TRatioRow::kValue,
                       "StatementImport/100000", "", "peak_per_movement", 1, "-", true});
+  benchmark::RegisterBenchmark("HostStatementImport", BM_HostStatementImport)
+      ->Arg(100000)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  nx_bench::AddRatio({"2 statement", "vurhost receive-statement 100,000, CPU / iconv CP1250->UTF-16LE",
+                      TRatioRow::kCounter, "HostStatementImport/100000/manual_time", "IconvPass/100000", "cpu_s", 1,
+                      "<= 10"});
+  nx_bench::AddRatio({"2 statement", "vurhost receive-statement 100,000, peak RSS / document", TRatioRow::kCounter,
+                      "HostStatementImport/100000/manual_time", "", "peak_rss_per_document", 1, "<= 3.0"});
   benchmark::RegisterBenchmark("PaymentExport", BM_PaymentExport)->Unit(benchmark::kMillisecond);
   nx_bench::AddRatio({"3 payment", "export 10,000 rows, CPU seconds", TRatioRow::kValue, "PaymentExport", "", "", 1,
                       "<= 0.3"});

@@ -1,10 +1,10 @@
 // The hash set: inserting N values and looking up 2N (half of them present) with
 // INxHashSet<T>, against std::unordered_set<T> doing the same work in the same
 // iteration. Each side is timed on its own; the "ratio" counter is our time over the
-// standard set's, summed over all measured iterations (after the warm-up).
+// standard set's, summed over all measured iterations (after the warm-up); the times are
+// the thread's CPU times.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <unordered_set>
 #include <vector>
 
@@ -59,16 +59,15 @@ void BM_HashSetInsertLookup(benchmark::State& state) {
   // Warm-up of both sides (caches, allocator) before anything is timed.
   benchmark::DoNotOptimize(RunOurs(ins, probes));
   benchmark::DoNotOptimize(RunStd(ins, probes));
-  using Clock = std::chrono::steady_clock;
   double ours = 0, theirs = 0;
   bool oursFirst = true;
   for (auto _ : state) {
     double tOurs = 0, tStd = 0;
     for (int side = 0; side < 2; ++side) {
       const bool runOurs = (side == 0) == oursFirst;
-      const auto t0 = Clock::now();
+      const double t0 = nx_bench::ThreadCpuSeconds();
       const size_t hits = runOurs ? RunOurs(ins, probes) : RunStd(ins, probes);
-      const double dt = std::chrono::duration<double>(Clock::now() - t0).count();
+      const double dt = nx_bench::ThreadCpuSeconds() - t0;
       benchmark::DoNotOptimize(hits);
       if (hits != size_t(kValues)) state.SkipWithError("wrong number of hits");
       (runOurs ? tOurs : tStd) = dt;
@@ -92,7 +91,7 @@ int Register() {
     nx_bench::AddRatio({"hash set", std::string("insert + lookup, ") + type + " / std::unordered_set",
                         nx_bench::TRatioRow::kValue,
                         std::string("BM_HashSetInsertLookup<") + type + ">/min_warmup_time:0.200/manual_time", "",
-                        "ratio", 1, "-"});
+                        "ratio", 1, "<= 1.2"});
   return 0;
 }
 const int kRegistered = Register();

@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -33,10 +33,11 @@ std::vector<String> Keys() {
   return r;
 }
 
+// The thread's CPU seconds of the work.
 double Seconds(const std::function<void()>& AWork) {
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = nx_bench::ThreadCpuSeconds();
   AWork();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return nx_bench::ThreadCpuSeconds() - t0;
 }
 
 size_t RunOurs(const std::vector<String>& AKeys) {
@@ -96,7 +97,7 @@ BENCHMARK(BM_KeyIndexBuildAndSeek)->UseManualTime()->Iterations(2)->Unit(benchma
 int Register() {
   nx_bench::AddRatio({"key index", "build 1,000,000 keys + 200,000 seeks / std::sort + std::lower_bound",
                       nx_bench::TRatioRow::kValue, "BM_KeyIndexBuildAndSeek/iterations:2/manual_time", "", "ratio", 1,
-                      "-"});
+                      "<= 2.0"});
   return 0;
 }
 const int kRegistered = Register();

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "adopted/nal/mt/MtMemDS.h"
@@ -59,13 +58,12 @@ Integer PeerLoadAndSort(const std::vector<Integer>& AKeys) {
   return rows.front().Id;
 }
 
-using Clock = std::chrono::steady_clock;
-
+// The thread's CPU seconds of the work.
 template <class F>
 double Seconds(F&& AWork) {
-  const auto t0 = Clock::now();
+  const double t0 = nx_bench::ThreadCpuSeconds();
   AWork();
-  return std::chrono::duration<double>(Clock::now() - t0).count();
+  return nx_bench::ThreadCpuSeconds() - t0;
 }
 
 void BM_MemTableLoadAndSort(benchmark::State& state) {
@@ -123,9 +121,9 @@ BENCHMARK(BM_MemTableSort)->UseManualTime()->Iterations(2)->Unit(benchmark::kMil
 
 int Register() {
   nx_bench::AddRatio({"in-memory table", "load + sort 1,000,000 rows / std::stable_sort", nx_bench::TRatioRow::kValue,
-                      "BM_MemTableLoadAndSort/iterations:2/manual_time", "", "ratio", 1, "-"});
+                      "BM_MemTableLoadAndSort/iterations:2/manual_time", "", "ratio", 1, "<= 8.0"});
   nx_bench::AddRatio({"in-memory table", "sort 1,000,000 rows / std::stable_sort", nx_bench::TRatioRow::kValue,
-                      "BM_MemTableSort/iterations:2/manual_time", "", "ratio", 1, "-"});
+                      "BM_MemTableSort/iterations:2/manual_time", "", "ratio", 1, "<= 3.0"});
   return 0;
 }
 const int kRegistered = Register();

@@ -6,7 +6,6 @@
 // every value; the ratio is our time over the packing's.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -112,16 +111,15 @@ void BM_RowBufferWriteRead(benchmark::State& state) {
   const std::vector<TRowValues> rows = MakeRows();
   const int64_t expected = RunPacking(rows);
   if (RunOurs(rows) != expected) state.SkipWithError("the two sides read different values");
-  using Clock = std::chrono::steady_clock;
   double ours = 0, theirs = 0;
   bool oursFirst = true;
   for (auto _ : state) {
     double tOurs = 0, tPack = 0;
     for (int side = 0; side < 2; ++side) {
       const bool runOurs = (side == 0) == oursFirst;
-      const auto t0 = Clock::now();
+      const double t0 = nx_bench::ThreadCpuSeconds();
       const int64_t sum = runOurs ? RunOurs(rows) : RunPacking(rows);
-      const double dt = std::chrono::duration<double>(Clock::now() - t0).count();
+      const double dt = nx_bench::ThreadCpuSeconds() - t0;
       benchmark::DoNotOptimize(sum);
       (runOurs ? tOurs : tPack) = dt;
     }
@@ -140,7 +138,7 @@ BENCHMARK(BM_RowBufferWriteRead)->UseManualTime()->MinWarmUpTime(0.2)->Unit(benc
 
 int Register() {
   nx_bench::AddRatio({"row buffer", "write + wire + read 100,000 rows / memcpy packing", nx_bench::TRatioRow::kValue,
-                      "BM_RowBufferWriteRead/min_warmup_time:0.200/manual_time", "", "ratio", 1, "-"});
+                      "BM_RowBufferWriteRead/min_warmup_time:0.200/manual_time", "", "ratio", 1, "<= 2.0"});
   return 0;
 }
 const int kRegistered = Register();

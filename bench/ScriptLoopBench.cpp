@@ -1,7 +1,11 @@
 // The script engine's run speed: a PascalScript loop of 1,000,000 iterations, each of two
 // statements (an add-assignment and an if), compiled once and run in the timed loop;
-// reported as statements per second. A second row runs the same work as a C++ loop over
-// Variants, the floor the interpreter's per-statement cost stands on.
+// reported as statements per second. Beside it the same loop in Lua 5.4 (the embedded
+// interpreter such systems are compared with: compiled once, run in the timed loop), and
+// the same work as a C++ loop over Variants, the floor the interpreter's per-statement
+// cost stands on.
+#include <lua.hpp>
+
 #include <string>
 
 #include "adopted/script/sx_iilparser.h"
@@ -46,6 +50,40 @@ void BM_ScriptLoop(benchmark::State& state) {
       benchmark::Counter(kStatementsPerRun * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+const char* const kLuaSource =
+    "local sum = 0\n"
+    "for i = 1, 1000000 do\n"
+    "  sum = sum + i\n"
+    "  if sum > 1000000000 then sum = sum - 1000000000 end\n"
+    "end\n"
+    "return sum\n";
+
+void BM_LuaLoop(benchmark::State& state) {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  if (luaL_loadstring(L, kLuaSource) != LUA_OK) {
+    state.SkipWithError("compile failed");
+    lua_close(L);
+    return;
+  }
+  const int chunk = luaL_ref(L, LUA_REGISTRYINDEX);
+  auto run = [&] {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
+    lua_call(L, 0, 1);
+    const lua_Integer r = lua_tointeger(L, -1);
+    lua_pop(L, 1);
+    return r;
+  };
+  if (run() != 500000500000LL % 1000000000LL) {  // warm-up and check
+    state.SkipWithError("wrong result");
+  } else {
+    for (auto _ : state) benchmark::DoNotOptimize(run());
+    state.counters["statements_per_s"] =
+        benchmark::Counter(kStatementsPerRun * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  }
+  lua_close(L);
+}
+
 void BM_VariantLoop(benchmark::State& state) {
   for (auto _ : state) {
     Variant sum(0);
@@ -62,9 +100,12 @@ void BM_VariantLoop(benchmark::State& state) {
 
 int Register() {
   benchmark::RegisterBenchmark("Nx/Script/Loop1M", BM_ScriptLoop)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Lua/Loop1M", BM_LuaLoop)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Variant/Loop1M", BM_VariantLoop)->Unit(benchmark::kMillisecond);
   nx_bench::AddRatio({"script", "PascalScript loop of 1,000,000 iterations, statements per second", TRatioRow::kValue,
                       "Nx/Script/Loop1M", "", "statements_per_s", 1, "-"});
+  nx_bench::AddRatio({"script", "the same loop / Lua 5.4", TRatioRow::kTime, "Nx/Script/Loop1M", "Lua/Loop1M", "",
+                      1, "<= 5.0"});
   nx_bench::AddRatio({"script", "the same loop / C++ over Variants", TRatioRow::kTime, "Nx/Script/Loop1M",
                       "Variant/Loop1M", "", 1, "-"});
   return 0;

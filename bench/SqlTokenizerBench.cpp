@@ -108,7 +108,7 @@ int Register() {
   using nx_bench::TRatioRow;
   nx_bench::AddRatio({"sql", "SQL tokenizer, 1 MB script / the same rule walk on PCRE2 (inverse: PCRE2's share)",
                       TRatioRow::kTime, "BM_SqlTokenizer/min_warmup_time:0.200", "BM_Pcre2RuleWalk/min_warmup_time:0.200",
-                      "", 1, "-"});
+                      "", 1, "<= 2.0"});
   nx_bench::AddRatio({"sql", "SQL tokenizer, 1 MB script, tokens per second", TRatioRow::kValue,
                       "BM_SqlTokenizer/min_warmup_time:0.200", "", "tokens_per_s", 1, "-"});
   return 0;

@@ -79,7 +79,7 @@ int Register() {
   benchmark::RegisterBenchmark("Nx/XPath/RowKindAmount", BM_NxXPath)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("LibXml2/XPath/RowKindAmount", BM_LxXPath)->Unit(benchmark::kMillisecond);
   nx_bench::AddRatio({"1 engine", "XPath //row[@kind='x']/amount, 10,000 rows / libxml2", TRatioRow::kTime,
-                      "Nx/XPath/RowKindAmount", "LibXml2/XPath/RowKindAmount", "", 1, "-"});
+                      "Nx/XPath/RowKindAmount", "LibXml2/XPath/RowKindAmount", "", 1, "<= 1.0"});
   return 0;
 }
 const int kRegistered = Register();

@@ -8,10 +8,12 @@
 #include "platform/OwnedPtr.h"
 #include "platform/SysUtils.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,12 +85,14 @@ bool ReadFile(const std::string& AName, TBytes& ABytes) {
   return !in.bad();
 }
 
-bool WriteFile(const std::string& AName, const TBytes& ABytes) {
+bool WriteFile(const std::string& AName, const uint8_t* AData, size_t ASize) {
   std::ofstream out(AName, std::ios::binary | std::ios::trunc);
   if (!out) return false;
-  out.write(reinterpret_cast<const char*>(ABytes.data()), static_cast<std::streamsize>(ABytes.size()));
+  out.write(reinterpret_cast<const char*>(AData), static_cast<std::streamsize>(ASize));
   return static_cast<bool>(out);
 }
+
+bool WriteFile(const std::string& AName, const TBytes& ABytes) { return WriteFile(AName, ABytes.data(), ABytes.size()); }
 
 bool SplitAssignment(const std::string& AText, String& AName, String& AValue) {
   size_t eq = AText.find('=');
@@ -252,17 +256,18 @@ int Run(const TOptions& AOptions) {
     std::fprintf(stderr, "ReceiveBankStatement: %d\n", size);
     PrintResultKeys(stderr, m);
     if (size > 0) {
-      TBytes document(static_cast<size_t>(size));
-      document.resize(static_cast<size_t>(m.GetReceivedData(document.data(), size)));
+      // The host's buffer, filled by the module (not cleared first: every byte is written).
+      std::unique_ptr<uint8_t[]> document(new uint8_t[static_cast<size_t>(size)]);
+      const size_t length = static_cast<size_t>(std::max<int32_t>(0, m.GetReceivedData(document.get(), size)));
       std::string out = AOptions.Args.empty() ? std::string() : AOptions.Args[0];
       if (out.empty()) {
-        std::fwrite(document.data(), 1, document.size(), stdout);
+        std::fwrite(document.get(), 1, length, stdout);
         std::fflush(stdout);
-      } else if (!WriteFile(out, document)) {
+      } else if (!WriteFile(out, document.get(), length)) {
         std::fprintf(stderr, "vurhost: cannot write %s\n", out.c_str());
         return 1;
       } else {
-        std::fprintf(stderr, "Statement document: %s (%zu bytes, UTF-16LE)\n", out.c_str(), document.size());
+        std::fprintf(stderr, "Statement document: %s (%zu bytes, UTF-16LE)\n", out.c_str(), length);
       }
     }
     result = size > 0 ? 0 : 1;

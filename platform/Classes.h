@@ -302,6 +302,8 @@ class TStringList : public TStrings {
   // Swaps two items without checks or events.
   void ExchangeItems(Integer Index1, Integer Index2);
   void CheckIndex(Integer Index) const;
+  // The string of an item in place, without the index check of Get.
+  const String& StringAt(Integer Index) const { return fList[static_cast<size_t>(Index)].FString; }
 
  private:
   struct TStringItem {

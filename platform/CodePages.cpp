@@ -5,6 +5,8 @@
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -80,6 +82,10 @@ int DosDirectByte(Cardinal cp, char16_t c) {
                               {static_cast<int>(cp)}));
 }
 
+void CodePageUnitsInto(const std::array<char16_t, 256>& AUnits, std::string_view bytes, char16_t* out) {
+  for (size_t i = 0; i < bytes.size(); ++i) out[i] = AUnits[static_cast<uint8_t>(bytes[i])];
+}
+
 }  // namespace
 
 Cardinal ResolveCodePage(Cardinal cp) {
@@ -97,9 +103,10 @@ Integer CodePageMaxCharSize(Cardinal cp) {
   return conv ? ucnv_getMaxCharSize(conv.get()) : 0;
 }
 
-String CodePageToString(std::string_view bytes, Cardinal cp) {
-  cp = ResolveCodePage(cp);
-  if (cp == CP_UTF8) return Utf8ToString(bytes);
+namespace {
+
+// Bytes -> text through ICU's converter of the code page.
+String ConverterToString(std::string_view bytes, Cardinal cp) {
   ConverterPtr conv = OpenConverter(cp);
   if (!conv) Unsupported(cp);
   UErrorCode err = U_ZERO_ERROR;
@@ -126,6 +133,81 @@ String CodePageToString(std::string_view bytes, Cardinal cp) {
     }
   }
   return out;
+}
+
+// The UTF-16 unit of every byte of a code page whose bytes convert one at a time into
+// one unit each (single-byte code pages without byte sequences of their own), taken
+// from the converter once; texts in it convert by table.
+using TByteUnits = std::array<char16_t, 256>;
+
+std::unique_ptr<TByteUnits> MakeByteUnits(Cardinal cp) {
+  {
+    ConverterPtr conv = OpenConverter(cp);
+    if (!conv || ucnv_getType(conv.get()) != UCNV_SBCS || ucnv_getMaxCharSize(conv.get()) != 1) return nullptr;
+  }
+  auto units = std::make_unique<TByteUnits>();
+  std::string all(256, '\0');
+  for (int b = 0; b < 256; ++b) {
+    all[static_cast<size_t>(b)] = static_cast<char>(b);
+    const String one = ConverterToString(std::string_view(&all[static_cast<size_t>(b)], 1), cp);
+    if (one.size() != 1) return nullptr;
+    (*units)[static_cast<size_t>(b)] = one[0];
+  }
+  // Every byte after every other converts as it does alone.
+  if (ConverterToString(all, cp) != String(units->begin(), units->end())) return nullptr;
+  std::string reversed(all.rbegin(), all.rend());
+  if (ConverterToString(reversed, cp) != String(units->rbegin(), units->rend())) return nullptr;
+  return units;
+}
+
+const TByteUnits* ByteUnitsOf(Cardinal cp) {
+  static std::mutex lock;
+  static std::map<Cardinal, std::unique_ptr<TByteUnits>> tables;
+  std::lock_guard guard(lock);
+  auto it = tables.find(cp);
+  if (it == tables.end()) it = tables.emplace(cp, MakeByteUnits(cp)).first;
+  return it->second.get();
+}
+
+}  // namespace
+
+String CodePageToString(std::string_view bytes, Cardinal cp) {
+  cp = ResolveCodePage(cp);
+  if (cp == CP_UTF8) return Utf8ToString(bytes);
+  if (const TByteUnits* units = ByteUnitsOf(cp)) {
+    String out(bytes.size(), u'\0');
+    CodePageUnitsInto(*units, bytes, out.data());
+    return out;
+  }
+  return ConverterToString(bytes, cp);
+}
+
+Integer CodePageCharCount(std::string_view bytes, Cardinal cp) {
+  cp = ResolveCodePage(cp);
+  if (cp != CP_UTF8 && ByteUnitsOf(cp)) return static_cast<Integer>(bytes.size());
+  return static_cast<Integer>(CodePageToString(bytes, cp).size());
+}
+
+Integer CodePageToChars(std::string_view bytes, Cardinal cp, char16_t* chars, Integer charCount, bool& tooSmall) {
+  cp = ResolveCodePage(cp);
+  tooSmall = false;
+  if (cp != CP_UTF8) {
+    if (const TByteUnits* units = ByteUnitsOf(cp)) {
+      if (static_cast<Integer>(bytes.size()) > charCount) {
+        tooSmall = true;
+        return 0;
+      }
+      CodePageUnitsInto(*units, bytes, chars);
+      return static_cast<Integer>(bytes.size());
+    }
+  }
+  const String s = CodePageToString(bytes, cp);
+  if (static_cast<Integer>(s.size()) > charCount) {
+    tooSmall = true;
+    return 0;
+  }
+  std::copy(s.begin(), s.end(), chars);
+  return static_cast<Integer>(s.size());
 }
 
 namespace {

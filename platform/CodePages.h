@@ -31,6 +31,12 @@ Integer CodePageMaxCharSize(Cardinal cp);
 // (437, 850, 852, ...) keep the bytes 0x00..0x7F as ASCII, as the operating system does.
 // Raises EEncodingError for an unsupported code page.
 String CodePageToString(std::string_view bytes, Cardinal cp);
+// The length of CodePageToString(bytes, cp), without the text where the code page
+// converts byte by byte.
+Integer CodePageCharCount(std::string_view bytes, Cardinal cp);
+// CodePageToString(bytes, cp) written to chars; the count written, or tooSmall set (and
+// nothing written) when it needs more than charCount units.
+Integer CodePageToChars(std::string_view bytes, Cardinal cp, char16_t* chars, Integer charCount, bool& tooSmall);
 // Text -> bytes; characters without a mapping become '?' (or the given byte).
 // Raises EEncodingError for an unsupported code page.
 RawByteString StringToCodePage(StringView text, Cardinal cp, char defaultChar = '?');

@@ -13,10 +13,12 @@
 #include "platform/Interfaces.h"
 #include "platform/SysUtils.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 // Equality and hash of T.
 template <class T>
@@ -109,6 +111,95 @@ class TEnumeratorIterator {
 };
 
 namespace nx_detail {
+
+// The nodes of one hash map, cut from chunks and kept in a free list when they go, so
+// adding and removing pairs does not call the heap for each node. The chunks are freed
+// with the pool, or by Release once no node is out.
+class TNodePool {
+ public:
+  TNodePool() = default;
+  TNodePool(const TNodePool&) = delete;
+  TNodePool& operator=(const TNodePool&) = delete;
+  ~TNodePool() { Release(); }
+
+  // The node size this pool serves: set by the first Take, 0 before.
+  size_t NodeSize() const { return fSize; }
+  void* Take(size_t ASize) {
+    if (fFree) {
+      void* p = fFree;
+      fFree = *static_cast<void**>(p);
+      return p;
+    }
+    if (fLeft == 0) Grow(ASize);
+    void* p = fNext;
+    fNext += fSize;
+    --fLeft;
+    return p;
+  }
+  void Give(void* ANode) {
+    *static_cast<void**>(ANode) = fFree;
+    fFree = ANode;
+  }
+  void Release() {
+    for (void* c : fChunks) ::operator delete(c);
+    fChunks.clear();
+    fFree = nullptr;
+    fNext = nullptr;
+    fLeft = 0;
+    fCount = 0;
+  }
+
+ private:
+  void Grow(size_t ASize) {
+    if (fSize == 0) fSize = (ASize + 7) & ~size_t(7);
+    fCount = fCount ? std::min<size_t>(fCount * 2, 4096) : 16;
+    fChunks.reserve(fChunks.size() + 1);
+    fNext = static_cast<char*>(::operator new(fSize * fCount));
+    fChunks.push_back(fNext);
+    fLeft = fCount;
+  }
+
+  std::vector<void*> fChunks;
+  void* fFree = nullptr;
+  char* fNext = nullptr;
+  size_t fLeft = 0;
+  size_t fCount = 0;
+  size_t fSize = 0;
+};
+
+// The allocator of a hash map whose nodes come from a TNodePool: single objects of the
+// node's size go to the pool, everything else (the bucket arrays) to the heap.
+template <class T>
+struct TPoolAllocator {
+  using value_type = T;
+  explicit TPoolAllocator(TNodePool* APool) : pool(APool) {}
+  template <class U>
+  TPoolAllocator(const TPoolAllocator<U>& AOther) : pool(AOther.pool) {}
+
+  static constexpr bool kPooled = sizeof(T) > sizeof(void*) && alignof(T) <= 8;
+  T* allocate(size_t n) {
+    if constexpr (kPooled)
+      if (n == 1 && (pool->NodeSize() == 0 || pool->NodeSize() == ((sizeof(T) + 7) & ~size_t(7))))
+        return static_cast<T*>(pool->Take(sizeof(T)));
+    return std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, size_t n) {
+    if constexpr (kPooled)
+      if (n == 1 && pool->NodeSize() == ((sizeof(T) + 7) & ~size_t(7))) return pool->Give(p);
+    std::allocator<T>().deallocate(p, n);
+  }
+  template <class U>
+  bool operator==(const TPoolAllocator<U>& AOther) const {
+    return pool == AOther.pool;
+  }
+  template <class U>
+  bool operator!=(const TPoolAllocator<U>& AOther) const {
+    return pool != AOther.pool;
+  }
+
+  TNodePool* pool;
+};
+
 [[noreturn]] void RaiseDictionaryDuplicate();
 [[noreturn]] void RaiseDictionaryItemNotFound();
 [[noreturn]] void RaiseDictionaryCapacity();
@@ -119,15 +210,19 @@ namespace nx_detail {
 // pairs is not defined.
 template <class K, class V>
 class TDictionary : public TObject {
+  // Without a comparer of the caller's (c null) the default equality and hash are
+  // called directly: the same values the default comparer gives, without its calls.
   struct THash {
     IEqualityComparer<K>* c;
-    size_t operator()(const K& k) const { return static_cast<size_t>(static_cast<uint32_t>(c->GetHashCode(k))); }
+    size_t operator()(const K& k) const {
+      return static_cast<size_t>(static_cast<uint32_t>(c ? c->GetHashCode(k) : nx_detail::DefaultHash(k)));
+    }
   };
   struct TEq {
     IEqualityComparer<K>* c;
-    bool operator()(const K& a, const K& b) const { return c->Equals(a, b); }
+    bool operator()(const K& a, const K& b) const { return c ? c->Equals(a, b) : nx_detail::DefaultEquals(a, b); }
   };
-  using TMap = std::unordered_map<K, V, THash, TEq>;
+  using TMap = std::unordered_map<K, V, THash, TEq, nx_detail::TPoolAllocator<std::pair<const K, V>>>;
 
  public:
   struct TPair {
@@ -204,8 +299,7 @@ class TDictionary : public TObject {
   using TValueCollection = TCollection<V, TValueEnumerator>;
 
   explicit TDictionary(Integer ACapacity = 0, TIntfPtr<IEqualityComparer<K>> AComparer = nullptr)
-      : fComparer(AComparer ? std::move(AComparer) : TEqualityComparer<K>::Default()),
-        fMap(0, THash{fComparer.get()}, TEq{fComparer.get()}) {
+      : fComparer(std::move(AComparer)), fMap(0, THash{fComparer.get()}, TEq{fComparer.get()}, Allocator()) {
     if (ACapacity < 0) nx_detail::RaiseDictionaryCapacity();
     if (ACapacity > 0) fMap.reserve(size_t(ACapacity));
   }
@@ -229,8 +323,11 @@ class TDictionary : public TObject {
     return r;
   }
   void Clear() {
-    TMap gone(0, THash{fComparer.get()}, TEq{fComparer.get()});
-    gone.swap(fMap);
+    {
+      TMap gone(0, THash{fComparer.get()}, TEq{fComparer.get()}, Allocator());
+      gone.swap(fMap);
+    }
+    fPool.Release();  // no node is out any more
     ++fVersion;
   }
   void TrimExcess() {
@@ -248,13 +345,9 @@ class TDictionary : public TObject {
     return true;
   }
   void AddOrSetValue(const K& Key, const V& Value) {
-    auto it = fMap.find(Key);
-    if (it != fMap.end()) {
-      it->second = Value;
-    } else {
-      fMap.emplace(Key, Value);
-      ++fVersion;
-    }
+    auto [it, added] = fMap.try_emplace(Key, Value);
+    if (added) ++fVersion;
+    else it->second = Value;
   }
   bool ContainsKey(const K& Key) const { return fMap.find(Key) != fMap.end(); }
   bool ContainsValue(const V& Value) const {
@@ -288,7 +381,10 @@ class TDictionary : public TObject {
   TIterator<TPair> end() const { return TIterator<TPair>(); }
 
  private:
-  TIntfPtr<IEqualityComparer<K>> fComparer;
+  nx_detail::TPoolAllocator<std::pair<const K, V>> Allocator() { return nx_detail::TPoolAllocator<std::pair<const K, V>>(&fPool); }
+
+  TIntfPtr<IEqualityComparer<K>> fComparer;  // null: the default equality
+  nx_detail::TNodePool fPool;                // before the map, which gives its nodes back when it goes
   TMap fMap;
   uint64_t fVersion = 0;
   mutable std::unique_ptr<TKeyCollection> fKeys;

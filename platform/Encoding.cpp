@@ -214,18 +214,18 @@ Integer TMBCSEncoding::GetBytes(const WideChar* Chars, Integer CharCount, Byte* 
 
 Integer TMBCSEncoding::GetCharCount(const Byte* Bytes, Integer ByteCount) const {
   CheckCount(ByteCount);
-  return static_cast<Integer>(
-      CodePageToString(std::string_view(reinterpret_cast<const char*>(Bytes), static_cast<size_t>(ByteCount)), fCodePage)
-          .size());
+  return CodePageCharCount(std::string_view(reinterpret_cast<const char*>(Bytes), static_cast<size_t>(ByteCount)),
+                           fCodePage);
 }
 
 Integer TMBCSEncoding::GetChars(const Byte* Bytes, Integer ByteCount, WideChar* Chars, Integer CharCount) const {
   CheckCount(ByteCount);
-  const String s =
-      CodePageToString(std::string_view(reinterpret_cast<const char*>(Bytes), static_cast<size_t>(ByteCount)), fCodePage);
-  if (static_cast<Integer>(s.size()) > CharCount) RaiseTooSmall();
-  std::copy(s.begin(), s.end(), Chars);
-  return static_cast<Integer>(s.size());
+  bool tooSmall = false;
+  const Integer written =
+      CodePageToChars(std::string_view(reinterpret_cast<const char*>(Bytes), static_cast<size_t>(ByteCount)), fCodePage,
+                      Chars, CharCount, tooSmall);
+  if (tooSmall) RaiseTooSmall();
+  return written;
 }
 
 String TMBCSEncoding::GetEncodingName() const {

@@ -131,8 +131,9 @@ void* TMemoryStream::Realloc(NativeInt& NewCapacity) {
   }
   void* p = fCapacity == 0 ? std::malloc(size_t(NewCapacity)) : std::realloc(fMemory, size_t(NewCapacity));
   if (!p) throw EStreamError(u"Out of memory while expanding memory stream");
-  // Fresh bytes are zeroed, so gaps left by seeking past the end never carry old heap data.
-  if (NewCapacity > fCapacity) std::memset(static_cast<uint8_t*>(p) + fCapacity, 0, size_t(NewCapacity - fCapacity));
+  // Fresh capacity is left as it comes: bytes become part of the stream only through
+  // Write and SetSize, which zero every gap they open (so no old heap data is read), and
+  // untouched capacity costs no memory.
   return p;
 }
 
@@ -142,13 +143,16 @@ void TMemoryStream::SetCapacity(NativeInt NewCapacity) {
   fCapacity = NewCapacity;
 }
 
-void TMemoryStream::SetSize(Int64 NewSize) {
+void TMemoryStream::SetSize(Int64 NewSize) { Resize(NewSize, true); }
+
+void TMemoryStream::Resize(Int64 NewSize, bool AZeroNewBytes) {
   if (NewSize < 0) throw EStreamError(u"Invalid stream size");
   NativeInt oldPosition = fPosition;
   NativeInt oldSize = fSize;
   SetCapacity(static_cast<NativeInt>(NewSize));
   fSize = static_cast<NativeInt>(NewSize);
-  if (fSize > oldSize) std::memset(static_cast<uint8_t*>(fMemory) + oldSize, 0, size_t(fSize - oldSize));
+  if (AZeroNewBytes && fSize > oldSize)
+    std::memset(static_cast<uint8_t*>(fMemory) + oldSize, 0, size_t(fSize - oldSize));
   if (oldPosition > NewSize) Seek(0, soEnd);
 }
 

@@ -104,6 +104,9 @@ class TMemoryStream : public TCustomMemoryStream {
   // Sets the capacity to NewSize (so setting the current size trims the block); a
   // position beyond the new size moves to the end. A negative size raises EStreamError.
   void SetSize(Int64 NewSize) override;
+  // SetSize for a caller that writes every byte it adds itself: those bytes are not
+  // zeroed first.
+  void SetSizeForOverwrite(Int64 NewSize) { Resize(NewSize, false); }
   void Clear();
   // Reads the whole of Stream (from its start) into this stream.
   void LoadFromStream(TStream* Stream);
@@ -116,6 +119,9 @@ class TMemoryStream : public TCustomMemoryStream {
   // equals the size); raises EStreamError "Out of memory while expanding memory stream".
   virtual void* Realloc(NativeInt& NewCapacity);
   NativeInt fCapacity = 0;
+
+ private:
+  void Resize(Int64 NewSize, bool AZeroNewBytes);
 };
 
 // A memory stream whose block is a byte array.

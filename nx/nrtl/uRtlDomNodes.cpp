@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "nx/nrtl/uRtlDomDocuments.h"
 #include "nx/nrtl/uRtlXmlRules.h"
@@ -625,21 +626,32 @@ int TDomNode::Level() const {
 TDomDocumentPosition TDomNode::CompareDocumentPosition(TDomNode* other) const {
   if (!other) throw ENot_Supported_Err(kNotSupported);
   if (other == this) return Document_Position_Equivalent | Document_Position_Same_Node;
-  auto chain = [](const TDomNode* n) {
-    std::vector<const TDomNode*> c;
-    for (; n; n = n->PositionParent()) c.push_back(n);
-    std::reverse(c.begin(), c.end());
-    c.push_back(nullptr);
-    return c;
+  // Both nodes climb to their common ancestor; A and B are the nodes just below it on
+  // each side (none where a node is the common ancestor itself).
+  auto depth = [](const TDomNode* n, const TDomNode*& root) {
+    size_t d = 0;
+    for (; n; n = n->PositionParent()) {
+      root = n;
+      ++d;
+    }
+    return d;
   };
-  std::vector<const TDomNode*> a = chain(this), b = chain(other);
-  if (a[0] != b[0]) return Document_Position_Disconnected;
-  size_t i = 0;  // index of the common node
-  while (a[i + 1] && a[i + 1] == b[i + 1]) ++i;
-  if (!b[i + 1]) return Document_Position_Contains | Document_Position_Preceding;
-  if (!a[i + 1]) return Document_Position_Contained_By | Document_Position_Following;
-  const TDomNode* A = a[i + 1];
-  const TDomNode* B = b[i + 1];
+  const TDomNode* rootA = nullptr;
+  const TDomNode* rootB = nullptr;
+  size_t da = depth(this, rootA), db = depth(other, rootB);
+  if (rootA != rootB) return Document_Position_Disconnected;
+  const TDomNode* x = this;
+  const TDomNode* y = other;
+  const TDomNode* A = nullptr;
+  const TDomNode* B = nullptr;
+  for (; da > db; --da) A = std::exchange(x, x->PositionParent());
+  for (; db > da; --db) B = std::exchange(y, y->PositionParent());
+  while (x != y) {
+    A = std::exchange(x, x->PositionParent());
+    B = std::exchange(y, y->PositionParent());
+  }
+  if (!B) return Document_Position_Contains | Document_Position_Preceding;
+  if (!A) return Document_Position_Contained_By | Document_Position_Following;
   auto is = [](const TDomNode* n, TDomNodeType t) { return n->NodeType() == t; };
   if (is(A, ntXPath_Namespace_Node))
     return is(B, ntXPath_Namespace_Node) ? Document_Position_Equivalent : Document_Position_Following;

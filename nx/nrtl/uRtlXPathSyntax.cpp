@@ -250,6 +250,22 @@ TDomXPathValue TDomXPathOperatorExpr::Evaluate(TDomNode* AContextNode, int ACont
     case xkIsEqualExpr:
     case xkIsNotEqualExpr: {
       TDomXPathValue a = eval(Left());
+      // A node set against a literal: the nodes' values are compared with the literal's
+      // text itself (what its string value would hold).
+      if (a->ResultType() == XPATH_NODE_SET_TYPE && tXPathDepth < cMaxXPathEvaluationDepth) {
+        TDomXPathSyntaxNode* r = Right();
+        while (TDomXPathSyntaxNode* inner = r->PassThrough()) r = inner;
+        if (r->Kind() == xkLiteral) {
+          const bool equal = Kind() == xkIsEqualExpr;
+          bool found = false;
+          for (TDomNode* n : static_cast<TDomXPathNodeSetResult&>(*a).Nodes())
+            if ((n->XPathStringValue() == r->Value()) == equal) {
+              found = true;
+              break;
+            }
+          return std::make_unique<TDomXPathBooleanResult>(found);
+        }
+      }
       TDomXPathValue b = eval(Right());
       return std::make_unique<TDomXPathBooleanResult>(CompareEquality(Kind() == xkIsEqualExpr, std::move(a), std::move(b)));
     }
@@ -549,8 +565,11 @@ void CollectNamespaces(TDomNode* n, TDomXPathNodeSetResult& r) {
 
 TDomXPathNodeSet TDomXPathCustomAxisName::CollectAxisNodes(TDomNode* ANode) {
   TDomXPathNodeSet r = NewSet(FAxisType);
-  if (!ANode) return r;
-  TDomXPathNodeSetResult& set = *r;
+  if (ANode) CollectAxisNodesInto(*r, ANode);
+  return r;
+}
+
+void TDomXPathCustomAxisName::CollectAxisNodesInto(TDomXPathNodeSetResult& set, TDomNode* ANode) {
   switch (Kind()) {
     case xkAxisSelf: set.Add(ANode); break;
     case xkAxisParent:
@@ -601,7 +620,6 @@ TDomXPathNodeSet TDomXPathCustomAxisName::CollectAxisNodes(TDomNode* ANode) {
     }
     default: RaiseTypeError();
   }
-  return r;
 }
 
 TDomXPathNodeSet TDomXPathCustomAxisName::Evaluate(TDomXPathNodeSet ANodeSet) {
@@ -610,10 +628,28 @@ TDomXPathNodeSet TDomXPathCustomAxisName::Evaluate(TDomXPathNodeSet ANodeSet) {
   if (Right() && !IsKind(Right(), xkPredicate)) RaiseTypeError();
   auto* test = static_cast<TDomXPathNodeTest*>(Left());
   auto* predicate = static_cast<TDomXPathPredicate*>(Right());
+  if (ANodeSet->Length() == 1 && ANodeSet->Item(0)) {
+    // From one node the candidates are the result itself (what merging them into an
+    // empty set would give).
+    TDomXPathNodeSet candidates = CollectAxisNodes(ANodeSet->Item(0));
+    if (candidates->Length() > 0) candidates = test->Evaluate(std::move(candidates), FPrincipalNodeType);
+    if (predicate && candidates->Length() > 0) candidates = predicate->Evaluate(std::move(candidates));
+    candidates->SetAxisType(FAxisType);
+    return candidates;
+  }
   TDomXPathNodeSet result = NewSet(FAxisType);
+  // One set of candidates serves every node while the node test keeps it (a predicate
+  // hands back a set of its own).
+  TDomXPathNodeSet candidates;
   for (TDomNode* n : ANodeSet->Nodes()) {
     if (!n) continue;
-    TDomXPathNodeSet candidates = CollectAxisNodes(n);
+    if (candidates) {
+      candidates->Clear();
+      candidates->SetAxisType(FAxisType);
+    } else {
+      candidates = NewSet(FAxisType);
+    }
+    CollectAxisNodesInto(*candidates, n);
     if (candidates->Length() > 0) candidates = test->Evaluate(std::move(candidates), FPrincipalNodeType);
     if (predicate && candidates->Length() > 0) candidates = predicate->Evaluate(std::move(candidates));
     result->Merge(candidates.get());

@@ -241,6 +241,9 @@ class TDomXPathCustomAxisName : public TDomXPathSyntaxNode {
   TDomXPathNodeSet Evaluate(TDomXPathNodeSet ANodeSet);
 
  private:
+  // Appends the nodes of this axis from ANode to an empty set of this axis's order.
+  void CollectAxisNodesInto(TDomXPathNodeSetResult& ASet, TDomNode* ANode);
+
   TDomXPathAxisType FAxisType = XPATH_FORWARD_AXIS;
   TDomNodeType FPrincipalNodeType = ntElement_Node;
 };

@@ -1,5 +1,7 @@
 #include "nx/zud/iRegex.h"
 
+#include <algorithm>
+
 #include "nx/zud/iZUDStrings.h"
 #include "platform/DebugOutput.h"
 #include "platform/SysUtils.h"
@@ -75,6 +77,15 @@ void TNxRegEx::SetRegEx(const String& AValue) {
 
 void TNxRegEx::SetSubject(const String& AValue) {
   fSubject = AValue;
+  fSharedSubject.reset();
+  fSubjectInEngine = false;
+  fStart = 1;
+}
+
+void TNxRegEx::SetSharedSubject(std::shared_ptr<const String> AValue) {
+  String().swap(fSubject);
+  fSharedSubject = std::move(AValue);
+  if (!fSharedSubject) fSharedSubject = std::make_shared<const String>();
   fSubjectInEngine = false;
   fStart = 1;
 }
@@ -97,8 +108,9 @@ void TNxRegEx::PrepareOptions(TJclRegExOptions& AOptions) {
 }
 
 void TNxRegEx::HandOver() {
-  if (Trim(fRegEx).empty()) throw ENxRegex(SNxRegexEmpty);
   if (fCompiled) return;
+  // A pattern of nothing but blanks and controls counts as empty (as Trim sees it).
+  if (std::all_of(fRegEx.begin(), fRegEx.end(), [](char16_t c) { return c <= u' '; })) throw ENxRegex(SNxRegexEmpty);
   TJclRegExOptions options = fOptions;
   PrepareOptions(options);
   fRE->SetOptions(options);
@@ -118,7 +130,10 @@ bool TNxRegEx::DoMatch(Integer AFrom) {
   fFound = false;
   try {
     // Walking the matches of one subject hands the engine its own copy back.
-    fFound = fRE->Match(fSubjectInEngine ? fRE->Subject() : fSubject, AFrom);
+    if (fSharedSubject)
+      fFound = fRE->MatchShared(fSharedSubject, AFrom);
+    else
+      fFound = fRE->Match(fSubjectInEngine ? fRE->Subject() : fSubject, AFrom);
     fSubjectInEngine = true;
     if (fFound) {
       const TJclCaptureRange whole = fRE->CaptureRanges(0);
@@ -158,6 +173,10 @@ Integer TNxRegEx::GetSubExpressionOffsets(Integer Index) { return fRE->CaptureRa
 String TNxRegEx::Replace() {
   if (!FoundMatch()) throw ENxRegex(SNxRegexReplaceNeedsMatch);
   const String r = ExpandTemplate();
+  if (fSharedSubject) {  // the shared text stays as it is: this expression works on a copy
+    fSubject = *fSharedSubject;
+    fSharedSubject.reset();
+  }
   const Integer offset = MatchedOffset();
   const Integer length = MatchedLength();
   fSubject.erase(size_t(offset - 1), size_t(length));
@@ -284,14 +303,14 @@ String TNxRegEx::ExpandTemplate() {
           determined = true;
         }
       } else if (dollar && r == u'_') {
-        insertText(j, fSubject);
+        insertText(j, Subject());
         continue;
       } else if (r == u'&') {
         n = 0;
         ++j;
         determined = true;
       } else if (r == u'`') {
-        insertText(j, fSubject.substr(0, size_t(MatchedOffset() - 1)));
+        insertText(j, Subject().substr(0, size_t(MatchedOffset() - 1)));
         continue;
       } else if (r == u'+') {
         n = groups;
@@ -299,7 +318,7 @@ String TNxRegEx::ExpandTemplate() {
         determined = true;
       } else if (r == u'\'') {
         const Integer after = MatchedOffset() + MatchedLength();
-        insertText(j, size_t(after - 1) < fSubject.size() ? fSubject.substr(size_t(after - 1)) : String());
+        insertText(j, size_t(after - 1) < Subject().size() ? Subject().substr(size_t(after - 1)) : String());
         continue;
       }
     }

@@ -43,9 +43,12 @@ class TNxRegEx : public TObject {
   const String& RegEx() const { return fRegEx; }
   // A different pattern replaces the engine (compiled again on first use).
   void SetRegEx(const String& AValue);
-  const String& Subject() const { return fSubject; }
+  const String& Subject() const { return fSharedSubject ? *fSharedSubject : fSubject; }
   // Also sets Start to 1; the last match's data stay.
   void SetSubject(const String& AValue);
+  // The same with a subject shared with other expressions, held instead of copied; a
+  // Replace makes it a copy of this expression's own first.
+  void SetSharedSubject(std::shared_ptr<const String> AValue);
   Integer Start() const { return fStart; }
   // Below 1 counts as 1.
   void SetStart(Integer AValue) { fStart = AValue < 1 ? 1 : AValue; }
@@ -98,6 +101,7 @@ class TNxRegEx : public TObject {
   std::unique_ptr<TJclWideRegEx> fRE;
   String fRegEx;
   String fSubject;
+  std::shared_ptr<const String> fSharedSubject;  // the subject instead of fSubject when set
   TJclRegExOptions fOptions;
   bool fCompiled = false;
   Integer fStart = 0;

@@ -152,19 +152,28 @@ void TJclRegExBase::CheckCaptureIndex(Integer Index) {
   if (Index < 0 || Index >= FCaptureCount) CheckPcreResult(-7, IsUtf16Engine());
 }
 
+bool TJclRegExBase::MatchShared(const std::shared_ptr<const String>& ASubject, Integer StartOffset) {
+  if (FSharedSubject != ASubject) {
+    FSharedSubject = ASubject;
+    String().swap(FSubject);
+  }
+  return Match(*FSharedSubject, StartOffset);
+}
+
 String TJclRegExBase::GetResult() {
-  if (FChangedCaptures.empty()) return FSubject;
+  const String& subject = SubjectText();
+  if (FChangedCaptures.empty()) return subject;
   String result;
   Integer pos = 1;
-  const Integer length = Integer(FSubject.size());
+  const Integer length = Integer(subject.size());
   for (Integer index : FChangedCaptures) {
     const TJclCaptureRange range = GetCaptureRange(index);
     if (range.FirstPos > pos && pos <= length)
-      result.append(FSubject, size_t(pos - 1), size_t(std::min(range.FirstPos, length + 1) - pos));
+      result.append(subject, size_t(pos - 1), size_t(std::min(range.FirstPos, length + 1) - pos));
     result += FResultValues[size_t(index)];
     pos = std::max(pos, range.LastPos + 1);
   }
-  if (pos >= 1 && pos <= length) result.append(FSubject, size_t(pos - 1));
+  if (pos >= 1 && pos <= length) result.append(subject, size_t(pos - 1));
   return result;
 }
 
@@ -303,10 +312,23 @@ int TJclWideRegEx::CalloutHook(pcre2_callout_block_16* ABlock, void* AData) {
   return PCRE2_ERROR_CALLOUT;
 }
 
+uint32_t TJclWideRegEx::RunFlags() {
+  if (!FRunFlagsKnown || !(FRunFlagsOptions == FOptions) || FRunFlagsDfa != FDfaMode) {
+    FRunFlags = TranslateOptions(true, FDfaMode);
+    FRunFlagsOptions = FOptions;
+    FRunFlagsDfa = FDfaMode;
+    FRunFlagsKnown = true;
+  }
+  return FRunFlags;
+}
+
 bool TJclWideRegEx::Match(const String& Subject, Integer StartOffset) {
   const TPcreEntries& pcre = PcreEntries();
-  const uint32_t flags = TranslateOptions(true, FDfaMode);
-  if (&Subject != &FSubject) FSubject = Subject;  // matching the last subject again copies nothing
+  const uint32_t flags = RunFlags();
+  if (&Subject != &SubjectText()) {  // matching the last subject again copies nothing
+    FSubject = Subject;
+    FSharedSubject.reset();
+  }
   FChangedCaptures.clear();
   FResultValues.clear();
   const Integer length = Integer(Subject.size());
@@ -324,10 +346,17 @@ bool TJclWideRegEx::Match(const String& Subject, Integer StartOffset) {
     if (!FMatchContext) CheckPcreResult(-6, true);
   }
   const TPcreMatchLimits limits = PcreMatchLimits();
-  pcre.set_match_limit(FMatchContext, limits.MatchLimit);
-  pcre.set_depth_limit(FMatchContext, limits.DepthLimit);
-  pcre.set_heap_limit(FMatchContext, limits.HeapLimitKiB);
-  pcre.set_callout(FMatchContext, FOnCallout ? &CalloutHook : nullptr, this);
+  const bool callout = bool(FOnCallout);
+  if (!FContextSet || limits.MatchLimit != FContextLimits.MatchLimit || limits.DepthLimit != FContextLimits.DepthLimit ||
+      limits.HeapLimitKiB != FContextLimits.HeapLimitKiB || callout != FContextCallout) {
+    pcre.set_match_limit(FMatchContext, limits.MatchLimit);
+    pcre.set_depth_limit(FMatchContext, limits.DepthLimit);
+    pcre.set_heap_limit(FMatchContext, limits.HeapLimitKiB);
+    pcre.set_callout(FMatchContext, callout ? &CalloutHook : nullptr, this);
+    FContextLimits = limits;
+    FContextCallout = callout;
+    FContextSet = true;
+  }
   FCalloutError = 0;
 
   int rc;
@@ -353,6 +382,10 @@ bool TJclWideRegEx::Match(const String& Subject, Integer StartOffset) {
     FErrorCode = 0;
     return true;
   }
+  if (rc == PCRE2_ERROR_NOMATCH && !FCalloutError) {
+    FErrorCode = -1;
+    return false;
+  }
   FErrorCode = FCalloutError ? FCalloutError : PcreErrorCodeOf(rc);
   if (FErrorCode == -1) return false;
   CheckPcreResult(FErrorCode, true);
@@ -364,10 +397,11 @@ Integer TJclWideRegEx::PositionOf(size_t AOffset) {
   if (!FOptions.Contains(roUTF8)) return p;
   Integer pos = 1;
   Integer rest = p;
-  const Integer length = Integer(FSubject.size());
+  const String& subject = SubjectText();
+  const Integer length = Integer(subject.size());
   while (rest > 1 && pos <= length) {
     const Integer before = pos;
-    Utf16ReadCodePoint(FSubject, pos);
+    Utf16ReadCodePoint(subject, pos);
     if (pos < 0) throw EJclUnexpectedEOSequenceError();
     rest -= pos - before;
   }
@@ -391,9 +425,10 @@ String TJclWideRegEx::GetCapture(Integer Index) {
     return FResultValues[size_t(Index)];
   // A range of an earlier subject (read after a failed match) is cut to this one.
   const Integer first = std::max(range.FirstPos, 1);
-  const Integer last = std::min(range.LastPos, Integer(FSubject.size()));
+  const String& subject = SubjectText();
+  const Integer last = std::min(range.LastPos, Integer(subject.size()));
   if (range.FirstPos < 1 || last < first) return String();
-  return FSubject.substr(size_t(first - 1), size_t(last - first + 1));
+  return subject.substr(size_t(first - 1), size_t(last - first + 1));
 }
 
 Integer TJclWideRegEx::IndexOfName(const String& Name) {

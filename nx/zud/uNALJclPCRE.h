@@ -14,6 +14,7 @@
 #include "platform/Sets.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class EPCREError : public EJclError {
@@ -118,7 +119,10 @@ class TJclRegExBase : public TObject {
   const String& Pattern() const { return FPattern; }
   bool DfaMode() const { return FDfaMode; }
   void SetDfaMode(bool AValue) { FDfaMode = AValue; }
-  const String& Subject() const { return FSubject; }
+  const String& Subject() const { return SubjectText(); }
+  // Match on a subject shared with other expressions: it is held, not copied, and is
+  // Subject() until another subject is matched.
+  bool MatchShared(const std::shared_ptr<const String>& ASubject, Integer StartOffset = 1);
   String Result() { return GetResult(); }
   bool ViewChanges() const { return FViewChanges; }
   void SetViewChanges(bool AValue) { FViewChanges = AValue; }
@@ -140,11 +144,13 @@ class TJclRegExBase : public TObject {
 
  protected:
   void CheckCaptureIndex(Integer Index);
+  const String& SubjectText() const { return FSharedSubject ? *FSharedSubject : FSubject; }
 
   TJclRegExOptions FOptions;
   String FPattern;
   bool FDfaMode = false;
   String FSubject;
+  std::shared_ptr<const String> FSharedSubject;  // the subject instead of FSubject when set
   bool FViewChanges = false;
   std::vector<Integer> FChangedCaptures;  // in the order of their first change
   std::vector<String> FResultValues;      // by capture number
@@ -182,6 +188,9 @@ class TJclWideRegEx : public TJclRegExBase {
   // One-based position of a zero-based offset (a code-point boundary with roUTF8).
   Integer PositionOf(size_t AOffset);
   uint32_t NameInfo(uint32_t AWhat);
+  // TranslateOptions(true, FDfaMode), worked out again only when the options or the mode
+  // changed since the last match.
+  uint32_t RunFlags();
 
   TPcreEntries::Code* FCode = nullptr;
   TPcreEntries::MatchData* FMatchData = nullptr;
@@ -189,4 +198,12 @@ class TJclWideRegEx : public TJclRegExBase {
   const size_t* FVector = nullptr;  // the match data's offset pairs after a match
   std::vector<int> FDfaWorkspace;
   Integer FCalloutError = 0;  // the code a callout ended the match with
+  uint32_t FRunFlags = 0;
+  TJclRegExOptions FRunFlagsOptions;
+  bool FRunFlagsDfa = false;
+  bool FRunFlagsKnown = false;
+  // The limits and callout last set on the match context (set again only when they change).
+  TPcreMatchLimits FContextLimits;
+  bool FContextCallout = false;
+  bool FContextSet = false;
 };

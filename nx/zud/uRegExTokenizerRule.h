@@ -20,6 +20,14 @@ class TNxRegExTokenizerRule : public TNxTokenizerRule<T> {
     fRegEx->SetSubject(AData);
     fRegEx->SetRegEx(ARegEx);
   }
+  // The same over a text that all rules of one tokenizer share (held, not copied).
+  TNxRegExTokenizerRule(std::shared_ptr<const String> AData, const T& AToken, const String& ARegEx,
+                        TFuncRef<String, String> ACorrectValue = nullptr)
+      : TNxTokenizerRule<T>(AToken), fRegEx(std::make_unique<TNxRegEx>()), fCorrectValue(std::move(ACorrectValue)) {
+    fRegEx->SetOptions({TNxRegEx::preCaseLess, TNxRegEx::preAnchored});
+    fRegEx->SetSharedSubject(std::move(AData));
+    fRegEx->SetRegEx(ARegEx);
+  }
 
   bool Match(Integer& APos) override {
     fRegEx->SetStart(APos);

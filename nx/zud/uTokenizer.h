@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 template <class T>
 class INxTokenizerRule : public virtual IInterface {
@@ -135,6 +136,7 @@ class TNxTokenizer : public TInterfaced<TNRLInterfacedObject, INxTokenizer<T>> {
   void SetData(const String& AData) {
     fData = AData;
     fRules->Clear();
+    fRuleOrder.clear();
     InitRules(AData);
   }
   // Registers the rules (in the order they are to be tried); none here.
@@ -142,7 +144,10 @@ class TNxTokenizer : public TInterfaced<TNRLInterfacedObject, INxTokenizer<T>> {
   virtual TChain NewChain(const TIntfPtr<INxTokenizerToken<T>>& AToken) {
     return NxCreate<TNxTokenizerChain<T>>(AToken);
   }
-  void AddRule(const TRule& ARule) { fRules->Add(ARule); }
+  void AddRule(const TRule& ARule) {
+    fRules->Add(ARule);
+    fRuleOrder.push_back(ARule.get());
+  }
 
   // Reads one token and appends it after AChain, which then is the new element; nil
   // AChain at the end of the text.
@@ -151,11 +156,10 @@ class TNxTokenizer : public TInterfaced<TNRLInterfacedObject, INxTokenizer<T>> {
       AChain = nullptr;
       return;
     }
-    const Integer count = fRules->GetCount();
-    for (Integer i = 0; i < count; ++i) {
-      TRule rule = fRules->GetItem(i);
+    // The rules are tried through the list's own references (the list holds them).
+    for (INxTokenizerRule<T>* rule : fRuleOrder) {
       if (rule && rule->Match(fDataPos)) {
-        AppendToken(rule, AChain);
+        AppendToken(TRule(rule), AChain);
         return;
       }
     }
@@ -182,6 +186,7 @@ class TNxTokenizer : public TInterfaced<TNRLInterfacedObject, INxTokenizer<T>> {
   }
 
   TIntfPtr<INxList<TRule>> fRules;
+  std::vector<INxTokenizerRule<T>*> fRuleOrder;  // the rules of fRules, in its order
   TChain fFirst;
   TChain fCurrent;
   Integer fDataPos;

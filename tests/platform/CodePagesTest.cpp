@@ -44,6 +44,43 @@ TEST(CodePages, DosCodePagesKeepAsciiAndTheNotSign) {
   EXPECT_FALSE(CanEncode(u"a\x1A€", 852));
 }
 
+// Single-byte code pages read a text byte by byte (by a table taken from the converter),
+// multi-byte ones through the converter: either way a text reads as its bytes read alone
+// where the code page has one character per byte, and the count matches the text.
+TEST(CodePages, TextsReadAsTheirBytesReadAlone) {
+  std::string text;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 5000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    text += static_cast<char>(seed >> 16);
+  }
+  text += AllBytes();
+  for (Cardinal cp : {0u, 1u, 1250u, 1251u, 1252u, 1253u, 1258u, 852u, 437u, 866u, 28592u, 28591u, 20127u,
+                      20866u, 10006u}) {
+    SCOPED_TRACE(cp);
+    String alone;
+    for (char c : text) alone += CodePageToString(std::string(1, c), cp);
+    EXPECT_EQ(CodePageToString(text, cp), alone);
+    EXPECT_EQ(CodePageCharCount(text, cp), static_cast<Integer>(alone.size()));
+  }
+  // Shift-JIS: two bytes make one character; the count is that of the text.
+  const std::string sjis = "a\x82\xA0" "b";
+  EXPECT_EQ(CodePageToString(sjis, 932), u"a\u3042b");
+  EXPECT_EQ(CodePageCharCount(sjis, 932), 3);
+  for (Cardinal cp : {1250u, 932u, 65001u}) {
+    SCOPED_TRACE(cp);
+    char16_t out[8] = {};
+    bool tooSmall = true;
+    EXPECT_EQ(CodePageToChars(sjis, cp, out, 8, tooSmall), CodePageCharCount(sjis, cp));
+    EXPECT_FALSE(tooSmall);
+    EXPECT_EQ(String(out), CodePageToString(sjis, cp));
+    char16_t small[2] = {u'x', u'y'};
+    EXPECT_EQ(CodePageToChars(sjis, cp, small, 2, tooSmall), 0);
+    EXPECT_TRUE(tooSmall);
+    EXPECT_EQ(small[0], u'x');  // nothing written
+  }
+}
+
 TEST(CodePages, UndefinedBytesOf1250AreTheirControlCharacters) {
   for (uint8_t b : {0x81, 0x83, 0x88, 0x90, 0x98}) {
     const std::string one(1, static_cast<char>(b));

@@ -58,6 +58,26 @@ TEST_F(StreamsTest, CopyFromCopiesAllFromTheStartOrACount) {
   EXPECT_THROW(dest.CopyFrom(&source, 1), EReadError);  // source at its end
 }
 
+// Bytes a stream takes in through a seek past its end or a larger size read as zeros,
+// also where its memory held other bytes before.
+TEST_F(StreamsTest, GapsReadAsZerosWhateverTheMemoryHeld) {
+  TMemoryStream m;
+  m.WriteBuffer("abcdefgh", 8);
+  m.SetSize(2);
+  m.Seek(5, soBeginning);
+  m.WriteBuffer("x", 1);
+  EXPECT_EQ(std::string(static_cast<char*>(m.Memory()), size_t(m.Size())), std::string("ab\0\0\0x", 6));
+  m.SetSize(1);
+  m.SetSize(4);
+  EXPECT_EQ(std::string(static_cast<char*>(m.Memory()), size_t(m.Size())), std::string("a\0\0\0", 4));
+  // A gap across newly taken capacity.
+  m.Seek(100000, soBeginning);
+  m.WriteBuffer("y", 1);
+  const std::string all(static_cast<char*>(m.Memory()), size_t(m.Size()));
+  EXPECT_EQ(all.size(), 100001u);
+  EXPECT_EQ(all.find_first_not_of('\0', 1), 100000u);
+}
+
 TEST_F(StreamsTest, ByteArrayReadAndWriteCheckTheirRange) {
   TMemoryStream s;
   TBytes b{1, 2, 3};

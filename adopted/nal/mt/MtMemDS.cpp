@@ -961,6 +961,10 @@ void TMtMemoryData::SortRecordList() {
       c.Keys.clear();
     }
   }
+  if (columns.size() == 1 && columns.front().Kind == TSortKeyKind::kInteger) {
+    SortOnIntegerKeys(columns.front().Flags, columns.front().Ints);
+    return;
+  }
   std::vector<TSortEntry> entries(count);
   for (size_t i = 0; i < count; ++i) {
     TSortEntry& e = entries[i];
@@ -1011,6 +1015,38 @@ void TMtMemoryData::SortRecordList() {
   // A merge sort stays within the array even for values that order badly (NaN).
   std::stable_sort(entries.begin(), entries.end(), less);
   for (size_t i = 0; i < count; ++i) FRecords[i] = entries[i].Record;
+}
+
+// One integer sort field: the order CompareMemoryRecords gives is rows without a value
+// first, then by value, equal ones (and those without a value) by identity; descending
+// is that order reversed. The rows are put in it by a sort of small entries.
+void TMtMemoryData::SortOnIntegerKeys(const std::vector<Byte>& AFlags, const std::vector<Int64>& AKeys) {
+  struct TIntEntry {
+    Int64 Key;
+    Integer Id;
+    uint32_t Row;
+  };
+  const size_t count = FRecords.size();
+  std::vector<TIntEntry> values, nulls;
+  values.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const TIntEntry e{AFlags[i] ? AKeys[i] : 0, FRecords[i]->FID, static_cast<uint32_t>(i)};
+    (AFlags[i] ? values : nulls).push_back(e);
+  }
+  std::sort(values.begin(), values.end(), [](const TIntEntry& a, const TIntEntry& b) {
+    return a.Key != b.Key ? a.Key < b.Key : a.Id < b.Id;
+  });
+  std::sort(nulls.begin(), nulls.end(), [](const TIntEntry& a, const TIntEntry& b) { return a.Id < b.Id; });
+  const std::vector<TMemoryRecord*> old(FRecords.begin(), FRecords.end());
+  size_t at = 0;
+  auto put = [&](const TIntEntry& e) { FRecords[at++] = old[e.Row]; };
+  if (FDescendingSort) {
+    std::for_each(values.rbegin(), values.rend(), put);
+    std::for_each(nulls.rbegin(), nulls.rend(), put);
+  } else {
+    std::for_each(nulls.begin(), nulls.end(), put);
+    std::for_each(values.begin(), values.end(), put);
+  }
 }
 
 Integer TMtMemoryData::CompareFieldValues(TFieldType AType, Integer AWidth, const Byte* AValue1,

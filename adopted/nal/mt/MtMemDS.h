@@ -210,6 +210,7 @@ class TMtMemoryData : public TDataSet {
   TMemoryRecord* InsertRecordAt(Integer AIndex);
   void SortRecords();
   void SortRecordList();
+  void SortOnIntegerKeys(const std::vector<Byte>& AFlags, const std::vector<Int64>& AKeys);
   Integer CompareFieldValues(TFieldType AType, Integer AWidth, const Byte* AValue1, const Byte* AValue2) const;
 
   Integer FRecordPos = -1;

@@ -63,24 +63,93 @@ TJBParEntities::~TJBParEntities() {
   while (!fItems.empty()) delete fItems.back();  // each child leaves the list itself
 }
 
+namespace {
+// Lists shorter than this are searched by walking them.
+constexpr size_t kNameIndexFrom = 16;
+}  // namespace
+
+TJBParEntity* TJBParEntities::FindByName(const String& AName, const TJBParEntity* ASkip) const {
+  if (!fByName) {
+    for (TJBParEntity* e : fItems)
+      if (e != ASkip && e->fNameEnt == AName) return e;
+    return nullptr;
+  }
+  const auto it = fByName->find(AName);
+  if (it == fByName->end()) return nullptr;
+  for (TJBParEntity* e : it->second)
+    if (e != ASkip) return e;
+  return nullptr;
+}
+
+void TJBParEntities::Add(TJBParEntity* AEntity) {
+  AEntity->fOrder = fNextOrder++;
+  fItems.push_back(AEntity);
+  if (fByName) {
+    IndexAdd(AEntity);
+  } else if (fItems.size() >= kNameIndexFrom) {
+    fByName = std::make_unique<TNameIndex>();
+    for (TJBParEntity* e : fItems) IndexAdd(e);
+  }
+}
+
+void TJBParEntities::Remove(TJBParEntity* AEntity) {
+  // The list is in order of the numbers; a child leaving is mostly the last one.
+  auto it = std::lower_bound(fItems.begin(), fItems.end(), AEntity->fOrder,
+                             [](const TJBParEntity* e, uint64_t order) { return e->fOrder < order; });
+  if (it == fItems.end() || *it != AEntity) return;
+  fItems.erase(it);
+  if (fByName) IndexRemove(AEntity, AEntity->fNameEnt);
+}
+
+void TJBParEntities::Renamed(TJBParEntity* AEntity, const String& AOldName) {
+  if (!fByName) return;
+  IndexRemove(AEntity, AOldName);
+  IndexAdd(AEntity);
+}
+
+void TJBParEntities::IndexAdd(TJBParEntity* AEntity) {
+  std::vector<TJBParEntity*>& same = (*fByName)[AEntity->fNameEnt];
+  // In list order: a renamed child may stand before others of its new name.
+  auto at = std::lower_bound(same.begin(), same.end(), AEntity->fOrder,
+                             [](const TJBParEntity* e, uint64_t order) { return e->fOrder < order; });
+  same.insert(at, AEntity);
+}
+
+void TJBParEntities::IndexRemove(TJBParEntity* AEntity, const String& AName) {
+  const auto it = fByName->find(AName);
+  if (it == fByName->end()) return;
+  std::vector<TJBParEntity*>& same = it->second;
+  same.erase(std::remove(same.begin(), same.end(), AEntity), same.end());
+  if (same.empty()) fByName->erase(it);
+}
+
 TJBParEntity::TJBParEntity(TJBParEntity* AParent) : fParent(AParent) {
-  if (fParent) fParent->fKindPars.fItems.push_back(this);
+  if (fParent) fParent->fKindPars.Add(this);
 }
 
 TJBParEntity::~TJBParEntity() { Detach(); }
 
 void TJBParEntity::Detach() {
   if (!fParent) return;
-  auto& items = fParent->fKindPars.fItems;
-  auto it = std::find(items.rbegin(), items.rend(), this);
-  if (it != items.rend()) items.erase(std::next(it).base());
+  fParent->fKindPars.Remove(this);
   fParent = nullptr;
 }
 
 void TJBParEntity::SetParent(TJBParEntity* Value) {
   Detach();
   fParent = Value;
-  if (fParent) fParent->fKindPars.fItems.push_back(this);
+  if (fParent) fParent->fKindPars.Add(this);
+}
+
+void TJBParEntity::SetNameEnt(const String& Value) {
+  if (!fParent) {
+    fNameEnt = u"ROOT";
+    return;
+  }
+  if (fNameEnt == Value) return;
+  const String old = std::move(fNameEnt);
+  fNameEnt = Value;
+  fParent->fKindPars.Renamed(this, old);
 }
 
 Integer TJBParEntity::Level() const {
@@ -239,9 +308,7 @@ TJBParEntity* TJBPasPar::CreateNewEntity(TJBParEntity* AParent, TJBStatementType
                                          const String& AName) {
   TJBParEntity* parent = AParent ? AParent : fRootEntity;
   InvalidateQueries();
-  const TJBParEntities& kids = parent->KindPars();
-  for (Integer i = 0; i < kids.Count(); ++i)
-    if (kids.Items(i)->NameEnt() == AName) return kids.Items(i);
+  if (TJBParEntity* same = parent->KindPars().FindByName(AName)) return same;
   auto* entity = new TJBParEntity(parent);
   entity->SetNameEnt(AName);
   entity->SetStatementKind(AStatementKind);
@@ -354,10 +421,7 @@ void TJBPasPar::NameActive(const String& AName) {
   TJBParEntity* active = ActiveEntity();
   TJBParEntity* parent = active->Parent();
   if (parent && active->KindPars().Count() == 0) {
-    const TJBParEntities& kids = parent->KindPars();
-    for (Integer i = 0; i < kids.Count(); ++i) {
-      TJBParEntity* sibling = kids.Items(i);
-      if (sibling == active || sibling->NameEnt() != AName) continue;
+    if (TJBParEntity* sibling = parent->KindPars().FindByName(AName, active)) {
       // The name is declared again (a second parse of the same text): the earlier entity
       // stands for it.
       sibling->SetStatementKind(active->StatementKind());

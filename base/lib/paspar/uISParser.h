@@ -10,6 +10,8 @@
 
 #include <memory>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "base/lib/paspar/aoPasParser.h"
@@ -31,6 +33,8 @@ inline constexpr const char16_t* LocalModuleName = u"-loc-";
 class TJBParEntity;
 
 // The children of an entity, in creation order; freeing the list frees them, last first.
+// A long list also keeps its children by name, so finding a name does not walk every
+// sibling (a unit declares thousands of names in one scope).
 class TJBParEntities {
  public:
   TJBParEntities() = default;
@@ -41,10 +45,24 @@ class TJBParEntities {
   Integer Count() const { return static_cast<Integer>(fItems.size()); }
   TJBParEntity* Items(Integer Index) const { return fItems.at(static_cast<size_t>(Index)); }
   TJBParEntity* Last() const { return fItems.empty() ? nullptr : fItems.back(); }
+  // The first child in list order whose name is exactly AName, other than ASkip; null
+  // when there is none.
+  TJBParEntity* FindByName(const String& AName, const TJBParEntity* ASkip = nullptr) const;
 
  private:
   friend class TJBParEntity;
+  // Children of one name, in list order.
+  using TNameIndex = std::unordered_map<String, std::vector<TJBParEntity*>>;
+
+  void Add(TJBParEntity* AEntity);
+  void Remove(TJBParEntity* AEntity);
+  void Renamed(TJBParEntity* AEntity, const String& AOldName);
+  void IndexAdd(TJBParEntity* AEntity);
+  void IndexRemove(TJBParEntity* AEntity, const String& AName);
+
   std::vector<TJBParEntity*> fItems;
+  uint64_t fNextOrder = 0;
+  std::unique_ptr<TNameIndex> fByName;  // made once the list is long
 };
 
 class TJBParEntity : public TObject {
@@ -62,7 +80,7 @@ class TJBParEntity : public TObject {
   void SetStatementKind(TJBStatementType Value) { fStatementKind = Value; }
   const String& NameEnt() const { return fNameEnt; }
   // An entity without a parent is always named "ROOT".
-  void SetNameEnt(const String& Value) { fNameEnt = fParent ? Value : String(u"ROOT"); }
+  void SetNameEnt(const String& Value);
   const String& TypeEnt() const { return fTypeEnt; }
   void SetTypeEnt(const String& Value) { fTypeEnt = Value; }
   const String& ValueEnt() const { return fValueEnt; }
@@ -96,9 +114,11 @@ class TJBParEntity : public TObject {
   String ParamResultMethod() const;
 
  private:
+  friend class TJBParEntities;
   void Detach();
 
   TJBParEntity* fParent = nullptr;
+  uint64_t fOrder = 0;  // the place in the parent's list: later children have higher numbers
   TJBStatementType fStatementKind = stUnknown;
   String fNameEnt;
   String fTypeEnt;

@@ -511,7 +511,7 @@ void TNxVURBankStatement::WriteDocument(TNRLMemoryStream& AStream, bool ARootOnl
   const Int64 bytes = static_cast<Int64>(counter.Length() * sizeof(char16_t));
   if (bytes > TNRLMemoryStream::MaxSize) throw EStreamError(u"Memory stream size out of range");
   AStream.SetSize(0);
-  AStream.SetSize(bytes);
+  AStream.SetSizeForOverwrite(bytes);  // the writer fills every byte
   TStatementTextSink writer(static_cast<char16_t*>(AStream.Memory()), made);
   emit(writer);
   AStream.SetPosition(bytes);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,43 @@ TEST(TNxRegEx, ReplaceOneAtATime) {
   EXPECT_EQ(re.MatchedOffset(), 7);
   EXPECT_EQ(re.Replace(), u"<22>");
   EXPECT_EQ(re.Subject(), u"a<11>b<22>");
+}
+
+// Expressions sharing one subject match it as each would its own copy; a replacement
+// works on a copy of its own and leaves the shared text and the other expression alone.
+TEST(TNxRegEx, SharedSubjectsMatchLikeOwnCopies) {
+  const auto text = std::make_shared<const String>(u"ab12cd345");
+  TNxRegEx digits, letters;
+  digits.SetRegEx(u"\\d+");
+  letters.SetRegEx(u"[a-z]+");
+  digits.SetSharedSubject(text);
+  letters.SetSharedSubject(text);
+  EXPECT_EQ(digits.Start(), 1);
+  std::vector<String> found;
+  for (bool more = digits.Match(); more; more = digits.MatchAgain()) found.push_back(digits.MatchedExpression());
+  for (bool more = letters.Match(); more; more = letters.MatchAgain()) found.push_back(letters.MatchedExpression());
+  EXPECT_EQ(found, (std::vector<String>{u"12", u"345", u"ab", u"cd"}));
+  EXPECT_EQ(&digits.Subject(), text.get());
+
+  digits.SetReplacement(u"<$&>");
+  ASSERT_TRUE(digits.Match());
+  EXPECT_EQ(digits.Replace(), u"<12>");
+  EXPECT_EQ(digits.Subject(), u"ab<12>cd345");
+  EXPECT_EQ(*text, u"ab12cd345");
+  ASSERT_TRUE(digits.MatchAgain());
+  EXPECT_EQ(digits.MatchedOffset(), 9);
+  ASSERT_TRUE(letters.Match());
+  EXPECT_EQ(letters.MatchedExpression(), u"ab");
+
+  // An own subject again, then the shared one again.
+  letters.SetSubject(u"xyz");
+  ASSERT_TRUE(letters.Match());
+  EXPECT_EQ(letters.MatchedExpression(), u"xyz");
+  letters.SetSharedSubject(text);
+  ASSERT_TRUE(letters.Match());
+  EXPECT_EQ(letters.MatchedExpression(), u"ab");
+  letters.SetSharedSubject(nullptr);
+  EXPECT_FALSE(letters.Match());
 }
 
 // Options set after the pattern was handed to the engine count from the next change of

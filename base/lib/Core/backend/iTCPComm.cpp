@@ -1,5 +1,7 @@
 #include "base/lib/Core/backend/iTCPComm.h"
 
+#include <array>
+
 #include <cstring>
 #include <limits>
 
@@ -22,6 +24,17 @@ void AppendLE(TBytes& AOut, T AValue) {
   using U = std::make_unsigned_t<T>;
   const U v = static_cast<U>(AValue);
   for (size_t i = 0; i < sizeof(T); ++i) AOut.push_back(static_cast<Byte>(v >> (8 * i)));
+}
+
+// The little-endian bytes of a number, without a buffer on the heap.
+template <class T>
+std::array<Byte, sizeof(T)> LEBytes(T AValue) {
+  static_assert(std::is_integral_v<T>);
+  using U = std::make_unsigned_t<T>;
+  const U v = static_cast<U>(AValue);
+  std::array<Byte, sizeof(T)> b;
+  for (size_t i = 0; i < sizeof(T); ++i) b[i] = static_cast<Byte>(v >> (8 * i));
+  return b;
 }
 
 template <class T>
@@ -90,14 +103,12 @@ void TNxWireWriter::Put(const void* AData, size_t ACount) {
 }
 
 void TNxWireWriter::WriteInteger(Integer AValue) {
-  TBytes b;
-  AppendLE<int32_t>(b, AValue);
+  const auto b = LEBytes<int32_t>(AValue);
   Put(b.data(), b.size());
 }
 
 void TNxWireWriter::WriteInt64(int64_t AValue) {
-  TBytes b;
-  AppendLE<int64_t>(b, AValue);
+  const auto b = LEBytes<int64_t>(AValue);
   Put(b.data(), b.size());
 }
 

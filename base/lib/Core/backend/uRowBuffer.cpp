@@ -125,10 +125,13 @@ bool SameLayout(const TNxRowBufferStructure& A, const TNxRowBufferStructure& B) 
 
 // The wire reader knows how many bytes remain: a block is refused before anything is
 // allocated for it.
-void RequireBytes(const TIntfPtr<INxTCPReader>& AReader, int64_t ACount) {
-  if (auto* wire = dynamic_cast<TNxWireReader*>(AReader.get()))
-    if (ACount < 0 || uint64_t(ACount) > wire->Remaining()) RaiseMalformed(u"a block longer than the exchange");
+void RequireBytes(TNxWireReader* AWire, int64_t ACount) {
+  if (AWire && (ACount < 0 || uint64_t(ACount) > AWire->Remaining())) RaiseMalformed(u"a block longer than the exchange");
 }
+
+TNxWireReader* WireOf(const TIntfPtr<INxTCPReader>& AReader) { return dynamic_cast<TNxWireReader*>(AReader.get()); }
+
+void RequireBytes(const TIntfPtr<INxTCPReader>& AReader, int64_t ACount) { RequireBytes(WireOf(AReader), ACount); }
 
 // Checks that the fields describe a packed record of the buffer's kinds: known kinds,
 // slot sizes of their kind, offsets one after another, and the record size their sum.
@@ -170,6 +173,7 @@ struct TNxRowBufferLoad {
   explicit TNxRowBufferLoad(TNxCustomRowBuffer& ABuffer) : fBuffer(ABuffer) {}
 
   TNxCustomRowBuffer& fBuffer;
+  TNxWireReader* fWire = nullptr;  // the reader when it is the wire reader (it knows what remains)
   bool fWithStructure = false;
   TNxRowBufferFields fFields;
   Integer fRecordSize = 0;
@@ -178,6 +182,7 @@ struct TNxRowBufferLoad {
 
   // Items 1 to 4: version, flag, structure block, signature.
   void ReadHeader(const TIntfPtr<INxTCPReader>& AReader) {
+    fWire = WireOf(AReader);
     const Integer version = AReader->ReadInteger();
     if (version != fBuffer.fLoadSaveVersion)
       throw NxError::Create(cNxErrRowBufferData, SNxRowBufferDataVersion, esFatal);
@@ -222,7 +227,7 @@ struct TNxRowBufferLoad {
   // One row (items i to v) into row ARow of AArea, which has room for it.
   void ReadRow(const TIntfPtr<INxTCPReader>& AReader, TLoadArea& AArea, Integer ARow, bool AWithLength) {
     if (AWithLength && AReader->ReadInteger() != fRecordSize) RaiseMalformed(u"a record of another length");
-    RequireBytes(AReader, fRecordSize);
+    RequireBytes(fWire, fRecordSize);
     Byte* record = AArea.fBytes.data() + NativeInt(ARow) * fRecordSize;
     if (fRecordSize > 0) {
       try {
@@ -245,7 +250,7 @@ struct TNxRowBufferLoad {
         PutBlock(record + off, nullptr, length);
         continue;
       }
-      RequireBytes(AReader, length);
+      RequireBytes(fWire, length);
       Byte* block = NewBlock(nullptr, length);
       PutBlock(record + off, block, length);
       AReader->ReadBinary(block, length);
@@ -566,8 +571,9 @@ Byte* TNxCustomRowBuffer::FieldSlot(Integer AIndex, TNxDataTypes AKinds, const c
     ::AssertFailed(Format(u"%s: the field \"%s\" is of kind %s", {AMethod, f.fFieldName,
                                                                    KindName(f.fDataType)}),
                    __FILE__, __LINE__);
-  NX_ASSERT(f.fBufferSize >= MinSlot(f.fDataType, GetBlobDataTypes()) && f.fFieldOffset >= 0 &&
-                NativeInt(f.fFieldOffset) + f.fBufferSize <= fStructure->RecordSize(),
+  // No kind needs a slot above a block's, so the blob kinds are asked only for smaller slots.
+  NX_ASSERT((f.fBufferSize > cBlockSlot || f.fBufferSize >= MinSlot(f.fDataType, GetBlobDataTypes())) &&
+                f.fFieldOffset >= 0 && NativeInt(f.fFieldOffset) + f.fBufferSize <= fStructure->RecordSize(),
             u"The field \"" + f.fFieldName + u"\" does not lie in the record");
   return EnsureRecord() + f.fFieldOffset;
 }
@@ -689,20 +695,22 @@ TMaybe<String> TNxCustomRowBuffer::GetStrDataN(Integer AIndex) {
   return TMaybe<String>(IsNullSlot(slot, f), std::move(text));
 }
 
-void TNxCustomRowBuffer::SetStrData(Integer AIndex, const String& AValue) {
-  SetStrDataN(AIndex, Maybe::Just(AValue));
-}
+void TNxCustomRowBuffer::SetStrData(Integer AIndex, const String& AValue) { PutStrData(AIndex, AValue, false); }
 
 void TNxCustomRowBuffer::SetStrDataN(Integer AIndex, const TMaybe<String>& AValue) {
+  PutStrData(AIndex, AValue.fValue, AValue.GetIsNothing());
+}
+
+void TNxCustomRowBuffer::PutStrData(Integer AIndex, const String& AText, bool AIsNull) {
   Byte* slot = FieldSlot(AIndex, TNxDataTypes{dtString}, u"SetStrData");
   const TNxRowBufferField& f = fStructure->Field(AIndex);
-  const size_t bytes = AValue.fValue.size() * 2;
+  const size_t bytes = AText.size() * 2;
   NX_ASSERT(bytes <= size_t(f.fBufferSize - 5),
-            u"The text of " + IntToStr(int64_t(AValue.fValue.size())) + u" characters does not fit the field \"" +
+            u"The text of " + IntToStr(int64_t(AText.size())) + u" characters does not fit the field \"" +
                 f.fFieldName + u"\"");
   Poke<Integer>(slot, Integer(bytes));
-  if (bytes) std::memcpy(slot + 4, AValue.fValue.data(), bytes);
-  SetNullFlag(slot, f, AValue.GetIsNothing());
+  if (bytes) std::memcpy(slot + 4, AText.data(), bytes);
+  SetNullFlag(slot, f, AIsNull);
 }
 
 TMaybe<bool> TNxCustomRowBuffer::GetBoolDataN(Integer AIndex) {
@@ -1132,7 +1140,11 @@ void TNxMultiRowsBuffer::NetLoad(const TIntfPtr<INxTCPReader>& AReader) {
   if (count < 0) RaiseMalformed(u"a negative row count");
   TLoadArea area = load.NewArea();
   // Rows are added as they arrive, so a count larger than what follows runs out of
-  // bytes instead of reserving room for it.
+  // bytes instead of reserving room for it; room is reserved only for the rows whose
+  // bytes the wire reader still holds.
+  if (load.fWire && load.fRecordSize > 0)
+    area.fBytes.reserve(size_t(std::min<int64_t>(count, int64_t(load.fWire->Remaining() / size_t(load.fRecordSize)))) *
+                        size_t(load.fRecordSize));
   for (Integer r = 0; r < count; ++r) {
     area.fBytes.resize(size_t(NativeInt(r + 1) * load.fRecordSize), 0);
     load.ReadRow(AReader, area, r, false);
@@ -1377,6 +1389,10 @@ TMaybe<String> TNxBatchRowsBuffer::GetStrDataN(Integer AIndex) {
   if (fStructure->Field(AIndex).fDataType == dtMemo) return GetMemoDataN(AIndex);
   const TMaybe<TBytes> bytes = GetBlock(AIndex, TNxDataTypes{dtString}, u"GetStrData");
   return TMaybe<String>(bytes.GetIsNothing(), TextOfBytes(bytes.fValue));
+}
+
+void TNxBatchRowsBuffer::SetStrData(Integer AIndex, const String& AValue) {
+  SetStrDataN(AIndex, Maybe::Just(AValue));
 }
 
 void TNxBatchRowsBuffer::SetStrDataN(Integer AIndex, const TMaybe<String>& AValue) {

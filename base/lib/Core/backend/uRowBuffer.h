@@ -223,6 +223,8 @@ class TNxCustomRowBuffer : public TObject {
   virtual NativeInt CurrentRecordOffset() const { return 0; }
   // The single-row form writes the record length before the record.
   virtual bool RecordWithLength() const { return true; }
+  // The plain string write that SetStrData and SetStrDataN of this class share.
+  void PutStrData(Integer AIndex, const String& AText, bool AIsNull);
 
   // The slot of field AIndex in the current record, after checking the index, that the
   // field's kind is in AKinds (AMethod names the accessor in the assertion) and that
@@ -405,6 +407,7 @@ class TNxBatchRowsBuffer : public TNxMultiRowsBuffer {
   void AssignFrom(TNxCustomRowBuffer* ARowBuffer) override;
   void NetSave(const TIntfPtr<INxTCPWriter>& AWriter) override;
   TMaybe<String> GetStrDataN(Integer AIndex) override;
+  void SetStrData(Integer AIndex, const String& AValue) override;
   void SetStrDataN(Integer AIndex, const TMaybe<String>& AValue) override;
   using TNxCustomRowBuffer::GetStrData;
 

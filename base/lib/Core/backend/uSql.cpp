@@ -87,6 +87,8 @@ TIntfPtr<INxSqlTokenizer> TNxSqlTokenizer::New(const String& ASql) {
 
 void TNxSqlTokenizer::InitRules(const String& AData) {
   TNxTokenizer<TNxSqlToken>::InitRules(AData);
+  // The rules read one copy of the text.
+  const auto data = std::make_shared<const String>(AData);
   for (const TRuleDef& rule : kRules)
-    AddRule(TRule(NxCreate<TNxSqlRegExTokenizerRule>(AData, rule.Token, String(rule.Pattern))));
+    AddRule(TRule(NxCreate<TNxSqlRegExTokenizerRule>(data, rule.Token, String(rule.Pattern))));
 }

@@ -85,7 +85,7 @@ bool TNxKeys::Find(const String& S, Integer& Index) const {
   if (!Sorted()) KeyAssertion(kLineFind);
   CheckKeyCompareFunc();
   return BinarySearchPositions(
-      GetCount(), [&](Integer i) { return CompareKeys(Get(i), S); }, Duplicates() != dupAccept, Index);
+      GetCount(), [&](Integer i) { return CompareKeys(StringAt(i), S); }, Duplicates() != dupAccept, Index);
 }
 
 bool TNxKeys::FindEx(const String& S, Integer& Index, TNxSeekFlags AFlags) const {
@@ -100,8 +100,8 @@ bool TNxKeys::FindEx(const String& S, Integer& Index, TNxSeekFlags AFlags) const
     Integer L = 0, H = GetCount() - 1, I = -1, C = -1;
     while (L <= H) {
       I = static_cast<Integer>(static_cast<uint32_t>(L + H) >> 1);
-      const String key = Get(I);
-      C = CompareKeys(partial ? key.substr(0, S.size()) : key, S);
+      const String& key = StringAt(I);
+      C = partial && key.size() > S.size() ? CompareKeys(key.substr(0, S.size()), S) : CompareKeys(key, S);
       if (C < 0) {
         L = I + 1;
       } else {
@@ -126,7 +126,7 @@ void TNxKeys::SortWithData(const TIntfPtr<INxKeyStringsDataComparer>& ADataCompa
   QuickSortPositions(
       0, GetCount() - 1,
       [&](Integer i, Integer j) {
-        Integer c = CompareKeys(Get(i), Get(j));
+        Integer c = CompareKeys(StringAt(i), StringAt(j));
         if (c == 0 && byData) c = ADataComparer->Compare(i, j);
         return c;
       },

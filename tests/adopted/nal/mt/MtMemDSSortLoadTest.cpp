@@ -64,6 +64,33 @@ TEST(MtMemoryDataSort, OrderPerFieldTypeWithNullsFirstAscendingAndLastDescending
   }
 }
 
+// Equal keys keep the order the rows were made in, rows without a value among them;
+// descending reverses that order entirely (one integer field sorts by its own road).
+TEST(MtMemoryDataSort, EqualIntegerKeysAndNullsKeepCreationOrder) {
+  for (TFieldType type : {ftInteger, ftLargeint, ftSmallint}) {
+    SCOPED_TRACE(StringToUtf8(FieldTypeName(type)));
+    auto t = NewTable({{u"K", type}, {u"N", ftWideString, 5}});
+    const std::vector<std::pair<Variant, const char16_t*>> rows = {
+        {Variant(3), u"a"}, {Variant::Null(), u"b"}, {Variant(-1), u"c"}, {Variant(3), u"d"}, {Variant::Null(), u"e"},
+        {Variant(-1), u"f"}, {Variant(0), u"g"}, {Variant(3), u"h"}, {Variant::Null(), u"i"}, {Variant(-7), u"j"}};
+    for (const auto& [k, n] : rows) {
+      t->Append();
+      t->FieldByName(u"K")->SetAsVariant(k);
+      t->FieldByName(u"N")->SetAsString(n);
+      t->Post();
+    }
+    const TTexts ascending = {"b", "e", "i", "j", "c", "f", "g", "a", "d", "h"};
+    t->SortOnFields(u"K", false, false);
+    EXPECT_EQ(Column(t.get(), u"N"), ascending);
+    t->SortOnFields(u"K", false, true);
+    EXPECT_EQ(Column(t.get(), u"N"), TTexts(ascending.rbegin(), ascending.rend()));
+    // The same order whichever order the rows stand in before the sort.
+    t->SortOnFields(u"N", false, true);
+    t->SortOnFields(u"K", false, false);
+    EXPECT_EQ(Column(t.get(), u"N"), ascending);
+  }
+}
+
 TEST(MtMemoryDataSort, SeveralFieldsTakePrecedenceInOrder) {
   auto t = NewTable({{u"A", ftInteger}, {u"B", ftWideString, 5}});
   for (auto [a, b] : std::vector<std::pair<int, const char16_t*>>{{2, u"x"}, {1, u"z"}, {2, u"a"}, {1, u"y"}}) {

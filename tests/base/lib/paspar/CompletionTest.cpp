@@ -114,6 +114,62 @@ TEST(CompletionTree, InterfaceOnlyReparseAndClearing) {
   EXPECT_EQ(Utf8(clear.RootEntity()->NameEnt()), "ROOT");
 }
 
+// Which entity stands for a name: the first of that exact name in list order, the same
+// whether the scope is short or long (long scopes keep their children by name).
+TEST(CompletionTree, FirstOfANameInListOrderWins) {
+  for (int count : {6, 40}) {
+    SCOPED_TRACE(count);
+    TJBParEntity root(nullptr);
+    std::vector<TJBParEntity*> kids;
+    for (int i = 0; i < count; ++i) {
+      kids.push_back(new TJBParEntity(&root));
+      kids.back()->SetNameEnt(u"n" + IntToStr(i % 3));  // every name three times or more
+    }
+    const TJBParEntities& list = root.KindPars();
+    EXPECT_EQ(list.FindByName(u"n1"), kids[1]);
+    EXPECT_EQ(list.FindByName(u"n1", kids[1]), kids[4]);
+    EXPECT_EQ(list.FindByName(u"N1"), nullptr);  // exact names only
+    EXPECT_EQ(list.FindByName(u"x"), nullptr);
+    // A later child renamed does not overtake an earlier one; an earlier one renamed does.
+    kids[2]->SetNameEnt(u"x");
+    kids[1]->SetNameEnt(u"n1");
+    EXPECT_EQ(list.FindByName(u"x"), kids[2]);
+    kids[0]->SetNameEnt(u"x");
+    EXPECT_EQ(list.FindByName(u"x"), kids[0]);
+    EXPECT_EQ(list.FindByName(u"n0"), kids[3]);
+    // A child that leaves (freed or moved to another parent) is found no more.
+    delete kids[0];
+    EXPECT_EQ(list.FindByName(u"x"), kids[2]);
+    TJBParEntity other(nullptr);
+    kids[2]->SetParent(&other);
+    EXPECT_EQ(list.FindByName(u"x"), nullptr);
+    EXPECT_EQ(other.KindPars().FindByName(u"x"), kids[2]);
+    kids[2]->SetParent(&root);  // back at the end of the list
+    kids[1]->SetNameEnt(u"x");
+    EXPECT_EQ(list.FindByName(u"x"), kids[1]);
+    EXPECT_EQ(list.FindByName(u"x", kids[1]), kids[2]);
+    EXPECT_EQ(list.Count(), count - 1);
+  }
+
+  // In a parse: a name declared again takes the earlier entity's place, in short and long
+  // scopes alike.
+  for (int count : {2, 40}) {
+    SCOPED_TRACE(count);
+    String text;
+    for (int i = 0; i < count; ++i) text += u"var v" + IntToStr(i) + u": Integer;\n";
+    text += u"const v1 = 7;\nvar v0: string;\n";
+    TJBPasPar p;
+    ParseText(p, text);
+    const TJBParEntities& kids = p.RootEntity()->KindPars();
+    ASSERT_EQ(kids.Count(), count);
+    EXPECT_EQ(Utf8(kids.Items(0)->NameEnt()), "v0");
+    EXPECT_EQ(Utf8(kids.Items(0)->TypeEnt()), "string");
+    EXPECT_EQ(kids.Items(1)->StatementKind(), stConst);
+    EXPECT_EQ(Utf8(kids.Items(1)->ValueEnt()), "7");
+    EXPECT_EQ(kids.Items(1)->StartLineNumber(), count + 1);
+  }
+}
+
 TEST(CompletionTree, UsedModulesAreLoadedOnce) {
   TJBPasPar p;
   std::vector<std::string> asked;

@@ -251,6 +251,27 @@ TEST(NxKeyStrings, EqualKeysOrderedByTheDataComparer) {
   EXPECT_EQ(l->AddData(u"B", 100), 1);
 }
 
+// Without a data comparer equal keys end where the list's quick sort leaves them (the
+// sort is not stable); this order is the list's own and stays as it is.
+TEST(NxKeyStrings, EqualKeysWithoutADataComparerKeepTheSortsOrder) {
+  for (TDuplicates dup : {dupIgnore, dupAccept}) {
+    TKeys l = TNxKeyStrings<Integer>::New();
+    l->SetKeyDataType(ktASCIIString);
+    l->SetDuplicates(dupAccept);
+    for (Integer n = 0; n < 24; ++n) {
+      String k(1, char16_t(u"abc"[(n * 7) % 3]));
+      if (n % 2) k = UpperCase(k);
+      l->AddData(k, n);
+    }
+    l->SetDuplicates(dup);
+    l->SetSorted(true);
+    const std::vector<String> expected = {
+        u"A=9",  u"A=21", u"a=6",  u"a=18", u"A=15", u"a=12", u"A=3", u"a=0",  u"b=16", u"B=1",  u"B=19", u"B=13",
+        u"B=7",  u"b=22", u"b=10", u"b=4",  u"c=20", u"C=23", u"c=8", u"C=5",  u"c=2",  u"C=17", u"c=14", u"C=11"};
+    EXPECT_EQ(Items(l), expected);
+  }
+}
+
 TEST(NxKeyStrings, FailedAssertionsNameTheUnitAndLine) {
   TKeys l = KeyList(ktInteger, {u"2", u"1"});
   Integer i = 77;
