@@ -30,6 +30,8 @@ const char16_t* const SVURArchiveManyFiles =
     u"Import bude ukončený.";
 const char16_t* const SVURStatementFailed = u"Pri spracovaní obsahu výpisu došlo k chybe:\r\n%s";
 const char16_t* const SVURCannotDelete = u"Súbor %s nie je možné zmazať.";
+const char16_t* const SVURStatementTooLarge =
+    u"Dokument výpisu má %s bajtov, viac ako je možné odovzdať (%s bajtov). Import bude ukončený.";
 const char16_t* const SVURExportFailed = u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\n%s";
 const char16_t* const SVURSignFailed = u"Chyba pri podpisovaní platobného príkazu. %s";
 const char16_t* const SVURExportWritten = u"Bol vytvorený súbor s platobnými príkazmi:\r\n%s";
