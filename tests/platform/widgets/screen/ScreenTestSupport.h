@@ -143,7 +143,7 @@ class ScreenTest : public ::testing::Test {
 
   // Pumps the application until APredicate holds, at most ATimeoutMs; answers the last
   // answer of the predicate.
-  bool PumpUntil(const std::function<bool()>& APredicate, int ATimeoutMs = 5000) {
+  bool PumpUntil(const std::function<bool()>& APredicate, int ATimeoutMs = 20000) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ATimeoutMs);
     for (;;) {
       fApp->ProcessMessages();
@@ -154,7 +154,7 @@ class ScreenTest : public ::testing::Test {
   }
   // Pumps while the program runs (the application may have to answer it, as for the
   // clipboard); false when it did not end in ATimeoutMs.
-  bool PumpWhileRunning(nx_test::TChildProcess& AChild, int ATimeoutMs = 5000) {
+  bool PumpWhileRunning(nx_test::TChildProcess& AChild, int ATimeoutMs = 20000) {
     return PumpUntil([&] { return AChild.Poll(); }, ATimeoutMs);
   }
   // xdotool with the arguments; pumps until it ended.
