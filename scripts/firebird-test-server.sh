@@ -75,7 +75,7 @@ write_conf() {
 SecurityDatabase = $root/security3.fdb
 RemoteServicePort = $1
 RemoteBindAddress = 127.0.0.1
-ServerMode = Super
+ServerMode = Classic
 AuthServer = Srp
 UserManager = Srp
 EOF
@@ -100,7 +100,9 @@ for attempt in 1 2 3 4 5; do
   candidate=$((20000 + $(od -An -N2 -tu2 /dev/urandom | tr -d ' ') % 30000))
   port_open "$candidate" && continue
   write_conf "$candidate"
-  "$server_bin" >"$root/server.log" 2>&1 &
+  # -m: the listener starts a process of its own for each connection (the classic
+  # server), so the tests' parallel connections share no engine threads.
+  "$server_bin" -m >"$root/server.log" 2>&1 &
   pid=$!
   for _ in $(seq 100); do
     if port_open "$candidate"; then port=$candidate; break; fi
