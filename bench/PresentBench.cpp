@@ -44,7 +44,7 @@ void Ours(benchmark::State& state, const TRect& ADirty) {
   TSurface& surface = screen->Surface(h);
   int frame = 0;
   auto paint = [&] {
-    const TPixel color = (++frame & 1) ? nx_graphics::ColorToPixel(nx_graphics::clBtnFace)
+    const nx_graphics::TPixel color = (++frame & 1) ? nx_graphics::ColorToPixel(nx_graphics::clBtnFace)
                                        : nx_graphics::ColorToPixel(nx_graphics::clWindow);
     for (int y = ADirty.Top; y < ADirty.Bottom; ++y)
       std::fill(surface.Row(y) + ADirty.Left, surface.Row(y) + ADirty.Right, color);
