@@ -21,8 +21,10 @@ namespace {
 // The highest counter of an export file name ("_01" to "_99").
 constexpr Integer kMaxExportFileCounter = 99;
 
-// The module's driver (CreateTarvoBankaDriver, FreeTarvoBankaDriver).
-TOwnedPtr<TNxTarvoBankaDriver> gDriver;
+// The module's driver, made by the module's attach (CreateTarvoBankaDriver) and freed by
+// its detach (FreeTarvoBankaDriver). A plain pointer: a holder with a destructor of its own
+// would be destroyed among the module's static objects, before the detach runs.
+TNxTarvoBankaDriver* gDriver = nullptr;
 
 }  // namespace
 
@@ -150,13 +152,16 @@ std::vector<String> TNxTarvoBankaDriver::SplitLines(const String& AText) {
   return lines;
 }
 
-TNxTarvoBankaDriver* TarvoBankaDriver() { return gDriver.get(); }
+TNxTarvoBankaDriver* TarvoBankaDriver() { return gDriver; }
 
 void CreateTarvoBankaDriver() {
-  if (!gDriver) gDriver = NxCreateOwned<TNxTarvoBankaDriver>();
+  if (!gDriver) gDriver = NxCreateOwned<TNxTarvoBankaDriver>().release();
 }
 
-void FreeTarvoBankaDriver() { gDriver.reset(); }
+void FreeTarvoBankaDriver() {
+  // Taken out of the module first: the driver's destruction no longer finds itself there.
+  TOwnedPtr<TNxTarvoBankaDriver> driver(std::exchange(gDriver, nullptr));
+}
 
 // ---------------------------------------------------------------------------
 // The parts that work on the payment-order and statement objects.
