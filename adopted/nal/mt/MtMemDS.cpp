@@ -9,6 +9,7 @@
 #include "platform/Format.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -62,6 +63,51 @@ String WideText(const Byte* P, Integer AWidth) {
     s.push_back(c);
   }
   return s;
+}
+
+// A row of a sort on one integer field: its value and identity as unsigned numbers that
+// order like the signed ones, and its position before the sort.
+struct TIntSortEntry {
+  uint64_t Key;
+  uint32_t Id;
+  uint32_t Row;
+};
+
+// Puts the items in ascending order of the number that kDigits bytes make, the byte
+// ADigit(item, 0) the lowest, by a least-significant-digit radix sort: every byte's
+// counts are taken in one pass, and a byte that is the same in every item is skipped.
+// Each pass keeps the order of the one before, so equal numbers keep their order.
+template <int kDigits, class T, class TDigit>
+void RadixSortByBytes(std::vector<T>& AItems, TDigit ADigit) {
+  const size_t count = AItems.size();
+  if (count < 2) return;
+  std::vector<std::array<uint32_t, 256>> counts(kDigits);
+  for (auto& c : counts) c.fill(0);
+  for (const T& e : AItems)
+    for (int d = 0; d < kDigits; ++d) ++counts[size_t(d)][ADigit(e, d)];
+  std::vector<T> other(count);
+  std::vector<T>* from = &AItems;
+  std::vector<T>* to = &other;
+  for (int d = 0; d < kDigits; ++d) {
+    std::array<uint32_t, 256>& c = counts[size_t(d)];
+    if (c[ADigit(AItems.front(), d)] == count) continue;  // one value of this byte for all
+    uint32_t at = 0;
+    for (uint32_t& n : c) {
+      const uint32_t here = n;
+      n = at;
+      at += here;
+    }
+    for (const T& e : *from) (*to)[c[ADigit(e, d)]++] = e;
+    std::swap(from, to);
+  }
+  if (from != &AItems) AItems.swap(*from);
+}
+
+// (Key, Id) in ascending order: 4 bytes of the identity, then 8 of the value.
+void SortIntEntries(std::vector<TIntSortEntry>& AEntries) {
+  RadixSortByBytes<12>(AEntries, [](const TIntSortEntry& e, int d) -> unsigned {
+    return d < 4 ? (e.Id >> (8 * d)) & 0xFF : unsigned(e.Key >> (8 * (d - 4))) & 0xFF;
+  });
 }
 
 }  // namespace
@@ -317,7 +363,9 @@ void TMtMemoryData::ClearRecords() {
   // list order is scattered over the heap, and walking it would miss the caches.
   std::vector<TMemoryRecord*> rows(FRecords.begin(), FRecords.end());
   FRecords.clear();  // keeps the capacity
-  std::sort(rows.begin(), rows.end(), std::less<TMemoryRecord*>());
+  RadixSortByBytes<sizeof(TMemoryRecord*)>(rows, [](TMemoryRecord* r, int d) -> unsigned {
+    return unsigned(reinterpret_cast<uintptr_t>(r) >> (8 * d)) & 0xFF;
+  });
   for (TMemoryRecord* r : rows) {
     r->ReleaseValues();
     r->FMemoryData = nullptr;
@@ -1019,27 +1067,23 @@ void TMtMemoryData::SortRecordList() {
 
 // One integer sort field: the order CompareMemoryRecords gives is rows without a value
 // first, then by value, equal ones (and those without a value) by identity; descending
-// is that order reversed. The rows are put in it by a sort of small entries.
+// is that order reversed. The rows are put in it by a radix sort of small entries.
 void TMtMemoryData::SortOnIntegerKeys(const std::vector<Byte>& AFlags, const std::vector<Int64>& AKeys) {
-  struct TIntEntry {
-    Int64 Key;
-    Integer Id;
-    uint32_t Row;
-  };
   const size_t count = FRecords.size();
-  std::vector<TIntEntry> values, nulls;
+  constexpr uint64_t kKeySign = uint64_t(1) << 63;
+  constexpr uint32_t kIdSign = uint32_t(1) << 31;
+  std::vector<TIntSortEntry> values, nulls;
   values.reserve(count);
   for (size_t i = 0; i < count; ++i) {
-    const TIntEntry e{AFlags[i] ? AKeys[i] : 0, FRecords[i]->FID, static_cast<uint32_t>(i)};
+    const TIntSortEntry e{AFlags[i] ? uint64_t(AKeys[i]) ^ kKeySign : 0, uint32_t(FRecords[i]->FID) ^ kIdSign,
+                          static_cast<uint32_t>(i)};
     (AFlags[i] ? values : nulls).push_back(e);
   }
-  std::sort(values.begin(), values.end(), [](const TIntEntry& a, const TIntEntry& b) {
-    return a.Key != b.Key ? a.Key < b.Key : a.Id < b.Id;
-  });
-  std::sort(nulls.begin(), nulls.end(), [](const TIntEntry& a, const TIntEntry& b) { return a.Id < b.Id; });
+  SortIntEntries(values);
+  SortIntEntries(nulls);
   const std::vector<TMemoryRecord*> old(FRecords.begin(), FRecords.end());
   size_t at = 0;
-  auto put = [&](const TIntEntry& e) { FRecords[at++] = old[e.Row]; };
+  auto put = [&](const TIntSortEntry& e) { FRecords[at++] = old[e.Row]; };
   if (FDescendingSort) {
     std::for_each(values.rbegin(), values.rend(), put);
     std::for_each(nulls.rbegin(), nulls.rend(), put);
