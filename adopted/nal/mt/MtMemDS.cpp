@@ -115,6 +115,42 @@ void SortIntEntries(std::vector<TIntSortEntry>& AEntries) {
 // ---------------------------------------------------------------------------
 // TMemoryRecord
 
+namespace {
+
+// Every row carries the pool it came from (null: the heap) in a word before it.
+using TRowHeader = nx_detail::TNodePool*;
+
+size_t PoolSize(size_t ASize) { return (ASize + 7) & ~size_t(7); }
+
+// A block of ASize bytes from APool while the pool serves that size, else from the heap
+// (AFromPool tells which).
+void* TakeBlock(nx_detail::TNodePool* APool, size_t ASize, bool& AFromPool) {
+  AFromPool = APool && (APool->NodeSize() == 0 || APool->NodeSize() == PoolSize(ASize));
+  return AFromPool ? APool->Take(ASize) : ::operator new(ASize);
+}
+
+}  // namespace
+
+void* TMemoryRecord::operator new(size_t ASize) { return operator new(ASize, nullptr); }
+
+void* TMemoryRecord::operator new(size_t ASize, nx_detail::TNodePool* APool) {
+  bool pooled;
+  auto* header = static_cast<TRowHeader*>(TakeBlock(APool, sizeof(TRowHeader) + ASize, pooled));
+  *header = pooled ? APool : nullptr;
+  return header + 1;
+}
+
+void TMemoryRecord::operator delete(void* APtr) {
+  if (!APtr) return;
+  TRowHeader* header = static_cast<TRowHeader*>(APtr) - 1;
+  if (*header)
+    (*header)->Give(header);
+  else
+    ::operator delete(header);
+}
+
+void TMemoryRecord::operator delete(void* APtr, nx_detail::TNodePool*) { operator delete(APtr); }
+
 TMemoryRecord::TMemoryRecord(TMtMemoryData* AMemoryData, bool AUpdateParent) {
   SetMemoryData(AMemoryData, AUpdateParent, -1);
 }
@@ -167,8 +203,14 @@ void TMemoryRecord::SetMemoryData(TMtMemoryData* AValue, bool AUpdateParent, Int
   }
   FMemoryData = AValue;
   FBlobs.assign(static_cast<size_t>(AValue->BlobFieldCount()), nullptr);
-  Integer size = AValue->CalcRecordSize();
-  FData.reset(new Byte[static_cast<size_t>(std::max(size, 1))]());
+  const size_t size = static_cast<size_t>(std::max(AValue->CalcRecordSize(), 1));
+  // A row in the table's list is freed before its pools go (ClearRecords); a row only
+  // sized for the table takes its values from the heap.
+  nx_detail::TNodePool* pool = AUpdateParent ? AValue->FValuePool.get() : nullptr;
+  bool pooled;
+  Byte* data = static_cast<Byte*>(TakeBlock(pool, size, pooled));
+  std::memset(data, 0, size);
+  FData = std::unique_ptr<Byte[], TDataRelease>(data, TDataRelease{pooled ? pool : nullptr});
 }
 
 // ---------------------------------------------------------------------------
@@ -371,6 +413,9 @@ void TMtMemoryData::ClearRecords() {
     r->FMemoryData = nullptr;
     delete r;
   }
+  // No row is out any more: the pools' memory goes back with them.
+  FRecordPool = std::make_unique<nx_detail::TNodePool>();
+  FValuePool = std::make_unique<nx_detail::TNodePool>();
   FLastID = cNoRowID;
   FRecordPos = -1;
 }
@@ -383,7 +428,7 @@ void TMtMemoryData::EmptyTable() {
   DataEvent(deDataSetChange, 0);
 }
 
-TMemoryRecord* TMtMemoryData::AddRecord() { return new TMemoryRecord(this); }
+TMemoryRecord* TMtMemoryData::AddRecord() { return new (FRecordPool.get()) TMemoryRecord(this); }
 
 TMemoryRecord* TMtMemoryData::InsertRecordAt(Integer AIndex) {
   TMemoryRecord* r = AddRecord();
