@@ -70,6 +70,8 @@ void BM_MemTableLoadAndSort(benchmark::State& state) {
   const std::vector<Integer> keys = Keys();
   Integer first = 0;
   benchmark::DoNotOptimize(first = PeerLoadAndSort(keys));
+  // Warm-up of our side too, so that neither side pays the first touch of its memory.
+  if (OursLoadAndSort(keys) != first) state.SkipWithError("different first row");
   double ours = 0, theirs = 0;
   bool oursFirst = true;
   for (auto _ : state) {

@@ -107,7 +107,8 @@ Variant Binary(TsxExpressionNode* ANode, TVarOp AOp) {
 }  // namespace
 
 Variant TsxOperatorNode::GetValue() {
-  const bool sets = CFxSetOperations::CanProcess(FLeft, FRight);
+  // Whether the operands are sets is asked only by the operators that have a set meaning.
+  auto sets = [this] { return CFxSetOperations::CanProcess(FLeft, FRight); };
   switch (FOp) {
     case opNone: return LeftValue(this);
     case opGreat: return Compare(this, TVarOp::opCmpGT);
@@ -115,31 +116,31 @@ Variant TsxOperatorNode::GetValue() {
     case opLessEq: return Compare(this, TVarOp::opCmpLE);
     case opGreatEq: return Compare(this, TVarOp::opCmpGE);
     case opNonEq:
-      if (sets) {
+      if (sets()) {
         Variant l = LeftValue(this);
         return Variant(!CFxSetOperations::Same(l, RightValue(this)).AsBoolean());
       }
       return Compare(this, TVarOp::opCmpNE);
     case opEq:
-      if (sets) {
+      if (sets()) {
         Variant l = LeftValue(this);
         return CFxSetOperations::Same(l, RightValue(this));
       }
       return Compare(this, TVarOp::opCmpEQ);
     case opPlus:
-      if (sets) {
+      if (sets()) {
         Variant l = LeftValue(this);
         return CFxSetOperations::Union(l, RightValue(this));
       }
       return Binary(this, TVarOp::opAdd);
     case opMinus:
-      if (sets) {
+      if (sets()) {
         Variant l = LeftValue(this);
         return CFxSetOperations::Difference(l, RightValue(this));
       }
       return Binary(this, TVarOp::opSubtract);
     case opMul:
-      if (sets) {
+      if (sets()) {
         Variant l = LeftValue(this);
         return CFxSetOperations::Intersection(l, RightValue(this));
       }

@@ -308,7 +308,7 @@ void TsxStatement::ExecuteBlock() {
   tErrorAlreadyReported = false;
   for (TsxItemList* item : FItems) {
     if (Terminated()) break;
-    if (auto* statement = dynamic_cast<TsxStatement*>(item)) statement->Execute();
+    if (TsxStatement* statement = item->AsStatement()) statement->Execute();
     if (!FProgram) continue;
     if (FProgram->BreakCalled() || FProgram->ContinueCalled() || FProgram->ExitCalled()) break;
   }

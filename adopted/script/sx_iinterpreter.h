@@ -105,10 +105,14 @@ using TsxAttributes = TScriptingAttributeList;
 // ---------------------------------------------------------------------------
 // Items
 
+class TsxStatement;
+
 // A list of sub-items, which it owns; also the base of statements and designator items.
 class TsxItemList : public TObject {
  public:
   TsxItemList() = default;
+  // The item as a statement, null when it is none (a block asks it of every child it runs).
+  virtual TsxStatement* AsStatement() { return nullptr; }
   TsxItemList(const TsxItemList&) = delete;
   TsxItemList& operator=(const TsxItemList&) = delete;
   ~TsxItemList() override;
@@ -338,6 +342,7 @@ class TsxStatement : public TsxItemList {
   // runs each child while the program is not terminated, stopping after a child that
   // set break, continue or exit.
   virtual void Execute();
+  TsxStatement* AsStatement() override { return this; }
   TsxStatement* GetItem(Integer Index) const { return static_cast<TsxStatement*>(Item(Index)); }
   TsxScript* Prog() const { return FProgram; }
   const String& SourcePos() const { return FSourcePos; }

@@ -9,6 +9,7 @@
 #include "platform/Format.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -64,10 +65,91 @@ String WideText(const Byte* P, Integer AWidth) {
   return s;
 }
 
+// A row of a sort on one integer field: its value and identity as unsigned numbers that
+// order like the signed ones, and its position before the sort.
+struct TIntSortEntry {
+  uint64_t Key;
+  uint32_t Id;
+  uint32_t Row;
+};
+
+// Puts the items in ascending order of the number that kDigits bytes make, the byte
+// ADigit(item, 0) the lowest, by a least-significant-digit radix sort: every byte's
+// counts are taken in one pass, and a byte that is the same in every item is skipped.
+// Each pass keeps the order of the one before, so equal numbers keep their order.
+template <int kDigits, class T, class TDigit>
+void RadixSortByBytes(std::vector<T>& AItems, TDigit ADigit) {
+  const size_t count = AItems.size();
+  if (count < 2) return;
+  std::vector<std::array<uint32_t, 256>> counts(kDigits);
+  for (auto& c : counts) c.fill(0);
+  for (const T& e : AItems)
+    for (int d = 0; d < kDigits; ++d) ++counts[size_t(d)][ADigit(e, d)];
+  std::vector<T> other(count);
+  std::vector<T>* from = &AItems;
+  std::vector<T>* to = &other;
+  for (int d = 0; d < kDigits; ++d) {
+    std::array<uint32_t, 256>& c = counts[size_t(d)];
+    if (c[ADigit(AItems.front(), d)] == count) continue;  // one value of this byte for all
+    uint32_t at = 0;
+    for (uint32_t& n : c) {
+      const uint32_t here = n;
+      n = at;
+      at += here;
+    }
+    for (const T& e : *from) (*to)[c[ADigit(e, d)]++] = e;
+    std::swap(from, to);
+  }
+  if (from != &AItems) AItems.swap(*from);
+}
+
+// (Key, Id) in ascending order: 4 bytes of the identity, then 8 of the value.
+void SortIntEntries(std::vector<TIntSortEntry>& AEntries) {
+  RadixSortByBytes<12>(AEntries, [](const TIntSortEntry& e, int d) -> unsigned {
+    return d < 4 ? (e.Id >> (8 * d)) & 0xFF : unsigned(e.Key >> (8 * (d - 4))) & 0xFF;
+  });
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // TMemoryRecord
+
+namespace {
+
+// Every row carries the pool it came from (null: the heap) in a word before it.
+using TRowHeader = nx_detail::TNodePool*;
+
+size_t PoolSize(size_t ASize) { return (ASize + 7) & ~size_t(7); }
+
+// A block of ASize bytes from APool while the pool serves that size, else from the heap
+// (AFromPool tells which).
+void* TakeBlock(nx_detail::TNodePool* APool, size_t ASize, bool& AFromPool) {
+  AFromPool = APool && (APool->NodeSize() == 0 || APool->NodeSize() == PoolSize(ASize));
+  return AFromPool ? APool->Take(ASize) : ::operator new(ASize);
+}
+
+}  // namespace
+
+void* TMemoryRecord::operator new(size_t ASize) { return operator new(ASize, nullptr); }
+
+void* TMemoryRecord::operator new(size_t ASize, nx_detail::TNodePool* APool) {
+  bool pooled;
+  auto* header = static_cast<TRowHeader*>(TakeBlock(APool, sizeof(TRowHeader) + ASize, pooled));
+  *header = pooled ? APool : nullptr;
+  return header + 1;
+}
+
+void TMemoryRecord::operator delete(void* APtr) {
+  if (!APtr) return;
+  TRowHeader* header = static_cast<TRowHeader*>(APtr) - 1;
+  if (*header)
+    (*header)->Give(header);
+  else
+    ::operator delete(header);
+}
+
+void TMemoryRecord::operator delete(void* APtr, nx_detail::TNodePool*) { operator delete(APtr); }
 
 TMemoryRecord::TMemoryRecord(TMtMemoryData* AMemoryData, bool AUpdateParent) {
   SetMemoryData(AMemoryData, AUpdateParent, -1);
@@ -121,8 +203,14 @@ void TMemoryRecord::SetMemoryData(TMtMemoryData* AValue, bool AUpdateParent, Int
   }
   FMemoryData = AValue;
   FBlobs.assign(static_cast<size_t>(AValue->BlobFieldCount()), nullptr);
-  Integer size = AValue->CalcRecordSize();
-  FData.reset(new Byte[static_cast<size_t>(std::max(size, 1))]());
+  const size_t size = static_cast<size_t>(std::max(AValue->CalcRecordSize(), 1));
+  // A row in the table's list is freed before its pools go (ClearRecords); a row only
+  // sized for the table takes its values from the heap.
+  nx_detail::TNodePool* pool = AUpdateParent ? AValue->FValuePool.get() : nullptr;
+  bool pooled;
+  Byte* data = static_cast<Byte*>(TakeBlock(pool, size, pooled));
+  std::memset(data, 0, size);
+  FData = std::unique_ptr<Byte[], TDataRelease>(data, TDataRelease{pooled ? pool : nullptr});
 }
 
 // ---------------------------------------------------------------------------
@@ -317,12 +405,17 @@ void TMtMemoryData::ClearRecords() {
   // list order is scattered over the heap, and walking it would miss the caches.
   std::vector<TMemoryRecord*> rows(FRecords.begin(), FRecords.end());
   FRecords.clear();  // keeps the capacity
-  std::sort(rows.begin(), rows.end(), std::less<TMemoryRecord*>());
+  RadixSortByBytes<sizeof(TMemoryRecord*)>(rows, [](TMemoryRecord* r, int d) -> unsigned {
+    return unsigned(reinterpret_cast<uintptr_t>(r) >> (8 * d)) & 0xFF;
+  });
   for (TMemoryRecord* r : rows) {
     r->ReleaseValues();
     r->FMemoryData = nullptr;
     delete r;
   }
+  // No row is out any more: the pools' memory goes back with them.
+  FRecordPool = std::make_unique<nx_detail::TNodePool>();
+  FValuePool = std::make_unique<nx_detail::TNodePool>();
   FLastID = cNoRowID;
   FRecordPos = -1;
 }
@@ -335,7 +428,7 @@ void TMtMemoryData::EmptyTable() {
   DataEvent(deDataSetChange, 0);
 }
 
-TMemoryRecord* TMtMemoryData::AddRecord() { return new TMemoryRecord(this); }
+TMemoryRecord* TMtMemoryData::AddRecord() { return new (FRecordPool.get()) TMemoryRecord(this); }
 
 TMemoryRecord* TMtMemoryData::InsertRecordAt(Integer AIndex) {
   TMemoryRecord* r = AddRecord();
@@ -1019,27 +1112,23 @@ void TMtMemoryData::SortRecordList() {
 
 // One integer sort field: the order CompareMemoryRecords gives is rows without a value
 // first, then by value, equal ones (and those without a value) by identity; descending
-// is that order reversed. The rows are put in it by a sort of small entries.
+// is that order reversed. The rows are put in it by a radix sort of small entries.
 void TMtMemoryData::SortOnIntegerKeys(const std::vector<Byte>& AFlags, const std::vector<Int64>& AKeys) {
-  struct TIntEntry {
-    Int64 Key;
-    Integer Id;
-    uint32_t Row;
-  };
   const size_t count = FRecords.size();
-  std::vector<TIntEntry> values, nulls;
+  constexpr uint64_t kKeySign = uint64_t(1) << 63;
+  constexpr uint32_t kIdSign = uint32_t(1) << 31;
+  std::vector<TIntSortEntry> values, nulls;
   values.reserve(count);
   for (size_t i = 0; i < count; ++i) {
-    const TIntEntry e{AFlags[i] ? AKeys[i] : 0, FRecords[i]->FID, static_cast<uint32_t>(i)};
+    const TIntSortEntry e{AFlags[i] ? uint64_t(AKeys[i]) ^ kKeySign : 0, uint32_t(FRecords[i]->FID) ^ kIdSign,
+                          static_cast<uint32_t>(i)};
     (AFlags[i] ? values : nulls).push_back(e);
   }
-  std::sort(values.begin(), values.end(), [](const TIntEntry& a, const TIntEntry& b) {
-    return a.Key != b.Key ? a.Key < b.Key : a.Id < b.Id;
-  });
-  std::sort(nulls.begin(), nulls.end(), [](const TIntEntry& a, const TIntEntry& b) { return a.Id < b.Id; });
+  SortIntEntries(values);
+  SortIntEntries(nulls);
   const std::vector<TMemoryRecord*> old(FRecords.begin(), FRecords.end());
   size_t at = 0;
-  auto put = [&](const TIntEntry& e) { FRecords[at++] = old[e.Row]; };
+  auto put = [&](const TIntSortEntry& e) { FRecords[at++] = old[e.Row]; };
   if (FDescendingSort) {
     std::for_each(values.rbegin(), values.rend(), put);
     std::for_each(nulls.rbegin(), nulls.rend(), put);

@@ -22,6 +22,7 @@
 #include "adopted/nal/mt/iNALDataSet.h"
 #include "platform/DB.h"
 #include "platform/DBFields.h"
+#include "platform/Dictionaries.h"
 
 #include <climits>
 #include <functional>
@@ -48,6 +49,13 @@ class TMemoryRecord : public TObject {
   TMemoryRecord(const TMemoryRecord&) = delete;
   TMemoryRecord& operator=(const TMemoryRecord&) = delete;
 
+  // The rows a table adds come from its pool (new (pool) TMemoryRecord(...)); a row made
+  // with a plain new comes from the heap. Each knows where it goes back to.
+  static void* operator new(size_t ASize);
+  static void* operator new(size_t ASize, nx_detail::TNodePool* APool);
+  static void operator delete(void* APtr);
+  static void operator delete(void* APtr, nx_detail::TNodePool* APool);
+
   TMtMemoryData* MemoryData() const { return FMemoryData; }
   const Byte* Data() const { return FData.get(); }
   Integer ID() const { return FID; }
@@ -66,8 +74,19 @@ class TMemoryRecord : public TObject {
   void ReleaseValues();
 
   TMtMemoryData* FMemoryData = nullptr;
+  // Where a row's values go back to: the pool of its table's value blocks, or the heap.
+  struct TDataRelease {
+    nx_detail::TNodePool* Pool;  // null: the heap (a default row value-initialises it)
+    void operator()(Byte* AData) const {
+      if (Pool)
+        Pool->Give(AData);
+      else
+        ::operator delete(AData);
+    }
+  };
+
   Integer FID = 0;
-  std::unique_ptr<Byte[]> FData;
+  std::unique_ptr<Byte[], TDataRelease> FData;
   std::vector<TMtBlob*> FBlobs;  // per blob index; nullptr = empty
 };
 
@@ -224,6 +243,10 @@ class TMtMemoryData : public TDataSet {
   Integer FLastID = cNoRowID;
   Integer FAutoInc = 1;
   bool FActive = false;
+  // The rows and their value blocks come from these pools (one size each), so adding a
+  // row takes no heap call; clearing the rows gives their memory back with new pools.
+  std::unique_ptr<nx_detail::TNodePool> FRecordPool = std::make_unique<nx_detail::TNodePool>();
+  std::unique_ptr<nx_detail::TNodePool> FValuePool = std::make_unique<nx_detail::TNodePool>();
   std::vector<TMemoryRecord*> FRecords;
   std::vector<TField*> FIndexList;
   bool FCaseInsensitiveSort = false;

@@ -3,6 +3,8 @@
 // the identity last, descending reversing it all.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "adopted/nal/mt/MtMemDS.h"
 #include "tests/adopted/nal/mt/MemTableFixture.h"
 
@@ -46,6 +48,30 @@ TEST(MtMemoryDataSortOrder, EveryNeighbourPairComparesBelowByTheRowComparison) {
         for (Integer i = 0; i + 1 < t->RecordCount(); ++i)
           ASSERT_LT(t->CompareMemoryRecords(t->Records(i), t->Records(i + 1)), 0) << "rows " << i << ", " << i + 1;
       }
+}
+
+// One integer field sorts by the bytes of its values and identities: values across the
+// whole signed range and more rows than one byte of identities counts must still come
+// out in the row comparison's order, ties and rows without a value included.
+TEST(MtMemoryDataSortOrder, OneIntegerFieldOverTheWholeRangeOfValuesAndIdentities) {
+  auto t = NewTable<TComparingTable>({{u"I", ftInteger}, {u"L", ftLargeint}});
+  const Integer ints[] = {INT32_MIN, -65537, -256, -1, 0, 1, 255, 256, 65536, INT32_MAX};
+  const Int64 larges[] = {INT64_MIN, -(Int64(1) << 40), -257, -1, 0, 1, 257, Int64(1) << 40, INT64_MAX};
+  for (Integer i = 0; i < 700; ++i) {
+    t->Append();
+    if (i % 11) t->FieldByName(u"I")->SetAsInteger(ints[(i * 7) % 10]);
+    const Int64 large = larges[(i * 5) % 9];
+    if (i % 13) t->FieldByName(u"L")->SetAsLargeInt(large == INT64_MAX ? large - i % 3 : large + i % 3);
+    t->Post();
+  }
+  for (const char16_t* fields : {u"I", u"L"})
+    for (bool descending : {false, true}) {
+      SCOPED_TRACE(StringToUtf8(fields) + (descending ? " desc" : ""));
+      t->SortOnFields(u"", false, false);
+      t->SortOnFields(fields, false, descending);
+      for (Integer i = 0; i + 1 < t->RecordCount(); ++i)
+        ASSERT_LT(t->CompareMemoryRecords(t->Records(i), t->Records(i + 1)), 0) << "rows " << i << ", " << i + 1;
+    }
 }
 
 }  // namespace

@@ -106,6 +106,42 @@ TEST(MtMemoryDataRows, IdentitiesRestartAfterEmptyTableWhileAutoIncrementGoesOn)
   EXPECT_EQ(t->NextAutoInc(), 1);
 }
 
+// Rows take the memory of deleted and emptied rows again: a new row starts without
+// values whatever the row before it in that memory held.
+TEST(MtMemoryDataRows, NewRowsInTheMemoryOfDeletedRowsStartEmpty) {
+  auto t = NewTable({{u"I", ftInteger}, {u"S", ftString, 20}});
+  std::vector<std::string> expected;
+  for (Integer i = 0; i < 200; ++i) {
+    t->Append();
+    t->FieldByName(u"I")->SetAsInteger(i);
+    t->FieldByName(u"S")->SetAsString(u"row " + IntToStr(i));
+    t->Post();
+    if (i % 3) expected.push_back(std::to_string(i));
+  }
+  t->First();
+  while (!t->Eof())
+    if (t->FieldByName(u"I")->AsInteger() % 3 == 0)
+      t->Delete();
+    else
+      t->Next();
+  for (Integer i = 0; i < 100; ++i) {
+    t->Append();
+    t->FieldByName(u"I")->SetAsInteger(1000 + i);
+    if (i % 2 == 0) t->FieldByName(u"S")->SetAsString(u"new " + IntToStr(i));
+    t->Post();
+    expected.push_back(std::to_string(1000 + i));
+  }
+  EXPECT_EQ(Column(t.get(), u"I"), expected);
+  const std::vector<std::string> texts = Column(t.get(), u"S");
+  for (Integer i = 0; i < 100; ++i)
+    EXPECT_EQ(texts[texts.size() - 100 + size_t(i)], i % 2 ? "<null>" : "new " + std::to_string(i)) << i;
+
+  t->EmptyTable();
+  AppendValues(t.get(), u"I", {Variant(7), Variant()});
+  EXPECT_EQ(Column(t.get(), u"I"), (std::vector<std::string>{"7", "<null>"}));
+  EXPECT_EQ(Column(t.get(), u"S"), (std::vector<std::string>{"<null>", "<null>"}));
+}
+
 TEST(MtMemoryDataRows, AutoIncrementFieldsOfARowShareOneValueThatReplacesWhatWasTyped) {
   auto t = NewTable({{u"A1", ftAutoInc}, {u"A2", ftAutoInc}});
   t->Append();
