@@ -1012,6 +1012,16 @@ void TNVclPageControl::Loaded() {
   UpdateTabHighlights();
 }
 
+void TNVclPageControl::GetChildren(const TGetChildProc& aProc, TComponent* aRoot) {
+  const std::vector<TNvclTabSheet*> pages = FPages;
+  for (TNvclTabSheet* p : pages) aProc(p);
+}
+
+void TNVclPageControl::SetChildOrder(TComponent* aChild, int aOrder) {
+  if (auto* sheet = dynamic_cast<TNvclTabSheet*>(aChild); sheet && sheet->PageControl() == this)
+    sheet->SetPageIndex(std::clamp(aOrder, 0, PageCount() - 1));
+}
+
 void TNVclPageControl::WndProc(TMessage& AMessage) {
   if (AMessage.Msg == CM_DIALOGKEY && AMessage.WParam == VK_TAB) {
     TApplication& app = Application();

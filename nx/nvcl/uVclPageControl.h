@@ -297,6 +297,10 @@ class TNVclPageControl : public TNVclCustomTabControl {
   virtual int TabToPageIndex(int TabIndex);
   void Loaded() override;
   void WndProc(TMessage& AMessage) override;
+  // The streamed children are the pages, in page order; a page read in takes its place by
+  // the order of its creation.
+  void GetChildren(const TGetChildProc& aProc, TComponent* aRoot) override;
+  void SetChildOrder(TComponent* aChild, int aOrder) override;
 
  protected:
   bool IsTabSelectable(int TabIndex) override;

@@ -225,6 +225,15 @@ TEST_F(TabStrip, ClicksAskChangingAndNotify) {
   // The program's selection is no change of the user.
   s.Tabs->SetTabIndexProp(0);
   EXPECT_EQ(3u, events.size());
+  // The arrow keys of the focused strip change the tab as a click does.
+  s.Tabs->SetFocus();
+  TUserInput::PressKey(VK_RIGHT);
+  EXPECT_EQ(1, s.Tabs->TabIndex());
+  EXPECT_EQ("change 1", events.back());
+  TUserInput::PressKey(VK_LEFT);
+  TUserInput::PressKey(VK_LEFT);  // nothing before the first tab
+  EXPECT_EQ(0, s.Tabs->TabIndex());
+  EXPECT_EQ(7u, events.size());
 }
 
 TEST_F(TabStrip, AcceleratorSelectsItsTab) {
@@ -461,6 +470,17 @@ TEST_F(PageControl, PageIndexMovesPageAndTab) {
   EXPECT_EQ(u"A", p.Pages->Tabs()[2]);
   EXPECT_EQ(2, p.Sheets[0]->TabIndex());
   EXPECT_EQ(u"C", p.Pages->Tabs()[0]);
+}
+
+TEST_F(PageControl, StreamedChildrenAreThePagesInOrder) {
+  TPages p;
+  p.Sheets[3]->SetPageIndex(0);
+  std::vector<TComponent*> children;
+  p.Pages->GetChildren([&](TComponent* c) { children.push_back(c); }, &p.Form);
+  EXPECT_EQ((std::vector<TComponent*>{p.Sheets[3], p.Sheets[0], p.Sheets[1], p.Sheets[2]}), children);
+  p.Pages->SetChildOrder(p.Sheets[3], 3);
+  EXPECT_EQ(3, p.Sheets[3]->PageIndex());
+  EXPECT_EQ(u"D", p.Pages->Tabs()[3]);
 }
 
 TEST_F(PageControl, RemovingTheActivePageActivatesTheNext) {
