@@ -89,8 +89,8 @@ std::string TRecordingCanvas::BrushState() const {
 }
 
 std::string TRecordingCanvas::FontState() const {
-  return "font=" + Hex6(Font.Color) + "/" + std::to_string(Font.Height) + "/" + std::to_string(Font.Style) + " " +
-         BrushState();
+  return "font=" + Hex6(Font.Color) + "/" + std::to_string(Font.Height) + "/" + std::to_string(Font.Style) +
+         (Font.Orientation != 0 ? "/o" + std::to_string(Font.Orientation) : std::string()) + " " + BrushState();
 }
 
 void TRecordingCanvas::MoveTo(int AX, int AY) {

@@ -102,7 +102,10 @@ class TCanvas {
                          int AConstantAlpha, bool APerPixelAlpha) = 0;
 
   // Text. TextOut draws at (AX, AY) (top-left of the text's cell) and moves the pen to its
-  // end; with a solid brush the cell is filled first. TextRect clips to ARect.
+  // end; with a solid brush the cell is filled first. TextRect clips to ARect. A font with
+  // an Orientation turns TextOut's text about (AX, AY) (the cell's top-left corner stays
+  // there): 900 runs it upward with the cell to the right of AX and above AY, 2700
+  // downward with the cell to the left of AX and below AY, 1800 leftward upside down.
   virtual void TextOut(int AX, int AY, const String& AText) = 0;
   virtual void TextRect(const TRect& ARect, int AX, int AY, const String& AText) = 0;
   // The platform's DrawText: see LayoutText. With DT_CALCRECT nothing is drawn and ARect

@@ -182,6 +182,9 @@ struct TFont {
   int Height = -11;
   TColor Color = clWindowText;
   unsigned Style = 0;  // TFontStyle bits
+  // The turn of the text in tenths of a degree, counter-clockwise (900: the text runs
+  // upward). Text is drawn in quarter turns: other angles take the nearest one.
+  int Orientation = 0;
   friend bool operator==(const TFont&, const TFont&) = default;
 };
 

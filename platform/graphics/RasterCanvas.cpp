@@ -71,6 +71,15 @@ int64_t CeilDiv(int64_t ANum, int64_t ADen) { return ANum >= 0 ? (ANum + ADen - 
 
 }  // namespace
 
+namespace {
+// The quarter turns (0 to 3, counter-clockwise) nearest to an angle in tenths of a degree.
+int QuarterTurns(int AAngle) {
+  int a = AAngle % 3600;
+  if (a < 0) a += 3600;
+  return ((a + 450) / 900) % 4;
+}
+}  // namespace
+
 TRasterCanvas::TRasterCanvas(TSurface& ASurface) : fSurface(ASurface), fClip(ASurface.BoundsRect()) {}
 
 bool TRasterCanvas::InClip(int AX, int AY) const {
@@ -518,8 +527,50 @@ int TRasterCanvas::DrawTextLine(int AX, int AY, StringView AText, const TRect* A
 }
 
 void TRasterCanvas::TextOut(int AX, int AY, const String& AText) {
+  const int quarters = QuarterTurns(Font.Orientation);
+  if (quarters != 0) {
+    fPenPos = TurnedTextOut(AX, AY, AText, quarters);
+    return;
+  }
   const int width = DrawTextLine(AX, AY, AText, nullptr, -1);
   fPenPos = TPoint{AX + width, AY};
+}
+
+TPoint TRasterCanvas::TurnedTextOut(int AX, int AY, const String& AText, int AQuarters) {
+  TFont flat = Font;
+  flat.Orientation = 0;
+  const int width = fEngine->TextWidth(flat, AText);
+  const int height = fEngine->LineHeight(flat);
+  TRect dest;
+  TPoint pen;
+  switch (AQuarters) {
+    case 1: dest = TRect{AX, AY - width, AX + height, AY}, pen = TPoint{AX, AY - width}; break;
+    case 2: dest = TRect{AX - width, AY - height, AX, AY}, pen = TPoint{AX - width, AY}; break;
+    default: dest = TRect{AX - height, AY, AX, AY + width}, pen = TPoint{AX, AY + width}; break;
+  }
+  if (width <= 0 || height <= 0) return pen;
+  if (Brush.Style != TBrushStyle::bsClear) FillArea(dest, ColorToPixel(Brush.Color));
+  // The glyphs in the font colour over a clear strip: the alpha carries their coverage.
+  TSurface strip(width, height, ColorToPixel(Font.Color) & 0x00FFFFFFu);
+  {
+    TRasterCanvas flatCanvas(strip);
+    flatCanvas.SetFontEngine(*fEngine);
+    flatCanvas.Font = flat;
+    flatCanvas.Brush.Style = TBrushStyle::bsClear;
+    flatCanvas.DrawTextLine(0, 0, AText, nullptr, -1);
+  }
+  TSurface turned(dest.Width(), dest.Height());
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const TPixel p = strip.Pixel(x, y);
+      switch (AQuarters) {
+        case 1: turned.SetPixel(y, width - 1 - x, p); break;
+        case 2: turned.SetPixel(width - 1 - x, height - 1 - y, p); break;
+        default: turned.SetPixel(height - 1 - y, x, p); break;
+      }
+    }
+  AlphaDraw(dest, turned, turned.BoundsRect(), 255, true);
+  return pen;
 }
 
 void TRasterCanvas::TextRect(const TRect& ARect, int AX, int AY, const String& AText) {

@@ -70,6 +70,9 @@ class TRasterCanvas : public TCanvas {
   // A line of text at (AX, AY) (its cell's top-left), clipped also to AExtraClip when given;
   // APrefixIndex underlines that character.
   int DrawTextLine(int AX, int AY, StringView AText, const TRect* AExtraClip, int APrefixIndex);
+  // TextOut of a turned font: the text drawn flat into a strip, turned by AQuarters
+  // quarter turns counter-clockwise and blended in; answers the pen's end.
+  TPoint TurnedTextOut(int AX, int AY, const String& AText, int AQuarters);
 
   TSurface& fSurface;
   TRegion fClip;

@@ -187,6 +187,19 @@ int TCustomForm::ShowModal() {
   return fModalResult;
 }
 
+namespace {
+// CM_DIALOGKEY to every windowed control under AParent, depth first, until one answers it.
+bool BroadcastDialogKey(TWinControl& AParent, TMessage& AMessage) {
+  for (int i = 0; i < AParent.ControlCount(); ++i) {
+    auto* child = dynamic_cast<TWinControl*>(AParent.Controls(i));
+    if (!child) continue;
+    AMessage.Result = child->Perform(AMessage.Msg, AMessage.WParam, AMessage.LParam);
+    if (AMessage.Result != 0 || BroadcastDialogKey(*child, AMessage)) return true;
+  }
+  return false;
+}
+}  // namespace
+
 bool TCustomForm::DialogKey(Word AKey, TShiftState AShift) {
   if (AKey == VK_TAB && !(AShift & (ssCtrl | ssAlt))) {
     SelectNext(fActiveControl, !(AShift & ssShift), true);
@@ -201,6 +214,8 @@ void TCustomForm::WndProc(TMessage& AMessage) {
     return;
   }
   if (AMessage.Msg == CM_DIALOGKEY) {
+    // The form's controls may take the key first (a page control takes Ctrl+Tab).
+    if (BroadcastDialogKey(*this, AMessage)) return;
     AMessage.Result = DialogKey(static_cast<Word>(AMessage.WParam), Application().ShiftState()) ? 1 : 0;
     return;
   }
