@@ -1,5 +1,8 @@
 #include "base/lib/Core/objects/iDataSet.h"
 
+#include <mutex>
+#include <unordered_map>
+
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
 
 TFieldToEvaluatorData FieldToEvaluatorData(TField* AField) {
@@ -113,6 +116,43 @@ NativeUInt CFxBookmark::BookmarkToObject(const TBookmark& ABookmark) {
   uint64_t v = 0;
   for (size_t i = 0; i < sizeof(v); ++i) v |= uint64_t(ABookmark[i]) << (8 * i);
   return NativeUInt(v);
+}
+
+namespace {
+// The objects handed out as bookmarks, by their reference.
+struct TKnownBookmarkObjects {
+  std::mutex Lock;
+  std::unordered_map<NativeUInt, TObject*> Objects;
+};
+TKnownBookmarkObjects& KnownBookmarkObjects() {
+  static TKnownBookmarkObjects known;
+  return known;
+}
+}  // namespace
+
+TBookmark CFxBookmark::ObjectToBookmark(TObject* AObject) {
+  const auto v = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(AObject));
+  TBookmark bookmark(sizeof(v));
+  for (size_t i = 0; i < sizeof(v); ++i) bookmark[i] = static_cast<Byte>(v >> (8 * i));
+  TKnownBookmarkObjects& known = KnownBookmarkObjects();
+  std::lock_guard<std::mutex> guard(known.Lock);
+  known.Objects[static_cast<NativeUInt>(v)] = AObject;
+  return bookmark;
+}
+
+void CFxBookmark::ForgetObject(TObject* AObject) {
+  TKnownBookmarkObjects& known = KnownBookmarkObjects();
+  std::lock_guard<std::mutex> guard(known.Lock);
+  known.Objects.erase(static_cast<NativeUInt>(reinterpret_cast<uintptr_t>(AObject)));
+}
+
+TObject* CFxBookmark::BookmarkToKnownObject(const TBookmark& ABookmark) {
+  const NativeUInt key = BookmarkToObject(ABookmark);
+  TKnownBookmarkObjects& known = KnownBookmarkObjects();
+  std::lock_guard<std::mutex> guard(known.Lock);
+  auto it = known.Objects.find(key);
+  if (it == known.Objects.end()) throw ENxDataSetException(SNxBookmarkSizeMismatch);
+  return it->second;
 }
 
 TNxDataType FieldTypeToNxDataType(TFieldType AFieldType) {

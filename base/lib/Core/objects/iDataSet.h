@@ -194,4 +194,13 @@ class CFxBookmark {
   // The object reference an 8-byte bookmark holds; ENxDataSetException for another
   // length. The reference is a token to compare, not to follow.
   static NativeUInt BookmarkToObject(const TBookmark& ABookmark);
+  // The 8-byte bookmark of an object that a dataset hands out as its record; the object
+  // is known as a bookmark's object until ForgetObject (its dataset calls it before the
+  // object goes).
+  static TBookmark ObjectToBookmark(TObject* AObject);
+  static void ForgetObject(TObject* AObject);
+  // The object of a bookmark that ObjectToBookmark made. Any other bookmark raises
+  // ENxDataSetException with the size text: another length, and also 8 bytes that name no
+  // known object (a foreign bookmark is never followed as a reference).
+  static TObject* BookmarkToKnownObject(const TBookmark& ABookmark);
 };
