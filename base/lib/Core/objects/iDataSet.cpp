@@ -1,5 +1,6 @@
 #include "base/lib/Core/objects/iDataSet.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -182,4 +183,14 @@ TNxDataType FieldTypeToNxDataType(TFieldType AFieldType) {
     case ftWideMemo: return dtMemo;
     default: return dtUnknown;
   }
+}
+
+const TBookmark& TNxBookmarks::Items(Integer AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) throw EArgumentOutOfRangeException(u"Argument out of range");
+  return fItems[static_cast<size_t>(AIndex)];
+}
+
+void TNxBookmarks::Sort(const TComparison& AComparison) {
+  std::sort(fItems.begin(), fItems.end(),
+            [&AComparison](const TBookmark& A, const TBookmark& B) { return AComparison(A, B) < 0; });
 }

@@ -11,6 +11,7 @@
 #include "platform/Interfaces.h"
 #include "platform/SysUtils.h"
 
+#include <functional>
 #include <vector>
 
 // The framework's dataset exception (conversion and size errors of datasets).
@@ -148,6 +149,22 @@ class INxValidationCharObject : public virtual IInterface {
  public:
   NX_INTERFACE_GUID("{B17A3E5C-4D92-4C8F-A6E1-5F20C8D4B739}");
   virtual bool IsValidChar(const String& AFieldName, char16_t Key) = 0;
+};
+
+// A list of bookmarks in the order they were added; Sort orders them by a comparison
+// (negative: the first goes before the second).
+class TNxBookmarks : public TObject {
+ public:
+  using TComparison = std::function<int(const TBookmark& ALeft, const TBookmark& ARight)>;
+  void Add(const TBookmark& ABookmark) { fItems.push_back(ABookmark); }
+  void Clear() { fItems.clear(); }
+  Integer Count() const { return static_cast<Integer>(fItems.size()); }
+  // EArgumentOutOfRangeException outside 0..Count-1.
+  const TBookmark& Items(Integer AIndex) const;
+  void Sort(const TComparison& AComparison);
+
+ private:
+  std::vector<TBookmark> fItems;
 };
 
 // The data grid's list of selected rows: a set of row bookmarks. A change tells
