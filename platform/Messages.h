@@ -72,6 +72,9 @@ constexpr Cardinal WM_SIZE = 0x0005;
 constexpr Cardinal WM_SETFOCUS = 0x0007;
 constexpr Cardinal WM_KILLFOCUS = 0x0008;
 constexpr Cardinal WM_ENABLE = 0x000A;
+// WParam 0: the window stops repainting (its invalid parts wait); 1: it repaints again.
+// Answers 0.
+constexpr Cardinal WM_SETREDRAW = 0x000B;
 constexpr Cardinal WM_SETTEXT = 0x000C;
 constexpr Cardinal WM_GETTEXT = 0x000D;
 constexpr Cardinal WM_PAINT = 0x000F;

@@ -722,7 +722,22 @@ void TWinControl::Update() {
   if (fHandle && !Application().Backend().UpdateRegion(fHandle).IsEmpty()) Application().SendMessage(fHandle, WM_PAINT);
 }
 
+bool TWinControl::RedrawSuspended() const {
+  for (const TWinControl* c = this; c; c = c->Parent())
+    if (c->fRedrawOff) return true;
+  return false;
+}
+
+void TWinControl::RedrawWindow(Cardinal AFlags) {
+  if (AFlags & RDW_INVALIDATE) Invalidate();
+  if (AFlags & RDW_ALLCHILDREN)
+    for (TControl* c : fControls)
+      if (auto* w = dynamic_cast<TWinControl*>(c)) w->RedrawWindow(AFlags);
+  if (AFlags & RDW_UPDATENOW) Update();
+}
+
 void TWinControl::PaintWindow() {
+  if (RedrawSuspended()) return;
   TWindowBackend& backend = Application().Backend();
   const TRegion update = backend.UpdateRegion(fHandle);
   backend.ValidateRegion(fHandle, update);
@@ -788,6 +803,10 @@ void TWinControl::WndProc(TMessage& AMessage) {
   switch (AMessage.Msg) {
     case WM_PAINT:
       if (fHandle) PaintWindow();
+      return;
+    case WM_SETREDRAW:
+      fRedrawOff = AMessage.WParam == 0;
+      AMessage.Result = 0;
       return;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:

@@ -292,6 +292,12 @@ class TWinControl : public TControl {
   void Invalidate() override;
   void InvalidateRect(const TRect& ARect);
   void Update() override;
+  // WM_SETREDRAW: while this control or a parent has redraw off, its window paints
+  // nothing and keeps what is invalid for later.
+  bool RedrawSuspended() const;
+  // Invalidates the whole window (RDW_INVALIDATE), with RDW_ALLCHILDREN the windows of
+  // all windowed descendants too; RDW_UPDATENOW paints them at once.
+  void RedrawWindow(Cardinal AFlags);
   // Moves the children by (ADX, ADY) and the pixels of the client area with them; the
   // uncovered strip is invalidated.
   void ScrollBy(int ADX, int ADY);
@@ -348,7 +354,17 @@ class TWinControl : public TControl {
   int fAlignLevel = 0;
   bool fAlignPending = false;
   bool fAligningChildren = false;
+  bool fRedrawOff = false;
 };
+
+// The flags of TWinControl::RedrawWindow (the platform's values).
+constexpr Cardinal RDW_INVALIDATE = 0x0001;
+constexpr Cardinal RDW_INTERNALPAINT = 0x0002;
+constexpr Cardinal RDW_ERASE = 0x0004;
+constexpr Cardinal RDW_NOINTERNALPAINT = 0x0010;
+constexpr Cardinal RDW_ALLCHILDREN = 0x0080;
+constexpr Cardinal RDW_UPDATENOW = 0x0100;
+constexpr Cardinal RDW_FRAME = 0x0400;
 
 // The handlers of the style engine: the message handler sees each message of a windowed
 // control before its WndProc and answers whether it handled it (the control then does not

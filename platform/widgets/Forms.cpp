@@ -295,7 +295,9 @@ bool TApplication::PostMessage(HWND AWindow, Cardinal AMsg, WPARAM AWParam, LPAR
 
 bool TApplication::HasPaintPending(HWND AWindow) const {
   auto it = fWindows.find(AWindow);
-  if (it == fWindows.end() || !it->second.Control || !it->second.Control->Showing()) return false;
+  if (it == fWindows.end() || !it->second.Control || !it->second.Control->Showing() ||
+      it->second.Control->RedrawSuspended())
+    return false;
   return !fBackend->UpdateRegion(AWindow).IsEmpty();
 }
 

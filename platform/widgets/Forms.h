@@ -136,6 +136,9 @@ class TApplication {
   TApplication& operator=(const TApplication&) = delete;
 
   TWindowBackend& Backend() { return *fBackend; }
+  // The application's title (the caption of its own message boxes).
+  const String& Title() const { return fTitle; }
+  void SetTitle(const String& AValue) { fTitle = AValue; }
   // The time within which a second press of the same button at the same place makes a
   // double-click (milliseconds of the clock); 500 unless set.
   UInt64 DoubleClickTime() const { return fDoubleClickTime; }
@@ -271,6 +274,7 @@ class TApplication {
   void UpdateCursor();
 
   std::unique_ptr<TWindowBackend> fBackend;
+  String fTitle;
   TApplication* fPrevious = nullptr;
   std::map<HWND, TWindowEntry> fWindows;
   std::deque<TWindowMsg> fQueue;

@@ -184,6 +184,9 @@ class TWindowBackend {
   // The system's message box, modal to its owner; answers the Id of the button pressed
   // (the CancelId when the box was closed without one).
   virtual int MessageBox(const TMessageBoxParams& AParams) = 0;
+  // A tone of AFrequency hertz for ADuration milliseconds (none where the screen has no
+  // sound).
+  virtual void Tone(Cardinal AFrequency, Cardinal ADuration) {}
 };
 
 class THeadlessBackend : public TWindowBackend {
@@ -217,6 +220,13 @@ class THeadlessBackend : public TWindowBackend {
   // Answered by OnMessageBox, as a user would; without it EInvalidOperation (a headless box
   // that nobody answers would wait for ever).
   int MessageBox(const TMessageBoxParams& AParams) override;
+  // Tones are recorded, not played.
+  struct TTone {
+    Cardinal Frequency = 0;
+    Cardinal Duration = 0;
+  };
+  void Tone(Cardinal AFrequency, Cardinal ADuration) override { Tones.push_back(TTone{AFrequency, ADuration}); }
+  std::vector<TTone> Tones;
 
   // What the backend knows of a window (for tests of the layer).
   bool IsWindow(HWND AWindow) const { return fWindows.count(AWindow) != 0; }

@@ -1,29 +1,51 @@
-// Helpers of the control tests: an application of each test's own (headless), a shown form,
-// and the comparison of a drawing with its golden picture in tests/data/nvcl (rewritten
-// when NX_UPDATE_GOLDEN is set; look at the picture before committing it).
+// Shared pieces of the control library's tests: a headless application of the test's own,
+// the root context's interactive mode for the test, and the comparison of a drawing with its
+// golden picture in tests/data/nvcl (rewritten when NX_UPDATE_GOLDEN is set; look at the
+// picture before committing it).
 #pragma once
+
+#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/uInteractiveACe.h"
+#include "platform/Files.h"
+#include "platform/IntfCast.h"
+#include "platform/graphics/Png.h"
+#include "platform/widgets/Forms.h"
+#include "tests/platform/graphics/GraphicsTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "platform/Files.h"
-#include "platform/graphics/Png.h"
-#include "platform/widgets/Forms.h"
-#include "tests/platform/graphics/GraphicsTestHelpers.h"
-
 namespace nvcl_test {
 
 using namespace nx_widgets;
 
+inline std::string Narrow(const String& AText) {
+  std::string out;
+  for (char16_t c : AText) out += c < 128 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+// Each test has an application of its own and an interactive root context; the test may
+// turn it non-interactive.
 class NvclTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+    internals->RegisterExtension(INxInteractiveACe::IID,
+                                 TIntfPtr<IInterface>(static_cast<INxInteractiveACe*>(NxCreate<TNxInteractiveACe>())));
+    fInteractive = GetExtension<INxInteractiveACe>(RootAppContext());
+  }
+  void TearDown() override {
+    fInteractive = nullptr;
+    IntfCast<INxApplicationContextInternals>(RootAppContext())->UnregisterExtension(INxInteractiveACe::IID, true);
+  }
   THeadlessBackend& Headless() { return static_cast<THeadlessBackend&>(fApp.Backend()); }
-  TApplication fApp;
-};
 
-inline std::string Narrow(const String& AText) { return std::string(AText.begin(), AText.end()); }
+  TApplication fApp;
+  TIntfPtr<INxInteractiveACe> fInteractive;
+};
 
 inline ::testing::AssertionResult MatchesGolden(const nx_graphics::TSurface& APicture, const std::string& AName) {
   const std::string file = std::string(NX_TEST_DATA_DIR) + "/nvcl/" + AName + ".png";

@@ -166,5 +166,43 @@ TEST_F(PaintTest, RenderToPngDrawsTheChildWindowsOverTheirParent) {
   EXPECT_EQ(RenderToSurface(dot).Width(), 4);
 }
 
+// WM_SETREDRAW 0 on a parent holds back the painting of it and its children (what is
+// invalid waits); WM_SETREDRAW 1 lets it go, and RedrawWindow with RDW_ALLCHILDREN marks
+// the whole tree again.
+TEST_F(PaintTest, RedrawOffHoldsThePaintingOfTheTree) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 40, 30);
+  TBands outer(&form);
+  outer.SetBounds(0, 0, 30, 30);
+  outer.SetParent(&form);
+  TBands inner(&form);
+  inner.SetBounds(2, 2, 10, 10);
+  inner.SetParent(&outer);
+  form.ShowForm();
+  fApp.ProcessMessages();
+  ASSERT_EQ(outer.Paints, 1);
+  ASSERT_EQ(inner.Paints, 1);
+
+  EXPECT_EQ(outer.Perform(WM_SETREDRAW, 0), 0);
+  EXPECT_TRUE(inner.RedrawSuspended());
+  inner.Invalidate();
+  outer.Invalidate();
+  fApp.ProcessMessages();
+  outer.Update();
+  EXPECT_EQ(outer.Paints, 1);
+  EXPECT_EQ(inner.Paints, 1);
+  EXPECT_FALSE(Headless().UpdateRegion(inner.Handle()).IsEmpty());
+
+  EXPECT_EQ(outer.Perform(WM_SETREDRAW, 1), 0);
+  EXPECT_FALSE(inner.RedrawSuspended());
+  fApp.ProcessMessages();
+  EXPECT_EQ(outer.Paints, 2);
+  EXPECT_EQ(inner.Paints, 2);
+
+  outer.RedrawWindow(RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  EXPECT_EQ(outer.Paints, 3);
+  EXPECT_EQ(inner.Paints, 3);
+}
+
 }  // namespace
 }  // namespace widgets_test

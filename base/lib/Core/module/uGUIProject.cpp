@@ -12,7 +12,18 @@ const char16_t* const kNotPresent = u"%s: %s is not present in this module";
 void NotPresent(INxProject* AProject, const char16_t* AWhat) {
   AProject->LogFmt(llWarning, kNotPresent, {String(u"TNxGUIProject"), String(AWhat)});
 }
+
+TNxGUIExtensionsInstaller& Installer() {
+  static TNxGUIExtensionsInstaller installer;
+  return installer;
+}
 }  // namespace
+
+TNxGUIExtensionsInstaller SetGUIExtensionsInstaller(const TNxGUIExtensionsInstaller& AInstaller) {
+  TNxGUIExtensionsInstaller before = Installer();
+  Installer() = AInstaller;
+  return before;
+}
 
 void CheckGridGuidsOrder(const TNxGridIdentification* ATable, int ACount) {
   for (int i = 0; i < ACount; ++i)
@@ -25,8 +36,12 @@ void TNxCustomGUIProject::DoRegisterAplicationContextExtensions(
     INxProject* AProject, const TIntfPtr<INxApplicationContext>& ATopAppContext) {
   TNxProjectExtension::DoRegisterAplicationContextExtensions(AProject, ATopAppContext);
   NotPresent(AProject, u"INxImageListACe");
-  NotPresent(AProject, u"INxWinTaskBarACe");
-  NotPresent(AProject, u"INxGUIServicesACe");
+  if (Installer().Register) {
+    Installer().Register(ATopAppContext);
+  } else {
+    NotPresent(AProject, u"INxWinTaskBarACe");
+    NotPresent(AProject, u"INxGUIServicesACe");
+  }
   IntfCast<INxApplicationContextInternals>(ATopAppContext)
       ->RegisterExtension(INxThreadPoolACe::IID,
                           TIntfPtr<IInterface>(static_cast<INxThreadPoolACe*>(NxCreate<TNxThreadPoolACe>())));
@@ -39,8 +54,12 @@ void TNxCustomGUIProject::DoRunPreparation(INxProject* AProject) {
   // services are not part of the module; the module's dialog services are put behind
   // the interactive mode of the root context instead.
   NotPresent(AProject, u"TNxWaitWinManager");
-  NotPresent(AProject, u"INxWinTaskBarACe");
-  NotPresent(AProject, u"INxGUIServicesACe");
+  if (Installer().Prepare)
+    Installer().Prepare(IntfCast<INxAppContext>(AProject)->GetAppContext());
+  else {
+    NotPresent(AProject, u"INxWinTaskBarACe");
+    NotPresent(AProject, u"INxGUIServicesACe");
+  }
   if (!dynamic_cast<TNxInteractiveDialogServices*>(DialogServices().get()))
     SetDialogServices(TIntfPtr<INxDialogServices>(new TNxInteractiveDialogServices(DialogServices())));
   CheckGridGuidsOrder(aClassesGridGuids.data(), static_cast<int>(aClassesGridGuids.size()));

@@ -1,17 +1,31 @@
 // TNxGUIProject: the project extension of the GUI services. It registers the thread
 // pool in the top context and keeps the project context as the module's style
 // reference; at run preparation it checks the order of the grid table and applies the
-// style from the registry. The image lists, the task bar, the GUI services with the
-// dialog services, the wait windows and the style manager have no implementation in
-// this module: the extension says so in the project's log and goes on.
+// style from the registry. The task bar and the GUI services come from the control
+// library, which stands above this floor: it hands them in through
+// SetGUIExtensionsInstaller. Without them, and for the image lists, the wait windows
+// and the style manager, which have no implementation in this module, the extension
+// says so in the project's log and goes on.
 #pragma once
 
 #include "base/lib/Core/model/aClasses.h"
 #include "base/lib/Core/frame/uProjectExtension.h"
 
+#include <functional>
+
 // Raises the assertion "Invalid order in aClassesGridGuids" unless every row's ordinal
 // is its index.
 void CheckGridGuidsOrder(const TNxGridIdentification* ATable, int ACount);
+
+// What the control library adds to the GUI project extension: Register puts the task-bar
+// and GUI services extensions into the top context at registration, Prepare gives the GUI
+// services their dialog services at run preparation (both get the context).
+struct TNxGUIExtensionsInstaller {
+  std::function<void(const TIntfPtr<INxApplicationContext>&)> Register;
+  std::function<void(const TIntfPtr<INxApplicationContext>&)> Prepare;
+};
+// Installs them for every GUI project extension from now on; answers the ones before.
+TNxGUIExtensionsInstaller SetGUIExtensionsInstaller(const TNxGUIExtensionsInstaller& AInstaller);
 
 class TNxCustomGUIProject : public TNxProjectExtension {
  protected:

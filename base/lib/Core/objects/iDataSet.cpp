@@ -1,5 +1,9 @@
 #include "base/lib/Core/objects/iDataSet.h"
 
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
 
 TFieldToEvaluatorData FieldToEvaluatorData(TField* AField) {
@@ -115,6 +119,43 @@ NativeUInt CFxBookmark::BookmarkToObject(const TBookmark& ABookmark) {
   return NativeUInt(v);
 }
 
+namespace {
+// The objects handed out as bookmarks, by their reference.
+struct TKnownBookmarkObjects {
+  std::mutex Lock;
+  std::unordered_map<NativeUInt, TObject*> Objects;
+};
+TKnownBookmarkObjects& KnownBookmarkObjects() {
+  static TKnownBookmarkObjects known;
+  return known;
+}
+}  // namespace
+
+TBookmark CFxBookmark::ObjectToBookmark(TObject* AObject) {
+  const auto v = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(AObject));
+  TBookmark bookmark(sizeof(v));
+  for (size_t i = 0; i < sizeof(v); ++i) bookmark[i] = static_cast<Byte>(v >> (8 * i));
+  TKnownBookmarkObjects& known = KnownBookmarkObjects();
+  std::lock_guard<std::mutex> guard(known.Lock);
+  known.Objects[static_cast<NativeUInt>(v)] = AObject;
+  return bookmark;
+}
+
+void CFxBookmark::ForgetObject(TObject* AObject) {
+  TKnownBookmarkObjects& known = KnownBookmarkObjects();
+  std::lock_guard<std::mutex> guard(known.Lock);
+  known.Objects.erase(static_cast<NativeUInt>(reinterpret_cast<uintptr_t>(AObject)));
+}
+
+TObject* CFxBookmark::BookmarkToKnownObject(const TBookmark& ABookmark) {
+  const NativeUInt key = BookmarkToObject(ABookmark);
+  TKnownBookmarkObjects& known = KnownBookmarkObjects();
+  std::lock_guard<std::mutex> guard(known.Lock);
+  auto it = known.Objects.find(key);
+  if (it == known.Objects.end()) throw ENxDataSetException(SNxBookmarkSizeMismatch);
+  return it->second;
+}
+
 TNxDataType FieldTypeToNxDataType(TFieldType AFieldType) {
   switch (AFieldType) {
     case ftString: return dtString;
@@ -142,4 +183,14 @@ TNxDataType FieldTypeToNxDataType(TFieldType AFieldType) {
     case ftWideMemo: return dtMemo;
     default: return dtUnknown;
   }
+}
+
+const TBookmark& TNxBookmarks::Items(Integer AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) throw EArgumentOutOfRangeException(u"Argument out of range");
+  return fItems[static_cast<size_t>(AIndex)];
+}
+
+void TNxBookmarks::Sort(const TComparison& AComparison) {
+  std::sort(fItems.begin(), fItems.end(),
+            [&AComparison](const TBookmark& A, const TBookmark& B) { return AComparison(A, B) < 0; });
 }

@@ -11,6 +11,7 @@
 #include "platform/Interfaces.h"
 #include "platform/SysUtils.h"
 
+#include <functional>
 #include <vector>
 
 // The framework's dataset exception (conversion and size errors of datasets).
@@ -150,6 +151,22 @@ class INxValidationCharObject : public virtual IInterface {
   virtual bool IsValidChar(const String& AFieldName, char16_t Key) = 0;
 };
 
+// A list of bookmarks in the order they were added; Sort orders them by a comparison
+// (negative: the first goes before the second).
+class TNxBookmarks : public TObject {
+ public:
+  using TComparison = std::function<int(const TBookmark& ALeft, const TBookmark& ARight)>;
+  void Add(const TBookmark& ABookmark) { fItems.push_back(ABookmark); }
+  void Clear() { fItems.clear(); }
+  Integer Count() const { return static_cast<Integer>(fItems.size()); }
+  // EArgumentOutOfRangeException outside 0..Count-1.
+  const TBookmark& Items(Integer AIndex) const;
+  void Sort(const TComparison& AComparison);
+
+ private:
+  std::vector<TBookmark> fItems;
+};
+
 // The data grid's list of selected rows: a set of row bookmarks. A change tells
 // OnChange (Sender: the list); while an update is pending (BeginUpdate) the changes are
 // told once, by the EndUpdate that ends it.
@@ -194,4 +211,13 @@ class CFxBookmark {
   // The object reference an 8-byte bookmark holds; ENxDataSetException for another
   // length. The reference is a token to compare, not to follow.
   static NativeUInt BookmarkToObject(const TBookmark& ABookmark);
+  // The 8-byte bookmark of an object that a dataset hands out as its record; the object
+  // is known as a bookmark's object until ForgetObject (its dataset calls it before the
+  // object goes).
+  static TBookmark ObjectToBookmark(TObject* AObject);
+  static void ForgetObject(TObject* AObject);
+  // The object of a bookmark that ObjectToBookmark made. Any other bookmark raises
+  // ENxDataSetException with the size text: another length, and also 8 bytes that name no
+  // known object (a foreign bookmark is never followed as a reference).
+  static TObject* BookmarkToKnownObject(const TBookmark& ABookmark);
 };

@@ -3,6 +3,7 @@
 #include "base/lib/Core/frame/uUlvexProject.h"
 
 #include "tests/base/lib/Core/FrameTestSupport.h"
+#include "tests/base/lib/Core/ProjectTestSupport.h"
 #include "base/lib/Core/frame/iBuildInfoACe.h"
 #include "base/lib/Core/frame/iFreeTimerLaterACe.h"
 #include "base/lib/Core/frame/iInteractiveACe.h"
@@ -32,25 +33,6 @@
 #include <vector>
 
 namespace {
-
-// A project over a context of its own, recording its log lines.
-class TTestProject : public TInterfaced<TInterfacedObject, INxProject, INxAppContext> {
- public:
-  explicit TTestProject(const TIntfPtr<INxApplicationContext>& AContext) : fContext(AContext) {}
-  void SetErrorExitCode() override {}
-  void Log(TNxFineLogLevel, const String& AText) override { fLines.push_back(AText); }
-  void LogFmt(TNxFineLogLevel, const String& AText, TVarRecs AParams) override {
-    fLines.push_back(Exception::SafeFormat(AText, AParams));
-  }
-  String ApplicationTitle() override { return u"Titul"; }
-  Integer GetExitCode() override { return 0; }
-  TIntfPtr<INxApplication> GetApplication() override { return nullptr; }
-  TIntfPtr<INxApplicationContext> GetAppContext() override { return fContext; }
-  std::vector<String> fLines;
-
- private:
-  TIntfPtr<INxApplicationContext> fContext;
-};
 
 template <class T>
 TIntfPtr<INxProjectExtension> NewExtension(const TIntfPtr<INxApplicationContext>& AOwn) {

@@ -177,4 +177,17 @@ TEST(BookmarkList, ChangesAreRefusedWhileAnEnumerationRuns) {
   EXPECT_EQ(list.Count(), 2);
 }
 
+TEST(NxBookmarks, SortsByTheComparisonAndChecksItsIndex) {
+  TNxBookmarks list;
+  for (Byte b : {Byte(3), Byte(1), Byte(2)}) list.Add(TBookmark{b, 0});
+  list.Sort([](const TBookmark& A, const TBookmark& B) { return int(B[0]) - int(A[0]); });  // descending
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.Items(0)[0], 3);
+  EXPECT_EQ(list.Items(2)[0], 1);
+  EXPECT_THROW(list.Items(3), EArgumentOutOfRangeException);
+  EXPECT_THROW(list.Items(-1), EArgumentOutOfRangeException);
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+}
+
 }  // namespace

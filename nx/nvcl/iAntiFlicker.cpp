@@ -1,0 +1,75 @@
+#include "nx/nvcl/iAntiFlicker.h"
+
+#include "nx/nvcl/iNCLControlOverrideDisableAlign.h"
+#include "nx/nvcl/uControlHelpers.h"
+#include "nx/zud/iGenericsCollectionsFactory.h"
+#include "platform/widgets/Forms.h"
+
+using namespace nx_widgets;
+
+namespace {
+// The controls an outermost Run is in progress on (the main thread's).
+INxHashSet<TWinControl*>& Suspended() {
+  static TIntfPtr<INxHashSet<TWinControl*>> set = CFxHashSetFactory<TWinControl*>::New(0);
+  return *set;
+}
+}  // namespace
+
+void CFxAntiFlicker::DisableRedraw(TWinControl* AControl) {
+  if (Application().SendMessage(AControl->Handle(), WM_SETREDRAW, 0) != 0) throw ENCLSetRedraw(cSetRedrawNotSupported);
+}
+
+void CFxAntiFlicker::EnableRedraw(TWinControl* AControl) {
+  if (Application().SendMessage(AControl->Handle(), WM_SETREDRAW, 1) != 0) throw ENCLSetRedraw(cSetRedrawNotSupported);
+  AControl->RedrawWindow(RDW_INVALIDATE | RDW_ERASE | RDW_NOINTERNALPAINT | RDW_ALLCHILDREN | RDW_FRAME);
+}
+
+bool CFxAntiFlicker::Active() { return Suspended().GetCount() > 0; }
+
+void CFxAntiFlicker::Run(TWinControl* AControl, const std::function<void()>& AProc, bool AWithDisableRedraw,
+                         bool AWithDisableAlign) {
+  if (!AControl || Suspended().Contains(AControl)) {
+    AProc();
+    return;
+  }
+  const bool redraw = AWithDisableRedraw && TWinControlHelper::IsOnVisiblePage(AControl);
+  auto overrideAlign = SupportsObject<INCLControlOverrideAlign>(AControl);
+  // Suspend; a failure on the way undoes what was done and leaves nothing in the set.
+  if (redraw) DisableRedraw(AControl);
+  bool alignDisabled = false;
+  try {
+    if (AWithDisableAlign) {
+      if (overrideAlign) overrideAlign->DisableAlign();
+      AControl->DisableAlign();
+      alignDisabled = true;
+    }
+  } catch (...) {
+    if (redraw) Application().SendMessage(AControl->Handle(), WM_SETREDRAW, 1);
+    throw;
+  }
+  Suspended().Add(AControl);
+
+  auto resume = [&]() {
+    try {
+      if (alignDisabled) {
+        AControl->EnableAlign();
+        if (overrideAlign) overrideAlign->EnableAlign();
+      }
+      if (redraw) EnableRedraw(AControl);
+    } catch (...) {
+      Suspended().Remove(AControl);
+      throw;
+    }
+    Suspended().Remove(AControl);
+  };
+  try {
+    AProc();
+  } catch (...) {
+    try {
+      resume();
+    } catch (...) {
+    }
+    throw;
+  }
+  resume();
+}

@@ -1,0 +1,44 @@
+// Operations the framework's controls, page controls, grids and dialogs share on the
+// window layer's controls: focusing a control that may sit on a hidden tab sheet or panel,
+// asking whether a control is really on screen, the dotted path of the tab sheets above a
+// control, and re-creating a window in place.
+#pragma once
+
+#include "nx/nvcl/iNxWinControl.h"
+
+class TControlHelper {
+ public:
+  TControlHelper() = delete;
+  // The control can take the focus and its form is visible and enabled.
+  static bool CanFocusInForm(const nx_widgets::TControl* AControl);
+  // Focuses the control when CanFocusInForm.
+  static void TrySetFocus(nx_widgets::TControl* AControl);
+  // Makes the control reachable: its tab sheets become the active pages (outermost first),
+  // hidden showable controls show themselves. True when it then lies on an enabled form.
+  static bool MakeVisible(nx_widgets::TControl* AControl);
+  // MakeVisible, and when that succeeded TrySetFocus.
+  static void FocusControl(nx_widgets::TControl* AControl);
+};
+
+class TWinControlHelper {
+ public:
+  TWinControlHelper() = delete;
+  // Visible, every tab sheet among it and its parents the active page of its page
+  // control, and all its parents so.
+  static bool IsOnVisiblePage(nx_widgets::TWinControl* AControl);
+  // "TSiteForm" and the names of the page controls and tab sheets down to the control, with
+  // dots; empty for a control that is not under a site form.
+  static String TabbedParentPath(nx_widgets::TWinControl* AControl);
+  // The control or one of its parents is the active window (windows are made when missing).
+  static bool IsInActiveWindow(nx_widgets::TWinControl* AControl);
+  // AControl is a child of the control or lies deeper under one of its windowed children;
+  // false for nil and for the control itself.
+  static bool ContainsControlDeep(const nx_widgets::TWinControl* AOwner, const nx_widgets::TControl* AControl);
+  // Destroys the window and makes it again, keeping the control's state; nothing when it
+  // has no window or is being re-created already.
+  static void RecreateWndKeepState(nx_widgets::TWinControl* AControl);
+  static void SelectNext(nx_widgets::TWinControl* AControl, nx_widgets::TWinControl* ACurControl, bool AGoForward,
+                         bool ACheckTabStop) {
+    AControl->SelectNext(ACurControl, AGoForward, ACheckTabStop);
+  }
+};

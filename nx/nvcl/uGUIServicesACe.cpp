@@ -1,0 +1,29 @@
+#include "nx/nvcl/uGUIServicesACe.h"
+
+#include "base/lib/Core/module/uGUIProject.h"
+#include "nx/nvcl/uDialogServices.h"
+#include "nx/nvcl/uWinTaskBarACe.h"
+#include "nx/zud/iUserLang.h"
+#include "platform/IntfCast.h"
+
+bool TNxGUIServicesACe::AdjustControlsNeededFor(const String& ALanguage) {
+  return ALanguage == u"en" || ALanguage == u"de";
+}
+
+String TNxGUIServicesACe::CFxUserLangCode() { return CFxUserLang::UserLanguage(); }
+
+void InstallGUIExtensions() {
+  TNxGUIExtensionsInstaller installer;
+  installer.Register = [](const TIntfPtr<INxApplicationContext>& AContext) {
+    auto internals = IntfCast<INxApplicationContextInternals>(AContext);
+    internals->RegisterExtension(INxWinTaskBarACe::IID,
+                                 TIntfPtr<IInterface>(static_cast<INxWinTaskBarACe*>(NxCreate<TNxWinTaskBarACe>())));
+    internals->RegisterExtension(INxGUIServicesACe::IID,
+                                 TIntfPtr<IInterface>(static_cast<INxGUIServicesACe*>(NxCreate<TNxGUIServicesACe>())));
+  };
+  installer.Prepare = [](const TIntfPtr<INxApplicationContext>& AContext) {
+    GetExtension<INxGUIServicesACe>(AContext)->SetDialogServices(
+        TIntfPtr<nx_nvcl::INxDialogServices>(new nx_nvcl::TNxDialogServices()));
+  };
+  SetGUIExtensionsInstaller(installer);
+}

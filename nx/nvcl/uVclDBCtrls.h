@@ -1,0 +1,59 @@
+// TFieldDataLink: the control library's field data link. It binds a control to one field
+// of a data source and fires its four events through virtual operations (DoDataChange,
+// DoEditingChange, DoUpdateData, DoActiveChange), so that a descendant can gate them.
+#pragma once
+
+#include "platform/Classes.h"
+#include "platform/DB.h"
+
+class TFieldDataLink : public TDataLink {
+ public:
+  TFieldDataLink() = default;
+
+  TField* Field() const { return FField; }
+  const String& FieldName() const { return FFieldName; }
+  void SetFieldName(const String& AValue);
+  TComponent* Control() const { return FControl; }
+  void SetControl(TComponent* AValue) { FControl = AValue; }
+  // The control shows the field in edit mode (the dataset edits and the field can change).
+  bool Editing() const { return FEditing; }
+  bool IsModified() const { return FModified; }
+  // Not read-only, a bound field, and the field can be changed in its dataset.
+  bool CanModify() const;
+
+  // Puts the dataset into edit mode when CanModify; answers Editing.
+  bool Edit();
+  // The control changed the value: UpdateData will hand it on.
+  void Modified() { FModified = true; }
+  // Shows the record's value again (a data change).
+  void Reset() { RecordChanged(nullptr); }
+
+  TNotifyEvent OnDataChange;
+  TNotifyEvent OnEditingChange;
+  TNotifyEvent OnUpdateData;
+  TNotifyEvent OnActiveChange;
+
+ protected:
+  void ActiveChanged() override;
+  void EditingChanged() override;
+  void FocusControl(TField** AField) override;
+  void LayoutChanged() override;
+  void RecordChanged(TField* AField) override;
+  void UpdateData() override;
+
+  virtual void DoDataChange();
+  virtual void DoEditingChange();
+  virtual void DoUpdateData();
+  virtual void DoActiveChange();
+
+ private:
+  void UpdateField();
+  void SetField(TField* AValue);
+  void SetEditing(bool AValue);
+
+  TField* FField = nullptr;
+  String FFieldName;
+  TComponent* FControl = nullptr;
+  bool FEditing = false;
+  bool FModified = false;
+};
