@@ -3,6 +3,7 @@
 #include "nx/nvcl/iNCLControlOverrideDisableAlign.h"
 #include "nx/nvcl/uControlHelpers.h"
 #include "nx/zud/iGenericsCollectionsFactory.h"
+#include "platform/Scope.h"
 #include "platform/widgets/Forms.h"
 
 using namespace nx_widgets;
@@ -36,12 +37,10 @@ void CFxAntiFlicker::Run(TWinControl* AControl, const std::function<void()>& APr
   auto overrideAlign = SupportsObject<INCLControlOverrideAlign>(AControl);
   // Suspend; a failure on the way undoes what was done and leaves nothing in the set.
   if (redraw) DisableRedraw(AControl);
-  bool alignDisabled = false;
   try {
     if (AWithDisableAlign) {
       if (overrideAlign) overrideAlign->DisableAlign();
       AControl->DisableAlign();
-      alignDisabled = true;
     }
   } catch (...) {
     if (redraw) Application().SendMessage(AControl->Handle(), WM_SETREDRAW, 1);
@@ -49,27 +48,15 @@ void CFxAntiFlicker::Run(TWinControl* AControl, const std::function<void()>& APr
   }
   Suspended().Add(AControl);
 
-  auto resume = [&]() {
-    try {
-      if (alignDisabled) {
-        AControl->EnableAlign();
-        if (overrideAlign) overrideAlign->EnableAlign();
-      }
-      if (redraw) EnableRedraw(AControl);
-    } catch (...) {
-      Suspended().Remove(AControl);
-      throw;
+  // Resumed when AProc ends, however it ends; the control leaves the set even when
+  // resuming fails (a resuming failure gives way to an error of AProc).
+  TFinally leave([&] { Suspended().Remove(AControl); });
+  TFinally resume([&] {
+    if (AWithDisableAlign) {
+      AControl->EnableAlign();
+      if (overrideAlign) overrideAlign->EnableAlign();
     }
-    Suspended().Remove(AControl);
-  };
-  try {
-    AProc();
-  } catch (...) {
-    try {
-      resume();
-    } catch (...) {
-    }
-    throw;
-  }
-  resume();
+    if (redraw) EnableRedraw(AControl);
+  });
+  AProc();
 }
