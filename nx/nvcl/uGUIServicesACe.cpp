@@ -2,6 +2,7 @@
 
 #include "base/lib/Core/module/uGUIProject.h"
 #include "nx/nvcl/uDialogServices.h"
+#include "nx/nvcl/uImageListACe.h"
 #include "nx/nvcl/uWinTaskBarACe.h"
 #include "nx/zud/iUserLang.h"
 #include "platform/IntfCast.h"
@@ -18,6 +19,8 @@ void InstallGUIExtensions() {
     auto internals = IntfCast<INxApplicationContextInternals>(AContext);
     internals->RegisterExtension(INxWinTaskBarACe::IID,
                                  TIntfPtr<IInterface>(static_cast<INxWinTaskBarACe*>(NxCreate<TNxWinTaskBarACe>())));
+    internals->RegisterExtension(INxImageListACe::IID,
+                                 TIntfPtr<IInterface>(static_cast<INxImageListACe*>(NxCreate<TNxImageListACe>())));
     internals->RegisterExtension(INxGUIServicesACe::IID,
                                  TIntfPtr<IInterface>(static_cast<INxGUIServicesACe*>(NxCreate<TNxGUIServicesACe>())));
   };

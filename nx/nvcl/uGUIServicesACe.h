@@ -1,6 +1,7 @@
 // TNxGUIServicesACe: serves INxGUIServicesACe (the dialog services it is given, and the
 // language rule of AdjustControlsNeeded). InstallGUIExtensions hands the task-bar and GUI
-// services extensions to the GUI project extension of the frame, which registers them
+// services extensions and the image-list registry to the GUI project extension of the
+// frame, which registers them
 // with the project's context.
 #pragma once
 
@@ -22,6 +23,7 @@ class TNxGUIServicesACe : public TInterfaced<TNxApplicationContextExtension, INx
   TIntfPtr<nx_nvcl::INxDialogServices> fDialogServices;
 };
 
-// From now on the GUI project extension registers INxWinTaskBarACe and INxGUIServicesACe
+// From now on the GUI project extension registers INxWinTaskBarACe, INxImageListACe and
+// INxGUIServicesACe
 // with its context and gives the GUI services new dialog services at run preparation.
 void InstallGUIExtensions();

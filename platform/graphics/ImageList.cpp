@@ -48,4 +48,63 @@ void TImageList::Draw(TCanvas& ACanvas, int AX, int AY, int AIndex) const {
   ACanvas.AlphaDraw(Bounds(AX, AY, fWidth, fHeight), image, image.BoundsRect(), 255, true);
 }
 
+namespace {
+
+constexpr uint16_t kDataVersion = 0x0101;
+constexpr uint16_t kDataGrow = 4;
+constexpr uint16_t kDataFlags = 0x0021;  // 32-bit colour with a mask
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+void Put16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+[[noreturn]] void DataFault(const char16_t* AWhy) {
+  throw EReadError(String(u"The image list data cannot be read: ") + AWhy);
+}
+
+}  // namespace
+
+void TImageList::ReadData(TStream& AStream) {
+  uint8_t header[kDataHeaderSize];
+  const Int64 left = AStream.Size() - AStream.Position();
+  if (left < kDataHeaderSize) DataFault(u"the header is cut short.");
+  AStream.ReadBuffer(header, kDataHeaderSize);
+  if (header[0] != 'I' || header[1] != 'L' || Get16(header + 2) != kDataVersion)
+    DataFault(u"it is not image list data of a known version.");
+  const int count = Get16(header + 4), width = Get16(header + 10), height = Get16(header + 12);
+  if (width < 1 || height < 1 || width > 4096 || height > 4096)
+    DataFault(u"the images must be 1 to 4096 pixels on each side.");
+  const Int64 bytes = static_cast<Int64>(count) * width * height * 4;
+  if (bytes > left - kDataHeaderSize) DataFault(u"the pixel data is shorter than the images need.");
+  std::vector<TSurface> images;
+  for (int i = 0; i < count; ++i) {
+    TSurface image(width, height);
+    AStream.ReadBuffer(image.Pixels().data(), static_cast<NativeInt>(image.Pixels().size() * 4));
+    images.push_back(std::move(image));
+  }
+  fWidth = width;
+  fHeight = height;
+  fImages = std::move(images);
+}
+
+void TImageList::WriteData(TStream& AStream) {
+  if (Count() > 0xFFFF) throw EWriteError(u"An image list of more than 65535 images cannot be written.");
+  uint8_t header[kDataHeaderSize] = {'I', 'L'};
+  Put16(header + 2, kDataVersion);
+  Put16(header + 4, static_cast<uint32_t>(Count()));
+  const uint32_t allocated = (static_cast<uint32_t>(Count()) + kDataGrow - 1) / kDataGrow * kDataGrow;
+  Put16(header + 6, std::min<uint32_t>(allocated, 0xFFFF));
+  Put16(header + 8, kDataGrow);
+  Put16(header + 10, static_cast<uint32_t>(fWidth));
+  Put16(header + 12, static_cast<uint32_t>(fHeight));
+  Put16(header + 14, static_cast<uint32_t>(clNone) & 0xFFFF);
+  Put16(header + 16, static_cast<uint32_t>(clNone) >> 16);
+  Put16(header + 18, kDataFlags);
+  AStream.WriteBuffer(header, kDataHeaderSize);
+  for (const TSurface& image : fImages)
+    AStream.WriteBuffer(image.Pixels().data(), static_cast<NativeInt>(image.Pixels().size() * 4));
+}
+
 }  // namespace nx_graphics

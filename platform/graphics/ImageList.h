@@ -3,6 +3,7 @@
 // the mask colour $FF00FF (clFuchsia).
 #pragma once
 
+#include "platform/Streams.h"
 #include "platform/graphics/Canvas.h"
 
 namespace nx_graphics {
@@ -13,6 +14,7 @@ class TImageList {
  public:
   // Images of AWidth x AHeight (1 to 4096 each).
   TImageList(int AWidth, int AHeight);
+  virtual ~TImageList() = default;
 
   int Width() const { return fWidth; }
   int Height() const { return fHeight; }
@@ -30,6 +32,17 @@ class TImageList {
   const TSurface& Image(int AIndex) const;
   // Draws the image with its transparency at (AX, AY).
   void Draw(TCanvas& ACanvas, int AX, int AY, int AIndex) const;
+
+  // The list's image data as a form stores it, little-endian: "IL", version $0101, the
+  // count, the allocated count (the count rounded up to the growth step), the growth step
+  // (4), width, height (16 bits each), the background colour (32 bits, clNone), the flags
+  // (16 bits), then each image's pixels, RGBA, rows top to bottom. ReadData replaces the
+  // images (and the sizes) with the stream's; it checks the header and that the stream
+  // holds every pixel before it makes room for them, and raises EReadError otherwise,
+  // leaving the list as it was.
+  virtual void ReadData(TStream& AStream);
+  virtual void WriteData(TStream& AStream);
+  static constexpr int kDataHeaderSize = 20;
 
  private:
   int AddStrip(const TSurface& AStrip, bool AMasked, TColor AMaskColor);

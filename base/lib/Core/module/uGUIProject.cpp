@@ -19,6 +19,15 @@ TNxGUIExtensionsInstaller& Installer() {
 }
 }  // namespace
 
+static TIntfPtr<INxApplicationContext>& GlobalContextSlot() {
+  static TIntfPtr<INxApplicationContext>* slot = new TIntfPtr<INxApplicationContext>();
+  return *slot;
+}
+
+TIntfPtr<INxApplicationContext> GlobalAppContext() { return GlobalContextSlot(); }
+
+void SetGlobalAppContext(const TIntfPtr<INxApplicationContext>& AContext) { GlobalContextSlot() = AContext; }
+
 TNxGUIExtensionsInstaller SetGUIExtensionsInstaller(const TNxGUIExtensionsInstaller& AInstaller) {
   TNxGUIExtensionsInstaller before = Installer();
   Installer() = AInstaller;
@@ -35,10 +44,11 @@ void CheckGridGuidsOrder(const TNxGridIdentification* ATable, int ACount) {
 void TNxCustomGUIProject::DoRegisterAplicationContextExtensions(
     INxProject* AProject, const TIntfPtr<INxApplicationContext>& ATopAppContext) {
   TNxProjectExtension::DoRegisterAplicationContextExtensions(AProject, ATopAppContext);
-  NotPresent(AProject, u"INxImageListACe");
+  SetGlobalAppContext(ATopAppContext);
   if (Installer().Register) {
     Installer().Register(ATopAppContext);
   } else {
+    NotPresent(AProject, u"INxImageListACe");
     NotPresent(AProject, u"INxWinTaskBarACe");
     NotPresent(AProject, u"INxGUIServicesACe");
   }
@@ -74,6 +84,7 @@ void TNxCustomGUIProject::DoDispose() {
     return;  // never connected
   }
   if (auto pool = Supports<INxThreadPoolACe>(own)) pool->ShutDown();
+  if (GlobalAppContext().get() == own.get()) SetGlobalAppContext(nullptr);
   if (auto* services = dynamic_cast<TNxInteractiveDialogServices*>(DialogServices().get()))
     SetDialogServices(services->Inner());
   // The style reference lets go of this project's context.

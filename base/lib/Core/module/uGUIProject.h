@@ -3,9 +3,9 @@
 // reference; at run preparation it checks the order of the grid table and applies the
 // style from the registry. The task bar and the GUI services come from the control
 // library, which stands above this floor: it hands them in through
-// SetGUIExtensionsInstaller. Without them, and for the image lists, the wait windows
-// and the style manager, which have no implementation in this module, the extension
-// says so in the project's log and goes on.
+// SetGUIExtensionsInstaller (with the image-list registry). Without them, and for the wait
+// windows and the style manager, which have no implementation in this module, the
+// extension says so in the project's log and goes on.
 #pragma once
 
 #include "base/lib/Core/model/aClasses.h"
@@ -26,6 +26,12 @@ struct TNxGUIExtensionsInstaller {
 };
 // Installs them for every GUI project extension from now on; answers the ones before.
 TNxGUIExtensionsInstaller SetGUIExtensionsInstaller(const TNxGUIExtensionsInstaller& AInstaller);
+
+// The global application context: the context of the GUI project extension, set while it
+// registers its extensions and dropped when it is disposed; nil before. Controls take the
+// image lists and the style colours from it.
+TIntfPtr<INxApplicationContext> GlobalAppContext();
+void SetGlobalAppContext(const TIntfPtr<INxApplicationContext>& AContext);
 
 class TNxCustomGUIProject : public TNxProjectExtension {
  protected:
