@@ -1,5 +1,7 @@
 #include "nx/nvcl/uNCLImage.h"
 
+#include "nx/nvcl/uHelperTBitMap.h"
+
 using namespace nx_graphics;
 
 void TPNGImage::AssignTo(TGraphic& ADest) const {
@@ -38,3 +40,37 @@ struct TNCLImageUnit {
   ~TNCLImageUnit() { UnregisterNCLImageFormats(); }
 } gNCLImageUnit;
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// TNCLCustImage
+
+namespace nx_nvcl {
+
+void TNCLCustImage::SetImageIndex(int AValue) {
+  if (AValue == fImageIndex || AValue < 0) return;
+  fImageIndex = AValue;
+  if (fImageListName.empty()) return;
+  TBitmap& bitmap = Picture().Bitmap();
+  TBitmapHelper::LoadFromImageList(bitmap, fImageListName, fImageIndex);
+  if (!AutoSize() && !bitmap.Empty()) SetBounds(Left(), Top(), bitmap.Width(), bitmap.Height());
+  PictureChanged();
+}
+
+void TNCLCustImage::LoadFromResourceName(uintptr_t AInstance, const String& AResName, const String& AExtension) {
+  const String extension = UpperCase(AExtension);
+  if (extension == u"BMP") {
+    Picture().Bitmap().LoadFromResourceName(AInstance, AResName);
+  } else if (extension == u"PNG") {
+    // The resources of this platform are pictures: the PNG takes the resource's picture.
+    TBitmap resource;
+    resource.LoadFromResourceName(AInstance, AResName);
+    auto png = std::make_unique<TPNGImage>();
+    png->Assign(resource);
+    Picture().SetGraphic(std::move(png));
+  } else {
+    throw ENCLImage(Exception::SafeFormat(u"Neznáma prípona súboru (%s %s)", {AResName, AExtension}));
+  }
+  PictureChanged();
+}
+
+}  // namespace nx_nvcl
