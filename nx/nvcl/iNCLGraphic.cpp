@@ -17,6 +17,18 @@ bool Matches(TStream* AStream, Int64 APosition, std::initializer_list<uint8_t> A
 
 }  // namespace
 
+// The first test that holds, in the order GIF, BMP, JPG, PNG, ICO, EMF.
+template <class T>
+NCLGraphic::TGraphicType NCLGraphic::FirstType(const T& AWhat) {
+  if (IsItGif(AWhat)) return gtGif;
+  if (IsItBmp(AWhat)) return gtBmp;
+  if (IsItJpg(AWhat)) return gtJpg;
+  if (IsItPng(AWhat)) return gtPng;
+  if (IsItIco(AWhat)) return gtIco;
+  if (IsItEmf(AWhat)) return gtEmf;
+  return gtUnknown;
+}
+
 bool NCLGraphic::IsItGif(TStream* AStream) { return Matches(AStream, 0, {0x47, 0x49, 0x46, 0x38}); }
 bool NCLGraphic::IsItBmp(TStream* AStream) { return Matches(AStream, 0, {0x42, 0x4D}); }
 bool NCLGraphic::IsItJpg(TStream* AStream) { return Matches(AStream, 0, {0xFF, 0xD8}); }
@@ -30,15 +42,7 @@ bool NCLGraphic::IsItIco(const TBytes& AData) {
 
 bool NCLGraphic::IsItImage(TStream* AStream) { return GetImageGraphicType(AStream) != gtUnknown; }
 
-NCLGraphic::TGraphicType NCLGraphic::GetImageGraphicType(TStream* AStream) {
-  if (IsItGif(AStream)) return gtGif;
-  if (IsItBmp(AStream)) return gtBmp;
-  if (IsItJpg(AStream)) return gtJpg;
-  if (IsItPng(AStream)) return gtPng;
-  if (IsItIco(AStream)) return gtIco;
-  if (IsItEmf(AStream)) return gtEmf;
-  return gtUnknown;
-}
+NCLGraphic::TGraphicType NCLGraphic::GetImageGraphicType(TStream* AStream) { return FirstType(AStream); }
 
 bool NCLGraphic::IsItGif(const String& AClassName) { return AClassName == u"TGIFImage"; }
 bool NCLGraphic::IsItBmp(const String& AClassName) { return AClassName == u"TBitmap"; }
@@ -49,15 +53,7 @@ bool NCLGraphic::IsItPng(const String& AClassName) { return AClassName == u"TPNG
 bool NCLGraphic::IsItIco(const String& AClassName) { return AClassName == u"TIcon"; }
 bool NCLGraphic::IsItEmf(const String& AClassName) { return AClassName == u"TMetafile"; }
 
-NCLGraphic::TGraphicType NCLGraphic::GetImageGraphicType(const String& AClassName) {
-  if (IsItGif(AClassName)) return gtGif;
-  if (IsItBmp(AClassName)) return gtBmp;
-  if (IsItJpg(AClassName)) return gtJpg;
-  if (IsItPng(AClassName)) return gtPng;
-  if (IsItIco(AClassName)) return gtIco;
-  if (IsItEmf(AClassName)) return gtEmf;
-  return gtUnknown;
-}
+NCLGraphic::TGraphicType NCLGraphic::GetImageGraphicType(const String& AClassName) { return FirstType(AClassName); }
 
 std::unique_ptr<TGraphic> NCLGraphic::NewGraphic(TGraphicType AGraphicType) {
   switch (AGraphicType) {

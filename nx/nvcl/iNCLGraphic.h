@@ -39,4 +39,8 @@ class NCLGraphic {
   // when the format is not recognised. The stream's position is restored in every case,
   // also when loading fails.
   static std::unique_ptr<nx_graphics::TGraphic> NewGraphic(TStream* AStream, bool ALoadFromStream);
+
+ private:
+  template <class T>
+  static TGraphicType FirstType(const T& AWhat);
 };

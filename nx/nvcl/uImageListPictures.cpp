@@ -156,7 +156,7 @@ void DrawMessageIcon(TCanvas& C, int AType, const TBox& ABox) {
         C.Polygon({{cx, b.Y}, {r - 1, d - 1}, {b.X, d - 1}});
         Solid(C, RGB(0xF6, 0xC3, 0x2B));
         C.Polygon({{cx, b.Y + 2}, {r - 3, d - 2}, {b.X + 2, d - 2}});
-        CentredText(C, TBox{b.X, b.Y + b.H / 6, b.W, b.H * 5 / 6}, u"!", clBlack, text * 3 / 4);
+        CentredText(C, TBox{b.X, b.Y + b.H / 5, b.W, b.H * 4 / 5}, u"!", clBlack, text);
       } else {
         Solid(C, RGB(0xE8, 0x8B, 0x00));
         C.Ellipse(Rect(b.X, b.Y, r, d));

@@ -37,6 +37,14 @@ void OnJpegProgress(j_common_ptr AInfo) {
   }
 }
 
+// Errors end in a long jump, warnings are dropped.
+void SetErrorHandling(TJpegError& AError, jpeg_error_mgr*& AField) {
+  AField = jpeg_std_error(&AError.Manager);
+  AError.Manager.error_exit = OnJpegError;
+  AError.Manager.emit_message = OnJpegMessage;
+  AError.Message[0] = 0;
+}
+
 [[noreturn]] void Fail(const char* AWhy) {
   throw EInvalidGraphic(Utf8ToString(std::string("The JPEG picture cannot be read: ") + AWhy + "."));
 }
@@ -49,10 +57,7 @@ TSurface DecodeJpeg(const uint8_t* AData, size_t ASize) {
   TJpegError error;
   jpeg_progress_mgr progress;
   std::memset(&info, 0, sizeof info);
-  info.err = jpeg_std_error(&error.Manager);
-  error.Manager.error_exit = OnJpegError;
-  error.Manager.emit_message = OnJpegMessage;
-  error.Message[0] = 0;
+  SetErrorHandling(error, info.err);
   // The picture's pixels live in a plain vector made before the jump point: the long
   // jump never skips a destructor.
   std::vector<TPixel> pixels;
@@ -98,9 +103,7 @@ TBytes EncodeJpeg(const TSurface& ASurface, int AQuality) {
   jpeg_compress_struct info;
   TJpegError error;
   std::memset(&info, 0, sizeof info);
-  info.err = jpeg_std_error(&error.Manager);
-  error.Manager.error_exit = OnJpegError;
-  error.Manager.emit_message = OnJpegMessage;
+  SetErrorHandling(error, info.err);
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   std::vector<uint8_t> line(static_cast<size_t>(ASurface.Width()) * 3);

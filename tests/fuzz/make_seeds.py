@@ -437,3 +437,79 @@ old_child = sstr("TSeStyleObject") + sstr("object Old: TSeStyleObject\r\n  Width
 write("style_file", "body_text_child.bin",
       b"\x00" + style_body(objects=[record("TSeStyleObject", component("TSeStyleObject", "Form", b"",
                                                                           text_children=[old_child]))]))
+
+
+# ---- pictures (small ones of every format the readers take)
+def bmp(width, height, bits, rows, palette=b"", compression=0, masks=b""):
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression, len(rows), 2835, 2835,
+                       len(palette) // 4, 0)
+    offset = 14 + len(info) + len(masks) + len(palette)
+    return b"BM" + struct.pack("<IHHI", offset + len(rows), 0, 0, offset) + info + masks + palette + rows
+
+
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def png(width, height, color_type, raw_rows, extra=b""):
+    header = struct.pack(">IIBBBBB", width, height, 8, color_type, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + extra + chunk(b"IDAT", zlib.compress(raw_rows)) +
+            chunk(b"IEND", b""))
+
+
+def ico(entries):
+    out = struct.pack("<HHH", 0, 1, len(entries))
+    offset = 6 + 16 * len(entries)
+    for width, height, bits, data in entries:
+        out += struct.pack("<BBBBHHII", width, height, 0, 0, 1, bits, len(data), offset)
+        offset += len(data)
+    return out + b"".join(e[3] for e in entries)
+
+
+bmp24 = bmp(2, 2, 24, b"\x00\x00\xff\x00\xff\x00\x00\x00" + b"\xff\x00\x00\xff\xff\xff\x00\x00")
+write("picture_readers", "rgb24.bmp", bmp24)
+write("picture_readers", "indexed8.bmp", bmp(3, 1, 8, b"\x00\x01\x02\x00", b"\x00\x00\xff\x00\x00\xff\x00\x00\xff\x00\x00\x00"))
+write("picture_readers", "mono1.bmp", bmp(9, 2, 1, b"\xaa\x80\x00\x00\x55\x00\x00\x00", b"\x00\x00\x00\x00\xff\xff\xff\x00"))
+write("picture_readers", "fields32.bmp", bmp(1, 2, 32, b"\x11\x22\x33\x80\x44\x55\x66\xff", compression=6,
+                                           masks=struct.pack("<IIII", 0xff0000, 0xff00, 0xff, 0xff000000)))
+write("picture_readers", "rgb555.bmp", bmp(2, 1, 16, b"\x1f\x00\xe0\x03"))
+rgba = png(2, 2, 6, b"\x00" + b"\xff\x00\x00\xff\x00\xff\x00\x80" + b"\x00" + b"\x00\x00\xff\x00\xff\xff\xff\xff")
+write("picture_readers", "rgba.png", rgba)
+write("picture_readers", "palette.png",
+      png(2, 1, 3, b"\x00\x00\x01", chunk(b"PLTE", b"\xff\x00\x00\x00\x00\xff") + chunk(b"tRNS", b"\x40")))
+dib = struct.pack("<IiiHHIIiiII", 40, 2, 4, 1, 32, 0, 16, 0, 0, 0, 0) + b"\x00\x00\xff\xff" * 4 + b"\x00" * 8
+write("picture_readers", "dib.ico", ico([(2, 2, 32, dib)]))
+write("picture_readers", "png.ico", ico([(2, 2, 32, rgba), (1, 1, 32, dib)]))
+# A 1 x 1 GIF: two colours, the pixel of index 0, white transparent.
+gif = (b"GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00\x00\x01\x00"
+       b",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;")
+write("picture_readers", "one.gif", gif)
+write("picture_readers", "interlaced.gif", gif.replace(b"\x01\x00\x01\x00\x00\x02", b"\x01\x00\x01\x00\x40\x02"))
+
+
+# An 8 x 8 grey JPEG: one block whose coefficients are all zero, Huffman tables of one code.
+def jpeg():
+    def segment(marker, data):
+        return b"\xff" + bytes([marker]) + struct.pack(">H", len(data) + 2) + data
+    dqt = segment(0xDB, b"\x00" + b"\x01" * 64)
+    sof = segment(0xC0, b"\x08\x00\x08\x00\x08\x01\x01\x11\x00")
+    dc = segment(0xC4, b"\x00" + b"\x01" + b"\x00" * 15 + b"\x00")
+    ac = segment(0xC4, b"\x10" + b"\x01" + b"\x00" * 15 + b"\x00")
+    sos = segment(0xDA, b"\x01\x01\x00\x00\x3f\x00")
+    return b"\xff\xd8" + dqt + sof + dc + ac + sos + b"\x3f" + b"\xff\xd9"
+
+
+write("picture_readers", "grey.jpg", jpeg())
+write("picture_readers", "emf.emf", b"\x01\x00\x00\x00\x6c\x00\x00\x00" + b"\x00" * 16)
+
+
+# ---- image list data as a form stores it: "IL", version, count, allocated, growth, sides,
+# background colour, flags, then RGBA pixels
+def image_list(count, width, height, allocated, grow):
+    header = b"IL" + struct.pack("<HHHHHHIH", 0x0101, count, allocated, grow, width, height, 0x1FFFFFFF, 0x21)
+    return header + bytes((i * 37) % 256 for i in range(count * width * height * 4))
+
+
+write("image_list_data", "two.bin", image_list(2, 2, 1, 7, 5))
+write("image_list_data", "empty.bin", image_list(0, 16, 16, 0, 4))
+write("image_list_data", "icons.bin", image_list(3, 4, 3, 4, 4))

@@ -8,6 +8,7 @@
 #include "base/lib/Core/module/uGUIProject.h"
 #include "nx/nvcl/CFxShowWindows.h"
 #include "nx/nvcl/uDialogServices.h"
+#include "nx/nvcl/uImageListACe.h"
 #include "nx/nvcl/uWinTaskBarACe.h"
 #include "tests/base/lib/Core/FrameTestSupport.h"
 #include "tests/base/lib/Core/ProjectTestSupport.h"
@@ -202,11 +203,18 @@ TEST(GUIProjectExtensions, TheGUIProjectRegistersTheTaskBarAndTheGUIServices) {
   auto bar = TryGetExtension<INxWinTaskBarACe>(own);
   ASSERT_TRUE(bar);
   EXPECT_FALSE(bar->AddTab(1));  // no task-bar list on this window system
+  // The image lists too, made on the first lookup; the global context is the top one.
+  EXPECT_EQ(GlobalAppContext().get(), top.get());
+  auto images = TryGetExtension<INxImageListACe>(own);
+  ASSERT_TRUE(images);
+  EXPECT_EQ(images->ImageListCount(), 58);
   for (const String& line : project->fLines) {
+    EXPECT_EQ(line.find(u"INxImageListACe is not present"), String::npos);
     EXPECT_EQ(line.find(u"INxWinTaskBarACe is not present"), String::npos);
     EXPECT_EQ(line.find(u"INxGUIServicesACe is not present"), String::npos);
   }
   for (auto& x : extensions) IntfCast<INxDisposable>(x)->Dispose();
+  EXPECT_EQ(GlobalAppContext(), nullptr);
   IntfCast<INxDisposable>(own)->Dispose();
   IntfCast<INxDisposable>(top)->Dispose();
 }

@@ -44,6 +44,7 @@ void CheckGridGuidsOrder(const TNxGridIdentification* ATable, int ACount) {
 void TNxCustomGUIProject::DoRegisterAplicationContextExtensions(
     INxProject* AProject, const TIntfPtr<INxApplicationContext>& ATopAppContext) {
   TNxProjectExtension::DoRegisterAplicationContextExtensions(AProject, ATopAppContext);
+  fGlobalContext = ATopAppContext;
   SetGlobalAppContext(ATopAppContext);
   if (Installer().Register) {
     Installer().Register(ATopAppContext);
@@ -77,6 +78,8 @@ void TNxCustomGUIProject::DoRunPreparation(INxProject* AProject) {
 
 void TNxCustomGUIProject::DoDispose() {
   TNxProjectExtension::DoDispose();
+  if (fGlobalContext && GlobalAppContext().get() == fGlobalContext.get()) SetGlobalAppContext(nullptr);
+  fGlobalContext = nullptr;
   TIntfPtr<INxApplicationContext> own;
   try {
     own = GetAppContext();
@@ -84,7 +87,6 @@ void TNxCustomGUIProject::DoDispose() {
     return;  // never connected
   }
   if (auto pool = Supports<INxThreadPoolACe>(own)) pool->ShutDown();
-  if (GlobalAppContext().get() == own.get()) SetGlobalAppContext(nullptr);
   if (auto* services = dynamic_cast<TNxInteractiveDialogServices*>(DialogServices().get()))
     SetDialogServices(services->Inner());
   // The style reference lets go of this project's context.

@@ -39,6 +39,10 @@ class TNxCustomGUIProject : public TNxProjectExtension {
   void DoRegisterAplicationContextExtensions(INxProject* AProject,
                                              const TIntfPtr<INxApplicationContext>& ATopAppContext) override;
   void DoRunPreparation(INxProject* AProject) override;
+
+ private:
+  // The context made global at registration, let go at dispose.
+  TIntfPtr<INxApplicationContext> fGlobalContext;
 };
 
 class TNxCustomGUIProjectWithStyle : public TNxCustomGUIProject {
