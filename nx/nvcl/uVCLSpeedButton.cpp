@@ -483,35 +483,21 @@ void TVCLCustomSpeedButton::SetImages(TImageList* AValue) {
   Invalidate();
 }
 
-void TVCLCustomSpeedButton::SetImageIndex(int AValue) {
-  if (AValue == fGlyph->ImageIndex) return;
-  fGlyph->ImageIndex = AValue;
+void TVCLCustomSpeedButton::SetPainterIndex(int& AField, int AValue) {
+  if (AValue == AField) return;
+  AField = AValue;
   Invalidate();
 }
 
-void TVCLCustomSpeedButton::SetHotImageIndex(int AValue) {
-  if (AValue == fGlyph->HotImageIndex) return;
-  fGlyph->HotImageIndex = AValue;
-  Invalidate();
-}
+void TVCLCustomSpeedButton::SetImageIndex(int AValue) { SetPainterIndex(fGlyph->ImageIndex, AValue); }
 
-void TVCLCustomSpeedButton::SetPressedImageIndex(int AValue) {
-  if (AValue == fGlyph->PressedImageIndex) return;
-  fGlyph->PressedImageIndex = AValue;
-  Invalidate();
-}
+void TVCLCustomSpeedButton::SetHotImageIndex(int AValue) { SetPainterIndex(fGlyph->HotImageIndex, AValue); }
 
-void TVCLCustomSpeedButton::SetDisabledImageIndex(int AValue) {
-  if (AValue == fGlyph->DisabledImageIndex) return;
-  fGlyph->DisabledImageIndex = AValue;
-  Invalidate();
-}
+void TVCLCustomSpeedButton::SetPressedImageIndex(int AValue) { SetPainterIndex(fGlyph->PressedImageIndex, AValue); }
 
-void TVCLCustomSpeedButton::SetSelectedImageIndex(int AValue) {
-  if (AValue == fGlyph->SelectedImageIndex) return;
-  fGlyph->SelectedImageIndex = AValue;
-  Invalidate();
-}
+void TVCLCustomSpeedButton::SetDisabledImageIndex(int AValue) { SetPainterIndex(fGlyph->DisabledImageIndex, AValue); }
+
+void TVCLCustomSpeedButton::SetSelectedImageIndex(int AValue) { SetPainterIndex(fGlyph->SelectedImageIndex, AValue); }
 
 void TVCLCustomSpeedButton::SetDrawTextFlags(unsigned AValue) {
   if (AValue == fDrawTextFlags) return;

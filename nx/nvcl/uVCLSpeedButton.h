@@ -261,6 +261,8 @@ class TVCLCustomSpeedButton : public nx_widgets::TGraphicControl {
   void UpdateTracking();
 
  private:
+  // One of the painter's image indexes: stored, repainted when it changed.
+  void SetPainterIndex(int& AField, int AValue);
   void UpdateExclusive();
   void ButtonPressed(int AGroup, TVCLCustomSpeedButton* ASender);
   void MouseEnter();
