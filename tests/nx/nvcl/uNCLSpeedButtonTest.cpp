@@ -179,9 +179,16 @@ TEST_F(NamedGlyph, TheListGivesTheGlyphAndItsCount) {
   button.SetImageListName(u"MessageBoxTypeImages");
   EXPECT_EQ(32, button.Glyph().Width());
   EXPECT_EQ(1, button.NumGlyphs());
-  // -1 is ignored.
+  // -1 is ignored; the same index again does not load again.
   button.SetImageIndex(-1);
   EXPECT_EQ(3, button.ImageIndex());
+  nx_graphics::TBitmap marked;
+  marked.Surface() = Filled(8, 8, nx_graphics::clLime);
+  button.SetGlyph(marked);
+  button.SetImageIndex(3);
+  EXPECT_EQ(8, button.Glyph().Width());
+  button.SetImageIndex(2);
+  EXPECT_EQ(32, button.Glyph().Width());
   button.SetImageListName(u"");
   EXPECT_EQ(32, button.Glyph().Width()) << "an empty name loads nothing";
   EXPECT_TRUE(button.IsGlyphStored());

@@ -153,6 +153,27 @@ TEST_F(SpeedButton, DoubleClickReachesOnlyADownButton) {
   EXPECT_TRUE(grouped.Down());
 }
 
+TEST_F(SpeedButton, AFlatButtonTracksTheMouseAfterAClick) {
+  TGroup g(1);
+  TVCLSpeedButton& b = *g.Buttons[0];
+  b.SetGroupIndex(0);
+  b.SetFlat(true);
+  TUserInput::MouseMove(b, 5, 5);
+  EXPECT_TRUE(b.MouseInControl());
+  // The release clears the hot state and the tracking finds the mouse still over the button.
+  TUserInput::Click(b, 5, 5);
+  EXPECT_EQ(1u, g.Log.size());
+  EXPECT_TRUE(b.MouseInControl());
+  EXPECT_EQ(bsUp, b.State());
+  TUserInput::MouseMove(g.Form, 150, 50);
+  EXPECT_FALSE(b.MouseInControl());
+  // A disabled flat button does not turn hot under a style that is off.
+  TClassicLook classic;
+  b.SetEnabled(false);
+  TUserInput::MouseMove(b, 5, 5);
+  EXPECT_FALSE(b.MouseInControl());
+}
+
 // ---------------------------------------------------------------------------
 // Layout
 
