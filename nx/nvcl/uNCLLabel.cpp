@@ -247,27 +247,20 @@ void TNCLCustLabel::ApplyLinkStyle() {
   Invalidate();
 }
 
-void TNCLCustLabel::SetVerticalUp(bool AValue) {
-  if (fVerticalUp == AValue) return;
-  fVerticalUp = AValue;
-  if (AValue) fVerticalDown = false;
+void TNCLCustLabel::SetVertical(bool& AFlag, bool& AOther, bool AValue, int AOrientation) {
+  if (AFlag == AValue) return;
+  AFlag = AValue;
+  if (AValue) AOther = false;
   TFont font = Font();
-  font.Orientation = AValue ? 900 : 0;
+  font.Orientation = AValue ? AOrientation : 0;
   SetFont(font);
   AdjustBounds();
   Invalidate();
 }
 
-void TNCLCustLabel::SetVerticalDown(bool AValue) {
-  if (fVerticalDown == AValue) return;
-  fVerticalDown = AValue;
-  if (AValue) fVerticalUp = false;
-  TFont font = Font();
-  font.Orientation = AValue ? 2700 : 0;
-  SetFont(font);
-  AdjustBounds();
-  Invalidate();
-}
+void TNCLCustLabel::SetVerticalUp(bool AValue) { SetVertical(fVerticalUp, fVerticalDown, AValue, 900); }
+
+void TNCLCustLabel::SetVerticalDown(bool AValue) { SetVertical(fVerticalDown, fVerticalUp, AValue, 2700); }
 
 void TNCLCustLabel::ApplyParentFontColor() {
   auto* parent = dynamic_cast<IInterface*>(Parent());

@@ -117,6 +117,8 @@ class TNCLCustLabel : public TNxIntfControl<TCustomLabel, INxDataLinkControl> {
   void Notification(TComponent* AComponent, TOperation AOperation) override;
   void ApplyLinkStyle();
   void ApplyParentFontColor();
+  // One direction on (the other off, the font turned by AOrientation) or off (not turned).
+  void SetVertical(bool& AFlag, bool& AOther, bool AValue, int AOrientation);
 
  private:
   TDataLink* fDataLink = nullptr;

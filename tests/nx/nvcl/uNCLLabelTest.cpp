@@ -6,21 +6,12 @@
 #include "nx/nvcl/uNCLLabel.h"
 #include "nx/nvcl/uNCLPanel.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
-#include "tests/platform/ArrayDataSet.h"
+#include "tests/nx/nvcl/ProtectedDataSet.h"
 
 #include <memory>
 
 namespace nvcl_test {
 namespace {
-
-using nx_test::TArrayDataSet;
-
-class TProtectedDataSet : public TNxIntfControl<TArrayDataSet, INxDatasetDataProtection> {
- public:
-  using TNxIntfControl::TNxIntfControl;
-  bool Accessible(const String& AFieldName, const String&) override { return AFieldName != u"NOTE"; }
-  bool AccessibleByField(TField* AField) override { return AField->FieldName() != u"NOTE"; }
-};
 
 struct TFree {
   void operator()(TObject* AObject) const { TObject::Free(AObject); }
