@@ -134,6 +134,39 @@ TEST_F(ButtonTest, TheLinkLookAsksTheNamedColoursOfItsState) {
   }
 }
 
+TEST_F(ButtonTest, TheHookFollowsTheMouseAndTheSpaceKeyAndTheButtonClicksOnce) {
+  TKitStyleScope kit;
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 60);
+  form.Show();
+  TNCLButton button(&form);
+  button.SetParent(&form);
+  button.SetBounds(10, 10, 80, 25);
+  int clicks = 0;
+  button.OnClick = [&](TObject*) { ++clicks; };
+  button.HandleNeeded();
+  button.Perform(WM_NULL);  // the hook is made on the first message
+  auto* hook = dynamic_cast<TNCLButtonStyleHook*>(nx_styles::TStyleEngine::HookOf(&button));
+  ASSERT_NE(hook, nullptr);
+  TUserInput::MouseMove(form, 20, 20);
+  EXPECT_TRUE(hook->MouseInControl());
+  TUserInput::MouseDown(form, 20, 20);
+  EXPECT_TRUE(hook->Pressed());
+  EXPECT_TRUE(button.Focused());
+  TUserInput::MouseMove(form, 150, 50);  // held, outside: not pressed
+  EXPECT_FALSE(hook->Pressed());
+  TUserInput::MouseMove(form, 20, 20);
+  EXPECT_TRUE(hook->Pressed());
+  TUserInput::MouseUp(form, 20, 20);
+  EXPECT_FALSE(hook->Pressed());
+  EXPECT_EQ(clicks, 1);
+  TUserInput::KeyDown(0x20);
+  EXPECT_TRUE(hook->Pressed());
+  TUserInput::KeyUp(0x20);
+  EXPECT_FALSE(hook->Pressed());
+  EXPECT_EQ(clicks, 2);
+}
+
 // Four buttons on a form: focused, default, link, disabled.
 TSurface FourButtons() {
   TForm form(nullptr);
