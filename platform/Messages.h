@@ -83,6 +83,20 @@ constexpr Cardinal WM_QUIT = 0x0012;
 constexpr Cardinal WM_ERASEBKGND = 0x0014;
 constexpr Cardinal WM_SHOWWINDOW = 0x0018;
 constexpr Cardinal WM_SETCURSOR = 0x0020;
+// The non-client area (the frame between a window's edge and its client area). WM_NCHITTEST:
+// LParam a point in the window's coordinates (its frame's top-left is 0, 0); answers HTCLIENT,
+// HTBORDER or HTNOWHERE. WM_NCPAINT: WParam points to the TRegion of the frame to paint (window
+// coordinates).
+constexpr Cardinal WM_NCHITTEST = 0x0084;
+constexpr Cardinal WM_NCPAINT = 0x0085;
+// The mouse messages over the frame: the client message's number less WM_NCMOUSEOFFSET, the
+// point in window coordinates.
+constexpr Cardinal WM_NCMOUSEMOVE = 0x00A0;
+constexpr Cardinal WM_NCLBUTTONDOWN = 0x00A1;
+constexpr Cardinal WM_NCMOUSEOFFSET = 0x0200 - WM_NCMOUSEMOVE;
+constexpr LRESULT HTNOWHERE = 0;
+constexpr LRESULT HTCLIENT = 1;
+constexpr LRESULT HTBORDER = 18;
 constexpr Cardinal WM_KEYDOWN = 0x0100;
 constexpr Cardinal WM_KEYUP = 0x0101;
 constexpr Cardinal WM_CHAR = 0x0102;

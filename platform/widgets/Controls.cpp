@@ -2,6 +2,7 @@
 
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/Forms.h"
+#include "platform/widgets/Themes.h"
 
 #include <algorithm>
 
@@ -55,6 +56,22 @@ void TControl::BeforeDestruction() {
 void TControl::Forget() { Application().ControlGone(this); }
 
 TComponent* TControl::GetParentComponent() const { return fParent; }
+
+TRect TControl::ClientRect() const {
+  const TSpacing n = NonClientWidths();
+  return TRect{0, 0, std::max(0, fWidth - n.Left - n.Right), std::max(0, fHeight - n.Top - n.Bottom)};
+}
+
+TPoint TControl::ClientOrigin() const {
+  const TSpacing n = NonClientWidths();
+  return TPoint{n.Left, n.Top};
+}
+
+TRect TControl::ClientRectInWindow() const {
+  const TRect r = ClientRect();
+  const TPoint o = ClientOrigin();
+  return TRect{r.Left + o.X, r.Top + o.Y, r.Right + o.X, r.Bottom + o.Y};
+}
 
 void TControl::SetParent(TWinControl* AParent) {
   if (AParent == fParent) return;
@@ -191,7 +208,13 @@ void TControl::SetFont(const TFont& AValue) {
 }
 
 TPoint TControl::ClientToTop(TPoint APoint) const {
-  for (const TControl* c = this; c->Parent() && !IsPopupWindow(c); c = c->Parent()) {
+  // Through each window's frame into the window, then to the window's place in its parent;
+  // the top-level window's pixels hold its frame too.
+  for (const TControl* c = this;; c = c->Parent()) {
+    const TPoint o = c->ClientOrigin();
+    APoint.X += o.X;
+    APoint.Y += o.Y;
+    if (!c->Parent() || IsPopupWindow(c)) break;
     APoint.X += c->Left();
     APoint.Y += c->Top();
   }
@@ -364,7 +387,7 @@ void TWinControl::CreateWnd() {
     p.Owner = static_cast<TWinControl*>(TopLevelOf(Parent()))->fHandle;
     p.Parent = 0;
   }
-  p.Bounds = BoundsRect();
+  p.Bounds = WindowBoundsInParent();
   p.Text = fText;
   p.Visible = Visible();
   p.Enabled = Enabled();
@@ -417,6 +440,8 @@ void TWinControl::RecreateWnd() {
     if (c == this) keepFocus = true;
   DestroyHandle();
   HandleNeeded();
+  // The new window's style bits may give it another frame.
+  Realign();
   // The focus never left the control as far as the program sees it: the new window is
   // focused again without leaving and entering.
   if (keepFocus && focused->fHandle) focused->Perform(WM_SETFOCUS);
@@ -447,8 +472,15 @@ void TWinControl::RemoveControl(TControl* AControl) {
   if (AControl->Align() != TAlign::alNone && !fGone) Realign();
 }
 
+TRect TWinControl::WindowBoundsInParent() const {
+  const TRect r = BoundsRect();
+  if (!Parent() || fPopupWindow) return r;
+  const TPoint o = Parent()->ClientOrigin();
+  return TRect{r.Left + o.X, r.Top + o.Y, r.Right + o.X, r.Bottom + o.Y};
+}
+
 void TWinControl::BoundsChanged(bool AResized) {
-  if (fHandle) Application().Backend().SetWindowBounds(fHandle, BoundsRect());
+  if (fHandle) Application().Backend().SetWindowBounds(fHandle, WindowBoundsInParent());
   if (AResized) Realign();
 }
 
@@ -523,7 +555,8 @@ void TWinControl::Realign() {
 }
 
 TRect TWinControl::AdjustClientRect() const {
-  return TRect{fPadding.Left, fPadding.Top, Width() - fPadding.Right, Height() - fPadding.Bottom};
+  const TRect c = ClientRect();
+  return TRect{fPadding.Left, fPadding.Top, c.Right - fPadding.Right, c.Bottom - fPadding.Bottom};
 }
 
 void TWinControl::AlignControls() {
@@ -711,11 +744,55 @@ void TWinControl::KeyMessage(TMessage& AMessage) {
 // ---- painting
 
 void TWinControl::Invalidate() {
-  if (fHandle) Application().Backend().InvalidateRegion(fHandle, TRegion(ClientRect()));
+  if (fHandle) Application().Backend().InvalidateRegion(fHandle, TRegion(ClientRectInWindow()));
 }
 
 void TWinControl::InvalidateRect(const TRect& ARect) {
-  if (fHandle) Application().Backend().InvalidateRegion(fHandle, TRegion(ARect));
+  if (!fHandle) return;
+  const TPoint o = ClientOrigin();
+  if (o.X == 0 && o.Y == 0 && NonClientWidths() == TSpacing{}) {
+    Application().Backend().InvalidateRegion(fHandle, TRegion(ARect));
+    return;
+  }
+  const TRect r{ARect.Left + o.X, ARect.Top + o.Y, ARect.Right + o.X, ARect.Bottom + o.Y};
+  Application().Backend().InvalidateRegion(fHandle, TRegion(IntersectRect(r, ClientRectInWindow())));
+}
+
+TSpacing TWinControl::NonClientWidths() const {
+  const int w = (WindowExStyle() & WS_EX_CLIENTEDGE) ? 2 : (WindowStyle() & WS_BORDER) ? 1 : 0;
+  return TSpacing{w, w, w, w};
+}
+
+void TWinControl::InvalidateFrame() {
+  if (!fHandle) return;
+  const TRegion frame =
+      TRegion(TRect{0, 0, Width(), Height()}).Combine(TRegion(ClientRectInWindow()), TRegionCombine::rcDiff);
+  if (!frame.IsEmpty()) Application().Backend().InvalidateRegion(fHandle, frame);
+}
+
+void TWinControl::FrameChanged() {
+  for (TControl* c : fControls)
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && w->fHandle)
+      Application().Backend().SetWindowBounds(w->fHandle, w->WindowBoundsInParent());
+  Realign();
+  if (fHandle) Application().Backend().InvalidateRegion(fHandle, TRegion(TRect{0, 0, Width(), Height()}));
+}
+
+void TWinControl::PaintNonClient(TCanvas& ACanvas) {
+  const TRect whole{0, 0, Width(), Height()};
+  if (Color() != nx_graphics::clNone) {
+    ACanvas.Brush.Color = Color();
+    ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+    ACanvas.FillRect(whole);
+  }
+  if (WindowExStyle() & WS_EX_CLIENTEDGE) {
+    TRect r = whole;
+    ACanvas.DrawEdge(r, nx_graphics::EDGE_SUNKEN, nx_graphics::BF_RECT);
+  } else if (WindowStyle() & WS_BORDER) {
+    ACanvas.Brush.Color = nx_graphics::clWindowFrame;
+    ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+    ACanvas.FrameRect(whole);
+  }
 }
 
 void TWinControl::Update() {
@@ -742,7 +819,36 @@ void TWinControl::PaintWindow() {
   const TRegion update = backend.UpdateRegion(fHandle);
   backend.ValidateRegion(fHandle, update);
   if (update.IsEmpty()) return;
-  TSurface& surface = backend.Surface(fHandle);
+  if (NonClientWidths() == TSpacing{}) {
+    PaintClient(backend.Surface(fHandle), update);
+    backend.Present(fHandle, update);
+    return;
+  }
+  // A framed window: the frame's part through WM_NCPAINT, the client's part on a picture of
+  // the client area that goes back into the window's pixels.
+  const TRect client = ClientRectInWindow();
+  const TRegion frame = update.Combine(TRegion(client), TRegionCombine::rcDiff);
+  if (!frame.IsEmpty()) Perform(WM_NCPAINT, reinterpret_cast<WPARAM>(&frame));
+  if (fGone || !fHandle) return;
+  const TRegion inner = update.Combine(TRegion(client), TRegionCombine::rcAnd);
+  if (!inner.IsEmpty()) {
+    TSurface& surface = backend.Surface(fHandle);
+    TSurface part(client.Width(), client.Height());
+    for (int y = 0; y < part.Height(); ++y)
+      for (int x = 0; x < part.Width(); ++x) part.SetPixel(x, y, surface.Pixel(client.Left + x, client.Top + y));
+    TRegion local = inner;
+    local.Offset(-client.Left, -client.Top);
+    PaintClient(part, local);
+    TRasterCanvas canvas(surface);
+    canvas.IntersectClipRegion(inner);
+    canvas.Draw(client.Left, client.Top, part);
+  }
+  backend.Present(fHandle, update);
+}
+
+void TWinControl::PaintClient(TSurface& ASurface, const TRegion& AUpdate) {
+  TSurface& surface = ASurface;
+  const TRegion& update = AUpdate;
   TRasterCanvas canvas(surface);
   canvas.IntersectClipRegion(update);
   canvas.Font = Font();
@@ -753,7 +859,6 @@ void TWinControl::PaintWindow() {
   }
   Paint(canvas);
   PaintGraphicChildren(canvas, surface, update);
-  backend.Present(fHandle, update);
 }
 
 void TWinControl::PaintGraphicChildren(TCanvas& ACanvas, TSurface& ASurface, const TRegion& AUpdate) {
@@ -787,14 +892,23 @@ void TWinControl::ScrollBy(int ADX, int ADY) {
     c->fTop += ADY;
     c->UpdateAnchorRules();
     if (auto* w = dynamic_cast<TWinControl*>(c); w && w->fHandle)
-      Application().Backend().SetWindowBounds(w->fHandle, w->BoundsRect());
+      Application().Backend().SetWindowBounds(w->fHandle, w->WindowBoundsInParent());
   }
   if (fHandle) ScrollRect(ADX, ADY, ClientRect(), ClientRect());
 }
 
 TRegion TWinControl::ScrollRect(int ADX, int ADY, const TRect& AScroll, const TRect& AClip) {
   if (!fHandle) return TRegion();
-  return Application().Backend().ScrollWindowRect(fHandle, ADX, ADY, AScroll, AClip);
+  const TPoint o = ClientOrigin();
+  if (o.X == 0 && o.Y == 0) return Application().Backend().ScrollWindowRect(fHandle, ADX, ADY, AScroll, AClip);
+  // The backend moves window pixels: the rectangles go into the client area's place.
+  const TRect client = ClientRectInWindow();
+  const TRect scroll{AScroll.Left + o.X, AScroll.Top + o.Y, AScroll.Right + o.X, AScroll.Bottom + o.Y};
+  const TRect clip{AClip.Left + o.X, AClip.Top + o.Y, AClip.Right + o.X, AClip.Bottom + o.Y};
+  TRegion uncovered = Application().Backend().ScrollWindowRect(fHandle, ADX, ADY, IntersectRect(scroll, client),
+                                                               IntersectRect(clip, client));
+  uncovered.Offset(-o.X, -o.Y);
+  return uncovered;
 }
 
 // ---- messages
@@ -804,6 +918,22 @@ void TWinControl::WndProc(TMessage& AMessage) {
     case WM_PAINT:
       if (fHandle) PaintWindow();
       return;
+    case WM_NCPAINT:
+      if (fHandle && AMessage.WParam) {
+        TRasterCanvas canvas(Application().Backend().Surface(fHandle));
+        canvas.IntersectClipRegion(*reinterpret_cast<const TRegion*>(AMessage.WParam));
+        canvas.ExcludeClipRect(ClientRectInWindow());
+        canvas.Font = Font();
+        PaintNonClient(canvas);
+      }
+      return;
+    case WM_NCHITTEST: {
+      const TWMMouse& m = static_cast<const TWMMouse&>(AMessage);
+      AMessage.Result = ClientRectInWindow().Contains(m.XPos(), m.YPos())                  ? HTCLIENT
+                        : TRect{0, 0, Width(), Height()}.Contains(m.XPos(), m.YPos()) ? HTBORDER
+                                                                                       : HTNOWHERE;
+      return;
+    }
     case WM_SETREDRAW:
       fRedrawOff = AMessage.WParam == 0;
       AMessage.Result = 0;

@@ -8,9 +8,13 @@
 // graphic controls (TGraphicControl) have no window and paint on their parent's.
 //
 // Coordinates: a control's bounds are in its parent's client area (a top-level or pop-up
-// window's on the screen); the client area of every control starts at (0, 0) and is its
-// whole size (the window layer's windows have no frame; on a screen the window manager
-// draws the frame outside the client area).
+// window's on the screen); the client area of every control starts at (0, 0). A windowed
+// control may have a non-client area, a frame of NonClientWidths around its client area
+// inside its window (a border, a sunken client edge): the window's pixels and its child
+// windows' places are then taken from the frame's top-left corner, the client area lies at
+// ClientOrigin in the window, the frame is painted by WM_NCPAINT and answered by the hit test
+// WM_NCHITTEST. Without one (the default) the client area is the whole window. A top-level
+// window's own frame on a screen is the window manager's, outside all of this.
 #pragma once
 
 #include "platform/Classes.h"
@@ -89,7 +93,16 @@ class TControl : public TComponent {
   int Width() const { return fWidth; }
   int Height() const { return fHeight; }
   TRect BoundsRect() const { return TRect{fLeft, fTop, fLeft + fWidth, fTop + fHeight}; }
-  TRect ClientRect() const { return TRect{0, 0, fWidth, fHeight}; }
+  // The client area (0, 0, width and height less the non-client frame).
+  TRect ClientRect() const;
+  int ClientWidth() const { return ClientRect().Width(); }
+  int ClientHeight() const { return ClientRect().Height(); }
+  // The widths of the non-client frame on each side; none for a graphic control.
+  virtual TSpacing NonClientWidths() const { return TSpacing{}; }
+  // The client area's top-left corner in the control's window (the frame's left and top).
+  TPoint ClientOrigin() const;
+  // The client area in window coordinates.
+  TRect ClientRectInWindow() const;
   virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
   void SetLeft(int AValue) { SetBounds(AValue, fTop, fWidth, fHeight); }
   void SetTop(int AValue) { SetBounds(fLeft, AValue, fWidth, fHeight); }
@@ -312,6 +325,18 @@ class TWinControl : public TControl {
   virtual uint32_t WindowStyle() const { return 0; }
   virtual uint32_t WindowExStyle() const { return 0; }
 
+  // The non-client frame: 2 pixels on each side for WS_EX_CLIENTEDGE, 1 for WS_BORDER,
+  // none otherwise. A control whose style bits change calls FrameChanged.
+  TSpacing NonClientWidths() const override;
+  // The frame's widths (or the style bits behind them) changed: the children are aligned
+  // again and the whole window, frame included, is painted anew.
+  void FrameChanged();
+  // Marks the frame for painting (the client area stays as it is).
+  void InvalidateFrame();
+  // The window's bounds in its parent's window (the bounds moved by the parent's client
+  // origin; on the screen for a top-level or pop-up window).
+  TRect WindowBoundsInParent() const;
+
  protected:
   // The parameters of the window about to be made: the layer's own (parent, bounds, text,
   // visibility, enabled state, the owner of a pop-up) come in; a descendant changes or
@@ -329,9 +354,13 @@ class TWinControl : public TControl {
   virtual void KeyPress(WideChar& AKey);
   virtual void DoEnter();
   virtual void DoExit();
-  // WM_PAINT: paints the update region (the background in Color, Paint, the graphic
-  // children) into the window's surface.
+  // WM_PAINT: paints the update region: the frame part of it through WM_NCPAINT, the client
+  // part (the background in Color, Paint, the graphic children) into the window's surface.
   virtual void PaintWindow();
+  // The default painting of the frame (WM_NCPAINT): the canvas covers the whole window and
+  // is clipped to the frame's part to paint. The frame is filled in Color; WS_EX_CLIENTEDGE
+  // draws the sunken client edge, WS_BORDER a line in clWindowFrame.
+  virtual void PaintNonClient(TCanvas& ACanvas);
   void Forget() override;
   void BoundsChanged(bool AResized) override;
 
@@ -342,6 +371,9 @@ class TWinControl : public TControl {
   void RemoveControl(TControl* AControl);
   void CreateHandle();
   void PaintGraphicChildren(TCanvas& ACanvas, TSurface& ASurface, const TRegion& AUpdate);
+  // The client part of the update region (client coordinates) painted on ASurface, which
+  // holds the client area.
+  void PaintClient(TSurface& ASurface, const TRegion& AUpdate);
   void KeyMessage(TMessage& AMessage);
 
   HWND fHandle = 0;

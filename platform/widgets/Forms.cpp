@@ -719,12 +719,24 @@ void TApplication::MouseInput(TControl* ATopLevel, TPoint ATop, Cardinal AMsg, T
   // control that has the capture gets the message whatever lies under the mouse.
   TWinControl* target = dynamic_cast<TWinControl*>(ATopLevel);
   if (!target) throw EInvalidOperation(u"The control lies on no window");
-  TPoint p = ATop;
+  // Points are taken through each window's frame into its client area.
+  TPoint p{ATop.X - target->ClientOrigin().X, ATop.Y - target->ClientOrigin().Y};
   for (;;) {
     auto* child = static_cast<TWinControl*>(target->ControlAtPos(p, true, true));
     if (!child) break;
-    p = TPoint{p.X - child->Left(), p.Y - child->Top()};
+    p = TPoint{p.X - child->Left() - child->ClientOrigin().X, p.Y - child->Top() - child->ClientOrigin().Y};
     target = child;
+  }
+  // Over a window's frame (its hit test answers other than HTCLIENT) the press or move is
+  // the frame's: its non-client message goes with the point in window coordinates.
+  if (!Capture() && AMsg != WM_MOUSEWHEEL && !(target->NonClientWidths() == TSpacing{})) {
+    const TPoint w{p.X + target->ClientOrigin().X, p.Y + target->ClientOrigin().Y};
+    if (target->Perform(WM_NCHITTEST, 0, PointToLParam(w.X, w.Y)) != HTCLIENT) {
+      for (TControl* c = target; c; c = c->Parent())
+        if (!c->Enabled()) return;
+      PostMessage(target->Handle(), AMsg - WM_NCMOUSEOFFSET, 0, PointToLParam(w.X, w.Y));
+      return;
+    }
   }
   TControl* receiver = target;
   if (TControl* c = Capture()) receiver = c;
@@ -861,7 +873,8 @@ TSurface Compose(TWinControl& AControl) {
   for (int i = 0; i < AControl.ControlCount(); ++i) {
     auto* w = dynamic_cast<TWinControl*>(AControl.Controls(i));
     if (!w || !w->Visible() || w->PopupWindow()) continue;
-    canvas.Draw(w->Left(), w->Top(), Compose(*w));
+    const TRect b = w->WindowBoundsInParent();
+    canvas.Draw(b.Left, b.Top, Compose(*w));
   }
   return result;
 }
@@ -874,9 +887,10 @@ TSurface RenderToSurface(TControl& AControl) {
     if (!AControl.Parent()) throw EInvalidOperation(u"A graphic control without a parent has no picture");
     const TSurface parent = RenderToSurface(*AControl.Parent());
     const TRect r = AControl.BoundsRect();
+    const TPoint o = AControl.Parent()->ClientOrigin();
     TSurface part(AControl.Width(), AControl.Height());
     for (int y = 0; y < part.Height(); ++y)
-      for (int x = 0; x < part.Width(); ++x) part.SetPixel(x, y, parent.Pixel(r.Left + x, r.Top + y));
+      for (int x = 0; x < part.Width(); ++x) part.SetPixel(x, y, parent.Pixel(o.X + r.Left + x, o.Y + r.Top + y));
     return part;
   }
   win->HandleNeeded();

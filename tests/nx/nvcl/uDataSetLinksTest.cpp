@@ -7,6 +7,7 @@
 #include "base/lib/Core/objects/iDataSet.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/TestPageControls.h"
+#include "tests/nx/nvcl/ProtectedDataSet.h"
 #include "tests/platform/ArrayDataSet.h"
 
 #include <memory>
@@ -15,14 +16,6 @@ namespace nvcl_test {
 namespace {
 
 using nx_test::TArrayDataSet;
-
-// A dataset that hides the field NOTE from the user.
-class TProtectedDataSet : public TNxIntfControl<TArrayDataSet, INxDatasetDataProtection> {
- public:
-  using TNxIntfControl::TNxIntfControl;
-  bool Accessible(const String& AFieldName, const String&) override { return AFieldName != u"NOTE"; }
-  bool AccessibleByField(TField* AField) override { return AField->FieldName() != u"NOTE"; }
-};
 
 class DataLinksTest : public NvclTest {
  protected:

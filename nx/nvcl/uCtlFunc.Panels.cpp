@@ -1,0 +1,61 @@
+#include "nx/nvcl/uCtlFunc.Panels.h"
+
+#include "nx/nvcl/iDPIScaling.h"
+#include "nx/nvcl/uNCLStyleColors.h"
+
+#include <vector>
+
+namespace nx_nvcl {
+
+namespace {
+constexpr const char16_t* kAssertion = u"Assertion failure";
+}
+
+TNxPanel* CFxCtrlsPanels::CreateBorderedPanel(TComponent* AOwner, TWinControl* AParent, const String& AName,
+                                              int ABorderWidth, nx_widgets::TAlign AAlign) {
+  NX_ASSERT(AOwner != nullptr, kAssertion);
+  auto* panel = new TNxPanel(AOwner);
+  panel->SetAlign(AAlign);
+  panel->SetBevelInner(TBevelCut::bvNone);
+  panel->SetBevelOuter(TBevelCut::bvNone);
+  panel->SetBorderStyle(TBorderStyle::bsNone);
+  panel->SetBorderWidth(ABorderWidth);
+  panel->SetParent(AParent);
+  panel->SetName(AName);
+  panel->SetCaption(String());
+  return panel;
+}
+
+TNxPanel* CFxCtrlsPanels::CreateLabelPanel(TComponent* AOwner, TWinControl* AParent, TControl* ALabel) {
+  NX_ASSERT(AOwner != nullptr, kAssertion);
+  NX_ASSERT(AParent != nullptr, kAssertion);
+  NX_ASSERT(ALabel != nullptr, kAssertion);
+  auto* panel = new TNxPanel(AOwner);
+  panel->SetParentBackground(true);
+  panel->SetPanelColor(TNCLCustPanel::TNCLPanelColor::pcTransparent);
+  panel->SetBorderStyle(TBorderStyle::bsNone);
+  panel->SetBevelInner(TBevelCut::bvNone);
+  panel->SetBevelOuter(TBevelCut::bvNone);
+  panel->SetCaption(String());
+  panel->SetBounds(ALabel->Left(), ALabel->Top(), ALabel->Width(), ALabel->Height());
+  panel->SetParent(AParent);
+  ALabel->SetParent(panel);
+  ALabel->SetBounds(0, 0, ALabel->Width(), ALabel->Height());
+  panel->SetAutoSize(true);
+  return panel;
+}
+
+void CFxCtrlsPanels::PassPanelUnderAllLabels(TWinControl* AControl) {
+  NX_ASSERT(AControl != nullptr, kAssertion);
+  if (!NCLStylesEnabled()) return;
+  std::vector<TControl*> labels;
+  for (int i = 0; i < AControl->ControlCount(); ++i)
+    if (auto* label = dynamic_cast<TCustomLabel*>(AControl->Controls(i))) labels.push_back(label);
+  for (TControl* label : labels) {
+    label->SetBounds(CFxDPIScaling::Unscale(label->Left()), CFxDPIScaling::Unscale(label->Top()),
+                     CFxDPIScaling::Unscale(label->Width()), CFxDPIScaling::Unscale(label->Height()));
+    CreateLabelPanel(AControl, AControl, label);
+  }
+}
+
+}  // namespace nx_nvcl

@@ -1,0 +1,464 @@
+#include "nx/nvcl/uNCLButton.h"
+
+#include "nx/nvcl/uNCLStyleColors.h"
+#include "platform/graphics/RasterCanvas.h"
+#include "platform/graphics/TextRender.h"
+#include "nx/styles/uVclStyles.Engine.h"
+#include "platform/widgets/Forms.h"
+
+namespace nx_nvcl {
+
+using namespace nx_graphics;
+using namespace nx_widgets;
+
+namespace {
+
+constexpr Word kSpaceKey = 0x20;
+
+// A canvas of the control's font for measuring.
+struct TMeasure {
+  TSurface Surface{1, 1};
+  TRasterCanvas Canvas{Surface};
+  explicit TMeasure(const TControl& AControl) { Canvas.Font = AControl.Font(); }
+};
+
+// The accelerator marks taken out ("&&" stays one '&'); AIndex: the marked character's index
+// in the result, -1 when none.
+String StripPrefix(const String& AText, int& AIndex) {
+  String out;
+  AIndex = -1;
+  for (size_t i = 0; i < AText.size(); ++i) {
+    if (AText[i] == u'&' && i + 1 < AText.size()) {
+      ++i;
+      if (AText[i] != u'&' && AIndex < 0) AIndex = static_cast<int>(out.size());
+    }
+    out += AText[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TCustomButton
+
+TCustomButton::TCustomButton(TComponent* AOwner) : TWinControl(AOwner) {
+  SetBounds(0, 0, 75, 25);
+  SetTabStop(true);
+}
+
+void TCustomButton::SetDefault(bool AValue) {
+  fDefault = AValue;
+  Perform(BM_SETSTYLE, AValue ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, 1);
+}
+
+void TCustomButton::SetWordWrap(bool AValue) {
+  if (fWordWrap == AValue) return;
+  fWordWrap = AValue;
+  Invalidate();
+}
+
+void TCustomButton::SetAutoSize(bool AValue) {
+  if (fAutoSize == AValue) return;
+  fAutoSize = AValue;
+  AdjustSize();
+}
+
+void TCustomButton::WndProc(TMessage& AMessage) {
+  switch (AMessage.Msg) {
+    case BM_SETSTYLE:
+      fButtonStyle = static_cast<uint32_t>(AMessage.WParam) & BS_TYPEMASK;
+      Invalidate();
+      return;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case CM_ENTER:
+    case CM_EXIT:
+    case CM_ENABLEDCHANGED:
+      TWinControl::WndProc(AMessage);
+      Invalidate();
+      return;
+    case CM_TEXTCHANGED:
+      TWinControl::WndProc(AMessage);
+      AdjustSize();
+      return;
+    default: TWinControl::WndProc(AMessage);
+  }
+}
+
+void TCustomButton::MouseDown(TMouseButton AButton, TShiftState AShift, int AX, int AY) {
+  if (AButton == TMouseButton::mbLeft) {
+    fPressed = true;
+    Invalidate();
+  }
+  TWinControl::MouseDown(AButton, AShift, AX, AY);
+}
+
+void TCustomButton::MouseUp(TMouseButton AButton, TShiftState AShift, int AX, int AY) {
+  if (AButton == TMouseButton::mbLeft && fPressed) {
+    fPressed = false;
+    Invalidate();
+  }
+  TWinControl::MouseUp(AButton, AShift, AX, AY);
+}
+
+void TCustomButton::KeyDown(Word& AKey, TShiftState AShift) {
+  if (AKey == kSpaceKey) {
+    fPressed = true;
+    Invalidate();
+  }
+  TWinControl::KeyDown(AKey, AShift);
+}
+
+void TCustomButton::KeyUp(Word& AKey, TShiftState AShift) {
+  if (AKey == kSpaceKey && fPressed) {
+    fPressed = false;
+    Invalidate();
+    Click();
+  }
+  TWinControl::KeyUp(AKey, AShift);
+}
+
+void TCustomButton::Click() { TWinControl::Click(); }
+
+void TCustomButton::Paint(TCanvas& ACanvas) {
+  TCustomStyleServices& style = StyleServices();
+  const bool isDefault = (fButtonStyle & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+  const TThemedButton state = fPressed            ? tbPushButtonPressed
+                              : !Enabled()        ? tbPushButtonDisabled
+                              : Focused() || isDefault ? tbPushButtonDefaulted
+                                                       : tbPushButtonNormal;
+  const TRect client = ClientRect();
+  const TThemedElementDetails details = style.GetElementDetails(state);
+  style.DrawElement(ACanvas, details, client);
+  TRect content = client;
+  style.GetElementContentRect(ACanvas, details, client, content);
+  ACanvas.Font = Font();
+  if (!Enabled()) ACanvas.Font.Color = clGrayText;
+  ACanvas.Brush.Style = TBrushStyle::bsClear;
+  TRect text = content;
+  ACanvas.DrawText(Caption(), text, DT_CENTER | DT_VCENTER | (fWordWrap ? DT_WORDBREAK : DT_SINGLELINE));
+  if (Focused()) {
+    const TRect focus{client.Left + 4, client.Top + 4, client.Right - 4, client.Bottom - 4};
+    ACanvas.DrawFocusRect(focus);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// TNCLCustButton
+
+TNCLCustButton::TNCLCustButton(TComponent* AOwner) : TCustomButton(AOwner) {
+  SetCaptionAlignment(taCenter);
+  fDrawTransparentBorder = true;
+  if (fPaintStyle == TNCLPaintStyle::bpsLinkStyle) SetCursor(crHandPoint);
+}
+
+void TNCLCustButton::SetCaptionAlignment(TAlignment AValue) {
+  fCaptionAlignment = AValue;
+  Invalidate();
+}
+
+void TNCLCustButton::SetPaintStyle(TNCLPaintStyle AValue) {
+  fPaintStyle = AValue;
+  if (AValue == TNCLPaintStyle::bpsLinkStyle) SetCursor(crHandPoint);
+  Invalidate();
+}
+
+void TNCLCustButton::SetDrawTransparentBorder(bool AValue) {
+  if (fDrawTransparentBorder == AValue) return;
+  fDrawTransparentBorder = AValue;
+  Invalidate();
+}
+
+bool TNCLCustButton::CaptionIsStored() const {
+  const String caption = Caption();
+  return !caption.empty() && CompareText(caption, Name()) != 0;
+}
+
+int TNCLCustButton::GetCaptionLeft() {
+  return fCaptionAlignment != taLeftJustify ? 2 : LeftJustifyCaptionOffset() + 2;
+}
+
+int TNCLCustButton::GetCaptionRight() { return Width() - 2; }
+
+int TNCLCustButton::GetTextOptimalWidth() {
+  TMeasure m(*this);
+  return m.Canvas.TextWidth(Caption()) + 20;
+}
+
+int TNCLCustButton::GetStyledOptimalWidth() {
+  int result = GetTextOptimalWidth();
+  if (fCaptionAlignment == taLeftJustify) result += LeftJustifyCaptionOffset();
+  return result;
+}
+
+int TNCLCustButton::GetThemedOptimalWidth() {
+  TMeasure m(*this);
+  TCustomStyleServices& style = StyleServices();
+  const TThemedElementDetails details = style.GetElementDetails(tbPushButtonDefaulted);
+  TRect extent;
+  const bool measured = style.GetTextExtent(m.Canvas, details, Caption(), tfLeft | tfSingleLine, nullptr, extent);
+  NX_ASSERT(measured, u"Assertion failure");
+  int result = extent.Width();
+  const TRect bounds{0, 0, Width(), Height()};
+  TRect content;
+  if (style.GetElementContentRect(m.Canvas, details, bounds, content)) result += 4 * (content.Left - bounds.Left);
+  return result;
+}
+
+int TNCLCustButton::GetOptimalWidth() {
+  if (!NCLStylesEnabled()) return GetTextOptimalWidth();
+  if (NCLSystemStyleActive()) return GetThemedOptimalWidth();
+  return GetStyledOptimalWidth();
+}
+
+void TNCLCustButton::AdjustSize() {
+  if (AutoSize()) SetWidth(GetOptimalWidth());
+}
+
+// ---------------------------------------------------------------------------
+// TVclButtonStyleHook
+
+bool TVclButtonStyleHook::HandleMessage(TMessage& AMessage) {
+  TWinControl* control = Control();
+  switch (AMessage.Msg) {
+    case WM_PAINT:
+      PaintWindow();
+      return true;
+    case WM_ERASEBKGND: AMessage.Result = 1; return true;
+    case CM_MOUSEENTER:
+      fMouseInControl = true;
+      control->Invalidate();
+      return false;
+    case CM_MOUSELEAVE:
+      fMouseInControl = false;
+      control->Invalidate();
+      return false;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case CM_ENTER:
+    case CM_EXIT: control->Invalidate(); return false;
+    case WM_KEYDOWN:
+      if (AMessage.WParam == kSpaceKey) {
+        fPressed = true;
+        fMouseInControl = true;
+        control->Invalidate();
+      }
+      return false;
+    case WM_KEYUP:
+      if (AMessage.WParam == kSpaceKey) {
+        fPressed = false;
+        fMouseInControl = Application().MouseControl() == control;
+        control->Invalidate();
+      }
+      return false;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      fPressed = true;
+      fMouseDown = true;
+      control->Invalidate();
+      return false;
+    case WM_LBUTTONUP:
+      fMouseDown = false;
+      if (fPressed) {
+        fPressed = false;
+        control->Invalidate();
+      }
+      return false;
+    case WM_MOUSEMOVE:
+      if (fMouseDown) {
+        const TWMMouse& m = static_cast<const TWMMouse&>(AMessage);
+        const bool inside = control->ClientRect().Contains(m.XPos(), m.YPos());
+        if (inside != fPressed) {
+          fPressed = inside;
+          control->Invalidate();
+        }
+      }
+      return false;
+    default: return false;
+  }
+}
+
+void TVclButtonStyleHook::PaintBackground(TCanvas& ACanvas) {
+  TWinControl* control = Control();
+  ACanvas.Brush.Color = control->Color();
+  ACanvas.Brush.Style = TBrushStyle::bsSolid;
+  ACanvas.FillRect(control->ClientRect());
+  TCustomStyleServices& style = StyleServices();
+  if (style.Available() && style.HasTransparentParts(style.GetElementDetails(tbPushButtonNormal)))
+    style.DrawParentBackground(control->Handle(), ACanvas, nullptr, false);
+}
+
+void TVclButtonStyleHook::PaintWindow() {
+  TWinControl* control = Control();
+  if (!control->HandleAllocated() || control->RedrawSuspended()) return;
+  TWindowBackend& backend = Application().Backend();
+  const HWND h = control->Handle();
+  const TRegion update = backend.UpdateRegion(h);
+  backend.ValidateRegion(h, update);
+  if (update.IsEmpty()) return;
+  const TRect client = control->ClientRect();
+  TSurface buffer(std::max(1, client.Width()), std::max(1, client.Height()));
+  {
+    TRasterCanvas canvas(buffer);
+    canvas.Font = control->Font();
+    PaintBackground(canvas);
+    canvas.Font = control->Font();
+    canvas.Brush.Color = control->Color();
+    canvas.Brush.Style = TBrushStyle::bsSolid;
+    PaintFace(canvas, fMouseInControl);
+  }
+  TRasterCanvas target(backend.Surface(h));
+  target.IntersectClipRegion(update);
+  const TRect inWindow = control->ClientRectInWindow();
+  target.Draw(inWindow.Left, inWindow.Top, buffer);
+  backend.Present(h, update);
+}
+
+// ---------------------------------------------------------------------------
+// TNCLButtonStyleHook
+
+bool TNCLButtonStyleHook::HandleMessage(TMessage& AMessage) {
+  if (AMessage.Msg != BM_SETSTYLE) return TVclButtonStyleHook::HandleMessage(AMessage);
+  Control()->WndProc(AMessage);
+  if (StyleServices().Available()) {
+    int byStyle;
+    switch (AMessage.WParam & BS_TYPEMASK) {
+      case BS_PUSHBUTTON:
+      case BS_SPLITBUTTON:
+      case BS_COMMANDLINK: byStyle = 0; break;
+      case BS_DEFPUSHBUTTON:
+      case BS_DEFSPLITBUTTON:
+      case BS_DEFCOMMANDLINK: byStyle = 1; break;
+      default: byStyle = -1;
+    }
+    if (byStyle != fDefaultByStyle) {
+      Control()->Invalidate();
+      fDefaultByStyle = byStyle;
+    }
+  }
+  return true;
+}
+
+void TNCLButtonStyleHook::Paint(TCanvas& ACanvas) {
+  TCustomStyleServices& style = StyleServices();
+  TWinControl* control = Control();
+  auto* ncl = dynamic_cast<TNCLCustButton*>(control);
+  auto* button = dynamic_cast<TCustomButton*>(control);
+  const bool linkStyle = ncl && ncl->PaintStyle() == TNCLCustButton::TNCLPaintStyle::bpsLinkStyle;
+  if (!style.Available()) return;
+  const bool isDefault = fDefaultByStyle == -1 && button ? button->Default() : fDefaultByStyle == 1;
+  const TAlignment alignment = ncl ? ncl->CaptionAlignment() : taCenter;
+  const TTextFormat textAlign = alignment == taLeftJustify    ? tfLeft
+                                : alignment == taRightJustify ? tfRight
+                                                                          : tfCenter;
+  const unsigned drawAlign = alignment == taLeftJustify    ? DT_LEFT
+                             : alignment == taRightJustify ? DT_RIGHT
+                                                                       : DT_CENTER;
+  const String text = control->Text();
+  const bool focused = control->Focused();
+  const bool wordWrap = button && button->WordWrap();
+  TRect r = control->ClientRect();
+  TThemedElementDetails details = style.GetElementDetails(tbPushButtonNormal);
+
+  // The face.
+  if (linkStyle) {
+    ACanvas.FillRect(r);
+  } else {
+    const TThemedButton state = fPressed                ? tbPushButtonPressed
+                                : fMouseInControl       ? tbPushButtonHot
+                                : focused               ? tbPushButtonDefaulted
+                                : control->Enabled()    ? tbPushButtonNormal
+                                                        : tbPushButtonDisabled;
+    details = style.GetElementDetails(state);
+    if (ncl && ncl->DrawTransparentBorder() && !NCLSystemStyleActive())
+      r = TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
+    style.DrawElement(ACanvas, details, r);
+  }
+
+  // The frames.
+  const bool defaultFrame = ncl && control->Enabled() && isDefault;
+  if (linkStyle) {
+    if (defaultFrame || focused || fMouseInControl) {
+      ACanvas.Pen.Color = NCLGetWEXOColor(focused || isDefault ? u"acl_ControlSecondaryColorFull" : u"acl_BlankColor");
+      ACanvas.Pen.Style = TPenStyle::psSolid;
+      ACanvas.Brush.Color = NCLGetWEXOColor(u"acl_BlankColor");
+      ACanvas.Brush.Style = TBrushStyle::bsSolid;
+      ACanvas.RoundRect(TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1}, 2, 2);
+    }
+  } else {
+    ACanvas.Pen.Style = TPenStyle::psSolid;
+    if (defaultFrame || focused) {
+      ACanvas.Pen.Color = NCLGetWEXOColor(u"acl_ControlSecondaryColorFull");
+      ACanvas.Brush.Style = TBrushStyle::bsClear;
+      ACanvas.RoundRect(r, 2, 2);
+    }
+  }
+  if (linkStyle) {
+    ACanvas.Font.Color = NCLGetWEXOColor(control->Enabled() ? u"acl_ControlSecondaryColorFull"
+                                                            : u"acl_ControlSecondaryColorLight");
+    ACanvas.Brush.Style = TBrushStyle::bsClear;
+  }
+  if (ncl) {
+    r.Left = ncl->CaptionLeft();
+    r.Right = ncl->CaptionRight();
+  }
+
+  if (!linkStyle) {
+    TStyleTextOptions options;
+    TColor textColor;
+    if (style.GetElementColor(details, ecTextColor, textColor)) {
+      options.Flags = stfTextColor;
+      options.TextColor = textColor;
+    }
+    const TTextFormat flags = wordWrap ? tfWordBreak | tfVerticalCenter : textAlign | tfVerticalCenter | tfSingleLine;
+    style.DrawText(ACanvas, details, text, r, flags, options);
+    return;
+  }
+
+  // The link: underlined, placed by the alignment, drawn twice (the text with the hot-key
+  // mark hidden, then the mark alone two pixels higher).
+  ACanvas.Font.Style |= fsUnderline;
+  TRect t = r;
+  const int h = ACanvas.TextHeight(u"W");
+  t.Top = r.Top + (r.Bottom - r.Top - h) / 2;
+  t.Bottom = t.Top + h;
+  if (ncl) {
+    if (alignment == taLeftJustify)
+      t.Left = ncl->LeftJustifyCaptionOffset();
+    else if (alignment == taRightJustify)
+      t.Right -= 10;
+    else
+      t.Left += 2;
+  } else {
+    t.Left = 10;
+  }
+  int mark = -1;
+  const String shown = StripPrefix(text, mark);
+  const unsigned wrap = wordWrap ? DT_WORDBREAK : DT_SINGLELINE;
+  TRect first = t;
+  ACanvas.DrawText(shown, first, DT_END_ELLIPSIS | DT_VCENTER | DT_NOPREFIX | drawAlign | wrap);
+  if (mark >= 0) {
+    t.Top -= 2;
+    const int full = ACanvas.TextWidth(shown);
+    const int before = ACanvas.TextWidth(shown.substr(0, static_cast<size_t>(mark)));
+    const int width = ACanvas.TextWidth(shown.substr(static_cast<size_t>(mark), 1));
+    const int left = drawAlign == DT_LEFT    ? t.Left
+                     : drawAlign == DT_RIGHT ? t.Right - full
+                                             : t.Left + (t.Width() - full) / 2;
+    const int y = t.Top + h - 1;
+    ACanvas.Pen.Color = ACanvas.Font.Color;
+    ACanvas.MoveTo(left + before, y);
+    ACanvas.LineTo(left + before + width, y);
+  }
+}
+
+void RegisterNCLButtonStyleHook() {
+  nx_styles::TStyleEngine::Instance().RegisterStyleHook(&typeid(TNCLButton), StyleHookClassOf<TNCLButtonStyleHook>());
+}
+
+void UnregisterNCLButtonStyleHook() {
+  nx_styles::TStyleEngine::Instance().UnRegisterStyleHook(&typeid(TNCLButton), &typeid(TNCLButtonStyleHook));
+}
+
+}  // namespace nx_nvcl

@@ -1,0 +1,165 @@
+// The framework's push button and its style hook.
+//
+// TCustomButton is the window layer's push button: a windowed control with a caption,
+// Default and Cancel, a modal result, word wrap, the button style of its window (BS_ bits,
+// changed by BM_SETSTYLE as a dialog moves the default from button to button), the pressed
+// state of a mouse press or the space key, and the plain painting of the system style (the
+// push-button element by state, the caption, the focus rectangle). TNCLCustButton adds the
+// caption alignment, the link paint style (an underlined hyperlink look with the hand cursor)
+// and the width that fits the caption; TNCLButton is its published form.
+//
+// Under a custom style TNCLButtonStyleHook paints the button (registered for TNCLButton with
+// RegisterNCLButtonStyleHook): the push-button element chosen by the state, the frames and
+// texts in the named style colours ("acl_" keys). Its base TVclButtonStyleHook keeps the
+// state of the mouse and the keys and paints double-buffered; it leaves the face to
+// PaintFace. The fading hot animation of the operating system's buffered painting has no
+// counterpart in the window layer: the hot look changes at once.
+#pragma once
+
+#include "nx/nvcl/uNCLLabel.h"
+#include "platform/widgets/StyleHooks.h"
+
+namespace nx_nvcl {
+
+using nx_widgets::TStyleHook;
+
+// The button styles of a button window (the platform's values) and the message that sets
+// them (WParam the style; LParam non-zero repaints).
+constexpr uint32_t BS_PUSHBUTTON = 0;
+constexpr uint32_t BS_DEFPUSHBUTTON = 1;
+constexpr uint32_t BS_SPLITBUTTON = 12;
+constexpr uint32_t BS_DEFSPLITBUTTON = 13;
+constexpr uint32_t BS_COMMANDLINK = 14;
+constexpr uint32_t BS_DEFCOMMANDLINK = 15;
+constexpr uint32_t BS_TYPEMASK = 0x0F;
+constexpr Cardinal BM_SETSTYLE = 0x00F4;
+
+class TCustomButton : public TWinControl {
+ public:
+  explicit TCustomButton(TComponent* AOwner);
+
+  String Caption() const { return Text(); }
+  void SetCaption(const String& AValue) { SetText(AValue); }
+  bool Default() const { return fDefault; }
+  void SetDefault(bool AValue);
+  bool Cancel() const { return fCancel; }
+  void SetCancel(bool AValue) { fCancel = AValue; }
+  int ModalResult() const { return fModalResult; }
+  void SetModalResult(int AValue) { fModalResult = AValue; }
+  bool WordWrap() const { return fWordWrap; }
+  void SetWordWrap(bool AValue);
+  // The BS_ style of the window (BS_DEFPUSHBUTTON while the button is the default one).
+  uint32_t ButtonStyle() const { return fButtonStyle; }
+  // Held down by the mouse or the space key.
+  bool Pressed() const { return fPressed; }
+  // AutoSize: the width follows the caption (AdjustSize).
+  bool AutoSize() const { return fAutoSize; }
+  void SetAutoSize(bool AValue);
+
+  void WndProc(TMessage& AMessage) override;
+  void Paint(TCanvas& ACanvas) override;
+  void Click() override;
+
+ protected:
+  virtual void AdjustSize() {}
+  void MouseDown(nx_widgets::TMouseButton AButton, nx_widgets::TShiftState AShift, int AX, int AY) override;
+  void MouseUp(nx_widgets::TMouseButton AButton, nx_widgets::TShiftState AShift, int AX, int AY) override;
+  void KeyDown(Word& AKey, nx_widgets::TShiftState AShift) override;
+  void KeyUp(Word& AKey, nx_widgets::TShiftState AShift) override;
+
+ private:
+  bool fDefault = false;
+  bool fCancel = false;
+  int fModalResult = 0;
+  bool fWordWrap = false;
+  bool fAutoSize = false;
+  bool fPressed = false;
+  uint32_t fButtonStyle = BS_PUSHBUTTON;
+};
+
+class TNCLCustButton : public TCustomButton {
+ public:
+  enum class TNCLPaintStyle { bpsButtonStyle, bpsLinkStyle };
+
+  explicit TNCLCustButton(TComponent* AOwner);
+
+  TAlignment CaptionAlignment() const { return fCaptionAlignment; }
+  // Stores and repaints, also when unchanged.
+  void SetCaptionAlignment(TAlignment AValue);
+  TNCLPaintStyle PaintStyle() const { return fPaintStyle; }
+  // The link style brings the hand cursor; going back keeps it.
+  void SetPaintStyle(TNCLPaintStyle AValue);
+  bool DrawTransparentBorder() const { return fDrawTransparentBorder; }
+  void SetDrawTransparentBorder(bool AValue);
+  int CaptionLeft() { return GetCaptionLeft(); }
+  int CaptionRight() { return GetCaptionRight(); }
+  // The caption is stored with the form only when it is the button's own text.
+  bool CaptionIsStored() const;
+
+  virtual int GetThemedOptimalWidth();
+  virtual int GetTextOptimalWidth();
+  virtual int GetStyledOptimalWidth();
+  virtual int GetCaptionLeft();
+  virtual int GetCaptionRight();
+  virtual int LeftJustifyCaptionOffset() { return 10; }
+  // The caption's width plus the margins of the look in force.
+  virtual int GetOptimalWidth();
+
+ protected:
+  void AdjustSize() override;
+
+ private:
+  TAlignment fCaptionAlignment = taCenter;
+  bool fDrawTransparentBorder = true;
+  TNCLPaintStyle fPaintStyle = TNCLPaintStyle::bpsButtonStyle;
+};
+
+class TNCLButton : public TNCLCustButton {
+ public:
+  using TNCLCustButton::TNCLCustButton;
+};
+
+// Mouse, key and focus state of a styled button; painting double-buffered, the face left to
+// PaintFace.
+class TVclButtonStyleHook : public TStyleHook {
+ public:
+  explicit TVclButtonStyleHook(TWinControl* AControl) : TStyleHook(AControl) {}
+  bool HandleMessage(TMessage& AMessage) override;
+  bool MouseInControl() const { return fMouseInControl; }
+  bool Pressed() const { return fPressed; }
+
+ protected:
+  // The parent's background where the push-button element has transparent parts.
+  virtual void PaintBackground(TCanvas& ACanvas);
+  virtual void PaintFace(TCanvas& ACanvas, bool AMouseInControl) {}
+  // The whole button into the window (the update region is taken).
+  void PaintWindow();
+
+  bool fMouseInControl = false;
+  bool fPressed = false;
+  bool fMouseDown = false;
+  bool fDropDown = false;
+};
+
+class TNCLButtonStyleHook : public TVclButtonStyleHook {
+ public:
+  explicit TNCLButtonStyleHook(TWinControl* AControl) : TVclButtonStyleHook(AControl) {}
+  bool HandleMessage(TMessage& AMessage) override;
+  // -1 until BM_SETSTYLE told whether the button is the default one; then 0 or 1.
+  int DefaultByStyle() const { return fDefaultByStyle; }
+  // The face into ACanvas (the button's client area).
+  void Paint(TCanvas& ACanvas);
+
+ protected:
+  void PaintFace(TCanvas& ACanvas, bool AMouseInControl) override { Paint(ACanvas); }
+
+ private:
+  int fDefaultByStyle = -1;
+};
+
+// The hook of TNCLButton with the style engine (done by the unit's start; the stop
+// unregisters it).
+void RegisterNCLButtonStyleHook();
+void UnregisterNCLButtonStyleHook();
+
+}  // namespace nx_nvcl
