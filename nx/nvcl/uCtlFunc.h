@@ -39,7 +39,9 @@ class TNxGridColumnsView {
   virtual int ClientWidth() const = 0;
 };
 
-class CFxCtrls {
+// The object conversions of scripts (ToScriptingInstance, NxToNativeInt, ToPointer,
+// ToARCScriptingInstance) are the object helper's.
+class CFxCtrls : public TObjectHelper {
  public:
   CFxCtrls() = delete;
 
@@ -69,15 +71,6 @@ class CFxCtrls {
   // system's visual styles only; this platform has no such system, so it leaves the
   // controls as they are.
   static void ChangeTabStyle(nx_widgets::TControl* /*AControl*/) {}
-
-  // The object conversions of scripts.
-  static NativeInt ToScriptingInstance(const TObject* Self) { return TObjectHelper::ToScriptingInstance(Self); }
-  static NativeInt NxToNativeInt(const TObject* Self) { return TObjectHelper::NxToNativeInt(Self); }
-  static void* ToPointer(const TObject* Self) { return TObjectHelper::ToPointer(Self); }
-  static Variant ToARCScriptingInstance(TObject* Self) { return TObjectHelper::ToARCScriptingInstance(Self); }
-  static Variant ToARCScriptingInstance(TObject* Self, const TARCFreeProc& AARCFreeProc) {
-    return TObjectHelper::ToARCScriptingInstance(Self, AARCFreeProc);
-  }
 };
 
 // CFxCtrls::SetReadOnly for each, in order.
