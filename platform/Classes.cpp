@@ -724,6 +724,12 @@ void TInterfaceList::Put(Integer Index, const TIntfPtr<IInterface>& Item) {
   fList[Index] = Item;
 }
 
+void TComponent::SetDesigning(bool AValue, bool ASetChildren) {
+  fState = AValue ? (fState | csDesigning) : (fState & ~unsigned(csDesigning));
+  if (ASetChildren)
+    for (TComponent* c : fComponents) c->SetDesigning(AValue, true);
+}
+
 TComponent::TComponent(TComponent* aOwner) {
   if (aOwner) aOwner->InsertComponent(this);
 }

@@ -398,6 +398,11 @@ enum class TOperation : uint8_t { opInsert, opRemove };
 // or none (any other component).
 enum class TComponentRootKind : uint8_t { rkNone, rkForm, rkDataModule, rkFrame };
 
+// The state of a component: csLoading while it is read from a component stream,
+// csDesigning while a designer edits it.
+enum TComponentStateBit : unsigned { csLoading = 1, csDesigning = 2 };
+using TComponentState = unsigned;
+
 class TComponent : public TObject {
  public:
   // Created with an owner (may be nullptr); the owner frees it.
@@ -441,7 +446,11 @@ class TComponent : public TObject {
   // Forms, data modules and frames answer their kind; other components rkNone.
   virtual TComponentRootKind RootKind() const { return TComponentRootKind::rkNone; }
 
+  TComponentState ComponentState() const { return fState; }
+
  protected:
+  // Sets or clears csDesigning; with ASetChildren on the owned components too (deep).
+  void SetDesigning(bool AValue, bool ASetChildren = true);
   // Called on components that asked for free notification (and on the owner) when
   // aComponent is inserted into or removed from the world.
   virtual void Notification(TComponent* aComponent, TOperation operation) {}
@@ -449,8 +458,11 @@ class TComponent : public TObject {
   bool IsDestroying() const { return fDestroying; }
 
  private:
+  friend class TComponentReader;
   static void RemoveFrom(std::vector<TComponent*>& list, TComponent* c);
+  void SetLoading(bool AValue) { fState = AValue ? (fState | csLoading) : (fState & ~unsigned(csLoading)); }
 
+  TComponentState fState = 0;
   TComponent* fOwner = nullptr;
   String fName;
   std::vector<TComponent*> fComponents;

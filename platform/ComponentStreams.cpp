@@ -1,5 +1,7 @@
 #include "platform/ComponentStreams.h"
 
+#include "platform/Scope.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -456,6 +458,13 @@ void TComponentReader::SkipValue() {
 }
 
 String TComponentReader::ReadRootComponent(TObject& AInstance) {
+  // A component is loading while its properties are read.
+  auto* component = dynamic_cast<TComponent*>(&AInstance);
+  const bool wasLoading = component && (component->ComponentState() & csLoading);
+  if (component) component->SetLoading(true);
+  TFinally restore([&] {
+    if (component) component->SetLoading(wasLoading);
+  });
   char signature[4];
   ReadBytes(signature, 4);
   if (std::memcmp(signature, kSignature, 4) != 0) Fail(u"the signature TPF0 is missing");

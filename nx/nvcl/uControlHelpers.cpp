@@ -41,6 +41,11 @@ bool TControlHelper::MakeVisible(TControl* AControl) {
   return false;
 }
 
+bool TControlHelper::IsOwnerLoading(const TControl* AControl) {
+  const auto* owner = AControl ? dynamic_cast<const TControl*>(AControl->Owner()) : nullptr;
+  return owner && (owner->ComponentState() & csLoading) != 0;
+}
+
 void TControlHelper::FocusControl(TControl* AControl) {
   if (MakeVisible(AControl)) TrySetFocus(AControl);
 }

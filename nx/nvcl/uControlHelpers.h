@@ -5,6 +5,9 @@
 #pragma once
 
 #include "nx/nvcl/iNxWinControl.h"
+#include "platform/widgets/Forms.h"
+
+#include <vector>
 
 class TControlHelper {
  public:
@@ -18,6 +21,36 @@ class TControlHelper {
   static bool MakeVisible(nx_widgets::TControl* AControl);
   // MakeVisible, and when that succeeded TrySetFocus.
   static void FocusControl(nx_widgets::TControl* AControl);
+
+  static String GetText(const nx_widgets::TControl* AControl) { return AControl->Text(); }
+  static nx_graphics::TColor GetColor(const nx_widgets::TControl* AControl) { return AControl->Color(); }
+  static const nx_graphics::TFont& GetFont(const nx_widgets::TControl* AControl) { return AControl->Font(); }
+  static void SetOnClick(nx_widgets::TControl* AControl, nx_widgets::TNotifyEvent AEvent) {
+    AControl->OnClick = std::move(AEvent);
+  }
+  // The owner is being made: a form owner while it is read from its component stream (the
+  // window layer makes forms in code, their reading is their creation), a control owner
+  // while it loads (csLoading); False for any other owner.
+  static bool IsOwnerLoading(const nx_widgets::TControl* AControl);
+  // The interface I of AControl; else looked for in its owner (when that is a control)
+  // and then in its parent, each in the same way; nil when none has it.
+  template <class I>
+  static TIntfPtr<I> FindInterface(nx_widgets::TControl* AControl) {
+    if (!AControl) return nullptr;
+    if (auto found = SupportsObject<I>(AControl)) return found;
+    if (auto* owner = dynamic_cast<nx_widgets::TControl*>(AControl->Owner()))
+      if (auto found = FindInterface<I>(owner)) return found;
+    return FindInterface<I>(AControl->Parent());
+  }
+};
+
+class TFormHelper {
+ public:
+  TFormHelper() = delete;
+  // The forms that belong to AForm on the screen.
+  static std::vector<nx_widgets::TCustomForm*> GetPopupChildren(const nx_widgets::TCustomForm* AForm) {
+    return AForm->PopupChildren();
+  }
 };
 
 class TWinControlHelper {

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 #include <hb-ot.h>
 #include <hb.h>
 
@@ -120,6 +121,22 @@ TFontEngine::TSizedFace& TFontEngine::Face(const TFont& AFont) {
 int TFontEngine::Ascent(const TFont& AFont) {
   std::lock_guard<std::mutex> guard(fLock);
   return Face(AFont).ascent;
+}
+
+int TFontEngine::AverageCharWidth(const TFont& AFont) {
+  {
+    std::lock_guard<std::mutex> guard(fLock);
+    FT_Face ft = Face(AFont).ft;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+    if (os2 && os2->xAvgCharWidth > 0 && ft->units_per_EM > 0)
+      return MulDiv(os2->xAvgCharWidth, ft->size->metrics.x_ppem, ft->units_per_EM);
+  }
+  return TextWidth(AFont, u"x");
+}
+
+int TFontEngine::MaxCharWidth(const TFont& AFont) {
+  std::lock_guard<std::mutex> guard(fLock);
+  return Round64(Face(AFont).ft->size->metrics.max_advance);
 }
 
 int TFontEngine::Descent(const TFont& AFont) {

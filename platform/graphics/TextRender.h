@@ -60,6 +60,11 @@ class TFontEngine {
   int Ascent(const TFont& AFont);
   int Descent(const TFont& AFont);
   int LineHeight(const TFont& AFont) { return Ascent(AFont) + Descent(AFont); }
+  // The font's average character width (its OS/2 table's, else the width of "x") and the
+  // widest advance of any of its glyphs, in whole pixels, as the platform's text metrics
+  // give them.
+  int AverageCharWidth(const TFont& AFont);
+  int MaxCharWidth(const TFont& AFont);
   // The width of the text in whole pixels (its advance, rounded).
   int TextWidth(const TFont& AFont, StringView AText);
   // The glyphs of the text and its advance in 1/64 pixel.

@@ -116,6 +116,68 @@ void TCustomForm::Activate() {
   app.ChangeFocus(fActiveControl ? fActiveControl : this);
 }
 
+namespace {
+// The top-left corner of the primary monitor's work area: the origin of workspace
+// coordinates.
+TPoint WorkspaceOrigin() {
+  for (const TMonitorInfo& m : Application().Monitors())
+    if (m.Primary) return TPoint{m.WorkArea.Left, m.WorkArea.Top};
+  return TPoint{};
+}
+}  // namespace
+
+void TCustomForm::SetWindowState(TWindowState AValue) {
+  if (AValue == fWindowState) return;
+  const TRect normal = fWindowState == TWindowState::wsNormal ? BoundsRect() : fNormalBounds;
+  fWindowState = AValue;
+  fNormalBounds = normal;
+  if (AValue == TWindowState::wsMaximized) {
+    const TRect area = Application().MonitorFromRect(normal).WorkArea;
+    SetBounds(area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top);
+  } else {
+    SetBounds(normal.Left, normal.Top, normal.Right - normal.Left, normal.Bottom - normal.Top);
+  }
+}
+
+TWindowPlacement TCustomForm::GetWindowPlacement() const {
+  TWindowPlacement p;
+  switch (fWindowState) {
+    case TWindowState::wsNormal: p.ShowCmd = SW_SHOWNORMAL; break;
+    case TWindowState::wsMinimized: p.ShowCmd = SW_SHOWMINIMIZED; break;
+    case TWindowState::wsMaximized: p.ShowCmd = SW_SHOWMAXIMIZED; break;
+  }
+  TRect r = fWindowState == TWindowState::wsNormal ? BoundsRect() : fNormalBounds;
+  const TPoint origin = WorkspaceOrigin();
+  p.NormalPosition = TRect{r.Left - origin.X, r.Top - origin.Y, r.Right - origin.X, r.Bottom - origin.Y};
+  return p;
+}
+
+void TCustomForm::SetWindowPlacement(const TWindowPlacement& APlacement) {
+  const TPoint origin = WorkspaceOrigin();
+  const TRect& n = APlacement.NormalPosition;
+  const TRect normal{n.Left + origin.X, n.Top + origin.Y, n.Right + origin.X, n.Bottom + origin.Y};
+  TWindowState state = fWindowState;
+  if (APlacement.ShowCmd == SW_SHOWNORMAL) state = TWindowState::wsNormal;
+  if (APlacement.ShowCmd == SW_SHOWMINIMIZED) state = TWindowState::wsMinimized;
+  if (APlacement.ShowCmd == SW_SHOWMAXIMIZED) state = TWindowState::wsMaximized;
+  // Through the normal state, so that a maximised form covers the monitor of its new
+  // normal rectangle.
+  SetWindowState(TWindowState::wsNormal);
+  SetBounds(normal.Left, normal.Top, normal.Right - normal.Left, normal.Bottom - normal.Top);
+  SetWindowState(state);
+  if (APlacement.ShowCmd == SW_HIDE)
+    SetVisible(false);
+  else
+    ShowForm();
+}
+
+std::vector<TCustomForm*> TCustomForm::PopupChildren() const {
+  std::vector<TCustomForm*> children;
+  for (TCustomForm* f : Application().Forms())
+    if (f->PopupParent() == this) children.push_back(f);
+  return children;
+}
+
 void TCustomForm::SetPopupParent(TCustomForm* AForm) {
   if (AForm == this) throw EInvalidOperation(u"A form cannot belong to itself");
   fPopupParent = AForm;

@@ -33,6 +33,29 @@ constexpr int mrAll = 12;
 constexpr int mrNoToAll = 13;
 constexpr int mrYesToAll = 14;
 
+enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
+
+// Where a form asks to be placed. The layer places every form by its bounds; the
+// placement helpers of the framework read it.
+enum class TPosition {
+  poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter, poMainFormCenter,
+  poOwnerFormCenter
+};
+
+// The show commands of a window placement (the platform's numbers).
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOWMINIMIZED = 2;
+constexpr int SW_SHOWMAXIMIZED = 3;
+
+// A form's placement: its show command and its normal (not maximised, not minimised)
+// rectangle in workspace coordinates, which start at the top-left corner of the primary
+// monitor's work area.
+struct TWindowPlacement {
+  int ShowCmd = SW_SHOWNORMAL;
+  TRect NormalPosition;
+};
+
 class TCustomForm : public TWinControl {
  public:
   explicit TCustomForm(TComponent* AOwner);
@@ -70,6 +93,22 @@ class TCustomForm : public TWinControl {
 
   void SetVisible(bool AValue) override;
 
+  // Maximised, the form covers the work area of the monitor that holds its normal
+  // rectangle; back to normal it takes that rectangle again.
+  TWindowState WindowState() const { return fWindowState; }
+  void SetWindowState(TWindowState AValue);
+  TPosition Position() const { return fPosition; }
+  void SetPosition(TPosition AValue) { fPosition = AValue; }
+  // The show command answers the window state (SW_SHOWNORMAL, SW_SHOWMINIMIZED,
+  // SW_SHOWMAXIMIZED), also for a hidden form.
+  TWindowPlacement GetWindowPlacement() const;
+  // The normal rectangle becomes the form's; SW_HIDE hides the form and keeps its window
+  // state, SW_SHOWNORMAL and SW_SHOWMAXIMIZED (SW_SHOWMINIMIZED) set that state and show it.
+  void SetWindowPlacement(const TWindowPlacement& APlacement);
+  // The forms that belong to this one on the screen (their PopupParent), in the order of
+  // the application's forms.
+  std::vector<TCustomForm*> PopupChildren() const;
+
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
 
@@ -96,6 +135,10 @@ class TCustomForm : public TWinControl {
   TCustomForm* fModalOwner = nullptr;
   int fModalResult = mrNone;
   bool fModal = false;
+  TWindowState fWindowState = TWindowState::wsNormal;
+  TPosition fPosition = TPosition::poDesigned;
+  // The normal rectangle (screen) while the form is maximised or minimised.
+  TRect fNormalBounds;
 };
 
 // The form that tests and programs place; forms start hidden.

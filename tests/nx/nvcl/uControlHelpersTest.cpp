@@ -3,9 +3,13 @@
 // tab-sheet path under a site form, the active window, deep containment and re-creation.
 #include "nx/nvcl/uControlHelpers.h"
 
+#include "base/lib/Core/objects/iDatasetDataProtection.h"
 #include "nx/nvcl/CFxShowWindows.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
+#include "platform/ComponentStreams.h"
 #include "tests/nx/nvcl/TestPageControls.h"
+
+#include <mutex>
 
 namespace nvcl_test {
 namespace {
@@ -139,6 +143,105 @@ TEST_F(ControlHelpersTest, ActiveWindowContainmentAndRecreation) {
   TWinControl noWindow(&fForm);
   TWinControlHelper::RecreateWndKeepState(&noWindow);
   EXPECT_FALSE(noWindow.HandleAllocated());
+}
+
+// A form that serves an application context of its own.
+class TContextForm : public TNxIntfControl<TForm, INxAppContext> {
+ public:
+  using TNxIntfControl::TNxIntfControl;
+  TIntfPtr<INxApplicationContext> GetAppContext() override { return Context; }
+  TIntfPtr<INxApplicationContext> Context = IntfCast<INxApplicationContextInternals>(RootAppContext())->NewChildContext();
+};
+
+TEST_F(ControlHelpersTest, FindInterfaceLooksInTheOwnerThenTheParent) {
+  // fEdit is owned by the site form and lies on sheet V: the form's interface is found
+  // through the owner, the sheet's through the parent chain.
+  EXPECT_EQ(TControlHelper::FindInterface<INxSiteFormOwner>(&fEdit), TIntfPtr<INxSiteFormOwner>(&fForm));
+  EXPECT_EQ(TControlHelper::FindInterface<INCLTabSheet>(&fEdit), TIntfPtr<INCLTabSheet>(&fV));
+  EXPECT_EQ(TControlHelper::FindInterface<INCLTabSheet>(&fV), TIntfPtr<INCLTabSheet>(&fV));
+  // A control owned by nothing and lying on no parent has none.
+  TWinControl loose(nullptr);
+  EXPECT_EQ(TControlHelper::FindInterface<INCLTabSheet>(&loose), nullptr);
+  EXPECT_EQ(TControlHelper::FindInterface<INCLTabSheet>(nullptr), nullptr);
+  // Owned by a plain form but lying on the sheet: found through the parent.
+  TForm plain(nullptr);
+  TWinControl onSheet(&plain);
+  onSheet.SetParent(&fU);
+  EXPECT_EQ(TControlHelper::FindInterface<INCLPageControl>(&onSheet), TIntfPtr<INCLPageControl>(&fD));
+  EXPECT_EQ(TControlHelper::FindInterface<INxSiteFormOwner>(&onSheet), TIntfPtr<INxSiteFormOwner>(&fForm));
+}
+
+TEST_F(ControlHelpersTest, SmallControlAndFormServices) {
+  fEdit.SetText(u"Suma");
+  EXPECT_EQ(TControlHelper::GetText(&fEdit), u"Suma");
+  fEdit.SetColor(nx_graphics::clWindow);
+  EXPECT_EQ(TControlHelper::GetColor(&fEdit), nx_graphics::clWindow);
+  EXPECT_EQ(TControlHelper::GetFont(&fEdit), fEdit.Font());
+  int clicks = 0;
+  TControlHelper::SetOnClick(&fEdit, [&](TObject*) { ++clicks; });
+  fEdit.Click();
+  EXPECT_EQ(clicks, 1);
+
+  TForm first(nullptr), second(nullptr), elsewhere(nullptr);
+  first.SetPopupParent(&fForm);
+  second.SetPopupParent(&fForm);
+  elsewhere.SetPopupParent(&first);
+  EXPECT_EQ(TFormHelper::GetPopupChildren(&fForm), (std::vector<TCustomForm*>{&first, &second}));
+  EXPECT_EQ(TFormHelper::GetPopupChildren(&second), std::vector<TCustomForm*>{});
+}
+
+TEST_F(ControlHelpersTest, AppContextOfTheOwnerElseTheRoot) {
+  TContextForm form(nullptr);
+  TWinControl owned(&form);
+  EXPECT_EQ(TComponentHelper::GetAppContext(&owned), form.Context);
+  EXPECT_EQ(TComponentHelper::GetAppContext(&fEdit), RootAppContext());
+  EXPECT_EQ(TComponentHelper::GetAppContext(&form), RootAppContext());
+}
+
+// A form whose published Probe notes, as it is read, whether its controls' owner loads.
+class TProbeForm : public TForm {
+ public:
+  using TForm::TForm;
+  TWinControl* Edit = new TWinControl(this);
+  TWinControl* Inner = new TWinControl(Edit);
+  bool EditSaw = false;
+  bool InnerSaw = true;
+};
+
+TEST_F(ControlHelpersTest, OwnerLoadingWhileTheFormIsRead) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    NxPublishClass<TProbeForm>(u"TProbeForm").Bool(u"Probe", [](TProbeForm& f) { return f.EditSaw; },
+                                                   [](TProbeForm& f, bool) {
+                                                     f.EditSaw = TControlHelper::IsOwnerLoading(f.Edit);
+                                                     f.InnerSaw = TControlHelper::IsOwnerLoading(f.Inner);
+                                                   });
+  });
+  TProbeForm form(nullptr);
+  TMemoryStream binary;
+  ObjectTextToBinary(u"object Probe: TProbeForm\r\n  Probe = True\r\nend\r\n", binary);
+  binary.SetPosition(0);
+  EXPECT_FALSE(TControlHelper::IsOwnerLoading(form.Edit));
+  TComponentReader(binary).ReadRootComponent(form);
+  EXPECT_TRUE(form.EditSaw);
+  EXPECT_FALSE(form.InnerSaw);  // its owner, the edit, is not read
+  EXPECT_FALSE(TControlHelper::IsOwnerLoading(form.Edit));
+  EXPECT_FALSE(TControlHelper::IsOwnerLoading(&form));
+  // A broken stream leaves no loading state behind.
+  TMemoryStream broken;
+  broken.WriteBuffer("TPF0", 4);
+  broken.SetPosition(0);
+  EXPECT_THROW(TComponentReader(broken).ReadRootComponent(form), Exception);
+  EXPECT_FALSE(TControlHelper::IsOwnerLoading(form.Edit));
+
+  TComponentHelper::SetDesigning(&form, true, false);
+  EXPECT_EQ(form.ComponentState(), unsigned(csDesigning));
+  EXPECT_EQ(form.Edit->ComponentState(), 0u);
+  TComponentHelper::SetDesigning(&form, true);
+  EXPECT_EQ(form.Inner->ComponentState(), unsigned(csDesigning));
+  TComponentHelper::SetDesigning(&form, false);
+  EXPECT_EQ(form.Inner->ComponentState(), 0u);
+  EXPECT_EQ(form.ComponentState(), 0u);
 }
 
 }  // namespace

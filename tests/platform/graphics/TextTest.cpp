@@ -31,6 +31,12 @@ TEST(PinnedFont, MeasuresAreFixed) {
 
   TRecordingCanvas canvas;
   EXPECT_EQ(canvas.TextExtent(u"Hello"), (TSize{28, 13}));
+
+  // The text metrics: the font's own average width and its widest glyph.
+  EXPECT_EQ(engine.AverageCharWidth(font), 6);
+  EXPECT_EQ(engine.MaxCharWidth(font), 21);
+  EXPECT_EQ(engine.AverageCharWidth(bold), 9);
+  EXPECT_EQ(engine.MaxCharWidth(bold), 32);
 }
 
 TEST(PinnedFont, AMissingFontFileIsAClearError) {

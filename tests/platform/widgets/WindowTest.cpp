@@ -121,5 +121,48 @@ TEST_F(WindowTest, ParentsAreCheckedAndReparentingMovesTheWindow) {
   EXPECT_EQ(form.ControlCount(), 1);
 }
 
+// A screen whose work area leaves 40 pixels at the top.
+class TPanelAtTop : public THeadlessBackend {
+ public:
+  std::vector<TMonitorInfo> Monitors() override {
+    return {TMonitorInfo{TRect{0, 0, 1920, 1080}, TRect{0, 40, 1920, 1080}, true}};
+  }
+};
+
+TEST(FormPlacement, WindowStatePlacementAndPopupChildren) {
+  TApplication app(std::make_unique<TPanelAtTop>());
+  TForm form(nullptr);
+  form.SetBounds(100, 140, 400, 300);
+  // Workspace coordinates: from the work area's corner.
+  TWindowPlacement p = form.GetWindowPlacement();
+  EXPECT_EQ(p.ShowCmd, SW_SHOWNORMAL);
+  EXPECT_EQ(p.NormalPosition, (TRect{100, 100, 500, 400}));
+
+  form.SetWindowState(TWindowState::wsMaximized);
+  EXPECT_EQ(form.BoundsRect(), (TRect{0, 40, 1920, 1080}));
+  p = form.GetWindowPlacement();
+  EXPECT_EQ(p.ShowCmd, SW_SHOWMAXIMIZED);
+  EXPECT_EQ(p.NormalPosition, (TRect{100, 100, 500, 400}));
+  form.SetWindowState(TWindowState::wsMinimized);
+  form.SetWindowState(TWindowState::wsNormal);
+  EXPECT_EQ(form.BoundsRect(), (TRect{100, 140, 500, 440}));
+
+  // SW_HIDE keeps the state and the form hidden; the show commands show it.
+  form.SetWindowState(TWindowState::wsMaximized);
+  form.SetWindowPlacement(TWindowPlacement{SW_HIDE, TRect{10, 10, 210, 110}});
+  EXPECT_FALSE(form.Visible());
+  EXPECT_EQ(form.WindowState(), TWindowState::wsMaximized);
+  EXPECT_EQ(form.GetWindowPlacement().NormalPosition, (TRect{10, 10, 210, 110}));
+  form.SetWindowPlacement(TWindowPlacement{SW_SHOWNORMAL, TRect{10, 10, 210, 110}});
+  EXPECT_TRUE(form.Visible());
+  EXPECT_EQ(form.WindowState(), TWindowState::wsNormal);
+  EXPECT_EQ(form.BoundsRect(), (TRect{10, 50, 210, 150}));
+
+  TForm child(nullptr), other(nullptr);
+  child.SetPopupParent(&form);
+  EXPECT_EQ(form.PopupChildren(), std::vector<TCustomForm*>{&child});
+  EXPECT_TRUE(other.PopupChildren().empty());
+}
+
 }  // namespace
 }  // namespace widgets_test

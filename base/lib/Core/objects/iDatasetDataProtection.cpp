@@ -1,5 +1,6 @@
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
 
+#include "base/lib/Core/frame/uAppContext.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -61,4 +62,21 @@ bool TComponentHelper::FieldAccessible(TDataLink* ALink) {
 bool TComponentHelper::IsOwnText(const TComponent* AComponent, TDataLink* ALink, const String& AText) {
   if (IsDataLinkActive(ALink) || AText.empty()) return false;
   return CompareText(AText, AComponent->Name()) != 0;
+}
+
+TIntfPtr<INxApplicationContext> TComponentHelper::GetAppContext(const TComponent* AComponent) {
+  if (AComponent)
+    if (auto owner = SupportsObject<INxAppContext>(AComponent->Owner())) return owner->GetAppContext();
+  return RootAppContext();
+}
+
+namespace {
+// Opens the component's protected design switch.
+struct TDesignAccess : TComponent {
+  using TComponent::SetDesigning;
+};
+}  // namespace
+
+void TComponentHelper::SetDesigning(TComponent* AComponent, bool AValue, bool ASetChildren) {
+  (AComponent->*(&TDesignAccess::SetDesigning))(AValue, ASetChildren);
 }

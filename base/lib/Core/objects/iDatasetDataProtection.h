@@ -1,9 +1,11 @@
 // Data protection of datasets: a dataset that restricts which fields a user may see
 // answers for each field, and the helpers of components ask it. The helpers also give
 // every control the same data-link services: whether its link is active, Enabled and
-// ReadOnly through the link, and which caption is its own.
+// ReadOnly through the link, and which caption is its own. And two services of any
+// component: its children and the application context it works in.
 #pragma once
 
+#include "nx/zud/iAppContext.h"
 #include "platform/DB.h"
 #include "platform/Interfaces.h"
 
@@ -61,4 +63,14 @@ class TComponentHelper {
   // while the link is active, not when empty, and not when it is the component's name
   // (letter case aside).
   static bool IsOwnText(const TComponent* AComponent, TDataLink* ALink, const String& AText);
+
+  // The component's children as the component streaming lists them.
+  static void GetChildren(TComponent* AComponent, const TComponent::TGetChildProc& AProc, TComponent* ARoot) {
+    AComponent->GetChildren(AProc, ARoot);
+  }
+  // Sets or clears the component's csDesigning, with ASetChildren on its owned components.
+  static void SetDesigning(TComponent* AComponent, bool AValue, bool ASetChildren = true);
+  // The application context of the component's owner when the owner serves one, else the
+  // root application context.
+  static TIntfPtr<INxApplicationContext> GetAppContext(const TComponent* AComponent);
 };
