@@ -238,3 +238,14 @@ constexpr Cardinal MK_MBUTTON = 0x0010;
 // ---- PeekMessage
 constexpr Cardinal PM_NOREMOVE = 0x0000;
 constexpr Cardinal PM_REMOVE = 0x0001;
+
+// ---- drop-down pop-ups and the month calendar
+// WM_MOUSEACTIVATE: asked of a window that a press is about to activate; it answers
+// MA_ACTIVATE or MA_NOACTIVATE (the active window stays as it is).
+constexpr Cardinal WM_MOUSEACTIVATE = 0x0021;
+constexpr LRESULT MA_ACTIVATE = 1;
+constexpr LRESULT MA_NOACTIVATE = 3;
+// MCM_HITTEST to a month calendar: LParam points to a TMCHitTestInfo (widgets/MonthCalendar.h)
+// with the point filled in; the calendar fills in the rest and answers the hit code.
+constexpr Cardinal MCM_HITTEST = 0x100E;
+constexpr Word VK_F5 = 0x74;
