@@ -11,3 +11,11 @@ class INxDataLinkControl : public virtual IInterface {
   virtual bool GetDataLinkEnabled() = 0;
   virtual void SetDataLinkEnabled(bool AValue) = 0;
 };
+
+// A control that applies the dataset's data protection to its read-only state: asked again
+// when the protection changed.
+class INxCorrectDataProtectionAccessible : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{6E1B9A24-3C57-4F08-9D2E-A45C7B18F0D3}");
+  virtual void CorrectDataProtectionAccessible() = 0;
+};

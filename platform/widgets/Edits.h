@@ -1,0 +1,226 @@
+// The window layer's single-line edit and its masked form.
+//
+// TCustomEdit keeps its text, a selection (start and length; the caret stands at the end
+// the user moved last), the caret of the application while it has the focus
+// (TApplication::CreateCaret/SetCaretPos/ShowCaret), the clipboard commands as messages
+// (WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR, WM_UNDO; one step of undo), left and right margins
+// (EM_SETMARGINS), read-only (EM_SETREADONLY) and a length limit for what the user types or
+// pastes (MaxLength; the program sets any text). Text from the clipboard is outside input:
+// it arrives checked (a lone surrogate becomes U+FFFD), a line break ends it, and what does
+// not fit the limit is refused with a beep.
+//
+// TCustomMaskEdit adds an edit mask: "<mask>[;<keep literals>[;<blank>]]". In the mask, '0'
+// is a required digit, '9' an optional one, 'L'/'l' a required/optional letter, 'A'/'a' a
+// required/optional letter or digit, 'C'/'c' a required/optional character; '\' takes the
+// next character as a literal, and any other character is a literal. The blank (default
+// '_') stands in free positions. Typing overwrites positions and skips literals; a
+// character that the position does not take beeps and is dropped; a paste that does not
+// fit the mask changes nothing. ValidateEdit raises EMaskError when a required position is
+// blank.
+#pragma once
+
+#include "platform/widgets/Controls.h"
+
+#include <vector>
+
+// The messages of the edit (global, beside those of platform/Messages.h).
+constexpr Cardinal WM_GETDLGCODE = 0x0087;
+constexpr Cardinal WM_CANCELMODE = 0x001F;
+constexpr Cardinal WM_CUT = 0x0300;
+constexpr Cardinal WM_COPY = 0x0301;
+constexpr Cardinal WM_PASTE = 0x0302;
+constexpr Cardinal WM_CLEAR = 0x0303;
+constexpr Cardinal WM_UNDO = 0x0304;
+// To the focused control when the mouse goes down elsewhere; LParam the control pressed.
+constexpr Cardinal CM_CANCELMODE = 0xB000 + 4;
+// WParam the start, LParam the end (-1: the end of the text) of the selection.
+constexpr Cardinal EM_GETSEL = 0x00B0;
+constexpr Cardinal EM_SETSEL = 0x00B1;
+constexpr Cardinal EM_LIMITTEXT = 0x00C5;
+// WParam non-zero: read-only.
+constexpr Cardinal EM_SETREADONLY = 0x00CF;
+// WParam the margins set (EC_LEFTMARGIN, EC_RIGHTMARGIN), LParam left in the low word,
+// right in the high word.
+constexpr Cardinal EM_SETMARGINS = 0x00D3;
+constexpr Cardinal EC_LEFTMARGIN = 0x0001;
+constexpr Cardinal EC_RIGHTMARGIN = 0x0002;
+// The answers of WM_GETDLGCODE.
+constexpr LRESULT DLGC_WANTARROWS = 0x0001;
+constexpr LRESULT DLGC_WANTTAB = 0x0002;
+constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
+constexpr LRESULT DLGC_WANTCHARS = 0x0080;
+
+namespace nx_widgets {
+
+NX_DECLARE_EXCEPTION(EMaskError, Exception);
+
+// The platform's beep: headless it is only counted (BeepCount), on a screen too.
+void MessageBeep(Cardinal AType);
+int BeepCount();
+
+enum class TEditBorderStyle { bsNone, bsSingle };
+
+class TCustomEdit : public TWinControl {
+ public:
+  explicit TCustomEdit(TComponent* AOwner);
+
+  void SetText(const String& AValue) override;
+  String Text() const override { return fText; }
+
+  // Selection (positions are UTF-16 units, 0 … length).
+  int SelStart() const { return fSelStart; }
+  int SelLength() const { return fSelLength; }
+  void SetSelStart(int AValue) { SetSel(AValue, AValue); }
+  void SetSelLength(int AValue) { SetSel(fSelStart, fSelStart + AValue); }
+  // Selects from AStart to AEnd (-1: the end of the text); the caret goes to AEnd.
+  void SetSel(int AStart, int AEnd);
+  String SelText() const;
+  void SelectAll() { SetSel(0, -1); }
+  // The caret's position in the text.
+  int CaretIndex() const { return fCaretIndex; }
+
+  bool ReadOnly() const { return fReadOnly; }
+  void SetReadOnly(bool AValue) { Perform(EM_SETREADONLY, AValue ? 1 : 0); }
+  int MaxLength() const { return fMaxLength; }
+  void SetMaxLength(int AValue) { fMaxLength = AValue < 0 ? 0 : AValue; }
+  bool Modified() const { return fModified; }
+  void SetModified(bool AValue) { fModified = AValue; }
+  TAlignment Alignment() const { return fAlignment; }
+  void SetAlignment(TAlignment AValue);
+  TEditBorderStyle BorderStyle() const { return fBorderStyle; }
+  void SetBorderStyle(TEditBorderStyle AValue);
+  // The character shown for each character of the text (0: the text itself).
+  WideChar PasswordChar() const { return fPasswordChar; }
+  void SetPasswordChar(WideChar AValue);
+  bool HideSelection() const { return fHideSelection; }
+  void SetHideSelection(bool AValue);
+  int LeftMargin() const { return fLeftMargin; }
+  int RightMargin() const { return fRightMargin; }
+  bool CanUndo() const { return fHasUndo; }
+
+  void CutToClipboard() { Perform(WM_CUT); }
+  void CopyToClipboard() { Perform(WM_COPY); }
+  void PasteFromClipboard() { Perform(WM_PASTE); }
+  void ClearSelection() { Perform(WM_CLEAR); }
+  void Undo() { Perform(WM_UNDO); }
+
+  // The x of the text position AIndex in client pixels (the caret's place before it).
+  int PositionX(int AIndex);
+  // The text position nearest to client x AX.
+  int PositionAt(int AX);
+  // The height of a line of text in the edit's font.
+  int GetTextHeight();
+
+  TNotifyEvent OnChange;
+
+  void WndProc(TMessage& AMessage) override;
+  void Paint(TCanvas& ACanvas) override;
+  bool WantsKey(Word AKey) const override;
+  uint32_t WindowExStyle() const override;
+
+ protected:
+  // Every change of the text: OnChange.
+  virtual void Change();
+  // Asked before the user's change of the text; false refuses it.
+  virtual bool EditCanModify() { return true; }
+  // Puts AText in place of the selection as the user's input (typing one character or
+  // pasting); false when nothing could go in. The plain edit keeps MaxLength.
+  virtual bool InsertUserText(const String& AText);
+  // Deletes the selection (or, with none, the character before (ABackward) or after the
+  // caret) as the user's input.
+  virtual void DeleteUserText(bool ABackward);
+  // The text painted: the text, or password characters.
+  virtual String DisplayText() const;
+  // Replaces the text as the user's change: undo keeps the text before, Modified, Change.
+  void ChangeText(const String& AValue, int ACaret);
+  void KeyDown(Word& AKey, TShiftState AShift) override;
+  void KeyPress(WideChar& AKey) override;
+  void MouseDown(TMouseButton AButton, TShiftState AShift, int AX, int AY) override;
+  void MouseMove(TShiftState AShift, int AX, int AY) override;
+  void DoEnter() override;
+  void DoExit() override;
+  // The caret of the application follows the selection while the edit has the focus.
+  void UpdateCaret();
+  virtual void CreateEditCaret();
+
+  void WMCopy();
+  void DefaultCut();
+  void DefaultPaste();
+  void DefaultClear();
+  void DefaultUndo();
+
+ private:
+  void SetSelInternal(int AAnchor, int ACaret);
+  int TextOriginX();
+
+  int fSelStart = 0;
+  int fSelLength = 0;
+  int fCaretIndex = 0;
+  int fAnchor = 0;
+  bool fReadOnly = false;
+  int fMaxLength = 0;
+  bool fModified = false;
+  TAlignment fAlignment = taLeftJustify;
+  TEditBorderStyle fBorderStyle = TEditBorderStyle::bsSingle;
+  WideChar fPasswordChar = 0;
+  bool fHideSelection = true;
+  int fLeftMargin = 0;
+  int fRightMargin = 0;
+  String fUndoText;
+  bool fHasUndo = false;
+  bool fSelecting = false;
+};
+
+class TCustomMaskEdit : public TCustomEdit {
+ public:
+  explicit TCustomMaskEdit(TComponent* AOwner);
+
+  const String& EditMask() const { return fEditMask; }
+  // A new mask formats the text: what fits the positions stays, the rest is blank.
+  void SetEditMask(const String& AValue);
+  bool IsMasked() const { return !fPositions.empty(); }
+  // The text as shown (with literals and blanks when masked).
+  String EditText() const { return Text(); }
+  void SetEditText(const String& AValue) { SetText(AValue); }
+  // The text that belongs in a field: without blanks, and without literals unless the
+  // mask keeps them.
+  String MaskedValue() const;
+  // EMaskError (the caret at the first blank required position) when a required position
+  // is blank.
+  virtual void ValidateEdit();
+  // The text given by the program last (to which Reset returns).
+  void SetText(const String& AValue) override;
+
+ protected:
+  // Esc: a changed text goes back to the program's last text.
+  virtual void Reset();
+  // Puts the caret on an editable position (the first after a literal).
+  virtual void CheckCursor();
+  bool InsertUserText(const String& AText) override;
+  void DeleteUserText(bool ABackward) override;
+  void KeyPress(WideChar& AKey) override;
+  void DoEnter() override;
+
+ private:
+  struct TPosition {
+    WideChar Literal = 0;  // a literal's character; 0 for an input position
+    WideChar Kind = 0;     // '0', 'L', 'A' or 'C' (input positions)
+    bool Required = false;
+  };
+  bool Fits(const TPosition& APosition, WideChar AChar) const;
+  String Formatted(const String& AValue) const;
+  int NextInput(int AIndex) const;
+
+  String fEditMask;
+  std::vector<TPosition> fPositions;
+  bool fKeepLiterals = true;
+  WideChar fBlank = u'_';
+  String fProgramText;
+  bool fFormatting = false;
+};
+
+// Text that comes from outside (the clipboard) made safe for an edit: lone surrogates
+// become U+FFFD, the text ends at its first line break or NUL.
+String SanitizeEditInput(const String& AText);
+
+}  // namespace nx_widgets
