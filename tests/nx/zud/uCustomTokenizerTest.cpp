@@ -1,0 +1,119 @@
+#include "nx/zud/uCustomTokenizer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+enum : Integer { tkEof, tkNumber, tkIdent, tkBlank, tkNewLine, tkUnknown };
+
+// A reader of numbers and names that skips blanks and line breaks.
+class TTestTokenizer : public TNxCustomTokenizer {
+ public:
+  explicit TTestTokenizer(const String& AText) : TNxCustomTokenizer(AText) {
+    fTokens = {{u"Eof", u"$"},           {u"Number", u"[0-9]+"}, {u"Ident", u"[a-z_][a-z0-9_]*"},
+               {u"Blank", u"[ \\t\\r\\n]+"},   {u"NewLine", u"\\r\\n"}, {u"Unknown", u""}};
+  }
+  using TNxCustomTokenizer::UnexpectedToken;
+
+ protected:
+  bool IsIgnoredToken(Integer AToken) override { return AToken == tkBlank || AToken == tkNewLine; }
+};
+
+std::vector<std::pair<Integer, String>> ReadAll(TNxCustomTokenizer& t) {
+  std::vector<std::pair<Integer, String>> out;
+  for (int guard = 0; guard < 100; ++guard) {
+    String v;
+    const Integer k = t.Next(v);
+    out.emplace_back(k, v);
+    if (k == tkEof) break;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(TNxCustomTokenizer, ReadsTokensCaseInsensitivelySkippingIgnoredOnes) {
+  TTestTokenizer t(u"Abc 12\r\n  x_1 #");
+  const std::vector<std::pair<Integer, String>> expected = {
+      {tkIdent, u"Abc"}, {tkNumber, u"12"}, {tkIdent, u"x_1"}, {tkUnknown, u"#"}, {tkEof, u""}};
+  EXPECT_EQ(ReadAll(t), expected);
+  // At the end it stays at the end.
+  String v = u"x";
+  EXPECT_EQ(t.Next(v), tkEof);
+  EXPECT_EQ(v, u"");
+}
+
+TEST(TNxCustomTokenizer, PushBackReturnsTheLastTokenOnce) {
+  TTestTokenizer t(u"a 1");
+  String v;
+  ASSERT_EQ(t.Next(v), tkIdent);
+  t.PushLastTokenBack();
+  EXPECT_EQ(t.GetRemainingText(), u"a 1");
+  EXPECT_THROW(t.PushLastTokenBack(), EAssertionFailed);
+  v.clear();
+  EXPECT_EQ(t.Next(v), tkIdent);
+  EXPECT_EQ(v, u"a");
+  EXPECT_EQ(t.GetRemainingText(), u" 1");
+  EXPECT_EQ(t.Next(v), tkNumber);
+  EXPECT_EQ(t.GetActualOffset(), 3);
+}
+
+TEST(TNxCustomTokenizer, ErrorsNameLineAndColumn) {
+  const String text = u"a\r\nbb 12 cc";
+  {
+    TTestTokenizer t(text);
+    String v;
+    t.Next(v);  // a
+    t.Next(v);  // bb
+    try {
+      t.CheckNext(tkIdent, v);  // 12
+      FAIL() << "no error";
+    } catch (const ENxTokenError& e) {
+      EXPECT_EQ(e.Message(), u"Bol očakávaný symbol \"Ident\", ale vrátený bol symbol \"Number\" s hodnotou \"12\" - "
+                             u"riadok 2, stĺpec 6.\r\n\r\n" + text);
+    }
+  }
+  {
+    TTestTokenizer t(text);
+    String v;
+    t.Next(v);
+    try {
+      t.UnexpectedToken();
+      FAIL() << "no error";
+    } catch (const ENxTokenError& e) {
+      EXPECT_EQ(e.Message(),
+                u"Symbol \"Ident\" s hodnotou \"a\" nebol očakávaný - riadok 1, stĺpec 2.\r\n\r\n" + text);
+    }
+  }
+  {
+    TTestTokenizer t(u"1\r\n\r\n  %");
+    String v;
+    t.Next(v);
+    ASSERT_EQ(t.Next(v), tkUnknown);
+    try {
+      t.UnknownToken();
+      FAIL() << "no error";
+    } catch (const ENxTokenError& e) {
+      EXPECT_EQ(e.Message(), u"Neznámy symbol \"%\" - riadok 3, stĺpec 4\r\n\r\n1\r\n\r\n  %");
+    }
+  }
+}
+
+TEST(TNxCustomTokenizer, LineBreaksAndEmptyText) {
+  TTestTokenizer t(u"");
+  String v;
+  EXPECT_EQ(t.Next(v), tkEof);
+  EXPECT_EQ(t.GetLine(), 1);
+  // Ignored text at the end gives the end.
+  TTestTokenizer blanks(u"x \r\n ");
+  EXPECT_EQ(blanks.Next(v), tkIdent);
+  EXPECT_EQ(blanks.Next(v), tkEof);
+  EXPECT_EQ(t.GetColumn(), 1);
+  // A lone CR or LF is no line break for the count; the column is that of the reading
+  // position, after the last token.
+  TTestTokenizer u(u"a\rb\nc\r\nd");
+  for (int i = 0; i < 4; ++i) u.Next(v);
+  EXPECT_EQ(v, u"d");
+  EXPECT_EQ(u.GetLine(), 2);
+  EXPECT_EQ(u.GetColumn(), 2);
+}

@@ -1,0 +1,128 @@
+#include "nx/zud/uNxDateTimeScanner.h"
+
+#include "nx/zud/aConsts.h"
+#include "nx/zud/iFormatSettings.h"
+#include "platform/DateUtils.h"
+#include "platform/Locale.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using Opt = TNxDateTimeScannerOption;
+
+std::string Show(const String& s) { return StringToUtf8(s); }
+
+// Runs AProc in a thread of its own with the Slovak locale (format settings are per
+// thread).
+template <class F>
+void WithSlovakLocale(F&& AProc, TFormatSettings fs = SlovakLocaleFormatSettings()) {
+  std::thread([&] {
+    SetThreadLocaleFormatSettings(fs);
+    ZUDFormatSettings::FinalizeThread();
+    AProc();
+  }).join();
+}
+
+}  // namespace
+
+TEST(TNxDTFormatTokenizer, EveryCharacterOfAFormatIsAToken) {
+  TNxDTFormatTokenizer t(u"dd.MMMM yyyy H:nn:ss\r\nx");
+  const std::vector<std::pair<TNxDTFormatToken, String>> expected = {
+      {dttD, u"dd"},          {dttUnImportant, u"."}, {dttM, u"MMMM"},        {dttUnImportant, u" "},
+      {dttY, u"yyyy"},        {dttUnImportant, u" "}, {dttH, u"H"},           {dttUnImportant, u":"},
+      {dttN, u"nn"},          {dttUnImportant, u":"}, {dttS, u"ss"},          {dttUnImportant, u"\r"},
+      {dttUnImportant, u"\n"}, {dttUnImportant, u"x"}, {dttEof, u""}};
+  std::vector<std::pair<TNxDTFormatToken, String>> got;
+  for (int guard = 0; guard < 40; ++guard) {
+    String v;
+    const TNxDTFormatToken k = t.Next(v);
+    got.emplace_back(k, v);
+    if (k == dttEof) break;
+  }
+  EXPECT_EQ(got, expected);
+}
+
+TEST(TNxDateTimeScanner, ConvertsByTheFormatInBothModes) {
+  const TDateTime feb1 = EncodeDate(2024, 2, 1);
+  struct Case {
+    String text;
+    TDateTime exact, order;
+  } cases[] = {
+      {u"1.2.2024", feb1, feb1},
+      {u"01/02/2024", feb1, feb1},
+      {u"1. 2. 2024", cNullDate, feb1},  // the exact mode skips one character per separator
+      {u"31.2.2024", cNullDate, cNullDate},
+      {u"1.13.2024", cNullDate, cNullDate},
+      {u"1.2.24", EncodeDate(24, 2, 1), EncodeDate(24, 2, 1)},  // a year of the first century
+      {u"", cNullDate, cNullDate},
+      {u"1.2", cNullDate, cNullDate},
+      {u"x1.2.2024", cNullDate, feb1},
+      {u"1.2.0", cNullDate, cNullDate},
+      {u"1.2.99999999999999999999", cNullDate, cNullDate},
+      {u"65537.2.2024", cNullDate, cNullDate},  // not cut to a 16-bit 1
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(c.text, u"d.M.yyyy", Opt::dtsoExact), c.exact)
+        << Show(c.text);
+    EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(c.text, u"d.M.yyyy", Opt::dtsoOrder), c.order)
+        << Show(c.text);
+  }
+}
+
+TEST(TNxDateTimeScanner, DateAndTimeParts) {
+  const String fmt = u"d.M.yyyy H:nn:ss";
+  struct Case {
+    String text;
+    Opt option;
+    TDateTime expected;
+  } cases[] = {
+      {u"1.2.2024 10:30:15", Opt::dtsoExact, EncodeDateTime(2024, 2, 1, 10, 30, 15, 0)},
+      {u"1.2.2024", Opt::dtsoExact, EncodeDate(2024, 2, 1)},  // no time: midnight
+      {u"1.2.2024 10:30", Opt::dtsoOrder, EncodeDateTime(2024, 2, 1, 10, 30, 0, 0)},
+      {u"1.2.2024 24:00", Opt::dtsoOrder, cNullDate},
+      {u"1.2.2024 10:60", Opt::dtsoOrder, cNullDate},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(c.text, fmt, c.option), c.expected) << Show(c.text);
+  // A time alone.
+  EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(u"7:05", u"H:nn", Opt::dtsoExact), EncodeTime(7, 5, 0, 0));
+  // A day name is skipped by its length in the exact mode.
+  EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(u"Mon 1.2.2024", u"ddd d.M.yyyy", Opt::dtsoExact),
+            EncodeDate(2024, 2, 1));
+}
+
+TEST(TNxDateTimeScanner, ConvertDateTimeReadsTheThreadFormatWithMinutes) {
+  WithSlovakLocale([] {
+    // "d/M/yyyy H:mm" of the settings is read as "d/M/yyyy H:nn".
+    EXPECT_EQ(TNxDateTimeScanner::ConvertDateTime(u"15.3.2024 10:30", Opt::dtsoOrder),
+              EncodeDateTime(2024, 3, 15, 10, 30, 0, 0));
+    EXPECT_EQ(TNxDateTimeScanner::ConvertDateTime(u"15.3.2024 10:30", Opt::dtsoExact),
+              EncodeDateTime(2024, 3, 15, 10, 30, 0, 0));
+    EXPECT_EQ(TNxDateTimeScanner::ConvertDateTime(u"15.3.2024", Opt::dtsoExact), EncodeDate(2024, 3, 15));
+    EXPECT_EQ(TNxDateTimeScanner::ConvertDateTime(u"nothing", Opt::dtsoOrder), cNullDate);
+  });
+}
+
+TEST(TNxDateTimeScanner, MonthNames) {
+  TFormatSettings fs = SlovakLocaleFormatSettings();
+  for (int i = 0; i < 12; ++i) {
+    fs.ShortMonthNames[i] = String(u"M") + static_cast<char16_t>(u'a' + i) + u"x";
+    fs.LongMonthNames[i] = String(u"Month") + static_cast<char16_t>(u'a' + i);
+  }
+  WithSlovakLocale(
+      [] {
+        EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(u"1 Mcx 2024", u"d mmm yyyy", Opt::dtsoExact),
+                  EncodeDate(2024, 3, 1));
+        EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(u"1 of Monthd, 2024", u"d mmmm yyyy", Opt::dtsoOrder),
+                  EncodeDate(2024, 4, 1));
+        // The exact mode takes a name only where the text stands.
+        EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(u"1 of Monthd, 2024", u"d mmmm yyyy", Opt::dtsoExact),
+                  cNullDate);
+        // Names are compared case-sensitively.
+        EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(u"1 mcx 2024", u"d mmm yyyy", Opt::dtsoOrder), cNullDate);
+      },
+      fs);
+}
