@@ -17,6 +17,24 @@ set(NX_PCH_HEADERS <algorithm> <atomic> <functional> <map> <memory> <mutex> <str
     "${CMAKE_SOURCE_DIR}/platform/SysUtils.h" "${CMAKE_SOURCE_DIR}/platform/Interfaces.h"
     "${CMAKE_SOURCE_DIR}/platform/Classes.h")
 
+# Unity builds: NX_UNITY compiles the sources of each library and test executable in
+# batches of NX_UNITY_BATCH, one compiler run per batch. The inline and template code that
+# every source pulls in through the common headers is then parsed and generated once per
+# batch instead of once per source, which is most of a cold build's time. The test preset
+# turns it on; NX_UNITY=OFF compiles source by source (an edit then recompiles one file).
+option(NX_UNITY "Compile the sources of each target in batches (unity build)" OFF)
+set(NX_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
+
+function(nx_unity target)
+  if(NX_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${NX_UNITY_BATCH})
+    # A source's own types in an unnamed namespace are no longer in the main file of its
+    # compiler run, which GCC would warn about for every class that uses one.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # nx_precompile(<target> [TESTS] [REUSE <target>])
 function(nx_precompile target)
   cmake_parse_arguments(A "TESTS" "REUSE" "" ${ARGN})
@@ -71,6 +89,7 @@ function(nx_add_layer target folder)
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${libs})
     nx_precompile(${target})
+    nx_unity(${target})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})
@@ -116,6 +135,7 @@ function(nx_add_floors target)
     else()
       nx_precompile(${floor} REUSE ${first})
     endif()
+    nx_unity(${floor})
     list(APPEND objects $<TARGET_OBJECTS:${floor}>)
     set(node "${target}/${name}")
     _nx_record_node(${node} ${folder} "${below}")
@@ -178,6 +198,7 @@ function(nx_add_tests folder)
     target_link_libraries(${name} PRIVATE nx_testsupport)
   endif()
   nx_precompile(${name} TESTS)
+  nx_unity(${name})
   target_compile_definitions(${name} PRIVATE
     NX_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     NX_BINARY_DIR="${CMAKE_BINARY_DIR}")
