@@ -17,18 +17,47 @@ set(NX_PCH_HEADERS <algorithm> <atomic> <functional> <map> <memory> <mutex> <str
     "${CMAKE_SOURCE_DIR}/platform/SysUtils.h" "${CMAKE_SOURCE_DIR}/platform/Interfaces.h"
     "${CMAKE_SOURCE_DIR}/platform/Classes.h")
 
-# nx_precompile(<target> [TESTS] [REUSE <target>])
+# Unity builds: NX_UNITY compiles the sources of each library and test executable in
+# batches of NX_UNITY_BATCH, one compiler run per batch. The inline and template code that
+# every source pulls in through the common headers is then parsed and generated once per
+# batch instead of once per source, which is most of a cold build's time. The test preset
+# turns it on; NX_UNITY=OFF compiles source by source (an edit then recompiles one file).
+option(NX_UNITY "Compile the sources of each target in batches (unity build)" OFF)
+set(NX_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
+
+function(nx_unity target)
+  if(NX_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${NX_UNITY_BATCH})
+    # A source's own types in an unnamed namespace are no longer in the main file of its
+    # compiler run, which GCC would warn about for every class that uses one.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# nx_precompile(<target> [TESTS])
+# The libraries share the header of the first library, the test executables that of the first
+# test executable (the libraries are compiled position-independent, the executables not, so
+# the two cannot share one): a cold build compiles the headers twice, not once per target.
 function(nx_precompile target)
-  cmake_parse_arguments(A "TESTS" "REUSE" "" ${ARGN})
+  cmake_parse_arguments(A "TESTS" "" "" ${ARGN})
   if(NOT NX_PCH)
     return()
   endif()
-  if(A_REUSE)
-    target_precompile_headers(${target} REUSE_FROM ${A_REUSE})
+  if(A_TESTS)
+    set(first_var NX_PCH_FIRST_TEST_TARGET)
+  else()
+    set(first_var NX_PCH_FIRST_LIBRARY_TARGET)
+  endif()
+  get_property(first GLOBAL PROPERTY ${first_var})
+  if(first)
+    target_precompile_headers(${target} REUSE_FROM ${first})
   elseif(A_TESTS)
     target_precompile_headers(${target} PRIVATE ${NX_PCH_HEADERS} <gtest/gtest.h>)
+    set_property(GLOBAL PROPERTY ${first_var} ${target})
   else()
     target_precompile_headers(${target} PRIVATE ${NX_PCH_HEADERS})
+    set_property(GLOBAL PROPERTY ${first_var} ${target})
   endif()
 endfunction()
 
@@ -71,6 +100,7 @@ function(nx_add_layer target folder)
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${libs})
     nx_precompile(${target})
+    nx_unity(${target})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})
@@ -109,13 +139,8 @@ function(nx_add_floors target)
     add_library(${floor} OBJECT ${srcs})
     target_include_directories(${floor} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${floor} PUBLIC ${libs})
-    # The floors are compiled alike, so they share the first floor's header.
-    if(i EQUAL 0)
-      set(first ${floor})
-      nx_precompile(${floor})
-    else()
-      nx_precompile(${floor} REUSE ${first})
-    endif()
+    nx_precompile(${floor})
+    nx_unity(${floor})
     list(APPEND objects $<TARGET_OBJECTS:${floor}>)
     set(node "${target}/${name}")
     _nx_record_node(${node} ${folder} "${below}")
@@ -178,6 +203,7 @@ function(nx_add_tests folder)
     target_link_libraries(${name} PRIVATE nx_testsupport)
   endif()
   nx_precompile(${name} TESTS)
+  nx_unity(${name})
   target_compile_definitions(${name} PRIVATE
     NX_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     NX_BINARY_DIR="${CMAKE_BINARY_DIR}")

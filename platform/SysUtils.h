@@ -109,6 +109,8 @@ class EAssertionFailed : public Exception {
  public:
   using Exception::Exception;
 };
+// The text of the framework's assertions.
+inline constexpr const char16_t* SAssertionFailure = u"Assertion failure";
 // Programming-error check: raises EAssertionFailed "<msg> (<file>, line <n>)".
 [[noreturn]] void AssertFailed(const String& msg, const char* file, int line);
 #define NX_ASSERT(cond, msg)                                 \

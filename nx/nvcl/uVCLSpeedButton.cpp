@@ -20,8 +20,6 @@ TVCLGlyphCache* gGlyphCache = nullptr;
 int gPainterCount = 0;
 int gLiveButtons = 0;
 
-bool CustomStyleActive() { return TStyleManager::IsCustomStyleActive(); }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -357,7 +355,7 @@ void TVCLButtonGlyph::DrawButtonText(TCanvas& ACanvas, const String& ACaption, T
   } else {
     TCustomStyleServices& style = StyleServices();
     if (!style.GetElementColor(ThemeDetails, ecTextColor, colour) || colour == clNone ||
-        (AState != bsDisabled && (!CustomStyleActive() || !ThemeTextColor)))
+        (AState != bsDisabled && (!TStyleManager::IsCustomStyleActive() || !ThemeTextColor)))
       colour = ACanvas.Font.Color;
   }
   TTextFormat format = ResolveTextFormat(DrawTextFlagsToTextFormat(flags));
@@ -673,7 +671,7 @@ void TVCLCustomSpeedButton::PaintThemed(TCanvas& ACanvas) {
                                : fMouseInControl                           ? tbPushButtonHot
                                                                            : tbPushButtonNormal;
   const TThemedElementDetails details = style.GetElementDetails(button);
-  const bool custom = CustomStyleActive();
+  const bool custom = TStyleManager::IsCustomStyleActive();
   TRect bounds = ClientRect();
   if (fDrawTransparentBorder && custom) bounds = TRect{bounds.Left + 1, bounds.Top + 1, bounds.Right - 1, bounds.Bottom - 1};
   const bool pressed = button == tbPushButtonPressed;

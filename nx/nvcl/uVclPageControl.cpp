@@ -18,8 +18,6 @@ namespace {
 // The tab window's texts are read into a buffer of this many characters.
 constexpr size_t kTabTextBuffer = 4096;
 
-bool CustomStyleActive() { return TStyleManager::IsCustomStyleActive(); }
-
 // AControl lies in AContainer (or is it).
 bool ContainsControl(const TWinControl* AContainer, const TControl* AControl) {
   for (const TControl* c = AControl; c; c = c->Parent())
@@ -157,7 +155,7 @@ TTabWindow& TNVclCustomTabControl::TabWindow() {
   // What follows the making of the window: images, the padding of a custom style, the tab
   // size, and the tabs kept while there was no window.
   if (FImages) FTabWindow->SetImageSize(FImages->Width(), FImages->Height());
-  if (CustomStyleActive()) FTabWindow->SetPadding(DetermineTabPadding(), 7);
+  if (TStyleManager::IsCustomStyleActive()) FTabWindow->SetPadding(DetermineTabPadding(), 7);
   LayoutTabs();
   if (TabWidth() != 0 || DetermineTabHeight() != 0) UpdateTabSize();
   if (FSaveTabs) {
@@ -485,7 +483,7 @@ void TNVclCustomTabControl::SetTabStop(bool Value) {
   if (!FDesigning) RecreateTabWindow();
 }
 
-bool TNVclCustomTabControl::IsTabHeightStored() { return !CustomStyleActive() && DetermineTabHeight() != 0; }
+bool TNVclCustomTabControl::IsTabHeightStored() { return !TStyleManager::IsCustomStyleActive() && DetermineTabHeight() != 0; }
 
 void TNVclCustomTabControl::SetImages(TImageList* Value) {
   if (FImages == Value) return;
@@ -883,7 +881,7 @@ void TNVclPageControl::ChangeActivePage(TNvclTabSheet* Page) {
       else
         form->SetActiveControl(this);
     }
-    if (!Page->TabVisible() && !Designing() && CustomStyleActive()) {
+    if (!Page->TabVisible() && !Designing() && TStyleManager::IsCustomStyleActive()) {
       Page->Invalidate();
       Page->Update();
     }

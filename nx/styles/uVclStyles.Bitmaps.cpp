@@ -20,8 +20,6 @@ constexpr TseColor ToRaw(TPixel AValue) { return SwapRedBlue(AValue); }
 
 bool IsMasked(TPixel APixel) { return PixelAlpha(APixel) < 255; }
 
-Int64 BytesLeft(TStream& AStream) { return AStream.Size() - AStream.Position(); }
-
 [[noreturn]] void BadRecord(const String& AWhat) { throw EStyleFormatError(u"Style data: " + AWhat); }
 
 // The linked part resampled to AWidth x AHeight with a linear filter over premultiplied

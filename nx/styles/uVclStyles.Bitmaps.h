@@ -20,6 +20,9 @@
 
 namespace nx_styles {
 
+// What a style file's reader still has before the end of its stream.
+inline Int64 BytesLeft(TStream& AStream) { return AStream.Size() - AStream.Position(); }
+
 using nx_graphics::TCanvas;
 using nx_graphics::TColor;
 using nx_graphics::TPixel;

@@ -15,6 +15,9 @@
 
 namespace nx_styles {
 
+// The object name the drawing calls pass for the default object of a kind.
+inline const String kDefaultObject = u"default";
+
 // DrawText flags the drawing layer does not name.
 constexpr unsigned DT_EXPANDTABS = 0x40;
 constexpr unsigned DT_RTLREADING = 0x20000;

@@ -18,7 +18,6 @@ TColor ShiftColor(TColor AColor, int AAmount) {
 
 namespace {
 
-const String kDefault = u"default";
 
 TNVclCustomStyle& Own(TCustomStyleServices& AStyle) { return dynamic_cast<TNVclCustomStyle&>(AStyle); }
 TSeStyle& Src(TCustomStyleServices& AStyle) { return Own(AStyle).Source(); }
@@ -456,7 +455,7 @@ class TCustomStyleToolBarElements : public TCustomElementServices {
                                                       {ttbSplitButtonDropDownNormal, kticComboDropDown}};
     for (const auto& [first, item] : items)
       if (AState >= first && AState < first + 6) {
-        style.ToolDrawItem(ktscToolBar, ADC, MakeToolItemInfo(AR, item, states[AState - first]), ADPI, kDefault);
+        style.ToolDrawItem(ktscToolBar, ADC, MakeToolItemInfo(AR, item, states[AState - first]), ADPI, kDefaultObject);
         return true;
       }
     if (AState >= ttbSeparatorNormal && AState <= ttbSeparatorVertCheckedHot) {
@@ -536,7 +535,7 @@ class TCustomStyleMenuElements : public TCustomElementServices {
         ADC.IntersectClipRect(*AClipRect);
       }
       try {
-        style.MenuDrawItem(ASub, ADC, MakeMenuItemInfo(AR, AItem, ADraw), 0, kDefault);
+        style.MenuDrawItem(ASub, ADC, MakeMenuItemInfo(AR, AItem, ADraw), 0, kDefaultObject);
       } catch (...) {
         if (AClipRect) ADC.RestoreClip();
         throw;
@@ -546,18 +545,18 @@ class TCustomStyleMenuElements : public TCustomElementServices {
     };
     auto glyph = [&](TSeMenuGlyph AKind, TSeMenuItemDrawState ADraw) {
       style.MenuDrawItemGlyph(kmscPopupMenu, ADC, MakeMenuItemInfo(AR, kmicNormal, ADraw),
-                              MakeMenuGlyphInfo(AR, nullptr, kgfaCenter, AKind), ADPI, kDefault);
+                              MakeMenuGlyphInfo(AR, nullptr, kgfaCenter, AKind), ADPI, kDefaultObject);
       return true;
     };
     if (auto menuItem = MenuItemOf(AState)) return item(menuItem->first, kmicNormal, menuItem->second);
     switch (AState) {
       case tmMenuBarBackgroundActive:
-      case tmMenuBarBackgroundInactive: style.MenuDraw(kmscMenuBar, ADC, MakeMenuInfo(AR), kDefault); return true;
+      case tmMenuBarBackgroundInactive: style.MenuDraw(kmscMenuBar, ADC, MakeMenuInfo(AR), kDefaultObject); return true;
       case tmPopupBackground:
         style.MenuDraw(kmscPopupMenu, ADC, MakeMenuInfo(TRect{AR.Left - 2, AR.Top - 2, AR.Right + 2, AR.Bottom + 2}),
-                       kDefault);
+                       kDefaultObject);
         return true;
-      case tmPopupBorders: style.MenuDraw(kmscPopupMenu, ADC, MakeMenuInfo(AR), kDefault); return true;
+      case tmPopupBorders: style.MenuDraw(kmscPopupMenu, ADC, MakeMenuInfo(AR), kDefaultObject); return true;
       case tmPopupCheckNormal: return glyph(kmgCheckGlyph, kmidsNormal);
       case tmPopupCheckDisabled: return glyph(kmgCheckGlyph, kmidsDisabled);
       case tmPopupBulletNormal: return glyph(kmgRadioGlyph, kmidsNormal);
@@ -591,7 +590,7 @@ class TCustomStyleMenuElements : public TCustomElementServices {
     }
     TCanvasStateScope scope(ADC);
     Src(AStyle).MenuDrawItemText(menuItem->first, ADC, MakeMenuItemInfo(AR, kmicNormal, menuItem->second),
-                                 MakeTextInfo(AR, AS, flags), kDefault);
+                                 MakeTextInfo(AR, AS, flags), kDefaultObject);
     return true;
   }
   bool GetElementColor(TCustomStyleServices& AStyle, int, int AState, TElementColor AKind, TColor& AColor) override {

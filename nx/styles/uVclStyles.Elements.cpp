@@ -15,7 +15,6 @@ using namespace nx_widgets;
 
 namespace {
 
-const String kDefault = u"default";
 
 // The vertical scroll bar's width and the horizontal one's height of the window layer.
 constexpr int kScrollBarSize = 17;
@@ -35,15 +34,15 @@ bool TNVclCustomStyle::DoDrawElement(TCanvas& ADC, const TThemedElementDetails& 
   switch (ADetails.Element) {
     case teButton:
       switch (part) {
-        case 1: style.ButtonDraw(kbscButton, ADC, MakeButtonInfo(AR, TSeButtonDrawState(state)), 0, kDefault); return true;
+        case 1: style.ButtonDraw(kbscButton, ADC, MakeButtonInfo(AR, TSeButtonDrawState(state)), 0, kDefaultObject); return true;
         case 2:
-          style.CheckDraw(kcscRadioButton, ADC, MakeCheckInfo(AR, TSeCheckDrawState(state)), ADPI, kDefault);
+          style.CheckDraw(kcscRadioButton, ADC, MakeCheckInfo(AR, TSeCheckDrawState(state)), ADPI, kDefaultObject);
           return true;
         case 3:
-          style.CheckDraw(kcscCheckBox, ADC, MakeCheckInfo(AR, TSeCheckDrawState(state)), ADPI, kDefault);
+          style.CheckDraw(kcscCheckBox, ADC, MakeCheckInfo(AR, TSeCheckDrawState(state)), ADPI, kDefaultObject);
           return true;
         case 4:
-          style.GroupDraw(kgscGroupBox, ADC, MakeGroupInfo(AR, kNullRect, TSeGroupDrawState(state)), kDefault);
+          style.GroupDraw(kgscGroupBox, ADC, MakeGroupInfo(AR, kNullRect, TSeGroupDrawState(state)), kDefaultObject);
           return true;
         case 218:
           PaintStyleElementObject(this, ADC, AR, AClipRect, u"Button", u"CommandLinkGlyph", TSeState(state), ADPI);
@@ -60,55 +59,55 @@ bool TNVclCustomStyle::DoDrawElement(TCanvas& ADC, const TThemedElementDetails& 
         style.EditDrawButton(kescEdit, picture.Canvas(),
                              MakeEditButtonInfo(TRect{0, 0, AR.Width(), AR.Height()}, TSeEditButtonDrawState(state),
                                                 kebcDropDown),
-                             ADPI, kDefault);
+                             ADPI, kDefaultObject);
         picture.Draw(ADC, AR.Left, AR.Top);
         return true;
       }
       if (part == 219) {
-        style.EditDraw(kescEdit, ADC, MakeEditInfo(AR, TSeEditDrawState(state)), kDefault);
+        style.EditDraw(kescEdit, ADC, MakeEditInfo(AR, TSeEditDrawState(state)), kDefaultObject);
         return true;
       }
       return false;
     case teEdit:
       if (part == 11 || part == 12 || part == 219) {
-        style.EditDraw(kescEdit, ADC, MakeEditInfo(AR, part == 12 ? kedsNormal : TSeEditDrawState(state)), kDefault);
+        style.EditDraw(kescEdit, ADC, MakeEditInfo(AR, part == 12 ? kedsNormal : TSeEditDrawState(state)), kDefaultObject);
         return true;
       }
       return false;
     case teHeader:
       if (part == 0) {
-        style.HeaderDraw(khscHeader, ADC, MakeHeaderInfo(AR), kDefault);
+        style.HeaderDraw(khscHeader, ADC, MakeHeaderInfo(AR), kDefaultObject);
         return true;
       }
       if (part >= 13 && part <= 15) {
         static const TSeSectionState sections[] = {khssMiddle, khssFirst, khssLast};
         style.HeaderDrawSection(khscHeader, ADC,
-                                MakeHeaderSectionInfo(AR, sections[part - 13], TSeSectionDrawState(state)), kDefault);
+                                MakeHeaderSectionInfo(AR, sections[part - 13], TSeSectionDrawState(state)), kDefaultObject);
         return true;
       }
       return false;
-    case tePage: style.TabDraw(ktscTab, ADC, MakeTabInfo(AR), kDefault); return true;
+    case tePage: style.TabDraw(ktscTab, ADC, MakeTabInfo(AR), kDefaultObject); return true;
     case teProgress:
       if (part >= 49 && part <= 52) {
         static const TSeProgressPart parts[] = {kppBarHorz, kppBarVert, kppChunkHorz, kppChunkVert};
-        style.ProgressDraw(kpscProgressBar, ADC, MakeProgressInfo(AR, parts[part - 49], kpdsNormal), kDefault);
+        style.ProgressDraw(kpscProgressBar, ADC, MakeProgressInfo(AR, parts[part - 49], kpdsNormal), kDefaultObject);
         return true;
       }
       return false;
     case teRebar:
       switch (part) {
-        case 0: style.DockDraw(kdscDock, ADC, MakeDockInfo(AR), 0, kDefault); return true;
+        case 0: style.DockDraw(kdscDock, ADC, MakeDockInfo(AR), 0, kDefaultObject); return true;
         case 17:
         case 18:
           style.ToolDrawItem(ktscToolBar, ADC,
                              MakeToolItemInfo(AR, part == 17 ? kticGripper : kticGripperVert, mtidsNormal), ADPI,
-                             kDefault);
+                             kDefaultObject);
           return true;
-        case 19: style.ToolDraw(ktscToolBar, ADC, MakeToolInfo(AR), ADPI, kDefault); return true;
+        case 19: style.ToolDraw(ktscToolBar, ADC, MakeToolInfo(AR), ADPI, kDefaultObject); return true;
         case 20: return true;
         case 21:
           style.ToolDrawItem(ktscToolBar, ADC, MakeToolItemInfo(AR, kticExpandButton, TSeToolItemDrawState(state)),
-                             ADPI, kDefault);
+                             ADPI, kDefaultObject);
           return true;
         default: return false;
       }
@@ -120,7 +119,7 @@ bool TNVclCustomStyle::DoDrawElement(TCanvas& ADC, const TThemedElementDetails& 
             static const TSeScrollButtonDrawState states[] = {ksbdsNormal, ksbdsHot, ksbdsPressed, ksbdsDisabled};
             style.ScrollDrawButton(
                 ksscScrollBar, ADC,
-                MakeScrollButtonInfo(AR, states[(state - 201) % 4], buttons[(state - 201) / 4]), ADPI, kDefault);
+                MakeScrollButtonInfo(AR, states[(state - 201) % 4], buttons[(state - 201) / 4]), ADPI, kDefaultObject);
           }
           return true;
         case 30:
@@ -128,7 +127,7 @@ bool TNVclCustomStyle::DoDrawElement(TCanvas& ADC, const TThemedElementDetails& 
           style.ScrollDrawButton(ksscScrollBar, ADC,
                                  MakeScrollButtonInfo(AR, TSeScrollButtonDrawState(state),
                                                       part == 30 ? ksbcHorzSlider : ksbcVertSlider),
-                                 ADPI, kDefault);
+                                 ADPI, kDefaultObject);
           return true;
         case 32:
         case 33:
@@ -137,29 +136,29 @@ bool TNVclCustomStyle::DoDrawElement(TCanvas& ADC, const TThemedElementDetails& 
           style.ScrollDrawArea(ksscScrollBar, ADC,
                                MakeScrollAreaInfo(AR, TSeScrollAreaDrawState(state),
                                                   part <= 33 ? ksacHorizontal : ksacVertical),
-                               ADPI, kDefault);
+                               ADPI, kDefaultObject);
           return true;
         case 38:
-          style.WindowDrawGripper(kwscStandard, ADC, MakeWindowGripperInfo(AR, true), ADPI, kDefault);
+          style.WindowDrawGripper(kwscStandard, ADC, MakeWindowGripperInfo(AR, true), ADPI, kDefaultObject);
           return true;
         default: return true;
       }
     case teSpin:
       if (part >= 25 && part <= 28) {
         static const TSeButtonSubclass spins[] = {kbscSpinUp, kbscSpinDown, kbscSpinRight, kbscSpinLeft};
-        style.ButtonDraw(spins[part - 25], ADC, MakeButtonInfo(AR, TSeButtonDrawState(state)), ADPI, kDefault);
+        style.ButtonDraw(spins[part - 25], ADC, MakeButtonInfo(AR, TSeButtonDrawState(state)), ADPI, kDefaultObject);
         return true;
       }
       return false;
     case teStatus:
       switch (part) {
-        case 0: style.StatusDraw(ksscStatusBar, ADC, MakeStatusInfo(AR), 0, kDefault); return true;
-        case 22: style.StatusDrawPanel(ksscStatusBar, ADC, MakeStatusPanelInfo(AR, kspcNormal), 0, kDefault); return true;
+        case 0: style.StatusDraw(ksscStatusBar, ADC, MakeStatusInfo(AR), 0, kDefaultObject); return true;
+        case 22: style.StatusDrawPanel(ksscStatusBar, ADC, MakeStatusPanelInfo(AR, kspcNormal), 0, kDefaultObject); return true;
         case 23:
-          style.StatusDrawPanel(ksscStatusBar, ADC, MakeStatusPanelInfo(AR, kspcGripperPanel), ADPI, kDefault);
+          style.StatusDrawPanel(ksscStatusBar, ADC, MakeStatusPanelInfo(AR, kspcGripperPanel), ADPI, kDefaultObject);
           return true;
         case 24:
-          style.StatusDrawPanel(ksscStatusBar, ADC, MakeStatusPanelInfo(AR, kspcGripper), ADPI, kDefault);
+          style.StatusDrawPanel(ksscStatusBar, ADC, MakeStatusPanelInfo(AR, kspcGripper), ADPI, kDefaultObject);
           return true;
         default: return false;
       }
@@ -167,11 +166,11 @@ bool TNVclCustomStyle::DoDrawElement(TCanvas& ADC, const TThemedElementDetails& 
       if (part >= 39 && part <= 46) {
         static const TSeTabItemClass items[] = {ktisTopMiddle, ktisLeftMiddle, ktisRightMiddle, ktisBottomMiddle,
                                                 ktisTopFirst,  ktisLeftFirst,  ktisRightFirst,  ktisBottomFirst};
-        style.TabDrawItem(ktscTab, ADC, MakeTabItemInfo(AR, items[part - 39], TSeTabItemDrawState(state)), kDefault);
+        style.TabDrawItem(ktscTab, ADC, MakeTabItemInfo(AR, items[part - 39], TSeTabItemDrawState(state)), kDefaultObject);
         return true;
       }
       if (part == 47 || part == 48) {
-        style.TabDraw(ktscTab, ADC, MakeTabInfo(AR), kDefault);
+        style.TabDraw(ktscTab, ADC, MakeTabInfo(AR), kDefaultObject);
         return true;
       }
       return false;
@@ -179,14 +178,14 @@ bool TNVclCustomStyle::DoDrawElement(TCanvas& ADC, const TThemedElementDetails& 
       if (part == 53 || part == 54) {
         style.TrackBarDraw(ktscTrackBar, ADC,
                            MakeTrackBarInfo(AR, part == 53 ? ktbcHorizontal : ktbcVertical, ktrbdsNormal), ADPI,
-                           kDefault);
+                           kDefaultObject);
         return true;
       }
       if (part >= 55 && part <= 60) {
         static const TSeTrackThumbClass thumbs[] = {ktbmHorzBoth, ktbmHorzBottom, ktbmHorzTop,
                                                     ktbmVertBoth, ktbmVertLeft,   ktbmVertRight};
         style.TrackDrawThumb(ktscTrackBar, ADC,
-                             MakeTrackThumbInfo(AR, thumbs[part - 55], TSeTrackThumbDrawState(state)), ADPI, kDefault);
+                             MakeTrackThumbInfo(AR, thumbs[part - 55], TSeTrackThumbDrawState(state)), ADPI, kDefaultObject);
         return true;
       }
       return part == 61 || part == 62;
@@ -200,7 +199,7 @@ void TNVclCustomStyle::DrawWindowPart(TCanvas& ACanvas, const TThemedElementDeta
   TSeStyle& style = *fSource;
   const int part = ADetails.Part, state = ADetails.State;
   if (part == 0) {
-    style.WindowDrawClient(kwscStandard, ACanvas, AR, 0, kDefault);
+    style.WindowDrawClient(kwscStandard, ACanvas, AR, 0, kDefaultObject);
     return;
   }
   struct TButtonPart {
@@ -216,20 +215,20 @@ void TNVclCustomStyle::DrawWindowPart(TCanvas& ACanvas, const TThemedElementDeta
     if (b.Part == part) {
       style.WindowDrawButton(b.Subclass, ACanvas,
                              MakeWindowButtonInfo(AR, b.Button, TSeWindowButtonDrawState(state), nullptr), ADPI,
-                             kDefault);
+                             kDefaultObject);
       return;
     }
   if (part == 92 || part == 96 || part == 98) {
     const TSeMenuItemClass item = part == 92 ? kmicMin : part == 96 ? kmicClose : kmicRestore;
-    style.MenuDrawItem(kmscMenuBar, ACanvas, MakeMenuItemInfo(AR, item, TSeMenuItemDrawState(state)), ADPI, kDefault);
+    style.MenuDrawItem(kmscMenuBar, ACanvas, MakeMenuItemInfo(AR, item, TSeMenuItemDrawState(state)), ADPI, kDefaultObject);
     return;
   }
   // Captions and frames: drawn in window coordinates into a picture of the part's size.
   if (part < 77 || part > 88) return;
   const bool small = part == 78 || part == 80 || part == 82 || part >= 86;
   TSeWindowSubclass subclass = kwscStandard;
-  if (small && style.IsObjectDefined(kwscToolWindow, kDefault, nullptr)) subclass = kwscToolWindow;
-  const TRect c = style.WindowGetClientRect(subclass, TRect{0, 0, 200, 200}, 0, kDefault);
+  if (small && style.IsObjectDefined(kwscToolWindow, kDefaultObject, nullptr)) subclass = kwscToolWindow;
+  const TRect c = style.WindowGetClientRect(subclass, TRect{0, 0, 200, 200}, 0, kDefaultObject);
   const int mLeft = c.Left, mTop = c.Top, mRight = 200 - c.Right, mBottom = 200 - c.Bottom;
   const int w = AR.Width(), h = AR.Height();
   TSeWindowDrawStates drawState = WindowDrawState(kwdsActive);
@@ -238,7 +237,7 @@ void TNVclCustomStyle::DrawWindowPart(TCanvas& ACanvas, const TThemedElementDeta
   TSeWindowInfo info = MakeWindowInfo(TRect{}, drawState, kNullRect, 0, String(), false);
   TPoint shift{0, 0};
   int dpi = ADPI;
-  String object = kDefault;
+  String object = kDefaultObject;
   const int base = small ? part - (part >= 86 ? 3 : 1) : part;  // the large twin
   if (base == 77 || base == 79 || base == 81) {
     info.Rect = TRect{0, 0, w, mTop + mBottom};
@@ -294,16 +293,16 @@ bool TNVclCustomStyle::DrawStyleElementText(TCanvas& ADC, const TThemedElementDe
   switch (ADetails.Element) {
     case teButton:
       switch (part) {
-        case 1: style.ButtonDrawText(kbscButton, ADC, MakeButtonInfo(AR, TSeButtonDrawState(state)), text, kDefault); return true;
+        case 1: style.ButtonDrawText(kbscButton, ADC, MakeButtonInfo(AR, TSeButtonDrawState(state)), text, kDefaultObject); return true;
         case 3:
-          style.CheckDrawText(kcscCheckBox, ADC, MakeCheckInfo(AR, TSeCheckDrawState(state)), text, kDefault);
+          style.CheckDrawText(kcscCheckBox, ADC, MakeCheckInfo(AR, TSeCheckDrawState(state)), text, kDefaultObject);
           return true;
         case 2:
-          style.CheckDrawText(kcscRadioButton, ADC, MakeCheckInfo(AR, TSeCheckDrawState(state)), text, kDefault);
+          style.CheckDrawText(kcscRadioButton, ADC, MakeCheckInfo(AR, TSeCheckDrawState(state)), text, kDefaultObject);
           return true;
         case 4:
           style.GroupDrawText(kgscGroupBox, ADC, MakeGroupInfo(AR, kNullRect, TSeGroupDrawState(state)), text,
-                              kDefault);
+                              kDefaultObject);
           return true;
         default: return false;
       }
@@ -312,20 +311,20 @@ bool TNVclCustomStyle::DrawStyleElementText(TCanvas& ADC, const TThemedElementDe
         static const TSeSectionState sections[] = {khssMiddle, khssFirst, khssLast};
         style.HeaderDrawText(khscHeader, ADC,
                              MakeHeaderSectionInfo(AR, sections[part - 13], TSeSectionDrawState(state)), text,
-                             kDefault);
+                             kDefaultObject);
         return true;
       }
       return false;
     case teStatus:
       if (part != 22) return false;
-      style.StatusDrawText(ksscStatusBar, ADC, MakeStatusPanelInfo(AR, kspcNormal), text, kDefault);
+      style.StatusDrawText(ksscStatusBar, ADC, MakeStatusPanelInfo(AR, kspcNormal), text, kDefaultObject);
       return true;
     case teTab:
       if (part >= 39 && part <= 46) {
         static const TSeTabItemClass items[] = {ktisTopMiddle, ktisLeftMiddle, ktisRightMiddle, ktisBottomMiddle,
                                                 ktisTopFirst,  ktisLeftFirst,  ktisRightFirst,  ktisBottomFirst};
         style.TabDrawText(ktscTab, ADC, MakeTabItemInfo(AR, items[part - 39], TSeTabItemDrawState(state)), text,
-                          kDefault);
+                          kDefaultObject);
         return true;
       }
       return false;
@@ -333,12 +332,12 @@ bool TNVclCustomStyle::DrawStyleElementText(TCanvas& ADC, const TThemedElementDe
       const TSeWindowSubclass subclass = part == 78 ? kwscToolWindow : kwscStandard;
       const TSeWindowInfo info =
           MakeWindowInfo(AR, state == 1 ? WindowDrawState(kwdsActive) : TSeWindowDrawStates(0), kNullRect, 0, AS, false);
-      TRect title = style.WindowGetTitleRect(subclass, info, 0, kDefault);
+      TRect title = style.WindowGetTitleRect(subclass, info, 0, kDefaultObject);
       const int screen = ScreenPixelsPerInch();
       if (ADPI > screen) title.Bottom = MulDiv(title.Bottom, ADPI, screen);
       if (part != 78 || title.Left < AR.Left) title.Left = AR.Left;
       title.Right = AR.Right;
-      style.WindowDrawText(subclass, ADC, info, title, (AFlags & DT_RTLREADING) != 0, ADPI, kDefault);
+      style.WindowDrawText(subclass, ADC, info, title, (AFlags & DT_RTLREADING) != 0, ADPI, kDefaultObject);
       return true;
     }
     default: style.DrawStyleText(ADC, text, ADPI); return true;

@@ -34,8 +34,6 @@ std::vector<TSeStyleObjectClass>& Registry() {
 constexpr Int64 kMinRecordSize = 8;
 constexpr Cardinal kRecordHeaderMark = 0x000F0000;
 
-Int64 BytesLeft(TStream& AStream) { return AStream.Size() - AStream.Position(); }
-
 // The flags of the main text and of the right-hand text by text alignment.
 constexpr unsigned kMainFlags[] = {0x20, 0x21, 0x22, 0x24, 0x25, 0x26, 0x28, 0x29, 0x2A};
 constexpr unsigned kRightFlags[] = {0x22, 0x21, 0x20, 0x26, 0x25, 0x24, 0x2A, 0x29, 0x28};

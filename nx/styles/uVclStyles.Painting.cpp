@@ -10,7 +10,6 @@ using namespace nx_graphics;
 
 namespace {
 
-const String kDefault = u"default";
 
 TSeStyleObject* Child(TSeStyleObject* AObject, StringView AName) {
   return AObject ? AObject->FindObjectByName(AName) : nullptr;
@@ -144,7 +143,7 @@ void TSeStyle::ButtonDraw(TSeButtonSubclass ASubclass, TCanvas& Canvas, const TS
 
 void TSeStyle::ButtonDrawText(TSeButtonSubclass ASubclass, TCanvas& Canvas, const TSeButtonInfo& AButton,
                               const TSeTextInfo& AText, const String& AObject) {
-  TSeStyleObject* object = fStyleSource->GetObjectByName(AObject == kDefault ? String(u"Button") : AObject);
+  TSeStyleObject* object = fStyleSource->GetObjectByName(AObject == kDefaultObject ? String(u"Button") : AObject);
   if (!object) {
     TSeCustomStyle::ButtonDrawText(ASubclass, Canvas, AButton, AText, AObject);
     return;
@@ -551,7 +550,7 @@ void TSeStyle::MenuDrawItemGlyph(TSeMenuSubclass ASubclass, TCanvas& Canvas, con
 // ---- docks and tool bars
 
 bool TSeStyle::IsDockDefined(TSeDockSubclass, const String& AObject) {
-  if (AObject != kDefault) return fStyleSource->GetObjectByName(AObject) != nullptr;
+  if (AObject != kDefaultObject) return fStyleSource->GetObjectByName(AObject) != nullptr;
   return fObjects[kosControlBar] != nullptr;
 }
 
@@ -562,14 +561,14 @@ void TSeStyle::DockDraw(TSeDockSubclass, TCanvas& Canvas, const TSeDockInfo& ADo
 }
 
 bool TSeStyle::IsToolDefined(TSeToolSubclass ASubclass, const String& AObject) {
-  if (AObject != kDefault) return fStyleSource->GetObjectByName(AObject) != nullptr;
+  if (AObject != kDefaultObject) return fStyleSource->GetObjectByName(AObject) != nullptr;
   return (ASubclass == ktscToolMenu || ASubclass == ktscToolBar) && fObjects[kosControlBar] != nullptr;
 }
 
 void TSeStyle::ToolDraw(TSeToolSubclass ASubclass, TCanvas& Canvas, const TSeToolInfo& ATool, int ADPI,
                         const String& AObject) {
   if (ASubclass == ktscToolPopup) {
-    MenuDraw(kmscPopupMenu, Canvas, MakeMenuInfo(ATool.Rect), kDefault);
+    MenuDraw(kmscPopupMenu, Canvas, MakeMenuInfo(ATool.Rect), kDefaultObject);
     return;
   }
   Paint(Canvas, Child(NamedOrSlot(AObject, kosControlBar), u"Frame"), ATool.Rect, std::nullopt, 0);

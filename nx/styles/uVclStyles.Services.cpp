@@ -12,7 +12,6 @@ using namespace nx_widgets;
 
 namespace {
 
-const String kDefault = u"default";
 
 TSeWindowButtons gPresentButtons = 0;
 
@@ -265,7 +264,7 @@ bool TNVclCustomStyle::GetElementSize(TCanvas& ADC, const TThemedElementDetails&
   if (part == 2 || part == 3) return CheckSize(ADetails, ASize, ADPI, false);
   if (part < 77 || part > 88 || (part >= 79 && part <= 82)) return false;
   const bool tool = part == 78 || (part >= 86 && part <= 88);
-  const TRect c = fSource->WindowGetClientRect(tool ? kwscToolWindow : kwscStandard, TRect{0, 0, 100, 100}, 0, kDefault);
+  const TRect c = fSource->WindowGetClientRect(tool ? kwscToolWindow : kwscStandard, TRect{0, 0, 100, 100}, 0, kDefaultObject);
   const int screen = ScreenPixelsPerInch();
   switch (part) {
     case 77:
@@ -307,7 +306,7 @@ bool TNVclCustomStyle::DoGetElementContentRect(TCanvas& ADC, const TThemedElemen
       }
       if (result) {
         const TSeWindowInfo window = MakeWindowInfo(ABoundingRect, 0, TRect{}, gPresentButtons, String(), false);
-        AContentRect = fSource->WindowGetButtonRect(subclass, window, button, ADPI, kDefault);
+        AContentRect = fSource->WindowGetButtonRect(subclass, window, button, ADPI, kDefaultObject);
       }
     }
   }
@@ -318,7 +317,7 @@ bool TNVclCustomStyle::DoGetElementContentRect(TCanvas& ADC, const TThemedElemen
 bool TNVclCustomStyle::GetElementRegion(TCanvas&, const TThemedElementDetails& ADetails, const TRect& ARect,
                                         std::optional<TRegion>& ARegion) {
   if (ADetails.Element != teWindow || (ADetails.Part != 77 && ADetails.Part != 78)) return false;
-  ARegion = fSource->WindowGetRegion(ADetails.Part == 77 ? kwscStandard : kwscToolWindow, ARect, kDefault);
+  ARegion = fSource->WindowGetRegion(ADetails.Part == 77 ? kwscStandard : kwscToolWindow, ARect, kDefaultObject);
   if (!ARegion) ARegion = TRegion(ARect);
   return true;
 }
@@ -349,14 +348,14 @@ bool TNVclCustomStyle::HasElementFixedPosition(const TThemedElementDetails& ADet
   if (ADetails.Element != teWindow) return false;
   switch (ADetails.Part) {
     case 77:
-    case 89: return fSource->WindowGetFixPosition(kwscStandard, kwbSysMenu, 0, kDefault);
+    case 89: return fSource->WindowGetFixPosition(kwscStandard, kwbSysMenu, 0, kDefaultObject);
     case 78:
-    case 95: return fSource->WindowGetFixPosition(kwscToolWindow, kwbClose, 0, kDefault);
-    case 91: return fSource->WindowGetFixPosition(kwscStandard, kwbMin, 0, kDefault);
+    case 95: return fSource->WindowGetFixPosition(kwscToolWindow, kwbClose, 0, kDefaultObject);
+    case 91: return fSource->WindowGetFixPosition(kwscStandard, kwbMin, 0, kDefaultObject);
     case 93:
-    case 97: return fSource->WindowGetFixPosition(kwscStandard, kwbMax, 0, kDefault);
-    case 94: return fSource->WindowGetFixPosition(kwscStandard, kwbClose, 0, kDefault);
-    case 99: return fSource->WindowGetFixPosition(kwscStandard, kwbHelp, 0, kDefault);
+    case 97: return fSource->WindowGetFixPosition(kwscStandard, kwbMax, 0, kDefaultObject);
+    case 94: return fSource->WindowGetFixPosition(kwscStandard, kwbClose, 0, kDefaultObject);
+    case 99: return fSource->WindowGetFixPosition(kwscStandard, kwbHelp, 0, kDefaultObject);
     default: return false;
   }
 }

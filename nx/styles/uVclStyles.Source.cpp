@@ -15,8 +15,6 @@ namespace {
 
 [[noreturn]] void BadBody(const String& AWhat) { throw EStyleFormatError(u"Style file: " + AWhat); }
 
-Int64 BytesLeft(TStream& AStream) { return AStream.Size() - AStream.Position(); }
-
 Byte ReadByte(TStream& AStream) {
   Byte b = 0;
   AStream.ReadBuffer(&b, 1);

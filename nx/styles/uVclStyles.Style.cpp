@@ -8,9 +8,8 @@ using namespace nx_graphics;
 
 namespace {
 
-const String kDefault = u"default";
 
-bool IsDefault(const String& AObject) { return AObject == kDefault; }
+bool IsDefault(const String& AObject) { return AObject == kDefaultObject; }
 
 // The action of a frame button; sbaNone for the topmost and custom buttons.
 TSeAction ActionOfButton(TSeWindowButtonClass AButton) {
@@ -497,7 +496,7 @@ void TSeStyle::WindowDrawText(TSeWindowSubclass ASubclass, TCanvas& Canvas, cons
   if (title->TextMarginRightStretch()) {
     int x = ARect.Right;
     for (int b = kwbSysMenu; b <= kwbCustom; ++b) {
-      const TRect r = WindowGetButtonRect(ASubclass, AWindow, static_cast<TSeWindowButtonClass>(b), 0, kDefault);
+      const TRect r = WindowGetButtonRect(ASubclass, AWindow, static_cast<TSeWindowButtonClass>(b), 0, kDefaultObject);
       if (!r.IsEmpty() && title->Left() < r.Left && r.Left < x) x = r.Left;
     }
     title->SetTextMarginRight(ARect.Right - x);
@@ -585,7 +584,7 @@ bool TSeStyle::ObjectDefined(TSub ASubclass, const String& AObject, TSeCustomSty
   if (AStyleLink)
     if (TSeCustomStyle* linked = AStyleLink->Style()) return (linked->*AQuery)(ASubclass, AObject);
   if (!fStyleSource || fStyleSource->ObjectCount() == 0) return false;
-  return (this->*AQuery)(ASubclass, AObject) || (this->*AQuery)(ASubclass, kDefault);
+  return (this->*AQuery)(ASubclass, AObject) || (this->*AQuery)(ASubclass, kDefaultObject);
 }
 
 #define NX_OBJECT_DEFINED(Sub, Query)                                                                     \

@@ -9,7 +9,6 @@ using namespace nx_widgets;
 
 namespace {
 
-const String kDefault = u"default";
 
 }  // namespace
 
@@ -157,7 +156,7 @@ bool TNxWexoStyle::DrawCaptionWithObjects(TCanvas& ADC, const TThemedElementDeta
   text.Align = ktxaTopLeft;
   text.Style = TextStyle(ktxsSingleLine);
   text.Orientation = ktxoHorizontal;
-  if (AR.Left > 0 || AR.Top > 0) fSource->LabelDrawText(klscLabel, ADC, TSeLabelInfo{kldsNormal}, text, kDefault);
+  if (AR.Left > 0 || AR.Top > 0) fSource->LabelDrawText(klscLabel, ADC, TSeLabelInfo{kldsNormal}, text, kDefaultObject);
   return true;
 }
 
@@ -170,13 +169,13 @@ bool TNxWexoStyle::DrawWindowCaption(TCanvas& ADC, const TThemedElementDetails& 
   const TSeWindowSubclass subclass = small ? kwscToolWindow : kwscStandard;
   const TSeWindowInfo info = MakeWindowInfo(AR, ADetails.State == 1 ? WindowDrawState(kwdsActive) : 0,
                                             TRect{-1, -1, -1, -1}, 0, AS, false);
-  TRect title = fSource->WindowGetTitleRect(subclass, info, 0, kDefault);
+  TRect title = fSource->WindowGetTitleRect(subclass, info, 0, kDefaultObject);
   const int screen = ScreenPixelsPerInch();
   if (screen < ADPI) title.Bottom = MulDiv(title.Bottom, ADPI, screen);
   if (!small || title.Left < AR.Left) title.Left = AR.Left;
   title.Right = AR.Right;
   if (AR.Top < 0) title.Top -= AR.Top;
-  fSource->WindowDrawText(subclass, ADC, info, title, (AFlags & tfRtlReading) != 0, 0, kDefault);
+  fSource->WindowDrawText(subclass, ADC, info, title, (AFlags & tfRtlReading) != 0, 0, kDefaultObject);
   return true;
 }
 

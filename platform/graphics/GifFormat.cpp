@@ -39,18 +39,18 @@ struct TGifCloser {
   }
 };
 
-[[noreturn]] void Fail(const char* AWhy) {
+[[noreturn]] void FailGifRead(const char* AWhy) {
   throw EInvalidGraphic(Utf8ToString(std::string("The GIF picture cannot be read: ") + AWhy + "."));
 }
 [[noreturn]] void FailGif(int AError) {
   const char* text = GifErrorString(AError);
-  Fail(text ? text : "the data is damaged");
+  FailGifRead(text ? text : "the data is damaged");
 }
 
 }  // namespace
 
 TSurface DecodeGif(const uint8_t* AData, size_t ASize) {
-  if (ASize < 13 || std::memcmp(AData, "GIF8", 4) != 0) Fail("the GIF signature is missing");
+  if (ASize < 13 || std::memcmp(AData, "GIF8", 4) != 0) FailGifRead("the GIF signature is missing");
   TReadState state{AData, ASize, 0};
   int error = 0;
   GifFileType* gif = DGifOpen(&state, ReadGif, &error);
@@ -61,7 +61,7 @@ TSurface DecodeGif(const uint8_t* AData, size_t ASize) {
   for (;;) {
     GifRecordType record;
     if (DGifGetRecordType(gif, &record) == GIF_ERROR) FailGif(gif->Error);
-    if (record == TERMINATE_RECORD_TYPE) Fail("it holds no frame");
+    if (record == TERMINATE_RECORD_TYPE) FailGifRead("it holds no frame");
     if (record == EXTENSION_RECORD_TYPE) {
       int code = 0;
       GifByteType* block = nullptr;
@@ -82,7 +82,7 @@ TSurface DecodeGif(const uint8_t* AData, size_t ASize) {
     CheckCompressedPicture(screenW, screenH, ASize, "GIF");
     CheckCompressedPicture(desc.Width, desc.Height, ASize, "GIF");
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    if (!map) Fail("it has no colour table");
+    if (!map) FailGifRead("it has no colour table");
     TSurface out(screenW, screenH, 0);
     std::vector<GifPixelType> line(static_cast<size_t>(desc.Width));
     // Interlaced frames arrive in four passes.

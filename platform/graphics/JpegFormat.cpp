@@ -45,14 +45,14 @@ void SetErrorHandling(TJpegError& AError, jpeg_error_mgr*& AField) {
   AError.Message[0] = 0;
 }
 
-[[noreturn]] void Fail(const char* AWhy) {
+[[noreturn]] void FailJpeg(const char* AWhy) {
   throw EInvalidGraphic(Utf8ToString(std::string("The JPEG picture cannot be read: ") + AWhy + "."));
 }
 
 }  // namespace
 
 TSurface DecodeJpeg(const uint8_t* AData, size_t ASize) {
-  if (ASize < 4 || AData[0] != 0xFF || AData[1] != 0xD8) Fail("the start-of-image marker is missing");
+  if (ASize < 4 || AData[0] != 0xFF || AData[1] != 0xD8) FailJpeg("the start-of-image marker is missing");
   jpeg_decompress_struct info;
   TJpegError error;
   jpeg_progress_mgr progress;
@@ -65,7 +65,7 @@ TSurface DecodeJpeg(const uint8_t* AData, size_t ASize) {
   int width = 0, height = 0;
   if (setjmp(error.Jump)) {
     jpeg_destroy_decompress(&info);
-    Fail(error.Message);
+    FailJpeg(error.Message);
   }
   jpeg_create_decompress(&info);
   progress.progress_monitor = OnJpegProgress;

@@ -12,7 +12,7 @@ namespace nx_graphics {
 
 namespace {
 
-constexpr png_uint_32 kMaxSide = 32768;
+constexpr png_uint_32 kMaxPngSide = 32768;
 
 [[noreturn]] void Fail(const char* AWhat, const png_image& AImage) {
   throw EInvalidGraphic(Utf8ToString(std::string(AWhat) + ": " + AImage.message));
@@ -26,7 +26,7 @@ TSurface DecodePng(const TBytes& AData) {
   image.version = PNG_IMAGE_VERSION;
   if (AData.empty()) throw EInvalidGraphic(u"The PNG picture is empty.");
   if (!png_image_begin_read_from_memory(&image, AData.data(), AData.size())) Fail("The PNG picture cannot be read", image);
-  if (image.width > kMaxSide || image.height > kMaxSide) {
+  if (image.width > kMaxPngSide || image.height > kMaxPngSide) {
     png_image_free(&image);
     throw EInvalidGraphic(u"The PNG picture is larger than 32768 pixels on a side.");
   }

@@ -10,6 +10,7 @@
 // window that has something to paint.
 #pragma once
 
+#include "platform/DialogServices.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/WindowBackend.h"
 
@@ -19,15 +20,15 @@
 
 namespace nx_widgets {
 
-// Modal results.
-constexpr int mrNone = 0;
-constexpr int mrOk = 1;
-constexpr int mrCancel = 2;
+// Modal results (the first ones are the dialog services' own).
+using ::mrNone;
+using ::mrOk;
+using ::mrCancel;
 constexpr int mrAbort = 3;
 constexpr int mrRetry = 4;
 constexpr int mrIgnore = 5;
-constexpr int mrYes = 6;
-constexpr int mrNo = 7;
+using ::mrYes;
+using ::mrNo;
 constexpr int mrClose = 8;
 constexpr int mrAll = 12;
 constexpr int mrNoToAll = 13;

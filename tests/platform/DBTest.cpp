@@ -18,7 +18,7 @@ namespace {
 
 using TLog = std::vector<std::string>;
 
-std::string U8(const String& s) { return StringToUtf8(s); }
+std::string DbU8(const String& s) { return StringToUtf8(s); }
 
 // A data link that writes every notification into the log.
 class TLogLink : public TDataLink {
@@ -40,7 +40,7 @@ class TLogLink : public TDataLink {
   }
   void RecordChanged(TField* AField) override {
     ++RecordChanges;
-    fLog.push_back("Link.RecordChanged(" + (AField ? U8(AField->FieldName()) : std::string("nil")) + ")");
+    fLog.push_back("Link.RecordChanged(" + (AField ? DbU8(AField->FieldName()) : std::string("nil")) + ")");
   }
 
  private:
@@ -743,7 +743,7 @@ TEST(DataSetFields, ConversionsAndTheirErrors) {
     } catch (const Exception& e) {
       got = e.Message();
     }
-    EXPECT_EQ(U8(got), U8(row.expected));
+    EXPECT_EQ(DbU8(got), DbU8(row.expected));
     ds->Cancel();
   }
 }

@@ -18,7 +18,7 @@ using platform_test::WriteAll;
 
 namespace {
 
-String S(const std::string& s) { return Utf8ToString(s); }
+String FileS(const std::string& s) { return Utf8ToString(s); }
 
 TEST(Files, MoveFileNoReplaceNeverReplacesAnEntry) {
   struct Case {
@@ -44,7 +44,7 @@ TEST(Files, MoveFileNoReplaceNeverReplacesAnEntry) {
     if (std::string(c.target) == "link") fs::create_symlink(dir / "nowhere", to);
     if (std::string(c.target) == "folder") fs::create_directory(to);
     errno = 0;
-    EXPECT_EQ(MoveFileNoReplace(S(from), S(to)), c.moved);
+    EXPECT_EQ(MoveFileNoReplace(FileS(from), FileS(to)), c.moved);
     if (c.moved) {
       EXPECT_FALSE(fs::exists(from));
       EXPECT_EQ(ReadAll(to), "source");
@@ -67,11 +67,11 @@ TEST(Files, MoveFileNoReplaceAcrossFileSystems) {
   const std::string& pattern = other.Path();
   const std::string from = here / "a.txt", to = pattern + "/a.txt";
   WriteAll(from, "across");
-  EXPECT_TRUE(MoveFileNoReplace(S(from), S(to)));
+  EXPECT_TRUE(MoveFileNoReplace(FileS(from), FileS(to)));
   EXPECT_FALSE(fs::exists(from));
   EXPECT_EQ(ReadAll(to), "across");
   WriteAll(from, "again");
-  EXPECT_FALSE(MoveFileNoReplace(S(from), S(to)));
+  EXPECT_FALSE(MoveFileNoReplace(FileS(from), FileS(to)));
   EXPECT_EQ(errno, EEXIST);
   EXPECT_EQ(ReadAll(to), "across");
   EXPECT_EQ(ReadAll(from), "again");
@@ -96,7 +96,7 @@ TEST(Files, MoveThatCannotRemoveTheOldNameFails) {
         return call == nx_test::TFsCall::Unlink && path == from ? EACCES : 0;
       });
       errno = 0;
-      EXPECT_FALSE(MoveFileNoReplace(S(from), S(to)));
+      EXPECT_FALSE(MoveFileNoReplace(FileS(from), FileS(to)));
       EXPECT_EQ(errno, EACCES);
       EXPECT_GE(refusing.Refused(), 2u);
     }
@@ -107,7 +107,7 @@ TEST(Files, MoveThatCannotRemoveTheOldNameFails) {
       nx_test::TRefusingFileSystem refusing([&](nx_test::TFsCall call, const std::string&) {
         return call == nx_test::TFsCall::Rename ? c.renameError : 0;
       });
-      EXPECT_TRUE(MoveFileNoReplace(S(from), S(to)));
+      EXPECT_TRUE(MoveFileNoReplace(FileS(from), FileS(to)));
     }
     EXPECT_FALSE(fs::exists(from));
     EXPECT_EQ(ReadAll(to), "source");
@@ -121,7 +121,7 @@ TEST(Files, MoveThatCannotRemoveTheOldNameFails) {
         if (call == nx_test::TFsCall::Rename) return c.renameError;
         return call == nx_test::TFsCall::Unlink && path == to ? EACCES : 0;
       });
-      EXPECT_FALSE(MoveFileToTrash(S(to)));
+      EXPECT_FALSE(MoveFileToTrash(FileS(to)));
     }
     EXPECT_EQ(ReadAll(to), "source");
     EXPECT_TRUE(fs::is_empty(data.Path() / "Trash" / "files"));
@@ -133,12 +133,12 @@ TEST(Files, AppendToFile) {
   TTempDir dir;
   const std::string file = dir / "log.txt";
   // A new file is made exclusively, readable by its user only.
-  EXPECT_EQ(AppendToFile(S(file), "one ", true), 0);
+  EXPECT_EQ(AppendToFile(FileS(file), "one ", true), 0);
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   // Appending tells the size before.
-  EXPECT_EQ(AppendToFile(S(file), "two", false), 4);
+  EXPECT_EQ(AppendToFile(FileS(file), "two", false), 4);
   EXPECT_EQ(ReadAll(file), "one two");
   struct Case {
     const char* name;
@@ -160,7 +160,7 @@ TEST(Files, AppendToFile) {
   };
   for (const Case& c : failures) {
     SCOPED_TRACE(c.name);
-    EXPECT_THROW(AppendToFile(S(c.prepare()), "x", c.createNew), EOSError);
+    EXPECT_THROW(AppendToFile(FileS(c.prepare()), "x", c.createNew), EOSError);
   }
   EXPECT_EQ(ReadAll(file), "one two");
   EXPECT_EQ(ReadAll(victim), "secret");
@@ -169,16 +169,16 @@ TEST(Files, AppendToFile) {
 TEST(Files, ForceDirectoriesAndEntryExists) {
   TTempDir dir;
   const std::string deep = dir / "a/b/c";
-  EXPECT_TRUE(ForceDirectories(S(deep + "/"), 0700));
-  EXPECT_TRUE(DirectoryExists(S(deep)));
-  EXPECT_TRUE(ForceDirectories(S(deep)));  // already there
+  EXPECT_TRUE(ForceDirectories(FileS(deep + "/"), 0700));
+  EXPECT_TRUE(DirectoryExists(FileS(deep)));
+  EXPECT_TRUE(ForceDirectories(FileS(deep)));  // already there
   WriteAll(dir / "file", "x");
-  EXPECT_FALSE(ForceDirectories(S(dir / "file/sub")));
+  EXPECT_FALSE(ForceDirectories(FileS(dir / "file/sub")));
   EXPECT_FALSE(ForceDirectories(u""));
   fs::create_symlink(dir / "nowhere", dir / "dangling");
-  EXPECT_TRUE(EntryExists(S(dir / "dangling")));  // a link is not followed
-  EXPECT_FALSE(FileExists(S(dir / "dangling")));
-  EXPECT_FALSE(EntryExists(S(dir / "none")));
+  EXPECT_TRUE(EntryExists(FileS(dir / "dangling")));  // a link is not followed
+  EXPECT_FALSE(FileExists(FileS(dir / "dangling")));
+  EXPECT_FALSE(EntryExists(FileS(dir / "none")));
 }
 
 }  // namespace

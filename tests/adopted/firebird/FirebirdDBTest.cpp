@@ -11,16 +11,16 @@ namespace {
 
 using nx_test::TFbTestDatabase;
 
-std::string U8(const String& s) { return StringToUtf8(s); }
+std::string FbU8(const String& s) { return StringToUtf8(s); }
 
-std::vector<std::string> Rows(TFbDatabase& ADb, const String& ASQL) {
+std::vector<std::string> FbRows(TFbDatabase& ADb, const String& ASQL) {
   std::vector<std::string> rows;
   TFbStatement stmt(&ADb, ASQL);
   stmt.Execute();
   while (stmt.Fetch()) {
     std::string row;
     for (Integer i = 0; i < stmt.ColumnCount(); ++i)
-      row += (i ? "|" : "") + (stmt.ColumnIsNull(i) ? std::string("null") : U8(stmt.ColumnAsText(i)));
+      row += (i ? "|" : "") + (stmt.ColumnIsNull(i) ? std::string("null") : FbU8(stmt.ColumnAsText(i)));
     rows.push_back(row);
   }
   return rows;
@@ -41,10 +41,10 @@ TEST(FirebirdPositionalSQL, NamesOutsideQuotesAndCommentsBecomeMarks) {
            {u"SELECT a::int, :1", u"SELECT a::int, :1", {}},
        }) {
     std::vector<String> names;
-    EXPECT_EQ(U8(FbPositionalSQL(c.fIn, names)), U8(c.fOut));
+    EXPECT_EQ(FbU8(FbPositionalSQL(c.fIn, names)), FbU8(c.fOut));
     std::vector<std::string> got;
-    for (const String& n : names) got.push_back(U8(n));
-    EXPECT_EQ(got, c.fNames) << U8(c.fIn);
+    for (const String& n : names) got.push_back(FbU8(n));
+    EXPECT_EQ(got, c.fNames) << FbU8(c.fIn);
   }
 }
 
@@ -122,7 +122,7 @@ TEST_P(FirebirdSession, EveryColumnKindRoundTripsThroughTheCommand) {
   EXPECT_FALSE(n->GetStrDataN(0).GetIsJust());
   EXPECT_EQ(n->GetBlobDataN(7).fValue, (TBytes{0, 255, 0}));
   EXPECT_FALSE(select->Load(u"9", n.get()));
-  EXPECT_EQ(Rows(*fDb, u"SELECT ID FROM T WHERE S = '' OR S IS NULL ORDER BY ID"), (std::vector<std::string>{"2", "3"}));
+  EXPECT_EQ(FbRows(*fDb, u"SELECT ID FROM T WHERE S = '' OR S IS NULL ORDER BY ID"), (std::vector<std::string>{"2", "3"}));
 }
 
 TEST_P(FirebirdSession, TransactionsRollBackAndRowCountsAreExact) {
@@ -140,12 +140,12 @@ TEST_P(FirebirdSession, TransactionsRollBackAndRowCountsAreExact) {
   add(2);
   connection.Rollback();
   EXPECT_FALSE(connection.InTransaction());
-  EXPECT_TRUE(Rows(*fDb, u"SELECT ID FROM T").empty());
+  EXPECT_TRUE(FbRows(*fDb, u"SELECT ID FROM T").empty());
   add(3);  // outside a transaction: committed by itself
   connection.StartTransaction(taSerializable);
   add(4);
   connection.Commit();
-  EXPECT_EQ(Rows(*fDb, u"SELECT ID FROM T ORDER BY ID"), (std::vector<std::string>{"3", "4"}));
+  EXPECT_EQ(FbRows(*fDb, u"SELECT ID FROM T ORDER BY ID"), (std::vector<std::string>{"3", "4"}));
 
   TIntfPtr<INxSQLCommand> update(new TNxFbSQLCommand(fDb, u"UPDATE T SET S = :S WHERE ID >= :ID"));
   TOwnedPtr<TNxInputRowBuffer> p(NxCreate<TNxInputRowBuffer>());
@@ -158,13 +158,13 @@ TEST_P(FirebirdSession, TransactionsRollBackAndRowCountsAreExact) {
   EXPECT_EQ(update->RowsAffected(), 0);
   TIntfPtr<INxSQLCommand> count(new TNxFbSQLCommand(fDb, u"SELECT COUNT(*) FROM T"));
   EXPECT_EQ(count->GetObjectCount(), 2);
-  EXPECT_EQ(U8(connection.GetDBVersion()).substr(0, 11), "Firebird 3.");
+  EXPECT_EQ(FbU8(connection.GetDBVersion()).substr(0, 11), "Firebird 3.");
   // The loopback run reaches the database through the server, the other on the engine itself.
-  EXPECT_EQ(Rows(*fDb, u"SELECT COALESCE(TRIM(MON$REMOTE_PROTOCOL), 'embedded') FROM MON$ATTACHMENTS "
+  EXPECT_EQ(FbRows(*fDb, u"SELECT COALESCE(TRIM(MON$REMOTE_PROTOCOL), 'embedded') FROM MON$ATTACHMENTS "
                        u"WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"),
             (std::vector<std::string>{GetParam() ? "TCPv4" : "embedded"}));
   connection.SetClientIdentifier(u"klient-7");
-  EXPECT_EQ(Rows(*fDb, u"SELECT RDB$GET_CONTEXT('USER_SESSION', 'CLIENT_IDENTIFIER') FROM RDB$DATABASE"),
+  EXPECT_EQ(FbRows(*fDb, u"SELECT RDB$GET_CONTEXT('USER_SESSION', 'CLIENT_IDENTIFIER') FROM RDB$DATABASE"),
             (std::vector<std::string>{"klient-7"}));
 }
 
@@ -177,20 +177,20 @@ TEST_P(FirebirdSession, AHostileValueStaysDataAndErrorsDoNotRepeatValues) {
   insert->Insert(p.get());
   p->SetIntDataN(0, Maybe::Just(Integer(2)));
   insert->Insert(p.get());
-  EXPECT_EQ(Rows(*fDb, u"SELECT S FROM T ORDER BY ID"), (std::vector<std::string>{U8(hostile), U8(hostile)}));
+  EXPECT_EQ(FbRows(*fDb, u"SELECT S FROM T ORDER BY ID"), (std::vector<std::string>{FbU8(hostile), FbU8(hostile)}));
   // A duplicate key: the server's message names the constraint, not the value.
   try {
     insert->Insert(p.get());
     ADD_FAILURE() << "no error";
   } catch (const EFirebirdError& e) {
-    EXPECT_NE(U8(e.Message()).find("PRIMARY or UNIQUE KEY"), std::string::npos) << U8(e.Message());
-    EXPECT_EQ(U8(e.Message()).find("= 2"), std::string::npos) << U8(e.Message());
+    EXPECT_NE(FbU8(e.Message()).find("PRIMARY or UNIQUE KEY"), std::string::npos) << FbU8(e.Message());
+    EXPECT_EQ(FbU8(e.Message()).find("= 2"), std::string::npos) << FbU8(e.Message());
     EXPECT_EQ(e.GdsCode(), isc_unique_key_violation);
   }
   TOwnedPtr<TNxInputRowBuffer> missing(NxCreate<TNxInputRowBuffer>());
   missing->NewIntData(u"ID", 5);
   EXPECT_THROW(insert->Insert(missing.get()), EFirebirdError);
-  EXPECT_EQ(Rows(*fDb, u"SELECT COUNT(*) FROM T"), (std::vector<std::string>{"2"}));
+  EXPECT_EQ(FbRows(*fDb, u"SELECT COUNT(*) FROM T"), (std::vector<std::string>{"2"}));
 }
 
 }  // namespace

@@ -22,13 +22,13 @@ namespace {
 
 using nx_script_test::ScriptTest;
 
-const String kGrammarDir = Utf8ToString(NX_SCRIPT_GRAMMAR_DIR);
+const String kIlGrammarDir = Utf8ToString(NX_SCRIPT_GRAMMAR_DIR);
 
 std::string U(const String& S) { return StringToUtf8(S); }
 
 // A PascalScript script object with the basic library registered.
 std::unique_ptr<TsxScript> NewPascalScript() {
-  RegisterLanguageGrammarFile(u"PascalScript", kGrammarDir + u"/PascalScript.xml");
+  RegisterLanguageGrammarFile(u"PascalScript", kIlGrammarDir + u"/PascalScript.xml");
   auto script = std::make_unique<TsxScript>();
   RegisterBasicLibrary(script.get());
   return script;

@@ -6,7 +6,7 @@ namespace {
 
 using namespace styles_test;
 
-const String kDefault = u"default";
+const String kDefaultObjectName = u"default";
 
 // A style of flat objects: each drawn object fills its rectangle in its own colour.
 struct TFlatStyle {
@@ -41,13 +41,13 @@ TEST(StylePainting, ButtonsSpinsAndTheirStates) {
   f.Top(u"SpinButton");
   f.Done();
   TSeStyle& s = *f.Style;
-  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ButtonDraw(kbscButton, c, MakeButtonInfo({0, 0, 50, 20}, kbdsNormal), 0, kDefault); }),
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ButtonDraw(kbscButton, c, MakeButtonInfo({0, 0, 50, 20}, kbdsNormal), 0, kDefaultObjectName); }),
             clRed);
-  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ButtonDraw(kbscSpinUp, c, MakeButtonInfo({0, 0, 20, 10}, kbdsNormal), 0, kDefault); }),
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ButtonDraw(kbscSpinUp, c, MakeButtonInfo({0, 0, 20, 10}, kbdsNormal), 0, kDefaultObjectName); }),
             clBlue);
-  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ButtonDraw(kbscSpinDown, c, MakeButtonInfo({0, 0, 20, 10}, kbdsNormal), 0, kDefault); }),
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ButtonDraw(kbscSpinDown, c, MakeButtonInfo({0, 0, 20, 10}, kbdsNormal), 0, kDefaultObjectName); }),
             clNone);
-  EXPECT_TRUE(s.IsButtonDefined(kbscSpinUp, kDefault));  // the "SpinButton" object answers
+  EXPECT_TRUE(s.IsButtonDefined(kbscSpinUp, kDefaultObjectName));  // the "SpinButton" object answers
   struct TCase {
     TSeButtonDrawState Draw;
     TSeState State;
@@ -56,7 +56,7 @@ TEST(StylePainting, ButtonsSpinsAndTheirStates) {
                           {kbdsDefault, ssFocused},   {kbdsDisabled, ssDisabled}};
   TRecordingCanvas log;
   for (const TCase& c : states) {
-    s.ButtonDraw(kbscButton, log, MakeButtonInfo({0, 0, 50, 20}, c.Draw), 0, kDefault);
+    s.ButtonDraw(kbscButton, log, MakeButtonInfo({0, 0, 50, 20}, c.Draw), 0, kDefaultObjectName);
     EXPECT_EQ(f.Obj(u"Button\\Face")->State(), c.State) << int(c.Draw);
     EXPECT_EQ(f.Obj(u"Button\\Face")->BoundsRect(), (TRect{1, 2, 3, 4}));
   }
@@ -74,30 +74,30 @@ TEST(StylePainting, ChecksProgressTrackAndEdits) {
   f.Top(u"ComboBox");
   f.Done();
   TSeStyle& s = *f.Style;
-  EXPECT_EQ(s.CheckGetSize(kcscCheckBox, 96, kDefault), (TPoint{15, 15}));
-  EXPECT_EQ(s.CheckGetSize(kcscCheckBox, 72, kDefault), (TPoint{15, 15}));
-  EXPECT_EQ(s.CheckGetSize(kcscCheckBox, 144, kDefault), (TPoint{23, 23}));
-  EXPECT_EQ(s.CheckGetSize(kcscRadioButton, 96, kDefault), (TPoint{13, 13}));
-  EXPECT_EQ(s.CheckGetSize(kcscRadioButton, 144, kDefault), (TPoint{20, 20}));
-  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.CheckDraw(kcscCheckBox, c, MakeCheckInfo({0, 0, 31, 31}, kcdsUncheckedHot), 0, kDefault); }),
+  EXPECT_EQ(s.CheckGetSize(kcscCheckBox, 96, kDefaultObjectName), (TPoint{15, 15}));
+  EXPECT_EQ(s.CheckGetSize(kcscCheckBox, 72, kDefaultObjectName), (TPoint{15, 15}));
+  EXPECT_EQ(s.CheckGetSize(kcscCheckBox, 144, kDefaultObjectName), (TPoint{23, 23}));
+  EXPECT_EQ(s.CheckGetSize(kcscRadioButton, 96, kDefaultObjectName), (TPoint{13, 13}));
+  EXPECT_EQ(s.CheckGetSize(kcscRadioButton, 144, kDefaultObjectName), (TPoint{20, 20}));
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.CheckDraw(kcscCheckBox, c, MakeCheckInfo({0, 0, 31, 31}, kcdsUncheckedHot), 0, kDefaultObjectName); }),
             clBlue);
   EXPECT_EQ(f.Obj(u"Checkbox\\Unchecked")->BoundsRect(), (TRect{8, 8, 23, 23}));
   EXPECT_EQ(f.Obj(u"Checkbox\\Unchecked")->State(), ssHot);
-  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.CheckDraw(kcscCheckBox, c, MakeCheckInfo({0, 0, 31, 31}, kcdsMixedNormal), 0, kDefault); }),
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.CheckDraw(kcscCheckBox, c, MakeCheckInfo({0, 0, 31, 31}, kcdsMixedNormal), 0, kDefaultObjectName); }),
             clNone);
   // Solid falls back to the bar.
-  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ProgressDraw(kpscProgressBar, c, MakeProgressInfo({0, 0, 80, 10}, kppSolidHorz, kpdsNormal), kDefault); }),
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ProgressDraw(kpscProgressBar, c, MakeProgressInfo({0, 0, 80, 10}, kppSolidHorz, kpdsNormal), kDefaultObjectName); }),
             clLime);
   // The generic thumb at its natural size, centred.
   TRecordingCanvas log;
-  s.TrackDrawThumb(ktscTrackBar, log, MakeTrackThumbInfo({0, 0, 30, 30}, ktbmHorzTop, kttdsPressed), 0, kDefault);
+  s.TrackDrawThumb(ktscTrackBar, log, MakeTrackThumbInfo({0, 0, 30, 30}, ktbmHorzTop, kttdsPressed), 0, kDefaultObjectName);
   EXPECT_EQ(f.Obj(u"TrackBar\\Thumb")->BoundsRect(), (TRect{10, 5, 20, 25}));
   EXPECT_EQ(f.Obj(u"TrackBar\\Thumb")->State(), ssPressed);
-  EXPECT_FALSE(s.IsEditDefined(kescComboBox, kDefault));
-  EXPECT_TRUE(s.IsEditDefined(kescComboBoxLeft, kDefault));
-  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.EditDrawButton(kescEdit, c, MakeEditButtonInfo({0, 0, 9, 9}, kebdsNormal, kebcUpDown), 0, kDefault); }),
+  EXPECT_FALSE(s.IsEditDefined(kescComboBox, kDefaultObjectName));
+  EXPECT_TRUE(s.IsEditDefined(kescComboBoxLeft, kDefaultObjectName));
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.EditDrawButton(kescEdit, c, MakeEditButtonInfo({0, 0, 9, 9}, kebdsNormal, kebcUpDown), 0, kDefaultObjectName); }),
             clNone);
-  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ScrollDrawButton(ksscScrollBar, c, MakeScrollButtonInfo({0, 0, 9, 9}, ksbdsNormal, ksbcPageUp), 0, kDefault); }),
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ScrollDrawButton(ksscScrollBar, c, MakeScrollButtonInfo({0, 0, 9, 9}, ksbdsNormal, ksbcPageUp), 0, kDefaultObjectName); }),
             clNone);
 }
 
@@ -111,11 +111,11 @@ TEST(StylePainting, NamedObjectsFallBackByTheirRule) {
   TSeStyle& s = *f.Style;
   // Rule 3: an unknown name draws nothing; rule 2: it falls back to the bound object.
   EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.PanelDraw(kpscPanel, c, TSePanelInfo{{0, 0, 9, 9}}, u"Unknown"); }), clNone);
-  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.PanelDraw(kpscPanel, c, TSePanelInfo{{0, 0, 9, 9}}, kDefault); }), clOlive);
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.PanelDraw(kpscPanel, c, TSePanelInfo{{0, 0, 9, 9}}, kDefaultObjectName); }), clOlive);
   EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ScrollDraw(ksscScrollBar, c, TSeScrollInfo{{0, 0, 9, 9}}, 0, u"Unknown"); }),
             clTeal);
-  EXPECT_TRUE(s.IsPanelDefined(kpscPanel, kDefault));
-  EXPECT_FALSE(s.IsPanelDefined(kpscHeader, kDefault));
+  EXPECT_TRUE(s.IsPanelDefined(kpscPanel, kDefaultObjectName));
+  EXPECT_FALSE(s.IsPanelDefined(kpscHeader, kDefaultObjectName));
   EXPECT_TRUE(s.IsPanelDefined(kpscHeader, u"ScrollBox"));
 }
 
@@ -126,7 +126,7 @@ TEST(StylePainting, GroupBoxKeepsThePixelsUnderTheEraseRectangle) {
   f.Done();
   TSurface surface(60, 40, MakePixel(0, 0, 255));
   TRasterCanvas canvas(surface);
-  f.Style->GroupDraw(kgscGroupBox, canvas, MakeGroupInfo({0, 0, 60, 40}, {10, 0, 40, 8}, kgdsNormal), kDefault);
+  f.Style->GroupDraw(kgscGroupBox, canvas, MakeGroupInfo({0, 0, 60, 40}, {10, 0, 40, 8}, kgdsNormal), kDefaultObjectName);
   EXPECT_EQ(canvas.GetPixel(20, 4), clBlue);
   EXPECT_EQ(canvas.GetPixel(5, 4), clRed);
   EXPECT_EQ(canvas.GetPixel(20, 20), clRed);
@@ -145,34 +145,34 @@ TEST(StylePainting, HeadersStatusMenusAndToolItems) {
   f.Leaf(speed, u"Face", clYellow);
   f.Done();
   TSeStyle& s = *f.Style;
-  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.HeaderDrawSection(khscHeader, c, MakeHeaderSectionInfo({0, 0, 40, 20}, khssFirst, khdsDraggedOut), kDefault); }),
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.HeaderDrawSection(khscHeader, c, MakeHeaderSectionInfo({0, 0, 40, 20}, khssFirst, khdsDraggedOut), kDefaultObjectName); }),
             clRed);
   EXPECT_EQ(f.Obj(u"Header\\Section")->State(), ssDisabled);
-  s.StatusDrawPanel(ksscStatusBar, *std::make_unique<TRecordingCanvas>(), MakeStatusPanelInfo({10, 0, 50, 20}, kspcGripperPanel), 0, kDefault);
+  s.StatusDrawPanel(ksscStatusBar, *std::make_unique<TRecordingCanvas>(), MakeStatusPanelInfo({10, 0, 50, 20}, kspcGripperPanel), 0, kDefaultObjectName);
   EXPECT_EQ(f.Obj(u"StatusBar\\Panel")->BoundsRect(), (TRect{10, 0, 57, 20}));
-  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.MenuDrawItem(kmscPopupMenu, c, MakeMenuItemInfo({0, 0, 80, 6}, kmicSeparator, kmidsNormal), 0, kDefault); }),
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.MenuDrawItem(kmscPopupMenu, c, MakeMenuItemInfo({0, 0, 80, 6}, kmicSeparator, kmidsNormal), 0, kDefaultObjectName); }),
             clBlue);
   // The home button: "item" with an up-pointing 7 x 4 triangle in the normal menu text colour.
   TRecordingCanvas log(100, 40);
-  s.MenuDrawItem(kmscPopupMenu, log, MakeMenuItemInfo({0, 0, 21, 14}, kmicHomeButton, kmidsNormal), 0, kDefault);
+  s.MenuDrawItem(kmscPopupMenu, log, MakeMenuItemInfo({0, 0, 21, 14}, kmicHomeButton, kmidsNormal), 0, kDefaultObjectName);
   EXPECT_NE(log.Log().find("Polygon(7,8,13,8,10,5)"), std::string::npos) << log.Log();
   // The minimise item without a "Min" child: the black caption glyph.
   TSurface surface(20, 20, MakePixel(255, 255, 255));
   TRasterCanvas canvas(surface);
-  s.MenuDrawItem(kmscMenuBar, canvas, MakeMenuItemInfo({0, 0, 20, 20}, kmicMin, kmidsNormal), 0, kDefault);
+  s.MenuDrawItem(kmscMenuBar, canvas, MakeMenuItemInfo({0, 0, 20, 20}, kmicMin, kmidsNormal), 0, kDefaultObjectName);
   EXPECT_EQ(canvas.GetPixel(10, 14), clBlack);
   // The text colour is put back.
   canvas.Font.Color = clAqua;
   s.MenuDrawItemText(kmscPopupMenu, canvas, MakeMenuItemInfo({0, 0, 20, 20}, kmicNormal, kmidsHot),
-                     MakeTextInfo({0, 0, 20, 20}, u"x", 0), kDefault);
+                     MakeTextInfo({0, 0, 20, 20}, u"x", 0), kDefaultObjectName);
   EXPECT_EQ(canvas.Font.Color, clAqua);
   // Tool items: checked-pressed is drawn normal, checked pressed.
   TRecordingCanvas tool;
-  s.ToolDrawItem(ktscToolBar, tool, MakeToolItemInfo({0, 0, 20, 20}, kticNormal, mtidsCheckedPressed), 0, kDefault);
+  s.ToolDrawItem(ktscToolBar, tool, MakeToolItemInfo({0, 0, 20, 20}, kticNormal, mtidsCheckedPressed), 0, kDefaultObjectName);
   EXPECT_EQ(f.Obj(u"SpeedButton\\Face")->State(), ssNormal);
-  s.ToolDrawItem(ktscToolBar, tool, MakeToolItemInfo({0, 0, 20, 20}, kticNormal, mtidsChecked), 0, kDefault);
+  s.ToolDrawItem(ktscToolBar, tool, MakeToolItemInfo({0, 0, 20, 20}, kticNormal, mtidsChecked), 0, kDefaultObjectName);
   EXPECT_EQ(f.Obj(u"SpeedButton\\Face")->State(), ssPressed);
-  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ToolDrawItem(ktscToolBar, c, MakeToolItemInfo({0, 0, 20, 20}, kticSeparator, mtidsNormal), 0, kDefault); }),
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ToolDrawItem(ktscToolBar, c, MakeToolItemInfo({0, 0, 20, 20}, kticSeparator, mtidsNormal), 0, kDefaultObjectName); }),
             clNone);
 }
 
@@ -199,23 +199,23 @@ TEST(StylePainting, BarsTabsListsAndNamedQueries) {
   f.Done();
   TSeStyle& s = *f.Style;
   TRecordingCanvas log;
-  EXPECT_FALSE(s.IsBarDefined(kbscOutlookBar, kDefault));
-  EXPECT_TRUE(s.IsBarDefined(kbscExplorerBar, kDefault));
-  EXPECT_EQ(s.BarGetClientRect(kbscExplorerBar, log, TSeBarInfo{{100, 50, 300, 250}, true, true}, kDefault),
+  EXPECT_FALSE(s.IsBarDefined(kbscOutlookBar, kDefaultObjectName));
+  EXPECT_TRUE(s.IsBarDefined(kbscExplorerBar, kDefaultObjectName));
+  EXPECT_EQ(s.BarGetClientRect(kbscExplorerBar, log, TSeBarInfo{{100, 50, 300, 250}, true, true}, kDefaultObjectName),
             (TRect{2, 2, 198, 198}));
-  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.TabDrawButton(ktscTab, c, TSeTabButtonInfo{{0, 0, 9, 9}, ktbcClose, ktbdsNormal}, kDefault); }),
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.TabDrawButton(ktscTab, c, TSeTabButtonInfo{{0, 0, 9, 9}, ktbcClose, ktbdsNormal}, kDefaultObjectName); }),
             clLime);
   // A generic tab at the bottom is drawn mirrored: its top band lands at the bottom.
   TSurface surface(40, 20, kOpaque);
   TRasterCanvas canvas(surface);
-  s.TabDrawItem(ktscTab, canvas, MakeTabItemInfo({0, 0, 40, 20}, ktisBottomFirst, ktidsNormal), kDefault);
+  s.TabDrawItem(ktscTab, canvas, MakeTabItemInfo({0, 0, 40, 20}, ktisBottomFirst, ktidsNormal), kDefaultObjectName);
   EXPECT_EQ(canvas.GetPixel(20, 19), clRed);
   EXPECT_EQ(canvas.GetPixel(20, 0), clBlue);
   EXPECT_EQ(f.Obj(u"Tabs\\Tab")->BoundsRect(), (TRect{0, 0, 40, 20}));
-  s.TabDrawItem(ktscTab, canvas, MakeTabItemInfo({0, 0, 40, 20}, ktisTopFirst, ktidsNormal), kDefault);
+  s.TabDrawItem(ktscTab, canvas, MakeTabItemInfo({0, 0, 40, 20}, ktisTopFirst, ktidsNormal), kDefaultObjectName);
   EXPECT_EQ(canvas.GetPixel(20, 0), clRed);
   // A mixed glyph without "Mixed" or "Checked" in the list: the check box's "Mixed".
-  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ListDrawGlyph(klscListBox, c, TSeListItemInfo{}, TSeListGlyphInfo{{0, 0, 15, 15}, kgfaCenter, nullptr, klgMixed}, kDefault); }),
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ListDrawGlyph(klscListBox, c, TSeListItemInfo{}, TSeListGlyphInfo{{0, 0, 15, 15}, kgfaCenter, nullptr, klgMixed}, kDefaultObjectName); }),
             clFuchsia);
   EXPECT_EQ(s.GetBounds(u"Named"), (TRect{3, 4, 5, 6}));
   EXPECT_EQ(s.GetBounds(u"Tabs"), kNullRect);
@@ -240,10 +240,10 @@ TEST(StylePainting, ObjectDefinitionQueriesAskTheLinkFirst) {
   EXPECT_TRUE(f.Style->IsObjectDefined(khscHeader, u"Nothing", nullptr));
   TOwned<TSeCustomStyle> plain;
   link.Linked = plain.Ptr;
-  EXPECT_FALSE(f.Style->IsObjectDefined(khscHeader, kDefault, &link));
+  EXPECT_FALSE(f.Style->IsObjectDefined(khscHeader, kDefaultObjectName, &link));
   TOwned<TSeStyle> empty;
-  EXPECT_FALSE(empty->IsObjectDefined(klscLabel, kDefault, nullptr));
-  EXPECT_TRUE(f.Style->IsObjectDefined(klscLabel, kDefault, nullptr));
+  EXPECT_FALSE(empty->IsObjectDefined(klscLabel, kDefaultObjectName, nullptr));
+  EXPECT_TRUE(f.Style->IsObjectDefined(klscLabel, kDefaultObjectName, nullptr));
 }
 
 }  // namespace

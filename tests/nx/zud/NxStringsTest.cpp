@@ -18,17 +18,17 @@ class TCounted : public TInterfacedObject {};
 
 // Distinct values of each element type, made from a number (0 is never the default).
 template <class T>
-struct Values;
+struct TextValues;
 template <>
-struct Values<Integer> {
+struct TextValues<Integer> {
   static Integer Make(int n) { return n + 1; }
 };
 template <>
-struct Values<String> {
+struct TextValues<String> {
   static String Make(int n) { return u"v" + IntToStr(n); }
 };
 template <>
-struct Values<TGUID> {
+struct TextValues<TGUID> {
   static TGUID Make(int n) {
     TGUID g;
     g.D1 = uint32_t(n + 1);
@@ -37,7 +37,7 @@ struct Values<TGUID> {
   }
 };
 template <>
-struct Values<TIntfPtr<IInterface>> {
+struct TextValues<TIntfPtr<IInterface>> {
   static TIntfPtr<IInterface> Make(int n) {
     static std::vector<TIntfPtr<IInterface>> pool;
     while (Integer(pool.size()) <= n) pool.push_back(new TCounted);
@@ -48,7 +48,7 @@ struct Values<TIntfPtr<IInterface>> {
 template <class T>
 class NxStringsTyped : public testing::Test {
  protected:
-  static T V(int n) { return Values<T>::Make(n); }
+  static T V(int n) { return TextValues<T>::Make(n); }
   TIntfPtr<INxStrings<T>> NewList() { return CFxCollectionsFactory<T>::NewStrings(); }
   // "string=value-number" of every item, in item order.
   std::vector<std::pair<String, T>> Items(const TIntfPtr<INxStrings<T>>& l) {

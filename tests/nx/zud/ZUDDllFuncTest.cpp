@@ -11,7 +11,7 @@
 
 namespace {
 
-String U(const std::string& s) { return Utf8ToString(s); }
+String DllU(const std::string& s) { return Utf8ToString(s); }
 std::string A(const String& s) { return StringToUtf8(s); }
 
 // A failed load keeps "<system text>(err.code <n>)" with the library's name in the text;
@@ -31,7 +31,7 @@ TEST(ZUDDllFunc, LoadErrorsCarryTheSystemTextAndTheErrorNumber) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    EXPECT_EQ(ZUDDllFunc::LoadLibrary(U(c.file)), nullptr);
+    EXPECT_EQ(ZUDDllFunc::LoadLibrary(DllU(c.file)), nullptr);
     const std::string text = A(ZUDDllFunc::GetLoadErrorString());
     const std::string tail = "(err.code " + std::to_string(c.code) + ")";
     ASSERT_GT(text.size(), tail.size());

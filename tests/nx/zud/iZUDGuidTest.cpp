@@ -7,7 +7,7 @@
 
 namespace {
 
-const TGUID kSample = "{A3F1C2D4-5B6E-4F70-8192-A3B4C5D6E7F8}"_guid;
+const TGUID kSampleGuid = "{A3F1C2D4-5B6E-4F70-8192-A3B4C5D6E7F8}"_guid;
 const String kSamplePacked = u"UN1J3CVIFHS4Z0GMOIUGFPRBZ0";
 
 TGUID FullGuid() {
@@ -21,7 +21,7 @@ TEST(ZUDGuid, PacksAndUnpacksTheKnownForms) {
     TGUID guid;
     String packed;
   } rows[] = {
-      {kSample, kSamplePacked},
+      {kSampleGuid, kSamplePacked},
       {TGUID{}, String(26, u'0')},
       {FullGuid(), String(25, u'Z') + u"W"},
       // One bit set at the start and at the end of the memory bytes.
@@ -64,7 +64,7 @@ TEST(ZUDGuid, UnpackIsLenient) {
   // Lower case reads as the capitals; the digits 6 to 9 read as A to D.
   String lower;
   for (char16_t c : kSamplePacked) lower.push_back(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
-  EXPECT_EQ(ZUDGuid::Unpack(lower), kSample);
+  EXPECT_EQ(ZUDGuid::Unpack(lower), kSampleGuid);
   EXPECT_EQ(ZUDGuid::Unpack(String(25, u'6') + u"0"), ZUDGuid::Unpack(String(25, u'A') + u"0"));
   // Other characters give some value and never fail.
   EXPECT_NO_THROW(ZUDGuid::Unpack(String(26, u'\u010D')));
@@ -76,7 +76,7 @@ TEST(ZUDGuid, WrongLengthReadsAsNull) {
     EXPECT_EQ(ZUDGuid::Unpack(s), TGUID{}) << s.size();
     EXPECT_TRUE(ZUDGuid::IsNull(StringView(s)));
     EXPECT_FALSE(ZUDGuid::IsFull(StringView(s)));
-    EXPECT_FALSE(ZUDGuid::Compare(kSample, s));
+    EXPECT_FALSE(ZUDGuid::Compare(kSampleGuid, s));
     EXPECT_TRUE(ZUDGuid::Compare(TGUID{}, s));
   }
 }
@@ -89,18 +89,18 @@ TEST(ZUDGuid, NullFullAndCompare) {
   EXPECT_FALSE(ZUDGuid::IsNull(kSamplePacked));
   EXPECT_TRUE(ZUDGuid::IsNullOrFull(TGUID{}));
   EXPECT_TRUE(ZUDGuid::IsNullOrFull(FullGuid()));
-  EXPECT_FALSE(ZUDGuid::IsNullOrFull(kSample));
-  EXPECT_TRUE(ZUDGuid::Compare(kSample, kSample));
-  EXPECT_FALSE(ZUDGuid::Compare(kSample, "{A3F1C2D4-5B6E-4F70-8192-A3B4C5D6E7F9}"_guid));
-  EXPECT_TRUE(ZUDGuid::Compare(kSample, kSamplePacked));
+  EXPECT_FALSE(ZUDGuid::IsNullOrFull(kSampleGuid));
+  EXPECT_TRUE(ZUDGuid::Compare(kSampleGuid, kSampleGuid));
+  EXPECT_FALSE(ZUDGuid::Compare(kSampleGuid, "{A3F1C2D4-5B6E-4F70-8192-A3B4C5D6E7F9}"_guid));
+  EXPECT_TRUE(ZUDGuid::Compare(kSampleGuid, kSamplePacked));
 }
 
 TEST(ZUDGuid, BracedForms) {
-  EXPECT_EQ(ZUDGuid::UnpackEx(u"{A3F1C2D4-5B6E-4F70-8192-A3B4C5D6E7F8}"), kSample);
-  EXPECT_EQ(ZUDGuid::UnpackEx(kSamplePacked), kSample);
+  EXPECT_EQ(ZUDGuid::UnpackEx(u"{A3F1C2D4-5B6E-4F70-8192-A3B4C5D6E7F8}"), kSampleGuid);
+  EXPECT_EQ(ZUDGuid::UnpackEx(kSamplePacked), kSampleGuid);
   EXPECT_EQ(ZUDGuid::UnpackEx(u""), TGUID{});
-  EXPECT_EQ(ZUDGuid::ToGuid(u"{a3f1c2d4-5b6e-4f70-8192-a3b4c5d6e7f8}"), kSample);
-  EXPECT_EQ(ZUDGuid::ToString(kSample), u"{A3F1C2D4-5B6E-4F70-8192-A3B4C5D6E7F8}");
+  EXPECT_EQ(ZUDGuid::ToGuid(u"{a3f1c2d4-5b6e-4f70-8192-a3b4c5d6e7f8}"), kSampleGuid);
+  EXPECT_EQ(ZUDGuid::ToString(kSampleGuid), u"{A3F1C2D4-5B6E-4F70-8192-A3B4C5D6E7F8}");
   for (const char16_t* bad :
        {u"{A3F1C2D4-5B6E-4F70-8192-A3B4C5D6E7F}", u"{A3F1C2D4-5B6E-4F70-8192-A3B4C5D6E7FG}",
         u"{A3F1C2D4+5B6E-4F70-8192-A3B4C5D6E7F8}", u"{A3F1C2D4-5B6E-4F70-8192-A3B4C5D6E7\u0660\u0660}", u""}) {

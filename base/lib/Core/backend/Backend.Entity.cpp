@@ -29,11 +29,6 @@ namespace {
 using TEntityProc = TProcRef<TIntfPtr<IEntity>>;
 using TMaybeValues = TMaybe<TIntfPtr<IEntityValues>>;
 
-template <class T>
-TIntfPtr<IRc<T>> NewHeld() {
-  return TRc<T>::New(NxCreate<T>());
-}
-
 TIntfPtr<IEntityValues> AsValues(const TIntfPtr<TEntityValues>& AValues) {
   return TIntfPtr<IEntityValues>(static_cast<IEntityValues*>(AValues.get()));
 }

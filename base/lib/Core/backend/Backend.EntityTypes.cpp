@@ -2,13 +2,6 @@
 
 #include "nx/zud/iZUDGuid.h"
 
-namespace {
-template <class T>
-TIntfPtr<IRc<T>> NewHeld() {
-  return TRc<T>::New(NxCreate<T>());
-}
-}  // namespace
-
 TIntfPtr<IEntityQuery> TEntityQuery::Create(const TGUID& AClassId, const TGUID& APersistClassId,
                                             const TVec<TEntityQueryField>& AFields) {
   return TIntfPtr<IEntityQuery>(NxCreate<TEntityQuery>(AClassId, APersistClassId, AFields));

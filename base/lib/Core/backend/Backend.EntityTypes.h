@@ -13,6 +13,12 @@
 #include "base/lib/Core/backend/uRowBuffer.h"
 #include "nx/zud/Rc.h"
 
+// A new object of T held by a reference-counted box.
+template <class T>
+TIntfPtr<IRc<T>> NewHeld() {
+  return TRc<T>::New(NxCreate<T>());
+}
+
 class IEntityQuery;
 class IEntityValues;
 

@@ -13,7 +13,6 @@
 
 namespace {
 
-const char16_t* const cAssertionFailure = u"Assertion failure";
 
 // Class name -> class, compared ignoring case; a name keeps its first class.
 template <class I>
@@ -93,7 +92,7 @@ auto ReadFullForm(const TIntfPtr<INxTCPReader>& AReader, F&& AUnknown) {
 }  // namespace
 
 [[noreturn]] void nx_detail::RaiseBackendAssertion(const char* AFile, int ALine) {
-  ::AssertFailed(cAssertionFailure, AFile, ALine);
+  ::AssertFailed(SAssertionFailure, AFile, ALine);
 }
 
 void BackendTypesUnitInitialization() {
@@ -265,7 +264,7 @@ TIntfPtr<INestedCmd> TNestedCmd::New(const String& AVariable, const TCmdPtr& APa
 TMsgPtr TNestedCmd::Run(const TIntfPtr<IContext>& AContext) {
   TMsgPtr parent = fParent->Run(AContext);
   if (Supports<IEmptyMsg>(parent) || Supports<ICachedMsg>(parent)) return parent;
-  NX_ASSERT(parent, cAssertionFailure);
+  NX_ASSERT(parent, SAssertionFailure);
   TIntfPtr<IContext> childContext = AContext->WithEnv(New::Nested(fVariable, parent->NewEnv()));
   return TNestedMsg::New(parent, fChild->Run(childContext));
 }

@@ -6,13 +6,12 @@
 
 namespace {
 
-const char16_t* const cAssertionFailure = u"Assertion failure";
 
 using TNames = const char16_t* const[3];
 
 String NameOf(TNames& ANames, CFxLocalization::TKind AKind) {
   const CFxLocalization::TKind kind = CFxDatabaseLocalization::EffectiveCollationKind(AKind);
-  NX_ASSERT(kind >= 0 && kind < 3, cAssertionFailure);
+  NX_ASSERT(kind >= 0 && kind < 3, SAssertionFailure);
   return ANames[kind];
 }
 
@@ -55,7 +54,7 @@ NX_DB_NAMES(ORA_NLS_SORT_SessionParameter, u"CZECH", u"SLOVAK", u"SWISS")
 String GetCollationClause(TNxCollationKind ACollationKind, Byte ADatabaseKind, CFxLocalization::TKind ANationalKind) {
   using enum TNxCollationKind;
   using L = CFxDatabaseLocalization;
-  NX_ASSERT(ACollationKind <= ckAnsi && ADatabaseKind <= dkMSSQL, cAssertionFailure);
+  NX_ASSERT(ACollationKind <= ckAnsi && ADatabaseKind <= dkMSSQL, SAssertionFailure);
   switch (ADatabaseKind) {
     case dkFirebird:
       if (ACollationKind == ckUnicodeCaseInsensitive)
@@ -80,10 +79,10 @@ String GetCollationClause(TNxCollationKind ACollationKind, Byte ADatabaseKind, C
 
 String GetStringLiteralPrefix(Byte AColumnType) {
   if (AColumnType <= 10) return String();
-  NX_ASSERT(AColumnType <= 13, cAssertionFailure);
+  NX_ASSERT(AColumnType <= 13, SAssertionFailure);
   const Byte kind = CurrentDatabaseKind();
   if (kind == dkOracle || kind == dkMSSQL) return u"N";
-  NX_ASSERT(kind == dkFirebird, cAssertionFailure);
+  NX_ASSERT(kind == dkFirebird, SAssertionFailure);
   return String();
 }
 

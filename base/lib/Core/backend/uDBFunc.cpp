@@ -4,7 +4,6 @@
 
 namespace {
 
-const char16_t* const cAssertionFailure = u"Assertion failure";
 const String cCrLf = u"\r\n";
 
 bool ContainsText(const String& AText, const String& APattern) { return ZUDString::Search(AText, APattern, {}, 1) > 0; }
@@ -58,7 +57,7 @@ bool IsSectionMarker(const String& ATrimmed, Byte ADatabaseKind, bool& AOpen) {
   };
   for (const auto& m : markers) {
     if (ATrimmed != m.fMarker) continue;
-    NX_ASSERT(ADatabaseKind <= dkMSSQL, cAssertionFailure);
+    NX_ASSERT(ADatabaseKind <= dkMSSQL, SAssertionFailure);
     AOpen = m.fOpen[ADatabaseKind];
     return true;
   }
@@ -84,7 +83,7 @@ String OtherLine(const String& ALine) { return ReplaceText(ReplaceText(ALine, u"
 
 String ReplaceNationalTypes(const String& AText) {
   const Byte kind = CurrentDatabaseKind();
-  NX_ASSERT(kind <= dkMSSQL, cAssertionFailure);
+  NX_ASSERT(kind <= dkMSSQL, SAssertionFailure);
   static const char16_t* const nvarchar[3] = {u"VARCHAR", u"NVARCHAR2", u"NVARCHAR"};
   static const char16_t* const nchar[3] = {u"CHAR", u"NCHAR", u"NCHAR"};
   return ReplaceText(ReplaceText(AText, u"#NVARCHAR", nvarchar[kind]), u"#NCHAR", nchar[kind]);
@@ -107,7 +106,7 @@ String ReplaceCollationMacros(const String& AText, Byte ADatabaseKind, CFxLocali
   String s = replace(AText, u"#COLLATION_ANSI_MS_ORA", [&]() -> String {
     if (ADatabaseKind == dkOracle) return u"COLLATE USING_NLS_COMP";
     if (ADatabaseKind == dkMSSQL) return clause(ckAnsi);
-    NX_ASSERT(ADatabaseKind == dkFirebird, cAssertionFailure);
+    NX_ASSERT(ADatabaseKind == dkFirebird, SAssertionFailure);
     return String();
   });
   s = replace(s, u"#COLLATION_CS", [&] { return clause(ckUnicodeCaseSensitive); });

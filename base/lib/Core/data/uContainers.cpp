@@ -7,7 +7,6 @@
 
 namespace {
 
-const char16_t* const SAssertionFailure = u"Assertion failure";
 const char16_t* const SNxListDuplicate = u"Zoznam už obsahuje hodnotu %s";
 const char16_t* const SNxListSorted = u"Nie je možné vkladať do zoradeného zoznamu.";
 const char16_t* const SNxListIntfSave = u"Interface objekt nepodporuje serializáciu";

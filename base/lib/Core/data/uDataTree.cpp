@@ -69,7 +69,6 @@ using namespace nx_datatree_detail;
 namespace {
 
 const char16_t* const SDeletedNode = u"Data tree node was deleted";
-const char16_t* const SAssertionFailure = u"Assertion failure";
 const char16_t* const SNotImplemented = u"not implemented";
 const char16_t* const SRootHasNoParent = u"The root node of a data tree has no parent";
 constexpr Integer cStreamBufferSize = 1024;

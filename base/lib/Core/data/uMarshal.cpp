@@ -9,7 +9,6 @@
 
 namespace {
 
-const char16_t* const SAssertionFailure = u"Assertion failure";
 const char16_t* const SNxMarshalCreateObject = u"Nepodarilo sa vytvoriť objekt triedy \"%s\".";
 const char16_t* const SUnsupportedFieldType = u"Unsupported field type %d";
 

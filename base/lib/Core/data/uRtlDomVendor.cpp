@@ -907,7 +907,7 @@ std::mutex& RegistryLock() {
   static std::mutex m;
   return m;
 }
-std::vector<Tdv4DOMNode*>& Registry() {
+std::vector<Tdv4DOMNode*>& WrapperRegistry() {
   static std::vector<Tdv4DOMNode*> r;
   return r;
 }
@@ -920,19 +920,19 @@ TDv4LookupNamespaceHook& LookupHook() {
 
 void RegisterWrapper(Tdv4DOMNode* AWrapper) {
   std::lock_guard<std::mutex> lock(RegistryLock());
-  Registry().push_back(AWrapper);
+  WrapperRegistry().push_back(AWrapper);
 }
 
 void UnregisterWrapper(Tdv4DOMNode* AWrapper) {
   std::lock_guard<std::mutex> lock(RegistryLock());
-  auto& r = Registry();
+  auto& r = WrapperRegistry();
   auto it = std::find(r.begin(), r.end(), AWrapper);
   if (it != r.end()) r.erase(it);
 }
 
 Tdv4DOMNode* FindWrapper(TDomNode* ANode) {
   std::lock_guard<std::mutex> lock(RegistryLock());
-  for (Tdv4DOMNode* w : Registry())
+  for (Tdv4DOMNode* w : WrapperRegistry())
     if (w->NativeNode() == ANode) return w;
   return nullptr;
 }

@@ -13,7 +13,6 @@
 
 namespace {
 
-const char16_t* const SAssertionFailure = u"Assertion failure";
 const char16_t* const SDuplicateValue = u"Duplicitná hodnota \"%s\" v zozname";
 const char16_t* const SNestedTooDeeply = u"Value lists nested too deeply";
 constexpr Integer cChangedCode = 1;

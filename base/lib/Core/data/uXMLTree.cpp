@@ -42,7 +42,6 @@ struct TNxXMLTreeRoot {
 
 namespace {
 
-const char16_t* const SAssertionFailure = u"Assertion failure";
 const char16_t* const SNoElement = u"No element exists";
 const char16_t* const SRootExists = u"Root element exists";
 const char16_t* const SSiblingForRoot = u"Cannot create sibling for root element";

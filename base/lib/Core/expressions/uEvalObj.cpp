@@ -25,7 +25,7 @@ const char16_t* const SNxUnknownDataType = u"Neznámy dátový typ: %s";
 
 namespace {
 
-String Fmt(const char16_t* APattern, const String& AArg) { return Format(APattern, {AArg}); }
+String FmtOne(const char16_t* APattern, const String& AArg) { return Format(APattern, {AArg}); }
 
 TNxEvaluationConditionResult FailureStatus(TNxEvalErrorType AType) {
   return AType == NxEvETDataProtection ? NxECRDataProtection : NxECRError;
@@ -39,7 +39,7 @@ String MessageOf(TNxEvalErrorType AType, const String& AMessage) {
   return AType == NxEvETNone ? String() : AMessage;
 }
 
-String FloatText(double AValue) { return FloatToStr(AValue, FormatSettings()); }
+String FloatTextOf(double AValue) { return FloatToStr(AValue, FormatSettings()); }
 
 // Runs AWork over the record; a refusal by data protection and any other exception of
 // the platform's class are recorded in it.
@@ -239,7 +239,7 @@ TRptEvResult TNxRptEvaluator::TNxCalculateVariable::ParamToResult(TNxParameter* 
       }
       break;
     default:
-      r = ErrorResult(Fmt(SNxUnknownDataType, DataTypeCaptions[AParam->DataType()]));
+      r = ErrorResult(FmtOne(SNxUnknownDataType, DataTypeCaptions[AParam->DataType()]));
       break;
   }
   return r;
@@ -264,7 +264,7 @@ TRptEvResult TNxRptEvaluator::ResolveVariable(const String& AName) {
   TRptEvResult r;
   for (const auto& calc : fVariableEvaluators)
     if (calc->CalculateVariable(AName, r)) return r;
-  return ErrorResult(Fmt(SNxUnknownVariable, AName));
+  return ErrorResult(FmtOne(SNxUnknownVariable, AName));
 }
 
 TRptEvResult TNxRptEvaluator::DoEval(const String& AExpr, bool AExcept) {
@@ -309,7 +309,7 @@ bool TNxRptEvaluator::TryEvalAsInteger(const String& AExpr, Int64& AResult, Stri
     case resInt: AResult = r.intResult; return true;
     case resDouble:
       if (!(std::fabs(r.dblResult) < 9.2e18)) {
-        AError = Format(u"'%s' is not a valid integer value", {FloatText(r.dblResult)});
+        AError = Format(u"'%s' is not a valid integer value", {FloatTextOf(r.dblResult)});
         return false;
       }
       AResult = static_cast<Int64>(std::nearbyint(r.dblResult));
@@ -381,7 +381,7 @@ bool TNxRptEvaluator::TryEvalAsString(const String& AExpr, String& AResult, Stri
                                    : ZUDFloat::FormatFloat(AFloatMask, static_cast<double>(r.intResult));
       return true;
     case resDouble:
-      AResult = AFloatMask.empty() ? FloatText(r.dblResult) : ZUDFloat::FormatFloat(AFloatMask, r.dblResult);
+      AResult = AFloatMask.empty() ? FloatTextOf(r.dblResult) : ZUDFloat::FormatFloat(AFloatMask, r.dblResult);
       return true;
     case resString: AResult = r.strResult; return true;
     case resBool: AResult = BoolToYesNoText(r.booResult); return true;
@@ -451,7 +451,7 @@ TNxEvalAmountResult TNxRptEvaluator::EvalAmount(const String& AExpression) {
     } else {
       result.ExceptionType = NxEvETException;
       result.ExceptionError =
-          r.Kind == resError ? r.strResult : Fmt(u"Výsledok výrazu \"%s\" nie je číslo.", AExpression);
+          r.Kind == resError ? r.strResult : FmtOne(u"Výsledok výrazu \"%s\" nie je číslo.", AExpression);
     }
   });
 }
@@ -460,7 +460,7 @@ void TNxRptEvaluator::FieldsMultiChange(const String& AExpression, const TNxBusi
                                         TNxParameter* APar, TStringList* AErrList) {
   if (IsBlankStr(AExpression)) return;
   const String field = FieldLabel(AFieldDef);
-  const String errorLine = Fmt(u"Chyba vo výraze položky %s", field);
+  const String errorLine = FmtOne(u"Chyba vo výraze položky %s", field);
   TRptEvResult r;
   try {
     r = Calculate(PrepareText(AExpression));
@@ -622,7 +622,7 @@ TRptEvResult TNxObjectEvaluator::TNxObjectCalculateVariable::FieldDataToResult(c
       }
       break;
     default:
-      r = ErrorResult(Fmt(SNxUnknownDataType, DataTypeCaptions[FieldTypeToNxDataType(AData.DataType)]));
+      r = ErrorResult(FmtOne(SNxUnknownDataType, DataTypeCaptions[FieldTypeToNxDataType(AData.DataType)]));
       break;
   }
   return r;

@@ -19,7 +19,7 @@ const char16_t* const kAppContextIsNil = u"Aplikačný kontext nie je dostupný!
 const char16_t* const kAttachError = u"Nastala chyba (%s)\r\n%s";
 const char16_t* const kNotImplemented = u"Method not implmented!";
 
-std::recursive_mutex gLock;
+std::recursive_mutex gProjectLock;
 TNxDllProc gPreviousDllProc = nullptr;
 TNxDLLProjectClass gProjectClass = nullptr;
 TIntfPtr<INxDLLProject> gProject;
@@ -46,14 +46,14 @@ void DoProcessAttach() {
     if (project) IntfCast<INxDisposable>(project)->Dispose();
     throw;
   }
-  std::lock_guard<std::recursive_mutex> g(gLock);
+  std::lock_guard<std::recursive_mutex> g(gProjectLock);
   gProject = project;
 }
 
 void DoProcessDetach() {
   TIntfPtr<INxDLLProject> project;
   {
-    std::lock_guard<std::recursive_mutex> g(gLock);
+    std::lock_guard<std::recursive_mutex> g(gProjectLock);
     project = std::move(gProject);
   }
   if (!project) return;
@@ -72,7 +72,7 @@ void DllProcHandler(Integer AReason) {
     DoProcessAttach();
   TNxDllProc previous;
   {
-    std::lock_guard<std::recursive_mutex> g(gLock);
+    std::lock_guard<std::recursive_mutex> g(gProjectLock);
     previous = gPreviousDllProc;
   }
   if (previous) previous(AReason);
@@ -80,12 +80,12 @@ void DllProcHandler(Integer AReason) {
 }  // namespace
 
 TIntfPtr<INxSimpleIOC> DLLProjectIOC() {
-  std::lock_guard<std::recursive_mutex> g(gLock);
+  std::lock_guard<std::recursive_mutex> g(gProjectLock);
   return gIOC;
 }
 
 void DLLProjectUnitInitialization() {
-  std::lock_guard<std::recursive_mutex> g(gLock);
+  std::lock_guard<std::recursive_mutex> g(gProjectLock);
   if (gIOC) return;
   gIOC = NewSimpleIOC();
   gIOC->RegisterType(u"ProjectExtensions2", [] {
@@ -94,7 +94,7 @@ void DLLProjectUnitInitialization() {
 }
 
 void DLLProjectUnitFinalization() {
-  std::lock_guard<std::recursive_mutex> g(gLock);
+  std::lock_guard<std::recursive_mutex> g(gProjectLock);
   gProject = nullptr;
   gIOC = nullptr;
   gPreviousDllProc = nullptr;
@@ -103,7 +103,7 @@ void DLLProjectUnitFinalization() {
 
 void TNxDLLProject::RunApp(TNxDLLProjectClass AProjectClass, TNxDllProc& ADllProc) {
   {
-    std::lock_guard<std::recursive_mutex> g(gLock);
+    std::lock_guard<std::recursive_mutex> g(gProjectLock);
     gPreviousDllProc = ADllProc;
     gProjectClass = AProjectClass;
   }
@@ -112,7 +112,7 @@ void TNxDLLProject::RunApp(TNxDLLProjectClass AProjectClass, TNxDllProc& ADllPro
 }
 
 TIntfPtr<INxDLLProject> TNxDLLProject::Project() {
-  std::lock_guard<std::recursive_mutex> g(gLock);
+  std::lock_guard<std::recursive_mutex> g(gProjectLock);
   return gProject;
 }
 

@@ -408,9 +408,9 @@ TEST(PackageDataSetSort, NullClassSortsNothing) {
 // ---------------------------------------------------------------------------
 // The compact dataset
 
-class TSpaceContext : public TTestContextBase<TInterfacedObject> {
+class TPackageSpaceContext : public TTestContextBase<TInterfacedObject> {
  public:
-  explicit TSpaceContext(TIntfPtr<INxObjectSpace> ASpace) : fSpace(std::move(ASpace)) {}
+  explicit TPackageSpaceContext(TIntfPtr<INxObjectSpace> ASpace) : fSpace(std::move(ASpace)) {}
   TIntfPtr<INxObjectSpace> GetObjectSpace() override { return fSpace; }
 
  private:
@@ -420,7 +420,7 @@ class TSpaceContext : public TTestContextBase<TInterfacedObject> {
 // An owner whose context has the object space.
 class TSpaceOwner : public TComponent, public INxContextualObject {
  public:
-  explicit TSpaceOwner(const TIntfPtr<INxObjectSpace>& ASpace) : fContext(new TSpaceContext(ASpace)) {}
+  explicit TSpaceOwner(const TIntfPtr<INxObjectSpace>& ASpace) : fContext(new TPackageSpaceContext(ASpace)) {}
   HRESULT QueryInterface(const TGUID& AIID, void** AObj) override {
     if (AIID == INxContextualObject::IID || AIID == IInterface::IID) {
       *AObj = static_cast<INxContextualObject*>(this);

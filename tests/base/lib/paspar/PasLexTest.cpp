@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string Utf8(const String& s) { return std::string(s.begin(), s.end()); }
+std::string LexUtf8(const String& s) { return std::string(s.begin(), s.end()); }
 
 struct TLexRun {
   std::vector<std::string> Messages;
@@ -18,7 +18,7 @@ struct TLexRun {
 
   explicit TLexRun(const String& AText) : Text(AText) {
     Lex.SetOnMessage([this](TObject*, TMessageEventType, const String& AMsg, Integer X, Integer Y) {
-      Messages.push_back(Utf8(AMsg) + "@" + std::to_string(X) + "," + std::to_string(Y));
+      Messages.push_back(LexUtf8(AMsg) + "@" + std::to_string(X) + "," + std::to_string(Y));
     });
     Lex.SetOrigin(Text.c_str());
   }
@@ -28,8 +28,8 @@ struct TLexRun {
     std::string out;
     for (int guard = 0; Lex.TokenID() != ptNull && guard < 1000; ++guard) {
       if (!out.empty()) out += " ";
-      out += Utf8(TokenKindName(Lex.TokenID()));
-      if (AWithText) out += ":" + Utf8(Lex.Token());
+      out += LexUtf8(TokenKindName(Lex.TokenID()));
+      if (AWithText) out += ":" + LexUtf8(Lex.Token());
       if (ANoJunk)
         Lex.NextNoJunk();
       else
@@ -79,7 +79,7 @@ TEST(PasLex, TokenTable) {
       }
       got = compact;
     }
-    EXPECT_EQ(got, c.Kinds) << Utf8(c.Text);
+    EXPECT_EQ(got, c.Kinds) << LexUtf8(c.Text);
   }
 }
 
@@ -129,13 +129,13 @@ TEST(PasLex, Classification) {
   };
   for (const TCase& c : cases) {
     TLexRun run(c.Text);
-    EXPECT_EQ(run.Lex.IsOrdIdent(), c.Ord) << Utf8(c.Text);
-    EXPECT_EQ(run.Lex.IsRealType(), c.Real) << Utf8(c.Text);
-    EXPECT_EQ(run.Lex.IsStringType(), c.Str) << Utf8(c.Text);
-    EXPECT_EQ(run.Lex.IsVariantType(), c.Var) << Utf8(c.Text);
-    EXPECT_EQ(run.Lex.IsAddOperator(), c.Add) << Utf8(c.Text);
-    EXPECT_EQ(run.Lex.IsMulOperator(), c.Mul) << Utf8(c.Text);
-    EXPECT_EQ(run.Lex.IsRelativeOperator(), c.Rel) << Utf8(c.Text);
+    EXPECT_EQ(run.Lex.IsOrdIdent(), c.Ord) << LexUtf8(c.Text);
+    EXPECT_EQ(run.Lex.IsRealType(), c.Real) << LexUtf8(c.Text);
+    EXPECT_EQ(run.Lex.IsStringType(), c.Str) << LexUtf8(c.Text);
+    EXPECT_EQ(run.Lex.IsVariantType(), c.Var) << LexUtf8(c.Text);
+    EXPECT_EQ(run.Lex.IsAddOperator(), c.Add) << LexUtf8(c.Text);
+    EXPECT_EQ(run.Lex.IsMulOperator(), c.Mul) << LexUtf8(c.Text);
+    EXPECT_EQ(run.Lex.IsRelativeOperator(), c.Rel) << LexUtf8(c.Text);
   }
   EXPECT_TRUE(TLexRun(u"#65").Lex.IsOrdinalType());
 }
@@ -167,15 +167,15 @@ TEST(PasLex, Directives) {
     TpxBasePasLex lex;
     const String text = c.Text;
     lex.SetOrigin(text.c_str());
-    EXPECT_EQ(lex.TokenID(), c.Kind) << Utf8(c.Text);
-    EXPECT_EQ(Utf8(lex.DirectiveParam()), c.Param) << Utf8(c.Text);
-    EXPECT_EQ(lex.TokenLen(), static_cast<Integer>(text.size())) << Utf8(c.Text);
+    EXPECT_EQ(lex.TokenID(), c.Kind) << LexUtf8(c.Text);
+    EXPECT_EQ(LexUtf8(lex.DirectiveParam()), c.Param) << LexUtf8(c.Text);
+    EXPECT_EQ(lex.TokenLen(), static_cast<Integer>(text.size())) << LexUtf8(c.Text);
   }
   TpxBasePasLex lex;
   const String text = u"{$warnings off}";
   lex.SetOrigin(text.c_str());
   EXPECT_TRUE(lex.IsCompilerDirective());
-  EXPECT_EQ(Utf8(lex.CompilerDirective()), "$WARNINGS OFF");
+  EXPECT_EQ(LexUtf8(lex.CompilerDirective()), "$WARNINGS OFF");
 }
 
 TEST(PasLex, ConditionalBlocks) {
@@ -203,10 +203,10 @@ TEST(PasLex, ConditionalBlocks) {
     if (run.Lex.IsJunk()) run.Lex.NextNoJunk();
     for (int guard = 0; run.Lex.TokenID() != ptNull && guard < 100; ++guard) {
       if (!seen.empty()) seen += " ";
-      seen += run.Lex.TokenID() == ptIdentifier ? Utf8(run.Lex.Token()) : Utf8(TokenKindName(run.Lex.TokenID()));
+      seen += run.Lex.TokenID() == ptIdentifier ? LexUtf8(run.Lex.Token()) : LexUtf8(TokenKindName(run.Lex.TokenID()));
       run.Lex.NextNoJunk();
     }
-    EXPECT_EQ(seen, c.Seen) << Utf8(c.Text);
+    EXPECT_EQ(seen, c.Seen) << LexUtf8(c.Text);
   }
 }
 
@@ -246,7 +246,7 @@ TEST(PasLex, MessagesAndPositions) {
   {
     TLexRun run(u"a\r\n{ x\ny }\r  b");
     for (int i = 0; i < 5; ++i) run.Lex.Next();
-    EXPECT_EQ(Utf8(run.Lex.Token()), "b");
+    EXPECT_EQ(LexUtf8(run.Lex.Token()), "b");
     EXPECT_EQ(run.Lex.PosXY(), (TTokenPoint{2, 3}));
     EXPECT_TRUE(run.Lex.FirstInLine());
   }
@@ -263,18 +263,18 @@ TEST(PasLex, StringContentAndAsmStrings) {
     const char16_t* Text;
     const char* Content;
   } cases[] = {{u"'it''s'", "it''s"}, {u"''", ""}, {u"'open", "open"}, {u"x", ""}};
-  for (const TCase& c : cases) EXPECT_EQ(Utf8(TLexRun(c.Text).Lex.StringContent()), c.Content) << Utf8(c.Text);
+  for (const TCase& c : cases) EXPECT_EQ(LexUtf8(TLexRun(c.Text).Lex.StringContent()), c.Content) << LexUtf8(c.Text);
 
   TpxBasePasLex lex;
   lex.SetAsmCode(true);
   const String text = u"\"a\\\"b\" \"open";
   lex.SetLine(text);
   EXPECT_EQ(lex.TokenID(), ptStringDQConst);
-  EXPECT_EQ(Utf8(lex.Token()), "\"a\\\"b\"");
+  EXPECT_EQ(LexUtf8(lex.Token()), "\"a\\\"b\"");
   lex.Next();
   lex.Next();
   EXPECT_EQ(lex.TokenID(), ptStringDQConst);
-  EXPECT_EQ(Utf8(lex.Token()), "\"open");
+  EXPECT_EQ(LexUtf8(lex.Token()), "\"open");
 }
 
 TEST(PasLex, NextIdLookAheadAndStatus) {
@@ -286,16 +286,16 @@ TEST(PasLex, NextIdLookAheadAndStatus) {
   run.Lex.InitAhead();
   EXPECT_EQ(run.Lex.AheadTokenID(), ptAssign);
   run.Lex.AheadNext();
-  EXPECT_EQ(Utf8(run.Lex.AheadToken()), "b");
-  EXPECT_EQ(Utf8(run.Lex.Token()), "a");  // the lexer itself did not move
+  EXPECT_EQ(LexUtf8(run.Lex.AheadToken()), "b");
+  EXPECT_EQ(LexUtf8(run.Lex.Token()), "a");  // the lexer itself did not move
 
   const TpxPasLexStatus saved = run.Lex.Status();
   run.Lex.NextNoJunk();
   run.Lex.NextNoJunk();
-  EXPECT_EQ(Utf8(run.Lex.Token()), "b");
+  EXPECT_EQ(LexUtf8(run.Lex.Token()), "b");
   EXPECT_EQ(run.Lex.LineNumber(), 1);
   run.Lex.SetStatus(saved);
-  EXPECT_EQ(Utf8(run.Lex.Token()), "a");
+  EXPECT_EQ(LexUtf8(run.Lex.Token()), "a");
   EXPECT_EQ(run.Lex.LineNumber(), 0);
   run.Lex.NextNoJunk();
   EXPECT_EQ(run.Lex.TokenID(), ptAssign);
@@ -303,7 +303,7 @@ TEST(PasLex, NextIdLookAheadAndStatus) {
   // Looking ahead follows the conditional blocks of the main lexer.
   TLexRun cond(u"x {$IFDEF XYZ} y {$ENDIF} z");
   cond.Lex.InitAhead();
-  EXPECT_EQ(Utf8(cond.Lex.AheadToken()), "z");
+  EXPECT_EQ(LexUtf8(cond.Lex.AheadToken()), "z");
 }
 
 TEST(PasLex, DefinesAndLineText) {
@@ -313,14 +313,14 @@ TEST(PasLex, DefinesAndLineText) {
   lex.SetLine(u"{$IFDEF UNICODE} a {$ENDIF} {$IFDEF EXTRA} b {$ENDIF}");
   std::string seen;
   while (lex.TokenID() != ptNull) {
-    if (lex.TokenID() == ptIdentifier) seen += Utf8(lex.Token());
+    if (lex.TokenID() == ptIdentifier) seen += LexUtf8(lex.Token());
     lex.NextNoJunk();
   }
   EXPECT_EQ(seen, "b");  // the line keeps the defines; a new origin resets them
   const String text = u"{$IFDEF UNICODE} a {$ENDIF}";
   lex.SetOrigin(text.c_str());
   lex.NextNoJunk();
-  EXPECT_EQ(Utf8(lex.Token()), "a");
+  EXPECT_EQ(LexUtf8(lex.Token()), "a");
 }
 
 // A handler steps past its directive with Next, so a long run of directives nests the

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Utf8(const String& s) {
+std::string ParserUtf8(const String& s) {
   std::string out;
   for (char16_t c : s) out += c < 128 ? static_cast<char>(c) : '?';
   return out;
@@ -33,7 +33,7 @@ struct TParse {
 
   TParse() {
     Parser.SetOnMessage([this](TObject*, TMessageEventType ATyp, const String& AMsg, Integer, Integer) {
-      Messages.push_back((ATyp == meError ? "E:" : "N:") + Utf8(AMsg));
+      Messages.push_back((ATyp == meError ? "E:" : "N:") + ParserUtf8(AMsg));
     });
   }
 
@@ -43,7 +43,7 @@ struct TParse {
       Parser.Run(u"", stream.get());
     } catch (const ESyntaxError& e) {
       Fatal = true;
-      FatalText = Utf8(e.Message());
+      FatalText = ParserUtf8(e.Message());
       FatalPos = e.PosXY();
     }
     return *this;
@@ -79,8 +79,8 @@ TEST(PasParser, AcceptedTextsReportNothing) {
   for (const char16_t* text : texts) {
     TParse p;
     p.Run(text);
-    EXPECT_EQ(p.Messages, TMessages{}) << Utf8(text);
-    EXPECT_FALSE(p.Fatal) << Utf8(text) << " " << p.FatalText;
+    EXPECT_EQ(p.Messages, TMessages{}) << ParserUtf8(text);
+    EXPECT_FALSE(p.Fatal) << ParserUtf8(text) << " " << p.FatalText;
   }
 }
 
@@ -115,8 +115,8 @@ TEST(PasParser, MessagesForFaults) {
   for (const TCase& c : cases) {
     TParse p;
     p.Run(c.Text);
-    EXPECT_EQ(p.Messages, c.Messages) << Utf8(c.Text);
-    EXPECT_FALSE(p.Fatal) << Utf8(c.Text) << " " << p.FatalText;
+    EXPECT_EQ(p.Messages, c.Messages) << ParserUtf8(c.Text);
+    EXPECT_FALSE(p.Fatal) << ParserUtf8(c.Text) << " " << p.FatalText;
   }
 }
 

@@ -101,7 +101,7 @@ TIntfPtr<INxApplicationContext> AsApp(const TAppContextPtr& c) {
   return TIntfPtr<INxApplicationContext>(static_cast<INxApplicationContext*>(c.get()));
 }
 
-TFuncRef<TMsgPtr, Integer> IntOfValue() {
+TFuncRef<TMsgPtr, Integer> SvcIntOfValue() {
   return [](const TMsgPtr& m) { return IntfCast<IValueMsg>(m)->Value().AsInteger(); };
 }
 
@@ -116,7 +116,7 @@ TEST(BackendSvc, OpsOfNoneOneAndThreeOperationsMakeNoneOneAndOneExchange) {
     TAppContextPtr app(new TTestAppContext);
     OnFreshThread([&] {
       TArray<TOp<Integer>> ops;
-      for (int i = 0; i < c.fOps; ++i) ops.push_back(TOp<Integer>(TTestValueCmd::New(100 + i), IntOfValue()));
+      for (int i = 0; i < c.fOps; ++i) ops.push_back(TOp<Integer>(TTestValueCmd::New(100 + i), SvcIntOfValue()));
       TVec<Integer> results = Run::Ops<Integer>(AsApp(app), Maybe::Nothing<TSessionConnectionItem>(), ops);
       ASSERT_EQ(results.GetCount(), c.fOps);
       for (int i = 0; i < c.fOps; ++i) EXPECT_EQ(results.GetItem(i), 100 + i);
@@ -211,7 +211,7 @@ TEST(BackendSvc, TwoThreadsEachAskTheirOwnPoolReference) {
   auto work = [&] {
     for (int i = 0; i < 3; ++i)
       EXPECT_EQ(Run::Op<Integer>(AsApp(app), Maybe::Nothing<TSessionConnectionItem>(),
-                                 TOp<Integer>(TTestValueCmd::New(i), IntOfValue())),
+                                 TOp<Integer>(TTestValueCmd::New(i), SvcIntOfValue())),
                 i);
     RunThreadFinalizeProcs();
   };

@@ -102,7 +102,7 @@ TBytes MsgBytes(const TMsgPtr& AMsg) {
   TMsg::SerializeTo(writer, AMsg);
   return w->Frame();
 }
-TIntfPtr<INxTCPReader> ReaderOver(TBytes AFrame) {
+TIntfPtr<INxTCPReader> FrameReaderOver(TBytes AFrame) {
   AFrame.push_back(nx_wire::EndTag);
   TIntfPtr<INxTCPReader> r(TNxWireReader::OverFrame(std::move(AFrame)).get());
   r->BeginRead();
@@ -122,7 +122,7 @@ TEST(BackendCommands, EveryStructuralCommandRoundTripsThroughTheBytes) {
   };
   for (const TCmdPtr& cmd : cmds) {
     const TBytes bytes = CmdBytes(cmd);
-    TIntfPtr<INxTCPReader> r = ReaderOver(bytes);
+    TIntfPtr<INxTCPReader> r = FrameReaderOver(bytes);
     TCmdPtr back = TCmd::DeserializeFrom(r);
     r->ReadEndTag();
     EXPECT_EQ(back->GetClassName(), cmd->GetClassName());
@@ -144,7 +144,7 @@ TEST(BackendMessages, EveryStructuralMessageRoundTripsThroughTheBytes) {
   };
   for (const TMsgPtr& msg : msgs) {
     const TBytes bytes = MsgBytes(msg);
-    TIntfPtr<INxTCPReader> r = ReaderOver(bytes);
+    TIntfPtr<INxTCPReader> r = FrameReaderOver(bytes);
     TMsgPtr back = TMsg::DeserializeFrom(r);
     r->ReadEndTag();
     EXPECT_EQ(MsgBytes(back), bytes);
@@ -170,7 +170,7 @@ TEST(BackendRegistry, NamesIgnoreCaseAndTheFirstRegistrationWins) {
   TIntfPtr<INxTCPWriter> writer(w);
   writer->WriteString(u"tbatchcmd");
   writer->WriteInteger(0);
-  TIntfPtr<INxTCPReader> r = ReaderOver(w->Frame());
+  TIntfPtr<INxTCPReader> r = FrameReaderOver(w->Frame());
   EXPECT_TRUE(Supports<IBatchCmd>(TCmd::DeserializeFrom(r)));
 }
 
@@ -180,12 +180,12 @@ TEST(BackendRegistry, AnUnknownClassNameFailsAndReadsNoFurther) {
   writer->WriteString(u"TNoSuchCmd");
   writer->WriteInteger(99);
   {
-    TIntfPtr<INxTCPReader> r = ReaderOver(w->Frame());
+    TIntfPtr<INxTCPReader> r = FrameReaderOver(w->Frame());
     EXPECT_TRUE(StartsWith(nx_test::MessageOf<EAssertionFailed>([&] { TCmd::DeserializeFrom(r); }),
                            u"Backend class name TNoSuchCmd not registered. ("));
     EXPECT_EQ(r->ReadInteger(), 99);  // nothing more of the object was read
   }
-  TIntfPtr<INxTCPReader> r = ReaderOver(w->Frame());
+  TIntfPtr<INxTCPReader> r = FrameReaderOver(w->Frame());
   EXPECT_TRUE(StartsWith(nx_test::MessageOf<EAssertionFailed>([&] { TMsg::DeserializeFrom(r); }),
                          u"\"TNoSuchCmd\" not register on backend messages. ("));
 }
@@ -198,10 +198,10 @@ TEST(BackendRegistry, NestingDeeperThanTheLimitIsRefused) {
     writer->WriteInteger(1);
   }
   writer->WriteString(u"TEmptyCmd");
-  TIntfPtr<INxTCPReader> r = ReaderOver(w->Frame());
+  TIntfPtr<INxTCPReader> r = FrameReaderOver(w->Frame());
   EXPECT_THROW(TCmd::DeserializeFrom(r), ETCPError);
   // The depth is counted per reading, so the next reading starts from the top again.
-  TIntfPtr<INxTCPReader> ok = ReaderOver(CmdBytes(TBatchCmd::New({TCmdPtr(TEmptyCmd::New())})));
+  TIntfPtr<INxTCPReader> ok = FrameReaderOver(CmdBytes(TBatchCmd::New({TCmdPtr(TEmptyCmd::New())})));
   EXPECT_TRUE(Supports<IBatchCmd>(TCmd::DeserializeFrom(ok)));
 }
 
@@ -211,14 +211,14 @@ TEST(BackendRegistry, AHugeArrayCountRunsOutOfBytesInsteadOfAllocating) {
   writer->WriteString(u"TBatchCmd");
   writer->WriteInteger(0x7FFFFFFF);
   writer->WriteString(u"TEmptyCmd");
-  TIntfPtr<INxTCPReader> r = ReaderOver(w->Frame());
+  TIntfPtr<INxTCPReader> r = FrameReaderOver(w->Frame());
   EXPECT_THROW(TCmd::DeserializeFrom(r), ETCPError);
 
   auto* w2 = new TNxWireWriter([](const TBytes&) {});
   TIntfPtr<INxTCPWriter> writer2(w2);
   writer2->WriteString(u"TBatchMsg");
   writer2->WriteInteger(-1);
-  TIntfPtr<INxTCPReader> r2 = ReaderOver(w2->Frame());
+  TIntfPtr<INxTCPReader> r2 = FrameReaderOver(w2->Frame());
   EXPECT_THROW(TMsg::DeserializeFrom(r2), ETCPError);
 }
 
@@ -447,7 +447,7 @@ TEST(BackendRecords, RecordsRoundTripThroughTheBytes) {
   TIntfPtr<INxTCPWriter> writer(w);
   TSessionConnectionItem::SerializeTo(writer, a);
   TReposKeyItem::SerializeTo(writer, key);
-  TIntfPtr<INxTCPReader> r = ReaderOver(w->Frame());
+  TIntfPtr<INxTCPReader> r = FrameReaderOver(w->Frame());
   TSessionConnectionItem a2 = TSessionConnectionItem::DeserializeFrom(r);
   TReposKeyItem key2 = TReposKeyItem::DeserializeFrom(r);
   r->ReadEndTag();

@@ -17,7 +17,7 @@ __attribute__((noinline)) void ExceptionHookTestThrower(const String& AText) { t
 
 namespace {
 
-const std::string kBase = "[Client]\n[Server]\n";
+const std::string kHookLogBase = "[Client]\n[Server]\n";
 
 // Logs configured from a sandbox with a fixed machine name; memory targets, entries
 // written as "<level> <text>" (errors are level 2).
@@ -34,13 +34,13 @@ class ExceptionHookTest : public ::testing::Test {
     while (CFxExceptionProvider::Unhook()) {
     }
     CFxExceptionProvider::RemoveNotifier(ExceptionHookLog()->GetExceptNotifier());
-    box_.Write("ULVEX.CFG", kBase + "[Logs]\nLogsDirectory=" + box_.Logs() + "\n");
+    box_.Write("ULVEX.CFG", kHookLogBase + "[Logs]\nLogsDirectory=" + box_.Logs() + "\n");
     ReadLogsConfiguration(String());
     SetLogProcessInfo(TNxLogProcessInfo());
     MonitorList()->Remove();
   }
   void Configure(const std::string& ASection, const std::string& AMore = "") {
-    box_.Write("ULVEX.CFG", kBase + "[Logs]\nLogsDirectory=" + box_.Logs() + "\n[" + ASection +
+    box_.Write("ULVEX.CFG", kHookLogBase + "[Logs]\nLogsDirectory=" + box_.Logs() + "\n[" + ASection +
                                 "]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\nLineFormat=%1:s\n" + AMore);
     ReadLogsConfiguration(String());
   }
@@ -179,7 +179,7 @@ TEST_F(ExceptionHookTest, CallStackKeyIsReadFromTheLogsOwnSectionsLastOneWins) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.config);
-    box_.Write("ULVEX.CFG", kBase + c.config);
+    box_.Write("ULVEX.CFG", kHookLogBase + c.config);
     ReadLogsConfiguration(String());
     EXPECT_EQ(ExceptionHookLog()->CallStack(), c.expected);
   }

@@ -25,7 +25,7 @@ std::vector<String> Items(const TKeys& l) {
   return r;
 }
 
-int Sign(Integer v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+int SignOf(Integer v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
 // Sets the process-wide decimal separator for the life of the guard.
 class DecimalSeparatorGuard {
@@ -90,9 +90,9 @@ TEST(NxKeyStrings, KeyComparisonByEveryKeyDataType) {
   for (const CompareCase& c : cases) {
     TKeys l = KeyList(c.type, {});
     l->SetCaseSensitive(c.caseSensitive);
-    EXPECT_EQ(Sign(l->KeyCompare(c.a, c.b)), c.sign)
+    EXPECT_EQ(SignOf(l->KeyCompare(c.a, c.b)), c.sign)
         << int(c.type) << " " << StringToUtf8(c.a) << " vs " << StringToUtf8(c.b);
-    EXPECT_EQ(Sign(l->KeyCompare(c.b, c.a)), -c.sign) << "reversed";
+    EXPECT_EQ(SignOf(l->KeyCompare(c.b, c.a)), -c.sign) << "reversed";
   }
 }
 

@@ -13,7 +13,7 @@ using nx_test::MessageOf;
 
 constexpr TGUID kLinkedClass = TGUID::Parse("{6DD78C10-363B-11D4-A0B8-001060902721}");
 
-TNxBusinessFieldDescRecord Field(const char16_t* AName, Integer ACode, TNxDataType AType = dtString,
+TNxBusinessFieldDescRecord StructField(const char16_t* AName, Integer ACode, TNxDataType AType = dtString,
                                  TNxBusinessFieldKinds AKind = {}) {
   TNxBusinessFieldDescRecord d;
   d.Name = AName;
@@ -108,20 +108,20 @@ TEST(FieldDescTest, DisplayFormatMasks) {
 
 TEST(StructureTest, RegisterFieldCompletesTheRecord) {
   const auto s = NewStructure();
-  auto intField = Field(u"Amount", 1, dtInteger);
+  auto intField = StructField(u"Amount", 1, dtInteger);
   intField.Size = 10;
   Def(s)->RegisterField(&intField);
-  auto link = Field(u"Firm_ID", 2, dtInteger, {fkObjectLink});
+  auto link = StructField(u"Firm_ID", 2, dtInteger, {fkObjectLink});
   link.CLSID = kLinkedClass;
   Def(s)->RegisterField(&link);
-  auto flag = Field(u"Done", 3, dtBoolean);
+  auto flag = StructField(u"Done", 3, dtBoolean);
   flag.CLSID = kLinkedClass;  // not a link: the class id is dropped
   Def(s)->RegisterField(&flag);
-  Def(s)->RegisterField(std::make_unique<TNxBusinessFieldDescRecord>(Field(u"When", 4, dtDate)).get());
-  Def(s)->RegisterField(std::make_unique<TNxBusinessFieldDescRecord>(Field(u"Note", 5, dtMemo)).get());
-  Def(s)->RegisterField(std::make_unique<TNxBusinessFieldDescRecord>(Field(u"Text", 6)).get());
-  Def(s)->RegisterField(std::make_unique<TNxBusinessFieldDescRecord>(Field(u"Price", 7, dtFloat)).get());
-  auto kind = Field(u"Kind", 8, dtInteger, {fkEnumeration});
+  Def(s)->RegisterField(std::make_unique<TNxBusinessFieldDescRecord>(StructField(u"When", 4, dtDate)).get());
+  Def(s)->RegisterField(std::make_unique<TNxBusinessFieldDescRecord>(StructField(u"Note", 5, dtMemo)).get());
+  Def(s)->RegisterField(std::make_unique<TNxBusinessFieldDescRecord>(StructField(u"Text", 6)).get());
+  Def(s)->RegisterField(std::make_unique<TNxBusinessFieldDescRecord>(StructField(u"Price", 7, dtFloat)).get());
+  auto kind = StructField(u"Kind", 8, dtInteger, {fkEnumeration});
   Def(s)->RegisterField(&kind);
 
   const auto f = Fields(s);
@@ -171,7 +171,7 @@ TEST(StructureTest, RegisterFieldCompletesTheRecord) {
 
 TEST(StructureTest, RegistrationErrors) {
   const auto s = NewStructure();
-  auto name = Field(u"NAME", 1);
+  auto name = StructField(u"NAME", 1);
   Def(s)->RegisterField(&name);
 
   struct Case {
@@ -179,14 +179,14 @@ TEST(StructureTest, RegistrationErrors) {
     Integer code;
     const char16_t* message;
   };
-  auto link = Field(u"Link", 20, dtString, {fkObjectCollection});
+  auto link = StructField(u"Link", 20, dtString, {fkObjectCollection});
   const Case cases[] = {
-      {Field(u"U_X", 100), 1544,
+      {StructField(u"U_X", 100), 1544,
        u"Názov fixnej položky nesmie začínať užívateľským prefixom. Chyba nastala pri položke Name=U_X."},
-      {Field(u"X_Y", 799999), 1544,
+      {StructField(u"X_Y", 799999), 1544,
        u"Názov fixnej položky nesmie začínať užívateľským prefixom. Chyba nastala pri položke Name=X_Y."},
-      {Field(u"Name", 2), 1545, u"Duplicitný názov položky Name=Name"},
-      {Field(u"Other", 1), 1526, u"Duplicitný kód položky Code=1"},
+      {StructField(u"Name", 2), 1545, u"Duplicitný názov položky Name=Name"},
+      {StructField(u"Other", 1), 1526, u"Duplicitný kód položky Code=1"},
       {link, 1532, u"Pre položku typu odkaz chýba identifikácia triedy Code=20"},
   };
   for (const auto& c : cases) {
@@ -202,9 +202,9 @@ TEST(StructureTest, RegistrationErrors) {
     EXPECT_EQ(e.Severity(), esFatal);
   }
   // The prefix test is case-sensitive; user codes may carry the prefixes.
-  Def(s)->RegisterField(std::make_unique<TNxBusinessFieldDescRecord>(Field(u"u_x", 100)).get());
+  Def(s)->RegisterField(std::make_unique<TNxBusinessFieldDescRecord>(StructField(u"u_x", 100)).get());
   EXPECT_EQ(Fields(s)->GetExtraFldCount(), 0);
-  Def(s)->RegisterField(std::make_unique<TNxBusinessFieldDescRecord>(Field(u"U_Y", 800000)).get());
+  Def(s)->RegisterField(std::make_unique<TNxBusinessFieldDescRecord>(StructField(u"U_Y", 800000)).get());
   EXPECT_EQ(Fields(s)->GetExtraFldCount(), 1);
 
   // A new, unregistered structure does not check names.
@@ -215,9 +215,9 @@ TEST(StructureTest, RegistrationErrors) {
 
 TEST(StructureTest, UnregisterFieldReindexes) {
   const auto s = NewStructure();
-  Def(s)->RegisterField(std::make_unique<TNxBusinessFieldDescRecord>(Field(u"A", 1)).get());
-  Def(s)->RegisterField(std::make_unique<TNxBusinessFieldDescRecord>(Field(u"U_B", 800001, dtString, {fkHistory})).get());
-  Def(s)->RegisterField(std::make_unique<TNxBusinessFieldDescRecord>(Field(u"C", 3)).get());
+  Def(s)->RegisterField(std::make_unique<TNxBusinessFieldDescRecord>(StructField(u"A", 1)).get());
+  Def(s)->RegisterField(std::make_unique<TNxBusinessFieldDescRecord>(StructField(u"U_B", 800001, dtString, {fkHistory})).get());
+  Def(s)->RegisterField(std::make_unique<TNxBusinessFieldDescRecord>(StructField(u"C", 3)).get());
   const auto f = Fields(s);
   EXPECT_TRUE(f->GetHasHistoryField());
 
@@ -235,7 +235,7 @@ TEST(StructureTest, UnregisterFieldReindexes) {
   ASSERT_TRUE(f->FindDescByName(u"c", desc));
   EXPECT_EQ(desc, f->GetDesc(1));
   // The name and the code are free again.
-  Def(s)->RegisterField(std::make_unique<TNxBusinessFieldDescRecord>(Field(u"U_B", 800001)).get());
+  Def(s)->RegisterField(std::make_unique<TNxBusinessFieldDescRecord>(StructField(u"U_B", 800001)).get());
   EXPECT_EQ(f->GetCount(), 3);
 }
 
@@ -292,7 +292,7 @@ TEST(StructureTest, EmptinessOfTheTwoViews) {
   EXPECT_FALSE(Fields(s)->IsEmpty());  // the field view counts keys too
   EXPECT_FALSE(Keys(s)->IsEmpty());
   Def(s)->UnregisterKey(u"Code");
-  Def(s)->RegisterField(std::make_unique<TNxBusinessFieldDescRecord>(Field(u"A", 1)).get());
+  Def(s)->RegisterField(std::make_unique<TNxBusinessFieldDescRecord>(StructField(u"A", 1)).get());
   EXPECT_FALSE(Fields(s)->IsEmpty());
   EXPECT_TRUE(Keys(s)->IsEmpty());
   EXPECT_EQ(Fields(s)->GetCount(), 1);
@@ -312,7 +312,7 @@ TIntfPtr<INxStructure> FilledManagerStructure() {
       {u"U_2", 999999, {fkPersistent}},
   };
   for (const auto& [name, code, kind] : fields) {
-    auto d = Field(name, code, dtString, kind);
+    auto d = StructField(name, code, dtString, kind);
     Def(s)->RegisterField(&d);
   }
   return s;
@@ -392,7 +392,7 @@ TEST(StructureTest, CloneOutlivesChangesOfItsSource) {
   EXPECT_NE(next, clone);
   EXPECT_EQ(next->GetCount(), 6);
   // A field registered later shows in the next clone too.
-  auto added = Field(u"New", 50);
+  auto added = StructField(u"New", 50);
   Def(s)->RegisterField(&added);
   EXPECT_EQ(f->Clone(&filter)->GetCount(), 7);
   // The source may go altogether.

@@ -164,76 +164,76 @@ TEST(NxManagedCache, ASmallerLimitTakesEffectAtTheNextAddOrFind) {
 // ---------------------------------------------------------------------------
 // The business-object cache and the load cache
 
-constexpr TGUID kClass = TGUID::Parse("{3F2504E0-4F89-11D3-9A0C-0305E82C3301}");
+constexpr TGUID kCacheClass = TGUID::Parse("{3F2504E0-4F89-11D3-9A0C-0305E82C3301}");
 
-struct Fixture {
+struct CacheFixture {
   TIntfPtr<nx_test::TTestObjectSpace> space = nx_test::NewTestObjectSpace();
   TIntfPtr<INxObjectSpace> Space() { return TIntfPtr<INxObjectSpace>(space.get()); }
   TIntfPtr<nx_test::TTestBusinessObject> AddObject(const String& AOID) {
-    TIntfPtr<nx_test::TTestBusinessObject> object(NxCreate<nx_test::TTestBusinessObject>(kClass, AOID, Space()));
-    space->AddObject(kClass, TIntfPtr<INxBusinessObject>(object.get()));
+    TIntfPtr<nx_test::TTestBusinessObject> object(NxCreate<nx_test::TTestBusinessObject>(kCacheClass, AOID, Space()));
+    space->AddObject(kCacheClass, TIntfPtr<INxBusinessObject>(object.get()));
     return object;
   }
-  ~Fixture() {
+  ~CacheFixture() {
     // The objects refer to the space.
-    space->RemoveObject(kClass, u"OBJ0000001");
-    space->RemoveObject(kClass, u"OBJ0000002");
+    space->RemoveObject(kCacheClass, u"OBJ0000001");
+    space->RemoveObject(kCacheClass, u"OBJ0000002");
   }
 };
 
 TEST(NxBusinessObjectCache, AHitDoesNotReachTheObjectSpaceAndAMissIsNeverCached) {
-  Fixture f;
+  CacheFixture f;
   auto object = f.AddObject(u"OBJ0000001");
   TOwnedPtr<TNxBusinessObjectCache> cache(NxCreate<TNxBusinessObjectCache>());
   EXPECT_EQ(cache->Cache()->GetForgetWhen()->AgeGreater, 0);
   EXPECT_EQ(cache->Cache()->GetForgetWhen()->MaxItems, 10000);
   cache->ConnectToObjectSpace(f.Space());
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(cache->LoadBusinessObject(kClass, u"OBJ0000001", true).get(), object.get());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(cache->LoadBusinessObject(kCacheClass, u"OBJ0000001", true).get(), object.get());
   ASSERT_EQ(f.space->LoadCalls().size(), 1u);
-  EXPECT_EQ(f.space->LoadCalls()[0], ZUDGuid::Pack(kClass) + u"/OBJ0000001/test/cache");
+  EXPECT_EQ(f.space->LoadCalls()[0], ZUDGuid::Pack(kCacheClass) + u"/OBJ0000001/test/cache");
   // An object the space does not know: asked every time.
-  EXPECT_FALSE(cache->LoadBusinessObject(kClass, u"OBJ0000009", false));
-  EXPECT_FALSE(cache->LoadBusinessObject(kClass, u"OBJ0000009", false));
+  EXPECT_FALSE(cache->LoadBusinessObject(kCacheClass, u"OBJ0000009", false));
+  EXPECT_FALSE(cache->LoadBusinessObject(kCacheClass, u"OBJ0000009", false));
   EXPECT_EQ(f.space->LoadCalls().size(), 3u);
-  EXPECT_EQ(f.space->LoadCalls()[2], ZUDGuid::Pack(kClass) + u"/OBJ0000009/notest/cache");
+  EXPECT_EQ(f.space->LoadCalls()[2], ZUDGuid::Pack(kCacheClass) + u"/OBJ0000009/notest/cache");
   // The key is the packed class id and the object id.
   TIntfPtr<INxBusinessObject> found;
-  EXPECT_TRUE(cache->Cache()->Find(ZUDGuid::Pack(kClass) + u"OBJ0000001", found));
-  EXPECT_EQ(TNxBusinessObjectCache::BusinessObjectKey(kClass, u"OBJ0000001").size(), 36u);
+  EXPECT_TRUE(cache->Cache()->Find(ZUDGuid::Pack(kCacheClass) + u"OBJ0000001", found));
+  EXPECT_EQ(TNxBusinessObjectCache::BusinessObjectKey(kCacheClass, u"OBJ0000001").size(), 36u);
 }
 
 TEST(NxBusinessObjectCache, KeysDifferingInCaseAndObjectsWhoseIdChangedAreLoadedAgain) {
-  Fixture f;
+  CacheFixture f;
   auto object = f.AddObject(u"OBJ0000001");
   TOwnedPtr<TNxBusinessObjectCache> cache(NxCreate<TNxBusinessObjectCache>());
   cache->ConnectToObjectSpace(f.Space());
-  cache->LoadBusinessObject(kClass, u"OBJ0000001", false);
-  EXPECT_FALSE(cache->LoadBusinessObject(kClass, u"obj0000001", false));  // another key
+  cache->LoadBusinessObject(kCacheClass, u"OBJ0000001", false);
+  EXPECT_FALSE(cache->LoadBusinessObject(kCacheClass, u"obj0000001", false));  // another key
   EXPECT_EQ(f.space->LoadCalls().size(), 2u);
   // A cached object now answering another id is dropped and loaded again.
-  const String key = TNxBusinessObjectCache::BusinessObjectKey(kClass, u"OBJ0000002");
+  const String key = TNxBusinessObjectCache::BusinessObjectKey(kCacheClass, u"OBJ0000002");
   cache->Cache()->Add(key, TIntfPtr<INxBusinessObject>(object.get()));
   auto second = f.AddObject(u"OBJ0000002");
-  EXPECT_EQ(cache->LoadBusinessObject(kClass, u"OBJ0000002", false).get(), second.get());
+  EXPECT_EQ(cache->LoadBusinessObject(kCacheClass, u"OBJ0000002", false).get(), second.get());
   EXPECT_EQ(f.space->LoadCalls().size(), 3u);
 }
 
 TEST(NxBusinessObjectCache, AFailingLoadCachesNothing) {
-  Fixture f;
+  CacheFixture f;
   f.AddObject(u"OBJ0000001");
   TOwnedPtr<TNxBusinessObjectCache> cache(NxCreate<TNxBusinessObjectCache>());
   cache->ConnectToObjectSpace(f.Space());
   f.space->LoadFailure = u"server down";
-  EXPECT_TRUE(nx_test::RaisesWith<Exception>([&] { cache->LoadBusinessObject(kClass, u"OBJ0000001", false); },
+  EXPECT_TRUE(nx_test::RaisesWith<Exception>([&] { cache->LoadBusinessObject(kCacheClass, u"OBJ0000001", false); },
                                              "server down"));
   EXPECT_EQ(cache->Cache()->GetCount(), 0);
   // Without an object space a miss is a clear error, not a crash.
   TOwnedPtr<TNxBusinessObjectCache> detached(NxCreate<TNxBusinessObjectCache>());
-  EXPECT_THROW(detached->LoadBusinessObject(kClass, u"OBJ0000001", false), EAssertionFailed);
+  EXPECT_THROW(detached->LoadBusinessObject(kCacheClass, u"OBJ0000001", false), EAssertionFailed);
 }
 
 TEST(NxBusinessObjectLoadCache, LoadsEachObjectOnceBetweenClears) {
-  Fixture f;
+  CacheFixture f;
   auto object = f.AddObject(u"OBJ0000001");
   TIntfPtr<TNxBusinessObjectLoadCache> made(NxCreate<TNxBusinessObjectLoadCache>());
   TIntfPtr<INxBusinessObjectLoadCache> cache(static_cast<INxBusinessObjectLoadCache*>(made.get()));
@@ -242,20 +242,20 @@ TEST(NxBusinessObjectLoadCache, LoadsEachObjectOnceBetweenClears) {
   EXPECT_FALSE(obtain->GetObjectSpace());
   injection->SetObjectSpace(f.Space());
   EXPECT_EQ(obtain->GetObjectSpace().get(), f.Space().get());
-  EXPECT_EQ(cache->LoadBusinessObject(kClass, u"OBJ0000001", false).get(), object.get());
-  EXPECT_EQ(cache->LoadBusinessObject(kClass, u"OBJ0000001", false).get(), object.get());
+  EXPECT_EQ(cache->LoadBusinessObject(kCacheClass, u"OBJ0000001", false).get(), object.get());
+  EXPECT_EQ(cache->LoadBusinessObject(kCacheClass, u"OBJ0000001", false).get(), object.get());
   EXPECT_EQ(f.space->LoadCalls().size(), 1u);
   cache->ClearLoadedBusinessObjects();
-  cache->LoadBusinessObject(kClass, u"OBJ0000001", false);
+  cache->LoadBusinessObject(kCacheClass, u"OBJ0000001", false);
   EXPECT_EQ(f.space->LoadCalls().size(), 2u);
 }
 
 TEST(NxBusinessObjectLoadCache, TheSharedInterfaceIdYieldsTheInternalServices) {
-  Fixture f;
+  CacheFixture f;
   auto object = f.AddObject(u"OBJ0000001");
   TIntfPtr<TNxBusinessObjectLoadCache> made(NxCreate<TNxBusinessObjectLoadCache>());
   made->SetObjectSpace(f.Space());
-  made->LoadBusinessObject(kClass, u"OBJ0000001", false);
+  made->LoadBusinessObject(kCacheClass, u"OBJ0000001", false);
   auto internal = IntfCast<INxBusinessObjectLoadCacheInternalServices>(made);
   EXPECT_TRUE(IID_INxBusinessObjectLoadCache == INxBusinessObjectLoadCacheInternalServices::IID);
   EXPECT_EQ(internal->GetBusinessObjectCache(), made->GetBusinessObjectCache());
@@ -268,7 +268,7 @@ TEST(NxBusinessObjectLoadCache, TheSharedInterfaceIdYieldsTheInternalServices) {
   EXPECT_EQ(other->GetBusinessObjectCache()->Cache()->GetCount(), 1);
   EXPECT_FALSE(other->GetObjectSpace());  // the object space is not copied
   // The object came along: no load without an object space is needed.
-  EXPECT_EQ(other->LoadBusinessObject(kClass, u"OBJ0000001", false).get(), object.get());
+  EXPECT_EQ(other->LoadBusinessObject(kCacheClass, u"OBJ0000001", false).get(), object.get());
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST(ContextLookup, IsControlOnSiteForm) {
 }
 
 // An object space whose company stores properties per subkey.
-class TCompanySpace : public TInterfaced<nx_test::TTestObjectSpace, INxCompanyCache> {
+class TUlvexCompanySpace : public TInterfaced<nx_test::TTestObjectSpace, INxCompanyCache> {
  public:
   TIntfPtr<INxContext> CreateContext() override { return nullptr; }
   String GetUserID() override { return User; }
@@ -197,7 +197,7 @@ class TCompanySpace : public TInterfaced<nx_test::TTestObjectSpace, INxCompanyCa
 };
 
 TEST(SortingDefaults, PerUserInTheCompanyProperties) {
-  auto company = TIntfPtr<TCompanySpace>(NxCreate<TCompanySpace>());
+  auto company = TIntfPtr<TUlvexCompanySpace>(NxCreate<TUlvexCompanySpace>());
   auto space = TIntfPtr<INxObjectSpace>(company);
   bool show = false, sorted = true;
   CFxCmplUlvex::LoadDefaultValueOfSorting(space, show, sorted);  // nothing stored yet

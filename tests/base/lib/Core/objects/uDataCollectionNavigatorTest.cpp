@@ -19,10 +19,10 @@ class TPrefetchLog : public TNxDataCollection {
   }
 };
 
-struct Fixture {
+struct NavigatorFixture {
   TIntfPtr<TPrefetchLog> c{NxCreate<TPrefetchLog>(nullptr)};
   TIntfPtr<TNxDataCollectionNavigator> nav{NxCreate<TNxDataCollectionNavigator>()};
-  explicit Fixture(Integer ARows) {
+  explicit NavigatorFixture(Integer ARows) {
     for (Integer i = 0; i < ARows; ++i) c->AddItem(Item(u"k" + IntToStr(i), u"id" + IntToStr(i)));
     nav->SetCollection(TIntfPtr<INxCustomDataCollection>(static_cast<INxCustomDataCollection*>(c.get())));
   }
@@ -30,7 +30,7 @@ struct Fixture {
 };
 
 TEST(DataCollectionNavigator, MovingBeyondTheEndsChangesOnlyTheStatus) {
-  Fixture f(5);
+  NavigatorFixture f(5);
   EXPECT_EQ(f.nav->GetStatus(), nsBrowse);
   EXPECT_EQ(f.Row(), u"id0");
   f.nav->MoveLast();
@@ -61,7 +61,7 @@ TEST(DataCollectionNavigator, MovingBeyondTheEndsChangesOnlyTheStatus) {
 }
 
 TEST(DataCollectionNavigator, FollowsDeletionsAndInsertionsOfTheCollection) {
-  Fixture f(5);
+  NavigatorFixture f(5);
   f.nav->SetCurrent(2);
   f.c->Delete(2);  // the row at the same index becomes current
   EXPECT_EQ(f.nav->GetStatus(), nsBrowse);
@@ -82,7 +82,7 @@ TEST(DataCollectionNavigator, FollowsDeletionsAndInsertionsOfTheCollection) {
 }
 
 TEST(DataCollectionNavigator, ASynchronizeHandlerReplacesTheDefaultReaction) {
-  Fixture f(3);
+  NavigatorFixture f(3);
   f.nav->SetCurrent(1);
   int calls = 0;
   f.nav->SetOnSynchronize([&](TObject*) { ++calls; });
@@ -97,7 +97,7 @@ TEST(DataCollectionNavigator, ASynchronizeHandlerReplacesTheDefaultReaction) {
 }
 
 TEST(DataCollectionNavigator, PositionsByIdAndMarksChangedRows) {
-  Fixture f(5);
+  NavigatorFixture f(5);
   Integer recno = 99;
   EXPECT_TRUE(f.nav->InternalFirstGotoID(recno, u"id3"));
   EXPECT_EQ(recno, 2);
@@ -117,7 +117,7 @@ TEST(DataCollectionNavigator, PositionsByIdAndMarksChangedRows) {
 }
 
 TEST(DataCollectionNavigator, PrefetchOncePerMoveAndBackwardsAtTheLastRow) {
-  Fixture f(5);
+  NavigatorFixture f(5);
   f.c->Asked.clear();
   f.nav->SetCurrent(2);
   f.nav->SetCurrent(2);
@@ -144,8 +144,8 @@ TEST(DataCollectionNavigator, ErrorsWithoutCollectionOutOfRangeAndForUnknownBook
   EXPECT_EQ(ErrorCodeOf([&] { loose->GetCurrentItem(); }), 3403);
   EXPECT_EQ(ErrorCodeOf([&] { loose->SetBookmark(nullptr); }), 3403);
 
-  Fixture f(3);
-  Fixture other(1);
+  NavigatorFixture f(3);
+  NavigatorFixture other(1);
   EXPECT_EQ(ErrorCodeOf([&] { f.nav->SetCurrent(3); }), 3400);
   EXPECT_EQ(ErrorCodeOf([&] { f.nav->SetBookmark(other.c->GetItem(0)); }), 3401);
   const TBytes foreign = other.c->GetItem(0)->AsDataBookmark();
@@ -163,7 +163,7 @@ TEST(DataCollectionNavigator, ErrorsWithoutCollectionOutOfRangeAndForUnknownBook
 }
 
 TEST(DataCollectionNavigator, AnEmptyCollectionIsAtBothEnds) {
-  Fixture f(0);
+  NavigatorFixture f(0);
   EXPECT_EQ(f.nav->GetStatus(), nsBOF);
   EXPECT_TRUE(f.nav->IsBOF());
   EXPECT_TRUE(f.nav->IsEOF());
@@ -173,8 +173,8 @@ TEST(DataCollectionNavigator, AnEmptyCollectionIsAtBothEnds) {
 }
 
 TEST(DataCollectionNavigator, ReleasingOrReplacingTheNavigatorDisconnectsItsLink) {
-  Fixture f(2);
-  Fixture g(2);
+  NavigatorFixture f(2);
+  NavigatorFixture g(2);
   f.nav->SetCollection(TIntfPtr<INxCustomDataCollection>(static_cast<INxCustomDataCollection*>(g.c.get())));
   f.c->Delete(0);  // the old collection no longer calls the navigator
   EXPECT_EQ(f.Row(), u"id0");

@@ -8,16 +8,16 @@
 
 namespace {
 
-constexpr TGUID kClass = TGUID::Parse("{6B7C0F10-1A2B-4C3D-8E9F-001122334455}");
+constexpr TGUID kHelpersClass = TGUID::Parse("{6B7C0F10-1A2B-4C3D-8E9F-001122334455}");
 
 TEST(ObjectSpaceHelpers, ThePersistClassIdComesFromTheDummyObject) {
   auto space = nx_test::NewTestObjectSpace();
-  space->AddClass(kClass, nullptr);
+  space->AddClass(kHelpersClass, nullptr);
   const TIntfPtr<INxObjectSpace> os(space.get());
-  EXPECT_TRUE(ObjectSpaceLookupAndGet(os, kClass) == kClass);
+  EXPECT_TRUE(ObjectSpaceLookupAndGet(os, kHelpersClass) == kHelpersClass);
   // A class without a dummy object: the failed cast reaches the caller.
   EXPECT_THROW(ObjectSpaceLookupAndGet(os, TGUID::Parse("{00000000-0000-0000-0000-0000000000AA}")), EIntfCastError);
-  EXPECT_THROW(ObjectSpaceLookupAndGet(nullptr, kClass), EAssertionFailed);
+  EXPECT_THROW(ObjectSpaceLookupAndGet(nullptr, kHelpersClass), EAssertionFailed);
 }
 
 TEST(ObjectSpaceHelpers, TheVersionOfAStoredObjectIsReadThroughTheCachedVersionAction) {

@@ -126,7 +126,7 @@ struct TScriptingScope {
   ~TScriptingScope() { CFxScripting::Stop(); }
 };
 
-struct Fixture {
+struct SecurityFixture {
   TIntfPtr<TSecurity> security{new TSecurity};
   TIntfPtr<TContext> made{NxCreate<TContext>(security)};
   TIntfPtr<INxContext> context{static_cast<INxContext*>(made.get())};
@@ -190,7 +190,7 @@ TEST(OperationsCatalog, TheGivenOperationIdsHaveTheirNames) {
 // Security points
 
 TEST(SecurityPoints, AnUnknownPointIsTheHiddenError3105) {
-  Fixture f;
+  SecurityFixture f;
   try {
     FindSecurityPoint(f.security->GetSecurityDefinitionManager(), kUnknownPoint);
     FAIL() << "no error";
@@ -226,7 +226,7 @@ TEST(SecurityPoints, TheEnumerationCallbackCollectsDefinitionsIntoTheCallersList
 }
 
 TEST(SecurityPoints, PathTexts) {
-  Fixture f;
+  SecurityFixture f;
   EXPECT_EQ(GetSecurityOperationPath(f.context, f.point, kCorrect), u"Financie->Bankové výpisy->Opraviť");
   EXPECT_EQ(GetSecurityOperationPath(f.context, f.point, kUnlisted), u"Financie->Bankové výpisy->Nedefinované");
   EXPECT_EQ(GetSecurityOperationPath(f.context, ZUDGuid::Pack(kUnknownPoint), kCorrect), u"");
@@ -256,7 +256,7 @@ TEST(SecurityPoints, ChecksAskTheMaskOfTheOperationAndFailClosed) {
   TScriptingScope scripting(false);
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
-    Fixture f;
+    SecurityFixture f;
     f.security->Granted = r.granted;
     f.security->PointFailure = r.pointFailure;
     if (r.accessFails) f.security->AccessFailure = [] { throw Exception(u"rights unavailable"); };
@@ -274,7 +274,7 @@ TEST(SecurityPoints, ChecksAskTheMaskOfTheOperationAndFailClosed) {
 
 TEST(SecurityPoints, ALostConnectionReachesTheCaller) {
   TScriptingScope scripting(false);
-  Fixture f;
+  SecurityFixture f;
   f.security->AccessFailure = [] { throw ETCPDisconnected(u"lost"); };
   EXPECT_THROW(CanBasePerformOperation(f.context, f.point, kCorrect), ETCPDisconnected);
   f.security->AccessFailure = nullptr;
@@ -294,7 +294,7 @@ TEST(SecurityPoints, ALostConnectionReachesTheCaller) {
 
 TEST(SysEventHook, TheServiceScriptSeesTheContextAndCanDenyWhatTheMaskGrants) {
   TScriptingScope scripting(true);
-  Fixture f;
+  SecurityFixture f;
   f.security->Granted = 4;
   f.security->Script = [](Variant& AParams) {
     std::vector<Variant> items = CFxVariant::ArrayElements(AParams);
@@ -313,7 +313,7 @@ TEST(SysEventHook, TheServiceScriptSeesTheContextAndCanDenyWhatTheMaskGrants) {
 
 TEST(SysEventHook, AnUndefinedOperationIsAllowedWithoutTheManagerButTheHookStillRuns) {
   TScriptingScope scripting(true);
-  Fixture f;
+  SecurityFixture f;
   EXPECT_TRUE(CanBasePerformOperation(f.context, f.point, TGUID()));
   EXPECT_TRUE(f.security->Checks.empty());
   EXPECT_EQ(f.security->Hooks.size(), 1u);
@@ -325,7 +325,7 @@ TEST(SysEventHook, AnUndefinedOperationIsAllowedWithoutTheManagerButTheHookStill
 TEST(SysEventHook, WithoutAScriptOrWithScriptingOffTheParametersComeBackAsGiven) {
   for (bool on : {false, true}) {
     TScriptingScope scripting(on);
-    Fixture f;
+    SecurityFixture f;
     f.security->ScriptAvailable = false;
     Variant params = CFxVariant::ArrayOf({Variant(1), Variant(u"x")});
     CallSysEventHook(f.context, u"_Any_Hook", params);
