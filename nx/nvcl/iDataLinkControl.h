@@ -11,3 +11,11 @@ class INxDataLinkControl : public virtual IInterface {
   virtual bool GetDataLinkEnabled() = 0;
   virtual void SetDataLinkEnabled(bool AValue) = 0;
 };
+
+// A data-aware control that applies its read-only state again (from the value last asked
+// for) after the data protection of its field changed.
+class INxCorrectDataProtectionAccessible : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{72D66ED3-EFF3-4E83-A8B2-2F203E70AC36}");
+  virtual void CorrectDataProtectionAccessible() = 0;
+};
