@@ -39,8 +39,8 @@ TCustomMemo::TCustomMemo(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   SetBounds(0, 0, 185, 89);
 }
 
-uint32_t TCustomMemo::WindowStyle() const {
-  return TScrollingWinControl::WindowStyle() | (fBorderStyle == TBorderStyle::bsSingle ? WS_BORDER : 0u);
+uint32_t TCustomMemo::WindowExStyle() const {
+  return fBorderStyle == TBorderStyle::bsSingle ? WS_EX_CLIENTEDGE : 0u;
 }
 
 bool TCustomMemo::WantsKey(Word AKey) const {
@@ -220,19 +220,17 @@ void TCustomMemo::ReplaceSelection(const String& AText) {
   fAnchor = TPos{line, col};
 }
 
-void TCustomMemo::SaveUndo() {
-  fUndoText = Text();
-  fUndoSelStart = SelStart();
-  fHasUndo = true;
-}
-
 void TCustomMemo::SetSelText(const String& AText) {
   if (fMaxLength > 0 && TextLength() - SelLength() + static_cast<int>(AText.size()) > fMaxLength) {
     MessageBeep(0);
     return;
   }
-  SaveUndo();
+  // One step of undo: where the text went in, what it replaced and how long it is.
+  fUndoStart = SelStart();
+  fUndoRemoved = SelText();
   ReplaceSelection(AText);
+  fUndoInserted = OffsetOf(TPos{fCaretLine, fCaretCol}) - fUndoStart;
+  fHasUndo = true;
   fModified = true;
   TextChanged();
   ScrollCaret();
@@ -609,17 +607,11 @@ void TCustomMemo::DefaultHandler(TMessage& AMessage) {
     case WM_UNDO:
       if (fReadOnly || !fHasUndo) return;
       {
-        const String text = fUndoText;
-        const int sel = fUndoSelStart;
-        SaveUndo();
-        const String redoText = fUndoText;
-        const int redoSel = fUndoSelStart;
-        SetLinesText(text);
-        fUndoText = redoText;
-        fUndoSelStart = redoSel;
-        fHasUndo = true;
-        SetSelStart(sel);
-        fModified = true;
+        // Undoing is itself a change, which the next undo takes back.
+        const String removed = fUndoRemoved;
+        SetSelStart(fUndoStart);
+        SetSelLength(fUndoInserted);
+        SetSelText(removed);
       }
       return;
     default: TScrollingWinControl::DefaultHandler(AMessage);

@@ -96,7 +96,8 @@ class TCustomMemo : public TScrollingWinControl {
 
   TNotifyEvent OnChange;
 
-  uint32_t WindowStyle() const override;
+  // bsSingle: the sunken client edge (2 pixels).
+  uint32_t WindowExStyle() const override;
   bool WantsKey(Word AKey) const override;
   void Paint(TCanvas& ACanvas) override;
   void WndProc(TMessage& AMessage) override;
@@ -135,7 +136,6 @@ class TCustomMemo : public TScrollingWinControl {
   TPos PosAtPoint(int AX, int AY) const;
   // Replaces the selection; no checks.
   void ReplaceSelection(const String& AText);
-  void SaveUndo();
   void TextChanged();
   void UpdateScrollBars();
   void UpdateCaret();
@@ -158,8 +158,9 @@ class TCustomMemo : public TScrollingWinControl {
   TBorderStyle fBorderStyle = TBorderStyle::bsSingle;
   bool fModified = false;
   bool fHasUndo = false;
-  String fUndoText;
-  int fUndoSelStart = 0;
+  int fUndoStart = 0;
+  int fUndoInserted = 0;
+  String fUndoRemoved;
   bool fSelecting = false;
 };
 
