@@ -273,10 +273,15 @@ void TCustomMemo::SetBorderStyle(TBorderStyle AValue) {
 // ---- scrolling
 
 int TCustomMemo::LineHeight() const {
-  static TSurface scratch(1, 1);
-  TRasterCanvas c(scratch);
-  c.Font = Font();
-  return std::max(1, c.TextHeight(u"Ag"));
+  // Measured once for each font.
+  if (fLineHeight == 0 || !(fLineHeightFont == Font())) {
+    static TSurface scratch(1, 1);
+    TRasterCanvas c(scratch);
+    c.Font = Font();
+    fLineHeight = std::max(1, c.TextHeight(u"Ag"));
+    fLineHeightFont = Font();
+  }
+  return fLineHeight;
 }
 
 int TCustomMemo::VisibleLineCount() const { return std::max(1, (ClientHeight() - 2) / LineHeight()); }

@@ -162,6 +162,8 @@ class TCustomMemo : public TScrollingWinControl {
   int fUndoInserted = 0;
   String fUndoRemoved;
   bool fSelecting = false;
+  mutable int fLineHeight = 0;
+  mutable TFont fLineHeightFont;
 };
 
 class TMemo : public TCustomMemo {
