@@ -12,10 +12,10 @@ class INxDataLinkControl : public virtual IInterface {
   virtual void SetDataLinkEnabled(bool AValue) = 0;
 };
 
-// A control that applies the dataset's data protection to its read-only state: asked again
-// when the protection changed.
+// A data-aware control that applies its read-only state again (from the value last asked
+// for) after the data protection of its field changed.
 class INxCorrectDataProtectionAccessible : public virtual IInterface {
  public:
-  NX_INTERFACE_GUID("{6E1B9A24-3C57-4F08-9D2E-A45C7B18F0D3}");
+  NX_INTERFACE_GUID("{72D66ED3-EFF3-4E83-A8B2-2F203E70AC36}");
   virtual void CorrectDataProtectionAccessible() = 0;
 };

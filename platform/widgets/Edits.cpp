@@ -12,17 +12,12 @@
 
 namespace nx_widgets {
 
-
 namespace {
-std::atomic<int> gBeeps{0};
-
 bool IsHighSurrogate(WideChar AChar) { return AChar >= 0xD800 && AChar <= 0xDBFF; }
 bool IsLowSurrogate(WideChar AChar) { return AChar >= 0xDC00 && AChar <= 0xDFFF; }
 bool IsCharAlpha(WideChar AChar) { return u_isalpha(static_cast<UChar32>(AChar)) != 0; }
 }  // namespace
 
-void MessageBeep(Cardinal) { ++gBeeps; }
-int BeepCount() { return gBeeps.load(); }
 
 String SanitizeEditInput(const String& AText) {
   String result;

@@ -19,44 +19,14 @@
 // blank.
 #pragma once
 
+#include "platform/widgets/Beep.h"
 #include "platform/widgets/Controls.h"
 
 #include <vector>
 
-// The messages of the edit (global, beside those of platform/Messages.h).
-constexpr Cardinal WM_GETDLGCODE = 0x0087;
-constexpr Cardinal WM_CANCELMODE = 0x001F;
-constexpr Cardinal WM_CUT = 0x0300;
-constexpr Cardinal WM_COPY = 0x0301;
-constexpr Cardinal WM_PASTE = 0x0302;
-constexpr Cardinal WM_CLEAR = 0x0303;
-constexpr Cardinal WM_UNDO = 0x0304;
-// To the focused control when the mouse goes down elsewhere; LParam the control pressed.
-constexpr Cardinal CM_CANCELMODE = 0xB000 + 4;
-// WParam the start, LParam the end (-1: the end of the text) of the selection.
-constexpr Cardinal EM_GETSEL = 0x00B0;
-constexpr Cardinal EM_SETSEL = 0x00B1;
-constexpr Cardinal EM_LIMITTEXT = 0x00C5;
-// WParam non-zero: read-only.
-constexpr Cardinal EM_SETREADONLY = 0x00CF;
-// WParam the margins set (EC_LEFTMARGIN, EC_RIGHTMARGIN), LParam left in the low word,
-// right in the high word.
-constexpr Cardinal EM_SETMARGINS = 0x00D3;
-constexpr Cardinal EC_LEFTMARGIN = 0x0001;
-constexpr Cardinal EC_RIGHTMARGIN = 0x0002;
-// The answers of WM_GETDLGCODE.
-constexpr LRESULT DLGC_WANTARROWS = 0x0001;
-constexpr LRESULT DLGC_WANTTAB = 0x0002;
-constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
-constexpr LRESULT DLGC_WANTCHARS = 0x0080;
-
 namespace nx_widgets {
 
 NX_DECLARE_EXCEPTION(EMaskError, Exception);
-
-// The platform's beep: headless it is only counted (BeepCount), on a screen too.
-void MessageBeep(Cardinal AType);
-int BeepCount();
 
 enum class TEditBorderStyle { bsNone, bsSingle };
 

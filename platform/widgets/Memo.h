@@ -1,0 +1,167 @@
+// The multi-line edit (memo) of the window layer: lines of text with a caret and a
+// selection, typing, the edit keys, the edit commands WM_CUT / WM_COPY / WM_PASTE /
+// WM_CLEAR / WM_UNDO (one step of undo), the mouse (press places the caret, drag selects,
+// double-click selects a word) and scrolling by its scroll bars (TScrollingWinControl):
+// vertically by lines, horizontally by pixels. Only the visible lines are painted.
+//
+// Positions: SelStart and SelLength count characters of Text, where lines are joined by
+// CR LF (two characters). WordWrap is kept as a property; lines are not wrapped on screen.
+#pragma once
+
+#include "platform/widgets/ScrollBars.h"
+
+#include <vector>
+
+namespace nx_widgets {
+
+enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+enum class TBorderStyle { bsNone, bsSingle };
+enum class TMemoAlignment { taLeftJustify, taRightJustify, taCenter };
+
+class TCustomMemo : public TScrollingWinControl {
+ public:
+  explicit TCustomMemo(TComponent* AOwner);
+
+  // The lines.
+  int LineCount() const { return static_cast<int>(fLines.size()); }
+  const String& Line(int AIndex) const { return fLines.at(static_cast<size_t>(AIndex)); }
+  const std::vector<String>& Lines() const { return fLines; }
+  // Replaces the lines; AText is split at CR LF, LF or CR. Caret at the start.
+  void SetLinesText(const String& AText);
+  // Each line followed by CR LF.
+  String LinesText() const;
+  void AddLine(const String& ALine);
+  void ClearLines() { SetLinesText(String()); }
+  // The lines joined by CR LF.
+  String Text() const override;
+  void SetText(const String& AValue) override { SetLinesText(AValue); }
+
+  // Selection (see above).
+  int SelStart() const;
+  int SelLength() const;
+  void SetSelStart(int AValue);
+  void SetSelLength(int AValue);
+  String SelText() const;
+  // Replaces the selection with AText (as typed: change, caret after it); refused with a
+  // beep past MaxLength.
+  void SetSelText(const String& AText);
+  void SelectAll();
+  // The caret as line and column.
+  int CaretLine() const { return fCaretLine; }
+  int CaretCol() const { return fCaretCol; }
+
+  bool ReadOnly() const { return fReadOnly; }
+  virtual void SetReadOnly(bool AValue);
+  int MaxLength() const { return fMaxLength; }
+  void SetMaxLength(int AValue) { fMaxLength = AValue < 0 ? 0 : AValue; }
+  bool WantReturns() const { return fWantReturns; }
+  void SetWantReturns(bool AValue) { fWantReturns = AValue; }
+  bool WantTabs() const { return fWantTabs; }
+  void SetWantTabs(bool AValue) { fWantTabs = AValue; }
+  bool WordWrap() const { return fWordWrap; }
+  void SetWordWrap(bool AValue) { fWordWrap = AValue; }
+  bool HideSelection() const { return fHideSelection; }
+  void SetHideSelection(bool AValue);
+  TMemoAlignment Alignment() const { return fAlignment; }
+  void SetAlignment(TMemoAlignment AValue) { fAlignment = AValue; }
+  TScrollStyle ScrollBars() const { return fScrollBars; }
+  void SetScrollBars(TScrollStyle AValue);
+  TBorderStyle BorderStyle() const { return fBorderStyle; }
+  void SetBorderStyle(TBorderStyle AValue);
+  bool Modified() const { return fModified; }
+  void SetModified(bool AValue) { fModified = AValue; }
+  bool CanUndo() const { return fHasUndo; }
+
+  // The first line shown and the number of whole lines the client area shows.
+  int TopLine() const { return fTopLine; }
+  void SetTopLine(int AValue);
+  int VisibleLineCount() const;
+  int LineHeight() const;
+  // Brings the caret into view.
+  void ScrollCaret();
+
+  // The clipboard commands (through the messages, so that descendants see them).
+  void CutToClipboard() { Perform(WM_CUT); }
+  void CopyToClipboard() { Perform(WM_COPY); }
+  void PasteFromClipboard() { Perform(WM_PASTE); }
+  void ClearSelection() { Perform(WM_CLEAR); }
+  void Undo() { Perform(WM_UNDO); }
+
+  TNotifyEvent OnChange;
+
+  // bsSingle: the sunken client edge (2 pixels).
+  uint32_t WindowExStyle() const override;
+  bool WantsKey(Word AKey) const override;
+  void Paint(TCanvas& ACanvas) override;
+  void WndProc(TMessage& AMessage) override;
+
+ protected:
+  // The text changed by the user or the program: OnChange.
+  virtual void Change();
+  // The default handling of the edit commands and the messages no one took.
+  void DefaultHandler(TMessage& AMessage) override;
+  void KeyDown(Word& AKey, TShiftState AShift) override;
+  void KeyPress(WideChar& AKey) override;
+  // What the memo does with a key or a character after the key events (KeyDown and KeyPress
+  // are the events, then these).
+  void EditKeyDown(Word& AKey, TShiftState AShift);
+  void EditChar(WideChar AKey);
+  void MouseDown(TMouseButton AButton, TShiftState AShift, int AX, int AY) override;
+  void MouseMove(TShiftState AShift, int AX, int AY) override;
+  void DblClick() override;
+  void DoEnter() override;
+  void DoExit() override;
+  void Resize() override;
+  // Selects the word at the caret.
+  void SelectWordAtCaret();
+
+ private:
+  struct TPos {
+    int Line = 0, Col = 0;
+    friend bool operator==(const TPos&, const TPos&) = default;
+  };
+  int OffsetOf(TPos APos) const;
+  TPos PosOf(int AOffset) const;
+  TPos SelFirst() const;
+  TPos SelLast() const;
+  int TextLength() const;
+  void SetCaret(TPos APos, bool AExtend);
+  TPos PosAtPoint(int AX, int AY) const;
+  // Replaces the selection; no checks.
+  void ReplaceSelection(const String& AText);
+  void TextChanged();
+  void UpdateScrollBars();
+  void UpdateCaret();
+  void MoveCaretKey(Word AKey, TShiftState AShift);
+  int LineTextWidth(int ALine, int ACol) const;
+
+  std::vector<String> fLines{String()};
+  int fCaretLine = 0, fCaretCol = 0;
+  TPos fAnchor;
+  int fTopLine = 0;
+  int fLeftPixel = 0;
+  bool fReadOnly = false;
+  int fMaxLength = 0;
+  bool fWantReturns = true;
+  bool fWantTabs = false;
+  bool fWordWrap = true;
+  bool fHideSelection = true;
+  TMemoAlignment fAlignment = TMemoAlignment::taLeftJustify;
+  TScrollStyle fScrollBars = TScrollStyle::ssNone;
+  TBorderStyle fBorderStyle = TBorderStyle::bsSingle;
+  bool fModified = false;
+  bool fHasUndo = false;
+  int fUndoStart = 0;
+  int fUndoInserted = 0;
+  String fUndoRemoved;
+  bool fSelecting = false;
+  mutable int fLineHeight = 0;
+  mutable TFont fLineHeightFont;
+};
+
+class TMemo : public TCustomMemo {
+ public:
+  using TCustomMemo::TCustomMemo;
+};
+
+}  // namespace nx_widgets
