@@ -11,11 +11,6 @@ using namespace nx_graphics;
 using nx_widgets::TPopupAlignment;
 using nx_widgets::TPopupMenu;
 
-namespace {
-// Leaves any pending mouse mode (capture, menus, drags) of a window.
-constexpr Cardinal WM_CANCELMODE = 0x001F;
-}  // namespace
-
 TNCLCustSpeedButton::TNCLCustSpeedButton(TComponent* AOwner) : TVCLSpeedButton(AOwner) {}
 
 TNCLCustSpeedButton::~TNCLCustSpeedButton() = default;
