@@ -51,36 +51,29 @@ void TBasicAction::UnRegisterChanges(TBasicActionLink* ALink) {
 // ---------------------------------------------------------------------------
 // TCustomAction
 
-void TCustomAction::SetCaption(const String& AValue) {
-  if (AValue == fCaption) return;
+template <class T, class IsLinked, class Set>
+void TCustomAction::ChangeValue(T& AField, const T& AValue, IsLinked AIsLinked, Set ASet) {
+  if (AValue == AField) return;
   ForEachClient([&](TBasicActionLink& l) {
-    if (auto* link = dynamic_cast<TActionLink*>(&l); link && link->IsCaptionLinked()) link->SetCaption(AValue);
+    if (auto* link = dynamic_cast<TActionLink*>(&l); link && (link->*AIsLinked)()) (link->*ASet)(AValue);
   });
-  fCaption = AValue;
+  AField = AValue;
+}
+
+void TCustomAction::SetCaption(const String& AValue) {
+  ChangeValue(fCaption, AValue, &TActionLink::IsCaptionLinked, &TActionLink::SetCaption);
 }
 
 void TCustomAction::SetEnabled(bool AValue) {
-  if (AValue == fEnabled) return;
-  ForEachClient([&](TBasicActionLink& l) {
-    if (auto* link = dynamic_cast<TActionLink*>(&l); link && link->IsEnabledLinked()) link->SetEnabled(AValue);
-  });
-  fEnabled = AValue;
+  ChangeValue(fEnabled, AValue, &TActionLink::IsEnabledLinked, &TActionLink::SetEnabled);
 }
 
 void TCustomAction::SetVisible(bool AValue) {
-  if (AValue == fVisible) return;
-  ForEachClient([&](TBasicActionLink& l) {
-    if (auto* link = dynamic_cast<TActionLink*>(&l); link && link->IsVisibleLinked()) link->SetVisible(AValue);
-  });
-  fVisible = AValue;
+  ChangeValue(fVisible, AValue, &TActionLink::IsVisibleLinked, &TActionLink::SetVisible);
 }
 
 void TCustomAction::SetChecked(bool AValue) {
-  if (AValue == fChecked) return;
-  ForEachClient([&](TBasicActionLink& l) {
-    if (auto* link = dynamic_cast<TActionLink*>(&l); link && link->IsCheckedLinked()) link->SetChecked(AValue);
-  });
-  fChecked = AValue;
+  ChangeValue(fChecked, AValue, &TActionLink::IsCheckedLinked, &TActionLink::SetChecked);
 }
 
 bool TCustomAction::Execute() {

@@ -98,6 +98,11 @@ class TCustomAction : public TContainedAction {
   std::function<void(String& HintStr, bool& CanShow)> OnHint;
 
  private:
+  // Stores AValue in AField; when it changes, first hands it to each link that shows the
+  // old value (AIsLinked) through ASet.
+  template <class T, class IsLinked, class Set>
+  void ChangeValue(T& AField, const T& AValue, IsLinked AIsLinked, Set ASet);
+
   String fCaption;
   bool fEnabled = true;
   bool fVisible = true;
