@@ -90,27 +90,27 @@ TEST_F(MenuItemTest, BadInsertsAreRefusedAndLeaveTheTree) {
 }
 
 TEST_F(MenuItemTest, ParentsFreeTheirSubItemsAndFreedItemsLeaveTheirParent) {
-  // Sub-items with a form as component owner: freeing the menu frees them, and the form
-  // does not free them a second time; freeing one first takes it out of its parent.
-  auto form = std::make_unique<TForm>(nullptr);
+  // Sub-items with a component owner: freeing the menu frees them, and the owner does not
+  // free them a second time; freeing one first takes it out of its parent.
+  auto owner = std::make_unique<TComponent>(nullptr);
   {
-    TPopupMenu menu(form.get());
-    TMenuItem* a = Item(form.get(), u"A");
-    TMenuItem* b = Item(form.get(), u"B");
-    TMenuItem* b1 = Item(form.get(), u"B1");
+    TPopupMenu menu(owner.get());
+    TMenuItem* a = Item(owner.get(), u"A");
+    TMenuItem* b = Item(owner.get(), u"B");
+    TMenuItem* b1 = Item(owner.get(), u"B1");
     menu.Items()->Add(a);
     menu.Items()->Add(b);
     b->Add(b1);
-    EXPECT_EQ(form->ComponentCount(), 4);
+    EXPECT_EQ(owner->ComponentCount(), 4);
     delete a;
     EXPECT_EQ(Names(*menu.Items()), "B");
+    EXPECT_EQ(owner->ComponentCount(), 3);
     // The menu goes first here (a stack object), taking B and B1 with it.
   }
-  EXPECT_EQ(form->ComponentCount(), 0);
+  EXPECT_EQ(owner->ComponentCount(), 0);
 
   // The owner going first frees the items; the menu's root then holds none.
   TMainMenu menu(nullptr);
-  auto owner = std::make_unique<TComponent>(nullptr);
   TMenuItem* x = Item(owner.get(), u"X");
   x->Add(Item(owner.get(), u"X1"));
   menu.Items()->Add(x);
