@@ -1,7 +1,7 @@
 // Small services that the controls and forms share: switching a control to read-only by
 // its kind, measuring text and characters in pixels, whether a control is really shown on
-// its form, form placement on the screen and in a parameter tree, lookup of controls by
-// name, fitting a grid column, filling a combo box.
+// its form, form placement on the screen and in a parameter tree, lookup of controls and
+// menu items by name, fitting a grid column, filling a combo box, panels made in code.
 //
 // The kind of a control is read from the chain of its published classes (NxPublishClass,
 // platform/TypInfo): a control is of a kind when one of the classes it registers through
