@@ -1,6 +1,9 @@
 #include "nx/nvcl/uControlHelpers.h"
 
 #include "nx/nvcl/CFxShowWindows.h"
+#include "nx/nvcl/uNCLButton.h"
+#include "platform/TypInfo.h"
+#include "platform/widgets/ActnList.h"
 #include "platform/widgets/Forms.h"
 
 #include <set>
@@ -98,3 +101,33 @@ void TWinControlHelper::RecreateWndKeepState(TWinControl* AControl) {
   }
   tRecreating.erase(AControl);
 }
+
+namespace {
+// Opens the link's protected question.
+struct TActionLinkOpener : nx_widgets::TControlActionLink {
+  static bool CaptionLinked(const nx_widgets::TControlActionLink* ALink) {
+    return (ALink->*(&TActionLinkOpener::IsCaptionLinked))();
+  }
+};
+}  // namespace
+
+bool TControlActionLinkHelper::IsCaptionLinked(const nx_widgets::TControlActionLink* ALink) {
+  return ALink && TActionLinkOpener::CaptionLinked(ALink);
+}
+
+bool TControlHelper::IsCaptionStored(const nx_widgets::TControl* AControl) {
+  const nx_widgets::TControlActionLink* link = AControl->ActionLink();
+  return !link || !TControlActionLinkHelper::IsCaptionLinked(link);
+}
+
+void TControlHelper::EnabledFromAction(nx_widgets::TControl* AControl, nx_widgets::TBasicAction* AAction,
+                                       bool AOnlyWhenEnabled) {
+  auto* action = dynamic_cast<nx_widgets::TCustomAction*>(AAction);
+  if (!AControl || !action) return;
+  PPropInfo enabled = GetPropInfo(action, u"Enabled");
+  if (!enabled) return;
+  if (AOnlyWhenEnabled && !AControl->Enabled()) return;
+  AControl->SetEnabled(GetOrdProp(action, enabled) != 0);
+}
+
+bool TButtonControlHelper::GetWordWrap(const nx_nvcl::TCustomButton* AButton) { return AButton->WordWrap(); }

@@ -9,6 +9,21 @@
 
 #include <vector>
 
+namespace nx_widgets {
+class TBasicAction;
+class TControlActionLink;
+}  // namespace nx_widgets
+namespace nx_nvcl {
+class TCustomButton;
+}
+
+class TControlActionLinkHelper {
+ public:
+  TControlActionLinkHelper() = delete;
+  // The link's own answer whether the caption comes from the action.
+  static bool IsCaptionLinked(const nx_widgets::TControlActionLink* ALink);
+};
+
 class TControlHelper {
  public:
   TControlHelper() = delete;
@@ -32,6 +47,14 @@ class TControlHelper {
   // window layer makes forms in code, their reading is their creation), a control owner
   // while it loads (csLoading); False for any other owner.
   static bool IsOwnerLoading(const nx_widgets::TControl* AControl);
+  // The caption belongs in the control's form file: the control has no action link, or the
+  // link does not supply the caption.
+  static bool IsCaptionStored(const nx_widgets::TControl* AControl);
+  // AAction is a TCustomAction that publishes Enabled: the control takes its Enabled over;
+  // with AOnlyWhenEnabled only while the control is enabled (an action can then disable
+  // the control, never enable a disabled one). Anything else leaves the control.
+  static void EnabledFromAction(nx_widgets::TControl* AControl, nx_widgets::TBasicAction* AAction,
+                                bool AOnlyWhenEnabled);
   // The interface I of AControl; else looked for in its owner (when that is a control)
   // and then in its parent, each in the same way; nil when none has it.
   template <class I>
@@ -70,8 +93,15 @@ class TWinControlHelper {
   // Destroys the window and makes it again, keeping the control's state; nothing when it
   // has no window or is being re-created already.
   static void RecreateWndKeepState(nx_widgets::TWinControl* AControl);
+  static nx_widgets::TDragMode GetDragMode(const nx_widgets::TWinControl* AControl) { return AControl->DragMode(); }
   static void SelectNext(nx_widgets::TWinControl* AControl, nx_widgets::TWinControl* ACurControl, bool AGoForward,
                          bool ACheckTabStop) {
     AControl->SelectNext(ACurControl, AGoForward, ACheckTabStop);
   }
+};
+
+class TButtonControlHelper {
+ public:
+  TButtonControlHelper() = delete;
+  static bool GetWordWrap(const nx_nvcl::TCustomButton* AButton);
 };

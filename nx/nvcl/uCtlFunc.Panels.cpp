@@ -1,18 +1,20 @@
-#include "nx/nvcl/uCtlFunc.Panels.h"
+// The panels that CFxCtrls makes in code.
+#include "nx/nvcl/uCtlFunc.h"
 
 #include "nx/nvcl/iDPIScaling.h"
 #include "nx/nvcl/uNCLStyleColors.h"
+#include "nx/nvcl/uNxPanel.h"
 
 #include <vector>
 
-namespace nx_nvcl {
+using namespace nx_nvcl;
 
 namespace {
 constexpr const char16_t* kAssertion = u"Assertion failure";
 }
 
-TNxPanel* CFxCtrlsPanels::CreateBorderedPanel(TComponent* AOwner, TWinControl* AParent, const String& AName,
-                                              int ABorderWidth, nx_widgets::TAlign AAlign) {
+TNxPanel* CFxCtrls::CreateBorderedPanel(TComponent* AOwner, TWinControl* AParent, const String& AName, int ABorderWidth,
+                                        nx_widgets::TAlign AAlign) {
   NX_ASSERT(AOwner != nullptr, kAssertion);
   auto* panel = new TNxPanel(AOwner);
   panel->SetAlign(AAlign);
@@ -26,7 +28,7 @@ TNxPanel* CFxCtrlsPanels::CreateBorderedPanel(TComponent* AOwner, TWinControl* A
   return panel;
 }
 
-TNxPanel* CFxCtrlsPanels::CreateLabelPanel(TComponent* AOwner, TWinControl* AParent, TControl* ALabel) {
+TNxPanel* CFxCtrls::CreateLabelPanel(TComponent* AOwner, TWinControl* AParent, TControl* ALabel) {
   NX_ASSERT(AOwner != nullptr, kAssertion);
   NX_ASSERT(AParent != nullptr, kAssertion);
   NX_ASSERT(ALabel != nullptr, kAssertion);
@@ -45,7 +47,7 @@ TNxPanel* CFxCtrlsPanels::CreateLabelPanel(TComponent* AOwner, TWinControl* APar
   return panel;
 }
 
-void CFxCtrlsPanels::PassPanelUnderAllLabels(TWinControl* AControl) {
+void CFxCtrls::PassPanelUnderAllLabels(TWinControl* AControl) {
   NX_ASSERT(AControl != nullptr, kAssertion);
   if (!NCLStylesEnabled()) return;
   std::vector<TControl*> labels;
@@ -57,5 +59,3 @@ void CFxCtrlsPanels::PassPanelUnderAllLabels(TWinControl* AControl) {
     CreateLabelPanel(AControl, AControl, label);
   }
 }
-
-}  // namespace nx_nvcl

@@ -44,8 +44,11 @@ const std::initializer_list<const char16_t*> cEditKinds = {u"TCustomEdit",      
 const std::initializer_list<const char16_t*> cListKinds = {u"TCustomListBox", u"TNVclCustomGrid", u"TCustomListView",
                                                            u"TCustomTreeView"};
 const std::initializer_list<const char16_t*> cGroupBoxKinds = {u"TCustomGroupBox", u"TNCLCustGroupBox"};
-const std::initializer_list<const char16_t*> cButtonKinds = {u"TButtonControl", u"TCustomGroupBox", u"TNCLCustGroupBox",
-                                                             u"TCustomUpDown",  u"TSpeedButton",    u"TNxSpeedButton"};
+// The window layer's push button (TCustomButton) and speed button (TVCLCustomSpeedButton)
+// stand directly on the windowed and graphic control: their own names mark them.
+const std::initializer_list<const char16_t*> cButtonKinds = {
+    u"TButtonControl", u"TCustomButton",  u"TCustomGroupBox", u"TNCLCustGroupBox",
+    u"TCustomUpDown",  u"TSpeedButton",   u"TNxSpeedButton",  u"TVCLCustomSpeedButton"};
 const std::initializer_list<const char16_t*> cRadioGroupKinds = {u"TCustomRadioGroup", u"TNCLRadioGroup"};
 
 // The font the control measures with, on ACanvas for the scope.
@@ -193,6 +196,16 @@ TControl* FindControlByName(const TWinControl* AParent, const String& AName, con
     if (SameText(child->Name(), AName) && (!AClass || typeid(*child) == *AClass)) return child;
     if (auto* windowed = dynamic_cast<const TWinControl*>(child))
       if (TControl* found = FindControlByName(windowed, AName, AClass)) return found;
+  }
+  return nullptr;
+}
+
+TMenuItem* FindMenuItemByName(const String& AName, const TMenuItem* AItem) {
+  if (!AItem) return nullptr;
+  for (int i = 0; i < AItem->Count(); ++i) {
+    TMenuItem* item = AItem->Items(i);
+    if (SameText(item->Name(), AName)) return item;
+    if (TMenuItem* found = FindMenuItemByName(AName, item)) return found;
   }
   return nullptr;
 }

@@ -1,14 +1,16 @@
 // Small services that the controls and forms share: switching a control to read-only by
 // its kind, measuring text and characters in pixels, whether a control is really shown on
-// its form, form placement on the screen and in a parameter tree, lookup of controls by
-// name, fitting a grid column, filling a combo box.
+// its form, form placement on the screen and in a parameter tree, lookup of controls and
+// menu items by name, fitting a grid column, filling a combo box, panels made in code.
 //
 // The kind of a control is read from the chain of its published classes (NxPublishClass,
 // platform/TypInfo): a control is of a kind when one of the classes it registers through
 // bears the name of that kind (TCustomEdit, TCustomListBox, TNVclCustomGrid, TCustomListView,
 // TCustomTreeView, TCustomSynEdit, TNCLComboBox, TNxDBHistoryEditButton, TButtonControl,
-// TCustomGroupBox, TNCLCustGroupBox, TCustomUpDown, TSpeedButton, TNxSpeedButton,
-// TDateTimePicker, TNxComponentTreeView, TCustomRadioGroup, TNCLRadioGroup). A control
+// TCustomButton, TCustomGroupBox, TNCLCustGroupBox, TCustomUpDown, TSpeedButton,
+// TNxSpeedButton, TVCLCustomSpeedButton, TDateTimePicker, TNxComponentTreeView,
+// TCustomRadioGroup, TNCLRadioGroup; the framework's buttons, speed buttons, labels, panels
+// and images register in uNCLPublishedControls). A control
 // class takes part by registering under (or below) one of these names; its ReadOnly, TabStop
 // and Color are written through its published properties.
 #pragma once
@@ -16,11 +18,15 @@
 #include "nx/ncl/uNxControls.h"
 #include "nx/zud/iZUDTypeCast.h"
 #include "platform/widgets/Forms.h"
+#include "platform/widgets/Menus.h"
 
 #include <typeinfo>
 #include <vector>
 
 class TNxParameters;
+namespace nx_nvcl {
+class TNxPanel;
+}
 
 enum class TNxAverageSize { dtMin, dtAverage, dtMax };
 
@@ -71,6 +77,20 @@ class CFxCtrls : public TObjectHelper {
   // system's visual styles only; this platform has no such system, so it leaves the
   // controls as they are.
   static void ChangeTabStyle(nx_widgets::TControl* /*AControl*/) {}
+
+  // Panels made in code (uCtlFunc.Panels.cpp).
+  // A panel owned by AOwner: the given Align, no bevels, no border style, the border width,
+  // the parent and the name, an empty caption. An owner is asserted.
+  static nx_nvcl::TNxPanel* CreateBorderedPanel(TComponent* AOwner, nx_widgets::TWinControl* AParent,
+                                                const String& AName, int ABorderWidth, nx_widgets::TAlign AAlign);
+  // A transparent, automatically sized panel without border or bevels at the label's place,
+  // in AParent; the label moves into it. Owner, parent and label are asserted.
+  static nx_nvcl::TNxPanel* CreateLabelPanel(TComponent* AOwner, nx_widgets::TWinControl* AParent,
+                                             nx_widgets::TControl* ALabel);
+  // With visual styles enabled: each label that is a direct child of AControl gets its
+  // bounds unscaled and goes onto a label panel of its own (so that the labels take the
+  // panels' colours). The control is asserted.
+  static void PassPanelUnderAllLabels(nx_widgets::TWinControl* AControl);
 };
 
 // CFxCtrls::SetReadOnly for each, in order.
@@ -83,6 +103,10 @@ void FocusControlIfAssigned(nx_widgets::TControl* AControl);
 // AClass; nil when none.
 nx_widgets::TControl* FindControlByName(const nx_widgets::TWinControl* AParent, const String& AName,
                                         const std::type_info* AClass = nullptr);
+// The first item under AItem, depth first in index order, whose name is AName (letter case
+// aside): each sub-item is looked at before its own sub-items; nil when none (also for a
+// nil AItem). AItem itself is not compared.
+nx_widgets::TMenuItem* FindMenuItemByName(const String& AName, const nx_widgets::TMenuItem* AItem);
 // Widens or narrows column AIndex (the last one when AIndex names none; its default width
 // when AWidth is negative) so that the columns fill the grid's client width; nothing for a
 // grid without columns.

@@ -1,5 +1,6 @@
 #include "nx/nvcl/uNCLButton.h"
 
+#include "nx/nvcl/uNCLPublishedControls.h"
 #include "nx/nvcl/uNCLStyleColors.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/graphics/TextRender.h"
@@ -43,6 +44,7 @@ String StripPrefix(const String& AText, int& AIndex) {
 // TCustomButton
 
 TCustomButton::TCustomButton(TComponent* AOwner) : TWinControl(AOwner) {
+  RegisterNCLControlClasses();
   SetBounds(0, 0, 75, 25);
   SetTabStop(true);
 }

@@ -1,6 +1,7 @@
 #include "nx/nvcl/uNCLImage.h"
 
 #include "nx/nvcl/uHelperTBitMap.h"
+#include "nx/nvcl/uNCLPublishedControls.h"
 
 using namespace nx_graphics;
 
@@ -45,6 +46,8 @@ struct TNCLImageUnit {
 // TNCLCustImage
 
 namespace nx_nvcl {
+
+TNCLCustImage::TNCLCustImage(TComponent* AOwner) : TImage(AOwner) { RegisterNCLControlClasses(); }
 
 void TNCLCustImage::SetImageIndex(int AValue) {
   if (AValue == fImageIndex || AValue < 0) return;

@@ -35,7 +35,7 @@ NX_DECLARE_EXCEPTION(ENCLImage, Exception);
 // when the index is set. It can also show a BMP or PNG picture from the module's resources.
 class TNCLCustImage : public nx_widgets::TImage {
  public:
-  explicit TNCLCustImage(TComponent* AOwner) : TImage(AOwner) {}
+  explicit TNCLCustImage(TComponent* AOwner);
 
   // A plain field: setting it loads nothing.
   const String& ImageListName() const { return fImageListName; }

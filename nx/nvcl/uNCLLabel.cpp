@@ -3,6 +3,7 @@
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
 #include "nx/nvcl/iLabelOnPanel.h"
 #include "nx/nvcl/iNCLControlOverrideDisableAlign.h"
+#include "nx/nvcl/uNCLPublishedControls.h"
 #include "nx/nvcl/uNCLStyleColors.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/graphics/TextRender.h"
@@ -15,6 +16,7 @@ using namespace nx_graphics;
 // TCustomLabel
 
 TCustomLabel::TCustomLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
+  RegisterNCLControlClasses();
   SetBounds(0, 0, 65, 17);
   SetColor(clNone);
 }

@@ -5,6 +5,7 @@
 #include "nx/nvcl/uControlHelpers.h"
 #include "nx/nvcl/uNCLButton.h"
 #include "nx/nvcl/uNCLOverlapControl.h"
+#include "nx/nvcl/uNCLPublishedControls.h"
 #include "nx/nvcl/uNCLStyleColors.h"
 #include "nx/styles/uVclStyles.Tables.h"
 #include "platform/graphics/TextRender.h"
@@ -19,7 +20,10 @@ using namespace nx_widgets;
 // ---------------------------------------------------------------------------
 // TCustomPanel
 
-TCustomPanel::TCustomPanel(TComponent* AOwner) : TWinControl(AOwner) { SetBounds(0, 0, 185, 41); }
+TCustomPanel::TCustomPanel(TComponent* AOwner) : TWinControl(AOwner) {
+  RegisterNCLControlClasses();
+  SetBounds(0, 0, 185, 41);
+}
 
 void TCustomPanel::SetAlignment(TAlignment AValue) {
   fAlignment = AValue;

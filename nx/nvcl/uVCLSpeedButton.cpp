@@ -1,5 +1,6 @@
 #include "nx/nvcl/uVCLSpeedButton.h"
 
+#include "nx/nvcl/uNCLPublishedControls.h"
 #include "platform/Messages.h"
 #include "platform/widgets/Forms.h"
 
@@ -372,6 +373,7 @@ void TVCLButtonGlyph::DrawButtonText(TCanvas& ACanvas, const String& ACaption, T
 
 TVCLCustomSpeedButton::TVCLCustomSpeedButton(TComponent* AOwner)
     : TGraphicControl(AOwner), fGlyph(std::make_unique<TVCLButtonGlyph>(this)) {
+  RegisterNCLControlClasses();
   fGlyph->OnChange = [this] { Invalidate(); };
   SetBounds(0, 0, 23, 22);
   SetColor(clBtnFace);

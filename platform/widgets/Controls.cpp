@@ -1,6 +1,7 @@
 #include "platform/widgets/Controls.h"
 
 #include "platform/graphics/RasterCanvas.h"
+#include "platform/widgets/ActnList.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Themes.h"
 
@@ -56,6 +57,35 @@ void TControl::BeforeDestruction() {
 void TControl::Forget() { Application().ControlGone(this); }
 
 TComponent* TControl::GetParentComponent() const { return fParent; }
+
+TBasicAction* TControl::Action() const { return fActionLink ? fActionLink->Action() : nullptr; }
+
+void TControl::SetAction(TBasicAction* AValue) {
+  if (!AValue) {
+    fActionLink.reset();
+    return;
+  }
+  if (!fActionLink) {
+    fActionLink = CreateActionLink();
+    fActionLink->OnChange = [this](TObject* ASender) {
+      if (ASender) ActionChange(ASender, false);
+    };
+  }
+  // Setting the link's action reports the change (OnChange above).
+  fActionLink->SetAction(AValue);
+}
+
+std::unique_ptr<TControlActionLink> TControl::CreateActionLink() {
+  return std::make_unique<TControlActionLink>(this);
+}
+
+void TControl::ActionChange(TObject* Sender, bool ACheckDefaults) {
+  auto* action = dynamic_cast<TCustomAction*>(Sender);
+  if (!action) return;
+  if (!ACheckDefaults || Text().empty()) SetText(action->Caption());
+  if (!ACheckDefaults || Enabled()) SetEnabled(action->Enabled());
+  if (!ACheckDefaults || Visible()) SetVisible(action->Visible());
+}
 
 TRect TControl::ClientRect() const {
   const TSpacing n = NonClientWidths();

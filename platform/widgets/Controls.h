@@ -23,6 +23,7 @@
 #include "platform/widgets/WindowBackend.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace nx_widgets {
@@ -37,8 +38,14 @@ using nx_graphics::TSurface;
 
 class TWinControl;
 class TCustomForm;
+class TBasicAction;
+class TControlActionLink;
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+// Whether a drag starts by itself when the mouse is pressed on the control (dmAutomatic) or
+// only when the program starts it (dmManual). The layer only keeps the setting.
+enum class TDragMode { dmManual, dmAutomatic };
 
 enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 using TAnchors = unsigned;
@@ -136,6 +143,15 @@ class TControl : public TComponent {
   void SetFont(const TFont& AValue);
   TCursor Cursor() const { return fCursor; }
   void SetCursor(TCursor AValue) { fCursor = AValue; }
+  TDragMode DragMode() const { return fDragMode; }
+  void SetDragMode(TDragMode AValue) { fDragMode = AValue; }
+
+  // The action the control shows (platform/widgets/ActnList); nil when none, also once the
+  // action is freed. Setting one makes the control's link (CreateActionLink) and takes the
+  // action's values over (ActionChange).
+  TBasicAction* Action() const;
+  void SetAction(TBasicAction* AValue);
+  TControlActionLink* ActionLink() const { return fActionLink.get(); }
 
   // Points between this control's client area and its top-level control's.
   TPoint ClientToTop(TPoint APoint) const;
@@ -174,6 +190,13 @@ class TControl : public TComponent {
   virtual void Paint(TCanvas& ACanvas) {}
 
  protected:
+  // The link a new action gets: the platform's control link; a control whose actions need
+  // more of the link gives its own.
+  virtual std::unique_ptr<TControlActionLink> CreateActionLink();
+  // The action (Sender) was set or changed as a whole: its caption, enabled and visible
+  // state are taken over; with ACheckDefaults only where the control still has its default.
+  virtual void ActionChange(TObject* Sender, bool ACheckDefaults);
+
   // After the bounds changed (before Resize): windowed controls move their window and align
   // their children.
   virtual void BoundsChanged(bool AResized) {}
@@ -209,6 +232,8 @@ class TControl : public TComponent {
   TColor fColor = nx_graphics::clBtnFace;
   TFont fFont;
   TCursor fCursor = crDefault;
+  TDragMode fDragMode = TDragMode::dmManual;
+  std::unique_ptr<TControlActionLink> fActionLink;
   // The anchor origin: the bounds and the parent's client size when the control was last
   // placed by its program; a parent of size 0 leaves it unset.
   TRect fAnchorBounds;

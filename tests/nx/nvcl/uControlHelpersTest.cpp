@@ -5,6 +5,9 @@
 
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
 #include "nx/nvcl/CFxShowWindows.h"
+#include "nx/nvcl/uNCLButton.h"
+#include "platform/TypInfo.h"
+#include "platform/widgets/ActnList.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "platform/ComponentStreams.h"
 #include "tests/nx/nvcl/TestPageControls.h"
@@ -242,6 +245,91 @@ TEST_F(ControlHelpersTest, OwnerLoadingWhileTheFormIsRead) {
   TComponentHelper::SetDesigning(&form, false);
   EXPECT_EQ(form.Inner->ComponentState(), 0u);
   EXPECT_EQ(form.ComponentState(), 0u);
+}
+
+// An action that publishes Enabled, as the framework's actions do.
+class TPublishedAction : public nx_widgets::TCustomAction {
+ public:
+  using TCustomAction::TCustomAction;
+};
+
+void RegisterPublishedAction() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    nx_widgets::RegisterActionClasses();
+    NxPublishClass<TPublishedAction, nx_widgets::TCustomAction>(u"TTestPublishedAction")
+        .Bool(u"Enabled", [](TPublishedAction& a) { return a.Enabled(); },
+              [](TPublishedAction& a, bool v) { a.SetEnabled(v); });
+  });
+}
+
+TEST_F(ControlHelpersTest, CaptionLinkedToTheActionIsNotStored) {
+  TForm form(nullptr);
+  TWinControl control(&form);
+  control.SetParent(&form);
+  control.SetText(u"Vlastný");
+  EXPECT_TRUE(TControlHelper::IsCaptionStored(&control));  // no action link
+  EXPECT_FALSE(TControlActionLinkHelper::IsCaptionLinked(nullptr));
+
+  nx_widgets::TCustomAction action(&form);
+  action.SetCaption(u"Tlačiť");
+  control.SetAction(&action);
+  EXPECT_TRUE(TControlActionLinkHelper::IsCaptionLinked(control.ActionLink()));
+  EXPECT_FALSE(TControlHelper::IsCaptionStored(&control));
+  // A caption of the control's own is stored again.
+  control.SetText(u"Tlač dokladu");
+  EXPECT_FALSE(TControlActionLinkHelper::IsCaptionLinked(control.ActionLink()));
+  EXPECT_TRUE(TControlHelper::IsCaptionStored(&control));
+
+  // An action that is no TCustomAction supplies no caption.
+  nx_widgets::TBasicAction basic(&form);
+  TWinControl other(&form);
+  other.SetAction(&basic);
+  EXPECT_FALSE(TControlActionLinkHelper::IsCaptionLinked(other.ActionLink()));
+  EXPECT_TRUE(TControlHelper::IsCaptionStored(&other));
+  control.SetAction(nullptr);
+  other.SetAction(nullptr);
+}
+
+TEST_F(ControlHelpersTest, EnabledFromActionOnlyThroughThePublishedEnabled) {
+  RegisterPublishedAction();
+  TForm form(nullptr);
+  TWinControl control(&form);
+  TPublishedAction published(&form);
+  nx_widgets::TCustomAction plain(&form);  // Enabled is public only
+  nx_widgets::TBasicAction basic(&form);
+
+  published.SetEnabled(false);
+  plain.SetEnabled(false);
+  TControlHelper::EnabledFromAction(&control, &plain, false);
+  EXPECT_TRUE(control.Enabled());
+  TControlHelper::EnabledFromAction(&control, &basic, false);
+  TControlHelper::EnabledFromAction(&control, nullptr, false);
+  TControlHelper::EnabledFromAction(nullptr, &published, false);
+  EXPECT_TRUE(control.Enabled());
+
+  // With AOnlyWhenEnabled an action disables an enabled control but never enables a
+  // disabled one; without it the control follows the action both ways.
+  TControlHelper::EnabledFromAction(&control, &published, true);
+  EXPECT_FALSE(control.Enabled());
+  published.SetEnabled(true);
+  TControlHelper::EnabledFromAction(&control, &published, true);
+  EXPECT_FALSE(control.Enabled());
+  TControlHelper::EnabledFromAction(&control, &published, false);
+  EXPECT_TRUE(control.Enabled());
+}
+
+TEST_F(ControlHelpersTest, DragModeAndButtonWordWrap) {
+  TForm form(nullptr);
+  TWinControl control(&form);
+  EXPECT_EQ(TWinControlHelper::GetDragMode(&control), nx_widgets::TDragMode::dmManual);
+  control.SetDragMode(nx_widgets::TDragMode::dmAutomatic);
+  EXPECT_EQ(TWinControlHelper::GetDragMode(&control), nx_widgets::TDragMode::dmAutomatic);
+
+  nx_nvcl::TNCLButton button(&form);
+  EXPECT_FALSE(TButtonControlHelper::GetWordWrap(&button));
+  button.SetWordWrap(true);
+  EXPECT_TRUE(TButtonControlHelper::GetWordWrap(&button));
 }
 
 }  // namespace

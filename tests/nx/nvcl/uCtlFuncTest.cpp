@@ -4,6 +4,12 @@
 #include "nx/nvcl/uCtlFunc.h"
 
 #include "base/lib/Core/data/uParams.h"
+#include "nx/nvcl/uNCLButton.h"
+#include "nx/nvcl/uNCLImage.h"
+#include "nx/nvcl/uNCLLabel.h"
+#include "nx/nvcl/uNCLPanel.h"
+#include "nx/nvcl/uNCLSpeedButton.h"
+#include "nx/zud/iZUDProperties.h"
 #include "platform/OwnedPtr.h"
 #include "platform/TypInfo.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
@@ -187,6 +193,89 @@ TEST_F(CtlFuncTest, SetReadOnlyOfButtonsMessagesAndUnknownControls) {
   SetControlsVisible({edit, nullptr, button}, false);
   EXPECT_FALSE(edit->Visible());
   EXPECT_FALSE(button->Visible());
+}
+
+TEST_F(CtlFuncTest, SetReadOnlyOfTheFrameworksControls) {
+  // The framework's controls take part through the classes they register: buttons and
+  // speed buttons are disabled; labels, panels and images have nothing to switch.
+  struct TRow {
+    const char* Kind;
+    TControl* Control;
+    const char16_t* ClassName;
+    bool Result, Enabled;
+  };
+  auto* button = new nx_nvcl::TNCLButton(&fForm);
+  auto* speed = new nx_nvcl::TNCLSpeedButton(&fForm);
+  auto* label = new nx_nvcl::TNCLLabel(&fForm);
+  auto* panel = new nx_nvcl::TNCLPanel(&fForm);
+  auto* image = new nx_nvcl::TNCLImage(&fForm);
+  const TRow rows[] = {
+      {"button", button, u"TNCLButton", true, false},
+      {"speed button", speed, u"TNCLSpeedButton", true, false},
+      {"label", label, u"TNCLLabel", false, true},
+      {"panel", panel, u"TNCLPanel", false, true},
+      {"image", image, u"TNCLImage", false, true},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Kind);
+    row.Control->SetParent(&fForm);
+    const TPublishedClass* cls = PublishedClassOf(row.Control);
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(cls->ClassName(), row.ClassName);
+    const nx_graphics::TColor color = row.Control->Color();
+    EXPECT_EQ(CFxCtrls::SetReadOnly(row.Control, true), row.Result);
+    EXPECT_EQ(row.Control->Enabled(), row.Enabled);
+    EXPECT_EQ(row.Control->Color(), color);
+    CFxCtrls::SetReadOnly(row.Control, false);
+    EXPECT_TRUE(row.Control->Enabled());
+  }
+  // The class chains and a few published properties, read and written by name.
+  EXPECT_EQ(PublishedClassOf(button)->Parent()->ClassName(), u"TNCLCustButton");
+  EXPECT_EQ(PublishedClassOf(button)->Parent()->Parent()->ClassName(), u"TCustomButton");
+  EXPECT_EQ(PublishedClassOf(speed)->Parent()->Parent()->ClassName(), u"TVCLSpeedButton");
+  EXPECT_EQ(PublishedClassOf(speed)->Parent()->Parent()->Parent()->ClassName(), u"TVCLCustomSpeedButton");
+  ZUDProperty::SetBooleanProp(button, u"WordWrap", true);
+  EXPECT_TRUE(button->WordWrap());
+  EXPECT_TRUE(ZUDProperty::HasProperty(speed, u"Flat"));   // inherited from TVCLSpeedButton
+  EXPECT_TRUE(ZUDProperty::HasProperty(speed, u"MarkDropDown"));
+  EXPECT_FALSE(ZUDProperty::HasProperty(label, u"ReadOnly"));
+  ZUDProperty::SetOrdProp(panel, u"BorderWidth", 3);
+  EXPECT_EQ(panel->BorderWidth(), 3);
+  EXPECT_TRUE(ZUDProperty::HasProperty(image, u"ImageListName"));
+}
+
+TEST_F(CtlFuncTest, FindMenuItemByNameDepthFirst) {
+  nx_widgets::TPopupMenu menu(nullptr);
+  auto item = [](nx_widgets::TMenuItem* AParent, const String& AName) {
+    auto* i = new nx_widgets::TMenuItem(nullptr);
+    i->SetName(AName);
+    AParent->Add(i);
+    return i;
+  };
+  nx_widgets::TMenuItem* root = menu.Items();
+  nx_widgets::TMenuItem* file = item(root, u"miFile");
+  nx_widgets::TMenuItem* recent = item(file, u"miRecent");
+  nx_widgets::TMenuItem* deep = item(recent, u"miLast");  // three levels below the root
+  nx_widgets::TMenuItem* edit = item(root, u"miEdit");
+  // The same name deeper in an earlier branch and at the top of a later one: the first in
+  // depth-first order (miFile's branch) wins.
+  nx_widgets::TMenuItem* twinDeep = item(recent, u"miCopy");
+  item(edit, u"miCopy");
+  nx_widgets::TMenuItem* twinTop = item(root, u"MICOPY");
+
+  EXPECT_EQ(FindMenuItemByName(u"mILAST", root), deep);
+  EXPECT_EQ(FindMenuItemByName(u"miCopy", root), twinDeep);
+  EXPECT_EQ(FindMenuItemByName(u"miCopy", edit)->Parent(), edit);
+  EXPECT_EQ(FindMenuItemByName(u"miRecent", root), recent);
+  EXPECT_EQ(FindMenuItemByName(u"miFile", file), nullptr);  // the item itself is not compared
+  EXPECT_EQ(FindMenuItemByName(u"miNone", root), nullptr);
+  EXPECT_EQ(FindMenuItemByName(u"miFile", nullptr), nullptr);
+  root->Remove(file);
+  EXPECT_EQ(FindMenuItemByName(u"miCopy", root), edit->Items(0));
+  root->Remove(edit);
+  EXPECT_EQ(FindMenuItemByName(u"miCopy", root), twinTop);
+  delete file;
+  delete edit;
 }
 
 TEST_F(CtlFuncTest, IsDisplayedFollowsVisibilityEnabledAndActivePages) {

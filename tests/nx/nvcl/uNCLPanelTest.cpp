@@ -4,7 +4,7 @@
 // kit) and off, the load-time conversions, the private messages $4424 and $4428, a picture
 // of a panel with caption and bevels in both looks; the panels made in code; the overlap
 // painter's strips in a panel's frame, their cache, restore and repaint requests.
-#include "nx/nvcl/uCtlFunc.Panels.h"
+#include "nx/nvcl/uCtlFunc.h"
 #include "nx/nvcl/uNCLButton.h"
 #include "nx/nvcl/uNCLOverlapControl.h"
 #include "nx/nvcl/uNCLPanel.h"
@@ -236,8 +236,8 @@ TEST_F(PanelTest, PanelsPaintAsTheirGoldenPictures) {
 TEST_F(PanelTest, PanelsMadeInCode) {
   TForm form(nullptr);
   form.SetBounds(0, 0, 200, 100);
-  EXPECT_THROW(CFxCtrlsPanels::CreateBorderedPanel(nullptr, &form, u"x", 1, TAlign::alTop), EAssertionFailed);
-  TNxPanel* bordered = CFxCtrlsPanels::CreateBorderedPanel(&form, &form, u"pnTop", 4, TAlign::alTop);
+  EXPECT_THROW(CFxCtrls::CreateBorderedPanel(nullptr, &form, u"x", 1, TAlign::alTop), EAssertionFailed);
+  TNxPanel* bordered = CFxCtrls::CreateBorderedPanel(&form, &form, u"pnTop", 4, TAlign::alTop);
   EXPECT_EQ(bordered->Owner(), &form);
   EXPECT_EQ(bordered->Parent(), &form);
   EXPECT_EQ(bordered->Name(), u"pnTop");
@@ -252,10 +252,10 @@ TEST_F(PanelTest, PanelsMadeInCode) {
   label->SetParent(&form);
   label->SetLeft(12);
   label->SetTop(50);
-  EXPECT_THROW(CFxCtrlsPanels::CreateLabelPanel(&form, &form, nullptr), EAssertionFailed);
-  EXPECT_THROW(CFxCtrlsPanels::CreateLabelPanel(&form, nullptr, label), EAssertionFailed);
-  EXPECT_THROW(CFxCtrlsPanels::CreateLabelPanel(nullptr, &form, label), EAssertionFailed);
-  TNxPanel* holder = CFxCtrlsPanels::CreateLabelPanel(&form, &form, label);
+  EXPECT_THROW(CFxCtrls::CreateLabelPanel(&form, &form, nullptr), EAssertionFailed);
+  EXPECT_THROW(CFxCtrls::CreateLabelPanel(&form, nullptr, label), EAssertionFailed);
+  EXPECT_THROW(CFxCtrls::CreateLabelPanel(nullptr, &form, label), EAssertionFailed);
+  TNxPanel* holder = CFxCtrls::CreateLabelPanel(&form, &form, label);
   EXPECT_EQ(label->Parent(), holder);
   EXPECT_EQ(holder->BoundsRect(), (TRect{12, 50, 12 + label->Width(), 50 + label->Height()}));
   EXPECT_EQ(label->BoundsRect(), (TRect{0, 0, label->Width(), label->Height()}));
@@ -266,7 +266,7 @@ TEST_F(PanelTest, PanelsMadeInCode) {
 
 TEST_F(PanelTest, EveryLabelOfAControlGoesOntoAPanelOfItsOwnWithUnscaledBounds) {
   TDpiGuard dpi(192);
-  EXPECT_THROW(CFxCtrlsPanels::PassPanelUnderAllLabels(nullptr), EAssertionFailed);
+  EXPECT_THROW(CFxCtrls::PassPanelUnderAllLabels(nullptr), EAssertionFailed);
   TForm form(nullptr);
   form.SetBounds(0, 0, 300, 200);
   TNCLPanel host(&form);
@@ -282,7 +282,7 @@ TEST_F(PanelTest, EveryLabelOfAControlGoesOntoAPanelOfItsOwnWithUnscaledBounds) 
   b->SetBounds(40, 80, 60, 30);
   TNCLButton* notALabel = new TNCLButton(&form);
   notALabel->SetParent(&host);
-  CFxCtrlsPanels::PassPanelUnderAllLabels(&host);
+  CFxCtrls::PassPanelUnderAllLabels(&host);
   ASSERT_NE(dynamic_cast<TNxPanel*>(a->Parent()), nullptr);
   EXPECT_NE(a->Parent(), b->Parent());
   EXPECT_EQ(a->Parent()->Parent(), &host);
@@ -294,7 +294,7 @@ TEST_F(PanelTest, EveryLabelOfAControlGoesOntoAPanelOfItsOwnWithUnscaledBounds) 
   TOffStyleScope off;
   TNCLLabel* c = new TNCLLabel(&form);
   c->SetParent(&host);
-  CFxCtrlsPanels::PassPanelUnderAllLabels(&host);
+  CFxCtrls::PassPanelUnderAllLabels(&host);
   EXPECT_EQ(c->Parent(), &host);
 }
 

@@ -1,0 +1,189 @@
+// Actions: a component that stands for one command of the program (its caption, enabled and
+// visible state, check mark, short cut, hint), and the links through which controls take
+// those over. A control's Action (TControl::SetAction) gives it a TControlActionLink; when
+// the action changes, it tells each of its links, and a link hands the change on to its
+// client where the client still shows the action's value.
+//
+// The layer keeps no action lists and no action-list editor; Category is kept for the
+// program that groups actions itself.
+#pragma once
+
+#include "platform/widgets/Controls.h"
+
+#include <vector>
+
+namespace nx_widgets {
+
+class TBasicActionLink;
+
+// A key with its shift bits, as menus and actions keep it; 0 is none.
+using TShortCut = Word;
+
+class TBasicAction : public TComponent {
+ public:
+  explicit TBasicAction(TComponent* AOwner);
+  ~TBasicAction() override;
+
+  // Runs OnExecute; True when there is one.
+  virtual bool Execute();
+  // Runs OnUpdate; True when there is one.
+  virtual bool Update();
+  // The links that show the action (controls, menu items).
+  int ClientCount() const { return static_cast<int>(fClients.size()); }
+  TBasicActionLink* Clients(int AIndex) const { return fClients.at(static_cast<size_t>(AIndex)); }
+
+  TNotifyEvent OnExecute;
+  TNotifyEvent OnUpdate;
+
+ protected:
+  // Calls AStep for every link, in the order they were linked.
+  template <class F>
+  void ForEachClient(F AStep) const {
+    const std::vector<TBasicActionLink*> clients = fClients;
+    for (TBasicActionLink* link : clients) AStep(*link);
+  }
+
+ private:
+  friend class TBasicActionLink;
+  void RegisterChanges(TBasicActionLink* ALink);
+  void UnRegisterChanges(TBasicActionLink* ALink);
+  std::vector<TBasicActionLink*> fClients;
+};
+
+// An action that belongs to a group of actions (Category).
+class TContainedAction : public TBasicAction {
+ public:
+  using TBasicAction::TBasicAction;
+  String Category() const { return fCategory; }
+  void SetCategory(const String& AValue) { fCategory = AValue; }
+
+ private:
+  String fCategory;
+};
+
+// The action with the values a control or menu item shows. Each setter that changes a value
+// hands it to the linked clients.
+class TCustomAction : public TContainedAction {
+ public:
+  using TContainedAction::TContainedAction;
+
+  String Caption() const { return fCaption; }
+  void SetCaption(const String& AValue);
+  bool Enabled() const { return fEnabled; }
+  virtual void SetEnabled(bool AValue);
+  bool Visible() const { return fVisible; }
+  void SetVisible(bool AValue);
+  bool Checked() const { return fChecked; }
+  void SetChecked(bool AValue);
+  // Execute switches Checked.
+  bool AutoCheck() const { return fAutoCheck; }
+  void SetAutoCheck(bool AValue) { fAutoCheck = AValue; }
+  int GroupIndex() const { return fGroupIndex; }
+  void SetGroupIndex(int AValue) { fGroupIndex = AValue; }
+  int HelpContext() const { return fHelpContext; }
+  void SetHelpContext(int AValue) { fHelpContext = AValue; }
+  String Hint() const { return fHint; }
+  void SetHint(const String& AValue) { fHint = AValue; }
+  int ImageIndex() const { return fImageIndex; }
+  void SetImageIndex(int AValue) { fImageIndex = AValue; }
+  TShortCut ShortCut() const { return fShortCut; }
+  void SetShortCut(TShortCut AValue) { fShortCut = AValue; }
+
+  // AutoCheck switches Checked, then the inherited execution.
+  bool Execute() override;
+  // The action's own say on the hint about to be shown: OnHint may change it or refuse it
+  // (CanShow False); True when it may be shown.
+  virtual bool DoHint(String& AHintStr);
+
+  std::function<void(String& HintStr, bool& CanShow)> OnHint;
+
+ private:
+  // Stores AValue in AField; when it changes, first hands it to each link that shows the
+  // old value (AIsLinked) through ASet.
+  template <class T, class IsLinked, class Set>
+  void ChangeValue(T& AField, const T& AValue, IsLinked AIsLinked, Set ASet);
+
+  String fCaption;
+  bool fEnabled = true;
+  bool fVisible = true;
+  bool fChecked = false;
+  bool fAutoCheck = false;
+  int fGroupIndex = 0;
+  int fHelpContext = 0;
+  String fHint;
+  int fImageIndex = -1;
+  TShortCut fShortCut = 0;
+};
+
+// The tie between an action and one client. The link is owned by its client; the action
+// only knows its links, and a freed action leaves its links without one.
+class TBasicActionLink {
+ public:
+  virtual ~TBasicActionLink();
+  TBasicActionLink(const TBasicActionLink&) = delete;
+  TBasicActionLink& operator=(const TBasicActionLink&) = delete;
+
+  TBasicAction* Action() const { return fAction; }
+  virtual void SetAction(TBasicAction* AValue);
+  // The action's Execute; False without an action.
+  virtual bool Execute();
+  virtual bool Update();
+  // Called whenever the action changed as a whole (it is set, or it was freed).
+  TNotifyEvent OnChange;
+
+ protected:
+  TBasicActionLink() = default;
+  virtual void Change();
+
+ private:
+  friend class TBasicAction;
+  TBasicAction* fAction = nullptr;
+};
+
+// A link whose client shows the values of a TCustomAction. The Is...Linked questions answer
+// whether the client takes that value from the action; the Set... steps hand a changed value
+// on to the client where it is linked (nothing here; the client's link does it).
+class TActionLink : public TBasicActionLink {
+ public:
+  // The hint step before the client shows AHintStr: True to show it (the action's DoHint).
+  virtual bool DoShowHint(String& AHintStr);
+
+ protected:
+  friend class TCustomAction;
+  // The action is a TCustomAction: it supplies these values.
+  virtual bool IsCaptionLinked() const;
+  virtual bool IsEnabledLinked() const;
+  virtual bool IsVisibleLinked() const;
+  virtual bool IsCheckedLinked() const;
+  virtual void SetCaption(const String& /*AValue*/) {}
+  virtual void SetEnabled(bool /*AValue*/) {}
+  virtual void SetVisible(bool /*AValue*/) {}
+  virtual void SetChecked(bool /*AValue*/) {}
+  TCustomAction* CustomAction() const;
+};
+
+// The link of a control. The control's caption stays linked while it is the action's
+// caption: a control that was given a caption of its own no longer takes the action's.
+class TControlActionLink : public TActionLink {
+ public:
+  explicit TControlActionLink(TControl* AClient) : fClient(AClient) {}
+  TControl* Client() const { return fClient; }
+
+ protected:
+  bool IsCaptionLinked() const override;
+  bool IsEnabledLinked() const override;
+  bool IsVisibleLinked() const override;
+  void SetCaption(const String& AValue) override;
+  void SetEnabled(bool AValue) override;
+  void SetVisible(bool AValue) override;
+
+ private:
+  TControl* fClient;
+};
+
+// Registers TBasicAction, TContainedAction and TCustomAction as published classes (their
+// properties are public, not published: an action class publishes what it shows in a form
+// file). Runs once; the action constructors call it.
+void RegisterActionClasses();
+
+}  // namespace nx_widgets
