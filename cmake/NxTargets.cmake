@@ -36,8 +36,8 @@ function(nx_unity target)
 endfunction()
 
 # nx_precompile(<target> [TESTS])
-# The libraries share the header of the first library, the test executables that of the first
-# test executable (the libraries are compiled position-independent, the executables not, so
+# The libraries share the header of the first library, the test executables that of a small
+# program of their own, nx_test_pch (the libraries are compiled position-independent, the executables not, so
 # the two cannot share one): a cold build compiles the headers twice, not once per target.
 function(nx_precompile target)
   cmake_parse_arguments(A "TESTS" "" "" ${ARGN})
@@ -50,11 +50,22 @@ function(nx_precompile target)
     set(first_var NX_PCH_FIRST_LIBRARY_TARGET)
   endif()
   get_property(first GLOBAL PROPERTY ${first_var})
+  if(NOT first AND A_TESTS)
+    # The test executables' header belongs to a program of its own that has exactly their
+    # common definitions: GCC takes a precompiled header only where every macro defined on
+    # the command line that made it is defined alike.
+    set(anchor ${CMAKE_BINARY_DIR}/nx_test_pch.cpp)
+    file(WRITE ${anchor} "int main() { return 0; }\n")
+    add_executable(nx_test_pch ${anchor})
+    target_link_libraries(nx_test_pch PRIVATE GTest::gtest)
+    target_include_directories(nx_test_pch PRIVATE ${CMAKE_SOURCE_DIR})
+    target_compile_definitions(nx_test_pch PRIVATE ${NX_TEST_DEFINITIONS})
+    target_precompile_headers(nx_test_pch PRIVATE ${NX_PCH_HEADERS} <gtest/gtest.h>)
+    set(first nx_test_pch)
+    set_property(GLOBAL PROPERTY ${first_var} ${first})
+  endif()
   if(first)
     target_precompile_headers(${target} REUSE_FROM ${first})
-  elseif(A_TESTS)
-    target_precompile_headers(${target} PRIVATE ${NX_PCH_HEADERS} <gtest/gtest.h>)
-    set_property(GLOBAL PROPERTY ${first_var} ${target})
   else()
     target_precompile_headers(${target} PRIVATE ${NX_PCH_HEADERS})
     set_property(GLOBAL PROPERTY ${first_var} ${target})
@@ -202,11 +213,11 @@ function(nx_add_tests folder)
   if(TARGET nx_testsupport)
     target_link_libraries(${name} PRIVATE nx_testsupport)
   endif()
+  set(NX_TEST_DEFINITIONS NX_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+      NX_BINARY_DIR="${CMAKE_BINARY_DIR}")
   nx_precompile(${name} TESTS)
   nx_unity(${name})
-  target_compile_definitions(${name} PRIVATE
-    NX_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
-    NX_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  target_compile_definitions(${name} PRIVATE ${NX_TEST_DEFINITIONS})
   add_test(NAME ${name} COMMAND ${name} --gtest_shuffle)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "NX_TEST=1")
 endfunction()

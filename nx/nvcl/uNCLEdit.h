@@ -250,8 +250,8 @@ class TNCLEditButton : public TObject {
   int fImageWidth = 18;
 };
 
-enum class TBevelKind { bkNone, bkTile, bkSoft, bkFlat };
-enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+using nx_widgets::TBevelCut;
+using nx_widgets::TBevelKind;
 enum TBevelEdge : unsigned { beLeft = 1, beTop = 2, beRight = 4, beBottom = 8 };
 
 // The single-line edit with a button at its right edge (hidden until shown). The button's

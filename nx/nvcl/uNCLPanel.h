@@ -27,9 +27,9 @@ namespace nx_nvcl {
 using nx_graphics::TPoint;
 using nx_graphics::TRect;
 
-enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
-enum class TBevelKind { bkNone, bkTile, bkSoft, bkFlat };
-enum class TBorderStyle { bsNone, bsSingle };
+using nx_widgets::TBevelCut;
+using nx_widgets::TBevelKind;
+using nx_widgets::TBorderStyle;
 enum class TVerticalAlignment { taAlignTop, taAlignBottom, taVerticalCenter };
 
 class TCustomPanel : public TWinControl {

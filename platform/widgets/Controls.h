@@ -46,6 +46,10 @@ enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 // Whether a drag starts by itself when the mouse is pressed on the control (dmAutomatic) or
 // only when the program starts it (dmManual). The layer only keeps the setting.
 enum class TDragMode { dmManual, dmAutomatic };
+// Frames of panels, edits and memos: the bevel's cut and kind, a single border line or none.
+enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+enum class TBevelKind { bkNone, bkTile, bkSoft, bkFlat };
+enum class TBorderStyle { bsNone, bsSingle };
 
 enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 using TAnchors = unsigned;

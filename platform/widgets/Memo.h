@@ -15,7 +15,6 @@
 namespace nx_widgets {
 
 enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
-enum class TBorderStyle { bsNone, bsSingle };
 enum class TMemoAlignment { taLeftJustify, taRightJustify, taCenter };
 
 class TCustomMemo : public TScrollingWinControl {

@@ -18,7 +18,7 @@ namespace {
 using nx_nvcl::TNCLCustEdit;
 using nx_nvcl::TNCLPopupWindow;
 
-struct TFree {
+struct TEditFree {
   void operator()(TObject* AObject) const { TObject::Free(AObject); }
 };
 
@@ -83,7 +83,7 @@ class EditTest : public NCLControlsTest {
     edit->SetBounds(10, ATop, 150, 22);
     return edit;
   }
-  std::unique_ptr<TProtectedDataSet, TFree> fData;
+  std::unique_ptr<TProtectedDataSet, TEditFree> fData;
   TDataSource fSource;
   TKeyForm fForm{nullptr};
 };
@@ -275,7 +275,7 @@ class TValidatingDataSet : public TNxIntfControl<nx_test::TArrayDataSet, INxVali
 };
 
 TEST_F(EditTest, ACharacterTheDatasetRefusesBeepsAndGoesNowhere) {
-  std::unique_ptr<TValidatingDataSet, TFree> data(NxCreate<TValidatingDataSet>(nullptr));
+  std::unique_ptr<TValidatingDataSet, TEditFree> data(NxCreate<TValidatingDataSet>(nullptr));
   data->FieldDefs().Add(u"CODE", ftWideString, 10);
   data->Open();
   data->AppendRecord({Variant(String(u"1"))});

@@ -13,14 +13,14 @@
 namespace nvcl_test {
 namespace {
 
-struct TFree {
+struct TLabelFree {
   void operator()(TObject* AObject) const { TObject::Free(AObject); }
 };
 
 using LabelTest = NCLControlsTest;
 
 TEST_F(LabelTest, ABoundLabelShowsTheFieldsTextHiddenFieldsAsStarsAndZeroDatesAsNothing) {
-  std::unique_ptr<TProtectedDataSet, TFree> data(NxCreate<TProtectedDataSet>(nullptr));
+  std::unique_ptr<TProtectedDataSet, TLabelFree> data(NxCreate<TProtectedDataSet>(nullptr));
   data->FieldDefs().Add(u"NAME", ftWideString, 20);
   data->FieldDefs().Add(u"NOTE", ftWideString, 20);
   data->FieldDefs().Add(u"DAY", ftDate);
