@@ -18,7 +18,7 @@ class TWidget : public TObject {};
 const TsxHostClass kObjectClass{u"TObject", nullptr, [] { return new TObject; }};
 const TsxHostClass kWidgetClass{u"TWidget", &kObjectClass, [] { return new TWidget; }};
 
-Variant AddressOf(const TObject* AObject) { return Variant(int64_t(reinterpret_cast<intptr_t>(AObject))); }
+Variant AddressOfObject(const TObject* AObject) { return Variant(int64_t(reinterpret_cast<intptr_t>(AObject))); }
 
 struct TClassFixture {
   std::unique_ptr<TsxScript> script = NewTypedScript();
@@ -167,8 +167,8 @@ TEST(ClassVariables, TheAttributeFilterRefusesDeprecatedMembers) {
 TEST(ClassVariables, TheInstanceSlotIsReadOnce) {
   TClassFixture f;
   TWidget w;
-  f.widget->GetParam(0)->SetValue(AddressOf(&w));
-  EXPECT_EQ(f.widget->GetValue().AsInt64(), AddressOf(&w).AsInt64());
+  f.widget->GetParam(0)->SetValue(AddressOfObject(&w));
+  EXPECT_EQ(f.widget->GetValue().AsInt64(), AddressOfObject(&w).AsInt64());
   EXPECT_TRUE(f.widget->GetValue().IsNull());
   EXPECT_TRUE(f.widget->NewInstanceBeforeConstructor());
   f.widget->SetDoNewInstance(true);
@@ -223,7 +223,7 @@ TEST(MemberHelpers, AssigningAPropertyOfNullFailsBeforeTheHost) {
   EXPECT_THROW(caption->SetValue(Variant(String(u"x"))), EVariantTypeCastError);
   EXPECT_FALSE(called);
   TWidget w;
-  caption->SetParentValue(AddressOf(&w));
+  caption->SetParentValue(AddressOfObject(&w));
   caption->SetValue(Variant(String(u"x")));
   EXPECT_EQ(seen, &w);
   // A read-only property ignores the assignment.
@@ -288,7 +288,7 @@ TEST_F(ScriptTest, IndexPropertiesCallTheHostWithGetAndSet) {
   f.widget->AddIndexProperty(u"Items", u"Integer", u"String", TsxCallMethodEvent(record));
   auto* items = dynamic_cast<TsxMethodHelper*>(f.widget->Find(u"Items"));
   TWidget w;
-  items->SetParentValue(AddressOf(&w));
+  items->SetParentValue(AddressOfObject(&w));
   items->GetParam(0)->SetValue(Variant(3));
   EXPECT_EQ(items->GetValue().AsString(), u"item");
   items->SetValue(Variant(String(u"new")));
@@ -308,7 +308,7 @@ TEST_F(ScriptTest, IndexPropertiesCallTheHostWithGetAndSet) {
                                return Variant();
                              }));
   auto* cells = dynamic_cast<TsxMethodHelper*>(f.widget->Find(u"Cells"));
-  cells->SetParentValue(AddressOf(&w));
+  cells->SetParentValue(AddressOfObject(&w));
   cells->GetParam(0)->SetValue(Variant(4));
   cells->SetValue(Variant(String(u"v")));
   EXPECT_EQ(seen, std::vector<String>{u"CELLS.SET:4:v"});
@@ -436,7 +436,7 @@ TEST(MemberHelpers, ComponentHelpersGiveTheComponent) {
   ASSERT_NE(helper, nullptr);
   EXPECT_EQ(helper->TypeName(), u"TComponent");
   EXPECT_EQ(helper->Typ(), fvtClass);
-  EXPECT_EQ(helper->GetValue().AsInt64(), AddressOf(&button).AsInt64());
+  EXPECT_EQ(helper->GetValue().AsInt64(), AddressOfObject(&button).AsInt64());
 }
 
 TEST(MethodHeaders, ParsedForRegistration) {
@@ -537,8 +537,8 @@ TEST(DesignedUnits, FormsDataModulesAndFramesRegisterClassMembersAndThemselves) 
     TsxCustomVariable* object = f.script->Find(row.name);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->Description(), u"popis");
-    EXPECT_EQ(object->Value().AsInt64(), AddressOf(unit.get()).AsInt64());
-    EXPECT_EQ(classItem->Find(u"query1")->GetValue().AsInt64(), AddressOf(unit->Components(0)).AsInt64());
+    EXPECT_EQ(object->Value().AsInt64(), AddressOfObject(unit.get()).AsInt64());
+    EXPECT_EQ(classItem->Find(u"query1")->GetValue().AsInt64(), AddressOfObject(unit->Components(0)).AsInt64());
   }
 }
 
