@@ -37,8 +37,9 @@ endfunction()
 
 # nx_precompile(<target> [TESTS])
 # The libraries share the header of the first library, the test executables that of a small
-# program of their own, nx_test_pch (the libraries are compiled position-independent, the executables not, so
-# the two cannot share one): a cold build compiles the headers twice, not once per target.
+# program of their own, nx_test_pch (the libraries are compiled position-independent, the
+# executables not, so the two cannot share one): a cold build compiles the headers twice,
+# not once per target.
 function(nx_precompile target)
   cmake_parse_arguments(A "TESTS" "" "" ${ARGN})
   if(NOT NX_PCH)

@@ -1,40 +1,24 @@
 #include "platform/widgets/Edits.h"
 
+#include "platform/Utf16.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/Clipboard.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Themes.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include <unicode/uchar.h>
 
 namespace nx_widgets {
 
 namespace {
-bool IsHighSurrogate(WideChar AChar) { return AChar >= 0xD800 && AChar <= 0xDBFF; }
-bool IsLowSurrogate(WideChar AChar) { return AChar >= 0xDC00 && AChar <= 0xDFFF; }
 bool IsCharAlpha(WideChar AChar) { return u_isalpha(static_cast<UChar32>(AChar)) != 0; }
 }  // namespace
 
-
 String SanitizeEditInput(const String& AText) {
-  String result;
-  result.reserve(AText.size());
-  for (size_t i = 0; i < AText.size(); ++i) {
-    const WideChar c = AText[i];
-    if (c == 0 || c == u'\r' || c == u'\n') break;
-    if (IsHighSurrogate(c) && i + 1 < AText.size() && IsLowSurrogate(AText[i + 1])) {
-      result += c;
-      result += AText[++i];
-    } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
-      result += WideChar(0xFFFD);
-    } else {
-      result += c;
-    }
-  }
-  return result;
+  const StringView text(AText);
+  return ReplaceUnpairedSurrogates(text.substr(0, text.find_first_of(StringView(u"\0\r\n", 3))));
 }
 
 // ---- TCustomEdit
