@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
 PKGS=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpcre2-dev libbz2-dev libwavpack-dev
   libsqlite3-dev libexpat1-dev libicu-dev libssl-dev libxml2-dev libpugixml-dev liblua5.4-dev tzdata
