@@ -400,15 +400,15 @@ void TApplication::DispatchMessage(const TWindowMsg& AMsg) {
 }
 
 // The character a key makes that comes as no text of the keyboard: Enter (Ctrl+Enter a line
-// feed), Esc, Backspace (Ctrl+Backspace DEL) and Tab; 0 for the other keys, for Ctrl+Tab
-// and for any key with Alt.
+// feed), Esc, Backspace and Tab; 0 for the other keys, for Ctrl+Backspace and Ctrl+Tab (no
+// DEL or tab typed into a text) and for any key with Alt.
 static WideChar CharOfKeyDown(Word AKey, TShiftState AShift) {
   if (AShift & ssAlt) return 0;
   const bool ctrl = (AShift & ssCtrl) != 0;
   switch (AKey) {
     case VK_RETURN: return ctrl ? 10 : 13;
     case VK_ESCAPE: return 27;
-    case VK_BACK: return ctrl ? 127 : 8;
+    case VK_BACK: return ctrl ? 0 : 8;
     case VK_TAB: return ctrl ? 0 : 9;
     default: return 0;
   }

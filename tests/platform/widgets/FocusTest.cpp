@@ -103,7 +103,7 @@ TEST_F(FocusTest, KeysWithoutTextGiveTheirCharacterUnlessUsedUp) {
   };
   const TCase cases[] = {
       {VK_RETURN, 0, u"\r"},      {VK_RETURN, ssCtrl, u"\n"}, {VK_RETURN, ssShift, u"\r"}, {VK_ESCAPE, 0, u"\x1b"},
-      {VK_BACK, 0, u"\b"},        {VK_BACK, ssCtrl, u"\x7f"}, {VK_RETURN, ssAlt, u""},     {VK_TAB, ssCtrl, u""},
+      {VK_BACK, 0, u"\b"},        {VK_BACK, ssCtrl, u""}, {VK_RETURN, ssAlt, u""},     {VK_TAB, ssCtrl, u""},
       {'A', 0, u""},  // printable keys come as text of the keyboard, not from the key-down
   };
   for (const TCase& c : cases) {
