@@ -121,6 +121,7 @@ TEST_F(MemoTest, EscIsIgnoredAndCtrlASelectsAllOnlyWithCtrlAlone) {
   int presses = 0;
   m.OnKeyPress = [&](TObject*, WideChar&) { ++presses; };
   TUserInput::TypeText(String(1, char16_t(27)));
+  TUserInput::PressKey(VK_ESCAPE);  // the key itself: its character comes after the key-down
   EXPECT_EQ(presses, 0);
   EXPECT_EQ(Narrow(m.Text()), "abc\r\ndef");
   m.SetSelStart(1);
