@@ -423,7 +423,8 @@ void TApplication::TranslateKeyDown(const TWindowMsg& AMsg) {
   }
   // As a message loop's key translation: the character is queued as if before the key-down
   // was handled (ahead of what the handling posts), to the same window, unless the key was
-  // used up on the way (taken as a dialog key) or the window is gone.
+  // used up on the way (the control's key-down set it to 0, or the form took it as a dialog
+  // key) or the window is gone.
   const size_t queued = fQueue.size();
   TMessage m{AMsg.Message, AMsg.WParam, AMsg.LParam, 0};
   control->PerformMessage(m);
