@@ -278,3 +278,12 @@ constexpr LRESULT DLGC_WANTARROWS = 0x0001;
 constexpr LRESULT DLGC_WANTTAB = 0x0002;
 constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
 constexpr LRESULT DLGC_WANTCHARS = 0x0080;
+// The colour requests of an edit or memo to its style (message and notification ranges), the
+// combo box's edit colour request, and a control told of its new colour or font.
+constexpr Cardinal WM_CTLCOLORMSGBOX = 0x0132;
+constexpr Cardinal WM_CTLCOLORSTATIC = 0x0138;
+constexpr Cardinal CN_CTLCOLORMSGBOX = 0xBD00 + WM_CTLCOLORMSGBOX;
+constexpr Cardinal CN_CTLCOLORSTATIC = 0xBD00 + WM_CTLCOLORSTATIC;
+constexpr Cardinal CB_GETEDITCOLORS = 0x014E;
+constexpr Cardinal CM_COLORCHANGED = CM_BASE + 14;
+constexpr Cardinal CM_FONTCHANGED = CM_BASE + 15;

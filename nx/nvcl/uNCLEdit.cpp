@@ -8,6 +8,7 @@
 #include "nx/nvcl/uControlHelpers.h"
 #include "nx/nvcl/uNCLImageList.h"
 #include "nx/nvcl/uNCLStyleColors.h"
+#include "nx/styles/uVclStyles.Engine.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "nx/nvcl/uNCLPopupWindow.h"
 #include "platform/widgets/Forms.h"
@@ -126,6 +127,9 @@ void TNCLCustEdit::UpdateData() {
 void TNCLCustEdit::DataChange() {
   if (HasField()) {
     TField* field = fDataLink->Field();
+    // The read-only state asked for, joined again with the field's protection: a field
+    // bound (or changed) since the last request must not stay writable while hidden.
+    if (!fLoading && fDataLink->ReadOnly() != (fBaseReadOnly || !FieldAccessible())) SetReadOnly(fBaseReadOnly);
     if (!FieldAccessible()) {
       SetEditText(u"*****");
       return;
@@ -353,17 +357,6 @@ void TNCLCustEdit::WndProc(TMessage& AMessage) {
       if (IsPopupVisible() && !IsDescendant(reinterpret_cast<TControl*>(AMessage.LParam))) CloseUpPopup(AcceptOnFocusLoss());
       return;
     case CM_GETDATALINK: AMessage.Result = IsDataLinkActive() ? reinterpret_cast<LRESULT>(fDataLink) : 0; return;
-    case WM_KEYDOWN: {
-      // The window layer gives no character for Enter and Esc (only printable text comes as
-      // WM_CHAR); the edit makes it itself after the key-down: #13, #10 with Ctrl, #27.
-      const Word key = static_cast<Word>(AMessage.WParam);
-      TCustomMaskEdit::WndProc(AMessage);
-      if ((key == VK_RETURN || key == VK_ESCAPE) && !Application().KeyPressed(VK_MENU)) {
-        const WideChar ch = key == VK_ESCAPE ? 27 : (Application().KeyPressed(VK_CONTROL) ? 10 : 13);
-        Perform(WM_CHAR, ch);
-      }
-      return;
-    }
     default: TCustomMaskEdit::WndProc(AMessage);
   }
 }
@@ -788,6 +781,46 @@ void TNCLCustEditStyleHook::GetEditColors(TWinControl* AControl, TColor& AFontCo
     AFontColor = style.GetStyleFontColor(nx_widgets::sfEditBoxTextNormal);
   }
 }
+
+TNCLCustEditStyleHook::TNCLCustEditStyleHook(TWinControl* AControl) : TStyleHook(AControl) { UpdateColors(); }
+
+void TNCLCustEditStyleHook::UpdateColors() { GetEditColors(Control(), fFontColor, fBrushColor); }
+
+bool TNCLCustEditStyleHook::HandleMessage(TMessage& AMessage) {
+  if (NCLSystemStyleActive()) return false;
+  const Cardinal msg = AMessage.Msg;
+  if (msg == EM_SETREADONLY || (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) || msg == CB_GETEDITCOLORS ||
+      msg == CM_ENABLEDCHANGED || msg == CM_COLORCHANGED || msg == CM_FONTCHANGED ||
+      (msg >= CN_CTLCOLORMSGBOX && msg <= CN_CTLCOLORSTATIC) || msg == NXM_STYLECOLORSCHANGED) {
+    // The edit's state changes with the message: its own handling first, then the colours.
+    Control()->WndProc(AMessage);
+    UpdateColors();
+    return true;
+  }
+  return false;
+}
+
+void RegisterNCLEditStyleHook(nx_widgets::TClass AControlClass) {
+  nx_styles::TStyleEngine::Instance().RegisterStyleHook(AControlClass, nx_widgets::StyleHookClassOf<TNCLCustEditStyleHook>());
+}
+
+void UnregisterNCLEditStyleHook(nx_widgets::TClass AControlClass) {
+  nx_styles::TStyleEngine::Instance().UnRegisterStyleHook(AControlClass, &typeid(TNCLCustEditStyleHook));
+}
+
+namespace {
+// The unit's start and stop: the edit hook for the unit's edit classes.
+struct TNCLEditUnit {
+  TNCLEditUnit() {
+    RegisterNCLEditStyleHook(&typeid(TNCLEdit));
+    RegisterNCLEditStyleHook(&typeid(TNxEdit));
+  }
+  ~TNCLEditUnit() {
+    UnregisterNCLEditStyleHook(&typeid(TNxEdit));
+    UnregisterNCLEditStyleHook(&typeid(TNCLEdit));
+  }
+} gNCLEditUnit;
+}  // namespace
 
 String TNCLCustEditStyleHook::FrameColorName(TWinControl* AControl) {
   auto* edit = dynamic_cast<TNCLCustEdit*>(AControl);

@@ -321,17 +321,34 @@ class TNCLCustButtonedEdit : public TNCLCustEdit {
   int fBevelWidth = 1;
 };
 
-// The edit's look under a custom style: its colours and its rounded frame.
+// The edit's look under a custom style: its colours and its rounded frame. The hook keeps the
+// edit's font and brush colours and takes them again when the edit's read-only or enabled
+// state, colour or font changes, when it is asked for its colours and when the style's
+// colours change; it leaves those messages to the edit. Under the system style it does
+// nothing. Registered for TNCLEdit and TNxEdit when the unit starts.
 class TNCLCustEditStyleHook : public nx_widgets::TStyleHook {
  public:
-  using TStyleHook::TStyleHook;
+  explicit TNCLCustEditStyleHook(nx_widgets::TWinControl* AControl);
+  bool HandleMessage(TMessage& AMessage) override;
+  TColor FontColor() const { return fFontColor; }
+  TColor BrushColor() const { return fBrushColor; }
   // The font and background colours of an edit (disabled: read-only or not enabled).
   static void GetEditColors(nx_widgets::TWinControl* AControl, TColor& AFontColor, TColor& ABackColor);
   // The named colour of the frame for the control's state.
   static String FrameColorName(nx_widgets::TWinControl* AControl);
   // The frame: the outer two rings in the background, a rounded frame in the state's colour.
   static void PaintNC(nx_widgets::TWinControl* AControl, TCanvas& ACanvas);
+
+ private:
+  void UpdateColors();
+  TColor fFontColor = nx_graphics::clWindowText;
+  TColor fBrushColor = nx_graphics::clWindow;
 };
+
+// The edit hook with the style engine for a class of edits (the unit's start registers it for
+// TNCLEdit and TNxEdit, its stop unregisters it).
+void RegisterNCLEditStyleHook(nx_widgets::TClass AControlClass);
+void UnregisterNCLEditStyleHook(nx_widgets::TClass AControlClass);
 
 class TNCLEdit : public TNCLCustButtonedEdit {
  public:

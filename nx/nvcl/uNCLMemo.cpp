@@ -7,6 +7,7 @@
 #include "nx/styles/uVclStyles.Engine.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/Beep.h"
+#include "platform/widgets/Edits.h"
 #include "platform/widgets/Forms.h"
 
 namespace nx_nvcl {
@@ -104,6 +105,10 @@ void TNCLCustMemo::LinkDataChanged() {
     TField* field = FDataLink->Field();
     const bool blob = field->IsBlob();
     const bool wouldLoad = FAutoDisplay || (FDataLink->Editing() && FMemoLoaded);
+    // The read-only state asked for, joined again with the field's protection: a field
+    // bound (or changed) since the last request must not stay writable while hidden.
+    if (FDataLink->ReadOnly() != (fBaseReadOnly || !TComponentHelper::FieldAccessible(FDataLink)))
+      SetReadOnly(fBaseReadOnly);
     if (!TComponentHelper::FieldAccessible(FDataLink)) {
       // Lines and the text are the same thing here.
       (void)blob;
@@ -300,11 +305,13 @@ void TNCLCustMemo::WndProc(TMessage& AMessage) {
 
 void TNxMemo::PasteText(const String& AText) {
   if (DataLink()) DataLink()->Edit();
+  // Pasted text is outside input.
+  const String text = nx_widgets::SanitizeEditInput(AText, true);
   const String t = LinesText();
   const size_t s = static_cast<size_t>(std::min<int>(SelStart(), static_cast<int>(t.size())));
   const size_t after = std::min(t.size(), s + static_cast<size_t>(SelLength()));
-  SetLinesText(t.substr(0, s) + AText + t.substr(after));
-  SetSelStart(static_cast<int>(s + AText.size()));
+  SetLinesText(t.substr(0, s) + text + t.substr(after));
+  SetSelStart(static_cast<int>(s + text.size()));
   SetSelLength(0);
 }
 
@@ -397,5 +404,13 @@ void UnregisterNCLMemoStyleHook() {
   engine.UnRegisterStyleHook(&typeid(TNCLMemo), &typeid(TNCLCustMemoStyleHook));
   engine.UnRegisterStyleHook(&typeid(TNxMemo), &typeid(TNCLCustMemoStyleHook));
 }
+
+namespace {
+// The unit's start and stop.
+struct TNCLMemoUnit {
+  TNCLMemoUnit() { RegisterNCLMemoStyleHook(); }
+  ~TNCLMemoUnit() { UnregisterNCLMemoStyleHook(); }
+} gNCLMemoUnit;
+}  // namespace
 
 }  // namespace nx_nvcl

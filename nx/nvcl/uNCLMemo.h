@@ -20,12 +20,6 @@ using nx_widgets::TCanvas;
 using nx_widgets::TColor;
 using nx_widgets::TShiftState;
 
-// The colour requests of a control to its style (the range the memo hook answers) and the
-// control's colour change.
-constexpr Cardinal CN_CTLCOLORMSGBOX = 0xBD00 + 0x0132;
-constexpr Cardinal CN_CTLCOLORSTATIC = 0xBD00 + 0x0138;
-constexpr Cardinal CM_COLORCHANGED = 0xB000 + 14;
-
 class TNCLCustMemo
     : public TNxIntfControl<nx_widgets::TCustomMemo, INxDataLinkControl, INxCorrectDataProtectionAccessible> {
  public:
@@ -141,8 +135,8 @@ class TNCLCustMemoStyleHook : public nx_widgets::TStyleHook {
 // A custom style (the style services enabled, not the system style) is in force.
 bool NCLCustomStyleActive();
 
-// The hook of TNCLCustMemo, TNCLMemo and TNxMemo with the style engine (the unit's start; the
-// stop unregisters it).
+// The hook of TNCLCustMemo, TNCLMemo and TNxMemo with the style engine: registered when the
+// unit starts, unregistered when it stops.
 void RegisterNCLMemoStyleHook();
 void UnregisterNCLMemoStyleHook();
 

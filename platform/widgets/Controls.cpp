@@ -228,12 +228,14 @@ void TControl::SetText(const String& AValue) {
 void TControl::SetColor(TColor AValue) {
   if (fColor == AValue) return;
   fColor = AValue;
+  Perform(CM_COLORCHANGED);
   Invalidate();
 }
 
 void TControl::SetFont(const TFont& AValue) {
   if (fFont == AValue) return;
   fFont = AValue;
+  Perform(CM_FONTCHANGED);
   Invalidate();
 }
 
@@ -268,10 +270,14 @@ void SetControlStyleHandlers(TControlStyleMessageHandler AOnMessage, TControlDes
 
 LRESULT TControl::Perform(Cardinal AMsg, WPARAM AWParam, LPARAM ALParam) {
   TMessage m{AMsg, AWParam, ALParam, 0};
-  if (gStyleMessageHandler && !fGone)
-    if (auto* w = dynamic_cast<TWinControl*>(this); w && gStyleMessageHandler(w, m)) return m.Result;
-  WndProc(m);
+  PerformMessage(m);
   return m.Result;
+}
+
+void TControl::PerformMessage(TMessage& AMessage) {
+  if (gStyleMessageHandler && !fGone)
+    if (auto* w = dynamic_cast<TWinControl*>(this); w && gStyleMessageHandler(w, AMessage)) return;
+  WndProc(AMessage);
 }
 
 void TControl::WndProc(TMessage& AMessage) {
@@ -766,9 +772,11 @@ void TWinControl::KeyMessage(TMessage& AMessage) {
   }
   KeyDown(key, shift);
   m.SetCharCode(key);
-  // A key the control neither used nor wants goes to its form.
+  // A key the control neither used nor wants goes to its form; a key the form takes (a
+  // dialog key) is used up: the message's key becomes 0 and no character follows it.
   if (key != 0 && !fGone && !WantsKey(key))
-    if (TCustomForm* form = GetParentForm(this); form && form != this) form->Perform(CM_DIALOGKEY, key);
+    if (TCustomForm* form = GetParentForm(this); form && form != this && form->Perform(CM_DIALOGKEY, key) != 0)
+      m.SetCharCode(0);
 }
 
 // ---- painting

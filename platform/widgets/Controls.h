@@ -165,6 +165,8 @@ class TControl : public TComponent {
   // handler, see SetControlStyleHandlers); answers its Result. Every message of the layer
   // enters a control here.
   LRESULT Perform(Cardinal AMsg, WPARAM AWParam = 0, LPARAM ALParam = 0);
+  // The same with the caller's message record, which keeps what the handlers wrote into it.
+  void PerformMessage(TMessage& AMessage);
   // The window procedure: handles the messages the layer knows and passes the rest to
   // DefaultHandler. Descendants override it for their own messages and call it for the rest.
   virtual void WndProc(TMessage& AMessage);

@@ -16,9 +16,32 @@ namespace {
 bool IsCharAlpha(WideChar AChar) { return u_isalpha(static_cast<UChar32>(AChar)) != 0; }
 }  // namespace
 
-String SanitizeEditInput(const String& AText) {
+String SanitizeEditInput(const String& AText, bool AMultiLine) {
   const StringView text(AText);
-  return ReplaceUnpairedSurrogates(text.substr(0, text.find_first_of(StringView(u"\0\r\n", 3))));
+  if (!AMultiLine) return ReplaceUnpairedSurrogates(text.substr(0, text.find_first_of(StringView(u"\0\r\n", 3))));
+  const String whole = ReplaceUnpairedSurrogates(text.substr(0, text.find(u'\0')));
+  String out;
+  out.reserve(whole.size());
+  for (size_t i = 0; i < whole.size(); ++i) {
+    const char16_t c = whole[i];
+    if (c == u'\r' || c == u'\n') {
+      out += u"\r\n";
+      if (c == u'\r' && i + 1 < whole.size() && whole[i + 1] == u'\n') ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+String CutEditInput(const String& AText, int AMax) {
+  if (AMax <= 0) return String();
+  if (static_cast<size_t>(AMax) >= AText.size()) return AText;
+  size_t cut = static_cast<size_t>(AMax);
+  // Never half of a surrogate pair or of a line break.
+  if ((IsLowSurrogate(AText[cut]) && IsHighSurrogate(AText[cut - 1])) || (AText[cut] == u'\n' && AText[cut - 1] == u'\r'))
+    --cut;
+  return AText.substr(0, cut);
 }
 
 // ---- TCustomEdit
@@ -168,10 +191,7 @@ bool TCustomEdit::InsertUserText(const String& AText) {
       return false;
     }
     if (static_cast<int>(insert.size()) > room) {
-      size_t cut = static_cast<size_t>(room);
-      // Never split a surrogate pair.
-      if (IsLowSurrogate(insert[cut]) && cut > 0) --cut;
-      insert.resize(cut);
+      insert = CutEditInput(insert, room);
       MessageBeep(0);
     }
     if (insert.empty()) return false;

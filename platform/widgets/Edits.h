@@ -189,8 +189,13 @@ class TCustomMaskEdit : public TCustomEdit {
   bool fFormatting = false;
 };
 
-// Text that comes from outside (the clipboard) made safe for an edit: lone surrogates
-// become U+FFFD, the text ends at its first line break or NUL.
-String SanitizeEditInput(const String& AText);
+// Text that comes from outside (the clipboard, a paste) made safe for an edit: lone
+// surrogates become U+FFFD and the text ends at its first NUL. A single-line edit's text
+// also ends at its first line break; a multi-line edit's (AMultiLine) keeps its line breaks,
+// each made CR LF.
+String SanitizeEditInput(const String& AText, bool AMultiLine = false);
+// The first AMax characters of AText (all of it when shorter), never ending inside a
+// surrogate pair or between the CR and LF of a line break.
+String CutEditInput(const String& AText, int AMax);
 
 }  // namespace nx_widgets

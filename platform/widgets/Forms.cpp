@@ -389,10 +389,48 @@ void TApplication::DispatchMessage(const TWindowMsg& AMsg) {
   bool handled = false;
   if (OnMessage) OnMessage(msg, handled);
   if (handled || msg.Hwnd == 0) return;
+  if (msg.Message == WM_KEYDOWN) {
+    TranslateKeyDown(msg);
+    return;
+  }
   SendMessage(msg.Hwnd, msg.Message, msg.WParam, msg.LParam);
   // A window that painted nothing is still painted as far as the pump is concerned.
   if (msg.Message == WM_PAINT && fWindows.count(msg.Hwnd))
     fBackend->ValidateRegion(msg.Hwnd, fBackend->UpdateRegion(msg.Hwnd));
+}
+
+// The character a key makes that comes as no text of the keyboard: Enter (Ctrl+Enter a line
+// feed), Esc, Backspace and Tab; 0 for the other keys, for Ctrl+Backspace and Ctrl+Tab (no
+// DEL or tab typed into a text) and for any key with Alt.
+static WideChar CharOfKeyDown(Word AKey, TShiftState AShift) {
+  if (AShift & ssAlt) return 0;
+  const bool ctrl = (AShift & ssCtrl) != 0;
+  switch (AKey) {
+    case VK_RETURN: return ctrl ? 10 : 13;
+    case VK_ESCAPE: return 27;
+    case VK_BACK: return ctrl ? 0 : 8;
+    case VK_TAB: return ctrl ? 0 : 9;
+    default: return 0;
+  }
+}
+
+void TApplication::TranslateKeyDown(const TWindowMsg& AMsg) {
+  const WideChar ch = CharOfKeyDown(static_cast<Word>(AMsg.WParam), ShiftState());
+  TWinControl* control = FindControl(AMsg.Hwnd);
+  if (!control || ch == 0) {
+    SendMessage(AMsg.Hwnd, AMsg.Message, AMsg.WParam, AMsg.LParam);
+    return;
+  }
+  // As a message loop's key translation: the character is queued as if before the key-down
+  // was handled (ahead of what the handling posts), to the same window, unless the key was
+  // used up on the way (the control's key-down set it to 0, or the form took it as a dialog
+  // key) or the window is gone.
+  const size_t queued = fQueue.size();
+  TMessage m{AMsg.Message, AMsg.WParam, AMsg.LParam, 0};
+  control->PerformMessage(m);
+  if ((m.WParam & 0xFFFF) == 0 || !fWindows.count(AMsg.Hwnd)) return;
+  const TWindowMsg charMsg{AMsg.Hwnd, WM_CHAR, static_cast<WPARAM>(ch), AMsg.LParam, fNow};
+  fQueue.insert(fQueue.begin() + static_cast<std::ptrdiff_t>(std::min(queued, fQueue.size())), charMsg);
 }
 
 bool TApplication::ProcessMessage() {

@@ -207,6 +207,9 @@ class TApplication {
   // any); WM_PAINT when none is queued and a window has something to paint. PM_REMOVE
   // takes it out of the queue.
   bool PeekMessage(TWindowMsg& AMsg, HWND AWindow, Cardinal AMin, Cardinal AMax, Cardinal ARemove);
+  // Sends the message to its window. A WM_KEYDOWN of Enter, Esc, Backspace or Tab that the
+  // window does not use up is followed by its character (WM_CHAR), as the keyboard gives
+  // none for these keys.
   void DispatchMessage(const TWindowMsg& AMsg);
   // Runs the calls of other threads, then handles one message. False when there was none.
   bool ProcessMessage();
@@ -310,6 +313,7 @@ class TApplication {
   Cardinal IdleWait() const;
   // The shared roads of user input (TUserInput and the screen).
   void KeyInput(Word AKey, bool ADown, bool ARepeat);
+  void TranslateKeyDown(const TWindowMsg& AMsg);
   void TextInput(const String& AText);
   // AMsg one of WM_MOUSEMOVE, WM_xBUTTONDOWN, WM_xBUTTONUP, WM_MOUSEWHEEL; ATop in the
   // client area of ATopLevel's window.

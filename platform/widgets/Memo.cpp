@@ -1,9 +1,11 @@
 // The multi-line edit of the window layer.
 #include "platform/widgets/Memo.h"
 
+#include "platform/Utf16.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/Beep.h"
 #include "platform/widgets/Clipboard.h"
+#include "platform/widgets/Edits.h"
 #include "platform/widgets/Forms.h"
 
 #include <algorithm>
@@ -72,6 +74,7 @@ void TCustomMemo::SetLinesText(const String& AText) {
   }
   // A text that ends with a line break has no empty last line (as Lines reads it).
   if (!cur.empty() || fLines.empty()) fLines.push_back(cur);
+  LinesReset();
   fCaretLine = fCaretCol = 0;
   fAnchor = TPos{};
   fTopLine = 0;
@@ -91,10 +94,13 @@ String TCustomMemo::LinesText() const {
 }
 
 void TCustomMemo::AddLine(const String& ALine) {
-  if (fLines.size() == 1 && fLines[0].empty() && LineCount() == 1 && fCaretLine == 0 && fCaretCol == 0)
+  if (fLines.size() == 1 && fLines[0].empty() && LineCount() == 1 && fCaretLine == 0 && fCaretCol == 0) {
     fLines[0] = ALine;
-  else
+    LinesReplaced(0, 0, 0);
+  } else {
     fLines.push_back(ALine);
+    LinesReplaced(LineCount() - 2, 0, 1);
+  }
   TextChanged();
 }
 
@@ -213,6 +219,7 @@ void TCustomMemo::ReplaceSelection(const String& AText) {
   first += parts[0];
   int line = a.Line;
   for (size_t i = 1; i < parts.size(); ++i) fLines.insert(fLines.begin() + ++line, parts[i]);
+  LinesReplaced(a.Line, b.Line - a.Line, static_cast<int>(parts.size()) - 1);
   const int col = static_cast<int>(fLines[static_cast<size_t>(line)].size());
   fLines[static_cast<size_t>(line)] += tail;
   fCaretLine = line;
@@ -221,10 +228,17 @@ void TCustomMemo::ReplaceSelection(const String& AText) {
 }
 
 void TCustomMemo::SetSelText(const String& AText) {
-  if (fMaxLength > 0 && TextLength() - SelLength() + static_cast<int>(AText.size()) > fMaxLength) {
+  String text = AText;
+  if (fMaxLength > 0 && !text.empty() && TextLength() - SelLength() + static_cast<int>(text.size()) > fMaxLength) {
+    // What does not fit is left out.
     MessageBeep(0);
-    return;
+    text = CutEditInput(text, fMaxLength - (TextLength() - SelLength()));
+    if (text.empty()) return;
   }
+  ChangeSelection(text);
+}
+
+void TCustomMemo::ChangeSelection(const String& AText) {
   // One step of undo: where the text went in, what it replaced and how long it is.
   fUndoStart = SelStart();
   fUndoRemoved = SelText();
@@ -259,9 +273,156 @@ void TCustomMemo::SetHideSelection(bool AValue) {
 
 void TCustomMemo::SetScrollBars(TScrollStyle AValue) {
   fScrollBars = AValue;
-  SetScrollBarsShown(AValue == TScrollStyle::ssHorizontal || AValue == TScrollStyle::ssBoth,
+  // Broken lines never need the horizontal bar.
+  SetScrollBarsShown(!fWordWrap && (AValue == TScrollStyle::ssHorizontal || AValue == TScrollStyle::ssBoth),
                      AValue == TScrollStyle::ssVertical || AValue == TScrollStyle::ssBoth);
   UpdateScrollBars();
+}
+
+void TCustomMemo::SetWordWrap(bool AValue) {
+  if (fWordWrap == AValue) return;
+  fWordWrap = AValue;
+  fLeftPixel = 0;
+  SetScrollPos(SB_HORZ, 0);
+  SetScrollBars(fScrollBars);
+  SetTopLine(std::min(fTopLine, RowCount() - 1));
+  ScrollCaret();
+  UpdateCaret();
+  Invalidate();
+}
+
+// ---- rows
+
+int TCustomMemo::WrapWidth() const { return std::max(1, ClientWidth() - 2 * TextMargin); }
+
+void TCustomMemo::LinesReset() {
+  fBreaks.assign(fLines.size(), {});
+  fBreaksValid.assign(fLines.size(), 0);
+  fRowsValid = false;
+}
+
+void TCustomMemo::LinesReplaced(int ALine, int ARemoved, int AInserted) {
+  if (fBreaks.size() != fLines.size() + static_cast<size_t>(ARemoved) - static_cast<size_t>(AInserted)) {
+    LinesReset();
+    return;
+  }
+  const auto at = static_cast<std::ptrdiff_t>(ALine) + 1;
+  fBreaks.erase(fBreaks.begin() + at, fBreaks.begin() + at + ARemoved);
+  fBreaksValid.erase(fBreaksValid.begin() + at, fBreaksValid.begin() + at + ARemoved);
+  fBreaks.insert(fBreaks.begin() + at, static_cast<size_t>(AInserted), std::vector<int>{});
+  fBreaksValid.insert(fBreaksValid.begin() + at, static_cast<size_t>(AInserted), 0);
+  fBreaksValid[static_cast<size_t>(ALine)] = 0;
+  fRowsValid = false;
+}
+
+std::vector<int> TCustomMemo::BreakLine(const String& ALine, int AWidth) const {
+  std::vector<int> starts;
+  const int n = static_cast<int>(ALine.size());
+  auto width = [&](int AFrom, int ATo) {
+    return MeasureWidth(Font(), ALine.substr(static_cast<size_t>(AFrom), static_cast<size_t>(ATo - AFrom)));
+  };
+  int pos = 0;
+  while (pos < n && width(pos, n) > AWidth) {
+    // The longest piece from pos that fits.
+    int fit = pos, lo = pos + 1, hi = n;
+    while (lo <= hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (width(pos, mid) <= AWidth) {
+        fit = mid;
+        lo = mid + 1;
+      } else {
+        hi = mid - 1;
+      }
+    }
+    int next;
+    if (fit == pos) {
+      next = pos + 1;  // not even one character fits: one a row
+    } else if (ALine[static_cast<size_t>(fit)] == u' ') {
+      // Spaces after the piece stay at the end of its row.
+      next = fit;
+      while (next < n && ALine[static_cast<size_t>(next)] == u' ') ++next;
+    } else {
+      // After the last space of the piece; inside the word when it has none.
+      int k = fit;
+      while (k > pos && ALine[static_cast<size_t>(k - 1)] != u' ') --k;
+      next = k > pos ? k : fit;
+    }
+    // Never inside a surrogate pair.
+    if (next < n && IsLowSurrogate(ALine[static_cast<size_t>(next)]) && IsHighSurrogate(ALine[static_cast<size_t>(next - 1)]))
+      next = next - 1 > pos ? next - 1 : next + 1;
+    if (next >= n) break;
+    starts.push_back(next);
+    pos = next;
+  }
+  return starts;
+}
+
+void TCustomMemo::EnsureRows() const {
+  const int width = fWordWrap ? WrapWidth() : 0;
+  if (width != fWrapWidthUsed || (fWordWrap && !(fWrapFont == Font()))) {
+    fWrapWidthUsed = width;
+    fWrapFont = Font();
+    std::fill(fBreaksValid.begin(), fBreaksValid.end(), 0);
+    fRowsValid = false;
+  }
+  if (fRowsValid) return;
+  if (fBreaks.size() != fLines.size()) {
+    fBreaks.assign(fLines.size(), {});
+    fBreaksValid.assign(fLines.size(), 0);
+  }
+  fFirstRow.resize(fLines.size() + 1);
+  int row = 0;
+  for (size_t i = 0; i < fLines.size(); ++i) {
+    if (!fBreaksValid[i]) {
+      fBreaks[i] = width > 0 ? BreakLine(fLines[i], width) : std::vector<int>{};
+      fBreaksValid[i] = 1;
+    }
+    fFirstRow[i] = row;
+    row += 1 + static_cast<int>(fBreaks[i].size());
+  }
+  fFirstRow.back() = row;
+  fRowsValid = true;
+}
+
+int TCustomMemo::RowCount() const {
+  EnsureRows();
+  return fFirstRow.back();
+}
+
+int TCustomMemo::RowOfPos(TPos APos) const {
+  EnsureRows();
+  const size_t line = static_cast<size_t>(std::clamp(APos.Line, 0, LineCount() - 1));
+  const std::vector<int>& breaks = fBreaks[line];
+  return fFirstRow[line] + static_cast<int>(std::upper_bound(breaks.begin(), breaks.end(), APos.Col) - breaks.begin());
+}
+
+TCustomMemo::TRow TCustomMemo::RowAt(int ARow) const {
+  EnsureRows();
+  const int row = std::clamp(ARow, 0, fFirstRow.back() - 1);
+  const auto it = std::upper_bound(fFirstRow.begin(), fFirstRow.end() - 1, row);
+  const int line = static_cast<int>(it - fFirstRow.begin()) - 1;
+  const std::vector<int>& breaks = fBreaks[static_cast<size_t>(line)];
+  const size_t k = static_cast<size_t>(row - fFirstRow[static_cast<size_t>(line)]);
+  TRow r;
+  r.Line = line;
+  r.Start = k == 0 ? 0 : breaks[k - 1];
+  r.End = k < breaks.size() ? breaks[k] : static_cast<int>(fLines[static_cast<size_t>(line)].size());
+  return r;
+}
+
+bool TCustomMemo::LastRowOfLine(const TRow& ARow) const {
+  return ARow.End == static_cast<int>(fLines[static_cast<size_t>(ARow.Line)].size());
+}
+
+int TCustomMemo::ColInRow(const TRow& ARow, int AOffset) const {
+  const int last = LastRowOfLine(ARow) ? ARow.End : std::max(ARow.Start, ARow.End - 1);
+  return std::clamp(ARow.Start + AOffset, ARow.Start, last);
+}
+
+int TCustomMemo::RowTextWidth(const TRow& ARow, int ACol) const {
+  const String& l = fLines[static_cast<size_t>(ARow.Line)];
+  const int to = std::clamp(ACol, ARow.Start, static_cast<int>(l.size()));
+  return MeasureWidth(Font(), l.substr(static_cast<size_t>(ARow.Start), static_cast<size_t>(to - ARow.Start)));
 }
 
 void TCustomMemo::SetBorderStyle(TBorderStyle AValue) {
@@ -287,7 +448,7 @@ int TCustomMemo::LineHeight() const {
 int TCustomMemo::VisibleLineCount() const { return std::max(1, (ClientHeight() - 2) / LineHeight()); }
 
 void TCustomMemo::SetTopLine(int AValue) {
-  const int top = std::clamp(AValue, 0, std::max(0, LineCount() - 1));
+  const int top = std::clamp(AValue, 0, std::max(0, RowCount() - 1));
   if (top == fTopLine) return;
   fTopLine = top;
   SetScrollPos(SB_VERT, fTopLine);
@@ -297,10 +458,12 @@ void TCustomMemo::SetTopLine(int AValue) {
 
 void TCustomMemo::ScrollCaret() {
   const int visible = VisibleLineCount();
-  if (fCaretLine < fTopLine)
-    SetTopLine(fCaretLine);
-  else if (fCaretLine >= fTopLine + visible)
-    SetTopLine(fCaretLine - visible + 1);
+  const int row = CaretRow();
+  if (row < fTopLine)
+    SetTopLine(row);
+  else if (row >= fTopLine + visible)
+    SetTopLine(row - visible + 1);
+  if (fWordWrap) return;
   const int x = LineTextWidth(fCaretLine, fCaretCol);
   const int width = std::max(1, ClientWidth() - 2 * TextMargin);
   int left = fLeftPixel;
@@ -316,8 +479,8 @@ void TCustomMemo::ScrollCaret() {
 }
 
 void TCustomMemo::UpdateScrollBars() {
-  SetScrollInfo(SB_VERT, 0, std::max(0, LineCount() - 1), VisibleLineCount(), fTopLine);
-  if (HasScrollBar(SB_HORZ)) {
+  SetScrollInfo(SB_VERT, 0, std::max(0, RowCount() - 1), VisibleLineCount(), fTopLine);
+  if (HasScrollBar(SB_HORZ) && !fWordWrap) {
     int widest = 0;
     for (int i = 0; i < LineCount(); ++i) widest = std::max(widest, LineTextWidth(i, static_cast<int>(fLines[static_cast<size_t>(i)].size())));
     SetScrollInfo(SB_HORZ, 0, widest + 2 * TextMargin, std::max(1, ClientWidth()), fLeftPixel);
@@ -327,6 +490,12 @@ void TCustomMemo::UpdateScrollBars() {
 void TCustomMemo::Resize() {
   TScrollingWinControl::Resize();
   UpdateScrollBars();
+  // Broken at the new width the rows may have moved.
+  if (fWordWrap) {
+    SetTopLine(std::min(fTopLine, RowCount() - 1));
+    UpdateCaret();
+    Invalidate();
+  }
 }
 
 int TCustomMemo::LineTextWidth(int ALine, int ACol) const {
@@ -337,23 +506,21 @@ int TCustomMemo::LineTextWidth(int ALine, int ACol) const {
 void TCustomMemo::UpdateCaret() {
   if (!HandleAllocated() || !Focused()) return;
   TApplication& app = Application();
-  app.SetCaretPos(TextMargin - fLeftPixel + LineTextWidth(fCaretLine, fCaretCol), (fCaretLine - fTopLine) * LineHeight() + 1);
+  const int row = CaretRow();
+  app.SetCaretPos(TextMargin - fLeftPixel + RowTextWidth(RowAt(row), fCaretCol), (row - fTopLine) * LineHeight() + 1);
 }
 
 TCustomMemo::TPos TCustomMemo::PosAtPoint(int AX, int AY) const {
-  TPos p;
-  p.Line = std::clamp(fTopLine + std::max(0, AY - 1) / LineHeight(), 0, LineCount() - 1);
-  const String& l = fLines[static_cast<size_t>(p.Line)];
+  const TRow r = RowAt(fTopLine + std::max(0, AY - 1) / LineHeight());
   const int x = AX - TextMargin + fLeftPixel;
   int best = 0;
-  for (int c = 1; c <= static_cast<int>(l.size()); ++c) {
-    const int w = MeasureWidth(Font(), l.substr(0, static_cast<size_t>(c)));
-    const int prev = MeasureWidth(Font(), l.substr(0, static_cast<size_t>(c - 1)));
+  for (int c = r.Start + 1; c <= r.End; ++c) {
+    const int w = RowTextWidth(r, c);
+    const int prev = RowTextWidth(r, c - 1);
     if (x < (w + prev) / 2) break;
-    best = c;
+    best = c - r.Start;
   }
-  p.Col = best;
-  return p;
+  return TPos{r.Line, ColInRow(r, best)};
 }
 
 // ---- painting
@@ -365,17 +532,22 @@ void TCustomMemo::Paint(TCanvas& ACanvas) {
   const TPos a = SelFirst(), b = SelLast();
   ACanvas.Font = Font();
   if (!Enabled()) ACanvas.Font.Color = nx_graphics::clGrayText;
-  for (int i = fTopLine; i < LineCount() && i < fTopLine + visible; ++i) {
-    const String& l = fLines[static_cast<size_t>(i)];
-    const int y = (i - fTopLine) * h + 1;
+  const int rows = RowCount();
+  for (int row = fTopLine; row < rows && row < fTopLine + visible; ++row) {
+    const TRow r = RowAt(row);
+    const int i = r.Line;
+    const String l = fLines[static_cast<size_t>(i)].substr(static_cast<size_t>(r.Start), static_cast<size_t>(r.End - r.Start));
+    const int y = (row - fTopLine) * h + 1;
     const int x = TextMargin - fLeftPixel;
     ACanvas.Brush.Style = TBrushStyle::bsClear;
     ACanvas.TextOut(x, y, l);
-    if (showSel && i >= a.Line && i <= b.Line) {
-      const int from = i == a.Line ? a.Col : 0;
-      const int to = i == b.Line ? b.Col : static_cast<int>(l.size());
-      const int x1 = x + LineTextWidth(i, from);
-      const int x2 = x + LineTextWidth(i, to) + (i < b.Line ? 4 : 0);
+    const bool inSel = showSel && i >= a.Line && i <= b.Line && !(i == a.Line && a.Col > r.End) &&
+                       !(i == b.Line && b.Col < r.Start) && !(i == a.Line && a.Col == r.End && !LastRowOfLine(r));
+    if (inSel) {
+      const int from = (i == a.Line ? std::max(a.Col, r.Start) : r.Start) - r.Start;
+      const int to = (i == b.Line ? std::min(b.Col, r.End) : r.End) - r.Start;
+      const int x1 = x + RowTextWidth(r, r.Start + from);
+      const int x2 = x + RowTextWidth(r, r.Start + to) + (i < b.Line && LastRowOfLine(r) ? 4 : 0);
       ACanvas.Brush.Style = TBrushStyle::bsSolid;
       ACanvas.Brush.Color = nx_graphics::clHighlight;
       ACanvas.FillRect(TRect{x1, y, x2, y + h});
@@ -405,14 +577,30 @@ void TCustomMemo::MoveCaretKey(Word AKey, TShiftState AShift) {
       if (p.Col < static_cast<int>(fLines[static_cast<size_t>(p.Line)].size())) ++p.Col;
       else if (p.Line < LineCount() - 1) p = TPos{p.Line + 1, 0};
       break;
-    case VK_UP: --p.Line; break;
-    case VK_DOWN: ++p.Line; break;
-    case VK_PRIOR: p.Line -= VisibleLineCount(); break;
-    case VK_NEXT: p.Line += VisibleLineCount(); break;
-    case VK_HOME: p = (AShift & ssCtrl) ? TPos{} : TPos{p.Line, 0}; break;
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT: {
+      // By rows, the caret as far into the row as it was.
+      const int row = RowOfPos(p);
+      const TRow r = RowAt(row);
+      const int step = AKey == VK_UP ? -1 : AKey == VK_DOWN ? 1 : AKey == VK_PRIOR ? -VisibleLineCount() : VisibleLineCount();
+      const int target = std::clamp(row + step, 0, RowCount() - 1);
+      if (target == row) break;
+      const TRow t = RowAt(target);
+      p = TPos{t.Line, ColInRow(t, p.Col - r.Start)};
+      break;
+    }
+    case VK_HOME:
+      if (AShift & ssCtrl) p = TPos{};
+      else p.Col = RowAt(RowOfPos(p)).Start;
+      break;
     case VK_END:
-      if (AShift & ssCtrl) p.Line = LineCount() - 1;
-      p.Col = static_cast<int>(fLines[static_cast<size_t>(std::clamp(p.Line, 0, LineCount() - 1))].size());
+      if (AShift & ssCtrl) p = TPos{LineCount() - 1, static_cast<int>(fLines.back().size())};
+      else {
+        const TRow r = RowAt(RowOfPos(p));
+        p.Col = ColInRow(r, r.End - r.Start);
+      }
       break;
     default: return;
   }
@@ -604,7 +792,8 @@ void TCustomMemo::DefaultHandler(TMessage& AMessage) {
       return;
     case WM_PASTE:
       if (fReadOnly) return;
-      if (Clipboard().HasText()) SetSelText(Clipboard().AsText());
+      if (Clipboard().HasText())
+        if (const String text = SanitizeEditInput(Clipboard().AsText(), true); !text.empty()) SetSelText(text);
       return;
     case WM_CLEAR:
       if (!fReadOnly && SelLength() > 0) SetSelText(String());
@@ -612,11 +801,12 @@ void TCustomMemo::DefaultHandler(TMessage& AMessage) {
     case WM_UNDO:
       if (fReadOnly || !fHasUndo) return;
       {
-        // Undoing is itself a change, which the next undo takes back.
+        // Undoing is itself a change, which the next undo takes back; the length limit does
+        // not hold it back.
         const String removed = fUndoRemoved;
         SetSelStart(fUndoStart);
         SetSelLength(fUndoInserted);
-        SetSelText(removed);
+        ChangeSelection(removed);
       }
       return;
     default: TScrollingWinControl::DefaultHandler(AMessage);

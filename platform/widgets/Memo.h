@@ -5,7 +5,10 @@
 // vertically by lines, horizontally by pixels. Only the visible lines are painted.
 //
 // Positions: SelStart and SelLength count characters of Text, where lines are joined by
-// CR LF (two characters). WordWrap is kept as a property; lines are not wrapped on screen.
+// CR LF (two characters). With WordWrap (the default) a line longer than the client width is
+// shown as several rows, broken after the last space that fits (inside a word when no space
+// does), and there is no horizontal scroll bar; the caret keys, scrolling and the mouse go by
+// rows. Without it each line is one row and scrolls horizontally.
 #pragma once
 
 #include "platform/widgets/ScrollBars.h"
@@ -41,8 +44,8 @@ class TCustomMemo : public TScrollingWinControl {
   void SetSelStart(int AValue);
   void SetSelLength(int AValue);
   String SelText() const;
-  // Replaces the selection with AText (as typed: change, caret after it); refused with a
-  // beep past MaxLength.
+  // Replaces the selection with AText (as typed: change, caret after it); past MaxLength
+  // the part that does not fit is left out, with a beep.
   void SetSelText(const String& AText);
   void SelectAll();
   // The caret as line and column.
@@ -58,7 +61,7 @@ class TCustomMemo : public TScrollingWinControl {
   bool WantTabs() const { return fWantTabs; }
   void SetWantTabs(bool AValue) { fWantTabs = AValue; }
   bool WordWrap() const { return fWordWrap; }
-  void SetWordWrap(bool AValue) { fWordWrap = AValue; }
+  void SetWordWrap(bool AValue);
   bool HideSelection() const { return fHideSelection; }
   void SetHideSelection(bool AValue);
   TMemoAlignment Alignment() const { return fAlignment; }
@@ -71,11 +74,15 @@ class TCustomMemo : public TScrollingWinControl {
   void SetModified(bool AValue) { fModified = AValue; }
   bool CanUndo() const { return fHasUndo; }
 
-  // The first line shown and the number of whole lines the client area shows.
+  // The first row shown and the number of whole rows the client area shows (a row is a
+  // line, or with WordWrap a part of one).
   int TopLine() const { return fTopLine; }
   void SetTopLine(int AValue);
   int VisibleLineCount() const;
   int LineHeight() const;
+  // The rows of the text and the row that shows the caret.
+  int RowCount() const;
+  int CaretRow() const { return RowOfPos(TPos{fCaretLine, fCaretCol}); }
   // Brings the caret into view.
   void ScrollCaret();
 
@@ -119,6 +126,27 @@ class TCustomMemo : public TScrollingWinControl {
     int Line = 0, Col = 0;
     friend bool operator==(const TPos&, const TPos&) = default;
   };
+  // A row: its line and the columns [Start, End) of the line it shows.
+  struct TRow {
+    int Line = 0, Start = 0, End = 0;
+  };
+  // The breaks of the lines brought up to date (the lines changed, or the width, the font or
+  // WordWrap did), then the first row of each line.
+  void EnsureRows() const;
+  // Where the rows of ALine begin after its first (none without WordWrap).
+  std::vector<int> BreakLine(const String& ALine, int AWidth) const;
+  // The text's lines were replaced from ALine on: ARemoved lines after it went, AInserted
+  // came; the breaks of those lines are made again.
+  void LinesReplaced(int ALine, int ARemoved, int AInserted);
+  void LinesReset();
+  int WrapWidth() const;
+  int RowOfPos(TPos APos) const;
+  TRow RowAt(int ARow) const;
+  bool LastRowOfLine(const TRow& ARow) const;
+  // The column a caret placed AOffset characters into the row takes (inside the row; only a
+  // line's last row reaches its end).
+  int ColInRow(const TRow& ARow, int AOffset) const;
+  int RowTextWidth(const TRow& ARow, int ACol) const;
   int OffsetOf(TPos APos) const;
   TPos PosOf(int AOffset) const;
   TPos SelFirst() const;
@@ -128,6 +156,9 @@ class TCustomMemo : public TScrollingWinControl {
   TPos PosAtPoint(int AX, int AY) const;
   // Replaces the selection; no checks.
   void ReplaceSelection(const String& AText);
+  // Replaces the selection as a change of the text (undo step, Modified, OnChange, caret in
+  // view); no length limit.
+  void ChangeSelection(const String& AText);
   void TextChanged();
   void UpdateScrollBars();
   void UpdateCaret();
@@ -156,6 +187,15 @@ class TCustomMemo : public TScrollingWinControl {
   bool fSelecting = false;
   mutable int fLineHeight = 0;
   mutable TFont fLineHeightFont;
+  // The rows: for each line the columns where its second, third … rows begin, whether that
+  // is up to date, and the first row of each line (one more entry: the row count).
+  mutable std::vector<std::vector<int>> fBreaks{{}};
+  mutable std::vector<char> fBreaksValid{0};
+  mutable std::vector<int> fFirstRow;
+  mutable bool fRowsValid = false;
+  // The width the lines were broken at (0: not broken) and the font.
+  mutable int fWrapWidthUsed = 0;
+  mutable TFont fWrapFont;
 };
 
 class TMemo : public TCustomMemo {

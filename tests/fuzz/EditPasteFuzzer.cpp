@@ -1,13 +1,16 @@
-// Fuzz target for text from the clipboard pasted into a single-line edit: with an edit
-// mask or a length limit, at any selection. Whatever the text holds, the edit's text keeps
-// the mask's length and literals, holds no lone surrogate and no line break, stays within
-// the limit, and a refused paste leaves the text as it was.
+// Fuzz target for text from the clipboard pasted into a single-line edit (with an edit mask
+// or a length limit) and into a memo (with a length limit), at any selection. Whatever the
+// text holds, the edit's text keeps the mask's length and literals, holds no lone surrogate
+// and no line break, stays within the limit, and a refused paste leaves the text as it was;
+// the memo's text holds no lone surrogate, no NUL and only CR LF line breaks, stays within
+// the limit, and undo brings back the text from before.
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/widgets/Clipboard.h"
 #include "platform/widgets/Edits.h"
 #include "platform/widgets/Forms.h"
+#include "platform/widgets/Memo.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using nx_fuzz::Check;
@@ -79,6 +82,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (after != before) {
     edit.Undo();
     Check(edit.Text() == before, "undo restores the text from before the paste");
+  }
+
+  TCustomMemo memo(&form);
+  memo.SetParent(&form);
+  memo.SetText(u"12\r\nab");
+  memo.SetMaxLength(maxLength);
+  memo.SetSelStart(selFrom);
+  memo.SetSelLength(selTo);
+  const String memoBefore = memo.Text();
+  memo.PasteFromClipboard();
+  const String memoAfter = memo.Text();
+  Check(NoLoneSurrogate(memoAfter), "no lone surrogate reaches the memo");
+  Check(memoAfter.find(u'\0') == String::npos, "no NUL in the memo");
+  for (size_t i = 0; i < memoAfter.size(); ++i) {
+    if (memoAfter[i] == u'\r') Check(i + 1 < memoAfter.size() && memoAfter[i + 1] == u'\n', "CR only before LF");
+    if (memoAfter[i] == u'\n') Check(i > 0 && memoAfter[i - 1] == u'\r', "LF only after CR");
+  }
+  if (maxLength > 0 && memoAfter != memoBefore)
+    Check(static_cast<int>(memoAfter.size()) <= std::max<int>(maxLength, static_cast<int>(memoBefore.size())),
+          "the memo's limit holds");
+  if (memoAfter != memoBefore) {
+    memo.Undo();
+    Check(memo.Text() == memoBefore, "undo restores the memo's text from before the paste");
   }
   return 0;
 }

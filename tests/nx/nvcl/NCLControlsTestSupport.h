@@ -100,6 +100,7 @@ class TKitStyleScope {
     TStyleManager::SetEngineClass(nullptr);
     nx_styles::StyleEngineUnitStop();
   }
+  styles_test::TKitServices& Kit() { return fKit; }
 
  private:
   styles_test::TKitServices fKit;

@@ -93,6 +93,8 @@ TEST_F(EditTest, AProtectedFieldShowsStarsAndStaysReadOnlyAndDisabled) {
   edit->SetDataSource(&fSource);
   edit->SetDataField(u"NOTE");
   EXPECT_EQ(edit->Text(), u"*****");
+  EXPECT_TRUE(edit->ReadOnly());  // read-only as soon as it is bound
+  EXPECT_TRUE(edit->EditReadOnly());
   edit->SetReadOnly(false);
   EXPECT_TRUE(edit->ReadOnly());
   EXPECT_TRUE(edit->EditReadOnly());
@@ -464,6 +466,57 @@ TEST_F(EditTest, FrameColourPerState) {
     EXPECT_EQ(fManager->Asked.back(), c.Name);
   }
   EXPECT_EQ(Narrow(TNCLCustEditStyleHook::FrameColorName(&fForm)), "acl_EditFrameUnfocused");
+}
+
+TEST_F(EditTest, TheEditHookIsRegisteredAndTakesItsColoursAgainOnEachChange) {
+  for (nx_widgets::TClass c : {&typeid(nx_nvcl::TNCLEdit), &typeid(nx_nvcl::TNxEdit)}) {
+    const auto* hooks = nx_widgets::TCustomStyleEngine::RegisteredHooks(c);
+    ASSERT_NE(hooks, nullptr) << c->name();
+    EXPECT_EQ(*hooks->back().Class, typeid(TNCLCustEditStyleHook));
+  }
+  TKitStyleScope kit;
+  nx_styles::TSeStyleColors& colors = kit.Kit().Style->GetStyleSource()->Colors();
+  colors.SetColor(nx_styles::ktcEdit, RGB(255, 255, 250));
+  colors.SetColor(nx_styles::ktcEditDisabled, RGB(230, 230, 230));
+  auto edit = NewEdit();
+  fForm.Show();
+  edit->Perform(WM_NULL);  // the engine makes the hook on the control's first message
+  auto* hook = dynamic_cast<TNCLCustEditStyleHook*>(nx_styles::TStyleEngine::HookOf(edit.get()));
+  ASSERT_NE(hook, nullptr);
+  nx_widgets::TCustomStyleServices& style = nx_widgets::StyleServices();
+  const TColor normal = style.GetStyleColor(nx_widgets::scEdit);
+  const TColor disabled = style.GetStyleColor(nx_widgets::scEditDisabled);
+  ASSERT_NE(normal, disabled);
+  EXPECT_EQ(hook->BrushColor(), normal);
+  EXPECT_EQ(hook->FontColor(), style.GetStyleFontColor(nx_widgets::sfEditBoxTextNormal));
+  struct TStep {
+    const char* What;
+    std::function<void()> Change;
+    TColor Brush;
+  };
+  const TStep steps[] = {
+      {"read-only", [&] { edit->SetReadOnly(true); }, disabled},
+      {"editable again", [&] { edit->SetReadOnly(false); }, normal},
+      {"disabled", [&] { edit->SetEnabled(false); }, disabled},
+      {"enabled", [&] { edit->SetEnabled(true); }, normal},
+      {"own colour", [&] { edit->SetColor(RGB(250, 240, 200)); }, RGB(250, 240, 200)},
+  };
+  for (const TStep& step : steps) {
+    step.Change();
+    EXPECT_EQ(hook->BrushColor(), step.Brush) << step.What;
+  }
+  // A font colour of its own, taken when the font changes.
+  nx_widgets::TFont font = edit->Font();
+  font.Color = RGB(10, 20, 30);
+  edit->SetFont(font);
+  EXPECT_EQ(hook->FontColor(), RGB(10, 20, 30));
+  // The style's colours change: the hook reads them again when told.
+  edit->SetColor(nx_graphics::clWindow);
+  EXPECT_EQ(hook->BrushColor(), normal);
+  colors.SetColor(nx_styles::ktcEdit, RGB(1, 2, 3));
+  EXPECT_EQ(hook->BrushColor(), normal);
+  edit->Perform(NXM_STYLECOLORSCHANGED);
+  EXPECT_EQ(hook->BrushColor(), RGB(1, 2, 3));
 }
 
 TEST_F(EditTest, PicturesOfTheButtonedEditsStates) {

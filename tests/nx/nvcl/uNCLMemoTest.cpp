@@ -66,10 +66,7 @@ class MemoTest : public NCLControlsTest {
   size_t fMemos = 0;
 };
 
-// Fails today and is switched off until mended (open work on the memo): the window layer
-// gives the memo no character for Enter, and the protected field's read-only state is lost
-// after the edit and memo units were joined.
-TEST_F(MemoTest, DISABLED_ABlobShowsItsLabelUntilEnterOrADoubleClickLoadsIt) {
+TEST_F(MemoTest, ABlobShowsItsLabelUntilEnterOrADoubleClickLoadsIt) {
   TNxMemo& m = Memo(u"BODY", false);
   EXPECT_EQ(Narrow(m.Text()), "(Pozn?mka)");
   EXPECT_FALSE(m.MemoLoaded());
@@ -94,10 +91,7 @@ TEST_F(MemoTest, DISABLED_ABlobShowsItsLabelUntilEnterOrADoubleClickLoadsIt) {
   EXPECT_EQ(Narrow(autoMemo.Text()), "prv?\r\ndruh?");
 }
 
-// Fails today and is switched off until mended (open work on the memo): the window layer
-// gives the memo no character for Enter, and the protected field's read-only state is lost
-// after the edit and memo units were joined.
-TEST_F(MemoTest, DISABLED_AProtectedFieldShowsTheMaskAndStaysReadOnly) {
+TEST_F(MemoTest, AProtectedFieldShowsTheMaskAndStaysReadOnly) {
   TNxMemo& m = Memo(u"NOTE");
   EXPECT_EQ(Narrow(m.Text()), "*****");
   EXPECT_TRUE(m.ReadOnly());
@@ -107,6 +101,13 @@ TEST_F(MemoTest, DISABLED_AProtectedFieldShowsTheMaskAndStaysReadOnly) {
   EXPECT_TRUE(m.ReadOnly());
   // A shown field follows the value asked for.
   TNxMemo& name = Memo(u"NAME");
+  EXPECT_EQ(Narrow(name.Text()), "J?n");
+  EXPECT_FALSE(name.ReadOnly());
+  // Bound to the hidden field and back: the state follows without a new request.
+  name.SetDataField(u"NOTE");
+  EXPECT_EQ(Narrow(name.Text()), "*****");
+  EXPECT_TRUE(name.ReadOnly());
+  name.SetDataField(u"NAME");
   EXPECT_EQ(Narrow(name.Text()), "J?n");
   EXPECT_FALSE(name.ReadOnly());
   name.SetReadOnly(true);
@@ -120,6 +121,7 @@ TEST_F(MemoTest, EscIsIgnoredAndCtrlASelectsAllOnlyWithCtrlAlone) {
   int presses = 0;
   m.OnKeyPress = [&](TObject*, WideChar&) { ++presses; };
   TUserInput::TypeText(String(1, char16_t(27)));
+  TUserInput::PressKey(VK_ESCAPE);  // the key itself: its character comes after the key-down
   EXPECT_EQ(presses, 0);
   EXPECT_EQ(Narrow(m.Text()), "abc\r\ndef");
   m.SetSelStart(1);
@@ -209,7 +211,6 @@ TEST_F(MemoTest, TheFrameColourFollowsTheTable) {
 
 TEST_F(MemoTest, TheMemoFramePaintsInTheKitStyle) {
   TKitStyleScope kit;
-  RegisterNCLMemoStyleHook();
   TForm form(nullptr);
   form.SetBounds(0, 0, 200, 140);
   TNxMemo focused(&form);
@@ -224,10 +225,10 @@ TEST_F(MemoTest, TheMemoFramePaintsInTheKitStyle) {
   form.Show();
   focused.SetFocus();
   const TSurface s = RenderToSurface(form);
-  UnregisterNCLMemoStyleHook();
   // The rounded frame lies one pixel inside each memo.
   EXPECT_EQ(s.Pixel(10 + 90, 10 + 1), nx_graphics::ColorToPixel(kFocusFrame));
   EXPECT_EQ(s.Pixel(10 + 90, 75 + 1), nx_graphics::ColorToPixel(kFrameDisabled));
+  EXPECT_TRUE(MatchesGolden(s, "memo_frame"));
 }
 
 // ---- the scrolling hook

@@ -89,6 +89,58 @@ TEST_F(FocusTest, KeysTheControlUsesStayThere) {
   EXPECT_EQ(keys, std::vector<Word>({VK_CONTROL, VK_TAB, VK_TAB}));
 }
 
+TEST_F(FocusTest, KeysWithoutTextGiveTheirCharacterUnlessUsedUp) {
+  std::vector<std::string> log;
+  TForm form(nullptr);
+  TLogPanel a(&form, &form, log, u"A");
+  TLogPanel b(&form, &form, log, u"B");
+  form.ShowForm();
+  ASSERT_TRUE(a.Focused());
+  struct TCase {
+    Word Key;
+    TShiftState Shift;
+    const char16_t* Typed;
+  };
+  const TCase cases[] = {
+      {VK_RETURN, 0, u"\r"},      {VK_RETURN, ssCtrl, u"\n"}, {VK_RETURN, ssShift, u"\r"}, {VK_ESCAPE, 0, u"\x1b"},
+      {VK_BACK, 0, u"\b"},        {VK_BACK, ssCtrl, u""}, {VK_RETURN, ssAlt, u""},     {VK_TAB, ssCtrl, u""},
+      {'A', 0, u""},  // printable keys come as text of the keyboard, not from the key-down
+  };
+  for (const TCase& c : cases) {
+    a.SetText(String());
+    TUserInput::PressKey(c.Key, c.Shift);
+    EXPECT_EQ(a.Text(), c.Typed) << "key " << c.Key << " shift " << c.Shift;
+  }
+  // Tab taken by the form moves the focus and types nothing anywhere.
+  a.SetText(String());
+  TUserInput::PressKey(VK_TAB);
+  EXPECT_TRUE(b.Focused());
+  EXPECT_EQ(a.Text(), u"");
+  EXPECT_EQ(b.Text(), u"");
+  // A key the control uses in its key-down gives no character.
+  b.OnKeyDown = [](TObject*, Word& AKey, TShiftState) {
+    if (AKey == VK_ESCAPE) AKey = 0;
+  };
+  TUserInput::PressKey(VK_ESCAPE);
+  EXPECT_EQ(b.Text(), u"");
+  // Nor does a key-down the application's OnMessage handles.
+  fApp.OnMessage = [](TWindowMsg& AMsg, bool& AHandled) { AHandled = AMsg.Message == WM_KEYDOWN; };
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(b.Text(), u"");
+  // The character comes after its key-down and before what the key-down posted.
+  std::vector<Cardinal> order;
+  fApp.OnMessage = [&](TWindowMsg& AMsg, bool&) {
+    if (AMsg.Hwnd == b.Handle() && AMsg.Message != WM_KEYUP) order.push_back(AMsg.Message);
+  };
+  b.OnKeyDown = [&](TObject*, Word& AKey, TShiftState) {
+    if (AKey == VK_RETURN) fApp.PostMessage(b.Handle(), WM_USER + 1);
+  };
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(order, std::vector<Cardinal>({WM_KEYDOWN, WM_CHAR, WM_USER + 1}));
+  EXPECT_EQ(b.Text(), u"\r");
+  fApp.OnMessage = nullptr;
+}
+
 TEST_F(FocusTest, CaptureCaretAndCursor) {
   std::vector<std::string> log;
   TForm form(nullptr);

@@ -1,9 +1,10 @@
 // Scroll bars in the non-client area (geometry, hit test, arrows, track, thumb drag with its
 // messages) and the memo (typing, keys, selection offsets over CR LF, edit commands with
-// undo, scrolling by its bar, a picture).
+// undo, scrolling by its bar, pasted text made safe, word wrap by rows, pictures).
 #include "platform/widgets/Beep.h"
 #include "platform/widgets/Clipboard.h"
 #include "platform/graphics/Png.h"
+#include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/Memo.h"
 #include "tests/platform/widgets/WidgetTestSupport.h"
 
@@ -166,6 +167,133 @@ TEST_F(MemoTest, EditCommandsAndUndo) {
   m.ClearSelection();
   EXPECT_EQ(Narrow(m.Text()), "");
   EXPECT_EQ(m.LineCount(), 1);
+}
+
+TEST_F(MemoTest, PastedTextKeepsItsLineBreaksAsCrLfAndIsMadeSafe) {
+  TMemoOnForm f;
+  TMemo& m = f.memo;
+  struct TCase {
+    String Clip;
+    int MaxLength;
+    String Expected;
+    bool Beep;
+  };
+  const TCase cases[] = {
+      {u"a\rb\nc\r\nd", 0, u"[a\r\nb\r\nc\r\nd]", false},
+      {u"\r\r\n\n", 0, u"[\r\n\r\n\r\n]", false},
+      {u"x\xD800y\xDC00", 0, u"[x\xFFFDy\xFFFD]", false},    // unpaired surrogates
+      {u"\xD83D\xDE00", 0, u"[\xD83D\xDE00]", false},          // a pair stays
+      {String(u"ok\0gone", 7), 0, u"[ok]", false},               // the text ends at NUL
+      {u"1\r\n2", 4, u"[1]", true},    // room for two: never half of a line break
+      {u"\xD83D\xDE00z", 3, u"[]", true},  // room for one: never half of a pair
+      {u"abc", 4, u"[ab]", true},
+  };
+  for (const TCase& c : cases) {
+    m.SetMaxLength(0);
+    m.SetText(u"[]");
+    m.SetMaxLength(c.MaxLength);
+    m.SetSelStart(1);
+    Clipboard().SetAsText(c.Clip);
+    const int beeps = BeepCount();
+    m.PasteFromClipboard();
+    EXPECT_EQ(m.Text(), c.Expected) << Narrow(c.Expected);
+    EXPECT_EQ(BeepCount() - beeps, c.Beep ? 1 : 0) << Narrow(c.Expected);
+    if (m.Text() != u"[]") {
+      m.Undo();
+      EXPECT_EQ(m.Text(), u"[]") << Narrow(c.Expected);
+    }
+  }
+}
+
+TEST_F(MemoTest, WordWrapBreaksLinesAtTheWidthAndTheKeysGoByRows) {
+  TMemoOnForm f;
+  TMemo& m = f.memo;
+  m.SetScrollBars(TScrollStyle::ssBoth);
+  ASSERT_TRUE(m.WordWrap());
+  EXPECT_FALSE(m.HasScrollBar(SB_HORZ));  // broken lines need no horizontal bar
+  EXPECT_TRUE(m.HasScrollBar(SB_VERT));
+  const String para = u"Príkaz na úhradu z účtu klienta bol prijatý a čaká na spracovanie v banke dnes";
+  const String word(60, u'W');
+  m.SetText(para + u"\r\n" + word + u"\r\nkoniec");
+  EXPECT_EQ(m.LineCount(), 3);
+  EXPECT_EQ(m.Text(), para + u"\r\n" + word + u"\r\nkoniec");  // breaking changes no text
+  TSurface scratch(1, 1);
+  nx_graphics::TRasterCanvas measure(scratch);
+  measure.Font = m.Font();
+  const int width = m.ClientWidth() - 4;
+  // Each row of the paragraph fits and ends after a space; End goes to its last character.
+  TUserInput::PressKey(VK_HOME, ssCtrl);
+  int rowsOfPara = 0;
+  while (m.CaretLine() == 0) {
+    const int start = m.CaretCol();
+    TUserInput::PressKey(VK_END);
+    const int end = m.CaretCol();
+    const bool lastRow = end == static_cast<int>(para.size());
+    // (the space a row ends with may hang past the width)
+    EXPECT_LE(measure.TextWidth(para.substr(static_cast<size_t>(start), static_cast<size_t>(end - start))), width);
+    if (!lastRow) {
+      EXPECT_EQ(para[static_cast<size_t>(end)], u' ') << "row " << rowsOfPara;
+    }
+    ++rowsOfPara;
+    TUserInput::PressKey(VK_HOME);
+    TUserInput::PressKey(VK_DOWN);
+    if (m.CaretLine() == 0) {
+      EXPECT_EQ(m.CaretRow(), rowsOfPara);
+    }
+  }
+  EXPECT_GE(rowsOfPara, 2);
+  // A word wider than the memo is broken inside.
+  EXPECT_EQ(m.CaretLine(), 1);
+  TUserInput::PressKey(VK_END);
+  EXPECT_GT(m.CaretCol(), 0);
+  EXPECT_LT(m.CaretCol(), 60);
+  EXPECT_GE(m.RowCount(), rowsOfPara + 2 + 1);  // the paragraph, the word in two rows or more, "koniec"
+  // Ctrl+End: the last row; the vertical bar counts rows.
+  TUserInput::PressKey(VK_END, ssCtrl);
+  EXPECT_EQ(m.CaretRow(), m.RowCount() - 1);
+  EXPECT_EQ(m.ScrollInfo(SB_VERT).Max, m.RowCount() - 1);
+  // A click on the paragraph's second row puts the caret into it.
+  const int lineHeight = m.LineHeight();
+  m.SetTopLine(0);
+  TUserInput::Click(m, 6, lineHeight + lineHeight / 2);
+  EXPECT_EQ(m.CaretLine(), 0);
+  EXPECT_EQ(m.CaretRow(), 1);
+  // Narrower: more rows; without WordWrap one row a line and the horizontal bar is back.
+  const int rows = m.RowCount();
+  m.SetBounds(10, 10, 120, 100);
+  EXPECT_GT(m.RowCount(), rows);
+  m.SetWordWrap(false);
+  EXPECT_EQ(m.RowCount(), 3);
+  EXPECT_TRUE(m.HasScrollBar(SB_HORZ));
+  m.SetWordWrap(true);
+  EXPECT_FALSE(m.HasScrollBar(SB_HORZ));
+  // Typing at a row's end breaks the line again.
+  m.SetText(para);
+  const int before = m.RowCount();
+  TUserInput::PressKey(VK_END, ssCtrl);
+  TUserInput::TypeText(u" a ďalšie slová na konci riadku");
+  EXPECT_GT(m.RowCount(), before);
+  EXPECT_EQ(m.CaretRow(), m.RowCount() - 1);
+}
+
+TEST_F(MemoTest, ThePictureOfAWrappedMemo) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 180, 110);
+  form.SetColor(nx_graphics::clWhite);
+  TMemo m(&form);
+  m.SetParent(&form);
+  m.SetBounds(10, 10, 160, 90);
+  m.SetScrollBars(TScrollStyle::ssBoth);
+  m.SetText(u"Zostatok na účte bude pripísaný zajtra ráno.\r\nNEROZDELITEĽNÉSLOVOBEZMEDZIER\r\nKoniec");
+  m.SetHideSelection(false);
+  m.SetSelStart(9);
+  m.SetSelLength(30);
+  form.Show();
+  const TSurface s = RenderToSurface(form);
+  nx_graphics::WritePngFile(u"/tmp/memo_wrapped.png", s);
+  EXPECT_GE(m.RowCount(), 5);
+  // No horizontal bar: the bottom edge of the client area is the memo's, not a bar's.
+  EXPECT_FALSE(m.HasScrollBar(SB_HORZ));
 }
 
 TEST_F(MemoTest, TheCaretKeepsInViewAndTheBarScrollsTheLines) {
