@@ -278,3 +278,12 @@ constexpr LRESULT DLGC_WANTARROWS = 0x0001;
 constexpr LRESULT DLGC_WANTTAB = 0x0002;
 constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
 constexpr LRESULT DLGC_WANTCHARS = 0x0080;
+
+// ---- check boxes and radio buttons
+// BM_GETCHECK answers the check state (BST_...); BM_SETCHECK sets it from WParam without a
+// click.
+constexpr Cardinal BM_GETCHECK = 0x00F0;
+constexpr Cardinal BM_SETCHECK = 0x00F1;
+constexpr WPARAM BST_UNCHECKED = 0;
+constexpr WPARAM BST_CHECKED = 1;
+constexpr WPARAM BST_INDETERMINATE = 2;
