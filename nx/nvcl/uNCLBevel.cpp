@@ -1,5 +1,6 @@
 #include "nx/nvcl/uNCLBevel.h"
 
+#include "nx/nvcl/uNCLPaintHelpers.h"
 #include "nx/nvcl/uNCLStyleColors.h"
 #include "platform/widgets/Themes.h"
 
@@ -9,10 +10,6 @@ using namespace nx_widgets;
 using nx_graphics::TBrushStyle;
 using nx_graphics::TPenMode;
 using nx_graphics::TPenStyle;
-
-namespace {
-constexpr TColor kBevelDesignFrame = 0xFFD8CE;
-}  // namespace
 
 TColor TNCLBevel::LineColor() const {
   const bool raised = Style() == bsRaised;
@@ -28,13 +25,7 @@ void TNCLBevel::Paint(TCanvas& ACanvas) {
   const int w = Width(), h = Height();
   if (ComponentState() & csDesigning) {
     if (Shape() == bsSpacer) {
-      ACanvas.Pen.Style = TPenStyle::psDot;
-      ACanvas.Pen.Mode = TPenMode::pmXor;
-      ACanvas.Pen.Color = kBevelDesignFrame;
-      ACanvas.Brush.Style = TBrushStyle::bsClear;
-      ACanvas.Rectangle(ClientRect());
-      ACanvas.Pen.Style = TPenStyle::psSolid;
-      ACanvas.Pen.Mode = TPenMode::pmCopy;
+      NCLDrawDesignFrame(ACanvas, ClientRect());
       return;
     }
     ACanvas.Pen.Style = TPenStyle::psSolid;

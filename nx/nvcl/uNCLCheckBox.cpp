@@ -5,11 +5,12 @@
 #include "platform/widgets/ActnList.h"
 #include "nx/nvcl/uNCLLabel.h"
 #include "nx/nvcl/uNCLPublishedControls.h"
-#include "nx/nvcl/uNCLHookPaint.h"
+#include "nx/nvcl/uNCLPaintHelpers.h"
 #include "nx/nvcl/uNCLStyleColors.h"
 #include "nx/nvcl/uVclDBCtrls.h"
 #include "nx/styles/uVclStyles.Engine.h"
 #include "platform/Collation.h"
+#include "nx/nvcl/uNCLPublishedCommon.h"
 #include "platform/TypInfo.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/Forms.h"
@@ -70,19 +71,13 @@ void RegisterCheckBoxClasses() {
     NxPublishClass<TNCLCustCheckBox, TCustomCheckBox>(u"TNCLCustCheckBox");
     auto published = NxPublishClass<TNCLCheckBox, TNCLCustCheckBox>(u"TNCLCheckBox");
     using C = TNCLCheckBox;
-    published
-        .Bool(
-            u"Enabled", [](C& c) { return c.Enabled(); }, [](C& c, bool v) { c.SetEnabled(v); })
-        .Bool(
-            u"Visible", [](C& c) { return c.Visible(); }, [](C& c, bool v) { c.SetVisible(v); })
+    PublishEnabledVisibleCaption(published)
         .Bool(
             u"TabStop", [](C& c) { return c.TabStop(); }, [](C& c, bool v) { c.SetTabStop(v); })
         .Bool(
             u"Checked", [](C& c) { return c.Checked(); }, [](C& c, bool v) { c.SetChecked(v); })
         .Bool(
             u"ReadOnly", [](C& c) { return c.ReadOnly(); }, [](C& c, bool v) { c.SetReadOnly(v); })
-        .Str(
-            u"Caption", [](C& c) { return c.Text(); }, [](C& c, const String& v) { c.SetText(v); })
         .Str(
             u"ValueChecked", [](C& c) { return c.ValueChecked(); },
             [](C& c, const String& v) { c.SetValueChecked(v); })
@@ -100,93 +95,13 @@ void RegisterCheckBoxClasses() {
 // ---------------------------------------------------------------------------
 // TNCLCustCheckBox
 
-TNCLCustCheckBox::TNCLCustCheckBox(TComponent* AOwner) : TNxIntfControl(AOwner) {
+TNCLCustCheckBox::TNCLCustCheckBox(TComponent* AOwner) : TNCLDataBoundControl(AOwner) {
   RegisterCheckBoxClasses();
   SetState(nx_widgets::cbUnchecked);
   FValueCheck = cCheckBoxTrue;
   FValueUncheck = cCheckBoxFalse;
   fTransparent = true;
   fPageHeader = false;
-}
-
-TNCLCustCheckBox::~TNCLCustCheckBox() {
-  if (FDataLink) {
-    FDataLink->OnDataChange = nullptr;
-    FDataLink->OnUpdateData = nullptr;
-    FDataLink->OnActiveChange = nullptr;
-    if (TDataSource* source = FDataLink->DataSource()) {
-      FDataLink->SetDataSource(nullptr);
-      source->RemoveFreeNotification(this);
-    }
-    TObject::Free(FDataLink);
-    FDataLink = nullptr;
-  }
-}
-
-void TNCLCustCheckBox::EnsureDataLink() {
-  if (FDataLink) return;
-  FDataLink = new TNxFieldDataLink();
-  FDataLink->SetControl(this);
-  FDataLink->OnDataChange = [this](TObject*) { LinkDataChanged(); };
-  FDataLink->OnUpdateData = [this](TObject*) { LinkUpdateData(); };
-  FDataLink->OnActiveChange = [this](TObject*) { LinkActiveChanged(); };
-}
-
-bool TNCLCustCheckBox::LinkActive() const { return TComponentHelper::IsDataLinkActive(FDataLink); }
-
-bool TNCLCustCheckBox::Accessible() const { return TComponentHelper::FieldAccessible(FDataLink); }
-
-TField* TNCLCustCheckBox::Field() const { return LinkActive() ? FDataLink->Field() : nullptr; }
-
-TDataSource* TNCLCustCheckBox::DataSource() const { return FDataLink ? FDataLink->DataSource() : nullptr; }
-
-void TNCLCustCheckBox::SetDataSource(TDataSource* AValue) {
-  EnsureDataLink();
-  if (TDataSource* old = FDataLink->DataSource(); old && old != AValue) old->RemoveFreeNotification(this);
-  FDataLink->SetDataSource(AValue);
-  if (AValue) AValue->FreeNotification(this);
-  LinkActiveChanged();
-}
-
-String TNCLCustCheckBox::DataField() const { return FDataLink ? FDataLink->FieldName() : String(); }
-
-void TNCLCustCheckBox::SetDataField(const String& AValue) {
-  EnsureDataLink();
-  FDataLink->SetFieldName(AValue);
-  LinkActiveChanged();
-}
-
-void TNCLCustCheckBox::Notification(TComponent* AComponent, TOperation AOperation) {
-  TNxIntfControl::Notification(AComponent, AOperation);
-  if (AOperation == TOperation::opRemove && FDataLink && AComponent == FDataLink->DataSource())
-    SetDataSource(nullptr);
-}
-
-bool TNCLCustCheckBox::IsDataLinkActive() { return LinkActive(); }
-bool TNCLCustCheckBox::GetDataLinkEnabled() { return TComponentHelper::GetDataLinkEnabled(FDataLink); }
-void TNCLCustCheckBox::SetDataLinkEnabled(bool AValue) { TComponentHelper::SetDataLinkEnabled(FDataLink, AValue); }
-
-// ---- read-only and enabled
-
-bool TNCLCustCheckBox::ReadOnly() const { return TComponentHelper::GetDataLinkReadOnly(FDataLink, FReadOnly); }
-
-void TNCLCustCheckBox::SetReadOnly(bool AValue) {
-  fBaseReadOnly = AValue;
-  const bool effective = AValue || !Accessible();
-  FReadOnly = effective;
-  SetEnabled(!effective);
-  if (!(ComponentState() & csLoading)) TComponentHelper::SetDataLinkReadOnly(FDataLink, effective);
-}
-
-void TNCLCustCheckBox::LinkActiveChanged() {
-  // A field bound (or let go) after ReadOnly was set: the protection's verdict is taken
-  // again when it changes what ReadOnly last made of the box.
-  const bool effective = fBaseReadOnly || !Accessible();
-  if (effective != FReadOnly) SetReadOnly(fBaseReadOnly);
-}
-
-void TNCLCustCheckBox::Loaded() {
-  if (TComponentHelper::HasDataSource(FDataLink)) FDataLink->SetReadOnly(FReadOnly);
 }
 
 void TNCLCustCheckBox::SetEnabled(bool AValue) { TCustomCheckBox::SetEnabled(AValue && Accessible()); }
@@ -290,7 +205,7 @@ void TNCLCustCheckBox::KeyPress(WideChar& AKey) {
 }
 
 void TNCLCustCheckBox::Exit(TMessage& AMessage) {
-  if (LinkActive() && FDataLink->DataSet() && IsEditMode(FDataLink->DataSet()->State()) && !ReadOnly()) {
+  if (DataSetEditing() && !ReadOnly()) {
     try {
       FDataLink->UpdateRecord();
     } catch (const EAbort&) {

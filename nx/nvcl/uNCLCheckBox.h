@@ -18,11 +18,8 @@
 #pragma once
 
 #include "nx/ncl/uNxControls.h"
-#include "nx/nvcl/iDataLinkControl.h"
-#include "nx/nvcl/uDataSetLinks.h"
+#include "nx/nvcl/uNCLDataBoundControl.h"
 #include "nx/nvcl/uNxDataLinkEventStates.h"
-#include "nx/nvcl/uNxIntfControl.h"
-#include "platform/DB.h"
 #include "platform/widgets/CheckBoxes.h"
 #include "platform/widgets/StyleHooks.h"
 
@@ -32,25 +29,10 @@ using nx_widgets::TCanvas;
 using nx_widgets::TCheckBoxState;
 using nx_widgets::TRect;
 
-class TNCLCustCheckBox
-    : public TNxIntfControl<nx_widgets::TCustomCheckBox, INxDataLinkControl, INxCorrectDataProtectionAccessible> {
+class TNCLCustCheckBox : public TNCLDataBoundControl<nx_widgets::TCustomCheckBox> {
  public:
   explicit TNCLCustCheckBox(TComponent* AOwner);
-  ~TNCLCustCheckBox() override;
 
-  // The link's field while the link is active, else nil.
-  TField* Field() const;
-  TDataSource* DataSource() const;
-  void SetDataSource(TDataSource* AValue);
-  String DataField() const;
-  void SetDataField(const String& AValue);
-  TNxFieldDataLink* DataLink() const { return FDataLink; }
-
-  // The link's read-only state while it has a data source, else the box's own.
-  bool ReadOnly() const;
-  // Keeps the value asked for; the box is read-only and disabled when it is True or the
-  // field may not be shown.
-  void SetReadOnly(bool AValue);
   const String& ValueChecked() const { return FValueCheck; }
   void SetValueChecked(const String& AValue);
   const String& ValueUnchecked() const { return FValueUncheck; }
@@ -77,44 +59,30 @@ class TNCLCustCheckBox
   // The caption's width in the box's font plus 18.
   virtual int GetOptimalWidth();
   // After the box was read from its form file: the link takes the read-only state.
-  virtual void Loaded();
+  virtual void Loaded() { LoadedLink(); }
   // Paints the box as a copy (a grid cell) into ACanvas: the state read from the field
   // while the link is active, else the current one.
   void PaintCopy(TCanvas& ACanvas);
 
+  // The platform is given AValue only while the field may be shown.
   void SetEnabled(bool AValue) override;
   void Toggle() override;
   void Click() override;
   void WndProc(TMessage& AMessage) override;
 
-  // INxDataLinkControl
-  bool IsDataLinkActive() override;
-  bool GetDataLinkEnabled() override;
-  void SetDataLinkEnabled(bool AValue) override;
-  // INxCorrectDataProtectionAccessible
-  void CorrectDataProtectionAccessible() override { SetReadOnly(fBaseReadOnly); }
-
  protected:
+  void LinkDataChanged() override;
+  void LinkUpdateData() override;
   void KeyPress(WideChar& AKey) override;
-  void Notification(TComponent* AComponent, TOperation AOperation) override;
   // A transparent box (not while designed) shows its parent's colour behind it.
   void PaintBackground(TCanvas& ACanvas) override;
   void ActionChange(TObject* Sender, bool ACheckDefaults) override;
 
  private:
-  void EnsureDataLink();
-  bool LinkActive() const;
-  bool Accessible() const;
-  void LinkDataChanged();
-  void LinkUpdateData();
-  void LinkActiveChanged();
   void Exit(TMessage& AMessage);
 
-  TNxFieldDataLink* FDataLink = nullptr;
-  bool FReadOnly = false;
   String FValueCheck;
   String FValueUncheck;
-  bool fBaseReadOnly = false;
   bool fTransparent = true;
   bool fPageHeader = false;
   TNxDataLinkEventStates FInternalState;

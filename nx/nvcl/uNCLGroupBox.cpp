@@ -3,10 +3,11 @@
 #include "nx/nvcl/iNCLFunc.h"
 #include "nx/nvcl/uControlHelpers.h"
 #include "nx/nvcl/uNCLPublishedControls.h"
-#include "nx/nvcl/uNCLHookPaint.h"
+#include "nx/nvcl/uNCLPaintHelpers.h"
 #include "nx/nvcl/uNCLStyleColors.h"
 #include "nx/styles/uVclStyles.Engine.h"
 #include "platform/Collation.h"
+#include "nx/nvcl/uNCLPublishedCommon.h"
 #include "platform/TypInfo.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/Forms.h"
@@ -24,14 +25,7 @@ void RegisterGroupBoxClasses() {
     NxPublishClass<TCustomGroupBox>(u"TCustomGroupBox");
     NxPublishClass<TNCLCustGroupBox, TCustomGroupBox>(u"TNCLCustGroupBox");
     auto published = NxPublishClass<TNCLGroupBox, TNCLCustGroupBox>(u"TNCLGroupBox");
-    using C = TNCLGroupBox;
-    published
-        .Bool(
-            u"Enabled", [](C& c) { return c.Enabled(); }, [](C& c, bool v) { c.SetEnabled(v); })
-        .Bool(
-            u"Visible", [](C& c) { return c.Visible(); }, [](C& c, bool v) { c.SetVisible(v); })
-        .Str(
-            u"Caption", [](C& c) { return c.Text(); }, [](C& c, const String& v) { c.SetText(v); });
+    PublishEnabledVisibleCaption(published);
     return true;
   }();
   (void)done;

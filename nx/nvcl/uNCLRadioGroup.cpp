@@ -5,10 +5,11 @@
 #include "nx/nvcl/uControlHelpers.h"
 #include "nx/nvcl/uNCLLabel.h"
 #include "nx/nvcl/uNCLPublishedControls.h"
-#include "nx/nvcl/uNCLHookPaint.h"
+#include "nx/nvcl/uNCLPaintHelpers.h"
 #include "nx/nvcl/uNCLStyleColors.h"
 #include "nx/styles/uVclStyles.Engine.h"
 #include "platform/Collation.h"
+#include "nx/nvcl/uNCLPublishedCommon.h"
 #include "platform/TypInfo.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/Forms.h"
@@ -30,11 +31,7 @@ void RegisterRadioGroupClasses() {
     NxPublishClass<TCustomRadioGroup, TCustomGroupBox>(u"TCustomRadioGroup");
     auto published = NxPublishClass<TNCLRadioGroup, TCustomRadioGroup>(u"TNCLRadioGroup");
     using C = TNCLRadioGroup;
-    published
-        .Bool(
-            u"Enabled", [](C& c) { return c.Enabled(); }, [](C& c, bool v) { c.SetEnabled(v); })
-        .Bool(
-            u"Visible", [](C& c) { return c.Visible(); }, [](C& c, bool v) { c.SetVisible(v); })
+    PublishEnabledVisibleCaption(published)
         .Bool(
             u"TabStop", [](C& c) { return c.TabStop(); }, [](C& c, bool v) { c.SetTabStop(v); })
         .Bool(
@@ -42,9 +39,7 @@ void RegisterRadioGroupClasses() {
         .Int(
             u"ItemIndex", [](C& c) { return Int64(c.ItemIndex()); }, [](C& c, Int64 v) { c.SetItemIndex(int(v)); })
         .Int(
-            u"Color", [](C& c) { return Int64(c.Color()); }, [](C& c, Int64 v) { c.SetColor(nx_graphics::TColor(v)); })
-        .Str(
-            u"Caption", [](C& c) { return c.Text(); }, [](C& c, const String& v) { c.SetText(v); });
+            u"Color", [](C& c) { return Int64(c.Color()); }, [](C& c, Int64 v) { c.SetColor(nx_graphics::TColor(v)); });
     NxPublishClass<TNxRadioGroup, TNCLRadioGroup>(u"TNxRadioGroup");
     return true;
   }();
@@ -59,84 +54,14 @@ int RadioGroupTextHeight(TCanvas& ACanvas) { return ACanvas.TextHeight(u"Wy"); }
 // ---------------------------------------------------------------------------
 // TNCLRadioGroup
 
-TNCLRadioGroup::TNCLRadioGroup(TComponent* AOwner) : TNxIntfControl(AOwner), FValues(new TStringList()) {
+TNCLRadioGroup::TNCLRadioGroup(TComponent* AOwner) : TNCLDataBoundControl(AOwner), FValues(new TStringList()) {
   RegisterRadioGroupClasses();
-}
-
-TNCLRadioGroup::~TNCLRadioGroup() {
-  if (FDataLink) {
-    FDataLink->OnDataChange = nullptr;
-    FDataLink->OnUpdateData = nullptr;
-    FDataLink->OnActiveChange = nullptr;
-    if (TDataSource* source = FDataLink->DataSource()) {
-      FDataLink->SetDataSource(nullptr);
-      source->RemoveFreeNotification(this);
-    }
-    TObject::Free(FDataLink);
-    FDataLink = nullptr;
-  }
-}
-
-void TNCLRadioGroup::EnsureDataLink() {
-  if (FDataLink) return;
-  FDataLink = new TNxFieldDataLink();
-  FDataLink->SetControl(this);
-  FDataLink->OnDataChange = [this](TObject*) { LinkDataChanged(); };
-  FDataLink->OnUpdateData = [this](TObject*) { LinkUpdateData(); };
-  FDataLink->OnActiveChange = [this](TObject*) { LinkActiveChanged(); };
-}
-
-bool TNCLRadioGroup::LinkActive() const { return TComponentHelper::IsDataLinkActive(FDataLink); }
-
-TField* TNCLRadioGroup::Field() const { return LinkActive() ? FDataLink->Field() : nullptr; }
-
-TDataSource* TNCLRadioGroup::DataSource() const { return FDataLink ? FDataLink->DataSource() : nullptr; }
-
-void TNCLRadioGroup::SetDataSource(TDataSource* AValue) {
-  EnsureDataLink();
-  if (TDataSource* old = FDataLink->DataSource(); old && old != AValue) old->RemoveFreeNotification(this);
-  FDataLink->SetDataSource(AValue);
-  if (AValue) AValue->FreeNotification(this);
-  LinkActiveChanged();
-}
-
-String TNCLRadioGroup::DataField() const { return FDataLink ? FDataLink->FieldName() : String(); }
-
-void TNCLRadioGroup::SetDataField(const String& AValue) {
-  EnsureDataLink();
-  FDataLink->SetFieldName(AValue);
-  LinkActiveChanged();
-}
-
-void TNCLRadioGroup::Notification(TComponent* AComponent, TOperation AOperation) {
-  TNxIntfControl::Notification(AComponent, AOperation);
-  if (AOperation == TOperation::opRemove && FDataLink && AComponent == FDataLink->DataSource())
-    SetDataSource(nullptr);
-}
-
-bool TNCLRadioGroup::IsDataLinkActive() { return LinkActive(); }
-bool TNCLRadioGroup::GetDataLinkEnabled() { return TComponentHelper::GetDataLinkEnabled(FDataLink); }
-void TNCLRadioGroup::SetDataLinkEnabled(bool AValue) { TComponentHelper::SetDataLinkEnabled(FDataLink, AValue); }
-
-bool TNCLRadioGroup::ReadOnly() const { return TComponentHelper::GetDataLinkReadOnly(FDataLink, FReadOnly); }
-
-void TNCLRadioGroup::SetReadOnly(bool AValue) {
-  fBaseReadOnly = AValue;
-  const bool effective = AValue || !TComponentHelper::FieldAccessible(FDataLink);
-  FReadOnly = effective;
-  SetEnabled(!effective);
-  if (!(ComponentState() & csLoading)) TComponentHelper::SetDataLinkReadOnly(FDataLink, effective);
-}
-
-void TNCLRadioGroup::LinkActiveChanged() {
-  const bool effective = fBaseReadOnly || !TComponentHelper::FieldAccessible(FDataLink);
-  if (effective != FReadOnly) SetReadOnly(fBaseReadOnly);
 }
 
 void TNCLRadioGroup::Loaded() {
   Items().BeginUpdate();
   Items().EndUpdate();
-  if (TComponentHelper::HasDataSource(FDataLink)) FDataLink->SetReadOnly(FReadOnly);
+  LoadedLink();
 }
 
 bool TNCLRadioGroup::CaptionStored() const {
@@ -242,7 +167,7 @@ bool TNCLRadioGroup::CanModify() { return LinkActive() ? FDataLink->Edit() : !Re
 void TNCLRadioGroup::WndProc(TMessage& AMessage) {
   switch (AMessage.Msg) {
     case CM_EXIT:
-      if (LinkActive() && FDataLink->DataSet() && IsEditMode(FDataLink->DataSet()->State()) && !ReadOnly()) {
+      if (DataSetEditing() && !ReadOnly()) {
         try {
           FDataLink->UpdateRecord();
         } catch (const EAbort&) {

@@ -15,34 +15,17 @@
 // layer's radio button by RegisterNCLRadioButtonStyleHook, as the style manager does).
 #pragma once
 
-#include "nx/nvcl/iDataLinkControl.h"
-#include "nx/nvcl/uDataSetLinks.h"
 #include "nx/nvcl/uNCLCheckBox.h"
-#include "nx/nvcl/uNxIntfControl.h"
-#include "platform/DB.h"
+#include "nx/nvcl/uNCLDataBoundControl.h"
 #include "platform/widgets/CheckBoxes.h"
 #include "platform/widgets/StyleHooks.h"
 
 namespace nx_nvcl {
 
-class TNCLRadioGroup
-    : public TNxIntfControl<nx_widgets::TCustomRadioGroup, INxDataLinkControl, INxCorrectDataProtectionAccessible> {
+class TNCLRadioGroup : public TNCLDataBoundControl<nx_widgets::TCustomRadioGroup> {
  public:
   explicit TNCLRadioGroup(TComponent* AOwner);
-  ~TNCLRadioGroup() override;
 
-  TField* Field() const;
-  TDataSource* DataSource() const;
-  void SetDataSource(TDataSource* AValue);
-  String DataField() const;
-  void SetDataField(const String& AValue);
-  TNxFieldDataLink* DataLink() const { return FDataLink; }
-
-  // The link's read-only state while it has a data source, else the group's own.
-  bool ReadOnly() const;
-  // Keeps the value asked for; the group is read-only when it is True or the field may not
-  // be shown.
-  void SetReadOnly(bool AValue);
   TStringList& Values() { return *FValues; }
   // Copies the list, then reads the field again.
   void SetValues(const TStrings& AValue);
@@ -75,30 +58,15 @@ class TNCLRadioGroup
   void KeyPress(WideChar& AKey) override;
   void WndProc(TMessage& AMessage) override;
 
-  // INxDataLinkControl
-  bool IsDataLinkActive() override;
-  bool GetDataLinkEnabled() override;
-  void SetDataLinkEnabled(bool AValue) override;
-  // INxCorrectDataProtectionAccessible
-  void CorrectDataProtectionAccessible() override { SetReadOnly(fBaseReadOnly); }
-
  protected:
   virtual void Change();
-  void Notification(TComponent* AComponent, TOperation AOperation) override;
+  void LinkDataChanged() override;
+  void LinkUpdateData() override;
 
  private:
-  void EnsureDataLink();
-  bool LinkActive() const;
-  void LinkDataChanged();
-  void LinkUpdateData();
-  void LinkActiveChanged();
-
-  TNxFieldDataLink* FDataLink = nullptr;
   String FValue;
   std::unique_ptr<TStringList> FValues;
   bool FInSetValue = false;
-  bool FReadOnly = false;
-  bool fBaseReadOnly = false;
 };
 
 class TNxRadioGroup : public TNCLRadioGroup {

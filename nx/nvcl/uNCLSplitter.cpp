@@ -1,18 +1,14 @@
 #include "nx/nvcl/uNCLSplitter.h"
 
+#include "nx/nvcl/uNCLPaintHelpers.h"
 #include "nx/nvcl/uNCLStyleColors.h"
 
 namespace nx_nvcl {
 
 using namespace nx_widgets;
 using nx_graphics::TBrushStyle;
-using nx_graphics::TPenMode;
-using nx_graphics::TPenStyle;
 
 namespace {
-
-// The design frame's colour (drawn with the pen in XOR mode).
-constexpr TColor kSplitterDesignFrame = 0xFFD8CE;
 
 // The named colour when a style manager serves the module, else AFallback.
 TColor SplitterNamedColor(const char16_t* AName, TColor AFallback) {
@@ -75,15 +71,7 @@ void TNCLCustSplitter::Paint(TCanvas& ACanvas) {
   ACanvas.Pen.Color = line;
   ACanvas.Brush.Color = line;
   ACanvas.FillRect(LineRect());
-  if (ComponentState() & csDesigning) {
-    ACanvas.Pen.Style = TPenStyle::psDot;
-    ACanvas.Pen.Mode = TPenMode::pmXor;
-    ACanvas.Pen.Color = kSplitterDesignFrame;
-    ACanvas.Brush.Style = TBrushStyle::bsClear;
-    ACanvas.Rectangle(r);
-    ACanvas.Pen.Style = TPenStyle::psSolid;
-    ACanvas.Pen.Mode = TPenMode::pmCopy;
-  }
+  if (ComponentState() & csDesigning) NCLDrawDesignFrame(ACanvas, r);
   if (OnPaint) OnPaint(this);
 }
 

@@ -20,21 +20,16 @@ constexpr nx_graphics::TColor kGlyphFace = RGB(150, 150, 160);
 // The kit of the style tests with a group-box frame and a progress bar, bound.
 inline void BuildCheckKit(nx_styles::TSeStyle& AStyle) {
   using namespace styles_test;
-  Registered();
-  TSeStyleSource& s = AStyle.CleanCopy();
-  KitTables(s);
-  Frame(s, u"Form", 22, RGB(50, 90, 150));
-  Frame(s, u"ToolWindow", 16, RGB(70, 110, 160));
-  ControlObjects(s);
-  TSeStyleObject* group = Add(s, nullptr, u"GroupBox");
-  const TseColor frames[4] = {Raw(236, 240, 245), Raw(236, 240, 245), Raw(236, 240, 245), Raw(236, 240, 245)};
-  StateButton(s, group, u"Frame", 9, 3, frames, Raw(90, 120, 170));
-  TSeStyleObject* progress = Add(s, nullptr, u"ProgressBar");
-  const TseColor troughs[4] = {Raw(230, 234, 240), Raw(230, 234, 240), Raw(230, 234, 240), Raw(230, 234, 240)};
-  StateButton(s, progress, u"Frame", 6, 1, troughs, Raw(110, 130, 160));
-  const TseColor bars[4] = {Raw(60, 160, 90), Raw(60, 160, 90), Raw(60, 160, 90), Raw(60, 160, 90)};
-  StateButton(s, progress, u"Bar", 6, 1, bars, Raw(40, 120, 60));
-  Finish(AStyle);
+  BuildKit(AStyle, [](TSeStyleSource& s) {
+    TSeStyleObject* group = Add(s, nullptr, u"GroupBox");
+    const TseColor frames[4] = {Raw(236, 240, 245), Raw(236, 240, 245), Raw(236, 240, 245), Raw(236, 240, 245)};
+    StateButton(s, group, u"Frame", 9, 3, frames, Raw(90, 120, 170));
+    TSeStyleObject* progress = Add(s, nullptr, u"ProgressBar");
+    const TseColor troughs[4] = {Raw(230, 234, 240), Raw(230, 234, 240), Raw(230, 234, 240), Raw(230, 234, 240)};
+    StateButton(s, progress, u"Frame", 6, 1, troughs, Raw(110, 130, 160));
+    const TseColor bars[4] = {Raw(60, 160, 90), Raw(60, 160, 90), Raw(60, 160, 90), Raw(60, 160, 90)};
+    StateButton(s, progress, u"Bar", 6, 1, bars, Raw(40, 120, 60));
+  });
 }
 
 // That kit active, with the engine and the hooks of these controls, for the scope.
@@ -65,6 +60,19 @@ class TCheckKitScope {
  private:
   styles_test::TOwned<nx_styles::TNxWexoStyle> fStyle;
 };
+
+// The picture ABuild makes on a form of AWidth x AHeight matches its golden picture
+// "<AName>_system" in the plain system style and "<AName>_kit" in the kit above.
+template <class F>
+void ExpectGoldenInBothStyles(int AWidth, int AHeight, const std::string& AName, F ABuild) {
+  for (bool kitStyle : {false, true}) {
+    std::unique_ptr<TCheckKitScope> kit(kitStyle ? new TCheckKitScope() : nullptr);
+    TForm form(nullptr);
+    form.SetBounds(0, 0, AWidth, AHeight);
+    form.Show();
+    EXPECT_TRUE(MatchesGolden(ABuild(form), AName + (kitStyle ? "_kit" : "_system")));
+  }
+}
 
 // A form with a dataset of one record: B Boolean True, I integer 5, S text "yes", NOTE
 // text "tajné" (hidden by the data protection), E text null.

@@ -13,6 +13,7 @@ namespace {
 using nx_widgets::cbChecked;
 using nx_widgets::cbGrayed;
 using nx_widgets::cbUnchecked;
+using nx_graphics::ColorToPixel;
 
 TEST(DataLinkEventStatesTest, TheSetDoesNotCountAndIgnoresValuesAboveSeven) {
   TNxDataLinkEventStates states;
@@ -171,6 +172,62 @@ TEST_F(CheckBoxTest, AHiddenFieldIsNeverWrittenAndKeepsTheBoxDisabled) {
   EXPECT_TRUE(late->ReadOnly());
 }
 
+TEST_F(CheckBoxTest, LeavingWritesAPendingChangeAndAFailureKeepsTheFocus) {
+  nx_nvcl::TNxCheckBox& box = Box(u"B");
+  nx_nvcl::TNxCheckBox& other = Box(String());
+  TField* field = fDataSet->FieldByName(u"B");
+  struct TCase {
+    const char* What;
+    bool Raise, Abort;
+  };
+  for (const TCase& c : {TCase{"written", false, false}, TCase{"silent abort swallowed", true, true},
+                         TCase{"failure raised, focus kept", true, false}}) {
+    field->OnValidate = [&](TField*) {
+      if (!c.Raise) return;
+      if (c.Abort) throw EAbort(u"");
+      throw Exception(u"neplatná hodnota");
+    };
+    box.SetFocus();
+    fDataSet->Edit();
+    box.Perform(BM_SETCHECK, BST_UNCHECKED);  // shown, not yet written
+    box.DataLink()->Modified();
+    if (c.Raise && !c.Abort) {
+      EXPECT_THROW(other.SetFocus(), Exception) << c.What;
+      EXPECT_TRUE(box.Focused()) << c.What;
+    } else {
+      other.SetFocus();
+      EXPECT_TRUE(other.Focused()) << c.What;
+      if (!c.Raise) {
+        EXPECT_FALSE(field->AsBoolean()) << c.What;
+      }
+    }
+    fDataSet->Cancel();
+  }
+  field->OnValidate = nullptr;
+}
+
+TEST_F(CheckBoxTest, TransparencyAndTheCopyOfTheFieldState) {
+  fForm.SetColor(RGB(200, 230, 200));
+  nx_nvcl::TNxCheckBox& box = Box(u"B");
+  box.SetColor(RGB(250, 250, 250));
+  const auto at = [&](int AX, int AY) { return RenderToSurface(fForm).Pixel(box.Left() + AX, box.Top() + AY); };
+  // Transparent: the parent's colour behind the caption; while designed, the box's own.
+  EXPECT_EQ(at(140, 2), ColorToPixel(RGB(200, 230, 200)));
+  TComponentHelper::SetDesigning(&box, true);
+  box.Invalidate();
+  EXPECT_EQ(at(140, 2), ColorToPixel(RGB(250, 250, 250)));
+  TComponentHelper::SetDesigning(&box, false);
+  box.SetTransparent(false);
+  EXPECT_EQ(at(140, 2), ColorToPixel(RGB(250, 250, 250)));
+  // A copy (a grid cell) shows the field's state; the box keeps its own.
+  box.Perform(BM_SETCHECK, BST_UNCHECKED);
+  nx_graphics::TSurface cell(box.Width(), box.Height());
+  nx_graphics::TRasterCanvas canvas(cell);
+  box.PaintCopy(canvas);
+  EXPECT_EQ(cell.Pixel(5, 2 + 7), ColorToPixel(nx_graphics::clWindowText)) << "the check mark";
+  EXPECT_FALSE(box.Checked());
+}
+
 TEST_F(CheckBoxTest, WidthStreamingModelAndReadOnlySwitch) {
   nx_nvcl::TNxCheckBox& box = Box(String());
   box.SetCaption(u"Rozpoznávať číslo účtu");
@@ -293,17 +350,7 @@ nx_graphics::TSurface CheckBoxStates(TForm& AForm) {
 }
 
 TEST_F(CheckBoxTest, CheckBoxesPaintAsTheirGoldenPictures) {
-  {
-    TForm form(nullptr);
-    form.SetBounds(0, 0, 170, 140);
-    form.Show();
-    EXPECT_TRUE(MatchesGolden(CheckBoxStates(form), "check_boxes_system"));
-  }
-  TCheckKitScope kit;
-  TForm form(nullptr);
-  form.SetBounds(0, 0, 170, 140);
-  form.Show();
-  EXPECT_TRUE(MatchesGolden(CheckBoxStates(form), "check_boxes_kit"));
+  ExpectGoldenInBothStyles(170, 140, "check_boxes", CheckBoxStates);
 }
 
 }  // namespace

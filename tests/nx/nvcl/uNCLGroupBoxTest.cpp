@@ -190,7 +190,7 @@ TEST_F(ExtControlsTest, AProgressBarMadeInCodeIs17PixelsHigh) {
   EXPECT_EQ(bar.Height(), 16);
 }
 
-nx_graphics::TSurface ExtControls(TForm& AForm) {
+nx_graphics::TSurface GroupBoxSplitterBevelPicture(TForm& AForm) {
   auto* group = new TNCLGroupBox(&AForm);
   group->SetParent(&AForm);
   group->SetBounds(6, 6, 140, 60);
@@ -232,17 +232,7 @@ nx_graphics::TSurface ExtControls(TForm& AForm) {
 }
 
 TEST_F(ExtControlsTest, TheControlsPaintAsTheirGoldenPictures) {
-  {
-    TForm form(nullptr);
-    form.SetBounds(0, 0, 316, 136);
-    form.Show();
-    EXPECT_TRUE(MatchesGolden(ExtControls(form), "group_box_splitter_bevel_system"));
-  }
-  TCheckKitScope kit;
-  TForm form(nullptr);
-  form.SetBounds(0, 0, 316, 136);
-  form.Show();
-  EXPECT_TRUE(MatchesGolden(ExtControls(form), "group_box_splitter_bevel_kit"));
+  ExpectGoldenInBothStyles(316, 136, "group_box_splitter_bevel", GroupBoxSplitterBevelPicture);
 }
 
 }  // namespace

@@ -132,6 +132,18 @@ TEST_F(RadioGroupTest, TheFrameStartsBelowHalfTheCaptionOrAtTheTop) {
   EXPECT_TRUE(group.CaptionRect().IsEmpty());
   EXPECT_EQ(group.FrameRect().Top, -1);
 
+  // Without style services: a shadow line with a highlight line below and right of it.
+  {
+    TOffStyleScope off;
+    group.SetCaption(u"Smer");
+    group.SetDrawFrameFromTop(false);
+    const nx_graphics::TSurface s = RenderToSurface(group);
+    EXPECT_EQ(s.Pixel(100, wy / 2 - 1), nx_graphics::ColorToPixel(nx_graphics::clBtnShadow));
+    EXPECT_EQ(s.Pixel(100, wy / 2), nx_graphics::ColorToPixel(nx_graphics::clBtnHighlight));
+    EXPECT_EQ(s.Pixel(2, 60), nx_graphics::ColorToPixel(nx_graphics::clBtnFace));
+    group.SetCaption(String());
+    group.SetDrawFrameFromTop(true);
+  }
   // The style hooks.
   TCheckKitScope kit;
   TNxRadioGrouptStyleHook hook(&group);
@@ -176,17 +188,7 @@ nx_graphics::TSurface RadioGroups(TForm& AForm) {
 }
 
 TEST_F(RadioGroupTest, RadioGroupsPaintAsTheirGoldenPictures) {
-  {
-    TForm form(nullptr);
-    form.SetBounds(0, 0, 290, 104);
-    form.Show();
-    EXPECT_TRUE(MatchesGolden(RadioGroups(form), "radio_groups_system"));
-  }
-  TCheckKitScope kit;
-  TForm form(nullptr);
-  form.SetBounds(0, 0, 290, 104);
-  form.Show();
-  EXPECT_TRUE(MatchesGolden(RadioGroups(form), "radio_groups_kit"));
+  ExpectGoldenInBothStyles(290, 104, "radio_groups", RadioGroups);
 }
 
 }  // namespace
