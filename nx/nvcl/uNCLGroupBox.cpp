@@ -68,29 +68,33 @@ void TNCLGroupBoxStyleHook::PaintBackground(TCanvas& ACanvas) {
   ACanvas.FillRect(control->ClientRect());
 }
 
-void TNCLGroupBoxStyleHook::Paint(TCanvas& ACanvas) {
+void TNCLGroupBoxStyleHook::PaintFrameAndCaption(TCanvas& ACanvas, const TRect& ACaption, const TRect& ABox) {
   TCustomStyleServices& style = StyleServices();
-  if (!style.Available()) return;
   TWinControl* control = Control();
-  PaintBackground(ACanvas);
-  const TRect caption = GetCaptionRect(ACanvas);
-  TRect box = GetBoxRect(ACanvas);
   const TThemedElementDetails details =
       style.GetElementDetails(control->Enabled() ? tbGroupBoxNormal : tbGroupBoxDisabled);
   const String text = control->Text();
   ACanvas.SaveClip();
   if (!Trim(text).empty())
-    ACanvas.ExcludeClipRect(
-        TRect{std::max(caption.Left - 5, 0), caption.Top, std::min(caption.Right + 5, box.Right - 5), caption.Bottom});
-  else
-    box.Top += caption.Height() / 2;
-  style.DrawElement(ACanvas, details, box);
+    ACanvas.ExcludeClipRect(TRect{std::max(ACaption.Left - 5, 0), ACaption.Top,
+                                  std::min(ACaption.Right + 5, ABox.Right - 5), ACaption.Bottom});
+  style.DrawElement(ACanvas, details, ABox);
   ACanvas.RestoreClip();
   ACanvas.Font = control->Font();
   // Read at paint time: a missing style manager answers its fallback, nothing raises.
   ACanvas.Font.Color = NCLCaptionFontColor(control->Enabled());
-  TRect r = caption;
+  TRect r = ACaption;
   CFxCanvas::TextRectCondens(ACanvas, r, text, tfCenter | tfHidePrefix);
+}
+
+void TNCLGroupBoxStyleHook::Paint(TCanvas& ACanvas) {
+  if (!StyleServices().Available()) return;
+  PaintBackground(ACanvas);
+  const TRect caption = GetCaptionRect(ACanvas);
+  TRect box = GetBoxRect(ACanvas);
+  // Without a caption the frame starts half the caption's height lower, without a gap.
+  if (Trim(Control()->Text()).empty()) box.Top += caption.Height() / 2;
+  PaintFrameAndCaption(ACanvas, caption, box);
 }
 
 bool TNCLGroupBoxStyleHook::HandleMessage(TMessage& AMessage) {

@@ -37,6 +37,12 @@ class TNCLGroupBoxStyleHook : public nx_widgets::TStyleHook {
   virtual TRect GetCaptionRect(TCanvas& ACanvas);
   // From half the caption's text height down to the bottom.
   TRect GetBoxRect(TCanvas& ACanvas);
+
+ protected:
+  // The style's group-box element (disabled with the control) into ABox, its line stopping
+  // 5 pixels before and after a caption that is not blank, then the caption condensed into
+  // ACaption in the named caption colour.
+  void PaintFrameAndCaption(TCanvas& ACanvas, const TRect& ACaption, const TRect& ABox);
 };
 
 // The hook for TNCLGroupBox with the style engine (the unit's start; the stop unregisters).

@@ -5,7 +5,6 @@
 #include "nx/nvcl/uControlHelpers.h"
 #include "nx/nvcl/uNCLLabel.h"
 #include "nx/nvcl/uNCLPublishedControls.h"
-#include "nx/nvcl/uNCLPaintHelpers.h"
 #include "nx/nvcl/uNCLStyleColors.h"
 #include "nx/styles/uVclStyles.Engine.h"
 #include "platform/Collation.h"
@@ -280,44 +279,11 @@ TRect TNCLRadioGrouptStyleHook::GetFrameRect(TCanvas& ACanvas) {
   return frame;
 }
 
-void TNCLRadioGrouptStyleHook::PaintBackground(TCanvas& ACanvas) {
-  TWinControl* control = Control();
-  ACanvas.Brush.Style = TBrushStyle::bsSolid;
-  ACanvas.Brush.Color = control->Color();
-  ACanvas.FillRect(control->ClientRect());
-}
-
 void TNCLRadioGrouptStyleHook::Paint(TCanvas& ACanvas) {
-  TCustomStyleServices& style = StyleServices();
-  if (!style.Available()) return;
-  TWinControl* control = Control();
+  if (!StyleServices().Available()) return;
   PaintBackground(ACanvas);
   const TRect caption = GetCaptionArea(ACanvas);
-  const TRect frame = GetFrameRect(ACanvas);
-  const TThemedElementDetails details =
-      style.GetElementDetails(control->Enabled() ? tbGroupBoxNormal : tbGroupBoxDisabled);
-  const String text = control->Text();
-  ACanvas.SaveClip();
-  if (!Trim(text).empty())
-    ACanvas.ExcludeClipRect(TRect{std::max(caption.Left - 5, 0), caption.Top,
-                                  std::min(caption.Right + 5, control->Width() - 5), caption.Bottom});
-  style.DrawElement(ACanvas, details, frame);
-  ACanvas.RestoreClip();
-  ACanvas.Font = control->Font();
-  ACanvas.Font.Color = NCLCaptionFontColor(control->Enabled());
-  TRect r = caption;
-  CFxCanvas::TextRectCondens(ACanvas, r, text, tfCenter | tfHidePrefix);
-}
-
-bool TNCLRadioGrouptStyleHook::HandleMessage(TMessage& AMessage) {
-  TWinControl* control = Control();
-  switch (AMessage.Msg) {
-    case WM_PAINT: return NCLPaintHookWindow(control, [this](TCanvas& ACanvas) { Paint(ACanvas); });
-    case WM_ERASEBKGND: AMessage.Result = 1; return true;
-    case CM_ENABLEDCHANGED:
-    case CM_TEXTCHANGED: control->Invalidate(); return false;
-    default: return false;
-  }
+  PaintFrameAndCaption(ACanvas, caption, GetFrameRect(ACanvas));
 }
 
 bool TNxRadioGrouptStyleHook::IsFrameFromTop() {

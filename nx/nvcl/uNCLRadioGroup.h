@@ -17,6 +17,7 @@
 
 #include "nx/nvcl/uNCLCheckBox.h"
 #include "nx/nvcl/uNCLDataBoundControl.h"
+#include "nx/nvcl/uNCLGroupBox.h"
 #include "platform/widgets/CheckBoxes.h"
 #include "platform/widgets/StyleHooks.h"
 
@@ -83,20 +84,17 @@ class TNxRadioGroup : public TNCLRadioGroup {
   bool fDrawFrameFromTop = false;
 };
 
-// The radio group's frame and caption in a custom style.
-class TNCLRadioGrouptStyleHook : public nx_widgets::TStyleHook {
+// The radio group's frame and caption in a custom style (the group box hook's painting with
+// the radio group's own caption and frame rectangles).
+class TNCLRadioGrouptStyleHook : public TNCLGroupBoxStyleHook {
  public:
-  explicit TNCLRadioGrouptStyleHook(nx_widgets::TWinControl* AControl) : TStyleHook(AControl) {}
-  bool HandleMessage(TMessage& AMessage) override;
+  explicit TNCLRadioGrouptStyleHook(nx_widgets::TWinControl* AControl) : TNCLGroupBoxStyleHook(AControl) {}
   // The caption's rectangle (the canvas takes the control's font).
   virtual TRect GetCaptionArea(TCanvas& ACanvas);
   // The frame's rectangle.
   TRect GetFrameRect(TCanvas& ACanvas);
   virtual bool IsFrameFromTop() { return false; }
-  void Paint(TCanvas& ACanvas);
-
- protected:
-  virtual void PaintBackground(TCanvas& ACanvas);
+  void Paint(TCanvas& ACanvas) override;
 };
 
 class TNxRadioGrouptStyleHook : public TNCLRadioGrouptStyleHook {

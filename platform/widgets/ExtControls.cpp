@@ -15,7 +15,7 @@ using namespace nx_graphics;
 TProgressBar::TProgressBar(TComponent* AOwner) : TWinControl(AOwner) { SetBounds(0, 0, 150, 16); }
 
 void TProgressBar::SetRange(int AMin, int AMax) {
-  if (AMin > AMax) throw EInvalidOperation(u"Chybný rozsah ukazovateľa priebehu");
+  if (AMin > AMax) throw EInvalidOperation(u"Invalid progress bar range: minimum above maximum");
   if (AMin == fMin && AMax == fMax) return;
   fMin = AMin;
   fMax = AMax;
