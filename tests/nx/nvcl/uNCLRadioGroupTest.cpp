@@ -168,6 +168,32 @@ TEST_F(RadioGroupTest, TheFrameStartsBelowHalfTheCaptionOrAtTheTop) {
   EXPECT_TRUE(fManager->WasAsked(u"acl_GlyphFaceEnabled"));
 }
 
+TEST_F(RadioGroupTest, TheRadioButtonHookUsesA13PixelBoxAndFocusesAlways) {
+  TCheckKitScope kit;
+  TRadioButton button(&fForm);
+  button.SetParent(&fForm);
+  button.SetBounds(10, 150, 120, 20);
+  button.SetCaption(u"Dozadu");
+  TNCLCustRadioButtonStyleHook hook(&button);
+  nx_graphics::TRecordingCanvas canvas(120, 20);
+  canvas.Font = button.Font();
+  const int tw = canvas.TextWidth(u"Dozadu"), th = canvas.TextHeight(u"Dozadu");
+  const int top = (20 - th) / 2;
+  EXPECT_EQ(hook.BoxRect(), (TRect{0, 3, 13, 17}));
+  EXPECT_EQ(hook.TextRect(canvas), (TRect{16, top - 1, 16 + tw, top + th}));
+  // On the right the text is not raised.
+  button.SetAlignment(taLeftJustify);
+  EXPECT_EQ(hook.BoxRect(), (TRect{105, 0, 120, 20}));
+  EXPECT_EQ(hook.TextRect(canvas), (TRect{3, top, 3 + tw, top + th}));
+  button.SetAlignment(taRightJustify);
+  // Focused, unchecked and with an empty caption: the focus rectangle still comes.
+  button.SetCaption(String());
+  button.SetFocus();
+  hook.Paint(canvas);
+  EXPECT_NE(canvas.Log().find("DrawFocusRect("), std::string::npos);
+  EXPECT_TRUE(fManager->WasAsked(u"acl_StyleFontColor"));
+}
+
 nx_graphics::TSurface RadioGroups(TForm& AForm) {
   auto* captioned = new TNxRadioGroup(&AForm);
   captioned->SetParent(&AForm);
