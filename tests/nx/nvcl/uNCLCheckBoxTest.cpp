@@ -321,7 +321,7 @@ TEST_F(CheckBoxTest, PaintingNeverRaisesWithoutAStyleManager) {
   EXPECT_NO_THROW(RenderToSurface(fForm));
 }
 
-// Unchecked, checked, grayed, disabled, focused and box-on-the-right boxes.
+// Unchecked, checked, grayed, disabled, box-on-the-right, hovered and focused boxes.
 nx_graphics::TSurface CheckBoxStates(TForm& AForm) {
   const struct {
     const char16_t* Caption;
@@ -330,7 +330,8 @@ nx_graphics::TSurface CheckBoxStates(TForm& AForm) {
     bool Right;
   } rows[] = {{u"Nezaškrtnuté", cbUnchecked, true, false}, {u"Zaškrtnuté", cbChecked, true, false},
               {u"Neurčité", cbGrayed, true, false},       {u"Zakázané", cbChecked, false, false},
-              {u"Vpravo", cbChecked, true, true},         {u"So zameraním", cbUnchecked, true, false}};
+              {u"Vpravo", cbChecked, true, true},         {u"Pod myšou", cbUnchecked, true, false},
+              {u"So zameraním", cbUnchecked, true, false}};
   std::vector<nx_nvcl::TNxCheckBox*> boxes;
   int y = 6;
   for (const auto& r : rows) {
@@ -346,11 +347,12 @@ nx_graphics::TSurface CheckBoxStates(TForm& AForm) {
     y += 22;
   }
   boxes.back()->SetFocus();
+  TUserInput::MouseMove(*boxes[5], 40, 9);
   return RenderToSurface(AForm);
 }
 
 TEST_F(CheckBoxTest, CheckBoxesPaintAsTheirGoldenPictures) {
-  ExpectGoldenInBothStyles(170, 140, "check_boxes", CheckBoxStates);
+  ExpectGoldenInBothStyles(170, 162, "check_boxes", CheckBoxStates);
 }
 
 }  // namespace

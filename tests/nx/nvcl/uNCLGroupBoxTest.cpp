@@ -207,6 +207,12 @@ nx_graphics::TSurface GroupBoxSplitterBevelPicture(TForm& AForm) {
   bar->SetParent(&AForm);
   bar->SetBounds(6, 74, 140, 17);
   bar->SetPosition(45);
+  auto* vertical = new TNCLProgressBar(&AForm);
+  vertical->SetParent(&AForm);
+  vertical->SetBounds(120, 100, 17, 32);
+  vertical->SetOrientation(nx_widgets::TProgressBarOrientation::pbVertical);
+  vertical->SetSmooth(true);
+  vertical->SetPosition(70);
   const nx_widgets::TBevelShape shapes[] = {nx_widgets::bsBox, nx_widgets::bsFrame, nx_widgets::bsTopLine,
                                             nx_widgets::bsLeftLine};
   for (int i = 0; i < 4; ++i) {
