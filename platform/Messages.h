@@ -287,3 +287,12 @@ constexpr Cardinal CN_CTLCOLORSTATIC = 0xBD00 + WM_CTLCOLORSTATIC;
 constexpr Cardinal CB_GETEDITCOLORS = 0x014E;
 constexpr Cardinal CM_COLORCHANGED = CM_BASE + 14;
 constexpr Cardinal CM_FONTCHANGED = CM_BASE + 15;
+
+// ---- check boxes and radio buttons
+// BM_GETCHECK answers the check state (BST_...); BM_SETCHECK sets it from WParam without a
+// click.
+constexpr Cardinal BM_GETCHECK = 0x00F0;
+constexpr Cardinal BM_SETCHECK = 0x00F1;
+constexpr WPARAM BST_UNCHECKED = 0;
+constexpr WPARAM BST_CHECKED = 1;
+constexpr WPARAM BST_INDETERMINATE = 2;

@@ -14,6 +14,14 @@ TIntfPtr<INxWexoStyleManagerACe> NCLStyleManager();
 // without a loaded style answers; an undefined name under a loaded style raises the
 // manager's own error.
 nx_graphics::TColor NCLGetWEXOColor(const String& AColorName);
+// The manager's colour of the name for painting: AFallback while no manager serves the
+// module or when the manager refuses the name (an undefined name, no style loaded yet or
+// any more); never raises.
+nx_graphics::TColor NCLGetWEXOColorOr(const String& AColorName, nx_graphics::TColor AFallback);
+// The caption colour of the styled check box, radio button and group box:
+// "acl_StyleFontColor" when enabled, "acl_GlyphFaceEnabled" when disabled (falling back to
+// clWindowText and clGrayText).
+nx_graphics::TColor NCLCaptionFontColor(bool AEnabled);
 // The style services are enabled (any style, the system one included).
 bool NCLStylesEnabled();
 // The system style (no custom style) is the one in force.

@@ -8,6 +8,8 @@
 #include "nx/styles/uWexoStylesACe.h"
 #include "tests/nx/styles/StyleTestSupport.h"
 
+#include <functional>
+
 namespace styles_test {
 
 using namespace nx_graphics;
@@ -191,14 +193,15 @@ inline void Finish(TSeStyle& AStyle) {
   AStyle.ResetStyle();
 }
 
-// The whole kit into a style's clean copy, bound.
-inline void BuildKit(TSeStyle& AStyle) {
+// The whole kit into a style's clean copy, bound; AExtra adds objects of its own first.
+inline void BuildKit(TSeStyle& AStyle, const std::function<void(TSeStyleSource&)>& AExtra = nullptr) {
   Registered();
   TSeStyleSource& s = AStyle.CleanCopy();
   KitTables(s);
   Frame(s, u"Form", 22, RGB(50, 90, 150));
   Frame(s, u"ToolWindow", 16, RGB(70, 110, 160));
   ControlObjects(s);
+  if (AExtra) AExtra(s);
   Finish(AStyle);
 }
 
