@@ -470,23 +470,26 @@ void TNCLCustEdit::CloseUpPopup(bool AAccept) {
 
 // ---- TNxEdit
 
-bool TNxEdit::IsValidChar(WideChar AKey) {
-  bool result = TNCLEdit::IsValidChar(AKey);
-  if (result && IsDataLinkActive()) {
-    if (auto validator = SupportsObject<INxValidationCharObject>(DataLink()->DataSet()))
-      result = validator->IsValidChar(DataField(), AKey);
+bool NxDatasetAcceptsChar(TNCLCustEdit& AEdit, bool AEditAccepts, WideChar AKey) {
+  if (AEditAccepts && AEdit.IsDataLinkActive()) {
+    if (auto validator = SupportsObject<INxValidationCharObject>(AEdit.DataLink()->DataSet()))
+      return validator->IsValidChar(AEdit.DataField(), AKey);
   }
-  return result;
+  return AEditAccepts;
 }
 
-void TNxEdit::AssignModel(const ::TNxEdit& AModel) {
-  SetName(AModel.Name());
-  SetText(AModel.Text());
-  SetMaxLength(AModel.MaxLength());
-  SetVisible(AModel.Visible());
-  SetEnabled(AModel.Enabled());
-  SetReadOnly(AModel.ReadOnly());
+void AssignNxEditModel(TNCLCustEdit& AEdit, const ::TNxEdit& AModel) {
+  AEdit.SetName(AModel.Name());
+  AEdit.SetText(AModel.Text());
+  AEdit.SetMaxLength(AModel.MaxLength());
+  AEdit.SetVisible(AModel.Visible());
+  AEdit.SetEnabled(AModel.Enabled());
+  AEdit.SetReadOnly(AModel.ReadOnly());
 }
+
+bool TNxEdit::IsValidChar(WideChar AKey) { return NxDatasetAcceptsChar(*this, TNCLEdit::IsValidChar(AKey), AKey); }
+
+void TNxEdit::AssignModel(const ::TNxEdit& AModel) { AssignNxEditModel(*this, AModel); }
 
 }  // namespace nx_nvcl
 
@@ -588,9 +591,16 @@ TNCLEditButton::TNCLEditButton(TNCLCustButtonedEdit* AEditControl) : fEditContro
   fGlyph = new TGlyph(this, AEditControl);
 }
 
+TNCLEditButton::TGlyph::~TGlyph() {
+  if (fButton && fButton->fGlyph == this) fButton->fGlyph = nullptr;
+}
+
 TNCLEditButton::~TNCLEditButton() {
-  fGlyph->SetParent(nullptr);
-  delete fGlyph;
+  if (!fGlyph) return;
+  TGlyph* glyph = fGlyph;
+  fGlyph = nullptr;
+  glyph->SetParent(nullptr);
+  delete glyph;
 }
 
 void TNCLEditButton::UpdateBounds() {
