@@ -11,6 +11,7 @@
 #include "nx/zud/iZUDSystem.h"
 #include "platform/Threads.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
+#include "tests/support/RecordingProfiler.h"
 #include "tests/support/TempFolder.h"
 
 #include <atomic>
@@ -84,6 +85,23 @@ TEST_F(FileDialogTest, TheSaveDialogOfAWorkerThreadRunsOnTheMainThread) {
   EXPECT_TRUE(onMain);
   EXPECT_TRUE(result);
   EXPECT_EQ(StringToUtf8(dialog.FileName()), fTree.Native() + "report.txt");
+}
+
+TEST_F(FileDialogTest, ExecuteIsProfiledAlsoWhenTheDialogFails) {
+  TIntfPtr<nx_test::TRecordingProfilerACe> ace(new nx_test::TRecordingProfilerACe);
+  TIntfPtr<nx_test::TRecordingProfiler> profiler(new nx_test::TRecordingProfiler);
+  ace->fUserInteraction = TIntfPtr<INxProfiler>(profiler.get());
+  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+  internals->RegisterExtension(INxProfilerACe::IID, TIntfPtr<IInterface>(static_cast<INxProfilerACe*>(ace.get())));
+  OnDialog([](nx_widgets::TFileDialogForm& D) { D.SetModalResult(mrCancel); });
+  TNCLSaveDialog dialog(nullptr);
+  EXPECT_FALSE(dialog.Execute(&fParent));
+  EXPECT_EQ(dialog.ParentWnd(), fParent.Handle());
+  fInteractive->SetToNonInteractive();
+  EXPECT_THROW(dialog.Execute(&fParent), ECannotShowWindow);
+  internals->UnregisterExtension(INxProfilerACe::IID, true);
+  EXPECT_EQ(profiler->fCalls, (std::vector<std::string>{"enter NCLSaveDialog Execute", "exit NCLSaveDialog Execute",
+                                                        "enter NCLSaveDialog Execute", "exit NCLSaveDialog Execute"}));
 }
 
 TEST_F(FileDialogTest, ANonInteractiveContextRefusesTheDialog) {
