@@ -278,13 +278,12 @@ constexpr LRESULT DLGC_WANTARROWS = 0x0001;
 constexpr LRESULT DLGC_WANTTAB = 0x0002;
 constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
 constexpr LRESULT DLGC_WANTCHARS = 0x0080;
-// The colour requests of an edit or memo to its style (message and notification ranges), the
-// combo box's edit colour request, and a control told of its new colour or font.
+// The colour requests of an edit or memo to its style (message and notification ranges) and a
+// control told of its new colour or font.
 constexpr Cardinal WM_CTLCOLORMSGBOX = 0x0132;
 constexpr Cardinal WM_CTLCOLORSTATIC = 0x0138;
 constexpr Cardinal CN_CTLCOLORMSGBOX = 0xBD00 + WM_CTLCOLORMSGBOX;
 constexpr Cardinal CN_CTLCOLORSTATIC = 0xBD00 + WM_CTLCOLORSTATIC;
-constexpr Cardinal CB_GETEDITCOLORS = 0x014E;
 constexpr Cardinal CM_COLORCHANGED = CM_BASE + 14;
 constexpr Cardinal CM_FONTCHANGED = CM_BASE + 15;
 
@@ -296,3 +295,45 @@ constexpr Cardinal BM_SETCHECK = 0x00F1;
 constexpr WPARAM BST_UNCHECKED = 0;
 constexpr WPARAM BST_CHECKED = 1;
 constexpr WPARAM BST_INDETERMINATE = 2;
+
+// List and combo boxes: the platform's list messages, the combo messages, the notifications
+// they send in the high word of WParam of WM_COMMAND (to the control itself here), and the
+// owner-draw message with its record.
+constexpr Cardinal LB_SETCURSEL = 0x0186;
+constexpr Cardinal LB_GETCURSEL = 0x0188;
+constexpr Cardinal LB_GETCOUNT = 0x018B;
+constexpr Cardinal LB_GETTOPINDEX = 0x018E;
+constexpr Cardinal LB_SETTOPINDEX = 0x0197;
+constexpr Word LBN_SELCHANGE = 1;
+constexpr Word LBN_DBLCLK = 2;
+constexpr Cardinal LBS_OWNERDRAWFIXED = 0x0010;
+// CB_GETEDITSEL answers the start in the low word, the end in the high word.
+constexpr Cardinal CB_GETEDITSEL = 0x0140;
+constexpr Cardinal CB_SETEDITSEL = 0x0142;
+constexpr Cardinal CB_GETCURSEL = 0x0147;
+constexpr Cardinal CB_RESETCONTENT = 0x014B;
+// WParam the index after which the search starts (-1: from the start), LParam a pointer to
+// the String searched; answers the index or CB_ERR.
+constexpr Cardinal CB_FINDSTRING = 0x014C;
+constexpr Cardinal CB_SETCURSEL = 0x014E;
+constexpr Cardinal CB_SHOWDROPDOWN = 0x014F;
+constexpr Cardinal CB_GETDROPPEDSTATE = 0x0157;
+constexpr Cardinal CB_GETDROPPEDWIDTH = 0x015F;
+constexpr Cardinal CB_SETDROPPEDWIDTH = 0x0160;
+constexpr LRESULT CB_ERR = -1;
+constexpr Word CBN_SELCHANGE = 1;
+constexpr Word CBN_DBLCLK = 2;
+constexpr Word CBN_EDITCHANGE = 5;
+constexpr Word CBN_DROPDOWN = 7;
+constexpr Word CBN_CLOSEUP = 8;
+constexpr Word CBN_SELENDOK = 9;
+constexpr Word CBN_SELENDCANCEL = 10;
+// LParam a pointer to a TDrawItemStruct (platform/widgets/ListBox.h).
+constexpr Cardinal WM_DRAWITEM = 0x002B;
+constexpr Cardinal ODT_LISTBOX = 2;
+constexpr Cardinal ODT_COMBOBOX = 3;
+constexpr Cardinal ODA_DRAWENTIRE = 1;
+// WParam: the notification in the high word.
+inline WPARAM MakeNotifyWParam(Word AId, Word ACode) {
+  return static_cast<WPARAM>(AId) | (static_cast<WPARAM>(ACode) << 16);
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "nx/nvcl/iNxWinControl.h"
+#include "nx/zud/iAppContext.h"
 #include "platform/widgets/Forms.h"
 
 #include <vector>
@@ -94,6 +95,12 @@ class TWinControlHelper {
   // has no window or is being re-created already.
   static void RecreateWndKeepState(nx_widgets::TWinControl* AControl);
   static nx_widgets::TDragMode GetDragMode(const nx_widgets::TWinControl* AControl) { return AControl->DragMode(); }
+  // The veil over a control while a dialog is open over it (uBluringForm): Blur lays one of
+  // the colour and blend value; BlurDialog lays the white veil when the context's client
+  // settings ask for the modal-dialog veil; RemoveBlur frees the control's veil, if any.
+  static void Blur(nx_widgets::TWinControl* AControl, nx_graphics::TColor AColor, int ABlendValue);
+  static void BlurDialog(nx_widgets::TWinControl* AControl, const TIntfPtr<INxApplicationContext>& AAppContext);
+  static void RemoveBlur(nx_widgets::TWinControl* AControl);
   static void SelectNext(nx_widgets::TWinControl* AControl, nx_widgets::TWinControl* ACurControl, bool AGoForward,
                          bool ACheckTabStop) {
     AControl->SelectNext(ACurControl, AGoForward, ACheckTabStop);

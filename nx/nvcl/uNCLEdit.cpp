@@ -463,23 +463,26 @@ void TNCLCustEdit::CloseUpPopup(bool AAccept) {
 
 // ---- TNxEdit
 
-bool TNxEdit::IsValidChar(WideChar AKey) {
-  bool result = TNCLEdit::IsValidChar(AKey);
-  if (result && IsDataLinkActive()) {
-    if (auto validator = SupportsObject<INxValidationCharObject>(DataLink()->DataSet()))
-      result = validator->IsValidChar(DataField(), AKey);
+bool NxDatasetAcceptsChar(TNCLCustEdit& AEdit, bool AEditAccepts, WideChar AKey) {
+  if (AEditAccepts && AEdit.IsDataLinkActive()) {
+    if (auto validator = SupportsObject<INxValidationCharObject>(AEdit.DataLink()->DataSet()))
+      return validator->IsValidChar(AEdit.DataField(), AKey);
   }
-  return result;
+  return AEditAccepts;
 }
 
-void TNxEdit::AssignModel(const ::TNxEdit& AModel) {
-  SetName(AModel.Name());
-  SetText(AModel.Text());
-  SetMaxLength(AModel.MaxLength());
-  SetVisible(AModel.Visible());
-  SetEnabled(AModel.Enabled());
-  SetReadOnly(AModel.ReadOnly());
+void AssignNxEditModel(TNCLCustEdit& AEdit, const ::TNxEdit& AModel) {
+  AEdit.SetName(AModel.Name());
+  AEdit.SetText(AModel.Text());
+  AEdit.SetMaxLength(AModel.MaxLength());
+  AEdit.SetVisible(AModel.Visible());
+  AEdit.SetEnabled(AModel.Enabled());
+  AEdit.SetReadOnly(AModel.ReadOnly());
 }
+
+bool TNxEdit::IsValidChar(WideChar AKey) { return NxDatasetAcceptsChar(*this, TNCLEdit::IsValidChar(AKey), AKey); }
+
+void TNxEdit::AssignModel(const ::TNxEdit& AModel) { AssignNxEditModel(*this, AModel); }
 
 }  // namespace nx_nvcl
 
@@ -581,9 +584,16 @@ TNCLEditButton::TNCLEditButton(TNCLCustButtonedEdit* AEditControl) : fEditContro
   fGlyph = new TGlyph(this, AEditControl);
 }
 
+TNCLEditButton::TGlyph::~TGlyph() {
+  if (fButton && fButton->fGlyph == this) fButton->fGlyph = nullptr;
+}
+
 TNCLEditButton::~TNCLEditButton() {
-  fGlyph->SetParent(nullptr);
-  delete fGlyph;
+  if (!fGlyph) return;
+  TGlyph* glyph = fGlyph;
+  fGlyph = nullptr;
+  glyph->SetParent(nullptr);
+  delete glyph;
 }
 
 void TNCLEditButton::UpdateBounds() {
@@ -789,7 +799,7 @@ void TNCLCustEditStyleHook::UpdateColors() { GetEditColors(Control(), fFontColor
 bool TNCLCustEditStyleHook::HandleMessage(TMessage& AMessage) {
   if (NCLSystemStyleActive()) return false;
   const Cardinal msg = AMessage.Msg;
-  if (msg == EM_SETREADONLY || (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) || msg == CB_GETEDITCOLORS ||
+  if (msg == EM_SETREADONLY || (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) || msg == CB_SETCURSEL ||
       msg == CM_ENABLEDCHANGED || msg == CM_COLORCHANGED || msg == CM_FONTCHANGED ||
       (msg >= CN_CTLCOLORMSGBOX && msg <= CN_CTLCOLORSTATIC) || msg == NXM_STYLECOLORSCHANGED) {
     // The edit's state changes with the message: its own handling first, then the colours.

@@ -192,6 +192,9 @@ class TNCLEditButton : public TObject {
   class TGlyph : public nx_widgets::TWinControl {
    public:
     TGlyph(TNCLEditButton* AButton, TNCLCustButtonedEdit* AEdit);
+    // A glyph freed with the edit's child windows (the edit freed through its owner or
+    // parent) tells its button, which then has none left to free.
+    ~TGlyph() override;
     TButtonState State() const { return fState; }
     void SetState(TButtonState AValue);
     // The image index shown now; -1 for none.
@@ -288,6 +291,7 @@ class TNCLCustButtonedEdit : public TNCLCustEdit {
   TColor EditButtonDisabledColor() const { return fEditButtonDisabledColor; }
   TColor EditButtonHotColor() const { return fEditButtonHotColor; }
   TColor EditButtonFocusedColor() const { return fEditButtonFocusedColor; }
+  void SetEditButtonFocusedColor(TColor AValue) { fEditButtonFocusedColor = AValue; }
 
   virtual void InitButtonImages();
   virtual void ResetButtonColors();
@@ -354,6 +358,12 @@ class TNCLEdit : public TNCLCustButtonedEdit {
  public:
   using TNCLCustButtonedEdit::TNCLCustButtonedEdit;
 };
+
+// The dataset's character check of the application's edits: a character the edit takes is
+// also asked of the bound dataset's INxValidationCharObject.
+bool NxDatasetAcceptsChar(TNCLCustEdit& AEdit, bool AEditAccepts, WideChar AKey);
+// Name, text, MaxLength, visibility, enabled and read-only states of a headless edit.
+void AssignNxEditModel(TNCLCustEdit& AEdit, const ::TNxEdit& AModel);
 
 class TNxEdit : public TNCLEdit {
  public:

@@ -691,6 +691,7 @@ void TApplication::AddForm(TCustomForm* AForm) { fForms.push_back(AForm); }
 void TApplication::RemoveForm(TCustomForm* AForm) {
   fForms.erase(std::remove(fForms.begin(), fForms.end(), AForm), fForms.end());
   if (fActiveForm == AForm) fActiveForm = nullptr;
+  if (fMainForm == AForm) fMainForm = nullptr;
   for (TCustomForm* f : fForms) {
     if (f->fPopupParent == AForm) f->fPopupParent = nullptr;
     if (f->fModalOwner == AForm) f->fModalOwner = nullptr;

@@ -274,6 +274,10 @@ class TApplication {
   // ---- forms and the modal runner
   const std::vector<TCustomForm*>& Forms() const { return fForms; }
   TCustomForm* ActiveForm() const { return fActiveForm; }
+  // The program's main form; nil in a host that loads the module (the default). Cleared when
+  // that form is freed.
+  TCustomForm* MainForm() const { return fMainForm; }
+  void SetMainForm(TCustomForm* AForm) { fMainForm = AForm; }
   TModalHook ModalHook() const { return fModalHook; }
   void SetModalHook(TModalHook AHook) { fModalHook = std::move(AHook); }
 
@@ -347,6 +351,7 @@ class TApplication {
   } fLastPress;
   std::vector<TCustomForm*> fForms;
   TCustomForm* fActiveForm = nullptr;
+  TCustomForm* fMainForm = nullptr;
   TModalHook fModalHook;
 };
 

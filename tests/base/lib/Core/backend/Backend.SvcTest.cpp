@@ -11,7 +11,7 @@
 
 #include "nx/zud/Thread.Vars.h"
 #include "tests/base/lib/Core/BackendTestSupport.h"
-#include "nx/profilere/uProfilerACe.h"
+#include "tests/support/RecordingProfiler.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TestContext.h"
 
@@ -19,58 +19,11 @@ using namespace nx_backend_test;
 
 namespace {
 
-class TTestProfiler : public TNxDummyProfiler {
+// The profiler extension of the test: its backend area records the sections.
+class TTestProfilerACe : public nx_test::TRecordingProfilerACe {
  public:
-  TTestProfiler() : TNxDummyProfiler(u"BND") {}
-  using TNxDummyProfiler::EnterProc;
-  using TNxDummyProfiler::ExitProc;
-  void EnterProc(const String& AClass, const String& AMethod, const TIntfPtr<INxMethodData>& AMD) override {
-    fCalls.push_back("enter " + Utf8Of(AClass) + " " + Utf8Of(AMethod) + (AMD ? " data" : ""));
-  }
-  void ExitProc(const String& AClass, const String& AMethod, const TIntfPtr<INxMethodData>& AMD) override {
-    fCalls.push_back("exit " + Utf8Of(AClass) + " " + Utf8Of(AMethod) + (AMD ? " data" : ""));
-  }
-  bool GetEnabled() override { return true; }
-  std::vector<std::string> fCalls;
-};
-
-class TTestProfilerACe : public TInterfaced<TInterfacedObject, INxProfilerACe> {
- public:
-  void Lock() override {}
-  void Unlock() override {}
-  TIntfPtr<INxProfiler> GetBackendProfiler() override { return TIntfPtr<INxProfiler>(fProfiler.get()); }
-#define NX_NO_PROFILER(Getter) \
-  TIntfPtr<INxProfiler> Getter() override { return nullptr; }
-  NX_NO_PROFILER(GetBOProfiler)
-  NX_NO_PROFILER(GetPSAProfiler)
-  NX_NO_PROFILER(GetSCRProfiler)
-  NX_NO_PROFILER(GetTCPProfiler)
-  NX_NO_PROFILER(GetRollProfiler)
-  NX_NO_PROFILER(GetPCHProfiler)
-  NX_NO_PROFILER(GetSRVProfiler)
-  NX_NO_PROFILER(GetALAProfiler)
-  NX_NO_PROFILER(GetSITEProfiler)
-  NX_NO_PROFILER(GetSGProfiler)
-  NX_NO_PROFILER(GetEProfiler)
-  NX_NO_PROFILER(GetUFProfiler)
-  NX_NO_PROFILER(GetStoreClosingProfiler)
-  NX_NO_PROFILER(GetRestoreConnectionProfiler)
-  NX_NO_PROFILER(GetUpdateConnectionProfiler)
-  NX_NO_PROFILER(GetFrameProfiler)
-  NX_NO_PROFILER(GetShellProfiler)
-  NX_NO_PROFILER(GetCRPProfiler)
-  NX_NO_PROFILER(GetSCMProfiler)
-  NX_NO_PROFILER(GetUserInteractionProfiler)
-  NX_NO_PROFILER(GetAutoServerTaskProfiler)
-  NX_NO_PROFILER(GetServiceManagerProfiler)
-  NX_NO_PROFILER(GetCPNTProfiler)
-  NX_NO_PROFILER(GetDataSetProfiler)
-  NX_NO_PROFILER(GetDataProtectionProfiler)
-  NX_NO_PROFILER(GetDynamicSQLProfiler)
-  NX_NO_PROFILER(GetCacheProfiler)
-  NX_NO_PROFILER(GetWebAPIProfiler)
-#undef NX_NO_PROFILER
-  TIntfPtr<TTestProfiler> fProfiler{new TTestProfiler};
+  TTestProfilerACe() { fBackend = TIntfPtr<INxProfiler>(fProfiler.get()); }
+  TIntfPtr<nx_test::TRecordingProfiler> fProfiler{new nx_test::TRecordingProfiler};
 };
 
 // A service that answers every command with the same message, without any bytes.
