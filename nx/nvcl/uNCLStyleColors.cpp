@@ -17,6 +17,15 @@ nx_graphics::TColor NCLGetWEXOColor(const String& AColorName) {
   return manager ? static_cast<nx_graphics::TColor>(manager->GetWEXOColor(AColorName)) : nx_graphics::clWhite;
 }
 
+nx_graphics::TColor NCLQueryWEXOColor(const String& AColorName, nx_graphics::TColor AFallback) {
+  try {
+    auto manager = NCLStyleManager();
+    return manager ? static_cast<nx_graphics::TColor>(manager->GetWEXOColor(AColorName)) : AFallback;
+  } catch (const Exception&) {
+    return AFallback;
+  }
+}
+
 bool NCLStylesEnabled() { return nx_widgets::StyleServices().Enabled(); }
 
 bool NCLSystemStyleActive() { return !nx_widgets::TStyleManager::IsCustomStyleActive(); }

@@ -14,6 +14,9 @@ TIntfPtr<INxWexoStyleManagerACe> NCLStyleManager();
 // without a loaded style answers; an undefined name under a loaded style raises the
 // manager's own error.
 nx_graphics::TColor NCLGetWEXOColor(const String& AColorName);
+// The manager's colour of the name, or AFallback when no manager serves one or the manager
+// cannot answer (no style loaded yet or any more): painting never raises for a colour.
+nx_graphics::TColor NCLQueryWEXOColor(const String& AColorName, nx_graphics::TColor AFallback);
 // The style services are enabled (any style, the system one included).
 bool NCLStylesEnabled();
 // The system style (no custom style) is the one in force.

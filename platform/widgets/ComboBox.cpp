@@ -44,6 +44,7 @@ bool TComboEditPart::WantsKey(Word AKey) const { return TCustomEdit::WantsKey(AK
 
 void TComboEditPart::KeyDown(Word& AKey, TShiftState AShift) {
   fCombo->KeyDown(AKey, AShift);
+  fCombo->ComboKeyDown(AKey, AShift);
   if (AKey != 0) TCustomEdit::KeyDown(AKey, AShift);
 }
 
@@ -102,15 +103,25 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner) {
   SetBounds(0, 0, 145, 22);
 }
 
+void TCustomComboBox::BeforeDestruction() {
+  // The parts are children (the list a child of the pop-up): the window layer frees them.
+  TWinControl::BeforeDestruction();
+  fEdit = nullptr;
+  fList = nullptr;
+  fDropDown = nullptr;
+}
+
 TCustomComboBox::~TCustomComboBox() {
   if (fEdit) {
     fEdit->SetParent(nullptr);
     delete fEdit;
     fEdit = nullptr;
   }
-  fList->SetParent(nullptr);
-  delete fList;
-  fList = nullptr;
+  if (fList) {
+    fList->SetParent(nullptr);
+    delete fList;
+    fList = nullptr;
+  }
   if (fDropDown) {
     fDropDown->SetParent(nullptr);
     delete fDropDown;
@@ -324,11 +335,6 @@ void TCustomComboBox::CloseUp() {
 
 void TCustomComboBox::Notify(Word ACode) { Perform(WM_COMMAND, MakeNotifyWParam(0, ACode)); }
 
-void TCustomComboBox::Click() {
-  // OnClick comes with a new selection (CBN_SELCHANGE), not with every release of the mouse.
-  if (fInSelChange) TWinControl::Click();
-}
-
 void TCustomComboBox::Change() {
   if (OnChange) OnChange(this);
 }
@@ -366,8 +372,9 @@ void TCustomComboBox::SetEditText(const String& AText) {
 
 // ---- keys and mouse
 
-void TCustomComboBox::KeyDown(Word& AKey, TShiftState AShift) {
-  TWinControl::KeyDown(AKey, AShift);
+void TCustomComboBox::KeyDown(Word& AKey, TShiftState AShift) { TWinControl::KeyDown(AKey, AShift); }
+
+void TCustomComboBox::ComboKeyDown(Word& AKey, TShiftState AShift) {
   if (AKey == 0) return;
   const bool alt = (AShift & ssAlt) != 0;
   if (AKey == kVkF4 || (alt && (AKey == VK_UP || AKey == VK_DOWN))) {
@@ -549,14 +556,7 @@ void TCustomComboBox::WndProc(TMessage& AMessage) {
             fEdit->SelectAll();
           }
           Invalidate();
-          fInSelChange = true;
-          try {
-            Click();
-          } catch (...) {
-            fInSelChange = false;
-            throw;
-          }
-          fInSelChange = false;
+          Click();
           Select();
           return;
         case CBN_EDITCHANGE: Change(); return;
@@ -631,6 +631,30 @@ void TCustomComboBox::WndProc(TMessage& AMessage) {
       // As the platform's box: the keyboard goes to the edit part.
       if (fEdit && fEdit->CanFocus() && Application().FocusedControl() == this) fEdit->SetFocus();
       return;
+    // The box's keys: KeyDown (OnKeyDown) first, then what the box does with the key.
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      TWinControl::WndProc(AMessage);
+      Word key = static_cast<TWMKey&>(AMessage).CharCode();
+      ComboKeyDown(key, Application().ShiftState());
+      static_cast<TWMKey&>(AMessage).SetCharCode(key);
+      return;
+    }
+    // The box takes its presses itself: OnClick comes with a new selection (CBN_SELCHANGE),
+    // not with a release of the mouse.
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      const TWMMouse& m = static_cast<const TWMMouse&>(AMessage);
+      Application().SetCapture(this);
+      MouseDown(TMouseButton::mbLeft, MouseKeysToShiftState(AMessage.WParam), m.XPos(), m.YPos());
+      return;
+    }
+    case WM_LBUTTONUP: {
+      const TWMMouse& m = static_cast<const TWMMouse&>(AMessage);
+      if (Application().Capture() == this) Application().ReleaseCapture();
+      MouseUp(TMouseButton::mbLeft, MouseKeysToShiftState(AMessage.WParam), m.XPos(), m.YPos());
+      return;
+    }
     case CM_EXIT:
       // The focus went on into the box's own edit part.
       if (fEdit && Application().FocusedControl() == fEdit) return;

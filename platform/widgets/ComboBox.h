@@ -83,6 +83,7 @@ class TCustomComboBox : public TWinControl {
  public:
   explicit TCustomComboBox(TComponent* AOwner);
   ~TCustomComboBox() override;
+  void BeforeDestruction() override;
 
   // Items.
   int Count() const { return fList->Count(); }
@@ -177,15 +178,16 @@ class TCustomComboBox : public TWinControl {
   friend class TComboListPart;
   // OnChange.
   virtual void Change();
-  // OnClick, only with a new selection.
-  void Click() override;
   // OnSelect, or Change without one.
   virtual void Select();
   // Before the list opens: OnDropDown.
   virtual void DropDown();
   // After it closed: OnCloseUp.
   virtual void CloseUp();
+  // OnKeyDown; what the box does with the key follows in ComboKeyDown.
   void KeyDown(Word& AKey, TShiftState AShift) override;
+  // The box's keys after KeyDown: choosing items, opening and closing the list.
+  virtual void ComboKeyDown(Word& AKey, TShiftState AShift);
   void KeyPress(WideChar& AKey) override;
   void MouseDown(TMouseButton AButton, TShiftState AShift, int AX, int AY) override;
   void DoEnter() override;
@@ -228,7 +230,6 @@ class TCustomComboBox : public TWinControl {
   bool fEditReadOnly = false;
   bool fClosing = false;
   int fSettingEditText = 0;
-  bool fInSelChange = false;
 };
 
 class TComboBox : public TCustomComboBox {
