@@ -511,6 +511,19 @@ void TNCLCustComboBox::ComboWndProc(TMessage& AMessage, nx_widgets::TWinControl*
   if (APart == ListPart() && linkActive && Style() == TComboBoxStyle::csSimple && AMessage.Msg == WM_LBUTTONDOWN &&
       !fDataLink->Edit())
     return;
+  // Under a custom style the hook runs the dropped list's scroll bar; the presses on the
+  // list's bar come as non-client messages with the point in the list's window, which is
+  // its client area (the dropped list has no frame of its own).
+  if (APart == ListPart() && ComboCustomStyleActive())
+    if (auto* hook = dynamic_cast<TNCLCustComboBoxStyleHook*>(nx_styles::TStyleEngine::HookOf(this))) {
+      TMessage message = AMessage;
+      if (message.Msg >= WM_NCMOUSEMOVE && message.Msg <= WM_NCMOUSEMOVE + (WM_MOUSELAST - WM_MOUSEFIRST))
+        message.Msg += WM_NCMOUSEOFFSET;
+      if (hook->ListBoxWndProc(message)) {
+        AMessage.Result = message.Result;
+        return;
+      }
+    }
   if (APart == EditPart() && (AMessage.Msg == WM_CUT || AMessage.Msg == WM_PASTE || AMessage.Msg == WM_CLEAR ||
                               AMessage.Msg == WM_UNDO)) {
     GuardedEditAction(AMessage.Msg, [&] { TCustomComboBox::ComboWndProc(AMessage, APart); });

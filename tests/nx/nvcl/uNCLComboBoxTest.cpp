@@ -442,6 +442,36 @@ TEST_F(NCLComboBoxTest, TheTrackRepeatsAt300And50Milliseconds) {
   c.Hook = nullptr;
 }
 
+TEST_F(NCLComboBoxTest, TheHookScrollsTheDroppedListByTheMouse) {
+  TKitStyleScope kit;
+  RegisterNCLComboBoxStyleHook();
+  {
+    nx_nvcl::TNxComboBox c(&fForm);
+    c.SetParent(&fForm);
+    c.SetBounds(10, 10, 160, 22);
+    c.SetStyle(TComboBoxStyle::csDropDownList);
+    std::vector<String> items;
+    for (int i = 0; i < 100; ++i) items.push_back(u"Riadok " + IntToStr(i));
+    c.SetItems(items);
+    c.SetDroppedDown(true);
+    auto* list = c.ListPart();
+    auto* hook = dynamic_cast<TNCLCustComboBoxStyleHook*>(nx_styles::TStyleEngine::HookOf(&c));
+    ASSERT_NE(hook, nullptr);
+    const auto g = hook->CurrentListGeometry();
+    // A press low on the bar (the list's frame): a page at once, another 50 ms later.
+    const TPoint at{g.LowerTrack.Left + 3 - list->ClientOrigin().X, g.LowerTrack.Bottom - 2 - list->ClientOrigin().Y};
+    TUserInput::MouseDown(*list, at.X, at.Y);
+    const int page = list->VisibleCount() - 1;
+    EXPECT_EQ(list->TopIndex(), page);
+    fApp.AdvanceClock(50);
+    EXPECT_EQ(list->TopIndex(), 2 * page);
+    TUserInput::MouseUp(*list, at.X, at.Y);
+    EXPECT_EQ(hook->ListBoxTimerCode(), 0);
+    c.SetDroppedDown(false);
+  }
+  UnregisterNCLComboBoxStyleHook();
+}
+
 TEST_F(NCLComboBoxTest, PicturesInBothLooks) {
   fManager->Colors[u"acl_EditBackEnabled"] = RGB(255, 255, 255);
   fManager->Colors[u"acl_EditBackFocused"] = RGB(255, 250, 225);
