@@ -77,13 +77,7 @@ void TNCLCustListBox::DrawItem(TCanvas& ACanvas, int AIndex, const TRect& ARect,
     OnDrawItem(this, AIndex, ARect, AState);
     return;
   }
-  // The platform's default item: the text on the brush.
-  ACanvas.FillRect(ARect);
-  if (AIndex < 0 || AIndex >= Count()) return;
-  const int top = ARect.Top + std::max(0, (ARect.Height() - ACanvas.TextHeight(u"Ag")) / 2);
-  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsClear;
-  ACanvas.TextRect(ARect, ARect.Left + 2, top, Item(AIndex));
-  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+  nx_widgets::DrawDefaultItem(ACanvas, ARect, AIndex >= 0 && AIndex < Count() ? Item(AIndex) : String());
 }
 
 void TNCLCustListBox::MouseMove(nx_widgets::TShiftState AShift, int AX, int AY) {

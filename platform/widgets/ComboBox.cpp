@@ -479,12 +479,7 @@ void TCustomComboBox::DrawItem(TCanvas& ACanvas, int AIndex, const TRect& ARect,
     OnDrawItem(this, AIndex, ARect, AState);
     return;
   }
-  ACanvas.FillRect(ARect);
-  if (AIndex < 0 || AIndex >= Count()) return;
-  const int top = ARect.Top + std::max(0, (ARect.Height() - ACanvas.TextHeight(u"Ag")) / 2);
-  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsClear;
-  ACanvas.TextRect(ARect, ARect.Left + 2, top, Item(AIndex));
-  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+  DrawDefaultItem(ACanvas, ARect, AIndex >= 0 && AIndex < Count() ? Item(AIndex) : String());
 }
 
 void TCustomComboBox::Paint(TCanvas& ACanvas) {

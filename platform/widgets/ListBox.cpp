@@ -18,6 +18,15 @@ bool SameTextNoCase(const String& A, const String& B) { return AnsiSameText(A, B
 
 }  // namespace
 
+void DrawDefaultItem(TCanvas& ACanvas, const TRect& ARect, const String& AText) {
+  ACanvas.FillRect(ARect);
+  if (AText.empty()) return;
+  const int top = ARect.Top + std::max(0, (ARect.Height() - ACanvas.TextHeight(u"Ag")) / 2);
+  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsClear;
+  ACanvas.TextRect(ARect, ARect.Left + kListTextIndent, top, AText);
+  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+}
+
 TCustomListBox::TCustomListBox(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   SetColor(nx_graphics::clWindow);
   SetTabStop(true);
@@ -269,12 +278,7 @@ void TCustomListBox::DrawItem(TCanvas& ACanvas, int AIndex, const TRect& ARect, 
     OnDrawItem(this, AIndex, ARect, AState);
     return;
   }
-  ACanvas.FillRect(ARect);
-  if (AIndex < 0 || AIndex >= Count()) return;
-  const int textTop = ARect.Top + std::max(0, (ARect.Height() - ACanvas.TextHeight(u"Ag")) / 2);
-  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsClear;
-  ACanvas.TextRect(ARect, ARect.Left + kListTextIndent, textTop, Item(AIndex));
-  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+  DrawDefaultItem(ACanvas, ARect, AIndex >= 0 && AIndex < Count() ? Item(AIndex) : String());
 }
 
 void TCustomListBox::Paint(TCanvas& ACanvas) {

@@ -40,6 +40,10 @@ struct TDrawItemStruct {
   NativeUInt ItemData = 0;
 };
 
+// The platform's default item: ARect filled with the canvas's brush, AText 2 pixels in,
+// centred in height, in the canvas's font (clipped to ARect).
+void DrawDefaultItem(TCanvas& ACanvas, const TRect& ARect, const String& AText);
+
 class TCustomListBox;
 using TDrawItemEvent = std::function<void(TWinControl* AControl, int AIndex, const TRect& ARect, TOwnerDrawState AState)>;
 
