@@ -523,6 +523,17 @@ void TNCLCustComboBox::ComboWndProc(TMessage& AMessage, nx_widgets::TWinControl*
         AMessage.Result = message.Result;
         return;
       }
+      if (AMessage.Msg == WM_NCPAINT) {
+        TCustomComboBox::ComboWndProc(AMessage, APart);
+        nx_widgets::TWinControl* list = ListPart();
+        if (list->HandleAllocated() && AMessage.WParam) {
+          nx_graphics::TRasterCanvas canvas(Application().Backend().Surface(list->Handle()));
+          canvas.IntersectClipRegion(*reinterpret_cast<const nx_graphics::TRegion*>(AMessage.WParam));
+          canvas.ExcludeClipRect(list->ClientRectInWindow());
+          hook->DrawListScrollBar(canvas);
+        }
+        return;
+      }
     }
   if (APart == EditPart() && (AMessage.Msg == WM_CUT || AMessage.Msg == WM_PASTE || AMessage.Msg == WM_CLEAR ||
                               AMessage.Msg == WM_UNDO)) {
@@ -935,6 +946,24 @@ void TNCLCustComboBoxStyleHook::ListTimer() {
   }
 }
 
+void TNCLCustComboBoxStyleHook::DrawListScrollBar(TCanvas& ACanvas) {
+  const TListGeometry g = CurrentListGeometry();
+  if (g.Bounds.IsEmpty()) return;
+  nx_widgets::TCustomStyleServices& style = nx_widgets::StyleServices();
+  nx_graphics::TSurface picture(g.Bounds.Width(), g.Bounds.Height());
+  nx_graphics::TRasterCanvas canvas(picture);
+  auto local = [&](const TRect& ARect) {
+    return TRect{ARect.Left - g.Bounds.Left, ARect.Top - g.Bounds.Top, ARect.Right - g.Bounds.Left,
+                 ARect.Bottom - g.Bounds.Top};
+  };
+  if (g.Track.Height() > 0)
+    style.DrawElement(canvas, style.GetElementDetails(nx_widgets::tsUpperTrackVertNormal), local(g.Track));
+  if (!g.Thumb.IsEmpty()) style.DrawElement(canvas, style.GetElementDetails(fVSliderState), local(g.Thumb));
+  style.DrawElement(canvas, style.GetElementDetails(fVUpState), local(g.UpButton));
+  style.DrawElement(canvas, style.GetElementDetails(fVDownState), local(g.DownButton));
+  ACanvas.Draw(g.Bounds.Left, g.Bounds.Top, picture);
+}
+
 bool TNCLCustComboBoxStyleHook::ListBoxWndProc(TMessage& AMessage) {
   auto* combo = Combo();
   if (!combo) return false;
@@ -978,6 +1007,7 @@ bool TNCLCustComboBoxStyleHook::ListBoxWndProc(TMessage& AMessage) {
         ListScrollTo(list->TopIndex() - 1);
         StartListBoxTimer(1);
       }
+      list->InvalidateFrame();
       return true;
     }
     case WM_MOUSEMOVE: {
@@ -1001,6 +1031,7 @@ bool TNCLCustComboBoxStyleHook::ListBoxWndProc(TMessage& AMessage) {
       fVDownState =
           g.DownButton.Contains(m.XPos(), m.YPos()) ? nx_widgets::tsArrowBtnDownHot : nx_widgets::tsArrowBtnDownNormal;
       if (fListBoxTimerCode != 0) StopListBoxTimer();
+      list->InvalidateFrame();
       return inArea;
     }
     default: return false;

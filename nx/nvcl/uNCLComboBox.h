@@ -215,6 +215,9 @@ class TNCLCustComboBoxStyleHook : public nx_widgets::TStyleHook {
   // The list part's messages seen by the hook; true when it took them.
   bool ListBoxWndProc(TMessage& AMessage);
   int ListBoxTimerCode() const { return fListBoxTimerCode; }
+  // Draws the list's scroll bar in the style's elements (track, thumb and arrows in their
+  // states) through an off-screen picture of the bar's size, onto the list's window canvas.
+  void DrawListScrollBar(TCanvas& ACanvas);
   nx_widgets::TThemedScrollBar VSliderState() const { return fVSliderState; }
   nx_widgets::TThemedScrollBar VUpState() const { return fVUpState; }
   nx_widgets::TThemedScrollBar VDownState() const { return fVDownState; }
