@@ -116,6 +116,29 @@ TEST_F(NCLListBoxTest, TheColourTableUnderACustomStyle) {
   }
 }
 
+// A style manager that cannot answer (no style loaded yet or any more).
+class TUnloadedStyleManager : public TFakeStyleManager {
+ public:
+  Cardinal GetWEXOColor(const String&) override { throw Exception(u"No style is loaded"); }
+};
+
+TEST_F(NCLListBoxTest, AManagerThatCannotAnswerGivesTheFallbackColours) {
+  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+  internals->UnregisterExtension(INxWexoStyleManagerACe::IID, true);
+  auto* unloaded = NxCreate<TUnloadedStyleManager>();
+  internals->RegisterExtension(INxWexoStyleManagerACe::IID,
+                               TIntfPtr<IInterface>(static_cast<INxWexoStyleManagerACe*>(unloaded)));
+  fManager = unloaded;
+  Hover(1);
+  EXPECT_EQ(Colors(1, 0, false), std::make_pair(nx_graphics::clHighlight, nx_graphics::clHighlightText));
+  TKitStyleScope kit;
+  fList.RecreateWnd();
+  fList.SetSelected(2, true);
+  fList.SetFocus();
+  EXPECT_EQ(Colors(2, nx_widgets::odSelected, false), std::make_pair(nx_graphics::clHighlight, nx_graphics::clHighlightText));
+  EXPECT_NO_THROW(RenderToSurface(fForm));
+}
+
 TEST_F(NCLListBoxTest, TheHoverRowFollowsTheMouseOnlyWhenAskedFor) {
   TUserInput::MouseMove(fList, 20, 20);
   EXPECT_EQ(fList.HighLightIndex(), -1);
