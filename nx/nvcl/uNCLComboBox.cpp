@@ -451,7 +451,10 @@ void TNCLCustComboBox::DataLinkKeyPress(WideChar& AKey) {
   }
   if (fDataLink->Editing()) {
     fDataLink->Modified();
-    fDataLink->UpdateRecord();
+    // A character still on its way into the edit part would write the text from before it
+    // (and Esc could then only go back to that half-typed text): such text is written when
+    // the box is left; what the box chose itself (the key used up) is written at once.
+    if (AKey == 0 || !ComboEditStyle(Style())) fDataLink->UpdateRecord();
   }
 }
 

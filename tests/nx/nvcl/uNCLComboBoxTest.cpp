@@ -159,6 +159,46 @@ TEST_F(NCLComboBoxTest, SelectingWritesTheValueAndFreeTextIsStoredEmpty) {
   EXPECT_EQ(drop.GetSelectedValue(), u"");
 }
 
+TEST_F(NCLComboBoxTest, EscGivesTheFieldsValueBack) {
+  TProbeComboBox& drop = Combo(TComboBoxStyle::csDropDown);
+  drop.SetValues({});
+  SetField(u"COUNTRY", Variant(u"Slovensko"));
+  drop.SetFocus();
+  drop.SelectAll();
+  TUserInput::TypeText(u"Ma");
+  EXPECT_EQ(drop.Text(), u"Ma");
+  TUserInput::TypeText(String(1, WideChar(27)));
+  EXPECT_EQ(drop.Text(), u"Slovensko");
+  EXPECT_EQ(drop.SelLength(), 9);
+}
+
+TEST_F(NCLComboBoxTest, WhatGoesToTheFormStream) {
+  TProbeComboBox& free = Combo(TComboBoxStyle::csDropDownList, String());
+  free.SetName(u"cbKind");
+  EXPECT_FALSE(free.IsItemIndexStored());
+  free.SetItemIndex(1);
+  EXPECT_TRUE(free.IsItemIndexStored());
+  EXPECT_TRUE(free.IsValuesStored());
+  free.SetValues({});
+  EXPECT_FALSE(free.IsValuesStored());
+  TProbeComboBox& text = Combo(TComboBoxStyle::csDropDown, String());
+  text.SetName(u"cbText");
+  struct TCase {
+    const char16_t* Text;
+    bool Stored;
+  };
+  for (const TCase& c : {TCase{u"", false}, TCase{u"CBTEXT", false}, TCase{u"iný text", true}}) {
+    text.SetText(c.Text);
+    EXPECT_EQ(text.IsTextStored(), c.Stored) << Narrow(c.Text);
+  }
+  // A bound box stores neither.
+  TProbeComboBox& bound = Combo(TComboBoxStyle::csDropDownList);
+  SetField(u"COUNTRY", Variant(u"SK"));
+  EXPECT_EQ(bound.ItemIndex(), 0);
+  EXPECT_FALSE(bound.IsItemIndexStored());
+  EXPECT_FALSE(bound.IsTextStored());
+}
+
 TEST_F(NCLComboBoxTest, ValuesShorterThanItems) {
   TProbeComboBox& c = Combo(TComboBoxStyle::csDropDownList);
   c.SetItems({u"A", u"B", u"C"});
