@@ -1013,9 +1013,33 @@ bool TNCLCustComboBoxStyleHook::ListBoxWndProc(TMessage& AMessage) {
       list->InvalidateFrame();
       return true;
     }
+    case WM_MOUSEWHEEL: {
+      // One item a message, down for a negative turn.
+      const int delta = static_cast<int16_t>(AMessage.WParamHi());
+      ListScrollTo(list->TopIndex() + (delta < 0 ? 1 : -1));
+      list->InvalidateFrame();
+      return true;
+    }
     case WM_MOUSEMOVE: {
       fMovePos = TPoint{rtl ? -m.XPos() : m.XPos(), m.YPos()};
-      if (fVSliderState == nx_widgets::tsThumbBtnVertPressed) {
+      const bool pressed = fVSliderState == nx_widgets::tsThumbBtnVertPressed;
+      if (!pressed && !fListBoxUpBtnDown && !fListBoxDownBtnDown) {
+        // Hot parts follow the mouse; outside the bar all is normal again.
+        const bool inside = g.ScrollArea.Contains(m.XPos(), m.YPos());
+        const auto thumb = inside && g.Thumb.Contains(m.XPos(), m.YPos()) ? nx_widgets::tsThumbBtnVertHot
+                                                                           : nx_widgets::tsThumbBtnVertNormal;
+        const auto upState = inside && g.UpButton.Contains(m.XPos(), m.YPos()) ? nx_widgets::tsArrowBtnUpHot
+                                                                               : nx_widgets::tsArrowBtnUpNormal;
+        const auto downState = inside && g.DownButton.Contains(m.XPos(), m.YPos()) ? nx_widgets::tsArrowBtnDownHot
+                                                                                   : nx_widgets::tsArrowBtnDownNormal;
+        if (thumb != fVSliderState || upState != fVUpState || downState != fVDownState) {
+          fVSliderState = thumb;
+          fVUpState = upState;
+          fVDownState = downState;
+          list->InvalidateFrame();
+        }
+      }
+      if (pressed) {
         const int free = g.Bounds.Height() - g.UpButton.Height() - g.DownButton.Height() - g.Thumb.Height();
         if (free > 0) {
           fInvsibleCount = g.InvisibleCount;

@@ -507,6 +507,9 @@ TEST_F(NCLComboBoxTest, TheHookScrollsTheDroppedListByTheMouse) {
     EXPECT_EQ(list->TopIndex(), 2 * page);
     TUserInput::MouseUp(*list, at.X, at.Y);
     EXPECT_EQ(hook->ListBoxTimerCode(), 0);
+    // The wheel: one item a notch.
+    TUserInput::MouseWheel(*list, 20, 20, -120);
+    EXPECT_EQ(list->TopIndex(), 2 * page + 1);
     // The bar in the style's elements: the picture of the dropped list.
     EXPECT_TRUE(MatchesGolden(RenderToSurface(*c.DropDownWindow()), "combo_box_dropped_kit"));
     c.SetDroppedDown(false);
