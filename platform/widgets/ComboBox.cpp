@@ -499,6 +499,7 @@ void TCustomComboBox::Paint(TCanvas& ACanvas) {
     TOwnerDrawState state = odComboBoxEdit;
     if (!enabled) state |= odDisabled;
     if (HasFocus() && !DroppedDown()) state |= odSelected | odFocused;
+    ACanvas.Font = Font();
     fList->SetDefaultItemColors(ACanvas, state);
     if (!(state & odSelected)) ACanvas.Brush.Color = enabled ? Color() : nx_graphics::clBtnFace;
     ACanvas.SaveClip();
