@@ -82,8 +82,22 @@ void TComboListPart::DrawItem(TCanvas& ACanvas, int AIndex, const TRect& ARect, 
   fCombo->DrawItem(ACanvas, AIndex, ARect, AState);
 }
 
-void TComboListPart::MouseMove(TShiftState AShift, int AX, int AY) {
-  TCustomListBox::MouseMove(AShift, AX, AY);
+void TComboListPart::MouseDown(TMouseButton AButton, TShiftState AShift, int AX, int AY) {
+  if (fCombo->DroppedDown()) {
+    // The dropped list holds the mouse: a press outside it closes it without a choice, a
+    // press on its scroll bar is the bar's.
+    const TPoint origin = ClientOrigin();
+    const TRect window{-origin.X, -origin.Y, Width() - origin.X, Height() - origin.Y};
+    if (!window.Contains(AX, AY)) {
+      fCombo->ShowDropDown(false, true, false);
+      return;
+    }
+    if (!ClientRect().Contains(AX, AY)) {
+      Perform(WM_NCLBUTTONDOWN, 0, PointToLParam(AX + origin.X, AY + origin.Y));
+      return;
+    }
+  }
+  TCustomListBox::MouseDown(AButton, AShift, AX, AY);
 }
 
 void TComboListPart::MouseUp(TMouseButton AButton, TShiftState AShift, int AX, int AY) {
@@ -91,6 +105,8 @@ void TComboListPart::MouseUp(TMouseButton AButton, TShiftState AShift, int AX, i
   // A click in the dropped list takes the item and closes the list.
   if (AButton == TMouseButton::mbLeft && fCombo->DroppedDown() && ItemAtPos(TPoint{AX, AY}, true) >= 0)
     fCombo->ShowDropDown(false, true, true);
+  // Still open: the list keeps the mouse (the release gave it up).
+  if (fCombo->DroppedDown()) Application().SetCapture(this);
 }
 
 // ---- the box
@@ -306,6 +322,8 @@ void TCustomComboBox::ShowDropDown(bool AShow, bool AByUser, bool AAccept) {
     fDropDown->SetBounds(top->Left() + corner.X, top->Top() + corner.Y, width, rows * ItemHeight() + 2);
     if (ItemIndex() >= 0) fList->MakeVisible(ItemIndex());
     fDropDown->ShowAt(TPoint{top->Left() + corner.X, top->Top() + corner.Y});
+    // The list holds the mouse while it is open, so a press anywhere else closes it.
+    Application().SetCapture(fList);
     Invalidate();
     return;
   }
@@ -313,6 +331,7 @@ void TCustomComboBox::ShowDropDown(bool AShow, bool AByUser, bool AAccept) {
   fClosing = true;
   try {
     if (AByUser) Notify(AAccept ? CBN_SELENDOK : CBN_SELENDCANCEL);
+    if (Application().Capture() == fList) Application().ReleaseCapture();
     fDropDown->HideWindow();
   } catch (...) {
     fClosing = false;
