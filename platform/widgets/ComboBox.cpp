@@ -44,6 +44,7 @@ bool TComboEditPart::WantsKey(Word AKey) const { return TCustomEdit::WantsKey(AK
 
 void TComboEditPart::KeyDown(Word& AKey, TShiftState AShift) {
   fCombo->KeyDown(AKey, AShift);
+  fCombo->ComboKeyDown(AKey, AShift);
   if (AKey != 0) TCustomEdit::KeyDown(AKey, AShift);
 }
 
@@ -81,8 +82,22 @@ void TComboListPart::DrawItem(TCanvas& ACanvas, int AIndex, const TRect& ARect, 
   fCombo->DrawItem(ACanvas, AIndex, ARect, AState);
 }
 
-void TComboListPart::MouseMove(TShiftState AShift, int AX, int AY) {
-  TCustomListBox::MouseMove(AShift, AX, AY);
+void TComboListPart::MouseDown(TMouseButton AButton, TShiftState AShift, int AX, int AY) {
+  if (fCombo->DroppedDown()) {
+    // The dropped list holds the mouse: a press outside it closes it without a choice, a
+    // press on its scroll bar is the bar's.
+    const TPoint origin = ClientOrigin();
+    const TRect window{-origin.X, -origin.Y, Width() - origin.X, Height() - origin.Y};
+    if (!window.Contains(AX, AY)) {
+      fCombo->ShowDropDown(false, true, false);
+      return;
+    }
+    if (!ClientRect().Contains(AX, AY)) {
+      Perform(WM_NCLBUTTONDOWN, 0, PointToLParam(AX + origin.X, AY + origin.Y));
+      return;
+    }
+  }
+  TCustomListBox::MouseDown(AButton, AShift, AX, AY);
 }
 
 void TComboListPart::MouseUp(TMouseButton AButton, TShiftState AShift, int AX, int AY) {
@@ -90,6 +105,8 @@ void TComboListPart::MouseUp(TMouseButton AButton, TShiftState AShift, int AX, i
   // A click in the dropped list takes the item and closes the list.
   if (AButton == TMouseButton::mbLeft && fCombo->DroppedDown() && ItemAtPos(TPoint{AX, AY}, true) >= 0)
     fCombo->ShowDropDown(false, true, true);
+  // Still open: the list keeps the mouse (the release gave it up).
+  if (fCombo->DroppedDown()) Application().SetCapture(this);
 }
 
 // ---- the box
@@ -102,15 +119,25 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner) {
   SetBounds(0, 0, 145, 22);
 }
 
+void TCustomComboBox::BeforeDestruction() {
+  // The parts are children (the list a child of the pop-up): the window layer frees them.
+  TWinControl::BeforeDestruction();
+  fEdit = nullptr;
+  fList = nullptr;
+  fDropDown = nullptr;
+}
+
 TCustomComboBox::~TCustomComboBox() {
   if (fEdit) {
     fEdit->SetParent(nullptr);
     delete fEdit;
     fEdit = nullptr;
   }
-  fList->SetParent(nullptr);
-  delete fList;
-  fList = nullptr;
+  if (fList) {
+    fList->SetParent(nullptr);
+    delete fList;
+    fList = nullptr;
+  }
   if (fDropDown) {
     fDropDown->SetParent(nullptr);
     delete fDropDown;
@@ -295,6 +322,8 @@ void TCustomComboBox::ShowDropDown(bool AShow, bool AByUser, bool AAccept) {
     fDropDown->SetBounds(top->Left() + corner.X, top->Top() + corner.Y, width, rows * ItemHeight() + 2);
     if (ItemIndex() >= 0) fList->MakeVisible(ItemIndex());
     fDropDown->ShowAt(TPoint{top->Left() + corner.X, top->Top() + corner.Y});
+    // The list holds the mouse while it is open, so a press anywhere else closes it.
+    Application().SetCapture(fList);
     Invalidate();
     return;
   }
@@ -302,6 +331,7 @@ void TCustomComboBox::ShowDropDown(bool AShow, bool AByUser, bool AAccept) {
   fClosing = true;
   try {
     if (AByUser) Notify(AAccept ? CBN_SELENDOK : CBN_SELENDCANCEL);
+    if (Application().Capture() == fList) Application().ReleaseCapture();
     fDropDown->HideWindow();
   } catch (...) {
     fClosing = false;
@@ -323,11 +353,6 @@ void TCustomComboBox::CloseUp() {
 // ---- notifications
 
 void TCustomComboBox::Notify(Word ACode) { Perform(WM_COMMAND, MakeNotifyWParam(0, ACode)); }
-
-void TCustomComboBox::Click() {
-  // OnClick comes with a new selection (CBN_SELCHANGE), not with every release of the mouse.
-  if (fInSelChange) TWinControl::Click();
-}
 
 void TCustomComboBox::Change() {
   if (OnChange) OnChange(this);
@@ -366,8 +391,9 @@ void TCustomComboBox::SetEditText(const String& AText) {
 
 // ---- keys and mouse
 
-void TCustomComboBox::KeyDown(Word& AKey, TShiftState AShift) {
-  TWinControl::KeyDown(AKey, AShift);
+void TCustomComboBox::KeyDown(Word& AKey, TShiftState AShift) { TWinControl::KeyDown(AKey, AShift); }
+
+void TCustomComboBox::ComboKeyDown(Word& AKey, TShiftState AShift) {
   if (AKey == 0) return;
   const bool alt = (AShift & ssAlt) != 0;
   if (AKey == kVkF4 || (alt && (AKey == VK_UP || AKey == VK_DOWN))) {
@@ -472,12 +498,7 @@ void TCustomComboBox::DrawItem(TCanvas& ACanvas, int AIndex, const TRect& ARect,
     OnDrawItem(this, AIndex, ARect, AState);
     return;
   }
-  ACanvas.FillRect(ARect);
-  if (AIndex < 0 || AIndex >= Count()) return;
-  const int top = ARect.Top + std::max(0, (ARect.Height() - ACanvas.TextHeight(u"Ag")) / 2);
-  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsClear;
-  ACanvas.TextRect(ARect, ARect.Left + 2, top, Item(AIndex));
-  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+  DrawDefaultItem(ACanvas, ARect, AIndex >= 0 && AIndex < Count() ? Item(AIndex) : String());
 }
 
 void TCustomComboBox::Paint(TCanvas& ACanvas) {
@@ -497,6 +518,7 @@ void TCustomComboBox::Paint(TCanvas& ACanvas) {
     TOwnerDrawState state = odComboBoxEdit;
     if (!enabled) state |= odDisabled;
     if (HasFocus() && !DroppedDown()) state |= odSelected | odFocused;
+    ACanvas.Font = Font();
     fList->SetDefaultItemColors(ACanvas, state);
     if (!(state & odSelected)) ACanvas.Brush.Color = enabled ? Color() : nx_graphics::clBtnFace;
     ACanvas.SaveClip();
@@ -549,14 +571,7 @@ void TCustomComboBox::WndProc(TMessage& AMessage) {
             fEdit->SelectAll();
           }
           Invalidate();
-          fInSelChange = true;
-          try {
-            Click();
-          } catch (...) {
-            fInSelChange = false;
-            throw;
-          }
-          fInSelChange = false;
+          Click();
           Select();
           return;
         case CBN_EDITCHANGE: Change(); return;
@@ -631,6 +646,30 @@ void TCustomComboBox::WndProc(TMessage& AMessage) {
       // As the platform's box: the keyboard goes to the edit part.
       if (fEdit && fEdit->CanFocus() && Application().FocusedControl() == this) fEdit->SetFocus();
       return;
+    // The box's keys: KeyDown (OnKeyDown) first, then what the box does with the key.
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      TWinControl::WndProc(AMessage);
+      Word key = static_cast<TWMKey&>(AMessage).CharCode();
+      ComboKeyDown(key, Application().ShiftState());
+      static_cast<TWMKey&>(AMessage).SetCharCode(key);
+      return;
+    }
+    // The box takes its presses itself: OnClick comes with a new selection (CBN_SELCHANGE),
+    // not with a release of the mouse.
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      const TWMMouse& m = static_cast<const TWMMouse&>(AMessage);
+      Application().SetCapture(this);
+      MouseDown(TMouseButton::mbLeft, MouseKeysToShiftState(AMessage.WParam), m.XPos(), m.YPos());
+      return;
+    }
+    case WM_LBUTTONUP: {
+      const TWMMouse& m = static_cast<const TWMMouse&>(AMessage);
+      if (Application().Capture() == this) Application().ReleaseCapture();
+      MouseUp(TMouseButton::mbLeft, MouseKeysToShiftState(AMessage.WParam), m.XPos(), m.YPos());
+      return;
+    }
     case CM_EXIT:
       // The focus went on into the box's own edit part.
       if (fEdit && Application().FocusedControl() == fEdit) return;

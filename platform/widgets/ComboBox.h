@@ -9,7 +9,8 @@
 // WParam (its default handling puts the item's text into the edit part, then Click, then
 // Select: OnSelect or, without it, Change), a change of the edit part's text CBN_EDITCHANGE
 // (Change: OnChange), opening and closing CBN_DROPDOWN / CBN_CLOSEUP (with CBN_SELENDOK or
-// CBN_SELENDCANCEL before a close by the user), and the messages of the edit and list parts
+// CBN_SELENDCANCEL before a close by the user; the open list holds the mouse, so a press
+// outside it closes it without a choice), and the messages of the edit and list parts
 // pass ComboWndProc first, so a descendant can look at them. The CB_ messages answer as the
 // platform's (Messages.h): CB_GETCURSEL, CB_SETCURSEL (no notification), CB_FINDSTRING,
 // CB_SHOWDROPDOWN, CB_GETDROPPEDSTATE, CB_SETDROPPEDWIDTH / CB_GETDROPPEDWIDTH,
@@ -72,7 +73,7 @@ class TComboListPart : public TCustomListBox {
   void DrawItem(TCanvas& ACanvas, int AIndex, const TRect& ARect, TOwnerDrawState AState) override;
 
  protected:
-  void MouseMove(TShiftState AShift, int AX, int AY) override;
+  void MouseDown(TMouseButton AButton, TShiftState AShift, int AX, int AY) override;
   void MouseUp(TMouseButton AButton, TShiftState AShift, int AX, int AY) override;
 
  private:
@@ -83,6 +84,7 @@ class TCustomComboBox : public TWinControl {
  public:
   explicit TCustomComboBox(TComponent* AOwner);
   ~TCustomComboBox() override;
+  void BeforeDestruction() override;
 
   // Items.
   int Count() const { return fList->Count(); }
@@ -177,15 +179,16 @@ class TCustomComboBox : public TWinControl {
   friend class TComboListPart;
   // OnChange.
   virtual void Change();
-  // OnClick, only with a new selection.
-  void Click() override;
   // OnSelect, or Change without one.
   virtual void Select();
   // Before the list opens: OnDropDown.
   virtual void DropDown();
   // After it closed: OnCloseUp.
   virtual void CloseUp();
+  // OnKeyDown; what the box does with the key follows in ComboKeyDown.
   void KeyDown(Word& AKey, TShiftState AShift) override;
+  // The box's keys after KeyDown: choosing items, opening and closing the list.
+  virtual void ComboKeyDown(Word& AKey, TShiftState AShift);
   void KeyPress(WideChar& AKey) override;
   void MouseDown(TMouseButton AButton, TShiftState AShift, int AX, int AY) override;
   void DoEnter() override;
@@ -228,7 +231,6 @@ class TCustomComboBox : public TWinControl {
   bool fEditReadOnly = false;
   bool fClosing = false;
   int fSettingEditText = 0;
-  bool fInSelChange = false;
 };
 
 class TComboBox : public TCustomComboBox {

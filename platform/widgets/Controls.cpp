@@ -474,8 +474,15 @@ void TWinControl::RecreateWnd() {
   bool keepFocus = false;
   for (TWinControl* c = focused; c; c = c->Parent())
     if (c == this) keepFocus = true;
-  DestroyHandle();
-  HandleNeeded();
+  fRecreating = true;
+  try {
+    DestroyHandle();
+    HandleNeeded();
+  } catch (...) {
+    fRecreating = false;
+    throw;
+  }
+  fRecreating = false;
   // The new window's style bits may give it another frame.
   Realign();
   // The focus never left the control as far as the program sees it: the new window is

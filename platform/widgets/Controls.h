@@ -272,6 +272,9 @@ class TWinControl : public TControl {
   // Destroys the window and makes it again; bounds, text, visibility, enabled state, the
   // children and the focus stay.
   void RecreateWnd();
+  // True while RecreateWnd destroys and makes the window again (DestroyWnd and CreateWnd
+  // can tell a re-creation from the end of the control).
+  bool Recreating() const { return fRecreating; }
   void DestroyHandle();
 
   // A pop-up window: a top-level window although the control has a parent (a drop-down
@@ -418,6 +421,7 @@ class TWinControl : public TControl {
   bool fAlignPending = false;
   bool fAligningChildren = false;
   bool fRedrawOff = false;
+  bool fRecreating = false;
 };
 
 // The flags of TWinControl::RedrawWindow (the platform's values).

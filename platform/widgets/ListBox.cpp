@@ -18,6 +18,15 @@ bool SameTextNoCase(const String& A, const String& B) { return AnsiSameText(A, B
 
 }  // namespace
 
+void DrawDefaultItem(TCanvas& ACanvas, const TRect& ARect, const String& AText) {
+  ACanvas.FillRect(ARect);
+  if (AText.empty()) return;
+  const int top = ARect.Top + std::max(0, (ARect.Height() - ACanvas.TextHeight(u"Ag")) / 2);
+  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsClear;
+  ACanvas.TextRect(ARect, ARect.Left + kListTextIndent, top, AText);
+  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+}
+
 TCustomListBox::TCustomListBox(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   SetColor(nx_graphics::clWindow);
   SetTabStop(true);
@@ -254,12 +263,12 @@ int TCustomListBox::ItemAtPos(TPoint APoint, bool AExisting) const {
 // ---- painting
 
 void TCustomListBox::SetDefaultItemColors(TCanvas& ACanvas, TOwnerDrawState AState) const {
-  ACanvas.Font = Font();
   if (AState & odSelected) {
     ACanvas.Brush.Color = nx_graphics::clHighlight;
     ACanvas.Font.Color = nx_graphics::clHighlightText;
   } else {
     ACanvas.Brush.Color = Color();
+    ACanvas.Font.Color = Font().Color;
   }
   if (AState & odDisabled) ACanvas.Font.Color = nx_graphics::clGrayText;
 }
@@ -269,38 +278,38 @@ void TCustomListBox::DrawItem(TCanvas& ACanvas, int AIndex, const TRect& ARect, 
     OnDrawItem(this, AIndex, ARect, AState);
     return;
   }
-  ACanvas.FillRect(ARect);
-  if (AIndex < 0 || AIndex >= Count()) return;
-  const int textTop = ARect.Top + std::max(0, (ARect.Height() - ACanvas.TextHeight(u"Ag")) / 2);
-  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsClear;
-  ACanvas.TextRect(ARect, ARect.Left + kListTextIndent, textTop, Item(AIndex));
-  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+  DrawDefaultItem(ACanvas, ARect, AIndex >= 0 && AIndex < Count() ? Item(AIndex) : String());
 }
 
 void TCustomListBox::Paint(TCanvas& ACanvas) {
+  // The window layer has filled the background in Color; only the visible rows are drawn.
   const TRect client = ClientRect();
-  ACanvas.Brush.Color = Color();
-  ACanvas.FillRect(client);
   const bool focused = Focused();
+  const bool enabled = Enabled();
   const int last = std::min(Count(), fTopIndex + client.Height() / fItemHeight + 1);
+  // The program's own drawing is kept inside its row; the default drawing clips its text.
+  const bool clip = static_cast<bool>(OnDrawItem);
+  ACanvas.Font = Font();  // once: the rows change only its colour
   fPaintCanvas = &ACanvas;
   for (int i = fTopIndex; i < last; ++i) {
     const TRect r = ItemRect(i);
     TOwnerDrawState state = 0;
     if (Selected(i)) state |= odSelected;
     if (focused && i == fItemIndex) state |= odFocused;
-    if (!Enabled()) state |= odDisabled;
+    if (!enabled) state |= odDisabled;
     SetDefaultItemColors(ACanvas, state);
-    ACanvas.SaveClip();
-    ACanvas.IntersectClipRect(r);
+    if (clip) {
+      ACanvas.SaveClip();
+      ACanvas.IntersectClipRect(r);
+    }
     try {
       DrawItem(ACanvas, i, r, state);
     } catch (...) {
-      ACanvas.RestoreClip();
+      if (clip) ACanvas.RestoreClip();
       fPaintCanvas = nullptr;
       throw;
     }
-    ACanvas.RestoreClip();
+    if (clip) ACanvas.RestoreClip();
     if (state & odFocused) ACanvas.DrawFocusRect(r);
   }
   fPaintCanvas = nullptr;

@@ -40,6 +40,10 @@ struct TDrawItemStruct {
   NativeUInt ItemData = 0;
 };
 
+// The platform's default item: ARect filled with the canvas's brush, AText 2 pixels in,
+// centred in height, in the canvas's font (clipped to ARect).
+void DrawDefaultItem(TCanvas& ACanvas, const TRect& ARect, const String& AText);
+
 class TCustomListBox;
 using TDrawItemEvent = std::function<void(TWinControl* AControl, int AIndex, const TRect& ARect, TOwnerDrawState AState)>;
 
@@ -102,7 +106,8 @@ class TCustomListBox : public TScrollingWinControl {
   // Paints item AIndex in ARect: OnDrawItem for an owner-drawn style, else the text on the
   // canvas's brush. The canvas's brush and font colour are set for the state before.
   virtual void DrawItem(TCanvas& ACanvas, int AIndex, const TRect& ARect, TOwnerDrawState AState);
-  // The platform's colours of an item: selection colours, else the list's own.
+  // The platform's colours of an item (brush and font colour; the canvas has the list's
+  // font): selection colours, else the list's own.
   void SetDefaultItemColors(TCanvas& ACanvas, TOwnerDrawState AState) const;
 
   TNotifyEvent OnChange;

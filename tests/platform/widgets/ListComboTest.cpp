@@ -222,6 +222,19 @@ TEST_F(ComboBoxTest, AClickInTheDroppedListTakesTheItem) {
   EXPECT_TRUE(fCombo.Focused());
 }
 
+TEST_F(ComboBoxTest, APressOutsideTheOpenListClosesItWithoutAChoice) {
+  fCombo.SetStyle(TComboBoxStyle::csDropDownList);
+  fCombo.SetItemIndex(1);
+  TUserInput::Click(fCombo, 20, 10);
+  ASSERT_TRUE(fCombo.DroppedDown());
+  // The press lands on the form far from the list: the list holds the mouse and closes.
+  TUserInput::Click(fForm, 220, 150);
+  EXPECT_FALSE(fCombo.DroppedDown());
+  EXPECT_EQ(fCombo.ItemIndex(), 1);
+  EXPECT_EQ(fLog, (std::vector<std::string>{"dropdown", "closeup"}));
+  EXPECT_EQ(fApp.Capture(), nullptr);
+}
+
 TEST_F(ComboBoxTest, IncrementalSearchInAListStyleWaitsTheDelay) {
   fCombo.SetStyle(TComboBoxStyle::csDropDownList);
   fCombo.SetItems({u"Bratislava", u"Brno", u"Košice", u"\U0001D400 znak", u"\U0001D401 znak"});
