@@ -520,7 +520,8 @@ void TNCLCustComboBox::ComboWndProc(TMessage& AMessage, nx_widgets::TWinControl*
   if (APart == ListPart() && ComboCustomStyleActive())
     if (auto* hook = dynamic_cast<TNCLCustComboBoxStyleHook*>(nx_styles::TStyleEngine::HookOf(this))) {
       TMessage message = AMessage;
-      if (message.Msg >= WM_NCMOUSEMOVE && message.Msg <= WM_NCMOUSEMOVE + (WM_MOUSELAST - WM_MOUSEFIRST))
+      if (message.Msg >= WM_NCMOUSEMOVE && message.Msg <= WM_NCMOUSEMOVE + (WM_MOUSELAST - WM_MOUSEFIRST) &&
+          message.Msg != WM_NCLBUTTONDBLCLK)
         message.Msg += WM_NCMOUSEOFFSET;
       if (hook->ListBoxWndProc(message)) {
         AMessage.Result = message.Result;
@@ -762,11 +763,6 @@ bool TNCLCustComboBoxStyleHook::HandleMessage(TMessage& AMessage) {
     case WM_PAINT: {
       control->WndProc(AMessage);
       if (!ComboCustomStyleActive() || !control->HandleAllocated() || !control->Visible()) return true;
-      if (combo && combo->EditPart()) {
-        String pen, brush;
-        FrameColorNames(pen, brush);
-        combo->EditPart()->SetColor(NCLGetWEXOColorOr(brush, nx_graphics::clWindow));
-      }
       nx_graphics::TRasterCanvas canvas(Application().Backend().Surface(control->Handle()));
       // The box has no non-client frame: its client area is its window.
       Paint(canvas);
@@ -833,12 +829,19 @@ bool TNCLCustComboBoxStyleHook::HandleMessage(TMessage& AMessage) {
       }
       return false;
     default:
-      if (AMessage.Msg >= CN_CTLCOLORMSGBOX && AMessage.Msg <= CN_CTLCOLORSTATIC) {
+      if ((AMessage.Msg >= WM_CTLCOLORMSGBOX && AMessage.Msg <= WM_CTLCOLORSTATIC) ||
+          (AMessage.Msg >= CN_CTLCOLORMSGBOX && AMessage.Msg <= CN_CTLCOLORSTATIC)) {
+        // The edit and list parts ask before they paint: the hook's font colour on the
+        // box's own explicit colour, else the edit background of the enabled state.
         UpdateColors();
         TColor back = NCLGetWEXOColorOr(control->Enabled() ? u"acl_EditBackEnabled" : u"acl_EditBackDisabled",
                                         nx_graphics::clWindow);
         if (control->Enabled() && combo && !ComboIsSystemColor(combo->Color())) back = combo->Color();
-        AMessage.Result = static_cast<LRESULT>(back);
+        if (auto* canvas = reinterpret_cast<TCanvas*>(AMessage.WParam)) {
+          canvas->Font.Color = fFontColor;
+          canvas->Brush.Color = back;
+        }
+        AMessage.Result = 1;
         return true;
       }
       return false;
@@ -971,11 +974,47 @@ bool TNCLCustComboBoxStyleHook::ListBoxWndProc(TMessage& AMessage) {
   auto* combo = Combo();
   if (!combo) return false;
   nx_widgets::TComboListPart* list = combo->ListPart();
+  const bool rtl = combo->BiDiRightToLeft();
+  if (AMessage.Msg == WM_NCCALCSIZE) {
+    // The default frame is the list's without its bars; asked for the sizes, the client is
+    // the window less 1 pixel, and on the bar's side less the bar and 1 pixel.
+    auto* params = reinterpret_cast<nx_widgets::TNCCalcSizeParams*>(AMessage.LParam);
+    if (AMessage.WParam != 0 && params) {
+      const TRect w = params->WindowRect;
+      TRect client{w.Left + 1, w.Top + 1, w.Right - 1, w.Bottom - 1};
+      if (list->HasScrollBar(nx_widgets::SB_VERT)) {
+        if (rtl) client.Left = w.Left + kComboVScroll + 1;
+        else client.Right = w.Right - kComboVScroll - 1;
+      }
+      params->ProposedClient = client;
+    }
+    AMessage.Result = 0;
+    return true;
+  }
   const TListGeometry g = CurrentListGeometry();
   if (g.ScrollArea.IsEmpty()) return false;
   const TWMMouse& m = static_cast<const TWMMouse&>(AMessage);
-  const bool rtl = combo->BiDiRightToLeft();
   switch (AMessage.Msg) {
+    case WM_NCLBUTTONDBLCLK: {
+      // A double press on an arrow scrolls one more item; anywhere else it does nothing.
+      if (g.ScrollArea.Contains(m.XPos(), m.YPos())) {
+        if (g.UpButton.Contains(m.XPos(), m.YPos())) {
+          ListScrollTo(list->TopIndex() - 1);
+          list->InvalidateFrame();
+        } else if (g.DownButton.Contains(m.XPos(), m.YPos())) {
+          ListScrollTo(list->TopIndex() + 1);
+          list->InvalidateFrame();
+        }
+      }
+      return true;
+    }
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case LB_SETTOPINDEX:
+      // The list's own handling, then the bar shows where the keys took the list.
+      list->DefaultPartProc(AMessage);
+      list->InvalidateFrame();
+      return true;
     case WM_LBUTTONDOWN: {
       fDownPos = TPoint{rtl ? -m.XPos() : m.XPos(), m.YPos()};
       fMovePos = fDownPos;

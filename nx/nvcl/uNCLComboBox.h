@@ -65,12 +65,6 @@ class TNCLCustComboBox
   void SetShowFrameOnFocus(bool AValue) { fShowFrameOnFocus = AValue; }
   int DroppedWidth() const { return fDroppedWidth; }
   void SetDroppedWidth(int AValue) { fDroppedWidth = AValue; }
-  // Right-to-left reading: the style's button goes to the left edge.
-  bool BiDiRightToLeft() const { return fRightToLeft; }
-  void SetBiDiRightToLeft(bool AValue) {
-    fRightToLeft = AValue;
-    Invalidate();
-  }
   bool CorrectCaseByList() const { return fCorrectCaseByList; }
   void SetCorrectCaseByList(bool AValue) { fCorrectCaseByList = AValue; }
   // The style the program chose (kept while the protection mask forces csDropDown).
@@ -150,7 +144,6 @@ class TNCLCustComboBox
   std::vector<String> fValues;
   int fDroppedWidth = -1;
   bool fCorrectCaseByList = false;
-  bool fRightToLeft = false;
   UInt64 FLastTime = 0;
   String FFilter;
 };

@@ -1,6 +1,7 @@
 #include "nx/nvcl/uNCLListBox.h"
 
 #include "nx/nvcl/uNCLStyleColors.h"
+#include "nx/styles/uVclStyles.Engine.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Themes.h"
 
@@ -122,5 +123,37 @@ void TNxListBox::CreateWnd() {
     if (index >= 0 && index < Count()) SetSelected(index, true);
   }
 }
+
+void RegisterNCLListBoxStyleHook() {
+  nx_styles::TStyleEngine::Instance().RegisterStyleHook(&typeid(TNCLListBox),
+                                                        nx_widgets::StyleHookClassOf<nx_widgets::TListBoxStyleHook>());
+}
+
+void UnregisterNCLListBoxStyleHook() {
+  nx_styles::TStyleEngine::Instance().UnRegisterStyleHook(&typeid(TNCLListBox), &typeid(nx_widgets::TListBoxStyleHook));
+}
+
+void RegisterNxListBoxStyleHook() {
+  nx_styles::TStyleEngine::Instance().RegisterStyleHook(&typeid(TNxListBox),
+                                                        nx_widgets::StyleHookClassOf<nx_widgets::TListBoxStyleHook>());
+}
+
+void UnregisterNxListBoxStyleHook() {
+  nx_styles::TStyleEngine::Instance().UnRegisterStyleHook(&typeid(TNxListBox), &typeid(nx_widgets::TListBoxStyleHook));
+}
+
+namespace {
+// The unit's start and stop: the platform's list hook for each list class.
+struct TNCLListBoxUnit {
+  TNCLListBoxUnit() {
+    RegisterNCLListBoxStyleHook();
+    RegisterNxListBoxStyleHook();
+  }
+  ~TNCLListBoxUnit() {
+    UnregisterNxListBoxStyleHook();
+    UnregisterNCLListBoxStyleHook();
+  }
+} gNCLListBoxUnit;
+}  // namespace
 
 }  // namespace nx_nvcl

@@ -72,4 +72,11 @@ class TNxListBox : public TNCLListBox {
   TIntfPtr<INxList<Integer>> fRestoreSelectedList;
 };
 
+// The style hooks of the list classes (the platform's list hook), registered when the unit
+// starts and unregistered when it stops.
+void RegisterNCLListBoxStyleHook();
+void UnregisterNCLListBoxStyleHook();
+void RegisterNxListBoxStyleHook();
+void UnregisterNxListBoxStyleHook();
+
 }  // namespace nx_nvcl

@@ -29,6 +29,8 @@ bool StartsWithNoCase(const String& AText, const String& APrefix) {
 
 // The height of the edit part of a csSimple box.
 constexpr int kSimpleEditHeight = 22;
+// The space between a right-aligned item text and the right edge.
+constexpr int kComboRightTextIndent = 2;
 
 }  // namespace
 
@@ -39,6 +41,10 @@ TComboEditPart::TComboEditPart(TCustomComboBox* ACombo) : TCustomEdit(nullptr), 
 }
 
 void TComboEditPart::WndProc(TMessage& AMessage) { fCombo->ComboWndProc(AMessage, this); }
+
+bool TComboEditPart::RequestColors(TCanvas& ACanvas) {
+  return fCombo->Perform(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(&ACanvas), reinterpret_cast<LPARAM>(this)) != 0;
+}
 
 bool TComboEditPart::WantsKey(Word AKey) const { return TCustomEdit::WantsKey(AKey) || fCombo->WantsKey(AKey); }
 
@@ -78,6 +84,31 @@ void TComboListPart::WndProc(TMessage& AMessage) { fCombo->ComboWndProc(AMessage
 
 bool TComboListPart::CanFocus() const { return false; }
 
+bool TComboListPart::RequestColors(TCanvas& ACanvas) {
+  return fCombo->Perform(WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(&ACanvas), reinterpret_cast<LPARAM>(this)) != 0;
+}
+
+TSpacing TComboListPart::NonClientWidths() const {
+  const TSpacing own = TCustomListBox::NonClientWidths();
+  // Asked once at a time: the handler may look at the list's geometry, which asks again.
+  if (fCalculatingFrame || !HandleAllocated() || Width() <= 0 || Height() <= 0) return own;
+  TNCCalcSizeParams params;
+  params.WindowRect = TRect{0, 0, Width(), Height()};
+  params.ProposedClient = TRect{own.Left, own.Top, Width() - own.Right, Height() - own.Bottom};
+  fCalculatingFrame = true;
+  try {
+    const_cast<TComboListPart*>(this)->Perform(WM_NCCALCSIZE, 1, reinterpret_cast<LPARAM>(&params));
+  } catch (...) {
+    fCalculatingFrame = false;
+    throw;
+  }
+  fCalculatingFrame = false;
+  const TRect& c = params.ProposedClient;
+  if (c.Left < 0 || c.Top < 0 || c.Right > Width() || c.Bottom > Height() || c.Right < c.Left || c.Bottom < c.Top)
+    return own;
+  return TSpacing{c.Left, c.Top, Width() - c.Right, Height() - c.Bottom};
+}
+
 void TComboListPart::DrawItem(TCanvas& ACanvas, int AIndex, const TRect& ARect, TOwnerDrawState AState) {
   fCombo->DrawItem(ACanvas, AIndex, ARect, AState);
 }
@@ -93,7 +124,7 @@ void TComboListPart::MouseDown(TMouseButton AButton, TShiftState AShift, int AX,
       return;
     }
     if (!ClientRect().Contains(AX, AY)) {
-      Perform(WM_NCLBUTTONDOWN, 0, PointToLParam(AX + origin.X, AY + origin.Y));
+      Perform((AShift & ssDouble) ? WM_NCLBUTTONDBLCLK : WM_NCLBUTTONDOWN, 0, PointToLParam(AX + origin.X, AY + origin.Y));
       return;
     }
   }
@@ -153,6 +184,7 @@ void TCustomComboBox::MakeParts() {
     fEdit->SetMaxLength(fMaxLength);
     fEdit->SetFont(Font());
     fEdit->SetEnabled(Enabled());
+    if (fRightToLeft) fEdit->SetAlignment(taRightJustify);
     fEdit->SetParent(this);
     if (fEditReadOnly) fEdit->Perform(EM_SETREADONLY, 1);
     if (ItemIndex() >= 0) SetEditText(Item(ItemIndex()));
@@ -204,13 +236,27 @@ void TCustomComboBox::BoundsChanged(bool AResized) {
 TRect TCustomComboBox::ButtonRect() const {
   if (fStyle == TComboBoxStyle::csSimple) return TRect{};
   const TRect c = ClientRect();
+  if (fRightToLeft) return TRect{c.Left + 1, c.Top + 1, c.Left + 1 + ComboButtonWidth, c.Bottom - 1};
   return TRect{c.Right - 1 - ComboButtonWidth, c.Top + 1, c.Right - 1, c.Bottom - 1};
 }
 
 TRect TCustomComboBox::EditRect() const {
   const TRect c = ClientRect();
   if (fStyle == TComboBoxStyle::csSimple) return TRect{0, 0, c.Right, std::min(c.Bottom, kSimpleEditHeight)};
-  return TRect{c.Left + 3, c.Top + 3, std::max(c.Left + 3, ButtonRect().Left - 2), std::max(c.Top + 3, c.Bottom - 3)};
+  const int bottom = std::max(c.Top + 3, c.Bottom - 3);
+  if (fRightToLeft) {
+    const int left = ButtonRect().Right + 2;
+    return TRect{left, c.Top + 3, std::max(left, c.Right - 3), bottom};
+  }
+  return TRect{c.Left + 3, c.Top + 3, std::max(c.Left + 3, ButtonRect().Left - 2), bottom};
+}
+
+void TCustomComboBox::SetBiDiRightToLeft(bool AValue) {
+  if (fRightToLeft == AValue) return;
+  fRightToLeft = AValue;
+  if (fEdit) fEdit->SetAlignment(AValue ? taRightJustify : taLeftJustify);
+  LayoutParts();
+  Invalidate();
 }
 
 void TCustomComboBox::SetStyle(TComboBoxStyle AValue) {
@@ -498,7 +544,18 @@ void TCustomComboBox::DrawItem(TCanvas& ACanvas, int AIndex, const TRect& ARect,
     OnDrawItem(this, AIndex, ARect, AState);
     return;
   }
-  DrawDefaultItem(ACanvas, ARect, AIndex >= 0 && AIndex < Count() ? Item(AIndex) : String());
+  const String text = AIndex >= 0 && AIndex < Count() ? Item(AIndex) : String();
+  if (!fRightToLeft || text.empty()) {
+    DrawDefaultItem(ACanvas, ARect, text);
+    return;
+  }
+  // Right-aligned, as far in from the right edge as the default is from the left.
+  ACanvas.FillRect(ARect);
+  const int top = ARect.Top + std::max(0, (ARect.Height() - ACanvas.TextHeight(u"Ag")) / 2);
+  const int left = ARect.Right - kComboRightTextIndent - ACanvas.TextWidth(text);
+  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsClear;
+  ACanvas.TextRect(ARect, left, top, text);
+  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
 }
 
 void TCustomComboBox::Paint(TCanvas& ACanvas) {
@@ -532,8 +589,9 @@ void TCustomComboBox::Paint(TCanvas& ACanvas) {
   ACanvas.Brush.Color = nx_graphics::clBtnFace;
   ACanvas.FillRect(b);
   ACanvas.Pen.Color = nx_graphics::clBtnShadow;
-  ACanvas.MoveTo(b.Left, b.Top);
-  ACanvas.LineTo(b.Left, b.Bottom);
+  const int edge = fRightToLeft ? b.Right - 1 : b.Left;
+  ACanvas.MoveTo(edge, b.Top);
+  ACanvas.LineTo(edge, b.Bottom);
   const int cx = (b.Left + b.Right) / 2;
   const int cy = (b.Top + b.Bottom) / 2;
   const TColor arrow = enabled ? nx_graphics::clWindowText : nx_graphics::clGrayText;
@@ -557,6 +615,8 @@ void TCustomComboBox::ComboWndProc(TMessage& AMessage, TWinControl* APart) {
       return;
     }
     if (AMessage.Msg == WM_LBUTTONDOWN && CanFocus() && !HasFocus()) SetFocus();
+    // The plain bar takes the second press of a double press as one more press.
+    if (AMessage.Msg == WM_NCLBUTTONDBLCLK) AMessage.Msg = WM_NCLBUTTONDOWN;
     fList->DefaultPartProc(AMessage);
   }
 }

@@ -24,6 +24,10 @@
 // completes the typed text with the first item that starts with it (the rest selected, the
 // typed letters kept as typed). Items are painted by DrawItem: OnDrawItem for the owner-drawn
 // styles, else the text; WM_DRAWITEM with a TDrawItemStruct paints one into a given canvas.
+// Before painting, the edit and list parts ask the box for their colours (WM_CTLCOLOREDIT,
+// WM_CTLCOLORLISTBOX; a style hook answers them), and the list part's frame is the box's
+// answer to WM_NCCALCSIZE. Right-to-left, the button sits at the left and the text is
+// right-aligned.
 #pragma once
 
 #include "platform/widgets/Edits.h"
@@ -51,6 +55,8 @@ class TComboEditPart : public TCustomEdit {
   bool WantsKey(Word AKey) const override;
 
  protected:
+  // Asks the combo box for the colours (WM_CTLCOLOREDIT).
+  bool RequestColors(TCanvas& ACanvas) override;
   void KeyDown(Word& AKey, TShiftState AShift) override;
   void KeyPress(WideChar& AKey) override;
   void DoEnter() override;
@@ -71,13 +77,20 @@ class TComboListPart : public TCustomListBox {
   // In the pop-up the list never takes the focus (the edit or the box keeps it).
   bool CanFocus() const override;
   void DrawItem(TCanvas& ACanvas, int AIndex, const TRect& ARect, TOwnerDrawState AState) override;
+  // The frame: the list's own, or what the combo box's handling of WM_NCCALCSIZE makes of it.
+  TSpacing NonClientWidths() const override;
 
  protected:
+  // Asks the combo box for the colours (WM_CTLCOLORLISTBOX).
+  bool RequestColors(TCanvas& ACanvas) override;
+  // A press on the dropped list's frame is WM_NCLBUTTONDOWN, the second of a double press
+  // WM_NCLBUTTONDBLCLK.
   void MouseDown(TMouseButton AButton, TShiftState AShift, int AX, int AY) override;
   void MouseUp(TMouseButton AButton, TShiftState AShift, int AX, int AY) override;
 
  private:
   TCustomComboBox* fCombo;
+  mutable bool fCalculatingFrame = false;
 };
 
 class TCustomComboBox : public TWinControl {
@@ -152,6 +165,9 @@ class TCustomComboBox : public TWinControl {
   bool HasFocus() const;
   void SetFocus() override;
   bool CanFocus() const override;
+  // Right-to-left layout: the drop-down button at the left edge, the text right-aligned.
+  bool BiDiRightToLeft() const { return fRightToLeft; }
+  void SetBiDiRightToLeft(bool AValue);
   // The drop-down button's place (client coordinates); empty for csSimple.
   TRect ButtonRect() const;
   // The place of the edit part, or in the list styles of the selected item.
@@ -225,6 +241,7 @@ class TCustomComboBox : public TWinControl {
   Cardinal fAutoCompleteDelay = 500;
   bool fAutoDropDown = false;
   bool fAutoCloseUp = false;
+  bool fRightToLeft = false;
   String fSearchText;
   UInt64 fSearchTime = 0;
   bool fHasSearched = false;

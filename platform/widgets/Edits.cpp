@@ -357,9 +357,14 @@ void TCustomEdit::Paint(TCanvas& ACanvas) {
   const TRect client = ClientRect();
   const bool enabled = Enabled();
   ACanvas.Brush.Color = enabled ? Color() : nx_graphics::clBtnFace;
-  ACanvas.FillRect(client);
   ACanvas.Font = Font();
   if (!enabled) ACanvas.Font.Color = nx_graphics::clGrayText;
+  const TColor ownBack = ACanvas.Brush.Color, ownText = ACanvas.Font.Color;
+  if (!RequestColors(ACanvas)) {
+    ACanvas.Brush.Color = ownBack;
+    ACanvas.Font.Color = ownText;
+  }
+  ACanvas.FillRect(client);
   const String shown = DisplayText();
   const int height = ACanvas.TextHeight(u"Wg");
   const int top = std::max(0, (client.Height() - height) / 2);

@@ -101,6 +101,9 @@ class TCustomEdit : public TWinControl {
   virtual void DeleteUserText(bool ABackward);
   // The text painted: the text, or password characters.
   virtual String DisplayText() const;
+  // The colour request before painting (the canvas holds the edit's brush and font): the
+  // plain edit asks nobody; answers whether the canvas's brush and font colours were set.
+  virtual bool RequestColors(TCanvas& ACanvas) { return false; }
   // Replaces the text as the user's change: undo keeps the text before, Modified, Change.
   void ChangeText(const String& AValue, int ACaret);
   void KeyDown(Word& AKey, TShiftState AShift) override;

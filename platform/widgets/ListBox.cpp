@@ -231,8 +231,9 @@ void TCustomListBox::SetTopIndex(int AValue) {
 
 void TCustomListBox::MakeVisible(int AIndex) {
   if (AIndex < 0 || AIndex >= Count()) return;
-  if (AIndex < fTopIndex) SetTopIndex(AIndex);
-  else if (AIndex >= fTopIndex + VisibleCount()) SetTopIndex(AIndex - VisibleCount() + 1);
+  // Through the message, so that a list part's owner sees the scrolling.
+  if (AIndex < fTopIndex) Perform(LB_SETTOPINDEX, static_cast<WPARAM>(AIndex));
+  else if (AIndex >= fTopIndex + VisibleCount()) Perform(LB_SETTOPINDEX, static_cast<WPARAM>(AIndex - VisibleCount() + 1));
 }
 
 void TCustomListBox::UpdateScrollBar() {
@@ -266,11 +267,19 @@ void TCustomListBox::SetDefaultItemColors(TCanvas& ACanvas, TOwnerDrawState ASta
   if (AState & odSelected) {
     ACanvas.Brush.Color = nx_graphics::clHighlight;
     ACanvas.Font.Color = nx_graphics::clHighlightText;
+  } else if (fRequested) {
+    ACanvas.Brush.Color = fRequestedBack;
+    ACanvas.Font.Color = fRequestedText;
+    return;
   } else {
     ACanvas.Brush.Color = Color();
     ACanvas.Font.Color = Font().Color;
   }
   if (AState & odDisabled) ACanvas.Font.Color = nx_graphics::clGrayText;
+}
+
+bool TCustomListBox::RequestColors(TCanvas& ACanvas) {
+  return Perform(CN_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(&ACanvas), reinterpret_cast<LPARAM>(this)) != 0;
 }
 
 void TCustomListBox::DrawItem(TCanvas& ACanvas, int AIndex, const TRect& ARect, TOwnerDrawState AState) {
@@ -290,6 +299,16 @@ void TCustomListBox::Paint(TCanvas& ACanvas) {
   // The program's own drawing is kept inside its row; the default drawing clips its text.
   const bool clip = static_cast<bool>(OnDrawItem);
   ACanvas.Font = Font();  // once: the rows change only its colour
+  // The colour request: an answer paints the rows (and the space below them) in its colours.
+  ACanvas.Brush.Color = Color();
+  fRequested = RequestColors(ACanvas);
+  if (fRequested) {
+    fRequestedBack = ACanvas.Brush.Color;
+    fRequestedText = ACanvas.Font.Color;
+    ACanvas.FillRect(client);
+  } else {
+    ACanvas.Font.Color = Font().Color;
+  }
   fPaintCanvas = &ACanvas;
   for (int i = fTopIndex; i < last; ++i) {
     const TRect r = ItemRect(i);
@@ -307,12 +326,14 @@ void TCustomListBox::Paint(TCanvas& ACanvas) {
     } catch (...) {
       if (clip) ACanvas.RestoreClip();
       fPaintCanvas = nullptr;
+      fRequested = false;
       throw;
     }
     if (clip) ACanvas.RestoreClip();
     if (state & odFocused) ACanvas.DrawFocusRect(r);
   }
   fPaintCanvas = nullptr;
+  fRequested = false;
 }
 
 // ---- the user
@@ -475,6 +496,32 @@ void TCustomListBox::WndProc(TMessage& AMessage) {
     default: break;
   }
   TScrollingWinControl::WndProc(AMessage);
+}
+
+// ---- the style hook
+
+TListBoxStyleHook::TListBoxStyleHook(TWinControl* AControl) : TScrollingStyleHook(AControl) { UpdateColors(); }
+
+void TListBoxStyleHook::UpdateColors() {
+  TCustomStyleServices& style = StyleServices();
+  const bool enabled = Control()->Enabled();
+  fBrushColor = style.GetStyleColor(enabled ? scListBox : scListBoxDisabled);
+  fFontColor = style.GetStyleFontColor(enabled ? sfListItemTextNormal : sfListItemTextDisabled);
+}
+
+void TListBoxStyleHook::WndProc(TMessage& AMessage) {
+  const Cardinal msg = AMessage.Msg;
+  if ((msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) || (msg >= CN_CTLCOLORMSGBOX && msg <= CN_CTLCOLORSTATIC)) {
+    if (auto* canvas = reinterpret_cast<TCanvas*>(AMessage.WParam)) {
+      canvas->Brush.Color = fBrushColor;
+      canvas->Font.Color = fFontColor;
+    }
+    AMessage.Result = 1;
+    fHandled = true;
+    return;
+  }
+  if (msg == CM_ENABLEDCHANGED) UpdateColors();
+  TScrollingStyleHook::WndProc(AMessage);
 }
 
 }  // namespace nx_widgets

@@ -14,9 +14,24 @@
 #pragma once
 
 #include "platform/widgets/ScrollBars.h"
+#include "platform/widgets/ScrollingStyleHook.h"
 
 #include <functional>
 #include <vector>
+
+// The colour request of an edit or list part: WParam a pointer to the nx_graphics::TCanvas the
+// part is about to paint on (brush and font already in the part's own colours), LParam the
+// part. An answer other than 0 means the brush and font colours were set for the part; with 0
+// the part keeps its own. A part asks its combo box (WM_) or, standing alone, itself (CN_).
+constexpr Cardinal WM_CTLCOLOREDIT = 0x0133;
+constexpr Cardinal WM_CTLCOLORLISTBOX = 0x0134;
+constexpr Cardinal CN_CTLCOLOREDIT = 0xBD00 + WM_CTLCOLOREDIT;
+constexpr Cardinal CN_CTLCOLORLISTBOX = 0xBD00 + WM_CTLCOLORLISTBOX;
+// The size of a list part's frame: LParam a pointer to a TNCCalcSizeParams; WParam other than
+// 0 asks for the client rectangle.
+constexpr Cardinal WM_NCCALCSIZE = 0x0083;
+// The second press of a double press on a window's frame (point in window coordinates).
+constexpr Cardinal WM_NCLBUTTONDBLCLK = 0x00A3;
 
 namespace nx_widgets {
 
@@ -38,6 +53,13 @@ struct TDrawItemStruct {
   TCanvas* Canvas = nullptr;
   TRect RcItem;
   NativeUInt ItemData = 0;
+};
+
+// What WM_NCCALCSIZE points to (window coordinates): the window and the client rectangle
+// proposed for it, which the handler may change.
+struct TNCCalcSizeParams {
+  TRect WindowRect;
+  TRect ProposedClient;
 };
 
 // The platform's default item: ARect filled with the canvas's brush, AText 2 pixels in,
@@ -107,7 +129,8 @@ class TCustomListBox : public TScrollingWinControl {
   // canvas's brush. The canvas's brush and font colour are set for the state before.
   virtual void DrawItem(TCanvas& ACanvas, int AIndex, const TRect& ARect, TOwnerDrawState AState);
   // The platform's colours of an item (brush and font colour; the canvas has the list's
-  // font): selection colours, else the list's own.
+  // font): selection colours, else the list's own or, while painting, those the colour
+  // request answered.
   void SetDefaultItemColors(TCanvas& ACanvas, TOwnerDrawState AState) const;
 
   TNotifyEvent OnChange;
@@ -121,6 +144,10 @@ class TCustomListBox : public TScrollingWinControl {
  protected:
   // The canvas a DrawItem paints on while the list paints; nil outside.
   TCanvas* fPaintCanvas = nullptr;
+  // The colour request before the rows are painted (the canvas holds the list's colours):
+  // CN_CTLCOLORLISTBOX to the list itself; answers whether the canvas's brush and font
+  // colours were set for the list.
+  virtual bool RequestColors(TCanvas& ACanvas);
   // A change of the selection by the user: LBN_SELCHANGE to the list (Click, then Change).
   void NotifySelChange();
   virtual void Change();
@@ -157,11 +184,34 @@ class TCustomListBox : public TScrollingWinControl {
   bool fInSelChange = false;
   TListBoxStyle fStyle = TListBoxStyle::lbStandard;
   TBorderStyle fBorderStyle = TBorderStyle::bsSingle;
+  // The colours a colour request answered, for the rows of one painting.
+  bool fRequested = false;
+  TColor fRequestedBack = nx_graphics::clWindow;
+  TColor fRequestedText = nx_graphics::clWindowText;
 };
 
 class TListBox : public TCustomListBox {
  public:
   using TCustomListBox::TCustomListBox;
+};
+
+// The style hook of a list box: the style's scroll bars (TScrollingStyleHook) and the list's
+// colours, answered to its colour requests: the style's list colour (scListBox, disabled
+// scListBoxDisabled) behind the item font colour (sfListItemTextNormal, disabled
+// sfListItemTextDisabled). Colours are read again when the enabled state changes.
+class TListBoxStyleHook : public TScrollingStyleHook {
+ public:
+  explicit TListBoxStyleHook(TWinControl* AControl);
+  TColor BrushColor() const { return fBrushColor; }
+  TColor FontColor() const { return fFontColor; }
+
+ protected:
+  void WndProc(TMessage& AMessage) override;
+  void UpdateColors();
+
+ private:
+  TColor fBrushColor = nx_graphics::clWindow;
+  TColor fFontColor = nx_graphics::clWindowText;
 };
 
 }  // namespace nx_widgets

@@ -4,12 +4,14 @@
 // surrogates and the delay on the virtual clock), the index kept over a re-creation, the
 // guarded clipboard actions and the headless model. The style hook: frame colours and
 // button image per state, the right-to-left button, the thumb of a 100-item list, the
-// repeat timers of the list's scroll bar, and pictures in both looks.
+// repeat timers of the list's scroll bar, the dropped list's frame, double presses and key
+// scrolling under the hook, the colours answered to the parts, and pictures in both looks.
 #include "nx/nvcl/uNCLComboBox.h"
 #include "nx/nvcl/uImageListACe.h"
 #include "nx/nvcl/uNCLEdit.h"
 #include "base/lib/Core/module/uGUIProject.h"
 #include "tests/platform/ArrayDataSet.h"
+#include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/Clipboard.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
@@ -550,6 +552,117 @@ TEST_F(NCLComboBoxTest, PicturesInBothLooks) {
   // The rounded frame one pixel inside: the focused list box's pen, the read-only's.
   EXPECT_EQ(kitPicture.Pixel(10 + 80, 40 + 1), nx_graphics::ColorToPixel(RGB(0, 120, 215)));
   EXPECT_EQ(kitPicture.Pixel(10 + 80, 70 + 1), nx_graphics::ColorToPixel(RGB(180, 180, 180)));
+}
+
+// A dropped 100-item TNxComboBox under the kit style with the hook registered.
+class NCLComboBoxDroppedTest : public NCLComboBoxTest {
+ protected:
+  void SetUp() override {
+    NCLComboBoxTest::SetUp();
+    fKit = std::make_unique<TKitStyleScope>();
+    RegisterNCLComboBoxStyleHook();
+    fBox = new nx_nvcl::TNxComboBox(&fForm);
+    fBox->SetParent(&fForm);
+    fBox->SetBounds(10, 10, 160, 22);
+    fBox->SetStyle(TComboBoxStyle::csDropDownList);
+    std::vector<String> items;
+    for (int i = 0; i < 100; ++i) items.push_back(u"Riadok " + IntToStr(i));
+    fBox->SetItems(items);
+  }
+  void TearDown() override {
+    fBox->SetDroppedDown(false);
+    delete fBox;
+    UnregisterNCLComboBoxStyleHook();
+    fKit.reset();
+    NCLComboBoxTest::TearDown();
+  }
+  TNCLCustComboBoxStyleHook* Hook() {
+    return dynamic_cast<TNCLCustComboBoxStyleHook*>(nx_styles::TStyleEngine::HookOf(fBox));
+  }
+  std::unique_ptr<TKitStyleScope> fKit;
+  nx_nvcl::TNxComboBox* fBox = nullptr;
+};
+
+TEST_F(NCLComboBoxDroppedTest, TheListsFrameIsOnePixelAndTheStyledBar) {
+  fBox->SetDroppedDown(true);
+  auto* list = fBox->ListPart();
+  ASSERT_NE(Hook(), nullptr);
+  EXPECT_EQ(list->NonClientWidths(), (TSpacing{1, 1, ScrollBarSize + 1, 1}));
+  // The bar's area is the frame right of the client area.
+  const auto g = Hook()->CurrentListGeometry();
+  EXPECT_EQ(g.ScrollArea.Left, list->ClientRectInWindow().Right);
+}
+
+TEST_F(NCLComboBoxDroppedTest, ADoublePressOnAnArrowScrollsOneMoreItem) {
+  fBox->SetDroppedDown(true);
+  auto* list = fBox->ListPart();
+  ASSERT_NE(Hook(), nullptr);
+  const auto g = Hook()->CurrentListGeometry();
+  const TPoint o = list->ClientOrigin();
+  const int x = g.DownButton.Left + 4 - o.X, y = g.DownButton.Top + 4 - o.Y;
+  // The first press scrolls (and starts the repeat, stopped by the release), the second of
+  // the double press scrolls once more.
+  TUserInput::Click(*list, x, y);
+  EXPECT_EQ(list->TopIndex(), 1);
+  TUserInput::Click(*list, x, y);
+  EXPECT_EQ(list->TopIndex(), 2);
+  EXPECT_EQ(Hook()->ListBoxTimerCode(), 0);
+  // Elsewhere on the bar a double press does nothing but is taken; the up arrow goes back.
+  TMessage track{WM_NCLBUTTONDBLCLK, 0, PointToLParam(g.Track.Left + 3, g.Track.Bottom - 3), 0};
+  EXPECT_TRUE(Hook()->ListBoxWndProc(track));
+  EXPECT_EQ(list->TopIndex(), 2);
+  TMessage up{WM_NCLBUTTONDBLCLK, 0, PointToLParam(g.UpButton.Left + 3, g.UpButton.Top + 3), 0};
+  EXPECT_TRUE(Hook()->ListBoxWndProc(up));
+  EXPECT_EQ(list->TopIndex(), 1);
+}
+
+TEST_F(NCLComboBoxDroppedTest, KeysScrollTheListAndTheBarFollows) {
+  fBox->SetItemIndex(0);
+  fBox->SetFocus();
+  fBox->SetDroppedDown(true);
+  auto* list = fBox->ListPart();
+  ASSERT_NE(Hook(), nullptr);
+  const auto before = Hook()->CurrentListGeometry();
+  RenderToSurface(*fBox->DropDownWindow());
+  for (int i = 0; i < list->VisibleCount() + 5; ++i) TUserInput::PressKey(VK_DOWN);
+  EXPECT_EQ(list->TopIndex(), 6);
+  const auto after = Hook()->CurrentListGeometry();
+  EXPECT_GT(after.Thumb.Top, before.Thumb.Top);
+  // The painted bar shows the thumb at its new place.
+  const TSurface picture = RenderToSurface(*fBox->DropDownWindow());
+  EXPECT_TRUE(MatchesGolden(picture, "combo_box_dropped_keys_kit"));
+  const int x = after.Bounds.Left + after.Bounds.Width() / 2;
+  EXPECT_NE(picture.Pixel(x, before.Thumb.Top + 1), picture.Pixel(x, after.Thumb.Top + after.Thumb.Height() / 2));
+}
+
+TEST_F(NCLComboBoxDroppedTest, ThePartsTakeTheirColoursFromTheHook) {
+  fManager->Colors[u"acl_EditBackEnabled"] = RGB(240, 248, 255);
+  fManager->Colors[u"acl_EditBackDisabled"] = RGB(225, 225, 225);
+  fBox->SetStyle(TComboBoxStyle::csDropDown);
+  fBox->SetItemIndex(3);
+  RenderToSurface(fForm);
+  ASSERT_NE(Hook(), nullptr);
+  auto answer = [&](Cardinal AMsg) {
+    TSurface s(1, 1);
+    nx_graphics::TRasterCanvas canvas(s);
+    const LRESULT r = fBox->Perform(AMsg, reinterpret_cast<WPARAM>(&canvas), 0);
+    EXPECT_NE(r, 0);
+    return std::make_pair(canvas.Brush.Color, canvas.Font.Color);
+  };
+  const nx_graphics::TColor font = Hook()->FontColor();
+  EXPECT_EQ(answer(WM_CTLCOLOREDIT), std::make_pair(nx_graphics::TColor(RGB(240, 248, 255)), font));
+  EXPECT_EQ(answer(WM_CTLCOLORLISTBOX), std::make_pair(nx_graphics::TColor(RGB(240, 248, 255)), font));
+  // The box's own explicit colour wins while it is enabled.
+  fBox->SetColor(RGB(250, 235, 215));
+  EXPECT_EQ(answer(CN_CTLCOLOREDIT).first, nx_graphics::TColor(RGB(250, 235, 215)));
+  fForm.RedrawWindow(RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
+  const TSurface picture = RenderToSurface(fForm);
+  EXPECT_EQ(picture.Pixel(10 + 100, 10 + 11), nx_graphics::ColorToPixel(RGB(250, 235, 215)));
+  // The edit part keeps its own colour: the answer is only for its painting.
+  EXPECT_EQ(fBox->EditPart()->Color(), nx_graphics::clWindow);
+  fBox->SetEnabled(false);
+  EXPECT_EQ(answer(WM_CTLCOLOREDIT).first, nx_graphics::TColor(RGB(225, 225, 225)));
+  EXPECT_EQ(answer(WM_CTLCOLOREDIT).second, Hook()->FontColor());
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The framework list box: the item colour table in both looks, with and without a style
 // manager; the hover row; the multi-selection kept over a re-creation of the window; when
-// ItemHeight is stored; pictures in the system style and the kit style.
+// ItemHeight is stored; the platform's list hook registered for both list classes, with its
+// colours and styled bar; pictures in the system style and the kit style.
 #include "nx/nvcl/uNCLListBox.h"
+#include "nx/styles/uVclStyles.Engine.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
@@ -221,6 +223,44 @@ TEST_F(NCLListBoxTest, PicturesInBothLooks) {
   // The selected rows in the focused colour, the hover row in its own.
   EXPECT_EQ(kitPicture.Pixel(10 + 100, 10 + 2 + 16 + 8), nx_graphics::ColorToPixel(kActiveBack));
   EXPECT_EQ(kitPicture.Pixel(10 + 100, 10 + 2 + 3 * 16 + 8), nx_graphics::ColorToPixel(kHoverBack));
+}
+
+TEST_F(NCLListBoxTest, ThePlatformListHookServesBothListClasses) {
+  auto registered = [](nx_widgets::TClass AClass) {
+    const auto* hooks = nx_widgets::TCustomStyleEngine::RegisteredHooks(AClass);
+    return hooks && std::any_of(hooks->begin(), hooks->end(), [](const nx_widgets::TStyleHookClass& AHook) {
+             return *AHook.Class == typeid(nx_widgets::TListBoxStyleHook);
+           });
+  };
+  // The unit registered it for its two classes, not for the behaviour class.
+  EXPECT_TRUE(registered(&typeid(TNCLListBox)));
+  EXPECT_TRUE(registered(&typeid(TNxListBox)));
+  EXPECT_FALSE(registered(&typeid(TNCLCustListBox)));
+  TKitStyleScope kit;
+  fList.RecreateWnd();
+  RenderToSurface(fForm);
+  auto* hook = dynamic_cast<nx_widgets::TListBoxStyleHook*>(nx_styles::TStyleEngine::HookOf(&fList));
+  ASSERT_NE(hook, nullptr);
+  // The list's colour request is answered with the style's list colours, by enabled state.
+  TCustomStyleServices& style = StyleServices();
+  auto answer = [&] {
+    TSurface s(1, 1);
+    nx_graphics::TRasterCanvas c(s);
+    EXPECT_NE(fList.Perform(CN_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(&c), 0), 0);
+    return std::make_pair(c.Brush.Color, c.Font.Color);
+  };
+  EXPECT_EQ(answer(), std::make_pair(style.GetStyleColor(scListBox), style.GetStyleFontColor(sfListItemTextNormal)));
+  fList.SetEnabled(false);
+  EXPECT_EQ(answer(),
+            std::make_pair(style.GetStyleColor(scListBoxDisabled), style.GetStyleFontColor(sfListItemTextDisabled)));
+  fList.SetEnabled(true);
+  // Unregistered, the classes have it no more; the unit's registration is put back.
+  UnregisterNCLListBoxStyleHook();
+  UnregisterNxListBoxStyleHook();
+  EXPECT_FALSE(registered(&typeid(TNCLListBox)));
+  EXPECT_FALSE(registered(&typeid(TNxListBox)));
+  RegisterNCLListBoxStyleHook();
+  RegisterNxListBoxStyleHook();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The list box and the combo box of the window layer: keys, mouse, multi-selection, the
 // scroll bar of a long list, the notifications, drop-down, incremental search on the virtual
-// clock, completion, and their pictures.
+// clock, completion, the colour requests of the parts, the list part's frame asked of the box,
+// the right-to-left layout, and their pictures.
 #include "platform/widgets/ComboBox.h"
 #include "platform/widgets/ListBox.h"
 #include "platform/graphics/Png.h"
@@ -152,6 +153,13 @@ class ComboBoxTest : public WidgetTest {
     fCombo.OnCloseUp = [this](TObject*) { fLog.push_back("closeup"); };
     fForm.Show();
   }
+  // A second box beside the first, in the list style with two items.
+  void PlaceListStyleBox(TComboBox& ABox) {
+    ABox.SetParent(&fForm);
+    ABox.SetBounds(180, 10, 160, 22);
+    ABox.SetStyle(TComboBoxStyle::csDropDownList);
+    ABox.SetItems({u"Slovensko", u"Česko"});
+  }
   TForm fForm{nullptr};
   TComboBox fCombo{&fForm};
   std::vector<std::string> fLog;
@@ -275,10 +283,7 @@ TEST_F(ComboBoxTest, PicturesOfTheStyles) {
   fForm.SetBounds(0, 0, 380, 160);
   fCombo.SetItemIndex(0);
   TComboBox list(&fForm);
-  list.SetParent(&fForm);
-  list.SetBounds(180, 10, 160, 22);
-  list.SetStyle(TComboBoxStyle::csDropDownList);
-  list.SetItems({u"Slovensko", u"Česko"});
+  PlaceListStyleBox(list);
   list.SetItemIndex(1);
   TComboBox simple(&fForm);
   simple.SetParent(&fForm);
@@ -302,6 +307,130 @@ TEST_F(ComboBoxTest, PicturesOfTheStyles) {
   list.SetDroppedDown(true);
   KeepListPicture(*list.DropDownWindow(), folder, "combo_box_dropped");
   list.SetDroppedDown(false);
+}
+
+// A combo box that answers its parts' colour requests and the list part's frame size, as a
+// style hook does.
+class TAnsweringComboBox : public TComboBox {
+ public:
+  using TComboBox::TComboBox;
+  std::vector<Cardinal> Requests;
+  bool AnswerFrame = false;
+  void WndProc(TMessage& AMessage) override {
+    if (AMessage.Msg == WM_CTLCOLOREDIT || AMessage.Msg == WM_CTLCOLORLISTBOX) {
+      Requests.push_back(AMessage.Msg);
+      auto* canvas = reinterpret_cast<TCanvas*>(AMessage.WParam);
+      canvas->Brush.Color = AMessage.Msg == WM_CTLCOLOREDIT ? kListComboEditBack : kListComboListBack;
+      canvas->Font.Color = nx_graphics::clRed;
+      AMessage.Result = 1;
+      return;
+    }
+    TComboBox::WndProc(AMessage);
+  }
+  void ComboWndProc(TMessage& AMessage, TWinControl* APart) override {
+    if (AnswerFrame && APart == ListPart() && AMessage.Msg == WM_NCCALCSIZE && AMessage.WParam) {
+      auto* p = reinterpret_cast<TNCCalcSizeParams*>(AMessage.LParam);
+      p->ProposedClient = TRect{p->WindowRect.Left + 1, p->WindowRect.Top + 1, p->WindowRect.Right - 20,
+                                p->WindowRect.Bottom - 1};
+      return;
+    }
+    TComboBox::ComboWndProc(AMessage, APart);
+  }
+  static constexpr nx_graphics::TColor kListComboEditBack = nx_graphics::RGB(255, 240, 200);
+  static constexpr nx_graphics::TColor kListComboListBack = nx_graphics::RGB(210, 235, 255);
+};
+
+TEST_F(ComboBoxTest, ThePartsAskTheBoxForTheirColours) {
+  TAnsweringComboBox box(&fForm);
+  box.SetParent(&fForm);
+  box.SetBounds(10, 50, 160, 22);
+  box.SetItems(NumberedItems(4));
+  box.SetItemIndex(1);
+  const TSurface closed = RenderToSurface(fForm);
+  // The edit part paints on the answered colour; its own colour is left alone.
+  EXPECT_EQ(box.Requests, (std::vector<Cardinal>{WM_CTLCOLOREDIT}));
+  EXPECT_EQ(closed.Pixel(10 + 120, 50 + 11), nx_graphics::ColorToPixel(TAnsweringComboBox::kListComboEditBack));
+  EXPECT_EQ(box.EditPart()->Color(), nx_graphics::clWindow);
+  // The dropped list's rows (not the selected one) and the space below them.
+  box.Requests.clear();
+  box.SetDroppedDown(true);
+  const TSurface dropped = RenderToSurface(*box.DropDownWindow());
+  EXPECT_NE(std::find(box.Requests.begin(), box.Requests.end(), WM_CTLCOLORLISTBOX), box.Requests.end());
+  EXPECT_EQ(dropped.Pixel(140, 16 * 0 + 8), nx_graphics::ColorToPixel(TAnsweringComboBox::kListComboListBack));
+  EXPECT_EQ(dropped.Pixel(140, 16 * 1 + 8), nx_graphics::ColorToPixel(nx_graphics::clHighlight));
+  box.SetDroppedDown(false);
+  // Nobody answers: the plain box keeps the window colour.
+  fCombo.SetItemIndex(0);
+  EXPECT_EQ(RenderToSurface(fForm).Pixel(10 + 120, 10 + 11), nx_graphics::ColorToPixel(nx_graphics::clWindow));
+}
+
+TEST_F(ComboBoxTest, TheListPartsFrameIsTheBoxsAnswer) {
+  TAnsweringComboBox box(&fForm);
+  box.SetParent(&fForm);
+  box.SetBounds(10, 50, 160, 22);
+  box.SetStyle(TComboBoxStyle::csDropDownList);
+  box.SetItems(NumberedItems(30));
+  box.SetDroppedDown(true);
+  auto* list = box.ListPart();
+  // Unanswered: the list's own frame, its bar on the right.
+  EXPECT_EQ(list->NonClientWidths(), (TSpacing{0, 0, ScrollBarSize, 0}));
+  box.AnswerFrame = true;
+  EXPECT_EQ(list->NonClientWidths(), (TSpacing{1, 1, 20, 1}));
+  EXPECT_EQ(list->ClientRect(), (TRect{0, 0, list->Width() - 21, list->Height() - 2}));
+  box.SetDroppedDown(false);
+}
+
+TEST_F(ComboBoxTest, ADoublePressOnThePlainBarsArrowScrollsTwice) {
+  fCombo.SetStyle(TComboBoxStyle::csDropDownList);
+  fCombo.SetItems(NumberedItems(30));
+  fCombo.SetDroppedDown(true);
+  auto* list = fCombo.ListPart();
+  const TScrollBarParts bar = list->ScrollBarParts(SB_VERT);
+  const TPoint o = list->ClientOrigin();
+  const int x = bar.SecondArrow.Left + 4 - o.X, y = bar.SecondArrow.Top + 4 - o.Y;
+  TUserInput::Click(*list, x, y);
+  EXPECT_EQ(list->TopIndex(), 1);
+  TUserInput::Click(*list, x, y);
+  EXPECT_EQ(list->TopIndex(), 2);
+  EXPECT_TRUE(fCombo.DroppedDown());
+  fCombo.SetDroppedDown(false);
+}
+
+TEST_F(ComboBoxTest, RightToLeftPutsTheButtonLeftAndTheTextRight) {
+  fForm.SetBounds(0, 0, 380, 80);
+  fCombo.SetItemIndex(0);
+  TComboBox list(&fForm);
+  PlaceListStyleBox(list);
+  list.SetItemIndex(0);
+  fCombo.SetBiDiRightToLeft(true);
+  list.SetBiDiRightToLeft(true);
+  EXPECT_EQ(fCombo.ButtonRect(), (TRect{1, 1, 1 + ComboButtonWidth, 21}));
+  EXPECT_EQ(fCombo.EditPart()->BoundsRect(), (TRect{1 + ComboButtonWidth + 2, 3, 160 - 3, 19}));
+  EXPECT_EQ(fCombo.EditPart()->Alignment(), taRightJustify);
+  // A new edit part (a change of style) is right-aligned too; back to left-to-right undoes it.
+  fCombo.SetStyle(TComboBoxStyle::csSimple);
+  fCombo.SetStyle(TComboBoxStyle::csDropDown);
+  EXPECT_EQ(fCombo.EditPart()->Alignment(), taRightJustify);
+  nx_test::TTempFolder folder("widgets_combo_rtl");
+  KeepListPicture(fForm, folder, "combo_box_right_to_left");
+  const TSurface picture = nx_graphics::ReadPngFile(folder.PathOf("combo_box_right_to_left.png"));
+  // The button face at the left edge; the text ends near the right edge, the left half is
+  // empty past the button.
+  EXPECT_EQ(picture.Pixel(10 + 4, 10 + 4), nx_graphics::ColorToPixel(nx_graphics::clBtnFace));
+  EXPECT_EQ(picture.Pixel(180 + 4, 10 + 4), nx_graphics::ColorToPixel(nx_graphics::clBtnFace));
+  auto inkBetween = [&](int AFrom, int ATo, int ATop) {
+    for (int x = AFrom; x < ATo; ++x)
+      for (int y = ATop + 5; y < ATop + 17; ++y)
+        if (picture.Pixel(x, y) == nx_graphics::ColorToPixel(nx_graphics::clWindowText)) return true;
+    return false;
+  };
+  EXPECT_FALSE(inkBetween(10 + 40, 10 + 80, 10));
+  EXPECT_TRUE(inkBetween(10 + 100, 10 + 157, 10));
+  EXPECT_FALSE(inkBetween(180 + 40, 180 + 80, 10));
+  EXPECT_TRUE(inkBetween(180 + 100, 180 + 157, 10));
+  fCombo.SetBiDiRightToLeft(false);
+  EXPECT_EQ(fCombo.EditPart()->Alignment(), taLeftJustify);
+  EXPECT_EQ(fCombo.ButtonRect().Right, 160 - 1);
 }
 
 }  // namespace
