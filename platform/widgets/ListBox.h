@@ -13,25 +13,12 @@
 // LB_SETCURSEL, LB_GETCURSEL and LB_GETCOUNT answer as the platform's do.
 #pragma once
 
+#include "platform/Messages.h"
 #include "platform/widgets/ScrollBars.h"
 #include "platform/widgets/ScrollingStyleHook.h"
 
 #include <functional>
 #include <vector>
-
-// The colour request of an edit or list part: WParam a pointer to the nx_graphics::TCanvas the
-// part is about to paint on (brush and font already in the part's own colours), LParam the
-// part. An answer other than 0 means the brush and font colours were set for the part; with 0
-// the part keeps its own. A part asks its combo box (WM_) or, standing alone, itself (CN_).
-constexpr Cardinal WM_CTLCOLOREDIT = 0x0133;
-constexpr Cardinal WM_CTLCOLORLISTBOX = 0x0134;
-constexpr Cardinal CN_CTLCOLOREDIT = 0xBD00 + WM_CTLCOLOREDIT;
-constexpr Cardinal CN_CTLCOLORLISTBOX = 0xBD00 + WM_CTLCOLORLISTBOX;
-// The size of a list part's frame: LParam a pointer to a TNCCalcSizeParams; WParam other than
-// 0 asks for the client rectangle.
-constexpr Cardinal WM_NCCALCSIZE = 0x0083;
-// The second press of a double press on a window's frame (point in window coordinates).
-constexpr Cardinal WM_NCLBUTTONDBLCLK = 0x00A3;
 
 namespace nx_widgets {
 
