@@ -356,8 +356,13 @@ void TCustomEdit::MouseMove(TShiftState AShift, int AX, int AY) {
 void TCustomEdit::Paint(TCanvas& ACanvas) {
   const TRect client = ClientRect();
   const bool enabled = Enabled();
-  ACanvas.Brush.Color = enabled ? Color() : nx_graphics::clBtnFace;
-  ACanvas.FillRect(client);
+  // The background is erased first (WM_ERASEBKGND, WParam the canvas): a style hook that
+  // answers non-zero has painted it; otherwise the edit fills it itself.
+  if (Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&ACanvas)) == 0) {
+    ACanvas.Brush.Color = enabled ? Color() : nx_graphics::clBtnFace;
+    ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+    ACanvas.FillRect(client);
+  }
   ACanvas.Font = Font();
   if (!enabled) ACanvas.Font.Color = nx_graphics::clGrayText;
   const String shown = DisplayText();
