@@ -101,8 +101,7 @@ class TNCLDataBoundControl : public TNxIntfControl<Base, INxDataLinkControl, INx
   // A field bound (or let go) after ReadOnly was set: the protection's verdict is taken
   // again when it changes what ReadOnly last made of the control.
   void LinkActiveChanged() {
-    const bool effective = fBaseReadOnly || !Accessible();
-    if (effective != FReadOnly) SetReadOnly(fBaseReadOnly);
+    if (TComponentHelper::ProtectionVerdictChanged(FDataLink, fBaseReadOnly, FReadOnly)) SetReadOnly(fBaseReadOnly);
   }
 
   bool FReadOnly = false;

@@ -12,4 +12,12 @@ bool TNCLDirectoryEdit::ShowDialog(String& AName) {
   return chosen;
 }
 
+namespace {
+// The unit's start and stop: the edit's style hook for the directory edit.
+struct TNCLDirectoryEditUnit {
+  TNCLDirectoryEditUnit() { RegisterNCLEditStyleHook(&typeid(TNCLDirectoryEdit)); }
+  ~TNCLDirectoryEditUnit() { UnregisterNCLEditStyleHook(&typeid(TNCLDirectoryEdit)); }
+} gNCLDirectoryEditUnit;
+}  // namespace
+
 }  // namespace nx_nvcl

@@ -7,6 +7,7 @@
 #include "nx/nvcl/iNCLFunc.h"
 #include "nx/nvcl/uControlHelpers.h"
 #include "nx/nvcl/uNCLImageList.h"
+#include "nx/nvcl/uNCLPaintHelpers.h"
 #include "nx/nvcl/uNCLStyleColors.h"
 #include "nx/styles/uVclStyles.Engine.h"
 #include "platform/graphics/RasterCanvas.h"
@@ -98,13 +99,22 @@ bool TNCLCustEdit::IsTextStored() const { return TComponentHelper::IsOwnText(thi
 
 // ---- link events
 
+void TNCLCustEdit::ApplyFieldProtection() {
+  if (fLoading || !IsDataLinkActive() || !HasField()) return;
+  if (TComponentHelper::ProtectionVerdictChanged(fDataLink, fBaseReadOnly, fDataLink->ReadOnly())) SetReadOnly(fBaseReadOnly);
+  // Enabled applied again through its setter, which lets it hold only for an accessible field.
+  if (!FieldAccessible() && Enabled()) SetEnabled(Enabled());
+}
+
 void TNCLCustEdit::DoActiveChange(TObject*) {
   BeforeActiveChange();
+  ApplyFieldProtection();
   if (IsDataLinkActive() && fDataLink->Active()) ActiveChange();
 }
 
 void TNCLCustEdit::DoDataChange(TObject*) {
   BeforeDataChange();
+  ApplyFieldProtection();
   if (IsDataLinkActive()) DataChange();
 }
 
@@ -127,9 +137,6 @@ void TNCLCustEdit::UpdateData() {
 void TNCLCustEdit::DataChange() {
   if (HasField()) {
     TField* field = fDataLink->Field();
-    // The read-only state asked for, joined again with the field's protection: a field
-    // bound (or changed) since the last request must not stay writable while hidden.
-    if (!fLoading && fDataLink->ReadOnly() != (fBaseReadOnly || !FieldAccessible())) SetReadOnly(fBaseReadOnly);
     if (!FieldAccessible()) {
       SetEditText(u"*****");
       return;
@@ -769,11 +776,6 @@ void TNCLCustButtonedEdit::WndProc(TMessage& AMessage) {
   }
 }
 
-void TNCLCustButtonedEdit::PaintNonClient(TCanvas& ACanvas) {
-  if (NCLSystemStyleActive()) TNCLCustEdit::PaintNonClient(ACanvas);
-  else TNCLCustEditStyleHook::PaintNC(this, ACanvas);
-}
-
 // ---- the edit's look under a custom style
 
 void TNCLCustEditStyleHook::GetEditColors(TWinControl* AControl, TColor& AFontColor, TColor& ABackColor) {
@@ -798,16 +800,43 @@ void TNCLCustEditStyleHook::UpdateColors() { GetEditColors(Control(), fFontColor
 
 bool TNCLCustEditStyleHook::HandleMessage(TMessage& AMessage) {
   if (NCLSystemStyleActive()) return false;
+  TWinControl* control = Control();
   const Cardinal msg = AMessage.Msg;
+  bool handled = false;
   if (msg == EM_SETREADONLY || (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) || msg == CB_SETCURSEL ||
       msg == CM_ENABLEDCHANGED || msg == CM_COLORCHANGED || msg == CM_FONTCHANGED ||
       (msg >= CN_CTLCOLORMSGBOX && msg <= CN_CTLCOLORSTATIC) || msg == NXM_STYLECOLORSCHANGED) {
     // The edit's state changes with the message: its own handling first, then the colours.
-    Control()->WndProc(AMessage);
+    control->WndProc(AMessage);
     UpdateColors();
-    return true;
+    handled = true;
+  } else if (msg == WM_NCPAINT) {
+    NCLPaintHookFrame(control, AMessage.WParam, [this](TCanvas& ACanvas) { PaintNC(ACanvas); });
+    handled = true;
+  } else if (msg == WM_ERASEBKGND) {
+    if (AMessage.WParam) {
+      PaintBackground(*reinterpret_cast<TCanvas*>(AMessage.WParam));
+      AMessage.Result = 1;
+      handled = true;
+    }
   }
-  return false;
+  // Erasing the background may have painted over the frame: it is painted again.
+  if (msg == WM_ERASEBKGND) InvalidateNC();
+  return handled;
+}
+
+void TNCLCustEditStyleHook::InvalidateNC() { Control()->InvalidateFrame(); }
+
+void TNCLCustEditStyleHook::PaintBackground(TCanvas& ACanvas) {
+  TWinControl* control = Control();
+  ACanvas.SaveClip();
+  if (auto* buttoned = dynamic_cast<TNCLCustButtonedEdit*>(control);
+      buttoned && buttoned->Button() && buttoned->Button()->Glyph() && buttoned->Button()->Visible())
+    ACanvas.ExcludeClipRect(buttoned->Button()->Glyph()->BoundsRect());
+  ACanvas.Brush.Color = fBrushColor;
+  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+  ACanvas.FillRect(control->ClientRect());
+  ACanvas.RestoreClip();
 }
 
 void RegisterNCLEditStyleHook(nx_widgets::TClass AControlClass) {
@@ -840,17 +869,18 @@ String TNCLCustEditStyleHook::FrameColorName(TWinControl* AControl) {
   return editable ? u"acl_EditFrameUnfocused" : u"acl_EditFrameDisabled";
 }
 
-void TNCLCustEditStyleHook::PaintNC(TWinControl* AControl, TCanvas& ACanvas) {
-  TColor font = 0, back = 0;
-  GetEditColors(AControl, font, back);
-  const int w = AControl->Width(), h = AControl->Height();
-  ACanvas.Brush.Color = back;
+void TNCLCustEditStyleHook::PaintNC(TCanvas& ACanvas) {
+  TWinControl* control = Control();
+  UpdateColors();
+  const int w = control->Width(), h = control->Height();
+  ACanvas.Brush.Color = fBrushColor;
   ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
   ACanvas.FrameRect(TRect{0, 0, w, h});
   ACanvas.FrameRect(TRect{1, 1, w - 1, h - 1});
+  ACanvas.ExcludeClipRect(TRect{2, 2, w - 2, h - 6});
   const nx_graphics::TPen pen = ACanvas.Pen;
   const nx_graphics::TBrush brush = ACanvas.Brush;
-  ACanvas.Pen.Color = NCLGetWEXOColor(FrameColorName(AControl));
+  ACanvas.Pen.Color = NCLGetWEXOColor(FrameColorName(control));
   ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsClear;
   ACanvas.RoundRect(TRect{1, 1, w - 1, h - 1}, 2, 2);
   ACanvas.Pen = pen;

@@ -156,6 +156,9 @@ class TNCLCustEdit
   bool IsDescendant(TControl* AControl) const;
 
  private:
+  // A field bound (or changed) since ReadOnly or Enabled was last set: a field the
+  // protection hides never leaves the edit writable or enabled.
+  void ApplyFieldProtection();
   void DoActiveChange(TObject*);
   void DoDataChange(TObject*);
   void DoEditingChange(TObject*);
@@ -305,7 +308,6 @@ class TNCLCustButtonedEdit : public TNCLCustEdit {
 
  protected:
   void KeyDown(Word& AKey, TShiftState AShift) override;
-  void PaintNonClient(TCanvas& ACanvas) override;
 
  private:
   friend class TNCLEditButton;
@@ -325,11 +327,14 @@ class TNCLCustButtonedEdit : public TNCLCustEdit {
   int fBevelWidth = 1;
 };
 
-// The edit's look under a custom style: its colours and its rounded frame. The hook keeps the
-// edit's font and brush colours and takes them again when the edit's read-only or enabled
-// state, colour or font changes, when it is asked for its colours and when the style's
-// colours change; it leaves those messages to the edit. Under the system style it does
-// nothing. Registered for TNCLEdit and TNxEdit when the unit starts.
+// The edit's look under a custom style: its colours, its background and its rounded frame.
+// The hook keeps the edit's font and brush colours and takes them again when the edit's
+// read-only or enabled state, colour or font changes, when it is asked for its colours and
+// when the style's colours change; it leaves those messages to the edit. It paints the frame
+// (WM_NCPAINT) and the background (WM_ERASEBKGND, the button's glyph left out); an erased
+// background has the frame painted again. Under the system style it does nothing.
+// Registered for TNCLEdit and TNxEdit when the unit starts (and for the directory edits by
+// their units).
 class TNCLCustEditStyleHook : public nx_widgets::TStyleHook {
  public:
   explicit TNCLCustEditStyleHook(nx_widgets::TWinControl* AControl);
@@ -340,11 +345,16 @@ class TNCLCustEditStyleHook : public nx_widgets::TStyleHook {
   static void GetEditColors(nx_widgets::TWinControl* AControl, TColor& AFontColor, TColor& ABackColor);
   // The named colour of the frame for the control's state.
   static String FrameColorName(nx_widgets::TWinControl* AControl);
-  // The frame: the outer two rings in the background, a rounded frame in the state's colour.
-  static void PaintNC(nx_widgets::TWinControl* AControl, TCanvas& ACanvas);
+  // The client area in the brush colour; the button's glyph of a buttoned edit is left out.
+  virtual void PaintBackground(TCanvas& ACanvas);
+  // The frame on a canvas of the whole window: the outer two rings in the background, a
+  // rounded frame in the state's colour.
+  virtual void PaintNC(TCanvas& ACanvas);
 
  private:
   void UpdateColors();
+  // The frame's part of the window to be painted again.
+  void InvalidateNC();
   TColor fFontColor = nx_graphics::clWindowText;
   TColor fBrushColor = nx_graphics::clWindow;
 };

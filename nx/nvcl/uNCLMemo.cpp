@@ -3,6 +3,7 @@
 #include "base/lib/Core/objects/iDataSet.h"
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
 #include "nx/nvcl/uNCLLabel.h"
+#include "nx/nvcl/uNCLPaintHelpers.h"
 #include "nx/nvcl/uNCLStyleColors.h"
 #include "nx/styles/uVclStyles.Engine.h"
 #include "platform/graphics/RasterCanvas.h"
@@ -107,7 +108,7 @@ void TNCLCustMemo::LinkDataChanged() {
     const bool wouldLoad = FAutoDisplay || (FDataLink->Editing() && FMemoLoaded);
     // The read-only state asked for, joined again with the field's protection: a field
     // bound (or changed) since the last request must not stay writable while hidden.
-    if (FDataLink->ReadOnly() != (fBaseReadOnly || !TComponentHelper::FieldAccessible(FDataLink)))
+    if (TComponentHelper::ProtectionVerdictChanged(FDataLink, fBaseReadOnly, FDataLink->ReadOnly()))
       SetReadOnly(fBaseReadOnly);
     if (!TComponentHelper::FieldAccessible(FDataLink)) {
       // Lines and the text are the same thing here.
@@ -374,11 +375,7 @@ bool TNCLCustMemoStyleHook::HandleMessage(TMessage& AMessage) {
     case WM_NCPAINT: {
       TWinControl* control = Control();
       control->WndProc(AMessage);
-      if (!control->Visible() || !control->HandleAllocated() || !AMessage.WParam) return true;
-      nx_graphics::TRasterCanvas canvas(Application().Backend().Surface(control->Handle()));
-      canvas.IntersectClipRegion(*reinterpret_cast<const nx_graphics::TRegion*>(AMessage.WParam));
-      canvas.ExcludeClipRect(control->ClientRectInWindow());
-      PaintNC(canvas);
+      if (control->Visible()) NCLPaintHookFrame(control, AMessage.WParam, [this](TCanvas& ACanvas) { PaintNC(ACanvas); });
       return true;
     }
     default:

@@ -30,6 +30,19 @@ inline bool NCLPaintHookWindow(nx_widgets::TWinControl* AControl,
   return true;
 }
 
+// WM_NCPAINT of a hook that paints its control's frame: APaint draws through a canvas of the
+// whole window clipped to the message's frame region (AFrame, the WParam) less the client
+// area. Nothing without a window or a region.
+inline void NCLPaintHookFrame(nx_widgets::TWinControl* AControl, WPARAM AFrame,
+                              const std::function<void(nx_widgets::TCanvas&)>& APaint) {
+  if (!AControl->HandleAllocated() || !AFrame) return;
+  nx_graphics::TRasterCanvas canvas(nx_widgets::Application().Backend().Surface(AControl->Handle()));
+  canvas.IntersectClipRegion(*reinterpret_cast<const nx_graphics::TRegion*>(AFrame));
+  canvas.ExcludeClipRect(AControl->ClientRectInWindow());
+  canvas.Font = AControl->Font();
+  APaint(canvas);
+}
+
 // The dotted frame round ARect that marks a control without a look of its own while it is
 // designed: the pen in XOR mode, colour $FFD8CE, no fill; the pen is solid and copies after.
 inline void NCLDrawDesignFrame(nx_widgets::TCanvas& ACanvas, const nx_graphics::TRect& ARect) {

@@ -8,4 +8,12 @@ bool TNxDirectoryEdit::IsValidChar(WideChar AKey) {
 
 void TNxDirectoryEdit::AssignModel(const ::TNxDirectoryEdit& AModel) { AssignNxEditModel(*this, AModel); }
 
+namespace {
+// The unit's start and stop: the edit's style hook for the application's directory edit.
+struct TNxDirectoryEditUnit {
+  TNxDirectoryEditUnit() { RegisterNCLEditStyleHook(&typeid(TNxDirectoryEdit)); }
+  ~TNxDirectoryEditUnit() { UnregisterNCLEditStyleHook(&typeid(TNxDirectoryEdit)); }
+} gNxDirectoryEditUnit;
+}  // namespace
+
 }  // namespace nx_nvcl

@@ -356,7 +356,12 @@ void TCustomEdit::MouseMove(TShiftState AShift, int AX, int AY) {
 void TCustomEdit::Paint(TCanvas& ACanvas) {
   const TRect client = ClientRect();
   const bool enabled = Enabled();
+  // The background is erased first (WM_ERASEBKGND, WParam the canvas): a style hook that
+  // answers non-zero has painted it; otherwise the edit fills it itself, in its own colours or
+  // in those its colour request answers.
+  const bool erased = Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&ACanvas)) != 0;
   ACanvas.Brush.Color = enabled ? Color() : nx_graphics::clBtnFace;
+  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
   ACanvas.Font = Font();
   if (!enabled) ACanvas.Font.Color = nx_graphics::clGrayText;
   const TColor ownBack = ACanvas.Brush.Color, ownText = ACanvas.Font.Color;
@@ -364,7 +369,7 @@ void TCustomEdit::Paint(TCanvas& ACanvas) {
     ACanvas.Brush.Color = ownBack;
     ACanvas.Font.Color = ownText;
   }
-  ACanvas.FillRect(client);
+  if (!erased) ACanvas.FillRect(client);
   const String shown = DisplayText();
   const int height = ACanvas.TextHeight(u"Wg");
   const int top = std::max(0, (client.Height() - height) / 2);

@@ -84,6 +84,8 @@ class TCustomEdit : public TWinControl {
   TNotifyEvent OnChange;
 
   void WndProc(TMessage& AMessage) override;
+  // The background (erased through WM_ERASEBKGND, which a style hook may answer), the text,
+  // the selection and the caret.
   void Paint(TCanvas& ACanvas) override;
   bool WantsKey(Word AKey) const override;
   uint32_t WindowExStyle() const override;

@@ -542,6 +542,8 @@ TEST_F(NCLComboBoxTest, PicturesInBothLooks) {
   const TIntfPtr<INxApplicationContext> before = GlobalAppContext();
   SetGlobalAppContext(images);
   TKitStyleScope kit;
+  // The plain edit beside the boxes paints its background in the style's edit colour.
+  kit.Kit().Style->GetStyleSource()->Colors().SetColor(nx_styles::ktcEdit, RGB(255, 255, 255));
   RegisterNCLComboBoxStyleHook();
   fForm.RedrawWindow(RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
   const TSurface kitPicture = RenderToSurface(fForm);

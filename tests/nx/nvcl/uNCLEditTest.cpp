@@ -2,9 +2,12 @@
 // guards (a failing paste or cut restores the text), Enter / Esc / Ctrl+Enter with and
 // without an open pop-up, the drop-down protocol's refusals, the focus flags, the
 // characters a dataset refuses, the headless edit's state taken over, and the pictures of
-// the edit's states.
+// the edit's states; the buttoned edit; the style hook's frame and background under the kit
+// style.
 #include "nx/nvcl/uNCLEdit.h"
 #include "nx/nvcl/uNCLPopupWindow.h"
+#include "nx/nvcl/uNxDirectoryEdit.h"
+#include "platform/graphics/RasterCanvas.h"
 #include "base/lib/Core/objects/iDataSet.h"
 #include "platform/widgets/Clipboard.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
@@ -123,6 +126,46 @@ TEST_F(EditTest, AProtectedFieldShowsStarsAndStaysReadOnlyAndDisabled) {
   name->CorrectDataProtectionAccessible();
   EXPECT_TRUE(edit->ReadOnly());
   EXPECT_FALSE(name->ReadOnly());
+}
+
+TEST_F(EditTest, BindingToAProtectedFieldLocksAndDisablesTheEditAtOnce) {
+  struct TCase {
+    const char* What;
+    const char16_t* Field;
+    bool SourceFirst;
+    bool Hidden;
+  } cases[] = {
+      {"source, then field", u"NOTE", true, true},
+      {"field, then source", u"NOTE", false, true},
+      {"an open field", u"NAME", true, false},
+  };
+  for (const TCase& c : cases) {
+    auto edit = NewEdit();
+    if (c.SourceFirst) edit->SetDataSource(&fSource);
+    edit->SetDataField(c.Field);
+    if (!c.SourceFirst) edit->SetDataSource(&fSource);
+    EXPECT_EQ(edit->ReadOnly(), c.Hidden) << c.What;
+    EXPECT_EQ(edit->EditReadOnly(), c.Hidden) << c.What;
+    EXPECT_EQ(edit->Enabled(), !c.Hidden) << c.What;
+  }
+  // A link that becomes active later (the data source gets its dataset) locks it then.
+  TDataSource late;
+  auto edit = NewEdit();
+  edit->SetDataSource(&late);
+  edit->SetDataField(u"NOTE");
+  EXPECT_TRUE(edit->Enabled());
+  late.SetDataSet(fData.get());
+  EXPECT_EQ(edit->Text(), u"*****");
+  EXPECT_TRUE(edit->ReadOnly());
+  EXPECT_FALSE(edit->Enabled());
+  // Moved to an open field: writable again as asked; enabled again only when assigned.
+  edit->SetDataField(u"NAME");
+  EXPECT_FALSE(edit->ReadOnly());
+  EXPECT_FALSE(edit->Enabled());
+  edit->SetEnabled(true);
+  EXPECT_TRUE(edit->Enabled());
+  EXPECT_EQ(edit->Text(), u"meno");
+  late.SetDataSet(nullptr);
 }
 
 TEST_F(EditTest, AFailingPasteOrCutRestoresTheTextAndSelectsIt) {
@@ -460,7 +503,7 @@ TEST_F(EditTest, FrameColourPerState) {
     edit->SetEnabled(c.Enabled);
     EXPECT_EQ(Narrow(TNCLCustEditStyleHook::FrameColorName(edit.get())), Narrow(c.Name));
     nx_graphics::TRecordingCanvas canvas(150, 22);
-    TNCLCustEditStyleHook::PaintNC(edit.get(), canvas);
+    TNCLCustEditStyleHook(edit.get()).PaintNC(canvas);
     const std::string log = canvas.Log();
     EXPECT_NE(log.find("RoundRect(1,1,149,21,2,2"), std::string::npos) << log;
     EXPECT_EQ(fManager->Asked.back(), c.Name);
@@ -469,7 +512,8 @@ TEST_F(EditTest, FrameColourPerState) {
 }
 
 TEST_F(EditTest, TheEditHookIsRegisteredAndTakesItsColoursAgainOnEachChange) {
-  for (nx_widgets::TClass c : {&typeid(nx_nvcl::TNCLEdit), &typeid(nx_nvcl::TNxEdit)}) {
+  for (nx_widgets::TClass c : {&typeid(nx_nvcl::TNCLEdit), &typeid(nx_nvcl::TNxEdit), &typeid(nx_nvcl::TNCLDirectoryEdit),
+                               &typeid(nx_nvcl::TNxDirectoryEdit)}) {
     const auto* hooks = nx_widgets::TCustomStyleEngine::RegisteredHooks(c);
     ASSERT_NE(hooks, nullptr) << c->name();
     EXPECT_EQ(*hooks->back().Class, typeid(TNCLCustEditStyleHook));
@@ -543,6 +587,74 @@ TEST_F(EditTest, PicturesOfTheButtonedEditsStates) {
   edits[2]->SetReadOnly(true);
   fForm.Show();
   EXPECT_TRUE(MatchesGolden(RenderToSurface(fForm), "buttoned_edit_states"));
+}
+
+TEST_F(EditTest, TheStyleHookPaintsTheFrameAndTheBackgroundOfTheEditsStates) {
+  TKitStyleScope kit;
+  constexpr TColor kBack = RGB(255, 255, 240), kBackDisabled = RGB(226, 228, 232);
+  constexpr TColor kFocus = RGB(0, 120, 215), kUnfocused = RGB(150, 160, 175), kDisabledFrame = RGB(205, 205, 205);
+  nx_styles::TSeStyleColors& colors = kit.Kit().Style->GetStyleSource()->Colors();
+  colors.SetColor(nx_styles::ktcEdit, kBack);
+  colors.SetColor(nx_styles::ktcEditDisabled, kBackDisabled);
+  fManager->Colors[u"acl_EditFocusFrame"] = kFocus;
+  fManager->Colors[u"acl_EditFrameUnfocused"] = kUnfocused;
+  fManager->Colors[u"acl_EditFrameDisabled"] = kDisabledFrame;
+  nx_graphics::TImageList images(14, 14);
+  for (int i = 0; i < 6; ++i) images.Add(nx_graphics::TSurface(14, 14, nx_graphics::ColorToPixel(i < 2 ? 0x909090 : 0x2060C0)));
+  fForm.SetBounds(0, 0, 170, 180);
+  struct TRow {
+    const char16_t* Text;
+    int Top;
+    TColor Frame, Back;
+  };
+  const TRow rows[] = {{u"Normálny", 4, kUnfocused, kBack},          {u"Zameraný", 29, kFocus, kBack},
+                       {u"Len na čítanie", 54, kDisabledFrame, kBackDisabled}, {u"Zakázaný", 79, kDisabledFrame, kBackDisabled},
+                       {u"S tlačidlom", 104, kUnfocused, kBack},     {u"", 129, kDisabledFrame, kBackDisabled}};
+  std::vector<std::unique_ptr<TPopupEdit>> edits;
+  for (const TRow& r : rows) {
+    edits.push_back(NewEdit(r.Top));
+    edits.back()->SetText(r.Text);
+  }
+  edits[2]->SetReadOnly(true);
+  edits[3]->SetEnabled(false);
+  edits[4]->SetImages(&images);
+  edits[4]->InitButtonImages();
+  edits[4]->Button()->SetVisible(true);
+  edits[5]->SetDataSource(&fSource);  // the protected field
+  edits[5]->SetDataField(u"NOTE");
+  // The directory edit has the hook by its own class.
+  nx_nvcl::TNxDirectoryEdit folder(nullptr);
+  folder.SetParent(&fForm);
+  folder.SetBounds(10, 154, 150, 22);
+  folder.SetText(u"C:\\Výpisy");
+  fForm.Show();
+  edits[1]->SetFocus();
+  const nx_graphics::TSurface s = RenderToSurface(fForm);
+  for (const TRow& r : rows) {
+    EXPECT_EQ(s.Pixel(10 + 75, r.Top + 1), nx_graphics::ColorToPixel(r.Frame)) << r.Top;  // the rounded frame
+    EXPECT_EQ(s.Pixel(10 + 75, r.Top), nx_graphics::ColorToPixel(r.Back)) << r.Top;       // the outer ring
+    EXPECT_EQ(s.Pixel(10 + 120, r.Top + 11), nx_graphics::ColorToPixel(r.Back)) << r.Top;  // the background
+  }
+  EXPECT_EQ(s.Pixel(10 + 75, 154 + 1), nx_graphics::ColorToPixel(kUnfocused));
+  EXPECT_EQ(s.Pixel(10 + 120, 154 + 11), nx_graphics::ColorToPixel(kBack));
+  EXPECT_TRUE(MatchesGolden(s, "edit_states_styled"));
+
+  // The background goes round the button's glyph, and erasing it has the frame painted again.
+  auto* hook = dynamic_cast<TNCLCustEditStyleHook*>(nx_styles::TStyleEngine::HookOf(edits[4].get()));
+  ASSERT_NE(hook, nullptr);
+  const HWND handle = edits[4]->Handle();
+  fApp.Backend().ValidateRegion(handle, nx_graphics::TRegion(TRect{0, 0, 150, 22}));
+  nx_graphics::TSurface picture(146, 18, nx_graphics::ColorToPixel(nx_graphics::clBlack));
+  {
+    nx_graphics::TRasterCanvas canvas(picture);
+    EXPECT_EQ(edits[4]->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&canvas)), 1);
+  }
+  const TRect glyph = edits[4]->Button()->Glyph()->BoundsRect();
+  EXPECT_EQ(picture.Pixel(glyph.Left - 1, 5), nx_graphics::ColorToPixel(kBack));
+  EXPECT_EQ(picture.Pixel(glyph.Left + 2, 5), nx_graphics::ColorToPixel(nx_graphics::clBlack));
+  const nx_graphics::TRegion pending = fApp.Backend().UpdateRegion(handle);
+  EXPECT_TRUE(pending.Contains(75, 0));
+  EXPECT_FALSE(pending.Contains(75, 11));
 }
 
 }  // namespace

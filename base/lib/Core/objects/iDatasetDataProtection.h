@@ -59,6 +59,12 @@ class TComponentHelper {
   // Whether the control may show its field's value: True, except for a field data link
   // with a data source, a dataset and a bound field, which asks the dataset's protection.
   static bool FieldAccessible(TDataLink* ALink);
+  // Whether a data-aware control's read-only state AEffective is no longer the read-only
+  // state asked for (ARequested) joined with FieldAccessible: a field bound, changed or let
+  // go since ReadOnly was last set. The control then applies ReadOnly again.
+  static bool ProtectionVerdictChanged(TDataLink* ALink, bool ARequested, bool AEffective) {
+    return AEffective != (ARequested || !FieldAccessible(ALink));
+  }
   // Whether AText (a caption or text) is the component's own, to be stored with it: not
   // while the link is active, not when empty, and not when it is the component's name
   // (letter case aside).
