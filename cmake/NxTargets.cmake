@@ -23,7 +23,7 @@ set(NX_PCH_HEADERS <algorithm> <atomic> <functional> <map> <memory> <mutex> <str
 # batch instead of once per source, which is most of a cold build's time. The test preset
 # turns it on; NX_UNITY=OFF compiles source by source (an edit then recompiles one file).
 option(NX_UNITY "Compile the sources of each target in batches (unity build)" OFF)
-set(NX_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
+set(NX_UNITY_BATCH 16 CACHE STRING "Sources per batch of a unity build")
 
 function(nx_unity target)
   if(NX_UNITY)

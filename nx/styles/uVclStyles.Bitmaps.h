@@ -259,5 +259,9 @@ String FitTextWithEllipsis(TCanvas& ACanvas, const String& AText, int AMaxWidth)
 constexpr uint32_t SwapRedBlue(uint32_t AValue) {
   return (AValue & 0xFF00FF00u) | ((AValue & 0xFFu) << 16) | ((AValue >> 16) & 0xFFu);
 }
+// The colour (system colours resolved) as an opaque raw pixel.
+inline TseColor RawOf(TColor AColor) {
+  return 0xFF000000u | SwapRedBlue(static_cast<uint32_t>(nx_graphics::ColorToRGB(AColor)) & 0xFFFFFFu);
+}
 
 }  // namespace nx_styles

@@ -32,7 +32,6 @@ TRect Deflated(const TRect& R, const TSeStyleObject& AObject) {
 }
 TRect Inset(const TRect& R, int D) { return TRect{R.Left + D, R.Top + D, R.Right - D, R.Bottom - D}; }
 
-TseColor RawOf(TColor AColor) { return 0xFF000000u | SwapRedBlue(static_cast<uint32_t>(ColorToRGB(AColor)) & 0xFFFFFFu); }
 
 // The drawing steps: state (when given), bounds, Draw without clipping.
 void Paint(TCanvas& ACanvas, TSeStyleObject* AObject, const TRect& ARect, std::optional<TSeState> AState, int ADPI) {

@@ -47,7 +47,6 @@ bool Has(const TSeWindowInfo& AWindow, TSeWindowButtonClass AButton) {
 }
 bool IsActive(const TSeWindowInfo& AWindow) { return (AWindow.State & WindowDrawState(kwdsActive)) != 0; }
 
-TseColor RawOf(TColor AColor) { return 0xFF000000u | SwapRedBlue(static_cast<uint32_t>(ColorToRGB(AColor)) & 0xFFFFFFu); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
 #include "tests/platform/PlatformTestHelpers.h"
+#include "tests/support/FaultCountdown.h"
 #include "tests/support/RefusingFileSystem.h"
 
 #include <gtest/gtest.h>
@@ -32,11 +33,7 @@ mode_t ModeOf(const std::string& aFile) {
   return ::stat(aFile.c_str(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
 }
 
-std::set<std::string> NamesIn(const fs::path& aFolder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(aFolder)) names.insert(e.path().filename().string());
-  return names;
-}
+using nx_test::NamesIn;
 
 TEST(AtomicFile, WritesTheWholeFileAndLeavesNoTemporaryFile) {
   struct Case {

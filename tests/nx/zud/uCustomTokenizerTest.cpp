@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace custom_tokenizer_test {
 
 enum : Integer { tkEof, tkNumber, tkIdent, tkBlank, tkNewLine, tkUnknown };
 
@@ -30,7 +30,6 @@ std::vector<std::pair<Integer, String>> ReadAll(TNxCustomTokenizer& t) {
   return out;
 }
 
-}  // namespace
 
 TEST(TNxCustomTokenizer, ReadsTokensCaseInsensitivelySkippingIgnoredOnes) {
   TTestTokenizer t(u"Abc 12\r\n  x_1 #");
@@ -117,3 +116,5 @@ TEST(TNxCustomTokenizer, LineBreaksAndEmptyText) {
   EXPECT_EQ(u.GetLine(), 2);
   EXPECT_EQ(u.GetColumn(), 2);
 }
+
+}  // namespace custom_tokenizer_test

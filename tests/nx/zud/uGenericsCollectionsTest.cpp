@@ -9,7 +9,7 @@
 
 #include "nx/zud/iGenericsCollectionsFactory.h"
 
-namespace {
+namespace generics_collections_test {
 
 // A list that writes every notification as "+v" (added), "-v" (removed) or "xv"
 // (extracted) into a shared trace.
@@ -359,12 +359,12 @@ TEST(NxList, InterfaceItemsAreCountedAndFreedInOrderWithTheList) {
   EXPECT_EQ(trace, (Trace{"-4", "-5", "-6"}));
 }
 
-}  // namespace
+}  // namespace generics_collections_test
 
 // ---------------------------------------------------------------------------
 // Thread lists
 
-namespace {
+namespace generics_collections_test {
 
 std::vector<String> gDebugLines;
 void CaptureDebugOutput(const String& text) { gDebugLines.push_back(text); }
@@ -612,4 +612,4 @@ TEST(NxThreadObjectList, AddsWithoutDuplicateCheckAndFreesWithTheList) {
   EXPECT_EQ(gFreed, (std::vector<std::string>{"x", "y"}));
 }
 
-}  // namespace
+}  // namespace generics_collections_test

@@ -21,7 +21,7 @@ const char16_t* const kValueMark = u"{:VALUE}";
 String Upper(StringView S) { return ZUDString::AnsiUpperCase(S); }
 
 // The position of ANeedle in AText at or after AFrom, ignoring case; npos when none.
-size_t FindNoCase(const String& AText, const String& ANeedle, size_t AFrom = 0) {
+size_t FindUpperCased(const String& AText, const String& ANeedle, size_t AFrom = 0) {
   if (AFrom > AText.size()) return String::npos;
   return Upper(AText).find(Upper(ANeedle), AFrom);
 }
@@ -83,7 +83,7 @@ String BranchText(const String& AArea, const String& AValue, bool& AFound) {
   if (start != String::npos) {
     start += AValue.size() + 3;
   } else {
-    start = FindNoCase(AArea, u"##ELSE#");
+    start = FindUpperCased(AArea, u"##ELSE#");
     if (start == String::npos) {
       AFound = false;
       return String();
@@ -224,7 +224,7 @@ void TNxFinalSQL::ProcessValues(String& AResult, bool AIgnoreCase) {
   if (doUpper) {
     String upperMarked;
     size_t from = 0;
-    for (size_t at = FindNoCase(AResult, kValueMark); at != String::npos; at = FindNoCase(AResult, kValueMark, from)) {
+    for (size_t at = FindUpperCased(AResult, kValueMark); at != String::npos; at = FindUpperCased(AResult, kValueMark, from)) {
       upperMarked += AResult.substr(from, at - from) + u"UPPER(" + AResult.substr(at, 8) + u")";
       from = at + 8;
     }
@@ -240,17 +240,17 @@ void TNxFinalSQL::ProcessValues(String& AResult, bool AIgnoreCase) {
 String TNxFinalSQL::ExpandCaseOrMacro(const String& AText, const TNxParameters* AValues, bool AnUpperCase) {
   if (!AValues) return AText;
   String r = AText;
-  for (size_t p = FindNoCase(r, u"##CASE"); p != String::npos; p = FindNoCase(r, u"##CASE")) {
-    const bool orForm = FindNoCase(r, u"##CASEOR", p) == p;
+  for (size_t p = FindUpperCased(r, u"##CASE"); p != String::npos; p = FindUpperCased(r, u"##CASE")) {
+    const bool orForm = FindUpperCased(r, u"##CASEOR", p) == p;
     r.erase(p, orForm ? 8 : 6);
     const size_t hash = r.find(u'#', p);
     const size_t keyEnd = hash == String::npos ? r.size() : (hash > p ? hash - 1 : p);
     const String key = r.substr(p, keyEnd - p);
-    size_t end = FindNoCase(r, u"##END#", p);
-    const size_t nested = FindNoCase(r, u"##CASE", p);
+    size_t end = FindUpperCased(r, u"##END#", p);
+    const size_t nested = FindUpperCased(r, u"##CASE", p);
     if (nested != String::npos && (end == String::npos || nested < end)) {
       r = r.substr(0, nested) + ExpandCaseOrMacro(r.substr(nested), AValues, AnUpperCase);
-      end = FindNoCase(r, u"##END#", p);
+      end = FindUpperCased(r, u"##END#", p);
     }
     // The value of the key.
     String value;

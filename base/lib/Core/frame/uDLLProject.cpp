@@ -23,7 +23,7 @@ std::recursive_mutex gProjectLock;
 TNxDllProc gPreviousDllProc = nullptr;
 TNxDLLProjectClass gProjectClass = nullptr;
 TIntfPtr<INxDLLProject> gProject;
-TIntfPtr<INxSimpleIOC> gIOC;
+TIntfPtr<INxSimpleIOC> gProjectIOC;
 
 // Tells of a failed attach (to the system log or standard error) when the project's log
 // did not take it.
@@ -81,14 +81,14 @@ void DllProcHandler(Integer AReason) {
 
 TIntfPtr<INxSimpleIOC> DLLProjectIOC() {
   std::lock_guard<std::recursive_mutex> g(gProjectLock);
-  return gIOC;
+  return gProjectIOC;
 }
 
 void DLLProjectUnitInitialization() {
   std::lock_guard<std::recursive_mutex> g(gProjectLock);
-  if (gIOC) return;
-  gIOC = NewSimpleIOC();
-  gIOC->RegisterType(u"ProjectExtensions2", [] {
+  if (gProjectIOC) return;
+  gProjectIOC = NewSimpleIOC();
+  gProjectIOC->RegisterType(u"ProjectExtensions2", [] {
     return TIntfPtr<IInterface>(static_cast<INxProjectExtensions*>(NxCreate<TNxProjectExtensions>()));
   });
 }
@@ -96,7 +96,7 @@ void DLLProjectUnitInitialization() {
 void DLLProjectUnitFinalization() {
   std::lock_guard<std::recursive_mutex> g(gProjectLock);
   gProject = nullptr;
-  gIOC = nullptr;
+  gProjectIOC = nullptr;
   gPreviousDllProc = nullptr;
   gProjectClass = nullptr;
 }

@@ -15,7 +15,7 @@ namespace {
 using nx_test::Utf8;
 
 template <class E, class F>
-std::string MessageOf(F f) {
+std::string Utf8MessageOf(F f) {
   return StringToUtf8(nx_test::MessageOf<E>(f));
 }
 
@@ -90,7 +90,7 @@ TEST(Dv4Wrappers, TreeChangesAndTheNamespaceFixUp) {
   TDOMNodeRef removed = r->removeChild(a);
   EXPECT_NE(removed.get(), a.get());
   EXPECT_EQ(NativeNodeOf(removed), NativeNodeOf(a));
-  EXPECT_EQ(MessageOf<DOMException>([&] { r->insertBefore(a, nullptr); }), "NativeNode cannot be null");
+  EXPECT_EQ(Utf8MessageOf<DOMException>([&] { r->insertBefore(a, nullptr); }), "NativeNode cannot be null");
 
   // An unprefixed element in a namespace under a parent without one declares it.
   auto* e = TDomElement::CreateNS(w.doc.NativeDocument(), u"urn:a", u"x");
@@ -111,7 +111,7 @@ TEST(Dv4Wrappers, TreeChangesAndTheNamespaceFixUp) {
   EXPECT_EQ(b->childNodes()->length(), 1);
   EXPECT_EQ(Supports<IDOMNodeEx>(b)->text(), u"new");
   EXPECT_EQ(Supports<IDOMNodeEx>(b)->xml(), u"<b k=\"v\">new</b>\r\n");
-  EXPECT_EQ(MessageOf<DOMException>([&] {
+  EXPECT_EQ(Utf8MessageOf<DOMException>([&] {
               String out;
               Supports<IDOMNodeEx>(b)->transformNode(b, out);
             }),
@@ -135,7 +135,7 @@ TEST(Dv4Wrappers, AttributeOperations) {
   r->setAttributeNS(u"urn:x", u"b:x", u"3");
   EXPECT_EQ(r->getAttributeNodeNS(u"urn:x", u"x")->prefix(), u"a");
   EXPECT_EQ(r->getAttributeNS(u"urn:x", u"x"), u"3");
-  EXPECT_EQ(MessageOf<ENamespace_Err>([&] { r->setAttributeNS(XMLNS_NAMESPACE_URI, u"xmlns", u"urn:d"); }),
+  EXPECT_EQ(Utf8MessageOf<ENamespace_Err>([&] { r->setAttributeNS(XMLNS_NAMESPACE_URI, u"xmlns", u"urn:d"); }),
             "Namespace error.");
   EXPECT_EQ(r->getAttributeNS(XMLNS_NAMESPACE_URI, u"xmlns"), u"urn:d");  // set before the fix-up failed
   auto attr = r->getAttributeNode(u"plain");
@@ -211,7 +211,7 @@ TEST(Dv4Wrappers, WrappersOutliveTheirDocument) {
 TEST(Dv4Wrappers, VendorRegistryAndImplementation) {
   TDOMVendor* v = GetDOMVendor(u"NxDOM XML v4");
   ASSERT_NE(v, nullptr);
-  EXPECT_EQ(MessageOf<EDOMVendorError>([] { GetDOMVendor(u"MSXML"); }), "No matching DOM Vendor: \"MSXML\"");
+  EXPECT_EQ(Utf8MessageOf<EDOMVendorError>([] { GetDOMVendor(u"MSXML"); }), "No matching DOM Vendor: \"MSXML\"");
   TIntfPtr<IDOMImplementation> i1 = v->DOMImplementation(), i2 = v->DOMImplementation();
   EXPECT_NE(i1.get(), i2.get());
   EXPECT_FALSE(i1->hasFeature(u"XML", u"1.0"));

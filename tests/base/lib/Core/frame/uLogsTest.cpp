@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kBase = "[Client]\n[Server]\n";
+const std::string kLogsBase = "[Client]\n[Server]\n";
 
 // A sandbox with a fixed process identity; the logging configuration is read from it
 // and switched off again afterwards.
@@ -39,12 +39,12 @@ class LogsTest : public ::testing::Test {
   }
   void TearDown() override {
     for (TNxCustomLog* l : logs_) TObject::Free(l);
-    box_.Write("ULVEX.CFG", kBase + "[Logs]\nLogsDirectory=" + box_.Logs() + "\nTextIndent=-1\n");
+    box_.Write("ULVEX.CFG", kLogsBase + "[Logs]\nLogsDirectory=" + box_.Logs() + "\nTextIndent=-1\n");
     ReadLogsConfiguration(String());
     SetLogProcessInfo(TNxLogProcessInfo());
   }
   void Configure(const std::string& logsSection, const std::string& more = "") {
-    box_.Write("ULVEX.CFG", kBase + "[Logs]\nLogsDirectory=" + box_.Logs() + "\n" + logsSection + "\n" + more);
+    box_.Write("ULVEX.CFG", kLogsBase + "[Logs]\nLogsDirectory=" + box_.Logs() + "\n" + logsSection + "\n" + more);
     ReadLogsConfiguration(String());
   }
   template <class T = TNxCustomLog, class... A>
@@ -66,7 +66,7 @@ TEST_F(LogsTest, FileNameAndLineBytesUnderAFixedClockAndIdentity) {
   TPinnedClock clock(EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 123), "UTC");
   // The file name takes the time the logging started: start it again under the clock.
   FrameUnitsFinalization();
-  box_.Write("ULVEX.CFG", kBase + "[Logs]\nLogsDirectory=" + box_.Logs() + "\n[Log.Probe]\nEnabled=1\nLevel=6\n");
+  box_.Write("ULVEX.CFG", kLogsBase + "[Logs]\nLogsDirectory=" + box_.Logs() + "\n[Log.Probe]\nEnabled=1\nLevel=6\n");
   FrameUnitsInitialization();
   TNxLogsFileState st = LogsFileState();
   EXPECT_EQ(st.LogFileName, u"24-03-05 14-07-09-123 myprog 4242 hostA WEXOZuk.log");
@@ -249,7 +249,7 @@ TEST_F(LogsTest, TheDefaultFolderNeedsAHome) {
   box_.Unset("HOME");
   box_.Unset("XDG_STATE_HOME");
   EXPECT_EQ(DefaultLogsDirectory(), u"");
-  box_.Write("ULVEX.CFG", kBase + "[Log.NoHome]\nEnabled=1\nLevel=6\n");
+  box_.Write("ULVEX.CFG", kLogsBase + "[Log.NoHome]\nEnabled=1\nLevel=6\n");
   ReadLogsConfiguration(String());
   EXPECT_EQ(LogsFileState().LogsPath, u"");
   TNxCustomLog* log = NewLog(u"NoHome");

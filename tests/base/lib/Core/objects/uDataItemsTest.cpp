@@ -7,7 +7,7 @@
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TestObjectSpace.h"
 
-namespace {
+namespace data_items_test {
 
 using namespace nx_test;
 
@@ -223,4 +223,4 @@ TEST(NxDataItem, BaseAnswersAndBookmarks) {
   TObject::Free(item);
 }
 
-}  // namespace
+}  // namespace data_items_test

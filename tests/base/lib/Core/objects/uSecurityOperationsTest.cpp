@@ -12,7 +12,7 @@
 #include <functional>
 #include <map>
 
-namespace {
+namespace security_operations_test {
 
 constexpr TGUID kPoint = TGUID::Parse("{A0000000-0000-0000-0000-000000000001}");
 constexpr TGUID kUnknownPoint = TGUID::Parse("{A0000000-0000-0000-0000-0000000000FF}");
@@ -344,4 +344,4 @@ TEST(SysEventHook, WithoutAScriptOrWithScriptingOffTheParametersComeBackAsGiven)
       EAssertionFailed);
 }
 
-}  // namespace
+}  // namespace security_operations_test
