@@ -854,9 +854,6 @@ void TApplication::KeyInput(Word AKey, bool ADown, bool ARepeat) {
 }
 
 void TApplication::TextInput(const String& AText) {
-  // A key pressed with Alt alone makes a system character (see TranslateKeyDown), never
-  // text: what the window system reports for it is dropped.
-  if ((ShiftState() & ssAlt) && !(ShiftState() & ssCtrl)) return;
   for (char16_t ch : AText)
     if (HWND h = Focus()) PostMessage(h, WM_CHAR, ch, 1);
 }

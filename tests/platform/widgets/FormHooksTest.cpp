@@ -150,11 +150,6 @@ TEST_F(WidgetTest, CharactersTypedWithAltGoToTheFormAsDialogCharacters) {
     EXPECT_EQ(dialogChars(), std::u16string(c.Expected));
     EXPECT_EQ(edit->Text(), u"") << "an accelerator types nothing";
   }
-  // Text the window system reports while Alt alone is down is no typing either.
-  TUserInput::KeyDown(VK_MENU);
-  TUserInput::TypeText(u"s");
-  TUserInput::KeyUp(VK_MENU);
-  EXPECT_EQ(edit->Text(), u"");
   TUserInput::TypeText(u"s");
   EXPECT_EQ(edit->Text(), u"s");
   EXPECT_EQ(dialogChars(), u"");
