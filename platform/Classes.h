@@ -417,7 +417,9 @@ class TComponent : public TObject {
   int ComponentCount() const { return static_cast<int>(fComponents.size()); }
   TComponent* Components(int index) const { return fComponents.at(static_cast<size_t>(index)); }
   const String& Name() const { return fName; }
-  void SetName(const String& name) { fName = name; }
+  // Renames the component; descendants that show their name (a control's caption while it
+  // is designed) follow it after the inherited rename.
+  virtual void SetName(const String& name) { fName = name; }
 
   // aComponent's Notification(this, opRemove) will run when this component is freed.
   void FreeNotification(TComponent* aComponent);
@@ -447,6 +449,11 @@ class TComponent : public TObject {
   virtual TComponentRootKind RootKind() const { return TComponentRootKind::rkNone; }
 
   TComponentState ComponentState() const { return fState; }
+
+  // Called once the component's properties were read (its reader finished it): the base
+  // ends the loading state (csLoading). Descendants call it first, then finish what the
+  // loaded values need.
+  virtual void Loaded() { SetLoading(false); }
 
  protected:
   // Sets or clears csDesigning; with ASetChildren on the owned components too (deep).

@@ -484,6 +484,8 @@ String TComponentReader::ReadRootComponent(TObject& AInstance) {
   Byte children = 0;
   ReadBytes(&children, 1);
   if (children != 0) Fail(u"owned components in the stream are not read here");
+  // A component read on its own (not inside one that is still loading) is finished now.
+  if (component && !wasLoading) component->Loaded();
   return name;
 }
 

@@ -350,3 +350,17 @@ constexpr Cardinal ODA_DRAWENTIRE = 1;
 inline WPARAM MakeNotifyWParam(Word AId, Word ACode) {
   return static_cast<WPARAM>(AId) | (static_cast<WPARAM>(ACode) << 16);
 }
+
+// ---- forms: size changes and dialog characters
+// WM_SIZE WParam: what the form's window became; LParam: the client width (low word) and
+// height (high word).
+constexpr WPARAM SIZE_RESTORED = 0;
+constexpr WPARAM SIZE_MINIMIZED = 1;
+constexpr WPARAM SIZE_MAXIMIZED = 2;
+// The bit of a key message's key data (LParam) that says Alt is down (WM_SYSKEYDOWN,
+// WM_SYSCHAR and the CM_DIALOGCHAR made of them).
+constexpr LPARAM KEYDATA_ALTDOWN = 0x20000000;
+// To the form: a character that may be a control's accelerator (WParam the character,
+// LParam the key data). Result 1 when a control took it. The layer sends it for a
+// character typed with Alt down (WM_SYSCHAR).
+constexpr Cardinal CM_DIALOGCHAR = CM_BASE + 6;

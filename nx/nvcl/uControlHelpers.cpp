@@ -115,6 +115,10 @@ bool TControlActionLinkHelper::IsCaptionLinked(const nx_widgets::TControlActionL
   return ALink && TActionLinkOpener::CaptionLinked(ALink);
 }
 
+void TControlHelper::NameIntoEmptyText(nx_widgets::TControl* AControl) {
+  if ((AControl->ComponentState() & csDesigning) && AControl->Text().empty()) AControl->SetText(AControl->Name());
+}
+
 bool TControlHelper::IsCaptionStored(const nx_widgets::TControl* AControl) {
   const nx_widgets::TControlActionLink* link = AControl->ActionLink();
   return !link || !TControlActionLinkHelper::IsCaptionLinked(link);

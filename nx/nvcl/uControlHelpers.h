@@ -51,6 +51,9 @@ class TControlHelper {
   // The caption belongs in the control's form file: the control has no action link, or the
   // link does not supply the caption.
   static bool IsCaptionStored(const nx_widgets::TControl* AControl);
+  // The rename rule of the captioned controls: while the control is designed an empty text
+  // (caption) takes the control's name.
+  static void NameIntoEmptyText(nx_widgets::TControl* AControl);
   // AAction is a TCustomAction that publishes Enabled: the control takes its Enabled over;
   // with AOnlyWhenEnabled only while the control is enabled (an action can then disable
   // the control, never enable a disabled one). Anything else leaves the control.

@@ -108,6 +108,11 @@ void TNCLCustCheckBox::SetEnabled(bool AValue) { TCustomCheckBox::SetEnabled(AVa
 
 // ---- value lists
 
+void TNCLCustCheckBox::SetName(const String& AValue) {
+  TNCLDataBoundControl::SetName(AValue);
+  TControlHelper::NameIntoEmptyText(this);
+}
+
 void TNCLCustCheckBox::SetValueChecked(const String& AValue) {
   FValueCheck = AValue;
   LinkDataChanged();

@@ -59,7 +59,12 @@ class TNCLCustCheckBox : public TNCLDataBoundControl<nx_widgets::TCustomCheckBox
   // The caption's width in the box's font plus 18.
   virtual int GetOptimalWidth();
   // After the box was read from its form file: the link takes the read-only state.
-  virtual void Loaded() { LoadedLink(); }
+  void Loaded() override {
+    TNCLDataBoundControl::Loaded();
+    LoadedLink();
+  }
+  // While designed, an empty caption takes the new name.
+  void SetName(const String& AValue) override;
   // Paints the box as a copy (a grid cell) into ACanvas: the state read from the field
   // while the link is active, else the current one.
   void PaintCopy(TCanvas& ACanvas);

@@ -1,6 +1,7 @@
 #include "nx/nvcl/uNCLComboBox.h"
 
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
+#include "nx/nvcl/uControlHelpers.h"
 #include "nx/nvcl/iImageListACe.h"
 #include "nx/nvcl/uNCLImageList.h"
 #include "nx/nvcl/uNCLLabel.h"
@@ -236,7 +237,23 @@ void TNCLCustComboBox::SetReadOnly(bool AValue) {
 
 void TNCLCustComboBox::ApplyReadOnlyColor() { SetColor(FReadOnly ? nx_graphics::cl3DLight : nx_graphics::clWindow); }
 
+void TNCLCustComboBox::SetName(const String& AValue) {
+  nx_widgets::TCustomComboBox::SetName(AValue);
+  TControlHelper::NameIntoEmptyText(this);
+}
+
+bool TNCLCustComboBox::ExecuteAction(nx_widgets::TBasicAction* AAction) {
+  return nx_widgets::TCustomComboBox::ExecuteAction(AAction) ||
+         (TComponentHelper::IsDataLinkActive(fDataLink) && fDataLink->ExecuteAction(AAction));
+}
+
+bool TNCLCustComboBox::UpdateAction(nx_widgets::TBasicAction* AAction) {
+  return nx_widgets::TCustomComboBox::UpdateAction(AAction) ||
+         (TComponentHelper::IsDataLinkActive(fDataLink) && fDataLink->UpdateAction(AAction));
+}
+
 void TNCLCustComboBox::Loaded() {
+  nx_widgets::TCustomComboBox::Loaded();
   if (TComponentHelper::HasDataSource(fDataLink)) TComponentHelper::SetDataLinkReadOnly(fDataLink, FReadOnly);
   if (ComponentState() & csDesigning) LinkDataChanged();
 }

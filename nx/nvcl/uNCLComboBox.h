@@ -80,8 +80,14 @@ class TNCLCustComboBox
   bool IsItemIndexStored() const;
   bool IsValuesStored() const { return EnableValues(); }
   bool IsTextStored() const;
-  // After the properties were read: the read-only state to the link.
-  virtual void Loaded();
+  // After the properties were read: the read-only state to the link; while designed the
+  // display is worked out again.
+  void Loaded() override;
+  // While designed, an empty text takes the new name.
+  void SetName(const String& AValue) override;
+  // An action the box itself declines goes to the link while the link is active.
+  bool ExecuteAction(nx_widgets::TBasicAction* AAction) override;
+  bool UpdateAction(nx_widgets::TBasicAction* AAction) override;
 
   TNotifyEvent OnValueChanged;
 

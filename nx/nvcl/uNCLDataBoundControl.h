@@ -60,6 +60,14 @@ class TNCLDataBoundControl : public TNxIntfControl<Base, INxDataLinkControl, INx
     if (!(this->ComponentState() & csLoading)) TComponentHelper::SetDataLinkReadOnly(FDataLink, effective);
   }
 
+  // An action the control itself declines goes to the link while the link is active.
+  bool ExecuteAction(nx_widgets::TBasicAction* AAction) override {
+    return Inherited::ExecuteAction(AAction) || (LinkActive() && FDataLink->ExecuteAction(AAction));
+  }
+  bool UpdateAction(nx_widgets::TBasicAction* AAction) override {
+    return Inherited::UpdateAction(AAction) || (LinkActive() && FDataLink->UpdateAction(AAction));
+  }
+
   // INxDataLinkControl
   bool IsDataLinkActive() override { return LinkActive(); }
   bool GetDataLinkEnabled() override { return TComponentHelper::GetDataLinkEnabled(FDataLink); }

@@ -133,6 +133,7 @@ TNCLFormBorders TNCLFormStyleHook::BorderSize(const TCustomForm* AForm) {
   in.BorderStyle = form ? form->BorderStyle() : TFormBorderStyle::bsSizeable;
   if (in.BorderStyle == TFormBorderStyle::bsNone || !AForm || !StyleServicesAvailable()) return TNCLFormBorders{};
   in.WindowState = AForm->WindowState();
+  in.RestoreToMaximized = AForm->RestoreToMaximized();
   in.MDIChild = form && form->FormStyle() == TFormStyle::fsMDIChild;
   in.Designing = (AForm->ComponentState() & csDesigning) != 0;
   in.PixelsPerInch = form ? form->PixelsPerInch() : nx_graphics::ScreenPixelsPerInch();

@@ -24,7 +24,7 @@ enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWind
 enum class TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 
 // The key data bit of CM_DIALOGCHAR that says Alt is down.
-constexpr LPARAM kDialogCharAltDown = 0x20000000;
+constexpr LPARAM kDialogCharAltDown = KEYDATA_ALTDOWN;
 
 // The window system's frame metrics that the border arithmetic uses for maximised and
 // minimised forms (the caption height, the frame of a sizeable window, the frame of a dialog,

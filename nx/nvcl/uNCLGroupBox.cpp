@@ -35,6 +35,11 @@ void RegisterGroupBoxClasses() {
 
 TNCLCustGroupBox::TNCLCustGroupBox(TComponent* AOwner) : TCustomGroupBox(AOwner) { RegisterGroupBoxClasses(); }
 
+void TNCLCustGroupBox::SetName(const String& AValue) {
+  TCustomGroupBox::SetName(AValue);
+  TControlHelper::NameIntoEmptyText(this);
+}
+
 bool TNCLCustGroupBox::CaptionStored() const {
   const String caption = Caption();
   return !caption.empty() && !AnsiSameText(caption, Name()) && TControlHelper::IsCaptionStored(this);

@@ -19,6 +19,8 @@ class TNCLCustGroupBox : public nx_widgets::TCustomGroupBox {
   // The caption is the group box's own: not empty, not its name (case ignored), not its
   // action's.
   bool CaptionStored() const;
+  // While designed, an empty caption takes the new name.
+  void SetName(const String& AValue) override;
 };
 
 class TNCLGroupBox : public TNCLCustGroupBox {

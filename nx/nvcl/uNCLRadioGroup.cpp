@@ -60,7 +60,13 @@ TNCLRadioGroup::TNCLRadioGroup(TComponent* AOwner) : TNCLDataBoundControl(AOwner
 void TNCLRadioGroup::Loaded() {
   Items().BeginUpdate();
   Items().EndUpdate();
+  TNCLDataBoundControl::Loaded();
   LoadedLink();
+}
+
+void TNCLRadioGroup::SetName(const String& AValue) {
+  TNCLDataBoundControl::SetName(AValue);
+  TControlHelper::NameIntoEmptyText(this);
 }
 
 bool TNCLRadioGroup::CaptionStored() const {

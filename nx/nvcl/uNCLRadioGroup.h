@@ -50,7 +50,9 @@ class TNCLRadioGroup : public TNCLDataBoundControl<nx_widgets::TCustomRadioGroup
   bool CaptionStored() const;
   // After the group was read from its form file: the buttons are made from the loaded
   // items and the link takes the read-only state.
-  virtual void Loaded();
+  void Loaded() override;
+  // While designed, an empty caption takes the new name.
+  void SetName(const String& AValue) override;
 
   TNotifyEvent OnChange;
 

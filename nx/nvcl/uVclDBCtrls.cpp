@@ -1,5 +1,6 @@
 #include "nx/nvcl/uVclDBCtrls.h"
 
+#include "platform/widgets/ActnList.h"
 #include "platform/widgets/Controls.h"
 
 void TFieldDataLink::SetFieldName(const String& AValue) {
@@ -84,4 +85,18 @@ void TFieldDataLink::DoUpdateData() {
 }
 void TFieldDataLink::DoActiveChange() {
   if (OnActiveChange) OnActiveChange(this);
+}
+
+bool TFieldDataLink::ExecuteAction(nx_widgets::TBasicAction* AAction) {
+  TDataSource* source = DataSource();
+  if (!AAction || !source || !AAction->HandlesTarget(source)) return false;
+  AAction->ExecuteTarget(source);
+  return true;
+}
+
+bool TFieldDataLink::UpdateAction(nx_widgets::TBasicAction* AAction) {
+  TDataSource* source = DataSource();
+  if (!AAction || !source || !AAction->HandlesTarget(source)) return false;
+  AAction->UpdateTarget(source);
+  return true;
 }

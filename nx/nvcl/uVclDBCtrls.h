@@ -6,6 +6,10 @@
 #include "platform/Classes.h"
 #include "platform/DB.h"
 
+namespace nx_widgets {
+class TBasicAction;
+}
+
 class TFieldDataLink : public TDataLink {
  public:
   TFieldDataLink() = default;
@@ -15,6 +19,10 @@ class TFieldDataLink : public TDataLink {
   void SetFieldName(const String& AValue);
   TComponent* Control() const { return FControl; }
   void SetControl(TComponent* AValue) { FControl = AValue; }
+  // An action its control handed on: executed (updated) on the link's data source when it
+  // handles that as its target (True); False without a data source.
+  bool ExecuteAction(nx_widgets::TBasicAction* AAction);
+  bool UpdateAction(nx_widgets::TBasicAction* AAction);
   // The control shows the field in edit mode (the dataset edits and the field can change).
   bool Editing() const { return FEditing; }
   bool IsModified() const { return FModified; }

@@ -34,10 +34,6 @@ using nx_graphics::TRect;
 using nx_widgets::TNotifyEvent;
 using nx_widgets::TWinControl;
 
-// A key of the form's dialog characters: the control with a caption accelerator for the
-// character in WParam takes it and answers 1.
-constexpr Cardinal CM_DIALOGCHAR = CM_BASE + 6;
-
 enum class TTabStyle { tsTabs, tsButtons, tsFlatButtons };
 enum class TTabPosition { tpTop, tpBottom, tpLeft, tpRight };
 

@@ -28,6 +28,12 @@ class TBasicAction : public TComponent {
   virtual bool Execute();
   // Runs OnUpdate; True when there is one.
   virtual bool Update();
+  // Whether the action works on ATarget (a control, a data source) that a control hands it
+  // to; the base works on none. ExecuteTarget and UpdateTarget do the action's work on such
+  // a target (the base: nothing).
+  virtual bool HandlesTarget(TObject* ATarget) { return false; }
+  virtual void ExecuteTarget(TObject* ATarget) {}
+  virtual void UpdateTarget(TObject* ATarget) {}
   // The links that show the action (controls, menu items).
   int ClientCount() const { return static_cast<int>(fClients.size()); }
   TBasicActionLink* Clients(int AIndex) const { return fClients.at(static_cast<size_t>(AIndex)); }

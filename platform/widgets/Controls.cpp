@@ -218,6 +218,24 @@ bool TControl::Showing() const {
 
 String TControl::Text() const { return fText; }
 
+bool TControl::ExecuteAction(TBasicAction* AAction) {
+  if (!AAction || !AAction->HandlesTarget(this)) return false;
+  AAction->ExecuteTarget(this);
+  return true;
+}
+
+bool TControl::UpdateAction(TBasicAction* AAction) {
+  if (!AAction || !AAction->HandlesTarget(this)) return false;
+  AAction->UpdateTarget(this);
+  return true;
+}
+
+void TControl::SetName(const String& AValue) {
+  const bool follow = (ComponentState() & csDesigning) && !(ComponentState() & csLoading) && Text() == Name();
+  TComponent::SetName(AValue);
+  if (follow) SetText(AValue);
+}
+
 void TControl::SetText(const String& AValue) {
   if (fText == AValue) return;
   fText = AValue;
@@ -988,6 +1006,11 @@ void TWinControl::WndProc(TMessage& AMessage) {
     case WM_KEYUP:
     case WM_SYSKEYUP:
     case WM_CHAR: KeyMessage(AMessage); return;
+    // A character typed with Alt: the form asks its controls for an accelerator.
+    case WM_SYSCHAR:
+      if (TCustomForm* form = GetParentForm(this))
+        AMessage.Result = form->Perform(CM_DIALOGCHAR, AMessage.WParam, AMessage.LParam | KEYDATA_ALTDOWN);
+      return;
     case WM_SETTEXT:
       // LParam points to the new text (a String).
       if (fHandle && AMessage.LParam) {

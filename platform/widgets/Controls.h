@@ -141,6 +141,9 @@ class TControl : public TComponent {
   // The text (caption); a windowed control with a handle keeps it in its window.
   virtual String Text() const;
   virtual void SetText(const String& AValue);
+  // Renames the control; while it is designed (and not being loaded) a text that equalled
+  // the old name follows the new one.
+  void SetName(const String& AValue) override;
   TColor Color() const { return fColor; }
   void SetColor(TColor AValue);
   const TFont& Font() const { return fFont; }
@@ -156,6 +159,11 @@ class TControl : public TComponent {
   TBasicAction* Action() const;
   void SetAction(TBasicAction* AValue);
   TControlActionLink* ActionLink() const { return fActionLink.get(); }
+  // An action handed to the control: when the action handles the control as its target it
+  // is executed (updated) on it, and the answer is True. Data-aware controls hand an action
+  // the control declined on to their data link.
+  virtual bool ExecuteAction(TBasicAction* AAction);
+  virtual bool UpdateAction(TBasicAction* AAction);
 
   // Points between this control's client area and its top-level control's.
   TPoint ClientToTop(TPoint APoint) const;

@@ -1,5 +1,6 @@
 #include "platform/widgets/Forms.h"
 
+#include "platform/Scope.h"
 #include "platform/Threads.h"
 #include "platform/graphics/Png.h"
 #include "platform/graphics/RasterCanvas.h"
@@ -129,14 +130,38 @@ TPoint WorkspaceOrigin() {
 void TCustomForm::SetWindowState(TWindowState AValue) {
   if (AValue == fWindowState) return;
   const TRect normal = fWindowState == TWindowState::wsNormal ? BoundsRect() : fNormalBounds;
+  fRestoreToMaximized = AValue == TWindowState::wsMinimized && fWindowState == TWindowState::wsMaximized;
   fWindowState = AValue;
   fNormalBounds = normal;
-  if (AValue == TWindowState::wsMaximized) {
-    const TRect area = Application().MonitorFromRect(normal).WorkArea;
-    SetBounds(area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top);
-  } else {
-    SetBounds(normal.Left, normal.Top, normal.Right - normal.Left, normal.Bottom - normal.Top);
+  {
+    fChangingState = true;
+    TFinally done([this] { fChangingState = false; });
+    if (AValue == TWindowState::wsMaximized) {
+      const TRect area = Application().MonitorFromRect(normal).WorkArea;
+      SetBounds(area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top);
+    } else {
+      SetBounds(normal.Left, normal.Top, normal.Right - normal.Left, normal.Bottom - normal.Top);
+    }
   }
+  SendSizeMessage();
+}
+
+void TCustomForm::BoundsChanged(bool AResized) {
+  TWinControl::BoundsChanged(AResized);
+  if (AResized && !fChangingState) SendSizeMessage();
+}
+
+void TCustomForm::SendSizeMessage() {
+  WPARAM kind = SIZE_RESTORED;
+  LPARAM size = 0;
+  if (fWindowState == TWindowState::wsMinimized) {
+    kind = SIZE_MINIMIZED;
+  } else {
+    if (fWindowState == TWindowState::wsMaximized) kind = SIZE_MAXIMIZED;
+    const TRect client = ClientRect();
+    size = static_cast<LPARAM>((client.Width() & 0xFFFF) | ((client.Height() & 0xFFFF) << 16));
+  }
+  Perform(WM_SIZE, kind, size);
 }
 
 TWindowPlacement TCustomForm::GetWindowPlacement() const {
@@ -146,6 +171,7 @@ TWindowPlacement TCustomForm::GetWindowPlacement() const {
     case TWindowState::wsMinimized: p.ShowCmd = SW_SHOWMINIMIZED; break;
     case TWindowState::wsMaximized: p.ShowCmd = SW_SHOWMAXIMIZED; break;
   }
+  if (fRestoreToMaximized) p.Flags |= WPF_RESTORETOMAXIMIZED;
   TRect r = fWindowState == TWindowState::wsNormal ? BoundsRect() : fNormalBounds;
   const TPoint origin = WorkspaceOrigin();
   p.NormalPosition = TRect{r.Left - origin.X, r.Top - origin.Y, r.Right - origin.X, r.Bottom - origin.Y};
@@ -164,6 +190,8 @@ void TCustomForm::SetWindowPlacement(const TWindowPlacement& APlacement) {
   // normal rectangle.
   SetWindowState(TWindowState::wsNormal);
   SetBounds(normal.Left, normal.Top, normal.Right - normal.Left, normal.Bottom - normal.Top);
+  if (state == TWindowState::wsMinimized && (APlacement.Flags & WPF_RESTORETOMAXIMIZED))
+    SetWindowState(TWindowState::wsMaximized);
   SetWindowState(state);
   if (APlacement.ShowCmd == SW_HIDE)
     SetVisible(false);
@@ -414,8 +442,20 @@ static WideChar CharOfKeyDown(Word AKey, TShiftState AShift) {
   }
 }
 
+// The character of a letter or digit key pressed with Alt (and without Ctrl, which makes
+// Ctrl+Alt the keyboard's third level): the key's letter (a capital one with Shift) or digit;
+// 0 for other keys.
+static WideChar SysCharOfKeyDown(Word AKey, TShiftState AShift) {
+  if (!(AShift & ssAlt) || (AShift & ssCtrl)) return 0;
+  if (AKey >= '0' && AKey <= '9') return static_cast<WideChar>(AKey);
+  if (AKey >= 'A' && AKey <= 'Z') return static_cast<WideChar>((AShift & ssShift) ? AKey : AKey - 'A' + 'a');
+  return 0;
+}
+
 void TApplication::TranslateKeyDown(const TWindowMsg& AMsg) {
-  const WideChar ch = CharOfKeyDown(static_cast<Word>(AMsg.WParam), ShiftState());
+  const Word key = static_cast<Word>(AMsg.WParam);
+  const WideChar sysChar = SysCharOfKeyDown(key, ShiftState());
+  const WideChar ch = sysChar ? sysChar : CharOfKeyDown(key, ShiftState());
   TWinControl* control = FindControl(AMsg.Hwnd);
   if (!control || ch == 0) {
     SendMessage(AMsg.Hwnd, AMsg.Message, AMsg.WParam, AMsg.LParam);
@@ -429,7 +469,10 @@ void TApplication::TranslateKeyDown(const TWindowMsg& AMsg) {
   TMessage m{AMsg.Message, AMsg.WParam, AMsg.LParam, 0};
   control->PerformMessage(m);
   if ((m.WParam & 0xFFFF) == 0 || !fWindows.count(AMsg.Hwnd)) return;
-  const TWindowMsg charMsg{AMsg.Hwnd, WM_CHAR, static_cast<WPARAM>(ch), AMsg.LParam, fNow};
+  // With Alt the character is a system character: the form's accelerators take it.
+  const TWindowMsg charMsg = sysChar ? TWindowMsg{AMsg.Hwnd, WM_SYSCHAR, static_cast<WPARAM>(ch),
+                                                  AMsg.LParam | KEYDATA_ALTDOWN, fNow}
+                                     : TWindowMsg{AMsg.Hwnd, WM_CHAR, static_cast<WPARAM>(ch), AMsg.LParam, fNow};
   fQueue.insert(fQueue.begin() + static_cast<std::ptrdiff_t>(std::min(queued, fQueue.size())), charMsg);
 }
 

@@ -47,6 +47,8 @@ enum class TPosition {
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOWMINIMIZED = 2;
+// The placement flag of a minimised window that comes back maximised.
+constexpr int WPF_RESTORETOMAXIMIZED = 2;
 constexpr int SW_SHOWMAXIMIZED = 3;
 
 // A form's placement: its show command and its normal (not maximised, not minimised)
@@ -55,6 +57,7 @@ constexpr int SW_SHOWMAXIMIZED = 3;
 struct TWindowPlacement {
   int ShowCmd = SW_SHOWNORMAL;
   TRect NormalPosition;
+  int Flags = 0;
 };
 
 class TCustomForm : public TWinControl {
@@ -96,15 +99,21 @@ class TCustomForm : public TWinControl {
 
   // Maximised, the form covers the work area of the monitor that holds its normal
   // rectangle; back to normal it takes that rectangle again.
+  // Every change of the size or the window state sends WM_SIZE (SIZE_RESTORED,
+  // SIZE_MINIMIZED with no client size, SIZE_MAXIMIZED) to the form.
   TWindowState WindowState() const { return fWindowState; }
   void SetWindowState(TWindowState AValue);
+  // Minimised from the maximised state: restoring makes it maximised again
+  // (WPF_RESTORETOMAXIMIZED of its placement).
+  bool RestoreToMaximized() const { return fRestoreToMaximized; }
   TPosition Position() const { return fPosition; }
   void SetPosition(TPosition AValue) { fPosition = AValue; }
   // The show command answers the window state (SW_SHOWNORMAL, SW_SHOWMINIMIZED,
   // SW_SHOWMAXIMIZED), also for a hidden form.
   TWindowPlacement GetWindowPlacement() const;
   // The normal rectangle becomes the form's; SW_HIDE hides the form and keeps its window
-  // state, SW_SHOWNORMAL and SW_SHOWMAXIMIZED (SW_SHOWMINIMIZED) set that state and show it.
+  // state, SW_SHOWNORMAL and SW_SHOWMAXIMIZED (SW_SHOWMINIMIZED) set that state and show it;
+  // WPF_RESTORETOMAXIMIZED counts for a minimised placement.
   void SetWindowPlacement(const TWindowPlacement& APlacement);
   // The forms that belong to this one on the screen (their PopupParent), in the order of
   // the application's forms.
@@ -121,10 +130,13 @@ class TCustomForm : public TWinControl {
   // Answers whether the form used it.
   virtual bool DialogKey(Word AKey, TShiftState AShift);
   void Forget() override;
+  // A resize sends WM_SIZE (not while the window state changes: that sends its own).
+  void BoundsChanged(bool AResized) override;
 
  private:
   friend class TApplication;
   friend class TWinControl;
+  void SendSizeMessage();
   void Activate();
   void ControlGone(TControl* AControl);
 
@@ -137,6 +149,8 @@ class TCustomForm : public TWinControl {
   int fModalResult = mrNone;
   bool fModal = false;
   TWindowState fWindowState = TWindowState::wsNormal;
+  bool fRestoreToMaximized = false;
+  bool fChangingState = false;
   TPosition fPosition = TPosition::poDesigned;
   // The normal rectangle (screen) while the form is maximised or minimised.
   TRect fNormalBounds;
@@ -209,7 +223,8 @@ class TApplication {
   bool PeekMessage(TWindowMsg& AMsg, HWND AWindow, Cardinal AMin, Cardinal AMax, Cardinal ARemove);
   // Sends the message to its window. A WM_KEYDOWN of Enter, Esc, Backspace or Tab that the
   // window does not use up is followed by its character (WM_CHAR), as the keyboard gives
-  // none for these keys.
+  // none for these keys; a letter or digit with Alt (no Ctrl) by WM_SYSCHAR, which a
+  // control passes to its form as CM_DIALOGCHAR.
   void DispatchMessage(const TWindowMsg& AMsg);
   // Runs the calls of other threads, then handles one message. False when there was none.
   bool ProcessMessage();

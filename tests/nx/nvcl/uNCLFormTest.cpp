@@ -161,6 +161,8 @@ TEST_F(NCLFormTest, SizeOfAMinimisedFormIsIgnoredOnlyWithoutAMainForm) {
   TNotingForm form(nullptr);
   form.SetBounds(0, 0, 200, 100);
   form.Show();
+  // Counted from here: sizing the form sent its own WM_SIZE.
+  form.Seen.clear();
   auto sizes = [&form] { return std::count(form.Seen.begin(), form.Seen.end(), WM_SIZE); };
   form.Perform(WM_SIZE);
   EXPECT_EQ(sizes(), 1) << "a normal form";
@@ -172,6 +174,46 @@ TEST_F(NCLFormTest, SizeOfAMinimisedFormIsIgnoredOnlyWithoutAMainForm) {
   form.Perform(WM_SIZE, 1);
   EXPECT_EQ(sizes(), 2) << "minimised with a main form";
   Application().SetMainForm(nullptr);
+}
+
+TEST_F(NCLFormTest, AltAcceleratorsFromTheKeyboard) {
+  TStyled styled;
+  TNCLForm form(nullptr);
+  form.SetBounds(0, 0, 200, 100);
+  auto* child = new TAcceleratedChild(&form);
+  child->SetParent(&form);
+  child->SetTabStop(true);
+  form.ShowForm();
+  child->SetFocus();
+  TUserInput::PressKey('D', nx_widgets::ssAlt);
+  EXPECT_EQ(child->Taken, 1) << "Alt+D reaches the accelerators";
+  TUserInput::PressKey('D');
+  TUserInput::TypeText(u"d");
+  EXPECT_EQ(child->Taken, 1) << "a plain d is typed, not an accelerator";
+  TUserInput::PressKey('D', nx_widgets::ssAlt | nx_widgets::ssCtrl);
+  EXPECT_EQ(child->Taken, 1);
+}
+
+TEST_F(NCLFormTest, StateChangesSendWMSizeAndTheRestoreFlagSizesTheBorders) {
+  TStyled styled;
+  TNotingForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  form.Show();
+  auto sizes = [&form] { return std::count(form.Seen.begin(), form.Seen.end(), WM_SIZE); };
+  const auto before = sizes();
+  form.SetWindowState(TWindowState::wsMaximized);
+  EXPECT_EQ(sizes(), before + 1);
+  form.SetWindowState(TWindowState::wsMinimized);
+  EXPECT_EQ(sizes(), before + 1) << "minimised in a host without a main form: the hook drops it";
+  // Minimised from maximised it comes back maximised: the borders of a maximised form, the
+  // caption raised by the frame.
+  EXPECT_TRUE(form.RestoreToMaximized());
+  EXPECT_EQ(TNCLFormStyleHook::BorderSize(&form).Size, (nx_graphics::TRect{8, 29, 8, 8}));
+  form.SetWindowState(TWindowState::wsNormal);
+  EXPECT_EQ(sizes(), before + 2);
+  form.SetWindowState(TWindowState::wsMinimized);
+  EXPECT_FALSE(form.RestoreToMaximized());
+  EXPECT_EQ(TNCLFormStyleHook::BorderSize(&form).Size, (nx_graphics::TRect{4, 22, 4, 4}));
 }
 
 TEST_F(NCLFormTest, MainFormIsForgottenWhenFreed) {
