@@ -1133,4 +1133,12 @@ void UnregisterNCLComboBoxStyleHook() {
   engine.UnRegisterStyleHook(&typeid(TNxComboBox), &typeid(TNCLCustComboBoxStyleHook));
 }
 
+namespace {
+// The unit's start and stop: the combo boxes get their hook.
+struct TNCLComboBoxUnit {
+  TNCLComboBoxUnit() { RegisterNCLComboBoxStyleHook(); }
+  ~TNCLComboBoxUnit() { UnregisterNCLComboBoxStyleHook(); }
+} gNCLComboBoxUnit;
+}  // namespace
+
 }  // namespace nx_nvcl

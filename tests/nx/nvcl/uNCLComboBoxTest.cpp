@@ -486,7 +486,6 @@ TEST_F(NCLComboBoxTest, TheTrackRepeatsAt300And50Milliseconds) {
 
 TEST_F(NCLComboBoxTest, TheHookScrollsTheDroppedListByTheMouse) {
   TKitStyleScope kit;
-  RegisterNCLComboBoxStyleHook();
   {
     nx_nvcl::TNxComboBox c(&fForm);
     c.SetParent(&fForm);
@@ -516,7 +515,6 @@ TEST_F(NCLComboBoxTest, TheHookScrollsTheDroppedListByTheMouse) {
     EXPECT_TRUE(MatchesGolden(RenderToSurface(*c.DropDownWindow()), "combo_box_dropped_kit"));
     c.SetDroppedDown(false);
   }
-  UnregisterNCLComboBoxStyleHook();
 }
 
 TEST_F(NCLComboBoxTest, PicturesInBothLooks) {
@@ -544,10 +542,8 @@ TEST_F(NCLComboBoxTest, PicturesInBothLooks) {
   TKitStyleScope kit;
   // The plain edit beside the boxes paints its background in the style's edit colour.
   kit.Kit().Style->GetStyleSource()->Colors().SetColor(nx_styles::ktcEdit, RGB(255, 255, 255));
-  RegisterNCLComboBoxStyleHook();
   fForm.RedrawWindow(RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
   const TSurface kitPicture = RenderToSurface(fForm);
-  UnregisterNCLComboBoxStyleHook();
   SetGlobalAppContext(before);
   IntfCast<INxDisposable>(images)->Dispose();
   EXPECT_TRUE(MatchesGolden(kitPicture, "combo_box_kit"));
@@ -562,7 +558,6 @@ class NCLComboBoxDroppedTest : public NCLComboBoxTest {
   void SetUp() override {
     NCLComboBoxTest::SetUp();
     fKit = std::make_unique<TKitStyleScope>();
-    RegisterNCLComboBoxStyleHook();
     fBox = new nx_nvcl::TNxComboBox(&fForm);
     fBox->SetParent(&fForm);
     fBox->SetBounds(10, 10, 160, 22);
@@ -574,7 +569,6 @@ class NCLComboBoxDroppedTest : public NCLComboBoxTest {
   void TearDown() override {
     fBox->SetDroppedDown(false);
     delete fBox;
-    UnregisterNCLComboBoxStyleHook();
     fKit.reset();
     NCLComboBoxTest::TearDown();
   }
