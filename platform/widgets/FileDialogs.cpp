@@ -161,13 +161,6 @@ TFileDialogForm::TFileDialogForm(TKind AKind, const String& ATitle, const String
   SetActiveControl(fKind == TKind::fkFolder ? static_cast<TWinControl*>(fFolderList) : fNameEdit);
 }
 
-TFileDialogForm::~TFileDialogForm() {
-  // The combo box frees its parts itself: it goes before the form frees its child windows,
-  // which would free those parts first.
-  delete fFilterCombo;
-  fFilterCombo = nullptr;
-}
-
 void TFileDialogForm::Layout() {
   if (fKind == TKind::fkFolder) {
     fNameEdit->SetBounds(90, 30, 422, 22);

@@ -118,7 +118,6 @@ class TFileDialogForm : public TCustomForm {
  public:
   enum class TKind { fkOpen, fkSave, fkFolder };
   TFileDialogForm(TKind AKind, const String& ATitle, const String& ACaption);
-  ~TFileDialogForm() override;
 
   TKind Kind() const { return fKind; }
   // The folder listed, with "/" between its parts (no trailing "/" but for the root); its
