@@ -49,7 +49,7 @@ const std::vector<TNxImageListTableRow>& ImageListTable() {
       {u"CallCenterImages", 1, 16, 16, u"CallCenterImages", 128, 16},
       {u"EMailsImages", 1, 14, 16, u"EMailsImages", 42, 16},
       {u"RolSiteImages", 2, 32, 16, u"RolSiteImages", 352, 16},
-      {u"ScriptDebuggerImages", 1, 16, 16, u"ScriptDebuggerImages", 192, 16},
+      {u"ScriptDebuggerImages", 1, 16, 16, u"ScriptDebuggerImages", 192, 16, 4},
       {u"DBNavigatorImages", 2, 28, 13, u"DBNavigatorImages", 308, 13},
       {u"DBNavigatorImages2020", 4, 64, 16, u"DBNavigatorImages2020", 768, 16},
       {u"TreeNodeIcons1", 1, 11, 11, u"TreeNodeIcons1", 121, 11},
@@ -79,7 +79,7 @@ const std::vector<TNxImageListTableRow>& ImageListTable() {
       {u"AgendaTileCloseImages", 1, 16, 16, u"AgendaTileCloseImages", 16, 16},
       {u"GridsImages2020", 1, 16, 16, u"GridsImages2020", 32, 16},
       {u"GridIndicators", 1, 9, 7, u"GridIndicators", 126, 7},
-      {u"QueryUncompleteConditions", 1, 16, 16, u"QueryUncompleteConditions", 16, 16},
+      {u"QueryUncompleteConditions", 1, 16, 16, u"QueryUncompleteConditions", 16, 16, 8},
   };
   return table;
 }

@@ -17,6 +17,8 @@ struct TNxImageListTableRow {
   const char16_t* ResourceName;
   // The size of the bitmap resource the images are cut from.
   int BitmapWidth, BitmapHeight;
+  // Its colour depth: 24 bits, or a palette of 16 (4 bits) or 256 colours (8 bits).
+  int BitsPerPixel = 24;
 };
 // The 58 built-in lists, in their order of registration.
 const std::vector<TNxImageListTableRow>& ImageListTable();

@@ -1,7 +1,10 @@
 #include "nx/nvcl/uImageListPictures.h"
 
+#include <climits>
 #include <cmath>
+#include <map>
 #include <mutex>
+#include <set>
 
 #include "nx/nvcl/uImageListACe.h"
 #include "platform/graphics/Pictures.h"
@@ -281,6 +284,40 @@ TSurface PaintStrip(const TNxImageListTableRow& ARow, int AColorSet) {
   return strip;
 }
 
+// The sixteen colours of a 4-bit palette; with a 6 x 6 x 6 cube after them, the colours of
+// an 8-bit one.
+std::vector<TColor> FixedPalette(int ABits) {
+  std::vector<TColor> palette = {clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clGray,
+                                 clSilver, clRed, clLime, clYellow, clBlue, clFuchsia, clAqua, clWhite};
+  if (ABits == 8)
+    for (int r = 0; r < 6; ++r)
+      for (int g = 0; g < 6; ++g)
+        for (int b = 0; b < 6; ++b) palette.push_back(RGB(r * 51, g * 51, b * 51));
+  return palette;
+}
+
+// A strip of a palette bitmap keeps at most 2^ABits colours: when it has more, each pixel
+// takes the nearest colour of the fixed palette.
+void ReduceToPalette(TSurface& AStrip, int ABits) {
+  std::set<TPixel> colours(AStrip.Pixels().begin(), AStrip.Pixels().end());
+  if (colours.size() <= (size_t{1} << ABits)) return;
+  const std::vector<TColor> palette = FixedPalette(ABits);
+  std::map<TPixel, TPixel> nearest;
+  for (TPixel& p : AStrip.Pixels()) {
+    auto [it, added] = nearest.try_emplace(p, p);
+    if (added) {
+      const TColor c = PixelToColor(p);
+      int best = INT_MAX;
+      for (TColor q : palette) {
+        const int dr = GetRValue(c) - GetRValue(q), dg = GetGValue(c) - GetGValue(q), db = GetBValue(c) - GetBValue(q);
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < best) best = d, it->second = ColorToPixel(q);
+      }
+    }
+    p = it->second;
+  }
+}
+
 const TNxImageListTableRow* FindRow(const String& AResourceName, int& AColorSet) {
   AColorSet = 0;
   for (const TNxImageListTableRow& row : ImageListTable()) {
@@ -299,7 +336,9 @@ TSurface PaintImageListStrip(const String& AResourceName) {
   int colorSet = 0;
   const TNxImageListTableRow* row = FindRow(AResourceName, colorSet);
   if (!row) throw EResNotFound(Exception::SafeFormat(u"Resource %s not found", {AResourceName}));
-  return PaintStrip(*row, colorSet);
+  TSurface strip = PaintStrip(*row, colorSet);
+  if (row->BitsPerPixel <= 8) ReduceToPalette(strip, row->BitsPerPixel);
+  return strip;
 }
 
 void RegisterImageListPictures() {

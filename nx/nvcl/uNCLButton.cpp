@@ -463,4 +463,12 @@ void UnregisterNCLButtonStyleHook() {
   nx_styles::TStyleEngine::Instance().UnRegisterStyleHook(&typeid(TNCLButton), &typeid(TNCLButtonStyleHook));
 }
 
+namespace {
+// The unit's start and stop: the framework's buttons get their hook.
+struct TNCLButtonUnit {
+  TNCLButtonUnit() { RegisterNCLButtonStyleHook(); }
+  ~TNCLButtonUnit() { UnregisterNCLButtonStyleHook(); }
+} gNCLButtonUnit;
+}  // namespace
+
 }  // namespace nx_nvcl

@@ -375,6 +375,7 @@ TVCLCustomSpeedButton::TVCLCustomSpeedButton(TComponent* AOwner)
     : TGraphicControl(AOwner), fGlyph(std::make_unique<TVCLButtonGlyph>(this)) {
   RegisterNCLControlClasses();
   fGlyph->OnChange = [this] { Invalidate(); };
+  fImageChangeLink.OnChange = [this](nx_graphics::TChangeLink& ALink) { ImageListChange(ALink); };
   SetBounds(0, 0, 23, 22);
   SetColor(clBtnFace);
   ++gLiveButtons;
@@ -478,9 +479,19 @@ void TVCLCustomSpeedButton::SetNumGlyphs(int AValue) {
 
 void TVCLCustomSpeedButton::SetImages(TImageList* AValue) {
   if (AValue == fGlyph->Images()) return;
+  if (fImageChangeLink.Sender()) fImageChangeLink.Sender()->UnRegisterChanges(&fImageChangeLink);
   fGlyph->SetImages(AValue);
-  if (AValue) fGlyph->ClearGlyph();
+  if (AValue) {
+    AValue->RegisterChanges(&fImageChangeLink);
+    fGlyph->ClearGlyph();
+  }
   Invalidate();
+}
+
+void TVCLCustomSpeedButton::ImageListChange(nx_graphics::TChangeLink& ALink) {
+  // A freed list leaves the link without one: the button lets go of it too.
+  if (!ALink.Sender()) fGlyph->SetImages(nullptr);
+  if (!(ComponentState() & csLoading)) Invalidate();
 }
 
 void TVCLCustomSpeedButton::SetPainterIndex(int& AField, int AValue) {

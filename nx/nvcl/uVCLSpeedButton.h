@@ -210,7 +210,8 @@ class TVCLCustomSpeedButton : public nx_widgets::TGraphicControl {
   void SetNumGlyphs(int AValue);
   TVCLButtonGlyph& GlyphPainter() { return *fGlyph; }
 
-  // The image list is the caller's and must outlive the button (or be set back to nil).
+  // The image list is the caller's; the button follows its changes through a change link
+  // and lets go of it when the list is freed.
   TImageList* Images() const { return fGlyph->Images(); }
   void SetImages(TImageList* AValue);
   int ImageIndex() const { return fGlyph->ImageIndex; }
@@ -271,7 +272,10 @@ class TVCLCustomSpeedButton : public nx_widgets::TGraphicControl {
   void PaintThemed(TCanvas& ACanvas);
   void PaintClassic(TCanvas& ACanvas);
 
+  void ImageListChange(nx_graphics::TChangeLink& ALink);
+
   std::unique_ptr<TVCLButtonGlyph> fGlyph;
+  nx_graphics::TChangeLink fImageChangeLink;
   int fGroupIndex = 0;
   bool fDown = false;
   bool fDragging = false;

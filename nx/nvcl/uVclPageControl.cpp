@@ -130,6 +130,15 @@ TNVclCustomTabControl::TNVclCustomTabControl(TComponent* AOwner) : TWinControl(A
   SetBounds(Left(), Top(), 289, 193);
   TWinControl::SetTabStop(true);
   FTabs = std::make_unique<TTabStrings>(this);
+  FImageChangeLink.OnChange = [this](nx_graphics::TChangeLink& ALink) {
+    if (!ALink.Sender() && FImages) {
+      FImages = nullptr;
+      if (FTabWindow) FTabWindow->SetImageSize(0, 0);
+      TabsChanged();
+      return;
+    }
+    ImageListChange();
+  };
 }
 
 TNVclCustomTabControl::~TNVclCustomTabControl() = default;
@@ -487,8 +496,10 @@ bool TNVclCustomTabControl::IsTabHeightStored() { return !TStyleManager::IsCusto
 
 void TNVclCustomTabControl::SetImages(TImageList* Value) {
   if (FImages == Value) return;
+  if (FImages) FImages->UnRegisterChanges(&FImageChangeLink);
   FImages = Value;
   if (FImages) {
+    FImages->RegisterChanges(&FImageChangeLink);
     SyncImageIndexes();
     TabWindow().SetImageSize(FImages->Width(), FImages->Height());
   } else if (FTabWindow) {

@@ -92,7 +92,7 @@ class TNVclCustomTabControl : public TWinControl {
   void SetHotTrack(bool Value);
   TImageList* Images() const { return FImages; }
   void SetImages(TImageList* Value);
-  // The change link of the image list: the images changed.
+  // The change link of the image list: the images changed (a freed list is let go of).
   void ImageListChange();
   bool MultiLine() const { return FMultiLine; }
   void SetMultiLine(bool Value);
@@ -184,6 +184,7 @@ class TNVclCustomTabControl : public TWinControl {
   TCanvas* FCanvas = nullptr;
   bool FHotTrack = false;
   TImageList* FImages = nullptr;
+  nx_graphics::TChangeLink FImageChangeLink;
   bool FMultiLine = false;
   bool FMultiSelect = false;
   bool FOwnerDraw = false;

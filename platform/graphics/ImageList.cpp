@@ -7,6 +7,55 @@ TImageList::TImageList(int AWidth, int AHeight) : fWidth(AWidth), fHeight(AHeigh
     throw EInvalidGraphic(u"An image list's images must be 1 to 4096 pixels on each side.");
 }
 
+TChangeLink::~TChangeLink() {
+  if (fSender) fSender->UnRegisterChanges(this);
+}
+
+TImageList::~TImageList() {
+  const std::vector<TChangeLink*> links = std::move(fLinks);
+  fLinks.clear();
+  for (TChangeLink* link : links) link->fSender = nullptr;
+  for (TChangeLink* link : links)
+    if (link->OnChange) link->OnChange(*link);
+}
+
+TImageList::TImageList(const TImageList& AOther)
+    : fWidth(AOther.fWidth), fHeight(AOther.fHeight), fImages(AOther.fImages) {}
+
+TImageList& TImageList::operator=(const TImageList& AOther) {
+  if (this == &AOther) return *this;
+  fWidth = AOther.fWidth;
+  fHeight = AOther.fHeight;
+  fImages = AOther.fImages;
+  Change();
+  return *this;
+}
+
+void TImageList::RegisterChanges(TChangeLink* ALink) {
+  if (!ALink || ALink->fSender == this) return;
+  if (ALink->fSender) ALink->fSender->UnRegisterChanges(ALink);
+  ALink->fSender = this;
+  fLinks.push_back(ALink);
+}
+
+void TImageList::UnRegisterChanges(TChangeLink* ALink) {
+  if (!ALink || ALink->fSender != this) return;
+  std::erase(fLinks, ALink);
+  ALink->fSender = nullptr;
+}
+
+void TImageList::Change() {
+  // A handler may untie links (its own or others): each link still tied is told once.
+  const std::vector<TChangeLink*> links = fLinks;
+  for (TChangeLink* link : links)
+    if (link->fSender == this && link->OnChange) link->OnChange(*link);
+}
+
+void TImageList::Clear() {
+  fImages.clear();
+  Change();
+}
+
 int TImageList::AddStrip(const TSurface& AStrip, bool AMasked, TColor AMaskColor) {
   const int count = AStrip.Width() / fWidth;
   if (count == 0 || AStrip.Height() == 0) return -1;
@@ -25,6 +74,7 @@ int TImageList::AddStrip(const TSurface& AStrip, bool AMasked, TColor AMaskColor
     }
     fImages.push_back(std::move(image));
   }
+  Change();
   return first;
 }
 
@@ -41,6 +91,7 @@ const TSurface& TImageList::Image(int AIndex) const {
 void TImageList::Delete(int AIndex) {
   Image(AIndex);
   fImages.erase(fImages.begin() + AIndex);
+  Change();
 }
 
 void TImageList::Draw(TCanvas& ACanvas, int AX, int AY, int AIndex) const {
@@ -87,6 +138,7 @@ void TImageList::ReadData(TStream& AStream) {
   fWidth = width;
   fHeight = height;
   fImages = std::move(images);
+  Change();
 }
 
 void TImageList::WriteData(TStream& AStream) {

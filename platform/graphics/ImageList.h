@@ -3,6 +3,8 @@
 // the mask colour $FF00FF (clFuchsia).
 #pragma once
 
+#include <functional>
+
 #include "platform/Streams.h"
 #include "platform/graphics/Canvas.h"
 
@@ -10,11 +12,41 @@ namespace nx_graphics {
 
 constexpr TColor kImageListMaskColor = clFuchsia;
 
+class TImageList;
+
+// A client's tie to an image list: the list calls OnChange whenever its images change. When
+// the list is freed, the link is left without a list (Sender nil) and OnChange is called
+// once more, so the client lets go of it. The link leaves its list when it is freed.
+class TChangeLink {
+ public:
+  TChangeLink() = default;
+  ~TChangeLink();
+  TChangeLink(const TChangeLink&) = delete;
+  TChangeLink& operator=(const TChangeLink&) = delete;
+
+  TImageList* Sender() const { return fSender; }
+  std::function<void(TChangeLink& ALink)> OnChange;
+
+ private:
+  friend class TImageList;
+  TImageList* fSender = nullptr;
+};
+
 class TImageList {
  public:
   // Images of AWidth x AHeight (1 to 4096 each).
   TImageList(int AWidth, int AHeight);
-  virtual ~TImageList() = default;
+  virtual ~TImageList();
+  // A copy takes the images, not the change links.
+  TImageList(const TImageList& AOther);
+  TImageList& operator=(const TImageList& AOther);
+
+  // Ties ALink to this list (it leaves the list it had); UnRegisterChanges unties it.
+  void RegisterChanges(TChangeLink* ALink);
+  void UnRegisterChanges(TChangeLink* ALink);
+  // Tells every link that the images changed (adding, deleting, clearing and reading the
+  // images do it themselves).
+  void Change();
 
   int Width() const { return fWidth; }
   int Height() const { return fHeight; }
@@ -27,7 +59,7 @@ class TImageList {
   // The same, keeping the strip's own alpha.
   int Add(const TSurface& AStrip);
   void Delete(int AIndex);
-  void Clear() { fImages.clear(); }
+  void Clear();
   // Raises EListError for an index out of range.
   const TSurface& Image(int AIndex) const;
   // Draws the image with its transparency at (AX, AY).
@@ -48,6 +80,7 @@ class TImageList {
   int AddStrip(const TSurface& AStrip, bool AMasked, TColor AMaskColor);
   int fWidth, fHeight;
   std::vector<TSurface> fImages;
+  std::vector<TChangeLink*> fLinks;
 };
 
 }  // namespace nx_graphics

@@ -2,6 +2,7 @@
 // GifFormat.cpp.
 #include "platform/graphics/PictureFormats.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/graphics/Png.h"
@@ -49,6 +50,52 @@ struct TField {
   }
 };
 
+// The palette indexes of a run-length encoded bitmap (8 or 4 bits per pixel), rows bottom
+// up as stored. Runs and absolute stretches are cut at the row's end, a delta or an end of
+// line beyond the picture ends it, and pixels the data skips keep index 0. The data running
+// out before its end-of-bitmap mark is a damaged picture.
+std::vector<uint8_t> DecodeRle(const uint8_t* AData, size_t ASize, int AWidth, int AHeight, int ABits) {
+  std::vector<uint8_t> out(static_cast<size_t>(AWidth) * static_cast<size_t>(AHeight), 0);
+  int x = 0, y = 0;
+  size_t i = 0;
+  auto put = [&](uint8_t AIndex) {
+    if (x < AWidth && y < AHeight) out[static_cast<size_t>(y) * static_cast<size_t>(AWidth) + static_cast<size_t>(x)] = AIndex;
+    ++x;
+  };
+  while (y < AHeight) {
+    if (ASize - i < 2) Refuse("BMP", "the run-length data ends before its end mark");
+    const int count = AData[i], value = AData[i + 1];
+    i += 2;
+    if (count > 0) {  // a run
+      const int n = std::min(count, std::max(0, AWidth - x));
+      for (int k = 0; k < n; ++k)
+        put(ABits == 8 ? static_cast<uint8_t>(value)
+                       : static_cast<uint8_t>(k % 2 == 0 ? value >> 4 : value & 0x0F));
+      x += count - n;
+    } else if (value == 0) {  // end of line
+      x = 0;
+      ++y;
+    } else if (value == 1) {  // end of bitmap
+      break;
+    } else if (value == 2) {  // delta
+      if (ASize - i < 2) Refuse("BMP", "the run-length data ends before its end mark");
+      x += AData[i];
+      y += AData[i + 1];
+      i += 2;
+    } else {  // an absolute stretch of value pixels, padded to a 16-bit boundary
+      const size_t bytes = ABits == 8 ? static_cast<size_t>(value) : (static_cast<size_t>(value) + 1) / 2;
+      const size_t padded = (bytes + 1) & ~static_cast<size_t>(1);
+      if (ASize - i < bytes) Refuse("BMP", "the run-length data ends before its end mark");
+      for (int k = 0; k < value; ++k) {
+        const uint8_t b = AData[i + (ABits == 8 ? static_cast<size_t>(k) : static_cast<size_t>(k / 2))];
+        put(ABits == 8 ? b : static_cast<uint8_t>(k % 2 == 0 ? b >> 4 : b & 0x0F));
+      }
+      i += std::min(padded, ASize - i);
+    }
+  }
+  return out;
+}
+
 // A device-independent bitmap at AData (its info header first). APixels is the offset of
 // the pixel rows from AData, or 0 when they follow the palette. AIcon: the height counts
 // the picture and its AND mask, which follows the rows.
@@ -87,8 +134,11 @@ TSurface DecodeDib(const uint8_t* AData, size_t ASize, size_t APixels, bool AIco
       for (int i = 0; i < n; ++i) masks[i] = U32(AData + offset + 4 * i);
       offset += 4 * n;
     }
+  } else if (compression == 1 || compression == 2) {  // run-length encoded, 8 or 4 bits
+    if (bits != (compression == 1 ? 8 : 4)) Refuse(kFormat, "run-length encoding does not fit the bits per pixel");
+    if (height < 0) Refuse(kFormat, "a run-length encoded bitmap cannot be stored top-down");
   } else if (compression != 0) {
-    Refuse(kFormat, "compressed bitmaps (RLE, JPEG or PNG inside) are not supported");
+    Refuse(kFormat, "compressed bitmaps (JPEG or PNG inside) are not supported");
   }
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
     Refuse(kFormat, "unsupported number of bits per pixel");
@@ -109,6 +159,24 @@ TSurface DecodeDib(const uint8_t* AData, size_t ASize, size_t APixels, bool AIco
     offset += colors * paletteEntry;
   }
   if (APixels) offset = APixels;
+  if (compression == 1 || compression == 2) {
+    if (AIcon) Refuse(kFormat, "an icon picture cannot be run-length encoded");
+    if (offset > ASize) Refuse(kFormat, "the pixel data is shorter than the picture's size");
+    CheckCompressedPicture(width, height, ASize - offset, kFormat);
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    const std::vector<uint8_t> indexes = DecodeRle(AData + offset, ASize - offset, w, h, bits);
+    TSurface out(w, h);
+    for (int y = 0; y < h; ++y) {
+      TPixel* dst = out.Row(y);
+      const uint8_t* src = indexes.data() + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w);
+      for (int x = 0; x < w; ++x) dst[x] = src[x] < palette.size() ? ColorToPixel(palette[src[x]]) : kOpaque;
+    }
+    if (AInfo) {
+      AInfo->BitCount = bits;
+      AInfo->Palette = std::move(palette);
+    }
+    return out;
+  }
   const uint64_t stride = ((static_cast<uint64_t>(width) * bits + 31) / 32) * 4;
   const uint64_t maskStride = ((static_cast<uint64_t>(width) + 31) / 32) * 4;
   if (offset > ASize || (ASize - offset) / stride < static_cast<uint64_t>(height))

@@ -83,20 +83,19 @@ class NCLControlsTest : public NvclTest {
   TFakeStyleManager* fManager = nullptr;
 };
 
-// The kit style active, with the engine and the button hook, for the scope.
+// The kit style active, with the engine, for the scope (the button hook is registered when
+// its unit starts).
 class TKitStyleScope {
  public:
   TKitStyleScope() {
     nx_styles::StyleEngineUnitStart();
     TStyleManager::SetEngineClass(&nx_styles::TStyleEngine::Instance());
-    RegisterNCLButtonStyleHook();
     TStyleManager::RegisterStyle(fKit.Style.Ptr);
     TStyleManager::SetStyle(fKit.Style.Ptr);
   }
   ~TKitStyleScope() {
     TStyleManager::SetStyle(nullptr);
     TStyleManager::UnRegisterStyle(fKit.Style.Ptr);
-    UnregisterNCLButtonStyleHook();
     TStyleManager::SetEngineClass(nullptr);
     nx_styles::StyleEngineUnitStop();
   }

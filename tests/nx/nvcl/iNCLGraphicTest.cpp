@@ -162,6 +162,47 @@ TBytes JpegWithSides(int AWidth, int AHeight) {
   return d;
 }
 
+// A run-length encoded BMP of AWidth x AHeight: four palette colours (black, red, green,
+// blue), then ARle.
+TBytes RleBmp(int AWidth, int AHeight, int ABits, const TBytes& ARle) {
+  TBytes d = BmpHeader(AWidth, AHeight, ABits, 0);
+  d[30] = ABits == 8 ? 1 : 2;
+  d[46] = 4;  // colours used
+  const uint8_t palette[] = {0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0};
+  d.insert(d.end(), std::begin(palette), std::end(palette));
+  d[10] = 54 + 16;
+  d.insert(d.end(), ARle.begin(), ARle.end());
+  return d;
+}
+
+TEST(NCLGraphicReaders, RunLengthEncodedBitmapsReadTheirRunsStretchesAndDeltas) {
+  const TPixel k = ColorToPixel(clBlack), r = ColorToPixel(clRed), g = ColorToPixel(clLime), b = ColorToPixel(clBlue);
+  struct TCase {
+    const char* What;
+    TBytes Data;
+    std::vector<std::vector<TPixel>> Rows;  // top row first
+  } cases[] = {
+      // Bottom row: a run of 3 red, then an absolute stretch green, blue, red (padded);
+      // the end of the line, then a delta of four columns, and a run of three blue cut at
+      // the row's end; the skipped pixels keep colour 0.
+      {"8 bits", RleBmp(6, 2, 8, {3, 1, 0, 3, 2, 3, 1, 0, 0, 0, 0, 2, 4, 0, 3, 3, 0, 1}),
+       {{k, k, k, k, b, b}, {r, r, r, g, b, r}}},
+      // The same picture in nibbles: a run alternates its two nibbles.
+      {"4 bits", RleBmp(6, 2, 4, {3, 0x12, 0, 3, 0x23, 0x10, 0, 0, 0, 2, 4, 0, 3, 0x33, 0, 1}),
+       {{k, k, k, k, b, b}, {r, g, r, g, b, r}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto s = StreamOf(c.Data, 0);
+    auto graphic = NCLGraphic::NewGraphic(s.get(), true);
+    ASSERT_NE(graphic, nullptr);
+    ASSERT_EQ(graphic->Width(), 6);
+    ASSERT_EQ(graphic->Height(), 2);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 6; ++x) EXPECT_EQ(graphic->Surface().Pixel(x, y), c.Rows[y][x]) << x << "," << y;
+  }
+}
+
 TEST(NCLGraphicReaders, OversizedTruncatedAndDamagedPicturesAreRefusedWithAReason) {
   TBytes icoOutside = EncodeIco(Sample(true));
   icoOutside[6 + 12] = 0xF0;  // the entry's offset beyond the file
@@ -185,9 +226,19 @@ TEST(NCLGraphicReaders, OversizedTruncatedAndDamagedPicturesAreRefusedWithAReaso
       {"BMP pixels cut short", BmpHeader(100, 100, 24, 29999), "shorter than the picture"},
       {"BMP of a huge size and little data", BmpHeader(16384, 16384, 32, 64), "shorter than the picture"},
       {"BMP of 3 bits per pixel", BmpHeader(2, 2, 3, 16), "bits per pixel"},
-      {"BMP run-length compressed", [] {
-         TBytes d = BmpHeader(2, 2, 8, 16);
+      {"BMP run-length data without its end mark", [] {
+         TBytes d = BmpHeader(2, 2, 8, 1024 + 16);  // the palette, then runs only
          d[30] = 1;
+         return d;
+       }(), "ends before its end mark"},
+      {"BMP run-length encoding of 8 bits at 4 bits per pixel", [] {
+         TBytes d = BmpHeader(2, 2, 4, 16);
+         d[30] = 1;
+         return d;
+       }(), "does not fit"},
+      {"BMP with a JPEG inside", [] {
+         TBytes d = BmpHeader(2, 2, 24, 16);
+         d[30] = 4;
          return d;
        }(), "compressed"},
       {"PNG wider than 16384", PngWithSides(16385, 5), "larger than 16384"},

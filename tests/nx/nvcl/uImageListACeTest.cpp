@@ -2,6 +2,8 @@
 // image counts, lookups by name, colour-set variants, registering, deleting and filling
 // lists, the bitmap helper, the framework list's image data kept byte for byte, and a
 // contact sheet of every built-in list to look at.
+#include <set>
+
 #include "nx/nvcl/uImageListACe.h"
 
 #include "base/lib/Core/module/uGUIProject.h"
@@ -88,6 +90,19 @@ TEST_F(ImageListTest, TheBuiltInListsStandInTheirOrderWithTheirSizesAndImageCoun
     EXPECT_EQ(list->Count(), e.Images);
   }
   EXPECT_EQ(Impl().Description(44)->ResourceName(), u"MultigridInPlaceEditorStyleImages");
+  // The palette bitmaps: row 28 holds no more than 16 colours, row 58 no more than 256; the
+  // others are true colour.
+  for (const TNxImageListTableRow& row : ImageListTable()) {
+    const TSurface strip = PaintImageListStrip(row.ResourceName);
+    const std::set<TPixel> colours(strip.Pixels().begin(), strip.Pixels().end());
+    const int bits = SameText(row.Name, u"ScriptDebuggerImages")        ? 4
+                     : SameText(row.Name, u"QueryUncompleteConditions") ? 8
+                                                                        : 24;
+    EXPECT_EQ(row.BitsPerPixel, bits) << Narrow(row.Name);
+    if (bits <= 8) {
+      EXPECT_LE(colours.size(), size_t{1} << bits) << Narrow(row.Name);
+    }
+  }
   // Every image shows something: no image is all transparent.
   for (const TExpectedList& e : kLists) {
     TNCLImageList* list = registry->GetImageList(e.Name);

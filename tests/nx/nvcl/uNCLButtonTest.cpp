@@ -68,6 +68,11 @@ nx_graphics::TPixel FramePixel(TNCLButton& AButton) {
 }
 
 TEST_F(ButtonTest, TheHookLearnsTheDefaultButtonFromBmSetStyle) {
+  // The hook is the button's from the unit's start on: no test registers it.
+  const auto* hooks = nx_widgets::TCustomStyleEngine::RegisteredHooks(&typeid(TNCLButton));
+  ASSERT_NE(hooks, nullptr);
+  ASSERT_EQ(hooks->size(), 1u);
+  EXPECT_EQ(*hooks->front().Class, typeid(TNCLButtonStyleHook));
   TKitStyleScope kit;
   TForm form(nullptr);
   form.SetBounds(0, 0, 200, 60);

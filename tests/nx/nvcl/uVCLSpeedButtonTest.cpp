@@ -353,6 +353,27 @@ TEST_F(SpeedButton, ImagesIgnoreTheHotIndexAndGreyWhenDisabled) {
   b->SetImages(nullptr);
 }
 
+TEST_F(SpeedButton, TheButtonFollowsItsImageListAndLetsGoOfAFreedOne) {
+  auto images = std::make_unique<nx_graphics::TImageList>(16, 16);
+  images->Add(StripOf(32, 16, {nx_graphics::clRed, nx_graphics::clLime}));
+  TButtonOnForm f(StripOf(16, 16, {nx_graphics::clYellow}));
+  TVCLSpeedButton* b = f.Button;
+  b->SetImages(images.get());
+  b->SetImageIndex(0);
+  EXPECT_EQ(nx_graphics::clRed, ColourAt(*b, 20, 15));
+  // A change of the list repaints the button.
+  nx_widgets::TWindowBackend& backend = Application().Backend();
+  const HWND form = f.Form.Handle();
+  backend.ValidateRegion(form, backend.UpdateRegion(form));
+  images->Delete(0);
+  EXPECT_TRUE(backend.UpdateRegion(form).Contains(20, 20));
+  EXPECT_EQ(nx_graphics::clLime, ColourAt(*b, 20, 15));
+  // Freed, the list is let go of.
+  images.reset();
+  EXPECT_EQ(b->Images(), nullptr);
+  EXPECT_NE(nx_graphics::clLime, ColourAt(*b, 20, 15));
+}
+
 TEST_F(SpeedButton, PaintersShareTheirListsAndGiveSlotsBack) {
   ASSERT_EQ(nullptr, TVCLGlyphCache::Instance());
   {

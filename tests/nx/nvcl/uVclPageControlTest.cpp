@@ -96,18 +96,22 @@ TEST_F(TabStrip, HitTests) {
   EXPECT_EQ(1, s.Tabs->IndexOfTabAt(Centre(second).X, Centre(second).Y));
   EXPECT_EQ(THitTests(htOnItem | htOnLabel), s.Tabs->GetHitTestInfoAt(Centre(second).X, Centre(second).Y));
   EXPECT_EQ(THitTests(htOnItem), s.Tabs->GetHitTestInfoAt(second.Left + 2, Centre(second).Y));
-  // With images the front of the tab is the icon.
-  nx_graphics::TImageList images(16, 16);
-  images.Add(nx_graphics::TSurface(48, 16, nx_graphics::MakePixel(200, 0, 0)));
-  s.Tabs->SetImages(&images);
-  s.Tabs->ImageListChange();
+  // With images the front of the tab is the icon; the strip hears of the images added to
+  // its list through the change link.
+  auto images = std::make_unique<nx_graphics::TImageList>(16, 16);
+  s.Tabs->SetImages(images.get());
+  images->Add(nx_graphics::TSurface(48, 16, nx_graphics::MakePixel(200, 0, 0)));
   const TRect first = s.Tabs->TabRect(0);
   int iconX = -1;
   for (int x = first.Left; x < first.Right && iconX < 0; ++x)
     if (s.Tabs->GetHitTestInfoAt(x, Centre(first).Y) & htOnIcon) iconX = x;
   ASSERT_GE(iconX, 0);
   EXPECT_EQ(THitTests(htOnItem | htOnIcon), s.Tabs->GetHitTestInfoAt(iconX, Centre(first).Y));
-  s.Tabs->SetImages(nullptr);
+  // A freed list is let go of: no icon any more.
+  images.reset();
+  EXPECT_EQ(s.Tabs->Images(), nullptr);
+  for (int x = s.Tabs->TabRect(0).Left; x < s.Tabs->TabRect(0).Right; ++x)
+    EXPECT_FALSE(s.Tabs->GetHitTestInfoAt(x, Centre(s.Tabs->TabRect(0)).Y) & htOnIcon) << x;
 }
 
 TEST_F(TabStrip, StyleAndPositionRules) {

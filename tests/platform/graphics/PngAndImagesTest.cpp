@@ -70,6 +70,51 @@ TEST(ImageList, MaskColourBecomesTransparent) {
   EXPECT_EQ(own.Image(0).Pixel(1, 0), MakePixel(1, 2, 3, 77));
 }
 
+TEST(ImageList, ChangeLinksHearOfChangesMovesAndTheListsEnd) {
+  auto list = std::make_unique<TImageList>(2, 2);
+  TImageList other(2, 2);
+  std::vector<std::string> heard;
+  TChangeLink a, b;
+  a.OnChange = [&](TChangeLink& L) { heard.push_back(L.Sender() == list.get() ? "a" : L.Sender() ? "a?" : "a-gone"); };
+  b.OnChange = [&](TChangeLink& L) { heard.push_back(L.Sender() ? "b" : "b-gone"); };
+  list->RegisterChanges(&a);
+  list->RegisterChanges(&b);
+  list->Add(Filled(4, 2, clRed));    // two images
+  list->Add(Filled(1, 2, clRed));    // narrower than an image: nothing added, nothing told
+  list->Delete(0);
+  EXPECT_EQ(heard, (std::vector<std::string>{"a", "b", "a", "b"}));
+  // A link moves to the list it is registered with last; a copy takes no links.
+  heard.clear();
+  other.RegisterChanges(&b);
+  EXPECT_EQ(b.Sender(), &other);
+  TImageList copy(*list);
+  copy.Clear();
+  list->Clear();
+  EXPECT_EQ(heard, (std::vector<std::string>{"a"}));
+  // A handler that unties the other link while the list tells them: that link is not told.
+  heard.clear();
+  other.UnRegisterChanges(&b);
+  list->RegisterChanges(&b);
+  a.OnChange = [&](TChangeLink&) {
+    heard.push_back("a");
+    list->UnRegisterChanges(&b);
+  };
+  list->Change();
+  EXPECT_EQ(heard, (std::vector<std::string>{"a"}));
+  // The list's end: the links stay without a list and hear it once more.
+  heard.clear();
+  a.OnChange = [&](TChangeLink& L) { heard.push_back(L.Sender() ? "a" : "a-gone"); };
+  list->RegisterChanges(&b);
+  list.reset();
+  EXPECT_EQ(heard, (std::vector<std::string>{"a-gone", "b-gone"}));
+  EXPECT_EQ(a.Sender(), nullptr);
+  // A link freed before its list leaves it.
+  auto c = std::make_unique<TChangeLink>();
+  other.RegisterChanges(c.get());
+  c.reset();
+  other.Change();
+}
+
 TEST(RecordingCanvas, LogsCallsWithTheirArgumentsAndState) {
   TRecordingCanvas canvas(100, 50);
   canvas.Brush.Color = clRed;
