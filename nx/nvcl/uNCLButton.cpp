@@ -38,6 +38,67 @@ String StripPrefix(const String& AText, int& AIndex) {
   return out;
 }
 
+// A font size in points as the pixel height of the characters (96 dpi).
+int PointsToHeight(int APoints) { return -MulDiv(APoints, 96, 72); }
+
+// The parts of the face that follow the button window's kind, in R (which they narrow):
+// the picture, then a command link's title, note and glyph (AGlyph, when there is no
+// picture) or a split button's caption with its drop-down part drawn pressed while
+// ADropDownHeld. True when the kind drew the caption itself (command link, split button).
+bool PaintButtonKind(TCanvas& ACanvas, TCustomButton& AButton, TRect& R, const TThemedElementDetails& AFace,
+                     TThemedButton AGlyph, bool AIsDefault, unsigned ADrawAlign, bool ADropDownHeld) {
+  TCustomStyleServices& style = StyleServices();
+  const TSurface* image = AButton.ButtonImage();
+  if (image) {
+    const int y = AButton.IsCommandLink() ? R.Top + 15 : R.Top + (R.Height() - image->Height()) / 2;
+    ACanvas.AlphaDraw(Bounds(R.Left + 3, y, image->Width(), image->Height()), *image, image->BoundsRect(), 255, true);
+    R.Left += image->Width() + 3;
+  }
+  if (!AButton.IsCommandLink() && !AButton.IsSplitButton()) return false;
+  TColor textColor = AButton.Enabled() ? clBtnText : clGrayText;
+  TColor elementText;
+  if (style.GetElementColor(AFace, ecTextColor, elementText)) textColor = elementText;
+  ACanvas.Font = AButton.Font();
+  ACanvas.Font.Color = textColor;
+  ACanvas.Brush.Style = TBrushStyle::bsClear;
+  if (AButton.IsCommandLink()) {
+    if (!image) R.Left += 35;
+    R.Top += 15;
+    R.Left += 5;
+    ACanvas.Font.Height = PointsToHeight(12);
+    if (AIsDefault) ACanvas.Font.Style |= fsBold;
+    TRect title = R;
+    ACanvas.DrawText(AButton.Caption(), title, ADrawAlign | DT_SINGLELINE | DT_END_ELLIPSIS);
+    R.Top += ACanvas.TextHeight(u"Wq") + 2;
+    ACanvas.Font.Height = PointsToHeight(8);
+    ACanvas.Font.Style &= ~static_cast<unsigned>(fsBold);
+    TRect note = R;
+    ACanvas.DrawText(AButton.CommandLinkHint(), note, ADrawAlign | DT_WORDBREAK);
+    if (!image) style.DrawElement(ACanvas, style.GetElementDetails(AGlyph), TRect{3, 10, 35, 42});
+    return true;
+  }
+  R.Right -= 15;
+  R.Left += 10;
+  TRect text = R;
+  ACanvas.DrawText(AButton.Caption(), text, ADrawAlign | DT_VCENTER | DT_SINGLELINE);
+  if (ADropDownHeld) {
+    const int w = AButton.Width(), h = AButton.Height();
+    ACanvas.SaveClip();
+    ACanvas.IntersectClipRect(TRect{w - 15, 0, w, h});
+    style.DrawElement(ACanvas, style.GetElementDetails(tbPushButtonPressed), TRect{w - 30, 0, w, h});
+    ACanvas.RestoreClip();
+  }
+  return true;
+}
+
+// The command-link glyph of a state: pressed, hot, normal or disabled.
+TThemedButton CommandLinkGlyph(bool APressed, bool AHot, bool AEnabled) {
+  return APressed ? tbCommandLinkGlyphPressed
+         : AHot   ? tbCommandLinkGlyphHot
+         : AEnabled ? tbCommandLinkGlyphNormal
+                    : tbCommandLinkGlyphDisabled;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -45,13 +106,83 @@ String StripPrefix(const String& AText, int& AIndex) {
 
 TCustomButton::TCustomButton(TComponent* AOwner) : TWinControl(AOwner) {
   RegisterNCLControlClasses();
+  fImageChangeLink.OnChange = [this](TChangeLink&) { Invalidate(); };
   SetBounds(0, 0, 75, 25);
   SetTabStop(true);
 }
 
 void TCustomButton::SetDefault(bool AValue) {
   fDefault = AValue;
-  Perform(BM_SETSTYLE, AValue ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, 1);
+  Perform(BM_SETSTYLE, WindowStyleFor(fStyle, AValue), 1);
+}
+
+uint32_t TCustomButton::WindowStyleFor(TButtonStyle AStyle, bool ADefault) const {
+  const uint32_t base = AStyle == bsSplitButton ? BS_SPLITBUTTON : AStyle == bsCommandLink ? BS_COMMANDLINK : BS_PUSHBUTTON;
+  return base + (ADefault ? 1 : 0);
+}
+
+void TCustomButton::SetStyle(TButtonStyle AValue) {
+  if (fStyle == AValue) return;
+  fStyle = AValue;
+  // The window keeps whether it is the default one now (a dialog may have moved it).
+  const uint32_t type = fButtonStyle & BS_TYPEMASK;
+  const bool isDefault = type == BS_DEFPUSHBUTTON || type == BS_DEFSPLITBUTTON || type == BS_DEFCOMMANDLINK;
+  Perform(BM_SETSTYLE, WindowStyleFor(AValue, isDefault), 1);
+}
+
+bool TCustomButton::IsSplitButton() const {
+  const uint32_t type = fButtonStyle & BS_TYPEMASK;
+  return type == BS_SPLITBUTTON || type == BS_DEFSPLITBUTTON;
+}
+
+bool TCustomButton::IsCommandLink() const {
+  const uint32_t type = fButtonStyle & BS_TYPEMASK;
+  return type == BS_COMMANDLINK || type == BS_DEFCOMMANDLINK;
+}
+
+void TCustomButton::SetCommandLinkHint(const String& AValue) {
+  if (fCommandLinkHint == AValue) return;
+  fCommandLinkHint = AValue;
+  Invalidate();
+}
+
+void TCustomButton::SetImages(TImageList* AValue) {
+  if (AValue == Images()) return;
+  if (Images()) Images()->UnRegisterChanges(&fImageChangeLink);
+  if (AValue) AValue->RegisterChanges(&fImageChangeLink);
+  Invalidate();
+}
+
+void TCustomButton::SetImageIndex(int AValue) {
+  if (fImageIndex == AValue) return;
+  fImageIndex = AValue;
+  Invalidate();
+}
+
+const TSurface* TCustomButton::ButtonImage() const {
+  const TImageList* images = Images();
+  if (!images || fImageIndex < 0 || fImageIndex >= images->Count()) return nullptr;
+  return &images->Image(fImageIndex);
+}
+
+void TCustomButton::SetDropDownMenu(TPopupMenu* AValue) {
+  if (fDropDownMenu == AValue) return;
+  if (fDropDownMenu) fDropDownMenu->RemoveFreeNotification(this);
+  fDropDownMenu = AValue;
+  if (AValue) AValue->FreeNotification(this);
+}
+
+void TCustomButton::Notification(TComponent* AComponent, TOperation AOperation) {
+  TWinControl::Notification(AComponent, AOperation);
+  if (AOperation == TOperation::opRemove && AComponent == fDropDownMenu) fDropDownMenu = nullptr;
+}
+
+void TCustomButton::DropDownClick() {
+  if (OnDropDownClick) OnDropDownClick(this);
+  if (!fDropDownMenu) return;
+  fDropDownMenu->SetPopupComponent(this);
+  const TPoint below = ClientToScreen(*this, TPoint{0, Height()});
+  fDropDownMenu->Popup(below.X, below.Y);
 }
 
 void TCustomButton::SetWordWrap(bool AValue) {
@@ -71,6 +202,18 @@ void TCustomButton::WndProc(TMessage& AMessage) {
     case BM_SETSTYLE:
       fButtonStyle = static_cast<uint32_t>(AMessage.WParam) & BS_TYPEMASK;
       Invalidate();
+      return;
+    case CN_NOTIFY:
+      if (static_cast<int>(AMessage.WParam) == BCN_DROPDOWN) DropDownClick();
+      return;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      // The drop-down part of a split button drops down; it neither presses nor clicks.
+      if (IsSplitButton() && static_cast<const TWMMouse&>(AMessage).XPos() >= Width() - kSplitWidth) {
+        Perform(CN_NOTIFY, static_cast<WPARAM>(BCN_DROPDOWN), 0);
+        return;
+      }
+      TWinControl::WndProc(AMessage);
       return;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
@@ -135,6 +278,26 @@ void TCustomButton::Paint(TCanvas& ACanvas) {
   style.DrawElement(ACanvas, details, client);
   TRect content = client;
   style.GetElementContentRect(ACanvas, details, client, content);
+  TRect kind = content;
+  const bool kindDrewCaption = PaintButtonKind(ACanvas, *this, kind, details,
+                                               CommandLinkGlyph(fPressed, false, Enabled()), isDefault, DT_CENTER, false);
+  if (IsSplitButton()) {
+    // The drop-down part: a divider and a small arrow.
+    const int x = client.Right - kSplitWidth;
+    ACanvas.Pen.Color = clBtnShadow;
+    ACanvas.MoveTo(x, client.Top + 4);
+    ACanvas.LineTo(x, client.Bottom - 4);
+    const int cx = x + kSplitWidth / 2, cy = client.Top + client.Height() / 2;
+    ACanvas.Brush.Style = TBrushStyle::bsSolid;
+    ACanvas.Brush.Color = Enabled() ? clBtnText : clGrayText;
+    ACanvas.Pen.Color = ACanvas.Brush.Color;
+    ACanvas.Polygon({TPoint{cx - 3, cy - 1}, TPoint{cx + 3, cy - 1}, TPoint{cx, cy + 2}});
+  }
+  if (kindDrewCaption) {
+    if (Focused()) ACanvas.DrawFocusRect(TRect{client.Left + 4, client.Top + 4, client.Right - 4, client.Bottom - 4});
+    return;
+  }
+  content.Left = std::max(content.Left, kind.Left);
   ACanvas.Font = Font();
   if (!Enabled()) ACanvas.Font.Color = clGrayText;
   ACanvas.Brush.Style = TBrushStyle::bsClear;
@@ -255,11 +418,29 @@ bool TVclButtonStyleHook::HandleMessage(TMessage& AMessage) {
       }
       return false;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      fPressed = true;
-      fMouseDown = true;
+    case WM_LBUTTONDBLCLK: {
+      // The drop-down part of a split button with a menu does not press the button.
+      auto* button = dynamic_cast<TCustomButton*>(control);
+      const TWMMouse& m = static_cast<const TWMMouse&>(AMessage);
+      const bool inDropDown = button && button->IsSplitButton() && button->DropDownMenu() &&
+                              m.XPos() >= control->Width() - TCustomButton::kSplitWidth;
+      if (!inDropDown) {
+        fPressed = true;
+        fMouseDown = true;
+      }
       control->Invalidate();
       return false;
+    }
+    case CN_NOTIFY:
+      if (static_cast<int>(AMessage.WParam) != BCN_DROPDOWN) return false;
+      // The drop-down part shows held while the menu is down.
+      fDropDown = true;
+      control->Invalidate();
+      PaintWindow();
+      control->WndProc(AMessage);
+      fDropDown = false;
+      control->Invalidate();
+      return true;
     case WM_LBUTTONUP:
       fMouseDown = false;
       if (fPressed) {
@@ -377,6 +558,12 @@ void TNCLButtonStyleHook::Paint(TCanvas& ACanvas) {
       r = TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
     style.DrawElement(ACanvas, details, r);
   }
+
+  // The picture, and the command link's and split button's own layout.
+  if (button && PaintButtonKind(ACanvas, *button, r, details,
+                                CommandLinkGlyph(fPressed, fMouseInControl, control->Enabled()), isDefault, drawAlign,
+                                fDropDown))
+    return;
 
   // The frames.
   const bool defaultFrame = ncl && control->Enabled() && isDefault;

@@ -4,7 +4,10 @@
 // Default and Cancel, a modal result, word wrap, the button style of its window (BS_ bits,
 // changed by BM_SETSTYLE as a dialog moves the default from button to button), the pressed
 // state of a mouse press or the space key, and the plain painting of the system style (the
-// push-button element by state, the caption, the focus rectangle). TNCLCustButton adds the
+// push-button element by state, the caption, the focus rectangle). Its Style makes it a
+// command link (title, note, arrow glyph) or a split button, whose drop-down part (the
+// right 15 pixels) reflects BCN_DROPDOWN to the button: OnDropDownClick, then the
+// DropDownMenu under the button. Images and ImageIndex give it a picture. TNCLCustButton adds the
 // caption alignment, the link paint style (an underlined hyperlink look with the hand cursor)
 // and the width that fits the caption; TNCLButton is its published form.
 //
@@ -17,6 +20,8 @@
 #pragma once
 
 #include "nx/nvcl/uNCLLabel.h"
+#include "platform/graphics/ImageList.h"
+#include "platform/widgets/Menus.h"
 #include "platform/widgets/StyleHooks.h"
 
 namespace nx_nvcl {
@@ -33,9 +38,19 @@ constexpr uint32_t BS_COMMANDLINK = 14;
 constexpr uint32_t BS_DEFCOMMANDLINK = 15;
 constexpr uint32_t BS_TYPEMASK = 0x0F;
 constexpr Cardinal BM_SETSTYLE = 0x00F4;
+// The notification a button reflects to itself (WParam the code): BCN_DROPDOWN when the
+// drop-down part of a split button is pressed.
+constexpr Cardinal CN_NOTIFY = 0xBC00 + 0x004E;
+constexpr int BCN_DROPDOWN = -1248;
 
 class TCustomButton : public TWinControl {
  public:
+  // A push button, a command link (a large title with a note under it and an arrow glyph) or
+  // a split button (a drop-down part at the right edge).
+  enum TButtonStyle { bsPushButton, bsCommandLink, bsSplitButton };
+  // The width of a split button's drop-down part.
+  static constexpr int kSplitWidth = 15;
+
   explicit TCustomButton(TComponent* AOwner);
 
   String Caption() const { return Text(); }
@@ -55,6 +70,27 @@ class TCustomButton : public TWinControl {
   // AutoSize: the width follows the caption (AdjustSize).
   bool AutoSize() const { return fAutoSize; }
   void SetAutoSize(bool AValue);
+  // The kind of button; it sets the window's BS_ style (its default variant while Default).
+  TButtonStyle Style() const { return fStyle; }
+  void SetStyle(TButtonStyle AValue);
+  bool IsSplitButton() const;
+  bool IsCommandLink() const;
+  // The note under a command link's title.
+  String CommandLinkHint() const { return fCommandLinkHint; }
+  void SetCommandLinkHint(const String& AValue);
+  // The button's picture: the image ImageIndex of Images (the caller's list, followed
+  // through a change link and let go of when it is freed).
+  nx_graphics::TImageList* Images() const { return fImageChangeLink.Sender(); }
+  void SetImages(nx_graphics::TImageList* AValue);
+  int ImageIndex() const { return fImageIndex; }
+  void SetImageIndex(int AValue);
+  // The picture the button window shows; nil without a list or with an index outside it.
+  const nx_graphics::TSurface* ButtonImage() const;
+  // The menu a split button drops down from its drop-down part (nil once it is freed).
+  nx_widgets::TPopupMenu* DropDownMenu() const { return fDropDownMenu; }
+  void SetDropDownMenu(nx_widgets::TPopupMenu* AValue);
+  // The drop-down part was pressed (before the menu drops down).
+  TNotifyEvent OnDropDownClick;
 
   void WndProc(TMessage& AMessage) override;
   void Paint(TCanvas& ACanvas) override;
@@ -66,8 +102,14 @@ class TCustomButton : public TWinControl {
   void MouseUp(nx_widgets::TMouseButton AButton, nx_widgets::TShiftState AShift, int AX, int AY) override;
   void KeyDown(Word& AKey, nx_widgets::TShiftState AShift) override;
   void KeyUp(Word& AKey, nx_widgets::TShiftState AShift) override;
+  void Notification(TComponent* AComponent, TOperation AOperation) override;
+  // The drop-down part was pressed: OnDropDownClick, then the menu under the button.
+  virtual void DropDownClick();
 
  private:
+  // The window's BS_ style for the kind and the default state.
+  uint32_t WindowStyleFor(TButtonStyle AStyle, bool ADefault) const;
+
   bool fDefault = false;
   bool fCancel = false;
   int fModalResult = 0;
@@ -75,6 +117,11 @@ class TCustomButton : public TWinControl {
   bool fAutoSize = false;
   bool fPressed = false;
   uint32_t fButtonStyle = BS_PUSHBUTTON;
+  TButtonStyle fStyle = bsPushButton;
+  String fCommandLinkHint;
+  nx_graphics::TChangeLink fImageChangeLink;
+  int fImageIndex = -1;
+  nx_widgets::TPopupMenu* fDropDownMenu = nullptr;
 };
 
 class TNCLCustButton : public TCustomButton {
@@ -127,6 +174,8 @@ class TVclButtonStyleHook : public TStyleHook {
   bool HandleMessage(TMessage& AMessage) override;
   bool MouseInControl() const { return fMouseInControl; }
   bool Pressed() const { return fPressed; }
+  // The drop-down part of a split button is held (while its menu is down).
+  bool DropDown() const { return fDropDown; }
 
  protected:
   // The parent's background where the push-button element has transparent parts.

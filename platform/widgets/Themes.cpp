@@ -329,6 +329,23 @@ bool TUxThemeStyle::DoDrawElement(TCanvas& ADC, const TThemedElementDetails& ADe
     case BP_GROUPBOX:
       ADC.DrawEdge(r, EDGE_ETCHED, BF_RECT);
       break;
+    case BP_COMMANDLINKGLYPH: {
+      // An arrow pointing right, centred: green, darker when hot or pressed, grey disabled.
+      const TColor colour = ADetails.State == PBS_DISABLED ? clGrayText
+                            : ADetails.State == PBS_HOT || ADetails.State == PBS_PRESSED ? RGB(0x1E, 0x6B, 0x3A)
+                                                                                         : RGB(0x2F, 0x85, 0x5A);
+      const int side = std::min(20, std::min(r.Width(), r.Height()));
+      const int x = r.Left + (r.Width() - side) / 2, y = r.Top + (r.Height() - side) / 2, mid = y + side / 2;
+      const TPen pen = ADC.Pen;
+      ADC.Brush = TBrush{colour, TBrushStyle::bsSolid};
+      ADC.Pen.Color = colour;
+      ADC.Pen.Style = TPenStyle::psSolid;
+      ADC.Pen.Width = 1;
+      ADC.FillRect(TRect{x, mid - side / 8, x + side / 2, mid + side / 8 + 1});
+      ADC.Polygon({TPoint{x + side / 2, y + side / 6}, TPoint{x + side - 1, mid}, TPoint{x + side / 2, y + side - 1 - side / 6}});
+      ADC.Pen = pen;
+      break;
+    }
     default: drawn = false;
   }
   ADC.Brush = brush;
@@ -400,6 +417,8 @@ TThemedElementDetails TUxThemeStyle::GetElementDetails(TThemedButton ADetail) {
   if (in(tbCheckBoxUncheckedNormal, tbCheckBoxExcludedDisabled))
     return {teButton, BP_CHECKBOX, int(ADetail - tbCheckBoxUncheckedNormal) + 1};
   if (in(tbGroupBoxNormal, tbGroupBoxDisabled)) return {teButton, BP_GROUPBOX, int(ADetail - tbGroupBoxNormal) + 1};
+  if (in(tbCommandLinkGlyphNormal, tbCommandLinkGlyphDefaulted))
+    return {teButton, BP_COMMANDLINKGLYPH, int(ADetail - tbCommandLinkGlyphNormal) + PBS_NORMAL};
   return {teButton, 0, 0};
 }
 

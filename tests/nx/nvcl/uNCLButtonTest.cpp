@@ -3,6 +3,8 @@
 // the system style), automatic size, the hand cursor of the link style, the caption
 // positions; the style hook's default tracking through BM_SETSTYLE and the named colours it
 // asks for; pictures of focused, default, link and disabled buttons in both looks.
+#include <sstream>
+
 #include "nx/nvcl/uNCLButton.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
@@ -198,6 +200,195 @@ TEST_F(ButtonTest, ButtonsPaintAsTheirGoldenPictures) {
   EXPECT_TRUE(MatchesGolden(FourButtons(), "buttons_system"));
   TKitStyleScope kit;
   EXPECT_TRUE(MatchesGolden(FourButtons(), "buttons_kit"));
+}
+
+TEST_F(ButtonTest, TheKindSetsTheWindowStyleAndKeepsTheDefault) {
+  TForm form(nullptr);
+  TNCLButton button(&form);
+  button.SetParent(&form);
+  struct TCase {
+    TCustomButton::TButtonStyle Style;
+    bool Default;
+    uint32_t Expected;
+    bool Split, Link;
+  } cases[] = {
+      {TCustomButton::bsPushButton, false, BS_PUSHBUTTON, false, false},
+      {TCustomButton::bsSplitButton, false, BS_SPLITBUTTON, true, false},
+      {TCustomButton::bsSplitButton, true, BS_DEFSPLITBUTTON, true, false},
+      {TCustomButton::bsCommandLink, true, BS_DEFCOMMANDLINK, false, true},
+      {TCustomButton::bsCommandLink, false, BS_COMMANDLINK, false, true},
+      {TCustomButton::bsPushButton, true, BS_DEFPUSHBUTTON, false, false},
+  };
+  for (const TCase& c : cases) {
+    button.SetStyle(c.Style);
+    button.SetDefault(c.Default);
+    EXPECT_EQ(button.ButtonStyle(), c.Expected) << c.Style << c.Default;
+    EXPECT_EQ(button.IsSplitButton(), c.Split);
+    EXPECT_EQ(button.IsCommandLink(), c.Link);
+  }
+  // Changing the kind keeps the default state the window has now.
+  button.SetStyle(TCustomButton::bsSplitButton);
+  EXPECT_EQ(button.ButtonStyle(), BS_DEFSPLITBUTTON);
+}
+
+TEST_F(ButtonTest, TheDropDownPartDropsTheMenuUnderTheButtonInsteadOfClicking) {
+  TForm form(nullptr);
+  form.SetBounds(30, 40, 200, 60);
+  form.Show();
+  TNCLButton button(&form);
+  button.SetParent(&form);
+  button.SetBounds(10, 5, 100, 25);
+  button.SetStyle(TCustomButton::bsSplitButton);
+  auto menu = std::make_unique<TPopupMenu>(nullptr);
+  button.SetDropDownMenu(menu.get());
+  std::vector<std::string> calls;
+  button.OnClick = [&](TObject*) { calls.push_back("click"); };
+  button.OnDropDownClick = [&](TObject*) { calls.push_back("drop-down " + std::to_string(menu->PopupCount())); };
+  TUserInput::Click(button, 100 - 16, 12);  // just beside the drop-down part: a click
+  EXPECT_EQ(calls, (std::vector<std::string>{"click"}));
+  EXPECT_EQ(menu->PopupCount(), 0);
+  // The drop-down part's first column (quickly after: the press of a double click).
+  TUserInput::Click(button, 100 - 15, 12);
+  EXPECT_EQ(calls, (std::vector<std::string>{"click", "drop-down 0"}));
+  EXPECT_EQ(menu->PopupCount(), 1);
+  EXPECT_EQ(menu->PopupPoint(), ClientToScreen(button, TPoint{0, 25}));
+  EXPECT_EQ(menu->PopupComponent(), &button);
+  EXPECT_FALSE(button.Pressed());
+  // A freed menu is let go of; a plain push button has no drop-down part.
+  menu.reset();
+  EXPECT_EQ(button.DropDownMenu(), nullptr);
+  button.SetStyle(TCustomButton::bsPushButton);
+  calls.clear();
+  TUserInput::Click(button, 95, 12);
+  EXPECT_EQ(calls, (std::vector<std::string>{"click"}));
+}
+
+TEST_F(ButtonTest, TheHookHoldsTheDropDownPartWhileTheMenuIsDown) {
+  TKitStyleScope kit;
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 60);
+  form.Show();
+  TNCLButton button(&form);
+  button.SetParent(&form);
+  button.SetBounds(10, 5, 100, 25);
+  button.SetStyle(TCustomButton::bsSplitButton);
+  TPopupMenu menu(nullptr);
+  button.SetDropDownMenu(&menu);
+  button.Perform(WM_NULL);
+  auto* hook = dynamic_cast<TNCLButtonStyleHook*>(nx_styles::TStyleEngine::HookOf(&button));
+  ASSERT_NE(hook, nullptr);
+  bool heldDuring = false;
+  nx_graphics::TPixel dropPart = 0, dropPartAfter = 0;
+  button.OnDropDownClick = [&](TObject*) {
+    heldDuring = hook->DropDown();
+    dropPart = RenderToSurface(button).Pixel(100 - 7, 3);
+  };
+  TUserInput::MouseMove(button, 95, 12);
+  const nx_graphics::TPixel idle = RenderToSurface(button).Pixel(100 - 7, 3);
+  TUserInput::MouseDown(button, 95, 12);
+  EXPECT_TRUE(heldDuring);
+  EXPECT_FALSE(hook->DropDown());
+  EXPECT_FALSE(hook->Pressed()) << "the drop-down part does not press the button";
+  TUserInput::MouseUp(button, 95, 12);
+  dropPartAfter = RenderToSurface(button).Pixel(100 - 7, 3);
+  EXPECT_NE(dropPart, idle) << "held, the part is drawn pressed";
+  EXPECT_EQ(dropPartAfter, idle);
+}
+
+TEST_F(ButtonTest, CommandLinksSplitButtonsAndPicturesLayOutTheirParts) {
+  TKitStyleScope kit;
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 100);
+  form.Show();
+  nx_graphics::TImageList images(16, 16);
+  images.Add(TSurface(16, 16, nx_graphics::ColorToPixel(nx_graphics::clRed)));
+  TNCLButton button(&form);
+  button.SetParent(&form);
+  button.SetBounds(0, 0, 220, 60);
+  button.SetCaption(u"Pokračovať");
+  button.SetCommandLinkHint(u"Uloží zmeny a pokračuje");
+  auto* hook = [&] {
+    button.Perform(WM_NULL);
+    return dynamic_cast<TNCLButtonStyleHook*>(nx_styles::TStyleEngine::HookOf(&button));
+  }();
+  ASSERT_NE(hook, nullptr);
+  auto paint = [&] {
+    nx_graphics::TRecordingCanvas canvas(220, 60);
+    canvas.Font = button.Font();
+    hook->Paint(canvas);
+    return canvas.Log();
+  };
+  // The line of the log that begins with APrefix and holds AText.
+  auto line = [](const std::string& ALog, const std::string& APrefix, const std::string& AText) {
+    std::istringstream in(ALog);
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind(APrefix, 0) == 0 && l.find(AText) != std::string::npos) return l;
+    return std::string();
+  };
+  const int titleHeight = [] {
+    TSurface s(1, 1);
+    nx_graphics::TRasterCanvas c(s);
+    c.Font.Height = -16;  // 12 points
+    return c.TextHeight(u"Wq");
+  }();
+  // The face of the kit style leaves a 1-pixel border: R = (1, 1, 219, 59). Without a
+  // picture the title starts 35 + 5 pixels in and 15 down, at 12 points; the note follows
+  // at 8 points, and the glyph fills (3, 10, 35, 42).
+  button.SetStyle(TCustomButton::bsCommandLink);
+  std::string log = paint();
+  EXPECT_NE(line(log, "DrawText(41,16,219,59,", "\"Pokračovať\") font="), "") << log;
+  EXPECT_NE(line(log, "DrawText(41,16,219,59,", "/-16/0 "), "") << log;
+  EXPECT_NE(line(log, "DrawText(41," + std::to_string(16 + titleHeight + 2) + ",219,59,", "\"Uloží zmeny a pokračuje\") font="),
+            "") << log;
+  EXPECT_NE(line(log, "DrawText(41," + std::to_string(16 + titleHeight + 2) + ",219,59,", "/-11/0 "), "") << log;
+  // With a picture: at R.left + 3, 15 down; the title after it; no glyph.
+  button.SetImages(&images);
+  button.SetImageIndex(0);
+  log = paint();
+  EXPECT_NE(line(log, "AlphaDraw(4,16,20,32,", ""), "") << log;
+  EXPECT_NE(line(log, "DrawText(25,16,219,59,", "Pokračovať"), "") << log;
+  // A split button: the picture centred; the caption between R.left + 10 (after the
+  // picture) and R.right - 15.
+  button.SetStyle(TCustomButton::bsSplitButton);
+  log = paint();
+  EXPECT_NE(line(log, "AlphaDraw(4,22,20,38,", ""), "") << log;
+  EXPECT_NE(line(log, "DrawText(30,1,204,59,", "Pokračovať"), "") << log;
+  button.SetImages(nullptr);
+}
+
+// A split button with a menu, a push button with a picture and a command link with a note.
+TSurface ButtonKinds() {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 430, 72);
+  form.SetColor(RGB(240, 240, 240));
+  form.Show();
+  nx_graphics::TImageList images(16, 16);
+  TSurface picture(16, 16, nx_graphics::ColorToPixel(nx_graphics::clFuchsia));
+  for (int y = 3; y < 13; ++y)
+    for (int x = 3; x < 13; ++x) picture.Row(y)[x] = nx_graphics::ColorToPixel(RGB(0x2B, 0x6C, 0xB0));
+  images.AddMasked(picture);
+  TPopupMenu menu(nullptr);
+  TNCLButton split(&form), pictured(&form), link(&form);
+  for (TNCLButton* b : {&split, &pictured, &link}) b->SetParent(&form);
+  split.SetBounds(5, 7, 100, 25);
+  split.SetCaption(u"Export");
+  split.SetStyle(TCustomButton::bsSplitButton);
+  split.SetDropDownMenu(&menu);
+  pictured.SetBounds(110, 7, 95, 25);
+  pictured.SetCaption(u"Tlač");
+  pictured.SetImages(&images);
+  pictured.SetImageIndex(0);
+  link.SetBounds(210, 5, 215, 60);
+  link.SetCaption(u"Pokračovať");
+  link.SetCommandLinkHint(u"Uloží zmeny a pokračuje");
+  link.SetStyle(TCustomButton::bsCommandLink);
+  return RenderToSurface(form);
+}
+
+TEST_F(ButtonTest, ButtonKindsPaintAsTheirGoldenPictures) {
+  EXPECT_TRUE(MatchesGolden(ButtonKinds(), "button_kinds_system"));
+  TKitStyleScope kit;
+  EXPECT_TRUE(MatchesGolden(ButtonKinds(), "button_kinds_kit"));
 }
 
 }  // namespace
