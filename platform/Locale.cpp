@@ -1,10 +1,12 @@
 #include "platform/Locale.h"
 
+#include <atomic>
 #include <memory>
 
 namespace {
 
 thread_local std::unique_ptr<TFormatSettings> tThreadLocale;
+std::atomic<bool> gMiddleEast{false};
 
 }  // namespace
 
@@ -21,3 +23,7 @@ TFormatSettings ThreadLocaleFormatSettings() {
 void SetThreadLocaleFormatSettings(const TFormatSettings& fs) {
   tThreadLocale = std::make_unique<TFormatSettings>(fs);
 }
+
+bool SysLocaleMiddleEast() { return gMiddleEast.load(); }
+
+void SetSysLocaleMiddleEast(bool AValue) { gMiddleEast.store(AValue); }

@@ -12,3 +12,9 @@ TFormatSettings SlovakLocaleFormatSettings();
 TFormatSettings ThreadLocaleFormatSettings();
 // Changes the calling thread's locale (other threads keep theirs).
 void SetThreadLocaleFormatSettings(const TFormatSettings& fs);
+
+// Whether the system supports the Middle-East (right-to-left) languages; controls mirror
+// their alignment only then. False for this build's Slovak system; the setter stands for a
+// system that has them (tests).
+bool SysLocaleMiddleEast();
+void SetSysLocaleMiddleEast(bool AValue);

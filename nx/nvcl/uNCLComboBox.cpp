@@ -1,5 +1,7 @@
 #include "nx/nvcl/uNCLComboBox.h"
 
+#include "nx/nvcl/uVclDBCtrls.h"
+
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
 #include "nx/nvcl/uControlHelpers.h"
 #include "nx/nvcl/iImageListACe.h"
@@ -101,6 +103,8 @@ void TNCLCustComboBox::Notification(TComponent* AComponent, TOperation AOperatio
 TField* TNCLCustComboBox::Field() const {
   return fDataLink && TComponentHelper::IsDataLinkActive(fDataLink) ? fDataLink->Field() : nullptr;
 }
+
+bool TNCLCustComboBox::UseRightToLeftAlignment() const { return FieldRightToLeftAlignment(this, Field()); }
 
 bool TNCLCustComboBox::FieldAccessible() const { return TComponentHelper::FieldAccessible(fDataLink); }
 

@@ -47,6 +47,8 @@ class TNCLCustComboBox
   void SetDataSource(TDataSource* AValue);
   // The link's field while the link is active, else nil.
   TField* Field() const;
+  // Right to left by the bound field's rule.
+  bool UseRightToLeftAlignment() const override;
   TNxFieldDataLink* DataLink() const { return fDataLink; }
 
   // The stored values: line i belongs to item i.

@@ -9,6 +9,7 @@
 #include "nx/nvcl/iDataLinkControl.h"
 #include "nx/nvcl/uDataSetLinks.h"
 #include "nx/nvcl/uNxIntfControl.h"
+#include "nx/nvcl/uVclDBCtrls.h"
 #include "platform/DB.h"
 
 namespace nx_nvcl {
@@ -34,6 +35,8 @@ class TNCLDataBoundControl : public TNxIntfControl<Base, INxDataLinkControl, INx
 
   // The link's field while the link is active, else nil.
   TField* Field() const { return LinkActive() ? FDataLink->Field() : nullptr; }
+  // Right to left by the bound field's rule.
+  bool UseRightToLeftAlignment() const override { return FieldRightToLeftAlignment(this, Field()); }
   TDataSource* DataSource() const { return FDataLink ? FDataLink->DataSource() : nullptr; }
   void SetDataSource(TDataSource* AValue) {
     EnsureDataLink();

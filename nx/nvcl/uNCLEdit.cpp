@@ -1,5 +1,7 @@
 #include "nx/nvcl/uNCLEdit.h"
 
+#include "nx/nvcl/uVclDBCtrls.h"
+
 #include "base/lib/Core/objects/iDataSet.h"
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
 #include "base/lib/Core/module/uGUIProject.h"
@@ -77,6 +79,8 @@ bool TNCLCustEdit::DatasetEditing() const {
   TDataSet* data = fDataLink ? fDataLink->DataSet() : nullptr;
   return data && (data->State() == dsEdit || data->State() == dsInsert || data->State() == dsSetKey);
 }
+
+bool TNCLCustEdit::UseRightToLeftAlignment() const { return FieldRightToLeftAlignment(this, Field()); }
 
 // ---- read-only and enabled
 

@@ -52,6 +52,8 @@ class TNCLCustEdit
   void SetDataSource(TDataSource* AValue);
   // The bound field while the link is active, else nil.
   TField* Field() const;
+  // Right to left by the bound field's rule.
+  bool UseRightToLeftAlignment() const override;
   TNxFieldDataLink* DataLink() const { return fDataLink; }
 
   // The effective read-only state (the link's with a data source, else the edit's own).

@@ -1,5 +1,7 @@
 #include "nx/nvcl/uNCLMemo.h"
 
+#include "nx/nvcl/uVclDBCtrls.h"
+
 #include "base/lib/Core/objects/iDataSet.h"
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
 #include "nx/nvcl/uNCLLabel.h"
@@ -55,6 +57,8 @@ bool TNCLCustMemo::IsBlobField() const {
   TField* f = Field();
   return f && f->IsBlob();
 }
+
+bool TNCLCustMemo::UseRightToLeftAlignment() const { return FieldRightToLeftAlignment(this, Field()); }
 
 TDataSource* TNCLCustMemo::DataSource() const { return FDataLink ? FDataLink->DataSource() : nullptr; }
 

@@ -28,6 +28,8 @@ class TNCLCustMemo
 
   // The link's field while the link is active, else nil.
   TField* Field() const;
+  // Right to left by the bound field's rule.
+  bool UseRightToLeftAlignment() const override;
   // The link's read-only state while it has a data source, else the memo's own.
   bool ReadOnly() const;
   // Keeps the value asked for; the memo is read-only when it is True or the field may not

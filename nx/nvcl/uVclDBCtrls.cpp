@@ -1,5 +1,8 @@
 #include "nx/nvcl/uVclDBCtrls.h"
 
+#include "platform/Locale.h"
+#include "platform/widgets/Controls.h"
+
 #include "platform/widgets/ActnList.h"
 #include "platform/widgets/Controls.h"
 
@@ -99,4 +102,9 @@ bool TFieldDataLink::UpdateAction(nx_widgets::TBasicAction* AAction) {
   if (!AAction || !source || !AAction->HandlesTarget(source)) return false;
   AAction->UpdateTarget(source);
   return true;
+}
+
+bool FieldRightToLeftAlignment(const nx_widgets::TControl* AControl, const TField* AField) {
+  if (!AControl || !AField || !SysLocaleMiddleEast()) return false;
+  return AControl->BiDiMode() == nx_widgets::TBiDiMode::bdRightToLeft && AField->Alignment() == taLeftJustify;
 }

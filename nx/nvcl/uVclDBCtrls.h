@@ -8,7 +8,14 @@
 
 namespace nx_widgets {
 class TBasicAction;
+class TControl;
 }
+
+// The data-aware right-to-left rule: True on a Middle-East system when AControl reads right
+// to left and AField's alignment lets it mirror (a left-justified field then shows at the
+// right edge; right-justified and centred fields keep their place); False otherwise, also
+// without a field.
+bool FieldRightToLeftAlignment(const nx_widgets::TControl* AControl, const TField* AField);
 
 class TFieldDataLink : public TDataLink {
  public:

@@ -62,12 +62,6 @@ void TButtonControl::SetAlignment(TAlignment AValue) {
   Invalidate();
 }
 
-void TButtonControl::SetBiDiMode(TBiDiMode AValue) {
-  if (fBiDiMode == AValue) return;
-  fBiDiMode = AValue;
-  Invalidate();
-}
-
 int TButtonControl::StateOffset() const {
   if (!Enabled()) return 3;
   if (fPressed) return 2;
@@ -181,7 +175,7 @@ void TButtonControl::Paint(TCanvas& ACanvas) {
   const int height = measured.Height();
   measured.Top = (client.Height() - height) / 2;
   measured.Bottom = measured.Top + height;
-  if (right && fBiDiMode == TBiDiMode::bdRightToLeft) {
+  if (right && BiDiMode() == TBiDiMode::bdRightToLeft) {
     const int width = measured.Width();
     measured.Right = text.Right;
     measured.Left = measured.Right - width;
@@ -264,11 +258,6 @@ TThemedButton TRadioButton::BoxDetail() const {
 
 TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TWinControl(AOwner) { SetBounds(0, 0, 185, 105); }
 
-void TCustomGroupBox::SetBiDiMode(TBiDiMode AValue) {
-  if (fBiDiMode == AValue) return;
-  fBiDiMode = AValue;
-  Invalidate();
-}
 
 void TCustomGroupBox::SetCtl3D(bool AValue) {
   if (fCtl3D == AValue) return;
@@ -311,7 +300,7 @@ void TCustomGroupBox::Paint(TCanvas& ACanvas) {
   TRect text{0, 0, 0, 0};
   ACanvas.DrawText(caption, text, DT_SINGLELINE | DT_CALCRECT);
   const int width = text.Width();
-  text.Left = fBiDiMode == TBiDiMode::bdRightToLeft ? Width() - 8 - width : 8;
+  text.Left = BiDiMode() == TBiDiMode::bdRightToLeft ? Width() - 8 - width : 8;
   text.Right = text.Left + width;
   if (!Enabled()) ACanvas.Font.Color = clGrayText;
   ACanvas.Brush.Color = Color();

@@ -30,7 +30,6 @@
 namespace nx_widgets {
 
 // The reading order of a control's text.
-enum class TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 
@@ -50,12 +49,10 @@ class TButtonControl : public TWinControl {
   // taRightJustify (the default): the caption right of the box; taLeftJustify: left of it.
   TAlignment Alignment() const { return fAlignment; }
   void SetAlignment(TAlignment AValue);
-  TBiDiMode BiDiMode() const { return fBiDiMode; }
-  void SetBiDiMode(TBiDiMode AValue);
   // BS_LEFTTEXT while the caption is aligned to the left.
   uint32_t ButtonStyle() const { return fAlignment == taLeftJustify ? BS_LEFTTEXT : 0; }
   // The box stands at the right edge (BS_LEFTTEXT or right-to-left reading).
-  bool BoxOnRight() const { return (ButtonStyle() & BS_LEFTTEXT) != 0 || fBiDiMode == TBiDiMode::bdRightToLeft; }
+  bool BoxOnRight() const { return (ButtonStyle() & BS_LEFTTEXT) != 0 || BiDiMode() == TBiDiMode::bdRightToLeft; }
   // Held down by the mouse or the space key.
   bool Pressed() const { return fPressed; }
   // The check state as BM_GETCHECK answers it.
@@ -85,7 +82,6 @@ class TButtonControl : public TWinControl {
  private:
   bool fWordWrap = false;
   TAlignment fAlignment = taRightJustify;
-  TBiDiMode fBiDiMode = TBiDiMode::bdLeftToRight;
   bool fPressed = false;
   bool fMouseIn = false;
   // The left button went down here.
@@ -145,8 +141,6 @@ class TCustomGroupBox : public TWinControl {
 
   String Caption() const { return Text(); }
   void SetCaption(const String& AValue) { SetText(AValue); }
-  TBiDiMode BiDiMode() const { return fBiDiMode; }
-  void SetBiDiMode(TBiDiMode AValue);
   // The three-dimensional (etched) frame; without it a line in clWindowFrame.
   bool Ctl3D() const { return fCtl3D; }
   void SetCtl3D(bool AValue);
@@ -161,7 +155,6 @@ class TCustomGroupBox : public TWinControl {
   int CaptionHeight() const;
 
  private:
-  TBiDiMode fBiDiMode = TBiDiMode::bdLeftToRight;
   bool fCtl3D = true;
 };
 

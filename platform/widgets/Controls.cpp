@@ -1,5 +1,7 @@
 #include "platform/widgets/Controls.h"
 
+#include "platform/Locale.h"
+
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/ActnList.h"
 #include "platform/widgets/Forms.h"
@@ -77,6 +79,16 @@ void TControl::SetAction(TBasicAction* AValue) {
 
 std::unique_ptr<TControlActionLink> TControl::CreateActionLink() {
   return std::make_unique<TControlActionLink>(this);
+}
+
+void TControl::SetBiDiMode(TBiDiMode AValue) {
+  if (fBiDiMode == AValue) return;
+  fBiDiMode = AValue;
+  Invalidate();
+}
+
+bool TControl::UseRightToLeftAlignment() const {
+  return SysLocaleMiddleEast() && fBiDiMode == TBiDiMode::bdRightToLeft;
 }
 
 void TControl::ActionChange(TObject* Sender, bool ACheckDefaults) {

@@ -46,6 +46,8 @@ enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 // Whether a drag starts by itself when the mouse is pressed on the control (dmAutomatic) or
 // only when the program starts it (dmManual). The layer only keeps the setting.
 enum class TDragMode { dmManual, dmAutomatic };
+// The reading order of a control: bdRightToLeft mirrors its layout and alignment.
+enum class TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 // Frames of panels, edits and memos: the bevel's cut and kind, a single border line or none.
 enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 enum class TBevelKind { bkNone, bkTile, bkSoft, bkFlat };
@@ -152,6 +154,13 @@ class TControl : public TComponent {
   void SetCursor(TCursor AValue) { fCursor = AValue; }
   TDragMode DragMode() const { return fDragMode; }
   void SetDragMode(TDragMode AValue) { fDragMode = AValue; }
+  TBiDiMode BiDiMode() const { return fBiDiMode; }
+  // Stores and repaints.
+  void SetBiDiMode(TBiDiMode AValue);
+  // Whether the control aligns its text right to left: only on a Middle-East system
+  // (SysLocaleMiddleEast) and with BiDiMode bdRightToLeft. Data-aware controls ask their
+  // field as well.
+  virtual bool UseRightToLeftAlignment() const;
 
   // The action the control shows (platform/widgets/ActnList); nil when none, also once the
   // action is freed. Setting one makes the control's link (CreateActionLink) and takes the
@@ -247,6 +256,7 @@ class TControl : public TComponent {
   TFont fFont;
   TCursor fCursor = crDefault;
   TDragMode fDragMode = TDragMode::dmManual;
+  TBiDiMode fBiDiMode = TBiDiMode::bdLeftToRight;
   std::unique_ptr<TControlActionLink> fActionLink;
   // The anchor origin: the bounds and the parent's client size when the control was last
   // placed by its program; a parent of size 0 leaves it unset.

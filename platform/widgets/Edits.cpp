@@ -129,13 +129,17 @@ int TCustomEdit::GetTextHeight() {
 
 int TCustomEdit::TextOriginX() {
   const int inner = ClientWidth() - fLeftMargin - fRightMargin - 2;
-  if (fAlignment == taLeftJustify) return fLeftMargin + 1;
+  // Right to left, the text's sides swap.
+  TAlignment alignment = fAlignment;
+  if (UseRightToLeftAlignment() && alignment != taCenter)
+    alignment = alignment == taLeftJustify ? taRightJustify : taLeftJustify;
+  if (alignment == taLeftJustify) return fLeftMargin + 1;
   TSurface scratch(1, 1);
   nx_graphics::TRasterCanvas canvas(scratch);
   canvas.Font = Font();
   const int width = canvas.TextWidth(DisplayText());
   const int free = std::max(0, inner - width);
-  return fLeftMargin + 1 + (fAlignment == taRightJustify ? free : free / 2);
+  return fLeftMargin + 1 + (alignment == taRightJustify ? free : free / 2);
 }
 
 int TCustomEdit::PositionX(int AIndex) {
