@@ -1,10 +1,12 @@
 #include "nx/nvcl/uNCLButton.h"
 
+#include "nx/nvcl/uControlHelpers.h"
 #include "nx/nvcl/uNCLPublishedControls.h"
 #include "nx/nvcl/uNCLStyleColors.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/graphics/TextRender.h"
 #include "nx/styles/uVclStyles.Engine.h"
+#include "platform/widgets/ActnList.h"
 #include "platform/widgets/Forms.h"
 
 namespace nx_nvcl {
@@ -375,6 +377,11 @@ int TNCLCustButton::GetOptimalWidth() {
   if (!NCLStylesEnabled()) return GetTextOptimalWidth();
   if (NCLSystemStyleActive()) return GetThemedOptimalWidth();
   return GetStyledOptimalWidth();
+}
+
+void TNCLCustButton::ActionChange(TObject* Sender, bool ACheckDefaults) {
+  TCustomButton::ActionChange(Sender, ACheckDefaults);
+  TControlHelper::EnabledFromAction(this, dynamic_cast<TBasicAction*>(Sender), ACheckDefaults);
 }
 
 void TNCLCustButton::AdjustSize() {

@@ -154,6 +154,8 @@ class TNCLCustButton : public TCustomButton {
 
  protected:
   void AdjustSize() override;
+  // The action's values, then its Enabled (with ACheckDefaults only while enabled).
+  void ActionChange(TObject* Sender, bool ACheckDefaults) override;
 
  private:
   TAlignment fCaptionAlignment = taCenter;

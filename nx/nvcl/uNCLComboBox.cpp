@@ -351,11 +351,22 @@ void TNCLCustComboBox::KeyPress(WideChar& AKey) {
 
 void TNCLCustComboBox::CorrectCaseKeyPress(WideChar& AKey, bool& AEnded) {
   const int oldIndex = ItemIndex();
-  (void)oldIndex;  // the platform's selection observers are not part of this layer
-  if (!AutoComplete()) {
+  // A binding's edit link is asked first.
+  if (nx_widgets::IEditLinkObserver* link = Observers().EditLink())
+    ValueBindingKeyRule(
+        AKey, [link](WideChar AChar) { return link->IsValidChar(AChar); }, [link] { link->Reset(); },
+        [link] { return link->Edit(); }, false);
+  // A key the binding dropped has nothing left to search.
+  if (!AutoComplete() || AKey == 0) {
     AEnded = true;
     return;
   }
+  CorrectCaseSearch(AKey, AEnded);
+  // The bindings watching the selection hear that it moved.
+  if (!AEnded && ItemIndex() != oldIndex) Observers().PositionChanged();
+}
+
+void TNCLCustComboBox::CorrectCaseSearch(WideChar& AKey, bool& AEnded) {
   const bool editStyle = ComboEditStyle(Style());
   if (editStyle) {
     FFilter = Text();
@@ -456,20 +467,30 @@ bool TNCLCustComboBox::CorrectCaseSelectItem(const String& ASearch) {
   return true;
 }
 
-void TNCLCustComboBox::DataLinkKeyPress(WideChar& AKey) {
-  if (!IsDataLinkActive()) return;
-  if (AKey >= 32 && !IsValidChar(AKey)) {
+bool TNCLCustComboBox::ValueBindingKeyRule(WideChar& AKey, const std::function<bool(WideChar)>& AIsValidChar,
+                                           const std::function<void()>& AReset, const std::function<bool()>& AEdit,
+                                           bool ADropEscape) {
+  if (AKey >= 32 && !AIsValidChar(AKey)) {
     nx_widgets::MessageBeep(0);
     AKey = 0;
-    return;
+    return false;
   }
   if (AKey == VK_ESCAPE) {
-    fDataLink->Reset();
+    AReset();
     SelectAll();
-    AKey = 0;
-  } else if (AKey == VK_BACK || AKey == 22 || AKey == 24 || AKey >= 32) {
-    if (!fDataLink->Edit()) AKey = 0;
+    if (ADropEscape) AKey = 0;
+  } else if (AKey == VK_BACK || AKey == 22 || AKey == 24 || AKey >= 32) {  // 22, 24: Ctrl+V, Ctrl+X
+    if (!AEdit()) AKey = 0;
   }
+  return true;
+}
+
+void TNCLCustComboBox::DataLinkKeyPress(WideChar& AKey) {
+  if (!IsDataLinkActive()) return;
+  if (!ValueBindingKeyRule(
+          AKey, [this](WideChar AChar) { return IsValidChar(AChar); }, [this] { fDataLink->Reset(); },
+          [this] { return fDataLink->Edit(); }, true))
+    return;
   if (fDataLink->Editing()) {
     fDataLink->Modified();
     // A character still on its way into the edit part would write the text from before it

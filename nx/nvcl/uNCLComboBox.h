@@ -138,6 +138,14 @@ class TNCLCustComboBox
   void ValuesChanged();
   void SetStyleForProtection(TComboBoxStyle AValue);
   void DataLinkKeyPress(WideChar& AKey);
+  // The key rule of a value binding (the data link, a binding's edit link): a character of
+  // code 32 or more that it refuses beeps and is dropped (False); Esc shows the value again
+  // and selects all text (the key dropped with ADropEscape); Backspace, Ctrl+V, Ctrl+X and
+  // characters of code 32 or more enter edit mode and are dropped when it is refused.
+  bool ValueBindingKeyRule(WideChar& AKey, const std::function<bool(WideChar)>& AIsValidChar,
+                           const std::function<void()>& AReset, const std::function<bool()>& AEdit, bool ADropEscape);
+  // The search of the case-correcting key handling (after the binding's edit link).
+  void CorrectCaseSearch(WideChar& AKey, bool& AEnded);
   void CorrectCaseKeyPress(WideChar& AKey, bool& AEnded);
   // The shared form of cut, paste, clear and undo; AAct lets the edit part act.
   void GuardedEditAction(Cardinal AMsg, const std::function<void()>& AAct);

@@ -424,9 +424,55 @@ void TVCLCustomSpeedButton::ButtonPressed(int AGroup, TVCLCustomSpeedButton* ASe
   if (ASender->Down() && fDown) {
     fDown = false;
     fState = bsUp;
+    if (auto* action = dynamic_cast<nx_widgets::TCustomAction*>(Action())) action->SetChecked(false);
     Invalidate();
   }
   fAllowAllUp = ASender->AllowAllUp();
+}
+
+std::unique_ptr<nx_widgets::TControlActionLink> TVCLCustomSpeedButton::CreateActionLink() {
+  return std::make_unique<TVCLSpeedButtonActionLink>(this);
+}
+
+void TVCLCustomSpeedButton::ActionChange(TObject* Sender, bool ACheckDefaults) {
+  TGraphicControl::ActionChange(Sender, ACheckDefaults);
+  auto* action = dynamic_cast<nx_widgets::TCustomAction*>(Sender);
+  if (!action) return;
+  if (!ACheckDefaults || fGroupIndex == 0) SetGroupIndex(action->GroupIndex());
+  if (auto* link = dynamic_cast<TVCLSpeedButtonActionLink*>(ActionLink())) link->SetLinkedImageIndex(action->ImageIndex());
+  if (Images() && (!ACheckDefaults || ImageIndex() == -1)) SetImageIndex(action->ImageIndex());
+}
+
+// ---------------------------------------------------------------------------
+// TVCLSpeedButtonActionLink
+
+TVCLSpeedButtonActionLink::TVCLSpeedButtonActionLink(TVCLCustomSpeedButton* AClient)
+    : TControlActionLink(AClient), fClient(AClient) {}
+
+bool TVCLSpeedButtonActionLink::IsCheckedLinked() const {
+  return TControlActionLink::IsCheckedLinked() && fClient->Down() == CustomAction()->Checked();
+}
+
+bool TVCLSpeedButtonActionLink::IsGroupIndexLinked() const {
+  return TControlActionLink::IsGroupIndexLinked() && fClient->GroupIndex() == CustomAction()->GroupIndex();
+}
+
+bool TVCLSpeedButtonActionLink::IsImageIndexLinked() const {
+  return TControlActionLink::IsImageIndexLinked() && fImageIndex == CustomAction()->ImageIndex();
+}
+
+void TVCLSpeedButtonActionLink::SetChecked(bool AValue) {
+  if (IsCheckedLinked()) fClient->SetDown(AValue);
+}
+
+void TVCLSpeedButtonActionLink::SetGroupIndex(int AValue) {
+  if (IsGroupIndexLinked()) fClient->SetGroupIndex(AValue);
+}
+
+void TVCLSpeedButtonActionLink::SetImageIndex(int AValue) {
+  if (!IsImageIndexLinked()) return;
+  fImageIndex = AValue;
+  if (fClient->Images()) fClient->SetImageIndex(AValue);
 }
 
 void TVCLCustomSpeedButton::SetFlat(bool AValue) {

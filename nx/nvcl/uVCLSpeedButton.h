@@ -18,6 +18,7 @@
 
 #include "platform/graphics/ImageList.h"
 #include "platform/graphics/Pictures.h"
+#include "platform/widgets/ActnList.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Themes.h"
 
@@ -260,6 +261,9 @@ class TVCLCustomSpeedButton : public nx_widgets::TGraphicControl {
   void MouseMove(nx_widgets::TShiftState AShift, int AX, int AY) override;
   // Re-evaluates the hot state of a flat, enabled button from the control under the mouse.
   void UpdateTracking();
+  std::unique_ptr<nx_widgets::TControlActionLink> CreateActionLink() override;
+  // The action's group index and (with Images) image index.
+  void ActionChange(TObject* Sender, bool ACheckDefaults) override;
 
  private:
   // One of the painter's image indexes: stored, repainted when it changed.
@@ -294,6 +298,27 @@ class TVCLCustomSpeedButton : public nx_widgets::TGraphicControl {
   bool fDrawHotAsExclusive = false;
   TStyleElements fStyleElements = kAllStyleElements;
   TButtonState fState = bsUp;
+};
+
+// The speed button's action link: while the button shows the action's values, Down follows
+// the action's Checked, GroupIndex its group index and the button's image index (with
+// Images) its ImageIndex.
+class TVCLSpeedButtonActionLink : public nx_widgets::TControlActionLink {
+ public:
+  explicit TVCLSpeedButtonActionLink(TVCLCustomSpeedButton* AClient);
+  void SetLinkedImageIndex(int AValue) { fImageIndex = AValue; }
+
+ protected:
+  bool IsCheckedLinked() const override;
+  bool IsGroupIndexLinked() const override;
+  bool IsImageIndexLinked() const override;
+  void SetChecked(bool AValue) override;
+  void SetGroupIndex(int AValue) override;
+  void SetImageIndex(int AValue) override;
+
+ private:
+  TVCLCustomSpeedButton* fClient;
+  int fImageIndex = -1;
 };
 
 class TVCLSpeedButton : public TVCLCustomSpeedButton {

@@ -76,6 +76,14 @@ void TCustomAction::SetChecked(bool AValue) {
   ChangeValue(fChecked, AValue, &TActionLink::IsCheckedLinked, &TActionLink::SetChecked);
 }
 
+void TCustomAction::SetGroupIndex(int AValue) {
+  ChangeValue(fGroupIndex, AValue, &TActionLink::IsGroupIndexLinked, &TActionLink::SetGroupIndex);
+}
+
+void TCustomAction::SetImageIndex(int AValue) {
+  ChangeValue(fImageIndex, AValue, &TActionLink::IsImageIndexLinked, &TActionLink::SetImageIndex);
+}
+
 bool TCustomAction::Execute() {
   if (fAutoCheck) SetChecked(!fChecked);
   return TContainedAction::Execute();
@@ -121,6 +129,8 @@ bool TActionLink::IsCaptionLinked() const { return CustomAction() != nullptr; }
 bool TActionLink::IsEnabledLinked() const { return CustomAction() != nullptr; }
 bool TActionLink::IsVisibleLinked() const { return CustomAction() != nullptr; }
 bool TActionLink::IsCheckedLinked() const { return CustomAction() != nullptr; }
+bool TActionLink::IsGroupIndexLinked() const { return CustomAction() != nullptr; }
+bool TActionLink::IsImageIndexLinked() const { return CustomAction() != nullptr; }
 
 bool TControlActionLink::IsCaptionLinked() const {
   return TActionLink::IsCaptionLinked() && fClient->Text() == CustomAction()->Caption();

@@ -85,13 +85,13 @@ class TCustomAction : public TContainedAction {
   bool AutoCheck() const { return fAutoCheck; }
   void SetAutoCheck(bool AValue) { fAutoCheck = AValue; }
   int GroupIndex() const { return fGroupIndex; }
-  void SetGroupIndex(int AValue) { fGroupIndex = AValue; }
+  void SetGroupIndex(int AValue);
   int HelpContext() const { return fHelpContext; }
   void SetHelpContext(int AValue) { fHelpContext = AValue; }
   String Hint() const { return fHint; }
   void SetHint(const String& AValue) { fHint = AValue; }
   int ImageIndex() const { return fImageIndex; }
-  void SetImageIndex(int AValue) { fImageIndex = AValue; }
+  void SetImageIndex(int AValue);
   TShortCut ShortCut() const { return fShortCut; }
   void SetShortCut(TShortCut AValue) { fShortCut = AValue; }
 
@@ -161,10 +161,14 @@ class TActionLink : public TBasicActionLink {
   virtual bool IsEnabledLinked() const;
   virtual bool IsVisibleLinked() const;
   virtual bool IsCheckedLinked() const;
+  virtual bool IsGroupIndexLinked() const;
+  virtual bool IsImageIndexLinked() const;
   virtual void SetCaption(const String& /*AValue*/) {}
   virtual void SetEnabled(bool /*AValue*/) {}
   virtual void SetVisible(bool /*AValue*/) {}
   virtual void SetChecked(bool /*AValue*/) {}
+  virtual void SetGroupIndex(int /*AValue*/) {}
+  virtual void SetImageIndex(int /*AValue*/) {}
   TCustomAction* CustomAction() const;
 };
 

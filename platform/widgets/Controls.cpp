@@ -381,7 +381,11 @@ void TControl::MouseUp(TMouseButton AButton, TShiftState AShift, int AX, int AY)
 }
 
 void TControl::Click() {
-  if (OnClick) OnClick(this);
+  // The control's own handler, else the action it shows.
+  if (OnClick)
+    OnClick(this);
+  else if (fActionLink)
+    fActionLink->Execute();
 }
 
 void TControl::DblClick() {

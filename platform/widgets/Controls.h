@@ -20,6 +20,7 @@
 #include "platform/Classes.h"
 #include "platform/Messages.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/widgets/Observers.h"
 #include "platform/widgets/WindowBackend.h"
 
 #include <functional>
@@ -157,6 +158,9 @@ class TControl : public TComponent {
   TBiDiMode BiDiMode() const { return fBiDiMode; }
   // Stores and repaints.
   void SetBiDiMode(TBiDiMode AValue);
+  // The observers of the data-binding mechanism watching the control.
+  TObservers& Observers() { return fObservers; }
+  const TObservers& Observers() const { return fObservers; }
   // Whether the control aligns its text right to left: only on a Middle-East system
   // (SysLocaleMiddleEast) and with BiDiMode bdRightToLeft. Data-aware controls ask their
   // field as well.
@@ -198,7 +202,7 @@ class TControl : public TComponent {
     Update();
   }
 
-  // What a click does: OnClick.
+  // What a click does: OnClick, else the execution of the action the control shows.
   virtual void Click();
   // What a double-click does (the second press of it): OnDblClick.
   virtual void DblClick();
@@ -257,6 +261,7 @@ class TControl : public TComponent {
   TCursor fCursor = crDefault;
   TDragMode fDragMode = TDragMode::dmManual;
   TBiDiMode fBiDiMode = TBiDiMode::bdLeftToRight;
+  TObservers fObservers;
   std::unique_ptr<TControlActionLink> fActionLink;
   // The anchor origin: the bounds and the parent's client size when the control was last
   // placed by its program; a parent of size 0 leaves it unset.

@@ -202,6 +202,34 @@ TEST_F(ButtonTest, ButtonsPaintAsTheirGoldenPictures) {
   EXPECT_TRUE(MatchesGolden(FourButtons(), "buttons_kit"));
 }
 
+TEST_F(ButtonTest, TheActionGivesItsCaptionAndEnabledAndRunsOnAClick) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 60);
+  form.Show();
+  TNCLButton button(&form);
+  button.SetParent(&form);
+  nx_widgets::TCustomAction action(nullptr);
+  action.SetCaption(u"&Uložiť");
+  action.SetEnabled(false);
+  int executed = 0;
+  action.OnExecute = [&](TObject*) { ++executed; };
+  button.SetAction(&action);
+  EXPECT_EQ(button.Caption(), u"&Uložiť");
+  EXPECT_FALSE(button.Enabled());
+  action.SetEnabled(true);
+  EXPECT_TRUE(button.Enabled());
+  TUserInput::Click(button, 10, 10);
+  EXPECT_EQ(executed, 1);
+  // A handler of the button's own runs instead of the action.
+  int own = 0;
+  button.OnClick = [&](TObject*) { ++own; };
+  fApp.AdvanceClock(1000);  // not the second press of a double click
+  TUserInput::Click(button, 30, 12);
+  EXPECT_EQ(own, 1);
+  EXPECT_EQ(executed, 1);
+  button.SetAction(nullptr);
+}
+
 TEST_F(ButtonTest, TheKindSetsTheWindowStyleAndKeepsTheDefault) {
   TForm form(nullptr);
   TNCLButton button(&form);

@@ -323,6 +323,49 @@ TEST_F(NCLComboBoxTest, TheListSearchWaitsTheDelayAndTakesSurrogatePairs) {
   EXPECT_EQ(box.ItemIndex(), 2);
 }
 
+// A binding of the data-binding mechanism: an edit link that refuses digits and may refuse
+// edit mode, and a position link that counts the moves of the selection.
+struct TProbeBinding : nx_widgets::IEditLinkObserver, nx_widgets::IPositionLinkObserver {
+  bool AllowEdit = true;
+  int Resets = 0, Moves = 0;
+  bool IsValidChar(WideChar AKey) override { return AKey < u'0' || AKey > u'9'; }
+  void Reset() override { ++Resets; }
+  bool Edit() override { return AllowEdit; }
+  void PosChanged() override { ++Moves; }
+};
+
+TEST_F(NCLComboBoxTest, ABindingsEditLinkGatesTheKeysAndItsPositionLinkHearsTheSelection) {
+  TProbeComboBox& box = Combo(TComboBoxStyle::csDropDownList, String());
+  box.SetItems({u"Bratislava", u"Brno", u"Česko"});
+  box.SetCorrectCaseByList(true);
+  TProbeBinding binding;
+  box.Observers().AddObserver(nx_widgets::TObservers::EditLinkID, &binding);
+  box.Observers().AddObserver(nx_widgets::TObservers::PositionLinkID, &binding);
+  box.SetFocus();
+  const int beeps = nx_widgets::BeepCount();
+  TUserInput::TypeText(u"7");  // refused by the edit link: a beep, nothing chosen
+  EXPECT_EQ(nx_widgets::BeepCount(), beeps + 1);
+  EXPECT_EQ(box.ItemIndex(), -1);
+  EXPECT_EQ(binding.Moves, 0);
+  TUserInput::TypeText(u"br");  // "Bratislava" for both letters: one move
+  EXPECT_EQ(box.ItemIndex(), 0);
+  fApp.AdvanceClock(1000);
+  TUserInput::TypeText(u"\u010D");
+  EXPECT_EQ(box.ItemIndex(), 2);
+  EXPECT_EQ(binding.Moves, 2);
+  TUserInput::TypeText(String(1, WideChar(27)));
+  EXPECT_EQ(binding.Resets, 1);
+  // Edit mode refused: the key is dropped before the search.
+  binding.AllowEdit = false;
+  fApp.AdvanceClock(1000);
+  TUserInput::TypeText(u"b");
+  EXPECT_EQ(box.ItemIndex(), 2);
+  EXPECT_EQ(binding.Moves, 2);
+  box.Observers().RemoveObserver(nx_widgets::TObservers::EditLinkID, &binding);
+  box.Observers().RemoveObserver(nx_widgets::TObservers::PositionLinkID, &binding);
+  EXPECT_FALSE(box.Observers().IsObserving(nx_widgets::TObservers::EditLinkID));
+}
+
 TEST_F(NCLComboBoxTest, TheIndexIsKeptOverARecreationOfAListStyle) {
   TProbeComboBox& list = Combo(TComboBoxStyle::csDropDownList, String());
   list.SetItems({u"a", u"b", u"c"});

@@ -374,6 +374,43 @@ TEST_F(SpeedButton, TheButtonFollowsItsImageListAndLetsGoOfAFreedOne) {
   EXPECT_NE(nx_graphics::clLime, ColourAt(*b, 20, 15));
 }
 
+TEST_F(SpeedButton, TheActionLinkKeepsDownGroupAndImageWithTheAction) {
+  nx_graphics::TImageList images(16, 16);
+  images.Add(StripOf(48, 16, {nx_graphics::clRed, nx_graphics::clLime, nx_graphics::clBlue}));
+  TButtonOnForm f(StripOf(16, 16, {nx_graphics::clYellow}));
+  TVCLSpeedButton* b = f.Button;
+  b->SetImages(&images);
+  nx_widgets::TCustomAction action(nullptr);
+  action.SetGroupIndex(4);
+  action.SetImageIndex(1);
+  int executed = 0;
+  action.OnExecute = [&](TObject*) { ++executed; };
+  b->SetAction(&action);
+  EXPECT_EQ(b->GroupIndex(), 4);
+  EXPECT_EQ(b->ImageIndex(), 1);
+  EXPECT_EQ(nx_graphics::clLime, ColourAt(*b, 20, 15));
+  // The action's changes reach the button that still shows its values.
+  action.SetChecked(true);
+  EXPECT_TRUE(b->Down());
+  action.SetGroupIndex(5);
+  EXPECT_EQ(b->GroupIndex(), 5);
+  action.SetImageIndex(2);
+  EXPECT_EQ(nx_graphics::clBlue, ColourAt(*b, 20, 15));
+  // Another button of the group goes down: this one rises and unchecks its action.
+  auto* other = new TVCLSpeedButton(&f.Form);
+  other->SetParent(&f.Form);
+  other->SetBounds(60, 10, 30, 30);
+  other->SetGroupIndex(5);
+  other->SetDown(true);
+  EXPECT_FALSE(b->Down());
+  EXPECT_FALSE(action.Checked());
+  // A click without a handler of the button's own runs the action.
+  TUserInput::Click(*b, 5, 5);
+  EXPECT_EQ(executed, 1);
+  b->SetAction(nullptr);
+  b->SetImages(nullptr);
+}
+
 TEST_F(SpeedButton, PaintersShareTheirListsAndGiveSlotsBack) {
   ASSERT_EQ(nullptr, TVCLGlyphCache::Instance());
   {
