@@ -2,6 +2,7 @@
 
 #include "nx/nvcl/uNCLPublishedControls.h"
 #include "platform/Messages.h"
+#include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/Forms.h"
 
 #include <algorithm>
@@ -440,7 +441,21 @@ void TVCLCustomSpeedButton::ActionChange(TObject* Sender, bool ACheckDefaults) {
   if (!action) return;
   if (!ACheckDefaults || fGroupIndex == 0) SetGroupIndex(action->GroupIndex());
   if (auto* link = dynamic_cast<TVCLSpeedButtonActionLink*>(ActionLink())) link->SetLinkedImageIndex(action->ImageIndex());
-  if (Images() && (!ACheckDefaults || ImageIndex() == -1)) SetImageIndex(action->ImageIndex());
+  if (Images()) {
+    if (!ACheckDefaults || ImageIndex() == -1) SetImageIndex(action->ImageIndex());
+    return;
+  }
+  // Without a list of its own, an empty glyph takes the action's picture from its action
+  // list, on the fuchsia ground of the list's size.
+  nx_widgets::TCustomActionList* list = action->ActionList();
+  TImageList* pictures = list ? list->Images() : nullptr;
+  if (!Glyph().Empty() || !pictures || action->ImageIndex() < 0 || action->ImageIndex() >= pictures->Count()) return;
+  TSurface glyph(pictures->Width(), pictures->Height(), nx_graphics::ColorToPixel(nx_graphics::clFuchsia));
+  {
+    nx_graphics::TRasterCanvas canvas(glyph);
+    pictures->Draw(canvas, 0, 0, action->ImageIndex());
+  }
+  SetGlyph(glyph);
 }
 
 // ---------------------------------------------------------------------------

@@ -302,7 +302,8 @@ class TVCLCustomSpeedButton : public nx_widgets::TGraphicControl {
 
 // The speed button's action link: while the button shows the action's values, Down follows
 // the action's Checked, GroupIndex its group index and the button's image index (with
-// Images) its ImageIndex.
+// Images) its ImageIndex. Without Images, an empty glyph takes the action's picture from
+// the images of the action's list when the action is set.
 class TVCLSpeedButtonActionLink : public nx_widgets::TControlActionLink {
  public:
   explicit TVCLSpeedButtonActionLink(TVCLCustomSpeedButton* AClient);

@@ -11,6 +11,8 @@ void RegisterActionClasses() {
     NxPublishClass<TBasicAction>(u"TBasicAction");
     NxPublishClass<TContainedAction, TBasicAction>(u"TContainedAction");
     NxPublishClass<TCustomAction, TContainedAction>(u"TCustomAction");
+    NxPublishClass<TCustomActionList>(u"TCustomActionList");
+    NxPublishClass<TActionList, TCustomActionList>(u"TActionList");
     return true;
   }();
   (void)registered;
@@ -46,6 +48,23 @@ void TBasicAction::RegisterChanges(TBasicActionLink* ALink) { fClients.push_back
 
 void TBasicAction::UnRegisterChanges(TBasicActionLink* ALink) {
   fClients.erase(std::remove(fClients.begin(), fClients.end(), ALink), fClients.end());
+}
+
+// ---------------------------------------------------------------------------
+// TContainedAction and TCustomActionList
+
+TContainedAction::~TContainedAction() { SetActionList(nullptr); }
+
+void TContainedAction::SetActionList(TCustomActionList* AValue) {
+  if (fActionList == AValue) return;
+  if (fActionList) std::erase(fActionList->fActions, this);
+  fActionList = AValue;
+  if (AValue) AValue->fActions.push_back(this);
+}
+
+TCustomActionList::~TCustomActionList() {
+  for (TContainedAction* action : fActions) action->fActionList = nullptr;
+  fActions.clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -4,10 +4,12 @@
 // the action changes, it tells each of its links, and a link hands the change on to its
 // client where the client still shows the action's value.
 //
-// The layer keeps no action lists and no action-list editor; Category is kept for the
-// program that groups actions itself.
+// An action list gathers actions (each action is in one list at most; its owner frees it)
+// and holds the image list their ImageIndex points into. Category is kept for the program
+// that groups actions itself; the layer has no action-list editor.
 #pragma once
 
+#include "platform/graphics/ImageList.h"
 #include "platform/widgets/Controls.h"
 
 #include <vector>
@@ -15,6 +17,7 @@
 namespace nx_widgets {
 
 class TBasicActionLink;
+class TCustomActionList;
 
 // A key with its shift bits, as menus and actions keep it; 0 is none.
 using TShortCut = Word;
@@ -60,11 +63,39 @@ class TBasicAction : public TComponent {
 class TContainedAction : public TBasicAction {
  public:
   using TBasicAction::TBasicAction;
+  ~TContainedAction() override;
   String Category() const { return fCategory; }
   void SetCategory(const String& AValue) { fCategory = AValue; }
+  // The list the action is in (nil when none); setting one moves it there.
+  TCustomActionList* ActionList() const { return fActionList; }
+  void SetActionList(TCustomActionList* AValue);
 
  private:
+  friend class TCustomActionList;
   String fCategory;
+  TCustomActionList* fActionList = nullptr;
+};
+
+class TCustomActionList : public TComponent {
+ public:
+  using TComponent::TComponent;
+  // The actions leave the list (they are their owners' to free).
+  ~TCustomActionList() override;
+  int ActionCount() const { return static_cast<int>(fActions.size()); }
+  TContainedAction* Actions(int AIndex) const { return fActions.at(static_cast<size_t>(AIndex)); }
+  // The pictures of the actions' ImageIndex (the caller's list, not owned).
+  nx_graphics::TImageList* Images() const { return fImages; }
+  void SetImages(nx_graphics::TImageList* AValue) { fImages = AValue; }
+
+ private:
+  friend class TContainedAction;
+  std::vector<TContainedAction*> fActions;
+  nx_graphics::TImageList* fImages = nullptr;
+};
+
+class TActionList : public TCustomActionList {
+ public:
+  using TCustomActionList::TCustomActionList;
 };
 
 // The action with the values a control or menu item shows. Each setter that changes a value

@@ -409,6 +409,27 @@ TEST_F(SpeedButton, TheActionLinkKeepsDownGroupAndImageWithTheAction) {
   EXPECT_EQ(executed, 1);
   b->SetAction(nullptr);
   b->SetImages(nullptr);
+  // Without a list of its own, an empty glyph takes the picture from the action's list; a
+  // glyph of its own stays.
+  nx_widgets::TActionList actions(nullptr);
+  actions.SetImages(&images);
+  action.SetActionList(&actions);
+  action.SetImageIndex(0);
+  TVCLSpeedButton plain(&f.Form), ownGlyph(&f.Form);
+  plain.SetParent(&f.Form);
+  plain.SetBounds(10, 10, 40, 30);
+  ownGlyph.SetParent(&f.Form);
+  ownGlyph.SetBounds(55, 10, 40, 30);
+  ownGlyph.SetGlyph(StripOf(16, 16, {nx_graphics::clYellow}));
+  plain.SetAction(&action);
+  ownGlyph.SetAction(&action);
+  EXPECT_EQ(nx_graphics::clRed, ColourAt(plain, 20, 15));
+  EXPECT_EQ(nx_graphics::clYellow, ColourAt(ownGlyph, 20, 15));
+  plain.SetAction(nullptr);
+  ownGlyph.SetAction(nullptr);
+  EXPECT_EQ(actions.ActionCount(), 1);
+  action.SetActionList(nullptr);
+  EXPECT_EQ(actions.ActionCount(), 0);
 }
 
 TEST_F(SpeedButton, PaintersShareTheirListsAndGiveSlotsBack) {
