@@ -259,9 +259,7 @@ void TNxThemedMenuItem::DrawGlyph(TCanvas& ACanvas, const TRect& ARect) {
     drawAt(*list, radio ? (Selected() ? 10 : 8) : (Selected() ? 6 : 4));
   }
   // The item's own image.
-  auto* bar = dynamic_cast<nx_widgets::TCustomActionPopupMenu*>(&Popup());
-  TActionManager* manager = bar ? bar->ActionManager() : nullptr;
-  nx_graphics::TImageList* images = manager ? manager->Images() : nullptr;
+  nx_graphics::TImageList* images = nx_widgets::TCustomActionPopupMenu::ImagesOf(*this);
   if (images && Entry().ImageIndex >= 0 && Entry().ImageIndex < images->Count())
     images->Draw(ACanvas, item.Left + 10, item.Top + (h - images->Height()) / 2, Entry().ImageIndex);
 }

@@ -99,6 +99,16 @@ TActionManager* TCustomActionPopupMenu::ActionManager() const {
   return bar->fActionClient ? &bar->fActionClient->Manager() : nullptr;
 }
 
+nx_graphics::TImageList* TCustomActionPopupMenu::Images() const {
+  TActionManager* manager = ActionManager();
+  return manager ? manager->Images() : nullptr;
+}
+
+nx_graphics::TImageList* TCustomActionPopupMenu::ImagesOf(const TMenuItemControl& AControl) {
+  auto* bar = dynamic_cast<const TCustomActionPopupMenu*>(&AControl.Popup());
+  return bar ? bar->Images() : nullptr;
+}
+
 void TCustomActionPopupMenu::SetColorMap(TCustomActionBarColorMap* AValue) {
   fColorMap = AValue;
   if (fColorMap) Colors = fColorMap->Colors;
@@ -129,9 +139,7 @@ std::unique_ptr<TMenuPopup> TCustomActionPopupMenu::CreateSubMenu() {
 
 void TXPStyleMenuItem::DrawGlyph(TCanvas& ACanvas, const TRect& ARect) {
   const TMenuEntry& entry = Entry();
-  auto* bar = dynamic_cast<TCustomActionPopupMenu*>(&Popup());
-  TActionManager* manager = bar ? bar->ActionManager() : nullptr;
-  nx_graphics::TImageList* images = manager ? manager->Images() : nullptr;
+  nx_graphics::TImageList* images = TCustomActionPopupMenu::ImagesOf(*this);
   if (images && entry.ImageIndex >= 0 && entry.ImageIndex < images->Count()) {
     images->Draw(ACanvas, ARect.Left + (ARect.Width() - images->Width()) / 2,
                  ARect.Top + (ARect.Height() - images->Height()) / 2, entry.ImageIndex);

@@ -127,6 +127,10 @@ class TCustomActionPopupMenu : public TMenuPopup {
   void SetActionClient(TActionBarItem* AValue);
   // The manager of its action client (of its first pop-up's for a sub-menu).
   TActionManager* ActionManager() const;
+  // The manager's images; nil without.
+  nx_graphics::TImageList* Images() const;
+  // The images of the bar that AControl belongs to; nil when it is no action bar.
+  static nx_graphics::TImageList* ImagesOf(const TMenuItemControl& AControl);
   TCustomActionBarColorMap* ColorMap() const { return fColorMap; }
   // Not owned: the bar's owner frees the map.
   void SetColorMap(TCustomActionBarColorMap* AValue);

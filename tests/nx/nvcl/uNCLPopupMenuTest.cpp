@@ -11,6 +11,7 @@
 #include "nx/nvcl/uNCLImageList.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
+#include "tests/platform/widgets/MenuSessionTestSupport.h"
 
 #include <deque>
 
@@ -19,44 +20,16 @@ namespace popup_menu_test {
 
 using nx_widgets::TMenuPopup;
 using nx_widgets::TMenuSession;
-using Step = std::function<void(TMenuSession&)>;
+using namespace menu_test;
 
 class PopupMenuTest : public NCLControlsTest {
  protected:
-  void SetUp() override {
-    NCLControlsTest::SetUp();
-    fForm.SetBounds(100, 100, 400, 300);
-    auto* edit = new TWinControl(&fForm);
-    edit->SetBounds(10, 10, 100, 24);
-    edit->SetTabStop(true);
-    edit->SetParent(&fForm);
-    fForm.ShowForm();
-  }
   void TearDown() override {
     nx_widgets::SetMenuSessionHook(nullptr);
     NCLControlsTest::TearDown();
   }
 
-  TMenuItem* Add(TMenuItem* AParent, const String& ACaption) {
-    auto* item = new TMenuItem(&fMenu);
-    item->SetCaption(ACaption);
-    item->OnClick = [this](TObject* ASender) { Clicked.push_back(static_cast<TMenuItem*>(ASender)->Caption()); };
-    AParent->Add(item);
-    return item;
-  }
-  void Play(std::deque<Step> ASteps) {
-    auto steps = std::make_shared<std::deque<Step>>(std::move(ASteps));
-    nx_widgets::SetMenuSessionHook([steps](TMenuSession& ASession) {
-      if (steps->empty()) return false;
-      Step step = std::move(steps->front());
-      steps->pop_front();
-      step(ASession);
-      return true;
-    });
-  }
-  static Step Key(Word AKey) {
-    return [AKey](TMenuSession&) { TUserInput::PressKey(AKey); };
-  }
+  TMenuItem* Add(TMenuItem* AParent, const String& ACaption) { return AddLoggedItem(&fMenu, AParent, ACaption, Clicked); }
   // The menu of the pictures: a radio group, a checked item with a short cut, a disabled one,
   // separators, a sub-menu and the default item.
   void FillPictureMenu() {
@@ -77,12 +50,8 @@ class PopupMenuTest : public NCLControlsTest {
     Add(fMenu.Items(), u"")->SetAction(&fPrint);
   }
   TNCLAction fPrint{nullptr};
-  static String SelectedCaption(TMenuSession& ASession) {
-    TMenuPopup* p = ASession.Current();
-    return p && p->Selected() ? p->Selected()->Entry().Caption : String();
-  }
 
-  TForm fForm{nullptr};
+  TMenuTestForm fForm;
   TNCLPopupMenu fMenu{nullptr};
   std::vector<String> Clicked;
 };
@@ -97,7 +66,7 @@ TEST_F(PopupMenuTest, TheChosenItemRunsFromThePostedCommandAfterTheBarIsFreed) {
     EXPECT_EQ(ASender, &fMenu);
     EXPECT_FALSE(fMenu.MenuActive()) << "the bar is freed before OnExitMenu";
   };
-  Play({[&](TMenuSession& s) {
+  PlayMenuSteps({[&](TMenuSession& s) {
           activeInLoop = fMenu.MenuActive() && s.Root() == fMenu.PopupMenu();
           // The corrected style gives the themed item control.
           EXPECT_NE(dynamic_cast<TNxThemedMenuItem*>(&s.Root()->ItemControls(0)), nullptr);
@@ -145,7 +114,7 @@ TEST_F(PopupMenuTest, ClientsMadeFromTheItems) {
     bool Placeholder;
   };
   std::vector<TSeen> seen;
-  Play({[&](TMenuSession& s) {
+  PlayMenuSteps({[&](TMenuSession& s) {
     nx_widgets::TMenuEntry& clients = *s.Root()->Clients();
     for (int i = 0; i < clients.Count(); ++i) {
       nx_widgets::TMenuEntry& c = clients.Items(i);
@@ -183,13 +152,13 @@ TEST_F(PopupMenuTest, ALazySubMenuIsFilledByItsOnClickWhenItFirstOpens) {
     Add(recent, u"vypis_02.txt");
   };
   std::vector<String> sub;
-  Play({Key(VK_DOWN), Key(VK_RIGHT),
+  PlayMenuSteps({MenuKey(VK_DOWN), MenuKey(VK_RIGHT),
         [&](TMenuSession& s) {
           TMenuPopup* p = s.Current();
           for (int i = 0; i < p->ItemCount(); ++i) sub.push_back(p->ItemControls(i).Entry().Caption);
           TUserInput::PressKey(VK_DOWN);
         },
-        Key(VK_RETURN)});
+        MenuKey(VK_RETURN)});
   fMenu.Popup(10, 10);
   fApp.ProcessMessages();
   EXPECT_EQ(fills, 1);
@@ -208,7 +177,7 @@ TEST_F(PopupMenuTest, ItemsBeyondTheMonitorHeightGoIntoColumnsWithLeftAndRightBe
       seen.push_back(SelectedCaption(s));
     };
   };
-  Play({[&](TMenuSession& s) {
+  PlayMenuSteps({[&](TMenuSession& s) {
           for (int i = 0; i < s.Root()->ItemCount(); ++i) bounds.push_back(s.Root()->ItemControls(i).Bounds);
           TUserInput::PressKey(VK_DOWN);
           TUserInput::PressKey(VK_DOWN);
@@ -234,13 +203,13 @@ TEST_F(PopupMenuTest, SubMenusOpenToTheLeftNearTheRightEdgeAndPopupsAreClamped) 
   TMenuItem* more = Add(fMenu.Items(), u"Ďalšie");
   Add(more, u"Vnorená položka s dlhším textom");
   TRect root, sub, subAtLeft;
-  Play({[&](TMenuSession& s) {
+  PlayMenuSteps({[&](TMenuSession& s) {
           root = s.Root()->BoundsRect();
           TUserInput::PressKey(VK_DOWN);
           TUserInput::PressKey(VK_RIGHT);
           sub = s.Current()->BoundsRect();
         },
-        Key(VK_ESCAPE), Key(VK_ESCAPE)});
+        MenuKey(VK_ESCAPE), MenuKey(VK_ESCAPE)});
   fMenu.Popup(790, 595);
   // Clamped: one pixel inside the right and bottom edges.
   EXPECT_EQ(root.Right, 800 - 1);
@@ -249,7 +218,7 @@ TEST_F(PopupMenuTest, SubMenusOpenToTheLeftNearTheRightEdgeAndPopupsAreClamped) 
 
   // Away from the edge the sub-menu starts 6 pixels inside its item's right edge.
   TRect itemOnScreen;
-  Play({[&](TMenuSession& s) {
+  PlayMenuSteps({[&](TMenuSession& s) {
           TUserInput::PressKey(VK_DOWN);
           const TRect r = s.Root()->Selected()->ClientBounds();
           const TPoint p = nx_widgets::ClientToScreen(*s.Root(), TPoint{r.Right, r.Top});
@@ -257,7 +226,7 @@ TEST_F(PopupMenuTest, SubMenusOpenToTheLeftNearTheRightEdgeAndPopupsAreClamped) 
           TUserInput::PressKey(VK_RIGHT);
           subAtLeft = s.Current()->BoundsRect();
         },
-        Key(VK_ESCAPE), Key(VK_ESCAPE)});
+        MenuKey(VK_ESCAPE), MenuKey(VK_ESCAPE)});
   fMenu.Popup(20, 20);
   EXPECT_EQ(subAtLeft.Left, itemOnScreen.Right - 6);
 }
@@ -278,7 +247,7 @@ TEST_F(PopupMenuTest, APopupWithoutAnActionClientRaisesAndTheMenuOpensAgain) {
   EXPECT_FALSE(fMenu.MenuActive());
   EXPECT_EQ(fMenu.PopupMenu(), nullptr);
   fMenu.SetStyle(style);
-  Play({Key(VK_DOWN), Key(VK_RETURN)});
+  PlayMenuSteps({MenuKey(VK_DOWN), MenuKey(VK_RETURN)});
   fMenu.Popup(10, 10);
   fApp.ProcessMessages();
   EXPECT_EQ(Clicked, std::vector<String>{u"Otvoriť"});
@@ -314,7 +283,7 @@ TEST_F(PopupMenuTest, AMenuFreedWhileItsBarIsShownClosesIt) {
   menu->Items()->Add(item);
   bool exited = false;
   menu->OnExitMenu = [&](TObject*) { exited = true; };
-  Play({[&](TMenuSession& s) {
+  PlayMenuSteps({[&](TMenuSession& s) {
     TUserInput::PressKey(VK_DOWN);
     delete menu;
     EXPECT_TRUE(s.Ended());
@@ -327,7 +296,7 @@ TEST_F(PopupMenuTest, AMenuFreedWhileItsBarIsShownClosesIt) {
 TEST_F(PopupMenuTest, PictureOfThePlainMenu) {
   FillPictureMenu();
   TSurface picture;
-  Play({[&](TMenuSession& s) {
+  PlayMenuSteps({[&](TMenuSession& s) {
     TUserInput::PressKey(VK_DOWN);
     TUserInput::PressKey(VK_DOWN);
     picture = RenderToSurface(*s.Root());
@@ -377,7 +346,7 @@ TEST_F(PopupMenuTest, PictureOfTheMenuUnderABuiltStyle) {
   registry->RegisterImageList(u"PopupMenuImages", PopupMenuTestImages(), 1, nx_graphics::clFuchsia);
   FillPictureMenu();
   TSurface picture, sub;
-  Play({[&](TMenuSession& s) {
+  PlayMenuSteps({[&](TMenuSession& s) {
     // Down to "Export" and into its sub-menu.
     for (int i = 0; i < 5; ++i) TUserInput::PressKey(VK_DOWN);
     TUserInput::PressKey(VK_RIGHT);

@@ -4,6 +4,7 @@
 // queue.
 #include "platform/widgets/MenuSession.h"
 
+#include "tests/platform/widgets/MenuSessionTestSupport.h"
 #include "tests/platform/widgets/WidgetTestSupport.h"
 
 #include <deque>
@@ -11,50 +12,18 @@
 namespace widgets_test {
 namespace menu_session_test {
 
+using namespace menu_test;
+
 // A form with a focused control (the keys of the session reach it first), a menu and a log
 // of the items clicked.
 class MenuSessionTest : public WidgetTest {
  protected:
-  void SetUp() override {
-    fForm.SetBounds(100, 100, 400, 300);
-    auto* edit = new TWinControl(&fForm);
-    edit->SetBounds(10, 10, 100, 24);
-    edit->SetTabStop(true);
-    edit->SetParent(&fForm);
-    fForm.ShowForm();
-    ASSERT_NE(fApp.FocusedControl(), nullptr);
-  }
   void TearDown() override { SetMenuSessionHook(nullptr); }
 
-  TMenuItem* Add(TMenuItem* AParent, const String& ACaption) {
-    auto* item = new TMenuItem(&fMenu);
-    item->SetCaption(ACaption);
-    item->OnClick = [this](TObject* ASender) { Clicked.push_back(static_cast<TMenuItem*>(ASender)->Caption()); };
-    AParent->Add(item);
-    return item;
-  }
-  // The steps of the user, one each time the session waits; none left: the user does nothing
-  // and the session ends.
-  void Play(std::deque<std::function<void(TMenuSession&)>> ASteps) {
-    auto steps = std::make_shared<std::deque<std::function<void(TMenuSession&)>>>(std::move(ASteps));
-    SetMenuSessionHook([steps](TMenuSession& ASession) {
-      if (steps->empty()) return false;
-      auto step = std::move(steps->front());
-      steps->pop_front();
-      step(ASession);
-      return true;
-    });
-  }
-  static std::function<void(TMenuSession&)> Key(Word AKey) {
-    return [AKey](TMenuSession&) { TUserInput::PressKey(AKey); };
-  }
-  // The caption of the selected entry of the deepest pop-up ("" for none).
-  static String SelectedCaption(TMenuSession& ASession) {
-    TMenuPopup* p = ASession.Current();
-    return p && p->Selected() ? p->Selected()->Entry().Caption : String();
-  }
+  TMenuItem* Add(TMenuItem* AParent, const String& ACaption) { return AddLoggedItem(&fMenu, AParent, ACaption, Clicked); }
 
-  TForm fForm{nullptr};
+  TMenuTestForm fTestForm;
+  TForm& fForm = fTestForm.Form;
   TPopupMenu fMenu{nullptr};
   std::vector<String> Clicked;
 };
@@ -67,7 +36,7 @@ TEST_F(MenuSessionTest, OpenPressDownRightEnterClicksTheSubItemAfterTheLoop) {
   TMenuPopup popup(nullptr);
   popup.SetMenuItem(fMenu.Items());
   std::vector<String> seen;
-  Play({Key(VK_DOWN), [&](TMenuSession& s) {
+  PlayMenuSteps({MenuKey(VK_DOWN), [&](TMenuSession& s) {
           seen.push_back(SelectedCaption(s));
           TUserInput::PressKey(VK_RIGHT);
         },
@@ -76,7 +45,7 @@ TEST_F(MenuSessionTest, OpenPressDownRightEnterClicksTheSubItemAfterTheLoop) {
           EXPECT_NE(s.Current(), s.Root()) << "the sub-menu is open";
           TUserInput::PressKey(VK_DOWN);
         },
-        Key(VK_RETURN)});
+        MenuKey(VK_RETURN)});
   popup.Popup(150, 150);
   EXPECT_EQ(seen, (std::vector<String>{u"&Súbor", u"&Nový"}));
   EXPECT_FALSE(popup.Visible());
@@ -102,7 +71,7 @@ TEST_F(MenuSessionTest, KeysMoveOverSeparatorsAndCloseLevelByLevel) {
       seen.push_back(SelectedCaption(s));
     };
   };
-  Play({note(VK_DOWN), note(VK_DOWN), note(VK_RETURN), note(VK_DOWN), note(VK_RIGHT), note(VK_ESCAPE),
+  PlayMenuSteps({note(VK_DOWN), note(VK_DOWN), note(VK_RETURN), note(VK_DOWN), note(VK_RIGHT), note(VK_ESCAPE),
         note(VK_LEFT), note(VK_UP), note(VK_HOME), note(VK_END), note(VK_ESCAPE)});
   popup.Popup(10, 10);
   EXPECT_EQ(seen, (std::vector<String>{u"Prvý", u"Vypnutý", u"Vypnutý", u"Ďalšie", u"Vnorený", u"Ďalšie",
@@ -118,13 +87,13 @@ TEST_F(MenuSessionTest, AcceleratorsChooseOrCycle) {
   TMenuPopup popup(nullptr);
   popup.SetMenuItem(fMenu.Items());
   std::vector<String> seen;
-  Play({[&](TMenuSession& s) {
+  PlayMenuSteps({[&](TMenuSession& s) {
           TUserInput::PressKey('K');
           seen.push_back(SelectedCaption(s));
           TUserInput::PressKey('K');
           seen.push_back(SelectedCaption(s));
         },
-        Key('T')});
+        MenuKey('T')});
   popup.Popup(10, 10);
   fApp.ProcessMessages();
   EXPECT_EQ(seen, (std::vector<String>{u"&Kopírovať", u"&Kópia"}));
@@ -141,7 +110,7 @@ TEST_F(MenuSessionTest, TheMouseHoversOpensAndClicksAndAPressOutsideCloses) {
     const TRect r = APopup.ItemControls(AIndex).ClientBounds();
     return TPoint{r.Left + 5, r.Top + r.Height() / 2};
   };
-  Play({[&](TMenuSession& s) {
+  PlayMenuSteps({[&](TMenuSession& s) {
           const TPoint p = clientPointOf(*s.Root(), 0);
           TUserInput::MouseMove(*s.Root(), p.X, p.Y);
           ASSERT_NE(s.Root()->SubMenu(), nullptr);
@@ -157,7 +126,7 @@ TEST_F(MenuSessionTest, TheMouseHoversOpensAndClicksAndAPressOutsideCloses) {
 
   Clicked.clear();
   bool ended = false;
-  Play({[&](TMenuSession& s) {
+  PlayMenuSteps({[&](TMenuSession& s) {
     TUserInput::Click(fForm, 300, 250);
     ended = s.Ended();
   }});
@@ -188,7 +157,7 @@ TEST_F(MenuSessionTest, ColumnBreaksAndLeftRightBetweenColumns) {
       seen.push_back(SelectedCaption(s));
     };
   };
-  Play({note(VK_DOWN), note(VK_DOWN), note(VK_RIGHT), note(VK_RIGHT), note(VK_LEFT), note(VK_ESCAPE)});
+  PlayMenuSteps({note(VK_DOWN), note(VK_DOWN), note(VK_RIGHT), note(VK_RIGHT), note(VK_LEFT), note(VK_ESCAPE)});
   popup.Popup(10, 10);
   EXPECT_EQ(seen, (std::vector<String>{u"A1", u"A2", u"B2", u"B2", u"A2", u"A2"}));
 }
@@ -199,7 +168,7 @@ TEST_F(MenuSessionTest, PopupsStayOnTheMonitorAndSubMenusFlipLeftAtTheRightEdge)
   Add(more, u"Vnorená položka");
   TMenuPopup popup(nullptr);
   popup.SetMenuItem(fMenu.Items());
-  Play({[&](TMenuSession& s) {
+  PlayMenuSteps({[&](TMenuSession& s) {
           TMenuPopup& root = *s.Root();
           EXPECT_EQ(root.Left() + root.Width(), 800) << "moved in from the right edge";
           EXPECT_EQ(root.Top() + root.Height(), 600) << "moved up from the bottom";
@@ -208,7 +177,7 @@ TEST_F(MenuSessionTest, PopupsStayOnTheMonitorAndSubMenusFlipLeftAtTheRightEdge)
           ASSERT_NE(root.SubMenu(), nullptr);
           EXPECT_EQ(root.SubMenu()->Left() + root.SubMenu()->Width(), root.Left()) << "opened to the left";
         },
-        Key(VK_ESCAPE), Key(VK_ESCAPE)});
+        MenuKey(VK_ESCAPE), MenuKey(VK_ESCAPE)});
   popup.Popup(790, 595);
 }
 
@@ -223,7 +192,7 @@ TEST_F(MenuSessionTest, ThePopupIsANonActivatingWindowPaintedWithItsMarks) {
   popup.SetMenuItem(fMenu.Items());
   TSurface picture;
   bool noActivate = false;
-  Play({[&](TMenuSession& s) {
+  PlayMenuSteps({[&](TMenuSession& s) {
     TUserInput::PressKey(VK_DOWN);
     picture = RenderToSurface(*s.Root());
     noActivate = s.Root()->Visible() && fApp.ActiveForm() == &fForm;
@@ -266,7 +235,7 @@ TEST_F(MenuSessionTest, APopupFreedWhileItsLoopRunsEndsTheLoop) {
   Add(fMenu.Items(), u"Položka");
   auto* popup = new TMenuPopup(nullptr);
   popup->SetMenuItem(fMenu.Items());
-  Play({[&](TMenuSession& s) {
+  PlayMenuSteps({[&](TMenuSession& s) {
     TUserInput::PressKey(VK_DOWN);
     delete popup;
     EXPECT_EQ(s.Root(), nullptr);

@@ -4,6 +4,7 @@
 #include "tests/platform/widgets/screen/ScreenTestSupport.h"
 
 #include "platform/widgets/MenuSession.h"
+#include "tests/platform/widgets/MenuSessionTestSupport.h"
 
 namespace screen_test {
 namespace {
@@ -26,11 +27,7 @@ TEST_F(ScreenMenuTest, APopupMenuShowsAsItsHeadlessPictureAndTakesTheKeys) {
   TPopupMenu menu(nullptr);
   std::vector<String> clicked;
   auto add = [&](TMenuItem* AParent, const String& ACaption) {
-    auto* item = new TMenuItem(&menu);
-    item->SetCaption(ACaption);
-    item->OnClick = [&clicked](TObject* ASender) { clicked.push_back(static_cast<TMenuItem*>(ASender)->Caption()); };
-    AParent->Add(item);
-    return item;
+    return menu_test::AddLoggedItem(&menu, AParent, ACaption, clicked);
   };
   add(menu.Items(), u"&Otvoriť")->SetShortCut(ShortCut('O', ssCtrl));
   add(menu.Items(), u"Zaškrtnutá")->SetChecked(true);
