@@ -16,29 +16,19 @@ using nx_graphics::TSize;
 
 namespace {
 
-TCustomAction* EntryCustomAction(const TMenuEntry& AEntry) { return dynamic_cast<TCustomAction*>(AEntry.Action); }
+// The value of the entry's TCustomAction when it has one, else the entry's own.
+template <class T>
+T EntryValue(const TMenuEntry& AEntry, T (TCustomAction::*AGet)() const, T AOwn) {
+  const auto* action = dynamic_cast<const TCustomAction*>(AEntry.Action);
+  return action ? (action->*AGet)() : AOwn;
+}
 
 }  // namespace
 
-bool TMenuEntry::IsChecked() const {
-  const TCustomAction* action = EntryCustomAction(*this);
-  return action ? action->Checked() : Checked;
-}
-
-bool TMenuEntry::IsEnabled() const {
-  const TCustomAction* action = EntryCustomAction(*this);
-  return action ? action->Enabled() : Enabled;
-}
-
-bool TMenuEntry::IsVisible() const {
-  const TCustomAction* action = EntryCustomAction(*this);
-  return action ? action->Visible() : Visible;
-}
-
-int TMenuEntry::Group() const {
-  const TCustomAction* action = EntryCustomAction(*this);
-  return action ? action->GroupIndex() : GroupIndex;
-}
+bool TMenuEntry::IsChecked() const { return EntryValue(*this, &TCustomAction::Checked, Checked); }
+bool TMenuEntry::IsEnabled() const { return EntryValue(*this, &TCustomAction::Enabled, Enabled); }
+bool TMenuEntry::IsVisible() const { return EntryValue(*this, &TCustomAction::Visible, Visible); }
+int TMenuEntry::Group() const { return EntryValue(*this, &TCustomAction::GroupIndex, GroupIndex); }
 
 String TMenuEntry::PlainCaption() const {
   String result;
