@@ -1,5 +1,5 @@
-// A pop-up menu on the screen: each pop-up is an override-redirect window that leaves the
-// keyboard with the form, the keys the user types through the server reach the menu session,
+// A pop-up menu on the screen (checked, radio, disabled, separator and sub-menu items): each
+// pop-up is an override-redirect window that leaves the keyboard with the form, the keys the user types through the server reach the menu session,
 // and what the server shows of a pop-up equals its headless picture, its sub-menu included.
 #include "tests/platform/widgets/screen/ScreenTestSupport.h"
 
@@ -31,6 +31,9 @@ TEST_F(ScreenMenuTest, APopupMenuShowsAsItsHeadlessPictureAndTakesTheKeys) {
   };
   add(menu.Items(), u"&Otvoriť")->SetShortCut(ShortCut('O', ssCtrl));
   add(menu.Items(), u"Zaškrtnutá")->SetChecked(true);
+  TMenuItem* radio = add(menu.Items(), u"Prepínač");
+  radio->SetRadioItem(true);
+  radio->SetChecked(true);
   add(menu.Items(), u"-");
   add(menu.Items(), u"Vypnutá")->SetEnabled(false);
   TMenuItem* more = add(menu.Items(), u"Ďalšie");
@@ -50,8 +53,8 @@ TEST_F(ScreenMenuTest, APopupMenuShowsAsItsHeadlessPictureAndTakesTheKeys) {
     PumpUntil([] { return false; }, 200);
     EXPECT_TRUE(SamePicture(fX->Grab(window), RenderToSurface(root), "popup_menu"));
 
-    // Down four times (the separator is skipped) and Right: the sub-menu opens.
-    XDoTool({"key", "--window", XId(form), "Down", "Down", "Down", "Down", "Right"});
+    // Down five times (the separator is skipped) and Right: the sub-menu opens.
+    XDoTool({"key", "--window", XId(form), "Down", "Down", "Down", "Down", "Down", "Right"});
     ASSERT_TRUE(PumpUntil([&] { return root.SubMenu() && root.SubMenu()->Selected(); }));
     TMenuPopup& sub = *root.SubMenu();
     const uint32_t subWindow = XWindow(sub);
