@@ -1,15 +1,288 @@
 #include "platform/widgets/Menus.h"
 
+#include "platform/Messages.h"
+
 #include <algorithm>
+#include <unordered_set>
 
 namespace nx_widgets {
 
 // ---------------------------------------------------------------------------
+// Short cuts
+
+namespace {
+
+// The names of the keys that have one beyond letters and digits.
+struct MenusKeyName {
+  Word Key;
+  const char16_t* Name;
+};
+
+constexpr MenusKeyName kMenusKeyNames[] = {
+    {VK_BACK, u"BkSp"},   {VK_TAB, u"Tab"},     {VK_RETURN, u"Enter"}, {VK_ESCAPE, u"Esc"},
+    {VK_SPACE, u"Space"}, {VK_PRIOR, u"PgUp"},  {VK_NEXT, u"PgDn"},    {VK_END, u"End"},
+    {VK_HOME, u"Home"},   {VK_LEFT, u"Left"},   {VK_UP, u"Up"},        {VK_RIGHT, u"Right"},
+    {VK_DOWN, u"Down"},   {VK_INSERT, u"Ins"},  {VK_DELETE, u"Del"},
+};
+
+String MenusKeyText(Word AKey) {
+  if ((AKey >= u'0' && AKey <= u'9') || (AKey >= u'A' && AKey <= u'Z')) return String(1, static_cast<char16_t>(AKey));
+  if (AKey >= VK_F1 && AKey <= VK_F1 + 23) return u"F" + IntToStr(AKey - VK_F1 + 1);
+  for (const MenusKeyName& k : kMenusKeyNames)
+    if (k.Key == AKey) return k.Name;
+  return String();
+}
+
+// Command numbers in use; a freed item gives its number back. Never freed, so that items
+// freed late at exit still find it.
+std::unordered_set<Word>& MenusUsedCommands() {
+  static auto* used = new std::unordered_set<Word>;
+  return *used;
+}
+
+Word MenusNewCommand() {
+  static Word next = 0;
+  auto& used = MenusUsedCommands();
+  if (used.size() >= 0xFFFF) throw EMenuError(u"No menu command number is free");
+  do {
+    ++next;
+  } while (next == 0 || used.count(next));
+  used.insert(next);
+  return next;
+}
+
+String MenusStripHotkey(const String& AText) {
+  String result;
+  for (size_t i = 0; i < AText.size(); ++i) {
+    if (AText[i] == u'&') {
+      if (i + 1 < AText.size() && AText[i + 1] == u'&') result += u'&', ++i;
+      continue;
+    }
+    result += AText[i];
+  }
+  return result;
+}
+
+}  // namespace
+
+TShortCut ShortCut(Word AKey, TShiftState AShift) {
+  if (AKey > 0xFF) return 0;
+  TShortCut result = AKey;
+  if (AShift & ssShift) result |= scShift;
+  if (AShift & ssCtrl) result |= scCtrl;
+  if (AShift & ssAlt) result |= scAlt;
+  return result;
+}
+
+void ShortCutToKey(TShortCut AShortCut, Word& AKey, TShiftState& AShift) {
+  AKey = AShortCut & 0xFF;
+  AShift = 0;
+  if (AShortCut & scShift) AShift |= ssShift;
+  if (AShortCut & scCtrl) AShift |= ssCtrl;
+  if (AShortCut & scAlt) AShift |= ssAlt;
+}
+
+String ShortCutToText(TShortCut AShortCut) {
+  const String key = MenusKeyText(AShortCut & 0xFF);
+  if (key.empty()) return String();
+  String result;
+  if (AShortCut & scShift) result += u"Shift+";
+  if (AShortCut & scCtrl) result += u"Ctrl+";
+  if (AShortCut & scAlt) result += u"Alt+";
+  return result + key;
+}
+
+TShortCut TextToShortCut(const String& AText) {
+  String rest = AText;
+  TShortCut shift = 0;
+  for (bool more = true; more;) {
+    more = false;
+    for (auto [name, bit] : {std::pair{String(u"Shift+"), scShift}, std::pair{String(u"Ctrl+"), scCtrl},
+                             std::pair{String(u"Alt+"), scAlt}}) {
+      if (rest.size() > name.size() && SameText(StringView(rest).substr(0, name.size()), name)) {
+        shift |= bit;
+        rest.erase(0, name.size());
+        more = true;
+      }
+    }
+  }
+  if (rest.empty()) return 0;
+  for (int key = 1; key <= 0xFF; ++key) {
+    const String text = MenusKeyText(static_cast<Word>(key));
+    if (!text.empty() && SameText(text, rest)) return static_cast<TShortCut>(key | shift);
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// TMenuActionLink
+
+bool TMenuActionLink::IsCaptionLinked() const {
+  return TActionLink::IsCaptionLinked() && fClient->Caption() == CustomAction()->Caption();
+}
+bool TMenuActionLink::IsEnabledLinked() const {
+  return TActionLink::IsEnabledLinked() && fClient->Enabled() == CustomAction()->Enabled();
+}
+bool TMenuActionLink::IsVisibleLinked() const {
+  return TActionLink::IsVisibleLinked() && fClient->Visible() == CustomAction()->Visible();
+}
+bool TMenuActionLink::IsCheckedLinked() const {
+  return TActionLink::IsCheckedLinked() && fClient->Checked() == CustomAction()->Checked();
+}
+void TMenuActionLink::SetCaption(const String& AValue) { fClient->SetCaption(AValue); }
+void TMenuActionLink::SetEnabled(bool AValue) { fClient->SetEnabled(AValue); }
+void TMenuActionLink::SetVisible(bool AValue) { fClient->SetVisible(AValue); }
+void TMenuActionLink::SetChecked(bool AValue) { fClient->SetChecked(AValue); }
+
+// ---------------------------------------------------------------------------
 // TMenuItem
 
+TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), fCommand(MenusNewCommand()) {}
+
 TMenuItem::~TMenuItem() {
+  fActionLink.reset();
   Clear();
   if (fParent) fParent->Remove(this);
+  MenusUsedCommands().erase(fCommand);
+}
+
+void TMenuItem::MenuChanged(bool ARebuild) {
+  if (TMenu* menu = GetParentMenu()) menu->MenuChanged(this, ARebuild);
+}
+
+TMenu* TMenuItem::GetParentMenu() const {
+  const TMenuItem* item = this;
+  while (item->fParent) item = item->fParent;
+  return item->fMenu;
+}
+
+void TMenuItem::SetCaption(const String& AValue) {
+  if (AValue == fCaption) return;
+  fCaption = AValue;
+  MenuChanged(false);
+}
+
+void TMenuItem::TurnSiblingsOff() {
+  if (!fParent) return;
+  for (TMenuItem* sibling : fParent->fItems)
+    if (sibling != this && sibling->fRadioItem && sibling->fGroupIndex == fGroupIndex) sibling->SetChecked(false);
+}
+
+void TMenuItem::SetChecked(bool AValue) {
+  if (AValue == fChecked) return;
+  fChecked = AValue;
+  if (AValue && fRadioItem) TurnSiblingsOff();
+  MenuChanged(false);
+}
+
+void TMenuItem::SetRadioItem(bool AValue) {
+  if (AValue == fRadioItem) return;
+  fRadioItem = AValue;
+  if (fChecked && fRadioItem) TurnSiblingsOff();
+  MenuChanged(false);
+}
+
+void TMenuItem::SetGroupIndex(Byte AValue) {
+  if (AValue == fGroupIndex) return;
+  fGroupIndex = AValue;
+  if (fChecked && fRadioItem) TurnSiblingsOff();
+  MenuChanged(false);
+}
+
+void TMenuItem::SetEnabled(bool AValue) {
+  if (AValue == fEnabled) return;
+  fEnabled = AValue;
+  MenuChanged(false);
+}
+
+void TMenuItem::SetVisible(bool AValue) {
+  if (AValue == fVisible) return;
+  fVisible = AValue;
+  MenuChanged(true);
+}
+
+void TMenuItem::SetDefault(bool AValue) {
+  if (AValue == fDefault) return;
+  // One default item per level.
+  if (AValue && fParent)
+    for (TMenuItem* sibling : fParent->fItems)
+      if (sibling != this) sibling->fDefault = false;
+  fDefault = AValue;
+  MenuChanged(false);
+}
+
+void TMenuItem::SetShortCut(TShortCut AValue) {
+  if (AValue == fShortCut) return;
+  fShortCut = AValue;
+  MenuChanged(false);
+}
+
+void TMenuItem::SetImageIndex(int AValue) {
+  if (AValue == fImageIndex) return;
+  fImageIndex = AValue;
+  MenuChanged(false);
+}
+
+void TMenuItem::SetBreak(TMenuBreak AValue) {
+  if (AValue == fBreak) return;
+  fBreak = AValue;
+  MenuChanged(true);
+}
+
+TBasicAction* TMenuItem::Action() const { return fActionLink ? fActionLink->Action() : nullptr; }
+
+void TMenuItem::SetAction(TBasicAction* AValue) {
+  if (!AValue) {
+    fActionLink.reset();
+    return;
+  }
+  if (!fActionLink) {
+    fActionLink = std::make_unique<TMenuActionLink>(this);
+    fActionLink->OnChange = [this](TObject* ASender) {
+      if (ASender) ActionChange(ASender, false);
+    };
+  }
+  fActionLink->SetAction(AValue);
+}
+
+void TMenuItem::ActionChange(TObject* ASender, bool ACheckDefaults) {
+  auto* action = dynamic_cast<TCustomAction*>(ASender);
+  if (!action) return;
+  if (!ACheckDefaults || !fAutoCheck) SetAutoCheck(action->AutoCheck());
+  if (!ACheckDefaults || fCaption.empty()) SetCaption(action->Caption());
+  if (!ACheckDefaults || !fChecked) SetChecked(action->Checked());
+  if (!ACheckDefaults || fEnabled) SetEnabled(action->Enabled());
+  if (!ACheckDefaults || fHelpContext == 0) SetHelpContext(action->HelpContext());
+  if (!ACheckDefaults || fHint.empty()) SetHint(action->Hint());
+  if (fRadioItem && (!ACheckDefaults || fGroupIndex == 0))
+    SetGroupIndex(static_cast<Byte>(std::clamp(action->GroupIndex(), 0, 255)));
+  if (!ACheckDefaults || fImageIndex == -1) SetImageIndex(action->ImageIndex());
+  if (!ACheckDefaults || fShortCut == 0) SetShortCut(action->ShortCut());
+  if (!ACheckDefaults || fVisible) SetVisible(action->Visible());
+}
+
+void TMenuItem::InitiateAction() {
+  if (fActionLink) fActionLink->Update();
+}
+
+void TMenuItem::Click() {
+  if (!fEnabled) return;
+  auto* action = dynamic_cast<TCustomAction*>(Action());
+  if (fAutoCheck && !(action && action->AutoCheck())) SetChecked(!fChecked);
+  // The handler may rebuild the menu and free this item: it runs from a copy.
+  if (OnClick) {
+    const TNotifyEvent handler = OnClick;
+    handler(this);
+  } else if (fActionLink) {
+    fActionLink->Execute();
+  }
+}
+
+TMenuItem* TMenuItem::Find(const String& ACaption) const {
+  const String wanted = MenusStripHotkey(ACaption);
+  for (TMenuItem* item : fItems)
+    if (SameText(MenusStripHotkey(item->fCaption), wanted)) return item;
+  return nullptr;
 }
 
 TMenuItem* TMenuItem::Items(int AIndex) const {
@@ -50,6 +323,7 @@ void TMenuItem::Insert(int AIndex, TMenuItem* AItem) {
   if (AItem->fParent) AItem->fParent->Remove(AItem);
   fItems.insert(fItems.begin() + AIndex, AItem);
   AItem->fParent = this;
+  MenuChanged(true);
 }
 
 void TMenuItem::Delete(int AIndex) { Remove(Items(AIndex)); }
@@ -59,6 +333,7 @@ void TMenuItem::Remove(TMenuItem* AItem) {
   if (index < 0) return;
   fItems.erase(fItems.begin() + index);
   AItem->fParent = nullptr;
+  MenuChanged(true);
 }
 
 void TMenuItem::Clear() {
@@ -69,9 +344,63 @@ void TMenuItem::Clear() {
 // TMenu
 
 // The root item belongs to the menu alone (no component owner that would free it too).
-TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), fItems(std::make_unique<TMenuItem>(nullptr)) {}
+TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), fItems(std::make_unique<TMenuItem>(nullptr)) {
+  fItems->fMenu = this;
+}
 
-TMenu::~TMenu() = default;
+TMenu::~TMenu() {
+  // The tree goes first, without telling anybody of its changes.
+  OnChange = nullptr;
+  fItems.reset();
+}
+
+namespace {
+
+template <class Pred>
+TMenuItem* MenusFindInTree(const TMenuItem* AItem, Pred APred) {
+  for (int i = 0; i < AItem->Count(); ++i) {
+    TMenuItem* item = AItem->Items(i);
+    if (APred(item)) return item;
+    if (TMenuItem* found = MenusFindInTree(item, APred)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TMenuItem* TMenu::FindItemByCommand(Word ACommand) const {
+  if (ACommand == 0) return nullptr;
+  return MenusFindInTree(fItems.get(), [&](const TMenuItem* AItem) { return AItem->Command() == ACommand; });
+}
+
+TMenuItem* TMenu::FindItemByShortCut(TShortCut AShortCut) const {
+  if (AShortCut == 0) return nullptr;
+  return MenusFindInTree(fItems.get(), [&](const TMenuItem* AItem) { return AItem->ShortCut() == AShortCut; });
+}
+
+bool TMenu::DispatchCommand(Word ACommand) {
+  TMenuItem* item = FindItemByCommand(ACommand);
+  if (!item) return false;
+  item->Click();
+  return true;
+}
+
+bool TMenu::IsShortCut(TShortCut AShortCut) {
+  TMenuItem* item = FindItemByShortCut(AShortCut);
+  if (!item) return false;
+  for (TMenuItem* p = item->Parent(); p; p = p->Parent()) {
+    p->InitiateAction();
+    if (!p->Enabled()) return false;
+  }
+  item->InitiateAction();
+  if (!item->Enabled()) return false;
+  item->Click();
+  return true;
+}
+
+void TMenu::MenuChanged(TMenuItem* ASource, bool ARebuild) {
+  if (OnChange) OnChange(this, ASource, ARebuild);
+}
 
 // ---------------------------------------------------------------------------
 // TPopupMenu

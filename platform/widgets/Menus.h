@@ -2,12 +2,21 @@
 // item (Items), and the pop-up menu as the controls that drop one down see it: where it
 // opens relative to the point it is given (Alignment), whether a right click opens it by
 // itself (AutoPopup), the component that opened it (PopupComponent), and Popup, which opens
-// it at a point on the screen. The layer has no menu window and paints no menu: Popup keeps
-// the point and the count of openings and fires OnPopup.
+// it at a point on the screen. The model paints nothing; a menu session shows the tree.
+//
+// An item carries what a menu shows and does: caption, check mark (radio items of one group
+// exclude each other), enabled and visible state, the default mark, short cut, hint, image,
+// the column break, a command number unique in the process, OnClick, and an action whose
+// values it shows. A change of an item reaches its menu's OnChange.
+//
+// Short cuts are a virtual key with shift bits (scShift, scCtrl, scAlt); their texts read
+// "Shift+Ctrl+K", "F5", "Enter".
 #pragma once
 
+#include "platform/widgets/ActnList.h"
 #include "platform/widgets/Controls.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,19 +24,114 @@ namespace nx_widgets {
 
 NX_DECLARE_EXCEPTION(EMenuError, Exception);
 
+class TMenu;
+class TMenuItem;
+
+// The shift bits of a short cut.
+constexpr TShortCut scShift = 0x2000;
+constexpr TShortCut scCtrl = 0x4000;
+constexpr TShortCut scAlt = 0x8000;
+constexpr TShortCut scNone = 0;
+
+// A short cut of AKey (a virtual key, its low byte) with the shift bits of AShift; 0 for a
+// key outside a byte.
+TShortCut ShortCut(Word AKey, TShiftState AShift);
+// The key and the shift state of a short cut.
+void ShortCutToKey(TShortCut AShortCut, Word& AKey, TShiftState& AShift);
+// "Shift+Ctrl+Alt+" in that order before the key's name; "" for 0 and for a key without a
+// name.
+String ShortCutToText(TShortCut AShortCut);
+// The short cut a text names (modifiers ignoring case, in any order); 0 for an empty text
+// and for a text that names none.
+TShortCut TextToShortCut(const String& AText);
+
+// Where an item starts a new column: mbBreak a plain column, mbBarBreak one with a bar.
+enum class TMenuBreak { mbNone, mbBreak, mbBarBreak };
+
+// The link through which an item shows its action's values.
+class TMenuActionLink : public TActionLink {
+ public:
+  explicit TMenuActionLink(TMenuItem* AClient) : fClient(AClient) {}
+  TMenuItem* Client() const { return fClient; }
+
+ protected:
+  bool IsCaptionLinked() const override;
+  bool IsEnabledLinked() const override;
+  bool IsVisibleLinked() const override;
+  bool IsCheckedLinked() const override;
+  void SetCaption(const String& AValue) override;
+  void SetEnabled(bool AValue) override;
+  void SetVisible(bool AValue) override;
+  void SetChecked(bool AValue) override;
+
+ private:
+  TMenuItem* fClient;
+};
+
 // One item of a menu: a name, a caption and its sub-items. A sub-item belongs to its parent
 // item, which frees it; freeing a sub-item takes it out of its parent. The item's component
 // owner (the form or menu that made it) is a separate matter: it only names the item.
 class TMenuItem : public TComponent {
  public:
-  explicit TMenuItem(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
+  explicit TMenuItem(TComponent* AOwner = nullptr);
   ~TMenuItem() override;
 
   String Caption() const { return fCaption; }
-  void SetCaption(const String& AValue) { fCaption = AValue; }
+  void SetCaption(const String& AValue);
+  // A caption of "-" is a separator line.
+  bool IsLine() const { return fCaption == u"-"; }
+
+  NativeInt Tag() const { return fTag; }
+  void SetTag(NativeInt AValue) { fTag = AValue; }
+  bool Checked() const { return fChecked; }
+  // Checking a radio item unchecks the other radio items of its group under the same parent.
+  void SetChecked(bool AValue);
+  bool RadioItem() const { return fRadioItem; }
+  void SetRadioItem(bool AValue);
+  // The group of radio items this one belongs to (0 .. 255).
+  Byte GroupIndex() const { return fGroupIndex; }
+  void SetGroupIndex(Byte AValue);
+  // Click switches Checked first.
+  bool AutoCheck() const { return fAutoCheck; }
+  void SetAutoCheck(bool AValue) { fAutoCheck = AValue; }
+  bool Enabled() const { return fEnabled; }
+  void SetEnabled(bool AValue);
+  bool Visible() const { return fVisible; }
+  void SetVisible(bool AValue);
+  // The item drawn in bold that a double click on the owner of the menu stands for.
+  bool Default() const { return fDefault; }
+  void SetDefault(bool AValue);
+  TShortCut ShortCut() const { return fShortCut; }
+  void SetShortCut(TShortCut AValue);
+  String Hint() const { return fHint; }
+  void SetHint(const String& AValue) { fHint = AValue; }
+  int HelpContext() const { return fHelpContext; }
+  void SetHelpContext(int AValue) { fHelpContext = AValue; }
+  int ImageIndex() const { return fImageIndex; }
+  void SetImageIndex(int AValue);
+  TMenuBreak Break() const { return fBreak; }
+  void SetBreak(TMenuBreak AValue);
+  // The number a menu window reports when this item is chosen; unique among the items alive.
+  Word Command() const { return fCommand; }
+
+  // The action whose values the item shows; setting one takes them all over, later changes
+  // of the action reach the item where it still shows the action's value. A freed action
+  // leaves the item without one.
+  TBasicAction* Action() const;
+  void SetAction(TBasicAction* AValue);
+  TMenuActionLink* ActionLink() const { return fActionLink.get(); }
+  // Lets the action update itself (its OnUpdate) before the item is shown.
+  void InitiateAction();
+
+  // The item's command: nothing when disabled; AutoCheck switches Checked (unless the action
+  // does that itself); then OnClick when there is one, else the action's execution.
+  virtual void Click();
+  TNotifyEvent OnClick;
 
   // The item this one is a sub-item of; nil for a root item and an item in no menu.
   TMenuItem* Parent() const { return fParent; }
+  // The menu whose tree holds the item; nil outside a menu.
+  TMenu* GetParentMenu() const;
   int Count() const { return static_cast<int>(fItems.size()); }
   // The sub-item at AIndex; EListError outside 0 .. Count - 1.
   TMenuItem* Items(int AIndex) const;
@@ -36,6 +140,9 @@ class TMenuItem : public TComponent {
   int MenuIndex() const;
   void SetMenuIndex(int AValue);
   int IndexOf(const TMenuItem* AItem) const;
+  // The first sub-item whose caption without its "&" marks equals ACaption so (ignoring
+  // case); nil when none.
+  TMenuItem* Find(const String& ACaption) const;
 
   // Appends AItem as the last sub-item; Insert puts it at AIndex (0 .. Count). The item
   // leaves the parent it had. EMenuError for nil, for the item itself, for one of its own
@@ -49,12 +156,41 @@ class TMenuItem : public TComponent {
   // Frees every sub-item.
   void Clear();
 
+ protected:
+  // The action's values taken over; with ACheckDefaults only where the item still has its
+  // own default.
+  virtual void ActionChange(TObject* ASender, bool ACheckDefaults);
+  // Tells the menu that the item (or, with ARebuild, its sub-items) changed.
+  void MenuChanged(bool ARebuild);
+
  private:
+  friend class TMenu;
   void CheckInsert(int AIndex, const TMenuItem* AItem) const;
+  void TurnSiblingsOff();
   String fCaption;
+  NativeInt fTag = 0;
+  bool fChecked = false;
+  bool fRadioItem = false;
+  Byte fGroupIndex = 0;
+  bool fAutoCheck = false;
+  bool fEnabled = true;
+  bool fVisible = true;
+  bool fDefault = false;
+  TShortCut fShortCut = 0;
+  String fHint;
+  int fHelpContext = 0;
+  int fImageIndex = -1;
+  TMenuBreak fBreak = TMenuBreak::mbNone;
+  Word fCommand = 0;
+  std::unique_ptr<TMenuActionLink> fActionLink;
   TMenuItem* fParent = nullptr;
+  TMenu* fMenu = nullptr;  // set on a menu's root item only
   std::vector<TMenuItem*> fItems;
 };
+
+// Sender is the menu, ASource the item that changed (nil: the menu as a whole), ARebuild
+// whether items were added, removed or moved.
+using TMenuChangeEvent = std::function<void(TObject* Sender, TMenuItem* ASource, bool ARebuild)>;
 
 // A menu: the holder of the root item whose sub-items are the menu's items.
 class TMenu : public TComponent {
@@ -62,6 +198,23 @@ class TMenu : public TComponent {
   explicit TMenu(TComponent* AOwner = nullptr);
   ~TMenu() override;
   TMenuItem* Items() const { return fItems.get(); }
+
+  // The item of the tree with the command number ACommand; nil when none.
+  TMenuItem* FindItemByCommand(Word ACommand) const;
+  // The first item of the tree, depth first, with the short cut AShortCut (visible or not);
+  // nil for 0 and when none.
+  TMenuItem* FindItemByShortCut(TShortCut AShortCut) const;
+  // Clicks the item with the command number; False when there is none.
+  bool DispatchCommand(Word ACommand);
+  // Runs the item with the short cut when it and its parents are enabled (its action
+  // updated first); True when one ran.
+  bool IsShortCut(TShortCut AShortCut);
+
+  TMenuChangeEvent OnChange;
+
+ protected:
+  friend class TMenuItem;
+  virtual void MenuChanged(TMenuItem* ASource, bool ARebuild);
 
  private:
   std::unique_ptr<TMenuItem> fItems;
