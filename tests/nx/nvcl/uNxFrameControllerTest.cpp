@@ -215,6 +215,40 @@ TEST_F(FrameControllerTest, InteractiveFlagFormShowAndActivateDownTheTree) {
   EXPECT_FALSE(inChild->GetActivated());
 }
 
+TEST_F(FrameControllerTest, AnEmptyControllerAcceptsEveryGroupOperation) {
+  TIntfPtr<INxFrame> rootFrame = IntfCast<INxFrame>(Root);
+  TNxParameters settings;
+  rootFrame->Activate();
+  rootFrame->Deactivate();
+  rootFrame->Refresh();
+  rootFrame->ResetToDefault();
+  rootFrame->Resync();
+  rootFrame->SetFirstFocus();
+  rootFrame->LoadProperties(&settings);
+  rootFrame->SaveProperties(&settings);
+  rootFrame->SetReadOnly(true);
+  Root->FormShow();
+  IntfCast<INxFrame2>(Root)->DatasetChangedOn(nullptr, nullptr);
+  EXPECT_TRUE(rootFrame->CanLeave());
+  EXPECT_EQ(settings.Count(), 0);
+}
+
+TEST_F(FrameControllerTest, NewContextsReachEveryFrameAndChild) {
+  TIntfPtr<INxFrame> frame = AddFrame(Root, "frA");
+  TIntfPtr<INxFrameController> child = Root->New();
+  // A child gets the application context but not the host's context when it is made.
+  EXPECT_EQ(IntfCast<INxAppContext>(child)->GetAppContext(), AppContext);
+  EXPECT_EQ(IntfCast<INxContextualObject>(child)->GetContext(), nullptr);
+  TIntfPtr<INxFrame> inChild = AddFrame(child, "frB");
+  TIntfPtr<INxContext> other(new TControllerTestContext);
+  IntfCast<INxContextualObject2>(Root)->InitContext(other);
+  EXPECT_EQ(IntfCast<INxContextualObject>(frame)->GetContext(), other);
+  EXPECT_EQ(IntfCast<INxContextualObject>(child)->GetContext(), other);
+  EXPECT_EQ(IntfCast<INxContextualObject>(inChild)->GetContext(), other);
+  IntfCast<INxAppContext2>(Root)->ConnectToAppContext(nullptr);
+  EXPECT_EQ(IntfCast<INxAppContext>(inChild)->GetAppContext(), nullptr);
+}
+
 TEST_F(FrameControllerTest, CanLeaveAndFocusControlStopAtTheFirstAnswer) {
   TIntfPtr<INxFrame> rootFrame = IntfCast<INxFrame>(Root);
   EXPECT_TRUE(rootFrame->CanLeave());  // nothing to ask

@@ -7,6 +7,7 @@
 #include "nx/nvcl/uNxNullFrame.h"
 #include "tests/nx/nvcl/FrameTestSupport.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
+#include "tests/platform/ArrayDataSet.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestContext.h"
 
@@ -279,6 +280,13 @@ TEST(Frame, TheAfterScrollHandlerRefreshesByState) {
   EXPECT_TRUE(events->Removed.empty());
   frame2->DatasetChangedOn(&own, held);  // no dataset on the source: the handler is taken off
   ASSERT_EQ(events->Removed.size(), 1u);
+  EXPECT_TRUE(events->Added.empty());
+  nx_test::TArrayDataSet dataset(nullptr);
+  own.SetDataSet(&dataset);
+  frame2->DatasetChangedOn(&own, held);  // with a dataset it is handed on
+  ASSERT_EQ(events->Added.size(), 1u);
+  EXPECT_EQ(events->Added[0], events->Removed[0]);
+  own.SetDataSet(nullptr);
   TIntfPtr<INxDataSetNotifyEventHandler> handler = events->Removed[0];
   EXPECT_EQ(handler->EventType(), neAfterScroll);
   EXPECT_TRUE(handler->GetActive());
@@ -299,6 +307,25 @@ TEST(Frame, TheAfterScrollHandlerRefreshesByState) {
   // Disposal switches the handler off for good.
   IntfCast<INxDisposable>(rig.Frame)->Dispose();
   EXPECT_FALSE(handler->GetActive());
+}
+
+TEST(Frame, FocusingAControlOfAFrameWithoutFormCreatesItAndHidesItAgain) {
+  TFrameRig rig;
+  bool focused = false;
+  rig.Frame->FocusControl(nullptr, u"Elsewhere", focused);
+  EXPECT_FALSE(focused);
+  EXPECT_FALSE(rig.Frame->GetActivated());
+  EXPECT_EQ(LiveTestForms(), 1);  // the form stays created
+  const TLog log = rig.TakeLog();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[log.size() - 3], "form:Activate");
+  EXPECT_EQ(log[log.size() - 2], "form:FocusControl(Elsewhere)");
+  EXPECT_EQ(log.back(), "form:Deactivate");
+  // The form says it took the focus (the application's focus did not move): hidden again.
+  rig.Frame->FocusControl(nullptr, u"Focusable", focused);
+  EXPECT_TRUE(focused);
+  EXPECT_FALSE(rig.Frame->GetActivated());
+  EXPECT_EQ(rig.Factory->Created[kFormClass], 1);
 }
 
 TEST(Frame, DisposeFreesTheFormAndEndsTheFrame) {
