@@ -100,6 +100,18 @@ std::string MessageOf(F ACall) {
   return "<no error>";
 }
 
+TEST(FrameControllerParts, TheUnitRegistersTheControllerAndTheFrame) {
+  TIntfPtr<INxSimpleIOC> parts = TNxFrameController::Parts();
+  ASSERT_TRUE(parts);
+  TIntfPtr<INxFrameController> controller = Supports<INxFrameController>(parts->New(u"FrameController"));
+  ASSERT_TRUE(controller);
+  TIntfPtr<INxFrame> frame = Supports<INxFrame>(parts->New(u"Frame"));
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(Supports<INxFrameSetup>(frame));
+  IntfCast<INxDisposable>(frame)->Dispose();
+  IntfCast<INxDisposable>(controller)->Dispose();
+}
+
 TEST_F(FrameControllerTest, ErrorTexts) {
   AddFrame(Root, "frA");
   TIntfPtr<INxFrame> rootFrame = IntfCast<INxFrame>(Root);

@@ -355,6 +355,14 @@ TEST(Frame, DisposeFreesTheFormAndEndsTheFrame) {
 TEST(Frame, PartsComeFromTheRegistryAndCanBeExchanged) {
   TIntfPtr<INxSimpleIOC> parts = TNxFrame::Parts();
   ASSERT_TRUE(parts);
+  // What the unit registered when it started.
+  EXPECT_TRUE(Supports<TNxFrame::INewAndDock>(parts->New(u"NewAndDock")));
+  EXPECT_TRUE(Supports<INxFrame>(parts->New(u"NullFrame")));
+  EXPECT_TRUE(Supports<INxFrameActivateEvent>(parts->New(u"ActivateEvent")));
+  for (const char16_t* name : {u"BehaviorNotCreated", u"BehaviorVisible", u"BehaviorNotVisible"})
+    EXPECT_TRUE(Supports<INxFrameBehavior>(parts->New(name))) << Utf8(name);
+  ASSERT_TRUE(TNxFrame::TNewAndDock::Parts());
+  EXPECT_TRUE(Supports<INxFrameContextContainer>(TNxFrame::TNewAndDock::Parts()->New(u"FrameContext")));
   int made = 0;
   parts->Exchange(u"NullFrame", [&made] {
     ++made;
@@ -369,7 +377,6 @@ TEST(Frame, PartsComeFromTheRegistryAndCanBeExchanged) {
     EXPECT_EQ(made, 3);
   }
   parts->RestoreAll();
-  ASSERT_TRUE(TNxFrame::TNewAndDock::Parts());
 }
 
 // ---- the picture
