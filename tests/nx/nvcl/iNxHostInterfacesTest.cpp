@@ -5,6 +5,8 @@
 #include "nx/nvcl/iNxHostInterfaces.h"
 #include "nx/nvcl/uNxFrame.h"
 #include "nx/zud/uNRLInterfacedObject.h"
+#include "platform/IntfCast.h"
+#include "tests/nx/nvcl/HostTestFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,41 @@ TEST(HostInterfaces, IdentitiesAreTheHostsOwn) {
       {"INxWinControl", INxWinControl::IID, "{862EFB89-FCB8-415C-AA17-52B744FC7C35}"},
   };
   for (const TRow& r : rows) EXPECT_EQ(r.Declared, TGUID::Parse(r.Expected)) << r.Name;
+}
+
+// The stand-ins of the host's rolls and services, reached as the controls reach them.
+TEST(HostInterfaces, TheStandInsAnswerAsTheHostsObjectsDo) {
+  using namespace host_fakes;
+  auto* rollSite = new TTestRollSite;
+  TIntfPtr<INxRollSite> rollSiteHeld(rollSite);
+  rollSiteHeld->StopDetailed();
+  EXPECT_EQ(rollSite->Calls, std::vector<std::string>{"StopDetailed"});
+  auto* roll = new TTestRoll;
+  TIntfPtr<INxRoll> rollHeld(roll);
+  TNxParameters request;
+  EXPECT_FALSE(rollHeld->FindExact(&request));
+  EXPECT_EQ(rollHeld->GetNullID(), u"0000000000");
+  EXPECT_EQ(roll->Calls, std::vector<std::string>{"FindExact"});
+
+  auto* provider = new TTestRollProvider;
+  TIntfPtr<INxRollProvider> providerHeld(provider);
+  provider->ClassID = INxRoll::IID;
+  provider->Roll = rollHeld;
+  EXPECT_EQ(providerHeld->GetRoll(INxRoll::IID, 0), rollHeld);
+  EXPECT_EQ(providerHeld->GetRoll(INxSite::IID, 0), nullptr);
+
+  // The report channels come from an application context.
+  TIntfPtr<INxApplicationContext> context(NxCreate<TNxApplicationContext>());
+  auto* channels = NxCreate<TTestReportChannels>();
+  IntfCast<INxApplicationContextInternals>(context)->RegisterExtension(
+      INxReportChannelsACe::IID, TIntfPtr<IInterface>(static_cast<INxReportChannelsACe*>(channels)));
+  TIntfPtr<INxReportChannelsACe> service = IntfCast<INxReportChannelsACe>(context);
+  const String name = service->CreateChannel(nullptr);
+  EXPECT_EQ(name, u"C1");
+  service->DropChannel(name);
+  EXPECT_TRUE(channels->Open.empty());
+  service = nullptr;
+  IntfCast<INxDisposable>(context)->Dispose();
 }
 
 }  // namespace host_interfaces_test
