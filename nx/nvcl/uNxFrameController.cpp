@@ -37,6 +37,23 @@ TIntfPtr<IInterface> NewControllerPart(const char16_t* AName) {
   return gFrameControllerParts->New(AName);
 }
 
+// Takes each item out of the list and disposes it, first to last, noting each failure and
+// going on; then drops the list.
+template <class T, class F>
+void DisposeAllOf(TIntfPtr<INxList<TIntfPtr<T>>>& AList, F ANoteFailure) {
+  if (!AList) return;
+  while (AList->GetCount() > 0) {
+    TIntfPtr<T> item = AList->GetItem(0);
+    AList->Delete(0);
+    try {
+      IntfCast<INxDisposable>(item)->Dispose();
+    } catch (...) {
+      ANoteFailure();
+    }
+  }
+  AList = nullptr;
+}
+
 // A frame's dock is on the visible page; a frame without a dock is on none.
 bool FrameIsOnVisiblePage(const TIntfPtr<INxFrame>& AFrame) {
   TIntfPtr<INxWinControl> dock = IntfCast<INxFrameSetup>(AFrame)->GetDock();
@@ -285,30 +302,8 @@ void TNxFrameController::Dispose() {
     }
   }
   // Every frame and child is disposed even when one of them fails.
-  if (fFrames) {
-    while (fFrames->GetCount() > 0) {
-      TIntfPtr<INxFrame> frame = fFrames->GetItem(0);
-      fFrames->Delete(0);
-      try {
-        IntfCast<INxDisposable>(frame)->Dispose();
-      } catch (...) {
-        note();
-      }
-    }
-    fFrames = nullptr;
-  }
-  if (fControllers) {
-    while (fControllers->GetCount() > 0) {
-      TIntfPtr<INxFrameController> child = fControllers->GetItem(0);
-      fControllers->Delete(0);
-      try {
-        IntfCast<INxDisposable>(child)->Dispose();
-      } catch (...) {
-        note();
-      }
-    }
-    fControllers = nullptr;
-  }
+  DisposeAllOf(fFrames, note);
+  DisposeAllOf(fControllers, note);
   fAppContext = nullptr;
   fContext = nullptr;
   if (first) std::rethrow_exception(first);
