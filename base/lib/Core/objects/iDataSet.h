@@ -139,7 +139,7 @@ class TNxDataSetNotifyEventHandlers
 // A dataset that takes notification handlers.
 class INxDatasetEvents : public virtual IInterface {
  public:
-  NX_INTERFACE_GUID("{9E4D7C21-8A3B-4F6E-B052-1D8F6A3C7E25}");
+  NX_INTERFACE_GUID("{FB9A2F37-0965-4302-968D-9EDCE2C27496}");
   virtual void AddEvent(const TIntfPtr<INxDataSetNotifyEventHandler>& AEvent) = 0;
   virtual void RemoveEvent(const TIntfPtr<INxDataSetNotifyEventHandler>& AEvent) = 0;
 };
