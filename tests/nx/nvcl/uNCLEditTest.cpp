@@ -36,9 +36,9 @@ class TKeyForm : public TForm {
   }
 };
 
-class TTestPopup : public TNCLPopupWindow {
+class TEditTestPopup : public TNCLPopupWindow {
  public:
-  explicit TTestPopup(TComponent* AOwner) : TNCLPopupWindow(AOwner) { SetBounds(0, 0, 80, 40); }
+  explicit TEditTestPopup(TComponent* AOwner) : TNCLPopupWindow(AOwner) { SetBounds(0, 0, 80, 40); }
   TIntfPtr<IInterface> GetValue() override { return nullptr; }
   void SetValue(const TIntfPtr<IInterface>&) override {}
 };
@@ -50,7 +50,7 @@ class TPopupEdit : public nx_nvcl::TNxEdit {
   std::vector<std::string> Log;
   bool FailAfterPaste = false;
   bool FailUnlinked = false;
-  TNCLPopupWindow* CreatePopupWindow() override { return new TTestPopup(this); }
+  TNCLPopupWindow* CreatePopupWindow() override { return new TEditTestPopup(this); }
   void BeforeCloseUp() override { Log.push_back("close"); }
   bool CanApplyPopupValue() override { return true; }
   void ApplyPopupValue() override {
