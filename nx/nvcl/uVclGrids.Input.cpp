@@ -693,7 +693,7 @@ void TNVclCustomGrid::WndProc(TMessage& AMessage) {
       break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      fLastClickTime = Application().Now();
+      fLastClickTime = Application().Now() + 1;  // 0 stands for no press
       break;
     case NXM_GRIDSYNCRANGES:
     case CM_VISIBLECHANGED:

@@ -43,6 +43,17 @@ bool ThemedGridAvailable() {
   return GridElementColor(tgCellNormal, ecFillColor, c);
 }
 
+// The rectangle meets the canvas's visible region (not only its bounding box: a paint of
+// the uncovered strip and the selection row has a box that covers the whole body).
+bool GridRectOnCanvas(TCanvas& ACanvas, const TRect& ARect, const TRect& AClipBounds) {
+  if (nx_graphics::IntersectRect(ARect, AClipBounds).IsEmpty()) return false;
+  ACanvas.SaveClip();
+  ACanvas.IntersectClipRect(ARect);
+  const bool visible = !ACanvas.ClipBounds().IsEmpty();
+  ACanvas.RestoreClip();
+  return visible;
+}
+
 }  // namespace
 
 TColor TNVclCustomGrid::GetThemedLineColor() {
@@ -299,7 +310,7 @@ void TNVclCustomGrid::PaintCells(TCanvas& ACanvas, const TGridDrawInfo& ADrawInf
       if (width == -1) continue;
       const int right = left + width;
       TRect where{left, top, right, bottom};
-      if (right > left && !nx_graphics::IntersectRect(where, clip).IsEmpty()) {
+      if (right > left && GridRectOnCanvas(ACanvas, where, clip)) {
         TGridDrawState state = AIncludeDrawState;
         if (HasOption(goFixedHotTrack) && inHot(col, row)) state |= gdHotTrack;
         if (fHotTrackCell.Pressed && inHot(col, row)) state |= gdPressed;
@@ -557,9 +568,9 @@ void TNVclCustomGrid::PaintRowEdges(TCanvas& ACanvas, const TGridDrawInfo& ADraw
     const int bottom = y + GetRowHeights(row);
     const TRect left{0, y, he, bottom};
     const TRect right{ADrawInfo.Horz.GridBoundary, y, ADrawInfo.Horz.GridBoundary + he, bottom};
-    if (!left.IsEmpty() && !nx_graphics::IntersectRect(left, clip).IsEmpty())
+    if (!left.IsEmpty() && GridRectOnCanvas(ACanvas, left, clip))
       DrawRowEdge(left, row, true, ADrawInfo.Vert.EffectiveLineWidth);
-    if (!right.IsEmpty() && !nx_graphics::IntersectRect(right, clip).IsEmpty())
+    if (!right.IsEmpty() && GridRectOnCanvas(ACanvas, right, clip))
       DrawRowEdge(right, row, false, ADrawInfo.Vert.EffectiveLineWidth);
     y = bottom + ADrawInfo.Vert.EffectiveLineWidth;
   }

@@ -322,7 +322,8 @@ class TNVclCustomGrid : public nx_widgets::TScrollingWinControl, public IDefined
   void ShowEditorWithChar(WideChar AChar);
   virtual bool EditorCanShow();
   bool HasActiveFocus() const;
-  // The time (application clock) of the last left press on the grid itself.
+  // The time (application clock) of the last left press on the grid itself, plus 1; 0 when
+  // there was none since the editor took one as a double-click.
   UInt64 LastClickTime() const { return fLastClickTime; }
 
   TFixedCellClickEvent OnFixedCellClick;

@@ -197,6 +197,29 @@ TEST_F(VclGridInputTest, EnterTogglesSelectAllAndCaretAtEnd) {
   EXPECT_FALSE(fGrid.EditorMode());
 }
 
+TEST_F(VclGridInputTest, GridThenEditorClickIsADoubleClickInTheEditor) {
+  fGrid.SetOptions(fGrid.Options() | GridOpt(goEditing));
+  fGrid.EditStyle = TEditStyle::esPickList;
+  fGrid.PickItems = {u"A", u"B"};
+  fGrid.OnGetEditText = [](TObject*, int, int, String& AValue) { AValue = u"A"; };
+  Place(fGrid, 330, 130);
+  // The first press on the current cell shows the editor; a press on the editor soon
+  // after is the double-click that steps the pick list.
+  TUserInput::MouseDown(fGrid, 90, 35);
+  TUserInput::MouseUp(fGrid, 90, 35);
+  TNVclInplaceEdit* editor = fGrid.InplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->EditorVisible());
+  TUserInput::MouseDown(*editor, 10, 5);
+  TUserInput::MouseUp(*editor, 10, 5);
+  EXPECT_EQ(editor->Text(), u"B");
+  // Later presses are single again.
+  fApp.AdvanceClock(1000);
+  TUserInput::MouseDown(*editor, 10, 5);
+  TUserInput::MouseUp(*editor, 10, 5);
+  EXPECT_EQ(editor->Text(), u"B");
+}
+
 TEST_F(VclGridInputTest, PickListHeightSearchAndPlace) {
   fGrid.SetOptions(fGrid.Options() | GridOpt(goEditing));
   fGrid.EditStyle = TEditStyle::esPickList;

@@ -354,5 +354,35 @@ TEST_F(VclGridScrollTest, OneRowScrollMovesPixelsAndPaintsOnlyTheUncoveredRow) {
   EXPECT_TRUE(graphics_test::SameImage(scrolled, nx_widgets::RenderToSurface(fresh), folder, "one_row_scroll"));
 }
 
+TEST_F(VclGridScrollTest, ColumnScrollMovesBodyAndTitlesAndPaintsTheTrailingColumns) {
+  TNumberGrid g(nullptr);
+  g.SetColCount(20);
+  g.SetOptions(g.Options() | GridOpt(goRowSelect));
+  Place(g, 330, 200);
+  nx_widgets::RenderToSurface(fForm);
+  g.PaintedCells.clear();
+  g.ScrollBarAction(SB_HORZ, nx_widgets::SB_LINEDOWN, 0, true);
+  EXPECT_EQ(g.LeftCol(), 2);
+  EXPECT_EQ(g.Col(), 2) << "row select keeps the current column on the left column";
+  const TSurface scrolled = nx_widgets::RenderToSurface(g);
+  TGridDrawInfo d;
+  g.CalcDrawInfo(d);
+  ASSERT_FALSE(g.PaintedCells.empty());
+  for (const TGridCoord& c : g.PaintedCells)
+    EXPECT_TRUE(c.X >= d.Horz.LastFullVisibleCell || c.Y == g.Row()) << c.X << "," << c.Y;
+
+  TNumberGrid fresh(nullptr);
+  fresh.SetColCount(20);
+  fresh.SetOptions(fresh.Options() | GridOpt(goRowSelect));
+  fresh.SetParent(&fForm);
+  fresh.SetBounds(0, 0, 330, 200);
+  fresh.SetLeftCol(2);
+  g.SetVisible(false);
+  fresh.SetFocus();
+  fApp.ProcessMessages();
+  nx_test::TTempFolder folder("grid");
+  EXPECT_TRUE(graphics_test::SameImage(scrolled, nx_widgets::RenderToSurface(fresh), folder, "one_column_scroll"));
+}
+
 }  // namespace
 }  // namespace grid_test

@@ -118,5 +118,21 @@ TEST_F(VclGridPaintTest, RowSelectFocusFramesTheRow) {
   EXPECT_GT(inverted, (row.Right - row.Left) / 3) << "the focus rectangle's dots along the top edge";
 }
 
+TEST_F(VclGridPaintTest, GradientFixedCellsRunFromStartToEndColour) {
+  TNVclStringGrid g(nullptr);
+  g.SetDrawingStyle(TGridDrawingStyle::gdsGradient);
+  g.SetGradientStartColor(nx_graphics::RGB(255, 255, 255));
+  g.SetGradientEndColor(nx_graphics::RGB(0, 0, 200));
+  PlaceFilled(g);
+  const TSurface picture = nx_widgets::RenderToSurface(g);
+  const nx_graphics::TPoint o = g.ClientOrigin();
+  const TRect title = g.CellRect(4, 0);
+  // The vertical gradient: white at the top of the title cell, near the end colour below.
+  EXPECT_EQ(PixelAt(picture, o.X + title.Right - 3, o.Y + title.Top), nx_graphics::RGB(255, 255, 255));
+  const TColor bottom = PixelAt(picture, o.X + title.Right - 3, o.Y + title.Bottom - 1);
+  EXPECT_LT(nx_graphics::GetRValue(bottom), 40);
+  EXPECT_GT(nx_graphics::GetBValue(bottom), 190);
+}
+
 }  // namespace
 }  // namespace grid_test
