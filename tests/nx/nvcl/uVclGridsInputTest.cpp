@@ -197,6 +197,25 @@ TEST_F(VclGridInputTest, EnterTogglesSelectAllAndCaretAtEnd) {
   EXPECT_FALSE(fGrid.EditorMode());
 }
 
+TEST_F(VclGridInputTest, LeftAtTheCaretStartLeavesTheEditorOnlyWithAlwaysShowEditor) {
+  fGrid.SetOptions(fGrid.Options() | GridOpt(goEditing));
+  fGrid.OnGetEditText = [](TObject*, int, int, String& AValue) { AValue = u"abc"; };
+  Place(fGrid, 330, 130);
+  fGrid.MoveCurrentCell(2, 2, true, true);
+  for (bool alwaysShow : {false, true}) {
+    fGrid.SetOptions(alwaysShow ? fGrid.Options() | GridOpt(goAlwaysShowEditor)
+                                : fGrid.Options() & ~GridOpt(goAlwaysShowEditor));
+    fGrid.ShowInplaceEditor();
+    TNVclInplaceEdit* editor = fGrid.InplaceEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->SetFocus();
+    editor->SetSel(0, 0);
+    TUserInput::PressKey(VK_LEFT);
+    EXPECT_EQ(fGrid.Col(), alwaysShow ? 1 : 2) << (alwaysShow ? "always shown" : "shown on request");
+    fGrid.MoveCurrentCell(2, 2, true, true);
+  }
+}
+
 TEST_F(VclGridInputTest, GridThenEditorClickIsADoubleClickInTheEditor) {
   fGrid.SetOptions(fGrid.Options() | GridOpt(goEditing));
   fGrid.EditStyle = TEditStyle::esPickList;
