@@ -6,6 +6,26 @@
 namespace grid_test {
 namespace {
 
+// A descendant with edge margins, row edge strips and a frame around the focused row.
+class TEdgeGrid : public TNVclStringGrid {
+ public:
+  using TNVclStringGrid::TNVclStringGrid;
+  int Edge = 0;
+  bool Frame = false;
+  std::vector<std::pair<int, bool>> Edges;
+
+ protected:
+  int GetHorzEdgeWidth() const override { return Edge; }
+  void DrawRowEdge(const TRect& ARect, int ARow, bool AIsLeft, int) override {
+    Edges.push_back({ARow, AIsLeft});
+    PaintCanvas()->Brush.Color = nx_graphics::clRed;
+    PaintCanvas()->Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+    PaintCanvas()->FillRect(ARect);
+  }
+  bool HasFocusFrame() const override { return Frame; }
+  TColor GetFocusFrameColor() const override { return nx_graphics::clLime; }
+};
+
 class VclGridPaintTest : public GridTest {
  protected:
   void Fill(TNVclStringGrid& AGrid) {
@@ -116,6 +136,39 @@ TEST_F(VclGridPaintTest, RowSelectFocusFramesTheRow) {
   for (int x = row.Left; x < row.Right; ++x)
     if (PixelAt(picture, o.X + x, o.Y + row.Top) != nx_graphics::ColorToRGB(nx_graphics::clHighlight)) ++inverted;
   EXPECT_GT(inverted, (row.Right - row.Left) / 3) << "the focus rectangle's dots along the top edge";
+}
+
+TEST_F(VclGridPaintTest, EdgeStripsAndFocusFrameOfDescendants) {
+  TEdgeGrid g(nullptr);
+  g.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+  PlaceFilled(g);
+  nx_widgets::RenderToSurface(g);
+  EXPECT_TRUE(g.Edges.empty()) << "no margin, no strips";
+
+  g.Edge = 5;
+  g.Frame = true;
+  g.MoveCurrentCell(2, 2, true, true);
+  g.Invalidate();
+  const TSurface picture = nx_widgets::RenderToSurface(g);
+  // Each body row gets its left and right strip.
+  EXPECT_EQ(g.Edges.size(), 8u);
+  const nx_graphics::TPoint o = g.ClientOrigin();
+  const TRect row2 = g.CellRect(1, 2);
+  EXPECT_EQ(row2.Left, 5 + 65) << "the cells start after the margin";
+  EXPECT_EQ(PixelAt(picture, o.X + 2, o.Y + row2.Top + 5), nx_graphics::clRed);
+  // The frame runs round the focused row from the left edge of the control.
+  EXPECT_EQ(PixelAt(picture, o.X + 40, o.Y + row2.Top - 1), nx_graphics::clLime);
+  EXPECT_EQ(PixelAt(picture, o.X + 40, o.Y + row2.Bottom), nx_graphics::clLime);
+}
+
+TEST(VclGridMeasure, CharsToColWidth) {
+  TNVclDrawGrid g(nullptr);
+  nx_graphics::TFontEngine& engine = nx_graphics::TFontEngine::Pinned();
+  const int zero = engine.TextWidth(g.Font(), u"0"), average = engine.AverageCharWidth(g.Font());
+  EXPECT_EQ(g.CharsToColWidth(10, u"", nullptr), 10 * (zero - average) + average + 4);
+  const String caption = u"A caption far wider than two characters";
+  EXPECT_EQ(g.CharsToColWidth(2, caption, nullptr), engine.TextWidth(g.Font(), caption) + 4);
+  EXPECT_EQ(g.TextWidthToColWidth(10, u"", nullptr), g.CharsToColWidth(10, u"", nullptr));
 }
 
 TEST_F(VclGridPaintTest, GradientFixedCellsRunFromStartToEndColour) {
