@@ -1,0 +1,191 @@
+// What the grid base paints: the classic look and the builder style's, line and body
+// colours, hidden and zero-width columns, the cell under the editor, the row-select focus.
+#include "tests/nx/nvcl/GridTestSupport.h"
+#include "tests/nx/nvcl/NCLControlsTestSupport.h"
+
+namespace grid_test {
+namespace {
+
+// A descendant with edge margins, row edge strips and a frame around the focused row.
+class TEdgeGrid : public TNVclStringGrid {
+ public:
+  using TNVclStringGrid::TNVclStringGrid;
+  int Edge = 0;
+  bool Frame = false;
+  std::vector<std::pair<int, bool>> Edges;
+
+ protected:
+  int GetHorzEdgeWidth() const override { return Edge; }
+  void DrawRowEdge(const TRect& ARect, int ARow, bool AIsLeft, int) override {
+    Edges.push_back({ARow, AIsLeft});
+    PaintCanvas()->Brush.Color = nx_graphics::clRed;
+    PaintCanvas()->Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+    PaintCanvas()->FillRect(ARect);
+  }
+  bool HasFocusFrame() const override { return Frame; }
+  TColor GetFocusFrameColor() const override { return nx_graphics::clLime; }
+};
+
+class VclGridPaintTest : public GridTest {
+ protected:
+  void Fill(TNVclStringGrid& AGrid) {
+    for (int c = 0; c < 5; ++c) AGrid.SetCells(c, 0, Format(u"Col %d", {c}));
+    for (int r = 1; r < 5; ++r) {
+      AGrid.SetCells(0, r, Format(u"Row %d", {r}));
+      for (int c = 1; c < 5; ++c) AGrid.SetCells(c, r, Format(u"%d", {r * 10 + c}));
+    }
+  }
+  // A 5 x 5 string grid on the form, 330 x 130 so that every cell shows.
+  void PlaceFilled(TNVclStringGrid& AGrid) {
+    Fill(AGrid);
+    AGrid.SetScrollBars(TGridScrollBars::ssNone);
+    Place(AGrid, 330, 130);
+  }
+};
+
+TEST_F(VclGridPaintTest, ClassicFiveByFive) {
+  TNVclStringGrid g(nullptr);
+  g.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+  g.SetColAlignments(2, TGridAlignment::taRightJustify);
+  g.SetColAlignments(3, TGridAlignment::taCenter);
+  PlaceFilled(g);
+  g.MoveCurrentCell(2, 2, true, true);
+  const TSurface picture = nx_widgets::RenderToSurface(g);
+  EXPECT_TRUE(nvcl_test::MatchesGolden(picture, "grid_classic"));
+  // Lines: silver in the body, black between fixed cells; the body window-white.
+  const TRect c11 = g.CellRect(1, 1);
+  const nx_graphics::TPoint o = g.ClientOrigin();
+  EXPECT_EQ(PixelAt(picture, o.X + c11.Right, o.Y + c11.Top + 5), nx_graphics::clSilver);
+  EXPECT_EQ(PixelAt(picture, o.X + c11.Left + 2, o.Y + c11.Bottom), nx_graphics::clSilver);
+  EXPECT_EQ(PixelAt(picture, o.X + c11.Left + 40, o.Y + c11.Top + 2), nx_graphics::clWhite);
+  EXPECT_EQ(PixelAt(picture, o.X + 64, o.Y + 5), nx_graphics::clBlack) << "fixed corner's line";
+}
+
+TEST_F(VclGridPaintTest, SilverBodyGetsGreyLinesAndHiddenColumnsNoLine) {
+  TNVclStringGrid g(nullptr);
+  g.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+  g.SetColor(nx_graphics::clSilver);
+  g.SetColWidths(2, -1);
+  g.SetColWidths(3, 0);
+  PlaceFilled(g);
+  const TSurface picture = nx_widgets::RenderToSurface(g);
+  const nx_graphics::TPoint o = g.ClientOrigin();
+  const int y = o.Y + g.CellRect(1, 1).Top + 5;
+  // Column 1 ends at 129; its line at 129, then column 3 of width 0 draws only its line at
+  // 130, then column 4 begins at 131 and ends at 195.
+  EXPECT_EQ(PixelAt(picture, o.X + 129, y), nx_graphics::clGray);
+  EXPECT_EQ(PixelAt(picture, o.X + 130, y), nx_graphics::clGray) << "zero width: a line without a cell";
+  EXPECT_EQ(PixelAt(picture, o.X + 131, y), nx_graphics::clSilver);
+  EXPECT_EQ(g.CellRect(4, 1).Left, 131) << "the hidden column takes no pixels and no line";
+  EXPECT_EQ(PixelAt(picture, o.X + 195, y), nx_graphics::clGray);
+}
+
+TEST_F(VclGridPaintTest, BuilderStyle) {
+  nvcl_test::TKitStyleScope kit;
+  TNVclStringGrid g(nullptr);
+  PlaceFilled(g);
+  g.MoveCurrentCell(3, 2, true, true);
+  const TSurface picture = nx_widgets::RenderToSurface(g);
+  EXPECT_TRUE(nvcl_test::MatchesGolden(picture, "grid_kit"));
+  EXPECT_EQ(g.InternalDrawingStyle(), TGridDrawingStyle::gdsThemed);
+  // The body takes the style's grid colour.
+  TColor grid = nx_graphics::clNone;
+  ASSERT_TRUE(nx_widgets::StyleServices().GetElementColor(
+      nx_widgets::StyleServices().GetElementDetails(nx_widgets::tgCellNormal), nx_widgets::ecFillColor, grid));
+  const nx_graphics::TPoint o = g.ClientOrigin();
+  const TRect c = g.CellRect(1, 3);
+  EXPECT_EQ(PixelAt(picture, o.X + c.Left + 50, o.Y + c.Top + 2), nx_graphics::ColorToRGB(grid));
+}
+
+TEST_F(VclGridPaintTest, FocusedCellIsNotPaintedUnderTheEditor) {
+  TNumberGrid g(nullptr);
+  g.SetOptions(g.Options() | GridOpt(goEditing));
+  g.OnGetEditText = [](TObject*, int, int, String& AValue) { AValue = u"edit me"; };
+  g.SetScrollBars(TGridScrollBars::ssNone);
+  Place(g, 330, 130);
+  g.MoveCurrentCell(2, 2, true, true);
+  g.SetEditorMode(true);
+  ASSERT_NE(g.InplaceEditor(), nullptr);
+  EXPECT_TRUE(g.InplaceEditor()->EditorVisible());
+  EXPECT_EQ(g.InplaceEditor()->BoundsRect(), g.CellRect(2, 2));
+  g.Painted = 0;
+  g.PaintedCells.clear();
+  g.Invalidate();
+  const TSurface picture = nx_widgets::RenderToSurface(fForm);
+  EXPECT_EQ(g.Painted, 24) << "every cell but the focused one";
+  for (const TGridCoord& c : g.PaintedCells) EXPECT_FALSE(c.X == 2 && c.Y == 2);
+  EXPECT_TRUE(nvcl_test::MatchesGolden(picture, "grid_editor"));
+}
+
+TEST_F(VclGridPaintTest, RowSelectFocusFramesTheRow) {
+  TNVclStringGrid g(nullptr);
+  g.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+  g.SetOptions(g.Options() | GridOpt(goRowSelect));
+  PlaceFilled(g);
+  g.MoveCurrentCell(2, 3, true, true);
+  const TSurface picture = nx_widgets::RenderToSurface(g);
+  EXPECT_TRUE(nvcl_test::MatchesGolden(picture, "grid_row_select"));
+  const nx_graphics::TPoint o = g.ClientOrigin();
+  const TRect row = g.CellRangeRect(1, 3, 4, 3);
+  // The row is highlighted across the body, and its dotted frame runs along the whole row.
+  EXPECT_EQ(PixelAt(picture, o.X + row.Left + 40, o.Y + row.Top + 3),
+            nx_graphics::ColorToRGB(nx_graphics::clHighlight));
+  EXPECT_EQ(PixelAt(picture, o.X + row.Right - 20, o.Y + row.Top + 3),
+            nx_graphics::ColorToRGB(nx_graphics::clHighlight));
+  int inverted = 0;
+  for (int x = row.Left; x < row.Right; ++x)
+    if (PixelAt(picture, o.X + x, o.Y + row.Top) != nx_graphics::ColorToRGB(nx_graphics::clHighlight)) ++inverted;
+  EXPECT_GT(inverted, (row.Right - row.Left) / 3) << "the focus rectangle's dots along the top edge";
+}
+
+TEST_F(VclGridPaintTest, EdgeStripsAndFocusFrameOfDescendants) {
+  TEdgeGrid g(nullptr);
+  g.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+  PlaceFilled(g);
+  nx_widgets::RenderToSurface(g);
+  EXPECT_TRUE(g.Edges.empty()) << "no margin, no strips";
+
+  g.Edge = 5;
+  g.Frame = true;
+  g.MoveCurrentCell(2, 2, true, true);
+  g.Invalidate();
+  const TSurface picture = nx_widgets::RenderToSurface(g);
+  // Each body row gets its left and right strip.
+  EXPECT_EQ(g.Edges.size(), 8u);
+  const nx_graphics::TPoint o = g.ClientOrigin();
+  const TRect row2 = g.CellRect(1, 2);
+  EXPECT_EQ(row2.Left, 5 + 65) << "the cells start after the margin";
+  EXPECT_EQ(PixelAt(picture, o.X + 2, o.Y + row2.Top + 5), nx_graphics::clRed);
+  // The frame runs round the focused row from the left edge of the control.
+  EXPECT_EQ(PixelAt(picture, o.X + 40, o.Y + row2.Top - 1), nx_graphics::clLime);
+  EXPECT_EQ(PixelAt(picture, o.X + 40, o.Y + row2.Bottom), nx_graphics::clLime);
+}
+
+TEST(VclGridMeasure, CharsToColWidth) {
+  TNVclDrawGrid g(nullptr);
+  nx_graphics::TFontEngine& engine = nx_graphics::TFontEngine::Pinned();
+  const int zero = engine.TextWidth(g.Font(), u"0"), average = engine.AverageCharWidth(g.Font());
+  EXPECT_EQ(g.CharsToColWidth(10, u"", nullptr), 10 * (zero - average) + average + 4);
+  const String caption = u"A caption far wider than two characters";
+  EXPECT_EQ(g.CharsToColWidth(2, caption, nullptr), engine.TextWidth(g.Font(), caption) + 4);
+  EXPECT_EQ(g.TextWidthToColWidth(10, u"", nullptr), g.CharsToColWidth(10, u"", nullptr));
+}
+
+TEST_F(VclGridPaintTest, GradientFixedCellsRunFromStartToEndColour) {
+  TNVclStringGrid g(nullptr);
+  g.SetDrawingStyle(TGridDrawingStyle::gdsGradient);
+  g.SetGradientStartColor(nx_graphics::RGB(255, 255, 255));
+  g.SetGradientEndColor(nx_graphics::RGB(0, 0, 200));
+  PlaceFilled(g);
+  const TSurface picture = nx_widgets::RenderToSurface(g);
+  const nx_graphics::TPoint o = g.ClientOrigin();
+  const TRect title = g.CellRect(4, 0);
+  // The vertical gradient: white at the top of the title cell, near the end colour below.
+  EXPECT_EQ(PixelAt(picture, o.X + title.Right - 3, o.Y + title.Top), nx_graphics::RGB(255, 255, 255));
+  const TColor bottom = PixelAt(picture, o.X + title.Right - 3, o.Y + title.Bottom - 1);
+  EXPECT_LT(nx_graphics::GetRValue(bottom), 40);
+  EXPECT_GT(nx_graphics::GetBValue(bottom), 190);
+}
+
+}  // namespace
+}  // namespace grid_test
