@@ -201,6 +201,10 @@ class TApplication {
   // double-click (milliseconds of the clock); 500 unless set.
   UInt64 DoubleClickTime() const { return fDoubleClickTime; }
   void SetDoubleClickTime(UInt64 AValue) { fDoubleClickTime = AValue; }
+  // Whether hints of controls driven by actions name the action's short cut; True unless
+  // set.
+  bool HintShortCuts() const { return fHintShortCuts; }
+  void SetHintShortCuts(bool AValue) { fHintShortCuts = AValue; }
 
   // ---- windows
   // The window procedure of a window the layer does not make from a control (timers,
@@ -355,6 +359,7 @@ class TApplication {
   TCursor fShownCursor = crDefault;
   bool fKeys[256] = {};
   UInt64 fDoubleClickTime = 500;
+  bool fHintShortCuts = true;
   UInt64 fClockBase = 0;
   bool fPumping = false;
   // The last press that may start a double-click.
