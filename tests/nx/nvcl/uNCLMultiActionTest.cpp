@@ -102,6 +102,19 @@ TEST_F(MultiActionTest, MenuFromPathsWithCtrlNumbersHiddenCopyAndChoiceItem) {
   EXPECT_EQ(MenuTree(item), "Export(CSV[Ctrl+K],XML,PDF),Print,-,Tlač...[Shift+Ctrl+K]");
 }
 
+TEST_F(MultiActionTest, DisablingWithClearedShortCutRebuildsTheMenuWithoutShortCuts) {
+  TNxMultiAction* action = NewExports(true);
+  action->SetClearShortCutWhenDisable(true);
+  TMenuItem* item = fMenu->Items()->Items(0);
+  action->SetEnabled(false);
+  EXPECT_FALSE(item->Enabled());
+  EXPECT_EQ(MenuTree(item), "Export(CSV,XML),Print,CSV{hidden}");
+  EXPECT_FALSE(fMenu->IsShortCut(ShortCut(u'K', ssCtrl)));
+  action->SetEnabled(true);
+  EXPECT_EQ(MenuTree(item),
+            "Export(CSV[Ctrl+1],XML[Ctrl+2]),Print[Ctrl+3],-,Tlač...[Shift+Ctrl+K],CSV[Ctrl+K]{hidden}");
+}
+
 TEST_F(MultiActionTest, ShortCutsRunTheirItemsOnceThroughTheQueue) {
   NewExports(true);
   struct Case {
