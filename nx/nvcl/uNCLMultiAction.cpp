@@ -3,6 +3,7 @@
 #include "nx/nvcl/iNCLFunc.h"
 #include "platform/DebugOutput.h"
 #include "platform/Messages.h"
+#include "platform/TypInfo.h"
 
 namespace nx_nvcl {
 
@@ -268,10 +269,32 @@ void TNCLCustMultiAction::TNCLMultiMenuControl::Choice() {
 // ---------------------------------------------------------------------------
 // TNCLCustMultiAction
 
+void RegisterNCLMultiActionClasses() {
+  static const bool done = [] {
+    RegisterNCLActionClasses();
+    using M = TNCLCustMultiAction;
+    NxPublishClass<TNCLCustMultiAction, TNCLAction>(u"TNCLCustMultiAction")
+        .Object(u"Items", [](M& a) -> TObject* { return a.Items(); })
+        .Bool(u"ShortCutCtrlNumber", [](M& a) { return a.ShortCutCtrlNumber(); },
+              [](M& a, bool v) { a.SetShortCutCtrlNumber(v); })
+        .Str(u"SubItemsDelimiter", [](M& a) { return a.SubItemsDelimiter(); },
+             [](M& a, const String& v) { a.SetSubItemsDelimiter(v); })
+        .Object(u"ExtendedShortCuts", [](M& a) -> TObject* { return a.ExtendedShortCuts(); })
+        .Bool(u"ForcedMenu", [](M& a) { return a.ForcedMenu(); }, [](M& a, bool v) { a.SetForcedMenu(v); })
+        .Bool(u"EnableShiftModify", [](M& a) { return a.EnableShiftModify(); },
+              [](M& a, bool v) { a.SetEnableShiftModify(v); });
+    NxPublishClass<TNCLMultiAction, TNCLCustMultiAction>(u"TNCLMultiAction");
+    NxPublishClass<TNxMultiAction, TNCLMultiAction>(u"TNxMultiAction");
+    return true;
+  }();
+  (void)done;
+}
+
 TNCLCustMultiAction::TNCLCustMultiAction(TComponent* AOwner)
     : TNCLAction(AOwner),
       fItems(std::make_unique<TStringList>()),
       fExtendedShortCuts(std::make_unique<TNCLShortCutList>()) {
+  RegisterNCLMultiActionClasses();
   fItems->OnChange = [this](TObject*) { NotifyClients(); };
 }
 

@@ -237,4 +237,8 @@ class TNxMultiAction : public TNCLMultiAction {
   bool fProfilerFetched = false;
 };
 
+// Registers the multi-action classes and their published properties, once; the
+// constructor calls it.
+void RegisterNCLMultiActionClasses();
+
 }  // namespace nx_nvcl

@@ -8,6 +8,7 @@
 #include "base/lib/Core/module/uGUIProject.h"
 #include "nx/nvcl/iNCLFunc.h"
 #include "platform/Messages.h"
+#include "platform/TypInfo.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/support/RecordingProfiler.h"
 
@@ -343,6 +344,18 @@ TEST_F(MultiActionTest, MadeFromAPopupMenuFollowsTheMenu) {
   active = true;
   action->OnPrepare(action, action, active);
   EXPECT_FALSE(active);
+}
+
+TEST_F(MultiActionTest, PublishedPropertiesReachTheMenu) {
+  TNxMultiAction* action = NewExports(false);
+  EXPECT_EQ(PublishedClassOf(action)->ClassName(), u"TNxMultiAction");
+  TObject* object = action;
+  SetStrProp(object, GetPropInfo(object, u"SubItemsDelimiter"), u"#");
+  SetOrdProp(object, GetPropInfo(object, u"ShortCutCtrlNumber"), 1);
+  SetOrdProp(object, GetPropInfo(object, u"EnableShiftModify"), 0);
+  static_cast<TStrings*>(GetObjectProp(object, GetPropInfo(object, u"Items")))->Add(u"A#B");
+  EXPECT_EQ(MenuTree(fMenu->Items()->Items(0)),
+            "Export|CSV[Ctrl+1],Export|XML[Ctrl+2],Print[Ctrl+3],A(B[Ctrl+4]),Export|CSV[Ctrl+K]{hidden}");
 }
 
 TEST_F(MultiActionTest, ControlHintNamesTheFirstItem) {
