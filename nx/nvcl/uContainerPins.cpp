@@ -1,6 +1,7 @@
 #include "nx/nvcl/uContainerPins.h"
 
 #include "nx/nvcl/uControlHelpers.h"
+#include "platform/DebugOutput.h"
 #include "platform/Messages.h"
 
 #include <algorithm>
@@ -30,6 +31,17 @@ void PinNotifyHandedBack(TControl* AControl) {
 
 }  // namespace
 
+// A pin freed while active hands back what it holds; a failure there is reported, as
+// nothing may leave a destructor.
+template <class Pin>
+void PinResetInDestructor(Pin& APin, const char16_t* AWhere) noexcept {
+  try {
+    APin.Pin::Reset();
+  } catch (...) {
+    ReportUnraisedFailure(AWhere, std::current_exception());
+  }
+}
+
 // ---------------------------------------------------------------------------
 // TNxCustomContainerPin
 
@@ -49,7 +61,7 @@ void TNxCustomContainerPin::Reset() { SetActive(false); }
 TNxContainerPinList::TNxContainerPinList(bool AAutoDelete) : fAutoDelete(AAutoDelete) {}
 
 TNxContainerPinList::~TNxContainerPinList() {
-  Reset();
+  PinResetInDestructor(*this, u"A container pin list freed while active");
   fDestroying = true;
   DeleteAll();
 }
@@ -133,7 +145,7 @@ bool TNxCustomMenuContainerPin::ContainsObject(const TObject* AObject) const {
   return false;
 }
 
-TNxMenuContainerPin::~TNxMenuContainerPin() { Reset(); }
+TNxMenuContainerPin::~TNxMenuContainerPin() { PinResetInDestructor(*this, u"A menu pin freed while active"); }
 
 void TNxMenuContainerPin::ActiveChanged(bool AActive) {
   TMenu* menu = Menu();
@@ -155,7 +167,9 @@ TNxControlContainerPin::TNxControlContainerPin(TWinControl* AHostControl)
   fHostControl->SetComponent(AHostControl);
 }
 
-TNxControlContainerPin::~TNxControlContainerPin() { Reset(); }
+TNxControlContainerPin::~TNxControlContainerPin() {
+  PinResetInDestructor(*this, u"A control pin freed while active");
+}
 
 TControl* TNxControlContainerPin::Control() const { return PinHeld<TControl>(fControl); }
 TWinControl* TNxControlContainerPin::HostControl() const { return PinHeld<TWinControl>(fHostControl); }

@@ -4,6 +4,7 @@
 // the windows made again; pins forget what is freed elsewhere.
 #include "nx/nvcl/uContainerPins.h"
 
+#include "platform/DebugOutput.h"
 #include "platform/Messages.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 
@@ -118,6 +119,49 @@ TEST_F(ContainerPinsTest, MenuPinMergesWhileActiveAndOnlyWithAMenu) {
   pin.SetActive(true);
   pin.Reset();
   EXPECT_EQ(pin.Menu(), nullptr);
+  EXPECT_EQ(host->MenuMerger()->MergeCount(), 0);
+}
+
+namespace {
+std::vector<std::string>* gContainerPinsReports = nullptr;
+bool ContainerPinsTestReporter(const String& ALine) {
+  if (gContainerPinsReports) gContainerPinsReports->push_back(StringToUtf8(ALine));
+  return true;
+}
+}  // namespace
+
+TEST_F(ContainerPinsTest, PinFreedWhileActiveReportsAFailedHandBackInsteadOfThrowing) {
+  std::vector<std::string> reports;
+  gContainerPinsReports = &reports;
+  const auto previous = SetUnraisedFailureReporter(&ContainerPinsTestReporter);
+  TComponent form;
+  auto* host = new TNxMainMenu(&form);
+  auto* file = new TMenuItem();
+  file->SetName(u"File");
+  file->SetCaption(u"Súbor");
+  host->Items()->Add(file);
+  TMenu site;
+  auto* siteFile = new TMenuItem();
+  siteFile->SetName(u"File");
+  siteFile->SetCaption(u"Súbor lokality");
+  site.Items()->Add(siteFile);
+  {
+    auto pin = std::make_unique<TNxMenuContainerPin>(host);
+    pin->SetMenu(&site);
+    pin->SetActive(true);
+    EXPECT_EQ(file->Caption(), u"Súbor lokality");
+    // The caption given back on the unmerge is refused.
+    host->OnChange = [](TObject*, TMenuItem*, bool ARebuild) {
+      if (!ARebuild) throw Exception(u"host menu refused");
+    };
+    EXPECT_NO_THROW(pin.reset());
+  }
+  host->OnChange = nullptr;
+  SetUnraisedFailureReporter(previous);
+  gContainerPinsReports = nullptr;
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("host menu refused"), std::string::npos);
+  // The failed unmerge still left the merger's stack.
   EXPECT_EQ(host->MenuMerger()->MergeCount(), 0);
 }
 
