@@ -195,6 +195,8 @@ TNxMenuMerger::~TNxMenuMerger() {
 void TNxMenuMerger::Merge(TComponent* AOwner, TMenu* ATargetMenu, TMenu* ASourceMenu) {
   if (!AOwner) AssertFailed(SAssertionFailure, "uMenuMerger", 261);
   if (!ATargetMenu || !ASourceMenu) throw nx_widgets::EMenuError(u"A merge needs a target and a source menu");
+  // Items created in the target would be merged again and again.
+  if (ATargetMenu == ASourceMenu) throw nx_widgets::EMenuError(u"A menu cannot be merged into itself");
   auto record = std::make_unique<TNxPreviouslyMenuInfo>();
   TNxPreviouslyMenuInfo& info = *record;
   info.SetOldMenu(new TMenu(ATargetMenu));

@@ -219,6 +219,12 @@ TEST_F(MenuMergerTest, FailedMergeIsRolledBackAndAMenuWithoutOwnerRefusesToMerge
   TNxMainMenu lonely;
   EXPECT_THROW(lonely.Merge(a), EAssertionFailed);
   EXPECT_EQ(lonely.Items()->Count(), 0);
+
+  // Nil sources and the menu itself are refused before anything changes.
+  EXPECT_THROW(fHost->Merge(nullptr), nx_widgets::EMenuError);
+  EXPECT_THROW(fHost->Merge(fHost), nx_widgets::EMenuError);
+  EXPECT_EQ(Tree(fHost->Items()), kHostTree);
+  EXPECT_EQ(fHost->MenuMerger()->MergeCount(), 0);
 }
 
 namespace {
