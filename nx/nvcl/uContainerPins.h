@@ -1,4 +1,4 @@
-// Container pins: each ties one piece of a hosted site to one place of its container. A menu
+// Container pins: each ties one element of a hosted site to one place of its container. A menu
 // pin merges the site's menu into the container's main menu while it is active; a control
 // pin puts the site's control into a host control of the container while it is active and
 // hands it back to its own parent when it is deactivated, after which every control of that

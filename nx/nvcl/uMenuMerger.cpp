@@ -253,31 +253,6 @@ void UnMergeRemaining(TNxMenuMerger* AMerger, TMenuItem* AItems, const String& A
   }
 }
 
-// ---------------------------------------------------------------------------
-// TNxMainMenu
-
-TNxMainMenu::TNxMainMenu(TComponent* AOwner) : TNCLMainMenu(AOwner) {}
-
-TNxMainMenu::~TNxMainMenu() {
-  UnMergeRemaining(fMenuMerger.get(), Items(), u"TNxMainMenu " + Name() + u" freed while merged");
-  fMenuMerger.reset();
-}
-
-TNxMenuMerger& TNxMainMenu::Merger() {
-  if (!fMenuMerger) fMenuMerger = std::make_unique<TNxMenuMerger>();
-  return *fMenuMerger;
-}
-
-void TNxMainMenu::Merge(TMenu* ASourceMenu) { Merger().Merge(Owner(), this, ASourceMenu); }
-
-void TNxMainMenu::UnMerge() { Merger().UnMerge(Items()); }
-
-void TNxMainMenu::UnMergeAll() {
-  if (fMenuMerger) fMenuMerger->UnMergeAll(Items());
-}
-
-TMenuItem* TNxMainMenu::MenuItemByName(const String& AName, const TMenuItem* AIn) {
-  return FindMenuItemByName(AName, AIn);
-}
+TMenuItem* MergedMenuItemByName(const String& AName, const TMenuItem* AIn) { return FindMenuItemByName(AName, AIn); }
 
 }  // namespace nx_nvcl

@@ -100,6 +100,8 @@ extern const char16_t* const SNxMenuMergeInconsistency;
 // Undoes every merge still held, most recent first, reporting (not raising) the fault that
 // merges remained and any failure of the unmerges; for destructors.
 void UnMergeRemaining(TNxMenuMerger* AMerger, TMenuItem* AItems, const String& AWhere) noexcept;
+// The first item below AIn, depth first, whose name equals AName ignoring case; nil when none.
+TMenuItem* MergedMenuItemByName(const String& AName, const TMenuItem* AIn);
 
 class TNCLCustMainMenu : public TMainMenu {
  public:
@@ -111,27 +113,42 @@ class TNCLMainMenu : public TNCLCustMainMenu {
   using TNCLCustMainMenu::TNCLCustMainMenu;
 };
 
-class TNxMainMenu : public TNCLMainMenu {
+// What a merging menu adds to its menu class: merges into it through a merger of its own,
+// made on first use; freed while it still holds merges, it reports the fault and undoes them.
+template <class TBase>
+class TNxMergingMenu : public TBase {
  public:
-  explicit TNxMainMenu(TComponent* AOwner = nullptr);
-  // A menu freed while it still holds merges reports the fault and undoes them.
-  ~TNxMainMenu() override;
+  explicit TNxMergingMenu(TComponent* AOwner = nullptr) : TBase(AOwner) {}
+  ~TNxMergingMenu() override {
+    UnMergeRemaining(fMenuMerger.get(), this->Items(), u"Menu " + this->Name() + u" freed while merged");
+  }
 
   // Merges ASourceMenu into this menu; the created items are owned by this menu's owner,
   // which it must have.
-  virtual void Merge(TMenu* ASourceMenu);
-  // Undoes the most recent merge.
-  virtual void UnMerge();
-  void UnMergeAll();
+  virtual void Merge(TMenu* ASourceMenu) { Merger().Merge(this->Owner(), this, ASourceMenu); }
+  // Undoes the most recent merge (nothing without one).
+  virtual void UnMerge() { Merger().UnMerge(this->Items()); }
+  // The consistency check of the merger: raises while merges remain.
+  void UnMergeAll() {
+    if (fMenuMerger) fMenuMerger->UnMergeAll(this->Items());
+  }
   // The first item below AIn, depth first, whose name equals AName ignoring case.
-  static TMenuItem* MenuItemByName(const String& AName, const TMenuItem* AIn);
+  static TMenuItem* MenuItemByName(const String& AName, const TMenuItem* AIn) { return MergedMenuItemByName(AName, AIn); }
 
   // The merger; nil before the first merge or unmerge.
   TNxMenuMerger* MenuMerger() const { return fMenuMerger.get(); }
 
  private:
-  TNxMenuMerger& Merger();
+  TNxMenuMerger& Merger() {
+    if (!fMenuMerger) fMenuMerger = std::make_unique<TNxMenuMerger>();
+    return *fMenuMerger;
+  }
   std::unique_ptr<TNxMenuMerger> fMenuMerger;
+};
+
+class TNxMainMenu : public TNxMergingMenu<TNCLMainMenu> {
+ public:
+  using TNxMergingMenu::TNxMergingMenu;
 };
 
 }  // namespace nx_nvcl

@@ -6,32 +6,11 @@
 #include "nx/nvcl/uMenuMerger.h"
 #include "nx/nvcl/uNCLPopupMenu.h"
 
-#include <memory>
-
 namespace nx_nvcl {
 
-class TNxPopupMenu : public TNCLPopupMenu {
+class TNxPopupMenu : public TNxMergingMenu<TNCLPopupMenu> {
  public:
-  explicit TNxPopupMenu(TComponent* AOwner = nullptr);
-  // A menu freed while it still holds merges reports the fault and undoes them.
-  ~TNxPopupMenu() override;
-
-  // Merges ASourceMenu into this menu; the created items are owned by this menu's owner,
-  // which it must have.
-  void Merge(TMenu* ASourceMenu);
-  // Undoes the most recent merge (nothing without one).
-  void UnMerge();
-  // The consistency check of the merger: raises while merges remain.
-  void UnMergeAll();
-  // The first item below AIn, depth first, whose name equals AName ignoring case.
-  static TMenuItem* MenuItemByName(const String& AName, const TMenuItem* AIn);
-
-  // The merger; nil before the first merge or unmerge.
-  TNxMenuMerger* MenuMerger() const { return fMenuMerger.get(); }
-
- private:
-  TNxMenuMerger& Merger();
-  std::unique_ptr<TNxMenuMerger> fMenuMerger;
+  using TNxMergingMenu::TNxMergingMenu;
 };
 
 }  // namespace nx_nvcl
