@@ -303,7 +303,7 @@ void SaveFormPlacement(const TCustomForm* AForm, TNxParameters* AParams) {
   for (int i = 0; i < 5; ++i) AParams->GetOrCreateParam(dtInteger, names[i])->SetAsInteger(values[i]);
 }
 
-void FillComboBox(TNxComboBox& ACombo, const std::vector<String>& AItems, bool AWithValues) {
+void FillComboBox(::TNxComboBox& ACombo, const std::vector<String>& AItems, bool AWithValues) {
   ACombo.Items().clear();
   if (AWithValues) ACombo.Values().clear();
   for (size_t i = 0; i < AItems.size(); ++i) {

@@ -123,7 +123,7 @@ void LoadFormPlacement(nx_widgets::TCustomForm* AForm, const TNxParameters* APar
 void SaveFormPlacement(const nx_widgets::TCustomForm* AForm, TNxParameters* AParams);
 
 // The combo's items become AItems; with AWithValues its values become "0", "1", ... in step.
-void FillComboBox(TNxComboBox& ACombo, const std::vector<String>& AItems, bool AWithValues);
+void FillComboBox(::TNxComboBox& ACombo, const std::vector<String>& AItems, bool AWithValues);
 
 inline int TextToPixels(const nx_widgets::TControl* AControl, const String& AText) {
   return CFxCtrls::TextToPixels(AControl, AText, false);

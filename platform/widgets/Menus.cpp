@@ -1,5 +1,6 @@
 #include "platform/widgets/Menus.h"
 
+#include "platform/DebugOutput.h"
 #include "platform/Messages.h"
 
 #include <algorithm>
@@ -141,8 +142,19 @@ TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), fCommand(MenusNew
 
 TMenuItem::~TMenuItem() {
   fActionLink.reset();
-  Clear();
-  if (fParent) fParent->Remove(this);
+  // Leaving the tree tells the menu (its OnChange); a handler that raises must not end the
+  // program from a destructor: the failure is reported instead.
+  try {
+    Clear();
+    if (fParent) fParent->Remove(this);
+  } catch (...) {
+    ReportUnraisedFailure(u"A menu's change handler failed while an item was freed", std::current_exception());
+    if (fParent) {
+      auto& siblings = fParent->fItems;
+      siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+      fParent = nullptr;
+    }
+  }
   MenusUsedCommands().erase(fCommand);
 }
 

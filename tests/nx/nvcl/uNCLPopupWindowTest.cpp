@@ -12,7 +12,7 @@ namespace {
 
 using namespace nx_nvcl;
 
-class TTestPopup : public TNCLPopupWindow {
+class TPopupWindowTestPopup : public TNCLPopupWindow {
  public:
   using TNCLPopupWindow::TNCLPopupWindow;
   TIntfPtr<IInterface> GetValue() override { return TIntfPtr<IInterface>(NewPopupDate(fDate)); }
@@ -34,7 +34,7 @@ TEST_F(PopupWindowTest, AButtonReleaseInsideAcceptsAndOutsideCancels) {
   TWinControl edit(&form);
   edit.SetParent(&form);
   edit.SetBounds(10, 10, 150, 24);
-  TTestPopup popup(&edit);
+  TPopupWindowTestPopup popup(&edit);
   EXPECT_EQ(popup.Parent(), &edit);
   EXPECT_EQ(popup.Editor(), &edit);
   EXPECT_FALSE(popup.Visible());

@@ -1,6 +1,7 @@
 // The menu-item model: item properties and the change events they raise, radio groups,
 // clicks (enabled state, AutoCheck, OnClick before the action), actions shown by items,
 // command numbers, short cuts with their texts, and running an item by its short cut.
+#include "platform/DebugOutput.h"
 #include "platform/Messages.h"
 #include "platform/widgets/ActnList.h"
 #include "platform/widgets/Menus.h"
@@ -79,6 +80,28 @@ TEST_F(MenuModelTest, PropertySettersReportChangesToTheMenuOnlyWhenTheValueChang
   delete open;
   ASSERT_FALSE(log.Lines.empty());
   EXPECT_EQ(log.Lines.back(), "File:rebuild");
+}
+
+TEST_F(MenuModelTest, AnItemFreedUnderARaisingChangeHandlerStillLeavesItsParent) {
+  std::vector<std::string> reports;
+  static std::vector<std::string>* sink = nullptr;
+  sink = &reports;
+  const auto previous = SetUnraisedFailureReporter([](const String& ALine) {
+    if (sink) sink->push_back(Narrow(ALine));
+    return true;
+  });
+  TPopupMenu menu;
+  TMenuItem* a = NewItem(menu.Items(), u"A");
+  NewItem(a, u"A1");
+  NewItem(menu.Items(), u"B");
+  menu.OnChange = [](TObject*, TMenuItem*, bool) { throw Exception(u"refused"); };
+  EXPECT_NO_THROW(delete a);
+  menu.OnChange = nullptr;
+  SetUnraisedFailureReporter(previous);
+  sink = nullptr;
+  ASSERT_EQ(menu.Items()->Count(), 1);
+  EXPECT_EQ(menu.Items()->Items(0)->Name(), u"B");
+  EXPECT_EQ(reports.size(), 2u);  // A1 leaving A, A leaving the root
 }
 
 TEST_F(MenuModelTest, RadioItemsOfOneGroupUnderOneParentExcludeEachOther) {
