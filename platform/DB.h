@@ -785,6 +785,10 @@ class TDataLink : public TObject {
 
   TDataSource* DataSource() const { return fDataSource; }
   void SetDataSource(TDataSource* AValue);
+  // Set by a container that replicates its controls over the rows of a data source (a
+  // control grid): the link's data source is the container's, not the control's.
+  bool DataSourceFixed() const { return fDataSourceFixed; }
+  void SetDataSourceFixed(bool AValue) { fDataSourceFixed = AValue; }
   TDataSet* DataSet() const { return fDataSource ? fDataSource->DataSet() : nullptr; }
   bool Active() const { return fActive; }
   bool Editing() const { return fEditing; }
@@ -830,5 +834,6 @@ class TDataLink : public TObject {
   bool fActive = false;
   bool fEditing = false;
   bool fReadOnly = false;
+  bool fDataSourceFixed = false;
   bool fUpdating = false;
 };

@@ -450,6 +450,12 @@ void StopDelayedNotifyEvent(void* AIdent) {
   TNCLDelayedEvent* e = FindDelayed(AIdent);
   if (!e) return;
   e->StopEvent();
+  CancelDelayedNotifyEvent(AIdent);
+}
+
+void CancelDelayedNotifyEvent(void* AIdent) {
+  TNCLDelayedEvent* e = FindDelayed(AIdent);
+  if (!e) return;
   auto& list = DelayedEvents();
   // Taken out of the list before it is freed (freeing may run messages of its own).
   auto it = std::find_if(list.begin(), list.end(), [e](const auto& p) { return p.get() == e; });

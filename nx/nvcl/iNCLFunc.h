@@ -160,6 +160,9 @@ class TNCLDelayedEvent : public TWinControl {
 
 bool DelayNotifyEvent(const TNotifyEvent& AEvent, TObject*& ASender, void* AIdent);
 void StopDelayedNotifyEvent(void* AIdent);
+// Drops the event pending under AIdent without running it (its owner is going away); the
+// message already queued for it finds no window.
+void CancelDelayedNotifyEvent(void* AIdent);
 // The delayed events pending (for tests).
 int DelayedEventCount();
 

@@ -50,6 +50,8 @@ void RegisterNCLActionClasses() {
 
 TNCLCustAction::TNCLCustAction(TComponent* AOwner) : TNxIntfControl(AOwner) { RegisterNCLActionClasses(); }
 
+TNCLCustAction::~TNCLCustAction() { CancelDelayedNotifyEvent(this); }
+
 TIntfPtr<INxApplicationContext> TNCLCustAction::GetAppContext() {
   if (auto owner = SupportsObject<INxAppContext>(Owner())) return owner->GetAppContext();
   return GlobalAppContext();

@@ -30,6 +30,8 @@ using TNCLPrepareActionEvent = std::function<void(TObject* Sender, nx_widgets::T
 class TNCLCustAction : public TNxIntfControl<TCustomAction, INxAppContext> {
  public:
   explicit TNCLCustAction(TComponent* AOwner);
+  // A click still queued is dropped: it would run on a freed action.
+  ~TNCLCustAction() override;
 
   // INxAppContext: the owner's context when the owner has one, else the global context.
   TIntfPtr<INxApplicationContext> GetAppContext() override;

@@ -104,6 +104,33 @@ TField* TNCLCustComboBox::Field() const {
   return fDataLink && TComponentHelper::IsDataLinkActive(fDataLink) ? fDataLink->Field() : nullptr;
 }
 
+void TNCLCustComboBox::PaintCopy(TCanvas& ACanvas) {
+  // A field the data protection hides shows its mask here too, as the box does (an edit
+  // style showing "*****").
+  const bool linked = IsDataLinkActive() && fDataLink->Field();
+  const bool masked = linked && !FieldAccessible();
+  const String text = !linked ? Text() : masked ? String(u"*****") : fDataLink->Field()->Text();
+  const TComboBoxStyle style = masked ? TComboBoxStyle::csDropDown : Style();
+  if (!fPaintControl) fPaintControl = std::make_unique<nx_widgets::TCustomComboBox>(nullptr);
+  nx_widgets::TCustomComboBox& copy = *fPaintControl;
+  copy.SetBounds(0, 0, Width(), Height());
+  copy.SetFont(Font());
+  copy.SetColor(Color());
+  copy.SetEnabled(Enabled());
+  copy.SetStyle(style);
+  if (style != TComboBoxStyle::csDropDown) {
+    // The item the box would choose for the value (through Values when it has them).
+    copy.SetItems({});
+    if (const int index = linked ? ItemIndexOfValue(text) : IndexOf(text); index >= 0) {
+      copy.SetItems({Item(index)});
+      copy.SetItemIndex(0);
+    }
+  } else {
+    copy.SetText(text);
+  }
+  ACanvas.Draw(0, 0, nx_widgets::RenderToSurface(copy));
+}
+
 bool TNCLCustComboBox::UseRightToLeftAlignment() const { return FieldRightToLeftAlignment(this, Field()); }
 
 bool TNCLCustComboBox::FieldAccessible() const { return TComponentHelper::FieldAccessible(fDataLink); }
@@ -132,20 +159,8 @@ void TNCLCustComboBox::ShowValue(const String& AValue, bool AForce) {
   if (style != TComboBoxStyle::csDropDown) {
     const bool redrawOff = style != TComboBoxStyle::csSimple && HandleAllocated();
     if (redrawOff) Perform(WM_SETREDRAW, 0);
-    int index = -1;
+    const int index = AForce ? -1 : ItemIndexOfValue(AValue);
     try {
-      if (!AForce && !AValue.empty()) {
-        if (EnableValues()) {
-          for (size_t i = 0; i < fValues.size(); ++i)
-            if (AnsiSameText(fValues[i], AValue)) {
-              index = static_cast<int>(i);
-              break;
-            }
-        } else {
-          index = IndexOf(AValue);
-        }
-      }
-      if (index >= Count()) index = -1;
       SetItemIndex(index);
     } catch (...) {
       if (redrawOff) Perform(WM_SETREDRAW, 1);
@@ -160,6 +175,21 @@ void TNCLCustComboBox::ShowValue(const String& AValue, bool AForce) {
   SetText(AValue);
   SetItemIndex(AValue.empty() ? -1 : IndexOf(AValue));
   SetText(AValue);
+}
+
+int TNCLCustComboBox::ItemIndexOfValue(const String& AValue) const {
+  if (AValue.empty()) return -1;
+  int index = -1;
+  if (EnableValues()) {
+    for (size_t i = 0; i < fValues.size(); ++i)
+      if (AnsiSameText(fValues[i], AValue)) {
+        index = static_cast<int>(i);
+        break;
+      }
+  } else {
+    index = IndexOf(AValue);
+  }
+  return index < Count() ? index : -1;
 }
 
 String TNCLCustComboBox::GetSelectedValue() const {
@@ -209,6 +239,9 @@ void TNCLCustComboBox::LinkUpdateData() {
 }
 
 void TNCLCustComboBox::SetStyle(TComboBoxStyle AValue) {
+  // A simple box has no single-line look to replicate over the rows of a control grid.
+  if (AValue == TComboBoxStyle::csSimple && IsDataLinkActive() && fDataLink->DataSourceFixed())
+    DatabaseError(u"Control cannot be used in a DBCtrlGrid", this);
   TCustomComboBox::SetStyle(AValue);
   if (!fDataProtectionChangingStyle) fOrigComboBoxStyle = AValue;
 }

@@ -50,6 +50,10 @@ class TNCLCustComboBox
   // Right to left by the bound field's rule.
   bool UseRightToLeftAlignment() const override;
   TNxFieldDataLink* DataLink() const { return fDataLink; }
+  // Paints the box as a copy (a row of a grid) into ACanvas: the field's edit text while the
+  // link is active (else the box's text) in a plain box of the same kind, size and font —
+  // the list styles select it when it is one of the items. The box itself is not touched.
+  void PaintCopy(TCanvas& ACanvas);
 
   // The stored values: line i belongs to item i.
   const std::vector<String>& Values() const { return fValues; }
@@ -133,6 +137,9 @@ class TNCLCustComboBox
   // Selects the first item that starts with ASearch, taking its letter case.
   bool CorrectCaseSelectItem(const String& ASearch);
   bool IsValidChar(WideChar AKey);
+  // The item the box shows for a field value: through Values when it has them, else the
+  // item of that text; -1 for the empty value and for none.
+  int ItemIndexOfValue(const String& AValue) const;
 
  private:
   void ValuesChanged();
@@ -152,6 +159,8 @@ class TNCLCustComboBox
   void ExitCombo(TMessage& AMessage);
 
   TNxFieldDataLink* fDataLink = nullptr;
+  // The plain box that paints the copies.
+  std::unique_ptr<nx_widgets::TCustomComboBox> fPaintControl;
   bool fShowFrameOnFocus = true;
   bool FReadOnly = false;
   bool fBaseReadOnly = false;

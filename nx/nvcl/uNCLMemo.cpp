@@ -139,6 +139,38 @@ void TNCLCustMemo::LinkDataChanged() {
   if (HandleAllocated()) RedrawWindow(RDW_FRAME | RDW_ERASE | RDW_INVALIDATE);
 }
 
+void TNCLCustMemo::PaintCopy(TCanvas& ACanvas) {
+  String text;
+  if (LinkActive() && FDataLink->Field()) {
+    TField* field = FDataLink->Field();
+    if (!field->IsBlob()) {
+      text = TFieldHelper::GetProtectedDisplayText(field);
+    } else if (FAutoDisplay) {
+      // Every line break as CR LF.
+      const String value = TFieldHelper::GetProtectedAsString(field);
+      for (size_t i = 0; i < value.size(); ++i) {
+        const WideChar c = value[i];
+        if (c == u'\r' || c == u'\n') {
+          text += u"\r\n";
+          if (c == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n') ++i;
+        } else {
+          text += c;
+        }
+      }
+    } else {
+      text = u"(" + field->DisplayName() + u")";
+    }
+  }
+  if (!fPaintControl) fPaintControl = std::make_unique<nx_widgets::TCustomMemo>(nullptr);
+  nx_widgets::TCustomMemo& copy = *fPaintControl;
+  copy.SetBounds(0, 0, Width(), Height());
+  copy.SetFont(Font());
+  copy.SetColor(Color());
+  copy.SetWordWrap(WordWrap());
+  copy.SetLinesText(text);
+  ACanvas.Draw(0, 0, nx_widgets::RenderToSurface(copy));
+}
+
 void TNCLCustMemo::LoadMemo() {
   if (FMemoLoaded || !LinkActive() || !FDataLink->Field() || !FDataLink->Field()->IsBlob()) return;
   try {

@@ -49,6 +49,11 @@ class TNCLCustMemo
   String DataField() const;
   void SetDataField(const String& AValue);
   TNxFieldDataLink* DataLink() const { return FDataLink; }
+  // Paints the memo as a copy (a row of a grid) into ACanvas, in a plain memo of the same
+  // size and font: while the link is active, a plain field's protected display text, a blob's
+  // protected text with CR LF line breaks (with AutoDisplay) or "(label)" (without); with no
+  // active link nothing. The memo itself is not touched.
+  void PaintCopy(TCanvas& ACanvas);
 
   // Loads a blob field's value (only when not loaded, the link active and its field a blob).
   virtual void LoadMemo();
@@ -94,6 +99,8 @@ class TNCLCustMemo
   bool IsBlobField() const;
 
   TNxFieldDataLink* FDataLink = nullptr;
+  // The plain memo that paints the copies.
+  std::unique_ptr<nx_widgets::TCustomMemo> fPaintControl;
   bool fShowFrameOnFocus = true;
   bool FAutoDisplay = true;
   bool FFocused = false;

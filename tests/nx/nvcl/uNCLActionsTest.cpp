@@ -121,6 +121,18 @@ TEST_F(ActionsTest, TwoQuickClicksExecuteTheActionOnce) {
   EXPECT_EQ(runs, 2);
 }
 
+TEST_F(ActionsTest, AClickStillQueuedWhenTheActionIsFreedIsDropped) {
+  auto* action = new TNCLAction(nullptr);
+  int runs = 0;
+  action->OnExecute = [&](TObject*) { ++runs; };
+  action->StandardClickEvent(nullptr);  // queued
+  EXPECT_EQ(DelayedEventCount(), 1);
+  TObject::Free(action);
+  EXPECT_EQ(DelayedEventCount(), 0);
+  fApp.ProcessMessages();  // the queued message finds no window (no use of the freed action)
+  EXPECT_EQ(runs, 0);
+}
+
 TEST_F(ActionsTest, ClicksThatArriveWhileTheActionRunsAreIgnored) {
   TNCLAction action(nullptr);
   int runs = 0;

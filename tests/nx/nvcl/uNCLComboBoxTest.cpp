@@ -14,6 +14,7 @@
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/Clipboard.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
+#include "tests/support/ExceptionMessage.h"
 
 #include <memory>
 
@@ -364,6 +365,60 @@ TEST_F(NCLComboBoxTest, ABindingsEditLinkGatesTheKeysAndItsPositionLinkHearsTheS
   box.Observers().RemoveObserver(nx_widgets::TObservers::EditLinkID, &binding);
   box.Observers().RemoveObserver(nx_widgets::TObservers::PositionLinkID, &binding);
   EXPECT_FALSE(box.Observers().IsObserving(nx_widgets::TObservers::EditLinkID));
+}
+
+// What a plain box of the same size, font and kind shows with AItems, AIndex selected (or
+// with AText in its edit part when AIndex is -2).
+TSurface PlainComboPicture(const TNCLCustComboBox& ABox, TComboBoxStyle AStyle, const std::vector<String>& AItems,
+                           int AIndex, const String& AText = String()) {
+  nx_widgets::TCustomComboBox plain(nullptr);
+  plain.SetBounds(0, 0, ABox.Width(), ABox.Height());
+  plain.SetFont(ABox.Font());
+  plain.SetColor(ABox.Color());
+  plain.SetStyle(AStyle);
+  plain.SetItems(AItems);
+  if (AIndex == -2)
+    plain.SetText(AText);
+  else
+    plain.SetItemIndex(AIndex);
+  return RenderToSurface(plain);
+}
+
+TEST_F(NCLComboBoxTest, ACopyShowsTheFieldsItemWithoutTouchingTheBox) {
+  TProbeComboBox& list = Combo(TComboBoxStyle::csDropDownList);
+  TProbeComboBox& drop = Combo(TComboBoxStyle::csDropDown);
+  drop.SetValues({});
+  SetField(u"COUNTRY", Variant(u"CZ"));  // "Česko" through the values of the list box
+  list.SetItemIndex(0);                  // the box shows another item than the record
+  int changes = 0;
+  list.OnChange = drop.OnChange = [&](TObject*) { ++changes; };
+  auto copyOf = [](TNCLCustComboBox& ABox) {
+    TSurface s(ABox.Width(), ABox.Height());
+    nx_graphics::TRasterCanvas canvas(s);
+    ABox.PaintCopy(canvas);
+    return s;
+  };
+  EXPECT_EQ(copyOf(list), PlainComboPicture(list, TComboBoxStyle::csDropDownList, {u"Česko"}, 0));
+  EXPECT_EQ(copyOf(drop), PlainComboPicture(drop, TComboBoxStyle::csDropDown, {}, -2, u"CZ"));
+  EXPECT_EQ(list.ItemIndex(), 0);
+  EXPECT_EQ(changes, 0);
+  // A value no item stands for: an empty list box; a hidden field: the mask.
+  SetField(u"COUNTRY", Variant(u"DE"));
+  EXPECT_EQ(copyOf(list), PlainComboPicture(list, TComboBoxStyle::csDropDownList, {}, -1));
+  TProbeComboBox& hidden = Combo(TComboBoxStyle::csDropDownList, u"NOTE");
+  EXPECT_EQ(copyOf(hidden), PlainComboPicture(hidden, TComboBoxStyle::csDropDown, {}, -2, u"*****"));
+}
+
+TEST_F(NCLComboBoxTest, ASimpleBoxIsRefusedOnALinkWhoseDataSourceIsFixed) {
+  TProbeComboBox& box = Combo(TComboBoxStyle::csDropDown);
+  box.DataLink()->SetDataSourceFixed(true);
+  EXPECT_TRUE(nx_test::RaisesWithPart<EDatabaseError>([&] { box.SetStyle(TComboBoxStyle::csSimple); },
+                                                     "Control cannot be used in a DBCtrlGrid"));
+  EXPECT_EQ(box.Style(), TComboBoxStyle::csDropDown);
+  box.SetStyle(TComboBoxStyle::csDropDownList);  // the other kinds are fine
+  box.DataLink()->SetDataSourceFixed(false);
+  box.SetStyle(TComboBoxStyle::csSimple);
+  EXPECT_EQ(box.Style(), TComboBoxStyle::csSimple);
 }
 
 TEST_F(NCLComboBoxTest, TheIndexIsKeptOverARecreationOfAListStyle) {

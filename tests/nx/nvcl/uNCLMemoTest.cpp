@@ -91,6 +91,36 @@ TEST_F(MemoTest, ABlobShowsItsLabelUntilEnterOrADoubleClickLoadsIt) {
   EXPECT_EQ(Narrow(autoMemo.Text()), "prv?\r\ndruh?");
 }
 
+TEST_F(MemoTest, ACopyShowsTheFieldsTextInAPlainMemo) {
+  auto copyOf = [](TNCLCustMemo& AMemo) {
+    TSurface s(AMemo.Width(), AMemo.Height());
+    nx_graphics::TRasterCanvas canvas(s);
+    AMemo.PaintCopy(canvas);
+    return s;
+  };
+  auto plain = [](const TNCLCustMemo& AMemo, const String& AText) {
+    nx_widgets::TCustomMemo m(nullptr);
+    m.SetBounds(0, 0, AMemo.Width(), AMemo.Height());
+    m.SetFont(AMemo.Font());
+    m.SetColor(AMemo.Color());
+    m.SetWordWrap(AMemo.WordWrap());
+    m.SetLinesText(AText);
+    return RenderToSurface(m);
+  };
+  TNxMemo& name = Memo(u"NAME");
+  TNxMemo& body = Memo(u"BODY");
+  TNxMemo& label = Memo(u"BODY", false);
+  TNxMemo& note = Memo(u"NOTE");
+  TNxMemo& unbound = Memo(u"");
+  unbound.SetLinesText(u"vlastný text");
+  EXPECT_EQ(copyOf(name), plain(name, u"Ján"));
+  EXPECT_EQ(copyOf(body), plain(body, u"prvý\r\ndruhý"));
+  EXPECT_EQ(copyOf(label), plain(label, u"(Poznámka)"));
+  EXPECT_EQ(copyOf(note), plain(note, u"*****"));
+  EXPECT_EQ(copyOf(unbound), plain(unbound, u""));
+  EXPECT_EQ(unbound.Text(), u"vlastný text");
+}
+
 TEST_F(MemoTest, AProtectedFieldShowsTheMaskAndStaysReadOnly) {
   TNxMemo& m = Memo(u"NOTE");
   EXPECT_EQ(Narrow(m.Text()), "*****");
