@@ -5,6 +5,7 @@
 #include "nx/nvcl/uWexoStyleManagerACe.h"
 
 #include "nx/nvcl/uImageListACe.h"
+#include "nx/styles/uVclStyles.Engine.h"
 #include "platform/Registry.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/styles/StyleBuilder.h"
@@ -185,6 +186,54 @@ TEST_F(WexoStyleManagerTest, StoredChoiceIsWrittenAndTheStyleForgottenWhenFreed)
   IntfCast<INxApplicationContextInternals>(RootAppContext())->UnregisterExtension(INxWexoStyleManagerACe::IID, true);
   EXPECT_FALSE(TStyleManager::IsRegistered(style));
   EXPECT_FALSE(TStyleManager::IsCustomStyleActive());
+}
+
+// A platform style manager that refuses every style but the native look.
+class TRefusingStyleManager : public TInterfaced<TInterfacedObject, INxStyleManager> {
+ public:
+  void SetStyle(nx_widgets::TCustomStyleServices* AStyle) override {
+    if (AStyle != &TStyleManager::SystemStyle()) throw EInvalidOperation(u"refused");
+    TStyleManager::SetStyle(nullptr);
+  }
+  void UnRegisterStyle(nx_widgets::TCustomStyleServices* AStyle) override { TStyleManager::UnRegisterStyle(AStyle); }
+  nx_widgets::TCustomStyleEngine* GetEngineClass() override { return TStyleManager::Engine(); }
+  void SetEngineClass(nx_widgets::TCustomStyleEngine* AValue) override { TStyleManager::SetEngineClass(AValue); }
+  nx_widgets::TCustomStyleServices* GetSystemStyle() override { return &TStyleManager::SystemStyle(); }
+  void CallInitStyleAPI() override {
+    nx_styles::StyleEngineUnitStart();
+    nx_styles::TNxFriendlyCustomStyle::CallInitStyleAPI();
+  }
+  void CallFinalizeStyleAPI() override { nx_styles::StyleEngineUnitStop(); }
+  void RegisterStyleHook(nx_widgets::TClass AControlClass, const nx_widgets::TStyleHookClass& AHookClass) override {
+    nx_styles::TStyleEngine::Instance().RegisterStyleHook(AControlClass, AHookClass);
+  }
+  void UnRegisterStyleHook(nx_widgets::TClass AControlClass, nx_widgets::TClass AHookClass) override {
+    nx_styles::TStyleEngine::Instance().UnRegisterStyleHook(AControlClass, AHookClass);
+  }
+};
+
+TEST_F(WexoStyleManagerTest, ExchangedPlatformManagerThatRefusesTheStyle) {
+  // The manager in use was made at the first lookup; a new one takes the exchanged service.
+  WexoStyleManagerIOC().Exchange(kWexoStyleManagerKey, TIOCFunc([]() -> TIntfPtr<IInterface> {
+                                   return TIntfPtr<IInterface>(static_cast<INxStyleManager*>(new TRefusingStyleManager()));
+                                 }));
+  auto* object = NxCreate<TFolderStyleManager>();
+  object->Folder = fObject->Folder;
+  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+  fManager = nullptr;
+  internals->UnregisterExtension(INxWexoStyleManagerACe::IID, true);
+  internals->RegisterExtension(INxWexoStyleManagerACe::IID,
+                               TIntfPtr<IInterface>(static_cast<INxWexoStyleManagerACe*>(object)));
+  fManager = GetExtension<INxWexoStyleManagerACe>(RootAppContext());
+  WexoStyleManagerIOC().RestoreAll();
+
+  EXPECT_THROW(fManager->SetWexoStyle(), EAbort);
+  ASSERT_EQ(fBoxes.size(), 1u);
+  EXPECT_EQ(fBoxes[0], u"Pri nastavovaní vizuálneho štýlu došlo k chybe.\r\nrefused");
+  EXPECT_FALSE(TStyleManager::IsCustomStyleActive());
+  EXPECT_EQ(fManager->GetWEXOColor(u"acl_Unknown"), 0xFFFFFFu) << "the setting did not complete";
+  fManager->SetSystemStyle(false);
+  EXPECT_EQ(fManager->GetSelectedStyle(), ssSystem);
 }
 
 }  // namespace wexo_style_manager_test
