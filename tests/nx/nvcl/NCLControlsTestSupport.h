@@ -27,7 +27,7 @@ class TFakeStyleManager : public TInterfaced<TNxApplicationContextExtension, INx
   std::map<String, nx_graphics::TColor> Colors;
   void Lock() override { TNxApplicationContextExtension::Lock(); }
   void Unlock() override { TNxApplicationContextExtension::Unlock(); }
-  void SetSystemStyle() override {}
+  void SetSystemStyle(bool) override {}
   void SetWexoStyle() override {}
   Cardinal GetWEXOColor(const String& AColorName) override {
     Asked.push_back(AColorName);
@@ -35,12 +35,12 @@ class TFakeStyleManager : public TInterfaced<TNxApplicationContextExtension, INx
     return it == Colors.end() ? 0xFFFFFF : it->second;
   }
   TSelectedStyle GetSelectedStyle() override { return ssSystem; }
-  void SetSelectedStyle(TSelectedStyle) override {}
+  void SetSelectedStyle(TSelectedStyle, TSelectedStyle) override {}
   void SaveSelectedStyleToRegistry() override {}
-  void SaveStyleToRegistry() override {}
+  void SaveStyleToRegistry(TSelectedStyle) override {}
   void SetStyleFromRegistry(TSelectedStyle) override {}
-  void ReloadColorForWexoStyle() override {}
-  void ReloadColorAndBitmapsForWexoStyle() override {}
+  void ReloadColorForWexoStyle(int) override {}
+  void ReloadColorAndBitmapsForWexoStyle(int) override {}
   bool WasAsked(const String& AName) const { return std::find(Asked.begin(), Asked.end(), AName) != Asked.end(); }
 };
 
