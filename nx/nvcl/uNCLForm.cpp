@@ -297,11 +297,13 @@ void UnregisterNCLFormStyleHook() {
   auto& engine = nx_styles::TStyleEngine::Instance();
   for (TClass c : {&typeid(TCustomForm), &typeid(TForm), &typeid(TNCLForm)}) {
     engine.UnRegisterStyleHook(c, &typeid(TNCLFormStyleHook));
-    // The layer has no form hook of its own to fall back on, and a class whose list is empty
-    // is refused by the engine: the plain hook, which handles nothing, stands in.
-    if (const std::vector<TStyleHookClass>* left = TCustomStyleEngine::RegisteredHooks(c); left && left->empty())
-      engine.RegisterStyleHook(c, StyleHookClassOf<TStyleHook>());
+    KeepStyleHooked(c);
   }
+}
+
+void KeepStyleHooked(TClass AControlClass) {
+  if (const std::vector<TStyleHookClass>* left = TCustomStyleEngine::RegisteredHooks(AControlClass); left && left->empty())
+    nx_styles::TStyleEngine::Instance().RegisterStyleHook(AControlClass, StyleHookClassOf<TStyleHook>());
 }
 
 }  // namespace nx_nvcl

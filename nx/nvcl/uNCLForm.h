@@ -129,5 +129,9 @@ class TNCLFormStyleHook : public nx_widgets::TStyleHook {
 // start and stop call them).
 void RegisterNCLFormStyleHook();
 void UnregisterNCLFormStyleHook();
+// The layer has no hooks of its own to fall back on, and a control class whose hook list is
+// empty is refused by the engine: a class left without hooks gets the plain hook, which
+// handles nothing.
+void KeepStyleHooked(nx_widgets::TClass AControlClass);
 
 }  // namespace nx_nvcl

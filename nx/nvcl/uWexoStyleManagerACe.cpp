@@ -105,9 +105,12 @@ void TNxWexoStyleManagerACe::RegisterFormStyleHooks() {
 }
 
 void TNxWexoStyleManagerACe::UnRegisterFormStyleHooks() {
-  for (nx_widgets::TClass c : {&typeid(TCustomForm), &typeid(TForm), &typeid(TNCLForm)})
+  for (nx_widgets::TClass c : {&typeid(TCustomForm), &typeid(TForm), &typeid(TNCLForm)}) {
     fStyleManager->UnRegisterStyleHook(c, &typeid(TNCLFormStyleHook));
+    KeepStyleHooked(c);
+  }
   fStyleManager->UnRegisterStyleHook(&typeid(nx_widgets::TRadioButton), &typeid(TNCLCustRadioButtonStyleHook));
+  KeepStyleHooked(&typeid(nx_widgets::TRadioButton));
 }
 
 TNxCustomLog* TNxWexoStyleManagerACe::GetLog() {
