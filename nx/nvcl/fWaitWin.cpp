@@ -32,6 +32,16 @@ void CentreOnWorkArea(TWaitWinForm& AForm) {
                   AForm.Width(), AForm.Height());
 }
 
+// Frees a wait form after cutting it from its board; a failure while freeing is dropped.
+void FreeWaitForm(TWaitWinForm* AForm) {
+  if (!AForm) return;
+  AForm->SetBoard(nullptr);
+  try {
+    TObject::Free(AForm);
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -142,12 +152,7 @@ void TNxFormWaitWinBoard::SetForm(TWaitWinForm* AForm) {
 void TNxFormWaitWinBoard::FreeClosedForm() {
   TWaitWinForm* closed = fClosedForm;
   fClosedForm = nullptr;
-  if (!closed) return;
-  closed->SetBoard(nullptr);
-  try {
-    TObject::Free(closed);
-  } catch (...) {
-  }
+  FreeWaitForm(closed);
 }
 
 void TNxFormWaitWinBoard::DoShow(TNxWaitWinItem* AItem) {
@@ -197,23 +202,13 @@ void TNxFormWaitWinBoard::DoHide() {
   if (!fForm || fForm->Showing()) return;
   TWaitWinForm* form = fForm;
   fForm = nullptr;
-  form->SetBoard(nullptr);
-  try {
-    TObject::Free(form);
-  } catch (...) {
-  }
+  FreeWaitForm(form);
 }
 
 void TNxFormWaitWinBoard::DisconnectAppContext() {
-  if (fForm) {
-    TWaitWinForm* form = fForm;
-    fForm = nullptr;
-    form->SetBoard(nullptr);
-    try {
-      TObject::Free(form);
-    } catch (...) {
-    }
-  }
+  TWaitWinForm* form = fForm;
+  fForm = nullptr;
+  FreeWaitForm(form);
   TNxWaitWinBoard::DisconnectAppContext();
 }
 
