@@ -1,8 +1,10 @@
 #include "nx/nvcl/uGUIServicesACe.h"
 
 #include "base/lib/Core/module/uGUIProject.h"
+#include "nx/nvcl/fWaitWin.h"
 #include "nx/nvcl/uDialogServices.h"
 #include "nx/nvcl/uImageListACe.h"
+#include "nx/nvcl/uWaitWin.h"
 #include "nx/nvcl/uWinTaskBarACe.h"
 #include "nx/zud/iUserLang.h"
 #include "platform/IntfCast.h"
@@ -27,6 +29,20 @@ void InstallGUIExtensions() {
   installer.Prepare = [](const TIntfPtr<INxApplicationContext>& AContext) {
     GetExtension<INxGUIServicesACe>(AContext)->SetDialogServices(
         TIntfPtr<nx_nvcl::INxDialogServices>(new nx_nvcl::TNxDialogServices()));
+    // The wait windows of the preparing thread: painted while it is busy, with the task bar's
+    // progress, on the form board; the module's wait-window routines lead to them.
+    nx_nvcl::TNxWaitWinManager& manager = nx_nvcl::WaitWinManager();
+    manager.SetProcessFormsMessages(true);
+    manager.SetWinTaskBarACe(TryGetExtension<INxWinTaskBarACe>(AContext));
+    nx_nvcl::InitFormWaitWinBoard();
+    if (!dynamic_cast<nx_nvcl::TNxWaitWinDialogServices*>(::DialogServices().get()))
+      ::SetDialogServices(TIntfPtr<::INxDialogServices>(new nx_nvcl::TNxWaitWinDialogServices(::DialogServices())));
+  };
+  installer.Dispose = [] {
+    if (auto* services = dynamic_cast<nx_nvcl::TNxWaitWinDialogServices*>(::DialogServices().get()))
+      ::SetDialogServices(services->Inner());
+    nx_nvcl::WaitWinManager().SetWinTaskBarACe(nullptr);
+    nx_nvcl::DoneFormWaitWinBoard();
   };
   SetGUIExtensionsInstaller(installer);
 }

@@ -1,6 +1,7 @@
 // The task-bar and GUI services extensions: progress to the main window and the visible
 // forms, every call False without a task-bar list, parent forms that show dialogs over
 // themselves, the language rule, and their registration by the GUI project extension.
+#include "nx/nvcl/fWaitWin.h"
 #include "nx/nvcl/uGUIServicesACe.h"
 
 #include "base/lib/Core/frame/iProject.h"
@@ -208,13 +209,29 @@ TEST(GUIProjectExtensions, TheGUIProjectRegistersTheTaskBarAndTheGUIServices) {
   auto images = TryGetExtension<INxImageListACe>(own);
   ASSERT_TRUE(images);
   EXPECT_EQ(images->ImageListCount(), 58);
+  // The wait windows: the module's routines reach the thread's manager, which paints while
+  // busy, shows the task bar's progress and has the form board by default.
+  nx_nvcl::TNxWaitWinManager& manager = nx_nvcl::WaitWinManager();
+  EXPECT_TRUE(manager.ProcessFormsMessages());
+  EXPECT_EQ(manager.WinTaskBarACe().get(), bar.get());
+  ASSERT_TRUE(nx_nvcl::FormWaitWinBoard());
+  EXPECT_EQ(manager.DefaultWaitWinBoard().get(), nx_nvcl::FormWaitWinBoard().get());
+  ::WaitWinStart(u"Export", u"Prebieha…", 0);
+  EXPECT_EQ(manager.Count(), 1);
+  ::WaitWinStop(0);
+  EXPECT_EQ(manager.Count(), 0);
   for (const String& line : project->fLines) {
+    EXPECT_EQ(line.find(u"TNxWaitWinManager is not present"), String::npos);
     EXPECT_EQ(line.find(u"INxImageListACe is not present"), String::npos);
     EXPECT_EQ(line.find(u"INxWinTaskBarACe is not present"), String::npos);
     EXPECT_EQ(line.find(u"INxGUIServicesACe is not present"), String::npos);
   }
   for (auto& x : extensions) IntfCast<INxDisposable>(x)->Dispose();
   EXPECT_EQ(GlobalAppContext(), nullptr);
+  EXPECT_FALSE(nx_nvcl::FormWaitWinBoard());
+  EXPECT_FALSE(manager.WinTaskBarACe());
+  EXPECT_FALSE(dynamic_cast<nx_nvcl::TNxWaitWinDialogServices*>(::DialogServices().get()));
+  nx_nvcl::FinalizeWaitWinThread();
   IntfCast<INxDisposable>(own)->Dispose();
   IntfCast<INxDisposable>(top)->Dispose();
 }

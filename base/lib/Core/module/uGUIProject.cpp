@@ -61,13 +61,14 @@ void TNxCustomGUIProject::DoRegisterAplicationContextExtensions(
 
 void TNxCustomGUIProject::DoRunPreparation(INxProject* AProject) {
   TNxProjectExtension::DoRunPreparation(AProject);
-  // The wait windows, the task bar and the GUI services that would take the dialog
-  // services are not part of the module; the module's dialog services are put behind
-  // the interactive mode of the root context instead.
-  NotPresent(AProject, u"TNxWaitWinManager");
-  if (Installer().Prepare)
+  // The installed GUI extensions prepare the wait windows, the task bar and the GUI
+  // services (without them these are reported missing); the module's dialog services are
+  // then put behind the interactive mode of the root context.
+  if (Installer().Prepare) {
     Installer().Prepare(IntfCast<INxAppContext>(AProject)->GetAppContext());
-  else {
+    fUnprepare = Installer().Dispose;
+  } else {
+    NotPresent(AProject, u"TNxWaitWinManager");
     NotPresent(AProject, u"INxWinTaskBarACe");
     NotPresent(AProject, u"INxGUIServicesACe");
   }
@@ -89,6 +90,10 @@ void TNxCustomGUIProject::DoDispose() {
   if (auto pool = Supports<INxThreadPoolACe>(own)) pool->ShutDown();
   if (auto* services = dynamic_cast<TNxInteractiveDialogServices*>(DialogServices().get()))
     SetDialogServices(services->Inner());
+  if (auto unprepare = std::move(fUnprepare)) {
+    fUnprepare = nullptr;
+    unprepare();
+  }
   // The style reference lets go of this project's context.
   if (auto style = Supports<INxStyle>(own))
     if (NxStyleReference().get() == style.get()) SetNxStyleReference(nullptr);

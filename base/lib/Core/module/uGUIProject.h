@@ -23,6 +23,8 @@ void CheckGridGuidsOrder(const TNxGridIdentification* ATable, int ACount);
 struct TNxGUIExtensionsInstaller {
   std::function<void(const TIntfPtr<INxApplicationContext>&)> Register;
   std::function<void(const TIntfPtr<INxApplicationContext>&)> Prepare;
+  // Undoes Prepare when the extension is disposed (may be empty).
+  std::function<void()> Dispose;
 };
 // Installs them for every GUI project extension from now on; answers the ones before.
 TNxGUIExtensionsInstaller SetGUIExtensionsInstaller(const TNxGUIExtensionsInstaller& AInstaller);
@@ -43,6 +45,8 @@ class TNxCustomGUIProject : public TNxProjectExtension {
  private:
   // The context made global at registration, let go at dispose.
   TIntfPtr<INxApplicationContext> fGlobalContext;
+  // The undoing of the preparation this extension ran.
+  std::function<void()> fUnprepare;
 };
 
 class TNxCustomGUIProjectWithStyle : public TNxCustomGUIProject {
