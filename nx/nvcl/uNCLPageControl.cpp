@@ -1,0 +1,363 @@
+#include "nx/nvcl/uNCLPageControl.h"
+
+#include "nx/nvcl/iAntiFlicker.h"
+#include "nx/nvcl/iDPIScaling.h"
+#include "nx/nvcl/uControlHelpers.h"
+#include "nx/zud/iDisposable.h"
+#include "nx/zud/iZUDToken.h"
+#include "platform/widgets/Themes.h"
+
+namespace nx_nvcl {
+
+using namespace nx_widgets;
+
+namespace {
+
+// The separators of action categories: punctuation, brackets and white space.
+constexpr char16_t kPageCategorySeparators[] = u".,:;!?-+*/=%$\u00A7~|\\'\"<>(){}[] \t\r\n";
+
+// Runs AProc with the redraw of the control's parent suspended (directly without parent).
+void PageControlQuietly(TWinControl* AControl, const std::function<void()>& AProc) {
+  if (TWinControl* parent = AControl->Parent())
+    CFxAntiFlicker::Run(parent, AProc, true, false);
+  else
+    AProc();
+}
+
+bool PageControlOnModalDialog(TControl* AControl) {
+  return static_cast<bool>(TControlHelper::FindInterface<INxModalDialogLook>(AControl));
+}
+
+// The disposable part of a frame controller is disposed once the controller is let go of.
+void DisposePageFrameController(TIntfPtr<INxFrameController>& AController) {
+  TIntfPtr<INxFrameController> controller = std::move(AController);
+  AController = nullptr;
+  if (auto disposable = Supports<INxDisposable>(controller)) disposable->Dispose();
+}
+
+}  // namespace
+
+// ---- TNCLCustPageControl
+
+int TNCLCustPageControl::TabToPageIndex(int TabIndex) {
+  if (TabIndex < 0) return -1;
+  int n = TabIndex;
+  for (int i = 0; i < PageCount() && i <= n; ++i)
+    if (!GetPage(i)->TabVisible()) ++n;
+  return n < PageCount() ? n : -1;
+}
+
+// ---- TNCLPageControl
+
+TNCLPageControl::TNCLPageControl(TComponent* AOwner) : TNCLCustPageControl(AOwner) {}
+
+bool TNCLPageControl::NxSetActivePage(TNCLTabSheet* APage) {
+  if (APage == TNVclPageControl::ActivePage()) return true;
+  bool allow = true;
+  if (OnChanging) OnChanging(this, allow);
+  if (allow) {
+    TNVclPageControl::SetActivePage(APage);
+    if (OnChange) OnChange(this);
+  }
+  return allow;
+}
+
+void TNCLPageControl::SetActivePageIndex(int Value) {
+  const int before = ActivePageIndex();
+  TNVclPageControl::SetActivePageIndex(Value);
+  if (ActivePageIndex() != before) PageActivated();
+}
+
+bool TNCLPageControl::IsNested() const {
+  for (TWinControl* p = Parent(); p; p = p->Parent())
+    if (dynamic_cast<TNVclPageControl*>(p)) return true;
+  return false;
+}
+
+namespace {
+bool PageControlInside(const TWinControl* AControl) {
+  for (int i = 0; i < AControl->ControlCount(); ++i)
+    if (auto* w = dynamic_cast<TWinControl*>(AControl->Controls(i))) {
+      if (dynamic_cast<TNVclPageControl*>(w) || PageControlInside(w)) return true;
+    }
+  return false;
+}
+}  // namespace
+
+bool TNCLPageControl::Uppermost() const {
+  TNvclTabSheet* page = TNVclPageControl::ActivePage();
+  return !page || !PageControlInside(page);
+}
+
+void TNCLPageControl::SetExpandTabsToTop(bool AValue) {
+  if (fExpandTabsToTop == AValue) return;
+  fExpandTabsToTop = AValue;
+  Invalidate();
+}
+
+int TNCLPageControl::DetermineTabHeight() {
+  if (TStyleManager::IsCustomStyleActive()) return CFxDPIScaling::ScaleByFontHeight(fStyledTabHeight);
+  return TNCLCustPageControl::DetermineTabHeight();
+}
+
+int TNCLPageControl::DetermineTabPadding() {
+  if (TStyleManager::IsCustomStyleActive()) return CFxDPIScaling::ScaleByFontHeight(fStyledTabPadding);
+  return TNCLCustPageControl::DetermineTabPadding();
+}
+
+String TNCLPageControl::TabbedParentPath() { return TWinControlHelper::TabbedParentPath(this); }
+bool TNCLPageControl::IsOnVisiblePage() { return TWinControlHelper::IsOnVisiblePage(this); }
+
+bool TNCLPageControl::NxSetActivePage(const TIntfPtr<INCLTabSheet>& APage) {
+  auto* sheet = APage ? dynamic_cast<TNCLTabSheet*>(APage->GetControl()) : nullptr;
+  if (APage && !sheet) throw Exception(u"NxSetActivePage: the page is not a tab sheet of the control library");
+  return NxSetActivePage(sheet);
+}
+
+TIntfPtr<INCLTabSheet> TNCLPageControl::GetActivePage() {
+  return SupportsObject<INCLTabSheet>(TNVclPageControl::ActivePage());
+}
+
+void TNCLPageControl::SetActivePage(const TIntfPtr<INCLTabSheet>& APage) {
+  TNVclPageControl::SetActivePage(APage ? dynamic_cast<TNvclTabSheet*>(APage->GetControl()) : nullptr);
+}
+
+// ---- TNCLTabSheet
+
+String TNCLTabSheet::TabbedParentPath() { return TWinControlHelper::TabbedParentPath(this); }
+bool TNCLTabSheet::IsOnVisiblePage() { return TWinControlHelper::IsOnVisiblePage(this); }
+
+TIntfPtr<INCLPageControl> TNCLTabSheet::GetPageControl() { return SupportsObject<INCLPageControl>(PageControl()); }
+
+void TNCLTabSheet::DeactivatePage() {
+  if (!IsDestroying()) DoDeactivatePage();
+}
+
+void TNCLTabSheet::ActivatePage() {
+  if (!IsDestroying()) DoActivatePage();
+}
+
+bool TNCLTabSheet::CanChange() { return IsDestroying() ? true : DoCanChange(); }
+
+void TNCLTabSheet::ApplyMargins() {
+  auto* pages = dynamic_cast<TNCLPageControl*>(PageControl());
+  TNvclTabSheet* active = pages ? pages->ActivePage() : nullptr;
+  if (!pages || pages->IsNested() || (active && !active->TabVisible()) || PageControlOnModalDialog(pages)) {
+    SetAlignWithMargins(false);
+    return;
+  }
+  const int m = CFxDPIScaling::ScaleByFontHeight(10) - CFxDPIScaling::ScaleByFontHeight(4);
+  TSpacing margins{m, m, m, m};
+  switch (pages->TabPosition()) {
+    case TTabPosition::tpTop: margins.Top = 0; break;
+    case TTabPosition::tpBottom: margins.Bottom = 0; break;
+    case TTabPosition::tpLeft: margins.Left = 0; break;
+    case TTabPosition::tpRight: margins.Right = 0; break;
+  }
+  SetAlignWithMargins(true);
+  SetMargins(margins);
+}
+
+void TNCLTabSheet::DoShow() {
+  const auto* pages = PageControl();
+  if (!pages || !pages->Designing()) ApplyMargins();
+  TNvclTabSheet::DoShow();
+}
+
+// ---- TNxCustomPageControl
+
+TNxCustomPageControl::~TNxCustomPageControl() { DisposePageFrameController(fFrameController); }
+
+HRESULT TNxCustomPageControl::QueryInterface(const TGUID& IID, void** Obj) {
+  if (TNxNoRefCountImplementation::QueryInterface<INxFrameControllerInjection, INxFrameControllerKeeper>(
+          this, IID, Obj) == S_OK)
+    return S_OK;
+  return TNCLPageControl::QueryInterface(IID, Obj);
+}
+
+bool TNxCustomPageControl::NxSetActivePage(TNCLTabSheet* APage) {
+  auto* sheet = dynamic_cast<TNxTabSheet*>(APage);
+  if (APage && !sheet) throw Exception(u"NxSetActivePage: the page is not a framework tab sheet");
+  return ShowPage(sheet);
+}
+
+bool TNxCustomPageControl::ShowPage(TNxTabSheet*) { return true; }
+
+bool TNxCustomPageControl::CategoryNamesPage(const String& ACategory, const String& APageName) {
+  if (ACategory == u"*") return true;
+  String rest = ACategory;
+  while (true) {
+    const String token = ZUDToken::GetToken(rest, kPageCategorySeparators);
+    if (token.empty()) return false;
+    if (SameText(token, APageName)) return true;
+  }
+}
+
+void TNxCustomPageControl::DoPageActivated() {
+  if (auto state = TControlHelper::FindInterface<INxEditableState>(this))
+    if (auto* sheet = dynamic_cast<TNxTabSheet*>(TNVclPageControl::ActivePage()))
+      if (auto frame = Supports<INxFrame>(sheet->GetFrameController())) frame->SetReadOnly(!state->GetEditable());
+  TNCLPageControl::DoPageActivated();
+}
+
+void TNxCustomPageControl::ChangeActivePage(TNvclTabSheet* Page) {
+  if (Page && Page != TNVclPageControl::ActivePage() && Page->TabVisible())
+    PageControlQuietly(this, [&] { TNCLPageControl::ChangeActivePage(Page); });
+  else
+    TNCLPageControl::ChangeActivePage(Page);
+}
+
+void TNxCustomPageControl::Change() {
+  PageControlQuietly(this, [&] { TNCLPageControl::Change(); });
+}
+
+void TNxCustomPageControl::WndProc(TMessage& AMessage) {
+  if (AMessage.Msg == CM_DIALOGCHAR) {
+    TCustomForm* form = GetParentForm(this);
+    if (form && SupportsObject<INxPageAcceleratorsOff>(form->ActiveControl())) return;
+  }
+  // The strip's own accelerator handling selects by the index among the visible tabs, so a
+  // page behind hidden tabs is the one its caption names.
+  TNCLPageControl::WndProc(AMessage);
+}
+
+// ---- TNxTabSheet
+
+TNxTabSheet::~TNxTabSheet() { DisposePageFrameController(fFrameController); }
+
+HRESULT TNxTabSheet::QueryInterface(const TGUID& IID, void** Obj) {
+  if (TNxNoRefCountImplementation::QueryInterface<INxFrameControllerInjection, INxFrameControllerKeeper>(
+          this, IID, Obj) == S_OK)
+    return S_OK;
+  return TNCLTabSheet::QueryInterface(IID, Obj);
+}
+
+TNxPageControl* TNxTabSheet::NxPageControl() const { return dynamic_cast<TNxPageControl*>(PageControl()); }
+
+TIntfPtr<INxFrame> TNxTabSheet::Frame() const { return Supports<INxFrame>(fFrameController); }
+
+void TNxTabSheet::DoDeactivatePage() {
+  if (auto frame = Frame()) frame->Deactivate();
+  TNCLTabSheet::DoDeactivatePage();
+}
+
+void TNxTabSheet::DoActivatePage() {
+  TNCLTabSheet::DoActivatePage();
+  if (auto frame = Frame()) frame->Activate();
+}
+
+bool TNxTabSheet::DoCanChange() {
+  bool result = TNCLTabSheet::DoCanChange();
+  if (result)
+    if (auto frame = Frame()) result = frame->CanLeave();
+  return result;
+}
+
+// ---- TNxPageControl
+
+TNxTabSheet* TNxPageControl::CurrentPage() const {
+  if (TNxTabSheet* active = ActivePage()) return active;
+  TNxTabSheet* found = nullptr;
+  for (int i = 0; i < PageCount(); ++i) {
+    TNxTabSheet* page = GetPage(i);
+    if (page && page->Visible() && !page->TabVisible()) {
+      if (found) return nullptr;
+      found = page;
+    }
+  }
+  return found;
+}
+
+bool TNxPageControl::ShowPage(TNxTabSheet* APage) {
+  if (!APage) throw Exception(u"ShowPage: no page given");
+  if (!ActivePage() && APage == CurrentPage()) return true;
+  if (APage == ActivePage()) return true;
+  const bool result = CanChange();
+  if (result)
+    PageControlQuietly(this, [&] {
+      TNVclPageControl::SetActivePage(APage);
+      NotifyChange();
+    });
+  return result;
+}
+
+bool TNxPageControl::SetPageVisible(TNxTabSheet* APage, bool AVisible) {
+  if (!APage) throw Exception(u"SetPageVisible: no page given");
+  const bool result = AVisible != APage->TabVisible();
+  if (!result) return false;
+  bool canVisible = true;
+  if (OnSetPageVisible) OnSetPageVisible(this, APage, canVisible);
+  if (!canVisible) return result;
+  if (APage == ActivePage() && !AVisible) SelectNextPage(false, true);
+  HandleNeeded();
+  APage->SetTabVisible(AVisible);
+  return result;
+}
+
+void TNxPageControl::UpdateFirstFocus() {
+  if (Focused() || !OnGetFirstFocus) return;
+  TNxTabSheet* page = ActivePage();
+  TWinControl* control = nullptr;
+  OnGetFirstFocus(this, page, control);
+  if (!page || !control || !TControlHelper::CanFocusInForm(this)) return;
+  if (!TWinControlHelper::ContainsControlDeep(page, control)) return;
+  TCustomForm* form = GetParentForm(this);
+  if (!form) return;
+  TWinControl* active = form->ActiveControl();
+  if (active && active != page && !TWinControlHelper::ContainsControlDeep(page, active)) return;
+  // Select the control before it, then the next one: the focus lands on it in tab order.
+  TWinControlHelper::SelectNext(page, control, false, true);
+  TWinControlHelper::SelectNext(page, form->ActiveControl(), true, true);
+}
+
+namespace {
+void ShowPageNavigators(TWinControl* AControl, bool AVisible) {
+  for (int i = 0; i < AControl->ControlCount(); ++i) {
+    if (auto* navigator = dynamic_cast<TNxCustomDBNavigator*>(AControl->Controls(i)))
+      navigator->SetVisible(AVisible);
+    else if (auto* w = dynamic_cast<TWinControl*>(AControl->Controls(i)))
+      ShowPageNavigators(w, AVisible);
+  }
+}
+}  // namespace
+
+void TNxPageControl::UpdateNavigators() {
+  for (int i = 0; i < PageCount(); ++i) {
+    TNvclTabSheet* page = TNVclPageControl::GetPage(i);
+    ShowPageNavigators(page, page == TNVclPageControl::ActivePage());
+  }
+}
+
+void TNxPageControl::Change() {
+  TNxCustomPageControl::Change();
+  if (Designing()) return;
+  UpdateNavigators();
+  UpdateFirstFocus();
+}
+
+void TNxPageControl::CreateWnd() {
+  TNxCustomPageControl::CreateWnd();
+  if (fRestorePageIndex >= 0) SetActivePageIndex(fRestorePageIndex);
+}
+
+void TNxPageControl::DestroyWnd() {
+  fRestorePageIndex = -1;
+  if (Recreating() && !Loading() && !Designing()) fRestorePageIndex = ActivePageIndex();
+  TNxCustomPageControl::DestroyWnd();
+}
+
+void TNxPageControl::AssignModel(const ::TNxPageControl& AModel) {
+  auto find = [&](const String& AName) -> TNxTabSheet* {
+    for (int i = 0; i < PageCount(); ++i)
+      if (TNxTabSheet* page = GetPage(i); page && SameText(page->Name(), AName)) return page;
+    return nullptr;
+  };
+  for (const ::TNxTabSheet* sheet : AModel.Pages())
+    if (TNxTabSheet* page = find(sheet->Name())) page->SetTabVisible(sheet->TabVisible());
+  if (const ::TNxTabSheet* active = AModel.ActivePage())
+    if (TNxTabSheet* page = find(active->Name())) TNVclPageControl::SetActivePage(page);
+  SetVisible(AModel.Visible());
+  SetEnabled(AModel.Enabled());
+}
+
+}  // namespace nx_nvcl
