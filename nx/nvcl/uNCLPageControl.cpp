@@ -105,6 +105,32 @@ int TNCLPageControl::DetermineTabPadding() {
   return TNCLCustPageControl::DetermineTabPadding();
 }
 
+void TNCLPageControl::WndProc(TMessage& AMessage) {
+  if (AMessage.Msg == WM_MOUSEWHEEL) {
+    const int x = static_cast<int16_t>(AMessage.LParam & 0xFFFF);
+    const int y = static_cast<int16_t>((AMessage.LParam >> 16) & 0xFFFF);
+    const int band = CFxDPIScaling::ScaleByFontHeight(45);
+    bool inBand = false;
+    switch (TabPosition()) {
+      case TTabPosition::tpTop: inBand = y < band; break;
+      case TTabPosition::tpBottom: inBand = y >= Height() - band; break;
+      case TTabPosition::tpLeft: inBand = x < band; break;
+      case TTabPosition::tpRight: inBand = x >= Width() - band; break;
+    }
+    // Tabs scrolled out of sight have empty rectangles: the strip's arrows tell that the
+    // row does not fit once it has been scrolled.
+    int tabsWidth = 0;
+    for (int i = 0; i < Tabs().Count(); ++i) tabsWidth += TabRect(i).Width();
+    if (inBand && !MultiLine() && (tabsWidth > Width() || TabWindow().HasUpDown())) {
+      const int delta = static_cast<int16_t>(AMessage.WParamHi());
+      ScrollTabs(delta < 0 ? 1 : -1);
+      Invalidate();
+    }
+    return;
+  }
+  TNCLCustPageControl::WndProc(AMessage);
+}
+
 String TNCLPageControl::TabbedParentPath() { return TWinControlHelper::TabbedParentPath(this); }
 bool TNCLPageControl::IsOnVisiblePage() { return TWinControlHelper::IsOnVisiblePage(this); }
 

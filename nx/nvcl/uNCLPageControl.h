@@ -107,6 +107,9 @@ class TNCLPageControl : public TNCLCustPageControl {
   TWinControl* GetControl() override { return this; }
   String TabbedParentPath() override;
   bool IsOnVisiblePage() override;
+  // The wheel over the band along the tabs scrolls the tab row by one tab while the tabs
+  // do not fit.
+  void WndProc(TMessage& AMessage) override;
   // INCLPageControl
   bool NxSetActivePage(const TIntfPtr<INCLTabSheet>& APage) override;
   TIntfPtr<INCLTabSheet> GetActivePage() override;

@@ -319,6 +319,38 @@ TEST_F(NxPageControl, AcceleratorBehindAHiddenTabSelectsItsPage) {
   EXPECT_EQ(p.Sheets[2], p.Pages->ActivePage());
 }
 
+TEST_F(NxPageControl, WheelOverTheTabsScrollsOnlyWhenTheyDoNotFit) {
+  TNxPages p(4);
+  TUserInput::MouseWheel(*p.Pages, 40, 10, -120);
+  EXPECT_FALSE(p.Pages->TabRect(0).IsEmpty());  // the tabs fit
+  p.Pages->SetWidth(120);
+  TUserInput::MouseWheel(*p.Pages, 40, 150, -120);  // below the band: nothing
+  EXPECT_FALSE(p.Pages->TabRect(0).IsEmpty());
+  TUserInput::MouseWheel(*p.Pages, 40, 10, -120);  // forward by one tab
+  EXPECT_TRUE(p.Pages->TabRect(0).IsEmpty());
+  EXPECT_FALSE(p.Pages->TabRect(1).IsEmpty());
+  TUserInput::MouseWheel(*p.Pages, 40, 10, 120);  // and back
+  EXPECT_FALSE(p.Pages->TabRect(0).IsEmpty());
+}
+
+TEST_F(NxPageControl, FirstFocusGoesToTheNamedControl) {
+  TNxPages p;
+  auto* second = new TWinControl(&p.Form);
+  second->SetParent(p.Sheets[1]);
+  second->SetBounds(10, 40, 80, 20);
+  second->SetTabStop(true);
+  p.Pages->OnGetFirstFocus = [&](TObject*, TNxTabSheet* ASheet, TWinControl*& AControl) {
+    if (ASheet == p.Sheets[1]) AControl = second;
+  };
+  p.Edits[0]->SetFocus();
+  p.Pages->ShowPage(p.Sheets[1]);
+  EXPECT_EQ(second, p.Form.ActiveControl());
+  // A control that is not on the active page is not focused.
+  p.Pages->OnGetFirstFocus = [&](TObject*, TNxTabSheet*, TWinControl*& AControl) { AControl = p.Edits[0]; };
+  p.Pages->ShowPage(p.Sheets[2]);
+  EXPECT_NE(p.Edits[0], p.Form.ActiveControl());
+}
+
 TEST_F(NxPageControl, ModelStateIsTakenOver) {
   TNxPages p;
   ::TNxPageControl model(u"Pages");
