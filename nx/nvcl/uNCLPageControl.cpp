@@ -320,6 +320,52 @@ bool TNxPageControl::SetPageVisible(TNxTabSheet* APage, bool AVisible) {
   return result;
 }
 
+void TNxPageControl::SetOwnerDrawTabs() {
+  NX_ASSERT(TabPosition() != TTabPosition::tpTop, u"Owner-drawn tabs need a position other than the top");
+  SetOwnerDraw(true);
+  OnDrawTab = [this](TNVclCustomTabControl*, int ATabIndex, const TRect& ARect, bool AActive) {
+    DrawOwnTab(ATabIndex, ARect, AActive);
+  };
+}
+
+void TNxPageControl::DrawOwnTab(int TabIndex, const TRect& Rect, bool Active) {
+  TCanvas* canvas = Canvas();
+  const int pageIndex = TabToPageIndex(TabIndex);
+  if (!canvas || pageIndex < 0) return;
+  canvas->Brush.Color = nx_graphics::clBtnFace;
+  canvas->Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+  canvas->FillRect(Rect);
+  canvas->Brush.Style = nx_graphics::TBrushStyle::bsClear;
+  const String caption = TNVclPageControl::GetPage(pageIndex)->Text();
+  const auto extent = canvas->TextExtent(caption);
+  const int cx = extent.cx, cy = extent.cy;
+  const int w = Rect.Width(), h = Rect.Height();
+  const int savedOrientation = canvas->Font.Orientation;
+  switch (TabPosition()) {
+    case TTabPosition::tpBottom: {
+      const int dy = (h - cy) / 2;
+      canvas->TextOut(Rect.Left + (w - cx) / 2, Rect.Top + dy + (Active ? dy / 2 : 0), caption);
+      break;
+    }
+    case TTabPosition::tpLeft: {
+      int d = (w - cy) / 2;
+      if (Active) d /= 2;
+      canvas->Font.Orientation = 900;
+      canvas->TextOut(Rect.Left + d, Rect.Bottom - (h - cx) / 2, caption);
+      break;
+    }
+    case TTabPosition::tpRight: {
+      int d = (w - cy) / 2;
+      if (Active) d /= 2;
+      canvas->Font.Orientation = 2700;
+      canvas->TextOut(Rect.Right - d, Rect.Top + (h - cx) / 2, caption);
+      break;
+    }
+    case TTabPosition::tpTop: break;
+  }
+  canvas->Font.Orientation = savedOrientation;
+}
+
 void TNxPageControl::UpdateFirstFocus() {
   if (Focused() || !OnGetFirstFocus) return;
   TNxTabSheet* page = ActivePage();

@@ -258,6 +258,9 @@ class TNxPageControl : public TNxCustomPageControl {
   // (even when OnSetPageVisible refuses it). Hiding the active page's tab activates the
   // previous visible page.
   bool SetPageVisible(TNxTabSheet* APage, bool AVisible);
+  // Draws the tabs itself (side and bottom tabs only: raises for top tabs): the caption
+  // on the button face, turned along left and right tabs.
+  void SetOwnerDrawTabs();
   // Moves the focus to the control OnGetFirstFocus names for the active page.
   void UpdateFirstFocus();
   // Takes the headless model's state: the visibility of each page's tab and the active
@@ -274,6 +277,7 @@ class TNxPageControl : public TNxCustomPageControl {
 
  private:
   void UpdateNavigators();
+  void DrawOwnTab(int TabIndex, const TRect& Rect, bool Active);
   int fRestorePageIndex = -1;
 };
 

@@ -379,4 +379,25 @@ TEST_F(NxPageControl, GoldenPageControl) {
   EXPECT_TRUE(MatchesGolden(RenderToSurface(*p.Pages), "nx_page_control"));
 }
 
+// Owner-drawn tabs on the left, right and bottom, the third page active.
+TEST_F(NxPageControl, GoldenOwnerDrawnTabs) {
+  std::vector<nx_graphics::TSurface> pictures;
+  for (TTabPosition position : {TTabPosition::tpLeft, TTabPosition::tpRight, TTabPosition::tpBottom}) {
+    TNxPages p(3);
+    p.Pages->SetBounds(10, 10, 220, 180);
+    const char16_t* captions[] = {u"Účty", u"Platby", u"Výpisy"};
+    for (size_t i = 0; i < p.Sheets.size(); ++i) p.Sheets[i]->SetText(captions[i]);
+    p.Pages->SetTabPosition(position);
+    p.Pages->SetOwnerDrawTabs();
+    p.Pages->ShowPage(p.Sheets[2]);
+    pictures.push_back(RenderToSurface(*p.Pages));
+  }
+  nx_graphics::TSurface sheet(3 * 228, 180, nx_graphics::ColorToPixel(nx_graphics::clWhite));
+  nx_graphics::TRasterCanvas c(sheet);
+  for (size_t i = 0; i < pictures.size(); ++i) c.Draw(static_cast<int>(i) * 228, 0, pictures[i]);
+  EXPECT_TRUE(MatchesGolden(sheet, "nx_page_control_owner_drawn"));
+  TNxPages top(2);
+  EXPECT_ANY_THROW(top.Pages->SetOwnerDrawTabs());
+}
+
 }  // namespace ncl_page_control_test
