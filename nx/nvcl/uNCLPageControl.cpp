@@ -2,6 +2,8 @@
 
 #include "nx/nvcl/iAntiFlicker.h"
 #include "nx/nvcl/iDPIScaling.h"
+#include "nx/nvcl/uNCLStyleColors.h"
+#include "platform/graphics/TextRender.h"
 #include "nx/nvcl/uControlHelpers.h"
 #include "nx/zud/iDisposable.h"
 #include "nx/zud/iZUDToken.h"
@@ -49,7 +51,13 @@ int TNCLCustPageControl::TabToPageIndex(int TabIndex) {
 
 // ---- TNCLPageControl
 
-TNCLPageControl::TNCLPageControl(TComponent* AOwner) : TNCLCustPageControl(AOwner) {}
+TNCLPageControl::TNCLPageControl(TComponent* AOwner) : TNCLCustPageControl(AOwner) {
+  // The strip's window may have been made while only the base sizes were known.
+  if (TabWindowAllocated() && TStyleManager::IsCustomStyleActive()) {
+    TabWindow().SetPadding(DetermineTabPadding(), 7);
+    UpdateTabSize();
+  }
+}
 
 bool TNCLPageControl::NxSetActivePage(TNCLTabSheet* APage) {
   if (APage == TNVclPageControl::ActivePage()) return true;
@@ -128,7 +136,157 @@ void TNCLPageControl::WndProc(TMessage& AMessage) {
     }
     return;
   }
+  if (AMessage.Msg == NXM_STYLECOLORSCHANGED) UpdateTabSize();
   TNCLCustPageControl::WndProc(AMessage);
+}
+
+namespace {
+nx_graphics::TColor PageControlColor(const char16_t* AName, nx_graphics::TColor AFallback) {
+  return NCLGetWEXOColorOr(AName, AFallback);
+}
+}  // namespace
+
+void TNCLPageControl::Paint(TCanvas& ACanvas) {
+  if (!TStyleManager::IsCustomStyleActive()) {
+    TNCLCustPageControl::Paint(ACanvas);
+    return;
+  }
+  PaintStyledBackground(ACanvas);
+  const int selected = TabIndex();
+  for (int i = 0; i < Tabs().Count(); ++i)
+    if (i != selected) DrawStyledTab(ACanvas, i);
+  if (selected >= 0 && selected < Tabs().Count()) DrawStyledTab(ACanvas, selected);
+}
+
+void TNCLPageControl::PaintStyledBackground(TCanvas& ACanvas) {
+  using nx_graphics::TColor;
+  const TColor highlight = PageControlColor(u"acl_UnfocusedControlHighlightLight", nx_graphics::clBtnFace);
+  const TColor blank = PageControlColor(u"acl_BlankColor", nx_graphics::clWindow);
+  TNvclTabSheet* active = TNVclPageControl::ActivePage();
+  const bool hiddenOrNested = (active && !active->TabVisible()) || IsNested();
+  TColor back = highlight, strip = highlight;
+  if (fTabSpecialColor != 0)
+    back = strip = fTabSpecialColor;
+  else if (hiddenOrNested)
+    back = blank;
+  const int th = CFxDPIScaling::ScaleByFontHeight(fStyledTabHeight);
+  const int depth = th * std::max(1, RowCount());
+  const int w = Width(), h = Height();
+  TRect stripRect{0, 0, w, h};
+  TRect pageArea{0, 0, w, h};
+  switch (TabPosition()) {
+    case TTabPosition::tpTop: stripRect.Bottom = depth; pageArea.Top += 2 * th; break;
+    case TTabPosition::tpBottom: stripRect.Top = h - depth; pageArea.Bottom -= 2 * th; break;
+    case TTabPosition::tpLeft: stripRect.Right = depth; pageArea.Left += 2 * th; break;
+    case TTabPosition::tpRight: stripRect.Left = w - depth; pageArea.Right -= 2 * th; break;
+  }
+  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+  ACanvas.Brush.Color = back;
+  ACanvas.FillRect(TRect{0, 0, w, h});
+  if (IsNested() && active && active->TabVisible()) {
+    ACanvas.Brush.Color = strip;
+    ACanvas.FillRect(stripRect);
+  } else {
+    // The blank band beside the strip on the page side, shortened by the side insets.
+    const int band = CFxDPIScaling::ScaleByFontHeight(6);
+    const int base = CFxDPIScaling::ScaleByFontHeight(4);
+    const bool margins = active && active->AlignWithMargins();
+    const TSpacing m = margins ? active->Margins() : TSpacing{};
+    TRect r = stripRect;
+    switch (TabPosition()) {
+      case TTabPosition::tpTop: r = TRect{base + m.Left, depth, w - base - m.Right, depth + band}; break;
+      case TTabPosition::tpBottom: r = TRect{base + m.Left, h - depth - band, w - base - m.Right, h - depth}; break;
+      case TTabPosition::tpLeft: r = TRect{depth, base + m.Top, depth + band, h - base - m.Bottom}; break;
+      case TTabPosition::tpRight: r = TRect{w - depth - band, base + m.Top, w - depth, h - base - m.Bottom}; break;
+    }
+    ACanvas.Brush.Color = blank;
+    ACanvas.FillRect(r);
+  }
+  // Forced borders in the strip colour: the left, right, top and bottom bands of the page area.
+  const int edge = CFxDPIScaling::ScaleByFontHeight(4);
+  ACanvas.Brush.Color = strip;
+  if (fForcedBorderLeft) ACanvas.FillRect(TRect{pageArea.Left, pageArea.Top, edge, pageArea.Bottom});
+  if (fForcedBorderRight)
+    ACanvas.FillRect(TRect{pageArea.Right - edge, pageArea.Top, pageArea.Right, pageArea.Bottom});
+  if (fForcedBorderTop) ACanvas.FillRect(TRect{pageArea.Left, pageArea.Top, pageArea.Right, pageArea.Top + edge});
+  if (fForcedBorderBottom)
+    ACanvas.FillRect(TRect{pageArea.Left, pageArea.Bottom - edge, pageArea.Right, pageArea.Bottom});
+}
+
+void TNCLPageControl::DrawStyledTab(TCanvas& ACanvas, int AIndex) {
+  const int T = CFxDPIScaling::ScaleByFontHeight(fStyledTabUnderlineThickness);
+  const int C = CFxDPIScaling::ScaleByFontHeight(fStyledTabUnderlineToClientOffset);
+  const int H = CFxDPIScaling::ScaleByFontHeight(fStyledTabHighlightTopOffset);
+  const int X = CFxDPIScaling::ScaleByFontHeight(fStyledTabTextTopOffset);
+  const int TH = CFxDPIScaling::ScaleByFontHeight(fStyledTabHeight);
+  const int P = fStyledTabUnderlineOverLapPct;
+  TRect R = TabRect(AIndex);
+  const TTabPosition pos = TabPosition();
+  if (pos == TTabPosition::tpTop && fExpandTabsToTop && R.Top < DetermineTabHeight()) R.Top -= 2;
+  if (R.Left < 0 || R.IsEmpty()) return;
+  switch (pos) {
+    case TTabPosition::tpTop: R.Right += 2; break;
+    case TTabPosition::tpBottom: R.Bottom += 3; R.Top += 1; break;
+    case TTabPosition::tpLeft: R.Left = std::max(0, R.Left - 2); R.Top += 2; R.Bottom += 2; break;
+    case TTabPosition::tpRight: R.Right += 2; R.Left -= 2; R.Top += 2; R.Bottom += 2; break;
+  }
+  const bool selected = AIndex == TabIndex();
+  const bool vertical = pos == TTabPosition::tpLeft || pos == TTabPosition::tpRight;
+  const String caption = Tabs().Get(AIndex);
+  ACanvas.Font = Font();
+  ACanvas.Font.Height = nx_graphics::FontHeightFromSize(fStyledTabFontSize, 96);
+  if (!selected) ACanvas.Font.Color = PageControlColor(u"acl_TabControlFontColorNormal", ACanvas.Font.Color);
+  if (selected && TStyleManager::ActiveStyle().Enabled()) {
+    const int span = vertical ? R.Height() : R.Width();
+    const int L = std::min(span, ACanvas.TextWidth(caption) * (P + 100) / 100);
+    const int M = (span - L) / 2 + (vertical ? R.Top : R.Left);  // L <= span: the floor
+    if (Focused()) {
+      const nx_graphics::TColor focus =
+          fTabSpecialColor == PageControlColor(u"acl_BlankColor", nx_graphics::clWindow)
+              ? PageControlColor(u"acl_PageControlFocusLight", nx_graphics::clHighlight)
+              : PageControlColor(u"acl_PageControlFocusDark", nx_graphics::clHighlight);
+      ACanvas.Pen.Color = focus;
+      ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+      ACanvas.Brush.Color = focus;
+      const int B = R.Bottom, Rt = R.Right;
+      TRect mark;
+      switch (pos) {
+        case TTabPosition::tpTop: mark = TRect{M, B - (TH - H), M + L, B - C}; break;
+        case TTabPosition::tpBottom: mark = TRect{M, B - (TH - H), M + L, B - H}; break;
+        case TTabPosition::tpLeft: mark = TRect{Rt - (TH - H), M, Rt - C, M + L}; break;
+        case TTabPosition::tpRight: mark = TRect{Rt - (TH - H), M, Rt - H, M + L}; break;
+      }
+      ACanvas.RoundRect(mark, 2, 2);
+    }
+    ACanvas.Pen.Color = PageControlColor(u"acl_PageControlMarker", nx_graphics::clHighlight);
+    ACanvas.Pen.Width = 1;
+    for (int k = C; k < C + T; ++k) {
+      switch (pos) {
+        case TTabPosition::tpTop: ACanvas.MoveTo(M, R.Bottom - k); ACanvas.LineTo(M + L, R.Bottom - k); break;
+        case TTabPosition::tpBottom: ACanvas.MoveTo(M, R.Top + k); ACanvas.LineTo(M + L, R.Top + k); break;
+        case TTabPosition::tpLeft: ACanvas.MoveTo(R.Right - k, M); ACanvas.LineTo(R.Right - k, M + L); break;
+        case TTabPosition::tpRight: ACanvas.MoveTo(R.Left + k, M); ACanvas.LineTo(R.Left + k, M + L); break;
+      }
+    }
+  }
+  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsClear;
+  if (vertical) {
+    const int cx = ACanvas.TextWidth(caption), cy = ACanvas.TextHeight(caption);
+    const int midX = (R.Left + R.Right) / 2, midY = (R.Top + R.Bottom) / 2;
+    const int saved = ACanvas.Font.Orientation;
+    if (pos == TTabPosition::tpLeft) {
+      ACanvas.Font.Orientation = 900;
+      ACanvas.TextOut(midX - cy / 2, midY + cx / 2, caption);
+    } else {
+      ACanvas.Font.Orientation = -900 + 3600;
+      ACanvas.TextOut(midX + cy / 2, midY - cx / 2, caption);
+    }
+    ACanvas.Font.Orientation = saved;
+  } else {
+    TRect text = R;
+    text.Top = R.Bottom - (TH - X);
+    ACanvas.DrawText(caption, text, nx_graphics::DT_CENTER | nx_graphics::DT_VCENTER | nx_graphics::DT_SINGLELINE);
+  }
 }
 
 String TNCLPageControl::TabbedParentPath() { return TWinControlHelper::TabbedParentPath(this); }

@@ -110,6 +110,9 @@ class TNCLPageControl : public TNCLCustPageControl {
   // The wheel over the band along the tabs scrolls the tab row by one tab while the tabs
   // do not fit.
   void WndProc(TMessage& AMessage) override;
+  // Under a custom style: flat tabs on the named colours, the selected tab drawn last with
+  // its marker (and a focus mark while the control has the focus); else the strip's own.
+  void Paint(TCanvas& ACanvas) override;
   // INCLPageControl
   bool NxSetActivePage(const TIntfPtr<INCLTabSheet>& APage) override;
   TIntfPtr<INCLTabSheet> GetActivePage() override;
@@ -120,6 +123,8 @@ class TNCLPageControl : public TNCLCustPageControl {
   int DetermineTabPadding() override;
 
  private:
+  void PaintStyledBackground(TCanvas& ACanvas);
+  void DrawStyledTab(TCanvas& ACanvas, int AIndex);
   nx_graphics::TColor fTabSpecialColor = 0;
   bool fExpandTabsToTop = false;
   bool fForcedBorderLeft = false;
