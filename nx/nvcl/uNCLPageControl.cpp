@@ -2,6 +2,7 @@
 
 #include "nx/nvcl/iAntiFlicker.h"
 #include "nx/nvcl/iDPIScaling.h"
+#include "nx/nvcl/uNCLOverlapControl.h"
 #include "nx/nvcl/uNCLStyleColors.h"
 #include "platform/graphics/TextRender.h"
 #include "nx/nvcl/uControlHelpers.h"
@@ -137,6 +138,10 @@ void TNCLPageControl::WndProc(TMessage& AMessage) {
     return;
   }
   if (AMessage.Msg == NXM_STYLECOLORSCHANGED) UpdateTabSize();
+  if (AMessage.Msg == NXM_OVERLAPREPAINT) {
+    if (AMessage.LParam <= odBottom) OverlapAncestors(static_cast<uint8_t>(AMessage.LParam));
+    return;
+  }
   TNCLCustPageControl::WndProc(AMessage);
 }
 
@@ -156,6 +161,52 @@ void TNCLPageControl::Paint(TCanvas& ACanvas) {
   for (int i = 0; i < Tabs().Count(); ++i)
     if (i != selected) DrawStyledTab(ACanvas, i);
   if (selected >= 0 && selected < Tabs().Count()) DrawStyledTab(ACanvas, selected);
+  // The strip runs on into the containers around, unless the control is in the dialog look
+  // or its page hides the tab.
+  TNvclTabSheet* active = TNVclPageControl::ActivePage();
+  if ((active && !active->TabVisible()) || PageControlOnModalDialog(this)) return;
+  const bool vertical = TabPosition() == TTabPosition::tpLeft || TabPosition() == TTabPosition::tpRight;
+  OverlapAncestors(vertical ? odTop : odLeft);
+  OverlapAncestors(vertical ? odBottom : odRight);
+}
+
+void TNCLPageControl::DestroyWnd() {
+  if (HandleAllocated()) {
+    const TPoint origin = ControlScreenOrigin(this);
+    const TRect strip = TabStripRect();
+    const TRect screen{strip.Left + origin.X, strip.Top + origin.Y, strip.Right + origin.X, strip.Bottom + origin.Y};
+    TIntfPtr<INCLOverlapper> overlapper(NxCreate<TNCLOverlapper>(Handle(), screen));
+    const bool vertical = TabPosition() == TTabPosition::tpLeft || TabPosition() == TTabPosition::tpRight;
+    overlapper->RemoveOverlaps(this, vertical ? odTop : odLeft);
+    overlapper->RemoveOverlaps(this, vertical ? odBottom : odRight);
+  }
+  TNCLCustPageControl::DestroyWnd();
+}
+
+TRect TNCLPageControl::TabStripRect() {
+  const int depth = CFxDPIScaling::ScaleByFontHeight(fStyledTabHeight) * std::max(1, RowCount());
+  const int w = Width(), h = Height();
+  switch (TabPosition()) {
+    case TTabPosition::tpTop: return TRect{0, 0, w, depth};
+    case TTabPosition::tpBottom: return TRect{0, h - depth, w, h};
+    case TTabPosition::tpLeft: return TRect{0, 0, depth, h};
+    case TTabPosition::tpRight: return TRect{w - depth, 0, w, h};
+  }
+  return TRect{0, 0, w, h};
+}
+
+nx_graphics::TColor TNCLPageControl::StripColor() const {
+  return fTabSpecialColor != 0 ? fTabSpecialColor
+                               : PageControlColor(u"acl_UnfocusedControlHighlightLight", nx_graphics::clBtnFace);
+}
+
+void TNCLPageControl::OverlapAncestors(uint8_t ADirection) {
+  if (!HandleAllocated()) return;
+  const TPoint origin = ControlScreenOrigin(this);
+  const TRect strip = TabStripRect();
+  const TRect screen{strip.Left + origin.X, strip.Top + origin.Y, strip.Right + origin.X, strip.Bottom + origin.Y};
+  TIntfPtr<INCLOverlapper> overlapper(NxCreate<TNCLOverlapper>(Handle(), screen));
+  overlapper->Overlap(this, static_cast<TNCLOverlappingDirection>(ADirection), StripColor());
 }
 
 void TNCLPageControl::PaintStyledBackground(TCanvas& ACanvas) {

@@ -121,9 +121,16 @@ class TNCLPageControl : public TNCLCustPageControl {
  protected:
   int DetermineTabHeight() override;
   int DetermineTabPadding() override;
+  // The strips this control painted into its containers go with its window.
+  void DestroyWnd() override;
 
  private:
   void PaintStyledBackground(TCanvas& ACanvas);
+  // The tab strip (window coordinates) and its colour; the strip's overlap into the
+  // containers around the control in one direction.
+  TRect TabStripRect();
+  nx_graphics::TColor StripColor() const;
+  void OverlapAncestors(uint8_t ADirection);
   void DrawStyledTab(TCanvas& ACanvas, int AIndex);
   nx_graphics::TColor fTabSpecialColor = 0;
   bool fExpandTabsToTop = false;

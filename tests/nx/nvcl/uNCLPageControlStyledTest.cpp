@@ -3,6 +3,7 @@
 // last; and the golden picture of the styled control.
 #include "nx/nvcl/iDPIScaling.h"
 #include "nx/nvcl/uNCLPageControl.h"
+#include "nx/nvcl/uNxIntfControl.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
 #include <string>
@@ -139,6 +140,62 @@ TEST_F(StyledPageControl, SelectedTabLastAndNoFocusMarkWithoutFocus) {
   p.Pages->Paint(canvas);
   const TRect R = p.Pages->TabRect(1);
   for (const auto& line : StyledMarkerLines(canvas)) EXPECT_LE(line[2] - line[0], R.Width() + 2);
+}
+
+// A container that logs the strips asked of it and paints none.
+class TStyledOverlapLog : public TNxIntfControl<TWinControl, INCLOverlappedControl> {
+ public:
+  TStyledOverlapLog(TComponent* AOwner, std::vector<int>& ALog) : TNxIntfControl(AOwner), fLog(ALog) {}
+  bool PaintOverlap(HWND, TRect&, TNCLOverlappingDirection ADirection, nx_graphics::TColor) override {
+    fLog.push_back(ADirection);
+    return false;
+  }
+  void RemoveOverlap(HWND, TNCLOverlappingDirection) override {}
+  void ResetOverlaps() override {}
+
+ private:
+  std::vector<int>& fLog;
+};
+
+class TStyledModalForm : public TForm, public virtual INxModalDialogLook {
+ public:
+  using TForm::TForm;
+  HRESULT QueryInterface(const TGUID& IID, void** Obj) override {
+    return TNxNoRefCountImplementation::QueryInterface<INxModalDialogLook>(this, IID, Obj);
+  }
+  int32_t _AddRef() override { return -1; }
+  int32_t _Release() override { return -1; }
+};
+
+TEST_F(StyledPageControl, OverlapRequestsExceptOnModalDialogs) {
+  TKitStyleScope style;
+  auto run = [](TForm& AForm, TTabPosition APosition, bool AHideTab) {
+    std::vector<int> log;
+    AForm.SetBounds(0, 0, 400, 300);
+    auto* box = new TStyledOverlapLog(&AForm, log);
+    box->SetParent(&AForm);
+    box->SetBounds(0, 0, 380, 280);
+    auto* pages = new TNxPageControl(&AForm);
+    pages->SetParent(box);
+    pages->SetBounds(10, 10, 300, 200);
+    pages->SetTabPosition(APosition);
+    auto* sheet = new TNxTabSheet(&AForm);
+    sheet->SetPageControl(pages);
+    sheet->SetTabVisible(!AHideTab);
+    pages->SetActivePage(sheet);
+    AForm.ShowForm();
+    log.clear();
+    nx_graphics::TRecordingCanvas canvas(300, 200);
+    pages->Paint(canvas);
+    pages->Perform(NXM_OVERLAPREPAINT, 0, odBottom);  // a container forgot the strip
+    return log;
+  };
+  TForm plain(nullptr), left(nullptr), hidden(nullptr);
+  TStyledModalForm modal(nullptr);
+  EXPECT_EQ((std::vector<int>{odLeft, odRight, odBottom}), run(plain, TTabPosition::tpTop, false));
+  EXPECT_EQ((std::vector<int>{odTop, odBottom, odBottom}), run(left, TTabPosition::tpLeft, false));
+  EXPECT_EQ((std::vector<int>{odBottom}), run(modal, TTabPosition::tpTop, false));
+  EXPECT_EQ((std::vector<int>{odBottom}), run(hidden, TTabPosition::tpTop, true));
 }
 
 TEST_F(StyledPageControl, GoldenStyledPageControl) {
