@@ -172,10 +172,7 @@ void TNCLPageControl::Paint(TCanvas& ACanvas) {
 
 void TNCLPageControl::DestroyWnd() {
   if (HandleAllocated()) {
-    const TPoint origin = ControlScreenOrigin(this);
-    const TRect strip = TabStripRect();
-    const TRect screen{strip.Left + origin.X, strip.Top + origin.Y, strip.Right + origin.X, strip.Bottom + origin.Y};
-    TIntfPtr<INCLOverlapper> overlapper(NxCreate<TNCLOverlapper>(Handle(), screen));
+    TIntfPtr<INCLOverlapper> overlapper(NxCreate<TNCLOverlapper>(Handle(), ScreenTabStrip()));
     const bool vertical = TabPosition() == TTabPosition::tpLeft || TabPosition() == TTabPosition::tpRight;
     overlapper->RemoveOverlaps(this, vertical ? odTop : odLeft);
     overlapper->RemoveOverlaps(this, vertical ? odBottom : odRight);
@@ -195,6 +192,12 @@ TRect TNCLPageControl::TabStripRect() {
   return TRect{0, 0, w, h};
 }
 
+TRect TNCLPageControl::ScreenTabStrip() {
+  const TPoint origin = ControlScreenOrigin(this);
+  const TRect strip = TabStripRect();
+  return TRect{strip.Left + origin.X, strip.Top + origin.Y, strip.Right + origin.X, strip.Bottom + origin.Y};
+}
+
 nx_graphics::TColor TNCLPageControl::StripColor() const {
   return fTabSpecialColor != 0 ? fTabSpecialColor
                                : PageControlColor(u"acl_UnfocusedControlHighlightLight", nx_graphics::clBtnFace);
@@ -202,10 +205,7 @@ nx_graphics::TColor TNCLPageControl::StripColor() const {
 
 void TNCLPageControl::OverlapAncestors(uint8_t ADirection) {
   if (!HandleAllocated()) return;
-  const TPoint origin = ControlScreenOrigin(this);
-  const TRect strip = TabStripRect();
-  const TRect screen{strip.Left + origin.X, strip.Top + origin.Y, strip.Right + origin.X, strip.Bottom + origin.Y};
-  TIntfPtr<INCLOverlapper> overlapper(NxCreate<TNCLOverlapper>(Handle(), screen));
+  TIntfPtr<INCLOverlapper> overlapper(NxCreate<TNCLOverlapper>(Handle(), ScreenTabStrip()));
   overlapper->Overlap(this, static_cast<TNCLOverlappingDirection>(ADirection), StripColor());
 }
 

@@ -129,6 +129,7 @@ class TNCLPageControl : public TNCLCustPageControl {
   // The tab strip (window coordinates) and its colour; the strip's overlap into the
   // containers around the control in one direction.
   TRect TabStripRect();
+  TRect ScreenTabStrip();
   nx_graphics::TColor StripColor() const;
   void OverlapAncestors(uint8_t ADirection);
   void DrawStyledTab(TCanvas& ACanvas, int AIndex);
