@@ -5,6 +5,7 @@
 #include "nx/nvcl/uNCLLabel.h"
 #include "nx/nvcl/uNCLPanel.h"
 #include "nx/nvcl/uNCLSpeedButton.h"
+#include "nx/nvcl/uNxSpeedButton.h"
 #include "nx/nvcl/uVCLSpeedButton.h"
 #include "platform/TypInfo.h"
 
@@ -113,6 +114,7 @@ void RegisterSpeedButtons() {
       .Str(
           u"ImageListName", [](N& b) { return b.ImageListName(); },
           [](N& b, const String& v) { b.SetImageListName(v); });
+  NxPublishClass<TNxSpeedButton, TNCLSpeedButton>(u"TNxSpeedButton");
 }
 
 void RegisterLabels() {

@@ -1,0 +1,297 @@
+// The page control of the control library and of the framework, over the core page control
+// (uVclPageControl).
+//
+// TNCLCustPageControl / TNCLPageControl / TNCLTabSheet: the styled tab geometry, page
+// changes through NxSetActivePage with OnChanging/OnChange, the sheet margins, the
+// frame-controller hooks of a sheet and the interfaces other units find pages by.
+// TNxCustomPageControl / TNxPageControl / TNxTabSheet: one frame controller per sheet
+// (told in the order deactivate old, activate new), flicker-free switching, the actions
+// that follow the current page (by their Category), pages with a hidden tab, the first
+// focus of a page, data navigators visible only on their own page, and the active page
+// kept over re-creation of the window. AssignModel takes the state of the headless page
+// control of the properties-dialog model.
+#pragma once
+
+#include "nx/nvcl/iNxFrame.h"
+#include "nx/nvcl/iNxWinControl.h"
+#include "nx/nvcl/uNCLPanel.h"
+#include "nx/nvcl/uNxIntfControl.h"
+#include "nx/nvcl/uVclPageControl.h"
+#include "nx/ncl/uNxControls.h"
+
+#include <functional>
+
+namespace nx_nvcl {
+
+// Marker of modal dialog forms: page controls inside them draw in the dialog look.
+class INxModalDialogLook : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{25427AE4-AB38-419B-B1D8-BE4C39CCA07B}");
+};
+
+// Offered by a form's active control that wants the page control to leave accelerator
+// characters alone.
+class INxPageAcceleratorsOff : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{ED0FB0E0-604C-4BF0-BB9A-31036357DFA0}");
+};
+
+// Offered by a host (the page control, its owner or a parent): whether the frames of its
+// pages may be edited.
+class INxEditableState : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{3A764B2C-2BA6-4191-9759-F4570AFC77AA}");
+  virtual bool GetEditable() = 0;
+};
+
+class TNCLTabSheet;
+
+class TNCLCustPageControl : public TNxIntfControl<TNVclPageControl, INCLPageControl, INxWinControl> {
+ public:
+  using TNxIntfControl::TNxIntfControl;
+  // The page carrying the tab of that index among the visible tabs (pages with a hidden
+  // tab are passed over); -1 when there is no such tab.
+  int TabToPageIndex(int TabIndex) override;
+};
+
+class TNCLPageControl : public TNCLCustPageControl {
+ public:
+  explicit TNCLPageControl(TComponent* AOwner);
+
+  // Makes APage active as the user would: OnChanging may refuse; OnChange follows.
+  // True when the page is the active one (or was already).
+  virtual bool NxSetActivePage(TNCLTabSheet* APage);
+
+  using TNVclPageControl::ActivePageIndex;
+  // The platform setter; a change of index tells the new page it was activated.
+  void SetActivePageIndex(int Value);
+  using TNVclPageControl::SetActivePage;
+
+  // A page control lies above it (at any depth).
+  bool IsNested() const;
+  // No active page, or no page control on the active page.
+  bool Uppermost() const;
+
+  nx_graphics::TColor TabSpecialColor() const { return fTabSpecialColor; }
+  void SetTabSpecialColor(nx_graphics::TColor AValue) { fTabSpecialColor = AValue; Invalidate(); }
+  bool ExpandTabsToTop() const { return fExpandTabsToTop; }
+  void SetExpandTabsToTop(bool AValue);
+  bool ForcedBorderLeft() const { return fForcedBorderLeft; }
+  void SetForcedBorderLeft(bool AValue) { fForcedBorderLeft = AValue; Invalidate(); }
+  bool ForcedBorderRight() const { return fForcedBorderRight; }
+  void SetForcedBorderRight(bool AValue) { fForcedBorderRight = AValue; Invalidate(); }
+  bool ForcedBorderTop() const { return fForcedBorderTop; }
+  void SetForcedBorderTop(bool AValue) { fForcedBorderTop = AValue; Invalidate(); }
+  bool ForcedBorderBottom() const { return fForcedBorderBottom; }
+  void SetForcedBorderBottom(bool AValue) { fForcedBorderBottom = AValue; Invalidate(); }
+  int StyledTabUnderlineThickness() const { return fStyledTabUnderlineThickness; }
+  void SetStyledTabUnderlineThickness(int AValue) { fStyledTabUnderlineThickness = AValue; }
+  int StyledTabUnderlineToClientOffset() const { return fStyledTabUnderlineToClientOffset; }
+  void SetStyledTabUnderlineToClientOffset(int AValue) { fStyledTabUnderlineToClientOffset = AValue; }
+  int StyledTabHighlightTopOffset() const { return fStyledTabHighlightTopOffset; }
+  void SetStyledTabHighlightTopOffset(int AValue) { fStyledTabHighlightTopOffset = AValue; }
+  int StyledTabTextTopOffset() const { return fStyledTabTextTopOffset; }
+  void SetStyledTabTextTopOffset(int AValue) { fStyledTabTextTopOffset = AValue; }
+  int StyledTabFontSize() const { return fStyledTabFontSize; }
+  void SetStyledTabFontSize(int AValue) { fStyledTabFontSize = AValue; }
+  int StyledTabUnderlineOverLapPct() const { return fStyledTabUnderlineOverLapPct; }
+  void SetStyledTabUnderlineOverLapPct(int AValue) { fStyledTabUnderlineOverLapPct = AValue; }
+  int StyledTabHeight() const { return fStyledTabHeight; }
+  void SetStyledTabHeight(int AValue) { fStyledTabHeight = AValue; }
+  int StyledTabPadding() const { return fStyledTabPadding; }
+  void SetStyledTabPadding(int AValue) { fStyledTabPadding = AValue; }
+
+  // INxWinControl
+  TWinControl* GetParent() override { return Parent(); }
+  void SetParent(TWinControl* AValue) override { TWinControl::SetParent(AValue); }
+  TWinControl* GetControl() override { return this; }
+  String TabbedParentPath() override;
+  bool IsOnVisiblePage() override;
+  // The wheel over the band along the tabs scrolls the tab row by one tab while the tabs
+  // do not fit.
+  void WndProc(TMessage& AMessage) override;
+  // Under a custom style: flat tabs on the named colours, the selected tab drawn last with
+  // its marker (and a focus mark while the control has the focus); else the strip's own.
+  void Paint(TCanvas& ACanvas) override;
+  // INCLPageControl
+  bool NxSetActivePage(const TIntfPtr<INCLTabSheet>& APage) override;
+  TIntfPtr<INCLTabSheet> GetActivePage() override;
+  void SetActivePage(const TIntfPtr<INCLTabSheet>& APage) override;
+
+ protected:
+  int DetermineTabHeight() override;
+  int DetermineTabPadding() override;
+  // The strips this control painted into its containers go with its window.
+  void DestroyWnd() override;
+
+ private:
+  void PaintStyledBackground(TCanvas& ACanvas);
+  // The tab strip (window coordinates) and its colour; the strip's overlap into the
+  // containers around the control in one direction.
+  TRect TabStripRect();
+  TRect ScreenTabStrip();
+  nx_graphics::TColor StripColor() const;
+  void OverlapAncestors(uint8_t ADirection);
+  void DrawStyledTab(TCanvas& ACanvas, int AIndex);
+  nx_graphics::TColor fTabSpecialColor = 0;
+  bool fExpandTabsToTop = false;
+  bool fForcedBorderLeft = false;
+  bool fForcedBorderRight = false;
+  bool fForcedBorderTop = false;
+  bool fForcedBorderBottom = false;
+  int fStyledTabUnderlineThickness = 3;
+  int fStyledTabUnderlineToClientOffset = 10;
+  int fStyledTabHighlightTopOffset = 5;
+  int fStyledTabTextTopOffset = 12;
+  int fStyledTabFontSize = 10;
+  int fStyledTabUnderlineOverLapPct = 20;
+  int fStyledTabHeight = 45;
+  int fStyledTabPadding = 30;
+};
+
+class TNCLTabSheet
+    : public TNxIntfControl<TNvclTabSheet, INCLTabSheet, INxWinControl, INxFrameControllerTabSheet> {
+ public:
+  using TNxIntfControl::TNxIntfControl;
+
+  INxFrameControllerTabSheet* FrameController() override { return this; }
+
+  // INxWinControl
+  TWinControl* GetParent() override { return Parent(); }
+  void SetParent(TWinControl* AValue) override { TWinControl::SetParent(AValue); }
+  TWinControl* GetControl() override { return this; }
+  String TabbedParentPath() override;
+  bool IsOnVisiblePage() override;
+  // INCLTabSheet
+  TIntfPtr<INCLPageControl> GetPageControl() override;
+  // INxFrameControllerTabSheet: the hooks below (not while the sheet is being destroyed;
+  // CanChange then answers true).
+  void DeactivatePage() override;
+  void ActivatePage() override;
+  bool CanChange() override;
+
+  // The margins the sheet takes when shown (AlignWithMargins and the margin on each side).
+  void ApplyMargins();
+
+ protected:
+  virtual void DoDeactivatePage() {}
+  virtual void DoActivatePage() {}
+  virtual bool DoCanChange() { return true; }
+  void DoShow() override;
+};
+
+class TNxTabSheet;
+class TNxPageControl;
+
+// The class by which a page control recognises the data navigators on its pages.
+class TNxCustomDBNavigator : public TNCLCustPanel {
+ public:
+  using TNCLCustPanel::TNCLCustPanel;
+};
+
+// The page control whose sheets carry frame controllers.
+class TNxCustomPageControl : public TNCLPageControl,
+                             public virtual INxFrameControllerInjection,
+                             public virtual INxFrameControllerKeeper {
+ public:
+  explicit TNxCustomPageControl(TComponent* AOwner) : TNCLPageControl(AOwner) {}
+  ~TNxCustomPageControl() override;
+
+  HRESULT QueryInterface(const TGUID& IID, void** Obj) override;
+  int32_t _AddRef() override { return -1; }
+  int32_t _Release() override { return -1; }
+
+  bool NxSetActivePage(TNCLTabSheet* APage) override;
+  virtual bool ShowPage(TNxTabSheet* APage);
+
+  // Whether an action of that Category is active on the page named APageName: "*" alone
+  // names every page; otherwise the category is cut into names at punctuation, brackets
+  // and white space and one of them must equal the page's name (ignoring case).
+  static bool CategoryNamesPage(const String& ACategory, const String& APageName);
+
+  void SetFrameController(const TIntfPtr<INxFrameController>& AValue) override { fFrameController = AValue; }
+  TIntfPtr<INxFrameController> GetFrameController() override { return fFrameController; }
+
+  void WndProc(TMessage& AMessage) override;
+
+ protected:
+  void DoPageActivated() override;
+  void ChangeActivePage(TNvclTabSheet* Page) override;
+  void Change() override;
+
+ private:
+  TIntfPtr<INxFrameController> fFrameController;
+};
+
+class TNxTabSheet : public TNCLTabSheet,
+                    public virtual INxFrameControllerInjection,
+                    public virtual INxFrameControllerKeeper {
+ public:
+  explicit TNxTabSheet(TComponent* AOwner) : TNCLTabSheet(AOwner) {}
+  ~TNxTabSheet() override;
+
+  HRESULT QueryInterface(const TGUID& IID, void** Obj) override;
+  int32_t _AddRef() override { return -1; }
+  int32_t _Release() override { return -1; }
+
+  TNxPageControl* NxPageControl() const;
+
+  void SetFrameController(const TIntfPtr<INxFrameController>& AValue) override { fFrameController = AValue; }
+  TIntfPtr<INxFrameController> GetFrameController() override { return fFrameController; }
+
+ protected:
+  void DoDeactivatePage() override;
+  void DoActivatePage() override;
+  bool DoCanChange() override;
+
+ private:
+  TIntfPtr<INxFrame> Frame() const;
+  TIntfPtr<INxFrameController> fFrameController;
+};
+
+using TNxGetFirstFocusEvent = std::function<void(TObject* Sender, TNxTabSheet* ASheet, TWinControl*& AControl)>;
+using TNxSetPageVisibleEvent = std::function<void(TObject* Sender, TNxTabSheet* ASheet, bool& CanVisible)>;
+
+class TNxPageControl : public TNxCustomPageControl {
+ public:
+  explicit TNxPageControl(TComponent* AOwner) : TNxCustomPageControl(AOwner) {}
+
+  TNxTabSheet* ActivePage() const { return dynamic_cast<TNxTabSheet*>(TNVclPageControl::ActivePage()); }
+  TNxTabSheet* GetPage(int Index) const { return dynamic_cast<TNxTabSheet*>(TNVclPageControl::GetPage(Index)); }
+  TNxTabSheet* FindNextPage(TNxTabSheet* CurPage, bool GoForward, bool CheckTabVisible) {
+    return dynamic_cast<TNxTabSheet*>(TNVclPageControl::FindNextPage(CurPage, GoForward, CheckTabVisible, false));
+  }
+  // The active page; without one, the only visible page whose tab is hidden (nil when
+  // there is none or more than one).
+  TNxTabSheet* CurrentPage() const;
+  // Makes APage active: true when it is (or already was) the active or current page,
+  // false when the change was refused (OnChanging or the old page's frames).
+  bool ShowPage(TNxTabSheet* APage) override;
+  // Shows or hides the page's tab; true when the request differs from the tab's state
+  // (even when OnSetPageVisible refuses it). Hiding the active page's tab activates the
+  // previous visible page.
+  bool SetPageVisible(TNxTabSheet* APage, bool AVisible);
+  // Draws the tabs itself (side and bottom tabs only: raises for top tabs): the caption
+  // on the button face, turned along left and right tabs.
+  void SetOwnerDrawTabs();
+  // Moves the focus to the control OnGetFirstFocus names for the active page.
+  void UpdateFirstFocus();
+  // Takes the headless model's state: the visibility of each page's tab and the active
+  // page (pages found by name).
+  void AssignModel(const ::TNxPageControl& AModel);
+
+  TNxGetFirstFocusEvent OnGetFirstFocus;
+  TNxSetPageVisibleEvent OnSetPageVisible;
+
+ protected:
+  void CreateWnd() override;
+  void DestroyWnd() override;
+  void Change() override;
+
+ private:
+  void UpdateNavigators();
+  void DrawOwnTab(int TabIndex, const TRect& Rect, bool Active);
+  int fRestorePageIndex = -1;
+};
+
+}  // namespace nx_nvcl
