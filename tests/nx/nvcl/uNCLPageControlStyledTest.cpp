@@ -3,6 +3,7 @@
 // last; and the golden picture of the styled control.
 #include "nx/nvcl/iDPIScaling.h"
 #include "nx/nvcl/uNCLPageControl.h"
+#include "tests/nx/nvcl/PageControlTestSupport.h"
 #include "nx/nvcl/uNxIntfControl.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
@@ -157,16 +158,6 @@ class TStyledOverlapLog : public TNxIntfControl<TWinControl, INCLOverlappedContr
   std::vector<int>& fLog;
 };
 
-class TStyledModalForm : public TForm, public virtual INxModalDialogLook {
- public:
-  using TForm::TForm;
-  HRESULT QueryInterface(const TGUID& IID, void** Obj) override {
-    return TNxNoRefCountImplementation::QueryInterface<INxModalDialogLook>(this, IID, Obj);
-  }
-  int32_t _AddRef() override { return -1; }
-  int32_t _Release() override { return -1; }
-};
-
 TEST_F(StyledPageControl, OverlapRequestsExceptOnModalDialogs) {
   TKitStyleScope style;
   auto run = [](TForm& AForm, TTabPosition APosition, bool AHideTab) {
@@ -191,7 +182,7 @@ TEST_F(StyledPageControl, OverlapRequestsExceptOnModalDialogs) {
     return log;
   };
   TForm plain(nullptr), left(nullptr), hidden(nullptr);
-  TStyledModalForm modal(nullptr);
+  TModalLookForm modal(nullptr);
   EXPECT_EQ((std::vector<int>{odLeft, odRight, odBottom}), run(plain, TTabPosition::tpTop, false));
   EXPECT_EQ((std::vector<int>{odTop, odBottom, odBottom}), run(left, TTabPosition::tpLeft, false));
   EXPECT_EQ((std::vector<int>{odBottom}), run(modal, TTabPosition::tpTop, false));

@@ -3,6 +3,7 @@
 // the navigators of each page, the sheet margins, the page kept over re-creation, the
 // accelerator behind a hidden tab, and the headless model taken over.
 #include "nx/nvcl/uNCLPageControl.h"
+#include "tests/nx/nvcl/PageControlTestSupport.h"
 
 #include "nx/nvcl/iDPIScaling.h"
 #include "nx/nvcl/uControlHelpers.h"
@@ -272,17 +273,6 @@ TEST_F(NxPageControl, SheetMarginsByTabPosition) {
   outer.Sheets[1]->ApplyMargins();
   EXPECT_FALSE(outer.Sheets[1]->AlignWithMargins());
 }
-
-// A form in the modal dialog look.
-class TModalLookForm : public TForm, public virtual INxModalDialogLook {
- public:
-  using TForm::TForm;
-  HRESULT QueryInterface(const TGUID& IID, void** Obj) override {
-    return TNxNoRefCountImplementation::QueryInterface<INxModalDialogLook>(this, IID, Obj);
-  }
-  int32_t _AddRef() override { return -1; }
-  int32_t _Release() override { return -1; }
-};
 
 TEST_F(NxPageControl, NoMarginsOnModalDialogs) {
   TModalLookForm form(nullptr);

@@ -85,15 +85,7 @@ TEST_F(ScreenEditKeysTest, EnterEscAndCtrlEnterAsOnTheHeadlessEdit) {
   // The screen shows what the headless rendering draws.
   edit.SetText(u"Platba");
   edit.SelectAll();
-  form.Repaint();
-  fApp->ProcessMessages();
-  const TSurface expected = RenderToSurface(form);
-  TSurface screen;
-  PumpUntil([&] {
-    screen = fX->Grab(XWindow(form));
-    return screen == Opaque(expected);
-  }, 5000);
-  EXPECT_TRUE(SamePicture(screen, expected, "edit-keys"));
+  EXPECT_TRUE(ScreenShowsRendering(form, "edit-keys"));
 }
 
 }  // namespace

@@ -50,15 +50,7 @@ TEST_F(ScreenGridTest, KeysAndDividerDragAsOnTheHeadlessGrid) {
   PumpUntil([&] { return grid.GetColWidths(sized) != 64; }, 5000);
   EXPECT_EQ(grid.GetColWidths(sized), 64 - 30);
   // The screen shows what the headless rendering draws.
-  form.Repaint();
-  fApp->ProcessMessages();
-  const TSurface expected = RenderToSurface(form);
-  TSurface screen;
-  PumpUntil([&] {
-    screen = fX->Grab(XWindow(form));
-    return screen == Opaque(expected);
-  }, 5000);
-  EXPECT_TRUE(SamePicture(screen, expected, "grid-keys"));
+  EXPECT_TRUE(ScreenShowsRendering(form, "grid-keys"));
 }
 
 }  // namespace

@@ -167,6 +167,9 @@ class ScreenTest : public ::testing::Test {
     ASSERT_EQ(child.ExitCode(), 0) << "xdotool failed";
   }
   std::string XId(TWinControl& AControl) { return std::to_string(fBackend->NativeWindowId(AControl.Handle())); }
+  // The form repainted: the screen shows what the headless rendering draws (waits for it a
+  // while; the pictures of a failure are kept under AName).
+  ::testing::AssertionResult ScreenShowsRendering(TWinControl& AForm, const std::string& AName);
   uint32_t XWindow(TWinControl& AControl) { return static_cast<uint32_t>(fBackend->NativeWindowId(AControl.Handle())); }
 
   std::string fSkipReason;
@@ -222,6 +225,18 @@ inline ::testing::AssertionResult SamePicture(const TSurface& AScreen, const TSu
                                        << " pixels, first at (" << first.X << ", " << first.Y << "); sizes "
                                        << AScreen.Width() << "x" << AScreen.Height() << " and " << AExpected.Width()
                                        << "x" << AExpected.Height() << "; written to " << file;
+}
+
+inline ::testing::AssertionResult ScreenTest::ScreenShowsRendering(TWinControl& AForm, const std::string& AName) {
+  AForm.Repaint();
+  fApp->ProcessMessages();
+  const TSurface expected = RenderToSurface(AForm);
+  TSurface screen;
+  PumpUntil([&] {
+    screen = fX->Grab(XWindow(AForm));
+    return screen == Opaque(expected);
+  }, 5000);
+  return SamePicture(screen, expected, AName);
 }
 
 }  // namespace screen_test
