@@ -122,8 +122,6 @@ TIntfPtr<INxReportChannelsACe> ReportChannels() {
 
 }  // namespace
 
-String BoolToYesNoText(bool AValue) { return AValue ? u"Áno" : u"Nie"; }
-
 TRptEvResult ErrorResult(const String& AMessage) {
   TRptEvResult r;
   r.Kind = resError;

@@ -10,6 +10,7 @@
 // too long ends with an error value instead of exhausting the stack or the time.
 #pragma once
 
+#include "base/lib/Core/shared/uGUIFunc.h"
 #include "base/lib/Core/model/iBusinessObject.h"
 #include "base/lib/Core/frame/iUlvex.h"
 #include "base/lib/Core/frame/uAppContext.h"
@@ -81,9 +82,6 @@ extern const char16_t* const FunctionGroupCaptions[20];
 // is refused with an error value.
 constexpr Integer cRptMaxNesting = 1000;
 constexpr Int64 cRptMaxParseSteps = 20000000;
-
-// "Áno" or "Nie".
-String BoolToYesNoText(bool AValue);
 
 TRptEvResult ErrorResult(const String& AMessage);
 // The result as text; an error raises "Chyba vo výraze: %s" with its message.

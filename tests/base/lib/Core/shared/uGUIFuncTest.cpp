@@ -1,0 +1,91 @@
+// The GUI side's text helpers: thousand separators put in and taken out by the calling
+// thread's locale, numbers read with a chosen decimal separator (refused, not cut, beyond 127
+// characters), quoted parts removed, id field names, bit values and the item/index lists.
+#include "base/lib/Core/shared/uGUIFunc.h"
+
+#include <gtest/gtest.h>
+
+#include "nx/zud/iFormatSettings.h"
+
+namespace guifunc_test {
+
+String WithLocale(const char16_t* APattern) {
+  // "_" stands for the locale's thousand separator, "," for its decimal separator.
+  const TFormatSettings fs = ZUDFormatSettings::New();
+  String s = APattern;
+  for (WideChar& c : s) {
+    if (c == u'_') c = fs.ThousandSeparator;
+  }
+  return s;
+}
+
+TEST(GUIFunc, ThousandSeparatorsGoInAndComeOut) {
+  struct TCase {
+    const char16_t* Text;
+    const char16_t* Expected;
+  } cases[] = {
+      {u"-1234567.891", u"-1_234_567.891"},
+      {u"+1234", u"+1_234"},
+      {u"123", u"123"},
+      {u"123456E123456", u"123_456E123456"},
+      {u"1234567,5", u"1_234_567,5"},
+      {u"", u""},
+      {u"-", u"-"},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(InsertThousandSeparators(c.Text, true), WithLocale(c.Expected)) << StringToUtf8(c.Text);
+    EXPECT_EQ(InsertThousandSeparators(c.Text, false), String(c.Text));
+    EXPECT_EQ(StripThousandSeparators(InsertThousandSeparators(c.Text, true)), String(c.Text));
+  }
+}
+
+TEST(GUIFunc, NumbersAreReadWithTheChosenSeparatorOnly) {
+  const WideChar comma = u',';
+  double v = -1;
+  EXPECT_TRUE(TextToFloatWithSeparator(u"1,5", v, &comma));
+  EXPECT_DOUBLE_EQ(v, 1.5);
+  EXPECT_TRUE(TextToFloatWithSeparator(u"-2,5E2", v, &comma));
+  EXPECT_DOUBLE_EQ(v, -250);
+  v = 7;
+  for (const char16_t* bad : {u"1 5", u"1.5", u"1\u00A0000,5", u"abc"}) {
+    EXPECT_FALSE(TextToFloatWithSeparator(bad, v, &comma)) << StringToUtf8(bad);
+    EXPECT_EQ(v, 7) << "the value stays untouched";
+  }
+  // Beyond 127 characters the text is refused instead of read cut short.
+  EXPECT_TRUE(TextToFloatWithSeparator(String(127, u'1'), v, &comma));
+  EXPECT_FALSE(TextToFloatWithSeparator(String(128, u'1'), v, &comma));
+  // Without a separator of the caller's the locale's is used.
+  const String locale = String(u"3") + ZUDFormatSettings::New().DecimalSeparator + u"25";
+  EXPECT_TRUE(TextToFloatWithSeparator(locale, v, nullptr));
+  EXPECT_DOUBLE_EQ(v, 3.25);
+}
+
+TEST(GUIFunc, SmallTextTestsAndValues) {
+  for (const char16_t* yes : {u"FIRM_ID", u"firm_id", u"ObjId", u"_ID"}) EXPECT_TRUE(IsIdFieldName(yes)) << StringToUtf8(yes);
+  for (const char16_t* no : {u"ID", u"OBJIDX", u"FIRMID"}) EXPECT_FALSE(IsIdFieldName(no)) << StringToUtf8(no);
+  EXPECT_TRUE(IsNumeric(u""));
+  EXPECT_TRUE(IsNumeric(u"0123"));
+  EXPECT_FALSE(IsNumeric(u"12a"));
+  EXPECT_FALSE(IsNumeric(u"-1"));
+  EXPECT_TRUE(IsSameText(u"Platba", u"PLATBA"));
+  EXPECT_EQ(RemoveQuotedText(u"meno \"Ján\" a \"Eva\" spolu"), u"meno  a  spolu");
+  EXPECT_EQ(RemoveQuotedText(u"pred \"neuzavreté"), u"pred ");
+  EXPECT_EQ(BoolToYesNoText(true), u"Áno");
+  EXPECT_EQ(BoolToYesNoText(false), u"Nie");
+  EXPECT_EQ(BitValue(4), 16);
+  EXPECT_EQ(BitValue(0), 1);
+  EXPECT_EQ(BitValue(-3), 1);
+  EXPECT_EQ(BitValue(33), 2);
+}
+
+TEST(GUIFunc, ItemsAndTheirIndexesFillTheGivenLists) {
+  TStringList strings, values;
+  strings.Add(u"staré");
+  FillStringsWithIndexes({u"Prvý", u"Druhý"}, &strings, &values);
+  EXPECT_EQ(strings.Text(), u"Prvý\r\nDruhý\r\n");
+  EXPECT_EQ(values.Text(), u"0\r\n1\r\n");
+  FillStringsWithIndexes({u"Jediný"}, nullptr, &values);
+  EXPECT_EQ(values.Text(), u"0\r\n");
+}
+
+}  // namespace guifunc_test
