@@ -30,27 +30,11 @@ bool TMenuEntry::IsEnabled() const { return EntryValue(*this, &TCustomAction::En
 bool TMenuEntry::IsVisible() const { return EntryValue(*this, &TCustomAction::Visible, Visible); }
 int TMenuEntry::Group() const { return EntryValue(*this, &TCustomAction::GroupIndex, GroupIndex); }
 
-String TMenuEntry::PlainCaption() const {
-  String result;
-  for (size_t i = 0; i < Caption.size(); ++i) {
-    if (Caption[i] == u'&' && i + 1 < Caption.size()) ++i;
-    else if (Caption[i] == u'&') continue;
-    result += Caption[i];
-  }
-  return result;
-}
+String TMenuEntry::PlainCaption() const { return StripHotkey(Caption); }
 
 WideChar TMenuEntry::Accelerator() const {
-  for (size_t i = 0; i + 1 < Caption.size(); ++i) {
-    if (Caption[i] != u'&') continue;
-    if (Caption[i + 1] == u'&') {
-      ++i;
-      continue;
-    }
-    const WideChar c = Caption[i + 1];
-    return c >= u'a' && c <= u'z' ? static_cast<WideChar>(c - u'a' + u'A') : c;
-  }
-  return 0;
+  const WideChar c = HotkeyOf(Caption);
+  return c >= u'a' && c <= u'z' ? static_cast<WideChar>(c - u'a' + u'A') : c;
 }
 
 TMenuEntry& TMenuEntry::Add() {

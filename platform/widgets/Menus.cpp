@@ -52,19 +52,28 @@ Word MenusNewCommand() {
   return next;
 }
 
-String MenusStripHotkey(const String& AText) {
+}  // namespace
+
+String StripHotkey(const String& ACaption) {
   String result;
-  for (size_t i = 0; i < AText.size(); ++i) {
-    if (AText[i] == u'&') {
-      if (i + 1 < AText.size() && AText[i + 1] == u'&') result += u'&', ++i;
+  for (size_t i = 0; i < ACaption.size(); ++i) {
+    if (ACaption[i] == u'&') {
+      if (i + 1 < ACaption.size() && ACaption[i + 1] == u'&') result += u'&', ++i;
       continue;
     }
-    result += AText[i];
+    result += ACaption[i];
   }
   return result;
 }
 
-}  // namespace
+WideChar HotkeyOf(const String& ACaption) {
+  for (size_t i = 0; i + 1 < ACaption.size(); ++i)
+    if (ACaption[i] == u'&') {
+      if (ACaption[i + 1] != u'&') return ACaption[i + 1];
+      ++i;
+    }
+  return 0;
+}
 
 TShortCut ShortCut(Word AKey, TShiftState AShift) {
   if (AKey > 0xFF) return 0;
@@ -291,9 +300,9 @@ void TMenuItem::Click() {
 }
 
 TMenuItem* TMenuItem::Find(const String& ACaption) const {
-  const String wanted = MenusStripHotkey(ACaption);
+  const String wanted = StripHotkey(ACaption);
   for (TMenuItem* item : fItems)
-    if (SameText(MenusStripHotkey(item->fCaption), wanted)) return item;
+    if (SameText(StripHotkey(item->fCaption), wanted)) return item;
   return nullptr;
 }
 

@@ -44,6 +44,10 @@ String ShortCutToText(TShortCut AShortCut);
 // The short cut a text names (modifiers ignoring case, in any order); 0 for an empty text
 // and for a text that names none.
 TShortCut TextToShortCut(const String& AText);
+// A caption without its accelerator marks: "&&" is a plain '&', a single '&' is dropped.
+String StripHotkey(const String& ACaption);
+// The accelerator character of a caption (the one after the first single '&'), 0 when none.
+WideChar HotkeyOf(const String& ACaption);
 
 // Where an item starts a new column: mbBreak a plain column, mbBarBreak one with a bar.
 enum class TMenuBreak { mbNone, mbBreak, mbBarBreak };
