@@ -4,6 +4,7 @@
 #include "platform/DialogServices.h"
 #include "platform/Format.h"
 #include "platform/graphics/TextRender.h"
+#include "platform/widgets/Menus.h"
 #include "platform/widgets/Themes.h"
 
 #include <algorithm>
@@ -23,16 +24,6 @@ bool ContainsControl(const TWinControl* AContainer, const TControl* AControl) {
   for (const TControl* c = AControl; c; c = c->Parent())
     if (c == AContainer) return true;
   return false;
-}
-
-// The accelerator character of a caption ("&x"; "&&" is a plain '&'), 0 when none.
-char16_t AcceleratorOf(const String& ACaption) {
-  for (size_t i = 0; i + 1 < ACaption.size(); ++i)
-    if (ACaption[i] == u'&') {
-      if (ACaption[i + 1] != u'&') return ACaption[i + 1];
-      ++i;
-    }
-  return 0;
 }
 
 char16_t UpperChar(char16_t C) {
@@ -131,8 +122,7 @@ TNVclCustomTabControl::TNVclCustomTabControl(TComponent* AOwner) : TWinControl(A
   TWinControl::SetTabStop(true);
   FTabs = std::make_unique<TTabStrings>(this);
   FImageChangeLink.OnChange = [this](nx_graphics::TChangeLink& ALink) {
-    if (!ALink.Sender() && FImages) {
-      FImages = nullptr;
+    if (!ALink.Sender()) {
       if (FTabWindow) FTabWindow->SetImageSize(0, 0);
       TabsChanged();
       return;
@@ -163,7 +153,7 @@ TTabWindow& TNVclCustomTabControl::TabWindow() {
   FTabWindow = std::make_unique<TTabWindow>(TabWindowStyle());
   // What follows the making of the window: images, the padding of a custom style, the tab
   // size, and the tabs kept while there was no window.
-  if (FImages) FTabWindow->SetImageSize(FImages->Width(), FImages->Height());
+  if (Images()) FTabWindow->SetImageSize(Images()->Width(), Images()->Height());
   if (TStyleManager::IsCustomStyleActive()) FTabWindow->SetPadding(DetermineTabPadding(), 7);
   LayoutTabs();
   if (TabWidth() != 0 || DetermineTabHeight() != 0) UpdateTabSize();
@@ -355,7 +345,7 @@ void TNVclCustomTabControl::WndProc(TMessage& AMessage) {
     const char16_t key = UpperChar(static_cast<char16_t>(AMessage.WParam));
     TStrings& tabs = GetTabs();
     for (int i = 0; i < tabs.Count(); ++i) {
-      const char16_t acc = AcceleratorOf(tabs.Get(i));
+      const char16_t acc = nx_widgets::HotkeyOf(tabs.Get(i));
       if (acc && UpperChar(acc) == key && IsTabSelectable(i) && CanFocus()) {
         AMessage.Result = 1;
         if (CanChange()) {
@@ -495,13 +485,12 @@ void TNVclCustomTabControl::SetTabStop(bool Value) {
 bool TNVclCustomTabControl::IsTabHeightStored() { return !TStyleManager::IsCustomStyleActive() && DetermineTabHeight() != 0; }
 
 void TNVclCustomTabControl::SetImages(TImageList* Value) {
-  if (FImages == Value) return;
-  if (FImages) FImages->UnRegisterChanges(&FImageChangeLink);
-  FImages = Value;
-  if (FImages) {
-    FImages->RegisterChanges(&FImageChangeLink);
+  if (Images() == Value) return;
+  if (Images()) Images()->UnRegisterChanges(&FImageChangeLink);
+  if (Value) {
+    Value->RegisterChanges(&FImageChangeLink);
     SyncImageIndexes();
-    TabWindow().SetImageSize(FImages->Width(), FImages->Height());
+    TabWindow().SetImageSize(Images()->Width(), Images()->Height());
   } else if (FTabWindow) {
     FTabWindow->SetImageSize(0, 0);
   }
@@ -510,7 +499,7 @@ void TNVclCustomTabControl::SetImages(TImageList* Value) {
 
 void TNVclCustomTabControl::ImageListChange() {
   SyncImageIndexes();
-  if (FImages) TabWindow().SetImageSize(FImages->Width(), FImages->Height());
+  if (Images()) TabWindow().SetImageSize(Images()->Width(), Images()->Height());
   TabsChanged();
 }
 
@@ -536,7 +525,7 @@ void TNVclCustomTabControl::ChangeScale(int M, int D) {
 
 void TNVclCustomTabControl::Loaded() {
   FLoading = false;
-  if (FImages) UpdateTabImages();
+  if (Images()) UpdateTabImages();
   if (FScrollOpposite) Realign();
 }
 
@@ -636,18 +625,18 @@ void TNVclCustomTabControl::PaintTab(TCanvas& ACanvas, int AIndex, const TRect& 
     return;
   }
   // The image and the caption, centred as one block.
-  const bool image = FImages && item.Image >= 0 && item.Image < FImages->Count();
+  const bool image = Images() && item.Image >= 0 && item.Image < Images()->Count();
   const int textWidth = ACanvas.TextWidth(item.Text);
   const int textHeight = ACanvas.TextHeight(item.Text);
-  const int block = (image ? FImages->Width() + 3 : 0) + textWidth;
+  const int block = (image ? Images()->Width() + 3 : 0) + textWidth;
   ACanvas.Brush.Style = TBrushStyle::bsClear;
   ACanvas.Font.Color = !Enabled() ? clGrayText : item.Highlighted ? clHighlightText : Font().Color;
   TRect focus;
   if (!vertical) {
     int x = ARect.Left + (ARect.Width() - block) / 2;
     if (image) {
-      FImages->Draw(ACanvas, x, ARect.Top + (ARect.Height() - FImages->Height()) / 2, item.Image);
-      x += FImages->Width() + 3;
+      Images()->Draw(ACanvas, x, ARect.Top + (ARect.Height() - Images()->Height()) / 2, item.Image);
+      x += Images()->Width() + 3;
     }
     const int y = ARect.Top + (ARect.Height() - textHeight) / 2;
     ACanvas.TextOut(x, y, item.Text);
@@ -657,9 +646,9 @@ void TNVclCustomTabControl::PaintTab(TCanvas& ACanvas, int AIndex, const TRect& 
     const bool up = FTabPosition == TTabPosition::tpLeft;
     const int x = ARect.Left + (ARect.Width() - textHeight) / 2;
     const int y0 = ARect.Top + (ARect.Height() - block) / 2;
-    if (image) FImages->Draw(ACanvas, ARect.Left + (ARect.Width() - FImages->Width()) / 2,
+    if (image) Images()->Draw(ACanvas, ARect.Left + (ARect.Width() - Images()->Width()) / 2,
                              up ? y0 + textWidth + 3 : y0, item.Image);
-    const int ty = up ? y0 + textWidth : y0 + (image ? FImages->Width() + 3 : 0);
+    const int ty = up ? y0 + textWidth : y0 + (image ? Images()->Width() + 3 : 0);
     ACanvas.Font.Orientation = up ? 900 : 2700;
     ACanvas.TextOut(up ? x : x + textHeight, ty, item.Text);
     ACanvas.Font.Orientation = 0;

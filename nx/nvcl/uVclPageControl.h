@@ -90,7 +90,7 @@ class TNVclCustomTabControl : public TWinControl {
   // ---- properties (published by the page control)
   bool HotTrack() const { return FHotTrack; }
   void SetHotTrack(bool Value);
-  TImageList* Images() const { return FImages; }
+  TImageList* Images() const { return FImageChangeLink.Sender(); }
   void SetImages(TImageList* Value);
   // The change link of the image list: the images changed (a freed list is let go of).
   void ImageListChange();
@@ -183,7 +183,7 @@ class TNVclCustomTabControl : public TWinControl {
 
   TCanvas* FCanvas = nullptr;
   bool FHotTrack = false;
-  TImageList* FImages = nullptr;
+  // The image list, through the link that follows it (nil once the list is freed).
   nx_graphics::TChangeLink FImageChangeLink;
   bool FMultiLine = false;
   bool FMultiSelect = false;
