@@ -15,6 +15,7 @@
 
 #include "nx/styles/uVclStyles.Drawing.h"
 #include "platform/Classes.h"
+#include "platform/Locale.h"
 #include "platform/ComponentStreams.h"
 #include "platform/widgets/Controls.h"
 
@@ -139,9 +140,6 @@ PTypeInfo TypeInfoSeTextEffect();
 // (WParam 0, LParam the object).
 constexpr Cardinal WM_SEINVALIDATE = 2121;
 
-// This build's system locale is not a Middle-Eastern one, so texts are never turned to
-// right-to-left by the locale.
-constexpr bool kSysLocaleMiddleEast = false;
 // DrawText flags for a bidirectional mode under a Middle-Eastern locale or not.
 unsigned BiDiFlags(unsigned AFlags, TBiDiMode AMode, bool AMiddleEast);
 
@@ -319,7 +317,7 @@ class TSeStyleObject : public TComponent, public IDefinedProperties {
   // The variant of this (96-dpi) object for ADPI in its owner's subtree; nil if none.
   TSeStyleObject* FindDPIVariant(int ADPI);
   bool IsDrawnAtDPI(int ADPI);
-  unsigned BiDiTextFlags(unsigned AFlags) const { return BiDiFlags(AFlags, fBiDiMode, kSysLocaleMiddleEast); }
+  unsigned BiDiTextFlags(unsigned AFlags) const { return BiDiFlags(AFlags, fBiDiMode, SysLocaleMiddleEast()); }
   // Asks the parent control to paint the object again (WM_SEINVALIDATE).
   void Invalidate();
   // The window region of the object: none for the transparent kinds and empty objects; the
