@@ -204,11 +204,8 @@ int TVCLButtonGlyph::MakeStatePicture(TButtonState AState) {
   }
   // The state's slice (the first one for a state the glyph has no picture of) on the face
   // colour, copied as it is.
-  TSurface slice(width, height, ColorToPixel(clBtnFace));
   const int column = (int(AState) < fNumGlyphs ? int(AState) : 0) * width;
-  const TSurface& source = fOriginal.Surface();
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) slice.SetPixel(x, y, source.Pixel(column + x, y));
+  const TSurface slice = fOriginal.Surface().Part(Bounds(column, 0, width, height));
   const TColor mask = fOriginal.TransparentMode() == nx_graphics::TTransparentMode::tmFixed ? fTransparentColor : clDefault;
   fIndexs[AState] = fGlyphList->AddMasked(slice, mask);
   return fIndexs[AState];

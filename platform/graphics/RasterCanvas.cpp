@@ -432,6 +432,18 @@ void TRasterCanvas::Blit(const TRect& ADest, const TSurface& ASource, const TRec
   const int dw = ADest.Width(), dh = ADest.Height();
   const int sw = ASourceRect.Width(), sh = ASourceRect.Height();
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+  if (AKind == TBlit::bCopy && dw == sw && dh == sh) {
+    // One to one: the rows of the source inside both surfaces are copied as they are.
+    const TRect source = IntersectRect(ASourceRect, ASource.BoundsRect());
+    const TRect dest{source.Left - ASourceRect.Left + ADest.Left, source.Top - ASourceRect.Top + ADest.Top,
+                     source.Right - ASourceRect.Left + ADest.Left, source.Bottom - ASourceRect.Top + ADest.Top};
+    const int dx = ASourceRect.Left - ADest.Left, dy = ASourceRect.Top - ADest.Top;
+    ForClipped(dest, [&](const TRect& R) {
+      for (int y = R.Top; y < R.Bottom; ++y)
+        std::copy(ASource.Row(y + dy) + R.Left + dx, ASource.Row(y + dy) + R.Right + dx, fSurface.Row(y) + R.Left);
+    });
+    return;
+  }
   std::vector<int> columns(static_cast<size_t>(dw));
   for (int i = 0; i < dw; ++i)
     columns[i] = ASourceRect.Left + static_cast<int>((2 * static_cast<int64_t>(i) + 1) * sw / (2 * static_cast<int64_t>(dw)));

@@ -29,6 +29,14 @@ void TSurface::SetPixel(int AX, int AY, TPixel AValue) {
 
 void TSurface::Fill(TPixel AValue) { std::fill(fPixels.begin(), fPixels.end(), AValue); }
 
+TSurface TSurface::Part(const TRect& ARect) const {
+  TSurface part(std::max(0, ARect.Width()), std::max(0, ARect.Height()));
+  const TRect inside = IntersectRect(ARect, BoundsRect());
+  for (int y = inside.Top; y < inside.Bottom; ++y)
+    std::copy(Row(y) + inside.Left, Row(y) + inside.Right, part.Row(y - ARect.Top) + (inside.Left - ARect.Left));
+  return part;
+}
+
 // ---- TRegion
 
 TRegion::TRegion(const TRect& ARect) {

@@ -25,6 +25,8 @@ class TSurface {
   TPixel Pixel(int AX, int AY) const;
   void SetPixel(int AX, int AY, TPixel AValue);
   void Fill(TPixel AValue);
+  // The pixels of ARect as a picture of its size; those outside this surface are 0.
+  TSurface Part(const TRect& ARect) const;
   std::vector<TPixel>& Pixels() { return fPixels; }
   const std::vector<TPixel>& Pixels() const { return fPixels; }
 

@@ -912,9 +912,7 @@ void TWinControl::PaintWindow() {
   const TRegion inner = update.Combine(TRegion(client), TRegionCombine::rcAnd);
   if (!inner.IsEmpty()) {
     TSurface& surface = backend.Surface(fHandle);
-    TSurface part(client.Width(), client.Height());
-    for (int y = 0; y < part.Height(); ++y)
-      for (int x = 0; x < part.Width(); ++x) part.SetPixel(x, y, surface.Pixel(client.Left + x, client.Top + y));
+    TSurface part = surface.Part(client);
     TRegion local = inner;
     local.Offset(-client.Left, -client.Top);
     PaintClient(part, local);
@@ -947,9 +945,7 @@ void TWinControl::PaintGraphicChildren(TCanvas& ACanvas, TSurface& ASurface, con
     if (dynamic_cast<TWinControl*>(c) || !c->Visible()) continue;
     const TRect bounds = c->BoundsRect();
     if (IntersectRect(bounds, AUpdate.Bounds()).IsEmpty()) continue;
-    TSurface own(c->Width(), c->Height());
-    for (int y = 0; y < own.Height(); ++y)
-      for (int x = 0; x < own.Width(); ++x) own.SetPixel(x, y, ASurface.Pixel(bounds.Left + x, bounds.Top + y));
+    TSurface own = ASurface.Part(bounds);
     {
       TRasterCanvas canvas(own);
       TRegion clip = AUpdate;

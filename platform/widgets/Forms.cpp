@@ -1032,10 +1032,7 @@ TSurface RenderToSurface(TControl& AControl) {
     const TSurface parent = RenderToSurface(*AControl.Parent());
     const TRect r = AControl.BoundsRect();
     const TPoint o = AControl.Parent()->ClientOrigin();
-    TSurface part(AControl.Width(), AControl.Height());
-    for (int y = 0; y < part.Height(); ++y)
-      for (int x = 0; x < part.Width(); ++x) part.SetPixel(x, y, parent.Pixel(o.X + r.Left + x, o.Y + r.Top + y));
-    return part;
+    return parent.Part(Bounds(o.X + r.Left, o.Y + r.Top, AControl.Width(), AControl.Height()));
   }
   win->HandleNeeded();
   // The control itself is painted even while hidden; its hidden children are left out.

@@ -4,6 +4,7 @@
 #include "platform/graphics/Graphics.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace nx_widgets {
 
@@ -96,9 +97,12 @@ TRegion THeadlessBackend::ScrollWindowRect(HWND AWindow, int ADX, int ADY, const
   // scrolled rectangle; the rest is uncovered.
   const TRect moved =
       IntersectRect(TRect{scroll.Left + ADX, scroll.Top + ADY, scroll.Right + ADX, scroll.Bottom + ADY}, area);
-  const TSurface old = w.Pixels;
-  for (int y = moved.Top; y < moved.Bottom; ++y)
-    for (int x = moved.Left; x < moved.Right; ++x) w.Pixels.SetPixel(x, y, old.Pixel(x - ADX, y - ADY));
+  // Rows are moved in the direction that reads each source row before it is overwritten.
+  const int width = moved.Width();
+  for (int i = 0; i < moved.Height(); ++i) {
+    const int y = ADY > 0 ? moved.Bottom - 1 - i : moved.Top + i;
+    std::memmove(w.Pixels.Row(y) + moved.Left, w.Pixels.Row(y - ADY) + moved.Left - ADX, sizeof(TPixel) * width);
+  }
   const TRegion areaRegion(area);
   TRegion shifted = w.Update.Combine(TRegion(scroll), TRegionCombine::rcAnd);
   shifted.Offset(ADX, ADY);

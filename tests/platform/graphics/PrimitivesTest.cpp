@@ -235,6 +235,31 @@ TEST(RasterCanvas, DrawingOutsideTheSurfaceIsClipped) {
   EXPECT_EQ(surface.Pixels().size(), 16u);
 }
 
+TEST(RasterCanvas, OneToOneDrawCopiesOnlyWhatLiesInsideSourceAndClip) {
+  // A 3x3 source of distinct pixels drawn at (1, 1) from the rectangle (-1, 0)-(2, 3): its
+  // first column has no source pixels and keeps the background; the clip cuts row 3 off.
+  TSurface source(3, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) source.SetPixel(x, y, ColorToPixel(RGB(10 * x, 10 * y, 1)));
+  TSurface surface = Filled(5, 5, kBack);
+  TRasterCanvas canvas(surface);
+  canvas.IntersectClipRect(Rect(0, 0, 5, 3));
+  canvas.StretchDraw(Rect(1, 1, 4, 4), source, Rect(-1, 0, 2, 3));
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 5; ++x) {
+      const bool drawn = x >= 2 && x <= 3 && y >= 1 && y <= 2;
+      EXPECT_EQ(surface.Pixel(x, y), drawn ? source.Pixel(x - 2, y - 1) : ColorToPixel(kBack)) << x << "," << y;
+    }
+  // The same source part as a surface of its own: outside the source 0.
+  const TSurface part = source.Part(Rect(-1, 1, 2, 4));
+  ASSERT_EQ(part.Width(), 3);
+  ASSERT_EQ(part.Height(), 3);
+  EXPECT_EQ(part.Pixel(0, 0), 0u);
+  EXPECT_EQ(part.Pixel(1, 0), source.Pixel(0, 1));
+  EXPECT_EQ(part.Pixel(2, 1), source.Pixel(1, 2));
+  EXPECT_EQ(part.Pixel(1, 2), 0u);
+}
+
 TEST(RasterCanvas, RegionsFromRectanglesAndMasks) {
   TRegion a(Rect(0, 0, 10, 10));
   const TRegion b(Rect(5, 5, 15, 15));

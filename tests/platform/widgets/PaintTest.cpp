@@ -112,6 +112,16 @@ TEST_F(PaintTest, ScrollRectMovesPixelsAndInvalidatesTheUncoveredStrip) {
   // Left by 3 inside the left half: the half's right edge is uncovered.
   EXPECT_EQ(bands.ScrollRect(-3, 0, Bounds(0, 0, 10, 40), bands.ClientRect()), TRegion(Bounds(7, 0, 3, 40)));
 
+  // Down and right, the rows overlapping their sources: each pixel comes from 4 rows above
+  // and 2 columns to the left as they were before the move.
+  bands.Invalidate();
+  bands.Update();
+  const TSurface unmoved = Headless().Surface(bands.Handle());
+  EXPECT_EQ(bands.ScrollRect(2, 4, bands.ClientRect(), bands.ClientRect()),
+            TRegion(Bounds(0, 0, 20, 4)).Combine(TRegion(Bounds(0, 4, 2, 36)), nx_graphics::TRegionCombine::rcOr));
+  for (int y : {4, 5, 20, 39})
+    for (int x : {2, 7, 19}) EXPECT_EQ(s.Pixel(x, y), unmoved.Pixel(x - 2, y - 4)) << x << "," << y;
+
   // A pending update region moves with the pixels.
   bands.Update();
   bands.InvalidateRect(Bounds(0, 30, 20, 2));
