@@ -38,8 +38,10 @@ void SetBool(TControl* AControl, const char16_t* AName, bool AValue) {
 
 TColor ReadOnlyColor(bool AReadOnly) { return AReadOnly ? nx_graphics::cl3DLight : nx_graphics::clWindow; }
 
-const std::initializer_list<const char16_t*> cEditKinds = {u"TCustomEdit",      u"TCustomListBox",  u"TNVclCustomGrid",
-                                                           u"TCustomListView",  u"TCustomTreeView", u"TCustomSynEdit"};
+// The window layer's memo stands beside its edit, not below it: its own name marks it.
+const std::initializer_list<const char16_t*> cEditKinds = {u"TCustomEdit",     u"TCustomMemo",     u"TCustomListBox",
+                                                           u"TNVclCustomGrid", u"TCustomListView", u"TCustomTreeView",
+                                                           u"TCustomSynEdit"};
 // Of the edit kinds, those that stay tab stops while read-only (the user still moves in them).
 const std::initializer_list<const char16_t*> cListKinds = {u"TCustomListBox", u"TNVclCustomGrid", u"TCustomListView",
                                                            u"TCustomTreeView"};

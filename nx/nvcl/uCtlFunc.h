@@ -5,12 +5,12 @@
 //
 // The kind of a control is read from the chain of its published classes (NxPublishClass,
 // platform/TypInfo): a control is of a kind when one of the classes it registers through
-// bears the name of that kind (TCustomEdit, TCustomListBox, TNVclCustomGrid, TCustomListView,
+// bears the name of that kind (TCustomEdit, TCustomMemo, TCustomListBox, TNVclCustomGrid, TCustomListView,
 // TCustomTreeView, TCustomSynEdit, TNCLComboBox, TNxDBHistoryEditButton, TButtonControl,
 // TCustomButton, TCustomGroupBox, TNCLCustGroupBox, TCustomUpDown, TSpeedButton,
 // TNxSpeedButton, TVCLCustomSpeedButton, TDateTimePicker, TNxComponentTreeView,
-// TCustomRadioGroup, TNCLRadioGroup; the framework's buttons, speed buttons, labels, panels
-// and images register in uNCLPublishedControls). A control
+// TCustomRadioGroup, TNCLRadioGroup; the framework's buttons, speed buttons, labels, panels,
+// images, edits, memos, list and combo boxes register in uNCLPublishedControls). A control
 // class takes part by registering under (or below) one of these names; its ReadOnly, TabStop
 // and Color are written through its published properties.
 #pragma once

@@ -9,6 +9,7 @@
 #include "nx/nvcl/uNCLLabel.h"
 #include "nx/nvcl/uNCLMemo.h"
 #include "base/lib/Core/module/uGUIProject.h"
+#include "nx/nvcl/uNCLPublishedControls.h"
 #include "nx/nvcl/uNCLStyleColors.h"
 #include "nx/styles/uVclStyles.Engine.h"
 #include "platform/Collation.h"
@@ -55,6 +56,7 @@ constexpr int kComboVScroll = nx_widgets::ScrollBarSize;
 // ---- TNCLCustComboBox
 
 TNCLCustComboBox::TNCLCustComboBox(TComponent* AOwner) : TNxIntfControl(AOwner) {
+  RegisterNCLControlClasses();
   SetStyle(TComboBoxStyle::csDropDown);
   fDroppedWidth = -1;
   fCorrectCaseByList = false;

@@ -10,6 +10,7 @@
 #include "nx/nvcl/uControlHelpers.h"
 #include "nx/nvcl/uNCLImageList.h"
 #include "nx/nvcl/uNCLPaintHelpers.h"
+#include "nx/nvcl/uNCLPublishedControls.h"
 #include "nx/nvcl/uNCLStyleColors.h"
 #include "nx/styles/uVclStyles.Engine.h"
 #include "platform/graphics/RasterCanvas.h"
@@ -21,7 +22,7 @@ namespace nx_nvcl {
 using nx_widgets::Application;
 using nx_widgets::GetParentForm;
 
-TNCLCustEdit::TNCLCustEdit(TComponent* AOwner) : TNxIntfControl(AOwner) {}
+TNCLCustEdit::TNCLCustEdit(TComponent* AOwner) : TNxIntfControl(AOwner) { RegisterNCLControlClasses(); }
 
 TNCLCustEdit::~TNCLCustEdit() {
   delete fDataLink;

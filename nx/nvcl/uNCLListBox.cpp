@@ -1,5 +1,6 @@
 #include "nx/nvcl/uNCLListBox.h"
 
+#include "nx/nvcl/uNCLPublishedControls.h"
 #include "nx/nvcl/uNCLStyleColors.h"
 #include "nx/styles/uVclStyles.Engine.h"
 #include "platform/widgets/Forms.h"
@@ -17,6 +18,7 @@ bool ListCustomStyleActive() { return NCLStylesEnabled() && !NCLSystemStyleActiv
 }  // namespace
 
 TNCLCustListBox::TNCLCustListBox(TComponent* AOwner) : TCustomListBox(AOwner) {
+  RegisterNCLControlClasses();
   fHighLightRow = false;
   fHighLightIndex = -1;
 }

@@ -6,6 +6,7 @@
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
 #include "nx/nvcl/uNCLLabel.h"
 #include "nx/nvcl/uNCLPaintHelpers.h"
+#include "nx/nvcl/uNCLPublishedControls.h"
 #include "nx/nvcl/uNCLStyleColors.h"
 #include "nx/styles/uVclStyles.Engine.h"
 #include "platform/graphics/RasterCanvas.h"
@@ -27,7 +28,7 @@ constexpr const char16_t* cProtected = u"*****";
 // ---------------------------------------------------------------------------
 // TNCLCustMemo
 
-TNCLCustMemo::TNCLCustMemo(TComponent* AOwner) : TNxIntfControl(AOwner) {}
+TNCLCustMemo::TNCLCustMemo(TComponent* AOwner) : TNxIntfControl(AOwner) { RegisterNCLControlClasses(); }
 
 TNCLCustMemo::~TNCLCustMemo() {
   if (FDataLink) {

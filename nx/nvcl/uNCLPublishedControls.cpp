@@ -1,8 +1,14 @@
 #include "nx/nvcl/uNCLPublishedControls.h"
 
 #include "nx/nvcl/uNCLButton.h"
+#include "nx/nvcl/uNCLComboBox.h"
+#include "nx/nvcl/uNCLDirectoryEdit.h"
+#include "nx/nvcl/uNCLEdit.h"
+#include "nx/nvcl/uNCLFilenameEdit.h"
 #include "nx/nvcl/uNCLImage.h"
 #include "nx/nvcl/uNCLLabel.h"
+#include "nx/nvcl/uNCLListBox.h"
+#include "nx/nvcl/uNCLMemo.h"
 #include "nx/nvcl/uNCLPanel.h"
 #include "nx/nvcl/uNCLSpeedButton.h"
 #include "nx/nvcl/uNxSpeedButton.h"
@@ -181,6 +187,58 @@ void RegisterImages() {
           u"ImageIndex", [](I& i) { return i.ImageIndex(); }, [](I& i, Int64 v) { i.SetImageIndex(int(v)); });
 }
 
+// The text controls: ReadOnly, Text and the edit limit beside the common ones. Their
+// window-layer classes register first (a read-only switch finds an edit, memo, list or
+// combo box by those names); the properties are the framework class's.
+template <class C>
+TPublishedClassBuilder<C>& TextControl(TPublishedClassBuilder<C>& AClass) {
+  return TabStop(Common(AClass, false, true))
+      .Bool(
+          u"ReadOnly", [](C& c) { return c.ReadOnly(); }, [](C& c, bool v) { c.SetReadOnly(v); })
+      .Str(
+          u"Text", [](C& c) { return c.Text(); }, [](C& c, const String& v) { c.SetText(v); });
+}
+
+void RegisterEdits() {
+  NxPublishClass<nx_widgets::TCustomEdit>(u"TCustomEdit");
+  NxPublishClass<nx_widgets::TCustomMaskEdit, nx_widgets::TCustomEdit>(u"TCustomMaskEdit");
+  using E = TNCLCustEdit;
+  auto edit = NxPublishClass<E, nx_widgets::TCustomMaskEdit>(u"TNCLCustEdit");
+  TextControl(edit).Int(
+      u"MaxLength", [](E& e) { return e.MaxLength(); }, [](E& e, Int64 v) { e.SetMaxLength(int(v)); });
+  NxPublishClass<TNCLCustButtonedEdit, E>(u"TNCLCustButtonedEdit");
+  NxPublishClass<TNCLEdit, TNCLCustButtonedEdit>(u"TNCLEdit");
+  NxPublishClass<TNxEdit, TNCLEdit>(u"TNxEdit");
+  NxPublishClass<TNCLCustFileNameEdit, TNCLCustButtonedEdit>(u"TNCLCustFileNameEdit");
+  NxPublishClass<TNCLDirectoryEdit, TNCLCustFileNameEdit>(u"TNCLDirectoryEdit");
+}
+
+void RegisterMemos() {
+  NxPublishClass<nx_widgets::TCustomMemo>(u"TCustomMemo");
+  using M = TNCLCustMemo;
+  auto memo = NxPublishClass<M, nx_widgets::TCustomMemo>(u"TNCLCustMemo");
+  TextControl(memo)
+      .Int(
+          u"MaxLength", [](M& m) { return m.MaxLength(); }, [](M& m, Int64 v) { m.SetMaxLength(int(v)); })
+      .Bool(
+          u"WordWrap", [](M& m) { return m.WordWrap(); }, [](M& m, bool v) { m.SetWordWrap(v); });
+  NxPublishClass<TNCLMemo, M>(u"TNCLMemo");
+  NxPublishClass<TNxMemo, TNCLMemo>(u"TNxMemo");
+}
+
+void RegisterListAndComboBoxes() {
+  NxPublishClass<nx_widgets::TCustomListBox>(u"TCustomListBox");
+  auto list = NxPublishClass<TNCLCustListBox, nx_widgets::TCustomListBox>(u"TNCLCustListBox");
+  TabStop(Common(list, false, true));
+  NxPublishClass<TNCLListBox, TNCLCustListBox>(u"TNCLListBox");
+  NxPublishClass<TNxListBox, TNCLListBox>(u"TNxListBox");
+  NxPublishClass<nx_widgets::TCustomComboBox>(u"TCustomComboBox");
+  auto combo = NxPublishClass<TNCLCustComboBox, nx_widgets::TCustomComboBox>(u"TNCLCustComboBox");
+  TextControl(combo);
+  NxPublishClass<TNCLComboBox, TNCLCustComboBox>(u"TNCLComboBox");
+  NxPublishClass<TNxComboBox, TNCLComboBox>(u"TNxComboBox");
+}
+
 }  // namespace
 
 void RegisterNCLControlClasses() {
@@ -190,6 +248,9 @@ void RegisterNCLControlClasses() {
     RegisterLabels();
     RegisterPanels();
     RegisterImages();
+    RegisterEdits();
+    RegisterMemos();
+    RegisterListAndComboBoxes();
     return true;
   }();
   (void)registered;

@@ -5,8 +5,13 @@
 
 #include "base/lib/Core/data/uParams.h"
 #include "nx/nvcl/uNCLButton.h"
+#include "nx/nvcl/uNCLComboBox.h"
+#include "nx/nvcl/uNCLDirectoryEdit.h"
+#include "nx/nvcl/uNCLEdit.h"
 #include "nx/nvcl/uNCLImage.h"
 #include "nx/nvcl/uNCLLabel.h"
+#include "nx/nvcl/uNCLListBox.h"
+#include "nx/nvcl/uNCLMemo.h"
 #include "nx/nvcl/uNCLPanel.h"
 #include "nx/nvcl/uNCLSpeedButton.h"
 #include "nx/zud/iZUDProperties.h"
@@ -15,6 +20,7 @@
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/TestPageControls.h"
 
+#include <functional>
 #include <mutex>
 
 namespace nvcl_test {
@@ -229,6 +235,47 @@ TEST_F(CtlFuncTest, SetReadOnlyOfTheFrameworksControls) {
     CFxCtrls::SetReadOnly(row.Control, false);
     EXPECT_TRUE(row.Control->Enabled());
   }
+  // The text controls: edits and memos become read-only and leave the tab order, a list box
+  // (no ReadOnly of its own) is disabled, a combo box is switched by its own ReadOnly (which
+  // disables it and takes it out of the tab order).
+  struct TTextRow {
+    const char* Kind;
+    TWinControl* Control;
+    bool Result, TabStop, Enabled;
+    TColor Color;
+    std::function<bool()> ReadOnly;
+  };
+  auto* edit = new nx_nvcl::TNxEdit(&fForm);
+  auto* folder = new nx_nvcl::TNCLDirectoryEdit(&fForm);
+  auto* memo = new nx_nvcl::TNxMemo(&fForm);
+  auto* list = new nx_nvcl::TNxListBox(&fForm);
+  auto* combo = new nx_nvcl::TNxComboBox(&fForm);
+  const TTextRow texts[] = {
+      {"edit", edit, true, false, true, cl3DLight, [&] { return edit->ReadOnly(); }},
+      {"directory edit", folder, true, false, true, cl3DLight, [&] { return folder->ReadOnly(); }},
+      {"memo", memo, true, false, true, cl3DLight, [&] { return memo->ReadOnly(); }},
+      {"list box", list, false, true, false, cl3DLight, [] { return false; }},
+      {"combo box", combo, false, false, false, cl3DLight, [&] { return combo->ReadOnly(); }},
+  };
+  for (const TTextRow& row : texts) {
+    SCOPED_TRACE(row.Kind);
+    row.Control->SetParent(&fForm);
+    row.Control->SetTabStop(true);
+    row.Control->SetColor(clBtnFace);
+    EXPECT_EQ(CFxCtrls::SetReadOnly(row.Control, true), row.Result);
+    EXPECT_EQ(row.ReadOnly(), row.Kind != std::string("list box"));
+    EXPECT_EQ(row.Control->TabStop(), row.TabStop);
+    EXPECT_EQ(row.Control->Enabled(), row.Enabled);
+    EXPECT_EQ(row.Control->Color(), row.Color);
+    CFxCtrls::SetReadOnly(row.Control, false);
+    EXPECT_FALSE(row.ReadOnly());
+    EXPECT_TRUE(row.Control->TabStop());
+    EXPECT_TRUE(row.Control->Enabled());
+  }
+  ZUDProperty::SetStrProp(edit, u"Text", u"abc");
+  EXPECT_EQ(edit->Text(), u"abc");
+  EXPECT_EQ(PublishedClassOf(folder)->Parent()->Parent()->Parent()->ClassName(), u"TNCLCustEdit");
+
   // The class chains and a few published properties, read and written by name.
   EXPECT_EQ(PublishedClassOf(button)->Parent()->ClassName(), u"TNCLCustButton");
   EXPECT_EQ(PublishedClassOf(button)->Parent()->Parent()->ClassName(), u"TCustomButton");
@@ -547,7 +594,7 @@ TEST_F(PlacementTest, LoadAndSaveGoThroughAParameterTree) {
 }
 
 TEST(CtlFuncComboTest, FillComboBox) {
-  TNxComboBox combo(u"Kind");
+  ::TNxComboBox combo(u"Kind");
   combo.Items() = {u"old"};
   combo.Values() = {u"x"};
   FillComboBox(combo, {u"Domáca", u"Zahraničná", u"SEPA"}, true);
