@@ -1032,7 +1032,7 @@ TSurface RenderToSurface(TControl& AControl) {
     const TSurface parent = RenderToSurface(*AControl.Parent());
     const TRect r = AControl.BoundsRect();
     const TPoint o = AControl.Parent()->ClientOrigin();
-    return parent.Part(Bounds(o.X + r.Left, o.Y + r.Top, AControl.Width(), AControl.Height()));
+    return parent.Part(nx_graphics::Bounds(o.X + r.Left, o.Y + r.Top, AControl.Width(), AControl.Height()));
   }
   win->HandleNeeded();
   // The control itself is painted even while hidden; its hidden children are left out.
