@@ -148,6 +148,36 @@ TEST_F(NCLStringGridTest, OneDataRowDoesNotSortButTheClickStillSetsTheOrder) {
   EXPECT_EQ(fGrid.SortMarkerOf(2), TNCLCustStringGrid::TSortMarker::smDown);
 }
 
+// A grid whose sorting fails.
+class TFailingSortGrid : public TNCLStringGrid {
+ public:
+  using TNCLStringGrid::TNCLStringGrid;
+  nx_widgets::TCursor CursorWhileSorting = nx_widgets::crDefault;
+
+ protected:
+  void Sort() override {
+    CursorWhileSorting = nx_widgets::Application().ScreenCursor();
+    throw EConvertError(u"sorting failed");
+  }
+};
+
+TEST_F(NCLStringGridTest, AFailedSortRestoresTheCursorAndPassesTheError) {
+  TFailingSortGrid grid(&fForm);
+  grid.SetParent(&fForm);
+  grid.SetBounds(8, 8, 300, 180);
+  grid.SetColCount(2);
+  grid.SetRowCount(3);
+  grid.SetClickSort(true);
+  grid.ColumnsOptions().GetColumnOptions(1)->SetEnableSort(true);
+  grid.SetCells(1, 1, u"b");
+  grid.SetCells(1, 2, u"a");
+  grid.SetFocus();
+  const TRect r = grid.CellRect(1, 0);
+  EXPECT_THROW(grid.MouseUp(TMouseButton::mbLeft, 0, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2), EConvertError);
+  EXPECT_EQ(grid.CursorWhileSorting, nx_widgets::crHourGlass);
+  EXPECT_EQ(nx_widgets::Application().ScreenCursor(), nx_widgets::crDefault);
+}
+
 TEST_F(NCLStringGridTest, TheCurrentRowFollowsItsRecordAndAMultiLineCellStaysOneCell) {
   Fill({{u"Prvý\r\nriadok", u"30"}, {u"Druhý", u"10"}, {u"Tretí", u"20"}});
   fGrid.MoveTo(1, 1);

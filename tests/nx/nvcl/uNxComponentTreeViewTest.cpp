@@ -321,10 +321,30 @@ TEST_F(NxComponentTreeViewTest, TheStyledColoursAndButtons) {
   fTree.Load(fRoot);
   EXPECT_EQ(fTree.Colors().GetColor(TVTColor::FocusedSelectionColor), nx_graphics::clHighlight);
   TKitStyleScope kit;
-  EXPECT_EQ(fTree.Colors().GetColor(TVTColor::FocusedSelectionColor), kCtActiveBack);
-  EXPECT_EQ(fTree.Colors().GetColor(TVTColor::SelectionTextColor), kCtActiveFont);
-  EXPECT_EQ(fTree.Colors().GetColor(TVTColor::GridLineColor),
-            nx_widgets::StyleServices().GetSystemColor(nx_graphics::clBtnFace));
+  fManager->Colors[u"acl_ActiveSelectedRecordWithoutFocusBack"] = RGB(190, 200, 215);
+  fManager->Colors[u"acl_ActiveRecordWithoutFocusFont"] = RGB(40, 40, 90);
+  const nx_graphics::TColor btnFace = nx_widgets::StyleServices().GetSystemColor(nx_graphics::clBtnFace);
+  struct TColorCase {
+    TVTColor Entry;
+    nx_graphics::TColor Expected;
+  };
+  for (const TColorCase& c : {TColorCase{TVTColor::FocusedSelectionColor, kCtActiveBack},
+                              TColorCase{TVTColor::DropMarkColor, kCtActiveBack},
+                              TColorCase{TVTColor::SelectionRectangleBorderColor, kCtActiveBack},
+                              TColorCase{TVTColor::UnfocusedSelectionColor, RGB(190, 200, 215)},
+                              TColorCase{TVTColor::UnfocusedSelectionBorderColor, RGB(190, 200, 215)},
+                              TColorCase{TVTColor::SelectionTextColor, kCtActiveFont},
+                              TColorCase{TVTColor::UnfocusedColor, RGB(40, 40, 90)},
+                              TColorCase{TVTColor::GridLineColor, btnFace},
+                              TColorCase{TVTColor::BorderColor, btnFace},
+                              TColorCase{TVTColor::DropTargetBorderColor, btnFace}})
+    EXPECT_EQ(fTree.Colors().GetColor(c.Entry), c.Expected) << static_cast<int>(c.Entry);
+  // The hot colour is the style's only when that is the window text colour, else the font's.
+  nx_graphics::TColor hot = nx_graphics::clNone;
+  nx_widgets::TCustomStyleServices& style = nx_widgets::StyleServices();
+  const bool styleHot = style.GetElementColor(style.GetElementDetails(nx_widgets::ttItemHot), nx_widgets::ecTextColor, hot) &&
+                        hot == nx_graphics::clWindowText;
+  EXPECT_EQ(fTree.Colors().GetColor(TVTColor::HotColor), styleHot ? nx_graphics::clWindowText : fTree.Font().Color);
   RenderToSurface(fForm);
   // The plus bitmap holds the collapsed glyph, the minus bitmap the expanded one.
   TBitmap collapsed(9, 9), expanded(9, 9);
