@@ -5,6 +5,7 @@
 #include "nx/nvcl/uNCLStyleColors.h"
 #include "nx/zud/iDateTime.h"
 #include "nx/zud/iFormatSettings.h"
+#include "platform/Collation.h"
 #include "platform/FormatFloat.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/Forms.h"
@@ -458,8 +459,9 @@ int TNCLCustStringGrid::CompareRows(const std::vector<String>& A, const std::vec
     TNCLColumnOptions* options = fColumnsOptions->GetColumnOptionsSort(order);
     if (!options) break;
     const size_t col = static_cast<size_t>(std::max(0, options->Column()));
-    const String a = UpperCase(col < A.size() ? A[col] : String());
-    const String b = UpperCase(col < B.size() ? B[col] : String());
+    // Letters of every alphabet compared without their case.
+    const String a = AnsiUpperCase(col < A.size() ? A[col] : String());
+    const String b = AnsiUpperCase(col < B.size() ? B[col] : String());
     int result = 0;
     double x = 0, y = 0;
     switch (options->SortType()) {

@@ -3,10 +3,13 @@
 // proportional column resizing, row insertion and deletion, captions, the default heights
 // of the forms' grid, the cursor and the hover strip, and pictures in both looks.
 #include "nx/nvcl/uNCLStringGrid.h"
+#include "nx/nvcl/uNCLScrollingStyleHook.h"
 #include "nx/zud/iDateTime.h"
 #include "nx/zud/iFormatSettings.h"
 #include "platform/DateUtils.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
+
+#include <algorithm>
 
 namespace nvcl_test {
 namespace uNCLStringGridTest {
@@ -94,6 +97,8 @@ TEST_F(NCLStringGridTest, TypeDetectionDecidesTheOrder) {
        TNCLStringGridSortType::gsDateTime,
        {CFxDateTime::DateTimeToStr(d1), CFxDateTime::DateTimeToStr(d2), CFxDateTime::DateTimeToStr(d3)}},
       {"text", {u"Žilina", u"Banská", u"12 ks"}, TNCLStringGridSortType::gsString, {u"12 ks", u"Banská", u"Žilina"}},
+      {"accented letters without case", {u"čaj", u"Čaj", u"Cesta"}, TNCLStringGridSortType::gsString,
+       {u"Cesta", u"čaj", u"Čaj"}},
   };
   for (const TCase& c : cases) {
     std::vector<std::pair<String, String>> rows;
@@ -302,6 +307,21 @@ TEST_F(NCLStringGridTest, TheCursorTriangleAndTheRecordColoursUnderAStyle) {
   // The edge strip of another row in the inactive record colour.
   const TRect other = fGrid.CellRect(1, 1);
   EXPECT_EQ(s.Pixel(8 + 3, 8 + (other.Top + other.Bottom) / 2), nx_graphics::ColorToPixel(kSgInactiveBack));
+}
+
+TEST_F(NCLStringGridTest, TheScrollingHookServesBothGridClasses) {
+  auto registered = [](nx_widgets::TClass AClass) {
+    const auto* hooks = nx_widgets::TCustomStyleEngine::RegisteredHooks(AClass);
+    return hooks && std::any_of(hooks->begin(), hooks->end(), [](const nx_widgets::TStyleHookClass& AHook) {
+             return *AHook.Class == typeid(TNCLScrollingStyleHook);
+           });
+  };
+  EXPECT_TRUE(registered(&typeid(TNCLStringGrid)));
+  EXPECT_TRUE(registered(&typeid(TNxStringGrid)));
+  EXPECT_FALSE(registered(&typeid(TNCLCustStringGrid)));
+  UnregisterNCLStringGridStyleHooks();
+  EXPECT_FALSE(registered(&typeid(TNxStringGrid)));
+  RegisterNCLStringGridStyleHooks();
 }
 
 TEST_F(NCLStringGridTest, PicturesInBothLooks) {
