@@ -57,6 +57,11 @@ class TNxHierarchicalComponent : public TComponent {
   virtual bool CanChangePosition() { return true; }
   virtual bool CanMove() { return true; }
   virtual bool CanDelete() { return true; }
+  // Whether this node's class takes AParent as its parent, and whether this node may move
+  // under ANewParent (a tree that edits the components asks these); the base answers the
+  // tests without a parent above.
+  virtual bool CanAcceptParentComponent(TNxHierarchicalComponent* AParent) { return CanAcceptParent(); }
+  virtual bool CanMoveToParent(TNxHierarchicalComponent* ANewParent) { return CanMove(); }
   virtual Integer GetStateIndex() { return -1; }
   // The class reference of this node's class (used by Assign to copy children).
   virtual TNxHierarchicalComponentClass ClassType() const = 0;
