@@ -101,7 +101,8 @@ TRegion THeadlessBackend::ScrollWindowRect(HWND AWindow, int ADX, int ADY, const
   const int width = moved.Width();
   for (int i = 0; i < moved.Height(); ++i) {
     const int y = ADY > 0 ? moved.Bottom - 1 - i : moved.Top + i;
-    std::memmove(w.Pixels.Row(y) + moved.Left, w.Pixels.Row(y - ADY) + moved.Left - ADX, sizeof(TPixel) * width);
+    std::memmove(w.Pixels.Row(y) + moved.Left, w.Pixels.Row(y - ADY) + moved.Left - ADX,
+                 sizeof(nx_graphics::TPixel) * width);
   }
   const TRegion areaRegion(area);
   TRegion shifted = w.Update.Combine(TRegion(scroll), TRegionCombine::rcAnd);
