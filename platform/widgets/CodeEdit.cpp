@@ -183,9 +183,9 @@ bool TCustomCodeEdit::MatchingBracket(int ALine, int ACol, int& AMatchLine, int&
 
 // ---- painting
 
-void TCustomCodeEdit::PaintRowText(TCanvas& ACanvas, int ALine, int AFrom, int ATo, int AX, int AY) {
+void TCustomCodeEdit::PaintRowText(TCanvas& ACanvas, int ALine, int AFrom, int ATo, int AX, int AY, bool ASelected) {
   if (!fHighlighter) {
-    TCustomMemo::PaintRowText(ACanvas, ALine, AFrom, ATo, AX, AY);
+    TCustomMemo::PaintRowText(ACanvas, ALine, AFrom, ATo, AX, AY, ASelected);
     return;
   }
   const String& l = Line(ALine);
@@ -197,10 +197,10 @@ void TCustomCodeEdit::PaintRowText(TCanvas& ACanvas, int ALine, int AFrom, int A
     ACanvas.Font = plain;
     if (AAttri) {
       ACanvas.Font.Style = AAttri->Style;
-      if (AAttri->Foreground != nx_graphics::clNone && Enabled()) ACanvas.Font.Color = AAttri->Foreground;
+      if (AAttri->Foreground != nx_graphics::clNone && Enabled() && !ASelected) ACanvas.Font.Color = AAttri->Foreground;
     }
     const int w = ACanvas.TextWidth(text);
-    if (AAttri && AAttri->Background != nx_graphics::clNone) {
+    if (AAttri && AAttri->Background != nx_graphics::clNone && !ASelected) {
       ACanvas.Brush.Style = TBrushStyle::bsSolid;
       ACanvas.Brush.Color = AAttri->Background;
       ACanvas.FillRect(TRect{x, AY, x + w, AY + h});

@@ -130,7 +130,8 @@ class TCustomCodeEdit : public TCustomMemo {
   void MouseDown(TMouseButton AButton, TShiftState AShift, int AX, int AY) override;
   void DoExit() override;
   void LinesChanged(int AFromLine) override;
-  void PaintRowText(TCanvas& ACanvas, int ALine, int AFrom, int ATo, int AX, int AY) override;
+  // Selected text keeps its tokens' styles (and so their room) in the highlight colour.
+  void PaintRowText(TCanvas& ACanvas, int ALine, int AFrom, int ATo, int AX, int AY, bool ASelected) override;
   // Each token measured in its own style, so bold names take their room.
   int TextWidthOf(int ALine, int AFrom, int ATo) const override;
 

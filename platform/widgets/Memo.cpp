@@ -564,7 +564,7 @@ void TCustomMemo::Paint(TCanvas& ACanvas) {
     const int y = (row - fTopLine) * h + 1;
     const int x = TextMargin - fLeftPixel;
     ACanvas.Brush.Style = TBrushStyle::bsClear;
-    PaintRowText(ACanvas, i, r.Start, r.End, x, y);
+    PaintRowText(ACanvas, i, r.Start, r.End, x, y, false);
     const bool inSel = showSel && i >= a.Line && i <= b.Line && !(i == a.Line && a.Col > r.End) &&
                        !(i == b.Line && b.Col < r.Start) && !(i == a.Line && a.Col == r.End && !LastRowOfLine(r));
     if (inSel) {
@@ -577,13 +577,13 @@ void TCustomMemo::Paint(TCanvas& ACanvas) {
       ACanvas.FillRect(TRect{x1, y, x2, y + h});
       ACanvas.Font.Color = nx_graphics::clHighlightText;
       ACanvas.Brush.Style = TBrushStyle::bsClear;
-      ACanvas.TextOut(x1, y, l.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+      PaintRowText(ACanvas, i, r.Start + from, r.Start + to, x1, y, true);
       ACanvas.Font.Color = Enabled() ? Font().Color : nx_graphics::clGrayText;
     }
   }
 }
 
-void TCustomMemo::PaintRowText(TCanvas& ACanvas, int ALine, int AFrom, int ATo, int AX, int AY) {
+void TCustomMemo::PaintRowText(TCanvas& ACanvas, int ALine, int AFrom, int ATo, int AX, int AY, bool) {
   ACanvas.TextOut(AX, AY, fLines[static_cast<size_t>(ALine)].substr(static_cast<size_t>(AFrom), static_cast<size_t>(ATo - AFrom)));
 }
 

@@ -138,9 +138,10 @@ class TCustomMemo : public TScrollingWinControl {
   // The width of columns [AFrom, ATo) of line ALine as painted (the caret, the selection,
   // the mouse and scrolling measure by it); the control's font here.
   virtual int TextWidthOf(int ALine, int AFrom, int ATo) const;
-  // Paints columns [AFrom, ATo) of line ALine at AX, AY (the row's text, before a selection
-  // over it is painted); the canvas has the control's font and a clear brush.
-  virtual void PaintRowText(TCanvas& ACanvas, int ALine, int AFrom, int ATo, int AX, int AY);
+  // Paints columns [AFrom, ATo) of line ALine at AX, AY: the row's text, then the selected
+  // part again over the highlight (ASelected, the canvas's font in the highlight text
+  // colour); the canvas has the control's font and a clear brush.
+  virtual void PaintRowText(TCanvas& ACanvas, int ALine, int AFrom, int ATo, int AX, int AY, bool ASelected);
 
  private:
   struct TPos {

@@ -271,6 +271,17 @@ TEST_F(CodeEditTest, RendersColouredTokensASelectionAndTheHint) {
   EXPECT_TRUE(HasColorNear(picture, cell(3, 16, 24), nx_graphics::clBlack, 60));   // a plain name
   if (const char* keep = std::getenv("NX_KEEP_PICTURES"))
     RenderToPng(fForm, Utf8ToString(std::string(keep) + "/code_edit.png"));
+  // Selected names keep their room but take the highlight's colours.
+  fEdit.SetCaretPos(0, 0);
+  fEdit.SetCaretPos(0, 9, true);
+  const String selectedFile = folder.PathOf("code_edit_selected_keyword.png");
+  RenderToPng(fForm, selectedFile);
+  const TSurface selected = nx_graphics::ReadPngFile(selectedFile);
+  EXPECT_TRUE(HasColorNear(selected, cell(0, 0, 9), nx_graphics::clHighlight, 0));
+  EXPECT_FALSE(HasColorNear(selected, cell(0, 0, 9), 0x800000, 40));
+  EXPECT_TRUE(HasColorNear(selected, cell(0, 9, 13), nx_graphics::clBlack, 60));  // " Run" after it, plain
+  if (const char* keep = std::getenv("NX_KEEP_PICTURES"))
+    RenderToPng(fForm, Utf8ToString(std::string(keep) + "/code_edit_selected_keyword.png"));
   // The caret and the selection measure the text as painted: bold names take more room.
   const int boldEnd = fEdit.PosToClient(0, 9).X;
   fEdit.SetHighlighter(nullptr);
