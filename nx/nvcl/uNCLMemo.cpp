@@ -1,6 +1,7 @@
 #include "nx/nvcl/uNCLMemo.h"
 
 #include "nx/nvcl/uVclDBCtrls.h"
+#include "nx/nvcl/uNxControlFieldLink.h"
 
 #include "base/lib/Core/objects/iDataSet.h"
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
@@ -30,24 +31,12 @@ constexpr const char16_t* cProtected = u"*****";
 
 TNCLCustMemo::TNCLCustMemo(TComponent* AOwner) : TNxIntfControl(AOwner) { RegisterNCLControlClasses(); }
 
-TNCLCustMemo::~TNCLCustMemo() {
-  if (FDataLink) {
-    if (TDataSource* source = FDataLink->DataSource()) {
-      FDataLink->SetDataSource(nullptr);
-      source->RemoveFreeNotification(this);
-    }
-    TObject::Free(FDataLink);
-    FDataLink = nullptr;
-  }
-}
+TNCLCustMemo::~TNCLCustMemo() { NxFreeFieldDataLink(FDataLink, this); }
 
 void TNCLCustMemo::EnsureDataLink() {
-  if (FDataLink) return;
-  FDataLink = new TNxFieldDataLink();
-  FDataLink->SetControl(this);
-  FDataLink->OnDataChange = [this](TObject*) { LinkDataChanged(); };
-  FDataLink->OnEditingChange = [this](TObject*) { LinkEditingChanged(); };
-  FDataLink->OnUpdateData = [this](TObject*) { LinkUpdateData(); };
+  NxEnsureFieldDataLink(
+      FDataLink, this, [this](TObject*) { LinkDataChanged(); }, [this](TObject*) { LinkEditingChanged(); },
+      [this](TObject*) { LinkUpdateData(); });
 }
 
 bool TNCLCustMemo::LinkActive() const { return TComponentHelper::IsDataLinkActive(FDataLink); }
@@ -65,9 +54,7 @@ TDataSource* TNCLCustMemo::DataSource() const { return FDataLink ? FDataLink->Da
 
 void TNCLCustMemo::SetDataSource(TDataSource* AValue) {
   EnsureDataLink();
-  if (TDataSource* old = FDataLink->DataSource(); old && old != AValue) old->RemoveFreeNotification(this);
-  FDataLink->SetDataSource(AValue);
-  if (AValue) AValue->FreeNotification(this);
+  NxSetLinkDataSource(FDataLink, this, AValue);
 }
 
 String TNCLCustMemo::DataField() const { return FDataLink ? FDataLink->FieldName() : String(); }

@@ -26,13 +26,13 @@ int MeasureWidth(const TFont& AFont, const String& AText) {
   return c.TextWidth(AText);
 }
 
-bool IsWordChar(char16_t C) {
-  return (C >= u'0' && C <= u'9') || (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z') || C == u'_' || C > 127;
-}
-
 constexpr int TextMargin = 2;
 
 }  // namespace
+
+bool IsIdentChar(WideChar C) {
+  return (C >= u'0' && C <= u'9') || (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z') || C == u'_' || C > 127;
+}
 
 TCustomMemo::TCustomMemo(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   SetTabStop(true);
@@ -298,7 +298,9 @@ int TCustomMemo::WrapWidth() const { return std::max(1, ClientWidth() - 2 * Text
 void TCustomMemo::LinesReset() {
   fBreaks.assign(fLines.size(), {});
   fBreaksValid.assign(fLines.size(), 0);
+  fLineWidths.assign(fLines.size(), -1);
   fRowsValid = false;
+  LinesChanged(0);
 }
 
 void TCustomMemo::LinesReplaced(int ALine, int ARemoved, int AInserted) {
@@ -312,7 +314,15 @@ void TCustomMemo::LinesReplaced(int ALine, int ARemoved, int AInserted) {
   fBreaks.insert(fBreaks.begin() + at, static_cast<size_t>(AInserted), std::vector<int>{});
   fBreaksValid.insert(fBreaksValid.begin() + at, static_cast<size_t>(AInserted), 0);
   fBreaksValid[static_cast<size_t>(ALine)] = 0;
+  if (fLineWidths.size() == fBreaks.size() - static_cast<size_t>(AInserted) + static_cast<size_t>(ARemoved)) {
+    fLineWidths.erase(fLineWidths.begin() + at, fLineWidths.begin() + at + ARemoved);
+    fLineWidths.insert(fLineWidths.begin() + at, static_cast<size_t>(AInserted), -1);
+    fLineWidths[static_cast<size_t>(ALine)] = -1;
+  } else {
+    fLineWidths.assign(fLines.size(), -1);
+  }
   fRowsValid = false;
+  LinesChanged(ALine);
 }
 
 std::vector<int> TCustomMemo::BreakLine(const String& ALine, int AWidth) const {
@@ -422,7 +432,12 @@ int TCustomMemo::ColInRow(const TRow& ARow, int AOffset) const {
 int TCustomMemo::RowTextWidth(const TRow& ARow, int ACol) const {
   const String& l = fLines[static_cast<size_t>(ARow.Line)];
   const int to = std::clamp(ACol, ARow.Start, static_cast<int>(l.size()));
-  return MeasureWidth(Font(), l.substr(static_cast<size_t>(ARow.Start), static_cast<size_t>(to - ARow.Start)));
+  return TextWidthOf(ARow.Line, ARow.Start, to);
+}
+
+int TCustomMemo::TextWidthOf(int ALine, int AFrom, int ATo) const {
+  const String& l = fLines[static_cast<size_t>(ALine)];
+  return MeasureWidth(Font(), l.substr(static_cast<size_t>(AFrom), static_cast<size_t>(ATo - AFrom)));
 }
 
 void TCustomMemo::SetBorderStyle(TBorderStyle AValue) {
@@ -481,8 +496,17 @@ void TCustomMemo::ScrollCaret() {
 void TCustomMemo::UpdateScrollBars() {
   SetScrollInfo(SB_VERT, 0, std::max(0, RowCount() - 1), VisibleLineCount(), fTopLine);
   if (HasScrollBar(SB_HORZ) && !fWordWrap) {
+    // Each line measured once after it changed (or the font did).
+    if (fLineWidths.size() != fLines.size() || !(fWidthsFont == Font())) {
+      fLineWidths.assign(fLines.size(), -1);
+      fWidthsFont = Font();
+    }
     int widest = 0;
-    for (int i = 0; i < LineCount(); ++i) widest = std::max(widest, LineTextWidth(i, static_cast<int>(fLines[static_cast<size_t>(i)].size())));
+    for (int i = 0; i < LineCount(); ++i) {
+      int& w = fLineWidths[static_cast<size_t>(i)];
+      if (w < 0) w = LineTextWidth(i, static_cast<int>(fLines[static_cast<size_t>(i)].size()));
+      widest = std::max(widest, w);
+    }
     SetScrollInfo(SB_HORZ, 0, widest + 2 * TextMargin, std::max(1, ClientWidth()), fLeftPixel);
   }
 }
@@ -500,7 +524,7 @@ void TCustomMemo::Resize() {
 
 int TCustomMemo::LineTextWidth(int ALine, int ACol) const {
   const String& l = fLines[static_cast<size_t>(ALine)];
-  return MeasureWidth(Font(), l.substr(0, static_cast<size_t>(std::clamp(ACol, 0, static_cast<int>(l.size())))));
+  return TextWidthOf(ALine, 0, std::clamp(ACol, 0, static_cast<int>(l.size())));
 }
 
 void TCustomMemo::UpdateCaret() {
@@ -540,7 +564,7 @@ void TCustomMemo::Paint(TCanvas& ACanvas) {
     const int y = (row - fTopLine) * h + 1;
     const int x = TextMargin - fLeftPixel;
     ACanvas.Brush.Style = TBrushStyle::bsClear;
-    ACanvas.TextOut(x, y, l);
+    PaintRowText(ACanvas, i, r.Start, r.End, x, y, false);
     const bool inSel = showSel && i >= a.Line && i <= b.Line && !(i == a.Line && a.Col > r.End) &&
                        !(i == b.Line && b.Col < r.Start) && !(i == a.Line && a.Col == r.End && !LastRowOfLine(r));
     if (inSel) {
@@ -553,10 +577,21 @@ void TCustomMemo::Paint(TCanvas& ACanvas) {
       ACanvas.FillRect(TRect{x1, y, x2, y + h});
       ACanvas.Font.Color = nx_graphics::clHighlightText;
       ACanvas.Brush.Style = TBrushStyle::bsClear;
-      ACanvas.TextOut(x1, y, l.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+      PaintRowText(ACanvas, i, r.Start + from, r.Start + to, x1, y, true);
       ACanvas.Font.Color = Enabled() ? Font().Color : nx_graphics::clGrayText;
     }
   }
+}
+
+void TCustomMemo::PaintRowText(TCanvas& ACanvas, int ALine, int AFrom, int ATo, int AX, int AY, bool) {
+  ACanvas.TextOut(AX, AY, fLines[static_cast<size_t>(ALine)].substr(static_cast<size_t>(AFrom), static_cast<size_t>(ATo - AFrom)));
+}
+
+TPoint TCustomMemo::PosToClient(int ALine, int ACol) const {
+  const int line = std::clamp(ALine, 0, LineCount() - 1);
+  const int col = std::clamp(ACol, 0, static_cast<int>(fLines[static_cast<size_t>(line)].size()));
+  const int row = RowOfPos(TPos{line, col});
+  return TPoint{TextMargin - fLeftPixel + RowTextWidth(RowAt(row), col), (row - fTopLine) * LineHeight() + 1};
 }
 
 // ---- input
@@ -709,8 +744,8 @@ void TCustomMemo::DblClick() {
 void TCustomMemo::SelectWordAtCaret() {
   const String& l = fLines[static_cast<size_t>(fCaretLine)];
   int from = fCaretCol, to = fCaretCol;
-  while (from > 0 && IsWordChar(l[static_cast<size_t>(from - 1)])) --from;
-  while (to < static_cast<int>(l.size()) && IsWordChar(l[static_cast<size_t>(to)])) ++to;
+  while (from > 0 && IsIdentChar(l[static_cast<size_t>(from - 1)])) --from;
+  while (to < static_cast<int>(l.size()) && IsIdentChar(l[static_cast<size_t>(to)])) ++to;
   fAnchor = TPos{fCaretLine, from};
   fCaretCol = to;
   UpdateCaret();

@@ -20,6 +20,9 @@ namespace nx_widgets {
 enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum class TMemoAlignment { taLeftJustify, taRightJustify, taCenter };
 
+// A character of a word (an identifier): a letter, a digit, "_" or any character above 127.
+bool IsIdentChar(WideChar AChar);
+
 class TCustomMemo : public TScrollingWinControl {
  public:
   explicit TCustomMemo(TComponent* AOwner);
@@ -73,6 +76,8 @@ class TCustomMemo : public TScrollingWinControl {
   bool Modified() const { return fModified; }
   void SetModified(bool AValue) { fModified = AValue; }
   bool CanUndo() const { return fHasUndo; }
+  // Forgets the step of undo.
+  void ClearUndo() { fHasUndo = false; }
 
   // The first row shown and the number of whole rows the client area shows (a row is a
   // line, or with WordWrap a part of one).
@@ -85,6 +90,14 @@ class TCustomMemo : public TScrollingWinControl {
   int CaretRow() const { return RowOfPos(TPos{fCaretLine, fCaretCol}); }
   // Brings the caret into view.
   void ScrollCaret();
+  // Puts the caret at column ACol of line ALine (both clamped into the text); AExtend keeps
+  // the selection's other end, else the selection is empty.
+  void SetCaretPos(int ALine, int ACol, bool AExtend = false) { SetCaret(TPos{ALine, ACol}, AExtend); }
+  // The top-left corner of the character at line ALine, column ACol in client coordinates
+  // (a line out of view gives a point outside the client area).
+  TPoint PosToClient(int ALine, int ACol) const;
+  // The left edge of the text in client coordinates, before horizontal scrolling.
+  static constexpr int TextLeft() { return 2; }
 
   // The clipboard commands (through the messages, so that descendants see them).
   void CutToClipboard() { Perform(WM_CUT); }
@@ -120,6 +133,15 @@ class TCustomMemo : public TScrollingWinControl {
   void Resize() override;
   // Selects the word at the caret.
   void SelectWordAtCaret();
+  // The lines from AFromLine on were replaced, inserted or removed (0: all of them).
+  virtual void LinesChanged(int AFromLine) {}
+  // The width of columns [AFrom, ATo) of line ALine as painted (the caret, the selection,
+  // the mouse and scrolling measure by it); the control's font here.
+  virtual int TextWidthOf(int ALine, int AFrom, int ATo) const;
+  // Paints columns [AFrom, ATo) of line ALine at AX, AY: the row's text, then the selected
+  // part again over the highlight (ASelected, the canvas's font in the highlight text
+  // colour); the canvas has the control's font and a clear brush.
+  virtual void PaintRowText(TCanvas& ACanvas, int ALine, int AFrom, int ATo, int AX, int AY, bool ASelected);
 
  private:
   struct TPos {
@@ -193,6 +215,9 @@ class TCustomMemo : public TScrollingWinControl {
   mutable std::vector<char> fBreaksValid{0};
   mutable std::vector<int> fFirstRow;
   mutable bool fRowsValid = false;
+  // The measured width of each line (-1: not measured since it changed) and the font.
+  mutable std::vector<int> fLineWidths;
+  mutable TFont fWidthsFont;
   // The width the lines were broken at (0: not broken) and the font.
   mutable int fWrapWidthUsed = 0;
   mutable TFont fWrapFont;

@@ -167,6 +167,9 @@ class TJBPasPar : public TpxPasParser {
   void ClearEntitiesWithoutBasic();
   void ClearReserved();
   bool IsModuleLoaded(const String& AModuleName) const;
+  // Drops the answers kept from earlier queries (after entities were added to the tree
+  // from outside the parser).
+  void InvalidateQueries();
 
   const TJBGetUsesStreamEvent& OnGetUsesStreamEvent() const { return fOnGetUsesStreamEvent; }
   void SetOnGetUsesStreamEvent(TJBGetUsesStreamEvent Value) { fOnGetUsesStreamEvent = std::move(Value); }
@@ -229,7 +232,6 @@ class TJBPasPar : public TpxPasParser {
   void NewDeclaration(TJBStatementType AKind, TJBStatementType ALocalKind);
   void ParseStrings(TStrings* AStrings, const String& AModuleName);
   void LoadUsedModules();
-  void InvalidateQueries();
   void ClearRootChildren(const std::function<bool(TJBParEntity*)>& AWhich);
   TJBParEntity* FindTypedEntity(TScope AScope, String& AName, const String& AOwner, Integer ALine,
                                 const String& AModuleName) const;
