@@ -347,6 +347,20 @@ TEST_F(MessageBoxTest, TheBoxTakesOverTheWaitBoardWhileItIsShown) {
   EXPECT_EQ(manager.Board().get(), before.get()) << "the board before comes back";
 }
 
+TEST_F(MessageBoxTest, AParentFormObjectShowsTheBoxOverItsForm) {
+  TForm parent(nullptr);
+  parent.SetBounds(0, 0, 300, 200);
+  parent.ShowForm();
+  TCustomForm* popup = nullptr;
+  OnBox([&](TNCLMessageBoxForm& B) {
+    popup = B.PopupParent();
+    TUserInput::PressKey(VK_ESCAPE);
+  });
+  TIntfPtr<INxParentForm> over = TNxDialogServices().NewParentForm(&parent);
+  EXPECT_EQ(NCLMessageBox::Show(u"Otázka", u"Pokračovať?", mdConfirm, mdbOkCancel, 1, 0, over, false, 0), mrCancel);
+  EXPECT_EQ(popup, &parent);
+}
+
 TEST_F(MessageBoxTest, ANonInteractiveApplicationRefusesEveryEntryBeforeAnyForm) {
   fInteractive->SetToNonInteractive();
   const size_t forms = fApp.Forms().size();
