@@ -4,6 +4,7 @@
 #include "nx/nvcl/fWaitWin.h"
 #include "nx/nvcl/uDialogServices.h"
 #include "nx/nvcl/uImageListACe.h"
+#include "nx/nvcl/uNCLDialog.h"
 #include "nx/nvcl/uWaitWin.h"
 #include "nx/nvcl/uWinTaskBarACe.h"
 #include "nx/zud/iUserLang.h"
@@ -37,12 +38,19 @@ void InstallGUIExtensions() {
     nx_nvcl::InitFormWaitWinBoard();
     if (!dynamic_cast<nx_nvcl::TNxWaitWinDialogServices*>(::DialogServices().get()))
       ::SetDialogServices(TIntfPtr<::INxDialogServices>(new nx_nvcl::TNxWaitWinDialogServices(::DialogServices())));
+    // The module's message boxes become the framework's own box.
+    if (!dynamic_cast<nx_nvcl::TNxFrameworkDialogServices*>(::DialogServices().get()))
+      ::SetDialogServices(
+          TIntfPtr<::INxDialogServices>(new nx_nvcl::TNxFrameworkDialogServices(::DialogServices())));
   };
   installer.Dispose = [] {
+    if (auto* services = dynamic_cast<nx_nvcl::TNxFrameworkDialogServices*>(::DialogServices().get()))
+      ::SetDialogServices(services->Inner());
     if (auto* services = dynamic_cast<nx_nvcl::TNxWaitWinDialogServices*>(::DialogServices().get()))
       ::SetDialogServices(services->Inner());
     nx_nvcl::WaitWinManager().SetWinTaskBarACe(nullptr);
     nx_nvcl::DoneFormWaitWinBoard();
+    nx_nvcl::NCLDialog::ReleaseProfiler();
   };
   SetGUIExtensionsInstaller(installer);
 }

@@ -229,6 +229,21 @@ void TCustomButton::WndProc(TMessage& AMessage) {
       TWinControl::WndProc(AMessage);
       AdjustSize();
       return;
+    case CM_DIALOGKEY: {
+      // Enter clicks the focused button, or the default one while no button has the focus;
+      // Escape clicks the cancel button.
+      const Word key = static_cast<Word>(AMessage.WParam);
+      const bool plain = (Application().ShiftState() & (ssShift | ssCtrl | ssAlt)) == 0;
+      const bool active =
+          Focused() || (fDefault && !dynamic_cast<TCustomButton*>(Application().FocusedControl()));
+      if (plain && ((key == VK_RETURN && active) || (key == VK_ESCAPE && fCancel)) && CanFocus()) {
+        Click();
+        AMessage.Result = 1;
+        return;
+      }
+      TWinControl::WndProc(AMessage);
+      return;
+    }
     default: TWinControl::WndProc(AMessage);
   }
 }
@@ -266,7 +281,12 @@ void TCustomButton::KeyUp(Word& AKey, TShiftState AShift) {
   TWinControl::KeyUp(AKey, AShift);
 }
 
-void TCustomButton::Click() { TWinControl::Click(); }
+// A button with a modal result closes its form's modal run with it.
+void TCustomButton::Click() {
+  if (fModalResult != 0)
+    if (TCustomForm* form = GetParentForm(this)) form->SetModalResult(fModalResult);
+  TWinControl::Click();
+}
 
 void TCustomButton::Paint(TCanvas& ACanvas) {
   TCustomStyleServices& style = StyleServices();

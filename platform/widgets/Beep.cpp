@@ -6,9 +6,14 @@ namespace nx_widgets {
 
 namespace {
 std::atomic<int> gBeeps{0};
-}
+std::atomic<Cardinal> gLastBeepType{0};
+}  // namespace
 
-void MessageBeep(Cardinal) { ++gBeeps; }
+void MessageBeep(Cardinal AType) {
+  gLastBeepType = AType;
+  ++gBeeps;
+}
 int BeepCount() { return gBeeps.load(); }
+Cardinal LastBeepType() { return gLastBeepType.load(); }
 
 }  // namespace nx_widgets

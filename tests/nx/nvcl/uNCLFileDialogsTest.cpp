@@ -11,6 +11,7 @@
 #include "nx/zud/iZUDSystem.h"
 #include "platform/Threads.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
+#include "tests/nx/nvcl/VeilTestSupport.h"
 #include "tests/support/RecordingProfiler.h"
 #include "tests/support/TempFolder.h"
 
@@ -20,18 +21,6 @@
 
 namespace nvcl_test {
 namespace {
-
-// Client settings that ask for the modal-dialog veil.
-class TVeilClientACe : public TNxUlvexClientACE {
- public:
-  bool GetModalDialogVeil() override { return true; }
-};
-
-bool HasVeil(TWinControl& AControl) {
-  for (int i = 0; i < AControl.ControlCount(); ++i)
-    if (AControl.Controls(i)->Name() == kBlurerName) return true;
-  return false;
-}
 
 class FileDialogTest : public NCLControlsTest {
  protected:
