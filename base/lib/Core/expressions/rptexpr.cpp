@@ -295,12 +295,12 @@ TRptEvResult NextOperand(TRptFiFo& FiFo) {
 
 const char16_t* OperatorSymbol(TRptEvOperator AOp) {
   switch (AOp) {
-    case opLess: return u"<";
-    case opLessOrEqual: return u"<=";
-    case opGreater: return u">";
-    case opGreaterOrEqual: return u">=";
-    case opOr: return u"OR";
-    case opAnd: return u"AND";
+    case TRptEvOperator::opLess: return u"<";
+    case TRptEvOperator::opLessOrEqual: return u"<=";
+    case TRptEvOperator::opGreater: return u">";
+    case TRptEvOperator::opGreaterOrEqual: return u">=";
+    case TRptEvOperator::opOr: return u"OR";
+    case TRptEvOperator::opAnd: return u"AND";
     default: return u"";
   }
 }
@@ -310,17 +310,17 @@ TRptEvResult Compare(TRptEvOperator AOp, const T& L, const T& R) {
   TRptEvResult r;
   r.Kind = resBool;
   switch (AOp) {
-    case opLess: r.booResult = L < R; break;
-    case opLessOrEqual: r.booResult = L <= R; break;
-    case opGreater: r.booResult = L > R; break;
-    case opGreaterOrEqual: r.booResult = L >= R; break;
-    case opEqual: r.booResult = L == R; break;
+    case TRptEvOperator::opLess: r.booResult = L < R; break;
+    case TRptEvOperator::opLessOrEqual: r.booResult = L <= R; break;
+    case TRptEvOperator::opGreater: r.booResult = L > R; break;
+    case TRptEvOperator::opGreaterOrEqual: r.booResult = L >= R; break;
+    case TRptEvOperator::opEqual: r.booResult = L == R; break;
     default: r.booResult = L != R; break;
   }
   return r;
 }
 
-bool IsComparison(TRptEvOperator AOp) { return AOp <= opUnequal; }
+bool IsComparison(TRptEvOperator AOp) { return AOp <= TRptEvOperator::opUnequal; }
 
 }  // namespace
 
@@ -349,12 +349,12 @@ TRptEvResult RptApplyOperator(TRptEvOperator AOp, TRptEvResult L, TRptEvResult R
       if (IsComparison(AOp)) return Compare(AOp, L.intResult, R.intResult);
       const uint64_t a = static_cast<uint64_t>(L.intResult), b = static_cast<uint64_t>(R.intResult);
       switch (AOp) {
-        case opPlus: r.intResult = static_cast<Int64>(a + b); break;
-        case opMinus: r.intResult = static_cast<Int64>(a - b); break;
-        case opMul: r.intResult = static_cast<Int64>(a * b); break;
-        case opOr: r.intResult = static_cast<Int64>(a | b); break;
-        case opAnd: r.intResult = static_cast<Int64>(a & b); break;
-        case opDiv:
+        case TRptEvOperator::opPlus: r.intResult = static_cast<Int64>(a + b); break;
+        case TRptEvOperator::opMinus: r.intResult = static_cast<Int64>(a - b); break;
+        case TRptEvOperator::opMul: r.intResult = static_cast<Int64>(a * b); break;
+        case TRptEvOperator::opOr: r.intResult = static_cast<Int64>(a | b); break;
+        case TRptEvOperator::opAnd: r.intResult = static_cast<Int64>(a & b); break;
+        case TRptEvOperator::opDiv:
           if (R.intResult == 0) return ErrorResult(u"Nie je možné deliť nulou");
           r.Kind = resDouble;
           r.dblResult = static_cast<double>(L.intResult) / static_cast<double>(R.intResult);
@@ -366,15 +366,15 @@ TRptEvResult RptApplyOperator(TRptEvOperator AOp, TRptEvResult L, TRptEvResult R
     case resDouble:
       if (IsComparison(AOp)) return Compare(AOp, L.dblResult, R.dblResult);
       switch (AOp) {
-        case opPlus: r.dblResult = L.dblResult + R.dblResult; break;
-        case opMinus: r.dblResult = L.dblResult - R.dblResult; break;
-        case opMul: r.dblResult = L.dblResult * R.dblResult; break;
-        case opDiv:
+        case TRptEvOperator::opPlus: r.dblResult = L.dblResult + R.dblResult; break;
+        case TRptEvOperator::opMinus: r.dblResult = L.dblResult - R.dblResult; break;
+        case TRptEvOperator::opMul: r.dblResult = L.dblResult * R.dblResult; break;
+        case TRptEvOperator::opDiv:
           if (R.dblResult == 0.0) return ErrorResult(u"Nie je možné deliť nulou");
           r.dblResult = L.dblResult / R.dblResult;
           break;
-        case opOr:
-        case opAnd:
+        case TRptEvOperator::opOr:
+        case TRptEvOperator::opAnd:
           return ErrorResult(Fmt(u"Operátor %s nie je kompatibilný s numerickým výrazom", OperatorSymbol(AOp)));
         default: return ErrorResult(String());
       }
@@ -382,30 +382,30 @@ TRptEvResult RptApplyOperator(TRptEvOperator AOp, TRptEvResult L, TRptEvResult R
     case resString:
       if (IsComparison(AOp)) return Compare(AOp, L.strResult, R.strResult);
       switch (AOp) {
-        case opPlus: r.strResult = L.strResult + R.strResult; return r;
-        case opMinus: return ErrorResult(u"Nie je možné odčítať znakový výraz");
-        case opMul: return ErrorResult(u"Nie je možné násobiť znakový výraz");
-        case opDiv: return ErrorResult(u"Nie je možné deliť znakový výraz");
-        case opOr:
-        case opAnd:
+        case TRptEvOperator::opPlus: r.strResult = L.strResult + R.strResult; return r;
+        case TRptEvOperator::opMinus: return ErrorResult(u"Nie je možné odčítať znakový výraz");
+        case TRptEvOperator::opMul: return ErrorResult(u"Nie je možné násobiť znakový výraz");
+        case TRptEvOperator::opDiv: return ErrorResult(u"Nie je možné deliť znakový výraz");
+        case TRptEvOperator::opOr:
+        case TRptEvOperator::opAnd:
           return ErrorResult(Fmt(u"Operátor %s nie je kompatibilný so znakovým výrazom", OperatorSymbol(AOp)));
         default: return ErrorResult(String());
       }
     case resBool:
       switch (AOp) {
-        case opEqual:
-        case opUnequal: return Compare(AOp, L.booResult, R.booResult);
-        case opLess:
-        case opLessOrEqual:
-        case opGreater:
-        case opGreaterOrEqual:
+        case TRptEvOperator::opEqual:
+        case TRptEvOperator::opUnequal: return Compare(AOp, L.booResult, R.booResult);
+        case TRptEvOperator::opLess:
+        case TRptEvOperator::opLessOrEqual:
+        case TRptEvOperator::opGreater:
+        case TRptEvOperator::opGreaterOrEqual:
           return ErrorResult(Fmt(u"Operátor %s nie je kompatibilný s boolovským výrazom", OperatorSymbol(AOp)));
-        case opPlus: return ErrorResult(u"Nie je možné pričítať boolovský výraz");
-        case opMinus: return ErrorResult(u"Nie je možné odčítať boolovský výraz");
-        case opMul: return ErrorResult(u"Nie je možné násobiť boolovský výraz");
-        case opDiv: return ErrorResult(u"Nie je možné deliť boolovský výraz");
-        case opOr: r.booResult = L.booResult || R.booResult; return r;
-        case opAnd: r.booResult = L.booResult && R.booResult; return r;
+        case TRptEvOperator::opPlus: return ErrorResult(u"Nie je možné pričítať boolovský výraz");
+        case TRptEvOperator::opMinus: return ErrorResult(u"Nie je možné odčítať boolovský výraz");
+        case TRptEvOperator::opMul: return ErrorResult(u"Nie je možné násobiť boolovský výraz");
+        case TRptEvOperator::opDiv: return ErrorResult(u"Nie je možné deliť boolovský výraz");
+        case TRptEvOperator::opOr: r.booResult = L.booResult || R.booResult; return r;
+        case TRptEvOperator::opAnd: r.booResult = L.booResult && R.booResult; return r;
         default: return ErrorResult(String());
       }
     default:
@@ -778,7 +778,7 @@ TRptEvResult TRptEvaluator::ParseBinary(const String& Text, TMatch AMatch, TPars
   TNestingGuard guard;
   if (!EnterParse(Text, static_cast<Int64>(Text.size()))) return ErrorResult(String());
   Integer len = 0;
-  TRptEvOperator op = opErr;
+  TRptEvOperator op = TRptEvOperator::opErr;
   const Integer p = ScanOperator(Text, AMatch, len, op);
   if (p < 0) return (this->*ANone)(Text);
   Queue(new TRptEvElementOperator(op));
@@ -799,22 +799,22 @@ TRptEvResult TRptEvaluator::ParseRelation(const String& Text) {
         const char16_t c = T[i], n = T[i + 1];
         if (c == u'<') {
           L = (n == u'>' || n == u'=') ? 2 : 1;
-          O = n == u'>' ? opUnequal : n == u'=' ? opLessOrEqual : opLess;
+          O = n == u'>' ? TRptEvOperator::opUnequal : n == u'=' ? TRptEvOperator::opLessOrEqual : TRptEvOperator::opLess;
           return true;
         }
         if (c == u'=') {
           L = 1;
-          O = opEqual;
+          O = TRptEvOperator::opEqual;
           return true;
         }
         if (c == u'>') {
           L = n == u'=' ? 2 : 1;
-          O = n == u'=' ? opGreaterOrEqual : opGreater;
+          O = n == u'=' ? TRptEvOperator::opGreaterOrEqual : TRptEvOperator::opGreater;
           return true;
         }
         return false;
       },
-      &TRptEvaluator::ParseSum, &TRptEvaluator::ParseSum, &TRptEvaluator::ParseSum, opErr, 0, 0);
+      &TRptEvaluator::ParseSum, &TRptEvaluator::ParseSum, &TRptEvaluator::ParseSum, TRptEvOperator::opErr, 0, 0);
 }
 
 TRptEvResult TRptEvaluator::ParseSum(const String& Text) {
@@ -824,17 +824,17 @@ TRptEvResult TRptEvaluator::ParseSum(const String& Text) {
         const char16_t c = T[i];
         if (c == u' ' && SameAscii(T, i + 1, u"or ")) {
           L = 3;
-          O = opOr;
+          O = TRptEvOperator::opOr;
           return true;
         }
         if (c == u'+' || c == u'-' || c == char16_t(150)) {
           L = 1;
-          O = c == u'+' ? opPlus : opMinus;
+          O = c == u'+' ? TRptEvOperator::opPlus : TRptEvOperator::opMinus;
           return true;
         }
         return false;
       },
-      &TRptEvaluator::ParseTerm, &TRptEvaluator::ParseSum, &TRptEvaluator::ParseTerm, opMinus, u'+', u'-');
+      &TRptEvaluator::ParseTerm, &TRptEvaluator::ParseSum, &TRptEvaluator::ParseTerm, TRptEvOperator::opMinus, u'+', u'-');
 }
 
 TRptEvResult TRptEvaluator::ParseTerm(const String& Text) {
@@ -844,17 +844,17 @@ TRptEvResult TRptEvaluator::ParseTerm(const String& Text) {
         const char16_t c = T[i];
         if (c == u' ' && SameAscii(T, i + 1, u"and ")) {
           L = 4;
-          O = opAnd;
+          O = TRptEvOperator::opAnd;
           return true;
         }
         if (c == u'*' || c == u'/') {
           L = 1;
-          O = c == u'*' ? opMul : opDiv;
+          O = c == u'*' ? TRptEvOperator::opMul : TRptEvOperator::opDiv;
           return true;
         }
         return false;
       },
-      &TRptEvaluator::ParseFactor, &TRptEvaluator::ParseTerm, &TRptEvaluator::ParseFactor, opDiv, u'*', u'/');
+      &TRptEvaluator::ParseFactor, &TRptEvaluator::ParseTerm, &TRptEvaluator::ParseFactor, TRptEvOperator::opDiv, u'*', u'/');
 }
 
 TRptEvResult TRptEvaluator::ParseFactor(const String& AText) {

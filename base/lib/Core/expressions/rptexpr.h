@@ -45,7 +45,8 @@ struct TRptEvResult {
   bool booResult = false;
 };
 
-enum TRptEvOperator : Byte {
+// Scoped: the script engine's operator codes bear the same names.
+enum class TRptEvOperator : Byte {
   opLess = 0,
   opLessOrEqual,
   opGreater,

@@ -21,7 +21,7 @@ String DumpQueue(const TRptEvaluator& AEvaluator) {
   for (Integer i = 0; q && i < q->Count(); ++i) {
     TRptEvElement* e = q->Items(i);
     String t;
-    if (auto* o = dynamic_cast<TRptEvElementOperator*>(e)) t = ops[o->OpCode()];
+    if (auto* o = dynamic_cast<TRptEvElementOperator*>(e)) t = ops[static_cast<int>(o->OpCode())];
     else if (auto* c = dynamic_cast<TRptEvElementConstant*>(e)) t = ValueText(c->Data()).substr(c->Data().Kind == resInt ? 4 : 6);
     else if (auto* s = dynamic_cast<TRptEvElementString*>(e)) t = u"'" + s->Text() + u"'";
     else if (dynamic_cast<TRptEvElementNegate*>(e)) t = u"not";
@@ -198,38 +198,38 @@ TEST(RptOperators, KindMatrix) {
   };
   const TCase cases[] = {
       // comparisons
-      {opLess, I(1), I(2), u"bool true"}, {opLessOrEqual, F(2), F(2), u"bool true"},
-      {opGreater, S(u"B"), S(u"a"), u"bool false"}, {opGreaterOrEqual, S(u"b"), S(u"a"), u"bool true"},
-      {opLess, B(true), B(false), u"err Operátor < nie je kompatibilný s boolovským výrazom"},
-      {opGreaterOrEqual, B(true), B(false), u"err Operátor >= nie je kompatibilný s boolovským výrazom"},
-      {opEqual, B(true), B(true), u"bool true"}, {opUnequal, B(true), B(false), u"bool true"},
-      {opEqual, I(1), F(1.0), u"bool true"}, {opEqual, I(1), S(u"1"), u"bool true"},
-      {opEqual, F(0.1 + 0.2), F(0.3), u"bool false"},
+      {TRptEvOperator::opLess, I(1), I(2), u"bool true"}, {TRptEvOperator::opLessOrEqual, F(2), F(2), u"bool true"},
+      {TRptEvOperator::opGreater, S(u"B"), S(u"a"), u"bool false"}, {TRptEvOperator::opGreaterOrEqual, S(u"b"), S(u"a"), u"bool true"},
+      {TRptEvOperator::opLess, B(true), B(false), u"err Operátor < nie je kompatibilný s boolovským výrazom"},
+      {TRptEvOperator::opGreaterOrEqual, B(true), B(false), u"err Operátor >= nie je kompatibilný s boolovským výrazom"},
+      {TRptEvOperator::opEqual, B(true), B(true), u"bool true"}, {TRptEvOperator::opUnequal, B(true), B(false), u"bool true"},
+      {TRptEvOperator::opEqual, I(1), F(1.0), u"bool true"}, {TRptEvOperator::opEqual, I(1), S(u"1"), u"bool true"},
+      {TRptEvOperator::opEqual, F(0.1 + 0.2), F(0.3), u"bool false"},
       // sums
-      {opPlus, I(2), I(3), u"int 5"}, {opPlus, F(0.5), I(1), u"float 1,5"}, {opPlus, S(u"a"), S(u"b"), u"str ab"},
-      {opPlus, B(true), B(false), u"err Nie je možné pričítať boolovský výraz"},
-      {opPlus, B(true), I(1), u"str Áno1"},
-      {opPlus, I(INT64_MAX), I(1), u"int -9223372036854775808"},
-      {opMinus, I(2), I(3), u"int -1"}, {opMinus, F(2), F(0.5), u"float 1,5"},
-      {opMinus, S(u"a"), S(u"b"), u"err Nie je možné odčítať znakový výraz"},
-      {opMinus, B(true), B(true), u"err Nie je možné odčítať boolovský výraz"},
+      {TRptEvOperator::opPlus, I(2), I(3), u"int 5"}, {TRptEvOperator::opPlus, F(0.5), I(1), u"float 1,5"}, {TRptEvOperator::opPlus, S(u"a"), S(u"b"), u"str ab"},
+      {TRptEvOperator::opPlus, B(true), B(false), u"err Nie je možné pričítať boolovský výraz"},
+      {TRptEvOperator::opPlus, B(true), I(1), u"str Áno1"},
+      {TRptEvOperator::opPlus, I(INT64_MAX), I(1), u"int -9223372036854775808"},
+      {TRptEvOperator::opMinus, I(2), I(3), u"int -1"}, {TRptEvOperator::opMinus, F(2), F(0.5), u"float 1,5"},
+      {TRptEvOperator::opMinus, S(u"a"), S(u"b"), u"err Nie je možné odčítať znakový výraz"},
+      {TRptEvOperator::opMinus, B(true), B(true), u"err Nie je možné odčítať boolovský výraz"},
       // products
-      {opMul, I(4), I(5), u"int 20"}, {opMul, F(1.5), I(2), u"float 3"},
-      {opMul, S(u"a"), S(u"b"), u"err Nie je možné násobiť znakový výraz"},
-      {opMul, B(true), B(true), u"err Nie je možné násobiť boolovský výraz"},
-      {opDiv, I(7), I(2), u"float 3,5"}, {opDiv, I(7), I(0), u"err Nie je možné deliť nulou"},
-      {opDiv, F(7), I(0), u"err Nie je možné deliť nulou"}, {opDiv, F(1), F(4), u"float 0,25"},
-      {opDiv, S(u"a"), S(u"b"), u"err Nie je možné deliť znakový výraz"},
-      {opDiv, B(true), B(true), u"err Nie je možné deliť boolovský výraz"},
+      {TRptEvOperator::opMul, I(4), I(5), u"int 20"}, {TRptEvOperator::opMul, F(1.5), I(2), u"float 3"},
+      {TRptEvOperator::opMul, S(u"a"), S(u"b"), u"err Nie je možné násobiť znakový výraz"},
+      {TRptEvOperator::opMul, B(true), B(true), u"err Nie je možné násobiť boolovský výraz"},
+      {TRptEvOperator::opDiv, I(7), I(2), u"float 3,5"}, {TRptEvOperator::opDiv, I(7), I(0), u"err Nie je možné deliť nulou"},
+      {TRptEvOperator::opDiv, F(7), I(0), u"err Nie je možné deliť nulou"}, {TRptEvOperator::opDiv, F(1), F(4), u"float 0,25"},
+      {TRptEvOperator::opDiv, S(u"a"), S(u"b"), u"err Nie je možné deliť znakový výraz"},
+      {TRptEvOperator::opDiv, B(true), B(true), u"err Nie je možné deliť boolovský výraz"},
       // or / and
-      {opOr, I(6), I(3), u"int 7"}, {opAnd, I(6), I(3), u"int 2"},
-      {opOr, F(1.5), I(2), u"err Operátor OR nie je kompatibilný s numerickým výrazom"},
-      {opAnd, F(1.5), I(2), u"err Operátor AND nie je kompatibilný s numerickým výrazom"},
-      {opOr, S(u"a"), S(u"b"), u"err Operátor OR nie je kompatibilný so znakovým výrazom"},
-      {opAnd, S(u"a"), S(u"b"), u"err Operátor AND nie je kompatibilný so znakovým výrazom"},
-      {opOr, B(false), B(true), u"bool true"}, {opAnd, B(true), B(false), u"bool false"},
+      {TRptEvOperator::opOr, I(6), I(3), u"int 7"}, {TRptEvOperator::opAnd, I(6), I(3), u"int 2"},
+      {TRptEvOperator::opOr, F(1.5), I(2), u"err Operátor OR nie je kompatibilný s numerickým výrazom"},
+      {TRptEvOperator::opAnd, F(1.5), I(2), u"err Operátor AND nie je kompatibilný s numerickým výrazom"},
+      {TRptEvOperator::opOr, S(u"a"), S(u"b"), u"err Operátor OR nie je kompatibilný so znakovým výrazom"},
+      {TRptEvOperator::opAnd, S(u"a"), S(u"b"), u"err Operátor AND nie je kompatibilný so znakovým výrazom"},
+      {TRptEvOperator::opOr, B(false), B(true), u"bool true"}, {TRptEvOperator::opAnd, B(true), B(false), u"bool false"},
       // errors travel, the left one first
-      {opPlus, ErrorResult(u"L"), ErrorResult(u"R"), u"err L"}, {opPlus, I(1), ErrorResult(u"R"), u"err R"},
+      {TRptEvOperator::opPlus, ErrorResult(u"L"), ErrorResult(u"R"), u"err L"}, {TRptEvOperator::opPlus, I(1), ErrorResult(u"R"), u"err R"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ValueText(RptApplyOperator(c.Op, c.L, c.R)), String(c.Expected)) << int(c.Op);
