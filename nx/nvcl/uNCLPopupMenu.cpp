@@ -5,6 +5,7 @@
 #include "nx/nvcl/iImageListACe.h"
 #include "nx/nvcl/uNCLImageList.h"
 #include "nx/nvcl/uNCLStyleColors.h"
+#include "platform/DialogServices.h"
 #include "platform/Format.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Themes.h"
@@ -332,7 +333,16 @@ String TNCLCustPopupMenu::StyleNameToWrite() const {
 void TNCLCustPopupMenu::ReadStyleName(const String& AName) {
   if (AName.empty()) return;
   TActionBarStyle* style = nx_widgets::ActionBarStyles().Find(AName);
-  if (!style) throw EActionBandsError(Format(SStyleNotRegistered, {AName}));
+  if (!style) {
+    // While designed the form goes on loading: the application's handler shows the fault.
+    if (!(ComponentState() & csDesigning)) throw EActionBandsError(Format(SStyleNotRegistered, {AName}));
+    try {
+      throw EActionBandsError(Format(SStyleNotRegistered, {AName}));
+    } catch (const EActionBandsError&) {
+      ApplicationHandleException(this);
+    }
+    return;
+  }
   SetStyle(style);
 }
 

@@ -132,7 +132,8 @@ class TNCLCustPopupMenu : public nx_widgets::TPopupMenu {
   TNCLCustActionPopupMenuEx* PopupMenu() const { return FPopupMenu; }
 
   // "StyleName" in a component stream: whether it is written (against AAncestor when given),
-  // the name written, and reading a name (an unknown one raises 65092).
+  // the name written, and reading a name (an unknown one raises 65092; while the menu is
+  // designed the application's exception handler gets the fault and loading goes on).
   bool StyleNameStored(const TNCLCustPopupMenu* AAncestor) const;
   String StyleNameToWrite() const;
   void ReadStyleName(const String& AName);

@@ -4,8 +4,10 @@
 #include "base/lib/Core/frame/iUlvexEnvACe.h"
 #include "base/lib/Core/frame/uLogs.h"
 #include "base/lib/Core/frame/uSimpleIOC.h"
+#include "base/lib/Core/module/uGUIProject.h"
 #include "nx/nvcl/ZUDMessageBox.h"
 #include "nx/nvcl/iImageListACe.h"
+#include "nx/nvcl/uImageListACe.h"
 #include "nx/nvcl/uNCLForm.h"
 #include "nx/nvcl/uNCLRadioGroup.h"
 #include "nx/styles/uVclStyles.Engine.h"
@@ -65,6 +67,18 @@ INxSimpleIOC& WexoStyleManagerIOC() {
   }();
   return *container;
 }
+
+void RegisterStyleManager(const TIntfPtr<INxApplicationContext>& AContext) {
+  auto internals = IntfCast<INxApplicationContextInternals>(AContext);
+  if (!TryGetExtension<INxImageListACe>(AContext))
+    internals->RegisterExtension(INxImageListACe::IID,
+                                 TIntfPtr<IInterface>(static_cast<INxImageListACe*>(NxCreate<TNxImageListACe>())));
+  internals->RegisterExtension(
+      INxWexoStyleManagerACe::IID,
+      TIntfPtr<IInterface>(static_cast<INxWexoStyleManagerACe*>(NxCreate<TNxWexoStyleManagerACe>())));
+}
+
+void InstallStyleManager() { SetStyleManagerInstaller(&RegisterStyleManager); }
 
 // --- life
 

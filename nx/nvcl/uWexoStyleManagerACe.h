@@ -38,6 +38,13 @@ class INxStyleManager : public virtual IInterface {
 // kWexoStyleManagerKey; Exchange substitutes another one).
 INxSimpleIOC& WexoStyleManagerIOC();
 
+// Registers the style manager in AContext, with the image lists the manager reloads when the
+// context serves none yet.
+void RegisterStyleManager(const TIntfPtr<INxApplicationContext>& AContext);
+// Hands RegisterStyleManager to the GUI project extension, which registers the manager in its
+// context and applies the own style at run preparation.
+void InstallStyleManager();
+
 class TNxWexoStyleManagerACe
     : public TInterfaced<TNxACeWithLogSupport, INxWexoStyleManagerACe, INxWexoStyleManagerACeInternals> {
  public:

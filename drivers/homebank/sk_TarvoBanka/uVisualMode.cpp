@@ -1,6 +1,9 @@
 #include "drivers/homebank/sk_TarvoBanka/uVisualMode.h"
 
+#include "base/lib/Core/frame/iWEXOStylesACe.h"
 #include "base/lib/Core/frame/uLogs.h"
+#include "base/lib/Core/module/uGUIProject.h"
+#include "nx/nvcl/uWexoStyleManagerACe.h"
 #include "platform/Threads.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/SdlBackend.h"
@@ -17,6 +20,21 @@ void Note(TNxFineLogLevel ALevel, const String& AText) {
     CFxLog::Log(SysLog(), ALevel, AText);
   } catch (...) {
     // the log is not the place where the visual mode may fail
+  }
+}
+
+// The own look "WEXO_Zuk" from the "Styles" folder beside the module, applied once the
+// screen is open: styles paint on the thread that owns the windows, which a non-visual run
+// (and the load of the module) does not have. A style that cannot be applied is logged; the
+// windows then keep the default look.
+void ApplyOwnStyle() {
+  try {
+    const TIntfPtr<INxApplicationContext> context = GlobalAppContext();
+    if (!context) return;
+    if (!TryGetExtension<INxWexoStyleManagerACe>(context)) nx_nvcl::RegisterStyleManager(context);
+    GetExtension<INxWexoStyleManagerACe>(context)->SetStyleFromRegistry(ssWexo);
+  } catch (const Exception& e) {
+    Note(llException, u"SK_TarvoBanka: the style was not applied: " + e.ClassName() + u": " + e.Message());
   }
 }
 
@@ -41,6 +59,7 @@ void EnterVisualMode() {
   const String description = backend->Description();
   gScreen = new nx_widgets::TApplication(std::move(backend));
   Note(llSystem, u"SK_TarvoBanka: the visual mode shows its windows on the screen: " + description);
+  ApplyOwnStyle();
 }
 
 bool VisualModeScreenOpen() { return gScreen != nullptr; }

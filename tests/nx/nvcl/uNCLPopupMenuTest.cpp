@@ -4,6 +4,8 @@
 // the left near the right edge, the clamp on the monitor, the style name and the two errors,
 // and its pictures, plain and under a built style.
 #include "nx/nvcl/uNCLPopupMenu.h"
+#include "base/lib/Core/objects/iDatasetDataProtection.h"
+#include "platform/DialogServices.h"
 
 #include "base/lib/Core/module/uGUIProject.h"
 #include "nx/nvcl/uImageListACe.h"
@@ -273,6 +275,19 @@ TEST_F(PopupMenuTest, TheStyleNameInStreams) {
   }
   EXPECT_EQ(fMenu.Style(), nx_widgets::ActionBarStyles().Find(u"XP Style"));
   fMenu.ReadStyleName(u"");
+  EXPECT_EQ(fMenu.Style(), nx_widgets::ActionBarStyles().Find(u"XP Style"));
+  // While designed, the fault goes to the application's handler (an error box) and the
+  // menu keeps its style.
+  TIntfPtr<TNxRecordingDialogServices> recording(new TNxRecordingDialogServices());
+  const TIntfPtr<INxDialogServices> before = DialogServices();
+  SetDialogServices(recording);
+  TComponentHelper::SetDesigning(&fMenu, true);
+  EXPECT_NO_THROW(fMenu.ReadStyleName(u"Neznámy"));
+  TComponentHelper::SetDesigning(&fMenu, false);
+  SetDialogServices(before);
+  ASSERT_EQ(recording->Calls.size(), 1u);
+  EXPECT_EQ(recording->Calls[0].Caption, u"Chyba");
+  EXPECT_EQ(recording->Calls[0].Text, u"A style named Neznámy has not been registered");
   EXPECT_EQ(fMenu.Style(), nx_widgets::ActionBarStyles().Find(u"XP Style"));
 }
 

@@ -17,7 +17,18 @@ TNxGUIExtensionsInstaller& Installer() {
   static TNxGUIExtensionsInstaller installer;
   return installer;
 }
+
+TNxStyleManagerInstaller& StyleInstaller() {
+  static TNxStyleManagerInstaller installer;
+  return installer;
+}
 }  // namespace
+
+TNxStyleManagerInstaller SetStyleManagerInstaller(const TNxStyleManagerInstaller& AInstaller) {
+  TNxStyleManagerInstaller before = StyleInstaller();
+  StyleInstaller() = AInstaller;
+  return before;
+}
 
 static TIntfPtr<INxApplicationContext>& GlobalContextSlot() {
   static TIntfPtr<INxApplicationContext>* slot = new TIntfPtr<INxApplicationContext>();
@@ -104,7 +115,10 @@ void TNxCustomGUIProject::DoDispose() {
 void TNxCustomGUIProjectWithStyle::DoRegisterAplicationContextExtensions(
     INxProject* AProject, const TIntfPtr<INxApplicationContext>& ATopAppContext) {
   TNxCustomGUIProject::DoRegisterAplicationContextExtensions(AProject, ATopAppContext);
-  NotPresent(AProject, u"INxWexoStyleManagerACe");
+  if (StyleInstaller())
+    StyleInstaller()(ATopAppContext);
+  else
+    NotPresent(AProject, u"INxWexoStyleManagerACe");
 }
 
 void TNxCustomGUIProjectWithStyle::DoRunPreparation(INxProject* AProject) {
@@ -116,8 +130,17 @@ void TNxCustomGUIProjectWithStyle::DoRunPreparation(INxProject* AProject) {
 
 void TNxGUIProject::ApplyStyleFromRegistry(INxProject* AProject) {
   auto context = IntfCast<INxAppContext>(AProject)->GetAppContext();
-  if (auto styles = Supports<INxWexoStyleManagerACe>(context))
-    styles->SetStyleFromRegistry(ssWexo);
-  else
+  auto styles = Supports<INxWexoStyleManagerACe>(context);
+  if (!styles) {
     NotPresent(AProject, u"INxWexoStyleManagerACe");
+    return;
+  }
+  // A style that cannot be applied (no style file beside the module, a damaged one) leaves
+  // the default look: the start goes on, the failure is logged, nothing is shown.
+  try {
+    styles->SetStyleFromRegistry(ssWexo);
+  } catch (const Exception& e) {
+    AProject->LogFmt(llException, u"%s: the style was not applied: %s: %s",
+                     {String(u"TNxGUIProject"), e.ClassName(), e.Message()});
+  }
 }

@@ -4,8 +4,9 @@
 // style from the registry. The task bar and the GUI services come from the control
 // library, which stands above this floor: it hands them in through
 // SetGUIExtensionsInstaller (with the image-list registry). Without them, and for the wait
-// windows and the style manager, which have no implementation in this module, the
-// extension says so in the project's log and goes on.
+// windows, which have no implementation in this module, the extension says so in the
+// project's log and goes on. The style manager comes the same way (SetStyleManagerInstaller);
+// a style that cannot be applied at the start is logged and the start goes on.
 #pragma once
 
 #include "base/lib/Core/model/aClasses.h"
@@ -28,6 +29,12 @@ struct TNxGUIExtensionsInstaller {
 };
 // Installs them for every GUI project extension from now on; answers the ones before.
 TNxGUIExtensionsInstaller SetGUIExtensionsInstaller(const TNxGUIExtensionsInstaller& AInstaller);
+
+// What the control library adds for the style: registers the style manager (and what it
+// needs) in the context given. Without it the GUI project says in the log that the style
+// manager is not present. Answers the one before.
+using TNxStyleManagerInstaller = std::function<void(const TIntfPtr<INxApplicationContext>&)>;
+TNxStyleManagerInstaller SetStyleManagerInstaller(const TNxStyleManagerInstaller& AInstaller);
 
 // The global application context: the context of the GUI project extension, set while it
 // registers its extensions and dropped when it is disposed; nil before. Controls take the
