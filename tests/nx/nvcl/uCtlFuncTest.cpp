@@ -547,7 +547,7 @@ TEST_F(PlacementTest, LoadAndSaveGoThroughAParameterTree) {
 }
 
 TEST(CtlFuncComboTest, FillComboBox) {
-  TNxComboBox combo(u"Kind");
+  ::TNxComboBox combo(u"Kind");
   combo.Items() = {u"old"};
   combo.Values() = {u"x"};
   FillComboBox(combo, {u"Domáca", u"Zahraničná", u"SEPA"}, true);
