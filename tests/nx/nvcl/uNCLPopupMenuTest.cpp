@@ -279,7 +279,7 @@ TEST_F(PopupMenuTest, TheStyleNameInStreams) {
   // While designed, the fault goes to the application's handler (an error box) and the
   // menu keeps its style.
   TIntfPtr<TNxRecordingDialogServices> recording(new TNxRecordingDialogServices());
-  const TIntfPtr<INxDialogServices> before = DialogServices();
+  const TIntfPtr<::INxDialogServices> before = DialogServices();
   SetDialogServices(recording);
   TComponentHelper::SetDesigning(&fMenu, true);
   EXPECT_NO_THROW(fMenu.ReadStyleName(u"Neznámy"));
