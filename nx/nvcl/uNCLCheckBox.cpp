@@ -3,6 +3,7 @@
 #include "nx/nvcl/iNCLFunc.h"
 #include "nx/nvcl/uControlHelpers.h"
 #include "platform/widgets/ActnList.h"
+#include "nx/nvcl/uNCLForm.h"
 #include "nx/nvcl/uNCLLabel.h"
 #include "nx/nvcl/uNCLPublishedControls.h"
 #include "nx/nvcl/uNCLPaintHelpers.h"
@@ -426,8 +427,10 @@ void RegisterNCLCheckBoxStyleHook() {
 
 void UnregisterNCLCheckBoxStyleHook() {
   auto& engine = nx_styles::TStyleEngine::Instance();
-  for (TClass c : {&typeid(TNCLCustCheckBox), &typeid(TNCLCheckBox), &typeid(TNxCheckBox)})
+  for (TClass c : {&typeid(TNCLCustCheckBox), &typeid(TNCLCheckBox), &typeid(TNxCheckBox)}) {
     engine.UnRegisterStyleHook(c, &typeid(TNCLCustCheckBoxStyleHook));
+    KeepStyleHooked(c);
+  }
 }
 
 }  // namespace nx_nvcl

@@ -2,6 +2,7 @@
 
 #include "nx/nvcl/iNCLFunc.h"
 #include "nx/nvcl/uControlHelpers.h"
+#include "nx/nvcl/uNCLForm.h"
 #include "nx/nvcl/uNCLPublishedControls.h"
 #include "nx/nvcl/uNCLPaintHelpers.h"
 #include "nx/nvcl/uNCLStyleColors.h"
@@ -119,6 +120,7 @@ void RegisterNCLGroupBoxStyleHook() {
 
 void UnregisterNCLGroupBoxStyleHook() {
   nx_styles::TStyleEngine::Instance().UnRegisterStyleHook(&typeid(TNCLGroupBox), &typeid(TNCLGroupBoxStyleHook));
+  KeepStyleHooked(&typeid(TNCLGroupBox));
 }
 
 }  // namespace nx_nvcl

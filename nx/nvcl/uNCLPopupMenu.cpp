@@ -348,6 +348,9 @@ void TNCLCustPopupMenu::ReadStyleName(const String& AName) {
 
 void TNCLCustPopupMenu::Popup(int AX, int AY) {
   if (FPopupMenu) return;
+  // A default item is measured in the bold screen menu font, which its drawing turns back; a
+  // menu measured but closed before it was drawn left it bold. Each menu starts plain.
+  nx_widgets::ScreenMenuFont().Style &= ~unsigned(nx_graphics::fsBold);
   // The point and OnPopup.
   TPopupMenu::Popup(AX, AY);
   if (!(ComponentState() & csDesigning))

@@ -3,6 +3,7 @@
 #include "base/lib/Core/objects/iDataSet.h"
 #include "nx/nvcl/iNCLFunc.h"
 #include "nx/nvcl/uControlHelpers.h"
+#include "nx/nvcl/uNCLForm.h"
 #include "nx/nvcl/uNCLLabel.h"
 #include "nx/nvcl/uNCLPublishedControls.h"
 #include "nx/nvcl/uNCLStyleColors.h"
@@ -307,6 +308,8 @@ void UnregisterNCLRadioGroupStyleHooks() {
   auto& engine = nx_styles::TStyleEngine::Instance();
   engine.UnRegisterStyleHook(&typeid(TNCLRadioGroup), &typeid(TNCLRadioGrouptStyleHook));
   engine.UnRegisterStyleHook(&typeid(TNxRadioGroup), &typeid(TNxRadioGrouptStyleHook));
+  KeepStyleHooked(&typeid(TNCLRadioGroup));
+  KeepStyleHooked(&typeid(TNxRadioGroup));
 }
 
 void RegisterNCLRadioButtonStyleHook() {
@@ -316,6 +319,7 @@ void RegisterNCLRadioButtonStyleHook() {
 
 void UnregisterNCLRadioButtonStyleHook() {
   nx_styles::TStyleEngine::Instance().UnRegisterStyleHook(&typeid(TRadioButton), &typeid(TNCLCustRadioButtonStyleHook));
+  KeepStyleHooked(&typeid(TRadioButton));
 }
 
 }  // namespace nx_nvcl

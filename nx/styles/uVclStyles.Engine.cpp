@@ -18,8 +18,10 @@ int gStarts = 0;
 }  // namespace
 
 TStyleEngine& TStyleEngine::Instance() {
-  static TStyleEngine engine;
-  return engine;
+  // Never destroyed: extensions freed with the module's context at its detach, after the
+  // statics of the process are gone, still unregister their hooks through it.
+  static TStyleEngine* engine = new TStyleEngine;
+  return *engine;
 }
 
 bool TStyleEngine::HandleMessage(TWinControl* AControl, TMessage& AMessage, const TStyleHookWndMethod&) {

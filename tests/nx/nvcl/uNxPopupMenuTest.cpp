@@ -125,6 +125,9 @@ TEST_F(NxPopupMenuTest, PictureOfTheMergedMenu) {
     TUserInput::PressKey(VK_DOWN);
     picture = RenderToSurface(*s.Root());
   }});
+  // A menu with a default item, measured and closed before it was drawn, leaves the shared
+  // menu font bold; this menu still starts from the plain font.
+  nx_widgets::ScreenMenuFont().Style |= nx_graphics::fsBold;
   fMenu->Popup(10, 10);
   EXPECT_TRUE(MatchesGolden(picture, "nx_popup_menu_merged"));
   fMenu->UnMerge();
