@@ -19,8 +19,10 @@ bool ClassInheritsFrom(TClass AClass, TClass AAncestor) {
 }
 
 std::map<std::type_index, std::vector<TStyleHookClass>>& TCustomStyleEngine::Registry() {
-  static std::map<std::type_index, std::vector<TStyleHookClass>> registry;
-  return registry;
+  // Never destroyed: a module unloaded at the process's exit unregisters its hooks after the
+  // process's statics are gone.
+  static auto* registry = new std::map<std::type_index, std::vector<TStyleHookClass>>;
+  return *registry;
 }
 
 void TCustomStyleEngine::RegisterStyleHook(TClass AControlClass, const TStyleHookClass& AStyleHookClass) {
