@@ -7,7 +7,9 @@ namespace nx_widgets {
 void TObservers::AddObserver(int AID, IObserver* AObserver) {
   if (!AObserver) return;
   std::vector<IObserver*>& list = fObservers[AID];
-  if (std::find(list.begin(), list.end(), AObserver) == list.end()) list.push_back(AObserver);
+  if (std::find(list.begin(), list.end(), AObserver) != list.end()) return;
+  list.push_back(AObserver);
+  if (OnObserverAdded) OnObserverAdded(AID, AObserver);
 }
 
 void TObservers::RemoveObserver(int AID, IObserver* AObserver) {
@@ -25,6 +27,22 @@ IEditLinkObserver* TObservers::EditLink() const {
   for (IObserver* o : it->second)
     if (auto* link = dynamic_cast<IEditLinkObserver*>(o)) return link;
   return nullptr;
+}
+
+IEditGridLinkObserver* TObservers::EditGridLink() const {
+  auto it = fObservers.find(EditGridLinkID);
+  if (it == fObservers.end()) return nullptr;
+  for (IObserver* o : it->second)
+    if (auto* link = dynamic_cast<IEditGridLinkObserver*>(o)) return link;
+  return nullptr;
+}
+
+void TObservers::PositionChanging() const {
+  auto it = fObservers.find(PositionLinkID);
+  if (it == fObservers.end()) return;
+  const std::vector<IObserver*> observers = it->second;
+  for (IObserver* o : observers)
+    if (auto* link = dynamic_cast<IPositionLinkObserver*>(o)) link->PosChanging();
 }
 
 void TObservers::PositionChanged() const {
