@@ -350,4 +350,24 @@ TEST_F(VclGridButtonTest, TheStylesElementByState) {
   TStyleManager::SetStyle(nullptr);
   TStyleManager::UnRegisterStyle(&style);
 }
+TEST_F(VclGridButtonTest, SystemLookGoldens) {
+  // The system style draws push buttons but no combo parts: the ellipsis is its push button,
+  // the pick list's button the system's combo button.
+  fGrid.PickItems = {u"Žilina", u"Trnava"};
+  TNVclInplaceEditList& list = ShownEditor(TEditStyle::esPickList);
+  const TSurface withList = nx_widgets::RenderToSurface(fGrid);
+  EXPECT_TRUE(nvcl_test::MatchesGolden(withList, "grid_editor_picklist"));
+  const TRect b = list.ButtonRect();
+  const nx_graphics::TPoint at = nx_widgets::ClientToScreen(list, {b.Left + b.Width() / 2, b.Top + b.Height() / 2});
+  const nx_graphics::TPoint origin = nx_widgets::ClientToScreen(fGrid, {0, 0});
+  // The arrow's point, black, below the centre.
+  bool arrow = false;
+  for (int dy = -3; dy <= 3; ++dy)
+    arrow |= PixelAt(withList, at.X - origin.X + fGrid.ClientOrigin().X, at.Y - origin.Y + fGrid.ClientOrigin().Y + dy) ==
+             nx_graphics::clBlack;
+  EXPECT_TRUE(arrow);
+  ShownEditor(TEditStyle::esEllipsis);
+  EXPECT_TRUE(nvcl_test::MatchesGolden(nx_widgets::RenderToSurface(fGrid), "grid_editor_ellipsis"));
+}
+
 }  // namespace grid_binding_test
