@@ -21,36 +21,38 @@ void TObservers::RemoveObserver(int AID, IObserver* AObserver) {
 
 bool TObservers::IsObserving(int AID) const { return fObservers.count(AID) != 0; }
 
-IEditLinkObserver* TObservers::EditLink() const {
-  auto it = fObservers.find(EditLinkID);
-  if (it == fObservers.end()) return nullptr;
+namespace {
+
+// The first observer of the kind that answers I; nil when none.
+template <class I>
+I* FirstObserverOf(const std::map<int, std::vector<IObserver*>>& AObservers, int AID) {
+  auto it = AObservers.find(AID);
+  if (it == AObservers.end()) return nullptr;
   for (IObserver* o : it->second)
-    if (auto* link = dynamic_cast<IEditLinkObserver*>(o)) return link;
+    if (auto* link = dynamic_cast<I*>(o)) return link;
   return nullptr;
 }
+
+// Calls ACall on every position link, over a copy of the list (an observer may go).
+void TellPositionLinks(const std::map<int, std::vector<IObserver*>>& AObservers,
+                       void (IPositionLinkObserver::*ACall)()) {
+  auto it = AObservers.find(TObservers::PositionLinkID);
+  if (it == AObservers.end()) return;
+  const std::vector<IObserver*> observers = it->second;
+  for (IObserver* o : observers)
+    if (auto* link = dynamic_cast<IPositionLinkObserver*>(o)) (link->*ACall)();
+}
+
+}  // namespace
+
+IEditLinkObserver* TObservers::EditLink() const { return FirstObserverOf<IEditLinkObserver>(fObservers, EditLinkID); }
 
 IEditGridLinkObserver* TObservers::EditGridLink() const {
-  auto it = fObservers.find(EditGridLinkID);
-  if (it == fObservers.end()) return nullptr;
-  for (IObserver* o : it->second)
-    if (auto* link = dynamic_cast<IEditGridLinkObserver*>(o)) return link;
-  return nullptr;
+  return FirstObserverOf<IEditGridLinkObserver>(fObservers, EditGridLinkID);
 }
 
-void TObservers::PositionChanging() const {
-  auto it = fObservers.find(PositionLinkID);
-  if (it == fObservers.end()) return;
-  const std::vector<IObserver*> observers = it->second;
-  for (IObserver* o : observers)
-    if (auto* link = dynamic_cast<IPositionLinkObserver*>(o)) link->PosChanging();
-}
+void TObservers::PositionChanging() const { TellPositionLinks(fObservers, &IPositionLinkObserver::PosChanging); }
 
-void TObservers::PositionChanged() const {
-  auto it = fObservers.find(PositionLinkID);
-  if (it == fObservers.end()) return;
-  const std::vector<IObserver*> observers = it->second;
-  for (IObserver* o : observers)
-    if (auto* link = dynamic_cast<IPositionLinkObserver*>(o)) link->PosChanged();
-}
+void TObservers::PositionChanged() const { TellPositionLinks(fObservers, &IPositionLinkObserver::PosChanged); }
 
 }  // namespace nx_widgets

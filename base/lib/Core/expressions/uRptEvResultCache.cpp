@@ -93,47 +93,47 @@ void TNxRptEvResultCache::AddCondition(const String& AOID, Integer AObjVersion, 
   item.IsValid = true;
 }
 
-TNxEvalDisplayResult TNxRptEvResultCache::ValueResultOf(const String& AOID, Integer AObjVersion, Integer ASubKey,
-                                                        TRptEvResultCacheFoundState& AFound,
-                                                        const TNxEvalDisplayResult& AInitial) const {
+const TRptEvResultCacheItem* TNxRptEvResultCache::Lookup(const String& AOID, Integer AObjVersion, Integer ASubKey,
+                                                        TRptEvResultCacheFoundState& AFound) const {
   const Integer i = Find(AOID, AObjVersion, ASubKey);
   if (i < 0) {
     AFound = cfsNotFound;
-    return AInitial;
+    return nullptr;
   }
   const TRptEvResultCacheItem& item = fItems[static_cast<size_t>(i)];
   AFound = item.IsValid ? cfsValid : cfsNotValid;
-  return item.Value_R;
+  return &item;
+}
+
+TRptEvResultCacheItem& TNxRptEvResultCache::Existing(const String& AOID, Integer AObjVersion, Integer ASubKey) {
+  const Integer i = Find(AOID, AObjVersion, ASubKey);
+  if (i < 0) throw NxError::Create(0, SNxRptEvCacheValueNotFound, esSerious);
+  TRptEvResultCacheItem& item = fItems[static_cast<size_t>(i)];
+  item.IsValid = true;
+  return item;
+}
+
+TNxEvalDisplayResult TNxRptEvResultCache::ValueResultOf(const String& AOID, Integer AObjVersion, Integer ASubKey,
+                                                        TRptEvResultCacheFoundState& AFound,
+                                                        const TNxEvalDisplayResult& AInitial) const {
+  const TRptEvResultCacheItem* item = Lookup(AOID, AObjVersion, ASubKey, AFound);
+  return item ? item->Value_R : AInitial;
 }
 
 TNxEvaluationConditionResult TNxRptEvResultCache::ValueConditionOf(const String& AOID, Integer AObjVersion,
                                                                    TRptEvResultCacheFoundState& AFound) const {
-  const Integer i = Find(AOID, AObjVersion, 1);
-  if (i < 0) {
-    AFound = cfsNotFound;
-    return NxECRFalse;
-  }
-  const TRptEvResultCacheItem& item = fItems[static_cast<size_t>(i)];
-  AFound = item.IsValid ? cfsValid : cfsNotValid;
-  return item.Value_C;
+  const TRptEvResultCacheItem* item = Lookup(AOID, AObjVersion, 1, AFound);
+  return item ? item->Value_C : NxECRFalse;
 }
 
 void TNxRptEvResultCache::ChangeValueResult(const String& AOID, Integer AObjVersion, Integer ASubKey,
                                             const TNxEvalDisplayResult& AValue) {
-  const Integer i = Find(AOID, AObjVersion, ASubKey);
-  if (i < 0) throw NxError::Create(0, SNxRptEvCacheValueNotFound, esSerious);
-  TRptEvResultCacheItem& item = fItems[static_cast<size_t>(i)];
-  item.Value_R = AValue;
-  item.IsValid = true;
+  Existing(AOID, AObjVersion, ASubKey).Value_R = AValue;
 }
 
 void TNxRptEvResultCache::ChangeValueCondition(const String& AOID, Integer AObjVersion,
                                                TNxEvaluationConditionResult AValue) {
-  const Integer i = Find(AOID, AObjVersion, 1);
-  if (i < 0) throw NxError::Create(0, SNxRptEvCacheValueNotFound, esSerious);
-  TRptEvResultCacheItem& item = fItems[static_cast<size_t>(i)];
-  item.Value_C = AValue;
-  item.IsValid = true;
+  Existing(AOID, AObjVersion, 1).Value_C = AValue;
 }
 
 bool TNxRptEvResultCache::GetIsValid(const String& AOID, Integer AObjVersion, Integer ASubKey) const {

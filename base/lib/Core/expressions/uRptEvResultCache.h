@@ -85,6 +85,12 @@ class TNxRptEvResultCache {
 
  private:
   Integer Find(const String& AOID, Integer AObjVersion, Integer ASubKey) const;
+  // The matching entry with its found state; nil when none.
+  const TRptEvResultCacheItem* Lookup(const String& AOID, Integer AObjVersion, Integer ASubKey,
+                                      TRptEvResultCacheFoundState& AFound) const;
+  // The matching entry, marked valid for the value about to be written; raises
+  // SNxRptEvCacheValueNotFound when none matches.
+  TRptEvResultCacheItem& Existing(const String& AOID, Integer AObjVersion, Integer ASubKey);
   void FreeItem(TRptEvResultCacheItem& AItem);
   // The entry of the next ring slot, unlinked and ready to take a new key (or the same one).
   TRptEvResultCacheItem& WriteSlot(const String& AOID, Integer AObjVersion, Integer ASubKey, bool& ASame);
