@@ -370,4 +370,24 @@ TEST_F(VclGridButtonTest, SystemLookGoldens) {
   EXPECT_TRUE(nvcl_test::MatchesGolden(nx_widgets::RenderToSurface(fGrid), "grid_editor_ellipsis"));
 }
 
+TEST_F(VclGridButtonTest, KitStyleDrawsItsElementsAndColoursTheDots) {
+  nvcl_test::TKitStyleScope kit;
+  TNVclInplaceEditList& ellipsis = ShownEditor(TEditStyle::esEllipsis);
+  const TSurface picture = nx_widgets::RenderToSurface(fGrid);
+  EXPECT_TRUE(nvcl_test::MatchesGolden(picture, "grid_editor_ellipsis_kit"));
+  TCustomStyleServices& services = StyleServices();
+  TColor text = nx_graphics::clNone;
+  ASSERT_TRUE(services.GetElementColor(services.GetElementDetails(tbPushButtonNormal), ecTextColor, text));
+  // The middle dot: side ButtonWidth / 8, at the button's centre less one.
+  const TRect b = ellipsis.ButtonRect();
+  const nx_graphics::TPoint dot = nx_widgets::ClientToScreen(ellipsis, {b.Left + b.Width() / 2 - 1, b.Top + b.Height() / 2 - 1});
+  const nx_graphics::TPoint origin = nx_widgets::ClientToScreen(fGrid, {0, 0});
+  EXPECT_EQ(PixelAt(picture, dot.X - origin.X + fGrid.ClientOrigin().X, dot.Y - origin.Y + fGrid.ClientOrigin().Y),
+            nx_graphics::ColorToRGB(text));
+  ShownEditor(TEditStyle::esPickList);
+  // The kit's drop-down element (a plain light face in this test style) replaces the
+  // system's combo button.
+  EXPECT_TRUE(nvcl_test::MatchesGolden(nx_widgets::RenderToSurface(fGrid), "grid_editor_picklist_kit"));
+}
+
 }  // namespace grid_binding_test
