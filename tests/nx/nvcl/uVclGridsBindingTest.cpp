@@ -11,6 +11,7 @@
 namespace grid_binding_test {
 
 using namespace grid_test;
+using namespace nx_widgets;
 using nx_widgets::TImeMode;
 using nx_widgets::TInputMethod;
 using nx_widgets::TUserInput;
