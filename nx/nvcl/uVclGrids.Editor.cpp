@@ -3,6 +3,7 @@
 #include "nx/nvcl/uVclGrids.h"
 
 #include "platform/Collation.h"
+#include "platform/graphics/FrameControls.h"
 #include "platform/widgets/Beep.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Menus.h"
@@ -365,6 +366,7 @@ TNVclInplaceEditList::TNVclInplaceEditList(TComponent* AOwner) : TNVclInplaceEdi
 TNVclInplaceEditList::~TNVclInplaceEditList() { FreePickList(); }
 
 void TNVclInplaceEditList::BeforeDestruction() {
+  if (HandleAllocated()) TInputMethod::Current().ForgetWindow(Handle());
   FreePickList();
   TNVclInplaceEdit::BeforeDestruction();
 }
@@ -414,6 +416,39 @@ void TNVclInplaceEditList::ApplyTextRect() {
     else
       fTextRect.Right -= fButtonWidth + 2;
   }
+  // The composition of a system input-method editor shows where the text starts.
+  TInputMethod& ime = TInputMethod::Current();
+  if (ime.Available() && HandleAllocated()) ime.SetCompositionPoint(Handle(), TPoint{fTextRect.Left, fTextRect.Top});
+}
+
+void TNVclInplaceEditList::WndProc(TMessage& AMessage) {
+  switch (AMessage.Msg) {
+    case WM_SETFOCUS: {
+      const TInputMethod& ime = TInputMethod::Current();
+      fOriginalImeName = ime.ImeName();
+      fOriginalImeMode = ime.Mode(Handle());
+      fOriginalKbLayout = ime.KeyboardLayout();
+      break;
+    }
+    case WM_KILLFOCUS:
+      if (fNeedRestoreImeName) {
+        TInputMethod& ime = TInputMethod::Current();
+        ime.ActivateKeyboardLayout(fOriginalKbLayout);
+        ime.SetMode(Handle(), fOriginalImeMode);
+        fNeedRestoreImeName = false;
+      }
+      CloseUp(false);
+      break;
+    case CM_MOUSEENTER:
+    case CM_MOUSELEAVE:
+      if (StyleServices().Enabled()) {
+        fMouseInControl = AMessage.Msg == CM_MOUSEENTER;
+        InvalidateEditor();
+      }
+      break;
+    default: break;
+  }
+  TNVclInplaceEdit::WndProc(AMessage);
 }
 
 void TNVclInplaceEditList::LoadPickItems() {
@@ -619,28 +654,54 @@ void TNVclInplaceEditList::RestoreContents() {
 
 void TNVclInplaceEditList::Paint(TCanvas& ACanvas) {
   TNVclInplaceEdit::Paint(ACanvas);
-  if (fEditStyle == TEditStyle::esSimple) return;
+  if (fEditStyle != TEditStyle::esSimple) PaintButton(ACanvas);
+}
+
+// The button: the style's element when the style services draw it, else the classic
+// raised button (ellipsis) or the system's combo button (pick list).
+void TNVclInplaceEditList::PaintButton(TCanvas& ACanvas) {
+  TCustomStyleServices& services = StyleServices();
   const TRect button = ButtonRect();
-  TRect r = button;
-  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
-  ACanvas.Brush.Color = nx_graphics::clBtnFace;
-  ACanvas.FillRect(r);
-  ACanvas.DrawEdge(r, fPressed ? nx_graphics::BDR_SUNKENINNER : nx_graphics::EDGE_RAISED, nx_graphics::BF_RECT);
   if (fEditStyle == TEditStyle::esEllipsis) {
+    const TThemedButton element = fPressed          ? tbPushButtonPressed
+                                  : fMouseInControl ? tbPushButtonHot
+                                                    : tbPushButtonNormal;
+    if (!services.Enabled() || !services.DrawElement(ACanvas, services.GetElementDetails(element), button)) {
+      TRect r = button;
+      ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+      ACanvas.Brush.Color = nx_graphics::clBtnFace;
+      ACanvas.FillRect(r);
+      ACanvas.DrawEdge(r, nx_graphics::EDGE_RAISED,
+                       nx_graphics::BF_RECT | nx_graphics::BF_MIDDLE | (fPressed ? unsigned(nx_graphics::BF_FLAT) : 0u));
+    }
+    TColor dots = nx_graphics::clBlack;
+    if (TStyleManager::IsCustomStyleActive()) {
+      dots = nx_graphics::clBtnText;
+      TColor text;
+      if (services.GetElementColor(services.GetElementDetails(tbPushButtonNormal), ecTextColor, text) &&
+          text != nx_graphics::clNone)
+        dots = text;
+    }
     const int side = fButtonWidth < 8 ? 1 : std::max(1, fButtonWidth / 8);
     const int pressed = fPressed ? 1 : 0;
     const int x = button.Left + button.Width() / 2 - 1 + pressed;
     const int y = button.Top + button.Height() / 2 - 1 + pressed;
-    ACanvas.Brush.Color = nx_graphics::clBlack;
+    ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+    ACanvas.Brush.Color = dots;
     for (int dx : {-2 * side, 0, 2 * side}) ACanvas.FillRect(TRect{x + dx, y, x + dx + side, y + side});
   } else {
-    // The drop-down arrow.
-    const int cx = button.Left + button.Width() / 2 + (fPressed ? 1 : 0);
-    const int cy = button.Top + button.Height() / 2 + (fPressed ? 1 : 0);
-    ACanvas.Brush.Color = fActiveList ? nx_graphics::clBlack : nx_graphics::clGray;
-    ACanvas.Pen.Color = ACanvas.Brush.Color;
-    ACanvas.Polygon({TPoint{cx - 3, cy - 1}, TPoint{cx + 3, cy - 1}, TPoint{cx, cy + 2}});
+    const TThemedComboBox element = !fActiveList      ? tcDropDownButtonDisabled
+                                    : fPressed        ? tcDropDownButtonPressed
+                                    : fMouseInControl ? tcDropDownButtonHot
+                                                      : tcDropDownButtonNormal;
+    if (!services.Enabled() || !services.DrawElement(ACanvas, services.GetElementDetails(element), button)) {
+      unsigned state = nx_graphics::DFCS_SCROLLCOMBOBOX;
+      if (!fActiveList) state |= nx_graphics::DFCS_INACTIVE;
+      if (fPressed) state |= nx_graphics::DFCS_FLAT | nx_graphics::DFCS_PUSHED;
+      nx_graphics::DrawFrameControl(ACanvas, button, nx_graphics::DFC_SCROLL, state);
+    }
   }
+  ACanvas.ExcludeClipRect(button);
 }
 
 }  // namespace nx_nvcl

@@ -6,6 +6,7 @@
 // in XOR over the cells while the state lasts.
 #include "nx/nvcl/uVclGrids.h"
 
+#include "platform/widgets/Beep.h"
 #include "platform/widgets/ExtControls.h"
 #include "platform/widgets/Forms.h"
 
@@ -22,10 +23,51 @@ constexpr Cardinal kGridTimerInterval = 60;
 constexpr unsigned kDirLeft = 1, kDirRight = 2, kDirUp = 4, kDirDown = 8;
 }  // namespace
 
+// ---- the data-binding observers
+
+void TNVclCustomGrid::ObserverAdded(int AID, IObserver* AObserver) {
+  if (AID != TObservers::EditGridLinkID) return;
+  if (auto* link = dynamic_cast<IEditGridLinkObserver*>(AObserver))
+    link->SetOnObserverCurrent([this] { return fCurrent.X; });
+  if (auto* callback = dynamic_cast<IObserverUpdateCallback*>(AObserver)) callback->SetOnObserverUpdate([] {});
+}
+
+IEditGridLinkObserver* TNVclCustomGrid::GridEditLink() const { return Observers().EditGridLink(); }
+
+void TNVclCustomGrid::ObserverPost(bool ARecover) {
+  IEditGridLinkObserver* link = GridEditLink();
+  if (!link || !link->IsEditing()) return;
+  try {
+    link->Update();
+  } catch (...) {
+    if (ARecover) {
+      link->Reset();
+      if (CanFocus()) SetFocus();
+    }
+    throw;
+  }
+}
+
+// The keyboard tells the position link of a changed row only; a click tells it always.
+void TNVclCustomGrid::ObservedMove(int ACol, int ARow, bool AFocus, bool AMoveAnchor) {
+  const bool rowChanges = ARow != fCurrent.Y;
+  if (rowChanges) Observers().PositionChanging();
+  if (AFocus)
+    MoveFocusTo(ACol, ARow, AMoveAnchor);
+  else
+    MoveCurrentCell(ACol, ARow, AMoveAnchor, true);
+  if (rowChanges || !AFocus) Observers().PositionChanged();
+}
+
 // ---- keyboard
 
 void TNVclCustomGrid::KeyDown(Word& AKey, TShiftState AShift) {
   TScrollingWinControl::KeyDown(AKey, AShift);
+  if (IEditGridLinkObserver* link = GridEditLink()) {
+    if (AKey == VK_DELETE || (AKey == VK_INSERT && (AShift & ssShift))) {
+      if (link->Edit()) link->Modified();
+    }
+  }
   if (!CanGridAcceptKey(AKey, AShift)) AKey = 0;
   TGridCoord newCurrent = fCurrent;
   TGridCoord newTopLeft = fTopLeft;
@@ -137,12 +179,30 @@ void TNVclCustomGrid::KeyDown(Word& AKey, TShiftState AShift) {
   if (newTopLeft != fTopLeft) MoveTopLeft(newTopLeft.X, newTopLeft.Y);
   newCurrent.X = std::clamp(newCurrent.X, fFixedCols, fColCount - 1);
   newCurrent.Y = std::clamp(newCurrent.Y, fFixedRows, fRowCount - 1);
-  if (newCurrent != fCurrent) MoveFocusTo(newCurrent.X, newCurrent.Y, !(AShift & ssShift));
+  ObserverPost(true);
+  if (newCurrent != fCurrent) ObservedMove(newCurrent.X, newCurrent.Y, true, !(AShift & ssShift));
   if (repaintAll) Invalidate();
 }
 
 void TNVclCustomGrid::KeyPress(WideChar& AKey) {
   TScrollingWinControl::KeyPress(AKey);
+  IEditGridLinkObserver* link = GridEditLink();
+  if (fEditorMode && link && AKey != 0) {
+    if (AKey > 31 && !link->IsValidChar(AKey)) {
+      MessageBeep(0);
+      AKey = 0;
+    } else if (AKey == u'\r') {
+      ObserverPost(true);
+    } else if (AKey == 27) {
+      link->Reset();
+      AKey = 0;
+    } else if (AKey == 8 || AKey == 22 || AKey == 24 || AKey > 31) {
+      if (link->Edit())
+        link->Modified();
+      else
+        AKey = 0;
+    }
+  }
   if (!HasOption(goAlwaysShowEditor) && AKey == u'\r') {
     if (fEditorMode)
       HideInplaceEditor();
@@ -227,17 +287,23 @@ void TNVclCustomGrid::MouseDown(TMouseButton AButton, TShiftState AShift, int AX
           if (cell == fCurrent) {
             ShowInplaceEditor();
           } else {
+            ObserverPost(false);
+            const bool rowChanges = cell.Y != fCurrent.Y;
+            if (rowChanges) Observers().PositionChanging();
             MoveCurrentCell(cell.X, cell.Y, true, true);
             SyncInplaceEditor();
+            Observers().PositionChanged();
           }
           GridClick();
         } else {
           fGridState = TGridState::gsSelecting;
           StartGridTimer();
-          if (AShift & ssShift)
+          if (AShift & ssShift) {
             MoveAnchorTo(cell);
-          else
-            MoveCurrentCell(cell.X, cell.Y, true, true);
+          } else {
+            ObserverPost(false);
+            ObservedMove(cell.X, cell.Y, false, true);
+          }
         }
       }
     }
@@ -561,8 +627,13 @@ void TNVclCustomGrid::PaintFeedback(TCanvas& ACanvas, const TGridDrawInfo& ADraw
     ACanvas.Pen.Style = nx_graphics::TPenStyle::psDot;
     ACanvas.Pen.Width = std::max(1, MulDivPixels(1));
     if (fGridState == TGridState::gsRowSizing) {
-      ACanvas.MoveTo(0, fSizingPos);
-      ACanvas.LineTo(ADrawInfo.Horz.GridBoundary, fSizingPos);
+      if (UseRightToLeftAlignment()) {
+        ACanvas.MoveTo(ADrawInfo.Horz.GridExtent, fSizingPos);
+        ACanvas.LineTo(ADrawInfo.Horz.GridExtent - ADrawInfo.Horz.GridBoundary, fSizingPos);
+      } else {
+        ACanvas.MoveTo(0, fSizingPos);
+        ACanvas.LineTo(ADrawInfo.Horz.GridBoundary, fSizingPos);
+      }
     } else {
       ACanvas.MoveTo(fSizingPos, 0);
       ACanvas.LineTo(fSizingPos, ADrawInfo.Vert.GridBoundary);
@@ -608,6 +679,7 @@ bool TNVclCustomGrid::DoMouseWheelDown(TShiftState AShift, TPoint AMousePos) {
     if (fTopLeft.Y < fRowCount - 1) SetTopRow(fTopLeft.Y + 1);
   } else if (fCurrent.Y < fRowCount - 1) {
     SetRow(fCurrent.Y + 1);
+    Observers().PositionChanged();
   }
   return true;
 }
@@ -619,6 +691,7 @@ bool TNVclCustomGrid::DoMouseWheelUp(TShiftState AShift, TPoint AMousePos) {
     if (fTopLeft.Y > fFixedRows) SetTopRow(fTopLeft.Y - 1);
   } else if (fCurrent.Y > fFixedRows) {
     SetRow(fCurrent.Y - 1);
+    Observers().PositionChanged();
   }
   return true;
 }
@@ -629,6 +702,7 @@ void TNVclCustomGrid::DoEnter() { TScrollingWinControl::DoEnter(); }
 // the editor for another control is the grid's exit.
 void TNVclCustomGrid::DoExit() {
   if (fInplaceEdit && Application().FocusedControl() == fInplaceEdit) return;
+  ObserverPost(true);
   TScrollingWinControl::DoExit();
   if (!HasOption(goAlwaysShowEditor)) HideInplaceEditor();
 }

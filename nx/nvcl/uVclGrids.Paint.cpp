@@ -1,13 +1,17 @@
 // The grid base: painting of the margins, lines, cells of the four regions, highlight,
 // focus rectangles, row edge strips, the empty area and the focus frame.
 //
-// The canvas of the window layer has no mapping modes: a right-to-left grid is painted in
-// left-to-right order (its geometry is mirrored by GridRectToClientRect and PointToCell).
+// A right-to-left grid paints in left-to-right coordinates through a mirroring canvas
+// (TMirrorCanvas: the canvas of the window layer has no mapping modes); while it does,
+// GridRectToClientRect answers unmirrored rectangles. The line and focus-rectangle
+// corrections a mapping mode needs (a pixel more for lines, swapped sides for focus
+// rectangles) have no place here: the mirroring canvas maps rectangles exactly.
 #include "nx/nvcl/uVclGrids.h"
 
 #include "platform/widgets/Forms.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace nx_nvcl {
 
@@ -89,12 +93,20 @@ void TNVclCustomGrid::FocusRectangle(TCanvas& ACanvas, TRect ARect) {
   ACanvas.DrawFocusRect(ARect);
 }
 
-void TNVclCustomGrid::Paint(TCanvas& ACanvas) {
-  fPaintCanvas = &ACanvas;
+void TNVclCustomGrid::Paint(TCanvas& AScreenCanvas) {
+  // 1. A right-to-left grid paints through the mirror; 13 undoes it (also on failure).
+  std::optional<nx_graphics::TMirrorCanvas> mirror;
+  if (UseRightToLeftAlignment()) mirror.emplace(AScreenCanvas, ClientWidth());
   struct TResetCanvas {
-    TCanvas*& Ref;
-    ~TResetCanvas() { Ref = nullptr; }
-  } resetCanvas{fPaintCanvas};
+    TNVclCustomGrid& Grid;
+    ~TResetCanvas() {
+      Grid.fPaintCanvas = nullptr;
+      Grid.fPaintMirror = nullptr;
+    }
+  } resetCanvas{*this};
+  fPaintMirror = mirror ? &*mirror : nullptr;
+  fPaintCanvas = mirror ? static_cast<TCanvas*>(&*mirror) : &AScreenCanvas;
+  TCanvas& ACanvas = *fPaintCanvas;
 
   if (fInternalDrawingStyle == TGridDrawingStyle::gdsThemed && !ThemedGridAvailable())
     fInternalDrawingStyle = TGridDrawingStyle::gdsClassic;
@@ -204,8 +216,14 @@ void TNVclCustomGrid::Paint(TCanvas& ACanvas) {
   // 12. The frame around the focused rows.
   if (HasFocusFrame()) DrawFocusFrame(ACanvas, d);
 
+  // 13. The mirror undone: the feedback of a drag is placed in screen coordinates.
+  fPaintMirror = nullptr;
+  fPaintCanvas = &AScreenCanvas;
+  mirror.reset();
+
   // The sizing line or move marker of a mouse drag under way.
-  if (fGridState != TGridState::gsNormal && fGridState != TGridState::gsSelecting) PaintFeedback(ACanvas, d);
+  if (fGridState != TGridState::gsNormal && fGridState != TGridState::gsSelecting)
+    PaintFeedback(AScreenCanvas, d);
 }
 
 void TNVclCustomGrid::PaintLines(TCanvas& ACanvas, const TGridDrawInfo& ADrawInfo, TColor ALineColor,
@@ -318,7 +336,8 @@ void TNVclCustomGrid::PaintCells(TCanvas& ACanvas, const TGridDrawInfo& ADrawInf
         if (focused) state |= gdFocused;
         if (col >= ASelection.Left && col <= ASelection.Right && row >= ASelection.Top && row <= ASelection.Bottom)
           state |= gdSelected;
-        if (focused && Application().FocusedControl() == this) Application().SetCaretPos(left, top);
+        if (focused && Application().FocusedControl() == this)
+          Application().SetCaretPos(CanvasMirrored() ? ClientWidth() - right : left, top);
         const bool editorCovers = (state & gdFocused) && HasOption(goEditing) && fEditorMode && !fDesigning;
         if (!editorCovers) {
           ACanvas.Font = Font();

@@ -13,12 +13,18 @@ using namespace nx_widgets;
 
 void TNVclCustomDrawGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
   if (!OnDrawCell) return;
-  TRect r = ARect;
-  if (UseRightToLeftAlignment()) {
-    const int left = r.Left;
-    r.Left = ClientWidth() - r.Right;
-    r.Right = ClientWidth() - left;
+  // The handler works in screen coordinates: the rectangle mirrored, the canvas's mirroring
+  // off around the call.
+  if (!CanvasMirrored()) {
+    OnDrawCell(this, ACol, ARow, ARect, AState);
+    return;
   }
+  const TRect r = fPaintMirror->MapRect(ARect);
+  fPaintMirror->SetMirrored(false);
+  struct TRestoreMirror {
+    nx_graphics::TMirrorCanvas* Mirror;
+    ~TRestoreMirror() { Mirror->SetMirrored(true); }
+  } restore{fPaintMirror};
   OnDrawCell(this, ACol, ARow, r, AState);
 }
 

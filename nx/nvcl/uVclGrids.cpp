@@ -240,6 +240,7 @@ TNVclCustomGrid::TNVclCustomGrid(TComponent* AOwner) : TScrollingWinControl(AOwn
   SetTabStop(true);
   SetBounds(Left(), Top(), fColCount * fDefaultColWidth, fRowCount * fDefaultRowHeight);
   ResetPosition();
+  Observers().OnObserverAdded = [this](int AID, nx_widgets::IObserver* AObserver) { ObserverAdded(AID, AObserver); };
 }
 
 TNVclCustomGrid::~TNVclCustomGrid() { FreeInplaceEditor(); }
@@ -621,7 +622,7 @@ TRect TNVclCustomGrid::GridRectToClientRect(const TGridRect& ARange, bool AInclu
   TRect r;
   if (!CalcAxis(d.Horz, ARange.Left, ARange.Right, r.Left, r.Right, AIncludeLine)) return result;
   if (!CalcAxis(d.Vert, ARange.Top, ARange.Bottom, r.Top, r.Bottom, AIncludeLine)) return result;
-  if (UseRightToLeftAlignment()) {
+  if (UseRightToLeftAlignment() && !CanvasMirrored()) {
     const int left = r.Left;
     r.Left = ClientWidth() - r.Right;
     r.Right = ClientWidth() - left;

@@ -22,7 +22,9 @@
 #include "platform/Classes.h"
 #include "platform/ComponentStreams.h"
 #include "platform/SysUtils.h"
+#include "platform/graphics/MirrorCanvas.h"
 #include "platform/widgets/Edits.h"
+#include "platform/widgets/InputMethod.h"
 #include "platform/widgets/ListBox.h"
 #include "platform/widgets/PopupWindow.h"
 #include "platform/widgets/ScrollBars.h"
@@ -354,6 +356,9 @@ class TNVclCustomGrid : public nx_widgets::TScrollingWinControl, public IDefined
 
   // Painting state (uVclGrids.Paint.cpp) kept for the hooks.
   TColor InternalColor() const { return fInternalColor; }
+  // The paint under way draws through a mirrored canvas (a right-to-left grid): cell
+  // rectangles are then answered in left-to-right coordinates, which the canvas mirrors.
+  bool CanvasMirrored() const { return fPaintMirror != nullptr && fPaintMirror->Mirrored(); }
 
  protected:
   friend class TNVclInplaceEdit;
@@ -429,6 +434,8 @@ class TNVclCustomGrid : public nx_widgets::TScrollingWinControl, public IDefined
   void FocusRectangle(TCanvas& ACanvas, TRect ARect);
 
   TCanvas* fPaintCanvas = nullptr;
+  // The mirroring canvas of a right-to-left paint under way, else nil.
+  nx_graphics::TMirrorCanvas* fPaintMirror = nullptr;
   TColor fInternalColor = nx_graphics::clNone;
   TGridState fGridState = TGridState::gsNormal;
   THotTrackCellInfo fHotTrackCell;
@@ -458,6 +465,14 @@ class TNVclCustomGrid : public nx_widgets::TScrollingWinControl, public IDefined
   void CancelMode();
   void MoveAndScroll(int AMouse, int ACellHit, TGridDrawInfo& ADrawInfo, TGridAxisDrawInfo& AAxis, int ABar,
                      TPoint AMousePt);
+  // The data-binding observers (edit-grid link, position link).
+  void ObserverAdded(int AID, nx_widgets::IObserver* AObserver);
+  nx_widgets::IEditGridLinkObserver* GridEditLink() const;
+  // Posts the bound record when it is being edited; with ARecover a failure resets the
+  // edit and takes the focus back before it goes on.
+  void ObserverPost(bool ARecover);
+  // MoveCurrentCell (or MoveFocusTo) between the position link's changing and changed.
+  void ObservedMove(int ACol, int ARow, bool AFocus, bool AMoveAnchor);
   void TimerTick();
   void UpdateHotTrack(int AX, int AY);
   void ClearHotTrack();
@@ -622,6 +637,18 @@ class TNVclInplaceEditList : public TNVclInplaceEdit {
   void KeyDown(Word& AKey, TShiftState AShift) override;
   void KeyPress(WideChar& AKey) override;
   void Paint(TCanvas& ACanvas) override;
+  void WndProc(TMessage& AMessage) override;
+
+  // The input-method state in force when the editor took the focus, and whether the editor
+  // changed it since (the data grid applies a column's input method): then it is put back
+  // when the editor loses the focus.
+  const String& OriginalImeName() const { return fOriginalImeName; }
+  nx_widgets::TImeMode OriginalImeMode() const { return fOriginalImeMode; }
+  nx_widgets::HKL OriginalKbLayout() const { return fOriginalKbLayout; }
+  bool NeedRestoreImeName() const { return fNeedRestoreImeName; }
+  void SetNeedRestoreImeName(bool AValue) { fNeedRestoreImeName = AValue; }
+  // The pointer is over the editor (kept while the style services are enabled).
+  bool MouseInControl() const { return fMouseInControl; }
 
  protected:
   void MouseDown(TMouseButton AButton, TShiftState AShift, int AX, int AY) override;
@@ -636,6 +663,7 @@ class TNVclInplaceEditList : public TNVclInplaceEdit {
   void TrackButton(int AX, int AY);
   void StopTracking();
   void ListMouseUp(TMouseButton AButton, TShiftState AShift, int AX, int AY);
+  void PaintButton(TCanvas& ACanvas);
 
   int fButtonWidth = nx_widgets::ScrollBarSize;
   nx_widgets::TNoActivatePopup* fPopup = nullptr;
@@ -648,6 +676,11 @@ class TNVclInplaceEditList : public TNVclInplaceEdit {
   bool fTracking = false;
   bool fPressed = false;
   bool fPickListLoaded = false;
+  bool fMouseInControl = false;
+  String fOriginalImeName;
+  nx_widgets::TImeMode fOriginalImeMode = nx_widgets::TImeMode::imDontCare;
+  nx_widgets::HKL fOriginalKbLayout = 0;
+  bool fNeedRestoreImeName = false;
 };
 
 // ---- the draw grid and the string grid (uVclGrids.StringGrid.cpp)

@@ -77,9 +77,34 @@ void CaptionGlyph(TCanvas& ACanvas, const TRect& ARect, unsigned AState) {
   }
 }
 
+// A combo box's button: face, edge and a down arrow of 7, 5, 3 and 1 pixels.
+void ComboButton(TCanvas& ACanvas, const TRect& ARect, unsigned AState) {
+  const TBrush brush = ACanvas.Brush;
+  const bool pushed = AState & DFCS_PUSHED;
+  ACanvas.Brush = TBrush{clBtnFace, TBrushStyle::bsSolid};
+  ACanvas.FillRect(ARect);
+  if (pushed && (AState & DFCS_FLAT)) {
+    ACanvas.Brush.Color = clBtnShadow;
+    ACanvas.FrameRect(ARect);
+  } else {
+    TRect edge = ARect;
+    ACanvas.DrawEdge(edge, pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+  }
+  const int shift = pushed ? 1 : 0;
+  const int cx = ARect.Left + ARect.Width() / 2 + shift;
+  const int top = ARect.Top + (ARect.Height() - 4) / 2 + shift;
+  ACanvas.Brush.Color = (AState & DFCS_INACTIVE) ? clBtnShadow : clBlack;
+  for (int i = 0; i < 4; ++i) ACanvas.FillRect(TRect{cx - 3 + i, top + i, cx + 4 - i, top + i + 1});
+  ACanvas.Brush = brush;
+}
+
 }  // namespace
 
 bool DrawFrameControl(TCanvas& ACanvas, const TRect& ARect, unsigned AType, unsigned AState) {
+  if (AType == DFC_SCROLL && (AState & 0xF) == DFCS_SCROLLCOMBOBOX) {
+    ComboButton(ACanvas, ARect, AState);
+    return true;
+  }
   if (AType != DFC_MENU && AType != DFC_CAPTION) return false;
   const TBrush brush = ACanvas.Brush;
   const TPen pen = ACanvas.Pen;

@@ -22,13 +22,20 @@ enum : unsigned {
   DFCS_CAPTIONMAX = 0x2,
   DFCS_CAPTIONRESTORE = 0x3,
   DFCS_CAPTIONHELP = 0x4,
+  DFCS_SCROLLCOMBOBOX = 0x5,
+  DFCS_INACTIVE = 0x100,
+  DFCS_PUSHED = 0x200,
+  DFCS_FLAT = 0x4000,
 };
 
 // Draws a frame control into ARect: for DFC_MENU the glyph of the state in black on a white
 // ground (the arrow points right; DFCS_MENUARROWRIGHT points it left), centred; for
 // DFC_CAPTION the caption button's glyph (close cross, minimise bar, maximise box, restore
-// boxes, help mark) likewise. Other types are not drawn by this platform: answers false
-// and leaves the canvas alone.
+// boxes, help mark) likewise; for DFC_SCROLL with DFCS_SCROLLCOMBOBOX a combo box's button:
+// the button face in a raised edge (a flat shadow frame with DFCS_FLAT and DFCS_PUSHED)
+// with a down arrow, black, or in the shadow colour with DFCS_INACTIVE, moved a pixel right
+// and down with DFCS_PUSHED. Other types are not drawn by this platform: answers false and
+// leaves the canvas alone.
 bool DrawFrameControl(TCanvas& ACanvas, const TRect& ARect, unsigned AType, unsigned AState);
 
 // The width and height of a small icon (the system metrics SM_CXSMICON and SM_CYSMICON).
