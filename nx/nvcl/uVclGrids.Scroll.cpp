@@ -126,7 +126,8 @@ void TNVclCustomGrid::UpdateScrollBarsShown() {
   const bool horzAllowed = fScrollBars == TGridScrollBars::ssHorizontal || fScrollBars == TGridScrollBars::ssBoth;
   const bool vertAllowed = fScrollBars == TGridScrollBars::ssVertical || fScrollBars == TGridScrollBars::ssBoth;
   const bool horz = horzAllowed && ScrollInfo(SB_HORZ).Max > ScrollInfo(SB_HORZ).Min;
-  const bool vert = vertAllowed && ScrollInfo(SB_VERT).Max > ScrollInfo(SB_VERT).Min;
+  const bool vert = OwnsVertScrollBar() ? HasScrollBar(SB_VERT)
+                                        : vertAllowed && ScrollInfo(SB_VERT).Max > ScrollInfo(SB_VERT).Min;
   if (horz != HasScrollBar(SB_HORZ) || vert != HasScrollBar(SB_VERT)) SetScrollBarsShown(horz, vert);
 }
 
@@ -169,7 +170,12 @@ void TNVclCustomGrid::SyncScrollRanges() {
       }
       CalcDrawInfoFor(d, clientWidth - 2 * he, clientHeight - 2 * ve);
       const TGridCoord maxTopLeft = MaxTopLeftFor({fColCount - 1, fRowCount - 1}, d);
-      if (vertAllowed) {
+      if (OwnsVertScrollBar()) {
+        if (maxTopLeft.Y < old.Y) {
+          paintOnce();
+          fTopLeft.Y = std::max(maxTopLeft.Y, fFixedRows);
+        }
+      } else if (vertAllowed) {
         SetAxisBar(SB_VERT, fFixedRows < maxTopLeft.Y);
         if (maxTopLeft.Y < old.Y) {
           paintOnce();
@@ -225,7 +231,7 @@ void TNVclCustomGrid::SyncScrollPositions() {
     }
     if (ScrollPos(SB_HORZ) != pos) SetScrollPos(SB_HORZ, pos, true);
   }
-  if (HasScrollBar(SB_VERT) || ScrollInfo(SB_VERT).Max > 0) {
+  if (!OwnsVertScrollBar() && (HasScrollBar(SB_VERT) || ScrollInfo(SB_VERT).Max > 0)) {
     const int pos = ScrollPosFor(SB_VERT, d);
     if (ScrollPos(SB_VERT) != pos) SetScrollPos(SB_VERT, pos, true);
   }

@@ -392,6 +392,9 @@ class TNVclCustomGrid : public nx_widgets::TScrollingWinControl, public IDefined
   virtual TColor GetThemedFixedLineColor();
   virtual TColor GetThemedFixedColor();
   virtual bool ShowRowSelectFocus() const { return true; }
+  // A descendant that keeps the vertical bar itself (its range, position and visibility):
+  // the grid's scroll ranges then leave that bar alone.
+  virtual bool OwnsVertScrollBar() const { return false; }
 
   // ---- notifications
   virtual bool EditorAcceptsKey(WideChar AKey) { return true; }
