@@ -3,6 +3,7 @@
 #include "nx/nvcl/iNCLFunc.h"
 #include "nx/nvcl/uNCLScrollingStyleHook.h"
 #include "nx/nvcl/uNCLStyleColors.h"
+#include "nx/nvcl/uVclDBGrids.h"
 #include "nx/zud/iDateTime.h"
 #include "nx/zud/iFormatSettings.h"
 #include "platform/Collation.h"
@@ -46,30 +47,6 @@ bool StringGridDate(const String& AText, double& AValue) {
 }
 
 int StringGridSign(double A, double B) { return A < B ? -1 : A > B ? 1 : 0; }
-
-// The title text's place in a header cell: 3 pixels in, leaving room for a sort marker.
-TRect StringGridTitleTextRect(TCanvas& ACanvas, const TRect& ARect, TGridDrawState AState, const String& AText,
-                              TAlignment AAlignment) {
-  const int m = (AState & gdSortMarker) ? 13 : 0;
-  int w = ACanvas.TextWidth(AText);
-  TRect r = ARect;
-  switch (AAlignment) {
-    case taRightJustify:
-      r.Right = ARect.Right - m - 3;
-      r.Left = std::max(r.Right - w, ARect.Left + 3);
-      break;
-    case taCenter:
-      w = std::min(w, ARect.Width() - m - 6);
-      r.Left = ARect.Left + (ARect.Width() - w - m) / 2;
-      r.Right = r.Left + w;
-      break;
-    default:
-      r.Left = ARect.Left + 3;
-      r.Right = std::min(ARect.Left + 3 + w, ARect.Right - m - 3);
-      break;
-  }
-  return r;
-}
 
 // The sort marker: a triangle 7 pixels high, at the rectangle's left edge, vertically
 // centred; pointing up for an ascending sort, down for a descending one, none unsorted.
@@ -294,7 +271,8 @@ void TNCLCustStringGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridD
     const TSortMarker marker = SortMarkerOf(ACol);
     const TNVclAlignHoriz align = OnAlignHoriz ? OnAlignHoriz(this, ACol, ARow) : TNVclAlignHoriz::ahLeft;
     PaintHeaderCell(ACol, ARow, ARect, AState, align, marker);
-    const TRect text = StringGridTitleTextRect(*canvas, ARect, AState, GetCells(ACol, 0), StringGridAlignment(align));
+    const TRect text =
+        TNVclCustomDBGrid::CalcTitleTextRect(*canvas, ARect, AState, GetCells(ACol, 0), StringGridAlignment(align));
     canvas->Pen.Color = canvas->Font.Color;
     StringGridSortMarker(*canvas, marker, TRect{text.Right + 3 + 1, ARect.Top + 1, text.Right + 13 - 1, ARect.Bottom - 1});
   } else if (ARow < FixedRows()) {

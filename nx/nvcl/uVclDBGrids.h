@@ -519,8 +519,10 @@ class TNVclCustomDBGrid : public TNVclCustomGrid {
   void DrawCellText(TCanvas& ACanvas, const TRect& ARect, int ADX, int ADY, const String& AText,
                     TAlignment AAlignment, bool ARightToLeft, int ARightClip);
   TRect CalcTitleCellRect(TColumn* AColumn, int ARow, TColumn*& AMasterColumn);
-  TRect CalcTitleTextRect(TCanvas& ACanvas, const TRect& ARect, TGridDrawState AState, const String& AText,
-                          TAlignment AAlignment);
+  // The title text's place in a header cell (3 pixels in, room for a sort marker); the string
+  // grid's headers share it.
+  static TRect CalcTitleTextRect(TCanvas& ACanvas, const TRect& ARect, TGridDrawState AState, const String& AText,
+                                 TAlignment AAlignment);
   TRect GetTitleTextRect(int AIndex, const TRect& ARect, TGridDrawState AState);
 
   // ---- keyboard, mouse, editing (uVclDBGrids.Input.cpp)
