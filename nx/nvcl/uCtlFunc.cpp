@@ -1,9 +1,12 @@
 #include "nx/nvcl/uCtlFunc.h"
 
+#include "nx/nvcl/uVclDBGrids.h"
+
 #include "base/lib/Core/data/uParams.h"
 #include "nx/nvcl/iNCLFunc.h"
 #include "nx/nvcl/iNxWinControl.h"
 #include "nx/nvcl/uControlHelpers.h"
+#include "nx/nvcl/uVclDBGrids.h"
 #include "nx/zud/iZUDProperties.h"
 #include "platform/graphics/Canvas.h"
 
@@ -227,6 +230,30 @@ void FitGridColumnWidth(TNxGridColumnsView& AGrid, int AIndex, int AWidth) {
     AGrid.SetColumnWidth(AIndex, AWidth + client - total - 1);
   else if (total > client)
     AGrid.SetColumnWidth(AIndex, AWidth);
+}
+
+namespace {
+
+class TCtlFuncDBGridColumnsView : public TNxGridColumnsView {
+ public:
+  explicit TCtlFuncDBGridColumnsView(nx_nvcl::TNVclCustomDBGrid& AGrid) : fGrid(AGrid) {}
+  int ColumnCount() const override { return fGrid.Columns().Count(); }
+  int ColumnWidth(int AIndex) const override { return fGrid.Columns().Items(AIndex)->Width(); }
+  void SetColumnWidth(int AIndex, int AWidth) override { fGrid.Columns().Items(AIndex)->SetWidth(AWidth); }
+  int DefaultColumnWidth(int AIndex) const override { return fGrid.Columns().Items(AIndex)->DefaultWidth(); }
+  bool ShowsIndicator() const override { return (fGrid.Options() & nx_nvcl::DBGridOpt(nx_nvcl::dgIndicator)) != 0; }
+  bool ShowsColumnLines() const override { return (fGrid.Options() & nx_nvcl::DBGridOpt(nx_nvcl::dgColLines)) != 0; }
+  int ClientWidth() const override { return fGrid.ClientWidth(); }
+
+ private:
+  nx_nvcl::TNVclCustomDBGrid& fGrid;
+};
+
+}  // namespace
+
+void FitGridColumnWidth(nx_nvcl::TNVclCustomDBGrid& AGrid, int AIndex, int AWidth) {
+  TCtlFuncDBGridColumnsView view(AGrid);
+  FitGridColumnWidth(view, AIndex, AWidth);
 }
 
 void SetFormPlacement(TCustomForm* AForm, int ATop, int ALeft, int AWidth, int AHeight, int AState) {

@@ -26,11 +26,12 @@
 class TNxParameters;
 namespace nx_nvcl {
 class TNxPanel;
+class TNVclCustomDBGrid;
 }
 
 enum class TNxAverageSize { dtMin, dtAverage, dtMax };
 
-// The columns of a data grid as FitGridColumnWidth sees them; the data grid implements it.
+// The columns of a data grid as FitGridColumnWidth sees them (the data grid's own below).
 class TNxGridColumnsView {
  public:
   virtual ~TNxGridColumnsView() = default;
@@ -111,6 +112,8 @@ nx_widgets::TMenuItem* FindMenuItemByName(const String& AName, const nx_widgets:
 // when AWidth is negative) so that the columns fill the grid's client width; nothing for a
 // grid without columns.
 void FitGridColumnWidth(TNxGridColumnsView& AGrid, int AIndex, int AWidth);
+// The same over a data grid's columns.
+void FitGridColumnWidth(nx_nvcl::TNVclCustomDBGrid& AGrid, int AIndex, int AWidth);
 
 // The form's placement: the rectangle in workspace coordinates (from the top-left of the
 // primary monitor's work area) and the show command (3 maximised). A size larger than the

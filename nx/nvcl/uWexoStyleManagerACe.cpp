@@ -6,6 +6,7 @@
 #include "base/lib/Core/frame/uSimpleIOC.h"
 #include "base/lib/Core/module/uGUIProject.h"
 #include "nx/nvcl/ZUDMessageBox.h"
+#include "nx/nvcl/iDPIScaling.h"
 #include "nx/nvcl/iImageListACe.h"
 #include "nx/nvcl/uImageListACe.h"
 #include "nx/nvcl/uNCLForm.h"
@@ -79,6 +80,12 @@ void RegisterStyleManager(const TIntfPtr<INxApplicationContext>& AContext) {
 }
 
 void InstallStyleManager() { SetStyleManagerInstaller(&RegisterStyleManager); }
+
+void SetModuleDefaultFont() {
+  nx_graphics::TDefaultFontData& data = nx_graphics::DefaultFontData();
+  data.Name = u"Tahoma";
+  data.Height = CFxDPIScaling::ScaleByFontHeight(CFxDPIScaling::cDesignFontHeight);
+}
 
 // --- life
 

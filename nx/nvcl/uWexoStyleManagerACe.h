@@ -44,6 +44,9 @@ void RegisterStyleManager(const TIntfPtr<INxApplicationContext>& AContext);
 // Hands RegisterStyleManager to the GUI project extension, which registers the manager in its
 // context and applies the own style at run preparation.
 void InstallStyleManager();
+// The module's load: every font made from then on starts as "Tahoma" at -11 scaled to the
+// screen's resolution (the other font attributes keep the platform's defaults).
+void SetModuleDefaultFont();
 
 class TNxWexoStyleManagerACe
     : public TInterfaced<TNxACeWithLogSupport, INxWexoStyleManagerACe, INxWexoStyleManagerACeInternals> {

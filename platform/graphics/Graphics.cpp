@@ -6,6 +6,11 @@
 
 namespace nx_graphics {
 
+TDefaultFontData& DefaultFontData() {
+  static TDefaultFontData data;
+  return data;
+}
+
 namespace {
 
 // The classic light scheme, as TColor values ($00BBGGRR).

@@ -174,12 +174,20 @@ struct TBrush {
   friend bool operator==(const TBrush&, const TBrush&) = default;
 };
 
+// The name and height every font starts with: the pinned face's name and -11 until a
+// module sets its own at its load. Fonts made before the change keep what they have.
+struct TDefaultFontData {
+  String Name = u"DejaVu Sans";
+  int Height = -11;
+};
+TDefaultFontData& DefaultFontData();
+
 // The one face is the pinned DejaVu Sans (bold and oblique from its family); Name is kept
 // for callers that show it. Height in pixels: negative for the character height (the
 // framework's usual form), positive for the cell height.
 struct TFont {
-  String Name = u"DejaVu Sans";
-  int Height = -11;
+  String Name = DefaultFontData().Name;
+  int Height = DefaultFontData().Height;
   TColor Color = clWindowText;
   unsigned Style = 0;  // TFontStyle bits
   // The turn of the text in tenths of a degree, counter-clockwise (900: the text runs

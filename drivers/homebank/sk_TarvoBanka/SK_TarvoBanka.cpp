@@ -11,6 +11,7 @@
 #include "base/lib/profilerw/uProfilerProject.h"
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 #include "drivers/homebank/sk_TarvoBanka/uVisualMode.h"
+#include "nx/nvcl/uWexoStyleManagerACe.h"
 #include "platform/DebugOutput.h"
 
 namespace {
@@ -29,6 +30,7 @@ __attribute__((constructor)) void ModuleAttach() {
     ReportUnraisedFailure(u"SK_TarvoBanka: the start of the module failed", std::current_exception());
     return;
   }
+  nx_nvcl::SetModuleDefaultFont();
   try {
     TNxDLLProject::RunApp([] { return static_cast<TNxDLLProject*>(NxCreate<TNxVurSAProject>(&TNxProfilerProject::New)); }, NxDllProc);
   } catch (...) {

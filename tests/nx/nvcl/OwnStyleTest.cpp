@@ -218,3 +218,24 @@ TEST(OwnStyleProject, TheGUIProjectRegistersTheManagerAndGoesOnWithoutTheStyleFi
 }
 
 }  // namespace own_style_test
+
+namespace own_style_test {
+
+// The module's load sets the font every later font object starts with; fonts made before
+// keep theirs, and the other attributes stay the platform's.
+TEST(OwnStyleModuleFont, FontsMadeAfterTheModuleLoadStartAsTahoma) {
+  const nx_graphics::TDefaultFontData saved = nx_graphics::DefaultFontData();
+  const nx_graphics::TFont before;
+  SetModuleDefaultFont();
+  const nx_graphics::TFont after;
+  nx_graphics::DefaultFontData() = saved;
+
+  EXPECT_EQ(u"DejaVu Sans", before.Name);
+  EXPECT_EQ(u"Tahoma", after.Name);
+  EXPECT_EQ(-11, after.Height);  // the tests' screen has 96 dots per inch
+  EXPECT_EQ(before.Color, after.Color);
+  EXPECT_EQ(before.Style, after.Style);
+  EXPECT_EQ(u"DejaVu Sans", nx_graphics::TFont{}.Name);
+}
+
+}  // namespace own_style_test
