@@ -230,6 +230,8 @@ bool TNxShowRoll::Execute(const TIntfPtr<INxContext>& AContext, nx_widgets::TCus
       if (TIntfPtr<INxRollSite> rs = IntfCast<INxRollSite>(site); rs && rs->GetAsyncMode()) site = nullptr;
   }
   if (!site) site = IntfCast<INxSite>(AContext->CreateContextualObject(ARoll->SiteClassID()));
+  // A context that makes no site for the roll's class: the cast fails as for a wrong object.
+  if (!site) RaiseIntfCastError();
   TObject* receiver = AParams->ParamAsObject(u"_AsyncRequestObject", nullptr);
   TGUID siteID{};
   TIntfPtr<INxContextServiceLookup> lookup = Supports<INxContextServiceLookup>(AContext);

@@ -203,6 +203,12 @@ TEST_F(ShowRollTest, ARollsCachedSiteIsReusedUnlessItIsAsynchronousForADetailedR
   EXPECT_EQ(fRoll->RollSite.get(), nullptr);
 }
 
+TEST_F(ShowRollTest, AContextWithoutASiteForTheRollRaisesTheCastError) {
+  fContext->MakeSite = nullptr;
+  EXPECT_THROW(Execute(), EIntfCastError);
+  EXPECT_TRUE(Kinds.empty());
+}
+
 TEST_F(ShowRollTest, TheDockedSitesAnswerReachesTheReceiverThroughTheMessenger) {
   DockingServices(true, true);
   fParams->GetOrCreateParam(dtBoolean, u"_Detailed")->SetAsBoolean(true);

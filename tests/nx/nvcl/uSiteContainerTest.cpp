@@ -190,6 +190,17 @@ TEST_F(SiteContainerTest, KeysAndShortCutsReachTheSite) {
   fSite->ShortCutAnswer = true;
   EXPECT_EQ(fForm->Perform(CM_DIALOGKEY, VK_F5, 0), 1);
   EXPECT_EQ(fSite->Calls, (std::vector<std::string>{"KeyDown:81", "KeyUp:81", "KeyPress:113", "IsShortCut:116"}));
+  // A key-up goes to the main form's handler first, not while frozen.
+  nx_widgets::TForm main(nullptr);
+  std::vector<Word> mainKeys;
+  main.OnKeyUp = [&](TObject*, Word& AKey, nx_widgets::TShiftState) { mainKeys.push_back(AKey); };
+  fApp.SetMainForm(&main);
+  fForm->Perform(WM_KEYUP, 'W', 0);
+  fForm->Container()->Freeze(String(), nullptr);
+  fForm->Perform(WM_KEYUP, 'X', 0);
+  fForm->Container()->UnFreeze();
+  fApp.SetMainForm(nullptr);
+  EXPECT_EQ(mainKeys, (std::vector<Word>{'W'}));
 }
 
 TEST_F(SiteContainerTest, AFailedLinkDestroysTheSitesFormAndClearsTheSite) {
