@@ -7,6 +7,7 @@
 
 #include "nx/nvcl/uNxSiteRequest.h"
 #include "nx/nvcl/uSiteContainer.h"
+#include "tests/nx/nvcl/CompanyCacheFake.h"
 #include "tests/nx/nvcl/HostTestFakes.h"
 #include "tests/support/TestContext.h"
 
@@ -19,28 +20,7 @@ namespace site_fakes {
 
 using namespace nx_widgets;
 
-class TSiteCompanyCache : public TInterfaced<TInterfacedObject, INxCompanyCache> {
- public:
-  ~TSiteCompanyCache() override {
-    for (auto& [key, params] : Stored) TObject::Free(params);
-  }
-  TIntfPtr<INxContext> CreateContext() override { return nullptr; }
-  String GetUserID() override { return u"U"; }
-  String GetLoginID() override { return u"L"; }
-  Variant GetParameterValue(const TGUID&) override { return Variant(); }
-  void LoadPropertiesForCompany(const String& ASubKey, TNxParameters* AParams) override {
-    Loads.push_back(ASubKey);
-    AParams->Clear();
-    if (auto it = Stored.find(ASubKey); it != Stored.end()) AParams->Assign(it->second);
-  }
-  void SavePropertiesForCompany(const String& ASubKey, TNxParameters* AParams) override {
-    Saves.push_back(ASubKey);
-    if (auto it = Stored.find(ASubKey); it != Stored.end()) TObject::Free(it->second);
-    Stored[ASubKey] = AParams->Clone();
-  }
-  std::map<String, TNxParameters*> Stored;
-  std::vector<String> Loads, Saves;
-};
+using TSiteCompanyCache = nvcl_test::TTestCompanyCache;
 
 class TTestSite;
 
