@@ -8,6 +8,7 @@
 #include "nx/nvcl/uGUIFunc.Dialogs.h"
 
 #include "nx/zud/uError.h"
+#include "tests/nx/nvcl/CompanyCacheFake.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TestContext.h"
@@ -20,27 +21,7 @@ namespace modaldialog_test {
 using namespace nx_nvcl;
 
 // The host's per-user storage: one parameter list per key; counts the writes.
-class TDialogCompanyCache : public TInterfaced<TInterfacedObject, INxCompanyCache> {
- public:
-  ~TDialogCompanyCache() override {
-    for (auto& [key, params] : Stored) TObject::Free(params);
-  }
-  TIntfPtr<INxContext> CreateContext() override { return nullptr; }
-  String GetUserID() override { return u"U"; }
-  String GetLoginID() override { return u"L"; }
-  Variant GetParameterValue(const TGUID&) override { return Variant(); }
-  void LoadPropertiesForCompany(const String& ASubKey, TNxParameters* AParams) override {
-    Loads.push_back(ASubKey);
-    if (auto it = Stored.find(ASubKey); it != Stored.end()) AParams->Assign(it->second);
-  }
-  void SavePropertiesForCompany(const String& ASubKey, TNxParameters* AParams) override {
-    Saves.push_back(ASubKey);
-    if (auto it = Stored.find(ASubKey); it != Stored.end()) TObject::Free(it->second);
-    Stored[ASubKey] = AParams->Clone();
-  }
-  std::map<String, TNxParameters*> Stored;
-  std::vector<String> Loads, Saves;
-};
+using TDialogCompanyCache = TTestCompanyCache;
 
 class TDialogContext : public TInterfaced<nx_test::TTestContextBase<TInterfacedObject>, INxHostCompanyContext> {
  public:
