@@ -243,5 +243,23 @@ TEST_F(MultiGridControlTest, TheLinkResetsByItsModifiedFlag) {
   EXPECT_FALSE(link.InUpdateData());
 }
 
+TEST_F(MultiGridControlTest, ADisabledLinkTellsTheGridNothingUntilEnabledAgain) {
+  Open(10);
+  AddColumn(u"ID", 0, 0, 0);
+  Place(300, 200);
+  fGrid.Repaint();
+  TNxGridLink& link = fGrid.DataLink();
+  ASSERT_GT(fGrid.ActiveRows().RowObjectCount(), 0);
+  const int rowObjects = fGrid.ActiveRows().RowObjectCount();
+  link.SetEnabled(false);
+  fTable->Next();
+  fTable->Next();
+  EXPECT_EQ(fGrid.RowIndex(), 0);  // not told
+  EXPECT_EQ(fGrid.ActiveRows().RowObjectCount(), rowObjects);
+  link.SetEnabled(true);  // one dataset change: the rows are loaded again
+  EXPECT_EQ(fGrid.RowIndex(), 2);
+  EXPECT_EQ(fGrid.ActiveRows().RowObjectCount(), 0);
+}
+
 }  // namespace control_test
 }  // namespace multigrid_test
