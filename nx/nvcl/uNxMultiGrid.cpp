@@ -22,9 +22,16 @@ namespace {
 // The module-wide guard of ResizeColumn (one UI thread).
 bool MultiGridResizing = false;
 
+// Whether sizes are scaled to the screen; a module without its root context (a host that
+// has not started the framework) scales nothing.
+bool MultiGridScaleUI() {
+  TIntfPtr<INxApplicationContext> root = RootAppContext();
+  return root && CFxDPIScaling::ScaleUI(root);
+}
+
 int MultiGridDefaultRowHeight() {
   int h = GridRowHeightMode() == 1 ? 17 : 22;
-  if (CFxDPIScaling::ScaleUI(RootAppContext())) h = CFxDPIScaling::ScaleByFontHeight(h);
+  if (MultiGridScaleUI()) h = CFxDPIScaling::ScaleByFontHeight(h);
   return h;
 }
 
@@ -710,7 +717,7 @@ String TNxMultiGrid::ColumnWidthsToText() {
   auto add = [&text](TNxMultiGridCustomColumn* c) {
     if (c->Elastic()) return;
     int w = c->Width();
-    if (CFxDPIScaling::ScaleUI(RootAppContext())) w = CFxDPIScaling::UnscaleByFontHeight(w);
+    if (MultiGridScaleUI()) w = CFxDPIScaling::UnscaleByFontHeight(w);
     text += c->Name() + u"=" + Format(u"%d", {w}) + u";";
   };
   for (int i = 0; i < FColumns->GetCount(); ++i) add(FColumns->GetItem(i));
@@ -733,7 +740,7 @@ void TNxMultiGrid::ApplyColumnWidthsText(const String& AText) {
     for (int i = 0; i < FColumns->GetCount(); ++i) {
       TNxMultiGridCustomColumn* c = FColumns->GetItem(i);
       if (SameText(c->Name(), name)) {
-        c->SetWidth(CFxDPIScaling::ScaleUI(RootAppContext()) ? CFxDPIScaling::ScaleByFontHeight(width) : width);
+        c->SetWidth(MultiGridScaleUI() ? CFxDPIScaling::ScaleByFontHeight(width) : width);
         break;
       }
     }
