@@ -533,39 +533,26 @@ int TNxMultiGrid::RowAtPoint(TPoint P) const {
   return -2;
 }
 
-int TNxMultiGrid::ColumnAtPoint(TPoint P, bool ARelative) {
+int TNxMultiGrid::LayoutColumnAt(TPoint P, bool AOffset, bool AHeader) {
   int row = RowAtPoint(P);
   if (row == -2) return 0;
   if (row == -1) row = FRowIndex;
   TIntfPtr<INxColumnList> layout = GetLayouts(RowLayout(row));
   if (!layout) return 0;
-  const TRect cells = CellsRect(ScreenRow(row));
+  const TRect cells = AHeader ? CellsRect(0) : CellsRect(ScreenRow(row));
   for (int i = 0; i < layout->GetCount(); ++i) {
     TNxMultiGridCustomColumn* c = layout->GetItem(i);
     if (!c->Visible()) continue;
     TRect r = c->GetBoundsRect();
-    if (ARelative) r = nx_graphics::Rect(r.Left + cells.Left, r.Top + cells.Top, r.Right + cells.Left, r.Bottom + cells.Top);
+    if (AOffset) r = nx_graphics::Rect(r.Left + cells.Left, r.Top + cells.Top, r.Right + cells.Left, r.Bottom + cells.Top);
     if (r.Contains(P.X, P.Y)) return i;
   }
   return 0;
 }
 
-int TNxMultiGrid::HeaderColumnAt(TPoint P) {
-  int row = RowAtPoint(P);
-  if (row == -2) return 0;
-  if (row == -1) row = FRowIndex;
-  TIntfPtr<INxColumnList> layout = GetLayouts(RowLayout(row));
-  if (!layout) return 0;
-  const TRect cells = CellsRect(0);
-  for (int i = 0; i < layout->GetCount(); ++i) {
-    TNxMultiGridCustomColumn* c = layout->GetItem(i);
-    if (!c->Visible()) continue;
-    TRect r = c->GetBoundsRect();
-    r = nx_graphics::Rect(r.Left + cells.Left, r.Top + cells.Top, r.Right + cells.Left, r.Bottom + cells.Top);
-    if (r.Contains(P.X, P.Y)) return i;
-  }
-  return 0;
-}
+int TNxMultiGrid::ColumnAtPoint(TPoint P, bool ARelative) { return LayoutColumnAt(P, ARelative, false); }
+
+int TNxMultiGrid::HeaderColumnAt(TPoint P) { return LayoutColumnAt(P, true, true); }
 
 int TNxMultiGrid::ColumnIndexByOrder(TPoint P, int AOrder) {
   int row = RowAtPoint(P);

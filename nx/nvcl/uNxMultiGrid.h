@@ -667,6 +667,9 @@ class TNxMultiGrid : public nx_widgets::TScrollingWinControl {
   friend class TNxMultiGridCustomColumn;
   friend class TNxActiveRow;
   void ClearLayouts();
+  // The index of the first visible column of the layout of the row at P whose cell (moved by
+  // the cells of that row, or of the header, when AOffset) holds P; 0 when none.
+  int LayoutColumnAt(TPoint P, bool AOffset, bool AHeader);
   void FreeRowImages();
   void SyncCurrentRow();
   bool Loading() const { return (ComponentState() & csLoading) != 0; }
