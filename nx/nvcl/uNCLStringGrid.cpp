@@ -3,6 +3,7 @@
 #include "nx/nvcl/iNCLFunc.h"
 #include "nx/nvcl/uNCLScrollingStyleHook.h"
 #include "nx/nvcl/uNCLStyleColors.h"
+#include "nx/nvcl/uNxDisplaySettings.h"
 #include "nx/nvcl/uVclDBGrids.h"
 #include "nx/zud/iDateTime.h"
 #include "nx/zud/iFormatSettings.h"
@@ -16,9 +17,6 @@
 #include <cmath>
 
 namespace nx_nvcl {
-
-int GridRowHeightMode = 0;
-bool GridVerticalLinesVisible = false;
 
 namespace {
 
@@ -593,15 +591,17 @@ void TNCLCustStringGrid::WndProc(TMessage& AMessage) {
 
 // ---- TNxStringGrid
 
+bool TNxStringGrid::ShowVerticalLines() const { return GridVerticalLinesVisible(); }
+
 int TNxStringGrid::GetDefaultRowHeight() {
-  if (GridRowHeightMode == 0) return 25;
-  if (GridRowHeightMode == 1) return 20;
+  if (GridRowHeightMode() == 0) return 25;
+  if (GridRowHeightMode() == 1) return 20;
   return TNCLStringGrid::GetDefaultRowHeight();
 }
 
 int TNxStringGrid::GetDefaultHeaderHeight() {
-  if (GridRowHeightMode == 0) return 30;
-  if (GridRowHeightMode == 1) return 25;
+  if (GridRowHeightMode() == 0) return 30;
+  if (GridRowHeightMode() == 1) return 25;
   return TNCLStringGrid::GetDefaultHeaderHeight();
 }
 

@@ -219,17 +219,12 @@ class TNCLStringGrid : public TNCLCustStringGrid {
   using TNCLCustStringGrid::TNCLCustStringGrid;
 };
 
-// The module's grid display settings: 0 the normal sizes, 1 the compact ones; vertical
-// lines between the cells.
-extern int GridRowHeightMode;
-extern bool GridVerticalLinesVisible;
-
 class TNxStringGrid : public TNCLStringGrid {
  public:
   using TNCLStringGrid::TNCLStringGrid;
 
  protected:
-  bool ShowVerticalLines() const override { return GridVerticalLinesVisible; }
+  bool ShowVerticalLines() const override;
   int GetDefaultRowHeight() override;
   int GetDefaultHeaderHeight() override;
 };

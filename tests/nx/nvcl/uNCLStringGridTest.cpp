@@ -4,6 +4,7 @@
 // of the forms' grid, the cursor and the hover strip, and pictures in both looks.
 #include "nx/nvcl/uNCLStringGrid.h"
 #include "nx/nvcl/uNCLScrollingStyleHook.h"
+#include "nx/nvcl/uNxDisplaySettings.h"
 #include "nx/zud/iDateTime.h"
 #include "nx/zud/iFormatSettings.h"
 #include "platform/DateUtils.h"
@@ -258,7 +259,7 @@ TEST_F(NCLStringGridTest, TheFormsGridTakesTheDisplaySettings) {
     int Row, Header;
   };
   for (const TCase& c : {TCase{0, 25, 25, 30}, TCase{1, 25, 20, 25}, TCase{0, 20, 20, 30}, TCase{1, 20, 20, 25}}) {
-    GridRowHeightMode = c.Mode;
+    TNxDisplaySettingsOverride mode(c.Mode, false);
     TNxStringGrid grid(nullptr);
     grid.SetDefaultRowHeight(c.FormRowHeight);
     grid.Loaded();
@@ -266,7 +267,6 @@ TEST_F(NCLStringGridTest, TheFormsGridTakesTheDisplaySettings) {
     EXPECT_EQ(grid.DefaultHeaderHeight(), c.Header) << c.Mode;
     EXPECT_EQ(grid.GetRowHeights(0), c.Header) << c.Mode;
   }
-  GridRowHeightMode = 0;
 }
 
 TEST_F(NCLStringGridTest, TheHoverStripFollowsTheMouseOverHeaders) {

@@ -1,0 +1,910 @@
+// The multi-line grid control: options, columns and layouts, geometry, the row count, the
+// visible-line filter, column sizing, the default column widths and the vertical bar.
+#include "nx/nvcl/uNxMultiGrid.h"
+
+#include "base/lib/Core/frame/uAppContext.h"
+#include "nx/nvcl/iDPIScaling.h"
+#include "nx/nvcl/uNCLScrollingStyleHook.h"
+#include "nx/nvcl/uNxDisplaySettings.h"
+#include "nx/zud/uError.h"
+#include "platform/Format.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/Menus.h"
+#include "platform/widgets/Themes.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace nx_nvcl {
+
+namespace {
+
+// The module-wide guard of ResizeColumn (one UI thread).
+bool MultiGridResizing = false;
+
+// Whether sizes are scaled to the screen; a module without its root context (a host that
+// has not started the framework) scales nothing.
+bool MultiGridScaleUI() {
+  TIntfPtr<INxApplicationContext> root = RootAppContext();
+  return root && CFxDPIScaling::ScaleUI(root);
+}
+
+int MultiGridDefaultRowHeight() {
+  int h = GridRowHeightMode() == 1 ? 17 : 22;
+  if (MultiGridScaleUI()) h = CFxDPIScaling::ScaleByFontHeight(h);
+  return h;
+}
+
+}  // namespace
+
+// ---- creation and destruction
+
+TNxMultiGrid::TNxMultiGrid(TComponent* AOwner)
+    : TScrollingWinControl(AOwner), fSinks(TNxSinkList::New()) {
+  FRowHeight = MultiGridDefaultRowHeight();
+  FGridLink = std::make_unique<TNxGridLink>(this);
+  FColumns = TNxColumnList::New();
+  FLayouts = TNxLayoutList::New();
+  FActiveRows = std::make_unique<TNxActiveRows>(this);
+  FActiveRows->SetHeight(FRowHeight);
+  SetBounds(Left(), Top(), 100, 100);
+  SetColor(nx_graphics::clWindow);
+  SetScrollBarsShown(false, true);
+  SetTabStop(true);
+  fImageChangeLink = std::make_unique<nx_graphics::TChangeLink>();
+  fImageChangeLink->OnChange = [this](nx_graphics::TChangeLink& ALink) {
+    if (ALink.Sender() == nullptr) fImages = nullptr;
+    Invalidate();
+  };
+  FBookmarks = std::make_unique<TNxBookmarkList>(this);
+  fHiddenColumns = TNxColumnList::New();
+  fVisibleLinePopupMenu = std::make_unique<TNxPopupMenu>(nullptr);
+  UpdateDataRowCount();
+}
+
+TNxMultiGrid::~TNxMultiGrid() {
+  fVisibleLinePopupMenu.reset();
+  while (fHiddenColumns->GetCount() > 0) {
+    TNxMultiGridCustomColumn* c = fHiddenColumns->Last();
+    fHiddenColumns->Delete(fHiddenColumns->GetCount() - 1);
+    delete c;
+  }
+  if (fImages) fImages->UnRegisterChanges(fImageChangeLink.get());
+  fImageChangeLink.reset();
+  fSinks->Clear();
+  fDestroyingGrid = true;
+  FreeRowImages();
+  ClearColums();
+  FLayouts->Clear();
+  FGridLink->SetDataSource(nullptr);
+  FGridLink.reset();
+  FBookmarks.reset();
+  FActiveRows.reset();
+}
+
+void TNxMultiGrid::Loaded() {
+  TScrollingWinControl::Loaded();
+  RebuildLayouts();
+  SetEditMode(HasOption(goAlwaysShowEditor));
+  if (HasOption(goAlwaysShowEditor)) SetEditMode(true);
+  if (!Designing()) fDefaultSetting = ColumnWidthsToText();
+}
+
+void TNxMultiGrid::Notification(TComponent* AComponent, TOperation AOperation) {
+  TScrollingWinControl::Notification(AComponent, AOperation);
+  if (AOperation != TOperation::opRemove) return;
+  if (FGridLink && AComponent == FGridLink->DataSource()) SetDataSource(nullptr);
+}
+
+void TNxMultiGrid::SetParent(nx_widgets::TWinControl* AParent) {
+  TScrollingWinControl::SetParent(AParent);
+  if (Parent() == nullptr) return;
+  UpdateRowCount();
+  FActiveRows->SetWidth(Width());
+  CalcLayouts();
+  if (HasOption(goAlwaysShowEditor)) SetEditMode(true);
+}
+
+void TNxMultiGrid::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  const int oldW = Width(), oldH = Height();
+  TScrollingWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  if (Parent() == nullptr || !FActiveRows) return;
+  if (Height() != oldH) UpdateRowCount();
+  if (Width() != oldW) {
+    CalcLayouts();
+    FActiveRows->SetWidth(Width());
+    Invalidate();
+  }
+}
+
+void TNxMultiGrid::GetChildren(const TGetChildProc& aProc, TComponent* aRoot) {
+  (void)aRoot;
+  for (int i = 0; i < FColumns->GetCount(); ++i) aProc(FColumns->GetItem(i));
+}
+
+uint32_t TNxMultiGrid::WindowStyle() const {
+  uint32_t style = TScrollingWinControl::WindowStyle();
+  if (FBorderStyle == nx_widgets::TBorderStyle::bsSingle && !fCtl3D) style |= nx_widgets::WS_BORDER;
+  return style;
+}
+
+uint32_t TNxMultiGrid::WindowExStyle() const {
+  return FBorderStyle == nx_widgets::TBorderStyle::bsSingle && fCtl3D ? nx_widgets::WS_EX_CLIENTEDGE : 0;
+}
+
+void TNxMultiGrid::CreateWnd() {
+  TScrollingWinControl::CreateWnd();
+  fScrollMin = 0;
+  fScrollMax = 4;
+  fScrollPage = 0;
+  fScrollPos = 0;
+  SetScrollInfo(nx_widgets::SB_VERT, 0, 4, 0, 0, false);
+  UpdateScrollBar();
+}
+
+void TNxMultiGrid::DestroyWnd() {
+  FreeRowImages();
+  TScrollingWinControl::DestroyWnd();
+}
+
+void TNxMultiGrid::FreeRowImages() {
+  if (!FActiveRows) return;
+  FActiveRows->ReleaseWorkDC();
+  FActiveRows->Clear();
+}
+
+void TNxMultiGrid::WndProc(TMessage& AMessage) {
+  switch (AMessage.Msg) {
+    case NXM_GRIDSETREADONLY:
+      SetReadOnly(AMessage.WParam != 0);
+      AMessage.Result = 1;
+      return;
+    case NXM_SITEHANDEDBACK:
+      FreeRowImages();
+      return;
+    case NXM_RECREATE:
+      RecreateWnd();
+      return;
+    case WM_ERASEBKGND:
+      AMessage.Result = 1;
+      return;
+    default:
+      TScrollingWinControl::WndProc(AMessage);
+  }
+}
+
+// ---- settings
+
+void TNxMultiGrid::SetDataSource(TDataSource* AValue) {
+  if (AValue == FGridLink->DataSource()) return;
+  FBookmarks->Clear();
+  if (FGridLink->DataSource()) FGridLink->DataSource()->RemoveFreeNotification(this);
+  FGridLink->SetDataSource(AValue);
+  if (AValue) AValue->FreeNotification(this);
+  for (int i = 0; i < FColumns->GetCount(); ++i) FColumns->GetItem(i)->UpdateDataSource();
+  ClearMaxTextWidths();
+}
+
+void TNxMultiGrid::SetOptions(TNxMultiGridOptions AValue) {
+  if (AValue == FOptions) return;
+  const TNxMultiGridOptions changed = AValue ^ FOptions;
+  FOptions = AValue;
+  auto did = [changed](TNxMultiGridOption o) { return (changed & GridOption(o)) != 0; };
+  if ((changed & cNxMultiGridLayoutOptions) != 0) {
+    if (did(goMultiSelect)) FBookmarks->Clear();
+    if (did(goGap) || did(goRowLines) || did(goColLines)) CalcLayouts();
+    if (did(goHeaders) || did(goRowLines)) UpdateRowCount();
+    if (did(goHeaders) && DataSource()) DataSetChanged(nullptr);
+    if (did(goAlwaysShowEditor)) {
+      if (HasOption(goAlwaysShowEditor) && !FEditMode)
+        SetEditMode(true);
+      else
+        SetEditMode(false);
+      FInplaceCol = -1;
+      FInplaceRow = -1;
+    }
+    RepaintGrid();
+  }
+  if (did(goAlwaysShowEditor) && HasOption(goAlwaysShowEditor) && !Loading()) SetEditMode(true);
+}
+
+void TNxMultiGrid::SetBorderStyle(nx_widgets::TBorderStyle AValue) {
+  if (AValue == FBorderStyle) return;
+  FBorderStyle = AValue;
+  FrameChanged();
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TNxMultiGrid::SetCtl3D(bool AValue) {
+  if (AValue == fCtl3D) return;
+  fCtl3D = AValue;
+  FrameChanged();
+  if (HandleAllocated()) RecreateWnd();
+  CalcLayouts();
+  RepaintGrid();
+}
+
+void TNxMultiGrid::SetGapSize(int AValue) {
+  if (AValue == FGapSize) return;
+  FGapSize = AValue;
+  CalcLayouts();
+  RepaintGrid();
+}
+
+void TNxMultiGrid::SetReadOnly(bool AValue) {
+  if (AValue == FReadOnly) return;
+  FReadOnly = AValue;
+  if (AValue)
+    SetEditMode(false);
+  else if (HasOption(goAlwaysShowEditor))
+    SetEditMode(true);
+  RepaintGrid();
+}
+
+void TNxMultiGrid::SetDefaultLayout(int AValue) {
+  if (AValue == FDefaultLayout) return;
+  FDefaultLayout = AValue;
+  RepaintGrid();
+}
+
+void TNxMultiGrid::SetImages(nx_graphics::TImageList* AValue) {
+  if (AValue == fImages) return;
+  if (fImages) fImages->UnRegisterChanges(fImageChangeLink.get());
+  fImages = AValue;
+  if (fImages) fImages->RegisterChanges(fImageChangeLink.get());
+  RepaintGrid();
+}
+
+void TNxMultiGrid::SetImageFieldName(const String& AValue) {
+  if (AValue == fImageFieldName) return;
+  fImageFieldName = AValue;
+  RepaintGrid();
+}
+
+int TNxMultiGrid::ImageCellWidth() const { return RowImagesOn() ? fImages->Width() + 3 : 0; }
+
+// ---- columns
+
+void TNxMultiGrid::AddColumn(TNxMultiGridCustomColumn* AColumn) {
+  if (fVisibleLine == -1 || fVisibleLine == AColumn->Line())
+    AColumn->SetParentComponent(this);
+  else if (!fHiddenColumns->Contains(AColumn))
+    fHiddenColumns->Add(AColumn);
+}
+
+void TNxMultiGrid::InsertColumn(TNxMultiGridCustomColumn* AColumn) {
+  IncrementOrders(AColumn->Layout(), AColumn->Line(), AColumn->Order());
+  AddColumn(AColumn);
+}
+
+void TNxMultiGrid::RemoveColumn(TNxMultiGridCustomColumn* AColumn) {
+  fHiddenColumns->Remove(AColumn);
+  AColumn->SetParentComponent(nullptr);
+}
+
+void TNxMultiGrid::ClearColums() {
+  FLastSelectedColumn = nullptr;
+  FSelectedColumn = nullptr;
+  while (FColumns->GetCount() > 0) delete FColumns->Last();
+  if (!Destroying()) RebuildLayouts();
+}
+
+TNxMultiGridCustomColumn* TNxMultiGrid::ColumnByName(const String& AColumnName) {
+  for (int i = 0; i < FColumns->GetCount(); ++i)
+    if (FColumns->GetItem(i)->Name() == AColumnName) return FColumns->GetItem(i);
+  return nullptr;
+}
+
+void TNxMultiGrid::IncrementOrders(int ALayout, int ALine, int AFrom) {
+  TIntfPtr<INxColumnList> layout = GetLayouts(ALayout);
+  if (!layout) return;
+  // The layout's list is rebuilt by every change: walk a copy.
+  const TArray<TNxMultiGridCustomColumn*> columns = layout->ToArray();
+  for (size_t i = columns.size(); i-- > 0;) {
+    TNxMultiGridCustomColumn* c = columns[i];
+    if (c->Line() == ALine && c->Order() >= AFrom) c->SetOrder(c->Order() + 1);
+  }
+}
+
+void TNxMultiGrid::RelocateColumns(const std::vector<TNxMultiGridCustomColumn*>& AColumns, int ANewLine,
+                                   int ANewOrder, int ANewWidth, bool ANewReadonly, bool ANewElastic) {
+  for (TNxMultiGridCustomColumn* c : AColumns) {
+    c->SetLine(ANewLine);
+    c->SetOrder(ANewOrder);
+    c->SetElastic(ANewElastic);
+    if (ANewWidth > 3) c->SetWidth(ANewWidth);
+    c->SetReadOnly(ANewReadonly);
+  }
+}
+
+void TNxMultiGrid::EndLayout() {
+  if (FLayoutSupressCount <= 0) return;
+  if (--FLayoutSupressCount == 0) RebuildLayouts();
+}
+
+TIntfPtr<TNxMultiGrid::INxColumnList> TNxMultiGrid::GetLayouts(int Index) {
+  if (Index < 0 || Index >= FLayouts->GetCount()) return nullptr;
+  return FLayouts->GetItem(Index);
+}
+
+int TNxMultiGrid::RowLayout(int ADataRow) {
+  if (ADataRow < 0) return -1;
+  return FActiveRows->Rows(ADataRow)->Layout();
+}
+
+int TNxMultiGrid::ActiveLayout() { return RowLayout(FInplaceRow); }
+
+void TNxMultiGrid::ColumnAdded(TNxMultiGridCustomColumn* AColumn) {
+  assert(AColumn && "uNxMultiGrid: nil column");
+  FColumns->Add(AColumn);
+  RebuildLayouts();
+}
+
+void TNxMultiGrid::ColumnRemoved(TNxMultiGridCustomColumn* AColumn) {
+  assert(AColumn && "uNxMultiGrid: nil column");
+  if (FLastSelectedColumn == AColumn) FLastSelectedColumn = nullptr;
+  if (FSelectedColumn == AColumn) FSelectedColumn = nullptr;
+  FColumns->Remove(AColumn);
+  // A column taken out of a layout must not stay in it.
+  for (int i = 0; i < FLayouts->GetCount(); ++i) FLayouts->GetItem(i)->Remove(AColumn);
+  RebuildLayouts();
+}
+
+void TNxMultiGrid::ColumnChanged(TNxMultiGridCustomColumn* AColumn) {
+  (void)AColumn;
+  if (!Loading()) RebuildLayouts();
+}
+
+bool TNxMultiGrid::GetColumnReadOnly(TNxMultiGridCustomColumn* AColumn) {
+  if (AColumn == nullptr) throw EMultiGridNilColumn(SMultiGridNilColumn);
+  bool result = false;
+  if (OnGetColumnReadOnly) OnGetColumnReadOnly(AColumn, result);
+  return result;
+}
+
+void TNxMultiGrid::ClearLayouts() {
+  if (OnLayoutsChange) OnLayoutsChange(this);
+  FLayouts->Clear();
+  FSelectedColumn = nullptr;
+  FLastSelectedColumn = nullptr;
+}
+
+void TNxMultiGrid::RebuildLayouts() {
+  if (Loading() || Destroying()) return;
+  FColumns->Sort(TNxColumnComparer::New());
+  ClearLayouts();
+  FLayouts->Add(TNxColumnList::New());
+  for (int i = 0; i < FColumns->GetCount(); ++i) {
+    TNxMultiGridCustomColumn* c = FColumns->GetItem(i);
+    const int layout = std::max(c->Layout(), 0);
+    while (FLayouts->GetCount() <= layout) FLayouts->Add(TNxColumnList::New());
+    FLayouts->GetItem(layout)->Add(c);
+  }
+  // The records' layouts are chosen again.
+  FActiveRows->Refresh();
+  CalcLayouts();
+  if (OnLayoutsChanged) OnLayoutsChanged(this);
+  for (int i = 0; i < fSinks->GetCount(); ++i) fSinks->GetItem(i)->ColumnLayoutChanged();
+  RepaintGrid();
+}
+
+void TNxMultiGrid::CalcLayouts() {
+  if (Loading() || !FLayouts) return;
+  const bool rowLines = HasOption(goRowLines), colLines = HasOption(goColLines);
+  int rowHeight = 0;
+  for (int l = 0; l < FLayouts->GetCount(); ++l) {
+    const TArray<TNxMultiGridCustomColumn*> cols = FLayouts->GetItem(l)->ToArray();
+    int maxLine = 0;
+    for (TNxMultiGridCustomColumn* c : cols) maxLine = std::max(maxLine, c->Line());
+    std::vector<int> h(static_cast<size_t>(maxLine) + 1, 0);
+    for (TNxMultiGridCustomColumn* c : cols)
+      if (c->Visible() && c->Line() >= 0) h[static_cast<size_t>(c->Line())] = std::max(h[static_cast<size_t>(c->Line())], c->Height());
+    int total = 0;
+    for (int i = 0; i <= maxLine; ++i) total += h[static_cast<size_t>(i)] + (rowLines && i < maxLine ? 1 : 0);
+    rowHeight = std::max(rowHeight, total);
+    // Elastic widths.
+    for (int i = 0; i <= maxLine; ++i) {
+      TNxMultiGridCustomColumn* elastic = nullptr;
+      int sum = 0;
+      for (TNxMultiGridCustomColumn* c : cols) {
+        if (!c->Visible() || c->Line() != i) continue;
+        if (c->Elastic() && elastic == nullptr) {
+          elastic = c;
+        } else {
+          if (c->Elastic()) c->ClearElasticField();
+          sum += c->Width();
+        }
+        if (colLines) sum += 1;
+      }
+      if (elastic)
+        elastic->SetWidthField(std::max(3, RowWidth() - sum - GapSize() - ImageCellWidth()));
+    }
+    // Positions.
+    int top = 0;
+    for (int i = 0; i <= maxLine; ++i) {
+      int x = 0;
+      for (TNxMultiGridCustomColumn* c : cols) {
+        if (!c->Visible() || c->Line() != i) continue;
+        c->SetTop(top);
+        c->SetLeftPos(x);
+        x += c->Width() + (colLines ? 1 : 0);
+      }
+      top += h[static_cast<size_t>(i)];
+      if (rowLines && i < maxLine && h[static_cast<size_t>(i)] > 0) top += 1;
+    }
+  }
+  if (rowHeight < 1) rowHeight = MultiGridDefaultRowHeight();
+  SetRowHeight(rowHeight);
+}
+
+// ---- geometry
+
+int TNxMultiGrid::DefaultRowHeight() const { return MultiGridDefaultRowHeight(); }
+
+nx_graphics::TCanvas& TNxMultiGrid::MeasureCanvas() {
+  if (!fMeasureCanvas) {
+    fMeasureSurface = std::make_unique<nx_graphics::TSurface>(1, 1);
+    fMeasureCanvas = std::make_unique<nx_graphics::TRasterCanvas>(*fMeasureSurface);
+  }
+  fMeasureCanvas->Font = Font();
+  return *fMeasureCanvas;
+}
+
+int TNxMultiGrid::DefaultTextHeight() {
+  if (fDefaultTextHeightByFont == 0 || !(fMeasuredFont == Font())) {
+    fMeasuredFont = Font();
+    fDefaultTextHeightByFont = MeasureCanvas().TextHeight(u"W") + 4;
+  }
+  return fDefaultTextHeightByFont;
+}
+
+void TNxMultiGrid::SetRowHeight(int AValue) {
+  if (AValue == FRowHeight) return;
+  FRowHeight = std::max(AValue, MultiGridDefaultRowHeight());
+  FActiveRows->SetHeight(FRowHeight);
+  UpdateRowCount();
+}
+
+int TNxMultiGrid::RowWidth() const {
+  const int client = GetParentForm(this) ? ClientWidth() : Width();
+  return client - EdgeLeft - EdgeRight;
+}
+
+void TNxMultiGrid::UpdateRowCount() {
+  if (!fEnableCalculateRowCount) return;
+  const int available = GetParentForm(this) ? ClientHeight() : Height();
+  int n = available / (HasOption(goRowLines) ? FRowHeight + 1 : FRowHeight);
+  if (HasOption(goHeaders)) n -= 1;
+  if (n == FRowCount) return;
+  FRowCount = n;
+  const int buffers = std::max(n, 1);
+  if (FGridLink->BufferCount() != buffers) FGridLink->SetBufferCount(buffers);
+  UpdateDataRowCount();
+  LinkActive(nullptr);
+}
+
+void TNxMultiGrid::UpdateDataRowCount() {
+  const int count = FGridLink->Active() && FGridLink->RecordCount() > 0 ? FGridLink->RecordCount() : 1;
+  SetDataRowCount(count);
+}
+
+void TNxMultiGrid::SetDataRowCount(int AValue) {
+  if (AValue == FDataRowCount && FActiveRows->Count() == AValue + 1) return;
+  FDataRowCount = AValue;
+  FActiveRows->SetCount(AValue + 1);
+  Invalidate();
+}
+
+TRect TNxMultiGrid::RowRect(int AScreenRow) const {
+  const int top = AScreenRow * FRowHeight + (HasOption(goRowLines) ? AScreenRow : 0);
+  return TRect{EdgeLeft, top, EdgeLeft + RowWidth(), top + FRowHeight};
+}
+
+TRect TNxMultiGrid::CellsRect(int AScreenRow) const {
+  TRect r = RowRect(AScreenRow);
+  r.Left += GapSize() + ImageCellWidth();
+  return r;
+}
+
+TRect TNxMultiGrid::RowStripRect(int AScreenRow) const {
+  TRect r = RowRect(AScreenRow);
+  r.Left = 0;
+  r.Right = GetParentForm(this) ? ClientWidth() : Width();
+  return r;
+}
+
+TRect TNxMultiGrid::RowInvalidRect(int AScreenRow) const {
+  TRect r = RowStripRect(AScreenRow);
+  r.Top -= 1;
+  r.Bottom += 1;
+  return r;
+}
+
+TRect TNxMultiGrid::CellRect(TNxMultiGridCustomColumn* AColumn, int AScreenRow) {
+  const TRect cells = CellsRect(AScreenRow);
+  const int left = cells.Left + AColumn->Left(), top = cells.Top + AColumn->Top();
+  return TRect{left, top, left + AColumn->Width(), top + AColumn->Height()};
+}
+
+int TNxMultiGrid::RowAtPoint(TPoint P) const {
+  if (CellsRect(0).Contains(P.X, P.Y)) return -1;
+  for (int i = 0; i < FDataRowCount; ++i)
+    if (CellsRect(ScreenRow(i)).Contains(P.X, P.Y)) return i;
+  return -2;
+}
+
+int TNxMultiGrid::LayoutColumnAt(TPoint P, bool AOffset, bool AHeader) {
+  int row = RowAtPoint(P);
+  if (row == -2) return 0;
+  if (row == -1) row = FRowIndex;
+  TIntfPtr<INxColumnList> layout = GetLayouts(RowLayout(row));
+  if (!layout) return 0;
+  const TRect cells = AHeader ? CellsRect(0) : CellsRect(ScreenRow(row));
+  for (int i = 0; i < layout->GetCount(); ++i) {
+    TNxMultiGridCustomColumn* c = layout->GetItem(i);
+    if (!c->Visible()) continue;
+    TRect r = c->GetBoundsRect();
+    if (AOffset) r = nx_graphics::Rect(r.Left + cells.Left, r.Top + cells.Top, r.Right + cells.Left, r.Bottom + cells.Top);
+    if (r.Contains(P.X, P.Y)) return i;
+  }
+  return 0;
+}
+
+int TNxMultiGrid::ColumnAtPoint(TPoint P, bool ARelative) { return LayoutColumnAt(P, ARelative, false); }
+
+int TNxMultiGrid::HeaderColumnAt(TPoint P) { return LayoutColumnAt(P, true, true); }
+
+int TNxMultiGrid::ColumnIndexByOrder(TPoint P, int AOrder) {
+  int row = RowAtPoint(P);
+  if (row == -2) return -1;
+  if (row == -1) row = FRowIndex;
+  TIntfPtr<INxColumnList> layout = GetLayouts(RowLayout(row));
+  if (!layout) return -1;
+  for (int i = 0; i < layout->GetCount(); ++i)
+    if (layout->GetItem(i)->Visible() && layout->GetItem(i)->Order() == AOrder) return i;
+  return -1;
+}
+
+// ---- visible line
+
+int TNxMultiGrid::MaxLine() {
+  int result = -1;
+  for (int i = 0; i < fHiddenColumns->GetCount(); ++i) result = std::max(result, fHiddenColumns->GetItem(i)->Line());
+  for (int i = 0; i < FColumns->GetCount(); ++i) result = std::max(result, FColumns->GetItem(i)->Line());
+  return result;
+}
+
+void TNxMultiGrid::SetVisibleLine(int AValue) {
+  if (AValue == fVisibleLine) return;
+  fEnableCalculateRowCount = false;
+  try {
+    for (int i = fHiddenColumns->GetCount() - 1; i >= 0; --i) {
+      TNxMultiGridCustomColumn* c = fHiddenColumns->GetItem(i);
+      if (AValue == -1 || c->Line() == AValue) {
+        fHiddenColumns->Delete(i);
+        c->SetParentComponent(this);
+      }
+    }
+    if (AValue >= 0) {
+      for (int i = FColumns->GetCount() - 1; i >= 0; --i) {
+        TNxMultiGridCustomColumn* c = FColumns->GetItem(i);
+        if (c->Line() != AValue) {
+          c->SetParentComponent(nullptr);
+          fHiddenColumns->Add(c);
+        }
+      }
+    }
+    fVisibleLine = AValue;
+  } catch (...) {
+    fEnableCalculateRowCount = true;
+    throw;
+  }
+  fEnableCalculateRowCount = true;
+  UpdateRowCount();
+  SyncCurrentRow();
+  RebuildLayouts();
+}
+
+void TNxMultiGrid::ShowVisibleLinePopup(int X, int Y) {
+  nx_widgets::TMenuItem* root = fVisibleLinePopupMenu->Items();
+  root->Clear();
+  auto add = [this, root](const String& ACaption, int ATag) {
+    auto* item = new nx_widgets::TMenuItem(fVisibleLinePopupMenu.get());
+    item->SetCaption(ACaption);
+    item->SetTag(ATag);
+    item->SetRadioItem(true);
+    item->SetGroupIndex(1);
+    item->SetChecked(fVisibleLine == ATag - 1);
+    item->OnClick = [this, ATag](TObject*) { SetVisibleLine(ATag - 1); };
+    root->Add(item);
+  };
+  const int maxLine = MaxLine();
+  if (maxLine > 0)
+    for (int i = 0; i <= maxLine; ++i) add(Format(SMultiGridLinePart, {i + 1}), i + 1);
+  add(SMultiGridWholeLine, 0);
+  if (HandleAllocated() && Showing()) {
+    const TPoint p = nx_widgets::ClientToScreen(*this, TPoint{X, Y});
+    fVisibleLinePopupMenu->Popup(p.X, p.Y);
+  }
+}
+
+// ---- sizing
+
+void TNxMultiGrid::ResizeColumn(TNxMultiGridCustomColumn* AColumn, int ANewWidth, bool ASameLayoutOnly) {
+  if (MultiGridResizing || AColumn == nullptr) return;
+  const int delta = ANewWidth - AColumn->Width();
+  if (delta == 0) return;
+  MultiGridResizing = true;
+  struct TGuard {
+    ~TGuard() { MultiGridResizing = false; }
+  } guard;
+  TNxMultiGridCustomColumn *last = nullptr, *elastic = nullptr, *neighbour = nullptr;
+  for (int i = 0; i < FColumns->GetCount(); ++i) {
+    TNxMultiGridCustomColumn* c = FColumns->GetItem(i);
+    if (!c->Visible() || c->Line() != AColumn->Line() || c->Layout() != AColumn->Layout()) continue;
+    last = c;
+    if (c->Elastic()) elastic = c;
+    if (c->Left() == AColumn->Left() + AColumn->Width() + 1) neighbour = c;
+  }
+  if (elastic == nullptr && delta > 0 && last) {
+    int limit = Width() - nx_widgets::ScrollBarSize - 11 - GapSize() - (RowImagesOn() ? fImages->Width() : 0);
+    if (last->Left() + last->Width() > limit) return;
+  }
+  int mode = 0;
+  if (elastic == nullptr || AColumn->Left() < elastic->Left())
+    mode = 1;
+  else if (AColumn == elastic && neighbour)
+    mode = 2;
+  else if (elastic->Left() < AColumn->Left() && neighbour)
+    mode = 3;
+  if (mode == 0) return;
+  if (AColumn->Width() + delta < 3) return;
+  if (elastic && elastic->Width() - delta < 3) return;
+  if (mode == 1 && delta < 0 && elastic && elastic->Width() - delta < 3) return;
+  if (mode == 2 && neighbour->Width() - delta < 3) return;
+  if (mode == 3 && delta > 0 && (neighbour->Width() - delta < 3 || elastic->Width() + delta < 3)) return;
+  const int oldLeft = AColumn->Left(), oldWidth = AColumn->Width(), neighbourLeft = neighbour ? neighbour->Left() : -1;
+  const int line = AColumn->Line(), layout = AColumn->Layout();
+  std::vector<std::pair<TNxMultiGridCustomColumn*, int>> changes;
+  for (int i = 0; i < FColumns->GetCount(); ++i) {
+    TNxMultiGridCustomColumn* c = FColumns->GetItem(i);
+    if (!c->Visible() || c->Line() != line || (ASameLayoutOnly && c->Layout() != layout)) continue;
+    if ((mode == 1 || mode == 3) && c->Left() == oldLeft && c->Width() == oldWidth)
+      changes.push_back({c, c->Width() + delta});
+    else if ((mode == 2 || mode == 3) && neighbour && c->Left() == neighbourLeft)
+      changes.push_back({c, c->Width() - delta});
+  }
+  BeginLayout();
+  try {
+    for (auto& [c, w] : changes) c->SetWidth(w);
+  } catch (...) {
+    EndLayout();
+    throw;
+  }
+  EndLayout();
+}
+
+void TNxMultiGrid::ClearMaxTextWidths() {
+  for (int i = 0; i < FColumns->GetCount(); ++i) {
+    TNxMultiGridCustomColumn* c = FColumns->GetItem(i);
+    c->SetMaxTextWidth(c->AutoSize() ? TextWidthWithMargin(this, c->Caption()) : 0);
+  }
+}
+
+void TNxMultiGrid::ApplyAutoSizeWidths() {
+  if (Designing()) return;
+  for (int i = 0; i < FColumns->GetCount(); ++i) {
+    TNxMultiGridCustomColumn* c = FColumns->GetItem(i);
+    if (c->AutoSize() && c->MaxTextWidth() > 0) c->SetWidth(c->MaxTextWidth());
+  }
+}
+
+String TNxMultiGrid::ColumnWidthsToText() {
+  String text;
+  auto add = [&text](TNxMultiGridCustomColumn* c) {
+    if (c->Elastic()) return;
+    int w = c->Width();
+    if (MultiGridScaleUI()) w = CFxDPIScaling::UnscaleByFontHeight(w);
+    text += c->Name() + u"=" + Format(u"%d", {w}) + u";";
+  };
+  for (int i = 0; i < FColumns->GetCount(); ++i) add(FColumns->GetItem(i));
+  for (int i = 0; i < fHiddenColumns->GetCount(); ++i) add(fHiddenColumns->GetItem(i));
+  return text;
+}
+
+void TNxMultiGrid::ApplyColumnWidthsText(const String& AText) {
+  size_t start = 0;
+  while (start < AText.size()) {
+    size_t end = AText.find(u';', start);
+    if (end == String::npos) end = AText.size();
+    const String entry = AText.substr(start, end - start);
+    start = end + 1;
+    const size_t eq = entry.find(u'=');
+    if (eq == String::npos) continue;
+    int width = 0;
+    if (!TryStrToInt(StringView(entry).substr(eq + 1), width)) continue;
+    const String name = entry.substr(0, eq);
+    for (int i = 0; i < FColumns->GetCount(); ++i) {
+      TNxMultiGridCustomColumn* c = FColumns->GetItem(i);
+      if (SameText(c->Name(), name)) {
+        c->SetWidth(MultiGridScaleUI() ? CFxDPIScaling::ScaleByFontHeight(width) : width);
+        break;
+      }
+    }
+  }
+}
+
+void TNxMultiGrid::RestoreFromDefaultSetting() { ApplyColumnWidthsText(fDefaultSetting); }
+
+void TNxMultiGrid::UpdateScrollBar() {
+  if (!FGridLink->Active() || !HandleAllocated()) return;
+  TDataSet* ds = FGridLink->DataSet();
+  int mn, mx, page, pos = fScrollPos;
+  if (ds->IsSequenced()) {
+    mn = 1;
+    page = FRowCount;
+    mx = ds->RecordCount() + FRowCount - 1;
+    if (mx <= page) mx = FRowCount + 1;
+    const TDataSetState st = ds->State();
+    if (st == dsInactive || st == dsBrowse || st == dsEdit) pos = ds->RecNo();
+  } else {
+    mn = 0;
+    page = 0;
+    mx = 4;
+    pos = ds->Bof() ? 0 : ds->Eof() ? 4 : 2;
+  }
+  if (mn == fScrollMin && mx == fScrollMax && page == fScrollPage && pos == fScrollPos) return;
+  fScrollMin = mn;
+  fScrollMax = mx;
+  fScrollPage = page;
+  fScrollPos = pos;
+  SetScrollInfo(nx_widgets::SB_VERT, mn, mx, page, pos, true);
+}
+
+// ---- editing state the columns and the link ask for
+
+bool TNxMultiGrid::IsGridFocused() const { return Focused(); }
+
+bool TNxMultiGrid::CanModifyRecords() {
+  if (!FGridLink->Active() || FReadOnly || Designing()) return false;
+  if (!FGridLink->DataSet()->CanModify()) return false;
+  int readOnly = 0;
+  for (int i = 0; i < FColumns->GetCount(); ++i)
+    if (FColumns->GetItem(i)->ReadOnly()) ++readOnly;
+  return readOnly < FColumns->GetCount();
+}
+
+bool TNxMultiGrid::CanEditShow() { return FLayouts && HasOption(goAllowEdit) && CanModifyRecords(); }
+
+void TNxMultiGrid::SetEditMode(bool AValue) {
+  if (AValue == FEditMode) return;
+  if (!AValue) {
+    FEditMode = false;
+    FSelectedColumn = nullptr;
+    InvalidateRow(ScreenRow(FRowIndex));
+    return;
+  }
+  if (!CanEditShow()) return;
+  InvalidateRow(ScreenRow(FRowIndex));
+  FEditMode = true;
+  if (FInplaceRow < 0) FInplaceRow = FRowIndex;
+}
+
+int TNxMultiGrid::FindEditableColumn(bool AForward, int AStart, int& AWrap) {
+  AWrap = 0;
+  if (FInplaceRow == -1) return 0;
+  TIntfPtr<INxColumnList> layout = GetLayouts(RowLayout(FInplaceRow));
+  if (!layout) return 0;
+  auto editable = [](TNxMultiGridCustomColumn* c) { return c->Visible() && !c->ReadOnly() && c->Width() > 0; };
+  if (AForward) {
+    for (int i = std::max(AStart, 0); i < layout->GetCount(); ++i)
+      if (editable(layout->GetItem(i))) return i;
+    AWrap = 1;
+  } else {
+    for (int i = std::min(AStart, layout->GetCount() - 1); i >= 0; --i)
+      if (editable(layout->GetItem(i))) return i;
+    AWrap = -1;
+  }
+  return 0;
+}
+
+TNxMultiGridCustomColumn* TNxMultiGrid::SelectedColumn() {
+  if (FInplaceRow < 0) FInplaceRow = FRowIndex;
+  if (FSelectedColumn) return FSelectedColumn;
+  TIntfPtr<INxColumnList> layout = GetLayouts(RowLayout(FInplaceRow));
+  int wrap = 0;
+  if (layout && (FInplaceCol < 0 || FInplaceCol >= layout->GetCount())) FInplaceCol = FindEditableColumn(true, 0, wrap);
+  FSelectedColumn = layout && FInplaceCol >= 0 && FInplaceCol < layout->GetCount() ? layout->GetItem(FInplaceCol) : nullptr;
+  if (FSelectedColumn) FLastSelectedColumn = FSelectedColumn;
+  return FSelectedColumn;
+}
+
+void TNxMultiGrid::SetFirstColumn() {
+  if (FInplaceRow < 0) FInplaceRow = FRowIndex;
+  int wrap = 0;
+  int first = FindEditableColumn(true, 0, wrap);
+  if (OnSelectFirstColumn && FInplaceRow >= 0) {
+    TNxMultiGridCustomColumn* named = nullptr;
+    OnSelectFirstColumn(this, named);
+    TIntfPtr<INxColumnList> layout = GetLayouts(RowLayout(FInplaceRow));
+    if (named && layout) {
+      const int index = layout->IndexOf(named);
+      if (index >= 0 && named->Visible() && !named->ReadOnly()) first = index;
+    }
+  }
+  FInplaceCol = first;
+  FSelectedColumn = nullptr;
+  FLastSelectedColumn = nullptr;
+  SelectedColumn();
+  InvalidateRow(ScreenRow(FRowIndex));
+}
+
+void TNxMultiGrid::SyncCurrentRow() {
+  if (FGridLink->Active()) FRowIndex = FGridLink->ActiveRecord();
+}
+
+// ---- the data link's notifications
+
+void TNxMultiGrid::LinkActive(TObject* Sender) {
+  (void)Sender;
+  const bool active = FGridLink->Active();
+  FBookmarks->SetLinkActive(active);
+  if (active) {
+    UpdateDataRowCount();
+    SyncCurrentRow();
+    fOldRecordCount = FGridLink->DataSet()->RecordCount();
+    if (HasOption(goAlwaysShowEditor)) SetEditMode(true);
+  } else {
+    SetEditMode(false);
+    UpdateDataRowCount();
+    FRowIndex = 0;
+  }
+  FActiveRows->Clear();
+  RepaintGrid();
+}
+
+void TNxMultiGrid::DataSetChanged(TObject* Sender) {
+  (void)Sender;
+  FActiveRows->Clear();
+  UpdateDataRowCount();
+  SyncCurrentRow();
+  if (FGridLink->Active()) fOldRecordCount = FGridLink->DataSet()->RecordCount();
+  Invalidate();
+}
+
+void TNxMultiGrid::DataSetScrolled(Integer ADistance) {
+  if (ADistance != 0) FActiveRows->Scroll(ADistance);
+  UpdateDataRowCount();
+  SyncCurrentRow();
+  Invalidate();
+}
+
+void TNxMultiGrid::EditingChanged(TObject* Sender) {
+  (void)Sender;
+  RepaintCurrentRow();
+}
+
+void TNxMultiGrid::RecordChanged(TObject* Sender, TField* AField) {
+  (void)Sender;
+  (void)AField;
+  if (HasOption(goRepaintAllLines))
+    RepaintGrid();
+  else
+    RepaintCurrentRow();
+  if (FGridLink->Active()) fOldRecordCount = FGridLink->DataSet()->RecordCount();
+}
+
+void TNxMultiGrid::FocusControl(TField** AField) { (void)AField; }
+
+void TNxMultiGrid::UpdateData() {}
+
+// ---- unit start and end: the scrolling style hook for the grid's class
+
+namespace {
+struct TNxMultiGridUnit {
+  TNxMultiGridUnit() { RegisterNCLScrollingStyleHook(&typeid(TNxMultiGrid)); }
+  ~TNxMultiGridUnit() { UnregisterNCLScrollingStyleHook(&typeid(TNxMultiGrid)); }
+} gNxMultiGridUnit;
+}  // namespace
+
+}  // namespace nx_nvcl

@@ -1,0 +1,737 @@
+// The multi-line record grid TNxMultiGrid: every record of a dataset is one row of fixed
+// height, and inside the row the record's fields stand on several lines of columns arranged
+// by layouts (a layout number, a line and an order per column). Rows are rendered into
+// cached row images (TNxActiveRows) and copied to the screen; selected rows are a sorted
+// list of bookmarks; the data link TNxGridLink hands the dataset's events to the grid, and
+// event sinks follow the column layout.
+#pragma once
+
+#include "base/lib/Core/frame/iUlvex.h"
+#include "base/lib/Core/model/iBusinessObject.h"
+#include "nx/nvcl/uDataSetLinks.h"
+#include "nx/nvcl/uNxPopupMenu.h"
+#include "nx/nvcl/uWaitWin.h"
+#include "nx/zud/iGenericsCollections.h"
+#include "nx/zud/iGenericsCollectionsFactory.h"
+#include "nx/zud/iFormatSettings.h"
+#include "platform/DB.h"
+#include "platform/Messages.h"
+#include "platform/graphics/ImageList.h"
+#include "platform/graphics/RasterCanvas.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/ScrollBars.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace nx_nvcl {
+
+using nx_graphics::TPoint;
+using nx_graphics::TRect;
+
+class TNxMultiGrid;
+class TNxMultiGridCustomColumn;
+class TNxActiveRows;
+class TNxInplaceEdit;
+
+// The framework messages the grid understands (platform/Messages.h): NXM_GRIDSETREADONLY
+// (11022) sets ReadOnly from its WParam and answers 1; NXM_SITEHANDEDBACK (11023, sent to the
+// controls of a re-parented container) and the destruction of the window release the row
+// images; NXM_RECREATE (17423) recreates the window.
+
+// Error codes of the grid.
+constexpr Integer cNxErrMultiGridParent = 5400;
+constexpr Integer cNxErrMultiGridDataSetClosed = 5401;
+constexpr Integer cNxErrMultiGridParameter = 6;
+extern const char16_t* const SMultiGridNotMultiGrid;     // "Grid is not TNxMultiGrid"
+extern const char16_t* const SMultiGridDataSetClosed;    // "Dataset is closed"
+extern const char16_t* const SMultiGridWrongParameter;   // "Nesprávna hodnota parametra"
+extern const char16_t* const SMultiGridValueNotAllowed;  // "Táto hodnota nie je povolená: %s"
+extern const char16_t* const SMultiGridInvalidDate;      // "Hodnota \"%s\" nie je platný dátum"
+extern const char16_t* const SMultiGridNilColumn;        // "Column must not be nil!"
+extern const char16_t* const SMultiGridCellError;        // "Chyba!"
+extern const char16_t* const SMultiGridLinePart;         // "%d. časť riadku"
+extern const char16_t* const SMultiGridWholeLine;        // "Celý riadok"
+
+NX_DECLARE_EXCEPTION(EMultiGrid, Exception);
+NX_DECLARE_EXCEPTION(EMultiGridNilColumn, EMultiGrid);
+
+// Number text made ready for the conversion: blanks trimmed at both ends; the thousand
+// separator removed unless it is the decimal separator; "." and "," become the decimal
+// separator unless one of the separators is that character itself; an empty text is "0"
+// and "-" is "-0".
+String NormalizeNumberText(const String& AText, const TFormatSettings& AFS);
+// The width of the text in the grid's font plus the larger of 10 and the width of "X".
+int TextWidthWithMargin(TNxMultiGrid* AGrid, const String& AText);
+
+// ---------------------------------------------------------------------------
+// Columns
+
+enum class TNxGridColumtKind : uint8_t { ckText, ckLookup, ckCombo, ckUser };
+enum class TNxColumnButtonStyle : uint8_t { cbsAuto, cbsEllipsis, cbsNone };
+
+using TNxColumnTextEvent = std::function<void(TNxMultiGridCustomColumn* Sender, String& AText)>;
+using TNxColumnEvent = std::function<void(TNxMultiGridCustomColumn* Sender)>;
+using TNxIsValidCharEvent = std::function<bool(TNxMultiGridCustomColumn* Sender, char16_t InputChar)>;
+using TNxOnCompletionEvent = std::function<void(TNxMultiGridCustomColumn* Sender, String& AText)>;
+using TNxOnAllowUserActionEvent = std::function<void(TNxMultiGridCustomColumn* Sender, bool& AAllow)>;
+
+// The column base: placement (layout, line, order, width, height), the field it shows,
+// the texts read and written, the character check, completion and the read-only state.
+class TNxMultiGridCustomColumn : public TComponent {
+ public:
+  explicit TNxMultiGridCustomColumn(TComponent* AOwner);
+  ~TNxMultiGridCustomColumn() override;
+
+  TNxMultiGrid* Grid() const { return FGrid; }
+  TField* Field() const { return FColumnLink->Field(); }
+  TNxFieldDataLink& ColumnLink() { return *FColumnLink; }
+
+  // Streaming: the grid is the column's parent; anything else is refused with NxError 5400.
+  TComponent* GetParentComponent() const override;
+  bool HasParent() const override { return FGrid != nullptr; }
+  void SetParentComponent(TComponent* AValue) override;
+  void Loaded() override;
+
+  int Top() const { return FTop; }
+  void SetTop(int AValue) {
+    if (FTop != AValue) FTop = AValue;
+  }
+  int Left() const { return FLeft; }
+  void SetLeftPos(int AValue) { FLeft = AValue; }
+  TRect GetBoundsRect();
+
+  const String& Caption();
+  void SetCaption(const String& AValue);
+  const String& Hint() const { return fHint; }
+  void SetHint(const String& AValue);
+  int Width() const { return FWidth; }
+  void SetWidth(int AValue);
+  // Set by the layout calculation without telling the grid.
+  void SetWidthField(int AValue) { FWidth = AValue; }
+  int SaveWidth() const { return FSaveWidth; }
+  // The stored height while designed or loaded or while the grid has no window; else a
+  // stored 19 reads as the grid's default row height, and never less than its text height.
+  int Height();
+  int StoredHeight() const { return FHeight; }
+  void SetHeight(int AValue);
+  int Layout() const { return FLayout; }
+  // A layout below 0 is refused (EMultiGrid).
+  void SetLayout(int AValue);
+  int Line() const { return FLine; }
+  void SetLine(int AValue);
+  int Order() const { return FOrder; }
+  void SetOrder(int AValue);
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool AValue);
+  bool Elastic() const { return FElastic; }
+  void SetElastic(bool AValue);
+  // The layout calculation clears a second elastic column of a line without notifying.
+  void ClearElasticField() { FElastic = false; }
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool AValue);
+  const String& FieldName() const { return FFieldName; }
+  void SetFieldName(const String& AValue);
+  TNxGridColumtKind Kind() const { return FKind; }
+  void SetKind(TNxGridColumtKind AValue);
+  // The column flag or a read-only field.
+  bool ReadOnly() const;
+  void SetReadOnly(bool AValue) { FReadOnly = AValue; }
+  TStrings* PickList();
+  void SetPickList(TStrings* AValue);
+  Cardinal DropDownRows() const { return FDropDownRows; }
+  void SetDropDownRows(Cardinal AValue) { FDropDownRows = AValue; }
+  TNxColumnButtonStyle ButtonStyle() const { return FButtonStyle; }
+  void SetButtonStyle(TNxColumnButtonStyle AValue) { FButtonStyle = AValue; }
+  bool Complete() const { return FComplete; }
+  void SetComplete(bool AValue) { FComplete = AValue; }
+  int MaxTextWidth() const { return fMaxTextWidth; }
+  void SetMaxTextWidth(int AValue) { fMaxTextWidth = AValue; }
+
+  TAlignment Alignment() const { return GetAlignment(); }
+  String Text() { return GetText(); }
+  void SetTextValue(const String& AValue) { SetText(AValue); }
+  String DisplayText() { return GetDisplayText(); }
+
+  // Caption and width from the field of that name (its display name and DefaultWidth).
+  void LoadFieldDefaults();
+  int DefaultWidth();
+  void SetReadOnlyBackup() { fReadOnlyBackup = true; }
+  void SetNoReadOnlyBackup() { fReadOnlyBackup = false; }
+  bool ReadOnlyBackup() const { return fReadOnlyBackup; }
+  String GetEditMask() const;
+  int GetEditLimit() const;
+
+  virtual TAlignment GetAlignment() const { return TAlignment::taLeftJustify; }
+  virtual void UpdateDataSource();
+  virtual void RefreshColumnText();
+  virtual void ActiveChange();
+  virtual void UpdateData() {}
+  virtual void DataChange();
+  virtual void Change();
+  virtual String GetText();
+  virtual String GetDisplayText() { return GetText(); }
+  virtual bool IsValidChar(char16_t InputChar);
+  virtual bool CompleteText(String& AText);
+  virtual void SetText(const String& AText);
+  virtual void CloseUp() {}
+  virtual bool ReadOnlyByObject(const TIntfPtr<INxBusinessObject>& AObject) { return false; }
+  virtual void UserAction();
+
+  TNotifyEvent OnRefreshColumnText;
+  TNxOnAllowUserActionEvent OnAllowUserAction;
+  TNxColumnTextEvent OnGetTextEvent;
+  TNxColumnTextEvent OnSetTextEvent;
+  TNxColumnEvent OnUserActionEvent;
+  TNxColumnEvent OnHeaderClick;
+  TNxIsValidCharEvent IsValidCharEvent;
+  TNxColumnEvent OnChangeEvent;
+  TNxColumnEvent OnDataChangeEvent;
+  TNxOnCompletionEvent OnCompletionEvent;
+
+ protected:
+  bool Destroying() const { return IsDestroying() || fDestroying; }
+  // The read-only update after a data change.
+  void UpdateReadOnly();
+  void RefreshEditor();
+  void NotifyGrid();
+
+ private:
+  TNxMultiGrid* FGrid = nullptr;
+  int FTop = 0, FLeft = 0;
+  bool FVisible = true;
+  String FCaption;
+  std::unique_ptr<TStringList> FPickList;
+  int FSaveWidth = 0;
+  int FWidth = 100, FHeight = 19;
+  int FLayout = 0, FLine = 0, FOrder = 0;
+  bool FReadOnly = false, FElastic = false;
+  String FFieldName;
+  TNxGridColumtKind FKind = TNxGridColumtKind::ckText;
+  std::unique_ptr<TNxFieldDataLink> FColumnLink;
+  Cardinal FDropDownRows = 7;
+  TNxColumnButtonStyle FButtonStyle = TNxColumnButtonStyle::cbsAuto;
+  bool FComplete = false;
+  bool fReadOnlyBackup = false;
+  bool FAutoSize = false;
+  int fMaxTextWidth = 0;
+  String fHint;
+  TFormatSettings fFS;
+  bool fDestroying = false;
+};
+
+// The general column: the field's alignment, and the field's character check asked once
+// more after an accepting answer.
+class TNxMultiGridColumn : public TNxMultiGridCustomColumn {
+ public:
+  using TNxMultiGridCustomColumn::TNxMultiGridCustomColumn;
+  TAlignment GetAlignment() const override;
+  bool IsValidChar(char16_t InputChar) override;
+};
+
+// ---------------------------------------------------------------------------
+// Row image cache
+
+// One visible row: its image, whether it must be drawn again, and the layout and image
+// index of its record (computed once per image lifetime).
+class TNxActiveRow {
+ public:
+  // Appended to the cache's list for a negative Index, else inserted at Index.
+  TNxActiveRow(TNxActiveRows* AOwner, int Index);
+  ~TNxActiveRow();
+  TNxActiveRow(const TNxActiveRow&) = delete;
+  TNxActiveRow& operator=(const TNxActiveRow&) = delete;
+
+  void CreateBitmap(int AHeight, int AWidth);
+  void DropBitmap() { FBitmap.reset(); }
+  bool HasBitmap() const { return FBitmap != nullptr; }
+  void ResetLayout() {
+    DropBitmap();
+    FLayout = -1;
+  }
+  void ResetImageIndex() { fImageIndex = -1; }
+  bool Dirty() const { return FDirty || !FBitmap; }
+  void SetDirty(bool AValue);
+  // Made at the cache's size when there is none.
+  nx_graphics::TSurface& Bitmap();
+  int Layout();
+  int ImageIndex();
+  // The layout and image index as they stand, without computing them.
+  int KnownLayout() const { return FLayout; }
+  int KnownImageIndex() const { return fImageIndex; }
+
+ private:
+  int IndexInOwner() const;
+  TNxActiveRows* FActiveRows;
+  std::unique_ptr<nx_graphics::TSurface> FBitmap;
+  bool FDirty = true;
+  int FLayout = -1;
+  int fImageIndex = -1;
+};
+
+class TNxActiveRows {
+ public:
+  using INxActiveRowList = INxList<TNxActiveRow*>;
+  class TNxActiveRowList {
+   public:
+    static TIntfPtr<INxActiveRowList> New() { return CFxCollectionsFactory<TNxActiveRow*>::NewList(); }
+  };
+
+  explicit TNxActiveRows(TNxMultiGrid* AGrid);
+  ~TNxActiveRows();
+  TNxActiveRows(const TNxActiveRows&) = delete;
+  TNxActiveRows& operator=(const TNxActiveRows&) = delete;
+
+  TNxMultiGrid* Grid() const { return FGrid; }
+  INxActiveRowList& List() { return *FRows; }
+  int RowObjectCount() { return FRows->GetCount(); }
+
+  int Width() const { return FWidth; }
+  void SetWidth(int AValue);
+  int Height() const { return FHeight; }
+  void SetHeight(int AValue);
+  int Count() const { return FCount; }
+  void SetCount(int AValue);
+  int WorkBitmapIndex() const { return FWorkBitmapIndex; }
+  // NxError 6 for an index not below Count; -1 selects a header image made anew.
+  void SetWorkBitmapIndex(int AValue);
+  // The canvas on the work image; nil while none is selected.
+  nx_graphics::TCanvas* Canvas() { return FCanvas.get(); }
+  // The image the work canvas draws on; nil while none is selected.
+  nx_graphics::TSurface* WorkSurface();
+  nx_graphics::TSurface* HeaderBitmap() { return FHeaderBitmap.get(); }
+  // Made (as dirty rows without images) up to Index.
+  TNxActiveRow* Rows(int Index);
+  bool Exists(int Index) { return Index >= 0 && Index < FRows->GetCount(); }
+
+  void Clear();
+  void Refresh();
+  void Scroll(int ACount);
+  // Lets the work image go (the work index becomes -2).
+  void ReleaseWorkDC();
+  bool HasWorkDC() const { return FCanvas != nullptr; }
+
+ private:
+  void EnsureImage(int I);
+  void Trim();
+
+  TNxMultiGrid* FGrid;
+  TIntfPtr<INxActiveRowList> FRows;
+  int FWorkBitmapIndex = -2;
+  int FCount = 0;
+  int FWidth = 0, FHeight = 0;
+  std::unique_ptr<nx_graphics::TRasterCanvas> FCanvas;
+  nx_graphics::TFont fCanvasFont;
+  std::unique_ptr<nx_graphics::TSurface> FHeaderBitmap;
+};
+
+// ---------------------------------------------------------------------------
+// Data link and event sinks
+
+// Follows the grid's column layout: told after every rebuild of the layouts.
+class TNxGridEventCustomSink : public TObject {
+ public:
+  virtual void ColumnLayoutChanged();
+};
+
+class TNxGridLink : public TNxDataLink {
+ public:
+  explicit TNxGridLink(TNxMultiGrid* AGrid);
+  TNxMultiGrid* Grid() const { return FGrid; }
+  bool IsModified() const { return FModified; }
+  bool InUpdateData() const { return FInUpdateData; }
+  void Modified() { FModified = true; }
+  // With a pending edit the current row is shown again (a record change of no field);
+  // otherwise the dataset cancels.
+  void Reset();
+
+ protected:
+  void UpdateData() override;
+
+ private:
+  TNxMultiGrid* FGrid;
+  bool FModified = false;
+  bool FInUpdateData = false;
+};
+
+// ---------------------------------------------------------------------------
+// The exchange board of the wait window
+
+class TNxExchangeWaitWinBoard {
+ public:
+  enum TNxForModalStatus : uint8_t { fmsNone, fmsAny, fmsModal, fmsModeless };
+  TNxExchangeWaitWinBoard();
+  ~TNxExchangeWaitWinBoard();
+  void Init(const TIntfPtr<INxContext>& AContext, TNxForModalStatus AForModalStatus);
+  void SetContext(const TIntfPtr<INxContext>& AContext) { fContext = AContext; }
+  TNxForModalStatus ForModalStatus() const { return fForModalStatus; }
+  void SetForModalStatus(TNxForModalStatus AValue) { fForModalStatus = AValue; }
+  void OverrideBoard(const TIntfPtr<INxWaitWinBoard>& ANewBoard);
+  void OverrideWithNullBoard();
+  void RestoreBoard();
+  int StackCount() { return fPreviousBoards->GetCount(); }
+
+ private:
+  TIntfPtr<INxList<TIntfPtr<INxWaitWinBoard>>> fPreviousBoards;
+  TNxForModalStatus fForModalStatus = fmsNone;
+  TIntfPtr<INxContext> fContext;
+};
+
+// ---------------------------------------------------------------------------
+// The grid
+
+enum TNxMultiGridOption : unsigned {
+  goHeaders = 0,
+  goGap,
+  goFixRowLines,
+  goFixColLines,
+  goRowLines,
+  goColLines,
+  goAllowDelete,
+  goAllowInsert,
+  goAllowAppend,
+  goAllowEdit,
+  goAlwaysShowEditor,
+  goAlwaysShowSelection,
+  goCancelOnExit,
+  goMultiSelect,
+  goRepaintAllLines,
+  goClearHighlightRowOnLostFocus
+};
+using TNxMultiGridOptions = uint16_t;
+constexpr TNxMultiGridOptions GridOption(TNxMultiGridOption AOption) {
+  return static_cast<TNxMultiGridOptions>(1u << AOption);
+}
+constexpr TNxMultiGridOptions cNxMultiGridDefaultOptions = 1023;
+constexpr TNxMultiGridOptions cNxMultiGridLayoutOptions = 0x2C3F;
+
+enum class TNxGridState : uint8_t { gsNormal, gsColSizing };
+
+using TNxGetLayoutIndexEvent = std::function<void(TObject* Sender, int& Layout)>;
+using TNxSelectFirstColumnEvent = std::function<void(TObject* Sender, TNxMultiGridCustomColumn*& Column)>;
+using TNxGetCellFontPropsEvent =
+    std::function<void(TObject* Sender, TNxMultiGridCustomColumn*& AActColumn, nx_graphics::TFont& AFont)>;
+using TNxGetCellAlignmentEvent = std::function<void(TObject* Sender, TNxMultiGridCustomColumn*& AActColumn,
+                                                    TAlignment& AAlignment, bool& AToUse)>;
+using TNxGetBackgroundColorEvent =
+    std::function<void(TObject* Sender, TNxMultiGridCustomColumn* AColumn, int AIndex, bool AMultiSelect,
+                       bool ASelectedActiveRow, nx_graphics::TColor& ABckColor)>;
+using TNxOnGetColumnReadOnlyEvent = std::function<void(TNxMultiGridCustomColumn* Sender, bool& AReadOnly)>;
+using TNxOnCellChangeEvent = std::function<void(TNxMultiGridCustomColumn* AOldcolumn, TNxMultiGridCustomColumn* ANewColumn)>;
+
+class TNxMultiGrid : public nx_widgets::TScrollingWinControl {
+ public:
+  using INxColumnList = INxList<TNxMultiGridCustomColumn*>;
+  using INxLayoutList = INxList<TIntfPtr<INxColumnList>>;
+  using INxSinkList = INxList<TNxGridEventCustomSink*>;
+  using INxColumnComparer = IComparer<TNxMultiGridCustomColumn*>;
+  class TNxColumnList {
+   public:
+    static TIntfPtr<INxColumnList> New() { return CFxCollectionsFactory<TNxMultiGridCustomColumn*>::NewList(); }
+  };
+  class TNxLayoutList {
+   public:
+    static TIntfPtr<INxLayoutList> New() { return CFxCollectionsFactory<TIntfPtr<INxColumnList>>::NewList(); }
+  };
+  class TNxSinkList {
+   public:
+    static TIntfPtr<INxSinkList> New() { return CFxCollectionsFactory<TNxGridEventCustomSink*>::NewList(); }
+  };
+  // Layout, then line, then order.
+  class TNxColumnComparer {
+   public:
+    static TIntfPtr<INxColumnComparer> New();
+  };
+
+  // The colour rules of rows, lines, the frame and the header.
+  class TNxMultiGridColors {
+   public:
+    TNxMultiGridColors() = delete;
+    static nx_graphics::TColor GetBackgroundColor();
+    static nx_graphics::TColor GetColorForHorizontalLineRow(bool ARowLine);
+    static void GetColorsForRow(bool AReadOnly, bool AFocused, bool AIsActive, bool AIsSelect, bool AForcedRO,
+                                bool AIsGap, nx_graphics::TColor& ABrushColor, nx_graphics::TColor& APenColor,
+                                nx_graphics::TColor& AFontColor);
+    static nx_graphics::TColor GetFocusedRowFrameColor(bool AFocused);
+    static nx_graphics::TColor GetHeaderFontColor(bool AFocused, bool AHot);
+  };
+
+  // The selected rows: bookmarks sorted by the dataset's comparison, without duplicates.
+  class TNxBookmarkList {
+   public:
+    explicit TNxBookmarkList(TNxMultiGrid* AGrid) : FGrid(AGrid) {}
+    virtual ~TNxBookmarkList() = default;
+    int Count() const { return static_cast<int>(FList.size()); }
+    void AddItem(const TBookmark& Item);
+    virtual void Clear();
+    bool Find(const TBookmark& Item, int& Index);
+    const TBookmark& GetItem(int Index) const;
+    int IndexOf(const TBookmark& Item);
+    void Delete();
+    void DeleteItem(const TBookmark& Item);
+    bool Refresh();
+    void InvertItem(const TBookmark& Item);
+    bool CurrentRowSelected();
+    void SetCurrentRowSelected(bool AValue);
+    void SetLinkActive(bool AValue);
+    bool LinkActive() const { return FLinkActive; }
+    // Whether the last Find was answered from the one-entry cache.
+    bool LastFindFromCache() const { return fLastFromCache; }
+
+   private:
+    int Compare(const TBookmark& A, const TBookmark& B);
+    TBookmark CurrentRow();
+    void InsertItem(int Index, const TBookmark& Item);
+    void DeleteAt(int Index);
+    void ResetCache();
+
+    std::vector<TBookmark> FList;
+    TNxMultiGrid* FGrid;
+    TBookmark FCache;
+    int FCacheIndex = -1;
+    bool FCacheFind = false;
+    bool FLinkActive = false;
+    bool fLastFromCache = false;
+  };
+
+  explicit TNxMultiGrid(TComponent* AOwner);
+  ~TNxMultiGrid() override;
+
+  void Loaded() override;
+  void SetParent(nx_widgets::TWinControl* AParent) override;
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  void GetChildren(const TGetChildProc& aProc, TComponent* aRoot) override;
+  void WndProc(TMessage& AMessage) override;
+  void Invalidate() override;
+  void Paint(nx_graphics::TCanvas& ACanvas) override;
+  uint32_t WindowStyle() const override;
+  uint32_t WindowExStyle() const override;
+
+  // ---- data
+  TDataSource* DataSource() const { return FGridLink->DataSource(); }
+  void SetDataSource(TDataSource* AValue);
+  TNxGridLink& DataLink() { return *FGridLink; }
+  TNxBookmarkList& SelectedRows() { return *FBookmarks; }
+  bool MultiSelect() const { return HasOption(goMultiSelect); }
+  TDataSet* DataSet() const { return FGridLink->DataSet(); }
+
+  // ---- options and settings
+  TNxMultiGridOptions Options() const { return FOptions; }
+  void SetOptions(TNxMultiGridOptions AValue);
+  bool HasOption(TNxMultiGridOption AOption) const { return (FOptions & GridOption(AOption)) != 0; }
+  nx_widgets::TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(nx_widgets::TBorderStyle AValue);
+  bool Ctl3D() const { return fCtl3D; }
+  void SetCtl3D(bool AValue);
+  // FGapSize with goGap, else 0.
+  int GapSize() const { return HasOption(goGap) ? FGapSize : 0; }
+  void SetGapSize(int AValue);
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool AValue);
+  int DefaultLayout() const { return FDefaultLayout; }
+  void SetDefaultLayout(int AValue);
+  nx_graphics::TImageList* Images() const { return fImages; }
+  void SetImages(nx_graphics::TImageList* AValue);
+  const String& ImageFieldName() const { return fImageFieldName; }
+  void SetImageFieldName(const String& AValue);
+  bool RowImagesOn() const { return fImages != nullptr && !fImageFieldName.empty(); }
+  // The image list's width + 3 when row images are on, else 0.
+  int ImageCellWidth() const;
+
+  // ---- columns and layouts
+  void AddColumn(TNxMultiGridCustomColumn* AColumn);
+  void InsertColumn(TNxMultiGridCustomColumn* AColumn);
+  void RemoveColumn(TNxMultiGridCustomColumn* AColumn);
+  void ClearColums();
+  TNxMultiGridCustomColumn* ColumnByName(const String& AColumnName);
+  void IncrementOrders(int ALayout, int ALine, int AFrom);
+  static void RelocateColumns(const std::vector<TNxMultiGridCustomColumn*>& AColumns, int ANewLine, int ANewOrder,
+                              int ANewWidth, bool ANewReadonly, bool ANewElastic);
+  void BeginLayout() { ++FLayoutSupressCount; }
+  void EndLayout();
+  TNxMultiGridCustomColumn* GetColumn(int Index) { return FColumns->GetItem(Index); }
+  int ColumnCount() { return FColumns->GetCount(); }
+  int LayoutCount() { return FLayouts->GetCount(); }
+  TIntfPtr<INxColumnList> GetLayouts(int Index);
+  int ActiveLayout();
+  INxColumnList& HiddenColumns() { return *fHiddenColumns; }
+  void AddSink(TNxGridEventCustomSink* ASink) { fSinks->Add(ASink); }
+  void RemoveSink(TNxGridEventCustomSink* ASink) { fSinks->Remove(ASink); }
+  void RebuildLayouts();
+  void CalcLayouts();
+  // Called by the columns.
+  void ColumnAdded(TNxMultiGridCustomColumn* AColumn);
+  void ColumnRemoved(TNxMultiGridCustomColumn* AColumn);
+  void ColumnChanged(TNxMultiGridCustomColumn* AColumn);
+  // The columns' read-only question: OnGetColumnReadOnly (False without it).
+  bool GetColumnReadOnly(TNxMultiGridCustomColumn* AColumn);
+
+  // ---- geometry
+  static constexpr int EdgeLeft = 10;
+  static constexpr int EdgeRight = 10;
+  int RowWidth() const;
+  int RowHeight() const { return FRowHeight; }
+  void SetRowHeight(int AValue);
+  int DefaultRowHeight() const;
+  int DefaultTextHeight();
+  int RowCount() const { return FRowCount; }
+  int DataRowCount() const { return FDataRowCount; }
+  void SetDataRowCount(int AValue);
+  void UpdateRowCount();
+  void UpdateDataRowCount();
+  int RowIndex() const { return FRowIndex; }
+  int ScreenRow(int ADataRow) const { return HasOption(goHeaders) ? ADataRow + 1 : ADataRow; }
+  TRect RowRect(int AScreenRow) const;
+  TRect CellsRect(int AScreenRow) const;
+  TRect RowStripRect(int AScreenRow) const;
+  TRect RowInvalidRect(int AScreenRow) const;
+  TRect CellRect(TNxMultiGridCustomColumn* AColumn, int AScreenRow);
+  int RowAtPoint(TPoint P) const;
+  int ColumnAtPoint(TPoint P, bool ARelative);
+  int HeaderColumnAt(TPoint P);
+  int ColumnIndexByOrder(TPoint P, int AOrder);
+  // The layout of a data row (through the row image cache); -1 when there is none.
+  int RowLayout(int ADataRow);
+
+  // ---- visible line, sizing, default setting
+  int VisibleLine() const { return fVisibleLine; }
+  void SetVisibleLine(int AValue);
+  int MaxLine();
+  nx_nvcl::TNxPopupMenu& VisibleLinePopupMenu() { return *fVisibleLinePopupMenu; }
+  // Fills the visible-line menu (PopupAt: the screen point is where it would open).
+  void ShowVisibleLinePopup(int X, int Y);
+  void ResizeColumn(TNxMultiGridCustomColumn* AColumn, int ANewWidth, bool ASameLayoutOnly);
+  void ClearMaxTextWidths();
+  void ApplyAutoSizeWidths();
+  const String& DefaultSetting() const { return fDefaultSetting; }
+  void RestoreFromDefaultSetting();
+  String ColumnWidthsToText();
+  void ApplyColumnWidthsText(const String& AText);
+  void UpdateScrollBar();
+
+  // ---- editing state the columns need
+  bool EditMode() const { return FEditMode; }
+  void SetEditMode(bool AValue);
+  bool CanEditShow();
+  bool CanModifyRecords();
+  TNxInplaceEdit* InplaceEdit() const { return nullptr; }
+  TNxMultiGridCustomColumn* SelectedColumn();
+  void SetFirstColumn();
+  int FindEditableColumn(bool AForward, int AStart, int& AWrap);
+  int InplaceRow() const { return FInplaceRow; }
+  int InplaceCol() const { return FInplaceCol; }
+  bool IsGridFocused() const;
+
+  // ---- painting
+  TNxActiveRows& ActiveRows() { return *FActiveRows; }
+  void InvalidateRow(int AScreenRow);
+  void RepaintGrid();
+  void RepaintRow(int ARow);
+  void RepaintCurrentRow() { RepaintRow(FRowIndex); }
+  void RepaintSelectedRows();
+  bool IsRowSelected(int ADataRow);
+  // How often a row image (or the header image) was rendered since creation.
+  int RenderCount() const { return fRenderCount; }
+  nx_graphics::TCanvas& MeasureCanvas();
+
+  // ---- link handlers
+  void LinkActive(TObject* Sender);
+  void DataSetChanged(TObject* Sender);
+  void DataSetScrolled(Integer ADistance);
+  void EditingChanged(TObject* Sender);
+  void RecordChanged(TObject* Sender, TField* AField);
+  void FocusControl(TField** AField);
+  void UpdateData();
+
+  // ---- events
+  TNotifyEvent OnLayoutsChange;
+  TNotifyEvent OnLayoutsChanged;
+  TNxOnCellChangeEvent OnCellChange;
+  TNxGetLayoutIndexEvent OnLayoutIndexNeeded;
+  TNxGetCellFontPropsEvent OnGetCellFontProps;
+  TNxGetCellAlignmentEvent OnGetCellAlignment;
+  TNxOnGetColumnReadOnlyEvent OnGetColumnReadOnly;
+  TNxSelectFirstColumnEvent OnSelectFirstColumn;
+  TNxGetBackgroundColorEvent OnGetBackgroundCellColor;
+  TNxGetBackgroundColorEvent OnGetBackgroundColor;
+  TNotifyEvent OnAfterDelete;
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation AOperation) override;
+  void CreateWnd() override;
+  void DestroyWnd() override;
+  void PaintWindow() override;
+
+ private:
+  friend class TNxMultiGridCustomColumn;
+  friend class TNxActiveRow;
+  void ClearLayouts();
+  // The index of the first visible column of the layout of the row at P whose cell (moved by
+  // the cells of that row, or of the header, when AOffset) holds P; 0 when none.
+  int LayoutColumnAt(TPoint P, bool AOffset, bool AHeader);
+  void FreeRowImages();
+  void SyncCurrentRow();
+  bool Loading() const { return (ComponentState() & csLoading) != 0; }
+  bool Designing() const { return (ComponentState() & csDesigning) != 0; }
+  bool Destroying() const { return IsDestroying() || fDestroyingGrid; }
+  void GetRowColors(int ADataRow, bool AForceBackground, bool AForcedRO, bool AIsGap, nx_graphics::TColor& ABrush,
+                    nx_graphics::TColor& APen, nx_graphics::TColor& AFont);
+  bool CustomStyle() const;
+  void DoPaint(nx_graphics::TCanvas& ACanvas, const TRect& APaintRect);
+  void PaintDataRow(nx_graphics::TCanvas& ACanvas, int I);
+  void PaintHeaderRow(nx_graphics::TCanvas& ACanvas, int ARowIndex);
+  void RenderRow(int I, bool AHeader, bool ACurrent);
+  void DrawHeaderCell(nx_graphics::TCanvas& ACanvas, TNxMultiGridCustomColumn* AColumn, bool AFirst,
+                      const TRect& ACells, TRect ACell);
+  void DrawDataCell(nx_graphics::TCanvas& ACanvas, TNxMultiGridCustomColumn* AColumn, int ADataRow, TRect ACell,
+                    bool AMultiSelect, bool ASelected);
+  void DrawRowEdgeLines(nx_graphics::TCanvas& ACanvas, const TRect& ARect, int ADataRow, bool ABottomOnly);
+  void PaintGapCell(nx_graphics::TCanvas& ACanvas, int AScreenRow);
+  void PaintImageCell(nx_graphics::TCanvas& ACanvas, int AScreenRow);
+  void DrawIndicatorCellFrame(nx_graphics::TCanvas& ACanvas, TRect& ARect, int AScreenRow);
+  void DrawIndicatorShape(nx_graphics::TCanvas& ACanvas, const TRect& ARect, int AType);
+  bool VisibleLineButtonShown();
+
+  TIntfPtr<INxSinkList> fSinks;
+  int FDefaultLayout = 0;
+  bool FReadOnly = false;
+  int FLayoutSupressCount = 0;
+  std::unique_ptr<TNxGridLink> FGridLink;
+  TNxMultiGridOptions FOptions = cNxMultiGridDefaultOptions;
+  nx_widgets::TBorderStyle FBorderStyle = nx_widgets::TBorderStyle::bsNone;
+  bool fCtl3D = true;
+  int FDataRowCount = 1;
+  int FRowCount = 0;
+  int FRowHeight = 0;
+  int FRowIndex = 0;
+  int FGapSize = 12;
+  TIntfPtr<INxLayoutList> FLayouts;
+  std::unique_ptr<TNxActiveRows> FActiveRows;
+  TRect FPaintRect;
+  int FInplaceCol = -1, FInplaceRow = -1;
+  bool FEditMode = false;
+  bool fDestroyingGrid = false;
+  TIntfPtr<INxColumnList> FColumns;
+  std::unique_ptr<nx_graphics::TSurface> fMeasureSurface;
+  std::unique_ptr<nx_graphics::TRasterCanvas> fMeasureCanvas;
+  TNxMultiGridCustomColumn* FLastSelectedColumn = nullptr;
+  TNxMultiGridCustomColumn* FSelectedColumn = nullptr;
+  int fOldRecordCount = 0;
+  nx_graphics::TImageList* fImages = nullptr;
+  std::unique_ptr<nx_graphics::TChangeLink> fImageChangeLink;
+  String fImageFieldName;
+  std::unique_ptr<TNxBookmarkList> FBookmarks;
+  TIntfPtr<INxColumnList> fHiddenColumns;
+  int fVisibleLine = -1;
+  std::unique_ptr<nx_nvcl::TNxPopupMenu> fVisibleLinePopupMenu;
+  bool fEnableCalculateRowCount = true;
+  String fDefaultSetting;
+  int fDefaultTextHeightByFont = 0;
+  nx_graphics::TFont fMeasuredFont;
+  int fRenderCount = 0;
+  // The scroll information last written.
+  int fScrollMin = 0, fScrollMax = 4, fScrollPage = 0, fScrollPos = 0;
+};
+
+}  // namespace nx_nvcl

@@ -1,0 +1,150 @@
+// The multi-line grid's painting: a two-line layout of three records with the header, a
+// selected row, the current row being inserted and a cell whose text fails ("Chyba!"), in the
+// classic drawing and in a custom style (golden pictures); only dirty rows and the current row
+// are rendered again; the empty area takes its named colour; the header follows the current
+// row's layout.
+#include "tests/nx/nvcl/MultiGridTestSupport.h"
+#include "tests/nx/nvcl/SpeedButtonTestSupport.h"
+
+namespace multigrid_test {
+namespace paint_test {
+
+using nx_graphics::TSurface;
+
+class MultiGridPaintTest : public MultiGridTest {
+ protected:
+  void Build() {
+    Open(3);
+    TNxMultiGridColumn* id = AddColumn(u"ID", 0, 0, 0, 50);
+    TNxMultiGridColumn* name = AddColumn(u"NAME", 0, 0, 1, 80);
+    TNxMultiGridColumn* amount = AddColumn(u"AMOUNT", 0, 1, 0, 90);
+    TNxMultiGridColumn* day = AddColumn(u"DAY", 0, 1, 1, 120);
+    id->SetCaption(u"Číslo");
+    name->SetCaption(u"Názov");
+    name->SetElastic(true);
+    amount->SetCaption(u"Suma");
+    day->SetCaption(u"Dátum");
+    name->OnGetTextEvent = [this](TNxMultiGridCustomColumn*, String& T) {
+      if (fTable->FieldByName(u"ID")->AsInteger() == 3) throw Exception(u"broken");
+      (void)T;
+    };
+    Place(340, 240);
+    fGrid.SetOptions(fGrid.Options() | GridOption(goMultiSelect));
+    fTable->Locate(u"ID", Variant(3));
+    fGrid.SelectedRows().AddItem(fTable->GetBookmark());
+    fTable->Locate(u"ID", Variant(2));
+    fTable->Insert();
+    fTable->FieldByName(u"ID")->SetAsInteger(9);
+    fTable->FieldByName(u"NAME")->SetAsString(u"Nový");
+    fApp.ProcessMessages();
+  }
+};
+
+TEST_F(MultiGridPaintTest, ClassicDrawingOfTwoLineRows) {
+  Build();
+  const TSurface picture = nx_widgets::RenderToSurface(fGrid);
+  EXPECT_TRUE(nvcl_test::MatchesGolden(picture, "multigrid_classic"));
+  fTable->Cancel();
+}
+
+TEST_F(MultiGridPaintTest, CustomStyleDrawingOfTwoLineRows) {
+  nvcl_test::TKitStyleScope style;
+  fManager->Colors[u"acl_GridBackgroundColor"] = RGB(236, 240, 245);
+  fManager->Colors[u"acl_MultiGridExtLineColor"] = RGB(180, 190, 205);
+  fManager->Colors[u"acl_GridLineColor"] = RGB(200, 208, 220);
+  fManager->Colors[u"acl_InactiveRecordWithoutFocusBack"] = RGB(255, 255, 255);
+  fManager->Colors[u"acl_InactiveRecordWithoutFocusFont"] = RGB(30, 30, 30);
+  fManager->Colors[u"acl_InactiveSelectedRecordWithoutFocusBack"] = RGB(205, 225, 250);
+  fManager->Colors[u"acl_InactiveSelectedRecordWithoutFocusFont"] = RGB(20, 40, 90);
+  fManager->Colors[u"acl_ActiveRecordWithoutFocusBack"] = RGB(255, 240, 200);
+  fManager->Colors[u"acl_ActiveRecordWithoutFocusFont"] = RGB(0, 0, 0);
+  fManager->Colors[u"acl_ActiveSelectedRecordWithoutFocusBack"] = RGB(170, 200, 240);
+  fManager->Colors[u"acl_InactiveFrameAroundRecordHavingFocus"] = RGB(230, 140, 0);
+  fManager->Colors[u"acl_MultigridStandardHeaderFont"] = RGB(40, 60, 100);
+  fManager->Colors[u"acl_MultigridHotHeaderFont"] = RGB(0, 90, 200);
+  fManager->Colors[u"acl_ActiveRecordHavingFocusBack"] = RGB(255, 225, 160);
+  fManager->Colors[u"acl_ActiveRecordHavingFocusFont"] = RGB(0, 0, 0);
+  fManager->Colors[u"acl_InactiveSelectedRecordHavingFocusBack"] = RGB(190, 215, 250);
+  fManager->Colors[u"acl_InactiveSelectedRecordHavingFocusFont"] = RGB(20, 40, 90);
+  fManager->Colors[u"acl_ActiveFrameAroundRecordHavingFocus"] = RGB(230, 120, 0);
+  nvcl_test::TImageListRegistry images;  // the indicator and button pictures
+  Build();
+  const TSurface picture = nx_widgets::RenderToSurface(fGrid);
+  EXPECT_TRUE(nvcl_test::MatchesGolden(picture, "multigrid_ownstyle"));
+  // The empty area below the last row takes its named colour.
+  const int below = fGrid.RowRect(fGrid.ScreenRow(fGrid.DataRowCount())).Top + 3;
+  EXPECT_EQ(nx_graphics::PixelToColor(picture.Pixel(200, below)), RGB(255, 255, 255));
+  fTable->Cancel();
+}
+
+TEST_F(MultiGridPaintTest, OnlyDirtyRowsAndTheCurrentRowAreRenderedAgain) {
+  Open(5);
+  AddColumn(u"ID", 0, 0, 0, 50);
+  AddColumn(u"NAME", 0, 1, 0, 80);
+  Place(300, 200);
+  fGrid.Repaint();
+  const int rows = fGrid.DataRowCount();
+  ASSERT_GE(rows, 3);
+  int before = fGrid.RenderCount();
+  fGrid.Invalidate();
+  fGrid.Update();
+  EXPECT_EQ(fGrid.RenderCount() - before, 2);  // the current row and the header
+  before = fGrid.RenderCount();
+  fGrid.RepaintRow(2);
+  fGrid.Update();
+  EXPECT_EQ(fGrid.RenderCount() - before, 3);
+  before = fGrid.RenderCount();
+  fTable->Next();  // a move within the window: the old and the new current row
+  fGrid.Update();
+  EXPECT_LE(fGrid.RenderCount() - before, rows + 1);
+  before = fGrid.RenderCount();
+  fGrid.RepaintGrid();
+  fGrid.Update();
+  EXPECT_EQ(fGrid.RenderCount() - before, rows + 1);
+}
+
+TEST_F(MultiGridPaintTest, AFailingCellShowsTheErrorTextAndThePaintGoesOn) {
+  Open(2);
+  TNxMultiGridColumn* name = AddColumn(u"NAME", 0, 0, 0, 120);
+  name->OnGetTextEvent = [](TNxMultiGridCustomColumn*, String&) { throw Exception(u"broken"); };
+  Place(300, 120);
+  std::vector<String> seen;
+  fGrid.OnGetCellFontProps = [&](TObject*, TNxMultiGridCustomColumn*& C, nx_graphics::TFont&) {
+    try {
+      seen.push_back(C->DisplayText());
+    } catch (const Exception&) {
+      seen.push_back(u"Chyba!");
+    }
+  };
+  EXPECT_NO_THROW(fGrid.Repaint());
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen[0], u"Chyba!");
+}
+
+TEST_F(MultiGridPaintTest, TheHeaderFollowsTheCurrentRowsLayout) {
+  Open(3);
+  TNxMultiGridColumn* a = AddColumn(u"ID", 0, 0, 0, 200);
+  TNxMultiGridColumn* b = AddColumn(u"NAME", 1, 0, 0, 60);
+  a->SetCaption(u"AAAA");
+  b->SetCaption(u"BBBB");
+  fGrid.OnLayoutIndexNeeded = [this](TObject*, int& L) { L = fTable->FieldByName(u"ID")->AsInteger() == 2 ? 1 : 0; };
+  Place(300, 150);
+  const TSurface first = nx_widgets::RenderToSurface(fGrid);
+  fTable->Next();
+  fApp.ProcessMessages();
+  const TSurface second = nx_widgets::RenderToSurface(fGrid);
+  const nx_graphics::TRect header = fGrid.CellsRect(0);
+  const nx_graphics::TRect body = fGrid.CellsRect(fGrid.ScreenRow(2));
+  // The header strip changes (the caption and the cell's edge); the last row stays as it was.
+  bool differs = false, bodyDiffers = false;
+  for (int y = header.Top; y < header.Bottom; ++y)
+    for (int x = header.Left; x < header.Right; ++x) differs = differs || first.Pixel(x, y) != second.Pixel(x, y);
+  for (int y = body.Top + 2; y < body.Bottom - 2; ++y)
+    for (int x = body.Left; x < body.Right; ++x) bodyDiffers = bodyDiffers || first.Pixel(x, y) != second.Pixel(x, y);
+  EXPECT_FALSE(bodyDiffers);
+  EXPECT_TRUE(differs);
+  EXPECT_EQ(fGrid.RowLayout(fGrid.RowIndex()), 1);
+}
+
+}  // namespace paint_test
+}  // namespace multigrid_test
