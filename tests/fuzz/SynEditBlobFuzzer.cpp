@@ -68,19 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(editor.Text() == SynEditBlobLines(decoded), "the blob reads as UTF-16 lines");
     Check(!editor.Modified(), "a loaded blob is not a change");
 
-    // Written back: the lines as UTF-16 without a byte-order mark.
+    // Written back: the lines as UTF-16 without a byte-order mark. The posted record is
+    // read again at once.
+    const String lines = editor.LinesText();
+    const String before = editor.Text();
     dataSet->Edit();
     editor.DataLink()->Modified();
     dataSet->Post();
     const TBytes written = dataSet->FieldByName(u"BODY")->AsBytes();
-    const String lines = editor.LinesText();
     Check(written.size() == lines.size() * 2, "every character is two bytes");
     for (size_t i = 0; i < lines.size(); ++i)
       Check(written[2 * i] == (lines[i] & 0xFF) && written[2 * i + 1] == (lines[i] >> 8), "UTF-16LE, no mark added");
-
-    // Read again, the same lines come back.
-    const String before = editor.Text();
-    editor.DataLink()->Reset();
     const bool leadingMark = !before.empty() && before[0] == 0xFEFF;
     Check(leadingMark ? editor.Text() == before.substr(1) : editor.Text() == before, "the written blob reads the same");
     editor.SetDataSource(nullptr);
