@@ -10,6 +10,8 @@
 #include "nx/nvcl/uNCLTreeView.h"
 #include "nx/nvcl/uVclPageControl.h"
 #include "nx/profilere/uProfilerOutput.h"
+#include "platform/Files.h"
+#include "platform/widgets/FileDialogs.h"
 #include "tests/nx/nvcl/ProfilerWindowTestSupport.h"
 
 #include <fstream>
@@ -165,6 +167,31 @@ TEST_F(ProfilingFormTest, OpenThenSaveWritesTheSameBytesAndAFailedOpenKeepsTheSt
   // A file that cannot be written leaves the caption and the file shown.
   EXPECT_THROW(fForm->SaveFile(Temp("missing/folder.ap")), Exception);
   EXPECT_EQ(fForm->FileName(), second);
+}
+
+TEST_F(ProfilingFormTest, SaveAndOpenGoThroughTheFileDialogs) {
+  RecordThroughWindow();
+  const String file = Temp("dialog.ap");
+  auto answer = [&] {
+    fApp.SetModalHook([&, done = false](nx_widgets::TCustomForm& AForm) mutable {
+      auto* dialog = dynamic_cast<nx_widgets::TFileDialogForm*>(&AForm);
+      if (!dialog || done) return;
+      done = true;
+      dialog->NameEdit()->SetText(file);
+      dialog->Confirm();
+    });
+  };
+  answer();
+  fForm->actSave->Execute();
+  EXPECT_EQ(fForm->FileName(), file);
+  EXPECT_TRUE(FileExists(file));
+  fForm->actShowStatistics->Execute();
+  EXPECT_EQ(fForm->FileName(), String());
+  answer();
+  fForm->actLoad->Execute();
+  fApp.SetModalHook(nullptr);
+  EXPECT_EQ(fForm->FileName(), file);
+  EXPECT_EQ(fForm->Text(), u"Ulvex Profiler [" + file + u"]");
 }
 
 TEST_F(ProfilingFormTest, SwitchingTabsCarriesThreadSortAndWidths) {
