@@ -9,6 +9,17 @@
 #include "nx/zud/uCmdLineSwitches.h"
 #include "platform/IntfCast.h"
 
+namespace {
+TNxProfilerWindowInstaller& ProfilerWindowInstaller() {
+  static TNxProfilerWindowInstaller installer;
+  return installer;
+}
+}  // namespace
+
+TNxProfilerWindowInstaller SetProfilerWindowInstaller(TNxProfilerWindowInstaller AInstaller) {
+  return std::exchange(ProfilerWindowInstaller(), std::move(AInstaller));
+}
+
 TIntfPtr<INxProjectExtension> TNxProfilerProject::New() {
   return TIntfPtr<INxProjectExtension>(static_cast<INxProjectExtension*>(NxCreate<TNxProfilerProject>()));
 }
@@ -39,6 +50,8 @@ void TNxProfilerProject::DoInitializeAplicationContextExtensions(
   // The widget layer delivers the keys to ShortCut before it dispatches them.
   AProject->Log(llEnter, u"RegisterAplicationContextExtensions_AppEvents");
   fShortCutInstalled = true;
+  if (const TNxProfilerWindowInstaller& installer = ProfilerWindowInstaller())
+    fUninstallWindows = installer(*this, profiler);
   AProject->Log(llLeave, String());
 }
 
@@ -53,6 +66,7 @@ bool TNxProfilerProject::ShortCut(const TNxProfilerKeyEvent& AKey) {
 
 void TNxProfilerProject::DoDispose() {
   fShortCutInstalled = false;
+  if (std::function<void()> uninstall = std::exchange(fUninstallWindows, nullptr)) uninstall();
   if (TIntfPtr<INxProfilerDataStore> store = std::exchange(fProfilerDataStore, nullptr))
     IntfCast<INxDisposable>(store)->Dispose();
   TNxProjectExtension::DoDispose();

@@ -10,6 +10,8 @@
 #include "base/lib/Core/frame/uProjectExtension.h"
 #include "nx/profilere/iProfilerIntf.h"
 
+#include <functional>
+
 // A key as the widget layer delivers it, before the key message is dispatched.
 struct TNxProfilerKeyEvent {
   Word Key = 0;  // virtual-key code
@@ -17,6 +19,17 @@ struct TNxProfilerKeyEvent {
   bool Shift = false;
   bool Alt = false;
 };
+
+class TNxProfilerProject;
+
+// What the window layer adds once the profiler is initialised: the profiling window's factory
+// and the key hook that hands every key to ShortCut. It answers what undoes the key hook,
+// which the project runs when it is disposed. Set by the window layer (nx/nvcl:
+// InstallProfilerWindows); without it there is no window and no shortcut.
+using TNxProfilerWindowInstaller =
+    std::function<std::function<void()>(TNxProfilerProject& AProject, const TIntfPtr<INxProfilerACe>& AProfiler)>;
+// Answers the installer in place before.
+TNxProfilerWindowInstaller SetProfilerWindowInstaller(TNxProfilerWindowInstaller AInstaller);
 
 class TNxProfilerProject : public TNxProjectExtension {
  public:
@@ -42,4 +55,5 @@ class TNxProfilerProject : public TNxProjectExtension {
  private:
   TIntfPtr<INxProfilerDataStore> fProfilerDataStore;
   bool fShortCutInstalled = false;
+  std::function<void()> fUninstallWindows;
 };
