@@ -5,6 +5,7 @@
 #include "nx/nvcl/uNCLMessageBox.h"
 #include "nx/nvcl/uNCLStyleColors.h"
 #include "nx/nvcl/uNxPopupMenu.h"
+#include "nx/zud/iZUDStrings.h"
 #include "platform/IntfCast.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/graphics/TextRender.h"
@@ -34,10 +35,7 @@ bool NavIsMoving(TNxNavigateBtn AKind) { return AKind <= kNxNavLastMoving; }
 
 // The accelerator marks taken out of a caption.
 String NavStripAmpersands(const String& AText) {
-  String out;
-  for (char16_t c : AText)
-    if (c != u'&') out += c;
-  return out;
+  return ZUDString::SearchReplace(AText, u"&", u"", TNRLSROptions{srAll, srCase});
 }
 
 }  // namespace
