@@ -478,6 +478,29 @@ TEST_F(NavigatorTest, SelectedRowsMoveTogetherAndStaySelected) {
   fTable->Cancel();
 }
 
+TEST_F(NavigatorTest, ATableThatCannotSeekRowsRefusesTheMoveOfSelectedRows) {
+  // Rows that move one at a time, but are not found by id.
+  TOwnedPtr<TNALMemoryDataset> plain(NxCreate<TNALMemoryDataset>(nullptr));
+  plain->FieldDefs().Add(u"ID", ftInteger);
+  plain->Open();
+  for (int i = 1; i <= 3; ++i) plain->AppendRecord({Variant(i)});
+  plain->First();
+  TDataSource source(nullptr);
+  source.SetDataSet(plain.get());
+  fNav->SetDataSource(&source);
+  auto grid = std::make_unique<TFakeNavGrid>(nullptr);
+  fNav->SetNxMultiGrid(grid.get());
+  grid->Selected = {u"2"};
+  EXPECT_THROW(fNav->BtnClick(nxnbDown), EIntfCastError);
+  EXPECT_FALSE(plain->ControlsDisabled());
+  // Without selected rows the current row moves.
+  grid->Selected.clear();
+  fNav->BtnClick(nxnbDown);
+  EXPECT_FALSE(plain->ControlsDisabled());
+  EXPECT_EQ(plain->RecNo(), 2);
+  fNav->SetDataSource(nullptr);
+}
+
 TEST_F(NavigatorTest, TheColourMessageTakesThePanelColourAgain) {
   fNav->SetPanelColor(TNCLCustPanel::TNCLPanelColor::pcWizardWhite);
   fNav->Perform(NXM_NAVIGATORCOLOR);
