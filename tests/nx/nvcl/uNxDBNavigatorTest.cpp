@@ -501,6 +501,18 @@ TEST_F(NavigatorTest, ATableThatCannotSeekRowsRefusesTheMoveOfSelectedRows) {
   fNav->SetDataSource(nullptr);
 }
 
+TEST_F(NavigatorTest, WhileReadItWaitsForLoadedToEnableItsButtons) {
+  Open(3);
+  EXPECT_EQ(EnabledStates(), "..NL.D.IAX");
+  // A change of the enabled state read from the form waits for Loaded.
+  fNav->SetReading(true);
+  fNav->SetEnabled(false);
+  EXPECT_EQ(EnabledStates(), "..NL.D.IAX");
+  fNav->Loaded();
+  EXPECT_FALSE(fNav->Reading());
+  EXPECT_EQ(EnabledStates(), "..........");
+}
+
 TEST_F(NavigatorTest, TheColourMessageTakesThePanelColourAgain) {
   fNav->SetPanelColor(TNCLCustPanel::TNCLPanelColor::pcWizardWhite);
   fNav->Perform(NXM_NAVIGATORCOLOR);

@@ -146,6 +146,16 @@ TEST_F(InfoGridPanelTest, PagingShowsTheRecordCountButton) {
   EXPECT_FALSE(button->Visible());
 }
 
+TEST_F(InfoGridPanelTest, LoadedHidesTheSelectedPart) {
+  fPanel->SetAllCount(10);
+  fPanel->SetSelectedCount(4);
+  ASSERT_TRUE(fPanel->SelectedPanel()->Visible());
+  fPanel->Loaded();
+  EXPECT_FALSE(fPanel->SelectedPanel()->Visible());
+  EXPECT_EQ(fPanel->SelectedCount(), 0);
+  EXPECT_EQ(fPanel->Width(), fPanel->SummaryPanel()->Width());
+}
+
 TEST_F(InfoGridPanelTest, GoldenStates) {
   fPanel->SetAllCount(120);
   fPanel->SetActual(5);
