@@ -73,7 +73,7 @@ void TNxMultiGrid::Invalidate() { TScrollingWinControl::Invalidate(); }
 void TNxMultiGrid::InvalidateRow(int AScreenRow) {
   if (!HandleAllocated()) return;
   InvalidateRect(RowInvalidRect(AScreenRow));
-  if (HasOption(goHeaders)) InvalidateRect(RowRect(0));
+  if (HasOption(TNxMultiGridOption::goHeaders)) InvalidateRect(RowRect(0));
 }
 
 void TNxMultiGrid::RepaintGrid() {
@@ -92,7 +92,7 @@ void TNxMultiGrid::RepaintSelectedRows() {
     if (IsRowSelected(i)) RepaintRow(i);
 }
 
-bool TNxMultiGrid::VisibleLineButtonShown() { return HasOption(goHeaders) && MaxLine() > 0 && !Designing(); }
+bool TNxMultiGrid::VisibleLineButtonShown() { return HasOption(TNxMultiGridOption::goHeaders) && MaxLine() > 0 && !Designing(); }
 
 // ---- the paint
 
@@ -116,29 +116,29 @@ void TNxMultiGrid::DoPaint(TCanvas& ACanvas, const TRect& APaintRect) {
     throw;
   }
   if (active) FGridLink->SetActiveRecord(saved);
-  if (HasOption(goHeaders)) PaintHeaderRow(ACanvas, FRowIndex);
+  if (HasOption(TNxMultiGridOption::goHeaders)) PaintHeaderRow(ACanvas, FRowIndex);
   // Gap and image cells go over the copied row strips (which span the whole width).
-  if (HasOption(goGap) && !custom) {
-    if (HasOption(goHeaders)) PaintGapCell(ACanvas, 0);
+  if (HasOption(TNxMultiGridOption::goGap) && !custom) {
+    if (HasOption(TNxMultiGridOption::goHeaders)) PaintGapCell(ACanvas, 0);
     for (int i = 0; i < FDataRowCount; ++i) PaintGapCell(ACanvas, ScreenRow(i));
   }
   if (RowImagesOn()) {
-    if (HasOption(goHeaders)) PaintImageCell(ACanvas, 0);
+    if (HasOption(TNxMultiGridOption::goHeaders)) PaintImageCell(ACanvas, 0);
     for (int i = 0; i < FDataRowCount; ++i) PaintImageCell(ACanvas, ScreenRow(i));
   }
 
   const TColor lineColor = TNxMultiGridColors::GetColorForHorizontalLineRow(true);
   ACanvas.Pen.Width = 1;
   ACanvas.Pen.Mode = nx_graphics::TPenMode::pmCopy;
-  if (HasOption(goHeaders) && (HasOption(goRowLines) || HasOption(goFixRowLines))) {
+  if (HasOption(TNxMultiGridOption::goHeaders) && (HasOption(TNxMultiGridOption::goRowLines) || HasOption(TNxMultiGridOption::goFixRowLines))) {
     TRect r = CellsRect(0);
     r.Left -= GapSize() + ImageCellWidth();
-    const int y = HasOption(goRowLines) ? r.Bottom : r.Bottom - 1;
+    const int y = HasOption(TNxMultiGridOption::goRowLines) ? r.Bottom : r.Bottom - 1;
     ACanvas.Pen.Color = lineColor;
     MultiGridLine(ACanvas, r.Left, y, r.Right, y);
     DrawRowEdgeLines(ACanvas, TRect{r.Left, r.Top, r.Right, y}, -1, true);
   }
-  if (HasOption(goRowLines)) {
+  if (HasOption(TNxMultiGridOption::goRowLines)) {
     for (int j = 0; j < FDataRowCount; ++j) {
       TRect r = CellsRect(ScreenRow(j));
       if (NCLStylesEnabled()) r.Left -= GapSize() + ImageCellWidth();
@@ -147,7 +147,7 @@ void TNxMultiGrid::DoPaint(TCanvas& ACanvas, const TRect& APaintRect) {
       DrawRowEdgeLines(ACanvas, TRect{r.Left, r.Top - 1, r.Right, r.Bottom}, j, false);
     }
   }
-  if (HasOption(goHeaders) && HasOption(goFixRowLines) && !fCtl3D) {
+  if (HasOption(TNxMultiGridOption::goHeaders) && HasOption(TNxMultiGridOption::goFixRowLines) && !fCtl3D) {
     const TRect r = RowRect(0);
     ACanvas.Pen.Color = custom ? (FReadOnly ? nx_graphics::cl3DLight : nx_graphics::clWindow) : lineColor;
     MultiGridLine(ACanvas, r.Left, r.Bottom - 1, r.Right, r.Bottom - 1);
@@ -158,7 +158,7 @@ void TNxMultiGrid::DoPaint(TCanvas& ACanvas, const TRect& APaintRect) {
   ACanvas.RoundRect(RowInvalidRect(ScreenRow(FRowIndex)), 2, 2);
   ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
   // The empty area below the last row.
-  TRect empty{0, RowRect(ScreenRow(FDataRowCount)).Top, client.Right, client.Bottom + (HasOption(goRowLines) ? 1 : 0)};
+  TRect empty{0, RowRect(ScreenRow(FDataRowCount)).Top, client.Right, client.Bottom + (HasOption(TNxMultiGridOption::goRowLines) ? 1 : 0)};
   if (MultiGridIntersects(empty, FPaintRect)) {
     ACanvas.Brush.Color = NCLGetWEXOColorOr(u"acl_InactiveRecordWithoutFocusBack", nx_graphics::clWindow);
     ACanvas.FillRect(empty);
@@ -238,7 +238,7 @@ void TNxMultiGrid::RenderRow(int I, bool AHeader, bool ACurrent) {
   c.FillRect(TRect{EdgeLeft, 0, cells.Left, FRowHeight});
   c.FillRect(TRect{0, 0, EdgeLeft, FRowHeight});
   c.FillRect(TRect{cells.Right, 0, cells.Right + EdgeRight, FRowHeight});
-  if (custom && !AHeader && HasOption(goGap)) {
+  if (custom && !AHeader && HasOption(TNxMultiGridOption::goGap)) {
     const bool inserting = FGridLink->Active() && FGridLink->DataSet()->State() == dsInsert;
     const bool current = I == FRowIndex, selected = IsRowSelected(I), focused = IsGridFocused();
     int index = -1;
@@ -304,8 +304,8 @@ void TNxMultiGrid::DrawHeaderCell(TCanvas& ACanvas, TNxMultiGridCustomColumn* AC
     ACanvas.FillRect(ACells);
   }
   ACanvas.Brush.Color = nx_graphics::clBtnFace;
-  if (HasOption(goFixColLines) && HasOption(goColLines)) ACell.Right += 1;
-  if (!HasOption(goRowLines)) ACell.Bottom += 1;
+  if (HasOption(TNxMultiGridOption::goFixColLines) && HasOption(TNxMultiGridOption::goColLines)) ACell.Right += 1;
+  if (!HasOption(TNxMultiGridOption::goRowLines)) ACell.Bottom += 1;
   if (hot) {
     ACanvas.Brush.Color = nx_graphics::clHighlight;
     ACanvas.Font.Color = nx_graphics::clHighlightText;
@@ -315,20 +315,20 @@ void TNxMultiGrid::DrawHeaderCell(TCanvas& ACanvas, TNxMultiGridCustomColumn* AC
   ACanvas.FillRect(ACell);
   if (!fCtl3D) {
     ACanvas.Pen.Color = lines;
-    if (HasOption(goFixRowLines)) MultiGridLine(ACanvas, ACell.Left, ACell.Bottom - 1, ACell.Right, ACell.Bottom - 1);
-    if (HasOption(goFixColLines)) MultiGridLine(ACanvas, ACell.Right - 1, ACell.Top, ACell.Right - 1, ACell.Bottom);
+    if (HasOption(TNxMultiGridOption::goFixRowLines)) MultiGridLine(ACanvas, ACell.Left, ACell.Bottom - 1, ACell.Right, ACell.Bottom - 1);
+    if (HasOption(TNxMultiGridOption::goFixColLines)) MultiGridLine(ACanvas, ACell.Right - 1, ACell.Top, ACell.Right - 1, ACell.Bottom);
   } else {
     ACanvas.Pen.Color = nx_graphics::clBlack;
-    if (HasOption(goFixRowLines)) MultiGridLine(ACanvas, ACell.Left, ACell.Bottom - 1, ACell.Right, ACell.Bottom - 1);
-    if (HasOption(goFixColLines)) MultiGridLine(ACanvas, ACell.Right - 1, ACell.Top, ACell.Right - 1, ACell.Bottom);
+    if (HasOption(TNxMultiGridOption::goFixRowLines)) MultiGridLine(ACanvas, ACell.Left, ACell.Bottom - 1, ACell.Right, ACell.Bottom - 1);
+    if (HasOption(TNxMultiGridOption::goFixColLines)) MultiGridLine(ACanvas, ACell.Right - 1, ACell.Top, ACell.Right - 1, ACell.Bottom);
     TRect inner = ACell;
-    if (HasOption(goFixColLines)) inner.Right -= 1;
-    if (HasOption(goFixRowLines)) inner.Bottom -= 1;
+    if (HasOption(TNxMultiGridOption::goFixColLines)) inner.Right -= 1;
+    if (HasOption(TNxMultiGridOption::goFixRowLines)) inner.Bottom -= 1;
     ACanvas.DrawEdge(inner, nx_graphics::BDR_RAISEDINNER, nx_graphics::BF_RECT);
   }
   const unsigned style = ACanvas.Font.Style;
   ACanvas.Font.Style = 0;
-  const int y = ACell.Top + (HasOption(goFixRowLines) && !HasOption(goRowLines) ? 1 : 2);
+  const int y = ACell.Top + (HasOption(TNxMultiGridOption::goFixRowLines) && !HasOption(TNxMultiGridOption::goRowLines) ? 1 : 2);
   ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsClear;
   ACanvas.TextRect(ACell, ACell.Left + ACanvas.TextWidth(u" "), y, AColumn->Caption());
   ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
@@ -397,7 +397,7 @@ void TNxMultiGrid::DrawDataCell(TCanvas& ACanvas, TNxMultiGridCustomColumn* ACol
 // row image)
 
 void TNxMultiGrid::DrawIndicatorCellFrame(TCanvas& ACanvas, TRect& ARect, int AScreenRow) {
-  const bool fixRow = HasOption(goFixRowLines), fixCol = HasOption(goFixColLines);
+  const bool fixRow = HasOption(TNxMultiGridOption::goFixRowLines), fixCol = HasOption(TNxMultiGridOption::goFixColLines);
   if (fixRow) {
     TRect frame = ARect;
     if (!fixCol) frame.Right += 1;
@@ -418,7 +418,7 @@ void TNxMultiGrid::DrawIndicatorCellFrame(TCanvas& ACanvas, TRect& ARect, int AS
     ARect = inner;
   } else {
     ACanvas.Pen.Color = TNxMultiGridColors::GetColorForHorizontalLineRow(true);
-    if (fixRow && AScreenRow > 0 - (HasOption(goHeaders) ? 0 : 1)) MultiGridLine(ACanvas, ARect.Left, ARect.Top, ARect.Right, ARect.Top);
+    if (fixRow && AScreenRow > 0 - (HasOption(TNxMultiGridOption::goHeaders) ? 0 : 1)) MultiGridLine(ACanvas, ARect.Left, ARect.Top, ARect.Right, ARect.Top);
     if (fixCol) MultiGridLine(ACanvas, ARect.Right - 1, ARect.Top, ARect.Right - 1, ARect.Bottom);
   }
 }
@@ -459,12 +459,12 @@ void TNxMultiGrid::PaintGapCell(TCanvas& ACanvas, int AScreenRow) {
   TRect r = RowRect(AScreenRow);
   r.Right = r.Left + GapSize();
   r.Left -= 1;
-  if (HasOption(goRowLines)) r.Bottom += 1;
+  if (HasOption(TNxMultiGridOption::goRowLines)) r.Bottom += 1;
   r.Top -= 1;
   DrawIndicatorCellFrame(ACanvas, r, AScreenRow);
-  const bool header = HasOption(goHeaders) && AScreenRow == 0;
+  const bool header = HasOption(TNxMultiGridOption::goHeaders) && AScreenRow == 0;
   if (!header && DataSource() && FGridLink->Active()) {
-    const int row = HasOption(goHeaders) ? AScreenRow - 1 : AScreenRow;
+    const int row = HasOption(TNxMultiGridOption::goHeaders) ? AScreenRow - 1 : AScreenRow;
     int type = -1;
     if (row == FRowIndex) {
       switch (FGridLink->DataSet()->State()) {
@@ -494,11 +494,11 @@ void TNxMultiGrid::PaintGapCell(TCanvas& ACanvas, int AScreenRow) {
 void TNxMultiGrid::PaintImageCell(TCanvas& ACanvas, int AScreenRow) {
   const TRect row = RowRect(AScreenRow);
   TRect r{row.Left + GapSize() - 1, row.Top - 1, row.Left + GapSize() - 1 + ImageCellWidth(), row.Bottom};
-  if (HasOption(goRowLines)) r.Bottom += 1;
+  if (HasOption(TNxMultiGridOption::goRowLines)) r.Bottom += 1;
   DrawIndicatorCellFrame(ACanvas, r, AScreenRow);
-  const bool header = HasOption(goHeaders) && AScreenRow == 0;
+  const bool header = HasOption(TNxMultiGridOption::goHeaders) && AScreenRow == 0;
   if (header || !FGridLink->Active()) return;
-  const int dataRow = HasOption(goHeaders) ? AScreenRow - 1 : AScreenRow;
+  const int dataRow = HasOption(TNxMultiGridOption::goHeaders) ? AScreenRow - 1 : AScreenRow;
   if (dataRow >= FDataRowCount) return;
   const int value = FActiveRows->Rows(dataRow)->ImageIndex();
   if (value <= 0 || fImages->Count() == 0) return;

@@ -85,8 +85,8 @@ TNxMultiGrid::~TNxMultiGrid() {
 void TNxMultiGrid::Loaded() {
   TScrollingWinControl::Loaded();
   RebuildLayouts();
-  SetEditMode(HasOption(goAlwaysShowEditor));
-  if (HasOption(goAlwaysShowEditor)) SetEditMode(true);
+  SetEditMode(HasOption(TNxMultiGridOption::goAlwaysShowEditor));
+  if (HasOption(TNxMultiGridOption::goAlwaysShowEditor)) SetEditMode(true);
   if (!Designing()) fDefaultSetting = ColumnWidthsToText();
 }
 
@@ -102,7 +102,7 @@ void TNxMultiGrid::SetParent(nx_widgets::TWinControl* AParent) {
   UpdateRowCount();
   FActiveRows->SetWidth(Width());
   CalcLayouts();
-  if (HasOption(goAlwaysShowEditor)) SetEditMode(true);
+  if (HasOption(TNxMultiGridOption::goAlwaysShowEditor)) SetEditMode(true);
 }
 
 void TNxMultiGrid::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -191,12 +191,12 @@ void TNxMultiGrid::SetOptions(TNxMultiGridOptions AValue) {
   FOptions = AValue;
   auto did = [changed](TNxMultiGridOption o) { return (changed & GridOption(o)) != 0; };
   if ((changed & cNxMultiGridLayoutOptions) != 0) {
-    if (did(goMultiSelect)) FBookmarks->Clear();
-    if (did(goGap) || did(goRowLines) || did(goColLines)) CalcLayouts();
-    if (did(goHeaders) || did(goRowLines)) UpdateRowCount();
-    if (did(goHeaders) && DataSource()) DataSetChanged(nullptr);
-    if (did(goAlwaysShowEditor)) {
-      if (HasOption(goAlwaysShowEditor) && !FEditMode)
+    if (did(TNxMultiGridOption::goMultiSelect)) FBookmarks->Clear();
+    if (did(TNxMultiGridOption::goGap) || did(TNxMultiGridOption::goRowLines) || did(TNxMultiGridOption::goColLines)) CalcLayouts();
+    if (did(TNxMultiGridOption::goHeaders) || did(TNxMultiGridOption::goRowLines)) UpdateRowCount();
+    if (did(TNxMultiGridOption::goHeaders) && DataSource()) DataSetChanged(nullptr);
+    if (did(TNxMultiGridOption::goAlwaysShowEditor)) {
+      if (HasOption(TNxMultiGridOption::goAlwaysShowEditor) && !FEditMode)
         SetEditMode(true);
       else
         SetEditMode(false);
@@ -205,7 +205,7 @@ void TNxMultiGrid::SetOptions(TNxMultiGridOptions AValue) {
     }
     RepaintGrid();
   }
-  if (did(goAlwaysShowEditor) && HasOption(goAlwaysShowEditor) && !Loading()) SetEditMode(true);
+  if (did(TNxMultiGridOption::goAlwaysShowEditor) && HasOption(TNxMultiGridOption::goAlwaysShowEditor) && !Loading()) SetEditMode(true);
 }
 
 void TNxMultiGrid::SetBorderStyle(nx_widgets::TBorderStyle AValue) {
@@ -236,7 +236,7 @@ void TNxMultiGrid::SetReadOnly(bool AValue) {
   FReadOnly = AValue;
   if (AValue)
     SetEditMode(false);
-  else if (HasOption(goAlwaysShowEditor))
+  else if (HasOption(TNxMultiGridOption::goAlwaysShowEditor))
     SetEditMode(true);
   RepaintGrid();
 }
@@ -390,7 +390,7 @@ void TNxMultiGrid::RebuildLayouts() {
 
 void TNxMultiGrid::CalcLayouts() {
   if (Loading() || !FLayouts) return;
-  const bool rowLines = HasOption(goRowLines), colLines = HasOption(goColLines);
+  const bool rowLines = HasOption(TNxMultiGridOption::goRowLines), colLines = HasOption(TNxMultiGridOption::goColLines);
   int rowHeight = 0;
   for (int l = 0; l < FLayouts->GetCount(); ++l) {
     const TArray<TNxMultiGridCustomColumn*> cols = FLayouts->GetItem(l)->ToArray();
@@ -473,8 +473,8 @@ int TNxMultiGrid::RowWidth() const {
 void TNxMultiGrid::UpdateRowCount() {
   if (!fEnableCalculateRowCount) return;
   const int available = GetParentForm(this) ? ClientHeight() : Height();
-  int n = available / (HasOption(goRowLines) ? FRowHeight + 1 : FRowHeight);
-  if (HasOption(goHeaders)) n -= 1;
+  int n = available / (HasOption(TNxMultiGridOption::goRowLines) ? FRowHeight + 1 : FRowHeight);
+  if (HasOption(TNxMultiGridOption::goHeaders)) n -= 1;
   if (n == FRowCount) return;
   FRowCount = n;
   const int buffers = std::max(n, 1);
@@ -496,7 +496,7 @@ void TNxMultiGrid::SetDataRowCount(int AValue) {
 }
 
 TRect TNxMultiGrid::RowRect(int AScreenRow) const {
-  const int top = AScreenRow * FRowHeight + (HasOption(goRowLines) ? AScreenRow : 0);
+  const int top = AScreenRow * FRowHeight + (HasOption(TNxMultiGridOption::goRowLines) ? AScreenRow : 0);
   return TRect{EdgeLeft, top, EdgeLeft + RowWidth(), top + FRowHeight};
 }
 
@@ -774,7 +774,7 @@ bool TNxMultiGrid::CanModifyRecords() {
   return readOnly < FColumns->GetCount();
 }
 
-bool TNxMultiGrid::CanEditShow() { return FLayouts && HasOption(goAllowEdit) && CanModifyRecords(); }
+bool TNxMultiGrid::CanEditShow() { return FLayouts && HasOption(TNxMultiGridOption::goAllowEdit) && CanModifyRecords(); }
 
 void TNxMultiGrid::SetEditMode(bool AValue) {
   if (AValue == FEditMode) return;
@@ -853,7 +853,7 @@ void TNxMultiGrid::LinkActive(TObject* Sender) {
     UpdateDataRowCount();
     SyncCurrentRow();
     fOldRecordCount = FGridLink->DataSet()->RecordCount();
-    if (HasOption(goAlwaysShowEditor)) SetEditMode(true);
+    if (HasOption(TNxMultiGridOption::goAlwaysShowEditor)) SetEditMode(true);
   } else {
     SetEditMode(false);
     UpdateDataRowCount();
@@ -887,7 +887,7 @@ void TNxMultiGrid::EditingChanged(TObject* Sender) {
 void TNxMultiGrid::RecordChanged(TObject* Sender, TField* AField) {
   (void)Sender;
   (void)AField;
-  if (HasOption(goRepaintAllLines))
+  if (HasOption(TNxMultiGridOption::goRepaintAllLines))
     RepaintGrid();
   else
     RepaintCurrentRow();

@@ -381,7 +381,8 @@ class TNxExchangeWaitWinBoard {
 // ---------------------------------------------------------------------------
 // The grid
 
-enum TNxMultiGridOption : unsigned {
+// Scoped: the base grid has an option of the same name in this namespace.
+enum class TNxMultiGridOption : unsigned {
   goHeaders = 0,
   goGap,
   goFixRowLines,
@@ -401,7 +402,7 @@ enum TNxMultiGridOption : unsigned {
 };
 using TNxMultiGridOptions = uint16_t;
 constexpr TNxMultiGridOptions GridOption(TNxMultiGridOption AOption) {
-  return static_cast<TNxMultiGridOptions>(1u << AOption);
+  return static_cast<TNxMultiGridOptions>(1u << static_cast<unsigned>(AOption));
 }
 constexpr TNxMultiGridOptions cNxMultiGridDefaultOptions = 1023;
 constexpr TNxMultiGridOptions cNxMultiGridLayoutOptions = 0x2C3F;
@@ -513,7 +514,7 @@ class TNxMultiGrid : public nx_widgets::TScrollingWinControl {
   void SetDataSource(TDataSource* AValue);
   TNxGridLink& DataLink() { return *FGridLink; }
   TNxBookmarkList& SelectedRows() { return *FBookmarks; }
-  bool MultiSelect() const { return HasOption(goMultiSelect); }
+  bool MultiSelect() const { return HasOption(TNxMultiGridOption::goMultiSelect); }
   TDataSet* DataSet() const { return FGridLink->DataSet(); }
 
   // ---- options and settings
@@ -524,8 +525,8 @@ class TNxMultiGrid : public nx_widgets::TScrollingWinControl {
   void SetBorderStyle(nx_widgets::TBorderStyle AValue);
   bool Ctl3D() const { return fCtl3D; }
   void SetCtl3D(bool AValue);
-  // FGapSize with goGap, else 0.
-  int GapSize() const { return HasOption(goGap) ? FGapSize : 0; }
+  // FGapSize with TNxMultiGridOption::goGap, else 0.
+  int GapSize() const { return HasOption(TNxMultiGridOption::goGap) ? FGapSize : 0; }
   void SetGapSize(int AValue);
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool AValue);
@@ -581,7 +582,7 @@ class TNxMultiGrid : public nx_widgets::TScrollingWinControl {
   void UpdateRowCount();
   void UpdateDataRowCount();
   int RowIndex() const { return FRowIndex; }
-  int ScreenRow(int ADataRow) const { return HasOption(goHeaders) ? ADataRow + 1 : ADataRow; }
+  int ScreenRow(int ADataRow) const { return HasOption(TNxMultiGridOption::goHeaders) ? ADataRow + 1 : ADataRow; }
   TRect RowRect(int AScreenRow) const;
   TRect CellsRect(int AScreenRow) const;
   TRect RowStripRect(int AScreenRow) const;

@@ -6,6 +6,7 @@
 namespace ctlfunc_dbgrid_test {
 
 using dbgrid_test::DBGridTest;
+using namespace nx_nvcl;
 
 TEST_F(DBGridTest, FitGridColumnWidthFillsTheDataGridWithItsLastColumn) {
   Open(3, 300, 120);

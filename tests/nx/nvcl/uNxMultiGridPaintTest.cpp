@@ -29,7 +29,7 @@ class MultiGridPaintTest : public MultiGridTest {
       (void)T;
     };
     Place(340, 240);
-    fGrid.SetOptions(fGrid.Options() | GridOption(goMultiSelect));
+    fGrid.SetOptions(fGrid.Options() | GridOption(TNxMultiGridOption::goMultiSelect));
     fTable->Locate(u"ID", Variant(3));
     fGrid.SelectedRows().AddItem(fTable->GetBookmark());
     fTable->Locate(u"ID", Variant(2));

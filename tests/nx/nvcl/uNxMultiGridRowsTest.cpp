@@ -151,7 +151,7 @@ class MultiGridBookmarksTest : public MultiGridTest {
     MultiGridTest::SetUp();
     Open<TGoneRowsTable>(6);
     Place(300, 200);
-    fGrid.SetOptions(fGrid.Options() | GridOption(goMultiSelect));
+    fGrid.SetOptions(fGrid.Options() | GridOption(TNxMultiGridOption::goMultiSelect));
   }
   TBookmark At(int AId) {
     fTable->Locate(u"ID", Variant(AId));

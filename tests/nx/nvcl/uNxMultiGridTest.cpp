@@ -64,7 +64,7 @@ TEST_F(MultiGridControlTest, LineHeightsWithRowLinesAndTheDefaultRowHeight) {
   EXPECT_EQ(fGrid.RowHeight(), 30 + 30 + 2);
   EXPECT_EQ(top->Top(), 0);
   EXPECT_EQ(bottom->Top(), 31);
-  fGrid.SetOptions(fGrid.Options() & ~GridOption(goRowLines));
+  fGrid.SetOptions(fGrid.Options() & ~GridOption(TNxMultiGridOption::goRowLines));
   EXPECT_EQ(fGrid.RowHeight(), 60);
   EXPECT_EQ(bottom->Top(), 30);
 }
@@ -73,9 +73,9 @@ TEST_F(MultiGridControlTest, TheRowCountFollowsTheHeight) {
   Place(300, 100);
   EXPECT_EQ(fGrid.RowHeight(), 22);
   EXPECT_EQ(fGrid.RowCount(), 100 / 23 - 1);
-  fGrid.SetOptions(fGrid.Options() & ~GridOption(goHeaders));
+  fGrid.SetOptions(fGrid.Options() & ~GridOption(TNxMultiGridOption::goHeaders));
   EXPECT_EQ(fGrid.RowCount(), 100 / 23);
-  fGrid.SetOptions(fGrid.Options() & ~GridOption(goRowLines));
+  fGrid.SetOptions(fGrid.Options() & ~GridOption(TNxMultiGridOption::goRowLines));
   EXPECT_EQ(fGrid.RowCount(), 100 / 22);
   fGrid.SetBounds(0, 0, 300, 230);
   EXPECT_EQ(fGrid.RowCount(), 10);
@@ -172,11 +172,11 @@ TEST_F(MultiGridControlTest, OptionsMessagesAndTheScrollBar) {
   EXPECT_EQ(fGrid.Options(), 1023);
   Open(30);
   Place(300, 100);
-  fGrid.SetOptions(fGrid.Options() | GridOption(goMultiSelect));
+  fGrid.SetOptions(fGrid.Options() | GridOption(TNxMultiGridOption::goMultiSelect));
   fGrid.SelectedRows().AddItem(fTable->GetBookmark());
-  fGrid.SetOptions(fGrid.Options() | GridOption(goCancelOnExit));  // not a layout bit
+  fGrid.SetOptions(fGrid.Options() | GridOption(TNxMultiGridOption::goCancelOnExit));  // not a layout bit
   EXPECT_EQ(fGrid.SelectedRows().Count(), 1);
-  fGrid.SetOptions(fGrid.Options() & ~GridOption(goMultiSelect));
+  fGrid.SetOptions(fGrid.Options() & ~GridOption(TNxMultiGridOption::goMultiSelect));
   EXPECT_EQ(fGrid.SelectedRows().Count(), 0);
 
   EXPECT_EQ(fGrid.Perform(NXM_GRIDSETREADONLY, 1), 1);
