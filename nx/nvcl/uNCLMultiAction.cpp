@@ -267,6 +267,35 @@ void TNCLCustMultiAction::TNCLMultiMenuControl::Choice() {
 }
 
 // ---------------------------------------------------------------------------
+// TNCLStreamedStrings
+
+void TNCLStreamedStrings::DefineProperties(TFiler& AFiler) {
+  AFiler.DefineProperty(
+      u"Strings",
+      [this](TComponentReader& AReader) {
+        if (AReader.ReadValueType() != vaList) throw EReadError(u"Strings: a list of strings was expected");
+        std::vector<String> lines;
+        while (AReader.NextValue() != vaNull) lines.push_back(AReader.ReadString());
+        AReader.ReadValueType();
+        BeginUpdate();
+        try {
+          Clear();
+          for (const String& line : lines) Add(line);
+        } catch (...) {
+          EndUpdate();
+          throw;
+        }
+        EndUpdate();
+      },
+      [this](TComponentWriter& AWriter) {
+        AWriter.WriteValueType(vaList);
+        for (int i = 0; i < Count(); ++i) AWriter.WriteString(Get(i));
+        AWriter.WriteNull();
+      },
+      Count() > 0);
+}
+
+// ---------------------------------------------------------------------------
 // TNCLCustMultiAction
 
 void RegisterNCLMultiActionClasses() {
@@ -292,7 +321,7 @@ void RegisterNCLMultiActionClasses() {
 
 TNCLCustMultiAction::TNCLCustMultiAction(TComponent* AOwner)
     : TNCLAction(AOwner),
-      fItems(std::make_unique<TStringList>()),
+      fItems(std::make_unique<TNCLStreamedStrings>()),
       fExtendedShortCuts(std::make_unique<TNCLShortCutList>()) {
   RegisterNCLMultiActionClasses();
   fItems->OnChange = [this](TObject*) { NotifyClients(); };

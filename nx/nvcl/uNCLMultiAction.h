@@ -20,6 +20,7 @@
 #include "nx/nvcl/uNCLPopupMenu.h"
 #include "nx/zud/iProfiler.h"
 #include "platform/Classes.h"
+#include "platform/ComponentStreams.h"
 #include "platform/Messages.h"
 #include "platform/widgets/Forms.h"
 
@@ -53,10 +54,17 @@ TNCLChoiceDialog SetChoiceDialog(TNCLChoiceDialog ADialog);
 int ShowChoiceDialog(nx_widgets::TCustomForm* AParentForm, const String& ACaption, const std::vector<String>& AItems,
                      int ADefaultIndex, int AHelpContext, const String& AHints);
 
+// A string list whose lines a component stream stores as the list "Strings" (left out while
+// the list is empty); the objects of the items are not stored.
+class TNCLStreamedStrings : public TStringList, public IDefinedProperties {
+ public:
+  void DefineProperties(TFiler& AFiler) override;
+};
+
 class TNCLCustMultiAction : public TNCLAction {
  public:
   // Short-cut texts; GetShortCuts answers the short cut a text names (0 for an empty one).
-  class TNCLShortCutList : public TStringList {
+  class TNCLShortCutList : public TNCLStreamedStrings {
    public:
     TShortCut GetShortCuts(int AIndex) const;
   };
@@ -176,7 +184,7 @@ class TNCLCustMultiAction : public TNCLAction {
   void NotifyClients();
 
  private:
-  std::unique_ptr<TStringList> fItems;
+  std::unique_ptr<TNCLStreamedStrings> fItems;
   int fDelayedIndex = 0;
   TNCLMultiMenuControl* fControl = nullptr;
   bool fShortCutCtrlNumber = false;

@@ -26,6 +26,15 @@ TPoint ControlScreenOrigin(const TControl* AControl) {
   return TPoint{inTop.X + top->Left(), inTop.Y + top->Top()};
 }
 
+TRect OverlapSideRect(const TRect& R, int AWidth, int AHeight, TNCLOverlappingDirection ADirection) {
+  switch (ADirection) {
+    case odLeft: return TRect{0, R.Top, R.Left, R.Bottom};
+    case odRight: return TRect{R.Right, R.Top, AWidth, R.Bottom};
+    case odTop: return TRect{R.Left, 0, R.Right, R.Top};
+    default: return TRect{R.Left, R.Bottom, R.Right, AHeight};
+  }
+}
+
 // ---------------------------------------------------------------------------
 // TNCLOverlapper
 

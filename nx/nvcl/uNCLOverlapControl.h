@@ -21,6 +21,9 @@ using nx_graphics::TRect;
 
 // The control's window's top-left corner (frame included) on the screen.
 TPoint ControlScreenOrigin(const nx_widgets::TControl* AControl);
+// The part of a window of AWidth x AHeight between ARect and the window's edge in the
+// direction, as wide (or high) as ARect.
+TRect OverlapSideRect(const TRect& ARect, int AWidth, int AHeight, TNCLOverlappingDirection ADirection);
 
 class TNCLOverlapper : public TInterfaced<TNRLInterfacedObject, INCLOverlapper> {
  public:

@@ -2,6 +2,7 @@
 
 #include "nx/nvcl/iAntiFlicker.h"
 #include "nx/nvcl/iDPIScaling.h"
+#include "nx/nvcl/iNCLFunc.h"
 #include "nx/nvcl/uNCLOverlapControl.h"
 #include "nx/nvcl/uNCLStyleColors.h"
 #include "platform/graphics/TextRender.h"
@@ -19,9 +20,12 @@ namespace {
 // The separators of action categories: punctuation, brackets and white space.
 constexpr char16_t kPageCategorySeparators[] = u".,:;!?-+*/=%$\u00A7~|\\'\"<>(){}[] \t\r\n";
 
-// Runs AProc with the redraw of the control's parent suspended (directly without parent).
-void PageControlQuietly(TWinControl* AControl, const std::function<void()>& AProc) {
-  if (TWinControl* parent = AControl->Parent())
+// Runs AProc with the redraw of the control's parent suspended (directly without a parent
+// window: suspending would make windows for a control being destroyed, whose pages change
+// while they are freed).
+void PageControlQuietly(TWinControl* AControl, bool ADestroying, const std::function<void()>& AProc) {
+  TWinControl* parent = AControl->Parent();
+  if (parent && parent->HandleAllocated() && !ADestroying)
     CFxAntiFlicker::Run(parent, AProc, true, false);
   else
     AProc();
@@ -58,6 +62,24 @@ TNCLPageControl::TNCLPageControl(TComponent* AOwner) : TNCLCustPageControl(AOwne
     TabWindow().SetPadding(DetermineTabPadding(), 7);
     UpdateTabSize();
   }
+}
+
+HRESULT TNCLPageControl::QueryInterface(const TGUID& IID, void** Obj) {
+  if (TNxNoRefCountImplementation::QueryInterface<INCLOverlappedControlInfo, INCLOverlappedControl>(this, IID, Obj) ==
+      S_OK)
+    return S_OK;
+  return TNCLCustPageControl::QueryInterface(IID, Obj);
+}
+
+TThemedTab TNCLPageControl::TabElementState(TTabPosition APosition, bool ASelected, bool AFocused, bool AHot) {
+  // Per position: selected and focused, selected, hot, other.
+  static constexpr TThemedTab kStates[4][4] = {
+      {ttTabItemHot, ttTabItemSelected, ttTabItemHot, ttTabItemFocused},
+      {ttTabItemBothEdgeHot, ttTabItemBothEdgeSelected, ttTabItemBothEdgeHot, ttTabItemBothEdgeFocused},
+      {ttTabItemLeftEdgeHot, ttTabItemLeftEdgeSelected, ttTabItemLeftEdgeHot, ttTabItemLeftEdgeFocused},
+      {ttTabItemRightEdgeHot, ttTabItemRightEdgeSelected, ttTabItemRightEdgeHot, ttTabItemRightEdgeFocused}};
+  const int column = ASelected ? (AFocused ? 0 : 1) : AHot ? 2 : 3;
+  return kStates[static_cast<int>(APosition)][column];
 }
 
 bool TNCLPageControl::NxSetActivePage(TNCLTabSheet* APage) {
@@ -138,6 +160,14 @@ void TNCLPageControl::WndProc(TMessage& AMessage) {
     return;
   }
   if (AMessage.Msg == NXM_STYLECOLORSCHANGED) UpdateTabSize();
+  if (AMessage.Msg == WM_ERASEBKGND) {
+    // The message's canvas gets the styled background; the erasing is done in any case.
+    if (AMessage.WParam && TStyleManager::IsCustomStyleActive() && StyleServices().Available())
+      PaintStyledBackground(*reinterpret_cast<TCanvas*>(AMessage.WParam));
+    AMessage.Result = 1;
+    return;
+  }
+  if (AMessage.Msg == CM_MOUSELEAVE) SetHotTab(-1);
   if (AMessage.Msg == NXM_OVERLAPREPAINT) {
     if (AMessage.LParam <= odBottom) OverlapAncestors(static_cast<uint8_t>(AMessage.LParam));
     return;
@@ -151,12 +181,29 @@ nx_graphics::TColor PageControlColor(const char16_t* AName, nx_graphics::TColor 
 }
 }  // namespace
 
+void TNCLPageControl::MouseMove(TShiftState AShift, int AX, int AY) {
+  TNCLCustPageControl::MouseMove(AShift, AX, AY);
+  SetHotTab(IndexOfTabAt(AX, AY));
+}
+
+void TNCLPageControl::SetHotTab(int AIndex) {
+  if (fHotTab == AIndex) return;
+  fHotTab = AIndex;
+  if (TStyleManager::IsCustomStyleActive()) Invalidate();
+}
+
 void TNCLPageControl::Paint(TCanvas& ACanvas) {
   if (!TStyleManager::IsCustomStyleActive()) {
     TNCLCustPageControl::Paint(ACanvas);
     return;
   }
+  // The window is erased first (the whole background, the pages' margins included), then
+  // the background around the page area is painted again.
+  Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&ACanvas));
+  ACanvas.SaveClip();
+  ACanvas.ExcludeClipRect(AdjustClientRect());
   PaintStyledBackground(ACanvas);
+  ACanvas.RestoreClip();
   const int selected = TabIndex();
   for (int i = 0; i < Tabs().Count(); ++i)
     if (i != selected) DrawStyledTab(ACanvas, i);
@@ -164,10 +211,13 @@ void TNCLPageControl::Paint(TCanvas& ACanvas) {
   // The strip runs on into the containers around, unless the control is in the dialog look
   // or its page hides the tab.
   TNvclTabSheet* active = TNVclPageControl::ActivePage();
-  if ((active && !active->TabVisible()) || PageControlOnModalDialog(this)) return;
-  const bool vertical = TabPosition() == TTabPosition::tpLeft || TabPosition() == TTabPosition::tpRight;
-  OverlapAncestors(vertical ? odTop : odLeft);
-  OverlapAncestors(vertical ? odBottom : odRight);
+  if (!(active && !active->TabVisible()) && !PageControlOnModalDialog(this)) {
+    const bool vertical = TabPosition() == TTabPosition::tpLeft || TabPosition() == TTabPosition::tpRight;
+    OverlapAncestors(vertical ? odTop : odLeft);
+    OverlapAncestors(vertical ? odBottom : odRight);
+  }
+  // What the page controls inside painted onto this one is gone with this painting.
+  ResetOverlaps();
 }
 
 void TNCLPageControl::DestroyWnd() {
@@ -207,6 +257,71 @@ void TNCLPageControl::OverlapAncestors(uint8_t ADirection) {
   if (!HandleAllocated()) return;
   TIntfPtr<INCLOverlapper> overlapper(NxCreate<TNCLOverlapper>(Handle(), ScreenTabStrip()));
   overlapper->Overlap(this, static_cast<TNCLOverlappingDirection>(ADirection), StripColor());
+}
+
+// ---- the page control as a container of overlaps
+
+TIntfPtr<INCLOverlappedControl> TNCLPageControl::OverlappedExecutor() {
+  if (!fOverlappedExecutor)
+    fOverlappedExecutor = TIntfPtr<INCLOverlappedControl>(static_cast<INCLOverlappedControl*>(
+        NxCreate<TNCLOverlappedExecutor>(static_cast<INCLOverlappedControlInfo*>(this))));
+  return fOverlappedExecutor;
+}
+
+TPoint TNCLPageControl::GetScreenOrigin() { return ControlScreenOrigin(this); }
+
+TRect TNCLPageControl::GetSideRect(const TRect& ARect, TNCLOverlappingDirection ADirection) {
+  TRect r = OverlapSideRect(ARect, Width(), Height(), ADirection);
+  // Off the tab strip.
+  const int tabs = DetermineTabHeight();
+  switch (TabPosition()) {
+    case TTabPosition::tpTop: r.Top = std::max(r.Top, tabs); break;
+    case TTabPosition::tpBottom: r.Bottom = std::min(r.Bottom, Height() - tabs); break;
+    case TTabPosition::tpLeft: r.Left = std::max(r.Left, tabs); break;
+    case TTabPosition::tpRight: r.Right = std::min(r.Right, Width() - tabs); break;
+  }
+  return r;
+}
+
+TRect TNCLPageControl::GetClientRectInWindow() {
+  TRect r = ClientRectInWindow();
+  TNvclTabSheet* active = TNVclPageControl::ActivePage();
+  if (IsNested() && active) {
+    const TPoint own = ControlScreenOrigin(this), page = ControlScreenOrigin(active);
+    const TRect inPage = active->ClientRectInWindow();
+    r = TRect{inPage.Left + page.X - own.X, inPage.Top + page.Y - own.Y, inPage.Right + page.X - own.X,
+              inPage.Bottom + page.Y - own.Y};
+  }
+  const int side = CFxDPIScaling::ScaleByFontHeight(4);
+  const int tabs = CFxDPIScaling::ScaleByFontHeight(fStyledTabHeight);
+  TRect inset{r.Left + side, r.Top + side, r.Right - side, r.Bottom - side};
+  switch (TabPosition()) {
+    case TTabPosition::tpTop: inset.Top = r.Top + tabs; break;
+    case TTabPosition::tpBottom: inset.Bottom = r.Bottom - tabs; break;
+    case TTabPosition::tpLeft: inset.Left = r.Left + tabs; break;
+    case TTabPosition::tpRight: inset.Right = r.Right - tabs; break;
+  }
+  return inset;
+}
+
+nx_graphics::TColor TNCLPageControl::GetBackgroundColor() {
+  if (fTabSpecialColor != 0) return fTabSpecialColor;
+  TNvclTabSheet* active = TNVclPageControl::ActivePage();
+  if ((active && !active->TabVisible()) || IsNested()) return PageControlColor(u"acl_BlankColor", nx_graphics::clWindow);
+  return PageControlColor(u"acl_UnfocusedControlHighlightLight", nx_graphics::clBtnFace);
+}
+
+bool TNCLPageControl::PaintOverlap(HWND AWnd, TRect& AScreenRect, TNCLOverlappingDirection ADirection,
+                                   nx_graphics::TColor AColor) {
+  return OverlappedExecutor()->PaintOverlap(AWnd, AScreenRect, ADirection, AColor);
+}
+
+void TNCLPageControl::RemoveOverlap(HWND AWnd, TNCLOverlappingDirection ADirection) {
+  OverlappedExecutor()->RemoveOverlap(AWnd, ADirection);
+}
+
+void TNCLPageControl::ResetOverlaps() {
+  if (fOverlappedExecutor) fOverlappedExecutor->ResetOverlaps();
 }
 
 void TNCLPageControl::PaintStyledBackground(TCanvas& ACanvas) {
@@ -264,6 +379,11 @@ void TNCLPageControl::PaintStyledBackground(TCanvas& ACanvas) {
     ACanvas.FillRect(TRect{pageArea.Left, pageArea.Bottom - edge, pageArea.Right, pageArea.Bottom});
 }
 
+int TNCLPageControl::TabImageIndex(int ATabIndex) {
+  const int page = TabToPageIndex(ATabIndex);
+  return page >= 0 ? GetPage(page)->ImageIndex() : -1;
+}
+
 void TNCLPageControl::DrawStyledTab(TCanvas& ACanvas, int AIndex) {
   const int T = CFxDPIScaling::ScaleByFontHeight(fStyledTabUnderlineThickness);
   const int C = CFxDPIScaling::ScaleByFontHeight(fStyledTabUnderlineToClientOffset);
@@ -271,6 +391,11 @@ void TNCLPageControl::DrawStyledTab(TCanvas& ACanvas, int AIndex) {
   const int X = CFxDPIScaling::ScaleByFontHeight(fStyledTabTextTopOffset);
   const int TH = CFxDPIScaling::ScaleByFontHeight(fStyledTabHeight);
   const int P = fStyledTabUnderlineOverLapPct;
+  // The tab's icon, when its page names one of the list.
+  TImageList* images = Images();
+  const int imageIndex = images ? TabImageIndex(AIndex) : -1;
+  const bool icon = images && imageIndex >= 0 && imageIndex < images->Count();
+  const int imageWidth = icon ? images->Width() : 0, imageHeight = icon ? images->Height() : 0;
   TRect R = TabRect(AIndex);
   const TTabPosition pos = TabPosition();
   if (pos == TTabPosition::tpTop && fExpandTabsToTop && R.Top < DetermineTabHeight()) R.Top -= 2;
@@ -282,12 +407,23 @@ void TNCLPageControl::DrawStyledTab(TCanvas& ACanvas, int AIndex) {
     case TTabPosition::tpRight: R.Right += 2; R.Left -= 2; R.Top += 2; R.Bottom += 2; break;
   }
   const bool selected = AIndex == TabIndex();
+  const bool hot = AIndex == fHotTab;
+  const bool lit = selected || hot;
   const bool vertical = pos == TTabPosition::tpLeft || pos == TTabPosition::tpRight;
   const String caption = Tabs().Get(AIndex);
+  TCustomStyleServices& style = TStyleManager::ActiveStyle();
+  const TThemedElementDetails details = style.GetElementDetails(TabElementState(pos, selected, Focused(), hot));
   ACanvas.Font = Font();
   ACanvas.Font.Height = nx_graphics::FontHeightFromSize(fStyledTabFontSize, 96);
-  if (!selected) ACanvas.Font.Color = PageControlColor(u"acl_TabControlFontColorNormal", ACanvas.Font.Color);
-  if (selected && TStyleManager::ActiveStyle().Enabled()) {
+  // The caption's colour: the named one for a plain tab, the element's text colour (when the
+  // style has one) for the others.
+  if (!lit) {
+    ACanvas.Font.Color = PageControlColor(u"acl_TabControlFontColorNormal", ACanvas.Font.Color);
+  } else {
+    nx_graphics::TColor color;
+    if (style.GetElementColor(details, ecTextColor, color) && color != nx_graphics::clNone) ACanvas.Font.Color = color;
+  }
+  if (selected && style.Enabled()) {
     const int span = vertical ? R.Height() : R.Width();
     const int L = std::min(span, ACanvas.TextWidth(caption) * (P + 100) / 100);
     const int M = (span - L) / 2 + (vertical ? R.Top : R.Left);  // L <= span: the floor
@@ -320,23 +456,57 @@ void TNCLPageControl::DrawStyledTab(TCanvas& ACanvas, int AIndex) {
       }
     }
   }
+  // The icon; along a side strip the caption keeps clear of it.
+  TRect captionArea = R;
+  if (icon) {
+    TRect place;
+    switch (pos) {
+      case TTabPosition::tpTop:
+      case TTabPosition::tpBottom: {
+        const int shift = selected ? (pos == TTabPosition::tpTop ? -1 : 1) : 0;
+        const int top = R.Top + (R.Height() - imageHeight) / 2 + shift;
+        place = TRect{R.Left + 3, top, R.Left + 3 + imageWidth, top + imageHeight};
+        break;
+      }
+      case TTabPosition::tpLeft: {
+        const int left = R.Left + (R.Width() - imageWidth) / 2;
+        place = TRect{left, R.Bottom - 3 - imageHeight, left + imageWidth, R.Bottom - 3};
+        captionArea.Bottom = place.Top;
+        break;
+      }
+      case TTabPosition::tpRight: {
+        const int left = R.Left + (R.Width() - imageWidth) / 2;
+        place = TRect{left, R.Top + 3, left + imageWidth, R.Top + 3 + imageHeight};
+        captionArea.Top = place.Bottom;
+        break;
+      }
+    }
+    // The style draws it; a style that cannot, leaves it to the list.
+    if (!style.DrawIcon(ACanvas, details, place, images, imageIndex)) images->Draw(ACanvas, place.Left, place.Top, imageIndex);
+  }
   ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsClear;
   if (vertical) {
     const int cx = ACanvas.TextWidth(caption), cy = ACanvas.TextHeight(caption);
-    const int midX = (R.Left + R.Right) / 2, midY = (R.Top + R.Bottom) / 2;
+    const int midX = (captionArea.Left + captionArea.Right) / 2, midY = (captionArea.Top + captionArea.Bottom) / 2;
     const int saved = ACanvas.Font.Orientation;
-    if (pos == TTabPosition::tpLeft) {
-      ACanvas.Font.Orientation = 900;
-      ACanvas.TextOut(midX - cy / 2, midY + cx / 2, caption);
-    } else {
-      ACanvas.Font.Orientation = -900 + 3600;
-      ACanvas.TextOut(midX + cy / 2, midY - cx / 2, caption);
-    }
+    const bool left = pos == TTabPosition::tpLeft;
+    const int angle = left ? 900 : -900;
+    const int x = left ? midX - cy / 2 : midX + cy / 2;
+    const int y = left ? midY + cx / 2 : midY - cx / 2;
+    if (lit)
+      CFxCanvas::AngleTextOutCondens(ACanvas, angle, x, y, caption);
+    else
+      TCanvasHelper::AngleTextOut(ACanvas, angle, x, y, caption);
     ACanvas.Font.Orientation = saved;
   } else {
-    TRect text = R;
+    // The renderer underlines the accelerator in the same pass.
+    TRect text = captionArea;
     text.Top = R.Bottom - (TH - X);
-    ACanvas.DrawText(caption, text, nx_graphics::DT_CENTER | nx_graphics::DT_VCENTER | nx_graphics::DT_SINGLELINE);
+    const TTextFormat format = tfCenter | tfVerticalCenter | tfSingleLine;
+    if (lit)
+      CFxCanvas::TextRectCondens(ACanvas, text, caption, format);
+    else
+      ACanvas.DrawText(caption, text, TextFormatToDrawTextFlags(format));
   }
 }
 
@@ -393,6 +563,41 @@ void TNCLTabSheet::ApplyMargins() {
   SetMargins(margins);
 }
 
+TIntfPtr<INCLOverlappedControl> TNCLTabSheet::OverlappedExecutor() {
+  if (!fOverlappedExecutor)
+    fOverlappedExecutor = TIntfPtr<INCLOverlappedControl>(static_cast<INCLOverlappedControl*>(
+        NxCreate<TNCLOverlappedExecutor>(static_cast<INCLOverlappedControlInfo*>(this))));
+  return fOverlappedExecutor;
+}
+
+TPoint TNCLTabSheet::GetScreenOrigin() { return ControlScreenOrigin(this); }
+
+TRect TNCLTabSheet::GetSideRect(const TRect& ARect, TNCLOverlappingDirection ADirection) {
+  return OverlapSideRect(ARect, Width(), Height(), ADirection);
+}
+
+nx_graphics::TColor TNCLTabSheet::GetBackgroundColor() {
+  return PageControlColor(u"acl_BlankColor", nx_graphics::clWindow);
+}
+
+bool TNCLTabSheet::PaintOverlap(HWND AWnd, TRect& AScreenRect, TNCLOverlappingDirection ADirection,
+                                nx_graphics::TColor AColor) {
+  return OverlappedExecutor()->PaintOverlap(AWnd, AScreenRect, ADirection, AColor);
+}
+
+void TNCLTabSheet::RemoveOverlap(HWND AWnd, TNCLOverlappingDirection ADirection) {
+  OverlappedExecutor()->RemoveOverlap(AWnd, ADirection);
+}
+
+void TNCLTabSheet::ResetOverlaps() {
+  if (fOverlappedExecutor) fOverlappedExecutor->ResetOverlaps();
+}
+
+void TNCLTabSheet::WndProc(TMessage& AMessage) {
+  TNxIntfControl::WndProc(AMessage);
+  if (AMessage.Msg == WM_NCPAINT) ResetOverlaps();
+}
+
 void TNCLTabSheet::DoShow() {
   const auto* pages = PageControl();
   if (!pages || !pages->Designing()) ApplyMargins();
@@ -437,13 +642,13 @@ void TNxCustomPageControl::DoPageActivated() {
 
 void TNxCustomPageControl::ChangeActivePage(TNvclTabSheet* Page) {
   if (Page && Page != TNVclPageControl::ActivePage() && Page->TabVisible())
-    PageControlQuietly(this, [&] { TNCLPageControl::ChangeActivePage(Page); });
+    PageControlQuietly(this, IsDestroying(), [&] { TNCLPageControl::ChangeActivePage(Page); });
   else
     TNCLPageControl::ChangeActivePage(Page);
 }
 
 void TNxCustomPageControl::Change() {
-  PageControlQuietly(this, [&] { TNCLPageControl::Change(); });
+  PageControlQuietly(this, IsDestroying(), [&] { TNCLPageControl::Change(); });
 }
 
 void TNxCustomPageControl::WndProc(TMessage& AMessage) {
@@ -509,7 +714,7 @@ bool TNxPageControl::ShowPage(TNxTabSheet* APage) {
   if (APage == ActivePage()) return true;
   const bool result = CanChange();
   if (result)
-    PageControlQuietly(this, [&] {
+    PageControlQuietly(this, IsDestroying(), [&] {
       TNVclPageControl::SetActivePage(APage);
       NotifyChange();
     });

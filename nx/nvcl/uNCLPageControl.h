@@ -12,11 +12,13 @@
 // control of the properties-dialog model.
 #pragma once
 
+#include "nx/nvcl/iNCLOverlapControl.h"
 #include "nx/nvcl/iNxFrame.h"
 #include "nx/nvcl/iNxWinControl.h"
 #include "nx/nvcl/uNCLPanel.h"
 #include "nx/nvcl/uNxIntfControl.h"
 #include "nx/nvcl/uVclPageControl.h"
+#include "platform/widgets/ThemedParts.h"
 #include "nx/ncl/uNxControls.h"
 
 #include <functional>
@@ -54,9 +56,21 @@ class TNCLCustPageControl : public TNxIntfControl<TNVclPageControl, INCLPageCont
   int TabToPageIndex(int TabIndex) override;
 };
 
-class TNCLPageControl : public TNCLCustPageControl {
+// The page control of forms. Under a custom style it paints flat tabs itself, and its tab
+// strip runs on through the frames of the containers around it; it is such a container
+// itself for the page controls on its pages (the overlap interfaces).
+class TNCLPageControl : public TNCLCustPageControl,
+                        public virtual INCLOverlappedControlInfo,
+                        public virtual INCLOverlappedControl {
  public:
   explicit TNCLPageControl(TComponent* AOwner);
+  HRESULT QueryInterface(const TGUID& IID, void** Obj) override;
+
+  // The element state of a styled tab at that position: selected while the control has the
+  // focus, selected, hot (under the mouse), or any other tab.
+  static nx_widgets::TThemedTab TabElementState(TTabPosition APosition, bool ASelected, bool AFocused, bool AHot);
+  // The tab under the mouse while the mouse is over the control; -1 otherwise.
+  int HotTab() const { return fHotTab; }
 
   // Makes APage active as the user would: OnChanging may refuse; OnChange follows.
   // True when the page is the active one (or was already).
@@ -117,15 +131,35 @@ class TNCLPageControl : public TNCLCustPageControl {
   bool NxSetActivePage(const TIntfPtr<INCLTabSheet>& APage) override;
   TIntfPtr<INCLTabSheet> GetActivePage() override;
   void SetActivePage(const TIntfPtr<INCLTabSheet>& APage) override;
+  // INCLOverlappedControlInfo: the strip beside a rectangle is kept off the tab strip; the
+  // area left free of strips is the page area (the active page's, when nested) inset by 4
+  // and, on the tab side, by the tab height; strips are restored in the page control's
+  // background colour.
+  TPoint GetScreenOrigin() override;
+  TRect GetSideRect(const TRect& ARect, TNCLOverlappingDirection ADirection) override;
+  HWND GetHandle() override { return Handle(); }
+  TRect GetClientRectInWindow() override;
+  nx_graphics::TColor GetBackgroundColor() override;
+  // INCLOverlappedControl (handed to the executor)
+  bool PaintOverlap(HWND AWnd, TRect& AScreenRect, TNCLOverlappingDirection ADirection,
+                    nx_graphics::TColor AColor) override;
+  void RemoveOverlap(HWND AWnd, TNCLOverlappingDirection ADirection) override;
+  void ResetOverlaps() override;
 
  protected:
   int DetermineTabHeight() override;
   int DetermineTabPadding() override;
   // The strips this control painted into its containers go with its window.
   void DestroyWnd() override;
+  void MouseMove(nx_widgets::TShiftState AShift, int AX, int AY) override;
 
  private:
+  // The styled background: the whole control, the band beside the strip, the forced borders.
   void PaintStyledBackground(TCanvas& ACanvas);
+  // The image index of a tab: its page's (-1 without a page).
+  int TabImageIndex(int ATabIndex);
+  TIntfPtr<INCLOverlappedControl> OverlappedExecutor();
+  void SetHotTab(int AIndex);
   // The tab strip (window coordinates) and its colour; the strip's overlap into the
   // containers around the control in one direction.
   TRect TabStripRect();
@@ -147,10 +181,12 @@ class TNCLPageControl : public TNCLCustPageControl {
   int fStyledTabUnderlineOverLapPct = 20;
   int fStyledTabHeight = 45;
   int fStyledTabPadding = 30;
+  int fHotTab = -1;
+  TIntfPtr<INCLOverlappedControl> fOverlappedExecutor;
 };
 
-class TNCLTabSheet
-    : public TNxIntfControl<TNvclTabSheet, INCLTabSheet, INxWinControl, INxFrameControllerTabSheet> {
+class TNCLTabSheet : public TNxIntfControl<TNvclTabSheet, INCLTabSheet, INxWinControl, INxFrameControllerTabSheet,
+                                           INCLOverlappedControlInfo, INCLOverlappedControl> {
  public:
   using TNxIntfControl::TNxIntfControl;
 
@@ -173,11 +209,30 @@ class TNCLTabSheet
   // The margins the sheet takes when shown (AlignWithMargins and the margin on each side).
   void ApplyMargins();
 
+  // INCLOverlappedControlInfo: a container whose strips run up to its client area, restored
+  // in the blank colour.
+  TPoint GetScreenOrigin() override;
+  TRect GetSideRect(const TRect& ARect, TNCLOverlappingDirection ADirection) override;
+  HWND GetHandle() override { return Handle(); }
+  TRect GetClientRectInWindow() override { return ClientRectInWindow(); }
+  nx_graphics::TColor GetBackgroundColor() override;
+  // INCLOverlappedControl (handed to the executor)
+  bool PaintOverlap(HWND AWnd, TRect& AScreenRect, TNCLOverlappingDirection ADirection,
+                    nx_graphics::TColor AColor) override;
+  void RemoveOverlap(HWND AWnd, TNCLOverlappingDirection ADirection) override;
+  void ResetOverlaps() override;
+  // After its frame was painted the windows that overlapped it are asked to paint again.
+  void WndProc(TMessage& AMessage) override;
+
  protected:
   virtual void DoDeactivatePage() {}
   virtual void DoActivatePage() {}
   virtual bool DoCanChange() { return true; }
   void DoShow() override;
+
+ private:
+  TIntfPtr<INCLOverlappedControl> OverlappedExecutor();
+  TIntfPtr<INCLOverlappedControl> fOverlappedExecutor;
 };
 
 class TNxTabSheet;

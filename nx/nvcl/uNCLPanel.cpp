@@ -330,13 +330,7 @@ bool TNCLCustPanel::IsOnVisiblePage() { return TWinControlHelper::IsOnVisiblePag
 TPoint TNCLCustPanel::GetScreenOrigin() { return ControlScreenOrigin(this); }
 
 TRect TNCLCustPanel::GetSideRect(const TRect& R, TNCLOverlappingDirection ADirection) {
-  const int w = Width(), h = Height();
-  switch (ADirection) {
-    case odLeft: return TRect{0, R.Top, R.Left, R.Bottom};
-    case odRight: return TRect{R.Right, R.Top, w, R.Bottom};
-    case odTop: return TRect{R.Left, 0, R.Right, R.Top};
-    default: return TRect{R.Left, R.Bottom, R.Right, h};
-  }
+  return OverlapSideRect(R, Width(), Height(), ADirection);
 }
 
 TIntfPtr<INCLOverlappedControl> TNCLCustPanel::GetOverlappedExecutor() {

@@ -5,6 +5,7 @@
 #include "nx/nvcl/iImageListACe.h"
 #include "nx/nvcl/uNCLImageList.h"
 #include "nx/nvcl/uNCLStyleColors.h"
+#include "nx/nvcl/uVCLSpeedButton.h"
 #include "platform/DialogServices.h"
 #include "platform/Format.h"
 #include "platform/widgets/Forms.h"
@@ -61,7 +62,8 @@ void TNCLCustActionPopupMenuEx::LoadMenu(TMenuEntry& AClients, TMenuItem* AMenu)
   for (int i = 0; i < AMenu->Count(); ++i) {
     TMenuItem* item = AMenu->Items(i);
     TMenuEntry& client = AClients.Add();
-    String caption = item->Caption();
+    // The caption with the accelerator the menu's rethinking gave it.
+    String caption = item->ShownCaption();
     client.Caption = caption;
     client.Item = item;
     client.Action = item->Action();
@@ -98,7 +100,7 @@ void TNCLCustActionPopupMenuEx::LoadMenu(TMenuEntry& AClients, TMenuItem* AMenu)
     client.ShortCut = item->ShortCut();
     client.HelpContext = item->HelpContext();
     client.ImageIndex = item->ImageIndex();
-    client.Visible = item->Visible();
+    client.Visible = item->Visible() && !item->LineHidden();
   }
 }
 
@@ -110,6 +112,9 @@ void TNCLCustActionPopupMenuEx::SubMenuOpening(TMenuItemControl& AControl) {
   TMenuItem* item = client.Item;
   if (!item) return;
   if (item->OnClick) item->OnClick(item);
+  // What the handler added is rethought as the tree was when the menu popped up.
+  item->RethinkHotkeys();
+  item->RethinkLines();
   client.Clear();
   LoadMenu(client, item);
 }
@@ -259,10 +264,27 @@ void TNxThemedMenuItem::DrawGlyph(TCanvas& ACanvas, const TRect& ARect) {
     const bool radio = action->GroupIndex() > 0 || (menuAction && menuAction->Tag() == kRadioGroup);
     drawAt(*list, radio ? (Selected() ? 10 : 8) : (Selected() ? 6 : 4));
   }
-  // The item's own image.
+  // The item's own image: greyed while the item is disabled (not while designed); large icons
+  // of a square list smaller than 32 pixels are placed as 32 pixels high.
   nx_graphics::TImageList* images = nx_widgets::TCustomActionPopupMenu::ImagesOf(*this);
-  if (images && Entry().ImageIndex >= 0 && Entry().ImageIndex < images->Count())
-    images->Draw(ACanvas, item.Left + 10, item.Top + (h - images->Height()) / 2, Entry().ImageIndex);
+  const int index = Entry().ImageIndex;
+  if (images && index >= 0 && index < images->Count()) {
+    auto* bar = dynamic_cast<nx_widgets::TCustomActionPopupMenu*>(&Popup());
+    const nx_widgets::TActionBarItem* clients = bar ? bar->RootActionClient() : nullptr;
+    int glyphHeight = images->Height();
+    if (clients && !clients->SmallIcons && images->Width() == images->Height() && images->Height() < 32)
+      glyphHeight = 32;
+    auto* own = dynamic_cast<TNCLCustActionPopupMenuEx*>(&Popup());
+    const bool designing = own && own->PopupMenu() && (own->PopupMenu()->ComponentState() & csDesigning);
+    const int x = item.Left + 10, y = item.Top + (h - glyphHeight) / 2;
+    if (Entry().IsEnabled() || designing) {
+      images->Draw(ACanvas, x, y, index);
+    } else {
+      const nx_graphics::TSurface greyed = GreyedImage(images->Image(index));
+      ACanvas.AlphaDraw(nx_graphics::Bounds(x, y, images->Width(), images->Height()), greyed, greyed.BoundsRect(), 255,
+                        true);
+    }
+  }
 }
 
 void TNxThemedMenuItem::DrawSubMenuArrow(TCanvas& ACanvas, const TRect& ARect) {
@@ -353,8 +375,11 @@ void TNCLCustPopupMenu::Popup(int AX, int AY) {
   nx_widgets::ScreenMenuFont().Style &= ~unsigned(nx_graphics::fsBold);
   // The point and OnPopup.
   TPopupMenu::Popup(AX, AY);
-  if (!(ComponentState() & csDesigning))
+  if (!(ComponentState() & csDesigning)) {
     for (int i = 0; i < Items()->Count(); ++i) Items()->Items(i)->InitiateAction();
+    Items()->RethinkHotkeys();
+    Items()->RethinkLines();
+  }
 
   FPopupMenu = new TNCLAutoBreakPopupMenu(nullptr);
   if (FActionManager) FActionManager->ClearActionBars();
@@ -362,6 +387,7 @@ void TNCLCustPopupMenu::Popup(int AX, int AY) {
   FPopupMenu->SetAnimationStyle(nx_widgets::TAnimationStyle::asNone);
   FPopupMenu->SetPopupMenu(this);
   FPopupMenu->OnGetControlClass = OnGetControlClass;
+  if (FActionManager) FActionManager->SetImages(Images());
   if (FActionManager) {
     nx_widgets::TActionBarItem& bar = FActionManager->AddActionBar();
     bar.Vertical = true;

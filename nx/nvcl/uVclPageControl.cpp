@@ -626,8 +626,10 @@ void TNVclCustomTabControl::PaintTab(TCanvas& ACanvas, int AIndex, const TRect& 
   }
   // The image and the caption, centred as one block.
   const bool image = Images() && item.Image >= 0 && item.Image < Images()->Count();
-  const int textWidth = ACanvas.TextWidth(item.Text);
-  const int textHeight = ACanvas.TextHeight(item.Text);
+  // The caption's accelerator is underlined, not shown as "&".
+  const String plain = nx_widgets::StripHotkey(item.Text);
+  const int textWidth = ACanvas.TextWidth(plain);
+  const int textHeight = ACanvas.TextHeight(plain);
   const int block = (image ? Images()->Width() + 3 : 0) + textWidth;
   ACanvas.Brush.Style = TBrushStyle::bsClear;
   ACanvas.Font.Color = !Enabled() ? clGrayText : item.Highlighted ? clHighlightText : Font().Color;
@@ -639,7 +641,8 @@ void TNVclCustomTabControl::PaintTab(TCanvas& ACanvas, int AIndex, const TRect& 
       x += Images()->Width() + 3;
     }
     const int y = ARect.Top + (ARect.Height() - textHeight) / 2;
-    ACanvas.TextOut(x, y, item.Text);
+    TRect text{x, y, x + textWidth, y + textHeight};
+    ACanvas.DrawText(item.Text, text, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOCLIP);
     focus = TRect{x - 2, y - 1, x + textWidth + 2, y + textHeight + 1};
   } else {
     // Along a vertical strip the caption runs upward on the left, downward on the right.
@@ -650,7 +653,7 @@ void TNVclCustomTabControl::PaintTab(TCanvas& ACanvas, int AIndex, const TRect& 
                              up ? y0 + textWidth + 3 : y0, item.Image);
     const int ty = up ? y0 + textWidth : y0 + (image ? Images()->Width() + 3 : 0);
     ACanvas.Font.Orientation = up ? 900 : 2700;
-    ACanvas.TextOut(up ? x : x + textHeight, ty, item.Text);
+    ACanvas.TextOut(up ? x : x + textHeight, ty, plain);
     ACanvas.Font.Orientation = 0;
     const int top = up ? ty - textWidth : ty;
     focus = TRect{x - 1, top - 2, x + textHeight + 1, top + textWidth + 2};

@@ -93,10 +93,15 @@ void TCustomActionPopupMenu::SetActionClient(TActionBarItem* AValue) {
   SetClients(AValue);
 }
 
-TActionManager* TCustomActionPopupMenu::ActionManager() const {
+TActionBarItem* TCustomActionPopupMenu::RootActionClient() const {
   const TCustomActionPopupMenu* bar = this;
   while (auto* parent = dynamic_cast<const TCustomActionPopupMenu*>(bar->ParentMenu())) bar = parent;
-  return bar->fActionClient ? &bar->fActionClient->Manager() : nullptr;
+  return bar->fActionClient;
+}
+
+TActionManager* TCustomActionPopupMenu::ActionManager() const {
+  TActionBarItem* client = RootActionClient();
+  return client ? &client->Manager() : nullptr;
 }
 
 nx_graphics::TImageList* TCustomActionPopupMenu::Images() const {

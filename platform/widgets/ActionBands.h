@@ -78,6 +78,8 @@ class TActionBarItem : public TMenuEntry {
   void SetActionBar(TCustomActionPopupMenu* AValue);
   bool AutoSize = true;
   bool Vertical = false;
+  // False: the images of the clients are shown as large icons.
+  bool SmallIcons = true;
 
  private:
   TActionManager& fManager;
@@ -125,6 +127,8 @@ class TCustomActionPopupMenu : public TMenuPopup {
 
   TActionBarItem* ActionClient() const { return fActionClient; }
   void SetActionClient(TActionBarItem* AValue);
+  // The action client of the bar (of its first pop-up for a sub-menu); nil when none.
+  TActionBarItem* RootActionClient() const;
   // The manager of its action client (of its first pop-up's for a sub-menu).
   TActionManager* ActionManager() const;
   // The manager's images; nil without.

@@ -180,7 +180,98 @@ TMenu* TMenuItem::GetParentMenu() const {
 void TMenuItem::SetCaption(const String& AValue) {
   if (AValue == fCaption) return;
   fCaption = AValue;
+  fShownCaption.clear();
   MenuChanged(false);
+}
+
+namespace {
+
+// A key a menu can match: a Latin letter or a digit.
+bool MenuHotkeyCandidate(WideChar AChar) {
+  return (AChar >= u'0' && AChar <= u'9') || (AChar >= u'a' && AChar <= u'z') || (AChar >= u'A' && AChar <= u'Z');
+}
+
+WideChar MenuHotkeyUpCase(WideChar AChar) {
+  return AChar >= u'a' && AChar <= u'z' ? static_cast<WideChar>(AChar - u'a' + u'A') : AChar;
+}
+
+// ACaption with the accelerator before the character at APlain of its plain text.
+String MenuCaptionWithHotkey(const String& ACaption, size_t APlain) {
+  const String plain = StripHotkey(ACaption);
+  String result;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    if (i == APlain) result += u'&';
+    result += plain[i];
+    if (plain[i] == u'&') result += u'&';
+  }
+  return result;
+}
+
+}  // namespace
+
+bool TMenuItem::RethinkHotkeys() {
+  bool changed = false;
+  std::vector<WideChar> taken;
+  auto isTaken = [&](WideChar AChar) { return std::find(taken.begin(), taken.end(), AChar) != taken.end(); };
+  for (TMenuItem* item : fItems) {
+    if (item->IsLine() || !item->fVisible) continue;
+    String shown = item->fCaption;
+    const WideChar own = MenuHotkeyUpCase(HotkeyOf(item->fCaption));
+    if (own != 0 && !isTaken(own)) {
+      taken.push_back(own);
+    } else {
+      const String plain = StripHotkey(item->fCaption);
+      for (size_t i = 0; i < plain.size(); ++i) {
+        const WideChar c = MenuHotkeyUpCase(plain[i]);
+        if (MenuHotkeyCandidate(plain[i]) && !isTaken(c)) {
+          taken.push_back(c);
+          shown = MenuCaptionWithHotkey(item->fCaption, i);
+          break;
+        }
+      }
+    }
+    if (shown == item->fCaption) shown.clear();
+    if (shown != item->fShownCaption) {
+      item->fShownCaption = shown;
+      changed = true;
+    }
+    if (item->RethinkHotkeys()) changed = true;
+  }
+  if (changed) MenuChanged(false);
+  return changed;
+}
+
+bool TMenuItem::RethinkLines() {
+  bool changed = false;
+  auto setHidden = [&](TMenuItem* AItem, bool AHidden) {
+    if (AItem->fLineHidden == AHidden) return;
+    AItem->fLineHidden = AHidden;
+    changed = true;
+  };
+  // A line stands only between two shown items that are no lines.
+  TMenuItem* pendingLine = nullptr;
+  bool itemBefore = false;
+  for (TMenuItem* item : fItems) {
+    if (!item->fVisible) continue;
+    if (item->IsLine()) {
+      if (itemBefore && !pendingLine) {
+        pendingLine = item;
+      } else {
+        setHidden(item, true);
+      }
+      continue;
+    }
+    if (pendingLine) setHidden(pendingLine, false);
+    pendingLine = nullptr;
+    itemBefore = true;
+    if (item->RethinkLines()) changed = true;
+  }
+  if (pendingLine) setHidden(pendingLine, true);
+  // Invisible items keep no mark of their own.
+  for (TMenuItem* item : fItems)
+    if (!item->fVisible) setHidden(item, false);
+  if (changed) MenuChanged(false);
+  return changed;
 }
 
 void TMenuItem::TurnSiblingsOff() {
@@ -373,6 +464,12 @@ TMenu::~TMenu() {
   // The tree goes first, without telling anybody of its changes.
   OnChange = nullptr;
   fItems.reset();
+  SetImages(nullptr);
+}
+
+void TMenu::SetImages(nx_graphics::TImageList* AValue) {
+  if (nx_graphics::TImageList* old = fImageChangeLink.Sender()) old->UnRegisterChanges(&fImageChangeLink);
+  if (AValue) AValue->RegisterChanges(&fImageChangeLink);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 // "Shift+Ctrl+K", "F5", "Enter".
 #pragma once
 
+#include "platform/graphics/ImageList.h"
 #include "platform/widgets/ActnList.h"
 #include "platform/widgets/Controls.h"
 
@@ -160,6 +161,21 @@ class TMenuItem : public TComponent {
   // Frees every sub-item.
   void Clear();
 
+  // Gives the visible sub-items distinct accelerators, through the whole tree below: an item
+  // keeps its own when no sibling before it has taken that key; otherwise (and without one)
+  // it gets the first letter or digit of its caption that no sibling has taken. The caption
+  // stays as it was set; the one with the accelerator is ShownCaption. True when a shown
+  // caption changed.
+  bool RethinkHotkeys();
+  // The caption as a menu shows it: Caption with the accelerator RethinkHotkeys gave it.
+  String ShownCaption() const { return fShownCaption.empty() ? fCaption : fShownCaption; }
+  // Leaves out the separator lines that would stand first or last among the visible
+  // sub-items or right after another shown line, through the whole tree below; lines no
+  // longer so are shown again. True when a line changed.
+  bool RethinkLines();
+  // A visible line that RethinkLines leaves out.
+  bool LineHidden() const { return fLineHidden; }
+
  protected:
   // The action's values taken over; with ACheckDefaults only where the item still has its
   // own default.
@@ -186,6 +202,8 @@ class TMenuItem : public TComponent {
   int fImageIndex = -1;
   TMenuBreak fBreak = TMenuBreak::mbNone;
   Word fCommand = 0;
+  String fShownCaption;
+  bool fLineHidden = false;
   std::unique_ptr<TMenuActionLink> fActionLink;
   TMenuItem* fParent = nullptr;
   TMenu* fMenu = nullptr;  // set on a menu's root item only
@@ -202,6 +220,9 @@ class TMenu : public TComponent {
   explicit TMenu(TComponent* AOwner = nullptr);
   ~TMenu() override;
   TMenuItem* Items() const { return fItems.get(); }
+  // The images of the items (not owned; nil once the list is freed).
+  nx_graphics::TImageList* Images() const { return fImageChangeLink.Sender(); }
+  void SetImages(nx_graphics::TImageList* AValue);
 
   // The item of the tree with the command number ACommand; nil when none.
   TMenuItem* FindItemByCommand(Word ACommand) const;
@@ -222,6 +243,7 @@ class TMenu : public TComponent {
 
  private:
   std::unique_ptr<TMenuItem> fItems;
+  nx_graphics::TChangeLink fImageChangeLink;
 };
 
 // The menu bar of a form.

@@ -7,6 +7,7 @@
 
 #include "base/lib/Core/module/uGUIProject.h"
 #include "nx/nvcl/iNCLFunc.h"
+#include "platform/ComponentStreams.h"
 #include "platform/Messages.h"
 #include "platform/TypInfo.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
@@ -356,6 +357,44 @@ TEST_F(MultiActionTest, PublishedPropertiesReachTheMenu) {
   static_cast<TStrings*>(GetObjectProp(object, GetPropInfo(object, u"Items")))->Add(u"A#B");
   EXPECT_EQ(MenuTree(fMenu->Items()->Items(0)),
             "Export|CSV[Ctrl+1],Export|XML[Ctrl+2],Print[Ctrl+3],A(B[Ctrl+4]),Export|CSV[Ctrl+K]{hidden}");
+}
+
+TEST_F(MultiActionTest, ItemsAndExtendedShortCutsTravelThroughComponentStreams) {
+  TNxMultiAction* action = NewExports(false);
+  action->ExtendedShortCuts()->Add(u"Ctrl+Shift+C");
+  action->ExtendedShortCuts()->Add(u"");
+  action->ExtendedShortCuts()->Add(u"Alt+P");
+  TMemoryStream stream;
+  TNxMultiAction fresh(nullptr);
+  TComponentWriter(stream).WriteRootComponent(*action, u"actExports", &fresh);
+  stream.SetPosition(0);
+  TNxMultiAction read(nullptr);
+  TComponentReader(stream).ReadRootComponent(read);
+  EXPECT_EQ(read.Items()->Text(), action->Items()->Text());
+  EXPECT_EQ(3, read.ExtendedShortCuts()->Count());
+  EXPECT_EQ(ShortCut(u'C', ssCtrl | ssShift), read.ExtendedShortCuts()->GetShortCuts(0));
+  EXPECT_EQ(ShortCut(u'P', ssAlt), read.ExtendedShortCuts()->GetShortCuts(2));
+
+  // Empty lists are left out; a read list replaces what the action had.
+  TMemoryStream empty;
+  TComponentWriter(empty).WriteRootComponent(fresh, u"actEmpty", nullptr);
+  TMemoryStream text;
+  ObjectTextToBinary(u"object actExports: TNxMultiAction\r\n  Items.Strings = (\r\n    'Jeden'\r\n    'Dva')\r\nend\r\n",
+                     text);
+  text.SetPosition(0);
+  TComponentReader(text).ReadRootComponent(read);
+  EXPECT_EQ(2, read.Items()->Count());
+  EXPECT_EQ(u"Dva", read.Items()->Get(1));
+  // Not a list: a read error.
+  TMemoryStream wrong;
+  ObjectTextToBinary(u"object actExports: TNxMultiAction\r\n  Items.Strings = 'Jeden'\r\nend\r\n", wrong);
+  wrong.SetPosition(0);
+  EXPECT_THROW(TComponentReader(wrong).ReadRootComponent(read), EReadError);
+  empty.SetPosition(0);
+  TNxMultiAction none(nullptr);
+  none.Items()->Add(u"zostane");
+  TComponentReader(empty).ReadRootComponent(none);
+  EXPECT_EQ(1, none.Items()->Count()) << "nothing was stored for the empty list";
 }
 
 TEST_F(MultiActionTest, ControlHintNamesTheFirstItem) {

@@ -2,11 +2,13 @@
 // length and start, the focus mark's corners per tab position, the selected tab drawn
 // last; and the golden picture of the styled control.
 #include "nx/nvcl/iDPIScaling.h"
+#include "nx/nvcl/uNCLOverlapControl.h"
 #include "nx/nvcl/uNCLPageControl.h"
 #include "tests/nx/nvcl/PageControlTestSupport.h"
 #include "nx/nvcl/uNxIntfControl.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -133,7 +135,8 @@ TEST_F(StyledPageControl, SelectedTabLastAndNoFocusMarkWithoutFocus) {
     if (call.Name == "DrawText") captions.push_back(call.Text);
     roundRect = roundRect || call.Name == "RoundRect";
   }
-  EXPECT_EQ((std::vector<String>{u"Účty", u"Výpisy", u"Platobné príkazy"}), captions);
+  // The selected tab last, condensed: its shade, then its text.
+  EXPECT_EQ((std::vector<String>{u"Účty", u"Výpisy", u"Platobné príkazy", u"Platobné príkazy"}), captions);
   EXPECT_FALSE(roundRect);
   // A very long caption: the marker keeps within the tab.
   p.Pages->GetPage(1)->SetText(u"Platobné príkazy a všetky ich prílohy spolu");
@@ -187,6 +190,212 @@ TEST_F(StyledPageControl, OverlapRequestsExceptOnModalDialogs) {
   EXPECT_EQ((std::vector<int>{odTop, odBottom, odBottom}), run(left, TTabPosition::tpLeft, false));
   EXPECT_EQ((std::vector<int>{odBottom}), run(modal, TTabPosition::tpTop, false));
   EXPECT_EQ((std::vector<int>{odBottom}), run(hidden, TTabPosition::tpTop, true));
+}
+
+// How often each caption is written (a condensed caption twice) and the font colour of its
+// last writing.
+struct TStyledCaptionWrites {
+  std::map<String, int> Count;
+  std::map<String, std::string> State;
+};
+TStyledCaptionWrites StyledCaptionWrites(const nx_graphics::TRecordingCanvas& ACanvas) {
+  TStyledCaptionWrites writes;
+  for (const auto& call : ACanvas.Calls())
+    if (call.Name == "DrawText" || call.Name == "TextOut") {
+      ++writes.Count[call.Text];
+      writes.State[call.Text] = call.State;
+    }
+  return writes;
+}
+
+TEST_F(StyledPageControl, HotAndSelectedTabsCondensedOtherTabsInTheNamedColour) {
+  TKitStyleScope style;
+  for (TTabPosition pos : {TTabPosition::tpTop, TTabPosition::tpLeft, TTabPosition::tpRight}) {
+    SCOPED_TRACE(static_cast<int>(pos));
+    TStyledPages p(pos);
+    p.Pages->SetActivePageIndex(1);
+    const TRect first = p.Pages->TabRect(0);
+    TUserInput::MouseMove(*p.Pages, (first.Left + first.Right) / 2, (first.Top + first.Bottom) / 2);
+    EXPECT_EQ(0, p.Pages->HotTab());
+    nx_graphics::TRecordingCanvas canvas(p.Pages->Width(), p.Pages->Height());
+    p.Pages->Paint(canvas);
+    auto writes = StyledCaptionWrites(canvas);
+    EXPECT_EQ(2, writes.Count[u"Účty"]) << "the hot tab";
+    EXPECT_EQ(2, writes.Count[u"Platobné príkazy"]) << "the selected tab";
+    EXPECT_EQ(1, writes.Count[u"Výpisy"]);
+    EXPECT_NE(std::string::npos, writes.State[u"Výpisy"].find("font=$5A5A5A"));
+    // The mouse leaves: the tab is plain again.
+    p.Pages->Perform(CM_MOUSELEAVE);
+    EXPECT_EQ(-1, p.Pages->HotTab());
+    canvas.Clear();
+    p.Pages->Paint(canvas);
+    writes = StyledCaptionWrites(canvas);
+    EXPECT_EQ(1, writes.Count[u"Účty"]);
+    EXPECT_NE(std::string::npos, writes.State[u"Účty"].find("font=$5A5A5A"));
+  }
+}
+
+TEST_F(StyledPageControl, TabIconsBesideTheCaptionAndAtTheEndsOfSideTabs) {
+  TKitStyleScope style;
+  nx_graphics::TImageList images(16, 16);
+  images.Add(TSurface(16, 16, nx_graphics::ColorToPixel(nx_graphics::clRed)));
+  images.Add(TSurface(16, 16, nx_graphics::ColorToPixel(nx_graphics::clBlue)));
+  for (TTabPosition pos : {TTabPosition::tpTop, TTabPosition::tpBottom, TTabPosition::tpLeft, TTabPosition::tpRight}) {
+    SCOPED_TRACE(static_cast<int>(pos));
+    TStyledPages p(pos);
+    p.Pages->SetImages(&images);
+    p.Pages->GetPage(0)->SetImageIndex(0);
+    p.Pages->GetPage(1)->SetImageIndex(1);
+    p.Pages->GetPage(2)->SetImageIndex(7);  // not in the list: no icon
+    p.Pages->SetActivePageIndex(1);
+    nx_graphics::TRecordingCanvas canvas(p.Pages->Width(), p.Pages->Height());
+    p.Pages->Paint(canvas);
+    std::vector<std::vector<int>> drawn;
+    int captionStart = 0;
+    for (const auto& call : canvas.Calls()) {
+      if (call.Name == "AlphaDraw") drawn.push_back({call.Args[0], call.Args[1]});
+      if (call.Name == "TextOut" && call.Text == u"Účty") captionStart = call.Args[1];
+    }
+    ASSERT_EQ(2u, drawn.size());
+    for (int tab : {0, 1}) {
+      TRect R = p.Pages->TabRect(tab);
+      std::vector<int> want;
+      const bool selected = tab == 1;
+      switch (pos) {
+        case TTabPosition::tpTop:
+          R.Right += 2;
+          want = {R.Left + 3, R.Top + (R.Height() - 16) / 2 - (selected ? 1 : 0)};
+          break;
+        case TTabPosition::tpBottom:
+          R.Bottom += 3, R.Top += 1;
+          want = {R.Left + 3, R.Top + (R.Height() - 16) / 2 + (selected ? 1 : 0)};
+          break;
+        case TTabPosition::tpLeft:
+          R.Left = std::max(0, R.Left - 2), R.Top += 2, R.Bottom += 2;
+          want = {R.Left + (R.Width() - 16) / 2, R.Bottom - 3 - 16};
+          break;
+        case TTabPosition::tpRight:
+          R.Right += 2, R.Left -= 2, R.Top += 2, R.Bottom += 2;
+          want = {R.Left + (R.Width() - 16) / 2, R.Top + 3};
+          break;
+      }
+      // Tabs are drawn in index order with the selected one last.
+      EXPECT_EQ(want, drawn[static_cast<size_t>(tab)]) << "tab " << tab;
+    }
+    // Along a left strip the caption runs upward and ends above the icon; along a right
+    // strip it starts below it.
+    if (pos == TTabPosition::tpLeft) {
+      EXPECT_LE(captionStart, drawn[0][1]);
+    }
+    if (pos == TTabPosition::tpRight) {
+      EXPECT_GE(captionStart, drawn[0][1] + 16);
+    }
+  }
+}
+
+TEST_F(StyledPageControl, EraseBackgroundPaintsTheStyledBackgroundAndIsAlwaysAnswered) {
+  {
+    TStyledPages p(TTabPosition::tpTop);
+    nx_graphics::TRecordingCanvas canvas(p.Pages->Width(), p.Pages->Height());
+    EXPECT_EQ(1, p.Pages->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&canvas)));
+    EXPECT_TRUE(canvas.Calls().empty()) << canvas.Log();
+  }
+  TKitStyleScope style;
+  TStyledPages p(TTabPosition::tpTop);
+  nx_graphics::TRecordingCanvas canvas(p.Pages->Width(), p.Pages->Height());
+  EXPECT_EQ(1, p.Pages->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&canvas)));
+  ASSERT_FALSE(canvas.Calls().empty());
+  const auto& fill = canvas.Calls().front();
+  EXPECT_EQ("FillRect", fill.Name);
+  EXPECT_EQ((std::vector<int>{0, 0, p.Pages->Width(), p.Pages->Height()}), fill.Args);
+  EXPECT_NE(std::string::npos, fill.State.find("brush=$F5F0EC")) << fill.State;
+}
+
+TEST_F(StyledPageControl, PageControlsAndSheetsTakeOverlapsOffTheirTabsAndPageArea) {
+  TKitStyleScope style;
+  fManager->Colors[u"acl_BlankColor"] = RGB(250, 250, 250);
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 440, 340);
+  auto* outer = new TNxPageControl(&form);
+  outer->SetParent(&form);
+  outer->SetBounds(0, 0, 400, 300);
+  auto* outerSheet = new TNxTabSheet(&form);
+  outerSheet->SetPageControl(outer);
+  auto* inner = new TNxPageControl(&form);
+  inner->SetParent(outerSheet);
+  inner->SetBounds(10, 10, 300, 200);
+  auto* innerSheet = new TNxTabSheet(&form);
+  innerSheet->SetPageControl(inner);
+  form.ShowForm();
+  auto outerInfo = SupportsObject<INCLOverlappedControlInfo>(outer);
+  auto innerInfo = SupportsObject<INCLOverlappedControlInfo>(inner);
+  auto sheetInfo = SupportsObject<INCLOverlappedControlInfo>(outerSheet);
+  ASSERT_TRUE(outerInfo && innerInfo && sheetInfo);
+  EXPECT_TRUE(SupportsObject<INCLOverlappedControl>(outer));
+  EXPECT_TRUE(SupportsObject<INCLOverlappedControl>(outerSheet));
+
+  // The strip beside a rectangle that crosses the tabs is kept off them.
+  struct TCase {
+    TTabPosition Position;
+    TRect Rect;
+    TNCLOverlappingDirection Direction;
+  };
+  const int tabs = outer->TabHeight();
+  const TCase cases[] = {
+      {TTabPosition::tpTop, TRect{50, 5, 80, 60}, odLeft},
+      {TTabPosition::tpBottom, TRect{50, 240, 80, 295}, odRight},
+      {TTabPosition::tpLeft, TRect{5, 50, 60, 80}, odTop},
+      {TTabPosition::tpRight, TRect{340, 50, 395, 80}, odBottom},
+  };
+  const TRect wants[] = {TRect{0, tabs, 50, 60}, TRect{80, 240, 400, 300 - tabs}, TRect{tabs, 0, 60, 50},
+                         TRect{340, 80, 400 - tabs, 300}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    outer->SetTabPosition(cases[i].Position);
+    EXPECT_EQ(wants[i], outerInfo->GetSideRect(cases[i].Rect, cases[i].Direction)) << "case " << i;
+    // A sheet is no tab strip: its strip runs to its edge.
+    EXPECT_EQ(OverlapSideRect(cases[i].Rect, outerSheet->Width(), outerSheet->Height(), cases[i].Direction),
+              sheetInfo->GetSideRect(cases[i].Rect, cases[i].Direction));
+  }
+  outer->SetTabPosition(TTabPosition::tpTop);
+
+  // The page area: the own client area of the outermost control, the active page's of a
+  // nested one; inset by 4 and on the tab side by the tab height.
+  const int th = CFxDPIScaling::ScaleByFontHeight(45), side = CFxDPIScaling::ScaleByFontHeight(4);
+  EXPECT_EQ((TRect{side, th, 400 - side, 300 - side}), outerInfo->GetClientRectInWindow());
+  const TPoint page = ControlScreenOrigin(innerSheet), own = ControlScreenOrigin(inner);
+  const TRect pageArea{page.X - own.X, page.Y - own.Y, page.X - own.X + innerSheet->Width(),
+                       page.Y - own.Y + innerSheet->Height()};
+  EXPECT_EQ((TRect{pageArea.Left + side, pageArea.Top + th, pageArea.Right - side, pageArea.Bottom - side}),
+            innerInfo->GetClientRectInWindow());
+  EXPECT_EQ(outerSheet->ClientRectInWindow(), sheetInfo->GetClientRectInWindow());
+
+  // The colour a strip is restored in.
+  EXPECT_EQ(RGB(236, 240, 245), outerInfo->GetBackgroundColor());
+  EXPECT_EQ(RGB(250, 250, 250), innerInfo->GetBackgroundColor()) << "nested";
+  EXPECT_EQ(RGB(250, 250, 250), sheetInfo->GetBackgroundColor());
+  outer->SetTabSpecialColor(RGB(1, 2, 3));
+  EXPECT_EQ(RGB(1, 2, 3), outerInfo->GetBackgroundColor());
+  outer->SetTabSpecialColor(0);
+  outerSheet->SetTabVisible(false);
+  outer->SetActivePage(outerSheet);
+  EXPECT_EQ(RGB(250, 250, 250), outerInfo->GetBackgroundColor()) << "the active page hides its tab";
+}
+
+TEST_F(StyledPageControl, GoldenStyledPageControlLeftTabsWithIcons) {
+  TKitStyleScope style;
+  nx_graphics::TImageList images(16, 16);
+  images.Add(TSurface(16, 16, nx_graphics::ColorToPixel(RGB(200, 60, 40))));
+  images.Add(TSurface(16, 16, nx_graphics::ColorToPixel(RGB(40, 120, 200))));
+  TStyledPages p(TTabPosition::tpLeft);
+  p.Pages->SetImages(&images);
+  p.Pages->GetPage(0)->SetImageIndex(0);
+  p.Pages->GetPage(1)->SetImageIndex(1);
+  p.Pages->GetPage(2)->SetImageIndex(-1);
+  p.Pages->SetActivePageIndex(1);
+  const TRect hot = p.Pages->TabRect(2);
+  TUserInput::MouseMove(*p.Pages, (hot.Left + hot.Right) / 2, (hot.Top + hot.Bottom) / 2);
+  p.Pages->SetFocus();
+  EXPECT_TRUE(MatchesGolden(RenderToSurface(*p.Pages), "nx_page_control_styled_left_icons"));
 }
 
 TEST_F(StyledPageControl, GoldenStyledPageControl) {

@@ -128,9 +128,10 @@ TEST_F(PopupMenuTest, ClientsMadeFromTheItems) {
   fMenu.Popup(10, 10);
   ASSERT_EQ(seen.size(), 5u);
   // " .." is cut off and makes a radio item of group 255; a radio item of group 0 gets 255.
-  EXPECT_EQ(seen[0].Caption, u"Mesačne");
+  // The captions carry the accelerators the menu's rethinking gave them.
+  EXPECT_EQ(seen[0].Caption, u"&Mesačne");
   EXPECT_EQ(seen[0].Group, 255);
-  EXPECT_EQ(seen[1].Caption, u"Ročne");
+  EXPECT_EQ(seen[1].Caption, u"&Ročne");
   EXPECT_EQ(seen[1].Group, 255);
   // A separator gets no action; a sub-menu gets a placeholder.
   EXPECT_EQ(seen[2].Caption, u"-");
@@ -138,9 +139,38 @@ TEST_F(PopupMenuTest, ClientsMadeFromTheItems) {
   EXPECT_FALSE(seen[3].HasAction);
   EXPECT_TRUE(seen[3].Placeholder);
   // An item with an action of its own keeps that action, named as the item says.
-  EXPECT_EQ(seen[4].Caption, u"Akcia");
-  EXPECT_EQ(own.Caption(), u"Akcia");
+  EXPECT_EQ(seen[4].Caption, u"&Akcia");
+  EXPECT_EQ(own.Caption(), u"&Akcia");
   EXPECT_EQ(own.GroupIndex(), 255);
+}
+
+TEST_F(PopupMenuTest, TheBarShowsTheRethoughtAcceleratorsAndLeavesOutSurplusLines) {
+  Add(fMenu.Items(), u"-");
+  Add(fMenu.Items(), u"Otvoriť");
+  Add(fMenu.Items(), u"Obnoviť");
+  Add(fMenu.Items(), u"-");
+  Add(fMenu.Items(), u"-");
+  TMenuItem* close = Add(fMenu.Items(), u"&Zavrieť");
+  Add(fMenu.Items(), u"-");
+  std::vector<std::pair<String, bool>> seen;
+  PlayMenuSteps({[&](TMenuSession& s) {
+                   nx_widgets::TMenuEntry& clients = *s.Root()->Clients();
+                   for (int i = 0; i < clients.Count(); ++i)
+                     seen.emplace_back(clients.Items(i).Caption, clients.Items(i).Visible);
+                   // The accelerator given is the key of the item.
+                   TUserInput::PressKey('B');
+                 }});
+  fMenu.Popup(10, 10);
+  fApp.ProcessMessages();
+  EXPECT_EQ(seen, (std::vector<std::pair<String, bool>>{{u"-", false},
+                                                        {u"&Otvoriť", true},
+                                                        {u"O&bnoviť", true},
+                                                        {u"-", true},
+                                                        {u"-", false},
+                                                        {u"&Zavrieť", true},
+                                                        {u"-", false}}));
+  EXPECT_EQ(Clicked, std::vector<String>{u"Obnoviť"}) << "the item keeps its own caption";
+  EXPECT_EQ(close->Caption(), u"&Zavrieť");
 }
 
 TEST_F(PopupMenuTest, ALazySubMenuIsFilledByItsOnClickWhenItFirstOpens) {
@@ -164,7 +194,8 @@ TEST_F(PopupMenuTest, ALazySubMenuIsFilledByItsOnClickWhenItFirstOpens) {
   fMenu.Popup(10, 10);
   fApp.ProcessMessages();
   EXPECT_EQ(fills, 1);
-  EXPECT_EQ(sub, (std::vector<String>{u"vypis_01.txt", u"vypis_02.txt"}));
+  // Rethought as the menu was when it popped up.
+  EXPECT_EQ(sub, (std::vector<String>{u"&vypis_01.txt", u"v&ypis_02.txt"}));
   EXPECT_EQ(Clicked, std::vector<String>{u"vypis_02.txt"});
 }
 
@@ -176,7 +207,8 @@ TEST_F(PopupMenuTest, ItemsBeyondTheMonitorHeightGoIntoColumnsWithLeftAndRightBe
   auto note = [&](Word AKey) {
     return [&, AKey](TMenuSession& s) {
       TUserInput::PressKey(AKey);
-      seen.push_back(SelectedCaption(s));
+      // The shown caption without the accelerator the menu gave it.
+      seen.push_back(nx_widgets::StripHotkey(SelectedCaption(s)));
     };
   };
   PlayMenuSteps({[&](TMenuSession& s) {
@@ -348,17 +380,82 @@ TNCLImageList* PopupMenuTestImages() {
   return list;
 }
 
+// The kit style with the test's "PopupMenuImages" in the image-list registry, for the scope.
+class TStyledPopupImagesScope {
+ public:
+  TStyledPopupImagesScope() : fBefore(GlobalAppContext()) {
+    SetGlobalAppContext(RootAppContext());
+    IntfCast<INxApplicationContextInternals>(RootAppContext())
+        ->RegisterExtension(INxImageListACe::IID,
+                            TIntfPtr<IInterface>(static_cast<INxImageListACe*>(NxCreate<TNxImageListACe>())));
+    // Taken through the context, which starts it.
+    fRegistry = GetExtension<INxImageListACe>(RootAppContext());
+    fRegistry->DeleteImageList(u"PopupMenuImages");
+    fRegistry->RegisterImageList(u"PopupMenuImages", PopupMenuTestImages(), 1, nx_graphics::clFuchsia);
+  }
+  ~TStyledPopupImagesScope() {
+    fRegistry->DeleteImageList(u"PopupMenuImages");
+    fRegistry = nullptr;
+    IntfCast<INxApplicationContextInternals>(RootAppContext())->UnregisterExtension(INxImageListACe::IID, true);
+    SetGlobalAppContext(fBefore);
+  }
+
+ private:
+  TKitStyleScope fKit;
+  TIntfPtr<INxApplicationContext> fBefore;
+  TIntfPtr<INxImageListACe> fRegistry;
+};
+
+TEST_F(PopupMenuTest, TheItemsOwnImageGreyedWhileDisabledAndPlacedAsALargeIcon) {
+  TStyledPopupImagesScope styled;
+  nx_graphics::TImageList images(16, 16);
+  images.Add(TSurface(16, 16, nx_graphics::ColorToPixel(RGB(255, 0, 0))));
+  fMenu.SetImages(&images);
+  Add(fMenu.Items(), u"Tlačiť")->SetImageIndex(0);
+  TMenuItem* send = Add(fMenu.Items(), u"Odoslať");
+  send->SetImageIndex(0);
+  send->SetEnabled(false);
+  std::vector<nx_graphics::TPixel> centre;
+  std::vector<int> smallTop, largeTop;
+  PlayMenuSteps({[&](TMenuSession& s) {
+    EXPECT_EQ(&images, fMenu.ActionManager()->Images()) << "the menu's images go to the manager";
+    auto* bar = dynamic_cast<nx_widgets::TCustomActionPopupMenu*>(s.Root());
+    ASSERT_TRUE(bar && bar->RootActionClient());
+    auto imageTops = [&] {
+      std::vector<int> tops;
+      for (int i = 0; i < 2; ++i) {
+        nx_graphics::TRecordingCanvas canvas(bar->Width(), bar->Height());
+        bar->ItemControls(i).Paint(canvas);
+        for (const auto& call : canvas.Calls())
+          if (call.Name == "AlphaDraw" && call.Args[2] - call.Args[0] == 16)
+            tops.push_back(call.Args[1] - bar->ItemControls(i).ClientBounds().Top);
+      }
+      return tops;
+    };
+    for (int i = 0; i < 2; ++i) {
+      const TRect r = bar->ItemControls(i).ClientBounds();
+      TSurface surface(bar->Width(), bar->Height(), nx_graphics::MakePixel(255, 255, 255));
+      nx_graphics::TRasterCanvas canvas(surface);
+      bar->ItemControls(i).Paint(canvas);
+      centre.push_back(surface.Pixel(r.Left + 10 + 8, r.Top + r.Height() / 2));
+    }
+    smallTop = imageTops();
+    bar->RootActionClient()->SmallIcons = false;
+    largeTop = imageTops();
+  }});
+  fMenu.Popup(10, 10);
+  ASSERT_EQ(2u, centre.size());
+  EXPECT_EQ(nx_graphics::MakePixel(255, 0, 0), centre[0] | nx_graphics::kOpaque);
+  EXPECT_EQ(nx_graphics::MakePixel(165, 165, 165), centre[1] | nx_graphics::kOpaque) << "greyed";
+  ASSERT_EQ(2u, smallTop.size());
+  ASSERT_EQ(2u, largeTop.size());
+  // A 16-pixel square list among large icons is placed as 32 pixels high.
+  EXPECT_EQ(smallTop[0] - 8, largeTop[0]);
+  EXPECT_EQ(smallTop[1] - 8, largeTop[1]);
+}
+
 TEST_F(PopupMenuTest, PictureOfTheMenuUnderABuiltStyle) {
-  TKitStyleScope kit;
-  const TIntfPtr<INxApplicationContext> before = GlobalAppContext();
-  SetGlobalAppContext(RootAppContext());
-  IntfCast<INxApplicationContextInternals>(RootAppContext())
-      ->RegisterExtension(INxImageListACe::IID,
-                          TIntfPtr<IInterface>(static_cast<INxImageListACe*>(NxCreate<TNxImageListACe>())));
-  // Taken through the context, which starts it.
-  const TIntfPtr<INxImageListACe> registry = GetExtension<INxImageListACe>(RootAppContext());
-  registry->DeleteImageList(u"PopupMenuImages");
-  registry->RegisterImageList(u"PopupMenuImages", PopupMenuTestImages(), 1, nx_graphics::clFuchsia);
+  TStyledPopupImagesScope styled;
   FillPictureMenu();
   TSurface picture, sub;
   PlayMenuSteps({[&](TMenuSession& s) {
@@ -369,9 +466,6 @@ TEST_F(PopupMenuTest, PictureOfTheMenuUnderABuiltStyle) {
     sub = RenderToSurface(*s.Current());
   }});
   fMenu.Popup(10, 10);
-  registry->DeleteImageList(u"PopupMenuImages");
-  IntfCast<INxApplicationContextInternals>(RootAppContext())->UnregisterExtension(INxImageListACe::IID, true);
-  SetGlobalAppContext(before);
   EXPECT_TRUE(MatchesGolden(picture, "popup_menu_styled"));
   EXPECT_TRUE(MatchesGolden(sub, "popup_menu_styled_sub"));
 }

@@ -299,5 +299,89 @@ TEST_F(MenuModelTest, FindMatchesCaptionsWithoutHotKeyMarksIgnoringCase) {
   EXPECT_EQ(menu.Items()->Find(u"Print"), nullptr);
 }
 
+TEST_F(MenuModelTest, RethinkHotkeysGivesSiblingsDistinctAcceleratorsAndKeepsTheCaptions) {
+  TPopupMenu menu;
+  TMenuItem* root = menu.Items();
+  // Caption set, shown caption wanted (table of one menu level).
+  const std::pair<const char16_t*, const char16_t*> cases[] = {
+      {u"&Otvoriť", u"&Otvoriť"},          // its own accelerator, free
+      {u"Obnoviť", u"O&bnoviť"},           // O taken: the next free letter
+      {u"&Obsah", u"Ob&sah"},              // its own accelerator taken by an item before it
+      {u"-", u"-"},                        // lines get none
+      {u"Úč&ty", u"Úč&ty"},                // its own, after letters without a key
+      {u"Ť && Ú", u"Ť && Ú"},              // nothing a key can match: left as it is
+      {u"1 Súbor", u"&1 Súbor"},           // a digit
+      {u"Tlač && export", u"T&lač && export"},  // "&&" stays a plain '&'
+
+  };
+  std::vector<TMenuItem*> items;
+  for (const auto& [caption, shown] : cases) items.push_back(NewItem(root, u"", caption));
+  TMenuItem* hidden = NewItem(root, u"", u"Export");
+  hidden->SetVisible(false);
+  TMenuItem* sub = NewItem(items[0], u"", u"Obrázok");
+  ChangeLog log;
+  log.Attach(menu);
+  EXPECT_TRUE(root->RethinkHotkeys());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(String(cases[i].second), items[i]->ShownCaption()) << i;
+    EXPECT_EQ(String(cases[i].first), items[i]->Caption()) << i;
+  }
+  EXPECT_EQ(u"Export", hidden->ShownCaption()) << "a hidden item takes no key";
+  EXPECT_EQ(u"&Obrázok", sub->ShownCaption()) << "each level on its own";
+  EXPECT_FALSE(log.Lines.empty());
+  // Nothing new: nothing changes; a new caption drops the given accelerator.
+  EXPECT_FALSE(root->RethinkHotkeys());
+  items[1]->SetCaption(u"Zavrieť");
+  EXPECT_EQ(u"Zavrieť", items[1]->ShownCaption());
+  EXPECT_TRUE(root->RethinkHotkeys());
+  EXPECT_EQ(u"&Zavrieť", items[1]->ShownCaption());
+}
+
+TEST_F(MenuModelTest, RethinkLinesLeavesOutLeadingTrailingAndDoubledLinesAndShowsThemAgain) {
+  TPopupMenu menu;
+  TMenuItem* root = menu.Items();
+  TMenuItem* lead = NewItem(root, u"Lead", u"-");
+  TMenuItem* a = NewItem(root, u"A");
+  TMenuItem* line1 = NewItem(root, u"Line1", u"-");
+  TMenuItem* line2 = NewItem(root, u"Line2", u"-");
+  TMenuItem* b = NewItem(root, u"B");
+  TMenuItem* line3 = NewItem(root, u"Line3", u"-");
+  TMenuItem* c = NewItem(root, u"C");
+  TMenuItem* trail = NewItem(root, u"Trail", u"-");
+  TMenuItem* subLead = NewItem(a, u"SubLead", u"-");
+  NewItem(a, u"SubItem");
+  auto hiddenLines = [&] {
+    std::vector<std::string> names;
+    for (TMenuItem* item : {lead, line1, line2, line3, trail, subLead})
+      if (item->LineHidden()) names.push_back(Narrow(item->Name()));
+    return names;
+  };
+  EXPECT_TRUE(root->RethinkLines());
+  EXPECT_EQ((std::vector<std::string>{"Lead", "Line2", "Trail", "SubLead"}), hiddenLines());
+  EXPECT_FALSE(root->RethinkLines());
+  // C hidden: Line3 would end the menu. B hidden instead: Line3 would follow Line1.
+  c->SetVisible(false);
+  EXPECT_TRUE(root->RethinkLines());
+  EXPECT_EQ((std::vector<std::string>{"Lead", "Line2", "Line3", "Trail", "SubLead"}), hiddenLines());
+  c->SetVisible(true);
+  b->SetVisible(false);
+  root->RethinkLines();
+  EXPECT_EQ((std::vector<std::string>{"Lead", "Line2", "Line3", "Trail", "SubLead"}), hiddenLines());
+  b->SetVisible(true);
+  root->RethinkLines();
+  EXPECT_EQ((std::vector<std::string>{"Lead", "Line2", "Trail", "SubLead"}), hiddenLines());
+  EXPECT_TRUE(a->Visible() && line1->Visible()) << "the items' own visibility is left alone";
+}
+
+TEST_F(MenuModelTest, TheMenuFollowsItsImageListAndLetsGoOfAFreedOne) {
+  TPopupMenu menu;
+  {
+    nx_graphics::TImageList images(16, 16);
+    menu.SetImages(&images);
+    EXPECT_EQ(&images, menu.Images());
+  }
+  EXPECT_EQ(nullptr, menu.Images());
+}
+
 }  // namespace menu_model_test
 }  // namespace widgets_test
