@@ -95,5 +95,58 @@ TEST_F(DBGridFormTest, AChangeOfScale) {
   EXPECT_EQ(sized->Width(), 160);  // the grid base's widths, which the columns follow
 }
 
+// The editor's steps on a lookup column, as the in-place list takes them.
+class TLookupGrid : public TNVclDBGrid {
+ public:
+  using TNVclDBGrid::TNVclDBGrid;
+  void PickListItemsOf(TStrings& AItems) { FetchPickListItems(Col(), Row(), AItems); }
+  TEditStyle EditStyle() { return FetchEditStyle(Col(), Row()); }
+  // The chosen text stored and posted: the editor may modify, keeps the text, the link posts.
+  bool PostText(const String& AText) {
+    if (!EditorCanModify()) return false;
+    StoreEditText(Col(), Row(), AText);
+    DataLink().PostData();
+    return true;
+  }
+};
+
+// A lookup column: its list holds the lookup dataset's results, and the chosen one sets the
+// key field of the record.
+TEST_F(DBGridFormTest, ALookupColumnSetsTheKeyField) {
+  TOwnedPtr<TMtMemoryData> names = NumberedTable(3);
+  fTable.reset(NxCreate<TMtMemoryData>(nullptr));
+  auto* ref = new TIntegerField;
+  ref->SetFieldName(u"REF");
+  ref->SetDataSet(fTable.get());
+  auto* name = new TWideStringField;
+  name->SetFieldName(u"REF_NAME");
+  name->SetSize(20);
+  name->SetFieldKind(fkLookup);
+  name->SetLookupDataSet(names.get());
+  name->KeyFields = u"REF";
+  name->LookupKeyFields = u"ID";
+  name->LookupResultField = u"NAME";
+  name->SetDataSet(fTable.get());
+  fTable->Open();
+  fTable->AppendRecord({Variant(1)});
+  fTable->First();
+  fSource.SetDataSet(fTable.get());
+  TLookupGrid grid(nullptr);
+  grid.SetOptions(grid.Options() | DBGridOpt(dgEditing));
+  grid.SetDataSource(&fSource);
+  Place(grid, 300, 200);
+  grid.SetSelectedField(name);
+  EXPECT_EQ(grid.EditStyle(), TEditStyle::esPickList);
+  TStringList items;
+  grid.PickListItemsOf(items);
+  EXPECT_EQ(items.Count(), 3);
+  EXPECT_EQ(items[2], u"Row 3");
+  ASSERT_TRUE(grid.PostText(u"Row 3"));
+  EXPECT_EQ(ref->AsInteger(), 3);
+  EXPECT_EQ(names->FieldByName(u"ID")->AsInteger(), 1);  // the lookup dataset did not move
+  fTable->Cancel();
+  grid.SetDataSource(nullptr);
+}
+
 }  // namespace form_test
 }  // namespace dbgrid_test
