@@ -49,6 +49,8 @@ bool NxColInEditStates(TDataSet* ADataSet) {
   return s == dsEdit || s == dsInsert || s == dsSetKey;
 }
 
+}  // namespace
+
 // What an evaluation reads: the row object, or the row's fields as a field list (in-memory
 // datasets) or as parameters (other datasets).
 struct TNxColRowContext {
@@ -60,7 +62,13 @@ struct TNxColRowContext {
   bool Rejected = false;
 };
 
-}  // namespace
+struct TNxColExtender::TEvaluation {
+  TNxColRowContext Context;
+  TIntfPtr<INxGridToColumnConnector> Grid;
+  TNxRptEvResultCache* Cache = nullptr;
+  String OID;
+  Integer Version = 0;
+};
 
 // ---- the extender
 
@@ -640,102 +648,99 @@ void NxColBuildRowContext(TNxColExtender& AExt, INxGridToColumnConnector* AGrid,
 
 }  // namespace
 
+bool TNxColExtender::PrepareEvaluation(TDataSet* ADataset, int ASubKey, TEvaluation& AEval) {
+  AEval.Context.DataSet = DataSetOr(ADataset);
+  AEval.Grid = Grid();
+  NxColBuildRowContext(*this, AEval.Grid.get(), AEval.Context);
+  const bool expression = fColumnType == TNxUserDefColType::udtExpression;
+  if (!AEval.Context.RowObject && !(expression && !AEval.Context.Rejected)) return false;
+  AEval.Cache = AEval.Context.RowObject ? CacheForUse() : nullptr;
+  if (AEval.Cache) {
+    AEval.OID = AEval.Context.RowObject->GetOID();
+    AEval.Version = AEval.Context.RowObject->GetVersion();
+    // The row being edited is evaluated afresh on every paint of its selected cells.
+    if (NxColInEditStates(AEval.Context.DataSet) && (fGridDrawState & gdSelected))
+      AEval.Cache->SetIsValid(AEval.OID, AEval.Version, ASubKey, false);
+  }
+  return true;
+}
+
+TNxRptEvaluator* TNxColExtender::EvaluatorFor(TEvaluation& AEval) {
+  TNxRptEvaluator* evaluator = AEval.Grid ? AEval.Grid->GetEvaluator() : nullptr;
+  if (!evaluator) throw Exception(SNxUserDefColCannotEval);
+  if (fColumnType == TNxUserDefColType::udtExpression && evaluator->ReportChannel().empty())
+    AEval.Grid->CreateChannel();
+  const bool fits = AEval.Context.Memory ? dynamic_cast<TNxFieldListEvaluator*>(evaluator) != nullptr
+                                         : dynamic_cast<TNxObjectEvaluator*>(evaluator) != nullptr;
+  if (!fits) throw Exception(SNxUserDefColCannotEval);
+  return evaluator;
+}
+
 TNxEvalDisplayResult TNxColExtender::Evaluate(const String& AExpression, const int ASubKey, TDataSet* ADataset) {
   TNxEvalDisplayResult result;
-  TNxColRowContext context;
-  context.DataSet = DataSetOr(ADataset);
   try {
-    auto grid = Grid();
-    NxColBuildRowContext(*this, grid.get(), context);
-    const bool expression = fColumnType == TNxUserDefColType::udtExpression;
-    if (!context.RowObject && !(expression && !context.Rejected)) return result;
-    TNxRptEvResultCache* cache = context.RowObject ? CacheForUse() : nullptr;
+    TEvaluation e;
+    if (!PrepareEvaluation(ADataset, ASubKey, e)) return result;
     TRptEvResultCacheFoundState found = cfsNotFound;
-    String oid;
-    Integer version = 0;
-    if (cache) {
-      oid = context.RowObject->GetOID();
-      version = context.RowObject->GetVersion();
-      if (NxColInEditStates(context.DataSet) && (fGridDrawState & gdSelected))
-        cache->SetIsValid(oid, version, ASubKey, false);
-      TNxEvalDisplayResult cached = cache->ValueResultOf(oid, version, ASubKey, found);
+    if (e.Cache) {
+      TNxEvalDisplayResult cached = e.Cache->ValueResultOf(e.OID, e.Version, ASubKey, found);
       if (found == cfsValid) return cached;
     }
-    TNxRptEvaluator* evaluator = grid ? grid->GetEvaluator() : nullptr;
-    if (!evaluator) throw Exception(SNxUserDefColCannotEval);
-    if (expression && evaluator->ReportChannel().empty()) grid->CreateChannel();
+    TNxRptEvaluator* evaluator = EvaluatorFor(e);
     using DT = TNxUserDefColDisplayType;
     const bool plain = fDisplayType == DT::uddtDefault || fDisplayType == DT::uddtRol;
     TNxEvalDisplayResult raw;
-    if (context.Memory) {
-      auto* fe = dynamic_cast<TNxFieldListEvaluator*>(evaluator);
-      if (!fe) throw Exception(SNxUserDefColCannotEval);
-      raw = plain ? fe->EvalDisplayWithDateTimeOption(context.Fields.get(), AExpression, fDisplayMask)
-                  : fe->EvalDisplay(context.Fields.get(), AExpression, String());
+    if (e.Context.Memory) {
+      auto* fe = static_cast<TNxFieldListEvaluator*>(evaluator);
+      raw = plain ? fe->EvalDisplayWithDateTimeOption(e.Context.Fields.get(), AExpression, fDisplayMask)
+                  : fe->EvalDisplay(e.Context.Fields.get(), AExpression, String());
     } else {
-      auto* oe = dynamic_cast<TNxObjectEvaluator*>(evaluator);
-      if (!oe) throw Exception(SNxUserDefColCannotEval);
-      raw = plain ? oe->EvalDisplayWithDateTimeOption(context.RowObject, context.Params.get(), AExpression, fDisplayMask)
-                  : oe->EvalDisplay(context.RowObject, context.Params.get(), AExpression, String());
+      auto* oe = static_cast<TNxObjectEvaluator*>(evaluator);
+      raw = plain ? oe->EvalDisplayWithDateTimeOption(e.Context.RowObject, e.Context.Params.get(), AExpression,
+                                                      fDisplayMask)
+                  : oe->EvalDisplay(e.Context.RowObject, e.Context.Params.get(), AExpression, String());
     }
     switch (fDisplayType) {
       case DT::uddtPercent: raw.ResultPercent(result); break;
       case DT::uddtDateTime: raw.ResultDateTime(result, fDisplayMask); break;
       default: raw.Result(result); break;
     }
-    if (cache) {
+    if (e.Cache) {
       if (found == cfsNotValid)
-        cache->ChangeValueResult(oid, version, ASubKey, result);
+        e.Cache->ChangeValueResult(e.OID, e.Version, ASubKey, result);
       else
-        cache->AddResult(oid, version, ASubKey, result);
+        e.Cache->AddResult(e.OID, e.Version, ASubKey, result);
     }
   } catch (const ETCPDisconnected&) {
     throw;
-  } catch (const Exception& e) {
-    result.Data = Format(SNxUserDefColError, {e.Message()});
+  } catch (const Exception& ex) {
+    result.Data = Format(SNxUserDefColError, {ex.Message()});
   }
   return result;
 }
 
 bool TNxColExtender::EvalCondition() {
   try {
-    TNxColRowContext context;
-    context.DataSet = DataSetOr(nullptr);
-    auto grid = Grid();
-    NxColBuildRowContext(*this, grid.get(), context);
-    const bool expression = fColumnType == TNxUserDefColType::udtExpression;
-    if (!context.RowObject && !(expression && !context.Rejected)) return false;
-    TNxRptEvResultCache* cache = context.RowObject ? CacheForUse() : nullptr;
+    TEvaluation e;
+    if (!PrepareEvaluation(nullptr, 1, e)) return false;
     TRptEvResultCacheFoundState found = cfsNotFound;
-    String oid;
-    Integer version = 0;
-    if (cache) {
-      oid = context.RowObject->GetOID();
-      version = context.RowObject->GetVersion();
-      if (NxColInEditStates(context.DataSet) && (fGridDrawState & gdSelected)) cache->SetIsValid(oid, version, 1, false);
-      const TNxEvaluationConditionResult cached = cache->ValueConditionOf(oid, version, found);
+    if (e.Cache) {
+      const TNxEvaluationConditionResult cached = e.Cache->ValueConditionOf(e.OID, e.Version, found);
       if (found == cfsValid) return cached == NxECRTrue;
     }
-    TNxRptEvaluator* evaluator = grid ? grid->GetEvaluator() : nullptr;
-    if (!evaluator) return false;
-    if (expression && evaluator->ReportChannel().empty()) grid->CreateChannel();
-    TNxEvalConditionResult raw;
-    if (context.Memory) {
-      auto* fe = dynamic_cast<TNxFieldListEvaluator*>(evaluator);
-      if (!fe) return false;
-      raw = fe->EvalCondition(context.Fields.get(), fCondition);
-    } else {
-      auto* oe = dynamic_cast<TNxObjectEvaluator*>(evaluator);
-      if (!oe) return false;
-      raw = oe->EvalCondition(context.RowObject, context.Params.get(), fCondition);
-    }
+    TNxRptEvaluator* evaluator = EvaluatorFor(e);
+    const TNxEvalConditionResult raw =
+        e.Context.Memory
+            ? static_cast<TNxFieldListEvaluator*>(evaluator)->EvalCondition(e.Context.Fields.get(), fCondition)
+            : static_cast<TNxObjectEvaluator*>(evaluator)->EvalCondition(e.Context.RowObject, e.Context.Params.get(),
+                                                                          fCondition);
     TNxEvaluationConditionResult value = NxECRFalse;
     raw.Result(value);
-    if (cache) {
+    if (e.Cache) {
       if (found == cfsNotValid)
-        cache->ChangeValueCondition(oid, version, value);
+        e.Cache->ChangeValueCondition(e.OID, e.Version, value);
       else
-        cache->AddCondition(oid, version, value);
+        e.Cache->AddCondition(e.OID, e.Version, value);
     }
     return value == NxECRTrue;
   } catch (...) {

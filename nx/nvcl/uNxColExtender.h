@@ -164,6 +164,13 @@ class TNxColExtender : public TInterfaced<TNxNoRefCountObject, INxColExtender, I
   TDataSet* DataSetOr(TDataSet* ADataset) const;
   void FieldDisplayValue(TField* AField, TNxEvalDisplayResult& AResult);
   TNxRptEvResultCache* CacheForUse();
+  // One evaluation: the row it reads, the grid, and the cache entry's key when cached.
+  struct TEvaluation;
+  // Builds the row context and marks an edited row's entry not valid; false when there is
+  // nothing to evaluate (no row object, or a rejected object id).
+  bool PrepareEvaluation(TDataSet* ADataset, int ASubKey, TEvaluation& AEval);
+  // The grid's evaluator of the kind the row needs, its channel made first for expressions.
+  TNxRptEvaluator* EvaluatorFor(TEvaluation& AEval);
   // Looks for the counted column's items once per expression.
   void LoadHiddenItems(TDataSet* ADataSet);
   // Drawing steps over the grid's canvas.
