@@ -1,11 +1,11 @@
-// The data-grid base over an in-memory table of 1,000,000 rows (ID and NAME), paged down and
+// The styled data grid over an in-memory table of 1,000,000 rows (ID and NAME), paged down and
 // moved by the thumb and repainted, against the plain raster canvas drawing the same visible
 // texts, titles and lines on a surface of the grid's client size.
 #include <benchmark/benchmark.h>
 
 #include "adopted/nal/mt/MtMemDS.h"
 #include "bench/BenchSupport.h"
-#include "nx/nvcl/uVclDBGrids.h"
+#include "nx/nvcl/uNCLDBGrid.h"
 #include "platform/OwnedPtr.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/Forms.h"
@@ -41,7 +41,7 @@ struct TDBGridBench {
   TApplication App;
   TForm Form{nullptr};
   TDataSource Source{nullptr};
-  nx_nvcl::TNVclDBGrid Grid{&Form};
+  nx_nvcl::TNCLDBGrid Grid{&Form};
   TDBGridBench() {
     Table().First();
     Source.SetDataSet(&Table());

@@ -772,6 +772,7 @@ void WriteColumn(TComponentWriter& w, const TColumn& c, const String& AClassName
     name(u"Title.Font");
     WriteFontValue(w, t.Font());
   }
+  c.WriteExtraProperties(w);
   w.WriteNull();
 }
 
@@ -851,7 +852,7 @@ void TDBGridColumns::LoadFromStream(TStream& AStream) {
       } else if (prop == u"Title.Font") {
         c->fTitle->fFont = ReadFontValue(r);
         c->fAssignedValues |= cvTitleFont;
-      } else {
+      } else if (!c->ReadExtraProperty(prop, r)) {
         throw EReadError(Format(u"Unknown column property %s", {prop}));
       }
     }

@@ -565,7 +565,28 @@ void TNVclCustomDBGrid::FetchPickListItems(int ACol, int ARow, TStrings& AItems)
 
 void TNVclCustomDBGrid::PostEditText() {
   TField* f = SelectedField();
-  if (f && f->Text() != fEditText) f->SetText(fEditText);
+  if (!f || f->Text() == fEditText) return;
+  if (!f->Lookup()) {
+    f->SetText(fEditText);
+    return;
+  }
+  // A lookup column's list shows the lookup dataset's results: the chosen one's key goes to
+  // the key field, when that may be modified.
+  TDataSet* ds = fDataLink->DataSet();
+  TDataSet* lookup = f->LookupDataSet();
+  TField* key = ds ? ds->FindField(f->KeyFields) : nullptr;
+  if (!lookup || !lookup->Active() || !key || key->ReadOnly() || !ds->CanModify()) return;
+  const TBookmark here = lookup->GetBookmark();
+  lookup->DisableControls();
+  try {
+    if (lookup->Locate(f->LookupResultField, Variant(fEditText)))
+      key->SetAsVariant(lookup->FieldByName(f->LookupKeyFields)->AsVariant());
+    if (!here.empty()) lookup->GotoBookmark(here);
+  } catch (...) {
+    lookup->EnableControls();
+    throw;
+  }
+  lookup->EnableControls();
 }
 
 void TNVclCustomDBGrid::LinkRecordChanged(TField* AField) {

@@ -739,6 +739,42 @@ void TNVclCustomDBGrid::Notification(TComponent* AComponent, TOperation AOperati
   }
 }
 
+// ---- form streaming and scaling
+
+void TNVclCustomDBGrid::DefineProperties(TFiler& AFiler) {
+  TNVclCustomGrid::DefineProperties(AFiler);
+  const bool customised = fColumns->State() == TDBGridColumnsState::csCustomized;
+  AFiler.DefineBinaryProperty(
+      u"Columns", [this](TStream& AStream) { fColumns->LoadFromStream(AStream); },
+      [this, customised](TStream& AStream) {
+        if (customised)
+          fColumns->SaveToStream(AStream);
+        else
+          TDBGridColumns(nullptr).SaveToStream(AStream);
+      },
+      customised);
+}
+
+void TNVclCustomDBGrid::ChangeScale(int AM, int AD) {
+  if (AD == 0 || AM == AD) return;
+  auto scaled = [AM, AD](int AValue) { return static_cast<int>(static_cast<Int64>(AValue) * AM / AD); };
+  const int oldDefaultWidth = DefaultColWidth();
+  fIndicatorWidth = scaled(fIndicatorWidth);
+  TNVclCustomGrid::ChangeScale(AM, AD);
+  for (int i = 0; i < fColumns->Count(); ++i) {
+    TColumn* c = fColumns->Items(i);
+    if ((c->fAssignedValues & cvFont) && !c->IsFontScaled()) c->fFont.Height = scaled(c->fFont.Height);
+    if ((c->fAssignedValues & cvTitleFont) && !c->Title().IsFontScaled())
+      c->Title().fFont.Height = scaled(c->Title().fFont.Height);
+    if (IsLoading() && (c->fAssignedValues & cvWidth) && c->fWidth != oldDefaultWidth) c->fWidth = scaled(c->fWidth);
+  }
+  const TFont& font = Font();
+  if (fTitleFont.Name != font.Name || fTitleFont.Height != font.Height || fTitleFont.Style != font.Style ||
+      fTitleFont.Color != font.Color)
+    fTitleFont.Height = scaled(fTitleFont.Height);  // the field itself: no change handling
+  RebuildLayout();
+}
+
 void TNVclCustomDBGrid::WndProc(TMessage& AMessage) {
   switch (AMessage.Msg) {
     case NXM_DEFERLAYOUT:
@@ -761,6 +797,23 @@ void TNVclCustomDBGrid::WndProc(TMessage& AMessage) {
       if (delta < 0 && OnMouseWheelDown) handled = OnMouseWheelDown(shift, TPoint{});
       if (delta > 0 && OnMouseWheelUp) handled = OnMouseWheelUp(shift, TPoint{});
       if (!handled && fDataLink->Active() && delta != 0) fDataLink->DataSet()->MoveBy(delta < 0 ? 1 : -1);
+      AMessage.Result = 1;
+      return;
+    }
+    case WM_RBUTTONUP: {
+      TNVclCustomGrid::WndProc(AMessage);
+      // A column's own pop-up menu opens over its data and title cells.
+      const int x = static_cast<int16_t>(AMessage.LParam & 0xFFFF);
+      const int y = static_cast<int16_t>((AMessage.LParam >> 16) & 0xFFFF);
+      const TGridCoord cell = MouseCoord(x, y);
+      const int dataCol = cell.X - fIndicatorOffset;
+      if (cell.X < 0 || cell.Y < 0 || dataCol < 0 || dataCol >= fColumns->Count()) return;
+      nx_widgets::TPopupMenu* menu = fColumns->Items(dataCol)->PopupMenu();
+      if (!menu || !menu->AutoPopup()) return;
+      Perform(WM_CANCELMODE);
+      menu->SetPopupComponent(this);
+      const TPoint at = nx_widgets::ClientToScreen(*this, TPoint{x, y});
+      menu->Popup(at.X, at.Y);
       AMessage.Result = 1;
       return;
     }

@@ -21,6 +21,7 @@
 #include "base/lib/Core/objects/iDataSet.h"
 #include "nx/nvcl/uVclGrids.h"
 #include "nx/zud/iGenericsCollections.h"
+#include "platform/ComponentStreams.h"
 #include "platform/DB.h"
 #include "platform/widgets/Menus.h"
 
@@ -101,6 +102,7 @@ class TColumnTitle {
  private:
   friend class TColumn;
   friend class TDBGridColumns;
+  friend class TNVclCustomDBGrid;
   TColumn* fColumn;
   String fCaption;
   mutable TFont fFont;
@@ -186,9 +188,17 @@ class TColumn : public TObject {
   String DefaultImeName() const;
   int DefaultWidth() const;
 
-  void Assign(const TColumn& ASource);
+  virtual void Assign(const TColumn& ASource);
   void RestoreDefaults();
   void RefreshDefaultFont();
+  // The columns stream: a column class writes its own properties after the column's (name and
+  // value pairs), and reads back a name it knows (false: not its own).
+  virtual void WriteExtraProperties(TComponentWriter& AWriter) const { (void)AWriter; }
+  virtual bool ReadExtraProperty(const String& AName, TComponentReader& AReader) {
+    (void)AName;
+    (void)AReader;
+    return false;
+  }
   // Tells the collection of a change of this column (AAllItems: of the whole collection).
   void Changed(bool AAllItems);
 
@@ -226,7 +236,7 @@ class TDBGridColumns {
  public:
   explicit TDBGridColumns(TNVclCustomDBGrid* AGrid, TColumnFactory AColumnClass = nullptr,
                           const String& AColumnClassName = u"TColumn");
-  ~TDBGridColumns();
+  virtual ~TDBGridColumns();
   TDBGridColumns(const TDBGridColumns&) = delete;
   TDBGridColumns& operator=(const TDBGridColumns&) = delete;
 
@@ -533,6 +543,11 @@ class TNVclCustomDBGrid : public TNVclCustomGrid {
   bool TakeFocus();
   void MoveToColumn(int ACol, int ADirection);
   void WndProc(TMessage& AMessage) override;
+  // The form stream's "Columns" entry: the columns while they are customised.
+  void DefineProperties(TFiler& AFiler) override;
+  // A change of scale (AM / AD): the indicator and, after the grid base, the assigned fonts
+  // not scaled yet and, while loading, the column widths that differ from the default.
+  void ChangeScale(int AM, int AD);
 
   // ---- events
   nx_widgets::TNotifyEvent OnColEnter;

@@ -1,9 +1,11 @@
 // Fuzz target for the data grid's columns stream. Whatever the bytes, loading either fails
 // with EReadError and leaves the collection exactly as it was, or succeeds; a collection that
-// was read writes a stream that reads back to the same columns.
+// was read writes a stream that reads back to the same columns. Both the plain collection and
+// the one of user-defined columns (with their extenders' properties) read the bytes.
 #include <cstddef>
 #include <cstdint>
 
+#include "nx/nvcl/uNxColExtender.h"
 #include "nx/nvcl/uVclDBGrids.h"
 #include "platform/Streams.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -28,9 +30,9 @@ void LoadBytes(TDBGridColumns& AColumns, const TBytes& ABytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 64 * 1024) return 0;
-  TDBGridColumns columns(nullptr);
+template <class TCollection>
+void FuzzColumns(const uint8_t* data, size_t size) {
+  TCollection columns(nullptr);
   TColumn* kept = columns.Add();
   kept->SetFieldName(u"KEPT");
   kept->SetWidth(42);
@@ -39,11 +41,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadBytes(columns, TBytes(data, data + size));
   } catch (const EReadError&) {
     Check(SavedBytes(columns) == before, "a failed read leaves the columns as they were");
-    return 0;
+    return;
   }
   const TBytes written = SavedBytes(columns);
-  TDBGridColumns again(nullptr);
+  TCollection again(nullptr);
   LoadBytes(again, written);
   Check(SavedBytes(again) == written, "what was read writes back the same");
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 64 * 1024) return 0;
+  FuzzColumns<TDBGridColumns>(data, size);
+  FuzzColumns<TNxDBGridColumns>(data, size);
   return 0;
 }
