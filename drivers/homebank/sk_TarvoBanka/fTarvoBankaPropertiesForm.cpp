@@ -1,6 +1,7 @@
 #include "drivers/homebank/sk_TarvoBanka/fTarvoBankaPropertiesForm.h"
 
 #include "nx/nvcl/uGUIFunc.Dialogs.h"
+#include "nx/nvcl/uNCLDialogParts.h"
 #include "nx/nvcl/uNCLCheckBox.h"
 #include "nx/nvcl/uNCLComboBox.h"
 #include "nx/nvcl/uNCLEdit.h"
@@ -113,8 +114,7 @@ void TNxCustomHBPropertiesForm::AfterConstruction() {
 }
 
 void TNxCustomHBPropertiesForm::SetFormClientSize(int AWidth, int AHeight) {
-  const nx_widgets::TSpacing nc = NonClientWidths();
-  SetBounds(Left(), Top(), AWidth + nc.Left + nc.Right, AHeight + nc.Top + nc.Bottom);
+  nvcl::SetDialogClientSize(this, AWidth, AHeight);
 }
 
 nvcl::TNxTabSheet* TNxCustomHBPropertiesForm::NewSheet(nvcl::TNxPageControl* APages, const ::TNxTabSheet& AModel) {
