@@ -14,11 +14,13 @@
 #include "nx/nvcl/uNCLPageControl.h"
 #include "nx/nvcl/uNxDirectoryEdit.h"
 #include "nx/nvcl/uWexoStyleManagerACe.h"
+#include "nx/zud/iNxStyle.h"
 #include "base/lib/Core/frame/uLogs.h"
 #include "base/lib/Core/module/uFrameUnits.h"
 #include "platform/DialogServices.h"
 #include "platform/OwnedPtr.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
+#include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 
 namespace tarvo_properties_form_test {
 
@@ -331,15 +333,19 @@ TEST_F(TarvoPropertiesForm, BothPagesLookRightPlainAndInTheOwnLook) {
   };
   pictures("");
 
+  // The pictures of the edits' buttons come from the global context's image lists.
+  nvcl_test::TImageListRegistry images;
   auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
-  internals->RegisterExtension(
-      INxImageListACe::IID,
-      TIntfPtr<IInterface>(static_cast<INxImageListACe*>(NxCreate<TNxImageListACe>())));
+  internals->RegisterExtension(INxImageListACe::IID,
+                               TIntfPtr<IInterface>(static_cast<INxImageListACe*>(NxCreate<TNxImageListACe>())));
   internals->RegisterExtension(
       INxWexoStyleManagerACe::IID,
       TIntfPtr<IInterface>(static_cast<INxWexoStyleManagerACe*>(NxCreate<TPropertiesStyleManager>())));
-  GetExtension<INxWexoStyleManagerACe>(RootAppContext())->SetWexoStyle();
+  // The controls take the named colours through the context's style, as in the module.
+  SetNxStyleReference(IntfCast<INxStyle>(RootAppContext()));
+  GetExtension<INxWexoStyleManagerACe>(RootAppContext())->SetStyleFromRegistry(ssWexo);
   pictures("_own_style");
+  SetNxStyleReference(nullptr);
   internals->UnregisterExtension(INxWexoStyleManagerACe::IID, true);
   internals->UnregisterExtension(INxImageListACe::IID, true);
 }
