@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ShellCommand.h"
 #include "tests/support/TempFolder.h"
 
 #include <cstdio>
@@ -59,24 +60,11 @@ TEST(VurHost, SettingsSavedAndShown) {
 
 // The visual mode (RunVisual=A) takes the screen when a display opens; the host's run gets
 // a package folder whose configuration writes the system log into the test's folder.
-// The output of a shell command line (the test's own fixed words only).
-std::string CommandOutput(const std::string& ACommand) {
-  std::FILE* pipe = ::popen((ACommand + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return std::string();
-  std::string out;
-  char buffer[256];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
-
 // The X window of the properties dialog on ADisplay, waited for up to 30 s; "" when none.
 std::string WaitForPropertiesWindow(const std::string& ADisplay) {
   for (int i = 0; i < 300; ++i) {
-    std::string id = CommandOutput("DISPLAY=" + ADisplay +
-                                   " xdotool search --onlyvisible --name 'Tarvo Banka - nastavenie parametrov' | head -n 1");
-    while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
+    const std::string id = nx_test::ShellCommandOutput(
+        "DISPLAY=" + ADisplay + " xdotool search --onlyvisible --name 'Tarvo Banka - nastavenie parametrov' | head -n 1");
     if (!id.empty()) return id;
     ::usleep(100000);
   }
@@ -131,13 +119,13 @@ TEST(VurHost, VisualModeWithoutADisplayUsesTheConsoleAndSaysWhyOnce) {
 TEST(VurHost, VisualModeWithADisplayOpensTheScreen) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no display (DISPLAY is not set)";
-  if (CommandOutput("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  if (nx_test::ShellCommandOutput("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
   // The properties dialog shows on the screen; Escape closes it with Cancel.
   bool shown = false;
   TVisualRun run(display, [&](const std::string& ADisplay) {
     const std::string window = WaitForPropertiesWindow(ADisplay);
     shown = !window.empty();
-    if (shown) CommandOutput("DISPLAY=" + ADisplay + " xdotool windowfocus " + window + " key --delay 100 Escape");
+    if (shown) nx_test::ShellCommandOutput("DISPLAY=" + ADisplay + " xdotool windowfocus " + window + " key --delay 100 Escape");
   });
   EXPECT_TRUE(shown) << run.Output;
   ASSERT_EQ(0, run.ExitCode) << run.Output;

@@ -9,25 +9,13 @@
 #include "platform/OwnedPtr.h"
 #include "platform/widgets/Menus.h"
 #include "tests/platform/widgets/screen/ScreenTestSupport.h"
+#include "tests/support/ShellCommand.h"
 #include "tests/support/TempFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace tarvo_properties_screen_test {
-
-// The output of a shell command line made of the test's own fixed words.
-std::string PropertiesScreenCommand(const std::string& ACommand) {
-  std::FILE* pipe = ::popen((ACommand + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return std::string();
-  std::string out;
-  char buffer[256];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  ::pclose(pipe);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
 
 // Where the user clicks, in the dialog's window: the headless layout of the same form.
 struct TPropertiesScreenPoints {
@@ -60,7 +48,7 @@ std::string PropertiesScreenClick(const nx_graphics::TPoint& APoint) {
 TEST(TarvoPropertiesScreen, TheDialogOnTheScreenIsItsRenderingAndSavesWhatIsTyped) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no display (DISPLAY is not set)";
-  if (PropertiesScreenCommand("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  if (nx_test::ShellCommandOutput("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
   const std::string on = std::string("DISPLAY=") + display + " timeout 20 xdotool ";
 
   nx_test::TTempFolder temp("tarvo_screen");
@@ -79,7 +67,7 @@ TEST(TarvoPropertiesScreen, TheDialogOnTheScreenIsItsRenderingAndSavesWhatIsType
                               true);
   std::string window;
   for (int i = 0; i < 300 && window.empty(); ++i) {
-    window = PropertiesScreenCommand(on + "search --onlyvisible --name 'Tarvo Banka - nastavenie parametrov' | head -n 1");
+    window = nx_test::ShellCommandOutput(on + "search --onlyvisible --name 'Tarvo Banka - nastavenie parametrov' | head -n 1");
     if (window.empty()) ::usleep(100000);
   }
   if (window.empty()) {
@@ -106,20 +94,20 @@ TEST(TarvoPropertiesScreen, TheDialogOnTheScreenIsItsRenderingAndSavesWhatIsType
   // The statement page and back, then the export extension typed anew, then OK (Enter).
   const TPropertiesScreenPoints points = PropertiesScreenPoints();
   auto at = [&](const nx_graphics::TPoint& APoint) {
-    PropertiesScreenCommand(on + "search --onlyvisible --name 'Tarvo Banka - nastavenie parametrov' " + PropertiesScreenClick(APoint));
+    nx_test::ShellCommandOutput(on + "search --onlyvisible --name 'Tarvo Banka - nastavenie parametrov' " + PropertiesScreenClick(APoint));
     ::usleep(300000);
   };
-  PropertiesScreenCommand(on + "windowfocus " + window);
+  nx_test::ShellCommandOutput(on + "windowfocus " + window);
   at(points.ImportTab);
   at(points.ExportTab);
   at(points.Extension);
-  PropertiesScreenCommand(on + "key --delay 100 End BackSpace BackSpace BackSpace BackSpace");
-  PropertiesScreenCommand(on + "type --delay 100 TXT");
-  PropertiesScreenCommand(on + "key --delay 100 Return");
+  nx_test::ShellCommandOutput(on + "key --delay 100 End BackSpace BackSpace BackSpace BackSpace");
+  nx_test::ShellCommandOutput(on + "type --delay 100 TXT");
+  nx_test::ShellCommandOutput(on + "key --delay 100 Return");
   if (!host.Wait(30000)) host.Stop();
   ASSERT_EQ(host.ExitCode(), 0) << host.Output();
   EXPECT_NE(host.Output().find("EditProperties: 1"), std::string::npos) << host.Output();
-  const std::string props = PropertiesScreenCommand(std::string(NX_VURHOST_PATH) + " show-props " + temp.File("props.bin"));
+  const std::string props = nx_test::ShellCommandOutput(std::string(NX_VURHOST_PATH) + " show-props " + temp.File("props.bin"));
   EXPECT_NE(props.find("ExportFileExt (dtString) = TXT\n"), std::string::npos) << props;
 }
 
