@@ -130,44 +130,25 @@ void TNxCustomHBPropertiesForm::Bind(::TNxControl* AModel, TControl* AControl) {
 }
 
 nvcl::TNCLLabel* TNxCustomHBPropertiesForm::NewLabel(nvcl::TNxPanel* APanel, const ::TNxLabel& AModel) {
-  auto* label = new nvcl::TNCLLabel(this);
-  label->SetParent(APanel);
-  label->AssignModel(AModel);
-  Bind(const_cast<::TNxLabel*>(&AModel), label);
-  return label;
+  return NewBound<nvcl::TNCLLabel>(APanel, AModel);
 }
 
 nvcl::TNxEdit* TNxCustomHBPropertiesForm::NewEdit(nvcl::TNxPanel* APanel, ::TNxEdit& AModel) {
-  auto* edit = new nvcl::TNxEdit(this);
-  edit->SetParent(APanel);
-  edit->AssignModel(AModel);
-  Bind(&AModel, edit);
-  return edit;
+  return NewBound<nvcl::TNxEdit>(APanel, AModel);
 }
 
 nvcl::TNxDirectoryEdit* TNxCustomHBPropertiesForm::NewDirectoryEdit(nvcl::TNxPanel* APanel, ::TNxDirectoryEdit& AModel) {
-  auto* edit = new nvcl::TNxDirectoryEdit(this);
-  edit->SetParent(APanel);
-  edit->AssignModel(AModel);
-  Bind(&AModel, edit);
-  return edit;
+  return NewBound<nvcl::TNxDirectoryEdit>(APanel, AModel);
 }
 
 nvcl::TNxComboBox* TNxCustomHBPropertiesForm::NewComboBox(nvcl::TNxPanel* APanel, ::TNxComboBox& AModel) {
-  auto* combo = new nvcl::TNxComboBox(this);
-  combo->SetParent(APanel);
-  combo->SetStyle(nx_widgets::TComboBoxStyle::csDropDownList);
-  combo->AssignModel(AModel);
-  Bind(&AModel, combo);
-  return combo;
+  return NewBound<nvcl::TNxComboBox>(APanel, AModel, [](nvcl::TNxComboBox& ACombo) {
+    ACombo.SetStyle(nx_widgets::TComboBoxStyle::csDropDownList);
+  });
 }
 
 nvcl::TNxCheckBox* TNxCustomHBPropertiesForm::NewCheckBox(nvcl::TNxPanel* APanel, ::TNxCheckBox& AModel) {
-  auto* box = new nvcl::TNxCheckBox(this);
-  box->SetParent(APanel);
-  box->AssignModel(AModel);
-  Bind(&AModel, box);
-  return box;
+  return NewBound<nvcl::TNxCheckBox>(APanel, AModel);
 }
 
 void TNxCustomHBPropertiesForm::AddRow(nvcl::TNxPanel* APanel, int AOrder, TRowKind AKind, nvcl::TNCLLabel* ALabel,

@@ -17,6 +17,8 @@
 #include "drivers/homebank/sk_TarvoBanka/fTarvoBankaProperties.h"
 #include "nx/nvcl/fModalDialog.h"
 
+#include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace nx_nvcl {
@@ -105,6 +107,16 @@ class TNxCustomHBPropertiesForm : public nx_nvcl::TModalDialog {
   };
   nx_nvcl::TNxTabSheet* NewSheet(nx_nvcl::TNxPageControl* APages, const ::TNxTabSheet& AModel);
   void Bind(::TNxControl* AModel, nx_widgets::TControl* AControl);
+  // A control of the form on APanel with the model control's state, bound to it.
+  template <class TWidget, class TModel>
+  TWidget* NewBound(nx_nvcl::TNxPanel* APanel, TModel& AModel, const std::function<void(TWidget&)>& ABefore = {}) {
+    auto* control = new TWidget(this);
+    control->SetParent(APanel);
+    if (ABefore) ABefore(*control);
+    control->AssignModel(AModel);
+    Bind(const_cast<std::remove_const_t<TModel>*>(&AModel), control);
+    return control;
+  }
   void FocusModelsChoice();
 
   TNxCustomHBPropertiesDialog& fModel;
