@@ -5,6 +5,7 @@
 #include "nx/nvcl/CFxShowWindows.h"
 #include "nx/nvcl/uGUIFunc.Dialogs.h"
 #include "nx/nvcl/uNCLComboBox.h"
+#include "nx/nvcl/uNCLDialogParts.h"
 #include "nx/nvcl/uNxFrameController.h"
 #include "nx/zud/uError.h"
 
@@ -20,12 +21,6 @@ namespace {
 
 TNxParameters* NewModalDialogParams() { return NxCreate<TNxParameters>(); }
 
-// The client size as the window's size.
-void SetModalDialogClientSize(TCustomForm* AForm, int AWidth, int AHeight) {
-  const TSpacing nc = AForm->NonClientWidths();
-  AForm->SetBounds(AForm->Left(), AForm->Top(), AWidth + nc.Left + nc.Right, AHeight + nc.Top + nc.Bottom);
-}
-
 TRect ModalDialogScreen() { return Application().MonitorFromPoint(TPoint{0, 0}).Bounds; }
 
 }  // namespace
@@ -36,7 +31,7 @@ TRect ModalDialogScreen() { return Application().MonitorFromPoint(TPoint{0, 0}).
 TNxCustomModalDialog::TNxCustomModalDialog(TComponent* AOwner) : TNxIntfControl(AOwner) {
   SetText(u"Filter");
   SetPosition(TPosition::poScreenCenter);
-  SetModalDialogClientSize(this, 331, 162);
+  SetDialogClientSize(this, 331, 162);
   auto controller = TNxFrameController::Parts()->New(u"FrameController");
   fFrameController = Supports<INxFrameController>(controller);
 }
@@ -224,7 +219,7 @@ void TNxCustomModalDialog::WndProc(TMessage& AMessage) {
 TModalDialog::TModalDialog(TComponent* AOwner) : TNxCustomModalDialog(AOwner) {
   SetText(u"ModalDialog");
   SetBorderStyle(TFormBorderStyle::bsDialog);
-  SetModalDialogClientSize(this, 320, 308);
+  SetDialogClientSize(this, 320, 308);
 
   pnClient = new TNxPanel(this);
   pnClient->SetName(u"pnClient");

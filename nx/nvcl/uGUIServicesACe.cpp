@@ -4,6 +4,7 @@
 #include "nx/nvcl/fWaitWin.h"
 #include "nx/nvcl/uDialogServices.h"
 #include "nx/nvcl/uImageListACe.h"
+#include "nx/nvcl/uNCLChoiceDialogs.h"
 #include "nx/nvcl/uNCLDialog.h"
 #include "nx/nvcl/uWaitWin.h"
 #include "nx/nvcl/uWinTaskBarACe.h"
@@ -15,6 +16,15 @@ bool TNxGUIServicesACe::AdjustControlsNeededFor(const String& ALanguage) {
 }
 
 String TNxGUIServicesACe::CFxUserLangCode() { return CFxUserLang::UserLanguage(); }
+
+namespace {
+// The choice dialog the multi-actions had before the extensions installed the framework's.
+nx_nvcl::TNCLChoiceDialog& GUIServicesPreviousChoiceDialog() {
+  static nx_nvcl::TNCLChoiceDialog previous;
+  return previous;
+}
+bool gGUIServicesChoiceDialogInstalled = false;
+}  // namespace
 
 void InstallGUIExtensions() {
   TNxGUIExtensionsInstaller installer;
@@ -42,8 +52,18 @@ void InstallGUIExtensions() {
     if (!dynamic_cast<nx_nvcl::TNxFrameworkDialogServices*>(::DialogServices().get()))
       ::SetDialogServices(
           TIntfPtr<::INxDialogServices>(new nx_nvcl::TNxFrameworkDialogServices(::DialogServices())));
+    // The multi-actions ask their choice in the framework's choice dialog.
+    if (!gGUIServicesChoiceDialogInstalled) {
+      GUIServicesPreviousChoiceDialog() = nx_nvcl::choice_dialogs::InstallChoiceDialog();
+      gGUIServicesChoiceDialogInstalled = true;
+    }
   };
   installer.Dispose = [] {
+    if (gGUIServicesChoiceDialogInstalled) {
+      nx_nvcl::SetChoiceDialog(std::move(GUIServicesPreviousChoiceDialog()));
+      GUIServicesPreviousChoiceDialog() = nullptr;
+      gGUIServicesChoiceDialogInstalled = false;
+    }
     if (auto* services = dynamic_cast<nx_nvcl::TNxFrameworkDialogServices*>(::DialogServices().get()))
       ::SetDialogServices(services->Inner());
     if (auto* services = dynamic_cast<nx_nvcl::TNxWaitWinDialogServices*>(::DialogServices().get()))

@@ -9,6 +9,7 @@
 #include "nx/nvcl/uHelperTBitMap.h"
 #include "nx/nvcl/uNCLButton.h"
 #include "nx/nvcl/uNCLDialog.h"
+#include "nx/nvcl/uNCLDialogParts.h"
 #include "nx/nvcl/uNCLImage.h"
 #include "nx/nvcl/uNCLLabel.h"
 #include "nx/nvcl/uNCLPanel.h"
@@ -53,17 +54,6 @@ int MeasureTextWidth(const TFont& AFont, const String& AText) {
   TRect r{0, 0, 0, 0};
   canvas.DrawText(AText, r, nx_graphics::DT_CALCRECT | nx_graphics::DT_SINGLELINE | nx_graphics::DT_NOPREFIX);
   return r.Width();
-}
-
-// A panel of the box: named, without caption and outer bevel, aligned in its parent.
-TNCLPanel* NewMessageBoxPanel(TComponent* AOwner, const String& AName, TWinControl* AParent, TAlign AAlign) {
-  auto* panel = new TNCLPanel(AOwner);
-  panel->SetName(AName);
-  panel->SetCaption(String());
-  panel->SetParent(AParent);
-  panel->SetAlign(AAlign);
-  panel->SetBevelOuter(TBevelCut::bvNone);
-  return panel;
 }
 
 String DoubleAmpersands(const String& AText) {
@@ -235,11 +225,11 @@ TNCLButton* TNCLMessageBoxForm::ButtonAt(int AIndex) const {
 }
 
 void TNCLMessageBoxForm::CreateControls() {
-  FClientPanel = NewMessageBoxPanel(this, u"ClientPanel", this, TAlign::alClient);
+  FClientPanel = NewDialogPanel(this, u"ClientPanel", this, TAlign::alClient);
   FClientPanel->SetColor(0xFFFFFF);
   FClientPanel->SetPanelColor(TNCLCustPanel::TNCLPanelColor::pcWizardWhite);
   FClientPanel->SetTabOrder(0);
-  FBottomPanel = NewMessageBoxPanel(this, u"BottomPanel", this, TAlign::alBottom);
+  FBottomPanel = NewDialogPanel(this, u"BottomPanel", this, TAlign::alBottom);
   FBottomPanel->SetTabOrder(1);
 
   for (size_t i = 0; i < FButtons.size(); ++i) {
@@ -264,7 +254,7 @@ void TNCLMessageBoxForm::CreateControls() {
 
   CreateAdvancedButton(static_cast<int>(FButtons.size()) + 1);
 
-  FButtonsLeftPanel = NewMessageBoxPanel(this, u"ButtonsLeftPanel", FBottomPanel, TAlign::alLeft);
+  FButtonsLeftPanel = NewDialogPanel(this, u"ButtonsLeftPanel", FBottomPanel, TAlign::alLeft);
   FBtnCtrlC = new TNCLMessageBoxCopyButton(this);
   FBtnCtrlC->SetName(u"btnCtrlC");
   FBtnCtrlC->SetParent(FButtonsLeftPanel);
@@ -325,10 +315,7 @@ void TNCLMessageBoxForm::ShowAdvancedText() {
 
 int TNCLMessageBoxForm::GetBottomHeight() { return FBottomPanel->Height(); }
 
-void TNCLMessageBoxForm::SetClientSize(int AWidth, int AHeight) {
-  const TSpacing nc = NonClientWidths();
-  SetBounds(Left(), Top(), AWidth + nc.Left + nc.Right, AHeight + nc.Top + nc.Bottom);
-}
+void TNCLMessageBoxForm::SetClientSize(int AWidth, int AHeight) { SetDialogClientSize(this, AWidth, AHeight); }
 
 int TNCLMessageBoxForm::GetCaptionWidth() {
   // The caption bar of the window layer: the caption's text, one caption button (the close

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ShellCommand.h"
 #include "tests/support/TempFolder.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,13 +60,25 @@ TEST(VurHost, SettingsSavedAndShown) {
 
 // The visual mode (RunVisual=A) takes the screen when a display opens; the host's run gets
 // a package folder whose configuration writes the system log into the test's folder.
+// The X window of the properties dialog on ADisplay, waited for up to 30 s; "" when none.
+std::string WaitForPropertiesWindow(const std::string& ADisplay) {
+  for (int i = 0; i < 300; ++i) {
+    const std::string id = nx_test::ShellCommandOutput(
+        "DISPLAY=" + ADisplay + " xdotool search --onlyvisible --name 'Tarvo Banka - nastavenie parametrov' | head -n 1");
+    if (!id.empty()) return id;
+    ::usleep(100000);
+  }
+  return std::string();
+}
+
 struct TVisualRun {
   nx_test::TTempFolder Temp{"vurhost_visual"};
   std::string Output;
   int ExitCode = -1;
   std::string Log;
 
-  explicit TVisualRun(const std::string& ADisplay) {
+  // AOnScreen runs while the host runs (with a display: the dialog is on the screen).
+  explicit TVisualRun(const std::string& ADisplay, const std::function<void(const std::string&)>& AOnScreen = nullptr) {
     namespace fs = std::filesystem;
     fs::create_directories(Temp.Root() / "logs");
     Temp.Write("ULVEX.CFG", "[Client]\n[Server]\n[Logs]\nLogsDirectory=" + Temp.File("logs") +
@@ -75,7 +90,9 @@ struct TVisualRun {
                                  "XDG_STATE_HOME=" + Temp.File("state"), "XDG_CONFIG_HOME=" + Temp.File("config"),
                                  "LSAN_OPTIONS=suppressions=" + Temp.File("lsan.supp")},
                                 true);
+    if (AOnScreen) AOnScreen(ADisplay);
     if (host.Wait(60000)) ExitCode = host.ExitCode();
+    else host.Stop();
     Output = host.Output();
     for (const auto& e : fs::directory_iterator(Temp.Root() / "logs")) Log += nx_test::ReadFile(e.path());
   }
@@ -102,7 +119,15 @@ TEST(VurHost, VisualModeWithoutADisplayUsesTheConsoleAndSaysWhyOnce) {
 TEST(VurHost, VisualModeWithADisplayOpensTheScreen) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no display (DISPLAY is not set)";
-  TVisualRun run(display);
+  if (nx_test::ShellCommandOutput("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  // The properties dialog shows on the screen; Escape closes it with Cancel.
+  bool shown = false;
+  TVisualRun run(display, [&](const std::string& ADisplay) {
+    const std::string window = WaitForPropertiesWindow(ADisplay);
+    shown = !window.empty();
+    if (shown) nx_test::ShellCommandOutput("DISPLAY=" + ADisplay + " xdotool windowfocus " + window + " key --delay 100 Escape");
+  });
+  EXPECT_TRUE(shown) << run.Output;
   ASSERT_EQ(0, run.ExitCode) << run.Output;
   EXPECT_EQ(std::string::npos, run.Output.find("has no screen")) << run.Output;
   EXPECT_NE(std::string::npos, run.Log.find("SK_TarvoBanka: the visual mode shows its windows on the screen: SDL 2."))

@@ -1,6 +1,8 @@
 #include "drivers/homebank/sk_TarvoBanka/fTarvoBankaProperties.h"
 
 #include "base/lib/vur/iVUR.h"
+#include "drivers/homebank/sk_TarvoBanka/fTarvoBankaPropertiesForm.h"
+#include "drivers/homebank/sk_TarvoBanka/uVisualMode.h"
 
 const char16_t* const STarvoPropertiesCaption = u"%s - nastavenie parametrov";
 
@@ -44,4 +46,9 @@ void TNxTarvoBankaPropertiesDialog::SavingProperties(TNxParameters& AParams) {
   for (const auto& [key, edit] : texts) AParams.GetOrCreateParam(dtString, key)->SetAsString(edit->Text());
   AParams.GetOrCreateParam(dtBoolean, vur_keys::TrimZeros)->SetAsBoolean(chkTrimZeros.Checked());
   AParams.GetOrCreateParam(dtBoolean, vur_keys::RecogniseOwnBankAccount)->SetAsBoolean(chkRecogniseBankAccount.Checked());
+}
+
+int32_t TNxTarvoBankaPropertiesDialog::ShowModal() {
+  if (VisualModeScreenOpen()) return ShowTarvoBankaPropertiesForm(*this);
+  return TNxCustomHBPropertiesDialogSK::ShowModal();
 }

@@ -12,6 +12,8 @@ class TNxTarvoBankaPropertiesDialog : public TNxCustomHBPropertiesDialogSK {
   void FormCreate() override;
   void LoadingProperties(TNxParameters& AParams) override;
   void SavingProperties(TNxParameters& AParams) override;
+  // On the screen of the visual mode the dialog's form; the console stand-in otherwise.
+  int32_t ShowModal() override;
 
   TNxLabel lblExportPath{u"lblExportPath", u"Cesta na ukladanie vygenerovaného platobného príkazu:", &tabExport};
   TNxDirectoryEdit edExportPath{u"edExportPath", &tabExport};

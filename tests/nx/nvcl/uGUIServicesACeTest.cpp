@@ -3,6 +3,7 @@
 // themselves, the language rule, and their registration by the GUI project extension.
 #include "nx/nvcl/fWaitWin.h"
 #include "nx/nvcl/uGUIServicesACe.h"
+#include "nx/nvcl/uNCLMultiAction.h"
 
 #include "base/lib/Core/frame/iProject.h"
 #include "base/lib/Core/frame/uUlvexProject.h"
@@ -191,6 +192,7 @@ TEST(GUIProjectExtensions, TheGUIProjectRegistersTheTaskBarAndTheGUIServices) {
     return AExtension;
   };
   const TNxGUIExtensionsInstaller before = SetGUIExtensionsInstaller({});
+  const nx_nvcl::TNCLChoiceDialog choiceBefore = nx_nvcl::SetChoiceDialog(nullptr);
   InstallGUIExtensions();
   add(TIntfPtr<INxProjectExtension>(static_cast<INxProjectExtension*>(NxCreate<TNxUlvexProject>())));
   auto gui = add(TIntfPtr<INxProjectExtension>(static_cast<INxProjectExtension*>(NxCreate<TNxGUIProject>())));
@@ -220,6 +222,12 @@ TEST(GUIProjectExtensions, TheGUIProjectRegistersTheTaskBarAndTheGUIServices) {
   EXPECT_EQ(manager.Count(), 1);
   ::WaitWinStop(0);
   EXPECT_EQ(manager.Count(), 0);
+  // The multi-actions ask in the framework's choice dialog.
+  {
+    const nx_nvcl::TNCLChoiceDialog installed = nx_nvcl::SetChoiceDialog(nullptr);
+    EXPECT_TRUE(installed);
+    nx_nvcl::SetChoiceDialog(installed);
+  }
   for (const String& line : project->fLines) {
     EXPECT_EQ(line.find(u"TNxWaitWinManager is not present"), String::npos);
     EXPECT_EQ(line.find(u"INxImageListACe is not present"), String::npos);
@@ -231,6 +239,7 @@ TEST(GUIProjectExtensions, TheGUIProjectRegistersTheTaskBarAndTheGUIServices) {
   EXPECT_FALSE(nx_nvcl::FormWaitWinBoard());
   EXPECT_FALSE(manager.WinTaskBarACe());
   EXPECT_FALSE(dynamic_cast<nx_nvcl::TNxWaitWinDialogServices*>(::DialogServices().get()));
+  EXPECT_FALSE(nx_nvcl::SetChoiceDialog(choiceBefore)) << "the dialog before the extensions is back";
   nx_nvcl::FinalizeWaitWinThread();
   IntfCast<INxDisposable>(own)->Dispose();
   IntfCast<INxDisposable>(top)->Dispose();

@@ -1,0 +1,353 @@
+// The bank's properties dialog on the screen (headless here): every control at its place with
+// its text, what this bank hides, the typed lengths, the after-processing action switching the
+// folder edit, the two checks before OK by scripted answers with the focus on the control they
+// name, the defaults button, a no-change OK that saves the same bytes, a typed value saved,
+// and the pictures of both pages, plain and in the own look.
+#include "drivers/homebank/sk_TarvoBanka/fTarvoBankaPropertiesForm.h"
+
+#include "nx/nvcl/uGUIFunc.Dialogs.h"
+#include "nx/nvcl/uImageListACe.h"
+#include "nx/nvcl/uNCLCheckBox.h"
+#include "nx/nvcl/uNCLComboBox.h"
+#include "nx/nvcl/uNCLEdit.h"
+#include "nx/nvcl/uNCLLabel.h"
+#include "nx/nvcl/uNCLPageControl.h"
+#include "nx/nvcl/uNxDirectoryEdit.h"
+#include "nx/nvcl/uWexoStyleManagerACe.h"
+#include "nx/zud/iNxStyle.h"
+#include "base/lib/Core/frame/uLogs.h"
+#include "base/lib/Core/module/uFrameUnits.h"
+#include "platform/DialogServices.h"
+#include "platform/OwnedPtr.h"
+#include "tests/nx/nvcl/NvclTestSupport.h"
+#include "tests/nx/nvcl/SpeedButtonTestSupport.h"
+
+namespace tarvo_properties_form_test {
+
+namespace nvcl = nx_nvcl;
+using nx_widgets::TControl;
+using nx_widgets::TUserInput;
+
+class TPropertiesStyleManager : public nvcl::TNxWexoStyleManagerACe {
+ public:
+  String GetStylesFolder() override { return Utf8ToString(NX_OWN_STYLES_DIR) + u"/"; }
+};
+
+class TarvoPropertiesForm : public nvcl_test::NvclTest {
+ protected:
+  void SetUp() override {
+    // The frame's module-wide objects (the root context), as the module has them while loaded.
+    if (!RootAppContext()) {
+      TNxLogsManager::SetModuleFileNameForRefresh(u"SK_TarvoBanka.vur");
+      FrameUnitsInitialization();
+      fOwnFrameUnits = true;
+    }
+    NvclTest::SetUp();
+    fServices = new TNxRecordingDialogServices();
+    fPrevious = SetDialogServices(fServices);
+    fModel = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
+    fParams = NxCreateOwned<TNxParameters>();
+  }
+  void TearDown() override {
+    fApp.SetModalHook(nullptr);
+    SetDialogServices(fPrevious);
+    fModel.reset();
+    fParams.reset();
+    NvclTest::TearDown();
+    if (fOwnFrameUnits) FrameUnitsFinalization();
+  }
+  TNxTarvoBankaPropertiesForm* NewForm() {
+    fModel->LoadingProperties(*fParams);
+    return NxCreate<TNxTarvoBankaPropertiesForm>(nullptr, *fModel);
+  }
+  // Shows the form; AAct acts once inside its modal run.
+  int Run(TNxTarvoBankaPropertiesForm* AForm, std::function<void(TNxTarvoBankaPropertiesForm&)> AAct) {
+    fApp.SetModalHook([AForm, AAct, done = false](nx_widgets::TCustomForm&) mutable {
+      if (done) return;
+      done = true;
+      AAct(*AForm);
+    });
+    return nvcl::ShowModalDialog(AForm, static_cast<nx_widgets::TCustomForm*>(nullptr));
+  }
+  bool fOwnFrameUnits = false;
+  TIntfPtr<TNxRecordingDialogServices> fServices;
+  TIntfPtr<INxDialogServices> fPrevious;
+  TOwnedPtr<TNxTarvoBankaPropertiesDialog> fModel;
+  TOwnedPtr<TNxParameters> fParams;
+};
+
+TEST_F(TarvoPropertiesForm, EveryControlStandsAtItsPlaceWithItsText) {
+  TNxTarvoBankaPropertiesForm* form = NewForm();
+  EXPECT_EQ(form->Text(), u"Tarvo Banka - nastavenie parametrov");
+  EXPECT_EQ(form->ClientWidth(), 389);
+  EXPECT_EQ(form->ClientHeight(), 397);
+  EXPECT_EQ(form->pgcMain->Parent(), form->pnClient);
+  EXPECT_EQ(form->pgcMain->Align(), nx_widgets::TAlign::alClient);
+  EXPECT_EQ(form->pnClient->BorderWidth(), 5);
+  EXPECT_EQ(form->pgcMain->ActivePage(), form->tabExport);
+  EXPECT_EQ(form->tabExport->Text(), u"&Platobné príkazy");
+  EXPECT_EQ(form->tabImport->Text(), u"&Bankové výpisy");
+  EXPECT_EQ(form->tabSignature->Text(), u"&Podpis");
+  EXPECT_FALSE(form->tabSignature->TabVisible());
+  EXPECT_FALSE(form->tabExportSignature->TabVisible());
+  EXPECT_EQ(form->btnOK->Caption(), u"&OK");
+  EXPECT_TRUE(form->btnOK->Default());
+  EXPECT_EQ(form->btnCancel->Caption(), u"Storno");
+  EXPECT_FALSE(form->btnHelp->Visible());
+  EXPECT_EQ(form->btnDefault->Caption(), u"&Východiskové");
+  EXPECT_EQ(form->btnDefault->Parent(), form->pnButtonsLeft);
+  EXPECT_EQ(form->pnButtonsLeft->Align(), nx_widgets::TAlign::alLeft);
+
+  struct TRow {
+    TControl* Control;
+    const char16_t* Name;
+    nvcl::TNCLLabel* Label;
+    const char16_t* Caption;
+    const char16_t* Hint;
+    nvcl::TNxPanel* Panel;
+    int TabOrder;
+    int Width;  // 0: not fixed
+    bool Visible;
+  } rows[] = {
+      {form->edExportPath, u"edExportPath", form->lblExportPath,
+       u"Cesta na ukladanie vygenerovaného platobného príkazu:", u"", form->pnExport, 0, 353, true},
+      {form->edRunAfterExport, u"edRunAfterExport", form->lblRunAfterExport, u"Po exporte spustiť:", u"",
+       form->pnExport, 1, 353, true},
+      {form->edExportFileNaming, u"edExportFileNaming", form->lblExportFileNaming, u"Prípona výstupného súboru:",
+       u"", form->pnExport, 2, 41, true},
+      {form->cbExportEncoding, u"cbExportEncoding", form->lblExportEncoding, u"Kódovanie výst.súboru:", u"",
+       form->pnExport, 3, 0, false},
+      {form->edImportPath, u"edImportPath", form->lblImportPath, u"Cesta k súborom bankových výpisov:", u"",
+       form->pnImport, 0, 354, true},
+      {form->edRunBeforeImport, u"edRunBeforeImport", form->lblRunBeforeImport, u"Pred importom spustiť:", u"",
+       form->pnImport, 1, 354, true},
+      {form->edImportFileNaming, u"edImportFileNaming", form->lblImportFileNaming,
+       u"Prípona súboru výpisu (identifikuje klienta):", u"", form->pnImport, 2, 41, true},
+      {form->chkTrimZeros, u"chkTrimZeros", nullptr, nullptr, u"", form->pnImport, 3, 0, true},
+      {form->cbImportEncoding, u"cbImportEncoding", form->lblImportEncoding, u"Kódovanie vst.súboru:", u"",
+       form->pnImport, 4, 0, false},
+      {form->edDefaultImportFileName, u"edDefaultImportFileName", form->lblDefaultImportFileName,
+       u"Meno defaultného súboru:",
+       u"Meno súboru vrátane prípony, z ktorého sa prednostne vykoná import bankových výpisov.", form->pnImport, 5,
+       0, true},
+      {form->chkRecogniseBankAccount, u"chkRecogniseBankAccount", nullptr, nullptr, u"", form->pnImport, 6, 0, true},
+      {form->cbStatementFileAfterProcess, u"cbStatementFileAfterProcess", form->lblFileAfterProcess,
+       u"Súbor výpisu po spracovaní:", u"", form->pnImport, 7, 0, true},
+      {form->edStatementFileMoveToDirectory, u"edStatementFileMoveToDirectory", form->lblStatementFileMoveToDirectory,
+       u"výpisu presunúť do zložky:", u"", form->pnImport, 8, 352, true},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(nvcl_test::Narrow(r.Name));
+    EXPECT_EQ(r.Control->Name(), r.Name);
+    EXPECT_EQ(r.Control->Parent(), r.Panel);
+    EXPECT_EQ(dynamic_cast<nx_widgets::TWinControl*>(r.Control)->TabOrder(), r.TabOrder);
+    EXPECT_EQ(r.Control->Visible(), r.Visible);
+    if (r.Width) {
+      EXPECT_EQ(r.Control->Width(), r.Width);
+    }
+    EXPECT_EQ(form->ControlHint(r.Control), r.Hint);
+    if (r.Label) {
+      EXPECT_EQ(r.Label->Caption(), r.Caption);
+      EXPECT_EQ(r.Label->Visible(), r.Visible);
+      if (r.Visible) {
+        EXPECT_LE(r.Label->Top(), r.Control->Top() + 3) << "the label before its control";
+      }
+    }
+    if (r.Visible) {
+      form->pgcMain->SetActivePage(r.Panel == form->pnExport ? form->tabExport : form->tabImport);
+      EXPECT_LE(r.Control->Left() + r.Control->Width(), r.Panel->ClientWidth()) << "inside its tab";
+      EXPECT_GE(r.Control->Left(), 8);
+    }
+  }
+  EXPECT_EQ(form->chkTrimZeros->Caption(), u"Vo variabilnom symbole orezávať nuly zľava");
+  EXPECT_EQ(form->chkRecogniseBankAccount->Caption(), u"Rozpoznávať číslo vlastného bankového účtu");
+  EXPECT_EQ(form->chkRecogniseBankAccount->Anchors(),
+            nx_widgets::akLeft | nx_widgets::akTop | nx_widgets::akRight);
+  EXPECT_EQ(form->ControlHint(form->lblFileAfterProcess), u"Akcia po spracovaní súboru výpisu");
+  EXPECT_EQ(form->ControlHint(form->lblStatementFileMoveToDirectory), u"Do akej zložky súbor výpisu presunúť");
+  EXPECT_EQ(form->ControlHint(form->lblExportEncoding), u"Kódovanie výstupného súboru:");
+  // Rows of a tab do not overlap.
+  for (nvcl::TNxPanel* panel : {form->pnExport, form->pnImport}) {
+    std::vector<std::pair<int, int>> spans;
+    for (int i = 0; i < panel->ControlCount(); ++i)
+      if (TControl* c = panel->Controls(i); c->Visible()) spans.push_back({c->Top(), c->Top() + c->Height()});
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i)
+      if (spans[i].first < spans[i - 1].second) {
+        // Only a label beside its own control may share its lines.
+        EXPECT_LE(spans[i].first - spans[i - 1].first, 3);
+      }
+  }
+  // The fresh dialog's values.
+  EXPECT_EQ(form->edExportFileNaming->Text(), u"DEX");
+  EXPECT_EQ(form->edImportFileNaming->Text(), u"ABO");
+  EXPECT_TRUE(form->chkTrimZeros->Checked());
+  EXPECT_FALSE(form->chkRecogniseBankAccount->Checked());
+  EXPECT_EQ(form->cbStatementFileAfterProcess->Text(), u"Ponechať v pôvodnej zložke");
+  EXPECT_EQ(form->cbStatementFileAfterProcess->Items(),
+            (std::vector<String>{u"Ponechať v pôvodnej zložke", u"Presunúť do vybranej zložky", u"Zmazať"}));
+  EXPECT_TRUE(form->edStatementFileMoveToDirectory->ReadOnly());
+  TObject::Free(form);
+}
+
+TEST_F(TarvoPropertiesForm, TheExtensionsTakeOnlyTheirLengthAndTheActionSwitchesTheFolderEdit) {
+  TNxTarvoBankaPropertiesForm* form = NewForm();
+  int result = Run(form, [](TNxTarvoBankaPropertiesForm& F) {
+    F.FocusControl(F.edExportFileNaming);
+    F.edExportFileNaming->SetText(u"");
+    TUserInput::TypeText(u"ABCDEF");
+    F.pgcMain->SetActivePage(F.tabImport);
+    F.FocusControl(F.edImportFileNaming);
+    F.edImportFileNaming->SetText(u"");
+    TUserInput::TypeText(u"WXYZ");
+    F.edStatementFileMoveToDirectory->SetText(u"/kept");
+    F.FocusControl(F.cbStatementFileAfterProcess);
+    TUserInput::PressKey(VK_DOWN);
+    EXPECT_EQ(F.cbStatementFileAfterProcess->ItemIndex(), 1);
+    EXPECT_FALSE(F.edStatementFileMoveToDirectory->ReadOnly());
+    TUserInput::PressKey(VK_DOWN);
+    EXPECT_TRUE(F.edStatementFileMoveToDirectory->ReadOnly());
+    EXPECT_EQ(F.edStatementFileMoveToDirectory->Text(), u"/kept");
+    F.btnCancel->Click();
+  });
+  EXPECT_EQ(result, mrCancel);
+  EXPECT_EQ(form->edExportFileNaming->Text(), u"ABCD");
+  EXPECT_EQ(form->edImportFileNaming->Text(), u"WXY");
+  TObject::Free(form);
+}
+
+TEST_F(TarvoPropertiesForm, TheChecksBeforeOkAskAndFocusTheControlTheyName) {
+  struct TCase {
+    const char* Case;
+    const char16_t* DefaultFile;
+    int Action;
+    const char16_t* Folder;
+    std::vector<int32_t> Answers;
+    bool Closes;
+    const char16_t* Message;
+    const char16_t* Focused;
+  } cases[] = {
+      {"dotless name, No", u"import", 0, u"", {mrNo}, false, SHBNoDefaultFileExtension, u"edDefaultImportFileName"},
+      {"dotless name, Yes", u"import", 0, u"", {mrYes}, true, SHBNoDefaultFileExtension, nullptr},
+      {"move without a folder", u"", 1, u"  ", {}, false, SHBNoMoveFolder, u"edStatementFileMoveToDirectory"},
+      {"move with a folder", u"", 1, u"/m", {}, true, nullptr, nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Case);
+    fServices->Calls.clear();
+    fServices->Answers.assign(c.Answers.begin(), c.Answers.end());
+    TNxTarvoBankaPropertiesForm* form = NewForm();
+    bool open = false;
+    String focused, page;
+    Run(form, [&](TNxTarvoBankaPropertiesForm& F) {
+      F.edDefaultImportFileName->SetText(c.DefaultFile);
+      F.cbStatementFileAfterProcess->SetItemIndex(c.Action);
+      F.edStatementFileMoveToDirectory->SetText(c.Folder);
+      F.btnOK->Click();
+      open = F.ModalResult() == mrNone;
+      if (F.ActiveControl()) focused = F.ActiveControl()->Name();
+      page = F.pgcMain->ActivePage()->Name();
+      if (open) F.btnCancel->Click();
+    });
+    EXPECT_EQ(open, !c.Closes);
+    if (c.Message) {
+      ASSERT_EQ(fServices->Calls.size(), 1u);
+      EXPECT_EQ(fServices->Calls[0].Text, c.Message);
+      EXPECT_EQ(fServices->Calls[0].Caption, u"Upozornenie");
+    } else {
+      EXPECT_TRUE(fServices->Calls.empty());
+    }
+    if (c.Focused) {
+      EXPECT_EQ(focused, c.Focused);
+      EXPECT_EQ(page, u"tabImport");
+    }
+    TObject::Free(form);
+  }
+}
+
+TEST_F(TarvoPropertiesForm, TheDefaultsButtonRestoresEveryControlWithoutClosing) {
+  TNxTarvoBankaPropertiesForm* form = NewForm();
+  bool open = false;
+  Run(form, [&](TNxTarvoBankaPropertiesForm& F) {
+    F.edExportPath->SetText(u"/x");
+    F.edExportFileNaming->SetText(u"TXT");
+    F.chkTrimZeros->SetChecked(false);
+    F.chkRecogniseBankAccount->SetChecked(true);
+    F.cbStatementFileAfterProcess->SetItemIndex(2);
+    F.btnDefault->Click();
+    open = F.ModalResult() == mrNone;
+    F.btnCancel->Click();
+  });
+  EXPECT_TRUE(open);
+  EXPECT_EQ(form->edExportPath->Text(), u"");
+  EXPECT_EQ(form->edExportFileNaming->Text(), u"DEX");
+  EXPECT_TRUE(form->chkTrimZeros->Checked());
+  EXPECT_FALSE(form->chkRecogniseBankAccount->Checked());
+  EXPECT_EQ(form->cbStatementFileAfterProcess->ItemIndex(), 0);
+  EXPECT_TRUE(form->edStatementFileMoveToDirectory->ReadOnly());
+  TObject::Free(form);
+}
+
+TEST_F(TarvoPropertiesForm, ANoChangeOkSavesTheSameBytesAndATypedValueIsSaved) {
+  // A blob with a value in every key, and a key the dialog does not show.
+  TNxTarvoBankaPropertiesForm* first = NewForm();
+  Run(first, [](TNxTarvoBankaPropertiesForm& F) {
+    F.edExportPath->SetText(u" /a b ");
+    F.edDefaultImportFileName->SetText(u"x.abo");
+    F.cbStatementFileAfterProcess->SetItemIndex(1);
+    F.edStatementFileMoveToDirectory->SetText(u"/moved");
+    F.chkRecogniseBankAccount->SetChecked(true);
+    F.btnOK->Click();
+  });
+  TObject::Free(first);
+  fParams->Clear();
+  fModel->SavingProperties(*fParams);
+  EXPECT_EQ(fParams->ParamAsString(u"ExportPath", u""), u" /a b ");
+  const TBytes blob = fParams->SaveToBytes();
+
+  auto loaded = NxCreateOwned<TNxParameters>();
+  loaded->LoadFromBytes(blob);
+  fModel = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
+  fModel->LoadingProperties(*loaded);
+  TNxTarvoBankaPropertiesForm* second = NxCreate<TNxTarvoBankaPropertiesForm>(nullptr, *fModel);
+  EXPECT_EQ(Run(second, [](TNxTarvoBankaPropertiesForm& F) { F.btnOK->Click(); }), mrOk);
+  TObject::Free(second);
+  loaded->Clear();
+  fModel->SavingProperties(*loaded);
+  EXPECT_EQ(loaded->SaveToBytes(), blob);
+}
+
+TEST_F(TarvoPropertiesForm, BothPagesLookRightPlainAndInTheOwnLook) {
+  auto pictures = [this](const char* ASuffix) {
+    TNxTarvoBankaPropertiesForm* form = NewForm();
+    nx_graphics::TSurface exportPage, importPage;
+    Run(form, [&](TNxTarvoBankaPropertiesForm& F) {
+      exportPage = nx_widgets::RenderToSurface(F);
+      F.pgcMain->SetActivePage(F.tabImport);
+      importPage = nx_widgets::RenderToSurface(F);
+      F.btnCancel->Click();
+    });
+    TObject::Free(form);
+    EXPECT_TRUE(nvcl_test::MatchesGolden(exportPage, std::string("tarvo_properties_export") + ASuffix));
+    EXPECT_TRUE(nvcl_test::MatchesGolden(importPage, std::string("tarvo_properties_import") + ASuffix));
+  };
+  pictures("");
+
+  // The pictures of the edits' buttons come from the global context's image lists.
+  nvcl_test::TImageListRegistry images;
+  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+  internals->RegisterExtension(INxImageListACe::IID,
+                               TIntfPtr<IInterface>(static_cast<INxImageListACe*>(NxCreate<TNxImageListACe>())));
+  internals->RegisterExtension(
+      INxWexoStyleManagerACe::IID,
+      TIntfPtr<IInterface>(static_cast<INxWexoStyleManagerACe*>(NxCreate<TPropertiesStyleManager>())));
+  // The controls take the named colours through the context's style, as in the module.
+  SetNxStyleReference(IntfCast<INxStyle>(RootAppContext()));
+  GetExtension<INxWexoStyleManagerACe>(RootAppContext())->SetStyleFromRegistry(ssWexo);
+  pictures("_own_style");
+  SetNxStyleReference(nullptr);
+  internals->UnregisterExtension(INxWexoStyleManagerACe::IID, true);
+  internals->UnregisterExtension(INxImageListACe::IID, true);
+}
+
+}  // namespace tarvo_properties_form_test
