@@ -448,6 +448,11 @@ TUxThemeStyle& TStyleManager::SystemStyle() {
 
 TCustomStyleServices& TStyleManager::ActiveStyle() { return fActive ? *fActive : SystemStyle(); }
 
+std::vector<TCustomStyleServices*>& TStyleManager::RegisteredStyles() {
+  static auto* styles = new std::vector<TCustomStyleServices*>();
+  return *styles;
+}
+
 void TStyleManager::SetStyle(TCustomStyleServices* AStyle) {
   if (AStyle && AStyle != &SystemStyle() && !IsRegistered(AStyle))
     throw EInvalidOperation(u"The style is not registered");
@@ -457,27 +462,27 @@ void TStyleManager::SetStyle(TCustomStyleServices* AStyle) {
 void TStyleManager::RegisterStyle(TCustomStyleServices* AStyle) {
   if (!AStyle || IsRegistered(AStyle)) return;
   if (Style(AStyle->Name())) throw EInvalidOperation(u"A style named \"" + AStyle->Name() + u"\" is already registered");
-  fStyles.push_back(AStyle);
+  RegisteredStyles().push_back(AStyle);
 }
 
 void TStyleManager::UnRegisterStyle(TCustomStyleServices* AStyle) {
   if (fActive == AStyle) fActive = nullptr;
-  std::erase(fStyles, AStyle);
+  std::erase(RegisteredStyles(), AStyle);
 }
 
 bool TStyleManager::IsRegistered(const TCustomStyleServices* AStyle) {
-  return std::find(fStyles.begin(), fStyles.end(), AStyle) != fStyles.end();
+  return std::find(RegisteredStyles().begin(), RegisteredStyles().end(), AStyle) != RegisteredStyles().end();
 }
 
 TCustomStyleServices* TStyleManager::Style(const String& AName) {
-  for (TCustomStyleServices* s : fStyles)
+  for (TCustomStyleServices* s : RegisteredStyles())
     if (SameText(s->Name(), AName)) return s;
   return nullptr;
 }
 
 std::vector<String> TStyleManager::StyleNames() {
   std::vector<String> names;
-  for (TCustomStyleServices* s : fStyles) names.push_back(s->Name());
+  for (TCustomStyleServices* s : RegisteredStyles()) names.push_back(s->Name());
   return names;
 }
 

@@ -391,7 +391,9 @@ class TStyleManager {
 
  private:
   static inline TCustomStyleServices* fActive = nullptr;
-  static inline std::vector<TCustomStyleServices*> fStyles;
+  // Never freed: a module's style manager unregisters its style when the module is unloaded,
+  // which may come after the process's static objects are gone.
+  static std::vector<TCustomStyleServices*>& RegisteredStyles();
   static inline TCustomStyleEngine* fEngine = nullptr;
 };
 

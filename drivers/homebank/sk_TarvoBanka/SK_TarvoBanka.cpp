@@ -11,6 +11,7 @@
 #include "base/lib/profilerw/uProfilerProject.h"
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 #include "drivers/homebank/sk_TarvoBanka/uVisualMode.h"
+#include "nx/nvcl/fProfilingForm.h"
 #include "nx/nvcl/uWexoStyleManagerACe.h"
 #include "platform/DebugOutput.h"
 
@@ -31,6 +32,8 @@ __attribute__((constructor)) void ModuleAttach() {
     return;
   }
   nx_nvcl::SetModuleDefaultFont();
+  // The profiler's window and its shortcut, added when the profiler is initialised.
+  nx_nvcl::InstallProfilerWindows();
   try {
     TNxDLLProject::RunApp([] { return static_cast<TNxDLLProject*>(NxCreate<TNxVurSAProject>(&TNxProfilerProject::New)); }, NxDllProc);
   } catch (...) {
