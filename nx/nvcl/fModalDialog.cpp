@@ -5,6 +5,7 @@
 #include "nx/nvcl/CFxShowWindows.h"
 #include "nx/nvcl/uGUIFunc.Dialogs.h"
 #include "nx/nvcl/uNCLComboBox.h"
+#include "nx/nvcl/uNxCustRollComboEdit.h"
 #include "nx/nvcl/uNxFrameController.h"
 #include "nx/zud/uError.h"
 
@@ -143,6 +144,8 @@ void TNxCustomModalDialog::LoadingProperties(TNxParameters& AParams) {
     if (AParams.ParamExist(u"FW"))
       if (const Integer w = AParams.ParamAsInteger(u"FW", 0); w < screen.Width()) SetWidth(w);
   }
+  if (AParams.ParamExist(u"RollComboEdits"))
+    LoadRollComboEditExtraProperties(AParams.ParamByName(u"RollComboEdits"), this, String());
   if (auto frame = Supports<INxFrame>(fFrameController)) frame->LoadProperties(&AParams);
 }
 
@@ -152,7 +155,7 @@ void TNxCustomModalDialog::SavingProperties(TNxParameters& AParams) {
     AParams.GetOrCreateParam(dtInteger, u"FH")->SetAsInteger(placement.NormalPosition.Height());
     AParams.GetOrCreateParam(dtInteger, u"FW")->SetAsInteger(placement.NormalPosition.Width());
   }
-  AParams.GetOrCreateParam(dtList, u"RollComboEdits");
+  SaveRollComboEditExtraProperties(AParams.GetOrCreateParam(dtList, u"RollComboEdits"), this, String());
   if (auto frame = Supports<INxFrame>(fFrameController)) frame->SaveProperties(&AParams);
 }
 
