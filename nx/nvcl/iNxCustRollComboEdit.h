@@ -9,14 +9,6 @@
 
 #include <functional>
 
-namespace nx_nvcl {
-
-class TNCLPopupWindow;
-
-// Before and after a validation by the roll: the sender, the result so far, the request and
-// the kind of validation.
-using TEventValidate = std::function<void(TObject* Sender, bool AResult, TNxParameters* AParams, TNxValidate AType)>;
-
 // The roll display: shows a roll in a pop-up, a large window or docked, and answers whether
 // the user chose (the choice comes back in AParams).
 class INxShowRoll : public virtual IInterface {
@@ -25,6 +17,30 @@ class INxShowRoll : public virtual IInterface {
   virtual bool Execute(const TIntfPtr<INxContext>& AContext, nx_widgets::TCustomForm* AParentForm,
                        const TIntfPtr<INxRoll>& ARoll, TNxParameters* AParams, const String& ASiteCommand) = 0;
 };
+
+// The suggestion list's sources, handed in by the edit that owns it.
+using TNxOnGetRollEvent = std::function<TIntfPtr<INxRoll>()>;
+using TNxOnSetTextToEditEvent = std::function<void(TObject* Sender, const String& AText)>;
+
+class INxOnGetRollEventInjection : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{ACD4D269-B491-4998-AA94-94EF16BBE479}");
+  virtual void SetOnGetRollEvent(TNxOnGetRollEvent AValue) = 0;
+};
+
+class INxOnSetTextToEditEventInjection : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{27E4895E-DAA3-4550-9077-A904790E99BD}");
+  virtual void SetOnSetTextToEditEvent(TNxOnSetTextToEditEvent AValue) = 0;
+};
+
+namespace nx_nvcl {
+
+class TNCLPopupWindow;
+
+// Before and after a validation by the roll: the sender, the result so far, the request and
+// the kind of validation.
+using TEventValidate = std::function<void(TObject* Sender, bool AResult, TNxParameters* AParams, TNxValidate AType)>;
 
 // The "ShowRoll" service is registered by the roll windows when their unit starts (a factory
 // of a new display for every request) and withdrawn when it stops (nil).
@@ -35,22 +51,6 @@ TIntfPtr<INxShowRoll> NewShowRollService();
 // The roll of AClassID and AMask from the context's roll provider, shown by the display.
 bool ShowRollByCLSID(const TIntfPtr<INxContext>& AContext, nx_widgets::TCustomForm* AParentForm,
                      const TGUID& AClassID, TNxParameters* AParams, Integer AMask, const String& ASiteCommand);
-
-// The suggestion list's sources, handed in by the edit that owns it.
-using TNxOnGetRollEvent = std::function<TIntfPtr<INxRoll>()>;
-using TNxOnSetTextToEditEvent = std::function<void(TObject* Sender, const String& AText)>;
-
-class INxOnGetRollEventInjection : public virtual IInterface {
- public:
-  NX_INTERFACE_GUID("{ACD4D269-B491-4998-AA94-94EF16BBE479}");
-  virtual void SetOnGetRollEvent(const TNxOnGetRollEvent& AValue) = 0;
-};
-
-class INxOnSetTextToEditEventInjection : public virtual IInterface {
- public:
-  NX_INTERFACE_GUID("{27E4895E-DAA3-4550-9077-A904790E99BD}");
-  virtual void SetOnSetTextToEditEvent(const TNxOnSetTextToEditEvent& AValue) = 0;
-};
 
 // How an edit drives its suggestion list: fill it for a text (True when something was
 // found), show and end its loading state, count its rows.

@@ -185,8 +185,8 @@ class TFakeWhispererPopup : public TNxIntfControl<TNCLPopupWindow, INxWhispererP
   void StartUpdateWhisperer() override { Loading = true; }
   void StopUpdateWhisperer() override { Loading = false; }
   Integer GetItemCount() override { return Selected ? 1 : 0; }
-  void SetOnGetRollEvent(const TNxOnGetRollEvent& AValue) override { GetRollEvent = AValue; }
-  void SetOnSetTextToEditEvent(const TNxOnSetTextToEditEvent&) override {}
+  void SetOnGetRollEvent(TNxOnGetRollEvent AValue) override { GetRollEvent = std::move(AValue); }
+  void SetOnSetTextToEditEvent(TNxOnSetTextToEditEvent) override {}
   TIntfPtr<IInterface> GetValue() override { return Selected; }
   void SetValue(const TIntfPtr<IInterface>&) override {}
 };
@@ -603,7 +603,7 @@ TEST_F(RollEditTest, EnterBeforeThePauseTakesTheFirstSuggestionButNeverTheNullId
   TypeKeys(u"Eu");
   fRoll->LookedUp.clear();
   TUserInput::PressKey(VK_RETURN);
-  for (const String& id : fRoll->LookedUp) EXPECT_NE(id, u"0000000000");
+  EXPECT_TRUE(fRoll->LookedUp.empty());  // the null suggestion was not looked up
   EXPECT_EQ(edit->GetDataText(), u"0000000000");  // "Eu" is no record's text
 }
 
