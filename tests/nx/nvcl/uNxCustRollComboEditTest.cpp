@@ -762,6 +762,36 @@ TEST_F(RollEditTest, AModalDialogStoresAndRestoresItsRollEdits) {
   TObject::Free(dialog);
 }
 
+// The host's display-settings dialog, made by the root context's object factory.
+class TSettingsDialog : public TInterfaced<TInterfacedObject, INxRollDisplaySettingsDialog> {
+ public:
+  std::vector<TComponent*>& Shown;
+  explicit TSettingsDialog(std::vector<TComponent*>& AShown) : Shown(AShown) {}
+  void Execute(const TIntfPtr<INxContext>& AContext, TComponent* AControl) override {
+    if (AContext) Shown.push_back(AControl);
+  }
+};
+
+class TSettingsFactory : public TInterfaced<TNxApplicationContextExtension, INxObjectFactory> {
+ public:
+  std::vector<TComponent*> Shown;
+  void CreateByCLSID(TIntfPtr<IInterface>& AObject, const TGUID& ACLSID) override {
+    if (ACLSID == kRollDisplaySettingsDialogService)
+      AObject = TIntfPtr<IInterface>(static_cast<INxRollDisplaySettingsDialog*>(new TSettingsDialog(Shown)));
+  }
+};
+
+TEST_F(RollEditTest, TheDisplaySettingsItemHandsTheEditToTheHostsDialog) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  auto* factory = NxCreate<TSettingsFactory>();
+  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+  internals->RegisterExtension(INxObjectFactory::IID, TIntfPtr<IInterface>(static_cast<INxObjectFactory*>(factory)));
+  edit->GetRoll();
+  edit->PopupMenu()->Items()->Items(3)->Click();  // "Nastaviť zobrazenie"
+  EXPECT_EQ(factory->Shown, std::vector<TComponent*>{edit});
+  internals->UnregisterExtension(INxObjectFactory::IID, true);
+}
+
 // ---- pictures
 
 TEST_F(RollEditTest, PicturesOfThePlainAndTheFocusedEdit) {
