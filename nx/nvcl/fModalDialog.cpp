@@ -6,6 +6,7 @@
 #include "nx/nvcl/uGUIFunc.Dialogs.h"
 #include "nx/nvcl/uNCLComboBox.h"
 #include "nx/nvcl/uNCLDialogParts.h"
+#include "nx/nvcl/uNxCustRollComboEdit.h"
 #include "nx/nvcl/uNxFrameController.h"
 #include "nx/zud/uError.h"
 
@@ -138,6 +139,8 @@ void TNxCustomModalDialog::LoadingProperties(TNxParameters& AParams) {
     if (AParams.ParamExist(u"FW"))
       if (const Integer w = AParams.ParamAsInteger(u"FW", 0); w < screen.Width()) SetWidth(w);
   }
+  if (AParams.ParamExist(u"RollComboEdits"))
+    LoadRollComboEditExtraProperties(AParams.ParamByName(u"RollComboEdits"), this, String());
   if (auto frame = Supports<INxFrame>(fFrameController)) frame->LoadProperties(&AParams);
 }
 
@@ -147,7 +150,7 @@ void TNxCustomModalDialog::SavingProperties(TNxParameters& AParams) {
     AParams.GetOrCreateParam(dtInteger, u"FH")->SetAsInteger(placement.NormalPosition.Height());
     AParams.GetOrCreateParam(dtInteger, u"FW")->SetAsInteger(placement.NormalPosition.Width());
   }
-  AParams.GetOrCreateParam(dtList, u"RollComboEdits");
+  SaveRollComboEditExtraProperties(AParams.GetOrCreateParam(dtList, u"RollComboEdits"), this, String());
   if (auto frame = Supports<INxFrame>(fFrameController)) frame->SaveProperties(&AParams);
 }
 

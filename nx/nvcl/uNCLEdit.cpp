@@ -63,6 +63,8 @@ void TNCLCustEdit::SetDataSource(TDataSource* AValue) {
 void TNCLCustEdit::Notification(TComponent* AComponent, TOperation AOperation) {
   TCustomMaskEdit::Notification(AComponent, AOperation);
   if (AOperation == TOperation::opRemove && fDataLink && AComponent == fDataLink->DataSource()) SetDataSource(nullptr);
+  // The pop-up is a child window of the edit: freed with the edit's windows, it is gone.
+  if (AOperation == TOperation::opRemove && AComponent == fPopup) fPopup = nullptr;
 }
 
 TField* TNCLCustEdit::Field() const { return fDataLink && TComponentHelper::IsDataLinkActive(fDataLink) ? fDataLink->Field() : nullptr; }

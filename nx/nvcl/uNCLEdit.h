@@ -67,6 +67,8 @@ class TNCLCustEdit
   bool AutoSelectOnEnter() const { return fAutoSelectOnEnter; }
   void SetAutoSelectOnEnter(bool AValue) { fAutoSelectOnEnter = AValue; }
   bool DisableWhispererWindowUpdate() const { return fDisableWhispererWindowUpdate; }
+  // Set by a descendant while it rewrites its own text, so that no suggestion list updates.
+  void SetDisableWhispererWindowUpdate(bool AValue) { fDisableWhispererWindowUpdate = AValue; }
   bool DisableEditOnPopup() const { return fDisableEditOnPopup; }
   void SetDisableEditOnPopup(bool AValue) { fDisableEditOnPopup = AValue; }
   bool ForcedFocusOnPopupClose() const { return fForcedFocusOnPopupClose; }

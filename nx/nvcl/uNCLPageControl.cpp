@@ -5,6 +5,7 @@
 #include "nx/nvcl/iNCLFunc.h"
 #include "nx/nvcl/uNCLOverlapControl.h"
 #include "nx/nvcl/uNCLStyleColors.h"
+#include "nx/nvcl/uNxDBNavigator.h"
 #include "platform/graphics/TextRender.h"
 #include "nx/nvcl/uControlHelpers.h"
 #include "nx/zud/iDisposable.h"

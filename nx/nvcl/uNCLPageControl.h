@@ -238,12 +238,8 @@ class TNCLTabSheet : public TNxIntfControl<TNvclTabSheet, INCLTabSheet, INxWinCo
 class TNxTabSheet;
 class TNxPageControl;
 
-// The class by which a page control recognises the data navigators on its pages.
-class TNxCustomDBNavigator : public TNCLCustPanel {
- public:
-  using TNCLCustPanel::TNCLCustPanel;
-};
-
+// The page control recognises the data navigators on its pages by their class,
+// TNxCustomDBNavigator (uNxDBNavigator).
 // The page control whose sheets carry frame controllers.
 class TNxCustomPageControl : public TNCLPageControl,
                              public virtual INxFrameControllerInjection,

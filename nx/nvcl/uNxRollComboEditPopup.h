@@ -29,6 +29,7 @@
 #include "platform/graphics/Pictures.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 using TNxOnGetRollEvent = std::function<TIntfPtr<INxRoll>()>;
@@ -47,6 +48,18 @@ class INxOnSetTextToEditEventInjection : public virtual IInterface {
 };
 
 namespace nx_nvcl {
+
+// How an edit drives its suggestion list: fill it for a text (True when something was
+// found), show and end its loading state, count its rows.
+class INxWhispererPopup : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{336C8F53-A44E-4E5D-9510-FB95076AB51E}");
+  virtual bool UpdateWhisperer(const String& AText, const TIntfPtr<INxBusinessObject>& ADataObject) = 0;
+  virtual void StartUpdateWhisperer() = 0;
+  virtual void StopUpdateWhisperer() = 0;
+  virtual Integer GetItemCount() = 0;
+};
+
 
 using TNxGetDataItemEvent = std::function<TIntfPtr<INxWhispererItem>(TObject* Sender, const String& AItemID)>;
 
@@ -127,7 +140,8 @@ class TNxPopupRollListBox : public TNxIntfControl<TNCLListBox, INxProfilerProper
 };
 
 class TNxRollComboEditPopup
-    : public TNxIntfControl<TNCLPopupWindow, INxOnGetRollEventInjection, INxOnSetTextToEditEventInjection> {
+    : public TNxIntfControl<TNCLPopupWindow, INxOnGetRollEventInjection, INxOnSetTextToEditEventInjection,
+                            INxWhispererPopup> {
  public:
   // AOwner is the edit: it frees the pop-up and is its parent window.
   explicit TNxRollComboEditPopup(TComponent* AOwner);
@@ -144,10 +158,11 @@ class TNxRollComboEditPopup
 
   // Fetches the roll's suggestions for AText; False when an update already runs or nothing
   // was found.
-  bool UpdateWhisperer(const String& AText, const TIntfPtr<INxBusinessObject>& ADataObject);
-  void StartUpdateWhisperer();
-  void StopUpdateWhisperer();
+  bool UpdateWhisperer(const String& AText, const TIntfPtr<INxBusinessObject>& ADataObject) override;
+  void StartUpdateWhisperer() override;
+  void StopUpdateWhisperer() override;
   int GetItemCount() const;
+  Integer GetItemCount() override { return std::as_const(*this).GetItemCount(); }
 
   // The selected suggestion; without a selection one with the null id and empty texts.
   TIntfPtr<IInterface> GetValue() override;

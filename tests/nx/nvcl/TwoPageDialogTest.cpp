@@ -152,10 +152,10 @@ TEST_F(TwoPageDialogScreenTest, TheScreenShowsEachPageAsTheHeadlessRendering) {
   EXPECT_TRUE(ScreenShowsRendering(d.Form, "two_page_dialog_export"));
   // Ctrl+Tab and the page's accelerator through the X server.
   XDoTool({"key", "--delay", "20", "ctrl+Tab"});
-  ASSERT_TRUE(PumpUntil([&] { return d.Pages->ActivePage() == d.ImportPage; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return d.Pages->ActivePage() == d.ImportPage; }));
   EXPECT_TRUE(ScreenShowsRendering(d.Form, "two_page_dialog_import"));
   XDoTool({"key", "--delay", "20", "alt+e"});
-  ASSERT_TRUE(PumpUntil([&] { return d.Pages->ActivePage() == d.ExportPage; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return d.Pages->ActivePage() == d.ExportPage; }));
   EXPECT_TRUE(ScreenShowsRendering(d.Form, "two_page_dialog_export_again"));
 }
 

@@ -3,6 +3,7 @@
 // the navigators of each page, the sheet margins, the page kept over re-creation, the
 // accelerator behind a hidden tab, and the headless model taken over.
 #include "nx/nvcl/uNCLPageControl.h"
+#include "nx/nvcl/uNxDBNavigator.h"
 #include "tests/nx/nvcl/PageControlTestSupport.h"
 
 #include "nx/nvcl/iDPIScaling.h"
