@@ -6,6 +6,9 @@
 // are counted against those of a whole page.
 #include <benchmark/benchmark.h>
 
+#include <functional>
+#include <vector>
+
 #include "bench/BenchSupport.h"
 #include "nx/nvcl/uVclGrids.h"
 #include "platform/graphics/RasterCanvas.h"
@@ -74,16 +77,14 @@ void BM_DrawGridThumb(benchmark::State& state) {
 
 // The same visible cells and lines on a plain canvas: background, the fixed band, the grid
 // lines and each cell's number.
-void BM_CanvasVisibleCells(benchmark::State& state) {
-  TGridBench b;  // for the geometry only
+// ANextTop answers the top data row of each frame.
+void CanvasVisibleCells(benchmark::State& state, TGridBench& b, const std::function<int()>& ANextTop) {
   const int w = b.Grid.ClientWidth(), h = b.Grid.ClientHeight();
   TSurface surface(w, h);
   TRasterCanvas canvas(surface);
   const int colStep = b.Grid.DefaultColWidth() + 1, rowStep = b.Grid.DefaultRowHeight() + 1;
-  int top = 1;
   auto frame = [&] {
-    top += h / rowStep;
-    if (top + h / rowStep >= kRows) top = 1;
+    const int top = ANextTop();
     canvas.Brush.Style = TBrushStyle::bsSolid;
     canvas.Brush.Color = nx_graphics::clWindow;
     canvas.FillRect(surface.BoundsRect());
@@ -103,6 +104,34 @@ void BM_CanvasVisibleCells(benchmark::State& state) {
   };
   frame();
   for (auto _ : state) frame();
+}
+
+// Paging from the top, as BM_DrawGridPageDown.
+void BM_CanvasVisibleCells(benchmark::State& state) {
+  TGridBench b;  // for the geometry only
+  const int page = b.Grid.ClientHeight() / (b.Grid.DefaultRowHeight() + 1);
+  int top = 1;
+  CanvasVisibleCells(state, b, [&] {
+    top += page;
+    if (top + page >= kRows) top = 1;
+    return top;
+  });
+}
+
+// The rows the thumb jumps of BM_DrawGridThumb show (their numbers are longer than a page's
+// near the top).
+void BM_CanvasVisibleCellsThumb(benchmark::State& state) {
+  TGridBench b;
+  std::vector<int> tops;
+  for (int pos = 0; pos < 128; ++pos) {
+    b.Scroll(SB_THUMBPOSITION, pos);
+    tops.push_back(b.Grid.TopRow());
+  }
+  int pos = 0;
+  CanvasVisibleCells(state, b, [&] {
+    pos = (pos + 37) % 128;
+    return tops[static_cast<size_t>(pos)];
+  });
 }
 
 // The pixels of the cells painted by a one-row scroll, and of a whole page for comparison.
@@ -141,6 +170,7 @@ void BM_DrawGridFullRepaint(benchmark::State& state) {
 BENCHMARK(BM_DrawGridPageDown)->MinWarmUpTime(0.2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawGridThumb)->MinWarmUpTime(0.2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CanvasVisibleCells)->MinWarmUpTime(0.2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CanvasVisibleCellsThumb)->MinWarmUpTime(0.2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawGridLineDown)->MinWarmUpTime(0.2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawGridFullRepaint)->MinWarmUpTime(0.2)->Unit(benchmark::kMicrosecond);
 
@@ -151,7 +181,7 @@ int Register() {
                       "BM_CanvasVisibleCells/min_warmup_time:0.200", "", 1, "<= 2"});
   nx_bench::AddRatio({"grid", "thumb jump through 1,000,000 rows and repaint / canvas drawing the visible cells",
                       TRatioRow::kTime, "BM_DrawGridThumb/min_warmup_time:0.200",
-                      "BM_CanvasVisibleCells/min_warmup_time:0.200", "", 1, "<= 2"});
+                      "BM_CanvasVisibleCellsThumb/min_warmup_time:0.200", "", 1, "<= 2"});
   nx_bench::AddRatio({"grid", "pixels painted by a one-row scroll / by a whole repaint", TRatioRow::kCounter,
                       "BM_DrawGridLineDown/min_warmup_time:0.200", "BM_DrawGridFullRepaint/min_warmup_time:0.200",
                       "pixels_painted", 1, "< 0.25"});
