@@ -1,7 +1,5 @@
 #include "nx/nvcl/uCtlFunc.h"
 
-#include "nx/nvcl/uVclDBGrids.h"
-
 #include "base/lib/Core/data/uParams.h"
 #include "nx/nvcl/iNCLFunc.h"
 #include "nx/nvcl/iNxWinControl.h"

@@ -471,7 +471,8 @@ void TStyleManager::UnRegisterStyle(TCustomStyleServices* AStyle) {
 }
 
 bool TStyleManager::IsRegistered(const TCustomStyleServices* AStyle) {
-  return std::find(RegisteredStyles().begin(), RegisteredStyles().end(), AStyle) != RegisteredStyles().end();
+  const std::vector<TCustomStyleServices*>& styles = RegisteredStyles();
+  return std::find(styles.begin(), styles.end(), AStyle) != styles.end();
 }
 
 TCustomStyleServices* TStyleManager::Style(const String& AName) {

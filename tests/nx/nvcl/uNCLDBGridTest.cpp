@@ -5,6 +5,7 @@
 #include "nx/nvcl/uNCLDBGrid.h"
 #include "nx/nvcl/uNCLScrollingStyleHook.h"
 #include "tests/nx/nvcl/DBGridTestSupport.h"
+#include "tests/nx/nvcl/LinesLogTestSupport.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
 #include <algorithm>
@@ -400,44 +401,20 @@ TEST_F(NCLDBGridTest, TheScrollingHookServesTheGrid) {
   }));
 }
 
-// A log that keeps its lines.
-class TNCLDBGridLinesLog : public TNxMonitorLog {
- public:
-  std::vector<String> Lines;
-  bool GetActive() override { return true; }
-  void WriteEvent(TNxLogLevel, const String& AText) override { Lines.push_back(AText); }
-  void WriteEventFmt(TNxLogLevel, const String& AText, TVarRecs) override { Lines.push_back(AText); }
-  void WriteEventAndData(TNxLogLevel, const String& AText, const char16_t*, Integer) override { Lines.push_back(AText); }
-  void WriteEventAndData(TNxLogLevel, const String& AText, const String&) override { Lines.push_back(AText); }
-  void WriteEventAndDataFmt(TNxLogLevel, const String& AText, TVarRecs, const char16_t*, Integer) override {
-    Lines.push_back(AText);
-  }
-  void WriteEventAndDataFmt(TNxLogLevel, const String& AText, TVarRecs, const String&) override { Lines.push_back(AText); }
-  void WriteException(const String& AText, const TObject*, TNxLogLevel) override { Lines.push_back(AText); }
-  void WriteExceptionFmt(const String& AText, TVarRecs, const TObject*, TNxLogLevel) override { Lines.push_back(AText); }
-  void WriteWndMessage(const String& AText, const TNxWndMessage&, TNxLogLevel) override { Lines.push_back(AText); }
-  void WriteWndMessageFmt(const String& AText, TVarRecs, const TNxWndMessage&, TNxLogLevel) override {
-    Lines.push_back(AText);
-  }
-  void EnterSection(const String& AText, TNxLogLevel) override { Lines.push_back(AText); }
-  void EnterSection(const String& AText, TVarRecs, TNxLogLevel) override { Lines.push_back(AText); }
-  void LeaveSection(const String& AText, TNxLogLevel) override { Lines.push_back(AText); }
-  void LeaveSection(const String& AText, TVarRecs, TNxLogLevel) override { Lines.push_back(AText); }
-};
-
 // With the trace log on, each handled message is bracketed by its entries with the grid's
 // name and the counter, which rises by one a message; with the log off nothing is written.
 TEST_F(NCLDBGridTest, TheTraceOfHandledMessages) {
   class TTracedGrid : public TNCLDBGrid {
    public:
     using TNCLDBGrid::TNCLDBGrid;
-    TNCLDBGridLinesLog Log;
+    TLinesLog Log;
     bool On = false;
 
    protected:
     TNxMonitorLog* TraceLog() override { return On ? &Log : nullptr; }
   };
   TTracedGrid g(nullptr);
+  g.Log.On = true;
   g.SetName(u"G");
   const int start = g.NumberMessage();
   g.On = true;
