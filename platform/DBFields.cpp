@@ -559,13 +559,13 @@ TBytes TBlobField::TextToBytes(const String& AText) const {
 
 String TWideMemoField::BytesToText(const TBytes& ABytes) const {
   String r(ABytes.size() / 2, u'\0');
-  std::memcpy(r.data(), ABytes.data(), r.size() * 2);
+  if (!r.empty()) std::memcpy(r.data(), ABytes.data(), r.size() * 2);  // an empty blob has no data pointer
   return r;
 }
 
 TBytes TWideMemoField::TextToBytes(const String& AText) const {
   TBytes r(AText.size() * 2);
-  std::memcpy(r.data(), AText.data(), r.size());
+  if (!r.empty()) std::memcpy(r.data(), AText.data(), r.size());
   return r;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/lib/Core/frame/iInteractiveACe.h"
 #include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/uLogs.h"
 
 #include <vector>
 
@@ -132,6 +133,13 @@ void CFxShowWindows::SetWindowText(HWND AHandle, const String& AText) {
     Application().Backend().SetWindowText(AHandle, AText);
 }
 
+void CFxShowWindows::HideAppOnTaskBar(HWND AHandle) {
+  if (TWinControl* control = Application().FindControl(AHandle))
+    control->SetVisible(false);
+  else if (Application().IsWindow(AHandle))
+    Application().Backend().ShowWindow(AHandle, false);
+}
+
 int CFxShowWindows::MessageBox(const String& AText, const String& ACaption, int AFlags, HWND APopupWnd,
                                const TMessageBoxButtonTexts* AButtonTexts) {
   TApplication& app = Application();
@@ -203,3 +211,19 @@ TIntfPtr<INxWaitWinPause> CFxShowWindows::SetThreadWaitWinPause(const TIntfPtr<I
 }
 
 TIntfPtr<INxWaitWinPause> CFxShowWindows::ThreadWaitWinPause() { return tWaitWinPause; }
+
+// ---------------------------------------------------------------------------
+// TNxModalWindowsSection
+
+TNxModalWindowsSection::TNxModalWindowsSection(const String& AName) : fLog(FindModuleLog(u"ModalWindows")), fName(AName) {
+  if (fLog && !fLog->GetActive()) fLog = nullptr;
+  if (fLog) fLog->EnterSection(fName, logInfo);
+}
+
+TNxModalWindowsSection::~TNxModalWindowsSection() {
+  if (fLog && fLog->GetActive()) fLog->LeaveSection(fName, logInfo);
+}
+
+void TNxModalWindowsSection::Event(const String& AFormat, TVarRecs AArgs) {
+  if (fLog && fLog->GetActive()) fLog->WriteEventFmt(logInfo, AFormat, AArgs);
+}

@@ -8,6 +8,7 @@
 // nothing, and nothing is hidden from or put back on the task bar.
 #pragma once
 
+#include "platform/Format.h"
 #include "platform/Interfaces.h"
 #include "platform/widgets/Forms.h"
 
@@ -97,6 +98,24 @@ struct TMessageBoxButtonTexts {
   String Yes, No, Cancel;
 };
 
+class TNxMonitorLog;
+
+// A section of the modal windows' monitor log (the module's log "ModalWindows"): opened by
+// the constructor, closed by the destructor, events inside; everything at level 5 and only
+// while the log is active.
+class TNxModalWindowsSection {
+ public:
+  explicit TNxModalWindowsSection(const String& AName);
+  ~TNxModalWindowsSection();
+  TNxModalWindowsSection(const TNxModalWindowsSection&) = delete;
+  TNxModalWindowsSection& operator=(const TNxModalWindowsSection&) = delete;
+  void Event(const String& AFormat, TVarRecs AArgs);
+
+ private:
+  TNxMonitorLog* fLog;
+  String fName;
+};
+
 class CFxShowWindows {
  public:
   CFxShowWindows() = delete;
@@ -120,6 +139,18 @@ class CFxShowWindows {
   static void CreateTestingPopupFormParams(TForm* AForm, TWindowParams& AParams);
 
   static void SetWindowText(HWND AHandle, const String& AText);
+
+  // The application window and its task-bar button. This platform has no application window
+  // (a program's windows are its forms, each shown in the task bar as the window manager
+  // decides), so its extended style reads 0 and writing it changes nothing, and a window's
+  // task-bar kind is fixed when the window is made: HideAppOnTaskBar only hides the window,
+  // the other three change nothing.
+  static NativeInt GetAppExtStyle() { return 0; }
+  static void SetAppExtStyle(NativeInt AExtStyle) { (void)AExtStyle; }
+  static void HideAppOnTaskBar(HWND AHandle);
+  static void ShowWindowOnTaskBar(HWND AHandle) { (void)AHandle; }
+  static void ShowAppOnTaskBar(HWND AHandle) { ShowWindowOnTaskBar(AHandle); }
+  static void InitializeApplicationHandle(HWND AHandle) { ShowWindowOnTaskBar(AHandle); }
 
   // The system message box, owner-aware: see the unit's implementation. AButtonTexts
   // changes button texts for this one box.

@@ -44,19 +44,25 @@ String ZUDMessageBox::BoxText(TMsgDlgType AType, const String& AText) {
 
 int ZUDMessageBox::Show(const String& ACaption, const String& AText, TMsgDlgType AType, TMsgDlgButtons AButtons,
                         int ADefault, TMsgDlgParams AParams, bool AWithBeep, TCustomForm* AParentForm) {
+  TNxModalWindowsSection monitor(u"ZUDMessageBox.Show");
   TCustomForm* parent = AParentForm;
-  if (parent && !IsParentSentinel(parent))
+  if (parent && !IsParentSentinel(parent)) {
     if (auto redirect = SupportsObject<INxRedirectParentForm>(parent)) parent = redirect->GetRedirectedForm(true);
+    if (parent && !IsParentSentinel(parent)) monitor.Event(u"ParentFormClass: %s", {parent->ClassName()});
+  }
   return DoShow(ACaption, AText, AType, AButtons, ADefault, AParams, AWithBeep, parent);
 }
 
 int ZUDMessageBox::DoShow(const String& ACaption, const String& AText, TMsgDlgType AType, TMsgDlgButtons AButtons,
                           int ADefault, TMsgDlgParams AParams, bool AWithBeep, TCustomForm* AParentForm) {
+  TNxModalWindowsSection monitor(u"ZUDMessageBox.DoShow");
   if (auto interactive = TryGetExtension<INxInteractiveACe>(RootAppContext()))
     interactive->CheckCanShowWindow(ACaption + u" " + AText, nullptr);
   const String text = BoxText(AType, AText);
   const int flags = Flags(AType, AButtons, ADefault, AParams);
   if (AWithBeep) nx_widgets::Application().Backend().Tone(100, 5);
+  monitor.Event(u"Caption: %s", {ACaption});
+  monitor.Event(u"Text: %s", {text});
 
   // The Yes / Yes-to-all / Cancel set is the Yes / No / Cancel box with other texts on its
   // buttons, for this box only: Yes answers 6, yes-to-all 7, abort 2.
@@ -78,6 +84,7 @@ int ZUDMessageBox::DoShow(const String& ACaption, const String& AText, TMsgDlgTy
     throw;
   }
   CFxShowWindows::MessageBoxHandler(popup, false);
+  monitor.Event(u"Result: %d", {result});
   return result;
 }
 

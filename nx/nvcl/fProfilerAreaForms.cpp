@@ -5,6 +5,7 @@
 #include "nx/nvcl/uNCLPanel.h"
 #include "nx/nvcl/uNCLStringGrid.h"
 #include "nx/nvcl/uNxSynEdit.h"
+#include "nx/nvcl/uNxSynSQLSyn.h"
 #include "platform/IntfCast.h"
 #include "platform/graphics/Canvas.h"
 
@@ -23,9 +24,16 @@ TNCLPanel* ProfilerAreaPanel(TComponent* AOwner, TWinControl* AParent, TAlign AA
   return panel;
 }
 
-// The read-only code editor of the SQL forms.
+// The SQL colouring the SQL forms share (never freed: editors may outlive any one form).
+TNxSynSQLSyn* ProfilerAreaSqlSyn() {
+  static TNxSynSQLSyn* const syn = new TNxSynSQLSyn;
+  return syn;
+}
+
+// The read-only code editor of the SQL forms, coloured as SQL.
 TNxSynEdit* ProfilerAreaEditor(TComponent* AOwner, TWinControl* AParent, int AFontHeight) {
   auto* editor = new TNxSynEdit(AOwner);
+  editor->SetHighlighter(ProfilerAreaSqlSyn());
   editor->SetParent(AParent);
   editor->SetAlign(TAlign::alClient);
   editor->SetReadOnly(true);
@@ -90,6 +98,7 @@ TNxProfilerPSAAreaForm::TNxProfilerPSAAreaForm(TComponent* AOwner, std::unique_p
   cbxWordWrap->SetHeight(19);
   cbxWordWrap->SetCaption(TNxProfilerPSAAreaDetail::cWordWrapCaption);
   cbxWordWrap->OnClick = [this](TObject*) { WordWrapClick(); };
+  synSQL = ProfilerAreaSqlSyn();
   synText = ProfilerAreaEditor(this, pnBottom, -13);
   synText->SetScrollBars(nx_widgets::TScrollStyle::ssBoth);
 }
@@ -113,6 +122,7 @@ void TNxProfilerPSAAreaForm::WordWrapClick() {
 TNxProfilerAppServerAreaForm::TNxProfilerAppServerAreaForm(TComponent* AOwner,
                                                            std::unique_ptr<TNxProfilerAreaDetail> ADetail)
     : TNxProfilerAreaForm(AOwner, std::move(ADetail)) {
+  synSQL = ProfilerAreaSqlSyn();
   synText = ProfilerAreaEditor(this, pnFrame, -11);
   synText->SetAlignWithMargins(true);
   synText->SetMargins(nx_widgets::TSpacing{2, 2, 2, 2});

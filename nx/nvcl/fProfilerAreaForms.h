@@ -17,6 +17,7 @@ namespace nx_nvcl {
 class TNCLPanel;
 class TNCLLabel;
 class TNxSynEdit;
+class TNxSynSQLSyn;
 class TNxCheckBox;
 class TNxStringGrid;
 
@@ -58,6 +59,7 @@ class TNxProfilerPSAAreaForm : public TNxProfilerAreaForm {
   TNxProfilerPSAAreaForm(TComponent* AOwner, std::unique_ptr<TNxProfilerAreaDetail> ADetail);
   TNCLPanel* pnBottom = nullptr;
   TNxSynEdit* synText = nullptr;
+  TNxSynSQLSyn* synSQL = nullptr;  // the editor's colouring (shared, not owned)
   TNxCheckBox* cbxWordWrap = nullptr;
   TWinControl* GetFocusControl() override;
 
@@ -74,6 +76,7 @@ class TNxProfilerAppServerAreaForm : public TNxProfilerAreaForm {
  public:
   TNxProfilerAppServerAreaForm(TComponent* AOwner, std::unique_ptr<TNxProfilerAreaDetail> ADetail);
   TNxSynEdit* synText = nullptr;
+  TNxSynSQLSyn* synSQL = nullptr;  // the editor's colouring (shared, not owned)
   TWinControl* GetFocusControl() override;
 
  protected:

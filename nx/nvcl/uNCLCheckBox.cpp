@@ -384,9 +384,10 @@ void TNCLCustCheckBoxStyleHook::Paint(TCanvas& ACanvas) {
         options.TextColor = ACanvas.Font.Color;
         style.DrawText(ACanvas, details, caption, r, format, options);
       } else {
-        // The layer's text output draws the accelerator's underline with the text.
+        // The caption with its accelerator hidden, then the accelerator's underline alone.
         const TTextFormat wrap = wordWrap ? TTextFormat(tfWordBreak) : TTextFormat(0);
         CFxCanvas::TextRectCondens(ACanvas, r, caption, tfLeft | tfHidePrefix | wrap);
+        ACanvas.DrawText(caption, r, TextFormatToDrawTextFlags(tfLeft | tfPrefixOnly | wrap));
       }
     }
   }

@@ -9,6 +9,7 @@
 #include "nx/zud/iThreads.h"
 
 #include <mutex>
+#include <optional>
 
 namespace nx_nvcl {
 
@@ -98,6 +99,7 @@ int NCLDialog::DoShowModal(TCustomForm* AForm, TCustomForm* AParentForm) {
   } profilerExit{profiler.get()};
 
   int result = mrNone;
+  std::optional<TNxModalWindowsSection> monitor;
   CFxLog::WithLogProc(SysLog(), u"NCLDialog.NxShowModal", [&] {
     NX_ASSERT(AForm != nullptr, u"NCLDialog.ShowModal: no form");
     if (auto interactive = TryGetExtension<INxInteractiveACe>(RootAppContext())) {
@@ -112,8 +114,9 @@ int NCLDialog::DoShowModal(TCustomForm* AForm, TCustomForm* AParentForm) {
       intf->SetTopMostForm(reinterpret_cast<uintptr_t>(parent) == cShowTopMostForm);
     if (IsParentSentinel(parent)) parent = nullptr;
     NX_ASSERT(parent != AForm, u"NCLDialog.ShowModal: the form is its own parent");
-    CFxLog::LogFmt(SysLog(), llDebug, u"FormClass: %s", {AForm->ClassName()});
-    if (parent) CFxLog::LogFmt(SysLog(), llDebug, u"ParentFormClass: %s", {parent->ClassName()});
+    monitor.emplace(u"NxShowModal");
+    monitor->Event(u"FormClass: %s", {AForm->ClassName()});
+    if (parent) monitor->Event(u"ParentFormClass: %s", {parent->ClassName()});
 
     parent = ResolveParent(parent);
     if (parent == AForm) parent = nullptr;

@@ -91,6 +91,7 @@ void TNCLGroupBoxStyleHook::PaintFrameAndCaption(TCanvas& ACanvas, const TRect& 
   ACanvas.Font.Color = NCLCaptionFontColor(control->Enabled());
   TRect r = ACaption;
   CFxCanvas::TextRectCondens(ACanvas, r, text, tfCenter | tfHidePrefix);
+  ACanvas.DrawText(text, r, TextFormatToDrawTextFlags(tfCenter | tfPrefixOnly));
 }
 
 void TNCLGroupBoxStyleHook::Paint(TCanvas& ACanvas) {

@@ -55,16 +55,6 @@ TNCLChoiceDialog& MultiActionChoiceDialog() {
 
 }  // namespace
 
-std::function<bool(TBasicAction*)>& TNCLActionExecuteSteps::ActionList() {
-  static std::function<bool(TBasicAction*)> step;
-  return step;
-}
-
-std::function<bool(TBasicAction*)>& TNCLActionExecuteSteps::Application() {
-  static std::function<bool(TBasicAction*)> step;
-  return step;
-}
-
 TNCLChoiceDialog SetChoiceDialog(TNCLChoiceDialog ADialog) {
   TNCLChoiceDialog previous = std::move(MultiActionChoiceDialog());
   MultiActionChoiceDialog() = std::move(ADialog);
@@ -425,8 +415,8 @@ void TNCLCustMultiAction::ExecuteItem(int AIndex, bool AWithoutActionListCheck) 
     itemHandler();
     return;
   }
-  if (const auto step = TNCLActionExecuteSteps::ActionList(); step && step(this)) return;
-  if (const auto step = TNCLActionExecuteSteps::Application(); step && step(this)) return;
+  if (TCustomActionList* list = ActionList(); list && list->ExecuteAction(this)) return;
+  if (nx_widgets::Application().ExecuteAction(this)) return;
   if (itemHandler()) return;
   TWindowMsg message;
   message.Message = CM_ACTIONEXECUTE;

@@ -12,8 +12,6 @@
 // Executing an item (ExecuteItem) asks, in this order until one handles it: the action
 // list's step for the action, the application's step, the item handler (OnExecuteItem, else
 // OnExecute), and last the action-execute message CM_ACTIONEXECUTE sent to the application.
-// The window layer has no action lists and no application step of its own: the program
-// installs them (TNCLActionExecuteSteps).
 #pragma once
 
 #include "nx/nvcl/uNCLActions.h"
@@ -36,13 +34,6 @@ using TComboButtonOnPopupEvent = std::function<void(TObject* ASender)>;
 // The action-execute message to the application (a control message, CM_BASE + 64); LParam
 // is the action.
 constexpr Cardinal CM_ACTIONEXECUTE = 0xB000 + 64;
-
-// The steps of the execution chain that stand outside the window layer; each answers whether
-// it handled the action. Unset steps handle nothing.
-struct TNCLActionExecuteSteps {
-  static std::function<bool(nx_widgets::TBasicAction* AAction)>& ActionList();
-  static std::function<bool(nx_widgets::TBasicAction* AAction)>& Application();
-};
 
 // The choice dialog: one radio button per non-empty item, ADefaultIndex preselected, AHints
 // shown below; answers the chosen index, -1 when cancelled. The dialog is installed by the

@@ -500,14 +500,15 @@ void TNCLPageControl::DrawStyledTab(TCanvas& ACanvas, int AIndex) {
       TCanvasHelper::AngleTextOut(ACanvas, angle, x, y, caption);
     ACanvas.Font.Orientation = saved;
   } else {
-    // The renderer underlines the accelerator in the same pass.
+    // The caption with its accelerator hidden, then the accelerator's underline alone.
     TRect text = captionArea;
     text.Top = R.Bottom - (TH - X);
     const TTextFormat format = tfCenter | tfVerticalCenter | tfSingleLine;
     if (lit)
-      CFxCanvas::TextRectCondens(ACanvas, text, caption, format);
+      CFxCanvas::TextRectCondens(ACanvas, text, caption, format | tfHidePrefix);
     else
-      ACanvas.DrawText(caption, text, TextFormatToDrawTextFlags(format));
+      ACanvas.DrawText(caption, text, TextFormatToDrawTextFlags(format | tfHidePrefix));
+    ACanvas.DrawText(caption, text, TextFormatToDrawTextFlags(format | tfPrefixOnly));
   }
 }
 

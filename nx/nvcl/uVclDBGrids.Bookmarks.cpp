@@ -27,15 +27,15 @@ std::vector<TBytes> TBookmarkList::Snapshot() const {
 
 void TBookmarkList::AddItem(const TBytes& ABookmark) {
   fList->Add(ABookmark);
+  fTempArray.clear();  // before the change handler, which may read the list
   if (fUpdates == 0) DoChange();
-  fTempArray.clear();
 }
 
 void TBookmarkList::DeleteItem(const TBytes& ABookmark) {
   if (!fList->Contains(ABookmark)) throw EListError(SListIndexOutOfBounds);
   fList->Remove(ABookmark);
-  DoChange();
   fTempArray.clear();
+  DoChange();
 }
 
 void TBookmarkList::SetSelected(const TBytes& ACurrent, bool AValue) {

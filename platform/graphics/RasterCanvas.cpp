@@ -500,14 +500,26 @@ void TRasterCanvas::AlphaDraw(const TRect& ADest, const TSurface& ASource, const
 
 // ---- text
 
-int TRasterCanvas::DrawTextLine(int AX, int AY, StringView AText, const TRect* AExtraClip, int APrefixIndex) {
+int TRasterCanvas::DrawTextLine(int AX, int AY, StringView AText, const TRect* AExtraClip, int APrefixIndex,
+                                bool AUnderlineOnly) {
   const int ascent = fEngine->Ascent(Font);
   const int height = ascent + fEngine->Descent(Font);
   const int width = Round64(fEngine->Shape(Font, AText, fGlyphs));
   auto area = [&](const TRect& R) { return AExtraClip ? IntersectRect(R, *AExtraClip) : R; };
-  if (Brush.Style != TBrushStyle::bsClear) FillArea(area(TRect{AX, AY, AX + width, AY + height}), ColorToPixel(Brush.Color));
   const TPixel colour = ColorToPixel(Font.Color);
   const int baseline = AY + ascent;
+  const int thickness = std::max(1, height / 16);
+  auto underlinePrefix = [&] {
+    if (APrefixIndex < 0 || APrefixIndex >= static_cast<int>(AText.size())) return;
+    const int from = fEngine->TextWidth(Font, AText.substr(0, APrefixIndex));
+    const int to = fEngine->TextWidth(Font, AText.substr(0, APrefixIndex + 1));
+    FillArea(area(TRect{AX + from, baseline + 1, AX + to, baseline + 1 + thickness}), colour);
+  };
+  if (AUnderlineOnly) {
+    underlinePrefix();
+    return width;
+  }
+  if (Brush.Style != TBrushStyle::bsClear) FillArea(area(TRect{AX, AY, AX + width, AY + height}), ColorToPixel(Brush.Color));
   const std::vector<TShapedGlyph> glyphs = fGlyphs;
   for (const TShapedGlyph& g : glyphs) {
     const TGlyphImage& image = fEngine->Glyph(Font, g.GlyphId);
@@ -524,17 +536,12 @@ int TRasterCanvas::DrawTextLine(int AX, int AY, StringView AText, const TRect* A
     });
   }
   // Lines under or through the text, and under the prefix character.
-  const int thickness = std::max(1, height / 16);
   if (Font.Style & fsUnderline) FillArea(area(TRect{AX, baseline + 1, AX + width, baseline + 1 + thickness}), colour);
   if (Font.Style & fsStrikeOut) {
     const int y = baseline - ascent / 3;
     FillArea(area(TRect{AX, y, AX + width, y + thickness}), colour);
   }
-  if (APrefixIndex >= 0 && APrefixIndex < static_cast<int>(AText.size())) {
-    const int from = fEngine->TextWidth(Font, AText.substr(0, APrefixIndex));
-    const int to = fEngine->TextWidth(Font, AText.substr(0, APrefixIndex + 1));
-    FillArea(area(TRect{AX + from, baseline + 1, AX + to, baseline + 1 + thickness}), colour);
-  }
+  underlinePrefix();
   return width;
 }
 
@@ -600,7 +607,9 @@ int TRasterCanvas::DrawText(const String& AText, TRect& ARect, unsigned AFlags) 
     return layout.Result;
   }
   const TRect* clip = (AFlags & DT_NOCLIP) ? nullptr : &ARect;
-  for (const TTextLine& line : layout.Lines) DrawTextLine(line.X, line.Y, line.Text, clip, line.PrefixIndex);
+  const bool underlineOnly = AFlags & DT_PREFIXONLY;
+  for (const TTextLine& line : layout.Lines)
+    DrawTextLine(line.X, line.Y, line.Text, clip, (AFlags & DT_HIDEPREFIX) ? -1 : line.PrefixIndex, underlineOnly);
   return layout.Result;
 }
 

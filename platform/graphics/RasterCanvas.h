@@ -69,7 +69,8 @@ class TRasterCanvas : public TCanvas {
             int AAlpha, bool APerPixelAlpha);
   // A line of text at (AX, AY) (its cell's top-left), clipped also to AExtraClip when given;
   // APrefixIndex underlines that character.
-  int DrawTextLine(int AX, int AY, StringView AText, const TRect* AExtraClip, int APrefixIndex);
+  int DrawTextLine(int AX, int AY, StringView AText, const TRect* AExtraClip, int APrefixIndex,
+                   bool AUnderlineOnly = false);
   // TextOut of a turned font: the text drawn flat into a strip, turned by AQuarters
   // quarter turns counter-clockwise and blended in; answers the pen's end.
   TPoint TurnedTextOut(int AX, int AY, const String& AText, int AQuarters);

@@ -24,7 +24,7 @@ extern const char* const kPinnedFontFolder;  // "/usr/share/fonts/truetype/dejav
 enum : unsigned {
   DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8,
   DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_NOCLIP = 0x100, DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800,
-  DT_END_ELLIPSIS = 0x8000,
+  DT_END_ELLIPSIS = 0x8000, DT_HIDEPREFIX = 0x100000, DT_PREFIXONLY = 0x200000,
 };
 
 // A count of 1/64 pixels rounded to whole pixels, halves away from zero.
@@ -109,7 +109,9 @@ struct TTextLayout {
 //   that fits with it;
 // - DT_CENTER and DT_RIGHT align each line (centring rounds toward the left); DT_VCENTER and
 //   DT_BOTTOM place a single line;
-// - without DT_NOPREFIX "&&" shows one '&' and "&x" underlines x.
+// - without DT_NOPREFIX "&&" shows one '&' and "&x" underlines x; DT_HIDEPREFIX lays the text
+//   out the same way without the underline, DT_PREFIXONLY draws the underline alone (a second
+//   pass over text drawn with DT_HIDEPREFIX).
 TTextLayout LayoutText(TFontEngine& AEngine, const TFont& AFont, StringView AText, const TRect& ARect,
                        unsigned AFlags);
 

@@ -67,6 +67,12 @@ TCustomActionList::~TCustomActionList() {
   fActions.clear();
 }
 
+bool TCustomActionList::ExecuteAction(TBasicAction* AAction) {
+  bool handled = false;
+  if (const auto handler = OnExecute) handler(AAction, handled);
+  return handled;
+}
+
 // ---------------------------------------------------------------------------
 // TCustomAction
 

@@ -81,6 +81,10 @@ class TCustomActionList : public TComponent {
   using TComponent::TComponent;
   // The actions leave the list (they are their owners' to free).
   ~TCustomActionList() override;
+  // The list's step in running one of its actions: OnExecute may handle it (AHandled);
+  // answers whether it did.
+  virtual bool ExecuteAction(TBasicAction* AAction);
+  std::function<void(TBasicAction* AAction, bool& AHandled)> OnExecute;
   int ActionCount() const { return static_cast<int>(fActions.size()); }
   TContainedAction* Actions(int AIndex) const { return fActions.at(static_cast<size_t>(AIndex)); }
   // The pictures of the actions' ImageIndex (the caller's list, not owned).

@@ -376,6 +376,12 @@ LRESULT TApplication::SendMessage(HWND AWindow, Cardinal AMsg, WPARAM AWParam, L
   return m.Result;
 }
 
+bool TApplication::ExecuteAction(TBasicAction* AAction) {
+  bool handled = false;
+  if (const auto handler = OnActionExecute) handler(AAction, handled);
+  return handled;
+}
+
 bool TApplication::PostMessage(HWND AWindow, Cardinal AMsg, WPARAM AWParam, LPARAM ALParam) {
   CheckMainThread();
   if (AWindow != 0 && !fWindows.count(AWindow)) return false;

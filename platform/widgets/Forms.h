@@ -184,6 +184,8 @@ using TWndMethod = std::function<void(TMessage&)>;
 // would: input, a modal result, a click).
 using TModalHook = std::function<void(TCustomForm& AForm)>;
 
+class TBasicAction;
+
 class TApplication {
  public:
   // Becomes the current application (Application()) until it is freed; the one before
@@ -241,6 +243,12 @@ class TApplication {
   // Messages to window 0 (and any message before it is dispatched): set AHandled to skip
   // the window's procedure.
   std::function<void(TWindowMsg& AMsg, bool& AHandled)> OnMessage;
+
+  // ---- actions
+  // The application's step in running an action: OnActionExecute may handle it (AHandled);
+  // answers whether it did. Without a handler nothing is handled.
+  bool ExecuteAction(TBasicAction* AAction);
+  std::function<void(TBasicAction* AAction, bool& AHandled)> OnActionExecute;
 
   // ---- the clock and timers
   // Milliseconds of the window layer's clock. Headless it moves only by AdvanceClock (a

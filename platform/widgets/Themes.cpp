@@ -16,7 +16,7 @@ unsigned TextFormatToDrawTextFlags(TTextFormat AFormat) {
       {tfExpandTabs, 0x40},         {tfExternalLeading, 0x200},       {tfNoClip, DT_NOCLIP},
       {tfNoPrefix, DT_NOPREFIX},    {tfRight, DT_RIGHT},              {tfRtlReading, 0x20000},
       {tfSingleLine, DT_SINGLELINE}, {tfVerticalCenter, DT_VCENTER},  {tfWordBreak, DT_WORDBREAK},
-      {tfHidePrefix, 0x100000},     {tfNoFullWidthCharBreak, 0x80000}, {tfPrefixOnly, 0x200000},
+      {tfHidePrefix, DT_HIDEPREFIX},     {tfNoFullWidthCharBreak, 0x80000}, {tfPrefixOnly, DT_PREFIXONLY},
       {tfTabStop, 0x80},            {tfWordEllipsis, 0x40000}};
   unsigned result = 0;
   for (const auto& [flag, dt] : flags)

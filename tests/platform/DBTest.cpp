@@ -726,6 +726,7 @@ TEST(DataSetFields, ConversionsAndTheirErrors) {
       {"memo", ftMemo, str(u"Dlhý text"), asString, u"Dlhý text"},
       {"memo as integer", ftMemo, str(u"1"), asInteger, u"Cannot access field 'F' as type Integer"},
       {"wide memo", ftWideMemo, str(u"€ 5"), asString, u"€ 5"},
+      {"empty wide memo", ftWideMemo, str(u""), asString, u""},
       {"variant keeps its type", ftVariant, var(Variant(String(u"v"))), asVarType, u"UnicodeString"},
       {"variant as integer", ftVariant, var(Variant(String(u"15"))), asInteger, u"15"},
   };

@@ -1,7 +1,9 @@
-// A monitor log for the tests that keeps the texts written to it, switched on and off by On.
+// A monitor log for the tests that keeps the texts written to it, switched on and off by On;
+// and a module log switched into the calling thread's memory ring for one test.
 #pragma once
 
 #include "base/lib/Core/frame/uLogs.h"
+#include "base/lib/Core/frame/uMonitorLog.h"
 
 #include <vector>
 
@@ -30,6 +32,38 @@ class TLinesLog : public TNxMonitorLog {
   void EnterSection(const String& AText, TVarRecs, TNxLogLevel) override { Lines.push_back(AText); }
   void LeaveSection(const String& AText, TNxLogLevel) override { Lines.push_back(AText); }
   void LeaveSection(const String& AText, TVarRecs, TNxLogLevel) override { Lines.push_back(AText); }
+};
+
+// The module log AName writes every level into the calling thread's memory ring while the
+// object lives; Text() is what the ring holds.
+class TModuleLogInMemory {
+ public:
+  explicit TModuleLogInMemory(const String& AName) : fLog(FindModuleLog(AName)) {
+    MonitorList()->Remove();
+    if (!fLog) return;
+    fTargets = fLog->Targets();
+    fLevel = fLog->RawLevel();
+    fEnabled = fLog->GetEnabled();
+    fLog->SetTargets(LogTargetBit(ltMemory));
+    fLog->SetLevel(logDebug);
+    fLog->SetEnabled(true);
+  }
+  ~TModuleLogInMemory() {
+    if (fLog) {
+      fLog->SetEnabled(fEnabled);
+      fLog->SetLevel(TNxLogLevel(fLevel));
+      fLog->SetTargets(fTargets);
+    }
+    MonitorList()->Remove();
+  }
+  bool Exists() const { return fLog != nullptr; }
+  String Text() { return MonitorList()->Get()->Summary(); }
+
+ private:
+  TNxCustomLog* fLog;
+  TNxLogTargets fTargets{};
+  uint8_t fLevel = 0;
+  bool fEnabled = false;
 };
 
 }  // namespace nvcl_test

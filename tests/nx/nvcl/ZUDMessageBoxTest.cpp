@@ -4,6 +4,7 @@
 #include "nx/nvcl/ZUDMessageBox.h"
 
 #include "nx/nvcl/uNxIntfControl.h"
+#include "tests/nx/nvcl/LinesLogTestSupport.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 
 #include <vector>
@@ -201,6 +202,43 @@ TEST_F(ZUDMessageBoxTest, ARedirectingParentSendsTheBoxToItsForm) {
   ZUD::Show(u"C", u"T", mdInformation, mdbOk, 0, 0, false, &parent);
   ASSERT_EQ(fBoxes.size(), 1u);
   EXPECT_EQ(fBoxes[0].Owner, target.Handle());
+}
+
+// The modal windows' log follows the box: its sections, the parent's class, caption, text
+// and result, in this order — and nothing while the log is off.
+TEST_F(ZUDMessageBoxTest, TheModalWindowsLogFollowsTheBoxOnlyWhileItIsOn) {
+  ZUD::Show(u"Tarvo", u"Ticho", mdInformation, mdbOk, 0, 0, false, nullptr);
+  TModuleLogInMemory log(u"ModalWindows");
+  ASSERT_TRUE(log.Exists());
+  EXPECT_EQ(log.Text().find(u"Ticho"), String::npos);
+  TForm parent(nullptr);
+  parent.SetBounds(0, 0, 100, 100);
+  parent.ShowForm();
+  fPress = 1;
+  EXPECT_EQ(ZUD::Show(u"Tarvo", u"Uložiť?", mdConfirm, mdbYesNo, 0, 0, false, &parent), 7);
+  const String text = log.Text();
+  size_t at = 0;
+  for (const String& piece : {String(u"ZUDMessageBox.Show"), u"ParentFormClass: " + parent.ClassName(),
+                              String(u"ZUDMessageBox.DoShow"), String(u"Caption: Tarvo"), String(u"Text: Uložiť?"),
+                              String(u"Result: 7")}) {
+    at = text.find(piece, at);
+    ASSERT_NE(at, String::npos) << StringToUtf8(piece) << " in " << StringToUtf8(text);
+  }
+}
+
+TEST_F(ZUDMessageBoxTest, WithoutAnApplicationWindowTheTaskBarCallsOnlyHide) {
+  EXPECT_EQ(CFxShowWindows::GetAppExtStyle(), 0);
+  CFxShowWindows::SetAppExtStyle(0x40000);
+  EXPECT_EQ(CFxShowWindows::GetAppExtStyle(), 0);
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 100, 100);
+  form.ShowForm();
+  CFxShowWindows::ShowAppOnTaskBar(form.Handle());
+  CFxShowWindows::InitializeApplicationHandle(form.Handle());
+  EXPECT_TRUE(form.Visible());
+  CFxShowWindows::HideAppOnTaskBar(form.Handle());
+  EXPECT_FALSE(form.Visible());
+  CFxShowWindows::HideAppOnTaskBar(0);  // no window: nothing happens
 }
 
 }  // namespace

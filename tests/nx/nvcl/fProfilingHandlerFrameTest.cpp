@@ -3,6 +3,7 @@
 // callers, children and the double-click walk, the tab-separated export (clipboard, file,
 // Ctrl+C), the detail forms of the areas, and pictures of the view and of each detail form.
 #include "nx/nvcl/fProfilerAreaForms.h"
+#include "nx/nvcl/uNxSynSQLSyn.h"
 #include "nx/nvcl/fProfilingHandlerFrame.h"
 #include "nx/nvcl/uNCLCheckBox.h"
 #include "nx/nvcl/uNCLComboBox.h"
@@ -253,6 +254,8 @@ TEST_F(ProfilingViewTest, DetailFormsFollowTheSelectedArea) {
   EXPECT_EQ(pa->synText->Text(),
             u"SELECT * FROM ORDERS WHERE ID = :ID\r\na:\r\n1\r\n" + String(80, u'-') + u"\r\nb:\r\n2");
   EXPECT_TRUE(pa->synText->ReadOnly());
+  ASSERT_NE(pa->synSQL, nullptr);
+  EXPECT_EQ(pa->synText->Highlighter(), pa->synSQL);
   EXPECT_EQ(pa->cbxWordWrap->Caption(), u"Zalamovanie riadkov");
   pa->cbxWordWrap->SetChecked(true);
   pa->cbxWordWrap->OnClick(pa->cbxWordWrap);
@@ -263,6 +266,7 @@ TEST_F(ProfilingViewTest, DetailFormsFollowTheSelectedArea) {
   auto* srv = dynamic_cast<TNxProfilerAppServerAreaForm*>(fView->SelectedFrameForm());
   ASSERT_TRUE(srv);
   EXPECT_EQ(srv->synText->Text(), u"SELECT ID, NAME FROM ORDERS WHERE ID = :ID");
+  EXPECT_EQ(srv->synText->Highlighter(), srv->synSQL);
 
   ClickRow(Methods(), RowOf(u"BND.Cmd.Run"));
   TNxProfilerAreaForm* plain = fView->SelectedFrameForm();

@@ -10,6 +10,7 @@
 #include "nx/nvcl/uNxIntfControl.h"
 #include "nx/zud/iZUDSystem.h"
 #include "platform/Threads.h"
+#include "tests/nx/nvcl/LinesLogTestSupport.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/VeilTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
@@ -186,6 +187,22 @@ TEST_F(ModalRoadTest, TheWaitWindowsPauseAroundTheRunAndTheProfilerSeesIt) {
   EXPECT_EQ(pause->Log, (std::vector<std::string>{"break", "modal", "unbreak", "break", "unbreak"}));
   EXPECT_EQ(profiler->fCalls, (std::vector<std::string>{"enter NCLDialog NxShowModal", "exit NCLDialog NxShowModal",
                                                         "enter NCLDialog NxShowModal", "exit NCLDialog NxShowModal"}));
+}
+
+TEST_F(ModalRoadTest, TheModalWindowsLogNamesTheFormAndItsParentInItsSection) {
+  TModuleLogInMemory log(u"ModalWindows");
+  ASSERT_TRUE(log.Exists());
+  TfrmX dialog;
+  fApp.SetModalHook([](TCustomForm& AForm) { AForm.SetModalResult(mrOk); });
+  NCLDialog::ShowModal(&dialog, &fParent);
+  const String text = log.Text();
+  size_t at = 0;
+  for (const String& piece : {String(u"NxShowModal"), u"FormClass: " + dialog.ClassName(),
+                              u"ParentFormClass: " + fParent.ClassName(), String(u"NxShowModal")}) {
+    at = text.find(piece, at);
+    ASSERT_NE(at, String::npos) << StringToUtf8(piece) << " in " << StringToUtf8(text);
+    at += piece.size();
+  }
 }
 
 TEST_F(ModalRoadTest, AWorkerThreadsCallRunsOnTheMainThreadAndGetsTheResult) {

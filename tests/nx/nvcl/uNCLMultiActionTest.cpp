@@ -17,7 +17,6 @@ namespace nvcl_test {
 namespace multi_action_test {
 
 using nx_nvcl::TActionExecuteDeep;
-using nx_nvcl::TNCLActionExecuteSteps;
 using nx_nvcl::TNCLCustMultiAction;
 using nx_nvcl::TNCLMultiAction;
 using nx_nvcl::TNCLPopupMenu;
@@ -54,8 +53,7 @@ class MultiActionTest : public NvclTest {
   }
   void TearDown() override {
     nx_nvcl::SetChoiceDialog(fPrevious);
-    TNCLActionExecuteSteps::ActionList() = nullptr;
-    TNCLActionExecuteSteps::Application() = nullptr;
+    fApp.OnActionExecute = nullptr;
     fApp.OnMessage = nullptr;
     fForm.reset();
     NvclTest::TearDown();
@@ -234,13 +232,15 @@ TEST_F(MultiActionTest, ExecutionChainRunsItsStepsInOrderUntilOneHandles) {
       {"handler", false, false, true, {"list", "app", "item 0 depth 1"}},
       {"message", false, false, false, {"list", "app", "message"}},
   };
-  TNCLActionExecuteSteps::ActionList() = [&](TBasicAction* A) {
+  auto* list = new TActionList(fForm.get());
+  action->SetActionList(list);
+  list->OnExecute = [&](TBasicAction* A, bool& AHandled) {
     calls.push_back("list");
-    return A == action && fListHandles;
+    AHandled = A == action && fListHandles;
   };
-  TNCLActionExecuteSteps::Application() = [&](TBasicAction*) {
+  fApp.OnActionExecute = [&](TBasicAction*, bool& AHandled) {
     calls.push_back("app");
-    return fAppHandles;
+    AHandled = fAppHandles;
   };
   fApp.OnMessage = [&](TWindowMsg& AMsg, bool& AHandled) {
     if (AMsg.Hwnd == 0 && AMsg.Message == nx_nvcl::CM_ACTIONEXECUTE &&

@@ -80,6 +80,18 @@ TEST_F(DBGridBookmarksTest, BracketBatchesAddsButNotDeletes) {
   EXPECT_EQ(list.ToArray().size(), 10u);
 }
 
+TEST_F(DBGridBookmarksTest, TheChangeHandlerReadsTheListAsChanged) {
+  nx_nvcl::TBookmarkList& list = fGrid.SelectedRows();
+  const std::vector<TBytes> marks = FirstBookmarks(2);
+  std::vector<size_t> seen;
+  list.OnChange = [&](TObject*) { seen.push_back(list.ToArray().size()); };
+  list.AddItem(marks[0]);
+  list.AddItem(marks[1]);
+  list.DeleteItem(marks[0]);
+  list.OnChange = nullptr;
+  EXPECT_EQ(seen, (std::vector<size_t>{1, 2, 1}));
+}
+
 TEST_F(DBGridBookmarksTest, CurrentRowSelectedTwiceAddsOnce) {
   nx_nvcl::TBookmarkList& list = fGrid.SelectedRows();
   list.SetCurrentRowSelected(true);

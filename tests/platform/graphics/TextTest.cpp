@@ -173,6 +173,33 @@ TEST(TextDrawing, UnderlineAndPrefixUnderline) {
   EXPECT_EQ(p.GetPixel(from, baseline + 1), clRed);
   EXPECT_EQ(p.GetPixel(to - 1, baseline + 1), clRed);
   EXPECT_EQ(p.GetPixel(from - 1, baseline + 1), clWhite);
+
+  // Two passes: the text with the accelerator hidden, then its underline alone.
+  auto count = [](TRasterCanvas& c, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < 60; ++x) n += c.GetPixel(x, y) != clWhite;
+    return n;
+  };
+  TSurface hiddenSurface = Filled(60, 20, clWhite);
+  TRasterCanvas hidden(hiddenSurface);
+  hidden.Brush.Style = TBrushStyle::bsClear;
+  hidden.Font.Color = clRed;
+  r = Rect(0, 0, 60, 20);
+  hidden.DrawText(u"a&b", r, DT_SINGLELINE | DT_HIDEPREFIX);
+  EXPECT_EQ(hidden.GetPixel(from, baseline + 1), clWhite);
+  EXPECT_EQ(count(hidden, 0, 20), count(p, 0, 20) - (to - from));
+  TSurface onlySurface = Filled(60, 20, clWhite);
+  TRasterCanvas only(onlySurface);
+  only.Brush.Color = clYellow;  // the underline pass fills no cell
+  only.Font.Color = clRed;
+  only.DrawText(u"a&b", r, DT_SINGLELINE | DT_PREFIXONLY);
+  EXPECT_EQ(count(only, 0, 20), to - from);
+  EXPECT_EQ(only.GetPixel(from, baseline + 1), clRed);
+  EXPECT_EQ(only.GetPixel(to - 1, baseline + 1), clRed);
+  hidden.DrawText(u"a&b", r, DT_SINGLELINE | DT_PREFIXONLY);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 60; ++x) ASSERT_EQ(hidden.GetPixel(x, y), p.GetPixel(x, y)) << x << "," << y;
 }
 
 }  // namespace
