@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/lib/Core/model/iBusinessObject.h"
+#include "base/lib/Core/model/uValidationRec.h"
 #include "base/lib/Core/objects/uBusinessObjectCache.h"
 
 #include <utility>
@@ -21,6 +22,8 @@ class TTestBusinessObjectBase : public TInterfaced<TBase, INxBusinessObject, IEn
   TNxObjectState State;
   Integer Version = 1;
   String DisplayTypeName;
+  // The findings GetValidations reports.
+  TVec<TValidationRec> Validations;
 
   // INxBusinessObject
   TNxObjectState GetState() override { return State; }
@@ -29,6 +32,7 @@ class TTestBusinessObjectBase : public TInterfaced<TBase, INxBusinessObject, IEn
   bool IsFieldChange(Integer) override { return false; }
   bool IsFieldChange(const std::vector<Integer>&) override { return false; }
   bool IsFieldChange(const std::vector<String>&) override { return false; }
+  TVec<TValidationRec> GetValidations() override { return Validations; }
   void ClearValidateErrors() override {}
   String GetErrorMsg(String&) override { return String(); }
   void Invalidate() override {}

@@ -13,6 +13,7 @@
 #include <functional>
 
 class TNxCustomDataSet;
+class TNxEventDispatcher;  // base/lib/cmpl/uDynamicSQLEventDispatcher.h
 
 // INxPersistAction, the prepared SQL action of a dataset (run outside this module), is
 // declared with the business-object interfaces.
@@ -106,6 +107,9 @@ class INxDynamicSQL : public virtual IInterface {
   virtual bool GetPreferSortedByObjectKey() = 0;
   virtual Integer GetOrderCount() = 0;
   virtual TIntfPtr<INxOrderLink> GetOrders(Integer AnIndex) = 0;
+  // The dispatcher that passes the dynamic SQL's window messages to its listeners; the
+  // dynamic SQL owns it.
+  virtual TNxEventDispatcher* GetEventDispatcher() = 0;
 };
 
 // Declared for the components that implement them; this module calls none of their

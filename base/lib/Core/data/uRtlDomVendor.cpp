@@ -43,18 +43,43 @@ Tdv4DOMDocument::Tdv4DOMDocument() : Tdv4DOMDocument(TIntfPtr<Tdv4DOMImplementat
 Tdv4DOMDocument::Tdv4DOMDocument(TIntfPtr<Tdv4DOMImplementation> AImpl) : fImpl(std::move(AImpl)) {
   if (!fImpl) throw DOMException(u"NativeNode cannot be null");
   NativeDOMImpl()->OnError = [this](TObject*, TDomError* e, bool& go) { ParseErrorHandler(e, go); };
+  fHandlesErrors = true;
   fDoc = NxCreate<TDomDocumentXPath>(NativeDOMImpl());
-  fImpl->SetDocument(this);
+  fImpl->RegisterDocument(this);
 }
+
+Tdv4DOMDocument::Tdv4DOMDocument(TIntfPtr<Tdv4DOMImplementation> AImpl, TDomDocumentXPath* ADocument,
+                                 bool AOwnsDocument)
+    : fImpl(std::move(AImpl)), fDoc(ADocument), fOwnsDoc(AOwnsDocument) {
+  if (!fImpl || !fDoc) throw DOMException(u"NativeNode cannot be null");
+  if (fDoc->DomImplementation() != NativeDOMImpl())
+    throw DOMException(u"The document does not belong to this DOM implementation.");
+  fImpl->RegisterDocument(this);
+}
+
+// While a document loads or writes, the implementation's error event reports to it.
+class Tdv4DOMDocument::TErrorRoute {
+ public:
+  explicit TErrorRoute(Tdv4DOMDocument* ADocument) : fImpl(ADocument->NativeDOMImpl()), fSaved(fImpl->OnError) {
+    fImpl->OnError = [ADocument](TObject*, TDomError* e, bool& go) { ADocument->ParseErrorHandler(e, go); };
+  }
+  ~TErrorRoute() { fImpl->OnError = std::move(fSaved); }
+  TErrorRoute(const TErrorRoute&) = delete;
+  TErrorRoute& operator=(const TErrorRoute&) = delete;
+
+ private:
+  TDomImplementation* fImpl;
+  decltype(TDomImplementation::OnError) fSaved;
+};
 
 Tdv4DOMDocument::~Tdv4DOMDocument() {
   // The pipeline refers to the implementation: free it first.
   fPipelineOwner.reset();
-  NativeDOMImpl()->OnError = nullptr;
-  fImpl->SetDocument(nullptr);
+  if (fHandlesErrors) NativeDOMImpl()->OnError = nullptr;
+  fImpl->UnregisterDocument(this);
   // Node wrappers still held keep the implementation, and with it the engine
   // document, until the last of them goes.
-  if (fImpl->RefCount() == 1) TObject::Free(fDoc);
+  if (fOwnsDoc && fImpl->RefCount() == 1) fImpl->FreeDocument(fDoc);
   fDoc = nullptr;
   fImpl = nullptr;
 }
@@ -225,6 +250,8 @@ bool Tdv4DOMDocument::LoadFromSource(TXmlInputSource& ASource) {
 }
 
 bool Tdv4DOMDocument::LoadWith(const std::function<std::unique_ptr<TXmlInputSource>()>& AMakeSource) {
+  const TErrorRoute route(this);
+  ++fGeneration;
   ClearParseError();
   InitParserAgent();
   fDoc->Clear();
@@ -351,6 +378,7 @@ void Tdv4DOMDocument::WriteNode(TDomNode* ANode, const String& AEncoding, TStrea
   // The writer reports its errors through the implementation's error handling, which
   // records loads: the record of the last load is kept, and a write that stopped is
   // raised, so no caller takes a shortened text for the document.
+  const TErrorRoute route(this);
   const TParseErrorInfo loadError = fParseError;
   ClearParseError();
   bool written = false;
@@ -525,8 +553,7 @@ class Tdv4DOMNode : public TInterfaced<TInterfacedObject, IDOMNode, IDOMNodeEx, 
   Tdv4DOMImplementation* Impl() const { return FImpl.get(); }
   // The cursor's document wrapper when this node belongs to its document.
   Tdv4DOMDocument* WrapperDocument() const {
-    Tdv4DOMDocument* d = FImpl ? FImpl->Document() : nullptr;
-    return d && FNativeNode && FNativeNode->RootDocument() == d->NativeDocument() ? d : nullptr;
+    return FImpl && FNativeNode ? FImpl->FindDocument(FNativeNode->RootDocument()) : nullptr;
   }
   TDOMNodeRef Wrap(TDomNode* ANode) const { return MakeNode(ANode, FImpl.get()); }
 
@@ -902,6 +929,179 @@ class Tdv4DOMXPathNamespace : public Tdv4DOMNode {
   String localName() override { return FNativeNode->Prefix(); }
 };
 
+// The document node: the document operations, loading and saving, the record of the
+// last load, the parse options and the XML declaration. The state lives in the
+// document object over the engine document (the cursor's, or one this wrapper keeps).
+class Tdv4DOMDocumentNode : public TInterfaced<Tdv4DOMNode, IDOMDocument, IDOMPersist, IDOMParseError,
+                                               IDOMParseOptions, IDOMXMLProlog> {
+ public:
+  using TInterfaced::TInterfaced;
+  ~Tdv4DOMDocumentNode() override {
+    // A document this wrapper owns is freed with it unless other wrappers still hold
+    // the implementation (then the implementation frees it at its end).
+    FDocumentElement = nullptr;
+    FImpl = nullptr;
+    FOwnState.reset();
+  }
+
+  // Makes the wrapper the owner of its engine document.
+  void TakeOwnership() {
+    FOwnState = std::make_unique<Tdv4DOMDocument>(FImpl, Doc(), true);
+  }
+
+  // IDOMDocument
+  TIntfPtr<IDOMDocumentType> doctype() override { return Supports<IDOMDocumentType>(Wrap(Doc()->DoctypeDecl())); }
+  TIntfPtr<IDOMImplementation> implementation() override { return TIntfPtr<IDOMImplementation>(FImpl.get()); }
+  TIntfPtr<IDOMElement> documentElement() override {
+    Tdv4DOMDocument* s = State();
+    TDomElement* e = Doc()->DocumentElement();
+    if (FDocumentElement && e == FNativeDocumentElement && s->Generation() == FGeneration) return FDocumentElement;
+    FNativeDocumentElement = e;
+    FGeneration = s->Generation();
+    FDocumentElement = Supports<IDOMElement>(Wrap(e));
+    return FDocumentElement;
+  }
+  void setDocumentElement(const TIntfPtr<IDOMElement>& AElement) override {
+    TDomDocumentXPath* d = Doc();
+    TDomElement* old = d->DocumentElement();
+    if (AElement) {
+      TDomNode* n = NativeNodeOf(AElement);
+      if (old)
+        d->ReplaceChild(n, old);
+      else
+        d->AppendChild(n);
+    } else if (old) {
+      d->RemoveChild(old);
+    }
+    FDocumentElement = nullptr;
+    FNativeDocumentElement = nullptr;
+  }
+  TIntfPtr<IDOMElement> createElement(const String& ATagName) override {
+    return Supports<IDOMElement>(Wrap(TDomElement::CreateNS(Doc(), String(), ATagName)));
+  }
+  TIntfPtr<IDOMDocumentFragment> createDocumentFragment() override {
+    return Supports<IDOMDocumentFragment>(Wrap(TDomDocumentFragment::Create(Doc())));
+  }
+  TIntfPtr<IDOMText> createTextNode(const String& AData) override {
+    TDomText* t = TDomText::Create(Doc());
+    t->SetData(AData);
+    return Supports<IDOMText>(Wrap(t));
+  }
+  TIntfPtr<IDOMComment> createComment(const String& AData) override {
+    TDomComment* c = TDomComment::Create(Doc());
+    c->SetData(AData);
+    return Supports<IDOMComment>(Wrap(c));
+  }
+  TIntfPtr<IDOMCDATASection> createCDATASection(const String& AData) override {
+    TIntfPtr<IDOMCDATASection> r = Supports<IDOMCDATASection>(Wrap(TDomCDATASection::Create(Doc())));
+    r->setData(AData);
+    return r;
+  }
+  TIntfPtr<IDOMProcessingInstruction> createProcessingInstruction(const String& ATarget,
+                                                                  const String& AData) override {
+    TDomProcessingInstruction* p = TDomProcessingInstruction::Create(Doc(), ATarget);
+    p->SetData(AData);
+    return Supports<IDOMProcessingInstruction>(Wrap(p));
+  }
+  TIntfPtr<IDOMAttr> createAttribute(const String& AName) override {
+    return Supports<IDOMAttr>(Wrap(TDomAttr::CreateNS(Doc(), String(), AName, true)));
+  }
+  TIntfPtr<IDOMEntityReference> createEntityReference(const String& AName) override {
+    return Supports<IDOMEntityReference>(Wrap(TDomEntityReference::Create(Doc(), AName)));
+  }
+  TIntfPtr<IDOMNodeList> getElementsByTagName(const String& ATagName) override {
+    return getElementsByTagNameNS(String(), ATagName);
+  }
+  TDOMNodeRef importNode(const TDOMNodeRef& ANode, bool ADeep) override {
+    return Wrap(Doc()->ImportNode(NativeNodeOf(ANode), ADeep));
+  }
+  TIntfPtr<IDOMElement> createElementNS(const String& ANamespaceURI, const String& AQualifiedName) override {
+    return Supports<IDOMElement>(Wrap(TDomElement::CreateNS(Doc(), ANamespaceURI, AQualifiedName)));
+  }
+  TIntfPtr<IDOMAttr> createAttributeNS(const String& ANamespaceURI, const String& AQualifiedName) override {
+    return Supports<IDOMAttr>(Wrap(TDomAttr::CreateNS(Doc(), ANamespaceURI, AQualifiedName, true)));
+  }
+  TIntfPtr<IDOMNodeList> getElementsByTagNameNS(const String& ANamespaceURI, const String& ALocalName) override {
+    return TIntfPtr<IDOMNodeList>(
+        new Tdv4DOMNodeList(Doc()->GetElementsByTagNameNS(ANamespaceURI, ALocalName), FImpl.get()));
+  }
+  TIntfPtr<IDOMElement> getElementById(const String& AElementId) override {
+    return Supports<IDOMElement>(Wrap(Doc()->GetElementById(AElementId)));
+  }
+
+  // IDOMPersist (xml also answers IDOMNodeEx for the document node)
+  String xml() override {
+    try {
+      return State()->xml();
+    } catch (const Exception&) {
+      return String();
+    }
+  }
+  int asyncLoadState() override { return 0; }
+  bool load(const OleVariant& ASource) override { return State()->load(SourceText(ASource, u"load(object)")); }
+  bool loadFromStream(TStream& AStream) override { return State()->loadFromStream(AStream); }
+  bool loadxml(const String& AValue) override { return State()->loadxml(AValue); }
+  void save(const OleVariant& ADestination) override { State()->save(SourceText(ADestination, u"save(object)")); }
+  void saveToStream(TStream& AStream) override { State()->saveToStream(AStream); }
+  void setOnAsyncLoad(const TAsyncEventHandler&) override {
+    DOMVendorNotSupported(u"set_OnAsyncLoad", Tdv4DOMDocument::cVendorName);
+  }
+
+  // IDOMParseError
+  int32_t errorCode() override { return State()->ParseError().errorCode; }
+  String url() override { return State()->ParseError().url; }
+  String reason() override { return State()->ParseError().reason; }
+  String srcText() override { return State()->ParseError().srcText; }
+  int32_t line() override { return State()->ParseError().line; }
+  int32_t linePos() override { return State()->ParseError().linePos; }
+  int32_t filePos() override { return State()->ParseError().filePos; }
+
+  // IDOMParseOptions
+  bool async() override { return false; }
+  bool preserveWhiteSpace() override { return true; }
+  bool resolveExternals() override { return false; }
+  bool validate() override { return false; }
+  void setAsync(bool AValue) override { State()->setAsync(AValue); }
+  void setPreserveWhiteSpace(bool AValue) override { State()->SetPreserveWhitespace(AValue); }
+  void setResolveExternals(bool AValue) override { State()->setResolveExternals(AValue); }
+  void setValidate(bool AValue) override { State()->setValidate(AValue); }
+
+  // IDOMXMLProlog
+  String encoding() override { return State()->encoding(); }
+  String standalone() override { return State()->standalone(); }
+  String version() override { return State()->version(); }
+  void setEncoding(const String& AValue) override { State()->setEncoding(AValue); }
+  void setStandalone(const String& AValue) override { State()->setStandalone(AValue); }
+  void setVersion(const String& AValue) override { State()->setVersion(AValue); }
+
+ private:
+  TDomDocumentXPath* Doc() const {
+    auto* d = dynamic_cast<TDomDocumentXPath*>(FNativeNode);
+    if (!d) throw DOMException(u"The node is not a document of this vendor.");
+    return d;
+  }
+  // The document object of the engine document: the one registered for it (the
+  // cursor's), else one this wrapper makes and keeps.
+  Tdv4DOMDocument* State() {
+    if (FOwnState) return FOwnState.get();
+    if (!FImpl) throw DOMException(kNativeNodeNull);
+    if (Tdv4DOMDocument* d = FImpl->FindDocument(FNativeNode)) return d;
+    FOwnState = std::make_unique<Tdv4DOMDocument>(FImpl, Doc(), false);
+    return FOwnState.get();
+  }
+  static String SourceText(const OleVariant& AValue, const char16_t* AWhat) {
+    const TVarType t = AValue.VarType();
+    if (t != varOleStr && t != varString && t != varUString)
+      DOMVendorNotSupported(AWhat, Tdv4DOMDocument::cVendorName);
+    return AValue.AsString();
+  }
+
+  std::unique_ptr<Tdv4DOMDocument> FOwnState;
+  TIntfPtr<IDOMElement> FDocumentElement;
+  TDomElement* FNativeDocumentElement = nullptr;
+  Integer FGeneration = -1;
+};
+
 // The wrapper registry.
 std::mutex& RegistryLock() {
   static std::mutex m;
@@ -954,7 +1154,13 @@ TDOMNodeRef MakeNode(TDomNode* ANode, Tdv4DOMImplementation* AImpl, bool AOwn) {
     case ntDocument_Type_Decl_Node: w = new Tdv4DOMDocumentType(ANode, AImpl); break;
     case ntXPath_Namespace_Node:
       return TDOMNodeRef(new Tdv4DOMXPathNamespace(static_cast<TDomXPathNamespace*>(ANode), AImpl));
-    default: w = new Tdv4DOMNode(ANode, AImpl); break;  // the document and unknown kinds
+    case ntDocument_Node:
+      if (AImpl && dynamic_cast<TDomDocumentXPath*>(ANode)) {
+        w = new Tdv4DOMDocumentNode(ANode, AImpl);
+        break;
+      }
+      [[fallthrough]];
+    default: w = new Tdv4DOMNode(ANode, AImpl); break;  // unknown kinds
   }
   TDOMNodeRef r(w);
   w->SetOwnNativeNode(AOwn);
@@ -1066,7 +1272,30 @@ TDOMNodeRef Tdv4DOMImplementation::createDocument(const String& ANamespaceURI, c
     doc->AppendChild(TDomDocumentTypeDecl::Create(doc, source->Name(), source->PublicId(), source->SystemId(),
                                                   source->InternalSubset()));
   if (!AQualifiedName.empty()) doc->AppendChild(TDomElement::CreateNS(doc, ANamespaceURI, AQualifiedName));
-  return MakeNode(doc, this);
+  TDOMNodeRef r = MakeNode(doc, this);
+  // The wrapper owns the new document.
+  dynamic_cast<Tdv4DOMDocumentNode&>(*r).TakeOwnership();
+  return r;
+}
+
+void Tdv4DOMImplementation::RegisterDocument(Tdv4DOMDocument* ADocument) { FDocuments.push_back(ADocument); }
+
+void Tdv4DOMImplementation::UnregisterDocument(Tdv4DOMDocument* ADocument) {
+  FDocuments.erase(std::remove(FDocuments.begin(), FDocuments.end(), ADocument), FDocuments.end());
+}
+
+Tdv4DOMDocument* Tdv4DOMImplementation::FindDocument(const TDomNode* ANativeDocument) const {
+  if (!ANativeDocument) return nullptr;
+  for (Tdv4DOMDocument* d : FDocuments)
+    if (d->NativeDocument() == ANativeDocument) return d;
+  return nullptr;
+}
+
+void Tdv4DOMImplementation::FreeDocument(TDomCustomDocument* ADocument) {
+  if (!ADocument) return;
+  if (ADocument->DomImplementation() != FNativeDOMImpl.get())
+    throw DOMException(u"The document does not belong to this DOM implementation.");
+  TObject::Free(ADocument);
 }
 
 // ---- the vendor registry

@@ -17,10 +17,12 @@
 #include <functional>
 #include <memory>
 #include <streambuf>
+#include <vector>
 
 #include "nx/nrtl/uRtlDomCore_4_3.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
+#include "platform/Variants.h"
 
 class TXmlStandardDocReader;
 class Tdv4DOMImplementation;
@@ -60,6 +62,9 @@ class Tdv4DOMDocument : public TObject {
   // Over a new implementation object, or over the one a vendor gave.
   Tdv4DOMDocument();
   explicit Tdv4DOMDocument(TIntfPtr<Tdv4DOMImplementation> AImpl);
+  // Over an engine document of AImpl that exists already; when AOwnsDocument, it is
+  // freed with this object unless node wrappers still hold the implementation.
+  Tdv4DOMDocument(TIntfPtr<Tdv4DOMImplementation> AImpl, TDomDocumentXPath* ADocument, bool AOwnsDocument);
   ~Tdv4DOMDocument() override;
   Tdv4DOMDocument(const Tdv4DOMDocument&) = delete;
   Tdv4DOMDocument& operator=(const Tdv4DOMDocument&) = delete;
@@ -91,6 +96,9 @@ class Tdv4DOMDocument : public TObject {
   // A local file. Web addresses are not fetched: "http://" raises.
   bool load(const String& AFileName);
   const TParseErrorInfo& ParseError() const { return fParseError; }
+  // Counts the loads, so that a kept wrapper of the document element can tell that the
+  // element it wraps was replaced.
+  Integer Generation() const { return fGeneration; }
 
   // -- taking elements out while a load builds the tree: for the loads that follow,
   // ATaker is called for each element no deeper than ADepth (the root is depth 1) as
@@ -153,8 +161,13 @@ class Tdv4DOMDocument : public TObject {
   void StripWhitespaceNodes(TDomNode* ARoot = nullptr);
   void WriteNode(TDomNode* ANode, const String& AEncoding, TStream& AStream, bool AIncludeDecl, bool AUseBOM);
 
+  class TErrorRoute;
+
   TIntfPtr<Tdv4DOMImplementation> fImpl;
-  TDomDocumentXPath* fDoc = nullptr;  // owned by the engine implementation
+  TDomDocumentXPath* fDoc = nullptr;  // made by the engine implementation
+  bool fOwnsDoc = true;
+  bool fHandlesErrors = false;  // the implementation's error event is ours outside loads
+  Integer fGeneration = 0;
   std::unique_ptr<TComponent> fPipelineOwner;
   TXmlStandardDocReader* fReader = nullptr;
   TXmlWFTestHandler* fWFTest = nullptr;
@@ -366,17 +379,126 @@ class IDOMImplementation : public virtual IInterface {
                                      const TIntfPtr<IDOMDocumentType>& ADoctype) = 0;
 };
 
+// ---- the document's own interfaces
+
+class IDOMDocumentFragment;
+class IDOMComment;
+class IDOMCDATASection;
+class IDOMProcessingInstruction;
+class IDOMEntityReference;
+
+class IDOMDocument : public virtual IDOMNode {
+ public:
+  NX_INTERFACE_GUID("{2BF4C0F0-096E-11D4-83DA-00C04F60B2DD}");
+  // Nothing when the document has no document type declaration.
+  virtual TIntfPtr<IDOMDocumentType> doctype() = 0;
+  virtual TIntfPtr<IDOMImplementation> implementation() = 0;
+  // The same wrapper as long as the document element stays the same.
+  virtual TIntfPtr<IDOMElement> documentElement() = 0;
+  // Replaces the document element (or becomes it); nothing given removes it.
+  virtual void setDocumentElement(const TIntfPtr<IDOMElement>& AElement) = 0;
+  virtual TIntfPtr<IDOMElement> createElement(const String& ATagName) = 0;
+  virtual TIntfPtr<IDOMDocumentFragment> createDocumentFragment() = 0;
+  virtual TIntfPtr<IDOMText> createTextNode(const String& AData) = 0;
+  virtual TIntfPtr<IDOMComment> createComment(const String& AData) = 0;
+  virtual TIntfPtr<IDOMCDATASection> createCDATASection(const String& AData) = 0;
+  virtual TIntfPtr<IDOMProcessingInstruction> createProcessingInstruction(const String& ATarget,
+                                                                          const String& AData) = 0;
+  virtual TIntfPtr<IDOMAttr> createAttribute(const String& AName) = 0;
+  virtual TIntfPtr<IDOMEntityReference> createEntityReference(const String& AName) = 0;
+  // Only elements in no namespace with that local name.
+  virtual TIntfPtr<IDOMNodeList> getElementsByTagName(const String& ATagName) = 0;
+  virtual TDOMNodeRef importNode(const TDOMNodeRef& ANode, bool ADeep) = 0;
+  virtual TIntfPtr<IDOMElement> createElementNS(const String& ANamespaceURI, const String& AQualifiedName) = 0;
+  virtual TIntfPtr<IDOMAttr> createAttributeNS(const String& ANamespaceURI, const String& AQualifiedName) = 0;
+  virtual TIntfPtr<IDOMNodeList> getElementsByTagNameNS(const String& ANamespaceURI, const String& ALocalName) = 0;
+  // Nothing when no element has that id.
+  virtual TIntfPtr<IDOMElement> getElementById(const String& AElementId) = 0;
+};
+
+using TAsyncEventHandler = std::function<void(TObject* ASender, int AAsyncLoadState)>;
+
+// Loading and saving a document. Parse failures answer False (the details are in
+// IDOMParseError); file errors raise.
+class IDOMPersist : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{2BF4C0F1-096E-11D4-83DA-00C04F60B2DD}");
+  // The document as text, without XML declaration and byte-order mark.
+  virtual String xml() = 0;
+  // Loads are synchronous: always 0.
+  virtual int asyncLoadState() = 0;
+  // ASource names a local file; anything but a text is refused. Web addresses are not
+  // fetched: a source beginning "http://" raises.
+  virtual bool load(const OleVariant& ASource) = 0;
+  virtual bool loadFromStream(TStream& AStream) = 0;
+  virtual bool loadxml(const String& AValue) = 0;
+  // ADestination names the file to write (an existing one is replaced); anything but a
+  // text is refused.
+  virtual void save(const OleVariant& ADestination) = 0;
+  // With the XML declaration, in the encoding the prolog names ("UTF-8" when none).
+  virtual void saveToStream(TStream& AStream) = 0;
+  // Refused: loads are synchronous.
+  virtual void setOnAsyncLoad(const TAsyncEventHandler& AValue) = 0;
+};
+
+// The outcome of the document's last load.
+class IDOMParseError : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{2BF4C0F2-096E-11D4-83DA-00C04F60B2DD}");
+  virtual int32_t errorCode() = 0;
+  virtual String url() = 0;
+  virtual String reason() = 0;
+  virtual String srcText() = 0;
+  virtual int32_t line() = 0;
+  virtual int32_t linePos() = 0;
+  virtual int32_t filePos() = 0;
+};
+
+// Asynchronous loads, external entities and validation are not offered: they read
+// False, writing True is refused and False changes nothing. White space is kept unless
+// False is written, which the next load obeys; the read answers True in any case.
+class IDOMParseOptions : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{2BF4C0F3-096E-11D4-83DA-00C04F60B2DD}");
+  virtual bool async() = 0;
+  virtual bool preserveWhiteSpace() = 0;
+  virtual bool resolveExternals() = 0;
+  virtual bool validate() = 0;
+  virtual void setAsync(bool AValue) = 0;
+  virtual void setPreserveWhiteSpace(bool AValue) = 0;
+  virtual void setResolveExternals(bool AValue) = 0;
+  virtual void setValidate(bool AValue) = 0;
+};
+
+// The values of the XML declaration; standalone reads "yes", "no" or empty.
+class IDOMXMLProlog : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{7C192633-C267-483C-B0D5-89289A14D522}");
+  virtual String encoding() = 0;
+  virtual String standalone() = 0;
+  virtual String version() = 0;
+  virtual void setEncoding(const String& AValue) = 0;
+  virtual void setStandalone(const String& AValue) = 0;
+  virtual void setVersion(const String& AValue) = 0;
+};
+
 // The implementation object: the engine implementation (with its documents), the one
-// XPath expression of all selections on its documents, and the cursor's document
-// wrapper while that lives. Node wrappers hold it, so the engine nodes they wrap stay.
+// XPath expression of all selections on its documents, and the document objects over
+// its engine documents while they live. Node wrappers hold it, so the engine nodes they wrap stay.
 class Tdv4DOMImplementation : public TInterfaced<TInterfacedObject, IDOMImplementation> {
  public:
   Tdv4DOMImplementation();
   ~Tdv4DOMImplementation() override;
 
   TDomImplementation* NativeDOMImpl() const { return FNativeDOMImpl.get(); }
-  Tdv4DOMDocument* Document() const { return FDocument; }
-  void SetDocument(Tdv4DOMDocument* ADocument) { FDocument = ADocument; }
+  // The document objects over this implementation's engine documents.
+  void RegisterDocument(Tdv4DOMDocument* ADocument);
+  void UnregisterDocument(Tdv4DOMDocument* ADocument);
+  // The document object of an engine document (nullptr for none).
+  Tdv4DOMDocument* FindDocument(const TDomNode* ANativeDocument) const;
+  // Frees an engine document made by this implementation (nothing for nullptr); a
+  // document of another implementation raises DOMException.
+  void FreeDocument(TDomCustomDocument* ADocument);
   // The expression of the selections, made on first need.
   TXPathExpression* XPath();
 
@@ -389,7 +511,7 @@ class Tdv4DOMImplementation : public TInterfaced<TInterfacedObject, IDOMImplemen
  private:
   std::unique_ptr<TDomImplementation> FNativeDOMImpl;
   std::unique_ptr<TXPathExpression> FXpath;
-  Tdv4DOMDocument* FDocument = nullptr;
+  std::vector<Tdv4DOMDocument*> FDocuments;
 };
 
 // Wraps an engine node (nullptr for none): the wrapper class by node type. AImpl may

@@ -9,7 +9,7 @@
 
 class INxWaitWinObject : public virtual IInterface {
  public:
-  NX_INTERFACE_GUID("{0B7F5C4E-2A61-4D3B-9E84-6C15D2F8A930}");
+  NX_INTERFACE_GUID("{F85E099A-A9B0-4E7F-A4EF-3BF3B8F1B302}");
   // Shows a wait item; AMax is the length of a progress run (0: none), ATimeOut the delay
   // in milliseconds before the window appears.
   virtual void Start(const String& ACaption, const String& AText, Integer AMax, Integer ATimeOut) = 0;

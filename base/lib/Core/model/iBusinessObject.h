@@ -20,6 +20,7 @@
 class INxBusinessMoniker;
 class INxKeysDefinition;
 class IEntityValues;
+struct TValidationRec;  // uValidationRec.h
 
 // A service the host answered with nil fails as a failed interface cast would, instead
 // of being called through nil. The reference is valid within the calling expression.
@@ -58,6 +59,9 @@ class INxBusinessObject : public virtual IEntity {
   virtual bool IsFieldChange(Integer ACode) = 0;
   virtual bool IsFieldChange(const std::vector<Integer>& ACodes) = 0;
   virtual bool IsFieldChange(const std::vector<String>& ANames) = 0;
+  // The findings of the object's last validation, one tree per field in error (empty
+  // when the object is valid).
+  virtual TVec<TValidationRec> GetValidations() = 0;
   virtual void ClearValidateErrors() = 0;
   // The message of the last validation error; AErrorFld receives the field in error.
   virtual String GetErrorMsg(String& AErrorFld) = 0;

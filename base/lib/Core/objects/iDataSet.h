@@ -147,7 +147,7 @@ class INxDatasetEvents : public virtual IInterface {
 // A dataset that tells the edit controls which typed characters a field allows.
 class INxValidationCharObject : public virtual IInterface {
  public:
-  NX_INTERFACE_GUID("{B17A3E5C-4D92-4C8F-A6E1-5F20C8D4B739}");
+  NX_INTERFACE_GUID("{31EE3889-B63C-49E7-ADBA-B9BD440AFAE1}");
   virtual bool IsValidChar(const String& AFieldName, char16_t Key) = 0;
 };
 
@@ -199,7 +199,7 @@ class TBookmarkList : public TObject {
 // The grid's question for the selected bookmarks whose records are gone.
 class INxOwnGetInvalidBookmaks : public virtual IInterface {
  public:
-  NX_INTERFACE_GUID("{E2C5A861-7F3D-4B19-8D4E-6A9B0C1F2D57}");
+  NX_INTERFACE_GUID("{96653049-167E-490F-91D0-62D2AB38A3F9}");
   virtual TIntfPtr<INxHashSet<TBytes>> GetInvalidBookmarks(const TBookmarkList& ABookmarks) = 0;
 };
 

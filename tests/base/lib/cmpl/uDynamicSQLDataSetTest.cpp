@@ -43,6 +43,7 @@ class TFakeDynSQL : public TInterfaced<TInterfacedObject, INxDynamicSQL> {
   bool GetPreferSortedByObjectKey() override { return fPrefer; }
   Integer GetOrderCount() override { return Integer(fOrders.size()); }
   TIntfPtr<INxOrderLink> GetOrders(Integer AnIndex) override { return TIntfPtr<INxOrderLink>(fOrders[size_t(AnIndex)].get()); }
+  TNxEventDispatcher* GetEventDispatcher() override { return &fDispatcher; }
 
   std::vector<TIntfPtr<TFakeOrder>> fOrders;
   TDataSet* fKnown = nullptr;
@@ -52,6 +53,7 @@ class TFakeDynSQL : public TInterfaced<TInterfacedObject, INxDynamicSQL> {
   bool fSupportsKeys = false;
   bool fPrefer = false;
   String fKeyName;
+  TNxEventDispatcher fDispatcher;
 };
 
 class TFactory : public TNxDynamicSQLDataSetFactory {
@@ -192,6 +194,19 @@ TEST(DynSqlEventDispatcher, OneCopyGoesToEveryListener) {
   TIntfPtr<TNxInterfacedObject> held = NxCreate<TNxInterfacedObject>();
   d.AddListener(static_cast<IInterface*>(static_cast<INxInstance*>(held.get())));
   EXPECT_EQ(d.ListenerCount(), 3);
+}
+
+TEST_F(DynSqlCompact, TheDynamicSqlHandsOutItsDispatcher) {
+  // A listener that a dataset's dynamic SQL lists through its dispatcher hears the
+  // messages sent through the same dynamic SQL.
+  TNxEventDispatcher* d = fDataSet->DynSQL()->GetEventDispatcher();
+  ASSERT_EQ(d, &fSql->fDispatcher);
+  TListener listener;
+  d->AddListener(&listener);
+  TMessage m;
+  m.Msg = 0x401;
+  fFactory.GetDynSQL()->GetEventDispatcher()->DispatchEvent(m);
+  EXPECT_EQ(listener.fSeen, (std::vector<LRESULT>{0}));
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 // The vendor's wrapper family: node types, kept lists and maps, insertion with the
 // namespace fix-up, attribute operations, XPath selection with free text nodes and
-// result lists, wrappers that outlive their document, the vendor registry and the
-// XML formatter.
+// result lists, wrappers that outlive their document, the vendor registry, the XML
+// formatter, and the document node's own interfaces (factory members, loading and
+// saving, the parse error record, the parse options and the XML declaration).
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "base/lib/Core/data/iZUDXmlFunc.h"
 #include "base/lib/Core/data/uRtlDomVendor.h"
 #include "base/lib/Core/data/uZUDXml.h"
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/Texts.h"
 
 namespace {
@@ -232,6 +236,209 @@ TEST(Dv4Wrappers, FormatXMLDataIndents) {
   EXPECT_EQ(ZUDCustomXmlFunc::FormatXMLData(u"<?xml version=\"1.0\"?><a>  <b/>\n</a>"),
             u"<?xml version=\"1.0\"?>\r\n<a>\r\n  <b/>\r\n</a>\r\n");
   EXPECT_THROW(ZUDCustomXmlFunc::FormatXMLData(u"<a>"), EDOMParseError);
+}
+
+// The document node's own interfaces over a loaded document: the record of the last
+// load, the kept document element, the text without declaration and the lookups.
+TEST(Dv4DocumentIntf, LoadsRecordErrorsAndKeepsTheDocumentElement) {
+  Tdv4DOMDocument d;
+  TIntfPtr<IDOMDocument> doc = Supports<IDOMDocument>(d.Wrap(d.NativeDocument()));
+  ASSERT_TRUE(doc);
+  auto persist = Supports<IDOMPersist>(doc);
+  auto error = Supports<IDOMParseError>(doc);
+  ASSERT_TRUE(persist && error);
+
+  EXPECT_FALSE(persist->loadxml(u"<r>\n<a>x</a>\n"));
+  EXPECT_GT(error->errorCode(), 0);
+  EXPECT_EQ(error->reason().rfind(u"ET_", 0), 0u);
+  EXPECT_GT(error->line(), 0);
+  EXPECT_EQ(error->errorCode(), d.ParseError().errorCode);  // one record, however it is reached
+
+  ASSERT_TRUE(persist->loadxml(u"<?xml version='1.0'?><r xmlns:p='urn:p'><a id='1'/><p:a/><b/></r>"));
+  EXPECT_EQ(error->errorCode(), 0);
+  EXPECT_EQ(error->reason(), u"");
+  EXPECT_EQ(persist->xml().find(u"<?xml"), String::npos);
+  EXPECT_NE(persist->xml().find(u"<r xmlns:p=\"urn:p\">"), String::npos);
+  EXPECT_EQ(persist->asyncLoadState(), 0);
+
+  TIntfPtr<IDOMElement> root = doc->documentElement();
+  EXPECT_EQ(root.get(), doc->documentElement().get());
+  // Names in a namespace are not found by the plain lookup, whatever their local name.
+  EXPECT_EQ(doc->getElementsByTagName(u"a")->length(), 1);
+  EXPECT_EQ(doc->getElementsByTagNameNS(u"urn:p", u"a")->length(), 1);
+  EXPECT_EQ(doc->doctype(), nullptr);
+  EXPECT_EQ(doc->getElementById(u"none"), nullptr);
+  EXPECT_EQ(doc->implementation().get(), static_cast<IDOMImplementation*>(d.WrapperDOMImpl()));
+
+  // Another element in the place of the first gets a wrapper of its own.
+  doc->removeChild(root);
+  doc->appendChild(doc->createElement(u"n"));
+  EXPECT_EQ(doc->documentElement()->nodeName(), u"n");
+  // So does the element of the next load, even through the document object.
+  TIntfPtr<IDOMElement> n = doc->documentElement();
+  ASSERT_TRUE(d.loadxml(u"<m/>"));
+  EXPECT_EQ(doc->documentElement()->nodeName(), u"m");
+  doc->setDocumentElement(nullptr);
+  EXPECT_EQ(doc->documentElement(), nullptr);
+  doc->setDocumentElement(doc->createElement(u"z"));
+  EXPECT_EQ(Trim(Supports<IDOMPersist>(doc)->xml()), u"<z/>");
+}
+
+TEST(Dv4DocumentIntf, FactoryMembersMakeNodesOfTheDocument) {
+  Tdv4DOMDocument d;
+  ASSERT_TRUE(d.loadxml(u"<r/>"));
+  TIntfPtr<IDOMDocument> doc = Supports<IDOMDocument>(d.Wrap(d.NativeDocument()));
+  TIntfPtr<IDOMElement> r = doc->documentElement();
+  const struct {
+    TDOMNodeRef node;
+    uint16_t type;
+    const char16_t* name;
+  } made[] = {
+      {doc->createElement(u"e"), ELEMENT_NODE, u"e"},
+      {doc->createElementNS(u"urn:x", u"x:e"), ELEMENT_NODE, u"x:e"},
+      {doc->createTextNode(u"t<"), TEXT_NODE, u"#text"},
+      {doc->createComment(u"c"), COMMENT_NODE, u"#comment"},
+      {doc->createCDATASection(u"d"), CDATA_SECTION_NODE, u"#cdata-section"},
+      {doc->createProcessingInstruction(u"pi", u"v"), PROCESSING_INSTRUCTION_NODE, u"pi"},
+      {doc->createEntityReference(u"amp"), ENTITY_REFERENCE_NODE, u"amp"},
+      {doc->createDocumentFragment(), DOCUMENT_FRAGMENT_NODE, u"#document-fragment"},
+  };
+  for (const auto& m : made) {
+    ASSERT_TRUE(m.node) << StringToUtf8(m.name);
+    EXPECT_EQ(m.node->nodeType(), m.type) << StringToUtf8(m.name);
+    EXPECT_EQ(m.node->nodeName(), m.name);
+    EXPECT_EQ(NativeNodeOf(m.node->ownerDocument()), d.NativeDocument());
+  }
+  for (size_t i = 0; i < 6; ++i) r->appendChild(made[i].node);
+  TIntfPtr<IDOMAttr> a = doc->createAttribute(u"k");
+  a->setValue(u"1");
+  r->setAttributeNode(a);
+  TIntfPtr<IDOMAttr> ans = doc->createAttributeNS(u"urn:y", u"y:k");
+  EXPECT_EQ(ans->namespaceURI(), u"urn:y");
+  EXPECT_TRUE(ans->specified());
+  EXPECT_EQ(Trim(Supports<IDOMPersist>(doc)->xml()),
+            u"<r k=\"1\"><e/><x:e xmlns:x=\"urn:x\"/>t&lt;<!--c--><![CDATA[d]]><?pi v?></r>");
+
+  // A node of another document comes in as a copy.
+  Tdv4DOMDocument other;
+  ASSERT_TRUE(other.loadxml(u"<o><p>q</p></o>"));
+  TDOMNodeRef copy = doc->importNode(other.Wrap(other.DocumentElement()), true);
+  EXPECT_EQ(NativeNodeOf(copy->ownerDocument()), d.NativeDocument());
+  r->appendChild(copy);
+  EXPECT_NE(Trim(Supports<IDOMPersist>(doc)->xml()).find(u"<o><p>q</p></o>"), String::npos);
+  EXPECT_EQ(other.DocumentElement()->ParentNode(), other.NativeDocument());
+}
+
+TEST(Dv4DocumentIntf, OptionsPrologAndRefusals) {
+  Tdv4DOMDocument d;
+  TDOMNodeRef node = d.Wrap(d.NativeDocument());
+  auto options = Supports<IDOMParseOptions>(node);
+  auto persist = Supports<IDOMPersist>(node);
+  auto prolog = Supports<IDOMXMLProlog>(node);
+  ASSERT_TRUE(options && persist && prolog);
+
+  // White space goes when False is written; the read answers True all the same.
+  options->setPreserveWhiteSpace(false);
+  EXPECT_TRUE(options->preserveWhiteSpace());
+  ASSERT_TRUE(persist->loadxml(u"<r>\n  <c> x </c>\n</r>"));
+  EXPECT_EQ(Trim(persist->xml()), u"<r><c> x </c></r>");
+  options->setPreserveWhiteSpace(true);
+  ASSERT_TRUE(persist->loadxml(u"<r>\n  <c> x </c>\n</r>"));
+  EXPECT_EQ(d.DocumentElement()->ChildNodes()->Length(), 3);
+
+  EXPECT_FALSE(options->async() || options->resolveExternals() || options->validate());
+  options->setAsync(false);
+  options->setResolveExternals(false);
+  options->setValidate(false);
+  const std::pair<std::function<void()>, const char*> refused[] = {
+      {[&] { options->setAsync(true); }, "set_async(True)"},
+      {[&] { options->setResolveExternals(true); }, "set_resolveExternals(True)"},
+      {[&] { options->setValidate(true); }, "set_validate(True)"},
+      {[&] { persist->setOnAsyncLoad([](TObject*, int) {}); }, "set_OnAsyncLoad"},
+      {[&] { persist->load(OleVariant(5)); }, "load(object)"},
+      {[&] { persist->save(OleVariant(true)); }, "save(object)"},
+  };
+  for (const auto& [call, what] : refused)
+    EXPECT_EQ(Utf8MessageOf<DOMException>(call),
+              std::string("Property or Method \"") + what + "\" is not supported by DOM Vendor \"NxDOM XML v4\"");
+  // Web addresses are never fetched, in any letter case.
+  EXPECT_THROW(persist->load(OleVariant(u"HTTP://example.invalid/a.xml")), Exception);
+
+  const std::pair<const char16_t*, const char16_t*> standalone[] = {
+      {u"no", u"no"}, {u"yes", u"yes"}, {u"", u""}, {u"YES", u""}, {u"maybe", u""}};
+  for (const auto& [written, read] : standalone) {
+    prolog->setStandalone(written);
+    EXPECT_EQ(prolog->standalone(), read) << StringToUtf8(written);
+  }
+  prolog->setVersion(u"1.0");
+  EXPECT_EQ(prolog->version(), u"1.0");
+  prolog->setEncoding(u"windows-1250");
+  EXPECT_EQ(prolog->encoding(), u"windows-1250");
+}
+
+TEST(Dv4DocumentIntf, SaveReplacesTheFileAndLoadReadsIt) {
+  nx_test::TTempFolder folder;
+  folder.Write("doc.xml", "old content that is longer than the document");
+  Tdv4DOMDocument d;
+  auto persist = Supports<IDOMPersist>(d.Wrap(d.NativeDocument()));
+  ASSERT_TRUE(persist->loadxml(u"<r>č</r>"));
+  persist->save(OleVariant(folder.PathOf("doc.xml")));
+  const std::string saved = nx_test::ReadFile(folder.File("doc.xml"));
+  EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << saved;
+  EXPECT_EQ(saved.find("old"), std::string::npos);
+
+  Tdv4DOMDocument again;
+  auto reread = Supports<IDOMPersist>(again.Wrap(again.NativeDocument()));
+  ASSERT_TRUE(reread->load(OleVariant(folder.PathOf("doc.xml"))));
+  EXPECT_EQ(Trim(reread->xml()), u"<r>č</r>");
+  // A missing file raises; "https://" is no web address here either.
+  EXPECT_THROW(reread->load(OleVariant(folder.PathOf("none.xml"))), Exception);
+  EXPECT_THROW(reread->load(OleVariant(u"https://example.invalid/a.xml")), Exception);
+}
+
+// A document the implementation creates has the same operations and its own record of
+// loads, apart from another document of the same implementation.
+TEST(Dv4DocumentIntf, CreatedDocumentsLoadApartAndAreFreed) {
+  Tdv4DOMDocument cursor;
+  ASSERT_TRUE(cursor.loadxml(u"<cursor/>"));
+  TIntfPtr<Tdv4DOMImplementation> impl(cursor.WrapperDOMImpl());
+  const int before = impl->NativeDOMImpl()->Documents()->Length();
+  {
+    TDOMNodeRef created = impl->createDocument(String(), u"r", nullptr);
+    EXPECT_EQ(impl->NativeDOMImpl()->Documents()->Length(), before + 1);
+    auto persist = Supports<IDOMPersist>(created);
+    ASSERT_TRUE(persist);
+    EXPECT_EQ(Trim(persist->xml()), u"<r/>");
+    EXPECT_FALSE(persist->loadxml(u"<broken>"));
+    EXPECT_GT(Supports<IDOMParseError>(created)->errorCode(), 0);
+    EXPECT_EQ(cursor.ParseError().errorCode, 0);
+    ASSERT_TRUE(persist->loadxml(u"<s><t/></s>"));
+    EXPECT_EQ(Supports<IDOMDocument>(created)->documentElement()->nodeName(), u"s");
+    EXPECT_EQ(cursor.DocumentElement()->NodeName(), u"cursor");
+    // The cursor's loads still report to the cursor.
+    EXPECT_FALSE(cursor.loadxml(u"<x>"));
+    EXPECT_GT(cursor.ParseError().errorCode, 0);
+    EXPECT_EQ(Supports<IDOMParseError>(created)->errorCode(), 0);
+  }
+  // FreeDocument frees an engine document of the implementation, and only of it.
+  TDomDocumentXPath* loose = NxCreate<TDomDocumentXPath>(impl->NativeDOMImpl());
+  const int withLoose = impl->NativeDOMImpl()->Documents()->Length();
+  impl->FreeDocument(loose);
+  EXPECT_EQ(impl->NativeDOMImpl()->Documents()->Length(), withLoose - 1);
+  impl->FreeDocument(nullptr);
+  Tdv4DOMDocument stranger;
+  EXPECT_THROW(impl->FreeDocument(stranger.NativeDocument()), DOMException);
+}
+
+TEST(Dv4DocumentIntf, AnOwnedDocumentIsFreedWithItsLastWrapper) {
+  TIntfPtr<Tdv4DOMImplementation> impl(new Tdv4DOMImplementation());
+  TDomImplementation* engine = impl->NativeDOMImpl();
+  TDOMNodeRef created = impl->createDocument(String(), u"r", nullptr);
+  EXPECT_EQ(engine->Documents()->Length(), 1);
+  impl = nullptr;  // the document's wrapper holds the implementation now
+  TDOMNodeRef child = created->firstChild();
+  child = nullptr;
+  created = nullptr;  // frees document and implementation without leaks (checked by the sanitizer)
 }
 
 }  // namespace

@@ -33,6 +33,19 @@ TEST(ValidationRec, ConstructorsFillKindInfoAndItems) {
   const TValidationRec rows = TValidationRec::NewCollectionField(u"Rows", TVec<TValidationRec>::FromArray({link}));
   EXPECT_EQ(rows.fKind, vkCollectionField);
   EXPECT_EQ(rows.fItems.GetItem(0).fItems.GetItem(1).fField, u"Name");
+
+  // A business object hands its findings out as they were made: the nested trees of a
+  // collection and a link field reach the caller whole, and a valid object has none.
+  TIntfPtr<nx_test::TTestBusinessObject> object(NxCreate<nx_test::TTestBusinessObject>(kClass, u"0000000001", nullptr));
+  const TIntfPtr<INxBusinessObject> asked(object.get());
+  EXPECT_EQ(asked->GetValidations().GetCount(), 0);
+  object->Validations = TVec<TValidationRec>::FromArray({rows, field});
+  const TVec<TValidationRec> found = asked->GetValidations();
+  ASSERT_EQ(found.GetCount(), 2);
+  EXPECT_EQ(found.GetItem(0).fKind, vkCollectionField);
+  EXPECT_EQ(found.GetItem(0).fItems.GetItem(0).fField, u"Firm_ID");
+  EXPECT_EQ(found.GetItem(0).fItems.GetItem(0).fItems.GetItem(0).fInfo.fDescription, u"Chýba názov");
+  EXPECT_EQ(found.GetItem(1).fInfo.fFieldCode, 7);
 }
 
 TEST(BOFieldRollParams, TheKindDecidesTheFilters) {
