@@ -55,6 +55,28 @@ TNxDBGrid::TNxTitleMenu& TNxDBGrid::TitleMenu() {
   return *fTitleMenu;
 }
 
+void TNxDBGrid::AddTitleMenuColumnItems(nx_widgets::TMenuItem* AParentMenu) {
+  if (!AParentMenu) return;
+  while (AParentMenu->Count() > 0) {
+    nx_widgets::TMenuItem* item = AParentMenu->Items(AParentMenu->Count() - 1);
+    AParentMenu->Delete(AParentMenu->Count() - 1);
+    delete item;
+  }
+  TNxTitleMenu& menu = TitleMenu();
+  menu.RebuildMenus(false);
+  nx_widgets::TMenuItem* views = menu.Items()->Find(SNxTitleMenuColumnViews);
+  if (!views) return;
+  for (int i = 0; i < views->Count(); ++i) {
+    nx_widgets::TMenuItem* source = views->Items(i);
+    auto* copy = new nx_widgets::TMenuItem(nullptr);
+    copy->SetCaption(source->Caption());
+    copy->SetHint(source->Hint());
+    copy->OnClick = source->OnClick;
+    copy->SetChecked(source->Checked());
+    AParentMenu->Add(copy);
+  }
+}
+
 TIntfPtr<INRLDataSetSort> TNxDBGrid::TNxTitleMenu::GetSorter() { return fGrid->SorterManager().GetSorter(); }
 
 nx_widgets::TMenuItem* TNxDBGrid::TNxTitleMenu::NewItem(nx_widgets::TMenuItem* AParent, const String& ACaption,
@@ -140,7 +162,9 @@ void TNxDBGrid::TNxTitleMenu::RebuildMenus(bool AColIsFixed) {
         if (layout->GetIsDefault()) caption += String(u" ") + SNxTitleMenuDefault;
         caption += kNxTitleMenuLayoutEnd;
         nx_widgets::TMenuItem* item = NewItem(views, caption, layout->GetGlobal() ? 1 : 0, nullptr);
-        item->OnClick = [this, item](TObject*) { SavedLayoutClick(item); };
+        item->OnClick = [this](TObject* ASender) {
+          if (auto* clicked = dynamic_cast<nx_widgets::TMenuItem*>(ASender)) SavedLayoutClick(clicked);
+        };
         item->SetChecked(IsActiveLayout(layout, layout->GetGlobal(), true));
       }
     }
@@ -161,7 +185,9 @@ void TNxDBGrid::TNxTitleMenu::RebuildMenus(bool AColIsFixed) {
         if (!layout) continue;
         nx_widgets::TMenuItem* item = NewItem(views, layout->GetName() + kNxTitleMenuLayoutEnd, kNxTitleMenuOtherTag, nullptr);
         item->SetGroupIndex(255);
-        item->OnClick = [this, item](TObject*) { VolatileLayoutClick(item); };
+        item->OnClick = [this](TObject* ASender) {
+          if (auto* clicked = dynamic_cast<nx_widgets::TMenuItem*>(ASender)) VolatileLayoutClick(clicked);
+        };
         item->SetChecked(IsActiveLayout(layout, false, true));
       }
     }

@@ -263,6 +263,8 @@ class TNxDBGrid : public TNxIntfControl<TNCLDBGrid, INxAppContext2, INxAppContex
   TNxColumn* CurrentGridCol() const { return fCurrentGridCol; }
   // The title menu, made on first use.
   TNxTitleMenu& TitleMenu();
+  // Fills AParentMenu (emptied first) with copies of the title menu's column views.
+  void AddTitleMenuColumnItems(nx_widgets::TMenuItem* AParentMenu);
 
   // ---- painting control
   void DisablePaint() { ++fPaintCounter; }

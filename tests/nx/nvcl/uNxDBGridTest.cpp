@@ -657,6 +657,15 @@ TEST_F(NxDBGridTest, TitleMenuItems) {
   menu.Items()->Items(0)->Items(1)->Click();
   EXPECT_EQ(manager->Layouts->Items[1]->Uses, 1);
   EXPECT_EQ(manager->Layouts->Items[0]->Uses, 0);
+  // The column views copied into another menu.
+  nx_widgets::TMenuItem other(nullptr);
+  other.Add(new nx_widgets::TMenuItem(nullptr));
+  grid.AddTitleMenuColumnItems(&other);
+  EXPECT_EQ(NxDBGridMenuText(&other), u"Moja ..|Firma (globálna) (východiskové) ..*|-|Editor stĺpcov");
+  grid.AddTitleMenuColumnItems(nullptr);
+  // A copy chooses its layout as the original would.
+  other.Items(0)->Click();
+  EXPECT_EQ(manager->Layouts->Items[0]->Uses, 1);
   // With one visible column left the hide item goes.
   menu.RebuildMenus(false);
   menu.Items()->Items(0)->Click();  // hide NAME
