@@ -127,6 +127,11 @@ class TNCLDBGrid : public TNVclCustomDBGrid {
 
  protected:
   virtual std::unique_ptr<TNCLCell> CreateCell();
+  // A descendant's cell painter, made again once its CreateCell answers.
+  void RecreateCell() { fCell = CreateCell(); }
+  // A title button is held down (on fPressedCol).
+  bool Pressed() const { return fPressed; }
+  void SetPressedColumn(TColumn* AColumn) { fPressedCol = AColumn; }
   // The trace log "GridPaintMsg" while active, else nil.
   virtual TNxMonitorLog* TraceLog();
 
