@@ -3,7 +3,9 @@
 #include "base/lib/Core/frame/iWEXOStylesACe.h"
 #include "base/lib/Core/frame/uLogs.h"
 #include "base/lib/Core/module/uGUIProject.h"
+#include "nx/nvcl/fSelectionDialog.h"
 #include "nx/nvcl/uWexoStyleManagerACe.h"
+#include "platform/DialogServices.h"
 #include "platform/Threads.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/SdlBackend.h"
@@ -14,6 +16,8 @@ namespace {
 
 bool gTried = false;
 nx_widgets::TApplication* gScreen = nullptr;
+// The module's file selection goes to the framework's dialog while the screen is open.
+bool gFileSelectionOnScreen = false;
 
 void Note(TNxFineLogLevel ALevel, const String& AText) {
   try {
@@ -60,12 +64,24 @@ void EnterVisualMode() {
   gScreen = new nx_widgets::TApplication(std::move(backend));
   Note(llSystem, u"SK_TarvoBanka: the visual mode shows its windows on the screen: " + description);
   ApplyOwnStyle();
+  // Scripted (recording) services keep answering as their script says; the framework's own
+  // services show the dialog already.
+  const TIntfPtr<INxDialogServices> services = DialogServices();
+  if (!dynamic_cast<nx_nvcl::TNxFileSelectionDialogServices*>(services.get()) &&
+      !dynamic_cast<TNxRecordingDialogServices*>(services.get())) {
+    SetDialogServices(TIntfPtr<INxDialogServices>(new nx_nvcl::TNxFileSelectionDialogServices(services)));
+    gFileSelectionOnScreen = true;
+  }
 }
 
 bool VisualModeScreenOpen() { return gScreen != nullptr; }
 
 void LeaveVisualMode() noexcept {
   try {
+    if (gFileSelectionOnScreen)
+      if (auto* services = dynamic_cast<nx_nvcl::TNxFileSelectionDialogServices*>(DialogServices().get()))
+        if (typeid(*services) == typeid(nx_nvcl::TNxFileSelectionDialogServices)) SetDialogServices(services->Inner());
+    gFileSelectionOnScreen = false;
     delete gScreen;
   } catch (...) {
   }
