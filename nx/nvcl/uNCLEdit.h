@@ -299,6 +299,11 @@ class TNCLCustButtonedEdit : public TNCLCustEdit {
   TColor EditButtonHotColor() const { return fEditButtonHotColor; }
   TColor EditButtonFocusedColor() const { return fEditButtonFocusedColor; }
   void SetEditButtonFocusedColor(TColor AValue) { fEditButtonFocusedColor = AValue; }
+  void SetEditButtonColors(TColor ANormal, TColor ADisabled, TColor AHot) {
+    fEditButtonNormalColor = ANormal;
+    fEditButtonDisabledColor = ADisabled;
+    fEditButtonHotColor = AHot;
+  }
 
   virtual void InitButtonImages();
   virtual void ResetButtonColors();

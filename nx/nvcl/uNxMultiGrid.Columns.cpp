@@ -290,7 +290,20 @@ void TNxMultiGridCustomColumn::RefreshColumnText() {
 }
 
 void TNxMultiGridCustomColumn::RefreshEditor() {
-  // The in-place editor takes the column's value again; the grid has none here yet.
+  if (FColumnLink->Active() && FGrid && FGrid->EditMode() && FGrid->InplaceEdit()) FGrid->InplaceEdit()->UpdateFromColumn();
+}
+
+void TNxMultiGridCustomColumn::AfterSetInplaceEdit(TNxInplaceEdit* AEdit) {
+  if (!AEdit) return;
+  if (TNCLEditButton* button = AEdit->Button()) {
+    button->SetImageIndex(2);
+    button->SetDisabledImageIndex(0);
+    button->SetHotImageIndex(4);
+    button->SetPressedImageIndex(4);
+  }
+  AEdit->ResetColors(false);
+  if (AEdit->Button()) AEdit->Button()->SetVisible(AEdit->EditStyle() != TNxEditStyle::esSimple);
+  AEdit->SetDataField(FFieldName);
 }
 
 void TNxMultiGridCustomColumn::ActiveChange() {

@@ -6,6 +6,8 @@
 #include "nx/nvcl/iDPIScaling.h"
 #include "nx/nvcl/uNCLScrollingStyleHook.h"
 #include "nx/nvcl/uNxDisplaySettings.h"
+#include "base/lib/Core/shared/uCoreFunc.h"
+#include "nx/zud/iZUDToken.h"
 #include "nx/zud/uError.h"
 #include "platform/Format.h"
 #include "platform/widgets/Forms.h"
@@ -73,6 +75,12 @@ TNxMultiGrid::~TNxMultiGrid() {
   fImageChangeLink.reset();
   fSinks->Clear();
   fDestroyingGrid = true;
+  if (fInplaceEdit) {
+    TNxInplaceEdit* edit = fInplaceEdit;
+    fInplaceEdit = nullptr;
+    edit->SetGrid(nullptr);
+    TObject::Free(edit);
+  }
   FreeRowImages();
   ClearColums();
   FLayouts->Clear();
@@ -703,8 +711,7 @@ String TNxMultiGrid::ColumnWidthsToText() {
   String text;
   auto add = [&text](TNxMultiGridCustomColumn* c) {
     if (c->Elastic()) return;
-    int w = c->Width();
-    if (MultiGridScaleUI()) w = CFxDPIScaling::UnscaleByFontHeight(w);
+    const int w = UnscaledWidth(c->Visible() ? c->Width() : c->SaveWidth());
     text += c->Name() + u"=" + Format(u"%d", {w}) + u";";
   };
   for (int i = 0; i < FColumns->GetCount(); ++i) add(FColumns->GetItem(i));
@@ -713,20 +720,20 @@ String TNxMultiGrid::ColumnWidthsToText() {
 }
 
 void TNxMultiGrid::ApplyColumnWidthsText(const String& AText) {
-  size_t start = 0;
-  while (start < AText.size()) {
-    size_t end = AText.find(u';', start);
-    if (end == String::npos) end = AText.size();
-    const String entry = AText.substr(start, end - start);
-    start = end + 1;
+  String rest = AText;
+  while (!rest.empty()) {
+    String entry = ZUDToken::GetToken(rest, u";");
+    if (entry.empty()) continue;
+    // The name up to the first "=", the width after it.
     const size_t eq = entry.find(u'=');
-    if (eq == String::npos) continue;
-    int width = 0;
-    if (!TryStrToInt(StringView(entry).substr(eq + 1), width)) continue;
     const String name = entry.substr(0, eq);
+    if (name.empty()) continue;
+    String widthText = eq == String::npos ? String() : entry.substr(eq + 1);
+    while (!widthText.empty() && widthText.front() == u'=') widthText.erase(0, 1);
     for (int i = 0; i < FColumns->GetCount(); ++i) {
       TNxMultiGridCustomColumn* c = FColumns->GetItem(i);
-      if (SameText(c->Name(), name)) {
+      if (CFxString::AnsiSame(c->Name(), name)) {
+        const int width = StrToInt(widthText);
         c->SetWidth(MultiGridScaleUI() ? CFxDPIScaling::ScaleByFontHeight(width) : width);
         break;
       }
@@ -761,142 +768,7 @@ void TNxMultiGrid::UpdateScrollBar() {
   SetScrollInfo(nx_widgets::SB_VERT, mn, mx, page, pos, true);
 }
 
-// ---- editing state the columns and the link ask for
-
-bool TNxMultiGrid::IsGridFocused() const { return Focused(); }
-
-bool TNxMultiGrid::CanModifyRecords() {
-  if (!FGridLink->Active() || FReadOnly || Designing()) return false;
-  if (!FGridLink->DataSet()->CanModify()) return false;
-  int readOnly = 0;
-  for (int i = 0; i < FColumns->GetCount(); ++i)
-    if (FColumns->GetItem(i)->ReadOnly()) ++readOnly;
-  return readOnly < FColumns->GetCount();
-}
-
-bool TNxMultiGrid::CanEditShow() { return FLayouts && HasOption(TNxMultiGridOption::goAllowEdit) && CanModifyRecords(); }
-
-void TNxMultiGrid::SetEditMode(bool AValue) {
-  if (AValue == FEditMode) return;
-  if (!AValue) {
-    FEditMode = false;
-    FSelectedColumn = nullptr;
-    InvalidateRow(ScreenRow(FRowIndex));
-    return;
-  }
-  if (!CanEditShow()) return;
-  InvalidateRow(ScreenRow(FRowIndex));
-  FEditMode = true;
-  if (FInplaceRow < 0) FInplaceRow = FRowIndex;
-}
-
-int TNxMultiGrid::FindEditableColumn(bool AForward, int AStart, int& AWrap) {
-  AWrap = 0;
-  if (FInplaceRow == -1) return 0;
-  TIntfPtr<INxColumnList> layout = GetLayouts(RowLayout(FInplaceRow));
-  if (!layout) return 0;
-  auto editable = [](TNxMultiGridCustomColumn* c) { return c->Visible() && !c->ReadOnly() && c->Width() > 0; };
-  if (AForward) {
-    for (int i = std::max(AStart, 0); i < layout->GetCount(); ++i)
-      if (editable(layout->GetItem(i))) return i;
-    AWrap = 1;
-  } else {
-    for (int i = std::min(AStart, layout->GetCount() - 1); i >= 0; --i)
-      if (editable(layout->GetItem(i))) return i;
-    AWrap = -1;
-  }
-  return 0;
-}
-
-TNxMultiGridCustomColumn* TNxMultiGrid::SelectedColumn() {
-  if (FInplaceRow < 0) FInplaceRow = FRowIndex;
-  if (FSelectedColumn) return FSelectedColumn;
-  TIntfPtr<INxColumnList> layout = GetLayouts(RowLayout(FInplaceRow));
-  int wrap = 0;
-  if (layout && (FInplaceCol < 0 || FInplaceCol >= layout->GetCount())) FInplaceCol = FindEditableColumn(true, 0, wrap);
-  FSelectedColumn = layout && FInplaceCol >= 0 && FInplaceCol < layout->GetCount() ? layout->GetItem(FInplaceCol) : nullptr;
-  if (FSelectedColumn) FLastSelectedColumn = FSelectedColumn;
-  return FSelectedColumn;
-}
-
-void TNxMultiGrid::SetFirstColumn() {
-  if (FInplaceRow < 0) FInplaceRow = FRowIndex;
-  int wrap = 0;
-  int first = FindEditableColumn(true, 0, wrap);
-  if (OnSelectFirstColumn && FInplaceRow >= 0) {
-    TNxMultiGridCustomColumn* named = nullptr;
-    OnSelectFirstColumn(this, named);
-    TIntfPtr<INxColumnList> layout = GetLayouts(RowLayout(FInplaceRow));
-    if (named && layout) {
-      const int index = layout->IndexOf(named);
-      if (index >= 0 && named->Visible() && !named->ReadOnly()) first = index;
-    }
-  }
-  FInplaceCol = first;
-  FSelectedColumn = nullptr;
-  FLastSelectedColumn = nullptr;
-  SelectedColumn();
-  InvalidateRow(ScreenRow(FRowIndex));
-}
-
-void TNxMultiGrid::SyncCurrentRow() {
-  if (FGridLink->Active()) FRowIndex = FGridLink->ActiveRecord();
-}
-
-// ---- the data link's notifications
-
-void TNxMultiGrid::LinkActive(TObject* Sender) {
-  (void)Sender;
-  const bool active = FGridLink->Active();
-  FBookmarks->SetLinkActive(active);
-  if (active) {
-    UpdateDataRowCount();
-    SyncCurrentRow();
-    fOldRecordCount = FGridLink->DataSet()->RecordCount();
-    if (HasOption(TNxMultiGridOption::goAlwaysShowEditor)) SetEditMode(true);
-  } else {
-    SetEditMode(false);
-    UpdateDataRowCount();
-    FRowIndex = 0;
-  }
-  FActiveRows->Clear();
-  RepaintGrid();
-}
-
-void TNxMultiGrid::DataSetChanged(TObject* Sender) {
-  (void)Sender;
-  FActiveRows->Clear();
-  UpdateDataRowCount();
-  SyncCurrentRow();
-  if (FGridLink->Active()) fOldRecordCount = FGridLink->DataSet()->RecordCount();
-  Invalidate();
-}
-
-void TNxMultiGrid::DataSetScrolled(Integer ADistance) {
-  if (ADistance != 0) FActiveRows->Scroll(ADistance);
-  UpdateDataRowCount();
-  SyncCurrentRow();
-  Invalidate();
-}
-
-void TNxMultiGrid::EditingChanged(TObject* Sender) {
-  (void)Sender;
-  RepaintCurrentRow();
-}
-
-void TNxMultiGrid::RecordChanged(TObject* Sender, TField* AField) {
-  (void)Sender;
-  (void)AField;
-  if (HasOption(TNxMultiGridOption::goRepaintAllLines))
-    RepaintGrid();
-  else
-    RepaintCurrentRow();
-  if (FGridLink->Active()) fOldRecordCount = FGridLink->DataSet()->RecordCount();
-}
-
-void TNxMultiGrid::FocusControl(TField** AField) { (void)AField; }
-
-void TNxMultiGrid::UpdateData() {}
+// Editing, the editor and the data link's notifications: uNxMultiGrid.Edit.cpp.
 
 // ---- unit start and end: the scrolling style hook for the grid's class
 

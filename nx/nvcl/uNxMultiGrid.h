@@ -9,16 +9,20 @@
 #include "base/lib/Core/frame/iUlvex.h"
 #include "base/lib/Core/model/iBusinessObject.h"
 #include "nx/nvcl/uDataSetLinks.h"
+#include "nx/nvcl/uNCLEdit.h"
 #include "nx/nvcl/uNxPopupMenu.h"
 #include "nx/nvcl/uWaitWin.h"
 #include "nx/zud/iGenericsCollections.h"
 #include "nx/zud/iGenericsCollectionsFactory.h"
 #include "nx/zud/iFormatSettings.h"
+#include "nx/zud/iProfiler.h"
 #include "platform/DB.h"
 #include "platform/Messages.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/Controls.h"
+#include "platform/widgets/ListBox.h"
+#include "platform/widgets/PopupWindow.h"
 #include "platform/widgets/ScrollBars.h"
 
 #include <functional>
@@ -34,6 +38,7 @@ class TNxMultiGrid;
 class TNxMultiGridCustomColumn;
 class TNxActiveRows;
 class TNxInplaceEdit;
+class TNCLPopupCalendar;
 
 // The framework messages the grid understands (platform/Messages.h): NXM_GRIDSETREADONLY
 // (11022) sets ReadOnly from its WParam and answers 1; NXM_SITEHANDEDBACK (11023, sent to the
@@ -160,8 +165,14 @@ class TNxMultiGridCustomColumn : public TComponent {
   void SetReadOnlyBackup() { fReadOnlyBackup = true; }
   void SetNoReadOnlyBackup() { fReadOnlyBackup = false; }
   bool ReadOnlyBackup() const { return fReadOnlyBackup; }
-  String GetEditMask() const;
+  virtual String GetEditMask() const;
   int GetEditLimit() const;
+  // Sets the editor up for this column each time the grid places it here: glyphs 2, 0, 4, 4,
+  // the button colours from the style, the button only for a style other than the simple
+  // one, the editor's data field.
+  virtual void AfterSetInplaceEdit(TNxInplaceEdit* AEdit);
+  // A column that chooses its value from a roll (suggestions, the roll window).
+  virtual bool IsRollColumn() const { return false; }
 
   virtual TAlignment GetAlignment() const { return TAlignment::taLeftJustify; }
   virtual void UpdateDataSource();
@@ -228,6 +239,273 @@ class TNxMultiGridColumn : public TNxMultiGridCustomColumn {
   using TNxMultiGridCustomColumn::TNxMultiGridCustomColumn;
   TAlignment GetAlignment() const override;
   bool IsValidChar(char16_t InputChar) override;
+};
+
+// ---------------------------------------------------------------------------
+// The in-place editor and its pick list (uNxMultiGrid.Editor.cpp, typing aids in
+// uNxMultiGrid.Typing.cpp)
+
+enum class TNxEditStyle : uint8_t { esSimple, esEllipsis, esPickList, esDataList };
+
+// The pick list: a list box with incremental search in a non-activating pop-up of the editor.
+// Typed characters within 2 s of each other build a search prefix (at most 32 characters,
+// any letter case); Backspace and Esc clear it. A mouse release closes the list through the
+// editor, accepting when it lies inside the list.
+class TNxPopupListbox : public nx_widgets::TCustomListBox {
+ public:
+  TNxPopupListbox(TComponent* AOwner, TNxInplaceEdit* AEditor);
+  const String& SearchText() const { return FSearchText; }
+  void KeyPress(WideChar& AKey) override;
+  static constexpr UInt64 SearchResetMs = 2000;
+  static constexpr size_t SearchMaxLength = 32;
+
+ protected:
+  void MouseUp(nx_widgets::TMouseButton AButton, TShiftState AShift, int AX, int AY) override;
+
+ private:
+  TNxInplaceEdit* FEditor;
+  String FSearchText;
+  UInt64 FSearchTickCount = 0;
+};
+
+// The data list: the records of a lookup field's lookup dataset, shown by its result field
+// and chosen by its key field.
+class TNxPopupDataList : public TNxPopupListbox {
+ public:
+  using TNxPopupListbox::TNxPopupListbox;
+  // Fills the list from the dataset (its current record is kept) and selects the key.
+  void Load(TDataSet* ADataSet, const String& AKeyField, const String& AListField, const Variant& AKeyValue,
+            int ARows);
+  void Clear();
+  // The key of the selected record; Null without one.
+  Variant KeyValue() const;
+  int Rows() const { return FRows; }
+
+ private:
+  std::vector<Variant> FKeys;
+  int FRows = 7;
+};
+
+using TNxGetCellDecimalPlacesEvent =
+    std::function<void(TObject* Sender, TNxMultiGridCustomColumn*& AActColumn, Byte& ADecimalPlaces)>;
+using TNxGetBoundaryValuesEvent =
+    std::function<void(TObject* Sender, TNxMultiGridCustomColumn*& AActColumn, double& aMin, double& aMax)>;
+
+// The grid's one text editor over the selected cell: a buttoned NCL edit with four styles
+// (simple, ellipsis, pick list, data list), keys routed to the grid, its text handed to the
+// grid's edit text, clipboard and undo guarded by the grid's CanEditModify.
+class TNxInplaceEdit : public TNCLEdit {
+ public:
+  explicit TNxInplaceEdit(TComponent* AOwner);
+  ~TNxInplaceEdit() override;
+
+  TNxMultiGrid* Grid() const { return FGrid; }
+  void SetGrid(TNxMultiGrid* AGrid) { FGrid = AGrid; }
+  // Stops the suggestions, closes a list without accepting, places the editor at Loc.
+  void Move(const TRect& Loc);
+  void UpdateLoc(const TRect& Loc) { ShowAt(Loc, false); }
+  void Hide();
+  void Invalidate() override;
+  // The editor's window rectangle in the grid's client coordinates equals ARect.
+  bool PosEqual(const TRect& ARect) const;
+  bool EditorVisible() const;
+  void SetFocus() override;
+  // The text set without the change handling (no completion, no suggestions).
+  void InitValue(const String& AValue);
+  void Deselect();
+  void SetShowCaret();
+  void SetHideCaret();
+  // True: the button's normal, disabled and hot colours become the transparent $FF00FF;
+  // False: the colours of the style.
+  void ResetColors(bool AUseTransparent);
+  virtual void UpdateFromColumn();
+
+  TNxEditStyle EditStyle() const { return FEditStyle; }
+  bool ListVisible() const { return FListVisible; }
+  nx_widgets::TWinControl* ActiveList() const { return FActiveList; }
+  TNxPopupListbox* PickList() const { return FPickList; }
+  TNxPopupDataList* DataList() const { return FDataList; }
+  Byte DecimalPlaces() const { return fDecimalPlaces; }
+  bool DatePopupVisible() const { return fDatePopupVisible; }
+  void SetDatePopupVisible(bool AValue) { fDatePopupVisible = AValue; }
+  const String& LastText() const { return FLastText; }
+  bool IsFocusing() const { return fIsFocusing; }
+  // The edit rectangle of the text (client coordinates) set on each placement.
+  const TRect& EditRect() const { return FEditRect; }
+  // The height of the pick list or data list when dropped down.
+  int ListHeight() const;
+
+  void DropDownList();
+  void CloseUpList(bool Accept);
+
+  // The popup protocol, by style.
+  bool CanApplyPopupValue() override { return true; }
+  bool IsPopupVisible() override;
+  void DropDownPopup(bool ADisableEdit) override;
+  void CloseUpPopup(bool AAccept) override;
+  void ButtonClick() override;
+  bool IsValidChar(WideChar AKey) override;
+  // The decimal places of a floating-point column: the field's precision, the grid's
+  // OnGetCellDecimalPlaces, the business object's field information.
+  Byte DecimalPlacesOfColumn(TNxMultiGridCustomColumn* AColumn);
+
+  void WndProc(TMessage& AMessage) override;
+  bool WantsKey(Word AKey) const override;
+  void KeyDown(Word& AKey, TShiftState AShift) override;
+  void KeyPress(WideChar& AKey) override;
+  void KeyUp(Word& AKey, TShiftState AShift) override;
+  void DblClick() override;
+  void Change() override;
+
+ protected:
+  bool EditCanModify() override;
+  void MouseUp(nx_widgets::TMouseButton AButton, TShiftState AShift, int AX, int AY) override;
+  void DoEnter() override;
+  void DoExit() override;
+
+ private:
+  friend class TNxPopupListbox;
+  void ShowAt(const TRect& Loc, bool Redraw);
+  void UpdateEditRect();
+  void SetEditStyle(TNxEditStyle AStyle);
+  void HandleDropDownKeys(Word& AKey, TShiftState AShift);
+  // WM_CUT, WM_PASTE, WM_CLEAR and WM_UNDO: refused silently when the cell cannot be edited;
+  // a failure puts the text from before back, selected.
+  void GuardedEdit(TMessage& AMessage);
+  void ListMouseUp(nx_widgets::TMouseButton AButton, int AX, int AY);
+  bool WholeTextSelected() const;
+  void FocusLost(nx_widgets::TWinControl* AFocused);
+  // Typing aids.
+  void CorrectNumericKey(WideChar& AKey);
+  bool DateKeyDown(Word& AKey, TShiftState AShift);
+  void DateKeyPress(WideChar& AKey);
+  void ApplyDateStep(TDateTime ADate);
+  void FormatThousands();
+  bool ThousandsApply(TNxMultiGridCustomColumn* AColumn);
+
+  String FLastText;
+  TNxMultiGrid* FGrid = nullptr;
+  Word FKey = 0;
+  bool fBlock = false;
+  TNxPopupDataList* FDataList = nullptr;
+  TNxPopupListbox* FPickList = nullptr;
+  nx_widgets::TNoActivatePopup* FDataPopup = nullptr;
+  nx_widgets::TNoActivatePopup* FPickPopup = nullptr;
+  nx_widgets::TWinControl* FActiveList = nullptr;
+  TNxEditStyle FEditStyle = TNxEditStyle::esSimple;
+  bool FListVisible = false;
+  Byte fDecimalPlaces = 0;
+  bool fWasCtrlSpace = false;
+  bool FFormatting = false;
+  bool fDatePopupVisible = false;
+  TFormatSettings fFS;
+  bool fIsFocusing = true;
+  TRect FEditRect;
+};
+
+// ---- unit routines of the editor and the columns
+
+// Shift, Alt and Ctrl as held now.
+TShiftState CurrentShiftState();
+// Removes one queued message AMessage of the window; a quit request taken out is posted again.
+void DiscardQueuedMessage(HWND AWindow, Cardinal AMessage);
+// The width unscaled to 96 dpi when the interface is scaled.
+int UnscaledWidth(int AWidth);
+
+// ---------------------------------------------------------------------------
+// Column kinds (uNxMultiGrid.Kinds.cpp)
+
+extern const char16_t* const SMultiGridBoolFalse;  // "Nie"
+extern const char16_t* const SMultiGridBoolTrue;   // "Áno"
+// The empty date text: two blanks, a point, two blanks, a point, four blanks.
+extern const char16_t* const SMultiGridEmptyDate;
+// The numeric-time column's mask when none is set.
+extern const char16_t* const SMultiGridTimeMask;
+
+// A Boolean field shown as "Nie" or "Áno", chosen from a two-item pick list.
+class TNxMultiGridBooleanColumn : public TNxMultiGridCustomColumn {
+ public:
+  explicit TNxMultiGridBooleanColumn(TComponent* AOwner);
+  String GetText() override;
+  void SetText(const String& AText) override;
+};
+
+// Dates with the empty-date mask and the calendar pop-up (owned by the grid).
+class TNxMultiGridDateColumn : public TNxMultiGridCustomColumn {
+ public:
+  explicit TNxMultiGridDateColumn(TComponent* AOwner);
+  ~TNxMultiGridDateColumn() override;
+  bool ShowTime() const { return fShowTime; }
+  void SetShowTime(bool AValue) { fShowTime = AValue; }
+  bool PopupVisible() const { return fPopupVisible; }
+  void SetPopupVisible(bool AValue) { fPopupVisible = AValue; }
+  // The calendar, made on first use.
+  TNCLPopupCalendar* PopupWindow();
+  bool HasPopup() const { return fPopup != nullptr; }
+  String GetText() override;
+  void SetText(const String& AText) override;
+  void CloseUp() override;
+  void UserAction() override;
+  void AfterSetInplaceEdit(TNxInplaceEdit* AEdit) override;
+  // Writes the date's whole day (keeping the time with ShowTime) while the link edits; an
+  // invalid date clears the cell.
+  void ApplyDate(TDateTime Value);
+  void DropDown();
+  void CloseUpPopup(bool AAccept);
+  // The cancel-mode notification: closes without accepting unless ASender is the popup or
+  // lies in it.
+  void CancelMode(nx_widgets::TControl* ASender);
+
+ private:
+  bool fShowTime = false;
+  bool fPopupVisible = false;
+  TNCLPopupCalendar* fPopup = nullptr;
+};
+
+// A float field of seconds shown as hours, minutes and seconds under an edit mask.
+class TNxMultiGridNumericTimeColumn : public TNxMultiGridCustomColumn {
+ public:
+  using TNxMultiGridCustomColumn::TNxMultiGridCustomColumn;
+  const String& EditMask() const { return fMask; }
+  void SetEditMask(const String& AValue) { fMask = AValue; }
+  String GetEditMask() const override;
+  String GetText() override;
+  void SetText(const String& AText) override;
+
+ private:
+  String fMask;
+};
+
+class TNxMultiGridLookupColumn;
+using TNxMultiGridLookupColumnEvent = std::function<void(TNxMultiGridLookupColumn* Sender)>;
+
+// Stored values shown by name through name=value lines.
+class TNxMultiGridLookupColumn : public TNxMultiGridCustomColumn {
+ public:
+  explicit TNxMultiGridLookupColumn(TComponent* AOwner);
+  ~TNxMultiGridLookupColumn() override;
+  // Made on first read; a change rebuilds the pick list.
+  TStrings* Values();
+  // nil frees the lines.
+  void SetValues(TStrings* AValue);
+  bool HasValues() const { return FValues != nullptr; }
+  bool TextFromField() const { return fTextFromField; }
+  void SetTextFromField(bool AValue) { fTextFromField = AValue; }
+  bool RefreshValuesInGetText() const { return fRefreshValuesInGetText; }
+  void SetRefreshValuesInGetText(bool AValue) { fRefreshValuesInGetText = AValue; }
+  TNxMultiGridLookupColumnEvent OnGetValues;
+
+  void Loaded() override;
+  String GetText() override;
+  bool IsValidChar(char16_t InputChar) override;
+  void SetText(const String& AText) override;
+  void AfterSetInplaceEdit(TNxInplaceEdit* AEdit) override;
+  void RebuildPickList();
+
+ private:
+  std::unique_ptr<TStringList> FValues;
+  bool fTextFromField = false;
+  bool fRefreshValuesInGetText = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -616,13 +894,56 @@ class TNxMultiGrid : public nx_widgets::TScrollingWinControl {
   void SetEditMode(bool AValue);
   bool CanEditShow();
   bool CanModifyRecords();
-  TNxInplaceEdit* InplaceEdit() const { return nullptr; }
+  TNxInplaceEdit* InplaceEdit() const { return fInplaceEdit; }
   TNxMultiGridCustomColumn* SelectedColumn();
+  void SetSelectedColumn(TNxMultiGridCustomColumn* AValue);
+  TNxMultiGridCustomColumn* ActualColumn() { return SelectedColumn(); }
+  void SetActualColumn(TNxMultiGridCustomColumn* AValue) { SetSelectedColumn(AValue); }
   void SetFirstColumn();
   int FindEditableColumn(bool AForward, int AStart, int& AWrap);
   int InplaceRow() const { return FInplaceRow; }
   int InplaceCol() const { return FInplaceCol; }
+  // The grid or its editor has the focus.
   bool IsGridFocused() const;
+
+  // ---- editing (uNxMultiGrid.Edit.cpp)
+  void ShowEditor();
+  void HideEditor();
+  void HideEdit();
+  void UpdateEditor();
+  void ResetEditor();
+  void EndColumnEdit(bool AClearLast);
+  void TabMove(bool AForward);
+  bool TabLeavesGrid(TShiftState AShift);
+  void UpdateText();
+  void AcceptRollPopup();
+  // The editor's text; empty and ignored without an editor.
+  String InplaceEditText() const;
+  void SetInplaceEditText(const String& AValue);
+  void FinalizeColumns();
+  // Asked by the editor before a change: may the selected cell be edited now (the link is
+  // then put into edit and marked modified).
+  virtual bool CanEditModify();
+  virtual bool CanEditAcceptKey(WideChar AKey);
+  virtual void SetEditText(TNxMultiGridCustomColumn* AColumn, const String& AText);
+  virtual void EditButtonClick();
+  String GetEditText();
+  const String& EditText() const { return FEditText; }
+  bool EditTextModified() const { return FEditTextModified; }
+  void SetEditTextModified(bool AValue) { FEditTextModified = AValue; }
+  bool SuspendedEditMode() const { return FSuspendedEditMode; }
+  void SetSuspendedEditMode(bool AValue) { FSuspendedEditMode = AValue; }
+  bool InPlaceEditUpdating() const { return fInPlaceEditUpdating; }
+  bool Clicking() const { return FClicking; }
+  void SetClicking(bool AValue) { FClicking = AValue; }
+  int WrapFlag() const { return FWrapFlag; }
+  // The editor hands keys, key releases and double clicks to the grid's own handling.
+  void EditorKeyDown(Word& AKey, TShiftState AShift) { KeyDown(AKey, AShift); }
+  void EditorKeyPress(WideChar& AKey) { KeyPress(AKey); }
+  void EditorKeyUp(Word& AKey, TShiftState AShift) { KeyUp(AKey, AShift); }
+  void EditorDblClick() { DblClick(); }
+  TNxGetCellDecimalPlacesEvent OnGetCellDecimalPlaces;
+  TNxGetBoundaryValuesEvent OnGetBoundaryValues;
 
   // ---- painting
   TNxActiveRows& ActiveRows() { return *FActiveRows; }
@@ -667,12 +988,16 @@ class TNxMultiGrid : public nx_widgets::TScrollingWinControl {
  private:
   friend class TNxMultiGridCustomColumn;
   friend class TNxActiveRow;
+  friend class TNxInplaceEdit;
   void ClearLayouts();
   // The index of the first visible column of the layout of the row at P whose cell (moved by
   // the cells of that row, or of the header, when AOffset) holds P; 0 when none.
   int LayoutColumnAt(TPoint P, bool AOffset, bool AHeader);
   void FreeRowImages();
   void SyncCurrentRow();
+  void SetRowIndex(int ARow);
+  // The first visible, not read-only column of the current row's layout showing AField.
+  int FindFieldColumn(TField* AField);
   bool Loading() const { return (ComponentState() & csLoading) != 0; }
   bool Designing() const { return (ComponentState() & csDesigning) != 0; }
   bool Destroying() const { return IsDestroying() || fDestroyingGrid; }
@@ -718,6 +1043,19 @@ class TNxMultiGrid : public nx_widgets::TScrollingWinControl {
   std::unique_ptr<nx_graphics::TRasterCanvas> fMeasureCanvas;
   TNxMultiGridCustomColumn* FLastSelectedColumn = nullptr;
   TNxMultiGridCustomColumn* FSelectedColumn = nullptr;
+  // Editing state.
+  TNxInplaceEdit* fInplaceEdit = nullptr;
+  int FWrapFlag = 0;
+  String FEditText;
+  bool FEditTextModified = false;
+  bool FSuspendedEditMode = false;
+  bool FClicking = false;
+  bool FInserting = false;
+  bool FRecordChanged = false;
+  bool FCanEditModify = false;
+  int fHideLinesAfterEdit = -1;
+  bool fInPlaceEditUpdating = false;
+  TIntfPtr<INxProfiler> fProfiler;
   int fOldRecordCount = 0;
   nx_graphics::TImageList* fImages = nullptr;
   std::unique_ptr<nx_graphics::TChangeLink> fImageChangeLink;

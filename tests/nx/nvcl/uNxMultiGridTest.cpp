@@ -258,7 +258,8 @@ TEST_F(MultiGridControlTest, ADisabledLinkTellsTheGridNothingUntilEnabledAgain) 
   EXPECT_EQ(fGrid.ActiveRows().RowObjectCount(), rowObjects);
   link.SetEnabled(true);  // one dataset change: the rows are loaded again
   EXPECT_EQ(fGrid.RowIndex(), 2);
-  EXPECT_EQ(fGrid.ActiveRows().RowObjectCount(), 0);
+  // No row keeps its image (the editor on the current row may have asked rows for their layout).
+  for (int i = 0; i < fGrid.ActiveRows().RowObjectCount(); ++i) EXPECT_FALSE(fGrid.ActiveRows().Rows(i)->HasBitmap()) << i;
 }
 
 }  // namespace control_test
