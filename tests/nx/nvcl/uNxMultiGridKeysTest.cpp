@@ -7,6 +7,7 @@
 #include "platform/widgets/ExtControls.h"
 #include "platform/widgets/ScrollBars.h"
 #include "tests/base/lib/cmpl/DataDataSet.h"
+#include "tests/nx/nvcl/MultiGridSelectionSupport.h"
 #include "tests/nx/nvcl/MultiGridTestSupport.h"
 
 namespace multigrid_test {
@@ -86,14 +87,7 @@ class MultiGridKeysTest : public nvcl_test::NCLControlsTest {
   int RecNo() { return fTable->RecNo(); }
   void MultiSelectOn() { fGrid.SetOptions(fGrid.Options() | GridOption(TNxMultiGridOption::goMultiSelect)); }
   // The record numbers of the selected rows, in order.
-  std::vector<int> SelectedRecNos(TDataSet* ADataSet) {
-    std::vector<int> result;
-    const TBookmark place = ADataSet->GetBookmark();
-    for (ADataSet->First(); !ADataSet->Eof(); ADataSet->Next())
-      if (fGrid.SelectedRows().CurrentRowSelected()) result.push_back(ADataSet->RecNo());
-    ADataSet->GotoBookmark(place);
-    return result;
-  }
+  std::vector<int> SelectedRecNos(TDataSet* ADataSet) { return multigrid_test::SelectedRecNos(fGrid, ADataSet); }
   TPoint RowPoint(int ADataRow, int AX) {
     const TRect r = fGrid.RowRect(fGrid.ScreenRow(ADataRow));
     return TPoint{r.Left + AX, r.Top + r.Height() / 2};

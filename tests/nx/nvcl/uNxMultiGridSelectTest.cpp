@@ -11,6 +11,7 @@
 #include "platform/IntfCast.h"
 #include "platform/widgets/Clipboard.h"
 #include "tests/base/lib/cmpl/DataDataSet.h"
+#include "tests/nx/nvcl/MultiGridSelectionSupport.h"
 #include "tests/nx/nvcl/MultiGridTestSupport.h"
 #include "tests/support/TestContext.h"
 
@@ -86,14 +87,7 @@ class MultiGridSelectTest : public MultiGridTest {
     Place(380, 200);
     MultiSelectOn();
   }
-  std::vector<int> SelectedRecNos(TDataSet* ADataSet) {
-    std::vector<int> result;
-    const TBookmark place = ADataSet->GetBookmark();
-    for (ADataSet->First(); !ADataSet->Eof(); ADataSet->Next())
-      if (fGrid.SelectedRows().CurrentRowSelected()) result.push_back(ADataSet->RecNo());
-    ADataSet->GotoBookmark(place);
-    return result;
-  }
+  std::vector<int> SelectedRecNos(TDataSet* ADataSet) { return multigrid_test::SelectedRecNos(fGrid, ADataSet); }
   static String Id(int N) { return Format(u"%.10d", {N}); }
   std::vector<std::string> SelectedIds() {
     TStringList ids;
