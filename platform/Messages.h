@@ -97,6 +97,8 @@ constexpr Cardinal WM_NCMOUSEOFFSET = 0x0200 - WM_NCMOUSEMOVE;
 constexpr LRESULT HTNOWHERE = 0;
 constexpr LRESULT HTCLIENT = 1;
 constexpr LRESULT HTBORDER = 18;
+// A context-menu request (WParam the window, LParam the screen point, -1 from the keyboard).
+constexpr Cardinal WM_CONTEXTMENU = 0x007B;
 constexpr Cardinal WM_KEYDOWN = 0x0100;
 constexpr Cardinal WM_KEYUP = 0x0101;
 constexpr Cardinal WM_CHAR = 0x0102;

@@ -25,9 +25,6 @@ using TGetCellPropsEvent = std::function<void(TObject* ASender, TField* AField, 
 using TGetCellParamsEvent =
     std::function<void(TObject* ASender, TField* AField, TFont& AFont, TColor& ABackground, bool AHighlight)>;
 
-// A context-menu request (WParam the window, LParam the screen point, -1 from the keyboard);
-// the window layer has none of its own.
-constexpr Cardinal WM_CONTEXTMENU = 0x007B;
 
 // The column collection of the styled grid: a change of the whole collection lays the grid
 // out once more.

@@ -415,7 +415,7 @@ void TNCLCustMultiAction::ExecuteItem(int AIndex, bool AWithoutActionListCheck) 
     itemHandler();
     return;
   }
-  if (TCustomActionList* list = ActionList(); list && list->ExecuteAction(this)) return;
+  if (nx_widgets::TCustomActionList* list = ActionList(); list && list->ExecuteAction(this)) return;
   if (nx_widgets::Application().ExecuteAction(this)) return;
   if (itemHandler()) return;
   TWindowMsg message;

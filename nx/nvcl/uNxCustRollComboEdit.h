@@ -21,8 +21,6 @@
 
 namespace nx_nvcl {
 
-// The context menu the roll edit opens itself (the window layer has no message of its own).
-inline constexpr Cardinal WM_CONTEXTMENU = 0x007B;
 
 using TNxGetDataTextEvent = std::function<String(TObject* Sender, const String& ADataText)>;
 using TEventRoll = std::function<void(TObject* Sender, const TIntfPtr<INxRoll>& ARoll)>;
