@@ -37,6 +37,9 @@ class TNxDataLink : public TNxIntfControl<TDataLink, INxDataSetDataLink> {
   bool GetEnabled() override { return fEnabled; }
   // Enabling again runs DataSetChanged and EditingChanged.
   void SetEnabled(bool AValue) override;
+  // Marks the link of a visual control.
+  bool VisualControl() const { return fVisualControl; }
+  void SetVisualControl(bool AValue) { fVisualControl = AValue; }
 
   TNotifyEvent OnDataSetChanged;
   TNotifyEvent OnActiveChanged;
@@ -57,4 +60,5 @@ class TNxDataLink : public TNxIntfControl<TDataLink, INxDataSetDataLink> {
 
  private:
   bool fEnabled = true;
+  bool fVisualControl = false;
 };

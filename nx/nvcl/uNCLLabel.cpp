@@ -188,6 +188,7 @@ void TNCLCustLabel::SetDataSource(TDataSource* AValue) {
     AValue->FreeNotification(this);
     SetShowAccelChar(false);
   }
+  DataLinkChanged();
 }
 
 void TNCLCustLabel::Notification(TComponent* AComponent, TOperation AOperation) {
@@ -283,7 +284,7 @@ void TNCLCustLabel::SetParent(TWinControl* AParent) {
 
 void TNCLCustLabel::Loaded() { ApplyParentFontColor(); }
 
-void TNCLCustLabel::AssignModel(const TNxLabel& AModel) {
+void TNCLCustLabel::AssignModel(const ::TNxLabel& AModel) {
   SetName(AModel.Name());
   SetCaption(AModel.Caption());
   SetVisible(AModel.Visible());

@@ -100,7 +100,7 @@ class TNCLCustLabel : public TNxIntfControl<TCustomLabel, INxDataLinkControl> {
   // After the label's properties were read: the font colour from the parent.
   virtual void Loaded();
   // Name and caption (and visibility, enabled state) from the headless label.
-  void AssignModel(const TNxLabel& AModel);
+  void AssignModel(const ::TNxLabel& AModel);
 
   String GetLabelText() override;
   void WndProc(TMessage& AMessage) override;
@@ -113,6 +113,7 @@ class TNCLCustLabel : public TNxIntfControl<TCustomLabel, INxDataLinkControl> {
  protected:
   virtual void CreateDataLink();
   virtual void DataChange(TObject* ASender);
+  // After the data source changed.
   virtual void DataLinkChanged() {}
   void Notification(TComponent* AComponent, TOperation AOperation) override;
   void ApplyLinkStyle();

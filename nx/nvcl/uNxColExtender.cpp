@@ -2,16 +2,20 @@
 
 #include "adopted/nal/mt/uNxMemoryData.h"
 #include "base/lib/Core/backend/iTCPComm.h"
+#include "base/lib/Core/data/uParams.h"
+#include "base/lib/Core/frame/iUlvex.h"
 #include "base/lib/Core/frame/uAppContext.h"
 #include "base/lib/Core/frame/uObjects.h"
 #include "base/lib/Core/model/uOID.h"
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
+#include "base/lib/Core/objects/uSecurityOperations.h"
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/zud/iDateTime.h"
 #include "nx/zud/iZUDFloats.h"
 #include "nx/zud/iZUDGuid.h"
 #include "platform/DBFields.h"
 #include "nx/nvcl/uNCLStyleColors.h"
+#include "nx/nvcl/uNxScriptCanvasHandles.h"
 #include "platform/GuidUtils.h"
 #include "platform/widgets/Themes.h"
 
@@ -183,6 +187,7 @@ void TNxColExtender::Draw(TRect ARect, TGridDrawState AState) {
     return;
   }
   const TNxEvalDisplayResult r = GetDisplayValue(nullptr);
+  RunCanvasHook(*grid, *canvas);
   using DT = TNxUserDefColDisplayType;
   if (r.ExceptionType == NxEvETDataProtection) {
     if (fDisplayType == DT::uddtCheck)
@@ -197,6 +202,18 @@ void TNxColExtender::Draw(TRect ARect, TGridDrawState AState) {
     case DT::uddtDifferenceInQuantity: DrawDifference(d, r.Data); break;
     default: DrawCellText(d, r.Data); break;
   }
+}
+
+const char16_t* const SNxCanvasForUserDefColumnHook = u"CanvasForUserDefColumn_Hook";
+
+void TNxColExtender::RunCanvasHook(INxGridToColumnConnector& AGrid, TCanvas& ACanvas) {
+  const TIntfPtr<INxObjectSpace> space = AGrid.GetObjectSpace();
+  const TIntfPtr<INxContext> context = space ? CreateContextFromCache(TIntfPtr<IInterface>(space)) : nullptr;
+  if (!context) return;
+  // The script sees numbers that stand for the grid and its canvas during this call only.
+  TNxScriptCanvasHandles::TScope handles(AGrid.GetInstance(), &ACanvas);
+  Variant params = CFxVariant::ArrayOf({Variant(int64_t(handles.GridHandle())), Variant(int64_t(handles.CanvasHandle()))});
+  CallSysEventHook(context, SNxCanvasForUserDefColumnHook, params);
 }
 
 void TNxColExtender::DrawCellText(TDrawState& ADraw, const String& AText) {

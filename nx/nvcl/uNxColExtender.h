@@ -28,6 +28,9 @@ extern const char16_t* const SNxUserDefColNo;           // "Nie"
 extern const char16_t* const SNxUserDefColError;        // "Chyba (%s)"
 extern const char16_t* const SNxUserDefColCannotEval;   // "Výraz nie je možné vyhodnotiť"
 extern const char16_t* const SNxUserDefColItemNotFound;  // "Položka vyúčtovania (%s) nebola nájdená"
+// The system event hook run before a user-defined cell is drawn, with the handles of the grid
+// and its canvas.
+extern const char16_t* const SNxCanvasForUserDefColumnHook;  // "CanvasForUserDefColumn_Hook"
 
 // The definition of an enumerated user field, reached through the field description's
 // UserFieldDef2: its enumeration kind (items are shown for kinds 1, 2 and 3), its items as
@@ -173,6 +176,10 @@ class TNxColExtender : public TInterfaced<TNxNoRefCountObject, INxColExtender, I
   TNxRptEvaluator* EvaluatorFor(TEvaluation& AEval);
   // Looks for the counted column's items once per expression.
   void LoadHiddenItems(TDataSet* ADataSet);
+  // Lets the installation's script adjust the canvas's font and colours before the cell is
+  // drawn (through handles, see uNxScriptCanvasHandles); only when the grid's object space
+  // gives a context.
+  void RunCanvasHook(INxGridToColumnConnector& AGrid, TCanvas& ACanvas);
   // Drawing steps over the grid's canvas.
   struct TDrawState;
   void DrawCellText(TDrawState& ADraw, const String& AText);

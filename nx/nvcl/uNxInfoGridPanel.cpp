@@ -82,8 +82,8 @@ TNxPanel* TNxInfoGridPanel::NewPart(TWinControl* AParent, int ALeft) {
   return part;
 }
 
-TNCLLabel* TNxInfoGridPanel::NewLabel(TWinControl* AParent, const String& ACaption, bool ABold) {
-  auto* label = new TNCLLabel(this);
+TNxLabel* TNxInfoGridPanel::NewLabel(TWinControl* AParent, const String& ACaption, bool ABold) {
+  auto* label = new TNxLabel(this);
   label->SetParent(AParent);
   label->SetLayout(TTextLayout::tlCenter);
   if (ABold) {
@@ -192,7 +192,7 @@ void TNxInfoGridPanel::SetMultiSelect(bool Value) {
 void TNxInfoGridPanel::LayoutSummary() {
   if (!fSummaryPanel->Visible()) return;
   const int height = fSummaryPanel->Height() - 2 * fSummaryPanel->BorderWidth();
-  auto place = [height](TNCLLabel* ALabel, int ALeft) {
+  auto place = [height](TNxLabel* ALabel, int ALeft) {
     ALabel->SetBounds(ALeft, (height - ALabel->Height()) / 2, ALabel->Width(), ALabel->Height());
   };
   place(fLabelSummaryDesc, fLeftTextSpace);
@@ -233,7 +233,7 @@ void TNxInfoGridPanel::InitRecordCountButtonCaption() {
 }
 
 void TNxInfoGridPanel::ResizeRecordCountButton() {
-  TNCLLabel measure(nullptr);
+  TNxLabel measure(nullptr);
   measure.SetAutoSize(true);
   nx_graphics::TFont font = measure.Font();
   font.Name = u"MS Shell Dlg 2";

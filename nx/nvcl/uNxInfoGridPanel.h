@@ -6,7 +6,7 @@
 #pragma once
 
 #include "nx/nvcl/uNCLBevel.h"
-#include "nx/nvcl/uNCLLabel.h"
+#include "nx/nvcl/uNxLabel.h"
 #include "nx/nvcl/uNxButton.h"
 #include "nx/nvcl/uNxPanel.h"
 
@@ -60,12 +60,12 @@ class TNxInfoGridPanel : public TNCLInfoGridPanel {
   TNxPanel* SummaryPanel() const { return fSummaryPanel; }
   TNxPanel* SelectedPanel() const { return fSelectedPanel; }
   TNxPanel* SpacePanel() const { return fSpacePanel; }
-  TNCLLabel* LabelSummaryDesc() const { return fLabelSummaryDesc; }
-  TNCLLabel* LabelSummaryDividerDesc() const { return fLabelSummaryDividerDesc; }
-  TNCLLabel* LabelSelectedDesc() const { return fLabelSelectedDesc; }
-  TNCLLabel* SelectedLabel() const { return fSelected; }
-  TNCLLabel* AllLabel() const { return fAll; }
-  TNCLLabel* ActualLabel() const { return fActual; }
+  TNxLabel* LabelSummaryDesc() const { return fLabelSummaryDesc; }
+  TNxLabel* LabelSummaryDividerDesc() const { return fLabelSummaryDividerDesc; }
+  TNxLabel* LabelSelectedDesc() const { return fLabelSelectedDesc; }
+  TNxLabel* SelectedLabel() const { return fSelected; }
+  TNxLabel* AllLabel() const { return fAll; }
+  TNxLabel* ActualLabel() const { return fActual; }
   TNxButton* RecordCountButton() const { return fRecordCountButton; }
 
   void Loaded() override;
@@ -76,7 +76,7 @@ class TNxInfoGridPanel : public TNCLInfoGridPanel {
  private:
   bool IsPaging() const { return OnIsPagingDataSet && OnIsPagingDataSet(); }
   TNxPanel* NewPart(TWinControl* AParent, int ALeft);
-  TNCLLabel* NewLabel(TWinControl* AParent, const String& ACaption, bool ABold);
+  TNxLabel* NewLabel(TWinControl* AParent, const String& ACaption, bool ABold);
   void SetSummaryTexts(bool ANoRecords);
   void LayoutSummary();
   void LayoutSelected();
@@ -87,12 +87,12 @@ class TNxInfoGridPanel : public TNCLInfoGridPanel {
   TNxPanel* fSummaryPanel = nullptr;
   TNxPanel* fSelectedPanel = nullptr;
   TNxPanel* fSpacePanel = nullptr;
-  TNCLLabel* fLabelSummaryDesc = nullptr;
-  TNCLLabel* fLabelSummaryDividerDesc = nullptr;
-  TNCLLabel* fLabelSelectedDesc = nullptr;
-  TNCLLabel* fSelected = nullptr;
-  TNCLLabel* fAll = nullptr;
-  TNCLLabel* fActual = nullptr;
+  TNxLabel* fLabelSummaryDesc = nullptr;
+  TNxLabel* fLabelSummaryDividerDesc = nullptr;
+  TNxLabel* fLabelSelectedDesc = nullptr;
+  TNxLabel* fSelected = nullptr;
+  TNxLabel* fAll = nullptr;
+  TNxLabel* fActual = nullptr;
   TNxButton* fRecordCountButton = nullptr;
   bool fMultiSelect = false;
   bool fFiltered = false;

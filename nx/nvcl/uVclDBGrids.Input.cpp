@@ -2,6 +2,7 @@
 #include "nx/nvcl/uVclDBGrids.h"
 
 #include "nx/nvcl/CFxShowWindows.h"
+#include "platform/Scope.h"
 #include "platform/graphics/TextRender.h"
 #include "platform/widgets/Forms.h"
 
@@ -453,11 +454,12 @@ bool TNVclCustomDBGrid::EditorAcceptsKey(WideChar AKey) {
   return fDataLink->Active() && SelectedField() != nullptr;
 }
 
-bool TNVclCustomDBGrid::EditorCanModify() {
+bool TNVclCustomDBGrid::EditorCanModify() { return CanModifyField(SelectedField()); }
+
+bool TNVclCustomDBGrid::CanModifyField(TField* f) {
   if (fReadOnly || !fDataLink->Active() || fDataLink->ReadOnly()) return false;
   const int index = SelectedIndex();
   if (index < 0 || index >= fColumns->Count() || fColumns->Items(index)->ReadOnly()) return false;
-  TField* f = SelectedField();
   if (!f || f->ReadOnly() || !f->DataSet() || !f->DataSet()->CanModify()) return false;
   switch (f->DataType()) {
     case ftBytes:
@@ -513,6 +515,8 @@ String TNVclCustomDBGrid::FetchEditMask(int ACol, int ARow) {
 
 TEditStyle TNVclCustomDBGrid::FetchEditStyle(int ACol, int ARow) {
   (void)ARow;
+  auto* editor = dynamic_cast<TDBGridInplaceEdit*>(InplaceEditor());
+  if (editor) editor->SetUseDataList(false);
   const int index = ACol - fIndicatorOffset;
   if (index < 0 || index >= fColumns->Count()) return TEditStyle::esSimple;
   TColumn* c = fColumns->Items(index);
@@ -528,8 +532,11 @@ TEditStyle TNVclCustomDBGrid::FetchEditStyle(int ACol, int ARow) {
     TField* key = ds ? ds->FindField(f->KeyFields) : nullptr;
     const bool columnLocked = (c->AssignedValues() & cvReadOnly) && c->ReadOnly();
     if (key && !key->ReadOnly() && key->DataSet()->CanModify() && !columnLocked && !f->ReadOnly() &&
-        fDataLink->Active() && !fDataLink->ReadOnly() && f->LookupDataSet())
+        fDataLink->Active() && !fDataLink->ReadOnly() && f->LookupDataSet()) {
+      // The editor drops down the lookup list, which chooses by key.
+      if (editor) editor->SetUseDataList(true);
       return TEditStyle::esPickList;
+    }
     return TEditStyle::esSimple;
   }
   if (c->HasPickList() && c->PickList().Count() > 0 && !c->ReadOnly()) return TEditStyle::esPickList;
@@ -609,7 +616,102 @@ void TNVclCustomDBGrid::LinkUpdateData() { PostEditText(); }
 
 // ---- the editor
 
-TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* AOwner) : TNVclInplaceEditList(AOwner) {}
+// ---- the lookup list
+
+namespace {
+
+bool DBGridSameKey(const Variant& A, const Variant& B) {
+  if (A.IsNull() || B.IsNull()) return false;
+  return A.AsString() == B.AsString();
+}
+
+}  // namespace
+
+TPopupDataList::TPopupDataList(TComponent* AOwner) : TPopupListbox(AOwner) {}
+
+void TPopupDataList::SetListSource(TDataSource* AValue) {
+  fListSource = AValue;
+  LoadRows();
+}
+
+void TPopupDataList::SetKeyField(const String& AValue) {
+  if (fKeyField == AValue) return;
+  fKeyField = AValue;
+  LoadRows();
+}
+
+void TPopupDataList::SetListField(const String& AValue) {
+  if (fListField == AValue) return;
+  fListField = AValue;
+  LoadRows();
+}
+
+Variant TPopupDataList::KeyValue() const {
+  const int index = ItemIndex();
+  if (index >= 0 && index < static_cast<int>(fKeys.size())) return fKeys[static_cast<size_t>(index)];
+  return fKeyValue;
+}
+
+void TPopupDataList::SetKeyValue(const Variant& AValue) {
+  fKeyValue = AValue;
+  SelectKey();
+}
+
+void TPopupDataList::ClearValue() {
+  fKeyValue = Variant::Null();
+  SetItemIndex(-1);
+}
+
+void TPopupDataList::SelectKey() {
+  int found = -1;
+  for (size_t i = 0; i < fKeys.size() && found < 0; ++i)
+    if (DBGridSameKey(fKeys[i], fKeyValue)) found = static_cast<int>(i);
+  SetItemIndex(found);
+}
+
+void TPopupDataList::LoadRows() {
+  fKeys.clear();
+  std::vector<String> texts;
+  TDataSet* ds = fListSource ? fListSource->DataSet() : nullptr;
+  TField* key = ds && ds->Active() ? ds->FindField(fKeyField) : nullptr;
+  TField* shown = ds && ds->Active() ? ds->FindField(fListField) : nullptr;
+  if (key && shown) {
+    const TBookmark here = ds->GetBookmark();
+    ds->DisableControls();
+    TFinally restore([&] {
+      if (!here.empty()) ds->GotoBookmark(here);
+      ds->EnableControls();
+    });
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+      fKeys.push_back(key->AsVariant());
+      texts.push_back(shown->DisplayText());
+    }
+  }
+  SetItems(texts);
+  SelectKey();
+}
+
+// ---- the grid's editor
+
+TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* AOwner)
+    : TNVclInplaceEditList(AOwner), fLookupSource(std::make_unique<TDataSource>(nullptr)) {}
+
+TDBGridInplaceEdit::~TDBGridInplaceEdit() { FreeDataList(); }
+
+void TDBGridInplaceEdit::BeforeDestruction() {
+  FreeDataList();
+  TNVclInplaceEditList::BeforeDestruction();
+}
+
+void TDBGridInplaceEdit::FreeDataList() {
+  nx_widgets::TNoActivatePopup* popup = fDataPopup;
+  if (ActiveList() == fDataList && fDataList) SetActiveList(nullptr);
+  fDataPopup = nullptr;
+  fDataList = nullptr;
+  if (!popup) return;
+  popup->SetParent(nullptr);
+  TObject::Free(popup);
+}
 
 void TDBGridInplaceEdit::EditButtonClicked() {
   if (auto* grid = dynamic_cast<TNVclCustomDBGrid*>(Grid()))
@@ -628,6 +730,69 @@ void TDBGridInplaceEdit::LoadFromGrid() {
   SetFont(c->Font());
   if (c->ReadOnly()) SetEditLimit(-1);
   SetDropDownRows(static_cast<int>(c->DropDownRows()));
+  if (!fUseDataList) return;
+  if (!fDataList) {
+    fDataPopup = new nx_widgets::TNoActivatePopup(nullptr);
+    fDataPopup->SetParent(this);
+    fDataList = new TPopupDataList(fDataPopup);
+    fDataList->SetParent(fDataPopup);
+    fDataList->SetAlign(nx_widgets::TAlign::alClient);
+    fDataList->OnListMouseUp = [this](TMouseButton b, TShiftState s, int x, int y) { ListMouseUp(b, s, x, y); };
+  }
+  SetActiveList(fDataList);
+}
+
+void TDBGridInplaceEdit::DropDown() {
+  if (ListVisible() || !fDataList || ActiveList() != fDataList) {
+    TNVclInplaceEditList::DropDown();
+    return;
+  }
+  auto* grid = dynamic_cast<TNVclCustomDBGrid*>(Grid());
+  const int index = grid ? grid->SelectedIndex() : -1;
+  if (index < 0 || index >= grid->Columns().Count()) return;
+  TColumn* c = grid->Columns()[index];
+  TField* f = c->Field();
+  TDataSet* ds = grid->DataLink().DataSet();
+  if (!f || !f->Lookup() || !ds) return;
+  fDataList->SetColor(Color());
+  fDataList->SetFont(Font());
+  fDataList->SetRowCount(static_cast<int>(c->DropDownRows()));
+  fLookupSource->SetDataSet(f->LookupDataSet());
+  fDataList->SetKeyField(f->LookupKeyFields);
+  fDataList->SetListField(f->LookupResultField);
+  fDataList->SetListSource(fLookupSource.get());
+  fDataList->ClearValue();
+  if (TField* key = ds->FindField(f->KeyFields)) fDataList->SetKeyValue(key->AsVariant());
+  const int rows = std::min(fDataList->RowCount(), std::max(1, fDataList->Count()));
+  ShowListPopup(fDataPopup, Width(), rows * fDataList->ItemHeight() + 4);
+  SetListVisible(true);
+  InvalidateEditor();
+}
+
+void TDBGridInplaceEdit::CloseUp(bool AAccept) {
+  if (!ListVisible() || !fDataList || ActiveList() != fDataList) {
+    TNVclInplaceEditList::CloseUp(AAccept);
+    return;
+  }
+  if (Application().Capture()) Application().Capture()->Perform(WM_CANCELMODE);
+  const Variant value = fDataList->KeyValue();
+  fDataPopup->HideWindow();
+  SetListVisible(false);
+  fDataList->SetListSource(nullptr);
+  fLookupSource->SetDataSet(nullptr);
+  InvalidateEditor();
+  if (!AAccept) return;
+  auto* grid = dynamic_cast<TNVclCustomDBGrid*>(Grid());
+  TField* f = grid ? grid->SelectedField() : nullptr;
+  TDataSet* ds = grid ? grid->DataLink().DataSet() : nullptr;
+  TField* key = f && f->Lookup() && ds ? ds->FindField(f->KeyFields) : nullptr;
+  if (!key || !grid->CanModifyField(key)) return;
+  key->SetAsVariant(value);
+  // The lookup field now shows the chosen row: the editor and the grid's text follow it, so
+  // that posting does not look the row up again by its text.
+  grid->fEditText = f->Text();
+  SetText(grid->fEditText);
+  SelectAll();
 }
 
 }  // namespace nx_nvcl

@@ -25,6 +25,7 @@
 #include "platform/DB.h"
 #include "platform/widgets/Menus.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -599,6 +600,9 @@ class TNVclCustomDBGrid : public TNVclCustomGrid {
   void DoColumnMoved(int AFromIndex, int AToIndex) override;
   bool EditorAcceptsKey(WideChar AKey) override;
   bool EditorCanModify() override;
+  // What EditorCanModify asks, for any field of the grid's dataset (puts the dataset into edit
+  // state when it may).
+  bool CanModifyField(TField* AField);
   String FetchEditText(int ACol, int ARow) override;
   void StoreEditText(int ACol, int ARow, const String& AValue) override;
   int FetchEditLimit() override;
@@ -679,12 +683,67 @@ class TNVclDBGrid : public TNVclCustomDBGrid {
   using TNVclCustomDBGrid::TNVclCustomDBGrid;
 };
 
-// The grid's editor: the list editor with the column's pick list.
+// The lookup list: a list box showing one field (ListField) of the rows of a lookup dataset
+// (reached through ListSource) and keeping the key (KeyField) of the chosen row. The rows are
+// read when the source and both fields are set; the dataset's current row stays where it was.
+// KeyValue is the chosen row's key, else the value last set (which selects the row whose key
+// equals it, none when no row has it).
+class TPopupDataList : public TPopupListbox {
+ public:
+  explicit TPopupDataList(TComponent* AOwner);
+  TDataSource* ListSource() const { return fListSource; }
+  void SetListSource(TDataSource* AValue);
+  const String& KeyField() const { return fKeyField; }
+  void SetKeyField(const String& AValue);
+  const String& ListField() const { return fListField; }
+  void SetListField(const String& AValue);
+  // The rows shown at once when dropped down.
+  int RowCount() const { return fRowCount; }
+  void SetRowCount(int AValue) { fRowCount = std::max(1, AValue); }
+  Variant KeyValue() const;
+  void SetKeyValue(const Variant& AValue);
+  // No key, no row chosen.
+  void ClearValue();
+  const std::vector<Variant>& Keys() const { return fKeys; }
+
+ private:
+  void LoadRows();
+  void SelectKey();
+
+  TDataSource* fListSource = nullptr;
+  String fKeyField;
+  String fListField;
+  int fRowCount = 7;
+  Variant fKeyValue;
+  std::vector<Variant> fKeys;
+};
+
+// The grid's editor: the list editor with the column's pick list, or, for a lookup column,
+// the lookup list over the lookup dataset, whose chosen key goes to the record's key field.
 class TDBGridInplaceEdit : public TNVclInplaceEditList {
  public:
   explicit TDBGridInplaceEdit(TComponent* AOwner);
+  ~TDBGridInplaceEdit() override;
+  void BeforeDestruction() override;
   void EditButtonClicked() override;
   void LoadFromGrid() override;
+  void DropDown() override;
+  void CloseUp(bool AAccept) override;
+
+  // Set by the grid while it chooses the edit style of a lookup column.
+  bool UseDataList() const { return fUseDataList; }
+  void SetUseDataList(bool AValue) { fUseDataList = AValue; }
+  // The lookup list, nil until a lookup column needed it.
+  TPopupDataList* DataList() const { return fDataList; }
+  TDataSource& LookupSource() { return *fLookupSource; }
+
+ private:
+  void FreeDataList();
+
+  nx_widgets::TNoActivatePopup* fDataPopup = nullptr;
+  TPopupDataList* fDataList = nullptr;
+  bool fUseDataList = false;
+  std::unique_ptr<TDataSource> fLookupSource;
 };
 
 }  // namespace nx_nvcl

@@ -472,8 +472,9 @@ int TNVclInplaceEditList::DropDownHeight() const {
 }
 
 void TNVclInplaceEditList::DropDown() {
-  if (fListVisible || !fActiveList) return;
-  if (fActiveList == fPickList) {
+  // A list of a descendant's own is shown by the descendant.
+  if (fListVisible || !fActiveList || fActiveList != fPickList) return;
+  {
     LoadPickItems();
     fPickList->SetColor(Color());
     fPickList->SetFont(Font());
@@ -483,17 +484,20 @@ void TNVclInplaceEditList::DropDown() {
   int width = Width();
   nx_graphics::TFontEngine& engine = nx_graphics::TFontEngine::Pinned();
   for (const String& item : fPickList->Items()) width = std::max(width, engine.TextWidth(Font(), item) + 4);
-  const int height = DropDownHeight();
+  ShowListPopup(fPopup, width, DropDownHeight());
+  fListVisible = true;
+  InvalidateEditor();
+}
+
+void TNVclInplaceEditList::ShowListPopup(nx_widgets::TNoActivatePopup* APopup, int AWidth, int AHeight) {
   const TPoint origin = ClientToScreen(*this, TPoint{0, 0});
   int screenHeight = 0;
   for (const TMonitorInfo& m : Application().Backend().Monitors())
     screenHeight = std::max(screenHeight, m.Bounds.Bottom);
   int y = origin.Y + Height();
-  if (screenHeight > 0 && y + height > screenHeight) y = origin.Y - height;
-  fPopup->SetBounds(origin.X, y, width, height);
-  fPopup->ShowAt(TPoint{origin.X, y});
-  fListVisible = true;
-  InvalidateEditor();
+  if (screenHeight > 0 && y + AHeight > screenHeight) y = origin.Y - AHeight;
+  APopup->SetBounds(origin.X, y, AWidth, AHeight);
+  APopup->ShowAt(TPoint{origin.X, y});
 }
 
 void TNVclInplaceEditList::CloseUp(bool AAccept) {
@@ -543,9 +547,9 @@ void TNVclInplaceEditList::KeyDown(Word& AKey, TShiftState AShift) {
   if (fEditStyle == TEditStyle::esPickList) {
     DropDownKeys(AKey, AShift);
     if (AKey == 0) return;
-    if (fListVisible) {
+    if (fListVisible && fActiveList) {
       // A key left over while the list is open moves in the list.
-      fPickList->Perform(WM_KEYDOWN, AKey);
+      fActiveList->Perform(WM_KEYDOWN, AKey);
       AKey = 0;
       return;
     }
@@ -566,8 +570,8 @@ void TNVclInplaceEditList::KeyPress(WideChar& AKey) {
     AKey = 0;
     return;
   }
-  if (fEditStyle == TEditStyle::esPickList && fListVisible) {
-    fPickList->KeyPress(AKey);
+  if (fEditStyle == TEditStyle::esPickList && fListVisible && dynamic_cast<TPopupListbox*>(fActiveList)) {
+    static_cast<TPopupListbox*>(fActiveList)->KeyPress(AKey);
     AKey = 0;
     return;
   }
@@ -617,11 +621,11 @@ void TNVclInplaceEditList::StopTracking() {
 }
 
 void TNVclInplaceEditList::ListMouseUp(TMouseButton AButton, TShiftState, int AX, int AY) {
-  if (AButton == TMouseButton::mbLeft && fPickList && fPickList->ClientRect().Contains(AX, AY)) CloseUp(true);
+  if (AButton == TMouseButton::mbLeft && fActiveList && fActiveList->ClientRect().Contains(AX, AY)) CloseUp(true);
 }
 
 void TNVclInplaceEditList::DblClick() {
-  if (fEditStyle == TEditStyle::esPickList) {
+  if (fEditStyle == TEditStyle::esPickList && (!fActiveList || fActiveList == fPickList)) {
     PickList();
     LoadPickItems();
     const int count = fPickList->Count();

@@ -626,8 +626,8 @@ class TNVclInplaceEditList : public TNVclInplaceEdit {
   int DropDownHeight() const;
   bool Pressed() const { return fPressed; }
   TRect ButtonRect() const;
-  void DropDown();
-  void CloseUp(bool AAccept);
+  virtual void DropDown();
+  virtual void CloseUp(bool AAccept);
   void RestoreContents();
   virtual void DropDownKeys(Word& AKey, TShiftState AShift);
   virtual void EditButtonClicked();
@@ -659,13 +659,19 @@ class TNVclInplaceEditList : public TNVclInplaceEdit {
   void MouseUp(TMouseButton AButton, TShiftState AShift, int AX, int AY) override;
   void DblClick() override;
   void DoExit() override;
+  // A descendant's own list (a lookup list) in place of the pick list.
+  void SetActiveList(TWinControl* AList) { fActiveList = AList; }
+  void SetListVisible(bool AValue) { fListVisible = AValue; }
+  // Shows the pop-up holding a list under the editor (above it when the screen ends first).
+  void ShowListPopup(nx_widgets::TNoActivatePopup* APopup, int AWidth, int AHeight);
+  // A left click inside the active list accepts its choice.
+  void ListMouseUp(TMouseButton AButton, TShiftState AShift, int AX, int AY);
 
  private:
   void FreePickList();
   void LoadPickItems();
   void TrackButton(int AX, int AY);
   void StopTracking();
-  void ListMouseUp(TMouseButton AButton, TShiftState AShift, int AX, int AY);
   void PaintButton(TCanvas& ACanvas);
 
   int fButtonWidth = nx_widgets::ScrollBarSize;

@@ -138,7 +138,7 @@ TEST_F(LabelTest, APanelOnTheTabSheetGreyPrescribesTheLabelColour) {
 }
 
 TEST_F(LabelTest, ThePaintedLabelTakesTheHeadlessLabelsState) {
-  TNxLabel model(u"lblExportPath", u"Cesta na ukladanie:");
+  ::TNxLabel model(u"lblExportPath", u"Cesta na ukladanie:");
   model.SetEnabled(false);
   TForm form(nullptr);
   TNCLLabel label(&form);

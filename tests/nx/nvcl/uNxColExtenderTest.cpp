@@ -6,13 +6,20 @@
 
 #include "adopted/nal/mt/uNxMemoryData.h"
 #include "base/lib/cmpl/uDataset.h"
+#include "adopted/script/sx_ilibrary.h"
+#include "base/lib/Core/model/iScriptEngine.h"
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
+#include "base/lib/Core/objects/uSecurityOperations.h"
+#include "nx/nvcl/uNxScriptCanvasHandles.h"
+#include "platform/Scope.h"
 #include "platform/DateUtils.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/Streams.h"
 #include "tests/base/lib/Core/RptExprTestSupport.h"
 #include "tests/base/lib/cmpl/ItemWorld.h"
 #include "tests/nx/nvcl/DBGridTestSupport.h"
+#include "tests/nx/nvcl/OwnStyleScope.h"
+#include "tests/support/TestContext.h"
 
 namespace nvcl_test {
 namespace uNxColExtenderTest {
@@ -327,8 +334,10 @@ class NxColDrawTest : public NxColExtenderTest {
     fTable->FieldDefs().Add(u"PRIVATE", ftBoolean);
     fTable->FieldDefs().Add(u"NAME", ftWideString, 40);
     fTable->FieldDefs().Add(u"CODE", ftWideString, 4);
+    fTable->FieldDefs().Add(u"OK", ftBoolean);
     fTable->Open();
-    fTable->AppendRecord({Variant(0.5), Variant(true), Variant(String(u"abcdefghijklmnopqrstuvwxyz")), Variant(String(u"KOD"))});
+    fTable->AppendRecord({Variant(0.5), Variant(true), Variant(String(u"abcdefghijklmnopqrstuvwxyz")), Variant(String(u"KOD")),
+                          Variant(true)});
     Bind(fTable.get());
     fGrid.SetColor(nx_graphics::clWhite);
     fGrid.TestCanvas = &fCanvas;
@@ -456,6 +465,217 @@ TEST_F(NxColDrawTest, TwoFieldsCutFromTheLeft) {
   // A missing field raises the dataset's error.
   fCol->SetFieldName(u"$NAME$NONE");
   EXPECT_THROW(x.Draw(kCell, 0), Exception);
+}
+
+// The host behind the grid's object space for the canvas hook: the space makes a context
+// whose central cache is a script engine running the test's script with the hook's parameters.
+class TNxColHookHost : public TInterfaced<TInterfacedObject, INxScriptingEngine, INxCentralCache> {
+ public:
+  std::vector<String> Hooks;
+  std::vector<Variant> Seen;
+  std::function<void(Variant&)> Script;
+
+  bool IsAvailableScript(TNxScriptKind, const String&) override { return true; }
+  Variant Run1(TNxScriptKind, const String&, const String& AHookName, Variant& AParams) override {
+    Hooks.push_back(AHookName);
+    Seen = CFxVariant::ArrayElements(AParams);
+    if (Script) Script(AParams);
+    return Variant();
+  }
+  Variant Run(TNxScriptKind, const String&, const String&, const Variant&) override { return Variant(); }
+  bool HasScript(TNxScriptKind, const String&, const String&) override { return false; }
+  Variant CreateScriptingArgs(const std::vector<Variant>& AArgs) override { return VarArrayOf(AArgs); }
+  void ClearCache(TNxScriptKind) override {}
+  String ScriptSignature(TNxScriptKind, const String&, const String&) override { return String(); }
+  TIntfPtr<INxList<TScriptFunction>> GetScriptFuncs(const TNxScriptKinds&,
+                                                    const std::function<bool(const TScriptFunction&)>&) override {
+    return nullptr;
+  }
+  TIntfPtr<INxContext> CreateContext() override { return nullptr; }
+  TIntfPtr<INxSecurityDefinitionManager> GetSecurityDefinitionManager() override { return nullptr; }
+  TIntfPtr<INxSecurityManager> GetSecurityManager() override { return nullptr; }
+  TIntfPtr<INxScriptingEngine> GetScriptEngine() override {
+    return TIntfPtr<INxScriptingEngine>(static_cast<INxScriptingEngine*>(this));
+  }
+};
+
+class TNxColHookContext : public nx_test::TTestContextBase<TNxInterfacedObject> {
+ public:
+  explicit TNxColHookContext(TIntfPtr<TNxColHookHost> AHost) : fHost(std::move(AHost)) {}
+  TIntfPtr<INxCentralCache> GetCentralCache() override {
+    return TIntfPtr<INxCentralCache>(static_cast<INxCentralCache*>(fHost.get()));
+  }
+
+ private:
+  TIntfPtr<TNxColHookHost> fHost;
+};
+
+class TNxColHookSpace : public nx_test::TTestCompanySpace {
+ public:
+  TIntfPtr<TNxColHookHost> Host{new TNxColHookHost};
+  TIntfPtr<INxContext> CreateContext() override {
+    return TIntfPtr<INxContext>(static_cast<INxContext*>(NxCreate<TNxColHookContext>(Host)));
+  }
+};
+
+TEST_F(NxColDrawTest, TheCanvasHookGetsHandlesThatChangeOnlyTheCanvasFontAndColours) {
+  TIntfPtr<TNxColHookSpace> space(NxCreate<TNxColHookSpace>());
+  fGrid.Space = TIntfPtr<INxObjectSpace>(static_cast<INxObjectSpace*>(space.get()));
+  CFxScripting::SetOn();
+  TFinally off([] { CFxScripting::Stop(); });
+  const TColor red = nx_graphics::RGB(220, 0, 0);
+  Int64 gridHandle = 0, canvasHandle = 0;
+  space->Host->Script = [&](Variant& AParams) {
+    const std::vector<Variant> items = CFxVariant::ArrayElements(AParams);
+    ASSERT_EQ(items.size(), 3u);  // the context's, then the grid's and the canvas's
+    gridHandle = items[1].AsInt64();
+    canvasHandle = items[2].AsInt64();
+    EXPECT_FALSE(TNxScriptCanvasHandles::SetFontColor(gridHandle, static_cast<Integer>(red)));
+    EXPECT_FALSE(TNxScriptCanvasHandles::SetFontSize(canvasHandle, 500));
+    EXPECT_TRUE(TNxScriptCanvasHandles::SetFontColor(canvasHandle, static_cast<Integer>(red)));
+  };
+  auto redInk = [&] {
+    int n = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int xx = 0; xx < 100; ++xx) {
+        const TColor c = At(xx, y);  // text is smoothed: reddish pixels count
+        n += nx_graphics::GetRValue(c) > 150 && nx_graphics::GetGValue(c) < 90 && nx_graphics::GetBValue(c) < 90;
+      }
+    return n;
+  };
+  fCanvas.Font.Color = nx_graphics::clWindowText;
+  DrawValue(0.5);
+  EXPECT_EQ(space->Host->Hooks, std::vector<String>{SNxCanvasForUserDefColumnHook});
+  EXPECT_GT(redInk(), 0) << "the text in the script's colour";
+  // Numbers, not addresses, and dead once the call is over.
+  EXPECT_NE(gridHandle, canvasHandle);
+  for (Int64 h : {gridHandle, canvasHandle})
+    for (const void* p : {static_cast<const void*>(&fGrid), static_cast<const void*>(&fCanvas)})
+      EXPECT_NE(h, PointerAsInt64(p));
+  EXPECT_EQ(TNxScriptCanvasHandles::LiveHandles(), 0u);
+  EXPECT_FALSE(TNxScriptCanvasHandles::SetFontColor(canvasHandle, 0));
+
+  // Scripting off, or a grid without object space: no hook, the grid's colours.
+  CFxScripting::Stop();
+  space->Host->Hooks.clear();
+  fCanvas.Font.Color = nx_graphics::clWindowText;
+  DrawValue(0.5);
+  EXPECT_TRUE(space->Host->Hooks.empty());
+  EXPECT_EQ(redInk(), 0);
+  CFxScripting::SetOn();
+  fGrid.Space = nullptr;
+  DrawValue(0.5);
+  EXPECT_TRUE(space->Host->Hooks.empty());
+}
+
+// Highlighted and unfocused cells of the current row: the grid's colours win, the extender's
+// bold still applies to an unfocused grid.
+TEST_F(NxColDrawTest, TheCurrentRowKeepsTheGridsColours) {
+  const TColor blue = nx_graphics::RGB(0, 0, 230), yellow = nx_graphics::RGB(255, 255, 120);
+  TNxColExtender& x = fCol->ColExtender();
+  x.SetIsForeColor(true);
+  x.SetForeColor(static_cast<Integer>(blue));
+  x.SetIsBackColor(true);
+  x.SetBackColor(static_cast<Integer>(yellow));
+  auto count = [&](TColor AColor) {
+    int n = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int xx = 0; xx < 100; ++xx) n += At(xx, y) == AColor;
+    return n;
+  };
+  auto draw = [&](TGridDrawState AState) {
+    fSurface.Fill(0xFF808080);
+    fCanvas.Font = fGrid.Font();
+    fCanvas.Brush.Color = nx_graphics::clWhite;
+    fCanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+    x.Draw(kCell, AState);
+  };
+  // The record sits in the grid's current row: unfocused, the grid's colours stay.
+  ASSERT_EQ(fGrid.GetActiveRecord() + 1, fGrid.GetRow());
+  draw(0);
+  EXPECT_EQ(count(yellow), 0);
+  EXPECT_EQ(count(blue), 0);
+  const int plain = 20 * 100 - count(nx_graphics::clWhite);
+  EXPECT_GT(plain, 0);
+  x.SetBold(true);
+  draw(0);
+  EXPECT_GT(20 * 100 - count(nx_graphics::clWhite), plain) << "bold still applies";
+}
+
+// Every kind the extender draws, one cell under the other (120 x 20 each), the grid unfocused.
+TSurface NxColDrawnKinds(TExtGrid& AGrid, TProtectedTable& ATable) {
+  TSurface surface(120, 20 * 8, 0xFFFFFFFF);
+  nx_graphics::TRasterCanvas canvas(surface);
+  AGrid.TestCanvas = &canvas;
+  int top = 0;
+  auto cell = [&](const std::function<void(TNxColumn&, TNxColExtender&)>& APrepare) {
+    auto* column = static_cast<TNxColumn*>(AGrid.Columns().Add());
+    TNxColExtender& x = column->ColExtender();
+    x.SetActive(true);
+    x.SetFieldName(u"F");
+    APrepare(*column, x);
+    canvas.Font = AGrid.Font();
+    canvas.Brush.Color = nx_graphics::clWhite;
+    canvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+    canvas.Pen.Color = nx_graphics::clBlack;
+    x.Draw(TRect{0, top, 120, top + 20}, 0);
+    top += 20;
+  };
+  auto setF = [&](double AValue) {
+    ATable.Edit();
+    ATable.FieldByName(u"F")->SetAsFloat(AValue);
+    ATable.Post();
+  };
+  setF(0.5);
+  cell([](TNxColumn& c, TNxColExtender& x) {
+    c.SetAlignment(taRightJustify);
+    x.SetBold(true);
+    x.SetIsForeColor(true);
+    x.SetForeColor(static_cast<Integer>(nx_graphics::RGB(0, 0, 200)));
+    x.SetIsBackColor(true);
+    x.SetBackColor(static_cast<Integer>(nx_graphics::RGB(255, 250, 190)));
+  });
+  cell([](TNxColumn&, TNxColExtender& x) {
+    x.SetDisplayType(TNxUserDefColDisplayType::uddtCheck);
+    x.SetFieldName(u"OK");
+  });
+  cell([](TNxColumn& c, TNxColExtender& x) {
+    c.SetAlignment(taCenter);
+    x.SetDisplayType(TNxUserDefColDisplayType::uddtCheck);
+    x.SetFieldName(u"PRIVATE");
+  });
+  cell([](TNxColumn&, TNxColExtender& x) {
+    x.SetDisplayType(TNxUserDefColDisplayType::uddtPercent);
+    x.SetDisplayPercent(true);
+  });
+  cell([](TNxColumn& c, TNxColExtender& x) {
+    x.SetActive(false);
+    x.SetActiveOnSystem(true);
+    c.SetFieldName(u"$NAME$CODE");
+  });
+  setF(1.5);
+  cell([](TNxColumn&, TNxColExtender& x) { x.SetDisplayType(TNxUserDefColDisplayType::uddtPercent); });
+  setF(-5);
+  cell([](TNxColumn& c, TNxColExtender& x) {
+    c.SetAlignment(taRightJustify);
+    x.SetDisplayType(TNxUserDefColDisplayType::uddtDifferenceInQuantity);
+  });
+  setF(5);
+  cell([](TNxColumn& c, TNxColExtender& x) {
+    c.SetAlignment(taRightJustify);
+    x.SetDisplayType(TNxUserDefColDisplayType::uddtDifferenceInQuantity);
+  });
+  AGrid.TestCanvas = nullptr;
+  return surface;
+}
+
+TEST_F(NxColDrawTest, DrawnKindsInThePlainStyle) {
+  EXPECT_TRUE(MatchesGolden(NxColDrawnKinds(fGrid, *fTable), "nx_colextender_kinds_plain"));
+}
+
+TEST_F(NxColDrawTest, DrawnKindsInTheOwnStyle) {
+  TOwnStyleScope own;
+  EXPECT_TRUE(MatchesGolden(NxColDrawnKinds(fGrid, *fTable), "nx_colextender_kinds_own_style"));
 }
 
 // An open object dataset over the item world's class.
