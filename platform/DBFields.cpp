@@ -1,4 +1,5 @@
 #include "platform/DBFields.h"
+#include "platform/DBBCDField.h"
 
 #include "platform/CodePages.h"
 #include "platform/Collation.h"
@@ -63,6 +64,7 @@ TField* CreateDefaultField(TFieldType AType) {
     case ftLargeint: return new TLargeintField;
     case ftFloat: return new TFloatField;
     case ftCurrency: return new TCurrencyField;
+    case ftBCD: return new TBCDField;
     case ftBoolean: return new TBooleanField;
     case ftDate: return new TDateField;
     case ftTime: return new TTimeField;
@@ -280,6 +282,8 @@ TCurrencyField::TCurrencyField(TComponent* AOwner) : TFloatField(AOwner) {
   SetDataType(ftCurrency);
   fCurrency = true;
 }
+
+TBCDField::TBCDField(TComponent* AOwner) : TFloatField(AOwner) { SetDataType(ftBCD); }
 
 double TFloatField::GetAsFloat() {
   TNativeValue v(this);

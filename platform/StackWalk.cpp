@@ -7,6 +7,7 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -68,6 +69,7 @@ struct TWalkRequest {
   void* Frames[kMaxStackFrames];
   Cardinal Max = 0;
   Cardinal Count = 0;
+  pthread_t Self{};  // the answering thread's own handle
 };
 TWalkRequest gRequest;
 std::mutex gWalkLock;
@@ -103,6 +105,7 @@ void WalkSignalHandler(int, siginfo_t*, void* AUContext) {
         s.Count = 1;
       }
       gRequest.Count = s.Count;
+      gRequest.Self = pthread_self();
       gRequest.State.store(kDone);
     }
   }
@@ -136,9 +139,15 @@ __attribute__((noinline)) std::vector<void*> CaptureCurrentStack(Cardinal AMaxFr
   return frames;
 }
 
-bool CaptureThreadStack(Cardinal AThreadId, std::vector<void*>& AFrames, Cardinal AMaxFrames) {
-  AFrames.clear();
-  if (AThreadId == 0) return false;
+namespace {
+
+// Asks the thread AThreadId to walk its stack (at most AMaxFrames frames) and waits for
+// the answer; the frames and the thread's handle are read before the lock is let go.
+bool AskThread(Cardinal AThreadId, Cardinal AMaxFrames, std::vector<void*>* AFrames, pthread_t* ASelf) {
+  if (AThreadId == 0) {
+    errno = ESRCH;
+    return false;
+  }
   std::lock_guard<std::mutex> g(gWalkLock);
   if (!InstallHandler()) return false;
   gRequest.Max = std::min(AMaxFrames, kMaxStackFrames);
@@ -146,7 +155,9 @@ bool CaptureThreadStack(Cardinal AThreadId, std::vector<void*>& AFrames, Cardina
   gRequest.Target.store(pid_t(AThreadId));
   gRequest.State.store(kRequested);
   if (::syscall(SYS_tgkill, ::getpid(), pid_t(AThreadId), gWalkSignal) != 0) {
+    const int error = errno;
     gRequest.State.store(kIdle);
+    errno = error;
     return false;
   }
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(1);
@@ -155,15 +166,47 @@ bool CaptureThreadStack(Cardinal AThreadId, std::vector<void*>& AFrames, Cardina
     if (state == kDone) break;
     if (state == kRequested && std::chrono::steady_clock::now() > limit) {
       // Withdrawn: a signal that arrives later finds no request.
-      if (gRequest.State.compare_exchange_strong(state, kIdle)) return false;
+      if (gRequest.State.compare_exchange_strong(state, kIdle)) {
+        errno = ETIMEDOUT;
+        return false;
+      }
       continue;
     }
     // A walk that has begun is finished before the record is used again.
     std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
-  AFrames.assign(gRequest.Frames, gRequest.Frames + gRequest.Count);
+  if (AFrames) AFrames->assign(gRequest.Frames, gRequest.Frames + gRequest.Count);
+  if (ASelf) *ASelf = gRequest.Self;
   gRequest.Target.store(0);
   gRequest.State.store(kIdle);
+  return true;
+}
+
+}  // namespace
+
+bool CaptureThreadStack(Cardinal AThreadId, std::vector<void*>& AFrames, Cardinal AMaxFrames) {
+  AFrames.clear();
+  return AskThread(AThreadId, AMaxFrames, &AFrames, nullptr);
+}
+
+bool ThreadStackTop(Cardinal AThreadId, void*& ATop) {
+  ATop = nullptr;
+  pthread_t thread = pthread_self();
+  if (pid_t(AThreadId) != KernelThreadId() && !AskThread(AThreadId, 0, nullptr, &thread)) return false;
+  pthread_attr_t attr;
+  if (const int error = pthread_getattr_np(thread, &attr); error != 0) {
+    errno = error;
+    return false;
+  }
+  void* base = nullptr;
+  size_t size = 0;
+  const int error = pthread_attr_getstack(&attr, &base, &size);
+  pthread_attr_destroy(&attr);
+  if (error != 0) {
+    errno = error;
+    return false;
+  }
+  ATop = static_cast<char*>(base) + size;
   return true;
 }
 

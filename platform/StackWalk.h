@@ -31,6 +31,12 @@ Cardinal CaptureCurrentStackInto(void** AFrames, Cardinal AMax, Cardinal ASkip);
 // or did not answer within a second (it blocks the signal, or is stopped).
 bool CaptureThreadStack(Cardinal AThreadId, std::vector<void*>& AFrames, Cardinal AMaxFrames = kMaxStackFrames);
 
+// The upper end of the stack of the thread AThreadId (its highest address; the stack
+// grows down from it), through the thread library's attributes of that thread. False
+// with errno set when the thread does not exist or did not answer. The thread must not
+// end during the call.
+bool ThreadStackTop(Cardinal AThreadId, void*& ATop);
+
 struct TCodeAddressInfo {
   String ModuleName;     // the file name of the module, without its folder; empty when unknown
   NativeUInt ModuleOffset = 0;

@@ -13,9 +13,11 @@ const char16_t* const SProfilerAssertion = u"Assertion failure";
 
 namespace {
 
-// The classic light system colours the rows fall back to.
-constexpr Integer cWindowTextColor = 0x000000;
-constexpr Integer cWindowColor = 0xFFFFFF;
+// The system colours window text and window (indexes 8 and 5 of the drawing layer's
+// system-colour table, marked by the high byte $FF): the data view resolves them when it
+// paints, so the rows follow the system colours and the active style.
+constexpr Integer cWindowTextColor = static_cast<Integer>(0xFF000000u | 8u);
+constexpr Integer cWindowColor = static_cast<Integer>(0xFF000000u | 5u);
 
 }  // namespace
 

@@ -6,6 +6,10 @@
 #include "platform/Module.h"
 #include "platform/Types.h"
 
+#include <functional>
+
+class TStrings;
+
 class ZUDDllFunc {
  public:
   ZUDDllFunc() = delete;
@@ -22,9 +26,45 @@ class ZUDDllFunc {
   static bool FreeLibrary(HMODULE ALib);
 };
 
+// The attributes of a file as the file list sees them: read-only (no write permission
+// for the owner), hidden (the name begins with a dot), folder and symbolic link.
+enum : Integer {
+  faReadOnly = 0x01,
+  faHidden = 0x02,
+  faDirectory = 0x10,
+  faNormal = 0x80,
+  faSymLink = 0x400,
+};
+
+// How a file's attributes are matched against the ones asked for: any file; exactly the
+// ones asked for; only some of them; at least all of them; the match function decides.
+enum TJclAttributeMatch { amAny, amExact, amSubSetOf, amSuperSetOf, amCustom };
+
+// Full names instead of names relative to the listed folder; the subfolders too; only the
+// subfolders whose names match the subfolders' mask.
+enum TFileListOption { flFullNames = 0x01, flRecursive = 0x02, flMaskedSubfolders = 0x04 };
+using TFileListOptions = Integer;
+
+// The custom match: the attributes asked for, the entry's full name and its attributes.
+using TFileMatchFunc = std::function<bool(Integer AAttr, const String& AFileName, Integer AFileAttr)>;
+
 class NALJclUtils {
  public:
   NALJclUtils() = delete;
+
+  // Adds to Files the entries of Path (a folder followed by a mask; several masks are
+  // separated by ';') whose attributes match Attr by AttributeMatch; the mask is applied
+  // to the names, not to subfolders walked with flRecursive (those are limited by
+  // SubfoldersMask when flMaskedSubfolders is given). Folders are listed only when
+  // Attr asks for faDirectory; "." and ".." never. Links to folders are listed but not
+  // walked into. False when the folder cannot be read.
+  static bool AdvBuildFileList(const String& Path, Integer Attr, TStrings* Files,
+                               TJclAttributeMatch AttributeMatch = amSuperSetOf, TFileListOptions Options = 0,
+                               const String& SubfoldersMask = String(), const TFileMatchFunc& FileMatchFunc = nullptr);
+  // The first IPv4 address of the host as dotted text (the computer's own name when
+  // HostName is empty); empty when the name does not resolve. Resolving may consult the
+  // name service.
+  static String GetIPAddress(const String& HostName);
 
   // The variable's value (with %NAME% references expanded when Expand); false when the
   // variable is not set.

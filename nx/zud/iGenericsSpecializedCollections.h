@@ -9,8 +9,10 @@
 
 #include <cstdint>
 
-// The control class of the widget layer; the control list only holds references.
+// The control class of the window layer; the control list only holds references.
+namespace nx_widgets {
 class TControl;
+}
 
 // A notify-event handler as the framework's method pointer: Code identifies the
 // handler method, Data is the object it is bound to. Two handlers are the same when
@@ -56,7 +58,7 @@ class INxNotifyEventList : public virtual INxList<TNxNotifyEvent> {
   NX_INTERFACE_GUID("{42EFFBD8-B324-4BDC-9422-C7AD9D37C8A1}");
 };
 
-class INxControlList : public virtual INxList<TControl*> {
+class INxControlList : public virtual INxList<nx_widgets::TControl*> {
  public:
   NX_INTERFACE_GUID("{CA8682CA-6B14-4BC9-96BA-DEAB1FF1ABBB}");
 };

@@ -68,7 +68,7 @@ class TNxNotifyEventList : public TInterfaced<TNxList<TNxNotifyEvent>, INxNotify
 };
 
 // Control references, never owned.
-class TNxControlList : public TInterfaced<TNxList<TControl*>, INxControlList> {};
+class TNxControlList : public TInterfaced<TNxList<nx_widgets::TControl*>, INxControlList> {};
 
 // Data-set bookmarks; equal when their bytes are.
 class TNxBookmarkList : public TInterfaced<TNxList<TBytes>, INxBookmarkList> {};

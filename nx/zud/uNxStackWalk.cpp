@@ -14,6 +14,12 @@ Word WalkThreadStack(NativeUInt AThread, Cardinal AFramesToSkip, Cardinal AFrame
   return Word(frames.size());
 }
 
+void* GetThreadStackTop(NativeUInt AThreadHandle) {
+  void* top = nullptr;
+  if (!nx_os::ThreadStackTop(Cardinal(AThreadHandle), top)) RaiseLastOSError();
+  return top;
+}
+
 TNxJclStackInfoList::TNxJclStackInfoList(NativeUInt AThreadHandle, std::vector<void*> AFrames, bool AFirstIsExact)
     : fThreadHandle(AThreadHandle), fFrames(std::move(AFrames)), fFirstIsExact(AFirstIsExact) {}
 

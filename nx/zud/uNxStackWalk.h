@@ -20,6 +20,10 @@ NX_DECLARE_EXCEPTION(ENxStackWalkException, Exception);
 Word WalkThreadStack(NativeUInt AThread, Cardinal AFramesToSkip, Cardinal AFramesToCapture, void** ABackTrace,
                      void* ABackTraceHash);
 
+// The upper end of the thread's stack (the stack grows down from it). Raises EOSError
+// with the system's error when the thread cannot be reached.
+void* GetThreadStackTop(NativeUInt AThreadHandle);
+
 // A stack: its code addresses and their lines.
 class TNxJclStackInfoList : public TObject {
  public:

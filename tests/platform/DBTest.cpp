@@ -2,6 +2,7 @@
 
 #include "platform/DB.h"
 #include "platform/DBFields.h"
+#include "platform/DBBCDField.h"
 #include "platform/OwnedPtr.h"
 #include "tests/platform/ArrayDataSet.h"
 #include "tests/support/ExceptionMessage.h"
@@ -704,6 +705,10 @@ TEST(DataSetFields, ConversionsAndTheirErrors) {
       {"float as integer rounds", ftFloat, flt(3.5), asInteger, u"4"},
       {"float variant", ftFloat, flt(1), asVarType, u"Double"},
       {"currency variant", ftCurrency, flt(1), asVarType, u"Currency"},
+      {"decimal from Slovak text", ftBCD, str(u"12,345"), asFloat, u"12.345"},
+      {"decimal as text", ftBCD, flt(2.25), asString, u"2,25"},
+      {"decimal as integer rounds", ftBCD, flt(-3.5), asInteger, u"-4"},
+      {"decimal variant", ftBCD, flt(1), asVarType, u"Double"},
       {"boolean from text", ftBoolean, str(u"tr"), asBool, u"true"},
       {"boolean as text", ftBoolean, var(Variant(false)), asString, u"False"},
       {"boolean from bad text", ftBoolean, str(u"yes"), asBool, u"'yes' is not a valid boolean value for field 'F'"},
@@ -747,6 +752,25 @@ TEST(DataSetFields, ConversionsAndTheirErrors) {
     EXPECT_EQ(DbU8(got), DbU8(row.expected));
     ds->Cancel();
   }
+}
+
+// A decimal column gets its own field class, one of the float fields, with a double as its
+// native value.
+TEST(DataSetFields, DecimalColumnsGetTheDecimalField) {
+  TOwnedPtr<TArrayDataSet> ds{NxCreate<TArrayDataSet>(nullptr)};
+  ds->FieldDefs().Add(u"AMOUNT", ftBCD, 0);
+  ds->Open();
+  TField* field = ds->FieldByName(u"AMOUNT");
+  ASSERT_NE(dynamic_cast<TBCDField*>(field), nullptr);
+  EXPECT_NE(dynamic_cast<TFloatField*>(field), nullptr);
+  EXPECT_EQ(field->DataType(), ftBCD);
+  EXPECT_EQ(field->DataSize(), 8);
+  ds->Append();
+  field->SetAsFloat(1234.5);
+  ds->Post();
+  double native = 0;
+  ASSERT_TRUE(field->GetData(&native));
+  EXPECT_EQ(native, 1234.5);
 }
 
 TEST(DataSetFields, DatesInTheirNativeForms) {

@@ -1,4 +1,5 @@
 #include "base/lib/paspar/uISParser.h"
+#include "platform/graphics/Pictures.h"
 
 #include <algorithm>
 #include <set>
@@ -128,6 +129,16 @@ TJBParEntity::TJBParEntity(TJBParEntity* AParent) : fParent(AParent) {
 }
 
 TJBParEntity::~TJBParEntity() { Detach(); }
+
+void TJBParEntity::SetIcon(const nx_graphics::TIcon* AIcon) {
+  if (!AIcon) {
+    fIcon.reset();
+    return;
+  }
+  if (AIcon == fIcon.get()) return;
+  if (!fIcon) fIcon = std::make_unique<nx_graphics::TIcon>();
+  fIcon->Assign(*AIcon);
+}
 
 void TJBParEntity::Detach() {
   if (!fParent) return;

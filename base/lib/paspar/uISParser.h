@@ -65,6 +65,10 @@ class TJBParEntities {
   std::unique_ptr<TNameIndex> fByName;  // made once the list is long
 };
 
+namespace nx_graphics {
+class TIcon;
+}
+
 class TJBParEntity : public TObject {
  public:
   // Appends the new entity to AParent's children (none for the root).
@@ -98,6 +102,10 @@ class TJBParEntity : public TObject {
   void SetParam(const String& Value) { fParam = Value; }
   const String& ResultText() const { return fResultText.empty() ? fNameEnt : fResultText; }
   void SetResultText(const String& Value) { fResultText = Value; }
+  // The entity's picture in the completion list, owned; nil when it has none. SetIcon
+  // copies the picture of AIcon into the entity's own icon; nil frees it.
+  nx_graphics::TIcon* Icon() const { return fIcon.get(); }
+  void SetIcon(const nx_graphics::TIcon* AIcon);
 
   Integer Level() const;
   bool IsFirstLevel() const { return Level() == 1; }
@@ -130,6 +138,7 @@ class TJBParEntity : public TObject {
   String fEnumPar;
   String fParam;
   String fResultText;
+  std::unique_ptr<nx_graphics::TIcon> fIcon;
 };
 
 // Asks for the text of a used module: AStream receives its lines.

@@ -81,8 +81,9 @@ TEST(ProfilerRecords, AreaBaseInitialisesOnceAndNeedsACode) {
   area->Initialize();
   EXPECT_EQ(area->Runs, 1);
   EXPECT_EQ(area->GetFullAreaName(), u"Backend");
-  EXPECT_EQ(area->GetFontColor(), 0x000000);
-  EXPECT_EQ(area->GetBackgroundColor(), 0xFFFFFF);
+  // The system colours window text and window, resolved by the drawing layer when painted.
+  EXPECT_EQ(static_cast<uint32_t>(area->GetFontColor()), 0xFF000008u);
+  EXPECT_EQ(static_cast<uint32_t>(area->GetBackgroundColor()), 0xFF000005u);
   String message = nx_test::MessageOf<EAssertionFailed>([] { TIntfPtr<TCounting> a(NxCreate<TCounting>(u"", u"x")); });
   EXPECT_EQ(message.rfind(u"Area is not defined.", 0), 0u) << Utf8(message);
 }

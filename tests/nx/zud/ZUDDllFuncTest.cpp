@@ -2,11 +2,14 @@
 
 #include "tests/support/EnvGuard.h"
 #include "tests/support/TempFolder.h"
+#include "platform/Classes.h"
 #include "platform/SysUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -73,3 +76,79 @@ TEST(NALJclUtils, EnvironmentVariables) {
 }
 
 }  // namespace
+
+namespace zud_dll_func_file_list {
+
+// A small tree: two texts, a read-only text, a hidden file, a folder with a text and a
+// folder of another name, and a link to the first folder (never walked into).
+struct TFileListTree {
+  nx_test::TTempFolder Folder{"filelist"};
+  TFileListTree() {
+    std::filesystem::create_directories(Folder.Root() / "sub" / "deep");
+    std::filesystem::create_directories(Folder.Root() / "other");
+    for (const char* name : {"a.txt", "b.log", "ro.txt", ".hidden.txt", "sub/c.txt", "sub/deep/d.txt", "other/e.txt"})
+      std::ofstream(Folder.File(name)) << "x";
+    std::filesystem::permissions(Folder.Root() / "ro.txt", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    std::filesystem::create_directory_symlink(Folder.Root() / "sub", Folder.Root() / "loop");
+  }
+  std::vector<std::string> List(const std::string& AMask, Integer AAttr, TJclAttributeMatch AMatch,
+                                TFileListOptions AOptions, const String& ASubMask = String(),
+                                const TFileMatchFunc& AFunc = nullptr) {
+    TStringList files;
+    EXPECT_TRUE(NALJclUtils::AdvBuildFileList(Folder.Path() + DllU(AMask), AAttr, &files, AMatch, AOptions, ASubMask,
+                                              AFunc));
+    std::vector<std::string> names;
+    for (Integer i = 0; i < files.GetCount(); ++i) names.push_back(A(files.Get(i)));
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+using Names = std::vector<std::string>;
+
+TEST(NALJclUtils, AdvBuildFileListMatchesMasksAndAttributes) {
+  TFileListTree t;
+  EXPECT_EQ(t.List("*.txt", 0, amAny, 0), (Names{".hidden.txt", "a.txt", "ro.txt"}));
+  EXPECT_EQ(t.List("*.txt;*.log", 0, amSuperSetOf, 0), (Names{".hidden.txt", "a.txt", "b.log", "ro.txt"}));
+  EXPECT_EQ(t.List("*", faReadOnly, amSuperSetOf, 0), (Names{"ro.txt"}));
+  EXPECT_EQ(t.List("*.txt", faHidden, amExact, 0), (Names{".hidden.txt"}));
+  // Only files without any attribute beyond read-only: not the hidden one.
+  EXPECT_EQ(t.List("*.txt", faReadOnly, amSubSetOf, 0), (Names{"a.txt", "ro.txt"}));
+  // Folders come only when asked for; the link to a folder is a folder and a link.
+  EXPECT_EQ(t.List("*", faDirectory, amSuperSetOf, 0), (Names{"loop", "other", "sub"}));
+  EXPECT_EQ(t.List("*", faDirectory | faSymLink, amExact, 0), (Names{"loop"}));
+  // The custom match sees each entry's full name.
+  std::vector<std::string> seen;
+  auto func = [&](Integer, const String& AName, Integer) {
+    seen.push_back(A(AName));
+    return A(AName).find("b.") != std::string::npos;
+  };
+  EXPECT_EQ(t.List("*", 0, amCustom, 0, String(), func), (Names{"b.log"}));
+  EXPECT_NE(std::find(seen.begin(), seen.end(), t.Folder.File("a.txt")), seen.end());
+}
+
+TEST(NALJclUtils, AdvBuildFileListWalksSubfoldersButNotLinks) {
+  TFileListTree t;
+  EXPECT_EQ(t.List("*.txt", faHidden, amSubSetOf, flRecursive),
+            (Names{".hidden.txt", "a.txt", "other/e.txt", "sub/c.txt", "sub/deep/d.txt"}));
+  EXPECT_EQ(t.List("*.txt", 0, amAny, flRecursive | flMaskedSubfolders, u"s*"),
+            (Names{".hidden.txt", "a.txt", "ro.txt", "sub/c.txt"}));
+  EXPECT_EQ(t.List("d.txt", 0, amAny, flRecursive | flFullNames), (Names{t.Folder.File("sub/deep/d.txt")}));
+  // A folder that is not there: false, nothing added.
+  TStringList files;
+  files.Add(u"kept");
+  EXPECT_FALSE(NALJclUtils::AdvBuildFileList(t.Folder.Path() + u"none/*.txt", 0, &files, amAny, flRecursive));
+  EXPECT_EQ(files.GetCount(), 1);
+}
+
+TEST(NALJclUtils, GetIPAddressResolvesTheLoopbackAndTheHostItself) {
+  EXPECT_EQ(A(NALJclUtils::GetIPAddress(u"localhost")), "127.0.0.1");
+  EXPECT_EQ(A(NALJclUtils::GetIPAddress(u"127.0.0.9")), "127.0.0.9");
+  EXPECT_EQ(NALJclUtils::GetIPAddress(u"no-such-host.invalid"), u"");
+  // The computer's own name resolves (through the host file) to a dotted address.
+  const std::string own = A(NALJclUtils::GetIPAddress(String()));
+  EXPECT_EQ(std::count(own.begin(), own.end(), '.'), 3) << own;
+}
+
+}  // namespace zud_dll_func_file_list

@@ -148,8 +148,8 @@ TEST(NxBookmarkList, BookmarksCompareByTheirBytes) {
 TEST(NxControlList, HoldsControlsWithoutOwningThem) {
   // The list never touches the controls, so any addresses stand for them here.
   alignas(8) static char storage[3];
-  auto* c0 = reinterpret_cast<TControl*>(&storage[0]);
-  auto* c1 = reinterpret_cast<TControl*>(&storage[1]);
+  auto* c0 = reinterpret_cast<nx_widgets::TControl*>(&storage[0]);
+  auto* c1 = reinterpret_cast<nx_widgets::TControl*>(&storage[1]);
   auto l = Factory::NewControlList();
   l->Add(c1);
   l->Add(c0);
@@ -157,7 +157,7 @@ TEST(NxControlList, HoldsControlsWithoutOwningThem) {
   EXPECT_EQ(l->IndexOf(c0), 1);
   EXPECT_EQ(l->IndexOf(nullptr), 2);
   l->Sort();
-  EXPECT_EQ(l->ToArray(), (TArray<TControl*>{nullptr, c0, c1}));
+  EXPECT_EQ(l->ToArray(), (TArray<nx_widgets::TControl*>{nullptr, c0, c1}));
   l->Clear();
   EXPECT_EQ(l->GetCount(), 0);
 }

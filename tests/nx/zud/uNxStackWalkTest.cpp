@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <thread>
 
 // Outside the anonymous namespace and not inlined, so the symbol table names it.
@@ -99,3 +103,53 @@ TEST(StackWalkTest, FrameLimitsOfTheWalk) {
 }
 
 }  // namespace
+
+namespace nx_stack_walk_top_test {
+
+// A thread on a stack of the test's own, waiting until told to end.
+struct TOwnStackThread {
+  static constexpr size_t kSize = size_t(1) << 18;
+  void* Stack = std::aligned_alloc(4096, kSize);
+  pthread_t Thread{};
+  std::atomic<Cardinal> Id{0};
+  std::atomic<bool> Stop{false};
+  TOwnStackThread() {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstack(&attr, Stack, kSize);
+    pthread_create(&Thread, &attr, &Run, this);
+    pthread_attr_destroy(&attr);
+    while (Id.load() == 0) std::this_thread::yield();
+  }
+  ~TOwnStackThread() {
+    Stop.store(true);
+    pthread_join(Thread, nullptr);
+    std::free(Stack);
+  }
+  static void* Run(void* ASelf) {
+    auto* self = static_cast<TOwnStackThread*>(ASelf);
+    self->Id.store(nx_os::CurrentThreadId());
+    while (!self->Stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return nullptr;
+  }
+};
+
+TEST(StackWalkTest, GetThreadStackTopGivesTheUpperEndOfTheThreadsStack) {
+  SKIP_WHEN_SIGNALS_ARE_DEFERRED();
+  TOwnStackThread other;
+  EXPECT_EQ(GetThreadStackTop(other.Id.load()), static_cast<char*>(other.Stack) + TOwnStackThread::kSize);
+  // The calling thread: its frames lie below the top, within its stack.
+  auto* top = static_cast<char*>(GetThreadStackTop(nx_os::CurrentThreadId()));
+  auto* frame = static_cast<char*>(__builtin_frame_address(0));
+  EXPECT_GT(top, frame);
+  EXPECT_LT(top - frame, std::ptrdiff_t(1) << 30);
+}
+
+TEST(StackWalkTest, GetThreadStackTopOfAMissingThreadRaises) {
+  for (NativeUInt handle : {NativeUInt(0), NativeUInt(0x7FFFFFF0)}) {
+    SCOPED_TRACE(handle);
+    EXPECT_THROW(GetThreadStackTop(handle), EOSError);
+  }
+}
+
+}  // namespace nx_stack_walk_top_test

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/lib/paspar/uISParser.h"
+#include "platform/graphics/ImageList.h"
+#include "platform/graphics/Pictures.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -380,3 +382,41 @@ TEST(CompletionTree, FatalErrorKeepsWhatWasBuilt) {
 }
 
 }  // namespace
+
+namespace completion_entity_icon_test {
+
+// An entity's icon is its own copy of the picture it was given (here one of an image
+// list's images); nil takes it away; the entity frees it with itself.
+TEST(CompletionEntityIcon, TheEntityKeepsItsOwnCopy) {
+  nx_graphics::TImageList images(2, 1);
+  nx_graphics::TSurface strip(4, 1, nx_graphics::MakePixel(0, 128, 0));
+  strip.SetPixel(3, 0, nx_graphics::MakePixel(200, 0, 0));
+  ASSERT_EQ(images.Add(strip), 0);
+  TJBParEntity root(nullptr);
+  auto* method = new TJBParEntity(&root);
+  EXPECT_EQ(method->Icon(), nullptr);
+  {
+    nx_graphics::TIcon given;
+    given.SetPicture(images.Image(1));
+    method->SetIcon(&given);
+    given.SetPicture(images.Image(0));
+  }
+  ASSERT_NE(method->Icon(), nullptr);
+  EXPECT_EQ(method->Icon()->Width(), 2);
+  EXPECT_EQ(method->Icon()->Surface().Pixel(1, 0), nx_graphics::MakePixel(200, 0, 0));
+  // Given its own icon back, nothing changes; another icon replaces the picture in place.
+  nx_graphics::TIcon* own = method->Icon();
+  method->SetIcon(own);
+  EXPECT_EQ(method->Icon()->Surface().Pixel(1, 0), nx_graphics::MakePixel(200, 0, 0));
+  nx_graphics::TIcon other;
+  other.SetPicture(images.Image(0));
+  method->SetIcon(&other);
+  EXPECT_EQ(method->Icon(), own);
+  EXPECT_EQ(method->Icon()->Surface().Pixel(1, 0), nx_graphics::MakePixel(0, 128, 0));
+  method->SetIcon(nullptr);
+  EXPECT_EQ(method->Icon(), nullptr);
+  // A child with an icon goes with its parent (no leak under the sanitizer).
+  (new TJBParEntity(method))->SetIcon(&other);
+}
+
+}  // namespace completion_entity_icon_test

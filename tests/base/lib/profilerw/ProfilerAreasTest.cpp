@@ -116,7 +116,7 @@ TEST(ProfilerAreas, TheTwentyEightAreasInOrder) {
     EXPECT_EQ(helpers[i]->GetArea(), rows[i].code);
     EXPECT_EQ(helpers[i]->GetFullAreaName(), rows[i].name);
     EXPECT_EQ(helpers[i]->GetBackgroundColor(), rows[i].colour) << Utf8(rows[i].code);
-    EXPECT_EQ(helpers[i]->GetFontColor(), 0);
+    EXPECT_EQ(static_cast<uint32_t>(helpers[i]->GetFontColor()), 0xFF000008u);  // the system window text
   }
   EXPECT_EQ(f.Controller()->FindArea(u"BND")->GetFullAreaName(), u"Backend");
   EXPECT_THROW(RegisterProfilerAreas(f.ACe), EAssertionFailed);  // the codes are taken
