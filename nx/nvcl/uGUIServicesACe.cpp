@@ -2,6 +2,7 @@
 
 #include "base/lib/Core/module/uGUIProject.h"
 #include "nx/nvcl/fWaitWin.h"
+#include "nx/nvcl/uDataSetParentForm.h"
 #include "nx/nvcl/uDialogServices.h"
 #include "nx/nvcl/uImageListACe.h"
 #include "nx/nvcl/uNCLChoiceDialogs.h"
@@ -52,6 +53,8 @@ void InstallGUIExtensions() {
     if (!dynamic_cast<nx_nvcl::TNxFrameworkDialogServices*>(::DialogServices().get()))
       ::SetDialogServices(
           TIntfPtr<::INxDialogServices>(new nx_nvcl::TNxFrameworkDialogServices(::DialogServices())));
+    // The datasets find the form of their message boxes through the controls.
+    nx_nvcl::InstallDataSetParentForm();
     // The multi-actions ask their choice in the framework's choice dialog.
     if (!gGUIServicesChoiceDialogInstalled) {
       GUIServicesPreviousChoiceDialog() = nx_nvcl::choice_dialogs::InstallChoiceDialog();
@@ -59,6 +62,7 @@ void InstallGUIExtensions() {
     }
   };
   installer.Dispose = [] {
+    nx_nvcl::UninstallDataSetParentForm();
     if (gGUIServicesChoiceDialogInstalled) {
       nx_nvcl::SetChoiceDialog(std::move(GUIServicesPreviousChoiceDialog()));
       GUIServicesPreviousChoiceDialog() = nullptr;

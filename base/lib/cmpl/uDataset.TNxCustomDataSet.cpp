@@ -12,6 +12,7 @@
 #include "platform/Scope.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 // ---------------------------------------------------------------------------
@@ -90,6 +91,23 @@ void TNxCustomDataSet::RaiseDatabaseError(const String& AMsg, const TComponent* 
 void TNxCustomDataSet::SetMasterSource(TDataSource* AValue) {
   if (IsLinkedTo(AValue)) RaiseDatabaseError(DBConsts::SCircularDataLink, this);
   fMasterLink->SetDataSource(AValue);
+}
+
+namespace {
+std::atomic<TNxComponentFormFunc> gComponentFormFunc{nullptr};
+}  // namespace
+
+TNxComponentFormFunc SetComponentFormFunc(TNxComponentFormFunc AFunc) { return gComponentFormFunc.exchange(AFunc); }
+
+TObject* ComponentForm(TComponent* AComponent) {
+  const TNxComponentFormFunc func = gComponentFormFunc.load();
+  return func && AComponent ? func(AComponent) : nullptr;
+}
+
+TObject* TNxCustomDataSet::GetParentForm() {
+  if (TObject* form = ComponentForm(Owner())) return form;
+  if (TDataSource* master = MasterSource()) return ComponentForm(master->Owner());
+  return nullptr;
 }
 
 void TNxCustomDataSet::SetMasterFields(const String& AValue) {

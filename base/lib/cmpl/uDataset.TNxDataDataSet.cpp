@@ -219,7 +219,9 @@ void TNxDataDataSet::SetReadOnly(bool AValue) {
   fReadOnly = AValue;
 }
 
-TObject* TNxDataDataSet::GetParentForm() { return OnParentForm ? OnParentForm() : nullptr; }
+TObject* TNxDataDataSet::GetParentForm() {
+  return OnParentForm ? OnParentForm() : TNxCustomDataSet::GetParentForm();
+}
 
 // ---------------------------------------------------------------------------
 // Opening and closing

@@ -137,6 +137,14 @@ void PostDataSetIfInEditModes(TDataSet* ADataSet, TObject* AParentForm, TObject*
 
 class TNxCustomDataSet;
 
+// The form a component lies on, as the control library tells it (a form, a frame's form);
+// nil for any other component. The datasets sit below the controls: until the control
+// library installs its rule no component has a form. SetComponentFormFunc returns the
+// rule it replaces.
+using TNxComponentFormFunc = TObject* (*)(TComponent* AComponent);
+TNxComponentFormFunc SetComponentFormFunc(TNxComponentFormFunc AFunc);
+TObject* ComponentForm(TComponent* AComponent);
+
 // The link of a detail dataset to its master data source.
 class TNxMasterDataLink : public TDataLink {
  public:
@@ -185,6 +193,9 @@ class TNxCustomDataSet : public TNxCommonDataSet, public INxProfilerProperty {
   // Only while inactive.
   void SetMasterFields(const String& AValue);
   TNxMasterDataLink* MasterLink() const { return fMasterLink.get(); }
+  // The form that owns the dataset's message boxes: the form of its owner, else of the
+  // owner of its master data source; nil when neither lies on one.
+  virtual TObject* GetParentForm();
   TObject* DataPointer() const { return fDataPointer; }
   void SetDataPointer(TObject* AValue) { fDataPointer = AValue; }
   TNxParameters* DataParams() const { return fDataParams.get(); }
@@ -441,7 +452,8 @@ class TNxDataDataSet : public TNxCustomDataSet,
   bool GetFieldData(TField* AField, void* ABuffer) override;
   bool GetActiveRecBuf(TRecordBuffer& ARecBuf) override;
   bool IsSequenced() override;
-  TObject* GetParentForm();
+  // OnParentForm's answer when the event is assigned, else the base's.
+  TObject* GetParentForm() override;
 
   // --- properties
   bool CachedUpdates() const { return fCachedUpdates; }

@@ -173,6 +173,10 @@ class TNxPersistModuleDescriptor : public TNxPersistCustomDescriptor {
   String Name;
 };
 
+namespace nx_graphics {
+class TIcon;
+}
+
 // Class id 83, version 2, key "\BITMAPS\<packed GUID>": the image bytes.
 class TNxBitmapDescriptor : public TNxPersistCustomDescriptor {
  public:
@@ -187,6 +191,11 @@ class TNxBitmapDescriptor : public TNxPersistCustomDescriptor {
   // Whether the image is loaded as a bitmap and converted to an icon (stored at version
   // 1 and no icon, or a bitmap), rather than loaded as an icon directly.
   bool DataNeedsBitmapConversion();
+  // Fills AIcon (which must be given) from the image: a bitmap converted as
+  // DataNeedsBitmapConversion says, else the icon read directly; a picture the reader
+  // refuses raises EInvalidGraphic. Built with the controls (nx/nvcl/uRepObj.Icon.cpp),
+  // which own the picture conversions.
+  void GetDataAsIcon(nx_graphics::TIcon* AIcon);
 
  private:
   std::unique_ptr<TNRLMemoryStream> fData;
