@@ -7,15 +7,21 @@
 
 #include <vector>
 
-using namespace nx_nvcl;
+// Named one by one: the whole namespace at file scope would meet the datasets' names of the
+// same spelling in a batch of sources compiled together.
+using nx_nvcl::TNCLCustPanel;
+using nx_nvcl::NCLStylesEnabled;
+using nx_nvcl::TCustomLabel;
+using nx_nvcl::TNxPanel;
+using namespace nx_widgets;
 
 namespace {
-constexpr const char16_t* kAssertion = u"Assertion failure";
+constexpr const char16_t* kCtlPanelsAssertion = u"Assertion failure";
 }
 
 TNxPanel* CFxCtrls::CreateBorderedPanel(TComponent* AOwner, TWinControl* AParent, const String& AName, int ABorderWidth,
                                         nx_widgets::TAlign AAlign) {
-  NX_ASSERT(AOwner != nullptr, kAssertion);
+  NX_ASSERT(AOwner != nullptr, kCtlPanelsAssertion);
   auto* panel = new TNxPanel(AOwner);
   panel->SetAlign(AAlign);
   panel->SetBevelInner(TBevelCut::bvNone);
@@ -29,9 +35,9 @@ TNxPanel* CFxCtrls::CreateBorderedPanel(TComponent* AOwner, TWinControl* AParent
 }
 
 TNxPanel* CFxCtrls::CreateLabelPanel(TComponent* AOwner, TWinControl* AParent, TControl* ALabel) {
-  NX_ASSERT(AOwner != nullptr, kAssertion);
-  NX_ASSERT(AParent != nullptr, kAssertion);
-  NX_ASSERT(ALabel != nullptr, kAssertion);
+  NX_ASSERT(AOwner != nullptr, kCtlPanelsAssertion);
+  NX_ASSERT(AParent != nullptr, kCtlPanelsAssertion);
+  NX_ASSERT(ALabel != nullptr, kCtlPanelsAssertion);
   auto* panel = new TNxPanel(AOwner);
   panel->SetParentBackground(true);
   panel->SetPanelColor(TNCLCustPanel::TNCLPanelColor::pcTransparent);
@@ -48,7 +54,7 @@ TNxPanel* CFxCtrls::CreateLabelPanel(TComponent* AOwner, TWinControl* AParent, T
 }
 
 void CFxCtrls::PassPanelUnderAllLabels(TWinControl* AControl) {
-  NX_ASSERT(AControl != nullptr, kAssertion);
+  NX_ASSERT(AControl != nullptr, kCtlPanelsAssertion);
   if (!NCLStylesEnabled()) return;
   std::vector<TControl*> labels;
   for (int i = 0; i < AControl->ControlCount(); ++i)

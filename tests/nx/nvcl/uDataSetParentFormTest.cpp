@@ -19,11 +19,11 @@ using nx_widgets::TForm;
 using nx_widgets::TFrame;
 using TDs = nx_test::TTestDataDataSet;
 
-class TRedirectingForm : public TForm, public virtual nx_nvcl::INxRedirectParentForm {
+class TRedirectingForm : public TForm, public virtual INxRedirectParentForm {
  public:
   using TForm::TForm;
   HRESULT QueryInterface(const TGUID& IID, void** Obj) override {
-    return TNxNoRefCountImplementation::QueryInterface<nx_nvcl::INxRedirectParentForm>(this, IID, Obj);
+    return TNxNoRefCountImplementation::QueryInterface<INxRedirectParentForm>(this, IID, Obj);
   }
   int32_t _AddRef() override { return -1; }
   int32_t _Release() override { return -1; }

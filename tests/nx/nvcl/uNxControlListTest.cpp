@@ -20,7 +20,7 @@ TEST(NxControlListOverControls, HoldsAFormsControlsByReference) {
   auto* second = new TControl(&form);
   second->SetParent(&form);
   {
-    auto list = CFxSpecializedCollectionsFactory::NewControlList();
+    auto list = CFxSpecializedCollectionsFactory<>::NewControlList();
     list->Add(first);
     list->Add(second);
     list->Add(first);
@@ -38,7 +38,7 @@ TEST(NxControlListOverControls, HoldsAFormsControlsByReference) {
   EXPECT_EQ(second->Parent(), &form);
   EXPECT_EQ(form.ControlCount(), 2);
   // A control freed by its owner after the list let it go leaves nothing dangling.
-  auto list = CFxSpecializedCollectionsFactory::NewControlList();
+  auto list = CFxSpecializedCollectionsFactory<>::NewControlList();
   list->Add(second);
   list->Extract(second);
   delete second;
