@@ -135,8 +135,11 @@ TEST_F(StyledPageControl, SelectedTabLastAndNoFocusMarkWithoutFocus) {
     if (call.Name == "DrawText") captions.push_back(call.Text);
     roundRect = roundRect || call.Name == "RoundRect";
   }
-  // The selected tab last, condensed: its shade, then its text.
-  EXPECT_EQ((std::vector<String>{u"Účty", u"Výpisy", u"Platobné príkazy", u"Platobné príkazy"}), captions);
+  // Each caption, then its accelerator's underline alone; the selected tab last, condensed:
+  // its shade, its text, its underline.
+  EXPECT_EQ((std::vector<String>{u"Účty", u"Účty", u"Výpisy", u"Výpisy", u"Platobné príkazy", u"Platobné príkazy",
+                                 u"Platobné príkazy"}),
+            captions);
   EXPECT_FALSE(roundRect);
   // A very long caption: the marker keeps within the tab.
   p.Pages->GetPage(1)->SetText(u"Platobné príkazy a všetky ich prílohy spolu");
@@ -220,9 +223,12 @@ TEST_F(StyledPageControl, HotAndSelectedTabsCondensedOtherTabsInTheNamedColour) 
     nx_graphics::TRecordingCanvas canvas(p.Pages->Width(), p.Pages->Height());
     p.Pages->Paint(canvas);
     auto writes = StyledCaptionWrites(canvas);
-    EXPECT_EQ(2, writes.Count[u"Účty"]) << "the hot tab";
-    EXPECT_EQ(2, writes.Count[u"Platobné príkazy"]) << "the selected tab";
-    EXPECT_EQ(1, writes.Count[u"Výpisy"]);
+    // Condensed (shade and text) for the hot and the selected tab, once for the others; then,
+    // on top tabs, each accelerator's underline alone (turned side captions have none).
+    const int underline = pos == TTabPosition::tpTop ? 1 : 0;
+    EXPECT_EQ(2 + underline, writes.Count[u"Účty"]) << "the hot tab";
+    EXPECT_EQ(2 + underline, writes.Count[u"Platobné príkazy"]) << "the selected tab";
+    EXPECT_EQ(1 + underline, writes.Count[u"Výpisy"]);
     EXPECT_NE(std::string::npos, writes.State[u"Výpisy"].find("font=$5A5A5A"));
     // The mouse leaves: the tab is plain again.
     p.Pages->Perform(CM_MOUSELEAVE);
@@ -230,7 +236,7 @@ TEST_F(StyledPageControl, HotAndSelectedTabsCondensedOtherTabsInTheNamedColour) 
     canvas.Clear();
     p.Pages->Paint(canvas);
     writes = StyledCaptionWrites(canvas);
-    EXPECT_EQ(1, writes.Count[u"Účty"]);
+    EXPECT_EQ(1 + underline, writes.Count[u"Účty"]);
     EXPECT_NE(std::string::npos, writes.State[u"Účty"].find("font=$5A5A5A"));
   }
 }
