@@ -179,9 +179,33 @@ bool TNxDBGridTextSite::IsDataSetSequenced() {
 
 namespace {
 
-// The selected bookmarks in the dataset's order.
+// The selected bookmarks in the dataset's order. A data dataset's bookmarks compare by the items'
+// addresses, so its order is taken from the collection (sequenced) or from a walk of its rows.
 std::vector<TBytes> GridTextSortedSelection(TNCLDBGrid& AGrid, TDataSet& ADataSet) {
-  std::vector<TBytes> result(AGrid.SelectedRows().ToArray());
+  TBookmarkList& selected = AGrid.SelectedRows();
+  if (auto* data = dynamic_cast<TNxDataDataSet*>(&ADataSet)) {
+    std::vector<TBytes> result;
+    if (data->IsSequenced()) {
+      if (auto all = data->Collection()->GetAllItems())
+        for (Integer i = 0; i < all->GetCount() && Integer(result.size()) < selected.Count(); ++i) {
+          const TBytes mark = all->GetItem(i)->AsDataBookmark();
+          if (selected.Find(mark)) result.push_back(mark);
+        }
+    } else {
+      const TBytes here = data->GetBookmark();
+      data->DisableControls();
+      TFinally atEnd([&] {
+        if (!here.empty() && data->BookmarkValid(here)) data->GotoBookmark(here);
+        data->EnableControls();
+      });
+      for (data->First(); !data->Eof(); data->Next()) {
+        const TBytes mark = data->GetBookmark();
+        if (selected.Find(mark)) result.push_back(mark);
+      }
+    }
+    return result;
+  }
+  std::vector<TBytes> result(selected.ToArray());
   std::stable_sort(result.begin(), result.end(),
                    [&](const TBytes& A, const TBytes& B) { return ADataSet.CompareBookmarks(A, B) < 0; });
   return result;

@@ -41,7 +41,7 @@ using nx_graphics::TRegionCombine;
 
 #define NX_X11_FUNCTIONS(X) \
   X(XGetInputFocus) X(XSetInputFocus) X(XFlush) X(XDefaultScreen) X(XDisplayWidth) X(XDisplayWidthMM) X(XDeleteProperty) \
-  X(XDisplayString)
+  X(XDisplayString) X(XSetErrorHandler)
 
 struct TSdlApi {
 #define NX_DECLARE(name) decltype(&::name) name = nullptr;
@@ -76,6 +76,20 @@ void WakeMainThread() {
   SDL_Event e{};
   e.type = gWakeApi->WakeEvent;
   gWakeApi->SDL_PushEvent(&e);
+}
+
+// SDL wakes a waiting main thread by sending an event to one of its windows over a second
+// connection; the server can see that after the main connection destroyed the window. Such a
+// wake-up is moot, while Xlib's default answer to the error ends the process: it is dropped,
+// every other error goes on to the handler that was there before.
+using TXErrorHandler = int (*)(Display*, XErrorEvent*);
+TXErrorHandler gPreviousXErrorHandler = nullptr;
+
+int IgnoreWakeupToAGoneWindow(Display* ADisplay, XErrorEvent* AError) {
+  constexpr unsigned char kSendEventRequest = 25;  // X_SendEvent
+  constexpr unsigned char kBadWindow = 3;
+  if (AError->request_code == kSendEventRequest && AError->error_code == kBadWindow) return 0;
+  return gPreviousXErrorHandler ? gPreviousXErrorHandler(ADisplay, AError) : 0;
 }
 
 String SdlText(const char* AText) { return Utf8ToString(AText ? AText : ""); }
@@ -220,6 +234,7 @@ std::unique_ptr<TSdlBackend> TSdlBackend::Open(String& AReason) {
       NX_X11_FUNCTIONS(NX_CLEAR)
 #undef NX_CLEAR
     }
+    if (api.XSetErrorHandler) gPreviousXErrorHandler = api.XSetErrorHandler(&IgnoreWakeupToAGoneWindow);
   }
   b->fDisplayName = api.XDisplayString && api.XDisplay ? Utf8ToString(api.XDisplayString(api.XDisplay))
                                                        : Utf8ToString(display);
@@ -260,6 +275,10 @@ TSdlBackend::~TSdlBackend() {
   fNatives.clear();
   if (fAppWindow) api.SDL_DestroyWindow(static_cast<SDL_Window*>(fAppWindow));
   nx_graphics::SetScreenPixelsPerInch(fPreviousPixelsPerInch);
+  if (api.XSetErrorHandler) {
+    api.XSetErrorHandler(gPreviousXErrorHandler);
+    gPreviousXErrorHandler = nullptr;
+  }
   api.SDL_Quit();
   FreeLibrary(api.X11);
   FreeLibrary(api.Library);
