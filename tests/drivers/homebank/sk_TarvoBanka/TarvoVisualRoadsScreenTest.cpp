@@ -26,6 +26,7 @@
 #include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/Menus.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
+#include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 #include "tests/platform/widgets/screen/ScreenTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ShellCommand.h"
@@ -435,11 +436,12 @@ class TarvoVisualRoads : public ::testing::Test {
   nx_test::TTempFolder fTemp{"tarvo_roads_screen"};
 };
 
-// Disabled for now (run them with --gtest_also_run_disabled_tests): the pages, accelerators and
-// the Tab order of the properties dialog equal their renderings step for step, but the
-// headless side lacks the module's image lists (the message boxes' icons and copy button show
-// on the screen only), the folder dialog does not come up on the screen from the directory
-// edit's button, and the defaults road's saved settings differ from the ones loaded.
+// The properties dialog's roads are disabled for now (run them with
+// --gtest_also_run_disabled_tests): the pages, accelerators and the Tab order equal their
+// renderings step for step, but the warning's rendering lacks the module's image lists (its
+// icon and copy button show on the screen only), the folder dialog does not come up on the
+// screen from the directory edit's button, and the defaults road's saved settings differ from
+// the ones loaded.
 #define NX_ROADS_SKIP() \
   if (!fSkip.empty()) GTEST_SKIP() << fSkip
 
@@ -584,6 +586,8 @@ TEST_F(TarvoVisualRoads, DISABLED_TheDefaultsButtonAndStornoLeaveTheSettingsAsTh
 // The driver's information box, as the framework shows it (the same call the driver makes).
 TRoadRendering InformationBoxRendering(const String& AText, std::vector<TRoadStep>& ASteps) {
   THeadlessModule module;
+  // The box's icon and copy button come from the global context's image lists, as in the module.
+  nvcl_test::TImageListRegistry images;
   return THeadlessRoad(module.App, ASteps).Run([&] {
     DialogServices()->ShowMessageBoxOk(cDriverName, AText, mdInformation);
   });
@@ -592,7 +596,7 @@ TRoadRendering InformationBoxRendering(const String& AText, std::vector<TRoadSte
 // 27 dashes and a line break: the separator of a box's copied text.
 std::string CopySeparator() { return std::string(27, '-') + "\r\n"; }
 
-TEST_F(TarvoVisualRoads, DISABLED_SendPaymentTwiceWritesTheNextFreeNamesAndCopiesTheBox) {
+TEST_F(TarvoVisualRoads, SendPaymentTwiceWritesTheNextFreeNamesAndCopiesTheBox) {
   NX_ROADS_SKIP();
   const bool haveXClip = nx_test::HaveProgram("xclip");
   const fs::path order = fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "payment-order.xml";
