@@ -9,6 +9,7 @@
 #include "base/lib/Core/frame/iUlvex.h"
 #include "base/lib/Core/model/iBusinessObject.h"
 #include "base/lib/Core/objects/iDataCollection.h"
+#include "base/lib/Core/objects/iDatasetDataProtection.h"
 #include "base/lib/Core/objects/uCmplUlvex.h"
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/nvcl/uDataSetLinks.h"
@@ -174,7 +175,7 @@ class TNxMultiGridCustomColumn : public TComponent {
   void SetNoReadOnlyBackup() { fReadOnlyBackup = false; }
   bool ReadOnlyBackup() const { return fReadOnlyBackup; }
   virtual String GetEditMask() const;
-  int GetEditLimit() const;
+  virtual int GetEditLimit() const;
   // Sets the editor up for this column each time the grid places it here: glyphs 2, 0, 4, 4,
   // the button colours from the style, the button only for a style other than the simple
   // one, the editor's data field.
@@ -202,6 +203,21 @@ class TNxMultiGridCustomColumn : public TComponent {
   virtual String ClipboardKeySuffix() { return String(); }
   // The clipboard copies the column's text as a field-less cell.
   virtual bool CopiesAsTextOnly() const { return false; }
+
+  // The data-binding services of a component, asked for the column and a link.
+  bool IsDBAware(TDataLink* ADataLink) const { return TComponentHelper::IsDataLinkActive(ADataLink); }
+  void DBAwareSetReadOnly(TDataLink* ADataLink, bool AValue) { TComponentHelper::SetDataLinkReadOnly(ADataLink, AValue); }
+  // Not while the column is loaded.
+  void DBAwareSetReadOnlyRegardCL(TDataLink* ADataLink, bool AValue) {
+    if ((ComponentState() & csLoading) == 0) TComponentHelper::SetDataLinkReadOnly(ADataLink, AValue);
+  }
+  bool DBAwareGetReadOnly(TDataLink* ADataLink, bool AComponentValue) const {
+    return TComponentHelper::GetDataLinkReadOnly(ADataLink, AComponentValue);
+  }
+  bool DBAwareGetEnabled(TDataLink* ADataLink) const { return TComponentHelper::GetDataLinkEnabled(ADataLink); }
+  void DBAwareSetEnabled(TDataLink* ADataLink, bool AValue) { TComponentHelper::SetDataLinkEnabled(ADataLink, AValue); }
+  // The application context of the column's owner, else the root one.
+  TIntfPtr<INxApplicationContext> OwnerAppContext() const { return TComponentHelper::GetAppContext(this); }
 
   TNotifyEvent OnRefreshColumnText;
   TNxOnAllowUserActionEvent OnAllowUserAction;
