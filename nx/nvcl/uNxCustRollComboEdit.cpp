@@ -10,6 +10,7 @@
 #include "nx/nvcl/uGUIFunc.Dialogs.h"
 #include "nx/nvcl/uNCLPopupWindow.h"
 #include "nx/nvcl/uNxSiteRequest.h"
+#include "nx/nvcl/uNxSiteRequestTicket.h"
 #include "nx/zud/uError.h"
 #include "platform/TypInfo.h"
 
@@ -45,58 +46,8 @@ namespace {
 constexpr const char16_t* kRollEditNullID = u"0000000000";
 constexpr const char16_t* kRollEditUnit = u"uNxCustRollComboEdit";
 
-// The receiver of a docked roll window's answer. The messenger keeps it, not the edit: an
-// edit freed before the answer leaves its ticket detached, and the answer then reaches
-// nobody. A ticket lives while its edit does or while an answer is outstanding.
-class TRollEditAnswerTicket : public TObject, public INxSiteRequestReceiver {
- public:
-  explicit TRollEditAnswerTicket(TNxCustRollComboEdit* AEdit, std::function<void(TMessage&)> AHandler)
-      : fEdit(AEdit), fHandler(std::move(AHandler)) {}
-  void Dispatch(TNxSiteRequestMessage& AMessage) override {
-    fOutstanding = false;
-    if (!fEdit) {
-      AMessage.Result = 0;
-      return;
-    }
-    TMessage message;
-    message.Msg = AMessage.Msg;
-    message.WParam = reinterpret_cast<WPARAM>(AMessage.Request);
-    message.LParam = static_cast<LPARAM>(AMessage.Unused);
-    message.Result = static_cast<LRESULT>(AMessage.Result);
-    // The edit's handlers may free the edit and make others meanwhile: this ticket stays.
-    fDispatching = true;
-    try {
-      fHandler(message);
-    } catch (...) {
-      fDispatching = false;
-      throw;
-    }
-    fDispatching = false;
-    AMessage.Result = static_cast<NativeInt>(message.Result);
-  }
-  void Detach() { fEdit = nullptr; }
-  void SetOutstanding() { fOutstanding = true; }
-  bool Disposable() const { return !fEdit && !fOutstanding && !fDispatching; }
-
- private:
-  TNxCustRollComboEdit* fEdit;
-  std::function<void(TMessage&)> fHandler;
-  bool fOutstanding = false;
-  bool fDispatching = false;
-};
-
-std::vector<std::unique_ptr<TRollEditAnswerTicket>>& RollEditTickets() {
-  static std::vector<std::unique_ptr<TRollEditAnswerTicket>> tickets;
-  return tickets;
-}
-
-TRollEditAnswerTicket* NewRollEditTicket(TNxCustRollComboEdit* AEdit, std::function<void(TMessage&)> AHandler) {
-  auto& tickets = RollEditTickets();
-  tickets.erase(std::remove_if(tickets.begin(), tickets.end(), [](const auto& T) { return T->Disposable(); }),
-                tickets.end());
-  tickets.push_back(std::make_unique<TRollEditAnswerTicket>(AEdit, std::move(AHandler)));
-  return tickets.back().get();
-}
+// The receiver of a docked roll window's answer (the messenger keeps it, not the edit).
+using TRollEditAnswerTicket = TNxSiteRequestTicket;
 
 TRollEditAnswerTicket* RollEditTicketOf(TNxCustRollComboEdit* AEdit, bool ACreate,
                                         const std::function<void(TMessage&)>& AHandler);
@@ -113,7 +64,7 @@ TRollEditAnswerTicket* RollEditTicketOf(TNxCustRollComboEdit* AEdit, bool ACreat
   for (auto& entry : index)
     if (entry.first == AEdit) return entry.second;
   if (!ACreate) return nullptr;
-  TRollEditAnswerTicket* ticket = NewRollEditTicket(AEdit, AHandler);
+  TRollEditAnswerTicket* ticket = TNxSiteRequestTicket::New(AHandler);
   index.emplace_back(AEdit, ticket);
   return ticket;
 }
