@@ -702,9 +702,10 @@ void TNxCustRollComboEdit::WndProc(TMessage& AMessage) {
       }
       return;
     case nx_widgets::EM_REPLACESEL:
-      // The program's text in place of the selection counts as the user's change.
-      TNxCustComboEdit::WndProc(AMessage);
+      // The program's text in place of the selection counts as the user's change. The record
+      // goes into edit first: that reloads the field's text, which the new text then replaces.
       if (IsDataLinkActive()) DataLink()->Edit();
+      TNxCustComboEdit::WndProc(AMessage);
       fChangedByUser = true;
       return;
     case NXM_ROLLANSWER: RollAnswer(AMessage); return;

@@ -659,7 +659,8 @@ constexpr TGUID kRollEditOrders = TGUID::Parse("{0F3E4B9A-61C2-4D7B-9E15-7A2C3B8
 TEST_F(RollEditTest, AUserDefinedFieldTakesSeveralRecordsWhenItsEditMethodSaysSo) {
   TIntfPtr<nx_test::TTestObjectSpace> space = nx_test::NewTestObjectSpace();
   space->AddClass(kRollEditOrders, nullptr);
-  nx_test::TTestClassDummy* dummy = space->DummyOf(kRollEditOrders);
+  auto* dummy = dynamic_cast<nx_test::TTestBusinessObject*>(space->GetDummyObject(kRollEditOrders).get());
+  ASSERT_NE(dummy, nullptr);
   auto field = [](const String& AName, Integer ACode) {
     TNxBusinessFieldDescRecord desc;
     desc.Name = AName;
