@@ -68,10 +68,7 @@ void TNxMultiGrid::GetRowColors(int ADataRow, bool AForceBackground, bool AForce
 
 // ---- invalidation
 
-void TNxMultiGrid::Invalidate() {
-  TScrollingWinControl::Invalidate();
-  UpdateInfoPanel();
-}
+void TNxMultiGrid::Invalidate() { TScrollingWinControl::Invalidate(); }
 
 void TNxMultiGrid::InvalidateRow(int AScreenRow) {
   if (!HandleAllocated()) return;
