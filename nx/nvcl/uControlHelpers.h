@@ -8,6 +8,7 @@
 #include "nx/zud/iAppContext.h"
 #include "platform/widgets/Forms.h"
 
+#include <type_traits>
 #include <vector>
 
 namespace nx_widgets {
@@ -40,6 +41,29 @@ class TControlHelper {
 
   static String GetText(const nx_widgets::TControl* AControl) { return AControl->Text(); }
   static nx_graphics::TColor GetColor(const nx_widgets::TControl* AControl) { return AControl->Color(); }
+  // Interface queries that answer False (and leave the out interface empty) for nil: on an
+  // object, on an interface, and on a class (whether its instances implement I).
+  template <class I>
+  static bool Supports(TObject* AInstance) {
+    return static_cast<bool>(SupportsObject<I>(AInstance));
+  }
+  template <class I>
+  static bool Supports(TObject* AInstance, TIntfPtr<I>& AIntf) {
+    AIntf = SupportsObject<I>(AInstance);
+    return static_cast<bool>(AIntf);
+  }
+  template <class I, class U>
+  static bool Supports(const TIntfPtr<U>& AInstance) {
+    return static_cast<bool>(::Supports<I>(AInstance));
+  }
+  template <class I, class U>
+  static bool Supports(const TIntfPtr<U>& AInstance, TIntfPtr<I>& AIntf) {
+    return ::Supports<I>(AInstance, AIntf);
+  }
+  template <class I, class C>
+  static constexpr bool Supports() {
+    return std::is_base_of_v<I, C>;
+  }
   static const nx_graphics::TFont& GetFont(const nx_widgets::TControl* AControl) { return AControl->Font(); }
   static void SetOnClick(nx_widgets::TControl* AControl, nx_widgets::TNotifyEvent AEvent) {
     AControl->OnClick = std::move(AEvent);

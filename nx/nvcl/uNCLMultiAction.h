@@ -14,6 +14,7 @@
 // OnExecute), and last the action-execute message CM_ACTIONEXECUTE sent to the application.
 #pragma once
 
+#include "nx/nvcl/uControlHelpers.h"
 #include "nx/nvcl/uNCLActions.h"
 #include "nx/nvcl/uNCLPopupMenu.h"
 #include "nx/zud/iProfiler.h"
@@ -111,6 +112,28 @@ class TNCLCustMultiAction : public TNCLAction {
     // with ACheckDefaults only while the control is enabled.
     bool InProcessLoading() const;
     void NxActionChange(TObject* Sender, bool ACheckDefaults);
+    // The control's colour, and the helper's interface queries (False for nil).
+    nx_graphics::TColor GetColor() const { return TControlHelper::GetColor(this); }
+    template <class I>
+    static bool Supports(TObject* AInstance) {
+      return TControlHelper::Supports<I>(AInstance);
+    }
+    template <class I>
+    static bool Supports(TObject* AInstance, TIntfPtr<I>& AIntf) {
+      return TControlHelper::Supports<I>(AInstance, AIntf);
+    }
+    template <class I, class U>
+    static bool Supports(const TIntfPtr<U>& AInstance) {
+      return TControlHelper::Supports<I>(AInstance);
+    }
+    template <class I, class U>
+    static bool Supports(const TIntfPtr<U>& AInstance, TIntfPtr<I>& AIntf) {
+      return TControlHelper::Supports<I>(AInstance, AIntf);
+    }
+    template <class I, class C>
+    static constexpr bool Supports() {
+      return TControlHelper::Supports<I, C>();
+    }
 
    protected:
     std::unique_ptr<nx_widgets::TControlActionLink> CreateActionLink() override;

@@ -1,7 +1,9 @@
 // The multi-menu control's own forwards to the control helper: whether its owner is being
 // read, and Enabled taken over from an action (always, or only while the control is
-// enabled); anything but an action leaves the control as it is.
+// enabled); anything but an action leaves the control as it is; its colour and the helper's
+// interface queries, which answer False for nil.
 #include "nx/nvcl/uNCLMultiAction.h"
+#include "nx/nvcl/uNCLPanel.h"
 #include "platform/ComponentStreams.h"
 #include "platform/TypInfo.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
@@ -66,6 +68,34 @@ TEST_F(MultiMenuControlHelpers, EnabledComesFromTheAction) {
   control->NxActionChange(nullptr, false);
   control->NxActionChange(&form, false);
   EXPECT_FALSE(control->Enabled());
+}
+
+TEST_F(MultiMenuControlHelpers, ColourAndInterfaceQueries) {
+  TForm form(nullptr);
+  auto* control = new TMultiMenuControl(&form);
+  control->SetColor(nx_graphics::clYellow);
+  EXPECT_EQ(control->GetColor(), nx_graphics::clYellow);
+
+  auto* panel = new nx_nvcl::TNCLPanel(&form);
+  TIntfPtr<INxWinControl> found;
+  // On an object: a panel answers its interface, a form does not, nil never.
+  EXPECT_TRUE(TMultiMenuControl::Supports<INxWinControl>(panel));
+  EXPECT_TRUE(TMultiMenuControl::Supports<INxWinControl>(panel, found));
+  EXPECT_EQ(found->GetControl(), panel);
+  EXPECT_FALSE(TMultiMenuControl::Supports<INxWinControl>(&form, found));
+  EXPECT_EQ(found, nullptr);
+  EXPECT_FALSE(TMultiMenuControl::Supports<INxWinControl>(static_cast<TObject*>(nullptr)));
+  // On an interface: asked for another interface of the same object; an empty one is nil.
+  const TIntfPtr<INCLCustPanelBackgroundColor> background = SupportsObject<INCLCustPanelBackgroundColor>(panel);
+  ASSERT_TRUE(background);
+  EXPECT_TRUE(TMultiMenuControl::Supports<INxWinControl>(background));
+  EXPECT_TRUE(TMultiMenuControl::Supports<INxWinControl>(background, found));
+  EXPECT_EQ(found->GetControl(), panel);
+  EXPECT_FALSE(TMultiMenuControl::Supports<INxWinControl>(TIntfPtr<INCLCustPanelBackgroundColor>(), found));
+  EXPECT_EQ(found, nullptr);
+  // On a class.
+  static_assert(TMultiMenuControl::Supports<INxWinControl, nx_nvcl::TNCLPanel>());
+  static_assert(!TMultiMenuControl::Supports<INxWinControl, TForm>());
 }
 
 }  // namespace uNCLMultiMenuControlHelpersTest

@@ -180,7 +180,7 @@ TEST_F(NxLabelTest, ErrorsBlanksAndDatasetsWithoutObjects) {
 }
 
 // Not yet passing (see the notes of the expression label).
-TEST_F(NxLabelTest, DISABLED_RecordChangesEvaluateOnlyWhenAskedBeforeTheLinkIsMade) {
+TEST_F(NxLabelTest, RecordChangesEvaluateOnlyWhenAskedBeforeTheLinkIsMade) {
   TNxLabel* before = NewLabel();
   before->SetEvaluateOnRecordChange(true);
   before->SetDataSource(&fSource);
@@ -192,8 +192,12 @@ TEST_F(NxLabelTest, DISABLED_RecordChangesEvaluateOnlyWhenAskedBeforeTheLinkIsMa
   EXPECT_EQ(before->Caption(), u"alfa");
   EXPECT_EQ(after->Caption(), u"alfa");
 
+  // The label reads the record's object (a field edit reaches it when the record is posted):
+  // the object changes behind the dataset, then a field edit changes the record, and only the
+  // label that asked for record changes reads the object again.
   fData->Edit();
-  fData->FieldByName(u"NAME")->SetAsString(u"gama");
+  fA->SetNamedValue(u"NAME", u"gama");
+  fData->FieldByName(u"QTY")->SetAsString(u"7");
   EXPECT_EQ(before->Caption(), u"gama");
   EXPECT_EQ(after->Caption(), u"alfa");
   fData->Cancel();
