@@ -621,6 +621,11 @@ bool TNxInplaceEdit::WholeTextSelected() const {
 }
 
 void TNxInplaceEdit::KeyDown(Word& AKey, TShiftState AShift) {
+  // The grid hears the key before the editor does; a key it answered is used up.
+  if (FGrid && AKey != 0 && FGrid->ChildKey(this, AKey)) {
+    AKey = 0;
+    return;
+  }
   const TShiftState mods = AShift & (ssShift | ssAlt | ssCtrl);
   fWasCtrlSpace = (mods & ssCtrl) && AKey == VK_SPACE;
   if (DateKeyDown(AKey, AShift) || AKey == 0) return;
@@ -651,6 +656,9 @@ void TNxInplaceEdit::KeyDown(Word& AKey, TShiftState AShift) {
   if (!skipTable) {
     switch (AKey) {
       case VK_TAB:
+        // Without Ctrl the grid had Tab already (a move, or the focus leaving the grid: the
+        // key then goes on to the form).
+        if (!(mods & (ssAlt | ssCtrl)) && FGrid) return;
         if (!(mods & ssAlt)) toGrid();
         break;
       case VK_ESCAPE:

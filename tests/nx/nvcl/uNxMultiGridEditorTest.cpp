@@ -214,8 +214,12 @@ TEST_F(MultiGridEditorTest, PickListSearchesWhatIsTypedWithinTwoSeconds) {
 TEST_F(MultiGridEditorTest, EscapeReloadsAModifiedTextElseTheGridGetsIt) {
   Build();
   Select(fName);
-  std::vector<Word> gridKeys;
-  fGrid.OnKeyDown = [&](TObject*, Word& AKey, nx_widgets::TShiftState) { gridKeys.push_back(AKey); };
+  // The grid hears every key of the editor first (the editor as sender); the keys the editor
+  // passes on reach the grid's own handling (the grid as sender).
+  std::vector<Word> gridKeys, heardFirst;
+  fGrid.OnKeyDown = [&](TObject* ASender, Word& AKey, nx_widgets::TShiftState) {
+    (ASender == &fGrid ? gridKeys : heardFirst).push_back(AKey);
+  };
   ASSERT_TRUE(Editor().Focused());
   Editor().SelectAll();
   TUserInput::TypeText(u"Nové");
@@ -230,15 +234,30 @@ TEST_F(MultiGridEditorTest, EscapeReloadsAModifiedTextElseTheGridGetsIt) {
   TUserInput::PressKey(VK_ESCAPE);
   fApp.ProcessMessages();
   EXPECT_EQ(std::count(gridKeys.begin(), gridKeys.end(), VK_ESCAPE), 1);
+  EXPECT_EQ(std::count(heardFirst.begin(), heardFirst.end(), VK_ESCAPE), 2);
   fTable->Cancel();
+}
+
+TEST_F(MultiGridEditorTest, ATabTypedInTheEditorMovesOneCellEachWay) {
+  Build();
+  Select(fId);
+  ASSERT_TRUE(Editor().Focused());
+  TUserInput::PressKey(VK_TAB);
+  fApp.ProcessMessages();
+  EXPECT_EQ(fGrid.SelectedColumn(), fName);
+  TUserInput::PressKey(VK_TAB, ssShift);
+  fApp.ProcessMessages();
+  EXPECT_EQ(fGrid.SelectedColumn(), fId);
+  EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 1);
+  if (fTable->State() != dsBrowse) fTable->Cancel();
 }
 
 TEST_F(MultiGridEditorTest, CtrlCGoesToTheGridOnlyWithSelectedRows) {
   Build();
   Select(fName);
   int gridCtrlC = 0;
-  fGrid.OnKeyDown = [&](TObject*, Word& AKey, nx_widgets::TShiftState AShift) {
-    if (AKey == u'C' && (AShift & ssCtrl)) ++gridCtrlC;
+  fGrid.OnKeyDown = [&](TObject* ASender, Word& AKey, nx_widgets::TShiftState AShift) {
+    if (ASender == &fGrid && AKey == u'C' && (AShift & ssCtrl)) ++gridCtrlC;
   };
   // Without selected rows the key stays with the editor (the grid's event is raised once).
   Word key = u'C';
@@ -246,11 +265,20 @@ TEST_F(MultiGridEditorTest, CtrlCGoesToTheGridOnlyWithSelectedRows) {
   EXPECT_EQ(gridCtrlC, 1);
   fGrid.SetOptions(fGrid.Options() | GridOption(TNxMultiGridOption::goMultiSelect));
   fGrid.SelectedRows().AddItem(fTable->GetBookmark());
-  // With selected rows it goes to the grid and is used up there.
+  // With selected rows it goes to the grid and is used up there: the copy asks for the right
+  // first, and without a context the refusal box answers (closed here, so nothing waits).
+  std::vector<String> boxes;
+  fApp.SetModalHook([&](nx_widgets::TCustomForm& AForm) {
+    boxes.push_back(AForm.Text());
+    AForm.SetModalResult(mrOk);
+  });
   key = u'C';
   Editor().KeyDown(key, ssCtrl);
+  fApp.SetModalHook(nullptr);
   EXPECT_EQ(key, 0);
   EXPECT_EQ(gridCtrlC, 2);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], u"Neoprávnený prístup");
 }
 
 TEST_F(MultiGridEditorTest, ClipboardIsRefusedSilentlyWhenTheCellCannotBeEdited) {
