@@ -290,6 +290,11 @@ bool TNxMultiGrid::ChildKey(nx_widgets::TWinControl* AChild, Word AKey) {
   return answered;
 }
 
+void TNxMultiGrid::PostCharToEditor(WideChar AChar) {
+  if (fInplaceEdit && fInplaceEdit->HandleAllocated())
+    nx_widgets::Application().PostMessage(fInplaceEdit->Handle(), WM_CHAR, static_cast<WPARAM>(AChar));
+}
+
 // ---- wheel, scroll bar and focus
 
 bool TNxMultiGrid::FocusGrid() {
@@ -390,10 +395,12 @@ bool TNxMultiGrid::InputMessage(TMessage& AMessage) {
     }
     case WM_KILLFOCUS: {
       TScrollingWinControl::WndProc(AMessage);
-      FSuspendedEditMode = FEditMode;
-      if (FEditMode && !IsEditorWindow(static_cast<HWND>(AMessage.WParam)) &&
-          !HasOption(TNxMultiGridOption::goAlwaysShowEditor))
-        HideEditor();
+      // The focus going to the grid's own editor suspends nothing: the edit goes on there, and
+      // a suspended edit would make the editor reload the typed text instead of the field's
+      // (Escape) and come back when the grid gets the focus from a hidden editor.
+      const bool toEditor = IsEditorWindow(static_cast<HWND>(AMessage.WParam));
+      if (!toEditor) FSuspendedEditMode = FEditMode;
+      if (FEditMode && !toEditor && !HasOption(TNxMultiGridOption::goAlwaysShowEditor)) HideEditor();
       if (!FEditMode) InvalidateRow(ScreenRow(FRowIndex));
       RepaintCurrentRow();
       RepaintSelectedRows();

@@ -1120,7 +1120,7 @@ class TNxMultiGrid : public TNxIntfControl<nx_widgets::TScrollingWinControl> {
     if (fInplaceEdit) fInplaceEdit->CloseUpPopup(AAccept);
   }
   // A character typed on the grid goes on to the editor just shown.
-  virtual void PostCharToEditor(WideChar AChar) { (void)AChar; }
+  virtual void PostCharToEditor(WideChar AChar);
   virtual bool IsEditorWindow(HWND AWindow) const {
     return fInplaceEdit && fInplaceEdit->HandleAllocated() && fInplaceEdit->Handle() == AWindow;
   }

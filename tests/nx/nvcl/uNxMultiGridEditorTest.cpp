@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "platform/widgets/Clipboard.h"
+#include "platform/widgets/Edits.h"
 #include "tests/nx/nvcl/MultiGridTestSupport.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 
@@ -447,6 +448,79 @@ TEST_F(MultiGridEditorTest, TypedTextIsWrittenIntoTheFieldWhenTheRecordPosts) {
   TUserInput::TypeText(u"Q");
   fApp.ProcessMessages();
   EXPECT_EQ(fTable->State(), dsBrowse);
+}
+
+TEST_F(MultiGridEditorTest, ACharacterTypedOnTheGridOpensTheEditorWithIt) {
+  Build();
+  fGrid.SetEditMode(false);
+  fApp.ProcessMessages();
+  ASSERT_TRUE(fGrid.Focused());
+  // The first editable column is ID, an integer: a digit.
+  TUserInput::TypeText(u"7");
+  fApp.ProcessMessages();
+  EXPECT_TRUE(fGrid.EditMode());
+  EXPECT_TRUE(Editor().Focused());
+  EXPECT_EQ(Editor().Text(), u"7");  // the character replaced the selected text of the cell
+  EXPECT_EQ(fGrid.EditText(), u"7");
+  fTable->Cancel();
+}
+
+TEST_F(MultiGridEditorTest, TheSpaceOfACtrlSpaceIsNotTyped) {
+  Build();
+  Select(fName);
+  Editor().SelectAll();
+  // The grid takes Ctrl+Space (two lines: the visible-line switch); its space types nothing.
+  TUserInput::KeyDown(VK_CONTROL);
+  Word key = VK_SPACE;
+  Editor().KeyDown(key, ssCtrl);
+  TUserInput::KeyUp(VK_CONTROL);
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(fGrid.VisibleLine(), 0);
+  // Back to both lines and to the name's cell; the key press of that space comes now.
+  fGrid.SetVisibleLine(-1);
+  fApp.ProcessMessages();
+  fGrid.SetEditMode(true);
+  Select(fName);
+  ASSERT_TRUE(Editor().EditorVisible());
+  Editor().SelectAll();
+  WideChar ch = u' ';
+  Editor().KeyPress(ch);
+  EXPECT_EQ(Editor().Text(), u"Row 1");
+  // The next space is typed (over the selected text).
+  ch = u' ';
+  Editor().KeyPress(ch);
+  EXPECT_EQ(Editor().Text(), u" ");
+  if (fTable->State() != dsBrowse) fTable->Cancel();
+}
+
+TEST_F(MultiGridEditorTest, HidingTheFocusedEditorHandsTheFocusToTheGridForGood) {
+  Build();
+  Select(fName);
+  ASSERT_TRUE(Editor().Focused());
+  // F2 in the editor ends the edit mode: the grid takes the focus and the editor stays hidden.
+  TUserInput::PressKey(VK_F1 + 1);
+  fApp.ProcessMessages();
+  EXPECT_FALSE(fGrid.EditMode());
+  EXPECT_TRUE(fGrid.Focused());
+  EXPECT_FALSE(Editor().EditorVisible());
+  // Typed text kept over a focus change: the focus leaving the grid suspends the edit, and
+  // the editor shows the pending text again when the grid gets the focus back.
+  fGrid.SetEditMode(true);
+  fApp.ProcessMessages();
+  Editor().SelectAll();
+  TUserInput::TypeText(u"Rozpísané");
+  fApp.ProcessMessages();
+  nx_widgets::TCustomEdit other(nullptr);
+  other.SetParent(&fForm);
+  other.SetBounds(0, 210, 100, 24);
+  other.SetFocus();
+  fApp.ProcessMessages();
+  EXPECT_FALSE(Editor().EditorVisible());
+  fGrid.SetFocus();
+  fApp.ProcessMessages();
+  EXPECT_TRUE(Editor().EditorVisible());
+  EXPECT_EQ(Editor().Text(), u"Rozpísané");
+  fTable->Cancel();
 }
 
 // ---- typing aids

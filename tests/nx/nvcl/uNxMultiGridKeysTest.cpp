@@ -157,21 +157,36 @@ TEST(MultiGridKeyTable, KeysOfTheFocusedGridChooseTheirActions) {
 }
 
 TEST_F(MultiGridKeysTest, ArrowsPagesAndEndsMoveThroughTheDataset) {
+  // The keys go where the focus is: to the grid itself when it is read-only, to the editor
+  // when it edits (the editor keeps Left, Right and End or Home without Ctrl for its text).
   Open(20, 120);
   const int page = fGrid.DataLink().BufferCount();
   ASSERT_GT(page, 1);
   struct TStep {
     Word Key;
     nx_widgets::TShiftState Shift;
-    int RecNo;
-  } steps[] = {{VK_DOWN, 0, 2},           {VK_RIGHT, 0, 3},          {VK_LEFT, 0, 2},
-               {VK_UP, 0, 1},             {VK_UP, 0, 1},             {VK_NEXT, 0, 1 + page},
-               {VK_PRIOR, 0, 1},          {VK_END, 0, 20},           {VK_HOME, ssCtrl, 1}};
-  for (const TStep& s : steps) {
-    TUserInput::PressKey(s.Key, s.Shift);
-    EXPECT_EQ(RecNo(), s.RecNo) << "key " << s.Key;
+    int Browsing, Editing;  // the record reached
+  } steps[] = {{VK_DOWN, 0, 2, 2},  {VK_RIGHT, 0, 3, 2},  {VK_LEFT, 0, 2, 2},       {VK_UP, 0, 1, 1},
+               {VK_UP, 0, 1, 1},    {VK_NEXT, 0, 1 + page, 1 + page},              {VK_PRIOR, 0, 1, 1},
+               {VK_END, 0, 20, 1},  {VK_END, ssCtrl, 20, 20}, {VK_HOME, 0, 1, 20}, {VK_HOME, ssCtrl, 1, 1}};
+  for (const bool editing : {false, true}) {
+    fTable->First();
+    fGrid.SetReadOnly(!editing);
+    fGrid.SetEditMode(editing);
+    fApp.ProcessMessages();
+    ASSERT_EQ(fGrid.EditMode(), editing);
+    ASSERT_EQ(fGrid.Focused(), !editing);
+    for (const TStep& s : steps) {
+      TUserInput::PressKey(s.Key, s.Shift);
+      EXPECT_EQ(RecNo(), editing ? s.Editing : s.Browsing) << (editing ? "editing" : "browsing") << ", key " << s.Key
+                                                            << " shift " << s.Shift;
+    }
+    EXPECT_EQ(fGrid.EditMode(), editing);
+    if (editing) {
+      EXPECT_TRUE(fGrid.InplaceEdit()->Focused());
+    }
+    EXPECT_EQ(fGrid.RowIndex(), fGrid.DataLink().ActiveRecord());
   }
-  EXPECT_EQ(fGrid.RowIndex(), fGrid.DataLink().ActiveRecord());
   EXPECT_EQ(fTable->RecordCount(), 20);
 }
 
@@ -205,12 +220,18 @@ TEST_F(MultiGridKeysTest, DownOnTheLastRecordAppendsAndAnUntouchedAppendStaysOrG
 
 TEST_F(MultiGridKeysTest, EscapeCancelsAnEditAndLeavesEditMode) {
   Open(3);
-  // An editable column puts the grid into edit mode; F2 toggles it.
-  ASSERT_TRUE(fGrid.EditMode());
+  // F2 toggles the edit mode: pressed in the editor it hands the focus back to the grid,
+  // pressed on the grid it gives it to the editor again.
+  fGrid.SetEditMode(true);
+  fApp.ProcessMessages();
+  ASSERT_TRUE(fGrid.InplaceEdit()->Focused());
   TUserInput::PressKey(VK_F1 + 1);
   EXPECT_FALSE(fGrid.EditMode());
+  EXPECT_TRUE(fGrid.Focused());
   TUserInput::PressKey(VK_F1 + 1);
   EXPECT_TRUE(fGrid.EditMode());
+  EXPECT_TRUE(fGrid.InplaceEdit()->Focused());
+  // Esc in the editor whose text is not modified cancels the record's edit.
   fTable->Edit();
   fTable->FieldByName(u"NAME")->SetAsString(u"changed");
   TUserInput::PressKey(VK_ESCAPE);
@@ -235,7 +256,7 @@ TEST_F(MultiGridKeysTest, ShiftArrowsSelectFromTheAnchorOnBothKindsOfDataset) {
   TUserInput::PressKey(VK_DOWN, ssShift);
   EXPECT_EQ(SelectedRecNos(fTable.get()), (std::vector<int>{2, 3, 4, 5}));
   // Ctrl+Shift+Down inverts the current row and moves without touching the others.
-  TUserInput::PressKey(VK_HOME);
+  TUserInput::PressKey(VK_HOME, ssCtrl);  // in the editor, Home alone stays in its text
   TUserInput::PressKey(VK_DOWN, ssCtrl | ssShift);
   EXPECT_EQ(SelectedRecNos(fTable.get()), (std::vector<int>{1, 2, 3, 4, 5}));
   EXPECT_EQ(RecNo(), 2);
@@ -318,7 +339,7 @@ TEST_F(MultiGridKeysTest, TabMovesAcrossColumnsAndRecordsBothWays) {
   EXPECT_FALSE(tab(ssShift));
   EXPECT_EQ(where(), std::make_pair(1, std::string("ID")));
   // The last column of the last record: Tab leaves without append ...
-  TUserInput::PressKey(VK_END);
+  TUserInput::PressKey(VK_END, ssCtrl);  // pressed in the editor, which has the focus
   fGrid.SetFirstColumn();
   EXPECT_TRUE(tab(0));
   EXPECT_EQ(where(), std::make_pair(3, std::string("NAME")));
@@ -428,13 +449,26 @@ TEST_F(MultiGridKeysTest, AClickMovesToItsRowAndInEditModeToItsColumn) {
 }
 
 TEST_F(MultiGridKeysTest, ADoubleClickOnARowFiresOnce) {
+  // A read-only grid (a list to pick from): the double click lands on the grid's row.
   Open(5);
+  fGrid.SetReadOnly(true);
   int fired = 0;
   fGrid.OnDblClick = [&](TObject*) { ++fired; };
   const TPoint p = RowPoint(2, 40);
   TUserInput::Click(fGrid, p.X, p.Y);
   TUserInput::Click(fGrid, p.X, p.Y);
   EXPECT_EQ(fired, 1);
+  EXPECT_EQ(RecNo(), 3);
+  // While editing the cell's editor lies under the mouse: its double click is the grid's too.
+  fGrid.SetReadOnly(false);
+  fGrid.SetEditMode(true);
+  fApp.ProcessMessages();
+  TNxInplaceEdit* editor = fGrid.InplaceEdit();
+  ASSERT_TRUE(editor && editor->EditorVisible());
+  fApp.AdvanceClock(1000);  // no double click out of the two clicks before
+  TUserInput::Click(*editor, 5, 5);
+  TUserInput::Click(*editor, 5, 5);
+  EXPECT_EQ(fired, 2);
   EXPECT_EQ(RecNo(), 3);
 }
 
@@ -486,6 +520,14 @@ TEST_F(MultiGridKeysTest, TheWheelAndTheScrollBarMoveTheRecord) {
   TUserInput::MouseWheel(fGrid, 50, 50, -120);
   EXPECT_EQ(RecNo(), 2);
   TUserInput::MouseWheel(fGrid, 50, 50, 120);
+  EXPECT_EQ(RecNo(), 1);
+  // The editor has no use for the wheel: over it the wheel moves the grid's record.
+  fGrid.SetEditMode(true);
+  fApp.ProcessMessages();
+  ASSERT_TRUE(fGrid.InplaceEdit() && fGrid.InplaceEdit()->EditorVisible());
+  TUserInput::MouseWheel(*fGrid.InplaceEdit(), 5, 5, -120);
+  EXPECT_EQ(RecNo(), 2);
+  TUserInput::MouseWheel(*fGrid.InplaceEdit(), 5, 5, 120);
   EXPECT_EQ(RecNo(), 1);
   // With the suggestions dropped the wheel is theirs.
   fGrid.RollDropped = true;

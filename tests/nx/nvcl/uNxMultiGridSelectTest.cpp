@@ -15,6 +15,8 @@
 #include "tests/nx/nvcl/MultiGridTestSupport.h"
 #include "tests/support/TestContext.h"
 
+#include <algorithm>
+
 namespace multigrid_test {
 namespace select_test {
 
@@ -392,9 +394,12 @@ TEST_F(MultiGridSelectTest, TheNavigatorReachesTheGridThroughItsInterface) {
   EXPECT_EQ(nav->GetSelectedRowCount(), 2);
   TStringList filled;
   nav->FillStringsFromSelectedRows(&filled);
+  // In the dataset's bookmark order: a data dataset orders its bookmarks by the items'
+  // addresses, so the two ids may come either way round.
   ASSERT_EQ(filled.Count(), 2);
-  EXPECT_EQ(filled[0], Id(1));
-  EXPECT_EQ(filled[1], Id(3));
+  std::vector<String> got{filled[0], filled[1]};
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<String>{Id(1), Id(3)}));
   EXPECT_THROW(nav->FindValueInGrid(), EIntfCastError);
 }
 
