@@ -253,6 +253,25 @@ TEST_F(MultiGridEditorTest, ATabTypedInTheEditorMovesOneCellEachWay) {
   if (fTable->State() != dsBrowse) fTable->Cancel();
 }
 
+TEST_F(MultiGridEditorTest, ATabOffTheLastCellOfTheLastRecordGoesOnToTheNextControl) {
+  Build();
+  fGrid.SetOptions(fGrid.Options() & ~GridOption(TNxMultiGridOption::goAllowAppend));
+  fGrid.SetTabStop(true);
+  nx_widgets::TCustomEdit next(nullptr);
+  next.SetParent(&fForm);
+  next.SetBounds(0, 210, 100, 24);
+  next.SetTabStop(true);
+  fTable->Last();
+  fApp.ProcessMessages();
+  Select(fDay);
+  ASSERT_TRUE(Editor().Focused());
+  TUserInput::PressKey(VK_TAB);
+  fApp.ProcessMessages();
+  EXPECT_TRUE(next.Focused());
+  EXPECT_EQ(fTable->RecNo(), 3);
+  EXPECT_EQ(fTable->State(), dsBrowse);
+}
+
 TEST_F(MultiGridEditorTest, CtrlCGoesToTheGridOnlyWithSelectedRows) {
   Build();
   Select(fName);
