@@ -107,6 +107,10 @@ class INxRoll : public virtual IInterface {
   virtual bool HasWhisperer() = 0;
   virtual bool HasOnlyAutoCompleteDataSource() = 0;
   virtual void ConfigWhisperer(const String& ATextFieldToWhispererSource, TNxParameters* AFilterData) = 0;
+  // Adds the roll's own parameters to a request tree.
+  virtual void InitParams(TNxParameters* AParams) = 0;
+  // The field whose value is a record's text when a control names none.
+  virtual String GetDefaultTextKey() = 0;
 };
 
 // The site of a roll.

@@ -217,9 +217,18 @@ void TNxMultiGrid::TabMove(bool AForward) {
   TNxMultiGridCustomColumn* old = SelectedColumn();
   EndColumnEdit(true);
   FInplaceCol = FindEditableColumn(AForward, FInplaceCol + (AForward ? 1 : -1), FWrapFlag);
-  if (FWrapFlag != 0 && FGridLink->Active()) {
-    FGridLink->DataSet()->MoveBy(FWrapFlag);
-    if (FWrapFlag != 0) SyncCurrentRow();
+  if (FWrapFlag != 0) {
+    const int wrap = FWrapFlag;
+    MoveBy(wrap, false);
+    SyncSelection();
+    // The next record starts on its first editable column, the previous one on its last.
+    FInplaceRow = FRowIndex;
+    int ignored = 0;
+    TIntfPtr<INxColumnList> layout = GetLayouts(RowLayout(FInplaceRow));
+    const int last = layout ? layout->GetCount() - 1 : 0;
+    if (FGridLink->DataSet() == nullptr || FGridLink->DataSet()->State() != dsInsert)
+      FInplaceCol = wrap > 0 ? FindEditableColumn(true, 0, ignored) : FindEditableColumn(false, last, ignored);
+    EndColumnEdit(true);
   }
   FWrapFlag = 0;
   UpdateEditor();

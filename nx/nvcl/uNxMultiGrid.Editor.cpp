@@ -199,11 +199,13 @@ void TNxInplaceEdit::UpdateEditRect() {
 
 void TNxInplaceEdit::Hide() {
   if (!HandleAllocated()) return;
-  const bool hadFocus = Focused();
+  // The focus goes to the grid before the window goes out of sight: a focused window that
+  // is hidden hands the focus to its form, and the grid would take that for the focus
+  // leaving it (and come back with the editor).
+  if (Focused() && FGrid && FGrid->CanFocus()) FGrid->SetFocus();
   Invalidate();
   SetBounds(0, 0, 0, 0);
   SetVisible(false);
-  if (hadFocus && FGrid && FGrid->CanFocus()) FGrid->SetFocus();
 }
 
 void TNxInplaceEdit::Invalidate() {
@@ -578,6 +580,13 @@ void TNxInplaceEdit::WndProc(TMessage& AMessage) {
       }
       return;
     case WM_GETDLGCODE: AMessage.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; return;
+    case WM_MOUSEWHEEL:
+      // An edit has no use for the wheel: it goes on to the grid, as to any parent window.
+      if (FGrid) {
+        AMessage.Result = FGrid->Perform(AMessage.Msg, AMessage.WParam, AMessage.LParam);
+        return;
+      }
+      break;
     case WM_CUT:
     case WM_PASTE:
     case WM_CLEAR:
@@ -622,7 +631,14 @@ bool TNxInplaceEdit::WholeTextSelected() const {
 
 void TNxInplaceEdit::KeyDown(Word& AKey, TShiftState AShift) {
   const TShiftState mods = AShift & (ssShift | ssAlt | ssCtrl);
+  // Noted before the grid hears the key: the space of a Ctrl+Space the grid takes (the
+  // visible-line switch) is not typed either.
   fWasCtrlSpace = (mods & ssCtrl) && AKey == VK_SPACE;
+  // The grid hears the key before the editor does; a key it answered is used up.
+  if (FGrid && AKey != 0 && FGrid->ChildKey(this, AKey)) {
+    AKey = 0;
+    return;
+  }
   if (DateKeyDown(AKey, AShift) || AKey == 0) return;
   if (mods == ssCtrl && AKey == VK_RETURN && FEditStyle == TNxEditStyle::esEllipsis) {
     if (FGrid) FGrid->EditButtonClick();
@@ -651,6 +667,9 @@ void TNxInplaceEdit::KeyDown(Word& AKey, TShiftState AShift) {
   if (!skipTable) {
     switch (AKey) {
       case VK_TAB:
+        // Without Ctrl the grid had Tab already (a move, or the focus leaving the grid: the
+        // key then goes on to the form).
+        if (!(mods & (ssAlt | ssCtrl)) && FGrid) return;
         if (!(mods & ssAlt)) toGrid();
         break;
       case VK_ESCAPE:

@@ -68,7 +68,10 @@ void TNxMultiGrid::GetRowColors(int ADataRow, bool AForceBackground, bool AForce
 
 // ---- invalidation
 
-void TNxMultiGrid::Invalidate() { TScrollingWinControl::Invalidate(); }
+void TNxMultiGrid::Invalidate() {
+  TScrollingWinControl::Invalidate();
+  UpdateInfoPanel();
+}
 
 void TNxMultiGrid::InvalidateRow(int AScreenRow) {
   if (!HandleAllocated()) return;

@@ -42,7 +42,7 @@ int MultiGridDefaultRowHeight() {
 // ---- creation and destruction
 
 TNxMultiGrid::TNxMultiGrid(TComponent* AOwner)
-    : TScrollingWinControl(AOwner), fSinks(TNxSinkList::New()) {
+    : TNxIntfControl(AOwner), fSinks(TNxSinkList::New()) {
   FRowHeight = MultiGridDefaultRowHeight();
   FGridLink = std::make_unique<TNxGridLink>(this);
   FColumns = TNxColumnList::New();
@@ -61,6 +61,8 @@ TNxMultiGrid::TNxMultiGrid(TComponent* AOwner)
   FBookmarks = std::make_unique<TNxBookmarkList>(this);
   fHiddenColumns = TNxColumnList::New();
   fVisibleLinePopupMenu = std::make_unique<TNxPopupMenu>(nullptr);
+  fDeleteAutoConfirmation = std::make_unique<TNxAutoConfirmationMaster>(true);
+  fNavigatorGrid = std::make_unique<TNxMultiGridNavigatorLink>(this);
   UpdateDataRowCount();
 }
 
@@ -102,6 +104,7 @@ void TNxMultiGrid::Notification(TComponent* AComponent, TOperation AOperation) {
   TScrollingWinControl::Notification(AComponent, AOperation);
   if (AOperation != TOperation::opRemove) return;
   if (FGridLink && AComponent == FGridLink->DataSource()) SetDataSource(nullptr);
+  if (AComponent == fInfoGridPanel) fInfoGridPanel = nullptr;
 }
 
 void TNxMultiGrid::SetParent(nx_widgets::TWinControl* AParent) {
@@ -177,6 +180,7 @@ void TNxMultiGrid::WndProc(TMessage& AMessage) {
       AMessage.Result = 1;
       return;
     default:
+      if (InputMessage(AMessage)) return;
       TScrollingWinControl::WndProc(AMessage);
   }
 }
@@ -352,6 +356,11 @@ void TNxMultiGrid::ColumnRemoved(TNxMultiGridCustomColumn* AColumn) {
   assert(AColumn && "uNxMultiGrid: nil column");
   if (FLastSelectedColumn == AColumn) FLastSelectedColumn = nullptr;
   if (FSelectedColumn == AColumn) FSelectedColumn = nullptr;
+  if (fSizingColumn == AColumn) {
+    fSizingColumn = nullptr;
+    fGridState = TNxGridState::gsNormal;
+  }
+  if (fHintColumn == AColumn) fHintColumn = nullptr;
   FColumns->Remove(AColumn);
   // A column taken out of a layout must not stay in it.
   for (int i = 0; i < FLayouts->GetCount(); ++i) FLayouts->GetItem(i)->Remove(AColumn);

@@ -8,12 +8,21 @@
 
 #include "base/lib/Core/frame/iUlvex.h"
 #include "base/lib/Core/model/iBusinessObject.h"
+#include "base/lib/Core/objects/iDataCollection.h"
+#include "base/lib/Core/objects/iDatasetDataProtection.h"
+#include "base/lib/Core/objects/uCmplUlvex.h"
+#include "base/lib/cmpl/uDataset.h"
 #include "nx/nvcl/uDataSetLinks.h"
+#include "nx/nvcl/uNCLChoiceDialogs.h"
 #include "nx/nvcl/uNCLEdit.h"
+#include "nx/nvcl/uNxDBNavigator.h"
+#include "nx/nvcl/uNxInfoGridPanel.h"
+#include "nx/nvcl/uNxIntfControl.h"
 #include "nx/nvcl/uNxPopupMenu.h"
 #include "nx/nvcl/uWaitWin.h"
 #include "nx/zud/iGenericsCollections.h"
 #include "nx/zud/iGenericsCollectionsFactory.h"
+#include "nx/zud/iGenericsSpecializedCollections.h"
 #include "nx/zud/iFormatSettings.h"
 #include "nx/zud/iProfiler.h"
 #include "platform/DB.h"
@@ -166,7 +175,7 @@ class TNxMultiGridCustomColumn : public TComponent {
   void SetNoReadOnlyBackup() { fReadOnlyBackup = false; }
   bool ReadOnlyBackup() const { return fReadOnlyBackup; }
   virtual String GetEditMask() const;
-  int GetEditLimit() const;
+  virtual int GetEditLimit() const;
   // Sets the editor up for this column each time the grid places it here: glyphs 2, 0, 4, 4,
   // the button colours from the style, the button only for a style other than the simple
   // one, the editor's data field.
@@ -189,6 +198,26 @@ class TNxMultiGridCustomColumn : public TComponent {
   virtual void CloseUp() {}
   virtual bool ReadOnlyByObject(const TIntfPtr<INxBusinessObject>& AObject) { return false; }
   virtual void UserAction();
+  // The clipboard title keys the column by its field name and this suffix (after a "."),
+  // when it is not empty.
+  virtual String ClipboardKeySuffix() { return String(); }
+  // The clipboard copies the column's text as a field-less cell.
+  virtual bool CopiesAsTextOnly() const { return false; }
+
+  // The data-binding services of a component, asked for the column and a link.
+  bool IsDBAware(TDataLink* ADataLink) const { return TComponentHelper::IsDataLinkActive(ADataLink); }
+  void DBAwareSetReadOnly(TDataLink* ADataLink, bool AValue) { TComponentHelper::SetDataLinkReadOnly(ADataLink, AValue); }
+  // Not while the column is loaded.
+  void DBAwareSetReadOnlyRegardCL(TDataLink* ADataLink, bool AValue) {
+    if ((ComponentState() & csLoading) == 0) TComponentHelper::SetDataLinkReadOnly(ADataLink, AValue);
+  }
+  bool DBAwareGetReadOnly(TDataLink* ADataLink, bool AComponentValue) const {
+    return TComponentHelper::GetDataLinkReadOnly(ADataLink, AComponentValue);
+  }
+  bool DBAwareGetEnabled(TDataLink* ADataLink) const { return TComponentHelper::GetDataLinkEnabled(ADataLink); }
+  void DBAwareSetEnabled(TDataLink* ADataLink, bool AValue) { TComponentHelper::SetDataLinkEnabled(ADataLink, AValue); }
+  // The application context of the column's owner, else the root one.
+  TIntfPtr<INxApplicationContext> OwnerAppContext() const { return TComponentHelper::GetAppContext(this); }
 
   TNotifyEvent OnRefreshColumnText;
   TNxOnAllowUserActionEvent OnAllowUserAction;
@@ -699,7 +728,25 @@ using TNxGetBackgroundColorEvent =
 using TNxOnGetColumnReadOnlyEvent = std::function<void(TNxMultiGridCustomColumn* Sender, bool& AReadOnly)>;
 using TNxOnCellChangeEvent = std::function<void(TNxMultiGridCustomColumn* AOldcolumn, TNxMultiGridCustomColumn* ANewColumn)>;
 
-class TNxMultiGrid : public nx_widgets::TScrollingWinControl {
+// What the data navigator asks of a multi-line grid, handed out by the grid (without
+// reference counting) when the navigator asks it for INxNavigatorGrid.
+class TNxMultiGridNavigatorLink : public TObject, public INxNavigatorGrid {
+ public:
+  explicit TNxMultiGridNavigatorLink(TNxMultiGrid* AGrid) : fGrid(AGrid) {}
+  HRESULT QueryInterface(const TGUID& IID, void** Obj) override;
+  int32_t _AddRef() override { return -1; }
+  int32_t _Release() override { return -1; }
+  void DoDelete() override;
+  void FindValueInGrid() override;
+  Integer GetSelectedRowCount() override;
+  void FillStringsFromSelectedRows(TStrings* AList) override;
+  void SelectRows(TNxParameters* AIds) override;
+
+ private:
+  TNxMultiGrid* fGrid;
+};
+
+class TNxMultiGrid : public TNxIntfControl<nx_widgets::TScrollingWinControl> {
  public:
   using INxColumnList = INxList<TNxMultiGridCustomColumn*>;
   using INxLayoutList = INxList<TIntfPtr<INxColumnList>>;
@@ -979,11 +1026,117 @@ class TNxMultiGrid : public nx_widgets::TScrollingWinControl {
   TNxGetBackgroundColorEvent OnGetBackgroundColor;
   TNotifyEvent OnAfterDelete;
 
+  // ---- keyboard, mouse and navigation
+  // What a key or the scroll bar asks of the grid; none of them does anything while the
+  // link is inactive. The last three are the grid's own keys (visible line, find).
+  enum class TNxGridAction : uint8_t {
+    gaNone, gaToggleEditMode, gaPrevCell, gaNextCell, gaPrevRecord, gaNextRecord, gaScrollUp, gaScrollDown,
+    gaPageUp, gaPageDown, gaFirstRecord, gaLastRecord, gaInsertRecord, gaAppendRecord, gaDelete, gaCancel,
+    gaExtendUp, gaExtendDown, gaExtendPageUp, gaExtendPageDown, gaToggleUp, gaToggleDown, gaInvertPageUp,
+    gaInvertPageDown, gaToggleDownInsert, gaSelectAll, gaUnselectAll, gaCopy,
+    gaToggleVisibleLine, gaVisibleLineMenu, gaFind
+  };
+  // The action of a key pressed while the grid has the focus (modifiers other than Shift,
+  // Ctrl and Alt are ignored; the set is compared whole).
+  static TNxGridAction GridKeyAction(Word AKey, nx_widgets::TShiftState AShift);
+  void DoGridAction(TNxGridAction AAction);
+  // Moves the dataset by ADistance records; AScrolling keeps the current record's screen
+  // row while the window moves. Down on the last record appends when the grid may.
+  void MoveBy(int ADistance, bool AScrolling);
+  // The data row ADataRow becomes the current record.
+  void GoToRow(int ADataRow);
+  // The keyboard's range selection of rows; AInvert inverts instead of setting.
+  void ExtendSelection(bool ASelect, int ADistance, bool AInvert, bool AExtend, nx_widgets::TShiftState AShift);
+  // After a plain move: the selection anchor follows the current row.
+  void SyncSelection();
+  // Takes the focus when the grid can; whether it has it then (True when it cannot take it).
+  bool FocusGrid();
+  // A key of the editor (or another child) before the child handles it; True when the grid
+  // used it and the child must not.
+  bool ChildKey(nx_widgets::TWinControl* AChild, Word AKey);
+  // The column whose right edge the header point lies on; nil when none.
+  TNxMultiGridCustomColumn* SizingColumnAt(int AX, int AY);
+  TNxGridState GridState() const { return fGridState; }
+  // The rectangle of the header's visible-line button.
+  TRect VisibleLineButtonRect() const;
+  // The header's hint and whether it is shown.
+  const String& GridHint() const { return fGridHint; }
+  bool GridHintShown() const { return fGridHintShown; }
+
+  // ---- selected rows, clipboard, delete and find
+  // Changes of the selection are bracketed; the outermost end repaints at once.
+  void BeginSelectedRowsChange() { ++fBeginEndSelectedRowsChangeCounter; }
+  void EndSelectedRowsChange();
+  // The item of selected bookmark AIndex; nil past the end or for another dataset.
+  TNxDataItem* GetSelectedDataItem(int AIndex);
+  void SelectAll();
+  void UnselectAll();
+  void InvertSelectedRows();
+  // Selects the rows whose ids are the string values of AParams (all rows for nil);
+  // answers the number of selected rows; 0 for a dataset other than a data dataset.
+  int SelectRows(TNxParameters* AParams);
+  // The same for ids separated by ";": an empty entry ends the list.
+  int SelectRows(const String& ARows);
+  int SelectRowsInCommonDataSet(bool AHow, TNxParameters* AParams);
+  int UnSelectRows(TNxParameters* AParams);
+  void FillListFromSelectedRows(TStrings* AList, bool AUseRowSelect);
+  void FillListFromSelectedRows(INxDataItemList* AList, bool AUseRowSelect);
+  void FillListFromSelectedRows(std::vector<TNxDataItem*>* AList, bool AUseRowSelect);
+  void FillListFromSelectedRows(INxBookmarkList* AList, bool AUseRowSelect);
+  void FillSortedListFromSelectedRows(INxDataItemList* AList);
+  void FillSortedListFromSelectedRows(std::vector<TNxDataItem*>* AList);
+  void FillSortedStringsFromSelectedRows(TStrings* AList);
+  void FillStringsFromSelectedRows(TStrings* AList);
+  // The selected rows (or the current one) as tab-separated text with a title line.
+  void SaveSelectedRowsToClipboard();
+  // The title line of the clipboard text; AColumns receives the columns it names.
+  String GetTitleForClipboard(std::vector<TNxMultiGridCustomColumn*>& AColumns);
+  // The current record's line of the clipboard text (without the line break).
+  String GetRowTextForClipboard(const std::vector<TNxMultiGridCustomColumn*>& AColumns);
+  // Deletes the selected rows or the current one, after asking.
+  void DoDelete();
+  virtual void DoAfterDelete();
+  void FindValueInGrid();
+  // The context the grid works in: OnGetContext, else the one found for the grid and its
+  // data source.
+  TIntfPtr<INxContext> Context();
+  TNxOnGetContextEvent OnGetContext;
+  TNxInfoGridPanel* InfoGridPanel() const { return fInfoGridPanel; }
+  void SetInfoGridPanel(TNxInfoGridPanel* AValue);
+  void UpdateInfoPanel();
+  // The confirmations of one bulk delete.
+  TNxAutoConfirmationMaster& DeleteAutoConfirmation() { return *fDeleteAutoConfirmation; }
+  HRESULT QueryInterface(const TGUID& IID, void** Obj) override;
+
+  // The editor's state the child keys ask for, and the editor's close-ups.
+  virtual bool EditorListDropped() { return fInplaceEdit && fInplaceEdit->ListVisible(); }
+  virtual bool EditorRollPopupDropped() { return false; }
+  virtual int EditorPopupItemCount() { return 0; }
+  virtual bool EditorCalendarShown() { return fInplaceEdit && fInplaceEdit->DatePopupVisible(); }
+  virtual void EditorCloseUpList(bool AAccept) {
+    if (fInplaceEdit) fInplaceEdit->CloseUpList(AAccept);
+  }
+  virtual void EditorCloseUpPopup(bool AAccept) {
+    if (fInplaceEdit) fInplaceEdit->CloseUpPopup(AAccept);
+  }
+  // A character typed on the grid goes on to the editor just shown.
+  virtual void PostCharToEditor(WideChar AChar);
+  virtual bool IsEditorWindow(HWND AWindow) const {
+    return fInplaceEdit && fInplaceEdit->HandleAllocated() && fInplaceEdit->Handle() == AWindow;
+  }
+
  protected:
   void Notification(TComponent* AComponent, TOperation AOperation) override;
   void CreateWnd() override;
   void DestroyWnd() override;
   void PaintWindow() override;
+  void KeyDown(Word& AKey, nx_widgets::TShiftState AShift) override;
+  void KeyPress(WideChar& AKey) override;
+  void MouseDown(nx_widgets::TMouseButton AButton, nx_widgets::TShiftState AShift, int AX, int AY) override;
+  void MouseMove(nx_widgets::TShiftState AShift, int AX, int AY) override;
+  void MouseUp(nx_widgets::TMouseButton AButton, nx_widgets::TShiftState AShift, int AX, int AY) override;
+  void DoExit() override;
+  bool WantsKey(Word AKey) const override;
 
  private:
   friend class TNxMultiGridCustomColumn;
@@ -1071,6 +1224,39 @@ class TNxMultiGrid : public nx_widgets::TScrollingWinControl {
   int fRenderCount = 0;
   // The scroll information last written.
   int fScrollMin = 0, fScrollMax = 4, fScrollPage = 0, fScrollPos = 0;
+
+  // ---- keyboard, mouse and navigation
+  // Handles the key, mouse, scroll and focus messages; False for the others.
+  bool InputMessage(TMessage& AMessage);
+  void ScrollMessage(TMessage& AMessage);
+  void LeftButtonDown(TMessage& AMessage);
+  void UpdateHeaderHint(int AX, int AY);
+  int fAnchorRecNo = 0;
+  TBookmark fAnchorBookmark;
+  bool fLastSelection = false;
+  nx_widgets::TShiftState fLastShift = 0;
+  TNxGridState fGridState = TNxGridState::gsNormal;
+  TNxMultiGridCustomColumn* fSizingColumn = nullptr;
+  int fSizingPos = 0, fOriginalSize = 0;
+  TPoint fHitTest{};
+  bool fVisibleLineClick = false;
+  TNxMultiGridCustomColumn* fHintColumn = nullptr;
+  String fGridHint;
+  bool fGridHintShown = false;
+
+  // ---- selected rows, clipboard, delete and find
+  void ValidateDeleteOfRow(TNxDataDataSet* ADataSet, const String& AMsg, bool& APerform);
+  void DeleteSelectedRows();
+  void DeleteCurrentRow();
+  nx_widgets::TCustomForm* DialogParentForm();
+  int fBeginEndSelectedRowsChangeCounter = 0;
+  int fSelectedRowsChangeCounter = 0;
+  TNxInfoGridPanel* fInfoGridPanel = nullptr;
+  std::unique_ptr<TNxAutoConfirmationMaster> fDeleteAutoConfirmation;
+  TGUID fDeleteDlgIdent{};
+  bool fCancelDeleteSelected = false;
+  String fActualConfirmationObjectName;
+  std::unique_ptr<TNxMultiGridNavigatorLink> fNavigatorGrid;
 };
 
 }  // namespace nx_nvcl

@@ -42,6 +42,8 @@ class TTestRoll : public TInterfaced<TInterfacedObject, INxRoll> {
   bool HasWhisperer() override { return false; }
   bool HasOnlyAutoCompleteDataSource() override { return false; }
   void ConfigWhisperer(const String&, TNxParameters*) override { Note("ConfigWhisperer"); }
+  void InitParams(TNxParameters*) override { Note("InitParams"); }
+  String GetDefaultTextKey() override { return String(); }
 
  protected:
   void Note(const char* AName) { Calls.push_back(AName); }

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "platform/widgets/Clipboard.h"
+#include "platform/widgets/Edits.h"
 #include "tests/nx/nvcl/MultiGridTestSupport.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 
@@ -214,8 +215,12 @@ TEST_F(MultiGridEditorTest, PickListSearchesWhatIsTypedWithinTwoSeconds) {
 TEST_F(MultiGridEditorTest, EscapeReloadsAModifiedTextElseTheGridGetsIt) {
   Build();
   Select(fName);
-  std::vector<Word> gridKeys;
-  fGrid.OnKeyDown = [&](TObject*, Word& AKey, nx_widgets::TShiftState) { gridKeys.push_back(AKey); };
+  // The grid hears every key of the editor first (the editor as sender); the keys the editor
+  // passes on reach the grid's own handling (the grid as sender).
+  std::vector<Word> gridKeys, heardFirst;
+  fGrid.OnKeyDown = [&](TObject* ASender, Word& AKey, nx_widgets::TShiftState) {
+    (ASender == &fGrid ? gridKeys : heardFirst).push_back(AKey);
+  };
   ASSERT_TRUE(Editor().Focused());
   Editor().SelectAll();
   TUserInput::TypeText(u"Nové");
@@ -230,15 +235,49 @@ TEST_F(MultiGridEditorTest, EscapeReloadsAModifiedTextElseTheGridGetsIt) {
   TUserInput::PressKey(VK_ESCAPE);
   fApp.ProcessMessages();
   EXPECT_EQ(std::count(gridKeys.begin(), gridKeys.end(), VK_ESCAPE), 1);
+  EXPECT_EQ(std::count(heardFirst.begin(), heardFirst.end(), VK_ESCAPE), 2);
   fTable->Cancel();
+}
+
+TEST_F(MultiGridEditorTest, ATabTypedInTheEditorMovesOneCellEachWay) {
+  Build();
+  Select(fId);
+  ASSERT_TRUE(Editor().Focused());
+  TUserInput::PressKey(VK_TAB);
+  fApp.ProcessMessages();
+  EXPECT_EQ(fGrid.SelectedColumn(), fName);
+  TUserInput::PressKey(VK_TAB, ssShift);
+  fApp.ProcessMessages();
+  EXPECT_EQ(fGrid.SelectedColumn(), fId);
+  EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 1);
+  if (fTable->State() != dsBrowse) fTable->Cancel();
+}
+
+TEST_F(MultiGridEditorTest, ATabOffTheLastCellOfTheLastRecordGoesOnToTheNextControl) {
+  Build();
+  fGrid.SetOptions(fGrid.Options() & ~GridOption(TNxMultiGridOption::goAllowAppend));
+  fGrid.SetTabStop(true);
+  nx_widgets::TCustomEdit next(nullptr);
+  next.SetParent(&fForm);
+  next.SetBounds(0, 210, 100, 24);
+  next.SetTabStop(true);
+  fTable->Last();
+  fApp.ProcessMessages();
+  Select(fDay);
+  ASSERT_TRUE(Editor().Focused());
+  TUserInput::PressKey(VK_TAB);
+  fApp.ProcessMessages();
+  EXPECT_TRUE(next.Focused());
+  EXPECT_EQ(fTable->RecNo(), 3);
+  EXPECT_EQ(fTable->State(), dsBrowse);
 }
 
 TEST_F(MultiGridEditorTest, CtrlCGoesToTheGridOnlyWithSelectedRows) {
   Build();
   Select(fName);
   int gridCtrlC = 0;
-  fGrid.OnKeyDown = [&](TObject*, Word& AKey, nx_widgets::TShiftState AShift) {
-    if (AKey == u'C' && (AShift & ssCtrl)) ++gridCtrlC;
+  fGrid.OnKeyDown = [&](TObject* ASender, Word& AKey, nx_widgets::TShiftState AShift) {
+    if (ASender == &fGrid && AKey == u'C' && (AShift & ssCtrl)) ++gridCtrlC;
   };
   // Without selected rows the key stays with the editor (the grid's event is raised once).
   Word key = u'C';
@@ -246,11 +285,20 @@ TEST_F(MultiGridEditorTest, CtrlCGoesToTheGridOnlyWithSelectedRows) {
   EXPECT_EQ(gridCtrlC, 1);
   fGrid.SetOptions(fGrid.Options() | GridOption(TNxMultiGridOption::goMultiSelect));
   fGrid.SelectedRows().AddItem(fTable->GetBookmark());
-  // With selected rows it goes to the grid and is used up there.
+  // With selected rows it goes to the grid and is used up there: the copy asks for the right
+  // first, and without a context the refusal box answers (closed here, so nothing waits).
+  std::vector<String> boxes;
+  fApp.SetModalHook([&](nx_widgets::TCustomForm& AForm) {
+    boxes.push_back(AForm.Text());
+    AForm.SetModalResult(mrOk);
+  });
   key = u'C';
   Editor().KeyDown(key, ssCtrl);
+  fApp.SetModalHook(nullptr);
   EXPECT_EQ(key, 0);
   EXPECT_EQ(gridCtrlC, 2);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], u"Neoprávnený prístup");
 }
 
 TEST_F(MultiGridEditorTest, ClipboardIsRefusedSilentlyWhenTheCellCannotBeEdited) {
@@ -419,6 +467,79 @@ TEST_F(MultiGridEditorTest, TypedTextIsWrittenIntoTheFieldWhenTheRecordPosts) {
   TUserInput::TypeText(u"Q");
   fApp.ProcessMessages();
   EXPECT_EQ(fTable->State(), dsBrowse);
+}
+
+TEST_F(MultiGridEditorTest, ACharacterTypedOnTheGridOpensTheEditorWithIt) {
+  Build();
+  fGrid.SetEditMode(false);
+  fApp.ProcessMessages();
+  ASSERT_TRUE(fGrid.Focused());
+  // The first editable column is ID, an integer: a digit.
+  TUserInput::TypeText(u"7");
+  fApp.ProcessMessages();
+  EXPECT_TRUE(fGrid.EditMode());
+  EXPECT_TRUE(Editor().Focused());
+  EXPECT_EQ(Editor().Text(), u"7");  // the character replaced the selected text of the cell
+  EXPECT_EQ(fGrid.EditText(), u"7");
+  fTable->Cancel();
+}
+
+TEST_F(MultiGridEditorTest, TheSpaceOfACtrlSpaceIsNotTyped) {
+  Build();
+  Select(fName);
+  Editor().SelectAll();
+  // The grid takes Ctrl+Space (two lines: the visible-line switch); its space types nothing.
+  TUserInput::KeyDown(VK_CONTROL);
+  Word key = VK_SPACE;
+  Editor().KeyDown(key, ssCtrl);
+  TUserInput::KeyUp(VK_CONTROL);
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(fGrid.VisibleLine(), 0);
+  // Back to both lines and to the name's cell; the key press of that space comes now.
+  fGrid.SetVisibleLine(-1);
+  fApp.ProcessMessages();
+  fGrid.SetEditMode(true);
+  Select(fName);
+  ASSERT_TRUE(Editor().EditorVisible());
+  Editor().SelectAll();
+  WideChar ch = u' ';
+  Editor().KeyPress(ch);
+  EXPECT_EQ(Editor().Text(), u"Row 1");
+  // The next space is typed (over the selected text).
+  ch = u' ';
+  Editor().KeyPress(ch);
+  EXPECT_EQ(Editor().Text(), u" ");
+  if (fTable->State() != dsBrowse) fTable->Cancel();
+}
+
+TEST_F(MultiGridEditorTest, HidingTheFocusedEditorHandsTheFocusToTheGridForGood) {
+  Build();
+  Select(fName);
+  ASSERT_TRUE(Editor().Focused());
+  // F2 in the editor ends the edit mode: the grid takes the focus and the editor stays hidden.
+  TUserInput::PressKey(VK_F1 + 1);
+  fApp.ProcessMessages();
+  EXPECT_FALSE(fGrid.EditMode());
+  EXPECT_TRUE(fGrid.Focused());
+  EXPECT_FALSE(Editor().EditorVisible());
+  // Typed text kept over a focus change: the focus leaving the grid suspends the edit, and
+  // the editor shows the pending text again when the grid gets the focus back.
+  fGrid.SetEditMode(true);
+  fApp.ProcessMessages();
+  Editor().SelectAll();
+  TUserInput::TypeText(u"Rozpísané");
+  fApp.ProcessMessages();
+  nx_widgets::TCustomEdit other(nullptr);
+  other.SetParent(&fForm);
+  other.SetBounds(0, 210, 100, 24);
+  other.SetFocus();
+  fApp.ProcessMessages();
+  EXPECT_FALSE(Editor().EditorVisible());
+  fGrid.SetFocus();
+  fApp.ProcessMessages();
+  EXPECT_TRUE(Editor().EditorVisible());
+  EXPECT_EQ(Editor().Text(), u"Rozpísané");
+  fTable->Cancel();
 }
 
 // ---- typing aids

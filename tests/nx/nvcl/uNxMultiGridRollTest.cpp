@@ -1,0 +1,409 @@
+// The roll columns of the multi-line grid over a fake currency roll: the parameter tree of a
+// request, the cell text (the empty id without asking the roll, the text field and its
+// defaults, protected texts), validation (hidden column, no roll, the pick from the roll list
+// and the exact validation after it, the closed list), the asynchronous answer through the
+// site-request messenger with its second-request error and its cancel path, typed text
+// corrected by an exact find, completion, the roll released by a new mask, and the rendering
+// of a grid with a roll column.
+#include "nx/nvcl/uNxMultiGridRoll.h"
+
+#include "adopted/nal/mt/MtMemDS.h"
+#include "base/lib/Core/objects/uObjectSpaceHelpers.h"
+#include "nx/nvcl/fRolForm.h"
+#include "nx/nvcl/uNxSiteRequest.h"
+#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/uError.h"
+#include "platform/graphics/Png.h"
+#include "tests/nx/nvcl/HostTestFakes.h"
+#include "tests/nx/nvcl/NCLControlsTestSupport.h"
+#include "tests/support/TestContext.h"
+
+#include <cstdlib>
+
+namespace multigrid_roll_test {
+
+using namespace nx_nvcl;
+using nx_widgets::TForm;
+
+constexpr TGUID kCurrencyClass = TGUID::Parse("{5D0C9A61-2B7E-4C1F-9E33-7A1B2C3D4E5F}");
+constexpr TGUID kCurrencySite = TGUID::Parse("{0E7B1F42-6C55-4A8D-B1E2-93F04A6C7D18}");
+
+struct TCurrency {
+  const char16_t* ID;
+  const char16_t* Code;
+  const char16_t* Name;
+};
+constexpr TCurrency kCurrencies[] = {{u"0000000001", u"EUR", u"Euro"}, {u"0000000002", u"USD", u"Dolár"}};
+
+// The roll of currencies: looks up by "_ID", finds by the code in "_Text" (exactly or by its
+// beginning) and answers the field "_TextField" names ("Code" or "Name").
+class TCurrencyRoll : public host_fakes::TTestRoll {
+ public:
+  String DefaultTextKey;
+  bool ProtectLookUp = false;
+  std::vector<std::vector<String>> InitParamNames;
+
+  static String FieldOf(const TCurrency& ARecord, const String& AField) {
+    return AField == u"Name" ? String(ARecord.Name) : String(ARecord.Code);
+  }
+  static void Answer(TNxParameters* AParams, const TCurrency& ARecord) {
+    AParams->GetOrCreateParam(dtString, u"_ID")->SetAsString(ARecord.ID);
+    AParams->GetOrCreateParam(dtString, u"_Text")
+        ->SetAsString(FieldOf(ARecord, AParams->ParamAsString(u"_TextField", u"Code")));
+  }
+  bool LookUp(TNxParameters* AParams) override {
+    Note("LookUp");
+    if (ProtectLookUp) throw EDataProtection(u"protected");
+    for (const TCurrency& c : kCurrencies)
+      if (AParams->ParamAsString(u"_ID", String()) == c.ID) return Answer(AParams, c), true;
+    AParams->GetOrCreateParam(dtString, u"_Text")->SetAsString(String());
+    return false;
+  }
+  bool FindExact(TNxParameters* AParams) override {
+    Note("FindExact");
+    for (const TCurrency& c : kCurrencies)
+      if (SameText(AParams->ParamAsString(u"_Text", String()), c.Code)) return Answer(AParams, c), true;
+    return false;
+  }
+  bool FindPart(TNxParameters* AParams) override {
+    Note("FindPart");
+    const String part = AParams->ParamAsString(u"_Text", String());
+    for (const TCurrency& c : kCurrencies)
+      if (!part.empty() && part.size() <= String(c.Code).size() &&
+          SameText(String(c.Code).substr(0, part.size()), part))
+        return Answer(AParams, c), true;
+    return false;
+  }
+  bool DeprecatedValidate(TNxValidate AType, TNxParameters* AParams, TNxPrefillingMethod) override {
+    Note("DeprecatedValidate");
+    if (AType == vkLookUp) return LookUp(AParams);
+    if (AType == vkFindPart) return FindPart(AParams);
+    return FindExact(AParams);
+  }
+  void InitParams(TNxParameters* AParams) override {
+    Note("InitParams");
+    AParams->GetOrCreateParam(dtString, u"RollOwn")->SetAsString(u"1");
+  }
+  String GetDefaultTextKey() override { return DefaultTextKey; }
+};
+
+class TRollContext
+    : public TInterfaced<nx_test::TTestContextBase<TInterfacedObject>, INxRollProvider, INxContextServiceLookup> {
+ public:
+  TIntfPtr<IInterface> GetService(const TGUID&) override { return nullptr; }
+  TIntfPtr<INxRoll> Roll;
+  std::vector<Integer> Masks;
+  TIntfPtr<INxRoll> GetRoll(const TGUID& AClassID, Integer AMask) override {
+    Masks.push_back(AMask);
+    return AClassID == kCurrencyClass ? Roll : nullptr;
+  }
+  TIntfPtr<INxApplicationContext> GetAppContext() override { return RootAppContext(); }
+};
+
+// The roll list: answers as the test says and keeps a copy of the request.
+class TFakeShowRoll : public TInterfaced<TInterfacedObject, INxShowRoll> {
+ public:
+  std::function<bool(TNxParameters*)> Answer;
+  int Shown = 0;
+  bool Execute(const TIntfPtr<INxContext>&, nx_widgets::TCustomForm*, const TIntfPtr<INxRoll>&, TNxParameters* AParams,
+               const String&) override {
+    ++Shown;
+    return Answer ? Answer(AParams) : false;
+  }
+};
+
+// A form the host hosts a site on: its controls may be answered later.
+class TSiteForm : public TNxIntfControl<TForm, INxSiteForm> {
+ public:
+  using TNxIntfControl::TNxIntfControl;
+};
+
+class MultiGridRollTest : public nvcl_test::NCLControlsTest {
+ protected:
+  void SetUp() override {
+    NCLControlsTest::SetUp();
+    fRoll = new TCurrencyRoll;
+    fRollHeld = TIntfPtr<INxRoll>(fRoll);
+    fContext = new TRollContext;
+    fContextHeld = TIntfPtr<INxContext>(fContext);
+    fContext->Roll = fRollHeld;
+    fShow = new TFakeShowRoll;
+    fShowHeld = TIntfPtr<INxShowRoll>(fShow);
+    RollFormParts()->Exchange(u"ShowRoll", [this] { return TIntfPtr<IInterface>(static_cast<INxShowRoll*>(fShow)); });
+    fForm.SetBounds(0, 0, 400, 200);
+    fTable.reset(NxCreate<TMtMemoryData>(nullptr));
+    fTable->FieldDefs().Add(u"ID", ftInteger);
+    fTable->FieldDefs().Add(u"CUR", ftWideString, 10);
+    fTable->Open();
+    fTable->AppendRecord({Variant(1), Variant(String(u"0000000002"))});
+    fTable->AppendRecord({Variant(2), Variant(String(u"0000000000"))});
+    fTable->AppendRecord({Variant(3), Variant(String(u"0000000001"))});
+    fTable->First();
+    fSource.SetDataSet(fTable.get());
+    fGrid.OnGetContext = [this](TObject*) { return fContextHeld; };
+    fGrid.SetDataSource(&fSource);
+    fId = AddColumn<TNxMultiGridColumn>(u"ID", 0, 60);
+    fCur = AddColumn<TNxMultiGridRollColumn>(u"CUR", 1, 120);
+    fCur->SetClassID(ZUDGuid::Pack(kCurrencyClass));
+    fCur->SetCaption(u"Mena");
+    fId->SetCaption(u"Číslo");
+  }
+  void TearDown() override {
+    fGrid.SetDataSource(nullptr);
+    fSource.SetDataSet(nullptr);
+    RollFormParts()->RestoreAll();
+    NCLControlsTest::TearDown();
+  }
+  template <class T>
+  T* AddColumn(const String& AField, int AOrder, int AWidth) {
+    auto* c = new T(&fForm);
+    c->SetName(u"col" + AField);
+    c->SetFieldName(AField);
+    c->SetLayout(0);
+    c->SetLine(0);
+    c->SetOrder(AOrder);
+    c->SetWidth(AWidth);
+    fGrid.AddColumn(c);
+    return c;
+  }
+  void Place() {
+    fGrid.SetParent(&fForm);
+    fGrid.SetBounds(0, 0, 300, 120);
+    fForm.Show();
+    fApp.ProcessMessages();
+  }
+  // The request parameters of the next validation, as the column hands them to the roll.
+  std::unique_ptr<TNxParameters> CaptureRequest(TNxValidate AType) {
+    std::unique_ptr<TNxParameters> seen;
+    fCur->OnBeforeValidate = [&](TObject*, bool, TNxParameters* AParams, TNxValidate) {
+      seen.reset(static_cast<TNxParameters*>(AParams->Clone()));
+    };
+    fCur->Validate(AType);
+    fCur->OnBeforeValidate = nullptr;
+    return seen;
+  }
+  int RollCalls(const char* AName) const {
+    return static_cast<int>(std::count(fRoll->Calls.begin(), fRoll->Calls.end(), std::string(AName)));
+  }
+  // The roll list docks: the request is queued for the site, its receiver the request object.
+  void DockRollList() {
+    fShow->Answer = [this](TNxParameters* AParams) {
+      TObject* receiver = AParams->ParamAsObject(u"_AsyncRequestObject", nullptr);
+      EXPECT_NE(receiver, nullptr);
+      SiteRequestMessenger()->Add(fRequest, kCurrencySite, NXM_ROLLANSWER, receiver);
+      AParams->GetOrCreateParam(dtBoolean, u"_AsyncRequest")->SetAsBoolean(true);
+      return false;
+    };
+  }
+  void Answer(bool AResult, const TCurrency& ARecord) {
+    std::unique_ptr<TNxParameters> answer(NxCreate<TNxParameters>());
+    answer->GetOrCreateParam(dtString, u"_ID")->SetAsString(ARecord.ID);
+    answer->GetOrCreateParam(dtString, u"_Text")->SetAsString(ARecord.Code);
+    fRequest->SetParams(answer.get());
+    fRequest->SetResult(AResult);
+    SiteRequestMessenger()->Proceed(kCurrencySite);
+  }
+
+  TCurrencyRoll* fRoll = nullptr;
+  TIntfPtr<INxRoll> fRollHeld;
+  TRollContext* fContext = nullptr;
+  TIntfPtr<INxContext> fContextHeld;
+  TFakeShowRoll* fShow = nullptr;
+  TIntfPtr<INxShowRoll> fShowHeld;
+  TIntfPtr<INxValidateRequest> fRequest{NxCreate<TNxValidateRequest>()};
+  TSiteForm fForm{nullptr};
+  TNxMultiGrid fGrid{nullptr};
+  TOwnedPtr<TMtMemoryData> fTable;
+  TDataSource fSource{nullptr};
+  TNxMultiGridColumn* fId = nullptr;
+  TNxMultiGridRollColumn* fCur = nullptr;
+};
+
+TEST_F(MultiGridRollTest, TheRequestTreeTakesTheParameterLinesWithANameOnly) {
+  fCur->Parameters()->Add(u"=x");
+  fCur->Parameters()->Add(u"abc");
+  fCur->Parameters()->Add(u"Kind=2");
+  fCur->RefreshColumnText();
+  std::unique_ptr<TNxParameters> params = CaptureRequest(vkLookUp);
+  ASSERT_NE(params, nullptr);
+  EXPECT_EQ(params->ParamAsString(u"_ID", u"?"), u"0000000002");
+  EXPECT_EQ(params->ParamAsString(u"_Text", u"?"), u"USD");
+  EXPECT_EQ(params->ParamAsString(u"_TextField", u"?"), u"Code");
+  EXPECT_EQ(params->ParamAsString(u"Kind", u"?"), u"2");
+  EXPECT_FALSE(params->ParamExist(u"abc"));
+  ASSERT_TRUE(params->ParamExist(u"_ForcedField"));
+  EXPECT_FALSE(params->ParamAsBoolean(u"_ForcedField", true));
+  ASSERT_TRUE(params->ParamExist(u"_Rect"));
+  EXPECT_EQ(params->ParamByName(u"_Rect")->GetAsBytes().size(), 16u);  // the editor's screen rectangle
+  // The grid's form is a site form: the answer may come later, through the column's ticket.
+  EXPECT_NE(params->ParamAsObject(u"_AsyncRequestObject", nullptr), nullptr);
+  // The roll adds its own parameters while a validation fills the tree, not on a look-up.
+  EXPECT_EQ(params->ParamAsString(u"RollOwn", u"?"), u"1");
+  const int before = RollCalls("InitParams");
+  fCur->RefreshColumnText();
+  EXPECT_EQ(RollCalls("InitParams"), before);
+  // A forced field leaves its member out.
+  fCur->SetForcedField(true);
+  EXPECT_FALSE(CaptureRequest(vkLookUp)->ParamExist(u"_ForcedField"));
+}
+
+TEST_F(MultiGridRollTest, CellTextsByTheTextFieldAndTheEmptyIdWithoutTheRoll) {
+  Place();
+  struct TCase {
+    int RecNo;
+    const char16_t* TextField;
+    const char16_t* DefaultKey;
+    const char16_t* Expected;
+    bool AsksTheRoll;
+  };
+  const TCase cases[] = {
+      {1, u"Code", u"", u"USD", true},   {1, u"Name", u"", u"Dolár", true},
+      {2, u"Code", u"", u"", false},     {3, u"", u"", u"EUR", true},  // an empty field and key: "Code"
+      {3, u"", u"Name", u"Euro", true},  // an empty field takes the roll's default key
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.RecNo);
+    fCur->SetTextField(c.TextField);
+    fRoll->DefaultTextKey = c.DefaultKey;
+    fTable->SetRecNo(c.RecNo);
+    fRoll->Calls.clear();
+    EXPECT_EQ(fCur->DisplayText(), c.Expected);
+    EXPECT_EQ(RollCalls("LookUp") > 0, c.AsksTheRoll);
+  }
+  // A look-up the data protection refuses shows the protected text; the painting asks too.
+  fCur->SetTextField(u"Code");
+  fRoll->ProtectLookUp = true;
+  fTable->SetRecNo(1);
+  EXPECT_EQ(fCur->DisplayText(), u"*****");
+  fRoll->ProtectLookUp = false;
+  // The clipboard keys the column by its field and text field.
+  EXPECT_EQ(fCur->ClipboardKeySuffix(), u"Code");
+}
+
+TEST_F(MultiGridRollTest, ValidationWithoutRollHiddenAndAfterAPickFromTheList) {
+  // Without a roll the answer is False; a hidden column is True without asking the roll.
+  fCur->SetClassID(u"short");
+  EXPECT_EQ(fCur->ClassID(), ZUDGuid::Pack(TGUID()));
+  EXPECT_FALSE(fCur->Validate(vkFindExact));
+  fCur->SetClassID(ZUDGuid::Pack(kCurrencyClass));
+  fCur->SetVisible(false);
+  fRoll->Calls.clear();
+  EXPECT_TRUE(fCur->Validate(vkFindExact));
+  EXPECT_TRUE(fRoll->Calls.empty());
+  fCur->SetVisible(true);
+
+  // A list closed without a pick ends the action silently; the value stays.
+  fCur->RefreshColumnText();
+  fShow->Answer = [](TNxParameters*) { return false; };
+  EXPECT_THROW(fCur->Validate(vkList), EAbort);
+  EXPECT_EQ(fCur->DataText(), u"0000000002");
+  EXPECT_FALSE(fCur->IDSelectedFromRoll());
+
+  // A pick: the id and text come back, and an exact validation that follows is True without
+  // the roll until the value is posted.
+  fTable->Edit();
+  fShow->Answer = [](TNxParameters* AParams) {
+    TCurrencyRoll::Answer(AParams, kCurrencies[0]);
+    return true;
+  };
+  EXPECT_TRUE(fCur->Validate(vkList));
+  EXPECT_EQ(fCur->DataText(), u"0000000001");
+  EXPECT_EQ(fCur->Text(), u"EUR");
+  EXPECT_TRUE(fCur->IDSelectedFromRoll());
+  EXPECT_EQ(fTable->FieldByName(u"CUR")->AsString(), u"0000000001");
+  fRoll->Calls.clear();
+  EXPECT_TRUE(fCur->Validate(vkFindExact));
+  EXPECT_EQ(RollCalls("DeprecatedValidate"), 0);
+  fCur->PostValidatedValue(true);
+  EXPECT_FALSE(fCur->IDSelectedFromRoll());
+  fTable->Cancel();
+}
+
+TEST_F(MultiGridRollTest, TypedTextIsCorrectedByAnExactFindAndCompletedByAPartialOne) {
+  fTable->Edit();
+  fCur->RefreshColumnText();
+  struct TCase {
+    const char16_t* Typed;
+    const char16_t* StoredID;
+  };
+  for (const TCase& c : {TCase{u"eur", u"0000000001"}, TCase{u"USD", u"0000000002"}, TCase{u"XYZ", u"0000000000"}}) {
+    SCOPED_TRACE(StringToUtf8(c.Typed));
+    fCur->SetText(c.Typed);
+    EXPECT_EQ(fCur->DataText(), c.StoredID);
+    EXPECT_EQ(fTable->FieldByName(u"CUR")->AsString(), c.StoredID);
+  }
+  String text = u"e";
+  EXPECT_TRUE(fCur->CompleteText(text));
+  EXPECT_EQ(text, u"EUR");
+  EXPECT_EQ(fCur->DataText(), u"0000000001");
+  text = u"q";
+  EXPECT_FALSE(fCur->CompleteText(text));
+  EXPECT_EQ(text, u"q");
+  fTable->Cancel();
+}
+
+TEST_F(MultiGridRollTest, TheAsynchronousAnswerItsSecondRequestErrorAndItsCancelPath) {
+  Place();
+  fTable->Edit();
+  fCur->RefreshColumnText();
+  DockRollList();
+  EXPECT_FALSE(fCur->Validate(vkList));
+  EXPECT_TRUE(fCur->InAsyncRequest());
+  try {
+    fCur->Validate(vkFindExact);
+    ADD_FAILURE() << "a second request while an answer is awaited";
+  } catch (const NxError& e) {
+    EXPECT_EQ(e.ErrorCode(), 2501);
+    EXPECT_EQ(e.Message(), u"Validate is in async request");
+  }
+  // The answer arrives through the messenger: applied, written and posted.
+  Answer(true, kCurrencies[0]);
+  EXPECT_FALSE(fCur->InAsyncRequest());
+  EXPECT_EQ(fCur->DataText(), u"0000000001");
+  EXPECT_EQ(fTable->FieldByName(u"CUR")->AsString(), u"0000000001");
+  EXPECT_EQ(SiteRequestMessenger()->QueuedCount(kCurrencySite), 0);
+
+  // A list answer without a pick clears the request and changes nothing.
+  EXPECT_FALSE(fCur->Validate(vkList));
+  Answer(false, kCurrencies[1]);
+  EXPECT_FALSE(fCur->InAsyncRequest());
+  EXPECT_EQ(fCur->DataText(), u"0000000001");
+
+  // A column gone before the answer: the answer reaches nobody.
+  EXPECT_FALSE(fCur->Validate(vkList));
+  delete fCur;
+  fCur = nullptr;
+  Answer(true, kCurrencies[1]);
+  EXPECT_EQ(SiteRequestMessenger()->QueuedCount(kCurrencySite), 0);
+  fTable->Cancel();
+}
+
+TEST_F(MultiGridRollTest, ANewMaskReleasesTheRollAndTheNextUseLoadsItAgain) {
+  int loads = 0;
+  fCur->OnAfterLoadRoll = [&](TObject*, const TIntfPtr<INxRoll>& ARoll) {
+    ++loads;
+    EXPECT_EQ(ARoll.get(), fRollHeld.get());
+  };
+  fCur->SetSecurityMask(2);  // whatever was loaded before is let go
+  EXPECT_EQ(fCur->Roll().get(), fRollHeld.get());
+  EXPECT_EQ(fCur->Roll().get(), fRollHeld.get());
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(fContext->Masks.back(), 2);
+  fCur->SetSecurityMask(4);
+  EXPECT_EQ(fCur->Roll().get(), fRollHeld.get());
+  EXPECT_EQ(loads, 2);
+  EXPECT_EQ(fContext->Masks.back(), 4);
+  fCur->SetTextField(u"Name");  // the text field keeps the roll
+  fCur->Roll();
+  EXPECT_EQ(loads, 2);
+}
+
+TEST_F(MultiGridRollTest, AGridWithARollColumnRendersTheCodes) {
+  Place();
+  const nx_graphics::TSurface picture = nx_widgets::RenderToSurface(fGrid);
+  EXPECT_TRUE(nvcl_test::MatchesGolden(picture, "multigrid_roll_column"));
+  if (const char* keep = std::getenv("NX_KEEP_PICTURES"))
+    nx_graphics::WritePngFile(Utf8ToString(std::string(keep) + "/multigrid_roll_column.png"), picture);
+}
+
+}  // namespace multigrid_roll_test
