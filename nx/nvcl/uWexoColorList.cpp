@@ -89,7 +89,7 @@ std::vector<String> TNxWexoColorTable::Names() const {
 TColor TNxWexoColorTable::SampleElementColor(TCustomStyleServices& AStyle,
                                              const nx_widgets::TThemedElementDetails& ADetails) {
   nx_graphics::TBitmap bitmap(2, 2);
-  AStyle.DrawElement(bitmap.Canvas(), ADetails, TRect(0, 0, 20, 20), nullptr, 0);
+  AStyle.DrawElement(bitmap.Canvas(), ADetails, TRect{0, 0, 20, 20}, nullptr, 0);
   return bitmap.Canvas().GetPixel(1, 1);
 }
 

@@ -9,7 +9,8 @@
 
 class CFxLocalization {
  public:
-  enum TKind { lkCzech = 0, lkSlovak = 1, lkSwitzer = 2 };
+  // Stored and passed as a number: any number is a value (an unknown one is refused where used).
+  enum TKind : Integer { lkCzech = 0, lkSlovak = 1, lkSwitzer = 2 };
 
   // A set of localization kinds.
   class TKindSet {

@@ -618,8 +618,8 @@ TEST(DataLinks, SeeEveryChangeExactlyOnce) {
 }
 
 TEST(DataLinks, DataSourceStateAutoEditAndCircularLinks) {
+  int stateChanges = 0;  // outlives the fixture, whose source still reports its end
   TFixture f;
-  int stateChanges = 0;
   f.source->OnStateChange = [&](TObject*) { ++stateChanges; };
   EXPECT_EQ(f.source->State(), dsBrowse);
   EXPECT_TRUE(f.link.Edit());  // AutoEdit puts the dataset into edit mode

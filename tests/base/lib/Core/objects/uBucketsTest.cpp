@@ -145,8 +145,8 @@ std::vector<String> Keys(const TNxContainer& c) {
 }
 
 TEST(BasicCollection, AFreedBucketLeavesItsCollection) {
+  Recorder r;  // outlives the collection, whose end it still hears
   TNxBasicCollection c;
-  Recorder r;
   r.Attach(c);
   TNxBucket* a = S(u"a");
   TNxBucket* b = S(u"b");
@@ -174,8 +174,8 @@ TEST(BasicCollection, ABucketAddedToASecondCollectionLeavesTheFirst) {
 }
 
 TEST(BasicCollection, ListOperations) {
+  Recorder r;  // outlives the collection, whose end it still hears
   TNxBasicCollection c;
-  Recorder r;
   r.Attach(c);
   for (auto t : {u"c", u"a", u"b"}) c.Add(S(t));
   c.Insert(1, S(u"x"));
