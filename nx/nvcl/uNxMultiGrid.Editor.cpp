@@ -164,7 +164,9 @@ TNxInplaceEdit::~TNxInplaceEdit() {
 }
 
 void TNxInplaceEdit::Move(const TRect& Loc) {
+  StopChangeTimer();
   CloseUpList(false);
+  ResetWhisperer();
   ShowAt(Loc, true);
   fIsFocusing = false;
 }
@@ -482,7 +484,7 @@ void TNxInplaceEdit::CloseUpPopup(bool AAccept) {
     case TNxEditStyle::esPickList:
     case TNxEditStyle::esDataList: CloseUpList(AAccept); return;
     case TNxEditStyle::esEllipsis:
-      if (MultiGridEditorRollColumn(FGrid)) TNCLEdit::CloseUpPopup(AAccept);
+      if (MultiGridEditorRollColumn(FGrid)) CloseUpRollPopup(AAccept);
       return;
     default: return;
   }
@@ -537,6 +539,7 @@ void TNxInplaceEdit::WndProc(TMessage& AMessage) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_CHAR: {
+      if (AMessage.Msg == WM_KEYDOWN && KeepChildKey(AMessage)) return;
       if (FEditStyle == TNxEditStyle::esSimple) break;
       TWMKey& m = static_cast<TWMKey&>(AMessage);
       Word key = m.CharCode();
@@ -563,6 +566,7 @@ void TNxInplaceEdit::WndProc(TMessage& AMessage) {
       fIsFocusing = true;
       return;
     case WM_KILLFOCUS:
+      StopChangeTimer();
       FocusLost(Application().FindControl(static_cast<HWND>(AMessage.WParam)));
       TNCLEdit::WndProc(AMessage);
       if (FGrid) {
