@@ -352,6 +352,16 @@ TEST_F(MultiGridWhispererTest, WithTheListOpenDownMovesInItAndEnterTakesTheChoic
   EXPECT_EQ(fTable->RecNo(), 1);
   EXPECT_EQ(fTable->FieldByName(u"CUR")->AsString(), u"0000000004");
   EXPECT_EQ(fCur->Text(), u"CHF");
+
+  // Enter before the pause ends: the first match is written and the grid then takes the key.
+  Type(u"ca");
+  ASSERT_NE(Editor().ChangeTimer(), nullptr);
+  Press(VK_RETURN);
+  EXPECT_FALSE(ListShown());
+  ASSERT_FALSE(gridKeys.empty());
+  EXPECT_EQ(gridKeys.front(), VK_RETURN);
+  EXPECT_EQ(fTable->FieldByName(u"CUR")->AsString(), u"0000000005");
+  EXPECT_EQ(Editor().Text(), u"CAD");
 }
 
 TEST_F(MultiGridWhispererTest, LeavingTheCellBeforeThePauseEndsTakesTheFirstMatch) {
