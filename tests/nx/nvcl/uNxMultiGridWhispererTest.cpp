@@ -445,6 +445,9 @@ TEST_F(MultiGridWhispererTest, MovingTheEditorStopsThePauseAndEmptiesTheList) {
 }
 
 TEST_F(MultiGridWhispererTest, TheDroppedListRendersUnderTheEditor) {
+  fId->SetCaption(u"Číslo");
+  fCur->SetCaption(u"Mena");
+  fRef->SetVisible(false);
   Place();
   Type(u"c");
   fApp.AdvanceClock(250);
