@@ -3,7 +3,6 @@
 #include "nx/nvcl/uNxCustRollComboEdit.h"
 
 #include "adopted/nal/iNALStrings.h"
-#include "base/lib/Core/frame/iUlvexClientACe.h"
 #include "base/lib/Core/objects/uObjectSpaceHelpers.h"
 #include "base/lib/Core/shared/uCoreFunc.h"
 #include "base/lib/cmpl/uDataset.h"
@@ -12,8 +11,6 @@
 namespace nx_nvcl {
 
 namespace {
-
-constexpr Integer kRollEditDefaultWhispererDelay = 600;
 
 // A token with a comma or an apostrophe travels quoted (apostrophes doubled).
 String RollEditQuotedToken(const String& AToken) {
@@ -77,7 +74,7 @@ void TNxCustRollComboEdit::Change() {
   if (popup && popup->Visible() && Enabled() && Visible() && !ReadOnly()) StartChangeTimer();
 }
 
-bool TNxCustRollComboEdit::HasPendingPopupValue() { return fChangeTimer && fChangeTimer->Enabled(); }
+bool TNxCustRollComboEdit::HasPendingPopupValue() { return fChangeTimer.Pending(); }
 
 void TNxCustRollComboEdit::BeforeExit() {
   StopChangeTimer();
@@ -100,35 +97,12 @@ void TNxCustRollComboEdit::StartChangeTimer() {
   }
   if (TNCLPopupWindow* popup = GetPopupWindow())
     if (auto list = SupportsObject<INxWhispererPopup>(popup)) list->StartUpdateWhisperer();
-  delete fRetiredTimer;
-  fRetiredTimer = nullptr;
-  if (fChangeTimer) {
-    fChangeTimer->SetEnabled(false);
-  } else {
-    fChangeTimer = new nx_widgets::TTimer(nullptr);
-    fChangeTimer->SetEnabled(false);
-    fChangeTimer->SetOnTimer([this](TObject*) { ProcessChangeTimer(); });
-  }
-  Integer delay = kRollEditDefaultWhispererDelay;
-  if (TIntfPtr<INxContext> context = GetContext())
-    if (auto client = TryGetExtension<INxUlvexClientACe>(context->GetAppContext()))
-      delay = client->GetDelayToShowWhisperer();
-  fChangeTimer->SetInterval(static_cast<Cardinal>(std::max<Integer>(delay, 0)));
-  fChangeTimer->SetEnabled(true);
+  TIntfPtr<INxContext> context = GetContext();
+  fChangeTimer.Start(WhispererDelay(context ? context->GetAppContext() : nullptr));
 }
 
 void TNxCustRollComboEdit::StopChangeTimer() {
-  if (fChangeTimer) {
-    fChangeTimer->SetEnabled(false);
-    if (fInChangeTimer) {
-      // Its own event is running: it goes once the event has returned.
-      delete fRetiredTimer;
-      fRetiredTimer = fChangeTimer;
-    } else {
-      delete fChangeTimer;
-    }
-    fChangeTimer = nullptr;
-  }
+  fChangeTimer.Stop();
   if (TNCLPopupWindow* popup = GetPopupWindow())
     if (auto list = SupportsObject<INxWhispererPopup>(popup)) list->StopUpdateWhisperer();
 }
@@ -138,20 +112,10 @@ void TNxCustRollComboEdit::ProcessChangeTimer() {
     if (TIntfPtr<INxContext> context = GetContext())
       if (auto profilers = TryGetExtension<INxProfilerACe>(context->GetAppContext()))
         fProfiler = profilers->GetCPNTProfiler();
-  TIntfPtr<INxProfiler> profiler = fProfiler;
-  const String className = ClassName();
-  if (profiler) profiler->EnterProc(className, u"ProcessChangeTimer", nullptr);
-  fInChangeTimer = true;
-  try {
+  fChangeTimer.RunProfiled(fProfiler, ClassName(), [this] {
     StopChangeTimer();
     RefreshWhisperer();
-  } catch (...) {
-    fInChangeTimer = false;
-    if (profiler) profiler->ExitProc(className, u"ProcessChangeTimer", nullptr);
-    throw;
-  }
-  fInChangeTimer = false;
-  if (profiler) profiler->ExitProc(className, u"ProcessChangeTimer", nullptr);
+  });
 }
 
 TIntfPtr<INxBusinessObject> TNxCustRollComboEdit::WhispererDataObject() {

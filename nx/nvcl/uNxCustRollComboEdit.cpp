@@ -193,10 +193,7 @@ TNxCustRollComboEdit::TNxCustRollComboEdit(TComponent* AOwner) : TNxCustComboEdi
 TNxCustRollComboEdit::~TNxCustRollComboEdit() {
   DetachRollEditTicket(this);
   fRoll = nullptr;
-  delete fChangeTimer;
-  fChangeTimer = nullptr;
-  delete fRetiredTimer;
-  fRetiredTimer = nullptr;
+  fChangeTimer.Stop();
   if (fOwnPopupMenu) delete fPopupMenu;
   fPopupMenu = nullptr;
   // The suggestion list first: it may still call back into the edit while it goes.

@@ -17,6 +17,7 @@
 #include "nx/nvcl/iNxCustRollComboEdit.h"
 #include "nx/nvcl/uNxCustComboEdit.h"
 #include "nx/nvcl/uNxPopupMenu.h"
+#include "nx/nvcl/uNxWhispererTimer.h"
 #include "nx/zud/iProfiler.h"
 
 namespace nx_nvcl {
@@ -155,7 +156,7 @@ class TNxCustRollComboEdit : public TNxCustComboEdit {
   void StartChangeTimer();
   void StopChangeTimer();
   // The current pause's timer; nil when none runs.
-  nx_widgets::TTimer* ChangeTimer() const { return fChangeTimer; }
+  nx_widgets::TTimer* ChangeTimer() const { return fChangeTimer.Timer(); }
   void SetTextToEdit(TObject* Sender, const String& AText);
 
  protected:
@@ -230,13 +231,10 @@ class TNxCustRollComboEdit : public TNxCustComboEdit {
   bool fBaseReadOnly = false;
   bool fDataTextChanged = false;
   bool fWhisperer = true;
-  nx_widgets::TTimer* fChangeTimer = nullptr;
+  TNxWhispererTimer fChangeTimer{[this] { ProcessChangeTimer(); }};
   TIntfPtr<INxProfiler> fProfiler;
 
  private:
-  // A timer stopped inside its own event stays until that event has returned.
-  nx_widgets::TTimer* fRetiredTimer = nullptr;
-  bool fInChangeTimer = false;
   bool fGoing = false;
   TNxPopupMenu* fPopupMenu = nullptr;
   bool fOwnPopupMenu = false;

@@ -164,7 +164,9 @@ TNxInplaceEdit::~TNxInplaceEdit() {
 }
 
 void TNxInplaceEdit::Move(const TRect& Loc) {
+  StopChangeTimer();
   CloseUpList(false);
+  ResetWhisperer();
   ShowAt(Loc, true);
   fIsFocusing = false;
 }
@@ -484,7 +486,7 @@ void TNxInplaceEdit::CloseUpPopup(bool AAccept) {
     case TNxEditStyle::esPickList:
     case TNxEditStyle::esDataList: CloseUpList(AAccept); return;
     case TNxEditStyle::esEllipsis:
-      if (MultiGridEditorRollColumn(FGrid)) TNCLEdit::CloseUpPopup(AAccept);
+      if (MultiGridEditorRollColumn(FGrid)) CloseUpRollPopup(AAccept);
       return;
     default: return;
   }
@@ -539,6 +541,7 @@ void TNxInplaceEdit::WndProc(TMessage& AMessage) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_CHAR: {
+      if (AMessage.Msg == WM_KEYDOWN && KeepChildKey(AMessage)) return;
       if (FEditStyle == TNxEditStyle::esSimple) break;
       TWMKey& m = static_cast<TWMKey&>(AMessage);
       Word key = m.CharCode();
@@ -565,6 +568,7 @@ void TNxInplaceEdit::WndProc(TMessage& AMessage) {
       fIsFocusing = true;
       return;
     case WM_KILLFOCUS:
+      StopChangeTimer();
       FocusLost(Application().FindControl(static_cast<HWND>(AMessage.WParam)));
       TNCLEdit::WndProc(AMessage);
       if (FGrid) {

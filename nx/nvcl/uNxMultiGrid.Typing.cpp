@@ -55,7 +55,7 @@ void TNxInplaceEdit::Change() {
   const String text = Text();
   if (c && !fBlock && (c->Complete() || c->Kind() == TNxGridColumtKind::ckLookup) && text != FLastText) {
     if (c->IsRollColumn()) {
-      // The roll's suggestions follow the text (they start from the roll column).
+      if (!FGrid->InPlaceEditUpdating()) StartWhisperer();
     } else if (FKey == VK_BACK || FKey == VK_DELETE) {
       FLastText = text;
     } else if (!text.empty()) {

@@ -11,6 +11,7 @@
 #include "base/lib/Core/objects/iDataCollection.h"
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
 #include "base/lib/Core/objects/uCmplUlvex.h"
+#include "base/lib/Core/objects/uWhispererItems.h"
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/nvcl/uDataSetLinks.h"
 #include "nx/nvcl/uNCLChoiceDialogs.h"
@@ -19,6 +20,7 @@
 #include "nx/nvcl/uNxInfoGridPanel.h"
 #include "nx/nvcl/uNxIntfControl.h"
 #include "nx/nvcl/uNxPopupMenu.h"
+#include "nx/nvcl/uNxWhispererTimer.h"
 #include "nx/nvcl/uWaitWin.h"
 #include "nx/zud/iGenericsCollections.h"
 #include "nx/zud/iGenericsCollectionsFactory.h"
@@ -386,6 +388,51 @@ class TNxInplaceEdit : public TNCLEdit {
   void DblClick() override;
   void Change() override;
 
+  // ---- roll suggestions while typing (uNxMultiGrid.Whisperer.cpp)
+  // In a roll column whose roll has suggestions, a pause in typing asks the roll for the
+  // objects matching the text and drops them down in the roll's suggestion list; a chosen
+  // suggestion writes its object id into the column's field.
+  // The suggestion list, only for a roll column whose roll has suggestions.
+  TNCLPopupWindow* CreatePopupWindow() override;
+  // The chosen suggestion (the list's current value) into the field.
+  void ApplyPopupValue() override;
+  // The list's text sink: the text set, the caret at its end.
+  void SetTextFromPopup(TObject* Sender, const String& AText);
+  // After a change of the text: (re)starts the pause, configuring the roll first while the
+  // list is closed. Nothing while the NCL edit suppresses suggestion updates, without a list,
+  // on a disabled, hidden or read-only editor.
+  void StartWhisperer();
+  // The roll told the column's request parameters (a find by part); without suggestions
+  // the list is freed.
+  void ConfigureWhisperer();
+  // A blank text stops the pause and closes the list; else the pause restarts in full.
+  void StartChangeTimer();
+  void StopChangeTimer();
+  // The end of the pause (Sender nil: run at once by a key, which may then take a single
+  // suggestion).
+  void ProcessChangeTimer(TObject* Sender);
+  // The list refilled for the text: dropped down with suggestions (a single one taken with
+  // AAcceptSingle), closed without.
+  void RefreshWhisperer(bool AAcceptSingle);
+  // Empties the list.
+  void ResetWhisperer();
+  // The pause in milliseconds (the client setting of the root application context).
+  Cardinal GetWhispererDelay();
+  // Writes the suggestion's object id into the column's field; nothing for a missing item,
+  // an empty id or while a pick or data list is dropped down.
+  void ApplyWhispererItem(const TIntfPtr<INxWhispererItem>& AItem);
+  // The rows of the open list; 0 while it is closed.
+  int WhispererItemCount();
+  // The business object of the grid's current record (object datasets only), else nil.
+  TIntfPtr<INxBusinessObject> GetCurrentObject();
+  // The suggestion list of a roll column is dropped down.
+  bool RollPopupDropped();
+  // The timer of the running pause; nil when idle.
+  nx_widgets::TTimer* ChangeTimer() const { return fChangeTimer.Timer(); }
+  // Enter, Up and Down in a roll column before the grid acts on them: True when the key
+  // stays with the suggestion list and the grid must not see it.
+  bool WhispererChildKey(Word AKey);
+
  protected:
   bool EditCanModify() override;
   void MouseUp(nx_widgets::TMouseButton AButton, TShiftState AShift, int AX, int AY) override;
@@ -430,6 +477,15 @@ class TNxInplaceEdit : public TNCLEdit {
   TFormatSettings fFS;
   bool fIsFocusing = true;
   TRect FEditRect;
+  // Roll suggestions.
+  // CloseUpPopup of a roll column: a pending pause or a closed list takes the roll's first
+  // match for modified text.
+  void CloseUpRollPopup(bool AAccept);
+  // WM_KEYDOWN through WhispererChildKey: a kept Up or Down goes to the suggestion list only,
+  // a kept Enter is used up. True when the message is done.
+  bool KeepChildKey(TMessage& AMessage);
+  TNxWhispererTimer fChangeTimer{[this] { ProcessChangeTimer(fChangeTimer.Timer()); }};
+  TIntfPtr<INxProfiler> fProfiler;
 };
 
 // ---- unit routines of the editor and the columns
@@ -1110,8 +1166,8 @@ class TNxMultiGrid : public TNxIntfControl<nx_widgets::TScrollingWinControl> {
 
   // The editor's state the child keys ask for, and the editor's close-ups.
   virtual bool EditorListDropped() { return fInplaceEdit && fInplaceEdit->ListVisible(); }
-  virtual bool EditorRollPopupDropped() { return false; }
-  virtual int EditorPopupItemCount() { return 0; }
+  virtual bool EditorRollPopupDropped() { return fInplaceEdit && fInplaceEdit->RollPopupDropped(); }
+  virtual int EditorPopupItemCount() { return fInplaceEdit ? fInplaceEdit->WhispererItemCount() : 0; }
   virtual bool EditorCalendarShown() { return fInplaceEdit && fInplaceEdit->DatePopupVisible(); }
   virtual void EditorCloseUpList(bool AAccept) {
     if (fInplaceEdit) fInplaceEdit->CloseUpList(AAccept);
