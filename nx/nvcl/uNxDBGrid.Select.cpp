@@ -3,6 +3,7 @@
 // among selected rows, the lists made from the selection and the navigator's questions.
 #include "base/lib/Core/data/uParams.h"
 #include "base/lib/Core/model/uBusinessKeys.h"
+#include "base/lib/Core/objects/uDataItems.h"
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/nvcl/iGridFindDialog.h"
 #include "nx/nvcl/uNxDBGrid.h"
@@ -489,6 +490,152 @@ void TNxDBGrid::FillStringFromSelectedRows(String& AString, bool AUseRowSelect) 
     if (i > 0) AString += u";";
     AString += list.Get(i);
   }
+}
+
+void TNxDBGrid::RefusePagingDataSet(const char16_t* AOperation) {
+  TDataSet* ds = SourceDataSet();
+  if (ds && SupportsObject<INxPagingDataSet>(ds))
+    throw ENotSupportedException(Format(u"Method %0:s is not supported on PagingDataSet", {String(AOperation)}));
+}
+
+void TNxDBGrid::FillListFromCurrentRow(INxDataItemList* AList) {
+  RefusePagingDataSet(u"FillListFromCurrentRow");
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  AList->Clear();
+  TNxDataDataSet* data = DataDataSet();
+  if (!data) return;
+  if (TNxDataItem* item = data->CurrentItem()) AList->Add(item);
+}
+
+void TNxDBGrid::FillListFromCurrentRow(TStrings* AList) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  TIntfPtr<INxDataItemList> items = CFxDataItemListFactory::New();
+  FillListFromCurrentRow(items.get());
+  AList->Clear();
+  for (Integer i = 0; i < items->GetCount(); ++i) AList->Add(items->GetItem(i)->ID());
+}
+
+void TNxDBGrid::FillListFromSelectedRows(INxDataItemList* AList, bool AUseRowSelect) {
+  RefusePagingDataSet(u"FillListFromSelectedRows");
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  AList->Clear();
+  TNxDataDataSet* data = DataDataSet();
+  if (!data) return;
+  for (const TBytes& bookmark : SelectedSnapshot())
+    if (TNxDataItem* item = DataItem(bookmark)) AList->Add(item);
+  if (AList->GetCount() == 0 && SelectedRows().Count() == 0 && AUseRowSelect)
+    if (TNxDataItem* item = data->CurrentItem()) AList->Add(item);
+}
+
+void TNxDBGrid::FillListFromSelectedRows(INxBookmarkList* AList, bool AUseRowSelect) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  AList->Clear();
+  TDataSet* ds = SourceDataSet();
+  if (!ds) return;
+  for (const TBytes& bookmark : SelectedSnapshot()) AList->Add(bookmark);
+  if (SelectedRows().Count() == 0 && AUseRowSelect && ds->Active() && !ds->IsEmpty()) AList->Add(ds->GetBookmark());
+}
+
+void TNxDBGrid::FillSortedListFromSelectedRows(INxDataItemList* AList) {
+  RefusePagingDataSet(u"FillSortedListFromSelectedRows");
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  AList->Clear();
+  TNxDataDataSet* data = DataDataSet();
+  if (!data) return;
+  const Integer selected = SelectedRows().Count();
+  if (selected == 0) {
+    if (TNxDataItem* item = data->CurrentItem()) AList->Add(item);
+    return;
+  }
+  // The collection's order; the walk ends once every selected row was met.
+  for (TNxDataItem* item : NxDBGridItems(data)) {
+    if (AList->GetCount() >= selected) break;
+    if (SelectedRows().Contains(ItemBookmark(item))) AList->Add(item);
+  }
+}
+
+void TNxDBGrid::FillSortedListFromSelectedRows(TStrings* AList) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  TIntfPtr<INxDataItemList> items = CFxDataItemListFactory::New();
+  FillSortedListFromSelectedRows(items.get());
+  AList->Clear();
+  for (Integer i = 0; i < items->GetCount(); ++i) AList->Add(items->GetItem(i)->ID());
+}
+
+void TNxDBGrid::FillSortedListFromSelectedRows(INxBookmarkList* AList) {
+  ProfilerEnter(u"FillSortedListFromSelectedRows");
+  struct TExit {
+    TNxDBGrid* Grid;
+    ~TExit() { Grid->ProfilerExit(u"FillSortedListFromSelectedRows"); }
+  } exitGuard{this};
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  AList->Clear();
+  TDataSet* ds = SourceDataSet();
+  if (!ds) return;
+  TNxDataDataSet* data = DataDataSet();
+  if (SelectedRows().Count() == 0) {
+    if (data) {
+      if (data->CurrentItem()) AList->Add(data->GetBookmark());
+    } else if (ds->Active() && !ds->IsEmpty()) {
+      AList->Add(ds->GetBookmark());
+    }
+    return;
+  }
+  if (IsDataSetSequenced()) {
+    if (data) {
+      TIntfPtr<INxDataItemList> items = CFxDataItemListFactory::New();
+      FillSortedListFromSelectedRows(items.get());
+      for (Integer i = 0; i < items->GetCount(); ++i) AList->Add(ItemBookmark(items->GetItem(i)));
+      return;
+    }
+    // Another dataset: walked from its first row; it is left on its last one.
+    TControlsOff off(ds);
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+      const TBytes bookmark = ds->GetBookmark();
+      if (SelectedRows().Contains(bookmark)) AList->Add(bookmark);
+    }
+    return;
+  }
+  auto* objects = dynamic_cast<TNxCustomObjectDataSet*>(ds);
+  if (!objects) throw EInvalidCast(u"Invalid class typecast");
+  ::TBookmarkList copy;
+  for (const TBytes& bookmark : SelectedSnapshot()) copy.Add(bookmark);
+  if (auto sorted = objects->SortBookmarkList(copy))
+    for (Integer i = 0; i < sorted->GetCount(); ++i) AList->Add(sorted->GetItem(i));
+}
+
+void TNxDBGrid::FillSortedStringsFromSelectedRows(TStrings* AList) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  AList->Clear();
+  TNxDataDataSet* data = DataDataSet();
+  if (!data) return;
+  if (SelectedRows().Count() == 0) {
+    if (TNxDataItem* item = data->CurrentItem()) AList->Add(item->ID());
+    return;
+  }
+  if (IsDataSetSequenced()) {
+    FillSortedListFromSelectedRows(AList);
+    return;
+  }
+  ::TBookmarkList copy;
+  for (const TBytes& bookmark : SelectedSnapshot()) copy.Add(bookmark);
+  if (auto sorted = data->SortBookmarkList(copy))
+    for (Integer i = 0; i < sorted->GetCount(); ++i) AList->Add(GetID(sorted->GetItem(i)));
+}
+
+TIntfPtr<INxDataItemList> TNxDBGrid::GetSelectedOrCurrentRows(bool AActiveDetail) {
+  TIntfPtr<INxDataItemList> result = CFxDataItemListFactory::New();
+  if (AActiveDetail || SelectedRows().Count() == 0)
+    FillListFromCurrentRow(result.get());
+  else
+    FillSortedListFromSelectedRows(result.get());
+  return result;
+}
+
+void TNxDBGrid::SelectedToParam(TNxParameter* AParam) {
+  if (!AParam) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  for (const TBytes& bookmark : SelectedSnapshot())
+    AParam->NewFromDataType(dtString, String())->SetAsString(GetID(bookmark));
 }
 
 // ---- the navigator's questions

@@ -75,6 +75,8 @@ TNxDBGrid::TNxDBGrid(TComponent* AOwner) : Base(AOwner) {
 
 TNxDBGrid::~TNxDBGrid() {
   fDestroying = true;
+  // The hint window is a child of the grid's window.
+  fHintController.reset();
   // The link lets go of the dataset while this class's handlers are still there.
   SetDataSource(nullptr);
   fPainter.reset();

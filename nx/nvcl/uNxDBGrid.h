@@ -11,6 +11,7 @@
 #pragma once
 
 #include "base/lib/Core/model/aClasses.h"
+#include "base/lib/Core/objects/iDataCollection.h"
 #include "base/lib/Core/objects/uNRLDataSetSort.h"
 #include "nx/nvcl/iNxGridComponents.h"
 #include "nx/nvcl/uDBGridPainter.h"
@@ -20,8 +21,10 @@
 #include "nx/nvcl/uNxIntfControl.h"
 #include "nx/nvcl/uNxPopupMenu.h"
 #include "nx/zud/iAppContext.h"
+#include "nx/zud/iGenericsSpecializedCollections.h"
 #include "nx/zud/iProfiler.h"
 #include "platform/graphics/ImageList.h"
+#include "platform/widgets/HintWindow.h"
 
 #include <memory>
 
@@ -210,6 +213,7 @@ class TNxDBGrid : public TNxIntfControl<TNCLDBGrid, INxAppContext2, INxAppContex
     void VolatileLayoutClick(nx_widgets::TMenuItem* AItem);
     void SortClick(TNRLDatasetSorting ADirection);
     void MemorySortingClick();
+    void DynSQLSortingClick();
 
     TNxDBGrid* fGrid;
     TNxColumn* fCurrentCol = nullptr;
@@ -304,10 +308,20 @@ class TNxDBGrid : public TNxIntfControl<TNCLDBGrid, INxAppContext2, INxAppContex
   // Whether the dataset's rows can be walked by position; NxError without a dataset.
   bool IsDataSetSequenced();
 
+  // ---- the vertical bar
+  // Whether the vertical bar is there and has room on the window.
+  bool ScrollBarVerticalIsVisible() const;
+  // A sequenced dataset gets the vertical bar while it has more records than visible rows,
+  // also when ScrollBars leaves it out (the answer to WM_NCCALCSIZE).
+  void UpdateVertScrollBar() override;
+
   // ---- hints: the text the grid shows for the cell under the mouse and whether it shows one
   const String& CurrentHint() const { return fHint; }
   bool HintActive() const { return fHintActive; }
   TColumn* HintColumn() const { return fHintColumn; }
+  // What shows the hints, made on first use.
+  nx_widgets::THintController& HintController();
+  void CancelHint();
 
   // ---- multi-select (uNxDBGrid.Select.cpp)
   void SetMultiSelect(bool AValue) override;
@@ -336,6 +350,25 @@ class TNxDBGrid : public TNxIntfControl<TNCLDBGrid, INxAppContext2, INxAppContex
   // id when nothing is selected.
   void FillListFromSelectedRows(TStrings* AList, bool AUseRowSelect);
   void FillStringFromSelectedRows(String& AString, bool AUseRowSelect);
+  // The current row's data item (its id); nothing on other datasets. Paging datasets refuse.
+  void FillListFromCurrentRow(INxDataItemList* AList);
+  void FillListFromCurrentRow(TStrings* AList);
+  // The selected rows' data items in the selection's order; with AUseRowSelect the current
+  // item when nothing is selected. Paging datasets refuse.
+  void FillListFromSelectedRows(INxDataItemList* AList, bool AUseRowSelect);
+  // The selected bookmarks (any dataset); with AUseRowSelect the current one when nothing
+  // is selected.
+  void FillListFromSelectedRows(INxBookmarkList* AList, bool AUseRowSelect);
+  // The selected rows in the dataset's order (data items, their ids, bookmarks); the current
+  // row when nothing is selected.
+  void FillSortedListFromSelectedRows(INxDataItemList* AList);
+  void FillSortedListFromSelectedRows(TStrings* AList);
+  void FillSortedListFromSelectedRows(INxBookmarkList* AList);
+  void FillSortedStringsFromSelectedRows(TStrings* AList);
+  // The current row (with AActiveDetail or nothing selected), else the sorted selection.
+  TIntfPtr<INxDataItemList> GetSelectedOrCurrentRows(bool AActiveDetail);
+  // A string member with the id of every selected row is added to AParam.
+  void SelectedToParam(TNxParameter* AParam);
 
   // ---- delete (uNxDBGrid.Delete.cpp)
   // The delete-validation handler of a batch: asks the batch's confirmation.
@@ -440,6 +473,7 @@ class TNxDBGrid : public TNxIntfControl<TNCLDBGrid, INxAppContext2, INxAppContex
   void ProfilerEnter(const String& AName);
   void ProfilerExit(const String& AName);
   void HandleHintMouseMove(const TPoint& APoint);
+  void CalcVertScrollBarStyle();
   void SelectedRowsChanged(TObject* ASender);
   // The bookmark a data dataset gives the record of an item (the item's reference).
   static TBytes ItemBookmark(TNxDataItem* AItem);
@@ -468,6 +502,8 @@ class TNxDBGrid : public TNxIntfControl<TNCLDBGrid, INxAppContext2, INxAppContex
   // The selected bookmarks in the set's order.
   std::vector<TBytes> SelectedSnapshot();
   void DoSelectedRowsChange();
+  // ENotSupportedException naming AOperation for a paging dataset.
+  void RefusePagingDataSet(const char16_t* AOperation);
   TDataSet* SourceDataSet() const;
   TNxDataDataSet* DataDataSet() const;
   Integer SelectRowsSequenced(TStrings* ARows);
@@ -503,6 +539,7 @@ class TNxDBGrid : public TNxIntfControl<TNCLDBGrid, INxAppContext2, INxAppContex
   TColumn* fHintColumn = nullptr;
   String fHint;
   bool fHintActive = false;
+  std::unique_ptr<nx_widgets::THintController> fHintController;
   std::unique_ptr<TNxAutoConfirmationMaster> fDeleteAutoConfirmation;
   bool fShowCellHint = false;
   String fMultiSelectButtonCaption;

@@ -5,6 +5,9 @@
 // validation handler cleared afterwards.
 #include "adopted/nal/mt/uNxMemoryData.h"
 #include "base/lib/Core/data/uParamValues.h"
+#include "base/lib/Core/data/uParams.h"
+#include "base/lib/Core/objects/uDataItems.h"
+#include "nx/zud/uGenericsSpecializedCollections.h"
 #include "nx/nvcl/uNCLCheckBox.h"
 #include "nx/nvcl/uNCLChoiceDialogs.h"
 #include "nx/nvcl/uNCLMessageBox.h"
@@ -231,7 +234,94 @@ TEST_F(NxDBGridSelectTest, IdListsFromTheSelection) {
   grid.FillStringFromSelectedRows(joined, false);
   EXPECT_EQ(joined.size(), 21u);
   EXPECT_NE(joined.find(u";"), String::npos);
-  EXPECT_THROW(grid.FillListFromSelectedRows(nullptr, false), EAssertionFailed);
+  EXPECT_THROW(grid.FillListFromSelectedRows(static_cast<TStrings*>(nullptr), false), EAssertionFailed);
+}
+
+// The lists in the dataset's order and of the current row, on a data dataset and on another
+// dataset: items, their ids, bookmarks, the parameter members.
+TEST_F(NxDBGridSelectTest, SortedAndCurrentRowLists) {
+  auto& grid = Open(&Data(6));
+  auto keys = [](const TIntfPtr<INxDataItemList>& AItems) {
+    String r;
+    for (Integer i = 0; i < AItems->GetCount(); ++i) r += (i ? u"," : u"") + AItems->GetItem(i)->GetKey();
+    return r;
+  };
+  TIntfPtr<INxDataItemList> items = CFxDataItemListFactory::New();
+  TIntfPtr<INxBookmarkList> marks = NxCreate<TNxBookmarkList>();
+  TStringList ids;
+  fData->MoveBy(2);
+  // Nothing selected: the current row.
+  grid.FillSortedListFromSelectedRows(items.get());
+  EXPECT_EQ(keys(items), u"R3");
+  grid.FillListFromSelectedRows(items.get(), false);
+  EXPECT_EQ(items->GetCount(), 0);
+  grid.FillListFromSelectedRows(items.get(), true);
+  EXPECT_EQ(keys(items), u"R3");
+  grid.FillSortedStringsFromSelectedRows(&ids);
+  EXPECT_EQ(ids.CommaText(), Id(3));
+  grid.FillSortedListFromSelectedRows(marks.get());
+  ASSERT_EQ(marks->GetCount(), 1);
+  EXPECT_EQ(marks->GetItem(0), fData->GetBookmark());
+  EXPECT_EQ(keys(grid.GetSelectedOrCurrentRows(false)), u"R3");
+
+  // Rows 6, 2 and 4 selected in that order: the sorted lists follow the dataset.
+  for (int row : {6, 2, 4}) grid.SelectedRows().AddItem(BookmarkOf(fData->Row(row - 1)));
+  grid.FillSortedListFromSelectedRows(items.get());
+  EXPECT_EQ(keys(items), u"R2,R4,R6");
+  grid.FillSortedListFromSelectedRows(&ids);
+  EXPECT_EQ(ids.CommaText(), Id(2) + u"," + Id(4) + u"," + Id(6));
+  grid.FillSortedStringsFromSelectedRows(&ids);
+  EXPECT_EQ(ids.CommaText(), Id(2) + u"," + Id(4) + u"," + Id(6));
+  grid.FillSortedListFromSelectedRows(marks.get());
+  ASSERT_EQ(marks->GetCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(marks->GetItem(i), BookmarkOf(fData->Row(2 * i + 1)));
+  grid.FillListFromSelectedRows(items.get(), true);
+  EXPECT_EQ(items->GetCount(), 3);
+  grid.FillListFromSelectedRows(marks.get(), false);
+  EXPECT_EQ(marks->GetCount(), 3);
+  EXPECT_EQ(keys(grid.GetSelectedOrCurrentRows(false)), u"R2,R4,R6");
+  EXPECT_EQ(keys(grid.GetSelectedOrCurrentRows(true)), u"R3");
+  grid.FillListFromCurrentRow(items.get());
+  EXPECT_EQ(keys(items), u"R3");
+  grid.FillListFromCurrentRow(&ids);
+  EXPECT_EQ(ids.CommaText(), Id(3));
+
+  // The parameter keeps its members and gets one string member per selected row.
+  TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
+  TNxParameter* param = params->GetOrCreateParam(dtList, u"IDs");
+  param->NewFromDataType(dtString, u"kept")->SetAsString(u"x");
+  grid.SelectedToParam(param);
+  TStringList values;
+  for (Integer i = 0; i < param->AsList()->Count(); ++i) values.Add(param->Params(i)->GetAsString());
+  values.Sort();
+  EXPECT_EQ(values.CommaText(), Id(2) + u"," + Id(4) + u"," + Id(6) + u",x");
+  EXPECT_THROW(grid.SelectedToParam(nullptr), EAssertionFailed);
+  EXPECT_THROW(grid.FillSortedListFromSelectedRows(static_cast<INxBookmarkList*>(nullptr)), EAssertionFailed);
+}
+
+TEST_F(NxDBGridSelectTest, SortedBookmarksOfAnotherDataSetWalkItsRows) {
+  TOwnedPtr<TNxMemoryDataset> table = Memory(5);
+  auto& grid = Open(table.get());
+  TIntfPtr<INxBookmarkList> marks = NxCreate<TNxBookmarkList>();
+  // Nothing selected: the current bookmark; the data-item lists stay empty.
+  table->MoveBy(1);
+  grid.FillSortedListFromSelectedRows(marks.get());
+  ASSERT_EQ(marks->GetCount(), 1);
+  EXPECT_EQ(marks->GetItem(0), table->GetBookmark());
+  TIntfPtr<INxDataItemList> items = CFxDataItemListFactory::New();
+  grid.FillSortedListFromSelectedRows(items.get());
+  EXPECT_EQ(items->GetCount(), 0);
+  // Rows 4 and 1 selected: in the table's order.
+  std::vector<TBytes> rows;
+  for (table->First(); !table->Eof(); table->Next()) rows.push_back(table->GetBookmark());
+  grid.SelectedRows().AddItem(rows[3]);
+  grid.SelectedRows().AddItem(rows[0]);
+  grid.FillSortedListFromSelectedRows(marks.get());
+  ASSERT_EQ(marks->GetCount(), 2);
+  EXPECT_EQ(marks->GetItem(0), rows[0]);
+  EXPECT_EQ(marks->GetItem(1), rows[3]);
+  grid.SetDataSource(nullptr);
+  fSource.SetDataSet(nullptr);
 }
 
 TEST_F(NxDBGridSelectTest, RefreshDropsDeadBookmarksWithoutTheSelectionEvent) {
