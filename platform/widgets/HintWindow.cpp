@@ -1,6 +1,7 @@
 #include "platform/widgets/HintWindow.h"
 
 #include "platform/graphics/RasterCanvas.h"
+#include "platform/widgets/Forms.h"
 #include "platform/widgets/Menus.h"
 
 #include <algorithm>
@@ -53,8 +54,11 @@ TRect THintWindow::CalcHintRect(const String& AText) {
 void THintWindow::ActivateHint(TPoint AOrigin, const String& AText) {
   fText = AText;
   const TRect r = CalcHintRect(AText);
-  SetBounds(AOrigin.X, AOrigin.Y, r.Right, r.Bottom);
-  ShowAt(AOrigin);
+  const TRect screen = Application().MonitorFromPoint(AOrigin).Bounds;
+  const int x = std::max(screen.Left, std::min(AOrigin.X, screen.Right - r.Right));
+  const int y = std::max(screen.Top, std::min(AOrigin.Y, screen.Bottom - r.Bottom));
+  SetBounds(x, y, r.Right, r.Bottom);
+  ShowAt(TPoint{x, y});
   Invalidate();
 }
 

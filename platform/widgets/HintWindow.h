@@ -11,14 +11,21 @@
 
 namespace nx_widgets {
 
+// How long the mouse rests before a hint shows, and how long the hint stays (milliseconds of
+// the application's clock).
+constexpr Cardinal kHintPause = 500;
+constexpr Cardinal kHintHidePause = 2500;
+
 class THintWindow : public TNoActivatePopup {
  public:
   explicit THintWindow(TComponent* AOwner);
 
   // The size the text needs: the widest line and the lines' height, with a margin.
   TRect CalcHintRect(const String& AText);
-  // Shows AText with the window's top-left corner at AOrigin (screen coordinates).
+  // Shows AText with the window's top-left corner at AOrigin (screen coordinates), moved left
+  // and up where it would pass the screen's edge.
   void ActivateHint(TPoint AOrigin, const String& AText);
+  void ReleaseHint() { HideWindow(); }
   const String& HintText() const { return fText; }
 
   void Paint(TCanvas& ACanvas) override;
@@ -54,8 +61,8 @@ class THintController : public TComponent {
   void PauseOver();
   void HideTimeOver();
 
-  Cardinal fHintPause = 500;
-  Cardinal fHintHidePause = 2500;
+  Cardinal fHintPause = kHintPause;
+  Cardinal fHintHidePause = kHintHidePause;
   TWinControl* fControl = nullptr;
   TPoint fPoint{};
   String fText;
