@@ -454,30 +454,83 @@ bool TNxDBGrid::GotoBookmarkNotSequenced(int AStep) {
 
 // ---- lists from the selection
 
-void TNxDBGrid::FillListFromSelectedRows(TStrings* AList, bool AUseRowSelect) {
-  ProfilerEnter(u"FillListFromSelectedRows.TStrings");
+void TNxDBGrid::CollectSelectedIds(const char16_t* AProfile, bool AUseRowSelect, bool AByBookmark,
+                                   const std::function<void(const String&)>& AAdd) {
+  ProfilerEnter(AProfile);
   struct TExit {
     TNxDBGrid* Grid;
-    ~TExit() { Grid->ProfilerExit(u"FillListFromSelectedRows.TStrings"); }
-  } exitGuard{this};
-  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
-  AList->Clear();
+    const char16_t* Name;
+    ~TExit() { Grid->ProfilerExit(Name); }
+  } exitGuard{this, AProfile};
   TNxDataDataSet* data = DataDataSet();
   if (!data) return;
   if (SupportsObject<INxPagingDataSet>(data))
     throw ENotSupportedException(Format(u"Method %0:s is not supported on PagingDataSet", {u"FillListFromSelectedRows"}));
-  if (IsDataSetSequenced()) {
+  if (!AByBookmark && IsDataSetSequenced()) {
+    bool any = false;
     for (const TBytes& bookmark : SelectedSnapshot())
-      if (TNxDataItem* item = DataItem(bookmark)) AList->Add(item->ID());
-    if (AList->Count() == 0 && AUseRowSelect)
-      if (TNxDataItem* item = data->CurrentItem()) AList->Add(item->ID());
+      if (TNxDataItem* item = DataItem(bookmark)) {
+        AAdd(item->ID());
+        any = true;
+      }
+    if (!any && AUseRowSelect)
+      if (TNxDataItem* item = data->CurrentItem()) AAdd(item->ID());
   } else {
-    for (const TBytes& bookmark : SelectedSnapshot()) AList->Add(GetID(bookmark));
+    for (const TBytes& bookmark : SelectedSnapshot()) AAdd(GetID(bookmark));
     if (SelectedRows().Count() == 0 && AUseRowSelect) {
       const TBytes current = data->GetBookmark();
-      if (!current.empty() && data->BookmarkValid(current)) AList->Add(GetID(current));
+      if (!current.empty() && data->BookmarkValid(current)) AAdd(GetID(current));
     }
   }
+}
+
+void TNxDBGrid::FillListFromSelectedRows(TStrings* AList, bool AUseRowSelect) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  AList->Clear();
+  CollectSelectedIds(u"FillListFromSelectedRows.TStrings", AUseRowSelect, false,
+                     [AList](const String& AId) { AList->Add(AId); });
+}
+
+void TNxDBGrid::FillListFromSelectedRows(INxList<String>* AList, bool AUseRowSelect) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  AList->Clear();
+  CollectSelectedIds(u"FillListFromSelectedRows.INxList", AUseRowSelect, false,
+                     [AList](const String& AId) { AList->Add(AId); });
+}
+
+void TNxDBGrid::FillListFromSelectedRows(INxHashSet<String>* AList, bool AUseRowSelect) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  AList->Clear();
+  CollectSelectedIds(u"FillListFromSelectedRows.INxList", AUseRowSelect, false,
+                     [AList](const String& AId) { AList->Add(AId); });
+}
+
+void TNxDBGrid::FillListFromSelectedRows(INxList<TIntfPtr<INxBusinessMoniker>>* AList, bool AUseRowSelect) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  AList->Clear();
+  std::vector<String> ids;
+  CollectSelectedIds(u"FillListFromSelectedRows.INxListOfMonikers", AUseRowSelect, true,
+                     [&ids](const String& AId) { ids.push_back(AId); });
+  if (ids.empty()) return;
+  auto* objects = dynamic_cast<TNxCustomObjectDataSet*>(SourceDataSet());
+  if (!objects) throw EInvalidCast(u"Invalid class typecast");
+  for (const String& id : ids) AList->Add(objects->GetMonikerById(id));
+}
+
+void TNxDBGrid::FillListFromSelectedRows(TList* AList, bool AUseRowSelect) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  TIntfPtr<INxDataItemList> items = CFxDataItemListFactory::New();
+  FillListFromSelectedRows(items.get(), AUseRowSelect);
+  AList->Clear();
+  for (Integer i = 0; i < items->GetCount(); ++i) AList->Add(items->GetItem(i));
+}
+
+void TNxDBGrid::FillListFromCurrentRow(INxList<String>* AList) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  AList->Clear();
+  TNxDataDataSet* data = DataDataSet();
+  if (!data) return;
+  if (TNxDataItem* item = data->CurrentItem()) AList->Add(item->ID());
 }
 
 void TNxDBGrid::FillStringsFromSelectedRows(TStrings* AList) { FillListFromSelectedRows(AList, true); }
@@ -621,6 +674,40 @@ void TNxDBGrid::FillSortedStringsFromSelectedRows(TStrings* AList) {
   for (const TBytes& bookmark : SelectedSnapshot()) copy.Add(bookmark);
   if (auto sorted = data->SortBookmarkList(copy))
     for (Integer i = 0; i < sorted->GetCount(); ++i) AList->Add(GetID(sorted->GetItem(i)));
+}
+
+void TNxDBGrid::FillSortedListFromSelectedRows(TList* AList) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  TIntfPtr<INxDataItemList> items = CFxDataItemListFactory::New();
+  FillSortedListFromSelectedRows(items.get());
+  AList->Clear();
+  for (Integer i = 0; i < items->GetCount(); ++i) AList->Add(items->GetItem(i));
+}
+
+void TNxDBGrid::FillSortedListFromSelectedRows(INxList<String>* AList) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  TStringList ids;
+  FillSortedStringsFromSelectedRows(&ids);
+  AList->Clear();
+  for (Integer i = 0; i < ids.Count(); ++i) AList->Add(ids.Get(i));
+}
+
+void TNxDBGrid::FillSortedListFromSelectedRows(INxList<TIntfPtr<INxBusinessMoniker>>* AList) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  TStringList ids;
+  FillSortedStringsFromSelectedRows(&ids);
+  if (ids.Count() == 0) return;
+  auto* objects = dynamic_cast<TNxCustomObjectDataSet*>(SourceDataSet());
+  if (!objects) throw EInvalidCast(u"Invalid class typecast");
+  for (Integer i = 0; i < ids.Count(); ++i) AList->Add(objects->GetMonikerById(ids.Get(i)));
+}
+
+INxValueListPtr TNxDBGrid::GetSelectedIDs() {
+  INxValueListPtr result = NewValueList();
+  TIntfPtr<INxDataItemList> items = CFxDataItemListFactory::New();
+  FillListFromSelectedRows(items.get(), true);
+  for (Integer i = 0; i < items->GetCount(); ++i) result->Add(items->GetItem(i)->ID());
+  return result;
 }
 
 TIntfPtr<INxDataItemList> TNxDBGrid::GetSelectedOrCurrentRows(bool AActiveDetail) {

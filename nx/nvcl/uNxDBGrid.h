@@ -11,7 +11,9 @@
 // text for the clipboard and the spreadsheet export (uNxDBGrid.Text.cpp).
 #pragma once
 
+#include "base/lib/Core/data/uValue.h"
 #include "base/lib/Core/model/aClasses.h"
+#include "base/lib/Core/model/iBusinessObject.h"
 #include "base/lib/Core/objects/iDataCollection.h"
 #include "base/lib/Core/objects/uNRLDataSetSort.h"
 #include "nx/nvcl/iNxGridComponents.h"
@@ -23,6 +25,7 @@
 #include "nx/nvcl/uNxIntfControl.h"
 #include "nx/nvcl/uNxPopupMenu.h"
 #include "nx/zud/iAppContext.h"
+#include "nx/zud/iGenericsCollections.h"
 #include "nx/zud/iGenericsSpecializedCollections.h"
 #include "nx/zud/iProfiler.h"
 #include "platform/graphics/ImageList.h"
@@ -224,6 +227,7 @@ class TNxDBGrid : public TNxIntfControl<TNCLDBGrid, INxAppContext2, INxAppContex
 
   explicit TNxDBGrid(TComponent* AOwner);
   ~TNxDBGrid() override;
+  void BeforeDestruction() override;
 
   // ---- properties
   TNxInfoGridPanel* InfoGridPanel() const { return fInfoGridPanel; }
@@ -371,6 +375,20 @@ class TNxDBGrid : public TNxIntfControl<TNCLDBGrid, INxAppContext2, INxAppContex
   TIntfPtr<INxDataItemList> GetSelectedOrCurrentRows(bool AActiveDetail);
   // A string member with the id of every selected row is added to AParam.
   void SelectedToParam(TNxParameter* AParam);
+  // The same lists in other containers: item references, ids in a list or a hash set, the
+  // rows' business monikers (made by the object dataset from the ids).
+  void FillListFromCurrentRow(INxList<String>* AList);
+  void FillListFromSelectedRows(TList* AList, bool AUseRowSelect);
+  void FillListFromSelectedRows(INxList<String>* AList, bool AUseRowSelect);
+  void FillListFromSelectedRows(INxHashSet<String>* AList, bool AUseRowSelect);
+  void FillListFromSelectedRows(INxList<TIntfPtr<INxBusinessMoniker>>* AList, bool AUseRowSelect);
+  void FillSortedListFromSelectedRows(TList* AList);
+  void FillSortedListFromSelectedRows(INxList<String>* AList);
+  // Appends to AList without clearing it.
+  void FillSortedListFromSelectedRows(INxList<TIntfPtr<INxBusinessMoniker>>* AList);
+  // A new list of string values, the ids of the selected data items (the current item's id
+  // when nothing is selected).
+  INxValueListPtr GetSelectedIDs();
 
   // ---- delete (uNxDBGrid.Delete.cpp)
   // The delete-validation handler of a batch: asks the batch's confirmation.
@@ -554,6 +572,10 @@ class TNxDBGrid : public TNxIntfControl<TNCLDBGrid, INxAppContext2, INxAppContex
   void DoSelectedRowsChange();
   // ENotSupportedException naming AOperation for a paging dataset.
   void RefusePagingDataSet(const char16_t* AOperation);
+  // The ids of the selected rows for the id lists, under the profiler name AProfile: the
+  // data items' ids on a sequenced dataset, else (or with AByBookmark) the bookmarks' ids.
+  void CollectSelectedIds(const char16_t* AProfile, bool AUseRowSelect, bool AByBookmark,
+                          const std::function<void(const String&)>& AAdd);
   TDataSet* SourceDataSet() const;
   TNxDataDataSet* DataDataSet() const;
   Integer SelectRowsSequenced(TStrings* ARows);

@@ -2,6 +2,7 @@
 // object-creation service and called through its interface with the caller's arguments;
 // answers and by-reference results come back; a context without the service, a class
 // that offers no dialog interface or no object at all raise the interface-cast error.
+#include "nx/zud/iZUDGuid.h"
 #include "nx/nvcl/iGridFindDialog.h"
 
 #include "nx/nvcl/iOrderByDialog.h"
@@ -207,6 +208,8 @@ TEST_F(GridFindDialog, TheTitleMenuOfADynamicSQLDatasetSetsTheOrderThroughTheDia
   TIntfPtr<TGridFindDynSQL> sql(new TGridFindDynSQL());
   TGridFindFactory factory([&](TObject*) { return TIntfPtr<INxDynamicSQL>(sql.get()); });
   TOwnedPtr<TNxDynSQLCompactDataSet> data(NxCreate<TNxDynSQLCompactDataSet>(nullptr, &factory));
+  // A dataset of no business class sorts nothing.
+  data->SetBusinessObjectCLSIDValue(ZUDGuid::Pack(TGUID::Parse("{5B0C7E41-2D3A-4C8F-9E61-0A7D3F2B8C14}")));
   TDataSource source(nullptr);
   source.SetDataSet(data.get());
   nx_widgets::TForm form(nullptr);

@@ -7,7 +7,10 @@
 #include "nx/zud/iDateTime.h"
 #include "nx/nvcl/fSelectionDialog.h"
 #include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/uLogs.h"
+#include "base/lib/Core/module/uFrameUnits.h"
 #include "base/lib/Core/module/uGUIProject.h"
+#include "nx/nvcl/uWexoStyleManagerACe.h"
 #include "nx/nvcl/uImageListACe.h"
 #include "platform/IntfCast.h"
 #include "platform/AtomicFile.h"
@@ -30,6 +33,15 @@ namespace fs = std::filesystem;
 // has them (the navigator's glyphs). The host's own look stays off: the test's package
 // folder has no style files.
 nx_graphics::TSurface FileSelectionRendering(const String& AFolder) {
+  // The framework's units as the module starts them (when this process has not yet), and the
+  // module's default font.
+  const bool ownFrameUnits = !RootAppContext();
+  if (ownFrameUnits) {
+    TNxLogsManager::SetModuleFileNameForRefresh(u"SK_TarvoBanka.vur");
+    FrameUnitsInitialization();
+  }
+  const auto previousFont = nx_graphics::DefaultFontData();
+  nx_nvcl::SetModuleDefaultFont();
   nx_widgets::TApplication app;
   const TNxFileDescriptionFunc describe = [](const TNxFileListEntry& AEntry) {
     return u"Z dňa: " + CFxDateTime::FormatDateTime(u"dd.mm.yyyy", AEntry.Modified);
@@ -50,6 +62,8 @@ nx_graphics::TSurface FileSelectionRendering(const String& AFolder) {
   }
   SetGlobalAppContext(before);
   if (ownImages) internals->UnregisterExtension(INxImageListACe::IID, true);
+  nx_graphics::DefaultFontData() = previousFont;
+  if (ownFrameUnits) FrameUnitsFinalization();
   return picture;
 }
 
