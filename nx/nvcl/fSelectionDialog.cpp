@@ -1,7 +1,6 @@
 #include "nx/nvcl/fSelectionDialog.h"
 
 #include "base/lib/Core/data/uParams.h"
-#include "base/lib/Core/objects/uNRLDataSetSort.h"
 #include "nx/nvcl/uCtlFunc.h"
 #include "nx/nvcl/uGUIFunc.Dialogs.h"
 #include "nx/nvcl/uNCLDialogParts.h"
@@ -19,45 +18,10 @@ using namespace nx_widgets;
 
 namespace {
 
-// The dataset's sorting interface, when it sorts.
-TIntfPtr<INRLDataSetSort> SelectionGridSorter(TNxSelectionGrid* AGrid) {
-  TDataSet* data = AGrid->DataLink().DataSet();
-  return data ? SupportsObject<INRLDataSetSort>(data) : nullptr;
-}
-
-// How the dataset is sorted by AFieldName alone: smDown ascending, smUp descending, smNone
-// otherwise.
-TSortMarker SelectionGridMarker(TNxSelectionGrid* AGrid, TField* AField) {
-  TIntfPtr<INRLDataSetSort> sorter = SelectionGridSorter(AGrid);
-  if (!sorter || !AField || sorter->GetSortingItemsCount() != 1) return TSortMarker::smNone;
-  TIntfPtr<INRLFldSortProps> item = sorter->GetSortingItems(0);
-  if (!SameText(item->GetName(), AField->FieldName())) return TSortMarker::smNone;
-  return item->GetSortingType() == dssDescending ? TSortMarker::smUp : TSortMarker::smDown;
-}
-
-void SelectionGridTitleClick(TNxSelectionGrid* AGrid, TColumn* AColumn) {
-  TField* field = AColumn ? AColumn->Field() : nullptr;
-  TIntfPtr<INRLDataSetSort> sorter = SelectionGridSorter(AGrid);
-  if (!field || !sorter || !sorter->CanSortField(field->FieldName())) return;
-  const bool ascending = SelectionGridMarker(AGrid, field) == TSortMarker::smDown;
-  sorter->SortByField(field->FieldName(), ascending ? dssDescending : dssAscending);
-  AGrid->Invalidate();
-}
-
 constexpr const char16_t* kFileSelSettings = u"FileSelDialogForm";
 constexpr const char16_t* kFileSelGridColumns = u"GridColumns";
 
 }  // namespace
-
-TNxSelectionGrid* NewSelectionGrid(TComponent* AOwner) {
-  auto* grid = new TNxSelectionGrid(AOwner);
-  grid->SetOptions(grid->Options() | DBGridOpt(dgTitleClick));
-  grid->OnTitleClick = [grid](TColumn* AColumn) { SelectionGridTitleClick(grid, AColumn); };
-  grid->OnGetBtnParams = [grid](TObject*, TField* AField, TFont&, TColor&, TSortMarker& AMarker, bool) {
-    AMarker = SelectionGridMarker(grid, AField);
-  };
-  return grid;
-}
 
 // ---------------------------------------------------------------------------
 // TNxCustomSelectionDialog
@@ -69,15 +33,14 @@ TNxCustomSelectionDialog::TNxCustomSelectionDialog(TComponent* AOwner) : TModalD
   dsMain = new TDataSource(this);
   dsMain->SetName(u"dsMain");
 
-  grdList = NewSelectionGrid(this);
+  grdList = new TNxSelectionGrid(this);
   grdList->SetName(u"grdList");
   grdList->SetParent(pnClient);
   grdList->SetBounds(5, 5, 430, 187);
   grdList->SetAlign(TAlign::alClient);
   grdList->SetDataSource(dsMain);
   grdList->SetOptions(DBGridOpts(dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgRowSelect,
-                                 dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit) |
-                      (grdList->Options() & DBGridOpt(dgTitleClick)));
+                                 dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit));
   TFont titleFont = grdList->TitleFont();
   titleFont.Name = u"MS Shell Dlg 2";
   titleFont.Height = -11;
@@ -97,6 +60,7 @@ TNxCustomSelectionDialog::TNxCustomSelectionDialog(TComponent* AOwner) : TModalD
   dbNavigator->SetBtnMoveCaptionType(TNxNavButtonCaptionType::nxnbtGlypth);
   dbNavigator->SetBtnMoveWidth(24);
   dbNavigator->SetReadOnly(false);
+  dbNavigator->SetNxDBGrid(grdList);
 }
 
 void TNxCustomSelectionDialog::grdListDblClick() {

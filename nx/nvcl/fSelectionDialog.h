@@ -16,7 +16,7 @@
 #include "adopted/nal/mt/uNxMemoryData.h"
 #include "nx/ncl/uNCLFileIterator.h"
 #include "nx/nvcl/fModalDialog.h"
-#include "nx/nvcl/uNCLDBGrid.h"
+#include "nx/nvcl/uNxDBGrid.h"
 #include "platform/DialogServices.h"
 
 #include <functional>
@@ -28,13 +28,9 @@ namespace nx_nvcl {
 
 class TNxDBNavigator;
 
-// The grid of the selection dialogs. Its type is named here and made in NewSelectionGrid
-// only, so the dialogs change their grid in one place.
-using TNxSelectionGrid = TNCLDBGrid;
-// A grid for a selection dialog, owned by AOwner: a title click sorts the grid's dataset by
-// the column's field (ascending, then descending on the next click of the same title) when
-// the dataset sorts (INRLDataSetSort) and can sort that field.
-TNxSelectionGrid* NewSelectionGrid(TComponent* AOwner);
+// The grid of the selection dialogs: the framework's data grid, which sorts by a title click
+// through the dataset's sorter.
+using TNxSelectionGrid = TNxDBGrid;
 
 class TNxCustomSelectionDialog : public TModalDialog {
  public:

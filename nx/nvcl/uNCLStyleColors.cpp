@@ -1,5 +1,6 @@
 #include "nx/nvcl/uNCLStyleColors.h"
 
+#include "nx/nvcl/uWexoStyleManagerACe.h"
 #include "nx/zud/iNxStyle.h"
 #include "platform/IntfCast.h"
 #include "platform/Classes.h"
@@ -9,7 +10,12 @@ namespace nx_nvcl {
 
 TIntfPtr<INxWexoStyleManagerACe> NCLStyleManager() {
   auto context = Supports<INxApplicationContext>(NxStyleReference());
-  return context ? TryGetExtension<INxWexoStyleManagerACe>(context) : nullptr;
+  TIntfPtr<INxWexoStyleManagerACe> manager = context ? TryGetExtension<INxWexoStyleManagerACe>(context) : nullptr;
+  // The module's manager before its colours are read (or when its style could not be loaded)
+  // would answer white for every name: the controls keep their own colours then.
+  if (auto* own = dynamic_cast<TNxWexoStyleManagerACe*>(manager.get()); own && own->ColorTable().Count() == 0)
+    return nullptr;
+  return manager;
 }
 
 nx_graphics::TColor NCLGetWEXOColor(const String& AColorName) {

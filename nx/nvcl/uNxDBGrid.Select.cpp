@@ -3,6 +3,7 @@
 // among selected rows, the lists made from the selection and the navigator's questions.
 #include "base/lib/Core/data/uParams.h"
 #include "base/lib/Core/model/uBusinessKeys.h"
+#include "base/lib/Core/objects/uDataItems.h"
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/nvcl/iGridFindDialog.h"
 #include "nx/nvcl/uNxDBGrid.h"
@@ -453,30 +454,83 @@ bool TNxDBGrid::GotoBookmarkNotSequenced(int AStep) {
 
 // ---- lists from the selection
 
-void TNxDBGrid::FillListFromSelectedRows(TStrings* AList, bool AUseRowSelect) {
-  ProfilerEnter(u"FillListFromSelectedRows.TStrings");
+void TNxDBGrid::CollectSelectedIds(const char16_t* AProfile, bool AUseRowSelect, bool AByBookmark,
+                                   const std::function<void(const String&)>& AAdd) {
+  ProfilerEnter(AProfile);
   struct TExit {
     TNxDBGrid* Grid;
-    ~TExit() { Grid->ProfilerExit(u"FillListFromSelectedRows.TStrings"); }
-  } exitGuard{this};
-  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
-  AList->Clear();
+    const char16_t* Name;
+    ~TExit() { Grid->ProfilerExit(Name); }
+  } exitGuard{this, AProfile};
   TNxDataDataSet* data = DataDataSet();
   if (!data) return;
   if (SupportsObject<INxPagingDataSet>(data))
     throw ENotSupportedException(Format(u"Method %0:s is not supported on PagingDataSet", {u"FillListFromSelectedRows"}));
-  if (IsDataSetSequenced()) {
+  if (!AByBookmark && IsDataSetSequenced()) {
+    bool any = false;
     for (const TBytes& bookmark : SelectedSnapshot())
-      if (TNxDataItem* item = DataItem(bookmark)) AList->Add(item->ID());
-    if (AList->Count() == 0 && AUseRowSelect)
-      if (TNxDataItem* item = data->CurrentItem()) AList->Add(item->ID());
+      if (TNxDataItem* item = DataItem(bookmark)) {
+        AAdd(item->ID());
+        any = true;
+      }
+    if (!any && AUseRowSelect)
+      if (TNxDataItem* item = data->CurrentItem()) AAdd(item->ID());
   } else {
-    for (const TBytes& bookmark : SelectedSnapshot()) AList->Add(GetID(bookmark));
+    for (const TBytes& bookmark : SelectedSnapshot()) AAdd(GetID(bookmark));
     if (SelectedRows().Count() == 0 && AUseRowSelect) {
       const TBytes current = data->GetBookmark();
-      if (!current.empty() && data->BookmarkValid(current)) AList->Add(GetID(current));
+      if (!current.empty() && data->BookmarkValid(current)) AAdd(GetID(current));
     }
   }
+}
+
+void TNxDBGrid::FillListFromSelectedRows(TStrings* AList, bool AUseRowSelect) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  AList->Clear();
+  CollectSelectedIds(u"FillListFromSelectedRows.TStrings", AUseRowSelect, false,
+                     [AList](const String& AId) { AList->Add(AId); });
+}
+
+void TNxDBGrid::FillListFromSelectedRows(INxList<String>* AList, bool AUseRowSelect) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  AList->Clear();
+  CollectSelectedIds(u"FillListFromSelectedRows.INxList", AUseRowSelect, false,
+                     [AList](const String& AId) { AList->Add(AId); });
+}
+
+void TNxDBGrid::FillListFromSelectedRows(INxHashSet<String>* AList, bool AUseRowSelect) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  AList->Clear();
+  CollectSelectedIds(u"FillListFromSelectedRows.INxList", AUseRowSelect, false,
+                     [AList](const String& AId) { AList->Add(AId); });
+}
+
+void TNxDBGrid::FillListFromSelectedRows(INxList<TIntfPtr<INxBusinessMoniker>>* AList, bool AUseRowSelect) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  AList->Clear();
+  std::vector<String> ids;
+  CollectSelectedIds(u"FillListFromSelectedRows.INxListOfMonikers", AUseRowSelect, true,
+                     [&ids](const String& AId) { ids.push_back(AId); });
+  if (ids.empty()) return;
+  auto* objects = dynamic_cast<TNxCustomObjectDataSet*>(SourceDataSet());
+  if (!objects) throw EInvalidCast(u"Invalid class typecast");
+  for (const String& id : ids) AList->Add(objects->GetMonikerById(id));
+}
+
+void TNxDBGrid::FillListFromSelectedRows(TList* AList, bool AUseRowSelect) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  TIntfPtr<INxDataItemList> items = CFxDataItemListFactory::New();
+  FillListFromSelectedRows(items.get(), AUseRowSelect);
+  AList->Clear();
+  for (Integer i = 0; i < items->GetCount(); ++i) AList->Add(items->GetItem(i));
+}
+
+void TNxDBGrid::FillListFromCurrentRow(INxList<String>* AList) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  AList->Clear();
+  TNxDataDataSet* data = DataDataSet();
+  if (!data) return;
+  if (TNxDataItem* item = data->CurrentItem()) AList->Add(item->ID());
 }
 
 void TNxDBGrid::FillStringsFromSelectedRows(TStrings* AList) { FillListFromSelectedRows(AList, true); }
@@ -489,6 +543,186 @@ void TNxDBGrid::FillStringFromSelectedRows(String& AString, bool AUseRowSelect) 
     if (i > 0) AString += u";";
     AString += list.Get(i);
   }
+}
+
+void TNxDBGrid::RefusePagingDataSet(const char16_t* AOperation) {
+  TDataSet* ds = SourceDataSet();
+  if (ds && SupportsObject<INxPagingDataSet>(ds))
+    throw ENotSupportedException(Format(u"Method %0:s is not supported on PagingDataSet", {String(AOperation)}));
+}
+
+void TNxDBGrid::FillListFromCurrentRow(INxDataItemList* AList) {
+  RefusePagingDataSet(u"FillListFromCurrentRow");
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  AList->Clear();
+  TNxDataDataSet* data = DataDataSet();
+  if (!data) return;
+  if (TNxDataItem* item = data->CurrentItem()) AList->Add(item);
+}
+
+void TNxDBGrid::FillListFromCurrentRow(TStrings* AList) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  TIntfPtr<INxDataItemList> items = CFxDataItemListFactory::New();
+  FillListFromCurrentRow(items.get());
+  AList->Clear();
+  for (Integer i = 0; i < items->GetCount(); ++i) AList->Add(items->GetItem(i)->ID());
+}
+
+void TNxDBGrid::FillListFromSelectedRows(INxDataItemList* AList, bool AUseRowSelect) {
+  RefusePagingDataSet(u"FillListFromSelectedRows");
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  AList->Clear();
+  TNxDataDataSet* data = DataDataSet();
+  if (!data) return;
+  for (const TBytes& bookmark : SelectedSnapshot())
+    if (TNxDataItem* item = DataItem(bookmark)) AList->Add(item);
+  if (AList->GetCount() == 0 && SelectedRows().Count() == 0 && AUseRowSelect)
+    if (TNxDataItem* item = data->CurrentItem()) AList->Add(item);
+}
+
+void TNxDBGrid::FillListFromSelectedRows(INxBookmarkList* AList, bool AUseRowSelect) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  AList->Clear();
+  TDataSet* ds = SourceDataSet();
+  if (!ds) return;
+  for (const TBytes& bookmark : SelectedSnapshot()) AList->Add(bookmark);
+  if (SelectedRows().Count() == 0 && AUseRowSelect && ds->Active() && !ds->IsEmpty()) AList->Add(ds->GetBookmark());
+}
+
+void TNxDBGrid::FillSortedListFromSelectedRows(INxDataItemList* AList) {
+  RefusePagingDataSet(u"FillSortedListFromSelectedRows");
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  AList->Clear();
+  TNxDataDataSet* data = DataDataSet();
+  if (!data) return;
+  const Integer selected = SelectedRows().Count();
+  if (selected == 0) {
+    if (TNxDataItem* item = data->CurrentItem()) AList->Add(item);
+    return;
+  }
+  // The collection's order; the walk ends once every selected row was met.
+  for (TNxDataItem* item : NxDBGridItems(data)) {
+    if (AList->GetCount() >= selected) break;
+    if (SelectedRows().Contains(ItemBookmark(item))) AList->Add(item);
+  }
+}
+
+void TNxDBGrid::FillSortedListFromSelectedRows(TStrings* AList) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  TIntfPtr<INxDataItemList> items = CFxDataItemListFactory::New();
+  FillSortedListFromSelectedRows(items.get());
+  AList->Clear();
+  for (Integer i = 0; i < items->GetCount(); ++i) AList->Add(items->GetItem(i)->ID());
+}
+
+void TNxDBGrid::FillSortedListFromSelectedRows(INxBookmarkList* AList) {
+  ProfilerEnter(u"FillSortedListFromSelectedRows");
+  struct TExit {
+    TNxDBGrid* Grid;
+    ~TExit() { Grid->ProfilerExit(u"FillSortedListFromSelectedRows"); }
+  } exitGuard{this};
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  AList->Clear();
+  TDataSet* ds = SourceDataSet();
+  if (!ds) return;
+  TNxDataDataSet* data = DataDataSet();
+  if (SelectedRows().Count() == 0) {
+    if (data) {
+      if (data->CurrentItem()) AList->Add(data->GetBookmark());
+    } else if (ds->Active() && !ds->IsEmpty()) {
+      AList->Add(ds->GetBookmark());
+    }
+    return;
+  }
+  if (IsDataSetSequenced()) {
+    if (data) {
+      TIntfPtr<INxDataItemList> items = CFxDataItemListFactory::New();
+      FillSortedListFromSelectedRows(items.get());
+      for (Integer i = 0; i < items->GetCount(); ++i) AList->Add(ItemBookmark(items->GetItem(i)));
+      return;
+    }
+    // Another dataset: walked from its first row; it is left on its last one.
+    TControlsOff off(ds);
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+      const TBytes bookmark = ds->GetBookmark();
+      if (SelectedRows().Contains(bookmark)) AList->Add(bookmark);
+    }
+    return;
+  }
+  auto* objects = dynamic_cast<TNxCustomObjectDataSet*>(ds);
+  if (!objects) throw EInvalidCast(u"Invalid class typecast");
+  ::TBookmarkList copy;
+  for (const TBytes& bookmark : SelectedSnapshot()) copy.Add(bookmark);
+  if (auto sorted = objects->SortBookmarkList(copy))
+    for (Integer i = 0; i < sorted->GetCount(); ++i) AList->Add(sorted->GetItem(i));
+}
+
+void TNxDBGrid::FillSortedStringsFromSelectedRows(TStrings* AList) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  AList->Clear();
+  TNxDataDataSet* data = DataDataSet();
+  if (!data) return;
+  if (SelectedRows().Count() == 0) {
+    if (TNxDataItem* item = data->CurrentItem()) AList->Add(item->ID());
+    return;
+  }
+  if (IsDataSetSequenced()) {
+    FillSortedListFromSelectedRows(AList);
+    return;
+  }
+  ::TBookmarkList copy;
+  for (const TBytes& bookmark : SelectedSnapshot()) copy.Add(bookmark);
+  if (auto sorted = data->SortBookmarkList(copy))
+    for (Integer i = 0; i < sorted->GetCount(); ++i) AList->Add(GetID(sorted->GetItem(i)));
+}
+
+void TNxDBGrid::FillSortedListFromSelectedRows(TList* AList) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  TIntfPtr<INxDataItemList> items = CFxDataItemListFactory::New();
+  FillSortedListFromSelectedRows(items.get());
+  AList->Clear();
+  for (Integer i = 0; i < items->GetCount(); ++i) AList->Add(items->GetItem(i));
+}
+
+void TNxDBGrid::FillSortedListFromSelectedRows(INxList<String>* AList) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  TStringList ids;
+  FillSortedStringsFromSelectedRows(&ids);
+  AList->Clear();
+  for (Integer i = 0; i < ids.Count(); ++i) AList->Add(ids.Get(i));
+}
+
+void TNxDBGrid::FillSortedListFromSelectedRows(INxList<TIntfPtr<INxBusinessMoniker>>* AList) {
+  if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  TStringList ids;
+  FillSortedStringsFromSelectedRows(&ids);
+  if (ids.Count() == 0) return;
+  auto* objects = dynamic_cast<TNxCustomObjectDataSet*>(SourceDataSet());
+  if (!objects) throw EInvalidCast(u"Invalid class typecast");
+  for (Integer i = 0; i < ids.Count(); ++i) AList->Add(objects->GetMonikerById(ids.Get(i)));
+}
+
+INxValueListPtr TNxDBGrid::GetSelectedIDs() {
+  INxValueListPtr result = NewValueList();
+  TIntfPtr<INxDataItemList> items = CFxDataItemListFactory::New();
+  FillListFromSelectedRows(items.get(), true);
+  for (Integer i = 0; i < items->GetCount(); ++i) result->Add(items->GetItem(i)->ID());
+  return result;
+}
+
+TIntfPtr<INxDataItemList> TNxDBGrid::GetSelectedOrCurrentRows(bool AActiveDetail) {
+  TIntfPtr<INxDataItemList> result = CFxDataItemListFactory::New();
+  if (AActiveDetail || SelectedRows().Count() == 0)
+    FillListFromCurrentRow(result.get());
+  else
+    FillSortedListFromSelectedRows(result.get());
+  return result;
+}
+
+void TNxDBGrid::SelectedToParam(TNxParameter* AParam) {
+  if (!AParam) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
+  for (const TBytes& bookmark : SelectedSnapshot())
+    AParam->NewFromDataType(dtString, String())->SetAsString(GetID(bookmark));
 }
 
 // ---- the navigator's questions

@@ -185,9 +185,19 @@ void TNxDBGrid::RefreshInfoGridPanel() {
 
 // ---- hints
 
+nx_widgets::THintController& TNxDBGrid::HintController() {
+  if (!fHintController) fHintController = std::make_unique<nx_widgets::THintController>(nullptr);
+  return *fHintController;
+}
+
+void TNxDBGrid::CancelHint() {
+  if (fHintController) fHintController->CancelHint();
+}
+
 void TNxDBGrid::HandleHintMouseMove(const TPoint& APoint) {
   if (!HasDBOption(dgTitles) || Designing()) {
     fHintActive = false;
+    CancelHint();
     fHint.clear();
     fHintColumn = nullptr;
     return;
@@ -201,6 +211,7 @@ void TNxDBGrid::HandleHintMouseMove(const TPoint& APoint) {
   };
   if (cell.Y != 0) {
     fHintActive = false;
+    CancelHint();
     if (fShowCellHint) {
       const int c = cell.X - FixedCols();
       if (c >= 0 && c < TNCLDBGrid::Columns().Count()) {
@@ -208,6 +219,7 @@ void TNxDBGrid::HandleHintMouseMove(const TPoint& APoint) {
         if (OnShowCellHint) OnShowCellHint(text, c, cell.Y);
         fHint = text;
         fHintActive = true;
+        HintController().HintMouseMessage(*this, APoint, fHint);
       }
     } else {
       fHintColumn = nullptr;
@@ -218,15 +230,39 @@ void TNxDBGrid::HandleHintMouseMove(const TPoint& APoint) {
   if (c >= 0 && c < TNCLDBGrid::Columns().Count() && TNCLDBGrid::Columns().Items(c) != fHintColumn) {
     fHintColumn = TNCLDBGrid::Columns().Items(c);
     fHint = columnHint(fHintColumn);
+    CancelHint();
     fHintActive = true;
+    HintController().HintMouseMessage(*this, APoint, fHint);
   }
 }
 
+bool TNxDBGrid::ScrollBarVerticalIsVisible() const {
+  if (!HasScrollBar(nx_widgets::SB_VERT)) return false;
+  return !ScrollBarParts(nx_widgets::SB_VERT).Bar.IsEmpty();
+}
+
+void TNxDBGrid::CalcVertScrollBarStyle() {
+  TDataSet* data = DataLink().DataSet();
+  if (!data || !data->Active() || !data->IsSequenced()) return;
+  if (ScrollBars() != TGridScrollBars::ssNone && ScrollBars() != TGridScrollBars::ssHorizontal) return;
+  const bool wanted = VisibleRowCount() < data->RecordCount();
+  if (wanted != HasScrollBar(nx_widgets::SB_VERT)) SetScrollBarsShown(HasScrollBar(nx_widgets::SB_HORZ), wanted);
+}
+
+void TNxDBGrid::UpdateVertScrollBar() {
+  TNCLDBGrid::UpdateVertScrollBar();
+  // The frame is calculated again, as after a change of the bar's style.
+  if (HandleAllocated()) Perform(WM_NCCALCSIZE, 0, 0);
+}
+
 void TNxDBGrid::WndProc(TMessage& AMessage) {
-  if (AMessage.Msg == WM_MOUSEMOVE) {
+  if (AMessage.Msg == WM_NCCALCSIZE) {
+    CalcVertScrollBarStyle();
+  } else if (AMessage.Msg == WM_MOUSEMOVE) {
     const auto lp = static_cast<uint32_t>(AMessage.LParam);
     HandleHintMouseMove(TPoint{static_cast<int16_t>(lp & 0xFFFF), static_cast<int16_t>(lp >> 16)});
   } else if (AMessage.Msg == CM_MOUSELEAVE) {
+    CancelHint();
     TNCLDBGrid::WndProc(AMessage);
     MouseLeft();
     return;

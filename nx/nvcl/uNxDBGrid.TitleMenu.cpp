@@ -4,7 +4,9 @@
 #include "adopted/nal/mt/uNxMemoryData.h"
 #include "base/lib/Core/model/uBusinessKeys.h"
 #include "base/lib/Core/objects/uCmplUlvex.h"
+#include "base/lib/cmpl/uDynamicSQLDataSetCompact.h"
 #include "nx/nvcl/iOrderByDialog.h"
+#include "nx/nvcl/uNCLDialog.h"
 #include "nx/nvcl/uNxDBGrid.h"
 #include "nx/zud/iZUDStrings.h"
 #include "platform/graphics/Graphics.h"
@@ -201,9 +203,12 @@ void TNxDBGrid::TNxTitleMenu::RebuildMenus(bool AColIsFixed) {
     NewItem(root, SNxTitleMenuSortAscending, 0, [this](TObject*) { SortClick(dssAscending); });
     NewItem(root, SNxTitleMenuSortDescending, 0, [this](TObject*) { SortClick(dssDescending); });
   }
-  // The order dialog of a dynamic SQL needs the dynamic SQL's sort crate, which the data
-  // layer does not offer yet: only the in-memory dataset's order dialog is offered.
-  if (dynamic_cast<TNxMemoryDataset*>(fGrid->DataLink().DataSet()) && fGrid->ShowMemorySortingMenu()) {
+  TDataSet* data = fGrid->DataLink().DataSet();
+  auto* dynData = dynamic_cast<TNxDynSQLCompactDataSet*>(data);
+  if (dynData && dynData->DynSQL()) {
+    NewItem(root, u"-", 0, nullptr);
+    NewItem(root, SNxTitleMenuSetSorting, 0, [this](TObject*) { DynSQLSortingClick(); });
+  } else if (dynamic_cast<TNxMemoryDataset*>(data) && fGrid->ShowMemorySortingMenu()) {
     NewItem(root, u"-", 0, nullptr);
     NewItem(root, SNxTitleMenuSetSorting, 0, [this](TObject*) { MemorySortingClick(); });
   }
@@ -243,6 +248,18 @@ void TNxDBGrid::TNxTitleMenu::SortClick(TNRLDatasetSorting ADirection) {
   TIntfPtr<INRLFieldsSortCrate> crate(NxCreate<TNRLFieldsSortCrate>());
   crate->Add(TNxSorterManager::GetFieldFromColumn(fCurrentCol), ADirection, String());
   GetSorter()->SortData(crate);
+}
+
+void TNxDBGrid::TNxTitleMenu::DynSQLSortingClick() {
+  auto* data = dynamic_cast<TNxDynSQLCompactDataSet*>(fGrid->DataLink().DataSet());
+  TIntfPtr<INxDynamicSQL> sql = data ? data->DynSQL() : nullptr;
+  if (!sql) return;
+  nx_widgets::TCustomForm* form = fGrid->Parent() ? NCLDialog::GetParentForm(fGrid) : nullptr;
+  if (!CFxOrderByDialog::Execute(sql, form, fGrid->Parent(), nullptr, u"MAIN")) return;
+  // The dialog left the chosen order in the dynamic SQL.
+  TIntfPtr<INRLFieldsSortCrate> crate(NxCreate<TNRLFieldsSortCrate>());
+  sql->FillSortCrate(crate);
+  if (auto sorter = GetSorter()) sorter->SortData(crate);
 }
 
 void TNxDBGrid::TNxTitleMenu::MemorySortingClick() {

@@ -11,7 +11,10 @@
 // text for the clipboard and the spreadsheet export (uNxDBGrid.Text.cpp).
 #pragma once
 
+#include "base/lib/Core/data/uValue.h"
 #include "base/lib/Core/model/aClasses.h"
+#include "base/lib/Core/model/iBusinessObject.h"
+#include "base/lib/Core/objects/iDataCollection.h"
 #include "base/lib/Core/objects/uNRLDataSetSort.h"
 #include "nx/nvcl/iNxGridComponents.h"
 #include "nx/nvcl/uDBGridPainter.h"
@@ -22,8 +25,11 @@
 #include "nx/nvcl/uNxIntfControl.h"
 #include "nx/nvcl/uNxPopupMenu.h"
 #include "nx/zud/iAppContext.h"
+#include "nx/zud/iGenericsCollections.h"
+#include "nx/zud/iGenericsSpecializedCollections.h"
 #include "nx/zud/iProfiler.h"
 #include "platform/graphics/ImageList.h"
+#include "platform/widgets/HintWindow.h"
 
 #include <memory>
 
@@ -212,6 +218,7 @@ class TNxDBGrid : public TNxIntfControl<TNCLDBGrid, INxAppContext2, INxAppContex
     void VolatileLayoutClick(nx_widgets::TMenuItem* AItem);
     void SortClick(TNRLDatasetSorting ADirection);
     void MemorySortingClick();
+    void DynSQLSortingClick();
 
     TNxDBGrid* fGrid;
     TNxColumn* fCurrentCol = nullptr;
@@ -220,6 +227,7 @@ class TNxDBGrid : public TNxIntfControl<TNCLDBGrid, INxAppContext2, INxAppContex
 
   explicit TNxDBGrid(TComponent* AOwner);
   ~TNxDBGrid() override;
+  void BeforeDestruction() override;
 
   // ---- properties
   TNxInfoGridPanel* InfoGridPanel() const { return fInfoGridPanel; }
@@ -306,10 +314,20 @@ class TNxDBGrid : public TNxIntfControl<TNCLDBGrid, INxAppContext2, INxAppContex
   // Whether the dataset's rows can be walked by position; NxError without a dataset.
   bool IsDataSetSequenced();
 
+  // ---- the vertical bar
+  // Whether the vertical bar is there and has room on the window.
+  bool ScrollBarVerticalIsVisible() const;
+  // A sequenced dataset gets the vertical bar while it has more records than visible rows,
+  // also when ScrollBars leaves it out (the answer to WM_NCCALCSIZE).
+  void UpdateVertScrollBar() override;
+
   // ---- hints: the text the grid shows for the cell under the mouse and whether it shows one
   const String& CurrentHint() const { return fHint; }
   bool HintActive() const { return fHintActive; }
   TColumn* HintColumn() const { return fHintColumn; }
+  // What shows the hints, made on first use.
+  nx_widgets::THintController& HintController();
+  void CancelHint();
 
   // ---- multi-select (uNxDBGrid.Select.cpp)
   void SetMultiSelect(bool AValue) override;
@@ -338,6 +356,39 @@ class TNxDBGrid : public TNxIntfControl<TNCLDBGrid, INxAppContext2, INxAppContex
   // id when nothing is selected.
   void FillListFromSelectedRows(TStrings* AList, bool AUseRowSelect);
   void FillStringFromSelectedRows(String& AString, bool AUseRowSelect);
+  // The current row's data item (its id); nothing on other datasets. Paging datasets refuse.
+  void FillListFromCurrentRow(INxDataItemList* AList);
+  void FillListFromCurrentRow(TStrings* AList);
+  // The selected rows' data items in the selection's order; with AUseRowSelect the current
+  // item when nothing is selected. Paging datasets refuse.
+  void FillListFromSelectedRows(INxDataItemList* AList, bool AUseRowSelect);
+  // The selected bookmarks (any dataset); with AUseRowSelect the current one when nothing
+  // is selected.
+  void FillListFromSelectedRows(INxBookmarkList* AList, bool AUseRowSelect);
+  // The selected rows in the dataset's order (data items, their ids, bookmarks); the current
+  // row when nothing is selected.
+  void FillSortedListFromSelectedRows(INxDataItemList* AList);
+  void FillSortedListFromSelectedRows(TStrings* AList);
+  void FillSortedListFromSelectedRows(INxBookmarkList* AList);
+  void FillSortedStringsFromSelectedRows(TStrings* AList);
+  // The current row (with AActiveDetail or nothing selected), else the sorted selection.
+  TIntfPtr<INxDataItemList> GetSelectedOrCurrentRows(bool AActiveDetail);
+  // A string member with the id of every selected row is added to AParam.
+  void SelectedToParam(TNxParameter* AParam);
+  // The same lists in other containers: item references, ids in a list or a hash set, the
+  // rows' business monikers (made by the object dataset from the ids).
+  void FillListFromCurrentRow(INxList<String>* AList);
+  void FillListFromSelectedRows(TList* AList, bool AUseRowSelect);
+  void FillListFromSelectedRows(INxList<String>* AList, bool AUseRowSelect);
+  void FillListFromSelectedRows(INxHashSet<String>* AList, bool AUseRowSelect);
+  void FillListFromSelectedRows(INxList<TIntfPtr<INxBusinessMoniker>>* AList, bool AUseRowSelect);
+  void FillSortedListFromSelectedRows(TList* AList);
+  void FillSortedListFromSelectedRows(INxList<String>* AList);
+  // Appends to AList without clearing it.
+  void FillSortedListFromSelectedRows(INxList<TIntfPtr<INxBusinessMoniker>>* AList);
+  // A new list of string values, the ids of the selected data items (the current item's id
+  // when nothing is selected).
+  INxValueListPtr GetSelectedIDs();
 
   // ---- delete (uNxDBGrid.Delete.cpp)
   // The delete-validation handler of a batch: asks the batch's confirmation.
@@ -490,6 +541,7 @@ class TNxDBGrid : public TNxIntfControl<TNCLDBGrid, INxAppContext2, INxAppContex
   void ProfilerEnter(const String& AName);
   void ProfilerExit(const String& AName);
   void HandleHintMouseMove(const TPoint& APoint);
+  void CalcVertScrollBarStyle();
   void SelectedRowsChanged(TObject* ASender);
   // The bookmark a data dataset gives the record of an item (the item's reference).
   static TBytes ItemBookmark(TNxDataItem* AItem);
@@ -518,6 +570,12 @@ class TNxDBGrid : public TNxIntfControl<TNCLDBGrid, INxAppContext2, INxAppContex
   // The selected bookmarks in the set's order.
   std::vector<TBytes> SelectedSnapshot();
   void DoSelectedRowsChange();
+  // ENotSupportedException naming AOperation for a paging dataset.
+  void RefusePagingDataSet(const char16_t* AOperation);
+  // The ids of the selected rows for the id lists, under the profiler name AProfile: the
+  // data items' ids on a sequenced dataset, else (or with AByBookmark) the bookmarks' ids.
+  void CollectSelectedIds(const char16_t* AProfile, bool AUseRowSelect, bool AByBookmark,
+                          const std::function<void(const String&)>& AAdd);
   TDataSet* SourceDataSet() const;
   TNxDataDataSet* DataDataSet() const;
   Integer SelectRowsSequenced(TStrings* ARows);
@@ -553,6 +611,7 @@ class TNxDBGrid : public TNxIntfControl<TNCLDBGrid, INxAppContext2, INxAppContex
   TColumn* fHintColumn = nullptr;
   String fHint;
   bool fHintActive = false;
+  std::unique_ptr<nx_widgets::THintController> fHintController;
   std::unique_ptr<TNxAutoConfirmationMaster> fDeleteAutoConfirmation;
   bool fShowCellHint = false;
   String fMultiSelectButtonCaption;

@@ -8,6 +8,7 @@
 #include "base/lib/Core/data/uParams.h"
 #include "base/lib/Core/module/uGUIProject.h"
 #include "nx/nvcl/uImageListACe.h"
+#include "nx/nvcl/uNCLStyleColors.h"
 #include "nx/nvcl/uNxDBNavigator.h"
 #include "nx/nvcl/uWexoStyleManagerACe.h"
 #include "platform/AtomicFile.h"
@@ -16,6 +17,9 @@
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/support/TempFolder.h"
 
+#include "platform/graphics/Png.h"
+
+#include <cstdlib>
 #include <filesystem>
 
 namespace fselection_dialog_test {
@@ -26,6 +30,12 @@ using nx_widgets::TUserInput;
 class TFileSelOwnStyleManager : public TNxWexoStyleManagerACe {
  public:
   String GetStylesFolder() override { return Utf8ToString(NX_OWN_STYLES_DIR) + u"/"; }
+};
+
+// The module's style manager with a styles folder that does not exist: its style cannot be read.
+class TFileSelMissingStyleManager : public TNxWexoStyleManagerACe {
+ public:
+  String GetStylesFolder() override { return Utf8ToString(NX_OWN_STYLES_DIR) + u"/missing/"; }
 };
 
 class FileSelectionDialog : public nvcl_test::NvclTest {
@@ -347,6 +357,41 @@ TEST_F(FileSelectionDialog, LooksRightPlainAndInTheOwnLook) {
   SetGlobalAppContext(before);
   internals->UnregisterExtension(INxWexoStyleManagerACe::IID, true);
   internals->UnregisterExtension(INxImageListACe::IID, true);
+}
+
+// The host's road when the style files are not beside the module: the style manager is there
+// but holds no colours. The list keeps its texts and colours (not white on white): the dialog
+// paints as without a manager.
+TEST_F(FileSelectionDialog, AStyleThatCouldNotBeReadLeavesThePlainLook) {
+  Make({"vypis_03.abo", "vypis_01.abo", "vypis_02.abo"});
+  const TNxGetFileDescriptionRoutine describe = [](const String& AFileName, const TNCLFileInfo&) {
+    return u"Z " + ExtractFileName(AFileName);
+  };
+  auto picture = [&] {
+    nx_graphics::TSurface shown;
+    Show(u"*.abo", [&](TNxFileSelectionDialog& D) {
+      shown = nx_widgets::RenderToSurface(D);
+      D.btnCancel->Click();
+    }, u"vypis_02.abo", nullptr, describe);
+    return shown;
+  };
+  const nx_graphics::TSurface plain = picture();
+
+  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+  internals->RegisterExtension(
+      INxWexoStyleManagerACe::IID,
+      TIntfPtr<IInterface>(static_cast<INxWexoStyleManagerACe*>(NxCreate<TFileSelMissingStyleManager>())));
+  const TIntfPtr<INxApplicationContext> before = GlobalAppContext();
+  SetGlobalAppContext(RootAppContext());
+  EXPECT_ANY_THROW(GetExtension<INxWexoStyleManagerACe>(RootAppContext())->SetWexoStyle());
+  EXPECT_EQ(NCLStyleManager(), nullptr);
+  EXPECT_EQ(NCLGetWEXOColorOr(u"acl_StyleFontColor", nx_graphics::clWindowText), nx_graphics::clWindowText);
+  const nx_graphics::TSurface unstyled = picture();
+  EXPECT_TRUE(unstyled == plain);
+  if (const char* keep = std::getenv("NX_KEEP_PICTURES"))
+    nx_graphics::WritePngFile(Utf8ToString(std::string(keep) + "/file_selection_unread_style.png"), unstyled);
+  SetGlobalAppContext(before);
+  internals->UnregisterExtension(INxWexoStyleManagerACe::IID, true);
 }
 
 }  // namespace fselection_dialog_test

@@ -2,9 +2,14 @@
 // object-creation service and called through its interface with the caller's arguments;
 // answers and by-reference results come back; a context without the service, a class
 // that offers no dialog interface or no object at all raise the interface-cast error.
+#include "nx/zud/iZUDGuid.h"
 #include "nx/nvcl/iGridFindDialog.h"
 
 #include "nx/nvcl/iOrderByDialog.h"
+#include "base/lib/cmpl/uDynamicSQLDataSetCompact.h"
+#include "base/lib/cmpl/uDynamicSQLEventDispatcher.h"
+#include "nx/nvcl/uNxDBGrid.h"
+#include "platform/OwnedPtr.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 
 #include <map>
@@ -146,6 +151,105 @@ TEST_F(GridFindDialog, MissingServicesRaiseTheInterfaceCastError) {
                EIntfCastError);
   Internals()->RegisterExtension(INxObjectFactory::IID, TIntfPtr<IInterface>(static_cast<INxObjectFactory*>(fFactory)));
   EXPECT_TRUE(fCalls.empty());
+}
+
+// ---- the title menu of a grid over a dynamic SQL's dataset
+
+class TGridFindOrderLink : public TInterfaced<TInterfacedObject, INxOrderLink> {
+ public:
+  explicit TGridFindOrderLink(String AID) : ID(std::move(AID)) {}
+  TNxOrderKind GetUsedKind() override { return Kind; }
+  void SetUsedKind(TNxOrderKind Value) override { Kind = Value; }
+  String GetID() override { return ID; }
+  void SetOrder(Integer Value) override { Order = Value; }
+  String GetTemporarySortFieldName() override { return String(); }
+  void SetTemporarySortFieldName(const String&) override {}
+  String ID;
+  TNxOrderKind Kind = okNone;
+  Integer Order = -1;
+};
+
+// A dynamic SQL with the order links "Name" and "Date"; the order the dialog "chose" is what
+// FillSortCrate gives.
+class TGridFindDynSQL : public TInterfaced<TInterfacedObject, INxDynamicSQL> {
+ public:
+  TIntfPtr<INxPersistAction> GetSQLAction(Integer) override { return nullptr; }
+  Integer IndexOfDataSet(TDataSet*) override { return -1; }
+  TNxCustomDataSet* DataSetByName(const String&) override { return nullptr; }
+  bool GetSortedByObjectKey() override { return false; }
+  void SetSortedbyObjectKey(bool) override {}
+  void SetSortObjectKeyName(const String&) override {}
+  bool SupportsObjectKeySorting() override { return false; }
+  bool GetPreferSortedByObjectKey() override { return false; }
+  Integer GetOrderCount() override { return Integer(Orders.size()); }
+  TIntfPtr<INxOrderLink> GetOrders(Integer AnIndex) override {
+    return TIntfPtr<INxOrderLink>(Orders[size_t(AnIndex)].get());
+  }
+  TNxEventDispatcher* GetEventDispatcher() override { return &Dispatcher; }
+  void FillSortCrate(TIntfPtr<INRLFieldsSortCrate>& ACrate) override {
+    ++Fills;
+    for (const auto& [name, sorting] : Chosen) ACrate->Add(name, sorting, String());
+  }
+
+  std::vector<TIntfPtr<TGridFindOrderLink>> Orders{TIntfPtr<TGridFindOrderLink>(new TGridFindOrderLink(u"Name")),
+                                                    TIntfPtr<TGridFindOrderLink>(new TGridFindOrderLink(u"Date"))};
+  std::vector<std::pair<String, TNRLDatasetSorting>> Chosen{{u"Date", dssDescending}, {u"Name", dssAscending}};
+  int Fills = 0;
+  TNxEventDispatcher Dispatcher;
+};
+
+class TGridFindFactory : public TNxDynamicSQLDataSetFactory {
+ public:
+  using TNxDynamicSQLDataSetFactory::TNxDynamicSQLDataSetFactory;
+  TNxCustomDataSet* CreateDataset() override { return nullptr; }
+};
+
+TEST_F(GridFindDialog, TheTitleMenuOfADynamicSQLDatasetSetsTheOrderThroughTheDialog) {
+  TIntfPtr<TGridFindDynSQL> sql(new TGridFindDynSQL());
+  TGridFindFactory factory([&](TObject*) { return TIntfPtr<INxDynamicSQL>(sql.get()); });
+  TOwnedPtr<TNxDynSQLCompactDataSet> data(NxCreate<TNxDynSQLCompactDataSet>(nullptr, &factory));
+  // A dataset of no business class sorts nothing.
+  data->SetBusinessObjectCLSIDValue(ZUDGuid::Pack(TGUID::Parse("{5B0C7E41-2D3A-4C8F-9E61-0A7D3F2B8C14}")));
+  TDataSource source(nullptr);
+  source.SetDataSet(data.get());
+  nx_widgets::TForm form(nullptr);
+  auto* grid = new nx_nvcl::TNxDBGrid(&form);
+  grid->SetParent(&form);
+  grid->Columns().Add()->SetFieldName(u"Name");
+  grid->SetDataSource(&source);
+  auto& menu = grid->TitleMenu();
+  menu.SetCurrentCol(grid->Columns().GetColumn(0));
+  menu.RebuildMenus(false);
+  // The order item of the dynamic SQL, whatever the memory-sorting switch says.
+  grid->SetShowMemorySortingMenu(false);
+  menu.RebuildMenus(false);
+  ASSERT_EQ(menu.Items()->Count(), 5);
+  EXPECT_EQ(menu.Items()->Items(3)->Caption(), u"-");
+  EXPECT_EQ(menu.Items()->Items(4)->Caption(), u"Nastaviť triedenie");
+
+  // Confirmed: the dialog gets the parent form, no report parameters and "MAIN"; the order it
+  // left in the dynamic SQL is sorted by.
+  menu.Items()->Items(4)->Click();
+  EXPECT_EQ(fCalls, (std::vector<std::string>{"dynsql 1 0 MAIN"}));
+  EXPECT_EQ(sql->Fills, 1);
+  EXPECT_EQ(sql->Orders[1]->Kind, okDescending);
+  EXPECT_EQ(sql->Orders[1]->Order, 0);
+  EXPECT_EQ(sql->Orders[0]->Kind, okAscending);
+  EXPECT_EQ(sql->Orders[0]->Order, 1);
+
+  // Refused: the order stays, the dynamic SQL is not read.
+  fFactory->Classes[kOrderByDialogCLSID] = [this] {
+    auto* d = NxCreate<TFakeDialogs>(fCalls);
+    d->Answer = false;
+    return TIntfPtr<IInterface>(static_cast<INxOrderByDialogService*>(d));
+  };
+  sql->Chosen = {{u"Name", dssDescending}};
+  menu.Items()->Items(4)->Click();
+  EXPECT_EQ(fCalls.size(), 2u);
+  EXPECT_EQ(sql->Fills, 1);
+  EXPECT_EQ(sql->Orders[0]->Kind, okAscending);
+  grid->SetDataSource(nullptr);
+  source.SetDataSet(nullptr);
 }
 
 }  // namespace grid_find_dialog_test

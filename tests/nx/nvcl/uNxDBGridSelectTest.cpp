@@ -5,6 +5,12 @@
 // validation handler cleared afterwards.
 #include "adopted/nal/mt/uNxMemoryData.h"
 #include "base/lib/Core/data/uParamValues.h"
+#include "base/lib/Core/data/uParams.h"
+#include "base/lib/Core/objects/uDataItems.h"
+#include "base/lib/cmpl/uDataset.h"
+#include "nx/zud/iGenericsCollectionsFactory.h"
+#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/uGenericsSpecializedCollections.h"
 #include "nx/nvcl/uNCLCheckBox.h"
 #include "nx/nvcl/uNCLChoiceDialogs.h"
 #include "nx/nvcl/uNCLMessageBox.h"
@@ -12,6 +18,7 @@
 #include "platform/Messages.h"
 #include "platform/OwnedPtr.h"
 #include "tests/base/lib/cmpl/DataDataSet.h"
+#include "tests/base/lib/cmpl/ItemWorld.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 
@@ -231,7 +238,184 @@ TEST_F(NxDBGridSelectTest, IdListsFromTheSelection) {
   grid.FillStringFromSelectedRows(joined, false);
   EXPECT_EQ(joined.size(), 21u);
   EXPECT_NE(joined.find(u";"), String::npos);
-  EXPECT_THROW(grid.FillListFromSelectedRows(nullptr, false), EAssertionFailed);
+  EXPECT_THROW(grid.FillListFromSelectedRows(static_cast<TStrings*>(nullptr), false), EAssertionFailed);
+}
+
+// The lists in the dataset's order and of the current row, on a data dataset and on another
+// dataset: items, their ids, bookmarks, the parameter members.
+TEST_F(NxDBGridSelectTest, SortedAndCurrentRowLists) {
+  auto& grid = Open(&Data(6));
+  auto keys = [](const TIntfPtr<INxDataItemList>& AItems) {
+    String r;
+    for (Integer i = 0; i < AItems->GetCount(); ++i) r += (i ? u"," : u"") + AItems->GetItem(i)->GetKey();
+    return r;
+  };
+  TIntfPtr<INxDataItemList> items = CFxDataItemListFactory::New();
+  TIntfPtr<INxBookmarkList> marks = NxCreate<TNxBookmarkList>();
+  TStringList ids;
+  fData->MoveBy(2);
+  // Nothing selected: the current row.
+  grid.FillSortedListFromSelectedRows(items.get());
+  EXPECT_EQ(keys(items), u"R3");
+  grid.FillListFromSelectedRows(items.get(), false);
+  EXPECT_EQ(items->GetCount(), 0);
+  grid.FillListFromSelectedRows(items.get(), true);
+  EXPECT_EQ(keys(items), u"R3");
+  grid.FillSortedStringsFromSelectedRows(&ids);
+  EXPECT_EQ(ids.CommaText(), Id(3));
+  grid.FillSortedListFromSelectedRows(marks.get());
+  ASSERT_EQ(marks->GetCount(), 1);
+  EXPECT_EQ(marks->GetItem(0), fData->GetBookmark());
+  EXPECT_EQ(keys(grid.GetSelectedOrCurrentRows(false)), u"R3");
+
+  // Rows 6, 2 and 4 selected in that order: the sorted lists follow the dataset.
+  for (int row : {6, 2, 4}) grid.SelectedRows().AddItem(BookmarkOf(fData->Row(row - 1)));
+  grid.FillSortedListFromSelectedRows(items.get());
+  EXPECT_EQ(keys(items), u"R2,R4,R6");
+  grid.FillSortedListFromSelectedRows(&ids);
+  EXPECT_EQ(ids.CommaText(), Id(2) + u"," + Id(4) + u"," + Id(6));
+  grid.FillSortedStringsFromSelectedRows(&ids);
+  EXPECT_EQ(ids.CommaText(), Id(2) + u"," + Id(4) + u"," + Id(6));
+  grid.FillSortedListFromSelectedRows(marks.get());
+  ASSERT_EQ(marks->GetCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(marks->GetItem(i), BookmarkOf(fData->Row(2 * i + 1)));
+  grid.FillListFromSelectedRows(items.get(), true);
+  EXPECT_EQ(items->GetCount(), 3);
+  grid.FillListFromSelectedRows(marks.get(), false);
+  EXPECT_EQ(marks->GetCount(), 3);
+  EXPECT_EQ(keys(grid.GetSelectedOrCurrentRows(false)), u"R2,R4,R6");
+  EXPECT_EQ(keys(grid.GetSelectedOrCurrentRows(true)), u"R3");
+  grid.FillListFromCurrentRow(items.get());
+  EXPECT_EQ(keys(items), u"R3");
+  grid.FillListFromCurrentRow(&ids);
+  EXPECT_EQ(ids.CommaText(), Id(3));
+
+  // The ids of bookmarks need an object dataset: a plain data dataset refuses.
+  TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
+  EXPECT_THROW(grid.SelectedToParam(params->GetOrCreateParam(dtList, u"IDs")), EInvalidCast);
+  EXPECT_THROW(grid.SelectedToParam(nullptr), EAssertionFailed);
+  EXPECT_THROW(grid.FillSortedListFromSelectedRows(static_cast<INxBookmarkList*>(nullptr)), EAssertionFailed);
+}
+
+// The id lists in the other containers, the monikers and the parameter members, on an object
+// dataset whose rows are stored objects.
+TEST_F(NxDBGridSelectTest, IdsMonikersAndParameterMembersOfAnObjectDataSet) {
+  nx_test::TItemWorld world;
+  TOwnedPtr<TNxObjectDataSet> objects(NxCreateOwned<TNxObjectDataSet>(nullptr));
+  objects->SetBusinessObjectCLSIDValue(ZUDGuid::Pack(nx_test::kItemClass));
+  auto space = world.SpaceIntf();
+  objects->SetOnGetObjectSpaceValue([space](TObject*) { return space; });
+  for (int i = 1; i <= 5; ++i)
+    objects->AddMoniker(nx_test::MonikerOf(world.Stored(Id(i), Format(u"N%d", {i}), IntToStr(i))));
+  objects->Open();
+  auto& grid = Open(objects.get());
+  std::vector<TBytes> rows;
+  for (objects->First(); !objects->Eof(); objects->Next()) rows.push_back(objects->GetBookmark());
+  objects->First();
+  objects->MoveBy(1);
+
+  TIntfPtr<INxList<String>> list = CFxCollectionsFactory<String>::NewList();
+  TIntfPtr<INxHashSet<String>> set = CFxHashSetFactory<String>::New();
+  TIntfPtr<INxListOfMonikers> monikers = CFxCollectionsFactory<TIntfPtr<INxBusinessMoniker>>::NewList();
+  TList references;
+  auto sorted = [](TArray<String> AIds) {
+    std::sort(AIds.begin(), AIds.end());
+    String r;
+    for (const String& id : AIds) r += (r.empty() ? u"" : u",") + id;
+    return r;
+  };
+  auto monikerIds = [&] {
+    TArray<String> ids;
+    for (Integer i = 0; i < monikers->GetCount(); ++i) ids.push_back(monikers->GetItem(i)->GetOID());
+    return ids;
+  };
+
+  // Nothing selected: the current row with AUseRowSelect, nothing without it.
+  list->Add(u"old");
+  grid.FillListFromSelectedRows(list.get(), false);
+  EXPECT_EQ(list->GetCount(), 0);
+  grid.FillListFromSelectedRows(list.get(), true);
+  EXPECT_EQ(sorted(list->ToArray()), Id(2));
+  grid.FillListFromSelectedRows(set.get(), true);
+  EXPECT_EQ(sorted(set->ToArray()), Id(2));
+  grid.FillListFromSelectedRows(monikers.get(), true);
+  EXPECT_EQ(sorted(monikerIds()), Id(2));
+  grid.FillListFromSelectedRows(&references, true);
+  ASSERT_EQ(references.Count(), 1);
+  EXPECT_EQ(static_cast<TNxDataItem*>(references.Get(0))->ID(), Id(2));
+  grid.FillListFromCurrentRow(list.get());
+  EXPECT_EQ(sorted(list->ToArray()), Id(2));
+  INxValueListPtr values = grid.GetSelectedIDs();
+  ASSERT_EQ(values->GetCount(), 1);
+  EXPECT_EQ(values->GetItem(0)->GetAsString(), Id(2));
+
+  // Rows 5, 1 and 3 selected: the plain lists hold them in any order, the sorted ones in the
+  // dataset's; the sorted monikers are appended to what the list held.
+  for (int row : {5, 1, 3}) grid.SelectedRows().AddItem(rows[size_t(row - 1)]);
+  const String expected = Id(1) + u"," + Id(3) + u"," + Id(5);
+  grid.FillListFromSelectedRows(list.get(), true);
+  EXPECT_EQ(sorted(list->ToArray()), expected);
+  grid.FillListFromSelectedRows(set.get(), false);
+  EXPECT_EQ(sorted(set->ToArray()), expected);
+  grid.FillListFromSelectedRows(monikers.get(), false);
+  EXPECT_EQ(sorted(monikerIds()), expected);
+  grid.FillListFromSelectedRows(&references, false);
+  EXPECT_EQ(references.Count(), 3);
+  values = grid.GetSelectedIDs();
+  TArray<String> valueIds;
+  for (Integer i = 0; i < values->GetCount(); ++i) valueIds.push_back(values->GetItem(i)->GetAsString());
+  EXPECT_EQ(sorted(valueIds), expected);
+
+  grid.FillSortedListFromSelectedRows(list.get());
+  EXPECT_EQ(list->ToArray(), (TArray<String>{Id(1), Id(3), Id(5)}));
+  grid.FillSortedListFromSelectedRows(&references);
+  ASSERT_EQ(references.Count(), 3);
+  EXPECT_EQ(static_cast<TNxDataItem*>(references.Get(2))->ID(), Id(5));
+  monikers->Clear();
+  monikers->Add(nx_test::MonikerOf(world.Stored(Id(9), u"N9", u"9")));
+  grid.FillSortedListFromSelectedRows(monikers.get());
+  EXPECT_EQ(monikerIds(), (TArray<String>{Id(9), Id(1), Id(3), Id(5)}));
+
+  // The parameter keeps its members and gets one string member per selected row.
+  TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
+  TNxParameter* param = params->GetOrCreateParam(dtList, u"IDs");
+  param->NewFromDataType(dtString, u"kept")->SetAsString(u"x");
+  grid.SelectedToParam(param);
+  TArray<String> members;
+  for (Integer i = 0; i < param->AsList()->Count(); ++i) members.push_back(param->Params(i)->GetAsString());
+  EXPECT_EQ(sorted(members), expected + u",x");
+
+  for (auto fill : {std::function<void()>([&] { grid.FillListFromSelectedRows(static_cast<INxList<String>*>(nullptr), true); }),
+                    std::function<void()>([&] { grid.FillListFromSelectedRows(static_cast<TList*>(nullptr), true); }),
+                    std::function<void()>([&] { grid.FillSortedListFromSelectedRows(static_cast<INxListOfMonikers*>(nullptr)); })})
+    EXPECT_THROW(fill(), EAssertionFailed);
+  grid.SetDataSource(nullptr);
+  fSource.SetDataSet(nullptr);
+}
+
+TEST_F(NxDBGridSelectTest, SortedBookmarksOfAnotherDataSetWalkItsRows) {
+  TOwnedPtr<TNxMemoryDataset> table = Memory(5);
+  auto& grid = Open(table.get());
+  TIntfPtr<INxBookmarkList> marks = NxCreate<TNxBookmarkList>();
+  // Nothing selected: the current bookmark; the data-item lists stay empty.
+  table->MoveBy(1);
+  grid.FillSortedListFromSelectedRows(marks.get());
+  ASSERT_EQ(marks->GetCount(), 1);
+  EXPECT_EQ(marks->GetItem(0), table->GetBookmark());
+  TIntfPtr<INxDataItemList> items = CFxDataItemListFactory::New();
+  grid.FillSortedListFromSelectedRows(items.get());
+  EXPECT_EQ(items->GetCount(), 0);
+  // Rows 4 and 1 selected: in the table's order.
+  std::vector<TBytes> rows;
+  for (table->First(); !table->Eof(); table->Next()) rows.push_back(table->GetBookmark());
+  grid.SelectedRows().AddItem(rows[3]);
+  grid.SelectedRows().AddItem(rows[0]);
+  grid.FillSortedListFromSelectedRows(marks.get());
+  ASSERT_EQ(marks->GetCount(), 2);
+  EXPECT_EQ(marks->GetItem(0), rows[0]);
+  EXPECT_EQ(marks->GetItem(1), rows[3]);
+  grid.SetDataSource(nullptr);
+  fSource.SetDataSet(nullptr);
 }
 
 TEST_F(NxDBGridSelectTest, RefreshDropsDeadBookmarksWithoutTheSelectionEvent) {

@@ -793,6 +793,76 @@ TEST_F(NxDBGridTest, TitleHintsShowTheColumnsHintOrCaption) {
   EXPECT_EQ(grid.CurrentHint(), u"Množstvo 1:2");
 }
 
+TEST_F(NxDBGridTest, HintWindowShowsAfterThePauseAndGoesWithTheMouse) {
+  auto& grid = Open();
+  grid.Columns().GetColumn(0)->SetHint(u"Názov položky");
+  auto move = [&](int ACol, int ARow, int ADX = 4) {
+    const TRect r = grid.CellRect(ACol, ARow);
+    grid.Perform(WM_MOUSEMOVE, 0, static_cast<LPARAM>((r.Left + ADX) | ((r.Top + 4) << 16)));
+  };
+  nx_widgets::THintController& hints = grid.HintController();
+  move(1, 0);
+  fApp.AdvanceClock(hints.HintPause() - 1);
+  EXPECT_FALSE(hints.HintShown());
+  // Moving within the same title does not start the pause again.
+  move(1, 0, 30);
+  fApp.AdvanceClock(1);
+  ASSERT_TRUE(hints.HintShown());
+  EXPECT_EQ(hints.Window()->HintText(), u"Názov položky");
+  const TPoint below = nx_widgets::ClientToScreen(grid, TPoint{grid.CellRect(1, 0).Left + 4, grid.CellRect(1, 0).Top + 24});
+  EXPECT_EQ(hints.Window()->Left(), below.X);
+  EXPECT_EQ(hints.Window()->Top(), below.Y);
+  // Another title: the shown hint goes, the next comes after the pause.
+  move(2, 0);
+  EXPECT_FALSE(hints.HintShown());
+  fApp.AdvanceClock(hints.HintPause());
+  ASSERT_TRUE(hints.HintShown());
+  EXPECT_EQ(hints.Window()->HintText(), u"QTY");
+  // A data row without cell hints cancels it; so does leaving the grid.
+  move(2, 2);
+  EXPECT_FALSE(hints.HintShown());
+  move(1, 0);
+  fApp.AdvanceClock(hints.HintPause());
+  EXPECT_TRUE(hints.HintShown());
+  grid.Perform(CM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(hints.HintShown());
+  // With cell hints a data cell shows its column's text as the event makes it.
+  grid.SetShowCellHint(true);
+  grid.OnShowCellHint = [](String& AText, int, int AY) { AText += Format(u" (%d)", {AY}); };
+  move(2, 3);
+  fApp.AdvanceClock(hints.HintPause());
+  ASSERT_TRUE(hints.HintShown());
+  EXPECT_EQ(hints.Window()->HintText(), u"QTY (3)");
+}
+
+TEST_F(NxDBGridTest, ASequencedDatasetGetsTheVerticalBarWhenItsRowsDoNotFit) {
+  auto& grid = Open({u"NAME", u"QTY"}, 340, 70);
+  ASSERT_LT(grid.VisibleRowCount(), fTable->RecordCount());
+  for (const TGridScrollBars bars : {TGridScrollBars::ssNone, TGridScrollBars::ssHorizontal}) {
+    SCOPED_TRACE(static_cast<int>(bars));
+    grid.SetScrollBars(bars);
+    grid.Perform(WM_NCCALCSIZE, 0, 0);
+    EXPECT_TRUE(grid.ScrollBarVerticalIsVisible());
+  }
+  // Room for every row: no bar.
+  grid.SetBounds(0, 0, 340, 220);
+  fApp.ProcessMessages();
+  grid.Perform(WM_NCCALCSIZE, 0, 0);
+  ASSERT_GE(grid.VisibleRowCount(), fTable->RecordCount());
+  EXPECT_FALSE(grid.ScrollBarVerticalIsVisible());
+  // More records than rows again: the bar comes with the data, and goes with it.
+  for (int i = 0; i < 10; ++i)
+    fTable->AppendRecord({Variant(100 + i), Variant(String(u"Nový")), Variant(0), Variant(1), Variant(45000.0)});
+  fApp.ProcessMessages();
+  EXPECT_TRUE(grid.ScrollBarVerticalIsVisible());
+  while (fTable->RecordCount() > 5) {
+    fTable->Last();
+    fTable->Delete();
+  }
+  fApp.ProcessMessages();
+  EXPECT_FALSE(grid.ScrollBarVerticalIsVisible());
+}
+
 // ---- pictures
 
 TEST_F(NxDBGridTest, PictureWithMarkersImagesAndSelection) {

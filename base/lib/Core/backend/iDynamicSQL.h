@@ -13,7 +13,8 @@
 #include <functional>
 
 class TNxCustomDataSet;
-class TNxEventDispatcher;  // base/lib/cmpl/uDynamicSQLEventDispatcher.h
+class TNxEventDispatcher;
+class INRLFieldsSortCrate;  // base/lib/Core/objects/uNRLDataSetSort.h  // base/lib/cmpl/uDynamicSQLEventDispatcher.h
 
 // INxPersistAction, the prepared SQL action of a dataset (run outside this module), is
 // declared with the business-object interfaces.
@@ -110,6 +111,8 @@ class INxDynamicSQL : public virtual IInterface {
   // The dispatcher that passes the dynamic SQL's window messages to its listeners; the
   // dynamic SQL owns it.
   virtual TNxEventDispatcher* GetEventDispatcher() = 0;
+  // Fills ACrate with the dynamic SQL's current order items.
+  virtual void FillSortCrate(TIntfPtr<INRLFieldsSortCrate>& ACrate) = 0;
 };
 
 // Declared for the components that implement them; this module calls none of their

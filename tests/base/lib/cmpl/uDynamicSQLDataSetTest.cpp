@@ -44,6 +44,7 @@ class TFakeDynSQL : public TInterfaced<TInterfacedObject, INxDynamicSQL> {
   Integer GetOrderCount() override { return Integer(fOrders.size()); }
   TIntfPtr<INxOrderLink> GetOrders(Integer AnIndex) override { return TIntfPtr<INxOrderLink>(fOrders[size_t(AnIndex)].get()); }
   TNxEventDispatcher* GetEventDispatcher() override { return &fDispatcher; }
+  void FillSortCrate(TIntfPtr<INRLFieldsSortCrate>&) override {}
 
   std::vector<TIntfPtr<TFakeOrder>> fOrders;
   TDataSet* fKnown = nullptr;

@@ -6,6 +6,13 @@
 // display or without xdotool the test skips.
 #include "nx/zud/iDateTime.h"
 #include "nx/nvcl/fSelectionDialog.h"
+#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/uLogs.h"
+#include "base/lib/Core/module/uFrameUnits.h"
+#include "base/lib/Core/module/uGUIProject.h"
+#include "nx/nvcl/uWexoStyleManagerACe.h"
+#include "nx/nvcl/uImageListACe.h"
+#include "platform/IntfCast.h"
 #include "platform/AtomicFile.h"
 #include "platform/OwnedPtr.h"
 #include "platform/widgets/Forms.h"
@@ -22,16 +29,42 @@ namespace tarvo_file_selection_screen_test {
 namespace fs = std::filesystem;
 
 // The dialog as the driver fills it, painted headless: the same folder, mask and
-// descriptions ("Z dňa: " and the file's date).
+// descriptions ("Z dňa: " and the file's date), with the module's image lists as the host
+// has them (the navigator's glyphs). The host's own look stays off: the test's package
+// folder has no style files.
 nx_graphics::TSurface FileSelectionRendering(const String& AFolder) {
+  // The framework's units as the module starts them (when this process has not yet), and the
+  // module's default font.
+  const bool ownFrameUnits = !RootAppContext();
+  if (ownFrameUnits) {
+    TNxLogsManager::SetModuleFileNameForRefresh(u"SK_TarvoBanka.vur");
+    FrameUnitsInitialization();
+  }
+  const auto previousFont = nx_graphics::DefaultFontData();
+  nx_nvcl::SetModuleDefaultFont();
   nx_widgets::TApplication app;
   const TNxFileDescriptionFunc describe = [](const TNxFileListEntry& AEntry) {
     return u"Z dňa: " + CFxDateTime::FormatDateTime(u"dd.mm.yyyy", AEntry.Modified);
   };
-  TOwnedPtr<nx_nvcl::TNxFileSelectionDialog> dialog(nx_nvcl::PrepareFileSelectionDialog(
-      u"Vyberte súbor výpisu.", AFolder, u"*.ABO", nx_nvcl::FileDescriptionRoutineOf(describe), String(), nullptr));
-  dialog->ShowForm();
-  return nx_widgets::RenderToSurface(*dialog);
+  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+  const bool ownImages = !TryGetExtension<INxImageListACe>(RootAppContext());
+  if (ownImages)
+    internals->RegisterExtension(INxImageListACe::IID, TIntfPtr<IInterface>(static_cast<INxImageListACe*>(
+                                                           NxCreate<TNxImageListACe>())));
+  const TIntfPtr<INxApplicationContext> before = GlobalAppContext();
+  SetGlobalAppContext(RootAppContext());
+  nx_graphics::TSurface picture;
+  {
+    TOwnedPtr<nx_nvcl::TNxFileSelectionDialog> dialog(nx_nvcl::PrepareFileSelectionDialog(
+        u"Vyberte súbor výpisu.", AFolder, u"*.ABO", nx_nvcl::FileDescriptionRoutineOf(describe), String(), nullptr));
+    dialog->ShowForm();
+    picture = nx_widgets::RenderToSurface(*dialog);
+  }
+  SetGlobalAppContext(before);
+  if (ownImages) internals->UnregisterExtension(INxImageListACe::IID, true);
+  nx_graphics::DefaultFontData() = previousFont;
+  if (ownFrameUnits) FrameUnitsFinalization();
+  return picture;
 }
 
 struct TImportRun {
@@ -39,11 +72,7 @@ struct TImportRun {
   std::string Output;
 };
 
-// Disabled for now: the choice and the statement agree with the console road, but on the screen
-// the grid paints its rows without their texts and the navigator's moving buttons differ from
-// the headless rendering (build/<preset>/screen-failures/tarvo_file_selection_screen.*); run it
-// with --gtest_also_run_disabled_tests while that is mended.
-TEST(TarvoFileSelectionScreen, DISABLED_TheDialogOnTheScreenIsItsRenderingAndChoosesWhatTheConsoleChooses) {
+TEST(TarvoFileSelectionScreen, TheDialogOnTheScreenIsItsRenderingAndChoosesWhatTheConsoleChooses) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no display (DISPLAY is not set)";
   if (nx_test::ShellCommandOutput("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";

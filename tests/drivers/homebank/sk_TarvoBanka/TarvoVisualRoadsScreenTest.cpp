@@ -579,9 +579,8 @@ TEST_F(TarvoVisualRoads, DISABLED_TheDefaultsButtonAndStornoLeaveTheSettingsAsTh
   EXPECT_EQ(ShowProps(after), shown);
 }
 
-// The statement import's road (the file-selection dialog with its data grid, the title click,
-// Down and Enter, Cancel, the error box of a bad file) belongs here next; until the dialog
-// shows its rows' texts on the screen it is TarvoFileSelectionScreenTest's disabled test.
+// The statement import's road (the file-selection dialog with its data grid, Down and Enter)
+// is TarvoFileSelectionScreenTest's.
 
 // The driver's information box, as the framework shows it (the same call the driver makes).
 TRoadRendering InformationBoxRendering(const String& AText, std::vector<TRoadStep>& ASteps) {
