@@ -538,6 +538,10 @@ class TNxActiveRow {
   // The layout and image index as they stand, without computing them.
   int KnownLayout() const { return FLayout; }
   int KnownImageIndex() const { return fImageIndex; }
+  // Whether the image shows the row as the current one: such an image is drawn again once
+  // the row is no longer current, wherever scrolling has moved it.
+  bool DrawnAsCurrent() const { return fDrawnAsCurrent; }
+  void SetDrawnAsCurrent(bool AValue) { fDrawnAsCurrent = AValue; }
 
  private:
   int IndexInOwner() const;
@@ -546,6 +550,7 @@ class TNxActiveRow {
   bool FDirty = true;
   int FLayout = -1;
   int fImageIndex = -1;
+  bool fDrawnAsCurrent = false;
 };
 
 class TNxActiveRows {
@@ -585,7 +590,24 @@ class TNxActiveRows {
 
   void Clear();
   void Refresh();
+  // The row objects move with their records: the rows that stay keep their images, the
+  // rows that come in are new (dirty).
   void Scroll(int ACount);
+  // While one lives with AKeep set, Clear and Refresh leave the row images as they are (the
+  // grid link's answer to the dataset change that announces a scroll); one with AKeep clear
+  // lifts that for its own life.
+  class TKeepImages {
+   public:
+    TKeepImages(TNxActiveRows& ARows, bool AKeep) : fRows(ARows), fSaved(ARows.fKeepImages) { ARows.fKeepImages = AKeep; }
+    ~TKeepImages() { fRows.fKeepImages = fSaved; }
+    TKeepImages(const TKeepImages&) = delete;
+    TKeepImages& operator=(const TKeepImages&) = delete;
+
+   private:
+    TNxActiveRows& fRows;
+    bool fSaved;
+  };
+  bool KeepingImages() const { return fKeepImages; }
   // Lets the work image go (the work index becomes -2).
   void ReleaseWorkDC();
   bool HasWorkDC() const { return FCanvas != nullptr; }
@@ -602,6 +624,7 @@ class TNxActiveRows {
   std::unique_ptr<nx_graphics::TRasterCanvas> FCanvas;
   nx_graphics::TFont fCanvasFont;
   std::unique_ptr<nx_graphics::TSurface> FHeaderBitmap;
+  bool fKeepImages = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -626,11 +649,17 @@ class TNxGridLink : public TNxDataLink {
 
  protected:
   void UpdateData() override;
+  // The platform announces a scroll first as a change of the whole dataset: the grid answers
+  // that one keeping its row images, which the scroll then moves with their records.
+  void DataSetScrolled(Integer ADistance) override;
+  void DataSetChanged() override;
+  void RecordChanged(TField* AField) override;
 
  private:
   TNxMultiGrid* FGrid;
   bool FModified = false;
   bool FInUpdateData = false;
+  bool fScrollAnnounced = false;
 };
 
 // ---------------------------------------------------------------------------

@@ -26,14 +26,17 @@ TEST_F(MultiGridRowsTest, CountTrimsAndScrollMovesRowObjects) {
   rows.Scroll(2);
   EXPECT_EQ(rows.RowObjectCount(), 3);
   EXPECT_EQ(rows.Rows(0), third);
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(rows.Rows(i)->Dirty()) << i;
-  EXPECT_TRUE(third->HasBitmap());  // kept for reuse
+  // The rows that stay keep their images: they moved with their records.
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(rows.Rows(i)->Dirty()) << i;
+  EXPECT_TRUE(third->HasBitmap());
 
   rows.Scroll(-2);
   EXPECT_EQ(rows.RowObjectCount(), 5);
   EXPECT_FALSE(rows.Rows(0)->HasBitmap());
   EXPECT_FALSE(rows.Rows(1)->HasBitmap());
+  EXPECT_TRUE(rows.Rows(0)->Dirty());
   EXPECT_EQ(rows.Rows(2), third);
+  EXPECT_FALSE(third->Dirty());
 
   rows.SetCount(4);
   EXPECT_EQ(rows.RowObjectCount(), 4);

@@ -91,6 +91,39 @@ TEST_F(DBGridLookupTest, TheListChoosesByKeyEvenBetweenEqualTexts) {
   EXPECT_EQ(fRef->AsInteger(), 4);
 }
 
+TEST_F(DBGridLookupTest, AClickInTheListChoosesTheRowUnderIt) {
+  TDBGridInplaceEdit* editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  struct TCase {
+    int Item;
+    Integer Key;
+  };
+  // The last row shows the same text as the second: the click still writes its own key.
+  for (const TCase c : {TCase{3, 4}, TCase{0, 1}}) {
+    editor->DropDown();
+    ASSERT_TRUE(editor->ListVisible());
+    TPopupDataList* list = editor->DataList();
+    const TRect item = list->ItemRect(c.Item);
+    const auto at = PointToLParam(item.Left + 5, (item.Top + item.Bottom) / 2);
+    list->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    EXPECT_EQ(list->ItemIndex(), c.Item);
+    list->Perform(WM_LBUTTONUP, 0, at);
+    EXPECT_FALSE(editor->ListVisible()) << c.Item;
+    EXPECT_EQ(fRef->AsInteger(), c.Key) << c.Item;
+  }
+  // A button let go outside the list chooses nothing and leaves it open.
+  editor->DropDown();
+  TPopupDataList* list = editor->DataList();
+  const TRect first = list->ItemRect(1);
+  list->Perform(WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(first.Left + 5, first.Top + 2));
+  list->Perform(WM_LBUTTONUP, 0, PointToLParam(-5, -5));
+  EXPECT_TRUE(editor->ListVisible());
+  EXPECT_EQ(fRef->AsInteger(), 1);
+  editor->CloseUp(false);
+  EXPECT_EQ(fRef->AsInteger(), 1);
+  fTable->Cancel();
+}
+
 TEST_F(DBGridLookupTest, CancelledOrReadOnlyChoicesWriteNothing) {
   TDBGridInplaceEdit* editor = Editor();
   ASSERT_NE(editor, nullptr);
