@@ -815,13 +815,16 @@ TEST_F(NxColCacheTest, CountedItemsThroughAPathOfLinks) {
     return d;
   };
   space.DummyOf(nx_test::kItemClass)->FieldDescs.push_back(link(u"FIRM", kFirm));
-  space.AddClass(kFirm, nullptr);
-  space.DummyOf(kFirm)->FieldDescs = {link(u"ADDRESS", kAddress), nx_test::FieldDesc(u"NAME", dtString, 20)};
-  space.AddClass(kAddress, nullptr);
+  auto dummy = [&](const TGUID& AClass) {
+    space.AddClass(AClass, nullptr);
+    return dynamic_cast<nx_test::TTestBusinessObject*>(space.GetDummyObject(AClass).get());
+  };
+  dummy(kFirm)->FieldDescs = {link(u"ADDRESS", kAddress), nx_test::FieldDesc(u"NAME", dtString, 20)};
+  nx_test::TTestBusinessObject* address = dummy(kAddress);
   TIntfPtr<TNxColEnumDefinition> definition(NxCreate<TNxColEnumDefinition>());
   TNxBusinessFieldDescRecord region = nx_test::FieldDesc(u"U_REGION", dtInteger);
   region.UserFieldDef2 = TIntfPtr<IInterface>(static_cast<INxUserFieldEnumDefinition*>(definition.get()));
-  space.DummyOf(kAddress)->FieldDescs = {region};
+  address->FieldDescs = {region};
   fGrid.Space = fWorld.SpaceIntf();
   fGrid.NxColumns().SetUserDefinedColumnsCache(0);
   TNxColExtender& x = fCol->ColExtender();

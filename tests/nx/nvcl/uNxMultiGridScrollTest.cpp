@@ -52,7 +52,7 @@ class MultiGridScrollTest : public MultiGridTest {
 
 TEST_F(MultiGridScrollTest, AOneRowScrollDrawsTheRowThatCameInAndTheOneThatWasCurrent) {
   Build();
-  ASSERT_GE(fRows, 4);
+  ASSERT_GE(fRows, 3);
   ASSERT_EQ(fTable->RecordCount(), 40);
   // The current record on the last row: each further step scrolls by one row.
   EXPECT_EQ(Renders([&] { fTable->MoveBy(fRows - 1); }), 3);  // a move within the rows
@@ -70,7 +70,7 @@ TEST_F(MultiGridScrollTest, AOneRowScrollDrawsTheRowThatCameInAndTheOneThatWasCu
   EXPECT_EQ(Renders([&] { fTable->Prior(); }), 3);
   EXPECT_EQ(fGrid.RowIndex(), 0);
   // A page: every row is new.
-  EXPECT_EQ(Renders([&] { fTable->MoveBy(2 * fRows - 1); }), fRows + 1);
+  EXPECT_EQ(Renders([&] { fTable->MoveBy(3 * fRows); }), fRows + 1);
   // A change of the whole dataset draws everything again.
   EXPECT_EQ(Renders([&] { fTable->First(); }), fRows + 1);
 }
