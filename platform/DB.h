@@ -315,6 +315,10 @@ class TField : public TComponent {
   void SetAlignment(TAlignment AValue) { fAlignment = AValue; }
   Integer DisplayWidth() const { return fDisplayWidth > 0 ? fDisplayWidth : GetDefaultWidth(); }
   void SetDisplayWidth(Integer AValue) { fDisplayWidth = AValue; }
+  // The mask a data-aware edit bound to the field takes (the edit's mask syntax); the field
+  // itself does not check its values against it.
+  const String& EditMask() const { return fEditMask; }
+  void SetEditMask(const String& AValue) { fEditMask = AValue; }
   // Set while a blob was changed through a stream since the record was loaded.
   bool Modified() const { return fModified; }
   void SetModified(bool AValue) { fModified = AValue; }
@@ -417,6 +421,7 @@ class TField : public TComponent {
   Integer fSize = 0;
   Integer fDisplayWidth = 0;
   TAlignment fAlignment = taLeftJustify;
+  String fEditMask;
   bool fReadOnly = false;
   bool fRequired = false;
   bool fVisible = true;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command beside an X server of its own (Xvfb): a 24-bit screen of 1920 x 1200 at
-# 96 dots per inch on a free display number, handed to the command through DISPLAY. The
-# screen tests run on it; the server is stopped when the command ends, however it ends.
-# Every wait is bounded. Without Xvfb the command runs alone and the screen tests skip.
+# 96 dots per inch (NX_XVFB_DPI sets another resolution) on a free display number, handed
+# to the command through DISPLAY. The screen tests run on it; the server is stopped when
+# the command ends, however it ends. Every wait is bounded. Without Xvfb the command runs
+# alone and the screen tests skip.
 #   scripts/xvfb-test-server.sh COMMAND [ARGS...]
 set -euo pipefail
 
@@ -27,7 +28,9 @@ trap 'exit 130' INT TERM
 
 # The server picks a free display and writes its number once it accepts connections.
 mkfifo "$root/displayfd"
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -dpi 96 -nolisten tcp -noreset 3>"$root/displayfd" >"$root/log" 2>&1 &
+dpi=${NX_XVFB_DPI:-96}
+case "$dpi" in *[!0-9]* | "") echo "xvfb-test-server: NX_XVFB_DPI must be a number" >&2; exit 2 ;; esac
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -dpi "$dpi" -nolisten tcp -noreset 3>"$root/displayfd" >"$root/log" 2>&1 &
 pid=$!
 display=""
 if ! read -r -t 10 display <"$root/displayfd" || [ -z "$display" ]; then

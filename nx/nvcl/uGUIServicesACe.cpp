@@ -3,6 +3,7 @@
 #include "base/lib/Core/module/uGUIProject.h"
 #include "nx/nvcl/fWaitWin.h"
 #include "nx/nvcl/uDataSetParentForm.h"
+#include "nx/nvcl/uDataSetReadOnlyControls.h"
 #include "nx/nvcl/uDialogServices.h"
 #include "nx/nvcl/uImageListACe.h"
 #include "nx/nvcl/uNCLChoiceDialogs.h"
@@ -27,16 +28,37 @@ nx_nvcl::TNCLChoiceDialog& GUIServicesPreviousChoiceDialog() {
 bool gGUIServicesChoiceDialogInstalled = false;
 }  // namespace
 
+void RegisterGUIExtensionFactory(const String& AKey, TIntfPtr<IInterface> (*AMake)()) {
+  try {
+    GUIProjectIOC()->RegisterType(AKey, TIOCFunc([AMake]() -> TIntfPtr<IInterface> { return AMake(); }));
+  } catch (const ESimpleIOC_AlreadyRegistered&) {
+    // registered before (or exchanged in by a test): kept
+  }
+}
+
 void InstallGUIExtensions() {
+  // The GUI unit's container gets the extensions' factories once; an exchanged one stays in
+  // force until the container is restored.
+  RegisterGUIExtensionFactory(cNxWinTaskBarACeKey, [] {
+    return TIntfPtr<IInterface>(static_cast<INxWinTaskBarACe*>(NxCreate<TNxWinTaskBarACe>()));
+  });
+  RegisterGUIExtensionFactory(cNxImageListACeKey, [] {
+    return TIntfPtr<IInterface>(static_cast<INxImageListACe*>(NxCreate<TNxImageListACe>()));
+  });
+  RegisterGUIExtensionFactory(cNxGUIServicesACeKey, [] {
+    return TIntfPtr<IInterface>(static_cast<INxGUIServicesACe*>(NxCreate<TNxGUIServicesACe>()));
+  });
   TNxGUIExtensionsInstaller installer;
   installer.Register = [](const TIntfPtr<INxApplicationContext>& AContext) {
+    // In the order of the GUI project: the image lists, the task bar, the GUI services.
     auto internals = IntfCast<INxApplicationContextInternals>(AContext);
-    internals->RegisterExtension(INxWinTaskBarACe::IID,
-                                 TIntfPtr<IInterface>(static_cast<INxWinTaskBarACe*>(NxCreate<TNxWinTaskBarACe>())));
+    const TIntfPtr<INxSimpleIOC>& ioc = GUIProjectIOC();
     internals->RegisterExtension(INxImageListACe::IID,
-                                 TIntfPtr<IInterface>(static_cast<INxImageListACe*>(NxCreate<TNxImageListACe>())));
+                                 TIntfPtr<IInterface>(IntfCast<INxApplicationContextExtension>(ioc->New(cNxImageListACeKey))));
+    internals->RegisterExtension(INxWinTaskBarACe::IID,
+                                 TIntfPtr<IInterface>(IntfCast<INxApplicationContextExtension>(ioc->New(cNxWinTaskBarACeKey))));
     internals->RegisterExtension(INxGUIServicesACe::IID,
-                                 TIntfPtr<IInterface>(static_cast<INxGUIServicesACe*>(NxCreate<TNxGUIServicesACe>())));
+                                 TIntfPtr<IInterface>(IntfCast<INxApplicationContextExtension>(ioc->New(cNxGUIServicesACeKey))));
   };
   installer.Prepare = [](const TIntfPtr<INxApplicationContext>& AContext) {
     GetExtension<INxGUIServicesACe>(AContext)->SetDialogServices(
@@ -55,6 +77,8 @@ void InstallGUIExtensions() {
           TIntfPtr<::INxDialogServices>(new nx_nvcl::TNxFrameworkDialogServices(::DialogServices())));
     // The datasets find the form of their message boxes through the controls.
     nx_nvcl::InstallDataSetParentForm();
+    // ... and switch their bound controls to read-only through them.
+    nx_nvcl::InstallDataSetReadOnlyControls();
     // The multi-actions ask their choice in the framework's choice dialog.
     if (!gGUIServicesChoiceDialogInstalled) {
       GUIServicesPreviousChoiceDialog() = nx_nvcl::choice_dialogs::InstallChoiceDialog();
@@ -63,6 +87,7 @@ void InstallGUIExtensions() {
   };
   installer.Dispose = [] {
     nx_nvcl::UninstallDataSetParentForm();
+    nx_nvcl::UninstallDataSetReadOnlyControls();
     if (gGUIServicesChoiceDialogInstalled) {
       nx_nvcl::SetChoiceDialog(std::move(GUIServicesPreviousChoiceDialog()));
       GUIServicesPreviousChoiceDialog() = nullptr;

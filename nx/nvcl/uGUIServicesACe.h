@@ -27,3 +27,6 @@ class TNxGUIServicesACe : public TInterfaced<TNxApplicationContextExtension, INx
 // INxGUIServicesACe
 // with its context and gives the GUI services new dialog services at run preparation.
 void InstallGUIExtensions();
+// Registers AMake under AKey in the GUI unit's container (GUIProjectIOC) unless the key is
+// registered already.
+void RegisterGUIExtensionFactory(const String& AKey, TIntfPtr<IInterface> (*AMake)());

@@ -80,6 +80,8 @@ void RegisterCheckBoxClasses() {
         .Bool(
             u"ReadOnly", [](C& c) { return c.ReadOnly(); }, [](C& c, bool v) { c.SetReadOnly(v); })
         .Str(
+            u"DataField", [](C& c) { return c.DataField(); }, [](C& c, const String& v) { c.SetDataField(v); })
+        .Str(
             u"ValueChecked", [](C& c) { return c.ValueChecked(); },
             [](C& c, const String& v) { c.SetValueChecked(v); })
         .Str(

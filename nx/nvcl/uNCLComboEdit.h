@@ -14,6 +14,8 @@ class TNCLCustComboEdit : public TNCLCustButtonedEdit {
   bool AutoSelect() const { return fAutoSelect; }
   void SetAutoSelect(bool AValue) { fAutoSelect = AValue; }
 
+  // Made as a multi-line edit (ES_MULTILINE); it still holds one line of text.
+  uint32_t WindowStyle() const override { return TNCLCustButtonedEdit::WindowStyle() | nx_widgets::ES_MULTILINE; }
   void InitButtonImages() override;
   // The button's click: the data link into edit mode, then OnButtonClick or ButtonClick.
   void DoButtonClick() { EditButtonClick(); }

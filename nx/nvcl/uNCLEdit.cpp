@@ -645,7 +645,7 @@ void TNCLEditButton::SetImageWidth(int AValue) {
   fImageWidth = AValue;
   UpdateBounds();
 }
-int TNCLEditButton::Width() const { return fGlyph->Width(); }
+int TNCLEditButton::Width() const { return fGlyph->Visible() ? fGlyph->Width() : 0; }
 bool TNCLEditButton::Visible() const { return fGlyph->Visible(); }
 void TNCLEditButton::SetVisible(bool AValue) {
   fGlyph->SetVisible(AValue);
@@ -659,6 +659,18 @@ void TNCLEditButton::SetEnabled(bool AValue) {
   fGlyph->Invalidate();
 }
 void TNCLEditButton::Click() { fGlyph->Click(); }
+
+HRESULT TNCLCustButtonedEdit::QueryInterface(const TGUID& AIID, void** AObj) {
+  if (AObj && AIID == INCLButtonInCustomEdit::IID) {
+    *AObj = static_cast<INCLButtonInCustomEdit*>(this);
+    return S_OK;
+  }
+  return TNCLCustEdit::QueryInterface(AIID, AObj);
+}
+
+TIntfPtr<INCLEditButton> TNCLCustButtonedEdit::GetButtonIntf() {
+  return TIntfPtr<INCLEditButton>(static_cast<INCLEditButton*>(fButton));
+}
 
 TNCLCustButtonedEdit::TNCLCustButtonedEdit(TComponent* AOwner) : TNCLCustEdit(AOwner) {
   fButton = new TNCLEditButton(this);

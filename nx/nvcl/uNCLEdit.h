@@ -23,6 +23,7 @@
 #include "nx/nvcl/uDataSetLinks.h"
 #include "nx/nvcl/uNCLLabel.h"
 #include "nx/nvcl/uNxIntfControl.h"
+#include "nx/zud/uNRLInterfacedObject.h"
 #include "platform/widgets/Edits.h"
 #include "platform/widgets/StyleHooks.h"
 #include "platform/graphics/ImageList.h"
@@ -189,9 +190,24 @@ class TNCLCustEdit
 
 class TNCLCustButtonedEdit;
 
+// The button of a buttoned edit as others see it: its width. The edit owns the button; the
+// interface counts no references.
+class INCLEditButton : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{630A961D-3A02-4395-A814-AC2DEF15B811}");
+  virtual int Width() const = 0;
+};
+
+// An edit with a button inside it: the button.
+class INCLButtonInCustomEdit : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{B2E0F279-58A4-4F0E-9E8D-7E482B56E6D2}");
+  virtual TIntfPtr<INCLEditButton> GetButtonIntf() = 0;
+};
+
 // The button inside a buttoned edit: the glyph (a small window at the edit's right edge)
 // and the images it shows.
-class TNCLEditButton : public TObject {
+class TNCLEditButton : public TInterfaced<TNxNoRefCountObject, INCLEditButton> {
  public:
   enum class TButtonState { bsNormal, bsHot, bsPushed };
 
@@ -241,7 +257,7 @@ class TNCLEditButton : public TObject {
   void SetDisabledImageIndex(int AValue);
   int ImageWidth() const { return fImageWidth; }
   void SetImageWidth(int AValue);
-  int Width() const;
+  int Width() const override;
   bool Visible() const;
   void SetVisible(bool AValue);
   bool Enabled() const;
@@ -267,10 +283,13 @@ enum TBevelEdge : unsigned { beLeft = 1, beTop = 2, beRight = 4, beBottom = 8 };
 // The single-line edit with a button at its right edge (hidden until shown). The button's
 // click (a mouse click, or the click key Alt+Down while the button shows) opens the edit's
 // pop-up, or closes it with accept when it is open, unless OnButtonClick is set.
-class TNCLCustButtonedEdit : public TNCLCustEdit {
+class TNCLCustButtonedEdit : public TNCLCustEdit, public virtual INCLButtonInCustomEdit {
  public:
   explicit TNCLCustButtonedEdit(TComponent* AOwner);
   ~TNCLCustButtonedEdit() override;
+  HRESULT QueryInterface(const TGUID& AIID, void** AObj) override;
+  // INCLButtonInCustomEdit: the button.
+  TIntfPtr<INCLEditButton> GetButtonIntf() override;
 
   TNCLEditButton* Button() const { return fButton; }
   // The button's image list: the one set, else under a custom style the shared

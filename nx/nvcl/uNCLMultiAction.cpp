@@ -1,6 +1,7 @@
 #include "nx/nvcl/uNCLMultiAction.h"
 
 #include "nx/nvcl/iNCLFunc.h"
+#include "nx/nvcl/uControlHelpers.h"
 #include "platform/DebugOutput.h"
 #include "platform/Messages.h"
 #include "platform/TypInfo.h"
@@ -597,4 +598,15 @@ void TNxMultiAction::ExecuteItem(int AIndex, bool AWithoutActionListCheck) {
                       [&] { TNCLMultiAction::ExecuteItem(AIndex, AWithoutActionListCheck); });
 }
 
+// ---- the control helper's operations on the multi-menu control
+
+bool TNCLCustMultiAction::TNCLMultiMenuControl::InProcessLoading() const {
+  return TControlHelper::IsOwnerLoading(this);
+}
+
+void TNCLCustMultiAction::TNCLMultiMenuControl::NxActionChange(TObject* Sender, bool ACheckDefaults) {
+  TControlHelper::EnabledFromAction(this, dynamic_cast<nx_widgets::TBasicAction*>(Sender), ACheckDefaults);
+}
+
 }  // namespace nx_nvcl
+

@@ -106,6 +106,11 @@ class TNCLCustMultiAction : public TNCLAction {
     void DoItemClick(TObject* Sender, int AIndex);
     // Lets the user choose an item; the base has no dialog and raises.
     virtual void Choice();
+    // The control helper's operations as the control's own: the owner is still being made
+    // or loaded; the control takes Enabled over from an action (Sender) that publishes it,
+    // with ACheckDefaults only while the control is enabled.
+    bool InProcessLoading() const;
+    void NxActionChange(TObject* Sender, bool ACheckDefaults);
 
    protected:
     std::unique_ptr<nx_widgets::TControlActionLink> CreateActionLink() override;

@@ -187,7 +187,7 @@ void RegisterImages() {
           u"ImageIndex", [](I& i) { return i.ImageIndex(); }, [](I& i, Int64 v) { i.SetImageIndex(int(v)); });
 }
 
-// The text controls: ReadOnly, Text and the edit limit beside the common ones. Their
+// The text controls: ReadOnly, Text, DataField and the edit limit beside the common ones. Their
 // window-layer classes register first (a read-only switch finds an edit, memo, list or
 // combo box by those names); the properties are the framework class's.
 template <class C>
@@ -196,7 +196,9 @@ TPublishedClassBuilder<C>& TextControl(TPublishedClassBuilder<C>& AClass) {
       .Bool(
           u"ReadOnly", [](C& c) { return c.ReadOnly(); }, [](C& c, bool v) { c.SetReadOnly(v); })
       .Str(
-          u"Text", [](C& c) { return c.Text(); }, [](C& c, const String& v) { c.SetText(v); });
+          u"Text", [](C& c) { return c.Text(); }, [](C& c, const String& v) { c.SetText(v); })
+      .Str(
+          u"DataField", [](C& c) { return c.DataField(); }, [](C& c, const String& v) { c.SetDataField(v); });
 }
 
 void RegisterEdits() {

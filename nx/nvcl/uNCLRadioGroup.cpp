@@ -36,6 +36,8 @@ void RegisterRadioGroupClasses() {
             u"TabStop", [](C& c) { return c.TabStop(); }, [](C& c, bool v) { c.SetTabStop(v); })
         .Bool(
             u"ReadOnly", [](C& c) { return c.ReadOnly(); }, [](C& c, bool v) { c.SetReadOnly(v); })
+        .Str(
+            u"DataField", [](C& c) { return c.DataField(); }, [](C& c, const String& v) { c.SetDataField(v); })
         .Int(
             u"ItemIndex", [](C& c) { return Int64(c.ItemIndex()); }, [](C& c, Int64 v) { c.SetItemIndex(int(v)); })
         .Int(

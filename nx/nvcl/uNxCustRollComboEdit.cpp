@@ -1,5 +1,7 @@
 #include "nx/nvcl/uNxCustRollComboEdit.h"
 
+#include "base/lib/Core/model/iBusinessObject.h"
+#include "base/lib/Core/model/uBusinessFieldDesc.h"
 #include "base/lib/Core/objects/iDataSet.h"
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
 #include "base/lib/Core/objects/uObjectSpaceHelpers.h"
@@ -10,6 +12,7 @@
 #include "nx/nvcl/uGUIFunc.Dialogs.h"
 #include "nx/nvcl/uNCLPopupWindow.h"
 #include "nx/nvcl/uNxSiteRequest.h"
+#include "nx/zud/iZUDStringConvert.h"
 #include "nx/zud/uError.h"
 #include "platform/TypInfo.h"
 
@@ -47,40 +50,80 @@ constexpr const char16_t* kRollEditUnit = u"uNxCustRollComboEdit";
 
 // The receiver of a docked roll window's answer. The messenger keeps it, not the edit: an
 // edit freed before the answer leaves its ticket detached, and the answer then reaches
-// nobody. A ticket lives while its edit does or while an answer is outstanding.
+// nobody. A ticket lives while its edit does or while an answer is outstanding. Only the
+// answer of the request queued last reaches the edit: an older one (of a docking that
+// failed) is let go as delivered. A request the messenger drops undelivered (its site's
+// queue cancelled) ends the edit's wait without an answer.
 class TRollEditAnswerTicket : public TObject, public INxSiteRequestReceiver {
  public:
-  explicit TRollEditAnswerTicket(TNxCustRollComboEdit* AEdit, std::function<void(TMessage&)> AHandler)
-      : fEdit(AEdit), fHandler(std::move(AHandler)) {}
+  TRollEditAnswerTicket(TNxCustRollComboEdit* AEdit, std::function<void(TMessage&)> AHandler,
+                        std::function<void()> ADropHandler)
+      : fEdit(AEdit), fHandler(std::move(AHandler)), fDropHandler(std::move(ADropHandler)) {}
   void Dispatch(TNxSiteRequestMessage& AMessage) override {
-    fOutstanding = false;
-    if (!fEdit) {
-      AMessage.Result = 0;
+    AMessage.Result = 0;
+    const bool pending = fPending && AMessage.Request == fPending.get();
+    if (pending) {
+      fPending = nullptr;
+      fOutstanding = false;
+    }
+    if (!pending || !fEdit) {
+      Delivered();
       return;
     }
     TMessage message;
     message.Msg = AMessage.Msg;
     message.WParam = reinterpret_cast<WPARAM>(AMessage.Request);
     message.LParam = static_cast<LPARAM>(AMessage.Unused);
-    message.Result = static_cast<LRESULT>(AMessage.Result);
+    message.Result = 0;
     // The edit's handlers may free the edit and make others meanwhile: this ticket stays.
+    try {
+      Guarded([&] { fHandler(message); });
+    } catch (const EAbort&) {
+      AMessage.Result = static_cast<NativeInt>(message.Result);
+      if (AMessage.Result == 0) Delivered();
+      throw;
+    }
+    AMessage.Result = static_cast<NativeInt>(message.Result);
+    if (AMessage.Result == 0) Delivered();
+  }
+  void Queued(const TIntfPtr<INxSiteRequest>& ARequest) override {
+    fPending = ARequest;
+    ++fQueued;
+  }
+  void Dropped(const TIntfPtr<INxSiteRequest>& ARequest) override {
+    Delivered();
+    if (!fPending || ARequest.get() != fPending.get()) return;
+    fPending = nullptr;
+    fOutstanding = false;
+    if (fEdit) Guarded([&] { fDropHandler(); });
+  }
+  void Detach() { fEdit = nullptr; }
+  // The edit waits for the answer (not when it came already, while the roll docked).
+  void SetOutstanding() { fOutstanding = fPending != nullptr; }
+  // Gone only when nothing can reach it any more: no edit, no item queued for it.
+  bool Disposable() const { return !fEdit && !fOutstanding && fQueued == 0 && !fDispatching; }
+
+ private:
+  void Delivered() {
+    if (fQueued > 0) --fQueued;
+  }
+  template <class F>
+  void Guarded(F AStep) {
     fDispatching = true;
     try {
-      fHandler(message);
+      AStep();
     } catch (...) {
       fDispatching = false;
       throw;
     }
     fDispatching = false;
-    AMessage.Result = static_cast<NativeInt>(message.Result);
   }
-  void Detach() { fEdit = nullptr; }
-  void SetOutstanding() { fOutstanding = true; }
-  bool Disposable() const { return !fEdit && !fOutstanding && !fDispatching; }
 
- private:
   TNxCustRollComboEdit* fEdit;
   std::function<void(TMessage&)> fHandler;
+  std::function<void()> fDropHandler;
+  TIntfPtr<INxSiteRequest> fPending;
+  int fQueued = 0;  // the items the messenger holds for this ticket
   bool fOutstanding = false;
   bool fDispatching = false;
 };
@@ -90,16 +133,18 @@ std::vector<std::unique_ptr<TRollEditAnswerTicket>>& RollEditTickets() {
   return tickets;
 }
 
-TRollEditAnswerTicket* NewRollEditTicket(TNxCustRollComboEdit* AEdit, std::function<void(TMessage&)> AHandler) {
+TRollEditAnswerTicket* NewRollEditTicket(TNxCustRollComboEdit* AEdit, std::function<void(TMessage&)> AHandler,
+                                         std::function<void()> ADropHandler) {
   auto& tickets = RollEditTickets();
   tickets.erase(std::remove_if(tickets.begin(), tickets.end(), [](const auto& T) { return T->Disposable(); }),
                 tickets.end());
-  tickets.push_back(std::make_unique<TRollEditAnswerTicket>(AEdit, std::move(AHandler)));
+  tickets.push_back(std::make_unique<TRollEditAnswerTicket>(AEdit, std::move(AHandler), std::move(ADropHandler)));
   return tickets.back().get();
 }
 
 TRollEditAnswerTicket* RollEditTicketOf(TNxCustRollComboEdit* AEdit, bool ACreate,
-                                        const std::function<void(TMessage&)>& AHandler);
+                                        const std::function<void(TMessage&)>& AHandler,
+                                        const std::function<void()>& ADropHandler);
 
 // The edits' own tickets.
 std::vector<std::pair<TNxCustRollComboEdit*, TRollEditAnswerTicket*>>& RollEditTicketIndex() {
@@ -108,12 +153,13 @@ std::vector<std::pair<TNxCustRollComboEdit*, TRollEditAnswerTicket*>>& RollEditT
 }
 
 TRollEditAnswerTicket* RollEditTicketOf(TNxCustRollComboEdit* AEdit, bool ACreate,
-                                        const std::function<void(TMessage&)>& AHandler) {
+                                        const std::function<void(TMessage&)>& AHandler,
+                                        const std::function<void()>& ADropHandler) {
   auto& index = RollEditTicketIndex();
   for (auto& entry : index)
     if (entry.first == AEdit) return entry.second;
   if (!ACreate) return nullptr;
-  TRollEditAnswerTicket* ticket = NewRollEditTicket(AEdit, AHandler);
+  TRollEditAnswerTicket* ticket = NewRollEditTicket(AEdit, AHandler, ADropHandler);
   index.emplace_back(AEdit, ticket);
   return ticket;
 }
@@ -485,11 +531,12 @@ void TNxCustRollComboEdit::RollAnswer(TMessage& AMessage) {
 }
 
 TObject* TNxCustRollComboEdit::AnswerTicket() {
-  return RollEditTicketOf(this, true, [this](TMessage& AMessage) { RollAnswer(AMessage); });
+  return RollEditTicketOf(
+      this, true, [this](TMessage& AMessage) { RollAnswer(AMessage); }, [this] { fInAsyncRequest = false; });
 }
 
 void TNxCustRollComboEdit::MarkAnswerOutstanding() {
-  if (TRollEditAnswerTicket* ticket = RollEditTicketOf(this, false, nullptr)) ticket->SetOutstanding();
+  if (TRollEditAnswerTicket* ticket = RollEditTicketOf(this, false, nullptr, nullptr)) ticket->SetOutstanding();
 }
 
 // ---- the field
@@ -532,9 +579,10 @@ void TNxCustRollComboEdit::DataChange() {
   TField* field = DataLink() ? DataLink()->Field() : nullptr;
   if (!field) return;
   CheckClassID();
-  // The alignment follows the field's (the fields of this layer carry no edit mask), and
-  // unlike a plain edit the field's size does not limit the text: that is the id's.
+  // The alignment and the edit mask follow the field's; unlike a plain edit the field's
+  // size does not limit the text: that is the id's.
   SetAlignment(field->Alignment());
+  if (EditMask() != field->EditMask()) SetEditMask(field->EditMask());
   fDataTextChanged = false;
   const String value = field->DataType() == ftMemo || field->DataType() == ftWideMemo
                            ? TFieldHelper::GetProtectedAsString(field)
@@ -546,11 +594,28 @@ void TNxCustRollComboEdit::DataChange() {
 }
 
 void TNxCustRollComboEdit::DataFieldChanged() {
-  // Only an object dataset tells whether a field takes several records; the edit method
-  // of a user-defined field, which says so, is not described by the business model yet,
-  // so such a field keeps the mode set.
-  TDataSet* data = DataSource() ? DataSource()->DataSet() : nullptr;
-  if (!dynamic_cast<TNxCustomObjectDataSet*>(data)) fMultiChoice = false;
+  // Only an object dataset tells whether a field takes several records: a user-defined
+  // field says so in its edit method ("_MultiChoice"); a fixed field keeps the mode set.
+  auto* data = dynamic_cast<TNxCustomObjectDataSet*>(DataSource() ? DataSource()->DataSet() : nullptr);
+  if (!data) {
+    fMultiChoice = false;
+    return;
+  }
+  TIntfPtr<INxObjectSpace> space = data->ObjectSpace();
+  if (!space || DataField().empty()) return;
+  TIntfPtr<INxBusinessObject> dummy = space->GetDummyObject(data->GetBusinessObjectCLSIDAsGUID());
+  TIntfPtr<INxBusinessData> business = dummy ? Supports<INxBusinessData>(dummy) : nullptr;
+  PNxBusinessFieldDescRecord desc = business ? business->GetFieldDesc(DataField()) : nullptr;
+  if (!desc || IsFixedFieldCode(desc->Code)) return;
+  TStringList method;
+  business->GetFieldEditMethod(desc->Code, &method);
+  // A value that is no Boolean counts as False.
+  const String value = method.Values(u"_MultiChoice");
+  try {
+    fMultiChoice = !value.empty() && ZUDStringConvert::StrToBool(value);
+  } catch (const EConvertError&) {
+    fMultiChoice = false;
+  }
 }
 
 // ---- the connected control
@@ -635,6 +700,13 @@ void TNxCustRollComboEdit::WndProc(TMessage& AMessage) {
         const TPoint point = nx_widgets::ClientToScreen(*this, TPoint{0, Height()});
         fPopupMenu->Popup(point.X, point.Y);
       }
+      return;
+    case nx_widgets::EM_REPLACESEL:
+      // The program's text in place of the selection counts as the user's change. The record
+      // goes into edit first: that reloads the field's text, which the new text then replaces.
+      if (IsDataLinkActive()) DataLink()->Edit();
+      TNxCustComboEdit::WndProc(AMessage);
+      fChangedByUser = true;
       return;
     case NXM_ROLLANSWER: RollAnswer(AMessage); return;
     default: break;

@@ -431,9 +431,11 @@ void TNxDBGrid::MoveAndSelectSequenced(bool ASelect, int ADistance, int AMode, b
         TNxDataDataSet* data = DataDataSet();
         auto change = [&](const TBytes& ABookmark, bool AValue) {
           if (AMode == kNxDBGridToggle)
-            SelectedRows().SetSelected(ABookmark, !SelectedRows().Contains(ABookmark));
+            SelectedRows().ToggleBookmark(ABookmark);
+          else if (AValue)
+            SelectedRows().SelectBookmark(ABookmark);
           else
-            SelectedRows().SetSelected(ABookmark, AValue);
+            SelectedRows().UnselectBookmark(ABookmark);
         };
         if ((data && !ds->OnFilterRecord()) || !extend) {
           const int start = data ? ItemIndexOfBookmark(ds->GetBookmark()) : 0;

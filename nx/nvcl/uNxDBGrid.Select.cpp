@@ -208,7 +208,7 @@ Integer TNxDBGrid::SelectRowsSequenced(TStrings* ARows) {
         typed.AddObject(item->ID(), reinterpret_cast<TObject*>(item));
       } else {
         const TBytes bookmark = ItemBookmark(item);
-        if (!SelectedRows().Contains(bookmark)) SelectedRows().SetSelected(bookmark, true);
+        SelectedRows().SelectBookmark(bookmark);
       }
       if (n++ % 100 == 0) wait.Progress(SNxDBGridSelectingProgress, SelectedRows().Count());
     }
@@ -219,7 +219,7 @@ Integer TNxDBGrid::SelectRowsSequenced(TStrings* ARows) {
         const int at = NxDBGridBisect(typed, [&](const String& AEntry) { return CfxBusinessKey::Compare(ktString, id, AEntry); });
         if (at >= 0) {
           const TBytes bookmark = ItemBookmark(reinterpret_cast<TNxDataItem*>(typed.GetObject(at)));
-          if (!SelectedRows().Contains(bookmark)) SelectedRows().SetSelected(bookmark, true);
+          SelectedRows().SelectBookmark(bookmark);
         }
         if (i % 100 == 0) wait.Progress(SNxDBGridSelectingProgress, SelectedRows().Count());
       }
@@ -277,12 +277,12 @@ Integer TNxDBGrid::SelectRowsInCommonDataSet(TNxHowToSelectCommonDataSet AHow, T
     const TBytes bookmark = ds->GetBookmark();
     const bool selected = SelectedRows().Contains(bookmark);
     if (AHow == TNxHowToSelectCommonDataSet::hsInverse) {
-      SelectedRows().SetSelected(bookmark, !selected);
+      SelectedRows().ToggleBookmark(bookmark);
     } else if (!selected) {
       if (!useList) {
-        SelectedRows().SetSelected(bookmark, true);
+        SelectedRows().SelectBookmark(bookmark);
       } else if (TNxDataItem* item = data->CurrentItem()) {
-        if (AList->IndexOf(item->ID()) >= 0) SelectedRows().SetSelected(bookmark, true);
+        if (AList->IndexOf(item->ID()) >= 0) SelectedRows().SelectBookmark(bookmark);
       }
     }
     if (++n % 100 == 0) wait.Progress(SNxDBGridSelectingProgress, SelectedRows().Count());
@@ -324,7 +324,7 @@ Integer TNxDBGrid::UnSelectRows(TNxParameters* AParams) {
             ids, [&](const String& AEntry) { return CfxBusinessKeyTyped::CompareParameterWithString(member, AEntry); });
         if (at >= 0) {
           const TBytes bookmark = ItemBookmark(reinterpret_cast<TNxDataItem*>(ids.GetObject(at)));
-          if (SelectedRows().Contains(bookmark)) SelectedRows().SetSelected(bookmark, false);
+          SelectedRows().UnselectBookmark(bookmark);
         }
         if (i % 100 == 0) wait.Progress(SNxDBGridDeselectingProgress, SelectedRows().Count());
       }
@@ -338,7 +338,7 @@ Integer TNxDBGrid::UnSelectRows(TNxParameters* AParams) {
       const std::vector<TBytes> snapshot = SelectedSnapshot();
       int n = 0;
       for (const TBytes& bookmark : snapshot) {
-        if (ids.IndexOf(GetID(bookmark)) >= 0) SelectedRows().SetSelected(bookmark, false);
+        if (ids.IndexOf(GetID(bookmark)) >= 0) SelectedRows().UnselectBookmark(bookmark);
         if (n++ % 100 == 0) wait.Progress(SNxDBGridDeselectingProgress, SelectedRows().Count());
       }
       if (!here.empty() && data->CompareBookmarks(here, data->GetBookmark()) != 0) data->GotoBookmark(here);

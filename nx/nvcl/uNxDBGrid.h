@@ -7,7 +7,8 @@
 // The unit is split by subject: construction, painting and columns (uNxDBGrid.cpp), the
 // services, columns manager, hints and information panel (uNxDBGrid.Services.cpp), the
 // cell painter, sorter manager, typed string list, data link and utility images
-// (uNxDBGrid.TitleMenu.cpp), title buttons and sorting (uNxDBGrid.Keys.cpp).
+// (uNxDBGrid.TitleMenu.cpp), title buttons and sorting (uNxDBGrid.Keys.cpp), the rows as
+// text for the clipboard and the spreadsheet export (uNxDBGrid.Text.cpp).
 #pragma once
 
 #include "base/lib/Core/model/aClasses.h"
@@ -16,6 +17,7 @@
 #include "nx/nvcl/uDBGridPainter.h"
 #include "nx/nvcl/uNCLDBGrid.h"
 #include "nx/nvcl/uNxColExtender.h"
+#include "nx/nvcl/uNxDBGridText.h"
 #include "nx/nvcl/uNxDBNavigator.h"
 #include "nx/nvcl/uNxIntfControl.h"
 #include "nx/nvcl/uNxPopupMenu.h"
@@ -342,6 +344,52 @@ class TNxDBGrid : public TNxIntfControl<TNCLDBGrid, INxAppContext2, INxAppContex
   void ValidateDeleteForSelected(TNxDataDataSet* ADataSet, const String& AMsg, bool& APerform);
   bool CancelDeleteSelected() const { return fCancelDeleteSelected; }
 
+  // ---- rows as text: clipboard, string list and spreadsheet export (uNxDBGrid.Text.cpp)
+  // Each operation works through TNxDBGridText over this grid (its image column, kinds of
+  // dataset, selected rows, profiler and message boxes); every copy and export first asks
+  // the user's right to copy a list and refuses with "Neoprávnený prístup".
+  // The selected rows (or the current row) of a data dataset to the clipboard, found by id;
+  // nothing for another dataset. AWithQuestion asks before copying more than ALimit rows.
+  void SaveDataToClipboard(bool AWithQuestion, int ALimit);
+  // The same for any dataset, the rows found by their bookmarks.
+  void SaveDataToClipboard2(bool AWithQuestion, int ALimit);
+  // The rows of a data dataset into AList (cleared first) as one item; AWithColumnHeading 0
+  // without the header line, 1 with it, 2 the column identifiers alone, one item each.
+  void SaveDataToStrings(bool AWithQuestion, int AWithColumnHeading, bool ASelectRowsAgain, bool AShowWaitWin,
+                         int ALimit, TStrings* AList);
+  // The value of the pressed (else the selected) column in the current row, unquoted.
+  void CopyCellContentToClipboard();
+  // The rows into a spreadsheet application through a temporary UTF-8 file; the variants
+  // fill AList with the ids of the exported rows.
+  void ExportData(bool AWithQuestion, int ALimit);
+  void ExportDataSequenced(TStrings* AList, bool AWithQuestion, int ALimit);
+  void ExportDataNotSequenced(TStrings* AList, bool AWithQuestion, int ALimit);
+  static String iConvertDisplayFormatToExcelFormat(const String& ADisplayFormat) {
+    return TNxDBGridText::iConvertDisplayFormatToExcelFormat(ADisplayFormat);
+  }
+  static Variant iCreateOOValue(INxAutomationObject& AOOApp, const String& AName, const Variant& AValue) {
+    return TNxDBGridText::iCreateOOValue(AOOApp, AName, AValue);
+  }
+  static Variant iGetOONumberFormatId(INxAutomationObject& AOOApp, INxAutomationObject& AOODoc,
+                                      const String& ANumberFormat) {
+    return TNxDBGridText::iGetOONumberFormatId(AOOApp, AOODoc, ANumberFormat);
+  }
+  // Brings the top-level window titled AWinTitle to the front (restores it when minimised);
+  // false when there is no such window or no automation road on this machine.
+  bool WinActivate(const String& AWinTitle);
+  // The shared row texts: the header line with one identifier per exported cell, and the
+  // line of the dataset's current record (cells with line breaks recorded when asked).
+  void BuildHeaderLine(String& AText, TStrings& AIdentifiers, TDataSet* ADataSet);
+  void BuildRowLine(String& AText, const TStrings& AIdentifiers, TDataSet* ADataSet);
+  void BuildRowLine(String& AText, const TStrings& AIdentifiers, TDataSet* ADataSet, TNxMultiLineCells* AMultiLineCells,
+                    int& ALine);
+  static String FormatExportValue(TField* AField, TDataSet* ADataSet) {
+    return TNxDBGridText::FormatExportValue(AField, ADataSet);
+  }
+  static void WriteTextFile(const String& AFileName, const String& AText, int ACodePage) {
+    TNxDBGridText::WriteTextFile(AFileName, AText, ACodePage);
+  }
+
   // ---- INxNavigatorGrid
   // The current record after one question, or every selected record in one batch.
   void DoDelete() override;
@@ -432,6 +480,8 @@ class TNxDBGrid : public TNxIntfControl<TNCLDBGrid, INxAppContext2, INxAppContex
 
  private:
   friend class TNxDBGridDataLink;
+  // What the grid lends its text operations (uNxDBGrid.Text.cpp).
+  class TTextSite;
   void CheckColumnsDefinition();
   void ImagesChanged(nx_graphics::TChangeLink& ALink);
   void DrawTwoFieldCell(const TRect& ARect, TColumn* AColumn);

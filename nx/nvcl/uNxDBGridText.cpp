@@ -265,7 +265,7 @@ void TNxDBGridTextSite::SelectRowsFromParams(const TNxParameters& AParams) {
   for (Integer i = 0; i < AParams.Count(); ++i)
     if (data->SeekID(AParams.Params(i)->GetAsString())) {
       const TBytes mark = data->GetBookmark();
-      if (!rows.Find(mark)) rows.AddItem(mark);
+      rows.SelectBookmark(mark);
     }
 }
 
@@ -503,7 +503,7 @@ void TNxDBGridText::CopyRows(TRowsBy ABy, bool AWithQuestion, int ALimit, int AW
     } else {
       TBookmarkList& rows = fSite.Grid().SelectedRows();
       for (Integer i = 0; i < marks->GetCount(); ++i)
-        if (!rows.Find(marks->GetItem(i))) rows.AddItem(marks->GetItem(i));
+        rows.SelectBookmark(marks->GetItem(i));
     }
   };
   try {
@@ -886,7 +886,7 @@ void TNxDBGridText::ExportRows(TStrings& AList, bool AWithQuestion, int ALimit, 
     } else {
       TBookmarkList& rows = fSite.Grid().SelectedRows();
       for (Integer i = 0; i < marks->GetCount(); ++i)
-        if (!rows.Find(marks->GetItem(i))) rows.AddItem(marks->GetItem(i));
+        rows.SelectBookmark(marks->GetItem(i));
     }
   };
   try {

@@ -84,6 +84,7 @@ void TNxSiteRequestMessenger::Add(const TIntfPtr<INxSiteRequest>& ARequest, cons
                                   TObject* AObject) {
   auto item = std::make_unique<TNxSiteRequestItem>(ARequest, AMsg, AObject);
   fSites[ZUDGuid::Pack(ASiteID)].push_back(std::move(item));
+  if (auto* receiver = dynamic_cast<INxSiteRequestReceiver*>(AObject)) receiver->Queued(ARequest);
 }
 
 void TNxSiteRequestMessenger::Proceed(const TGUID& ASiteID) {
@@ -129,7 +130,13 @@ void TNxSiteRequestMessenger::Cancel(const TGUID& ASiteID) {
   if (found == fSites.end()) return;
   TQueue queue = std::move(found->second);
   fSites.erase(found);
+  // The receivers are told after the queue is gone (a receiver may queue anew).
+  std::vector<std::pair<INxSiteRequestReceiver*, TIntfPtr<INxSiteRequest>>> dropped;
+  for (auto it = queue.rbegin(); it != queue.rend(); ++it)
+    if (auto* receiver = dynamic_cast<INxSiteRequestReceiver*>((*it)->Object()))
+      dropped.emplace_back(receiver, (*it)->Request());
   ClearQueue(queue);
+  for (auto& [receiver, request] : dropped) receiver->Dropped(request);
 }
 
 Integer TNxSiteRequestMessenger::QueuedCount(const TGUID& ASiteID) const {

@@ -51,11 +51,15 @@ struct TNxSiteRequestMessage {
   static TNxSiteRequestMessage FromMessage(const TMessage& AMessage);
 };
 
-// How an object that is not a control receives requests.
+// How an object that is not a control receives requests. Such a receiver also learns when
+// a request is queued for it and when the messenger lets go of one undelivered (the site's
+// queue was cancelled), so that it need not wait for an answer that never comes.
 class INxSiteRequestReceiver {
  public:
   virtual ~INxSiteRequestReceiver() = default;
   virtual void Dispatch(TNxSiteRequestMessage& AMessage) = 0;
+  virtual void Queued(const TIntfPtr<INxSiteRequest>& ARequest) {}
+  virtual void Dropped(const TIntfPtr<INxSiteRequest>& ARequest) {}
 };
 
 class TNxCustomSiteRequest : public TInterfaced<TNxInterfacedObject, INxSiteRequest> {
@@ -109,7 +113,8 @@ class TNxSiteRequestMessenger : public TObject {
   // Delivers the site's queue in order; items whose handler answered non-zero stay. A
   // silent abort of a handler is raised again after the walk; another exception ends it.
   void Proceed(const TGUID& ASiteID);
-  // Drops the site's queue, last item first; the requests are not told.
+  // Drops the site's queue, last item first; the requests are not told, the receivers that
+  // take part through INxSiteRequestReceiver are (Dropped, in the same order).
   void Cancel(const TGUID& ASiteID);
   // The number of items queued for the site.
   Integer QueuedCount(const TGUID& ASiteID) const;

@@ -332,6 +332,8 @@ void TNxFormSiteContainer::UnFreeze() {
 TSiteContainerForm::TSiteContainerForm(TComponent* AOwner) : TNCLForm(AOwner) {
   SetText(u"SiteContainerForm");
   SetBounds(Left(), Top(), 366, 309);
+  // The site sees the keys of every control on the form first.
+  SetKeyPreview(true);
   mnuMenu = new TNxMainMenu(this);
   mnuMenu->SetName(u"mnuMenu");
   pnStatusbar = new TNxPanel(this);

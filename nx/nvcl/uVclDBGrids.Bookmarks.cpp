@@ -113,6 +113,29 @@ TBytes TBookmarkList::SomeOne() const {
   return TBytes();
 }
 
+// ---- the selection helpers
+
+void TBookmarkList::SelectBookmark(const TBytes& ABookmark) {
+  if (!ABookmark.empty() && !Find(ABookmark)) SetSelected(ABookmark, true);
+}
+
+void TBookmarkList::UnselectBookmark(const TBytes& ABookmark) {
+  if (!ABookmark.empty() && Find(ABookmark)) SetSelected(ABookmark, false);
+}
+
+void TBookmarkList::ToggleBookmark(const TBytes& ABookmark) {
+  if (!ABookmark.empty()) SetSelected(ABookmark, !Find(ABookmark));
+}
+
+void TBookmarkList::AddBookmarks(const TBookmarkList& ASource) {
+  if (&ASource == this) return;  // every bookmark is held already
+  for (const TBytes& bookmark : ASource.Snapshot()) SelectBookmark(bookmark);
+}
+
+void TBookmarkList::AddBookmarks(const ::TBookmarkList& ASource) {
+  for (const TBytes& bookmark : ASource) SelectBookmark(bookmark);
+}
+
 void TBookmarkList::SetLinkActive(bool AValue) {
   Clear();
   fLinkActive = AValue;

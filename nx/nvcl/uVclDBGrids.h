@@ -381,6 +381,15 @@ class TBookmarkList : public TObject {
   bool Refresh();
   void SetLinkActive(bool AValue);
   bool LinkActive() const { return fLinkActive; }
+  // The selection helpers: an empty bookmark changes nothing; each add and remove is told
+  // as SetSelected tells it. SelectBookmark adds a bookmark not held, UnselectBookmark
+  // removes a held one, ToggleBookmark does the one or the other, AddBookmarks adds every
+  // bookmark of ASource in its enumeration order.
+  void SelectBookmark(const TBytes& ABookmark);
+  void UnselectBookmark(const TBytes& ABookmark);
+  void ToggleBookmark(const TBytes& ABookmark);
+  void AddBookmarks(const TBookmarkList& ASource);
+  void AddBookmarks(const ::TBookmarkList& ASource);
   auto begin() const { return fList->begin(); }
   auto end() const { return fList->end(); }
 

@@ -8,6 +8,7 @@
 #include "nx/nvcl/ZUDMessageBox.h"
 #include "nx/nvcl/iDPIScaling.h"
 #include "nx/nvcl/iImageListACe.h"
+#include "nx/nvcl/uGUIServicesACe.h"
 #include "nx/nvcl/uImageListACe.h"
 #include "nx/nvcl/uNCLForm.h"
 #include "nx/nvcl/uNCLRadioGroup.h"
@@ -70,16 +71,25 @@ INxSimpleIOC& WexoStyleManagerIOC() {
 }
 
 void RegisterStyleManager(const TIntfPtr<INxApplicationContext>& AContext) {
+  // The style manager comes from the GUI unit's container (its factory registered once).
+  RegisterGUIExtensionFactory(cNxWexoStyleManagerACeKey, [] {
+    return TIntfPtr<IInterface>(static_cast<INxWexoStyleManagerACe*>(NxCreate<TNxWexoStyleManagerACe>()));
+  });
   auto internals = IntfCast<INxApplicationContextInternals>(AContext);
   if (!TryGetExtension<INxImageListACe>(AContext))
     internals->RegisterExtension(INxImageListACe::IID,
                                  TIntfPtr<IInterface>(static_cast<INxImageListACe*>(NxCreate<TNxImageListACe>())));
   internals->RegisterExtension(
       INxWexoStyleManagerACe::IID,
-      TIntfPtr<IInterface>(static_cast<INxWexoStyleManagerACe*>(NxCreate<TNxWexoStyleManagerACe>())));
+      TIntfPtr<IInterface>(IntfCast<INxApplicationContextExtension>(GUIProjectIOC()->New(cNxWexoStyleManagerACeKey))));
 }
 
-void InstallStyleManager() { SetStyleManagerInstaller(&RegisterStyleManager); }
+void InstallStyleManager() {
+  RegisterGUIExtensionFactory(cNxWexoStyleManagerACeKey, [] {
+    return TIntfPtr<IInterface>(static_cast<INxWexoStyleManagerACe*>(NxCreate<TNxWexoStyleManagerACe>()));
+  });
+  SetStyleManagerInstaller(&RegisterStyleManager);
+}
 
 void SetModuleDefaultFont() {
   nx_graphics::TDefaultFontData& data = nx_graphics::DefaultFontData();

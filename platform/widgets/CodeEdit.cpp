@@ -1,6 +1,7 @@
 // The code editor of the window layer and its parameter hint.
 #include "platform/widgets/CodeEdit.h"
 
+#include "platform/SysUtils.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/Forms.h"
 
@@ -215,8 +216,61 @@ void TCustomCodeEdit::PaintRowText(TCanvas& ACanvas, int ALine, int AFrom, int A
 
 void TCustomCodeEdit::Paint(TCanvas& ACanvas) {
   TCustomMemo::Paint(ACanvas);
+  // Over the text scrolled left of the text area.
+  PaintGutter(ACanvas);
   ACanvas.Font = Font();
   PaintTransient(ACanvas, TTransientType::ttAfter);
+}
+
+// ---- gutter
+
+void TCustomCodeEdit::SetGutter(const TCodeGutter& AValue) {
+  if (fGutter == AValue) return;
+  fGutter = AValue;
+  // The text area moved: the caret and the scroll range follow it.
+  SetScrollBars(ScrollBars());
+  SetTopLine(std::min(TopLine(), RowCount() - 1));
+  ScrollCaret();
+  Invalidate();
+}
+
+int TCustomCodeEdit::GutterWidth() const {
+  if (!fGutter.Visible) return 0;
+  if (!fGutter.ShowLineNumbers) return std::max(0, fGutter.Width);
+  if (fDigitWidth == 0 || !(fDigitFont == Font())) {
+    static TSurface scratch(1, 1);
+    nx_graphics::TRasterCanvas c(scratch);
+    c.Font = Font();
+    fDigitWidth = std::max(1, c.TextWidth(u"0"));
+    fDigitFont = Font();
+  }
+  int digits = 1;
+  for (int n = LineCount(); n >= 10; n /= 10) ++digits;
+  return std::max(digits, 2) * fDigitWidth + 8;
+}
+
+void TCustomCodeEdit::PaintGutter(TCanvas& ACanvas) {
+  const int width = GutterWidth();
+  if (width <= 0) return;
+  const int h = LineHeight();
+  ACanvas.Brush.Style = TBrushStyle::bsSolid;
+  ACanvas.Brush.Color = fGutter.Color;
+  ACanvas.FillRect(TRect{0, 0, width, ClientHeight()});
+  if (!fGutter.ShowLineNumbers) return;
+  ACanvas.Font = Font();
+  ACanvas.Font.Style = 0;
+  ACanvas.Font.Color = fGutter.FontColor;
+  ACanvas.Brush.Style = TBrushStyle::bsClear;
+  const int rows = RowCount();
+  const int visible = ClientHeight() / h + 1;
+  for (int row = TopLine(); row < rows && row < TopLine() + visible; ++row) {
+    bool first = false;
+    const int line = RowLine(row, &first);
+    if (!first) continue;
+    // Right aligned, 4 pixels from the gutter's right edge.
+    const String number = IntToStr(line + 1);
+    ACanvas.TextOut(width - 4 - ACanvas.TextWidth(number), (row - TopLine()) * h + 1, number);
+  }
 }
 
 // ---- commands

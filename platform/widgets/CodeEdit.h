@@ -11,6 +11,8 @@
 //   positions of the control's plain font, so the caret and the selection stay in place;
 // - the bracket matching a bracket highlight needs, skipping brackets that the highlighter
 //   does not mark as symbols (strings, comments);
+// - the gutter: a strip left of the text (hidden by default), with the line numbers right
+//   aligned in it when ShowLineNumbers is set (only on a line's first row under word wrap);
 // - the transient layer: PaintTransient runs after every paint;
 // - the parameter-hint pop-up TCodeParamHint: a non-activating window under the caret with
 //   the parameter list of the call being typed, the current parameter in bold.
@@ -76,6 +78,19 @@ class TCodeHighlighter {
 
 enum class TTransientType { ttBefore, ttAfter };
 
+// The strip left of the text. Hidden, nothing of it is painted and the text begins at the
+// client's left edge as in the memo. Shown with line numbers it is as wide as the numbers
+// of the last line (at least two digits) in the editor's font with 4 pixels on either side;
+// without them it is Width wide.
+struct TCodeGutter {
+  bool Visible = false;
+  bool ShowLineNumbers = false;
+  int Width = 30;
+  TColor Color = nx_graphics::clBtnFace;
+  TColor FontColor = nx_graphics::clWindowText;
+  friend bool operator==(const TCodeGutter&, const TCodeGutter&) = default;
+};
+
 class TCodeParamHint;
 class TTimer;
 
@@ -106,8 +121,10 @@ class TCustomCodeEdit : public TCustomMemo {
   // character of ecChar, AData the text of ecImeStr.
   void ExecuteCommand(TEditorCommand ACommand, WideChar AChar = 0, const String& AData = String());
 
-  // The width of the gutter left of the text (none in this editor).
-  int GutterWidth() const { return 0; }
+  const TCodeGutter& Gutter() const { return fGutter; }
+  void SetGutter(const TCodeGutter& AValue);
+  // The width of the gutter left of the text (0 while it is hidden).
+  int GutterWidth() const;
   // The text's client x of column ACol in line ALine, and the row's top.
   TPoint RowColumnToPixels(int ALine, int ACol) const { return PosToClient(ALine, ACol); }
 
@@ -134,10 +151,11 @@ class TCustomCodeEdit : public TCustomMemo {
   void PaintRowText(TCanvas& ACanvas, int ALine, int AFrom, int ATo, int AX, int AY, bool ASelected) override;
   // Each token measured in its own style, so bold names take their room.
   int TextWidthOf(int ALine, int AFrom, int ATo) const override;
+  // The text begins right of the gutter.
+  int TextAreaLeft() const override { return GutterWidth(); }
 
  private:
   friend class TCodeParamHint;
-class TTimer;
   void DeleteWordAtCaret();
   // The state at the start of ALine (the states of the lines before scanned as needed).
   int StateBefore(int ALine) const;
@@ -151,8 +169,13 @@ class TTimer;
   bool IsSymbolBracket(int ALine, int ACol) const;
   // Repaints when the caret moved since ALine, ACol (the transient layer follows it).
   void CaretMoved(int ALine, int ACol);
+  void PaintGutter(TCanvas& ACanvas);
 
   TCodeHighlighter* fHighlighter = nullptr;
+  TCodeGutter fGutter;
+  // The width of a digit in the font it was measured in.
+  mutable int fDigitWidth = 0;
+  mutable TFont fDigitFont;
   mutable std::vector<int> fStates;  // the state each line ends in
   mutable int fStatesValid = 0;      // lines whose end state is known
   mutable int fTokensLine = -1;      // the line whose tokens are kept

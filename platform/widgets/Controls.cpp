@@ -796,18 +796,35 @@ void TWinControl::KeyPress(WideChar& AKey) {
   if (OnKeyPress) OnKeyPress(this, AKey);
 }
 
+// The form a control sits on (the nearest among its parents) when that form previews the
+// keys of its controls; nil otherwise.
+static TCustomForm* WinControlKeyPreviewForm(const TWinControl* AControl) {
+  for (TWinControl* p = AControl->Parent(); p; p = p->Parent())
+    if (auto* form = dynamic_cast<TCustomForm*>(p)) return form->KeyPreview() ? form : nullptr;
+  return nullptr;
+}
+
 void TWinControl::KeyMessage(TMessage& AMessage) {
   TWMKey& m = static_cast<TWMKey&>(AMessage);
   const TShiftState shift = Application().ShiftState();
+  // A previewing form takes the key first; what it sets to 0 the control never sees.
+  TWinControl* preview = WinControlKeyPreviewForm(this);
   if (AMessage.Msg == WM_CHAR) {
     WideChar ch = static_cast<WideChar>(m.CharCode());
-    KeyPress(ch);
+    if (preview) preview->KeyPress(ch);
+    if (ch != 0 && !fGone) KeyPress(ch);
     m.SetCharCode(ch);
     return;
   }
   Word key = m.CharCode();
   if (AMessage.Msg == WM_KEYUP || AMessage.Msg == WM_SYSKEYUP) {
-    KeyUp(key, shift);
+    if (preview) preview->KeyUp(key, shift);
+    if (key != 0 && !fGone) KeyUp(key, shift);
+    m.SetCharCode(key);
+    return;
+  }
+  if (preview) preview->KeyDown(key, shift);
+  if (key == 0 || fGone) {
     m.SetCharCode(key);
     return;
   }

@@ -225,6 +225,12 @@ void TCustomEdit::DeleteUserText(bool ABackward) {
   ChangeText(value, from);
 }
 
+void TCustomEdit::ReplaceSelection(const String& AText) {
+  String value = fText;
+  value.replace(static_cast<size_t>(fSelStart), static_cast<size_t>(fSelLength), AText);
+  ChangeText(value, fSelStart + static_cast<int>(AText.size()));
+}
+
 void TCustomEdit::WMCopy() {
   if (fSelLength == 0 || fPasswordChar != 0) return;
   Clipboard().SetAsText(SelText());
@@ -271,6 +277,15 @@ void TCustomEdit::WndProc(TMessage& AMessage) {
       SetSel(static_cast<int>(static_cast<NativeInt>(AMessage.WParam)), static_cast<int>(AMessage.LParam));
       return;
     case EM_LIMITTEXT: SetMaxLength(static_cast<int>(AMessage.WParam)); return;
+    case EM_REPLACESEL:
+      if (AMessage.LParam) {
+        const bool hadUndo = fHasUndo;
+        const String undo = fUndoText;
+        // A line break ends the text of a single-line edit, as for a paste.
+        ReplaceSelection(SanitizeEditInput(*reinterpret_cast<const String*>(AMessage.LParam)));
+        if (AMessage.WParam == 0) fHasUndo = hadUndo, fUndoText = undo;
+      }
+      return;
     case EM_SETREADONLY:
       fReadOnly = AMessage.WParam != 0;
       Invalidate();
@@ -566,6 +581,14 @@ bool TCustomMaskEdit::InsertUserText(const String& AText) {
   }
   ChangeText(value, NextInput(index) < static_cast<int>(fPositions.size()) ? NextInput(index) : index);
   return true;
+}
+
+void TCustomMaskEdit::ReplaceSelection(const String& AText) {
+  if (!IsMasked()) {
+    TCustomEdit::ReplaceSelection(AText);
+    return;
+  }
+  InsertUserText(AText);
 }
 
 void TCustomMaskEdit::DeleteUserText(bool ABackward) {

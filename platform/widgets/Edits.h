@@ -28,6 +28,13 @@ namespace nx_widgets {
 
 NX_DECLARE_EXCEPTION(EMaskError, Exception);
 
+// The program's replacement of the selection: LParam points to the new text (a String),
+// WParam non-zero keeps the text before for undo. It goes in as the program's text (read-only
+// and the length limit do not refuse it); a masked edit takes it into its positions.
+inline constexpr Cardinal EM_REPLACESEL = 0x00C2;
+// The window style of an edit made as a multi-line edit (WindowStyle).
+inline constexpr uint32_t ES_MULTILINE = 0x0004;
+
 enum class TEditBorderStyle { bsNone, bsSingle };
 
 class TCustomEdit : public TWinControl {
@@ -108,6 +115,8 @@ class TCustomEdit : public TWinControl {
   virtual bool RequestColors(TCanvas& ACanvas) { return false; }
   // Replaces the text as the user's change: undo keeps the text before, Modified, Change.
   void ChangeText(const String& AValue, int ACaret);
+  // EM_REPLACESEL: AText in place of the selection, the caret after it.
+  virtual void ReplaceSelection(const String& AText);
   void KeyDown(Word& AKey, TShiftState AShift) override;
   void KeyPress(WideChar& AKey) override;
   void MouseDown(TMouseButton AButton, TShiftState AShift, int AX, int AY) override;
@@ -173,6 +182,8 @@ class TCustomMaskEdit : public TCustomEdit {
   virtual void CheckCursor();
   bool InsertUserText(const String& AText) override;
   void DeleteUserText(bool ABackward) override;
+  // Masked: as typed into the positions (what does not fit changes nothing).
+  void ReplaceSelection(const String& AText) override;
   void KeyPress(WideChar& AKey) override;
   void DoEnter() override;
 

@@ -119,6 +119,11 @@ class TCustomForm : public TWinControl {
   // the application's forms.
   std::vector<TCustomForm*> PopupChildren() const;
 
+  // The form sees the keys of the controls on it before they do: its KeyDown, KeyPress and
+  // KeyUp run first, and a key the form sets to 0 goes no further.
+  bool KeyPreview() const { return fKeyPreview; }
+  void SetKeyPreview(bool AValue) { fKeyPreview = AValue; }
+
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
 
@@ -151,6 +156,7 @@ class TCustomForm : public TWinControl {
   TWindowState fWindowState = TWindowState::wsNormal;
   bool fRestoreToMaximized = false;
   bool fChangingState = false;
+  bool fKeyPreview = false;
   TPosition fPosition = TPosition::poDesigned;
   // The normal rectangle (screen) while the form is maximised or minimised.
   TRect fNormalBounds;

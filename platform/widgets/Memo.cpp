@@ -293,7 +293,7 @@ void TCustomMemo::SetWordWrap(bool AValue) {
 
 // ---- rows
 
-int TCustomMemo::WrapWidth() const { return std::max(1, ClientWidth() - 2 * TextMargin); }
+int TCustomMemo::WrapWidth() const { return std::max(1, ClientWidth() - TextAreaLeft() - 2 * TextMargin); }
 
 void TCustomMemo::LinesReset() {
   fBreaks.assign(fLines.size(), {});
@@ -420,6 +420,12 @@ TCustomMemo::TRow TCustomMemo::RowAt(int ARow) const {
   return r;
 }
 
+int TCustomMemo::RowLine(int ARow, bool* AFirst) const {
+  const TRow r = RowAt(ARow);
+  if (AFirst) *AFirst = r.Start == 0;
+  return r.Line;
+}
+
 bool TCustomMemo::LastRowOfLine(const TRow& ARow) const {
   return ARow.End == static_cast<int>(fLines[static_cast<size_t>(ARow.Line)].size());
 }
@@ -480,7 +486,7 @@ void TCustomMemo::ScrollCaret() {
     SetTopLine(row - visible + 1);
   if (fWordWrap) return;
   const int x = LineTextWidth(fCaretLine, fCaretCol);
-  const int width = std::max(1, ClientWidth() - 2 * TextMargin);
+  const int width = std::max(1, ClientWidth() - TextAreaLeft() - 2 * TextMargin);
   int left = fLeftPixel;
   if (x < left)
     left = std::max(0, x - width / 3);
@@ -507,7 +513,7 @@ void TCustomMemo::UpdateScrollBars() {
       if (w < 0) w = LineTextWidth(i, static_cast<int>(fLines[static_cast<size_t>(i)].size()));
       widest = std::max(widest, w);
     }
-    SetScrollInfo(SB_HORZ, 0, widest + 2 * TextMargin, std::max(1, ClientWidth()), fLeftPixel);
+    SetScrollInfo(SB_HORZ, 0, widest + 2 * TextMargin + TextAreaLeft(), std::max(1, ClientWidth()), fLeftPixel);
   }
 }
 
@@ -531,12 +537,12 @@ void TCustomMemo::UpdateCaret() {
   if (!HandleAllocated() || !Focused()) return;
   TApplication& app = Application();
   const int row = CaretRow();
-  app.SetCaretPos(TextMargin - fLeftPixel + RowTextWidth(RowAt(row), fCaretCol), (row - fTopLine) * LineHeight() + 1);
+  app.SetCaretPos(TextAreaLeft() + TextMargin - fLeftPixel + RowTextWidth(RowAt(row), fCaretCol), (row - fTopLine) * LineHeight() + 1);
 }
 
 TCustomMemo::TPos TCustomMemo::PosAtPoint(int AX, int AY) const {
   const TRow r = RowAt(fTopLine + std::max(0, AY - 1) / LineHeight());
-  const int x = AX - TextMargin + fLeftPixel;
+  const int x = AX - TextAreaLeft() - TextMargin + fLeftPixel;
   int best = 0;
   for (int c = r.Start + 1; c <= r.End; ++c) {
     const int w = RowTextWidth(r, c);
@@ -562,7 +568,7 @@ void TCustomMemo::Paint(TCanvas& ACanvas) {
     const int i = r.Line;
     const String l = fLines[static_cast<size_t>(i)].substr(static_cast<size_t>(r.Start), static_cast<size_t>(r.End - r.Start));
     const int y = (row - fTopLine) * h + 1;
-    const int x = TextMargin - fLeftPixel;
+    const int x = TextAreaLeft() + TextMargin - fLeftPixel;
     ACanvas.Brush.Style = TBrushStyle::bsClear;
     PaintRowText(ACanvas, i, r.Start, r.End, x, y, false);
     const bool inSel = showSel && i >= a.Line && i <= b.Line && !(i == a.Line && a.Col > r.End) &&
@@ -591,7 +597,7 @@ TPoint TCustomMemo::PosToClient(int ALine, int ACol) const {
   const int line = std::clamp(ALine, 0, LineCount() - 1);
   const int col = std::clamp(ACol, 0, static_cast<int>(fLines[static_cast<size_t>(line)].size()));
   const int row = RowOfPos(TPos{line, col});
-  return TPoint{TextMargin - fLeftPixel + RowTextWidth(RowAt(row), col), (row - fTopLine) * LineHeight() + 1};
+  return TPoint{TextAreaLeft() + TextMargin - fLeftPixel + RowTextWidth(RowAt(row), col), (row - fTopLine) * LineHeight() + 1};
 }
 
 // ---- input

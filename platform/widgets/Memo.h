@@ -96,8 +96,12 @@ class TCustomMemo : public TScrollingWinControl {
   // The top-left corner of the character at line ALine, column ACol in client coordinates
   // (a line out of view gives a point outside the client area).
   TPoint PosToClient(int ALine, int ACol) const;
-  // The left edge of the text in client coordinates, before horizontal scrolling.
+  // The left edge of the text in client coordinates, before horizontal scrolling (and
+  // without a strip left of the text, see TextAreaLeft).
   static constexpr int TextLeft() { return 2; }
+  // The line row ARow shows (rows clamped into the text); AFirst receives whether the row
+  // is the line's first.
+  int RowLine(int ARow, bool* AFirst = nullptr) const;
 
   // The clipboard commands (through the messages, so that descendants see them).
   void CutToClipboard() { Perform(WM_CUT); }
@@ -135,6 +139,10 @@ class TCustomMemo : public TScrollingWinControl {
   void SelectWordAtCaret();
   // The lines from AFromLine on were replaced, inserted or removed (0: all of them).
   virtual void LinesChanged(int AFromLine) {}
+  // The client x where the text area begins: a descendant keeps the room left of it for a
+  // strip of its own (a gutter); the text, the caret, the mouse, word wrap and scrolling
+  // stay right of it. None in the memo.
+  virtual int TextAreaLeft() const { return 0; }
   // The width of columns [AFrom, ATo) of line ALine as painted (the caret, the selection,
   // the mouse and scrolling measure by it); the control's font here.
   virtual int TextWidthOf(int ALine, int AFrom, int ATo) const;

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/TextRender.h"
 #include "platform/widgets/Forms.h"
+#include "platform/widgets/HintWindow.h"
 
 #include <algorithm>
 
@@ -26,6 +27,7 @@ TToolButton::~TToolButton() {
   buttons.erase(std::remove(buttons.begin(), buttons.end(), this), buttons.end());
   fBar->fHotItem = -1;
   fBar->fPressedItem = -1;
+  fBar->CancelHint();
   fBar->ButtonsChanged();
 }
 
@@ -125,6 +127,9 @@ TToolBar::TToolBar(TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 TToolBar::~TToolBar() {
+  // The hint's window is a child of the bar: it goes with its controller before the children.
+  delete fHints;
+  fHints = nullptr;
   for (TToolButton* button : fButtons) button->fBar = nullptr;
 }
 
@@ -224,7 +229,10 @@ int TToolBar::ButtonAt(int AX, int AY) const {
 void TToolBar::MouseMove(TShiftState AShift, int AX, int AY) {
   TWinControl::MouseMove(AShift, AX, AY);
   const int at = ButtonAt(AX, AY);
-  SetHotItem(at >= 0 && Buttons(at)->Enabled() && Buttons(at)->Style() != TToolButtonStyle::tbsSeparator ? at : -1);
+  const int hot = at >= 0 && Buttons(at)->Enabled() && Buttons(at)->Style() != TToolButtonStyle::tbsSeparator ? at : -1;
+  SetHotItem(hot);
+  if (!fHints || !fHints->HintShown()) fHintMouse = TPoint{AX, AY};
+  HintItemChanged(hot);
   if (fPressedItem >= 0) {
     TToolButton* pressed = Buttons(fPressedItem);
     const bool over = at == fPressedItem;
@@ -237,6 +245,8 @@ void TToolBar::MouseMove(TShiftState AShift, int AX, int AY) {
 
 void TToolBar::MouseDown(TMouseButton AButton, TShiftState AShift, int AX, int AY) {
   TWinControl::MouseDown(AButton, AShift, AX, AY);
+  // A press ends the hint; it comes again only on another button.
+  if (fHints) fHints->CancelHint();
   if (AButton != TMouseButton::mbLeft) return;
   const int at = ButtonAt(AX, AY);
   if (at < 0) return;
@@ -264,6 +274,24 @@ void TToolBar::MouseUp(TMouseButton AButton, TShiftState AShift, int AX, int AY)
     if (click) button->Click();
   }
   TWinControl::MouseUp(AButton, AShift, AX, AY);
+}
+
+// ---- hints
+
+void TToolBar::HintItemChanged(int AIndex) {
+  if (AIndex == fHintItem) return;
+  CancelHint();
+  if (AIndex < 0 || AIndex >= ButtonCount()) return;
+  const TToolButton* button = Buttons(AIndex);
+  if (!button->ShowHint() || button->Hint().empty()) return;
+  fHintItem = AIndex;
+  if (!fHints) fHints = new THintController(nullptr);
+  fHints->HintMouseMessage(*this, fHintMouse, button->Hint());
+}
+
+void TToolBar::CancelHint() {
+  fHintItem = -1;
+  if (fHints) fHints->CancelHint();
 }
 
 void TToolBar::DropDown(int AIndex) {
@@ -295,6 +323,7 @@ void TToolBar::WndProc(TMessage& AMessage) {
     case CM_MOUSELEAVE:
       TWinControl::WndProc(AMessage);
       SetHotItem(-1);
+      CancelHint();
       return;
     default: TWinControl::WndProc(AMessage);
   }
@@ -338,7 +367,18 @@ void TToolBar::Paint(TCanvas& ACanvas) {
       r.Right = x;
     }
     TImageList* list = !button->Enabled() && fDisabledImages ? fDisabledImages : hot && fHotImages ? fHotImages : fImages;
-    if (list && button->ImageIndex() >= 0 && button->ImageIndex() < list->Count()) {
+    const bool hasImage = list && button->ImageIndex() >= 0 && button->ImageIndex() < list->Count();
+    const bool hasCaption = (fShowCaptions || button->Style() == TToolButtonStyle::tbsTextButton) && !button->Caption().empty();
+    if (hasImage && hasCaption && fList) {
+      // The image at the left, the caption right of it.
+      const TSurface& image = list->Image(button->ImageIndex());
+      const TRect imageRect = Bounds(r.Left + 5, r.Top + (r.Height() - image.Height()) / 2, image.Width(), image.Height());
+      ACanvas.AlphaDraw(imageRect, image, image.BoundsRect(), button->Enabled() || list == fDisabledImages ? 255 : 128, true);
+      ACanvas.Brush.Style = TBrushStyle::bsClear;
+      ACanvas.Font.Color = button->Enabled() ? Font().Color : clGrayText;
+      TRect text{imageRect.Right + 3, r.Top, r.Right, r.Bottom};
+      ACanvas.DrawText(button->Caption(), text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    } else if (hasImage) {
       const TSurface& image = list->Image(button->ImageIndex());
       ACanvas.AlphaDraw(Bounds(r.Left + (r.Width() - image.Width()) / 2, r.Top + (r.Height() - image.Height()) / 2,
                                image.Width(), image.Height()),

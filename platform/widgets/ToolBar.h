@@ -9,12 +9,18 @@
 // itself with TBN_DROPDOWN (CN_NOTIFY, WParam the code, LParam the button's index); the
 // default handling shows the menu under the button and returns when the menu is closed.
 //
-// The bar paints the system look itself: flat buttons framed while hot, pressed or down.
+// A button with ShowHint and a hint shows it in a hint window (HintWindow) once the mouse has
+// rested on it for kHintPause milliseconds of the application's clock; the hint goes after
+// kHintHidePause, when the mouse moves to another button or leaves the bar, or on a press.
+//
+// The bar paints the system look itself: flat buttons framed while hot, pressed or down;
+// with List the image stands left of the caption.
 // A style hook may paint it instead; the bar reports what a hook needs (item rectangles, the
 // state and style bits of a button, its hot item, the drop-down part's width).
 #pragma once
 
 #include "platform/graphics/ImageList.h"
+#include "platform/widgets/HintWindow.h"
 #include "platform/widgets/Menus.h"
 
 #include <vector>
@@ -22,6 +28,7 @@
 namespace nx_widgets {
 
 class TToolBar;
+class TTimer;
 
 // The state and style bits of a tool button (the operating system's values).
 enum : Byte { TBSTATE_CHECKED = 0x01, TBSTATE_PRESSED = 0x02, TBSTATE_ENABLED = 0x04, TBSTATE_HIDDEN = 0x08 };
@@ -51,6 +58,10 @@ class TToolButton : public TComponent {
   void SetStyle(TToolButtonStyle AValue);
   int ImageIndex() const { return fImageIndex; }
   void SetImageIndex(int AValue);
+  String Hint() const { return fHint; }
+  void SetHint(const String& AValue) { fHint = AValue; }
+  bool ShowHint() const { return fShowHint; }
+  void SetShowHint(bool AValue) { fShowHint = AValue; }
   bool Enabled() const { return fEnabled; }
   void SetEnabled(bool AValue);
   bool Visible() const { return fVisible; }
@@ -82,6 +93,8 @@ class TToolButton : public TComponent {
   String fCaption;
   TToolButtonStyle fStyle = TToolButtonStyle::tbsButton;
   int fImageIndex = -1;
+  String fHint;
+  bool fShowHint = false;
   bool fEnabled = true;
   bool fVisible = true;
   bool fDown = false;
@@ -136,6 +149,10 @@ class TToolBar : public TWinControl {
   void SetEdgeBorders(bool AValue);
   // The button whose arrow part is held down while its menu is shown (-1: none).
   int DroppedDownItem() const { return fDroppedDown; }
+  // The window that shows the buttons' hints (nil until the first hint); the button whose
+  // hint is waiting or shown (-1: none).
+  THintWindow* HintWindow() const { return fHints ? fHints->Window() : nullptr; }
+  int HintItem() const { return fHintItem; }
 
   void WndProc(TMessage& AMessage) override;
   void Paint(TCanvas& ACanvas) override;
@@ -154,6 +171,10 @@ class TToolBar : public TWinControl {
   friend class TToolButton;
   int ButtonAt(int AX, int AY) const;
   void ButtonsChanged();
+  // The mouse rests on AIndex (-1: on no button): the hint of the button before goes, the
+  // new one's waits for the pause.
+  void HintItemChanged(int AIndex);
+  void CancelHint();
 
   std::vector<TToolButton*> fButtons;
   nx_graphics::TImageList* fImages = nullptr;
@@ -169,6 +190,10 @@ class TToolBar : public TWinControl {
   int fHotItem = -1;
   int fPressedItem = -1;
   int fDroppedDown = -1;
+  // The hint: the button, where the mouse is (client), shown or waiting, its window and timer.
+  int fHintItem = -1;
+  TPoint fHintMouse;
+  THintController* fHints = nullptr;
 };
 
 }  // namespace nx_widgets

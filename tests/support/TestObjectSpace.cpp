@@ -207,6 +207,12 @@ void TTestBusinessObject::SetFieldType(const String& AName, TNxDataType AType) {
   FieldDescs.push_back(desc);
 }
 
+void TTestBusinessObject::GetFieldEditMethod(Integer ACode, TStrings* AEnumeration) {
+  const auto it = EditMethods.find(ACode);
+  if (it == EditMethods.end() || !AEnumeration) return;
+  for (const String& line : it->second) AEnumeration->Add(line);
+}
+
 PNxBusinessFieldDescRecord TTestBusinessObject::GetFieldDesc(const String& AName) {
   for (auto& desc : FieldDescs)
     if (SameText(desc.Name, AName)) return &desc;

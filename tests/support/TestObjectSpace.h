@@ -135,6 +135,11 @@ class TTestBusinessObject
   void FillValuesFromEnabledFields(TNxParameters* AAll, TNxParameters* AEnabled,
                                    TNxDataProtectionDisabledFieldsFillMode AFillMode) override;
 
+  // The edit-method settings by field code, name=value lines (a code without: none).
+  std::map<Integer, std::vector<String>> EditMethods;
+  // The lines of EditMethods for the code, after those AEnumeration held.
+  void GetFieldEditMethod(Integer ACode, TStrings* AEnumeration) override;
+
  private:
   bool Record(const String& ACall, bool AAnswer) {
     fCalls.push_back(ACall);

@@ -1,5 +1,6 @@
 #include "base/lib/cmpl/uDataset.Internals.h"
 
+#include "base/lib/Core/frame/uSimpleIOC.h"
 #include "nx/zud/uError.h"
 #include "platform/Scope.h"
 
@@ -11,8 +12,20 @@ void TNxHeaderDataLink::ActiveChanged() {
   TDataLink::ActiveChanged();
 }
 
+const TIntfPtr<INxSimpleIOC>& HeaderDataLinkIOC() {
+  static const TIntfPtr<INxSimpleIOC> container = [] {
+    TIntfPtr<INxSimpleIOC> ioc = NewSimpleIOC();
+    ioc->RegisterType(cNxHeaderDataLinkKey, TIOCFunc([]() -> TIntfPtr<IInterface> {
+                        return TIntfPtr<IInterface>(static_cast<INxHeaderDataLink*>(new TNxHeaderDataLink()));
+                      }));
+    return ioc;
+  }();
+  return container;
+}
+
 TNxNotPositionedRowsObjectDataSet::TNxNotPositionedRowsObjectDataSet(TComponent* AOwner)
-    : TNxObjectDataSet(AOwner), fHeaderLink(std::make_unique<TNxHeaderDataLink>(this)) {
+    : TNxObjectDataSet(AOwner), fHeaderLink(IntfCast<INxHeaderDataLink>(HeaderDataLinkIOC()->New(cNxHeaderDataLinkKey))) {
+  fHeaderLink->SetRowsDataSet(this);
   fHandlerOnBeforePost = TIntfPtr<INxDataSetNotifyEventHandler>(
       new TNxDataSetNotifyEventHandler(neBeforePost, true, [this](TDataSet* D) { HeaderBeforePost(D); }));
   fHandlerOnBeforeCancel = TIntfPtr<INxDataSetNotifyEventHandler>(
@@ -27,6 +40,9 @@ void TNxNotPositionedRowsObjectDataSet::BeforeDestruction() {
 
 TNxNotPositionedRowsObjectDataSet::~TNxNotPositionedRowsObjectDataSet() {
   if (fHeaderDataSet) SetHeaderDataSet(nullptr);
+  // The link may outlive the dataset in another's hands: it forgets the dataset.
+  fHeaderLink->SetDataSource(nullptr);
+  fHeaderLink->SetRowsDataSet(nullptr);
   fHandlerOnBeforePost = nullptr;
   fHandlerOnBeforeCancel = nullptr;
 }
@@ -41,7 +57,7 @@ void TNxNotPositionedRowsObjectDataSet::SetHeaderSource(TDataSource* AValue) {
 }
 
 void TNxNotPositionedRowsObjectDataSet::HeaderChanged() {
-  if (fHeaderLink->Active()) SetHeaderDataSet(fHeaderLink->DataSet());
+  if (fHeaderLink->Active()) SetHeaderDataSet(fHeaderLink->GetDataSet());
 }
 
 void TNxNotPositionedRowsObjectDataSet::SetHeaderDataSet(TDataSet* ADataSet) {

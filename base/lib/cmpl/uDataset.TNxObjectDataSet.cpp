@@ -1,5 +1,6 @@
 #include "base/lib/cmpl/uDataset.Internals.h"
 
+#include "base/lib/Core/frame/uSimpleIOC.h"
 #include "base/lib/Core/model/uBusinessKeys.h"
 #include "nx/zud/iZUDGuid.h"
 #include "platform/Scope.h"
@@ -7,7 +8,13 @@
 // ---------------------------------------------------------------------------
 // TNxObjectDataSet
 
-TNxObjectDataSet::TNxObjectDataSet(TComponent* AOwner) : TNxCustomObjectDataSet(AOwner) {}
+TNxObjectDataSet::TNxObjectDataSet(TComponent* AOwner)
+    : TNxCustomObjectDataSet(AOwner), fIOC(NewSimpleIOC()) {
+  // The sorter comes from the dataset's own container, made for this dataset.
+  fIOC->RegisterType(cSorterKey, TIOCFunc([this]() -> TIntfPtr<IInterface> {
+                       return TIntfPtr<IInterface>(static_cast<INRLSorter*>(new TNxSorter(this)));
+                     }));
+}
 
 HRESULT TNxObjectDataSet::QueryInterface(const TGUID& AIID, void** AObj) {
   if (AIID == INRLDataSetSort::IID || AIID == INRLSort::IID) {
@@ -83,9 +90,7 @@ void TNxObjectDataSet::FillFromCollectionMoniker(const TIntfPtr<INxBusinessMonik
   }
 }
 
-TIntfPtr<INRLSorter> TNxObjectDataSet::CreateSorter() {
-  return TIntfPtr<INRLSorter>(static_cast<INRLSorter*>(new TNxSorter(this)));
-}
+TIntfPtr<INRLSorter> TNxObjectDataSet::CreateSorter() { return IntfCast<INRLSorter>(fIOC->New(cSorterKey)); }
 
 INRLSorter* TNxObjectDataSet::Sorter() {
   if (!fSorter) fSorter = CreateSorter();

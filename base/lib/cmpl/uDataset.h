@@ -19,6 +19,7 @@
 
 #include "base/lib/Core/objects/iDataSet.h"
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
+#include "base/lib/Core/frame/iSimpleIOC.h"
 #include "base/lib/Core/frame/iUlvex.h"
 #include "base/lib/Core/objects/uCmplUlvex.h"
 #include "base/lib/Core/objects/uBuckets.h"
@@ -31,6 +32,7 @@
 #include "base/lib/Core/objects/uNRLDataSetSort.h"
 #include "base/lib/Core/data/uParams.h"
 #include "nx/zud/iProfiler.h"
+#include "nx/zud/uNRLInterfacedObject.h"
 #include "platform/DB.h"
 #include "platform/DBFields.h"
 #include "platform/OwnedPtr.h"
@@ -144,6 +146,21 @@ class TNxCustomDataSet;
 using TNxComponentFormFunc = TObject* (*)(TComponent* AComponent);
 TNxComponentFormFunc SetComponentFormFunc(TNxComponentFormFunc AFunc);
 TObject* ComponentForm(TComponent* AComponent);
+
+// What the read-only switch of bound controls (TNxCustomObjectDataSet's
+// UpdateReadOnlyControlsState) needs of the controls. The datasets sit below the control
+// library, which installs the rule (nx/nvcl/uDataSetReadOnlyControls); until then every
+// control counts as one without children and switching one does nothing.
+enum class TNxReadOnlyControlKind { rckOther, rckWindowed, rckPageControl };
+struct TNxReadOnlyControlsRule {
+  // The kind of AControl; for a page control AChildren gets its pages in order, for
+  // another windowed control its child controls in order.
+  TNxReadOnlyControlKind (*Walk)(TComponent* AControl, std::vector<TComponent*>& AChildren) = nullptr;
+  // Switches the control to read-only or back as its kind wants it.
+  void (*SetReadOnly)(TComponent* AControl, bool AReadOnly) = nullptr;
+};
+// Installs ARule; answers the rule it replaces.
+TNxReadOnlyControlsRule SetReadOnlyControlsRule(const TNxReadOnlyControlsRule& ARule);
 
 // The link of a detail dataset to its master data source.
 class TNxMasterDataLink : public TDataLink {
@@ -800,6 +817,14 @@ class TNxCustomObjectDataSet : public TNxDataDataSet,
   bool RefreshAndRestoreLastSelectedItem();
   // Takes over the fields, settings and events of another object dataset.
   void NxAssignDataset(TNxCustomObjectDataSet* ASource);
+  // Bound controls follow the current object: a control with a published "DataField" is
+  // read-only without a current object, else exactly when the object refuses to update
+  // that field (a blank DataField leaves the control alone; one without the property too).
+  void UpdateReadOnlyControlsState(TComponent* AControl);
+  void UpdateReadOnlyControlsState(const std::vector<TComponent*>& AControls);
+  // The same through a control's children, depth first, the control last; a page control
+  // is walked through its pages and never switched itself.
+  void UpdateReadOnlyControlsStateRecursive(TComponent* AControl);
   // INxDatasetDataProtection: the field of AObjectLinkField when that is not blank, else
   // of AFieldName; a field (or no field) is accessible without an active object.
   bool Accessible(const String& AFieldName, const String& AObjectLinkField) override;
@@ -901,6 +926,11 @@ class TNxObjectDataSet : public TNxCustomObjectDataSet, public INRLDataSetSort {
 
   explicit TNxObjectDataSet(TComponent* AOwner = nullptr);
   HRESULT QueryInterface(const TGUID& AIID, void** AObj) override;
+  // The key of the sorter's factory in the dataset's own service container.
+  static constexpr const char16_t* cSorterKey = u"{06BD537B-A35F-42E9-B667-88A8DA824F49}";
+  // The dataset's own service container: it holds the sorter's factory, which a caller may
+  // exchange before the sorter is first needed.
+  const TIntfPtr<INxSimpleIOC>& IOC() const { return fIOC; }
 
   TIntfPtr<INxMonikerDataCollection> MonikerCollection() const { return Supports<INxMonikerDataCollection>(Collection()); }
   TGUID GetBusinessObjectCLSID() override { return fBusinessObjectCLSID; }
@@ -935,6 +965,7 @@ class TNxObjectDataSet : public TNxCustomObjectDataSet, public INRLDataSetSort {
   TNotifyEvent fOnAfterSort;
 
  private:
+  TIntfPtr<INxSimpleIOC> fIOC;
   TGUID fBusinessObjectCLSID;
 };
 
@@ -943,16 +974,46 @@ class TNxObjectDataSet : public TNxCustomObjectDataSet, public INRLDataSetSort {
 
 class TNxNotPositionedRowsObjectDataSet;
 
-// The link between the header's data source and a rows dataset.
-class TNxHeaderDataLink : public TDataLink {
+// The link of a rows dataset to its header's data source, as the rows dataset holds it.
+class INxHeaderDataLink : public virtual IInterface {
  public:
-  explicit TNxHeaderDataLink(TNxNotPositionedRowsObjectDataSet* ARowsDataSet) : fRowsDataSet(ARowsDataSet) {}
+  NX_INTERFACE_GUID("{DC5A49AC-0045-4903-A930-728BF583E60A}");
+  virtual TDataSource* GetDataSource() = 0;
+  virtual void SetDataSource(TDataSource* AValue) = 0;
+  virtual bool Active() = 0;
+  virtual TDataSet* GetDataSet() = 0;
+  virtual void SetRowsDataSet(TNxNotPositionedRowsObjectDataSet* AValue) = 0;
+};
+
+// The key under which the dataset unit's service container (HeaderDataLinkIOC) makes the
+// header links of the rows datasets.
+inline constexpr const char16_t* cNxHeaderDataLinkKey = u"{EC6FE47A-FDD1-48F8-B1E2-45D79F01D390}";
+// The dataset unit's container; made on first use, released at exit.
+const TIntfPtr<INxSimpleIOC>& HeaderDataLinkIOC();
+
+// The link between the header's data source and a rows dataset; counted through
+// INxHeaderDataLink, it frees itself with its last reference.
+class TNxHeaderDataLink : public TDataLink, public virtual INxHeaderDataLink {
+ public:
+  TNxHeaderDataLink() = default;
+  HRESULT QueryInterface(const TGUID& AIID, void** AObj) override {
+    return TNxRefCountImplementation::QueryInterface<INxHeaderDataLink>(this, AIID, AObj);
+  }
+  int32_t _AddRef() override { return TNxRefCountImplementation::AddRef(fRefCount); }
+  int32_t _Release() override { return TNxRefCountImplementation::Release(this, fRefCount); }
+  // INxHeaderDataLink: the link's own data source, state and dataset.
+  TDataSource* GetDataSource() override { return TDataLink::DataSource(); }
+  void SetDataSource(TDataSource* AValue) override { TDataLink::SetDataSource(AValue); }
+  bool Active() override { return TDataLink::Active(); }
+  TDataSet* GetDataSet() override { return TDataLink::DataSet(); }
+  void SetRowsDataSet(TNxNotPositionedRowsObjectDataSet* AValue) override { fRowsDataSet = AValue; }
 
  protected:
   void ActiveChanged() override;
 
  private:
-  TNxNotPositionedRowsObjectDataSet* fRowsDataSet;
+  TNxNotPositionedRowsObjectDataSet* fRowsDataSet = nullptr;
+  std::atomic<int32_t> fRefCount{0};
 };
 
 using TNxGetRowsCollectionEvent =
@@ -971,7 +1032,8 @@ class TNxNotPositionedRowsObjectDataSet : public TNxObjectDataSet {
   void BeforeDestruction() override;
   ~TNxNotPositionedRowsObjectDataSet() override;
 
-  TDataSource* HeaderSource() const { return fHeaderLink->DataSource(); }
+  TDataSource* HeaderSource() const { return fHeaderLink->GetDataSource(); }
+  const TIntfPtr<INxHeaderDataLink>& HeaderLink() const { return fHeaderLink; }
   void SetHeaderSource(TDataSource* AValue);
   TNxCustomObjectDataSet* HeaderDataSet() const { return fHeaderDataSet; }
   bool UpdateHeaderDatasetFields() const { return fUpdateHeaderDatasetFields; }
@@ -1012,7 +1074,7 @@ class TNxNotPositionedRowsObjectDataSet : public TNxObjectDataSet {
   void HeaderBeforePost(TDataSet* ADataSet);
   void HeaderBeforeCancel(TDataSet* ADataSet);
 
-  std::unique_ptr<TNxHeaderDataLink> fHeaderLink;
+  TIntfPtr<INxHeaderDataLink> fHeaderLink;
   TNxCustomObjectDataSet* fHeaderDataSet = nullptr;
   bool fUpdateHeaderDatasetFields = true;
   TIntfPtr<INxDataSetNotifyEventHandler> fHandlerOnBeforePost;

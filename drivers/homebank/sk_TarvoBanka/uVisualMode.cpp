@@ -4,6 +4,7 @@
 #include "base/lib/Core/frame/uLogs.h"
 #include "base/lib/Core/module/uGUIProject.h"
 #include "nx/nvcl/fSelectionDialog.h"
+#include "nx/nvcl/uDialogServices.h"
 #include "nx/nvcl/uWexoStyleManagerACe.h"
 #include "platform/DialogServices.h"
 #include "platform/Threads.h"
@@ -65,11 +66,12 @@ void EnterVisualMode() {
   Note(llSystem, u"SK_TarvoBanka: the visual mode shows its windows on the screen: " + description);
   ApplyOwnStyle();
   // Scripted (recording) services keep answering as their script says; the framework's own
-  // services show the dialog already.
+  // services show the dialogs already. Otherwise the message boxes and the file selection
+  // become the framework's windows on the screen (the console stand-in answered them before).
   const TIntfPtr<INxDialogServices> services = DialogServices();
   if (!dynamic_cast<nx_nvcl::TNxFileSelectionDialogServices*>(services.get()) &&
       !dynamic_cast<TNxRecordingDialogServices*>(services.get())) {
-    SetDialogServices(TIntfPtr<INxDialogServices>(new nx_nvcl::TNxFileSelectionDialogServices(services)));
+    SetDialogServices(TIntfPtr<INxDialogServices>(new nx_nvcl::TNxFrameworkDialogServices(services)));
     gFileSelectionOnScreen = true;
   }
 }
@@ -79,8 +81,8 @@ bool VisualModeScreenOpen() { return gScreen != nullptr; }
 void LeaveVisualMode() noexcept {
   try {
     if (gFileSelectionOnScreen)
-      if (auto* services = dynamic_cast<nx_nvcl::TNxFileSelectionDialogServices*>(DialogServices().get()))
-        if (typeid(*services) == typeid(nx_nvcl::TNxFileSelectionDialogServices)) SetDialogServices(services->Inner());
+      if (auto* services = dynamic_cast<nx_nvcl::TNxFrameworkDialogServices*>(DialogServices().get()))
+        if (typeid(*services) == typeid(nx_nvcl::TNxFrameworkDialogServices)) SetDialogServices(services->Inner());
     gFileSelectionOnScreen = false;
     delete gScreen;
   } catch (...) {

@@ -179,7 +179,12 @@ class TTestSite : public TInterfaced<TInterfacedObject, INxSite, INxWindowEvents
   void Deactivate() override { Note("Deactivate"); }
   void Resize() override {}
   void KeyPress(char16_t& AKey) override { Note("KeyPress:" + std::to_string(int(AKey))); }
-  void KeyDown(Word& AKey, TShiftState) override { Note("KeyDown:" + std::to_string(AKey)); }
+  void KeyDown(Word& AKey, TShiftState) override {
+    Note("KeyDown:" + std::to_string(AKey));
+    if (UseKeyDown != 0 && AKey == UseKeyDown) AKey = 0;
+  }
+  // The key the site uses up in its key-down (0: none).
+  Word UseKeyDown = 0;
   void KeyUp(Word& AKey, TShiftState) override { Note("KeyUp:" + std::to_string(AKey)); }
   bool WantKeyEvents() override { return true; }
   void GotFocus() override {}

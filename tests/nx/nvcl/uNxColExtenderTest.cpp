@@ -6,6 +6,7 @@
 
 #include "adopted/nal/mt/uNxMemoryData.h"
 #include "base/lib/cmpl/uDataset.h"
+#include "adopted/script/sx_iilparser.h"
 #include "adopted/script/sx_ilibrary.h"
 #include "base/lib/Core/model/iScriptEngine.h"
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
@@ -566,6 +567,51 @@ TEST_F(NxColDrawTest, TheCanvasHookGetsHandlesThatChangeOnlyTheCanvasFontAndColo
   fGrid.Space = nullptr;
   DrawValue(0.5);
   EXPECT_TRUE(space->Host->Hooks.empty());
+}
+
+// A service script compiled with the canvas routines in its library, as a host's script engine
+// runs it for the hook: it colours the cell's text through the canvas's handle, and the grid's
+// handle changes nothing.
+TEST_F(NxColDrawTest, AServiceScriptColoursTheCellThroughTheCanvasRoutines) {
+  sxILParserUnitInitialization();
+  RegisterLanguageGrammarFile(u"PascalScript", Utf8ToString(NX_SOURCE_DIR) + u"/adopted/script/grammars/PascalScript.xml");
+  TFinally compilerOff([] { sxILParserUnitFinalization(); });
+  const TColor red = nx_graphics::RGB(220, 0, 0);
+  TsxScript script(nullptr);
+  RegisterBasicLibrary(&script);
+  RegisterScriptCanvasLibrary(&script);
+  std::vector<bool> answers;
+  script.AddMethod(u"procedure Answer(B: Boolean)",
+                   TsxCallMethodEvent([&answers](TObject*, TsxClassRef, const String&, Variant& AParams) {
+                     answers.push_back(VarArrayGet(AParams, {0}).AsBoolean());
+                     return Variant::Null();
+                   }));
+  script.Lines()->SetText(u"procedure CanvasForUserDefColumn_Hook(Instance, Grid, Canvas: Int64);\r\n"
+                          u"begin\r\n"
+                          u"  Answer(CanvasSetFontColor(Grid, " + IntToStr(static_cast<Integer>(red)) + u"));\r\n"
+                          u"  Answer(CanvasSetFontColor(Canvas, " + IntToStr(static_cast<Integer>(red)) + u"));\r\n"
+                          u"  Answer(CanvasSetFontSize(Canvas, 500));\r\n"
+                          u"end;\r\n"
+                          u"begin end.");
+  ASSERT_TRUE(script.Compile()) << StringToUtf8(script.ErrorMsg());
+
+  TIntfPtr<TNxColHookSpace> space(NxCreate<TNxColHookSpace>());
+  fGrid.Space = TIntfPtr<INxObjectSpace>(static_cast<INxObjectSpace*>(space.get()));
+  CFxScripting::SetOn();
+  TFinally off([] { CFxScripting::Stop(); });
+  space->Host->Script = [&](Variant& AParams) { script.CallFunction1(SNxCanvasForUserDefColumnHook, AParams); };
+  fCanvas.Font.Color = nx_graphics::clWindowText;
+  DrawValue(0.5);
+  EXPECT_EQ(answers, (std::vector<bool>{false, true, false}));
+  int reddish = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int xx = 0; xx < 100; ++xx) {
+      const TColor c = At(xx, y);
+      reddish += nx_graphics::GetRValue(c) > 150 && nx_graphics::GetGValue(c) < 90 && nx_graphics::GetBValue(c) < 90;
+    }
+  EXPECT_GT(reddish, 0) << "the text in the script's colour";
+  EXPECT_EQ(TNxScriptCanvasHandles::LiveHandles(), 0u);
+  fGrid.Space = nullptr;
 }
 
 // Highlighted and unfocused cells of the current row: the grid's colours win, the extender's

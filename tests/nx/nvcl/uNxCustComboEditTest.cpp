@@ -150,7 +150,12 @@ TEST_F(ComboEditTest, AKeyThatChangesTheTextMarksTheUsersChangeButNotWithCtrlOrE
 }
 
 TEST_F(ComboEditTest, EnterAdmitsUnlessThePopupIsOpen) {
+  // Made as a multi-line edit, the combo edit still holds one line: Enter types nothing.
+  EXPECT_NE(fEdit.WindowStyle() & nx_widgets::ES_MULTILINE, 0u);
+  EXPECT_EQ(fOther.WindowStyle() & nx_widgets::ES_MULTILINE, 0u);
+  fEdit.SetText(u"Praha");
   TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(fEdit.Text(), u"Praha");
   EXPECT_EQ(fEdit.Admitted, 1);
   fEdit.WithPopup = true;
   fEdit.DropDownPopup(false);

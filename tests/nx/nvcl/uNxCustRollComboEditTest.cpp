@@ -21,6 +21,9 @@
 #include "tests/nx/nvcl/TypingTestSupport.h"
 #include "tests/nx/nvcl/ProtectedDataSet.h"
 #include "tests/support/TestContext.h"
+#include "tests/support/TestObjectSpace.h"
+#include "base/lib/cmpl/uDataset.h"
+#include "nx/zud/iZUDGuid.h"
 
 #include <memory>
 
@@ -459,6 +462,69 @@ TEST_F(RollEditTest, AnAnswerForAnEditThatIsGoneReachesNobody) {
   EXPECT_EQ(SiteRequestMessenger()->QueuedCount(kRollSite), 0);
 }
 
+TEST_F(RollEditTest, ADockedWaitEndsWhenTheRollSideCancelsTheRequestOrDropsItsQueue) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetDataText(u"0000000002");
+  ShowAndFocus(*edit);
+  DockRollsOn();
+
+  // The site cancels the request: its delivery ends the wait and changes nothing.
+  edit->DoButtonClick();
+  ASSERT_TRUE(edit->InAsyncRequest());
+  fRequest->Cancel();
+  SiteRequestMessenger()->Proceed(kRollSite);
+  EXPECT_FALSE(edit->InAsyncRequest());
+
+  // The site's queue is cancelled: the request never comes, and the edit stops waiting.
+  fRequest = TIntfPtr<INxValidateRequest>(NxCreate<TNxValidateRequest>());
+  edit->DoButtonClick();
+  ASSERT_TRUE(edit->InAsyncRequest());
+  fRequest->SetResult(true);
+  SiteRequestMessenger()->Cancel(kRollSite);
+  EXPECT_FALSE(edit->InAsyncRequest());
+
+  EXPECT_EQ(edit->GetDataText(), u"0000000002");
+  EXPECT_EQ(edit->Text(), u"USD");
+  EXPECT_TRUE(edit->Admits.empty());
+  // And the roll window opens again.
+  fRequest = TIntfPtr<INxValidateRequest>(NxCreate<TNxValidateRequest>());
+  edit->DoButtonClick();
+  EXPECT_TRUE(edit->InAsyncRequest());
+  EXPECT_TRUE(fBoxes.empty());
+  SiteRequestMessenger()->Cancel(kRollSite);
+}
+
+TEST_F(RollEditTest, TheAnswerLeftByAFailedDockingDoesNotEndALaterWait) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  ShowAndFocus(*edit);
+  // The first docking queues its request, then fails.
+  TIntfPtr<INxValidateRequest> failed(NxCreate<TNxValidateRequest>());
+  fShow->Answer = [&](TNxParameters* AParams) -> bool {
+    SiteRequestMessenger()->Add(failed, kRollSite, NXM_ROLLANSWER,
+                                AParams->ParamAsObject(u"_AsyncRequestObject", nullptr));
+    throw Exception(u"The site did not dock");
+  };
+  edit->DoButtonClick();
+  EXPECT_EQ(fBoxes, std::vector<String>{u"Chyba|The site did not dock"});
+  EXPECT_FALSE(edit->InAsyncRequest());
+
+  DockRollsOn();
+  edit->DoButtonClick();
+  ASSERT_TRUE(edit->InAsyncRequest());
+  TNxParameters stale, answer;
+  stale.GetOrCreateParam(dtString, u"_ID")->SetAsString(u"0000000001");
+  failed->SetParams(&stale);
+  failed->SetResult(true);
+  answer.GetOrCreateParam(dtString, u"_ID")->SetAsString(u"0000000003");
+  fRequest->SetParams(&answer);
+  fRequest->SetResult(true);
+  SiteRequestMessenger()->Proceed(kRollSite);  // the failed docking's item comes first
+  EXPECT_FALSE(edit->InAsyncRequest());
+  EXPECT_EQ(SiteRequestMessenger()->QueuedCount(kRollSite), 0);
+  EXPECT_EQ(edit->GetDataText(), u"0000000003");
+  EXPECT_EQ(edit->Admits, std::vector<bool>{true});
+}
+
 TEST_F(RollEditTest, AReadOnlyEditsButtonOpensTheRollForDetails) {
   TRollEdit* edit = NewEdit(&fForm, u"edt");
   edit->SetDataText(u"0000000002");
@@ -556,6 +622,100 @@ TEST_F(RollEditFieldTest, TheClearActionIsRefusedOnAReadOnlyEditAndWritesTheNull
   TUserInput::PressKey(VK_DELETE, nx_widgets::ssCtrl);
   EXPECT_EQ(fData->FieldByName(u"CURRENCY")->AsString(), u"0000000000");
   EXPECT_EQ(edit->Text(), u"");
+}
+
+TEST_F(RollEditFieldTest, TheEditTakesTheFieldsEditMask) {
+  fData->FieldByName(u"CURRENCY")->SetEditMask(u"cccccccccc;1;_");
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetDataSource(&fSource);
+  edit->SetDataField(u"CURRENCY");
+  EXPECT_EQ(edit->EditMask(), u"cccccccccc;1;_");
+  EXPECT_TRUE(edit->IsMasked());
+  EXPECT_EQ(edit->GetDataText(), u"0000000001");
+  EXPECT_EQ(edit->Text(), u"EUR_______");
+}
+
+TEST_F(RollEditFieldTest, TextReplacedByTheProgramCountsAsTheUsersChange) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetWhisperer(false);
+  edit->SetDataSource(&fSource);
+  edit->SetDataField(u"CURRENCY");
+  ShowAndFocus(*edit);
+  EXPECT_FALSE(edit->ChangedByUser());
+  edit->SelectAll();
+  const String text = u"czk";
+  edit->Perform(nx_widgets::EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(&text));
+  EXPECT_EQ(edit->Text(), u"czk");
+  EXPECT_TRUE(edit->ChangedByUser());
+  EXPECT_EQ(fData->State(), dsEdit);
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(fData->FieldByName(u"CURRENCY")->AsString(), u"0000000003");
+}
+
+// ---- the mode of a user-defined field
+
+constexpr TGUID kRollEditOrders = TGUID::Parse("{0F3E4B9A-61C2-4D7B-9E15-7A2C3B8D4E61}");
+
+TEST_F(RollEditTest, AUserDefinedFieldTakesSeveralRecordsWhenItsEditMethodSaysSo) {
+  TIntfPtr<nx_test::TTestObjectSpace> space = nx_test::NewTestObjectSpace();
+  space->AddClass(kRollEditOrders, nullptr);
+  auto* dummy = dynamic_cast<nx_test::TTestBusinessObject*>(space->GetDummyObject(kRollEditOrders).get());
+  ASSERT_NE(dummy, nullptr);
+  auto field = [](const String& AName, Integer ACode) {
+    TNxBusinessFieldDescRecord desc;
+    desc.Name = AName;
+    desc.Code = ACode;
+    desc.DataType = dtString;
+    return desc;
+  };
+  dummy->FieldDescs = {field(u"CURRENCY", 12), field(u"UF_CURRENCIES", 800001), field(u"UF_ONE", 800002),
+                       field(u"UF_ODD", 800003), field(u"UF_PLAIN", 800004)};
+  dummy->EditMethods[12] = {u"_MultiChoice=True"};  // a fixed field's settings are not asked
+  dummy->EditMethods[800001] = {u"Roll=Currencies", u"_MultiChoice=True"};
+  dummy->EditMethods[800002] = {u"_MultiChoice=0"};
+  dummy->EditMethods[800003] = {u"_MultiChoice=maybe"};
+  TOwnedPtr<TNxObjectDataSet> data(NxCreateOwned<TNxObjectDataSet>(nullptr));
+  data->SetBusinessObjectCLSIDValue(ZUDGuid::Pack(kRollEditOrders));
+  TIntfPtr<INxObjectSpace> spaceIntf(static_cast<INxObjectSpace*>(space.get()));
+  data->SetOnGetObjectSpaceValue([spaceIntf](TObject*) { return spaceIntf; });
+  TDataSource source;
+  source.SetDataSet(data.get());
+  TDataSource empty;
+
+  struct TRow {
+    TDataSource* Source;
+    const char16_t* Field;
+    bool Before, After;
+  };
+  const TRow rows[] = {
+      {&source, u"UF_CURRENCIES", false, true}, {&source, u"UF_ONE", true, false},
+      {&source, u"UF_ODD", true, false},        {&source, u"UF_PLAIN", true, false},
+      {&source, u"CURRENCY", true, true},       {&source, u"CURRENCY", false, false},
+      {&empty, u"UF_CURRENCIES", true, false},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const TRow& row = rows[i];
+    SCOPED_TRACE(i);
+    TRollEdit* edit = NewEdit(&fForm, u"edt");
+    edit->SetMultiChoice(row.Before);
+    edit->SetDataSource(row.Source);
+    edit->SetDataField(row.Field);
+    EXPECT_EQ(edit->MultiChoice(), row.After);
+    edit->SetDataSource(nullptr);
+    delete edit;
+  }
+
+  // The user field's edit takes several records.
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetDataSource(&source);
+  edit->SetDataField(u"UF_CURRENCIES");
+  edit->SetDataSource(nullptr);
+  ShowAndFocus(*edit);
+  edit->SetComplete(false);
+  TypeKeys(u"EUR,CZK");
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(edit->GetDataText(), u"0000000001;0000000003");
+  source.SetDataSet(nullptr);
 }
 
 // ---- typing aids

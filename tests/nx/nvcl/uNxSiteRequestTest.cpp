@@ -74,7 +74,10 @@ class TPlainReceiver : public TObject, public INxSiteRequestReceiver {
     Msgs.push_back(AMessage.Msg);
     AMessage.Result = KeepIt ? 1 : 0;
   }
+  void Queued(const TIntfPtr<INxSiteRequest>& ARequest) override { QueuedRequests.push_back(ARequest.get()); }
+  void Dropped(const TIntfPtr<INxSiteRequest>& ARequest) override { DroppedRequests.push_back(ARequest.get()); }
   std::vector<Cardinal> Msgs;
+  std::vector<INxSiteRequest*> QueuedRequests, DroppedRequests;
   bool KeepIt = false;
 };
 
@@ -233,6 +236,30 @@ TEST_F(SiteRequestMessengerTest, ReceiversThatAreNotControls) {
   plain.KeepIt = false;
   fMessenger->Proceed(kSiteA);
   EXPECT_FALSE(fMessenger->HasQueue(kSiteA));
+}
+
+TEST_F(SiteRequestMessengerTest, ReceiversThatAreNotControlsHearOfTheirQueuedAndOfTheirDroppedRequests) {
+  TPlainReceiver plain;
+  TIntfPtr<INxSiteRequest> first = Request("first"), second = Request("second"), other = Request("other");
+  fMessenger->Add(first, kSiteA, NXM_ROLLANSWER, &plain);
+  AddTo(kSiteA, "control");
+  fMessenger->Add(second, kSiteA, NXM_ROLLANSWER, &plain);
+  fMessenger->Add(other, kSiteB, NXM_ROLLANSWER, &plain);
+  EXPECT_EQ((std::vector<INxSiteRequest*>{first.get(), second.get(), other.get()}), plain.QueuedRequests);
+
+  // A cancelled queue: its receivers hear of each request, last first, once the queue is gone.
+  fMessenger->Cancel(kSiteA);
+  EXPECT_EQ((std::vector<INxSiteRequest*>{second.get(), first.get()}), plain.DroppedRequests);
+  EXPECT_TRUE(plain.Msgs.empty());
+  EXPECT_TRUE(fReceiver.Log.empty());
+  EXPECT_TRUE(fMessenger->HasQueue(kSiteB));
+
+  // Delivered requests are not dropped, and the messenger going at the end tells nobody.
+  plain.DroppedRequests.clear();
+  fMessenger->Proceed(kSiteB);
+  fMessenger->Add(Request("late"), kSiteB, NXM_ROLLANSWER, &plain);
+  fMessenger.reset();
+  EXPECT_TRUE(plain.DroppedRequests.empty());
 }
 
 TEST_F(SiteRequestMessengerTest, DestroyFreesEveryQueue) {

@@ -203,6 +203,26 @@ TEST_F(SiteContainerTest, KeysAndShortCutsReachTheSite) {
   EXPECT_EQ(mainKeys, (std::vector<Word>{'W'}));
 }
 
+TEST_F(SiteContainerTest, TheKeysOfTheSitesControlsReachTheSiteFirst) {
+  fForm->InitSite(Site(), String());
+  fForm->ShowForm();
+  fSite->Client->SetTabStop(true);
+  fSite->Client->SetFocus();
+  ASSERT_TRUE(fSite->Client->Focused());
+  std::vector<Word> clientKeys;
+  fSite->Client->OnKeyDown = [&](TObject*, Word& AKey, nx_widgets::TShiftState) { clientKeys.push_back(AKey); };
+  fSite->Calls.clear();
+  TUserInput::PressKey(VK_F5);
+  TUserInput::TypeText(u"q");
+  // The client leaves F5 unused: the site is asked for a short cut as well.
+  EXPECT_EQ(fSite->Calls, (std::vector<std::string>{"KeyDown:116", "IsShortCut:116", "KeyUp:116", "KeyPress:113"}));
+  EXPECT_EQ(clientKeys, std::vector<Word>{VK_F5});
+  // A key the site uses goes no further.
+  fSite->UseKeyDown = VK_F1;
+  TUserInput::PressKey(VK_F1);
+  EXPECT_EQ(clientKeys, std::vector<Word>{VK_F5});
+}
+
 TEST_F(SiteContainerTest, AFailedLinkDestroysTheSitesFormAndClearsTheSite) {
   fSite->FailLink = true;
   EXPECT_THROW(fForm->InitSite(Site(), String()), Exception);

@@ -3,9 +3,11 @@
 // colouring states kept per line and scanned again only from a changed line, bracket
 // matching that skips brackets in strings and comments, the parameter hint (short cut,
 // trigger character after the delay on the application's clock, the current parameter,
-// Esc) and the picture of a coloured text with a selection and the hint.
+// Esc), the gutter with the line numbers, and the picture of a coloured text with a
+// selection and the hint.
 #include "platform/widgets/CodeEdit.h"
 #include "platform/graphics/Png.h"
+#include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/Clipboard.h"
 #include "tests/platform/widgets/CodeEditTestSupport.h"
 #include "tests/platform/widgets/WidgetTestSupport.h"
@@ -307,6 +309,120 @@ TEST_F(CodeEditTest, RendersColouredTokensASelectionAndTheHint) {
   EXPECT_TRUE(HasColorNear(hintPicture, TRect{0, 0, hintPicture.Width(), hintPicture.Height()}, nx_graphics::clInfoBk, 0));
   if (const char* keep = std::getenv("NX_KEEP_PICTURES"))
     RenderToPng(*hint.Window(), Utf8ToString(std::string(keep) + "/code_edit_hint.png"));
+}
+
+int CodeEditDigitWidth(const TFont& AFont) {
+  TSurface scratch(1, 1);
+  nx_graphics::TRasterCanvas c(scratch);
+  c.Font = AFont;
+  return c.TextWidth(u"0");
+}
+
+TEST_F(CodeEditTest, TheGutterMovesTheTextAndTheMouseRightOfIt) {
+  fEdit.SetLinesText(u"first\r\nsecond line\r\nthird");
+  // Hidden (the default) the text begins where the memo's does.
+  EXPECT_EQ(fEdit.GutterWidth(), 0);
+  EXPECT_EQ(fEdit.PosToClient(0, 0).X, TCustomMemo::TextLeft());
+  const TPoint plain = fEdit.PosToClient(1, 3);
+  TCodeGutter gutter;
+  gutter.Visible = true;
+  fEdit.SetGutter(gutter);
+  EXPECT_EQ(fEdit.GutterWidth(), 30);
+  gutter.ShowLineNumbers = true;
+  fEdit.SetGutter(gutter);
+  const int digit = CodeEditDigitWidth(fEdit.Font());
+  const int width = fEdit.GutterWidth();
+  EXPECT_EQ(width, 2 * digit + 8);
+  EXPECT_EQ(fEdit.PosToClient(1, 3), (TPoint{plain.X + width, plain.Y}));
+  // A click in the text lands on the column under it; one in the gutter at the line's start.
+  TUserInput::Click(fEdit, fEdit.PosToClient(1, 3).X + 1, plain.Y + 2);
+  EXPECT_EQ(fEdit.CaretLine(), 1);
+  EXPECT_EQ(fEdit.CaretCol(), 3);
+  TUserInput::Click(fEdit, 3, fEdit.PosToClient(2, 0).Y + 2);
+  EXPECT_EQ(fEdit.CaretLine(), 2);
+  EXPECT_EQ(fEdit.CaretCol(), 0);
+  // The caret at the end of a long line is scrolled into the text area, right of the gutter.
+  fEdit.SetLinesText(String(200, u'w'));
+  fEdit.SetCaretPos(0, 200);
+  const int caretX = fEdit.PosToClient(0, 200).X;
+  EXPECT_GE(caretX, width);
+  EXPECT_LE(caretX, fEdit.ClientWidth());
+  fEdit.SetCaretPos(0, 0);
+  EXPECT_EQ(fEdit.PosToClient(0, 0).X, width + TCustomMemo::TextLeft());
+  // The numbers of a hundred lines take three digits.
+  String lines = u"x";
+  for (int i = 1; i < 100; ++i) lines += u"\r\nx";
+  fEdit.SetLinesText(lines);
+  EXPECT_EQ(fEdit.GutterWidth(), 3 * digit + 8);
+  // Hidden again, everything is where it was.
+  gutter.Visible = false;
+  fEdit.SetGutter(gutter);
+  fEdit.SetLinesText(u"first\r\nsecond line\r\nthird");
+  EXPECT_EQ(fEdit.PosToClient(1, 3), plain);
+}
+
+TEST_F(CodeEditTest, RendersTheLineNumbersRightAlignedInTheGutter) {
+  nx_test::TTempFolder folder("widgets_code_edit_gutter");
+  fEdit.SetHighlighter(&fHighlighter);
+  TCodeGutter gutter;
+  gutter.Visible = true;
+  gutter.ShowLineNumbers = true;
+  fEdit.SetGutter(gutter);
+  String text = u"begin { a rather long line that runs on past the right edge of the editor's window }";
+  for (int i = 2; i <= 12; ++i) text += u"\r\n  Foo(" + IntToStr(i) + u");";
+  fEdit.SetLinesText(text);
+  // Scrolled to the right: the text passes under the gutter, which covers it.
+  fEdit.SetCaretPos(0, 80);
+  const int width = fEdit.GutterWidth();
+  const int h = fEdit.LineHeight();
+  auto rowInk = [&](const TSurface& APicture, int ARow, int& AFirst, int& ALast) {
+    AFirst = -1;
+    ALast = -1;
+    const TPoint origin = fEdit.ClientToTop(TPoint{0, ARow * h + 1});
+    for (int x = 0; x < width; ++x)
+      for (int y = origin.Y; y < origin.Y + h; ++y) {
+        const nx_graphics::TPixel p = APicture.Pixel(origin.X + x, y);
+        if ((p & 0xFF) < 120 && ((p >> 8) & 0xFF) < 120 && ((p >> 16) & 0xFF) < 120) {
+          if (AFirst < 0) AFirst = x;
+          ALast = x;
+        }
+      }
+  };
+  const String file = folder.PathOf("code_edit_gutter.png");
+  RenderToPng(fForm, file);
+  const TSurface picture = nx_graphics::ReadPngFile(file);
+  if (const char* keep = std::getenv("NX_KEEP_PICTURES"))
+    RenderToPng(fForm, Utf8ToString(std::string(keep) + "/code_edit_gutter.png"));
+  // The gutter's own colour down its whole height, left of the numbers.
+  for (int y = 0; y < fEdit.ClientHeight(); ++y) {
+    const TPoint at = fEdit.ClientToTop(TPoint{1, y});
+    ASSERT_EQ(picture.Pixel(at.X, at.Y), nx_graphics::ColorToPixel(nx_graphics::clBtnFace)) << y;
+  }
+  // "1" and "10" end at the same place, 4 pixels from the gutter's edge; "10" starts further left.
+  int first1, last1, first10, last10;
+  rowInk(picture, 0, first1, last1);
+  rowInk(picture, 9, first10, last10);
+  ASSERT_GE(first1, 0);
+  ASSERT_GE(first10, 0);
+  EXPECT_NEAR(last1, last10, 1);
+  EXPECT_GE(last1, width - 4 - 3);
+  EXPECT_LT(last1, width - 4);
+  EXPECT_LT(first10, first1);
+
+  // Under word wrap only a line's first row has its number.
+  fEdit.SetWordWrap(true);
+  fEdit.SetCaretPos(0, 0);
+  ASSERT_GT(fEdit.RowCount(), fEdit.LineCount());
+  const String wrapFile = folder.PathOf("code_edit_gutter_wrap.png");
+  RenderToPng(fForm, wrapFile);
+  const TSurface wrapped = nx_graphics::ReadPngFile(wrapFile);
+  if (const char* keep = std::getenv("NX_KEEP_PICTURES"))
+    RenderToPng(fForm, Utf8ToString(std::string(keep) + "/code_edit_gutter_wrap.png"));
+  int first, last;
+  rowInk(wrapped, 1, first, last);
+  EXPECT_EQ(first, -1) << "the second row of line 1";
+  rowInk(wrapped, fEdit.RowCount() - fEdit.LineCount() + 1, first, last);
+  EXPECT_GE(first, 0) << "line 2";
 }
 
 }  // namespace

@@ -172,6 +172,46 @@ TEST_F(EditTest, MaskTakesLiteralsRequiredOptionalAndBlanks) {
   EXPECT_EQ(fEdit.Text(), u"SK-7 ");
 }
 
+TEST_F(EditTest, TheProgramReplacesTheSelection) {
+  auto replace = [&](const String& AText, bool ACanUndo) {
+    fEdit.Perform(EM_REPLACESEL, ACanUndo ? 1 : 0, reinterpret_cast<LPARAM>(&AText));
+  };
+  int changes = 0;
+  fEdit.OnChange = [&](TObject*) { ++changes; };
+  fEdit.SetText(u"Banka SK");
+  fEdit.SetSel(6, 8);
+  replace(u"CZ", true);
+  EXPECT_EQ(fEdit.Text(), u"Banka CZ");
+  EXPECT_EQ(fEdit.CaretIndex(), 8);
+  EXPECT_EQ(fEdit.SelLength(), 0);
+  EXPECT_TRUE(fEdit.Modified());
+  EXPECT_EQ(changes, 2);  // the program's text, then the replacement
+  fEdit.Undo();
+  EXPECT_EQ(fEdit.Text(), u"Banka SK");
+
+  // Without undo the step before stays; read-only and the length limit refuse the user only;
+  // a line break ends the text as for a paste.
+  fEdit.SetText(u"ab");
+  fEdit.SetMaxLength(3);
+  fEdit.SetReadOnly(true);
+  fEdit.SetSel(2, 2);
+  replace(u"cdef\r\nghi", false);
+  EXPECT_EQ(fEdit.Text(), u"abcdef");
+  EXPECT_FALSE(fEdit.CanUndo());
+  fEdit.Perform(EM_REPLACESEL, 1, 0);  // no text: nothing
+  EXPECT_EQ(fEdit.Text(), u"abcdef");
+
+  // A masked edit takes the text into its positions, or nothing that does not fit.
+  fEdit.SetReadOnly(false);
+  fEdit.SetEditMask(u"00.00;1;_");
+  fEdit.SetSel(0, 0);
+  replace(u"12", true);
+  EXPECT_EQ(fEdit.Text(), u"12.__");
+  fEdit.SetSel(3, 3);
+  replace(u"x", true);
+  EXPECT_EQ(fEdit.Text(), u"12.__");
+}
+
 TEST_F(EditTest, RendersTextSelectionCaretAndDisabledState) {
   nx_test::TTempFolder folder("widgets_edit");
   fEdit.SetText(u"Platba 2024");

@@ -141,6 +141,54 @@ TEST_F(FocusTest, KeysWithoutTextGiveTheirCharacterUnlessUsedUp) {
   fApp.OnMessage = nullptr;
 }
 
+TEST_F(FocusTest, AFormThatPreviewsKeysSeesThemBeforeTheControlOnIt) {
+  std::vector<std::string> log, seen;
+  TForm form(nullptr);
+  TLogPanel group(&form, &form, log, u"Group");
+  TLogPanel a(&form, &group, log, u"A");
+  group.SetTabStop(false);
+  auto note = [&](const char* AWho, const char* AWhat, Word AKey) {
+    seen.push_back(std::string(AWho) + " " + AWhat + " " + std::to_string(AKey));
+  };
+  form.OnKeyDown = [&](TObject* ASender, Word& AKey, TShiftState) {
+    EXPECT_EQ(ASender, &form);
+    note("form", "down", AKey);
+    if (AKey == VK_F1) AKey = 0;  // used by the form
+  };
+  form.OnKeyUp = [&](TObject*, Word& AKey, TShiftState) { note("form", "up", AKey); };
+  form.OnKeyPress = [&](TObject*, WideChar& AKey) {
+    note("form", "press", AKey);
+    if (AKey == u'x') AKey = 0;
+  };
+  a.OnKeyDown = [&](TObject*, Word& AKey, TShiftState) { note("A", "down", AKey); };
+  a.OnKeyUp = [&](TObject*, Word& AKey, TShiftState) { note("A", "up", AKey); };
+  form.ShowForm();
+  ASSERT_TRUE(a.Focused());
+
+  // Without the preview the form hears nothing of the control's keys.
+  TUserInput::PressKey(VK_F5);
+  EXPECT_EQ(seen, (std::vector<std::string>{"A down 116", "A up 116"}));
+
+  form.SetKeyPreview(true);
+  seen.clear();
+  TUserInput::PressKey(VK_F5);
+  EXPECT_EQ(seen, (std::vector<std::string>{"form down 116", "A down 116", "form up 116", "A up 116"}));
+  // A key the form uses never reaches the control; a typed character likewise.
+  seen.clear();
+  TUserInput::PressKey(VK_F1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"form down 112", "form up 112", "A up 112"}));
+  a.SetText(String());
+  TUserInput::TypeText(u"xy");
+  EXPECT_EQ(a.Text(), u"y");
+  // The form's own keys (nothing else focused) reach it once.
+  form.SetKeyPreview(true);
+  a.SetVisible(false);
+  group.SetVisible(false);
+  seen.clear();
+  TUserInput::PressKey(VK_F5);
+  EXPECT_EQ(seen, (std::vector<std::string>{"form down 116", "form up 116"}));
+}
+
 TEST_F(FocusTest, CaptureCaretAndCursor) {
   std::vector<std::string> log;
   TForm form(nullptr);

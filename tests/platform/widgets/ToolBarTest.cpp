@@ -1,9 +1,12 @@
 // The tool bar: its buttons laid out in a row, the hot button (never a disabled one or a
 // separator), presses and clicks, check buttons, a split button's arrow part dropping its
-// menu down through the drop-down notification, the edges, and its plain picture.
+// menu down through the drop-down notification, the edges, its plain picture (in a list
+// the image left of the caption) and the buttons' hints after the mouse rests on them.
 #include "platform/widgets/ToolBar.h"
 
 #include "platform/Files.h"
+#include "platform/graphics/Png.h"
+#include "platform/widgets/HintWindow.h"
 #include "tests/platform/widgets/WidgetTestSupport.h"
 #include "tests/support/TempFolder.h"
 
@@ -114,6 +117,105 @@ TEST_F(ToolBarWidgetTest, PaintsItsButtonsAndEdges) {
   // The hot button's raised frame and the down button's sunken one (client at (2, 2)).
   EXPECT_EQ(s.Pixel(2, 2 + 10), nx_graphics::ColorToPixel(nx_graphics::clBtnHighlight));
   EXPECT_EQ(s.Pixel(2 + 23, 2 + 10), nx_graphics::ColorToPixel(nx_graphics::clBtnShadow));
+}
+
+TEST_F(ToolBarWidgetTest, AButtonShowsItsHintOnceTheMouseRestsOnIt) {
+  fForm.SetBounds(0, 0, 240, 120);
+  TToolButton* a = Add(TToolButtonStyle::tbsButton, u"A");
+  a->SetHint(u"Spustiť meranie");
+  a->SetShowHint(true);
+  Add(TToolButtonStyle::tbsButton, u"B")->SetHint(u"not shown");  // ShowHint off
+  TToolButton* c = Add(TToolButtonStyle::tbsButton, u"C");
+  c->SetHint(u"Tretí");
+  c->SetShowHint(true);
+  auto shown = [&] { return fBar.HintWindow() && fBar.HintWindow()->Visible(); };
+
+  TUserInput::MouseMove(fBar, 5, 5);
+  fApp.AdvanceClock(kHintPause - 1);
+  EXPECT_FALSE(shown());
+  fApp.AdvanceClock(1);
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(fBar.HintWindow()->HintText(), u"Spustiť meranie");
+  // Under the mouse pointer, never activated or focused.
+  const TPoint under = ClientToScreen(fBar, TPoint{5, 25});
+  EXPECT_EQ((TPoint{fBar.HintWindow()->Left(), fBar.HintWindow()->Top()}), under);
+  EXPECT_FALSE(fBar.HintWindow()->CanFocus());
+  nx_test::TTempFolder folder("toolbar_hint");
+  const String file = folder.PathOf("tool_bar_hint.png");
+  RenderToPng(*fBar.HintWindow(), file);
+  const TSurface picture = nx_graphics::ReadPngFile(file);
+  EXPECT_EQ(picture.Pixel(picture.Width() - 3, picture.Height() / 2), nx_graphics::ColorToPixel(nx_graphics::clInfoBk));
+  bool text = false;
+  for (int x = 3; x < picture.Width() - 3; ++x)
+    text = text || picture.Pixel(x, picture.Height() / 2) != nx_graphics::ColorToPixel(nx_graphics::clInfoBk);
+  EXPECT_TRUE(text);
+  if (const char* keep = std::getenv("NX_KEEP_PICTURES"))
+    RenderToPng(*fBar.HintWindow(), Utf8ToString(std::string(keep) + "/tool_bar_hint.png"));
+
+  // Moving on the button keeps it; after the hide pause it goes and stays away there.
+  TUserInput::MouseMove(fBar, 8, 6);
+  EXPECT_TRUE(shown());
+  fApp.AdvanceClock(kHintHidePause);
+  EXPECT_FALSE(shown());
+  TUserInput::MouseMove(fBar, 9, 6);
+  fApp.AdvanceClock(2 * kHintPause);
+  EXPECT_FALSE(shown());
+  // A button without ShowHint shows none; the next one its own; a press takes it away.
+  TUserInput::MouseMove(fBar, 28, 5);
+  fApp.AdvanceClock(kHintPause);
+  EXPECT_FALSE(shown());
+  EXPECT_EQ(fBar.HintItem(), -1);
+  TUserInput::MouseMove(fBar, 51, 5);
+  fApp.AdvanceClock(kHintPause);
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(fBar.HintWindow()->HintText(), u"Tretí");
+  TUserInput::MouseDown(fBar, 51, 5);
+  EXPECT_FALSE(shown());
+  TUserInput::MouseUp(fBar, 51, 5);
+  fApp.AdvanceClock(kHintPause);
+  EXPECT_FALSE(shown());
+  // Leaving the bar drops a hint that was waiting.
+  TUserInput::MouseMove(fBar, 5, 5);
+  TUserInput::MouseMove(fForm, 120, 80);
+  fApp.AdvanceClock(kHintPause);
+  EXPECT_FALSE(shown());
+  EXPECT_EQ(fBar.HintItem(), -1);
+}
+
+TEST_F(ToolBarWidgetTest, InAListTheImageStandsLeftOfTheCaption) {
+  nx_graphics::TImageList images(16, 16);
+  TSurface strip(32, 16, nx_graphics::ColorToPixel(nx_graphics::clRed));
+  for (int y = 0; y < 16; ++y)
+    for (int x = 16; x < 32; ++x) strip.SetPixel(x, y, nx_graphics::ColorToPixel(nx_graphics::clBlue));
+  images.Add(strip);
+  fBar.SetImages(&images);
+  fBar.SetShowCaptions(true);
+  fBar.SetList(true);
+  fBar.SetButtonWidth(90);
+  TToolButton* start = Add(TToolButtonStyle::tbsButton, u"Štart");
+  start->SetImageIndex(0);
+  TToolButton* stop = Add(TToolButtonStyle::tbsButton, u"Stop");
+  stop->SetImageIndex(1);
+  stop->SetEnabled(false);
+  const TSurface s = RenderToSurface(fForm);
+  nx_test::TTempFolder folder("toolbar_list");
+  RenderToPng(fForm, folder.PathOf("tool_bar_list.png"));
+  if (const char* keep = std::getenv("NX_KEEP_PICTURES"))
+    RenderToPng(fForm, Utf8ToString(std::string(keep) + "/tool_bar_list.png"));
+  // The image 5 pixels in, centred in the row; the caption's ink right of it; the disabled
+  // button's image dimmed.
+  const int mid = fBar.ButtonHeight() / 2;
+  EXPECT_EQ(s.Pixel(5 + 8, mid), nx_graphics::ColorToPixel(nx_graphics::clRed));
+  EXPECT_EQ(s.Pixel(4, mid), nx_graphics::ColorToPixel(nx_graphics::clBtnFace));
+  bool ink = false;
+  for (int x = 24; x < 80; ++x)
+    for (int y = 2; y < fBar.ButtonHeight() - 2; ++y) {
+      const nx_graphics::TPixel p = s.Pixel(x, y);
+      ink = ink || ((p & 0xFF) < 110 && ((p >> 8) & 0xFF) < 110 && ((p >> 16) & 0xFF) < 110);
+    }
+  EXPECT_TRUE(ink);
+  EXPECT_NE(s.Pixel(90 + 5 + 8, mid), nx_graphics::ColorToPixel(nx_graphics::clBlue));
+  EXPECT_NE(s.Pixel(90 + 5 + 8, mid), nx_graphics::ColorToPixel(nx_graphics::clBtnFace));
 }
 
 }  // namespace

@@ -165,6 +165,10 @@ class INxBusinessData : public virtual IInterface {
   // Copies the values of AEnabled back into AAll; the disabled fields as AFillMode says.
   virtual void FillValuesFromEnabledFields(TNxParameters* AAll, TNxParameters* AEnabled,
                                            TNxDataProtectionDisabledFieldsFillMode AFillMode) = 0;
+
+  // The edit-method settings of the field of that code (a user-defined field's, codes of
+  // 800000 and above) as name=value lines into AEnumeration.
+  virtual void GetFieldEditMethod(Integer ACode, TStrings* AEnumeration) = 0;
 };
 
 class INxDataRow : public virtual IInterface {

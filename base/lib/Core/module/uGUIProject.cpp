@@ -3,6 +3,7 @@
 #include "base/lib/Core/frame/iProject.h"
 #include "base/lib/Core/frame/iWEXOStylesACe.h"
 #include "base/lib/Core/frame/uInteractiveDialogServices.h"
+#include "base/lib/Core/frame/uSimpleIOC.h"
 #include "base/lib/Core/frame/uThreadPoolACe.h"
 #include "nx/zud/iNxStyle.h"
 
@@ -43,6 +44,11 @@ TNxGUIExtensionsInstaller SetGUIExtensionsInstaller(const TNxGUIExtensionsInstal
   TNxGUIExtensionsInstaller before = Installer();
   Installer() = AInstaller;
   return before;
+}
+
+const TIntfPtr<INxSimpleIOC>& GUIProjectIOC() {
+  static const TIntfPtr<INxSimpleIOC> container = NewSimpleIOC();
+  return container;
 }
 
 void CheckGridGuidsOrder(const TNxGridIdentification* ATable, int ACount) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "base/lib/Core/model/aClasses.h"
+#include "base/lib/Core/frame/iSimpleIOC.h"
 #include "base/lib/Core/frame/uProjectExtension.h"
 
 #include <functional>
@@ -29,6 +30,16 @@ struct TNxGUIExtensionsInstaller {
 };
 // Installs them for every GUI project extension from now on; answers the ones before.
 TNxGUIExtensionsInstaller SetGUIExtensionsInstaller(const TNxGUIExtensionsInstaller& AInstaller);
+
+// The GUI unit's service container: the factories of the GUI application-context extensions
+// under these keys. The control library, which holds their classes, registers them there
+// when it installs itself; its registration steps take the extensions from the container, so
+// that a start-up path or a test may exchange one. Made on first use, released at exit.
+inline constexpr const char16_t* cNxWinTaskBarACeKey = u"{52719A0B-7109-4FDD-9474-89EDF908B154}";
+inline constexpr const char16_t* cNxImageListACeKey = u"{65380B36-DE02-4F68-9FD8-49D22E0A4D38}";
+inline constexpr const char16_t* cNxGUIServicesACeKey = u"{6D7D84B3-E50C-4DBD-A03F-CA1889DA3EF1}";
+inline constexpr const char16_t* cNxWexoStyleManagerACeKey = u"{3EB87FFB-443F-4303-8F2C-EFC737A12F41}";
+const TIntfPtr<INxSimpleIOC>& GUIProjectIOC();
 
 // What the control library adds for the style: registers the style manager (and what it
 // needs) in the context given. Without it the GUI project says in the log that the style

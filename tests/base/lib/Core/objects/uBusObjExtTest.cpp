@@ -177,6 +177,7 @@ class TRow : public TInterfaced<nx_test::TTestHostObject, INxBusinessData, INxBu
   void FillValuesFromEnabledFields(TNxParameters*, TNxParameters*, TNxDataProtectionDisabledFieldsFillMode) override {}
   TNxBusinessFieldDescArray GetFieldDescriptions(TStrings*, TNxFieldsSource) override { return {}; }
   void GetFields(TStrings*, TNxParameters*) override {}
+  void GetFieldEditMethod(Integer, TStrings*) override {}
   // The facets
   TIntfPtr<INxObjectSpace> GetObjectSpace() override { return Space; }
   TGUID GetPersistCLSID() override { return TGUID(); }
