@@ -172,7 +172,9 @@ void TNxGridLink::UpdateData() {
 }
 
 void TNxGridLink::DataSetScrolled(Integer ADistance) {
-  fScrollAnnounced = true;
+  // Only a scroll that moves the rows keeps the images through its announcement: it marks
+  // them all for drawing again. A move of the current record within the rows reloads them.
+  fScrollAnnounced = ADistance != 0;
   TFinally done([this] { fScrollAnnounced = false; });
   TNxDataLink::DataSetScrolled(ADistance);
 }

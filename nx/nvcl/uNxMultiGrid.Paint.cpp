@@ -187,7 +187,7 @@ void TNxMultiGrid::DrawRowEdgeLines(TCanvas& ACanvas, const TRect& ARect, int AD
 void TNxMultiGrid::PaintDataRow(TCanvas& ACanvas, int I) {
   FActiveRows->SetWorkBitmapIndex(I);
   TNxActiveRow* row = FActiveRows->Rows(I);
-  if (I == FRowIndex || row->Dirty() || row->DrawnAsCurrent()) RenderRow(I, false, I == FRowIndex);
+  if (I == FRowIndex || row->Dirty()) RenderRow(I, false, I == FRowIndex);
   ACanvas.Draw(0, RowStripRect(ScreenRow(I)).Top, *FActiveRows->WorkSurface());
 }
 
@@ -198,6 +198,7 @@ void TNxMultiGrid::PaintHeaderRow(TCanvas& ACanvas, int ARowIndex) {
 }
 
 void TNxMultiGrid::RenderRow(int I, bool AHeader, bool ACurrent) {
+  (void)ACurrent;
   ++fRenderCount;
   TCanvas& c = *FActiveRows->Canvas();
   c.Font = Font();
@@ -263,10 +264,7 @@ void TNxMultiGrid::RenderRow(int I, bool AHeader, bool ACurrent) {
     if (nx_graphics::TImageList* images = MultiGridNamedImages(u"GridsImages2020"))
       if (images->Count() > 1) images->Draw(c, button.Left, button.Top, fVisibleLine == -1 ? 0 : 1);
   }
-  if (!AHeader && FActiveRows->Exists(I)) {
-    FActiveRows->Rows(I)->SetDirty(false);
-    FActiveRows->Rows(I)->SetDrawnAsCurrent(ACurrent);
-  }
+  if (!AHeader && FActiveRows->Exists(I)) FActiveRows->Rows(I)->SetDirty(false);
 }
 
 void TNxMultiGrid::DrawHeaderCell(TCanvas& ACanvas, TNxMultiGridCustomColumn* AColumn, bool AFirst,

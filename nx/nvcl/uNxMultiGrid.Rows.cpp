@@ -173,6 +173,8 @@ void TNxActiveRows::Scroll(int ACount) {
     for (int i = 0; i < -ACount; ++i) new TNxActiveRow(this, 0);
     Trim();
   }
+  // Every row shows another record now: all are drawn again, into the images they keep.
+  for (int i = 0; i < FRows->GetCount(); ++i) FRows->GetItem(i)->SetDirty(true);
 }
 
 // ---- TNxMultiGrid::TNxBookmarkList

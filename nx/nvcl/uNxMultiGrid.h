@@ -538,10 +538,6 @@ class TNxActiveRow {
   // The layout and image index as they stand, without computing them.
   int KnownLayout() const { return FLayout; }
   int KnownImageIndex() const { return fImageIndex; }
-  // Whether the image shows the row as the current one: such an image is drawn again once
-  // the row is no longer current, wherever scrolling has moved it.
-  bool DrawnAsCurrent() const { return fDrawnAsCurrent; }
-  void SetDrawnAsCurrent(bool AValue) { fDrawnAsCurrent = AValue; }
 
  private:
   int IndexInOwner() const;
@@ -550,7 +546,6 @@ class TNxActiveRow {
   bool FDirty = true;
   int FLayout = -1;
   int fImageIndex = -1;
-  bool fDrawnAsCurrent = false;
 };
 
 class TNxActiveRows {
@@ -590,8 +585,8 @@ class TNxActiveRows {
 
   void Clear();
   void Refresh();
-  // The row objects move with their records: the rows that stay keep their images, the
-  // rows that come in are new (dirty).
+  // The row objects move with their records and keep their images; every row is then
+  // dirty (drawn again into the image it has), the rows that come in are new.
   void Scroll(int ACount);
   // While one lives with AKeep set, Clear and Refresh leave the row images as they are (the
   // grid link's answer to the dataset change that announces a scroll); one with AKeep clear
@@ -649,8 +644,9 @@ class TNxGridLink : public TNxDataLink {
 
  protected:
   void UpdateData() override;
-  // The platform announces a scroll first as a change of the whole dataset: the grid answers
-  // that one keeping its row images, which the scroll then moves with their records.
+  // The platform announces a scroll first as a change of the whole dataset: when the rows
+  // move, the grid answers that one keeping its row images, which the scroll then moves with
+  // their records (and marks for drawing again).
   void DataSetScrolled(Integer ADistance) override;
   void DataSetChanged() override;
   void RecordChanged(TField* AField) override;

@@ -1,10 +1,11 @@
-// The multi-line grid's row images across scrolling: a one-row scroll draws the row that came
-// in and the row that stopped being the current one (with the header, which is always drawn);
-// every other image moves with its record, and what the grid shows then equals a paint of all
-// rows afresh. A real change of the dataset still draws every row again.
+// The multi-line grid's row images across scrolling: a scroll moves the row objects with their
+// records and keeps their images, but every row is drawn again (with the header, which is
+// always drawn); a move of the current record within the rows and a real change of the
+// dataset reload the rows. What the grid shows then equals a paint of all rows afresh.
 #include "tests/nx/nvcl/MultiGridTestSupport.h"
 
 #include <functional>
+#include <vector>
 
 namespace multigrid_test {
 namespace scroll_test {
@@ -50,29 +51,46 @@ class MultiGridScrollTest : public MultiGridTest {
   int fRows = 0;
 };
 
-TEST_F(MultiGridScrollTest, AOneRowScrollDrawsTheRowThatCameInAndTheOneThatWasCurrent) {
+TEST_F(MultiGridScrollTest, AOneRowScrollMovesTheImagesAndDrawsEveryRowAgain) {
   Build();
   ASSERT_GE(fRows, 3);
   ASSERT_EQ(fTable->RecordCount(), 40);
+  TNxActiveRows& rows = fGrid.ActiveRows();
   // The current record on the last row: each further step scrolls by one row.
-  EXPECT_EQ(Renders([&] { fTable->MoveBy(fRows - 1); }), 3);  // a move within the rows
+  EXPECT_EQ(Renders([&] { fTable->MoveBy(fRows - 1); }), fRows + 1);  // a move within the rows
   ASSERT_EQ(fGrid.RowIndex(), fRows - 1);
   for (int i = 0; i < 5; ++i) {
     const int top = fTable->RecNo() - fRows + 1;
-    EXPECT_EQ(Renders([&] { fTable->Next(); }), 3) << i;  // the new row, the old current one, the header
+    std::vector<TNxActiveRow*> before;
+    std::vector<const TSurface*> images;
+    for (int r = 0; r < fRows; ++r) {
+      before.push_back(rows.Rows(r));
+      ASSERT_TRUE(rows.Rows(r)->HasBitmap()) << r;
+      images.push_back(&rows.Rows(r)->Bitmap());
+    }
+    // Every row shows another record: all are drawn, plus the header.
+    EXPECT_EQ(Renders([&] { fTable->Next(); }), fRows + 1) << i;
     EXPECT_EQ(fGrid.RowIndex(), fRows - 1);
     EXPECT_EQ(fTable->RecNo() - fRows + 1, top + 1);
+    // The rows that stayed on screen moved up one place with their images.
+    for (int r = 0; r + 1 < fRows; ++r) {
+      EXPECT_EQ(rows.Rows(r), before[static_cast<size_t>(r) + 1]) << r;
+      EXPECT_EQ(&rows.Rows(r)->Bitmap(), images[static_cast<size_t>(r) + 1]) << r;
+    }
   }
-  // Upwards from the first row.
+  // Upwards from the first row: the rows move down one place.
   fTable->MoveBy(-(fRows - 1));
   fGrid.Update();
   ASSERT_EQ(fGrid.RowIndex(), 0);
-  EXPECT_EQ(Renders([&] { fTable->Prior(); }), 3);
+  TNxActiveRow* first = rows.Rows(0);
+  EXPECT_EQ(Renders([&] { fTable->Prior(); }), fRows + 1);
   EXPECT_EQ(fGrid.RowIndex(), 0);
-  // A page: every row is new.
+  EXPECT_EQ(rows.Rows(1), first);
+  // Further than a page and a change of the whole dataset: every row again.
   EXPECT_EQ(Renders([&] { fTable->MoveBy(3 * fRows); }), fRows + 1);
-  // A change of the whole dataset draws everything again.
   EXPECT_EQ(Renders([&] { fTable->First(); }), fRows + 1);
+  // A paint without any change draws only the current row and the header.
+  EXPECT_EQ(Renders([&] { fGrid.Invalidate(); }), 2);
 }
 
 TEST_F(MultiGridScrollTest, ImagesMovedByScrollingShowWhatAFreshPaintShows) {
