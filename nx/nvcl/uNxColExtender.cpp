@@ -558,6 +558,31 @@ TNxEvalDisplayResult TNxColExtender::GetDisplayValue(TDataSet* ADataset) {
   return result;
 }
 
+namespace {
+
+// The class a path of link fields ("FIRM.ADDRESS") leads to from AClassId: each link field is
+// asked of a new object of the class reached so far. Any failure on the way (an unknown
+// field, a field that is no link, an object without data) gives the null class id.
+TGUID NxColLinkPathClassID(INxObjectSpace& ASpace, TGUID AClassId, const String& APath) {
+  size_t start = 0;
+  try {
+    while (true) {
+      if (AClassId == TGUID{}) return TGUID{};
+      const size_t dot = APath.find(u'.', start);
+      const String segment = APath.substr(start, dot == String::npos ? String::npos : dot - start);
+      auto data = Supports<INxBusinessData>(ASpace.CreateObject(AClassId));
+      if (!data) return TGUID{};
+      AClassId = data->GetFieldClassID(segment);
+      if (dot == String::npos) return AClassId;
+      start = dot + 1;
+    }
+  } catch (const Exception&) {
+    return TGUID{};
+  }
+}
+
+}  // namespace
+
 void TNxColExtender::LoadHiddenItems(TDataSet* ADataSet) {
   fHiddenState = 1;
   auto grid = Grid();
@@ -567,11 +592,7 @@ void TNxColExtender::LoadHiddenItems(TDataSet* ADataSet) {
   const size_t dot = fExpression.rfind(u'.');
   const String name = dot == String::npos ? fExpression : fExpression.substr(dot + 1);
   TGUID classId = ods->GetBusinessObjectCLSIDAsGUID();
-  if (dot != String::npos) {
-    // A path of link fields: the model offers no way to follow a link field to its class
-    // here, so the item list stays unknown (the null class id).
-    classId = TGUID{};
-  }
+  if (dot != String::npos) classId = NxColLinkPathClassID(*space, classId, fExpression.substr(0, dot));
   const String prefix = UpperCase(name.substr(0, 2));
   if (prefix != u"S_" && prefix != u"U_" && prefix != u"X_" && prefix != u"Y_") return;
   try {

@@ -5,9 +5,11 @@
 #include "nx/nvcl/iNxHostInterfaces.h"
 #include "nx/nvcl/uNCLStyleColors.h"
 #include "platform/IntfCast.h"
+#include "platform/Scope.h"
 #include "platform/widgets/Themes.h"
 
 #include <cassert>
+#include <utility>
 
 namespace nx_nvcl {
 
@@ -146,7 +148,10 @@ void TNxGridEventCustomSink::ColumnLayoutChanged() { throw EAbstractError(u"Abst
 TNxGridLink::TNxGridLink(TNxMultiGrid* AGrid) : FGrid(AGrid) {
   OnActiveChanged = [this](TObject* S) { FGrid->LinkActive(S); };
   OnDataSetChanged = [this](TObject* S) { FGrid->DataSetChanged(S); };
-  OnDataSetScrolled = [this](Integer D) { FGrid->DataSetScrolled(D); };
+  OnDataSetScrolled = [this](Integer D) {
+    fScrollAnnounced = false;
+    FGrid->DataSetScrolled(D);
+  };
   OnFocusControl = [this](TField** F) { FGrid->FocusControl(F); };
   OnEditingChanged = [this](TObject* S) { FGrid->EditingChanged(S); };
   OnRecordChanged = [this](TObject* S, TField* F) { FGrid->RecordChanged(S, F); };
@@ -164,6 +169,29 @@ void TNxGridLink::UpdateData() {
     throw;
   }
   FInUpdateData = false;
+}
+
+void TNxGridLink::DataSetScrolled(Integer ADistance) {
+  // Only a scroll that moves the rows keeps the images through its announcement: it marks
+  // them all for drawing again. A move of the current record within the rows reloads them.
+  fScrollAnnounced = ADistance != 0;
+  TFinally done([this] { fScrollAnnounced = false; });
+  TNxDataLink::DataSetScrolled(ADistance);
+}
+
+void TNxGridLink::DataSetChanged() {
+  // The first change reported inside a scroll is its announcement; one reported while the
+  // grid answers it is a change of its own and drops the images as usual.
+  const bool announced = std::exchange(fScrollAnnounced, false);
+  TNxActiveRows::TKeepImages keep(FGrid->ActiveRows(), announced);
+  TNxDataLink::DataSetChanged();
+}
+
+void TNxGridLink::RecordChanged(TField* AField) {
+  // A field changed while the grid answers a scroll's announcement: its rows may be
+  // repainted.
+  TNxActiveRows::TKeepImages keep(FGrid->ActiveRows(), FGrid->ActiveRows().KeepingImages() && AField == nullptr);
+  TNxDataLink::RecordChanged(AField);
 }
 
 void TNxGridLink::Reset() {

@@ -328,13 +328,18 @@ void TNxMultiGridCustomColumn::UpdateReadOnly() {
     if (auto* objects = dynamic_cast<TNxCustomObjectDataSet*>(FColumnLink->DataSet())) {
       TIntfPtr<INxBusinessObject> current = objects->CurrentObject();
       if (current && !ReadOnlyByObject(current)) {
-        // A field of the object itself (no path): its code must be positive and the object
+        // The object that holds the field: for a dotted name the one the links lead to,
+        // the name shortened to its last part. Its code must be positive and the object
         // must refuse the change.
-        if (FFieldName.find(u'.') == String::npos) {
-          auto data = Supports<INxBusinessData>(current);
-          const Integer code = data ? data->GetFieldCode(FFieldName) : 0;
-          if (code > 0 && !current->CanUpdateField(FFieldName)) SetReadOnly(true);
-        }
+        String name = FFieldName;
+        TIntfPtr<INxBusinessObject> holder;
+        if (auto links = Supports<INxLinkFieldValidation>(current))
+          holder = links->FindFieldOwner(name);
+        else if (name.find(u'.') == String::npos)
+          holder = current;
+        auto data = Supports<INxBusinessData>(holder);
+        const Integer code = data ? data->GetFieldCode(name) : 0;
+        if (code > 0 && !holder->CanUpdateField(name)) SetReadOnly(true);
       }
     }
   }

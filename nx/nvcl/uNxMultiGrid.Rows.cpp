@@ -153,6 +153,7 @@ void TNxActiveRows::SetWorkBitmapIndex(int AValue) {
 }
 
 void TNxActiveRows::Clear() {
+  if (fKeepImages) return;
   if (FWorkBitmapIndex >= 0) ReleaseWorkDC();
   while (FRows->GetCount() > 0) delete FRows->Last();
   if (FWorkBitmapIndex == -1) ReleaseWorkDC();
@@ -160,6 +161,7 @@ void TNxActiveRows::Clear() {
 }
 
 void TNxActiveRows::Refresh() {
+  if (fKeepImages) return;
   for (int i = 0; i < FRows->GetCount(); ++i) FRows->GetItem(i)->SetDirty(true);
 }
 
@@ -171,7 +173,8 @@ void TNxActiveRows::Scroll(int ACount) {
     for (int i = 0; i < -ACount; ++i) new TNxActiveRow(this, 0);
     Trim();
   }
-  Refresh();
+  // Every row shows another record now: all are drawn again, into the images they keep.
+  for (int i = 0; i < FRows->GetCount(); ++i) FRows->GetItem(i)->SetDirty(true);
 }
 
 // ---- TNxMultiGrid::TNxBookmarkList

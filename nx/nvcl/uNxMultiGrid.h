@@ -670,7 +670,24 @@ class TNxActiveRows {
 
   void Clear();
   void Refresh();
+  // The row objects move with their records and keep their images; every row is then
+  // dirty (drawn again into the image it has), the rows that come in are new.
   void Scroll(int ACount);
+  // While one lives with AKeep set, Clear and Refresh leave the row images as they are (the
+  // grid link's answer to the dataset change that announces a scroll); one with AKeep clear
+  // lifts that for its own life.
+  class TKeepImages {
+   public:
+    TKeepImages(TNxActiveRows& ARows, bool AKeep) : fRows(ARows), fSaved(ARows.fKeepImages) { ARows.fKeepImages = AKeep; }
+    ~TKeepImages() { fRows.fKeepImages = fSaved; }
+    TKeepImages(const TKeepImages&) = delete;
+    TKeepImages& operator=(const TKeepImages&) = delete;
+
+   private:
+    TNxActiveRows& fRows;
+    bool fSaved;
+  };
+  bool KeepingImages() const { return fKeepImages; }
   // Lets the work image go (the work index becomes -2).
   void ReleaseWorkDC();
   bool HasWorkDC() const { return FCanvas != nullptr; }
@@ -687,6 +704,7 @@ class TNxActiveRows {
   std::unique_ptr<nx_graphics::TRasterCanvas> FCanvas;
   nx_graphics::TFont fCanvasFont;
   std::unique_ptr<nx_graphics::TSurface> FHeaderBitmap;
+  bool fKeepImages = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -711,11 +729,18 @@ class TNxGridLink : public TNxDataLink {
 
  protected:
   void UpdateData() override;
+  // The platform announces a scroll first as a change of the whole dataset: when the rows
+  // move, the grid answers that one keeping its row images, which the scroll then moves with
+  // their records (and marks for drawing again).
+  void DataSetScrolled(Integer ADistance) override;
+  void DataSetChanged() override;
+  void RecordChanged(TField* AField) override;
 
  private:
   TNxMultiGrid* FGrid;
   bool FModified = false;
   bool FInUpdateData = false;
+  bool fScrollAnnounced = false;
 };
 
 // ---------------------------------------------------------------------------

@@ -589,6 +589,9 @@ class TNVclInplaceEdit : public nx_widgets::TCustomMaskEdit {
 class TPopupListbox : public nx_widgets::TCustomListBox {
  public:
   explicit TPopupListbox(TComponent* AOwner);
+  // The editor keeps the focus while its list is open: a click in the list chooses a row
+  // without taking the focus (which would close the list before the row is chosen).
+  bool CanFocus() const override { return false; }
   const String& SearchText() const { return fSearchText; }
   void KeyPress(WideChar& AKey) override;
   std::function<void(TMouseButton, TShiftState, int, int)> OnListMouseUp;

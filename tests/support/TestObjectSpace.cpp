@@ -230,6 +230,12 @@ TIntfPtr<INxBusinessMoniker> TTestBusinessObject::ResolveReference(Integer ACode
   return it == Links.end() ? nullptr : it->second;
 }
 
+TGUID TTestBusinessObject::GetFieldClassID(const String& AFieldName) {
+  fCalls.push_back(u"GetFieldClassID(" + AFieldName + u")");
+  if (PNxBusinessFieldDescRecord desc = GetFieldDesc(AFieldName)) return desc->CLSID;
+  throw Exception(u"No field " + AFieldName);
+}
+
 TNxBusinessFieldDescArray TTestBusinessObject::GetFieldDescriptions(TStrings* AFieldNames, TNxFieldsSource) {
   if (!AFieldNames || AFieldNames->Count() == 0) return FieldDescs;
   TNxBusinessFieldDescArray result;

@@ -119,6 +119,9 @@ class TTestBusinessObject
   PNxBusinessFieldDescRecord GetFieldDesc(const String& AName) override;
   bool FindFieldDesc(Integer, PNxBusinessFieldDescRecord&) override { return false; }
   TIntfPtr<INxBusinessMoniker> ResolveReference(Integer ACode) override;
+  // The class id of a field's description (links: the linked class); raises for a name
+  // the class does not describe.
+  TGUID GetFieldClassID(const String& AFieldName) override;
   // From FieldDescs.
   TNxBusinessFieldDescArray GetFieldDescriptions(TStrings* AFieldNames, TNxFieldsSource ASource) override;
   void GetFields(TStrings* AFieldNames, TNxParameters* AParams) override;

@@ -848,5 +848,59 @@ TEST_F(NxColCacheTest, CountedItemsOfAnEnumeratedUserField) {
   EXPECT_EQ(x.HiddenState(), 1);
 }
 
+// A counted column over a path of links: the item class links a firm, the firm an address,
+// and the address class has the enumerated user field. Each link is asked of a new object of
+// the class reached so far; a step that fails leaves the column without items.
+TEST_F(NxColCacheTest, CountedItemsThroughAPathOfLinks) {
+  constexpr TGUID kFirm = TGUID::Parse("{3C1E0B52-6A11-4F0E-9D41-7A2B5C9E1002}");
+  constexpr TGUID kAddress = TGUID::Parse("{3C1E0B52-6A11-4F0E-9D41-7A2B5C9E1003}");
+  nx_test::TTestObjectSpace& space = *fWorld.Space;
+  auto link = [](const String& AName, const TGUID& AClass) {
+    TNxBusinessFieldDescRecord d = nx_test::FieldDesc(AName, dtString, 10);
+    d.CLSID = AClass;
+    return d;
+  };
+  space.DummyOf(nx_test::kItemClass)->FieldDescs.push_back(link(u"FIRM", kFirm));
+  auto dummy = [&](const TGUID& AClass) {
+    space.AddClass(AClass, nullptr);
+    return dynamic_cast<nx_test::TTestBusinessObject*>(space.GetDummyObject(AClass).get());
+  };
+  dummy(kFirm)->FieldDescs = {link(u"ADDRESS", kAddress), nx_test::FieldDesc(u"NAME", dtString, 20)};
+  nx_test::TTestBusinessObject* address = dummy(kAddress);
+  TIntfPtr<TNxColEnumDefinition> definition(NxCreate<TNxColEnumDefinition>());
+  TNxBusinessFieldDescRecord region = nx_test::FieldDesc(u"U_REGION", dtInteger);
+  region.UserFieldDef2 = TIntfPtr<IInterface>(static_cast<INxUserFieldEnumDefinition*>(definition.get()));
+  address->FieldDescs = {region};
+  fGrid.Space = fWorld.SpaceIntf();
+  fGrid.NxColumns().SetUserDefinedColumnsCache(0);
+  TNxColExtender& x = fCol->ColExtender();
+
+  struct TCase {
+    const char16_t* Expression;
+    int State;           // 2: the items were found
+    int ObjectsCreated;  // one per link asked
+  };
+  const TCase cases[] = {
+      {u"FIRM.ADDRESS.U_REGION", 2, 2},
+      {u"FIRM.NAME.U_REGION", 1, 2},     // NAME is no link: the null class
+      {u"FIRM.MISSING.U_REGION", 1, 2},  // the firm has no such field
+      {u"ADDRESS.U_REGION", 1, 1},       // nor has the item
+      {u"FIRM..U_REGION", 1, 2},         // an empty step
+      {u"U_REGION", 1, 0},               // the item class has no such user field
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Narrow(c.Expression));
+    const Integer created = space.CreatedCount;
+    x.SetExpression(c.Expression);
+    Shown();
+    EXPECT_EQ(x.HiddenState(), c.State);
+    EXPECT_EQ(space.CreatedCount - created, c.ObjectsCreated);
+    if (c.State == 2) {
+      EXPECT_EQ(x.HiddenItemText(u"1"), u"prvá");
+      EXPECT_EQ(x.HiddenItemText(u"2"), u"druhá");
+    }
+  }
+}
+
 }  // namespace uNxColExtenderTest
 }  // namespace nvcl_test

@@ -26,14 +26,18 @@ TEST_F(MultiGridRowsTest, CountTrimsAndScrollMovesRowObjects) {
   rows.Scroll(2);
   EXPECT_EQ(rows.RowObjectCount(), 3);
   EXPECT_EQ(rows.Rows(0), third);
+  // Every row is dirty; the rows that stay keep their images for reuse.
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(rows.Rows(i)->Dirty()) << i;
-  EXPECT_TRUE(third->HasBitmap());  // kept for reuse
+  EXPECT_TRUE(third->HasBitmap());
+  for (int i = 0; i < 3; ++i) rows.Rows(i)->SetDirty(false);
 
   rows.Scroll(-2);
   EXPECT_EQ(rows.RowObjectCount(), 5);
   EXPECT_FALSE(rows.Rows(0)->HasBitmap());
   EXPECT_FALSE(rows.Rows(1)->HasBitmap());
   EXPECT_EQ(rows.Rows(2), third);
+  EXPECT_TRUE(third->HasBitmap());
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(rows.Rows(i)->Dirty()) << i;
 
   rows.SetCount(4);
   EXPECT_EQ(rows.RowObjectCount(), 4);

@@ -91,6 +91,43 @@ TEST_F(DBGridLookupTest, TheListChoosesByKeyEvenBetweenEqualTexts) {
   EXPECT_EQ(fRef->AsInteger(), 4);
 }
 
+// A click chooses the row under it while the editor keeps the focus; letting the button go
+// inside the list writes that row's key.
+TEST_F(DBGridLookupTest, AClickInTheListChoosesTheRowUnderIt) {
+  TDBGridInplaceEdit* editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  struct TCase {
+    int Item;
+    Integer Key;
+  };
+  // The last row shows the same text as the second: the click writes the key of the row
+  // clicked, either way.
+  for (const TCase c : {TCase{3, 4}, TCase{1, 2}}) {
+    editor->DropDown();
+    ASSERT_TRUE(editor->ListVisible());
+    TPopupDataList* list = editor->DataList();
+    const TRect item = list->ItemRect(c.Item);
+    ASSERT_GE(item.Top, 0) << "row " << c.Item << " in view";
+    const auto at = PointToLParam(item.Left + 5, (item.Top + item.Bottom) / 2);
+    list->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    EXPECT_EQ(list->ItemIndex(), c.Item);
+    list->Perform(WM_LBUTTONUP, 0, at);
+    EXPECT_FALSE(editor->ListVisible()) << c.Item;
+    EXPECT_EQ(fRef->AsInteger(), c.Key) << c.Item;
+  }
+  // A button let go outside the list chooses nothing and leaves it open.
+  editor->DropDown();
+  TPopupDataList* list = editor->DataList();
+  const TRect first = list->ItemRect(3);
+  list->Perform(WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(first.Left + 5, first.Top + 2));
+  list->Perform(WM_LBUTTONUP, 0, PointToLParam(-5, -5));
+  EXPECT_TRUE(editor->ListVisible());
+  EXPECT_EQ(fRef->AsInteger(), 2);
+  editor->CloseUp(false);
+  EXPECT_EQ(fRef->AsInteger(), 2);
+  fTable->Cancel();
+}
+
 TEST_F(DBGridLookupTest, CancelledOrReadOnlyChoicesWriteNothing) {
   TDBGridInplaceEdit* editor = Editor();
   ASSERT_NE(editor, nullptr);

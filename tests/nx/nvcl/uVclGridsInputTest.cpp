@@ -285,5 +285,32 @@ TEST_F(VclGridInputTest, PickListHeightSearchAndPlace) {
   EXPECT_EQ(popup.Height(), 3 * 11 + 4);
 }
 
+// A click in the open pick list chooses the row under it: the editor keeps the focus (the
+// list never takes it, which would close the list before the row is chosen), the release
+// inside the list closes it and the editor shows the row.
+TEST_F(VclGridInputTest, AClickInThePickListChoosesTheRowUnderIt) {
+  fGrid.SetOptions(fGrid.Options() | GridOpt(goEditing));
+  fGrid.EditStyle = TEditStyle::esPickList;
+  fGrid.PickItems = {u"one", u"two", u"three"};
+  Place(fGrid, 330, 130);
+  fGrid.ShowInplaceEditor();
+  auto* editor = dynamic_cast<TNVclInplaceEditList*>(fGrid.InplaceEditor());
+  ASSERT_NE(editor, nullptr);
+  editor->SetFocus();
+  ASSERT_TRUE(editor->Focused());
+  for (const int item : {1, 0, 2}) {
+    editor->DropDown();
+    ASSERT_TRUE(editor->ListVisible());
+    TPopupListbox* list = editor->PickList();
+    const TRect r = list->ItemRect(item);
+    TUserInput::MouseDown(*list, r.Left + 5, (r.Top + r.Bottom) / 2);
+    EXPECT_EQ(list->ItemIndex(), item);
+    EXPECT_TRUE(editor->Focused()) << item;
+    TUserInput::MouseUp(*list, r.Left + 5, (r.Top + r.Bottom) / 2);
+    EXPECT_FALSE(editor->ListVisible()) << item;
+    EXPECT_EQ(editor->Text(), fGrid.PickItems[static_cast<size_t>(item)]);
+  }
+}
+
 }  // namespace
 }  // namespace grid_test

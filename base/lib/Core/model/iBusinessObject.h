@@ -148,6 +148,9 @@ class INxBusinessData : public virtual IInterface {
   virtual bool FindFieldDesc(Integer AFldCode, PNxBusinessFieldDescRecord& ADesc) = 0;
   // The moniker of a link field.
   virtual TIntfPtr<INxBusinessMoniker> ResolveReference(Integer ACode) = 0;
+  // The class id of the objects a link field points to; raises for a name that is not a
+  // link field of the class.
+  virtual TGUID GetFieldClassID(const String& AFieldName) = 0;
   // The descriptions of the fields of those names (no names: every field of the source).
   virtual TNxBusinessFieldDescArray GetFieldDescriptions(TStrings* AFieldNames, TNxFieldsSource ASource) = 0;
   // Clears AParams and adds one typed, empty member per field of those names (no names:
@@ -362,10 +365,16 @@ class INxBusinessObjectDataStream : public virtual IInterface {
   virtual TStream* GetDataStream() = 0;
 };
 
+// The link fields of a business object: their validation, and where a field reached
+// through links lives.
 class INxLinkFieldValidation : public virtual IInterface {
  public:
   NX_INTERFACE_GUID("{553C11C0-030B-11D3-9916-00E0ED0111A9}");
   virtual bool ValidateLinkField(Integer ACode, bool AFlag) = 0;
+  // The object that holds the last field of a dotted name ("FIRM.ADDRESS.CITY": the address
+  // the firm of this object links to), AFieldName shortened to that last part; for a name
+  // without "." the object itself. Nil when a link on the way is empty.
+  virtual TIntfPtr<INxBusinessObject> FindFieldOwner(String& AFieldName) = 0;
 };
 
 class INxBusinessMonikerWritable : public virtual IInterface {

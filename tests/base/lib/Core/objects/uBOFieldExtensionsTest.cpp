@@ -82,6 +82,11 @@ class TObject_ : public TInterfaced<nx_test::TTestHostObject, INxBusinessObjectE
     EXPECT_TRUE(AFlag);
     return LinkValid;
   }
+  // Fields of its own only.
+  TIntfPtr<INxBusinessObject> FindFieldOwner(String& AFieldName) override {
+    if (AFieldName.find(u'.') != String::npos) return nullptr;
+    return TIntfPtr<INxBusinessObject>(static_cast<INxBusinessObject*>(this));
+  }
 
   // Calls AProc of every extension.
   void Each(const std::function<void(INxBOStructureExtension*)>& AProc) {

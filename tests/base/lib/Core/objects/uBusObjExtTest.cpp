@@ -170,6 +170,7 @@ class TRow : public TInterfaced<nx_test::TTestHostObject, INxBusinessData, INxBu
     ++Resolved;
     return StoreCard;
   }
+  TGUID GetFieldClassID(const String&) override { throw Exception(u"not a link field"); }
   bool ExcludeDisabledFields(TNxParameters*, TIntfPtr<IRc<TNxParameters>>&, bool, bool) override { return false; }
   void GetFieldValues(TNxParameters*, bool) override {}
   void SetFieldValues(TNxParameters*) override {}

@@ -1,0 +1,114 @@
+// The multi-line grid's row images across scrolling: a scroll moves the row objects with their
+// records and keeps their images, but every row is drawn again (with the header, which is
+// always drawn); a move of the current record within the rows and a real change of the
+// dataset reload the rows. What the grid shows then equals a paint of all rows afresh.
+#include "tests/nx/nvcl/MultiGridTestSupport.h"
+
+#include <functional>
+#include <vector>
+
+namespace multigrid_test {
+namespace scroll_test {
+
+using nx_graphics::TSurface;
+
+class MultiGridScrollTest : public MultiGridTest {
+ protected:
+  void Build() {
+    Open(40);
+    AddColumn(u"ID", 0, 0, 0, 50);
+    AddColumn(u"NAME", 0, 0, 1, 90);
+    AddColumn(u"AMOUNT", 0, 1, 0, 60);
+    AddColumn(u"DAY", 0, 1, 1, 120);
+    Place(360, 220);
+    fGrid.SetOptions(fGrid.Options() | GridOption(TNxMultiGridOption::goMultiSelect));
+    fTable->Locate(u"ID", Variant(4));
+    fGrid.SelectedRows().AddItem(fTable->GetBookmark());
+    fTable->First();
+    fGrid.Update();
+    fRows = fGrid.DataRowCount();
+  }
+  // The row images a step draws until the grid has painted.
+  int Renders(const std::function<void()>& AStep) {
+    const int before = fGrid.RenderCount();
+    AStep();
+    fGrid.Update();
+    return fGrid.RenderCount() - before;
+  }
+  // What the grid shows from its images equals what it shows with every row drawn afresh.
+  void ExpectImagesUpToDate() {
+    const TSurface cached = nx_widgets::RenderToSurface(fGrid);
+    fGrid.RepaintGrid();
+    const TSurface fresh = nx_widgets::RenderToSurface(fGrid);
+    ASSERT_EQ(cached.Width(), fresh.Width());
+    ASSERT_EQ(cached.Height(), fresh.Height());
+    int differing = 0;
+    for (int y = 0; y < cached.Height(); ++y)
+      for (int x = 0; x < cached.Width(); ++x) differing += cached.Pixel(x, y) != fresh.Pixel(x, y);
+    EXPECT_EQ(differing, 0) << "at record " << fTable->RecNo();
+  }
+
+  int fRows = 0;
+};
+
+TEST_F(MultiGridScrollTest, AOneRowScrollMovesTheImagesAndDrawsEveryRowAgain) {
+  Build();
+  ASSERT_GE(fRows, 3);
+  ASSERT_EQ(fTable->RecordCount(), 40);
+  TNxActiveRows& rows = fGrid.ActiveRows();
+  // The current record on the last row: each further step scrolls by one row.
+  EXPECT_EQ(Renders([&] { fTable->MoveBy(fRows - 1); }), fRows + 1);  // a move within the rows
+  ASSERT_EQ(fGrid.RowIndex(), fRows - 1);
+  for (int i = 0; i < 5; ++i) {
+    const int top = fTable->RecNo() - fRows + 1;
+    std::vector<TNxActiveRow*> before;
+    std::vector<const TSurface*> images;
+    for (int r = 0; r < fRows; ++r) {
+      before.push_back(rows.Rows(r));
+      ASSERT_TRUE(rows.Rows(r)->HasBitmap()) << r;
+      images.push_back(&rows.Rows(r)->Bitmap());
+    }
+    // Every row shows another record: all are drawn, plus the header.
+    EXPECT_EQ(Renders([&] { fTable->Next(); }), fRows + 1) << i;
+    EXPECT_EQ(fGrid.RowIndex(), fRows - 1);
+    EXPECT_EQ(fTable->RecNo() - fRows + 1, top + 1);
+    // The rows that stayed on screen moved up one place with their images.
+    for (int r = 0; r + 1 < fRows; ++r) {
+      EXPECT_EQ(rows.Rows(r), before[static_cast<size_t>(r) + 1]) << r;
+      EXPECT_EQ(&rows.Rows(r)->Bitmap(), images[static_cast<size_t>(r) + 1]) << r;
+    }
+  }
+  // Upwards from the first row: the rows move down one place.
+  fTable->MoveBy(-(fRows - 1));
+  fGrid.Update();
+  ASSERT_EQ(fGrid.RowIndex(), 0);
+  TNxActiveRow* first = rows.Rows(0);
+  EXPECT_EQ(Renders([&] { fTable->Prior(); }), fRows + 1);
+  EXPECT_EQ(fGrid.RowIndex(), 0);
+  EXPECT_EQ(rows.Rows(1), first);
+  // Further than a page and a change of the whole dataset: every row again.
+  EXPECT_EQ(Renders([&] { fTable->MoveBy(3 * fRows); }), fRows + 1);
+  EXPECT_EQ(Renders([&] { fTable->First(); }), fRows + 1);
+  // A paint without any change draws only the current row and the header.
+  EXPECT_EQ(Renders([&] { fGrid.Invalidate(); }), 2);
+}
+
+TEST_F(MultiGridScrollTest, ImagesMovedByScrollingShowWhatAFreshPaintShows) {
+  Build();
+  // Down past the selected record 4 one row at a time, then back up.
+  fTable->MoveBy(fRows - 1);
+  fGrid.Update();
+  for (int i = 0; i < fRows + 3; ++i) {
+    fTable->Next();
+    fGrid.Update();
+    ExpectImagesUpToDate();
+  }
+  for (int i = 0; i < 2 * fRows; ++i) {
+    fTable->Prior();
+    fGrid.Update();
+    ExpectImagesUpToDate();
+  }
+}
+
+}  // namespace scroll_test
+}  // namespace multigrid_test
