@@ -30,7 +30,7 @@ TNxSynSQLSyn* ProfilerAreaSqlSyn() {
   return syn;
 }
 
-// The read-only code editor of the SQL forms, coloured as SQL.
+// The read-only code editor of the SQL forms, coloured as SQL, line numbers in its gutter.
 TNxSynEdit* ProfilerAreaEditor(TComponent* AOwner, TWinControl* AParent, int AFontHeight) {
   auto* editor = new TNxSynEdit(AOwner);
   editor->SetHighlighter(ProfilerAreaSqlSyn());
@@ -38,6 +38,10 @@ TNxSynEdit* ProfilerAreaEditor(TComponent* AOwner, TWinControl* AParent, int AFo
   editor->SetAlign(TAlign::alClient);
   editor->SetReadOnly(true);
   editor->SetBorderStyle(nx_widgets::TBorderStyle::bsNone);
+  nx_widgets::TCodeGutter gutter = editor->Gutter();
+  gutter.Visible = true;
+  gutter.ShowLineNumbers = true;
+  editor->SetGutter(gutter);
   nx_graphics::TFont font = editor->Font();
   font.Name = u"Courier New";
   font.Height = AFontHeight;

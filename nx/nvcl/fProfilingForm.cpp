@@ -9,12 +9,14 @@
 #include "nx/nvcl/uNCLMemo.h"
 #include "nx/nvcl/uNCLPanel.h"
 #include "nx/nvcl/uNCLToolBar.h"
+#include "nx/nvcl/uVCLSpeedButton.h"
 #include "nx/nvcl/uVclPageControl.h"
 #include "nx/profilere/uProfilerACe.h"
 #include "nx/profilere/uProfilerOutput.h"
 #include "nx/zud/iDisposable.h"
 #include "platform/AtomicFile.h"
 #include "platform/IntfCast.h"
+#include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/Menus.h"
 
 #include <memory>
@@ -33,6 +35,55 @@ struct TProfilingFormHourGlass {
   TProfilingFormHourGlass() { nx_widgets::Application().SetScreenCursor(nx_widgets::crHourGlass); }
   ~TProfilingFormHourGlass() { nx_widgets::Application().SetScreenCursor(Saved); }
 };
+
+// The tool bar's pictures, 20 x 20 each on a transparent ground, drawn here: start (a green
+// triangle), stop (a red square), pause (two bars), threads (three lanes), open (a folder),
+// save (a disk) and statistics (a bar chart).
+constexpr int kProfilingImageSize = 20;
+constexpr int kProfilingImageCount = 7;
+
+TSurface ProfilingToolBarStrip() {
+  using nx_graphics::RGB;
+  TSurface strip(kProfilingImageSize * kProfilingImageCount, kProfilingImageSize);
+  nx_graphics::TRasterCanvas c(strip);
+  auto box = [&](int AImage, int ALeft, int ATop, int ARight, int ABottom, TColor AFill, TColor AFrame) {
+    const int x = AImage * kProfilingImageSize;
+    c.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+    c.Brush.Color = AFill;
+    c.Pen.Color = AFrame;
+    c.Rectangle(TRect{x + ALeft, ATop, x + ARight, ABottom});
+  };
+  auto shape = [&](int AImage, std::vector<TPoint> APoints, TColor AFill, TColor AFrame) {
+    for (TPoint& p : APoints) p.X += AImage * kProfilingImageSize;
+    c.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+    c.Brush.Color = AFill;
+    c.Pen.Color = AFrame;
+    c.Polygon(APoints);
+  };
+  // Start, stop, pause.
+  shape(0, {{5, 3}, {16, 10}, {5, 17}}, RGB(40, 170, 40), RGB(0, 100, 0));
+  box(1, 4, 4, 16, 16, RGB(210, 40, 40), RGB(130, 0, 0));
+  box(2, 4, 4, 9, 16, RGB(50, 90, 200), RGB(10, 40, 130));
+  box(2, 11, 4, 16, 16, RGB(50, 90, 200), RGB(10, 40, 130));
+  // Threads: three lanes, each starting with a dot.
+  for (int lane = 0; lane < 3; ++lane) {
+    const int y = 4 + lane * 6;
+    box(3, 2, y - 2, 7, y + 3, RGB(230, 140, 20), RGB(150, 80, 0));
+    box(3, 7, y, 18, y + 1, RGB(90, 90, 90), RGB(90, 90, 90));
+  }
+  // Open: a folder with its tab.
+  shape(4, {{2, 5}, {8, 5}, {10, 7}, {17, 7}, {17, 16}, {2, 16}}, RGB(240, 200, 70), RGB(150, 110, 20));
+  // Save: a disk with its label and shutter.
+  box(5, 3, 3, 17, 17, RGB(40, 70, 150), RGB(10, 30, 90));
+  box(5, 6, 4, 14, 9, RGB(255, 255, 255), RGB(200, 200, 200));
+  box(5, 7, 12, 13, 17, RGB(180, 180, 180), RGB(120, 120, 120));
+  // Statistics: three bars on an axis.
+  box(6, 4, 10, 7, 17, RGB(50, 90, 200), RGB(10, 40, 130));
+  box(6, 9, 5, 12, 17, RGB(40, 170, 40), RGB(0, 100, 0));
+  box(6, 14, 8, 17, 17, RGB(210, 40, 40), RGB(130, 0, 0));
+  box(6, 2, 17, 19, 18, RGB(60, 60, 60), RGB(60, 60, 60));
+  return strip;
+}
 
 TNCLPanel* ProfilingFormPanel(TComponent* AOwner, TWinControl* AParent, const String& AName, TAlign AAlign) {
   auto* panel = new TNCLPanel(AOwner);
@@ -171,8 +222,15 @@ TNxProfilingForm::TNxProfilingForm(TComponent* AOwner) : TNxIntfControl(AOwner) 
   tbFuntions->SetParent(this);
   tbFuntions->SetAlign(TAlign::alTop);
   tbFuntions->SetButtonWidth(102);
+  tbFuntions->SetButtonHeight(kProfilingImageSize + 6);
   tbFuntions->SetShowCaptions(true);
   tbFuntions->SetList(true);
+  imgToolBar = std::make_unique<nx_graphics::TImageList>(kProfilingImageSize, kProfilingImageSize);
+  imgToolBar->Add(ProfilingToolBarStrip());
+  imgToolBarDisable = std::make_unique<nx_graphics::TImageList>(kProfilingImageSize, kProfilingImageSize);
+  for (int i = 0; i < imgToolBar->Count(); ++i) imgToolBarDisable->Add(GreyedImage(imgToolBar->Image(i)));
+  tbFuntions->SetImages(imgToolBar.get());
+  tbFuntions->SetDisabledImages(imgToolBarDisable.get());
   auto separator = [this] { (new TToolButton(this, tbFuntions))->SetStyle(TToolButtonStyle::tbsSeparator); };
   tbStart = NewButton(actStart);
   tbStop = NewButton(actStop);
@@ -184,6 +242,10 @@ TNxProfilingForm::TNxProfilingForm(TComponent* AOwner) : TNxIntfControl(AOwner) 
   tbSave = NewButton(actSave);
   separator();
   tbProcessRAW = NewButton(actShowStatistics);
+  // The pictures in the order of the buttons; Pause has no hint and the threads button
+  // does not show its own.
+  for (size_t i = 0; i < fButtons.size(); ++i) fButtons[i].second->SetImageIndex(static_cast<int>(i));
+  for (TToolButton* button : {tbStart, tbStop, tbLoad, tbSave, tbProcessRAW}) button->SetShowHint(true);
 
   pgcGroupBy = new TNVclPageControl(this);
   pgcGroupBy->SetParent(this);
@@ -246,6 +308,7 @@ TCustomAction* TNxProfilingForm::NewAction(const String& ACaption, const String&
 TToolButton* TNxProfilingForm::NewButton(TCustomAction* AAction) {
   auto* button = new TToolButton(this, tbFuntions);
   button->SetCaption(AAction->Caption());
+  button->SetHint(AAction->Hint());
   button->OnClick = [this, AAction](TObject*) { Execute(AAction); };
   fButtons.emplace_back(AAction, button);
   return button;

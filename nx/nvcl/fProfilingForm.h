@@ -15,6 +15,7 @@
 #include "platform/widgets/ToolBar.h"
 
 #include <array>
+#include <memory>
 
 class TNxProfilerProject;
 
@@ -61,6 +62,10 @@ class TNxProfilingForm : public TNxIntfControl<TNCLForm, INxToolForm, INxProfili
   nx_widgets::TToolButton* tbLoad = nullptr;
   nx_widgets::TToolButton* tbSave = nullptr;
   nx_widgets::TToolButton* tbProcessRAW = nullptr;
+  // The tool bar's pictures (20 x 20) and their greyed forms, in the order of the buttons:
+  // start, stop, pause, threads, open, save, statistics.
+  std::unique_ptr<nx_graphics::TImageList> imgToolBar;
+  std::unique_ptr<nx_graphics::TImageList> imgToolBarDisable;
   TNVclPageControl* pgcGroupBy = nullptr;
   TNvclTabSheet* tabAreaClassMethod = nullptr;
   TNvclTabSheet* tabAreaMethod = nullptr;

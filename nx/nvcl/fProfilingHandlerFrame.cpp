@@ -37,9 +37,10 @@ struct TProfilerViewHourGlass {
   ~TProfilerViewHourGlass() { nx_widgets::Application().SetScreenCursor(Saved); }
 };
 
-TNCLPanel* ProfilerViewPanel(TComponent* AOwner, TWinControl* AParent, const String& AName, TAlign AAlign,
-                             const TRect& ABounds) {
-  auto* panel = new TNCLPanel(AOwner);
+template <class TPanel = TNCLPanel>
+TPanel* ProfilerViewPanel(TComponent* AOwner, TWinControl* AParent, const String& AName, TAlign AAlign,
+                          const TRect& ABounds) {
+  auto* panel = new TPanel(AOwner);
   panel->SetName(AName);
   panel->SetCaption(String());
   panel->SetBevelOuter(nx_widgets::TBevelCut::bvNone);
@@ -260,7 +261,9 @@ TNxProfilingHandlerFrame::TNxProfilingHandlerFrame(TComponent* AOwner) : TForm(A
   lvCallers = NewList(pnCallers);
   splitterTop = ProfilerViewSplitter(this, pnMainPanel, TAlign::alTop, TRect{0, 120, 710, 125});
 
-  pnMethodDetail = ProfilerViewPanel(this, pnMainPanel, u"pnMethodDetail", TAlign::alBottom, TRect{0, 365, 710, 490});
+  pnMethodDetail = ProfilerViewPanel<nx_widgets::TConstrained<TNCLPanel>>(this, pnMainPanel, u"pnMethodDetail",
+                                                                        TAlign::alBottom, TRect{0, 365, 710, 490});
+  pnMethodDetail->SetConstraints(nx_widgets::TSizeConstraints{0, 125, 0, 0});
   pnMethodDetail2 = ProfilerViewPanel(this, pnMethodDetail, u"pnMethodDetail2", TAlign::alTop, TRect{0, 0, 710, 21});
   lblMethodDetail = ProfilerViewLabel(this, pnMethodDetail2, cMethodDetailCaption, 4, 3);
   splitterMethod = ProfilerViewSplitter(this, pnMainPanel, TAlign::alBottom, TRect{0, 360, 710, 365});

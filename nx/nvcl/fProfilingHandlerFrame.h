@@ -17,6 +17,7 @@
 #include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Menus.h"
+#include "platform/widgets/SizeConstraints.h"
 #include "platform/widgets/ToolBar.h"
 
 #include <functional>
@@ -126,7 +127,8 @@ class TNxProfilingHandlerFrame : public nx_widgets::TForm {
   TNCLLabel* lblChildrenCalls = nullptr;
   TNxProfilerListView* lvChildrenCalls = nullptr;
   TNCLSplitter* splitterMethod = nullptr;
-  TNCLPanel* pnMethodDetail = nullptr;
+  // At least 125 high, however the splitter or the window's size would shrink it.
+  nx_widgets::TConstrained<TNCLPanel>* pnMethodDetail = nullptr;
   TNCLPanel* pnMethodDetail2 = nullptr;
   TNCLLabel* lblMethodDetail = nullptr;
   nx_widgets::TPopupMenu* mnuListView = nullptr;

@@ -126,8 +126,15 @@ TToolBar::TToolBar(TComponent* AOwner) : TWinControl(AOwner) {
   SetColor(clBtnFace);
 }
 
+void TToolBar::BeforeDestruction() {
+  // The hint's window is a child of the bar: freed among the children it would leave its
+  // controller holding a freed window.
+  delete fHints;
+  fHints = nullptr;
+  TWinControl::BeforeDestruction();
+}
+
 TToolBar::~TToolBar() {
-  // The hint's window is a child of the bar: it goes with its controller before the children.
   delete fHints;
   fHints = nullptr;
   for (TToolButton* button : fButtons) button->fBar = nullptr;

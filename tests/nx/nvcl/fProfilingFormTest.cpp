@@ -2,16 +2,20 @@
 // statistics in one step (the export consuming the store), the threads memo read into
 // thread ids, the threads editor's OK and Storno, Open and Save of ".ap" files (byte for
 // byte, failures keeping what is shown), the hand-over between tabs, the short cuts of the
-// actions, Ctrl+Shift+Alt+F12 through the window layer's keys, and a picture of the window.
+// actions, Ctrl+Shift+Alt+F12 through the window layer's keys, the tool bar's pictures and
+// hints, and a picture of the window.
 #include "base/lib/profilerw/uProfilerProject.h"
 #include "nx/nvcl/fProfilingForm.h"
 #include "nx/nvcl/fProfilingHandlerFrame.h"
 #include "nx/nvcl/uNCLMemo.h"
+#include "nx/nvcl/uNCLToolBar.h"
 #include "nx/nvcl/uNCLTreeView.h"
 #include "nx/nvcl/uVclPageControl.h"
 #include "nx/profilere/uProfilerOutput.h"
 #include "platform/Files.h"
 #include "platform/widgets/FileDialogs.h"
+#include "platform/widgets/HintWindow.h"
+#include "platform/widgets/ToolBar.h"
 #include "tests/nx/nvcl/ProfilerWindowTestSupport.h"
 
 #include <fstream>
@@ -242,6 +246,48 @@ TEST_F(ProfilingFormTest, TheProfilerShortCutOpensTheWindowThroughTheKeys) {
 
   run.Stop();
   EXPECT_EQ(profilingWindow(), nullptr);
+}
+
+TEST_F(ProfilingFormTest, TheToolBarShowsPicturesAndTheHintsOfItsActions) {
+  ASSERT_TRUE(fForm->imgToolBar && fForm->imgToolBarDisable);
+  EXPECT_EQ(fForm->imgToolBar->Width(), 20);
+  EXPECT_EQ(fForm->imgToolBar->Height(), 20);
+  EXPECT_EQ(fForm->imgToolBar->Count(), 7);
+  EXPECT_EQ(fForm->imgToolBarDisable->Count(), 7);
+  EXPECT_EQ(fForm->tbFuntions->Images(), fForm->imgToolBar.get());
+  EXPECT_EQ(fForm->tbFuntions->DisabledImages(), fForm->imgToolBarDisable.get());
+  struct TCase {
+    nx_widgets::TToolButton* Button;
+    int Image;
+    const char16_t* Hint;
+    bool Shown;
+  };
+  const TCase cases[] = {{fForm->tbStart, 0, u"Start", true},         {fForm->tbStop, 1, u"Stop", true},
+                         {fForm->tbPause, 2, u"", false},             {fForm->tbProfileThreads, 3, u"Edit  a threads by ID for profiling", false},
+                         {fForm->tbLoad, 4, u"Open file", true},      {fForm->tbSave, 5, u"Save to file", true},
+                         {fForm->tbProcessRAW, 6, u"Show", true}};
+  for (const TCase& c : cases) {
+    EXPECT_EQ(c.Button->ImageIndex(), c.Image) << c.Image;
+    EXPECT_EQ(c.Button->Hint(), c.Hint) << c.Image;
+    EXPECT_EQ(c.Button->ShowHint(), c.Shown) << c.Image;
+  }
+  // The greyed pictures have no colour left.
+  const nx_graphics::TPixel grey = fForm->imgToolBarDisable->Image(0).Pixel(8, 10);
+  EXPECT_EQ(grey & 0xFF, (grey >> 8) & 0xFF);
+  EXPECT_EQ(grey & 0xFF, (grey >> 16) & 0xFF);
+  EXPECT_NE(fForm->imgToolBar->Image(0).Pixel(8, 10) & 0xFF, (fForm->imgToolBar->Image(0).Pixel(8, 10) >> 8) & 0xFF);
+
+  // The mouse resting on Open shows its hint; on Pause none.
+  nx_widgets::TToolBar& bar = *fForm->tbFuntions;
+  auto rest = [&](nx_widgets::TToolButton* AButton) {
+    const TRect r = bar.ItemRect(AButton->Index());
+    TUserInput::MouseMove(bar, r.Left + 30, r.Top + 5);
+    fApp.AdvanceClock(nx_widgets::kHintPause);
+    return bar.HintWindow() && bar.HintWindow()->Visible() ? bar.HintWindow()->HintText() : String();
+  };
+  EXPECT_EQ(rest(fForm->tbLoad), u"Open file");
+  EXPECT_EQ(rest(fForm->tbPause), String());
+  EXPECT_EQ(rest(fForm->tbStart), u"Start");
 }
 
 TEST_F(ProfilingFormTest, PictureOfTheWindow) {

@@ -261,12 +261,17 @@ TEST_F(ProfilingViewTest, DetailFormsFollowTheSelectedArea) {
   pa->cbxWordWrap->OnClick(pa->cbxWordWrap);
   EXPECT_TRUE(pa->synText->WordWrap());
   EXPECT_EQ(pa->synText->ScrollBars(), nx_widgets::TScrollStyle::ssVertical);
+  // Line numbers in the gutter, the text right of it.
+  EXPECT_TRUE(pa->synText->Gutter().Visible && pa->synText->Gutter().ShowLineNumbers);
+  EXPECT_GT(pa->synText->GutterWidth(), 0);
+  EXPECT_EQ(pa->synText->PosToClient(0, 0).X, pa->synText->GutterWidth() + nx_widgets::TCustomMemo::TextLeft());
 
   ClickRow(Methods(), SrvRow());
   auto* srv = dynamic_cast<TNxProfilerAppServerAreaForm*>(fView->SelectedFrameForm());
   ASSERT_TRUE(srv);
   EXPECT_EQ(srv->synText->Text(), u"SELECT ID, NAME FROM ORDERS WHERE ID = :ID");
   EXPECT_EQ(srv->synText->Highlighter(), srv->synSQL);
+  EXPECT_TRUE(srv->synText->Gutter().Visible && srv->synText->Gutter().ShowLineNumbers);
 
   ClickRow(Methods(), RowOf(u"BND.Cmd.Run"));
   TNxProfilerAreaForm* plain = fView->SelectedFrameForm();
@@ -294,6 +299,16 @@ TEST_F(ProfilingViewTest, AnAreaWithoutDetailFormsFailsWithItsCode) {
   } catch (const EAssertionFailed& E) {
     EXPECT_EQ(StringToUtf8(E.Message()).rfind("ZZ", 0), 0u);
   }
+}
+
+TEST_F(ProfilingViewTest, TheMethodDetailKeepsItsLeastHeight) {
+  auto& detail = *fView->pnMethodDetail;
+  EXPECT_EQ(detail.Constraints().MinHeight, 125);
+  detail.SetHeight(40);
+  EXPECT_EQ(detail.Height(), 125);
+  // A low window takes the room from the methods list, never from the detail.
+  fHost.SetBounds(0, 0, 900, 220);
+  EXPECT_EQ(detail.Height(), 125);
 }
 
 TEST_F(ProfilingViewTest, PictureOfTheViewWithASmallStore) {

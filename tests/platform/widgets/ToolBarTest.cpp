@@ -182,6 +182,25 @@ TEST_F(ToolBarWidgetTest, AButtonShowsItsHintOnceTheMouseRestsOnIt) {
   EXPECT_EQ(fBar.HintItem(), -1);
 }
 
+TEST_F(ToolBarWidgetTest, ABarWhoseHintWasShownGoesWithItsParentForm) {
+  // The hint's window is a child of the bar: freeing the form frees the bar's children
+  // before the bar itself, and the window must not be freed twice (the sanitizer tells).
+  auto* form = new TForm(nullptr);
+  form->SetBounds(0, 0, 240, 120);
+  form->Show();
+  auto* bar = new TToolBar(form);
+  bar->SetParent(form);
+  bar->SetAlign(TAlign::alTop);
+  auto* a = new TToolButton(form, bar);
+  a->SetCaption(u"A");
+  a->SetHint(u"Spustiť meranie");
+  a->SetShowHint(true);
+  TUserInput::MouseMove(*bar, 5, 5);
+  fApp.AdvanceClock(kHintPause);
+  ASSERT_TRUE(bar->HintWindow() && bar->HintWindow()->Visible());
+  TObject::Free(form);
+}
+
 TEST_F(ToolBarWidgetTest, InAListTheImageStandsLeftOfTheCaption) {
   nx_graphics::TImageList images(16, 16);
   TSurface strip(32, 16, nx_graphics::ColorToPixel(nx_graphics::clRed));
