@@ -70,6 +70,17 @@ String KindName(TNxDataType AKind) {
   return AKind < cNxDataTypeCount ? String(DataTypeNames[AKind]) : IntToStr(Integer(AKind));
 }
 
+// Field AIndex of AStructure; an index outside the fields fails Field's assertion.
+inline const TNxRowBufferField& CheckedField(const TNxRowBufferStructure& AStructure, Integer AIndex) {
+  const TNxRowBufferFields& fields = AStructure.Fields();
+  if (size_t(uint32_t(AIndex)) < fields.size() && AIndex >= 0) return fields[size_t(AIndex)];
+  return AStructure.Field(AIndex);
+}
+
+// The kinds that some buffer keeps in blocks (a string only in the batch buffer): for
+// every other kind the smallest slot does not depend on the buffer's blob kinds.
+bool MayBeBlobKind(TNxDataType AKind) { return AKind == dtString || AKind == dtVarBytes || AKind == dtMemo; }
+
 // The smallest slot the accessors of the kind may touch.
 Integer MinSlot(TNxDataType AKind, TNxDataTypes ABlobKinds) {
   if (ABlobKinds.Contains(AKind)) return cBlockSlot + 1;
@@ -559,20 +570,24 @@ void TNxCustomRowBuffer::CopyBlocks(Byte* ARecord) {
 
 Byte* TNxCustomRowBuffer::EnsureRecord() {
   if (!fAllocated) AllocRowBuffer(GetRowBufferSize(), true);
-  const NativeInt end = CurrentRecordOffset() + fStructure->RecordSize();
+  const NativeInt offset = CurrentRecordOffset();
+  const NativeInt end = offset + fStructure->RecordSize();
   if (end > NativeInt(fArea.size()) && RecordWithLength()) AllocRowBuffer(GetRowBufferSize(), false);
   NX_ASSERT(end <= NativeInt(fArea.size()), u"The current row lies outside the rows of the buffer");
-  return fArea.data() + CurrentRecordOffset();
+  return fArea.data() + offset;
 }
 
 Byte* TNxCustomRowBuffer::FieldSlot(Integer AIndex, TNxDataTypes AKinds, const char16_t* AMethod) {
-  const TNxRowBufferField& f = fStructure->Field(AIndex);
+  const TNxRowBufferField& f = CheckedField(*fStructure, AIndex);
   if (!AKinds.Contains(f.fDataType))
     ::AssertFailed(Format(u"%s: the field \"%s\" is of kind %s", {AMethod, f.fFieldName,
                                                                    KindName(f.fDataType)}),
                    __FILE__, __LINE__);
-  // No kind needs a slot above a block's, so the blob kinds are asked only for smaller slots.
-  NX_ASSERT((f.fBufferSize > cBlockSlot || f.fBufferSize >= MinSlot(f.fDataType, GetBlobDataTypes())) &&
+  // No kind needs a slot above a block's, so the blob kinds are asked only for smaller
+  // slots of a kind that some buffer keeps in blocks.
+  NX_ASSERT((f.fBufferSize > cBlockSlot ||
+             f.fBufferSize >= (MayBeBlobKind(f.fDataType) ? MinSlot(f.fDataType, GetBlobDataTypes())
+                                                          : MinSlot(f.fDataType, TNxDataTypes{}))) &&
                 f.fFieldOffset >= 0 && NativeInt(f.fFieldOffset) + f.fBufferSize <= fStructure->RecordSize(),
             u"The field \"" + f.fFieldName + u"\" does not lie in the record");
   return EnsureRecord() + f.fFieldOffset;
@@ -580,7 +595,7 @@ Byte* TNxCustomRowBuffer::FieldSlot(Integer AIndex, TNxDataTypes AKinds, const c
 
 Byte* TNxCustomRowBuffer::NumericSlot(Integer AIndex, TNxDataTypes AKinds, const char16_t* AMethod,
                                       TNxDataType ARequested) {
-  const TNxRowBufferField& f = fStructure->Field(AIndex);
+  const TNxRowBufferField& f = CheckedField(*fStructure, AIndex);
   if (!AKinds.Contains(f.fDataType)) {
     const String name = Trim(f.fFieldName).empty() ? String(SNxRowBufferUnknownName) : f.fFieldName;
     throw NxError::CreateFmt(cNxErrRowBufferData, SNxRowBufferReadAs, esFatal,
@@ -590,7 +605,7 @@ Byte* TNxCustomRowBuffer::NumericSlot(Integer AIndex, TNxDataTypes AKinds, const
 }
 
 void TNxCustomRowBuffer::RaiseTooLarge(Integer AIndex, const char16_t* AMethod, TNxDataType ARequested) {
-  const TNxRowBufferField& f = fStructure->Field(AIndex);
+  const TNxRowBufferField& f = CheckedField(*fStructure, AIndex);
   const String name = Trim(f.fFieldName).empty() ? String(SNxRowBufferUnknownName) : f.fFieldName;
   throw NxError::CreateFmt(cNxErrRowBufferData, SNxRowBufferTooLarge, esFatal,
                            {AMethod, name, KindName(ARequested), KindName(f.fDataType)});
@@ -601,7 +616,7 @@ TMaybe<Integer> TNxCustomRowBuffer::GetIntDataN(Integer AIndex) {
   TNxDataTypes kinds = cFloatKinds;
   kinds.Include(dtInteger).Include(dtInt64);
   const Byte* slot = NumericSlot(AIndex, kinds, method, dtInteger);
-  const TNxRowBufferField& f = fStructure->Field(AIndex);
+  const TNxRowBufferField& f = CheckedField(*fStructure, AIndex);
   Integer value = 0;
   if (f.fDataType == dtInteger) {
     value = Peek<Integer>(slot);
@@ -625,7 +640,7 @@ void TNxCustomRowBuffer::SetIntData(Integer AIndex, Integer AValue) { SetIntData
 void TNxCustomRowBuffer::SetIntDataN(Integer AIndex, const TMaybe<Integer>& AValue) {
   Byte* slot = FieldSlot(AIndex, TNxDataTypes{dtInteger}, u"SetIntData");
   Poke<Integer>(slot, AValue.fValue);
-  SetNullFlag(slot, fStructure->Field(AIndex), AValue.GetIsNothing());
+  SetNullFlag(slot, CheckedField(*fStructure, AIndex), AValue.GetIsNothing());
 }
 
 void TNxCustomRowBuffer::SetIntData(Integer AIndex, Int64 AValue) { SetIntDataN(AIndex, Maybe::Just(AValue)); }
@@ -633,7 +648,7 @@ void TNxCustomRowBuffer::SetIntData(Integer AIndex, Int64 AValue) { SetIntDataN(
 void TNxCustomRowBuffer::SetIntDataN(Integer AIndex, const TMaybe<Int64>& AValue) {
   Byte* slot = FieldSlot(AIndex, TNxDataTypes{dtInt64}, u"SetIntData(Int64)");
   Poke<Int64>(slot, AValue.fValue);
-  SetNullFlag(slot, fStructure->Field(AIndex), AValue.GetIsNothing());
+  SetNullFlag(slot, CheckedField(*fStructure, AIndex), AValue.GetIsNothing());
 }
 
 TMaybe<Int64> TNxCustomRowBuffer::GetInt64DataN(Integer AIndex) {
@@ -641,7 +656,7 @@ TMaybe<Int64> TNxCustomRowBuffer::GetInt64DataN(Integer AIndex) {
   TNxDataTypes kinds = cFloatKinds;
   kinds.Include(dtInteger).Include(dtInt64);
   const Byte* slot = NumericSlot(AIndex, kinds, method, dtInt64);
-  const TNxRowBufferField& f = fStructure->Field(AIndex);
+  const TNxRowBufferField& f = CheckedField(*fStructure, AIndex);
   Int64 value = 0;
   if (f.fDataType == dtInteger) {
     value = Peek<Integer>(slot);
@@ -661,7 +676,7 @@ TMaybe<double> TNxCustomRowBuffer::GetFloatDataN(Integer AIndex) {
   TNxDataTypes kinds = cFloatKinds;
   kinds.Include(dtInteger).Include(dtInt64);
   const Byte* slot = NumericSlot(AIndex, kinds, u"TNxCustomRowBuffer.GetFloatData", dtFloat);
-  const TNxRowBufferField& f = fStructure->Field(AIndex);
+  const TNxRowBufferField& f = CheckedField(*fStructure, AIndex);
   double value = 0;
   if (f.fDataType == dtInteger)
     value = Peek<Integer>(slot);
@@ -679,13 +694,13 @@ void TNxCustomRowBuffer::SetFloatData(Integer AIndex, double AValue) { SetFloatD
 void TNxCustomRowBuffer::SetFloatDataN(Integer AIndex, const TMaybe<double>& AValue) {
   Byte* slot = FieldSlot(AIndex, cFloatKinds, u"SetFloatData");
   Poke<double>(slot, AValue.fValue);
-  SetNullFlag(slot, fStructure->Field(AIndex), AValue.GetIsNothing());
+  SetNullFlag(slot, CheckedField(*fStructure, AIndex), AValue.GetIsNothing());
 }
 
 TMaybe<String> TNxCustomRowBuffer::GetStrDataN(Integer AIndex) {
-  if (fStructure->Field(AIndex).fDataType == dtMemo) return GetMemoDataN(AIndex);
+  if (CheckedField(*fStructure, AIndex).fDataType == dtMemo) return GetMemoDataN(AIndex);
   const Byte* slot = FieldSlot(AIndex, TNxDataTypes{dtString}, u"GetStrData");
-  const TNxRowBufferField& f = fStructure->Field(AIndex);
+  const TNxRowBufferField& f = CheckedField(*fStructure, AIndex);
   const Integer length = std::min(Peek<Integer>(slot), f.fBufferSize - 5);
   String text;
   if (length > 0) {
@@ -703,7 +718,7 @@ void TNxCustomRowBuffer::SetStrDataN(Integer AIndex, const TMaybe<String>& AValu
 
 void TNxCustomRowBuffer::PutStrData(Integer AIndex, const String& AText, bool AIsNull) {
   Byte* slot = FieldSlot(AIndex, TNxDataTypes{dtString}, u"SetStrData");
-  const TNxRowBufferField& f = fStructure->Field(AIndex);
+  const TNxRowBufferField& f = CheckedField(*fStructure, AIndex);
   const size_t bytes = AText.size() * 2;
   NX_ASSERT(bytes <= size_t(f.fBufferSize - 5),
             u"The text of " + IntToStr(int64_t(AText.size())) + u" characters does not fit the field \"" +
@@ -733,7 +748,7 @@ void TNxCustomRowBuffer::SetBlock(Integer AIndex, TNxDataTypes AKinds, const voi
   Byte* block = ASize > 0 ? NewBlock(AData, ASize) : nullptr;
   std::free(BlockOf(slot));
   PutBlock(slot, block, ASize);
-  SetNullFlag(slot, fStructure->Field(AIndex), ANull);
+  SetNullFlag(slot, CheckedField(*fStructure, AIndex), ANull);
 }
 
 TMaybe<TBytes> TNxCustomRowBuffer::GetBlock(Integer AIndex, TNxDataTypes AKinds, const char16_t* AMethod) {
@@ -742,7 +757,7 @@ TMaybe<TBytes> TNxCustomRowBuffer::GetBlock(Integer AIndex, TNxDataTypes AKinds,
   const Byte* block = BlockOf(slot);
   TBytes bytes;
   if (length > 0 && block) bytes.assign(block, block + length);
-  return TMaybe<TBytes>(IsNullSlot(slot, fStructure->Field(AIndex)), std::move(bytes));
+  return TMaybe<TBytes>(IsNullSlot(slot, CheckedField(*fStructure, AIndex)), std::move(bytes));
 }
 
 namespace {
@@ -796,7 +811,7 @@ void TNxCustomRowBuffer::GetMemoData(Integer AIndex, TStream* AStream) {
   FillStream(AStream, GetBlock(AIndex, TNxDataTypes{dtMemo}, u"GetMemoData").fValue);
 }
 TMaybe<String> TNxCustomRowBuffer::GetMemoDataN(Integer AIndex) {
-  if (fStructure->Field(AIndex).fDataType == dtString) return GetStrDataN(AIndex);
+  if (CheckedField(*fStructure, AIndex).fDataType == dtString) return GetStrDataN(AIndex);
   const TMaybe<TBytes> bytes = GetBlock(AIndex, TNxDataTypes{dtMemo}, u"GetMemoData");
   return TMaybe<String>(bytes.GetIsNothing(), TextOfBytes(bytes.fValue));
 }
@@ -817,7 +832,7 @@ void TNxCustomRowBuffer::SetMemoDataN(Integer AIndex, const TMaybe<String>& AVal
 }
 
 TMaybe<String> TNxCustomRowBuffer::GetDataAsStringN(Integer AIndex) {
-  const TNxRowBufferField& f = fStructure->Field(AIndex);
+  const TNxRowBufferField& f = CheckedField(*fStructure, AIndex);
   switch (f.fDataType) {
     case dtString:
       return GetStrDataN(AIndex);
@@ -883,7 +898,7 @@ NativeInt TNxCustomRowBuffer::GetDataSize() {
 }
 
 Integer TNxCustomRowBuffer::GetAllocatedSize(Integer AIndex) {
-  const TNxRowBufferField& f = fStructure->Field(AIndex);
+  const TNxRowBufferField& f = CheckedField(*fStructure, AIndex);
   Integer size = f.fBufferSize - 1;
   if (GetBlobDataTypes().Contains(f.fDataType))
     size += std::max(0, BlockLength(FieldSlot(AIndex, GetBlobDataTypes(), u"GetAllocatedSize")));
@@ -1143,10 +1158,11 @@ void TNxMultiRowsBuffer::NetLoad(const TIntfPtr<INxTCPReader>& AReader) {
   // bytes instead of reserving room for it; room is reserved only for the rows whose
   // bytes the wire reader still holds.
   if (load.fWire && load.fRecordSize > 0)
-    area.fBytes.reserve(size_t(std::min<int64_t>(count, int64_t(load.fWire->Remaining() / size_t(load.fRecordSize)))) *
-                        size_t(load.fRecordSize));
+    area.fBytes.resize(size_t(std::min<int64_t>(count, int64_t(load.fWire->Remaining() / size_t(load.fRecordSize)))) *
+                       size_t(load.fRecordSize));
   for (Integer r = 0; r < count; ++r) {
-    area.fBytes.resize(size_t(NativeInt(r + 1) * load.fRecordSize), 0);
+    const size_t end = size_t(NativeInt(r + 1) * load.fRecordSize);
+    if (area.fBytes.size() < end) area.fBytes.resize(end, 0);
     load.ReadRow(AReader, area, r, false);
   }
   area.fBytes.shrink_to_fit();
@@ -1386,7 +1402,7 @@ void TNxBatchRowsBuffer::NetSave(const TIntfPtr<INxTCPWriter>& AWriter) {
 }
 
 TMaybe<String> TNxBatchRowsBuffer::GetStrDataN(Integer AIndex) {
-  if (fStructure->Field(AIndex).fDataType == dtMemo) return GetMemoDataN(AIndex);
+  if (CheckedField(*fStructure, AIndex).fDataType == dtMemo) return GetMemoDataN(AIndex);
   const TMaybe<TBytes> bytes = GetBlock(AIndex, TNxDataTypes{dtString}, u"GetStrData");
   return TMaybe<String>(bytes.GetIsNothing(), TextOfBytes(bytes.fValue));
 }
