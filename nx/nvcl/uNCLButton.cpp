@@ -3,11 +3,13 @@
 #include "nx/nvcl/uControlHelpers.h"
 #include "nx/nvcl/uNCLPublishedControls.h"
 #include "nx/nvcl/uNCLStyleColors.h"
+#include "platform/Collation.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/graphics/TextRender.h"
 #include "nx/styles/uVclStyles.Engine.h"
 #include "platform/widgets/ActnList.h"
 #include "platform/widgets/Forms.h"
+#include "platform/widgets/Menus.h"
 
 namespace nx_nvcl {
 
@@ -229,6 +231,22 @@ void TCustomButton::WndProc(TMessage& AMessage) {
       TWinControl::WndProc(AMessage);
       AdjustSize();
       return;
+    case CM_DIALOGCHAR: {
+      // Alt with the caption's underlined letter clicks the button (the form hands the
+      // character to its controls in turn).
+      const char16_t hotkey = nx_widgets::HotkeyOf(Caption());
+      const auto upper = [](char16_t C) {
+        const String s = AnsiUpperCase(String(1, C));
+        return s.empty() ? C : s[0];
+      };
+      if (hotkey && upper(hotkey) == upper(static_cast<char16_t>(AMessage.WParam)) && CanFocus()) {
+        Click();
+        AMessage.Result = 1;
+        return;
+      }
+      TWinControl::WndProc(AMessage);
+      return;
+    }
     case CM_DIALOGKEY: {
       // Enter clicks the focused button, or the default one while no button has the focus;
       // Escape clicks the cancel button.

@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "nx/nvcl/uNCLButton.h"
+#include "nx/nvcl/uNCLForm.h"
+#include "nx/nvcl/uNCLPanel.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
 namespace nvcl_test {
@@ -200,6 +202,44 @@ TEST_F(ButtonTest, ButtonsPaintAsTheirGoldenPictures) {
   EXPECT_TRUE(MatchesGolden(FourButtons(), "buttons_system"));
   TKitStyleScope kit;
   EXPECT_TRUE(MatchesGolden(FourButtons(), "buttons_kit"));
+}
+
+TEST_F(ButtonTest, AltWithTheUnderlinedLetterClicksTheButton) {
+  TNCLForm form(nullptr);
+  form.SetBounds(0, 0, 300, 80);
+  form.Show();
+  // The buttons on a panel, as in a dialog's bottom row; the letters in either case and
+  // with a diacritic.
+  auto* row = new TNCLPanel(&form);
+  row->SetParent(&form);
+  row->SetAlign(nx_widgets::TAlign::alClient);
+  std::vector<std::string> log;
+  auto add = [&](const char16_t* ACaption, int ALeft, const char* AName) {
+    auto* b = new TNCLButton(&form);
+    b->SetParent(row);
+    b->SetBounds(ALeft, 5, 80, 23);
+    b->SetCaption(ACaption);
+    b->OnClick = [&log, AName](TObject*) { log.push_back(AName); };
+    return b;
+  };
+  add(u"&Východiskové", 5, "defaults");
+  add(u"Á&no", 90, "yes");
+  TNCLButton* off = add(u"&Storno", 175, "cancel");
+  off->SetEnabled(false);
+  const struct {
+    char16_t Key;
+    nx_widgets::TShiftState Shift;
+    std::vector<std::string> Log;
+  } cases[] = {{u'V', nx_widgets::ssAlt, {"defaults"}},
+               {u'N', nx_widgets::ssAlt, {"yes"}},
+               {u'S', nx_widgets::ssAlt, {}},   // disabled
+               {u'X', nx_widgets::ssAlt, {}},   // no such letter
+               {u'V', 0, {}}};                  // without Alt a letter is no accelerator
+  for (const auto& c : cases) {
+    log.clear();
+    TUserInput::PressKey(c.Key, c.Shift);
+    EXPECT_EQ(log, c.Log) << static_cast<char>(c.Key) << " " << c.Shift;
+  }
 }
 
 TEST_F(ButtonTest, TheActionGivesItsCaptionAndEnabledAndRunsOnAClick) {

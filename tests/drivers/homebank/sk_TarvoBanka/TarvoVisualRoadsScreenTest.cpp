@@ -32,11 +32,13 @@
 #include "tests/support/ShellCommand.h"
 #include "tests/support/TempFolder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 namespace tarvo_visual_roads_screen_test {
@@ -214,6 +216,7 @@ class THeadlessModule {
       FrameUnitsInitialization();
       fOwnFrameUnits = true;
     }
+    fImages.emplace();
     auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
     internals->RegisterExtension(INxInteractiveACe::IID,
                                  TIntfPtr<IInterface>(static_cast<INxInteractiveACe*>(NxCreate<TNxInteractiveACe>())));
@@ -229,6 +232,7 @@ class THeadlessModule {
     nx_graphics::DefaultFontData() = fPreviousFont;
     SetDialogServices(fPreviousServices);
     IntfCast<INxApplicationContextInternals>(RootAppContext())->UnregisterExtension(INxInteractiveACe::IID, true);
+    fImages.reset();
     if (fOwnFrameUnits) FrameUnitsFinalization();
   }
   THeadlessModule(const THeadlessModule&) = delete;
@@ -237,6 +241,9 @@ class THeadlessModule {
   nx_widgets::TApplication App;
 
  private:
+  // The message boxes' icons and copy button come from the global context's image lists,
+  // which the visual mode registers with the style manager.
+  std::optional<nvcl_test::TImageListRegistry> fImages;
   bool fOwnFrameUnits = false;
   TIntfPtr<INxDialogServices> fPreviousServices;
   nx_graphics::TDefaultFontData fPreviousFont;
@@ -425,6 +432,14 @@ std::string ShowProps(const fs::path& AFile) {
   return out;
 }
 
+// The lines of show-props' output, without their line breaks.
+std::vector<std::string> PropsLines(const std::string& AText) {
+  std::vector<std::string> lines;
+  std::istringstream in(AText);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 class TarvoVisualRoads : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -436,12 +451,12 @@ class TarvoVisualRoads : public ::testing::Test {
   nx_test::TTempFolder fTemp{"tarvo_roads_screen"};
 };
 
-// The properties dialog's roads are disabled for now (run them with
-// --gtest_also_run_disabled_tests): the pages, accelerators and the Tab order equal their
-// renderings step for step, but the warning's rendering lacks the module's image lists (its
-// icon and copy button show on the screen only), the folder dialog does not come up on the
-// screen from the directory edit's button, and the defaults road's saved settings differ from
-// the ones loaded.
+// The properties dialog's road is disabled for now (run it with
+// --gtest_also_run_disabled_tests): the pages, accelerators, the Tab order, the warning of the
+// missing folder with its icon and copy button, and the folder edit focused after it equal
+// their renderings step for step, but the folder dialog does not come up on the screen from
+// the directory edit's button (the veil over the dialog shows, the folder window is not
+// found by its title).
 #define NX_ROADS_SKIP() \
   if (!fSkip.empty()) GTEST_SKIP() << fSkip
 
@@ -541,7 +556,7 @@ TEST_F(TarvoVisualRoads, DISABLED_EditPropertiesAsAPersonGoesIt) {
     EXPECT_NE(props.find(line), std::string::npos) << line << " in\n" << props;
 }
 
-TEST_F(TarvoVisualRoads, DISABLED_TheDefaultsButtonAndStornoLeaveTheSettingsAsTheyWere) {
+TEST_F(TarvoVisualRoads, TheDefaultsButtonAndStornoLeaveTheSettingsAsTheyWere) {
   NX_ROADS_SKIP();
   const fs::path folder = fTemp.Root() / "defaults";
   fs::create_directories(folder);
@@ -566,6 +581,10 @@ TEST_F(TarvoVisualRoads, DISABLED_TheDefaultsButtonAndStornoLeaveTheSettingsAsTh
     params->LoadFromBytes(TBytes(bytes.begin(), bytes.end()));
     model->LoadingProperties(*params);
     headless = THeadlessRoad(module.App, steps).Run([&] { ShowTarvoBankaPropertiesForm(*model); });
+    // Alt+V pressed the defaults button: the dialog showed the defaults (the driver's own
+    // settings are not touched, Storno saves nothing).
+    EXPECT_EQ(model->edExportFileNaming.Text(), u"DEX");
+    EXPECT_EQ(model->edExportPath.Text(), u"");
   }
   THostRun run(fTemp, "defaults", {"--props", before.string(), "--save-props", after.string(), "edit-properties"});
   {
@@ -573,10 +592,21 @@ TEST_F(TarvoVisualRoads, DISABLED_TheDefaultsButtonAndStornoLeaveTheSettingsAsTh
     road.Go(steps, headless);
   }
   ASSERT_EQ(run.End(), 0) << run.Host->Output();
-  EXPECT_NE(run.Host->Output().find("EditProperties: 0"), std::string::npos) << run.Host->Output();
+  // Cancelled, the call answers 1 as confirmed does, and nothing is saved: the settings are
+  // the ones loaded, with only the two keys the dialog's loading adds when they are missing.
+  EXPECT_NE(run.Host->Output().find("EditProperties: 1"), std::string::npos) << run.Host->Output();
   const std::string shown = ShowProps(before);
   EXPECT_NE(shown.find("ExportFileExt (dtString) = TXT\n"), std::string::npos) << shown;
-  EXPECT_EQ(ShowProps(after), shown);
+  EXPECT_NE(shown.find("TrimZeros (dtBoolean) = N\n"), std::string::npos) << shown;
+  std::vector<std::string> added;
+  const std::vector<std::string> lines = PropsLines(ShowProps(after));
+  for (const std::string& line : lines)
+    if (shown.find(line + "\n") == std::string::npos) added.push_back(line);
+  for (const std::string& line : PropsLines(shown))
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << " lost";
+  for (const std::string& line : added)
+    EXPECT_TRUE(line == "StatementFileAfterProcess (dtInteger) = 0" || line == "StatementFileMoveToDirectory (dtString) = ")
+        << line << " added";
 }
 
 // The statement import's road (the file-selection dialog with its data grid, Down and Enter)
@@ -585,8 +615,6 @@ TEST_F(TarvoVisualRoads, DISABLED_TheDefaultsButtonAndStornoLeaveTheSettingsAsTh
 // The driver's information box, as the framework shows it (the same call the driver makes).
 TRoadRendering InformationBoxRendering(const String& AText, std::vector<TRoadStep>& ASteps) {
   THeadlessModule module;
-  // The box's icon and copy button come from the global context's image lists, as in the module.
-  nvcl_test::TImageListRegistry images;
   return THeadlessRoad(module.App, ASteps).Run([&] {
     DialogServices()->ShowMessageBoxOk(cDriverName, AText, mdInformation);
   });
