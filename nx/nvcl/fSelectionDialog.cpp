@@ -106,7 +106,7 @@ TNxFileSelectionDialog::TNxFileSelectionDialog(TComponent* AOwner) : TNxMemorySe
   grdList->Columns().Add()->SetFieldName(u"FileName");
   grdList->Columns().Add()->SetFieldName(u"Description");
 
-  FileIterator = new TNCLFileIterator(this);
+  FileIterator = new TNxFileIterator(this);
   FileIterator->SetName(u"FileIterator");
   FileIterator->SetOptions(TNCLFileIteratorOptions{fiPath, fiDetails});
   FileIterator->SetRootFolder(u"C:");

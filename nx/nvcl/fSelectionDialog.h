@@ -32,6 +32,12 @@ class TNxDBNavigator;
 // through the dataset's sorter.
 using TNxSelectionGrid = TNxDBGrid;
 
+// The file-selection dialog's iterator: the framework's iterator as it stands.
+class TNxFileIterator : public TNCLFileIterator {
+ public:
+  using TNCLFileIterator::TNCLFileIterator;
+};
+
 class TNxCustomSelectionDialog : public TModalDialog {
  public:
   explicit TNxCustomSelectionDialog(TComponent* AOwner);
@@ -64,7 +70,7 @@ class TNxFileSelectionDialog : public TNxMemorySelectionDialog {
 
   TWideStringField* dtMainFileName = nullptr;
   TWideStringField* dtMainDescription = nullptr;
-  TNCLFileIterator* FileIterator = nullptr;
+  TNxFileIterator* FileIterator = nullptr;
 
   const String& FileMask() const { return fFileMask; }
   // Masks separated by ";".

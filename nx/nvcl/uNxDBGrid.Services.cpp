@@ -266,6 +266,11 @@ void TNxDBGrid::WndProc(TMessage& AMessage) {
     TNCLDBGrid::WndProc(AMessage);
     MouseLeft();
     return;
+  } else if (AMessage.Msg == CM_SYSCOLORCHANGE) {
+    // The utility pictures are drawn in system colours: drawn again in the new ones.
+    TNCLDBGrid::WndProc(AMessage);
+    CFxUtilityImages::ReloadImages();
+    return;
   } else if (AMessage.Msg == NXM_DBGRIDTITLECLICK) {
     HandleTitleClickMessage(static_cast<int>(AMessage.WParam));
     return;

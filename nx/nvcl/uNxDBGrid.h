@@ -70,6 +70,8 @@ extern const char16_t* const SNxTitleMenuDefault;        // "(východiskové)"
 
 // The private message the grid posts itself to click a title: WParam the column index.
 constexpr Cardinal NXM_DBGRIDTITLECLICK = 0x443B;
+// The window layer's notice that the system colours changed (a control message).
+constexpr Cardinal CM_SYSCOLORCHANGE = CM_BASE + 25;
 
 // A dataset that pages its records from the server (implemented outside this module; the
 // grid only tests for it). Such a dataset keeps its own selected rows over a refresh.

@@ -709,6 +709,11 @@ TEST_F(NxDBGridTest, UtilityImagesComeFromTheStripOfNineArrows) {
   const TSurface& up = images->Image(0);
   EXPECT_EQ(up.Pixel(0, 0) >> 24, 0u);
   EXPECT_EQ(nx_graphics::PixelToColor(up.Pixel(7, 5)), nx_graphics::ColorToRGB(nx_graphics::clBtnText));
+  // A change of the system colours has a grid draw them again.
+  TProbeNxDBGrid& grid = Open();
+  images->Clear();
+  grid.Perform(CM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_EQ(CFxUtilityImages::Images()->Count(), 9);
 }
 
 // ---- services
