@@ -220,6 +220,15 @@ class TNxMultiGridCustomColumn : public TComponent {
   void DBAwareSetEnabled(TDataLink* ADataLink, bool AValue) { TComponentHelper::SetDataLinkEnabled(ADataLink, AValue); }
   // The application context of the column's owner, else the root one.
   TIntfPtr<INxApplicationContext> OwnerAppContext() const { return TComponentHelper::GetAppContext(this); }
+  // The data-protection checks: whether the link's field, a field named on a dataset, or a
+  // field object may be shown (True when the dataset has no protection).
+  bool DataProtectionAccessible(TDataLink* ADataLink) const { return TComponentHelper::FieldAccessible(ADataLink); }
+  bool DataProtectionAccessible(TDataSet* ADataSet, const String& AFieldName, const String& AObjectLinkField) const {
+    return TComponentHelper::FieldNameAccessible(ADataSet, AFieldName, AObjectLinkField);
+  }
+  bool DataProtectionAccessible(TDataSet* ADataSet, TField* AField) const {
+    return TComponentHelper::FieldObjectAccessible(ADataSet, AField);
+  }
 
   TNotifyEvent OnRefreshColumnText;
   TNxOnAllowUserActionEvent OnAllowUserAction;

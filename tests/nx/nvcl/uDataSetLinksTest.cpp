@@ -3,6 +3,7 @@
 // protection; editing through the field link; focusing the control of a field across tab
 // sheets; objects behind bookmarks, foreign bookmarks refused.
 #include "nx/nvcl/uDataSetLinks.h"
+#include "nx/nvcl/uNxMultiGrid.h"
 
 #include "base/lib/Core/objects/iDataSet.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
@@ -128,6 +129,14 @@ TEST_F(DataLinksTest, WhenALinkIsActiveAndWhatItLetsTheControlDo) {
   EXPECT_TRUE(TComponentHelper::FieldAccessible(&unbound));
   EXPECT_FALSE(TComponentHelper::FieldNameAccessible(fDataSet.get(), u"NOTE", u""));
   EXPECT_TRUE(TComponentHelper::FieldObjectAccessible(nullptr, nullptr));
+  // A multi-line grid column asks the same for its links and fields.
+  nx_nvcl::TNxMultiGridColumn column(nullptr);
+  EXPECT_FALSE(column.DataProtectionAccessible(&note));
+  EXPECT_TRUE(column.DataProtectionAccessible(&unbound));
+  EXPECT_FALSE(column.DataProtectionAccessible(fDataSet.get(), u"NOTE", u""));
+  EXPECT_TRUE(column.DataProtectionAccessible(fDataSet.get(), u"NAME", u""));
+  EXPECT_FALSE(column.DataProtectionAccessible(fDataSet.get(), fDataSet->FieldByName(u"NOTE")));
+  EXPECT_TRUE(column.DataProtectionAccessible(nullptr, nullptr));
 
   // The caption of a control is its own unless its link is active or it is its name.
   TComponent label(nullptr);
