@@ -315,7 +315,7 @@ bool TNxShowRoll::ShowForm(const TIntfPtr<INxValidateRequest>& ARequest, const T
     ~TFreeForm() { TObject::Free(Form); }
   } freeForm{AForm};
   AForm->InitSite(ASite, ASiteCommand);
-  TSizeConstraints& c = AForm->Constraints();
+  ::TSizeConstraints& c = AForm->Constraints();
   Integer minW = c.MinWidth, minH = c.MinHeight, maxW = c.MaxWidth, maxH = c.MaxHeight;
   ASite->GetConstraints(minW, minH, maxW, maxH);
   c.MinWidth = minW, c.MinHeight = minH, c.MaxWidth = maxW, c.MaxHeight = maxH;

@@ -73,7 +73,7 @@ class TRollForm : public TSiteContainerForm {
   int PlacementHeight() const { return fHeight; }
   int PlacementState() const { return fState; }
   bool Loading() const { return fLoading; }
-  TSizeConstraints& Constraints() { return fConstraints; }
+  ::TSizeConstraints& Constraints() { return fConstraints; }
   const TIntfPtr<TNxWaitWinManager::INxWaitWinBoard>& WaitWinBoard() const { return fWaitWinBoard; }
 
  protected:
@@ -85,7 +85,7 @@ class TRollForm : public TSiteContainerForm {
   bool fLoading = false;
   TIntfPtr<INxRoll> fRoll;
   int fLeft = 0, fTop = 0, fWidth = 0, fHeight = 0, fState = 0;
-  TSizeConstraints fConstraints;
+  ::TSizeConstraints fConstraints;  // the model's form size limits (not the window layer's)
 
  private:
   TIntfPtr<TNxWaitWinManager::INxWaitWinBoard> fWaitWinBoard;

@@ -19,7 +19,7 @@ TRollPopupForm::TRollPopupForm(TComponent* AOwner) : TNxIntfControl(AOwner) {
   SetText(u"RollPopupForm");
   SetBounds(Left(), Top(), Width(), 294);
   pnStatusbar->SetBounds(0, 275, Width(), 19);
-  fConstraints = TSizeConstraints{};
+  fConstraints = ::TSizeConstraints{};
   SetFormSizeConstraints(&fConstraints, 1);
 }
 
