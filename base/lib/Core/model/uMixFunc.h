@@ -102,7 +102,7 @@ struct TSizeConstraints {
   int32_t MaxWidth = 0;
   int32_t MaxHeight = 0;
 };
-void SetFormSizeConstraints(TSizeConstraints* aConstraints, uint8_t aFormKind);
+void SetFormSizeConstraints(::TSizeConstraints* aConstraints, uint8_t aFormKind);
 
 String DeletedRecordsText(int32_t aCount);
 String DeleteMarkedRecordsQuestion(int32_t aCount);
