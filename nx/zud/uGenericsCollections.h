@@ -10,6 +10,7 @@
 #pragma once
 
 #include "nx/zud/iGenericsCollections.h"
+#include "nx/zud/uGenericsHashTable.h"
 #include "platform/DebugOutput.h"
 #include "platform/SyncObjs.h"
 
@@ -470,25 +471,27 @@ class TNxThreadObjectList : public nx_generics::TLockedList<INxObjectList<T>, IN
   }
 };
 
-// The hash set: the elements are the keys of a platform dictionary. fLock counts the
-// enumerators handed out and still alive; while it is above zero every change is
-// refused (EAssertionFailed with the text SNxGenericsChangeDuringIteration) and the
-// set stays as it was. A set and its enumerators belong to one thread at a time.
+// The hash set: the elements lie in an open-addressing table (nx_generics::TNxHashTable,
+// the default equality of T). fLock counts the enumerators handed out and still alive;
+// while it is above zero every change is refused (EAssertionFailed with the text
+// SNxGenericsChangeDuringIteration) and the set stays as it was. A set and its
+// enumerators belong to one thread at a time. Walks follow the table's slots: an
+// enumerator, ToArray, Each and the predicate Remove see the elements in one order.
 template <class T>
 class TNxHashSet : public TInterfaced<TInterfacedObject, INxHashSet<T>> {
  public:
   // A negative capacity raises EArgumentOutOfRangeException.
-  explicit TNxHashSet(Integer ACapacity) : fDict(std::make_unique<TDictionary<T, Integer>>(ACapacity)) {}
+  explicit TNxHashSet(Integer ACapacity) : fTable(ACapacity) {}
   TNxHashSet(const TNxHashSet&) = delete;
   TNxHashSet& operator=(const TNxHashSet&) = delete;
 
   void Add(const T& AValue) override {
     CheckUnlocked();
-    fDict->AddOrSetValue(AValue, 0);
+    fTable.Add(AValue);
   }
   void Remove(const T& AValue) override {
     CheckUnlocked();
-    fDict->Remove(AValue);
+    fTable.Remove(AValue);
   }
   // AWhen sees every element of a snapshot once, also one that an earlier call removed.
   void Remove(const TFuncRef<T, bool>& AWhen) override {
@@ -498,20 +501,20 @@ class TNxHashSet : public TInterfaced<TInterfacedObject, INxHashSet<T>> {
   void Each(const TProcRef<T>& AProc) override {
     for (const T& v : ToArray()) AProc(v);
   }
-  bool Contains(const T& AValue) override { return fDict->ContainsKey(AValue); }
+  bool Contains(const T& AValue) override { return fTable.Contains(AValue); }
   Integer Contains(const TIntfPtr<INxHashSet<T>>& AValues) override {
     if (!AValues) nx_generics::RaiseNilArgument(u"AValues");
     Integer count = 0;
     TIntfPtr<IEnumerator<T>> e = AValues->GetEnumerator();
     while (e->MoveNext())
-      if (fDict->ContainsKey(e->GetCurrent())) ++count;
+      if (fTable.Contains(e->GetCurrent())) ++count;
     return count;
   }
   void Clear() override {
     CheckUnlocked();
-    fDict->Clear();
+    fTable.Clear();
   }
-  Integer GetCount() override { return fDict->GetCount(); }
+  Integer GetCount() override { return Integer(fTable.Count()); }
   TIntfPtr<IEnumerator<T>> GetEnumerator() override {
     TIntfPtr<IEnumerator<T>> r = new TEnumerator(this);
     ++fLock;
@@ -519,37 +522,43 @@ class TNxHashSet : public TInterfaced<TInterfacedObject, INxHashSet<T>> {
   }
   TArray<T> ToArray() override {
     TArray<T> r;
-    r.reserve(size_t(fDict->GetCount()));
-    for (const T& v : *fDict->Keys()) r.push_back(v);
+    r.reserve(fTable.Count());
+    for (size_t i = fTable.Next(0); i < fTable.SlotCount(); i = fTable.Next(i + 1)) r.push_back(fTable.ValueAt(i));
     return r;
   }
 
   Integer Count() { return GetCount(); }
 
  private:
-  // Walks the keys of the set's dictionary. It holds its set, so the set outlives
-  // every enumerator, and lowers the set's count of live enumerators exactly once,
-  // when it is freed.
+  // Walks the slots of the set's table. It holds its set, so the set outlives every
+  // enumerator, and lowers the set's count of live enumerators exactly once, when it
+  // is freed; the table cannot change meanwhile.
   class TEnumerator : public TInterfaced<TInterfacedObject, IEnumerator<T>> {
    public:
-    explicit TEnumerator(TNxHashSet* ASet) : fSet(ASet), fEnum(ASet->fDict->Keys()->GetEnumerator()) {}
-    ~TEnumerator() override {
-      fEnum.reset();
-      --fSet->fLock;
+    explicit TEnumerator(TNxHashSet* ASet) : fSet(ASet) {}
+    ~TEnumerator() override { --fSet->fLock; }
+    bool MoveNext() override {
+      const nx_generics::TNxHashTable<T>& table = fSet->fTable;
+      fSlot = fStarted ? table.Next(std::min(fSlot + 1, table.SlotCount())) : table.Next(0);
+      fStarted = true;
+      return fSlot < table.SlotCount();
     }
-    bool MoveNext() override { return fEnum->MoveNext(); }
     // Defined only after MoveNext returned true; otherwise EListError.
-    T GetCurrent() override { return fEnum->GetCurrent(); }
+    T GetCurrent() override {
+      if (!fStarted || fSlot >= fSet->fTable.SlotCount()) nx_detail::RaiseDictionaryItemNotFound();
+      return fSet->fTable.ValueAt(fSlot);
+    }
 
    private:
     TIntfPtr<TNxHashSet> fSet;
-    std::unique_ptr<::TEnumerator<T>> fEnum;
+    size_t fSlot = 0;
+    bool fStarted = false;
   };
 
   void CheckUnlocked() const {
     if (fLock != 0) nx_generics::RaiseChangeDuringIteration();
   }
 
-  std::unique_ptr<TDictionary<T, Integer>> fDict;
+  nx_generics::TNxHashTable<T> fTable;
   Integer fLock = 0;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "nx/zud/iGenericsCollectionsFactory.h"
@@ -203,6 +204,60 @@ TEST(NxHashSet, MessageAndCapacity) {
   // Every generic instance shares one GUID.
   EXPECT_EQ(INxHashSet<Integer>::IID, INxHashSet<String>::IID);
   EXPECT_TRUE(Supports<INxHashSet<String>>(big));
+}
+
+// Many adds and removes (the table grows several times and removal closes gaps in runs
+// of colliding values) agree with a reference set; the walks keep one order.
+TEST(NxHashSet, ManyChangesAgreeWithAReferenceSet) {
+  struct TCase {
+    const char* fName;
+    Integer fRange;  // values drawn from [0, fRange) times fScale
+    Integer fScale;
+  };
+  const TCase cases[] = {{"dense", 300, 1}, {"sparse", 5000, 1}, {"multiples of 2^16", 300, 65536},
+                         {"negative", 300, -7}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.fName);
+    auto s = CFxHashSetFactory<Integer>::New(0);
+    auto texts = CFxHashSetFactory<String>::New(0);
+    std::set<Integer> ref;
+    uint32_t seed = 12345;
+    for (int step = 0; step < 20000; ++step) {
+      seed = seed * 1103515245u + 12345u;
+      const Integer v = Integer((seed >> 8) % uint32_t(c.fRange)) * c.fScale;
+      switch ((seed >> 4) % 3) {
+        case 0:
+          s->Add(v);
+          texts->Add(IntToStr(v));
+          ref.insert(v);
+          break;
+        case 1:
+          s->Remove(v);
+          texts->Remove(IntToStr(v));
+          ref.erase(v);
+          break;
+        default:
+          ASSERT_EQ(s->Contains(v), ref.count(v) == 1) << v;
+          ASSERT_EQ(texts->Contains(IntToStr(v)), ref.count(v) == 1) << v;
+      }
+      ASSERT_EQ(size_t(s->GetCount()), ref.size());
+    }
+    const TArray<Integer> a = s->ToArray();
+    EXPECT_EQ(std::set<Integer>(a.begin(), a.end()), ref);
+    EXPECT_EQ(a.size(), ref.size());
+    TArray<Integer> walked, each;
+    for (Integer v : *s) walked.push_back(v);
+    s->Each([&](const Integer& v) { each.push_back(v); });
+    EXPECT_EQ(walked, a);
+    EXPECT_EQ(each, a);
+    EXPECT_EQ(texts->GetCount(), s->GetCount());
+    for (Integer v : ref) EXPECT_TRUE(texts->Contains(IntToStr(v)));
+    s->Clear();
+    EXPECT_EQ(s->GetCount(), 0);
+    EXPECT_FALSE(s->Contains(a.empty() ? 0 : a[0]));
+    s->Add(1);  // usable again after its storage went
+    EXPECT_EQ(s->ToArray(), TArray<Integer>{1});
+  }
 }
 
 TEST(NxHashSet, EnumeratorKeepsItsSetAlive) {
