@@ -6,6 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchSupport.h"
+#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/uLogs.h"
+#include "base/lib/Core/module/uFrameUnits.h"
 #include "nx/nvcl/fSelectionDialog.h"
 #include "platform/widgets/Forms.h"
 
@@ -34,6 +37,13 @@ const std::filesystem::path& Folder() {
 }
 
 void BM_FileSelDialogFirstFrame(benchmark::State& state) {
+  // The framework's units as the module starts them: the dialog's grid logs and reads the
+  // application context.
+  const bool ownFrameUnits = !RootAppContext();
+  if (ownFrameUnits) {
+    TNxLogsManager::SetModuleFileNameForRefresh(u"bench_file_sel_dialog");
+    FrameUnitsInitialization();
+  }
   const String folder = Utf8ToString(Folder().string());
   nx_widgets::TApplication app;
   const nx_nvcl::TNxGetFileDescriptionRoutine describe = [](const String&, const TNCLFileInfo& AInfo) {
@@ -50,6 +60,7 @@ void BM_FileSelDialogFirstFrame(benchmark::State& state) {
   open();
   for (auto _ : state) open();
   app.SetModalHook(nullptr);
+  if (ownFrameUnits) FrameUnitsFinalization();
 }
 
 void BM_ListAndSortAlone(benchmark::State& state) {
