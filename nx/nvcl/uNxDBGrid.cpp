@@ -73,14 +73,6 @@ TNxDBGrid::TNxDBGrid(TComponent* AOwner) : Base(AOwner) {
   fMouseCell = TGridCoord{-1, -1};
 }
 
-void TNxDBGrid::BeforeDestruction() {
-  // The hint window is a child of the grid's window: it goes with its controller before the
-  // children are freed.
-  if (fHintController) fHintController->ControlGone(*this);
-  fHintController.reset();
-  TNCLDBGrid::BeforeDestruction();
-}
-
 TNxDBGrid::~TNxDBGrid() {
   fDestroying = true;
   fHintController.reset();

@@ -229,7 +229,6 @@ class TNxDBGrid : public TNxIntfControl<TNCLDBGrid, INxAppContext2, INxAppContex
 
   explicit TNxDBGrid(TComponent* AOwner);
   ~TNxDBGrid() override;
-  void BeforeDestruction() override;
 
   // ---- properties
   TNxInfoGridPanel* InfoGridPanel() const { return fInfoGridPanel; }

@@ -124,6 +124,11 @@ void THintController::ControlGone(TWinControl& AControl) {
   }
 }
 
+void THintController::Notification(TComponent* AComponent, TOperation AOperation) {
+  TComponent::Notification(AComponent, AOperation);
+  if (AOperation == TOperation::opRemove && AComponent == fWindow) fWindow = nullptr;
+}
+
 void THintController::PauseOver() {
   fPauseTimer->SetEnabled(false);
   if (!fControl || !fControl->HandleAllocated() || !fControl->Showing()) return;
@@ -134,6 +139,7 @@ void THintController::PauseOver() {
   }
   if (!fWindow) {
     fWindow = new THintWindow(nullptr);
+    fWindow->FreeNotification(this);
     fWindow->SetParent(fControl);
   }
   // Below the pointer, clear of the cursor's picture.

@@ -57,6 +57,11 @@ class THintController : public TComponent {
   // The window, made at the first showing; nil before.
   THintWindow* Window() const { return fWindow; }
 
+ protected:
+  // The window is a child of the control it shows for: when that control frees its children,
+  // the controller lets go of the freed window.
+  void Notification(TComponent* AComponent, TOperation AOperation) override;
+
  private:
   void PauseOver();
   void HideTimeOver();

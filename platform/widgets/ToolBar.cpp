@@ -126,14 +126,6 @@ TToolBar::TToolBar(TComponent* AOwner) : TWinControl(AOwner) {
   SetColor(clBtnFace);
 }
 
-void TToolBar::BeforeDestruction() {
-  // The hint's window is a child of the bar: freed among the children it would leave its
-  // controller holding a freed window.
-  delete fHints;
-  fHints = nullptr;
-  TWinControl::BeforeDestruction();
-}
-
 TToolBar::~TToolBar() {
   delete fHints;
   fHints = nullptr;

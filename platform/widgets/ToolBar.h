@@ -111,7 +111,6 @@ class TToolBar : public TWinControl {
   explicit TToolBar(TComponent* AOwner);
   ~TToolBar() override;
   // The hint's window goes with its controller before the bar frees its children.
-  void BeforeDestruction() override;
 
   int ButtonCount() const { return static_cast<int>(fButtons.size()); }
   TToolButton* Buttons(int AIndex) const { return fButtons.at(static_cast<size_t>(AIndex)); }
