@@ -81,7 +81,10 @@ void WakeMainThread() {
 // SDL wakes a waiting main thread by sending an event to one of its windows over a second
 // connection; the server can see that after the main connection destroyed the window. Such a
 // wake-up is moot, while Xlib's default answer to the error ends the process: it is dropped,
-// every other error goes on to the handler that was there before.
+// every other error goes on to the handler that was there before. The error can come as late
+// as SDL's closing of that connection, after SDL has put back the handler it found when it
+// opened the display: so ours is set before SDL opens it (SDL's own passes errors on to it)
+// and taken away only after SDL has closed it.
 using TXErrorHandler = int (*)(Display*, XErrorEvent*);
 TXErrorHandler gPreviousXErrorHandler = nullptr;
 
@@ -193,6 +196,13 @@ std::unique_ptr<TSdlBackend> TSdlBackend::Open(String& AReason) {
     api.Library = nullptr;
     return nullptr;
   }
+  // Xlib is in the process once SDL's X11 driver has loaded it; loaded here first, for the
+  // error handler above.
+  api.X11 = LoadLibrary(u"libX11.so.6");
+  if (api.X11) {
+    api.XSetErrorHandler = reinterpret_cast<decltype(api.XSetErrorHandler)>(GetProcAddress(api.X11, "XSetErrorHandler"));
+    if (api.XSetErrorHandler) gPreviousXErrorHandler = api.XSetErrorHandler(&IgnoreWakeupToAGoneWindow);
+  }
   // The X11 driver only; SDL leaves the process's signals alone and keeps running when a
   // window closes; a click that activates a window is a click as well.
   api.SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
@@ -206,6 +216,7 @@ std::unique_ptr<TSdlBackend> TSdlBackend::Open(String& AReason) {
   if (api.SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     AReason = u"no display opens on " + Utf8ToString(display) + u": " + SdlText(api.SDL_GetError());
     api.SDL_Quit();
+    b->ReleaseXlib();
     FreeLibrary(api.Library);
     api.Library = nullptr;
     return nullptr;
@@ -222,7 +233,6 @@ std::unique_ptr<TSdlBackend> TSdlBackend::Open(String& AReason) {
       api.XDisplay = info.info.x11.display;
   }
   if (api.XDisplay) {
-    api.X11 = LoadedLibrary(u"libX11.so.6");
     bool all = api.X11 != nullptr;
 #define NX_RESOLVE_X(name)                                                                                   \
   if (all) api.name = reinterpret_cast<decltype(api.name)>(GetProcAddress(api.X11, #name)); \
@@ -230,11 +240,12 @@ std::unique_ptr<TSdlBackend> TSdlBackend::Open(String& AReason) {
     NX_X11_FUNCTIONS(NX_RESOLVE_X)
 #undef NX_RESOLVE_X
     if (!all) {
+      const auto handler = api.XSetErrorHandler;
 #define NX_CLEAR(name) api.name = nullptr;
       NX_X11_FUNCTIONS(NX_CLEAR)
 #undef NX_CLEAR
+      api.XSetErrorHandler = handler;
     }
-    if (api.XSetErrorHandler) gPreviousXErrorHandler = api.XSetErrorHandler(&IgnoreWakeupToAGoneWindow);
   }
   b->fDisplayName = api.XDisplayString && api.XDisplay ? Utf8ToString(api.XDisplayString(api.XDisplay))
                                                        : Utf8ToString(display);
@@ -275,13 +286,20 @@ TSdlBackend::~TSdlBackend() {
   fNatives.clear();
   if (fAppWindow) api.SDL_DestroyWindow(static_cast<SDL_Window*>(fAppWindow));
   nx_graphics::SetScreenPixelsPerInch(fPreviousPixelsPerInch);
+  api.SDL_Quit();
+  ReleaseXlib();
+  FreeLibrary(api.Library);
+}
+
+void TSdlBackend::ReleaseXlib() {
+  TSdlApi& api = *fApi;
   if (api.XSetErrorHandler) {
     api.XSetErrorHandler(gPreviousXErrorHandler);
     gPreviousXErrorHandler = nullptr;
   }
-  api.SDL_Quit();
+  api.XSetErrorHandler = nullptr;
   FreeLibrary(api.X11);
-  FreeLibrary(api.Library);
+  api.X11 = nullptr;
 }
 
 String TSdlBackend::Description() const {

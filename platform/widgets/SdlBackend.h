@@ -71,6 +71,8 @@ class TSdlBackend : public THeadlessBackend {
  private:
   struct TNative;
   TSdlBackend();
+  // Puts back the X error handler that was there before the backend opened, and lets go of Xlib.
+  void ReleaseXlib();
   // The top-level window of AWindow and AWindow's offset in its client area.
   HWND TopOf(HWND AWindow, TPoint& AOffset);
   // Composes ARegion (client coordinates of the top-level window ATop) from the surfaces of
