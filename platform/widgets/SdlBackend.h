@@ -82,6 +82,8 @@ class TSdlBackend : public THeadlessBackend {
   void Translate(const void* AEvent);
   HWND WindowOfId(uint32_t AId) const;
   void RestoreFocus(void* APrevious);
+  // The window's WM_NAME in the encoding the X conventions give it.
+  void SetXWindowName(TNative& ANative, const String& AText);
 
   std::unique_ptr<TSdlApi> fApi;
   std::map<HWND, std::unique_ptr<TNative>> fNatives;

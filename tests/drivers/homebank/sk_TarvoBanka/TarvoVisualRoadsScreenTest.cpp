@@ -29,6 +29,7 @@
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 #include "tests/platform/widgets/screen/ScreenTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/EnvGuard.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/TempFolder.h"
 
@@ -400,19 +401,19 @@ class TScreenRoad {
 // The host program in visual mode on the display, in AFolder (its current folder: the folder
 // dialog starts there), with a package folder of its own (plain look, the log in the folder).
 struct THostRun {
-  THostRun(const nx_test::TTempFolder& ATemp, const std::string& ASub, const std::vector<std::string>& AArgs)
+  THostRun(const nx_test::TTempFolder& ATemp, const std::string& ASub, const std::vector<std::string>& AArgs,
+           const std::vector<std::string>& AEnvironment = {})
       : Folder(ATemp.Root() / ASub) {
     fs::create_directories(Folder / "logs");
     ATemp.Write(ASub + "/ULVEX.CFG", "[Client]\n[Server]\n[Logs]\nLogsDirectory=" + (Folder / "logs").string() + "\n");
     ATemp.Write(ASub + "/lsan.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2-2.0.so\nleak:libgcc_s.so\n");
     std::vector<std::string> args{"env", "-C", Folder.string(), NX_VURHOST_PATH, "--extra", "RunVisual=A"};
     args.insert(args.end(), AArgs.begin(), AArgs.end());
-    Host = std::make_unique<nx_test::TChildProcess>(
-        args, std::string(),
-        std::vector<std::string>{"NX_PACKAGE_DIR=" + Folder.string(), "XDG_STATE_HOME=" + (Folder / "state").string(),
-                                 "XDG_CONFIG_HOME=" + (Folder / "config").string(),
-                                 "LSAN_OPTIONS=suppressions=" + (Folder / "lsan.supp").string()},
-        true);
+    std::vector<std::string> environment{"NX_PACKAGE_DIR=" + Folder.string(), "XDG_STATE_HOME=" + (Folder / "state").string(),
+                                         "XDG_CONFIG_HOME=" + (Folder / "config").string(),
+                                         "LSAN_OPTIONS=suppressions=" + (Folder / "lsan.supp").string()};
+    environment.insert(environment.end(), AEnvironment.begin(), AEnvironment.end());
+    Host = std::make_unique<nx_test::TChildProcess>(args, std::string(), environment, true);
   }
   // The exit code once the host ended (waited for a while; stopped when it did not end).
   int End() {
@@ -451,12 +452,6 @@ class TarvoVisualRoads : public ::testing::Test {
   nx_test::TTempFolder fTemp{"tarvo_roads_screen"};
 };
 
-// The properties dialog's road is disabled for now (run it with
-// --gtest_also_run_disabled_tests): the pages, accelerators, the Tab order, the warning of the
-// missing folder with its icon and copy button, and the folder edit focused after it equal
-// their renderings step for step, but the folder dialog does not come up on the screen from
-// the directory edit's button (the veil over the dialog shows, the folder window is not
-// found by its title).
 #define NX_ROADS_SKIP() \
   if (!fSkip.empty()) GTEST_SKIP() << fSkip
 
@@ -517,15 +512,19 @@ std::vector<TRoadStep> PropertiesRoad() {
   return steps;
 }
 
-TEST_F(TarvoVisualRoads, DISABLED_EditPropertiesAsAPersonGoesIt) {
+TEST_F(TarvoVisualRoads, EditPropertiesAsAPersonGoesIt) {
   NX_ROADS_SKIP();
   const fs::path folder = fTemp.Root() / "edit";
-  fs::create_directories(folder / "moved");
+  // The user's documents folder, where the folder dialog starts (the folder edit is empty):
+  // one of its own, so that the files the host program keeps in its folder are not listed.
+  const fs::path documents = folder / "documents";
+  fs::create_directories(documents / "moved");
   std::vector<TRoadStep> steps = PropertiesRoad();
 
-  // Headless, in the same current folder (the folder dialog lists it).
+  // Headless, in the same current folder and with the same documents folder.
   TRoadRendering headless;
   {
+    nx_test::TEnvGuard documentsGuard("XDG_DOCUMENTS_DIR", documents.string());
     const fs::path before = fs::current_path();
     fs::current_path(folder);
     THeadlessModule module;
@@ -540,7 +539,8 @@ TEST_F(TarvoVisualRoads, DISABLED_EditPropertiesAsAPersonGoesIt) {
       EXPECT_EQ(headless.Focus[i + 1], String(steps[i].Focused)) << steps[i].Name;
     }
 
-  THostRun run(fTemp, "edit", {"--save-props", (folder / "props.bin").string(), "edit-properties"});
+  THostRun run(fTemp, "edit", {"--save-props", (folder / "props.bin").string(), "edit-properties"},
+               {"XDG_DOCUMENTS_DIR=" + documents.string()});
   {
     TScreenRoad road("edit-properties");
     road.Go(steps, headless);
@@ -549,7 +549,7 @@ TEST_F(TarvoVisualRoads, DISABLED_EditPropertiesAsAPersonGoesIt) {
   EXPECT_NE(run.Host->Output().find("EditProperties: 1"), std::string::npos) << run.Host->Output();
   const std::string props = ShowProps(folder / "props.bin");
   for (const std::string& line : {std::string("StatementFileAfterProcess (dtInteger) = 1\n"),
-                                  "StatementFileMoveToDirectory (dtString) = " + (folder / "moved").string() + "\n",
+                                  "StatementFileMoveToDirectory (dtString) = " + (documents / "moved").string() + "\n",
                                   std::string("DefaultImportFileName (dtString) = vypis\n"),
                                   std::string("ExportFileExt (dtString) = DEX\n"),
                                   std::string("TrimZeros (dtBoolean) = A\n")})
