@@ -590,6 +590,12 @@ void TSdlBackend::Translate(const void* AEvent) {
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+      // X makes text of a key pressed with Alt as of the key alone (Alt+P gives "p"): it comes
+      // right after the key-down and is left out, as the key is a system key (WM_SYSCHAR).
+      // Only the left Alt counts: the right one is AltGr on many layouts, whose characters
+      // are typed text.
+      const Uint16 mod = e.key.keysym.mod;
+      fAltKeyText = e.type == SDL_KEYDOWN && (mod & KMOD_LALT) && !(mod & KMOD_CTRL);
       ev.Window = WindowOfId(e.key.windowID);
       ev.Key = VirtualKeyOf(e.key.keysym);
       if (!ev.Key) return;
@@ -598,6 +604,10 @@ void TSdlBackend::Translate(const void* AEvent) {
       break;
     }
     case SDL_TEXTINPUT:
+      if (fAltKeyText) {
+        fAltKeyText = false;
+        return;
+      }
       ev.Window = WindowOfId(e.text.windowID);
       ev.Kind = TInputKind::ikText;
       ev.Text = SdlText(e.text.text);

@@ -88,6 +88,9 @@ class TSdlBackend : public THeadlessBackend {
   std::unique_ptr<TSdlApi> fApi;
   std::map<HWND, std::unique_ptr<TNative>> fNatives;
   std::deque<TInputEvent> fPending;
+  // The last key pressed was a letter or other key with the left Alt (and without Ctrl): the
+  // text the keyboard makes of it is no typed character.
+  bool fAltKeyText = false;
   void* fAppWindow = nullptr;
   std::map<TCursor, void*> fCursors;
   int fPixelsPerInch = 96;

@@ -469,6 +469,11 @@ std::vector<TRoadStep> PropertiesRoad() {
     };
   };
   std::vector<TRoadStep> steps{
+      // Tab goes from the page control down the payment-order page's controls in their
+      // order; the accelerators below are then pressed with an edit focused.
+      Step("tab-to-edExportPath", "Tab", "", nullptr, dialog, u"edExportPath"),
+      Step("tab-to-edRunAfterExport", "Tab", "", nullptr, dialog, u"edRunAfterExport"),
+      Step("tab-to-edExportFileNaming", "Tab", "", nullptr, dialog, u"edExportFileNaming"),
       Step("import-tab-by-click", "", "", tab(1), dialog),
       Step("export-tab-by-alt-p", "alt+p", "", nullptr, dialog),
       Step("import-tab-by-alt-b", "alt+b", "", nullptr, dialog),
@@ -554,6 +559,8 @@ TEST_F(TarvoVisualRoads, EditPropertiesAsAPersonGoesIt) {
   for (const std::string& line : {std::string("StatementFileAfterProcess (dtInteger) = 1\n"),
                                   "StatementFileMoveToDirectory (dtString) = " + (documents / "moved").string() + "\n",
                                   std::string("DefaultImportFileName (dtString) = vypis\n"),
+                                  // The accelerators typed nothing into the edits they were pressed in.
+                                  std::string("ImportPath (dtString) = \n"),
                                   std::string("ExportFileExt (dtString) = DEX\n"),
                                   std::string("TrimZeros (dtBoolean) = A\n")})
     EXPECT_NE(props.find(line), std::string::npos) << line << " in\n" << props;
