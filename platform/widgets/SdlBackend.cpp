@@ -18,6 +18,7 @@
 // (None, True, False, Bool, Status) that nothing above must see.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xutil.h>
 
 namespace nx_widgets {
 
@@ -26,7 +27,8 @@ using nx_graphics::TRegionCombine;
 
 // The entry points of libSDL2-2.0.so.0 the backend uses, and the few of Xlib (libX11.so.6,
 // which SDL's X11 driver has loaded) for what SDL does not offer: the keyboard focus
-// without raising a window, removing an owner, and the screen's physical size.
+// without raising a window, removing an owner, the screen's physical size, and a window's
+// title in the encoding the X conventions give WM_NAME.
 #define NX_SDL_FUNCTIONS(X)                                                                                     \
   X(SDL_GetVersion) X(SDL_GetError) X(SDL_SetHint) X(SDL_InitSubSystem) X(SDL_Quit) X(SDL_GetCurrentVideoDriver) \
   X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_ShowWindow) X(SDL_HideWindow) X(SDL_SetWindowTitle)           \
@@ -41,7 +43,7 @@ using nx_graphics::TRegionCombine;
 
 #define NX_X11_FUNCTIONS(X) \
   X(XGetInputFocus) X(XSetInputFocus) X(XFlush) X(XDefaultScreen) X(XDisplayWidth) X(XDisplayWidthMM) X(XDeleteProperty) \
-  X(XDisplayString) X(XSetErrorHandler)
+  X(XDisplayString) X(XSetErrorHandler) X(Xutf8TextListToTextProperty) X(XSetWMName) X(XFree)
 
 struct TSdlApi {
 #define NX_DECLARE(name) decltype(&::name) name = nullptr;
@@ -365,6 +367,7 @@ HWND TSdlBackend::CreateWindow(const TWindowParams& AParams) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (api.SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11) native->XWindow = info.info.x11.window;
+  SetXWindowName(*native, AParams.Text);
   fNatives[h] = std::move(native);
   if (AParams.Owner) SetWindowOwner(h, AParams.Owner);
   if (AParams.Visible) ShowWindow(h, true);
@@ -472,7 +475,28 @@ void TSdlBackend::ShowWindow(HWND AWindow, bool AVisible) {
 void TSdlBackend::SetWindowText(HWND AWindow, const String& AText) {
   THeadlessBackend::SetWindowText(AWindow, AText);
   auto it = fNatives.find(AWindow);
-  if (it != fNatives.end()) fApi->SDL_SetWindowTitle(it->second->Window, StringToUtf8(AText).c_str());
+  if (it == fNatives.end()) return;
+  fApi->SDL_SetWindowTitle(it->second->Window, StringToUtf8(AText).c_str());
+  SetXWindowName(*it->second, AText);
+}
+
+void TSdlBackend::SetXWindowName(TNative& ANative, const String& AText) {
+  // SDL gives the title to _NET_WM_NAME as UTF-8 and to WM_NAME in the process's locale,
+  // which in a program that never set one is ASCII: a title beyond it came out as UTF-8
+  // bytes under the type STRING (Latin-1), garbled for every window manager, task list and
+  // tool that reads WM_NAME (xdotool finds windows by it). WM_NAME is written again as X
+  // has it: STRING when every character is Latin-1, COMPOUND_TEXT otherwise.
+  TSdlApi& api = *fApi;
+  if (!api.Xutf8TextListToTextProperty || !ANative.XWindow) return;
+  std::string title = StringToUtf8(AText);
+  char* list[] = {title.data()};
+  XTextProperty property{};
+  // A negative answer is a failure; a positive one counts characters X could not convert
+  // (none for a title of valid text), which still leaves a property.
+  if (api.Xutf8TextListToTextProperty(api.XDisplay, list, 1, XStdICCTextStyle, &property) < Success) return;
+  api.XSetWMName(api.XDisplay, ANative.XWindow, &property);
+  if (property.value) api.XFree(property.value);
+  api.XFlush(api.XDisplay);
 }
 
 void TSdlBackend::SetWindowOwner(HWND AWindow, HWND AOwner) {
@@ -584,6 +608,12 @@ void TSdlBackend::Translate(const void* AEvent) {
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+      // X makes text of a key pressed with Alt as of the key alone (Alt+P gives "p"): it comes
+      // right after the key-down and is left out, as the key is a system key (WM_SYSCHAR).
+      // Only the left Alt counts: the right one is AltGr on many layouts, whose characters
+      // are typed text.
+      const Uint16 mod = e.key.keysym.mod;
+      fAltKeyText = e.type == SDL_KEYDOWN && (mod & KMOD_LALT) && !(mod & KMOD_CTRL);
       ev.Window = WindowOfId(e.key.windowID);
       ev.Key = VirtualKeyOf(e.key.keysym);
       if (!ev.Key) return;
@@ -592,6 +622,10 @@ void TSdlBackend::Translate(const void* AEvent) {
       break;
     }
     case SDL_TEXTINPUT:
+      if (fAltKeyText) {
+        fAltKeyText = false;
+        return;
+      }
       ev.Window = WindowOfId(e.text.windowID);
       ev.Kind = TInputKind::ikText;
       ev.Text = SdlText(e.text.text);

@@ -84,10 +84,15 @@ class TSdlBackend : public THeadlessBackend {
   void Translate(const void* AEvent);
   HWND WindowOfId(uint32_t AId) const;
   void RestoreFocus(void* APrevious);
+  // The window's WM_NAME in the encoding the X conventions give it.
+  void SetXWindowName(TNative& ANative, const String& AText);
 
   std::unique_ptr<TSdlApi> fApi;
   std::map<HWND, std::unique_ptr<TNative>> fNatives;
   std::deque<TInputEvent> fPending;
+  // The last key pressed was a letter or other key with the left Alt (and without Ctrl): the
+  // text the keyboard makes of it is no typed character.
+  bool fAltKeyText = false;
   void* fAppWindow = nullptr;
   std::map<TCursor, void*> fCursors;
   int fPixelsPerInch = 96;

@@ -68,6 +68,9 @@ void EnterVisualMode() {
   // Scripted (recording) services keep answering as their script says; the framework's own
   // services show the dialogs already. Otherwise the message boxes and the file selection
   // become the framework's windows on the screen (the console stand-in answered them before).
+  // The control library's GUI extensions are not installed here: the GUI project reads its
+  // installer only while the project starts, at the module's load, before any call can ask
+  // for the visual mode; installing them at the load would change the console roads too.
   const TIntfPtr<INxDialogServices> services = DialogServices();
   if (!dynamic_cast<nx_nvcl::TNxFileSelectionDialogServices*>(services.get()) &&
       !dynamic_cast<TNxRecordingDialogServices*>(services.get())) {

@@ -121,7 +121,7 @@ TEST(TarvoFileSelectionScreen, TheDialogOnTheScreenIsItsRenderingAndChoosesWhatT
   const TImportRun screen = run(display, "", "screen", [&](nx_test::TChildProcess& AHost) {
     std::string window;
     for (int i = 0; i < 300 && window.empty() && !AHost.Poll(); ++i) {
-      window = nx_test::ShellCommandOutput(on + "search --onlyvisible --name 'Vyberte s' | head -n 1");
+      window = nx_test::ShellCommandOutput(on + "search --onlyvisible --name '^Vyberte súbor výpisu\\.$' | head -n 1");
       if (window.empty()) ::usleep(100000);
     }
     if (window.empty()) return;

@@ -13,6 +13,8 @@
 #include "base/lib/vur/uVURConsts.h"
 #include "base/lib/vur/uVURDriver.h"
 #include "drivers/homebank/sk_TarvoBanka/fTarvoBankaPropertiesForm.h"
+#include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
+#include "nx/nvcl/fSelectionDialog.h"
 #include "nx/nvcl/uDialogServices.h"
 #include "nx/nvcl/uNCLButton.h"
 #include "nx/nvcl/uNCLComboBox.h"
@@ -29,6 +31,7 @@
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 #include "tests/platform/widgets/screen/ScreenTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/EnvGuard.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/TempFolder.h"
 
@@ -37,6 +40,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -99,7 +103,7 @@ struct TRoadKey {
 const TRoadKey kRoadKeys[] = {
     {"Tab", VK_TAB, 0},     {"shift+Tab", VK_TAB, nx_widgets::ssShift},
     {"Return", VK_RETURN, 0}, {"Escape", VK_ESCAPE, 0},
-    {"Down", VK_DOWN, 0},   {"alt+p", u'P', nx_widgets::ssAlt},
+    {"Down", VK_DOWN, 0},   {"Up", VK_UP, 0}, {"alt+p", u'P', nx_widgets::ssAlt},
     {"alt+b", u'B', nx_widgets::ssAlt}, {"alt+v", u'V', nx_widgets::ssAlt},
     {"ctrl+c", u'C', nx_widgets::ssCtrl}, {"End", VK_END, 0},
 };
@@ -400,19 +404,19 @@ class TScreenRoad {
 // The host program in visual mode on the display, in AFolder (its current folder: the folder
 // dialog starts there), with a package folder of its own (plain look, the log in the folder).
 struct THostRun {
-  THostRun(const nx_test::TTempFolder& ATemp, const std::string& ASub, const std::vector<std::string>& AArgs)
+  THostRun(const nx_test::TTempFolder& ATemp, const std::string& ASub, const std::vector<std::string>& AArgs,
+           const std::vector<std::string>& AEnvironment = {})
       : Folder(ATemp.Root() / ASub) {
     fs::create_directories(Folder / "logs");
     ATemp.Write(ASub + "/ULVEX.CFG", "[Client]\n[Server]\n[Logs]\nLogsDirectory=" + (Folder / "logs").string() + "\n");
     ATemp.Write(ASub + "/lsan.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2-2.0.so\nleak:libgcc_s.so\n");
     std::vector<std::string> args{"env", "-C", Folder.string(), NX_VURHOST_PATH, "--extra", "RunVisual=A"};
     args.insert(args.end(), AArgs.begin(), AArgs.end());
-    Host = std::make_unique<nx_test::TChildProcess>(
-        args, std::string(),
-        std::vector<std::string>{"NX_PACKAGE_DIR=" + Folder.string(), "XDG_STATE_HOME=" + (Folder / "state").string(),
-                                 "XDG_CONFIG_HOME=" + (Folder / "config").string(),
-                                 "LSAN_OPTIONS=suppressions=" + (Folder / "lsan.supp").string()},
-        true);
+    std::vector<std::string> environment{"NX_PACKAGE_DIR=" + Folder.string(), "XDG_STATE_HOME=" + (Folder / "state").string(),
+                                         "XDG_CONFIG_HOME=" + (Folder / "config").string(),
+                                         "LSAN_OPTIONS=suppressions=" + (Folder / "lsan.supp").string()};
+    environment.insert(environment.end(), AEnvironment.begin(), AEnvironment.end());
+    Host = std::make_unique<nx_test::TChildProcess>(args, std::string(), environment, true);
   }
   // The exit code once the host ended (waited for a while; stopped when it did not end).
   int End() {
@@ -451,12 +455,6 @@ class TarvoVisualRoads : public ::testing::Test {
   nx_test::TTempFolder fTemp{"tarvo_roads_screen"};
 };
 
-// The properties dialog's road is disabled for now (run it with
-// --gtest_also_run_disabled_tests): the pages, accelerators, the Tab order, the warning of the
-// missing folder with its icon and copy button, and the folder edit focused after it equal
-// their renderings step for step, but the folder dialog does not come up on the screen from
-// the directory edit's button (the veil over the dialog shows, the folder window is not
-// found by its title).
 #define NX_ROADS_SKIP() \
   if (!fSkip.empty()) GTEST_SKIP() << fSkip
 
@@ -471,6 +469,11 @@ std::vector<TRoadStep> PropertiesRoad() {
     };
   };
   std::vector<TRoadStep> steps{
+      // Tab goes from the page control down the payment-order page's controls in their
+      // order; the accelerators below are then pressed with an edit focused.
+      Step("tab-to-edExportPath", "Tab", "", nullptr, dialog, u"edExportPath"),
+      Step("tab-to-edRunAfterExport", "Tab", "", nullptr, dialog, u"edRunAfterExport"),
+      Step("tab-to-edExportFileNaming", "Tab", "", nullptr, dialog, u"edExportFileNaming"),
       Step("import-tab-by-click", "", "", tab(1), dialog),
       Step("export-tab-by-alt-p", "alt+p", "", nullptr, dialog),
       Step("import-tab-by-alt-b", "alt+b", "", nullptr, dialog),
@@ -517,15 +520,19 @@ std::vector<TRoadStep> PropertiesRoad() {
   return steps;
 }
 
-TEST_F(TarvoVisualRoads, DISABLED_EditPropertiesAsAPersonGoesIt) {
+TEST_F(TarvoVisualRoads, EditPropertiesAsAPersonGoesIt) {
   NX_ROADS_SKIP();
   const fs::path folder = fTemp.Root() / "edit";
-  fs::create_directories(folder / "moved");
+  // The user's documents folder, where the folder dialog starts (the folder edit is empty):
+  // one of its own, so that the files the host program keeps in its folder are not listed.
+  const fs::path documents = folder / "documents";
+  fs::create_directories(documents / "moved");
   std::vector<TRoadStep> steps = PropertiesRoad();
 
-  // Headless, in the same current folder (the folder dialog lists it).
+  // Headless, in the same current folder and with the same documents folder.
   TRoadRendering headless;
   {
+    nx_test::TEnvGuard documentsGuard("XDG_DOCUMENTS_DIR", documents.string());
     const fs::path before = fs::current_path();
     fs::current_path(folder);
     THeadlessModule module;
@@ -540,7 +547,8 @@ TEST_F(TarvoVisualRoads, DISABLED_EditPropertiesAsAPersonGoesIt) {
       EXPECT_EQ(headless.Focus[i + 1], String(steps[i].Focused)) << steps[i].Name;
     }
 
-  THostRun run(fTemp, "edit", {"--save-props", (folder / "props.bin").string(), "edit-properties"});
+  THostRun run(fTemp, "edit", {"--save-props", (folder / "props.bin").string(), "edit-properties"},
+               {"XDG_DOCUMENTS_DIR=" + documents.string()});
   {
     TScreenRoad road("edit-properties");
     road.Go(steps, headless);
@@ -549,8 +557,10 @@ TEST_F(TarvoVisualRoads, DISABLED_EditPropertiesAsAPersonGoesIt) {
   EXPECT_NE(run.Host->Output().find("EditProperties: 1"), std::string::npos) << run.Host->Output();
   const std::string props = ShowProps(folder / "props.bin");
   for (const std::string& line : {std::string("StatementFileAfterProcess (dtInteger) = 1\n"),
-                                  "StatementFileMoveToDirectory (dtString) = " + (folder / "moved").string() + "\n",
+                                  "StatementFileMoveToDirectory (dtString) = " + (documents / "moved").string() + "\n",
                                   std::string("DefaultImportFileName (dtString) = vypis\n"),
+                                  // The accelerators typed nothing into the edits they were pressed in.
+                                  std::string("ImportPath (dtString) = \n"),
                                   std::string("ExportFileExt (dtString) = DEX\n"),
                                   std::string("TrimZeros (dtBoolean) = A\n")})
     EXPECT_NE(props.find(line), std::string::npos) << line << " in\n" << props;
@@ -609,8 +619,157 @@ TEST_F(TarvoVisualRoads, TheDefaultsButtonAndStornoLeaveTheSettingsAsTheyWere) {
         << line << " added";
 }
 
-// The statement import's road (the file-selection dialog with its data grid, Down and Enter)
-// is TarvoFileSelectionScreenTest's.
+// The statement import's road: the file-selection dialog with its data grid (its first
+// showing and Down and Enter are TarvoFileSelectionScreenTest's too), a title click that
+// turns the order, Cancel, and a file with bad data whose error box Esc closes.
+
+// An import folder with the example statement three times, of three days, and no default
+// file name; ABadOne adds a file whose second item has a date that is no date.
+fs::path StatementFolder(const nx_test::TTempFolder& ATemp, const std::string& ASub, bool ABadOne) {
+  const fs::path folder = ATemp.Root() / ASub / "import";
+  fs::create_directories(folder);
+  const fs::path example = fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "statement.abo";
+  const char* names[] = {"vypis_c.abo", "vypis_a.abo", "vypis_b.abo"};
+  for (int i = 0; i < 3; ++i) {
+    const fs::path file = folder / names[i];
+    fs::copy_file(example, file);
+    fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(24 * (i + 3)));
+  }
+  if (ABadOne) {
+    std::string text = nx_test::ReadFile(example);
+    const size_t date = text.find("140524\r\n");
+    if (date != std::string::npos) text.replace(date, 6, "1x0524");
+    const fs::path bad = folder / "vypis_0.abo";
+    std::ofstream(bad, std::ios::binary) << text;
+    fs::last_write_time(bad, fs::last_write_time(folder / names[0]));
+  }
+  return folder;
+}
+
+// The driver's own import in visual mode, headless with the framework's dialogs, as the
+// steps act on them: what it rendered and how it ended.
+struct TImportTwin {
+  TRoadRendering Rendering;
+  bool Received = false;
+  std::optional<std::string> ResultState;
+  std::string StatementFileName;
+};
+TImportTwin HeadlessImport(const fs::path& AFolder, std::vector<TRoadStep>& ASteps) {
+  THeadlessModule module;
+  TOwnedPtr<TNxTarvoBankaDriver> driver(NxCreate<TNxTarvoBankaDriver>());
+  driver->Params().GetOrCreateParam(dtString, vur_keys::ImportPath)->SetAsString(Utf8ToString(AFolder.string()));
+  driver->Params().GetOrCreateParam(dtString, vur_keys::ImportFileExt)->SetAsString(u"ABO");
+  driver->SetExtraProperty(u"RunVisual", u"A");
+  TImportTwin twin;
+  twin.Rendering = THeadlessRoad(module.App, ASteps).Run([&] { twin.Received = driver->ReceiveBankStatementData(); });
+  if (driver->Params().ParamExist(vur_keys::ResultState))
+    twin.ResultState = StringToUtf8(driver->Params().ParamAsString(vur_keys::ResultState, String()));
+  twin.StatementFileName = StringToUtf8(driver->Params().ParamAsString(vur_keys::StatementFileName, String()));
+  return twin;
+}
+
+// The host's import in visual mode from AFolder, its statement document and settings in the
+// run's folder.
+std::unique_ptr<THostRun> HostImport(const nx_test::TTempFolder& ATemp, const std::string& ASub, const fs::path& AFolder) {
+  const fs::path run = ATemp.Root() / ASub;
+  return std::make_unique<THostRun>(ATemp, ASub,
+                                    std::vector<std::string>{"--set", "ImportPath=" + AFolder.string(), "--set",
+                                                             "ImportFileExt=ABO", "--save-props",
+                                                             (run / "props.bin").string(), "receive-statement", "-o",
+                                                             (run / "statement.xml").string()});
+}
+
+// The line "NAME: VALUE" of the host's result keys, or nothing.
+std::optional<std::string> ResultKey(const std::string& AOutput, const std::string& AName) {
+  for (const std::string& line : PropsLines(AOutput))
+    if (line.rfind(AName + ": ", 0) == 0) return line.substr(AName.size() + 2);
+  return std::nullopt;
+}
+
+const char* const kChooseStatement = "Vyberte súbor výpisu.";
+
+// The statement document the host wrote in its run's folder equals the one the non-visual
+// road gives for AFile, byte for byte.
+void ExpectNonVisualDocument(const fs::path& ARun, const std::string& AFile) {
+  const fs::path quiet = ARun / "quiet.xml";
+  ASSERT_EQ(nx_test::RunProgram({NX_VURHOST_PATH, "--extra", "ImportFile=" + AFile, "receive-statement", "-o", quiet.string()},
+                                30000),
+            0);
+  const std::string expected = nx_test::ReadFile(quiet);
+  EXPECT_FALSE(expected.empty());
+  EXPECT_EQ(nx_test::ReadFile(ARun / "statement.xml"), expected);
+}
+
+TEST_F(TarvoVisualRoads, ReceiveStatementTitleClickTurnsTheOrderAndEnterChooses) {
+  NX_ROADS_SKIP();
+  const fs::path folder = StatementFolder(fTemp, "import-order", false);
+  std::vector<TRoadStep> steps{
+      Step("title-click-turns-the-order", "", "",
+           [](TCustomForm& AForm) {
+             auto& dialog = dynamic_cast<nx_nvcl::TNxFileSelectionDialog&>(AForm);
+             nx_nvcl::TNxSelectionGrid& grid = *dialog.grdList;
+             return CentreInWindow(AForm, grid, grid.CellRect(grid.IndicatorOffset(), 0));
+           },
+           kChooseStatement),
+      Step("up-and-enter-choose", "Up Return", "", nullptr, ""),
+  };
+  const TImportTwin headless = HeadlessImport(folder, steps);
+  ASSERT_TRUE(headless.Received);
+  // Descending: c, b, a, the current row still on a (now the last); Up goes to b.
+  EXPECT_EQ(headless.StatementFileName, (folder / "vypis_b.abo").string());
+
+  const std::unique_ptr<THostRun> run = HostImport(fTemp, "import-order", folder);
+  {
+    TScreenRoad road("receive-statement-order");
+    road.Go(steps, headless.Rendering);
+  }
+  ASSERT_EQ(run->End(), 0) << run->Host->Output();
+  EXPECT_EQ(ResultKey(run->Host->Output(), "StatementFileName"), headless.StatementFileName) << run->Host->Output();
+  ExpectNonVisualDocument(fTemp.Root() / "import-order", headless.StatementFileName);
+}
+
+TEST_F(TarvoVisualRoads, ReceiveStatementCancelledAndABadFileReported) {
+  NX_ROADS_SKIP();
+  struct TCase {
+    std::string Name;
+    bool BadFile;
+    // Whether the host receives a statement.
+    bool Received;
+    std::vector<TRoadStep> Steps;
+  };
+  std::vector<TCase> cases{
+      {"cancel", false, false, {Step("escape-cancels", "Escape", "", nullptr, "")}},
+      // The bad file is the first one listed; its error box is the driver's and Esc closes it.
+      // The rows before the bad line still make the statement: the import counts as done.
+      {"bad-file",
+       true,
+       true,
+       {Step("enter-chooses-the-bad-file", "Return", "", nullptr, StringToUtf8(cDriverName)),
+        Step("escape-closes-the-error", "Escape", "", nullptr, "")}},
+  };
+  for (TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path folder = StatementFolder(fTemp, "import-" + c.Name, c.BadFile);
+    const TImportTwin headless = HeadlessImport(folder, c.Steps);
+    EXPECT_EQ(headless.Received, c.Received);
+    const std::unique_ptr<THostRun> run = HostImport(fTemp, "import-" + c.Name, folder);
+    {
+      TScreenRoad road("receive-statement-" + c.Name);
+      road.Go(c.Steps, headless.Rendering);
+    }
+    // The host's call ends as the driver's own road ends.
+    EXPECT_EQ(run->End(), c.Received ? 0 : 1) << run->Host->Output();
+    const std::string output = run->Host->Output();
+    EXPECT_EQ(ResultKey(output, "Result_State"), headless.ResultState) << output;
+    EXPECT_EQ(ResultKey(output, "StatementFileName").value_or(""), headless.StatementFileName) << output;
+    if (c.Received) {
+      ExpectNonVisualDocument(fTemp.Root() / ("import-" + c.Name), headless.StatementFileName);
+    } else {
+      EXPECT_NE(output.find("ReceiveBankStatement: 0\n"), std::string::npos) << output;
+      EXPECT_FALSE(fs::exists(fTemp.Root() / ("import-" + c.Name) / "statement.xml"));
+    }
+  }
+}
 
 // The driver's information box, as the framework shows it (the same call the driver makes).
 TRoadRendering InformationBoxRendering(const String& AText, std::vector<TRoadStep>& ASteps) {

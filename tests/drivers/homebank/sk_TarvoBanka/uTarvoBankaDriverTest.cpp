@@ -871,6 +871,42 @@ TEST_F(TarvoBankaDriverTest, SignatureFailureInVisualModeIsAnInformationBox) {
   EXPECT_EQ(u"<none>", Param(vur_keys::ErrorMessageNV));
 }
 
+// The example order sent twice into one export folder in visual mode, as the screen road goes
+// it: each file written gets its information box, the second run takes the next free names
+// without asking anything, and the files equal those of the non-visual road byte for byte.
+TEST_F(TarvoBankaDriverTest, VisualPaymentTwiceTellsEachFileAndAsksNothing) {
+  std::ifstream in(fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "payment-order.xml", std::ios::binary);
+  const std::string order((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(order.empty());
+  fs::create_directories(fRoot / "quiet");
+  TOwnedPtr<TNxTarvoBankaDriver> quiet(NxCreate<TNxTarvoBankaDriver>());
+  for (TNxTarvoBankaDriver* d : {fDriver.get(), quiet.get()}) {
+    d->Params().GetOrCreateParam(dtString, vur_keys::CustomerNumber)->SetAsString(u"12");
+    d->Params().GetOrCreateParam(dtString, vur_keys::ExportFileExt)->SetAsString(u"DEX");
+  }
+  quiet->Params().GetOrCreateParam(dtString, vur_keys::ExportPath)->SetAsString(Path("quiet"));
+  ASSERT_TRUE(quiet->SendPaymentOrderData(order.data(), order.size()));
+  EXPECT_TRUE(fDialogs->Calls.empty());
+
+  Set(vur_keys::ExportPath, Path("out"));
+  fDriver->SetExtraProperty(u"RunVisual", u"A");
+  ASSERT_TRUE(fDriver->SendPaymentOrderData(order.data(), order.size()));
+  ASSERT_TRUE(fDriver->SendPaymentOrderData(order.data(), order.size()));
+  const std::vector<std::string> names{"05030012.DEX", "05030012_01.DEX", "05030012_02.DEX", "05030012_03.DEX"};
+  ASSERT_EQ(names.size(), fDialogs->Calls.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_EQ(mdInformation, fDialogs->Calls[i].Type);
+    EXPECT_EQ(u"TarvoBanka", fDialogs->Calls[i].Caption);
+    EXPECT_EQ(u"Bol vytvorený súbor s platobnými príkazmi:\r\n" + Path("out/" + names[i]), fDialogs->Calls[i].Text);
+    // The local file, then the foreign one, in each run.
+    EXPECT_EQ(ReadFile(Path("quiet/" + names[i % 2])), ReadFile(Path("out/" + names[i])));
+  }
+  EXPECT_FALSE(ReadFile(Path("quiet/" + names[1])).empty());
+  // Shown, not collected.
+  EXPECT_EQ(u"", Param(vur_keys::ErrorMessageNV));
+}
+
 // The payment order from its bytes starts the operation (empties the messages) only once
 // the document has parsed: a document that does not parse keeps the earlier messages, to
 // which the export adds its own.

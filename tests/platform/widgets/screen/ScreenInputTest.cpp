@@ -95,6 +95,8 @@ TEST_F(ScreenInputTest, XdotoolGivesTheMessagesOfTUserInput) {
     TUserInput::PressKey(VK_RETURN);
     TUserInput::PressKey(VK_ESCAPE);
     chord(VK_MENU, VK_DOWN, nullptr);
+    // A letter with the left Alt is an accelerator, never a typed character.
+    chord(VK_MENU, 'P', nullptr);
     TUserInput::Click(*f.Pad, 20, 20);
     TUserInput::Click(*f.Pad, 60, 90);
     TUserInput::Click(*f.Pad, 60, 90);
@@ -110,7 +112,7 @@ TEST_F(ScreenInputTest, XdotoolGivesTheMessagesOfTUserInput) {
   ASSERT_TRUE(PumpUntil([&] { return fX->Viewable(XWindow(f.Form)) && fX->InputFocus() == XWindow(f.Form); }))
       << "the form did not get the keyboard focus";
   XDoTool({"type", "--delay", "20", "Ab"});
-  XDoTool({"key", "--delay", "20", "Tab", "shift+Tab", "Return", "Escape", "alt+Down"});
+  XDoTool({"key", "--delay", "20", "Tab", "shift+Tab", "Return", "Escape", "alt+Down", "alt+p"});
   XDoTool({"mousemove", "--window", window, "170", "30", "click", "1"});
   XDoTool({"mousemove", "--window", window, "210", "100", "click", "--repeat", "2", "--delay", "60", "1"});
   XDoTool({"click", "4", "click", "5"});

@@ -81,6 +81,21 @@ class TXServer {
     free(r);
     return result;
   }
+  // The bytes of an 8-bit property (a text) and the name of its type ("" when it is not set).
+  std::string TextProperty(uint32_t AWindow, const char* AName, std::string& AType) {
+    std::string result;
+    AType.clear();
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        fConnection, xcb_get_property(fConnection, 0, AWindow, Atom(AName), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+    if (r && r->format == 8) {
+      result.assign(static_cast<const char*>(xcb_get_property_value(r)), xcb_get_property_value_length(r));
+      xcb_get_atom_name_reply_t* n = xcb_get_atom_name_reply(fConnection, xcb_get_atom_name(fConnection, r->type), nullptr);
+      if (n) AType.assign(xcb_get_atom_name_name(n), xcb_get_atom_name_name_length(n));
+      free(n);
+    }
+    free(r);
+    return result;
+  }
   bool HasAtom(uint32_t AWindow, const char* AProperty, const char* AAtom) {
     const std::vector<uint32_t> v = Property(AWindow, AProperty);
     return std::find(v.begin(), v.end(), Atom(AAtom)) != v.end();

@@ -1,4 +1,6 @@
-// Window kinds, the clipboard and the screen model on a real X server: a modal form is
+// Window kinds, the clipboard and the screen model on a real X server: a window's title reads
+// the same through WM_NAME as through _NET_WM_NAME (tools and window managers find the
+// window by it); a modal form is
 // transient for its owner, which gets no input while it runs; a pop-up that never takes
 // activation leaves the keyboard with the edit; the clipboard carries Slovak text both ways
 // with another program; the screen's DPI and work area reach the layer.
@@ -37,6 +39,50 @@ class TNoActivatePopup : public TWinControl {
 };
 
 using ScreenWindowsTest = ScreenTest;
+
+// WM_NAME carries the title as X encodes text: STRING (Latin-1) while every character is
+// Latin-1, COMPOUND_TEXT beyond it; xdotool, which searches WM_NAME only, finds the window by
+// its exact title, as it is made and after a change of the title.
+TEST_F(ScreenWindowsTest, TheTitleReadsTheSameThroughWMName) {
+  NX_SKIP_WITHOUT_SCREEN();
+  if (!nx_test::HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  struct TCase {
+    String Title;
+    const char* Type;
+    std::string Latin1;  // WM_NAME's bytes when STRING
+  } const cases[] = {
+      {u"Upozornenie", "STRING", "Upozornenie"},
+      {u"Dialóg", "STRING", "Dial\xF3g"},
+      {u"Vybrať priečinok", "COMPOUND_TEXT", ""},
+      {u"Tarvo Banka - nastavenie parametrov", "STRING", "Tarvo Banka - nastavenie parametrov"},
+  };
+  TForm form(nullptr);
+  form.SetText(u"Okno s názvom ľščťž");
+  form.SetBounds(80, 80, 240, 100);
+  form.ShowForm();
+  const uint32_t window = XWindow(form);
+  ASSERT_TRUE(PumpUntil([&] { return fX->Viewable(window); }));
+  auto found = [&](const String& ATitle) {
+    std::string out;
+    nx_test::RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^" + StringToUtf8(ATitle) + "$"}, 10000, &out);
+    return out == std::to_string(window) + "\n";
+  };
+  EXPECT_TRUE(found(u"Okno s názvom ľščťž")) << "the title the window was made with";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.Title));
+    form.SetText(c.Title);
+    fApp->ProcessMessages();
+    std::string type, netType;
+    const std::string bytes = fX->TextProperty(window, "WM_NAME", type);
+    EXPECT_EQ(type, c.Type);
+    if (!c.Latin1.empty()) {
+      EXPECT_EQ(bytes, c.Latin1);
+    }
+    EXPECT_EQ(fX->TextProperty(window, "_NET_WM_NAME", netType), StringToUtf8(c.Title));
+    EXPECT_EQ(netType, "UTF8_STRING");
+    EXPECT_TRUE(found(c.Title));
+  }
+}
 
 TEST_F(ScreenWindowsTest, AModalFormIsTransientForItsOwnerWhichGetsNoInput) {
   NX_SKIP_WITHOUT_SCREEN();
