@@ -86,12 +86,13 @@ TEST_F(MultiMenuControlHelpers, ColourAndInterfaceQueries) {
   EXPECT_EQ(found, nullptr);
   EXPECT_FALSE(TMultiMenuControl::Supports<INxWinControl>(static_cast<TObject*>(nullptr)));
   // On an interface: asked for another interface of the same object; an empty one is nil.
-  const TIntfPtr<INCLCustPanelBackgroundColor> background = SupportsObject<INCLCustPanelBackgroundColor>(panel);
+  const TIntfPtr<nx_nvcl::INCLCustPanelBackgroundColor> background =
+      SupportsObject<nx_nvcl::INCLCustPanelBackgroundColor>(panel);
   ASSERT_TRUE(background);
   EXPECT_TRUE(TMultiMenuControl::Supports<INxWinControl>(background));
   EXPECT_TRUE(TMultiMenuControl::Supports<INxWinControl>(background, found));
   EXPECT_EQ(found->GetControl(), panel);
-  EXPECT_FALSE(TMultiMenuControl::Supports<INxWinControl>(TIntfPtr<INCLCustPanelBackgroundColor>(), found));
+  EXPECT_FALSE(TMultiMenuControl::Supports<INxWinControl>(TIntfPtr<nx_nvcl::INCLCustPanelBackgroundColor>(), found));
   EXPECT_EQ(found, nullptr);
   // On a class.
   static_assert(TMultiMenuControl::Supports<INxWinControl, nx_nvcl::TNCLPanel>());
