@@ -131,6 +131,10 @@ TEST_F(ProfilingViewTest, TheFilterIsACaseInsensitiveExpressionOverTheNames) {
   // An expression that is not one raises out of the change event; the rows stay.
   EXPECT_THROW(fView->SetFilterText(u"(["), ENxRegex);
   EXPECT_EQ(Methods().ItemCount(), saves);
+  TNCLComboBox& box = *fView->edMethodStatisticsFilter;
+  box.SetText(u"[.]Save$|(");
+  EXPECT_THROW(box.OnChange(&box), ENxRegex);
+  EXPECT_EQ(Methods().ItemCount(), saves);
 
   // A preset chosen in the box filters at once; the empty one shows everything.
   fView->edMethodStatisticsFilter->SetItemIndex(6);  // TCP.*(Send|Recv)
