@@ -58,11 +58,16 @@ TNCLLabel* ProfilerViewLabel(TComponent* AOwner, TWinControl* AParent, const Str
   return label;
 }
 
+// A splitter starts aligned to the left; it takes its side and its place before it goes into
+// the parent, so the parent stacks it by its own bounds (a bottom splitter directly above the
+// bottom control it resizes). Put in first, the left alignment would stretch it over the
+// room left between the top and bottom controls, and that height, none or most of the
+// panel, would stay with it on its side.
 TNCLSplitter* ProfilerViewSplitter(TComponent* AOwner, TWinControl* AParent, TAlign AAlign, const TRect& ABounds) {
   auto* splitter = new TNCLSplitter(AOwner);
-  splitter->SetParent(AParent);
+  splitter->SetSplitterAlign(AAlign);  // with the split cursor of its side
   splitter->SetBounds(ABounds.Left, ABounds.Top, ABounds.Width(), ABounds.Height());
-  splitter->SetAlign(AAlign);
+  splitter->SetParent(AParent);
   return splitter;
 }
 

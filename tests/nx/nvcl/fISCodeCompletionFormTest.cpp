@@ -314,6 +314,8 @@ TEST_F(CodeComplFormTest, RowsShowKindWordsInTheirColoursAndTheFilterPartInRed) 
   RenderToPng(list, file);
   if (const char* keep = std::getenv("NX_KEEP_PICTURES")) RenderToPng(list, Utf8ToString(std::string(keep) + "/code_completion.png"));
   const TSurface picture = nx_graphics::ReadPngFile(file);
+  // The whole list as it was drawn, kept as the golden picture of the rows.
+  EXPECT_TRUE(MatchesGolden(picture, "code_completion_rows"));
   // Row 1 (not selected): its kind word in its kind's colour, the matched part in red.
   auto* entity = static_cast<TJBParEntity*>(list.ListBox()->ItemObject(1));
   const TRect row = list.ListBox()->ItemRect(1);

@@ -1,7 +1,8 @@
 // The profiling data view over a recorded two-thread profile: the thread tree, the
 // case-insensitive filter and its errors, header-click sorting with the selection kept,
 // callers, children and the double-click walk, the tab-separated export (clipboard, file,
-// Ctrl+C), the detail forms of the areas, and pictures of the view and of each detail form.
+// Ctrl+C), the detail forms of the areas, the splitters next to the panels they resize and
+// a drag of the method detail's, and pictures of the view and of each detail form.
 #include "nx/nvcl/fProfilerAreaForms.h"
 #include "nx/nvcl/uNxSynSQLSyn.h"
 #include "nx/nvcl/fProfilingHandlerFrame.h"
@@ -9,6 +10,7 @@
 #include "nx/nvcl/uNCLComboBox.h"
 #include "nx/nvcl/uNCLLabel.h"
 #include "nx/nvcl/uNCLPanel.h"
+#include "nx/nvcl/uNCLSplitter.h"
 #include "nx/nvcl/uNCLStringGrid.h"
 #include "nx/nvcl/uNCLTreeView.h"
 #include "nx/nvcl/uNxSynEdit.h"
@@ -128,6 +130,10 @@ TEST_F(ProfilingViewTest, TheFilterIsACaseInsensitiveExpressionOverTheNames) {
 
   // An expression that is not one raises out of the change event; the rows stay.
   EXPECT_THROW(fView->SetFilterText(u"(["), ENxRegex);
+  EXPECT_EQ(Methods().ItemCount(), saves);
+  TNCLComboBox& box = *fView->edMethodStatisticsFilter;
+  box.SetText(u"[.]Save$|(");
+  EXPECT_THROW(box.OnChange(&box), ENxRegex);
   EXPECT_EQ(Methods().ItemCount(), saves);
 
   // A preset chosen in the box filters at once; the empty one shows everything.
@@ -301,17 +307,75 @@ TEST_F(ProfilingViewTest, AnAreaWithoutDetailFormsFailsWithItsCode) {
   }
 }
 
-TEST_F(ProfilingViewTest, TheMethodDetailKeepsItsLeastHeight) {
+TEST_F(ProfilingViewTest, EachSplitterSitsNextToThePanelItResizes) {
+  fView->ShowCallers(true);
+  fView->ShowChildrenCalls(true);
+  fApp.ProcessMessages();
+  const int width = fView->pnMainPanel->ClientWidth();
+  struct TCase {
+    TNCLSplitter* Splitter;
+    nx_widgets::TControl* Sized;
+    bool Below;  // the splitter lies below the panel it sizes
+  };
+  const TCase cases[] = {{fView->splitterTop, fView->pnCallers, true},
+                         {fView->splitterBottom, fView->pnChildrenCalls, false},
+                         {fView->splitterMethod, fView->pnMethodDetail, false}};
+  for (const TCase& c : cases) {
+    const std::string name = StringToUtf8(c.Sized->Name());
+    EXPECT_EQ(c.Splitter->Height(), 5) << name;
+    EXPECT_EQ(c.Splitter->Width(), width) << name;
+    EXPECT_EQ(c.Splitter->Cursor(), nx_widgets::crVSplit) << name;
+    if (c.Below)
+      EXPECT_EQ(c.Sized->Top() + c.Sized->Height(), c.Splitter->Top()) << name;
+    else
+      EXPECT_EQ(c.Splitter->Top() + c.Splitter->Height(), c.Sized->Top()) << name;
+    EXPECT_EQ(c.Splitter->FindControl(), c.Sized) << name;
+  }
+  // The children calls lie between their splitter and the method detail's.
+  EXPECT_EQ(fView->pnChildrenCalls->Top() + fView->pnChildrenCalls->Height(), fView->splitterMethod->Top());
+  EXPECT_EQ(fView->splitterRight->Left(), fView->pnTheaders->Width());
+  EXPECT_EQ(fView->splitterRight->Cursor(), nx_widgets::crHSplit);
+}
+
+TEST_F(ProfilingViewTest, DraggingTheDetailSplitterResizesTheDetailDownToItsLeastHeight) {
   auto& detail = *fView->pnMethodDetail;
+  auto& splitter = *fView->splitterMethod;
+  auto& panel = *fView->pnMainPanel;
+  ASSERT_EQ(detail.Height(), 125);
   EXPECT_EQ(detail.Constraints().MinHeight, 125);
-  detail.SetHeight(40);
+  // The user grabs the splitter in its middle and drags it; the detail follows on release.
+  auto drag = [&](int ADeltaY) {
+    const int x = panel.ClientWidth() / 2, y = splitter.Top() + splitter.Height() / 2;
+    TUserInput::MouseMove(panel, x, y);
+    TUserInput::MouseDown(panel, x, y);
+    TUserInput::MouseMove(panel, x, y + ADeltaY / 2);
+    TUserInput::MouseMove(panel, x, y + ADeltaY);
+    TUserInput::MouseUp(panel, x, y + ADeltaY);
+    fApp.ProcessMessages();
+  };
+  drag(-60);
+  EXPECT_EQ(detail.Height(), 185);
+  EXPECT_EQ(splitter.Top() + splitter.Height(), detail.Top());
+  EXPECT_EQ(detail.Top() + detail.Height(), panel.ClientHeight());
+  // The list above gave the room.
+  EXPECT_EQ(fView->pnMethodStatistics->Top() + fView->pnMethodStatistics->Height(), splitter.Top());
+  drag(30);
+  EXPECT_EQ(detail.Height(), 155);
+  // Dragged far down, the detail stops at its least height.
+  drag(200);
   EXPECT_EQ(detail.Height(), 125);
+  EXPECT_EQ(splitter.Top() + splitter.Height(), detail.Top());
   // A low window takes the room from the methods list, never from the detail.
   fHost.SetBounds(0, 0, 900, 220);
   EXPECT_EQ(detail.Height(), 125);
+  EXPECT_EQ(splitter.Height(), 5);
 }
 
 TEST_F(ProfilingViewTest, PictureOfTheViewWithASmallStore) {
+  // Splitters in colours of their own, so that the picture shows each in its place.
+  fManager->Colors[u"acl_SplitterPaperBackColor"] = nx_graphics::RGB(255, 220, 120);
+  fManager->Colors[u"acl_SplitterPaperLineColorOver"] = nx_graphics::RGB(200, 60, 0);
+  fView->ShowCallers(true);
   fView->ShowChildrenCalls(true);
   ClickRow(Methods(), RowOf(u"BO.Order.Save"));
   EXPECT_TRUE(MatchesGolden(nx_widgets::RenderToSurface(fHost), "profiling_data_view"));

@@ -284,6 +284,33 @@ TEST_F(SynEditTest, TheListOpensAfterTheDelayOnTheApplicationsClock) {
   EXPECT_EQ(e.ISenceTimer() == nullptr || !e.ISenceTimer()->Enabled(), true);
 }
 
+TEST_F(SynEditTest, WhichKeyUpsStartTheDelay) {
+  TNxSynEdit& e = CompletionEditor();
+  const String head = String(kSynEditScript).substr(0, String(kSynEditScript).find(u"  \r\nend."));
+  struct TCase {
+    Word Key;
+    TShiftState Shift;
+    bool Starts;
+  } cases[] = {
+      {VK_OEM_PERIOD, 0, true},  {VK_BACK, 0, true},            {'A', 0, true},     {'Z', 0, true},
+      {VK_F5, 0, true},          {'A', ssShift, false},         {'A', ssCtrl, false}, {'A', ssAlt, false},
+      {'5', 0, false},           {VK_SPACE, 0, false},          {VK_PRIOR, 0, false}, {VK_NEXT, 0, false},
+      {VK_UP, 0, false},         {VK_DOWN, 0, false},
+  };
+  for (const TCase& c : cases) {
+    e.SetLinesText(head + u"  Obj.\r\nend.");
+    e.SetCaretPos(20, 6);
+    TUserInput::PressKey(c.Key, c.Shift);
+    fApp.AdvanceClock(499);
+    EXPECT_FALSE(e.CompletionListOpen()) << c.Key << " " << c.Shift;
+    fApp.AdvanceClock(1);
+    EXPECT_EQ(e.CompletionListOpen(), c.Starts) << c.Key << " " << c.Shift;
+    if (e.CompletionListOpen()) TUserInput::PressKey(VK_ESCAPE);
+    fApp.AdvanceClock(2000);
+    EXPECT_FALSE(e.CompletionListOpen()) << c.Key << " " << c.Shift;
+  }
+}
+
 TEST_F(SynEditTest, TheListKeysMoveTheChoiceAndEnterReplacesTheWord) {
   TNxSynEdit& e = CompletionEditor();
   TNxCodeComplForm* list = e.CodeCompletionForm();
