@@ -496,6 +496,20 @@ class TsxScript : public TComponent {
   Integer Count() const { return static_cast<Integer>(FItems.size()); }
   TObject* GetItem(Integer AIndex) const { return FItems.at(static_cast<size_t>(AIndex)).second; }
 
+  // Walks the item objects in table order: MoveNext steps on and answers whether an item is
+  // there; GetCurrent is that item. The table must not change during the walk.
+  class TsxScriptEnumerator {
+   public:
+    explicit TsxScriptEnumerator(const TsxScript* AScript) : fScript(AScript) {}
+    bool MoveNext() { return ++fIndex < fScript->Count(); }
+    TObject* GetCurrent() const { return fScript->GetItem(fIndex); }
+
+   private:
+    const TsxScript* fScript;
+    Integer fIndex = -1;
+  };
+  TsxScriptEnumerator GetEnumerator() const { return TsxScriptEnumerator(this); }
+
   TsxCustomVariable* FindLocal(const String& AName) const;
   TsxCustomVariable* Find(const String& AName) const;
   TsxClassVariable* FindClass(const String& AName) const;

@@ -608,7 +608,43 @@ void TNCLTabSheet::DoShow() {
 
 // ---- TNxCustomPageControl
 
-TNxCustomPageControl::~TNxCustomPageControl() { DisposePageFrameController(fFrameController); }
+TNxCustomPageControl::~TNxCustomPageControl() {
+  // The controller outlives the page control only without its handler, which would reach back.
+  if (fActionListController) {
+    fActionListController->OnPrepare = nullptr;
+    fActionListController->RemoveFreeNotification(this);
+    fActionListController = nullptr;
+  }
+  DisposePageFrameController(fFrameController);
+}
+
+void TNxCustomPageControl::SetActionListController(TNxActionListController* AValue) {
+  if (AValue == fActionListController) return;
+  if (TNxActionListController* old = fActionListController) {
+    fActionListController = nullptr;
+    old->RemoveFreeNotification(this);
+    old->OnPrepare = nullptr;
+    old->RefreshActions();
+  }
+  fActionListController = AValue;
+  if (AValue) {
+    AValue->FreeNotification(this);
+    AValue->OnPrepare = [this](TObject* Sender, nx_widgets::TContainedAction* AAction, bool& Active) {
+      PrepareActionForPage(Sender, AAction, Active);
+    };
+    AValue->RefreshActions();
+  }
+}
+
+void TNxCustomPageControl::PrepareActionForPage(TObject*, nx_widgets::TContainedAction* AAction, bool& Active) {
+  Active = false;
+  if (TNvclTabSheet* page = TNVclPageControl::ActivePage()) Active = CategoryNamesPage(AAction->Category(), page->Name());
+}
+
+void TNxCustomPageControl::Notification(TComponent* AComponent, ::TOperation AOperation) {
+  TNCLPageControl::Notification(AComponent, AOperation);
+  if (AOperation == ::TOperation::opRemove && AComponent == fActionListController) fActionListController = nullptr;
+}
 
 HRESULT TNxCustomPageControl::QueryInterface(const TGUID& IID, void** Obj) {
   if (TNxNoRefCountImplementation::QueryInterface<INxFrameControllerInjection, INxFrameControllerKeeper>(
@@ -650,7 +686,10 @@ void TNxCustomPageControl::ChangeActivePage(TNvclTabSheet* Page) {
 }
 
 void TNxCustomPageControl::Change() {
-  PageControlQuietly(this, IsDestroying(), [&] { TNCLPageControl::Change(); });
+  PageControlQuietly(this, IsDestroying(), [&] {
+    TNCLPageControl::Change();
+    if (fActionListController && !IsDestroying()) fActionListController->RefreshActions();
+  });
 }
 
 void TNxCustomPageControl::WndProc(TMessage& AMessage) {

@@ -15,6 +15,7 @@
 #include "nx/nvcl/iNCLOverlapControl.h"
 #include "nx/nvcl/iNxFrame.h"
 #include "nx/nvcl/iNxWinControl.h"
+#include "nx/nvcl/uNCLActionListController.h"
 #include "nx/nvcl/uNCLPanel.h"
 #include "nx/nvcl/uNxIntfControl.h"
 #include "nx/nvcl/uVclPageControl.h"
@@ -260,6 +261,13 @@ class TNxCustomPageControl : public TNCLPageControl,
   // and white space and one of them must equal the page's name (ignoring case).
   static bool CategoryNamesPage(const String& ACategory, const String& APageName);
 
+  // The tool actions follow the current page: the controller shows an action only while its
+  // Category names the active page (none without one). The old controller loses the page
+  // control's handler, the new one gets it, and both refresh their actions; every change of
+  // the page refreshes the controller's actions. A freed controller is let go of.
+  TNxActionListController* ActionListController() const { return fActionListController; }
+  void SetActionListController(TNxActionListController* AValue);
+
   void SetFrameController(const TIntfPtr<INxFrameController>& AValue) override { fFrameController = AValue; }
   TIntfPtr<INxFrameController> GetFrameController() override { return fFrameController; }
 
@@ -269,9 +277,14 @@ class TNxCustomPageControl : public TNCLPageControl,
   void DoPageActivated() override;
   void ChangeActivePage(TNvclTabSheet* Page) override;
   void Change() override;
+  void Notification(TComponent* AComponent, ::TOperation AOperation) override;
 
  private:
+  // The controller's OnPrepare while it is this page control's.
+  void PrepareActionForPage(TObject* Sender, nx_widgets::TContainedAction* AAction, bool& Active);
+
   TIntfPtr<INxFrameController> fFrameController;
+  TNxActionListController* fActionListController = nullptr;
 };
 
 class TNxTabSheet : public TNCLTabSheet,

@@ -275,8 +275,8 @@ class INxProfilerOutputExportStatistics : public virtual INxProfilerOutputExport
                                                             TNxOutputGroupBy AGroupBy) = 0;
 };
 
-// The profiling window as the profiler extension sees it (the window comes with the
-// widget layer; until then tests stand in for it).
+// The profiling window as the profiler extension sees it (the profiling form of the
+// controls, made through the factory InstallProfilerWindows gives; tests stand in for it).
 class INxProfilerControlForm : public virtual IInterface {
  public:
   NX_INTERFACE_GUID("{5B0F2C4E-7A61-4C1D-9E38-2F6D0B8A4C17}");

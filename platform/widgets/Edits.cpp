@@ -127,7 +127,9 @@ int TCustomEdit::GetTextHeight() {
   return canvas.TextHeight(u"Wg");
 }
 
-int TCustomEdit::TextOriginX() {
+int TCustomEdit::TextOriginX() { return TextOriginX(DisplayText()); }
+
+int TCustomEdit::TextOriginX(const String& AShown) {
   const int inner = ClientWidth() - fLeftMargin - fRightMargin - 2;
   // Right to left, the text's sides swap.
   TAlignment alignment = fAlignment;
@@ -137,7 +139,7 @@ int TCustomEdit::TextOriginX() {
   TSurface scratch(1, 1);
   nx_graphics::TRasterCanvas canvas(scratch);
   canvas.Font = Font();
-  const int width = canvas.TextWidth(DisplayText());
+  const int width = canvas.TextWidth(AShown);
   const int free = std::max(0, inner - width);
   return fLeftMargin + 1 + (alignment == taRightJustify ? free : free / 2);
 }
@@ -173,9 +175,22 @@ void TCustomEdit::UpdateCaret() {
   Application().SetCaretPos(PositionX(fCaretIndex), std::max(0, (ClientHeight() - height) / 2));
 }
 
-void TCustomEdit::DoEnter() { TWinControl::DoEnter(); }
+// The cue of an empty edit comes and goes with the focus.
+void TCustomEdit::DoEnter() {
+  TWinControl::DoEnter();
+  if (fText.empty() && !fTextHint.empty()) Invalidate();
+}
 
-void TCustomEdit::DoExit() { TWinControl::DoExit(); }
+void TCustomEdit::DoExit() {
+  TWinControl::DoExit();
+  if (fText.empty() && !fTextHint.empty()) Invalidate();
+}
+
+void TCustomEdit::DoSetTextHint(const String& AValue) {
+  if (AValue == fTextHint) return;
+  fTextHint = AValue;
+  if (fText.empty()) Invalidate();
+}
 
 void TCustomEdit::ChangeText(const String& AValue, int ACaret) {
   fUndoText = fText;
@@ -187,6 +202,10 @@ void TCustomEdit::ChangeText(const String& AValue, int ACaret) {
 }
 
 bool TCustomEdit::InsertUserText(const String& AText) {
+  if (fNumbersOnly && std::any_of(AText.begin(), AText.end(), [](char16_t c) { return c < u'0' || c > u'9'; })) {
+    MessageBeep(0);
+    return false;
+  }
   String insert = AText;
   if (fMaxLength > 0) {
     const int room = fMaxLength - (static_cast<int>(fText.size()) - fSelLength);
@@ -394,6 +413,12 @@ void TCustomEdit::Paint(TCanvas& ACanvas) {
   const int top = std::max(0, (client.Height() - height) / 2);
   const int x = TextOriginX();
   ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsClear;
+  if (shown.empty() && !fTextHint.empty() && !Focused()) {
+    const TColor textColor = ACanvas.Font.Color;
+    ACanvas.Font.Color = nx_graphics::clGrayText;
+    ACanvas.TextOut(TextOriginX(fTextHint), top, fTextHint);
+    ACanvas.Font.Color = textColor;
+  }
   ACanvas.TextOut(x, top, shown);
   if (enabled && fSelLength > 0 && (Focused() || !fHideSelection)) {
     const String before = shown.substr(0, static_cast<size_t>(fSelStart));

@@ -7,7 +7,10 @@
 // (EM_SETMARGINS), read-only (EM_SETREADONLY) and a length limit for what the user types or
 // pastes (MaxLength; the program sets any text). Text from the clipboard is outside input:
 // it arrives checked (a lone surrogate becomes U+FFFD), a line break ends it, and what does
-// not fit the limit is refused with a beep.
+// not fit the limit is refused with a beep. With NumbersOnly the user's input must be digits
+// 0-9: a typed or pasted text holding anything else is refused with a beep (the program sets
+// any text). TextHint is a grey cue shown in place of an empty text while the edit has not
+// the focus.
 //
 // TCustomMaskEdit adds an edit mask: "<mask>[;<keep literals>[;<blank>]]". In the mask, '0'
 // is a required digit, '9' an optional one, 'L'/'l' a required/optional letter, 'A'/'a' a
@@ -74,6 +77,10 @@ class TCustomEdit : public TWinControl {
   int LeftMargin() const { return fLeftMargin; }
   int RightMargin() const { return fRightMargin; }
   bool CanUndo() const { return fHasUndo; }
+  bool NumbersOnly() const { return fNumbersOnly; }
+  void SetNumbersOnly(bool AValue) { fNumbersOnly = AValue; }
+  const String& TextHint() const { return fTextHint; }
+  void SetTextHint(const String& AValue) { DoSetTextHint(AValue); }
 
   void CutToClipboard() { Perform(WM_CUT); }
   void CopyToClipboard() { Perform(WM_COPY); }
@@ -110,6 +117,8 @@ class TCustomEdit : public TWinControl {
   virtual void DeleteUserText(bool ABackward);
   // The text painted: the text, or password characters.
   virtual String DisplayText() const;
+  // Stores the cue shown in an empty edit without the focus, and repaints.
+  virtual void DoSetTextHint(const String& AValue);
   // The colour request before painting (the canvas holds the edit's brush and font): the
   // plain edit asks nobody; answers whether the canvas's brush and font colours were set.
   virtual bool RequestColors(TCanvas& ACanvas) { return false; }
@@ -136,6 +145,8 @@ class TCustomEdit : public TWinControl {
  private:
   void SetSelInternal(int AAnchor, int ACaret);
   int TextOriginX();
+  // Where AShown starts by the alignment.
+  int TextOriginX(const String& AShown);
 
   int fSelStart = 0;
   int fSelLength = 0;
@@ -148,6 +159,8 @@ class TCustomEdit : public TWinControl {
   TEditBorderStyle fBorderStyle = TEditBorderStyle::bsSingle;
   WideChar fPasswordChar = 0;
   bool fHideSelection = true;
+  bool fNumbersOnly = false;
+  String fTextHint;
   int fLeftMargin = 0;
   int fRightMargin = 0;
   String fUndoText;

@@ -126,6 +126,28 @@ TEST(ItemModel, RequiredParametersAndAttributes) {
   EXPECT_THROW(proc.GetAttribute(-1), EArgumentOutOfRangeException);
 }
 
+TEST(ItemModel, TheScriptEnumeratesItsItemsInTableOrder) {
+  TsxScript script;
+  auto walk = [&] {
+    std::vector<TObject*> seen;
+    auto items = script.GetEnumerator();
+    while (items.MoveNext()) seen.push_back(items.GetCurrent());
+    return seen;
+  };
+  EXPECT_TRUE(walk().empty());
+  auto* beta = new TObject;
+  auto* alpha = new TObject;
+  auto* gamma = new TObject;
+  script.Add(u"Beta", beta);
+  script.Add(u"gamma", gamma);
+  script.Add(u"ALPHA", alpha);
+  EXPECT_EQ(walk(), (std::vector<TObject*>{alpha, beta, gamma})) << "by name, ignoring case";
+  auto items = script.GetEnumerator();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(items.MoveNext());
+  EXPECT_FALSE(items.MoveNext());
+  EXPECT_FALSE(items.MoveNext()) << "stays at the end";
+}
+
 TEST(ItemModel, SetConstructorChecks) {
   auto value = [](int v) {
     auto* e = new TsxCustomExpression(String(), fvtInt, u"Integer");

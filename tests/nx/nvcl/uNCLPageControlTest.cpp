@@ -1,5 +1,6 @@
 // The page control of the framework: ShowPage and SetPageVisible with the current page,
-// the frame controllers told in the order deactivate-then-activate, the action categories,
+// the frame controllers told in the order deactivate-then-activate, the action categories
+// and the tool actions that follow the active page,
 // the navigators of each page, the sheet margins, the page kept over re-creation, the
 // accelerator behind a hidden tab, and the headless model taken over.
 #include "nx/nvcl/uNCLPageControl.h"
@@ -223,6 +224,79 @@ TEST_F(NxPageControl, CategoriesNameThePages) {
   for (const TCase& c : cases)
     EXPECT_EQ(c.Active, TNxCustomPageControl::CategoryNamesPage(c.Category, c.Page))
         << Narrow(c.Category) << " on " << Narrow(c.Page);
+}
+
+// The names of the actions the controller shows, in its order.
+std::vector<String> ShownActions(const TNxActionListController& AController) {
+  std::vector<String> names;
+  for (TControl* c : AController.Controls()) names.push_back(c->Name());
+  return names;
+}
+
+TEST_F(NxPageControl, TheToolActionsFollowTheActivePage) {
+  TNxPages p;
+  nx_widgets::TActionList list{&p.Form};
+  const std::pair<const char16_t*, const char16_t*> actions[] = {
+      {u"Save", u"Page1;Page3"}, {u"Help", u"*"}, {u"Find", u"page2"}, {u"None", u""}};
+  for (const auto& [name, category] : actions) {
+    auto* action = new TNCLAction(&p.Form);
+    action->SetName(name);
+    action->SetCaption(name);
+    action->SetCategory(category);
+    action->SetActionList(&list);
+  }
+  auto* box = new TNxControlBox(&p.Form);
+  box->SetParent(&p.Form);
+  box->SetBounds(340, 10, 70, 200);
+  auto* controller = new TNxActionListController(&p.Form);
+  controller->SetControlBox(box);
+  controller->SetActionList(&list);
+  EXPECT_EQ(ShownActions(*controller), (std::vector<String>{u"CSave", u"CHelp", u"CFind", u"CNone"}));
+
+  p.Pages->ShowPage(p.Sheets[0]);
+  p.Pages->SetActionListController(controller);
+  EXPECT_EQ(p.Pages->ActionListController(), controller);
+  EXPECT_EQ(ShownActions(*controller), (std::vector<String>{u"CSave", u"CHelp"})) << "set on Page1";
+  p.Pages->ShowPage(p.Sheets[1]);
+  EXPECT_EQ(ShownActions(*controller), (std::vector<String>{u"CHelp", u"CFind"})) << "on Page2";
+  p.Pages->ShowPage(p.Sheets[2]);
+  EXPECT_EQ(ShownActions(*controller), (std::vector<String>{u"CSave", u"CHelp"})) << "on Page3";
+
+  // Handed back, the controller shows every action again and no longer follows the pages.
+  p.Pages->SetActionListController(nullptr);
+  EXPECT_EQ(ShownActions(*controller), (std::vector<String>{u"CSave", u"CHelp", u"CFind", u"CNone"}));
+  p.Pages->ShowPage(p.Sheets[1]);
+  EXPECT_EQ(ShownActions(*controller).size(), 4u);
+
+  // A controller freed while set is let go of; the pages change on without it.
+  p.Pages->SetActionListController(controller);
+  EXPECT_EQ(ShownActions(*controller), (std::vector<String>{u"CHelp", u"CFind"}));
+  delete controller;
+  EXPECT_EQ(p.Pages->ActionListController(), nullptr);
+  p.Pages->ShowPage(p.Sheets[0]);
+  EXPECT_EQ(p.Pages->ActivePage(), p.Sheets[0]);
+}
+
+TEST_F(NxPageControl, AControllerOutlivesItsPageControl) {
+  TForm form{nullptr};
+  nx_widgets::TActionList list{&form};
+  auto* action = new TNCLAction(&form);
+  action->SetName(u"Save");
+  action->SetCategory(u"Page1");
+  action->SetActionList(&list);
+  auto* box = new TNxControlBox(&form);
+  box->SetParent(&form);
+  TNxActionListController controller{nullptr};
+  controller.SetControlBox(box);
+  controller.SetActionList(&list);
+  {
+    TNxPages p;
+    p.Pages->SetActionListController(&controller);
+    EXPECT_EQ(ShownActions(controller), std::vector<String>{u"CSave"});
+  }
+  // The page control's handler went with it: a refresh asks nobody and shows the action.
+  controller.RefreshActions();
+  EXPECT_EQ(ShownActions(controller), std::vector<String>{u"CSave"});
 }
 
 TEST_F(NxPageControl, NavigatorsShowOnlyOnTheirPage) {

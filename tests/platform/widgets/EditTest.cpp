@@ -102,6 +102,38 @@ TEST_F(EditTest, PasteIsCheckedLimitedAndCut) {
   EXPECT_EQ(Clipboard().AsText(), u"hello ");
 }
 
+TEST_F(EditTest, NumbersOnlyTakesDigitsFromTheUser) {
+  fEdit.SetNumbersOnly(true);
+  const int beeps = BeepCount();
+  TUserInput::TypeText(u"12a3");
+  EXPECT_EQ(fEdit.Text(), u"123");
+  EXPECT_EQ(BeepCount(), beeps + 1);
+  struct TCase {
+    String Clip, After;
+    bool Beeps;
+  } cases[] = {
+      {u"45", u"12345", false},
+      {u"4-5", u"123", true},           // a sign is not a digit: the whole paste is refused
+      {u"\u0661", u"123", true},        // only the digits 0-9
+      {u" 7", u"123", true},
+  };
+  for (const TCase& c : cases) {
+    fEdit.SetText(u"123");
+    fEdit.SetSel(-1, -1);
+    Clipboard().SetAsText(c.Clip);
+    const int before = BeepCount();
+    fEdit.PasteFromClipboard();
+    EXPECT_EQ(Narrow(fEdit.Text()), Narrow(c.After)) << Narrow(c.Clip);
+    EXPECT_EQ(BeepCount() != before, c.Beeps) << Narrow(c.Clip);
+  }
+  fEdit.SetText(u"-1,5");  // the program sets any text
+  EXPECT_EQ(fEdit.Text(), u"-1,5");
+  fEdit.SetNumbersOnly(false);
+  fEdit.SetSel(-1, -1);
+  TUserInput::TypeText(u"x");
+  EXPECT_EQ(fEdit.Text(), u"-1,5x");
+}
+
 TEST_F(EditTest, CaretFollowsTheSelectionAndTheMargins) {
   const TCaretState& caret = fApp.Caret();
   EXPECT_EQ(caret.Window, fEdit.Handle());
@@ -231,6 +263,57 @@ TEST_F(EditTest, RendersTextSelectionCaretAndDisabledState) {
     RenderToPng(fForm, Utf8ToString(std::string(std::getenv("NX_KEEP_PICTURES")) + "/edit_disabled.png"));
     fEdit.SetEnabled(true);
     RenderToPng(fForm, Utf8ToString(std::string(std::getenv("NX_KEEP_PICTURES")) + "/edit_focused.png"));
+  }
+}
+
+// Pixels of the edit's inside that are neither its background nor the caret's black.
+int GreyPixels(const TSurface& APicture) {
+  const auto back = nx_graphics::ColorToPixel(nx_graphics::clWindow);
+  const auto caret = nx_graphics::ColorToPixel(nx_graphics::clWindowText);
+  int count = 0;
+  for (int x = 13; x < 157; ++x)
+    for (int y = 13; y < 29; ++y)
+      if (APicture.Pixel(x, y) != back && APicture.Pixel(x, y) != caret) ++count;
+  return count;
+}
+
+TEST_F(EditTest, TheTextHintShowsInAnEmptyEditWithoutTheFocus) {
+  nx_test::TTempFolder folder("widgets_edit_hint");
+  TCustomEdit other{&fForm};
+  other.SetParent(&fForm);
+  other.SetBounds(10, 36, 150, 20);
+  fEdit.SetTextHint(u"Hľadať účet");
+  EXPECT_EQ(fEdit.TextHint(), u"Hľadať účet");
+  other.SetFocus();
+  const String unfocused = folder.PathOf("edit_hint.png");
+  RenderToPng(fForm, unfocused);
+  const TSurface cue = nx_graphics::ReadPngFile(unfocused);
+  EXPECT_GT(GreyPixels(cue), 40) << "the cue is painted";
+  bool grey = false;
+  for (int x = 13; x < 157 && !grey; ++x)
+    for (int y = 13; y < 29; ++y)
+      if (cue.Pixel(x, y) == nx_graphics::ColorToPixel(nx_graphics::clGrayText)) grey = true;
+  EXPECT_TRUE(grey) << "in the grey text colour";
+
+  fEdit.SetFocus();
+  RenderToPng(fForm, folder.PathOf("edit_hint_focused.png"));
+  EXPECT_EQ(GreyPixels(nx_graphics::ReadPngFile(folder.PathOf("edit_hint_focused.png"))), 0) << "gone with the focus";
+  // A text hides the cue: the edit looks as it does without one.
+  other.SetFocus();
+  fEdit.SetText(u"SK31");
+  RenderToPng(fForm, folder.PathOf("edit_hint_text.png"));
+  fEdit.SetTextHint(u"");
+  RenderToPng(fForm, folder.PathOf("edit_text.png"));
+  const TSurface withHint = nx_graphics::ReadPngFile(folder.PathOf("edit_hint_text.png"));
+  const TSurface without = nx_graphics::ReadPngFile(folder.PathOf("edit_text.png"));
+  int differ = 0;
+  for (int x = 0; x < withHint.Width(); ++x)
+    for (int y = 0; y < withHint.Height(); ++y) differ += withHint.Pixel(x, y) != without.Pixel(x, y);
+  EXPECT_EQ(differ, 0) << "a text hides the cue";
+  fEdit.SetTextHint(u"Hľadať účet");
+  if (const char* keep = std::getenv("NX_KEEP_PICTURES")) {
+    fEdit.SetText(u"");
+    RenderToPng(fForm, Utf8ToString(std::string(keep) + "/edit_hint.png"));
   }
 }
 
