@@ -661,10 +661,23 @@ TGetResult TMtMemoryData::GetRecord(TRecordBuffer ABuffer, TGetMode AGetMode, bo
 void TMtMemoryData::InternalGotoBookmark(const TBookmark& ABookmark) {
   if (ABookmark.size() < 4) return;
   Integer id = ReadAs<Integer>(ABookmark.data());
-  for (size_t i = 0; i < FRecords.size(); ++i) {
-    if (FRecords[i]->FID != id) continue;
+  // Record ids are unique, so the search may start where the bookmark most likely points: at
+  // the current record and on from it in both directions. A walk over bookmarks in the table's
+  // order (a copy of the selected rows, the resync after each move) then finds each record in
+  // a step or two instead of scanning the table from its start.
+  const Integer count = static_cast<Integer>(FRecords.size());
+  const Integer start = std::clamp<Integer>(FRecordPos, 0, std::max<Integer>(count - 1, 0));
+  for (Integer d = 0; d < count; ++d) {
+    const Integer after = start + d, before = start - d - 1;
+    if (after >= count && before < 0) break;
+    Integer found = -1;
+    if (after < count && FRecords[after]->FID == id)
+      found = after;
+    else if (before >= 0 && FRecords[before]->FID == id)
+      found = before;
+    if (found < 0) continue;
     Integer previous = FRecordPos;
-    FRecordPos = static_cast<Integer>(i);
+    FRecordPos = found;
     if (Filtered() && !RecordFilter()) FRecordPos = previous;
     return;
   }

@@ -4,6 +4,7 @@
 #include "tests/adopted/nal/mt/MemTableFixture.h"
 #include "tests/support/ExceptionMessage.h"
 
+#include <algorithm>
 #include <climits>
 
 using namespace nx_test;
@@ -201,6 +202,43 @@ TEST(MtMemoryDataRows, BookmarksCompareByCreationOrderWhereverTheRowsStand) {
   EXPECT_FALSE(t->BookmarkValid(noRow));
   t->Close();
   EXPECT_FALSE(t->BookmarkValid(first));
+}
+
+// A bookmark finds its row from wherever the cursor stands (before it, after it, at either
+// end), after a sort moved the rows and a delete closed a gap; a row the filter hides leaves
+// the cursor where it was.
+TEST(MtMemoryDataRows, BookmarksFindTheirRowsFromAnyCursorPosition) {
+  auto t = NewTable({{u"N", ftInteger}});
+  std::vector<Variant> values;
+  for (int i = 1; i <= 40; ++i) values.push_back(Variant(i));
+  AppendValues(t.get(), u"N", values);
+  std::vector<std::pair<TBookmark, int>> marks;
+  for (t->First(); !t->Eof(); t->Next()) marks.emplace_back(t->GetBookmark(), t->FieldByName(u"N")->AsInteger());
+  t->SortOnFields(u"N", false, true);
+  t->Locate(u"N", Variant(13), {});
+  t->Delete();
+  auto at = [&](const char* AWhere) {
+    for (const auto& [mark, n] : marks) {
+      if (n == 13) continue;
+      if (std::strcmp(AWhere, "first") == 0) t->First();
+      if (std::strcmp(AWhere, "last") == 0) t->Last();
+      t->GotoBookmark(mark);
+      EXPECT_EQ(t->FieldByName(u"N")->AsInteger(), n) << AWhere;
+    }
+  };
+  at("first");
+  at("last");
+  at("walking");
+  std::reverse(marks.begin(), marks.end());
+  at("walking back");
+
+  t->SetOnFilterRecord([](TDataSet* ds, bool& accept) { accept = ds->FieldByName(u"N")->AsInteger() % 2 == 0; });
+  t->SetFiltered(true);
+  t->Locate(u"N", Variant(20), {});
+  t->GotoBookmark(marks.front().first);  // 40: shown
+  EXPECT_EQ(t->FieldByName(u"N")->AsInteger(), 40);
+  t->GotoBookmark(marks[1].first);  // 39: hidden, the cursor stays
+  EXPECT_EQ(t->FieldByName(u"N")->AsInteger(), 40);
 }
 
 // ---------------------------------------------------------------------------
