@@ -11,7 +11,9 @@ using namespace MessageBoxFlags;
 
 namespace {
 
-thread_local TIntfPtr<INxWaitWinPause> tWaitWinPause;
+// A raw reference (the thread's clean-up reads it after the C++ end of the main thread's
+// objects at the process's end); SetThreadWaitWinPause holds and lets go of it.
+thread_local INxWaitWinPause* tWaitWinPause = nullptr;
 
 TCustomForm* FormOfHandle(HWND AHandle) {
   if (AHandle == 0) return nullptr;
@@ -205,12 +207,12 @@ void CFxShowWindows::MessageBoxHandler(HWND APopupWnd, bool ABefore) {
 void CFxShowWindows::ModalDialogHandler(HWND APopupWnd, bool ABefore) { MessageBoxHandler(APopupWnd, ABefore); }
 
 TIntfPtr<INxWaitWinPause> CFxShowWindows::SetThreadWaitWinPause(const TIntfPtr<INxWaitWinPause>& AValue) {
-  TIntfPtr<INxWaitWinPause> before = tWaitWinPause;
-  tWaitWinPause = AValue;
+  TIntfPtr<INxWaitWinPause> before = TIntfPtr<INxWaitWinPause>::Attach(tWaitWinPause);
+  tWaitWinPause = TIntfPtr<INxWaitWinPause>(AValue).Detach();
   return before;
 }
 
-TIntfPtr<INxWaitWinPause> CFxShowWindows::ThreadWaitWinPause() { return tWaitWinPause; }
+TIntfPtr<INxWaitWinPause> CFxShowWindows::ThreadWaitWinPause() { return TIntfPtr<INxWaitWinPause>(tWaitWinPause); }
 
 // ---------------------------------------------------------------------------
 // TNxModalWindowsSection

@@ -286,8 +286,11 @@ void TNxEmbeddedWaitWinBoard::DisconnectAppContext() {
 
 namespace {
 
-thread_local std::unique_ptr<TNxWaitWinManager> tWaitWinManager;
-thread_local TIntfPtr<INxWaitWinBoard> tNullWaitWinBoard;
+// Raw references, as every thread variable a thread's clean-up releases: the C++ end of a
+// thread (at the process's end the main thread's, before the clean-up runs) leaves them alone,
+// and FinalizeWaitWinThread frees them.
+thread_local TNxWaitWinManager* tWaitWinManager = nullptr;
+thread_local INxWaitWinBoard* tNullWaitWinBoard = nullptr;
 
 // The thread's pause of wait windows around message boxes and modal dialogs.
 class TNxWaitWinManagerPause : public TInterfaced<TInterfacedObject, INxWaitWinPause> {
@@ -309,7 +312,7 @@ struct TWaitWinThreadRegistration {
 TNxWaitWinManager& WaitWinManager() {
   static TWaitWinThreadRegistration registration;
   if (!tWaitWinManager) {
-    tWaitWinManager = std::make_unique<TNxWaitWinManager>(nullptr);
+    tWaitWinManager = new TNxWaitWinManager(nullptr);
     if (!CFxShowWindows::ThreadWaitWinPause())
       CFxShowWindows::SetThreadWaitWinPause(TIntfPtr<INxWaitWinPause>(new TNxWaitWinManagerPause()));
   }
@@ -317,16 +320,19 @@ TNxWaitWinManager& WaitWinManager() {
 }
 
 TIntfPtr<INxWaitWinBoard> NullWaitWinBoard() {
-  if (!tNullWaitWinBoard) tNullWaitWinBoard = TIntfPtr<INxWaitWinBoard>(NxCreate<TNxNullWaitWinBoard>());
-  return tNullWaitWinBoard;
+  if (!tNullWaitWinBoard) tNullWaitWinBoard = TIntfPtr<INxWaitWinBoard>(NxCreate<TNxNullWaitWinBoard>()).Detach();
+  return TIntfPtr<INxWaitWinBoard>(tNullWaitWinBoard);
 }
 
 void FinalizeWaitWinThread() {
-  std::unique_ptr<TNxWaitWinManager> manager = std::move(tWaitWinManager);
+  std::unique_ptr<TNxWaitWinManager> manager(std::exchange(tWaitWinManager, nullptr));
   if (manager && dynamic_cast<TNxWaitWinManagerPause*>(CFxShowWindows::ThreadWaitWinPause().get()))
     CFxShowWindows::SetThreadWaitWinPause(nullptr);
   manager.reset();
-  if (tNullWaitWinBoard) Dispose<INxWaitWinBoard>::Now(tNullWaitWinBoard);
+  if (tNullWaitWinBoard) {
+    TIntfPtr<INxWaitWinBoard> board = TIntfPtr<INxWaitWinBoard>::Attach(std::exchange(tNullWaitWinBoard, nullptr));
+    Dispose<INxWaitWinBoard>::Now(board);
+  }
 }
 
 void WaitWinSetBoard(const TIntfPtr<INxWaitWinBoard>& ABoard) { WaitWinManager().SetBoard(ABoard, false); }
