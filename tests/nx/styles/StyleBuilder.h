@@ -168,6 +168,7 @@ inline void KitTables(TSeStyleSource& S) {
   S.Colors().SetColor(ktcButton, RGB(210, 220, 235));
   S.Colors().SetColor(ktcButtonHot, RGB(250, 220, 130));
   S.Colors().SetColor(ktcBorder, RGB(40, 60, 90));
+  S.Colors().SetColor(ktcGrid, RGB(252, 252, 254));
   for (int f = 0; f < kSeStyleFontCount; ++f) {
     nx_styles::TFont& font = S.Fonts().GetFont(static_cast<TSeStyleFont>(f));
     font.SetName(u"Tahoma");
