@@ -70,6 +70,21 @@ String KindName(TNxDataType AKind) {
   return AKind < cNxDataTypeCount ? String(DataTypeNames[AKind]) : IntToStr(Integer(AKind));
 }
 
+// The assertion of a text longer than its string field.
+[[noreturn, gnu::noinline]] void AssertTextFits(const String& AText, const TNxRowBufferField& AField) {
+  ::AssertFailed(u"The text of " + IntToStr(int64_t(AText.size())) + u" characters does not fit the field \"" +
+                     AField.fFieldName + u"\"",
+                 __FILE__, __LINE__);
+}
+
+// NxError 12200: the field cannot be read as the requested kind.
+[[noreturn, gnu::noinline]] void RaiseReadAsKind(const TNxRowBufferField& AField, const char16_t* AMethod,
+                                                 TNxDataType ARequested) {
+  const String name = Trim(AField.fFieldName).empty() ? String(SNxRowBufferUnknownName) : AField.fFieldName;
+  throw NxError::CreateFmt(cNxErrRowBufferData, SNxRowBufferReadAs, esFatal,
+                           {AMethod, name, KindName(ARequested), KindName(AField.fDataType)});
+}
+
 // Field AIndex of AStructure; an index outside the fields fails Field's assertion.
 inline const TNxRowBufferField& CheckedField(const TNxRowBufferStructure& AStructure, Integer AIndex) {
   const TNxRowBufferFields& fields = AStructure.Fields();
@@ -643,11 +658,7 @@ Byte* TNxCustomRowBuffer::CheckedFieldSlot(Integer AIndex, TNxDataTypes AKinds, 
 Byte* TNxCustomRowBuffer::NumericSlot(Integer AIndex, TNxDataTypes AKinds, const char16_t* AMethod,
                                       TNxDataType ARequested) {
   const TNxRowBufferField& f = CheckedField(*fStructure, AIndex);
-  if (!AKinds.Contains(f.fDataType)) {
-    const String name = Trim(f.fFieldName).empty() ? String(SNxRowBufferUnknownName) : f.fFieldName;
-    throw NxError::CreateFmt(cNxErrRowBufferData, SNxRowBufferReadAs, esFatal,
-                             {AMethod, name, KindName(ARequested), KindName(f.fDataType)});
-  }
+  if (!AKinds.Contains(f.fDataType)) RaiseReadAsKind(f, AMethod, ARequested);
   return FieldSlot(AIndex, AKinds, u"numeric read");
 }
 
@@ -767,9 +778,7 @@ void TNxCustomRowBuffer::PutStrData(Integer AIndex, const String& AText, bool AI
   Byte* slot = FieldSlot(AIndex, TNxDataTypes{dtString}, u"SetStrData");
   const TNxRowBufferField& f = CheckedField(*fStructure, AIndex);
   const size_t bytes = AText.size() * 2;
-  NX_ASSERT(bytes <= size_t(f.fBufferSize - 5),
-            u"The text of " + IntToStr(int64_t(AText.size())) + u" characters does not fit the field \"" +
-                f.fFieldName + u"\"");
+  if (bytes > size_t(f.fBufferSize - 5)) AssertTextFits(AText, f);
   Poke<Integer>(slot, Integer(bytes));
   if (bytes) std::memcpy(slot + 4, AText.data(), bytes);
   SetNullFlag(slot, f, AIsNull);
@@ -1145,7 +1154,12 @@ void TNxMultiRowsBuffer::Each(const TProcRef<TNxCustomRowBuffer*, Integer>& APro
 }
 
 void TNxMultiRowsBuffer::Each(const TProcRef<TNxCustomRowBuffer*>& AProc) {
-  Each(TProcRef<TNxCustomRowBuffer*, Integer>([&AProc](TNxCustomRowBuffer* ABuffer, Integer) { AProc(ABuffer); }));
+  FirstRow();
+  for (Integer i = 0; i < fRowCount; ++i) {
+    fCurrentRow = i;
+    AProc(this);
+  }
+  fCurrentRow = fRowCount;
 }
 
 void TNxMultiRowsBuffer::AssignFrom(TNxCustomRowBuffer* ARowBuffer) {

@@ -231,7 +231,7 @@ class TNxCustomRowBuffer : public TObject {
   // the slot lies inside the area; allocates the record on first use.
   Byte* FieldSlot(Integer AIndex, TNxDataTypes AKinds, const char16_t* AMethod);
   // FieldSlot's checks in full, raising what they find (the path of an unusual field).
-  Byte* CheckedFieldSlot(Integer AIndex, TNxDataTypes AKinds, const char16_t* AMethod);
+  [[gnu::noinline]] Byte* CheckedFieldSlot(Integer AIndex, TNxDataTypes AKinds, const char16_t* AMethod);
   // The same for the numeric getters: a kind outside AKinds raises NxError 12200.
   Byte* NumericSlot(Integer AIndex, TNxDataTypes AKinds, const char16_t* AMethod, TNxDataType ARequested);
   [[noreturn]] void RaiseTooLarge(Integer AIndex, const char16_t* AMethod, TNxDataType ARequested);
