@@ -203,7 +203,8 @@ void TMemoryRecord::SetMemoryData(TMtMemoryData* AValue, bool AUpdateParent, Int
   }
   FMemoryData = AValue;
   FBlobs.assign(static_cast<size_t>(AValue->BlobFieldCount()), nullptr);
-  const size_t size = static_cast<size_t>(std::max(AValue->CalcRecordSize(), 1));
+  // An open table knows its row size (the buffers copy that many bytes into the row).
+  const size_t size = static_cast<size_t>(std::max(AValue->FActive ? AValue->FRecordSize : AValue->CalcRecordSize(), 1));
   // A row in the table's list is freed before its pools go (ClearRecords); a row only
   // sized for the table takes its values from the heap.
   nx_detail::TNodePool* pool = AUpdateParent ? AValue->FValuePool.get() : nullptr;
