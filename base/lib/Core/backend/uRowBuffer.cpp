@@ -621,21 +621,25 @@ Byte* TNxCustomRowBuffer::AllocateRecord() {
   return fArea.data() + offset;
 }
 
-Byte* TNxCustomRowBuffer::FieldSlot(Integer AIndex, TNxDataTypes AKinds, const char16_t* AMethod) {
-  // The usual field: a slot above a block's (or of a kind never kept in a block) within
-  // the record, and the record in the area. Anything else takes the full checks.
+// The usual field: of one of AKinds, a slot above a block's (or of a kind never kept in
+// a block) within the record, and the record in the area; nullptr for anything else,
+// which the full checks then judge.
+inline Byte* TNxCustomRowBuffer::UsualSlot(Integer AIndex, TNxDataTypes AKinds) {
   const TNxRowBufferFields& fields = fStructure->Fields();
-  if (AIndex >= 0 && size_t(AIndex) < fields.size()) {
-    const TNxRowBufferField& f = fields[size_t(AIndex)];
-    if (AKinds.Contains(f.fDataType) &&
-        (f.fBufferSize > cBlockSlot ||
-         (!MayBeBlobKind(f.fDataType) && f.fBufferSize >= MinSlot(f.fDataType, TNxDataTypes{}))) &&
-        f.fFieldOffset >= 0 && NativeInt(f.fFieldOffset) + f.fBufferSize <= fStructure->RecordSize()) {
-      const NativeInt offset = CurrentRecordOffset();
-      if (fAllocated && offset + fStructure->RecordSize() <= NativeInt(fArea.size()))
-        return fArea.data() + offset + f.fFieldOffset;
-    }
-  }
+  if (AIndex < 0 || size_t(AIndex) >= fields.size()) return nullptr;
+  const TNxRowBufferField& f = fields[size_t(AIndex)];
+  if (!AKinds.Contains(f.fDataType) ||
+      !(f.fBufferSize > cBlockSlot ||
+        (!MayBeBlobKind(f.fDataType) && f.fBufferSize >= MinSlot(f.fDataType, TNxDataTypes{}))) ||
+      f.fFieldOffset < 0 || NativeInt(f.fFieldOffset) + f.fBufferSize > fStructure->RecordSize())
+    return nullptr;
+  const NativeInt offset = CurrentRecordOffset();
+  if (!fAllocated || offset + fStructure->RecordSize() > NativeInt(fArea.size())) return nullptr;
+  return fArea.data() + offset + f.fFieldOffset;
+}
+
+Byte* TNxCustomRowBuffer::FieldSlot(Integer AIndex, TNxDataTypes AKinds, const char16_t* AMethod) {
+  if (Byte* slot = UsualSlot(AIndex, AKinds)) return slot;
   return CheckedFieldSlot(AIndex, AKinds, AMethod);
 }
 
@@ -657,6 +661,7 @@ Byte* TNxCustomRowBuffer::CheckedFieldSlot(Integer AIndex, TNxDataTypes AKinds, 
 
 Byte* TNxCustomRowBuffer::NumericSlot(Integer AIndex, TNxDataTypes AKinds, const char16_t* AMethod,
                                       TNxDataType ARequested) {
+  if (Byte* slot = UsualSlot(AIndex, AKinds)) return slot;
   const TNxRowBufferField& f = CheckedField(*fStructure, AIndex);
   if (!AKinds.Contains(f.fDataType)) RaiseReadAsKind(f, AMethod, ARequested);
   return FieldSlot(AIndex, AKinds, u"numeric read");

@@ -230,6 +230,8 @@ class TNxCustomRowBuffer : public TObject {
   // field's kind is in AKinds (AMethod names the accessor in the assertion) and that
   // the slot lies inside the area; allocates the record on first use.
   Byte* FieldSlot(Integer AIndex, TNxDataTypes AKinds, const char16_t* AMethod);
+  // The slot of a field that passes every check at a glance, nullptr otherwise.
+  Byte* UsualSlot(Integer AIndex, TNxDataTypes AKinds);
   // FieldSlot's checks in full, raising what they find (the path of an unusual field).
   [[gnu::noinline]] Byte* CheckedFieldSlot(Integer AIndex, TNxDataTypes AKinds, const char16_t* AMethod);
   // The same for the numeric getters: a kind outside AKinds raises NxError 12200.
