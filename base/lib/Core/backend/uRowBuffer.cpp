@@ -765,11 +765,8 @@ TMaybe<String> TNxCustomRowBuffer::GetStrDataN(Integer AIndex) {
   const Byte* slot = FieldSlot(AIndex, TNxDataTypes{dtString}, u"GetStrData");
   const TNxRowBufferField& f = CheckedField(*fStructure, AIndex);
   const Integer length = std::min(Peek<Integer>(slot), f.fBufferSize - 5);
-  String text;
-  if (length > 0) {
-    text.resize(size_t(length / 2));
-    std::memcpy(text.data(), slot + 4, text.size() * 2);
-  }
+  String text(length > 0 ? size_t(length / 2) : 0, u'\0');
+  if (!text.empty()) std::memcpy(text.data(), slot + 4, text.size() * 2);
   return TMaybe<String>(IsNullSlot(slot, f), std::move(text));
 }
 
