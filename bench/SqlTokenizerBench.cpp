@@ -1,8 +1,9 @@
 // Tokenizing a 1 MB SQL script with the SQL tokenizer, against the same first-match-wins
 // walk over the same 62 rules calling libpcre2-16 directly (same patterns, same compile
 // and match options, same limits, every token's text copied out). The tokenizer's
-// tokens per second, and the time ratio: the regular-expression library's share is the
-// inverse of that ratio.
+// tokens per second, and the time ratio. The tokenizer does not run a rule whose pattern
+// cannot start with the character at the position, so it calls the library less often
+// than the plain walk does.
 #include <benchmark/benchmark.h>
 
 
@@ -106,7 +107,7 @@ BENCHMARK(BM_Pcre2RuleWalk)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
 
 int Register() {
   using nx_bench::TRatioRow;
-  nx_bench::AddRatio({"sql", "SQL tokenizer, 1 MB script / the same rule walk on PCRE2 (inverse: PCRE2's share)",
+  nx_bench::AddRatio({"sql", "SQL tokenizer, 1 MB script / the same rule walk on PCRE2",
                       TRatioRow::kTime, "BM_SqlTokenizer/min_warmup_time:0.200", "BM_Pcre2RuleWalk/min_warmup_time:0.200",
                       "", 1, "<= 2.0"});
   nx_bench::AddRatio({"sql", "SQL tokenizer, 1 MB script, tokens per second", TRatioRow::kValue,

@@ -1081,6 +1081,10 @@ void TDataSet::DataEvent(TDataEvent AEvent, NativeInt AInfo) {
     default: break;
   }
   if (notify) {
+    if (fDataSources.empty()) {
+      if (changed) changed->Change();
+      return;
+    }
     // A data source may leave the dataset while it is told; walk a copy.
     std::vector<TDataSource*> sources = fDataSources;
     for (TDataSource* ds : sources)

@@ -152,6 +152,13 @@ bool TNxRegEx::Match() { return DoMatch(1); }
 
 bool TNxRegEx::MatchAgain() { return DoMatch(fStart); }
 
+bool TNxRegEx::MayMatchAt(Integer APos) {
+  HandOver();
+  const String& subject = Subject();
+  if (APos < 1 || size_t(APos) > subject.size()) return true;
+  return fRE->MayStartWith(subject[size_t(APos - 1)]);
+}
+
 String TNxRegEx::MatchedExpression() { return fRE->Captures(0); }
 
 Integer TNxRegEx::MatchedOffset() { return fRE->CaptureRanges(0).FirstPos; }

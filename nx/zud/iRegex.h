@@ -64,6 +64,10 @@ class TNxRegEx : public TObject {
   // Searches Subject from position 1 / from Start; a match moves Start past it.
   bool Match();
   bool MatchAgain();
+  // False when no match can begin at the one-based position APos of Subject because the
+  // pattern cannot start with the character there (a cheap test before MatchAgain);
+  // compiles the pattern as a match would.
+  bool MayMatchAt(Integer APos);
   // The expanded replacement template, put into Subject in place of the last match.
   // Template: \1 or $1 (two digits when such a group exists), ${12}, ${name},
   // \g<name>, $& (whole match), $+ (last group), $` (before the match), $' (after the

@@ -204,6 +204,7 @@ TJclWideRegEx::~TJclWideRegEx() {
 
 void TJclWideRegEx::FreeCompiled() {
   FVector = nullptr;
+  FStartKnown = false;
   if (!FCode && !FMatchData) return;
   const TPcreEntries& pcre = PcreEntries();
   if (FMatchData) pcre.match_data_free(FMatchData);
@@ -286,7 +287,33 @@ bool TJclWideRegEx::Compile(const String& Pattern, bool Study, bool UserLocale, 
   }
   FMatchData = pcre.match_data_create(uint32_t(FVectorSize), nullptr);
   if (!FMatchData) CheckPcreResult(-6, true);
+  LearnStartSet();
   return result;
+}
+
+void TJclWideRegEx::LearnStartSet() {
+  FStartKnown = false;
+  FStartSet[0] = FStartSet[1] = 0;
+  const TPcreEntries& pcre = PcreEntries();
+  uint32_t type = 0;
+  if (pcre.pattern_info(FCode, PCRE2_INFO_FIRSTCODETYPE, &type) != 0) return;
+  if (type == 1) {
+    uint32_t unit = 0;
+    if (pcre.pattern_info(FCode, PCRE2_INFO_FIRSTCODEUNIT, &unit) != 0 || unit >= 128) return;
+    // The other ASCII case too, whether or not the library compares it caselessly;
+    // the caseless partners outside ASCII are never filtered out.
+    const uint32_t lower = unit >= 'A' && unit <= 'Z' ? unit + 32 : unit;
+    const uint32_t upper = unit >= 'a' && unit <= 'z' ? unit - 32 : unit;
+    for (const uint32_t u : {unit, lower, upper}) FStartSet[u >> 6] |= uint64_t(1) << (u & 63);
+    FStartKnown = true;
+    return;
+  }
+  if (type != 0) return;  // the start of a line: no set of code units
+  const uint8_t* bits = nullptr;
+  if (pcre.pattern_info(FCode, PCRE2_INFO_FIRSTBITMAP, &bits) != 0 || !bits) return;
+  for (uint32_t u = 0; u < 128; ++u)
+    if (bits[u >> 3] & (1u << (u & 7))) FStartSet[u >> 6] |= uint64_t(1) << (u & 63);
+  FStartKnown = true;
 }
 
 int TJclWideRegEx::CalloutHook(pcre2_callout_block_16* ABlock, void* AData) {

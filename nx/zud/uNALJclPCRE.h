@@ -181,6 +181,13 @@ class TJclWideRegEx : public TJclRegExBase {
   bool Match(const String& Subject, Integer StartOffset = 1) override;
   Integer IndexOfName(const String& Name) override;
   bool IsNameValid(const String& Name) override;
+  // False when no match of the compiled pattern can begin with the code unit C, as the
+  // library's own start analysis knows it (the first code unit or the set of starting
+  // code units); true when it might, when the analysis says nothing, for any C outside
+  // ASCII and without a compiled pattern.
+  bool MayStartWith(char16_t C) const {
+    return C >= 128 || !FStartKnown || ((FStartSet[C >> 6] >> (C & 63)) & 1) != 0;
+  }
 
  private:
   static int CalloutHook(pcre2_callout_block_16* ABlock, void* AData);
@@ -206,4 +213,8 @@ class TJclWideRegEx : public TJclRegExBase {
   TPcreMatchLimits FContextLimits;
   bool FContextCallout = false;
   bool FContextSet = false;
+  // The ASCII code units a match can begin with, when the compiled pattern tells them.
+  uint64_t FStartSet[2] = {0, 0};
+  bool FStartKnown = false;
+  void LearnStartSet();
 };

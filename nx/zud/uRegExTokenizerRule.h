@@ -30,8 +30,10 @@ class TNxRegExTokenizerRule : public TNxTokenizerRule<T> {
   }
 
   bool Match(Integer& APos) override {
-    fRegEx->SetStart(APos);
     fMatchedValue.clear();
+    // Most rules of a tokenizer cannot start with the character at the position.
+    if (!fRegEx->MayMatchAt(APos)) return false;
+    fRegEx->SetStart(APos);
     if (!fRegEx->MatchAgain()) return false;
     APos = fRegEx->Start();
     fMatchedValue = fRegEx->MatchedExpression();

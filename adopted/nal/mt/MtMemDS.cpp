@@ -103,8 +103,17 @@ void RadixSortByBytes(std::vector<T>& AItems, TDigit ADigit) {
   if (from != &AItems) AItems.swap(*from);
 }
 
-// (Key, Id) in ascending order: 4 bytes of the identity, then 8 of the value.
+// (Key, Id) in ascending order: 4 bytes of the identity, then 8 of the value. Entries
+// that already stand in identity order (a table in creation order) keep it through the
+// passes over the value alone.
 void SortIntEntries(std::vector<TIntSortEntry>& AEntries) {
+  const bool inIdOrder = std::is_sorted(AEntries.begin(), AEntries.end(),
+                                        [](const TIntSortEntry& a, const TIntSortEntry& b) { return a.Id < b.Id; });
+  if (inIdOrder) {
+    RadixSortByBytes<8>(AEntries,
+                        [](const TIntSortEntry& e, int d) -> unsigned { return unsigned(e.Key >> (8 * d)) & 0xFF; });
+    return;
+  }
   RadixSortByBytes<12>(AEntries, [](const TIntSortEntry& e, int d) -> unsigned {
     return d < 4 ? (e.Id >> (8 * d)) & 0xFF : unsigned(e.Key >> (8 * (d - 4))) & 0xFF;
   });
@@ -203,7 +212,8 @@ void TMemoryRecord::SetMemoryData(TMtMemoryData* AValue, bool AUpdateParent, Int
   }
   FMemoryData = AValue;
   FBlobs.assign(static_cast<size_t>(AValue->BlobFieldCount()), nullptr);
-  const size_t size = static_cast<size_t>(std::max(AValue->CalcRecordSize(), 1));
+  // An open table knows its row size (the buffers copy that many bytes into the row).
+  const size_t size = static_cast<size_t>(std::max(AValue->FActive ? AValue->FRecordSize : AValue->CalcRecordSize(), 1));
   // A row in the table's list is freed before its pools go (ClearRecords); a row only
   // sized for the table takes its values from the heap.
   nx_detail::TNodePool* pool = AUpdateParent ? AValue->FValuePool.get() : nullptr;

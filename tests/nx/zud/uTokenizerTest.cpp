@@ -230,6 +230,47 @@ TEST(TNxTokenizer, RegExRuleMatchesOnlyAtThePosition) {
   EXPECT_EQ(pos, 0);
 }
 
+// A rule is tried only where its pattern could start; these cases start with characters
+// the pattern names only through case folding, a look-behind, a reset start or a class.
+TEST(TNxTokenizer, RegExRuleMatchesWhateverItsFirstCharacterLooksLike) {
+  struct TCase {
+    String pattern;
+    String text;
+    Integer pos;
+    String value;  // empty: no match
+  };
+  const std::vector<TCase> cases = {
+      {u"SELECT", u"select", 1, u"select"},
+      {u"SELECT", u"\u017Felect", 1, u"\u017Felect"},  // long s folds to s
+      {u"k", u"\u212A", 1, u"\u212A"},                 // Kelvin sign folds to k
+      {u"\u212A", u"k", 1, u"k"},
+      {u"\u010D", u"\u010C", 1, u"\u010C"},
+      {u"x|Y", u"y", 1, u"y"},
+      {u"[_a-z]\\w*", u"_Ab1", 1, u"_Ab1"},
+      {u"(?-i)a", u"A", 1, u""},
+      {u"(?-i)a", u"a", 1, u"a"},
+      {u"(?<=a)b", u"ab", 2, u"b"},
+      {u"(?<!a)b", u"ab", 2, u""},
+      {u"a\\Kb", u"ab", 1, u"b"},
+      {u"\\s*", u"x", 1, u""},
+      {u"\\d+", u"\u0661\u0662", 1, u"\u0661\u0662"},  // Unicode digits count
+      {u"SELECT", u"xselect", 2, u"select"},
+      {u"SELECT", u"selec", 1, u""},
+      {u"t", u"t", 2, u""},  // past the end
+  };
+  for (const TCase& c : cases) {
+    TIntfPtr<INxTokenizerRule<TTestToken>> rule =
+        NxCreate<TNxRegExTokenizerRule<TTestToken>>(c.text, ttWord, c.pattern, nullptr);
+    Integer pos = c.pos;
+    const bool matched = rule->Match(pos);
+    EXPECT_EQ(matched, !c.value.empty()) << StringToUtf8(c.pattern) << " / " << StringToUtf8(c.text);
+    EXPECT_EQ(rule->GetValue(), c.value) << StringToUtf8(c.pattern) << " / " << StringToUtf8(c.text);
+    if (matched) {
+      EXPECT_EQ(pos, Integer(c.text.size()) + 1) << StringToUtf8(c.pattern);
+    }
+  }
+}
+
 // A long chain goes one element at a time, without deep recursion.
 TEST(TNxTokenizer, LongChainIsReleased) {
   String text;

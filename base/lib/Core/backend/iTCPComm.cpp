@@ -97,9 +97,15 @@ void TNxWireWriter::Send() {
 }
 
 void TNxWireWriter::Put(const void* AData, size_t ACount) {
+  Byte* at = Extend(ACount);
+  if (ACount) std::memcpy(at, AData, ACount);
+}
+
+Byte* TNxWireWriter::Extend(size_t ACount) {
   if (fClosed) throw ETCPError(u"The backend exchange is closed; nothing more can be written to it.");
-  const Byte* p = static_cast<const Byte*>(AData);
-  fFrame.insert(fFrame.end(), p, p + ACount);
+  const size_t at = fFrame.size();
+  fFrame.resize(at + ACount);
+  return fFrame.data() + at;
 }
 
 void TNxWireWriter::WriteInteger(Integer AValue) {

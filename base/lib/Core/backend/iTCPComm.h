@@ -69,6 +69,9 @@ class TNxWireWriter : public TInterfaced<TInterfacedObject, INxTCPWriter> {
 
   // The frame written so far.
   const TBytes& Frame() const { return fFrame; }
+  // Appends ACount bytes to the frame and returns where they start, for the caller to
+  // fill before anything else is written; refused like every write once closed.
+  Byte* Extend(size_t ACount);
 
  private:
   void Put(const void* AData, size_t ACount);
@@ -109,6 +112,13 @@ class TNxWireReader : public TInterfaced<TInterfacedObject, INxTCPReader> {
 
   // Bytes of the frame not read yet.
   size_t Remaining() const { return fFrame.size() - fPos; }
+  // The next ACount bytes without reading them; nullptr when fewer remain or when the
+  // exchange reports a failure. Skip then reads them.
+  const Byte* PeekBytes(size_t ACount) const {
+    if ((fStatusRead && fPos == 0) || ACount > Remaining()) return nullptr;
+    return fFrame.data() + fPos;
+  }
+  void Skip(size_t ACount) { fPos += ACount; }
 
  private:
   void Take(void* AData, size_t ACount);

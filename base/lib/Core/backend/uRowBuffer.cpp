@@ -70,6 +70,21 @@ String KindName(TNxDataType AKind) {
   return AKind < cNxDataTypeCount ? String(DataTypeNames[AKind]) : IntToStr(Integer(AKind));
 }
 
+// The assertion of a text longer than its string field.
+[[noreturn, gnu::noinline]] void AssertTextFits(const String& AText, const TNxRowBufferField& AField) {
+  ::AssertFailed(u"The text of " + IntToStr(int64_t(AText.size())) + u" characters does not fit the field \"" +
+                     AField.fFieldName + u"\"",
+                 __FILE__, __LINE__);
+}
+
+// NxError 12200: the field cannot be read as the requested kind.
+[[noreturn, gnu::noinline]] void RaiseReadAsKind(const TNxRowBufferField& AField, const char16_t* AMethod,
+                                                 TNxDataType ARequested) {
+  const String name = Trim(AField.fFieldName).empty() ? String(SNxRowBufferUnknownName) : AField.fFieldName;
+  throw NxError::CreateFmt(cNxErrRowBufferData, SNxRowBufferReadAs, esFatal,
+                           {AMethod, name, KindName(ARequested), KindName(AField.fDataType)});
+}
+
 // Field AIndex of AStructure; an index outside the fields fails Field's assertion.
 inline const TNxRowBufferField& CheckedField(const TNxRowBufferStructure& AStructure, Integer AIndex) {
   const TNxRowBufferFields& fields = AStructure.Fields();
@@ -162,6 +177,15 @@ void CheckLayout(const TNxRowBufferFields& AFields, Integer ARecordSize, TNxData
 
 const Byte cNoBytes = 0;
 
+// A 4-byte count on the wire (little-endian).
+void PutRowWireCount(Byte* AAt, Integer AValue) {
+  const uint32_t v = uint32_t(AValue);
+  for (int i = 0; i < 4; ++i) AAt[i] = Byte(v >> (8 * i));
+}
+Integer RowWireCount(const Byte* AAt) {
+  return Integer(uint32_t(AAt[0]) | uint32_t(AAt[1]) << 8 | uint32_t(AAt[2]) << 16 | uint32_t(AAt[3]) << 24);
+}
+
 // Rows being read: the bytes and the block offsets; on failure its blocks are freed.
 struct TLoadArea {
   TBytes fBytes;
@@ -235,25 +259,45 @@ struct TNxRowBufferLoad {
     ARecordSize = recordSize;
   }
 
+  // The items of a row up to its has-blobs flag taken straight from the wire reader's
+  // frame, when they are all there as expected; false (nothing read) otherwise, and the
+  // item-by-item reading finds what is wrong.
+  bool TakeWholeRow(Byte* ARecord, bool AWithLength) {
+    if (!fWire) return false;
+    const size_t lead = AWithLength ? 4 : 0;
+    const size_t size = size_t(fRecordSize);
+    const Byte* p = fWire->PeekBytes(lead + 4 + size + 1);
+    if (!p || (AWithLength && RowWireCount(p) != fRecordSize) || RowWireCount(p + lead) != fRecordSize ||
+        p[lead + 4 + size] != (fHasBlobs ? 1 : 0))
+      return false;
+    if (size > 0) std::memcpy(ARecord, p + lead + 4, size);
+    fWire->Skip(lead + 4 + size + 1);
+    return true;
+  }
+
   // One row (items i to v) into row ARow of AArea, which has room for it.
   void ReadRow(const TIntfPtr<INxTCPReader>& AReader, TLoadArea& AArea, Integer ARow, bool AWithLength) {
-    if (AWithLength && AReader->ReadInteger() != fRecordSize) RaiseMalformed(u"a record of another length");
-    RequireBytes(fWire, fRecordSize);
     Byte* record = AArea.fBytes.data() + NativeInt(ARow) * fRecordSize;
-    if (fRecordSize > 0) {
-      try {
-        AReader->ReadBinary(record, fRecordSize);
-      } catch (...) {
-        std::memset(record, 0, size_t(fRecordSize));
-        throw;
+    const bool whole = TakeWholeRow(record, AWithLength);
+    if (!whole) {
+      if (AWithLength && AReader->ReadInteger() != fRecordSize) RaiseMalformed(u"a record of another length");
+      RequireBytes(fWire, fRecordSize);
+      if (fRecordSize > 0) {
+        try {
+          AReader->ReadBinary(record, fRecordSize);
+        } catch (...) {
+          std::memset(record, 0, size_t(fRecordSize));
+          throw;
+        }
+      } else {
+        AReader->ReadBinary(const_cast<Byte*>(&cNoBytes), 0);
       }
-    } else {
-      AReader->ReadBinary(const_cast<Byte*>(&cNoBytes), 0);
     }
     // The references of the writer mean nothing here.
     for (Integer off : AArea.fBlockOffsets) PutBlock(record + off, nullptr, 0);
     AArea.fRowsWithBlocks = ARow + 1;
-    if (AReader->ReadBoolean() != fHasBlobs) RaiseMalformed(u"a has-blobs flag that does not fit the structure");
+    if (!whole && AReader->ReadBoolean() != fHasBlobs)
+      RaiseMalformed(u"a has-blobs flag that does not fit the structure");
     if (!fHasBlobs) return;
     for (Integer off : AArea.fBlockOffsets) {
       const Integer length = AReader->ReadInteger();
@@ -568,7 +612,7 @@ void TNxCustomRowBuffer::CopyBlocks(Byte* ARecord) {
   CopyBlocksAt(ARecord, BlockOffsets(fStructure->Fields(), GetBlobDataTypes(), fStructure->RecordSize()));
 }
 
-Byte* TNxCustomRowBuffer::EnsureRecord() {
+Byte* TNxCustomRowBuffer::AllocateRecord() {
   if (!fAllocated) AllocRowBuffer(GetRowBufferSize(), true);
   const NativeInt offset = CurrentRecordOffset();
   const NativeInt end = offset + fStructure->RecordSize();
@@ -577,7 +621,29 @@ Byte* TNxCustomRowBuffer::EnsureRecord() {
   return fArea.data() + offset;
 }
 
+// The usual field: of one of AKinds, a slot above a block's (or of a kind never kept in
+// a block) within the record, and the record in the area; nullptr for anything else,
+// which the full checks then judge.
+inline Byte* TNxCustomRowBuffer::UsualSlot(Integer AIndex, TNxDataTypes AKinds) {
+  const TNxRowBufferFields& fields = fStructure->Fields();
+  if (AIndex < 0 || size_t(AIndex) >= fields.size()) return nullptr;
+  const TNxRowBufferField& f = fields[size_t(AIndex)];
+  if (!AKinds.Contains(f.fDataType) ||
+      !(f.fBufferSize > cBlockSlot ||
+        (!MayBeBlobKind(f.fDataType) && f.fBufferSize >= MinSlot(f.fDataType, TNxDataTypes{}))) ||
+      f.fFieldOffset < 0 || NativeInt(f.fFieldOffset) + f.fBufferSize > fStructure->RecordSize())
+    return nullptr;
+  const NativeInt offset = CurrentRecordOffset();
+  if (!fAllocated || offset + fStructure->RecordSize() > NativeInt(fArea.size())) return nullptr;
+  return fArea.data() + offset + f.fFieldOffset;
+}
+
 Byte* TNxCustomRowBuffer::FieldSlot(Integer AIndex, TNxDataTypes AKinds, const char16_t* AMethod) {
+  if (Byte* slot = UsualSlot(AIndex, AKinds)) return slot;
+  return CheckedFieldSlot(AIndex, AKinds, AMethod);
+}
+
+Byte* TNxCustomRowBuffer::CheckedFieldSlot(Integer AIndex, TNxDataTypes AKinds, const char16_t* AMethod) {
   const TNxRowBufferField& f = CheckedField(*fStructure, AIndex);
   if (!AKinds.Contains(f.fDataType))
     ::AssertFailed(Format(u"%s: the field \"%s\" is of kind %s", {AMethod, f.fFieldName,
@@ -595,12 +661,9 @@ Byte* TNxCustomRowBuffer::FieldSlot(Integer AIndex, TNxDataTypes AKinds, const c
 
 Byte* TNxCustomRowBuffer::NumericSlot(Integer AIndex, TNxDataTypes AKinds, const char16_t* AMethod,
                                       TNxDataType ARequested) {
+  if (Byte* slot = UsualSlot(AIndex, AKinds)) return slot;
   const TNxRowBufferField& f = CheckedField(*fStructure, AIndex);
-  if (!AKinds.Contains(f.fDataType)) {
-    const String name = Trim(f.fFieldName).empty() ? String(SNxRowBufferUnknownName) : f.fFieldName;
-    throw NxError::CreateFmt(cNxErrRowBufferData, SNxRowBufferReadAs, esFatal,
-                             {AMethod, name, KindName(ARequested), KindName(f.fDataType)});
-  }
+  if (!AKinds.Contains(f.fDataType)) RaiseReadAsKind(f, AMethod, ARequested);
   return FieldSlot(AIndex, AKinds, u"numeric read");
 }
 
@@ -702,11 +765,8 @@ TMaybe<String> TNxCustomRowBuffer::GetStrDataN(Integer AIndex) {
   const Byte* slot = FieldSlot(AIndex, TNxDataTypes{dtString}, u"GetStrData");
   const TNxRowBufferField& f = CheckedField(*fStructure, AIndex);
   const Integer length = std::min(Peek<Integer>(slot), f.fBufferSize - 5);
-  String text;
-  if (length > 0) {
-    text.resize(size_t(length / 2));
-    std::memcpy(text.data(), slot + 4, text.size() * 2);
-  }
+  String text(length > 0 ? size_t(length / 2) : 0, u'\0');
+  if (!text.empty()) std::memcpy(text.data(), slot + 4, text.size() * 2);
   return TMaybe<String>(IsNullSlot(slot, f), std::move(text));
 }
 
@@ -720,9 +780,7 @@ void TNxCustomRowBuffer::PutStrData(Integer AIndex, const String& AText, bool AI
   Byte* slot = FieldSlot(AIndex, TNxDataTypes{dtString}, u"SetStrData");
   const TNxRowBufferField& f = CheckedField(*fStructure, AIndex);
   const size_t bytes = AText.size() * 2;
-  NX_ASSERT(bytes <= size_t(f.fBufferSize - 5),
-            u"The text of " + IntToStr(int64_t(AText.size())) + u" characters does not fit the field \"" +
-                f.fFieldName + u"\"");
+  if (bytes > size_t(f.fBufferSize - 5)) AssertTextFits(AText, f);
   Poke<Integer>(slot, Integer(bytes));
   if (bytes) std::memcpy(slot + 4, AText.data(), bytes);
   SetNullFlag(slot, f, AIsNull);
@@ -1005,7 +1063,10 @@ void TNxParamRowBuffer::GetParamData(Integer AIndex, TNxParameter* AParam) {
 // ---------------------------------------------------------------------------
 // TNxMultiRowsBuffer
 
-TNxMultiRowsBuffer::TNxMultiRowsBuffer() { fLoadSaveVersion = 1; }
+TNxMultiRowsBuffer::TNxMultiRowsBuffer() {
+  fLoadSaveVersion = 1;
+  fMultiRow = true;
+}
 
 TNxMultiRowsBuffer::~TNxMultiRowsBuffer() { TNxMultiRowsBuffer::FreeRowBuffer(); }
 
@@ -1095,7 +1156,12 @@ void TNxMultiRowsBuffer::Each(const TProcRef<TNxCustomRowBuffer*, Integer>& APro
 }
 
 void TNxMultiRowsBuffer::Each(const TProcRef<TNxCustomRowBuffer*>& AProc) {
-  Each(TProcRef<TNxCustomRowBuffer*, Integer>([&AProc](TNxCustomRowBuffer* ABuffer, Integer) { AProc(ABuffer); }));
+  FirstRow();
+  for (Integer i = 0; i < fRowCount; ++i) {
+    fCurrentRow = i;
+    AProc(this);
+  }
+  fCurrentRow = fRowCount;
 }
 
 void TNxMultiRowsBuffer::AssignFrom(TNxCustomRowBuffer* ARowBuffer) {
@@ -1131,6 +1197,23 @@ void TNxMultiRowsBuffer::AssignFrom(TNxCustomRowBuffer* ARowBuffer) {
 
 void TNxMultiRowsBuffer::SaveBody(const TIntfPtr<INxTCPWriter>& AWriter) {
   AWriter->WriteInteger(fRowCount);
+  // Rows without blocks go into the wire writer's frame in one piece, each as its items
+  // are written one by one: the record's length, the record, the has-blobs flag.
+  auto* wire = dynamic_cast<TNxWireWriter*>(AWriter.get());
+  const Integer size = fStructure->RecordSize();
+  if (wire && fRowCount > 0 && fAllocated && !fStructure->HasBlobs() &&
+      NativeInt(fRowCount) * size <= NativeInt(fArea.size())) {
+    const size_t step = size_t(size) + 5;
+    Byte* out = wire->Extend(size_t(fRowCount) * step);
+    const Byte* row = fArea.data();
+    for (Integer r = 0; r < fRowCount; ++r, out += step, row += size) {
+      PutRowWireCount(out, size);
+      if (size > 0) std::memcpy(out + 4, row, size_t(size));
+      out[4 + size] = 0;
+    }
+    fCurrentRow = fRowCount;
+    return;
+  }
   for (Integer r = 0; r < fRowCount; ++r) {
     fCurrentRow = r;
     SaveRowData(AWriter, EnsureRecord());

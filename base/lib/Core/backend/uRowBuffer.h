@@ -219,10 +219,10 @@ class TNxCustomRowBuffer : public TObject {
   bool IsRowBufferNil() const { return !fAllocated; }
 
  protected:
-  // Where the current record starts in the area.
-  virtual NativeInt CurrentRecordOffset() const { return 0; }
+  // Where the current record starts in the area (a single-row buffer stays at row 0).
+  NativeInt CurrentRecordOffset() const { return NativeInt(fCurrentRow) * fStructure->RecordSize(); }
   // The single-row form writes the record length before the record.
-  virtual bool RecordWithLength() const { return true; }
+  bool RecordWithLength() const { return !fMultiRow; }
   // The plain string write that SetStrData and SetStrDataN of this class share.
   void PutStrData(Integer AIndex, const String& AText, bool AIsNull);
 
@@ -230,10 +230,20 @@ class TNxCustomRowBuffer : public TObject {
   // field's kind is in AKinds (AMethod names the accessor in the assertion) and that
   // the slot lies inside the area; allocates the record on first use.
   Byte* FieldSlot(Integer AIndex, TNxDataTypes AKinds, const char16_t* AMethod);
+  // The slot of a field that passes every check at a glance, nullptr otherwise.
+  Byte* UsualSlot(Integer AIndex, TNxDataTypes AKinds);
+  // FieldSlot's checks in full, raising what they find (the path of an unusual field).
+  [[gnu::noinline]] Byte* CheckedFieldSlot(Integer AIndex, TNxDataTypes AKinds, const char16_t* AMethod);
   // The same for the numeric getters: a kind outside AKinds raises NxError 12200.
   Byte* NumericSlot(Integer AIndex, TNxDataTypes AKinds, const char16_t* AMethod, TNxDataType ARequested);
   [[noreturn]] void RaiseTooLarge(Integer AIndex, const char16_t* AMethod, TNxDataType ARequested);
-  Byte* EnsureRecord();
+  Byte* EnsureRecord() {
+    const NativeInt offset = CurrentRecordOffset();
+    if (fAllocated && offset + fStructure->RecordSize() <= NativeInt(fArea.size())) return fArea.data() + offset;
+    return AllocateRecord();
+  }
+  // EnsureRecord when the record is not in the area yet: allocates it or asserts.
+  Byte* AllocateRecord();
   void FreeRecordBlocks(Byte* ARecord);
   void CopyBlocks(Byte* ARecord);
   // Block access of a field slot.
@@ -247,6 +257,8 @@ class TNxCustomRowBuffer : public TObject {
   TNxRowBufferStructure* fStructure;
   TBytes fArea;
   bool fAllocated = false;
+  bool fMultiRow = false;    // many rows in the area, the current one at fCurrentRow
+  Integer fCurrentRow = 0;  // always 0 in a single-row buffer
   Integer fLoadSaveVersion = 0;
   NativeInt fOldDataSize = 0;
 
@@ -329,14 +341,11 @@ class TNxMultiRowsBuffer : public TNxCustomRowBuffer {
   Integer CurrentRow() const { return fCurrentRow; }
 
  protected:
-  NativeInt CurrentRecordOffset() const override { return NativeInt(fCurrentRow) * fStructure->RecordSize(); }
-  bool RecordWithLength() const override { return false; }
   void SaveBody(const TIntfPtr<INxTCPWriter>& AWriter);
   void FreeAllBlocks();
 
   Integer fRowCount = 0;
   Integer fAvailableRows = cInitialRows;
-  Integer fCurrentRow = 0;
 
   friend struct TNxRowBufferLoad;
 };

@@ -64,14 +64,16 @@ TEST(MtMemoryDataSortOrder, OneIntegerFieldOverTheWholeRangeOfValuesAndIdentitie
     if (i % 13) t->FieldByName(u"L")->SetAsLargeInt(large == INT64_MAX ? large - i % 3 : large + i % 3);
     t->Post();
   }
+  // From creation order, and from the other field's descending order (identities mixed).
   for (const char16_t* fields : {u"I", u"L"})
-    for (bool descending : {false, true}) {
-      SCOPED_TRACE(StringToUtf8(fields) + (descending ? " desc" : ""));
-      t->SortOnFields(u"", false, false);
-      t->SortOnFields(fields, false, descending);
-      for (Integer i = 0; i + 1 < t->RecordCount(); ++i)
-        ASSERT_LT(t->CompareMemoryRecords(t->Records(i), t->Records(i + 1)), 0) << "rows " << i << ", " << i + 1;
-    }
+    for (const char16_t* before : {u"", u"I", u"L"})
+      for (bool descending : {false, true}) {
+        SCOPED_TRACE(StringToUtf8(fields) + " after " + StringToUtf8(before) + (descending ? " desc" : ""));
+        t->SortOnFields(before, false, *before != u'\0');
+        t->SortOnFields(fields, false, descending);
+        for (Integer i = 0; i + 1 < t->RecordCount(); ++i)
+          ASSERT_LT(t->CompareMemoryRecords(t->Records(i), t->Records(i + 1)), 0) << "rows " << i << ", " << i + 1;
+      }
 }
 
 }  // namespace

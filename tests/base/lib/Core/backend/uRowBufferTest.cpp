@@ -548,6 +548,171 @@ TEST(RowBufferWire, MalformedStreamsAreRefusedAndLeaveTheBufferAsItWas) {
   }
 }
 
+// Writes every item into a wire writer of its own, one call at a time, so that the
+// frame is the one that item-by-item writing gives.
+class TItemByItemWriter : public TInterfaced<TInterfacedObject, INxTCPWriter> {
+ public:
+  TIntfPtr<TNxWireWriter> fWire{new TNxWireWriter([](const TBytes&) {})};
+
+  void BeginWrite() override { fWire->BeginWrite(); }
+  void EndWrite() override { fWire->EndWrite(); }
+  void Send() override { fWire->Send(); }
+  void WriteInteger(Integer v) override { fWire->WriteInteger(v); }
+  void WriteString(const String& v) override { fWire->WriteString(v); }
+  void WriteFloat(double v) override { fWire->WriteFloat(v); }
+  void WriteBinary(const void* p, Integer n) override { fWire->WriteBinary(p, n); }
+  void WriteBoolean(bool v) override { fWire->WriteBoolean(v); }
+  void WriteParameters(const TNxParameters* v) override { fWire->WriteParameters(v); }
+  void WriteGuid(const TGUID& v) override { fWire->WriteGuid(v); }
+  void WriteOleVariant(const OleVariant& v) override { fWire->WriteOleVariant(v); }
+  void WriteInt64(int64_t v) override { fWire->WriteInt64(v); }
+  void WriteBytes(const TBytes& v) override { fWire->WriteBytes(v); }
+  void HandleException(const Exception& e) override { fWire->HandleException(e); }
+  int64_t GetBytesSent() override { return fWire->GetBytesSent(); }
+};
+
+TBytes FrameItemByItem(const std::function<void(const TIntfPtr<INxTCPWriter>&)>& AWrite) {
+  auto* writer = new TItemByItemWriter;
+  TIntfPtr<INxTCPWriter> w(writer);
+  AWrite(w);
+  return writer->fWire->Frame();
+}
+
+// Reads every item from a wire reader of its own, one call at a time.
+class TItemByItemReader : public TInterfaced<TInterfacedObject, INxTCPReader> {
+ public:
+  explicit TItemByItemReader(const TBytes& AFrame) : fWire(TNxWireReader::OverFrame(AFrame)) { fWire->BeginRead(); }
+  TIntfPtr<TNxWireReader> fWire;
+
+  void BeginRead() override { fWire->BeginRead(); }
+  void EndRead() override { fWire->EndRead(); }
+  void ReadException() override { fWire->ReadException(); }
+  Integer ReadInteger() override { return fWire->ReadInteger(); }
+  String ReadString() override { return fWire->ReadString(); }
+  double ReadFloat() override { return fWire->ReadFloat(); }
+  void ReadBinary(void* p, Integer n) override { fWire->ReadBinary(p, n); }
+  bool ReadBoolean() override { return fWire->ReadBoolean(); }
+  void ReadParameters(TNxParameters* v) override { fWire->ReadParameters(v); }
+  TGUID ReadGuid() override { return fWire->ReadGuid(); }
+  OleVariant ReadOleVariant() override { return fWire->ReadOleVariant(); }
+  int64_t ReadInt64() override { return fWire->ReadInt64(); }
+  void ReadEndTag() override { fWire->ReadEndTag(); }
+  TBytes ReadBytes() override { return fWire->ReadBytes(); }
+  int64_t GetBytesRecv() override { return fWire->GetBytesRecv(); }
+  bool CanRead() override { return fWire->CanRead(); }
+};
+
+// The wire writer and reader take the rows of a multi-row buffer in one piece; the
+// frame and the values must be those of item-by-item writing and reading.
+TEST(RowBufferWire, ManyRowsTravelAsTheirItemsOneByOne) {
+  TOwnedPtr<TNxMultiRowsBuffer> rows = NxCreateOwned<TNxMultiRowsBuffer>();
+  AddField(*rows, u"ID", dtString, 10);
+  AddField(*rows, u"QTY", dtInteger);
+  AddField(*rows, u"PRICE", dtFloat);
+  AddField(*rows, u"BIG", dtInt64);
+  AddField(*rows, u"NAME", dtString, 3);
+  for (Integer i = 0; i < 300; ++i) {
+    rows->NewRow();
+    rows->SetStrData(0, u"OBJ" + IntToStr(i));
+    rows->SetIntDataN(1, i % 7 ? Maybe::Just<Integer>(-i) : Maybe::Nothing<Integer>());
+    rows->SetFloatData(2, i * 0.25);
+    rows->SetIntData(3, Int64(i) << 40);
+    rows->SetStrDataN(4, i % 5 ? Maybe::Just<String>(u"čo") : Maybe::Nothing<String>());
+  }
+  const auto saveS = [&](const TIntfPtr<INxTCPWriter>& w) { rows->NetSaveS(w); };
+  const auto save = [&](const TIntfPtr<INxTCPWriter>& w) { rows->NetSave(w); };
+  const TBytes frame = Frame(saveS);
+  EXPECT_EQ(frame, FrameItemByItem(saveS));
+  EXPECT_EQ(Frame(save), FrameItemByItem(save));
+  EXPECT_EQ(rows->CurrentRow(), 300);
+
+  TOwnedPtr<TNxMultiRowsBuffer> inOnePiece = NxCreateOwned<TNxMultiRowsBuffer>();
+  TOwnedPtr<TNxMultiRowsBuffer> itemByItem = NxCreateOwned<TNxMultiRowsBuffer>();
+  inOnePiece->NetLoad(ReaderOver(frame));
+  itemByItem->NetLoad(TIntfPtr<INxTCPReader>(new TItemByItemReader(frame)));
+  ASSERT_EQ(inOnePiece->RowCount(), 300);
+  ASSERT_EQ(itemByItem->RowCount(), 300);
+  inOnePiece->Each([&](TNxCustomRowBuffer* b, Integer i) {
+    EXPECT_EQ(b->GetStrData(0), u"OBJ" + IntToStr(i));
+    EXPECT_EQ(b->GetIntDataN(1).GetIsNothing(), i % 7 == 0);
+    EXPECT_EQ(b->GetFloatData(2), i * 0.25);
+    EXPECT_EQ(b->GetInt64Data(3), Int64(i) << 40);
+    EXPECT_EQ(b->GetStrDataN(4).GetIsNothing(), i % 5 == 0);
+  });
+  EXPECT_EQ(Frame([&](const TIntfPtr<INxTCPWriter>& w) { inOnePiece->NetSaveS(w); }), frame);
+  EXPECT_EQ(Frame([&](const TIntfPtr<INxTCPWriter>& w) { itemByItem->NetSaveS(w); }), frame);
+
+}
+
+// A row that does not read as its items say is refused for what is wrong with it, the
+// rows before it notwithstanding, and the buffer keeps what it held.
+TEST(RowBufferWire, ABadRowAmongManyIsRefusedForItsFault) {
+  TOwnedPtr<TNxMultiRowsBuffer> source = NxCreateOwned<TNxMultiRowsBuffer>();
+  AddField(*source, u"QTY", dtInteger);
+  source->NewRow();
+  source->SetIntData(0, 1);
+  const TBytes good = Frame([&](const TIntfPtr<INxTCPWriter>& w) { source->NetSaveS(w); });
+  const Byte record[5] = {2, 0, 0, 0, 'N'};
+  const auto withCount2 = [&](const std::function<void(TNxWireWriter*)>& ASecondRow) {
+    // The good frame ends in its count (4 bytes) and its row (4 + 5 + 1 bytes).
+    TIntfPtr<TNxWireWriter> w(new TNxWireWriter([](const TBytes&) {}));
+    TBytes frame(good.begin(), good.end() - 14);
+    frame.insert(frame.end(), {2, 0, 0, 0});
+    frame.insert(frame.end(), good.end() - 10, good.end());
+    w->BeginWrite();
+    ASecondRow(w.get());
+    frame.insert(frame.end(), w->Frame().begin() + 1, w->Frame().end());
+    return frame;
+  };
+  struct TCase {
+    const char* fName;
+    TBytes fFrame;
+    std::string fReason;
+  };
+  const std::vector<TCase> cases = {
+      {"a record of another size", withCount2([&](TNxWireWriter* w) {
+         w->WriteBinary(record, 4);
+         w->WriteBoolean(false);
+       }),
+       "a binary block of another size"},
+      {"a flag of 2", withCount2([&](TNxWireWriter* w) {
+         w->WriteBinary(record, 5);
+         w->WriteInteger(2);
+       }),
+       "a Boolean other than 0 or 1"},
+      {"a has-blobs flag", withCount2([&](TNxWireWriter* w) {
+         w->WriteBinary(record, 5);
+         w->WriteBoolean(true);
+       }),
+       "a has-blobs flag that does not fit the structure"},
+      {"no flag", withCount2([&](TNxWireWriter* w) { w->WriteBinary(record, 5); }), "ends before its items do"},
+      {"half a record", withCount2([&](TNxWireWriter* w) {
+         w->WriteInteger(5);
+         w->WriteInteger(2);
+       }),
+       "ends before its items do"},
+      {"a length only", withCount2([&](TNxWireWriter* w) { w->WriteInteger(5); }), "a block longer than the exchange"},
+  };
+  {
+    TOwnedPtr<TNxMultiRowsBuffer> check = NxCreateOwned<TNxMultiRowsBuffer>();
+    check->NetLoad(ReaderOver(withCount2([&](TNxWireWriter* w) {
+      w->WriteBinary(record, 5);
+      w->WriteBoolean(false);
+    })));
+    ASSERT_EQ(check->RowCount(), 2);
+    EXPECT_EQ(check->GetIntData(0), 2);  // the last row read is current
+  }
+  for (const TCase& c : cases) {
+    TOwnedPtr<TNxMultiRowsBuffer> multi = NxCreateOwned<TNxMultiRowsBuffer>();
+    AddField(*multi, u"QTY", dtInteger);
+    multi->NewRow();
+    multi->SetIntData(0, 8);
+    EXPECT_TRUE(RaisesWithPart<ETCPError>([&] { multi->NetLoad(ReaderOver(c.fFrame)); }, c.fReason)) << c.fName;
+    EXPECT_EQ(multi->RowCount(), 1) << c.fName;
+    EXPECT_EQ(multi->GetIntData(0), 8) << c.fName;
+  }
+}
+
 TEST(RowBufferWire, TheWritersReferenceBytesAreNeverUsed) {
   Byte record[13] = {0, 0, 0, 0, 0xEF, 0xBE, 0xAD, 0xDE, 0xEF, 0xBE, 0xAD, 0xDE, 'N'};
   const TBytes frame = Frame([&](const TIntfPtr<INxTCPWriter>& w) {
