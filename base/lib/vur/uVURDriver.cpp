@@ -16,6 +16,7 @@
 #include "platform/DialogServices.h"
 #include "platform/Files.h"
 #include "platform/Streams.h"
+#include "platform/SystemInfo.h"
 
 #include <cstring>
 #include <iterator>
@@ -367,13 +368,16 @@ bool TNxVURDriver::ReceiveBankStatementData() {
   // is complete and the exports' sizes can carry it. An empty statement file gives the
   // document of the root element alone.
   auto document = std::make_unique<TNRLMemoryStream>();
-  if (!ReceiveStatement([&](const TNxVURBankStatement* AStatement) {
-        if (AStatement)
-          AStatement->WriteDocument(*document);
-        else
-          TNxVURBankStatement().WriteDocument(*document, true);
-      }))
-    return false;
+  const bool received = ReceiveStatement([&](const TNxVURBankStatement* AStatement) {
+    if (AStatement)
+      AStatement->WriteDocument(*document);
+    else
+      TNxVURBankStatement().WriteDocument(*document, true);
+  });
+  // The statement's text and objects are freed: their pages go back to the system before
+  // the host copies the document out (else they stay resident beside both copies of it).
+  nx_os::ReleaseFreeHeapMemory();
+  if (!received) return false;
   if (!FitsReceivedData(document->Size())) return false;
   fReceivedData = std::move(document);
   return true;
