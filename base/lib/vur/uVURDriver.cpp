@@ -168,12 +168,12 @@ String TNxVURDriver::ReadStatementFile(const String& AFileName) {
   TFileStream stream(AFileName, fmOpenRead | fmShareExclusive);
   TBytes bytes(static_cast<size_t>(stream.Size()));
   if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
-  bytes = CFxVUREncoding::BankStatementConvertCharSet(bytes, fParams.get(), vurWINDOWS_1250);
-  String text(bytes.size() / 2, u'\0');
-  if (!text.empty()) std::memcpy(text.data(), bytes.data(), text.size() * 2);
+  String text = CFxVUREncoding::BankStatementText(bytes, fParams.get(), vurWINDOWS_1250);
+  TBytes().swap(bytes);
   // A UTF-16 file may hold halves of pairs; the text is kept writable as XML (copied
   // only when it holds one).
-  return HasUnpairedSurrogate(text) ? ReplaceUnpairedSurrogates(text) : text;
+  if (HasUnpairedSurrogate(text)) return ReplaceUnpairedSurrogates(text);
+  return text;
 }
 
 TBytes TNxVURDriver::ConvertPaymentOrderContent(const String& AContent) {
