@@ -7,6 +7,7 @@
 #include "platform/SysUtils.h"
 
 #include <dirent.h>
+#include <malloc.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/utsname.h>
@@ -265,6 +266,8 @@ Integer ProcessorCount() {
   long n = ::sysconf(_SC_NPROCESSORS_ONLN);
   return n > 0 ? Integer(n) : 1;
 }
+
+void ReleaseFreeHeapMemory() { ::malloc_trim(0); }
 
 TCpuTimes MachineCpuTimes() {
   TCpuTimes t;

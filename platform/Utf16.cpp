@@ -4,6 +4,7 @@ namespace {
 // The position of the first unpaired surrogate at or after aFrom; npos when none.
 size_t FindUnpairedSurrogate(StringView s, size_t aFrom) {
   for (size_t i = aFrom; i < s.size(); ++i) {
+    if (!IsSurrogate(s[i])) continue;
     if (IsSurrogatePairAt(s, i)) {
       ++i;
       continue;

@@ -547,6 +547,9 @@ class TDomAttr : public TDomNode {
   String ExpandedName() const override { return fName->nodeName; }
   String LocalName() const override { return fName->localName; }
   String NamespaceURI() const override { return fName->namespaceURI; }
+  // LocalName and NamespaceURI without a copy (for tests that only compare them).
+  const String& LocalNameRef() const { return fName->localName; }
+  const String& NamespaceURIRef() const { return fName->namespaceURI; }
   String Prefix() const override { return fName->prefix; }
   TDomNodeType NodeType() const override { return ntAttribute_Node; }
   TDomNode* NextSibling() const override { return nullptr; }
@@ -607,6 +610,9 @@ class TDomElement : public TDomNode {
   String ExpandedName() const override { return fName->nodeName; }
   String LocalName() const override { return fName->localName; }
   String NamespaceURI() const override { return fName->namespaceURI; }
+  // LocalName and NamespaceURI without a copy (for tests that only compare them).
+  const String& LocalNameRef() const { return fName->localName; }
+  const String& NamespaceURIRef() const { return fName->namespaceURI; }
   String Prefix() const override { return fName->prefix; }
   TDomNodeType NodeType() const override { return ntElement_Node; }
   // The attribute map; made on first use.

@@ -1,7 +1,9 @@
 #include "nx/nrtl/uRtlXPathSyntax.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <unordered_set>
 
 #include "nx/nrtl/uRtlDomDocuments.h"
@@ -24,6 +26,12 @@ const char16_t* const kTypeError = u"XPath type error.";
 }
 
 bool IsKind(const TDomXPathSyntaxNode* ANode, TDomXPathNodeKind AKind) { return ANode && ANode->Kind() == AKind; }
+
+// descendant-or-self::node() without predicates: the first half of "//".
+bool IsXPathDescendantOrSelfNode(const TDomXPathSyntaxNode* AAxis) {
+  return IsKind(AAxis, xkAxisDescendantOrSelf) && !AAxis->Right() && IsKind(AAxis->Left(), xkNodeTest) &&
+         IsKind(AAxis->Left()->Left(), xkNodeTypeNode);
+}
 
 // The nesting of the evaluation running on this thread.
 thread_local int tXPathDepth = 0;
@@ -212,6 +220,58 @@ double Arithmetic(TDomXPathNodeKind AKind, double l, double r) {
   }
 }
 
+// A node's string value compared with a text; the kinds that keep a value of their own
+// without copying it.
+bool XPathStringValueIs(const TDomNode* n, const String& AText) {
+  switch (n->NodeType()) {
+    case ntAttribute_Node:
+    case ntText_Node:
+    case ntCDATA_Section_Node:
+    case ntProcessing_Instruction_Node:
+    case ntComment_Node: return n->NodeValueRef() == AText;
+    default: return n->XPathStringValue() == AText;
+  }
+}
+
+int XPathLiteralEqualityOfOneStep(TDomXPathSyntaxNode* ALeft, TDomNode* AContextNode, const String& ALiteral,
+                                  bool AEqual);
+
+// The node an operand evaluates through: past the wrappers and a one-operand union
+// (which hands its path's value on), and the wrappers of that path.
+TDomXPathSyntaxNode* XPathOperandCore(TDomXPathSyntaxNode* ANode) {
+  while (TDomXPathSyntaxNode* inner = ANode->PassThrough()) ANode = inner;
+  if (ANode->Kind() == xkUnionExpr && !ANode->Right() && IsKind(ANode->Left(), xkPathExpr)) {
+    ANode = ANode->Left();
+    while (TDomXPathSyntaxNode* inner = ANode->PassThrough()) ANode = inner;
+  }
+  return ANode;
+}
+
+// The value of an equality in its two-operand form, evaluated within its own nesting.
+bool XPathEqualityHolds(TDomXPathSyntaxNode* AExpr, TDomNode* AContextNode, int AContextPosition, int AContextSize) {
+  const bool equal = AExpr->Kind() == xkIsEqualExpr;
+  // A literal operand is taken as its text where evaluating it (a union and a path
+  // around it, one level each) could not pass the nesting limit.
+  TDomXPathSyntaxNode* r = XPathOperandCore(AExpr->Right());
+  const bool literal = r->Kind() == xkLiteral && tXPathDepth + 1 < cMaxXPathEvaluationDepth;
+  // A one-step path against it, whose node set cannot pass its limit either: the nodes
+  // are compared as the axis gives them.
+  if (literal) {
+    const int found = XPathLiteralEqualityOfOneStep(AExpr->Left(), AContextNode, r->Value(), equal);
+    if (found >= 0) return found == 1;
+  }
+  TDomXPathValue a = XPathEvaluate(AExpr->Left(), AContextNode, AContextPosition, AContextSize);
+  // A node set against a literal: the nodes' values are compared with the literal's
+  // text itself (what its string value would hold).
+  if (a->ResultType() == XPATH_NODE_SET_TYPE && literal) {
+    for (TDomNode* n : static_cast<TDomXPathNodeSetResult&>(*a).Nodes())
+      if (XPathStringValueIs(n, r->Value()) == equal) return true;
+    return false;
+  }
+  TDomXPathValue b = XPathEvaluate(AExpr->Right(), AContextNode, AContextPosition, AContextSize);
+  return CompareEquality(equal, std::move(a), std::move(b));
+}
+
 bool SameFamily(const TDomXPathSyntaxNode* a, const TDomXPathSyntaxNode* b) {
   if (a->IsAdditive()) return b->IsAdditive();
   if (a->IsMultiplicative()) return b->IsMultiplicative();
@@ -248,27 +308,8 @@ TDomXPathValue TDomXPathOperatorExpr::Evaluate(TDomNode* AContextNode, int ACont
   }
   switch (Kind()) {
     case xkIsEqualExpr:
-    case xkIsNotEqualExpr: {
-      TDomXPathValue a = eval(Left());
-      // A node set against a literal: the nodes' values are compared with the literal's
-      // text itself (what its string value would hold).
-      if (a->ResultType() == XPATH_NODE_SET_TYPE && tXPathDepth < cMaxXPathEvaluationDepth) {
-        TDomXPathSyntaxNode* r = Right();
-        while (TDomXPathSyntaxNode* inner = r->PassThrough()) r = inner;
-        if (r->Kind() == xkLiteral) {
-          const bool equal = Kind() == xkIsEqualExpr;
-          bool found = false;
-          for (TDomNode* n : static_cast<TDomXPathNodeSetResult&>(*a).Nodes())
-            if ((n->XPathStringValue() == r->Value()) == equal) {
-              found = true;
-              break;
-            }
-          return std::make_unique<TDomXPathBooleanResult>(found);
-        }
-      }
-      TDomXPathValue b = eval(Right());
-      return std::make_unique<TDomXPathBooleanResult>(CompareEquality(Kind() == xkIsEqualExpr, std::move(a), std::move(b)));
-    }
+    case xkIsNotEqualExpr:
+      return std::make_unique<TDomXPathBooleanResult>(XPathEqualityHolds(this, AContextNode, AContextPosition, AContextSize));
     case xkLessThanExpr:
     case xkLessThanOrEqualExpr:
     case xkGreaterThanExpr:
@@ -360,7 +401,11 @@ TDomXPathValue TDomXPathPathExpr::Evaluate(TDomNode* AContextNode, int AContextP
     TDomXPathNodeSet set = SetOf(AContextNode->RootDocument());
     return step ? step->Evaluate(std::move(set)) : std::move(set);
   }
-  if (!l && step && AContextNode) return step->Evaluate(SetOf(AContextNode));
+  if (!l && step && AContextNode) {
+    // A namespace node goes through a set, which holds a copy of it.
+    if (AContextNode->NodeType() == ntXPath_Namespace_Node) return step->Evaluate(SetOf(AContextNode));
+    return step->EvaluateFrom(AContextNode);
+  }
   RaiseTypeError();
 }
 
@@ -457,11 +502,32 @@ bool TDomXPathStep::AddStep(TDomXPathSyntaxNode* AStep) {
   return true;
 }
 
+TDomXPathNodeSet TDomXPathStep::EvaluateFrom(TDomNode* ANode) {
+  if (!Left() || !Left()->IsAxis()) RaiseTypeError();
+  if (IsXPathDescendantOrSelfNode(Left()) && IsKind(Right(), xkStep)) return Evaluate(SetOf(ANode));
+  TDomXPathNodeSet set = static_cast<TDomXPathCustomAxisName*>(Left())->EvaluateFrom(ANode);
+  if (!IsKind(Right(), xkStep)) return set;
+  return static_cast<TDomXPathStep*>(Right())->Evaluate(std::move(set));
+}
+
 TDomXPathNodeSet TDomXPathStep::Evaluate(TDomXPathNodeSet ANodeSet) {
   // The chain of steps is walked in a loop.
   for (TDomXPathStep* s = this;;) {
     if (!ANodeSet || !s->Left() || !s->Left()->IsAxis()) RaiseTypeError();
     if (ANodeSet->Length() == 0) return ANodeSet;
+    // "//" from one node followed by a child step: both steps in one walk.
+    if (ANodeSet->Length() == 1 && IsXPathDescendantOrSelfNode(s->Left()) && IsKind(s->Right(), xkStep)) {
+      auto* next = static_cast<TDomXPathStep*>(s->Right());
+      if (next->Left() && next->Left()->IsAxis()) {
+        if (TDomXPathNodeSet r =
+                static_cast<TDomXPathCustomAxisName*>(next->Left())->EvaluateChildrenOfSubtree(ANodeSet->Item(0))) {
+          ANodeSet = std::move(r);
+          if (!IsKind(next->Right(), xkStep)) return ANodeSet;
+          s = static_cast<TDomXPathStep*>(next->Right());
+          continue;
+        }
+      }
+    }
     ANodeSet = static_cast<TDomXPathCustomAxisName*>(s->Left())->Evaluate(std::move(ANodeSet));
     if (!IsKind(s->Right(), xkStep)) return ANodeSet;
     s = static_cast<TDomXPathStep*>(s->Right());
@@ -540,6 +606,19 @@ constexpr TDomWhatToShow kDescendantShow = ShowNodeType(ntElement_Node) | ShowNo
                                            ShowNodeType(ntEntity_Reference_Node) |
                                            ShowNodeType(ntProcessing_Instruction_Node) | ShowNodeType(ntComment_Node);
 
+// The attribute axis of a node (namespace declarations are not on it), in order, until
+// AVisit answers true; whether it did.
+template <class F>
+bool ForEachXPathAttribute(TDomNode* ANode, F AVisit) {
+  if (ANode->NodeType() != ntElement_Node || !ANode->HasAttributes()) return false;
+  TDomNamedNodeMap* attrs = ANode->Attributes();
+  for (int i = 0, c = attrs->Length(); i < c; ++i) {
+    auto* a = static_cast<TDomAttr*>(attrs->Item(i));
+    if (a->IsXmlnsDecl() == NSDT_NONE && AVisit(a)) return true;
+  }
+  return false;
+}
+
 void CollectNamespaces(TDomNode* n, TDomXPathNodeSetResult& r) {
   if (n->NodeType() != ntElement_Node) return;
   std::vector<std::pair<String, String>> pairs{{u"xml", XML_NAMESPACE_URI}};  // sorted by prefix
@@ -591,13 +670,10 @@ void TDomXPathCustomAxisName::CollectAxisNodesInto(TDomXPathNodeSetResult& set, 
       XPathWalkSubtree(ANode, kDescendantShow | ShowNodeType(ntDocument_Node), [&](TDomNode* n) { set.Add(n); });
       break;
     case xkAxisAttribute:
-      if (ANode->NodeType() == ntElement_Node && ANode->HasAttributes()) {
-        TDomNamedNodeMap* attrs = ANode->Attributes();
-        for (int i = 0, c = attrs->Length(); i < c; ++i) {
-          auto* a = static_cast<TDomAttr*>(attrs->Item(i));
-          if (a->IsXmlnsDecl() == NSDT_NONE) set.Add(a);
-        }
-      }
+      ForEachXPathAttribute(ANode, [&](TDomNode* a) {
+        set.Add(a);
+        return false;
+      });
       break;
     case xkAxisNamespace: CollectNamespaces(ANode, set); break;
     case xkAxisFollowingSibling:
@@ -622,21 +698,27 @@ void TDomXPathCustomAxisName::CollectAxisNodesInto(TDomXPathNodeSetResult& set, 
   }
 }
 
+TDomXPathNodeSet TDomXPathCustomAxisName::EvaluateFrom(TDomNode* ANode) {
+  if (!IsKind(Left(), xkNodeTest)) RaiseTypeError();
+  if (Right() && !IsKind(Right(), xkPredicate)) RaiseTypeError();
+  // From one node the candidates are the result itself (what merging them into an
+  // empty set would give).
+  TDomXPathNodeSet candidates = CollectAxisNodes(ANode);
+  if (candidates->Length() > 0)
+    candidates = static_cast<TDomXPathNodeTest*>(Left())->Evaluate(std::move(candidates), FPrincipalNodeType);
+  if (Right() && candidates->Length() > 0)
+    candidates = static_cast<TDomXPathPredicate*>(Right())->Evaluate(std::move(candidates));
+  candidates->SetAxisType(FAxisType);
+  return candidates;
+}
+
 TDomXPathNodeSet TDomXPathCustomAxisName::Evaluate(TDomXPathNodeSet ANodeSet) {
   if (!ANodeSet) RaiseTypeError();
   if (!IsKind(Left(), xkNodeTest)) RaiseTypeError();
   if (Right() && !IsKind(Right(), xkPredicate)) RaiseTypeError();
   auto* test = static_cast<TDomXPathNodeTest*>(Left());
   auto* predicate = static_cast<TDomXPathPredicate*>(Right());
-  if (ANodeSet->Length() == 1 && ANodeSet->Item(0)) {
-    // From one node the candidates are the result itself (what merging them into an
-    // empty set would give).
-    TDomXPathNodeSet candidates = CollectAxisNodes(ANodeSet->Item(0));
-    if (candidates->Length() > 0) candidates = test->Evaluate(std::move(candidates), FPrincipalNodeType);
-    if (predicate && candidates->Length() > 0) candidates = predicate->Evaluate(std::move(candidates));
-    candidates->SetAxisType(FAxisType);
-    return candidates;
-  }
+  if (ANodeSet->Length() == 1 && ANodeSet->Item(0)) return EvaluateFrom(ANodeSet->Item(0));
   TDomXPathNodeSet result = NewSet(FAxisType);
   // One set of candidates serves every node while the node test keeps it (a predicate
   // hands back a set of its own).
@@ -658,6 +740,111 @@ TDomXPathNodeSet TDomXPathCustomAxisName::Evaluate(TDomXPathNodeSet ANodeSet) {
 }
 
 namespace {
+
+// Whether a predicate expression selects a node whatever its position and the size of
+// its set: its value is never a number (which would be compared with the position),
+// and nothing in it calls position(), last() or a function of the implementation's
+// hooks (which are handed both), nor asks the hooks for a variable (whose answers
+// could depend on the order the nodes are tested in).
+bool XPathIgnoresPosition(TDomXPathSyntaxNode* AExpr) {
+  // The node whose value the predicate takes: past the wrappers and one-operand unions,
+  // which hand on their path's value of whatever type (parentheses nest them).
+  TDomXPathSyntaxNode* top = AExpr;
+  for (TDomXPathSyntaxNode* core = XPathOperandCore(top); core != top; core = XPathOperandCore(core)) top = core;
+  static const TDomXPathFunction kBooleanFunctions[] = {
+      XPathCoreFunction(u"not"),      XPathCoreFunction(u"true"),        XPathCoreFunction(u"false"),
+      XPathCoreFunction(u"boolean"),  XPathCoreFunction(u"contains"),    XPathCoreFunction(u"starts-with"),
+      XPathCoreFunction(u"lang")};
+  bool neverNumber = false;
+  if (top->IsEquality() || top->IsRelational()) {
+    neverNumber = true;
+  } else {
+    switch (top->Kind()) {
+      case xkOrExpr:
+      case xkAndExpr:
+      case xkLiteral:
+      case xkPathExpr: neverNumber = true; break;
+      case xkUnionExpr: neverNumber = top->Right() != nullptr; break;  // two operands: node sets
+      case xkFilterExpr: neverNumber = IsKind(top->Right(), xkPredicate); break;
+      case xkFunctionCall: {
+        const TDomXPathFunction fn = static_cast<TDomXPathFunctionCall*>(top)->XPathFunction();
+        neverNumber = fn && std::find(std::begin(kBooleanFunctions), std::end(kBooleanFunctions), fn) !=
+                                std::end(kBooleanFunctions);
+        break;
+      }
+      default: break;
+    }
+  }
+  if (!neverNumber) return false;
+  static const TDomXPathFunction kPosition = XPathCoreFunction(u"position");
+  static const TDomXPathFunction kLast = XPathCoreFunction(u"last");
+  std::vector<TDomXPathSyntaxNode*> pending{AExpr};
+  while (!pending.empty()) {
+    TDomXPathSyntaxNode* n = pending.back();
+    pending.pop_back();
+    if (n->Kind() == xkVariableReference) return false;
+    if (n->Kind() == xkFunctionCall) {
+      auto* call = static_cast<TDomXPathFunctionCall*>(n);
+      const TDomXPathFunction fn = call->XPathFunction();
+      if (!fn || fn == kPosition || fn == kLast) return false;
+      pending.insert(pending.end(), call->Arguments().begin(), call->Arguments().end());
+    }
+    if (n->Left()) pending.push_back(n->Left());
+    if (n->Right()) pending.push_back(n->Right());
+  }
+  return true;
+}
+
+constexpr TDomWhatToShow kXPathDescendantOrSelfShow = kDescendantShow | ShowNodeType(ntDocument_Node);
+
+}  // namespace
+
+bool TDomXPathCustomAxisName::PredicatesIgnorePosition() {
+  if (FPositionFree < 0) {
+    bool free = true;
+    for (TDomXPathSyntaxNode* p = Right(); p && free; p = p->Right())
+      free = IsKind(p, xkPredicate) && IsKind(p->Left(), xkExpr) && XPathIgnoresPosition(p->Left());
+    FPositionFree = free ? 1 : 0;
+  }
+  return FPositionFree == 1;
+}
+
+TDomXPathNodeSet TDomXPathCustomAxisName::EvaluateChildrenOfSubtree(TDomNode* ANode) {
+  if (Kind() != xkAxisChild || !ANode || !IsKind(Left(), xkNodeTest)) return nullptr;
+  if (ANode->NodeType() != ntElement_Node && ANode->NodeType() != ntDocument_Node) return nullptr;
+  // A prefixed name is looked up (through the expression's lookup event) for every
+  // node with children, step by step.
+  if (IsKind(Left()->Left(), xkNameTest) && !static_cast<TDomXPathNameTest*>(Left()->Left())->Prefix().empty())
+    return nullptr;
+  if (!PredicatesIgnorePosition()) return nullptr;
+  // The nodes of descendant-or-self::node() are those of the walk its axis takes whose
+  // type it shows; their children are the walk's nodes below them and, for an entity
+  // reference (which the walk does not enter), its own children. Each comes in document
+  // order, as merging the children of every such node would give.
+  const size_t limit = static_cast<size_t>(std::max(0, XPathNodeSetLimit()));
+  TDomXPathNodeMatcher match(static_cast<TDomXPathNodeTest*>(Left()), FPrincipalNodeType);
+  std::vector<TDomNode*> found;
+  size_t subtree = 0;
+  bool tooLarge = false;
+  auto consider = [&](TDomNode* n) {
+    if (match.Accepts(n)) found.push_back(n);
+  };
+  XPathWalkSubtree(ANode, SHOW_ALL, [&](TDomNode* n) {
+    if (n != ANode && IsNodeTypeIn(n->ParentNode()->NodeType(), kXPathDescendantOrSelfShow)) consider(n);
+    if (!IsNodeTypeIn(n->NodeType(), kXPathDescendantOrSelfShow)) return;
+    ++subtree;
+    if (static_cast<size_t>(n->ChildCount()) > limit) tooLarge = true;
+    if (n->NodeType() == ntEntity_Reference_Node)
+      for (TDomNode* c = n->FirstChild(); c; c = c->NextSibling()) consider(c);
+  });
+  if (tooLarge || subtree > limit || found.size() > limit) return nullptr;
+  TDomXPathNodeSet result = NewSet(FAxisType);
+  result->Nodes() = std::move(found);
+  if (Right() && result->Length() > 0) result = static_cast<TDomXPathPredicate*>(Right())->Evaluate(std::move(result));
+  return result;
+}
+
+namespace {
 // Keeps the nodes the test accepts, in order; dropped namespace nodes of the set are freed.
 template <class F>
 void KeepIf(TDomXPathNodeSetResult& ASet, F AKeep) {
@@ -674,11 +861,10 @@ void KeepIf(TDomXPathNodeSetResult& ASet, F AKeep) {
 
 TDomXPathNodeSet TDomXPathNodeTest::Evaluate(TDomXPathNodeSet ANodeSet, TDomNodeType APrincipalNodeType) {
   if (!ANodeSet) RaiseTypeError();
-  TDomXPathSyntaxNode* l = Left();
-  if (IsKind(l, xkNameTest)) return static_cast<TDomXPathNameTest*>(l)->Evaluate(std::move(ANodeSet), APrincipalNodeType);
-  if (IsKind(l, xkNodeTypeNode)) return ANodeSet;
-  if (l && l->IsNodeType()) return static_cast<TDomXPathNodeTypeTest*>(l)->Evaluate(std::move(ANodeSet));
-  RaiseTypeError();
+  TDomXPathNodeMatcher match(this, APrincipalNodeType);
+  match.Prepare();
+  KeepIf(*ANodeSet, [&](TDomNode* n) { return match.Accepts(n); });
+  return ANodeSet;
 }
 
 TDomXPathNameTest::TDomXPathNameTest(TDomXPathSyntaxTree* AOwner, const String& AValue)
@@ -694,57 +880,123 @@ TDomXPathNameTest::TDomXPathNameTest(TDomXPathSyntaxTree* AOwner, const String& 
   }
 }
 
-TDomXPathNodeSet TDomXPathNameTest::Evaluate(TDomXPathNodeSet ANodeSet, TDomNodeType APrincipalNodeType) {
-  if (!ANodeSet) RaiseTypeError();
-  if (Value() == u"*") {
-    KeepIf(*ANodeSet, [&](TDomNode* n) { return n->NodeType() == APrincipalNodeType; });
-    return ANodeSet;
+void TDomXPathNodeMatcher::Prepare() {
+  TDomXPathSyntaxNode* l = FTest->Left();
+  if (IsKind(l, xkNameTest)) {
+    auto* name = static_cast<TDomXPathNameTest*>(l);
+    if (name->Value() == u"*") {
+      FMode = nmPrincipal;
+    } else {
+      if (!name->Prefix().empty()) {
+        FNamespaceURI = name->LookupNamespaceURI(name->Prefix());
+        if (FNamespaceURI.empty()) RaiseUnboundPrefix(name->Prefix());
+      }
+      if (name->LocalName() == u"*") {
+        FMode = nmNamespace;
+      } else {
+        FMode = nmName;
+        FLocalName = &name->LocalName();
+      }
+    }
+  } else if (IsKind(l, xkNodeTypeNode)) {
+    FMode = nmAll;
+  } else if (l && l->IsNodeType()) {
+    switch (l->Kind()) {
+      case xkNodeTypeComment: FMode = nmComment; break;
+      case xkNodeTypeText: FMode = nmText; break;
+      case xkNodeTypePI:
+        if (l->Left() && !IsKind(l->Left(), xkLiteral)) RaiseTypeError();
+        FLiteral = l->Left() ? &l->Left()->Value() : nullptr;
+        FMode = nmPI;
+        break;
+      default: FMode = nmAll; break;
+    }
+  } else {
+    RaiseTypeError();
   }
-  String ns;
-  if (!FPrefix.empty()) {
-    ns = LookupNamespaceURI(FPrefix);
-    if (ns.empty()) RaiseUnboundPrefix(FPrefix);
-  }
-  if (FLocalName == u"*") {
-    KeepIf(*ANodeSet,
-           [&](TDomNode* n) { return n->NodeType() == APrincipalNodeType && n->NamespaceURI() == ns; });
-    return ANodeSet;
-  }
-  KeepIf(*ANodeSet, [&](TDomNode* n) {
-    return n->NodeType() == APrincipalNodeType && n->LocalName() == FLocalName && n->NamespaceURI() == ns;
-  });
-  return ANodeSet;
+  FPrepared = true;
 }
 
-TDomXPathNodeSet TDomXPathNodeTypeTest::Evaluate(TDomXPathNodeSet ANodeSet) {
-  if (!ANodeSet) RaiseTypeError();
-  switch (Kind()) {
-    case xkNodeTypeComment:
-      KeepIf(*ANodeSet, [](TDomNode* n) { return n->NodeType() == ntComment_Node; });
-      break;
-    case xkNodeTypeText: KeepIf(*ANodeSet, [](TDomNode* n) { return IsTextLike(n); }); break;
-    case xkNodeTypePI: {
-      if (Left() && !IsKind(Left(), xkLiteral)) RaiseTypeError();
-      const String* literal = Left() ? &Left()->Value() : nullptr;
-      KeepIf(*ANodeSet, [&](TDomNode* n) {
-        return n->NodeType() == ntProcessing_Instruction_Node && (!literal || n->NodeValue() == *literal);
-      });
-      break;
+namespace {
+// The node's local name (unless ALocalName is nullptr) and namespace name compared;
+// elements and attributes without copying them.
+bool XPathNameMatches(const TDomNode* n, const String* ALocalName, const String& ANamespaceURI) {
+  switch (n->NodeType()) {
+    case ntElement_Node: {
+      auto* e = static_cast<const TDomElement*>(n);
+      return (!ALocalName || e->LocalNameRef() == *ALocalName) && e->NamespaceURIRef() == ANamespaceURI;
     }
-    default: break;  // node()
+    case ntAttribute_Node: {
+      auto* a = static_cast<const TDomAttr*>(n);
+      return (!ALocalName || a->LocalNameRef() == *ALocalName) && a->NamespaceURIRef() == ANamespaceURI;
+    }
+    default: return (!ALocalName || n->LocalName() == *ALocalName) && n->NamespaceURI() == ANamespaceURI;
   }
-  return ANodeSet;
 }
+}  // namespace
+
+bool TDomXPathNodeMatcher::Matches(const TDomNode* n) const {
+  switch (FMode) {
+    case nmPrincipal: return n->NodeType() == FPrincipalNodeType;
+    case nmNamespace: return n->NodeType() == FPrincipalNodeType && XPathNameMatches(n, nullptr, FNamespaceURI);
+    case nmName: return n->NodeType() == FPrincipalNodeType && XPathNameMatches(n, FLocalName, FNamespaceURI);
+    case nmComment: return n->NodeType() == ntComment_Node;
+    case nmText: return IsTextLike(n);
+    case nmPI: return n->NodeType() == ntProcessing_Instruction_Node && (!FLiteral || n->NodeValueRef() == *FLiteral);
+    default: return true;
+  }
+}
+
+namespace {
+// An equality of a path of one child or attribute step without predicates, from an
+// ordinary context node, with a literal: 1 when some node of the step has the
+// literal's text as its value (or, for "!=", another one), else 0; -1 when the path
+// is another one or the step's nodes would pass the node-set limit, where the path is
+// evaluated as a set.
+int XPathLiteralEqualityOfOneStep(TDomXPathSyntaxNode* ALeft, TDomNode* AContextNode, const String& ALiteral,
+                                  bool AEqual) {
+  TDomXPathSyntaxNode* path = XPathOperandCore(ALeft);
+  if (path->Kind() != xkPathExpr || path->Left() || !IsKind(path->Right(), xkStep) || path->Right()->Right())
+    return -1;
+  auto* axis = static_cast<TDomXPathCustomAxisName*>(path->Right()->Left());
+  if (!IsKind(axis, xkAxisChild) && !IsKind(axis, xkAxisAttribute)) return -1;
+  if (axis->Right() || !IsKind(axis->Left(), xkNodeTest)) return -1;
+  if (!AContextNode || AContextNode->NodeType() == ntXPath_Namespace_Node) return -1;
+  const size_t limit = static_cast<size_t>(std::max(0, XPathNodeSetLimit()));
+  TDomXPathNodeMatcher match(static_cast<TDomXPathNodeTest*>(axis->Left()), axis->PrincipalNodeType());
+  auto hit = [&](TDomNode* n) { return match.Accepts(n) && XPathStringValueIs(n, ALiteral) == AEqual; };
+  if (axis->Kind() == xkAxisAttribute) {
+    if (AContextNode->NodeType() == ntElement_Node && AContextNode->HasAttributes() &&
+        static_cast<size_t>(AContextNode->Attributes()->Length()) > limit)
+      return -1;
+    return ForEachXPathAttribute(AContextNode, hit) ? 1 : 0;
+  }
+  if (static_cast<size_t>(AContextNode->ChildCount()) > limit) return -1;
+  for (TDomNode* c = AContextNode->FirstChild(); c; c = c->NextSibling())
+    if (hit(c)) return 1;
+  return 0;
+}
+}  // namespace
 
 TDomXPathNodeSet TDomXPathPredicate::Evaluate(TDomXPathNodeSet ANodeSet) {
   for (TDomXPathPredicate* p = this;;) {
     if (!ANodeSet || !IsKind(p->Left(), xkExpr)) RaiseTypeError();
     TDomXPathNodeSet result = NewSet(ANodeSet->AxisType());
     const int n = ANodeSet->Length();
+    TDomXPathSyntaxNode* equality = p->Left();
+    while (TDomXPathSyntaxNode* inner = equality->PassThrough()) equality = inner;
+    if (!equality->IsEquality() || !IsTwoOperand(equality)) equality = nullptr;
     for (int i = 1; i <= n; ++i) {
       TDomNode* node = ANodeSet->Item(i - 1);
-      TDomXPathValue v = XPathEvaluate(p->Left(), node, i, n);
-      bool selected = v->ResultType() == XPATH_NUMBER_TYPE ? v->AsNumber() == i : v->AsBoolean();
+      bool selected;
+      if (equality) {
+        // An equality gives a boolean: no value is made for it.
+        const auto guard = Deeper();
+        selected = XPathEqualityHolds(equality, node, i, n);
+      } else {
+        TDomXPathValue v = XPathEvaluate(p->Left(), node, i, n);
+        selected = v->ResultType() == XPATH_NUMBER_TYPE ? v->AsNumber() == i : v->AsBoolean();
+      }
       if (selected) result->Add(node);
     }
     ANodeSet = std::move(result);

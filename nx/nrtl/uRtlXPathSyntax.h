@@ -228,6 +228,8 @@ class TDomXPathStep : public TDomXPathSyntaxNode {
   using TDomXPathSyntaxNode::Evaluate;
   // Maps the set through this step and the steps after it.
   TDomXPathNodeSet Evaluate(TDomXPathNodeSet ANodeSet);
+  // The same for a set of one node, which is not made.
+  TDomXPathNodeSet EvaluateFrom(TDomNode* ANode);
 };
 
 class TDomXPathCustomAxisName : public TDomXPathSyntaxNode {
@@ -239,13 +241,25 @@ class TDomXPathCustomAxisName : public TDomXPathSyntaxNode {
   TDomXPathNodeSet CollectAxisNodes(TDomNode* ANode);
   using TDomXPathSyntaxNode::Evaluate;
   TDomXPathNodeSet Evaluate(TDomXPathNodeSet ANodeSet);
+  // The step from one node (what Evaluate gives for a set of that node alone).
+  TDomXPathNodeSet EvaluateFrom(TDomNode* ANode);
+  // The child axis with its test and predicates applied to every node of
+  // descendant-or-self::node() from ANode (what "//" asks), walking the subtree once;
+  // nullptr when this step cannot be taken so (another axis, a predicate that depends
+  // on the position or the size, or a set that would pass the node-set limit) and
+  // the caller goes step by step.
+  TDomXPathNodeSet EvaluateChildrenOfSubtree(TDomNode* ANode);
 
  private:
   // Appends the nodes of this axis from ANode to an empty set of this axis's order.
   void CollectAxisNodesInto(TDomXPathNodeSetResult& ASet, TDomNode* ANode);
+  // Whether every predicate of this step selects a node whatever its position and the
+  // size of its set (worked out once: the tree does not change after parsing).
+  bool PredicatesIgnorePosition();
 
   TDomXPathAxisType FAxisType = XPATH_FORWARD_AXIS;
   TDomNodeType FPrincipalNodeType = ntElement_Node;
+  int8_t FPositionFree = -1;  // PredicatesIgnorePosition: -1 not yet known, else 0 or 1
 };
 NX_XPATH_NODE_CLASS(TDomXPathAxisNameAncestor, TDomXPathCustomAxisName, xkAxisAncestor)
 NX_XPATH_NODE_CLASS(TDomXPathAxisNameAncestorOrSelf, TDomXPathCustomAxisName, xkAxisAncestorOrSelf)
@@ -268,26 +282,47 @@ class TDomXPathNodeTest : public TDomXPathSyntaxNode {
   TDomXPathNodeSet Evaluate(TDomXPathNodeSet ANodeSet, TDomNodeType APrincipalNodeType);
 };
 
+// A node test applied node by node. Before the first node it checks the test and looks
+// up the namespace of a prefixed name, raising what the set form raises then.
+class TDomXPathNodeMatcher {
+ public:
+  TDomXPathNodeMatcher(TDomXPathNodeTest* ATest, TDomNodeType APrincipalNodeType)
+      : FTest(ATest), FPrincipalNodeType(APrincipalNodeType) {}
+  void Prepare();
+  bool Accepts(const TDomNode* ANode) {
+    if (!FPrepared) Prepare();
+    return Matches(ANode);
+  }
+
+ private:
+  enum TMode : uint8_t { nmPrincipal, nmNamespace, nmName, nmAll, nmComment, nmText, nmPI };
+  bool Matches(const TDomNode* ANode) const;
+
+  TDomXPathNodeTest* FTest;
+  const String* FLocalName = nullptr;  // nmName
+  const String* FLiteral = nullptr;    // nmPI with a target
+  String FNamespaceURI;                // nmNamespace, nmName
+  TDomNodeType FPrincipalNodeType;
+  TMode FMode = nmAll;
+  bool FPrepared = false;
+};
+
 class TDomXPathNameTest : public TDomXPathSyntaxNode {
  public:
   // "*", "prefix:*" or a QName (EInvalid_Character_Err for a malformed one).
   TDomXPathNameTest(TDomXPathSyntaxTree* AOwner, const String& AValue);
   const String& Prefix() const { return FPrefix; }
   const String& LocalName() const { return FLocalName; }
-  using TDomXPathSyntaxNode::Evaluate;
-  TDomXPathNodeSet Evaluate(TDomXPathNodeSet ANodeSet, TDomNodeType APrincipalNodeType);
 
  private:
   String FPrefix, FLocalName;
 };
 
-// comment(), text(), processing-instruction() and node().
+// comment(), text(), processing-instruction() and node(); TDomXPathNodeMatcher applies them.
 class TDomXPathNodeTypeTest : public TDomXPathSyntaxNode {
  public:
   TDomXPathNodeTypeTest(TDomXPathSyntaxTree* AOwner, TDomXPathNodeKind AKind, const String& AValue = String())
       : TDomXPathSyntaxNode(AOwner, AKind, AValue) {}
-  using TDomXPathSyntaxNode::Evaluate;
-  TDomXPathNodeSet Evaluate(TDomXPathNodeSet ANodeSet);
 };
 NX_XPATH_NODE_CLASS(TDomXPathNodeTypeComment, TDomXPathNodeTypeTest, xkNodeTypeComment)
 NX_XPATH_NODE_CLASS(TDomXPathNodeTypeText, TDomXPathNodeTypeTest, xkNodeTypeText)

@@ -16,6 +16,7 @@
 #include "platform/DialogServices.h"
 #include "platform/Files.h"
 #include "platform/Streams.h"
+#include "platform/SystemInfo.h"
 
 #include <cstring>
 #include <iterator>
@@ -167,12 +168,12 @@ String TNxVURDriver::ReadStatementFile(const String& AFileName) {
   TFileStream stream(AFileName, fmOpenRead | fmShareExclusive);
   TBytes bytes(static_cast<size_t>(stream.Size()));
   if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
-  bytes = CFxVUREncoding::BankStatementConvertCharSet(bytes, fParams.get(), vurWINDOWS_1250);
-  String text(bytes.size() / 2, u'\0');
-  if (!text.empty()) std::memcpy(text.data(), bytes.data(), text.size() * 2);
+  String text = CFxVUREncoding::BankStatementText(bytes, fParams.get(), vurWINDOWS_1250);
+  TBytes().swap(bytes);
   // A UTF-16 file may hold halves of pairs; the text is kept writable as XML (copied
   // only when it holds one).
-  return HasUnpairedSurrogate(text) ? ReplaceUnpairedSurrogates(text) : text;
+  if (HasUnpairedSurrogate(text)) return ReplaceUnpairedSurrogates(text);
+  return text;
 }
 
 TBytes TNxVURDriver::ConvertPaymentOrderContent(const String& AContent) {
@@ -367,13 +368,16 @@ bool TNxVURDriver::ReceiveBankStatementData() {
   // is complete and the exports' sizes can carry it. An empty statement file gives the
   // document of the root element alone.
   auto document = std::make_unique<TNRLMemoryStream>();
-  if (!ReceiveStatement([&](const TNxVURBankStatement* AStatement) {
-        if (AStatement)
-          AStatement->WriteDocument(*document);
-        else
-          TNxVURBankStatement().WriteDocument(*document, true);
-      }))
-    return false;
+  const bool received = ReceiveStatement([&](const TNxVURBankStatement* AStatement) {
+    if (AStatement)
+      AStatement->WriteDocument(*document);
+    else
+      TNxVURBankStatement().WriteDocument(*document, true);
+  });
+  // The statement's text and objects are freed: their pages go back to the system before
+  // the host copies the document out (else they stay resident beside both copies of it).
+  nx_os::ReleaseFreeHeapMemory();
+  if (!received) return false;
   if (!FitsReceivedData(document->Size())) return false;
   fReceivedData = std::move(document);
   return true;

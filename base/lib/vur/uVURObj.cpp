@@ -393,7 +393,7 @@ class TStatementTextSink {
   size_t Length() const { return fLength; }
 
   template <class F>
-  void Made(const char16_t* AName, F&& AMake) {
+  void Made(StringView AName, F&& AMake) {
     if (!fOut) {
       fMade.push_back(AMake());
       Text(AName, fMade.back());
@@ -406,7 +406,8 @@ class TStatementTextSink {
     if (fOut) std::memcpy(fOut + fLength, AText.data(), AText.size() * sizeof(char16_t));
     fLength += AText.size();
   }
-  void Text(const char16_t* AName, StringView AValue) {
+  // The names come as views of the literals, measured where they are written.
+  void Text(StringView AName, StringView AValue) {
     EndStartTag();
     Raw(u"<");
     Raw(AName);
@@ -418,7 +419,7 @@ class TStatementTextSink {
     Raw(AName);
     Raw(u">");
   }
-  void Open(const char16_t* AName) {
+  void Open(StringView AName) {
     EndStartTag();
     Raw(u"<");
     Raw(AName);
@@ -480,7 +481,7 @@ class TStatementTextSink {
   std::vector<String>& fMade;
   size_t fNextMade = 0;
   size_t fLength = 0;
-  std::vector<const char16_t*> fOpen;
+  std::vector<StringView> fOpen;
   bool fStartTagOpen = false;
 };
 

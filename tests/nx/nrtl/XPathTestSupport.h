@@ -20,7 +20,8 @@ struct TXPathDoc {
   std::unique_ptr<TDomImplementation> impl = std::make_unique<TDomImplementation>(nullptr);
   TDomDocumentXPath* doc = nullptr;  // owned by impl
 
-  explicit TXPathDoc(const std::string& AText) {
+  // AKeepEntityRefs keeps entity reference nodes (their replacement as their children).
+  explicit TXPathDoc(const std::string& AText, bool AKeepEntityRefs = false) {
     impl->OnError = [](TObject*, TDomError* e, bool& go) {
       go = e->Severity() != DOM_SEVERITY_FATAL_ERROR && e->Severity() != DOM_SEVERITY_ERROR;
     };
@@ -41,7 +42,7 @@ struct TXPathDoc {
     builder->SetDocTypeDeclTreatment(dtCheckWellformedness);
     builder->SetKeepCDATASections(true);
     builder->SetKeepComments(true);
-    builder->SetKeepEntityRefs(false);
+    builder->SetKeepEntityRefs(AKeepEntityRefs);
     builder->SetReferenceNode(doc);
     std::istringstream in(AText);
     TXmlInputSource src(&in, String(), u"file:///xpath.xml", 4096, String(), false);

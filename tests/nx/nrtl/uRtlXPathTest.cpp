@@ -299,6 +299,105 @@ TEST(XPathValues, NodeSetOrderMergeAndNamespaceCopies) {
   EXPECT_NE(copy.Item(0), ns);
 }
 
+// "//name[...]" from one node is taken in one walk of the subtree where its predicates
+// do not depend on positions. Whatever way it is taken, the nodes and their document
+// order are those of the two steps taken one by one: the reference expression reaches
+// the child step with a set of many nodes. The fixture nests rows in rows and keeps an
+// entity reference whose replacement holds a row (a child of the reference, so in
+// //row) with a row of its own (not in //row: the walk does not enter the reference).
+TEST(XPathValues, DescendantChildStepsKeepDocumentOrder) {
+  TXPathDoc d(
+      "<!DOCTYPE r [<!ENTITY e \"<row n='e1' kind='x'><row n='e2'/></row>t\">]>"
+      "<r xmlns:p='urn:p'><row n='1' kind='x'><row n='2' kind='x'><amount>1</amount></row><amount>2</amount>"
+      "</row>&e;<!--c--><p:row n='3' kind='x'/><row n='4' kind='y'><?pi d?><amount>4</amount>text"
+      "<![CDATA[cd]]></row><s><row n='5' kind='x'><amount>5</amount></row></s></r>",
+      true);
+  const struct {
+    const char16_t* context;
+    const char16_t* expression;
+    const char16_t* reference;
+    const char16_t* expected;  // pinned where the order matters most; nullptr: as the reference
+  } cases[] = {
+      {u"/", u"//row", u"(descendant-or-self::node())/row", u"[row#1,row#2,row#e1,row#4,row#5]"},
+      {u"/", u"//row[@kind='x']", u"(descendant-or-self::node())/row[@kind='x']", u"[row#1,row#2,row#e1,row#5]"},
+      {u"/", u"//row[@kind='x']/amount", u"(descendant-or-self::node())/row[@kind='x']/amount",
+       u"[amount,amount,amount]"},
+      {u"/", u"//row[@kind='x']/amount/text()", u"(descendant-or-self::node())/row[@kind='x']/amount/text()",
+       u"[t:1,t:2,t:5]"},
+      {u"/", u"//row[amount][not(@kind='y')]", u"(descendant-or-self::node())/row[amount][not(@kind='y')]",
+       nullptr},
+      {u"/", u"//*", u"(descendant-or-self::node())/*", nullptr},
+      {u"/", u"//node()", u"(descendant-or-self::node())/node()", nullptr},
+      {u"/", u"//text()", u"(descendant-or-self::node())/text()", nullptr},
+      {u"/", u"//comment() | //processing-instruction()",
+       u"(descendant-or-self::node())/comment() | (descendant-or-self::node())/processing-instruction()", nullptr},
+      {u"/", u"//amount[. = '2' or . = '5']", u"(descendant-or-self::node())/amount[. = '2' or . = '5']", nullptr},
+      {u"/", u"//row[@kind != 'x']", u"(descendant-or-self::node())/row[@kind != 'x']", u"[row#4]"},
+      {u"/", u"//row[((@kind = 'x'))]", u"(descendant-or-self::node())/row[((@kind = 'x'))]", nullptr},
+      {u"/", u"//row['x' = @kind]", u"(descendant-or-self::node())/row['x' = @kind]", nullptr},
+      {u"/", u"//row[amount = '2']", u"(descendant-or-self::node())/row[amount = '2']", u"[row#1]"},
+      {u"/", u"//row[@none = '']", u"(descendant-or-self::node())/row[@none = '']", u"[]"},
+      {u"/r", u"//p:row", u"(descendant-or-self::node())/p:row", u"[p:row#3]"},
+      {u"/r", u"//p:*", u"(descendant-or-self::node())/p:*", u"[p:row#3]"},
+      {u"/r/s", u".//row", u"(descendant-or-self::node())/row", u"[row#5]"},
+      // positions and sizes count within each parent's children: step by step
+      {u"/", u"//row[1]", u"(descendant-or-self::node())/row[1]", u"[row#1,row#2,row#e1,row#5]"},
+      {u"/", u"//row[last()]", u"(descendant-or-self::node())/row[last()]", nullptr},
+      {u"/", u"//row[position() = 2]", u"(descendant-or-self::node())/row[position() = 2]", u"[row#4]"},
+      {u"/", u"//row[count(amount)]", u"(descendant-or-self::node())/row[count(amount)]", nullptr},
+      {u"/", u"//row[(1)]", u"(descendant-or-self::node())/row[(1)]", u"[row#1,row#2,row#e1,row#5]"},
+      {u"/", u"//row[@kind='x'][1]", u"(descendant-or-self::node())/row[@kind='x'][1]", nullptr},
+      {u"/", u"//row//amount", u"(descendant-or-self::node())/row/descendant-or-self::node()/amount", nullptr},
+      {u"/", u"//@n", u"(descendant-or-self::node())/@n", nullptr},
+  };
+  for (const auto& c : cases) {
+    TXPathExpression fast(nullptr), reference(nullptr);
+    fast.SetContextNode(d.Node(c.context));
+    reference.SetContextNode(d.Node(c.context));
+    fast.SetExpression(c.expression);
+    reference.SetExpression(c.reference);
+    const std::string got = StringToUtf8(XPathValueText(fast));
+    EXPECT_EQ(got, StringToUtf8(XPathValueText(reference))) << StringToUtf8(c.expression);
+    if (c.expected) {
+      EXPECT_EQ(got, StringToUtf8(c.expected)) << StringToUtf8(c.expression);
+    }
+  }
+}
+
+// The failures of "//name" stay those of its steps: an unbound prefix only once some
+// node has children to test, the node-set limit by the set descendant-or-self::node()
+// would make (here larger than the result).
+TEST(XPathValues, DescendantChildStepsFailAsTheirSteps) {
+  TXPathDoc d("<r><a/><b><a/></b></r>");
+  TXPathDoc leaf("<r/>");
+  TXPathExpression x(nullptr);
+  x.SetContextNode(d.doc);
+  x.SetExpression(u"//q:a");
+  EXPECT_FALSE(x.Evaluate());
+  EXPECT_EQ(StringToUtf8(x.LastErrorMessage()), "Namespace URI of prefix 'q' not found.");
+  x.SetContextNode(leaf.Node(u"/r"));
+  x.SetExpression(u".//q:a");
+  EXPECT_TRUE(x.Evaluate()) << StringToUtf8(x.LastErrorMessage());
+  EXPECT_EQ(x.ResultLength(), 0);
+
+  x.SetContextNode(d.doc);
+  x.SetExpression(u"//a");
+  const int saved = SetXPathNodeSetLimit(4);  // descendant-or-self::node() holds five nodes
+  const bool ok = x.Evaluate();
+  const String message = x.LastErrorMessage();
+  x.SetExpression(u"//q:a");
+  const bool unbound = x.Evaluate();
+  const String unboundMessage = x.LastErrorMessage();
+  SetXPathNodeSetLimit(saved);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(StringToUtf8(message), "XPath node set too large.");
+  EXPECT_FALSE(unbound);
+  EXPECT_EQ(StringToUtf8(unboundMessage), "XPath node set too large.");
+  x.SetExpression(u"//a");
+  EXPECT_TRUE(x.Evaluate());
+  EXPECT_EQ(x.ResultLength(), 2);
+}
+
 // ---------------------------------------------------------------------------
 // The expression object
 

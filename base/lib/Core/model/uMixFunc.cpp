@@ -454,3 +454,14 @@ TBytes CFxVUREncoding::BankStatementConvertCharSet(const TBytes& aBytes, const T
   if (encoding == vurUTF_16) return aBytes;
   return ZUDEncoding::Convert(aBytes, codePage, 1200);
 }
+
+String CFxVUREncoding::BankStatementText(const TBytes& aBytes, const TNxParameters* aParams, TNxVUREncoding aDefault) {
+  TNxVUREncoding encoding = BankStatementEncoding(aParams, aDefault);
+  Integer codePage = VUREncodingCodePage(encoding);
+  if (encoding == vurUTF_16) {
+    String text(aBytes.size() / 2, u'\0');
+    if (!text.empty()) std::memcpy(text.data(), aBytes.data(), text.size() * 2);
+    return text;
+  }
+  return ZUDEncoding::NewEncoding(codePage)->GetString(aBytes);
+}

@@ -93,6 +93,9 @@ class CFxVUREncoding {
   // passes as U+FEFF). A setting outside the six sets raises ERangeError.
   static TBytes BankStatementConvertCharSet(const TBytes& aBytes, const TNxParameters* aParams,
                                             TNxVUREncoding aDefault);
+  // The same as text (what those UTF-16LE bytes read as, an odd last byte left out),
+  // decoded once without the byte copy between.
+  static String BankStatementText(const TBytes& aBytes, const TNxParameters* aParams, TNxVUREncoding aDefault);
 };
 
 // Minimum sizes of forms by their kind.

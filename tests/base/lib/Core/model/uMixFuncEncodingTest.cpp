@@ -7,12 +7,22 @@
 #include "platform/Classes.h"
 #include "platform/OwnedPtr.h"
 
+#include <cstring>
 #include <memory>
 
 namespace {
 
 using TParamsPtr = TOwnedPtr<TNxParameters>;
 TParamsPtr NewParams() { return TParamsPtr(NxCreate<TNxParameters>()); }
+
+// Settings that choose one set for both the payment file and the statement file.
+TParamsPtr ParamsOfSet(int AEncoding) {
+  auto params = NewParams();
+  params->GetOrCreateParam(dtBoolean, u"SupportEncoding")->SetAsBoolean(true);
+  params->GetOrCreateParam(dtInteger, u"ExportEncoding")->SetAsInteger(AEncoding);
+  params->GetOrCreateParam(dtInteger, u"ImportEncoding")->SetAsInteger(AEncoding);
+  return params;
+}
 
 TBytes Utf16Bytes(const String& s) {
   const auto* p = reinterpret_cast<const uint8_t*>(s.data());
@@ -32,10 +42,7 @@ TEST(VUREncoding, EverySetRoundTripsThroughExportAndImport) {
   const String sample = u"Platba č. 12 - Žilina, ľad, Ďas\r\n";
   const Integer codePages[] = {1250, 65001, 28592, 852, 895, 1200};
   for (int e = vurWINDOWS_1250; e <= vurUTF_16; ++e) {
-    auto params = NewParams();
-    params->GetOrCreateParam(dtBoolean, u"SupportEncoding")->SetAsBoolean(true);
-    params->GetOrCreateParam(dtInteger, u"ExportEncoding")->SetAsInteger(e);
-    params->GetOrCreateParam(dtInteger, u"ImportEncoding")->SetAsInteger(e);
+    auto params = ParamsOfSet(e);
     TBytes file = CFxVUREncoding::PaymentOrderConvertCharSet(Utf16Bytes(sample), params.get());
     EXPECT_EQ(file, ZUDEncoding::Convert(sample, codePages[e])) << e;
     TBytes back = CFxVUREncoding::BankStatementConvertCharSet(file, params.get(), vurWINDOWS_1250);
@@ -100,6 +107,25 @@ TEST(VUREncoding, ChoiceRulesForPaymentFiles) {
   params->GetOrCreateParam(dtInteger, u"SEPACheckEncoding")->SetAsInteger(1);
   TBytes file = CFxVUREncoding::PaymentOrderConvertCharSet(Utf16Bytes(u"ž"), params.get());
   EXPECT_EQ(file, (TBytes{0xC5, 0xBE}));
+}
+
+// The statement's text decoded at once is what the converted bytes read as UTF-16LE, in
+// every set: characters of each set, a byte-order mark, an odd last byte of a UTF-16
+// file (left out), bytes a set has no character for, and the empty file.
+TEST(VUREncoding, StatementTextIsTheConvertedBytesReadAsText) {
+  const String sample = u"\uFEFFPlatba č. 12 - Žilina, ľad, Ďas € \U0001F600\r\n";
+  for (int e = vurWINDOWS_1250; e <= vurUTF_16; ++e) {
+    auto params = ParamsOfSet(e);
+    TBytes file = CFxVUREncoding::PaymentOrderConvertCharSet(Utf16Bytes(sample), params.get());
+    for (const TBytes& bytes : {file, TBytes(file.begin(), file.end() - 1), TBytes{0x81, 0x98, 0xFF, 0x80}, TBytes()}) {
+      const TBytes converted = CFxVUREncoding::BankStatementConvertCharSet(bytes, params.get(), vurWINDOWS_1250);
+      String expected(converted.size() / 2, u'\0');
+      if (!expected.empty()) std::memcpy(expected.data(), converted.data(), expected.size() * 2);
+      EXPECT_EQ(CFxVUREncoding::BankStatementText(bytes, params.get(), vurWINDOWS_1250), expected)
+          << e << " " << bytes.size();
+    }
+  }
+  EXPECT_EQ(CFxVUREncoding::BankStatementText(TBytes{0x9E}, nullptr, vurWINDOWS_1250), u"ž");
 }
 
 TEST(VUREncoding, ChoiceRulesForStatementFiles) {
