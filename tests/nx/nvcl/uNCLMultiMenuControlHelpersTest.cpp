@@ -14,6 +14,7 @@ namespace nvcl_test {
 namespace uNCLMultiMenuControlHelpersTest {
 
 using TMultiMenuControl = nx_nvcl::TNCLCustMultiAction::TNCLMultiMenuControl;
+using nx_nvcl::INCLCustPanelBackgroundColor;
 
 // A form whose published Probe notes, as it is read, whether its menu control's owner loads.
 class TMenuProbeForm : public TForm {
