@@ -6,6 +6,7 @@
 #include "base/lib/Core/objects/uObjectSpaceHelpers.h"
 #include "nx/nvcl/fRolForm.h"
 #include "nx/nvcl/uNxSiteRequest.h"
+#include "nx/zud/uError.h"
 #include "nx/nvcl/uNxMultiGridRoll.h"
 #include "tests/nx/nvcl/HostTestFakes.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
@@ -178,6 +179,20 @@ class MultiGridRollFixture : public nvcl_test::NCLControlsTest {
       AParams->GetOrCreateParam(dtBoolean, u"_AsyncRequest")->SetAsBoolean(true);
       return false;
     };
+  }
+  // AColumn's roll list docks: the validation waits for the answer, and a second one while
+  // it waits raises 2501.
+  void ValidateByDockedList(TNxMultiGridCustomRollColumn* AColumn) {
+    DockRollList();
+    EXPECT_FALSE(AColumn->Validate(vkList));
+    EXPECT_TRUE(AColumn->InAsyncRequest());
+    try {
+      AColumn->Validate(vkFindExact);
+      ADD_FAILURE() << "a second request while an answer is awaited";
+    } catch (const NxError& e) {
+      EXPECT_EQ(e.ErrorCode(), 2501);
+      EXPECT_EQ(e.Message(), u"Validate is in async request");
+    }
   }
   void Answer(bool AResult, const TCurrency& ARecord) {
     std::unique_ptr<TNxParameters> answer(NxCreate<TNxParameters>());

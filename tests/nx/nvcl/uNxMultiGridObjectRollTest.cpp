@@ -61,11 +61,7 @@ class MultiGridObjectRollTest : public MultiGridRollFixture {
     fNew->LinkedClasses[u"FIRM"] = firmClass;
     fNew->LinkedClasses[u"OWNER"] = firmClass;
 
-    fData->SetBusinessObjectCLSIDValue(ZUDGuid::Pack(nx_test::kItemClass));
-    auto space = fWorld.SpaceIntf();
-    fData->SetOnGetObjectSpaceValue([space](TObject*) { return space; });
-    fData->AddMoniker(fItem->CreateMoniker());
-    fData->Open();
+    fWorld.OpenObjects(*fData, std::vector{fItem});
     fSource.SetDataSet(fData.get());
     fGrid.SetDataSource(&fSource);
     fName = AddColumn<TNxMultiGridColumn>(u"NAME", 0, 80);
@@ -212,18 +208,9 @@ TEST_F(MultiGridObjectRollTest, TheAnswerOfADockedRollListReachesTheHolderToo) {
   Place();
   fData->Edit();
   fCur->RefreshColumnText();
-  DockRollList();
   fItem->RollNotices.clear();
-  EXPECT_FALSE(fCur->Validate(vkList));
-  EXPECT_TRUE(fCur->InAsyncRequest());
+  ValidateByDockedList(fCur);
   EXPECT_EQ(fItem->RollNotices, (std::vector<String>{Notice(u"Before", *fItem, u"CUR", vkList, u"0000000002")}));
-  try {
-    fCur->Validate(vkFindExact);
-    ADD_FAILURE() << "a second request while an answer is awaited";
-  } catch (const NxError& e) {
-    EXPECT_EQ(e.ErrorCode(), 2501);
-    EXPECT_EQ(e.Message(), u"Validate is in async request");
-  }
   Answer(true, kCurrencies[0]);
   EXPECT_FALSE(fCur->InAsyncRequest());
   EXPECT_EQ(fData->FieldByName(u"CUR")->AsString(), u"0000000001");

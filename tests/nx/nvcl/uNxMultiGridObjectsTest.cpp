@@ -29,11 +29,7 @@ class MultiGridObjectsTest : public MultiGridTest {
     fItem->Linked[u"FIRM"] = fFirm;
     fItem->Linked[u"OWNER"] = nullptr;
     fFirm->Linked[u"ADDRESS"] = fAddress;
-    fData->SetBusinessObjectCLSIDValue(ZUDGuid::Pack(nx_test::kItemClass));
-    auto space = fWorld.SpaceIntf();
-    fData->SetOnGetObjectSpaceValue([space](TObject*) { return space; });
-    fData->AddMoniker(fItem->CreateMoniker());
-    fData->Open();
+    fWorld.OpenObjects(*fData, std::vector{fItem});
     fSource.SetDataSet(fData.get());
     fGrid.SetDataSource(&fSource);
   }

@@ -174,16 +174,7 @@ TEST_F(MultiGridRollTest, TheAsynchronousAnswerItsSecondRequestErrorAndItsCancel
   Place();
   fTable->Edit();
   fCur->RefreshColumnText();
-  DockRollList();
-  EXPECT_FALSE(fCur->Validate(vkList));
-  EXPECT_TRUE(fCur->InAsyncRequest());
-  try {
-    fCur->Validate(vkFindExact);
-    ADD_FAILURE() << "a second request while an answer is awaited";
-  } catch (const NxError& e) {
-    EXPECT_EQ(e.ErrorCode(), 2501);
-    EXPECT_EQ(e.Message(), u"Validate is in async request");
-  }
+  ValidateByDockedList(fCur);
   // The answer arrives through the messenger: applied, written and posted.
   Answer(true, kCurrencies[0]);
   EXPECT_FALSE(fCur->InAsyncRequest());
