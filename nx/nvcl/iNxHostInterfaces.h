@@ -9,6 +9,7 @@
 #pragma once
 
 #include "base/lib/Core/data/uParams.h"
+#include "base/lib/Core/model/iBusinessObject.h"
 #include "base/lib/Core/frame/iUlvex.h"
 #include "base/lib/Core/objects/uWhispererItems.h"
 #include "platform/Classes.h"
@@ -81,9 +82,6 @@ class INxSiteDocking : public virtual IInterface {
   virtual void BeforeDock() = 0;
   virtual void AfterDock() = 0;
 };
-
-enum TNxValidate : Byte { vkFindExact, vkList, vkLookUp, vkFindPart, vkPrefill, vkCorrectSelected };
-enum TNxPrefillingMethod : Byte { pmNone, pmOnlyIfOne };
 
 // A roll: the application's named browse list of the records of one class. Requests
 // and answers travel in parameter trees ("_ID", "_Text", "_TextField", ...).

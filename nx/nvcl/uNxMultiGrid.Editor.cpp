@@ -522,8 +522,13 @@ void TNxInplaceEdit::HandleDropDownKeys(Word& AKey, TShiftState AShift) {
       return;
     }
     if (mods == 0 && FEditStyle == TNxEditStyle::esEllipsis && MultiGridEditorRollColumn(FGrid)) {
-      // The roll suggestion list takes the key while it shows.
+      // The roll suggestion list takes the key while it shows, once the grid has had its say:
+      // with a single suggestion Up and Down take it and move to the neighbouring record.
       if (TNCLPopupWindow* popup = GetPopupWindow(); popup && popup->Visible()) {
+        if ((AKey == VK_UP || AKey == VK_DOWN) && FGrid && FGrid->ChildKey(this, AKey)) {
+          AKey = 0;
+          return;
+        }
         popup->KeyDown(AKey, AShift);
         AKey = 0;
       }

@@ -4,7 +4,9 @@
 #include "base/lib/Core/objects/iDataSet.h"
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
 #include "base/lib/Core/objects/uCmplUlvex.h"
+#include "base/lib/Core/model/uValidationRec.h"
 #include "base/lib/Core/objects/uObjectSpaceHelpers.h"
+#include "base/lib/cmpl/uDataset.h"
 #include "base/lib/Core/shared/uCoreFunc.h"
 #include "nx/nvcl/iNCLFunc.h"
 #include "nx/nvcl/uNxSiteRequestTicket.h"
@@ -389,6 +391,97 @@ void TNxMultiGridRollColumn::FillRollParams(TNxParameters* AParams, TNxValidate 
   TNxMultiGridCustomRollColumn::FillRollParams(AParams, AType);
   if (AParams && AllowRollInitParams())
     if (TIntfPtr<INxRoll> roll = Roll()) roll->InitParams(AParams);
+}
+
+// ---- TNxMultiGridObjectRollColumn
+
+void TNxMultiGridObjectRollColumn::Loaded() {
+  TNxMultiGridCustomRollColumn::Loaded();
+  if ((ComponentState() & csDesigning) == 0) AssignClassIDFromField();
+}
+
+void TNxMultiGridObjectRollColumn::UpdateDataSource() {
+  TNxMultiGridCustomRollColumn::UpdateDataSource();
+  if ((ComponentState() & (csDesigning | csLoading)) == 0) AssignClassIDFromField();
+}
+
+void TNxMultiGridObjectRollColumn::SetFieldName(const String& AValue) {
+  TNxMultiGridCustomRollColumn::SetFieldName(AValue);
+  if ((ComponentState() & csDesigning) == 0) AssignClassIDFromField();
+}
+
+bool TNxMultiGridObjectRollColumn::ClassIDIsNull() {
+  if (ClassGuid() == TGUID()) AssignClassIDFromField();
+  return TNxMultiGridCustomRollColumn::ClassIDIsNull();
+}
+
+TNxCustomObjectDataSet* TNxMultiGridObjectRollColumn::ObjectDataSet() {
+  TDataSource* source = ColumnLink().DataSource();
+  return source ? dynamic_cast<TNxCustomObjectDataSet*>(source->DataSet()) : nullptr;
+}
+
+bool TNxMultiGridObjectRollColumn::FindFieldOwner(TIntfPtr<INxLinkFieldValidation>& AOwner, Integer& ACode) {
+  AOwner = nullptr;
+  ACode = 0;
+  TNxCustomObjectDataSet* objects = ObjectDataSet();
+  if (!objects || FieldName().empty()) return false;
+  auto current = Supports<INxLinkFieldValidation>(objects->CurrentObject());
+  if (!current) return false;
+  String name = FieldName();
+  AOwner = Supports<INxLinkFieldValidation>(current->FindFieldOwner(name));
+  if (!AOwner) return false;
+  ACode = AOwner->GetRollFieldCode(name);
+  return true;
+}
+
+void TNxMultiGridObjectRollColumn::AssignClassIDFromField() {
+  TGUID rollClass{};
+  Integer rollMask = 0;
+  bool found = false;
+  TNxCustomObjectDataSet* objects = ObjectDataSet();
+  if (objects && !FieldName().empty()) {
+    const TIntfPtr<INxObjectSpace> space = objects->ObjectSpace();
+    const TGUID objectClass = objects->GetBusinessObjectCLSIDAsGUID();
+    if (space && objectClass != TGUID()) {
+      String name = FieldName();
+      auto created = Supports<INxLinkFieldValidation>(space->CreateObject(objectClass));
+      auto holder = created ? Supports<INxLinkFieldValidation>(created->FindClassFieldOwner(name)) : nullptr;
+      if (holder) found = holder->GetFieldRollInfo(holder->GetRollFieldCode(name), rollClass, rollMask);
+    }
+  }
+  if (!found) {
+    rollClass = TGUID();
+    rollMask = 0;
+  }
+  SetClassGuid(rollClass);
+  SetSecurityMask(rollMask);
+}
+
+void TNxMultiGridObjectRollColumn::FillRollParams(TNxParameters* AParams, TNxValidate AType) {
+  TNxMultiGridCustomRollColumn::FillRollParams(AParams, AType);
+  if (!AParams) return;
+  TIntfPtr<INxLinkFieldValidation> owner;
+  Integer code = 0;
+  if (!FindFieldOwner(owner, code)) return;
+  // The record works on the request's tree: the object's roll parameters land in it.
+  TNxBOFieldRollParams record = NxBOFieldRollParams::New(AParams);
+  if (owner->GetFieldRollParams(code, record))
+    if (TIntfPtr<INxRoll> roll = Roll()) roll->InitParams(record.Params());
+  owner->BeforeFieldRollValidate(code, record, AType);
+}
+
+bool TNxMultiGridObjectRollColumn::GetForcedField() {
+  TIntfPtr<INxLinkFieldValidation> owner;
+  Integer code = 0;
+  return FindFieldOwner(owner, code) && owner->IsForcedField(code);
+}
+
+void TNxMultiGridObjectRollColumn::AfterValidate(bool AResult, TNxParameters* AParams, TNxValidate AType) {
+  TNxMultiGridCustomRollColumn::AfterValidate(AResult, AParams, AType);
+  TIntfPtr<INxLinkFieldValidation> owner;
+  Integer code = 0;
+  if (AParams && FindFieldOwner(owner, code))
+    owner->AfterFieldRollValidate(code, AType, NxBOFieldRollParams::New(AParams), AResult);
 }
 
 }  // namespace nx_nvcl

@@ -148,7 +148,7 @@ class TNxMultiGridCustomColumn : public TComponent {
   bool AutoSize() const { return FAutoSize; }
   void SetAutoSize(bool AValue);
   const String& FieldName() const { return FFieldName; }
-  void SetFieldName(const String& AValue);
+  virtual void SetFieldName(const String& AValue);
   TNxGridColumtKind Kind() const { return FKind; }
   void SetKind(TNxGridColumtKind AValue);
   // The column flag or a read-only field.

@@ -19,6 +19,8 @@
 
 #include <memory>
 
+class TNxCustomObjectDataSet;
+
 namespace nx_nvcl {
 
 // The error of a second validation while an answer is awaited.
@@ -138,6 +140,34 @@ class TNxMultiGridRollColumn : public TNxMultiGridCustomRollColumn {
  public:
   using TNxMultiGridCustomRollColumn::TNxMultiGridCustomRollColumn;
   void FillRollParams(TNxParameters* AParams, TNxValidate AType) override;
+};
+
+// A roll column whose roll comes from the business object behind the dataset: the roll's
+// class and security mask are those the business class gives the bound field (asked of a
+// new object of the class when the field name or the data source changes, and whenever the
+// class is still unknown), the field's forced flag and roll parameters come from the object
+// that holds the field in the current record, and that object is told before and after
+// each validation of the field by its roll.
+class TNxMultiGridObjectRollColumn : public TNxMultiGridCustomRollColumn {
+ public:
+  using TNxMultiGridCustomRollColumn::TNxMultiGridCustomRollColumn;
+
+  void Loaded() override;
+  void UpdateDataSource() override;
+  void SetFieldName(const String& AValue) override;
+  bool ClassIDIsNull() override;
+  void FillRollParams(TNxParameters* AParams, TNxValidate AType) override;
+  bool GetForcedField() override;
+  void AfterValidate(bool AResult, TNxParameters* AParams, TNxValidate AType) override;
+
+ private:
+  // The object dataset behind the column's data source; nil for another dataset.
+  TNxCustomObjectDataSet* ObjectDataSet();
+  // The object of the current record that holds the bound field, with the field's code;
+  // False without a current object or holder.
+  bool FindFieldOwner(TIntfPtr<INxLinkFieldValidation>& AOwner, Integer& ACode);
+  // ClassID and SecurityMask from the business class's definition of the field.
+  void AssignClassIDFromField();
 };
 
 }  // namespace nx_nvcl

@@ -11,23 +11,7 @@ namespace objects_test {
 
 // A business object with objects behind its link fields (by field name); it finds the holder
 // of a dotted field name by following them.
-class TLinkedObject : public TInterfaced<nx_test::TTestBusinessObject, INxLinkFieldValidation> {
- public:
-  using TInterfaced::TInterfaced;
-  std::map<String, TIntfPtr<TLinkedObject>> Linked;  // an empty link: a nil entry
-
-  bool ValidateLinkField(Integer, bool) override { return true; }
-  TIntfPtr<INxBusinessObject> FindFieldOwner(String& AFieldName) override {
-    TLinkedObject* holder = this;
-    for (size_t dot = AFieldName.find(u'.'); dot != String::npos; dot = AFieldName.find(u'.')) {
-      const auto it = holder->Linked.find(AFieldName.substr(0, dot));
-      if (it == holder->Linked.end() || !it->second) return nullptr;
-      holder = it->second.get();
-      AFieldName.erase(0, dot + 1);
-    }
-    return TIntfPtr<INxBusinessObject>(static_cast<INxBusinessObject*>(holder));
-  }
-};
+using TLinkedObject = nx_test::TTestFieldRollsBase<nx_test::TTestBusinessObject>;
 
 class MultiGridObjectsTest : public MultiGridTest {
  protected:
@@ -45,11 +29,7 @@ class MultiGridObjectsTest : public MultiGridTest {
     fItem->Linked[u"FIRM"] = fFirm;
     fItem->Linked[u"OWNER"] = nullptr;
     fFirm->Linked[u"ADDRESS"] = fAddress;
-    fData->SetBusinessObjectCLSIDValue(ZUDGuid::Pack(nx_test::kItemClass));
-    auto space = fWorld.SpaceIntf();
-    fData->SetOnGetObjectSpaceValue([space](TObject*) { return space; });
-    fData->AddMoniker(fItem->CreateMoniker());
-    fData->Open();
+    fWorld.OpenObjects(*fData, std::vector{fItem});
     fSource.SetDataSet(fData.get());
     fGrid.SetDataSource(&fSource);
   }

@@ -335,6 +335,27 @@ TEST_F(MultiGridWhispererTest, DownWithAPendingPauseRunsItAtOnce) {
   }
 }
 
+TEST_F(MultiGridWhispererTest, WithOneSuggestionShownUpAndDownTakeItAndMove) {
+  Place();
+  struct TCase {
+    Word Key;
+    int From, To;
+  };
+  for (const TCase& c : {TCase{VK_DOWN, 1, 2}, TCase{VK_UP, 2, 1}}) {
+    SCOPED_TRACE(c.Key == VK_DOWN ? "Down" : "Up");
+    fTable->SetRecNo(c.From);
+    Select(fCur);
+    Type(u"cz");
+    fApp.AdvanceClock(250);
+    ASSERT_TRUE(ListShown());
+    ASSERT_EQ(Editor().WhispererItemCount(), 1);
+    Press(c.Key);
+    EXPECT_FALSE(ListShown());
+    EXPECT_EQ(fTable->RecNo(), c.To);
+    EXPECT_EQ(StoredID(c.From), u"0000000003");  // CZK, the one suggestion
+  }
+}
+
 TEST_F(MultiGridWhispererTest, WithTheListOpenDownMovesInItAndEnterTakesTheChoiceWithoutTheGrid) {
   Place();
   std::vector<Word> gridKeys;

@@ -20,7 +20,13 @@
 class INxBusinessMoniker;
 class INxKeysDefinition;
 class IEntityValues;
-struct TValidationRec;  // uValidationRec.h
+struct TValidationRec;         // uValidationRec.h
+struct TNxBOFieldRollParams;  // uValidationRec.h
+
+// What a roll is asked to do with the value of a request.
+enum TNxValidate : Byte { vkFindExact, vkList, vkLookUp, vkFindPart, vkPrefill, vkCorrectSelected };
+// Whether a validation may take the only record that matches.
+enum TNxPrefillingMethod : Byte { pmNone, pmOnlyIfOne };
 
 // A service the host answered with nil fails as a failed interface cast would, instead
 // of being called through nil. The reference is valid within the calling expression.
@@ -367,6 +373,9 @@ class INxBusinessObjectDataStream : public virtual IInterface {
 
 // The link fields of a business object: their validation, and where a field reached
 // through links lives.
+// The rolls of those fields as well: which roll a field chooses its value from, with what
+// parameters, whether the value must be one of the roll's records, and the notices around
+// a roll validation of the field.
 class INxLinkFieldValidation : public virtual IInterface {
  public:
   NX_INTERFACE_GUID("{553C11C0-030B-11D3-9916-00E0ED0111A9}");
@@ -375,6 +384,24 @@ class INxLinkFieldValidation : public virtual IInterface {
   // the firm of this object links to), AFieldName shortened to that last part; for a name
   // without "." the object itself. Nil when a link on the way is empty.
   virtual TIntfPtr<INxBusinessObject> FindFieldOwner(String& AFieldName) = 0;
+  // The same resolution by the class structure, for an object whose links are not filled
+  // (a new object of the class): the holder is an object of the class the links lead to.
+  // Nil when the class has no such link.
+  virtual TIntfPtr<INxBusinessObject> FindClassFieldOwner(String& AFieldName) = 0;
+  // The code of a field of this object; 0 or less when the name is not a field.
+  virtual Integer GetRollFieldCode(const String& AFieldName) = 0;
+  // The roll a field chooses its value from: its class id and the security mask it is
+  // opened under. False when the field has no roll (the out values are then not used).
+  virtual bool GetFieldRollInfo(Integer ACode, TGUID& ARollClassID, Integer& ARollMask) = 0;
+  // True when the field's value must be a record of its roll.
+  virtual bool IsForcedField(Integer ACode) = 0;
+  // Adds the parameters the field's roll is opened with to AParams; False when it has none.
+  virtual bool GetFieldRollParams(Integer ACode, TNxBOFieldRollParams& AParams) = 0;
+  // Told before the field's roll validates a value (AParams: the request) and after it,
+  // with the answer.
+  virtual void BeforeFieldRollValidate(Integer ACode, const TNxBOFieldRollParams& AParams, TNxValidate AKind) = 0;
+  virtual void AfterFieldRollValidate(Integer ACode, TNxValidate AKind, const TNxBOFieldRollParams& AParams,
+                                      bool AResult) = 0;
 };
 
 class INxBusinessMonikerWritable : public virtual IInterface {

@@ -105,6 +105,15 @@ struct TItemWorld {
     return o;
   }
   TIntfPtr<INxObjectSpace> SpaceIntf() { return TIntfPtr<INxObjectSpace>(static_cast<INxObjectSpace*>(Space.get())); }
+  // AData opened over the item class of this world's space with the objects of AObjects.
+  template <class TData, class TObjects>
+  void OpenObjects(TData& AData, const TObjects& AObjects) {
+    AData.SetBusinessObjectCLSIDValue(ZUDGuid::Pack(kItemClass));
+    auto space = SpaceIntf();
+    AData.SetOnGetObjectSpaceValue([space](TObject*) { return space; });
+    for (const auto& o : AObjects) AData.AddMoniker(o->CreateMoniker());
+    AData.Open();
+  }
 };
 
 inline TIntfPtr<INxBusinessMoniker> MonikerOf(const TIntfPtr<TTestBusinessObject>& O) { return O->CreateMoniker(); }

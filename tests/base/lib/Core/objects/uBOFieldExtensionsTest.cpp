@@ -56,8 +56,9 @@ class TMonikerApp : public TInterfaced<TInterfacedObject, INxApplicationContext,
 
 // A business object of the host as far as its extensions see it: state, clock, data,
 // extension registry and lookup; it counts SetUpdated.
-class TObject_ : public TInterfaced<nx_test::TTestHostObject, INxBusinessObjectExtensionInternals, INxObtainObjectSpace,
-                                    INxBusinessObjectClock, INxBusinessObjectDataStream, INxLinkFieldValidation> {
+class TObject_ : public TInterfaced<nx_test::TTestFieldRollsBase<nx_test::TTestHostObject>,
+                                    INxBusinessObjectExtensionInternals, INxObtainObjectSpace, INxBusinessObjectClock,
+                                    INxBusinessObjectDataStream> {
  public:
   TObject_() : TInterfaced(u"OBJ0000001", TNxObjectState{osNew}) {}
   // Saving runs what the extensions do before the save.
@@ -81,11 +82,6 @@ class TObject_ : public TInterfaced<nx_test::TTestHostObject, INxBusinessObjectE
     Validated.push_back(ACode);
     EXPECT_TRUE(AFlag);
     return LinkValid;
-  }
-  // Fields of its own only.
-  TIntfPtr<INxBusinessObject> FindFieldOwner(String& AFieldName) override {
-    if (AFieldName.find(u'.') != String::npos) return nullptr;
-    return TIntfPtr<INxBusinessObject>(static_cast<INxBusinessObject*>(this));
   }
 
   // Calls AProc of every extension.
