@@ -31,7 +31,9 @@ function(nx_unity target)
       UNITY_BUILD_BATCH_SIZE ${NX_UNITY_BATCH})
     # A source's own types in an unnamed namespace are no longer in the main file of its
     # compiler run, which GCC would warn about for every class that uses one.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 

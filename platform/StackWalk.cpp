@@ -189,24 +189,46 @@ bool CaptureThreadStack(Cardinal AThreadId, std::vector<void*>& AFrames, Cardina
   return AskThread(AThreadId, AMaxFrames, &AFrames, nullptr);
 }
 
-bool ThreadStackTop(Cardinal AThreadId, void*& ATop) {
-  ATop = nullptr;
-  pthread_t thread = pthread_self();
-  if (pid_t(AThreadId) != KernelThreadId() && !AskThread(AThreadId, 0, nullptr, &thread)) return false;
+namespace {
+
+// The lowest address and the size of the thread's stack, from the thread library.
+bool StackOfThread(pthread_t AThread, void*& ABase, size_t& ASize) {
   pthread_attr_t attr;
-  if (const int error = pthread_getattr_np(thread, &attr); error != 0) {
+  if (const int error = pthread_getattr_np(AThread, &attr); error != 0) {
     errno = error;
     return false;
   }
-  void* base = nullptr;
-  size_t size = 0;
-  const int error = pthread_attr_getstack(&attr, &base, &size);
+  const int error = pthread_attr_getstack(&attr, &ABase, &ASize);
   pthread_attr_destroy(&attr);
   if (error != 0) {
     errno = error;
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool ThreadStackTop(Cardinal AThreadId, void*& ATop) {
+  ATop = nullptr;
+  pthread_t thread = pthread_self();
+  if (pid_t(AThreadId) != KernelThreadId() && !AskThread(AThreadId, 0, nullptr, &thread)) return false;
+  void* base = nullptr;
+  size_t size = 0;
+  if (!StackOfThread(thread, base, size)) return false;
   ATop = static_cast<char*>(base) + size;
+  return true;
+}
+
+bool CurrentStackRoom(size_t& ARoom) {
+  ARoom = 0;
+  void* base = nullptr;
+  size_t size = 0;
+  if (!StackOfThread(pthread_self(), base, size)) return false;
+  // The frame's address, not a local's: a checked build may keep locals off the stack.
+  const auto frame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  const auto low = reinterpret_cast<uintptr_t>(base);
+  if (frame > low) ARoom = frame - low;
   return true;
 }
 

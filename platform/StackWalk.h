@@ -37,6 +37,10 @@ bool CaptureThreadStack(Cardinal AThreadId, std::vector<void*>& AFrames, Cardina
 // end during the call.
 bool ThreadStackTop(Cardinal AThreadId, void*& ATop);
 
+// The bytes left on the calling thread's stack below the caller's frame: how much deeper
+// the caller may still recurse. False with errno set when the thread library cannot tell.
+bool CurrentStackRoom(size_t& ARoom);
+
 struct TCodeAddressInfo {
   String ModuleName;     // the file name of the module, without its folder; empty when unknown
   NativeUInt ModuleOffset = 0;

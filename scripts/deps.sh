@@ -3,6 +3,7 @@
 set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build ccache pkg-config lld
+  clang-14 libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpcre2-dev libbz2-dev libwavpack-dev
   libsqlite3-dev libexpat1-dev libicu-dev libssl-dev libxml2-dev libpugixml-dev liblua5.4-dev tzdata

@@ -9,6 +9,7 @@
 #include "platform/CodePages.h"
 #include "platform/Collation.h"
 #include "platform/Files.h"
+#include "platform/StackWalk.h"
 #include "platform/Scope.h"
 
 #include <algorithm>
@@ -248,7 +249,7 @@ bool TsxILParser::RunLoop(TsxXMLItem* xi, TRule& r, Integer AStart) {
 
 bool TsxILParser::RunGrammarNode(TsxXMLItem* xi) {
   if (fTooDeep) return false;
-  if (fDepth >= cMaxGrammarDepth) {
+  if (fDepth >= cMaxGrammarDepth || reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < fStackFloor) {
     fTooDeep = true;
     fTooDeepPosition = FParser->GetXYPosition();
     return false;
@@ -435,6 +436,12 @@ bool TsxILParser::MakeILScript(const String& Text) {
   fErrorTerm = false;
   fTooDeep = false;
   fDepth = 0;
+  // The rule runs may take half the stack that is left; the rest is for what comes after
+  // them (building the program from the intermediate code).
+  size_t room = 0;
+  fStackFloor = nx_os::CurrentStackRoom(room)
+                    ? reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) - room / 2
+                    : 0;
   FParser->SetText(Text);
   Integer start = 1;
   if (!Text.empty() && Text[0] == u'#') {

@@ -13,7 +13,8 @@
 // English messages (sx_iconst), caught by ParseILScript and reported the same way.
 //
 // Source is outside input: the grammar run is bounded (cMaxGrammarDepth nested rule
-// runs), and a used unit is looked up only by a plain file name inside the folders of
+// runs, and at most half the stack left when the parse starts, so the bound holds for any
+// compiler's frame sizes and on a thread with a small stack), and a used unit is looked up only by a plain file name inside the folders of
 // the script's IncludePath (or given by the host's OnGetUnit).
 #pragma once
 
@@ -29,7 +30,7 @@ class TsxSetExpression;
 
 enum TsxEmitOp : uint8_t { emNone, emCreate, emFree };
 
-// Nested rule runs past this depth end the parse with a syntax error.
+// Nested rule runs past this depth (or past half the stack) end the parse with a syntax error.
 constexpr Integer cMaxGrammarDepth = 2500;
 inline constexpr const char16_t* SNestedTooDeeply = u"Program nested too deeply";
 inline constexpr const char16_t* SUnitNameInvalid = u"Unit name '%s' is not a plain file name";
@@ -131,6 +132,8 @@ class TsxILParser : public TObject {
   bool fErrorRecorded = false;
   bool fErrorTerm = false;
   Integer fDepth = 0;
+  // The lowest frame address a rule run may start at (0: the stack's bounds are unknown).
+  uintptr_t fStackFloor = 0;
   bool fTooDeep = false;
   String fTooDeepPosition;
   std::vector<std::unique_ptr<TRule>> fRules;

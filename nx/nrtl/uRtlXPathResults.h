@@ -53,6 +53,11 @@ class TDomXPathNodeSetResult : public TDomXPathCustomResult {
   virtual void AddXPathNamespace(TDomElement* AOwnerElement, const String& ANamespaceURI, const String& APrefix);
   // Namespace nodes are copied (the copy is this set's), other nodes inserted as they are.
   virtual void Insert(int AIndex, TDomNode* ANode);
+  // The owned tree's Insert (a child before another) stays out of a node set's reach.
+ private:
+  using TCustomOwnedNode::Insert;
+
+ public:
   virtual void Add(TDomNode* ANode);
   // The node and its descendants in this set's order (nothing for nullptr).
   virtual void AddSubtree(TDomNode* ANode);

@@ -28,6 +28,7 @@ class TXmlSignal : public TDomLocatorValues {
  public:
   explicit TXmlSignal(TXmlSignalKind AKind) : fKind(AKind) {}
   TXmlSignal(const TXmlSignal&) = default;
+  TXmlSignal& operator=(const TXmlSignal&) = default;
   // Fills every locator value (the fourteen of the constructor).
   void InitSignal(TXmlCustomReader* AReader, Int64 AStartByteNumber, Int64 AStartCharNumber,
                   Int64 AStartColumnNumber, Int64 AStartLineNumber, Int64 AStartTabsInLine, Int64 AEndByteNumber,

@@ -265,7 +265,7 @@ TModalDialog::TModalDialog(TComponent* AOwner) : TNxCustomModalDialog(AOwner) {
     CloseModal(mrCancel);
   };
   btnHelp = button(u"btnHelp", u"Nápoveda", 162);
-  btnHelp->OnClick = [this](TObject*) {
+  btnHelp->OnClick = [](TObject*) {
     // The window layer has no help system: the click shows nothing and keeps the dialog open.
   };
 }

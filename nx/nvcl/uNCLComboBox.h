@@ -252,7 +252,6 @@ class TNCLCustComboBoxStyleHook : public nx_widgets::TStyleHook {
   int fDownSliderPos = 0;
   int fOldIdx = 0;
   int fInvsibleCount = 0;
-  int fSliderSize = 0;
   nx_widgets::TThemedScrollBar fVSliderState;
   nx_widgets::TThemedScrollBar fVUpState;
   nx_widgets::TThemedScrollBar fVDownState;

@@ -79,7 +79,7 @@ class TNCLCustEdit
   bool EditFocused() const { return fFocused; }
 
   // After the properties were read: the edit's flag goes to the link.
-  virtual void Loaded();
+  void Loaded() override;
   // Whether the text is stored with the form.
   bool IsTextStored() const;
 

@@ -98,7 +98,7 @@ class TNCLCustLabel : public TNxIntfControl<TCustomLabel, INxDataLinkControl> {
   void SetAutoSize(bool AValue) override;
   void SetParent(TWinControl* AParent) override;
   // After the label's properties were read: the font colour from the parent.
-  virtual void Loaded();
+  void Loaded() override;
   // Name and caption (and visibility, enabled state) from the headless label.
   void AssignModel(const ::TNxLabel& AModel);
 

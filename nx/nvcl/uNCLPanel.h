@@ -150,7 +150,7 @@ class TNCLCustPanel
   bool Reading() const { return fReading; }
   void SetReading(bool AValue) { fReading = AValue; }
   // After the properties were read (ends the reading).
-  virtual void Loaded();
+  void Loaded() override;
 
   void BottomInModalDialogAdjust();
   int GetOptimalWidth();

@@ -233,7 +233,7 @@ class TNVclCustomGrid : public nx_widgets::TScrollingWinControl, public IDefined
   bool Designing() const { return fDesigning; }
   void SetDesigning(bool AValue) { fDesigning = AValue; }
   // Right-to-left layout.
-  bool UseRightToLeftAlignment() const { return fRightToLeft; }
+  bool UseRightToLeftAlignment() const override { return fRightToLeft; }
   void SetRightToLeft(bool AValue);
 
   TGridScrollBars ScrollBars() const { return fScrollBars; }

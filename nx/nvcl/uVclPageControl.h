@@ -127,7 +127,7 @@ class TNVclCustomTabControl : public TWinControl {
   // Scaling of the tab sizes by M/D.
   virtual void ChangeScale(int M, int D);
   // After the control was read from a stream.
-  virtual void Loaded();
+  void Loaded() override;
   // The reading of the control from a stream begins (Loaded ends it).
   void BeginLoading() { FLoading = true; }
   bool Loading() const { return FLoading; }

@@ -269,7 +269,7 @@ void TARCDataVariantType::CastTo(TVarData& dest, const TVarData& source, TVarTyp
 }
 
 bool TARCDataVariantType::CompareOp(const TVarData& ALeft, const TVarData& ARight, TVarOp AOp) {
-  if (AOp != TVarOp::opCmpEQ && AOp != TVarOp::opCmpNE) TCustomVariantType::CompareOp(ALeft, ARight, AOp);
+  if (AOp != TVarOp::opCmpEQ && AOp != TVarOp::opCmpNE) return TCustomVariantType::CompareOp(ALeft, ARight, AOp);
   auto operand = [&](const TVarData& d, uint64_t& out) {
     if (d.VType == VarType()) out = static_cast<uint64_t>(d.VInt64);
     else if (d.VType == varByte) out = d.VByte;
@@ -277,7 +277,7 @@ bool TARCDataVariantType::CompareOp(const TVarData& ALeft, const TVarData& ARigh
     return true;
   };
   uint64_t a, b;
-  if (!operand(ALeft, a) || !operand(ARight, b)) TCustomVariantType::CompareOp(ALeft, ARight, AOp);
+  if (!operand(ALeft, a) || !operand(ARight, b)) return TCustomVariantType::CompareOp(ALeft, ARight, AOp);
   return (a == b) == (AOp == TVarOp::opCmpEQ);
 }
 

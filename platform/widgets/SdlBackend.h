@@ -99,7 +99,6 @@ class TSdlBackend : public THeadlessBackend {
   int fPreviousPixelsPerInch = 96;
   String fDisplayName;
   String fVersion;
-  uint64_t fClockWrap = 0;
 };
 
 }  // namespace nx_widgets

@@ -285,6 +285,12 @@ class TCustomVirtualStringTree : public TBaseVirtualTree {
   String Text(PVirtualNode ANode, int AColumn = NoColumn) { return DoGetNodeText(ANode, AColumn); }
   std::function<void(TBaseVirtualTree*, PVirtualNode, int, TVSTTextType, String&)> OnGetText;
 
+ private:
+  // The control's own text is not a string tree's: only a node's text is asked of it.
+  using TBaseVirtualTree::Text;
+
+ public:
+
  protected:
   // OnGetText with the normal text type.
   String DoGetNodeText(PVirtualNode ANode, int AColumn) override;

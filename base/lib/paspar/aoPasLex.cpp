@@ -411,7 +411,7 @@ String TpxBasePasLex::DirectiveParam() const {
 }
 
 void TpxBasePasLex::ApplyDefines() {
-  auto definedName = [this](const String& AParam, String& AName) {
+  auto definedName = [](const String& AParam, String& AName) {
     if (AParam.rfind(u"DEFINED", 0) != 0) return false;
     AName = AParam.size() > 8 ? AParam.substr(8, AParam.size() - 9) : String();
     return true;

@@ -13,6 +13,7 @@
 #include "tests/adopted/script/ScriptTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TempFolder.h"
+#include "platform/Threads.h"
 
 #include <fstream>
 
@@ -493,6 +494,43 @@ TEST_F(GrammarRun, BadGrammarsAndRunawaySources) {
   nested->Lines()->SetText(u"begin " + blocks + u"end.");
   EXPECT_FALSE(nested->Compile());
   EXPECT_FALSE(nested->ErrorMsg().empty());
+}
+
+// The bound is the stack's as well as the rule count's: on a thread with a small stack a
+// nesting well under the rule count still ends in the error, not in an overflow, and a
+// plain program still compiles there.
+TEST_F(GrammarRun, NestingIsBoundedByTheStackOfASmallThread) {
+  struct TRun {
+    String Source;
+    bool Compiled = true;
+    String Message;
+  };
+  auto compileOn = [](size_t AStack, TRun& ARun) {
+    Cardinal id = 0;
+    const Cardinal handle = nx_os::StartThread(
+        AStack,
+        [](void* AParameter) -> Integer {
+          auto* run = static_cast<TRun*>(AParameter);
+          auto script = NewPascalScript();
+          script->Lines()->SetText(run->Source);
+          run->Compiled = script->Compile();
+          run->Message = script->ErrorMsg();
+          return 0;
+        },
+        &ARun, 0, id);
+    ASSERT_NE(handle, 0u);
+    ASSERT_EQ(nx_os::WaitForThread(handle, 120000), nx_os::WAIT_OBJECT_0);
+    nx_os::CloseThread(handle);
+  };
+  TRun deep;
+  deep.Source = u"var x: Integer; begin x := " + String(150, u'(') + u"1" + String(150, u')') + u"; end.";
+  compileOn(512 * 1024, deep);
+  EXPECT_FALSE(deep.Compiled);
+  EXPECT_EQ(deep.Message, SNestedTooDeeply);
+  TRun plain;
+  plain.Source = u"var x: Integer; begin x := ((1 + 2) * 3); end.";
+  compileOn(512 * 1024, plain);
+  EXPECT_TRUE(plain.Compiled) << U(plain.Message);
 }
 
 TEST_F(GrammarRun, AStepLimitEndsEveryLoop) {

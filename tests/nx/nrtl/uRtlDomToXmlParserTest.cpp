@@ -267,8 +267,8 @@ TEST(DomToXmlParser, RoundTripsOfParsedDocuments) {
       "<\xC3\xA1\xC5\xA1>\xE2\x82\xAC\xF0\x9F\x98\x80</\xC3\xA1\xC5\xA1>",
       "<a \n b = '1'\t/>",
       "<a b='x&#10;y&#9;z&#13;' c='&quot;&apos;&lt;&gt;&amp;'>x\r\ny\rz</a>",
-      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<!DOCTYPE r [<!ENTITY e \"v\">]>\n"
-      "<r a=\"x &amp; y\">t&#65;&e;<![CDATA[c]]><!--m--><?p q?></r>",
+      ("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<!DOCTYPE r [<!ENTITY e \"v\">]>\n"
+       "<r a=\"x &amp; y\">t&#65;&e;<![CDATA[c]]><!--m--><?p q?></r>"),
       "<p:r xmlns:p='urn:p' p:a='1'><p:k/></p:r>",
   };
   for (const char* text : docs) {

@@ -34,7 +34,7 @@ class TTestPageControl : public TNxIntfControl<TWinControl, INCLPageControl, INx
     return true;
   }
   TIntfPtr<INCLTabSheet> GetActivePage() override { return SupportsObject<INCLTabSheet>(fActive); }
-  void SetActivePage(const TIntfPtr<INCLTabSheet>& APage);
+  void SetActivePage(const TIntfPtr<INCLTabSheet>& APage) override;
   void AddPage(TWinControl* ASheet) { fPages.push_back(ASheet); }
 
   bool RefuseChange = false;

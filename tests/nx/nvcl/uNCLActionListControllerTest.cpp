@@ -93,7 +93,8 @@ TEST_F(ActionListControllerTest, EachKindOfActionGetsItsControlAndMenuItem) {
   for (size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(Narrow(expected[i].Name));
     EXPECT_EQ(controls[i]->Name(), expected[i].Name);
-    EXPECT_EQ(typeid(*controls[i]), expected[i].Class);
+    const auto& control = *controls[i];
+    EXPECT_EQ(typeid(control), expected[i].Class);
     EXPECT_EQ(controls[i]->Parent(), &fBox);
   }
   EXPECT_TRUE(static_cast<nx_nvcl::TNxCheckBox*>(controls[1])->Checked());

@@ -12,7 +12,7 @@ class VclGridRightToLeftTest : public GridTest {
  protected:
   // A borderless grid on the shown form (not focused), widths that make the mirror plain:
   // a narrow, a hidden and a zero-width column.
-  void Setup(TNVclCustomGrid& AGrid, bool ARightToLeft) {
+  void GridSetup(TNVclCustomGrid& AGrid, bool ARightToLeft) {
     AGrid.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
     AGrid.SetBorderStyle(nx_widgets::TBorderStyle::bsNone);
     AGrid.SetScrollBars(TGridScrollBars::ssNone);
@@ -28,8 +28,8 @@ class VclGridRightToLeftTest : public GridTest {
 
 TEST_F(VclGridRightToLeftTest, PaintedAsTheMirrorOfTheLeftToRightGridWithUprightFrames) {
   TNVclDrawGrid ltr(nullptr), rtl(nullptr);
-  Setup(ltr, false);
-  Setup(rtl, true);
+  GridSetup(ltr, false);
+  GridSetup(rtl, true);
   fForm.Show();
   for (TNVclDrawGrid* g : {&ltr, &rtl}) g->SetSelection(TGridRect(1, 1, 2, 3));
   // Each painted with the focus: the current cell's focus rectangle is mirrored too (an
@@ -62,7 +62,7 @@ TEST_F(VclGridRightToLeftTest, PaintedAsTheMirrorOfTheLeftToRightGridWithUpright
 
 TEST_F(VclGridRightToLeftTest, OwnerDrawingGetsScreenRectanglesAndAPlainCanvas) {
   TNumberGrid g(nullptr);
-  Setup(g, true);
+  GridSetup(g, true);
   std::map<std::pair<int, int>, TRect> given;
   const auto numbers = g.OnDrawCell;
   g.OnDrawCell = [&](TObject* ASender, int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {

@@ -210,7 +210,8 @@ TEST(StyleServices, StreamsOfAStyle) {
   bytes.SetPosition(0);
   std::unique_ptr<TNVclCustomStyle> loaded = TNxWexoStyle::LoadFromStream(bytes);
   ASSERT_TRUE(loaded);
-  EXPECT_EQ(typeid(*loaded), typeid(TNVclCustomStyle));
+  const TNVclCustomStyle& loadedStyle = *loaded;
+  EXPECT_EQ(typeid(loadedStyle), typeid(TNVclCustomStyle));
   EXPECT_EQ(loaded->Name(), u"Kit");
   TBytesStream shortStream(TBytes{'V', 'C', 'L'});
   shortStream.SetPosition(0);

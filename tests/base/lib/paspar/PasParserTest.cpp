@@ -70,8 +70,8 @@ TEST(PasParser, AcceptedTextsReportNothing) {
       u"const C: array[0..1] of Integer = (1, 2); P: TPoint = (X: 1; Y: 2); V = (1 + 2) * 3;",
       u"procedure P; external 'lib.dll' name 'P'; procedure Q; forward;",
       u"type R = record a, b: Integer; case Tag: Byte of 1: (x: Integer); 2: (y: Double); end;",
-      u"type E = (eA, eB = 5); S = set of E; A = array[1..2, Byte] of string[20]; F = file of Integer;"
-      u" PF = procedure(A: Integer) of object; stdcall;",
+      (u"type E = (eA, eB = 5); S = set of E; A = array[1..2, Byte] of string[20]; F = file of Integer;"
+       u" PF = procedure(A: Integer) of object; stdcall;"),
       u"type IFoo = interface(IInterface) ['{0}'] function Bar: Integer; property B: Integer read Bar; end;",
       u"type TObj = object(TParent) private F: Integer; public constructor Init; procedure P; virtual; end;",
       u"var a, b: Integer; c: Integer absolute a; d: Integer = 5; threadvar t: Integer; label L1, 10;",

@@ -41,6 +41,13 @@ class TGate {
     std::unique_lock<std::mutex> g(fLock);
     fCond.wait(g, [this] { return fOpen; });
   }
+  // Opens the gate when it goes out of scope. Declared after the pool (the gate before it),
+  // it lets a waiting item through before the pool joins its workers, also when an
+  // assertion ends the test early; the gate itself outlives every item.
+  struct TOpenAtExit {
+    TGate& Gate;
+    ~TOpenAtExit() { Gate.Open(); }
+  };
 
  private:
   std::mutex fLock;
@@ -399,10 +406,11 @@ TEST(ThreadPoolTest, IdleWorkersRetireAndLeaveOnTheTickCounter) {
 
 TEST(ThreadPoolTest, ANeverUsedWorkerRetiresAtItsFirstIdleTimeout) {
   TPinnedTicks ticks(10'000'000);
+  TGate gate;
   TOwnedPtr<TThreadPool> pool(NxCreate<TThreadPool>());
+  TGate::TOpenAtExit openAtExit{gate};
   pool->SetMinWorkerThreads(2);
   pool->SetMaxWorkerThreads(2);
-  TGate gate;
   pool->QueueWorkItem([&] { gate.Pass(); });
   ASSERT_EQ(pool->WorkerThreadCount(), 2);
   // One worker blocks at the gate; the other has never run an item.
@@ -415,7 +423,6 @@ TEST(ThreadPoolTest, ANeverUsedWorkerRetiresAtItsFirstIdleTimeout) {
   }));
   // One idle wait of 40 s, not the maximum age of 300 s.
   EXPECT_LT(ticks.Now() - start, 80'000u);
-  gate.Open();
 }
 
 TEST(ThreadPoolTest, DefaultPoolIsOneObject) {

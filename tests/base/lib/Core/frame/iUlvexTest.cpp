@@ -35,6 +35,11 @@ TIntfPtr<INxContext> TFakeContext::Clone(TNxContextLevel ALevel) {
   return TIntfPtr<INxContext>(new TFakeContext(fName + u" clone"));
 }
 
+// Members that override only where the class's interface list has them cannot say so.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
 template <class... Caches>
 class TFakeCache : public TInterfaced<TInterfacedObject, Caches...> {
  public:
@@ -56,6 +61,9 @@ class TFakeCache : public TInterfaced<TInterfacedObject, Caches...> {
       return (String(std::is_same_v<Caches, INxCompanyCache> ? u"company" : u"central") + ...);
   }
 };
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 class TNoCache : public TInterfacedObject {};
 
 String NameOf(const TIntfPtr<INxContext>& AContext) { return AContext ? AContext->GetConnectionName() : u"nil"; }

@@ -21,6 +21,11 @@ class IServiceB : public virtual INxApplicationContextExtension {
 
 std::vector<std::string> gEvents;
 
+// Members that override only where the class's interface list has them cannot say so.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
 template <class I>
 class TService : public TInterfaced<TNxApplicationContextExtension, I> {
  public:
@@ -50,6 +55,9 @@ class TService : public TInterfaced<TNxApplicationContextExtension, I> {
   std::string fName;
   std::vector<String> fDeps;
 };
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 class TServiceA : public TService<IServiceA> {
  public:

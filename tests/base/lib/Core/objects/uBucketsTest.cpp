@@ -211,7 +211,8 @@ TEST(BasicCollection, CloneAndImportCopyEveryBucket) {
   d.Add(S(u"a"));
   d.Add(new TNxBucket(TNxBucketData::OfInteger(4)));
   std::unique_ptr<TNxCollection> clone(d.Clone());
-  EXPECT_EQ(typeid(*clone), typeid(TNxBasicCollection));
+  const TNxCollection& cloned = *clone;
+  EXPECT_EQ(typeid(cloned), typeid(TNxBasicCollection));
   EXPECT_EQ(Keys(*clone), (std::vector<String>{u"a", u"4"}));
   EXPECT_NE(clone->GetBucket(0), d.GetBucket(0));
   EXPECT_EQ(clone->GetBucket(0)->Owner(), clone.get());
