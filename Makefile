@@ -10,7 +10,11 @@ deps:
 build-release: deps
 	JOBS=$(JOBS) bash scripts/build-release.sh
 
+# A test tree configured with another compiler is configured afresh: CMake would delete its
+# cache itself on the change and then lose the preset's settings (sanitizers, unity, -Werror).
 build-test: deps
+	@if [ -f build/test/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++-14' build/test/CMakeCache.txt; then \
+	  rm -rf build/test/CMakeCache.txt build/test/CMakeFiles; fi
 	cmake --preset test
 	cmake --build --preset test -j $(JOBS)
 
