@@ -259,9 +259,11 @@ TEST(ThreadPoolTest, SettersRefuseValuesOutOfRange) {
 
 TEST(ThreadPoolTest, FirstItemStartsTheMinimumOfWorkersAndTheMonitor) {
   TProcessorCountGuard guard(4);
-  TOwnedPtr<TThreadPool> pool(NxCreate<TThreadPool>());
   TGate gate;
   std::atomic<int> ran{0};
+  TObject* seen = nullptr;
+  TOwnedPtr<TThreadPool> pool(NxCreate<TThreadPool>());
+  TGate::TOpenAtExit openAtExit{gate};
   pool->QueueWorkItem([&] {
     gate.Pass();
     ++ran;
@@ -269,7 +271,6 @@ TEST(ThreadPoolTest, FirstItemStartsTheMinimumOfWorkersAndTheMonitor) {
   EXPECT_EQ(pool->WorkerThreadCount(), 2);
   EXPECT_TRUE(pool->MonitorThreadCreated());
   TObject* sender = pool.get();
-  TObject* seen = nullptr;
   pool->QueueWorkItem(sender, [&](TObject* ASender) {
     seen = ASender;
     ++ran;
@@ -334,11 +335,12 @@ TEST(ThreadPoolTest, StressEightProducersTenThousandItemsEachRunExactlyOnce) {
   constexpr int kProducers = 8, kItems = 10000;
   std::vector<std::atomic<int>> runs(size_t(kProducers * kItems));
   std::atomic<int> done{0};
+  TGate gate;
   {
     TOwnedPtr<TThreadPool> pool(NxCreate<TThreadPool>());
     pool->SetMinWorkerThreads(12);
     pool->SetMaxWorkerThreads(12);
-    TGate gate;
+    TGate::TOpenAtExit openAtExit{gate};
     for (int p = 0; p < kProducers; ++p)
       pool->QueueWorkItem([&, p] {
         gate.Pass();
