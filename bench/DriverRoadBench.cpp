@@ -381,6 +381,13 @@ void BM_PaymentExport(benchmark::State& state) {
 }
 
 int Register() {
+  // The host program first, while this process is still small: a child started by
+  // posix_spawn shares this process's memory until it runs the host, and the peak resident
+  // size the kernel reports for the child includes what this process held then.
+  benchmark::RegisterBenchmark("HostStatementImport", BM_HostStatementImport)
+      ->Arg(100000)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   for (int n : {25000, 50000, 100000}) {
     benchmark::RegisterBenchmark("StatementImport", BM_StatementImport)->Arg(n)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("IconvPass", BM_IconvPass)->Arg(n)->Unit(benchmark::kMillisecond);
@@ -393,10 +400,6 @@ int Register() {
                       "StatementImport/100000", "StatementImport/25000", "peak_per_movement", 1, "~ 1.0 (linear)", true});
   nx_bench::AddRatio({"2 statement", "peak heap per movement, 100,000 (bytes)", TRatioRow::kValue,
                       "StatementImport/100000", "", "peak_per_movement", 1, "-", true});
-  benchmark::RegisterBenchmark("HostStatementImport", BM_HostStatementImport)
-      ->Arg(100000)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
   nx_bench::AddRatio({"2 statement", "vurhost receive-statement 100,000, CPU / iconv CP1250->UTF-16LE",
                       TRatioRow::kCounter, "HostStatementImport/100000/manual_time", "IconvPass/100000", "cpu_s", 1,
                       "<= 10"});
