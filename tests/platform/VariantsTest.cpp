@@ -284,3 +284,97 @@ TEST(VariantRules, ArrayCopiesAreIndependentValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// The integer operands of every width, against each other: result type, value and the
+// overflow of 64 bits are the same for the common Integer/Integer case as for the rest.
+TEST(VariantRules, IntegerArithmeticAcrossWidths) {
+  using enum TVarOp;
+  const Variant byte255 = VarAsType(Variant(255), varByte);
+  const Variant small = VarAsType(Variant(-300), varSmallint);
+  const Variant word = VarAsType(Variant(65535), varWord);
+  const Variant longWord = VarAsType(Variant(7), varLongWord);
+  const Variant bigU = VarAsType(Variant(int64_t(1) << 40), varUInt64);
+  struct Row {
+    const char* name;
+    Variant left;
+    TVarOp op;
+    Variant right;
+    Variant expected;  // Empty: the operation overflows
+  };
+  const Row rows[] = {
+      {"Integer + Integer", Variant(40), opAdd, Variant(2), Variant(42)},
+      {"Integer - Integer", Variant(40), opSubtract, Variant(42), Variant(-2)},
+      {"Integer * Integer", Variant(-6), opMultiply, Variant(7), Variant(-42)},
+      {"Integer + Integer to MaxInt", Variant(INT32_MAX - 1), opAdd, Variant(1), Variant(INT32_MAX)},
+      {"Integer + Integer past MaxInt", Variant(INT32_MAX), opAdd, Variant(INT32_MAX), Variant(int64_t(4294967294))},
+      {"Integer - Integer to MinInt", Variant(INT32_MIN + 1), opSubtract, Variant(1), Variant(INT32_MIN)},
+      {"Integer - Integer past MinInt", Variant(INT32_MIN), opSubtract, Variant(1), Variant(int64_t(INT32_MIN) - 1)},
+      {"Integer - Integer MinInt - MaxInt", Variant(INT32_MIN), opSubtract, Variant(INT32_MAX),
+       Variant(int64_t(INT32_MIN) - INT32_MAX)},
+      {"Integer * Integer back inside", Variant(-46340), opMultiply, Variant(46340), Variant(-2147395600)},
+      {"Integer * Integer past MaxInt", Variant(46341), opMultiply, Variant(46341), Variant(int64_t(2147488281))},
+      {"Integer * Integer MinInt * -1", Variant(INT32_MIN), opMultiply, Variant(-1), Variant(int64_t(2147483648))},
+      {"Integer * Integer MinInt * MinInt", Variant(INT32_MIN), opMultiply, Variant(INT32_MIN),
+       Variant(int64_t(INT32_MIN) * INT32_MIN)},
+      {"Int64 + Integer small stays Int64", Variant(int64_t(1)), opAdd, Variant(1), Variant(int64_t(2))},
+      {"Integer - Int64 small stays Int64", Variant(5), opSubtract, Variant(int64_t(7)), Variant(int64_t(-2))},
+      {"Int64 * Int64", Variant(int64_t(3)), opMultiply, Variant(int64_t(1) << 40), Variant(int64_t(3) << 40)},
+      {"Int64 + Int64 to MaxInt64", Variant(INT64_MAX - 1), opAdd, Variant(int64_t(1)), Variant(INT64_MAX)},
+      {"Int64 + Integer past MaxInt64", Variant(INT64_MAX), opAdd, Variant(1), Variant()},
+      {"Int64 - Integer past MinInt64", Variant(INT64_MIN), opSubtract, Variant(1), Variant()},
+      {"Integer - Int64 MinInt64", Variant(0), opSubtract, Variant(INT64_MIN), Variant()},
+      {"Int64 * Integer past 64 bits", Variant(INT64_MAX), opMultiply, Variant(2), Variant()},
+      {"Int64 * Integer MinInt64 * -1", Variant(INT64_MIN), opMultiply, Variant(-1), Variant()},
+      {"Byte + Byte is Integer", byte255, opAdd, byte255, Variant(510)},
+      {"SmallInt * Word is Integer", small, opMultiply, word, Variant(-19660500)},
+      {"Word * Word past MaxInt", word, opMultiply, word, Variant(int64_t(65535) * 65535)},
+      {"LongWord + Integer is Int64", longWord, opAdd, Variant(1), Variant(int64_t(8))},
+      {"UInt64 - Integer is Int64", bigU, opSubtract, Variant(1), Variant((int64_t(1) << 40) - 1)},
+      {"Boolean + Integer", Variant(true), opAdd, Variant(2), Variant(1)},
+      {"Integer + Double", Variant(2), opAdd, Variant(0.25), Variant(2.25)},
+  };
+  for (const Row& r : rows) {
+    if (r.expected.IsEmpty()) {
+      EXPECT_THROW(VarBinaryOp(r.left, r.right, r.op), EVariantOverflowError) << r.name;
+      continue;
+    }
+    ExpectSame(VarBinaryOp(r.left, r.right, r.op), r.expected, r.name);
+  }
+}
+
+TEST(VariantRules, IntegerComparisonsAcrossWidths) {
+  using enum TVarOp;
+  struct Row {
+    const char* name;
+    Variant left;
+    Variant right;
+    int order;  // -1: left < right, 0: equal, 1: left > right
+  };
+  const Row rows[] = {
+      {"Integer and Integer, equal", Variant(7), Variant(7), 0},
+      {"Integer and Integer, less", Variant(-1), Variant(0), -1},
+      {"Integer and Integer, MinInt and MaxInt", Variant(INT32_MIN), Variant(INT32_MAX), -1},
+      {"Integer and Integer, MaxInt and MinInt", Variant(INT32_MAX), Variant(INT32_MIN), 1},
+      {"Int64 and Integer, equal", Variant(int64_t(5)), Variant(5), 0},
+      {"Integer and Int64 past 32 bits", Variant(INT32_MAX), Variant(int64_t(INT32_MAX) + 1), -1},
+      {"Int64 and Int64, MinInt64 and MaxInt64", Variant(INT64_MIN), Variant(INT64_MAX), -1},
+      {"Int64 and Int64 one apart at the top", Variant(INT64_MAX), Variant(INT64_MAX - 1), 1},
+      {"Byte and Integer", VarAsType(Variant(200), varByte), Variant(-200), 1},
+      {"LongWord and Integer", VarAsType(Variant(int64_t(4000000000)), varLongWord), Variant(INT32_MAX), 1},
+      {"UInt64 and Int64 at MaxInt64", VarAsType(Variant(INT64_MAX), varUInt64), Variant(INT64_MAX), 0},
+      {"Integer and Double just above", Variant(3), Variant(3.0000001), -1},
+      {"Integer and Boolean True", Variant(-1), Variant(true), 0},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(VarCompareOp(r.left, r.right, opCmpEQ), r.order == 0) << r.name << " =";
+    EXPECT_EQ(VarCompareOp(r.left, r.right, opCmpNE), r.order != 0) << r.name << " <>";
+    EXPECT_EQ(VarCompareOp(r.left, r.right, opCmpLT), r.order < 0) << r.name << " <";
+    EXPECT_EQ(VarCompareOp(r.left, r.right, opCmpLE), r.order <= 0) << r.name << " <=";
+    EXPECT_EQ(VarCompareOp(r.left, r.right, opCmpGT), r.order > 0) << r.name << " >";
+    EXPECT_EQ(VarCompareOp(r.left, r.right, opCmpGE), r.order >= 0) << r.name << " >=";
+  }
+}
+
+}  // namespace

@@ -546,4 +546,103 @@ TEST_F(GrammarRun, AStepLimitEndsEveryLoop) {
   }
 }
 
+// Loops over integers keep the variant rules: an Integer variable that outgrows 32 bits
+// holds the Int64 sum, Int64 overflow and a text that is no number are run-time errors
+// reported once at the failing statement, and mixed operands convert as before.
+TEST_F(Pipeline, IntegerLoopsKeepTheVariantRulesAndTheirErrors) {
+  struct TCase {
+    const char* What;
+    const char16_t* Source;
+    std::vector<std::pair<const char16_t*, Variant>> Expected;  // after the run
+    const char16_t* Message;                                  // empty: no error
+    const char16_t* Position;
+  };
+  const TCase cases[] = {
+      {"the loop of two statements",
+       u"var i, sum: Integer;\r\n"
+       u"begin\r\n"
+       u"  sum := 0;\r\n"
+       u"  for i := 1 to 100000 do begin\r\n"
+       u"    sum := sum + i;\r\n"
+       u"    if sum > 1000000000 then sum := sum - 1000000000;\r\n"
+       u"  end;\r\n"
+       u"end.",
+       {{u"sum", Variant(int(5000050000LL % 1000000000LL))}, {u"i", Variant(100000)}},
+       u"",
+       u""},
+      {"an Integer variable past 32 bits",
+       u"var big, low, prod: Integer;\r\n"
+       u"begin big := 2147483647; big := big + 1; low := -2147483647; low := low - 2;\r\n"
+       u"  prod := 65536; prod := prod * 65536; end.",
+       {{u"big", Variant(int64_t(2147483648))},
+        {u"low", Variant(int64_t(-2147483649))},
+        {u"prod", Variant(int64_t(1) << 32)}},
+       u"",
+       u""},
+      {"mixed operands",
+       u"var v: Variant; n, m: Integer; f: Extended; b, c: Boolean;\r\n"
+       u"begin v := '10'; n := v + 5; f := 0.5; f := f + n; m := 7; m := m + v;\r\n"
+       u"  b := n > 14.5; c := v = 10; end.",
+       {{u"n", Variant(15)}, {u"f", Variant(15.5)}, {u"m", Variant(17)}, {u"b", Variant(true)}, {u"c", Variant(true)}},
+       u"",
+       u""},
+      {"Int64 overflow in a compound assignment",
+       u"var a: Int64; i: Integer;\r\n"
+       u"begin\r\n"
+       u"  a := 1;\r\n"
+       u"  for i := 1 to 62 do a := a * 2;\r\n"
+       u"  a := a * 2;\r\n"
+       u"end.",
+       {{u"a", Variant(int64_t(1) << 62)}},
+       u"Arithmetic overflow in a variant operation",
+       u"5:3"},
+      {"Int64 overflow in a condition",
+       u"var a: Int64; hit: Integer;\r\n"
+       u"begin\r\n"
+       u"  a := 1; hit := 0;\r\n"
+       u"  while a > 0 do begin a := a * 2; if a + a > 0 then hit := hit + 1; end;\r\n"
+       u"end.",
+       {{u"a", Variant(int64_t(1) << 62)}, {u"hit", Variant(61)}},
+       u"Arithmetic overflow in a variant operation",
+       u"4:36"},
+      {"a text that is no number",
+       u"var v: Variant; n: Integer;\r\n"
+       u"begin\r\n"
+       u"  v := 'abc'; n := 1;\r\n"
+       u"  if v > n then n := 2;\r\n"
+       u"end.",
+       {{u"n", Variant(1)}},
+       u"Could not convert variant of type (UnicodeString) into type (Double)",
+       u"4:3"},
+  };
+  for (const TCase& c : cases)
+    for (bool throughIL : {false, true}) {
+      SCOPED_TRACE(std::string(c.What) + (throughIL ? " (intermediate code)" : ""));
+      auto script = NewPascalScript();
+      int reports = 0;
+      String reported, position;
+      script->SetOnError([&](TsxScript*, const String&, const String& APos, const String& AMessage) {
+        ++reports;
+        reported = AMessage;
+        position = APos;
+      });
+      ASSERT_TRUE(CompileVia(*script, c.Source, throughIL)) << U(script->ErrorMsg()) << " at " << U(script->ErrorPos());
+      String raised;
+      try {
+        script->Execute();
+      } catch (const Exception& e) {
+        raised = e.Message();
+      }
+      EXPECT_EQ(U(raised), U(c.Message));
+      EXPECT_EQ(reports, String(c.Message).empty() ? 0 : 1);
+      EXPECT_EQ(U(reported), U(c.Message));
+      EXPECT_EQ(U(position), U(c.Position));
+      for (const auto& [name, value] : c.Expected) {
+        Variant actual = script->GetVariables(name);
+        EXPECT_EQ(actual.VarType(), value.VarType()) << U(name);
+        EXPECT_EQ(U(actual.AsString()), U(value.AsString())) << U(name);
+      }
+    }
+}
+
 }  // namespace

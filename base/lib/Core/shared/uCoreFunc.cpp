@@ -57,8 +57,6 @@ constexpr Integer cRoundingSettings[4] = {
     PackRoundingSetting(ctArithmetic, 1, -5),
 };
 
-constexpr char16_t cPathDelim[] = {PathDelim, 0};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
