@@ -413,7 +413,26 @@ bool IsBoolLike(const Variant& v) {
 
 }  // namespace
 
+namespace {
+
+// The integer types read without conversion: Integer (32 bits) and Int64.
+bool IsPlainInteger(TVarType t) { return t == varInteger || t == varInt64; }
+int64_t PlainIntegerOf(const TVarData& d) { return d.VType == varInteger ? d.VInteger : d.VInt64; }
+
+}  // namespace
+
 Variant VarBinaryOp(const Variant& ALeft, const Variant& ARight, TVarOp AOp) {
+  // The common case first: addition, subtraction and multiplication of two Integer or
+  // Int64 operands, with the result type and the overflow of the rules below.
+  if (AOp <= TVarOp::opMultiply && IsPlainInteger(ALeft.VarType()) && IsPlainInteger(ARight.VarType())) {
+    const int64_t x = PlainIntegerOf(ALeft.Data()), y = PlainIntegerOf(ARight.Data());
+    int64_t res;
+    bool over = AOp == TVarOp::opAdd        ? __builtin_add_overflow(x, y, &res)
+                : AOp == TVarOp::opSubtract ? __builtin_sub_overflow(x, y, &res)
+                                            : __builtin_mul_overflow(x, y, &res);
+    if (over) Overflow();
+    return IntegerResult(res, ALeft.VarType() == varInt64 || ARight.VarType() == varInt64);
+  }
   if (AOp >= TVarOp::opNegate) InvalidOp();
   TVarKind l = KindOf(ALeft), r = KindOf(ARight);
   if (l == TVarKind::Other || r == TVarKind::Other || l == TVarKind::Custom || r == TVarKind::Custom) InvalidOp();
@@ -500,8 +519,29 @@ Variant VarUnaryOp(const Variant& AValue, TVarOp AOp) {
   return IntegerResult(-n.I, n.Wide);
 }
 
+namespace {
+
+// Whether the comparison AOp holds for operands in the order c (-1, 0, 1).
+bool OrderHolds(int c, TVarOp AOp) {
+  switch (AOp) {
+    case TVarOp::opCmpEQ: return c == 0;
+    case TVarOp::opCmpNE: return c != 0;
+    case TVarOp::opCmpLT: return c < 0;
+    case TVarOp::opCmpLE: return c <= 0;
+    case TVarOp::opCmpGT: return c > 0;
+    default: return c >= 0;
+  }
+}
+
+}  // namespace
+
 bool VarCompareOp(const Variant& ALeft, const Variant& ARight, TVarOp AOp) {
   if (AOp < TVarOp::opCmpEQ) InvalidOp();
+  // The common case first: two Integer or Int64 operands.
+  if (IsPlainInteger(ALeft.VarType()) && IsPlainInteger(ARight.VarType())) {
+    const int64_t x = PlainIntegerOf(ALeft.Data()), y = PlainIntegerOf(ARight.Data());
+    return OrderHolds(x < y ? -1 : x > y ? 1 : 0, AOp);
+  }
   TVarKind l = KindOf(ALeft), r = KindOf(ARight);
   if (l == TVarKind::Custom || r == TVarKind::Custom) {
     TCustomVariantType* h = FindCustomVariantType(l == TVarKind::Custom ? ALeft.VarType() : ARight.VarType());
@@ -533,14 +573,7 @@ bool VarCompareOp(const Variant& ALeft, const Variant& ARight, TVarOp AOp) {
       c = x < y ? -1 : x > y ? 1 : 0;
     }
   }
-  switch (AOp) {
-    case TVarOp::opCmpEQ: return c == 0;
-    case TVarOp::opCmpNE: return c != 0;
-    case TVarOp::opCmpLT: return c < 0;
-    case TVarOp::opCmpLE: return c <= 0;
-    case TVarOp::opCmpGT: return c > 0;
-    default: return c >= 0;
-  }
+  return OrderHolds(c, AOp);
 }
 
 Variant VarAsType(const Variant& AValue, TVarType AVarType) {

@@ -48,19 +48,28 @@ bool IsText(const Variant& AValue) {
 TsxOperandNode::TsxOperandNode(const Variant& AValue) {
   FValue = AValue;
   FTyp = TypeOfValue(AValue);
+  // A constant's value is the item's own.
+  fPeekItem = this;
+  fPeekAccess = TsxValueAccess::kPlain;
 }
 
 TsxDesignatorNode::TsxDesignatorNode(TsxDesignator* ADesignator) : TsxOperandNode(Variant(0)), FDesignator(ADesignator) {
   FVar = dynamic_cast<TsxVariableDesignator*>(ADesignator) ? ADesignator->RefItem() : ADesignator;
   FTyp = ADesignator->Typ();
   FTypeName = ADesignator->TypeName();
+  fPeekItem = FVar;
+  fPeekAccess = ValueAccessOf(FVar);
 }
 
 TsxDesignatorNode::~TsxDesignatorNode() = default;
 
 Variant TsxDesignatorNode::GetValue() { return FVar->GetValue(); }
 
-TsxSetNode::TsxSetNode(TsxSetExpression* ASet) : TsxOperandNode(Variant(0)), FSetExpression(ASet) { FTyp = fvtVariant; }
+TsxSetNode::TsxSetNode(TsxSetExpression* ASet) : TsxOperandNode(Variant(0)), FSetExpression(ASet) {
+  FTyp = fvtVariant;
+  fPeekItem = nullptr;
+  fPeekAccess = TsxValueAccess::kOther;
+}
 
 TsxSetNode::~TsxSetNode() = default;
 
@@ -106,7 +115,38 @@ Variant Binary(TsxExpressionNode* ANode, TVarOp AOp) {
 
 }  // namespace
 
+bool TsxOperatorNode::IntegerOperands(int32_t& ALeft, int32_t& ARight) {
+  const Variant* l = FLeft ? FLeft->Peek() : nullptr;
+  if (!l || l->VarType() != varInteger) return false;
+  const Variant* r = FRight ? FRight->Peek() : nullptr;
+  if (!r || r->VarType() != varInteger) return false;
+  ALeft = l->Data().VInteger;
+  ARight = r->Data().VInteger;
+  return true;
+}
+
 Variant TsxOperatorNode::GetValue() {
+  // Two Integer operands read in place (constants and plain variables, never set nodes;
+  // two operands of an enumeration type may still be sets): the comparisons and the
+  // arithmetic of the variant rules, an Int64 when the result leaves 32 bits.
+  int32_t a, b;
+  if (FOp >= opGreat && FOp <= opMul && FOp != opOr && FOp != opXor && IntegerOperands(a, b) &&
+      !(FLeft->Typ() == fvtEnum && FRight->Typ() == fvtEnum)) {
+    auto integer = [](int64_t AValue) {
+      return AValue >= INT32_MIN && AValue <= INT32_MAX ? Variant(static_cast<int>(AValue)) : Variant(AValue);
+    };
+    switch (FOp) {
+      case opGreat: return Variant(a > b);
+      case opLess: return Variant(a < b);
+      case opLessEq: return Variant(a <= b);
+      case opGreatEq: return Variant(a >= b);
+      case opNonEq: return Variant(a != b);
+      case opEq: return Variant(a == b);
+      case opPlus: return integer(int64_t(a) + b);
+      case opMinus: return integer(int64_t(a) - b);
+      default: return integer(int64_t(a) * b);
+    }
+  }
   // Whether the operands are sets is asked only by the operators that have a set meaning.
   auto sets = [this] { return CFxSetOperations::CanProcess(FLeft, FRight); };
   switch (FOp) {

@@ -25,6 +25,9 @@ class TsxExpressionNode : public TsxCustomVariable {
   TsxExpressionNode* Right() const { return FRight; }
   TsxExpressionNode* ParentNode() const { return FParent; }
   void SetScript(TsxScript* AScript) { FScript = AScript; }
+  // The value GetValue would give, read in place (a constant, or a plain variable read
+  // without a hook); nil when it has to be computed.
+  const Variant* Peek() { return fPeekItem ? PeekValue(fPeekItem, fPeekAccess) : nullptr; }
 
  protected:
   friend class TsxExpression;
@@ -32,6 +35,9 @@ class TsxExpressionNode : public TsxCustomVariable {
   TsxExpressionNode* FRight = nullptr;
   TsxExpressionNode* FParent = nullptr;
   TsxScript* FScript = nullptr;
+  // The item whose value is the node's value, and how it is read (see Peek).
+  TsxCustomVariable* fPeekItem = nullptr;
+  TsxValueAccess fPeekAccess = TsxValueAccess::kOther;
 };
 
 // A constant; the type code comes from the value's variant type.
@@ -73,6 +79,10 @@ class TsxOperatorNode : public TsxExpressionNode {
   Variant GetValue() override;
   TsxOperatorType Op() const { return FOp; }
   bool OptimizeBool() const { return FOptimizeBool; }
+
+ private:
+  // Both operands read in place as Integer values.
+  bool IntegerOperands(int32_t& ALeft, int32_t& ARight);
 
  protected:
   friend class TsxExpression;

@@ -117,6 +117,30 @@ void TsxCustomVariable::AddAttributes(std::vector<std::unique_ptr<TScriptingAttr
 // ---------------------------------------------------------------------------
 // Variables
 
+TsxValueAccess ValueAccessOf(TsxCustomVariable* AItem) {
+  if (!AItem) return TsxValueAccess::kOther;
+  const std::type_info& type = typeid(*AItem);
+  if (type == typeid(TsxVariable)) return TsxValueAccess::kVariable;
+  if (type == typeid(TsxParamItem) || type == typeid(TsxCustomVariable)) return TsxValueAccess::kPlain;
+  return TsxValueAccess::kOther;
+}
+
+bool StoreIntegerInPlace(TsxCustomVariable* AItem, TsxValueAccess AAccess, int64_t AValue) {
+  if (AAccess == TsxValueAccess::kOther || AItem->IsReadOnly()) return false;
+  bool asInt64 = false;
+  if (AAccess == TsxValueAccess::kVariable) {
+    // TsxVariable::SetValue keeps an Integer or Int64 as it is for these types and
+    // makes an Int64 of it for fvtInt64.
+    switch (AItem->Typ()) {
+      case fvtInt:
+      case fvtVariant: break;
+      case fvtInt64: asInt64 = true; break;
+      default: return false;
+    }
+  }
+  return StoreIntegerInPlace(*AItem->PValue(), AValue, asInt64);
+}
+
 void TsxVariable::SetValue(const Variant& Value) {
   if (FIsReadOnly) return;
   Variant converted;
@@ -302,8 +326,6 @@ thread_local bool tErrorAlreadyReported = false;
 bool ErrorAlreadyReported() { return tErrorAlreadyReported; }
 void SetErrorAlreadyReported(bool AValue) { tErrorAlreadyReported = AValue; }
 
-bool TsxStatement::Terminated() const { return FProgram && FProgram->Terminated(); }
-
 void TsxStatement::ExecuteBlock() {
   tErrorAlreadyReported = false;
   for (TsxItemList* item : FItems) {
@@ -321,6 +343,7 @@ void TsxStatement::PreStep() {
   if (!FProgram) return;
   FProgram->UpdateCallStackLine(FSourcePos);
   if (TsxScript* s = FProgram->RunLineHandler()) s->OnRunLine()(FProgram, FUnitName, FSourcePos);
+  if (!FProgram->CreateExceptionRequested()) return;
   String message;
   if (FProgram->TakeCreateExceptionRequest(message)) throw Exception(message);
 }

@@ -217,6 +217,52 @@ class TsxVariable : public TsxCustomVariable {
   Variant GetValue() override;
 };
 
+// How the interpreter's in-place paths may read and write an item's value, by the item's
+// class: kOther only through GetValue and SetValue; kPlain as the base item does (the
+// value as it is, a store refused when read-only); kVariable as TsxVariable does (the
+// read hook asked first, a store converted to the variable's type).
+enum class TsxValueAccess : uint8_t { kOther, kPlain, kVariable };
+TsxValueAccess ValueAccessOf(TsxCustomVariable* AItem);
+
+// The value GetValue would give, read in place; nil when it has to be asked for (another
+// kind of item, or a variable with a read hook).
+inline const Variant* PeekValue(TsxCustomVariable* AItem, TsxValueAccess AAccess) {
+  if (AAccess == TsxValueAccess::kPlain || (AAccess == TsxValueAccess::kVariable && !AItem->OnGetVarValue()))
+    return AItem->PValue();
+  return nullptr;
+}
+
+// Whether a variant of the type holds its value in the record itself (nothing counted or
+// owned to release when it is overwritten).
+inline bool IsUncountedVarType(TVarType AType) {
+  return AType <= varDate || AType == varError || AType == varBoolean || (AType >= varShortInt && AType <= varUInt64);
+}
+
+// Overwrites an uncounted value with the record of Variant(int) when the integer fits
+// 32 bits and AInt64 is false, else of Variant(int64_t); false (nothing done) when the
+// variant holds a counted value.
+inline bool StoreIntegerInPlace(Variant& ADest, int64_t AValue, bool AInt64) {
+  TVarData& d = ADest.MutableData();
+  if (!IsUncountedVarType(d.VType)) return false;
+  d.Reserved1 = d.Reserved2 = d.Reserved3 = 0;
+  d.VPointer2 = nullptr;
+  d.VInt64 = 0;
+  if (!AInt64 && AValue >= INT32_MIN && AValue <= INT32_MAX) {
+    d.VType = varInteger;
+    d.VInteger = static_cast<int32_t>(AValue);
+  } else {
+    d.VType = varInt64;
+    d.VInt64 = AValue;
+  }
+  return true;
+}
+
+// Stores the result of an operation on two Integer values (an Integer when it fits 32
+// bits, else an Int64) as SetValue would, in place; false (nothing done) when SetValue
+// has more to do: another kind of item, a read-only one, a variable whose type converts
+// the value otherwise, a counted value held now.
+bool StoreIntegerInPlace(TsxCustomVariable* AItem, TsxValueAccess AAccess, int64_t AValue);
+
 class TsxCustomEnumVariable : public TsxVariable {
  public:
   using TsxVariable::TsxVariable;
@@ -369,7 +415,7 @@ class TsxStatement : public TsxItemList {
       throw;
     }
   }
-  bool Terminated() const;
+  inline bool Terminated() const;
 
   TsxScript* FProgram;
   String FSourcePos;
@@ -663,6 +709,7 @@ class TsxScript : public TComponent {
   void SetCreateExceptionBeforeNextStatementExecute(const String& AMessage);
   // Takes a pending request (clearing it); false when none is pending.
   bool TakeCreateExceptionRequest(String& AMessage);
+  bool CreateExceptionRequested() const { return fCreateExceptionBeforeNextStatementExecute; }
   // The value of the item of that name up the chain; Null when none.
   Variant GetVariables(const String& Index);
   // Sets the item of that name up the chain, or adds a Variant variable here.
@@ -768,6 +815,8 @@ class TsxScript : public TComponent {
   // the script, since class items keep a reference to them.
   std::vector<std::unique_ptr<TsxHostClass>> fComponentClasses;
 };
+
+inline bool TsxStatement::Terminated() const { return FProgram && FProgram->Terminated(); }
 
 // A registration module: an object placed in a script's item table that registers a
 // library of items; Clear keeps it, ClearRTTI frees it.

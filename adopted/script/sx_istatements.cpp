@@ -2,6 +2,8 @@
 
 #include "adopted/script/iScriptingContext.h"
 
+#include <typeinfo>
+
 namespace {
 
 // After a loop body: whether the loop ends (break or exit); continue is consumed.
@@ -10,6 +12,12 @@ bool LeaveLoop(TsxScript* AProgram) {
   if (AProgram->BreakCalled() || AProgram->ExitCalled()) return true;
   AProgram->SetContinueCalled(false);
   return false;
+}
+
+// A condition's value as a Boolean (the variant conversion; a Boolean read directly).
+bool ConditionHolds(TsxCustomVariable* ACondition) {
+  const Variant value = ACondition->GetValue();
+  return value.VarType() == varBoolean ? value.Data().VBoolean != 0 : value.AsBoolean();
 }
 
 }  // namespace
@@ -23,14 +31,30 @@ void TsxAssignmentStmt::Optimize() {
   FExpr = FExpression.get();
   if (auto* e = dynamic_cast<TsxExpression*>(FExpression.get()))
     if (TsxCustomVariable* single = e->SingleItem()) FExpr = single;
+  fTargetAccess = ValueAccessOf(FVar);
+  // A constant operand reads and writes its value as the base item does.
+  fSourceAccess = FExpr && typeid(*FExpr) == typeid(TsxOperandNode) ? TsxValueAccess::kPlain : ValueAccessOf(FExpr);
 }
 
 void TsxAssignmentStmt::Execute() {
   Guarded([&] { Target()->SetValue(Source()->GetValue()); });
 }
 
+bool TsxAssignmentStmt::CompoundInPlace(TVarOp AOp) {
+  if (AOp != TVarOp::opAdd && AOp != TVarOp::opSubtract && AOp != TVarOp::opMultiply) return false;
+  const Variant* left = PeekValue(Target(), fTargetAccess);
+  if (!left || left->VarType() != varInteger) return false;
+  const Variant* right = PeekValue(Source(), fSourceAccess);
+  if (!right || right->VarType() != varInteger) return false;
+  // Two 32-bit operands: the 64-bit result is exact.
+  const int64_t a = left->Data().VInteger, b = right->Data().VInteger;
+  const int64_t result = AOp == TVarOp::opAdd ? a + b : AOp == TVarOp::opSubtract ? a - b : a * b;
+  return StoreIntegerInPlace(Target(), fTargetAccess, result);
+}
+
 void TsxAssignmentStmt::ExecuteCompound(TVarOp AOp) {
   Guarded([&] {
+    if (CompoundInPlace(AOp)) return;
     Variant left = Target()->GetValue();
     Variant right = Source()->GetValue();
     Target()->SetValue(VarBinaryOp(left, right, AOp));
@@ -58,7 +82,7 @@ TsxIfStmt::TsxIfStmt(TsxScript* AProgram, const String& UnitName, const String& 
 
 void TsxIfStmt::Execute() {
   Guarded([&] {
-    if (FCondition->GetValue().AsBoolean()) ExecuteBlock();
+    if (ConditionHolds(FCondition.get())) ExecuteBlock();
     else FElseStmt->Execute();
   });
 }
@@ -90,7 +114,7 @@ void TsxRepeatStmt::Execute() {
     for (;;) {
       ExecuteBlock();
       if (LeaveLoop(FProgram)) break;
-      if (FCondition->GetValue().AsBoolean() != FInverseCondition) break;
+      if (ConditionHolds(FCondition.get()) != FInverseCondition) break;
     }
     FProgram->SetBreakCalled(false);
   });
@@ -98,7 +122,7 @@ void TsxRepeatStmt::Execute() {
 
 void TsxWhileStmt::Execute() {
   Guarded([&] {
-    while (FCondition->GetValue().AsBoolean()) {
+    while (ConditionHolds(FCondition.get())) {
       ExecuteBlock();
       if (LeaveLoop(FProgram)) break;
     }
@@ -124,7 +148,7 @@ void TsxForStmt::Execute() {
   Guarded([&] {
     const int64_t step = FDown ? -1 : 1;
     for (int64_t i = from; FDown ? i >= to : i <= to; i += step) {
-      *FVariable->PValue() = Variant(static_cast<int>(i));
+      if (!StoreIntegerInPlace(*FVariable->PValue(), i, false)) *FVariable->PValue() = Variant(static_cast<int>(i));
       ExecuteBlock();
       if (LeaveLoop(FProgram)) break;
     }
@@ -157,7 +181,7 @@ void TsxCppForStmt::Execute() {
   Guarded([&] {
     FFirstStmt->Execute();
     if (Terminated()) return;
-    while (FExpression->GetValue().AsBoolean()) {
+    while (ConditionHolds(FExpression.get())) {
       ExecuteBlock();
       if (LeaveLoop(FProgram)) break;
       FSecondStmt->Execute();

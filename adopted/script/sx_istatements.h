@@ -27,11 +27,17 @@ class TsxAssignmentStmt : public TsxStatement {
   TsxCustomVariable* Target() const { return FVar ? FVar : FDesignator.get(); }
   TsxCustomVariable* Source() const { return FExpr ? FExpr : FExpression.get(); }
   void ExecuteCompound(TVarOp AOp);
+  // The compound assignment of two Integer values read and written in place; false
+  // (nothing done) when the values or the items need the general way.
+  bool CompoundInPlace(TVarOp AOp);
 
   std::unique_ptr<TsxDesignator> FDesignator;
   std::unique_ptr<TsxCustomExpression> FExpression;
   TsxCustomVariable* FVar = nullptr;
   TsxCustomVariable* FExpr = nullptr;
+  // How the target and the source may be read and written in place (set by Optimize).
+  TsxValueAccess fTargetAccess = TsxValueAccess::kOther;
+  TsxValueAccess fSourceAccess = TsxValueAccess::kOther;
 };
 
 class TsxAssignPlusStmt : public TsxAssignmentStmt {

@@ -556,6 +556,7 @@ TEST_F(Pipeline, IntegerLoopsKeepTheVariantRulesAndTheirErrors) {
     std::vector<std::pair<const char16_t*, Variant>> Expected;  // after the run
     const char16_t* Message;                                  // empty: no error
     const char16_t* Position;
+    std::function<void(TsxScript*)> Prepare = nullptr;
   };
   const TCase cases[] = {
       {"the loop of two statements",
@@ -586,6 +587,30 @@ TEST_F(Pipeline, IntegerLoopsKeepTheVariantRulesAndTheirErrors) {
        {{u"n", Variant(15)}, {u"f", Variant(15.5)}, {u"m", Variant(17)}, {u"b", Variant(true)}, {u"c", Variant(true)}},
        u"",
        u""},
+      {"results past 32 bits in expressions, Variant targets and control variables",
+       u"var big, sum, i: Integer; v, w: Variant; c, d: Boolean;\r\n"
+       u"begin big := 2147483647; sum := big + big; v := 5; v := v * 1000000000;\r\n"
+       u"  i := 0; w := 'x'; for w := 1 to 3 do i := i + w; c := big > -1; d := 3 * 4 = 12; end.",
+       {{u"sum", Variant(int64_t(4294967294))},
+        {u"v", Variant(int64_t(5000000000))},
+        {u"w", Variant(3)},
+        {u"i", Variant(6)},
+        {u"c", Variant(true)},
+        {u"d", Variant(true)}},
+       u"",
+       u""},
+      {"a read hook of the host",
+       u"var i, sum, bonus: Integer;\r\n"
+       u"begin bonus := 1; sum := 0; for i := 1 to 3 do begin sum := sum + bonus; bonus := bonus + 1; end;\r\n"
+       u"  if bonus > 99 then i := i * 10; end.",
+       {{u"sum", Variant(300)}, {u"bonus", Variant(100)}, {u"i", Variant(30)}},
+       u"",
+       u"",
+       [](TsxScript* s) {
+         s->SetOnGetVarValue([](const String& AName, TsxVarType, const Variant&) {
+           return SameText(AName, u"bonus") ? Variant(100) : Variant::Null();
+         });
+       }},
       {"Int64 overflow in a compound assignment",
        u"var a: Int64; i: Integer;\r\n"
        u"begin\r\n"
@@ -619,6 +644,7 @@ TEST_F(Pipeline, IntegerLoopsKeepTheVariantRulesAndTheirErrors) {
     for (bool throughIL : {false, true}) {
       SCOPED_TRACE(std::string(c.What) + (throughIL ? " (intermediate code)" : ""));
       auto script = NewPascalScript();
+      if (c.Prepare) c.Prepare(script.get());
       int reports = 0;
       String reported, position;
       script->SetOnError([&](TsxScript*, const String&, const String& APos, const String& AMessage) {
