@@ -343,7 +343,10 @@ void TsxStatement::PreStep() {
   if (!FProgram) return;
   FProgram->UpdateCallStackLine(FSourcePos);
   if (TsxScript* s = FProgram->RunLineHandler()) s->OnRunLine()(FProgram, FUnitName, FSourcePos);
-  if (!FProgram->CreateExceptionRequested()) return;
+  if (FProgram->CreateExceptionRequested()) RaiseRequestedStop();
+}
+
+void TsxStatement::RaiseRequestedStop() {
   String message;
   if (FProgram->TakeCreateExceptionRequest(message)) throw Exception(message);
 }
@@ -557,11 +560,15 @@ void TsxScript::RemoveCallStackLine() {
 void TsxScript::UpdateCallStackLine(const String& ASourcePos) {
   TsxScript* handler = CallStackHandler();
   if (!handler || handler->FCallStack.empty()) return;
-  String& last = handler->FCallStack.back();
+  handler->SetLastCallStackPos(this, ASourcePos);
+}
+
+void TsxScript::SetLastCallStackPos(TsxScript* ASender, const String& ASourcePos) {
+  String& last = FCallStack.back();
   size_t tab = last.find(u'\t');
   if (tab == String::npos) return;
   last = last.substr(0, tab + 1) + ASourcePos;
-  handler->FOnCallStackChange(this, JoinLines(handler->FCallStack));
+  FOnCallStackChange(ASender, JoinLines(FCallStack));
 }
 
 void TsxScript::Terminate() {

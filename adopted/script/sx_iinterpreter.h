@@ -399,6 +399,8 @@ class TsxStatement : public TsxItemList {
   void ExecuteBlock();
   // Before a statement's work: the call-stack line, the line hook, a requested stop.
   void PreStep();
+  // The requested stop of PreStep: takes the request and raises its error.
+  [[gnu::noinline]] void RaiseRequestedStop();
   // Reports the error once per propagation (OnError of the first script up the chain
   // that has one, with this statement's unit and position).
   void ReportError(const String& AMessage);
@@ -760,6 +762,9 @@ class TsxScript : public TComponent {
   void AddUnRegisteredType(const String& AKey, const String& ATypeName) { fUnRegisteredTypes.emplace_back(AKey, ATypeName); }
 
  private:
+  // On the handler's script: the last call-stack line's position becomes ASourcePos and
+  // the handler hears of it with ASender.
+  [[gnu::noinline]] void SetLastCallStackPos(TsxScript* ASender, const String& ASourcePos);
   TsxClassVariable* NewClassItem(TsxClassRef AClass, const String& Ancestor, const String& Description,
                                  bool ANewInstanceBeforeConstructor);
   TsxClassVariable* Placeholder(bool ANewInstanceBeforeConstructor);
