@@ -118,11 +118,7 @@ void TsxCustomVariable::AddAttributes(std::vector<std::unique_ptr<TScriptingAttr
 // Variables
 
 TsxValueAccess ValueAccessOf(TsxCustomVariable* AItem) {
-  if (!AItem) return TsxValueAccess::kOther;
-  const std::type_info& type = typeid(*AItem);
-  if (type == typeid(TsxVariable)) return TsxValueAccess::kVariable;
-  if (type == typeid(TsxParamItem) || type == typeid(TsxCustomVariable)) return TsxValueAccess::kPlain;
-  return TsxValueAccess::kOther;
+  return AItem && typeid(*AItem) == typeid(TsxVariable) ? TsxValueAccess::kVariable : TsxValueAccess::kOther;
 }
 
 bool StoreIntegerInPlace(TsxCustomVariable* AItem, TsxValueAccess AAccess, int64_t AValue) {

@@ -217,11 +217,12 @@ class TsxVariable : public TsxCustomVariable {
   Variant GetValue() override;
 };
 
-// How the interpreter's in-place paths may read and write an item's value, by the item's
-// class: kOther only through GetValue and SetValue; kPlain as the base item does (the
-// value as it is, a store refused when read-only); kVariable as TsxVariable does (the
-// read hook asked first, a store converted to the variable's type).
+// How the interpreter's in-place paths may read and write an item's value: kOther only
+// through GetValue and SetValue; kPlain as the base item does (the value as it is, a
+// store refused when read-only: the constants of expressions); kVariable as TsxVariable
+// does (the read hook asked first, a store converted to the variable's type).
 enum class TsxValueAccess : uint8_t { kOther, kPlain, kVariable };
+// kVariable for an item of the class TsxVariable itself, kOther for any other.
 TsxValueAccess ValueAccessOf(TsxCustomVariable* AItem);
 
 // The value GetValue would give, read in place; nil when it has to be asked for (another

@@ -238,6 +238,54 @@ TEST_F(StatementTest, AssignmentsCompoundAssignmentsAndCallModificators) {
   }
 }
 
+// A compound assignment of two Integer values stores what the target's setter would:
+// each type of variable, a read-only one, a result past 32 bits.
+TEST_F(StatementTest, IntegerCompoundAssignmentsStoreAsTheTargetsSetter) {
+  struct Row {
+    const char* what;
+    std::function<TsxVariable*()> make;
+    bool readOnly;
+    int start;  // stored as it is, past the setter
+    std::function<TsxAssignmentStmt*()> stmt;
+    int operand;
+    Variant result;
+  } rows[] = {
+      {"Integer past 32 bits", [] { return new TsxVariable(u"T", fvtInt, String()); }, false, INT32_MAX,
+       [this] { return new TsxAssignPlusStmt(script.get()); }, 1, Variant(int64_t(INT32_MAX) + 1)},
+      {"Integer below 32 bits", [] { return new TsxVariable(u"T", fvtInt, String()); }, false, INT32_MIN,
+       [this] { return new TsxAssignMinusStmt(script.get()); }, 1, Variant(int64_t(INT32_MIN) - 1)},
+      {"Int64 holding an Integer", [] { return new TsxVariable(u"T", fvtInt64, String()); }, false, 5,
+       [this] { return new TsxAssignPlusStmt(script.get()); }, 7, Variant(int64_t(12))},
+      {"Variant", [] { return new TsxVariable(u"T", fvtVariant, String()); }, false, 5,
+       [this] { return new TsxAssignMulStmt(script.get()); }, 7, Variant(35)},
+      {"Boolean holding an Integer", [] { return new TsxVariable(u"T", fvtBool, String()); }, false, 5,
+       [this] { return new TsxAssignPlusStmt(script.get()); }, 1, Variant(true)},
+      {"Extended holding an Integer", [] { return new TsxVariable(u"T", fvtFloat, String()); }, false, 5,
+       [this] { return new TsxAssignMinusStmt(script.get()); }, 7, Variant(-2.0)},
+      {"read-only Integer", [] { return new TsxVariable(u"T", fvtInt, String()); }, true, 5,
+       [this] { return new TsxAssignPlusStmt(script.get()); }, 7, Variant(5)},
+      {"Integer past 32 bits by a product", [] { return new TsxVariable(u"T", fvtInt, String()); }, false, 65536,
+       [this] { return new TsxAssignMulStmt(script.get()); }, 65536, Variant(int64_t(1) << 32)},
+  };
+  for (Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    script->Statement()->Clear();
+    TsxVariable* target = r.make();
+    script->Add(u"T" + IntToStr(static_cast<Integer>(&r - rows)), target);
+    *target->PValue() = Variant(r.start);
+    target->SetIsReadOnly(r.readOnly);
+    TsxAssignmentStmt* stmt = r.stmt();
+    stmt->SetDesignator(Target(target));
+    stmt->SetExpression(Read(i));
+    i->SetValue(Variant(r.operand));
+    stmt->Optimize();
+    script->Statement()->Add(stmt);
+    Run();
+    EXPECT_EQ(target->PValue()->VarType(), r.result.VarType());
+    EXPECT_EQ(target->PValue()->AsString(), r.result.AsString());
+  }
+}
+
 TEST_F(StatementTest, AnErrorIsReportedOnceAtTheInnermostStatement) {
   // while True do if True then V := 1 div 0
   auto* loop = new TsxWhileStmt(script.get(), u"Unit1", u"2:1");
