@@ -88,6 +88,19 @@ bool CompileVia(TsxScript& AScript, const String& ASource, bool AThroughILCode) 
 
 class Pipeline : public ScriptTest {};
 
+// The errors a script reports through OnError: how many, the last message and position.
+struct TErrorLog {
+  explicit TErrorLog(TsxScript* AScript) {
+    AScript->SetOnError([this](TsxScript*, const String&, const String& APos, const String& AMessage) {
+      ++Reports;
+      Message = AMessage;
+      Position = APos;
+    });
+  }
+  int Reports = 0;
+  String Message, Position;
+};
+
 TEST_F(Pipeline, ScriptsRunTheSameDirectlyAndThroughIntermediateCode) {
   const std::vector<TScriptCase> cases = {
       {"loops",
@@ -271,13 +284,7 @@ TEST_F(Pipeline, CallFunctionWithDefaultArguments) {
 TEST_F(Pipeline, ARaisedErrorIsReportedOnceAndCaughtByExcept) {
   for (bool throughIL : {false, true}) {
     auto script = NewPascalScript();
-    int reports = 0;
-    String reported, position;
-    script->SetOnError([&](TsxScript*, const String&, const String& APos, const String& AMessage) {
-      ++reports;
-      reported = AMessage;
-      position = APos;
-    });
+    TErrorLog errors(script.get());
     const String source =
         u"var caught, after: String; i: Integer;\r\n"
         u"begin\r\n"
@@ -291,9 +298,9 @@ TEST_F(Pipeline, ARaisedErrorIsReportedOnceAndCaughtByExcept) {
         u"end.";
     ASSERT_TRUE(CompileVia(*script, source, throughIL)) << U(script->ErrorMsg());
     script->Execute();
-    EXPECT_EQ(reports, 1);
-    EXPECT_EQ(reported.substr(0, 8), u"broken 2");
-    EXPECT_EQ(position, u"5:21");
+    EXPECT_EQ(errors.Reports, 1);
+    EXPECT_EQ(errors.Message.substr(0, 8), u"broken 2");
+    EXPECT_EQ(errors.Position, u"5:21");
     EXPECT_EQ(script->GetVariables(u"caught").AsString().substr(0, 8), u"broken 2");
     EXPECT_EQ(script->GetVariables(u"after").AsString(), u"went on");
   }
@@ -645,13 +652,7 @@ TEST_F(Pipeline, IntegerLoopsKeepTheVariantRulesAndTheirErrors) {
       SCOPED_TRACE(std::string(c.What) + (throughIL ? " (intermediate code)" : ""));
       auto script = NewPascalScript();
       if (c.Prepare) c.Prepare(script.get());
-      int reports = 0;
-      String reported, position;
-      script->SetOnError([&](TsxScript*, const String&, const String& APos, const String& AMessage) {
-        ++reports;
-        reported = AMessage;
-        position = APos;
-      });
+      TErrorLog errors(script.get());
       ASSERT_TRUE(CompileVia(*script, c.Source, throughIL)) << U(script->ErrorMsg()) << " at " << U(script->ErrorPos());
       String raised;
       try {
@@ -660,9 +661,9 @@ TEST_F(Pipeline, IntegerLoopsKeepTheVariantRulesAndTheirErrors) {
         raised = e.Message();
       }
       EXPECT_EQ(U(raised), U(c.Message));
-      EXPECT_EQ(reports, String(c.Message).empty() ? 0 : 1);
-      EXPECT_EQ(U(reported), U(c.Message));
-      EXPECT_EQ(U(position), U(c.Position));
+      EXPECT_EQ(errors.Reports, String(c.Message).empty() ? 0 : 1);
+      EXPECT_EQ(U(errors.Message), U(c.Message));
+      EXPECT_EQ(U(errors.Position), U(c.Position));
       for (const auto& [name, value] : c.Expected) {
         Variant actual = script->GetVariables(name);
         EXPECT_EQ(actual.VarType(), value.VarType()) << U(name);
