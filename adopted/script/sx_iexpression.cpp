@@ -125,27 +125,32 @@ bool TsxOperatorNode::IntegerOperands(int32_t& ALeft, int32_t& ARight) {
   return true;
 }
 
-Variant TsxOperatorNode::GetValue() {
-  // Two Integer operands read in place (constants and plain variables, never set nodes;
-  // two operands of an enumeration type may still be sets): the comparisons and the
-  // arithmetic of the variant rules, an Int64 when the result leaves 32 bits.
+bool TsxOperatorNode::BooleanInPlace(bool& AResult) {
+  // Constants and plain variables are never set nodes, but two operands of an
+  // enumeration type may still be sets.
   int32_t a, b;
-  if (FOp >= opGreat && FOp <= opMul && FOp != opOr && FOp != opXor && IntegerOperands(a, b) &&
+  if (FOp < opGreat || FOp > opEq || !IntegerOperands(a, b) || (FLeft->Typ() == fvtEnum && FRight->Typ() == fvtEnum))
+    return false;
+  switch (FOp) {
+    case opGreat: AResult = a > b; break;
+    case opLess: AResult = a < b; break;
+    case opLessEq: AResult = a <= b; break;
+    case opGreatEq: AResult = a >= b; break;
+    case opNonEq: AResult = a != b; break;
+    default: AResult = a == b; break;
+  }
+  return true;
+}
+
+Variant TsxOperatorNode::GetValue() {
+  // Two Integer operands read in place: the comparisons, and the arithmetic of the
+  // variant rules (an Int64 when the result leaves 32 bits).
+  if (bool holds; BooleanInPlace(holds)) return Variant(holds);
+  int32_t a, b;
+  if ((FOp == opPlus || FOp == opMinus || FOp == opMul) && IntegerOperands(a, b) &&
       !(FLeft->Typ() == fvtEnum && FRight->Typ() == fvtEnum)) {
-    auto integer = [](int64_t AValue) {
-      return AValue >= INT32_MIN && AValue <= INT32_MAX ? Variant(static_cast<int>(AValue)) : Variant(AValue);
-    };
-    switch (FOp) {
-      case opGreat: return Variant(a > b);
-      case opLess: return Variant(a < b);
-      case opLessEq: return Variant(a <= b);
-      case opGreatEq: return Variant(a >= b);
-      case opNonEq: return Variant(a != b);
-      case opEq: return Variant(a == b);
-      case opPlus: return integer(int64_t(a) + b);
-      case opMinus: return integer(int64_t(a) - b);
-      default: return integer(int64_t(a) * b);
-    }
+    const int64_t result = FOp == opPlus ? int64_t(a) + b : FOp == opMinus ? int64_t(a) - b : int64_t(a) * b;
+    return result >= INT32_MIN && result <= INT32_MAX ? Variant(static_cast<int>(result)) : Variant(result);
   }
   // Whether the operands are sets is asked only by the operators that have a set meaning.
   auto sets = [this] { return CFxSetOperations::CanProcess(FLeft, FRight); };

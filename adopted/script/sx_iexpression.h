@@ -28,6 +28,9 @@ class TsxExpressionNode : public TsxCustomVariable {
   // The value GetValue would give, read in place (a constant, or a plain variable read
   // without a hook); nil when it has to be computed.
   const Variant* Peek() { return fPeekItem ? PeekValue(fPeekItem, fPeekAccess) : nullptr; }
+  // The node's value as a Boolean when it is computed in place (a comparison of two
+  // Integer operands read in place); false when it has to come from GetValue.
+  virtual bool BooleanInPlace(bool& AResult) { return false; }
 
  protected:
   friend class TsxExpression;
@@ -77,6 +80,7 @@ class TsxOperatorNode : public TsxExpressionNode {
   explicit TsxOperatorNode(TsxOperatorType Op) : FOp(Op) {}
   Integer Priority() const override;
   Variant GetValue() override;
+  bool BooleanInPlace(bool& AResult) override;
   TsxOperatorType Op() const { return FOp; }
   bool OptimizeBool() const { return FOptimizeBool; }
 
@@ -167,6 +171,8 @@ class TsxExpression : public TsxCustomExpression {
   // when the root is an operator.
   TsxCustomVariable* SingleItem() const;
   Variant GetValue() override;
+  // The value as a Boolean when the root computes it in place; false otherwise.
+  bool BooleanInPlace(bool& AResult) { return FNode && FNode->BooleanInPlace(AResult); }
   // Assigns to the root designator (a var argument given back); nothing when read-only.
   void SetValue(const Variant& Value) override;
 

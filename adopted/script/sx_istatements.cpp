@@ -14,13 +14,13 @@ bool LeaveLoop(TsxScript* AProgram) {
   return false;
 }
 
-// A condition's value as a Boolean (the variant conversion; a Boolean read directly).
-bool ConditionHolds(TsxCustomVariable* ACondition) {
-  const Variant value = ACondition->GetValue();
+}  // namespace
+
+bool TsxCondition::Holds() const {
+  if (bool holds; fExpression && fExpression->BooleanInPlace(holds)) return holds;
+  const Variant value = fItem->GetValue();
   return value.VarType() == varBoolean ? value.Data().VBoolean != 0 : value.AsBoolean();
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Assignments and calls
@@ -82,7 +82,7 @@ TsxIfStmt::TsxIfStmt(TsxScript* AProgram, const String& UnitName, const String& 
 
 void TsxIfStmt::Execute() {
   Guarded([&] {
-    if (ConditionHolds(FCondition.get())) ExecuteBlock();
+    if (FCondition.Holds()) ExecuteBlock();
     else FElseStmt->Execute();
   });
 }
@@ -114,7 +114,7 @@ void TsxRepeatStmt::Execute() {
     for (;;) {
       ExecuteBlock();
       if (LeaveLoop(FProgram)) break;
-      if (ConditionHolds(FCondition.get()) != FInverseCondition) break;
+      if (FCondition.Holds() != FInverseCondition) break;
     }
     FProgram->SetBreakCalled(false);
   });
@@ -122,7 +122,7 @@ void TsxRepeatStmt::Execute() {
 
 void TsxWhileStmt::Execute() {
   Guarded([&] {
-    while (ConditionHolds(FCondition.get())) {
+    while (FCondition.Holds()) {
       ExecuteBlock();
       if (LeaveLoop(FProgram)) break;
     }
@@ -181,7 +181,7 @@ void TsxCppForStmt::Execute() {
   Guarded([&] {
     FFirstStmt->Execute();
     if (Terminated()) return;
-    while (ConditionHolds(FExpression.get())) {
+    while (FExpression.Holds()) {
       ExecuteBlock();
       if (LeaveLoop(FProgram)) break;
       FSecondStmt->Execute();

@@ -74,6 +74,23 @@ class TsxCallStmt : public TsxStatement {
   String FModificator;
 };
 
+// A loop's or a branch's condition, owned by its statement and read as a Boolean (the
+// variant conversion); an expression whose root compares two Integer operands read in
+// place answers without a variant.
+class TsxCondition {
+ public:
+  void reset(TsxCustomVariable* AValue) {
+    fItem.reset(AValue);
+    fExpression = dynamic_cast<TsxExpression*>(AValue);
+  }
+  TsxCustomVariable* get() const { return fItem.get(); }
+  bool Holds() const;
+
+ private:
+  std::unique_ptr<TsxCustomVariable> fItem;
+  TsxExpression* fExpression = nullptr;
+};
+
 // The children are the then-branch.
 class TsxIfStmt : public TsxStatement {
  public:
@@ -83,7 +100,7 @@ class TsxIfStmt : public TsxStatement {
   TsxStatement* ElseStmt() const { return FElseStmt.get(); }
 
  private:
-  std::unique_ptr<TsxCustomVariable> FCondition;
+  TsxCondition FCondition;
   std::unique_ptr<TsxStatement> FElseStmt;
 };
 
@@ -122,7 +139,7 @@ class TsxRepeatStmt : public TsxStatement {
   void SetInverseCondition(bool AValue) { FInverseCondition = AValue; }
 
  private:
-  std::unique_ptr<TsxCustomVariable> FCondition;
+  TsxCondition FCondition;
   bool FInverseCondition = false;
 };
 
@@ -133,7 +150,7 @@ class TsxWhileStmt : public TsxStatement {
   void SetCondition(TsxCustomVariable* AValue) { FCondition.reset(AValue); }
 
  private:
-  std::unique_ptr<TsxCustomVariable> FCondition;
+  TsxCondition FCondition;
 };
 
 // The counting loop over 32-bit integers; the control variable is set directly.
@@ -181,7 +198,7 @@ class TsxCppForStmt : public TsxStatement {
 
  private:
   std::unique_ptr<TsxStatement> FFirstStmt;
-  std::unique_ptr<TsxCustomVariable> FExpression;
+  TsxCondition FExpression;
   std::unique_ptr<TsxStatement> FSecondStmt;
 };
 

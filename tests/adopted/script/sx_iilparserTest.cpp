@@ -606,6 +606,13 @@ TEST_F(Pipeline, IntegerLoopsKeepTheVariantRulesAndTheirErrors) {
         {u"d", Variant(true)}},
        u"",
        u""},
+      {"while, repeat and if over Integers",
+       u"var i, j, n: Integer;\r\n"
+       u"begin i := 0; n := 0; while i < 5 do begin i := i + 1; if i <> 3 then n := n + i; end;\r\n"
+       u"  j := 10; repeat j := j - 3 until j <= 0; end.",
+       {{u"i", Variant(5)}, {u"n", Variant(12)}, {u"j", Variant(-2)}},
+       u"",
+       u""},
       {"a read hook of the host",
        u"var i, sum, bonus: Integer;\r\n"
        u"begin bonus := 1; sum := 0; for i := 1 to 3 do begin sum := sum + bonus; bonus := bonus + 1; end;\r\n"
