@@ -129,7 +129,6 @@ class TsxILParser : public TObject {
   std::vector<String> fLines;
   String fErrorMsg;
   String fErrorPosition;
-  bool fErrorRecorded = false;
   bool fErrorTerm = false;
   Integer fDepth = 0;
   // The lowest frame address a rule run may start at (0: the stack's bounds are unknown).

@@ -167,7 +167,7 @@ class TVCLButtonGlyph {
   void DrawButtonText(TCanvas& ACanvas, const String& ACaption, TRect ATextBounds, TButtonState AState,
                       unsigned ABiDiFlags);
 
-  nx_widgets::TControl* fControl;
+  [[maybe_unused]] nx_widgets::TControl* fControl;
   TBitmap fOriginal;
   TVCLGlyphList* fGlyphList = nullptr;
   int fIndexs[4] = {-1, -1, -1, -1};

@@ -13,6 +13,7 @@
 #include "platform/SysUtils.h"
 #include "platform/Utf16.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -21,11 +22,11 @@
 
 namespace {
 
-template <class T>
-T* RowAt(const std::vector<std::unique_ptr<T>>& ARows, int32_t AIndex) {
+template <class TRows>
+auto* RowAt(const TRows& ARows, int32_t AIndex) {
   if (AIndex < 0 || AIndex >= static_cast<int32_t>(ARows.size()))
     throw EListError(Format(u"List index out of bounds (%d)", {AIndex}));
-  return ARows[static_cast<size_t>(AIndex)].get();
+  return &*ARows[static_cast<size_t>(AIndex)];
 }
 
 }  // namespace
@@ -72,11 +73,8 @@ double TNxVURPaymentOrder::TotalAmount() const {
 
 void TNxVURBankStatementRow::SetVarSymbol(const String& AValue) {
   String v = Trim(AValue);
-  if (fTrimZeroes) {
-    size_t first = v.find_first_not_of(u'0');
-    v = first == String::npos ? String() : v.substr(first);
-  }
-  fVarSymbol = v;
+  if (fTrimZeroes) v.erase(0, std::min(v.find_first_not_of(u'0'), v.size()));
+  fVarSymbol = std::move(v);
 }
 
 // --- TNxVURBankStatement ---
@@ -88,8 +86,16 @@ TNxVURBankStatement::~TNxVURBankStatement() = default;
 TNxVURBankStatementRow* TNxVURBankStatement::Rows(int32_t AIndex) const { return RowAt(fRows, AIndex); }
 
 TNxVURBankStatementRow* TNxVURBankStatement::AddRow() {
-  fRows.push_back(std::make_unique<TNxVURBankStatementRow>());
-  return fRows.back().get();
+  if (fRowBlocks.empty() || fRowsInLastBlock == fLastBlockSize) {
+    // The first blocks are small (most statements are short); each next one is twice
+    // as large, up to a fixed size.
+    fLastBlockSize = fRowBlocks.empty() ? 16 : std::min<size_t>(fLastBlockSize * 2, 512);
+    fRowBlocks.push_back(std::make_unique<TNxVURBankStatementRow[]>(fLastBlockSize));
+    fRowsInLastBlock = 0;
+  }
+  TNxVURBankStatementRow* row = &fRowBlocks.back()[fRowsInLastBlock++];
+  fRows.push_back(row);
+  return row;
 }
 
 String VURAmountText(double AValue) {
@@ -340,7 +346,7 @@ void EmitStatement(const TNxVURBankStatement& AStatement, TSink& ASink) {
   for (int32_t i = 0; i < AStatement.RowCount(); ++i) {
     const TNxVURBankStatementRow* r = AStatement.Rows(i);
     ASink.Open(u"Row");
-    ASink.Made(u"DocDate", [&] { return dates.Text(r->DocDate()); });
+    ASink.Made(u"DocDate", [&]() -> const String& { return dates.Text(r->DocDate()); });
     ASink.Text(u"Credit", BoolToStrAN(r->Credit()));
     ASink.Made(u"Amount", [&] { return VURAmountText(r->Amount()); });
     // An amount of exactly zero is left out without the rounding comparison.
@@ -386,19 +392,29 @@ class TStatementTreeSink {
 // Straight into UTF-16 text as the engine's serializer writes the document (no white
 // space between elements, an element without text as an empty-element tag, line feeds
 // as CR LF). Without an output it only counts, so the text can be sized first; the
-// texts it formats while counting are kept in AMade and taken from there when writing.
+// texts it formats while counting are kept one after another in AMade and taken from
+// there when writing.
 class TStatementTextSink {
  public:
-  TStatementTextSink(char16_t* AOut, std::vector<String>& AMade) : fOut(AOut), fMade(AMade) {}
+  struct TMadeTexts {
+    String Text;
+    std::vector<size_t> Ends;  // where each text ends in Text
+  };
+
+  TStatementTextSink(char16_t* AOut, TMadeTexts& AMade) : fOut(AOut), fMade(AMade) {}
   size_t Length() const { return fLength; }
 
   template <class F>
   void Made(StringView AName, F&& AMake) {
     if (!fOut) {
-      fMade.push_back(AMake());
-      Text(AName, fMade.back());
+      decltype(auto) text = AMake();
+      fMade.Text += text;
+      fMade.Ends.push_back(fMade.Text.size());
+      Text(AName, text);
     } else {
-      Text(AName, fMade[fNextMade++]);
+      const size_t from = fNextMade == 0 ? 0 : fMade.Ends[fNextMade - 1];
+      Text(AName, StringView(fMade.Text).substr(from, fMade.Ends[fNextMade] - from));
+      ++fNextMade;
     }
   }
 
@@ -478,7 +494,7 @@ class TStatementTextSink {
   }
 
   char16_t* fOut;
-  std::vector<String>& fMade;
+  TMadeTexts& fMade;
   size_t fNextMade = 0;
   size_t fLength = 0;
   std::vector<StringView> fOpen;
@@ -505,8 +521,8 @@ void TNxVURBankStatement::WriteDocument(TNRLMemoryStream& AStream, bool ARootOnl
   };
   // Counted first (a failure leaves the stream untouched), then written into a block of
   // the exact size: no growing copies of the whole text.
-  std::vector<String> made;
-  made.reserve(static_cast<size_t>(RowCount()) * 5 + 2);
+  TStatementTextSink::TMadeTexts made;
+  made.Ends.reserve(static_cast<size_t>(RowCount()) * 5 + 2);
   TStatementTextSink counter(nullptr, made);
   emit(counter);
   const Int64 bytes = static_cast<Int64>(counter.Length() * sizeof(char16_t));

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/lib/Core/model/aClasses.h"
@@ -35,6 +36,7 @@ TNxVURParametersPtr NewVURParameters();
  public:                                                 \
   const TYPE& NAME() const { return f##NAME; }           \
   void Set##NAME(const TYPE& AValue) { f##NAME = AValue; } \
+  void Set##NAME(TYPE&& AValue) { f##NAME = std::move(AValue); } \
                                                          \
  private:                                                \
   TYPE f##NAME{};
@@ -210,7 +212,7 @@ class TNxVURBankStatement : public TObject {
   int32_t RowCount() const { return static_cast<int32_t>(fRows.size()); }
   // The row at the index (0-based); an index out of range raises EListError.
   TNxVURBankStatementRow* Rows(int32_t AIndex) const;
-  // Appends a new empty row.
+  // Appends a new empty row; the rows keep their places while rows are added.
   TNxVURBankStatementRow* AddRow();
 
   // Writes the statement under the element the cursor stands on (the root); works on a
@@ -228,7 +230,12 @@ class TNxVURBankStatement : public TObject {
   void WriteDocument(TNRLMemoryStream& AStream, bool ARootOnly = false) const;
 
  private:
-  std::vector<std::unique_ptr<TNxVURBankStatementRow>> fRows;
+  // The rows in order; they live in blocks of rows made a block at a time (a statement
+  // has many), not one allocation each.
+  std::vector<TNxVURBankStatementRow*> fRows;
+  std::vector<std::unique_ptr<TNxVURBankStatementRow[]>> fRowBlocks;
+  size_t fLastBlockSize = 0;
+  size_t fRowsInLastBlock = 0;
 };
 
 #undef NX_VUR_PROPERTY

@@ -137,11 +137,15 @@ String TNxTarvoBankaDriver::Columns(StringView ALine, Integer AFirst, Integer AL
 }
 
 TDateTime TNxTarvoBankaDriver::AboDate(const String& AField) {
+  return AboDate(AField, AField.size() == 6 ? YearOf(::Date()) : 0);
+}
+
+TDateTime TNxTarvoBankaDriver::AboDate(const String& AField, Integer ACurrentYear) {
   if (AField.size() != 6) return 0;
   for (char16_t c : AField)
     if (c < u'0' || c > u'9') throw EConvertError(Format(u"'%s' is not a valid date", {AField}));
-  return EncodeDateY2K(static_cast<Word>(StrToInt(AField.substr(4, 2))), static_cast<Word>(StrToInt(AField.substr(2, 2))),
-                       static_cast<Word>(StrToInt(AField.substr(0, 2))));
+  auto number = [&](size_t AAt) { return static_cast<Word>((AField[AAt] - u'0') * 10 + (AField[AAt + 1] - u'0')); };
+  return EncodeDateY2K(number(4), number(2), number(0), ACurrentYear);
 }
 
 double TNxTarvoBankaDriver::AboAmount(const String& AField) { return StrToFloat(AField) / 100; }

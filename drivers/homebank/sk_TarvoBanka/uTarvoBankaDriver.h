@@ -76,6 +76,8 @@ class TNxTarvoBankaDriver : public TNxVURDriver {
   // ddmmyy into a date (nearest century); other lengths give the null date; bad digits
   // or an impossible date raise EConvertError.
   static TDateTime AboDate(const String& AField);
+  // The same with the current year given, read once for a whole statement.
+  static TDateTime AboDate(const String& AField, Integer ACurrentYear);
   // Digits in hundredths divided by 100; raises EConvertError for an empty or bad field.
   static double AboAmount(const String& AField);
   static std::vector<String> SplitLines(const String& AText);
@@ -166,13 +168,14 @@ template <class TStatement>
 void TNxTarvoBankaDriver::ParseAboText(const String& AText, TStatement& AStatement, bool ATrimZeros,
                                       bool ARecogniseOwnAccount) {
   using tarvo_detail::Ref;
+  const Integer currentYear = YearOf(::Date());
   ForEachLine(AText, [&](StringView ALine) {
     // The record types are digits, which have no case: comparing without regard to case
     // is comparing as they stand.
     const StringView kind = ALine.substr(0, 3);
     if (kind == u"074") {
       AStatement.SetExternalNumber(Columns(ALine, 106, 108));
-      AStatement.SetDocDate(AboDate(Columns(ALine, 109, 114)));
+      AStatement.SetDocDate(AboDate(Columns(ALine, 109, 114), currentYear));
     } else if (kind == u"075") {
       auto& row = Ref(AStatement.AddRow());
       row.SetTrimZeroes(ATrimZeros);
@@ -196,7 +199,7 @@ void TNxTarvoBankaDriver::ParseAboText(const String& AText, TStatement& AStateme
       row.SetConstSymbolCode(Columns(ALine, 72, 81));
       row.SetSpecSymbol(Columns(ALine, 82, 91));
       row.SetDescription(ZUDString::TrimL(Columns(ALine, 98, 117), u"0"));
-      row.SetDocDate(AboDate(Columns(ALine, 123, 128)));
+      row.SetDocDate(AboDate(Columns(ALine, 123, 128), currentYear));
       if (ARecogniseOwnAccount) row.SetOwnBankAccount(Columns(ALine, 4, 19) + CFxVURBankCommon::BankCode(hbbTarvoBanka_SK));
     }
   });
