@@ -130,10 +130,15 @@ String TNxTarvoBankaDriver::TextRule(const String& AText) {
 }
 
 String TNxTarvoBankaDriver::Columns(StringView ALine, Integer AFirst, Integer ALast) {
+  return Columns(ALine, AFirst, ALast, true);
+}
+
+String TNxTarvoBankaDriver::Columns(StringView ALine, Integer AFirst, Integer ALast, bool AMayHoldSurrogates) {
   if (AFirst < 1 || ALast < AFirst || static_cast<size_t>(AFirst) > ALine.size()) return String();
   const size_t last = std::min(static_cast<size_t>(ALast), ALine.size());
+  const StringView column = ALine.substr(static_cast<size_t>(AFirst - 1), last - static_cast<size_t>(AFirst - 1));
   // A column boundary may cut a pair of surrogates; its halves become U+FFFD.
-  return ReplaceUnpairedSurrogates(ALine.substr(static_cast<size_t>(AFirst - 1), last - static_cast<size_t>(AFirst - 1)));
+  return AMayHoldSurrogates ? ReplaceUnpairedSurrogates(column) : String(column);
 }
 
 TDateTime TNxTarvoBankaDriver::AboDate(const String& AField) {

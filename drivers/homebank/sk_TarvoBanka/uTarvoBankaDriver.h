@@ -11,6 +11,7 @@
 #include "nx/zud/iZUDStrings.h"
 #include "platform/SysUtils.h"
 
+#include <type_traits>
 #include <vector>
 
 // The text of a failed posting code in a statement line.
@@ -73,6 +74,9 @@ class TNxTarvoBankaDriver : public TNxVURDriver {
 
   // Column text (1-based, inclusive); what the line holds of it.
   static String Columns(StringView ALine, Integer AFirst, Integer ALast);
+  // The same of a line known to hold no surrogate when not AMayHoldSurrogates (no
+  // column boundary can cut a pair then).
+  static String Columns(StringView ALine, Integer AFirst, Integer ALast, bool AMayHoldSurrogates);
   // ddmmyy into a date (nearest century); other lengths give the null date; bad digits
   // or an impossible date raise EConvertError.
   static TDateTime AboDate(const String& AField);
@@ -82,7 +86,8 @@ class TNxTarvoBankaDriver : public TNxVURDriver {
   static double AboAmount(const String& AField);
   static std::vector<String> SplitLines(const String& AText);
   // Calls ALine with each line of the text in order, as SplitLines cuts them, without
-  // copying them.
+  // copying them; and whether the line holds a surrogate when ALine takes a second
+  // argument.
   template <class F>
   static void ForEachLine(StringView AText, F&& ALine);
 };
@@ -169,38 +174,41 @@ void TNxTarvoBankaDriver::ParseAboText(const String& AText, TStatement& AStateme
                                       bool ARecogniseOwnAccount) {
   using tarvo_detail::Ref;
   const Integer currentYear = YearOf(::Date());
-  ForEachLine(AText, [&](StringView ALine) {
+  ForEachLine(AText, [&](StringView ALine, bool ASurrogates) {
+    auto columns = [&](StringView APart, Integer AFirst, Integer ALast) {
+      return Columns(APart, AFirst, ALast, ASurrogates);
+    };
     // The record types are digits, which have no case: comparing without regard to case
     // is comparing as they stand.
     const StringView kind = ALine.substr(0, 3);
     if (kind == u"074") {
-      AStatement.SetExternalNumber(Columns(ALine, 106, 108));
-      AStatement.SetDocDate(AboDate(Columns(ALine, 109, 114), currentYear));
+      AStatement.SetExternalNumber(columns(ALine, 106, 108));
+      AStatement.SetDocDate(AboDate(columns(ALine, 109, 114), currentYear));
     } else if (kind == u"075") {
       auto& row = Ref(AStatement.AddRow());
       row.SetTrimZeroes(ATrimZeros);
-      row.SetBankAccount(Columns(ALine, 20, 35));
-      const String posting = Columns(ALine, 61, 61);
+      row.SetBankAccount(columns(ALine, 20, 35));
+      const String posting = columns(ALine, 61, 61);
       if (posting == u"1")
         row.SetCredit(false);
       else if (posting == u"2")
         row.SetCredit(true);
       else
         throw EConvertError(STarvoBadPostingCode);
-      const String extension = Trim(Columns(ALine, 133, 172));
+      const String extension = Trim(columns(ALine, 133, 172));
       if (!extension.empty()) {
-        row.SetCurrencyCode(Columns(extension, 1, 3));
-        row.SetAmount(AboAmount(Columns(extension, 4, 16)));
+        row.SetCurrencyCode(columns(extension, 1, 3));
+        row.SetAmount(AboAmount(columns(extension, 4, 16)));
       } else {
         row.SetCurrencyCode(u"EUR");
-        row.SetAmount(AboAmount(Columns(ALine, 49, 60)));
+        row.SetAmount(AboAmount(columns(ALine, 49, 60)));
       }
-      row.SetVarSymbol(Columns(ALine, 62, 71));
-      row.SetConstSymbolCode(Columns(ALine, 72, 81));
-      row.SetSpecSymbol(Columns(ALine, 82, 91));
-      row.SetDescription(ZUDString::TrimL(Columns(ALine, 98, 117), u"0"));
-      row.SetDocDate(AboDate(Columns(ALine, 123, 128), currentYear));
-      if (ARecogniseOwnAccount) row.SetOwnBankAccount(Columns(ALine, 4, 19) + CFxVURBankCommon::BankCode(hbbTarvoBanka_SK));
+      row.SetVarSymbol(columns(ALine, 62, 71));
+      row.SetConstSymbolCode(columns(ALine, 72, 81));
+      row.SetSpecSymbol(columns(ALine, 82, 91));
+      row.SetDescription(ZUDString::TrimL(columns(ALine, 98, 117), u"0"));
+      row.SetDocDate(AboDate(columns(ALine, 123, 128), currentYear));
+      if (ARecogniseOwnAccount) row.SetOwnBankAccount(columns(ALine, 4, 19) + CFxVURBankCommon::BankCode(hbbTarvoBanka_SK));
     }
   });
 }
@@ -208,11 +216,23 @@ void TNxTarvoBankaDriver::ParseAboText(const String& AText, TStatement& AStateme
 template <class F>
 void TNxTarvoBankaDriver::ForEachLine(StringView AText, F&& ALine) {
   size_t start = 0;
+  bool surrogates = false;
+  auto line = [&](StringView ALineText) {
+    if constexpr (std::is_invocable_v<F&, StringView, bool>)
+      ALine(ALineText, surrogates);
+    else
+      ALine(ALineText);
+    surrogates = false;
+  };
   for (size_t i = 0; i < AText.size(); ++i) {
-    if (AText[i] != u'\r' && AText[i] != u'\n') continue;
-    ALine(AText.substr(start, i - start));
-    if (AText[i] == u'\r' && i + 1 < AText.size() && AText[i + 1] == u'\n') ++i;
+    const char16_t c = AText[i];
+    if (c != u'\r' && c != u'\n') {
+      surrogates |= IsSurrogate(c);
+      continue;
+    }
+    line(AText.substr(start, i - start));
+    if (c == u'\r' && i + 1 < AText.size() && AText[i + 1] == u'\n') ++i;
     start = i + 1;
   }
-  if (start < AText.size()) ALine(AText.substr(start));
+  if (start < AText.size()) line(AText.substr(start));
 }

@@ -328,6 +328,20 @@ TEST(TarvoBankaAbo, ColumnBoundariesCuttingAPairGiveReplacementCharacters) {
   EXPECT_THROW(TNxTarvoBankaDriver::ParseAboText(extended, ext, false, false), EConvertError);
   ASSERT_EQ(1u, ext.Rows.size());
   EXPECT_EQ(u"CZ\uFFFD", ext.Rows[0]->CurrencyCode);
+  // Among lines without such characters: each line is cut by what it holds itself.
+  const String plain = AboItem(u"1", u"000000000100", u'2', u"", u"", u"", u"Platba", u"010124");
+  FakeStatement mixed;
+  TNxTarvoBankaDriver::ParseAboText(plain + u"\r\n" + line + u"\n" + plain + u"\r" + line, mixed, false, false);
+  ASSERT_EQ(4u, mixed.Rows.size());
+  for (size_t i : {0u, 2u}) {
+    EXPECT_EQ(u"Platba", Trim(mixed.Rows[i]->Description)) << i;
+    EXPECT_EQ(String::npos, mixed.Rows[i]->ConstSymbolCode.find(u'\uFFFD')) << i;
+  }
+  for (size_t i : {1u, 3u}) {
+    EXPECT_EQ(st.Rows[0]->VarSymbol, mixed.Rows[i]->VarSymbol) << i;
+    EXPECT_EQ(st.Rows[0]->ConstSymbolCode, mixed.Rows[i]->ConstSymbolCode) << i;
+    EXPECT_EQ(st.Rows[0]->Description, mixed.Rows[i]->Description) << i;
+  }
 }
 
 TEST(TarvoBankaAbo, EmptyTextOtherRecordsAndBadFields) {
