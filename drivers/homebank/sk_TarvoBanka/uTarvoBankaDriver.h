@@ -11,6 +11,7 @@
 #include "nx/zud/iZUDStrings.h"
 #include "platform/SysUtils.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <vector>
 
@@ -224,15 +225,36 @@ void TNxTarvoBankaDriver::ForEachLine(StringView AText, F&& ALine) {
       ALine(ALineText);
     surrogates = false;
   };
-  for (size_t i = 0; i < AText.size(); ++i) {
-    const char16_t c = AText[i];
-    if (c != u'\r' && c != u'\n') {
-      surrogates |= IsSurrogate(c);
-      continue;
+  // Lines are long: the text is read a block of units at a time, and only a block that
+  // holds a line end is walked unit by unit.
+  constexpr size_t kBlock = 32;
+  const char16_t* const p = AText.data();
+  const size_t n = AText.size();
+  for (size_t i = 0; i < n;) {
+    if (i + kBlock <= n) {
+      bool ends = false, blockSurrogates = false;
+      for (size_t k = 0; k < kBlock; ++k) {
+        const char16_t c = p[i + k];
+        ends |= c == u'\r';
+        ends |= c == u'\n';
+        blockSurrogates |= (c & 0xF800u) == 0xD800u;
+      }
+      if (!ends) {
+        surrogates |= blockSurrogates;
+        i += kBlock;
+        continue;
+      }
     }
-    line(AText.substr(start, i - start));
-    if (c == u'\r' && i + 1 < AText.size() && AText[i + 1] == u'\n') ++i;
-    start = i + 1;
+    for (const size_t blockEnd = std::min(i + kBlock, n); i < blockEnd; ++i) {
+      const char16_t c = p[i];
+      if (c != u'\r' && c != u'\n') {
+        surrogates |= IsSurrogate(c);
+        continue;
+      }
+      line(AText.substr(start, i - start));
+      if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n') ++i;
+      start = i + 1;
+    }
   }
-  if (start < AText.size()) line(AText.substr(start));
+  if (start < n) line(AText.substr(start));
 }

@@ -344,6 +344,39 @@ TEST(TarvoBankaAbo, ColumnBoundariesCuttingAPairGiveReplacementCharacters) {
   }
 }
 
+TEST(TarvoBankaAbo, LinesEndAtCarriageReturnLineFeedOrBothWhereverTheyFall) {
+  // Lines of many lengths joined by the three line ends in turn, so that the ends (and
+  // the two halves of CR LF) fall at every place of the blocks the text is read in;
+  // every third line holds a pair of surrogates.
+  const size_t lengths[] = {0, 1, 30, 31, 32, 33, 63, 64, 65, 100, 2, 17};
+  const char16_t* const ends[] = {u"\r\n", u"\n", u"\r"};
+  for (bool endAfterLast : {true, false}) {
+    std::vector<String> lines;
+    std::vector<bool> pairs;
+    String text;
+    for (size_t i = 0; i < 60; ++i) {
+      String line(lengths[i % 12], static_cast<char16_t>(u'a' + i % 26));
+      const bool pair = i % 3 == 0 && line.size() >= 2;
+      if (pair) line.replace(line.size() / 2, 2, u"\U0001F600");
+      lines.push_back(line);
+      pairs.push_back(pair);
+      text += line;
+      if (i + 1 < 60 || endAfterLast) text += ends[i % 3];
+    }
+    std::vector<String> seen;
+    std::vector<bool> seenPairs;
+    TNxTarvoBankaDriver::ForEachLine(text, [&](StringView ALine, bool ASurrogates) {
+      seen.emplace_back(ALine);
+      seenPairs.push_back(ASurrogates);
+    });
+    EXPECT_EQ(lines, seen) << endAfterLast;
+    EXPECT_EQ(pairs, seenPairs) << endAfterLast;
+    EXPECT_EQ(lines, TNxTarvoBankaDriver::SplitLines(text)) << endAfterLast;
+  }
+  EXPECT_EQ((std::vector<String>{u"", u"x"}), TNxTarvoBankaDriver::SplitLines(u"\r\nx"));
+  EXPECT_EQ((std::vector<String>{u"", u""}), TNxTarvoBankaDriver::SplitLines(u"\n\r"));
+}
+
 TEST(TarvoBankaAbo, EmptyTextOtherRecordsAndBadFields) {
   FakeStatement st;
   TNxTarvoBankaDriver::ParseAboText(u"", st, false, false);
