@@ -72,10 +72,29 @@ double TNxVURPaymentOrder::TotalAmount() const {
 
 // --- TNxVURBankStatementRow ---
 
-void TNxVURBankStatementRow::SetVarSymbol(const String& AValue) {
-  String v = Trim(AValue);
-  if (fTrimZeroes) v.erase(0, std::min(v.find_first_not_of(u'0'), v.size()));
-  fVarSymbol = std::move(v);
+void TNxVURBankStatementRow::SetVarSymbol(StringView AValue) {
+  size_t from = 0, to = AValue.size();
+  while (from < to && AValue[from] <= u' ') ++from;
+  while (to > from && AValue[to - 1] <= u' ') --to;
+  if (fTrimZeroes)
+    while (from < to && AValue[from] == u'0') ++from;
+  SetText(tfVarSymbol, AValue.substr(from, to - from));
+}
+
+void TNxVURBankStatementRow::SetText(TTextField AField, StringView AValue) {
+  // A text of this row given back to it is copied first: the string changes under it.
+  if (!AValue.empty() && AValue.data() >= fTexts.data() && AValue.data() < fTexts.data() + fTexts.size()) {
+    SetText(AField, String(AValue));
+    return;
+  }
+  if (AValue.size() > UINT32_MAX - fTexts.size()) throw EOutOfMemory(u"Out of memory");
+  const size_t from = AField == 0 ? 0 : fTextEnds[AField - 1];
+  const size_t length = fTextEnds[AField] - from;
+  // Room at once for the texts of a typical item.
+  if (!AValue.empty() && fTexts.capacity() < 96) fTexts.reserve(std::max<size_t>(96, fTexts.size() - length + AValue.size()));
+  fTexts.replace(from, length, AValue);
+  for (size_t i = AField; i < tfCount; ++i)
+    fTextEnds[i] = static_cast<uint32_t>(fTextEnds[i] - length + AValue.size());
 }
 
 // --- TNxVURBankStatement ---
