@@ -75,16 +75,15 @@ class TNxTarvoBankaDriver : public TNxVURDriver {
 
   // Column text (1-based, inclusive); what the line holds of it.
   static String Columns(StringView ALine, Integer AFirst, Integer ALast);
-  // The same of a line known to hold no surrogate when not AMayHoldSurrogates (no
-  // column boundary can cut a pair then).
-  static String Columns(StringView ALine, Integer AFirst, Integer ALast, bool AMayHoldSurrogates);
+  // The same as a view of the line, as it stands (a boundary may cut a pair).
+  static StringView ColumnView(StringView ALine, Integer AFirst, Integer ALast);
   // ddmmyy into a date (nearest century); other lengths give the null date; bad digits
   // or an impossible date raise EConvertError.
   static TDateTime AboDate(const String& AField);
   // The same with the current year given, read once for a whole statement.
-  static TDateTime AboDate(const String& AField, Integer ACurrentYear);
+  static TDateTime AboDate(StringView AField, Integer ACurrentYear);
   // Digits in hundredths divided by 100; raises EConvertError for an empty or bad field.
-  static double AboAmount(const String& AField);
+  static double AboAmount(StringView AField);
   static std::vector<String> SplitLines(const String& AText);
   // Calls ALine with each line of the text in order, as SplitLines cuts them, without
   // copying them; and whether the line holds a surrogate when ALine takes a second
@@ -175,21 +174,27 @@ void TNxTarvoBankaDriver::ParseAboText(const String& AText, TStatement& AStateme
                                       bool ARecogniseOwnAccount) {
   using tarvo_detail::Ref;
   const Integer currentYear = YearOf(::Date());
+  String repaired;
   ForEachLine(AText, [&](StringView ALine, bool ASurrogates) {
-    auto columns = [&](StringView APart, Integer AFirst, Integer ALast) {
-      return Columns(APart, AFirst, ALast, ASurrogates);
+    // A column as a view of the line. Only in a line with surrogates can a boundary cut
+    // a pair: its columns are repaired copies, each valid until the next column is cut.
+    auto columns = [&](StringView APart, Integer AFirst, Integer ALast) -> StringView {
+      const StringView column = ColumnView(APart, AFirst, ALast);
+      if (!ASurrogates) return column;
+      repaired = ReplaceUnpairedSurrogates(column);
+      return repaired;
     };
     // The record types are digits, which have no case: comparing without regard to case
     // is comparing as they stand.
     const StringView kind = ALine.substr(0, 3);
     if (kind == u"074") {
-      AStatement.SetExternalNumber(columns(ALine, 106, 108));
+      AStatement.SetExternalNumber(String(columns(ALine, 106, 108)));
       AStatement.SetDocDate(AboDate(columns(ALine, 109, 114), currentYear));
     } else if (kind == u"075") {
       auto& row = Ref(AStatement.AddRow());
       row.SetTrimZeroes(ATrimZeros);
       row.SetBankAccount(columns(ALine, 20, 35));
-      const String posting = columns(ALine, 61, 61);
+      const StringView posting = columns(ALine, 61, 61);
       if (posting == u"1")
         row.SetCredit(false);
       else if (posting == u"2")
@@ -209,7 +214,8 @@ void TNxTarvoBankaDriver::ParseAboText(const String& AText, TStatement& AStateme
       row.SetSpecSymbol(columns(ALine, 82, 91));
       row.SetDescription(ZUDString::TrimL(columns(ALine, 98, 117), u"0"));
       row.SetDocDate(AboDate(columns(ALine, 123, 128), currentYear));
-      if (ARecogniseOwnAccount) row.SetOwnBankAccount(columns(ALine, 4, 19) + CFxVURBankCommon::BankCode(hbbTarvoBanka_SK));
+      if (ARecogniseOwnAccount)
+        row.SetOwnBankAccount(String(columns(ALine, 4, 19)) + CFxVURBankCommon::BankCode(hbbTarvoBanka_SK));
     }
   });
 }

@@ -68,16 +68,16 @@ struct FakeStatementRow {
   double Amount = 0;
   TDateTime DocDate = 0;
   void SetTrimZeroes(bool v) { TrimZeroes = v; }
-  void SetBankAccount(const String& v) { BankAccount = v; }
+  void SetBankAccount(StringView v) { BankAccount = v; }
   void SetCredit(bool v) { Credit = v; }
-  void SetCurrencyCode(const String& v) { CurrencyCode = v; }
+  void SetCurrencyCode(StringView v) { CurrencyCode = v; }
   void SetAmount(double v) { Amount = v; }
-  void SetVarSymbol(const String& v) { VarSymbol = v; }
-  void SetConstSymbolCode(const String& v) { ConstSymbolCode = v; }
-  void SetSpecSymbol(const String& v) { SpecSymbol = v; }
-  void SetDescription(const String& v) { Description = v; }
+  void SetVarSymbol(StringView v) { VarSymbol = v; }
+  void SetConstSymbolCode(StringView v) { ConstSymbolCode = v; }
+  void SetSpecSymbol(StringView v) { SpecSymbol = v; }
+  void SetDescription(StringView v) { Description = v; }
   void SetDocDate(TDateTime v) { DocDate = v; }
-  void SetOwnBankAccount(const String& v) { OwnBankAccount = v; }
+  void SetOwnBankAccount(StringView v) { OwnBankAccount = v; }
 };
 struct FakeStatement {
   String ExternalNumber = u"-1";
