@@ -4,12 +4,12 @@ namespace {
 // The position of the first surrogate at or after aFrom; npos when none. Most texts
 // hold none: the units are tested a block at a time, without a branch per unit.
 size_t FindSurrogate(StringView s, size_t aFrom) {
-  constexpr size_t kBlock = 32;
+  constexpr size_t kBlock = 16;
   const char16_t* p = s.data();
   size_t i = aFrom;
   for (; i + kBlock <= s.size(); i += kBlock) {
-    unsigned found = 0;
-    for (size_t k = 0; k < kBlock; ++k) found |= (p[i + k] & 0xF800u) == 0xD800u;
+    uint64_t found = 0;
+    for (size_t k = 0; k < kBlock; k += 4) found |= utf16_words::SurrogateLanes(utf16_words::Load(p + i + k));
     if (found) break;
   }
   for (; i < s.size(); ++i)

@@ -238,15 +238,14 @@ void TNxTarvoBankaDriver::ForEachLine(StringView AText, F&& ALine) {
   const size_t n = AText.size();
   for (size_t i = 0; i < n;) {
     if (i + kBlock <= n) {
-      bool ends = false, blockSurrogates = false;
-      for (size_t k = 0; k < kBlock; ++k) {
-        const char16_t c = p[i + k];
-        ends |= c == u'\r';
-        ends |= c == u'\n';
-        blockSurrogates |= (c & 0xF800u) == 0xD800u;
+      uint64_t ends = 0, blockSurrogates = 0;
+      for (size_t k = 0; k < kBlock; k += 4) {
+        const uint64_t units = utf16_words::Load(p + i + k);
+        ends |= utf16_words::LanesOf(units, u'\r') | utf16_words::LanesOf(units, u'\n');
+        blockSurrogates |= utf16_words::SurrogateLanes(units);
       }
       if (!ends) {
-        surrogates |= blockSurrogates;
+        surrogates |= blockSurrogates != 0;
         i += kBlock;
         continue;
       }
