@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -126,21 +127,23 @@ void BM_StatementImport(benchmark::State& state) {
   const int movements = static_cast<int>(state.range(0));
   auto receive = Fn<int32_t (*)()>("ReceiveBankStatement");
   auto received = Fn<int32_t (*)(void*, int32_t)>("GetReceivedData");
-  std::vector<char> host;
+  // The host's buffer, as vurhost makes it: allocated for the document's size and
+  // filled by the module, not cleared first.
+  std::unique_ptr<char[]> host;
   size_t peak = 0;
   int32_t size = 0;
   auto once = [&] {
     size = receive();
     if (size <= 0) return false;
-    host.resize(static_cast<size_t>(size));
-    return received(host.data(), size) == size;
+    host.reset(new char[static_cast<size_t>(size)]);
+    return received(host.get(), size) == size;
   };
   // Before every import, the module's last document is replaced by an empty one, so
   // the heap measured is that of one import.
   auto reset = [&] {
     ImportSettings(movements, u"empty.abo");
     receive();
-    host = std::vector<char>();
+    host.reset();
     ImportSettings(movements, u"st.abo");
   };
   reset();

@@ -771,12 +771,19 @@ void TComponent::RemoveComponent(TComponent* c) {
 
 void TComponent::FreeNotification(TComponent* aComponent) {
   if (!aComponent || aComponent == this) return;
-  // The link is kept on both sides, so either side may go first.
-  if (std::find(fFreeNotifies.begin(), fFreeNotifies.end(), aComponent) == fFreeNotifies.end())
-    fFreeNotifies.push_back(aComponent);
-  if (std::find(aComponent->fFreeNotifies.begin(), aComponent->fFreeNotifies.end(), this) ==
-      aComponent->fFreeNotifies.end())
-    aComponent->fFreeNotifies.push_back(this);
+  // The link is kept on both sides, so either side may go first. Room is made on both
+  // sides before either is linked: when memory runs out, neither side is (a link on one
+  // side alone would leave the other holding a component that is gone).
+  const bool mine = std::find(fFreeNotifies.begin(), fFreeNotifies.end(), aComponent) == fFreeNotifies.end();
+  const bool theirs = std::find(aComponent->fFreeNotifies.begin(), aComponent->fFreeNotifies.end(), this) ==
+                      aComponent->fFreeNotifies.end();
+  auto makeRoom = [](std::vector<TComponent*>& AList) {
+    if (AList.size() == AList.capacity()) AList.reserve(std::max<size_t>(4, AList.capacity() * 2));
+  };
+  if (mine) makeRoom(fFreeNotifies);
+  if (theirs) makeRoom(aComponent->fFreeNotifies);
+  if (mine) fFreeNotifies.push_back(aComponent);
+  if (theirs) aComponent->fFreeNotifies.push_back(this);
 }
 
 void TComponent::RemoveFreeNotification(TComponent* aComponent) {

@@ -1,16 +1,26 @@
 #include "platform/Utf16.h"
 
 namespace {
+// The position of the first surrogate at or after aFrom; npos when none. Most texts
+// hold none: the units are tested a block at a time, without a branch per unit.
+size_t FindSurrogate(StringView s, size_t aFrom) {
+  constexpr size_t kBlock = 16;
+  const char16_t* p = s.data();
+  size_t i = aFrom;
+  for (; i + kBlock <= s.size(); i += kBlock) {
+    uint64_t found = 0;
+    for (size_t k = 0; k < kBlock; k += 4) found |= utf16_words::SurrogateLanes(utf16_words::Load(p + i + k));
+    if (found) break;
+  }
+  for (; i < s.size(); ++i)
+    if (IsSurrogate(p[i])) return i;
+  return StringView::npos;
+}
+
 // The position of the first unpaired surrogate at or after aFrom; npos when none.
 size_t FindUnpairedSurrogate(StringView s, size_t aFrom) {
-  for (size_t i = aFrom; i < s.size(); ++i) {
-    if (!IsSurrogate(s[i])) continue;
-    if (IsSurrogatePairAt(s, i)) {
-      ++i;
-      continue;
-    }
-    if (IsSurrogate(s[i])) return i;
-  }
+  for (size_t i = FindSurrogate(s, aFrom); i != StringView::npos; i = FindSurrogate(s, i + 2))
+    if (!IsSurrogatePairAt(s, i)) return i;
   return StringView::npos;
 }
 }  // namespace

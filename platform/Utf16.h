@@ -5,6 +5,9 @@
 
 #include "platform/Types.h"
 
+#include <cstdint>
+#include <cstring>
+
 constexpr bool IsHighSurrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 constexpr bool IsLowSurrogate(uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 constexpr bool IsSurrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
@@ -43,6 +46,28 @@ inline void AppendUtf16(String& s, uint32_t cp) {
     s.push_back(char16_t(cp));
   }
 }
+
+// Four UTF-16 units tested at once in a 64-bit word, for scans of long texts: the
+// lanes of the word that hold a given unit, or a surrogate, are found without a branch
+// per unit (the order of the units in the word does not matter to these tests).
+namespace utf16_words {
+constexpr uint64_t kLanesLow = 0x0001000100010001u;
+constexpr uint64_t kLanesHigh = 0x8000800080008000u;
+// The four units from p (no alignment needed).
+inline uint64_t Load(const char16_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+// Non-zero when a lane of v is zero.
+constexpr uint64_t ZeroLanes(uint64_t v) { return (v - kLanesLow) & ~v & kLanesHigh; }
+// Non-zero when a lane of v holds c.
+constexpr uint64_t LanesOf(uint64_t v, char16_t c) { return ZeroLanes(v ^ (kLanesLow * c)); }
+// Non-zero when a lane of v holds a surrogate.
+constexpr uint64_t SurrogateLanes(uint64_t v) {
+  return ZeroLanes((v & (kLanesLow * 0xF800u)) ^ (kLanesLow * 0xD800u));
+}
+}  // namespace utf16_words
 
 // True when the text holds a surrogate that is not part of a pair.
 bool HasUnpairedSurrogate(StringView s);

@@ -23,9 +23,10 @@ bool IsAllWhiteSpace(const String& s) {
 
 void TXmlForwardingHandler::SetNextHandler(TXmlCustomHandler* Value) {
   if (fNextHandler == Value) return;
+  // Linked first: when that fails, the handler still forwards where it did.
+  if (Value) FreeNotification(Value);
   if (fNextHandler) RemoveFreeNotification(fNextHandler);
   fNextHandler = Value;
-  if (fNextHandler) FreeNotification(fNextHandler);
 }
 
 void TXmlForwardingHandler::Notification(TComponent* AComponent, TOperation Operation) {

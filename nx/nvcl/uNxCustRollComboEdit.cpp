@@ -45,7 +45,6 @@ TNCLPopupWindow* NewRollComboEditPopup(TComponent* AOwner) {
 
 namespace {
 
-[[maybe_unused]] constexpr const char16_t* kRollEditNullID = u"0000000000";
 constexpr const char16_t* kRollEditUnit = u"uNxCustRollComboEdit";
 
 // The receiver of a docked roll window's answer. The messenger keeps it, not the edit: an

@@ -93,6 +93,14 @@ TEST(Encoding, UnpairedSurrogates) {
       {u"\xDE00" u"a", u"\uFFFD" u"a"},              // low at the start
       {u"\xD83D\xD83D\xDE00", u"\uFFFD\U0001F600"},  // a lone high before a pair
       {u"\xDE00\xD83D", u"\uFFFD\uFFFD"},            // reversed pair
+      // Long texts, read a block of units at a time: surrogates on and beside the
+      // blocks' edges, and past the last whole block.
+      {String(31, u'x') + u"\U0001F600" + String(40, u'y'), String(31, u'x') + u"\U0001F600" + String(40, u'y')},
+      {String(31, u'x') + u"\xD83D" + String(40, u'y'), String(31, u'x') + u"\uFFFD" + String(40, u'y')},
+      {String(32, u'x') + u"\xDE00\U0001F600" + String(29, u'y'), String(32, u'x') + u"\uFFFD\U0001F600" + String(29, u'y')},
+      {String(63, u'x') + u"\U0001F600\xD83D", String(63, u'x') + u"\U0001F600\uFFFD"},
+      {String(100, u'x') + u"\xDE00", String(100, u'x') + u"\uFFFD"},
+      {String(70, u'x') + u"\xD83D" + String(70, u'x') + u"\xDE00", String(70, u'x') + u"\uFFFD" + String(70, u'x') + u"\uFFFD"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.repaired, ReplaceUnpairedSurrogates(c.text)) << StringToUtf8(c.text);

@@ -13,6 +13,8 @@
 #include "platform/SysUtils.h"
 #include "platform/Utf16.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -21,11 +23,11 @@
 
 namespace {
 
-template <class T>
-T* RowAt(const std::vector<std::unique_ptr<T>>& ARows, int32_t AIndex) {
+template <class TRows>
+auto* RowAt(const TRows& ARows, int32_t AIndex) {
   if (AIndex < 0 || AIndex >= static_cast<int32_t>(ARows.size()))
     throw EListError(Format(u"List index out of bounds (%d)", {AIndex}));
-  return ARows[static_cast<size_t>(AIndex)].get();
+  return &*ARows[static_cast<size_t>(AIndex)];
 }
 
 }  // namespace
@@ -70,13 +72,29 @@ double TNxVURPaymentOrder::TotalAmount() const {
 
 // --- TNxVURBankStatementRow ---
 
-void TNxVURBankStatementRow::SetVarSymbol(const String& AValue) {
-  String v = Trim(AValue);
-  if (fTrimZeroes) {
-    size_t first = v.find_first_not_of(u'0');
-    v = first == String::npos ? String() : v.substr(first);
+void TNxVURBankStatementRow::SetVarSymbol(StringView AValue) {
+  size_t from = 0, to = AValue.size();
+  while (from < to && AValue[from] <= u' ') ++from;
+  while (to > from && AValue[to - 1] <= u' ') --to;
+  if (fTrimZeroes)
+    while (from < to && AValue[from] == u'0') ++from;
+  SetText(tfVarSymbol, AValue.substr(from, to - from));
+}
+
+void TNxVURBankStatementRow::SetText(TTextField AField, StringView AValue) {
+  // A text of this row given back to it is copied first: the string changes under it.
+  if (!AValue.empty() && AValue.data() >= fTexts.data() && AValue.data() < fTexts.data() + fTexts.size()) {
+    SetText(AField, String(AValue));
+    return;
   }
-  fVarSymbol = v;
+  if (AValue.size() > UINT32_MAX - fTexts.size()) throw EOutOfMemory(u"Out of memory");
+  const size_t from = AField == 0 ? 0 : fTextEnds[AField - 1];
+  const size_t length = fTextEnds[AField] - from;
+  // Room at once for the texts of a typical item.
+  if (!AValue.empty() && fTexts.capacity() < 96) fTexts.reserve(std::max<size_t>(96, fTexts.size() - length + AValue.size()));
+  fTexts.replace(from, length, AValue);
+  for (size_t i = AField; i < tfCount; ++i)
+    fTextEnds[i] = static_cast<uint32_t>(fTextEnds[i] - length + AValue.size());
 }
 
 // --- TNxVURBankStatement ---
@@ -88,8 +106,16 @@ TNxVURBankStatement::~TNxVURBankStatement() = default;
 TNxVURBankStatementRow* TNxVURBankStatement::Rows(int32_t AIndex) const { return RowAt(fRows, AIndex); }
 
 TNxVURBankStatementRow* TNxVURBankStatement::AddRow() {
-  fRows.push_back(std::make_unique<TNxVURBankStatementRow>());
-  return fRows.back().get();
+  if (fRowBlocks.empty() || fRowsInLastBlock == fLastBlockSize) {
+    // The first blocks are small (most statements are short); each next one is twice
+    // as large, up to a fixed size.
+    fLastBlockSize = fRowBlocks.empty() ? 16 : std::min<size_t>(fLastBlockSize * 2, 512);
+    fRowBlocks.push_back(std::make_unique<TNxVURBankStatementRow[]>(fLastBlockSize));
+    fRowsInLastBlock = 0;
+  }
+  TNxVURBankStatementRow* row = &fRowBlocks.back()[fRowsInLastBlock++];
+  fRows.push_back(row);
+  return row;
 }
 
 String VURAmountText(double AValue) {
@@ -340,7 +366,7 @@ void EmitStatement(const TNxVURBankStatement& AStatement, TSink& ASink) {
   for (int32_t i = 0; i < AStatement.RowCount(); ++i) {
     const TNxVURBankStatementRow* r = AStatement.Rows(i);
     ASink.Open(u"Row");
-    ASink.Made(u"DocDate", [&] { return dates.Text(r->DocDate()); });
+    ASink.Made(u"DocDate", [&]() -> const String& { return dates.Text(r->DocDate()); });
     ASink.Text(u"Credit", BoolToStrAN(r->Credit()));
     ASink.Made(u"Amount", [&] { return VURAmountText(r->Amount()); });
     // An amount of exactly zero is left out without the rounding comparison.
@@ -385,20 +411,31 @@ class TStatementTreeSink {
 
 // Straight into UTF-16 text as the engine's serializer writes the document (no white
 // space between elements, an element without text as an empty-element tag, line feeds
-// as CR LF). Without an output it only counts, so the text can be sized first; the
-// texts it formats while counting are kept in AMade and taken from there when writing.
+// as CR LF). Without an output it only counts, so the text can be sized first; what
+// the counting learns (the texts it formats, the values that need more than a copy) is
+// kept in ACounted and taken from there when writing.
 class TStatementTextSink {
  public:
-  TStatementTextSink(char16_t* AOut, std::vector<String>& AMade) : fOut(AOut), fMade(AMade) {}
+  struct TCounted {
+    String Made;                   // the formatted texts one after another
+    std::vector<size_t> MadeEnds;  // where each ends in Made
+    std::vector<size_t> Escaped;   // the numbers of the values not written as they stand
+  };
+
+  TStatementTextSink(char16_t* AOut, TCounted& ACounted) : fOut(AOut), fCounted(ACounted) {}
   size_t Length() const { return fLength; }
 
   template <class F>
   void Made(StringView AName, F&& AMake) {
     if (!fOut) {
-      fMade.push_back(AMake());
-      Text(AName, fMade.back());
+      decltype(auto) text = AMake();
+      fCounted.Made += text;
+      fCounted.MadeEnds.push_back(fCounted.Made.size());
+      Text(AName, text);
     } else {
-      Text(AName, fMade[fNextMade++]);
+      const size_t from = fNextMade == 0 ? 0 : fCounted.MadeEnds[fNextMade - 1];
+      Text(AName, StringView(fCounted.Made).substr(from, fCounted.MadeEnds[fNextMade] - from));
+      ++fNextMade;
     }
   }
 
@@ -409,20 +446,52 @@ class TStatementTextSink {
   // The names come as views of the literals, measured where they are written.
   void Text(StringView AName, StringView AValue) {
     EndStartTag();
-    Raw(u"<");
-    Raw(AName);
-    if (AValue.empty() || !Value(AValue)) {
-      Raw(u"/>");
+    if (AValue.empty()) {
+      EmptyTag(AName);
       return;
     }
-    Raw(u"</");
-    Raw(AName);
-    Raw(u">");
+    // Most values hold nothing to remove or escape: they are written as they stand.
+    bool plain;
+    if (!fOut) {
+      plain = IsPlain(AValue);
+      if (!plain) fCounted.Escaped.push_back(fValues);
+    } else {
+      plain = fNextEscaped == fCounted.Escaped.size() || fCounted.Escaped[fNextEscaped] != fValues;
+      if (!plain) ++fNextEscaped;
+    }
+    ++fValues;
+    if (plain) {
+      if (!fOut) {
+        fLength += 2 * AName.size() + AValue.size() + 5;
+        return;
+      }
+      const TTags* tags = TagsOf(AName);
+      if (!tags) {
+        Raw(u"<");
+        Raw(AName);
+        Raw(u">");
+        Raw(AValue);
+        Raw(u"</");
+        Raw(AName);
+        Raw(u">");
+        return;
+      }
+      Raw(tags->Start());
+      Raw(AValue);
+      Raw(tags->End());
+      return;
+    }
+    if (!EscapedValue(AName, AValue)) EmptyTag(AName);
   }
   void Open(StringView AName) {
     EndStartTag();
-    Raw(u"<");
-    Raw(AName);
+    const TTags* tags = fOut ? TagsOf(AName) : nullptr;
+    if (tags) {
+      Raw(tags->Empty().substr(0, AName.size() + 1));
+    } else {
+      Raw(u"<");
+      Raw(AName);
+    }
     fOpen.push_back(AName);
     fStartTagOpen = true;
   }
@@ -430,6 +499,8 @@ class TStatementTextSink {
     if (fStartTagOpen) {
       Raw(u"/>");
       fStartTagOpen = false;
+    } else if (const TTags* tags = fOut ? TagsOf(fOpen.back()) : nullptr) {
+      Raw(tags->End());
     } else {
       Raw(u"</");
       Raw(fOpen.back());
@@ -439,32 +510,79 @@ class TStatementTextSink {
   }
 
  private:
+  // An element's tags, made once per name: "<Name>", "</Name>" and "<Name/>" one after
+  // another.
+  struct TTags {
+    const char16_t* Key = nullptr;
+    size_t NameLength = 0;
+    String Texts;
+    StringView Start() const { return StringView(Texts).substr(0, NameLength + 2); }
+    StringView End() const { return StringView(Texts).substr(NameLength + 2, NameLength + 3); }
+    StringView Empty() const { return StringView(Texts).substr(2 * NameLength + 5); }
+  };
+  static constexpr size_t kTagSlots = 64;
+
+  // The tags of the name, found by the address of its text (the names are literals);
+  // none once the table is nearly full.
+  const TTags* TagsOf(StringView AName) {
+    size_t slot = (reinterpret_cast<uintptr_t>(AName.data()) >> 1) & (kTagSlots - 1);
+    while (fTags[slot].Key && (fTags[slot].Key != AName.data() || fTags[slot].NameLength != AName.size()))
+      slot = (slot + 1) & (kTagSlots - 1);
+    TTags& tags = fTags[slot];
+    if (!tags.Key) {
+      if (fTagCount + 1 >= kTagSlots) return nullptr;
+      ++fTagCount;
+      tags.Key = AName.data();
+      tags.NameLength = AName.size();
+      tags.Texts.reserve(3 * AName.size() + 8);
+      tags.Texts.append(u"<").append(AName).append(u"></").append(AName).append(u"><").append(AName).append(u"/>");
+    }
+    return &tags;
+  }
+
+  void EmptyTag(StringView AName) {
+    if (!fOut) {
+      fLength += AName.size() + 3;
+      return;
+    }
+    if (const TTags* tags = TagsOf(AName)) {
+      Raw(tags->Empty());
+      return;
+    }
+    Raw(u"<");
+    Raw(AName);
+    Raw(u"/>");
+  }
+
   void EndStartTag() {
     if (!fStartTagOpen) return;
     Raw(u">");
     fStartTagOpen = false;
   }
-  // Writes ">" and the value as element text; false (nothing written) when nothing of
-  // the value is left to write.
-  bool Value(StringView AValue) {
-    // Most values hold nothing to remove or escape: they are written as they stand.
-    bool plain = true;
-    for (char16_t c : AValue)
-      if (c < 0x20 || (c >= 0x80 && c <= 0x98) || c >= 0xD800 || c == u'&' || c == u'<' || c == u'>' ||
-          c == u'"' || c == u'\'') {
-        plain = false;
-        break;
-      }
-    if (plain) {
-      Raw(u">");
-      Raw(AValue);
-      return true;
-    }
+
+  // No character of the value is removed or escaped.
+  static bool IsPlain(StringView AValue) {
+    static constexpr auto kSpecial = [] {
+      std::array<bool, 0x80> special{};
+      for (char16_t c = 0; c < 0x20; ++c) special[c] = true;
+      for (char16_t c : u"&<>\"'") special[c] = true;
+      return special;
+    }();
+    bool special = false;
+    for (char16_t c : AValue) special |= c < 0x80 ? kSpecial[c] : c <= 0x98 || c >= 0xD800;
+    return !special;
+  }
+
+  // The element with the value escaped as element text; false (nothing written) when
+  // nothing of the value is left to write.
+  bool EscapedValue(StringView AName, StringView AValue) {
     const String clean = CFxString::RemoveXmlBannedChars(AValue);
     if (clean.empty()) return false;
     if (HasUnpairedSurrogate(clean))
       throw EWriteError(u"The XML document could not be written: " + XmlErrorTypeName(ET_INVALID_CHARACTER));
     const String escaped = EscapeMarkupChars(clean, false, true);
+    Raw(u"<");
+    Raw(AName);
     Raw(u">");
     size_t from = 0;
     for (size_t i = 0; i < escaped.size(); ++i) {
@@ -474,15 +592,22 @@ class TStatementTextSink {
       from = i + 1;
     }
     Raw(StringView(escaped).substr(from));
+    Raw(u"</");
+    Raw(AName);
+    Raw(u">");
     return true;
   }
 
   char16_t* fOut;
-  std::vector<String>& fMade;
+  TCounted& fCounted;
   size_t fNextMade = 0;
+  size_t fValues = 0;  // the values met so far
+  size_t fNextEscaped = 0;
   size_t fLength = 0;
   std::vector<StringView> fOpen;
   bool fStartTagOpen = false;
+  std::array<TTags, kTagSlots> fTags;
+  size_t fTagCount = 0;
 };
 
 }  // namespace
@@ -505,15 +630,15 @@ void TNxVURBankStatement::WriteDocument(TNRLMemoryStream& AStream, bool ARootOnl
   };
   // Counted first (a failure leaves the stream untouched), then written into a block of
   // the exact size: no growing copies of the whole text.
-  std::vector<String> made;
-  made.reserve(static_cast<size_t>(RowCount()) * 5 + 2);
-  TStatementTextSink counter(nullptr, made);
+  TStatementTextSink::TCounted counted;
+  counted.MadeEnds.reserve(static_cast<size_t>(RowCount()) * 5 + 2);
+  TStatementTextSink counter(nullptr, counted);
   emit(counter);
   const Int64 bytes = static_cast<Int64>(counter.Length() * sizeof(char16_t));
   if (bytes > TNRLMemoryStream::MaxSize) throw EStreamError(u"Memory stream size out of range");
   AStream.SetSize(0);
   AStream.SetSizeForOverwrite(bytes);  // the writer fills every byte
-  TStatementTextSink writer(static_cast<char16_t*>(AStream.Memory()), made);
+  TStatementTextSink writer(static_cast<char16_t*>(AStream.Memory()), counted);
   emit(writer);
   AStream.SetPosition(bytes);
 }

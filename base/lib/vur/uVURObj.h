@@ -8,8 +8,11 @@
 // days since 30 December 1899 with 0 meaning "no date".
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/lib/Core/model/aClasses.h"
@@ -35,6 +38,7 @@ TNxVURParametersPtr NewVURParameters();
  public:                                                 \
   const TYPE& NAME() const { return f##NAME; }           \
   void Set##NAME(const TYPE& AValue) { f##NAME = AValue; } \
+  void Set##NAME(TYPE&& AValue) { f##NAME = std::move(AValue); } \
                                                          \
  private:                                                \
   TYPE f##NAME{};
@@ -163,7 +167,8 @@ class TNxVURPaymentOrder : public TObject {
   TNxVURParametersPtr fUserFields;
 };
 
-// One item of a bank statement.
+// One item of a bank statement. Its texts are kept one after another in one string (a
+// statement has many rows): they are read as views, valid until a text of the row is set.
 class TNxVURBankStatementRow : public TObject {
  public:
   // Set before VarSymbol: the variable symbol then loses its leading zeros.
@@ -172,27 +177,57 @@ class TNxVURBankStatementRow : public TObject {
   NX_VUR_PROPERTY(double, LocalAmount)
   NX_VUR_PROPERTY(double, Amount)
   NX_VUR_PROPERTY(double, TAmount)
-  NX_VUR_PROPERTY(String, CurrencyCode)
-  NX_VUR_PROPERTY(String, OwnBankAccount)
-
- public:
-  const String& VarSymbol() const { return fVarSymbol; }
-  // Trimmed; without leading "0" characters when TrimZeroes is set.
-  void SetVarSymbol(const String& AValue);
-
- private:
-  String fVarSymbol;
-
-  NX_VUR_PROPERTY(String, CurrencyBankCode)
-  NX_VUR_PROPERTY(String, ConstSymbolCode)
-  NX_VUR_PROPERTY(String, BankAccount)
-  NX_VUR_PROPERTY(String, Description)
-  NX_VUR_PROPERTY(String, SpecSymbol)
   NX_VUR_PROPERTY(TDateTime, DocDate)
   NX_VUR_PROPERTY(int32_t, ExternalNumber)
   NX_VUR_PROPERTY(int32_t, LegalSeqNumber)
-  NX_VUR_PROPERTY(String, IBANCode)
-  NX_VUR_PROPERTY(String, FirmName)
+
+ private:
+  enum TTextField : uint8_t {
+    tfCurrencyCode,
+    tfOwnBankAccount,
+    tfVarSymbol,
+    tfCurrencyBankCode,
+    tfConstSymbolCode,
+    tfBankAccount,
+    tfDescription,
+    tfSpecSymbol,
+    tfIBANCode,
+    tfFirmName,
+    tfCount
+  };
+
+#define NX_VUR_ROW_TEXT(NAME)                                    \
+ public:                                                         \
+  StringView NAME() const { return TextOf(tf##NAME); }           \
+  void Set##NAME(StringView AValue) { SetText(tf##NAME, AValue); } \
+                                                                 \
+ private:
+
+  NX_VUR_ROW_TEXT(CurrencyCode)
+  NX_VUR_ROW_TEXT(OwnBankAccount)
+  NX_VUR_ROW_TEXT(CurrencyBankCode)
+  NX_VUR_ROW_TEXT(ConstSymbolCode)
+  NX_VUR_ROW_TEXT(BankAccount)
+  NX_VUR_ROW_TEXT(Description)
+  NX_VUR_ROW_TEXT(SpecSymbol)
+  NX_VUR_ROW_TEXT(IBANCode)
+  NX_VUR_ROW_TEXT(FirmName)
+#undef NX_VUR_ROW_TEXT
+
+ public:
+  StringView VarSymbol() const { return TextOf(tfVarSymbol); }
+  // Trimmed; without leading "0" characters when TrimZeroes is set.
+  void SetVarSymbol(StringView AValue);
+
+ private:
+  StringView TextOf(TTextField AField) const {
+    const size_t from = AField == 0 ? 0 : fTextEnds[AField - 1];
+    return StringView(fTexts).substr(from, fTextEnds[AField] - from);
+  }
+  void SetText(TTextField AField, StringView AValue);
+
+  String fTexts;
+  std::array<uint32_t, tfCount> fTextEnds{};  // where each text ends in fTexts
 };
 
 // A bank statement as the driver hands it to the host.
@@ -210,7 +245,7 @@ class TNxVURBankStatement : public TObject {
   int32_t RowCount() const { return static_cast<int32_t>(fRows.size()); }
   // The row at the index (0-based); an index out of range raises EListError.
   TNxVURBankStatementRow* Rows(int32_t AIndex) const;
-  // Appends a new empty row.
+  // Appends a new empty row; the rows keep their places while rows are added.
   TNxVURBankStatementRow* AddRow();
 
   // Writes the statement under the element the cursor stands on (the root); works on a
@@ -228,7 +263,12 @@ class TNxVURBankStatement : public TObject {
   void WriteDocument(TNRLMemoryStream& AStream, bool ARootOnly = false) const;
 
  private:
-  std::vector<std::unique_ptr<TNxVURBankStatementRow>> fRows;
+  // The rows in order; they live in blocks of rows made a block at a time (a statement
+  // has many), not one allocation each.
+  std::vector<TNxVURBankStatementRow*> fRows;
+  std::vector<std::unique_ptr<TNxVURBankStatementRow[]>> fRowBlocks;
+  size_t fLastBlockSize = 0;
+  size_t fRowsInLastBlock = 0;
 };
 
 #undef NX_VUR_PROPERTY

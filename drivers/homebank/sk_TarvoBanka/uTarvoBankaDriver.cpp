@@ -130,21 +130,29 @@ String TNxTarvoBankaDriver::TextRule(const String& AText) {
 }
 
 String TNxTarvoBankaDriver::Columns(StringView ALine, Integer AFirst, Integer ALast) {
-  if (AFirst < 1 || ALast < AFirst || static_cast<size_t>(AFirst) > ALine.size()) return String();
-  const size_t last = std::min(static_cast<size_t>(ALast), ALine.size());
   // A column boundary may cut a pair of surrogates; its halves become U+FFFD.
-  return ReplaceUnpairedSurrogates(ALine.substr(static_cast<size_t>(AFirst - 1), last - static_cast<size_t>(AFirst - 1)));
+  return ReplaceUnpairedSurrogates(ColumnView(ALine, AFirst, ALast));
+}
+
+StringView TNxTarvoBankaDriver::ColumnView(StringView ALine, Integer AFirst, Integer ALast) {
+  if (AFirst < 1 || ALast < AFirst || static_cast<size_t>(AFirst) > ALine.size()) return StringView();
+  const size_t last = std::min(static_cast<size_t>(ALast), ALine.size());
+  return ALine.substr(static_cast<size_t>(AFirst - 1), last - static_cast<size_t>(AFirst - 1));
 }
 
 TDateTime TNxTarvoBankaDriver::AboDate(const String& AField) {
-  if (AField.size() != 6) return 0;
-  for (char16_t c : AField)
-    if (c < u'0' || c > u'9') throw EConvertError(Format(u"'%s' is not a valid date", {AField}));
-  return EncodeDateY2K(static_cast<Word>(StrToInt(AField.substr(4, 2))), static_cast<Word>(StrToInt(AField.substr(2, 2))),
-                       static_cast<Word>(StrToInt(AField.substr(0, 2))));
+  return AboDate(AField, AField.size() == 6 ? YearOf(::Date()) : 0);
 }
 
-double TNxTarvoBankaDriver::AboAmount(const String& AField) { return StrToFloat(AField) / 100; }
+TDateTime TNxTarvoBankaDriver::AboDate(StringView AField, Integer ACurrentYear) {
+  if (AField.size() != 6) return 0;
+  for (char16_t c : AField)
+    if (c < u'0' || c > u'9') throw EConvertError(Format(u"'%s' is not a valid date", {String(AField)}));
+  auto number = [&](size_t AAt) { return static_cast<Word>((AField[AAt] - u'0') * 10 + (AField[AAt + 1] - u'0')); };
+  return EncodeDateY2K(number(4), number(2), number(0), ACurrentYear);
+}
+
+double TNxTarvoBankaDriver::AboAmount(StringView AField) { return StrToFloat(AField) / 100; }
 
 std::vector<String> TNxTarvoBankaDriver::SplitLines(const String& AText) {
   std::vector<String> lines;

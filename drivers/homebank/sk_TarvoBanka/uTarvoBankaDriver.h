@@ -11,6 +11,8 @@
 #include "nx/zud/iZUDStrings.h"
 #include "platform/SysUtils.h"
 
+#include <algorithm>
+#include <type_traits>
 #include <vector>
 
 // The text of a failed posting code in a statement line.
@@ -73,14 +75,19 @@ class TNxTarvoBankaDriver : public TNxVURDriver {
 
   // Column text (1-based, inclusive); what the line holds of it.
   static String Columns(StringView ALine, Integer AFirst, Integer ALast);
+  // The same as a view of the line, as it stands (a boundary may cut a pair).
+  static StringView ColumnView(StringView ALine, Integer AFirst, Integer ALast);
   // ddmmyy into a date (nearest century); other lengths give the null date; bad digits
   // or an impossible date raise EConvertError.
   static TDateTime AboDate(const String& AField);
+  // The same with the current year given, read once for a whole statement.
+  static TDateTime AboDate(StringView AField, Integer ACurrentYear);
   // Digits in hundredths divided by 100; raises EConvertError for an empty or bad field.
-  static double AboAmount(const String& AField);
+  static double AboAmount(StringView AField);
   static std::vector<String> SplitLines(const String& AText);
   // Calls ALine with each line of the text in order, as SplitLines cuts them, without
-  // copying them.
+  // copying them; and whether the line holds a surrogate when ALine takes a second
+  // argument.
   template <class F>
   static void ForEachLine(StringView AText, F&& ALine);
 };
@@ -166,38 +173,49 @@ template <class TStatement>
 void TNxTarvoBankaDriver::ParseAboText(const String& AText, TStatement& AStatement, bool ATrimZeros,
                                       bool ARecogniseOwnAccount) {
   using tarvo_detail::Ref;
-  ForEachLine(AText, [&](StringView ALine) {
+  const Integer currentYear = YearOf(::Date());
+  String repaired;
+  ForEachLine(AText, [&](StringView ALine, bool ASurrogates) {
+    // A column as a view of the line. Only in a line with surrogates can a boundary cut
+    // a pair: its columns are repaired copies, each valid until the next column is cut.
+    auto columns = [&](StringView APart, Integer AFirst, Integer ALast) -> StringView {
+      const StringView column = ColumnView(APart, AFirst, ALast);
+      if (!ASurrogates) return column;
+      repaired = ReplaceUnpairedSurrogates(column);
+      return repaired;
+    };
     // The record types are digits, which have no case: comparing without regard to case
     // is comparing as they stand.
     const StringView kind = ALine.substr(0, 3);
     if (kind == u"074") {
-      AStatement.SetExternalNumber(Columns(ALine, 106, 108));
-      AStatement.SetDocDate(AboDate(Columns(ALine, 109, 114)));
+      AStatement.SetExternalNumber(String(columns(ALine, 106, 108)));
+      AStatement.SetDocDate(AboDate(columns(ALine, 109, 114), currentYear));
     } else if (kind == u"075") {
       auto& row = Ref(AStatement.AddRow());
       row.SetTrimZeroes(ATrimZeros);
-      row.SetBankAccount(Columns(ALine, 20, 35));
-      const String posting = Columns(ALine, 61, 61);
+      row.SetBankAccount(columns(ALine, 20, 35));
+      const StringView posting = columns(ALine, 61, 61);
       if (posting == u"1")
         row.SetCredit(false);
       else if (posting == u"2")
         row.SetCredit(true);
       else
         throw EConvertError(STarvoBadPostingCode);
-      const String extension = Trim(Columns(ALine, 133, 172));
+      const String extension = Trim(columns(ALine, 133, 172));
       if (!extension.empty()) {
-        row.SetCurrencyCode(Columns(extension, 1, 3));
-        row.SetAmount(AboAmount(Columns(extension, 4, 16)));
+        row.SetCurrencyCode(columns(extension, 1, 3));
+        row.SetAmount(AboAmount(columns(extension, 4, 16)));
       } else {
         row.SetCurrencyCode(u"EUR");
-        row.SetAmount(AboAmount(Columns(ALine, 49, 60)));
+        row.SetAmount(AboAmount(columns(ALine, 49, 60)));
       }
-      row.SetVarSymbol(Columns(ALine, 62, 71));
-      row.SetConstSymbolCode(Columns(ALine, 72, 81));
-      row.SetSpecSymbol(Columns(ALine, 82, 91));
-      row.SetDescription(ZUDString::TrimL(Columns(ALine, 98, 117), u"0"));
-      row.SetDocDate(AboDate(Columns(ALine, 123, 128)));
-      if (ARecogniseOwnAccount) row.SetOwnBankAccount(Columns(ALine, 4, 19) + CFxVURBankCommon::BankCode(hbbTarvoBanka_SK));
+      row.SetVarSymbol(columns(ALine, 62, 71));
+      row.SetConstSymbolCode(columns(ALine, 72, 81));
+      row.SetSpecSymbol(columns(ALine, 82, 91));
+      row.SetDescription(ZUDString::TrimL(columns(ALine, 98, 117), u"0"));
+      row.SetDocDate(AboDate(columns(ALine, 123, 128), currentYear));
+      if (ARecogniseOwnAccount)
+        row.SetOwnBankAccount(String(columns(ALine, 4, 19)) + CFxVURBankCommon::BankCode(hbbTarvoBanka_SK));
     }
   });
 }
@@ -205,11 +223,43 @@ void TNxTarvoBankaDriver::ParseAboText(const String& AText, TStatement& AStateme
 template <class F>
 void TNxTarvoBankaDriver::ForEachLine(StringView AText, F&& ALine) {
   size_t start = 0;
-  for (size_t i = 0; i < AText.size(); ++i) {
-    if (AText[i] != u'\r' && AText[i] != u'\n') continue;
-    ALine(AText.substr(start, i - start));
-    if (AText[i] == u'\r' && i + 1 < AText.size() && AText[i + 1] == u'\n') ++i;
-    start = i + 1;
+  bool surrogates = false;
+  auto line = [&](StringView ALineText) {
+    if constexpr (std::is_invocable_v<F&, StringView, bool>)
+      ALine(ALineText, surrogates);
+    else
+      ALine(ALineText);
+    surrogates = false;
+  };
+  // Lines are long: the text is read a block of units at a time, and only a block that
+  // holds a line end is walked unit by unit.
+  constexpr size_t kBlock = 32;
+  const char16_t* const p = AText.data();
+  const size_t n = AText.size();
+  for (size_t i = 0; i < n;) {
+    if (i + kBlock <= n) {
+      uint64_t ends = 0, blockSurrogates = 0;
+      for (size_t k = 0; k < kBlock; k += 4) {
+        const uint64_t units = utf16_words::Load(p + i + k);
+        ends |= utf16_words::LanesOf(units, u'\r') | utf16_words::LanesOf(units, u'\n');
+        blockSurrogates |= utf16_words::SurrogateLanes(units);
+      }
+      if (!ends) {
+        surrogates |= blockSurrogates != 0;
+        i += kBlock;
+        continue;
+      }
+    }
+    for (const size_t blockEnd = std::min(i + kBlock, n); i < blockEnd; ++i) {
+      const char16_t c = p[i];
+      if (c != u'\r' && c != u'\n') {
+        surrogates |= IsSurrogate(c);
+        continue;
+      }
+      line(AText.substr(start, i - start));
+      if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n') ++i;
+      start = i + 1;
+    }
   }
-  if (start < AText.size()) ALine(AText.substr(start));
+  if (start < n) line(AText.substr(start));
 }

@@ -259,9 +259,13 @@ Integer MonthOfDate(TDateTime Date) { return DecodeDatePart(Date, 1); }
 Integer DayOfDate(TDateTime Date) { return DecodeDatePart(Date, 2); }
 
 TDateTime EncodeDateY2K(Word Year, Word Month, Word Day) {
+  return EncodeDateY2K(Year, Month, Day, Year < 100 ? YearOf(::Date()) : 0);
+}
+
+TDateTime EncodeDateY2K(Word Year, Word Month, Word Day, Integer ACurrentYear) {
   Integer year = Year;
   if (year < 100) {
-    const Integer current = YearOf(::Date());
+    const Integer current = ACurrentYear;
     const Integer base = current / 100 * 100;
     // Candidates in time order; "<=" lets the later one win a tie.
     Integer best = base - 100 + year;
@@ -275,11 +279,18 @@ TDateTime EncodeDateY2K(Word Year, Word Month, Word Day) {
 
 String DateToYYYYMMDD(TDateTime Date) {
   if (Date == 0) return String();
-  try {
-    return CFxDateTime::FormatDateTime(u"yyyymmdd", Date);
-  } catch (const Exception&) {  // no valid date; running out of memory is no empty date
-    return String();
-  }
+  // The pattern "yyyymmdd" written from the decoded date, as the date formatter writes
+  // it (a value outside the calendar decodes to zeros); no format settings are needed
+  // for digits alone, and statements write one per row.
+  Word year = 0, month = 0, day = 0;
+  DecodeDate(Date, year, month, day);
+  char16_t text[8];
+  for (int i = 3, y = year; i >= 0; --i, y /= 10) text[i] = static_cast<char16_t>(u'0' + y % 10);
+  text[4] = static_cast<char16_t>(u'0' + month / 10);
+  text[5] = static_cast<char16_t>(u'0' + month % 10);
+  text[6] = static_cast<char16_t>(u'0' + day / 10);
+  text[7] = static_cast<char16_t>(u'0' + day % 10);
+  return String(text, 8);
 }
 
 TDateTime YYYYMMDDToDate(StringView S) {

@@ -213,6 +213,8 @@ Integer DayOfDate(TDateTime Date);
 // A year below 100 goes to the century that puts it nearest to the current year (on a
 // tie the later one). EConvertError for an impossible date.
 TDateTime EncodeDateY2K(Word Year, Word Month, Word Day);
+// The same with the current year given (a caller encoding many dates reads the clock once).
+TDateTime EncodeDateY2K(Word Year, Word Month, Word Day, Integer ACurrentYear);
 // "yyyymmdd"; "" for the null date.
 String DateToYYYYMMDD(TDateTime Date);
 // The date of an eight-character "yyyymmdd"; the null date for anything else.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "base/lib/Core/data/uParams.h"
 #include "base/lib/vur/uVURObj.h"
 
@@ -70,6 +73,51 @@ TEST(VURObjects, NewStatementHasNoNumberAndNoRows) {
   EXPECT_EQ(r->Amount(), 0.0);
   EXPECT_EQ(r->ExternalNumber(), 0);
   EXPECT_EQ(r->IBANCode(), u"");
+}
+
+TEST(VURObjects, StatementRowTextsKeepTheirOwnValues) {
+  // The texts share one string: each is set, set again longer, shorter and empty, in an
+  // order other than theirs, and a text of the row is given to another of its texts.
+  TNxVURBankStatementRow row;
+  using TSet = void (TNxVURBankStatementRow::*)(StringView);
+  using TGet = StringView (TNxVURBankStatementRow::*)() const;
+  const std::vector<std::pair<TSet, TGet>> texts = {
+      {&TNxVURBankStatementRow::SetFirmName, &TNxVURBankStatementRow::FirmName},
+      {&TNxVURBankStatementRow::SetCurrencyCode, &TNxVURBankStatementRow::CurrencyCode},
+      {&TNxVURBankStatementRow::SetDescription, &TNxVURBankStatementRow::Description},
+      {&TNxVURBankStatementRow::SetVarSymbol, &TNxVURBankStatementRow::VarSymbol},
+      {&TNxVURBankStatementRow::SetBankAccount, &TNxVURBankStatementRow::BankAccount},
+      {&TNxVURBankStatementRow::SetIBANCode, &TNxVURBankStatementRow::IBANCode},
+      {&TNxVURBankStatementRow::SetOwnBankAccount, &TNxVURBankStatementRow::OwnBankAccount},
+      {&TNxVURBankStatementRow::SetSpecSymbol, &TNxVURBankStatementRow::SpecSymbol},
+      {&TNxVURBankStatementRow::SetConstSymbolCode, &TNxVURBankStatementRow::ConstSymbolCode},
+      {&TNxVURBankStatementRow::SetCurrencyBankCode, &TNxVURBankStatementRow::CurrencyBankCode},
+  };
+  std::vector<String> expected(texts.size());
+  auto check = [&](const char* AStep) {
+    for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ((row.*texts[i].second)(), expected[i]) << AStep << " " << i;
+  };
+  check("new");
+  for (size_t i = 0; i < texts.size(); ++i) {
+    expected[i] = String(i + 1, static_cast<char16_t>(u'A' + i));
+    (row.*texts[i].first)(expected[i]);
+  }
+  check("set");
+  for (size_t i = 0; i < texts.size(); i += 2) {
+    expected[i] = String(200 + i, static_cast<char16_t>(u'a' + i));
+    (row.*texts[i].first)(expected[i]);
+  }
+  check("longer");
+  for (size_t i = 1; i < texts.size(); i += 3) {
+    expected[i] = i % 2 ? String() : String(u"x");
+    (row.*texts[i].first)(expected[i]);
+  }
+  check("shorter");
+  expected[0] = expected[2];
+  (row.*texts[0].first)((row.*texts[2].second)());
+  expected[4] = expected[4].substr(1, 2);
+  (row.*texts[4].first)((row.*texts[4].second)().substr(1, 2));
+  check("own text");
 }
 
 TEST(VURObjects, AmountTextOfTheStatement) {

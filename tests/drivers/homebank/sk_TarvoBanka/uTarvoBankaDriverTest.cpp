@@ -68,16 +68,16 @@ struct FakeStatementRow {
   double Amount = 0;
   TDateTime DocDate = 0;
   void SetTrimZeroes(bool v) { TrimZeroes = v; }
-  void SetBankAccount(const String& v) { BankAccount = v; }
+  void SetBankAccount(StringView v) { BankAccount = v; }
   void SetCredit(bool v) { Credit = v; }
-  void SetCurrencyCode(const String& v) { CurrencyCode = v; }
+  void SetCurrencyCode(StringView v) { CurrencyCode = v; }
   void SetAmount(double v) { Amount = v; }
-  void SetVarSymbol(const String& v) { VarSymbol = v; }
-  void SetConstSymbolCode(const String& v) { ConstSymbolCode = v; }
-  void SetSpecSymbol(const String& v) { SpecSymbol = v; }
-  void SetDescription(const String& v) { Description = v; }
+  void SetVarSymbol(StringView v) { VarSymbol = v; }
+  void SetConstSymbolCode(StringView v) { ConstSymbolCode = v; }
+  void SetSpecSymbol(StringView v) { SpecSymbol = v; }
+  void SetDescription(StringView v) { Description = v; }
   void SetDocDate(TDateTime v) { DocDate = v; }
-  void SetOwnBankAccount(const String& v) { OwnBankAccount = v; }
+  void SetOwnBankAccount(StringView v) { OwnBankAccount = v; }
 };
 struct FakeStatement {
   String ExternalNumber = u"-1";
@@ -328,6 +328,53 @@ TEST(TarvoBankaAbo, ColumnBoundariesCuttingAPairGiveReplacementCharacters) {
   EXPECT_THROW(TNxTarvoBankaDriver::ParseAboText(extended, ext, false, false), EConvertError);
   ASSERT_EQ(1u, ext.Rows.size());
   EXPECT_EQ(u"CZ\uFFFD", ext.Rows[0]->CurrencyCode);
+  // Among lines without such characters: each line is cut by what it holds itself.
+  const String plain = AboItem(u"1", u"000000000100", u'2', u"", u"", u"", u"Platba", u"010124");
+  FakeStatement mixed;
+  TNxTarvoBankaDriver::ParseAboText(plain + u"\r\n" + line + u"\n" + plain + u"\r" + line, mixed, false, false);
+  ASSERT_EQ(4u, mixed.Rows.size());
+  for (size_t i : {0u, 2u}) {
+    EXPECT_EQ(u"Platba", Trim(mixed.Rows[i]->Description)) << i;
+    EXPECT_EQ(String::npos, mixed.Rows[i]->ConstSymbolCode.find(u'\uFFFD')) << i;
+  }
+  for (size_t i : {1u, 3u}) {
+    EXPECT_EQ(st.Rows[0]->VarSymbol, mixed.Rows[i]->VarSymbol) << i;
+    EXPECT_EQ(st.Rows[0]->ConstSymbolCode, mixed.Rows[i]->ConstSymbolCode) << i;
+    EXPECT_EQ(st.Rows[0]->Description, mixed.Rows[i]->Description) << i;
+  }
+}
+
+TEST(TarvoBankaAbo, LinesEndAtCarriageReturnLineFeedOrBothWhereverTheyFall) {
+  // Lines of many lengths joined by the three line ends in turn, so that the ends (and
+  // the two halves of CR LF) fall at every place of the blocks the text is read in;
+  // every third line holds a pair of surrogates.
+  const size_t lengths[] = {0, 1, 30, 31, 32, 33, 63, 64, 65, 100, 2, 17};
+  const char16_t* const ends[] = {u"\r\n", u"\n", u"\r"};
+  for (bool endAfterLast : {true, false}) {
+    std::vector<String> lines;
+    std::vector<bool> pairs;
+    String text;
+    for (size_t i = 0; i < 60; ++i) {
+      String line(lengths[i % 12], static_cast<char16_t>(u'a' + i % 26));
+      const bool pair = i % 3 == 0 && line.size() >= 2;
+      if (pair) line.replace(line.size() / 2, 2, u"\U0001F600");
+      lines.push_back(line);
+      pairs.push_back(pair);
+      text += line;
+      if (i + 1 < 60 || endAfterLast) text += ends[i % 3];
+    }
+    std::vector<String> seen;
+    std::vector<bool> seenPairs;
+    TNxTarvoBankaDriver::ForEachLine(text, [&](StringView ALine, bool ASurrogates) {
+      seen.emplace_back(ALine);
+      seenPairs.push_back(ASurrogates);
+    });
+    EXPECT_EQ(lines, seen) << endAfterLast;
+    EXPECT_EQ(pairs, seenPairs) << endAfterLast;
+    EXPECT_EQ(lines, TNxTarvoBankaDriver::SplitLines(text)) << endAfterLast;
+  }
+  EXPECT_EQ((std::vector<String>{u"", u"x"}), TNxTarvoBankaDriver::SplitLines(u"\r\nx"));
+  EXPECT_EQ((std::vector<String>{u"", u""}), TNxTarvoBankaDriver::SplitLines(u"\n\r"));
 }
 
 TEST(TarvoBankaAbo, EmptyTextOtherRecordsAndBadFields) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 #include "base/lib/Core/shared/uCoreFunc.h"
+#include "nx/zud/iDateTime.h"
 #include "nx/zud/iZUDGuid.h"
 #include "platform/DateUtils.h"
 #include "platform/Locale.h"
@@ -372,6 +374,11 @@ TEST(CoreRoutines, EightDigitDateTexts) {
   EXPECT_EQ(DateToYYYYMMDD(jan31), u"20240131");
   EXPECT_EQ(DateToYYYYMMDD(jan31 + 0.75), u"20240131");
   EXPECT_EQ(DateToYYYYMMDD(EncodeDate(5, 7, 3)), u"00050703");
+  // The same text as the general formatter's pattern, on the calendar's edges, times of
+  // day, dates before 1899 and values no calendar holds.
+  for (TDateTime d : {jan31 - 0.25, EncodeDate(1, 1, 1), EncodeDate(9999, 12, 31), EncodeDate(9999, 12, 31) + 0.9999,
+                      -1.5, -700000.0, 1e7, 1e9, -1e9, std::nan(""), EncodeDate(2000, 2, 29), EncodeDate(1900, 3, 1)})
+    EXPECT_EQ(DateToYYYYMMDD(d), CFxDateTime::FormatDateTime(u"yyyymmdd", d)) << d;
   struct Row {
     const char16_t* text;
     TDateTime date;
