@@ -9,7 +9,11 @@
 // - the statement import of 100,000 movements end to end as the host sees it: the host
 //   program `vurhost receive-statement` run as a process of its own, loading the module
 //   and writing the statement document to a file; its CPU time (user and system) against
-//   the iconv pass, and its peak resident memory over the document's size.
+//   the iconv pass, and its peak resident memory over the document's size. Each run
+//   writes a new file, as a host receiving a day's statement does: the previous run's
+//   document is removed first, since overwriting an 84 MB file the file system has not
+//   yet written out charges the writer for dropping it (on ext4 about 0.25 s of system
+//   time, more than the whole import).
 // Times and heap figures come from separate runs (NX_BENCH_HEAP_METER, BenchSupport.h):
 // without the meter no heap counter is reported.
 #include <dlfcn.h>
@@ -182,6 +186,8 @@ void BM_StatementImport(benchmark::State& state) {
 // or false when it did not succeed.
 bool RunHost(int aMovements, const fs::path& aOut, double& aCpu, double& aPeak) {
   const fs::path file = StatementFile(aMovements);
+  std::error_code removed;
+  fs::remove(aOut, removed);
   std::vector<std::string> args = {NX_BENCH_HOST_PATH,
                                    "--module",
                                    NX_BENCH_MODULE_PATH,
