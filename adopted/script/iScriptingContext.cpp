@@ -10,8 +10,6 @@ namespace {
 constexpr size_t kInitialCapacity = 100;
 constexpr size_t kGrowStep = 9;
 
-thread_local TScriptingContext* tContext = nullptr;
-
 void ScriptingInfoForARC(String& ACallstack, String& AType) {
   TScriptingContext* context = GetScriptingContext();
   ACallstack = context->Callstack();
@@ -72,7 +70,9 @@ String TScriptingContext::Callstack() const {
   return text;
 }
 
-TScriptingContext* GetScriptingContext() {
+thread_local constinit TScriptingContext* scripting_detail::tContext = nullptr;
+
+TScriptingContext* scripting_detail::NewScriptingContext() {
   if (!tContext) {
     Integer limit = kDefaultScriptingStackCount;
     if (auto client = TryGetExtension<INxUlvexClientACe>(RootAppContext())) limit = client->ScriptingStackCount();
@@ -82,8 +82,8 @@ TScriptingContext* GetScriptingContext() {
 }
 
 void FreeScriptingContext() {
-  TScriptingContext* context = tContext;
-  tContext = nullptr;
+  TScriptingContext* context = scripting_detail::tContext;
+  scripting_detail::tContext = nullptr;
   delete context;
 }
 

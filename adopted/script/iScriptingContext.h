@@ -84,7 +84,14 @@ constexpr Integer kDefaultScriptingStackCount = 1000;
 
 // The calling thread's context, made on first use with the limit of the root context's
 // client settings (INxUlvexClientACe.ScriptingStackCount).
-TScriptingContext* GetScriptingContext();
+namespace scripting_detail {
+extern thread_local constinit TScriptingContext* tContext;
+TScriptingContext* NewScriptingContext();
+}  // namespace scripting_detail
+inline TScriptingContext* GetScriptingContext() {
+  if (TScriptingContext* context = scripting_detail::tContext) return context;
+  return scripting_detail::NewScriptingContext();
+}
 // The per-thread clean-up: frees the calling thread's context (the next use makes a new one).
 void FreeScriptingContext();
 

@@ -337,8 +337,10 @@ void TsxStatement::Execute() { ExecuteBlock(); }
 void TsxStatement::PreStep() {
   GetScriptingContext()->CountStep();
   if (!FProgram) return;
-  FProgram->UpdateCallStackLine(FSourcePos);
-  if (TsxScript* s = FProgram->RunLineHandler()) s->OnRunLine()(FProgram, FUnitName, FSourcePos);
+  if (FProgram->HasLineHandlers()) {
+    FProgram->UpdateCallStackLine(FSourcePos);
+    if (TsxScript* s = FProgram->RunLineHandler()) s->OnRunLine()(FProgram, FUnitName, FSourcePos);
+  }
   if (FProgram->CreateExceptionRequested()) RaiseRequestedStop();
 }
 

@@ -693,6 +693,9 @@ class TsxScript : public TComponent {
   TsxScript* RunLineHandler();
   TsxScript* ErrorHandler();
   TsxScript* CallStackHandler();
+  // Whether a script from this one up the chain has a run-line or a call-stack handler
+  // (the statements' pre-step has nothing to tell otherwise).
+  inline bool HasLineHandlers() const;
   const TsxRunLineEvent& OnRunLine() const { return FOnRunLine; }
   void SetOnRunLine(const TsxRunLineEvent& AValue) { FOnRunLine = AValue; }
   const TsxErrorEvent& OnError() const { return FOnError; }
@@ -823,6 +826,12 @@ class TsxScript : public TComponent {
 };
 
 inline bool TsxStatement::Terminated() const { return FProgram && FProgram->Terminated(); }
+
+inline bool TsxScript::HasLineHandlers() const {
+  for (const TsxScript* s = this; s; s = s->FParent)
+    if (s->FOnRunLine || s->FOnCallStackChange) return true;
+  return false;
+}
 
 // A registration module: an object placed in a script's item table that registers a
 // library of items; Clear keeps it, ClearRTTI frees it.

@@ -398,6 +398,40 @@ TEST_F(StatementTest, TheCallStackLineFollowsTheStatements) {
   EXPECT_EQ(shown.back(), u"Proc Unit1\t7:2\r\n");
 }
 
+TEST_F(StatementTest, TheLineHandlersOfAScriptUpTheChainHearTheStatements) {
+  // The handlers sit on the parent only; the statements run in the child, which names
+  // itself as the sender. Without any handler up the chain nothing is heard.
+  std::unique_ptr<TsxScript> parent = NewTypedScript();
+  script->SetParent(parent.get());
+  auto* assign = new TsxAssignmentStmt(script.get(), u"Unit1", u"3:4");
+  assign->SetDesignator(Target(n));
+  assign->SetExpression(Const(Variant(5)));
+  script->Statement()->Add(assign);
+  Run();
+  EXPECT_EQ(n->Value().AsInteger(), 5);
+
+  std::vector<String> lines, shown;
+  std::vector<TsxScript*> senders;
+  parent->SetOnRunLine([&](TsxScript* ASender, const String& AUnit, const String& APos) {
+    senders.push_back(ASender);
+    lines.push_back(AUnit + u" " + APos);
+  });
+  Run();
+  EXPECT_EQ(lines, std::vector<String>{u"Unit1 3:4"});
+  EXPECT_EQ(senders, std::vector<TsxScript*>{script.get()});
+
+  parent->SetOnRunLine(nullptr);
+  parent->SetOnCallStackChange([&](TsxScript*, const String& ACallStack) { shown.push_back(ACallStack); });
+  script->AddCallStackLine(u"Proc Unit1", u"1:1");
+  shown.clear();
+  Run();
+  EXPECT_EQ(parent->CallStackLines(), std::vector<String>{u"Proc Unit1\t3:4"});
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), u"Proc Unit1\t3:4\r\n");
+  EXPECT_EQ(lines.size(), 1u);  // the run-line handler was taken away
+  script->SetParent(nullptr);
+}
+
 TEST_F(StatementTest, WithSetsItsVariable) {
   TsxVariable* target = AddVar(u"W", fvtVariant);
   auto* with = new TsxWithStmt(script.get());
