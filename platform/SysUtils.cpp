@@ -351,7 +351,14 @@ String TrimRight(StringView s) {
   return String(s.substr(0, e));
 }
 
-String Trim(StringView s) { return TrimLeft(TrimRight(s)); }
+StringView TrimmedView(StringView s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] <= u' ') ++b;
+  while (e > b && s[e - 1] <= u' ') --e;
+  return s.substr(b, e - b);
+}
+
+String Trim(StringView s) { return String(TrimmedView(s)); }
 
 String QuotedStr(StringView s, char16_t quote) {
   String r(1, quote);

@@ -175,6 +175,8 @@ bool SameText(StringView a, StringView b);
 Integer CompareStr(StringView a, StringView b);
 Integer CompareText(StringView a, StringView b);
 String Trim(StringView s);
+// The part of s that Trim keeps, without a copy.
+StringView TrimmedView(StringView s);
 String TrimLeft(StringView s);
 String TrimRight(StringView s);
 String QuotedStr(StringView s, char16_t quote = u'\'');

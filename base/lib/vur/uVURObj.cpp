@@ -73,12 +73,9 @@ double TNxVURPaymentOrder::TotalAmount() const {
 // --- TNxVURBankStatementRow ---
 
 void TNxVURBankStatementRow::SetVarSymbol(StringView AValue) {
-  size_t from = 0, to = AValue.size();
-  while (from < to && AValue[from] <= u' ') ++from;
-  while (to > from && AValue[to - 1] <= u' ') --to;
-  if (fTrimZeroes)
-    while (from < to && AValue[from] == u'0') ++from;
-  SetText(tfVarSymbol, AValue.substr(from, to - from));
+  StringView v = TrimmedView(AValue);
+  if (fTrimZeroes) v.remove_prefix(std::min(v.size(), v.find_first_not_of(u'0')));
+  SetText(tfVarSymbol, v);
 }
 
 void TNxVURBankStatementRow::SetText(TTextField AField, StringView AValue) {
@@ -465,33 +462,20 @@ class TStatementTextSink {
         fLength += 2 * AName.size() + AValue.size() + 5;
         return;
       }
-      const TTags* tags = TagsOf(AName);
-      if (!tags) {
-        Raw(u"<");
-        Raw(AName);
-        Raw(u">");
-        Raw(AValue);
-        Raw(u"</");
-        Raw(AName);
-        Raw(u">");
-        return;
-      }
-      Raw(tags->Start());
+      const TTags& tags = TagsOf(AName);
+      Raw(tags.Start());
       Raw(AValue);
-      Raw(tags->End());
+      Raw(tags.End());
       return;
     }
     if (!EscapedValue(AName, AValue)) EmptyTag(AName);
   }
   void Open(StringView AName) {
     EndStartTag();
-    const TTags* tags = fOut ? TagsOf(AName) : nullptr;
-    if (tags) {
-      Raw(tags->Empty().substr(0, AName.size() + 1));
-    } else {
-      Raw(u"<");
-      Raw(AName);
-    }
+    if (fOut)
+      Raw(TagsOf(AName).Empty().substr(0, AName.size() + 1));
+    else
+      fLength += AName.size() + 1;
     fOpen.push_back(AName);
     fStartTagOpen = true;
   }
@@ -499,12 +483,10 @@ class TStatementTextSink {
     if (fStartTagOpen) {
       Raw(u"/>");
       fStartTagOpen = false;
-    } else if (const TTags* tags = fOut ? TagsOf(fOpen.back()) : nullptr) {
-      Raw(tags->End());
+    } else if (fOut) {
+      Raw(TagsOf(fOpen.back()).End());
     } else {
-      Raw(u"</");
-      Raw(fOpen.back());
-      Raw(u">");
+      fLength += fOpen.back().size() + 3;
     }
     fOpen.pop_back();
   }
@@ -522,22 +504,21 @@ class TStatementTextSink {
   };
   static constexpr size_t kTagSlots = 64;
 
-  // The tags of the name, found by the address of its text (the names are literals);
-  // none once the table is nearly full.
-  const TTags* TagsOf(StringView AName) {
+  // The tags of the name, found by the address of its text (the names are literals).
+  // Once the table is nearly full a new name's tags are made for this one use.
+  const TTags& TagsOf(StringView AName) {
     size_t slot = (reinterpret_cast<uintptr_t>(AName.data()) >> 1) & (kTagSlots - 1);
     while (fTags[slot].Key && (fTags[slot].Key != AName.data() || fTags[slot].NameLength != AName.size()))
       slot = (slot + 1) & (kTagSlots - 1);
-    TTags& tags = fTags[slot];
-    if (!tags.Key) {
-      if (fTagCount + 1 >= kTagSlots) return nullptr;
-      ++fTagCount;
-      tags.Key = AName.data();
-      tags.NameLength = AName.size();
-      tags.Texts.reserve(3 * AName.size() + 8);
-      tags.Texts.append(u"<").append(AName).append(u"></").append(AName).append(u"><").append(AName).append(u"/>");
-    }
-    return &tags;
+    if (fTags[slot].Key) return fTags[slot];
+    TTags& tags = fTagCount + 1 < kTagSlots ? fTags[slot] : fOneUseTags;
+    if (&tags != &fOneUseTags) ++fTagCount;
+    tags.Key = AName.data();
+    tags.NameLength = AName.size();
+    tags.Texts.clear();
+    tags.Texts.reserve(3 * AName.size() + 8);
+    tags.Texts.append(u"<").append(AName).append(u"></").append(AName).append(u"><").append(AName).append(u"/>");
+    return tags;
   }
 
   void EmptyTag(StringView AName) {
@@ -545,13 +526,7 @@ class TStatementTextSink {
       fLength += AName.size() + 3;
       return;
     }
-    if (const TTags* tags = TagsOf(AName)) {
-      Raw(tags->Empty());
-      return;
-    }
-    Raw(u"<");
-    Raw(AName);
-    Raw(u"/>");
+    Raw(TagsOf(AName).Empty());
   }
 
   void EndStartTag() {
@@ -607,6 +582,7 @@ class TStatementTextSink {
   std::vector<StringView> fOpen;
   bool fStartTagOpen = false;
   std::array<TTags, kTagSlots> fTags;
+  TTags fOneUseTags;
   size_t fTagCount = 0;
 };
 
