@@ -323,6 +323,24 @@ TEST(FinalSQL, ValuesPlacedInTheFragment) {
   };
   for (const TCase& c : cases)
     EXPECT_EQ(TNxFinalSQL::SQLValue(c.value, c.inside, c.type), c.placed) << StringToUtf8(c.value);
+  // The values of a list condition: literals and numbers separated by commas each stay
+  // a value of the list; anything else is one text.
+  const std::vector<std::pair<String, String>> lists = {
+      {u"'a', 'b'", u"'a', 'b'"},
+      {u"'a''b','c'", u"'a''b','c'"},
+      {u"N'a',n'b' , 3", u"'a','b' , 3"},
+      {u"'a'", u"'a'"},
+      {u"'a','b') OR ('1'='1", u"'''a'',''b'') OR (''1''=''1'"},
+      {u"'a';'b'", u"'a'';''b'"},
+      {u"'a',,'b'", u"'a'',,''b'"},
+      {u"'a',b", u"'''a'',b'"},
+      {u"'a','b'--", u"'''a'',''b''--'"},
+      {u"'O'Brien','x'", u"'O''Brien'',''x'"},
+  };
+  for (const auto& [value, placed] : lists)
+    EXPECT_EQ(TNxFinalSQL::SQLValue(value, false, ctString, ckList), placed) << StringToUtf8(value);
+  // The same text of a single-value condition is one literal.
+  EXPECT_EQ(TNxFinalSQL::SQLValue(u"'a', 'b'", false, ctString), u"'a'', ''b'");
   EXPECT_EQ(SQLStringLiteral(u"it's", u"N"), u"N'it''s'");
   EXPECT_EQ(SQLLiteralBody(u"a'b''c'"), u"a''b''c''");
 }
@@ -584,6 +602,28 @@ const std::vector<TAssembledCase>& AssembledCases() {
          StringValue(l, u"1, 3,4");
        },
        u"A.ID IN ({:VALUE})", false, 0, {1, 3, 4}, nullptr},
+      // A list of texts is a list of literals: each one is a value of the list.
+      {"a list of texts",
+       [](TFakeLink& l) {
+         l.fKind = ckList;
+         StringValue(l, u"'abc', 'O''Brien','a;b'");
+       },
+       u"A.NAME IN ({:VALUE})", false, 0, {1, 3, 5}, nullptr},
+      {"a list of national texts",
+       [](TFakeLink& l) {
+         l.fKind = ckList;
+         l.fNational = true;
+         StringValue(l, u"'abc',N'Žltý kôň'");
+       },
+       u"A.NAME IN ({:VALUE})", false, 0, {3, 7}, nullptr},
+      {"a list of one text", [](TFakeLink& l) { l.fKind = ckList; StringValue(l, u" 'a;b' "); },
+       u"A.NAME IN ({:VALUE})", false, 0, {5}, nullptr},
+      {"a list that is not one stays one text",
+       [](TFakeLink& l) {
+         l.fKind = ckList;
+         StringValue(l, u"'abc') OR (A.ID > 0");
+       },
+       u"A.NAME IN ({:VALUE})", false, 0, {}, nullptr},
       // Another dialect's national literal: Firebird reads no "N'...'".
       {"a national literal", Value(u"N'Žltý kôň'"), u"A.NAME = {:VALUE}", false, 0, {7}, nullptr},
       {"a Boolean", Value(u"TRUE", ctBoolean), u"(A.KIND = 1) = {:VALUE}", false, 0, {1, 3, 5, 7, 9}, nullptr},
