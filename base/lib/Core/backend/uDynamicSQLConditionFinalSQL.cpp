@@ -234,7 +234,13 @@ void TNxFinalSQL::ProcessValues(String& AResult, bool AIgnoreCase) {
   if (link->GetConvertWildChars())
     for (Integer i = 0; i < values->Count(); ++i) {
       TNxParameter* p = values->Params(i);
-      if (p->DataType() != dtList) p->SetAsString(WildCharsToLikePattern(p->GetAsString()));
+      if (p->DataType() == dtList) continue;
+      const String value = p->GetAsString();
+      String pattern = WildCharsToLikePattern(value);
+      // A text that was not a literal has its quotes doubled now: it is a literal's body.
+      const bool quoted = !Trim(value).empty() && value.front() == u'\'' && value.back() == u'\'';
+      if (!quoted && value.find(u'\'') != String::npos) pattern = u"'" + pattern + u"'";
+      p->SetAsString(pattern);
     }
 
   const bool dateRange = dataType == ctDateTime && link->GetUsedKind() == ckRange;
