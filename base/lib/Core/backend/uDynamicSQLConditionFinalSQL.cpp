@@ -17,6 +17,7 @@ namespace {
 
 const char16_t* const SFulltextCondition = u"Chyba v rozšírenej syntaxi hľadania (%s)";
 const char16_t* const kValueMark = u"{:VALUE}";
+const char16_t* const kHighMark = u"{:HIGH}";
 
 String Upper(StringView S) { return ZUDString::AnsiUpperCase(S); }
 
@@ -252,7 +253,7 @@ void TNxFinalSQL::ProcessValues(String& AResult, bool AIgnoreCase) {
     ft->SetOnWord(word);
     word->SetReplaceMark(kValueMark);
     if (dateRange)
-      if (TNxParameter* high = values->ParamByName(u"{:HIGH}")) high->SetAsString(link->GetDateToValueHighIncreased());
+      if (TNxParameter* high = values->ParamByName(kHighMark)) high->SetAsString(link->GetDateToValueHighIncreased());
     // The template gets its macros and its other values before the words are placed: a
     // word is a literal, and nothing is expanded or replaced in it afterwards.
     TOwnedPtr<TNxParameters> others(values->Clone());
@@ -276,15 +277,20 @@ void TNxFinalSQL::ProcessValues(String& AResult, bool AIgnoreCase) {
     }
   }
   if (dateRange)
-    if (TNxParameter* high = values->ParamByName(u"{:HIGH}")) high->SetAsString(link->GetDateToValueHighIncreased());
+    if (TNxParameter* high = values->ParamByName(kHighMark)) high->SetAsString(link->GetDateToValueHighIncreased());
   if (doUpper) {
-    String upperMarked;
-    size_t from = 0;
-    for (size_t at = FindUpperCased(AResult, kValueMark); at != String::npos; at = FindUpperCased(AResult, kValueMark, from)) {
-      upperMarked += AResult.substr(from, at - from) + u"UPPER(" + AResult.substr(at, 8) + u")";
-      from = at + 8;
-    }
-    AResult = upperMarked + AResult.substr(from);
+    const auto upperMarks = [&AResult](const String& AMark) {
+      String upperMarked;
+      size_t from = 0;
+      for (size_t at = FindUpperCased(AResult, AMark); at != String::npos; at = FindUpperCased(AResult, AMark, from)) {
+        upperMarked += AResult.substr(from, at - from) + u"UPPER(" + AResult.substr(at, AMark.size()) + u")";
+        from = at + AMark.size();
+      }
+      AResult = upperMarked + AResult.substr(from);
+    };
+    upperMarks(kValueMark);
+    // A range of texts ignores the letter case at both of its bounds.
+    if (dataType == ctString && link->GetUsedKind() == ckRange) upperMarks(kHighMark);
   }
   AResult = ExpandCaseOrMacro(AResult, values.get(), doUpper);
   AResult = PlaceValues(AResult, values.get(), dataType, link->GetUsedKind());

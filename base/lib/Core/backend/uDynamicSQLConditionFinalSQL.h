@@ -1,7 +1,8 @@
 // The final SQL of one condition link: its fragment (for example "A.Code = {:VALUE}")
 // with the link's values put in place of their placeholders, after wildcard conversion,
 // full-text expansion, the national literal prefix, the raised date bound, UPPER for a
-// case-insensitive search and the "##CASE"/"##CASEOR" macros.
+// case-insensitive search (around the value, and around the upper bound of a range of
+// texts) and the "##CASE"/"##CASEOR" macros.
 //
 // Values stay data: each placeholder is replaced once, in one pass, and a value placed
 // inside a string literal of the fragment has its lone quotes doubled; a value placed

@@ -246,6 +246,17 @@ TEST(FinalSQL, ProcessValuesSteps) {
   EXPECT_EQ(Final(link, u"A.Code = {:value}", true), u"A.Code = UPPER('abc')");
   link->fUpper = true;
   EXPECT_EQ(Final(link, u"UPPER(A.Code) = {:VALUE}"), u"UPPER(A.Code) = UPPER('abc')");
+  // A range of texts ignoring case: both bounds (only texts: a date's bound stays).
+  link->SetValue(u"{:HIGH}", u"'m'");
+  link->fKind = ckRange;
+  EXPECT_EQ(Final(link, u"UPPER(A.Code) BETWEEN {:VALUE} AND {:high}"),
+            u"UPPER(A.Code) BETWEEN UPPER('abc') AND UPPER('m')");
+  link->fDataType = ctDateTime;
+  link->fHighIncreased = u"'2024-02-01'";
+  EXPECT_EQ(Final(link, u"A.D BETWEEN {:VALUE} AND {:HIGH}"), u"A.D BETWEEN UPPER('abc') AND '2024-02-01'");
+  link->fDataType = ctString;
+  link->fKind = ckSingle;
+  link->fValues->DeleteByName(u"{:HIGH}");
   link->fUpper = false;
   // Wildcards.
   link->fWildChars = true;
@@ -586,7 +597,7 @@ TEST_F(FinalSQLRandomised, ConditionsOfEveryKindFindWhatTheirValuesSay) {
     String fragment;
     std::function<bool(const TRandomRow&)> filter;
     bool ignoreCase = false;
-    const size_t kind = round % 10;
+    const size_t kind = round % 11;
     switch (kind) {
       case 0: {  // one text, as a literal (inner quotes doubled or not) or raw
         const String name = Pick(4) ? AnyRow().name : Word();
@@ -686,6 +697,23 @@ TEST_F(FinalSQLRandomised, ConditionsOfEveryKindFindWhatTheirValuesSay) {
         fragment = u"##CASEOR {:VALUE} ##A# A.N = 0 ##B# A.N = 1 ##END#";
         if (!a && !b) fragment += u" 1 = 1";
         filter = [a, b](const TRandomRow& r) { return (!a && !b) || (a && r.n == 0) || (b && r.n == 1); };
+        break;
+      }
+      case 10: {  // a range of texts, letter case ignored
+        link->fKind = ckRange;
+        String low = AnyRow().name, high = AnyRow().name;
+        if (UpperAscii(high) < UpperAscii(low)) std::swap(low, high);
+        for (String* bound : {&low, &high})
+          for (char16_t& c : *bound)
+            if (Pick(2)) c = c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : UpperAscii(String(1, c))[0];
+        link->fUpper = Pick(2) == 0;
+        ignoreCase = !link->fUpper;
+        link->SetValue(u"{:VALUE}", u"'" + Doubled(low) + u"'");
+        link->SetValue(u"{:HIGH}", u"'" + Doubled(high) + u"'");
+        fragment = u"UPPER(A.Name) BETWEEN {:VALUE} AND {:HIGH}";
+        filter = [low = UpperAscii(low), high = UpperAscii(high)](const TRandomRow& r) {
+          return UpperAscii(r.name) >= low && UpperAscii(r.name) <= high;
+        };
         break;
       }
       default: {  // a full-text search
