@@ -76,8 +76,16 @@ TDomElement* TDomCustomDocument::DocumentElement() const {
   return static_cast<TDomElement*>(FindFirstChildElement());
 }
 
+void TDomCustomDocument::CheckOwnNode(TDomNode* newChild) {
+  // Nodes of other documents fail the tree's own check; one of no owner at all (a
+  // document type made for a new document) would pass it, as a document has no owner
+  // either, and be freed by this document while its maker still holds it.
+  if (newChild->Owner() != this) RaiseTreeError(TOwnedTreeError::oteWrongOwner);
+}
+
 TDomNode* TDomCustomDocument::AppendChild(TDomNode* newChild) {
   if (!newChild) throw ENot_Supported_Err(kNotSupported);
+  CheckOwnNode(newChild);
   TDomNodeType t = newChild->NodeType();
   if (t == ntElement_Node && DocumentElement()) throw EHierarchy_Request_Err(kHierarchy);
   if (t == ntDocument_Type_Decl_Node && (DocumentElement() || DoctypeDecl())) throw EHierarchy_Request_Err(kHierarchy);
@@ -86,6 +94,7 @@ TDomNode* TDomCustomDocument::AppendChild(TDomNode* newChild) {
 
 TDomNode* TDomCustomDocument::InsertBefore(TDomNode* newChild, TDomNode* refChild) {
   if (!newChild) throw ENot_Supported_Err(kNotSupported);
+  CheckOwnNode(newChild);
   if (!refChild) {
     TDomNodeType t = newChild->NodeType();
     if (t == ntElement_Node && DocumentElement()) throw EHierarchy_Request_Err(kHierarchy);
@@ -111,6 +120,7 @@ TDomNode* TDomCustomDocument::InsertBefore(TDomNode* newChild, TDomNode* refChil
 
 TDomNode* TDomCustomDocument::ReplaceChild(TDomNode* newChild, TDomNode* oldChild) {
   if (!newChild || !oldChild) throw ENot_Supported_Err(kNotSupported);
+  CheckOwnNode(newChild);
   TDomElement* element = DocumentElement();
   TDomDocumentTypeDecl* doctype = DoctypeDecl();
   switch (newChild->NodeType()) {
@@ -396,7 +406,12 @@ void TDomCustomDocument::ClearInvalidNodeIterators() {
   fCreatedNodeIterators.shrink_to_fit();
 }
 
+void TDomCustomDocument::NodeFreeing(TDomNode* node) {
+  for (auto& it : fCreatedNodeIterators) it->HandleNodeFreeing(node);
+}
+
 void TDomCustomDocument::BeforeClear(TCustomOwnedNode*) {
+  ++fClearCount;
   fCreatedNodeIterators.clear();
   fCreatedTreeWalkers.clear();
 }

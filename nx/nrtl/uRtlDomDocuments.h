@@ -58,6 +58,11 @@ class TDomCustomDocument : public TDomNode {
   virtual void FreeTreeWalker(TDomTreeWalker*& treeWalker);
   virtual void ClearInvalidNodeIterators();
   int NodeIteratorCount() const { return static_cast<int>(fCreatedNodeIterators.size()); }
+  // Moves the node iterators off a node of this document that is about to be freed,
+  // whichever road frees it (no event goes out: the iterators are the engine's own).
+  void NodeFreeing(TDomNode* node);
+  // How often the tree was cleared: after a clearing no node made before it is left.
+  uint64_t ClearCount() const { return fClearCount; }
   int TreeWalkerCount() const { return static_cast<int>(fCreatedTreeWalkers.size()); }
   virtual TDomElement* GetElementById(const String& elementId) const = 0;
 
@@ -94,6 +99,8 @@ class TDomCustomDocument : public TDomNode {
  protected:
   friend class TDomImplementation;
   void BeforeClear(TCustomOwnedNode* node) override;
+  // EWrong_Document_Err unless the document owns the node.
+  void CheckOwnNode(TDomNode* newChild);
   // Frees iterators, walkers and the tree; called by the destructors.
   void DestroyTree();
 
@@ -122,6 +129,7 @@ class TDomCustomDocument : public TDomNode {
   TDomStandalone fXmlStandalone = STANDALONE_UNSPECIFIED;
   String fXmlVersion;
   bool fDestroying = false;
+  uint64_t fClearCount = 0;
   bool fPlainImpl = true;  // the implementation (if any) is of the engine's own class
   TDomNameTable fNameTable;  // outlives the tree: the destructors free the tree first
 };
