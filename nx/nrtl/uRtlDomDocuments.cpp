@@ -56,6 +56,7 @@ void TDomCustomDocument::DestroyTree() {
   fDestroying = true;
   fCreatedNodeIterators.clear();
   fCreatedTreeWalkers.clear();
+  fNodeWatchers.clear();
   if (fDOMImpl) {
     fDOMImpl->UnregisterDocument(this);
     fDOMImpl = nullptr;
@@ -408,10 +409,32 @@ void TDomCustomDocument::ClearInvalidNodeIterators() {
 
 void TDomCustomDocument::NodeFreeing(TDomNode* node) {
   for (auto& it : fCreatedNodeIterators) it->HandleNodeFreeing(node);
+  if (fNodeWatchers.empty()) return;
+  // The node's watches end here; a watcher told may take back its other ones.
+  auto [from, to] = fNodeWatchers.equal_range(node);
+  if (from == to) return;
+  std::vector<TDomNodeWatcher*> told;
+  for (auto i = from; i != to; ++i) told.push_back(i->second);
+  fNodeWatchers.erase(from, to);
+  for (TDomNodeWatcher* w : told) w->NodeFreeing(node);
+}
+
+void TDomCustomDocument::AddNodeWatcher(TDomNode* node, TDomNodeWatcher* watcher) {
+  fNodeWatchers.emplace(node, watcher);
+}
+
+void TDomCustomDocument::RemoveNodeWatcher(TDomNode* node, TDomNodeWatcher* watcher) {
+  auto [from, to] = fNodeWatchers.equal_range(node);
+  for (auto i = from; i != to; ++i)
+    if (i->second == watcher) {
+      fNodeWatchers.erase(i);
+      return;
+    }
 }
 
 void TDomCustomDocument::BeforeClear(TCustomOwnedNode*) {
   ++fClearCount;
+  fNodeWatchers.clear();
   fCreatedNodeIterators.clear();
   fCreatedTreeWalkers.clear();
 }

@@ -540,41 +540,68 @@ TDomNode* NativeNodeOf(const TIntfPtr<IInterface>& ANode) {
   return ref->NativeNode();
 }
 
-// The engine document whose nodes a wrapper points at, when its clearing would free
-// them: every load clears the document it loads into. A wrapper remembers how often
-// the document was cleared when it was made; once that changed, its engine objects are
-// gone and it refuses with the text of a missing node. (The document itself lives as
-// long as its implementation, which every such wrapper holds.)
-class Tdv4DOMWatch {
+// What a wrapper points into: single nodes, each of which may be freed on its own
+// (normalising frees merged texts, white-space stripping frees text), and their
+// document, whose clearing frees them all (every load clears the document it loads
+// into). Once any of them went, Check refuses with the text of a missing node instead
+// of letting the wrapper read freed memory. (The document itself lives as long as its
+// implementation, which every wrapper holds.)
+class Tdv4DOMWatch : public TDomNodeWatcher {
  public:
   Tdv4DOMWatch() = default;
-  explicit Tdv4DOMWatch(TDomCustomDocument* ADocument)
-      : fDocument(ADocument), fClears(ADocument ? ADocument->ClearCount() : 0) {}
-  // Over the document of a node (a document watches itself).
-  static Tdv4DOMWatch Of(TDomNode* ANode) {
-    if (!ANode) return Tdv4DOMWatch();
-    if (ANode->NodeType() == ntDocument_Node) return Tdv4DOMWatch(static_cast<TDomCustomDocument*>(ANode));
-    return Tdv4DOMWatch(ANode->OwnerDocument());
+  Tdv4DOMWatch(const Tdv4DOMWatch&) = delete;
+  Tdv4DOMWatch& operator=(const Tdv4DOMWatch&) = delete;
+  ~Tdv4DOMWatch() {
+    // A clearing forgot the watches already.
+    if (Gone()) return;
+    for (TDomNode* n : fNodes) fDocument->RemoveNodeWatcher(n, this);
   }
+
+  // Watches ANode and the clearings of its document (a document only its clearings;
+  // an XPath namespace node its element); nothing for no node or one of no document.
+  void Add(TDomNode* ANode) {
+    if (ANode && ANode->NodeType() == ntXPath_Namespace_Node)
+      ANode = static_cast<TDomXPathNamespace*>(ANode)->OwnerElement();
+    if (!ANode) return;
+    const bool isDocument = ANode->NodeType() == ntDocument_Node;
+    TDomCustomDocument* d = isDocument ? static_cast<TDomCustomDocument*>(ANode) : ANode->OwnerDocument();
+    if (!d) return;
+    if (!fDocument) {
+      fDocument = d;
+      fClears = d->ClearCount();
+    }
+    if (isDocument || d != fDocument) return;
+    d->AddNodeWatcher(ANode, this);
+    fNodes.push_back(ANode);
+  }
+  bool Gone() const { return fGone || (fDocument && fDocument->ClearCount() != fClears); }
   void Check() const {
-    if (fDocument && fDocument->ClearCount() != fClears) throw DOMException(kNativeNodeNull);
+    if (Gone()) throw DOMException(kNativeNodeNull);
+  }
+
+  void NodeFreeing(TDomNode* ANode) override {
+    fGone = true;
+    for (TDomNode* n : fNodes)
+      if (n != ANode) fDocument->RemoveNodeWatcher(n, this);
+    fNodes.clear();
   }
 
  private:
   TDomCustomDocument* fDocument = nullptr;
   uint64_t fClears = 0;
+  std::vector<TDomNode*> fNodes;
+  bool fGone = false;
 };
 
 // The base of every node wrapper: the node operations, its text and XML, and XPath
 // selection.
 class Tdv4DOMNode : public TInterfaced<TInterfacedObject, IDOMNode, IDOMNodeEx, IDOMNodeSelect, Idv4DOMNodeRef> {
  public:
-  // A node of a document is watched (the document node itself outlives its clearings);
-  // one of no implementation is the wrapper's own.
-  Tdv4DOMNode(TDomNode* ANode, Tdv4DOMImplementation* AImpl)
-      : FImpl(AImpl),
-        FNativeNode(ANode),
-        FWatch(AImpl && ANode && ANode->NodeType() != ntDocument_Node ? Tdv4DOMWatch::Of(ANode) : Tdv4DOMWatch()) {}
+  Tdv4DOMNode(TDomNode* ANode, Tdv4DOMImplementation* AImpl) : FImpl(AImpl), FNativeNode(ANode) {
+    // A node of a document is watched (the document node itself outlives its clearings);
+    // one of no implementation is the wrapper's own.
+    if (AImpl && ANode && ANode->NodeType() != ntDocument_Node) FWatch.Add(ANode);
+  }
   ~Tdv4DOMNode() override {
     if (FOwnAndLaterFreeNativeNode) TObject::Free(FNativeNode);
   }
@@ -582,6 +609,8 @@ class Tdv4DOMNode : public TInterfaced<TInterfacedObject, IDOMNode, IDOMNodeEx, 
   Tdv4DOMImplementation* Impl() const { return FImpl.get(); }
   // The engine node, unchecked (for the registry of selections).
   TDomNode* RawNativeNode() const { return FNativeNode; }
+  // Whether its engine node was freed.
+  bool Gone() const { return FWatch.Gone(); }
   // The cursor's document wrapper when this node belongs to its document.
   Tdv4DOMDocument* WrapperDocument() const { return FImpl ? FImpl->FindDocument(Node()->RootDocument()) : nullptr; }
   TDOMNodeRef Wrap(TDomNode* ANode) const { return MakeNode(ANode, FImpl.get()); }
@@ -688,14 +717,11 @@ class Tdv4DOMNode : public TInterfaced<TInterfacedObject, IDOMNode, IDOMNodeEx, 
   void FixNamespaces(TDomNode* AInserted) {
     if (Tdv4DOMDocument* d = WrapperDocument()) d->FixNamespaceDeclarations(Node(), AInserted);
   }
-  // The engine node; DOMException "NativeNode cannot be null" once a clearing of its
-  // document freed it.
+  // The engine node; DOMException "NativeNode cannot be null" once it was freed.
   TDomNode* Node() const {
     FWatch.Check();
     return FNativeNode;
   }
-  // The watch for lists and maps over the node's engine objects.
-  Tdv4DOMWatch ContentWatch() const { return Tdv4DOMWatch::Of(Node()); }
 
   TIntfPtr<Tdv4DOMImplementation> FImpl;
 
@@ -719,10 +745,19 @@ namespace {
 // A node list over an engine list, or over a copy of an XPath result.
 class Tdv4DOMNodeList : public TInterfaced<TInterfacedObject, IDOMNodeList> {
  public:
-  Tdv4DOMNodeList(TDomNodeList* AList, Tdv4DOMImplementation* AImpl, Tdv4DOMWatch AWatch)
-      : FNativeNodeList(AList), FImpl(AImpl), FWatch(AWatch) {}
-  Tdv4DOMNodeList(std::unique_ptr<TDomXPathCustomResult> ACopy, Tdv4DOMImplementation* AImpl, Tdv4DOMWatch AWatch)
-      : FNativeXpathNodeSet(std::move(ACopy)), FImpl(AImpl), FWatch(AWatch) {}
+  // Over the list of AOwner (whose freeing, or its document's clearing, frees the list;
+  // the document's own child list is watched by no one).
+  Tdv4DOMNodeList(TDomNodeList* AList, Tdv4DOMImplementation* AImpl, TDomNode* AOwner)
+      : FNativeNodeList(AList), FImpl(AImpl) {
+    FWatch.Add(AOwner);
+  }
+  // Over a copy of an XPath result about AContext: each of its nodes is watched.
+  Tdv4DOMNodeList(std::unique_ptr<TDomXPathCustomResult> ACopy, Tdv4DOMImplementation* AImpl, TDomNode* AContext)
+      : FNativeXpathNodeSet(std::move(ACopy)), FImpl(AImpl) {
+    FWatch.Add(AContext ? AContext->RootDocument() : nullptr);
+    if (FNativeXpathNodeSet && FNativeXpathNodeSet->ResultType() == XPATH_NODE_SET_TYPE)
+      for (int i = 0, n = FNativeXpathNodeSet->Length(); i < n; ++i) FWatch.Add(FNativeXpathNodeSet->Item(i));
+  }
   TDOMNodeRef item(int AIndex) override {
     FWatch.Check();
     if (FNativeNodeList) return MakeNode(FNativeNodeList->Item(AIndex), FImpl.get());
@@ -748,13 +783,16 @@ class Tdv4DOMNodeList : public TInterfaced<TInterfacedObject, IDOMNodeList> {
   TDomNodeList* FNativeNodeList = nullptr;
   std::unique_ptr<TDomXPathCustomResult> FNativeXpathNodeSet;
   TIntfPtr<Tdv4DOMImplementation> FImpl;
-  Tdv4DOMWatch FWatch;
+  Tdv4DOMWatch FWatch;  // (goes before the copy it watches)
 };
 
 class Tdv4DOMNamedNodeMap : public TInterfaced<TInterfacedObject, IDOMNamedNodeMap> {
  public:
-  Tdv4DOMNamedNodeMap(TDomNamedNodeMap* AMap, Tdv4DOMImplementation* AImpl, Tdv4DOMWatch AWatch)
-      : FMap(AMap), FImpl(AImpl), FWatch(AWatch) {}
+  // Over the map of AOwner.
+  Tdv4DOMNamedNodeMap(TDomNamedNodeMap* AMap, Tdv4DOMImplementation* AImpl, TDomNode* AOwner)
+      : FMap(AMap), FImpl(AImpl) {
+    FWatch.Add(AOwner);
+  }
   TDOMNodeRef item(int AIndex) override { return Wrap(Map()->Item(AIndex)); }
   int length() override { return Map()->Length(); }
   TDOMNodeRef getNamedItem(const String& AName) override { return Wrap(Aware()->GetNamedItemNS(String(), AName)); }
@@ -871,7 +909,7 @@ class Tdv4DOMElement : public TInterfaced<Tdv4DOMNode, IDOMElement> {
     return WrapAttr(E()->RemoveAttributeNode(static_cast<TDomAttr*>(NativeNodeOf(AAttr))));
   }
   TIntfPtr<IDOMNodeList> getElementsByTagName(const String& AName) override {
-    return TIntfPtr<IDOMNodeList>(new Tdv4DOMNodeList(E()->GetElementsByTagName(AName), FImpl.get(), ContentWatch()));
+    return TIntfPtr<IDOMNodeList>(new Tdv4DOMNodeList(E()->GetElementsByTagName(AName), FImpl.get(), E()));
   }
   String getAttributeNS(const String& ANamespaceURI, const String& ALocalName) override {
     return E()->GetAttributeNSLiteralValue(ANamespaceURI, ALocalName);
@@ -900,7 +938,7 @@ class Tdv4DOMElement : public TInterfaced<Tdv4DOMNode, IDOMElement> {
   TIntfPtr<IDOMAttr> setAttributeNodeNS(const TIntfPtr<IDOMAttr>& AAttr) override { return setAttributeNode(AAttr); }
   TIntfPtr<IDOMNodeList> getElementsByTagNameNS(const String& ANamespaceURI, const String& ALocalName) override {
     return TIntfPtr<IDOMNodeList>(
-        new Tdv4DOMNodeList(E()->GetElementsByTagNameNS(ANamespaceURI, ALocalName), FImpl.get(), ContentWatch()));
+        new Tdv4DOMNodeList(E()->GetElementsByTagNameNS(ANamespaceURI, ALocalName), FImpl.get(), E()));
   }
   bool hasAttribute(const String& AName) override {
     String prefix = ZUDCustomXmlFunc::ExtractPrefix(AName);
@@ -927,8 +965,8 @@ class Tdv4DOMDocumentType : public TInterfaced<Tdv4DOMNode, IDOMDocumentType> {
   TIntfPtr<IDOMNodeList> childNodes() override {
     Node();  // refuses once the document type went with its document
     if (!FChildren)
-      FChildren = TIntfPtr<IDOMNodeList>(new Tdv4DOMNodeList(
-          std::unique_ptr<TDomXPathCustomResult>(new TDomXPathNodeSetResult()), nullptr, Tdv4DOMWatch()));
+      FChildren = TIntfPtr<IDOMNodeList>(
+          new Tdv4DOMNodeList(std::unique_ptr<TDomXPathCustomResult>(new TDomXPathNodeSetResult()), nullptr, nullptr));
     return FChildren;
   }
   bool hasChildNodes() override { return childNodes()->length() > 0; }
@@ -940,7 +978,7 @@ class Tdv4DOMDocumentType : public TInterfaced<Tdv4DOMNode, IDOMDocumentType> {
   };
   TIntfPtr<IDOMNamedNodeMap> EmptyMap(TEmpty& AEmpty) {
     if (!AEmpty.map) AEmpty.map = std::make_unique<TDomNamedNodeMap>(Node(), &AEmpty.list, 0, false);
-    return TIntfPtr<IDOMNamedNodeMap>(new Tdv4DOMNamedNodeMap(AEmpty.map.get(), FImpl.get(), ContentWatch()));
+    return TIntfPtr<IDOMNamedNodeMap>(new Tdv4DOMNamedNodeMap(AEmpty.map.get(), FImpl.get(), Node()));
   }
   TEmpty FEntities, FNotations;
   TIntfPtr<IDOMNodeList> FChildren;
@@ -1010,14 +1048,13 @@ class Tdv4DOMDocumentNode : public TInterfaced<Tdv4DOMNode, IDOMDocument, IDOMPe
   TIntfPtr<IDOMDocumentType> doctype() override { return Supports<IDOMDocumentType>(Wrap(Doc()->DoctypeDecl())); }
   TIntfPtr<IDOMImplementation> implementation() override { return TIntfPtr<IDOMImplementation>(FImpl.get()); }
   TIntfPtr<IDOMElement> documentElement() override {
-    // Every load clears the document: an element of an earlier load is never taken for
-    // the one now at its address.
-    TDomDocumentXPath* d = Doc();
-    TDomElement* e = d->DocumentElement();
-    if (FDocumentElement && e == FNativeDocumentElement && d->ClearCount() == FClears) return FDocumentElement;
-    FNativeDocumentElement = e;
-    FClears = d->ClearCount();
-    FDocumentElement = Supports<IDOMElement>(Wrap(e));
+    // The kept wrapper while its element is still the document element (a freed one's
+    // successor may stand at its address).
+    TDomElement* e = Doc()->DocumentElement();
+    if (FDocumentElement && !FKeptElement->Gone() && FKeptElement->RawNativeNode() == e) return FDocumentElement;
+    TDOMNodeRef w = Wrap(e);
+    FKeptElement = dynamic_cast<Tdv4DOMNode*>(w.get());
+    FDocumentElement = Supports<IDOMElement>(w);
     return FDocumentElement;
   }
   void setDocumentElement(const TIntfPtr<IDOMElement>& AElement) override {
@@ -1033,7 +1070,6 @@ class Tdv4DOMDocumentNode : public TInterfaced<Tdv4DOMNode, IDOMDocument, IDOMPe
       d->RemoveChild(old);
     }
     FDocumentElement = nullptr;
-    FNativeDocumentElement = nullptr;
   }
   TIntfPtr<IDOMElement> createElement(const String& ATagName) override {
     return Supports<IDOMElement>(Wrap(TDomElement::CreateNS(Doc(), String(), ATagName)));
@@ -1082,7 +1118,7 @@ class Tdv4DOMDocumentNode : public TInterfaced<Tdv4DOMNode, IDOMDocument, IDOMPe
   }
   TIntfPtr<IDOMNodeList> getElementsByTagNameNS(const String& ANamespaceURI, const String& ALocalName) override {
     return TIntfPtr<IDOMNodeList>(
-        new Tdv4DOMNodeList(Doc()->GetElementsByTagNameNS(ANamespaceURI, ALocalName), FImpl.get(), ContentWatch()));
+        new Tdv4DOMNodeList(Doc()->GetElementsByTagNameNS(ANamespaceURI, ALocalName), FImpl.get(), Doc()));
   }
   TIntfPtr<IDOMElement> getElementById(const String& AElementId) override {
     return Supports<IDOMElement>(Wrap(Doc()->GetElementById(AElementId)));
@@ -1157,8 +1193,7 @@ class Tdv4DOMDocumentNode : public TInterfaced<Tdv4DOMNode, IDOMDocument, IDOMPe
 
   std::unique_ptr<Tdv4DOMDocument> FOwnState;
   TIntfPtr<IDOMElement> FDocumentElement;
-  TDomElement* FNativeDocumentElement = nullptr;
-  uint64_t FClears = 0;
+  Tdv4DOMNode* FKeptElement = nullptr;  // the object behind FDocumentElement
 };
 
 // The wrapper registry.
@@ -1227,8 +1262,12 @@ TDOMNodeRef MakeNode(TDomNode* ANode, Tdv4DOMImplementation* AImpl, bool AOwn) {
 }
 
 TIntfPtr<IDOMNodeList> Tdv4DOMNode::childNodes() {
-  if (!FChildNodes)
-    FChildNodes = TIntfPtr<IDOMNodeList>(new Tdv4DOMNodeList(Node()->ChildNodes(), FImpl.get(), ContentWatch()));
+  if (!FChildNodes) {
+    // A document's child list outlives its clearings.
+    TDomNode* n = Node();
+    FChildNodes = TIntfPtr<IDOMNodeList>(
+        new Tdv4DOMNodeList(n->ChildNodes(), FImpl.get(), n->NodeType() == ntDocument_Node ? nullptr : n));
+  }
   return FChildNodes;
 }
 
@@ -1236,7 +1275,7 @@ TIntfPtr<IDOMNamedNodeMap> Tdv4DOMNode::attributes() {
   if (!FAttributes) {
     TDomNamedNodeMap* m = Node()->Attributes();
     if (!m) return nullptr;
-    FAttributes = TIntfPtr<IDOMNamedNodeMap>(new Tdv4DOMNamedNodeMap(m, FImpl.get(), ContentWatch()));
+    FAttributes = TIntfPtr<IDOMNamedNodeMap>(new Tdv4DOMNamedNodeMap(m, FImpl.get(), Node()));
   }
   return FAttributes;
 }
@@ -1261,8 +1300,8 @@ bool Tdv4DOMNode::Select(const String& AExpression, TXPathExpression*& AXPath) {
 }
 
 namespace {
-// A copy of the result of the expression, whose nodes go when AWatch's document is cleared.
-TIntfPtr<IDOMNodeList> ResultList(TXPathExpression* AXPath, Tdv4DOMImplementation* AImpl, Tdv4DOMWatch AWatch) {
+// A copy of the result of the expression evaluated about AContext.
+TIntfPtr<IDOMNodeList> ResultList(TXPathExpression* AXPath, Tdv4DOMImplementation* AImpl, TDomNode* AContext) {
   TDomXPathCustomResult* r = AXPath->Result();
   std::unique_ptr<TDomXPathCustomResult> copy;
   if (r && r->ResultType() == XPATH_NODE_SET_TYPE) {
@@ -1272,7 +1311,7 @@ TIntfPtr<IDOMNodeList> ResultList(TXPathExpression* AXPath, Tdv4DOMImplementatio
   } else {
     copy = std::make_unique<TDomXPathStringResult>(AXPath->ResultAsWideString());
   }
-  return TIntfPtr<IDOMNodeList>(new Tdv4DOMNodeList(std::move(copy), AImpl, AWatch));
+  return TIntfPtr<IDOMNodeList>(new Tdv4DOMNodeList(std::move(copy), AImpl, AContext));
 }
 }  // namespace
 
@@ -1280,7 +1319,7 @@ TDOMNodeRef Tdv4DOMNode::selectNode(const String& AExpression) {
   TXPathExpression* x;
   if (!Select(AExpression, x)) return nullptr;
   if (x->HasNodeSetResult()) {
-    FXpathNodeListCopy = ResultList(x, FImpl.get(), ContentWatch());
+    FXpathNodeListCopy = ResultList(x, FImpl.get(), Node());
     return FXpathNodeListCopy->item(0);
   }
   if (x->Result() && x->Result()->ResultType() == XPATH_NODE_SET_TYPE) return nullptr;
@@ -1290,7 +1329,7 @@ TDOMNodeRef Tdv4DOMNode::selectNode(const String& AExpression) {
 TIntfPtr<IDOMNodeList> Tdv4DOMNode::selectNodes(const String& AExpression) {
   TXPathExpression* x;
   if (!Select(AExpression, x)) return nullptr;
-  return ResultList(x, FImpl.get(), ContentWatch());
+  return ResultList(x, FImpl.get(), Node());
 }
 
 // ---- the implementation object

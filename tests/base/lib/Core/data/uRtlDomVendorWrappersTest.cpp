@@ -322,6 +322,29 @@ TEST(Dv4Wrappers, WrappersOfNodesGoneWithALoadRefuse) {
   }
 }
 
+// A node freed on its own (normalising merges a text into the one before it) leaves
+// its wrappers, and lists holding it, refusing too; the rest go on working.
+TEST(Dv4Wrappers, WrappersOfANodeFreedOnItsOwnRefuse) {
+  Tdv4DOMDocument d;
+  ASSERT_TRUE(d.loadxml(u"<r><a>xy</a></r>"));
+  TDOMNodeRef root = d.Wrap(d.DocumentElement());
+  TDOMNodeRef a = root->firstChild();
+  TDOMNodeRef first = a->firstChild();
+  TIntfPtr<IDOMText> tail = Supports<IDOMText>(first)->splitText(1);
+  auto select = Supports<IDOMNodeSelect>(root);
+  TIntfPtr<IDOMNodeList> texts = select->selectNodes(u"//text()");
+  TIntfPtr<IDOMNodeList> elements = select->selectNodes(u"//*");
+  TIntfPtr<IDOMNodeList> children = a->childNodes();
+  ASSERT_EQ(texts->length(), 2);
+  root->normalize();  // frees the tail
+  EXPECT_EQ(Supports<IDOMCharacterData>(first)->data(), u"xy");
+  EXPECT_EQ(Utf8MessageOf<DOMException>([&] { tail->data(); }), "NativeNode cannot be null");
+  EXPECT_EQ(Utf8MessageOf<DOMException>([&] { texts->item(1); }), "NativeNode cannot be null");
+  EXPECT_EQ(elements->length(), 2);
+  EXPECT_EQ(children->length(), 1);
+  EXPECT_EQ(select->selectNodes(u"//text()")->length(), 1);
+}
+
 // The framework's XML document loads into the same engine document every time: what
 // was wrapped before a load, successful or not, refuses afterwards.
 TEST(Dv4Wrappers, WrappersOfAnXmlDocumentsNodesRefuseAfterItsNextLoad) {
