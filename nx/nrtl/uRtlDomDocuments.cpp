@@ -81,7 +81,8 @@ void TDomCustomDocument::CheckOwnNode(TDomNode* newChild) {
   // Nodes of other documents fail the tree's own check; one of no owner at all (a
   // document type made for a new document) would pass it, as a document has no owner
   // either, and be freed by this document while its maker still holds it.
-  if (newChild->Owner() != this) RaiseTreeError(TOwnedTreeError::oteWrongOwner);
+  // (The document itself is refused as a child by the rules of the tree.)
+  if (newChild->Owner() != this && newChild != this) RaiseTreeError(TOwnedTreeError::oteWrongOwner);
 }
 
 TDomNode* TDomCustomDocument::AppendChild(TDomNode* newChild) {

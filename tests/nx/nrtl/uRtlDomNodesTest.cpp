@@ -178,6 +178,8 @@ TEST_F(DomNodes, ADocumentRefusesANodeOfNoOwner) {
     EXPECT_EQ(Names(doc), u"root") << c.what;
     EXPECT_EQ(loose->ParentNode(), nullptr) << c.what;
   }
+  // the document itself is no node of another owner, but no child of its own either
+  EXPECT_TRUE(nx_test::RaisesWithPart<EHierarchy_Request_Err>([&] { doc->AppendChild(doc); }, "not allowed"));
   // a document type of the document itself is taken
   doc->InsertBefore(TDomDocumentTypeDecl::Create(doc, u"root", u"", u"r.dtd", u""), root);
   EXPECT_EQ(Names(doc), u"root,root");
