@@ -80,6 +80,17 @@ TDomNode* NodeAt(TDomNode* ADocument, unsigned AIndex) {
 
 bool IsElement(const TDomNode* ANode) { return ANode && ANode->NodeType() == ntElement_Node; }
 
+// Whether ACall raises E (other exceptions pass).
+template <class E>
+bool Raises(const std::function<void()>& ACall) {
+  try {
+    ACall();
+  } catch (const E&) {
+    return true;
+  }
+  return false;
+}
+
 // A short value of the characters that attribute values must carry with care.
 String ValueFrom(TProgram& AProgram) {
   static const char16_t* const kPieces[] = {
@@ -146,14 +157,7 @@ class TRun {
     TDomNode* n = Pick(AProgram);
     const uint8_t how = AProgram.Next() % 6;
     int moved = AProgram.Next() % 4;
-    auto refused = [](const std::function<void()>& ACall) {
-      try {
-        ACall();
-      } catch (const EHierarchy_Request_Err&) {
-        return true;
-      }
-      return false;
-    };
+    auto refused = Raises<EHierarchy_Request_Err>;
     if (how >= 4) {
       TDomNode* target = how == 4 ? n : n->ParentNode();
       if (target) Check(refused([&] { n->AppendChild(target); }), "a node was put into itself or below itself");
@@ -246,18 +250,16 @@ class TRun {
     TDOMNodeRef doc = dom->Wrap(native);
     TDOMNodeRef first = doc->firstChild();
     TOwnedPtr<TDomDocumentTypeDecl> loose(TDomDocumentTypeDecl::Create(nullptr, u"r", u"", u"y.dtd", u""));
-    bool wrong = false;
-    try {
-      switch (AProgram.Next() % 4) {
-        case 0: first ? doc->insertBefore(dt, first) : doc->appendChild(dt); break;
-        case 1: doc->appendChild(dt); break;
-        case 2: first ? doc->replaceChild(dt, first) : doc->appendChild(dt); break;
-        case 3: native->InsertBefore(loose.get(), native->FirstChild()); break;
-      }
-    } catch (const EWrong_Document_Err&) {
-      wrong = true;
-    }
-    Check(wrong, "a document took a document type of no document");
+    const uint8_t how = AProgram.Next() % 4;
+    Check(Raises<EWrong_Document_Err>([&] {
+            switch (how) {
+              case 0: first ? doc->insertBefore(dt, first) : doc->appendChild(dt); break;
+              case 1: doc->appendChild(dt); break;
+              case 2: first ? doc->replaceChild(dt, first) : doc->appendChild(dt); break;
+              case 3: native->InsertBefore(loose.get(), native->FirstChild()); break;
+            }
+          }),
+          "a document took a document type of no document");
     Check(native->DoctypeDecl() == before, "a refused document type changed the document's");
     if (AProgram.Next() & 1) {
       TDOMNodeRef made = dom->WrapperDOMImpl()->createDocument(String(), u"r", dt);
@@ -287,36 +289,23 @@ class TRun {
     for (TTaken& t : fTaken) {
       const bool gone = t.loads < fLoads && !t.document;
       const bool normalize = AProgram.Next() & 1;
-      bool refused = false;
-      try {
+      const bool refused = Raises<DOMException>([&] {
         t.node->nodeName();
         t.node->childNodes()->length();
         if (TDOMNodeRef c = t.node->firstChild()) c->nodeName();
         Supports<IDOMNodeEx>(t.node)->text();
         if (normalize) t.node->normalize();
-      } catch (const DOMException&) {
-        refused = true;
-      }
+      });
       Check(refused || !gone, "a wrapper answered after a load freed its node");
-      if (t.list) {
-        refused = false;
-        try {
-          for (int i = 0, n = std::min(t.list->length(), 4); i < n; ++i)
-            if (TDOMNodeRef c = t.list->item(i)) c->nodeName();
-        } catch (const DOMException&) {
-          refused = true;
-        }
-        Check(refused || !gone, "a list answered after a load freed its nodes");
-      }
-      if (t.map) {
-        refused = false;
-        try {
-          if (t.map->length() > 0) t.map->item(0)->nodeName();
-        } catch (const DOMException&) {
-          refused = true;
-        }
-        Check(refused || !gone, "a map answered after a load freed its nodes");
-      }
+      const bool listRefused = t.list && Raises<DOMException>([&] {
+                                 for (int i = 0, n = std::min(t.list->length(), 4); i < n; ++i)
+                                   if (TDOMNodeRef c = t.list->item(i)) c->nodeName();
+                               });
+      Check(!t.list || listRefused || !gone, "a list answered after a load freed its nodes");
+      const bool mapRefused = t.map && Raises<DOMException>([&] {
+                                if (t.map->length() > 0) t.map->item(0)->nodeName();
+                              });
+      Check(!t.map || mapRefused || !gone, "a map answered after a load freed its nodes");
       if (t.document) Check(t.node->nodeName() == u"#document", "a document wrapper changed");
     }
   }
