@@ -4,6 +4,7 @@ hand: zip archives, statement files, Format inputs, cursor documents and backend
 exchanges. Run it from
 anywhere; it rewrites the files under corpus/ beside it. The property-blob seeds are
 blobs saved by the parameters classes and kept as they are."""
+import base64
 import io
 import os
 import struct
@@ -21,13 +22,35 @@ def write(folder, name, data):
 
 
 # ---- zip archives (fixed dates, so the bytes are the same on every run)
-def archive(entries, compression=zipfile.ZIP_DEFLATED, force_zip64=False):
-    buf = io.BytesIO()
+class Unseekable(io.RawIOBase):
+    """A stream the zip writer cannot go back in: it writes data descriptors."""
+
+    def __init__(self):
+        self.buf = io.BytesIO()
+
+    def writable(self):
+        return True
+
+    def seekable(self):
+        return False
+
+    def write(self, data):
+        return self.buf.write(data)
+
+    def getvalue(self):
+        return self.buf.getvalue()
+
+
+def archive(entries, compression=zipfile.ZIP_DEFLATED, force_zip64=False, streamed=False, folder_attr=()):
+    buf = Unseekable() if streamed else io.BytesIO()
     with zipfile.ZipFile(buf, "w", compression) as z:
         for name, data in entries:
             info = zipfile.ZipInfo(name, date_time=(2024, 3, 5, 10, 20, 30))
             info.compress_type = compression
-            if name.endswith("/"):
+            if name in folder_attr:
+                info.external_attr = 0x10
+                z.writestr(info, b"")
+            elif name.endswith("/"):
                 z.writestr(info, b"")
             elif force_zip64:
                 with z.open(info, "w", force_zip64=True) as f:
@@ -46,6 +69,18 @@ write("zip_reader", "backslash.zip", archive([("win\\path\\d.txt", b"d"), ("..\\
 write("zip_reader", "zip64.zip", archive([("big.txt", b"zip64 sizes")], force_zip64=True))
 write("zip_reader", "empty.zip", archive([]))
 write("zip_reader", "two.zip", archive([("one.abo", b"1"), ("two.abo", b"2")], zipfile.ZIP_STORED))
+write("zip_reader", "descriptor.zip", archive([("vypis.abo", b"074 header\r\n075 item " * 4), ("b.txt", b"b")], streamed=True))
+write("zip_reader", "winfolders.zip",
+      archive([("dir\\", b""), ("dir\\x.abo", b"x"), ("d2", b""), ("d2/y.abo", b"y")], folder_attr=("d2",)))
+# Found by the fuzz target: two entries whose names read as empty, the first one's CRC told
+# differently by its two headers.
+write("zip_reader", "same-names.zip", base64.b64decode(
+    "UEsDBBQAAAAIAI9SZVglSt2YAwAAAAEAAAAOAAAAd2luXHBhdGhcZC50eHRLAQBQSwMEFAAAAAgAh1JlWFp62u8DAAAAAQAAAAgAAAAuLlxl"
+    "LnR4dEsFAFBLAQIUAxQAAAAIAI9SZVjMSt2YAwAAAAEAAAAAAA4AAAAAAAAAAACAAQAAAAB3aW5ccGF0aFxkLnR4dFBLAQIUAxQAegAACABj"
+    "AGVYWnpYQsMAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+    "AAAAAAAAAAAAAAAAAAAAAIp4NAAAADwAAAAFAAAAYn5tF34AAA6ZgEAAEAAQIEAQIAAgpUMgwGppcHNNTU+LuSKcKEiaNou/AFBLAQIuAy4A"
+    "AAAMAP//////////////////////////////////////////////j1JlWELDing0AAAAPAAAAAUAAAAAKwAAAAAAAACAAQAAAABiLnR4dFBL"
+    "BQYAAAAAAQgBADPa7wMAAAABAAAACAAAAAAAAAAAAAAAgAEvACoALi5cZS50eHRQSwUGAAAAAAIAAgByAAAAWAAAAAAA"))
 
 
 # ---- statement files: the settings byte, then the ABO text
