@@ -511,6 +511,12 @@ class FinalSQLRandomised : public ::testing::Test {
     return pool[Pick(pool.size())];
   }
   const TRandomRow& AnyRow() { return fRows[Pick(fRows.size())]; }
+  // The items of a list separated by commas, some with a blank after the comma.
+  String Joined(const std::vector<String>& AItems) {
+    String r;
+    for (const String& item : AItems) r += (r.empty() ? String() : String(Pick(2) ? u", " : u",")) + item;
+    return r;
+  }
   static String Doubled(const String& AText) {
     String r;
     for (char16_t c : AText) r += c == u'\'' ? String(u"''") : String(1, c);
@@ -622,14 +628,13 @@ TEST_F(FinalSQLRandomised, ConditionsOfEveryKindFindWhatTheirValuesSay) {
       case 2: {  // a list of texts
         link->fKind = ckList;
         std::vector<String> names;
-        String value;
+        std::vector<String> items;
         for (size_t i = Pick(4) + 1; i > 0; --i) {
           names.push_back(Pick(4) ? AnyRow().name : Word());
-          value += String(value.empty() ? u"" : (Pick(2) ? u", " : u",")) + (Pick(3) ? u"'" : u"N'") +
-                   Doubled(names.back()) + u"'";
+          items.push_back((Pick(3) ? u"'" : u"N'") + Doubled(names.back()) + u"'");
         }
         link->fNational = Pick(2) == 0;
-        link->SetValue(u"{:VALUE}", value);
+        link->SetValue(u"{:VALUE}", Joined(items));
         fragment = u"A.Name IN ({:VALUE})";
         filter = [names](const TRandomRow& r) { return std::find(names.begin(), names.end(), r.name) != names.end(); };
         break;
@@ -638,12 +643,12 @@ TEST_F(FinalSQLRandomised, ConditionsOfEveryKindFindWhatTheirValuesSay) {
         link->fKind = ckList;
         link->fDataType = ctInteger;
         std::vector<Int64> values;
-        String value;
+        std::vector<String> items;
         for (size_t i = Pick(4) + 1; i > 0; --i) {
           values.push_back(Int64(Pick(7)) - 2);
-          value += String(value.empty() ? u"" : (Pick(2) ? u", " : u",")) + IntToStr(Integer(values.back()));
+          items.push_back(IntToStr(Integer(values.back())));
         }
-        link->SetValue(u"{:VALUE}", value);
+        link->SetValue(u"{:VALUE}", Joined(items));
         fragment = u"A.N IN ({:VALUE})";
         filter = [values](const TRandomRow& r) { return std::find(values.begin(), values.end(), r.n) != values.end(); };
         break;
