@@ -1117,6 +1117,55 @@ TEST_F(TarvoBankaDriverTest, VisualPaymentTwiceTellsEachFileAndAsksNothing) {
   EXPECT_EQ(u"", Param(vur_keys::ErrorMessageNV));
 }
 
+// The export folder: the host's extra "ExportPath", else the folder of its "ExportFile",
+// else the setting. A folder that does not exist fails each file as its write fails
+// (nothing written, "Result_State" "N"); with no folder at all nothing is written either
+// (the files would land in the root of the whole system) and the folder message says so.
+TEST_F(TarvoBankaDriverTest, ExportFolderChosenAndCheckedOnTheWay) {
+  const std::string order = ReadFile(Utf8ToString((fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" /
+                                                   "payment-order.xml").string()));
+  ASSERT_FALSE(order.empty());
+  struct TCase {
+    const char* what;
+    String setting, extraPath, extraFile;
+    String folder;  // the export folder used
+  } cases[] = {
+      {"setting", u" " + Path("out") + u" ", u"", u"", Folder("out")},
+      {"host's file", Path("gone"), u"", Path("out/host.dex"), Folder("out")},
+      {"host's folder", Path("gone"), Path("out"), Path("gone/host.dex"), Folder("out")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TOwnedPtr<TNxTarvoBankaDriver> driver(NxCreate<TNxTarvoBankaDriver>());
+    driver->Params().GetOrCreateParam(dtString, vur_keys::ExportPath)->SetAsString(c.setting);
+    if (!c.extraPath.empty()) driver->SetExtraProperty(u"ExportPath", c.extraPath);
+    if (!c.extraFile.empty()) driver->SetExtraProperty(u"ExportFile", c.extraFile);
+    EXPECT_EQ(c.folder, driver->GetExportPath());
+    EXPECT_EQ(c.folder + u"05030000.", driver->MakeExportFileName(EncodeDate(2024, 3, 5)));
+  }
+
+  // A folder that is not there: each file's write fails and says why.
+  TOwnedPtr<TNxTarvoBankaDriver> driver(NxCreate<TNxTarvoBankaDriver>());
+  driver->Params().GetOrCreateParam(dtString, vur_keys::ExportPath)->SetAsString(Path("gone/deeper"));
+  EXPECT_FALSE(driver->SendPaymentOrderData(order.data(), order.size()));
+  const String messages = driver->Params().ParamAsString(vur_keys::ErrorMessageNV, String());
+  const String failed = u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\n";
+  EXPECT_EQ(0u, messages.find(failed)) << StringToUtf8(messages);
+  EXPECT_NE(String::npos, messages.find(u"\r\n" + failed)) << StringToUtf8(messages);
+  EXPECT_EQ(u"N", driver->Params().ParamAsString(vur_keys::ResultState, String()));
+  EXPECT_EQ(0, driver->ExportFileCount());
+  EXPECT_FALSE(fs::exists(fRoot / "gone"));
+
+  // No folder at all.
+  TOwnedPtr<TNxTarvoBankaDriver> unset(NxCreate<TNxTarvoBankaDriver>());
+  EXPECT_EQ(u"", unset->GetExportPath());
+  EXPECT_FALSE(unset->SendPaymentOrderData(order.data(), order.size()));
+  EXPECT_EQ(u"Adresár  neexistuje, v operácii nie je možné pokračovať.",
+            unset->Params().ParamAsString(vur_keys::ErrorMessageNV, String()));
+  EXPECT_EQ(u"N", unset->Params().ParamAsString(vur_keys::ResultState, String()));
+  EXPECT_EQ(0, unset->ExportFileCount());
+}
+
 // The payment order from its bytes starts the operation (empties the messages) only once
 // the document has parsed: a document that does not parse keeps the earlier messages, to
 // which the export adds its own.
