@@ -571,6 +571,15 @@ TEST_F(TarvoBankaDriverTest, StatementRoadSEPAModeReadsNothing) {
   EXPECT_EQ(u"", text);
   EXPECT_FALSE(skip);
   EXPECT_EQ(u"<none>", Param(vur_keys::StatementFileName));
+  // The whole road: no folder or file looked for, the parser given nothing, and the
+  // document holds an empty "Rows".
+  fDriver->SetExtraProperty(u"ImportFile", Path("in/none.abo"));
+  ASSERT_TRUE(fDriver->ReceiveBankStatementData());
+  const TBytes bytes = fDriver->ReceivedData().ToBytes();
+  EXPECT_EQ(u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>\r\n<WEXO-QV-BankStatement><Rows/></WEXO-QV-BankStatement>\r\n",
+            String(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2));
+  EXPECT_EQ(u"", Param(vur_keys::ErrorMessageNV));
+  EXPECT_EQ(u"<none>", Param(vur_keys::ResultState));
 }
 
 TEST_F(TarvoBankaDriverTest, ZippedStatementReadsTheExtractedFile) {
