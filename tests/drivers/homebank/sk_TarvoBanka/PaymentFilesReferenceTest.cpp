@@ -4,6 +4,7 @@
 // set of the files.
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 
+#include "nx/nrtl/uRtlXmlRules.h"
 #include "platform/OwnedPtr.h"
 #include "tests/support/BankAccountReference.h"
 #include "tests/support/CharsetReference.h"
@@ -355,26 +356,11 @@ TOrder RandomOrder(TRandom& ARandom) {
   return order;
 }
 
-String Escaped(const String& AText) {
-  String out;
-  for (char16_t c : AText) {
-    if (c == u'&')
-      out += u"&amp;";
-    else if (c == u'<')
-      out += u"&lt;";
-    else if (c == u'>')
-      out += u"&gt;";
-    else
-      out += c;
-  }
-  return out;
-}
-
 String ElementsXml(const std::vector<TElement>& AElements) {
   String xml;
   for (const TElement& e : AElements) {
     xml += u"<" + e.Name + u">";
-    xml += e.Children.empty() ? Escaped(e.Text) : ElementsXml(e.Children);
+    xml += e.Children.empty() ? EscapeMarkupChars(e.Text, false, false) : ElementsXml(e.Children);
     xml += u"</" + e.Name + u">";
   }
   return xml;
