@@ -390,6 +390,7 @@ TEST(StatementReference, RandomStatementsGiveTheDocumentOfTheReference) {
     driver->SetExtraProperty(u"ImportFile", Utf8ToString(file));
 
     ASSERT_TRUE(driver->ReceiveBankStatementData());
+    EXPECT_EQ(Utf8ToString(file), params.ParamAsString(vur_keys::StatementFileName, u"<none>"));
     const TBytes bytes = driver->ReceivedData().ToBytes();
     const TNode document =
         TDocumentReader(String(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2)).Root();
