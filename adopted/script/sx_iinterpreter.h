@@ -457,6 +457,12 @@ class TNxTempVariables {
   std::vector<TNxVariableDescriptor> fItems;
 };
 
+// A value the host gives to an item of a class type (fvtClass, or a constructor's
+// result): the object whose bare address (a 64-bit integer) it holds is handed out to
+// scripts (TARCData::HandOut), so that the engine follows that address later. Other
+// values, and object references, are left alone.
+void HandOutObjectOf(TsxVarType ATyp, const Variant& AValue);
+
 // Clears a value holding an automation object (to Null; when releasing fails the
 // reference is dropped unreleased) or an object reference (to Unassigned, errors
 // swallowed); other values stay.

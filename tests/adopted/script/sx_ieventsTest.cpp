@@ -89,10 +89,13 @@ class Events : public ScriptTest {
     gCalls = nullptr;
     ScriptTest::TearDown();
   }
-  // Assigns through the event member as a designator of the script would.
+  // Assigns through the event member as a designator of the script would, the object
+  // read from the variable under which the host registered it.
   void Assign(TsxEventHelper& AHelper, TsxScript* AScript, TObject* AObject, const Variant& AValue) {
     AHelper.SetProg(AScript);
-    AHelper.SetParentValue(AddressOf(AObject));
+    const String name = u"Object" + IntToStr(AddressOf(AObject).AsInt64());
+    if (!AScript->FindLocal(name)) AScript->AddObject(name, AObject);
+    AHelper.SetParentValue(AScript->GetVariables(name));
     AHelper.SetValue(AValue);
   }
   std::vector<String> Click(TTestButton& AButton) {

@@ -538,9 +538,9 @@ TEST_F(StatementTest, GeneralDesignatorAddsTheScriptingCallStackOnce) {
                    throw Exception(u"host failed");
                  }));
   TObject instance;
-  TsxVariable* obj = AddVar(u"Obj", fvtClass);
-  obj->SetTypeName(u"THost");
-  obj->SetValue(Variant(static_cast<int64_t>(reinterpret_cast<intptr_t>(&instance))));
+  // The host hands the object over as a variable of its class.
+  TsxCustomVariable* obj =
+      script->AddVariable(u"Obj", u"THost", Variant(static_cast<int64_t>(reinterpret_cast<intptr_t>(&instance))));
   auto* inner = new TsxProcVariable(u"Inner", fvtClass, String(), script.get(), false);
   script->Add(u"Inner", inner);
   auto* outer = new TsxProcVariable(u"Outer", fvtClass, String(), script.get(), false);
@@ -631,8 +631,8 @@ TEST_F(StatementTest, RecursionRestoresTheLocalsAndAssignModeSkipsTheLastRead) {
       },
       [&](TObject*, TsxClassRef, const String&, const Variant&) { ++writes; });
   TObject box;
-  TsxVariable* obj = AddVar(u"Box", fvtClass);
-  obj->SetValue(Variant(static_cast<int64_t>(reinterpret_cast<intptr_t>(&box))));
+  TsxCustomVariable* obj =
+      script->AddVariable(u"Box", u"TBox", Variant(static_cast<int64_t>(reinterpret_cast<intptr_t>(&box))));
   TsxDesignator size(script.get());
   size.Add(new TsxDesignatorItem(obj));
   size.Add(new TsxDesignatorItem(cls->Find(u"Size")));
@@ -654,10 +654,9 @@ TEST_F(StatementTest, TypeCastToAnUnrelatedClassFails) {
   script->AddClass(&otherHost, String());
   TCastOther other;
   TCastBase fine;
-  TsxVariable* obj = AddVar(u"O", fvtClass);
-  obj->SetTypeName(u"TCastOther");
+  TsxCustomVariable* obj = script->AddVariable(u"O", u"TCastOther", Variant::Null());
   auto cast = [&](TObject* AObject) {
-    obj->SetValue(Variant(static_cast<int64_t>(reinterpret_cast<intptr_t>(AObject))));
+    script->SetVariables(u"O", Variant(static_cast<int64_t>(reinterpret_cast<intptr_t>(AObject))));
     TsxDesignator d(script.get());
     auto* step = new TsxDesignatorItem(base, u"1:1");
     step->Add(Read(obj));
