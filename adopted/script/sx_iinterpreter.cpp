@@ -1516,7 +1516,10 @@ Variant TsxScript::CallFunction1(const String& Name, Variant& Params, bool sGlob
   Variant result = CallProc(proc, &Params);
   if (Params.IsArray() && VarArrayDimCount(Params) == 1) {
     Integer n = VarArrayHighBound(Params, 1);
-    for (Integer i = 0; i <= n && i < proc->Count(); ++i) VarArrayPut(Params, proc->GetParam(i)->GetValue(), {i});
+    // Only the var parameters come back: the call has already let go of the object
+    // references its value parameters held, and the caller keeps what it passed by value.
+    for (Integer i = 0; i <= n && i < proc->Count(); ++i)
+      if (proc->GetParam(i)->IsVarParam()) VarArrayPut(Params, proc->GetParam(i)->GetValue(), {i});
   }
   return result;
 }

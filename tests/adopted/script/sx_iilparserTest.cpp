@@ -281,6 +281,27 @@ TEST_F(Pipeline, CallFunctionWithDefaultArguments) {
   }
 }
 
+// CallFunction1 hands back what the script wrote to its var parameters; the values
+// passed by value, an object among them, stay the caller's.
+TEST_F(Pipeline, CallFunction1CopiesBackOnlyVarParameters) {
+  auto script = NewPascalScript();
+  ASSERT_TRUE(CompileVia(*script,
+                         u"function Change(A: Integer; var B: Integer; O: Variant): Integer;\r\n"
+                         u"begin A := A + 100; B := B + A; Result := A; end;\r\n"
+                         u"begin end.",
+                         false))
+      << U(script->ErrorMsg());
+  int freed = 0;
+  Variant params = VarArrayOf({Variant(1), Variant(2), TARCData::New(new nx_script_test::TTracked(&freed))});
+  EXPECT_EQ(script->CallFunction1(u"Change", params).AsInteger(), 101);
+  EXPECT_EQ(VarArrayGet(params, {0}).AsInteger(), 1);    // by value: the caller's own
+  EXPECT_EQ(VarArrayGet(params, {1}).AsInteger(), 103);  // var: what the script wrote
+  EXPECT_TRUE(TARCData::IsARCData(VarArrayGet(params, {2})));
+  EXPECT_EQ(freed, 0);  // the caller's reference holds the object
+  params = Variant();
+  EXPECT_EQ(freed, 1);
+}
+
 TEST_F(Pipeline, ARaisedErrorIsReportedOnceAndCaughtByExcept) {
   for (bool throughIL : {false, true}) {
     auto script = NewPascalScript();
