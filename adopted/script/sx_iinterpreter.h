@@ -248,7 +248,7 @@ inline bool StoreIntegerInPlace(Variant& ADest, int64_t AValue, bool AInt64) {
   d.Reserved1 = d.Reserved2 = d.Reserved3 = 0;
   d.VPointer2 = nullptr;
   d.VInt64 = 0;
-  if (!AInt64 && AValue >= INT32_MIN && AValue <= INT32_MAX) {
+  if (VarIntegerFitsInteger(AValue, AInt64)) {
     d.VType = varInteger;
     d.VInteger = static_cast<int32_t>(AValue);
   } else {
