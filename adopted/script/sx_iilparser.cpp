@@ -1223,15 +1223,14 @@ TsxDesignator* TsxILParser::DoDesignator(TsxXMLItem* xi, TsxScript* Prog, TsxEmi
           if (!helper) throw Exception(String(SIdUndeclared) + u"'__ArrayHelper'");
           item->SetRef(helper);
           continue;
-        } else if (TARCData::IsARCData(value) || value.VarType() == varInt64) {
-          // An object, carried as an object reference or as its address.
+        } else {
+          // Any other value is taken as an object, carried as an object reference or as
+          // its address; a number that is no object handed out raises EInvalidCast.
           TObject* object = TARCData::ObjectOfValue(value);
           if (!object) throw Exception(SClassRequired);
           p->SetTypeName(object->ClassName());
           typ = fvtClass;
           typeName = p->TypeName();
-        } else {
-          throw Exception(SClassRequired);
         }
       }
       if (typ == fvtString) {

@@ -602,9 +602,7 @@ void TsxScript::SetVariables(const String& Index, const Variant& Value) {
     item->SetValue(Value);
     return;
   }
-  auto* v = new TsxVariable(Index, fvtVariant, u"Variant");
-  Add(Index, v);
-  v->SetValue(Value);
+  AddVariable(Index, u"Variant", Value);
 }
 
 namespace {
@@ -1091,12 +1089,14 @@ void TsxClassVariable::AddDefaultProperty(const String& Name, const String& Para
 // Registration of host items
 
 bool TsxScript::FilterAttributes(TsxAttributes& AAtributes) {
+  // The settings are asked first, also for an item without attributes: a connected
+  // context that cannot serve them raises its error.
+  TIntfPtr<INxUlvexScriptingACe> settings = GetScriptingACe();
   if (AAtributes.empty()) return true;
   if (fAttributeFilter && !fAttributeFilter(AAtributes)) {
     AAtributes.clear();
     return false;
   }
-  TIntfPtr<INxUlvexScriptingACe> settings = GetScriptingACe();
   if (!settings) return true;
   for (const auto& a : AAtributes) {
     bool hides = (dynamic_cast<TDeprecatedSA*>(a.get()) && settings->GetHideDeprecated()) ||
@@ -1189,9 +1189,9 @@ TsxCustomVariable* TsxScript::AddTypedVariable(const String& Name, const String&
   NX_ASSERT(!Typ.empty(),
             Format(AConst ? u"Konštanta \"%s\" nemá definovaný typ." : u"Premenná \"%s\" nemá definovaný typ.", {Name}));
   TsxVarType code = TypeCodeOfNameOrUnknown(Typ, this);
-  std::unique_ptr<TsxVariable> v;
-  if (code == fvtString || code == fvtChar) v = std::make_unique<TsxStringVariable>(Name, code, Typ);
-  else v = std::make_unique<TsxVariable>(Name, code, Typ);
+  // A plain variable item for every type: a constant's setter then refuses every
+  // assignment (the text variables of scripts do not test for read-only).
+  auto v = std::make_unique<TsxVariable>(Name, code, Typ);
   if (code == fvtUnknown) AddUnRegisteredType(Name, Typ);
   v->AddAttributes(std::move(AAtributes));
   HandOutObjectOf(code, Value);

@@ -223,13 +223,17 @@ TEST_F(ObjectReferences, EveryRoadRefusesANumberThatIsNoObject) {
       u"s := TThing(t).Title;",              // a type cast
       u"t.OnClick := 'Clicked';",            // an event attached
   };
+  String error;
   for (const char16_t* road : kRoads) {
-    String error = Run(kForged + road + u" end.");
+    error = Run(kForged + road + u" end.");
     EXPECT_EQ(error.rfind(u"EInvalidCast: Invalid class typecast", 0), 0u) << StringToUtf8(road + (u" -> " + error));
   }
+  // Nor is a number of another type, taken as an object by the late binding.
+  error = Run(u"var v: Variant; s: String; begin v := 12345; s := v.Title; end.");
+  EXPECT_EQ(error.rfind(u"EInvalidCast: Invalid class typecast", 0), 0u) << StringToUtf8(error);
   // The address of a live object the host never handed to scripts is no object either.
   const int64_t unknown = AddressOf(fFound.get()).AsInt64();
-  String error = Run(u"var i: Int64; v: Variant; s: String; begin i := " + IntToStr(unknown) +
+  error = Run(u"var i: Int64; v: Variant; s: String; begin i := " + IntToStr(unknown) +
                      u"; v := i; s := v.Title; end.");
   EXPECT_EQ(error.rfind(u"EInvalidCast: Invalid class typecast", 0), 0u) << StringToUtf8(error);
 }

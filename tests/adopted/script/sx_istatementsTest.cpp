@@ -354,6 +354,43 @@ TEST_F(StatementTest, TryExceptAndFinally) {
   EXPECT_TRUE(script->ExitCalled());
 }
 
+// The bounds of a for loop and the value of a case are taken before the statement's
+// pre-step and outside its report: their errors pass on without a report by it, and the
+// for loop's pre-step still runs.
+TEST_F(StatementTest, ErrorsOfForBoundsAndCaseValuesAreNotReportedByTheirStatement) {
+  auto divByZero = [this] {
+    auto* e = new TsxExpression(script.get());
+    e->AddConst(Variant(1));
+    e->AddOperator(u"div");
+    e->AddConst(Variant(0));
+    e->Finalize();
+    return e;
+  };
+  std::vector<String> lines;
+  script->SetOnRunLine([&](TsxScript*, const String&, const String& APos) { lines.push_back(APos); });
+  auto* loop = new TsxForStmt(script.get(), u"Unit1", u"3:1");
+  loop->SetBeginValue(divByZero());
+  loop->SetEndValue(Const(Variant(3)));
+  loop->SetVariable(i);
+  loop->Add(Count());
+  script->Statement()->Add(loop);
+  EXPECT_THROW(Run(), EDivByZero);
+  EXPECT_EQ(lines, std::vector<String>{u"3:1"});
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(n->Value().AsInteger(), 0);
+
+  script->Statement()->Clear();
+  lines.clear();
+  auto* cs = new TsxCaseStmt(script.get(), u"Unit1", u"5:1");
+  cs->SetCondition(divByZero());
+  cs->ElseStmt()->Add(Count());
+  script->Statement()->Add(cs);
+  EXPECT_THROW(Run(), EDivByZero);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(n->Value().AsInteger(), 0);
+}
+
 TEST_F(StatementTest, RequestedStopAndTermination) {
   script->SetExitCalled(false);
   script->Statement()->Add(Count());
