@@ -1465,7 +1465,7 @@ void TsxScript::Execute() {
     FIsRunning = false;
   });
   TScriptingContext* context = GetScriptingContext();
-  context->PushFrame(fScriptID, String(), String(u"TsxScript") + u".Execute");
+  context->PushFrame(fScriptID, String(), ClassName() + u".Execute");
   TFinally clearLocals([this] {
     ARCLog(TARCLogLevel::llDebug, [] { return String(u"clear script execute"); });
     ClearLocalARCVariables();

@@ -194,6 +194,9 @@ TEST_F(ObjectReferences, EventsOverAReleasedReferenceRaise) {
     String error = Run(source);
     EXPECT_TRUE(Contains(error, u"EVariantARCUseAfterInstanceRelease: " + kReleased)) << StringToUtf8(error);
   }
+  // No object at all: refused, nothing written.
+  String error = Run(u"var b: TThing; procedure Clicked; begin end;\r\nbegin b.OnClick := 'Clicked'; end.");
+  EXPECT_EQ(error.rfind(u"EPropertyError: Event property OnClick not found", 0), 0u) << StringToUtf8(error);
 }
 
 TEST_F(ObjectReferences, LateBoundMembersOverAReleasedReferenceRaise) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "adopted/script/iScriptingContext.h"
 #include "adopted/script/sx_ilibrary.h"
 #include "adopted/script/sx_itools.h"
 #include "base/lib/Core/frame/uUlvexClientACe.h"
@@ -375,6 +376,29 @@ TEST_F(Pipeline, CallFunction1CopiesBackOnlyVarParameters) {
   EXPECT_EQ(freed, 0);  // the caller's reference holds the object
   params = Variant();
   EXPECT_EQ(freed, 1);
+}
+
+class TOwnScript : public TsxScript {};
+
+// The main program runs in one frame named after the script object's class, with the
+// script id as its source; the run's flags are set during it and reset after.
+TEST_F(Pipeline, TheMainProgramRunsInAFrameNamedAfterItsClass) {
+  RegisterLanguageGrammarFile(u"PascalScript", kIlGrammarDir + u"/PascalScript.xml");
+  TOwnScript script;
+  RegisterBasicLibrary(&script);
+  script.SetScriptID(u"Orders");
+  std::vector<String> seen;
+  script.AddMethod(u"procedure Look", TsxCallMethodEvent([&](TObject*, TsxClassRef, const String&, Variant&) {
+                     TScriptingContext* c = GetScriptingContext();
+                     seen.push_back(IntToStr(c->FrameStackTop()) + u" " + c->Frame(0).Func + u" " + c->Frame(0).Source +
+                                    (script.IsRunning() && script.MainProg() ? u" running" : u""));
+                     return Variant::Null();
+                   }));
+  ASSERT_TRUE(CompileVia(script, u"begin Look; end.", false)) << U(script.ErrorMsg());
+  script.Execute();
+  EXPECT_EQ(seen, std::vector<String>{u"0 TOwnScript.Execute Orders running"});
+  EXPECT_FALSE(script.IsRunning());
+  EXPECT_EQ(GetScriptingContext()->FrameStackTop(), -1);
 }
 
 // A host call-back that calls the running function again by name: the outer call finds
