@@ -182,9 +182,9 @@ String LocalLine(const TOrder& AOrder, const std::vector<TElement>& ARow, int AS
          PadLeft(ReadString(ARow, u"ConstSymbolCode"), 10, u'0') +
          PadLeft(ref::TrimmedText(ReadString(ARow, u"VarSymbol")), 10, u'0') +
          PadLeft(ref::TrimmedText(ReadString(ARow, u"SpecSymbol")), 10, u'0') +
-         PadLeft(ref::AccountPart(own, ref::kPrefix), 6, u'0') + PadLeft(ref::AccountPart(own, ref::kFullNumber), 10, u'0') +
+         PadLeft(ref::AccountPart(own, ref::kPrefix), 6, u'0') + PadLeft(ref::AccountPart(own, ref::kNumber), 10, u'0') +
          PadLeft(ref::AccountPart(target, ref::kPrefix), 6, u'0') +
-         PadLeft(ref::AccountPart(target, ref::kFullNumber), 10, u'0') + String(70, u' ') + u"\r\n";
+         PadLeft(ref::AccountPart(target, ref::kNumber), 10, u'0') + String(70, u' ') + u"\r\n";
 }
 
 String ForeignLine(const TOrder& AOrder, const std::vector<TElement>& ARow, int ASequence) {
@@ -203,7 +203,7 @@ String ForeignLine(const TOrder& AOrder, const std::vector<TElement>& ARow, int 
          text35(companyText(u"City")) + text35(companyText(u"Country")) +
          PadLeft(AmountText(ReadFloat(ARow, u"Amount")), 15, u'0') +
          PadRight(ref::TrimmedText(Upper(ReadString(ARow, u"CurrencyCode"))), 3, u' ') +
-         PadLeft(ref::AccountPart(own, ref::kFullNumber), 10, u'0') +
+         PadLeft(ref::AccountPart(own, ref::kNumber), 10, u'0') +
          PadRight(ref::AccountPart(ReadString(ARow, u"TargetBankAccount"), ref::kFullNumber), 34, u' ') +
          PadRight(issue < 3 ? charges[issue] : u"", 3, u' ') + PadLeft(urgent < 2 ? urgencies[urgent] : u"", 3, u'0') +
          PadRight(ref::TrimmedText(ReadString(ARow, u"CountryCode")), 2, u' ') + u"\r\n";

@@ -148,6 +148,39 @@ TEST(TarvoBankaLines, LocalLineFieldRules) {
   EXPECT_EQ(u"1234567890", line.substr(59, 10));
 }
 
+// The ten-character account number fields hold the account's number; its prefix stands
+// in the field before. An account written with a prefix (national with or without the
+// "-", or an IBAN whose prefix is not all zeros) gives its number there, not the first
+// ten characters of prefix and number together.
+TEST(TarvoBankaLines, AccountNumberFieldsHoldTheNumberBesideItsPrefix) {
+  struct Case {
+    const char16_t* account;
+    const char16_t* prefix;
+    const char16_t* number;
+  } cases[] = {
+      {u"19-2000145399/0900", u"000019", u"2000145399"},
+      {u"0000192000145399/0900", u"000019", u"2000145399"},
+      {u"SK31 1200 0000 1987 4263 7541", u"000019", u"8742637541"},
+      {u"SK3112000000198742637541", u"000019", u"8742637541"},
+      {u"1234567890/0200", u"000000", u"1234567890"},
+      {u"123/0200", u"000000", u"0000000123"},
+      {u"SK0809000000000123123123", u"000000", u"0123123123"},
+  };
+  for (const Case& c : cases) {
+    FakeOrder order;
+    order.fOwn.Account = c.account;
+    FakeRow row;
+    row.fTarget.Account = c.account;
+    const String local = TNxTarvoBankaDriver::LocalPaymentLine(order, row, 1);
+    EXPECT_EQ(c.prefix, local.substr(79, 6)) << StringToUtf8(c.account);
+    EXPECT_EQ(c.number, local.substr(85, 10)) << StringToUtf8(c.account);
+    EXPECT_EQ(c.prefix, local.substr(95, 6)) << StringToUtf8(c.account);
+    EXPECT_EQ(c.number, local.substr(101, 10)) << StringToUtf8(c.account);
+    const String foreign = TNxTarvoBankaDriver::ForeignPaymentLine(order, row, 1);
+    EXPECT_EQ(c.number, foreign.substr(315, 10)) << StringToUtf8(c.account);
+  }
+}
+
 TEST(TarvoBankaLines, ForeignLineByteExact) {
   FakeOrder order;
   FakeRow row;
