@@ -198,8 +198,7 @@ TEST(TarvoBankaLines, ForeignLineByteExact) {
   String expected = u"INT" u"000003" u"20240305" + f35(u"COMMERZBANK") + f35(u"KAISERSTRASSE 5") + f35(u"MUNCHEN") +
                     f35(u"NEMECKO") + f35(u"STASTNY JAN") + f35(u"HLAVNA 1") + f35(u"KOSICE") + f35(u"SLOVENSKO") +
                     u"000000000009999" u"USD" u"2000145399" +
-                    (GetBankAccountPart(u"DE89370400440532013000", bapFullNumber) +
-                     Blanks(34 - GetBankAccountPart(u"DE89370400440532013000", bapFullNumber).size())) +
+                    u"0532013000" + Blanks(24) +  // the IBAN's account number, without bank code and check digits
                     u"BEN" u"URG" u"DE" u"\r\n";
   EXPECT_EQ(StringToUtf8(expected), StringToUtf8(line));
   EXPECT_EQ(367u + 2u, line.size());
