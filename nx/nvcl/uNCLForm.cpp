@@ -1,7 +1,6 @@
 #include "nx/nvcl/uNCLForm.h"
 
 #include "nx/nvcl/iDPIScaling.h"
-#include "nx/nvcl/uNCLMemo.h"
 #include "nx/nvcl/uNCLStyleColors.h"
 #include "nx/nvcl/uVclPageControl.h"
 #include "nx/styles/uVclStyles.Engine.h"

@@ -343,8 +343,6 @@ void TNxMemo::PasteText(const String& AText) {
 // ---------------------------------------------------------------------------
 // TNCLCustMemoStyleHook
 
-bool NCLCustomStyleActive() { return NCLStylesEnabled() && !NCLSystemStyleActive(); }
-
 TNCLCustMemoStyleHook::TNCLCustMemoStyleHook(TWinControl* AControl) : TStyleHook(AControl) {
   if (NCLCustomStyleActive()) UpdateColors();
 }

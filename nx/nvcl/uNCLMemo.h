@@ -141,9 +141,6 @@ class TNCLCustMemoStyleHook : public nx_widgets::TStyleHook {
   TColor fFontColor = nx_graphics::clWindowText;
 };
 
-// A custom style (the style services enabled, not the system style) is in force.
-bool NCLCustomStyleActive();
-
 // The hook of TNCLCustMemo, TNCLMemo and TNxMemo with the style engine: registered when the
 // unit starts, unregistered when it stops.
 void RegisterNCLMemoStyleHook();

@@ -41,4 +41,6 @@ bool NCLStylesEnabled() { return nx_widgets::StyleServices().Enabled(); }
 
 bool NCLSystemStyleActive() { return !nx_widgets::TStyleManager::IsCustomStyleActive(); }
 
+bool NCLCustomStyleActive() { return NCLStylesEnabled() && !NCLSystemStyleActive(); }
+
 }  // namespace nx_nvcl

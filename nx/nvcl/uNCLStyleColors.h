@@ -26,5 +26,7 @@ nx_graphics::TColor NCLCaptionFontColor(bool AEnabled);
 bool NCLStylesEnabled();
 // The system style (no custom style) is the one in force.
 bool NCLSystemStyleActive();
+// A custom style (the style services enabled, not the system style) is in force.
+bool NCLCustomStyleActive();
 
 }  // namespace nx_nvcl
