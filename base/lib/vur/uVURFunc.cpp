@@ -3,8 +3,8 @@
 #include "base/lib/Core/model/uMixFunc.h"
 #include "base/lib/Core/data/uParams.h"
 #include "nx/zud/iZUDSystem.h"
-#include "platform/Process.h"
-#include "platform/SysUtils.h"
+#include "platform/os/Process.h"
+#include "platform/runtime/SysUtils.h"
 
 TNxCommandResult RunCommand(const String& ACommandTemplate, const String& AFolder, const String& AFileName) {
   TNxCommandResult result;

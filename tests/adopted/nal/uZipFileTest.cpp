@@ -12,7 +12,7 @@
 #include <set>
 
 #include "adopted/nal/uZipFile.h"
-#include "platform/ZipArchive.h"
+#include "platform/archives/ZipArchive.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include "tests/adopted/script/ScriptTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TempFolder.h"
-#include "platform/Threads.h"
+#include "platform/os/Threads.h"
 
 #include <fstream>
 

@@ -6,9 +6,9 @@
 #include "base/lib/Core/shared/NALPassword.h"
 #include "base/lib/Core/data/uParamValues.h"
 #include "nx/zud/iZUDStrings.h"
-#include "platform/GuidUtils.h"
-#include "platform/IntfCast.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/GuidUtils.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/runtime/OwnedPtr.h"
 
 const char16_t* const SNxReposOpenKeyFailed = u"Nepodarilo sa otvoriť kľúč v repozitore: %s";
 const char16_t* const SNxReposDeleteKeyFailed = u"Nepodarilo sa zmazať kľúč v repozitore: %s/%s";

@@ -6,10 +6,10 @@
 #include "base/lib/Core/frame/uInteractiveACe.h"
 #include "base/lib/Core/frame/uInteractiveDialogServices.h"
 #include "base/lib/Core/data/uXML.h"
-#include "platform/DateUtils.h"
-#include "platform/DialogServices.h"
-#include "platform/Files.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/os/DialogServices.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "base/lib/Core/objects/uDataItems.h"
 #include "base/lib/Core/objects/uObjectSpaceHelpers.h"
-#include "platform/IntfCast.h"
+#include "platform/runtime/IntfCast.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TestObjectSpace.h"
 
