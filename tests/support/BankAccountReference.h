@@ -5,7 +5,7 @@
 // no IBANs to it.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 #include <algorithm>
 #include <cstddef>

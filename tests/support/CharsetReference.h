@@ -3,7 +3,7 @@
 // tests' files are made of.
 #pragma once
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

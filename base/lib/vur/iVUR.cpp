@@ -1,6 +1,6 @@
 #include "base/lib/vur/iVUR.h"
 
-#include "platform/DateUtils.h"
+#include "platform/runtime/DateUtils.h"
 
 #include <array>
 #include <mutex>

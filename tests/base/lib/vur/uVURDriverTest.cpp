@@ -4,7 +4,7 @@
 
 #include "base/lib/vur/uVURDriver.h"
 #include "base/lib/vur/uVURObj.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 
 #include "nx/nrtl/uRtlXmlRules.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/support/BankAccountReference.h"
 #include "tests/support/CharsetReference.h"
 #include "tests/support/TempFolder.h"

@@ -4,7 +4,7 @@
 // the first bad line and the character set of the file.
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/support/CharsetReference.h"
 #include "tests/support/TempFolder.h"
 
