@@ -1,12 +1,14 @@
 #include "adopted/script/sx_itools.h"
 
 #include "adopted/script/sx_iconst.h"
+#include "adopted/script/sx_iexpression.h"
 #include "adopted/script/sx_iparser.h"
 #include "nx/zud/uVariantARC.h"
 #include "platform/FormatFloat.h"
 
 #include <mutex>
 #include <set>
+#include <typeinfo>
 
 // ---------------------------------------------------------------------------
 // Language registry
@@ -147,11 +149,23 @@ bool IsAssignCompatible(TsxCustomVariable* Item, TsxCustomVariable* Expr, TsxScr
   return IsTypeCompatible({Item->Typ(), Item->TypeName()}, {Expr->Typ(), Expr->TypeName()}, Script, opNone);
 }
 
+namespace {
+
+// The literal 0 written for nil: an expression that is one constant, the integer 0. It is
+// read from the constant itself; nothing is evaluated, so no variable, script function or
+// host method stands for an object.
+bool IsLiteralZero(TsxCustomVariable* AExpr) {
+  auto* expression = dynamic_cast<TsxExpression*>(AExpr);
+  TsxExpressionNode* root = expression ? expression->Root() : nullptr;
+  if (!root || typeid(*root) != typeid(TsxOperandNode)) return false;
+  const Variant& value = *root->PValue();
+  return (value.VarType() == varInteger || value.VarType() == varInt64) && value.AsInt64() == 0;
+}
+
+}  // namespace
+
 bool IsParamCompatible(TsxCustomVariable* Param, TsxCustomVariable* Expr, TsxScript* Script, bool ANilAllowed) {
-  if (ANilAllowed && Param->Typ() == fvtClass && Expr->Typ() == fvtInt) {
-    Variant v = Expr->GetValue();
-    if (!v.IsNull() && !v.IsEmpty() && v.AsInt64() == 0) return true;
-  }
+  if (ANilAllowed && Param->Typ() == fvtClass && Expr->Typ() == fvtInt && IsLiteralZero(Expr)) return true;
   return IsAssignCompatible(Param, Expr, Script);
 }
 

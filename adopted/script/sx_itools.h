@@ -43,7 +43,8 @@ bool IsValueCompatible(const Variant& Value, TsxCustomVariable* Item1, TsxCustom
                        TsxOperatorType Op);
 // As IsTypeCompatible, but a floating-point expression never fits an integer item.
 bool IsAssignCompatible(TsxCustomVariable* Item, TsxCustomVariable* Expr, TsxScript* Script);
-// As IsAssignCompatible; with ANilAllowed the integer constant 0 fits an object parameter.
+// As IsAssignCompatible; with ANilAllowed the literal 0 (an expression that is that one
+// constant) fits an object parameter. Nothing is evaluated.
 bool IsParamCompatible(TsxCustomVariable* Param, TsxCustomVariable* Expr, TsxScript* Script, bool ANilAllowed);
 
 // ---- Literals and positions

@@ -553,6 +553,59 @@ TEST_F(GrammarRun, AStepLimitEndsEveryLoop) {
   }
 }
 
+// An object parameter takes the literal 0 for nil; nothing else of type Integer stands for
+// an object, and checking the arguments runs neither script functions nor host methods.
+TEST_F(Pipeline, AnObjectParameterTakesTheLiteralZeroAndCompilingRunsNothing) {
+  static const TsxHostClass kThing{u"TThing", nullptr, nullptr};
+  struct TCase {
+    const char* What;
+    const char16_t* Source;
+    const char16_t* Message;  // empty: compiles
+  };
+  const TCase cases[] = {
+      {"the literal 0", u"begin Use(0); end.", u""},
+      {"the literal 0 in brackets", u"begin Use((0)); end.", u""},
+      {"an Integer variable holding a number", u"var i: Integer;\r\nbegin i := 12345; Use(i); end.",
+       u"Incompatible types: 'TThing', 'Integer'"},
+      {"an Integer variable still 0", u"var i: Integer;\r\nbegin Use(i); end.",
+       u"Incompatible types: 'TThing', 'Integer'"},
+      {"a script function", u"function F: Integer; begin Touch; Result := 0; end;\r\nbegin Use(F); end.",
+       u"Incompatible types: 'TThing', 'Integer'"},
+      {"a host method", u"begin Use(Zero); end.", u"Incompatible types: 'TThing', 'Integer'"},
+      {"a sum that is 0", u"begin Use(1 - 1); end.", u"Incompatible types: 'TThing', 'Integer'"},
+      {"the literal 1", u"begin Use(1); end.", u"Incompatible types: 'TThing', 'Integer'"},
+  };
+  for (const TCase& c : cases)
+    for (bool throughIL : {false, true}) {
+      SCOPED_TRACE(std::string(c.What) + (throughIL ? " (intermediate code)" : ""));
+      int touched = 0, zeros = 0;
+      std::vector<int64_t> used;
+      auto script = NewPascalScript();
+      script->AddClass(&kThing, String());
+      script->AddMethod(u"procedure Use(AThing: TThing)",
+                        TsxCallMethodEvent([&](TObject*, TsxClassRef, const String&, Variant& AParams) {
+                          used.push_back(VarArrayGet(AParams, {0}).AsInt64());
+                          return Variant::Null();
+                        }));
+      script->AddMethod(u"procedure Touch", TsxCallMethodEvent([&](TObject*, TsxClassRef, const String&, Variant&) {
+                          ++touched;
+                          return Variant::Null();
+                        }));
+      script->AddMethod(u"function Zero: Integer", TsxCallMethodEvent([&](TObject*, TsxClassRef, const String&, Variant&) {
+                          ++zeros;
+                          return Variant(0);
+                        }));
+      const bool compiled = CompileVia(*script, c.Source, throughIL);
+      EXPECT_EQ(touched, 0);
+      EXPECT_EQ(zeros, 0);
+      EXPECT_EQ(U(script->ErrorMsg()), U(c.Message));
+      EXPECT_EQ(compiled, String(c.Message).empty());
+      if (!compiled) continue;
+      script->Execute();
+      EXPECT_EQ(used, std::vector<int64_t>{0});  // nil reaches the host
+    }
+}
+
 // Loops over integers keep the variant rules: an Integer variable that outgrows 32 bits
 // holds the Int64 sum, Int64 overflow and a text that is no number are run-time errors
 // reported once at the failing statement, and mixed operands convert as before.

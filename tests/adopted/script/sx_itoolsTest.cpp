@@ -24,6 +24,7 @@ TEST(ScriptTypeTools, LiteralToVariant) {
       {u"2147483648", varInt64, u"2147483648"},
       {u"$FF", varInteger, u"255"},
       {u"-5", varInteger, u"-5"},
+      {u"-3000000000", varInt64, u"-3000000000"},  // kept whole, not cut to 32 bits
   };
   for (const Row& r : rows) {
     Variant v = LiteralToVariant(r.text);
@@ -133,17 +134,13 @@ TEST(ScriptTypeTools, ClassCompatibilityFollowsHostParentsAndAncestorNames) {
   EXPECT_FALSE(IsValueCompatible(Variant::Null(), &obj, &baseType, s, opIs));
 }
 
-TEST(ScriptTypeTools, AssignAndParameterCompatibility) {
+// The nil rule of object parameters (the literal 0) is pinned through whole scripts in
+// the pipeline tests.
+TEST(ScriptTypeTools, AssignCompatibility) {
   auto script = NewTypedScript();
-  TsxVariable i(u"I", fvtInt, u"Integer"), f(u"F", fvtFloat, u"Extended"), o(u"O", fvtClass, u"TThing");
+  TsxVariable i(u"I", fvtInt, u"Integer"), f(u"F", fvtFloat, u"Extended");
   EXPECT_FALSE(IsAssignCompatible(&i, &f, script.get()));
   EXPECT_TRUE(IsAssignCompatible(&f, &i, script.get()));
-  TsxVariable zero(u"Z", fvtInt, u"Integer");
-  zero.SetValue(Variant(0));
-  EXPECT_TRUE(IsParamCompatible(&o, &zero, script.get(), true));  // nil for an object
-  EXPECT_FALSE(IsParamCompatible(&o, &zero, script.get(), false));
-  zero.SetValue(Variant(1));
-  EXPECT_FALSE(IsParamCompatible(&o, &zero, script.get(), true));
 }
 
 TEST(ScriptTypeTools, MethodHeadersOverTheScanner) {
