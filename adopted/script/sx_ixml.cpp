@@ -85,9 +85,11 @@ TsxXMLItem* TsxXMLItem::Add() {
 void TsxXMLItem::AddItem(TsxXMLItem* Item) {
   if (!FItems) FItems = std::make_unique<std::vector<TsxXMLItem*>>();
   FItems->push_back(Item);
-  if (TsxXMLItem* old = Item->FParent) {
+  // The first occurrence leaves the previous parent's list; a parent recorded by SetParent
+  // need not hold the item at all.
+  if (TsxXMLItem* old = Item->FParent; old && old->FItems) {
     auto& list = *old->FItems;
-    list.erase(std::find(list.begin(), list.end(), Item));  // the first occurrence
+    if (auto it = std::find(list.begin(), list.end(), Item); it != list.end()) list.erase(it);
   }
   Item->FParent = this;
 }

@@ -235,6 +235,27 @@ TEST(ScriptXml, TreeOperations) {
   EXPECT_EQ(root->Count(), 0);
 }
 
+// SetParent only records the parent; an item whose recorded parent does not hold it
+// (one without children, or one holding others) moves into a new parent untouched.
+TEST(ScriptXml, AddItemTakesAnItemWhoseParentDoesNotHoldIt) {
+  TsxXMLItem bare, busy, target;
+  TsxXMLItem* other = busy.Add();
+  auto* first = new TsxXMLItem();
+  first->SetParent(&bare);
+  target.AddItem(first);
+  auto* second = new TsxXMLItem();
+  second->SetParent(&busy);
+  target.InsertItem(0, second);
+  EXPECT_EQ(target.Count(), 2);
+  EXPECT_EQ(target.GetItems(0), second);
+  EXPECT_EQ(target.GetItems(1), first);
+  EXPECT_EQ(first->Parent(), &target);
+  EXPECT_EQ(second->Parent(), &target);
+  EXPECT_EQ(bare.Count(), 0);
+  ASSERT_EQ(busy.Count(), 1);
+  EXPECT_EQ(busy.GetItems(0), other);
+}
+
 TEST(ScriptXml, FilesAndTheReaderLeavesTheStreamAfterWhatItRead) {
   nx_test::TTempFolder folder;
   TsxXMLDocument doc;
