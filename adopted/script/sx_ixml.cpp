@@ -363,13 +363,17 @@ void TsxXMLWriter::WriteItem(TsxXMLItem* Item, Integer ALevel) {
   std::string attributes = StringToUtf8(Item->Text());
   std::string name = NameToBytes(Item->Name());
   bool hasChildren = Item->Count() > 0;
-  // The reader splits a tag at its first blank and takes one trailing blank off: one
-  // blank always goes between the name and the text, and an open tag whose text ends in
-  // a blank gets one more, so that the text reads back as it was.
-  if (!attributes.empty()) {
-    attributes.insert(0, 1, ' ');
-    if (hasChildren && attributes.back() == ' ') attributes += ' ';
-  }
+  // One blank between the name and the text, unless the text begins with one. The reader
+  // takes one trailing blank off a tag and then reads a text ending in "/" as the end of an
+  // empty element: an open tag whose text would read back so gets blanks until it does
+  // not, or its children would be lost.
+  if (!attributes.empty() && attributes.front() != ' ') attributes.insert(0, 1, ' ');
+  auto readsAsEmptyElement = [](std::string_view AText) {
+    if (!AText.empty() && AText.back() == ' ') AText.remove_suffix(1);
+    return !AText.empty() && AText.back() == '/';
+  };
+  if (hasChildren)
+    while (readsAsEmptyElement(attributes)) attributes += ' ';
   WriteLine(indent + "<" + name + attributes + (hasChildren ? ">" : "/>"));
   if (!hasChildren) return;
   for (Integer i = 0; i < Item->Count(); ++i) WriteItem(Item->GetItems(i), ALevel + 2);
