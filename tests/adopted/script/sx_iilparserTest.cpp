@@ -606,6 +606,36 @@ TEST_F(Pipeline, AnObjectParameterTakesTheLiteralZeroAndCompilingRunsNothing) {
     }
 }
 
+// Loads hand-made intermediate code (as a grammar of another language would emit it)
+// into a PascalScript object; the compile result.
+bool LoadIL(TsxScript& AScript, const std::string& AProgram) {
+  const std::string text = "<?xml version=\"1.0\"?><program>" + AProgram + "</program>";
+  TBytesStream il(TBytes(text.begin(), text.end()));
+  return AScript.SetILCode(&il);
+}
+
+// "strcat" joins texts where "+" adds; an assignment of the form x := x strcat y keeps
+// that meaning and is not turned into an add-assignment (a Variant holding a text would
+// be added to the number instead).
+TEST_F(Pipeline, TextJoiningIsNotAnAddAssignment) {
+  auto script = NewPascalScript();
+  ASSERT_TRUE(LoadIL(*script,
+                     "<var><ident text=\"s\"/><type text=\"Variant\"/></var>"
+                     "<var><ident text=\"n\"/><type text=\"Integer\"/></var>"
+                     "<assignstmt pos=\"1:1\"><dsgn><node text=\"s\"/></dsgn><expr><string text=\"'ab'\"/></expr>"
+                     "</assignstmt>"
+                     "<assignstmt pos=\"2:1\"><dsgn><node text=\"s\"/></dsgn>"
+                     "<expr><dsgn><node text=\"s\"/></dsgn><op text=\"strcat\"/><number text=\"5\"/></expr></assignstmt>"
+                     "<assignstmt pos=\"3:1\"><dsgn><node text=\"n\"/></dsgn><expr><number text=\"1\"/></expr>"
+                     "</assignstmt>"
+                     "<assignstmt pos=\"4:1\"><dsgn><node text=\"n\"/></dsgn>"
+                     "<expr><dsgn><node text=\"n\"/></dsgn><op text=\"strcat\"/><number text=\"2\"/></expr></assignstmt>"))
+      << U(script->ErrorMsg());
+  script->Execute();
+  EXPECT_EQ(U(script->GetVariables(u"s").AsString()), "ab5");
+  EXPECT_EQ(script->GetVariables(u"n").AsInteger(), 3);  // not a text on the left: the addition
+}
+
 // Loops over integers keep the variant rules: an Integer variable that outgrows 32 bits
 // holds the Int64 sum, Int64 overflow and a text that is no number are run-time errors
 // reported once at the failing statement, and mixed operands convert as before.
