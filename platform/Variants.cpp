@@ -419,20 +419,28 @@ namespace {
 bool IsPlainInteger(TVarType t) { return t == varInteger || t == varInt64; }
 int64_t PlainIntegerOf(const TVarData& d) { return d.VType == varInteger ? d.VInteger : d.VInt64; }
 
+// Addition, subtraction and multiplication of whole numbers: leaving 64 bits is an
+// overflow; the result is an Integer when it fits and no operand was wide, else an Int64.
+Variant IntegerArithmetic(int64_t x, int64_t y, TVarOp AOp, bool wide) {
+  int64_t res;
+  bool over = AOp == TVarOp::opAdd        ? __builtin_add_overflow(x, y, &res)
+              : AOp == TVarOp::opSubtract ? __builtin_sub_overflow(x, y, &res)
+                                          : __builtin_mul_overflow(x, y, &res);
+  if (over) Overflow();
+  return IntegerResult(res, wide);
+}
+
+// The order of two whole numbers (-1, 0, 1).
+int IntegerOrder(int64_t x, int64_t y) { return x < y ? -1 : x > y ? 1 : 0; }
+
 }  // namespace
 
 Variant VarBinaryOp(const Variant& ALeft, const Variant& ARight, TVarOp AOp) {
   // The common case first: addition, subtraction and multiplication of two Integer or
-  // Int64 operands, with the result type and the overflow of the rules below.
-  if (AOp <= TVarOp::opMultiply && IsPlainInteger(ALeft.VarType()) && IsPlainInteger(ARight.VarType())) {
-    const int64_t x = PlainIntegerOf(ALeft.Data()), y = PlainIntegerOf(ARight.Data());
-    int64_t res;
-    bool over = AOp == TVarOp::opAdd        ? __builtin_add_overflow(x, y, &res)
-                : AOp == TVarOp::opSubtract ? __builtin_sub_overflow(x, y, &res)
-                                            : __builtin_mul_overflow(x, y, &res);
-    if (over) Overflow();
-    return IntegerResult(res, ALeft.VarType() == varInt64 || ARight.VarType() == varInt64);
-  }
+  // Int64 operands, straight into the integer rule of the general path below.
+  if (AOp <= TVarOp::opMultiply && IsPlainInteger(ALeft.VarType()) && IsPlainInteger(ARight.VarType()))
+    return IntegerArithmetic(PlainIntegerOf(ALeft.Data()), PlainIntegerOf(ARight.Data()), AOp,
+                             ALeft.VarType() == varInt64 || ARight.VarType() == varInt64);
   if (AOp >= TVarOp::opNegate) InvalidOp();
   TVarKind l = KindOf(ALeft), r = KindOf(ARight);
   if (l == TVarKind::Other || r == TVarKind::Other || l == TVarKind::Custom || r == TVarKind::Custom) InvalidOp();
@@ -464,12 +472,7 @@ Variant VarBinaryOp(const Variant& ALeft, const Variant& ARight, TVarOp AOp) {
         if (std::isinf(res) && !std::isinf(x) && !std::isinf(y)) Overflow();
         return Variant(res);
       }
-      int64_t res;
-      bool over = AOp == TVarOp::opAdd        ? __builtin_add_overflow(a.I, b.I, &res)
-                  : AOp == TVarOp::opSubtract ? __builtin_sub_overflow(a.I, b.I, &res)
-                                              : __builtin_mul_overflow(a.I, b.I, &res);
-      if (over) Overflow();
-      return IntegerResult(res, wide);
+      return IntegerArithmetic(a.I, b.I, AOp, wide);
     }
     case TVarOp::opIntDivide:
     case TVarOp::opModulus: {
@@ -537,11 +540,9 @@ bool OrderHolds(int c, TVarOp AOp) {
 
 bool VarCompareOp(const Variant& ALeft, const Variant& ARight, TVarOp AOp) {
   if (AOp < TVarOp::opCmpEQ) InvalidOp();
-  // The common case first: two Integer or Int64 operands.
-  if (IsPlainInteger(ALeft.VarType()) && IsPlainInteger(ARight.VarType())) {
-    const int64_t x = PlainIntegerOf(ALeft.Data()), y = PlainIntegerOf(ARight.Data());
-    return OrderHolds(x < y ? -1 : x > y ? 1 : 0, AOp);
-  }
+  // The common case first: two Integer or Int64 operands, ordered as the general path does.
+  if (IsPlainInteger(ALeft.VarType()) && IsPlainInteger(ARight.VarType()))
+    return OrderHolds(IntegerOrder(PlainIntegerOf(ALeft.Data()), PlainIntegerOf(ARight.Data())), AOp);
   TVarKind l = KindOf(ALeft), r = KindOf(ARight);
   if (l == TVarKind::Custom || r == TVarKind::Custom) {
     TCustomVariantType* h = FindCustomVariantType(l == TVarKind::Custom ? ALeft.VarType() : ARight.VarType());
@@ -566,7 +567,7 @@ bool VarCompareOp(const Variant& ALeft, const Variant& ARight, TVarOp AOp) {
   } else {
     TVarNumber a = NumberOf(ALeft), b = NumberOf(ARight);
     if (!a.IsFloat && !b.IsFloat) {
-      c = a.I < b.I ? -1 : a.I > b.I ? 1 : 0;
+      c = IntegerOrder(a.I, b.I);
     } else {
       double x = a.AsDouble(), y = b.AsDouble();
       if (std::isnan(x) || std::isnan(y)) return AOp == TVarOp::opCmpNE;

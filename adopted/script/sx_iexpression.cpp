@@ -115,42 +115,50 @@ Variant Binary(TsxExpressionNode* ANode, TVarOp AOp) {
 
 }  // namespace
 
-bool TsxOperatorNode::IntegerOperands(int32_t& ALeft, int32_t& ARight) {
-  const Variant* l = FLeft ? FLeft->Peek() : nullptr;
-  if (!l || l->VarType() != varInteger) return false;
-  const Variant* r = FRight ? FRight->Peek() : nullptr;
-  if (!r || r->VarType() != varInteger) return false;
-  ALeft = l->Data().VInteger;
-  ARight = r->Data().VInteger;
-  return true;
+// Both operands read in place as whole numbers (Integer or Int64), and not a pair of
+// enumeration operands (which may be sets).
+bool TsxOperatorNode::IntegerOperands(const Variant*& ALeft, const Variant*& ARight) {
+  auto whole = [](const Variant* AValue) {
+    return AValue && (AValue->VarType() == varInteger || AValue->VarType() == varInt64);
+  };
+  ALeft = FLeft ? FLeft->Peek() : nullptr;
+  if (!whole(ALeft)) return false;
+  ARight = FRight ? FRight->Peek() : nullptr;
+  return whole(ARight) && !(FLeft->Typ() == fvtEnum && FRight->Typ() == fvtEnum);
 }
 
-bool TsxOperatorNode::BooleanInPlace(bool& AResult) {
-  // Constants and plain variables are never set nodes, but two operands of an
-  // enumeration type may still be sets.
-  int32_t a, b;
-  if (FOp < opGreat || FOp > opEq || !IntegerOperands(a, b) || (FLeft->Typ() == fvtEnum && FRight->Typ() == fvtEnum))
-    return false;
-  switch (FOp) {
-    case opGreat: AResult = a > b; break;
-    case opLess: AResult = a < b; break;
-    case opLessEq: AResult = a <= b; break;
-    case opGreatEq: AResult = a >= b; break;
-    case opNonEq: AResult = a != b; break;
-    default: AResult = a == b; break;
+namespace {
+
+TVarOp ComparisonOf(TsxOperatorType AOp) {
+  switch (AOp) {
+    case opGreat: return TVarOp::opCmpGT;
+    case opLess: return TVarOp::opCmpLT;
+    case opLessEq: return TVarOp::opCmpLE;
+    case opGreatEq: return TVarOp::opCmpGE;
+    case opNonEq: return TVarOp::opCmpNE;
+    default: return TVarOp::opCmpEQ;
   }
+}
+
+}  // namespace
+
+// The shortcut of the comparisons: operands read in place go straight to the variant
+// comparison, without copies.
+bool TsxOperatorNode::BooleanInPlace(bool& AResult) {
+  const Variant *l, *r;
+  if (FOp < opGreat || FOp > opEq || !IntegerOperands(l, r)) return false;
+  AResult = VarCompareOp(*l, *r, ComparisonOf(FOp));
   return true;
 }
 
 Variant TsxOperatorNode::GetValue() {
-  // Two Integer operands read in place: the comparisons, and the arithmetic of the
-  // variant rules (an Int64 when the result leaves 32 bits).
+  // Whole-number operands read in place: the comparisons and the arithmetic go straight
+  // to the variant operations, without copies.
   if (bool holds; BooleanInPlace(holds)) return Variant(holds);
-  int32_t a, b;
-  if ((FOp == opPlus || FOp == opMinus || FOp == opMul) && IntegerOperands(a, b) &&
-      !(FLeft->Typ() == fvtEnum && FRight->Typ() == fvtEnum)) {
-    const int64_t result = FOp == opPlus ? int64_t(a) + b : FOp == opMinus ? int64_t(a) - b : int64_t(a) * b;
-    return result >= INT32_MIN && result <= INT32_MAX ? Variant(static_cast<int>(result)) : Variant(result);
+  const Variant *l, *r;
+  if ((FOp == opPlus || FOp == opMinus || FOp == opMul) && IntegerOperands(l, r)) {
+    const TVarOp arithmetic = FOp == opPlus ? TVarOp::opAdd : FOp == opMinus ? TVarOp::opSubtract : TVarOp::opMultiply;
+    return VarBinaryOp(*l, *r, arithmetic);
   }
   // Whether the operands are sets is asked only by the operators that have a set meaning.
   auto sets = [this] { return CFxSetOperations::CanProcess(FLeft, FRight); };

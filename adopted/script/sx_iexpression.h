@@ -29,7 +29,7 @@ class TsxExpressionNode : public TsxCustomVariable {
   // without a hook); nil when it has to be computed.
   const Variant* Peek() { return fPeekItem ? PeekValue(fPeekItem, fPeekAccess) : nullptr; }
   // The node's value as a Boolean when it is computed in place (a comparison of two
-  // Integer operands read in place); false when it has to come from GetValue.
+  // whole-number operands read in place); false when it has to come from GetValue.
   virtual bool BooleanInPlace(bool& AResult) { return false; }
 
  protected:
@@ -85,8 +85,8 @@ class TsxOperatorNode : public TsxExpressionNode {
   bool OptimizeBool() const { return FOptimizeBool; }
 
  private:
-  // Both operands read in place as Integer values.
-  bool IntegerOperands(int32_t& ALeft, int32_t& ARight);
+  // Both operands read in place as whole numbers, not a pair of enumeration operands.
+  bool IntegerOperands(const Variant*& ALeft, const Variant*& ARight);
 
  protected:
   friend class TsxExpression;

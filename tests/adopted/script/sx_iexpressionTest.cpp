@@ -22,9 +22,13 @@ TsxDesignator* VarDesignator(TsxScript* AScript, TsxCustomVariable* AVar) {
 
 // Builds an expression from tokens: numbers and quoted texts are constants, names of the
 // given variables are designators, anything else is an operator.
+// The tokens are added while the expression's source position is APos, as the builder
+// sets it from the intermediate code.
 std::unique_ptr<TsxExpression> Build(TsxScript* AScript, std::initializer_list<Variant> ATokens,
-                                     std::initializer_list<TsxCustomVariable*> AVars = {}) {
+                                     std::initializer_list<TsxCustomVariable*> AVars = {},
+                                     const String& APos = String()) {
   auto e = std::make_unique<TsxExpression>(AScript);
+  e->SetSourcePos(APos);
   for (const Variant& t : ATokens) {
     if (t.VarType() == varUString) {
       String s = t.AsString();
@@ -113,10 +117,8 @@ TEST(ScriptExpressions, FinalizeTypes) {
       {{u"'a", u"+", 1}, fvtString, false},
   };
   for (const Row& r : rows) {
-    auto e = Build(script.get(), r.tokens);
-    e->SetSourcePos(u"3:9");
-    // The position of the operator node is the one current when it was added.
-    for (TsxExpressionNode* n = e->Root(); n; n = n->Left()) n->SetSourcePos(u"3:9");
+    // The failure names the position current when the operator was added.
+    auto e = Build(script.get(), r.tokens, {}, u"3:9");
     String failed = e->Finalize();
     EXPECT_EQ(failed.empty(), r.fits) << int(r.type);
     if (r.fits) {
