@@ -636,6 +636,104 @@ TEST_F(Pipeline, TextJoiningIsNotAnAddAssignment) {
   EXPECT_EQ(script->GetVariables(u"n").AsInteger(), 3);  // not a text on the left: the addition
 }
 
+// Pieces of hand-made intermediate code.
+std::string ILNum(int AValue) { return "<number text=\"" + std::to_string(AValue) + "\"/>"; }
+std::string ILName(const std::string& AName) { return "<dsgn><node text=\"" + AName + "\"/></dsgn>"; }
+std::string ILOp(const std::string& AOp) { return "<op text=\"" + AOp + "\"/>"; }
+std::string ILExpr(const std::string& AParts) { return "<expr>" + AParts + "</expr>"; }
+std::string ILAssign(const std::string& AName, const std::string& AExpr) {
+  return "<assignstmt pos=\"1:1\">" + ILName(AName) + ILExpr(AExpr) + "</assignstmt>";
+}
+std::string ILVar(const std::string& AName, const std::string& AType) {
+  return "<var><ident text=\"" + AName + "\"/><type text=\"" + AType + "\"/></var>";
+}
+
+// What the builder makes of the statement and declaration elements, shown by what the
+// program computes.
+TEST_F(Pipeline, IntermediateCodeBuildsWhatItSays) {
+  struct TCase {
+    const char* What;
+    std::string Program;
+    std::vector<std::pair<const char16_t*, int>> Expected;
+  };
+  const std::string r = ILVar("r", "Integer") + ILVar("n", "Integer") + ILVar("i", "Integer");
+  const std::string init5 = "<init>" + ILExpr(ILNum(5)) + "</init>";
+  const std::string init4 = "<init>" + ILExpr(ILNum(4)) + "</init>";
+  const TCase cases[] = {
+      {"type-first: the initialiser goes to the name it follows",
+       "<var><type text=\"Integer\"/><ident text=\"a\"/>" + init5 + "<ident text=\"b\"/></var>",
+       {{u"a", 5}, {u"b", 0}}},
+      {"name-first: the initialiser goes to every name",
+       "<var><ident text=\"a\"/><ident text=\"b\"/><type text=\"Integer\"/>" + init5 + "</var>",
+       {{u"a", 5}, {u"b", 5}}},
+      {"return: Result, then exit",
+       r + "<function><name text=\"F\"/><type text=\"Integer\"/><return>" + ILExpr(ILNum(7)) + "</return>" +
+           ILAssign("Result", ILNum(9)) + "</function>" + ILAssign("r", ILName("F")),
+       {{u"r", 7}}},
+      {"an if with only an else branch",
+       r + "<ifstmt>" + ILExpr(ILNum(0) + ILOp("=") + ILNum(1)) + "<elsestmt>" + ILAssign("r", ILNum(3)) +
+           "</elsestmt></ifstmt>",
+       {{u"r", 3}}},
+      {"type-first parameters: only the name the initialiser follows is optional",
+       r + "<function><name text=\"G\"/><type text=\"Integer\"/><parameters><var><type text=\"Integer\"/>"
+           "<ident text=\"A\"/><ident text=\"B\"/>" + init4 + "</var></parameters>" +
+           ILAssign("Result", ILName("A") + ILOp("*") + ILNum(10) + ILOp("+") + ILName("B")) + "</function>" +
+           ILAssign("r", "<dsgn><node text=\"G\"/>" + ILExpr(ILNum(1)) + ILExpr(ILNum(2)) + "</dsgn>") +
+           ILAssign("n", "<dsgn><node text=\"G\"/>" + ILExpr(ILNum(1)) + "</dsgn>"),
+       {{u"r", 12}, {u"n", 14}}},
+      {"name-first parameters: every name of the group is optional",
+       r + "<function><name text=\"G\"/><type text=\"Integer\"/><parameters><var><ident text=\"A\"/>"
+           "<ident text=\"B\"/><type text=\"Integer\"/>" + init4 + "</var></parameters>" +
+           ILAssign("Result", ILName("A") + ILOp("*") + ILNum(10) + ILOp("+") + ILName("B")) + "</function>" +
+           ILAssign("r", ILName("G")),
+       {{u"r", 44}}},
+      {"a Basic-style for with a step",
+       r + "<vbforstmt><ident text=\"i\"/>" + ILExpr(ILNum(1)) + ILExpr(ILNum(10)) + ILExpr(ILNum(3)) +
+           ILAssign("r", ILName("r") + ILOp("+") + ILName("i")) + "</vbforstmt>",
+       {{u"r", 22}}},
+      {"a C-style for",
+       r + "<cppforstmt>" + ILAssign("i", ILNum(0)) + ILExpr(ILName("i") + ILOp("&#60;") + ILNum(3)) +
+           ILAssign("i", ILName("i") + ILOp("+") + ILNum(1)) + ILAssign("n", ILName("n") + ILOp("+") + ILNum(1)) +
+           "</cppforstmt>",
+       {{u"n", 3}, {u"i", 3}}},
+      {"a repeat whose condition is inverted",
+       r + "<repeatstmt>" + ILAssign("n", ILName("n") + ILOp("+") + ILNum(1)) +
+           ILExpr(ILName("n") + ILOp("&#60;") + ILNum(3)) + "<inverse/></repeatstmt>",
+       {{u"n", 3}}},
+      {"a constant",
+       r + "<const><ident text=\"C\"/>" + ILExpr(ILNum(6) + ILOp("*") + ILNum(7)) + "</const>" +
+           ILAssign("r", ILName("C")),
+       {{u"r", 42}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto script = NewPascalScript();
+    ASSERT_TRUE(LoadIL(*script, c.Program)) << U(script->ErrorMsg()) << " at " << U(script->ErrorPos());
+    script->Execute();
+    for (const auto& [name, value] : c.Expected) EXPECT_EQ(script->GetVariables(name).AsInteger(), value) << U(name);
+  }
+
+  // Build errors and their messages.
+  const std::pair<std::string, const char16_t*> errors[] = {
+      {ILVar("s", "String") + "<forstmt><ident text=\"s\"/>" + ILExpr(ILNum(1)) + ILExpr(ILNum(2)) + "</forstmt>",
+       u"For loop variable must be numeric variable"},
+      {"<const><ident text=\"C\"/>" + ILExpr(ILNum(1)) + "</const>" + ILAssign("C", ILNum(2)),
+       u"Left side cannot be assigned to"},
+      {"<const><ident text=\"C\"/>" + ILExpr(ILNum(1)) + "</const><callstmt>" + ILName("C") +
+           "<modificator text=\"+\"/></callstmt>",
+       u"Left side cannot be assigned to"},
+      {ILVar("a", "Integer") + ILVar("a", "String"), u"Identifier redeclared: 'a'"},
+      {ILVar("a", "TNoSuch"), u"Unknown type: 'TNoSuch'"},
+      {ILAssign("zz", ILNum(1)), u"Undeclared identifier: 'zz'"},
+  };
+  for (const auto& [program, message] : errors) {
+    SCOPED_TRACE(program);
+    auto script = NewPascalScript();
+    EXPECT_FALSE(LoadIL(*script, program));
+    EXPECT_EQ(U(script->ErrorMsg()), U(message));
+  }
+}
+
 // Loops over integers keep the variant rules: an Integer variable that outgrows 32 bits
 // holds the Int64 sum, Int64 overflow and a text that is no number are run-time errors
 // reported once at the failing statement, and mixed operands convert as before.
