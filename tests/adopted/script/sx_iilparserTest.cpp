@@ -460,6 +460,27 @@ TEST_F(GrammarRun, UnitsAreIncludedOnceInReverseOrder) {
   EXPECT_EQ(script.ErrorUnit(), u"broken");
 }
 
+// A unit that does not parse fails the script that uses it, also when its grammar has no
+// message for the failure.
+TEST_F(GrammarRun, AUnitThatDoesNotParseFailsTheScriptWithoutAMessageToo) {
+  RegisterLanguageGrammar(u"Quiet",
+                          u"<?xml version=\"1.0\"?><g><parser><keywords><end/><uses/></keywords></parser>"
+                          u"<program><optional><usesclause/></optional><keyword text=\"end\"/></program>"
+                          u"<usesclause node=\"uses\"><keyword text=\"uses\"/><loop text=\",\"><string add=\"unit\"/>"
+                          u"</loop><char text=\";\"/></usesclause></g>");
+  TsxScript script;
+  script.SetSyntaxType(u"Quiet");
+  script.SetOnGetUnit([](TsxScript*, const String& AName, String& AText) { AText = AName == u"good" ? u"end" : u"x"; });
+  // The intermediate code ends with the grammar's types, an empty element when it has none.
+  const String il = ILOf(script, u"uses 'good'; end");
+  EXPECT_NE(il.find(u"</uses><types/></program>"), String::npos) << U(il);
+  EXPECT_EQ(script.ErrorUnit(), u"");
+  EXPECT_EQ(ILOf(script, u"uses 'bad'; end"), u"");
+  EXPECT_EQ(script.ErrorUnit(), u"bad");
+  EXPECT_EQ(script.ErrorMsg(), u"");
+  UnregisterLanguageGrammar(u"Quiet");
+}
+
 TEST_F(GrammarRun, UnitFilesAreReadOnlyInsideTheIncludeFolders) {
   nx_test::TTempFolder folder;
   std::ofstream(folder.Native() + "helper.pas")
