@@ -481,6 +481,31 @@ TEST_F(GrammarRun, AUnitThatDoesNotParseFailsTheScriptWithoutAMessageToo) {
   UnregisterLanguageGrammar(u"Quiet");
 }
 
+// A uses clause that does not match includes nothing, even when another alternative then
+// takes the same words.
+TEST_F(GrammarRun, AUsesClauseThatDoesNotMatchIncludesNothing) {
+  RegisterLanguageGrammar(u"Either",
+                          u"<?xml version=\"1.0\"?><g><parser><keywords><end/><uses/></keywords></parser>"
+                          u"<program><optionalswitch><usesclause/><sequence><keyword text=\"uses\"/>"
+                          u"<string add=\"name\"/></sequence></optionalswitch><keyword text=\"end\"/></program>"
+                          u"<usesclause node=\"uses\"><keyword text=\"uses\"/><loop text=\",\"><string add=\"unit\"/>"
+                          u"</loop><char text=\";\"/></usesclause></g>");
+  TsxScript script;
+  script.SetSyntaxType(u"Either");
+  std::vector<String> asked;
+  script.SetOnGetUnit([&](TsxScript*, const String& AName, String& AText) {
+    asked.push_back(AName);
+    AText = u"end";
+  });
+  const String il = ILOf(script, u"uses 'a' end");
+  EXPECT_NE(il, u"");
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(il.find(u"<uses"), String::npos) << U(il);
+  EXPECT_NE(ILOf(script, u"uses 'a'; end"), u"");
+  EXPECT_EQ(asked, std::vector<String>{u"a"});
+  UnregisterLanguageGrammar(u"Either");
+}
+
 TEST_F(GrammarRun, UnitFilesAreReadOnlyInsideTheIncludeFolders) {
   nx_test::TTempFolder folder;
   std::ofstream(folder.Native() + "helper.pas")
