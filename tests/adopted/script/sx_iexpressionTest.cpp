@@ -186,6 +186,16 @@ TEST(ScriptExpressions, SetsInAndRanges) {
     x.SetValue(Variant(value));
     EXPECT_EQ(in->GetValue().AsBoolean(), inside) << value;
   }
+  // A set held as its bit mask answers membership too; an array whose low bound is above 0
+  // is scanned from that bound.
+  arr.SetValue(Variant(0b1010));
+  for (auto [value, inside] : std::vector<std::pair<int, bool>>{{1, true}, {2, false}, {3, true}, {70, false}}) {
+    x.SetValue(Variant(value));
+    EXPECT_EQ(in->GetValue().AsBoolean(), inside) << value;
+  }
+  arr.SetValue(VarArrayOf({Variant(7), Variant(8)}, 5));
+  x.SetValue(Variant(8));
+  EXPECT_TRUE(in->GetValue().AsBoolean());
   auto withSet = std::make_unique<TsxExpression>(script.get());
   withSet->AddDesignator(VarDesignator(script.get(), &x));
   withSet->AddOperator(u"in");
