@@ -115,51 +115,52 @@ Variant Binary(TsxExpressionNode* ANode, TVarOp AOp) {
 
 }  // namespace
 
-// Both operands read in place as whole numbers (Integer or Int64), and not a pair of
-// enumeration operands (which may be sets).
-bool TsxOperatorNode::IntegerOperands(const Variant*& ALeft, const Variant*& ARight) {
-  auto whole = [](const Variant* AValue) {
-    return AValue && (AValue->VarType() == varInteger || AValue->VarType() == varInt64);
-  };
-  ALeft = FLeft ? FLeft->Peek() : nullptr;
-  if (!whole(ALeft)) return false;
-  ARight = FRight ? FRight->Peek() : nullptr;
-  return whole(ARight) && !(FLeft->Typ() == fvtEnum && FRight->Typ() == fvtEnum);
-}
-
-namespace {
-
-TVarOp ComparisonOf(TsxOperatorType AOp) {
-  switch (AOp) {
-    case opGreat: return TVarOp::opCmpGT;
-    case opLess: return TVarOp::opCmpLT;
-    case opLessEq: return TVarOp::opCmpLE;
-    case opGreatEq: return TVarOp::opCmpGE;
-    case opNonEq: return TVarOp::opCmpNE;
-    default: return TVarOp::opCmpEQ;
+TsxOperatorNode::TsxOperatorNode(TsxOperatorType Op) : FOp(Op) {
+  auto rule = [this](TIntegerRule ARule, TVarOp AOp) { fIntegerRule = ARule, fVarOp = AOp; };
+  switch (Op) {
+    case opGreat: rule(TIntegerRule::kCompare, TVarOp::opCmpGT); break;
+    case opLess: rule(TIntegerRule::kCompare, TVarOp::opCmpLT); break;
+    case opLessEq: rule(TIntegerRule::kCompare, TVarOp::opCmpLE); break;
+    case opGreatEq: rule(TIntegerRule::kCompare, TVarOp::opCmpGE); break;
+    case opNonEq: rule(TIntegerRule::kCompare, TVarOp::opCmpNE); break;
+    case opEq: rule(TIntegerRule::kCompare, TVarOp::opCmpEQ); break;
+    case opPlus: rule(TIntegerRule::kArith, TVarOp::opAdd); break;
+    case opMinus: rule(TIntegerRule::kArith, TVarOp::opSubtract); break;
+    case opMul: rule(TIntegerRule::kArith, TVarOp::opMultiply); break;
+    default: break;
   }
 }
 
-}  // namespace
+bool TsxOperatorNode::IntegerOperands(int32_t& ALeft, int32_t& ARight) {
+  const Variant* l = FLeft ? FLeft->Peek() : nullptr;
+  if (!l || l->VarType() != varInteger) return false;
+  const Variant* r = FRight ? FRight->Peek() : nullptr;
+  if (!r || r->VarType() != varInteger) return false;
+  ALeft = l->Data().VInteger;
+  ARight = r->Data().VInteger;
+  return true;
+}
 
-// The shortcut of the comparisons: operands read in place go straight to the variant
-// comparison, without copies.
 bool TsxOperatorNode::BooleanInPlace(bool& AResult) {
-  const Variant *l, *r;
-  if (FOp < opGreat || FOp > opEq || !IntegerOperands(l, r)) return false;
-  AResult = VarCompareOp(*l, *r, ComparisonOf(FOp));
+  // Constants and plain variables are never set nodes, but two operands of an
+  // enumeration type may still be sets.
+  int32_t a, b;
+  if (fIntegerRule != TIntegerRule::kCompare || !IntegerOperands(a, b) ||
+      (FLeft->Typ() == fvtEnum && FRight->Typ() == fvtEnum))
+    return false;
+  AResult = VarIntegerCompare(fVarOp, a, b);
   return true;
 }
 
 Variant TsxOperatorNode::GetValue() {
-  // Whole-number operands read in place: the comparisons and the arithmetic go straight
-  // to the variant operations, without copies.
+  // Two Integer operands read in place take the integer rules of the variant operators
+  // directly: the comparisons, and +, - and * (an Int64 when the result leaves 32 bits).
   if (bool holds; BooleanInPlace(holds)) return Variant(holds);
-  const Variant *l, *r;
-  if ((FOp == opPlus || FOp == opMinus || FOp == opMul) && IntegerOperands(l, r)) {
-    const TVarOp arithmetic = FOp == opPlus ? TVarOp::opAdd : FOp == opMinus ? TVarOp::opSubtract : TVarOp::opMultiply;
-    return VarBinaryOp(*l, *r, arithmetic);
-  }
+  int32_t a, b;
+  if (int64_t result; fIntegerRule == TIntegerRule::kArith && IntegerOperands(a, b) &&
+                      !(FLeft->Typ() == fvtEnum && FRight->Typ() == fvtEnum) &&
+                      VarIntegerArith(fVarOp, a, b, result))
+    return VarIntegerResult(result, false);
   // Whether the operands are sets is asked only by the operators that have a set meaning.
   auto sets = [this] { return CFxSetOperations::CanProcess(FLeft, FRight); };
   switch (FOp) {

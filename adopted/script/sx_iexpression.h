@@ -29,7 +29,7 @@ class TsxExpressionNode : public TsxCustomVariable {
   // without a hook); nil when it has to be computed.
   const Variant* Peek() { return fPeekItem ? PeekValue(fPeekItem, fPeekAccess) : nullptr; }
   // The node's value as a Boolean when it is computed in place (a comparison of two
-  // whole-number operands read in place); false when it has to come from GetValue.
+  // Integer operands read in place); false when it has to come from GetValue.
   virtual bool BooleanInPlace(bool& AResult) { return false; }
 
  protected:
@@ -77,7 +77,7 @@ class TsxSetNode : public TsxOperandNode {
 
 class TsxOperatorNode : public TsxExpressionNode {
  public:
-  explicit TsxOperatorNode(TsxOperatorType Op) : FOp(Op) {}
+  explicit TsxOperatorNode(TsxOperatorType Op);
   Integer Priority() const override;
   Variant GetValue() override;
   bool BooleanInPlace(bool& AResult) override;
@@ -85,8 +85,14 @@ class TsxOperatorNode : public TsxExpressionNode {
   bool OptimizeBool() const { return FOptimizeBool; }
 
  private:
-  // Both operands read in place as whole numbers, not a pair of enumeration operands.
-  bool IntegerOperands(const Variant*& ALeft, const Variant*& ARight);
+  // Both operands read in place as Integer values.
+  bool IntegerOperands(int32_t& ALeft, int32_t& ARight);
+
+  // The operators with an integer rule of the variant operators (platform/Variants):
+  // the comparisons, and +, - and *; two Integer operands take that rule in place.
+  enum class TIntegerRule : uint8_t { kNone, kCompare, kArith };
+  TIntegerRule fIntegerRule = TIntegerRule::kNone;
+  TVarOp fVarOp = TVarOp::opAdd;
 
  protected:
   friend class TsxExpression;
