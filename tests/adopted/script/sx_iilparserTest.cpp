@@ -323,6 +323,41 @@ TEST_F(Pipeline, DesignatorsOverObjects) {
   EXPECT_TRUE(nx_test::RaisesWithPart<Exception>([&] { script->Execute(); }, "Undeclared identifier: 'Later'"));
 }
 
+// Nested "with" blocks: each gets a with-variable of its own, and a name is looked for in
+// the innermost block first. After the inner block the outer one's object is read again,
+// which would be the inner one's had both shared a with-variable.
+const TsxHostClass kLeftHost{u"TLeft", &kBoxBase, nullptr};
+const TsxHostClass kRightHost{u"TRight", &kBoxBase, nullptr};
+
+TEST_F(Pipeline, NestedWithBlocksKeepTheirOwnObjects) {
+  for (bool throughIL : {false, true}) {
+    SCOPED_TRACE(throughIL ? "through the intermediate code" : "compiled");
+    auto script = NewPascalScript();
+    script->AddClass(&kBoxBase, String());
+    script->AddClass(&kLeftHost, u"TObject")->AddProperty(u"Side", u"String", [](TObject*, TsxClassRef, const String&) {
+      return Variant(String(u"left"));
+    });
+    script->AddClass(&kRightHost, u"TObject")->AddProperty(u"Side", u"String", [](TObject*, TsxClassRef, const String&) {
+      return Variant(String(u"right"));
+    });
+    ASSERT_TRUE(CompileVia(*script,
+                           u"var l: TLeft; r: TRight; inner, outer, again: String;\r\n"
+                           u"begin\r\n"
+                           u"  with l do begin\r\n"
+                           u"    with r do inner := Side;\r\n"
+                           u"    outer := Side;\r\n"
+                           u"  end;\r\n"
+                           u"  with r, l do again := Side;\r\n"
+                           u"end.",
+                           throughIL))
+        << U(script->ErrorMsg()) << " at " << U(script->ErrorPos());
+    script->Execute();
+    EXPECT_EQ(script->GetVariables(u"inner").AsString(), u"right");
+    EXPECT_EQ(script->GetVariables(u"outer").AsString(), u"left");
+    EXPECT_EQ(script->GetVariables(u"again").AsString(), u"left");
+  }
+}
+
 // The parser is the scripts' compiler only while registered: without it every compile
 // step fails with a message and nothing is built.
 TEST_F(Pipeline, CompilingNeedsTheRegisteredParser) {
