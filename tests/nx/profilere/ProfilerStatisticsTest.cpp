@@ -81,6 +81,8 @@ TEST(ProfilerCallData, HashesRecordsAndVersions) {
 
 TEST(ProfilerStatistics, CallsMinimumMaximumTextsAndMerging) {
   TProfilerFixture f;
+  // The output takes the tick rate of the profiler it is made for.
+  IntfCast<INxProfilerACeController>(f.ACe)->SetFrequency(1000000);
   TOutputGuard out(CFxProfilerOutputStatistic::New(f.Handler()));
   auto call = Call(u"BO", u"C", u"M");
   auto e = out.Stats()->NewMethodStatistics(call, ogbAreaClassMethod);
@@ -108,7 +110,7 @@ TEST(ProfilerStatistics, CallsMinimumMaximumTextsAndMerging) {
   EXPECT_THROW(IntfCast<INxMethodStatisticsInternals>(target)->Merge(nullptr), EAssertionFailed);
 
   // Texts in seconds under the thread's separators.
-  dynamic_cast<TNxCustomProfilerOutput*>(out.Output.get())->SetPerformanceFrequency(1000000);
+  EXPECT_EQ(out.Output->GetPerformanceFrequency(), 1000000);
   auto big = out.Stats()->NewMethodStatistics(call, ogbAreaClassMethod);
   for (int i = 0; i < 1500; ++i) IntfCast<INxMethodStatisticsInternals>(big)->AddCall(i == 0 ? 1234567890 - 1499 : 1, nullptr, nullptr);
   const TFormatSettings& fs = FormatSettings();
@@ -156,8 +158,8 @@ TEST(ProfilerMethodsList, GroupsSortingAndLookup) {
 
 TEST(ProfilerMethodsList, AverageSortsAsText) {
   TProfilerFixture f;
+  IntfCast<INxProfilerACeController>(f.ACe)->SetFrequency(4);
   TOutputGuard out(CFxProfilerOutputStatistic::New(f.Handler()));
-  dynamic_cast<TNxCustomProfilerOutput*>(out.Output.get())->SetPerformanceFrequency(4);
   auto x = Call(u"BO", u"C", u"x"), y = Call(u"BO", u"C", u"y");
   // Averages 9.5 s and 10.25 s: as texts "9,5..." sorts after "10,2..." (larger first).
   Replay(out, {{true, x, 0}, {false, x, 38}, {true, y, 38}, {false, y, 79}});
