@@ -5,6 +5,7 @@
 #include "adopted/script/sx_iparser.h"
 #include "nx/zud/uVariantARC.h"
 #include "platform/FormatFloat.h"
+#include "platform/TypInfo.h"
 
 #include <mutex>
 #include <set>
@@ -124,6 +125,10 @@ bool InheritsFromScriptClass(TsxClassRef AClass, const String& TypeName, TsxScri
 bool InheritsFromScriptClass(const TObject* AObject, const String& TypeName, TsxScript* Script) {
   if (!AObject || !Script) return false;
   TsxClassVariable* item = Script->FindAliasClass(AObject->ClassName());
+  // A class the script does not know: its nearest parent the script knows, among the
+  // classes the platform records for the object (its published classes, nearest first).
+  for (const TPublishedClass* c = item ? nullptr : PublishedClassOf(AObject); c && !item; c = c->Parent())
+    item = Script->FindAliasClass(c->ClassName());
   return item && InheritsFromScriptClass(item->ClassRef(), TypeName, Script);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "adopted/script/sx_iconst.h"
+#include "platform/TypInfo.h"
 #include "tests/adopted/script/ScriptTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 
@@ -135,6 +136,33 @@ TEST(ScriptTypeTools, ClassCompatibilityFollowsHostParentsAndAncestorNames) {
   // A number that is no object handed to scripts is refused, not followed.
   obj.SetValue(Variant(static_cast<int64_t>(reinterpret_cast<intptr_t>(&leafObject) + 8)));
   EXPECT_THROW(IsValueCompatible(Variant::Null(), &obj, &leafType, s, opIs), EInvalidCast);
+}
+
+// An object whose own C++ class the script does not know is taken as its nearest parent
+// class that the script knows; the parents of an object's class are those the platform
+// records for it (its published classes).
+class TOtherObj : public TLeafObj {};
+
+TEST(ScriptTypeTools, AnObjectOfAnUnknownClassCountsAsItsNearestKnownParent) {
+  NxPublishClass<TBaseObj>(u"TBaseObj");
+  NxPublishClass<TLeafObj, TBaseObj>(u"TLeafObj");
+  THierarchy h;
+  TsxScript* s = h.script.get();
+  TOtherObj other;
+  EXPECT_TRUE(InheritsFromScriptClass(&other, u"TLeafObj", s));
+  EXPECT_TRUE(InheritsFromScriptClass(&other, u"TMiddle", s));
+  EXPECT_FALSE(InheritsFromScriptClass(&other, u"TOther", s));
+  // The "is" test on such an object.
+  TsxCustomVariable& obj =
+      *s->AddVariable(u"O", u"TBaseObj", Variant(static_cast<int64_t>(reinterpret_cast<intptr_t>(&other))));
+  TsxTypeVariable leafType(u"TLeafObj", fvtClass, u"TLeafObj");
+  TsxTypeVariable middleType(u"TMiddle", fvtClass, u"TMiddle");
+  EXPECT_TRUE(IsValueCompatible(Variant::Null(), &obj, &leafType, s, opIs));
+  EXPECT_TRUE(IsValueCompatible(Variant::Null(), &obj, &middleType, s, opIs));
+  // An object whose classes the platform does not record is matched by its own name only.
+  class TUnrecorded : public TObject {};
+  TUnrecorded unrecorded;
+  EXPECT_FALSE(InheritsFromScriptClass(&unrecorded, u"TBaseObj", s));
 }
 
 // The nil rule of object parameters (the literal 0) is pinned through whole scripts in
