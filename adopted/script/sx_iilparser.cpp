@@ -118,7 +118,7 @@ void TsxILParser::SelectLanguage(const String& LangName) {
   FLangName = LangName;
   fRules.clear();
   const String grammar = GetLanguageGrammar(LangName);
-  RawByteString bytes = StringToCodePage(grammar, 0);
+  const std::string bytes = XMLTextToBytes(grammar);
   TBytesStream stream(TBytes(bytes.begin(), bytes.end()));
   FGrammar->LoadFromStream(&stream);
   FRoot = FGrammar->Root();

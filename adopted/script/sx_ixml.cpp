@@ -68,6 +68,42 @@ String DecodeXMLValue(const String& S) {
   return result;
 }
 
+std::string XMLTextToBytes(const String& AText) {
+  std::string out;
+  size_t at = 0;
+  while (at < AText.size()) {
+    const size_t open = AText.find(u'<', at);
+    out += StringToUtf8(StringView(AText).substr(at, open == String::npos ? String::npos : open - at));
+    if (open == String::npos) break;
+    out += '<';
+    at = open + 1;
+    if (AText.compare(at, 3, u"!--") == 0) {
+      // A comment runs to the first ">" right after two dashes, as the reader counts them.
+      size_t end = at + 3;
+      for (int dashes = 0; end < AText.size(); ++end) {
+        if (dashes == 2 && AText[end] == u'>') break;
+        dashes = AText[end] == u'-' && dashes < 2 ? dashes + 1 : 0;
+      }
+      out += StringToUtf8(StringView(AText).substr(at, end - at));
+      at = end;
+      continue;
+    }
+    // A tag: its name up to the first blank, its attribute text after it.
+    size_t end = AText.find_first_of(u"<>", at);
+    if (end == String::npos) end = AText.size();
+    const StringView tag = StringView(AText).substr(at, end - at);
+    const size_t blank = tag.find(u' ');
+    out += NameToBytes(String(tag.substr(0, blank)));
+    if (blank != StringView::npos) out += StringToUtf8(tag.substr(blank));
+    at = end;
+    if (at < AText.size() && AText[at] == u'>') {
+      out += '>';
+      ++at;
+    }
+  }
+  return out;
+}
+
 // ---------------------------------------------------------------------------
 // TsxXMLItem
 

@@ -690,6 +690,24 @@ TEST_F(GrammarRun, AUnitThatDoesNotParseFailsTheScriptWithoutAMessageToo) {
   UnregisterLanguageGrammar(u"Quiet");
 }
 
+// A grammar's texts outside the ASCII letters (the words its rules demand, its messages)
+// are read as they were registered; its element names travel in the ANSI code page.
+TEST_F(GrammarRun, AGrammarKeepsItsSlovakTexts) {
+  RegisterLanguageGrammar(u"Slovensky",
+                          u"<?xml version=\"1.0\"?><g><parser><keywords><koniec/></keywords>"
+                          u"<errors><eKoniec text=\"Očakáva sa slovo „koniec“\"/></errors></parser>"
+                          u"<program><keyword text=\"začiatok\" add=\"start\" addtext=\"áno\"/>"
+                          u"<keyword text=\"koniec\" err=\"eKoniec\"/></program></g>");
+  TsxScript script;
+  script.SetSyntaxType(u"Slovensky");
+  const String il = ILOf(script, u"Začiatok koniec");
+  EXPECT_NE(il.find(u"text=\"áno\""), String::npos) << U(il);
+  EXPECT_EQ(ILOf(script, u"začiatok ďalej"), u"");
+  EXPECT_EQ(script.ErrorMsg(), u"Očakáva sa slovo „koniec“");
+  EXPECT_EQ(script.ErrorPos(), u"1:10");
+  UnregisterLanguageGrammar(u"Slovensky");
+}
+
 // A uses clause that does not match includes nothing, even when another alternative then
 // takes the same words.
 TEST_F(GrammarRun, AUsesClauseThatDoesNotMatchIncludesNothing) {

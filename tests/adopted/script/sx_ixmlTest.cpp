@@ -187,6 +187,20 @@ TEST(ScriptXml, ValueCodecs) {
   EXPECT_THROW(DecodeXMLValue(u"&#99999999999;"), EConvertError);
 }
 
+// A document given as text reads as written: names through the ANSI code page, attribute
+// texts through UTF-8; a comment ends only at two dashes before ">".
+TEST(ScriptXml, DocumentTextToTheReadersBytes) {
+  TsxXMLDocument doc;
+  Load(doc, XMLTextToBytes(u"<?xml version=\"1.0\"?><koreň a=\"čaj &#60;\"><!-- ž -> <x> --><b c=\"ď 😀\"/>"
+                           u"<c/></koreň>"));
+  EXPECT_EQ(doc.Root()->Name(), u"koreň");
+  EXPECT_EQ(doc.Root()->GetProp(u"a"), u"čaj <");
+  ASSERT_EQ(doc.Root()->Count(), 2);
+  EXPECT_EQ(doc.Root()->GetItems(0)->Name(), u"b");
+  EXPECT_EQ(doc.Root()->GetItems(0)->GetProp(u"c"), u"ď 😀");
+  EXPECT_EQ(doc.Root()->GetItems(1)->Name(), u"c");
+}
+
 TEST(ScriptXml, AttributeAccessOnTheRawText) {
   TsxXMLItem item;
   item.SetText(u"a=\"1\" b=\"&#60;\" c=\"3\"");
