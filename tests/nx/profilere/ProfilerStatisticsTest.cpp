@@ -193,6 +193,30 @@ TEST(ProfilerStackOutput, NestingThreadsAndOpenCalls) {
     EXPECT_EQ(Find(out, a)->GetNumberOfCalls(), 1);
   }
   {
+    // Calls still open at the end that began after the enter of the last closed call, or
+    // in a recording without any exit, run at least to the last counter recorded; they
+    // were charged a negative time.
+    TOutputGuard out(CFxProfilerOutputStatistic::New(f.Handler()));
+    auto c = Call(u"BO", u"C", u"C", 1), d = Call(u"BO", u"C", u"D", 2);
+    Replay(out, {{true, a, 100}, {true, b, 200}, {false, b, 210}, {true, c, 300}, {true, d, 400}});
+    EXPECT_EQ(Find(out, a)->GetSpendTime(), 100);  // to the enter of the last closed call
+    EXPECT_EQ(Find(out, c)->GetSpendTime(), 100);
+    EXPECT_EQ(Find(out, d)->GetSpendTime(), 0);
+    TOutputGuard noExit(CFxProfilerOutputStatistic::New(f.Handler()));
+    Replay(noExit, {{true, a, 100}, {true, b, 250}});
+    EXPECT_EQ(Find(noExit, a)->GetSpendTime(), 150);
+    EXPECT_EQ(Find(noExit, b)->GetSpendTime(), 0);
+  }
+  {
+    // A recording that begins with exits charges them from its first counter, not from
+    // the counter's zero.
+    TOutputGuard out(CFxProfilerOutputStatistic::New(f.Handler()));
+    Replay(out, {{false, t2, 5000}, {false, a, 5030}, {true, b, 5040}, {false, b, 5050}});
+    EXPECT_EQ(Find(out, t2)->GetSpendTime(), 0);
+    EXPECT_EQ(Find(out, a)->GetSpendTime(), 30);
+    EXPECT_EQ(Find(out, b)->GetSpendTime(), 10);
+  }
+  {
     // An exit naming another method closes the innermost call all the same.
     TOutputGuard out(CFxProfilerOutputStatistic::New(f.Handler()));
     Replay(out, {{true, a, 1}, {false, b, 5}});
