@@ -4,8 +4,8 @@
 #include "adopted/script/sx_iexpression.h"
 #include "adopted/script/sx_iparser.h"
 #include "nx/zud/uVariantARC.h"
-#include "platform/FormatFloat.h"
-#include "platform/TypInfo.h"
+#include "platform/classes/TypInfo.h"
+#include "platform/runtime/FormatFloat.h"
 
 #include <mutex>
 #include <set>

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "adopted/script/sx_iconst.h"
-#include "platform/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 #include "tests/adopted/script/ScriptTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 
