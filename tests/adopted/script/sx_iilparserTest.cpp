@@ -605,6 +605,12 @@ class GrammarRun : public ScriptTest {
     if (!AScript.GetILCode(&il)) return String();
     return Utf8ToString(std::string(reinterpret_cast<const char*>(il.Bytes().data()), static_cast<size_t>(il.Size())));
   }
+  // A language of one test: registered while the guard lives.
+  struct TLanguage {
+    String Name;
+    TLanguage(const String& AName, const String& AGrammar) : Name(AName) { RegisterLanguageGrammar(AName, AGrammar); }
+    ~TLanguage() { UnregisterLanguageGrammar(Name); }
+  };
   static size_t Occurrences(const String& AText, const String& APart) {
     size_t n = 0;
     for (size_t at = AText.find(APart); at != String::npos; at = AText.find(APart, at + 1)) ++n;
@@ -672,11 +678,11 @@ TEST_F(GrammarRun, UnitsAreIncludedOnceInReverseOrder) {
 // A unit that does not parse fails the script that uses it, also when its grammar has no
 // message for the failure.
 TEST_F(GrammarRun, AUnitThatDoesNotParseFailsTheScriptWithoutAMessageToo) {
-  RegisterLanguageGrammar(u"Quiet",
-                          u"<?xml version=\"1.0\"?><g><parser><keywords><end/><uses/></keywords></parser>"
-                          u"<program><optional><usesclause/></optional><keyword text=\"end\"/></program>"
-                          u"<usesclause node=\"uses\"><keyword text=\"uses\"/><loop text=\",\"><string add=\"unit\"/>"
-                          u"</loop><char text=\";\"/></usesclause></g>");
+  TLanguage language(u"Quiet",
+                     u"<?xml version=\"1.0\"?><g><parser><keywords><end/><uses/></keywords></parser>"
+                     u"<program><optional><usesclause/></optional><keyword text=\"end\"/></program>"
+                     u"<usesclause node=\"uses\"><keyword text=\"uses\"/><loop text=\",\"><string add=\"unit\"/>"
+                     u"</loop><char text=\";\"/></usesclause></g>");
   TsxScript script;
   script.SetSyntaxType(u"Quiet");
   script.SetOnGetUnit([](TsxScript*, const String& AName, String& AText) { AText = AName == u"good" ? u"end" : u"x"; });
@@ -687,17 +693,16 @@ TEST_F(GrammarRun, AUnitThatDoesNotParseFailsTheScriptWithoutAMessageToo) {
   EXPECT_EQ(ILOf(script, u"uses 'bad'; end"), u"");
   EXPECT_EQ(script.ErrorUnit(), u"bad");
   EXPECT_EQ(script.ErrorMsg(), u"");
-  UnregisterLanguageGrammar(u"Quiet");
 }
 
 // A grammar's texts outside the ASCII letters (the words its rules demand, its messages)
 // are read as they were registered; its element names travel in the ANSI code page.
 TEST_F(GrammarRun, AGrammarKeepsItsSlovakTexts) {
-  RegisterLanguageGrammar(u"Slovensky",
-                          u"<?xml version=\"1.0\"?><g><parser><keywords><koniec/></keywords>"
-                          u"<errors><eKoniec text=\"Očakáva sa slovo „koniec“\"/></errors></parser>"
-                          u"<program><keyword text=\"začiatok\" add=\"start\" addtext=\"áno\"/>"
-                          u"<keyword text=\"koniec\" err=\"eKoniec\"/></program></g>");
+  TLanguage language(u"Slovensky",
+                     u"<?xml version=\"1.0\"?><g><parser><keywords><koniec/></keywords>"
+                     u"<errors><eKoniec text=\"Očakáva sa slovo „koniec“\"/></errors></parser>"
+                     u"<program><keyword text=\"začiatok\" add=\"start\" addtext=\"áno\"/>"
+                     u"<keyword text=\"koniec\" err=\"eKoniec\"/></program></g>");
   TsxScript script;
   script.SetSyntaxType(u"Slovensky");
   const String il = ILOf(script, u"Začiatok koniec");
@@ -705,18 +710,17 @@ TEST_F(GrammarRun, AGrammarKeepsItsSlovakTexts) {
   EXPECT_EQ(ILOf(script, u"začiatok ďalej"), u"");
   EXPECT_EQ(script.ErrorMsg(), u"Očakáva sa slovo „koniec“");
   EXPECT_EQ(script.ErrorPos(), u"1:10");
-  UnregisterLanguageGrammar(u"Slovensky");
 }
 
 // A uses clause that does not match includes nothing, even when another alternative then
 // takes the same words.
 TEST_F(GrammarRun, AUsesClauseThatDoesNotMatchIncludesNothing) {
-  RegisterLanguageGrammar(u"Either",
-                          u"<?xml version=\"1.0\"?><g><parser><keywords><end/><uses/></keywords></parser>"
-                          u"<program><optionalswitch><usesclause/><sequence><keyword text=\"uses\"/>"
-                          u"<string add=\"name\"/></sequence></optionalswitch><keyword text=\"end\"/></program>"
-                          u"<usesclause node=\"uses\"><keyword text=\"uses\"/><loop text=\",\"><string add=\"unit\"/>"
-                          u"</loop><char text=\";\"/></usesclause></g>");
+  TLanguage language(u"Either",
+                     u"<?xml version=\"1.0\"?><g><parser><keywords><end/><uses/></keywords></parser>"
+                     u"<program><optionalswitch><usesclause/><sequence><keyword text=\"uses\"/>"
+                     u"<string add=\"name\"/></sequence></optionalswitch><keyword text=\"end\"/></program>"
+                     u"<usesclause node=\"uses\"><keyword text=\"uses\"/><loop text=\",\"><string add=\"unit\"/>"
+                     u"</loop><char text=\";\"/></usesclause></g>");
   TsxScript script;
   script.SetSyntaxType(u"Either");
   std::vector<String> asked;
@@ -730,7 +734,6 @@ TEST_F(GrammarRun, AUsesClauseThatDoesNotMatchIncludesNothing) {
   EXPECT_EQ(il.find(u"<uses"), String::npos) << U(il);
   EXPECT_NE(ILOf(script, u"uses 'a'; end"), u"");
   EXPECT_EQ(asked, std::vector<String>{u"a"});
-  UnregisterLanguageGrammar(u"Either");
 }
 
 TEST_F(GrammarRun, UnitFilesAreReadOnlyInsideTheIncludeFolders) {
@@ -753,12 +756,11 @@ TEST_F(GrammarRun, UnitFilesAreReadOnlyInsideTheIncludeFolders) {
 }
 
 TEST_F(GrammarRun, BadGrammarsAndRunawaySources) {
-  RegisterLanguageGrammar(u"Broken", u"<?xml version=\"1.0\"?><g><program><nosuchrule/></program></g>");
+  TLanguage language(u"Broken", u"<?xml version=\"1.0\"?><g><program><nosuchrule/></program></g>");
   TsxScript broken;
   broken.SetSyntaxType(u"Broken");
   broken.Lines()->SetText(u"x");
   EXPECT_EQ(nx_test::MessageOf<Exception>([&] { broken.Compile(); }), u"Invalid language definition");
-  UnregisterLanguageGrammar(u"Broken");
   TsxScript unknown;
   unknown.SetSyntaxType(u"Nope");
   EXPECT_EQ(nx_test::MessageOf<Exception>([&] { unknown.Compile(); }), u"Language 'Nope' not found");
