@@ -107,6 +107,11 @@ TEST(ProfilerStatistics, CallsMinimumMaximumTextsAndMerging) {
   EXPECT_EQ(target->GetNumberOfCalls(), 5);
   EXPECT_EQ(target->GetMinCall(), 2);
   EXPECT_EQ(target->GetMaxCall(), 9);
+  // An entry without calls (as a profile file may hold) has no shortest call to give.
+  auto empty = out.Stats()->NewMethodStatistics(call, ogbAreaClassMethod);
+  IntfCast<INxMethodStatisticsInternals>(target)->Merge(empty);
+  EXPECT_EQ(target->GetNumberOfCalls(), 5);
+  EXPECT_EQ(target->GetMinCall(), 2);
   EXPECT_THROW(IntfCast<INxMethodStatisticsInternals>(target)->Merge(nullptr), EAssertionFailed);
 
   // Texts in seconds under the thread's separators.
@@ -117,7 +122,7 @@ TEST(ProfilerStatistics, CallsMinimumMaximumTextsAndMerging) {
   const String thousands(1, fs.ThousandSeparator), decimal(1, fs.DecimalSeparator);
   EXPECT_EQ(big->GetSpendTimeText(), u"1" + thousands + u"234" + decimal + u"567890");
   EXPECT_EQ(big->GetNumberOfCallsText(), u"1" + thousands + u"500");
-  for (auto* d : {e.get(), target.get(), source.get(), big.get()}) IntfCast<INxDisposable>(TIntfPtr<INxMethodStatistics>(d))->Dispose();
+  for (auto* d : {e.get(), target.get(), source.get(), empty.get(), big.get()}) IntfCast<INxDisposable>(TIntfPtr<INxMethodStatistics>(d))->Dispose();
 }
 
 TEST(ProfilerMethodsList, GroupsSortingAndLookup) {
