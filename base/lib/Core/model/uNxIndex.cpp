@@ -33,7 +33,11 @@ void TNxIndex::SetAllowDuplicates(bool AValue) {
 
 void TNxIndex::SetKeyDataType(TNxKeyDataType AValue) {
   NX_ASSERT(fBuilding == 0 && !fBuilded, u"The key data type of a built index cannot change");
-  fStrIndex->SetKeyDataType(AValue);
+  // The key list has no comparison of its own for these two: currency keys compare as
+  // numbers (whole, like every numeric key), keys of no type as texts.
+  const TNxKeyDataType compareAs = AValue == ktCurrency ? ktFloat : (AValue == ktUnknown ? ktString : AValue);
+  fStrIndex->SetKeyDataType(compareAs);
+  fKeyDataType = AValue;
 }
 
 void TNxIndex::BeginBuild() {
@@ -45,10 +49,13 @@ void TNxIndex::BeginBuild() {
 void TNxIndex::EndBuild() {
   NX_ASSERT(!fBuilded, u"The index is built already");
   NX_ASSERT(fBuilding > 0, u"No build of the index is open");
-  if (--fBuilding == 0) {
+  // The outermost build counts as ended only once DoEndBuild is through: one that fails
+  // there leaves the build open (with the duplicates it switched on), for Clear to end.
+  if (fBuilding == 1) {
     DoEndBuild();
     fBuilded = true;
   }
+  --fBuilding;
 }
 
 void TNxIndex::DoBeginBuild() {

@@ -59,7 +59,8 @@ class TNxIndex : public TObject {
   // Moves the pair to ANewKey; False (and nothing added) when the pair is not there.
   bool ChangeKey(const String& AKey, NativeInt ADataRef, const String& ANewKey);
   // Empties the index and returns it to the not-built state; also ends a build that
-  // failed part-way, so a new build can follow.
+  // failed part-way (its depth back to 0, its duplicates setting put back), so that a
+  // new build can follow: the package rebuilds its indexes after a failed build.
   void Clear();
   // Exact search (first of equal keys); asserts that the index is built.
   bool SeekKey(const String& AKey, NativeInt& ADataRef);
@@ -79,8 +80,9 @@ class TNxIndex : public TObject {
   bool AllowDuplicates() const;
   // Not while building.
   void SetAllowDuplicates(bool AValue);
-  TNxKeyDataType KeyDataType() const { return fStrIndex->GetKeyDataType(); }
-  // Not while building, nor once built.
+  TNxKeyDataType KeyDataType() const { return fKeyDataType; }
+  // Not while building, nor once built. Currency keys compare as floats, keys of
+  // ktUnknown as texts (ktString).
   void SetKeyDataType(TNxKeyDataType AValue);
   bool Builded() const { return fBuilded; }
   void SetCapacity(Integer ACapacity) { fStrIndex->SetCapacity(ACapacity); }
@@ -101,5 +103,6 @@ class TNxIndex : public TObject {
   bool fAllowDuplicates = true;
   bool fBuilded = false;
   Integer fBuilding = 0;
+  TNxKeyDataType fKeyDataType = ktString;
   TIndexPosition fPosition;
 };

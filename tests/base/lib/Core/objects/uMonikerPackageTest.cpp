@@ -209,6 +209,72 @@ TEST_F(MonikerPackage, ADuplicateObjectIdRaises3306AndKeepsTheEarlierEntry) {
   EXPECT_EQ(Seek(fPackage->GetIndex(2), u"1"), 0);
 }
 
+// A wait window that refuses, once, the first call whose text starts with a given text.
+class TFailingWaitWin : public TRecordingWaitWin {
+ public:
+  explicit TFailingWaitWin(std::string APrefix) : fPrefix(std::move(APrefix)) {}
+  void Start(const String& ACaption, const String& AText, Integer AMax, Integer ATimeOut) override {
+    Refuse(AText);
+    TRecordingWaitWin::Start(ACaption, AText, AMax, ATimeOut);
+  }
+  void SetText(const String& AText) override {
+    Refuse(AText);
+    TRecordingWaitWin::SetText(AText);
+  }
+
+ private:
+  void Refuse(const String& AText) {
+    if (fPrefix.empty() || Utf8Of(AText).rfind(fPrefix, 0) != 0) return;
+    fPrefix.clear();
+    throw Exception(u"wait window closed");
+  }
+  std::string fPrefix;
+};
+
+TEST_F(MonikerPackage, AnIndexBuildThatFailedBuildsAgainAndStillRefusesDuplicateIds) {
+  // The build fails while the keys are read (the build is open) or when the sort
+  // begins (the last EndBuild has been called).
+  for (const char* failAt : {"Načítanie dát kľúča - Primárny kľúč - 2", "Triedim kľúč"}) {
+    TOwnedPtr<TNxMonikerPackage> package(NxCreate<TNxMonikerPackage>());
+    auto* wait = new TFailingWaitWin(failAt);
+    TIntfPtr<INxWaitWinObject> waitWin(wait);
+    package->SetWaitWin(waitWin);
+    package->Add(u"A000000001");
+    package->Add(u"A000000002");
+    EXPECT_THROW(package->RebuildIndexes(), Exception) << failAt;
+    EXPECT_EQ(wait->Depth, 0) << failAt;
+    TNxPackageIndex* ids = package->GetIndex(0);  // built anew
+    ASSERT_TRUE(ids->Builded()) << failAt;
+    EXPECT_EQ(Seek(ids, u"A000000002"), 1) << failAt;
+    EXPECT_EQ(ErrorCodeOf([&] { package->Add(u"A000000001"); }), 3306) << failAt;
+    EXPECT_EQ(ids->Count(), 2) << failAt;
+  }
+}
+
+TEST_F(MonikerPackage, KeysOfCurrencyAndUnknownTypeAreIndexed) {
+  // A currency key compares as a number; a key without a type as text.
+  fPackage->KeysDefinition()->GetKeyDescriptions()->Add(Key(u"PRICE", u"Cena", ktCurrency));
+  fPackage->KeysDefinition()->GetKeyDescriptions()->Add(Key(u"NOTE", u"Poznámka", ktUnknown));
+  fPackage->Add({u"A000000001", u"10,5", u"b"}, 0);
+  fPackage->Add({u"A000000002", u"9", u"A"}, 0);
+  fPackage->Add({u"A000000003", u"100", u"c"}, 0);
+  fPackage->RebuildIndexes();
+  EXPECT_EQ(fPackage->GetIndex(1)->KeyDataType(), ktCurrency);
+  EXPECT_EQ(fPackage->GetIndex(2)->KeyDataType(), ktUnknown);
+  auto order = [&](Integer AIndex) {
+    std::vector<NativeInt> cookies;
+    fPackage->GetIndex(AIndex)->Iterate([&](String&, NativeInt& ref, const void*, Integer) { cookies.push_back(ref); },
+                                        false, nullptr);
+    return cookies;
+  };
+  EXPECT_EQ(order(1), (std::vector<NativeInt>{1, 0, 2}));  // 9, 10,5, 100
+  EXPECT_EQ(order(2), (std::vector<NativeInt>{1, 0, 2}));  // A, b, c
+  String found;
+  NativeInt ref = -1;
+  EXPECT_TRUE(fPackage->GetIndex(1)->SeekKeyEx(u"10", found, ref, TNxSeekFlags{sfApprox, sfPartial}));
+  EXPECT_EQ(found, u"10,5");  // whole numbers: the next greater one
+}
+
 TEST_F(MonikerPackage, IndexesAreBuiltOnFirstUseAndFollowEveryChange) {
   AddKeys();
   fPackage->SetDescription(u"Partneri");
