@@ -94,7 +94,11 @@ void TNxPackageIndex::Build() {
     for (Integer cookie = fPackage->GetFirstCookie(); cookie >= 0; cookie = fPackage->GetNextCookie(cookie)) {
       ++n;
       if (n % cIndexProgressStep == 0) fPackage->WaitWinChangeText(SNxPackageIndexLoadingCount, {IndexName(), n});
-      AddKey(TNxMonikerPackage::IndexKeyOf(fPackage->fDataList[size_t(cookie)].get(), fKeyIndex), cookie);
+      // An item without this key is in no key index (as one added while indexed): its
+      // key comes in with its keys, and a delete finds nothing to leave behind.
+      const TNxPackageItem* item = fPackage->fDataList[size_t(cookie)].get();
+      if (fKeyIndex == 0 || size_t(fKeyIndex) <= item->Keys().size())
+        AddKey(TNxMonikerPackage::IndexKeyOf(item, fKeyIndex), cookie);
     }
     fPackage->WaitWinChangeText(SNxPackageIndexLoadingCount, {IndexName(), n});
     EndBuild();

@@ -433,6 +433,32 @@ TEST_F(MonikerPackage, KeysComeFromTheObjectAndFollowItsChanges) {
   }
 }
 
+TEST_F(MonikerPackage, ItemsThatHadNoKeysWhenAKeyIndexWasBuiltLeaveNoStaleEntries) {
+  AddKeys();
+  TIntfPtr<TTestBusinessObject> object = AddObject(u"A000000001");
+  object->SetNamedValue(u"NAME", u"Eva");
+  object->SetNamedValue(u"NUM", u"12");
+  for (const char16_t* oid : {u"A000000001", u"A000000002", u"A000000003"}) fPackage->Add(String(oid));
+  fPackage->RebuildIndexes();
+  TNxPackageIndex* names = fPackage->GetIndex(1);  // built while no item has keys
+  // The keys an index holds for one cookie.
+  auto keysOf = [&](Integer ACookie) {
+    std::vector<String> keys;
+    names->Iterate([&](String& k, NativeInt& ref, const void*, Integer) { if (ref == ACookie) keys.push_back(k); },
+                   false, nullptr);
+    return keys;
+  };
+  fPackage->PopulateKeys(0, false);
+  EXPECT_EQ(keysOf(0), std::vector<String>{u"Eva"});
+  fPackage->SetKey(1, 0, u"Adam");
+  EXPECT_EQ(keysOf(1), std::vector<String>{u"Adam"});
+  fPackage->Delete(2);
+  EXPECT_TRUE(keysOf(2).empty());  // a deleted item is found by no key
+  NativeInt ref = -1;
+  EXPECT_FALSE(names->SeekKey(u"", ref));
+  EXPECT_EQ(names->Count(), 2);
+}
+
 TEST_F(MonikerPackage, AnAddedMonikerBringsItsKeysAndAFailedOneLeavesNothing) {
   AddKeys();
   fPackage->RebuildIndexes();
