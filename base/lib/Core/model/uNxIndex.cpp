@@ -93,7 +93,13 @@ bool TNxIndex::DeleteKey(const String& AKey, NativeInt ADataRef) {
 
 bool TNxIndex::ChangeKey(const String& AKey, NativeInt ADataRef, const String& ANewKey) {
   if (!DeleteKey(AKey, ADataRef)) return false;
-  AddKey(ANewKey, ADataRef);
+  try {
+    AddKey(ANewKey, ADataRef);
+  } catch (...) {
+    // A new key the index refuses (a duplicate) leaves the pair as it was.
+    fStrIndex->AddData(AKey, ADataRef);
+    throw;
+  }
   return true;
 }
 

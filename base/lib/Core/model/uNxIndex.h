@@ -56,7 +56,8 @@ class TNxIndex : public TObject {
   // Removes the pair (under rejected duplicates: the entry of the key, whatever its
   // reference); True when an entry went. The store must have been sorted.
   bool DeleteKey(const String& AKey, NativeInt ADataRef);
-  // Moves the pair to ANewKey; False (and nothing added) when the pair is not there.
+  // Moves the pair to ANewKey; False (and nothing added) when the pair is not there. A
+  // new key the index refuses raises and leaves the pair under its old key.
   bool ChangeKey(const String& AKey, NativeInt ADataRef, const String& ANewKey);
   // Empties the index and returns it to the not-built state; also ends a build that
   // failed part-way (its depth back to 0, its duplicates setting put back), so that a

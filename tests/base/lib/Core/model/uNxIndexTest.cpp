@@ -150,6 +150,9 @@ TEST(NxIndex, DeletesAndKeyChanges) {
   EXPECT_FALSE(unique.AllowDuplicates());
   EXPECT_THROW(unique.AddKey(u"k", 5), Exception);  // the duplicate is refused
   EXPECT_EQ(unique.Count(), 2);
+  // A change to a taken key is refused whole: the pair keeps its old key.
+  EXPECT_THROW(unique.ChangeKey(u"L", 2, u"K"), Exception);
+  EXPECT_EQ(Entries(unique), (std::vector<Pair>{{u"K", 1}, {u"L", 2}}));
   EXPECT_TRUE(unique.DeleteKey(u"K", 77));  // whatever its reference
   EXPECT_EQ(Entries(unique), (std::vector<Pair>{{u"L", 2}}));
 }

@@ -459,6 +459,27 @@ TEST_F(MonikerPackage, ItemsThatHadNoKeysWhenAKeyIndexWasBuiltLeaveNoStaleEntrie
   EXPECT_EQ(names->Count(), 2);
 }
 
+TEST_F(MonikerPackage, AnIdOrUniqueKeyChangedToOneTakenRaises3306AndKeepsTheOldEntry) {
+  AddKeys();
+  fPackage->RebuildIndexes();
+  fPackage->Add({u"A000000001", u"Eva", u"1"}, 0);
+  fPackage->Add({u"A000000002", u"Ján", u"2"}, 0);
+  TNxPackageIndex* numbers = fPackage->GetIndex(2);  // NUM is unique
+  EXPECT_EQ(ErrorCodeOf([&] { fPackage->SetOID(1, u"A000000001"); }), 3306);
+  EXPECT_EQ(fPackage->GetOID(1), u"A000000002");
+  EXPECT_EQ(Seek(fPackage->GetIndex(0), u"A000000002"), 1);  // still found by its id
+  EXPECT_EQ(Seek(fPackage->GetIndex(0), u"A000000001"), 0);
+  EXPECT_EQ(ErrorCodeOf([&] { fPackage->SetKey(1, 1, u"1"); }), 3306);
+  EXPECT_EQ(fPackage->GetKey(1, 1), u"2");
+  EXPECT_EQ(Seek(numbers, u"2"), 1);
+  EXPECT_EQ(Seek(numbers, u"1"), 0);
+  // A delete after the refusals leaves no entry of the item behind.
+  fPackage->Delete(1);
+  EXPECT_EQ(Seek(fPackage->GetIndex(0), u"A000000002"), -1);
+  EXPECT_EQ(Seek(numbers, u"2"), -1);
+  EXPECT_EQ(Seek(fPackage->GetIndex(1), u"Ján"), -1);
+}
+
 TEST_F(MonikerPackage, AnAddedMonikerBringsItsKeysAndAFailedOneLeavesNothing) {
   AddKeys();
   fPackage->RebuildIndexes();
