@@ -444,19 +444,44 @@ void TNxMonikerPackage::DoPopulateKeys(Integer ACookie, bool ANew, TIndexUndo* A
   for (const String& key : item->Keys()) keys.Add(key);
   const TIntfPtr<INxBusinessObject> object = HostGiven(HostGiven(GetMoniker(ACookie))->GetBusinessObject());
   object->PopulateKeys(&keys, fKeysDefinition);
-  if (fIndexed)
-    for (Integer k = 0; k < keys.Count(); ++k) {
-      TNxPackageIndex* index = ActiveKeyIndex(k);
-      if (!index) continue;
-      const bool had = k < item->KeyCount();
-      if (ANew || !had) {
-        index->AddKey(keys[k], ACookie);
-        if (AUndo) AUndo->fEntries.emplace_back(index, keys[k]);
-      } else if (item->Keys()[size_t(k)] != keys[k]) {
-        // A pair the index lacks is entered rather than lost.
-        if (!index->ChangeKey(item->Keys()[size_t(k)], ACookie, keys[k])) index->AddKey(keys[k], ACookie);
+  if (fIndexed) {
+    // What this call changed, so that a key an index refuses leaves every index as it was.
+    struct TChange {
+      TNxPackageIndex* fIndex;
+      bool fAdded;
+      String fOld, fNew;
+    };
+    std::vector<TChange> changes;
+    try {
+      for (Integer k = 0; k < keys.Count(); ++k) {
+        TNxPackageIndex* index = ActiveKeyIndex(k);
+        if (!index) continue;
+        const bool had = k < item->KeyCount();
+        if (ANew || !had) {
+          index->AddKey(keys[k], ACookie);
+          changes.push_back({index, true, String(), keys[k]});
+        } else if (item->Keys()[size_t(k)] != keys[k]) {
+          // A pair the index lacks is entered rather than lost.
+          if (index->ChangeKey(item->Keys()[size_t(k)], ACookie, keys[k]))
+            changes.push_back({index, false, item->Keys()[size_t(k)], keys[k]});
+          else {
+            index->AddKey(keys[k], ACookie);
+            changes.push_back({index, true, String(), keys[k]});
+          }
+        }
       }
+    } catch (...) {
+      for (auto it = changes.rbegin(); it != changes.rend(); ++it)
+        if (it->fAdded)
+          it->fIndex->DeleteKey(it->fNew, ACookie);
+        else
+          it->fIndex->ChangeKey(it->fNew, ACookie, it->fOld);
+      throw;
     }
+    if (AUndo)
+      for (const TChange& change : changes)
+        if (change.fAdded) AUndo->fEntries.emplace_back(change.fIndex, change.fNew);
+  }
   item->SetKeyCount(keys.Count());
   for (Integer k = 0; k < keys.Count(); ++k) item->SetKey(k, keys[k]);
 }

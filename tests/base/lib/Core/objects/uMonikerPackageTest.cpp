@@ -480,6 +480,25 @@ TEST_F(MonikerPackage, AnIdOrUniqueKeyChangedToOneTakenRaises3306AndKeepsTheOldE
   EXPECT_EQ(Seek(fPackage->GetIndex(1), u"Ján"), -1);
 }
 
+TEST_F(MonikerPackage, KeysThatAUniqueIndexRefusesLeaveEveryIndexAsItWas) {
+  AddKeys();
+  AddObject(u"A000000002")->SetNamedValue(u"NAME", u"Zora");
+  fApp->Objects[u"A000000002"]->SetNamedValue(u"NUM", u"1");  // taken by the first item
+  fPackage->RebuildIndexes();
+  fPackage->Add({u"A000000001", u"Eva", u"1"}, 0);
+  const Integer cookie = fPackage->Add({u"A000000002", u"Ján", u"2"}, 0);
+  TNxPackageIndex* names = fPackage->GetIndex(1);
+  TNxPackageIndex* numbers = fPackage->GetIndex(2);
+  EXPECT_EQ(ErrorCodeOf([&] { fPackage->PopulateKeys(cookie, false); }), 3306);
+  EXPECT_EQ(fPackage->GetKey(cookie, 0), u"Ján");
+  EXPECT_EQ(Seek(names, u"Ján"), cookie);
+  EXPECT_EQ(Seek(names, u"Zora"), -1);
+  EXPECT_EQ(Seek(numbers, u"2"), cookie);
+  fPackage->Delete(cookie);
+  EXPECT_EQ(names->Count(), 1);
+  EXPECT_EQ(numbers->Count(), 1);
+}
+
 TEST_F(MonikerPackage, AnAddedMonikerBringsItsKeysAndAFailedOneLeavesNothing) {
   AddKeys();
   fPackage->RebuildIndexes();
