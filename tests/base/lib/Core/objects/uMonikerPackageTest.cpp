@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 #include "base/lib/Core/objects/uMonikerStandaloneData.h"
 #include "base/lib/Core/objects/uPackageDataCollection.h"
@@ -497,6 +498,85 @@ TEST_F(MonikerPackage, KeysThatAUniqueIndexRefusesLeaveEveryIndexAsItWas) {
   fPackage->Delete(cookie);
   EXPECT_EQ(names->Count(), 1);
   EXPECT_EQ(numbers->Count(), 1);
+}
+
+TEST_F(MonikerPackage, RandomisedChangesKeepEveryActiveIndexInStepWithTheItems) {
+  fPackage->KeysDefinition()->GetKeyDescriptions()->Add(Key(u"NAME", u"Meno", ktASCIIString));
+  std::mt19937 rnd(8161);
+  auto pick = [&](int AFrom, int ATo) { return std::uniform_int_distribution<int>(AFrom, ATo)(rnd); };
+  // The items as the package should hold them: cookie to id and key (none for an item
+  // added without keys).
+  struct TModelItem {
+    String oid;
+    bool hasKey;
+    String key;
+  };
+  std::map<Integer, TModelItem> model;
+  bool namesActive = false;
+  int nextId = 0;
+  auto newId = [&] { return u"A" + Format(u"%.9d", {Integer(nextId++)}); };
+  auto randomName = [&] { return String(1, char16_t(u'a' + pick(0, 3))); };
+  using TEntries = std::vector<std::pair<String, NativeInt>>;
+  auto entriesOf = [](TNxPackageIndex* AIndex) {
+    TEntries r;
+    AIndex->Iterate([&](String& k, NativeInt& ref, const void*, Integer) { r.emplace_back(k, ref); }, false, nullptr);
+    std::sort(r.begin(), r.end());
+    return r;
+  };
+  auto validCookie = [&] {
+    auto it = model.begin();
+    std::advance(it, pick(0, int(model.size()) - 1));
+    return it->first;
+  };
+  for (int step = 0; step < 600; ++step) {
+    const int op = pick(0, 9);
+    if (op <= 2) {
+      const String oid = newId();
+      if (op == 0) {
+        model[fPackage->Add(oid)] = {oid, false, String()};
+      } else {
+        const String name = randomName();
+        model[fPackage->Add({oid, name}, 0)] = {oid, true, name};
+      }
+    } else if (op == 3 && !model.empty()) {
+      const Integer cookie = validCookie();
+      fPackage->Delete(cookie);
+      model.erase(cookie);
+    } else if (op == 4 && !model.empty()) {
+      const Integer cookie = validCookie();
+      const String name = randomName();
+      fPackage->SetKey(cookie, 0, name);
+      model[cookie].hasKey = true;
+      model[cookie].key = name;
+    } else if (op == 5 && !model.empty()) {
+      const Integer cookie = validCookie();
+      const String oid = newId();
+      fPackage->SetOID(cookie, oid);
+      model[cookie].oid = oid;
+    } else if (op == 6 && fPackage->Indexed()) {
+      fPackage->GetIndex(1);
+      namesActive = true;
+    } else if (op == 7) {
+      fPackage->RebuildIndexes();
+      namesActive = false;
+    } else if (op == 8 && pick(0, 9) == 0) {
+      fPackage->Clear();
+      model.clear();
+      namesActive = false;
+    }
+    ASSERT_EQ(fPackage->UsedItemCount(), Integer(model.size()));
+    if (!fPackage->Indexed()) continue;
+    TEntries ids, names;
+    for (const auto& [cookie, item] : model) {
+      ids.emplace_back(item.oid, cookie);
+      if (item.hasKey) names.emplace_back(item.key, cookie);
+    }
+    std::sort(ids.begin(), ids.end());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(entriesOf(fPackage->GetIndex(0)), ids) << "step " << step;
+    // The key index is looked at only while it is active: asking for it builds it.
+    if (namesActive) ASSERT_EQ(entriesOf(fPackage->GetIndex(1)), names) << "step " << step;
+  }
 }
 
 TEST_F(MonikerPackage, AnAddedMonikerBringsItsKeysAndAFailedOneLeavesNothing) {
