@@ -78,11 +78,21 @@ void TNxIndex::AddKey(const String& AKey, NativeInt ADataRef) { fStrIndex->AddDa
 bool TNxIndex::DeleteKey(const String& AKey, NativeInt ADataRef) {
   Integer index;
   if (!fStrIndex->Find(AKey, index)) return false;
+  const auto equal = [&](Integer i) { return fStrIndex->KeyCompare(fStrIndex->GetString(i), AKey) == 0; };
   if (!AllowDuplicates()) {
+    // Equal keys that a build let in (it accepts them) are told apart by the reference;
+    // without a match the key's entry goes, whatever its reference.
+    Integer first = index;
+    while (first > 0 && equal(first - 1)) --first;
+    for (Integer i = first; i < fStrIndex->GetCount() && equal(i); ++i)
+      if (fStrIndex->GetDataValue(i) == ADataRef) {
+        index = i;
+        break;
+      }
     fStrIndex->Delete(index);
     return true;
   }
-  for (Integer i = index; i < fStrIndex->GetCount() && fStrIndex->KeyCompare(fStrIndex->GetString(i), AKey) == 0; ++i) {
+  for (Integer i = index; i < fStrIndex->GetCount() && equal(i); ++i) {
     if (fStrIndex->GetDataValue(i) == ADataRef) {
       fStrIndex->Delete(i);
       return true;

@@ -54,7 +54,8 @@ class TNxIndex : public TObject {
   void EndBuild();
   virtual void AddKey(const String& AKey, NativeInt ADataRef);
   // Removes the pair (under rejected duplicates: the entry of the key, whatever its
-  // reference); True when an entry went. The store must have been sorted.
+  // reference, unless equal keys let in by a build hold the pair itself); True when an
+  // entry went. The store must have been sorted.
   bool DeleteKey(const String& AKey, NativeInt ADataRef);
   // Moves the pair to ANewKey; False (and nothing added) when the pair is not there. A
   // new key the index refuses raises and leaves the pair under its old key.

@@ -579,6 +579,28 @@ TEST_F(MonikerPackage, RandomisedChangesKeepEveryActiveIndexInStepWithTheItems) 
   }
 }
 
+TEST_F(MonikerPackage, DeletingFromAUniqueKeyIndexBuiltOverEqualKeysTakesTheItemsOwnEntry) {
+  AddKeys();
+  fPackage->RebuildIndexes();
+  // NUM is unique, but its index is built only now, over items that share a value.
+  for (const char16_t* oid : {u"A000000001", u"A000000002", u"A000000003", u"A000000004"})
+    fPackage->Add({String(oid), u"Eva", u"1"}, 0);
+  TNxPackageIndex* numbers = fPackage->GetIndex(2);
+  auto refs = [&] {
+    std::vector<NativeInt> r;
+    numbers->Iterate([&](String&, NativeInt& ref, const void*, Integer) { r.push_back(ref); }, false, nullptr);
+    std::sort(r.begin(), r.end());
+    return r;
+  };
+  ASSERT_EQ(refs(), (std::vector<NativeInt>{0, 1, 2, 3}));
+  fPackage->Delete(2);
+  EXPECT_EQ(refs(), (std::vector<NativeInt>{0, 1, 3}));
+  fPackage->Delete(0);
+  EXPECT_EQ(refs(), (std::vector<NativeInt>{1, 3}));
+  fPackage->Delete(3);
+  EXPECT_EQ(refs(), (std::vector<NativeInt>{1}));
+}
+
 TEST_F(MonikerPackage, AnAddedMonikerBringsItsKeysAndAFailedOneLeavesNothing) {
   AddKeys();
   fPackage->RebuildIndexes();
