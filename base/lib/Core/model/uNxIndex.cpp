@@ -106,8 +106,12 @@ bool TNxIndex::ChangeKey(const String& AKey, NativeInt ADataRef, const String& A
   try {
     AddKey(ANewKey, ADataRef);
   } catch (...) {
-    // A new key the index refuses (a duplicate) leaves the pair as it was.
+    // A new key the index refuses (a duplicate) leaves the pair as it was; the old key
+    // goes back also beside equal keys that a build let in.
+    const TDuplicates duplicates = fStrIndex->GetDuplicates();
+    fStrIndex->SetDuplicates(dupAccept);
     fStrIndex->AddData(AKey, ADataRef);
+    fStrIndex->SetDuplicates(duplicates);
     throw;
   }
   return true;

@@ -425,9 +425,32 @@ void TNxMonikerPackage::SetKey(Integer ACookie, Integer AKeyIndex, const String&
   const bool had = AKeyIndex < item->KeyCount();
   const String old = had ? item->Keys()[size_t(AKeyIndex)] : String();
   if (had && old == AValue) return;
-  if (fIndexed)
-    if (TNxPackageIndex* index = ActiveKeyIndex(AKeyIndex))
-      if (!had || !index->ChangeKey(old, ACookie, AValue)) index->AddKey(AValue, ACookie);
+  if (fIndexed) {
+    TNxPackageIndex* changed = nullptr;
+    std::vector<std::pair<TNxPackageIndex*, String>> added;
+    try {
+      if (TNxPackageIndex* index = ActiveKeyIndex(AKeyIndex)) {
+        // A pair the index lacks is entered rather than lost.
+        if (had && index->ChangeKey(old, ACookie, AValue)) {
+          changed = index;
+        } else {
+          index->AddKey(AValue, ACookie);
+          added.emplace_back(index, AValue);
+        }
+      }
+      // The keys before it that the item did not have yet come in empty, as a build
+      // would take them.
+      for (Integer k = item->KeyCount(); k < AKeyIndex; ++k)
+        if (TNxPackageIndex* index = ActiveKeyIndex(k)) {
+          index->AddKey(String(), ACookie);
+          added.emplace_back(index, String());
+        }
+    } catch (...) {
+      for (auto it = added.rbegin(); it != added.rend(); ++it) it->first->DeleteKey(it->second, ACookie);
+      if (changed) changed->ChangeKey(AValue, ACookie, old);
+      throw;
+    }
+  }
   if (!had) item->SetKeyCount(AKeyIndex + 1);
   item->SetKey(AKeyIndex, AValue);
 }

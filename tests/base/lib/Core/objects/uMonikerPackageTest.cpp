@@ -501,21 +501,29 @@ TEST_F(MonikerPackage, KeysThatAUniqueIndexRefusesLeaveEveryIndexAsItWas) {
 }
 
 TEST_F(MonikerPackage, RandomisedChangesKeepEveryActiveIndexInStepWithTheItems) {
-  fPackage->KeysDefinition()->GetKeyDescriptions()->Add(Key(u"NAME", u"Meno", ktASCIIString));
+  AddKeys();  // NAME, and NUM whose index refuses a value it holds already
   std::mt19937 rnd(8161);
   auto pick = [&](int AFrom, int ATo) { return std::uniform_int_distribution<int>(AFrom, ATo)(rnd); };
-  // The items as the package should hold them: cookie to id and key (none for an item
+  // The items as the package should hold them: cookie to id and keys (none for an item
   // added without keys).
   struct TModelItem {
     String oid;
-    bool hasKey;
-    String key;
+    std::vector<String> keys;
   };
   std::map<Integer, TModelItem> model;
-  bool namesActive = false;
+  bool active[3] = {false, false, false};  // the key indexes are built on first use
   int nextId = 0;
   auto newId = [&] { return u"A" + Format(u"%.9d", {Integer(nextId++)}); };
-  auto randomName = [&] { return String(1, char16_t(u'a' + pick(0, 3))); };
+  auto randomKey = [&](Integer AKey) {
+    return AKey == 0 ? String(1, char16_t(u'a' + pick(0, 3))) : IntToStr(pick(0, 5));
+  };
+  // Whether the active index of key 1 holds the value for another item than ACookie.
+  auto numberTaken = [&](const String& AValue, Integer ACookie) {
+    if (!fPackage->Indexed() || !active[2]) return false;
+    for (const auto& [cookie, item] : model)
+      if (cookie != ACookie && item.keys.size() > 1 && item.keys[1] == AValue) return true;
+    return false;
+  };
   using TEntries = std::vector<std::pair<String, NativeInt>>;
   auto entriesOf = [](TNxPackageIndex* AIndex) {
     TEntries r;
@@ -528,15 +536,19 @@ TEST_F(MonikerPackage, RandomisedChangesKeepEveryActiveIndexInStepWithTheItems) 
     std::advance(it, pick(0, int(model.size()) - 1));
     return it->first;
   };
-  for (int step = 0; step < 600; ++step) {
+  for (int step = 0; step < 1500; ++step) {
     const int op = pick(0, 9);
     if (op <= 2) {
       const String oid = newId();
       if (op == 0) {
-        model[fPackage->Add(oid)] = {oid, false, String()};
+        model[fPackage->Add(oid)] = {oid, {}};
       } else {
-        const String name = randomName();
-        model[fPackage->Add({oid, name}, 0)] = {oid, true, name};
+        const std::vector<String> keys{randomKey(0), randomKey(1)};
+        if (numberTaken(keys[1], -1)) {
+          EXPECT_EQ(ErrorCodeOf([&] { fPackage->Add({oid, keys[0], keys[1]}, 0); }), 3306) << "step " << step;
+        } else {
+          model[fPackage->Add({oid, keys[0], keys[1]}, 0)] = {oid, keys};
+        }
       }
     } else if (op == 3 && !model.empty()) {
       const Integer cookie = validCookie();
@@ -544,38 +556,58 @@ TEST_F(MonikerPackage, RandomisedChangesKeepEveryActiveIndexInStepWithTheItems) 
       model.erase(cookie);
     } else if (op == 4 && !model.empty()) {
       const Integer cookie = validCookie();
-      const String name = randomName();
-      fPackage->SetKey(cookie, 0, name);
-      model[cookie].hasKey = true;
-      model[cookie].key = name;
+      const Integer k = Integer(pick(0, 1));
+      const String value = randomKey(k);
+      std::vector<String>& keys = model[cookie].keys;
+      const bool same = Integer(keys.size()) > k && keys[size_t(k)] == value;
+      if (!same && k == 1 && numberTaken(value, cookie)) {
+        EXPECT_EQ(ErrorCodeOf([&] { fPackage->SetKey(cookie, k, value); }), 3306) << "step " << step;
+      } else {
+        fPackage->SetKey(cookie, k, value);
+        if (Integer(keys.size()) <= k) keys.resize(size_t(k) + 1);
+        keys[size_t(k)] = value;
+      }
     } else if (op == 5 && !model.empty()) {
       const Integer cookie = validCookie();
-      const String oid = newId();
-      fPackage->SetOID(cookie, oid);
-      model[cookie].oid = oid;
+      const Integer other = validCookie();
+      if (other != cookie && pick(0, 2) == 0) {  // an id another item has
+        if (fPackage->Indexed()) {
+          EXPECT_EQ(ErrorCodeOf([&] { fPackage->SetOID(cookie, model[other].oid); }), 3306) << "step " << step;
+        }
+      } else {
+        const String oid = newId();
+        fPackage->SetOID(cookie, oid);
+        model[cookie].oid = oid;
+      }
     } else if (op == 6 && fPackage->Indexed()) {
-      fPackage->GetIndex(1);
-      namesActive = true;
+      const Integer k = Integer(pick(1, 2));
+      fPackage->GetIndex(k);
+      active[k] = true;
     } else if (op == 7) {
       fPackage->RebuildIndexes();
-      namesActive = false;
+      active[1] = active[2] = false;
     } else if (op == 8 && pick(0, 9) == 0) {
       fPackage->Clear();
       model.clear();
-      namesActive = false;
+      active[1] = active[2] = false;
     }
     ASSERT_EQ(fPackage->UsedItemCount(), Integer(model.size()));
-    if (!fPackage->Indexed()) continue;
-    TEntries ids, names;
     for (const auto& [cookie, item] : model) {
-      ids.emplace_back(item.oid, cookie);
-      if (item.hasKey) names.emplace_back(item.key, cookie);
+      ASSERT_EQ(fPackage->GetOID(cookie), item.oid);
+      for (size_t k = 0; k < item.keys.size(); ++k) ASSERT_EQ(fPackage->GetKey(cookie, Integer(k)), item.keys[k]);
     }
-    std::sort(ids.begin(), ids.end());
-    std::sort(names.begin(), names.end());
-    ASSERT_EQ(entriesOf(fPackage->GetIndex(0)), ids) << "step " << step;
-    // The key index is looked at only while it is active: asking for it builds it.
-    if (namesActive) ASSERT_EQ(entriesOf(fPackage->GetIndex(1)), names) << "step " << step;
+    if (!fPackage->Indexed()) continue;
+    TEntries expected[3];
+    for (const auto& [cookie, item] : model) {
+      expected[0].emplace_back(item.oid, cookie);
+      for (size_t k = 0; k < item.keys.size(); ++k) expected[k + 1].emplace_back(item.keys[k], cookie);
+    }
+    for (Integer i = 0; i < 3; ++i) {
+      // A key index is looked at only while it is active: asking for it builds it.
+      if (i > 0 && !active[i]) continue;
+      std::sort(expected[i].begin(), expected[i].end());
+      ASSERT_EQ(entriesOf(fPackage->GetIndex(i)), expected[i]) << "index " << i << " step " << step;
+    }
   }
 }
 
