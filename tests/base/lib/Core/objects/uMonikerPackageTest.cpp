@@ -513,7 +513,11 @@ TEST_F(MonikerPackage, RandomisedChangesKeepEveryActiveIndexInStepWithTheItems) 
   std::map<Integer, TModelItem> model;
   bool active[3] = {false, false, false};  // the key indexes are built on first use
   int nextId = 0;
-  auto newId = [&] { return u"A" + Format(u"%.9d", {Integer(nextId++)}); };
+  auto newId = [&] {
+    const String oid = u"A" + Format(u"%.9d", {Integer(nextId++)});
+    AddObject(oid);  // the object behind the id, for keys populated from it
+    return oid;
+  };
   auto randomKey = [&](Integer AKey) {
     return AKey == 0 ? String(1, char16_t(u'a' + pick(0, 3))) : IntToStr(pick(0, 5));
   };
@@ -590,6 +594,19 @@ TEST_F(MonikerPackage, RandomisedChangesKeepEveryActiveIndexInStepWithTheItems) 
       fPackage->Clear();
       model.clear();
       active[1] = active[2] = false;
+    } else if (op == 9 && !model.empty()) {  // the keys come from the object
+      const Integer cookie = validCookie();
+      const std::vector<String> keys{randomKey(0), randomKey(1)};
+      TTestBusinessObject* object = fApp->Objects[model[cookie].oid].get();
+      object->SetNamedValue(u"NAME", keys[0]);
+      object->SetNamedValue(u"NUM", keys[1]);
+      const std::vector<String>& had = model[cookie].keys;
+      if (numberTaken(keys[1], cookie) && (had.size() < 2 || had[1] != keys[1])) {
+        EXPECT_EQ(ErrorCodeOf([&] { fPackage->PopulateKeys(cookie, false); }), 3306) << "step " << step;
+      } else {
+        fPackage->PopulateKeys(cookie, false);
+        model[cookie].keys = keys;
+      }
     }
     ASSERT_EQ(fPackage->UsedItemCount(), Integer(model.size()));
     for (const auto& [cookie, item] : model) {
