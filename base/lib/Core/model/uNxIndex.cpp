@@ -106,15 +106,23 @@ bool TNxIndex::ChangeKey(const String& AKey, NativeInt ADataRef, const String& A
   try {
     AddKey(ANewKey, ADataRef);
   } catch (...) {
-    // A new key the index refuses (a duplicate) leaves the pair as it was; the old key
-    // goes back also beside equal keys that a build let in.
-    const TDuplicates duplicates = fStrIndex->GetDuplicates();
-    fStrIndex->SetDuplicates(dupAccept);
-    fStrIndex->AddData(AKey, ADataRef);
-    fStrIndex->SetDuplicates(duplicates);
+    // A new key the index refuses (a duplicate) leaves the pair as it was.
+    PutBack(AKey, ADataRef);
     throw;
   }
   return true;
+}
+
+void TNxIndex::UndoChangeKey(const String& ANewKey, NativeInt ADataRef, const String& AOldKey) {
+  if (DeleteKey(ANewKey, ADataRef)) PutBack(AOldKey, ADataRef);
+}
+
+void TNxIndex::PutBack(const String& AKey, NativeInt ADataRef) {
+  // The pair was there before: it goes back also beside equal keys that a build let in.
+  const TDuplicates duplicates = fStrIndex->GetDuplicates();
+  fStrIndex->SetDuplicates(dupAccept);
+  fStrIndex->AddData(AKey, ADataRef);
+  fStrIndex->SetDuplicates(duplicates);
 }
 
 void TNxIndex::Clear() {

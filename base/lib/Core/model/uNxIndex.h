@@ -60,6 +60,9 @@ class TNxIndex : public TObject {
   // Moves the pair to ANewKey; False (and nothing added) when the pair is not there. A
   // new key the index refuses raises and leaves the pair under its old key.
   bool ChangeKey(const String& AKey, NativeInt ADataRef, const String& ANewKey);
+  // Takes a ChangeKey back: the pair returns to AOldKey, also where a build let in equal
+  // keys that the index would now refuse.
+  void UndoChangeKey(const String& ANewKey, NativeInt ADataRef, const String& AOldKey);
   // Empties the index and returns it to the not-built state; also ends a build that
   // failed part-way (its depth back to 0, its duplicates setting put back), so that a
   // new build can follow: the package rebuilds its indexes after a failed build.
@@ -98,6 +101,8 @@ class TNxIndex : public TObject {
  private:
   // Puts back the duplicates setting saved when the build began.
   void RestoreDuplicates();
+  // Adds a pair that was in the index before, whatever the duplicates setting.
+  void PutBack(const String& AKey, NativeInt ADataRef);
   bool Entry(Integer AIndex, String& AKey, NativeInt& ADataRef);
   static bool NotFound(String* AKey, NativeInt& ADataRef);
 

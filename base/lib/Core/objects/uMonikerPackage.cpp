@@ -447,7 +447,7 @@ void TNxMonikerPackage::SetKey(Integer ACookie, Integer AKeyIndex, const String&
         }
     } catch (...) {
       for (auto it = added.rbegin(); it != added.rend(); ++it) it->first->DeleteKey(it->second, ACookie);
-      if (changed) changed->ChangeKey(AValue, ACookie, old);
+      if (changed) changed->UndoChangeKey(AValue, ACookie, old);
       throw;
     }
   }
@@ -498,7 +498,7 @@ void TNxMonikerPackage::DoPopulateKeys(Integer ACookie, bool ANew, TIndexUndo* A
         if (it->fAdded)
           it->fIndex->DeleteKey(it->fNew, ACookie);
         else
-          it->fIndex->ChangeKey(it->fNew, ACookie, it->fOld);
+          it->fIndex->UndoChangeKey(it->fNew, ACookie, it->fOld);
       throw;
     }
     if (AUndo)

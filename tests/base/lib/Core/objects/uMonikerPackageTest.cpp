@@ -650,6 +650,26 @@ TEST_F(MonikerPackage, DeletingFromAUniqueKeyIndexBuiltOverEqualKeysTakesTheItem
   EXPECT_EQ(refs(), (std::vector<NativeInt>{1}));
 }
 
+TEST_F(MonikerPackage, ARefusedKeyPutsBackAnEarlierKeyThatABuildLetInTwice) {
+  fPackage->KeysDefinition()->GetKeyDescriptions()->Add(Key(u"CODE", u"Kód", ktString, true));
+  fPackage->KeysDefinition()->GetKeyDescriptions()->Add(Key(u"NUM", u"Číslo", ktInteger, true));
+  AddObject(u"A000000002")->SetNamedValue(u"CODE", u"b");
+  fApp->Objects[u"A000000002"]->SetNamedValue(u"NUM", u"3");  // taken by the third item
+  fPackage->RebuildIndexes();
+  fPackage->Add({u"A000000001", u"a", u"1"}, 0);
+  const Integer cookie = fPackage->Add({u"A000000002", u"a", u"2"}, 0);  // the same code
+  fPackage->Add({u"A000000003", u"c", u"3"}, 0);
+  TNxPackageIndex* codes = fPackage->GetIndex(1);  // built over both "a"
+  fPackage->GetIndex(2);
+  EXPECT_EQ(ErrorCodeOf([&] { fPackage->PopulateKeys(cookie, false); }), 3306);
+  std::vector<std::pair<String, NativeInt>> entries;
+  codes->Iterate([&](String& k, NativeInt& ref, const void*, Integer) { entries.emplace_back(k, ref); }, false,
+                 nullptr);
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::pair<String, NativeInt>>{{u"a", 0}, {u"a", cookie}, {u"c", 2}}));
+  EXPECT_EQ(fPackage->GetKey(cookie, 0), u"a");
+}
+
 TEST_F(MonikerPackage, AnAddedMonikerBringsItsKeysAndAFailedOneLeavesNothing) {
   AddKeys();
   fPackage->RebuildIndexes();
