@@ -124,6 +124,9 @@ void TNxRepository::CloseKey() {
 }
 
 bool TNxRepository::CloseStorage() {
+  // An unknown path stays unknown: only the storage knows where it stands now, and a
+  // guessed "\" would skip the next opening of the top.
+  if (fCachedKey.empty()) return fStorage->CloseStorage();
   const bool result = fCachedKey == u"\\" ? true : fStorage->CloseStorage();
   const String path = WithoutTrailingBackslashes(fCachedKey);
   const size_t cut = path.rfind(u'\\');
