@@ -1363,6 +1363,12 @@ void TDomAttr::SetNodeValue(const String& value) {
 
 void TDomAttr::SetPrefix(const String& value) {
   if (IsReadonly()) throw ENo_Modification_Allowed_Err(kNoModification);
+  // An attribute of the plain kind has no prefix and no local part: its name is all it
+  // has, and no prefix may take it away.
+  if (!IsNamespaceNode()) {
+    if (value.empty()) return;
+    throw ENamespace_Err(kNamespaceError);
+  }
   if (value.empty()) {
     Rename(String(), fName->localName);
     return;
@@ -1769,6 +1775,9 @@ void TDomElement::SetPrefix(const String& value) {
     if (!IsXmlName(value)) throw EInvalid_Character_Err(kInvalidCharacter);
     if (!IsXmlNCName(value)) throw ENamespace_Err(kNamespaceError);
   }
+  // An element of the plain kind (no namespace name, so only the empty prefix gets
+  // here) has no local part: its tag name stays.
+  if (!IsNamespaceNode()) return;
   // A renamed node has a record of its own.
   auto renamed = std::make_unique<TDomName>(*fName);
   renamed->prefix = value;

@@ -149,6 +149,7 @@ TEST_F(Documents, AttributeNormalizationWithoutDtd) {
       {u"&#xD800;", u"", ET_INVALID_CHAR_REF},
       {u"&amp", u"", ET_UNCLOSED_ENTITY_REF},
       {u"&#10;", u"\n", ET_NONE},  // a character reference keeps its character
+      {u"a\r\nb\rc&amp;\r\n", u"a b c& ", ET_NONE},  // line ends are read as one line feed
   };
   for (const auto& c : cases) {
     String out = u"junk";

@@ -744,6 +744,19 @@ TEST_F(DomNodes, PrefixWrites) {
   auto* text = NxCreate<TDomText>(doc);
   text->SetPrefix(u"ignored");
   EXPECT_EQ(text->Prefix(), u"");
+  // Elements and attributes of the plain kind have no local part: a prefix written on
+  // them never takes their name away.
+  TDomElement* plain = El(u"plain");
+  plain->SetPrefix(u"");
+  EXPECT_EQ(plain->NodeName(), u"plain");
+  EXPECT_TRUE(RaisesWith<ENamespace_Err>([&] { plain->SetPrefix(u"p"); }, "Namespace error."));
+  TDomAttr* pa = TDomAttr::Create(doc, u"pa", true);
+  plain->SetAttributeNode(pa);
+  pa->SetPrefix(u"");
+  EXPECT_TRUE(RaisesWith<ENamespace_Err>([&] { pa->SetPrefix(u"p"); }, "Namespace error."));
+  EXPECT_EQ(pa->NodeName(), u"pa");
+  EXPECT_EQ(pa->Prefix(), u"");
+  EXPECT_EQ(plain->GetAttributeNode(u"pa"), pa);
 }
 
 TEST_F(DomNodes, NormalizeMergesTextRuns) {
@@ -845,20 +858,25 @@ TEST_F(DomNodes, ManyAttributesByName) {
   EXPECT_EQ(e->GetAttributeNode(u"a10000")->NodeValue(), u"back");
   EXPECT_EQ(e->GetAttributeNode(u"a10001")->NodeValue(), u"v10001");
 
-  // Renames: a plain attribute's node name follows its prefix. Two attributes that
-  // come to share a name are found in list order, whatever the order of renaming.
-  TDomAttr* a20 = e->GetAttributeNode(u"a20");
-  TDomAttr* a30 = e->GetAttributeNode(u"a30");
+  // Renames: a map that looks its items up by node name follows a prefix written on
+  // one of them (a namespace-aware attribute in a plain element's map; a plain
+  // attribute has no prefix to write). Two attributes that come to share a name are
+  // found in list order, whatever the order of renaming.
+  TDomElement* mixed = TDomElement::Create(docNS, u"mixed");
+  for (int i = 0; i < 100; ++i)
+    mixed->SetAttributeNode(TDomAttr::CreateNS(docNS, u"urn:x", Num(u"q", i) + u":a", true));
+  TDomAttr* a20 = mixed->GetAttributeNode(u"q20:a");
+  TDomAttr* a30 = mixed->GetAttributeNode(u"q30:a");
   a30->SetPrefix(u"p");
   a20->SetPrefix(u"p");
-  EXPECT_EQ(e->GetAttributeNode(u"a20"), nullptr);
-  EXPECT_EQ(e->GetAttributeNode(u"p:"), a20);
-  EXPECT_EQ(e->GetAttributeNode(u"p:"), FirstByWalk(e, u"p:"));
-  e->RemoveAttributeNode(a20);
-  EXPECT_EQ(e->GetAttributeNode(u"p:"), a30);
+  EXPECT_EQ(mixed->GetAttributeNode(u"q20:a"), nullptr);
+  EXPECT_EQ(mixed->GetAttributeNode(u"p:a"), a20);
+  EXPECT_EQ(mixed->GetAttributeNode(u"p:a"), FirstByWalk(mixed, u"p:a"));
+  mixed->RemoveAttributeNode(a20);
+  EXPECT_EQ(mixed->GetAttributeNode(u"p:a"), a30);
   a30->SetPrefix(u"");
-  EXPECT_EQ(e->GetAttributeNode(u"p:"), nullptr);
-  EXPECT_EQ(e->GetAttributeNode(u""), a30);
+  EXPECT_EQ(mixed->GetAttributeNode(u"p:a"), nullptr);
+  EXPECT_EQ(mixed->GetAttributeNode(u"a"), a30);
 
   // Freeing attributes takes them out of the map.
   TObject::Free(e->GetAttributeNode(u"a5"));

@@ -460,6 +460,8 @@ TEST_F(DtdValidation, AttributeNormalization) {
       {u"  x   y  ", AS_STRING_DATATYPE, u"  x   y  ", ET_NONE},
       {u" x\t\ny ", AS_STRING_DATATYPE, u" x  y ", ET_NONE},
       {u" x\t\ny ", AS_NMTOKENS_DATATYPE, u"x y", ET_NONE},
+      {u"x\r\ny\rz", AS_STRING_DATATYPE, u"x y z", ET_NONE},  // line ends are read as one line feed
+      {u"&e;\r\n&e;", AS_STRING_DATATYPE, u"in side in side", ET_NONE},
       {u" &#9;x ", AS_NMTOKEN_DATATYPE, u"\tx", ET_NONE},  // a tab from a reference survives
       {u"&e;", AS_STRING_DATATYPE, u"in side", ET_NONE},
       {u"[&two;]", AS_STRING_DATATYPE, u"[in sidein side]", ET_NONE},
