@@ -89,6 +89,9 @@ TDomNode* TDomCustomDocument::AppendChild(TDomNode* newChild) {
   if (!newChild) throw ENot_Supported_Err(kNotSupported);
   CheckOwnNode(newChild);
   TDomNodeType t = newChild->NodeType();
+  // The children of a fragment go in one by one under the rules below, as InsertBefore
+  // takes them: a document never gets a second element or doctype.
+  if (t == ntDocument_Fragment_Node) return InsertBefore(newChild, nullptr);
   if (t == ntElement_Node && DocumentElement()) throw EHierarchy_Request_Err(kHierarchy);
   if (t == ntDocument_Type_Decl_Node && (DocumentElement() || DoctypeDecl())) throw EHierarchy_Request_Err(kHierarchy);
   return TDomNode::AppendChild(newChild);
