@@ -413,6 +413,7 @@ void TDomCustomDocument::ClearInvalidNodeIterators() {
 
 void TDomCustomDocument::NodeFreeing(TDomNode* node) {
   for (auto& it : fCreatedNodeIterators) it->HandleNodeFreeing(node);
+  for (auto& w : fCreatedTreeWalkers) w->HandleNodeFreeing(node);
   if (fNodeWatchers.empty()) return;
   // The node's watches end here; a watcher told may take back its other ones.
   auto [from, to] = fNodeWatchers.equal_range(node);

@@ -315,7 +315,7 @@ void TDomNode::BeforeDestruction() {
   // namespace node's element may be gone already).
   TDomCustomDocument* d =
       Flag(kOwnerIsDocument) ? static_cast<TDomCustomDocument*>(Owner()) : TDomNode::OwnerDocument();
-  if (d && (d->NodeIteratorCount() || d->HasNodeWatchers())) d->NodeFreeing(this);
+  if (d && (d->NodeIteratorCount() || d->TreeWalkerCount() || d->HasNodeWatchers())) d->NodeFreeing(this);
   TDomCustomNode::BeforeDestruction();
 }
 
