@@ -495,21 +495,29 @@ bool TDomDocument::PrepareAttributes() {
 }
 
 bool TDomDocument::PrepareSubtreeAttributes(TDomNode* node) {
+  // The node and its descendants in document order, walked without recursion (trees
+  // may be deep); the attributes change, the children do not.
   bool result = true;
-  if (node->NodeType() == ntElement_Node) {
-    auto* e = static_cast<TDomElement*>(node);
-    if (e->HasAttributes()) {
-      TDomNamedNodeMap* attrs = e->Attributes();
-      for (int i = attrs->Length() - 1; i >= 0; --i) {
-        auto* a = static_cast<TDomAttr*>(attrs->Item(i));
-        if (!a->Specified()) TObject::Free(a);
+  for (TDomNode* n = node; n;) {
+    if (n->NodeType() == ntElement_Node) {
+      auto* e = static_cast<TDomElement*>(n);
+      if (e->HasAttributes()) {
+        TDomNamedNodeMap* attrs = e->Attributes();
+        for (int i = attrs->Length() - 1; i >= 0; --i) {
+          auto* a = static_cast<TDomAttr*>(attrs->Item(i));
+          if (!a->Specified()) TObject::Free(a);
+        }
       }
+      fValidationAgent->AddDefaultAttributes(e);
+      if (e->IsNamespaceNode()) result = false;
     }
-    fValidationAgent->AddDefaultAttributes(e);
-    result = !e->IsNamespaceNode();
+    if (n->HasChildNodes()) {
+      n = n->FirstChild();
+      continue;
+    }
+    while (n != node && !n->NextSibling()) n = n->ParentNode();
+    n = n == node ? nullptr : n->NextSibling();
   }
-  for (TCustomOwnedNode* c : node->Items())
-    if (!PrepareSubtreeAttributes(static_cast<TDomNode*>(c))) result = false;
   return result;
 }
 

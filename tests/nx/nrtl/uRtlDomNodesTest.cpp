@@ -1388,4 +1388,38 @@ TEST_F(DomNodes, NameTableFindsEachRecordAmongManyNamesInChangingOrders) {
   }
 }
 
+// A document nested a hundred thousand elements deep (as a parse of such a text gives):
+// the values that gather over the ancestors or the descendants come back, and nothing
+// runs out of stack.
+TEST_F(DomNodes, DeepTreesAnswerWithoutRunningOutOfStack) {
+  TDomElement* top = El(u"top");
+  doc->AppendChild(top);
+  top->SetAttribute(u"xml:base", u"http://h/a/b.xml");
+  top->SetAttribute(u"xml:lang", u"cs");
+  top->SetAttribute(u"xmlns", u"urn:d");
+  TDomElement* bottom = top;
+  for (int i = 0; i < 100000; ++i) {
+    TDomElement* c = El(u"c");
+    bottom->AppendChild(c);
+    bottom = c;
+  }
+  bottom->SetAttribute(u"xml:base", u"sub/x.xml");
+  bottom->AppendChild(Text(u"x"));
+  bottom->AppendChild(Text(u"y"));
+  TDomText* leaf = static_cast<TDomText*>(bottom->LastChild());
+
+  EXPECT_EQ(top->TextContent(), u"xy");
+  EXPECT_EQ(doc->XPathStringValue(), u"xy");
+  EXPECT_EQ(leaf->Language(), u"cs");
+  EXPECT_EQ(leaf->BaseUri(), u"http://h/a/sub/x.xml");
+  EXPECT_EQ(bottom->GetAttributeNode(u"xml:base")->BaseUri(), u"http://h/a/b.xml");
+  EXPECT_EQ(bottom->LookupNamespaceURI(u""), u"urn:d");
+  EXPECT_TRUE(bottom->HasNamespaceURI(u""));
+  EXPECT_EQ(bottom->LookupNamespaceURI(u"xml"), XML_NAMESPACE_URI);
+  EXPECT_TRUE(doc->PrepareAttributes());
+  doc->Normalize();
+  EXPECT_EQ(bottom->ChildCount(), 1);
+  EXPECT_EQ(bottom->FirstChild()->NodeValue(), u"xy");
+}
+
 }  // namespace
