@@ -289,8 +289,7 @@ void TDomCustomDocument::DoNodeRemoving(TDomNode* node) {
 
 TDomNode* TDomCustomDocument::ImportNode(TDomNode* importedNode, bool deep) {
   TDomNode* copy = DuplicateNode(importedNode, deep);
-  if (copy && importedNode->HasUserData()) importedNode->NotifyUserDataHandlers(OT_NODE_IMPORTED, importedNode, copy);
-  return copy;
+  return copy ? Imported(importedNode, copy) : nullptr;
 }
 
 namespace {
@@ -370,14 +369,49 @@ TDomNode* TDomCustomDocument::DuplicateNode(TDomNode* source, bool deep) {
     default: throw ENot_Supported_Err(kNotSupported);
   }
   TDomNodeType t = copy->NodeType();
-  if (deep && (t == ntElement_Node || t == ntDocument_Fragment_Node)) {
-    try {
-      for (TCustomOwnedNode* c : source->Items()) copy->AppendChild(ImportNode(static_cast<TDomNode*>(c), true));
-    } catch (...) {
-      TObject::Free(copy);
-      throw;
+  if (deep && (t == ntElement_Node || t == ntDocument_Fragment_Node) && source->HasChildNodes())
+    DuplicateDescendants(source, copy);
+  return copy;
+}
+
+void TDomCustomDocument::DuplicateDescendants(TDomNode* source, TDomNode* copy) {
+  // Every descendant is imported as ImportNode(child, true) would do it: copied, its own
+  // children copied into the copy, its user-data handlers told, and the copy appended.
+  // A stack of its own instead of recursion, since trees may be deep.
+  struct TFrame {
+    TDomNode* source;
+    TDomNode* copy;
+    TDomNode* next;  // the next child of source to copy
+  };
+  std::vector<TFrame> stack{{source, copy, source->FirstChild()}};
+  try {
+    while (!stack.empty()) {
+      TFrame& f = stack.back();
+      if (TDomNode* c = f.next) {
+        f.next = c->NextSibling();
+        TDomNode* cc = DuplicateNode(c, false);
+        TDomNodeType ct = cc->NodeType();
+        if ((ct == ntElement_Node || ct == ntDocument_Fragment_Node) && c->HasChildNodes()) {
+          stack.push_back({c, cc, c->FirstChild()});  // f is not used after this
+          continue;
+        }
+        stack.back().copy->AppendChild(Imported(c, cc));
+        continue;
+      }
+      TFrame done = f;
+      stack.pop_back();
+      if (!stack.empty()) stack.back().copy->AppendChild(Imported(done.source, done.copy));
     }
+  } catch (...) {
+    // The copies not yet appended go (with what was appended to them); the top one is
+    // the caller's copy, freed here as well.
+    for (auto f = stack.rbegin(); f != stack.rend(); ++f) TObject::Free(f->copy);
+    throw;
   }
+}
+
+TDomNode* TDomCustomDocument::Imported(TDomNode* source, TDomNode* copy) {
+  if (source->HasUserData()) source->NotifyUserDataHandlers(OT_NODE_IMPORTED, source, copy);
   return copy;
 }
 

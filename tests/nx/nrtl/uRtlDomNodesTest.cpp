@@ -1420,6 +1420,22 @@ TEST_F(DomNodes, DeepTreesAnswerWithoutRunningOutOfStack) {
   doc->Normalize();
   EXPECT_EQ(bottom->ChildCount(), 1);
   EXPECT_EQ(bottom->FirstChild()->NodeValue(), u"xy");
+
+  // a deep copy, its descendants' user-data handlers told in the order they are done
+  std::vector<String> told;
+  auto handler = [&](TDomOperationType op, const String& key, TObject*, TDomNode* src, TDomNode* dst) {
+    if (op != OT_NODE_DESTROYED) told.push_back(key + u":" + src->NodeName() + u">" + dst->NodeName());
+  };
+  Data data;
+  bottom->SetUserData(u"bottom", &data, handler);
+  top->FirstChild()->SetUserData(u"first", &data, handler);
+  auto* copy = static_cast<TDomElement*>(top->CloneNode(true));
+  EXPECT_EQ(copy->TextContent(), u"xy");
+  EXPECT_EQ(copy->GetAttributeLiteralValue(u"xml:lang"), u"cs");
+  EXPECT_EQ(told, (std::vector<String>{u"bottom:c>c", u"first:c>c"}));
+  bottom->SetUserData(u"bottom", nullptr, nullptr);
+  top->FirstChild()->SetUserData(u"first", nullptr, nullptr);
+  TObject::Free(copy);
 }
 
 }  // namespace
