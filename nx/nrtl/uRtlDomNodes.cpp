@@ -465,10 +465,17 @@ void TDomNode::BeforeRemove(TCustomOwnedNode* node) {
 }
 
 void TDomNode::MarkDescendantsReadOnly() {
-  for (TCustomOwnedNode* c : Items()) {
-    auto* n = static_cast<TDomNode*>(c);
+  // Every descendant in document order, walked without recursion (an entity's content
+  // may be nested deeply).
+  TDomNode* n = FirstChild();
+  while (n) {
     n->SetReadOnly(true);
-    n->MarkDescendantsReadOnly();
+    if (n->HasChildNodes()) {
+      n = n->FirstChild();
+      continue;
+    }
+    while (n != this && !n->NextSibling()) n = n->ParentNode();
+    n = n == this ? nullptr : n->NextSibling();
   }
 }
 

@@ -412,6 +412,25 @@ TEST_F(DtdValidation, EntityReferences) {
   EXPECT_FALSE(valid);
 }
 
+// An entity whose content is nested a hundred thousand elements deep: its reference in
+// the document gets the whole content, read-only to the bottom.
+TEST_F(DtdValidation, DeeplyNestedEntityContentIsExpanded) {
+  std::string open, close;
+  for (int i = 0; i < 100000; ++i) {
+    open += "<a>";
+    close += "</a>";
+  }
+  TDomDocument* d = Parse("<!DOCTYPE r [<!ENTITY e '" + open + "x" + close + "'>]><r>&e;</r>");
+  ASSERT_NE(d, nullptr);
+  TDomNode* ref = d->DocumentElement()->FirstChild();
+  ASSERT_EQ(ref->NodeType(), ntEntity_Reference_Node);
+  TDomNode* n = ref;
+  while (n->HasChildNodes()) n = n->FirstChild();
+  EXPECT_EQ(n->NodeValue(), u"x");
+  EXPECT_TRUE(n->IsReadonly());
+  EXPECT_EQ(n->Level(), 100003);
+}
+
 TEST_F(DtdValidation, ExpandEntityReferenceRebuildsChildren) {
   TDomDocument* d = Parse(R"(<!DOCTYPE a [<!ELEMENT a ANY> <!ENTITY i "<c/>"> <!ENTITY e "t<b>&i;</b>">
                              <!ENTITY bad "a</b>">]><a/>)");
