@@ -12,6 +12,12 @@
 // any text). TextHint is a grey cue shown in place of an empty text while the edit has not
 // the focus.
 //
+// The edit keeps the caret in view: a text wider than the space between the margins scrolls
+// sideways as the caret moves past either edge (typing, End, Home, the arrows, a selection),
+// and what the margins leave out is not painted. Entered otherwise than by a press of the
+// mouse on it (Tab, an accelerator, the program), the edit selects its whole text while
+// AutoSelect is on (the default); Ctrl+A selects it all. A read-only edit shows no caret.
+//
 // TCustomMaskEdit adds an edit mask: "<mask>[;<keep literals>[;<blank>]]". In the mask, '0'
 // is a required digit, '9' an optional one, 'L'/'l' a required/optional letter, 'A'/'a' a
 // required/optional letter or digit, 'C'/'c' a required/optional character; '\' takes the
@@ -77,6 +83,11 @@ class TCustomEdit : public TWinControl {
   int LeftMargin() const { return fLeftMargin; }
   int RightMargin() const { return fRightMargin; }
   bool CanUndo() const { return fHasUndo; }
+  // Entered by the keyboard or the program, the edit selects its whole text.
+  bool AutoSelect() const { return fAutoSelect; }
+  void SetAutoSelect(bool AValue) { fAutoSelect = AValue; }
+  // How far the text is scrolled to the left, in pixels (0 while it fits).
+  int ScrollOffset();
   bool NumbersOnly() const { return fNumbersOnly; }
   void SetNumbersOnly(bool AValue) { fNumbersOnly = AValue; }
   const String& TextHint() const { return fTextHint; }
@@ -132,6 +143,7 @@ class TCustomEdit : public TWinControl {
   void MouseMove(TShiftState AShift, int AX, int AY) override;
   void DoEnter() override;
   void DoExit() override;
+  void Resize() override;
   // The caret of the application follows the selection while the edit has the focus.
   void UpdateCaret();
   virtual void CreateEditCaret();
@@ -145,8 +157,12 @@ class TCustomEdit : public TWinControl {
  private:
   void SetSelInternal(int AAnchor, int ACaret);
   int TextOriginX();
-  // Where AShown starts by the alignment.
+  // Where AShown starts: by the alignment while it fits, else scrolled.
   int TextOriginX(const String& AShown);
+  // The width between the margins that shows text.
+  int TextAreaWidth() const;
+  // The scroll that brings the caret into view (and no further than the text's end).
+  void ScrollCaretIntoView();
 
   int fSelStart = 0;
   int fSelLength = 0;
@@ -166,6 +182,10 @@ class TCustomEdit : public TWinControl {
   String fUndoText;
   bool fHasUndo = false;
   bool fSelecting = false;
+  bool fAutoSelect = true;
+  // While a press of the mouse on the edit is handled (it may give the edit the focus).
+  bool fPressing = false;
+  int fScrollX = 0;
 };
 
 class TCustomMaskEdit : public TCustomEdit {

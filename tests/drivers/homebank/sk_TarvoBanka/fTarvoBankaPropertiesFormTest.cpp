@@ -8,10 +8,12 @@
 #include "nx/nvcl/uGUIFunc.Dialogs.h"
 #include "nx/nvcl/uImageListACe.h"
 #include "nx/nvcl/uNCLCheckBox.h"
+#include "nx/nvcl/uNCLButton.h"
 #include "nx/nvcl/uNCLComboBox.h"
 #include "nx/nvcl/uNCLEdit.h"
 #include "nx/nvcl/uNCLLabel.h"
 #include "nx/nvcl/uNCLPageControl.h"
+#include "nx/nvcl/uNCLStyleColors.h"
 #include "nx/nvcl/uNxDirectoryEdit.h"
 #include "nx/nvcl/uWexoStyleManagerACe.h"
 #include "nx/zud/iNxStyle.h"
@@ -21,6 +23,8 @@
 #include "platform/OwnedPtr.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
+
+#include <optional>
 
 namespace tarvo_properties_form_test {
 
@@ -32,6 +36,75 @@ class TPropertiesStyleManager : public nvcl::TNxWexoStyleManagerACe {
  public:
   String GetStylesFolder() override { return Utf8ToString(NX_OWN_STYLES_DIR) + u"/"; }
 };
+
+// The own look as the module has it: the image lists and the style manager of the root
+// context, the style read from the build's style files, and the controls reaching the named
+// colours through the context's style; undone at the end of the scope.
+class TOwnLook {
+ public:
+  TOwnLook() {
+    auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+    internals->RegisterExtension(INxImageListACe::IID,
+                                 TIntfPtr<IInterface>(static_cast<INxImageListACe*>(NxCreate<TNxImageListACe>())));
+    internals->RegisterExtension(
+        INxWexoStyleManagerACe::IID,
+        TIntfPtr<IInterface>(static_cast<INxWexoStyleManagerACe*>(NxCreate<TPropertiesStyleManager>())));
+    SetNxStyleReference(IntfCast<INxStyle>(RootAppContext()));
+    GetExtension<INxWexoStyleManagerACe>(RootAppContext())->SetStyleFromRegistry(ssWexo);
+  }
+  ~TOwnLook() {
+    SetNxStyleReference(nullptr);
+    auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+    internals->UnregisterExtension(INxWexoStyleManagerACe::IID, true);
+    internals->UnregisterExtension(INxImageListACe::IID, true);
+  }
+  TOwnLook(const TOwnLook&) = delete;
+  TOwnLook& operator=(const TOwnLook&) = delete;
+
+ private:
+  // The pictures of the edits' buttons come from the global context's image lists.
+  nvcl_test::TImageListRegistry fImages;
+};
+
+// The visible edits, combo boxes, check boxes and buttons under AParent, in no given order.
+void CollectFocusable(nx_widgets::TWinControl& AParent, std::vector<nx_widgets::TWinControl*>& AList) {
+  for (int i = 0; i < AParent.ControlCount(); ++i) {
+    auto* c = dynamic_cast<nx_widgets::TWinControl*>(AParent.Controls(i));
+    if (!c || !c->Showing()) continue;
+    if (dynamic_cast<nvcl::TNCLCustEdit*>(c) || dynamic_cast<nvcl::TNCLCustComboBox*>(c) ||
+        dynamic_cast<nvcl::TNCLCustCheckBox*>(c) || dynamic_cast<nvcl::TCustomButton*>(c))
+      AList.push_back(c);
+    else
+      CollectFocusable(*c, AList);
+  }
+}
+
+// The part of a picture of AControl's top-level window that shows the control, its frame too.
+nx_graphics::TSurface PartOf(const nx_graphics::TSurface& APicture, nx_widgets::TWinControl& AControl) {
+  const nx_graphics::TPoint client = AControl.ClientToTop(nx_graphics::TPoint{0, 0});
+  const nx_graphics::TPoint origin = AControl.ClientOrigin();
+  return APicture.Part(nx_graphics::Bounds(client.X - origin.X, client.Y - origin.Y, AControl.Width(), AControl.Height()));
+}
+
+int CountPixels(const nx_graphics::TSurface& APicture, nx_graphics::TColor AColor) {
+  const nx_graphics::TPixel pixel = nx_graphics::ColorToPixel(AColor) | nx_graphics::kOpaque;
+  int count = 0;
+  for (nx_graphics::TPixel p : APicture.Pixels()) count += (p | nx_graphics::kOpaque) == pixel;
+  return count;
+}
+
+// Whether the picture of the edit's window shows the caret: a column of the caret's colour, as
+// high as the caret, at its place inside the edit.
+bool CaretPainted(const nx_graphics::TSurface& APicture, nvcl::TNCLCustEdit& AEdit) {
+  const nx_widgets::TCaretState& caret = nx_widgets::Application().Caret();
+  if (!AEdit.HandleAllocated() || caret.Window != AEdit.Handle() || caret.Pos.X < 0 || caret.Pos.X >= AEdit.ClientWidth())
+    return false;
+  const nx_graphics::TPoint at = AEdit.ClientToTop(caret.Pos);
+  for (int y = at.Y; y < at.Y + caret.Height; ++y)
+    if ((APicture.Pixel(at.X, y) | nx_graphics::kOpaque) != (nx_graphics::ColorToPixel(nx_graphics::clWindowText) | nx_graphics::kOpaque))
+      return false;
+  return true;
+}
 
 class TarvoPropertiesForm : public nvcl_test::NvclTest {
  protected:
@@ -333,21 +406,62 @@ TEST_F(TarvoPropertiesForm, BothPagesLookRightPlainAndInTheOwnLook) {
   };
   pictures("");
 
-  // The pictures of the edits' buttons come from the global context's image lists.
-  nvcl_test::TImageListRegistry images;
-  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
-  internals->RegisterExtension(INxImageListACe::IID,
-                               TIntfPtr<IInterface>(static_cast<INxImageListACe*>(NxCreate<TNxImageListACe>())));
-  internals->RegisterExtension(
-      INxWexoStyleManagerACe::IID,
-      TIntfPtr<IInterface>(static_cast<INxWexoStyleManagerACe*>(NxCreate<TPropertiesStyleManager>())));
-  // The controls take the named colours through the context's style, as in the module.
-  SetNxStyleReference(IntfCast<INxStyle>(RootAppContext()));
-  GetExtension<INxWexoStyleManagerACe>(RootAppContext())->SetStyleFromRegistry(ssWexo);
+  TOwnLook own;
   pictures("_own_style");
-  SetNxStyleReference(nullptr);
-  internals->UnregisterExtension(INxWexoStyleManagerACe::IID, true);
-  internals->UnregisterExtension(INxImageListACe::IID, true);
+}
+
+// Tab walks the import page's controls and the buttons below: the control it reaches shows
+// that it has the focus (an edit its text selected, with the caret, and in the own look the
+// style's focused frame; the combo box its choice highlighted; a check box or button the focus
+// rectangle) and looks as before once the focus has gone on; no other control shows it. A
+// read-only edit shows no caret.
+TEST_F(TarvoPropertiesForm, TabShowsTheFocusWhereItIsAndOnlyThere) {
+  for (const bool ownLook : {false, true}) {
+    SCOPED_TRACE(ownLook ? "own look" : "plain look");
+    std::optional<TOwnLook> look;
+    if (ownLook) look.emplace();
+    fModel = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
+    TNxTarvoBankaPropertiesForm* form = NewForm();
+    std::vector<std::string> reached;
+    Run(form, [&](TNxTarvoBankaPropertiesForm& F) {
+      F.pgcMain->SetActivePage(F.tabImport);
+      F.FocusControl(F.pgcMain);
+      std::vector<nx_widgets::TWinControl*> controls;
+      CollectFocusable(F, controls);
+      const nx_graphics::TSurface before = nx_widgets::RenderToSurface(F);
+      const nx_graphics::TColor focusFrame = ownLook ? nvcl::NCLGetWEXOColor(u"acl_EditFocusFrame") : nx_graphics::clNone;
+      for (size_t step = 0; step < controls.size() + 1; ++step) {
+        TUserInput::PressKey(VK_TAB);
+        nx_widgets::TControl* focused = nx_widgets::Application().FocusedControl();
+        ASSERT_NE(focused, nullptr);
+        reached.push_back(nvcl_test::Narrow(focused->Name()));
+        const nx_graphics::TSurface picture = nx_widgets::RenderToSurface(F);
+        for (nx_widgets::TWinControl* c : controls) {
+          const std::string name = nvcl_test::Narrow(c->Name());
+          const nx_graphics::TSurface now = PartOf(picture, *c), then = PartOf(before, *c);
+          auto* edit = dynamic_cast<nvcl::TNCLCustEdit*>(c);
+          if (c == focused) {
+            // An empty read-only edit has nothing to show.
+            if (!(edit && edit->ReadOnly() && edit->Text().empty()))
+              EXPECT_FALSE(now == then) << name << " shows no focus";
+          } else if (!(c == F.btnOK && dynamic_cast<nvcl::TCustomButton*>(focused))) {
+            // (OK is the default button only while no other button has the focus.)
+            EXPECT_TRUE(now == then) << name << " looks focused while " << reached.back() << " has the focus";
+          }
+          if (edit) {
+            if (ownLook)
+              EXPECT_EQ(CountPixels(now, focusFrame) > 0, c == focused && !edit->ReadOnly()) << name << ": the focused frame";
+            EXPECT_EQ(CaretPainted(picture, *edit), c == focused && !edit->ReadOnly()) << name << ": the caret";
+          }
+        }
+      }
+      F.btnCancel->Click();
+    });
+    TObject::Free(form);
+    // The walk went round: every control once, and back to the page control.
+    EXPECT_EQ(reached.front(), "edImportPath");
+    EXPECT_EQ(reached.back(), "pgcMain");
+  }
 }
 
 }  // namespace tarvo_properties_form_test
