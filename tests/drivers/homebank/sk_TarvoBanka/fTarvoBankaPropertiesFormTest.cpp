@@ -21,6 +21,7 @@
 #include "base/lib/Core/module/uFrameUnits.h"
 #include "platform/DialogServices.h"
 #include "platform/OwnedPtr.h"
+#include "tests/nx/nvcl/GlyphShapeSupport.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 
@@ -408,6 +409,45 @@ TEST_F(TarvoPropertiesForm, BothPagesLookRightPlainAndInTheOwnLook) {
 
   TOwnLook own;
   pictures("_own_style");
+}
+
+// The buttons inside the folder edits show the browse dots (paler while the edit is
+// read-only) and the combo box its drop-down arrow, in the own look; in the plain look a folder
+// edit's button has no picture (no image list under the system style).
+TEST_F(TarvoPropertiesForm, TheButtonsOfTheFolderEditsAndTheComboBoxShowTheirGlyphs) {
+  for (const bool ownLook : {false, true}) {
+    SCOPED_TRACE(ownLook ? "own look" : "plain look");
+    std::optional<TOwnLook> look;
+    if (ownLook) look.emplace();
+    fModel = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
+    TNxTarvoBankaPropertiesForm* form = NewForm();
+    Run(form, [&](TNxTarvoBankaPropertiesForm& F) {
+      F.pgcMain->SetActivePage(F.tabImport);
+      ASSERT_TRUE(F.edStatementFileMoveToDirectory->ReadOnly());
+      const nx_graphics::TSurface picture = nx_widgets::RenderToSurface(F);
+      std::vector<nx_graphics::TPixel> inks;
+      for (nvcl::TNxDirectoryEdit* edit : {F.edImportPath, F.edStatementFileMoveToDirectory}) {
+        const nx_graphics::TSurface glyph = PartOf(picture, *edit->Button()->Glyph());
+        EXPECT_EQ(nvcl_test::GlyphShape(glyph), ownLook ? "dots" : "nothing") << nvcl_test::Narrow(edit->Name());
+        const nx_graphics::TPixel ground = glyph.Pixel(0, 0);
+        for (nx_graphics::TPixel p : glyph.Pixels())
+          if (p != ground) {
+            inks.push_back(p);
+            break;
+          }
+      }
+      if (ownLook) {
+        ASSERT_EQ(inks.size(), 2u);
+        EXPECT_NE(inks[0], inks[1]) << "the read-only edit's dots are drawn like those of the editable one";
+        // The combo box's button: the right end of the box, inside its frame.
+        const nx_graphics::TSurface box = PartOf(picture, *F.cbStatementFileAfterProcess);
+        EXPECT_EQ(nvcl_test::GlyphShape(box.Part(nx_graphics::Rect(box.Width() - 17, 2, box.Width() - 2, box.Height() - 2))),
+                  "arrow");
+      }
+      F.btnCancel->Click();
+    });
+    TObject::Free(form);
+  }
 }
 
 // Tab walks the import page's controls and the buttons below: the control it reaches shows
