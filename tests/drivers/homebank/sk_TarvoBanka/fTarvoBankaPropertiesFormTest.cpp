@@ -23,6 +23,7 @@
 #include "platform/OwnedPtr.h"
 #include "tests/nx/nvcl/GlyphShapeSupport.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
+#include "tests/nx/nvcl/OwnStyleScope.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 
 #include <optional>
@@ -33,39 +34,7 @@ namespace nvcl = nx_nvcl;
 using nx_widgets::TControl;
 using nx_widgets::TUserInput;
 
-class TPropertiesStyleManager : public nvcl::TNxWexoStyleManagerACe {
- public:
-  String GetStylesFolder() override { return Utf8ToString(NX_OWN_STYLES_DIR) + u"/"; }
-};
-
-// The own look as the module has it: the image lists and the style manager of the root
-// context, the style read from the build's style files, and the controls reaching the named
-// colours through the context's style; undone at the end of the scope.
-class TOwnLook {
- public:
-  TOwnLook() {
-    auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
-    internals->RegisterExtension(INxImageListACe::IID,
-                                 TIntfPtr<IInterface>(static_cast<INxImageListACe*>(NxCreate<TNxImageListACe>())));
-    internals->RegisterExtension(
-        INxWexoStyleManagerACe::IID,
-        TIntfPtr<IInterface>(static_cast<INxWexoStyleManagerACe*>(NxCreate<TPropertiesStyleManager>())));
-    SetNxStyleReference(IntfCast<INxStyle>(RootAppContext()));
-    GetExtension<INxWexoStyleManagerACe>(RootAppContext())->SetStyleFromRegistry(ssWexo);
-  }
-  ~TOwnLook() {
-    SetNxStyleReference(nullptr);
-    auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
-    internals->UnregisterExtension(INxWexoStyleManagerACe::IID, true);
-    internals->UnregisterExtension(INxImageListACe::IID, true);
-  }
-  TOwnLook(const TOwnLook&) = delete;
-  TOwnLook& operator=(const TOwnLook&) = delete;
-
- private:
-  // The pictures of the edits' buttons come from the global context's image lists.
-  nvcl_test::TImageListRegistry fImages;
-};
+using TOwnLook = nvcl_test::TModuleOwnLook;
 
 // The visible edits, combo boxes, check boxes and buttons under AParent, in no given order.
 void CollectFocusable(nx_widgets::TWinControl& AParent, std::vector<nx_widgets::TWinControl*>& AList) {
