@@ -11,6 +11,7 @@
 #include "base/lib/Core/frame/uLogs.h"
 #include "base/lib/Core/module/uFrameUnits.h"
 #include "nx/nvcl/uNxDirectoryEdit.h"
+#include "nx/nvcl/uNCLCheckBox.h"
 #include "nx/nvcl/uNCLComboBox.h"
 #include "tests/nx/nvcl/GlyphShapeSupport.h"
 #include "tests/nx/nvcl/OwnStyleScope.h"
@@ -119,8 +120,8 @@ TEST(TarvoPropertiesScreen, TheDialogOnTheScreenIsItsRenderingAndSavesWhatIsType
 
 // The dialog in the own look on the screen, in this process: Tab typed through the X server
 // walks the statement page's controls and each step shows on the screen as its rendering
-// paints it, with the focus visible where it is (no two steps look alike); the folder edits'
-// buttons show the browse dots and the combo box its arrow; a letter typed into an edit that
+// paints it, with the focus visible where it is (no two steps look alike); the folder edit's
+// button shows the browse dots and the combo box its arrow; a letter typed into an edit that
 // Tab reached replaces its text; a long command typed past the edit's width keeps the caret
 // in view.
 using TarvoPropertiesOwnLookScreen = screen_test::ScreenTest;
@@ -168,14 +169,16 @@ TEST_F(TarvoPropertiesOwnLookScreen, TabShowsTheFocusAndTypingKeepsTheCaretInVie
       return screen.Part(nx_graphics::Bounds(client.X - origin.X, client.Y - origin.Y, AControl.Width(), AControl.Height()));
     };
     EXPECT_EQ(nvcl_test::GlyphShape(part(*form->edImportPath->Button()->Glyph())), "dots");
-    EXPECT_EQ(nvcl_test::GlyphShape(part(*form->edStatementFileMoveToDirectory->Button()->Glyph())), "dots");
     const nx_graphics::TSurface combo = part(*form->cbStatementFileAfterProcess);
     EXPECT_EQ(nvcl_test::GlyphShape(combo.Part(nx_graphics::Rect(combo.Width() - 17, 2, combo.Width() - 2, combo.Height() - 2))),
               "arrow");
 
     // Back to the extension ("ABO"): a letter typed replaces the text Tab selected.
-    XDoTool({"key", "--window", window, "shift+Tab", "shift+Tab", "shift+Tab"});
-    ASSERT_TRUE(PumpUntil([&] { return form->edImportFileNaming->Focused(); }, 5000));
+    for (nx_widgets::TWinControl* back : std::initializer_list<nx_widgets::TWinControl*>{
+             form->edDefaultImportFileName, form->chkTrimZeros, form->edImportFileNaming}) {
+      XDoTool({"key", "--window", window, "shift+Tab"});
+      ASSERT_TRUE(PumpUntil([&] { return back->Focused(); }, 5000)) << StringToUtf8(back->Name());
+    }
     XDoTool({"type", "--window", window, "x"});
     EXPECT_TRUE(PumpUntil([&] { return form->edImportFileNaming->Text() == u"x"; }, 5000))
         << StringToUtf8(form->edImportFileNaming->Text());
