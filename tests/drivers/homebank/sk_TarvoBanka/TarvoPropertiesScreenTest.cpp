@@ -123,7 +123,7 @@ TEST(TarvoPropertiesScreen, TheDialogOnTheScreenIsItsRenderingAndSavesWhatIsType
 // paints it, with the focus visible where it is (no two steps look alike); the folder edit's
 // button shows the browse dots and the combo box its arrow; a letter typed into an edit that
 // Tab reached replaces its text; a long command typed past the edit's width keeps the caret
-// in view.
+// in view, and Ctrl+A selects it all.
 using TarvoPropertiesOwnLookScreen = screen_test::ScreenTest;
 
 TEST_F(TarvoPropertiesOwnLookScreen, TabShowsTheFocusAndTypingKeepsTheCaretInView) {
@@ -199,6 +199,10 @@ TEST_F(TarvoPropertiesOwnLookScreen, TabShowsTheFocusAndTypingKeepsTheCaretInVie
     EXPECT_EQ(typed.Pixel(at.X, at.Y + caret.Height / 2) | nx_graphics::kOpaque,
               nx_graphics::ColorToPixel(nx_graphics::clWindowText) | nx_graphics::kOpaque)
         << "the caret is not on the screen";
+    // Ctrl+A selects the whole command.
+    XDoTool({"key", "--window", window, "ctrl+a"});
+    EXPECT_TRUE(PumpUntil([&] { return form->edRunBeforeImport->SelLength() == static_cast<int>(command.size()); }, 5000));
+    EXPECT_TRUE(ScreenShowsRendering(*form, "tarvo-own-look-command-selected"));
     form->HideForm();
   }
   if (ownFrameUnits) FrameUnitsFinalization();
