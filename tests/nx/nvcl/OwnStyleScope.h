@@ -8,7 +8,6 @@
 #include "nx/nvcl/uWexoStyleManagerACe.h"
 #include "nx/zud/iNxStyle.h"
 #include "platform/IntfCast.h"
-#include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 
 namespace nvcl_test {
 
@@ -43,38 +42,17 @@ class TOwnStyleScope {
   TIntfPtr<INxApplicationContext> fBefore;
 };
 
-// The own look as the module has it while loaded: the image lists and the style manager of the
-// root context, the style read from the build's style files, the controls reaching the named
-// colours through the context's style and the named image lists through the global context;
-// undone at the end of the scope.
+// The own look as the module has it while loaded: the own style scope, and the controls
+// reaching the named colours through the root context's style; undone at the end of the scope.
 class TModuleOwnLook {
  public:
-  TModuleOwnLook() {
-    auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
-    internals->RegisterExtension(
-        INxImageListACe::IID, TIntfPtr<IInterface>(static_cast<INxImageListACe*>(NxCreate<TNxImageListACe>())));
-    internals->RegisterExtension(
-        INxWexoStyleManagerACe::IID,
-        TIntfPtr<IInterface>(static_cast<INxWexoStyleManagerACe*>(NxCreate<TOwnStylesManager>())));
-    SetNxStyleReference(IntfCast<INxStyle>(RootAppContext()));
-    GetExtension<INxWexoStyleManagerACe>(RootAppContext())->SetStyleFromRegistry(ssWexo);
-  }
-  ~TModuleOwnLook() {
-    SetNxStyleReference(nullptr);
-    auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
-    internals->UnregisterExtension(INxWexoStyleManagerACe::IID, true);
-    internals->UnregisterExtension(INxImageListACe::IID, true);
-  }
+  TModuleOwnLook() { SetNxStyleReference(IntfCast<INxStyle>(RootAppContext())); }
+  ~TModuleOwnLook() { SetNxStyleReference(nullptr); }
   TModuleOwnLook(const TModuleOwnLook&) = delete;
   TModuleOwnLook& operator=(const TModuleOwnLook&) = delete;
 
  private:
-  class TOwnStylesManager : public nx_nvcl::TNxWexoStyleManagerACe {
-   public:
-    String GetStylesFolder() override { return Utf8ToString(NX_OWN_STYLES_DIR) + u"/"; }
-  };
-  // The pictures of the edits' buttons come from the global context's image lists.
-  TImageListRegistry fImages;
+  TOwnStyleScope fScope;
 };
 
 }  // namespace nvcl_test

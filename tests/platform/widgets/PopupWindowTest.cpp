@@ -26,19 +26,41 @@ class TLogPopup : public TNoActivatePopup {
   }
 };
 
-TEST_F(PopupWindowTest, ThePopupNeverTakesActivationOrFocus) {
+// The focused control that hears where each press of the mouse went (CM_CANCELMODE).
+class TCancelModePanel : public TLogPanel {
+ public:
+  using TLogPanel::TLogPanel;
+  std::vector<TControl*> Senders;
+  void WndProc(TMessage& AMessage) override {
+    if (AMessage.Msg == CM_CANCELMODE) Senders.push_back(reinterpret_cast<TControl*>(AMessage.LParam));
+    TLogPanel::WndProc(AMessage);
+  }
+};
+
+// A form with an edit that has the focus, another control, and the edit's pop-up (hidden).
+struct TPopupOnForm {
   std::vector<std::string> log;
-  TForm form(nullptr);
-  form.SetBounds(100, 100, 240, 120);
-  TLogPanel edit(&form, &form, log, u"Edit");
-  edit.SetBounds(10, 10, 150, 24);
-  TLogPanel other(&form, &form, log, u"Other");
-  other.SetBounds(10, 50, 150, 24);
-  TLogPopup popup(&edit);
-  popup.SetParent(&edit);
-  popup.SetBounds(0, 0, 120, 60);
-  form.ShowForm();
-  edit.SetFocus();
+  TForm form{nullptr};
+  TCancelModePanel edit{&form, &form, log, u"Edit"};
+  TLogPanel other{&form, &form, log, u"Other"};
+  TLogPopup popup{&edit};
+  TPopupOnForm() {
+    form.SetBounds(100, 100, 240, 120);
+    edit.SetBounds(10, 10, 150, 24);
+    other.SetBounds(10, 50, 150, 24);
+    popup.SetParent(&edit);
+    popup.SetBounds(0, 0, 120, 60);
+    form.ShowForm();
+    edit.SetFocus();
+  }
+};
+
+TEST_F(PopupWindowTest, ThePopupNeverTakesActivationOrFocus) {
+  TPopupOnForm f;
+  TForm& form = f.form;
+  TLogPanel& edit = f.edit;
+  TLogPanel& other = f.other;
+  TLogPopup& popup = f.popup;
   EXPECT_FALSE(popup.Visible());
 
   popup.ShowAt(TPoint{110, 134});
@@ -87,37 +109,21 @@ TEST_F(PopupWindowTest, ThePopupNeverTakesActivationOrFocus) {
   EXPECT_EQ(fApp.ActiveForm(), &form);
 }
 
-// The focused control that hears where each press of the mouse went (CM_CANCELMODE).
-class TCancelModePanel : public TLogPanel {
- public:
-  using TLogPanel::TLogPanel;
-  std::vector<TControl*> Senders;
-  void WndProc(TMessage& AMessage) override {
-    if (AMessage.Msg == CM_CANCELMODE) Senders.push_back(reinterpret_cast<TControl*>(AMessage.LParam));
-    TLogPanel::WndProc(AMessage);
-  }
-};
-
 // A press of any button, in a client area or on a frame, tells the active control of the
 // active form which control was pressed, also when that control lies in a pop-up window of
 // its own; a press on a form that is not active tells nobody.
 TEST_F(PopupWindowTest, APressTellsTheActiveControlWhichControlWasPressed) {
-  std::vector<std::string> log;
-  TForm form(nullptr);
-  form.SetBounds(100, 100, 240, 120);
-  TCancelModePanel edit(&form, &form, log, u"Edit");
-  edit.SetBounds(10, 10, 150, 24);
-  TLogPanel other(&form, &form, log, u"Other");
-  other.SetBounds(10, 50, 150, 24);
+  TPopupOnForm f;
+  TForm& form = f.form;
+  TCancelModePanel& edit = f.edit;
+  TLogPanel& other = f.other;
+  TLogPopup& popup = f.popup;
   TGraphicControl mark(&form);
   mark.SetParent(&form);
   mark.SetBounds(180, 50, 40, 20);
-  TLogPopup popup(&edit);
-  popup.SetParent(&edit);
-  popup.SetBounds(0, 0, 120, 60);
   TForm second(nullptr);
   second.SetBounds(400, 100, 100, 60);
-  TLogPanel elsewhere(&second, &second, log, u"Elsewhere");
+  TLogPanel elsewhere(&second, &second, f.log, u"Elsewhere");
   elsewhere.SetBounds(10, 10, 50, 20);
   second.Show();
   form.ShowForm();

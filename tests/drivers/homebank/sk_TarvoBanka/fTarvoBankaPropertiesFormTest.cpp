@@ -34,8 +34,6 @@ namespace nvcl = nx_nvcl;
 using nx_widgets::TControl;
 using nx_widgets::TUserInput;
 
-using TOwnLook = nvcl_test::TModuleOwnLook;
-
 // The visible edits, combo boxes, check boxes and buttons under AParent, in no given order.
 void CollectFocusable(nx_widgets::TWinControl& AParent, std::vector<nx_widgets::TWinControl*>& AList) {
   for (int i = 0; i < AParent.ControlCount(); ++i) {
@@ -111,6 +109,23 @@ class TarvoPropertiesForm : public nvcl_test::NvclTest {
       AAct(*AForm);
     });
     return nvcl::ShowModalDialog(AForm, static_cast<nx_widgets::TCustomForm*>(nullptr));
+  }
+  // AAct acts on a fresh dialog showing its statement page, once plain and once in the own
+  // look (AOwnLook); the dialog is cancelled afterwards.
+  void OnImportPageInBothLooks(const std::function<void(TNxTarvoBankaPropertiesForm&, bool)>& AAct) {
+    for (const bool ownLook : {false, true}) {
+      SCOPED_TRACE(ownLook ? "own look" : "plain look");
+      std::optional<nvcl_test::TModuleOwnLook> look;
+      if (ownLook) look.emplace();
+      fModel = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
+      TNxTarvoBankaPropertiesForm* form = NewForm();
+      Run(form, [&](TNxTarvoBankaPropertiesForm& F) {
+        F.pgcMain->SetActivePage(F.tabImport);
+        AAct(F, ownLook);
+        F.btnCancel->Click();
+      });
+      TObject::Free(form);
+    }
   }
   bool fOwnFrameUnits = false;
   TIntfPtr<TNxRecordingDialogServices> fServices;
@@ -376,7 +391,7 @@ TEST_F(TarvoPropertiesForm, BothPagesLookRightPlainAndInTheOwnLook) {
   };
   pictures("");
 
-  TOwnLook own;
+  nvcl_test::TModuleOwnLook own;
   pictures("_own_style");
 }
 
@@ -384,39 +399,29 @@ TEST_F(TarvoPropertiesForm, BothPagesLookRightPlainAndInTheOwnLook) {
 // read-only) and the combo box its drop-down arrow, in the own look; in the plain look a folder
 // edit's button has no picture (no image list under the system style).
 TEST_F(TarvoPropertiesForm, TheButtonsOfTheFolderEditsAndTheComboBoxShowTheirGlyphs) {
-  for (const bool ownLook : {false, true}) {
-    SCOPED_TRACE(ownLook ? "own look" : "plain look");
-    std::optional<TOwnLook> look;
-    if (ownLook) look.emplace();
-    fModel = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
-    TNxTarvoBankaPropertiesForm* form = NewForm();
-    Run(form, [&](TNxTarvoBankaPropertiesForm& F) {
-      F.pgcMain->SetActivePage(F.tabImport);
-      ASSERT_TRUE(F.edStatementFileMoveToDirectory->ReadOnly());
-      const nx_graphics::TSurface picture = nx_widgets::RenderToSurface(F);
-      std::vector<nx_graphics::TPixel> inks;
-      for (nvcl::TNxDirectoryEdit* edit : {F.edImportPath, F.edStatementFileMoveToDirectory}) {
-        const nx_graphics::TSurface glyph = PartOf(picture, *edit->Button()->Glyph());
-        EXPECT_EQ(nvcl_test::GlyphShape(glyph), ownLook ? "dots" : "nothing") << nvcl_test::Narrow(edit->Name());
-        const nx_graphics::TPixel ground = glyph.Pixel(0, 0);
-        for (nx_graphics::TPixel p : glyph.Pixels())
-          if (p != ground) {
-            inks.push_back(p);
-            break;
-          }
-      }
-      if (ownLook) {
-        ASSERT_EQ(inks.size(), 2u);
-        EXPECT_NE(inks[0], inks[1]) << "the read-only edit's dots are drawn like those of the editable one";
-        // The combo box's button: the right end of the box, inside its frame.
-        const nx_graphics::TSurface box = PartOf(picture, *F.cbStatementFileAfterProcess);
-        EXPECT_EQ(nvcl_test::GlyphShape(box.Part(nx_graphics::Rect(box.Width() - 17, 2, box.Width() - 2, box.Height() - 2))),
-                  "arrow");
-      }
-      F.btnCancel->Click();
-    });
-    TObject::Free(form);
-  }
+  OnImportPageInBothLooks([](TNxTarvoBankaPropertiesForm& F, bool AOwnLook) {
+    ASSERT_TRUE(F.edStatementFileMoveToDirectory->ReadOnly());
+    const nx_graphics::TSurface picture = nx_widgets::RenderToSurface(F);
+    std::vector<nx_graphics::TPixel> inks;
+    for (nvcl::TNxDirectoryEdit* edit : {F.edImportPath, F.edStatementFileMoveToDirectory}) {
+      const nx_graphics::TSurface glyph = PartOf(picture, *edit->Button()->Glyph());
+      EXPECT_EQ(nvcl_test::GlyphShape(glyph), AOwnLook ? "dots" : "nothing") << nvcl_test::Narrow(edit->Name());
+      const nx_graphics::TPixel ground = glyph.Pixel(0, 0);
+      for (nx_graphics::TPixel p : glyph.Pixels())
+        if (p != ground) {
+          inks.push_back(p);
+          break;
+        }
+    }
+    if (AOwnLook) {
+      ASSERT_EQ(inks.size(), 2u);
+      EXPECT_NE(inks[0], inks[1]) << "the read-only edit's dots are drawn like those of the editable one";
+      // The combo box's button: the right end of the box, inside its frame.
+      const nx_graphics::TSurface box = PartOf(picture, *F.cbStatementFileAfterProcess);
+      EXPECT_EQ(nvcl_test::GlyphShape(box.Part(nx_graphics::Rect(box.Width() - 17, 2, box.Width() - 2, box.Height() - 2))),
+                "arrow");
+    }
+  });
 }
 
 // Tab walks the import page's controls and the buttons below: the control it reaches shows
@@ -425,52 +430,42 @@ TEST_F(TarvoPropertiesForm, TheButtonsOfTheFolderEditsAndTheComboBoxShowTheirGly
 // rectangle) and looks as before once the focus has gone on; no other control shows it. A
 // read-only edit shows no caret.
 TEST_F(TarvoPropertiesForm, TabShowsTheFocusWhereItIsAndOnlyThere) {
-  for (const bool ownLook : {false, true}) {
-    SCOPED_TRACE(ownLook ? "own look" : "plain look");
-    std::optional<TOwnLook> look;
-    if (ownLook) look.emplace();
-    fModel = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
-    TNxTarvoBankaPropertiesForm* form = NewForm();
+  OnImportPageInBothLooks([](TNxTarvoBankaPropertiesForm& F, bool AOwnLook) {
+    F.FocusControl(F.pgcMain);
+    std::vector<nx_widgets::TWinControl*> controls;
+    CollectFocusable(F, controls);
+    const nx_graphics::TSurface before = nx_widgets::RenderToSurface(F);
+    const nx_graphics::TColor focusFrame = AOwnLook ? nvcl::NCLGetWEXOColor(u"acl_EditFocusFrame") : nx_graphics::clNone;
     std::vector<std::string> reached;
-    Run(form, [&](TNxTarvoBankaPropertiesForm& F) {
-      F.pgcMain->SetActivePage(F.tabImport);
-      F.FocusControl(F.pgcMain);
-      std::vector<nx_widgets::TWinControl*> controls;
-      CollectFocusable(F, controls);
-      const nx_graphics::TSurface before = nx_widgets::RenderToSurface(F);
-      const nx_graphics::TColor focusFrame = ownLook ? nvcl::NCLGetWEXOColor(u"acl_EditFocusFrame") : nx_graphics::clNone;
-      for (size_t step = 0; step < controls.size() + 1; ++step) {
-        TUserInput::PressKey(VK_TAB);
-        nx_widgets::TControl* focused = nx_widgets::Application().FocusedControl();
-        ASSERT_NE(focused, nullptr);
-        reached.push_back(nvcl_test::Narrow(focused->Name()));
-        const nx_graphics::TSurface picture = nx_widgets::RenderToSurface(F);
-        for (nx_widgets::TWinControl* c : controls) {
-          const std::string name = nvcl_test::Narrow(c->Name());
-          const nx_graphics::TSurface now = PartOf(picture, *c), then = PartOf(before, *c);
-          auto* edit = dynamic_cast<nvcl::TNCLCustEdit*>(c);
-          if (c == focused) {
-            // An empty read-only edit has nothing to show.
-            if (!(edit && edit->ReadOnly() && edit->Text().empty()))
-              EXPECT_FALSE(now == then) << name << " shows no focus";
-          } else if (!(c == F.btnOK && dynamic_cast<nvcl::TCustomButton*>(focused))) {
-            // (OK is the default button only while no other button has the focus.)
-            EXPECT_TRUE(now == then) << name << " looks focused while " << reached.back() << " has the focus";
-          }
-          if (edit) {
-            if (ownLook)
-              EXPECT_EQ(CountPixels(now, focusFrame) > 0, c == focused && !edit->ReadOnly()) << name << ": the focused frame";
-            EXPECT_EQ(CaretPainted(picture, *edit), c == focused && !edit->ReadOnly()) << name << ": the caret";
-          }
+    for (size_t step = 0; step < controls.size() + 1; ++step) {
+      TUserInput::PressKey(VK_TAB);
+      nx_widgets::TControl* focused = nx_widgets::Application().FocusedControl();
+      ASSERT_NE(focused, nullptr);
+      reached.push_back(nvcl_test::Narrow(focused->Name()));
+      const nx_graphics::TSurface picture = nx_widgets::RenderToSurface(F);
+      for (nx_widgets::TWinControl* c : controls) {
+        const std::string name = nvcl_test::Narrow(c->Name());
+        const nx_graphics::TSurface now = PartOf(picture, *c), then = PartOf(before, *c);
+        auto* edit = dynamic_cast<nvcl::TNCLCustEdit*>(c);
+        if (c == focused) {
+          // An empty read-only edit has nothing to show.
+          if (!(edit && edit->ReadOnly() && edit->Text().empty()))
+            EXPECT_FALSE(now == then) << name << " shows no focus";
+        } else if (!(c == F.btnOK && dynamic_cast<nvcl::TCustomButton*>(focused))) {
+          // (OK is the default button only while no other button has the focus.)
+          EXPECT_TRUE(now == then) << name << " looks focused while " << reached.back() << " has the focus";
+        }
+        if (edit) {
+          if (AOwnLook)
+            EXPECT_EQ(CountPixels(now, focusFrame) > 0, c == focused && !edit->ReadOnly()) << name << ": the focused frame";
+          EXPECT_EQ(CaretPainted(picture, *edit), c == focused && !edit->ReadOnly()) << name << ": the caret";
         }
       }
-      F.btnCancel->Click();
-    });
-    TObject::Free(form);
+    }
     // The walk went round: every control once, and back to the page control.
     EXPECT_EQ(reached.front(), "edImportPath");
     EXPECT_EQ(reached.back(), "pgcMain");
-  }
+  });
 }
 
 }  // namespace tarvo_properties_form_test
