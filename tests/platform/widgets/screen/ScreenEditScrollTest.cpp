@@ -1,0 +1,63 @@
+// The edit and the memo keep the caret in view on a real X server: text typed through the
+// server by xdotool past the width scrolls sideways, End and Home move the view with the
+// caret, and the screen shows what the headless rendering paints, the caret inside the control.
+#include "platform/widgets/Edits.h"
+#include "platform/widgets/Memo.h"
+#include "tests/platform/widgets/screen/ScreenTestSupport.h"
+
+namespace screen_test {
+namespace {
+
+using ScreenEditScrollTest = ScreenTest;
+
+TEST_F(ScreenEditScrollTest, TypingPastTheWidthKeepsTheCaretInView) {
+  NX_SKIP_WITHOUT_SCREEN();
+  if (!nx_test::HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  TForm form(nullptr);
+  form.SetBounds(80, 80, 260, 120);
+  form.SetColor(nx_graphics::clWhite);
+  TCustomEdit edit(&form);
+  edit.SetParent(&form);
+  edit.SetBounds(10, 10, 160, 22);
+  TMemo memo(&form);
+  memo.SetParent(&form);
+  memo.SetBounds(10, 40, 160, 60);
+  memo.SetWordWrap(false);
+  form.SetActiveControl(&edit);
+  form.ShowForm();
+  ASSERT_TRUE(PumpUntil([&] { return fX->Viewable(XWindow(form)) && fX->InputFocus() == XWindow(form); }))
+      << "the form did not get the keyboard focus";
+  const std::string text = "Platobny prikaz do zahranicia, poplatky hradi objednavatel";
+  // The caret is on the screen where the application has it, inside the control.
+  auto caretShown = [&](TWinControl& AControl) {
+    const TCaretState& caret = Application().Caret();
+    if (caret.Window != AControl.Handle() || caret.Pos.X < 0 || caret.Pos.X >= AControl.ClientWidth()) return false;
+    const TSurface screen = fX->Grab(XWindow(form));
+    const TPoint at = AControl.ClientToTop(caret.Pos);
+    return (screen.Pixel(at.X, at.Y + caret.Height / 2) | nx_graphics::kOpaque) ==
+           (nx_graphics::ColorToPixel(nx_graphics::clWindowText) | nx_graphics::kOpaque);
+  };
+  struct TStep {
+    const char* Name;
+    std::vector<std::string> Args;
+  };
+  const TStep steps[] = {{"typed", {"type", "--delay", "5", text}}, {"Home", {"key", "Home"}}, {"End", {"key", "End"}}};
+  for (TWinControl* control : std::initializer_list<TWinControl*>{&edit, &memo}) {
+    const char* which = control == &edit ? "edit" : "memo";
+    if (control == &memo) {
+      XDoTool({"key", "Tab"});
+      ASSERT_TRUE(PumpUntil([&] { return memo.Focused(); }, 5000));
+    }
+    for (const TStep& step : steps) {
+      XDoTool(step.Args);
+      if (step.Args[0] == "type")
+        ASSERT_TRUE(PumpUntil([&] { return StringToUtf8(control->Text()) == text; }, 10000)) << which;
+      PumpUntil([] { return false; }, 200);
+      EXPECT_TRUE(ScreenShowsRendering(form, std::string("edit-scroll-") + which + "-" + step.Name));
+      EXPECT_TRUE(caretShown(*control)) << which << ": " << step.Name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace screen_test
