@@ -22,6 +22,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+// Under a screen in this process, what the system's libraries beneath SDL keep until the
+// process ends is not this program's to free (weak: another test file of the executable may
+// name its own).
+extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2-2.0.so\nleak:libgcc_s.so\n";
+}
+
 namespace tarvo_properties_screen_test {
 
 // Where the user clicks, in the dialog's window: the headless layout of the same form.
