@@ -349,19 +349,65 @@ bool IsInsideFolder(const fs::path& base, const fs::path& target) {
   return *relative.begin() != "..";
 }
 
-String BareName(const String& name) {
-  size_t p = name.find_last_of(u"/\\");
-  return p == String::npos ? name : name.substr(p + 1);
+// The name with the platform's path delimiter: a backslash separates folders as a slash does.
+String WithSlashes(String name) {
+  std::replace(name.begin(), name.end(), u'\\', u'/');
+  return name;
 }
 
+// Whether the two paths name one file (the same file through another spelling or a link
+// counts); false when either cannot be looked at.
+bool SameFile(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec) && !ec;
+}
+
+// The file written completely or not at all; a failure raises EZipArchiveError with the
+// system's reason.
 void WriteFileBytes(const fs::path& path, const TBytes& data) {
   try {
     WriteFileAtomically(Utf8ToString(path.string()), data);
-  } catch (const EFCreateError&) {
-    throw EZipArchiveError(u"Cannot create file " + Utf8ToString(path.string()));
-  } catch (const EWriteError&) {
-    throw EZipArchiveError(u"Cannot write file " + Utf8ToString(path.string()));
+  } catch (const EFCreateError& e) {
+    throw EZipArchiveError(e.Message());
+  } catch (const EWriteError& e) {
+    throw EZipArchiveError(e.Message());
   }
+}
+
+// The zip64 extra field's values for the fields of a header that hold the marker
+// 0xFFFFFFFF, in the field order of the format (uncompressed size, compressed size, local
+// header offset); a field whose value is missing keeps the marker.
+void ReadZip64Extra(std::string_view extra, uint64_t* usize, uint64_t* csize, uint64_t* offset) {
+  TBytes ex(extra.begin(), extra.end());
+  TZipFieldReader x{ex, 0};
+  while (x.Has(4)) {
+    uint16_t id = x.U16(), len = x.U16();
+    if (!x.Has(len)) break;
+    size_t next = x.pos + len;
+    if (id == 0x0001) {
+      for (uint64_t* field : {usize, csize, offset})
+        if (field && *field == 0xFFFFFFFF && x.pos + 8 <= next) *field = x.U64();
+    }
+    x.pos = next;
+  }
+}
+
+// Whether the data descriptor at the position tells the central directory's CRC and
+// sizes. Writers differ in its form: with or without its signature, with 4-byte sizes or
+// (zip64) 8-byte ones; any form that agrees will do, none agreeing is a disagreement.
+bool DescriptorAgrees(const TBytes& data, size_t at, const TZipItem& item) {
+  for (bool signature : {true, false}) {
+    for (bool wide : {false, true}) {
+      TZipFieldReader r{data, at};
+      if (!r.Has((signature ? 4 : 0) + 4 + (wide ? 16 : 8))) continue;
+      if (signature && r.U32() != kDescriptorSig) continue;
+      const uint32_t crc = r.U32();
+      const uint64_t csize = wide ? r.U64() : r.U32();
+      const uint64_t usize = wide ? r.U64() : r.U32();
+      if (crc == item.Crc32 && csize == item.CompressedSize && usize == item.UncompressedSize) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -473,32 +519,25 @@ void TZipArchive::Load() {
     std::string_view extra = c.Bytes(extraLen);
     c.Bytes(commentLen);
     it.FileName = (it.Flags & 0x800) ? Utf8ToString(name) : CodePageToString(name, CP_OEMCP);
-    // zip64 sizes and offset
-    TBytes ex(extra.begin(), extra.end());
-    TZipFieldReader x{ex, 0};
-    while (x.Has(4)) {
-      uint16_t id = x.U16(), len = x.U16();
-      if (!x.Has(len)) break;
-      size_t next = x.pos + len;
-      if (id == 0x0001) {
-        if (it.UncompressedSize == 0xFFFFFFFF && x.pos + 8 <= next) it.UncompressedSize = x.U64();
-        if (it.CompressedSize == 0xFFFFFFFF && x.pos + 8 <= next) it.CompressedSize = x.U64();
-        if (it.LocalHeaderOffset == 0xFFFFFFFF && x.pos + 8 <= next) it.LocalHeaderOffset = x.U64();
-      }
-      x.pos = next;
-    }
-    it.DiskFileName = it.FileName;
+    ReadZip64Extra(extra, &it.UncompressedSize, &it.CompressedSize, &it.LocalHeaderOffset);
+    it.DiskFileName = WithSlashes(it.FileName);
     fItems.push_back(std::move(it));
   }
   fDirty = false;
 }
 
 int TZipArchive::FindFile(const String& name) const {
+  const String wanted = WithSlashes(name);
   for (size_t i = 0; i < fItems.size(); ++i)
-    if (fItems[i].FileName == name) return static_cast<int>(i);
+    if (fItems[i].DiskFileName == wanted) return static_cast<int>(i);
   for (size_t i = 0; i < fItems.size(); ++i)
-    if (SameText(fItems[i].FileName, name)) return static_cast<int>(i);
+    if (SameText(fItems[i].DiskFileName, wanted)) return static_cast<int>(i);
   return -1;
+}
+
+String TZipArchive::BareName(const String& name) {
+  size_t p = name.find_last_of(u"/\\");
+  return p == String::npos ? name : name.substr(p + 1);
 }
 
 void TZipArchive::Fail(const TZipItem& item, TZipProcessType kind, const String& reason) {
@@ -521,24 +560,45 @@ bool TZipArchive::Decompress(const TZipItem& item, TBytes& out, String& reason) 
     src = item.NewData.data();
     n = item.NewData.size();
   } else {
+    // The local header, which a reader going through the archive from its start would
+    // follow, must tell what the central directory tells.
     TZipFieldReader l{fData, static_cast<size_t>(item.LocalHeaderOffset)};
-    if (item.LocalHeaderOffset >= fData.size() || l.U32() != kLocalSig) {
+    if (item.LocalHeaderOffset >= fData.size() || !l.Has(30) || l.U32() != kLocalSig) {
       reason = u"bad local header";
       return false;
     }
-    l.pos += 22;
-    if (!l.Has(4)) {
+    l.U16();  // version needed
+    const uint16_t localFlags = l.U16();
+    const uint16_t localMethod = l.U16();
+    l.U32();  // time and date
+    const uint32_t localCrc = l.U32();
+    uint64_t localCsize = l.U32(), localUsize = l.U32();
+    const uint16_t nameLen = l.U16(), extraLen = l.U16();
+    if (!l.Has(size_t(nameLen) + extraLen)) {
       reason = u"bad local header";
       return false;
     }
-    uint16_t nameLen = l.U16(), extraLen = l.U16();
-    l.pos += size_t(nameLen) + extraLen;
+    l.pos += nameLen;
+    ReadZip64Extra(l.Bytes(extraLen), &localUsize, &localCsize, nullptr);
+    // With a data descriptor (flag bit 3) the local header may leave the CRC and the sizes
+    // 0; they follow the data then.
+    const bool described = (localFlags & 8) != 0;
+    auto agrees = [&](uint64_t local, uint64_t central) { return local == central || (described && local == 0); };
+    if (localMethod != item.Method || !agrees(localCrc, item.Crc32) || !agrees(localCsize, item.CompressedSize) ||
+        !agrees(localUsize, item.UncompressedSize)) {
+      reason = u"local header disagrees with the central directory";
+      return false;
+    }
     if (!l.Has(static_cast<size_t>(item.CompressedSize))) {
       reason = u"truncated entry data";
       return false;
     }
     src = fData.data() + l.pos;
     n = static_cast<size_t>(item.CompressedSize);
+    if (described && !DescriptorAgrees(fData, l.pos + n, item)) {
+      reason = u"data descriptor disagrees with the central directory";
+      return false;
+    }
   }
   if (item.IsEncrypted()) {
     if (n < 12) {
@@ -592,6 +652,7 @@ bool TZipArchive::ExtractToBytes(int index, TBytes& out) {
 
 bool TZipArchive::ExtractAt(int index, const String& targetName) {
   const TZipItem& item = Item(index);
+  if (item.IsDirectory() && !CreateDirs) return true;  // nothing to write
   String name = targetName;
   if (!RestorePath) name = BareName(name);
   if (HasUnsafeParts(name)) {
@@ -605,8 +666,13 @@ bool TZipArchive::ExtractAt(int index, const String& targetName) {
     return false;
   }
   if (item.IsDirectory()) {
-    if (CreateDirs) ForceDirectories(Utf8ToString(target.string()));
+    ForceDirectories(Utf8ToString(target.string()));
     return true;
+  }
+  // The archive being read is never replaced by one of its entries.
+  if (!fInMemory && SameFile(target, ToPath(fFileName))) {
+    Fail(item, TZipProcessType::ptExtract, u"entry would overwrite the archive");
+    return false;
   }
   TBytes data;
   String reason;
@@ -614,15 +680,11 @@ bool TZipArchive::ExtractAt(int index, const String& targetName) {
     Fail(item, TZipProcessType::ptExtract, reason);
     return false;
   }
-  try {
-    const String folder = Utf8ToString(target.parent_path().string());
-    if (CreateDirs && !ForceDirectories(folder))
-      throw EZipArchiveError(u"Cannot create folder " + folder + u". " + SysErrorMessage(errno));
-    WriteFileBytes(target, data);
-  } catch (const std::exception& e) {
-    Fail(item, TZipProcessType::ptExtract, Utf8ToString(e.what()));
-    return false;
-  }
+  // The entry is sound; a file that cannot be written is the file system's failure.
+  const String folder = Utf8ToString(target.parent_path().string());
+  if (CreateDirs && !ForceDirectories(folder))
+    throw EZipArchiveError(u"Cannot create folder " + folder + u". " + SysErrorMessage(errno));
+  WriteFileBytes(target, data);
   return true;
 }
 
@@ -634,7 +696,7 @@ void TZipArchive::ExtractFiles(const String& mask) {
     const TZipItem& it = fItems[static_cast<size_t>(i)];
     if (!MatchesMask(BareName(it.FileName), mask)) continue;
     if (it.IsDirectory() && !CreateDirs) continue;
-    ExtractAt(i, CreateDirs ? it.FileName : BareName(it.FileName));
+    ExtractAt(i, CreateDirs ? it.DiskFileName : BareName(it.FileName));
   }
 }
 
@@ -647,7 +709,7 @@ void TZipArchive::AddFromBytes(const String& archiveName, const TBytes& data, TD
   if (fItems.size() >= MaxEntries) throw EZipArchiveError(u"Too many entries in zip archive");
   TZipItem it;
   it.FileName = archiveName;
-  it.DiskFileName = archiveName;
+  it.DiskFileName = WithSlashes(archiveName);
   it.IsNew = true;
   it.DosDateTime = DateTimeToDos(modified);
   it.Crc32 = static_cast<uint32_t>(crc32_z(0, data.data(), data.size()));

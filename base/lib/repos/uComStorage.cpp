@@ -565,7 +565,8 @@ bool TNxCustomComStorage::MoveKey(const String& AOldName, const String& ANewName
       IsInside(to, from))
     return false;
   CheckWritable(fRoot, to);
-  if (ADelete) CheckWritable(fRoot, from);
+  // Not copied either: a copy would put the password where the generic readers reach it.
+  CheckWritable(fRoot, from);
   TWriteScope scope(*this);
   std::vector<String> parent(to.begin(), to.end() - 1);
   const TKeyId parentId = Ensure(fRoot, parent, nullptr);

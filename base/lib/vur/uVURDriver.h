@@ -219,7 +219,6 @@ extern const char16_t* const SVURFileMissing;          // "Súbor %s neexistuje.
 extern const char16_t* const SVURArchiveEmpty;         // "Archív %s neobsahuje ..."
 extern const char16_t* const SVURArchiveManyFiles;     // "Archív %s obsahuje viac súborov ..."
 extern const char16_t* const SVURStatementFailed;      // "Pri spracovaní obsahu výpisu ..."
-extern const char16_t* const SVURCannotDelete;         // "Súbor %s nie je možné zmazať."
 extern const char16_t* const SVURExportFailed;         // "Pri vytváraní súboru platobného príkazu ..."
 extern const char16_t* const SVURSignFailed;           // "Chyba pri podpisovaní platobného príkazu. %s"
 extern const char16_t* const SVURExportWritten;        // "Bol vytvorený súbor s platobnými príkazmi:\r\n%s"

@@ -17,6 +17,7 @@
 namespace {
 
 using nx_test::TRepoTestBase;
+using nx_test::TRootStorageScope;
 using nx_test::TStorageKind;
 using L = CFxLocalization;
 
@@ -591,29 +592,6 @@ TEST_P(DynSqlDescriptors, FieldInformation) {
   d->DeleteFieldInfo(d->GetFieldInfo(0));
   EXPECT_EQ(d->BOFieldInfoCount(), 1);
 }
-
-// Registers the test context's storage in the root context for the scope.
-class TRootStorageScope {
- public:
-  class TProvider : public TInterfaced<TNxApplicationContextExtension, INxLocalStorageProviderACe> {
-   public:
-    explicit TProvider(TIntfPtr<nx_test::TRepoTestContext> AContext) : fContext(std::move(AContext)) {}
-    TIntfPtr<INxComStorageProvider> GetProvider() override { return fContext->GetProvider(); }
-    TIntfPtr<nx_test::TRepoTestContext> fContext;
-  };
-  explicit TRootStorageScope(TIntfPtr<nx_test::TRepoTestContext> AContext)
-      : fProvider(new TProvider(std::move(AContext))) {
-    IntfCast<INxApplicationContextInternals>(RootAppContext())
-        ->RegisterExtension(INxLocalStorageProviderACe::IID, fProvider);
-  }
-  ~TRootStorageScope() {
-    IntfCast<INxApplicationContextInternals>(RootAppContext())
-        ->UnregisterExtension(INxLocalStorageProviderACe::IID, false);
-  }
-
- private:
-  TIntfPtr<TProvider> fProvider;
-};
 
 TEST_P(DynSqlDescriptors, ProgramPointCache) {
   CFxDynSql::FreeProgPoints();
