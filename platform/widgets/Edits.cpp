@@ -405,6 +405,17 @@ void TCustomEdit::KeyDown(Word& AKey, TShiftState AShift) {
       if ((AShift & (ssShift | ssCtrl | ssAlt)) != ssCtrl) return;
       SelectAll();
       break;
+    case 'C':
+    case 'V':
+    case 'X':
+    case 'Z': {
+      // Ctrl and the letter give the control character of the clipboard commands, as the
+      // window system gives it to a native edit.
+      if ((AShift & (ssShift | ssCtrl | ssAlt)) != ssCtrl) return;
+      WideChar command = static_cast<WideChar>(AKey - 'A' + 1);
+      KeyPress(command);
+      break;
+    }
     case VK_DELETE:
       if (AShift & ssShift) Perform(WM_CUT);
       else if (!fReadOnly && EditCanModify()) DeleteUserText(false);

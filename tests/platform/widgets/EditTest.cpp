@@ -1,6 +1,7 @@
 // The single-line edit and the masked edit of the window layer.
 #include "platform/widgets/Clipboard.h"
 #include "platform/widgets/Edits.h"
+#include "platform/widgets/Memo.h"
 #include "platform/graphics/Png.h"
 #include "tests/platform/widgets/WidgetTestSupport.h"
 #include "tests/support/TempFolder.h"
@@ -378,6 +379,39 @@ TEST_F(EditTest, EnteredByTheKeyboardTheEditSelectsItsTextAndShowsTheCaret) {
   EXPECT_EQ(fEdit.SelLength(), 0);
   TUserInput::PressKey('A', ssCtrl);
   EXPECT_EQ(fEdit.SelText(), u"SK31 1100");
+}
+
+// The clipboard keys of the edit and of the memo: Ctrl+C copies, Ctrl+X cuts, Ctrl+V pastes
+// and Ctrl+Z undoes; with Shift or Alt besides Ctrl they do nothing.
+TEST_F(EditTest, CtrlCXVAndZReachTheEditCommands) {
+  TMemo memo(&fForm);
+  memo.SetParent(&fForm);
+  memo.SetBounds(10, 36, 150, 20);
+  for (TWinControl* control : std::initializer_list<TWinControl*>{&fEdit, &memo}) {
+    const std::string which = control == &fEdit ? "edit" : "memo";
+    control->SetFocus();
+    control->SetText(u"Platba 2024");
+    auto select = [&](int AStart, int ALength) {
+      if (control == &fEdit) fEdit.SetSel(AStart, AStart + ALength);
+      else memo.SetSelStart(AStart), memo.SetSelLength(ALength);
+    };
+    Clipboard().SetAsText(u"nic");
+    select(0, 6);
+    TUserInput::PressKey('C', ssCtrl | ssShift);
+    TUserInput::PressKey('C', ssCtrl | ssAlt);
+    EXPECT_EQ(Clipboard().AsText(), u"nic") << which;
+    TUserInput::PressKey('C', ssCtrl);
+    EXPECT_EQ(Clipboard().AsText(), u"Platba") << which;
+    select(6, 5);
+    TUserInput::PressKey('X', ssCtrl);
+    EXPECT_EQ(Clipboard().AsText(), u" 2024") << which;
+    EXPECT_EQ(control->Text(), u"Platba") << which;
+    select(0, 0);
+    TUserInput::PressKey('V', ssCtrl);
+    EXPECT_EQ(control->Text(), u" 2024Platba") << which;
+    TUserInput::PressKey('Z', ssCtrl);
+    EXPECT_EQ(control->Text(), u"Platba") << which;
+  }
 }
 
 // Pixels of the edit's inside that are neither its background nor the caret's black.
