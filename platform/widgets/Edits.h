@@ -86,8 +86,6 @@ class TCustomEdit : public TWinControl {
   // Entered by the keyboard or the program, the edit selects its whole text.
   bool AutoSelect() const { return fAutoSelect; }
   void SetAutoSelect(bool AValue) { fAutoSelect = AValue; }
-  // How far the text is scrolled to the left, in pixels (0 while it fits).
-  int ScrollOffset();
   bool NumbersOnly() const { return fNumbersOnly; }
   void SetNumbersOnly(bool AValue) { fNumbersOnly = AValue; }
   const String& TextHint() const { return fTextHint; }
