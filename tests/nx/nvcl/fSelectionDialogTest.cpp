@@ -205,7 +205,11 @@ TEST_F(FileSelectionDialog, TabLeavesTheListWithoutMovingTheHighlightedFile) {
   };
   const TKey tab{VK_TAB, 0}, backTab{VK_TAB, nx_widgets::ssShift}, down{VK_DOWN, 0}, up{VK_UP, 0},
       pageUp{VK_PRIOR, 0}, pageDown{VK_NEXT, 0}, end{VK_END, 0}, home{VK_HOME, 0},
-      ctrlTab{VK_TAB, nx_widgets::ssCtrl}, altTab{VK_TAB, nx_widgets::ssAlt};
+      ctrlTab{VK_TAB, nx_widgets::ssCtrl}, altTab{VK_TAB, nx_widgets::ssAlt}, left{VK_LEFT, 0},
+      right{VK_RIGHT, 0}, ctrlLeft{VK_LEFT, nx_widgets::ssCtrl}, ctrlRight{VK_RIGHT, nx_widgets::ssCtrl},
+      insert{VK_INSERT, 0}, ctrlA{'A', nx_widgets::ssCtrl}, ctrlShiftA{'A', nx_widgets::ssCtrl | nx_widgets::ssShift},
+      altUp{VK_UP, nx_widgets::ssAlt}, altDown{VK_DOWN, nx_widgets::ssAlt}, shiftDown{VK_DOWN, nx_widgets::ssShift},
+      shiftEnd{VK_END, nx_widgets::ssShift}, ctrlShiftHome{VK_HOME, nx_widgets::ssCtrl | nx_widgets::ssShift};
   struct TCase {
     const char* Name;
     std::vector<TKey> Keys;
@@ -222,6 +226,13 @@ TEST_F(FileSelectionDialog, TabLeavesTheListWithoutMovingTheHighlightedFile) {
       {"Down, Shift+Tab, Tab", {down, backTab, tab}, u"grdList", u"three.txt"},
       {"End, Up, Shift+Tab, Tab, Tab", {end, up, backTab, tab, tab}, u"btnOK", u"three.txt"},
       {"Ctrl+Tab, Alt+Tab", {ctrlTab, altTab}, u"grdList", u"one.txt"},
+      // The keys of the list that only scroll, select or do nothing in a list without
+      // multi-select leave the highlighted file where it is; the moves with Shift move it.
+      {"Down, the list's other keys, Tab",
+       {down, left, right, ctrlLeft, ctrlRight, insert, ctrlA, ctrlShiftA, altUp, altDown, tab},
+       u"btnOK", u"three.txt"},
+      {"Shift+Down, Shift+Tab, Tab", {shiftDown, backTab, tab}, u"grdList", u"three.txt"},
+      {"Shift+End, Ctrl+Shift+Home, Tab", {shiftEnd, ctrlShiftHome, tab}, u"btnOK", u"one.txt"},
   };
   for (const TCase& c : cases) {
     String focused;
