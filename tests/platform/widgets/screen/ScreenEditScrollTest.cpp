@@ -59,5 +59,50 @@ TEST_F(ScreenEditScrollTest, TypingPastTheWidthKeepsTheCaretInView) {
   }
 }
 
+// The clipboard keys typed through the X server: Ctrl+A and Ctrl+X take the whole text, Ctrl+V
+// pastes it twice, Ctrl+Z takes the last paste back, in the edit and in the memo.
+TEST_F(ScreenEditScrollTest, TheClipboardKeysCutPasteAndUndo) {
+  NX_SKIP_WITHOUT_SCREEN();
+  if (!nx_test::HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  TForm form(nullptr);
+  form.SetBounds(80, 80, 260, 120);
+  form.SetColor(nx_graphics::clWhite);
+  TCustomEdit edit(&form);
+  edit.SetParent(&form);
+  edit.SetBounds(10, 10, 160, 22);
+  TMemo memo(&form);
+  memo.SetParent(&form);
+  memo.SetBounds(10, 40, 160, 60);
+  form.SetActiveControl(&edit);
+  form.ShowForm();
+  ASSERT_TRUE(PumpUntil([&] { return fX->Viewable(XWindow(form)) && fX->InputFocus() == XWindow(form); }))
+      << "the form did not get the keyboard focus";
+  const struct {
+    const char* Keys;
+    const char16_t* Text;
+  } steps[] = {{"ctrl+a ctrl+x", u""}, {"ctrl+v ctrl+v", u"PlatbaPlatba"}, {"ctrl+z", u"Platba"}};
+  for (TWinControl* control : std::initializer_list<TWinControl*>{&edit, &memo}) {
+    const char* which = control == &edit ? "edit" : "memo";
+    if (control == &memo) {
+      XDoTool({"key", "Tab"});
+      ASSERT_TRUE(PumpUntil([&] { return memo.Focused(); }, 5000));
+    }
+    XDoTool({"type", "--delay", "5", "Platba"});
+    ASSERT_TRUE(PumpUntil([&] { return control->Text() == u"Platba"; }, 5000)) << which;
+    for (const auto& step : steps) {
+      std::vector<std::string> args{"key", "--delay", "50"};
+      for (std::string keys = step.Keys; !keys.empty();) {
+        const size_t space = keys.find(' ');
+        args.push_back(keys.substr(0, space));
+        keys = space == std::string::npos ? std::string() : keys.substr(space + 1);
+      }
+      XDoTool(args);
+      EXPECT_TRUE(PumpUntil([&] { return control->Text() == step.Text; }, 5000))
+          << which << ", " << step.Keys << ": " << StringToUtf8(control->Text());
+    }
+    EXPECT_TRUE(ScreenShowsRendering(form, std::string("edit-clipboard-keys-") + which));
+  }
+}
+
 }  // namespace
 }  // namespace screen_test
