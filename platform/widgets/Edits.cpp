@@ -386,8 +386,20 @@ void TCustomEdit::WndProc(TMessage& AMessage) {
   }
 }
 
+WideChar ClipboardCommandChar(Word AKey, TShiftState AShift) {
+  if ((AShift & (ssShift | ssCtrl | ssAlt)) != ssCtrl) return 0;
+  switch (AKey) {
+    case 'C': case 'V': case 'X': case 'Z': return static_cast<WideChar>(AKey - 'A' + 1);
+    default: return 0;
+  }
+}
+
 void TCustomEdit::KeyDown(Word& AKey, TShiftState AShift) {
   TWinControl::KeyDown(AKey, AShift);
+  if (WideChar command = ClipboardCommandChar(AKey, AShift)) {
+    KeyPress(command);
+    return;
+  }
   const bool extend = (AShift & ssShift) != 0;
   auto moveTo = [&](int AIndex) { SetSelInternal(extend ? fAnchor : AIndex, AIndex); };
   switch (AKey) {
@@ -405,17 +417,6 @@ void TCustomEdit::KeyDown(Word& AKey, TShiftState AShift) {
       if ((AShift & (ssShift | ssCtrl | ssAlt)) != ssCtrl) return;
       SelectAll();
       break;
-    case 'C':
-    case 'V':
-    case 'X':
-    case 'Z': {
-      // Ctrl and the letter give the control character of the clipboard commands, as the
-      // window system gives it to a native edit.
-      if ((AShift & (ssShift | ssCtrl | ssAlt)) != ssCtrl) return;
-      WideChar command = static_cast<WideChar>(AKey - 'A' + 1);
-      KeyPress(command);
-      break;
-    }
     case VK_DELETE:
       if (AShift & ssShift) Perform(WM_CUT);
       else if (!fReadOnly && EditCanModify()) DeleteUserText(false);

@@ -46,6 +46,12 @@ inline constexpr uint32_t ES_MULTILINE = 0x0004;
 
 enum class TEditBorderStyle { bsNone, bsSingle };
 
+// The control character that Ctrl and C, V, X or Z give an edit or a memo (3, 22, 24, 26: copy,
+// paste, cut, undo), as the window system gives it to a native edit; 0 for any other key or
+// with Shift or Alt held too. The key translation of the pump does not make these characters:
+// the edits make them from the key-down and handle them as typed.
+WideChar ClipboardCommandChar(Word AKey, TShiftState AShift);
+
 class TCustomEdit : public TWinControl {
  public:
   explicit TCustomEdit(TComponent* AOwner);

@@ -665,6 +665,11 @@ void TCustomMemo::KeyDown(Word& AKey, TShiftState AShift) {
 
 void TCustomMemo::EditKeyDown(Word& AKey, TShiftState AShift) {
   if (AKey == 0) return;
+  if (WideChar command = ClipboardCommandChar(AKey, AShift)) {
+    AKey = 0;
+    KeyPress(command);
+    return;
+  }
   switch (AKey) {
     case VK_LEFT:
     case VK_RIGHT:
@@ -696,18 +701,6 @@ void TCustomMemo::EditKeyDown(Word& AKey, TShiftState AShift) {
       SelectAll();
       AKey = 0;
       break;
-    case 'C':
-    case 'V':
-    case 'X':
-    case 'Z': {
-      // Ctrl and the letter give the control character of the clipboard commands, as the
-      // window system gives it to a native memo.
-      if ((AShift & (ssShift | ssCtrl | ssAlt)) != ssCtrl) return;
-      WideChar command = static_cast<WideChar>(AKey - 'A' + 1);
-      AKey = 0;
-      KeyPress(command);
-      break;
-    }
     case VK_INSERT:
       if (AShift & ssShift) PasteFromClipboard();
       else if (AShift & ssCtrl) CopyToClipboard();

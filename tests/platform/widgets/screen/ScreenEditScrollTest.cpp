@@ -1,6 +1,7 @@
 // The edit and the memo keep the caret in view on a real X server: text typed through the
 // server by xdotool past the width scrolls sideways, End and Home move the view with the
-// caret, and the screen shows what the headless rendering paints, the caret inside the control.
+// caret, and the screen shows what the headless rendering paints, the caret inside the control;
+// the clipboard keys cut, paste and undo in both.
 #include "platform/widgets/Edits.h"
 #include "platform/widgets/Memo.h"
 #include "tests/platform/widgets/screen/ScreenTestSupport.h"
@@ -8,25 +9,46 @@
 namespace screen_test {
 namespace {
 
-using ScreenEditScrollTest = ScreenTest;
+// A form with an edit that has the focus and a memo below it.
+struct TEditAndMemo {
+  TForm form{nullptr};
+  TCustomEdit edit{&form};
+  TMemo memo{&form};
+  TEditAndMemo() {
+    form.SetBounds(80, 80, 260, 120);
+    form.SetColor(nx_graphics::clWhite);
+    edit.SetParent(&form);
+    edit.SetBounds(10, 10, 160, 22);
+    memo.SetParent(&form);
+    memo.SetBounds(10, 40, 160, 60);
+    form.SetActiveControl(&edit);
+  }
+};
+
+class ScreenEditScrollTest : public ScreenTest {
+ protected:
+  void Show(TEditAndMemo& AForm) {
+    AForm.form.ShowForm();
+    ASSERT_TRUE(PumpUntil([&] { return fX->Viewable(XWindow(AForm.form)) && fX->InputFocus() == XWindow(AForm.form); }))
+        << "the form did not get the keyboard focus";
+  }
+  // Tab from the edit to the memo.
+  void TabToTheMemo(TEditAndMemo& AForm) {
+    XDoTool({"key", "Tab"});
+    ASSERT_TRUE(PumpUntil([&] { return AForm.memo.Focused(); }, 5000));
+  }
+};
 
 TEST_F(ScreenEditScrollTest, TypingPastTheWidthKeepsTheCaretInView) {
   NX_SKIP_WITHOUT_SCREEN();
   if (!nx_test::HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-  TForm form(nullptr);
-  form.SetBounds(80, 80, 260, 120);
-  form.SetColor(nx_graphics::clWhite);
-  TCustomEdit edit(&form);
-  edit.SetParent(&form);
-  edit.SetBounds(10, 10, 160, 22);
-  TMemo memo(&form);
-  memo.SetParent(&form);
-  memo.SetBounds(10, 40, 160, 60);
+  TEditAndMemo f;
+  TForm& form = f.form;
+  TCustomEdit& edit = f.edit;
+  TMemo& memo = f.memo;
   memo.SetWordWrap(false);
-  form.SetActiveControl(&edit);
-  form.ShowForm();
-  ASSERT_TRUE(PumpUntil([&] { return fX->Viewable(XWindow(form)) && fX->InputFocus() == XWindow(form); }))
-      << "the form did not get the keyboard focus";
+  Show(f);
+  if (HasFatalFailure()) return;
   const std::string text = "Platobny prikaz do zahranicia, poplatky hradi objednavatel";
   // The caret is on the screen where the application has it, inside the control.
   auto caretShown = [&](TWinControl& AControl) {
@@ -45,8 +67,8 @@ TEST_F(ScreenEditScrollTest, TypingPastTheWidthKeepsTheCaretInView) {
   for (TWinControl* control : std::initializer_list<TWinControl*>{&edit, &memo}) {
     const char* which = control == &edit ? "edit" : "memo";
     if (control == &memo) {
-      XDoTool({"key", "Tab"});
-      ASSERT_TRUE(PumpUntil([&] { return memo.Focused(); }, 5000));
+      TabToTheMemo(f);
+      if (HasFatalFailure()) return;
     }
     for (const TStep& step : steps) {
       XDoTool(step.Args);
@@ -64,19 +86,12 @@ TEST_F(ScreenEditScrollTest, TypingPastTheWidthKeepsTheCaretInView) {
 TEST_F(ScreenEditScrollTest, TheClipboardKeysCutPasteAndUndo) {
   NX_SKIP_WITHOUT_SCREEN();
   if (!nx_test::HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-  TForm form(nullptr);
-  form.SetBounds(80, 80, 260, 120);
-  form.SetColor(nx_graphics::clWhite);
-  TCustomEdit edit(&form);
-  edit.SetParent(&form);
-  edit.SetBounds(10, 10, 160, 22);
-  TMemo memo(&form);
-  memo.SetParent(&form);
-  memo.SetBounds(10, 40, 160, 60);
-  form.SetActiveControl(&edit);
-  form.ShowForm();
-  ASSERT_TRUE(PumpUntil([&] { return fX->Viewable(XWindow(form)) && fX->InputFocus() == XWindow(form); }))
-      << "the form did not get the keyboard focus";
+  TEditAndMemo f;
+  TForm& form = f.form;
+  TCustomEdit& edit = f.edit;
+  TMemo& memo = f.memo;
+  Show(f);
+  if (HasFatalFailure()) return;
   const struct {
     const char* Keys;
     const char16_t* Text;
@@ -84,8 +99,8 @@ TEST_F(ScreenEditScrollTest, TheClipboardKeysCutPasteAndUndo) {
   for (TWinControl* control : std::initializer_list<TWinControl*>{&edit, &memo}) {
     const char* which = control == &edit ? "edit" : "memo";
     if (control == &memo) {
-      XDoTool({"key", "Tab"});
-      ASSERT_TRUE(PumpUntil([&] { return memo.Focused(); }, 5000));
+      TabToTheMemo(f);
+      if (HasFatalFailure()) return;
     }
     XDoTool({"type", "--delay", "5", "Platba"});
     ASSERT_TRUE(PumpUntil([&] { return control->Text() == u"Platba"; }, 5000)) << which;
