@@ -4,10 +4,10 @@
 #pragma once
 
 #include "base/lib/Core/module/uGUIProject.h"
-#include "nx/nvcl/uImageListACe.h"
-#include "nx/nvcl/uWexoStyleManagerACe.h"
+#include "nx/nvcl/services/uImageListACe.h"
+#include "nx/nvcl/style/uWexoStyleManagerACe.h"
+#include "platform/runtime/IntfCast.h"
 #include "nx/zud/iNxStyle.h"
-#include "platform/IntfCast.h"
 
 namespace nvcl_test {
 

@@ -2,8 +2,8 @@
 // server by xdotool past the width scrolls sideways, End and Home move the view with the
 // caret, and the screen shows what the headless rendering paints, the caret inside the control;
 // the clipboard keys cut, paste and undo in both.
-#include "platform/widgets/Edits.h"
-#include "platform/widgets/Memo.h"
+#include "platform/widgets/controls/Edits.h"
+#include "platform/widgets/controls/Memo.h"
 #include "tests/platform/widgets/screen/ScreenTestSupport.h"
 
 namespace screen_test {

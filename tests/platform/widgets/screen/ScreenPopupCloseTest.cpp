@@ -2,9 +2,9 @@
 // data-aware edit's drop-down stays open for a press inside it and closes, without accepting,
 // on a click on the edit itself or anywhere else on the form; a pop-up menu closes on a
 // click on the form outside it, and nothing is chosen.
-#include "nx/nvcl/uNCLEdit.h"
-#include "nx/nvcl/uNCLPopupWindow.h"
-#include "platform/widgets/MenuSession.h"
+#include "nx/nvcl/edits/uNCLEdit.h"
+#include "nx/nvcl/edits/uNCLPopupWindow.h"
+#include "platform/widgets/menus/MenuSession.h"
 #include "tests/platform/widgets/MenuSessionTestSupport.h"
 #include "tests/platform/widgets/screen/ScreenTestSupport.h"
 
