@@ -18,15 +18,15 @@
 #include "tests/platform/widgets/screen/ScreenTestSupport.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/SystemLeakSuppressions.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-// Under a screen in this process, what the system's libraries beneath SDL keep until the
-// process ends is not this program's to free (weak: another test file of the executable may
-// name its own).
+// Under a screen in this process, the system libraries' own leaks are not this program's to
+// free (weak: another test file of the executable may name its own).
 extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2-2.0.so\nleak:libgcc_s.so\n";
+  return nx_test::kSystemLeakSuppressions;
 }
 
 namespace tarvo_properties_screen_test {
@@ -71,7 +71,7 @@ TEST(TarvoPropertiesScreen, TheDialogOnTheScreenIsItsRenderingAndSavesWhatIsType
   // The package folder has no "Styles" folder: the dialog shows in the plain look. (With the
   // own look loaded the screen equals the own look's rendering too, but the module's detach at
   // the host's exit then trips over the style list the process's statics have already freed.)
-  temp.Write("lsan.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2-2.0.so\nleak:libgcc_s.so\n");
+  temp.Write("lsan.supp", nx_test::kSystemLeakSuppressions);
   nx_test::TChildProcess host({NX_VURHOST_PATH, "--extra", "RunVisual=A", "--save-props", temp.File("props.bin"),
                                "edit-properties"},
                               std::string(),

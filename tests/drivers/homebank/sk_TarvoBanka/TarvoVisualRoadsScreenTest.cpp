@@ -35,6 +35,7 @@
 #include "tests/support/EnvGuard.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/SystemLeakSuppressions.h"
 
 #include <algorithm>
 #include <chrono>
@@ -410,7 +411,7 @@ struct THostRun {
       : Folder(ATemp.Root() / ASub) {
     fs::create_directories(Folder / "logs");
     ATemp.Write(ASub + "/ULVEX.CFG", "[Client]\n[Server]\n[Logs]\nLogsDirectory=" + (Folder / "logs").string() + "\n");
-    ATemp.Write(ASub + "/lsan.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2-2.0.so\nleak:libgcc_s.so\n");
+    ATemp.Write(ASub + "/lsan.supp", nx_test::kSystemLeakSuppressions);
     std::vector<std::string> args{"env", "-C", Folder.string(), NX_VURHOST_PATH, "--extra", "RunVisual=A"};
     args.insert(args.end(), AArgs.begin(), AArgs.end());
     std::vector<std::string> environment{"NX_PACKAGE_DIR=" + Folder.string(), "XDG_STATE_HOME=" + (Folder / "state").string(),
