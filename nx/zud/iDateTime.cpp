@@ -1,5 +1,6 @@
 #include "nx/zud/iDateTime.h"
 
+#include "nx/zud/Thread.Vars.h"
 #include "nx/zud/aConsts.h"
 #include "nx/zud/iFormatSettings.h"
 
@@ -12,11 +13,34 @@
 namespace {
 
 // The thread's own copy of the format settings for the parser, the default formats
-// and the duration texts; filled on first use and kept for the life of the thread.
-thread_local std::unique_ptr<TFormatSettings> tDateSettings;
+// and the duration texts; filled on first use and kept until the thread's finalizers
+// run or the thread ends. A plain pointer, so that the finalizer can still run after the
+// thread's objects are destroyed (the process's last finalizers run then).
+thread_local TFormatSettings* tDateSettings = nullptr;
+
+void ReleaseDateSettings() {
+  delete tDateSettings;
+  tDateSettings = nullptr;
+}
+
+// Frees the settings when a thread ends that does not run the finalizers.
+struct TDateSettingsReleaser {
+  ~TDateSettingsReleaser() { ReleaseDateSettings(); }
+};
+thread_local TDateSettingsReleaser tDateReleaser;
+
+// The unit registers its per-thread finalizer while it is loaded; unregistering runs it
+// once for the thread that unloads it.
+struct TDateTimeUnit {
+  TDateTimeUnit() { RegisterThreadFinalizeProc(&CFxDateTime::FinalizeThread); }
+  ~TDateTimeUnit() { UnregisterThreadFinalizeProc(&CFxDateTime::FinalizeThread); }
+} gDateTimeUnit;
 
 const TFormatSettings& DateSettings() {
-  if (!tDateSettings) tDateSettings = std::make_unique<TFormatSettings>(ZUDFormatSettings::New());
+  if (!tDateSettings) {
+    (void)&tDateReleaser;  // the releaser of this thread
+    tDateSettings = new TFormatSettings(ZUDFormatSettings::New());
+  }
   return *tDateSettings;
 }
 
@@ -296,4 +320,4 @@ bool CFxDateTime::TryStrToDateTime(StringView s, TDateTime& value) {
   return ::TryStrToDateTime(s, value, ZUDFormatSettings::New());
 }
 
-void CFxDateTime::FinalizeThread() { tDateSettings.reset(); }
+void CFxDateTime::FinalizeThread() { ReleaseDateSettings(); }

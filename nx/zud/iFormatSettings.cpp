@@ -1,17 +1,34 @@
 #include "nx/zud/iFormatSettings.h"
 
+#include "nx/zud/Thread.Vars.h"
 #include "platform/Locale.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
-struct TThreadSettings {
-  TFormatSettings settings;
-  bool filled = false;
-};
+// The calling thread's settings: a plain pointer, so that the finalizer can still run
+// after the thread's objects are destroyed (the process's last finalizers run then).
+thread_local TFormatSettings* tCache = nullptr;
 
-thread_local TThreadSettings tCache;
+void ReleaseThreadSettings() {
+  delete tCache;
+  tCache = nullptr;
+}
+
+// Frees the settings when a thread ends that does not run the finalizers.
+struct TThreadSettingsReleaser {
+  ~TThreadSettingsReleaser() { ReleaseThreadSettings(); }
+};
+thread_local TThreadSettingsReleaser tReleaser;
+
+// The unit registers its per-thread finalizer while it is loaded; unregistering runs it
+// once for the thread that unloads it.
+struct TFormatSettingsUnit {
+  TFormatSettingsUnit() { RegisterThreadFinalizeProc(&ZUDFormatSettings::FinalizeThread); }
+  ~TFormatSettingsUnit() { UnregisterThreadFinalizeProc(&ZUDFormatSettings::FinalizeThread); }
+} gFormatSettingsUnit;
 
 bool IsDateFormatFiller(char16_t c) {
   switch (c) {
@@ -42,12 +59,13 @@ void ZUDFormatSettings::Correct(TFormatSettings& fs) {
 }
 
 TFormatSettings ZUDFormatSettings::New() {
-  if (!tCache.filled) {
-    tCache.settings = ThreadLocaleFormatSettings();
-    Correct(tCache.settings);
-    tCache.filled = true;
+  if (!tCache) {
+    (void)&tReleaser;  // the releaser of this thread
+    auto settings = std::make_unique<TFormatSettings>(ThreadLocaleFormatSettings());
+    Correct(*settings);
+    tCache = settings.release();
   }
-  return tCache.settings;
+  return *tCache;
 }
 
 void ZUDFormatSettings::CorrectFormatSettings() {
@@ -56,7 +74,7 @@ void ZUDFormatSettings::CorrectFormatSettings() {
   Correct(global);
   copy.DateSeparator = global.DateSeparator;
   copy.ShortDateFormat = global.ShortDateFormat;
-  tCache.settings = copy;
+  *tCache = copy;
 }
 
-void ZUDFormatSettings::FinalizeThread() { tCache = TThreadSettings(); }
+void ZUDFormatSettings::FinalizeThread() { ReleaseThreadSettings(); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "nx/zud/Thread.Vars.h"
 #include "nx/zud/iDateTime.h"
 #include "platform/Locale.h"
 #include "tests/PinnedClock.h"
@@ -39,6 +40,21 @@ TEST_F(CFxDateTimeTest, DefaultFormatAndMask) {
     SetThreadLocaleFormatSettings(fs);
     EXPECT_EQ(CFxDateTime::DefDateFormat(), u"MM/DD/YYYY");
     EXPECT_EQ(CFxDateTime::DefDateMask(u'_'), u"!99/99/9999;1;_");
+  }).join();
+}
+
+// The thread keeps its date settings until it ends; the per-thread finalizers that a
+// framework thread runs as its last step release them with the format settings.
+TEST_F(CFxDateTimeTest, DateSettingsLastUntilTheThreadsFinalizers) {
+  std::thread([] {
+    EXPECT_EQ(CFxDateTime::DefDateFormat(), u"DD.MM.YYYY");
+    TFormatSettings fs = SlovakLocaleFormatSettings();
+    fs.ShortDateFormat = u"yyyy-MM-dd";
+    SetThreadLocaleFormatSettings(fs);
+    EXPECT_EQ(CFxDateTime::DefDateMask(u'_'), u"!99/99/9999;1;_");
+    RunThreadFinalizeProcs();
+    EXPECT_EQ(CFxDateTime::DefDateFormat(), u"YYYY-MM-DD");
+    EXPECT_EQ(CFxDateTime::DefDateMask(u'_'), u"!9999/99/99;1;_");
   }).join();
 }
 
