@@ -220,6 +220,8 @@ TEST(CFxDate, DurationsAndHours) {
   EXPECT_DOUBLE_EQ(CFxDate::AddHours(base, 0.75), base + EncodeTime(0, 45, 0, 0));
   EXPECT_DOUBLE_EQ(CFxDate::AddHours(base, 1.0 + 59.99 / 60), base + EncodeTime(1, 59, 0, 0));  // seconds dropped
   EXPECT_THROW(CFxDate::AddHours(base, -1), EConvertError);
+  // Whole days are not cut to 16 bits: 65536 days later is not the same day.
+  EXPECT_DOUBLE_EQ(CFxDate::AddHours(base, 65536.0 * 24 + 2), base + 65536 + EncodeTime(2, 0, 0, 0));
 }
 
 TEST(CFxDate, IntervalStates) {
