@@ -144,6 +144,8 @@ TEST_F(CFxDateTimeTest, ISO8601AndJsonRoundTrips) {
   EXPECT_EQ(CFxDateTime::DateTimeToISO8601(At(2024, 1, 1, 0, 30)), u"2023-12-31T23:30:00.000Z");
   EXPECT_EQ(CFxDateTime::DateTimeToJsonDate(At(2024, 5, 15, 12)), u"/Date(1715767200000)/");
   EXPECT_EQ(CFxDateTime::DateTimeToJsonDate(At(1970, 1, 1, 1)), u"/Date(0)/");
+  // Whole milliseconds, never a decimal separator of the locale inside the JSON number.
+  EXPECT_EQ(CFxDateTime::DateTimeToJsonDate(At(2024, 5, 15, 12) + 0.25 / MSecsPerDay), u"/Date(1715767200000)/");
   const TDateTime values[] = {At(2024, 5, 15, 12, 0, 0, 1), At(2024, 3, 31, 3, 0, 0, 0), At(2024, 10, 27, 4, 15),
                               At(1999, 12, 31, 23, 59, 59, 999), At(1960, 7, 1, 8)};
   for (TDateTime v : values) {
