@@ -14,34 +14,14 @@ namespace {
 
 // The thread's own copy of the format settings for the parser, the default formats
 // and the duration texts; filled on first use and kept until the thread's finalizers
-// run or the thread ends. A plain pointer, so that the finalizer can still run after the
-// thread's objects are destroyed (the process's last finalizers run then).
-thread_local TFormatSettings* tDateSettings = nullptr;
+// run or the thread ends.
+struct TDateSettingsTag;
+using TDateSettings = TThreadObject<TFormatSettings, TDateSettingsTag>;
 
-void ReleaseDateSettings() {
-  delete tDateSettings;
-  tDateSettings = nullptr;
-}
-
-// Frees the settings when a thread ends that does not run the finalizers.
-struct TDateSettingsReleaser {
-  ~TDateSettingsReleaser() { ReleaseDateSettings(); }
-};
-thread_local TDateSettingsReleaser tDateReleaser;
-
-// The unit registers its per-thread finalizer while it is loaded; unregistering runs it
-// once for the thread that unloads it.
-struct TDateTimeUnit {
-  TDateTimeUnit() { RegisterThreadFinalizeProc(&CFxDateTime::FinalizeThread); }
-  ~TDateTimeUnit() { UnregisterThreadFinalizeProc(&CFxDateTime::FinalizeThread); }
-} gDateTimeUnit;
+TThreadFinalizeRegistration gDateTimeUnit(&CFxDateTime::FinalizeThread);
 
 const TFormatSettings& DateSettings() {
-  if (!tDateSettings) {
-    (void)&tDateReleaser;  // the releaser of this thread
-    tDateSettings = new TFormatSettings(ZUDFormatSettings::New());
-  }
-  return *tDateSettings;
+  return TDateSettings::Get([] { return new TFormatSettings(ZUDFormatSettings::New()); });
 }
 
 Integer CurrentYear() { return YearOf(Now()); }
@@ -320,4 +300,4 @@ bool CFxDateTime::TryStrToDateTime(StringView s, TDateTime& value) {
   return ::TryStrToDateTime(s, value, ZUDFormatSettings::New());
 }
 
-void CFxDateTime::FinalizeThread() { ReleaseDateSettings(); }
+void CFxDateTime::FinalizeThread() { TDateSettings::Release(); }

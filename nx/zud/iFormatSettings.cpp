@@ -8,27 +8,10 @@
 
 namespace {
 
-// The calling thread's settings: a plain pointer, so that the finalizer can still run
-// after the thread's objects are destroyed (the process's last finalizers run then).
-thread_local TFormatSettings* tCache = nullptr;
+struct TFormatSettingsTag;
+using TThreadSettings = TThreadObject<TFormatSettings, TFormatSettingsTag>;
 
-void ReleaseThreadSettings() {
-  delete tCache;
-  tCache = nullptr;
-}
-
-// Frees the settings when a thread ends that does not run the finalizers.
-struct TThreadSettingsReleaser {
-  ~TThreadSettingsReleaser() { ReleaseThreadSettings(); }
-};
-thread_local TThreadSettingsReleaser tReleaser;
-
-// The unit registers its per-thread finalizer while it is loaded; unregistering runs it
-// once for the thread that unloads it.
-struct TFormatSettingsUnit {
-  TFormatSettingsUnit() { RegisterThreadFinalizeProc(&ZUDFormatSettings::FinalizeThread); }
-  ~TFormatSettingsUnit() { UnregisterThreadFinalizeProc(&ZUDFormatSettings::FinalizeThread); }
-} gFormatSettingsUnit;
+TThreadFinalizeRegistration gFormatSettingsUnit(&ZUDFormatSettings::FinalizeThread);
 
 bool IsDateFormatFiller(char16_t c) {
   switch (c) {
@@ -58,15 +41,20 @@ void ZUDFormatSettings::Correct(TFormatSettings& fs) {
   if (fs.DateSeparator != u'/') std::replace(format.begin(), format.end(), fs.DateSeparator, u'/');
 }
 
-TFormatSettings ZUDFormatSettings::New() {
-  if (!tCache) {
-    (void)&tReleaser;  // the releaser of this thread
+namespace {
+
+// The calling thread's corrected settings, read from its locale on first use.
+TFormatSettings& ThreadSettings() {
+  return TThreadSettings::Get([] {
     auto settings = std::make_unique<TFormatSettings>(ThreadLocaleFormatSettings());
-    Correct(*settings);
-    tCache = settings.release();
-  }
-  return *tCache;
+    ZUDFormatSettings::Correct(*settings);
+    return settings.release();
+  });
 }
+
+}  // namespace
+
+TFormatSettings ZUDFormatSettings::New() { return ThreadSettings(); }
 
 void ZUDFormatSettings::CorrectFormatSettings() {
   TFormatSettings copy = New();
@@ -74,7 +62,7 @@ void ZUDFormatSettings::CorrectFormatSettings() {
   Correct(global);
   copy.DateSeparator = global.DateSeparator;
   copy.ShortDateFormat = global.ShortDateFormat;
-  *tCache = copy;
+  ThreadSettings() = copy;
 }
 
-void ZUDFormatSettings::FinalizeThread() { ReleaseThreadSettings(); }
+void ZUDFormatSettings::FinalizeThread() { TThreadSettings::Release(); }
