@@ -3,6 +3,7 @@
 #include "nx/zud/iDateTime.h"
 #include "nx/zud/iFormatSettings.h"
 #include "platform/DateUtils.h"
+#include "tests/support/ExceptionMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +153,10 @@ TEST(CFxDate, Holidays) {
   // The build's own localization is Slovak.
   EXPECT_TRUE(CFxDate::DateIsHoliday(D(2024, 8, 29)));
   EXPECT_FALSE(CFxDate::DateIsHoliday(D(2024, 10, 28)));
-  EXPECT_THROW(CFxDate::DateIsHoliday(D(2024, 1, 1), static_cast<CFxLocalization::TKind>(7)), EAssertionFailed);
+  // An unknown localization fails with the build's own message.
+  EXPECT_TRUE(nx_test::RaisesWithPart<EAssertionFailed>(
+      [] { CFxDate::DateIsHoliday(D(2024, 1, 1), static_cast<CFxLocalization::TKind>(7)); },
+      "Unknown national localization SK ("));
 }
 
 TEST(CFxDate, TextsAndParsing) {
