@@ -399,10 +399,7 @@ int64_t IntegerOf(const TVarNumber& n) {
   return static_cast<int64_t>(r);
 }
 
-Variant IntegerResult(int64_t r, bool wide) {
-  if (!wide && r >= INT32_MIN && r <= INT32_MAX) return Variant(static_cast<int>(r));
-  return Variant(r);
-}
+Variant IntegerResult(int64_t r, bool wide) { return VarIntegerResult(r, wide); }
 
 bool IsBoolLike(const Variant& v) {
   if (v.VarType() == varBoolean) return true;
@@ -425,12 +422,8 @@ Variant VarBinaryOp(const Variant& ALeft, const Variant& ARight, TVarOp AOp) {
   // The common case first: addition, subtraction and multiplication of two Integer or
   // Int64 operands, with the result type and the overflow of the rules below.
   if (AOp <= TVarOp::opMultiply && IsPlainInteger(ALeft.VarType()) && IsPlainInteger(ARight.VarType())) {
-    const int64_t x = PlainIntegerOf(ALeft.Data()), y = PlainIntegerOf(ARight.Data());
     int64_t res;
-    bool over = AOp == TVarOp::opAdd        ? __builtin_add_overflow(x, y, &res)
-                : AOp == TVarOp::opSubtract ? __builtin_sub_overflow(x, y, &res)
-                                            : __builtin_mul_overflow(x, y, &res);
-    if (over) Overflow();
+    if (!VarIntegerArith(AOp, PlainIntegerOf(ALeft.Data()), PlainIntegerOf(ARight.Data()), res)) Overflow();
     return IntegerResult(res, ALeft.VarType() == varInt64 || ARight.VarType() == varInt64);
   }
   if (AOp >= TVarOp::opNegate) InvalidOp();
@@ -465,10 +458,7 @@ Variant VarBinaryOp(const Variant& ALeft, const Variant& ARight, TVarOp AOp) {
         return Variant(res);
       }
       int64_t res;
-      bool over = AOp == TVarOp::opAdd        ? __builtin_add_overflow(a.I, b.I, &res)
-                  : AOp == TVarOp::opSubtract ? __builtin_sub_overflow(a.I, b.I, &res)
-                                              : __builtin_mul_overflow(a.I, b.I, &res);
-      if (over) Overflow();
+      if (!VarIntegerArith(AOp, a.I, b.I, res)) Overflow();
       return IntegerResult(res, wide);
     }
     case TVarOp::opIntDivide:
@@ -519,29 +509,11 @@ Variant VarUnaryOp(const Variant& AValue, TVarOp AOp) {
   return IntegerResult(-n.I, n.Wide);
 }
 
-namespace {
-
-// Whether the comparison AOp holds for operands in the order c (-1, 0, 1).
-bool OrderHolds(int c, TVarOp AOp) {
-  switch (AOp) {
-    case TVarOp::opCmpEQ: return c == 0;
-    case TVarOp::opCmpNE: return c != 0;
-    case TVarOp::opCmpLT: return c < 0;
-    case TVarOp::opCmpLE: return c <= 0;
-    case TVarOp::opCmpGT: return c > 0;
-    default: return c >= 0;
-  }
-}
-
-}  // namespace
-
 bool VarCompareOp(const Variant& ALeft, const Variant& ARight, TVarOp AOp) {
   if (AOp < TVarOp::opCmpEQ) InvalidOp();
   // The common case first: two Integer or Int64 operands.
-  if (IsPlainInteger(ALeft.VarType()) && IsPlainInteger(ARight.VarType())) {
-    const int64_t x = PlainIntegerOf(ALeft.Data()), y = PlainIntegerOf(ARight.Data());
-    return OrderHolds(x < y ? -1 : x > y ? 1 : 0, AOp);
-  }
+  if (IsPlainInteger(ALeft.VarType()) && IsPlainInteger(ARight.VarType()))
+    return VarIntegerCompare(AOp, PlainIntegerOf(ALeft.Data()), PlainIntegerOf(ARight.Data()));
   TVarKind l = KindOf(ALeft), r = KindOf(ARight);
   if (l == TVarKind::Custom || r == TVarKind::Custom) {
     TCustomVariantType* h = FindCustomVariantType(l == TVarKind::Custom ? ALeft.VarType() : ARight.VarType());
@@ -565,15 +537,12 @@ bool VarCompareOp(const Variant& ALeft, const Variant& ARight, TVarOp AOp) {
     c = a == b ? 0 : a ? 1 : -1;
   } else {
     TVarNumber a = NumberOf(ALeft), b = NumberOf(ARight);
-    if (!a.IsFloat && !b.IsFloat) {
-      c = a.I < b.I ? -1 : a.I > b.I ? 1 : 0;
-    } else {
-      double x = a.AsDouble(), y = b.AsDouble();
-      if (std::isnan(x) || std::isnan(y)) return AOp == TVarOp::opCmpNE;
-      c = x < y ? -1 : x > y ? 1 : 0;
-    }
+    if (!a.IsFloat && !b.IsFloat) return VarIntegerCompare(AOp, a.I, b.I);
+    double x = a.AsDouble(), y = b.AsDouble();
+    if (std::isnan(x) || std::isnan(y)) return AOp == TVarOp::opCmpNE;
+    c = x < y ? -1 : x > y ? 1 : 0;
   }
-  return OrderHolds(c, AOp);
+  return VarOrderHolds(c, AOp);
 }
 
 Variant VarAsType(const Variant& AValue, TVarType AVarType) {

@@ -215,6 +215,40 @@ Variant VarBinaryOp(const Variant& ALeft, const Variant& ARight, TVarOp AOp);
 Variant VarUnaryOp(const Variant& AValue, TVarOp AOp);
 // The comparisons opCmpEQ .. opCmpGE.
 bool VarCompareOp(const Variant& ALeft, const Variant& ARight, TVarOp AOp);
+
+// The integer rules of the operators, in one place: VarBinaryOp and VarCompareOp follow
+// them, and a caller that holds two integers already (the script engine's in-place
+// statements) takes the same road through them.
+//   +, - or * (opAdd, opSubtract, opMultiply) of two integers; false when the result
+//   leaves 64 bits (the operators raise EVariantOverflowError then).
+inline bool VarIntegerArith(TVarOp AOp, int64_t ALeft, int64_t ARight, int64_t& AResult) {
+  return !(AOp == TVarOp::opAdd        ? __builtin_add_overflow(ALeft, ARight, &AResult)
+           : AOp == TVarOp::opSubtract ? __builtin_sub_overflow(ALeft, ARight, &AResult)
+                                       : __builtin_mul_overflow(ALeft, ARight, &AResult));
+}
+//   An integer result is an Integer when it fits 32 bits and no operand was of a 64-bit
+//   or unsigned 32-bit type (AWide), else an Int64.
+inline bool VarIntegerFitsInteger(int64_t AValue, bool AWide) {
+  return !AWide && AValue >= INT32_MIN && AValue <= INT32_MAX;
+}
+inline Variant VarIntegerResult(int64_t AValue, bool AWide) {
+  return VarIntegerFitsInteger(AValue, AWide) ? Variant(static_cast<int>(AValue)) : Variant(AValue);
+}
+//   Whether the comparison AOp (opCmpEQ .. opCmpGE) holds for operands in the order
+//   AOrder (negative, 0, positive), and for two integers.
+inline bool VarOrderHolds(int AOrder, TVarOp AOp) {
+  switch (AOp) {
+    case TVarOp::opCmpEQ: return AOrder == 0;
+    case TVarOp::opCmpNE: return AOrder != 0;
+    case TVarOp::opCmpLT: return AOrder < 0;
+    case TVarOp::opCmpLE: return AOrder <= 0;
+    case TVarOp::opCmpGT: return AOrder > 0;
+    default: return AOrder >= 0;
+  }
+}
+inline bool VarIntegerCompare(TVarOp AOp, int64_t ALeft, int64_t ARight) {
+  return VarOrderHolds(ALeft < ARight ? -1 : ALeft > ARight ? 1 : 0, AOp);
+}
 // The value converted to the built-in type AVarType (varEmpty, varNull, the number
 // types, varBoolean, varDate, varCurrency and the string types).
 Variant VarAsType(const Variant& AValue, TVarType AVarType);

@@ -161,6 +161,9 @@ class TDomNode : public TDomCustomNode {
   }
   // Runs the owner's ownership check (see NxCreate).
   void AfterConstruction() override;
+  // Moves its document's node iterators off the node (and its subtree) and tells the
+  // node's watchers before it goes.
+  void BeforeDestruction() override;
 
   // -- read properties
   String NodeName() const override { return {}; }

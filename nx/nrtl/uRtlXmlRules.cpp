@@ -298,6 +298,27 @@ void AppendEscapedMarkupChars(StringView s, bool keepEntityRefs, bool escapeCarr
 
 String EscapeMarkup(StringView s) { return EscapeMarkupChars(s, true, false); }
 
+String AttributeLiteralOf(StringView s) {
+  auto referenced = [](char16_t c) { return c == u'&' || c == u'<' || c == u'\t' || c == u'\n' || c == u'\r'; };
+  size_t i = 0;
+  while (i < s.size() && !referenced(s[i])) ++i;
+  String r(s.substr(0, i));
+  if (i == s.size()) return r;
+  r.reserve(s.size() + s.size() / 8 + 8);
+  for (; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    if (!referenced(c))
+      r += c;
+    else if (c == u'\t')
+      r += u"&#x9;";
+    else if (c == u'\n')
+      r += u"&#xA;";
+    else
+      r += MarkupCharReference(c);  // "&amp;", "&lt;", "&#xD;"
+  }
+  return r;
+}
+
 namespace {
 char16_t PredefinedEntityChar(StringView name) {
   if (name == u"lt") return u'<';

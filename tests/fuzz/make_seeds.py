@@ -178,6 +178,31 @@ write("xml_cursor_document", "dtd.xml",
       bytes([0x80]) + b"<!DOCTYPE a [<!ENTITY s 'sub'><!ATTLIST a d CDATA 'def'>]><a>x&s;y&#x10D;&amp;</a>")
 
 
+# With the settings bit 0x40 a program comes first: its length, then its operations
+# (see XmlCursorDocumentFuzzer.cpp: 0 into itself, 1 new iterator, 2 step iterators,
+# 3 normalise, 4 clear or free, 5 foreign document type, 6 take wrappers, 7 use them,
+# 8 reload, 9 attribute value), then the document.
+def program(settings, ops, xml):
+    code = bytes(b for op in ops for b in op)
+    return bytes([settings | 0x40, len(code)]) + code + xml
+
+
+mixed = b"<r xmlns:p='urn:p' a='1'><c>xy</c><!--k--><c p:b='&amp;'>t<d/>u</c></r>"
+write("xml_cursor_document", "program_self_insert.xml", program(0, [
+    [0, 0, 0, 0, 2], [0, 1, 0, 1, 3], [0, 2, 0, 2, 1], [0, 5, 0, 3, 2], [0, 2, 0, 4, 0], [0, 7, 0, 5, 0]], mixed))
+write("xml_cursor_document", "program_iterators.xml", program(1, [
+    [1, 0, 0, 0, 0xFF, 0xFF, 0], [1, 1, 0, 1, 0xFF, 0xFF, 1], [2, 6, 0xFF, 3, 0x0F], [3, 3, 0, 1, 0],
+    [2, 5, 0x0F, 5, 0xF0], [4, 5, 0, 1], [2, 7, 0xAA, 7, 0x55], [4, 3, 0, 0], [2, 7, 0xFF, 7, 0]], mixed))
+write("xml_cursor_document", "program_doctype.xml", program(0, [[5, 0, 1], [5, 1, 0], [5, 2, 1], [5, 3, 0]],
+                                                                  b"<!DOCTYPE r SYSTEM 'r.dtd'><r/>"))
+write("xml_cursor_document", "program_wrappers.xml", program(0x80, [
+    [6, 2, 0, 0], [6, 3, 0, 2], [6, 0, 0, 0], [6, 6, 0, 3], [7, 0, 0, 0, 0], [8, 0, 0], [7, 1, 0, 1, 0],
+    [6, 1, 0, 1], [3, 3, 0, 1, 1], [7, 1, 1, 1, 1, 1], [8, 3, 1], [7, 0, 0, 0, 0, 0], [8, 1, 2], [7, 0, 0, 0, 0, 0]],
+    mixed))
+write("xml_cursor_document", "program_attributes.xml", program(1, [
+    [9, 4, 0, 20, 9, 10, 0, 1], [9, 6, 1, 2, 3, 4, 15, 24, 1, 0], [9, 3, 13, 14, 21, 0, 1]], mixed))
+
+
 # ---- backend exchanges: a choice byte (0 command, 1 message), then the frame
 def wstr(text):
     units = text.encode("utf-16-le")
