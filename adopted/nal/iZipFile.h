@@ -1,7 +1,7 @@
 // The zip archive interface through which the module reads and writes zip archives.
 #pragma once
 
-#include "platform/Interfaces.h"
+#include "platform/runtime/Interfaces.h"
 
 enum TNxZipFileOpenMode : uint8_t { zfomRead, zfomReadWrite, zfomWrite };
 

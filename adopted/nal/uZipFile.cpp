@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/DateUtils.h"
-#include "platform/DebugOutput.h"
-#include "platform/Files.h"
-#include "platform/ZipArchive.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/files/Files.h"
+#include "platform/archives/ZipArchive.h"
 
 const char16_t* const SZipFileExtractError = u"Nie je možné rozbaliť súbor %s.";
 const char16_t* const SZipFileError = u"Nastala chyba pri práci so súborom %s.";

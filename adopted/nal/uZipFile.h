@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "adopted/nal/iZipFile.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 class TZipArchive;
 

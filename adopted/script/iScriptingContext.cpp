@@ -5,7 +5,7 @@
 #include "nx/zud/Thread.Vars.h"
 #include "nx/zud/uNxStackWalk.h"
 #include "nx/zud/uVariantARC.h"
-#include "platform/StackWalk.h"
+#include "platform/os/StackWalk.h"
 
 namespace {
 

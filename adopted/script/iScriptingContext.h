@@ -8,7 +8,7 @@
 // clean-up (FreeScriptingContext); a context is never used from another thread.
 #pragma once
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <functional>
 #include <vector>

@@ -88,7 +88,7 @@ class TsxOperatorNode : public TsxExpressionNode {
   // Both operands read in place as Integer values.
   bool IntegerOperands(int32_t& ALeft, int32_t& ARight);
 
-  // The operators with an integer rule of the variant operators (platform/Variants):
+  // The operators with an integer rule of the variant operators (platform/classes/Variants):
   // the comparisons, and +, - and *; two Integer operands take that rule in place.
   enum class TIntegerRule : uint8_t { kNone, kCompare, kArith };
   TIntegerRule fIntegerRule = TIntegerRule::kNone;

@@ -6,11 +6,11 @@
 #include "adopted/script/sx_istatements.h"
 #include "adopted/script/sx_itools.h"
 #include "nx/zud/uVariantARC.h"
-#include "platform/CodePages.h"
-#include "platform/Collation.h"
-#include "platform/Files.h"
-#include "platform/StackWalk.h"
-#include "platform/Scope.h"
+#include "platform/text/CodePages.h"
+#include "platform/text/Collation.h"
+#include "platform/files/Files.h"
+#include "platform/os/StackWalk.h"
+#include "platform/runtime/Scope.h"
 
 #include <algorithm>
 

@@ -8,8 +8,8 @@
 #include "base/lib/Core/frame/uAppContext.h"
 #include "nx/zud/iZUDStrings.h"
 #include "nx/zud/uVariantARC.h"
-#include "platform/Collation.h"
-#include "platform/Scope.h"
+#include "platform/text/Collation.h"
+#include "platform/runtime/Scope.h"
 
 #include <algorithm>
 #include <atomic>

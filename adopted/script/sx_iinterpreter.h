@@ -13,10 +13,10 @@
 // Items have no locks: a script object with its items is used by one thread at a time.
 #pragma once
 
-#include "platform/Classes.h"
-#include "platform/Interfaces.h"
-#include "platform/TypInfo.h"
-#include "platform/Variants.h"
+#include "platform/classes/Classes.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/classes/TypInfo.h"
+#include "platform/classes/Variants.h"
 
 #include <functional>
 #include <map>

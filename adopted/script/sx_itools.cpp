@@ -3,7 +3,7 @@
 #include "adopted/script/sx_iconst.h"
 #include "adopted/script/sx_iparser.h"
 #include "nx/zud/uVariantARC.h"
-#include "platform/FormatFloat.h"
+#include "platform/runtime/FormatFloat.h"
 
 #include <mutex>
 #include <set>

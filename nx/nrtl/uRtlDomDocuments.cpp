@@ -5,7 +5,7 @@
 
 #include "nx/nrtl/uRtlXmlAttrValueTokenizer.h"
 #include "nx/nrtl/uRtlXmlRules.h"
-#include "platform/Uri.h"
+#include "platform/text/Uri.h"
 
 namespace {
 using nx_dom_texts::kNotSupported;

@@ -8,8 +8,8 @@
 
 #include "nx/nrtl/uRtlDomDocuments.h"
 #include "nx/nrtl/uRtlXmlRules.h"
-#include "platform/DebugOutput.h"
-#include "platform/Uri.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/text/Uri.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "nx/nrtl/uRtlDomExceptions.h"
 #include "nx/nrtl/uRtlDomNodePool.h"
 #include "nx/nrtl/uRtlDomTypes.h"
-#include "platform/OwnedTree.h"
+#include "platform/classes/OwnedTree.h"
 
 class TDomCustomDocument;
 class TDomDocument;

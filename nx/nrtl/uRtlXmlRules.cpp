@@ -6,7 +6,7 @@
 #include <string>
 
 #include "nx/nrtl/uRtlDomExceptions.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 const String XML_NAMESPACE_URI = u"http://www.w3.org/XML/1998/namespace";
 const String XMLNS_NAMESPACE_URI = u"http://www.w3.org/2000/xmlns/";

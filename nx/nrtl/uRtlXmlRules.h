@@ -4,7 +4,7 @@
 // XPath number conversions. All strings are UTF-16; positions count code units.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 // ---------------------------------------------------------------------------
 // Character and name tests (never raise).

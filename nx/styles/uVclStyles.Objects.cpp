@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "nx/styles/uVclStyles.Kinds.h"
-#include "platform/DebugOutput.h"
+#include "platform/os/DebugOutput.h"
 
 namespace nx_styles {
 

@@ -1,7 +1,7 @@
 #include "nx/zud/Thread.Printers.h"
 
 #include "nx/zud/Thread.Vars.h"
-#include "platform/SyncObjs.h"
+#include "platform/os/SyncObjs.h"
 
 namespace {
 

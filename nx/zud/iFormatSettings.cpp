@@ -1,7 +1,7 @@
 #include "nx/zud/iFormatSettings.h"
 
 #include "nx/zud/Thread.Vars.h"
-#include "platform/Locale.h"
+#include "platform/runtime/Locale.h"
 
 #include <algorithm>
 #include <memory>

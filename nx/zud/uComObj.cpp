@@ -1,7 +1,7 @@
 #include "nx/zud/uComObj.h"
 
 #include "nx/zud/iZUDSystem.h"
-#include "platform/DebugOutput.h"
+#include "platform/os/DebugOutput.h"
 
 #include <mutex>
 

@@ -26,7 +26,7 @@
 #pragma once
 
 #include "nx/zud/iZUDTypeCast.h"
-#include "platform/Classes.h"
+#include "platform/classes/Classes.h"
 
 #include <memory>
 #include <functional>

@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 #include "platform/graphics/PictureFormats.h"
 #include "platform/graphics/Png.h"
 

@@ -13,7 +13,7 @@
 #include "base/lib/Core/backend/uDynamicSQLDescriptors.h"
 #include "base/lib/Core/backend/uSql.h"
 #include "nx/zud/iRegex.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using nx_fuzz::Check;

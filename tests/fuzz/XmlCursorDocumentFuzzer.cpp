@@ -21,7 +21,7 @@
 #include "base/lib/Core/data/iZUDXml.h"
 #include "base/lib/Core/data/uRtlDomVendor.h"
 #include "base/lib/Core/data/uXML.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using nx_fuzz::Check;

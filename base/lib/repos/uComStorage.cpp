@@ -5,10 +5,10 @@
 #include "base/lib/Core/data/uPersistent.h"
 #include "nx/zud/NRLMemoryStream.h"
 #include "nx/zud/iZUDGuid.h"
-#include "platform/AtomicFile.h"
-#include "platform/Collation.h"
-#include "platform/DB.h"  // VarArrayOf
-#include "platform/DebugOutput.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/text/Collation.h"
+#include "platform/data/DB.h"  // VarArrayOf
+#include "platform/os/DebugOutput.h"
 
 #include <algorithm>
 #include <climits>

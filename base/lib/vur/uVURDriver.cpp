@@ -11,13 +11,13 @@
 #include "nx/zud/iDateTime.h"
 #include "nx/zud/iZUDEncodings.h"
 #include "nx/zud/iZUDStrings.h"
-#include "platform/AtomicFile.h"
-#include "platform/DebugOutput.h"
-#include "platform/DialogServices.h"
-#include "platform/Files.h"
-#include "platform/Streams.h"
-#include "platform/ZipArchive.h"
-#include "platform/SystemInfo.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/os/DialogServices.h"
+#include "platform/files/Files.h"
+#include "platform/classes/Streams.h"
+#include "platform/archives/ZipArchive.h"
+#include "platform/os/SystemInfo.h"
 
 #include <cstring>
 #include <iterator>

@@ -7,10 +7,10 @@
 #include "base/lib/Core/data/uParams.h"
 #include "base/lib/vur/iVUR.h"
 #include "nx/zud/NRLMemoryStream.h"
-#include "platform/Classes.h"
-#include "platform/Guid.h"
-#include "platform/OwnedPtr.h"
-#include "platform/SysUtils.h"
+#include "platform/classes/Classes.h"
+#include "platform/runtime/Guid.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <functional>
 #include <memory>

@@ -3,9 +3,9 @@
 #include "base/lib/Core/model/uMixFunc.h"
 #include "base/lib/Core/data/uParams.h"
 #include "nx/zud/iZUDSystem.h"
-#include "platform/DebugOutput.h"
-#include "platform/Process.h"
-#include "platform/SysUtils.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/os/Process.h"
+#include "platform/runtime/SysUtils.h"
 
 TNxCommandResult RunCommand(const String& ACommandTemplate, const String& AFolder, const String& AFileName) {
   TNxCommandResult result;

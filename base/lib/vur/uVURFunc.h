@@ -2,7 +2,7 @@
 // after-export commands.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 class TNxParameters;
 

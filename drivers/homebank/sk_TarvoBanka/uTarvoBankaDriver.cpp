@@ -3,8 +3,8 @@
 #include "base/lib/vur/uVURConsts.h"
 #include "drivers/homebank/sk_TarvoBanka/fTarvoBankaProperties.h"
 #include "base/lib/vur/uVURObj.h"
-#include "platform/DateUtils.h"
-#include "platform/Files.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/files/Files.h"
 
 #include <algorithm>
 #include <iterator>

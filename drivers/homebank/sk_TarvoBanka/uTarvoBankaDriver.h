@@ -9,7 +9,7 @@
 #include "nx/zud/iDateTime.h"
 #include "nx/zud/iZUDEncodings.h"
 #include "nx/zud/iZUDStrings.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <algorithm>
 #include <type_traits>

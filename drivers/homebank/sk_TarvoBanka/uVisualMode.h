@@ -9,7 +9,7 @@
 // window-system library and opens no display.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 // Opens the screen once per process (later calls do nothing); the outcome goes to the
 // system log.

@@ -13,7 +13,7 @@
 
 #include "adopted/nal/uZipFile.h"
 #include "nx/zud/iZUDBase64.h"
-#include "platform/ZipArchive.h"
+#include "platform/archives/ZipArchive.h"
 #include "tests/support/RawZip.h"
 #include "tests/support/TempFolder.h"
 

@@ -7,7 +7,7 @@
 #include "adopted/script/sx_iilparser.h"
 #include "adopted/script/sx_ilibrary.h"
 #include "adopted/script/sx_itools.h"
-#include "platform/widgets/Forms.h"
+#include "platform/widgets/kernel/Forms.h"
 #include "tests/adopted/script/ScriptTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 

@@ -14,7 +14,7 @@
 #include "tests/adopted/script/ScriptTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TempFolder.h"
-#include "platform/Threads.h"
+#include "platform/os/Threads.h"
 
 #include <algorithm>
 #include <fstream>

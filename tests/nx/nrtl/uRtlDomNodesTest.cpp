@@ -4,7 +4,7 @@
 
 #include "DomTestSupport.h"
 #include "XmlParseSupport.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 
 namespace {
 

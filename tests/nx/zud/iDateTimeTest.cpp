@@ -3,8 +3,8 @@
 #include "nx/zud/Thread.Vars.h"
 #include "nx/zud/iDateTime.h"
 #include "nx/zud/iFormatSettings.h"
-#include "platform/Collation.h"
-#include "platform/Locale.h"
+#include "platform/runtime/Locale.h"
+#include "platform/text/Collation.h"
 #include "tests/PinnedClock.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "nx/zud/Thread.Vars.h"
 #include "nx/zud/iFormatSettings.h"
-#include "platform/Locale.h"
+#include "platform/runtime/Locale.h"
 
 #include <thread>
 

@@ -1,8 +1,8 @@
 #include "nx/zud/uNxDateTimeScanner.h"
 
 #include "nx/zud/aConsts.h"
-#include "platform/DateUtils.h"
-#include "platform/Locale.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/runtime/Locale.h"
 
 #include <gtest/gtest.h>
 

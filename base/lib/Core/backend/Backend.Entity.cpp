@@ -14,10 +14,10 @@
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/iZUDStrings.h"
 #include "nx/zud/uError.h"
-#include "platform/DebugOutput.h"
-#include "platform/GuidUtils.h"
-#include "platform/IntfCast.h"
-#include "platform/Ticks.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/runtime/GuidUtils.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/os/Ticks.h"
 
 const char16_t* const SNxRecordChanged = u"Záznam bol zmenený iným užívateľom";
 const char16_t* const SNxObjectNotFound = u"Objekt sa nenašiel. PersistCLSID: %s, OID: %s";

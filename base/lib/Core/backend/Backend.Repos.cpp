@@ -6,10 +6,10 @@
 #include "base/lib/Core/shared/NALPassword.h"
 #include "base/lib/Core/data/uParamValues.h"
 #include "nx/zud/iZUDStrings.h"
-#include "platform/Collation.h"
-#include "platform/GuidUtils.h"
-#include "platform/IntfCast.h"
-#include "platform/OwnedPtr.h"
+#include "platform/text/Collation.h"
+#include "platform/runtime/GuidUtils.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/runtime/OwnedPtr.h"
 
 const char16_t* const SNxReposOpenKeyFailed = u"Nepodarilo sa otvoriť kľúč v repozitore: %s";
 const char16_t* const SNxReposDeleteKeyFailed = u"Nepodarilo sa zmazať kľúč v repozitore: %s/%s";

@@ -1,15 +1,15 @@
 #include "base/lib/Core/backend/uDynamicSQLConditionFinalSQL.h"
 
 #include "base/lib/Core/backend/iDBTypes.h"
-#include "platform/Collation.h"
+#include "platform/text/Collation.h"
 #include "base/lib/Core/backend/uDynamicSQLConditionFullTextSQL.h"
 #include "base/lib/Core/frame/uSimpleIOC.h"
 #include "base/lib/Core/backend/uSql.h"
 #include "nx/zud/iZUDStrings.h"
 #include "nx/zud/iZUDToken.h"
 #include "nx/zud/uError.h"
-#include "platform/IntfCast.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include <vector>
 

@@ -14,7 +14,7 @@
 #include "nx/nrtl/uRtlXmlInputSource.h"
 #include "nx/nrtl/uRtlXmlReaders.h"
 #include "nx/nrtl/uRtlXmlRules.h"
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "nx/nrtl/uRtlDomCore_4_3.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
-#include "platform/Variants.h"
+#include "platform/classes/Streams.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/classes/Variants.h"
 
 class TXmlStandardDocReader;
 class Tdv4DOMImplementation;

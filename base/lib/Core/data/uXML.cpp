@@ -6,11 +6,11 @@
 #include "nx/nrtl/uRtlXmlRules.h"
 #include "nx/zud/aConsts.h"
 #include "nx/zud/iZUDStrings.h"
-#include "platform/CodePages.h"
-#include "platform/Collation.h"
-#include "platform/DateUtils.h"
-#include "platform/Files.h"
-#include "platform/OwnedPtr.h"
+#include "platform/text/CodePages.h"
+#include "platform/text/Collation.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include <algorithm>
 #include <charconv>

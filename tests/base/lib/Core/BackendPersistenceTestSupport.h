@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/lib/Core/backend/Backend.Entity.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/base/lib/Core/BackendTestSupport.h"
 #include "tests/base/lib/Core/RepositoryTestSupport.h"
 #include "tests/base/lib/Core/SQLSessionTestSupport.h"

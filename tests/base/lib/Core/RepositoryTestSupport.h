@@ -7,7 +7,7 @@
 #include "base/lib/Core/frame/uAppContext.h"
 #include "base/lib/repos/uComStorage.h"
 #include "nx/zud/iAppContext.h"
-#include "platform/IntfCast.h"
+#include "platform/runtime/IntfCast.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -18,7 +18,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestContext.h"
 #include "tests/support/TestObjectSpace.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include <map>
 #include <memory>

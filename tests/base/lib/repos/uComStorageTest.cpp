@@ -2,7 +2,7 @@
 
 #include "base/lib/Core/data/uParams.h"
 #include "nx/zud/NRLMemoryStream.h"
-#include "platform/DB.h"
+#include "platform/data/DB.h"
 #include "tests/base/lib/Core/RepositoryTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/Texts.h"

@@ -5,9 +5,9 @@
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 
 #include "base/lib/Core/data/uXML.h"
-#include "platform/DialogServices.h"
-#include "platform/Files.h"
-#include "platform/OwnedPtr.h"
+#include "platform/os/DialogServices.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/support/FaultCountdown.h"
 #include "tests/support/TempFolder.h"
 

@@ -1,6 +1,6 @@
 // The module's exports through dlopen, as the host calls them.
 #include "base/lib/Core/data/uParams.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 #include "tests/support/EnvGuard.h"
 #include "tests/support/TempFolder.h"
 

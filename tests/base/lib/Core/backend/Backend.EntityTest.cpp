@@ -8,7 +8,7 @@
 #include "base/lib/Core/model/uStructureManager.h"
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/uError.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/base/lib/Core/SQLSessionTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TestContext.h"

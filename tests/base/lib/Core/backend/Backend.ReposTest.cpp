@@ -4,8 +4,8 @@
 
 #include "base/lib/Core/shared/NALPassword.h"
 #include "base/lib/Core/data/uParamValues.h"
-#include "platform/Hashes.h"
-#include "platform/OwnedPtr.h"
+#include "platform/archives/Hashes.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/base/lib/Core/SQLSessionTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 

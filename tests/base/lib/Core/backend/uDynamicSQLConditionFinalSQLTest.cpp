@@ -6,8 +6,8 @@
 #include "base/lib/Core/backend/uSql.h"
 #include "base/lib/Core/backend/uWordParser.h"
 #include "nx/zud/uError.h"
-#include "platform/IntfCast.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/base/lib/Core/SQLSessionTestSupport.h"
 #include "tests/support/TempFolder.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "base/lib/Core/data/uRtlDomVendor.h"
-#include "platform/Collation.h"
-#include "platform/DateUtils.h"
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Collation.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/SysUtils.h"
 #include "tests/support/Texts.h"
 
 namespace {
