@@ -271,6 +271,16 @@ TEST_P(Repository, KeyOperationsForgetOrKeepThePath) {
   r->GetKeyNames(&names);
   EXPECT_EQ(nx_test::Items(names), (std::vector<String>{u"K", u"M"}));
   EXPECT_TRUE(r->HasSubKeys());
+
+  // Renaming the current key: the old name is gone, so opening it fails and nothing is
+  // written under the key the storage stands in instead.
+  ASSERT_TRUE(r->OpenKey(u"\\R\\Cur", true));
+  EXPECT_TRUE(r->RenameKey(u"\\R\\Cur", u"New"));
+  EXPECT_EQ(r->CurrentPath(), r->Storage()->Get_CurrentPath());
+  EXPECT_FALSE(r->OpenKey(u"\\R\\Cur", false));
+  ASSERT_TRUE(r->OpenKey(u"\\R", false));
+  EXPECT_FALSE(r->KeyExists(u"Cur"));
+  EXPECT_TRUE(r->KeyExists(u"New"));
 }
 
 TEST_P(Repository, SaveKeyAndLoadKeyCarryATree) {
