@@ -451,8 +451,15 @@ String TNxParameter::GetAsSQLString() const {
   switch (DataType()) {
     case dtString:
     case dtBoolean:
-    case dtGuid:
-      return u"'" + GetAsString() + u"'";
+    case dtGuid: {
+      // A quote inside the text is doubled: the literal stays one value whatever the text holds.
+      String literal = u"'";
+      for (char16_t c : GetAsString()) {
+        literal += c;
+        if (c == u'\'') literal += c;
+      }
+      return literal + u"'";
+    }
     case dtSmallint:
     case dtInteger:
     case dtWord:

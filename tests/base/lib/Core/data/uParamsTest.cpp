@@ -783,7 +783,15 @@ TEST(ParameterTexts, TextTotalTextSqlAndDump) {
   a->NewFromDataType(dtInteger, u"I")->SetAsInteger(2);
   EXPECT_EQ(flat->TotalText(), u"A=x;\r\n (I=2;\r\n)");
 
-  EXPECT_EQ(Node(dtString, [](TNxParameter* p) { p->SetAsString(u"it's"); })->GetAsSQLString(), u"'it's'");
+  // A quote inside the text is doubled, so the text stays one literal whatever it holds.
+  for (const auto& c : std::vector<std::pair<String, String>>{
+           {u"it's", u"'it''s'"},
+           {u"x'; DROP TABLE t; --", u"'x''; DROP TABLE t; --'"},
+           {u"''", u"''''''"},
+           {u"", u"''"}}) {
+    EXPECT_EQ(Node(dtString, [&](TNxParameter* p) { p->SetAsString(c.first); })->GetAsSQLString(), c.second)
+        << StringToUtf8(c.first);
+  }
   EXPECT_EQ(Node(dtBoolean)->GetAsSQLString(), u"'N'");
   EXPECT_EQ(Node(dtInteger, [](TNxParameter* p) { p->SetAsInteger(-4); })->GetAsSQLString(), u"-4");
   EXPECT_EQ(Node(dtCurrency, [](TNxParameter* p) { p->SetAsFloat(1.25); })->GetAsSQLString(), u"1.25");
