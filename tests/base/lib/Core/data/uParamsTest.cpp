@@ -274,6 +274,25 @@ TEST(ParameterRows, BrokenRowsStreamsFailAndKeepTheList) {
   EXPECT_THROW(target->LoadRowsFromStream(&bad), EReadError);
 }
 
+// A plain raw node answers the list's data type; a row that holds one where the first row
+// holds a list node starts a group of its own, so its bytes travel under its own class.
+TEST(ParameterRows, RowsWithAnotherClassOfTheSameDataTypeStartTheirOwnGroup) {
+  auto rows = NewRoot();
+  rows->NewFromDataType(dtList, u"")->NewFromDataType(dtList, u"C");
+  TNxParameter* raw = rows->NewFromDataType(dtList, u"")->New(PersistentClassOf<TNxRawParameter>(), u"C");
+  raw->SetAsBytes(Hex({0x01, 0x02}));
+  ASSERT_EQ(raw->DataType(), rows->Params(0)->Params(0)->DataType());
+  TNRLMemoryStream s;
+  rows->SaveToSuperStream(&s);
+  s.SetPosition(0);
+  auto back = NewRoot();
+  back->LoadFromSuperStream(&s);
+  ASSERT_EQ(back->Count(), 2);
+  TNxParameter* column = back->Params(1)->Params(0);
+  EXPECT_NE(dynamic_cast<TNxRawParameter*>(column), nullptr);
+  EXPECT_EQ(column->GetAsBytes(), Hex({0x01, 0x02}));
+}
+
 TEST(ParameterRows, SwitchByteChoosesTheForm) {
   struct Case {
     TOwn<TNxParameters> list;
