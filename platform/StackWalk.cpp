@@ -1,5 +1,6 @@
 #include "platform/StackWalk.h"
 
+#include "platform/Module.h"
 #include "platform/SysUtils.h"
 
 #include <cxxabi.h>
@@ -314,7 +315,7 @@ void LoadSymbols(const std::string& AFile, TSymbolTable& ATable) {
 
 std::mutex gSymbolsLock;
 std::map<std::string, std::unique_ptr<TSymbolTable>>& SymbolTables() {
-  static auto* tables = new std::map<std::string, std::unique_ptr<TSymbolTable>>;
+  static auto* tables = NeverDestroyed(new std::map<std::string, std::unique_ptr<TSymbolTable>>);
   return *tables;
 }
 

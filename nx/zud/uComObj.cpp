@@ -2,6 +2,7 @@
 
 #include "nx/zud/iZUDSystem.h"
 #include "platform/DebugOutput.h"
+#include "platform/Module.h"
 
 #include <mutex>
 
@@ -353,7 +354,7 @@ TComObjectFactory* TComClassManager::GetFactoryFromClassID(const TGUID& AClassID
 TComClassManager* GetComClassManager() {
   // Made once, even when two threads ask first at the same moment; kept for the
   // process's life so that factories freed late still find it.
-  static auto* manager = new TComClassManager;
+  static auto* manager = NeverDestroyed(new TComClassManager);
   return manager;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/widgets/Forms.h"
 
+#include "platform/Module.h"
 #include "platform/Scope.h"
 #include "platform/Threads.h"
 #include "platform/graphics/Png.h"
@@ -26,7 +27,7 @@ TApplication& Application() {
   if (!gCurrent) {
     // The process's own application, for programs that never make one; it lives until the
     // process ends.
-    static TApplication* fallback = new TApplication();
+    static TApplication* fallback = NeverDestroyed(new TApplication());
     gCurrent = fallback;
   }
   return *gCurrent;
