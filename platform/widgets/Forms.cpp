@@ -953,10 +953,29 @@ void TUserInput::PressKey(Word AKey, TShiftState AShift) {
   if (AShift & ssShift) modifiers.push_back(VK_SHIFT);
   if (AShift & ssCtrl) modifiers.push_back(VK_CONTROL);
   if (AShift & ssAlt) modifiers.push_back(VK_MENU);
-  for (Word m : modifiers) KeyDown(m);
-  KeyDown(AKey);
-  KeyUp(AKey);
-  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) KeyUp(*it);
+  // The keys pressed so far, released in reverse order.
+  std::vector<Word> down;
+  try {
+    for (Word m : modifiers) {
+      down.push_back(m);
+      KeyDown(m);
+    }
+    down.push_back(AKey);
+    KeyDown(AKey);
+    down.pop_back();
+    KeyUp(AKey);
+    while (!down.empty()) {
+      const Word m = down.back();
+      down.pop_back();
+      KeyUp(m);
+    }
+  } catch (...) {
+    // What the keys made raised: the hand still lets them go. The releases wait in the
+    // queue for the pump that runs next, as a window system's would.
+    TApplication& app = Application();
+    for (auto it = down.rbegin(); it != down.rend(); ++it) app.KeyInput(*it, false, false);
+    throw;
+  }
 }
 
 void TUserInput::TypeText(const String& AText) {
