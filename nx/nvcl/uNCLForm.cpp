@@ -120,6 +120,9 @@ void TNCLForm::WndProc(TMessage& AMessage) {
 
 TSpacing TNCLForm::NonClientWidths() const {
   if (!NCLCustomStyleActive()) return TSpacing{};
+  // On a screen the window system frames a top-level form: the style's frame would be a
+  // second title bar inside the first one.
+  if (!Parent() && Application().Backend().FramesTopLevelWindows()) return TSpacing{};
   const TRect b = TNCLFormStyleHook::BorderSize(this).Size;
   return TSpacing{b.Left, b.Top, b.Right, b.Bottom};
 }
