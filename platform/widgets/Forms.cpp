@@ -79,8 +79,36 @@ void TCustomForm::FocusControl(TWinControl* AControl) {
 
 bool TCustomForm::Active() const { return Application().ActiveForm() == this; }
 
+void TCustomForm::PlaceByPosition() {
+  if (Parent() || fWindowState != TWindowState::wsNormal) return;
+  TApplication& app = Application();
+  const TCustomForm* over = nullptr;
+  switch (fPosition) {
+    case TPosition::poOwnerFormCenter:
+      // The form that owns this one, else the one it belongs to on the screen.
+      over = dynamic_cast<const TCustomForm*>(Owner());
+      if (!over) over = fPopupParent ? fPopupParent : fModalOwner;
+      [[fallthrough]];
+    case TPosition::poMainFormCenter:
+      if (!over) over = app.MainForm();
+      break;
+    case TPosition::poScreenCenter:
+    case TPosition::poDesktopCenter: break;
+    default: return;
+  }
+  if (over && (over == this || !over->Visible())) over = nullptr;
+  const TRect around = over ? over->BoundsRect() : app.MonitorFromRect(BoundsRect()).WorkArea;
+  const TRect area = app.MonitorFromRect(around).WorkArea;
+  int left = (around.Left + around.Right - Width()) / 2, top = (around.Top + around.Bottom - Height()) / 2;
+  // Kept on the monitor: the title bar stays within reach.
+  left = std::max(area.Left, std::min(left, area.Right - Width()));
+  top = std::max(area.Top, std::min(top, area.Bottom - Height()));
+  SetBounds(left, top, Width(), Height());
+}
+
 void TCustomForm::SetVisible(bool AValue) {
   if (Visible() == AValue) return;
+  if (AValue) PlaceByPosition();
   TWinControl::SetVisible(AValue);
   TApplication& app = Application();
   if (AValue) {
