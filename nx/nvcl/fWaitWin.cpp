@@ -1,5 +1,7 @@
 #include "nx/nvcl/fWaitWin.h"
 
+#include "nx/nvcl/iDPIScaling.h"
+
 #include "platform/DebugOutput.h"
 #include "platform/Format.h"
 #include "platform/graphics/FrameControls.h"
@@ -170,7 +172,8 @@ void TNxFormWaitWinBoard::DoShow(TNxWaitWinItem* AItem) {
   const bool barChanged = form.barProgress->Visible() != barVisible;
   if (barChanged) {
     form.barProgress->SetVisible(barVisible);
-    form.SetHeight(form.Height() + (barVisible ? kWaitFormBarHeight : -kWaitFormBarHeight));
+    const int bar = CFxDPIScaling::Scale(kWaitFormBarHeight);
+    form.SetHeight(form.Height() + (barVisible ? bar : -bar));
   }
   const bool progressChanged = form.barProgress->Position() != AItem->Position || barChanged;
   if (barVisible) {

@@ -96,6 +96,22 @@ void TNCLForm::SetPixelsPerInch(int AValue) {
   InvalidateFrame();
 }
 
+void TNCLForm::AfterConstruction() {
+  TForm::AfterConstruction();
+  ScaleForScreen();
+}
+
+void TNCLForm::ScaleForScreen() {
+  const int screen = nx_graphics::ScreenPixelsPerInch();
+  if (fPixelsPerInch == screen) return;
+  ChangeScale(screen, fPixelsPerInch);
+  // The frame the style paints follows the resolution too; the client area stays as scaled.
+  const int width = ClientWidth(), height = ClientHeight();
+  SetPixelsPerInch(screen);
+  const TSpacing nc = NonClientWidths();
+  SetBounds(Left(), Top(), width + nc.Left + nc.Right, height + nc.Top + nc.Bottom);
+}
+
 namespace {
 // CM_DIALOGCHAR to every windowed control under AParent, depth first, until one takes it.
 bool BroadcastNCLDialogChar(TWinControl& AParent, TMessage& AMessage) {
