@@ -111,9 +111,7 @@ void ExpectWholeDetachAtTheHostsExit(const TVisualRun& ARun, const std::string& 
   const size_t attach = ARun.Log.find("<-- (ProcessAttach)");
   ASSERT_NE(attach, std::string::npos) << ARun.Log;
   EXPECT_NE(ARun.Log.find("PROCESS_DETACH", attach), std::string::npos) << ARun.Log;
-  const std::string end = ALastLine + "\n";
-  EXPECT_TRUE(ARun.Output.size() >= end.size() && ARun.Output.compare(ARun.Output.size() - end.size(), end.size(), end) == 0)
-      << ARun.Output;
+  EXPECT_EQ(nx_test::LastOutputLine(ARun.Output), ALastLine) << ARun.Output;
 }
 
 TEST(VurHost, VisualModeWithoutADisplayUsesTheConsoleAndSaysWhyOnce) {

@@ -56,42 +56,30 @@ class ModuleEntryTest : public ::testing::Test {
   // process-lifetime objects are gone with it. Exit codes: 0 unloaded cleanly, 1 load
   // failed, 2 still loaded, 3 a thread was left, 4 AWhileLoaded (run on the loading
   // thread with the module's handle) answered false.
-  static int LoadAndUnloadInChild(bool (*AWhileLoaded)(void*) = nullptr) {
+  // With AOnFirstThread all of it runs on the child's own first thread instead, as a host
+  // that loads its driver on its main thread and lets it go before it ends: one close
+  // unloads it.
+  static int LoadAndUnloadInChild(bool (*AWhileLoaded)(void*) = nullptr, bool AOnFirstThread = false) {
     pid_t pid = ::fork();
     if (pid == 0) {
       const int before = ThreadCount();
       int code = 0;
-      std::thread loader([&] {
+      auto load = [&] {
         void* module = ::dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!module || !::dlsym(module, "NxModuleApiVersion")) code = 1;
         if (code == 0 && AWhileLoaded && !AWhileLoaded(module)) code = 4;
         if (module) ::dlclose(module);
-      });
-      loader.join();
-      if (void* still = ::dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_NOLOAD)) {
-        ::dlclose(still);
-        ::dlclose(still);
+      };
+      if (AOnFirstThread) {
+        load();
+      } else {
+        std::thread loader(load);
+        loader.join();
+        if (void* still = ::dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+          ::dlclose(still);
+          ::dlclose(still);
+        }
       }
-      if (code == 0 && ::dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_NOLOAD)) code = 2;
-      if (code == 0 && ThreadCount() != before) code = 3;
-      ::_exit(code);
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-  }
-  // Loads, uses (AWhileLoaded) and closes the module once, all on the child process's own
-  // first thread, as a host that loads its driver on its main thread and lets it go before
-  // it ends. The exit codes as above.
-  static int LoadAndCloseOnTheFirstThreadInChild(bool (*AWhileLoaded)(void*)) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      const int before = ThreadCount();
-      int code = 0;
-      void* module = ::dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (!module || !::dlsym(module, "NxModuleApiVersion")) code = 1;
-      if (code == 0 && !AWhileLoaded(module)) code = 4;
-      if (module) ::dlclose(module);
       if (code == 0 && ::dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_NOLOAD)) code = 2;
       if (code == 0 && ThreadCount() != before) code = 3;
       ::_exit(code);
@@ -149,14 +137,14 @@ TEST_F(ModuleEntryTest, ClosedByTheThreadThatLoadedAndUsedItTheModuleGoesAtOnceW
               "\n[Log.ZA DOV Avuviv]\nEnabled=1\nLevel=6\n[Log.SysLog]\nEnabled=1\nLevel=6\n");
   // The calls leave the thread's objects of the module behind (its format settings, its
   // names); the module's detach still writes its log with them, and then the module goes.
-  ASSERT_EQ(LoadAndCloseOnTheFirstThreadInChild([](void* module) {
-              auto init = reinterpret_cast<int32_t (*)(const void*, int32_t)>(::dlsym(module, "InitDriverProperties"));
-              auto name = reinterpret_cast<int32_t (*)(char16_t*, int32_t)>(::dlsym(module, "GetDriverName"));
-              const uint8_t damaged[] = {0x01, 0x02, 0x03};
-              char16_t text[64] = {};
-              return init && name && init(damaged, sizeof damaged) == 0 && name(text, sizeof text) > 0;
-            }),
-            0);
+  auto use = [](void* module) {
+    auto init = reinterpret_cast<int32_t (*)(const void*, int32_t)>(::dlsym(module, "InitDriverProperties"));
+    auto name = reinterpret_cast<int32_t (*)(char16_t*, int32_t)>(::dlsym(module, "GetDriverName"));
+    const uint8_t damaged[] = {0x01, 0x02, 0x03};
+    char16_t text[64] = {};
+    return init && name && init(damaged, sizeof damaged) == 0 && name(text, sizeof text) > 0;
+  };
+  ASSERT_EQ(LoadAndUnloadInChild(use, true), 0);
   const std::string log = LogText();
   const size_t attach = log.find("<-- (ProcessAttach)");
   ASSERT_NE(attach, std::string::npos) << log;
