@@ -6,8 +6,8 @@
 
 #include "bench/BenchSupport.h"
 #include "platform/graphics/RasterCanvas.h"
-#include "platform/widgets/CodeEdit.h"
-#include "platform/widgets/Forms.h"
+#include "platform/widgets/controls/CodeEdit.h"
+#include "platform/widgets/kernel/Forms.h"
 
 #include <vector>
 

@@ -5,10 +5,10 @@
 
 #include "adopted/nal/mt/MtMemDS.h"
 #include "bench/BenchSupport.h"
-#include "nx/nvcl/uNCLDBGrid.h"
-#include "platform/OwnedPtr.h"
+#include "nx/nvcl/grids/uNCLDBGrid.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "platform/graphics/RasterCanvas.h"
-#include "platform/widgets/Forms.h"
+#include "platform/widgets/kernel/Forms.h"
 
 namespace {
 

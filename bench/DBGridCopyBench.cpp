@@ -5,11 +5,11 @@
 
 #include "adopted/nal/mt/MtMemDS.h"
 #include "bench/BenchSupport.h"
-#include "nx/nvcl/uNxDBGridText.h"
-#include "platform/DBFields.h"
-#include "platform/OwnedPtr.h"
-#include "platform/widgets/Clipboard.h"
-#include "platform/widgets/Forms.h"
+#include "nx/nvcl/dbgrid/uNxDBGridText.h"
+#include "platform/data/DBFields.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "platform/widgets/kernel/Clipboard.h"
+#include "platform/widgets/kernel/Forms.h"
 
 namespace {
 

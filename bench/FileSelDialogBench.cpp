@@ -9,8 +9,8 @@
 #include "base/lib/Core/frame/uAppContext.h"
 #include "base/lib/Core/frame/uLogs.h"
 #include "base/lib/Core/module/uFrameUnits.h"
-#include "nx/nvcl/fSelectionDialog.h"
-#include "platform/widgets/Forms.h"
+#include "nx/nvcl/modal/fSelectionDialog.h"
+#include "platform/widgets/kernel/Forms.h"
 
 #include <algorithm>
 #include <cctype>

@@ -16,7 +16,7 @@
 #include "adopted/firebird/FbSQLSession.h"
 #include "base/lib/Core/backend/uRowBuffer.h"
 #include "bench/BenchSupport.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 
 namespace {
 

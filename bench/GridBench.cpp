@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "nx/nvcl/uVclGrids.h"
+#include "nx/nvcl/grids/uVclGrids.h"
 #include "platform/graphics/RasterCanvas.h"
-#include "platform/widgets/Forms.h"
+#include "platform/widgets/kernel/Forms.h"
 
 namespace {
 

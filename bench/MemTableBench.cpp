@@ -9,7 +9,7 @@
 
 #include "adopted/nal/mt/MtMemDS.h"
 #include "bench/BenchSupport.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 
 namespace {
 

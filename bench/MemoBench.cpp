@@ -5,8 +5,8 @@
 
 #include "bench/BenchSupport.h"
 #include "platform/graphics/RasterCanvas.h"
-#include "platform/widgets/Forms.h"
-#include "platform/widgets/Memo.h"
+#include "platform/widgets/kernel/Forms.h"
+#include "platform/widgets/controls/Memo.h"
 
 namespace {
 

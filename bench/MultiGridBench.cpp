@@ -6,10 +6,10 @@
 
 #include "adopted/nal/mt/MtMemDS.h"
 #include "bench/BenchSupport.h"
-#include "nx/nvcl/uNxMultiGrid.h"
-#include "platform/OwnedPtr.h"
+#include "nx/nvcl/multigrid/uNxMultiGrid.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "platform/graphics/RasterCanvas.h"
-#include "platform/widgets/Forms.h"
+#include "platform/widgets/kernel/Forms.h"
 
 namespace {
 

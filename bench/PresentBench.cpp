@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "bench/BenchSupport.h"
-#include "platform/widgets/SdlBackend.h"
+#include "platform/widgets/backends/SdlBackend.h"
 
 namespace {
 

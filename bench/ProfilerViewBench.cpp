@@ -9,13 +9,13 @@
 #include "base/lib/profilerw/uProfilerAreas.h"
 #include "bench/BenchSupport.h"
 #include "bench/Pcre2Baseline.h"
-#include "nx/nvcl/fProfilingHandlerFrame.h"
-#include "nx/nvcl/uNCLComboBox.h"
+#include "nx/nvcl/profiler/fProfilingHandlerFrame.h"
+#include "nx/nvcl/edits/uNCLComboBox.h"
 #include "nx/profilere/uProfilerACe.h"
 #include "nx/profilere/uProfilerMethods.h"
 #include "nx/profilere/uProfilerOutput.h"
-#include "platform/IntfCast.h"
-#include "platform/widgets/Forms.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/widgets/kernel/Forms.h"
 
 #include <memory>
 #include <vector>

@@ -12,7 +12,7 @@
 #include "base/lib/Core/backend/iTCPComm.h"
 #include "base/lib/Core/backend/uRowBuffer.h"
 #include "bench/BenchSupport.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "adopted/nal/mt/MtMemDS.h"
 #include "base/lib/Core/expressions/rptexpr.h"
 #include "bench/BenchSupport.h"
-#include "platform/DBFields.h"
-#include "platform/OwnedPtr.h"
+#include "platform/data/DBFields.h"
+#include "platform/runtime/OwnedPtr.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "base/lib/Core/frame/System.Threading.nx.h"
 #include "bench/BenchSupport.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 
 namespace {
 

@@ -14,8 +14,8 @@ set(NX_LAYER_NODES "" CACHE INTERNAL "")
 # per target instead of once per source. NX_PCH=OFF builds without them.
 option(NX_PCH "Precompile the common headers of each library and test executable" ON)
 set(NX_PCH_HEADERS <algorithm> <atomic> <functional> <map> <memory> <mutex> <string> <vector>
-    "${CMAKE_SOURCE_DIR}/platform/SysUtils.h" "${CMAKE_SOURCE_DIR}/platform/Interfaces.h"
-    "${CMAKE_SOURCE_DIR}/platform/Classes.h")
+    "${CMAKE_SOURCE_DIR}/platform/runtime/SysUtils.h" "${CMAKE_SOURCE_DIR}/platform/runtime/Interfaces.h"
+    "${CMAKE_SOURCE_DIR}/platform/classes/Classes.h")
 
 # Unity builds: NX_UNITY compiles the sources of each library and test executable in
 # batches of NX_UNITY_BATCH, one compiler run per batch. The inline and template code that
@@ -193,18 +193,31 @@ function(nx_write_layer_table file)
   file(WRITE ${file} "${lines}")
 endfunction()
 
-# nx_add_tests(<folder> [GMOCK])
+# nx_add_tests(<folder> [GMOCK] [NAME <part>] [FOLDERS <subfolder>...])
 # One GoogleTest executable for tests/<folder>, linked with every layer library (and with
 # GoogleMock when GMOCK is given). CTest runs the executable as one test, its cases in a
 # random order (`--gtest_shuffle`; the seed is printed at the start of the output, and
-# `--gtest_random_seed=N` repeats an order).
+# `--gtest_random_seed=N` repeats an order). The executable is test_<folder> with "/" as "_".
+# FOLDERS: the tests of several small floors in one executable, from tests/<folder>/<subfolder>
+# for each subfolder instead of tests/<folder>; NAME <part> names it test_<folder>_<part>.
 function(nx_add_tests folder)
-  cmake_parse_arguments(A "GMOCK" "" "" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  cmake_parse_arguments(A "GMOCK" "NAME" "FOLDERS" ${ARGN})
+  set(srcs "")
+  if(A_FOLDERS)
+    foreach(sub IN LISTS A_FOLDERS)
+      file(GLOB sub_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/${sub}/*.cpp)
+      list(APPEND srcs ${sub_srcs})
+    endforeach()
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  endif()
   if(NOT srcs)
     return()
   endif()
   string(REPLACE "/" "_" name "test_${folder}")
+  if(A_NAME)
+    string(APPEND name "_${A_NAME}")
+  endif()
   add_executable(${name} ${srcs})
   set(layers ${NX_LAYER_TARGETS})
   list(REMOVE_ITEM layers "")

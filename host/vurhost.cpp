@@ -1,12 +1,12 @@
-// vurhost: the host program. It loads the driver module by path (platform/Module) and calls
+// vurhost: the host program. It loads the driver module by path (platform/os/Module) and calls
 // its exports exactly as the ERP host would: the host sizes and owns every buffer. The
 // property blob is the host's to store; vurhost reads and writes it with the
 // framework's parameter tree.
 #include "base/lib/Core/data/uParams.h"
 #include "nx/zud/NRLMemoryStream.h"
-#include "platform/Module.h"
-#include "platform/OwnedPtr.h"
-#include "platform/SysUtils.h"
+#include "platform/os/Module.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <algorithm>
 #include <cstdio>

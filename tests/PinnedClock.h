@@ -2,8 +2,8 @@
 // and puts both back afterwards; TPinnedTicks does the same for the tick counter.
 #pragma once
 
-#include "platform/DateUtils.h"
-#include "platform/Ticks.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/os/Ticks.h"
 #include "tests/support/EnvGuard.h"
 
 #include <atomic>
@@ -38,7 +38,7 @@ class TPinnedClock {
   std::optional<nx_test::TEnvGuard> zone_;
 };
 
-// The tick counter (platform/Ticks) reads `Now()` milliseconds while this lives; `Set` and
+// The tick counter (platform/os/Ticks) reads `Now()` milliseconds while this lives; `Set` and
 // `Advance` move it. The system counter is back afterwards.
 class TPinnedTicks {
  public:

@@ -1,8 +1,8 @@
 #include "tools/OwnStyleSource.h"
 
-#include "platform/ComponentStreams.h"
-#include "platform/Files.h"
-#include "platform/Format.h"
+#include "platform/classes/ComponentStreams.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/Format.h"
 
 #include <cmath>
 

@@ -16,8 +16,8 @@
 #include "nx/nrtl/uRtlDomToXmlParser.h"
 #include "nx/nrtl/uRtlXmlParsers.h"
 #include "nx/zud/NRLMemoryStream.h"
-#include "platform/Encoding.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Encoding.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 

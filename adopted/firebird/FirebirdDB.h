@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 class EFirebirdError : public Exception {
  public:

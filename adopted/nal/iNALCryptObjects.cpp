@@ -4,8 +4,8 @@
 #include "nx/zud/iDateTime.h"
 #include "nx/zud/iZUDBase64.h"
 #include "nx/zud/iZUDStrings.h"
-#include "platform/Module.h"
-#include "platform/SpecialFolders.h"
+#include "platform/os/Module.h"
+#include "platform/files/SpecialFolders.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -12,9 +12,9 @@
 // of both locations.
 #pragma once
 
-#include "platform/Crypto.h"
-#include "platform/Interfaces.h"
-#include "platform/SysUtils.h"
+#include "platform/archives/Crypto.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/runtime/SysUtils.h"
 
 NX_DECLARE_EXCEPTION(ECryptoObjectsException, Exception);
 

@@ -1,7 +1,7 @@
 // The zip archive interface through which the module reads and writes zip archives.
 #pragma once
 
-#include "platform/Interfaces.h"
+#include "platform/runtime/Interfaces.h"
 
 enum TNxZipFileOpenMode : uint8_t { zfomRead, zfomReadWrite, zfomWrite };
 
@@ -24,6 +24,10 @@ class INxZipFile : public virtual IInterface {
   virtual int32_t IndexOf(const String& entryName) = 0;
   virtual void Extract(const String& entryName, const String& folder, bool createSubfolders) = 0;
   virtual void ExtractAll(const String& folder, bool createSubfolders) = 0;
+  // Whether the entry is a folder: its name ends in '/' or '\' or it carries the
+  // directory attribute (false for an index out of range). Extraction without subfolders
+  // writes nothing for it.
+  virtual bool IsFolder(int32_t index) = 0;
 
   int32_t FileCount() { return GetFileCount(); }
 };

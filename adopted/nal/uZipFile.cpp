@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/DateUtils.h"
-#include "platform/DebugOutput.h"
-#include "platform/Files.h"
-#include "platform/ZipArchive.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/files/Files.h"
+#include "platform/archives/ZipArchive.h"
 
 const char16_t* const SZipFileExtractError = u"Nie je možné rozbaliť súbor %s.";
 const char16_t* const SZipFileError = u"Nastala chyba pri práci so súborom %s.";
@@ -19,16 +19,6 @@ uint32_t FileModeOf(TNxZipFileOpenMode mode) {
     case zfomWrite: return TZipArchive::fmCreate;
   }
   NX_ASSERT(false, u"Unknown zip file open mode");
-}
-
-String WithSlashes(String name) {
-  std::replace(name.begin(), name.end(), u'\\', u'/');
-  return name;
-}
-
-String BareFileName(const String& name) {
-  size_t p = name.find_last_of(u"/\\");
-  return p == String::npos ? name : name.substr(p + 1);
 }
 
 }  // namespace
@@ -62,6 +52,11 @@ void TNxZipFile::SetPassword(const String& value) { Archive().Password = value; 
 String TNxZipFile::GetFileName(int32_t index) { return Archive().Item(index).DiskFileName; }
 
 int32_t TNxZipFile::GetFileCount() { return Archive().Count(); }
+
+bool TNxZipFile::IsFolder(int32_t index) {
+  TZipArchive& a = Archive();
+  return index >= 0 && index < a.Count() && a.Item(index).IsDirectory();
+}
 
 int32_t TNxZipFile::GetModifiedDateTime(int32_t index) {
   TZipArchive& a = Archive();
@@ -99,32 +94,34 @@ void TNxZipFile::Close() {
 
 void TNxZipFile::Read(const String& entryName, TBytes& target) {
   TZipArchive& a = Archive();
-  int index = a.FindFile(WithSlashes(entryName));
+  int index = a.FindFile(entryName);
   if (index < 0) throw EZipFile(Format(SZipFileError, {entryName}));
   a.ExtractToBytes(index, target);
 }
 
-void TNxZipFile::Read(int32_t index, TBytes& target) { Read(Archive().Item(index).DiskFileName, target); }
+// The entry at the index itself: going by its name would read the first entry of that
+// name, which another entry of the archive may carry too.
+void TNxZipFile::Read(int32_t index, TBytes& target) { Archive().ExtractToBytes(index, target); }
 
 void TNxZipFile::Add(const String& fileName, const String& archiveName) {
   std::string bytes;
   if (!ReadFileContent(fileName, bytes)) throw EZipFile(Format(SZipFileError, {fileName}));
   const TBytes data(bytes.begin(), bytes.end());
-  AddBytes(data, archiveName.empty() ? BareFileName(fileName) : archiveName);
+  AddBytes(data, archiveName.empty() ? TZipArchive::BareName(fileName) : archiveName);
 }
 
 void TNxZipFile::AddBytes(const TBytes& source, const String& archiveName) {
   Archive().AddFromBytes(archiveName, source, Now());
 }
 
-int32_t TNxZipFile::IndexOf(const String& entryName) { return Archive().FindFile(WithSlashes(entryName)); }
+int32_t TNxZipFile::IndexOf(const String& entryName) { return Archive().FindFile(entryName); }
 
 void TNxZipFile::Extract(const String& entryName, const String& folder, bool createSubfolders) {
   TZipArchive& a = Archive();
   a.RestorePath = true;
   a.CreateDirs = createSubfolders;
   a.BaseDirectory = folder;
-  String target = createSubfolders ? entryName : BareFileName(entryName);
+  String target = createSubfolders ? entryName : TZipArchive::BareName(entryName);
   int index = IndexOf(entryName);
   if (index >= 0) a.ExtractAt(index, target);
 }

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "adopted/nal/iZipFile.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 class TZipArchive;
 
@@ -23,6 +23,7 @@ class TNxZipFile : public TInterfaced<TInterfacedObject, INxZipFile> {
   void SetPassword(const String& value) override;
   String GetFileName(int32_t index) override;
   int32_t GetFileCount() override;
+  bool IsFolder(int32_t index) override;
   int32_t GetModifiedDateTime(int32_t index) override;
   int64_t GetUncompressSize(int32_t index) override;
   void Open(const String& fileName, TNxZipFileOpenMode mode) override;

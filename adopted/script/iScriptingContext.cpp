@@ -3,7 +3,9 @@
 #include "base/lib/Core/frame/iUlvexClientACe.h"
 #include "base/lib/Core/frame/uAppContext.h"
 #include "nx/zud/Thread.Vars.h"
+#include "nx/zud/uNxStackWalk.h"
 #include "nx/zud/uVariantARC.h"
+#include "platform/os/StackWalk.h"
 
 namespace {
 
@@ -14,6 +16,14 @@ void ScriptingInfoForARC(String& ACallstack, String& AType) {
   TScriptingContext* context = GetScriptingContext();
   ACallstack = context->Callstack();
   AType = context->LastNewType();
+}
+
+// The native call stack of the thread making a reference, when the client setting
+// "ScriptingARCELogCallstackWhenCreated" asks for it (it is costly); empty otherwise.
+String NativeCallstackForARC() {
+  auto client = TryGetExtension<INxUlvexClientACe>(RootAppContext());
+  if (!client || !client->GetScriptingARCELogCallstackWhenCreated()) return String();
+  return JoinStackLines(TNxJclStackInfoList(0, nx_os::CaptureCurrentStack(), false).Lines(true, true));
 }
 
 }  // namespace
@@ -90,9 +100,11 @@ void FreeScriptingContext() {
 void ScriptingContextUnitInitialization() {
   RegisterThreadFinalizeProc(&FreeScriptingContext);
   SetARCScriptingInfoSource(&ScriptingInfoForARC);
+  SetARCNativeCallstackSource(&NativeCallstackForARC);
 }
 
 void ScriptingContextUnitFinalization() {
+  SetARCNativeCallstackSource(nullptr);
   SetARCScriptingInfoSource(nullptr);
   UnregisterThreadFinalizeProc(&FreeScriptingContext);
 }

@@ -8,7 +8,7 @@
 // clean-up (FreeScriptingContext); a context is never used from another thread.
 #pragma once
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <functional>
 #include <vector>
@@ -96,7 +96,9 @@ inline TScriptingContext* GetScriptingContext() {
 void FreeScriptingContext();
 
 // Unit start: registers the per-thread clean-up and gives the object references in
-// variants the call stack and script type of the creating thread. Unit end undoes both
-// (and frees the calling thread's context).
+// variants the call stack and script type of the creating thread, and its native call
+// stack when the root context's client settings ask for it
+// (GetScriptingARCELogCallstackWhenCreated). Unit end undoes these (and frees the
+// calling thread's context).
 void ScriptingContextUnitInitialization();
 void ScriptingContextUnitFinalization();

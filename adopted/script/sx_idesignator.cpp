@@ -177,7 +177,7 @@ void TsxDesignatorCalc::CalculateItemParams(TsxDesignator* ADesignator, TsxDesig
     if (castCheck && argument && argument->Typ() == fvtClass &&
         ((v.VarType() == varInt64 && v.AsInt64() != 0) || TARCData::IsARCData(v))) {
       TsxScript* script = ADesignator->Prog();
-      TObject* object = ObjectOfValue(v);
+      TObject* object = TARCData::ObjectOfValue(v);
       String target = AItem->TypeName().empty() ? AItem->Name() : AItem->TypeName();
       if (!InheritsFromScriptClass(object, target, script)) {
         TsxClassVariable* actual = object && script ? script->FindAliasClass(object->ClassName()) : nullptr;

@@ -206,9 +206,8 @@ void TsxEventHelper::NewCustomEvent(TNxSxObserver* AObserver, TObject* AInstance
 }
 
 void TsxEventHelper::SetValue(const Variant& Value) {
-  TObject* instance = TARCData::IsARCData(FParentValue)
-                          ? TARCData::ObjectOf(FParentValue)
-                          : reinterpret_cast<TObject*>(static_cast<intptr_t>(FParentValue.AsInt64()));
+  // A released reference, or a number that is no object handed out, raises here.
+  TObject* instance = TARCData::ObjectOfValue(FParentValue);
   PPropInfo prop = EventProperty(instance, HostPropertyName());
   const TMethod installed = GetMethodProp(instance, prop);
   const String key = ScriptKey();

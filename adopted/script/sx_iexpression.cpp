@@ -115,6 +115,22 @@ Variant Binary(TsxExpressionNode* ANode, TVarOp AOp) {
 
 }  // namespace
 
+TsxOperatorNode::TsxOperatorNode(TsxOperatorType Op) : FOp(Op) {
+  auto rule = [this](TIntegerRule ARule, TVarOp AOp) { fIntegerRule = ARule, fVarOp = AOp; };
+  switch (Op) {
+    case opGreat: rule(TIntegerRule::kCompare, TVarOp::opCmpGT); break;
+    case opLess: rule(TIntegerRule::kCompare, TVarOp::opCmpLT); break;
+    case opLessEq: rule(TIntegerRule::kCompare, TVarOp::opCmpLE); break;
+    case opGreatEq: rule(TIntegerRule::kCompare, TVarOp::opCmpGE); break;
+    case opNonEq: rule(TIntegerRule::kCompare, TVarOp::opCmpNE); break;
+    case opEq: rule(TIntegerRule::kCompare, TVarOp::opCmpEQ); break;
+    case opPlus: rule(TIntegerRule::kArith, TVarOp::opAdd); break;
+    case opMinus: rule(TIntegerRule::kArith, TVarOp::opSubtract); break;
+    case opMul: rule(TIntegerRule::kArith, TVarOp::opMultiply); break;
+    default: break;
+  }
+}
+
 bool TsxOperatorNode::IntegerOperands(int32_t& ALeft, int32_t& ARight) {
   const Variant* l = FLeft ? FLeft->Peek() : nullptr;
   if (!l || l->VarType() != varInteger) return false;
@@ -129,29 +145,22 @@ bool TsxOperatorNode::BooleanInPlace(bool& AResult) {
   // Constants and plain variables are never set nodes, but two operands of an
   // enumeration type may still be sets.
   int32_t a, b;
-  if (FOp < opGreat || FOp > opEq || !IntegerOperands(a, b) || (FLeft->Typ() == fvtEnum && FRight->Typ() == fvtEnum))
+  if (fIntegerRule != TIntegerRule::kCompare || !IntegerOperands(a, b) ||
+      (FLeft->Typ() == fvtEnum && FRight->Typ() == fvtEnum))
     return false;
-  switch (FOp) {
-    case opGreat: AResult = a > b; break;
-    case opLess: AResult = a < b; break;
-    case opLessEq: AResult = a <= b; break;
-    case opGreatEq: AResult = a >= b; break;
-    case opNonEq: AResult = a != b; break;
-    default: AResult = a == b; break;
-  }
+  AResult = VarIntegerCompare(fVarOp, a, b);
   return true;
 }
 
 Variant TsxOperatorNode::GetValue() {
-  // Two Integer operands read in place: the comparisons, and the arithmetic of the
-  // variant rules (an Int64 when the result leaves 32 bits).
+  // Two Integer operands read in place take the integer rules of the variant operators
+  // directly: the comparisons, and +, - and * (an Int64 when the result leaves 32 bits).
   if (bool holds; BooleanInPlace(holds)) return Variant(holds);
   int32_t a, b;
-  if ((FOp == opPlus || FOp == opMinus || FOp == opMul) && IntegerOperands(a, b) &&
-      !(FLeft->Typ() == fvtEnum && FRight->Typ() == fvtEnum)) {
-    const int64_t result = FOp == opPlus ? int64_t(a) + b : FOp == opMinus ? int64_t(a) - b : int64_t(a) * b;
-    return result >= INT32_MIN && result <= INT32_MAX ? Variant(static_cast<int>(result)) : Variant(result);
-  }
+  if (int64_t result; fIntegerRule == TIntegerRule::kArith && IntegerOperands(a, b) &&
+                      !(FLeft->Typ() == fvtEnum && FRight->Typ() == fvtEnum) &&
+                      VarIntegerArith(fVarOp, a, b, result))
+    return VarIntegerResult(result, false);
   // Whether the operands are sets is asked only by the operators that have a set meaning.
   auto sets = [this] { return CFxSetOperations::CanProcess(FLeft, FRight); };
   switch (FOp) {

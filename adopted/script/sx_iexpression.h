@@ -77,7 +77,7 @@ class TsxSetNode : public TsxOperandNode {
 
 class TsxOperatorNode : public TsxExpressionNode {
  public:
-  explicit TsxOperatorNode(TsxOperatorType Op) : FOp(Op) {}
+  explicit TsxOperatorNode(TsxOperatorType Op);
   Integer Priority() const override;
   Variant GetValue() override;
   bool BooleanInPlace(bool& AResult) override;
@@ -87,6 +87,12 @@ class TsxOperatorNode : public TsxExpressionNode {
  private:
   // Both operands read in place as Integer values.
   bool IntegerOperands(int32_t& ALeft, int32_t& ARight);
+
+  // The operators with an integer rule of the variant operators (platform/classes/Variants):
+  // the comparisons, and +, - and *; two Integer operands take that rule in place.
+  enum class TIntegerRule : uint8_t { kNone, kCompare, kArith };
+  TIntegerRule fIntegerRule = TIntegerRule::kNone;
+  TVarOp fVarOp = TVarOp::opAdd;
 
  protected:
   friend class TsxExpression;

@@ -6,11 +6,11 @@
 #include "adopted/script/sx_istatements.h"
 #include "adopted/script/sx_itools.h"
 #include "nx/zud/uVariantARC.h"
-#include "platform/CodePages.h"
-#include "platform/Collation.h"
-#include "platform/Files.h"
-#include "platform/StackWalk.h"
-#include "platform/Scope.h"
+#include "platform/text/CodePages.h"
+#include "platform/text/Collation.h"
+#include "platform/files/Files.h"
+#include "platform/os/StackWalk.h"
+#include "platform/runtime/Scope.h"
 
 #include <algorithm>
 
@@ -1223,15 +1223,14 @@ TsxDesignator* TsxILParser::DoDesignator(TsxXMLItem* xi, TsxScript* Prog, TsxEmi
           if (!helper) throw Exception(String(SIdUndeclared) + u"'__ArrayHelper'");
           item->SetRef(helper);
           continue;
-        } else if (TARCData::IsARCData(value) || value.VarType() == varInt64) {
-          // An object, carried as an object reference or as its address.
-          TObject* object = ObjectOfValue(value);
+        } else {
+          // Any other value is taken as an object, carried as an object reference or as
+          // its address; a number that is no object handed out raises EInvalidCast.
+          TObject* object = TARCData::ObjectOfValue(value);
           if (!object) throw Exception(SClassRequired);
           p->SetTypeName(object->ClassName());
           typ = fvtClass;
           typeName = p->TypeName();
-        } else {
-          throw Exception(SClassRequired);
         }
       }
       if (typ == fvtString) {
@@ -1261,7 +1260,7 @@ TsxDesignator* TsxILParser::DoDesignator(TsxXMLItem* xi, TsxScript* Prog, TsxEmi
           d->SetTyp(fvtVariant);
           return LateBound(std::move(d), xi);
         }
-        auto* component = dynamic_cast<TComponent*>(noValue ? nullptr : ObjectOfValue(value));
+        auto* component = dynamic_cast<TComponent*>(noValue ? nullptr : TARCData::ObjectOfValue(value));
         TComponent* owned = nullptr;
         for (int c = 0; component && c < component->ComponentCount() && !owned; ++c)
           if (SameText(component->Components(c)->Name(), text)) owned = component->Components(c);

@@ -8,8 +8,8 @@
 #include "base/lib/Core/frame/uAppContext.h"
 #include "nx/zud/iZUDStrings.h"
 #include "nx/zud/uVariantARC.h"
-#include "platform/Collation.h"
-#include "platform/Scope.h"
+#include "platform/text/Collation.h"
+#include "platform/runtime/Scope.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,8 +17,6 @@
 #include <typeinfo>
 
 namespace {
-
-TObject* InstanceOf(const Variant& AValue) { return reinterpret_cast<TObject*>(static_cast<intptr_t>(AValue.AsInt64())); }
 
 Variant AddressOf(const void* APointer) { return Variant(static_cast<int64_t>(reinterpret_cast<intptr_t>(APointer))); }
 
@@ -95,11 +93,8 @@ String TsxCustomVariable::GetFullTypeName() const {
 String TsxCustomVariable::GetAliasName(TsxScript* AScript) {
   if (FTyp == fvtClass && AScript) {
     Variant v = GetValue();
-    int64_t address = v.IsNull() ? 0 : v.AsInt64();
-    if (address != 0) {
-      TObject* obj = reinterpret_cast<TObject*>(static_cast<intptr_t>(address));
+    if (TObject* obj = v.IsNull() ? nullptr : TARCData::ObjectOfValue(v))
       if (TsxClassVariable* c = AScript->FindAliasClass(obj->ClassName())) return c->TypeName();
-    }
   }
   return FTypeName;
 }
@@ -160,7 +155,10 @@ void TsxVariable::SetValue(const Variant& Value) {
 Variant TsxVariable::GetValue() {
   if (FOnGetVarValue) {
     Variant hooked = FOnGetVarValue(FName, FTyp, FValue);
-    if (!hooked.IsNull()) return hooked;
+    if (!hooked.IsNull()) {
+      HandOutObjectOf(FTyp, hooked);
+      return hooked;
+    }
   }
   return FValue;
 }
@@ -360,6 +358,11 @@ Integer TNxTempVariables::IndexOfVarName(const String& AName) const {
   for (size_t i = 0; i < fItems.size(); ++i)
     if (fItems[i].Name == AName) return static_cast<Integer>(i);
   return -1;
+}
+
+void HandOutObjectOf(TsxVarType ATyp, const Variant& AValue) {
+  if ((ATyp != fvtClass && ATyp != fvtConstructor) || AValue.VarType() != varInt64) return;
+  TARCData::HandOut(reinterpret_cast<TObject*>(static_cast<intptr_t>(AValue.Data().VInt64)));
 }
 
 void ClearHeldReference(Variant& AValue) {
@@ -595,12 +598,11 @@ Variant TsxScript::GetVariables(const String& Index) {
 
 void TsxScript::SetVariables(const String& Index, const Variant& Value) {
   if (TsxCustomVariable* item = Find(Index)) {
+    HandOutObjectOf(item->Typ(), Value);
     item->SetValue(Value);
     return;
   }
-  auto* v = new TsxVariable(Index, fvtVariant, u"Variant");
-  Add(Index, v);
-  v->SetValue(Value);
+  AddVariable(Index, u"Variant", Value);
 }
 
 namespace {
@@ -651,18 +653,19 @@ TsxPropertyHelper::TsxPropertyHelper(const String& AName, TsxVarType ATyp, const
 TsxPropertyHelper::~TsxPropertyHelper() { delete FRefItem; }
 
 Variant TsxPropertyHelper::GetValue() {
-  TObject* instance = FParentValue.IsNull() ? nullptr : InstanceOf(FParentValue);
+  TObject* instance = FParentValue.IsNull() ? nullptr : TARCData::ObjectOfValue(FParentValue);
   Variant result;
   if (FOnGetValue) result = FOnGetValue(instance, FClassRef, FUppercaseName);
   else if (FOnGetValueNew) result = FOnGetValueNew(instance, FClassRef, FUppercaseName, this);
   else result = Variant::Null();
   if (FTyp == fvtBool) result = Variant(!VarCompareOp(result, Variant(0), TVarOp::opCmpEQ));
+  HandOutObjectOf(FTyp, result);
   return result;
 }
 
 void TsxPropertyHelper::SetValue(const Variant& Value) {
   if (FIsReadOnly) return;
-  TObject* instance = InstanceOf(FParentValue);
+  TObject* instance = TARCData::ObjectOfValue(FParentValue);
   if (FOnSetValue) FOnSetValue(instance, FClassRef, FUppercaseName, Value);
   else if (FOnSetValueNew) FOnSetValueNew(instance, FClassRef, FUppercaseName, Value, this);
 }
@@ -697,14 +700,18 @@ Variant TsxMethodHelper::GetVParam(Integer Index) {
   return GetParam(Index)->GetValue();
 }
 
-void TsxMethodHelper::SetVParam(Integer Index, const Variant& Value) { GetParam(Index)->SetValue(Value); }
+void TsxMethodHelper::SetVParam(Integer Index, const Variant& Value) {
+  TsxParamItem* param = GetParam(Index);
+  HandOutObjectOf(param->Typ(), Value);
+  param->SetValue(Value);
+}
 
 String TsxMethodHelper::HostName() const { return FIndexMethod ? FUppercaseName + u".GET" : FUppercaseName; }
 
 TObject* TsxMethodHelper::InstanceForCall() {
   if (FParentValue.IsNull()) return nullptr;
   try {
-    return InstanceOf(FParentValue);
+    return TARCData::ObjectOfValue(FParentValue);
   } catch (EVariantARCInvalidUse& e) {
     String unit, pos, parentName, parentType;
     if (FParentRef) {
@@ -742,18 +749,21 @@ Variant TsxMethodHelper::GetValue() {
                                 VarArrayHighBound(FVarArray, 1) >= n - 1);
     try {
       for (Integer i = 0; i < n && sameShape; ++i)
-        if (GetParam(i)->IsVarParam()) GetParam(i)->SetValue(VarArrayGet(FVarArray, {i}));
+        if (GetParam(i)->IsVarParam()) SetVParam(i, VarArrayGet(FVarArray, {i}));
     } catch (...) {
       emptyArguments();
       throw;
     }
     emptyArguments();
+    HandOutObjectOf(FTyp, result);
     return result;
   }
   if (FOnCallNew) {
     TObject* instance = InstanceForCall();
     GetScriptingContext()->SetLastNewType(FParentRef ? FParentRef->TypeName() : FTypeName);
-    return FOnCallNew(instance, FClassRef, HostName(), this);
+    Variant result = FOnCallNew(instance, FClassRef, HostName(), this);
+    HandOutObjectOf(FTyp, result);
+    return result;
   }
   return Variant(0);
 }
@@ -761,14 +771,14 @@ Variant TsxMethodHelper::GetValue() {
 void TsxMethodHelper::SetValue(const Variant& Value) {
   if (!FIndexMethod) return;
   if (FOnCall) {
-    TObject* instance = InstanceOf(FParentValue);
+    TObject* instance = TARCData::ObjectOfValue(FParentValue);
     Integer n = Count();
     Variant args = VarArrayCreate({0, n}, varVariant);
     for (Integer i = 0; i < n; ++i) VarArrayPut(args, GetParam(i)->GetValue(), {i});
     VarArrayPut(args, Value, {n});
     FOnCall(instance, FClassRef, FUppercaseName + u".SET", args);
   } else if (FOnCallNew) {
-    TObject* instance = InstanceOf(FParentValue);
+    TObject* instance = TARCData::ObjectOfValue(FParentValue);
     FSetValue = Value;
     TFinally clear([&] { FSetValue = Variant::Null(); });
     FOnCallNew(instance, FClassRef, FUppercaseName + u".SET", this);
@@ -797,7 +807,9 @@ void TsxMethodHelper::ClearARCVariables(const String& ASourcePos) {
 }
 
 TsxComponentHelper::TsxComponentHelper(TComponent* Component)
-    : TsxCustomHelper(Component->Name(), fvtClass, Component->ClassName()), FComponent(Component) {}
+    : TsxCustomHelper(Component->Name(), fvtClass, Component->ClassName()), FComponent(Component) {
+  TARCData::HandOut(Component);
+}
 
 Variant TsxComponentHelper::GetValue() { return AddressOf(FComponent); }
 
@@ -890,7 +902,9 @@ Variant TsxClassVariable::GetValue() {
   } else if (fDoNewInstance) {
     if (!FClassRef->NewInstance)
       throw EInvalidOperation(Format(u"Class %s cannot make a new instance", {FClassRef->ClassName}));
-    result = AddressOf(FClassRef->NewInstance());
+    TObject* instance = FClassRef->NewInstance();
+    TARCData::HandOut(instance);
+    result = AddressOf(instance);
   } else {
     result = Variant::Null();
   }
@@ -1075,12 +1089,14 @@ void TsxClassVariable::AddDefaultProperty(const String& Name, const String& Para
 // Registration of host items
 
 bool TsxScript::FilterAttributes(TsxAttributes& AAtributes) {
+  // The settings are asked first, also for an item without attributes: a connected
+  // context that cannot serve them raises its error.
+  TIntfPtr<INxUlvexScriptingACe> settings = GetScriptingACe();
   if (AAtributes.empty()) return true;
   if (fAttributeFilter && !fAttributeFilter(AAtributes)) {
     AAtributes.clear();
     return false;
   }
-  TIntfPtr<INxUlvexScriptingACe> settings = GetScriptingACe();
   if (!settings) return true;
   for (const auto& a : AAtributes) {
     bool hides = (dynamic_cast<TDeprecatedSA*>(a.get()) && settings->GetHideDeprecated()) ||
@@ -1173,11 +1189,12 @@ TsxCustomVariable* TsxScript::AddTypedVariable(const String& Name, const String&
   NX_ASSERT(!Typ.empty(),
             Format(AConst ? u"Konštanta \"%s\" nemá definovaný typ." : u"Premenná \"%s\" nemá definovaný typ.", {Name}));
   TsxVarType code = TypeCodeOfNameOrUnknown(Typ, this);
-  std::unique_ptr<TsxVariable> v;
-  if (code == fvtString || code == fvtChar) v = std::make_unique<TsxStringVariable>(Name, code, Typ);
-  else v = std::make_unique<TsxVariable>(Name, code, Typ);
+  // A plain variable item for every type: a constant's setter then refuses every
+  // assignment (the text variables of scripts do not test for read-only).
+  auto v = std::make_unique<TsxVariable>(Name, code, Typ);
   if (code == fvtUnknown) AddUnRegisteredType(Name, Typ);
   v->AddAttributes(std::move(AAtributes));
+  HandOutObjectOf(code, Value);
   v->SetValue(Value);
   v->SetIsReadOnly(AConst);
   v->SetDescription(Description);
@@ -1226,6 +1243,7 @@ void TsxScript::AddComponent(TComponent* Form, const String& Description) {
 void TsxScript::AddForm(TComponent* Form, const String& Description) { AddComponent(Form, Description); }
 
 TsxCustomVariable* TsxScript::AddObject(const String& Name, TObject* Obj, const String& Description) {
+  TARCData::HandOut(Obj);
   return AddVariable(Name, Obj->ClassName(), AddressOf(Obj), Description);
 }
 
@@ -1447,7 +1465,7 @@ void TsxScript::Execute() {
     FIsRunning = false;
   });
   TScriptingContext* context = GetScriptingContext();
-  context->PushFrame(fScriptID, String(), String(u"TsxScript") + u".Execute");
+  context->PushFrame(fScriptID, String(), ClassName() + u".Execute");
   TFinally clearLocals([this] {
     ARCLog(TARCLogLevel::llDebug, [] { return String(u"clear script execute"); });
     ClearLocalARCVariables();
@@ -1468,8 +1486,12 @@ Variant TsxScript::CallProc(TsxProcVariable* AProc, Variant* AParams) {
   if (recursive) AProc->Prog()->SaveLocalVariables(saved);
   if (AParams && AParams->IsArray() && VarArrayDimCount(*AParams) == 1) {
     Integer n = VarArrayHighBound(*AParams, 1);
-    for (Integer i = 0; i <= n && i < AProc->Count(); ++i)
-      AProc->GetParam(i)->SetValue(VarArrayGet(*AParams, {i}));
+    for (Integer i = 0; i <= n && i < AProc->Count(); ++i) {
+      TsxParamItem* param = AProc->GetParam(i);
+      Variant value = VarArrayGet(*AParams, {i});
+      HandOutObjectOf(param->Typ(), value);
+      param->SetValue(value);
+    }
   }
   if (AProc->SourceUnit().empty()) AProc->SetSourceUnit(fScriptID);
   Variant result;
@@ -1494,7 +1516,10 @@ Variant TsxScript::CallFunction1(const String& Name, Variant& Params, bool sGlob
   Variant result = CallProc(proc, &Params);
   if (Params.IsArray() && VarArrayDimCount(Params) == 1) {
     Integer n = VarArrayHighBound(Params, 1);
-    for (Integer i = 0; i <= n && i < proc->Count(); ++i) VarArrayPut(Params, proc->GetParam(i)->GetValue(), {i});
+    // Only the var parameters come back: the call has already let go of the object
+    // references its value parameters held, and the caller keeps what it passed by value.
+    for (Integer i = 0; i <= n && i < proc->Count(); ++i)
+      if (proc->GetParam(i)->IsVarParam()) VarArrayPut(Params, proc->GetParam(i)->GetValue(), {i});
   }
   return result;
 }

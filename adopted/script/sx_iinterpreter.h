@@ -13,10 +13,10 @@
 // Items have no locks: a script object with its items is used by one thread at a time.
 #pragma once
 
-#include "platform/Classes.h"
-#include "platform/Interfaces.h"
-#include "platform/TypInfo.h"
-#include "platform/Variants.h"
+#include "platform/classes/Classes.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/classes/TypInfo.h"
+#include "platform/classes/Variants.h"
 
 #include <functional>
 #include <map>
@@ -248,7 +248,7 @@ inline bool StoreIntegerInPlace(Variant& ADest, int64_t AValue, bool AInt64) {
   d.Reserved1 = d.Reserved2 = d.Reserved3 = 0;
   d.VPointer2 = nullptr;
   d.VInt64 = 0;
-  if (!AInt64 && AValue >= INT32_MIN && AValue <= INT32_MAX) {
+  if (VarIntegerFitsInteger(AValue, AInt64)) {
     d.VType = varInteger;
     d.VInteger = static_cast<int32_t>(AValue);
   } else {
@@ -456,6 +456,12 @@ class TNxTempVariables {
  private:
   std::vector<TNxVariableDescriptor> fItems;
 };
+
+// A value the host gives to an item of a class type (fvtClass, or a constructor's
+// result): the object whose bare address (a 64-bit integer) it holds is handed out to
+// scripts (TARCData::HandOut), so that the engine follows that address later. Other
+// values, and object references, are left alone.
+void HandOutObjectOf(TsxVarType ATyp, const Variant& AValue);
 
 // Clears a value holding an automation object (to Null; when releasing fails the
 // reference is dropped unreleased) or an object reference (to Unassigned, errors

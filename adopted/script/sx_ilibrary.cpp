@@ -2,9 +2,9 @@
 
 #include "adopted/script/sx_idesignator.h"
 #include "adopted/script/sx_itools.h"
-#include "platform/Collation.h"
-#include "platform/FormatFloat.h"
-#include "platform/Scope.h"
+#include "platform/text/Collation.h"
+#include "platform/runtime/FormatFloat.h"
+#include "platform/runtime/Scope.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "adopted/script/sx_iinterpreter.h"
-#include "platform/Automation.h"
+#include "platform/classes/Automation.h"
 
 // The arguments of one call, the value of a property put included.
 constexpr Integer cMaxOLEArguments = 64;

@@ -10,7 +10,7 @@
 // used in the intermediate code and in error positions.
 #pragma once
 
-#include "platform/Classes.h"
+#include "platform/classes/Classes.h"
 
 #include <bitset>
 #include <memory>

@@ -46,10 +46,10 @@ bool TsxAssignmentStmt::CompoundInPlace(TVarOp AOp) {
   if (!left || left->VarType() != varInteger) return false;
   const Variant* right = PeekValue(Source(), fSourceAccess);
   if (!right || right->VarType() != varInteger) return false;
-  // Two 32-bit operands: the 64-bit result is exact.
-  const int64_t a = left->Data().VInteger, b = right->Data().VInteger;
-  const int64_t result = AOp == TVarOp::opAdd ? a + b : AOp == TVarOp::opSubtract ? a - b : a * b;
-  return StoreIntegerInPlace(Target(), fTargetAccess, result);
+  // Two Integer operands: the integer rule of the variant operators, stored in place.
+  int64_t result;
+  return VarIntegerArith(AOp, left->Data().VInteger, right->Data().VInteger, result) &&
+         StoreIntegerInPlace(Target(), fTargetAccess, result);
 }
 
 void TsxAssignmentStmt::ExecuteCompound(TVarOp AOp) {

@@ -3,7 +3,7 @@
 #include "adopted/script/sx_iconst.h"
 #include "adopted/script/sx_iparser.h"
 #include "nx/zud/uVariantARC.h"
-#include "platform/FormatFloat.h"
+#include "platform/runtime/FormatFloat.h"
 
 #include <mutex>
 #include <set>
@@ -125,18 +125,13 @@ bool InheritsFromScriptClass(const TObject* AObject, const String& TypeName, Tsx
   return item && InheritsFromScriptClass(item->ClassRef(), TypeName, Script);
 }
 
-TObject* ObjectOfValue(const Variant& AValue) {
-  if (TARCData::IsARCData(AValue)) return TARCData::ObjectOf(AValue);
-  if (AValue.IsNull() || AValue.IsEmpty()) return nullptr;
-  return reinterpret_cast<TObject*>(static_cast<intptr_t>(AValue.AsInt64()));
-}
-
 bool IsValueCompatible(const Variant& Value, TsxCustomVariable* Item1, TsxCustomVariable* Item2, TsxScript* Script,
                        TsxOperatorType Op) {
   if (Item1->Typ() == fvtClass) {
     if (Item2->Typ() == fvtVariant) return true;
     if (Item2->Typ() != fvtClass) return false;
-    TObject* object = ObjectOfValue(Value.IsNull() ? Item1->GetValue() : Value);
+    const Variant value = Value.IsNull() ? Item1->GetValue() : Value;
+    TObject* object = value.IsNull() ? nullptr : TARCData::ObjectOfValue(value);
     return object && InheritsFromScriptClass(object, Item2->TypeName(), Script);
   }
   return IsTypeCompatible({Item1->Typ(), Item1->TypeName()}, {Item2->Typ(), Item2->TypeName()}, Script, Op);

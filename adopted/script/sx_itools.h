@@ -36,9 +36,6 @@ bool IsClassNameCompatible(const String& ATargetTypeName, const String& ASourceT
 bool InheritsFromScriptClass(TsxClassRef AClass, const String& TypeName, TsxScript* Script);
 // The same for an object, by the host class registered under its class name.
 bool InheritsFromScriptClass(const TObject* AObject, const String& TypeName, TsxScript* Script);
-// The object a value holds: an address in an integer or an object reference; nil for
-// Null, Empty and 0.
-TObject* ObjectOfValue(const Variant& AValue);
 bool IsValueCompatible(const Variant& Value, TsxCustomVariable* Item1, TsxCustomVariable* Item2, TsxScript* Script,
                        TsxOperatorType Op);
 // As IsTypeCompatible, but a floating-point expression never fits an integer item.

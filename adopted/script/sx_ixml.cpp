@@ -1,7 +1,7 @@
 #include "adopted/script/sx_ixml.h"
 
-#include "platform/CodePages.h"
-#include "platform/Collation.h"
+#include "platform/text/CodePages.h"
+#include "platform/text/Collation.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 // cMaxXMLNesting deep; past either the reader raises "Invalid file format: ...".
 #pragma once
 
-#include "platform/Streams.h"
+#include "platform/classes/Streams.h"
 
 #include <memory>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "adopted/sqlite3/SQLite3DB.h"
 
 #include "adopted/sqlite3/libsqlite3Wrapper.h"
-#include "platform/CodePages.h"
-#include "platform/Collation.h"
-#include "platform/DebugOutput.h"
+#include "platform/text/CodePages.h"
+#include "platform/text/Collation.h"
+#include "platform/os/DebugOutput.h"
 
 #include <algorithm>
 #include <climits>

@@ -19,9 +19,9 @@
 #pragma once
 
 #include "adopted/sqlite3/libsqlite3.h"
-#include "platform/Classes.h"
-#include "platform/Format.h"
-#include "platform/SysUtils.h"
+#include "platform/classes/Classes.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "adopted/sqlite3/libsqlite3Wrapper.h"
 
-#include "platform/Format.h"
-#include "platform/Module.h"
+#include "platform/runtime/Format.h"
+#include "platform/os/Module.h"
 
 #include <iterator>
 #include <mutex>

@@ -14,7 +14,7 @@
 #pragma once
 
 #include "adopted/sqlite3/libsqlite3.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <atomic>
 

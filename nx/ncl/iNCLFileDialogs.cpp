@@ -1,6 +1,6 @@
 #include "nx/ncl/iNCLFileDialogs.h"
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <initializer_list>
 

@@ -2,7 +2,7 @@
 // "description (ext, ext)|*.ext;*.ext" joined with "|".
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 enum class TNCLFileDialogFilterKind : uint8_t {
   fdfExecutable,             // 0

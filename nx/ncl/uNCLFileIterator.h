@@ -1,12 +1,12 @@
 // TNCLFileIterator: a non-visual component that walks the files below a root folder and
 // reports each through events, letting a handler veto a file first. The walk goes
-// through the file-system door (platform/FileSystem) and never follows a link: a link to
+// through the file-system door (platform/files/FileSystem) and never follows a link: a link to
 // a folder is neither entered nor reported, any other link is reported as itself.
 #pragma once
 
-#include "platform/Classes.h"
-#include "platform/Sets.h"
-#include "platform/SysUtils.h"
+#include "platform/classes/Classes.h"
+#include "platform/runtime/Sets.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <functional>
 

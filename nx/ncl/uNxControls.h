@@ -3,7 +3,7 @@
 // widget layer paints the same objects.
 #pragma once
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <functional>
 #include <vector>

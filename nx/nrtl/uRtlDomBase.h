@@ -2,8 +2,8 @@
 // counting and the engine's component base.
 #pragma once
 
-#include "platform/Classes.h"
-#include "platform/Interfaces.h"
+#include "platform/classes/Classes.h"
+#include "platform/runtime/Interfaces.h"
 
 // Implements the interface contract without counting: whoever creates the object
 // frees it. QueryInterface answers for the interfaces the class lists through

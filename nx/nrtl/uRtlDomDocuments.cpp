@@ -5,7 +5,7 @@
 
 #include "nx/nrtl/uRtlXmlAttrValueTokenizer.h"
 #include "nx/nrtl/uRtlXmlRules.h"
-#include "platform/Uri.h"
+#include "platform/text/Uri.h"
 
 namespace {
 using nx_dom_texts::kNotSupported;
@@ -56,6 +56,7 @@ void TDomCustomDocument::DestroyTree() {
   fDestroying = true;
   fCreatedNodeIterators.clear();
   fCreatedTreeWalkers.clear();
+  fNodeWatchers.clear();
   if (fDOMImpl) {
     fDOMImpl->UnregisterDocument(this);
     fDOMImpl = nullptr;
@@ -76,8 +77,17 @@ TDomElement* TDomCustomDocument::DocumentElement() const {
   return static_cast<TDomElement*>(FindFirstChildElement());
 }
 
+void TDomCustomDocument::CheckOwnNode(TDomNode* newChild) {
+  // Nodes of other documents fail the tree's own check; one of no owner at all (a
+  // document type made for a new document) would pass it, as a document has no owner
+  // either, and be freed by this document while its maker still holds it.
+  // (The document itself is refused as a child by the rules of the tree.)
+  if (newChild->Owner() != this && newChild != this) RaiseTreeError(TOwnedTreeError::oteWrongOwner);
+}
+
 TDomNode* TDomCustomDocument::AppendChild(TDomNode* newChild) {
   if (!newChild) throw ENot_Supported_Err(kNotSupported);
+  CheckOwnNode(newChild);
   TDomNodeType t = newChild->NodeType();
   if (t == ntElement_Node && DocumentElement()) throw EHierarchy_Request_Err(kHierarchy);
   if (t == ntDocument_Type_Decl_Node && (DocumentElement() || DoctypeDecl())) throw EHierarchy_Request_Err(kHierarchy);
@@ -86,6 +96,7 @@ TDomNode* TDomCustomDocument::AppendChild(TDomNode* newChild) {
 
 TDomNode* TDomCustomDocument::InsertBefore(TDomNode* newChild, TDomNode* refChild) {
   if (!newChild) throw ENot_Supported_Err(kNotSupported);
+  CheckOwnNode(newChild);
   if (!refChild) {
     TDomNodeType t = newChild->NodeType();
     if (t == ntElement_Node && DocumentElement()) throw EHierarchy_Request_Err(kHierarchy);
@@ -111,6 +122,7 @@ TDomNode* TDomCustomDocument::InsertBefore(TDomNode* newChild, TDomNode* refChil
 
 TDomNode* TDomCustomDocument::ReplaceChild(TDomNode* newChild, TDomNode* oldChild) {
   if (!newChild || !oldChild) throw ENot_Supported_Err(kNotSupported);
+  CheckOwnNode(newChild);
   TDomElement* element = DocumentElement();
   TDomDocumentTypeDecl* doctype = DoctypeDecl();
   switch (newChild->NodeType()) {
@@ -396,7 +408,34 @@ void TDomCustomDocument::ClearInvalidNodeIterators() {
   fCreatedNodeIterators.shrink_to_fit();
 }
 
+void TDomCustomDocument::NodeFreeing(TDomNode* node) {
+  for (auto& it : fCreatedNodeIterators) it->HandleNodeFreeing(node);
+  if (fNodeWatchers.empty()) return;
+  // The node's watches end here; a watcher told may take back its other ones.
+  auto [from, to] = fNodeWatchers.equal_range(node);
+  if (from == to) return;
+  std::vector<TDomNodeWatcher*> told;
+  for (auto i = from; i != to; ++i) told.push_back(i->second);
+  fNodeWatchers.erase(from, to);
+  for (TDomNodeWatcher* w : told) w->NodeFreeing(node);
+}
+
+void TDomCustomDocument::AddNodeWatcher(TDomNode* node, TDomNodeWatcher* watcher) {
+  fNodeWatchers.emplace(node, watcher);
+}
+
+void TDomCustomDocument::RemoveNodeWatcher(TDomNode* node, TDomNodeWatcher* watcher) {
+  auto [from, to] = fNodeWatchers.equal_range(node);
+  for (auto i = from; i != to; ++i)
+    if (i->second == watcher) {
+      fNodeWatchers.erase(i);
+      return;
+    }
+}
+
 void TDomCustomDocument::BeforeClear(TCustomOwnedNode*) {
+  ++fClearCount;
+  fNodeWatchers.clear();
   fCreatedNodeIterators.clear();
   fCreatedTreeWalkers.clear();
 }

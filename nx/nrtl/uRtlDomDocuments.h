@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "nx/nrtl/uRtlDomImplementation.h"
@@ -14,6 +15,18 @@
 #include "nx/nrtl/uRtlDtdValidationAgent.h"
 
 class TDomAbstractView;
+
+// Someone outside the engine who holds on to nodes of a document (the DOM vendor's
+// wrappers): told just before a watched node is freed, by whichever road frees it. A
+// clearing of the whole tree tells nobody (the document's ClearCount changes) and
+// forgets every watch.
+class TDomNodeWatcher {
+ public:
+  virtual void NodeFreeing(TDomNode* node) = 0;
+
+ protected:
+  ~TDomNodeWatcher() = default;
+};
 
 class TDomCustomDocument : public TDomNode {
  public:
@@ -58,6 +71,17 @@ class TDomCustomDocument : public TDomNode {
   virtual void FreeTreeWalker(TDomTreeWalker*& treeWalker);
   virtual void ClearInvalidNodeIterators();
   int NodeIteratorCount() const { return static_cast<int>(fCreatedNodeIterators.size()); }
+  // Moves the node iterators off a node of this document that is about to be freed,
+  // whichever road frees it (no event goes out: the iterators are the engine's own), and
+  // tells the node's watchers.
+  void NodeFreeing(TDomNode* node);
+  // How often the tree was cleared: after a clearing no node made before it is left.
+  uint64_t ClearCount() const { return fClearCount; }
+  // Watches of single nodes of this document (see TDomNodeWatcher); a watcher may watch
+  // several nodes, a node have several watchers.
+  void AddNodeWatcher(TDomNode* node, TDomNodeWatcher* watcher);
+  void RemoveNodeWatcher(TDomNode* node, TDomNodeWatcher* watcher);
+  bool HasNodeWatchers() const { return !fNodeWatchers.empty(); }
   int TreeWalkerCount() const { return static_cast<int>(fCreatedTreeWalkers.size()); }
   virtual TDomElement* GetElementById(const String& elementId) const = 0;
 
@@ -94,6 +118,8 @@ class TDomCustomDocument : public TDomNode {
  protected:
   friend class TDomImplementation;
   void BeforeClear(TCustomOwnedNode* node) override;
+  // EWrong_Document_Err unless the document owns the node.
+  void CheckOwnNode(TDomNode* newChild);
   // Frees iterators, walkers and the tree; called by the destructors.
   void DestroyTree();
 
@@ -113,6 +139,7 @@ class TDomCustomDocument : public TDomNode {
  private:
   std::vector<std::unique_ptr<TDomNodeIterator>> fCreatedNodeIterators;
   std::vector<std::unique_ptr<TDomTreeWalker>> fCreatedTreeWalkers;
+  std::unordered_multimap<const TDomNode*, TDomNodeWatcher*> fNodeWatchers;
   String fDocumentUri;
   TDomImplementation* fDOMImpl;
   String fInputEncoding;
@@ -122,6 +149,7 @@ class TDomCustomDocument : public TDomNode {
   TDomStandalone fXmlStandalone = STANDALONE_UNSPECIFIED;
   String fXmlVersion;
   bool fDestroying = false;
+  uint64_t fClearCount = 0;
   bool fPlainImpl = true;  // the implementation (if any) is of the engine's own class
   TDomNameTable fNameTable;  // outlives the tree: the destructors free the tree first
 };

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "nx/nrtl/uRtlDomBase.h"
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 class TDomNode;
 class TDtdObject;

@@ -2,7 +2,7 @@
 // message is a fixed English text given where the exception is raised.
 #pragma once
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 NX_DECLARE_EXCEPTION(EDomException, Exception);
 NX_DECLARE_EXCEPTION(EIndex_Size_Err, EDomException);

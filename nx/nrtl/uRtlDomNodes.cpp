@@ -8,8 +8,8 @@
 
 #include "nx/nrtl/uRtlDomDocuments.h"
 #include "nx/nrtl/uRtlXmlRules.h"
-#include "platform/DebugOutput.h"
-#include "platform/Uri.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/text/Uri.h"
 
 namespace {
 
@@ -310,6 +310,15 @@ TDomNode::~TDomNode() {
   }
 }
 
+void TDomNode::BeforeDestruction() {
+  // The document the node belongs to, not the one an override derives (an XPath
+  // namespace node's element may be gone already).
+  TDomCustomDocument* d =
+      Flag(kOwnerIsDocument) ? static_cast<TDomCustomDocument*>(Owner()) : TDomNode::OwnerDocument();
+  if (d && (d->NodeIteratorCount() || d->HasNodeWatchers())) d->NodeFreeing(this);
+  TDomCustomNode::BeforeDestruction();
+}
+
 void TDomNode::AfterConstruction() {
   if (Flag(kOwnerIsDocument))
     static_cast<TDomCustomDocument*>(Owner())->CheckAddNode(this);
@@ -376,6 +385,8 @@ TDomNode* TDomNode::AppendChild(TDomNode* newChild) {
     return newChild;
   }
   CheckSameOwner(newChild);
+  // Into itself or below itself its children would never run out.
+  CheckNoCycle(newChild);
   while (newChild->HasChildren()) Append(newChild->First());
   return newChild;
 }
@@ -406,6 +417,7 @@ TDomNode* TDomNode::InsertBefore(TDomNode* newChild, TDomNode* refChild) {
     return newChild;
   }
   CheckSameOwner(newChild);
+  CheckNoCycle(newChild);
   if (newChild == refChild) RaiseTreeError(TOwnedTreeError::oteHierarchyRequest);
   while (newChild->HasChildren()) InsertBefore(newChild->FirstChild(), refChild);
   return newChild;
@@ -418,6 +430,7 @@ TDomNode* TDomNode::ReplaceChild(TDomNode* newChild, TDomNode* oldChild) {
     return oldChild;
   }
   CheckSameOwner(newChild);
+  CheckNoCycle(newChild);
   CheckIsChild(oldChild);
   if (!newChild->HasChildren()) return RemoveChild(oldChild);
   TDomNode* last = newChild->LastChild();

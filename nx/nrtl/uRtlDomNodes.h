@@ -24,7 +24,7 @@
 #include "nx/nrtl/uRtlDomExceptions.h"
 #include "nx/nrtl/uRtlDomNodePool.h"
 #include "nx/nrtl/uRtlDomTypes.h"
-#include "platform/OwnedTree.h"
+#include "platform/classes/OwnedTree.h"
 
 class TDomCustomDocument;
 class TDomDocument;
@@ -161,6 +161,9 @@ class TDomNode : public TDomCustomNode {
   }
   // Runs the owner's ownership check (see NxCreate).
   void AfterConstruction() override;
+  // Moves its document's node iterators off the node (and its subtree) and tells the
+  // node's watchers before it goes.
+  void BeforeDestruction() override;
 
   // -- read properties
   String NodeName() const override { return {}; }

@@ -1,6 +1,6 @@
 #include "nx/nrtl/uRtlDomToXmlParser.h"
 
-#include "platform/CodePages.h"
+#include "platform/text/CodePages.h"
 
 TDomToXmlParser::TDomToXmlParser(TComponent* AOwner) : TXmlCustomParser(AOwner) {
   fDomReader = new TXmlStandardDomReader(this);

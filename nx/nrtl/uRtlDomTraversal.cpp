@@ -206,6 +206,24 @@ void TDomNodeIterator::HandleNodeEvent(TDomNode* node, int kind) {
   // root's subtree takes nodes away from the iteration.
   if (node == fRoot || !node->HasAsAncestor(fRoot)) return;
   if (fReferenceNode != node && !fReferenceNode->HasAsAncestor(node)) return;
+  MoveOff(node);
+}
+
+void TDomNodeIterator::HandleNodeFreeing(TDomNode* node) {
+  if (fInvalid || !node || !fReferenceNode) return;
+  if (node == fRoot || fRoot->HasAsAncestor(node)) {
+    Detach();
+    return;
+  }
+  if (fReferenceNode != node && !fReferenceNode->HasAsAncestor(node)) return;
+  // A reference node taken out of the root's subtree has no place left there.
+  if (node->HasAsAncestor(fRoot))
+    MoveOff(node);
+  else
+    Detach();
+}
+
+void TDomNodeIterator::MoveOff(TDomNode* node) {
   // The node after the subtree, within the root's subtree.
   TDomNode* after = nullptr;
   for (TDomNode* n = node; n && n != fRoot; n = n->ParentNode())

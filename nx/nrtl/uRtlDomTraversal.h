@@ -74,6 +74,9 @@ class TDomNodeIterator : public TObject {
   // Kind 0: the children of node are about to be cleared; 1: node is about to be
   // removed from its parent. Moves the reference off the nodes that leave.
   virtual void HandleNodeEvent(TDomNode* node, int kind);
+  // The node (with its subtree) is about to be freed: the reference node moves off it,
+  // and an iterator whose root goes, or that finds no place left, becomes invalid.
+  void HandleNodeFreeing(TDomNode* node);
   virtual void Detach();
   virtual TDomNode* NextNode();
   virtual TDomNode* PreviousNode();
@@ -85,6 +88,9 @@ class TDomNodeIterator : public TObject {
  private:
   bool Accepted(TDomNode* n);
   bool InRootSubtree(TDomNode* n) const;
+  // Moves the reference node (node or inside it) to the nearest place outside node's
+  // subtree; node lies strictly inside the root's subtree.
+  void MoveOff(TDomNode* node);
 
   TDomNode* fRoot;
   TDomNode* fReferenceNode;

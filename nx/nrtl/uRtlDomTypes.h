@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 class TObject;
 class TDomNode;

@@ -8,8 +8,8 @@
 #include "nx/nrtl/uRtlXmlParsers.h"
 #include "nx/nrtl/uRtlXmlRules.h"
 #include "nx/nrtl/uRtlXmlSignals.h"
-#include "platform/Uri.h"
-#include "platform/OwnedPtr.h"
+#include "platform/text/Uri.h"
+#include "platform/runtime/OwnedPtr.h"
 
 namespace {
 // The pieces between single spaces (empty pieces kept).

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "nx/nrtl/uRtlDomDocuments.h"
-#include "platform/DebugOutput.h"
+#include "platform/os/DebugOutput.h"
 
 TXPathExpression::TXPathExpression(TComponent* AOwner)
     : TDomBaseComponent(AOwner), FSyntaxTree(std::make_unique<TDomXPathSyntaxTree>(this)) {}

@@ -7,7 +7,7 @@
 #include "nx/nrtl/uRtlDomDocuments.h"
 #include "nx/nrtl/uRtlXPathExpression.h"
 #include "nx/nrtl/uRtlXmlRules.h"
-#include "platform/FormatFloat.h"
+#include "platform/runtime/FormatFloat.h"
 
 using nx_dom_texts::kNotSupported;
 

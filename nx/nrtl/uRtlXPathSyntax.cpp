@@ -10,7 +10,7 @@
 #include "nx/nrtl/uRtlXPathExpression.h"
 #include "nx/nrtl/uRtlXPathFunctions.h"
 #include "nx/nrtl/uRtlXmlRules.h"
-#include "platform/Scope.h"
+#include "platform/runtime/Scope.h"
 
 using nx_dom_texts::kNotSupported;
 

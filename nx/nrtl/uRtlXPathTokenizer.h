@@ -4,7 +4,7 @@
 // never raises: it comes out as XPATH_INVALID_TOKEN, where the parser stops.
 #pragma once
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 // The token kinds; the order is the parser's.
 enum TDomXPathTokenType : uint8_t {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "nx/nrtl/uRtlDomErrors.h"
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 enum TXmlAttrValueTokenType : uint8_t {
   ATTR_CHAR_REF,

@@ -4,7 +4,7 @@
 
 #include "nx/nrtl/uRtlDomExceptions.h"
 #include "nx/nrtl/uRtlXmlRules.h"
-#include "platform/Uri.h"
+#include "platform/text/Uri.h"
 
 const char16_t* const XML_ENTITY_LIMIT_CLUE = u"entity expansion limit";
 

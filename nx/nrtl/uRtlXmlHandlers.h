@@ -11,7 +11,7 @@
 
 #include "nx/nrtl/uRtlDomDocuments.h"
 #include "nx/nrtl/uRtlXmlSignals.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 
 enum TXmlActivityStatus : uint8_t { asInactive, asDocActive, asDocFragActive, asExtDtdActive, asIntDtdActive };
 enum TXmlRootProcessingStatus : uint8_t { rsBeforeRoot, rsInRoot, rsAfterRoot };

@@ -10,8 +10,8 @@
 
 #include "nx/nrtl/uRtlDomExceptions.h"
 #include "nx/nrtl/uRtlXmlRules.h"
-#include "platform/CodePages.h"
-#include "platform/Utf16.h"
+#include "platform/text/CodePages.h"
+#include "platform/runtime/Utf16.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 // and the entity source that reads the XML or text declaration ahead.
 #pragma once
 
-#include "platform/CodePages.h"
+#include "platform/text/CodePages.h"
 
 #include <istream>
 #include <memory>
 #include <sstream>
 
 #include "nx/nrtl/uRtlDomTypes.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 // The position record of one character (the two narrow fields side by side, so that
 // a record is 48 bytes to copy).

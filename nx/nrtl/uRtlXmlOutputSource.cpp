@@ -5,8 +5,8 @@
 #include <unordered_map>
 
 #include "nx/nrtl/uRtlDomExceptions.h"
-#include "platform/CodePages.h"
-#include "platform/DebugOutput.h"
+#include "platform/text/CodePages.h"
+#include "platform/os/DebugOutput.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "nx/nrtl/uRtlXmlInputSource.h"
-#include "platform/Streams.h"
+#include "platform/classes/Streams.h"
 
 // How a line feed given to an encoder is written.
 enum TCodecWriteLFOption : uint8_t { lwLF, lwCR, lwCRLF };

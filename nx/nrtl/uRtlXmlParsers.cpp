@@ -4,11 +4,11 @@
 
 #include "nx/nrtl/uRtlDomExceptions.h"
 #include "nx/nrtl/uRtlXmlRules.h"
-#include "platform/FileInBuf.h"
-#include "platform/Files.h"
-#include "platform/Uri.h"
-#include "platform/OwnedPtr.h"
-#include "platform/Scope.h"
+#include "platform/files/FileInBuf.h"
+#include "platform/files/Files.h"
+#include "platform/text/Uri.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "platform/runtime/Scope.h"
 
 namespace {
 [[noreturn]] void RaiseHierarchy() { throw EHierarchy_Request_Err(u"Hierarchy request error."); }

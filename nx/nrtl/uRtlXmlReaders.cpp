@@ -5,7 +5,7 @@
 
 #include "nx/nrtl/uRtlDomExceptions.h"
 #include "nx/nrtl/uRtlXmlRules.h"
-#include "platform/Uri.h"
+#include "platform/text/Uri.h"
 
 // ---------------------------------------------------------------------------
 // TXmlCustomReader

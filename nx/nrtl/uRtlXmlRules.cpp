@@ -6,7 +6,7 @@
 #include <string>
 
 #include "nx/nrtl/uRtlDomExceptions.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 const String XML_NAMESPACE_URI = u"http://www.w3.org/XML/1998/namespace";
 const String XMLNS_NAMESPACE_URI = u"http://www.w3.org/2000/xmlns/";
@@ -297,6 +297,27 @@ void AppendEscapedMarkupChars(StringView s, bool keepEntityRefs, bool escapeCarr
 }
 
 String EscapeMarkup(StringView s) { return EscapeMarkupChars(s, true, false); }
+
+String AttributeLiteralOf(StringView s) {
+  auto referenced = [](char16_t c) { return c == u'&' || c == u'<' || c == u'\t' || c == u'\n' || c == u'\r'; };
+  size_t i = 0;
+  while (i < s.size() && !referenced(s[i])) ++i;
+  String r(s.substr(0, i));
+  if (i == s.size()) return r;
+  r.reserve(s.size() + s.size() / 8 + 8);
+  for (; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    if (!referenced(c))
+      r += c;
+    else if (c == u'\t')
+      r += u"&#x9;";
+    else if (c == u'\n')
+      r += u"&#xA;";
+    else
+      r += MarkupCharReference(c);  // "&amp;", "&lt;", "&#xD;"
+  }
+  return r;
+}
 
 namespace {
 char16_t PredefinedEntityChar(StringView name) {

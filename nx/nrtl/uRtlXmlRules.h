@@ -4,7 +4,7 @@
 // XPath number conversions. All strings are UTF-16; positions count code units.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 // ---------------------------------------------------------------------------
 // Character and name tests (never raise).
@@ -59,6 +59,12 @@ void AppendEscapedMarkupChars(StringView s, bool keepEntityRefs, bool escapeCarr
 StringView MarkupCharReference(char16_t c);
 // EscapeMarkupChars keeping predefined entity references (attribute values).
 String EscapeMarkup(StringView s);
+// The attribute literal that stands for the value s: an attribute keeps its literal as
+// its node value, references included, so "&" and "<" become references, and so do
+// tab, line feed and carriage return, which the literal's normalisation would turn
+// into blanks ("&#x9;", "&#xA;", "&#xD;", as the serializer writes them). Everything
+// else stays; the serializer escapes the quotes and ">" as it writes.
+String AttributeLiteralOf(StringView s);
 // Character references and (unless told otherwise) references to the five
 // predefined entities replaced; other entity references stay. EConvertError.
 String ResolveReferences(StringView s, bool resolvePredefined = true);

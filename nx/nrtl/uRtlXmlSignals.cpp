@@ -8,7 +8,7 @@
 #include "nx/nrtl/uRtlXmlReaders.h"
 #include "nx/nrtl/uRtlXmlRules.h"
 #include "nx/nrtl/uRtlXmlTokenizers.h"
-#include "platform/Uri.h"
+#include "platform/text/Uri.h"
 
 void RaiseInternalParserException() { throw EParserException(u"Internal Parser Exception"); }
 

@@ -12,9 +12,9 @@
 #include "nx/zud/iAppContext.h"
 #include "nx/zud/iGenericsCollectionsFactory.h"
 #include "nx/zud/iProfiler.h"
-#include "platform/Interfaces.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/classes/Streams.h"
+#include "platform/runtime/SysUtils.h"
 
 using TNxProfilerDataVersion = Byte;
 

@@ -1,10 +1,10 @@
 #include "nx/profilere/uProfilerACe.h"
 
 #include "nx/profilere/uProfilerDataStore.h"
-#include "platform/DebugOutput.h"
-#include "platform/IntfCast.h"
-#include "platform/SystemInfo.h"
-#include "platform/Threads.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/os/SystemInfo.h"
+#include "platform/os/Threads.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 
 #include "nx/profilere/iProfilerIntf.h"
 #include "nx/zud/iDisposable.h"
-#include "platform/SyncObjs.h"
+#include "platform/os/SyncObjs.h"
 
 #include <array>
 #include <atomic>

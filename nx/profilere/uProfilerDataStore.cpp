@@ -5,10 +5,10 @@
 #include "nx/zud/ZUDTempFunc.h"
 #include "nx/zud/iZUDStream.h"
 #include "nx/zud/iZUDTypeCast.h"
-#include "platform/AtomicFile.h"
-#include "platform/Files.h"
-#include "platform/Format.h"
-#include "platform/IntfCast.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/IntfCast.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "nx/profilere/uProfilerMethods.h"
 
 #include "nx/zud/NRLCRC32.h"
-#include "platform/Format.h"
-#include "platform/IntfCast.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/IntfCast.h"
 
 #include <bit>
 

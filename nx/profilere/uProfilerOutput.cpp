@@ -2,10 +2,10 @@
 
 #include "nx/profilere/uProfilerMethods.h"
 #include "nx/profilere/uProfilerStatistics.h"
-#include "platform/AtomicFile.h"
-#include "platform/Files.h"
-#include "platform/Format.h"
-#include "platform/IntfCast.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/IntfCast.h"
 
 // ---------------------------------------------------------------------------
 // TNxCustomProfilerOutput

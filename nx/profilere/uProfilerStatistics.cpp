@@ -2,9 +2,9 @@
 
 #include "nx/profilere/uProfilerMethods.h"
 #include "nx/zud/iZUDFloats.h"
-#include "platform/DebugOutput.h"
-#include "platform/IntfCast.h"
-#include "platform/Scope.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/runtime/Scope.h"
 
 namespace {
 

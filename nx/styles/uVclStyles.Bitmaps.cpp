@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/graphics/FrameControls.h"
 
 namespace nx_styles {

@@ -10,7 +10,7 @@
 // surface of the drawing layer, so the canvas draws them directly.
 #pragma once
 
-#include "platform/Streams.h"
+#include "platform/classes/Streams.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/RasterCanvas.h"
 

@@ -3,8 +3,8 @@
 // part (part numbers in uVclStyles.Services.h).
 #include "nx/styles/uVclStyles.Services.h"
 
-#include "platform/Threads.h"
-#include "platform/widgets/Forms.h"
+#include "platform/os/Threads.h"
+#include "platform/widgets/kernel/Forms.h"
 
 #include <cassert>
 

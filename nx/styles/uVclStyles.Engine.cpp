@@ -1,6 +1,6 @@
 #include "nx/styles/uVclStyles.Engine.h"
 
-#include "platform/Module.h"
+#include "platform/os/Module.h"
 
 #include <memory>
 #include <unordered_map>

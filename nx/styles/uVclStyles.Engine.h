@@ -8,7 +8,7 @@
 // no counterpart in the window layer: hooks are made on the first message only.
 #pragma once
 
-#include "platform/widgets/StyleHooks.h"
+#include "platform/widgets/kernel/StyleHooks.h"
 
 namespace nx_styles {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/graphics/FrameControls.h"
-#include "platform/widgets/Forms.h"
+#include "platform/widgets/kernel/Forms.h"
 
 namespace nx_styles {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "nx/styles/uVclStyles.Kinds.h"
-#include "platform/DebugOutput.h"
-#include "platform/Module.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/os/Module.h"
 
 namespace nx_styles {
 

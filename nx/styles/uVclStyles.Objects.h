@@ -14,10 +14,10 @@
 #pragma once
 
 #include "nx/styles/uVclStyles.Drawing.h"
-#include "platform/Classes.h"
-#include "platform/Locale.h"
-#include "platform/ComponentStreams.h"
-#include "platform/widgets/Controls.h"
+#include "platform/classes/Classes.h"
+#include "platform/runtime/Locale.h"
+#include "platform/classes/ComponentStreams.h"
+#include "platform/widgets/kernel/Controls.h"
 
 #include <functional>
 #include <optional>

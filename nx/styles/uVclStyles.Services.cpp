@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "nx/styles/uVclStyles.ElementServices.h"
-#include "platform/ZLib.h"
+#include "platform/archives/ZLib.h"
 
 namespace nx_styles {
 

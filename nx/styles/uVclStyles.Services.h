@@ -16,7 +16,7 @@
 #pragma once
 
 #include "nx/styles/uVclStyles.Style.h"
-#include "platform/widgets/Themes.h"
+#include "platform/widgets/kernel/Themes.h"
 
 #include <array>
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "platform/Encoding.h"
-#include "platform/Files.h"
-#include "platform/Module.h"
-#include "platform/ZLib.h"
+#include "platform/text/Encoding.h"
+#include "platform/files/Files.h"
+#include "platform/os/Module.h"
+#include "platform/archives/ZLib.h"
 
 namespace nx_styles {
 

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "nx/styles/uVclStyles.Kinds.h"
-#include "platform/Classes.h"
+#include "platform/classes/Classes.h"
 
 namespace nx_styles {
 

@@ -1,8 +1,8 @@
 #include "nx/styles/uVclStyles.Tables.h"
 
 #include "nx/styles/uVclStyles.Drawing.h"
-#include "platform/ComponentStreams.h"
-#include "platform/widgets/Controls.h"
+#include "platform/classes/ComponentStreams.h"
+#include "platform/widgets/kernel/Controls.h"
 
 namespace nx_styles {
 

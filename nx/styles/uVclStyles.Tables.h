@@ -5,7 +5,7 @@
 #pragma once
 
 #include "nx/styles/uVclStyles.Bitmaps.h"
-#include "platform/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 
 #include <array>
 

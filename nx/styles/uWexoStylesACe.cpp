@@ -1,6 +1,6 @@
 #include "nx/styles/uWexoStylesACe.h"
 
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 
 namespace nx_styles {
 

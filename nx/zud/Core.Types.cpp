@@ -1,6 +1,6 @@
 #include "nx/zud/Core.Types.h"
 
-#include "platform/Ticks.h"
+#include "platform/os/Ticks.h"
 
 namespace nx_detail {
 

@@ -8,9 +8,9 @@
 // - the static classes Func, Maybe, Vec, Thunk, Pair and Either.
 #pragma once
 
-#include "platform/Generics.h"
-#include "platform/Interfaces.h"
-#include "platform/SysUtils.h"
+#include "platform/classes/Generics.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -3,7 +3,7 @@
 // low end after the shift, no final inversion. Used as a stable hash of texts.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 #include <array>
 

@@ -3,7 +3,7 @@
 // 2^31 - 1 bytes, with byte-array helpers and loading of text as UTF-16LE.
 #pragma once
 
-#include "platform/Streams.h"
+#include "platform/classes/Streams.h"
 
 class TEncoding;
 

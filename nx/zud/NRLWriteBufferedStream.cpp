@@ -1,6 +1,6 @@
 #include "nx/zud/NRLWriteBufferedStream.h"
 
-#include "platform/DebugOutput.h"
+#include "platform/os/DebugOutput.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // stream in writes of exactly the buffer size; the rest goes at Flush.
 #pragma once
 
-#include "platform/Streams.h"
+#include "platform/classes/Streams.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // window bits 15, memory level 8, default strategy).
 #pragma once
 
-#include "platform/ZLib.h"
+#include "platform/archives/ZLib.h"
 
 namespace NRLZLib {
 

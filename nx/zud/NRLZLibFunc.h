@@ -3,7 +3,7 @@
 // decompressing. Each returns the number of uncompressed bytes copied.
 #pragma once
 
-#include "platform/Streams.h"
+#include "platform/classes/Streams.h"
 
 class NRLZLibFunc {
  public:

@@ -2,7 +2,7 @@
 // with the absolute file name and the system's text for the error.
 #pragma once
 
-#include "platform/Streams.h"
+#include "platform/classes/Streams.h"
 
 class TNxFileStream : public THandleStream {
  public:

@@ -6,8 +6,8 @@
 #include "nx/zud/iZUDStringConvert.h"
 #include "nx/zud/iZUDSystem.h"
 #include "nx/zud/uFileUtils.h"
-#include "platform/AtomicFile.h"
-#include "platform/Files.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/Files.h"
 
 #include <functional>
 

@@ -4,8 +4,8 @@
 // deletes the file and the sub-folders it made.
 #pragma once
 
-#include "platform/Interfaces.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/runtime/SysUtils.h"
 
 NX_DECLARE_EXCEPTION(ENxTempFile, Exception);
 

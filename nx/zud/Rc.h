@@ -5,7 +5,7 @@
 #pragma once
 
 #include "nx/zud/Core.Types.h"
-#include "platform/DebugOutput.h"
+#include "platform/os/DebugOutput.h"
 
 template <class T>
 class IRc : public virtual IInterface {

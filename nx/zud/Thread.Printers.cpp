@@ -1,8 +1,8 @@
 #include "nx/zud/Thread.Printers.h"
 
 #include "nx/zud/Thread.Vars.h"
-#include "platform/Module.h"
-#include "platform/SyncObjs.h"
+#include "platform/os/Module.h"
+#include "platform/os/SyncObjs.h"
 
 namespace {
 

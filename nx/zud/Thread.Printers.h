@@ -6,7 +6,7 @@
 #pragma once
 
 #include "nx/zud/Core.Types.h"
-#include "platform/Printers.h"
+#include "platform/os/Printers.h"
 
 class TThreadPrinter : public TPrinter {
  public:

@@ -1,7 +1,7 @@
 #include "nx/zud/Thread.Vars.h"
 
-#include "platform/DebugOutput.h"
-#include "platform/Module.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/os/Module.h"
 
 #include <algorithm>
 #include <atomic>

@@ -3,8 +3,8 @@
 // either case, and a last odd character is ignored.
 #pragma once
 
-#include "platform/SysUtils.h"
-#include "platform/Types.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Types.h"
 
 class ZUDBuffer {
  public:

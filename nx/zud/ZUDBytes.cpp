@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/SecureRandom.h"
+#include "platform/runtime/SecureRandom.h"
 
 namespace {
 

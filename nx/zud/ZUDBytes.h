@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/SysUtils.h"
-#include "platform/Types.h"
-#include "platform/Variants.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Types.h"
+#include "platform/classes/Variants.h"
 
 class ZUDBytes {
  public:

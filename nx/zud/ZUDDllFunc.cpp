@@ -2,11 +2,11 @@
 
 #include "nx/zud/iZUDStrings.h"
 #include "nx/zud/iZUDSystem.h"
-#include "platform/Classes.h"
-#include "platform/FileSystem.h"
-#include "platform/Files.h"
-#include "platform/Masks.h"
-#include "platform/SysUtils.h"
+#include "platform/classes/Classes.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/Files.h"
+#include "platform/text/Masks.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

@@ -3,8 +3,8 @@
 // framework reaches its small string, environment and system-name utilities.
 #pragma once
 
-#include "platform/Module.h"
-#include "platform/Types.h"
+#include "platform/os/Module.h"
+#include "platform/runtime/Types.h"
 
 #include <functional>
 

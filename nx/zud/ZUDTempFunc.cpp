@@ -3,7 +3,7 @@
 #include "nx/zud/iZUDFile.h"
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/iZUDSystem.h"
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 
 #include <cerrno>
 

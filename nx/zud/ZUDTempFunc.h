@@ -3,8 +3,8 @@
 // name, a link included, is never opened) and readable by their owner only.
 #pragma once
 
-#include "platform/Guid.h"
-#include "platform/Types.h"
+#include "platform/runtime/Guid.h"
+#include "platform/runtime/Types.h"
 
 class ZUDTempFunc {
  public:

@@ -1,6 +1,6 @@
 #include "nx/zud/aConsts.h"
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 Integer VUREncodingCodePage(TNxVUREncoding AEncoding) {
   const auto i = static_cast<int>(AEncoding);

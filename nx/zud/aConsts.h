@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "nx/zud/iLocalization.h"
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 // The character sets a payment-order or bank-statement file can use. The settings hold
 // the ordinal as an integer, so every 32-bit value is a valid (if unknown) value here.

@@ -2,13 +2,13 @@
 //
 // An 8-bit string holds bytes in a code page. This build is the Slovak one: the
 // default code page of every 8-bit string that names none, and of every conversion
-// between 16-bit and 8-bit text that names none, is 1250 (platform/CodePages.h maps
+// between 16-bit and 8-bit text that names none, is 1250 (platform/text/CodePages.h maps
 // code page 0 to it on every machine, whatever the process locale says).
 // TNxAnsiString, the 8-bit string type of code page 1250, comes with the type casts.
 #pragma once
 
 #include "nx/zud/iZUDTypeCast.h"
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 class ZUDAnsiString {
  public:

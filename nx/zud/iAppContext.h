@@ -3,7 +3,7 @@
 // context; the application frame implements them.
 #pragma once
 
-#include "platform/Interfaces.h"
+#include "platform/runtime/Interfaces.h"
 
 class INxApplicationContext : public virtual IInterface {
  public:

@@ -4,7 +4,7 @@
 // (cNullDate, 0) stands for "no date".
 #pragma once
 
-#include "platform/DateUtils.h"
+#include "platform/runtime/DateUtils.h"
 
 class CFxDateTime {
  public:

@@ -3,8 +3,8 @@
 // Dispose<T>::Now releases an interface variable and disposes the object behind it.
 #pragma once
 
-#include "platform/IntfCast.h"
-#include "platform/Interfaces.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/runtime/Interfaces.h"
 
 class INxDisposable : public virtual IInterface {
  public:

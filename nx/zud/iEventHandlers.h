@@ -2,7 +2,7 @@
 // enumeration) that can be switched on and off, and the list of handlers.
 #pragma once
 
-#include "platform/Interfaces.h"
+#include "platform/runtime/Interfaces.h"
 
 template <class T>
 class INxEventHandler : public virtual IInterface {

@@ -1,6 +1,6 @@
 #include "nx/zud/iFormatSettings.h"
 
-#include "platform/Locale.h"
+#include "platform/runtime/Locale.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // the date separator placeholder.
 #pragma once
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 class ZUDFormatSettings {
  public:

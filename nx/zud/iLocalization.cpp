@@ -1,6 +1,6 @@
 #include "nx/zud/iLocalization.h"
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 String CFxLocalization::UnknownLocalizationMessage() {
   return Format(u"Unknown national localization %0:s", {Code()});

@@ -5,7 +5,7 @@
 
 #include <initializer_list>
 
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 class CFxLocalization {
  public:

@@ -2,7 +2,7 @@
 // caller owns and sizes every buffer.
 #pragma once
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 class NRLPCharStringBuff {
  public:

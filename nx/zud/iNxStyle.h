@@ -2,7 +2,7 @@
 // It has no methods of its own; holders cast it to the service interface they need.
 #pragma once
 
-#include "platform/Interfaces.h"
+#include "platform/runtime/Interfaces.h"
 
 class INxStyle : public virtual IInterface {
  public:

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "nx/zud/Core.Types.h"
-#include "platform/Variants.h"
+#include "platform/classes/Variants.h"
 
 class TNxParameters;
 

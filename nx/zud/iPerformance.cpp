@@ -1,7 +1,7 @@
 #include "nx/zud/iPerformance.h"
 
-#include "platform/SysUtils.h"
-#include "platform/Ticks.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/os/Ticks.h"
 
 namespace {
 

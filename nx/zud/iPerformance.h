@@ -2,7 +2,7 @@
 // the counter wraps around.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 class CFxPerformance {
  public:

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "nx/zud/iAppContext.h"
-#include "platform/Interfaces.h"
-#include "platform/Types.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/runtime/Types.h"
 
 #include <vector>
 

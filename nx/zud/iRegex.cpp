@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "nx/zud/iZUDStrings.h"
-#include "platform/DebugOutput.h"
-#include "platform/SysUtils.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/runtime/SysUtils.h"
 
 const char16_t* const SNxRegexEmpty = u"Nie je zadaný regulárny výraz";
 const char16_t* const SNxRegexExecError = u"Chyba pri uskutočňovaní regulárneho výrazu (%s)";

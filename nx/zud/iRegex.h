@@ -11,7 +11,7 @@
 #pragma once
 
 #include "nx/zud/uNALJclPCRE.h"
-#include "platform/Generics.h"
+#include "platform/classes/Generics.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 // CFxRTTI: enumeration names, properties read and written as variants by name, and
 // the attributes a class declares, over the platform's published-property tables
-// (platform/TypInfo).
+// (platform/classes/TypInfo).
 #pragma once
 
-#include "platform/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 
 class CFxRTTI {
  public:

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "nx/zud/iZUDSystem.h"
-#include "platform/Threads.h"
+#include "platform/os/Threads.h"
 
 #include <functional>
 #include <optional>

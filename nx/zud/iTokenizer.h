@@ -3,8 +3,8 @@
 // compared (the SQL tokenizer's enumeration, for example).
 #pragma once
 
-#include "platform/Interfaces.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/runtime/SysUtils.h"
 
 inline constexpr const char16_t* SNxTokenizerNotMatched = u"Dáta neboli rozpoznané žiadnym pravidlom. Časť dát: %s";
 inline constexpr const char16_t* SNxTokenizerEmptyValue = u"Value nemôže byť prázdny reťazec.";

@@ -1,7 +1,7 @@
 // The user's language code.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 class CFxUserLang {
  public:

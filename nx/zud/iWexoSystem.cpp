@@ -1,7 +1,7 @@
 #include "nx/zud/iWexoSystem.h"
 
 #include "nx/zud/iLocalization.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 

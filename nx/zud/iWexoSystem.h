@@ -3,7 +3,7 @@
 // the build's localization.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 class ZUDWexoSystem {
  public:

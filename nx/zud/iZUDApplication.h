@@ -1,8 +1,8 @@
 // INxApplication: the application object as the framework sees it.
 #pragma once
 
-#include "platform/Interfaces.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 // Element counts of array arguments.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 #include <initializer_list>
 #include <span>

@@ -4,8 +4,8 @@
 // truncated last group gives the bytes its complete sextets determine.
 #pragma once
 
-#include "platform/SysUtils.h"
-#include "platform/Types.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Types.h"
 
 class ZUDBase64 {
  public:

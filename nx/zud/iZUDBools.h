@@ -1,7 +1,7 @@
 // Booleans written as text: "A" (áno) for true, "N" (nie) for false.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 class ZUDBool {
  public:

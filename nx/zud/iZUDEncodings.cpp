@@ -6,7 +6,7 @@
 #include <unicode/unorm2.h>
 
 #include "nx/zud/uEncodingCP895.h"
-#include "platform/CodePages.h"
+#include "platform/text/CodePages.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "nx/zud/iLocalization.h"
-#include "platform/Encoding.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Encoding.h"
+#include "platform/runtime/SysUtils.h"
 
 NX_DECLARE_EXCEPTION(ENRLEncoding, Exception);
 

@@ -1,9 +1,9 @@
 #include "nx/zud/iZUDFile.h"
 
 #include "nx/zud/iZUDStringConvert.h"
-#include "platform/Masks.h"
-#include "platform/Module.h"
-#include "platform/SpecialFolders.h"
+#include "platform/text/Masks.h"
+#include "platform/os/Module.h"
+#include "platform/files/SpecialFolders.h"
 
 #include <cstdlib>
 

@@ -4,8 +4,8 @@
 // folder, the folder of the running module.
 #pragma once
 
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <initializer_list>
 #include <span>

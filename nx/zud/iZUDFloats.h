@@ -3,7 +3,7 @@
 // division, and texts with a decimal separator chosen by the caller.
 #pragma once
 
-#include "platform/FormatFloat.h"
+#include "platform/runtime/FormatFloat.h"
 
 // Rounding modes; every mode rounds the magnitude and keeps the sign.
 enum TNxRoundTypes : Byte {

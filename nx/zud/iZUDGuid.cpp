@@ -1,7 +1,7 @@
 #include "nx/zud/iZUDGuid.h"
 
 #include "nx/zud/iZUDStringConvert.h"
-#include "platform/GuidUtils.h"
+#include "platform/runtime/GuidUtils.h"
 
 namespace {
 

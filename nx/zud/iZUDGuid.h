@@ -8,8 +8,8 @@
 // that digit, 6 to 31 as the letters A to Z. Stateless; any thread may call it.
 #pragma once
 
-#include "platform/Guid.h"
-#include "platform/Types.h"
+#include "platform/runtime/Guid.h"
+#include "platform/runtime/Types.h"
 
 class ZUDGuid {
  public:

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // failure raises EOutOfMemory; nothing else raises.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 class ZUDMem {
  public:

@@ -1,11 +1,11 @@
-// ZUDProperty: typed access to published properties by name (platform/TypInfo). A
+// ZUDProperty: typed access to published properties by name (platform/classes/TypInfo). A
 // property the object's class does not publish is ignored: reads give the empty value,
 // writes do nothing. A property of another kind or an invalid value raises the
 // platform's property errors.
 #pragma once
 
 #include "nx/zud/iZUDTypeCast.h"
-#include "platform/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 
 class ZUDProperty {
  public:

@@ -6,7 +6,7 @@
 // bytes than given raises EWriteError.
 #pragma once
 
-#include "platform/Streams.h"
+#include "platform/classes/Streams.h"
 
 class ZUDStream {
  public:

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "nx/zud/iZUDEncodings.h"
-#include "platform/Encoding.h"
-#include "platform/SecureRandom.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Encoding.h"
+#include "platform/runtime/SecureRandom.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 

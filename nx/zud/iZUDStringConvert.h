@@ -8,9 +8,9 @@
 #include <bitset>
 
 #include "nx/zud/iAnsiStrings.h"
-#include "platform/Currency.h"
-#include "platform/Types.h"
-#include "platform/Variants.h"
+#include "platform/runtime/Currency.h"
+#include "platform/runtime/Types.h"
+#include "platform/classes/Variants.h"
 
 // A set of 8-bit characters (codes 0 to 255), used as an allowed-character pattern.
 using TNxCharPattern = std::bitset<256>;

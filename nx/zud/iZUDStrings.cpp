@@ -1,7 +1,7 @@
 #include "nx/zud/iZUDStrings.h"
 
-#include "platform/Collation.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Collation.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <algorithm>
 

@@ -9,10 +9,10 @@
 #include "nx/zud/iGenericsCollections.h"
 #include "nx/zud/iZUDStringConvert.h"
 #include "nx/zud/uGenericsCollections.h"
-#include "platform/Classes.h"
-#include "platform/Generics.h"
-#include "platform/Sets.h"
-#include "platform/Types.h"
+#include "platform/classes/Classes.h"
+#include "platform/classes/Generics.h"
+#include "platform/runtime/Sets.h"
+#include "platform/runtime/Types.h"
 
 #include <initializer_list>
 

@@ -2,12 +2,12 @@
 
 #include "nx/zud/Thread.Vars.h"
 #include "nx/zud/iZUDStrings.h"
-#include "platform/DebugOutput.h"
-#include "platform/Files.h"
-#include "platform/Module.h"
-#include "platform/SpecialFolders.h"
-#include "platform/SystemInfo.h"
-#include "platform/Ticks.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/files/Files.h"
+#include "platform/os/Module.h"
+#include "platform/files/SpecialFolders.h"
+#include "platform/os/SystemInfo.h"
+#include "platform/os/Ticks.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>

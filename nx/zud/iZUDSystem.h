@@ -11,10 +11,10 @@
 // set to ENOSYS.
 #pragma once
 
-#include "platform/Process.h"
-#include "platform/SysUtils.h"
-#include "platform/SystemInfo.h"
-#include "platform/Threads.h"
+#include "platform/os/Process.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/os/SystemInfo.h"
+#include "platform/os/Threads.h"
 
 #include <functional>
 #include <vector>
@@ -197,7 +197,7 @@ class ZUDSystem {
   // ---------------------------------------------------------------------------
   // Thin wrappers over the runtime's routines
 
-  // The runtime's float-value kind (platform/FormatFloat), reachable as ZUDSystem::fvCurrency.
+  // The runtime's float-value kind (platform/runtime/FormatFloat), reachable as ZUDSystem::fvCurrency.
   using TFloatValue = ::TFloatValue;
   using enum ::TFloatValue;
 

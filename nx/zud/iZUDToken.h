@@ -3,8 +3,8 @@
 // repetition do not matter). Stateless; any thread may call it.
 #pragma once
 
-#include "platform/Classes.h"
-#include "platform/Types.h"
+#include "platform/classes/Classes.h"
+#include "platform/runtime/Types.h"
 
 class ZUDToken {
  public:

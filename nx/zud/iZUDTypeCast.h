@@ -3,10 +3,10 @@
 // an integer or pointer made from it are the same machine value, nil stays nil.
 #pragma once
 
-#include "platform/CodePages.h"
-#include "platform/Messages.h"
-#include "platform/SysUtils.h"
-#include "platform/Variants.h"
+#include "platform/text/CodePages.h"
+#include "platform/os/Messages.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/classes/Variants.h"
 
 #include <functional>
 
@@ -59,7 +59,7 @@ class ZUDTypeCast {
 };
 
 // Views of a window message record: the same pointer, read as the keyboard or the mouse
-// message (platform/Messages.h).
+// message (platform/os/Messages.h).
 class ZUDMessageCast {
  public:
   ZUDMessageCast() = delete;

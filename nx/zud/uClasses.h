@@ -9,8 +9,8 @@
 #include "nx/zud/uGenericsStrings.h"
 #include "nx/zud/uZUDHashes.h"
 #include "nx/zud/uZUDStringList.h"
-#include "platform/Classes.h"
-#include "platform/Sets.h"
+#include "platform/classes/Classes.h"
+#include "platform/runtime/Sets.h"
 
 #include <functional>
 #include <memory>

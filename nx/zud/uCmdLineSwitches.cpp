@@ -1,7 +1,7 @@
 #include "nx/zud/uCmdLineSwitches.h"
 
 #include "nx/zud/iZUDStrings.h"
-#include "platform/SystemInfo.h"
+#include "platform/os/SystemInfo.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // reads it again.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 #include <vector>
 

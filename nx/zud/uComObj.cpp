@@ -1,8 +1,8 @@
 #include "nx/zud/uComObj.h"
 
 #include "nx/zud/iZUDSystem.h"
-#include "platform/DebugOutput.h"
-#include "platform/Module.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/os/Module.h"
 
 #include <mutex>
 

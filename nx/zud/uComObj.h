@@ -11,9 +11,9 @@
 // process (CreateComObject).
 #pragma once
 
-#include "platform/Automation.h"
-#include "platform/Interfaces.h"
-#include "platform/SysUtils.h"
+#include "platform/classes/Automation.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <atomic>
 #include <exception>
@@ -26,7 +26,7 @@ constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
 // The result a safe call reports for a silent abort (EAbort).
 constexpr HRESULT E_ABORT_SAFECALL = static_cast<HRESULT>(0xA0004004u);
 
-// EOleError is the runtime's (platform/SysUtils); these two derive from it.
+// EOleError is the runtime's (platform/runtime/SysUtils); these two derive from it.
 class EOleSysError : public EOleError {
  public:
   // An empty message takes the system's text for the code, else "OLE error %.8x".

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "platform/Encoding.h"
+#include "platform/text/Encoding.h"
 
 // The characters of the bytes 0x80..0xFF: entry i is the character of byte 0x80 + i.
 using TNxCodeTable = std::array<WideChar, 128>;

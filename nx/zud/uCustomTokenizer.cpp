@@ -1,6 +1,6 @@
 #include "nx/zud/uCustomTokenizer.h"
 
-#include "platform/Format.h"
+#include "platform/runtime/Format.h"
 
 #include <algorithm>
 

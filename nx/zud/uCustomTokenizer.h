@@ -5,7 +5,7 @@
 #pragma once
 
 #include "nx/zud/iRegex.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "nx/zud/uError.h"
 
-#include "platform/DebugOutput.h"
+#include "platform/os/DebugOutput.h"
 
 #include <cxxabi.h>
 

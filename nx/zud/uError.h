@@ -2,7 +2,7 @@
 // are not shown to the user.
 #pragma once
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 enum TNxErrorSeverity : uint8_t { esInformational = 0, esSerious = 1, esFatal = 2 };
 

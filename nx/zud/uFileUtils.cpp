@@ -1,7 +1,7 @@
 #include "nx/zud/uFileUtils.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Files.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/Files.h"
 
 #include <cerrno>
 

@@ -3,7 +3,7 @@
 // code and text, unless the caller asks to ignore it.
 #pragma once
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 class CFxFile {
  public:

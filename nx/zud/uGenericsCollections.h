@@ -11,8 +11,8 @@
 
 #include "nx/zud/iGenericsCollections.h"
 #include "nx/zud/uGenericsHashTable.h"
-#include "platform/DebugOutput.h"
-#include "platform/SyncObjs.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/os/SyncObjs.h"
 
 #include <algorithm>
 #include <exception>

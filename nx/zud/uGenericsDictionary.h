@@ -7,8 +7,8 @@
 // interfaces) are held while they are stored.
 #pragma once
 
-#include "platform/Dictionaries.h"
-#include "platform/Interfaces.h"
+#include "platform/classes/Dictionaries.h"
+#include "platform/runtime/Interfaces.h"
 
 #include <memory>
 

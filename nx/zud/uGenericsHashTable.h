@@ -12,7 +12,7 @@
 // The order of a walk is the order of the slots. It changes only when the table changes.
 #pragma once
 
-#include "platform/Dictionaries.h"
+#include "platform/classes/Dictionaries.h"
 
 #include <cstdint>
 #include <functional>

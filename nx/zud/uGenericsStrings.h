@@ -18,11 +18,11 @@
 #include "nx/zud/uGenericsCollections.h"
 #include "nx/zud/uHelperTStrings.h"
 #include "nx/zud/uZUDStringList.h"
-#include "platform/Classes.h"
-#include "platform/Dictionaries.h"
-#include "platform/Generics.h"
-#include "platform/Interfaces.h"
-#include "platform/SysUtils.h"
+#include "platform/classes/Classes.h"
+#include "platform/classes/Dictionaries.h"
+#include "platform/classes/Generics.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <memory>
 #include <mutex>

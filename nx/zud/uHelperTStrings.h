@@ -4,7 +4,7 @@
 // name=value pairs.
 #pragma once
 
-#include "platform/Classes.h"
+#include "platform/classes/Classes.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "nx/zud/uJclPCREUtils.h"
 
-#include "platform/Utf16.h"
+#include "platform/runtime/Utf16.h"
 
 uint32_t Utf16ReadCodePoint(const String& S, Integer& Pos) {
   if (Pos < 1 || size_t(Pos) > S.size()) {

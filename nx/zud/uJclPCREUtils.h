@@ -2,7 +2,7 @@
 // code-point helpers used to move positions to code-point boundaries.
 #pragma once
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 NX_DECLARE_EXCEPTION(EJclError, Exception);
 NX_DECLARE_EXCEPTION(EJclStringConversionError, EJclError);

@@ -11,7 +11,7 @@
 
 #include "nx/zud/uJclPCREUtils.h"
 #include "nx/zud/uNALpcre.h"
-#include "platform/Sets.h"
+#include "platform/runtime/Sets.h"
 
 #include <functional>
 #include <memory>

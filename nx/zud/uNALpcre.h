@@ -9,7 +9,7 @@
 // "Match limit" or "Recursion limit" instead of holding the calling thread.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 #include <cstddef>
 #include <cstdint>

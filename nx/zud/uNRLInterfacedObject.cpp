@@ -3,8 +3,8 @@
 #include <typeinfo>
 
 #include "nx/zud/iZUDTypeCast.h"
-#include "platform/DebugOutput.h"
-#include "platform/SysUtils.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 

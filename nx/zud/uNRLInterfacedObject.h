@@ -24,7 +24,7 @@
 #include "nx/zud/iDisposable.h"
 #include "nx/zud/iAppContext.h"
 #include "nx/zud/uComObj.h"
-#include "platform/Interfaces.h"
+#include "platform/runtime/Interfaces.h"
 
 #include <atomic>
 

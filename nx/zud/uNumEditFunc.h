@@ -2,7 +2,7 @@
 // normalise a number's text.
 #pragma once
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 class CFxNumEditKeyFunc {
  public:

@@ -1,7 +1,7 @@
 #include "nx/zud/uNxStackWalk.h"
 
 #include "nx/zud/iZUDSystem.h"
-#include "platform/StackWalk.h"
+#include "platform/os/StackWalk.h"
 
 Word WalkThreadStack(NativeUInt AThread, Cardinal AFramesToSkip, Cardinal AFramesToCapture, void** ABackTrace,
                      void* ABackTraceHash) {

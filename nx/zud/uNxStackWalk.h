@@ -1,10 +1,10 @@
 // Call stacks of other threads. A thread is named by its kernel thread id (what
 // nx_os::CurrentThreadId gives that thread). Its stack is taken by the thread itself
-// in a signal handler (platform/StackWalk) and named afterwards; the unit registers
+// in a signal handler (platform/os/StackWalk) and named afterwards; the unit registers
 // GetThreadCallStackText as the runtime's call-stack provider (ZUDSystem::GetCallstack).
 #pragma once
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <memory>
 #include <vector>

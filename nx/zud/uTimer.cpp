@@ -1,8 +1,8 @@
 #include "nx/zud/uTimer.h"
 
 #include "nx/zud/iZUDSystem.h"
-#include "platform/SysUtils.h"
-#include "platform/Threads.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/os/Threads.h"
 
 #include <cerrno>
 

@@ -2,7 +2,7 @@
 
 #include "nx/zud/Thread.Vars.h"
 #include "nx/zud/iZUDSystem.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 TNxTimerAllPlatforms::TNxTimerAllPlatforms(const String& AName) : fName(AName), fShared(std::make_shared<TShared>()) {
   fShared->fSender = this;

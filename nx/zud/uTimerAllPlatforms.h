@@ -2,7 +2,7 @@
 // that waits for the interval and then calls the handler, again and again, until the
 // timer is stopped. The interval counts from the end of one handler call to the next
 // call and is read once per cycle; it is measured on the tick counter
-// (platform/Ticks), so tests can drive the timer with a counter of their own.
+// (platform/os/Ticks), so tests can drive the timer with a counter of their own.
 //
 // Creating and waiting for the thread are left to the descendant (TNxTimer). The
 // thread's data (interval, handler, the two locks) is shared by the timer and its
@@ -13,9 +13,9 @@
 // for its own thread): it calls StopTimer(True).
 #pragma once
 
-#include "platform/Classes.h"
-#include "platform/SyncObjs.h"
-#include "platform/Ticks.h"
+#include "platform/classes/Classes.h"
+#include "platform/os/SyncObjs.h"
+#include "platform/os/Ticks.h"
 
 #include <atomic>
 #include <memory>

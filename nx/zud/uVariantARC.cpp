@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -96,7 +98,11 @@ TARCGuardComponent::~TARCGuardComponent() {
   ARCLog(TARCLogLevel::llSeriousText, [&] { return Format(u"guard destroyed %0:s", {Description(this)}); });
 }
 
-bool TARCGuardComponent::IsOwned() const { return fGuardedComponent && fGuardedComponent->Owner(); }
+bool TARCGuardComponent::IsOwned() const {
+  // An owner frees the component, and so does the parent control of a control (a
+  // control's parent component is its parent).
+  return fGuardedComponent && (fGuardedComponent->Owner() || fGuardedComponent->GetParentComponent());
+}
 
 void TARCGuardComponent::Notification(TComponent* AComponent, TOperation Operation) {
   ARCLog(TARCLogLevel::llSeriousText, [&] {
@@ -282,6 +288,90 @@ bool TARCDataVariantType::CompareOp(const TVarData& ALeft, const TVarData& ARigh
 }
 
 // ---------------------------------------------------------------------------
+// Objects handed out by address
+
+namespace {
+
+// Watches a handed-out component and forgets its address when it is freed.
+class TKnownObjectGuard : public TComponent {
+ public:
+  explicit TKnownObjectGuard(TComponent* AWatched) : TComponent(nullptr), fWatched(AWatched) {
+    AWatched->FreeNotification(this);
+  }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  TComponent* fWatched;
+};
+
+// The addresses handed out, each with the guard of a component (nil for other objects).
+// Scripts of several threads may ask, so one lock guards the table; it lives for the
+// whole process, since components may be freed during its shut-down.
+struct TKnownObjects {
+  std::mutex Lock;
+  std::unordered_map<const void*, TKnownObjectGuard*> Entries;
+};
+
+TKnownObjects& KnownObjects() {
+  static TKnownObjects* known = new TKnownObjects;
+  return *known;
+}
+
+void TKnownObjectGuard::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation != TOperation::opRemove || AComponent != fWatched) return;
+  fWatched = nullptr;
+  TKnownObjects& known = KnownObjects();
+  {
+    std::lock_guard lock(known.Lock);
+    auto it = known.Entries.find(AComponent);
+    if (it != known.Entries.end() && it->second == this) known.Entries.erase(it);
+  }
+  // The dying component frees the guard with itself.
+  AComponent->InsertComponent(this);
+}
+
+}  // namespace
+
+void TARCData::HandOut(TObject* AObject) {
+  if (!AObject) return;
+  TKnownObjects& known = KnownObjects();
+  {
+    std::lock_guard lock(known.Lock);
+    if (known.Entries.count(AObject)) return;
+  }
+  // The guard is made and dropped outside the lock: its free notifications reach the
+  // component's own code.
+  auto* component = dynamic_cast<TComponent*>(AObject);
+  std::unique_ptr<TKnownObjectGuard> guard(component ? new TKnownObjectGuard(component) : nullptr);
+  {
+    std::lock_guard lock(known.Lock);
+    if (known.Entries.emplace(AObject, guard.get()).second) guard.release();
+  }
+}
+
+void TARCData::Withdraw(TObject* AObject) {
+  TKnownObjects& known = KnownObjects();
+  TKnownObjectGuard* guard = nullptr;
+  {
+    std::lock_guard lock(known.Lock);
+    auto it = known.Entries.find(AObject);
+    if (it == known.Entries.end()) return;
+    guard = it->second;
+    known.Entries.erase(it);
+  }
+  delete guard;
+}
+
+bool TARCData::IsHandedOut(const void* AAddress) {
+  TKnownObjects& known = KnownObjects();
+  std::lock_guard lock(known.Lock);
+  return known.Entries.count(AAddress) != 0;
+}
+
+// ---------------------------------------------------------------------------
 // TARCData
 
 Variant TARCData::New(TObject* obj) {
@@ -304,7 +394,20 @@ Variant TARCData::New(TObject* obj, const TARCFreeProc& freeProc) {
 
 PARCInfo TARCData::InfoOf(const Variant& v) { return IsARCData(v) ? InfoOfData(v.Data()) : nullptr; }
 
-TObject* TARCData::ObjectOf(const Variant& v) { return IsARCData(v) ? reinterpret_cast<TObject*>(v.Data().VInt64) : nullptr; }
+TObject* TARCData::ObjectOf(const Variant& v) {
+  if (!IsARCData(v)) return nullptr;
+  CheckUseOf(InfoOfData(v.Data()));
+  return reinterpret_cast<TObject*>(v.Data().VInt64);
+}
+
+TObject* TARCData::ObjectOfValue(const Variant& V) {
+  if (IsARCData(V)) return ObjectOf(V);
+  const int64_t address = V.AsInt64();
+  if (address == 0) return nullptr;
+  const void* object = reinterpret_cast<const void*>(static_cast<intptr_t>(address));
+  if (!IsHandedOut(object)) throw EInvalidCast(u"Invalid class typecast");
+  return reinterpret_cast<TObject*>(static_cast<intptr_t>(address));
+}
 
 void TARCData::Expropriate(const Variant& V) {
   if (PARCInfo info = InfoOf(V)) info->Expropriate();

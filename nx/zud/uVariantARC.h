@@ -14,12 +14,19 @@
 // call stack and type come from the procedure the scripting context installs
 // (SetARCScriptingInfoSource).
 //
+// Objects given to scripts as bare addresses (64-bit integers) are known here too:
+// whoever hands one out names it (HandOut), and ObjectOfValue, the one road from a
+// script value to an object, follows a number only when it is such an address and the
+// object was not freed since (a component is watched; other objects stay known until
+// withdrawn). Any other number raises EInvalidCast, so a number a script makes up is
+// never taken for an object. The table is process-wide behind one lock.
+//
 // Counts are plain integers: an ARC variant and its copies belong to one thread at a
 // time.
 #pragma once
 
 #include "nx/zud/iZUDTypeCast.h"
-#include "platform/Classes.h"
+#include "platform/classes/Classes.h"
 
 #include <memory>
 #include <functional>
@@ -85,7 +92,7 @@ struct TARCInfo;
 using PARCInfo = TARCInfo*;
 
 // Watches a component that an ARC variant carries: hears when it is freed by
-// anyone, and tells whether it has an owner.
+// anyone, and tells whether something else frees it (an owner, or a parent control).
 class TARCGuardComponent : public TComponent {
  public:
   TARCGuardComponent(TComponent* AGuardedComponent, PARCInfo ARCInfo);
@@ -165,8 +172,22 @@ class TARCData {
   static Variant New(TObject* obj);
   // The same with the given free procedure. A nil object is allowed.
   static Variant New(TObject* obj, const TARCFreeProc& freeProc);
-  // The object a variant of this type carries (nil for any other variant).
+  // The object a variant of this type carries (nil for any other variant), once CheckUse
+  // let the reference pass.
   static TObject* ObjectOf(const Variant& v);
+  // The one road from a script value to an object: an object reference gives its object
+  // (ObjectOf: a released one raises); any other value is read as a 64-bit integer
+  // (Null raises the variant conversion error), 0 is nil, and any other number must be
+  // the address of an object handed out to scripts and not freed since (HandOut), else
+  // EInvalidCast "Invalid class typecast": a number a script made up is never followed.
+  static TObject* ObjectOfValue(const Variant& V);
+  // The engine or the host gives the object to scripts by its bare address (a 64-bit
+  // integer): from now on that address stands for the object. A component is forgotten
+  // by itself when it is freed; any other object when Withdraw names it (or never).
+  static void HandOut(TObject* AObject);
+  static void Withdraw(TObject* AObject);
+  // Whether the address is that of an object handed out and not freed or withdrawn since.
+  static bool IsHandedOut(const void* AAddress);
   static bool IsARCData(const Variant& v) { return v.VarType() == TARCDataVariantType::kVarType; }
   // The record of an ARC variant (nil for any other variant).
   static PARCInfo InfoOf(const Variant& v);

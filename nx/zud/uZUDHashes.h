@@ -7,7 +7,7 @@
 #pragma once
 
 #include "nx/zud/uZUDStringList.h"
-#include "platform/Classes.h"
+#include "platform/classes/Classes.h"
 
 #include <memory>
 #include <vector>

@@ -2,9 +2,9 @@
 // search driven by a caller-given string comparer.
 #pragma once
 
-#include "platform/Classes.h"
-#include "platform/Generics.h"
-#include "platform/Interfaces.h"
+#include "platform/classes/Classes.h"
+#include "platform/classes/Generics.h"
+#include "platform/runtime/Interfaces.h"
 
 // A string comparer (Compare: negative when Left sorts before Right, 0 when equal,
 // positive otherwise) under a GUID of its own.

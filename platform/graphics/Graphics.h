@@ -3,7 +3,7 @@
 // pen, brush and font descriptions, the screen's resolution and the graphics exception.
 #pragma once
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/Streams.h"
+#include "platform/classes/Streams.h"
 #include "platform/graphics/Canvas.h"
 
 namespace nx_graphics {

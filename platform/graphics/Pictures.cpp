@@ -1,11 +1,11 @@
 #include "platform/graphics/Pictures.h"
 
-#include "platform/Module.h"
+#include "platform/os/Module.h"
 
 #include <map>
 #include <mutex>
 
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 #include "platform/graphics/PictureFormats.h"
 #include "platform/graphics/Png.h"
 

@@ -7,7 +7,7 @@
 // Every reader checks a picture's size before it makes room for it (PictureFormats.h).
 #pragma once
 
-#include "platform/Streams.h"
+#include "platform/classes/Streams.h"
 #include "platform/graphics/RasterCanvas.h"
 
 #include <functional>

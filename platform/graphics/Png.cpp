@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 namespace nx_graphics {
 

@@ -12,7 +12,7 @@ TSurface DecodePng(const TBytes& AData);
 TSurface ReadPngFile(const String& AFileName);
 
 TBytes EncodePng(const TSurface& ASurface);
-// Written all or nothing (platform/AtomicFile).
+// Written all or nothing (platform/files/AtomicFile).
 void WritePngFile(const String& AFileName, const TSurface& ASurface);
 
 }  // namespace nx_graphics

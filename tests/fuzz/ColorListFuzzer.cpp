@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "nx/nvcl/uWexoColorList.h"
+#include "nx/nvcl/style/uWexoColorList.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using nx_fuzz::Check;

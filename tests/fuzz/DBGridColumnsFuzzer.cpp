@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "nx/nvcl/uNxColExtender.h"
-#include "nx/nvcl/uVclDBGrids.h"
-#include "platform/Streams.h"
+#include "nx/nvcl/dbgrid/uNxColExtender.h"
+#include "nx/nvcl/grids/uVclDBGrids.h"
+#include "platform/classes/Streams.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using nx_fuzz::Check;

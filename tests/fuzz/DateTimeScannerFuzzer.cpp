@@ -8,7 +8,7 @@
 
 #include "nx/zud/aConsts.h"
 #include "nx/zud/uNxDateTimeScanner.h"
-#include "platform/DateUtils.h"
+#include "platform/runtime/DateUtils.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using nx_fuzz::Check;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/lib/Core/backend/uDefRollObj.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using nx_fuzz::Check;

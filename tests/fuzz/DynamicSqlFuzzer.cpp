@@ -1,7 +1,7 @@
 // Fuzz target for the readers of dynamic SQL. The first byte chooses the reader, the rest
 // is its input: 0 the SQL tokenizer (UTF-8 text), 1 a full-text search expression over a
 // fixed template, 2 a stored dynamic-SQL descriptor stream, 3 a join fragment, 4 a value
-// placed in a condition fragment. Failures are the readers' own exceptions; a full-text
+// placed in a condition fragment (also as the values of a list). Failures are the readers' own exceptions; a full-text
 // result and a placed value never carry a statement separator or a comment.
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include "base/lib/Core/backend/uDynamicSQLDescriptors.h"
 #include "base/lib/Core/backend/uSql.h"
 #include "nx/zud/iRegex.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using nx_fuzz::Check;
@@ -86,6 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 4:
       for (TNxDynamicConditionDataType type : {ctString, ctInteger, ctDateTime, ctDynUserSQL}) {
         Check(!HasSeparatorOrComment(u"A.N = " + TNxFinalSQL::SQLValue(text, false, type)), "value outside a literal");
+        Check(!HasSeparatorOrComment(u"A.N IN (" + TNxFinalSQL::SQLValue(text, false, type, ckList) + u")"),
+              "values of a list");
         Check(!HasSeparatorOrComment(u"A.N = '" + TNxFinalSQL::SQLValue(text, true, type) + u"'"),
               "value inside a literal");
       }

@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/widgets/Clipboard.h"
-#include "platform/widgets/Edits.h"
-#include "platform/widgets/Forms.h"
-#include "platform/widgets/Memo.h"
+#include "platform/widgets/kernel/Clipboard.h"
+#include "platform/widgets/controls/Edits.h"
+#include "platform/widgets/kernel/Forms.h"
+#include "platform/widgets/controls/Memo.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using nx_fuzz::Check;

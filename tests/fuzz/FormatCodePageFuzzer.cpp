@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "nx/zud/iZUDEncodings.h"
-#include "platform/CodePages.h"
-#include "platform/SysUtils.h"
+#include "platform/text/CodePages.h"
+#include "platform/runtime/SysUtils.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using nx_fuzz::Check;

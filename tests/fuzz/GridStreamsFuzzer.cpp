@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "nx/nvcl/uVclGrids.h"
-#include "platform/ComponentStreams.h"
-#include "platform/widgets/Forms.h"
+#include "nx/nvcl/grids/uVclGrids.h"
+#include "platform/classes/ComponentStreams.h"
+#include "platform/widgets/kernel/Forms.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using nx_fuzz::Check;

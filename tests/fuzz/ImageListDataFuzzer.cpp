@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "nx/nvcl/uNCLImageList.h"
+#include "nx/nvcl/services/uNCLImageList.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using nx_fuzz::Check;

@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "adopted/nal/mt/MtMemDS.h"
-#include "nx/nvcl/uNxMultiGrid.h"
-#include "platform/OwnedPtr.h"
+#include "nx/nvcl/multigrid/uNxMultiGrid.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using nx_fuzz::Check;

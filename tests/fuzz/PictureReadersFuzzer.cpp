@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "nx/nvcl/iNCLGraphic.h"
+#include "nx/nvcl/controls/iNCLGraphic.h"
 #include "platform/graphics/PictureFormats.h"
 #include "tests/fuzz/FuzzSupport.h"
 

@@ -11,8 +11,8 @@
 #include "base/lib/Core/frame/uAppContext.h"
 #include "base/lib/Core/expressions/uEvalObj.h"
 #include "base/lib/Core/data/uParams.h"
-#include "platform/IntfCast.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/support/TestObjectSpace.h"
 

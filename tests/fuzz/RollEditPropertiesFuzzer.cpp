@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "nx/nvcl/uNCLLabel.h"
-#include "nx/nvcl/uNxCustRollComboEdit.h"
-#include "platform/widgets/Forms.h"
+#include "nx/nvcl/controls/uNCLLabel.h"
+#include "nx/nvcl/hosting/uNxCustRollComboEdit.h"
+#include "platform/widgets/kernel/Forms.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using nx_fuzz::Check;

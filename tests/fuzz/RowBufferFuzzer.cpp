@@ -12,7 +12,7 @@
 #include "base/lib/Core/backend/Backend.EntityTypes.h"
 #include "base/lib/Core/backend/iTCPComm.h"
 #include "base/lib/Core/backend/uRowBuffer.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using nx_fuzz::Check;

@@ -11,7 +11,7 @@
 #include "adopted/nal/uZipFile.h"
 #include "base/lib/Core/data/uXML.h"
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
-#include "platform/DialogServices.h"
+#include "platform/os/DialogServices.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace fs = std::filesystem;

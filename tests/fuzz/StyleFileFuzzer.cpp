@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "nx/styles/uVclStyles.h"
-#include "platform/DebugOutput.h"
-#include "platform/ZLib.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/archives/ZLib.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace nx_styles;

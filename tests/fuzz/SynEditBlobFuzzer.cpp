@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "nx/nvcl/uDataSetLinks.h"
-#include "nx/nvcl/uNALSynEdit.h"
-#include "platform/widgets/Forms.h"
+#include "nx/nvcl/base/uDataSetLinks.h"
+#include "nx/nvcl/editor/uNALSynEdit.h"
+#include "platform/widgets/kernel/Forms.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/platform/ArrayDataSet.h"
 

@@ -4,6 +4,7 @@ hand: zip archives, statement files, Format inputs, cursor documents and backend
 exchanges. Run it from
 anywhere; it rewrites the files under corpus/ beside it. The property-blob seeds are
 blobs saved by the parameters classes and kept as they are."""
+import base64
 import io
 import os
 import struct
@@ -21,13 +22,35 @@ def write(folder, name, data):
 
 
 # ---- zip archives (fixed dates, so the bytes are the same on every run)
-def archive(entries, compression=zipfile.ZIP_DEFLATED, force_zip64=False):
-    buf = io.BytesIO()
+class Unseekable(io.RawIOBase):
+    """A stream the zip writer cannot go back in: it writes data descriptors."""
+
+    def __init__(self):
+        self.buf = io.BytesIO()
+
+    def writable(self):
+        return True
+
+    def seekable(self):
+        return False
+
+    def write(self, data):
+        return self.buf.write(data)
+
+    def getvalue(self):
+        return self.buf.getvalue()
+
+
+def archive(entries, compression=zipfile.ZIP_DEFLATED, force_zip64=False, streamed=False, folder_attr=()):
+    buf = Unseekable() if streamed else io.BytesIO()
     with zipfile.ZipFile(buf, "w", compression) as z:
         for name, data in entries:
             info = zipfile.ZipInfo(name, date_time=(2024, 3, 5, 10, 20, 30))
             info.compress_type = compression
-            if name.endswith("/"):
+            if name in folder_attr:
+                info.external_attr = 0x10
+                z.writestr(info, b"")
+            elif name.endswith("/"):
                 z.writestr(info, b"")
             elif force_zip64:
                 with z.open(info, "w", force_zip64=True) as f:
@@ -46,6 +69,18 @@ write("zip_reader", "backslash.zip", archive([("win\\path\\d.txt", b"d"), ("..\\
 write("zip_reader", "zip64.zip", archive([("big.txt", b"zip64 sizes")], force_zip64=True))
 write("zip_reader", "empty.zip", archive([]))
 write("zip_reader", "two.zip", archive([("one.abo", b"1"), ("two.abo", b"2")], zipfile.ZIP_STORED))
+write("zip_reader", "descriptor.zip", archive([("vypis.abo", b"074 header\r\n075 item " * 4), ("b.txt", b"b")], streamed=True))
+write("zip_reader", "winfolders.zip",
+      archive([("dir\\", b""), ("dir\\x.abo", b"x"), ("d2", b""), ("d2/y.abo", b"y")], folder_attr=("d2",)))
+# Found by the fuzz target: two entries whose names read as empty, the first one's CRC told
+# differently by its two headers.
+write("zip_reader", "same-names.zip", base64.b64decode(
+    "UEsDBBQAAAAIAI9SZVglSt2YAwAAAAEAAAAOAAAAd2luXHBhdGhcZC50eHRLAQBQSwMEFAAAAAgAh1JlWFp62u8DAAAAAQAAAAgAAAAuLlxl"
+    "LnR4dEsFAFBLAQIUAxQAAAAIAI9SZVjMSt2YAwAAAAEAAAAAAA4AAAAAAAAAAACAAQAAAAB3aW5ccGF0aFxkLnR4dFBLAQIUAxQAegAACABj"
+    "AGVYWnpYQsMAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+    "AAAAAAAAAAAAAAAAAAAAAIp4NAAAADwAAAAFAAAAYn5tF34AAA6ZgEAAEAAQIEAQIAAgpUMgwGppcHNNTU+LuSKcKEiaNou/AFBLAQIuAy4A"
+    "AAAMAP//////////////////////////////////////////////j1JlWELDing0AAAAPAAAAAUAAAAAKwAAAAAAAACAAQAAAABiLnR4dFBL"
+    "BQYAAAAAAQgBADPa7wMAAAABAAAACAAAAAAAAAAAAAAAgAEvACoALi5cZS50eHRQSwUGAAAAAAIAAgByAAAAWAAAAAAA"))
 
 
 # ---- statement files: the settings byte, then the ABO text
@@ -141,6 +176,31 @@ write("xml_cursor_document", "ns_cdata.xml",
       bytes([3]) + b"<a xmlns='urn:x' xmlns:p='urn:p' p:k='v'><!-- c --><p:b>t<![CDATA[<x>]]></p:b><?pi d?></a>")
 write("xml_cursor_document", "dtd.xml",
       bytes([0x80]) + b"<!DOCTYPE a [<!ENTITY s 'sub'><!ATTLIST a d CDATA 'def'>]><a>x&s;y&#x10D;&amp;</a>")
+
+
+# With the settings bit 0x40 a program comes first: its length, then its operations
+# (see XmlCursorDocumentFuzzer.cpp: 0 into itself, 1 new iterator, 2 step iterators,
+# 3 normalise, 4 clear or free, 5 foreign document type, 6 take wrappers, 7 use them,
+# 8 reload, 9 attribute value), then the document.
+def program(settings, ops, xml):
+    code = bytes(b for op in ops for b in op)
+    return bytes([settings | 0x40, len(code)]) + code + xml
+
+
+mixed = b"<r xmlns:p='urn:p' a='1'><c>xy</c><!--k--><c p:b='&amp;'>t<d/>u</c></r>"
+write("xml_cursor_document", "program_self_insert.xml", program(0, [
+    [0, 0, 0, 0, 2], [0, 1, 0, 1, 3], [0, 2, 0, 2, 1], [0, 5, 0, 3, 2], [0, 2, 0, 4, 0], [0, 7, 0, 5, 0]], mixed))
+write("xml_cursor_document", "program_iterators.xml", program(1, [
+    [1, 0, 0, 0, 0xFF, 0xFF, 0], [1, 1, 0, 1, 0xFF, 0xFF, 1], [2, 6, 0xFF, 3, 0x0F], [3, 3, 0, 1, 0],
+    [2, 5, 0x0F, 5, 0xF0], [4, 5, 0, 1], [2, 7, 0xAA, 7, 0x55], [4, 3, 0, 0], [2, 7, 0xFF, 7, 0]], mixed))
+write("xml_cursor_document", "program_doctype.xml", program(0, [[5, 0, 1], [5, 1, 0], [5, 2, 1], [5, 3, 0]],
+                                                                  b"<!DOCTYPE r SYSTEM 'r.dtd'><r/>"))
+write("xml_cursor_document", "program_wrappers.xml", program(0x80, [
+    [6, 2, 0, 0], [6, 3, 0, 2], [6, 0, 0, 0], [6, 6, 0, 3], [7, 0, 0, 0, 0], [8, 0, 0], [7, 1, 0, 1, 0],
+    [6, 1, 0, 1], [3, 3, 0, 1, 1], [7, 1, 1, 1, 1, 1], [8, 3, 1], [7, 0, 0, 0, 0, 0], [8, 1, 2], [7, 0, 0, 0, 0, 0]],
+    mixed))
+write("xml_cursor_document", "program_attributes.xml", program(1, [
+    [9, 4, 0, 20, 9, 10, 0, 1], [9, 6, 1, 2, 3, 4, 15, 24, 1, 0], [9, 3, 13, 14, 21, 0, 1]], mixed))
 
 
 # ---- backend exchanges: a choice byte (0 command, 1 message), then the frame

@@ -3,8 +3,8 @@
 // blobs beside them. Record buffers are TRec objects, opaque to the base.
 #pragma once
 
-#include "platform/DB.h"
-#include "platform/DBFields.h"
+#include "platform/data/DB.h"
+#include "platform/data/DBFields.h"
 
 #include <cstring>
 #include <new>

@@ -1,7 +1,7 @@
 // The message of the exception a call raises.
 #pragma once
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <gtest/gtest.h>
 

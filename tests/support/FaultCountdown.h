@@ -2,7 +2,7 @@
 // 1st, 2nd, 3rd, ... counted call failing, until a run goes through without a failure.
 #pragma once
 
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "base/lib/Core/frame/uAppContext.h"
 #include "nx/zud/iProfiler.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 // cannot be removed, without real permissions.
 #pragma once
 
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 #include <fcntl.h>
 #include <unistd.h>

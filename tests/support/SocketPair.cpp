@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace nx_test {
 

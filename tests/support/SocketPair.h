@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 namespace nx_test {
 

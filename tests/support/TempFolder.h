@@ -3,7 +3,7 @@
 // in it when the object goes.
 #pragma once
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <filesystem>
 #include <string>

@@ -9,7 +9,7 @@
 #include "nx/zud/iZUDFloats.h"
 #include "nx/zud/uError.h"
 #include "base/lib/Core/model/uBusinessKeys.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace nx_test {
 

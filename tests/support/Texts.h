@@ -1,7 +1,7 @@
 // Small conversions many tests share.
 #pragma once
 
-#include "platform/Classes.h"
+#include "platform/classes/Classes.h"
 
 #include <string>
 #include <vector>

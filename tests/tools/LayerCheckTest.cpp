@@ -98,6 +98,51 @@ TEST(LayerCheck, TheBuildsTableRefusesTheRuntimeIncludingTheFrame) {
       << run.Output;
 }
 
+// The build's own table over the floors of the platform, the window layer and the controls: a
+// floor that includes a floor above it, or a layer below that includes one of them, fails.
+TEST(LayerCheck, TheBuildsTableRefusesAnIncludeUpTheFloorsOfThePlatformAndTheControls) {
+  struct TCase {
+    const char* Includer;
+    const char* Included;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {"platform/runtime/Planted.h", "platform/os/Threads.h",
+       "platform/runtime/Planted.h:2: nx_platform/runtime includes platform/os/Threads.h of nx_platform/os"},
+      {"platform/data/Planted.h", "platform/archives/ZipArchive.h",
+       "platform/data/Planted.h:2: nx_platform/data includes platform/archives/ZipArchive.h of nx_platform/archives"},
+      {"platform/graphics/Planted.h", "platform/widgets/kernel/Controls.h",
+       "platform/graphics/Planted.h:2: nx_graphics includes platform/widgets/kernel/Controls.h of nx_widgets/kernel"},
+      {"platform/widgets/kernel/Planted.h", "platform/widgets/controls/Edits.h",
+       "platform/widgets/kernel/Planted.h:2: nx_widgets/kernel includes platform/widgets/controls/Edits.h of "
+       "nx_widgets/controls"},
+      {"nx/nvcl/base/uPlanted.h", "nx/nvcl/grids/uVclGrids.h",
+       "nx/nvcl/base/uPlanted.h:2: nx_nvcl/base includes nx/nvcl/grids/uVclGrids.h of nx_nvcl/grids"},
+      {"nx/nvcl/dbgrid/uPlanted.h", "nx/nvcl/multigrid/uNxMultiGrid.h",
+       "nx/nvcl/dbgrid/uPlanted.h:2: nx_nvcl/dbgrid includes nx/nvcl/multigrid/uNxMultiGrid.h of nx_nvcl/multigrid"},
+      {"nx/styles/uPlanted.h", "nx/nvcl/base/uDataSetLinks.h",
+       "nx/styles/uPlanted.h:2: nx_styles includes nx/nvcl/base/uDataSetLinks.h of nx_nvcl/base"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Includer);
+    nx_test::TTempFolder tree("layercheck");
+    tree.Write(c.Included, "#pragma once\n");
+    tree.Write(c.Includer, std::string("#pragma once\n#include \"") + c.Included + "\"\n");
+    const TRun run = RunCheck(tree.Root().string(), NX_LAYER_TABLE);
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_NE(run.Output.find(c.Expected), std::string::npos) << run.Output;
+  }
+  // The same includes the other way round run downward.
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Included);
+    nx_test::TTempFolder tree("layercheck");
+    tree.Write(c.Includer, "#pragma once\n");
+    tree.Write(c.Included, std::string("#pragma once\n#include \"") + c.Includer + "\"\n");
+    const TRun run = RunCheck(tree.Root().string(), NX_LAYER_TABLE);
+    EXPECT_EQ(run.Code, 0) << run.Output;
+  }
+}
+
 TEST(LayerCheck, RefusesAMissingOrEmptyTable) {
   nx_test::TTempFolder tree("layercheck");
   tree.Write("empty.txt", "");

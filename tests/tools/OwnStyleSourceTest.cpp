@@ -4,7 +4,7 @@
 // faults, each named with its line.
 #include "tools/OwnStyleSource.h"
 
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

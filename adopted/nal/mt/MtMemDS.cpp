@@ -4,9 +4,9 @@
 #include "nx/zud/iPerformance.h"
 #include "nx/zud/iZUDStrings.h"
 #include "nx/zud/iZUDTypeCast.h"
-#include "platform/Collation.h"
-#include "platform/DialogServices.h"
-#include "platform/Format.h"
+#include "platform/text/Collation.h"
+#include "platform/os/DialogServices.h"
+#include "platform/runtime/Format.h"
 
 #include <algorithm>
 #include <array>

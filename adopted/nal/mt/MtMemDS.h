@@ -3,7 +3,7 @@
 // holds a row data block and its blobs beside it.
 //
 // Row data: per field definition of a stored type, in definition order, one flag byte
-// (0 = NULL) and the value in the field layer's native form (platform/DB.h), of the
+// (0 = NULL) and the value in the field layer's native form (platform/data/DB.h), of the
 // width StoredValueWidth gives; the whole block is at most 65535 bytes. A variant slot
 // (24 bytes) holds a reference to a Variant the row or buffer owns.
 //
@@ -20,9 +20,9 @@
 #pragma once
 
 #include "adopted/nal/mt/iNALDataSet.h"
-#include "platform/DB.h"
-#include "platform/DBFields.h"
-#include "platform/Dictionaries.h"
+#include "platform/data/DB.h"
+#include "platform/data/DBFields.h"
+#include "platform/classes/Dictionaries.h"
 
 #include <climits>
 #include <functional>

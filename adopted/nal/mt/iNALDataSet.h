@@ -1,7 +1,7 @@
 // The errors of the in-memory table.
 #pragma once
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 NX_DECLARE_EXCEPTION(EMtMemDS, Exception);
 // The row of the field definitions would take more than 65535 bytes.

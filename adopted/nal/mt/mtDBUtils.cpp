@@ -1,7 +1,7 @@
 #include "adopted/nal/mt/mtDBUtils.h"
 
 #include "nx/zud/iZUDStrings.h"
-#include "platform/Collation.h"
+#include "platform/text/Collation.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Dataset routines beside the in-memory table; they work on any dataset.
 #pragma once
 
-#include "platform/DB.h"
+#include "platform/data/DB.h"
 
 #include <vector>
 

@@ -7,7 +7,7 @@
 #include "adopted/nal/mt/MtMemDS.h"
 #include "base/lib/Core/objects/iDataSet.h"
 #include "base/lib/Core/objects/uNRLDataSetSort.h"
-#include "platform/Classes.h"
+#include "platform/classes/Classes.h"
 
 #include <functional>
 #include <memory>

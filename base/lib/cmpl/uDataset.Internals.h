@@ -7,7 +7,7 @@
 #include "base/lib/Core/data/uParamValues.h"
 #include "base/lib/Core/frame/uLogs.h"
 #include "nx/zud/uError.h"
-#include "platform/IntfCast.h"
+#include "platform/runtime/IntfCast.h"
 
 namespace NxDataSetInternals {
 

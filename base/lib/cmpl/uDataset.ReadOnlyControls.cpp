@@ -4,7 +4,7 @@
 // switched.
 #include "base/lib/cmpl/uDataset.Internals.h"
 
-#include "platform/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 
 #include <mutex>
 

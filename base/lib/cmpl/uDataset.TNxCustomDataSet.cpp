@@ -7,9 +7,9 @@
 #include "base/lib/Core/frame/uLogs.h"
 #include "nx/zud/NRLMemoryStream.h"
 #include "nx/zud/iZUDToken.h"
-#include "platform/DialogServices.h"
-#include "platform/Format.h"
-#include "platform/Scope.h"
+#include "platform/os/DialogServices.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/Scope.h"
 
 #include <algorithm>
 #include <atomic>

@@ -2,7 +2,7 @@
 
 #include "base/lib/Core/model/uBusinessKeys.h"
 #include "nx/zud/iGenericsSpecializedCollectionsFactory.h"
-#include "platform/IntfCast.h"
+#include "platform/runtime/IntfCast.h"
 
 // ---------------------------------------------------------------------------
 // TNxCustomDatasetKeysSorter

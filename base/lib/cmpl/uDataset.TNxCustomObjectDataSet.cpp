@@ -10,10 +10,10 @@
 #include "base/lib/Core/backend/uRowBuffer.h"
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/uError.h"
-#include "platform/DialogServices.h"
-#include "platform/Format.h"
-#include "platform/IntfCast.h"
-#include "platform/Scope.h"
+#include "platform/os/DialogServices.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/runtime/Scope.h"
 
 #include <algorithm>
 #include <map>

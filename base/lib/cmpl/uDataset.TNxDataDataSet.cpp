@@ -8,9 +8,9 @@
 #include "nx/zud/iGenericsCollectionsFactory.h"
 #include "nx/zud/iRegex.h"
 #include "nx/zud/uError.h"
-#include "platform/DialogServices.h"
-#include "platform/Collation.h"
-#include "platform/Scope.h"
+#include "platform/os/DialogServices.h"
+#include "platform/text/Collation.h"
+#include "platform/runtime/Scope.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "base/lib/Core/frame/uSimpleIOC.h"
 #include "nx/zud/uError.h"
-#include "platform/Scope.h"
+#include "platform/runtime/Scope.h"
 
 // ---------------------------------------------------------------------------
 // The rows dataset

@@ -3,7 +3,7 @@
 #include "base/lib/Core/frame/uSimpleIOC.h"
 #include "base/lib/Core/model/uBusinessKeys.h"
 #include "nx/zud/iZUDGuid.h"
-#include "platform/Scope.h"
+#include "platform/runtime/Scope.h"
 
 // ---------------------------------------------------------------------------
 // TNxObjectDataSet

@@ -33,9 +33,9 @@
 #include "base/lib/Core/data/uParams.h"
 #include "nx/zud/iProfiler.h"
 #include "nx/zud/uNRLInterfacedObject.h"
-#include "platform/DB.h"
-#include "platform/DBFields.h"
-#include "platform/OwnedPtr.h"
+#include "platform/data/DB.h"
+#include "platform/data/DBFields.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include <functional>
 #include <memory>
@@ -149,7 +149,7 @@ TObject* ComponentForm(TComponent* AComponent);
 
 // What the read-only switch of bound controls (TNxCustomObjectDataSet's
 // UpdateReadOnlyControlsState) needs of the controls. The datasets sit below the control
-// library, which installs the rule (nx/nvcl/uDataSetReadOnlyControls); until then every
+// library, which installs the rule (nx/nvcl/modal/uDataSetReadOnlyControls); until then every
 // control counts as one without children and switching one does nothing.
 enum class TNxReadOnlyControlKind { rckOther, rckWindowed, rckPageControl };
 struct TNxReadOnlyControlsRule {

@@ -1,6 +1,6 @@
 #include "base/lib/cmpl/uDynamicSQLDataSetCompact.h"
 
-#include "platform/Collation.h"
+#include "platform/text/Collation.h"
 
 TNxDynSQLCompactDataSet::TNxDynSQLCompactDataSet(TComponent* AOwner, TNxDynamicSQLDataSetFactory* ADatasetFactory)
     : TNxCompactDataSet(AOwner), fDatasetFactory(ADatasetFactory) {}

@@ -1,7 +1,7 @@
 #include "base/lib/cmpl/uDynamicSQLEventDispatcher.h"
 
 #include "nx/zud/uNRLInterfacedObject.h"
-#include "platform/IntfCast.h"
+#include "platform/runtime/IntfCast.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 // without a handler for the message.
 #pragma once
 
-#include "platform/Messages.h"
-#include "platform/SysUtils.h"
+#include "platform/os/Messages.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <vector>
 

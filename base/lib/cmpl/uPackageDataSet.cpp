@@ -1,8 +1,8 @@
 #include "base/lib/cmpl/uPackageDataSet.h"
 
 #include "nx/zud/iZUDGuid.h"
-#include "platform/Format.h"
-#include "platform/IntfCast.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/IntfCast.h"
 
 namespace NxDataSetConsts {
 const char16_t* const SPackageNotSet = u"Package doesn't set.";

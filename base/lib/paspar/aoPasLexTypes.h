@@ -8,8 +8,8 @@
 #include <functional>
 #include <initializer_list>
 
-#include "platform/SysUtils.h"
-#include "platform/Types.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Types.h"
 
 enum TpxTokenKind : uint8_t {
   ptAbort,

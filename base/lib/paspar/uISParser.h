@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/lib/paspar/aoPasParser.h"
-#include "platform/Classes.h"
+#include "platform/classes/Classes.h"
 
 enum TJBStatementType : uint8_t {
   stRoot, stUses, stFunction, stProcedure, stFormalParam, stVar, stType, stConst, stLocalVar, stLocalType,

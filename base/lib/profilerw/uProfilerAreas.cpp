@@ -3,8 +3,8 @@
 #include "base/lib/Core/frame/uAppContext.h"
 #include "nx/zud/ZUDBuffer.h"
 #include "nx/zud/iZUDGuid.h"
-#include "platform/Format.h"
-#include "platform/IntfCast.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/IntfCast.h"
 
 #include <atomic>
 

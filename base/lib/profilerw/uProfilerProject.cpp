@@ -7,7 +7,7 @@
 #include "nx/profilere/uProfilerDataStore.h"
 #include "nx/zud/iDisposable.h"
 #include "nx/zud/uCmdLineSwitches.h"
-#include "platform/IntfCast.h"
+#include "platform/runtime/IntfCast.h"
 
 namespace {
 TNxProfilerWindowInstaller& ProfilerWindowInstaller() {

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "nx/zud/iGenericsCollections.h"
-#include "platform/Interfaces.h"
-#include "platform/SysUtils.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/OwnedPtr.h"
 
 class TNxParameters;
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "base/lib/repos/iUlvexBase.h"
-#include "platform/Classes.h"
-#include "platform/Interfaces.h"
-#include "platform/Variants.h"
+#include "platform/classes/Classes.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/classes/Variants.h"
 
 enum TNxRootKey : uint8_t { ROOT = 0, CURRENT_USER = 1, CURRENT_MACHINE = 2, CLASSES_ROOT = 3 };
 constexpr Integer cNxRootKeyCount = 4;

@@ -2,7 +2,7 @@
 // describe a key and a value.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 enum TNxStorageDataType : uint8_t {
   nxUnknown = 0,

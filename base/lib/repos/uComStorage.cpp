@@ -5,10 +5,10 @@
 #include "base/lib/Core/data/uPersistent.h"
 #include "nx/zud/NRLMemoryStream.h"
 #include "nx/zud/iZUDGuid.h"
-#include "platform/AtomicFile.h"
-#include "platform/Collation.h"
-#include "platform/DB.h"  // VarArrayOf
-#include "platform/DebugOutput.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/text/Collation.h"
+#include "platform/data/DB.h"  // VarArrayOf
+#include "platform/os/DebugOutput.h"
 
 #include <algorithm>
 #include <climits>
@@ -565,7 +565,8 @@ bool TNxCustomComStorage::MoveKey(const String& AOldName, const String& ANewName
       IsInside(to, from))
     return false;
   CheckWritable(fRoot, to);
-  if (ADelete) CheckWritable(fRoot, from);
+  // Not copied either: a copy would put the password where the generic readers reach it.
+  CheckWritable(fRoot, from);
   TWriteScope scope(*this);
   std::vector<String> parent(to.begin(), to.end() - 1);
   const TKeyId parentId = Ensure(fRoot, parent, nullptr);

@@ -15,7 +15,8 @@
 // - Every operation that changes the storage is one transaction: it happens whole or
 //   not at all.
 // - The generic writing operations refuse the key \SECURITY of the root ROOT (the
-//   repository password); INxComStorageSecurity writes there.
+//   repository password), and MoveKey neither moves nor copies it;
+//   INxComStorageSecurity writes there.
 // - SaveKey/LoadKey use one file form of a key tree (a tagged stream, see the .cpp);
 //   LoadKey reads the whole file before it changes anything.
 #pragma once

@@ -3,7 +3,7 @@
 #include "base/lib/repos/uRepObj.h"
 #include "base/lib/repos/uRepos.h"
 #include "nx/zud/iZUDGuid.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 
 namespace {
 const char16_t* const kSQLClassesKey = u"\\PERSISTENCE\\CLASSES";

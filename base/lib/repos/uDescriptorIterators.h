@@ -7,8 +7,8 @@
 #pragma once
 
 #include "base/lib/repos/uDescriptors.h"
-#include "platform/Classes.h"
-#include "platform/OwnedPtr.h"
+#include "platform/classes/Classes.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include <memory>
 

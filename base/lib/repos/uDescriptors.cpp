@@ -3,8 +3,8 @@
 #include "base/lib/repos/uNonNativeClient.h"
 #include "base/lib/repos/uRepos.h"
 #include "nx/zud/uError.h"
-#include "platform/DB.h"  // VarArrayOf
-#include "platform/DebugOutput.h"
+#include "platform/data/DB.h"  // VarArrayOf
+#include "platform/os/DebugOutput.h"
 
 const char16_t* const SNxDescriptorOpen = u"Nie je možné otvoriť kľúč %s.\r\n%s";
 const char16_t* const SNxDescriptorNoNonNative = u"Descriptor %s nepodporuje zápis v režime cudzojazyčného klienta";

@@ -14,8 +14,8 @@
 #include "base/lib/Core/data/uParams.h"
 #include "base/lib/Core/data/uPersistent.h"
 #include "nx/zud/iAppContext.h"
-#include "platform/TypInfo.h"
-#include "platform/OwnedPtr.h"
+#include "platform/classes/TypInfo.h"
+#include "platform/runtime/OwnedPtr.h"
 
 NX_DECLARE_EXCEPTION(EDescriptor, Exception);
 NX_DECLARE_EXCEPTION(EDescriptorParamIsNil, EDescriptor);

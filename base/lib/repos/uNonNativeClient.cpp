@@ -8,10 +8,10 @@
 #include "nx/zud/iUserLang.h"
 #include "nx/zud/iZUDFile.h"
 #include "nx/zud/iZUDSystem.h"
-#include "platform/DateUtils.h"
-#include "platform/OwnedPtr.h"
-#include "platform/SyncObjs.h"
-#include "platform/Threads.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "platform/os/SyncObjs.h"
+#include "platform/os/Threads.h"
 
 #include <atomic>
 #include <memory>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "nx/zud/iAppContext.h"
-#include "platform/Classes.h"
+#include "platform/classes/Classes.h"
 
 class TNxNonNativeClientInfo : public TObject {
  public:

@@ -3,7 +3,7 @@
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/uError.h"
 #include "base/lib/repos/uRepos.h"
-#include "platform/Collation.h"
+#include "platform/text/Collation.h"
 
 #include <climits>
 

@@ -7,7 +7,7 @@
 
 #include "base/lib/repos/uDescriptors.h"
 #include "nx/zud/NRLMemoryStream.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include <memory>
 #include <array>
@@ -193,7 +193,7 @@ class TNxBitmapDescriptor : public TNxPersistCustomDescriptor {
   bool DataNeedsBitmapConversion();
   // Fills AIcon (which must be given) from the image: a bitmap converted as
   // DataNeedsBitmapConversion says, else the icon read directly; a picture the reader
-  // refuses raises EInvalidGraphic. Built with the controls (nx/nvcl/uRepObj.Icon.cpp),
+  // refuses raises EInvalidGraphic. Built with the controls (nx/nvcl/services/uRepObj.Icon.cpp),
   // which own the picture conversions.
   void GetDataAsIcon(nx_graphics::TIcon* AIcon);
 

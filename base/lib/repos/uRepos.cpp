@@ -5,11 +5,11 @@
 #include "nx/zud/iFormatSettings.h"
 #include "nx/zud/iZUDSystem.h"
 #include "nx/zud/uError.h"
-#include "platform/AtomicFile.h"
-#include "platform/CodePages.h"
-#include "platform/DateUtils.h"
-#include "platform/DebugOutput.h"
-#include "platform/IntfCast.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/text/CodePages.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/runtime/IntfCast.h"
 
 #include <cstring>
 

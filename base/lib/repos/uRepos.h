@@ -10,8 +10,8 @@
 
 #include "base/lib/repos/iRepository.h"
 #include "nx/zud/iAppContext.h"
-#include "platform/Currency.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/Currency.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <memory>
 

@@ -4,9 +4,9 @@
 #include "nx/zud/ZUDDllFunc.h"
 #include "nx/zud/iGenericsCollectionsFactory.h"
 #include "nx/zud/iZUDGuid.h"
-#include "platform/IntfCast.h"
-#include "platform/OwnedPtr.h"
-#include "platform/Threads.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "platform/os/Threads.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "base/lib/Core/model/uMixFunc.h"
 #include "nx/zud/aConsts.h"
-#include "platform/Classes.h"
+#include "platform/classes/Classes.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The banks of the banking-driver family with their national codes and BICs.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 #include <vector>
 

@@ -4,9 +4,9 @@
 #include "base/lib/Core/shared/uCoreFunc.h"
 #include "base/lib/Core/data/uParams.h"
 #include "nx/zud/aConsts.h"
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
-#include "platform/Trash.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/files/Trash.h"
 
 namespace {
 

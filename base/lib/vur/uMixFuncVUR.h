@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/lib/Core/model/aClasses.h"
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 class TNxParameters;
 

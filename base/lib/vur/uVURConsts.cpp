@@ -2,7 +2,7 @@
 
 #include "base/lib/Core/data/uXML.h"
 #include "nx/zud/iLocalization.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 const char16_t* const cDriverName = u"TarvoBanka";
 

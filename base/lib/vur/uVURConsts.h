@@ -4,8 +4,8 @@
 
 #include "base/lib/Core/model/aClasses.h"
 #include "base/lib/vur/iVUR.h"
-#include "platform/Guid.h"
-#include "platform/Interfaces.h"
+#include "platform/runtime/Guid.h"
+#include "platform/runtime/Interfaces.h"
 
 #include <array>
 

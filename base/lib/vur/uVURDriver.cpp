@@ -11,12 +11,13 @@
 #include "nx/zud/iDateTime.h"
 #include "nx/zud/iZUDEncodings.h"
 #include "nx/zud/iZUDStrings.h"
-#include "platform/AtomicFile.h"
-#include "platform/DebugOutput.h"
-#include "platform/DialogServices.h"
-#include "platform/Files.h"
-#include "platform/Streams.h"
-#include "platform/SystemInfo.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/os/DialogServices.h"
+#include "platform/files/Files.h"
+#include "platform/classes/Streams.h"
+#include "platform/archives/ZipArchive.h"
+#include "platform/os/SystemInfo.h"
 
 #include <cstring>
 #include <iterator>
@@ -31,7 +32,6 @@ const char16_t* const SVURArchiveManyFiles =
     u"Import bude ukončený.";
 const char16_t* const SVURStatementFailed = u"Pri spracovaní obsahu výpisu došlo k chybe:\r\n%s";
 const char16_t* const SVURImportFailed = u"Pri importe bankového výpisu došlo k chybe:\r\n%s";
-const char16_t* const SVURCannotDelete = u"Súbor %s nie je možné zmazať.";
 const char16_t* const SVURStatementTooLarge =
     u"Dokument výpisu má %s bajtov, viac ako je možné odovzdať (%s bajtov). Import bude ukončený.";
 const char16_t* const SVURExportFailed = u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\n%s";
@@ -143,15 +143,18 @@ bool TNxVURDriver::CheckImportFile(const String& AFileName) {
   return false;
 }
 
+// A command that cannot be started (or split into arguments) goes to the log; the
+// import goes on and the export stays written, as if the command had run.
 bool TNxVURDriver::BeforeImport() {
   String command = GetRunBeforeImport();
-  if (!ZUDString::IsBlank(command)) RunCommand(command, GetImportPath(), String());
+  if (!ZUDString::IsBlank(command)) RunDriverCommand(u"The before-import command", command, GetImportPath(), String());
   return true;
 }
 
 void TNxVURDriver::AfterExport(const String& AFileName) {
   String command = GetRunAfterExport();
-  if (!ZUDString::IsBlank(command)) RunCommand(command, ExtractFilePath(AFileName), ExtractFileName(AFileName));
+  if (!ZUDString::IsBlank(command))
+    RunDriverCommand(u"The after-export command", command, ExtractFilePath(AFileName), ExtractFileName(AFileName));
 }
 
 bool TNxVURDriver::CheckPaymentOrder(TNxVURPaymentOrder&) { return true; }
@@ -189,14 +192,10 @@ bool TNxVURDriver::ConfirmOverwrite(const String& AFileName) {
 
 void TNxVURDriver::WriteFileBytes(const String& AFileName, const TBytes& ABytes) {
   // Written beside the target under a temporary name and renamed over it, so the file
-  // exists completely or not at all. A file already there is deleted only once the new
-  // content is complete on disk: a write that fails leaves it as it was.
-  WriteFileAtomically(AFileName, ABytes, [&] {
-    // In visual mode the write ends here and the export's failure tells why; otherwise
-    // the failure is recorded and the new content still replaces the file.
-    if (FileExists(AFileName) && !RemoveFile(AFileName))
-      Report({.Text = Format(SVURCannotDelete, {AFileName}), .RaiseWhenVisual = true});
-  });
+  // holds its old content or the complete new one, never neither: a file already there
+  // is replaced by the rename itself, never deleted first. A write or rename that fails
+  // leaves it as it was, and the export's failure tells why.
+  WriteFileAtomically(AFileName, ABytes);
 }
 
 void TNxVURDriver::WriteExportFile(const String& AFileName, const String& AContent) {
@@ -213,7 +212,6 @@ void TNxVURDriver::WriteExportFile(const String& AFileName, const String& AConte
     ++fExportFileCount;
     if (fParams->ParamAsBoolean(vur_keys::SupportExportSignature, false)) signature = u"\r\n\r\n" + signature;
     ReportInformation(Format(SVURExportWritten, {AFileName}) + signature);
-    AfterExport(AFileName);
   } catch (const Exception& e) {
     try {
       if (signedOk) SolvePaymentOrderSaveFailureWRTSignature(AFileName);
@@ -222,6 +220,14 @@ void TNxVURDriver::WriteExportFile(const String& AFileName, const String& AConte
       ReportUnraisedFailure(u"Undoing the signature of a failed export failed", std::current_exception());
     }
     Report({.Text = Format(SVURExportFailed, {e.Message()}), .Kind = mdInformation});
+    return;
+  }
+  // The file is written and told: whatever becomes of the command after it goes to the log,
+  // never to the export's result (a host that saw a failure would send the payments again).
+  try {
+    AfterExport(AFileName);
+  } catch (const Exception&) {
+    ReportUnraisedFailure(u"The after-export command failed", std::current_exception());
   }
 }
 
@@ -250,42 +256,37 @@ bool TNxVURDriver::ExtractStatementArchive(String& AExtractedFile) {
   const String archive = ChooseImportFile(SVURChooseArchive, u"*." + zipExt);
   if (!CheckImportFile(archive)) return false;
   SetStringParam(*fParams, vur_keys::ZippedFileName, archive);
+  auto reportArchive = [&] { ReportFailure(Format(SVURArchiveEmpty, {archive}), true); };
   TIntfPtr<INxZipFile> zip = CfxZipFileFactory::NewZipFile();
   // The entries the extraction writes as files (folder entries are skipped).
   std::vector<String> files;
-  bool readable = true;
   try {
     zip->Open(archive, zfomRead);
-    for (int32_t i = 0; i < zip->FileCount(); ++i) {
-      const String name = zip->GetFileName(i);
-      if (!name.empty() && name.back() != u'/' && name.back() != u'\\') files.push_back(name);
-    }
+    for (int32_t i = 0; i < zip->FileCount(); ++i)
+      if (!zip->IsFolder(i)) files.push_back(zip->GetFileName(i));
   } catch (const Exception&) {
-    readable = false;
+    files.clear();
   }
-  if (!readable || files.empty()) {
-    ReportFailure(Format(SVURArchiveEmpty, {archive}), true);
+  if (files.empty()) {
+    reportArchive();
     return false;
   }
   // The file to read is the configured default statement file when the archive holds
-  // it (the others are extracted beside it); otherwise an archive carries one
-  // statement: of several, none is imported rather than all but the first being
-  // dropped unseen.
+  // it once (the others are extracted beside it). Otherwise, in visual mode every file is
+  // extracted and the user chooses in the file dialog; without a dialog an archive carries
+  // one statement: of several, none is imported rather than all but one being dropped
+  // unseen. The default file twice leaves undecided which one is meant, in either mode.
   const String defaultName = fParams->ParamAsBoolean(vur_keys::SupportDefaultImportFileName, false)
                                  ? Trim(fParams->ParamAsString(vur_keys::DefaultImportFileName, String()))
                                  : String();
-  auto baseName = [](const String& AName) {
-    const size_t slash = AName.find_last_of(u"/\\");
-    return slash == String::npos ? AName : AName.substr(slash + 1);
-  };
   String statementFile = files.front();
   size_t defaults = 0;
   for (const String& name : files)
-    if (!defaultName.empty() && baseName(name) == defaultName) {
+    if (!defaultName.empty() && TZipArchive::BareName(name) == defaultName) {
       statementFile = name;
       ++defaults;
     }
-  if (files.size() > 1 && defaults != 1) {
+  if (files.size() > 1 && (defaults > 1 || (defaults == 0 && !IsRunVisual()))) {
     String names;
     for (const String& name : files) names += (names.empty() ? String() : String(u", ")) + name;
     ReportFailure(Format(SVURArchiveManyFiles, {archive, names}), true);
@@ -293,6 +294,9 @@ bool TNxVURDriver::ExtractStatementArchive(String& AExtractedFile) {
   }
   try {
     zip->ExtractAll(GetImportPath(), false);
+  } catch (const EExtractZipFile&) {  // an entry that is damaged or would replace the archive
+    reportArchive();
+    return false;
   } catch (const Exception& e) {  // a file that cannot be written out fails the import
     ReportStatementFailure(e.Message());
     return false;
@@ -300,7 +304,7 @@ bool TNxVURDriver::ExtractStatementArchive(String& AExtractedFile) {
   zip->Close();
   // Without a dialog the statement is the archive's file, now extracted; the archive
   // itself is no statement text.
-  AExtractedFile = GetImportPath() + baseName(statementFile);
+  AExtractedFile = GetImportPath() + TZipArchive::BareName(statementFile);
   return true;
 }
 

@@ -7,10 +7,10 @@
 #include "base/lib/Core/data/uParams.h"
 #include "base/lib/vur/iVUR.h"
 #include "nx/zud/NRLMemoryStream.h"
-#include "platform/Classes.h"
-#include "platform/Guid.h"
-#include "platform/OwnedPtr.h"
-#include "platform/SysUtils.h"
+#include "platform/classes/Classes.h"
+#include "platform/runtime/Guid.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <functional>
 #include <memory>
@@ -220,7 +220,6 @@ extern const char16_t* const SVURArchiveEmpty;         // "Archív %s neobsahuje
 extern const char16_t* const SVURArchiveManyFiles;     // "Archív %s obsahuje viac súborov ..."
 extern const char16_t* const SVURStatementFailed;      // "Pri spracovaní obsahu výpisu ..."
 extern const char16_t* const SVURImportFailed;         // "Pri importe bankového výpisu ..."
-extern const char16_t* const SVURCannotDelete;         // "Súbor %s nie je možné zmazať."
 extern const char16_t* const SVURExportFailed;         // "Pri vytváraní súboru platobného príkazu ..."
 extern const char16_t* const SVURSignFailed;           // "Chyba pri podpisovaní platobného príkazu. %s"
 extern const char16_t* const SVURExportWritten;        // "Bol vytvorený súbor s platobnými príkazmi:\r\n%s"

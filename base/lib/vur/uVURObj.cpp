@@ -8,10 +8,10 @@
 #include "nx/nrtl/uRtlXmlRules.h"
 #include "nx/zud/NRLMemoryStream.h"
 #include "nx/zud/aConsts.h"
-#include "platform/Classes.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
-#include "platform/Utf16.h"
+#include "platform/classes/Classes.h"
+#include "platform/classes/Streams.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Utf16.h"
 
 #include <algorithm>
 #include <array>

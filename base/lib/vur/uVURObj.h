@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "base/lib/Core/model/aClasses.h"
-#include "platform/Interfaces.h"
-#include "platform/OwnedPtr.h"
-#include "platform/Types.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "platform/runtime/Types.h"
 
 class TNxParameters;
 class INxXMLDOMDocument;

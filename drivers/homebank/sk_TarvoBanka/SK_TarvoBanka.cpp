@@ -16,9 +16,9 @@
 #include "base/lib/profilerw/uProfilerProject.h"
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 #include "drivers/homebank/sk_TarvoBanka/uVisualMode.h"
-#include "nx/nvcl/fProfilingForm.h"
-#include "nx/nvcl/uWexoStyleManagerACe.h"
-#include "platform/DebugOutput.h"
+#include "nx/nvcl/profiler/fProfilingForm.h"
+#include "nx/nvcl/style/uWexoStyleManagerACe.h"
+#include "platform/os/DebugOutput.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "nx/zud/NRLMemoryStream.h"
 #include "nx/zud/iNRLPCharBuffers.h"
 #include "base/lib/Core/data/uXML.h"
-#include "platform/DebugOutput.h"
+#include "platform/os/DebugOutput.h"
 
 #include <algorithm>
 #include <cstring>

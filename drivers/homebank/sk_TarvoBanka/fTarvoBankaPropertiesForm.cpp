@@ -1,14 +1,14 @@
 #include "drivers/homebank/sk_TarvoBanka/fTarvoBankaPropertiesForm.h"
 
-#include "nx/nvcl/iDPIScaling.h"
-#include "nx/nvcl/uGUIFunc.Dialogs.h"
-#include "nx/nvcl/uNCLDialogParts.h"
-#include "nx/nvcl/uNCLCheckBox.h"
-#include "nx/nvcl/uNCLComboBox.h"
-#include "nx/nvcl/uNCLEdit.h"
-#include "nx/nvcl/uNCLLabel.h"
-#include "nx/nvcl/uNCLPageControl.h"
-#include "nx/nvcl/uNxDirectoryEdit.h"
+#include "nx/nvcl/buttons/uNCLCheckBox.h"
+#include "nx/nvcl/controls/uNCLLabel.h"
+#include "nx/nvcl/dialogs/uGUIFunc.Dialogs.h"
+#include "nx/nvcl/dialogs/uNCLDialogParts.h"
+#include "nx/nvcl/edits/uNCLComboBox.h"
+#include "nx/nvcl/edits/uNCLEdit.h"
+#include "nx/nvcl/edits/uNxDirectoryEdit.h"
+#include "nx/nvcl/hosting/uNCLPageControl.h"
+#include "nx/nvcl/style/iDPIScaling.h"
 
 #include <algorithm>
 #include <map>

@@ -15,7 +15,7 @@
 #pragma once
 
 #include "drivers/homebank/sk_TarvoBanka/fTarvoBankaProperties.h"
-#include "nx/nvcl/fModalDialog.h"
+#include "nx/nvcl/modal/fModalDialog.h"
 
 #include <functional>
 #include <type_traits>

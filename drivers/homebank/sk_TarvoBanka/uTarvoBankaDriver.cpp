@@ -3,8 +3,8 @@
 #include "base/lib/vur/uVURConsts.h"
 #include "drivers/homebank/sk_TarvoBanka/fTarvoBankaProperties.h"
 #include "base/lib/vur/uVURObj.h"
-#include "platform/DateUtils.h"
-#include "platform/Files.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/files/Files.h"
 
 #include <algorithm>
 #include <iterator>
@@ -36,19 +36,22 @@ TOwnedPtr<TNxVURPropertiesDialog> TNxTarvoBankaDriver::CreatePropertiesDialogFor
   return NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
 }
 
-String TNxTarvoBankaDriver::MakeExportFileName(TDateTime ADate) {
+String TNxTarvoBankaDriver::MakeExportFileName(TDateTime ADate) { return MakeExportFileNames(ADate, 1).front(); }
+
+std::vector<String> TNxTarvoBankaDriver::MakeExportFileNames(TDateTime ADate, size_t ACount) {
   Word year = 0, month = 0, day = 0;
   DecodeDate(ADate, year, month, day);
   const String base = AddBackslash(GetExportPath()) + ZUDString::PadL(IntToStr(day), 2, u'0') +
                       ZUDString::PadL(IntToStr(month), 2, u'0') +
                       ZUDString::PadL(Params().ParamAsString(vur_keys::CustomerNumber, u"0000"), 4, u'0');
   const String ext = u"." + GetExportFileExt();
-  String name = base + ext;
-  for (Integer counter = 1; FileExists(name); ++counter) {
+  std::vector<String> names;
+  for (Integer counter = 0; names.size() < ACount; ++counter) {
     if (counter > kMaxExportFileCounter) throw Exception(Format(STarvoNoFreeFileName, {base + ext}));
-    name = base + u"_" + ZUDString::PadL(IntToStr(counter), 2, u'0') + ext;
+    const String name = counter == 0 ? base + ext : base + u"_" + ZUDString::PadL(IntToStr(counter), 2, u'0') + ext;
+    if (!FileExists(name)) names.push_back(name);
   }
-  return name;
+  return names;
 }
 
 String TNxTarvoBankaDriver::AmountToText(double AAmount) {
@@ -207,8 +210,12 @@ void TNxTarvoBankaDriver::ExportPaymentOrder(TNxVURPaymentOrder& AOrder) {
     ReportFailure(Format(SVURImportDirMissing, {GetExportPath()}));
     return;
   }
-  if (localCount > 0) WriteExportFile(MakeExportFileName(AOrder.DocDate()), local);
-  if (foreignCount > 0) WriteExportFile(MakeExportFileName(AOrder.DocDate()), foreign);
+  // Both names are decided before either file is written: when they cannot be had, nothing
+  // is written (a resend then cannot duplicate the payments of a file already written).
+  std::vector<String> names =
+      MakeExportFileNames(AOrder.DocDate(), static_cast<size_t>(localCount > 0) + static_cast<size_t>(foreignCount > 0));
+  if (localCount > 0) WriteExportFile(names.front(), local);
+  if (foreignCount > 0) WriteExportFile(names.back(), foreign);
 }
 
 void TNxTarvoBankaDriver::ParseStatement(const String& AText, TNxVURBankStatement& AStatement) {

@@ -9,7 +9,7 @@
 #include "nx/zud/iDateTime.h"
 #include "nx/zud/iZUDEncodings.h"
 #include "nx/zud/iZUDStrings.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -42,6 +42,9 @@ class TNxTarvoBankaDriver : public TNxVURDriver {
 
   // The full name of the next free export file for the date.
   String MakeExportFileName(TDateTime ADate);
+  // The full names of the next ACount free export files for the date, in the order the
+  // names are tried; raises (naming the file) when the names "_01" to "_99" run out first.
+  std::vector<String> MakeExportFileNames(TDateTime ADate, size_t ACount);
 
   // ---- the formats, on any order, row and statement classes with the objects' accessors
   // The width of the amount fields of both lines.

@@ -3,14 +3,14 @@
 #include "base/lib/Core/frame/iWEXOStylesACe.h"
 #include "base/lib/Core/frame/uLogs.h"
 #include "base/lib/Core/module/uGUIProject.h"
-#include "nx/nvcl/fSelectionDialog.h"
-#include "nx/nvcl/uDialogServices.h"
-#include "nx/nvcl/uGUIServicesACe.h"
-#include "nx/nvcl/uWexoStyleManagerACe.h"
-#include "platform/DialogServices.h"
-#include "platform/Threads.h"
-#include "platform/widgets/Forms.h"
-#include "platform/widgets/SdlBackend.h"
+#include "nx/nvcl/modal/fSelectionDialog.h"
+#include "nx/nvcl/modal/uDialogServices.h"
+#include "nx/nvcl/modal/uGUIServicesACe.h"
+#include "nx/nvcl/style/uWexoStyleManagerACe.h"
+#include "platform/os/DialogServices.h"
+#include "platform/os/Threads.h"
+#include "platform/widgets/backends/SdlBackend.h"
+#include "platform/widgets/kernel/Forms.h"
 
 #include <cstdio>
 #include <optional>

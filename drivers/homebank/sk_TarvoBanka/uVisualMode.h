@@ -10,7 +10,7 @@
 #pragma once
 
 #include "nx/zud/iAppContext.h"
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 // Opens the screen once per process (later calls do nothing); the outcome goes to the
 // system log.

@@ -4,7 +4,7 @@
 
 #include "adopted/firebird/FbSQLSession.h"
 #include "base/lib/Core/backend/uRowBuffer.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/support/FirebirdTestEnv.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "adopted/nal/iNALCryptObjects.h"
 
 #include "nx/zud/iZUDBase64.h"
-#include "platform/DateUtils.h"
+#include "platform/runtime/DateUtils.h"
 #include "tests/support/EnvGuard.h"
 #include "tests/support/TempFolder.h"
 

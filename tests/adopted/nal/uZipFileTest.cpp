@@ -12,7 +12,9 @@
 #include <set>
 
 #include "adopted/nal/uZipFile.h"
-#include "platform/ZipArchive.h"
+#include "nx/zud/iZUDBase64.h"
+#include "platform/archives/ZipArchive.h"
+#include "tests/support/RawZip.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -36,44 +38,19 @@ class ZipFileTest : public ::testing::Test {
 
 TBytes B(const std::string& s) { return TBytes(s.begin(), s.end()); }
 
+using nx_test::Crc32Of;
+using nx_test::RawDeflate;
+using nx_test::RawEntry;
+using nx_test::RawZipOf;
+using nx_test::TRawZipEntry;
+
 // A zip with one entry whose compressed bytes, method and sizes are given as they are.
 std::string RawZip(const std::string& name, uint16_t method, const std::string& packed, uint32_t crc,
                    uint32_t usize) {
-  std::string out, cd;
-  auto p16 = [](std::string& o, uint16_t v) { o += char(v & 0xFF), o += char(v >> 8); };
-  auto p32 = [&](std::string& o, uint32_t v) { p16(o, uint16_t(v)), p16(o, uint16_t(v >> 16)); };
-  p32(out, 0x04034b50);
-  p16(out, 20), p16(out, 0), p16(out, method), p16(out, 0), p16(out, 0x5421);
-  p32(out, crc), p32(out, uint32_t(packed.size())), p32(out, usize);
-  p16(out, uint16_t(name.size())), p16(out, 0);
-  out += name + packed;
-  p32(cd, 0x02014b50);
-  p16(cd, 20), p16(cd, 20), p16(cd, 0), p16(cd, method), p16(cd, 0), p16(cd, 0x5421);
-  p32(cd, crc), p32(cd, uint32_t(packed.size())), p32(cd, usize);
-  p16(cd, uint16_t(name.size())), p16(cd, 0), p16(cd, 0), p16(cd, 0), p16(cd, 0);
-  p32(cd, 0), p32(cd, 0);
-  cd += name;
-  uint32_t cdOffset = uint32_t(out.size());
-  out += cd;
-  p32(out, 0x06054b50);
-  p16(out, 0), p16(out, 0), p16(out, 1), p16(out, 1);
-  p32(out, uint32_t(cd.size())), p32(out, cdOffset), p16(out, 0);
-  return out;
+  return RawZipOf({RawEntry(name, method, packed, crc, usize)});
 }
 
-uint32_t Crc(const std::string& s) { return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(s.data()), uInt(s.size()))); }
-
-std::string RawDeflate(const std::string& s) {
-  z_stream zs{};
-  deflateInit2(&zs, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&zs, uLong(s.size())), '\0');
-  zs.next_in = (Bytef*)s.data(), zs.avail_in = uInt(s.size());
-  zs.next_out = (Bytef*)out.data(), zs.avail_out = uInt(out.size());
-  deflate(&zs, Z_FINISH);
-  out.resize(zs.total_out);
-  deflateEnd(&zs);
-  return out;
-}
+uint32_t Crc(const std::string& s) { return Crc32Of(s); }
 
 TEST_F(ZipFileTest, WriteReopenListAndRead) {
   {
@@ -379,6 +356,208 @@ TEST_F(ZipFileTest, WavPackEntries) {
   TBytes out;
   z->Read(0, out);
   EXPECT_EQ(std::string(out.begin(), out.end()), wav);
+}
+
+// The entry at an index is that entry, also where another entry carries its name: the
+// fuzz target's archive (two entries whose names both read as empty, the second declaring
+// 0 bytes) handed the first entry's byte out as the second's.
+TEST_F(ZipFileTest, ReadByIndexReadsThatEntryNotTheFirstOfItsName) {
+  const TBytes found = ZUDBase64::DecodeBase64(
+      u"UEsDBBQAAAAIAI9SZVglSt2YAwAAAAEAAAAOAAAAd2luXHBhdGhcZC50eHRLAQBQSwMEFAAAAAgAh1JlWFp62u8DAAAAAQAAAAgAAAAuLlxl"
+      u"LnR4dEsFAFBLAQIUAxQAAAAIAI9SZVjMSt2YAwAAAAEAAAAAAA4AAAAAAAAAAACAAQAAAAB3aW5ccGF0aFxkLnR4dFBLAQIUAxQAegAACABj"
+      u"AGVYWnpYQsMAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+      u"AAAAAAAAAAAAAAAAAAAAAIp4NAAAADwAAAAFAAAAYn5tF34AAA6ZgEAAEAAQIEAQIAAgpUMgwGppcHNNTU+LuSKcKEiaNou/AFBLAQIuAy4A"
+      u"AAAMAP//////////////////////////////////////////////j1JlWELDing0AAAAPAAAAAUAAAAAKwAAAAAAAACAAQAAAABiLnR4dFBL"
+      u"BQYAAAAAAQgBADPa7wMAAAABAAAACAAAAAAAAAAAAAAAgAEvACoALi5cZS50eHRQSwUGAAAAAAIAAgByAAAAWAAAAAAA");
+  auto fuzzed = CfxZipFileFactory::NewZipFile();
+  fuzzed->OpenBytes(found);
+  ASSERT_EQ(fuzzed->FileCount(), 2);
+  for (int32_t i = 0; i < fuzzed->FileCount(); ++i) {
+    TBytes out;
+    try {
+      fuzzed->Read(i, out);
+      EXPECT_LE(int64_t(out.size()), fuzzed->GetUncompressSize(i)) << i;
+    } catch (const EExtractZipFile&) {
+      EXPECT_TRUE(out.empty()) << i;
+    }
+  }
+
+  // Two sound entries of one name: each index reads its own.
+  const std::string first = "074 prvy\r\n", second = "074 druhy vypis\r\n";
+  auto same = CfxZipFileFactory::NewZipFile();
+  const std::string bytes = RawZipOf({RawEntry("vypis.abo", 0, first, Crc(first), uint32_t(first.size())),
+                                      RawEntry("VYPIS.abo", 8, RawDeflate(second), Crc(second), uint32_t(second.size()))});
+  same->OpenBytes(TBytes(bytes.begin(), bytes.end()));
+  TBytes out;
+  same->Read(1, out);
+  EXPECT_EQ(std::string(out.begin(), out.end()), second);
+  same->Read(0, out);
+  EXPECT_EQ(std::string(out.begin(), out.end()), first);
+}
+
+// An entry is read only when its local header, its data descriptor (when it has one), its
+// data and its CRC all tell what the central directory tells; otherwise reading and
+// extracting it fail with the reader's own error and nothing is written for it.
+TEST_F(ZipFileTest, EntriesAreReadOnlyWhenHeadersDataAndCrcAgree) {
+  const std::string text = "074 hlavicka\r\n075 polozka vypisu\r\n075 dalsia polozka\r\n";
+  const uint32_t crc = Crc(text), size = uint32_t(text.size());
+  const std::string deflated = RawDeflate(text);
+  auto deflate = [&] { return RawEntry("vypis.abo", 8, deflated, crc, size); };
+  auto stored = [&] { return RawEntry("vypis.abo", 0, text, crc, size); };
+  // Sizes and CRC after the data; the local header leaves them 0.
+  auto described = [&](const std::string& ADescriptor) {
+    TRawZipEntry e = deflate();
+    e.Flags = 8;
+    e.LocalCrc = 0, e.LocalCompressedSize = 0, e.LocalUncompressedSize = 0;
+    e.Descriptor = ADescriptor;
+    return e;
+  };
+  auto with = [](TRawZipEntry AEntry, const std::function<void(TRawZipEntry&)>& AChange) {
+    AChange(AEntry);
+    return AEntry;
+  };
+  // The zip64 form: the sizes in the extra fields, the headers holding the marker.
+  auto zip64 = [&] {
+    TRawZipEntry e = deflate();
+    std::string extra("\x01\x00\x10\x00", 4);
+    for (uint64_t v : {uint64_t(size), uint64_t(deflated.size())})
+      for (int i = 0; i < 8; ++i) extra += char((v >> (8 * i)) & 0xFF);
+    e.CompressedSize = e.UncompressedSize = 0xFFFFFFFFu;
+    e.LocalExtra = e.CentralExtra = extra;
+    return e;
+  };
+  struct TCase {
+    const char* what;
+    TRawZipEntry entry;
+    bool ok;
+  } cases[] = {
+      {"deflate, headers agree", deflate(), true},
+      {"stored, headers agree", stored(), true},
+      {"zip64 sizes in both headers", zip64(), true},
+      {"stored data holds more than declared",
+       with(stored(), [&](TRawZipEntry& e) { e.Data = text + "navyse", e.CompressedSize = uint32_t(e.Data.size()); }), false},
+      {"stored data holds less than declared",
+       with(stored(), [&](TRawZipEntry& e) { e.Data = text.substr(0, 20), e.CompressedSize = 20; }), false},
+      {"deflate data yields more than declared", with(deflate(), [&](TRawZipEntry& e) { e.UncompressedSize = size - 1; }),
+       false},
+      {"deflate data yields less than declared", with(deflate(), [&](TRawZipEntry& e) { e.UncompressedSize = size + 1; }),
+       false},
+      {"local compressed size differs", with(deflate(), [&](TRawZipEntry& e) { e.LocalCompressedSize = 3; }), false},
+      {"local uncompressed size differs", with(deflate(), [&](TRawZipEntry& e) { e.LocalUncompressedSize = 1u << 20; }),
+       false},
+      {"local method differs", with(deflate(), [&](TRawZipEntry& e) { e.LocalMethod = 0; }), false},
+      {"local CRC differs", with(deflate(), [&](TRawZipEntry& e) { e.LocalCrc = crc ^ 1; }), false},
+      {"CRC wrong in both headers", with(deflate(), [&](TRawZipEntry& e) { e.Crc = crc ^ 0x100; }), false},
+      {"data descriptor with its signature", described(nx_test::DataDescriptor(crc, deflated.size(), size)), true},
+      {"data descriptor without signature", described(nx_test::DataDescriptor(crc, deflated.size(), size, false)), true},
+      {"data descriptor of zip64 sizes", described(nx_test::DataDescriptor(crc, deflated.size(), size, true, true)), true},
+      {"data descriptor and the values in the local header too",
+       with(described(nx_test::DataDescriptor(crc, deflated.size(), size)),
+            [&](TRawZipEntry& e) { e.LocalCrc = crc, e.LocalCompressedSize = e.CompressedSize, e.LocalUncompressedSize = size; }),
+       true},
+      {"data descriptor telling another size", described(nx_test::DataDescriptor(crc, deflated.size(), size + 7)), false},
+      {"data descriptor telling another CRC", described(nx_test::DataDescriptor(crc ^ 1, deflated.size(), size)), false},
+      {"data descriptor missing", described(""), false},
+      {"data descriptor flag with a wrong local size",
+       with(described(nx_test::DataDescriptor(crc, deflated.size(), size)),
+            [&](TRawZipEntry& e) { e.LocalUncompressedSize = size + 1; }),
+       false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(fDir / "case.zip", RawZipOf({c.entry}));
+    fs::remove_all(fDir / "out");
+    fs::create_directories(fDir / "out");
+    auto z = CfxZipFileFactory::NewZipFile();
+    z->Open(P("case.zip"), zfomRead);
+    ASSERT_EQ(z->FileCount(), 1);
+    TBytes out;
+    if (c.ok) {
+      EXPECT_NO_THROW(z->Read(0, out));
+      EXPECT_TRUE(std::string(out.begin(), out.end()) == text);
+      EXPECT_NO_THROW(z->ExtractAll(P("out"), false));
+      EXPECT_TRUE(ReadFile(fDir / "out" / "vypis.abo") == text);
+    } else {
+      EXPECT_THROW(z->Read(0, out), EExtractZipFile);
+      EXPECT_TRUE(out.empty());
+      EXPECT_THROW(z->ExtractAll(P("out"), false), EExtractZipFile);
+      EXPECT_TRUE(fs::is_empty(fDir / "out"));
+    }
+  }
+}
+
+// Folder entries as Windows tools write them: a name ending in a backslash, or the DOS
+// directory attribute on a name without a separator at its end. They are folders; a name's
+// bare name is its part after the last slash or backslash.
+TEST_F(ZipFileTest, FolderEntriesByTheirSeparatorOrTheirAttribute) {
+  const std::string x = "074 x\r\n", y = "074 y\r\n";
+  TRawZipEntry byAttribute = RawEntry("d2", 0, "", 0, 0);
+  byAttribute.ExternalAttributes = TZipItem::kDirectoryAttribute;
+  WriteFile(fDir / "win.zip", RawZipOf({RawEntry("dir\\", 0, "", 0, 0), RawEntry("dir\\x.abo", 0, x, Crc(x), 7), byAttribute,
+                                        RawEntry("d2/y.abo", 0, y, Crc(y), 7)}));
+  auto z = CfxZipFileFactory::NewZipFile();
+  z->Open(P("win.zip"), zfomRead);
+  ASSERT_EQ(z->FileCount(), 4);
+  EXPECT_EQ((std::vector<bool>{true, false, true, false}),
+            (std::vector<bool>{z->IsFolder(0), z->IsFolder(1), z->IsFolder(2), z->IsFolder(3)}));
+  EXPECT_FALSE(z->IsFolder(4));
+  EXPECT_FALSE(z->IsFolder(-1));
+  EXPECT_EQ(z->GetFileName(1), u"dir/x.abo");
+  EXPECT_EQ(z->IndexOf(u"dir\\x.abo"), 1);
+  EXPECT_EQ(z->IndexOf(u"dir/x.abo"), 1);
+  fs::create_directories(fDir / "flat");
+  z->ExtractAll(P("flat"), false);
+  std::set<std::string> flat;
+  for (const auto& e : fs::directory_iterator(fDir / "flat")) flat.insert(e.path().filename().string());
+  EXPECT_EQ((std::set<std::string>{"x.abo", "y.abo"}), flat);
+  EXPECT_EQ(ReadFile(fDir / "flat" / "x.abo"), x);
+  z->Extract(u"dir\\", P("flat"), false);  // a folder by name, without subfolders: nothing
+  EXPECT_EQ(2, std::distance(fs::directory_iterator(fDir / "flat"), fs::directory_iterator()));
+  fs::create_directories(fDir / "tree");
+  z->ExtractAll(P("tree"), true);
+  EXPECT_EQ(ReadFile(fDir / "tree" / "dir" / "x.abo"), x);
+  EXPECT_EQ(ReadFile(fDir / "tree" / "d2" / "y.abo"), y);
+  EXPECT_EQ(TZipArchive::BareName(u"a\\b/c\\vypis.abo"), u"vypis.abo");
+  EXPECT_EQ(TZipArchive::BareName(u"vypis.abo"), u"vypis.abo");
+  EXPECT_EQ(TZipArchive::BareName(u"dir\\"), u"");
+}
+
+// An entry never replaces the archive being read, whatever its name: the entry fails and
+// the archive keeps its bytes. Elsewhere the entry is extracted as any other.
+TEST_F(ZipFileTest, AnEntryNeverOverwritesItsOwnArchive) {
+  const std::string inner = RawZip("vypis.abo", 0, "074\r\n", Crc("074\r\n"), 5);
+  for (const char* name : {"same.zip", "sub/same.zip", "sub\\same.zip"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(fDir / "in");
+    fs::create_directories(fDir / "in");
+    fs::create_directories(fDir / "other");
+    WriteFile(fDir / "in" / "same.zip", RawZip(name, 0, inner, Crc(inner), uint32_t(inner.size())));
+    const std::string archive = ReadFile(fDir / "in" / "same.zip");
+    auto z = CfxZipFileFactory::NewZipFile();
+    z->Open(P("in/same.zip"), zfomRead);
+    EXPECT_THROW(z->ExtractAll(P("in"), false), EExtractZipFile);
+    EXPECT_THROW(z->Extract(z->GetFileName(0), P("in"), false), EExtractZipFile);
+    z->Close();
+    EXPECT_EQ(ReadFile(fDir / "in" / "same.zip"), archive);
+    auto again = CfxZipFileFactory::NewZipFile();
+    again->Open(P("in/same.zip"), zfomRead);
+    again->ExtractAll(P("other"), false);
+    EXPECT_EQ(ReadFile(fDir / "other" / "same.zip"), inner);
+  }
+}
+
+// A sound entry that cannot be written is the file system's failure, with its reason,
+// not a damaged entry.
+TEST_F(ZipFileTest, AnEntryThatCannotBeWrittenRaisesTheSystemsReason) {
+  WriteFile(fDir / "a.zip", RawZip("vypis.abo", 0, "x", Crc("x"), 1));
+  auto z = CfxZipFileFactory::NewZipFile();
+  z->Open(P("a.zip"), zfomRead);
+  try {
+    z->ExtractAll(P("missing"), false);
+    FAIL() << "no error";
+  } catch (const EZipArchiveError& e) {
+    EXPECT_NE(e.Message().find(u"No such file or directory"), String::npos) << StringToUtf8(e.Message());
+  }
 }
 
 TEST(ZipArchive, MasksAndDosTimes) {

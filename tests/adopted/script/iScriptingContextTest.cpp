@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/lib/Core/frame/iUlvexClientACe.h"
+#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/uUlvexClientACe.h"
 #include "nx/zud/Thread.Vars.h"
 #include "nx/zud/uVariantARC.h"
 #include "tests/support/ExceptionMessage.h"
@@ -89,6 +92,45 @@ TEST(ScriptingContext, OneContextPerThreadFreedByTheThreadCleanUp) {
   TScriptingContext* fresh = GetScriptingContext();
   EXPECT_EQ(fresh->FrameStackTop(), -1);
   FreeScriptingContext();
+}
+
+// Client settings that ask for the native call stack of each new object reference.
+class TCallstackWhenCreatedACe : public TNxUlvexClientACE {
+ public:
+  explicit TCallstackWhenCreatedACe(bool AOn) : fOn(AOn) {}
+  bool GetScriptingARCELogCallstackWhenCreated() override { return fOn; }
+  Integer ScriptingStackCount() override { return kDefaultScriptingStackCount; }
+
+ private:
+  bool fOn;
+};
+
+[[gnu::noinline]] Variant MakeReferenceHere() { return TARCData::New(nullptr); }
+
+TEST(ScriptingContext, ANewReferenceRecordsTheNativeCallStackWhenTheSettingsAskForIt) {
+  const bool madeRoot = !RootAppContext();
+  if (madeRoot) AppContextUnitInitialization();
+  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+  ScriptingContextUnitInitialization();
+  String debugInfo[2];
+  for (bool on : {false, true}) {
+    internals->RegisterExtension(INxUlvexClientACe::IID, TIntfPtr<IInterface>(static_cast<INxUlvexClientACe*>(
+                                                             NxCreate<TCallstackWhenCreatedACe>(on))));
+    try {
+      Variant v = MakeReferenceHere();
+      debugInfo[on] = TARCData::InfoOf(v)->DebugInfo();
+    } catch (const Exception& e) {
+      ADD_FAILURE() << StringToUtf8(e.Message());
+    }
+    internals->UnregisterExtension(INxUlvexClientACe::IID, true);
+  }
+  ScriptingContextUnitFinalization();
+  internals = nullptr;
+  if (madeRoot) AppContextUnitFinalization();
+  EXPECT_EQ(debugInfo[0], u"ARC: class: , rc: 1, owned: -1");
+  EXPECT_EQ(debugInfo[1].rfind(u"ARC: class: , rc: 1, owned: -1\r\ncallstack when created:\r\n", 0), 0u)
+      << StringToUtf8(debugInfo[1]);
+  EXPECT_NE(debugInfo[1].find(u"MakeReferenceHere"), String::npos) << StringToUtf8(debugInfo[1]);
 }
 
 }  // namespace

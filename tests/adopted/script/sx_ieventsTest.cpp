@@ -89,10 +89,13 @@ class Events : public ScriptTest {
     gCalls = nullptr;
     ScriptTest::TearDown();
   }
-  // Assigns through the event member as a designator of the script would.
+  // Assigns through the event member as a designator of the script would, the object
+  // read from the variable under which the host registered it.
   void Assign(TsxEventHelper& AHelper, TsxScript* AScript, TObject* AObject, const Variant& AValue) {
     AHelper.SetProg(AScript);
-    AHelper.SetParentValue(AddressOf(AObject));
+    const String name = u"Object" + IntToStr(AddressOf(AObject).AsInt64());
+    if (!AScript->FindLocal(name)) AScript->AddObject(name, AObject);
+    AHelper.SetParentValue(AScript->GetVariables(name));
     AHelper.SetValue(AValue);
   }
   std::vector<String> Click(TTestButton& AButton) {
@@ -229,6 +232,16 @@ TEST(RegistrationFilter, SettingsOfTheContextHideMarkedItems) {
     EXPECT_EQ(script.FindClass(u"TOldClass"), nullptr);
   }
   internals->UnregisterExtension(INxUlvexScriptingACe::IID, true);
+  {
+    // A connected context that cannot serve the settings: every registration through
+    // the filter raises the context's error, also for an item without attributes.
+    TsxScript script;
+    script.ConnectToAppContext(RootAppContext());
+    EXPECT_THROW(script.AddMethod(u"function Plain: Integer", TsxCallMethodEvent(&NoCall), String(), String()),
+                 EApplicationContext);
+    EXPECT_THROW(script.AddConst(u"Plain", u"Integer", Variant(1)), EApplicationContext);
+    EXPECT_EQ(script.FindLocal(u"Plain"), nullptr);
+  }
   internals = nullptr;
   if (madeRoot) AppContextUnitFinalization();
 }
@@ -274,6 +287,34 @@ TEST(Registration, DuplicatesAndTheirMessages) {
             u"Množina TColorKind je už zaregistrovaná.");
   script.AddType(u"Integer", fvtString);  // an existing name: nothing happens
   EXPECT_EQ(script.FindLocal(u"Integer")->Typ(), fvtInt);
+}
+
+TEST(Registration, ConstantsStayConstantAndEnumerationsFromTypeInformation) {
+  TsxScript script;
+  RegisterBasicLibrary(&script);
+  script.AddConst(u"Greeting", u"String", Variant(String(u"hi")));
+  script.AddConst(u"Letter", u"Char", Variant(String(u"a")));
+  script.AddConst(u"Limit", u"Integer", Variant(String(u"12")));  // converted to the type
+  for (const char16_t* name : {u"Greeting", u"Letter", u"Limit"}) {
+    const Variant before = script.GetVariables(name);
+    script.SetVariables(name, Variant(String(u"changed")));
+    EXPECT_EQ(script.GetVariables(name).AsString(), before.AsString()) << StringToUtf8(name);
+  }
+  EXPECT_EQ(script.GetVariables(u"Limit").VarType(), varInteger);
+  // A registered variable of a text type takes what is assigned.
+  script.AddVariable(u"Caption", u"String", Variant(String(u"old")));
+  script.SetVariables(u"Caption", Variant(5));
+  EXPECT_EQ(script.GetVariables(u"Caption").AsString(), u"5");
+
+  static const TTypeInfo kAlign = TTypeInfo::Enumeration(u"TAlignKind", {u"akLeft", u"akRight"});
+  script.AddEnumType(&kAlign, u"Zarovnanie", {u"vľavo", u"vpravo"});
+  TsxCustomVariable* type = script.FindLocal(u"TAlignKind");
+  ASSERT_NE(type, nullptr);
+  EXPECT_EQ(type->Description(), u"Zarovnanie\r\nakLeft - vľavo(0)\r\nakRight - vpravo(1)\r\n");
+  EXPECT_EQ(script.GetVariables(u"akRight").AsInteger(), 1);
+  static const TTypeInfo kSingle = TTypeInfo::Enumeration(u"TSingle", {u"skOnly"});
+  EXPECT_THROW(script.AddEnumType(&kAlign, String(), {u"one"}), EAssertionFailed);
+  EXPECT_THROW(script.AddEnumType(&kSingle, String(), {u"one"}), EAssertionFailed);
 }
 
 TEST(Registration, UnregisteredTypesAreReportedUntilRegistered) {

@@ -84,6 +84,13 @@ TEST(ScriptExpressions, OperatorValues) {
       {{16, u"shr", 2}, Variant(4)},          {{u"not", 0}, Variant(-1)},
       {{u"'ab", u"+", u"'c"}, Variant(u"abc")}, {{u"'ab", u"strcat", 5}, Variant(u"ab5")},
       {{2, u"STRCAT", 5}, Variant(7)},        {{u"'12", u"+", 1}, Variant(13)},
+      // Two Integers read in place follow the integer rules of the variant operators:
+      // a result past 32 bits is an Int64.
+      {{INT32_MAX, u"+", 1}, Variant(int64_t(INT32_MAX) + 1)},
+      {{INT32_MIN, u"-", 1}, Variant(int64_t(INT32_MIN) - 1)},
+      {{65536, u"*", 65536}, Variant(int64_t(1) << 32)},
+      {{-5, u"-", 3}, Variant(-8)},           {{INT32_MIN, u"<", INT32_MAX}, Variant(true)},
+      {{-1, u">=", -1}, Variant(true)},       {{-1, u"<>", -1}, Variant(false)},
   };
   for (const Row& r : rows) {
     Variant v = Eval(r.tokens);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "adopted/script/iScriptingContext.h"
 #include "adopted/script/sx_ilibrary.h"
 #include "adopted/script/sx_itools.h"
 #include "base/lib/Core/frame/uUlvexClientACe.h"
@@ -13,8 +14,9 @@
 #include "tests/adopted/script/ScriptTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TempFolder.h"
-#include "platform/Threads.h"
+#include "platform/os/Threads.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include <functional>
@@ -247,6 +249,80 @@ TEST_F(Pipeline, CompileErrorsCarryTheirMessageAndPosition) {
     }
 }
 
+// A host class for designators: TBox with a property, an indexed property, a method
+// with an optional parameter and no default property; TBoxList below it with one.
+const TsxHostClass kBoxBase{u"TObject", nullptr, nullptr};
+const TsxHostClass kBoxHost{u"TBox", &kBoxBase, nullptr};
+const TsxHostClass kBoxListHost{u"TBoxList", &kBoxHost, nullptr};
+
+void RegisterBoxes(TsxScript* AScript, std::vector<String>* ACalls) {
+  AScript->AddClass(&kBoxBase, String());
+  TsxClassVariable* box = AScript->AddClass(&kBoxHost, u"TObject");
+  auto record = [ACalls](TObject*, TsxClassRef, const String& AName, Variant& AParams) {
+    String call = AName;
+    for (Integer i = 0; AParams.IsArray() && i <= VarArrayHighBound(AParams, 1); ++i)
+      call += u" " + VarArrayGet(AParams, {i}).AsString();
+    ACalls->push_back(call);
+    return Variant(1);
+  };
+  box->AddProperty(u"Size", u"Integer", [ACalls](TObject*, TsxClassRef, const String& AName) {
+    ACalls->push_back(AName);
+    return Variant(3);
+  });
+  box->AddIndexProperty(u"Items", u"Integer", u"Integer", TsxCallMethodEvent(record), true);
+  box->AddMethod(u"function Scale(F: Integer; G: Integer = 7): Integer", TsxCallMethodEvent(record));
+  TsxClassVariable* list = AScript->AddClass(&kBoxListHost, u"TBox");
+  list->AddDefaultProperty(u"Cells", u"Integer", u"Integer", TsxCallMethodEvent(record), true);
+}
+
+// Designators over objects: what resolves at compile time, what is refused and with
+// which message, and what is left to late binding.
+TEST_F(Pipeline, DesignatorsOverObjects) {
+  const std::pair<const char16_t*, const char16_t*> kRefused[] = {
+      {u"var i: Integer;\r\nbegin i.Foo := 1; end.", u"Array type required"},
+      {u"var b: TBox; v: Variant;\r\nbegin v := b[1]; end.", u"Class TBox does not have a default property"},
+      {u"var b: TBox;\r\nbegin b.Nope := 1; end.", u"Undeclared identifier: 'Nope'"},
+      {u"var b: TBox; v: Variant;\r\nbegin v := b.Items; end.", u"Not enough actual parameters"},
+      {u"var b: TBox; v: Variant;\r\nbegin v := b.Items.Size; end.", u"Index required"},
+      {u"function F: Variant; begin end;\r\nvar v: Variant;\r\nbegin v := F.Size; end.",
+       u"Function with variant result must be assigned to local variable"},
+      {u"var b: TBox; v: Variant;\r\nbegin v := b.Scale; end.", u"Not enough actual parameters"},
+      {u"var b: TBox; v: Variant;\r\nbegin v := b.Scale(1, 2, 3); end.", u"Too many actual parameters"},
+  };
+  std::vector<String> calls;
+  for (const auto& [source, message] : kRefused) {
+    auto script = NewPascalScript();
+    RegisterBoxes(script.get(), &calls);
+    EXPECT_FALSE(CompileVia(*script, source, false)) << U(source);
+    EXPECT_EQ(script->ErrorMsg(), message) << U(source);
+    EXPECT_EQ(script->ErrorPos().substr(0, 2), source[0] == u'f' ? u"3:" : u"2:") << U(source);
+  }
+  // Resolved: a property, an indexed property taking "[", a default property, a missing
+  // optional argument filled in with its default (nil objects reach the host as nil).
+  auto script = NewPascalScript();
+  RegisterBoxes(script.get(), &calls);
+  ASSERT_TRUE(CompileVia(*script,
+                         u"var b: TBox; l: TBoxList; v: Variant;\r\n"
+                         u"begin v := b.Size; v := b.Items[4]; v := l[5]; v := b.Scale(2); v := l.Size; end.",
+                         false))
+      << U(script->ErrorMsg());
+  calls.clear();
+  script->Execute();
+  EXPECT_EQ(calls, (std::vector<String>{u"SIZE", u"ITEMS.GET 4", u"CELLS.GET 5", u"SCALE 2 7", u"SIZE"}));
+  // A member unknown at compile time on a nil object: refused, unless the script binds
+  // classes late; then the designator is bound at its first evaluation.
+  const char16_t* const kLate = u"var b: TBox; v: Variant;\r\nbegin v := b.Later; end.";
+  script = NewPascalScript();
+  RegisterBoxes(script.get(), &calls);
+  EXPECT_FALSE(CompileVia(*script, kLate, false));
+  EXPECT_EQ(script->ErrorMsg(), u"Undeclared identifier: 'Later'");
+  script = NewPascalScript();
+  RegisterBoxes(script.get(), &calls);
+  script->SetUseClassLateBinding(true);
+  ASSERT_TRUE(CompileVia(*script, kLate, false)) << U(script->ErrorMsg());
+  EXPECT_TRUE(nx_test::RaisesWithPart<Exception>([&] { script->Execute(); }, "Undeclared identifier: 'Later'"));
+}
+
 // The parser is the scripts' compiler only while registered: without it every compile
 // step fails with a message and nothing is built.
 TEST_F(Pipeline, CompilingNeedsTheRegisteredParser) {
@@ -279,6 +355,104 @@ TEST_F(Pipeline, CallFunctionWithDefaultArguments) {
     EXPECT_TRUE(script->CallFunction(u"Total", VarArrayOf({})).IsNull());
     EXPECT_TRUE(script->CallFunction(u"Missing", VarArrayOf({})).IsNull());
   }
+}
+
+// CallFunction1 hands back what the script wrote to its var parameters; the values
+// passed by value, an object among them, stay the caller's.
+TEST_F(Pipeline, CallFunction1CopiesBackOnlyVarParameters) {
+  auto script = NewPascalScript();
+  ASSERT_TRUE(CompileVia(*script,
+                         u"function Change(A: Integer; var B: Integer; O: Variant): Integer;\r\n"
+                         u"begin A := A + 100; B := B + A; Result := A; end;\r\n"
+                         u"begin end.",
+                         false))
+      << U(script->ErrorMsg());
+  int freed = 0;
+  Variant params = VarArrayOf({Variant(1), Variant(2), TARCData::New(new nx_script_test::TTracked(&freed))});
+  EXPECT_EQ(script->CallFunction1(u"Change", params).AsInteger(), 101);
+  EXPECT_EQ(VarArrayGet(params, {0}).AsInteger(), 1);    // by value: the caller's own
+  EXPECT_EQ(VarArrayGet(params, {1}).AsInteger(), 103);  // var: what the script wrote
+  EXPECT_TRUE(TARCData::IsARCData(VarArrayGet(params, {2})));
+  EXPECT_EQ(freed, 0);  // the caller's reference holds the object
+  params = Variant();
+  EXPECT_EQ(freed, 1);
+}
+
+class TOwnScript : public TsxScript {};
+
+// The main program runs in one frame named after the script object's class, with the
+// script id as its source; the run's flags are set during it and reset after.
+TEST_F(Pipeline, TheMainProgramRunsInAFrameNamedAfterItsClass) {
+  RegisterLanguageGrammarFile(u"PascalScript", kIlGrammarDir + u"/PascalScript.xml");
+  TOwnScript script;
+  RegisterBasicLibrary(&script);
+  script.SetScriptID(u"Orders");
+  std::vector<String> seen;
+  script.AddMethod(u"procedure Look", TsxCallMethodEvent([&](TObject*, TsxClassRef, const String&, Variant&) {
+                     TScriptingContext* c = GetScriptingContext();
+                     seen.push_back(IntToStr(c->FrameStackTop()) + u" " + c->Frame(0).Func + u" " + c->Frame(0).Source +
+                                    (script.IsRunning() && script.MainProg() ? u" running" : u""));
+                     return Variant::Null();
+                   }));
+  ASSERT_TRUE(CompileVia(script, u"begin Look; end.", false)) << U(script.ErrorMsg());
+  script.Execute();
+  EXPECT_EQ(seen, std::vector<String>{u"0 TOwnScript.Execute Orders running"});
+  EXPECT_FALSE(script.IsRunning());
+  EXPECT_EQ(GetScriptingContext()->FrameStackTop(), -1);
+}
+
+// A host call-back that calls the running function again by name: the outer call finds
+// its locals as it left them; an expression evaluated meanwhile sees the running
+// function's locals, and the line hook does not hear of it.
+TEST_F(Pipeline, CallsBackIntoARunningScript) {
+  auto script = NewPascalScript();
+  TsxScript* self = script.get();
+  script->AddMethod(u"procedure Again(N: Integer)",
+                    TsxCallMethodEvent([self](TObject*, TsxClassRef, const String&, Variant& AParams) {
+                      self->CallFunction(u"F", VarArrayOf({VarArrayGet(AParams, {0})}));
+                      return Variant::Null();
+                    }));
+  script->AddMethod(u"function Peek: Variant",
+                    TsxCallMethodEvent([self](TObject*, TsxClassRef, const String&, Variant&) {
+                      return self->Evaluate(u"L * 10 + N");
+                    }));
+  ASSERT_TRUE(CompileVia(*script,
+                         u"var r, p: Integer;\r\n"
+                         u"function F(N: Integer): Integer;\r\n"
+                         u"var L: Integer;\r\n"
+                         u"begin L := N; if N > 0 then Again(N - 1); Result := L; end;\r\n"
+                         u"function G(N: Integer): Integer;\r\n"
+                         u"var L: Integer;\r\n"
+                         u"begin L := 7; Result := Peek; end;\r\n"
+                         u"begin r := F(3); p := G(2); end.",
+                         false))
+      << U(script->ErrorMsg());
+  std::vector<String> lines;
+  script->SetOnRunLine([&](TsxScript*, const String&, const String& APos) { lines.push_back(APos); });
+  script->Execute();
+  EXPECT_EQ(script->GetVariables(u"r").AsInteger(), 3);
+  EXPECT_EQ(script->GetVariables(u"p").AsInteger(), 72);
+  // The evaluated expression's own statement (line 1 of its text) is not among the lines run.
+  EXPECT_FALSE(lines.empty());
+  for (const String& pos : lines) EXPECT_NE(pos.substr(0, 2), u"1:") << U(pos);
+  EXPECT_EQ(script->CallFunction(u"F", VarArrayOf({Variant(4)})).AsInteger(), 4);
+}
+
+// A variable the host sets that the script does not have becomes a global Variant
+// variable, read through the script's read hook like the others the host registers.
+TEST_F(Pipeline, SetVariablesRegistersAMissingVariable) {
+  auto script = NewPascalScript();
+  script->SetOnGetVarValue([](const String& AName, TsxVarType, const Variant&) {
+    return AName == u"Y" ? Variant(42) : Variant::Null();
+  });
+  script->SetVariables(u"X", Variant(5));
+  script->SetVariables(u"Y", Variant(1));
+  TsxCustomVariable* x = script->FindLocal(u"X");
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->Typ(), fvtVariant);
+  EXPECT_EQ(x->TypeName(), u"Variant");
+  EXPECT_EQ(script->GetVariables(u"X").AsInteger(), 5);
+  EXPECT_EQ(script->GetVariables(u"Y").AsInteger(), 42);
 }
 
 TEST_F(Pipeline, ARaisedErrorIsReportedOnceAndCaughtByExcept) {

@@ -301,9 +301,9 @@ TEST(ItemModel, TheAliasNameNamesTheObjectsRegisteredClass) {
   TsxClassVariable* cls = script->AddClass(&host, String());
   cls->SetTypeName(u"TScriptComponent");
   TComponent component(nullptr);
-  TsxVariable v(u"C", fvtClass, u"TObject");
-  EXPECT_EQ(v.GetAliasName(script.get()), u"TObject");  // Null: no object
-  v.SetValue(Variant(int64_t(reinterpret_cast<intptr_t>(&component))));
+  TsxCustomVariable& v = *script->AddVariable(u"C", u"TComponent", Variant::Null());
+  EXPECT_EQ(v.GetAliasName(script.get()), u"TComponent");  // Null: no object
+  script->SetVariables(u"C", Variant(int64_t(reinterpret_cast<intptr_t>(&component))));  // the host hands it over
   EXPECT_EQ(v.GetAliasName(script.get()), u"TScriptComponent");
 }
 

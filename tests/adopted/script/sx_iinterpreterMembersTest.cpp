@@ -25,6 +25,11 @@ struct TClassFixture {
   TsxClassVariable* base = script->AddClass(&kObjectClass, String());
   TsxClassVariable* widget = script->AddClass(&kWidgetClass, u"TObject");
   static Variant Nothing(TObject*, TsxClassRef, const String&, Variant&) { return Variant(0); }
+  // The value a script reads from the variable under which the host registered the object.
+  Variant Registered(const String& AName, TObject* AObject) {
+    script->AddObject(AName, AObject);
+    return script->GetVariables(AName);
+  }
 };
 
 std::vector<String> MemberNames(TsxClassVariable* AClass) {
@@ -223,7 +228,7 @@ TEST(MemberHelpers, AssigningAPropertyOfNullFailsBeforeTheHost) {
   EXPECT_THROW(caption->SetValue(Variant(String(u"x"))), EVariantTypeCastError);
   EXPECT_FALSE(called);
   TWidget w;
-  caption->SetParentValue(AddressOfObject(&w));
+  caption->SetParentValue(f.Registered(u"W", &w));
   caption->SetValue(Variant(String(u"x")));
   EXPECT_EQ(seen, &w);
   // A read-only property ignores the assignment.
@@ -288,7 +293,7 @@ TEST_F(ScriptTest, IndexPropertiesCallTheHostWithGetAndSet) {
   f.widget->AddIndexProperty(u"Items", u"Integer", u"String", TsxCallMethodEvent(record));
   auto* items = dynamic_cast<TsxMethodHelper*>(f.widget->Find(u"Items"));
   TWidget w;
-  items->SetParentValue(AddressOfObject(&w));
+  items->SetParentValue(f.Registered(u"W", &w));
   items->GetParam(0)->SetValue(Variant(3));
   EXPECT_EQ(items->GetValue().AsString(), u"item");
   items->SetValue(Variant(String(u"new")));
@@ -308,7 +313,7 @@ TEST_F(ScriptTest, IndexPropertiesCallTheHostWithGetAndSet) {
                                return Variant();
                              }));
   auto* cells = dynamic_cast<TsxMethodHelper*>(f.widget->Find(u"Cells"));
-  cells->SetParentValue(AddressOfObject(&w));
+  cells->SetParentValue(f.script->GetVariables(u"W"));
   cells->GetParam(0)->SetValue(Variant(4));
   cells->SetValue(Variant(String(u"v")));
   EXPECT_EQ(seen, std::vector<String>{u"CELLS.SET:4:v"});

@@ -354,6 +354,43 @@ TEST_F(StatementTest, TryExceptAndFinally) {
   EXPECT_TRUE(script->ExitCalled());
 }
 
+// The bounds of a for loop and the value of a case are taken before the statement's
+// pre-step and outside its report: their errors pass on without a report by it, and the
+// for loop's pre-step still runs.
+TEST_F(StatementTest, ErrorsOfForBoundsAndCaseValuesAreNotReportedByTheirStatement) {
+  auto divByZero = [this] {
+    auto* e = new TsxExpression(script.get());
+    e->AddConst(Variant(1));
+    e->AddOperator(u"div");
+    e->AddConst(Variant(0));
+    e->Finalize();
+    return e;
+  };
+  std::vector<String> lines;
+  script->SetOnRunLine([&](TsxScript*, const String&, const String& APos) { lines.push_back(APos); });
+  auto* loop = new TsxForStmt(script.get(), u"Unit1", u"3:1");
+  loop->SetBeginValue(divByZero());
+  loop->SetEndValue(Const(Variant(3)));
+  loop->SetVariable(i);
+  loop->Add(Count());
+  script->Statement()->Add(loop);
+  EXPECT_THROW(Run(), EDivByZero);
+  EXPECT_EQ(lines, std::vector<String>{u"3:1"});
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(n->Value().AsInteger(), 0);
+
+  script->Statement()->Clear();
+  lines.clear();
+  auto* cs = new TsxCaseStmt(script.get(), u"Unit1", u"5:1");
+  cs->SetCondition(divByZero());
+  cs->ElseStmt()->Add(Count());
+  script->Statement()->Add(cs);
+  EXPECT_THROW(Run(), EDivByZero);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(n->Value().AsInteger(), 0);
+}
+
 TEST_F(StatementTest, RequestedStopAndTermination) {
   script->SetExitCalled(false);
   script->Statement()->Add(Count());
@@ -538,9 +575,9 @@ TEST_F(StatementTest, GeneralDesignatorAddsTheScriptingCallStackOnce) {
                    throw Exception(u"host failed");
                  }));
   TObject instance;
-  TsxVariable* obj = AddVar(u"Obj", fvtClass);
-  obj->SetTypeName(u"THost");
-  obj->SetValue(Variant(static_cast<int64_t>(reinterpret_cast<intptr_t>(&instance))));
+  // The host hands the object over as a variable of its class.
+  TsxCustomVariable* obj =
+      script->AddVariable(u"Obj", u"THost", Variant(static_cast<int64_t>(reinterpret_cast<intptr_t>(&instance))));
   auto* inner = new TsxProcVariable(u"Inner", fvtClass, String(), script.get(), false);
   script->Add(u"Inner", inner);
   auto* outer = new TsxProcVariable(u"Outer", fvtClass, String(), script.get(), false);
@@ -631,8 +668,8 @@ TEST_F(StatementTest, RecursionRestoresTheLocalsAndAssignModeSkipsTheLastRead) {
       },
       [&](TObject*, TsxClassRef, const String&, const Variant&) { ++writes; });
   TObject box;
-  TsxVariable* obj = AddVar(u"Box", fvtClass);
-  obj->SetValue(Variant(static_cast<int64_t>(reinterpret_cast<intptr_t>(&box))));
+  TsxCustomVariable* obj =
+      script->AddVariable(u"Box", u"TBox", Variant(static_cast<int64_t>(reinterpret_cast<intptr_t>(&box))));
   TsxDesignator size(script.get());
   size.Add(new TsxDesignatorItem(obj));
   size.Add(new TsxDesignatorItem(cls->Find(u"Size")));
@@ -654,10 +691,9 @@ TEST_F(StatementTest, TypeCastToAnUnrelatedClassFails) {
   script->AddClass(&otherHost, String());
   TCastOther other;
   TCastBase fine;
-  TsxVariable* obj = AddVar(u"O", fvtClass);
-  obj->SetTypeName(u"TCastOther");
+  TsxCustomVariable* obj = script->AddVariable(u"O", u"TCastOther", Variant::Null());
   auto cast = [&](TObject* AObject) {
-    obj->SetValue(Variant(static_cast<int64_t>(reinterpret_cast<intptr_t>(AObject))));
+    script->SetVariables(u"O", Variant(static_cast<int64_t>(reinterpret_cast<intptr_t>(AObject))));
     TsxDesignator d(script.get());
     auto* step = new TsxDesignatorItem(base, u"1:1");
     step->Add(Read(obj));

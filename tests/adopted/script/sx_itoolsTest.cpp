@@ -122,8 +122,8 @@ TEST(ScriptTypeTools, ClassCompatibilityFollowsHostParentsAndAncestorNames) {
   EXPECT_FALSE(IsTypeCompatible({fvtClass, u"TLeafObj"}, {fvtClass, u"TBaseObj"}, s, opNone));
   // Values: the object's class decides; nil fails; a Variant target always fits.
   TLeafObj leafObject;
-  TsxVariable obj(u"O", fvtClass, u"TBaseObj");
-  obj.SetValue(Variant(static_cast<int64_t>(reinterpret_cast<intptr_t>(&leafObject))));
+  TsxCustomVariable& obj =
+      *s->AddVariable(u"O", u"TBaseObj", Variant(static_cast<int64_t>(reinterpret_cast<intptr_t>(&leafObject))));
   TsxTypeVariable leafType(u"TLeafObj", fvtClass, u"TLeafObj");
   TsxTypeVariable baseType(u"TBaseObj", fvtClass, u"TBaseObj");
   TsxTypeVariable anything(u"Variant", fvtVariant, u"Variant");
@@ -131,6 +131,9 @@ TEST(ScriptTypeTools, ClassCompatibilityFollowsHostParentsAndAncestorNames) {
   EXPECT_TRUE(IsValueCompatible(Variant::Null(), &obj, &anything, s, opIs));
   obj.SetValue(Variant(int64_t(0)));
   EXPECT_FALSE(IsValueCompatible(Variant::Null(), &obj, &baseType, s, opIs));
+  // A number that is no object handed to scripts is refused, not followed.
+  obj.SetValue(Variant(static_cast<int64_t>(reinterpret_cast<intptr_t>(&leafObject) + 8)));
+  EXPECT_THROW(IsValueCompatible(Variant::Null(), &obj, &leafType, s, opIs), EInvalidCast);
 }
 
 TEST(ScriptTypeTools, AssignAndParameterCompatibility) {

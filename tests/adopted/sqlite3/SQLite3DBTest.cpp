@@ -1,6 +1,6 @@
 #include "adopted/sqlite3/SQLite3DB.h"
 
-#include "platform/Streams.h"
+#include "platform/classes/Streams.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Texts.h"

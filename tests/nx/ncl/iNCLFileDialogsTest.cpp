@@ -3,7 +3,7 @@
 // refused.
 #include "nx/ncl/iNCLFileDialogs.h"
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <gtest/gtest.h>
 

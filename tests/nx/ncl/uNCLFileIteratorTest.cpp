@@ -1,6 +1,6 @@
 #include "nx/ncl/uNCLFileIterator.h"
 
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 #include "tests/support/EnvGuard.h"
 #include "tests/support/TempFolder.h"
 

@@ -13,7 +13,7 @@
 #include "nx/nrtl/uRtlXmlHandlers.h"
 #include "nx/nrtl/uRtlXmlInputSource.h"
 #include "nx/nrtl/uRtlXmlReaders.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 // An XPath document parsed from UTF-8 text; parse failures fail the test.
 struct TXPathDoc {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "nx/nrtl/uRtlXmlParsers.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 // An implementation that records errors and goes on unless the error is fatal
 // (or always stops / always goes on when told so).

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/classes/Streams.h"
+#include "platform/runtime/SysUtils.h"
 
 inline std::string StreamBytes(TMemoryStream& s) {
   return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));

@@ -4,6 +4,7 @@
 
 #include "DomTestSupport.h"
 #include "XmlParseSupport.h"
+#include "platform/runtime/OwnedPtr.h"
 
 namespace {
 
@@ -119,6 +120,70 @@ TEST_F(DomNodes, ReplaceAndFragments) {
   EXPECT_EQ(p->ReplaceChild(empty, x), x);
   EXPECT_EQ(x->ParentNode(), nullptr);
   EXPECT_EQ(Names(p), u"A,B,C,A,B,C,last,A,B,C");
+}
+
+// A fragment inserted into itself, or into a node inside it, is refused before any of
+// its children moves, whichever operation carries it.
+TEST_F(DomNodes, AFragmentGoesNeitherIntoItselfNorBelowItself) {
+  auto* f = NxCreate<TDomDocumentFragment>(doc);
+  TDomElement* a = El(u"a");
+  TDomElement* b = El(u"b");
+  TDomElement* b1 = El(u"b1");
+  f->AppendChild(a);
+  f->AppendChild(b);
+  b->AppendChild(b1);
+  auto* empty = NxCreate<TDomDocumentFragment>(doc);
+  const struct {
+    const char* what;
+    std::function<void()> call;
+  } cases[] = {
+      {"append to itself", [&] { f->AppendChild(f); }},
+      {"insert into itself at the end", [&] { f->InsertBefore(f, nullptr); }},
+      {"insert into itself before a child", [&] { f->InsertBefore(f, b); }},
+      {"replace its own child", [&] { f->ReplaceChild(f, a); }},
+      {"append to its child", [&] { b->AppendChild(f); }},
+      {"append to its grandchild", [&] { b1->AppendChild(f); }},
+      {"insert into its grandchild", [&] { b1->InsertBefore(f, nullptr); }},
+      {"replace in its child", [&] { b->ReplaceChild(f, b1); }},
+      {"an empty one into itself", [&] { empty->AppendChild(empty); }},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(RaisesWith<EHierarchy_Request_Err>(c.call, "EHierarchy request error.")) << c.what;
+    EXPECT_EQ(Names(f), u"a,b") << c.what;
+    EXPECT_EQ(Names(b), u"b1") << c.what;
+    EXPECT_FALSE(b1->HasChildNodes()) << c.what;
+  }
+}
+
+// A node that belongs to no document (a document type made for a new document) is not
+// taken into an existing document: the document would free it while its maker still
+// holds it.
+TEST_F(DomNodes, ADocumentRefusesANodeOfNoOwner) {
+  TDomElement* root = El(u"root");
+  doc->AppendChild(root);
+  TOwnedPtr<TDomDocumentTypeDecl> loose(TDomDocumentTypeDecl::Create(nullptr, u"root", u"", u"r.dtd", u""));
+  TOwnedPtr<TDomElement> stray(TDomElement::Create(nullptr, u"stray"));
+  const struct {
+    const char* what;
+    std::function<void()> call;
+  } cases[] = {
+      {"doctype appended", [&] { doc->AppendChild(loose.get()); }},
+      {"doctype inserted", [&] { doc->InsertBefore(loose.get(), root); }},
+      {"doctype in the root's place", [&] { doc->ReplaceChild(loose.get(), root); }},
+      {"element in the root's place", [&] { doc->ReplaceChild(stray.get(), root); }},
+      {"element into an element", [&] { root->AppendChild(stray.get()); }},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(RaisesWith<EWrong_Document_Err>(c.call, "Wrong document.")) << c.what;
+    EXPECT_EQ(Names(doc), u"root") << c.what;
+    EXPECT_EQ(loose->ParentNode(), nullptr) << c.what;
+  }
+  // the document itself is no node of another owner, but no child of its own either
+  EXPECT_TRUE(nx_test::RaisesWithPart<EHierarchy_Request_Err>([&] { doc->AppendChild(doc); }, "not allowed"));
+  // a document type of the document itself is taken
+  doc->InsertBefore(TDomDocumentTypeDecl::Create(doc, u"root", u"", u"r.dtd", u""), root);
+  EXPECT_EQ(Names(doc), u"root,root");
+  EXPECT_EQ(doc->DoctypeDecl()->SystemId(), u"r.dtd");
 }
 
 TEST_F(DomNodes, RemoveDoesNotFreeAndFreeingFreesChildren) {

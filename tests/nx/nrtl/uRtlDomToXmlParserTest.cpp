@@ -5,7 +5,7 @@
 #include "DomTestSupport.h"
 #include "XmlParseSupport.h"
 #include "XmlWriteSupport.h"
-#include "platform/CodePages.h"
+#include "platform/text/CodePages.h"
 
 using enum TDomPieceType;
 

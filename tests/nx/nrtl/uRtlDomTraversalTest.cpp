@@ -155,4 +155,48 @@ TEST_F(Traversal, NodeIteratorSurvivesRemoval) {
   EXPECT_EQ(doc->NodeIteratorCount(), 0);
 }
 
+// Nodes freed while an iterator stands on them or in them: the merged texts of
+// Normalize, the children of an element's Clear, a node freed directly. The iterator
+// moves off them first, and when its root goes it becomes invalid.
+TEST_F(Traversal, NodeIteratorsLeaveNodesBeforeTheyAreFreed) {
+  A1->AppendChild(Text(u"x"));
+  A1->AppendChild(Text(u"y"));
+  TDomNodeIterator* it = doc->CreateNodeIterator(R, SHOW_ALL, nullptr, false);
+  EXPECT_EQ(Walk([&] { return it->NextNode(); }), u"R,A,A1,#text,#text,B");
+  EXPECT_EQ(it->PreviousNode(), B);
+  EXPECT_EQ(it->PreviousNode()->NodeValue(), u"y");  // before the second text
+  A1->Normalize();                                   // frees it
+  EXPECT_EQ(it->NextNode(), B);
+  EXPECT_EQ(it->PreviousNode(), B);
+  EXPECT_EQ(it->PreviousNode()->NodeValue(), u"xy");
+
+  // the children of a cleared element go, the reference node among them
+  EXPECT_EQ(it->PreviousNode(), A1);
+  A->Clear();
+  EXPECT_EQ(it->NextNode(), B);
+  EXPECT_EQ(it->PreviousNode(), B);
+  EXPECT_EQ(it->PreviousNode(), A);
+
+  // a node freed directly, the iterator after it
+  TDomElement* C = El(u"C");
+  R->AppendChild(C);
+  EXPECT_EQ(Walk([&] { return it->NextNode(); }), u"A,B,C");
+  TObject::Free(C);
+  EXPECT_EQ(it->NextNode(), nullptr);
+  EXPECT_EQ(it->PreviousNode(), B);
+
+  // iterators whose root goes: an attribute freed by its element's Clear, an element freed
+  R->SetAttribute(u"k", u"v");
+  TDomNodeIterator* onAttribute = doc->CreateNodeIterator(R->GetAttributeNode(u"k"), SHOW_ALL, nullptr, false);
+  EXPECT_EQ(onAttribute->NextNode()->NodeName(), u"k");
+  TDomNodeIterator* onB = doc->CreateNodeIterator(B, SHOW_ALL, nullptr, false);
+  EXPECT_EQ(onB->NextNode(), B);
+  R->Clear();
+  EXPECT_TRUE(RaisesWith<EInvalid_State_Err>([&] { onAttribute->NextNode(); }, "Invalid state error."));
+  EXPECT_TRUE(RaisesWith<EInvalid_State_Err>([&] { onB->PreviousNode(); }, "Invalid state error."));
+  // the first iterator stays on R, which stays
+  EXPECT_EQ(it->NextNode(), nullptr);
+  EXPECT_EQ(it->PreviousNode(), R);
+}
+
 }  // namespace

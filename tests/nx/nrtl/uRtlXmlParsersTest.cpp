@@ -5,7 +5,7 @@
 
 #include "XmlParseSupport.h"
 #include "tests/nx/nrtl/DomTestSupport.h"
-#include "platform/SystemInfo.h"
+#include "platform/os/SystemInfo.h"
 #include "tests/support/FaultCountdown.h"
 #include "tests/support/TempFolder.h"
 

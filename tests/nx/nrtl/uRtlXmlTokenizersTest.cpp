@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "nx/nrtl/uRtlXmlTokenizers.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // these controls for a scope; the named colours they read.
 #pragma once
 
-#include "nx/nvcl/uNCLCheckBox.h"
-#include "nx/nvcl/uNCLGroupBox.h"
-#include "nx/nvcl/uNCLRadioGroup.h"
+#include "nx/nvcl/buttons/uNCLCheckBox.h"
+#include "nx/nvcl/buttons/uNCLGroupBox.h"
+#include "nx/nvcl/buttons/uNCLRadioGroup.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/nx/nvcl/ProtectedDataSet.h"
 

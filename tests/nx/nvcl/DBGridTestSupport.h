@@ -3,8 +3,8 @@
 #pragma once
 
 #include "adopted/nal/mt/MtMemDS.h"
-#include "nx/nvcl/uVclDBGrids.h"
-#include "platform/OwnedPtr.h"
+#include "nx/nvcl/grids/uVclDBGrids.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/nx/nvcl/GridTestSupport.h"
 
 namespace dbgrid_test {

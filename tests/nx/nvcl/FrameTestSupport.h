@@ -5,11 +5,11 @@
 // stamp. The live counts let tests see that everything was freed.
 #pragma once
 
-#include "nx/nvcl/iNxFrame.h"
-#include "nx/nvcl/iNxHostInterfaces.h"
-#include "nx/nvcl/uNxPanel.h"
-#include "platform/Format.h"
-#include "platform/IntfCast.h"
+#include "nx/nvcl/hosting/iNxFrame.h"
+#include "nx/nvcl/base/iNxHostInterfaces.h"
+#include "nx/nvcl/controls/uNxPanel.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/IntfCast.h"
 
 #include <functional>
 #include <map>

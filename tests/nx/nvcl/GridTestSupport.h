@@ -2,7 +2,7 @@
 // cell's number and counts the cells it paints, and a grid whose hooks the tests steer.
 #pragma once
 
-#include "nx/nvcl/uVclGrids.h"
+#include "nx/nvcl/grids/uVclGrids.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 

@@ -6,7 +6,7 @@
 
 #include "base/lib/Core/expressions/rptexpr.h"
 #include "base/lib/Core/frame/uAppContext.h"
-#include "nx/nvcl/iNxHostInterfaces.h"
+#include "nx/nvcl/base/iNxHostInterfaces.h"
 #include "nx/zud/uNRLInterfacedObject.h"
 
 #include <string>

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "base/lib/Core/objects/uObjectSpaceHelpers.h"
-#include "nx/nvcl/fRolForm.h"
-#include "nx/nvcl/uNxSiteRequest.h"
+#include "nx/nvcl/hosting/fRolForm.h"
+#include "nx/nvcl/hosting/uNxSiteRequest.h"
 #include "nx/zud/uError.h"
-#include "nx/nvcl/uNxMultiGridRoll.h"
+#include "nx/nvcl/multigrid/uNxMultiGridRoll.h"
 #include "tests/nx/nvcl/HostTestFakes.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/support/TestContext.h"

@@ -1,7 +1,7 @@
 // The selected rows of a multi-line grid as the record numbers of its dataset.
 #pragma once
 
-#include "nx/nvcl/uNxMultiGrid.h"
+#include "nx/nvcl/multigrid/uNxMultiGrid.h"
 
 #include <vector>
 

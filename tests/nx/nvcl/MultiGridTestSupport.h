@@ -3,9 +3,9 @@
 #pragma once
 
 #include "adopted/nal/mt/MtMemDS.h"
-#include "nx/nvcl/uNxMultiGrid.h"
-#include "platform/DateUtils.h"
-#include "platform/OwnedPtr.h"
+#include "nx/nvcl/multigrid/uNxMultiGrid.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
 #include <vector>

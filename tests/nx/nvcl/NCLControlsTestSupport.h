@@ -7,7 +7,7 @@
 
 #include "base/lib/Core/frame/iWEXOStylesACe.h"
 #include "base/lib/Core/frame/uAppContext.h"
-#include "nx/nvcl/uNCLButton.h"
+#include "nx/nvcl/controls/uNCLButton.h"
 #include "nx/styles/uVclStyles.Engine.h"
 #include "nx/zud/iNxStyle.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"

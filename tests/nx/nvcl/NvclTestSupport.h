@@ -6,10 +6,10 @@
 
 #include "base/lib/Core/frame/uAppContext.h"
 #include "base/lib/Core/frame/uInteractiveACe.h"
-#include "platform/Files.h"
-#include "platform/IntfCast.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/IntfCast.h"
 #include "platform/graphics/Png.h"
-#include "platform/widgets/Forms.h"
+#include "platform/widgets/kernel/Forms.h"
 #include "tests/platform/graphics/GraphicsTestHelpers.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "base/lib/Core/module/uGUIProject.h"
-#include "nx/nvcl/uImageListACe.h"
-#include "nx/nvcl/uWexoStyleManagerACe.h"
-#include "platform/IntfCast.h"
+#include "nx/nvcl/services/uImageListACe.h"
+#include "nx/nvcl/style/uWexoStyleManagerACe.h"
+#include "platform/runtime/IntfCast.h"
 
 namespace nvcl_test {
 

@@ -1,9 +1,9 @@
 // What the page control tests share: a form in the modal dialog look.
 #pragma once
 
-#include "nx/nvcl/uNCLPageControl.h"
-#include "nx/nvcl/uNxIntfControl.h"
-#include "platform/widgets/Forms.h"
+#include "nx/nvcl/hosting/uNCLPageControl.h"
+#include "nx/nvcl/base/uNxIntfControl.h"
+#include "platform/widgets/kernel/Forms.h"
 
 namespace nvcl_test {
 

@@ -5,9 +5,9 @@
 #include "base/lib/Core/frame/iProject.h"
 #include "base/lib/Core/frame/uAppContext.h"
 #include "base/lib/profilerw/uProfilerProject.h"
-#include "nx/nvcl/fProfilingForm.h"
+#include "nx/nvcl/profiler/fProfilingForm.h"
 #include "nx/zud/iDisposable.h"
-#include "platform/IntfCast.h"
+#include "platform/runtime/IntfCast.h"
 
 namespace profiler_window_test {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
-#include "nx/nvcl/uNxIntfControl.h"
+#include "nx/nvcl/base/uNxIntfControl.h"
 #include "tests/platform/ArrayDataSet.h"
 
 namespace nvcl_test {

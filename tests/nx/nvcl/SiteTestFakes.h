@@ -5,8 +5,8 @@
 // keeps parameter trees per key, the roll provider, the service lookup and new sites.
 #pragma once
 
-#include "nx/nvcl/uNxSiteRequest.h"
-#include "nx/nvcl/uSiteContainer.h"
+#include "nx/nvcl/hosting/uNxSiteRequest.h"
+#include "nx/nvcl/hosting/uSiteContainer.h"
 #include "tests/nx/nvcl/CompanyCacheFake.h"
 #include "tests/nx/nvcl/HostTestFakes.h"
 #include "tests/support/TestContext.h"

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "base/lib/Core/module/uGUIProject.h"
-#include "nx/nvcl/uImageListACe.h"
+#include "nx/nvcl/services/uImageListACe.h"
 #include "nx/styles/uVclStyles.h"
 #include "platform/graphics/RasterCanvas.h"
-#include "platform/widgets/Forms.h"
+#include "platform/widgets/kernel/Forms.h"
 #include "tests/nx/styles/StyleBuilder.h"
 
 #include <algorithm>

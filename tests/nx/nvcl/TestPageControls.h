@@ -3,9 +3,9 @@
 // (the active page visible, the others hidden; a page change may be refused).
 #pragma once
 
-#include "nx/nvcl/iNxWinControl.h"
-#include "nx/nvcl/uControlHelpers.h"
-#include "nx/nvcl/uNxIntfControl.h"
+#include "nx/nvcl/base/iNxWinControl.h"
+#include "nx/nvcl/base/uControlHelpers.h"
+#include "nx/nvcl/base/uNxIntfControl.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // each character's key goes down, the character comes, the key goes up.
 #pragma once
 
-#include "platform/widgets/Forms.h"
+#include "platform/widgets/kernel/Forms.h"
 
 namespace nvcl_test {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/lib/Core/frame/uUlvexClientACe.h"
-#include "nx/nvcl/uBluringForm.h"
+#include "nx/nvcl/style/uBluringForm.h"
 
 namespace nvcl_test {
 

@@ -3,7 +3,7 @@
 #include "ProfilerTestSupport.h"
 
 #include "nx/zud/NRLCRC32.h"
-#include "platform/Threads.h"
+#include "platform/os/Threads.h"
 #include "tests/support/ExceptionMessage.h"
 
 #include <gtest/gtest.h>

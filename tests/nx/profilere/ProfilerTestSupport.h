@@ -8,7 +8,7 @@
 #include "nx/profilere/uProfilerDataStore.h"
 #include "nx/profilere/uProfilerMethods.h"
 #include "nx/profilere/uProfilerOutput.h"
-#include "platform/IntfCast.h"
+#include "platform/runtime/IntfCast.h"
 #include "tests/support/EnvGuard.h"
 #include "tests/support/TempFolder.h"
 

@@ -2,8 +2,8 @@
 // a parent class's hook, the order of release, unregistering by class, the engine's
 // exception, and messages reaching the hook while a custom style is active.
 #include "nx/styles/uVclStyles.Engine.h"
-#include "platform/OwnedPtr.h"
-#include "platform/widgets/Forms.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "platform/widgets/kernel/Forms.h"
 #include "tests/nx/styles/StyleBuilder.h"
 
 namespace {

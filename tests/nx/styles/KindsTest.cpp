@@ -1,7 +1,7 @@
 // The style-object kinds: nine-slice and whole-picture drawing, resolution variants and
 // scaling, per-state pictures, fonts and colours, system buttons, regions, the link and
 // roll objects.
-#include "platform/widgets/Forms.h"
+#include "platform/widgets/kernel/Forms.h"
 #include "tests/nx/styles/StyleTestSupport.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The base style object: its record and component stream, the class registry, the layout
 // of children, the look-ups, the resolution variants, the drawing of texts and regions.
-#include "platform/DebugOutput.h"
+#include "platform/os/DebugOutput.h"
 #include "tests/nx/styles/StyleTestSupport.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
-#include "platform/Files.h"
-#include "platform/Module.h"
-#include "platform/ZLib.h"
+#include "platform/files/Files.h"
+#include "platform/os/Module.h"
+#include "platform/archives/ZLib.h"
 #include "tests/nx/styles/StyleTestSupport.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "nx/styles/uVclStyles.h"
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 #include "platform/graphics/FrameControls.h"
 #include "platform/graphics/Png.h"
 #include "tests/platform/graphics/GraphicsTestHelpers.h"

@@ -5,7 +5,7 @@
 
 #include "nx/zud/Core.Types.h"
 #include "nx/zud/iNxTCPWriter.h"
-#include "platform/Ticks.h"
+#include "platform/os/Ticks.h"
 #include "tests/PinnedClock.h"
 
 namespace {

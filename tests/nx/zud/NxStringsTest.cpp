@@ -5,7 +5,7 @@
 
 #include "nx/zud/iGenericsCollectionsFactory.h"
 #include "nx/zud/uGenericsStrings.h"
-#include "platform/Streams.h"
+#include "platform/classes/Streams.h"
 #include "tests/support/TempFolder.h"
 
 #include <filesystem>

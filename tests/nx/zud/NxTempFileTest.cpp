@@ -3,7 +3,7 @@
 
 #include "tests/support/EnvGuard.h"
 #include "tests/support/TempFolder.h"
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // of the test-support library.
 #pragma once
 
-#include "platform/Streams.h"
+#include "platform/classes/Streams.h"
 #include "tests/support/EnvGuard.h"
 #include "tests/support/TempFolder.h"
 

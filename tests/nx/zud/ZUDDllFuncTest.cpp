@@ -2,8 +2,8 @@
 
 #include "tests/support/EnvGuard.h"
 #include "tests/support/TempFolder.h"
-#include "platform/Classes.h"
-#include "platform/SysUtils.h"
+#include "platform/classes/Classes.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "nx/zud/iZUDFile.h"
 
-#include "platform/SpecialFolders.h"
+#include "platform/files/SpecialFolders.h"
 #include "TestStreams.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "nx/zud/iFormatSettings.h"
-#include "platform/Locale.h"
+#include "platform/runtime/Locale.h"
 
 #include <thread>
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "nx/zud/iPerformance.h"
-#include "platform/SysUtils.h"
-#include "platform/Ticks.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/os/Ticks.h"
 #include "tests/PinnedClock.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #include "nx/zud/iRegex.h"
-#include "platform/Scope.h"
+#include "platform/runtime/Scope.h"
 
 #include <gtest/gtest.h>
 

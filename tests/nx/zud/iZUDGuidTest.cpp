@@ -3,7 +3,7 @@
 #include <set>
 
 #include "nx/zud/iZUDGuid.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "nx/zud/iZUDStrings.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 #include "tests/support/Texts.h"
 
 namespace {

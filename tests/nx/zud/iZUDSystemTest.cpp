@@ -3,11 +3,11 @@
 #include "nx/zud/Thread.Vars.h"
 #include "nx/zud/iZUDSystem.h"
 #include "nx/zud/iZUDFloats.h"
-#include "platform/Ticks.h"
+#include "platform/os/Ticks.h"
 #include "tests/support/EnvGuard.h"
 #include "tests/support/TempFolder.h"
 #include "tests/PinnedClock.h"
-#include "platform/Scope.h"
+#include "platform/runtime/Scope.h"
 
 #include <unistd.h>
 

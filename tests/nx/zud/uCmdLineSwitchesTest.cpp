@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "nx/zud/uCmdLineSwitches.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include "nx/zud/uComObj.h"
 #include "nx/zud/uNRLInterfacedObject.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/support/ExceptionMessage.h"
 
 #include <atomic>

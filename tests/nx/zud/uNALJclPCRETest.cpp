@@ -1,5 +1,5 @@
 #include "nx/zud/uNALJclPCRE.h"
-#include "platform/Scope.h"
+#include "platform/runtime/Scope.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "nx/zud/uNRLInterfacedObject.h"
-#include "platform/DebugOutput.h"
-#include "platform/SysUtils.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 

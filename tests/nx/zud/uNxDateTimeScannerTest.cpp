@@ -2,8 +2,8 @@
 
 #include "nx/zud/aConsts.h"
 #include "nx/zud/iFormatSettings.h"
-#include "platform/DateUtils.h"
-#include "platform/Locale.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/runtime/Locale.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "nx/zud/uNxStackWalk.h"
 
 #include "nx/zud/iZUDSystem.h"
-#include "platform/Threads.h"
+#include "platform/os/Threads.h"
 
 #include <gtest/gtest.h>
 

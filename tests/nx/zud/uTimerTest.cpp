@@ -2,8 +2,8 @@
 
 #include "nx/zud/Thread.Vars.h"
 #include "nx/zud/uTimer.h"
-#include "platform/OwnedPtr.h"
-#include "platform/Threads.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "platform/os/Threads.h"
 #include "tests/PinnedClock.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/ThreadGone.h"

@@ -132,6 +132,45 @@ TEST_F(VariantARC, AComponentFreedByAnotherPartyCannotBeUsedAnyMore) {
   EXPECT_TRUE(Logged(TARCLogLevel::llText, u"instance of type TTrackedComponent already released"));
 }
 
+// The one road from a value to an object: references are checked, numbers must be the
+// address of an object handed out and alive.
+TEST_F(VariantARC, AValueGivesAnObjectOnlyWhenItIsOne) {
+  auto address = [](const void* AObject) { return Variant(int64_t(reinterpret_cast<intptr_t>(AObject))); };
+  int freed = 0;
+  TTracked plain(&freed);
+  auto* component = new TTrackedComponent(nullptr, &freed);
+  auto* released = new TTrackedComponent(nullptr, &freed);
+  Variant releasedRef = TARCData::New(released);
+  delete released;
+  TARCData::HandOut(&plain);
+  TARCData::HandOut(component);
+  EXPECT_EQ(TARCData::ObjectOfValue(Variant()), nullptr);
+  EXPECT_EQ(TARCData::ObjectOfValue(Variant(int64_t(0))), nullptr);
+  EXPECT_EQ(TARCData::ObjectOfValue(Variant(0)), nullptr);
+  EXPECT_EQ(TARCData::ObjectOfValue(address(&plain)), &plain);
+  EXPECT_EQ(TARCData::ObjectOfValue(address(component)), component);
+  EXPECT_EQ(TARCData::ObjectOfValue(TARCData::New(&plain, [](TObject*) {})), &plain);
+  EXPECT_THROW(TARCData::ObjectOfValue(Variant::Null()), EVariantTypeCastError);
+  EXPECT_THROW(TARCData::ObjectOfValue(releasedRef), EVariantARCUseAfterInstanceRelease);
+  EXPECT_THROW(TARCData::ObjectOf(releasedRef), EVariantARCUseAfterInstanceRelease);
+  EXPECT_THROW(TARCData::ObjectOfValue(Variant(address(&plain).AsInt64() + 8)), EInvalidCast);
+  EXPECT_THROW(TARCData::ObjectOfValue(Variant(String(u"12345"))), EInvalidCast);
+  // A freed component is forgotten by itself; any other object when it is withdrawn.
+  const Variant componentAddress = address(component);
+  delete component;
+  EXPECT_FALSE(TARCData::IsHandedOut(component));
+  EXPECT_THROW(TARCData::ObjectOfValue(componentAddress), EInvalidCast);
+  TARCData::Withdraw(&plain);
+  EXPECT_THROW(TARCData::ObjectOfValue(address(&plain)), EInvalidCast);
+  // A component withdrawn while it lives drops its guard (ASan sees no leak).
+  TTrackedComponent kept(nullptr, &freed);
+  TARCData::HandOut(&kept);
+  TARCData::HandOut(&kept);
+  EXPECT_TRUE(TARCData::IsHandedOut(&kept));
+  TARCData::Withdraw(&kept);
+  EXPECT_FALSE(TARCData::IsHandedOut(&kept));
+}
+
 TEST_F(VariantARC, AComponentWithoutOwnerIsFreedWithItsGuard) {
   int freed = 0;
   auto* c = new TTrackedComponent(nullptr, &freed);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "nx/zud/uZUDHashes.h"
-#include "platform/Collation.h"
+#include "platform/text/Collation.h"
 
 #include <random>
 

@@ -2,7 +2,7 @@
 
 #include "nx/zud/uHelperTStrings.h"
 #include "nx/zud/uZUDStringList.h"
-#include "platform/Collation.h"
+#include "platform/text/Collation.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // names, and every other character as a symbol) and a look for a colour in a picture.
 #pragma once
 
-#include "platform/widgets/CodeEdit.h"
+#include "platform/widgets/controls/CodeEdit.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 // deepest pop-up.
 #pragma once
 
-#include "platform/widgets/Forms.h"
-#include "platform/widgets/MenuSession.h"
+#include "platform/widgets/kernel/Forms.h"
+#include "platform/widgets/menus/MenuSession.h"
 
 #include <deque>
 #include <functional>

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/widgets/Forms.h"
+#include "platform/widgets/kernel/Forms.h"
 
 namespace widgets_test {
 

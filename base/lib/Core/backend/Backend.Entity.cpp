@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "base/lib/Core/backend/iDBTypes.h"
 #include "base/lib/Core/shared/uCoreFunc.h"
 #include "base/lib/Core/frame/uLogs.h"
 #include "base/lib/Core/model/uMixFunc.h"
@@ -13,16 +14,17 @@
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/iZUDStrings.h"
 #include "nx/zud/uError.h"
-#include "platform/DebugOutput.h"
-#include "platform/GuidUtils.h"
-#include "platform/IntfCast.h"
-#include "platform/Ticks.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/runtime/GuidUtils.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/os/Ticks.h"
 
 const char16_t* const SNxRecordChanged = u"Záznam bol zmenený iným užívateľom";
 const char16_t* const SNxObjectNotFound = u"Objekt sa nenašiel. PersistCLSID: %s, OID: %s";
 const char16_t* const SNxBatchRowNotDone = u"Príkaz v dávke sa nevykonal, záznam bol zmenený iným užívateľom.";
 const char16_t* const SNxBatchRowDoneTwice = u"Príkaz v dávke sa vykonal viackrát ako raz.";
 const char16_t* const SNxHoldCommandNotFound = u"Hold command for next read not found.";
+const char16_t* const SNxMacroNotAName = u"The value of the macro parameter %s is not an SQL name.";
 
 namespace {
 
@@ -49,25 +51,60 @@ size_t FindNoCase(const String& AText, const String& AName, size_t AFrom) {
   return String::npos;
 }
 
-// Every occurrence of AName replaced by AValue in one pass: the inserted text is not
-// searched again. With AQuotedToo a macro that is the whole of a quoted literal ('{X}')
-// is replaced with its quotes.
-String ReplaceOnce(const String& AText, const String& AName, const String& AValue, bool AQuotedToo) {
+// Every occurrence of AName replaced in one pass by what AReplace answers for it (the
+// inserted text is not searched again). With AQuotedToo a macro that is the whole of a
+// quoted literal ('{X}') is replaced with its quotes, and AReplace is told so.
+template <class TReplace>
+String ReplaceOnce(const String& AText, const String& AName, bool AQuotedToo, TReplace&& AReplace) {
   String result;
   size_t from = 0;
   for (size_t at = FindNoCase(AText, AName, 0); at != String::npos; at = FindNoCase(AText, AName, from)) {
     size_t begin = at, end = at + AName.size();
-    if (AQuotedToo && begin > 0 && end < AText.size() && AText[begin - 1] == u'\'' && AText[end] == u'\'') {
+    bool quoted = false;
+    if (AQuotedToo && begin > 0 && end < AText.size() && AText[begin - 1] == u'\'' && AText[end] == u'\'' &&
+        begin - 1 >= from) {
       --begin;
       ++end;
+      quoted = true;
     }
-    if (begin < from) begin = from;
     result.append(AText, from, begin - from);
-    result += AValue;
+    result += AReplace(quoted);
     from = end;
   }
   result.append(AText, from, String::npos);
   return result;
+}
+
+bool IsSQLNameChar(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+// Whether a text is a name in SQL as the class structures give them: parts of ASCII
+// letters, digits and underscores joined by dots, each part bare or in the dialect's
+// identifier quotes ("NAME"; also [NAME] on SQL Server). Nothing else: no blank, quote,
+// semicolon, comment or bracket that could change what the statement does.
+bool IsSQLName(const String& AText) {
+  const bool brackets = CurrentDatabaseKind() == dkMSSQL;
+  const size_t n = AText.size();
+  size_t i = 0;
+  for (;;) {
+    char16_t close = 0;
+    if (i < n && AText[i] == u'"')
+      close = u'"';
+    else if (brackets && i < n && AText[i] == u'[')
+      close = u']';
+    if (close) ++i;
+    const size_t start = i;
+    while (i < n && IsSQLNameChar(AText[i])) ++i;
+    if (i == start) return false;
+    if (close) {
+      if (i == n || AText[i] != close) return false;
+      ++i;
+    }
+    if (i == n) return true;
+    if (AText[i] != u'.') return false;
+    ++i;
+  }
 }
 
 bool StartsWithWord(const String& ASQL, const char16_t* AWord) {
@@ -267,11 +304,15 @@ void PrepareItem(const TIntfPtr<IContext>& AContext, TActionItem& AItem) {
 
 const char16_t* const cSQLMacro = u"{SQL}";
 
-// The action's text with the "@" macros of the parameters filled: "{SQL}" by the free SQL
-// text, the others by bound parameters that get the macros' values.
+// The action's text with the "@" macros of the parameters filled. "{SQL}" takes the free
+// SQL text. Any other macro that is the whole of a quoted literal ('{X}') stands for a
+// value: it becomes a bound parameter that gets the macro's value. Elsewhere a macro
+// stands for a name in the statement (a table, a column): its value goes into the text
+// and must be an SQL name; anything else is refused before the text reaches the
+// database. An empty value is a single blank.
 TNxSQLText ExpandActionMacros(const String& AText, TNxInputRowBuffer* AParams) {
   struct TMacro {
-    String Name, Value;
+    String Param, Name, Value;
   };
   std::vector<TMacro> macros;
   TNxRowBufferStructure* structure = AParams->Structure();
@@ -284,22 +325,31 @@ TNxSQLText ExpandActionMacros(const String& AText, TNxInputRowBuffer* AParams) {
     size_t b = 0, e = name.size();
     while (b < e && name[b] == u'@') ++b;
     while (e > b && name[e - 1] == u'@') --e;
-    String value = AParams->GetStrData(i);
-    if (value.empty()) value = u" ";
-    macros.push_back({name.substr(b, e - b), value});
+    macros.push_back({name, name.substr(b, e - b), AParams->GetStrData(i)});
   }
   if (macros.empty()) return {AText, false};
+  auto valueOf = [](const TMacro& m) { return m.Value.empty() ? String(u" ") : m.Value; };
   String sql = AText;
   for (const TMacro& m : macros)
     if (FoldAscii(m.Name[0]) == u'{' && m.Name.size() == 5 && FindNoCase(m.Name, cSQLMacro, 0) == 0)
-      sql = ReplaceOnce(sql, cSQLMacro, m.Value, false);
+      sql = ReplaceOnce(sql, cSQLMacro, false, [&](bool) { return valueOf(m); });
   Integer next = 0;
   for (const TMacro& m : macros) {
     if (m.Name.empty() || FindNoCase(m.Name, cSQLMacro, 0) == 0) continue;
     if (FindNoCase(sql, m.Name, 0) == String::npos) continue;  // not named by the text
-    const String placeholder = u"NXMACRO" + IntToStr(next++);
-    sql = ReplaceOnce(sql, m.Name, u":" + placeholder, true);
-    SetStrParam(AParams, placeholder, m.Value);
+    String placeholder;
+    sql = ReplaceOnce(sql, m.Name, true, [&](bool AQuoted) -> String {
+      if (AQuoted) {
+        if (placeholder.empty()) {
+          placeholder = u"NXMACRO" + IntToStr(next++);
+          SetStrParam(AParams, placeholder, valueOf(m));
+        }
+        return u":" + placeholder;
+      }
+      if (!m.Value.empty() && !IsSQLName(m.Value))
+        throw TError(Exception::SafeFormat(SNxMacroNotAName, {m.Param}));
+      return valueOf(m);
+    });
   }
   return {sql, true};
 }

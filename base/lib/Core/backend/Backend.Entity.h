@@ -11,10 +11,15 @@
 // the implicit transaction of Transaction::Run when the client has none open.
 //
 // Parameter macros of an action: a string parameter "@{NAME}" fills the macro "{NAME}" of
-// the action's text. The macro is replaced by a bound parameter that carries the value,
-// so a value never becomes SQL text; a macro the text does not name is ignored. The free
-// SQL text of an action item (its SQL field, the macro "{SQL}") is the one text that is
-// put into the statement as it is, once, and only where the action's text names "{SQL}".
+// the action's text; a macro the text does not name is ignored. A macro that is the whole
+// of a quoted literal ('{NAME}') stands for a value and is replaced by a bound parameter
+// that carries it. Anywhere else a macro stands for a name in the statement (a table, a
+// column) and its value goes into the text only when it is an SQL name: ASCII letters,
+// digits and underscores, parts joined by dots, each part bare or in the dialect's
+// identifier quotes; any other value is refused (TError) before the text reaches the
+// database. The free SQL text of an action item (its SQL field, the macro "{SQL}") is the
+// one text that is put into the statement as it is, once, and only where the action's
+// text names "{SQL}".
 #pragma once
 
 #include <map>

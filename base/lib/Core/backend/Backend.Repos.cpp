@@ -6,9 +6,10 @@
 #include "base/lib/Core/shared/NALPassword.h"
 #include "base/lib/Core/data/uParamValues.h"
 #include "nx/zud/iZUDStrings.h"
-#include "platform/GuidUtils.h"
-#include "platform/IntfCast.h"
-#include "platform/OwnedPtr.h"
+#include "platform/text/Collation.h"
+#include "platform/runtime/GuidUtils.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/runtime/OwnedPtr.h"
 
 const char16_t* const SNxReposOpenKeyFailed = u"Nepodarilo sa otvoriť kľúč v repozitore: %s";
 const char16_t* const SNxReposDeleteKeyFailed = u"Nepodarilo sa zmazať kľúč v repozitore: %s/%s";
@@ -26,13 +27,27 @@ TIntfPtr<INxComStorage> StorageOf(const TIntfPtr<IContext>& AContext) {
 // A key name of a path: a plain name, not a path of its own.
 bool IsKeyName(const String& AName) { return !AName.empty() && AName.find(u'\\') == String::npos; }
 
-// The password's branch, which only the password commands reach.
-bool IsSecurityKey(TNxRootKey ARoot, const TVec<String>& APath) {
-  return ARoot == ROOT && APath.GetCount() > 0 && SameText(APath.GetItem(0), String(cNxSecurityKey + 1));
+// Whether a key name at the top of the root names the password's branch ROOT\SECURITY,
+// which only the password commands reach. Names are compared as the storages compare
+// them (upper case of the whole Unicode range), so no other spelling reaches the branch.
+bool IsSecurityKeyName(TNxRootKey ARoot, const String& AName) {
+  return ARoot == ROOT && AnsiUpperCase(AName) == String(cNxSecurityKey + 1);
 }
 
-// Opens the key of the path; on failure AFailed holds the path text up to the element
-// that failed ("\" for the root itself).
+// Whether the storage's current key lies in the password's branch (its path as the
+// storage reports it, "\SECURITY\...").
+bool IsInSecurityBranch(const TIntfPtr<INxComStorage>& AStorage, TNxRootKey ARoot) {
+  const String path = AStorage->Get_CurrentPath();
+  size_t begin = 0;
+  while (begin < path.size() && path[begin] == u'\\') ++begin;
+  const size_t end = path.find(u'\\', begin);
+  return IsSecurityKeyName(ARoot, path.substr(begin, end == String::npos ? String::npos : end - begin));
+}
+
+// The one opening of a key a client names: the root, then each element of the path in
+// turn. An element that is no plain key name, or that names (or reaches) the password's
+// branch, fails as a key that cannot be opened. On failure AFailed holds the path text up
+// to the element that failed ("\" for the root itself).
 bool OpenPath(const TIntfPtr<INxComStorage>& AStorage, TNxRootKey ARoot, const TVec<String>& APath, bool ACreate,
               String& AFailed) {
   AStorage->Set_RootKey(ARoot);
@@ -46,7 +61,8 @@ bool OpenPath(const TIntfPtr<INxComStorage>& AStorage, TNxRootKey ARoot, const T
   for (Integer i = 0; i < APath.GetCount(); ++i) {
     const String name = APath.GetItem(i);
     text += (i > 0 ? u"\\" : u"") + name;
-    if (!IsKeyName(name) || (i == 0 && IsSecurityKey(ARoot, APath)) || !AStorage->OpenKey(name, ACreate)) {
+    if (!IsKeyName(name) || (i == 0 && IsSecurityKeyName(ARoot, name)) || !AStorage->OpenKey(name, ACreate) ||
+        (i == 0 && IsInSecurityBranch(AStorage, ARoot))) {
       AFailed = text;
       return false;
     }
@@ -57,6 +73,14 @@ bool OpenPath(const TIntfPtr<INxComStorage>& AStorage, TNxRootKey ARoot, const T
 bool OpenPath(const TIntfPtr<INxComStorage>& AStorage, TNxRootKey ARoot, const TVec<String>& APath) {
   String failed;
   return OpenPath(AStorage, ARoot, APath, false, failed);
+}
+
+// The path with one more element.
+TVec<String> SubPath(const TVec<String>& APath, const String& AName) {
+  TArray<String> path;
+  for (const String& name : APath) path.push_back(name);
+  path.push_back(AName);
+  return TVec<String>::FromArray(path);
 }
 
 String PathText(const TVec<String>& APath) {
@@ -71,10 +95,15 @@ TArray<String> ListOf(TStrings& AList) {
   return items;
 }
 
-TArray<String> KeyNames(const TIntfPtr<INxComStorage>& AStorage) {
+// The subkeys of the key the path opened that the path's client may reach: at the top
+// of ROOT the password's key is left out.
+TArray<String> KeyNames(const TIntfPtr<INxComStorage>& AStorage, TNxRootKey ARoot, const TVec<String>& APath) {
   TStringList list;
   AStorage->GetKeyNames(&list);
-  return ListOf(list);
+  TArray<String> names;
+  for (const String& name : ListOf(list))
+    if (APath.GetCount() > 0 || !IsSecurityKeyName(ARoot, name)) names.push_back(name);
+  return names;
 }
 
 TArray<String> ValueNames(const TIntfPtr<INxComStorage>& AStorage) {
@@ -156,12 +185,12 @@ TMsgPtr TGetReposKeysCmd::Run(const TIntfPtr<IContext>& AContext) {
   TIntfPtr<INxComStorage> storage = StorageOf(AContext);
   if (!OpenPath(storage, fRoot, fPath))
     return fWithValues ? TMsgPtr(TReposKeysWithValuesMsg::New({})) : TMsgPtr(TReposKeysMsg::New({}));
-  const TArray<String> keys = KeyNames(storage);
+  const TArray<String> keys = KeyNames(storage, fRoot, fPath);
   if (!fWithValues) return TReposKeysMsg::New(keys);
-  const String current = storage->Get_CurrentPath();
   TArray<TReposKeyItem> items;
   for (const String& key : keys) {
-    if (!storage->OpenKey(key, false))
+    // Each subkey is opened from the root as a path of its own, through the same guard.
+    if (!OpenPath(storage, fRoot, SubPath(fPath, key)))
       throw TError(Exception::SafeFormat(SNxReposOpenKeyFailed, {PathText(fPath) + u"\\" + key}));
     TArray<String> names;
     for (const String& name : fNames) names.push_back(name);
@@ -169,7 +198,6 @@ TMsgPtr TGetReposKeysCmd::Run(const TIntfPtr<IContext>& AContext) {
     TArray<TReposValueItem> values;
     for (const String& name : names) values.emplace_back(name, storage->ReadData(name));
     items.emplace_back(key, TVec<TReposValueItem>::FromArray(values));
-    NX_ASSERT(storage->OpenKey(current, false), u"The listed repository key cannot be opened again.");
   }
   return TReposKeysWithValuesMsg::New(items);
 }
@@ -197,8 +225,9 @@ TIntfPtr<IDeleteReposKeyCmd> TDeleteReposKeyCmd::New(TNxRootKey ARoot, const TAr
 TMsgPtr TDeleteReposKeyCmd::Run(const TIntfPtr<IContext>& AContext) {
   TIntfPtr<INxComStorage> storage = StorageOf(AContext);
   if (!OpenPath(storage, fRoot, fPath)) return TEmptyMsg::New();
-  // Only a subkey of this key: a name that is a path of its own is refused.
-  if (!IsKeyName(fName) || (fPath.GetCount() == 0 && IsSecurityKey(fRoot, TVec<String>::FromArray({fName}))))
+  // Only a subkey of this key: a name that is a path of its own, or the password's key,
+  // is refused.
+  if (!IsKeyName(fName) || (fPath.GetCount() == 0 && IsSecurityKeyName(fRoot, fName)))
     throw TError(Exception::SafeFormat(SNxReposDeleteKeyFailed, {PathText(fPath), fName}));
   if (storage->KeyExists(fName) && !storage->DeleteKey(fName))
     throw TError(Exception::SafeFormat(SNxReposDeleteKeyFailed, {PathText(fPath), fName}));

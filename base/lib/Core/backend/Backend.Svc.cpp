@@ -3,7 +3,7 @@
 #include "base/lib/Core/model/iBusinessObject.h"
 #include "base/lib/Core/frame/uAppContext.h"
 #include "nx/zud/Thread.Vars.h"
-#include "platform/IntfCast.h"
+#include "platform/runtime/IntfCast.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "base/lib/Core/frame/iUlvex.h"
 #include "nx/zud/iProfiler.h"
 #include "nx/zud/iAppContext.h"
-#include "platform/IntfCast.h"
-#include "platform/Scope.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/runtime/Scope.h"
 
 class Run {
  public:

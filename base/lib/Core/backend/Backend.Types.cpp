@@ -5,11 +5,11 @@
 
 #include "base/lib/Core/backend/Backend.Env.h"
 #include "nx/zud/iZUDStrings.h"
-#include "platform/DateUtils.h"
-#include "platform/Format.h"
-#include "platform/GuidUtils.h"
-#include "platform/IntfCast.h"
-#include "platform/Scope.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/GuidUtils.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/runtime/Scope.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "base/lib/Core/backend/iTCPComm.h"
 #include "nx/zud/Core.Types.h"
 #include "nx/zud/uGenericsStrings.h"
-#include "platform/Variants.h"
+#include "platform/classes/Variants.h"
 
 class IMsg;
 class ICmd;

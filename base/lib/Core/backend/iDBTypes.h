@@ -7,7 +7,7 @@
 #pragma once
 
 #include "nx/zud/iLocalization.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 constexpr Byte dkFirebird = 0;
 constexpr Byte dkOracle = 1;

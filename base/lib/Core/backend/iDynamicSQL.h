@@ -8,7 +8,7 @@
 #include "base/lib/Core/model/iBusinessObject.h"
 #include "base/lib/Core/backend/uDynamicSQLDescriptors.h"
 #include "base/lib/Core/data/uParams.h"
-#include "platform/DB.h"
+#include "platform/data/DB.h"
 
 #include <functional>
 

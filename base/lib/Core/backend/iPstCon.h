@@ -10,7 +10,7 @@
 
 #include "base/lib/Core/frame/iUlvex.h"
 #include "nx/zud/Core.Types.h"
-#include "platform/Interfaces.h"
+#include "platform/runtime/Interfaces.h"
 
 class TNxCustomRowBuffer;
 class TNxMultiRowsBuffer;

@@ -7,7 +7,7 @@
 
 #include "base/lib/Core/backend/Backend.Types.h"
 #include "base/lib/Core/data/uParams.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 
 using namespace nx_wire;
 

@@ -2,8 +2,8 @@
 
 #include "base/lib/Core/backend/uDynamicSQLDescriptors.h"
 #include "nx/zud/iZUDGuid.h"
-#include "platform/OwnedPtr.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 #include "base/lib/Core/backend/uDynamicSQLConditionFinalSQL.h"
 
 #include "base/lib/Core/backend/iDBTypes.h"
-#include "platform/Collation.h"
+#include "platform/text/Collation.h"
 #include "base/lib/Core/backend/uDynamicSQLConditionFullTextSQL.h"
 #include "base/lib/Core/frame/uSimpleIOC.h"
 #include "base/lib/Core/backend/uSql.h"
 #include "nx/zud/iZUDStrings.h"
 #include "nx/zud/iZUDToken.h"
 #include "nx/zud/uError.h"
-#include "platform/IntfCast.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include <vector>
 
@@ -17,6 +17,7 @@ namespace {
 
 const char16_t* const SFulltextCondition = u"Chyba v rozšírenej syntaxi hľadania (%s)";
 const char16_t* const kValueMark = u"{:VALUE}";
+const char16_t* const kHighMark = u"{:HIGH}";
 
 String Upper(StringView S) { return ZUDString::AnsiUpperCase(S); }
 
@@ -60,6 +61,50 @@ bool IsNumberList(const String& AValue) {
   }
 }
 
+bool IsListBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+// The values of a list condition: string literals (doubled quotes inside, the national
+// prefix "N" allowed) and numbers, separated by commas with blanks around them. Each
+// literal gets the prefix of the database's dialect; the separators stay as they are.
+// False when the text is not such a list.
+bool PlaceLiteralList(const String& AValue, String& APlaced) {
+  String out;
+  const size_t n = AValue.size();
+  size_t i = 0;
+  for (;;) {
+    while (i < n && IsListBlank(AValue[i])) out += AValue[i++];
+    const bool national = i + 1 < n && (AValue[i] == u'N' || AValue[i] == u'n') && AValue[i + 1] == u'\'';
+    if (national) ++i;
+    if (i < n && AValue[i] == u'\'') {
+      size_t j = i + 1;
+      for (;;) {
+        if (j >= n) return false;  // an open literal
+        if (AValue[j] != u'\'') {
+          ++j;
+        } else if (j + 1 < n && AValue[j + 1] == u'\'') {
+          j += 2;
+        } else {
+          break;
+        }
+      }
+      out += (national ? NationalStringLiteralPrefix() : String()) + AValue.substr(i, j + 1 - i);
+      i = j + 1;
+    } else {
+      size_t j = i;
+      while (j < n && AValue[j] != u',' && !IsListBlank(AValue[j])) ++j;
+      if (!IsNumberLiteral(AValue.substr(i, j - i))) return false;
+      out += AValue.substr(i, j - i);
+      i = j;
+    }
+    while (i < n && IsListBlank(AValue[i])) out += AValue[i++];
+    if (i == n) break;
+    if (AValue[i] != u',') return false;
+    out += AValue[i++];
+  }
+  APlaced = out;
+  return true;
+}
+
 // A fragment a link built: it must read as SQL and hold no statement separator, no
 // comment and no placeholder.
 bool IsPlainFragment(const String& AValue) {
@@ -101,8 +146,14 @@ String BranchText(const String& AArea, const String& AValue, bool& AFound) {
 // ---------------------------------------------------------------------------
 // Values
 
-String TNxFinalSQL::SQLValue(const String& AValue, bool AInsideLiteral, TNxDynamicConditionDataType ADataType) {
+String TNxFinalSQL::SQLValue(const String& AValue, bool AInsideLiteral, TNxDynamicConditionDataType ADataType,
+                             TNxDynSQLConditionKind AKind) {
   if (AInsideLiteral) return SQLLiteralBody(AValue);
+  // A list condition's values stay a list: each literal is a value of its own.
+  if (AKind == ckList) {
+    String placed;
+    if (PlaceLiteralList(AValue, placed)) return placed;
+  }
   // A literal (with the national prefix, when it has one) is closed where it opened.
   const size_t quote = AValue.size() >= 2 && AValue.back() == u'\'' ? AValue.find(u'\'') : String::npos;
   if (quote != String::npos && quote + 1 < AValue.size()) {
@@ -126,7 +177,7 @@ String TNxFinalSQL::SQLValue(const String& AValue, bool AInsideLiteral, TNxDynam
 }
 
 String TNxFinalSQL::PlaceValues(const String& AText, const TNxParameters* AValues,
-                                TNxDynamicConditionDataType ADataType) {
+                                TNxDynamicConditionDataType ADataType, TNxDynSQLConditionKind AKind) {
   if (!AValues) return AText;
   struct TMember {
     String upperName;
@@ -157,7 +208,7 @@ String TNxFinalSQL::PlaceValues(const String& AText, const TNxParameters* AValue
         break;
       }
     if (match) {
-      result += SQLValue(match->value, inLiteral, ADataType);
+      result += SQLValue(match->value, inLiteral, ADataType, AKind);
       i += match->length;
       continue;
     }
@@ -184,7 +235,13 @@ void TNxFinalSQL::ProcessValues(String& AResult, bool AIgnoreCase) {
   if (link->GetConvertWildChars())
     for (Integer i = 0; i < values->Count(); ++i) {
       TNxParameter* p = values->Params(i);
-      if (p->DataType() != dtList) p->SetAsString(WildCharsToLikePattern(p->GetAsString()));
+      if (p->DataType() == dtList) continue;
+      const String value = p->GetAsString();
+      String pattern = WildCharsToLikePattern(value);
+      // A text that was not a literal has its quotes doubled now: it is a literal's body.
+      const bool quoted = !Trim(value).empty() && value.front() == u'\'' && value.back() == u'\'';
+      if (!quoted && value.find(u'\'') != String::npos) pattern = u"'" + pattern + u"'";
+      p->SetAsString(pattern);
     }
 
   const bool dateRange = dataType == ctDateTime && link->GetUsedKind() == ckRange;
@@ -196,7 +253,7 @@ void TNxFinalSQL::ProcessValues(String& AResult, bool AIgnoreCase) {
     ft->SetOnWord(word);
     word->SetReplaceMark(kValueMark);
     if (dateRange)
-      if (TNxParameter* high = values->ParamByName(u"{:HIGH}")) high->SetAsString(link->GetDateToValueHighIncreased());
+      if (TNxParameter* high = values->ParamByName(kHighMark)) high->SetAsString(link->GetDateToValueHighIncreased());
     // The template gets its macros and its other values before the words are placed: a
     // word is a literal, and nothing is expanded or replaced in it afterwards.
     TOwnedPtr<TNxParameters> others(values->Clone());
@@ -220,18 +277,23 @@ void TNxFinalSQL::ProcessValues(String& AResult, bool AIgnoreCase) {
     }
   }
   if (dateRange)
-    if (TNxParameter* high = values->ParamByName(u"{:HIGH}")) high->SetAsString(link->GetDateToValueHighIncreased());
+    if (TNxParameter* high = values->ParamByName(kHighMark)) high->SetAsString(link->GetDateToValueHighIncreased());
   if (doUpper) {
-    String upperMarked;
-    size_t from = 0;
-    for (size_t at = FindUpperCased(AResult, kValueMark); at != String::npos; at = FindUpperCased(AResult, kValueMark, from)) {
-      upperMarked += AResult.substr(from, at - from) + u"UPPER(" + AResult.substr(at, 8) + u")";
-      from = at + 8;
-    }
-    AResult = upperMarked + AResult.substr(from);
+    const auto upperMarks = [&AResult](const String& AMark) {
+      String upperMarked;
+      size_t from = 0;
+      for (size_t at = FindUpperCased(AResult, AMark); at != String::npos; at = FindUpperCased(AResult, AMark, from)) {
+        upperMarked += AResult.substr(from, at - from) + u"UPPER(" + AResult.substr(at, AMark.size()) + u")";
+        from = at + AMark.size();
+      }
+      AResult = upperMarked + AResult.substr(from);
+    };
+    upperMarks(kValueMark);
+    // A range of texts ignores the letter case at both of its bounds.
+    if (dataType == ctString && link->GetUsedKind() == ckRange) upperMarks(kHighMark);
   }
   AResult = ExpandCaseOrMacro(AResult, values.get(), doUpper);
-  AResult = PlaceValues(AResult, values.get(), dataType);
+  AResult = PlaceValues(AResult, values.get(), dataType, link->GetUsedKind());
 }
 
 // ---------------------------------------------------------------------------

@@ -73,7 +73,9 @@ void TFulltextAutomat::Step(const String& AToken, const String& ATokenText) {
       else if (old == asEmpty)
         fToken = minus ? u"AND NOT " : u"AND ";
     } else if (old == asEmpty && ANew == asWord) {
-      fToken = u"AND ";
+      // The blank before the word is this token: AND keeps one on both sides, so the
+      // word's SQL never runs into the one before it.
+      fToken = u" AND ";
     } else if (old == asEmpty && (ANew == asBlockIn || ANew == asUnOper)) {
       fToken = u"AND " + fToken;
     }

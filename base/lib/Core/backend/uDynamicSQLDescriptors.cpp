@@ -6,8 +6,8 @@
 #include "base/lib/Core/backend/uSql.h"
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/iZUDStrings.h"
-#include "platform/Collation.h"
-#include "platform/OwnedPtr.h"
+#include "platform/text/Collation.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include <cstring>
 #include <vector>

@@ -21,8 +21,8 @@
 #include "nx/zud/iGenericsCollectionsFactory.h"
 #include "nx/zud/iLocalization.h"
 #include "nx/zud/uGenericsStrings.h"
-#include "platform/Classes.h"
-#include "platform/OwnedPtr.h"
+#include "platform/classes/Classes.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include <memory>
 

@@ -28,8 +28,8 @@
 #include "base/lib/Core/data/uParams.h"
 #include "nx/zud/Core.Types.h"
 #include "nx/zud/iNxTCPWriter.h"
-#include "platform/Sets.h"
-#include "platform/Streams.h"
+#include "platform/runtime/Sets.h"
+#include "platform/classes/Streams.h"
 
 using TNxDataTypes = TSet<TNxDataType>;
 

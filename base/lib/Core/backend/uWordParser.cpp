@@ -1,6 +1,6 @@
 #include "base/lib/Core/backend/uWordParser.h"
 
-#include "platform/Collation.h"
+#include "platform/text/Collation.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // in front of a delimiter makes it text; inside phrase characters nothing is a delimiter.
 #pragma once
 
-#include "platform/Classes.h"
+#include "platform/classes/Classes.h"
 
 #include <memory>
 #include <vector>

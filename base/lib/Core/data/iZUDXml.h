@@ -8,10 +8,10 @@
 #pragma once
 
 #include "nx/nrtl/uRtlDomCore_4_3.h"
-#include "platform/Interfaces.h"
-#include "platform/Sets.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/runtime/Sets.h"
+#include "platform/classes/Streams.h"
+#include "platform/runtime/SysUtils.h"
 
 class Tdv4DOMDocument;
 

@@ -1,7 +1,7 @@
 #include "base/lib/Core/data/uContainers.h"
 
 #include "nx/zud/iZUDGuid.h"
-#include "platform/Format.h"
+#include "platform/runtime/Format.h"
 
 #include <algorithm>
 

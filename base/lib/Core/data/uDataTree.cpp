@@ -3,7 +3,7 @@
 #include "base/lib/Core/shared/uCoreFunc.h"
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/iZUDStrings.h"
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 
 #include <cmath>
 #include <cstring>

@@ -11,9 +11,9 @@
 #pragma once
 
 #include "base/lib/Core/data/uPersistent.h"
-#include "platform/Interfaces.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/classes/Streams.h"
+#include "platform/runtime/SysUtils.h"
 
 enum TNxBinaryDataType : uint8_t { bdtInteger, bdtInt64, bdtFloat, bdtBoolean, bdtString, bdtGUID, bdtData };
 

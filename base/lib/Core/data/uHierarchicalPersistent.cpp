@@ -1,8 +1,8 @@
 #include "base/lib/Core/data/uHierarchicalPersistent.h"
 
 #include "nx/zud/iGenericsCollectionsFactory.h"
-#include "platform/DebugOutput.h"
-#include "platform/OwnedPtr.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/runtime/OwnedPtr.h"
 
 TNxHierarchicalPersistent::~TNxHierarchicalPersistent() {
   if (fOwner) fOwner->Remove(this);

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "base/lib/Core/data/uPersistent.h"
-#include "platform/Generics.h"
+#include "platform/classes/Generics.h"
 
 class TNxHierarchicalPersistent;
 using TNxHierarchicalPersistentComparer = TIntfPtr<IComparer<TNxHierarchicalPersistent*>>;

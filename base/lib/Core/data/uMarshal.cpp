@@ -3,7 +3,7 @@
 #include "base/lib/Core/shared/uCoreFunc.h"
 #include "nx/zud/NRLZLibFunc.h"
 #include "nx/zud/iZUDBase64.h"
-#include "platform/Format.h"
+#include "platform/runtime/Format.h"
 
 #include <algorithm>
 

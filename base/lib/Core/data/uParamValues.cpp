@@ -8,9 +8,9 @@
 #include "nx/zud/iZUDStringConvert.h"
 #include "nx/zud/uError.h"
 #include "nx/zud/uVariantARC.h"
-#include "platform/CodePages.h"
-#include "platform/Collation.h"
-#include "platform/DateUtils.h"
+#include "platform/text/CodePages.h"
+#include "platform/text/Collation.h"
+#include "platform/runtime/DateUtils.h"
 
 #include <cmath>
 #include <cstring>

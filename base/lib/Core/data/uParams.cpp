@@ -6,8 +6,8 @@
 #include "nx/zud/iZUDStringConvert.h"
 #include "nx/zud/uError.h"
 #include "nx/zud/uNRLInterfacedObject.h"
-#include "platform/DateUtils.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include <cstring>
 #include <functional>

@@ -12,10 +12,10 @@
 #pragma once
 
 #include "base/lib/Core/data/uHierarchicalPersistent.h"
-#include "platform/Classes.h"
+#include "platform/classes/Classes.h"
 #include "nx/zud/iZUDTypeCast.h"
-#include "platform/Currency.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/Currency.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include <memory>
 

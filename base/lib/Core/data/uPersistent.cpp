@@ -2,9 +2,9 @@
 
 #include "nx/zud/iGenericsCollectionsFactory.h"
 #include "nx/zud/uError.h"
-#include "platform/CodePages.h"
-#include "platform/DebugOutput.h"
-#include "platform/OwnedPtr.h"
+#include "platform/text/CodePages.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include <algorithm>
 #include <bit>

@@ -20,15 +20,15 @@
 
 #include "nx/zud/NRLMemoryStream.h"
 #include "nx/zud/iGenericsCollections.h"
-#include "platform/Classes.h"
-#include "platform/Sets.h"
-#include "platform/Streams.h"
-#include "platform/Variants.h"
+#include "platform/classes/Classes.h"
+#include "platform/runtime/Sets.h"
+#include "platform/classes/Streams.h"
+#include "platform/classes/Variants.h"
 
 #include <functional>
 #include <typeinfo>
 
-// The tags of the value encoding are the streams' TValueType (platform/Streams.h). Only
+// The tags of the value encoding are the streams' TValueType (platform/classes/Streams.h). Only
 // the tags 0-6, 8, 9, 12 and 18-21 occur in the streams of this layer; the others keep
 // their names so that a reader can tell them.
 

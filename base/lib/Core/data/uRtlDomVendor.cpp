@@ -14,7 +14,7 @@
 #include "nx/nrtl/uRtlXmlInputSource.h"
 #include "nx/nrtl/uRtlXmlReaders.h"
 #include "nx/nrtl/uRtlXmlRules.h"
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 
 namespace {
 
@@ -251,7 +251,6 @@ bool Tdv4DOMDocument::LoadFromSource(TXmlInputSource& ASource) {
 
 bool Tdv4DOMDocument::LoadWith(const std::function<std::unique_ptr<TXmlInputSource>()>& AMakeSource) {
   const TErrorRoute route(this);
-  ++fGeneration;
   ClearParseError();
   InitParserAgent();
   fDoc->Clear();
@@ -541,85 +540,149 @@ TDomNode* NativeNodeOf(const TIntfPtr<IInterface>& ANode) {
   return ref->NativeNode();
 }
 
+// What a wrapper points into: single nodes, each of which may be freed on its own
+// (normalising frees merged texts, white-space stripping frees text), and their
+// document, whose clearing frees them all (every load clears the document it loads
+// into). Once any of them went, Check refuses with the text of a missing node instead
+// of letting the wrapper read freed memory. (The document itself lives as long as its
+// implementation, which every wrapper holds.)
+class Tdv4DOMWatch : public TDomNodeWatcher {
+ public:
+  Tdv4DOMWatch() = default;
+  Tdv4DOMWatch(const Tdv4DOMWatch&) = delete;
+  Tdv4DOMWatch& operator=(const Tdv4DOMWatch&) = delete;
+  ~Tdv4DOMWatch() {
+    // A clearing forgot the watches already.
+    if (Gone()) return;
+    for (TDomNode* n : fNodes) fDocument->RemoveNodeWatcher(n, this);
+  }
+
+  // Watches ANode and the clearings of its document (a document only its clearings;
+  // an XPath namespace node its element); nothing for no node or one of no document.
+  void Add(TDomNode* ANode) {
+    if (ANode && ANode->NodeType() == ntXPath_Namespace_Node)
+      ANode = static_cast<TDomXPathNamespace*>(ANode)->OwnerElement();
+    if (!ANode) return;
+    const bool isDocument = ANode->NodeType() == ntDocument_Node;
+    TDomCustomDocument* d = isDocument ? static_cast<TDomCustomDocument*>(ANode) : ANode->OwnerDocument();
+    if (!d) return;
+    if (!fDocument) {
+      fDocument = d;
+      fClears = d->ClearCount();
+    }
+    if (isDocument || d != fDocument) return;
+    d->AddNodeWatcher(ANode, this);
+    fNodes.push_back(ANode);
+  }
+  bool Gone() const { return fGone || (fDocument && fDocument->ClearCount() != fClears); }
+  void Check() const {
+    if (Gone()) throw DOMException(kNativeNodeNull);
+  }
+
+  void NodeFreeing(TDomNode* ANode) override {
+    fGone = true;
+    for (TDomNode* n : fNodes)
+      if (n != ANode) fDocument->RemoveNodeWatcher(n, this);
+    fNodes.clear();
+  }
+
+ private:
+  TDomCustomDocument* fDocument = nullptr;
+  uint64_t fClears = 0;
+  std::vector<TDomNode*> fNodes;
+  bool fGone = false;
+};
+
 // The base of every node wrapper: the node operations, its text and XML, and XPath
 // selection.
 class Tdv4DOMNode : public TInterfaced<TInterfacedObject, IDOMNode, IDOMNodeEx, IDOMNodeSelect, Idv4DOMNodeRef> {
  public:
-  Tdv4DOMNode(TDomNode* ANode, Tdv4DOMImplementation* AImpl) : FNativeNode(ANode), FImpl(AImpl) {}
+  Tdv4DOMNode(TDomNode* ANode, Tdv4DOMImplementation* AImpl) : FImpl(AImpl), FNativeNode(ANode) {
+    // A node of a document is watched (the document node itself outlives its clearings);
+    // one of no implementation is the wrapper's own.
+    if (AImpl && ANode && ANode->NodeType() != ntDocument_Node) FWatch.Add(ANode);
+  }
   ~Tdv4DOMNode() override {
     if (FOwnAndLaterFreeNativeNode) TObject::Free(FNativeNode);
   }
   void SetOwnNativeNode(bool AOwn) { FOwnAndLaterFreeNativeNode = AOwn; }
   Tdv4DOMImplementation* Impl() const { return FImpl.get(); }
+  // The engine node, unchecked (for the registry of selections).
+  TDomNode* RawNativeNode() const { return FNativeNode; }
+  // Whether its engine node was freed.
+  bool Gone() const { return FWatch.Gone(); }
   // The cursor's document wrapper when this node belongs to its document.
-  Tdv4DOMDocument* WrapperDocument() const {
-    return FImpl && FNativeNode ? FImpl->FindDocument(FNativeNode->RootDocument()) : nullptr;
-  }
+  Tdv4DOMDocument* WrapperDocument() const { return FImpl ? FImpl->FindDocument(Node()->RootDocument()) : nullptr; }
   TDOMNodeRef Wrap(TDomNode* ANode) const { return MakeNode(ANode, FImpl.get()); }
 
   // Idv4DOMNodeRef
-  TDomNode* NativeNode() override { return FNativeNode; }
+  TDomNode* NativeNode() override { return Node(); }
 
   // IDOMNode
-  String nodeName() override { return FNativeNode->NodeName(); }
+  String nodeName() override { return Node()->NodeName(); }
   String nodeValue() override {
-    if (FNativeNode->NodeType() == ntAttribute_Node) return static_cast<TDomAttr*>(FNativeNode)->Value();
-    return FNativeNode->NodeValue();
+    TDomNode* n = Node();
+    if (n->NodeType() == ntAttribute_Node) return static_cast<TDomAttr*>(n)->Value();
+    return n->NodeValue();
   }
-  void setNodeValue(const String& AValue) override { FNativeNode->SetNodeValue(AValue); }
+  void setNodeValue(const String& AValue) override {
+    // An attribute keeps its literal, which nodeValue reads resolved.
+    TDomNode* n = Node();
+    n->SetNodeValue(n->NodeType() == ntAttribute_Node ? AttributeLiteralOf(AValue) : AValue);
+  }
   uint16_t nodeType() override {
     static const uint16_t kTypes[] = {0, ELEMENT_NODE, ATTRIBUTE_NODE, TEXT_NODE, CDATA_SECTION_NODE,
                                       ENTITY_REFERENCE_NODE, PROCESSING_INSTRUCTION_NODE, COMMENT_NODE,
                                       DOCUMENT_NODE, DOCUMENT_FRAGMENT_NODE, DOCUMENT_TYPE_NODE, ATTRIBUTE_NODE};
-    unsigned t = FNativeNode->NodeType();
+    unsigned t = Node()->NodeType();
     return t < sizeof(kTypes) / sizeof(kTypes[0]) ? kTypes[t] : 0;
   }
-  TDOMNodeRef parentNode() override { return Wrap(FNativeNode->ParentNode()); }
+  TDOMNodeRef parentNode() override { return Wrap(Node()->ParentNode()); }
   TIntfPtr<IDOMNodeList> childNodes() override;
-  TDOMNodeRef firstChild() override { return Wrap(FNativeNode->FirstChild()); }
-  TDOMNodeRef lastChild() override { return Wrap(FNativeNode->LastChild()); }
-  TDOMNodeRef previousSibling() override { return Wrap(FNativeNode->PreviousSibling()); }
-  TDOMNodeRef nextSibling() override { return Wrap(FNativeNode->NextSibling()); }
+  TDOMNodeRef firstChild() override { return Wrap(Node()->FirstChild()); }
+  TDOMNodeRef lastChild() override { return Wrap(Node()->LastChild()); }
+  TDOMNodeRef previousSibling() override { return Wrap(Node()->PreviousSibling()); }
+  TDOMNodeRef nextSibling() override { return Wrap(Node()->NextSibling()); }
   TIntfPtr<IDOMNamedNodeMap> attributes() override;
   TDOMNodeRef ownerDocument() override {
-    if (!FOwnerDocument) FOwnerDocument = Wrap(FNativeNode->OwnerDocument());
+    if (!FOwnerDocument) FOwnerDocument = Wrap(Node()->OwnerDocument());
     return FOwnerDocument;
   }
-  String namespaceURI() override { return FNativeNode->NamespaceURI(); }
-  String prefix() override { return FNativeNode->Prefix(); }
-  String localName() override { return FNativeNode->LocalName(); }
+  String namespaceURI() override { return Node()->NamespaceURI(); }
+  String prefix() override { return Node()->Prefix(); }
+  String localName() override { return Node()->LocalName(); }
   TDOMNodeRef insertBefore(const TDOMNodeRef& ANewChild, const TDOMNodeRef& ARefChild) override {
     TDomNode* n = NativeNodeOf(ANewChild);
-    TDomNode* r = FNativeNode->InsertBefore(n, NativeNodeOf(ARefChild));
+    TDomNode* r = Node()->InsertBefore(n, NativeNodeOf(ARefChild));
     TDOMNodeRef result = Wrap(r);
     FixNamespaces(n);
     return result;
   }
   TDOMNodeRef replaceChild(const TDOMNodeRef& ANewChild, const TDOMNodeRef& AOldChild) override {
     TDomNode* n = NativeNodeOf(ANewChild);
-    TDOMNodeRef result = Wrap(FNativeNode->ReplaceChild(n, NativeNodeOf(AOldChild)));
+    TDOMNodeRef result = Wrap(Node()->ReplaceChild(n, NativeNodeOf(AOldChild)));
     FixNamespaces(n);
     return result;
   }
   TDOMNodeRef removeChild(const TDOMNodeRef& AOldChild) override {
-    return Wrap(FNativeNode->RemoveChild(NativeNodeOf(AOldChild)));
+    return Wrap(Node()->RemoveChild(NativeNodeOf(AOldChild)));
   }
   TDOMNodeRef appendChild(const TDOMNodeRef& ANewChild) override {
     TDomNode* n = NativeNodeOf(ANewChild);
-    TDomNode* r = FNativeNode->AppendChild(n);
+    TDomNode* r = Node()->AppendChild(n);
     TDOMNodeRef result = r == n ? ANewChild : Wrap(r);
     FixNamespaces(r);
     return result;
   }
-  bool hasChildNodes() override { return FNativeNode->HasChildNodes(); }
-  TDOMNodeRef cloneNode(bool ADeep) override { return Wrap(FNativeNode->CloneNode(ADeep)); }
-  void normalize() override { FNativeNode->Normalize(); }
+  bool hasChildNodes() override { return Node()->HasChildNodes(); }
+  TDOMNodeRef cloneNode(bool ADeep) override { return Wrap(Node()->CloneNode(ADeep)); }
+  void normalize() override { Node()->Normalize(); }
   bool isSupported(const String& AFeature, const String& AVersion) override {
     return SameText(AFeature, u"xml") && (AVersion.empty() || AVersion == u"1.0" || AVersion == u"2.0");
   }
 
   // IDOMNodeEx
-  String text() override { return FNativeNode->TextContent(); }
+  String text() override { return Node()->TextContent(); }
   String xml() override {
     TDomImplementation* impl = FImpl ? FImpl->NativeDOMImpl() : nullptr;
     if (!impl) return String();
@@ -628,19 +691,19 @@ class Tdv4DOMNode : public TInterfaced<TInterfacedObject, IDOMNode, IDOMNodeEx, 
       writer.SetDOMImpl(impl);
       writer.SetUseByteOrderMark(0);  // a text, not a file: no byte-order mark in it
       String r;
-      return writer.WriteToWideString(FNativeNode, r) ? r : String();
+      return writer.WriteToWideString(Node(), r) ? r : String();
     } catch (const Exception&) {
       // The node's text is empty when it cannot be written, as the interface has it.
       return String();
     }
   }
   void setText(const String& AValue) override {
-    while (TDomNode* c = FNativeNode->FirstChild()) FNativeNode->RemoveChild(c);
-    TDomCustomDocument* doc = FNativeNode->OwnerDocument();
+    while (TDomNode* c = Node()->FirstChild()) Node()->RemoveChild(c);
+    TDomCustomDocument* doc = Node()->OwnerDocument();
     if (!doc) throw DOMException(kNativeNodeNull);
     TDomText* t = TDomText::Create(doc);
     t->SetData(AValue);
-    FNativeNode->AppendChild(t);
+    Node()->AppendChild(t);
   }
   void transformNode(const TDOMNodeRef&, String&) override {
     DOMVendorNotSupported(u"transformNode", Tdv4DOMDocument::cVendorName);
@@ -652,13 +715,20 @@ class Tdv4DOMNode : public TInterfaced<TInterfacedObject, IDOMNode, IDOMNodeEx, 
 
  protected:
   void FixNamespaces(TDomNode* AInserted) {
-    if (Tdv4DOMDocument* d = WrapperDocument()) d->FixNamespaceDeclarations(FNativeNode, AInserted);
+    if (Tdv4DOMDocument* d = WrapperDocument()) d->FixNamespaceDeclarations(Node(), AInserted);
+  }
+  // The engine node; DOMException "NativeNode cannot be null" once it was freed.
+  TDomNode* Node() const {
+    FWatch.Check();
+    return FNativeNode;
   }
 
-  TDomNode* FNativeNode;
   TIntfPtr<Tdv4DOMImplementation> FImpl;
 
  private:
+  TDomNode* FNativeNode;
+  Tdv4DOMWatch FWatch;
+
   // Runs an evaluation with this wrapper registered; false when there is nothing to
   // evaluate or the evaluation failed.
   bool Select(const String& AExpression, TXPathExpression*& AXPath);
@@ -675,10 +745,21 @@ namespace {
 // A node list over an engine list, or over a copy of an XPath result.
 class Tdv4DOMNodeList : public TInterfaced<TInterfacedObject, IDOMNodeList> {
  public:
-  Tdv4DOMNodeList(TDomNodeList* AList, Tdv4DOMImplementation* AImpl) : FNativeNodeList(AList), FImpl(AImpl) {}
-  Tdv4DOMNodeList(std::unique_ptr<TDomXPathCustomResult> ACopy, Tdv4DOMImplementation* AImpl)
-      : FNativeXpathNodeSet(std::move(ACopy)), FImpl(AImpl) {}
+  // Over the list of AOwner (whose freeing, or its document's clearing, frees the list;
+  // the document's own child list is watched by no one).
+  Tdv4DOMNodeList(TDomNodeList* AList, Tdv4DOMImplementation* AImpl, TDomNode* AOwner)
+      : FNativeNodeList(AList), FImpl(AImpl) {
+    FWatch.Add(AOwner);
+  }
+  // Over a copy of an XPath result about AContext: each of its nodes is watched.
+  Tdv4DOMNodeList(std::unique_ptr<TDomXPathCustomResult> ACopy, Tdv4DOMImplementation* AImpl, TDomNode* AContext)
+      : FNativeXpathNodeSet(std::move(ACopy)), FImpl(AImpl) {
+    FWatch.Add(AContext ? AContext->RootDocument() : nullptr);
+    if (FNativeXpathNodeSet && FNativeXpathNodeSet->ResultType() == XPATH_NODE_SET_TYPE)
+      for (int i = 0, n = FNativeXpathNodeSet->Length(); i < n; ++i) FWatch.Add(FNativeXpathNodeSet->Item(i));
+  }
   TDOMNodeRef item(int AIndex) override {
+    FWatch.Check();
     if (FNativeNodeList) return MakeNode(FNativeNodeList->Item(AIndex), FImpl.get());
     if (!FNativeXpathNodeSet) return nullptr;
     if (FNativeXpathNodeSet->ResultType() == XPATH_NODE_SET_TYPE)
@@ -686,6 +767,7 @@ class Tdv4DOMNodeList : public TInterfaced<TInterfacedObject, IDOMNodeList> {
     return FreeTextNode(FNativeXpathNodeSet->AsWideString());
   }
   int length() override {
+    FWatch.Check();
     if (FNativeNodeList) return FNativeNodeList->Length();
     if (!FNativeXpathNodeSet) return 0;
     return FNativeXpathNodeSet->ResultType() == XPATH_NODE_SET_TYPE ? FNativeXpathNodeSet->Length() : 1;
@@ -701,13 +783,18 @@ class Tdv4DOMNodeList : public TInterfaced<TInterfacedObject, IDOMNodeList> {
   TDomNodeList* FNativeNodeList = nullptr;
   std::unique_ptr<TDomXPathCustomResult> FNativeXpathNodeSet;
   TIntfPtr<Tdv4DOMImplementation> FImpl;
+  Tdv4DOMWatch FWatch;  // (goes before the copy it watches)
 };
 
 class Tdv4DOMNamedNodeMap : public TInterfaced<TInterfacedObject, IDOMNamedNodeMap> {
  public:
-  Tdv4DOMNamedNodeMap(TDomNamedNodeMap* AMap, Tdv4DOMImplementation* AImpl) : FMap(AMap), FImpl(AImpl) {}
-  TDOMNodeRef item(int AIndex) override { return Wrap(FMap->Item(AIndex)); }
-  int length() override { return FMap->Length(); }
+  // Over the map of AOwner.
+  Tdv4DOMNamedNodeMap(TDomNamedNodeMap* AMap, Tdv4DOMImplementation* AImpl, TDomNode* AOwner)
+      : FMap(AMap), FImpl(AImpl) {
+    FWatch.Add(AOwner);
+  }
+  TDOMNodeRef item(int AIndex) override { return Wrap(Map()->Item(AIndex)); }
+  int length() override { return Map()->Length(); }
   TDOMNodeRef getNamedItem(const String& AName) override { return Wrap(Aware()->GetNamedItemNS(String(), AName)); }
   TDOMNodeRef setNamedItem(const TDOMNodeRef& ANode) override {
     return Wrap(Aware()->SetNamedItemNS(NativeNodeOf(ANode)));
@@ -726,20 +813,25 @@ class Tdv4DOMNamedNodeMap : public TInterfaced<TInterfacedObject, IDOMNamedNodeM
   }
 
  private:
+  TDomNamedNodeMap* Map() const {
+    FWatch.Check();
+    return FMap;
+  }
   TDomNamedNodeMap* Aware() const {
-    if (!FMap->NamespaceAware()) RaiseNotNamespaceAware(u"NamedNodeMap must be namespace-aware.");
+    if (!Map()->NamespaceAware()) RaiseNotNamespaceAware(u"NamedNodeMap must be namespace-aware.");
     return FMap;
   }
   TDOMNodeRef Wrap(TDomNode* ANode) const { return MakeNode(ANode, FImpl.get()); }
   TDomNamedNodeMap* FMap;
   TIntfPtr<Tdv4DOMImplementation> FImpl;
+  Tdv4DOMWatch FWatch;
 };
 
 template <class Base>
 class Tdv4DOMCharacterDataT : public Base {
  public:
   using Base::Base;
-  TDomCharacterData* CD() const { return static_cast<TDomCharacterData*>(this->FNativeNode); }
+  TDomCharacterData* CD() const { return static_cast<TDomCharacterData*>(this->Node()); }
   String data() override { return CD()->Data(); }
   void setData(const String& AValue) override { CD()->SetData(AValue); }
   int length() override { return CD()->Length(); }
@@ -758,7 +850,7 @@ class Tdv4DOMText : public Tdv4DOMCharacterDataT<TInterfaced<Tdv4DOMNode, IDOMCh
  public:
   using Tdv4DOMCharacterDataT::Tdv4DOMCharacterDataT;
   TIntfPtr<IDOMText> splitText(int AOffset) override {
-    return Supports<IDOMText>(Wrap(static_cast<TDomText*>(FNativeNode)->SplitText(AOffset)));
+    return Supports<IDOMText>(Wrap(static_cast<TDomText*>(Node())->SplitText(AOffset)));
   }
 };
 
@@ -772,25 +864,25 @@ class Tdv4DOMCDATASection
  public:
   using Tdv4DOMCharacterDataT::Tdv4DOMCharacterDataT;
   TIntfPtr<IDOMText> splitText(int AOffset) override {
-    return Supports<IDOMText>(Wrap(static_cast<TDomText*>(FNativeNode)->SplitText(AOffset)));
+    return Supports<IDOMText>(Wrap(static_cast<TDomText*>(Node())->SplitText(AOffset)));
   }
 };
 
 class Tdv4DOMAttr : public TInterfaced<Tdv4DOMNode, IDOMAttr> {
  public:
   using TInterfaced::TInterfaced;
-  TDomAttr* A() const { return static_cast<TDomAttr*>(FNativeNode); }
+  TDomAttr* A() const { return static_cast<TDomAttr*>(Node()); }
   String name() override { return A()->Name(); }
   bool specified() override { return A()->Specified(); }
   String value() override { return A()->Value(); }
-  void setValue(const String& AValue) override { A()->SetNodeValue(AValue); }
+  void setValue(const String& AValue) override { A()->SetNodeValue(AttributeLiteralOf(AValue)); }
   TIntfPtr<IDOMElement> ownerElement() override { return Supports<IDOMElement>(Wrap(A()->OwnerElement())); }
 };
 
 class Tdv4DOMElement : public TInterfaced<Tdv4DOMNode, IDOMElement> {
  public:
   using TInterfaced::TInterfaced;
-  TDomElement* E() const { return static_cast<TDomElement*>(FNativeNode); }
+  TDomElement* E() const { return static_cast<TDomElement*>(Node()); }
   // Attribute changes need a namespace-aware element.
   TDomElement* AwareE() const {
     TDomNamedNodeMap* m = E()->Attributes();
@@ -801,8 +893,9 @@ class Tdv4DOMElement : public TInterfaced<Tdv4DOMNode, IDOMElement> {
 
   String tagName() override { return E()->TagName(); }
   String getAttribute(const String& AName) override { return E()->GetAttributeNSLiteralValue(String(), AName); }
+  // The attribute keeps the literal of the value, which getAttribute reads resolved.
   void setAttribute(const String& AName, const String& AValue) override {
-    AwareE()->SetAttributeNS(String(), AName, AValue);
+    AwareE()->SetAttributeNS(String(), AName, AttributeLiteralOf(AValue));
   }
   void removeAttribute(const String& AName) override { E()->RemoveAttributeNS(String(), AName); }
   TIntfPtr<IDOMAttr> getAttributeNode(const String& AName) override {
@@ -816,23 +909,24 @@ class Tdv4DOMElement : public TInterfaced<Tdv4DOMNode, IDOMElement> {
     return WrapAttr(E()->RemoveAttributeNode(static_cast<TDomAttr*>(NativeNodeOf(AAttr))));
   }
   TIntfPtr<IDOMNodeList> getElementsByTagName(const String& AName) override {
-    return TIntfPtr<IDOMNodeList>(new Tdv4DOMNodeList(E()->GetElementsByTagName(AName), FImpl.get()));
+    return TIntfPtr<IDOMNodeList>(new Tdv4DOMNodeList(E()->GetElementsByTagName(AName), FImpl.get(), E()));
   }
   String getAttributeNS(const String& ANamespaceURI, const String& ALocalName) override {
     return E()->GetAttributeNSLiteralValue(ANamespaceURI, ALocalName);
   }
   void setAttributeNS(const String& ANamespaceURI, const String& AQualifiedName, const String& AValue) override {
     TDomElement* e = AwareE();
+    const String literal = AttributeLiteralOf(AValue);
     String prefix, local;
     TDomAttr* found = nullptr;
     if (SplitQualifiedName(AQualifiedName, prefix, local)) found = e->GetAttributeNodeNS(ANamespaceURI, local);
     if (found && ANamespaceURI == XMLNS_NAMESPACE_URI && found->Prefix() == prefix && found->LocalName() == local &&
-        found->NodeValue() == AValue)
+        found->NodeValue() == literal)
       return;
     if (found)
-      found->SetNodeValue(AValue);
+      found->SetNodeValue(literal);
     else
-      found = e->SetAttributeNS(ANamespaceURI, AQualifiedName, AValue);
+      found = e->SetAttributeNS(ANamespaceURI, AQualifiedName, literal);
     FixNamespaces(found ? found : e->GetAttributeNodeNS(ANamespaceURI, local));
   }
   void removeAttributeNS(const String& ANamespaceURI, const String& ALocalName) override {
@@ -844,7 +938,7 @@ class Tdv4DOMElement : public TInterfaced<Tdv4DOMNode, IDOMElement> {
   TIntfPtr<IDOMAttr> setAttributeNodeNS(const TIntfPtr<IDOMAttr>& AAttr) override { return setAttributeNode(AAttr); }
   TIntfPtr<IDOMNodeList> getElementsByTagNameNS(const String& ANamespaceURI, const String& ALocalName) override {
     return TIntfPtr<IDOMNodeList>(
-        new Tdv4DOMNodeList(E()->GetElementsByTagNameNS(ANamespaceURI, ALocalName), FImpl.get()));
+        new Tdv4DOMNodeList(E()->GetElementsByTagNameNS(ANamespaceURI, ALocalName), FImpl.get(), E()));
   }
   bool hasAttribute(const String& AName) override {
     String prefix = ZUDCustomXmlFunc::ExtractPrefix(AName);
@@ -860,7 +954,7 @@ class Tdv4DOMElement : public TInterfaced<Tdv4DOMNode, IDOMElement> {
 class Tdv4DOMDocumentType : public TInterfaced<Tdv4DOMNode, IDOMDocumentType> {
  public:
   using TInterfaced::TInterfaced;
-  TDomDocumentTypeDecl* D() const { return static_cast<TDomDocumentTypeDecl*>(FNativeNode); }
+  TDomDocumentTypeDecl* D() const { return static_cast<TDomDocumentTypeDecl*>(Node()); }
   String name() override { return D()->Name(); }
   // What the DTD declares is kept in the engine's DTD model: the maps are empty.
   TIntfPtr<IDOMNamedNodeMap> entities() override { return EmptyMap(FEntities); }
@@ -869,9 +963,10 @@ class Tdv4DOMDocumentType : public TInterfaced<Tdv4DOMNode, IDOMDocumentType> {
   String systemId() override { return D()->SystemId(); }
   String internalSubset() override { return D()->InternalSubset(); }
   TIntfPtr<IDOMNodeList> childNodes() override {
-    if (!FChildren) FChildren = TIntfPtr<IDOMNodeList>(new Tdv4DOMNodeList(std::unique_ptr<TDomXPathCustomResult>(
-                                                                                new TDomXPathNodeSetResult()),
-                                                                            nullptr));
+    Node();  // refuses once the document type went with its document
+    if (!FChildren)
+      FChildren = TIntfPtr<IDOMNodeList>(
+          new Tdv4DOMNodeList(std::unique_ptr<TDomXPathCustomResult>(new TDomXPathNodeSetResult()), nullptr, nullptr));
     return FChildren;
   }
   bool hasChildNodes() override { return childNodes()->length() > 0; }
@@ -882,8 +977,8 @@ class Tdv4DOMDocumentType : public TInterfaced<Tdv4DOMNode, IDOMDocumentType> {
     std::unique_ptr<TDomNamedNodeMap> map;
   };
   TIntfPtr<IDOMNamedNodeMap> EmptyMap(TEmpty& AEmpty) {
-    if (!AEmpty.map) AEmpty.map = std::make_unique<TDomNamedNodeMap>(FNativeNode, &AEmpty.list, 0, false);
-    return TIntfPtr<IDOMNamedNodeMap>(new Tdv4DOMNamedNodeMap(AEmpty.map.get(), FImpl.get()));
+    if (!AEmpty.map) AEmpty.map = std::make_unique<TDomNamedNodeMap>(Node(), &AEmpty.list, 0, false);
+    return TIntfPtr<IDOMNamedNodeMap>(new Tdv4DOMNamedNodeMap(AEmpty.map.get(), FImpl.get(), Node()));
   }
   TEmpty FEntities, FNotations;
   TIntfPtr<IDOMNodeList> FChildren;
@@ -902,7 +997,7 @@ class Tdv4DOMDocumentFragment : public TInterfaced<Tdv4DOMNode, IDOMDocumentFrag
 class Tdv4DOMProcessingInstruction : public TInterfaced<Tdv4DOMNode, IDOMProcessingInstruction> {
  public:
   using TInterfaced::TInterfaced;
-  TDomProcessingInstruction* P() const { return static_cast<TDomProcessingInstruction*>(FNativeNode); }
+  TDomProcessingInstruction* P() const { return static_cast<TDomProcessingInstruction*>(Node()); }
   String target() override { return P()->Target(); }
   String data() override { return P()->Data(); }
   void setData(const String& AValue) override { P()->SetData(AValue); }
@@ -919,14 +1014,14 @@ class Tdv4DOMXPathNamespace : public Tdv4DOMNode {
     SetOwnNativeNode(true);
   }
   String nodeName() override {
-    const String p = FNativeNode->Prefix();
+    const String p = Node()->Prefix();
     return p.empty() ? String(u"xmlns") : u"xmlns:" + p;
   }
-  String nodeValue() override { return FNativeNode->NamespaceURI(); }
+  String nodeValue() override { return Node()->NamespaceURI(); }
   void setNodeValue(const String&) override {}
-  String namespaceURI() override { return FNativeNode->NamespaceURI(); }
-  String prefix() override { return FNativeNode->Prefix(); }
-  String localName() override { return FNativeNode->Prefix(); }
+  String namespaceURI() override { return Node()->NamespaceURI(); }
+  String prefix() override { return Node()->Prefix(); }
+  String localName() override { return Node()->Prefix(); }
 };
 
 // The document node: the document operations, loading and saving, the record of the
@@ -953,12 +1048,13 @@ class Tdv4DOMDocumentNode : public TInterfaced<Tdv4DOMNode, IDOMDocument, IDOMPe
   TIntfPtr<IDOMDocumentType> doctype() override { return Supports<IDOMDocumentType>(Wrap(Doc()->DoctypeDecl())); }
   TIntfPtr<IDOMImplementation> implementation() override { return TIntfPtr<IDOMImplementation>(FImpl.get()); }
   TIntfPtr<IDOMElement> documentElement() override {
-    Tdv4DOMDocument* s = State();
+    // The kept wrapper while its element is still the document element (a freed one's
+    // successor may stand at its address).
     TDomElement* e = Doc()->DocumentElement();
-    if (FDocumentElement && e == FNativeDocumentElement && s->Generation() == FGeneration) return FDocumentElement;
-    FNativeDocumentElement = e;
-    FGeneration = s->Generation();
-    FDocumentElement = Supports<IDOMElement>(Wrap(e));
+    if (FDocumentElement && !FKeptElement->Gone() && FKeptElement->RawNativeNode() == e) return FDocumentElement;
+    TDOMNodeRef w = Wrap(e);
+    FKeptElement = dynamic_cast<Tdv4DOMNode*>(w.get());
+    FDocumentElement = Supports<IDOMElement>(w);
     return FDocumentElement;
   }
   void setDocumentElement(const TIntfPtr<IDOMElement>& AElement) override {
@@ -974,7 +1070,6 @@ class Tdv4DOMDocumentNode : public TInterfaced<Tdv4DOMNode, IDOMDocument, IDOMPe
       d->RemoveChild(old);
     }
     FDocumentElement = nullptr;
-    FNativeDocumentElement = nullptr;
   }
   TIntfPtr<IDOMElement> createElement(const String& ATagName) override {
     return Supports<IDOMElement>(Wrap(TDomElement::CreateNS(Doc(), String(), ATagName)));
@@ -1023,7 +1118,7 @@ class Tdv4DOMDocumentNode : public TInterfaced<Tdv4DOMNode, IDOMDocument, IDOMPe
   }
   TIntfPtr<IDOMNodeList> getElementsByTagNameNS(const String& ANamespaceURI, const String& ALocalName) override {
     return TIntfPtr<IDOMNodeList>(
-        new Tdv4DOMNodeList(Doc()->GetElementsByTagNameNS(ANamespaceURI, ALocalName), FImpl.get()));
+        new Tdv4DOMNodeList(Doc()->GetElementsByTagNameNS(ANamespaceURI, ALocalName), FImpl.get(), Doc()));
   }
   TIntfPtr<IDOMElement> getElementById(const String& AElementId) override {
     return Supports<IDOMElement>(Wrap(Doc()->GetElementById(AElementId)));
@@ -1076,7 +1171,7 @@ class Tdv4DOMDocumentNode : public TInterfaced<Tdv4DOMNode, IDOMDocument, IDOMPe
 
  private:
   TDomDocumentXPath* Doc() const {
-    auto* d = dynamic_cast<TDomDocumentXPath*>(FNativeNode);
+    auto* d = dynamic_cast<TDomDocumentXPath*>(Node());
     if (!d) throw DOMException(u"The node is not a document of this vendor.");
     return d;
   }
@@ -1085,7 +1180,7 @@ class Tdv4DOMDocumentNode : public TInterfaced<Tdv4DOMNode, IDOMDocument, IDOMPe
   Tdv4DOMDocument* State() {
     if (FOwnState) return FOwnState.get();
     if (!FImpl) throw DOMException(kNativeNodeNull);
-    if (Tdv4DOMDocument* d = FImpl->FindDocument(FNativeNode)) return d;
+    if (Tdv4DOMDocument* d = FImpl->FindDocument(Node())) return d;
     FOwnState = std::make_unique<Tdv4DOMDocument>(FImpl, Doc(), false);
     return FOwnState.get();
   }
@@ -1098,8 +1193,7 @@ class Tdv4DOMDocumentNode : public TInterfaced<Tdv4DOMNode, IDOMDocument, IDOMPe
 
   std::unique_ptr<Tdv4DOMDocument> FOwnState;
   TIntfPtr<IDOMElement> FDocumentElement;
-  TDomElement* FNativeDocumentElement = nullptr;
-  Integer FGeneration = -1;
+  Tdv4DOMNode* FKeptElement = nullptr;  // the object behind FDocumentElement
 };
 
 // The wrapper registry.
@@ -1133,7 +1227,7 @@ void UnregisterWrapper(Tdv4DOMNode* AWrapper) {
 Tdv4DOMNode* FindWrapper(TDomNode* ANode) {
   std::lock_guard<std::mutex> lock(RegistryLock());
   for (Tdv4DOMNode* w : WrapperRegistry())
-    if (w->NativeNode() == ANode) return w;
+    if (w->RawNativeNode() == ANode) return w;
   return nullptr;
 }
 
@@ -1168,24 +1262,29 @@ TDOMNodeRef MakeNode(TDomNode* ANode, Tdv4DOMImplementation* AImpl, bool AOwn) {
 }
 
 TIntfPtr<IDOMNodeList> Tdv4DOMNode::childNodes() {
-  if (!FChildNodes) FChildNodes = TIntfPtr<IDOMNodeList>(new Tdv4DOMNodeList(FNativeNode->ChildNodes(), FImpl.get()));
+  if (!FChildNodes) {
+    // A document's child list outlives its clearings.
+    TDomNode* n = Node();
+    FChildNodes = TIntfPtr<IDOMNodeList>(
+        new Tdv4DOMNodeList(n->ChildNodes(), FImpl.get(), n->NodeType() == ntDocument_Node ? nullptr : n));
+  }
   return FChildNodes;
 }
 
 TIntfPtr<IDOMNamedNodeMap> Tdv4DOMNode::attributes() {
   if (!FAttributes) {
-    TDomNamedNodeMap* m = FNativeNode->Attributes();
+    TDomNamedNodeMap* m = Node()->Attributes();
     if (!m) return nullptr;
-    FAttributes = TIntfPtr<IDOMNamedNodeMap>(new Tdv4DOMNamedNodeMap(m, FImpl.get()));
+    FAttributes = TIntfPtr<IDOMNamedNodeMap>(new Tdv4DOMNamedNodeMap(m, FImpl.get(), Node()));
   }
   return FAttributes;
 }
 
 bool Tdv4DOMNode::Select(const String& AExpression, TXPathExpression*& AXPath) {
   AXPath = nullptr;
-  if (!FImpl || !FNativeNode) return false;
+  if (!FImpl || !Node()) return false;
   TXPathExpression* x = FImpl->XPath();
-  x->SetContextNode(FNativeNode);
+  x->SetContextNode(Node());
   x->SetExpression(AExpression);
   RegisterWrapper(this);
   bool ok;
@@ -1201,7 +1300,8 @@ bool Tdv4DOMNode::Select(const String& AExpression, TXPathExpression*& AXPath) {
 }
 
 namespace {
-TIntfPtr<IDOMNodeList> ResultList(TXPathExpression* AXPath, Tdv4DOMImplementation* AImpl) {
+// A copy of the result of the expression evaluated about AContext.
+TIntfPtr<IDOMNodeList> ResultList(TXPathExpression* AXPath, Tdv4DOMImplementation* AImpl, TDomNode* AContext) {
   TDomXPathCustomResult* r = AXPath->Result();
   std::unique_ptr<TDomXPathCustomResult> copy;
   if (r && r->ResultType() == XPATH_NODE_SET_TYPE) {
@@ -1211,7 +1311,7 @@ TIntfPtr<IDOMNodeList> ResultList(TXPathExpression* AXPath, Tdv4DOMImplementatio
   } else {
     copy = std::make_unique<TDomXPathStringResult>(AXPath->ResultAsWideString());
   }
-  return TIntfPtr<IDOMNodeList>(new Tdv4DOMNodeList(std::move(copy), AImpl));
+  return TIntfPtr<IDOMNodeList>(new Tdv4DOMNodeList(std::move(copy), AImpl, AContext));
 }
 }  // namespace
 
@@ -1219,7 +1319,7 @@ TDOMNodeRef Tdv4DOMNode::selectNode(const String& AExpression) {
   TXPathExpression* x;
   if (!Select(AExpression, x)) return nullptr;
   if (x->HasNodeSetResult()) {
-    FXpathNodeListCopy = ResultList(x, FImpl.get());
+    FXpathNodeListCopy = ResultList(x, FImpl.get(), Node());
     return FXpathNodeListCopy->item(0);
   }
   if (x->Result() && x->Result()->ResultType() == XPATH_NODE_SET_TYPE) return nullptr;
@@ -1229,7 +1329,7 @@ TDOMNodeRef Tdv4DOMNode::selectNode(const String& AExpression) {
 TIntfPtr<IDOMNodeList> Tdv4DOMNode::selectNodes(const String& AExpression) {
   TXPathExpression* x;
   if (!Select(AExpression, x)) return nullptr;
-  return ResultList(x, FImpl.get());
+  return ResultList(x, FImpl.get(), Node());
 }
 
 // ---- the implementation object

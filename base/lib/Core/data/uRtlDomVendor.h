@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "nx/nrtl/uRtlDomCore_4_3.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
-#include "platform/Variants.h"
+#include "platform/classes/Streams.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/classes/Variants.h"
 
 class TXmlStandardDocReader;
 class Tdv4DOMImplementation;
@@ -96,9 +96,6 @@ class Tdv4DOMDocument : public TObject {
   // A local file. Web addresses are not fetched: "http://" raises.
   bool load(const String& AFileName);
   const TParseErrorInfo& ParseError() const { return fParseError; }
-  // Counts the loads, so that a kept wrapper of the document element can tell that the
-  // element it wraps was replaced.
-  Integer Generation() const { return fGeneration; }
 
   // -- taking elements out while a load builds the tree: for the loads that follow,
   // ATaker is called for each element no deeper than ADepth (the root is depth 1) as
@@ -167,7 +164,6 @@ class Tdv4DOMDocument : public TObject {
   TDomDocumentXPath* fDoc = nullptr;  // made by the engine implementation
   bool fOwnsDoc = true;
   bool fHandlesErrors = false;  // the implementation's error event is ours outside loads
-  Integer fGeneration = 0;
   std::unique_ptr<TComponent> fPipelineOwner;
   TXmlStandardDocReader* fReader = nullptr;
   TXmlWFTestHandler* fWFTest = nullptr;
@@ -484,7 +480,9 @@ class IDOMXMLProlog : public virtual IInterface {
 
 // The implementation object: the engine implementation (with its documents), the one
 // XPath expression of all selections on its documents, and the document objects over
-// its engine documents while they live. Node wrappers hold it, so the engine nodes they wrap stay.
+// its engine documents while they live. Node wrappers hold it, so the engine documents
+// of the nodes they wrap stay. A load clears the document it loads into: node, list and
+// map wrappers taken before it then refuse with DOMException "NativeNode cannot be null".
 class Tdv4DOMImplementation : public TInterfaced<TInterfacedObject, IDOMImplementation> {
  public:
   Tdv4DOMImplementation();

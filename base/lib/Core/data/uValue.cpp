@@ -3,9 +3,9 @@
 #include "base/lib/Core/shared/uCoreFunc.h"
 #include "nx/zud/iZUDFloats.h"
 #include "nx/zud/iZUDGuid.h"
-#include "platform/Collation.h"
-#include "platform/Format.h"
-#include "platform/Scope.h"
+#include "platform/text/Collation.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/Scope.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 
 #include "base/lib/Core/data/uDataTree.h"
 #include "base/lib/Core/data/uXMLTree.h"
-#include "platform/Classes.h"
+#include "platform/classes/Classes.h"
 
 #include <memory>
 #include <vector>

@@ -6,11 +6,11 @@
 #include "nx/nrtl/uRtlXmlRules.h"
 #include "nx/zud/aConsts.h"
 #include "nx/zud/iZUDStrings.h"
-#include "platform/CodePages.h"
-#include "platform/Collation.h"
-#include "platform/DateUtils.h"
-#include "platform/Files.h"
-#include "platform/OwnedPtr.h"
+#include "platform/text/CodePages.h"
+#include "platform/text/Collation.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include <algorithm>
 #include <charconv>
@@ -619,15 +619,18 @@ void TNxXMLDOMDocument::ClearChildElements() {
 void TNxXMLDOMDocument::SetAttributeValue(const String& AName, const String& AValue) {
   TDomNode* cur = CurrentNode();
   if (!cur || cur->NodeType() != ntElement_Node) return;
-  // The value is stored as given; the serializer escapes it once on output.
+  // An attribute keeps its literal, which GetAttributeValue reads (references
+  // resolved) and the serializer writes as it stands: the value is stored as the
+  // literal that reads back as it, before and after a save.
+  const String literal = AttributeLiteralOf(AValue);
   TDomNamedNodeMap* attrs = cur->Attributes();
   TDomNode* match = nullptr;
   for (int i = 0; i < attrs->Length(); ++i)
     if (ZUDString::Same(attrs->Item(i)->NodeName(), AName, false)) match = attrs->Item(i);
   if (match)
-    match->SetNodeValue(AValue);
+    match->SetNodeValue(literal);
   else
-    static_cast<TDomElement*>(cur)->SetAttributeNS(String(), AName, AValue);
+    static_cast<TDomElement*>(cur)->SetAttributeNS(String(), AName, literal);
 }
 
 bool TNxXMLDOMDocument::WriteElement(const String& AName, const String& AText) {
@@ -819,7 +822,7 @@ TDomNode* TNxXMLDOMDocument::CopyNode(TDomNode* ASource, TDomNode* ATarget, bool
       if (TDomNamedNodeMap* attrs = ASource->Attributes())
         for (int i = 0; i < attrs->Length(); ++i) {
           TDomNode* a = attrs->Item(i);
-          e->SetAttributeNS(a->NamespaceURI(), a->NodeName(), NodeValueText(a));
+          e->SetAttributeNS(a->NamespaceURI(), a->NodeName(), a->NodeValue());  // the literal, as it stands
         }
       if (ADeep)
         for (TDomNode* c = ASource->FirstChild(); c; c = c->NextSibling()) CopyNode(c, e, true);

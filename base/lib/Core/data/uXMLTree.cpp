@@ -5,9 +5,9 @@
 #include "nx/zud/iZUDStrings.h"
 #include "nx/zud/iZUDSystem.h"
 #include "nx/zud/iZUDToken.h"
-#include "platform/Files.h"
-#include "platform/Format.h"
-#include "platform/Utf16.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/Utf16.h"
 
 #include <algorithm>
 #include <exception>

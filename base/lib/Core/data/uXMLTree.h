@@ -13,9 +13,9 @@
 // dangling.
 #pragma once
 
-#include "platform/Module.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/os/Module.h"
+#include "platform/classes/Streams.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <memory>
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "base/lib/Core/data/iZUDXmlFunc.h"
 #include "nx/nrtl/uRtlXmlRules.h"
-#include "platform/Format.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/OwnedPtr.h"
 
 namespace {
 const char16_t* const SInactiveDocument = u"No active document";

@@ -11,12 +11,12 @@
 #include "nx/zud/iZUDFloats.h"
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/uError.h"
-#include "platform/DBFields.h"
-#include "platform/Format.h"
-#include "platform/FormatFloat.h"
-#include "platform/IntfCast.h"
-#include "platform/OwnedPtr.h"
-#include "platform/Scope.h"
+#include "platform/data/DBFields.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/FormatFloat.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "platform/runtime/Scope.h"
 
 #include <cmath>
 

@@ -16,10 +16,10 @@
 #include "base/lib/Core/frame/uAppContext.h"
 #include "base/lib/Core/data/uPersistent.h"
 #include "nx/zud/iAppContext.h"
-#include "platform/Classes.h"
-#include "platform/DB.h"
-#include "platform/Interfaces.h"
-#include "platform/SysUtils.h"
+#include "platform/classes/Classes.h"
+#include "platform/data/DB.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <functional>
 #include <map>

@@ -10,11 +10,11 @@
 #include "nx/zud/iZUDFloats.h"
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/uError.h"
-#include "platform/DateUtils.h"
-#include "platform/Format.h"
-#include "platform/FormatFloat.h"
-#include "platform/OwnedPtr.h"
-#include "platform/Scope.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/FormatFloat.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "platform/runtime/Scope.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 #include "base/lib/Core/data/uParams.h"
 #include "nx/zud/uClasses.h"
 #include "nx/zud/uNRLInterfacedObject.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 
 // ---------------------------------------------------------------------------
 // Results

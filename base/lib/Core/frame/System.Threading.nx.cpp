@@ -3,9 +3,9 @@
 #include "base/lib/Core/frame/iThreadPoolConfigACe.h"
 #include "base/lib/Core/frame/uAppContext.h"
 #include "nx/zud/Thread.Vars.h"
-#include "platform/DebugOutput.h"
-#include "platform/SystemInfo.h"
-#include "platform/Threads.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/os/SystemInfo.h"
+#include "platform/os/Threads.h"
 
 #include <cstdlib>
 #include <new>

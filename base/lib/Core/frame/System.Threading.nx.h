@@ -12,7 +12,7 @@
 // thread samples the processor usage every 500 ms, adds a worker when requests starve
 // and lets one worker throttle when the processors are saturated.
 //
-// Waits are measured on the tick counter (platform/Ticks), so tests can drive the
+// Waits are measured on the tick counter (platform/os/Ticks), so tests can drive the
 // idle, retirement and monitor waits with a counter of their own.
 //
 // Freeing a pool stops it: every item still queued runs, then every worker and the
@@ -20,10 +20,10 @@
 // outlives the pool.
 #pragma once
 
-#include "platform/Classes.h"
-#include "platform/Interfaces.h"
-#include "platform/SysUtils.h"
-#include "platform/Ticks.h"
+#include "platform/classes/Classes.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/os/Ticks.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -3,6 +3,6 @@
 // was raised from and whether it came from the operating system.
 #pragma once
 
-#include "platform/ExceptionTracking.h"
+#include "platform/os/ExceptionTracking.h"
 
 using TNxExceptNotifyMethod = nx_os::TExceptNotifier;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "nx/zud/iAppContext.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 class TNxTimer;
 

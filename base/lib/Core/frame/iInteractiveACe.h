@@ -4,7 +4,7 @@
 #pragma once
 
 #include "nx/zud/iAppContext.h"
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 // A form that wants its own text in the exception when it cannot be shown.
 class INxCannotShowFormErrorMessage : public virtual IInterface {

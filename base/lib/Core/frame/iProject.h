@@ -3,7 +3,7 @@
 
 #include "base/lib/Core/frame/iLogLevels.h"
 #include "nx/zud/iZUDApplication.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 class INxProject : public virtual IInterface {
  public:

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "nx/zud/Core.Types.h"
-#include "platform/Interfaces.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/runtime/SysUtils.h"
 
 // The factory: a reference-counted callable returning a new object.
 using TIOCFunc = TFuncRef<TIntfPtr<IInterface>>;

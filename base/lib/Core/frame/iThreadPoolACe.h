@@ -5,7 +5,7 @@
 
 #include "base/lib/Core/frame/System.Threading.nx.h"
 #include "nx/zud/iAppContext.h"
-#include "platform/Sets.h"
+#include "platform/runtime/Sets.h"
 
 enum TNxThreadPoolType : uint8_t { ptMain = 0, ptExecuting = 1 };
 using TNxThreadPoolTypes = TSet<TNxThreadPoolType>;

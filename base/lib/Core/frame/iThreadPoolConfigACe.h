@@ -4,7 +4,7 @@
 #pragma once
 
 #include "nx/zud/iAppContext.h"
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 // The pool sizes when the file names none.
 constexpr Integer cNxDefaultThreadMainCount = 1;

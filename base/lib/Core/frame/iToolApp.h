@@ -1,7 +1,7 @@
 // Errors of a project that misses its log or its application context.
 #pragma once
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 NX_DECLARE_EXCEPTION(EToolApp, Exception);
 NX_DECLARE_EXCEPTION(ELogInstanceIsNil, EToolApp);

@@ -1,7 +1,7 @@
 #include "base/lib/Core/frame/iUlvex.h"
 
-#include "platform/IntfCast.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/runtime/SysUtils.h"
 
 TIntfPtr<INxContext> CloneCompanyContext(const TIntfPtr<INxContext>& AContext) {
   NX_ASSERT(AContext, u"Context is not assigned");

@@ -8,8 +8,8 @@
 #include "base/lib/Core/frame/ujwt.h"
 #include "nx/zud/Core.Types.h"
 #include "nx/zud/iAppContext.h"
-#include "platform/Interfaces.h"
-#include "platform/Variants.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/classes/Variants.h"
 
 class TStrings;
 class TDataSet;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "nx/zud/iAppContext.h"
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 class INxUlvexEnvACe : public virtual INxApplicationContextExtension {
  public:

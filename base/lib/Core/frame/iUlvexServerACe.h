@@ -3,7 +3,7 @@
 #pragma once
 
 #include "nx/zud/iAppContext.h"
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 class INxUlvexServerACe : public virtual INxApplicationContextExtension {
  public:

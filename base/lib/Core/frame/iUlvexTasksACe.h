@@ -2,7 +2,7 @@
 #pragma once
 
 #include "nx/zud/iAppContext.h"
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 class INxUlvexTasksACe : public virtual INxApplicationContextExtension {
  public:

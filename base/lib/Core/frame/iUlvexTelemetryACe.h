@@ -4,7 +4,7 @@
 #pragma once
 
 #include "nx/zud/iAppContext.h"
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 enum TNxTelemetryMeasurementIntervals : uint8_t { tmiWhenPossible = 0, tmiShort, tmiNormal, tmiLong, tmiVeryLong };
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "nx/zud/iAppContext.h"
-#include "platform/SysUtils.h"
-#include "platform/Types.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Types.h"
 
 enum TSelectedStyle : uint8_t { ssSystem = 0, ssSystemForcedWexo, ssWexo };
 

@@ -1,7 +1,7 @@
 #include "base/lib/Core/frame/uAppContext.h"
 
 #include "nx/zud/iZUDGuid.h"
-#include "platform/DebugOutput.h"
+#include "platform/os/DebugOutput.h"
 
 #include <algorithm>
 #include <mutex>

@@ -9,10 +9,10 @@
 #include "nx/zud/iDisposable.h"
 #include "nx/zud/iNxStyle.h"
 #include "nx/zud/uGenericsDictionary.h"
-#include "platform/Classes.h"
-#include "platform/IntfCast.h"
-#include "platform/SyncObjs.h"
-#include "platform/SysUtils.h"
+#include "platform/classes/Classes.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/os/SyncObjs.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <vector>
 

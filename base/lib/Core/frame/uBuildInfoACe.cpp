@@ -3,8 +3,8 @@
 #include "base/lib/Core/shared/uVers.h"
 #include "nx/zud/iLocalization.h"
 #include "nx/zud/iWexoSystem.h"
-#include "platform/Files.h"
-#include "platform/Module.h"
+#include "platform/files/Files.h"
+#include "platform/os/Module.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 
 #include "base/lib/Core/frame/uSimpleIOC.h"
 #include "nx/zud/iZUDFile.h"
-#include "platform/DebugOutput.h"
+#include "platform/os/DebugOutput.h"
 
 #include <exception>
 #include <mutex>

@@ -7,8 +7,8 @@
 
 #include "base/lib/Core/frame/iSimpleIOC.h"
 #include "base/lib/Core/frame/uAppContextExt.h"
-#include "platform/Classes.h"
-#include "platform/IniFiles.h"
+#include "platform/classes/Classes.h"
+#include "platform/files/IniFiles.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // package folder with the current directory, at the level llSystem.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 #include <vector>
 

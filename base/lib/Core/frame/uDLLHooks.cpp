@@ -1,7 +1,7 @@
 #include "base/lib/Core/frame/uDLLHooks.h"
 
 #include "nx/zud/iGenericsCollectionsFactory.h"
-#include "platform/Module.h"
+#include "platform/os/Module.h"
 
 #include <mutex>
 

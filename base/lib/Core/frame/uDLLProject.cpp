@@ -5,7 +5,7 @@
 #include "base/lib/Core/frame/uProjectExtensions.h"
 #include "base/lib/Core/frame/uSimpleIOC.h"
 
-#include "platform/DebugOutput.h"
+#include "platform/os/DebugOutput.h"
 
 #include <mutex>
 

@@ -10,7 +10,7 @@
 #include "base/lib/Core/frame/uLogs.h"
 #include "nx/zud/iDisposable.h"
 #include "nx/zud/uNRLInterfacedObject.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "base/lib/Core/frame/uExceptionHookLog.h"
 
-#include "platform/DebugOutput.h"
+#include "platform/os/DebugOutput.h"
 
 namespace {
 

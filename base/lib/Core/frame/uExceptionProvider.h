@@ -1,10 +1,10 @@
 // CFxExceptionProvider: switches the tracking of raised exceptions on and off
-// (platform/ExceptionTracking), makes the stack recorded for the calling thread's last
+// (platform/os/ExceptionTracking), makes the stack recorded for the calling thread's last
 // exception the text of Exception::StackTrace, and registers exception notifiers.
 #pragma once
 
 #include "base/lib/Core/frame/iExceptionProvider.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 class CFxExceptionProvider {
  public:

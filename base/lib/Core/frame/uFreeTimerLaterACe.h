@@ -3,7 +3,7 @@
 
 #include "base/lib/Core/frame/iFreeTimerLaterACe.h"
 #include "base/lib/Core/frame/uAppContext.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 
 class TNxFreeTimerLaterACe : public TInterfaced<TNxApplicationContextExtension, INxFreeTimerLaterACe> {
  public:

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "nx/zud/iAppContext.h"
-#include "platform/DialogServices.h"
+#include "platform/os/DialogServices.h"
 
 class TNxInteractiveDialogServices : public TInterfaced<TInterfacedObject, INxDialogServices> {
  public:

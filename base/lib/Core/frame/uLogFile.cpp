@@ -3,12 +3,12 @@
 #include "nx/zud/iDateTime.h"
 #include "nx/zud/iWexoSystem.h"
 #include "nx/zud/iZUDSystem.h"
-#include "platform/AtomicFile.h"
-#include "platform/Files.h"
-#include "platform/Module.h"
-#include "platform/SpecialFolders.h"
-#include "platform/Threads.h"
-#include "platform/Ticks.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/Files.h"
+#include "platform/os/Module.h"
+#include "platform/files/SpecialFolders.h"
+#include "platform/os/Threads.h"
+#include "platform/os/Ticks.h"
 
 #include <atomic>
 #include <memory>

@@ -4,9 +4,9 @@
 // use. The log classes (uLogs) send their finished entries here.
 #pragma once
 
-#include "platform/IniFiles.h"
-#include "platform/SyncObjs.h"
-#include "platform/SysUtils.h"
+#include "platform/files/IniFiles.h"
+#include "platform/os/SyncObjs.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <functional>
 

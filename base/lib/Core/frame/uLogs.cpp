@@ -8,12 +8,12 @@
 #include "nx/zud/uError.h"
 #include "nx/zud/uTimer.h"
 #include "nx/zud/uVariantARC.h"
-#include "platform/DebugOutput.h"
-#include "platform/Files.h"
-#include "platform/Module.h"
-#include "platform/OwnedPtr.h"
-#include "platform/SyncObjs.h"
-#include "platform/SystemInfo.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/files/Files.h"
+#include "platform/os/Module.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "platform/os/SyncObjs.h"
+#include "platform/os/SystemInfo.h"
 
 #include <map>
 #include <typeinfo>

@@ -10,10 +10,10 @@
 
 #include "base/lib/Core/frame/iLogLevels.h"
 #include "base/lib/Core/frame/uLogFile.h"
-#include "platform/IniFiles.h"
-#include "platform/Printers.h"
-#include "platform/SysUtils.h"
-#include "platform/OwnedPtr.h"
+#include "platform/files/IniFiles.h"
+#include "platform/os/Printers.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include <atomic>
 #include <functional>
@@ -449,7 +449,7 @@ T* ModuleLog(const String& AName) {
 
 // Unit initialisation: the log file's state (uLogFile), the list of logs and the
 // module's named logs; from then on failures that cannot be raised
-// (ReportUnraisedFailure, platform/DebugOutput) go to the system log while it is active.
+// (ReportUnraisedFailure, platform/os/DebugOutput) go to the system log while it is active.
 // Finalisation frees them and sends such failures back to standard error.
 void LogsUnitInitialization();
 void LogsUnitFinalization();

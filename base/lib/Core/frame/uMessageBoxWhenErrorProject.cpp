@@ -2,7 +2,7 @@
 
 #include "base/lib/Core/frame/iInteractiveACe.h"
 #include "base/lib/Core/frame/iProject.h"
-#include "platform/DialogServices.h"
+#include "platform/os/DialogServices.h"
 
 void TNxMessageBoxWhenErrorProject::DoOnError(INxProject* AProject, TObject* E, const String& AMessage) {
   TNxProjectExtension::DoOnError(AProject, E, AMessage);

@@ -1,6 +1,6 @@
 #include "base/lib/Core/frame/uMonitorLog.h"
 
-#include "platform/Threads.h"
+#include "platform/os/Threads.h"
 
 #include <atomic>
 

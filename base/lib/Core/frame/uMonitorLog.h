@@ -4,7 +4,7 @@
 // under the ring's own lock.
 #pragma once
 
-#include "platform/Interfaces.h"
+#include "platform/runtime/Interfaces.h"
 
 #include <deque>
 #include <memory>

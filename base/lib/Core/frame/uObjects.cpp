@@ -6,7 +6,7 @@
 #include "nx/zud/iZUDFile.h"
 #include "nx/zud/iZUDStrings.h"
 #include "nx/zud/iZUDSystem.h"
-#include "platform/IniFiles.h"
+#include "platform/files/IniFiles.h"
 
 #include <algorithm>
 #include <cstdlib>

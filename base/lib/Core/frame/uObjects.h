@@ -3,9 +3,9 @@
 // [Client] and [Server] exist), and SupportsInterface.
 #pragma once
 
-#include "platform/Interfaces.h"
-#include "platform/SysUtils.h"
-#include "platform/Types.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Types.h"
 
 struct TNxPlatformSettings {
   // [Client]

@@ -1,7 +1,7 @@
 #include "base/lib/Core/frame/uProjectExtensions.h"
 
 #include "nx/zud/iGenericsCollectionsFactory.h"
-#include "platform/IntfCast.h"
+#include "platform/runtime/IntfCast.h"
 
 const char16_t* const kNxProjectNoAppContext = u"Aplikačný kontext nie je k dispozícii!";
 

@@ -2,9 +2,9 @@
 
 #include "base/lib/Core/frame/iThreadPoolConfigACe.h"
 #include "nx/zud/iGenericsCollectionsFactory.h"
-#include "platform/DebugOutput.h"
-#include "platform/IntfCast.h"
-#include "platform/OwnedPtr.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "base/lib/Core/frame/uUlvexClientACe.h"
 
-#include "platform/SystemInfo.h"
+#include "platform/os/SystemInfo.h"
 
 const char16_t* const kNxLoopbackHostName = u"localhost";
 

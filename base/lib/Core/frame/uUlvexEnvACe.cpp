@@ -2,8 +2,8 @@
 
 #include "base/lib/Core/frame/uLogs.h"
 #include "nx/zud/iZUDFile.h"
-#include "platform/Files.h"
-#include "platform/Registry.h"
+#include "platform/files/Files.h"
+#include "platform/files/Registry.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #include "base/lib/Core/frame/uUlvexTelemetryACe.h"
 
-#include "platform/Format.h"
+#include "platform/runtime/Format.h"
 
 namespace {
 const char16_t* const kMainURL = u"https://telemetry.wexo.sk/api/v1/records";

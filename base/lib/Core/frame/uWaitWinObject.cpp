@@ -1,6 +1,6 @@
 #include "base/lib/Core/frame/uWaitWinObject.h"
 
-#include "platform/DialogServices.h"
+#include "platform/os/DialogServices.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "base/lib/Core/frame/ujwt.h"
 
-#include "platform/Format.h"
+#include "platform/runtime/Format.h"
 
 TNALVerification TNALVerification::New(bool AIsVerified, const String& AIssuer, const String& ALogin,
                                        TNALJWTAPIPurpose APurpose, TDateTime AIssuedAt, TDateTime AExpiration) {

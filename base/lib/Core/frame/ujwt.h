@@ -1,7 +1,7 @@
 // The result of verifying an access token.
 #pragma once
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 enum TNALJWTAPIPurpose : uint8_t { prpUnknown = 0, prpAccess, prpRefresh };
 

@@ -1,6 +1,6 @@
 #include "base/lib/Core/model/aClasses.h"
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 const std::array<TNxIBANStructure, cIBANStructureCount> cIBANStructures = {{
     {u"--", u""},

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "base/lib/Core/data/uParams.h"
-#include "platform/Guid.h"
-#include "platform/Types.h"
+#include "platform/runtime/Guid.h"
+#include "platform/runtime/Types.h"
 
 #include <array>
 #include <span>

@@ -1,7 +1,7 @@
 // The business-key types of the business-object model.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 // How the values of a business key compare: as texts under the user's locale, as
 // ordinal texts, as integers, as floats, as currencies or as date-times.

@@ -10,8 +10,8 @@
 #include "base/lib/Core/frame/iUlvex.h"
 #include "base/lib/Core/data/uParams.h"
 #include "nx/zud/iAppContext.h"
-#include "platform/IntfCast.h"
-#include "platform/Sets.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/runtime/Sets.h"
 
 #include "nx/zud/Rc.h"
 

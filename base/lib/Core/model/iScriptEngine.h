@@ -6,9 +6,9 @@
 #pragma once
 
 #include "nx/zud/iGenericsCollections.h"
-#include "platform/Interfaces.h"
-#include "platform/Sets.h"
-#include "platform/Variants.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/runtime/Sets.h"
+#include "platform/classes/Variants.h"
 
 #include <array>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "base/lib/Core/model/iSecureX.h"
 
 #include "base/lib/Core/data/uContainers.h"
-#include "platform/IntfCast.h"
+#include "platform/runtime/IntfCast.h"
 
 void TNxSecurityEnumFunc::SecurityEnumFunc(const TIntfPtr<INxSecurityCommon>& INTF,
                                            const TIntfPtr<IInterface>& EnumData) {

@@ -3,7 +3,7 @@
 // definition manager enumerates them.
 #pragma once
 
-#include "platform/Interfaces.h"
+#include "platform/runtime/Interfaces.h"
 
 // A security class, point or privilege as the host defines it.
 class INxSecurityCommon : public virtual IInterface {

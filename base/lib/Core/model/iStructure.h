@@ -4,8 +4,8 @@
 #pragma once
 
 #include "base/lib/Core/model/uBusinessFieldDesc.h"
-#include "platform/Classes.h"
-#include "platform/Interfaces.h"
+#include "platform/classes/Classes.h"
+#include "platform/runtime/Interfaces.h"
 
 class INxStructure : public virtual IInterface {
  public:

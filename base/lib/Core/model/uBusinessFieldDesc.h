@@ -4,9 +4,9 @@
 
 #include "base/lib/Core/model/iBusinessKeys.h"
 #include "base/lib/Core/data/uParams.h"
-#include "platform/Guid.h"
-#include "platform/Sets.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/Guid.h"
+#include "platform/runtime/Sets.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <vector>
 

@@ -4,8 +4,8 @@
 #include "nx/zud/iZUDFloats.h"
 #include "nx/zud/iZUDStrings.h"
 #include "nx/zud/iZUDToken.h"
-#include "platform/Generics.h"
-#include "platform/IntfCast.h"
+#include "platform/classes/Generics.h"
+#include "platform/runtime/IntfCast.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "nx/zud/iZUDProperties.h"
 #include "nx/zud/iZUDStrings.h"
 #include "nx/zud/uError.h"
-#include "platform/Classes.h"
-#include "platform/DialogServices.h"
-#include "platform/SysUtils.h"
+#include "platform/classes/Classes.h"
+#include "platform/os/DialogServices.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "nx/zud/aConsts.h"
-#include "platform/Interfaces.h"
-#include "platform/Types.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/runtime/Types.h"
 
 class TStrings;
 class TNxParameters;

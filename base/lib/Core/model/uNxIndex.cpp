@@ -1,6 +1,6 @@
 #include "base/lib/Core/model/uNxIndex.h"
 
-#include "platform/Ticks.h"
+#include "platform/os/Ticks.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "nx/zud/iAppContext.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 NX_DECLARE_EXCEPTION(EOID, Exception);
 

@@ -13,7 +13,7 @@
 #include "base/lib/Core/model/uStructure.h"
 #include "nx/zud/Core.Types.h"
 #include "nx/zud/uClasses.h"
-#include "platform/SyncObjs.h"
+#include "platform/os/SyncObjs.h"
 
 class INxStructureManager : public virtual IInterface {
  public:

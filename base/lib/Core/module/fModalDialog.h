@@ -6,7 +6,7 @@
 
 #include "base/lib/Core/data/uParams.h"
 #include "nx/ncl/uNxControls.h"
-#include "platform/DialogServices.h"
+#include "platform/os/DialogServices.h"
 
 class TNxCustomModalDialog : public TObject {
  public:

@@ -6,7 +6,7 @@
 #include "base/lib/Core/frame/uSimpleIOC.h"
 #include "base/lib/Core/frame/uThreadPoolACe.h"
 #include "nx/zud/iNxStyle.h"
-#include "platform/Module.h"
+#include "platform/os/Module.h"
 
 namespace {
 const char16_t* const kNotPresent = u"%s: %s is not present in this module";

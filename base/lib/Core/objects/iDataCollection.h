@@ -7,7 +7,7 @@
 #include "nx/zud/iGenericsCollections.h"
 #include "nx/zud/iGenericsSpecializedCollections.h"
 #include "nx/zud/uClasses.h"
-#include "platform/Classes.h"
+#include "platform/classes/Classes.h"
 
 #include <functional>
 

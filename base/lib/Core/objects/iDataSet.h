@@ -6,10 +6,10 @@
 #include "base/lib/Core/data/uParams.h"
 #include "nx/zud/iGenericsCollections.h"
 #include "nx/zud/uEventHandlers.h"
-#include "platform/Classes.h"
-#include "platform/DB.h"
-#include "platform/Interfaces.h"
-#include "platform/SysUtils.h"
+#include "platform/classes/Classes.h"
+#include "platform/data/DB.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <functional>
 #include <vector>

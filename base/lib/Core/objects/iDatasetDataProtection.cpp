@@ -1,7 +1,7 @@
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
 
 #include "base/lib/Core/frame/uAppContext.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 TIntfPtr<INxFieldDataLinkAccess> FieldLink(TDataLink* ALink) { return SupportsObject<INxFieldDataLinkAccess>(ALink); }

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "nx/zud/iAppContext.h"
-#include "platform/DB.h"
-#include "platform/Interfaces.h"
+#include "platform/data/DB.h"
+#include "platform/runtime/Interfaces.h"
 
 class INxDatasetDataProtection : public virtual IInterface {
  public:

@@ -3,8 +3,8 @@
 // navigator moves several selected rows through it.
 #pragma once
 
-#include "platform/Interfaces.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/runtime/SysUtils.h"
 
 class INxSeekRowDataSet : public virtual IInterface {
  public:

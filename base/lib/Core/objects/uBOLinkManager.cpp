@@ -6,9 +6,9 @@
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/uClasses.h"
 #include "nx/zud/uError.h"
-#include "platform/IntfCast.h"
-#include "platform/OwnedPtr.h"
-#include "platform/SyncObjs.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "platform/os/SyncObjs.h"
 
 const char16_t* const SNxBOLinkManagerNotFound =
     u"Nepodarilo sa nájsť manažéra väzieb pre zdrojové CLSID %s a cieľové CLSID %s.";

@@ -6,8 +6,8 @@
 // again only after FreeCache.
 #pragma once
 
-#include "platform/Interfaces.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/runtime/SysUtils.h"
 
 // A link manager of the host (its operations are called by business classes).
 class INxBOLinkManager : public virtual IInterface {

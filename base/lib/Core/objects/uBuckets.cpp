@@ -1,10 +1,10 @@
 #include "base/lib/Core/objects/uBuckets.h"
 
 #include "nx/zud/uError.h"
-#include "platform/CodePages.h"
-#include "platform/Collation.h"
-#include "platform/Format.h"
-#include "platform/FormatFloat.h"
+#include "platform/text/CodePages.h"
+#include "platform/text/Collation.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/FormatFloat.h"
 
 #include <algorithm>
 #include <cmath>

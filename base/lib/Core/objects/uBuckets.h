@@ -4,11 +4,11 @@
 // the list operations, and TNxBasicCollection implements them over a list.
 #pragma once
 
-#include "platform/Classes.h"
-#include "platform/Currency.h"
-#include "platform/Interfaces.h"
-#include "platform/SysUtils.h"
-#include "platform/Variants.h"
+#include "platform/classes/Classes.h"
+#include "platform/runtime/Currency.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/classes/Variants.h"
 
 #include <functional>
 #include <string>

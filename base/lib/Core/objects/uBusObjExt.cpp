@@ -3,7 +3,7 @@
 #include "base/lib/Core/shared/iNxObjectsFunc.h"
 #include "base/lib/Core/shared/uCoreFunc.h"
 #include "base/lib/Core/shared/uGUIFunc.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 
 #include "base/lib/Core/model/iBusinessObject.h"
 #include "base/lib/Core/shared/uManagedCache.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 
 using INxBusinessObjectManagedCache = INxManagedCache<String, TIntfPtr<INxBusinessObject>>;
 

@@ -1,8 +1,8 @@
 #include "base/lib/Core/objects/uCmplUlvex.h"
 
 #include "base/lib/Core/data/uParams.h"
-#include "platform/DB.h"
-#include "platform/OwnedPtr.h"
+#include "platform/data/DB.h"
+#include "platform/runtime/OwnedPtr.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "base/lib/Core/model/iBusinessObject.h"
-#include "platform/Classes.h"
+#include "platform/classes/Classes.h"
 
 #include <functional>
 #include <vector>

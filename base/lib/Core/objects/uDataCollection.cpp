@@ -5,7 +5,7 @@
 #include "nx/zud/iGenericsSpecializedCollectionsFactory.h"
 #include "nx/zud/iZUDSystem.h"
 #include "nx/zud/uError.h"
-#include "platform/Format.h"
+#include "platform/runtime/Format.h"
 
 const char16_t* const SNxSortingCollection = u"Radenie kolekcie...";
 const char16_t* const SNxSortingCollectionByKey = u"podľa kľúča: %s";

@@ -6,7 +6,7 @@
 
 #include "base/lib/Core/objects/iDataCollection.h"
 #include "nx/zud/uNRLInterfacedObject.h"
-#include "platform/DB.h"
+#include "platform/data/DB.h"
 
 enum TNxNavigatorStatus : Byte { nsBrowse = 0, nsBOF, nsEOF, nsDeleted };
 

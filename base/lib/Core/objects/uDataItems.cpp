@@ -2,8 +2,8 @@
 
 #include "nx/zud/ZUDBytes.h"
 #include "nx/zud/uGenericsCollections.h"
-#include "platform/DebugOutput.h"
-#include "platform/IntfCast.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/runtime/IntfCast.h"
 
 #include <cstring>
 #include <mutex>

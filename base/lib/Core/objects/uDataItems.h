@@ -8,7 +8,7 @@
 #include "base/lib/Core/objects/iDataCollection.h"
 #include "nx/zud/iProfiler.h"
 #include "nx/zud/uNRLInterfacedObject.h"
-#include "platform/Scope.h"
+#include "platform/runtime/Scope.h"
 
 #include <functional>
 

@@ -7,9 +7,9 @@
 #include "base/lib/repos/uRepObj.h"
 #include "base/lib/Core/backend/uRowBuffer.h"
 #include "nx/zud/uError.h"
-#include "platform/Format.h"
-#include "platform/IntfCast.h"
-#include "platform/Scope.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/runtime/Scope.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "base/lib/Core/objects/uMonikerStandaloneData.h"
 
 #include "base/lib/Core/model/uBusinessKeys.h"
-#include "platform/IntfCast.h"
+#include "platform/runtime/IntfCast.h"
 
 TNxMonikerStandaloneData::TNxMonikerStandaloneData(const TIntfPtr<INxBusinessMoniker>& AMoniker) {
   SetMoniker(AMoniker);

@@ -3,9 +3,9 @@
 // dataset derives its own sorter from.
 #pragma once
 
-#include "platform/Classes.h"
-#include "platform/Interfaces.h"
-#include "platform/SysUtils.h"
+#include "platform/classes/Classes.h"
+#include "platform/runtime/Interfaces.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <vector>
 

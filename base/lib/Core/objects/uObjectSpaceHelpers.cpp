@@ -4,7 +4,7 @@
 #include "base/lib/Core/objects/uDataItems.h"
 #include "base/lib/repos/uDescriptorIterators.h"
 #include "base/lib/Core/backend/uRowBuffer.h"
-#include "platform/IntfCast.h"
+#include "platform/runtime/IntfCast.h"
 
 namespace {
 // The dynamic-SQL class and the number of its action that reads an object's version.

@@ -5,8 +5,8 @@
 #include "nx/zud/iGenericsCollectionsFactory.h"
 #include "nx/zud/uError.h"
 #include "nx/zud/uGenericsDictionary.h"
-#include "platform/DB.h"
-#include "platform/IntfCast.h"
+#include "platform/data/DB.h"
+#include "platform/runtime/IntfCast.h"
 
 // ---------------------------------------------------------------------------
 // TNxCustPackageDataCollection

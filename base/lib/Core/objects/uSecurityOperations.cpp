@@ -5,7 +5,7 @@
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/uError.h"
 #include "nx/zud/uNRLInterfacedObject.h"
-#include "platform/IntfCast.h"
+#include "platform/runtime/IntfCast.h"
 
 #include <map>
 #include <memory>

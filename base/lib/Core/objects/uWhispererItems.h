@@ -3,7 +3,7 @@
 #pragma once
 
 #include "nx/zud/uNRLInterfacedObject.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <vector>
 

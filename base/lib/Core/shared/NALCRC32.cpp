@@ -1,7 +1,7 @@
 #include "base/lib/Core/shared/NALCRC32.h"
 
-#include "platform/Hashes.h"
-#include "platform/SysUtils.h"
+#include "platform/archives/Hashes.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 constexpr Integer cPHPBufferLimit = 32768;

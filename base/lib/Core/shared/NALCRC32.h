@@ -1,7 +1,7 @@
 // CRC-32 of zip and zlib (reflected polynomial EDB88320).
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 class NALCRC32 {
  public:

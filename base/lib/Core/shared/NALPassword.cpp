@@ -2,8 +2,8 @@
 
 #include "nx/zud/ZUDBuffer.h"
 #include "nx/zud/iZUDEncodings.h"
-#include "platform/Hashes.h"
-#include "platform/SecureRandom.h"
+#include "platform/archives/Hashes.h"
+#include "platform/runtime/SecureRandom.h"
 
 namespace {
 

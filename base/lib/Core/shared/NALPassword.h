@@ -3,7 +3,7 @@
 // casual look only, it is no encryption.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 class NALCrypt {
  public:

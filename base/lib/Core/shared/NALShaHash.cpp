@@ -1,7 +1,7 @@
 #include "base/lib/Core/shared/NALShaHash.h"
 
 #include "nx/zud/iZUDEncodings.h"
-#include "platform/Format.h"
+#include "platform/runtime/Format.h"
 
 namespace {
 

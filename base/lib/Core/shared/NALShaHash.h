@@ -1,9 +1,9 @@
 // Message digests of bytes, texts and streams (SHA-1, SHA-2, MD5, SHA-3).
 #pragma once
 
-#include "platform/Hashes.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/archives/Hashes.h"
+#include "platform/classes/Streams.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "base/lib/Core/shared/iNxObjectsFunc.h"
 
-#include "platform/IntfCast.h"
+#include "platform/runtime/IntfCast.h"
 
 TNxCOMObject* CFxCOMObjects::Interface2Instance(IInterface* AInterface) {
   if (!AInterface) return nullptr;

@@ -3,7 +3,7 @@
 // holds a reference to another one, outlives it and remembers its name and class.
 #pragma once
 
-#include "platform/Classes.h"
+#include "platform/classes/Classes.h"
 
 #include <functional>
 #include <vector>

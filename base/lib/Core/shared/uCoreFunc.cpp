@@ -8,8 +8,8 @@
 #include "nx/zud/iZUDFile.h"
 #include "nx/zud/iZUDStrings.h"
 #include "nx/zud/iZUDToken.h"
-#include "platform/DateUtils.h"
-#include "platform/Files.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/files/Files.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 
 #include "nx/zud/iLocalization.h"
 #include "nx/zud/iZUDFloats.h"
-#include "platform/Classes.h"
-#include "platform/Sets.h"
-#include "platform/Variants.h"
+#include "platform/classes/Classes.h"
+#include "platform/runtime/Sets.h"
+#include "platform/classes/Variants.h"
 
 #include <initializer_list>
 #include <span>

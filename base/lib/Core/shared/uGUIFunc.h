@@ -3,8 +3,8 @@
 // grouping and decimal separator (the calling thread's settings), and small text tests.
 #pragma once
 
-#include "platform/Classes.h"
-#include "platform/SysUtils.h"
+#include "platform/classes/Classes.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <vector>
 

@@ -12,7 +12,7 @@
 #include "nx/zud/iPerformance.h"
 #include "nx/zud/uGenericsDictionary.h"
 #include "nx/zud/uNRLInterfacedObject.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "base/lib/Core/shared/uVers.h"
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 Integer GetMajorVersion() { return cNxMajorVersion; }
 Integer GetMinorVersion() { return cNxMinorVersion; }

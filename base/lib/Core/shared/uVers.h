@@ -1,7 +1,7 @@
 // The framework's version, fixed when it is built: 24.0.11, a development build.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/runtime/Types.h"
 
 enum TNxBuildKind : uint8_t { bkDevelopment = 0, bkProduction = 1 };
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "adopted/nal/mt/MtMemDS.h"
-#include "platform/DialogServices.h"
-#include "platform/OwnedPtr.h"
-#include "platform/SysUtils.h"
+#include "platform/os/DialogServices.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <cstring>
 #include <string>

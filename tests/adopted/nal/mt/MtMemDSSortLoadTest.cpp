@@ -7,6 +7,8 @@
 #include "tests/platform/ArrayDataSet.h"
 #include "tests/support/ExceptionMessage.h"
 
+#include <random>
+
 using namespace nx_test;
 
 namespace {
@@ -203,6 +205,83 @@ TEST(MtMemoryDataLocate, SeveralKeyFieldsTakeTheElementsOfTheKeyArray) {
   EXPECT_EQ(t->RecNo(), 2);
   EXPECT_FALSE(t->Locate(u"A;B;C", VarArrayOf({Variant(2), V(u"x3"), Variant(3.0)})));
   EXPECT_EQ(t->RecNo(), 2);
+}
+
+
+// Randomised: Locate over rows of texts (one- and two-byte), numbers, dates and NULLs
+// with every option, against a search written from the rules: the current row first,
+// then the first matching row, else the cursor stays.
+TEST(MtMemoryDataLocate, RandomSearchesFindTheRowTheRulesName) {
+  std::mt19937 random(424242);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  const std::vector<String> texts = {u"ab", u"Ab", u"AB", u"abc", u"a-b", u"b", u"", u"ab c", u"x y"};
+  auto t = NewTable({{u"W", ftWideString, 10}, {u"S", ftString, 10}, {u"I", ftInteger}, {u"F", ftFloat}, {u"D", ftDate}});
+  struct TRow {
+    Variant w, s, i, f, d;
+  };
+  std::vector<TRow> rows;
+  auto value = [&](int AKind) -> Variant {
+    if (pick(6) == 0) return Variant::Null();
+    switch (AKind) {
+      case 0:
+      case 1: return Variant(texts[size_t(pick(int(texts.size())))]);
+      case 2: return Variant(pick(4) - 1);
+      case 3: return Variant(pick(4) * 0.5);
+      default: return Variant(TDateTime(45000 + pick(3)));
+    }
+  };
+  for (int r = 0; r < 30; ++r) {
+    TRow row{value(0), value(1), value(2), value(3), value(4)};
+    rows.push_back(row);
+    t->Append();
+    const Variant* v[] = {&row.w, &row.s, &row.i, &row.f, &row.d};
+    for (int k = 0; k < 5; ++k)
+      if (!v[k]->IsNull()) t->Fields()[k]->SetAsVariant(*v[k]);
+    t->Post();
+  }
+  const char16_t* names[] = {u"W", u"S", u"I", u"F", u"D"};
+  auto lower = [](String s) {
+    for (char16_t& c : s)
+      if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    return s;
+  };
+  // One field against one key, by the rules of its type.
+  auto matches = [&](int AField, const Variant& AValue, const Variant& AKey, bool APartial, bool ACase) {
+    if (AField <= 1) {
+      String text = AValue.IsNull() ? String() : AValue.AsString();
+      const String key = AKey.IsNull() ? String() : AKey.AsString();
+      if (APartial && text.size() > key.size()) text.resize(key.size());
+      return ACase ? lower(text) == lower(key) : text == key;
+    }
+    if (AValue.IsNull() || AKey.IsNull()) return AValue.IsNull() && AKey.IsNull();
+    return AValue.AsDouble() == AKey.AsDouble();
+  };
+  for (int round = 0; round < 2000; ++round) {
+    const int first = pick(5);
+    const int second = pick(3) == 0 ? (first + 1 + pick(4)) % 5 : -1;
+    const bool partial = pick(2), caseInsensitive = pick(2);
+    const Variant key1 = value(first);
+    const Variant key2 = second >= 0 ? value(second) : Variant();
+    const String fields = String(names[first]) + (second >= 0 ? u";" + String(names[second]) : String());
+    const Variant keys = second >= 0 ? VarArrayOf({key1, key2}) : key1;
+    auto rowMatches = [&](const TRow& r) {
+      const Variant* v[] = {&r.w, &r.s, &r.i, &r.f, &r.d};
+      return matches(first, *v[first], key1, partial, caseInsensitive) &&
+             (second < 0 || matches(second, *v[second], key2, partial, caseInsensitive));
+    };
+    const int start = pick(int(rows.size())) + 1;
+    t->SetRecNo(start);
+    int expected = start;
+    bool found = rowMatches(rows[size_t(start - 1)]);
+    for (size_t r = 0; r < rows.size() && !found; ++r)
+      if (rowMatches(rows[r])) {
+        expected = int(r) + 1;
+        found = true;
+      }
+    SCOPED_TRACE(StringToUtf8(fields) + " " + std::to_string(round));
+    EXPECT_EQ(t->Locate(fields, keys, partial, caseInsensitive), found);
+    EXPECT_EQ(t->RecNo(), expected);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -72,6 +72,44 @@ TEST(MtMemoryDataLayout, ARecordOfExactly65535BytesOpensAndOneMoreByteOverflows)
   EXPECT_FALSE(big->Active());
 }
 
+// Float fields without a display format get one from the decimal places the handler
+// gives when the definitions are brought up to date.
+TEST(MtMemoryDataLayout, FloatFieldsTakeADisplayFormatFromTheHandlersDecimalPlaces) {
+  auto t = NewTable({{u"A", ftFloat}, {u"B", ftCurrency}, {u"C", ftFloat}, {u"D", ftFloat}, {u"I", ftInteger}});
+  t->FieldByName(u"C")->SetDisplayWidth(3);
+  static_cast<TFloatField*>(t->FieldByName(u"D"))->DisplayFormat = u"0.00";
+  std::vector<String> asked;
+  t->OnGetFieldFormatDecimalPlaces = [&](TObject* Sender, TField* AField, Byte& APlaces, Byte& AMandatory) {
+    EXPECT_EQ(Sender, t.get());
+    EXPECT_EQ(APlaces, 0);
+    asked.push_back(AField->FieldName());
+    AField->SetDisplayWidth(AField->FieldName() == u"C" ? 3 : 12);
+    APlaces = AField->FieldName() == u"B" ? 0 : 2;
+    AMandatory = AField->FieldName() == u"A" ? 1 : 0;
+    return true;
+  };
+  t->FieldDefs().Update();
+  EXPECT_EQ(asked, (std::vector<String>{u"A", u"B", u"C"}));
+  auto format = [&](const char16_t* AName) { return static_cast<TFloatField*>(t->FieldByName(AName))->DisplayFormat; };
+  // 12 - 2 - 1 "#", "0,", "." with one "0" and max(2 - 1, 9) "#".
+  EXPECT_EQ(format(u"A"), u"#########0,.0#########");
+  EXPECT_EQ(format(u"B"), u"###########0,");
+  EXPECT_EQ(format(u"C"), u"0,.#########");
+  EXPECT_EQ(format(u"D"), u"0.00");
+  // A handler that answers False leaves the format alone; places below the mandatory
+  // ones stop with an assertion.
+  static_cast<TFloatField*>(t->FieldByName(u"A"))->DisplayFormat = String();
+  static_cast<TFloatField*>(t->FieldByName(u"B"))->DisplayFormat = String();
+  t->OnGetFieldFormatDecimalPlaces = [](TObject*, TField* AField, Byte& APlaces, Byte& AMandatory) {
+    APlaces = 1;
+    AMandatory = 2;
+    return AField->FieldName() != u"A";
+  };
+  EXPECT_THROW(t->FieldDefs().Update(), EAssertionFailed);
+  EXPECT_EQ(format(u"A"), u"");
+  EXPECT_EQ(format(u"B"), u"");
+}
+
 TEST(MtMemoryDataLayout, SupportedTypesAreTheStoredAndTheBlobTypes) {
   for (TFieldType type : {ftString, ftSmallint, ftBCD, ftADT, ftVariant, ftGuid, ftBlob, ftWideMemo, ftOraClob})
     EXPECT_TRUE(TMtMemoryData::IsSupportedFieldType(type)) << int(type);

@@ -22,8 +22,8 @@
 #include "nx/zud/iAppContext.h"
 #include "nx/zud/iGenericsCollectionsFactory.h"
 #include "nx/zud/iGenericsCollections.h"
-#include "platform/GuidUtils.h"
-#include "platform/IntfCast.h"
+#include "platform/runtime/GuidUtils.h"
+#include "platform/runtime/IntfCast.h"
 #include "tests/support/SocketPair.h"
 
 namespace nx_backend_test {

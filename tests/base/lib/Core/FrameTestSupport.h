@@ -3,7 +3,7 @@
 // (XDG_STATE_HOME), with the variables restored afterwards.
 #pragma once
 
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 #include "tests/support/EnvGuard.h"
 #include "tests/support/TempFolder.h"
 

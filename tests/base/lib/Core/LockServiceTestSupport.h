@@ -5,7 +5,7 @@
 #include "base/lib/Core/frame/uAppContext.h"
 #include "base/lib/repos/uServerLock.h"
 #include "nx/zud/iGenericsCollectionsFactory.h"
-#include "platform/IntfCast.h"
+#include "platform/runtime/IntfCast.h"
 
 #include <gtest/gtest.h>
 

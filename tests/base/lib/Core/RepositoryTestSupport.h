@@ -4,9 +4,10 @@
 // a recording storage that logs every call.
 #pragma once
 
+#include "base/lib/Core/frame/uAppContext.h"
 #include "base/lib/repos/uComStorage.h"
 #include "nx/zud/iAppContext.h"
-#include "platform/IntfCast.h"
+#include "platform/runtime/IntfCast.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,28 @@ class TRepoTestBase : public ::testing::TestWithParam<TStorageKind> {
   TTempFolder fFolder{"repos"};
   TIntfPtr<TRepoTestContext> fContext{new TRepoTestContext(GetParam(), fFolder.PathOf("repository.db"))};
   TIntfPtr<INxApplicationContext> App() { return fContext->AsApp(); }
+};
+
+// Registers the test context's storage as the root context's local storage for the scope.
+class TRootStorageScope {
+ public:
+  class TProvider : public TInterfaced<TNxApplicationContextExtension, INxLocalStorageProviderACe> {
+   public:
+    explicit TProvider(TIntfPtr<TRepoTestContext> AContext) : fContext(std::move(AContext)) {}
+    TIntfPtr<INxComStorageProvider> GetProvider() override { return fContext->GetProvider(); }
+    TIntfPtr<TRepoTestContext> fContext;
+  };
+  explicit TRootStorageScope(TIntfPtr<TRepoTestContext> AContext) : fProvider(new TProvider(std::move(AContext))) {
+    IntfCast<INxApplicationContextInternals>(RootAppContext())
+        ->RegisterExtension(INxLocalStorageProviderACe::IID, fProvider);
+  }
+  ~TRootStorageScope() {
+    IntfCast<INxApplicationContextInternals>(RootAppContext())
+        ->UnregisterExtension(INxLocalStorageProviderACe::IID, false);
+  }
+
+ private:
+  TIntfPtr<TProvider> fProvider;
 };
 
 }  // namespace nx_test

@@ -9,8 +9,8 @@
 #include "base/lib/Core/expressions/uEvalObj.h"
 #include "base/lib/Core/objects/uObjectSpaceHelpers.h"
 #include "base/lib/Core/frame/uUlvexClientACe.h"
-#include "platform/FormatFloat.h"
-#include "platform/IntfCast.h"
+#include "platform/runtime/FormatFloat.h"
+#include "platform/runtime/IntfCast.h"
 #include "tests/support/TestObjectSpace.h"
 
 

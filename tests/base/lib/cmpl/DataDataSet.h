@@ -6,7 +6,7 @@
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/zud/uError.h"
 #include "tests/support/TestObjectSpace.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include <algorithm>
 #include <map>

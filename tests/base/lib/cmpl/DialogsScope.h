@@ -1,7 +1,7 @@
 // Recording dialog services installed for the life of a scope.
 #pragma once
 
-#include "platform/DialogServices.h"
+#include "platform/os/DialogServices.h"
 
 namespace nx_test {
 

@@ -2,7 +2,7 @@
 
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/zud/NRLMemoryStream.h"
-#include "platform/DialogServices.h"
+#include "platform/os/DialogServices.h"
 #include "tests/base/lib/cmpl/DialogsScope.h"
 #include "tests/base/lib/cmpl/RowsDataSet.h"
 #include "tests/support/ExceptionMessage.h"

@@ -3,7 +3,7 @@
 #include "base/lib/cmpl/uDynamicSQLEventDispatcher.h"
 
 #include "nx/zud/uNRLInterfacedObject.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/base/lib/cmpl/RowsDataSet.h"
 
 #include <gtest/gtest.h>

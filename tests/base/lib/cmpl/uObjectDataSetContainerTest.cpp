@@ -6,8 +6,8 @@
 
 #include "base/lib/Core/frame/uSimpleIOC.h"
 #include "base/lib/cmpl/uDataset.h"
-#include "platform/IntfCast.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/base/lib/cmpl/ItemWorld.h"
 
 namespace uObjectDataSetContainerTest {

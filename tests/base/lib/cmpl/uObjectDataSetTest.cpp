@@ -10,6 +10,7 @@
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/uError.h"
+#include "tests/base/lib/cmpl/BackendVersionSpace.h"
 #include "tests/base/lib/cmpl/DataDataSet.h"
 #include "tests/base/lib/cmpl/DialogsScope.h"
 #include "tests/base/lib/cmpl/ItemWorld.h"
@@ -17,7 +18,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestContext.h"
 #include "tests/support/TestObjectSpace.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include <map>
 #include <memory>
@@ -336,6 +337,36 @@ TEST(ObjectDataSetRecovery, RefreshBeforeEditOfAVanishedRow) {
   EXPECT_EQ(w.Dialogs->Calls.back().Text,
             u"Záznam nenájdený. Je možné, že ho zmazal iný užívateľ.\r\nOdporúčame občerstviť agendu.");
   SetObjectVersionReader(previous);
+}
+
+// The version the edit compares with comes from the server: the dynamic-SQL class's
+// version action runs as a backend action on the items' table of the backend's database.
+TEST(ObjectDataSetRecovery, RefreshBeforeEditAsksTheServerForTheStoredVersion) {
+  const std::unique_ptr<TBackendVersionSpace> server = NewBackendVersionSpace(kItemClass, u"ITEMS");
+  server->Exec(u"INSERT INTO ITEMS (ID, VER) VALUES ('0000000001', 1)");
+  TItemWorld w(server->Space());
+  auto a = w.Stored(u"0000000001", u"alfa", u"1");
+  a->SetVersion(1);
+  TObjectDataSetScope d(w);
+  d->AddMoniker(MonikerOf(a));
+  d->RefreshBeforeEdit = true;
+  d->Open();
+  // The stored version is the loaded one: the edit goes through without a word.
+  d->Edit();
+  EXPECT_EQ(d->State(), dsEdit);
+  d->FieldByName(u"NAME")->SetAsString(u"alfa2");
+  d->Post();
+  EXPECT_EQ(w.Store->Rows(), (std::vector<String>{u"0000000001:alfa2:1"}));
+  EXPECT_TRUE(w.Dialogs->Calls.empty());
+  // Another user saved the row: the user is told, the row is refreshed, the edit goes on.
+  server->Exec(u"UPDATE ITEMS SET VER = 2 WHERE ID = '0000000001'");
+  w.Store->Exec(u"UPDATE ITEMS SET NAME = 'zmenene'");
+  d->Edit();
+  EXPECT_EQ(d->State(), dsEdit);
+  EXPECT_EQ(Field(d.d, u"NAME"), u"zmenene");
+  ASSERT_EQ(w.Dialogs->Calls.size(), 1u);
+  EXPECT_EQ(w.Dialogs->Calls[0].Caption, u"Informačný oznam");
+  d->Cancel();
 }
 
 // ---------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include "base/lib/paspar/uISParser.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/graphics/Pictures.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "base/lib/Core/data/uParams.h"
 #include "nx/zud/NRLMemoryStream.h"
-#include "platform/DB.h"
+#include "platform/data/DB.h"
 #include "tests/base/lib/Core/RepositoryTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/Texts.h"
@@ -149,6 +149,12 @@ TEST_P(ComStorage, SecurityBranchIsRefusedToGenericWrites) {
   s->CloseKey();
   EXPECT_TRUE(RaisesWith<ENxComStorage>([&] { s->DeleteKey(u"Security"); }, refused));
   EXPECT_TRUE(RaisesWith<ENxComStorage>([&] { s->RenameStorage(u"SECURITY", u"S2"); }, refused));
+  // Neither moved nor copied out, by any name the storage takes for it: a copy would put
+  // the password where every reader reaches it.
+  for (const char16_t* name : {u"\\SECURITY", u"\\security", u"\\\u017FECURITY"})
+    for (bool move : {true, false})
+      EXPECT_TRUE(RaisesWith<ENxComStorage>([&] { s->MoveKey(name, u"\\Copy", move); }, refused)) << move;
+  EXPECT_FALSE(s->KeyExists(u"\\Copy"));
   EXPECT_TRUE(RaisesWith<ENxComStorage>(
       [&] { s->WriteValuesEx(u"\\SECURITY", false, false, u"DATA;", VarArrayOf({OleVariant(1)})); }, refused));
   // The same key name in another root is an ordinary key.

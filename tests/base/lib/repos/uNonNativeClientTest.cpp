@@ -5,7 +5,7 @@
 #include "base/lib/repos/uRepos.h"
 #include "nx/zud/iUserLang.h"
 #include "nx/zud/iZUDSystem.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/base/lib/Core/LockServiceTestSupport.h"
 #include "tests/base/lib/Core/RepositoryTestSupport.h"
 #include "tests/support/EnvGuard.h"

@@ -7,8 +7,8 @@
 #include "nx/zud/ZUDDllFunc.h"
 #include "nx/zud/iGenericsCollectionsFactory.h"
 #include "nx/zud/iZUDGuid.h"
-#include "platform/IntfCast.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include <gtest/gtest.h>
 

@@ -67,8 +67,15 @@ TEST_F(DriverUtilTest, RunCommandFillsPlaceholdersPerArgumentWithoutAShell) {
   TNxCommandResult missing = RunCommand(u"/no/such/program %3", P(""), u"a");
   EXPECT_TRUE(missing.Run);
   EXPECT_FALSE(missing.Started);
+  EXPECT_EQ(missing.NotStarted, u"the program \"/no/such/program\" could not be started");
+  EXPECT_EQ(r.NotStarted, u"");
   EXPECT_EQ(RunCommand(u"false", P(""), u"").ExitCode, 1);
-  EXPECT_THROW(RunCommand(u"touch 'unclosed", P(""), u""), EArgumentException);
+  // A template that cannot be split into arguments is a command that was not started.
+  TNxCommandResult unsplit = RunCommand(u"touch 'unclosed", P(""), u"");
+  EXPECT_TRUE(unsplit.Run);
+  EXPECT_FALSE(unsplit.Started);
+  EXPECT_EQ(unsplit.NotStarted,
+            u"the command \"touch 'unclosed\" cannot be split into arguments: Unterminated ' quote in command line");
 }
 
 TEST_F(DriverUtilTest, KeepMoveAndDeleteStatementFiles) {

@@ -9,7 +9,7 @@
 #include "base/lib/vur/uVURConsts.h"
 #include "base/lib/vur/uVURObj.h"
 #include "nx/zud/NRLMemoryStream.h"
-#include "platform/DateUtils.h"
+#include "platform/runtime/DateUtils.h"
 
 namespace {
 

@@ -5,17 +5,21 @@
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 
 #include "base/lib/Core/data/uXML.h"
-#include "platform/DialogServices.h"
-#include "platform/Files.h"
-#include "platform/OwnedPtr.h"
+#include "platform/os/DialogServices.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/support/FaultCountdown.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -137,6 +141,130 @@ TEST_F(DriverFaults, PaymentOrderExportCountdown) {
       RecordProperty("points_" + std::to_string(err) + (everyAfter ? "_every" : "_once"), int(result.Points));
     }
   }
+}
+
+// The example order into a folder where the export names are nearly used up. With two free
+// names (a gap and the last), whatever call fails, the local file is only ever the first free
+// name and the foreign file the second, each complete, and the files there before keep their
+// bytes. With one free name nothing is ever written: the order raises before any file.
+TEST_F(DriverFaults, PaymentOrderExportWithFewFreeNamesCountdown) {
+  const std::string order = nx_test::ReadFile(kExamples / "payment-order.xml");
+  ASSERT_FALSE(order.empty());
+  auto name = [](int ACounter) {
+    char text[32];
+    std::snprintf(text, sizeof text, ACounter == 0 ? "05030012.DEX" : "05030012_%02d.DEX", ACounter);
+    return std::string(text);
+  };
+  // The two files of the order, from a clean run.
+  fs::create_directories(fRoot / "clean");
+  std::string local, foreign;
+  {
+    TOwnedPtr<TNxTarvoBankaDriver> driver = NewDriver();
+    Set(*driver, vur_keys::ExportPath, P(fRoot / "clean"));
+    Set(*driver, vur_keys::CustomerNumber, u"12");
+    Set(*driver, vur_keys::ExportFileExt, u"DEX");
+    ASSERT_TRUE(driver->SendPaymentOrderData(order.data(), order.size()));
+    local = nx_test::ReadFile(fRoot / "clean" / name(0));
+    foreign = nx_test::ReadFile(fRoot / "clean" / name(1));
+  }
+  struct TCase {
+    const char* what;
+    std::vector<int> free;  // the counters of the names left free
+  } cases[] = {{"two free names", {40, 99}}, {"one free name", {99}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = fRoot / "export";
+    auto reset = [&] {
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+      for (int counter = 0; counter <= 99; ++counter)
+        if (std::find(c.free.begin(), c.free.end(), counter) == c.free.end())
+          fTemp.Write("export/" + name(counter), "earlier " + std::to_string(counter));
+    };
+    reset();
+    const auto before = FilesIn(folder);
+    bool result = false, raised = false;
+    int count = 0;
+    String state, messages;
+    auto run = [&] {
+      TOwnedPtr<TNxTarvoBankaDriver> driver = NewDriver();
+      Set(*driver, vur_keys::ExportPath, P(folder));
+      Set(*driver, vur_keys::CustomerNumber, u"12");
+      Set(*driver, vur_keys::ExportFileExt, u"DEX");
+      raised = false;
+      try {
+        result = driver->SendPaymentOrderData(order.data(), order.size());
+      } catch (const Exception& e) {
+        raised = true;
+        result = false;
+        EXPECT_NE(String::npos, e.Message().find(u"nie je možné nájsť voľný názov")) << StringToUtf8(e.Message());
+      }
+      count = driver->ExportFileCount();
+      state = Param(*driver, vur_keys::ResultState);
+      messages = Param(*driver, vur_keys::ErrorMessageNV);
+    };
+    // Each file in the folder: one that was there before, unchanged, or an export file
+    // complete under the name decided for it.
+    auto check = [&](bool AEveryAfter) {
+      const std::map<std::string, std::string> expected =
+          c.free.size() == 2 ? std::map<std::string, std::string>{{name(c.free[0]), local}, {name(c.free[1]), foreign}}
+                             : std::map<std::string, std::string>{};
+      int made = 0;
+      for (const auto& [file, bytes] : FilesIn(folder)) {
+        if (file[0] == '.' && AEveryAfter) continue;  // its removal failed too
+        if (before.count(file)) {
+          EXPECT_EQ(before.at(file), bytes) << file;
+        } else {
+          ASSERT_EQ(1u, expected.count(file)) << "written under a name not decided for it: " << file;
+          EXPECT_EQ(expected.at(file), bytes) << file;
+          ++made;
+        }
+      }
+      EXPECT_EQ(made, count);
+      if (made < int(expected.size()) && !raised) {
+        EXPECT_EQ(u"N", state);
+        EXPECT_NE(String::npos, messages.find(u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\n"))
+            << StringToUtf8(messages);
+      }
+    };
+    for (bool everyAfter : {false, true}) {
+      SCOPED_TRACE(everyAfter ? "from the Nth on" : "once");
+      reset();
+      auto points = nx_test::CountdownFaults(
+          EIO, run,
+          [&](unsigned) {
+            check(everyAfter);
+            reset();
+          },
+          everyAfter);
+      check(false);
+      EXPECT_EQ(c.free.size() == 2, result);
+      EXPECT_EQ(c.free.size() == 1, raised);
+      EXPECT_EQ(c.free.size() == 2 ? 2 : 0, count);
+      if (c.free.size() == 1) {
+        EXPECT_EQ(before, FilesIn(folder));
+      }
+      RecordProperty(std::string("points_few_names_") + (c.free.size() == 2 ? "two" : "one") +
+                         (everyAfter ? "_every" : "_once"),
+                     int(points.Points));
+    }
+  }
+}
+
+// A file of the export's name replaced (the overwrite confirmed): whatever call fails, the
+// file holds its old bytes or the complete new ones, never neither, and nothing else is
+// left in the folder; a write reported as failed left the old bytes.
+TEST_F(DriverFaults, ExportFileReplacingAnEarlierFileCountdown) {
+  const fs::path file = fRoot / "replace" / "a.DEX";
+  TOwnedPtr<TNxTarvoBankaDriver> driver = NewDriver();
+  const unsigned points = nx_test::CountdownSave(file, "earlier file", "new content\r\n", [&] {
+    driver->SetExportFileCount(0);
+    fDialogs->Answers = {mrYes};
+    driver->WriteExportFile(P(file), u"new content\r\n");
+    if (driver->ExportFileCount() != 1) throw std::runtime_error("reported as not written");
+  });
+  EXPECT_GE(points, 6u);
+  RecordProperty("points_replace", int(points));
 }
 
 // The statement import, plain and zipped: a failing read or extraction fails the import

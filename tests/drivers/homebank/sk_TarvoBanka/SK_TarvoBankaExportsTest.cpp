@@ -1,15 +1,17 @@
 // The module's exports through dlopen, as the host calls them.
 #include "base/lib/Core/data/uParams.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 #include "tests/support/EnvGuard.h"
 #include "tests/support/TempFolder.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -238,16 +240,20 @@ class ModuleRoads : public ModuleExports {
     fs::create_directories(fRoot / "export");
   }
   String P(const fs::path& aPath) const { return Utf8ToString(aPath.string()); }
+  // Settings that write the example order's files into the export folder as 05030012.DEX, ...
+  void InitExportSettings() const {
+    std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
+    params->NewFromDataType(dtString, u"ExportPath")->SetAsString(P(fRoot / "export"));
+    params->NewFromDataType(dtString, u"CustomerNumber")->SetAsString(u"12");
+    params->NewFromDataType(dtString, u"ExportFileExt")->SetAsString(u"DEX");
+    ASSERT_EQ(1, Init(params->SaveToBytes()));
+  }
   nx_test::TTempFolder fTemp{"tarvo_roads"};
   fs::path fRoot = fTemp.Root();
 };
 
 TEST_F(ModuleRoads, PaymentOrderWritesLocalAndForeignFiles) {
-  std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
-  params->NewFromDataType(dtString, u"ExportPath")->SetAsString(P(fRoot / "export"));
-  params->NewFromDataType(dtString, u"CustomerNumber")->SetAsString(u"12");
-  params->NewFromDataType(dtString, u"ExportFileExt")->SetAsString(u"DEX");
-  ASSERT_EQ(1, Init(params->SaveToBytes()));
+  InitExportSettings();
   std::string order = ReadFile(fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "payment-order.xml");
   ASSERT_FALSE(order.empty());
   EXPECT_EQ(1, Fn<int32_t (*)(const void*, int32_t)>("SendPaymentOrder")(order.data(), static_cast<int32_t>(order.size())));
@@ -268,6 +274,41 @@ TEST_F(ModuleRoads, PaymentOrderWritesLocalAndForeignFiles) {
   EXPECT_EQ(String(u"Bol vytvorený súbor s platobnými príkazmi:\r\n") + P(fRoot / "export" / "05030012.DEX") +
                 u"\r\nBol vytvorený súbor s platobnými príkazmi:\r\n" + P(fRoot / "export" / "05030012_01.DEX"),
             messages);
+}
+
+// Both export names are had before either file is written: with one free name left for
+// the order's two files, nothing is written and the export says why; once two are free,
+// the local file takes the first and the foreign file the second.
+TEST_F(ModuleRoads, ExportNamesAreAllOrNothing) {
+  InitExportSettings();
+  auto name = [](int ACounter) {
+    char text[32];
+    std::snprintf(text, sizeof text, ACounter == 0 ? "05030012.DEX" : "05030012_%02d.DEX", ACounter);
+    return std::string(text);
+  };
+  for (int counter = 0; counter <= 98; ++counter) std::ofstream(fRoot / "export" / name(counter)) << "earlier";
+  auto listing = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(fRoot / "export"))
+      files[e.path().filename().string()] = ReadFile(e.path());
+    return files;
+  };
+  const auto before = listing();
+  const std::string order = ReadFile(fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "payment-order.xml");
+  auto send = Fn<int32_t (*)(const void*, int32_t)>("SendPaymentOrder");
+  EXPECT_EQ(0, send(order.data(), static_cast<int32_t>(order.size())));
+  std::unique_ptr<TNxParameters> back = PropertiesTree();
+  EXPECT_EQ(u"N", back->ParamAsString(u"Result_State", u""));
+  EXPECT_EQ(u"Pri exporte platobného príkazu došlo k chybe:\r\nPre súbor " + P(fRoot / "export" / "05030012.DEX") +
+                u" nie je možné nájsť voľný názov.",
+            back->ParamAsString(u"ErrorMessage_NV", u""));
+  EXPECT_EQ(before, listing());
+
+  fs::remove(fRoot / "export" / name(50));
+  EXPECT_EQ(1, send(order.data(), static_cast<int32_t>(order.size())));
+  EXPECT_EQ(2u * 183u, ReadFile(fRoot / "export" / name(50)).size());
+  EXPECT_EQ(369u, ReadFile(fRoot / "export" / name(99)).size());
+  EXPECT_EQ(before.size() + 1, listing().size());
 }
 
 TEST_F(ModuleRoads, AmountBeyondTheFieldRefusesTheOrder) {

@@ -4,10 +4,10 @@
 // "Prípona výstupného súboru" and press OK, and the saved properties hold the typed value.
 // Without a display or without xdotool the test skips.
 #include "drivers/homebank/sk_TarvoBanka/fTarvoBankaPropertiesForm.h"
-#include "nx/nvcl/uNCLEdit.h"
-#include "nx/nvcl/uNCLPageControl.h"
-#include "platform/OwnedPtr.h"
-#include "platform/widgets/Menus.h"
+#include "nx/nvcl/edits/uNCLEdit.h"
+#include "nx/nvcl/hosting/uNCLPageControl.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "platform/widgets/menus/Menus.h"
 #include "tests/platform/widgets/screen/ScreenTestSupport.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/TempFolder.h"

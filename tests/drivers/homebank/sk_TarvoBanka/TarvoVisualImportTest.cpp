@@ -3,11 +3,11 @@
 // nothing serves in the module) ends the import with the driver's error box, never silently.
 #include "base/lib/vur/uVURConsts.h"
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
-#include "nx/nvcl/fSelectionDialog.h"
-#include "nx/nvcl/uNCLLabel.h"
-#include "nx/nvcl/uNCLMessageBox.h"
-#include "nx/nvcl/uNxDBNavigator.h"
-#include "platform/OwnedPtr.h"
+#include "nx/nvcl/modal/fSelectionDialog.h"
+#include "nx/nvcl/controls/uNCLLabel.h"
+#include "nx/nvcl/dialogs/uNCLMessageBox.h"
+#include "nx/nvcl/dbgrid/uNxDBNavigator.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/drivers/homebank/sk_TarvoBanka/TarvoHeadlessModule.h"
 #include "tests/support/TempFolder.h"
 

@@ -8,25 +8,26 @@
 // contact sheet of all its steps (screen left, rendering right) and the screenshot of each step
 // in build/<preset>/screen-roads.
 // Without a display or without xdotool the test skips.
+#include "adopted/nal/uZipFile.h"
 #include "base/lib/Core/frame/uLogs.h"
 #include "base/lib/Core/module/uFrameUnits.h"
 #include "base/lib/vur/uVURConsts.h"
 #include "base/lib/vur/uVURDriver.h"
 #include "drivers/homebank/sk_TarvoBanka/fTarvoBankaPropertiesForm.h"
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
-#include "nx/nvcl/fSelectionDialog.h"
-#include "nx/nvcl/uDialogServices.h"
-#include "nx/nvcl/uNCLButton.h"
-#include "nx/nvcl/uNCLComboBox.h"
-#include "nx/nvcl/uNCLEdit.h"
-#include "nx/nvcl/uNCLPageControl.h"
-#include "nx/nvcl/uNxDirectoryEdit.h"
-#include "nx/nvcl/uWexoStyleManagerACe.h"
-#include "platform/DialogServices.h"
-#include "platform/OwnedPtr.h"
+#include "nx/nvcl/modal/fSelectionDialog.h"
+#include "nx/nvcl/modal/uDialogServices.h"
+#include "nx/nvcl/controls/uNCLButton.h"
+#include "nx/nvcl/edits/uNCLComboBox.h"
+#include "nx/nvcl/edits/uNCLEdit.h"
+#include "nx/nvcl/hosting/uNCLPageControl.h"
+#include "nx/nvcl/edits/uNxDirectoryEdit.h"
+#include "nx/nvcl/style/uWexoStyleManagerACe.h"
+#include "platform/os/DialogServices.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "platform/graphics/RasterCanvas.h"
-#include "platform/widgets/FileDialogs.h"
-#include "platform/widgets/Menus.h"
+#include "platform/widgets/dialogs/FileDialogs.h"
+#include "platform/widgets/menus/Menus.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 #include "tests/drivers/homebank/sk_TarvoBanka/TarvoHeadlessModule.h"
@@ -880,6 +881,86 @@ TEST_F(TarvoVisualRoads, ReceiveStatementCancelledOrAFailureReported) {
   }
 }
 
+// A zipped import in visual mode, headless on the framework's dialogs and driven by keys:
+// an archive of several statement files is chosen in its dialog, every file is extracted
+// into the import folder and the statement is chosen among them in the file dialog. An
+// archive holding the default statement file twice is refused (which one is meant is not
+// decided): its error box closes and nothing is extracted.
+TEST(TarvoVisualZippedImport, SeveralStatementsAreExtractedAndChosenInTheFileDialog) {
+  const std::string example =
+      nx_test::ReadFile(fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "statement.abo");
+  ASSERT_FALSE(example.empty());
+  std::string february = example;
+  february.replace(february.find("012150524"), 9, "013150524");
+  struct TCase {
+    std::string Name;
+    std::vector<std::pair<String, std::string>> Entries;
+    std::vector<TRoadStep> Steps;
+    std::vector<String> Titles;      // of the windows shown, in order
+    bool Received;
+    std::string StatementFile;       // chosen, in the import folder
+    std::vector<std::string> Files;  // in the import folder afterwards
+  };
+  std::vector<TCase> cases{
+      {"several",
+       {{u"jan.abo", example}, {u"vypisy/", ""}, {u"vypisy\\feb.abo", february}, {u"citaj.txt", "x"}},
+       {Step("enter-chooses-the-archive", "Return", "", nullptr, kChooseStatement),
+        Step("down-and-enter-choose-jan", "Down Return", "", nullptr, "")},
+       {u"Vyberte súbor archívu s výpismi.", u"Vyberte súbor výpisu."},
+       true,
+       "jan.abo",
+       {"citaj.txt", "feb.abo", "jan.abo", "vypisy.zip"}},
+      {"default-twice",
+       {{u"a/vypis.abo", example}, {u"b/vypis.abo", february}},
+       {Step("enter-chooses-the-archive", "Return", "", nullptr, StringToUtf8(cDriverName)),
+        Step("enter-closes-the-error", "Return", "", nullptr, "")},
+       {u"Vyberte súbor archívu s výpismi.", cDriverName},
+       false,
+       "",
+       {"vypisy.zip"}},
+  };
+  for (TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    nx_test::TTempFolder temp("tarvo_zipped_visual");
+    const fs::path folder = temp.Root() / "import";
+    fs::create_directories(folder);
+    {
+      TIntfPtr<INxZipFile> zip = CfxZipFileFactory::NewZipFile();
+      zip->Open(Utf8ToString((folder / "vypisy.zip").string()), zfomWrite);
+      for (const auto& [name, bytes] : c.Entries) zip->AddBytes(TBytes(bytes.begin(), bytes.end()), name);
+      zip->Close();
+    }
+    THeadlessModule module;
+    TOwnedPtr<TNxTarvoBankaDriver> driver(NxCreate<TNxTarvoBankaDriver>());
+    TNxParameters& params = driver->Params();
+    params.GetOrCreateParam(dtString, vur_keys::ImportPath)->SetAsString(Utf8ToString(folder.string()));
+    params.GetOrCreateParam(dtString, vur_keys::ImportFileExt)->SetAsString(u"ABO");
+    params.GetOrCreateParam(dtBoolean, vur_keys::StatementZipped)->SetAsBoolean(true);
+    params.GetOrCreateParam(dtBoolean, vur_keys::SupportDefaultImportFileName)->SetAsBoolean(c.Name == "default-twice");
+    params.GetOrCreateParam(dtString, vur_keys::DefaultImportFileName)->SetAsString(u"vypis.abo");
+    driver->SetExtraProperty(u"RunVisual", u"A");
+    bool received = false;
+    const TRoadRendering rendering =
+        THeadlessRoad(module.App, c.Steps).Run([&] { received = driver->ReceiveBankStatementData(); });
+    EXPECT_EQ(rendering.Titles, c.Titles);
+    EXPECT_EQ(received, c.Received);
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, c.Files);
+    EXPECT_EQ(params.ParamAsString(vur_keys::ZippedFileName, String()), Utf8ToString((folder / "vypisy.zip").string()));
+    if (c.Received) {
+      EXPECT_EQ(params.ParamAsString(vur_keys::StatementFileName, String()),
+                Utf8ToString((folder / c.StatementFile).string()));
+      const TBytes bytes = driver->ReceivedData().ToBytes();
+      const String document(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
+      EXPECT_NE(document.find(u"<ExternalNumber>012</ExternalNumber>"), String::npos);
+      EXPECT_EQ(nx_test::ReadFile(folder / "feb.abo"), february);
+    } else {
+      EXPECT_FALSE(params.ParamExist(vur_keys::StatementFileName));
+    }
+  }
+}
 
 // 27 dashes and a line break: the separator of a box's copied text.
 std::string CopySeparator() { return std::string(27, '-') + "\r\n"; }

@@ -3,10 +3,10 @@
 // written in), a label keeps the width of its text, and the navigator's glyphs grow with
 // their buttons.
 #include "drivers/homebank/sk_TarvoBanka/fTarvoBankaPropertiesForm.h"
-#include "nx/nvcl/fSelectionDialog.h"
-#include "nx/nvcl/uNCLLabel.h"
-#include "nx/nvcl/uNxDBNavigator.h"
-#include "platform/OwnedPtr.h"
+#include "nx/nvcl/modal/fSelectionDialog.h"
+#include "nx/nvcl/controls/uNCLLabel.h"
+#include "nx/nvcl/dbgrid/uNxDBNavigator.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/drivers/homebank/sk_TarvoBanka/TarvoHeadlessModule.h"
 #include "tests/support/TempFolder.h"
 

@@ -2,8 +2,8 @@
 // sixteen keys, the defaults button, and the console stand-in that EditProperties shows.
 #include "drivers/homebank/sk_TarvoBanka/fTarvoBankaProperties.h"
 
-#include "platform/DialogServices.h"
-#include "platform/OwnedPtr.h"
+#include "platform/os/DialogServices.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include <gtest/gtest.h>
 

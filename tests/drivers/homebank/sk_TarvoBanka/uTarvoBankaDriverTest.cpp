@@ -6,10 +6,12 @@
 #include "base/lib/Core/frame/uInteractiveACe.h"
 #include "base/lib/Core/frame/uInteractiveDialogServices.h"
 #include "base/lib/Core/data/uXML.h"
-#include "platform/DateUtils.h"
-#include "platform/DialogServices.h"
-#include "platform/Files.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/os/DialogServices.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "tests/support/RawZip.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -885,6 +887,167 @@ TEST_F(TarvoBankaDriverTest, BeforeImportCommandRunsWithoutAShell) {
   bool skip = false;
   fDriver->PrepareStatementText(text, skip);
   EXPECT_TRUE(fs::exists(fRoot / "in" / "made; by command"));
+}
+
+// The lines that went to the log as failures that could not be raised, while it lives.
+class TUnraisedLines {
+ public:
+  TUnraisedLines() : fPrevious(SetUnraisedFailureReporter(&Take)) { Lines().clear(); }
+  ~TUnraisedLines() { SetUnraisedFailureReporter(fPrevious); }
+  static std::vector<String>& Lines() {
+    static std::vector<String> lines;
+    return lines;
+  }
+
+ private:
+  static bool Take(const String& ALine) {
+    Lines().push_back(ALine);
+    return true;
+  }
+  TUnraisedFailureReporter fPrevious;
+};
+
+// A command setting that cannot be split into arguments (a quote not closed) is a
+// command that could not be started: the reason goes to the log, the export stays
+// written and reported as written (an information box at most in visual mode, never a
+// failure), and the import goes on.
+TEST_F(TarvoBankaDriverTest, CommandsThatCannotBeSplitGoToTheLogAndTheRoadGoesOn) {
+  const std::string order = ReadFile(Utf8ToString((fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" /
+                                                   "payment-order.xml").string()));
+  ASSERT_FALSE(order.empty());
+  fs::copy_file(fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "statement.abo", fRoot / "in" / "st.abo");
+  for (bool visual : {false, true}) {
+    SCOPED_TRACE(visual ? "visual" : "non-visual");
+    fs::remove_all(fRoot / "out");
+    fs::create_directories(fRoot / "out");
+    fDialogs->Calls.clear();
+    TOwnedPtr<TNxTarvoBankaDriver> driver(NxCreate<TNxTarvoBankaDriver>());
+    auto set = [&](const char16_t* AName, const String& AValue) {
+      driver->Params().GetOrCreateParam(dtString, AName)->SetAsString(AValue);
+    };
+    set(vur_keys::ExportPath, Path("out"));
+    set(vur_keys::CustomerNumber, u"12");
+    set(vur_keys::ExportFileExt, u"DEX");
+    set(vur_keys::RunAfterExport, u"touch '%2ran");
+    set(vur_keys::RunBeforeImport, u"touch \"%2ran");
+    set(vur_keys::ImportPath, Path("in"));
+    set(vur_keys::ImportFileExt, u"abo");
+    if (visual) {
+      driver->SetExtraProperty(u"RunVisual", u"A");
+      fDialogs->ChosenFiles = {u"st.abo"};
+    } else {
+      driver->SetExtraProperty(u"ImportFile", Path("in/st.abo"));
+    }
+    TUnraisedLines logged;
+    EXPECT_TRUE(driver->SendPaymentOrderData(order.data(), order.size()));
+    EXPECT_EQ(2, driver->ExportFileCount());
+    EXPECT_FALSE(driver->Params().ParamExist(vur_keys::ResultState));
+    const String written = u"Bol vytvorený súbor s platobnými príkazmi:\r\n" + Path("out/05030012.DEX");
+    const String writtenToo = u"Bol vytvorený súbor s platobnými príkazmi:\r\n" + Path("out/05030012_01.DEX");
+    if (visual) {
+      ASSERT_EQ(2u, fDialogs->Calls.size());
+      for (const TNxRecordedDialog& call : fDialogs->Calls) EXPECT_EQ(mdInformation, call.Type);
+      EXPECT_EQ(written, fDialogs->Calls[0].Text);
+      EXPECT_EQ(writtenToo, fDialogs->Calls[1].Text);
+    } else {
+      EXPECT_EQ(written + u"\r\n" + writtenToo, driver->Params().ParamAsString(vur_keys::ErrorMessageNV, String()));
+    }
+    ASSERT_EQ(2u, TUnraisedLines::Lines().size());
+    for (const String& line : TUnraisedLines::Lines()) {
+      EXPECT_EQ(0u, line.find(u"The after-export command was not run")) << StringToUtf8(line);
+      EXPECT_NE(String::npos, line.find(u"Unterminated ' quote")) << StringToUtf8(line);
+    }
+    EXPECT_FALSE(fs::exists(fRoot / "out" / "ran"));
+
+    TUnraisedLines loggedImport;
+    ASSERT_TRUE(driver->ReceiveBankStatementData());
+    EXPECT_NE(String::npos, ReceivedText(*driver).find(u"<Row>"));
+    EXPECT_FALSE(driver->Params().ParamExist(vur_keys::ResultState));
+    EXPECT_EQ(Path("in/st.abo"), driver->Params().ParamAsString(vur_keys::StatementFileName, String()));
+    ASSERT_EQ(1u, TUnraisedLines::Lines().size());
+    EXPECT_EQ(0u, TUnraisedLines::Lines()[0].find(u"The before-import command was not run"));
+    EXPECT_NE(String::npos, TUnraisedLines::Lines()[0].find(u"Unterminated \" quote"));
+  }
+}
+
+// Folder entries as Windows tools write them ("dir\" or the directory attribute) are
+// folders on the import road too: the archive's one file is imported.
+TEST_F(TarvoBankaDriverTest, ArchivesWithWindowsFolderEntriesImportTheirFile) {
+  const std::string abo = "074 z priecinka\r\n";
+  nx_test::TRawZipEntry byAttribute = nx_test::RawEntry("vypisy", 0, "", 0, 0);
+  byAttribute.ExternalAttributes = 0x10;
+  struct TCase {
+    const char* what;
+    std::vector<nx_test::TRawZipEntry> entries;
+  } cases[] = {
+      {"backslash folder",
+       {nx_test::RawEntry("vypisy\\", 0, "", 0, 0),
+        nx_test::RawEntry("vypisy\\mar.abo", 0, abo, nx_test::Crc32Of(abo), uint32_t(abo.size()))}},
+      {"directory attribute",
+       {byAttribute, nx_test::RawEntry("vypisy/mar.abo", 0, abo, nx_test::Crc32Of(abo), uint32_t(abo.size()))}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(fRoot / "in");
+    fs::create_directories(fRoot / "in");
+    WriteFile("in/st.zip", nx_test::RawZipOf(c.entries));
+    TOwnedPtr<TNxTarvoBankaDriver> driver(NxCreate<TNxTarvoBankaDriver>());
+    driver->Params().GetOrCreateParam(dtBoolean, vur_keys::StatementZipped)->SetAsBoolean(true);
+    driver->SetExtraProperty(u"ImportFile", Path("in/st.zip"));
+    String text;
+    bool skip = false;
+    ASSERT_TRUE(driver->PrepareStatementText(text, skip))
+        << StringToUtf8(driver->Params().ParamAsString(vur_keys::ErrorMessageNV, String()));
+    EXPECT_EQ(u"074 z priecinka\r\n", text);
+    EXPECT_EQ(Folder("in") + u"mar.abo", driver->Params().ParamAsString(vur_keys::StatementFileName, String()));
+  }
+}
+
+// An entry that the archive's reader refuses (its headers disagree, its data yields more
+// than it declares) or whose bare name is the archive's own (it would replace the archive
+// in the import folder) ends the import with the archive's message; nothing is written for
+// it and the archive keeps its bytes.
+TEST_F(TarvoBankaDriverTest, ArchiveEntriesThatCannotBeTakenEndTheImportWithTheArchivesMessage) {
+  const std::string abo = "074 vypis\r\n075 polozka\r\n";
+  const std::string inner = nx_test::RawZipOf({nx_test::RawEntry("vypis.abo", 0, abo, nx_test::Crc32Of(abo), uint32_t(abo.size()))});
+  nx_test::TRawZipEntry disagreeing = nx_test::RawEntry("vypis.abo", 0, abo, nx_test::Crc32Of(abo), uint32_t(abo.size()));
+  disagreeing.LocalUncompressedSize = 5;
+  struct TCase {
+    const char* what;
+    nx_test::TRawZipEntry entry;
+    const char* written;  // the file that must not be there afterwards
+  } cases[] = {
+      {"an entry named as the archive",
+       nx_test::RawEntry("same.zip", 0, inner, nx_test::Crc32Of(inner), uint32_t(inner.size())), nullptr},
+      {"the same in a folder",
+       nx_test::RawEntry("vypisy\\same.zip", 0, inner, nx_test::Crc32Of(inner), uint32_t(inner.size())), nullptr},
+      {"local header disagrees", disagreeing, "vypis.abo"},
+      {"data yields more than declared",
+       nx_test::RawEntry("vypis.abo", 8, nx_test::RawDeflate(abo + abo), nx_test::Crc32Of(abo), uint32_t(abo.size())),
+       "vypis.abo"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(fRoot / "in");
+    fs::create_directories(fRoot / "in");
+    const std::string archive = nx_test::RawZipOf({c.entry});
+    WriteFile("in/same.zip", archive);
+    TOwnedPtr<TNxTarvoBankaDriver> driver(NxCreate<TNxTarvoBankaDriver>());
+    driver->Params().GetOrCreateParam(dtBoolean, vur_keys::StatementZipped)->SetAsBoolean(true);
+    driver->SetExtraProperty(u"ImportFile", Path("in/same.zip"));
+    String text;
+    bool skip = false;
+    EXPECT_FALSE(driver->PrepareStatementText(text, skip));
+    EXPECT_EQ(u"TarvoBanka: Archív " + Path("in/same.zip") +
+                  u" neobsahuje žiadne súbory alebo je porušený. Import bude ukončený.",
+              driver->Params().ParamAsString(vur_keys::ErrorMessageNV, String()));
+    EXPECT_EQ(u"N", driver->Params().ParamAsString(vur_keys::ResultState, String()));
+    EXPECT_FALSE(driver->Params().ParamExist(vur_keys::StatementFileName));
+    EXPECT_TRUE(ReadFile(Path("in/same.zip")) == archive);
+    if (c.written) {
+      EXPECT_FALSE(fs::exists(fRoot / "in" / c.written));
+    }
+  }
 }
 
 // Every report goes one of two ways: a message box in visual mode (or the text raised,

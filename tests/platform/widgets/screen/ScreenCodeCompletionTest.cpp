@@ -2,7 +2,7 @@
 // xdotool, "Obj." opens the list after the delay as an override-redirect window, the X
 // keyboard focus stays on the editor's form, and the arrow keys typed there move the
 // choice in the list; Esc closes it.
-#include "nx/nvcl/uNxSynEdit.h"
+#include "nx/nvcl/editor/uNxSynEdit.h"
 #include "tests/platform/widgets/screen/ScreenTestSupport.h"
 
 namespace screen_test {

@@ -2,8 +2,8 @@
 // server by xdotool, with and without the edit's pop-up open, the same dialog keys reach
 // the form and the pop-up closes the same way as on the headless application; the
 // screenshot of the form equals its headless rendering.
-#include "nx/nvcl/uNCLEdit.h"
-#include "nx/nvcl/uNCLPopupWindow.h"
+#include "nx/nvcl/edits/uNCLEdit.h"
+#include "nx/nvcl/edits/uNCLPopupWindow.h"
 #include "tests/platform/widgets/screen/ScreenTestSupport.h"
 
 namespace screen_test {

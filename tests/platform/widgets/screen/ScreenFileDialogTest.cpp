@@ -3,7 +3,7 @@
 // given through the server by xdotool, choose that folder.
 #include "tests/platform/widgets/screen/ScreenTestSupport.h"
 
-#include "platform/widgets/FileDialogs.h"
+#include "platform/widgets/dialogs/FileDialogs.h"
 #include "tests/support/TempFolder.h"
 
 namespace screen_test {

@@ -1,8 +1,8 @@
 // The grid on a real X server: Tab, Ctrl+End and a divider drag typed and dragged through
 // the server by xdotool move the current cell and size the column as the injected events
 // of the headless tests do; the screenshot of the form equals its headless rendering.
-#include "nx/nvcl/uVclGrids.h"
-#include "platform/widgets/Menus.h"
+#include "nx/nvcl/grids/uVclGrids.h"
+#include "platform/widgets/menus/Menus.h"
 #include "tests/platform/widgets/screen/ScreenTestSupport.h"
 
 namespace screen_test {

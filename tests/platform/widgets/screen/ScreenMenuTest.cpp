@@ -3,7 +3,7 @@
 // and what the server shows of a pop-up equals its headless picture, its sub-menu included.
 #include "tests/platform/widgets/screen/ScreenTestSupport.h"
 
-#include "platform/widgets/MenuSession.h"
+#include "platform/widgets/menus/MenuSession.h"
 #include "tests/platform/widgets/MenuSessionTestSupport.h"
 
 namespace screen_test {

@@ -1,8 +1,8 @@
 // The multi-line grid on a real X server: a two-line layout of records with the header,
 // painted from its row images, shows on the screen what its headless rendering draws.
 #include "adopted/nal/mt/MtMemDS.h"
-#include "nx/nvcl/uNxMultiGrid.h"
-#include "platform/OwnedPtr.h"
+#include "nx/nvcl/multigrid/uNxMultiGrid.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/platform/widgets/screen/ScreenTestSupport.h"
 
 namespace screen_test {

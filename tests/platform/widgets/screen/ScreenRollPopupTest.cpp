@@ -2,9 +2,9 @@
 // window that the X keyboard focus never reaches; the arrow keys typed into the edit's form
 // and forwarded by the edit move the list's choice, and a click on a row accepts it while
 // the focus stays in the edit.
-#include "nx/nvcl/uNxRollComboEditPopup.h"
-#include "platform/widgets/Edits.h"
-#include "platform/widgets/Menus.h"
+#include "nx/nvcl/edits/uNxRollComboEditPopup.h"
+#include "platform/widgets/controls/Edits.h"
+#include "platform/widgets/menus/Menus.h"
 #include "tests/nx/nvcl/HostTestFakes.h"
 #include "tests/platform/widgets/screen/ScreenTestSupport.h"
 

@@ -20,8 +20,8 @@
 
 #include "platform/graphics/Png.h"
 #include "platform/graphics/RasterCanvas.h"
-#include "platform/widgets/Forms.h"
-#include "platform/widgets/SdlBackend.h"
+#include "platform/widgets/kernel/Forms.h"
+#include "platform/widgets/backends/SdlBackend.h"
 #include "tests/support/ChildProcess.h"
 
 namespace screen_test {

@@ -6,7 +6,7 @@
 // with another program; the screen's DPI and work area reach the layer.
 #include "tests/platform/widgets/screen/ScreenTestSupport.h"
 
-#include "platform/widgets/Clipboard.h"
+#include "platform/widgets/kernel/Clipboard.h"
 #include "tests/support/EnvGuard.h"
 
 namespace screen_test {

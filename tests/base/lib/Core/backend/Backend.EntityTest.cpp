@@ -8,7 +8,7 @@
 #include "base/lib/Core/model/uStructureManager.h"
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/uError.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/base/lib/Core/SQLSessionTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TestContext.h"
@@ -314,6 +314,68 @@ TEST_P(BackendAction, MacroValuesAreBoundAndStayData) {
   free.SQL = u"WHERE ID > 'P000000001' ORDER BY ID DESC -- {SQL}";
   EXPECT_EQ(Ids(Send(Op::ExecuteAction(free))), (std::vector<std::string>{"P000000003", "P000000002"}));
   EXPECT_EQ(fSession->fPrepared.back(), "SELECT ID FROM PARTNER WHERE ID > 'P000000001' ORDER BY ID DESC -- {SQL}");
+}
+
+// A macro outside quotes stands for a name in the statement: a table, a column, a
+// qualified column. Its value goes into the text when it is a name and is refused
+// otherwise; the other parameters stay bound.
+TEST_P(BackendAction, NameMacrosGoIntoTheTextAndAnythingElseIsRefused) {
+  fSession->Exec(u"UPDATE PARTNER SET VER = 7 WHERE ID = 'P000000002'");
+  fDescriptor->SetCmdClassAction(8, u"SELECT VER FROM {TableName} WHERE ID = :ID");
+  fDescriptor->SetCmdClassAction(9, u"SELECT {Column} AS V FROM PARTNER WHERE ID = :ID");
+  fDescriptor->SetCmdClassAction(10, u"SELECT ID FROM PARTNER{Filter}ORDER BY ID");
+  auto run = [&](Integer ACode, const char16_t* AMacro, const String& AValue, const String& AId) {
+    TActionItem item = Item(ACode);
+    item.WithParams([&](TNxInputRowBuffer* p) {
+      p->NewStrData(AMacro, AValue);
+      if (!AId.empty()) p->NewStrData(u"ID", AId);
+    });
+    return Send(Op::ExecuteAction(item));
+  };
+  auto firstInt = [](const TActionResult& R) {
+    TNxParamMultiRowsBuffer* rows = R.Rows->Get();
+    if (rows->RowCount() == 0) return std::string("none");
+    rows->FirstRow();
+    return std::to_string(rows->GetIntData(0));
+  };
+
+  struct TName {
+    Integer fCode;
+    const char16_t* fMacro;
+    const char16_t* fValue;
+    const char* fPrepared;
+  };
+  for (const TName& c : std::vector<TName>{
+           {8, u"@{TableName}", u"PARTNER", "SELECT VER FROM PARTNER WHERE ID = :ID"},
+           {8, u"@{TableName}", u"partner", "SELECT VER FROM partner WHERE ID = :ID"},
+           {8, u"@{TableName}", u"\"PARTNER\"", "SELECT VER FROM \"PARTNER\" WHERE ID = :ID"},
+           {9, u"@{Column}", u"VER", "SELECT VER AS V FROM PARTNER WHERE ID = :ID"},
+           {9, u"@{Column}", u"PARTNER.VER", "SELECT PARTNER.VER AS V FROM PARTNER WHERE ID = :ID"},
+           {9, u"@{Column}", u"\"PARTNER\".\"VER\"", "SELECT \"PARTNER\".\"VER\" AS V FROM PARTNER WHERE ID = :ID"},
+       }) {
+    EXPECT_EQ(firstInt(run(c.fCode, c.fMacro, c.fValue, u"P000000002")), "7") << U8(c.fValue);
+    EXPECT_EQ(fSession->fPrepared.back(), c.fPrepared);
+    EXPECT_EQ(firstInt(run(c.fCode, c.fMacro, c.fValue, u"P000000009")), "none") << U8(c.fValue);
+  }
+  // The object id is data: bound, never text.
+  EXPECT_EQ(firstInt(run(8, u"@{TableName}", u"PARTNER", u"P0' OR 1=1")), "none");
+  // An empty value is a single blank.
+  EXPECT_EQ(Ids(run(10, u"@{Filter}", u"", u"")).size(), 3u);
+  EXPECT_EQ(fSession->fPrepared.back(), "SELECT ID FROM PARTNER ORDER BY ID");
+
+  const size_t prepared = fSession->fPrepared.size();
+  for (const char16_t* value :
+       {u"PARTNER; DELETE FROM PARTNER", u"PARTNER;", u"PARTNER --", u"PARTNER--", u"PARTNER/*x*/", u"PARTNER WHERE 1 = 1",
+        u"PARTNER\tX", u" PARTNER", u"PAR'TNER", u"PARTNER'", u"\"PAR\"\"TNER\"", u"\"PARTNER", u"\"PAR TNER\"",
+        u"PARTNER.", u".PARTNER", u"PARTNER..VER", u"(SELECT 1)", u"PARTNER,PARTNER", u"[PARTNER]",
+        u"PARTNER\u02BC", u"PART\u00A0NER", u"PARTNER\n"}) {
+    for (const auto& use : {std::pair{8, u"@{TableName}"}, std::pair{9, u"@{Column}"}})
+      EXPECT_TRUE(RaisesWith<TError>([&] { run(use.first, use.second, value, u"P000000001"); },
+                                     "The value of the macro parameter " + U8(use.second) + " is not an SQL name."))
+          << U8(value);
+  }
+  EXPECT_EQ(fSession->fPrepared.size(), prepared);  // nothing of it reached the database
+  EXPECT_EQ(Table().size(), 3u);
 }
 
 TEST_P(BackendAction, ObjectActionsResolveTheObjectId) {

@@ -7,7 +7,7 @@
 
 #include "base/lib/Core/backend/iTCPComm.h"
 #include "nx/zud/iZUDGuid.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/base/lib/Core/RowBufferTestSupport.h"
 
 namespace {

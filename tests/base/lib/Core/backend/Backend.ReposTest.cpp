@@ -4,8 +4,8 @@
 
 #include "base/lib/Core/shared/NALPassword.h"
 #include "base/lib/Core/data/uParamValues.h"
-#include "platform/Hashes.h"
-#include "platform/OwnedPtr.h"
+#include "platform/archives/Hashes.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/base/lib/Core/SQLSessionTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 
@@ -13,6 +13,7 @@ namespace {
 
 using namespace nx_backend_test;
 using nx_test::RaisesWith;
+using nx_test::RaisesWithPart;
 
 std::vector<std::string> Texts(const TVec<String>& AItems) {
   std::vector<std::string> r;
@@ -126,6 +127,104 @@ TEST_F(BackendRepos, PasswordsAreKeptAsSaltedHashes) {
   EXPECT_TRUE(Value(TCmdPtr(TReadReposValueCmd::New(ROOT, {u"SECURITY"}, u"DATA"))).IsEmpty());
   EXPECT_EQ(IntfCast<IReposValuesMsg>(Send(TCmdPtr(TGetReposValuesCmd::New(ROOT, {u"security"}))))->Values().GetCount(),
             0);
+}
+
+// Every repository command against ROOT\SECURITY, its children and the names the storage
+// takes for it: each is refused, and nothing of the branch comes back.
+TEST_F(BackendRepos, NoCommandReachesThePasswordBranch) {
+  ASSERT_TRUE(Value(TCmdPtr(TSetPasswordCmd::New(u"", u"Tajne1"))).AsBoolean());
+  Storage()->Set_RootKey(ROOT);
+  ASSERT_TRUE(Storage()->OpenKey(u"\\SECURITY\\Child", true));  // a subkey (keys are made by opening)
+  ASSERT_TRUE(Storage()->OpenKey(u"\\App", true));
+  Storage()->WriteData(u"DATA", OleVariant(String(u"verejné")));
+  Storage()->Set_RootKey(ROOT);
+  ASSERT_TRUE(Storage()->OpenKey(cNxSecurityKey, false));
+  const String hash = Storage()->ReadData(u"DATA").AsString();
+  ASSERT_TRUE(NALPassword::IsHash(hash));
+
+  // Whatever a message holds as text, flattened: the branch must not be in it.
+  auto holdsBranch = [&](const TMsgPtr& AMsg) {
+    std::vector<String> texts;
+    if (auto keys = Supports<IReposKeysMsg>(AMsg))
+      for (const String& k : keys->Keys()) texts.push_back(k);
+    if (auto with = Supports<IReposKeysWithValuesMsg>(AMsg))
+      for (const TReposKeyItem& k : with->Keys()) {
+        texts.push_back(k.Key);
+        for (const TReposValueItem& v : k.Values) texts.push_back(v.Name + u"=" + v.Value.AsString());
+      }
+    if (auto values = Supports<IReposValuesMsg>(AMsg))
+      for (const TReposValueItem& v : values->Values()) texts.push_back(v.Name + u"=" + v.Value.AsString());
+    if (auto value = Supports<IValueMsg>(AMsg))
+      if (!value->Value().IsEmpty()) texts.push_back(value->Value().AsString());
+    for (const String& t : texts)
+      if (SameText(t, u"SECURITY") || t == u"Child" || t.find(hash) != String::npos) return true;
+    return false;
+  };
+
+  // The root of ROOT: its other keys are listed, the password's key is not.
+  const std::vector<TCmdPtr> rootCommands{
+      TCmdPtr(TGetReposKeysCmd::New(ROOT, {}, false, {})), TCmdPtr(TGetReposKeysCmd::New(ROOT, {}, true, {})),
+      TCmdPtr(TGetReposKeysCmd::New(ROOT, {}, true, {u"DATA"}))};
+  for (const TCmdPtr& cmd : rootCommands) {
+    const TMsgPtr msg = Send(cmd);
+    EXPECT_FALSE(holdsBranch(msg)) << StringToUtf8(cmd->GetClassName());
+    const Integer listed = Supports<IReposKeysMsg>(msg) ? IntfCast<IReposKeysMsg>(msg)->Keys().GetCount()
+                                                        : IntfCast<IReposKeysWithValuesMsg>(msg)->Keys().GetCount();
+    EXPECT_EQ(listed, 1) << StringToUtf8(cmd->GetClassName());  // App
+  }
+  auto with = IntfCast<IReposKeysWithValuesMsg>(Send(TCmdPtr(TGetReposKeysCmd::New(ROOT, {}, true, {u"DATA"}))));
+  for (const TReposKeyItem& k : with->Keys())
+    if (k.Key == u"App") EXPECT_EQ(k.Values.GetItem(0).Value.AsString(), u"verejné");
+
+  // The branch by every name that reaches it: another case, and letters that the storage
+  // takes for S and I (long s, dotless i).
+  const std::vector<TArray<String>> paths{{u"SECURITY"},          {u"security"},         {u"\u017FECURITY"},
+                                          {u"SECUR\u0131TY"},     {u"SECURITY", u"Child"}, {u"security", u"Child"},
+                                          {u"SECURITY", u"Nový"}};
+  for (const TArray<String>& path : paths) {
+    const std::string at = StringToUtf8(path[0]) + (path.size() > 1 ? "\\" + StringToUtf8(path[1]) : "");
+    const std::vector<TCmdPtr> reads{TCmdPtr(TGetReposKeysCmd::New(ROOT, path, false, {})),
+                                     TCmdPtr(TGetReposKeysCmd::New(ROOT, path, true, {})),
+                                     TCmdPtr(TGetReposKeysCmd::New(ROOT, path, true, {u"DATA"})),
+                                     TCmdPtr(TGetReposValueNamesCmd::New(ROOT, path)),
+                                     TCmdPtr(TGetReposValuesCmd::New(ROOT, path)),
+                                     TCmdPtr(TReadReposValueCmd::New(ROOT, path, u"DATA")),
+                                     TCmdPtr(TReposValueExistsCmd::New(ROOT, path, u"DATA")),
+                                     TCmdPtr(TDeleteReposValueCmd::New(ROOT, path, u"DATA")),
+                                     TCmdPtr(TDeleteReposKeyCmd::New(ROOT, path, u"Child"))};
+    for (const TCmdPtr& cmd : reads) {
+      const TMsgPtr msg = Send(cmd);
+      EXPECT_FALSE(holdsBranch(msg)) << StringToUtf8(cmd->GetClassName()) << " at " << at;
+      if (auto value = Supports<IValueMsg>(msg)) {  // read: unassigned; exists: false
+        const OleVariant v = value->Value();
+        EXPECT_TRUE(v.IsEmpty() || (v.VarType() == varBoolean && !v.AsBoolean())) << at;
+      }
+    }
+    EXPECT_TRUE(RaisesWithPart<TError>(
+        [&] { Send(TCmdPtr(TWriteReposValueCmd::New(ROOT, path, u"DATA", OleVariant(String(u"x"))))); },
+        "Nepodarilo sa otvoriť kľúč v repozitore: "))
+        << at;
+  }
+  // The key itself cannot be deleted by any of its names.
+  for (const char16_t* name : {u"SECURITY", u"Security", u"\u017FECURITY", u"SECUR\u0131TY"})
+    EXPECT_TRUE(RaisesWithPart<TError>([&] { Send(TCmdPtr(TDeleteReposKeyCmd::New(ROOT, {}, name))); },
+                                       "Nepodarilo sa zmazať kľúč v repozitore: "))
+        << StringToUtf8(name);
+
+  // Nothing was changed, created or lost.
+  Storage()->Set_RootKey(ROOT);
+  ASSERT_TRUE(Storage()->OpenKey(cNxSecurityKey, false));
+  EXPECT_EQ(Storage()->ReadData(u"DATA").AsString(), hash);
+  EXPECT_FALSE(Storage()->KeyExists(u"\\SECURITY\\Nový"));
+  EXPECT_TRUE(Storage()->KeyExists(u"\\SECURITY\\Child"));
+  TStringList rootKeys;
+  Storage()->CloseKey();
+  Storage()->GetKeyNames(&rootKeys);
+  EXPECT_EQ(rootKeys.Count(), 2);  // SECURITY and App: no second branch by another name
+  EXPECT_TRUE(Value(TCmdPtr(TVerifyPasswordCmd::New(u"Tajne1"))).AsBoolean());
+  // The same names in another root are ordinary keys.
+  Write({u"SECURITY"}, u"DATA", OleVariant(1));
+  EXPECT_EQ(Value(TCmdPtr(TReadReposValueCmd::New(CURRENT_USER, {u"security"}, u"DATA"))).AsInteger(), 1);
 }
 
 TEST_F(BackendRepos, OlderStoredFormsConvertToTheHashWithoutLoss) {

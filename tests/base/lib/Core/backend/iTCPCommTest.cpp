@@ -9,7 +9,7 @@
 #include "base/lib/Core/backend/Backend.Types.h"
 #include "base/lib/Core/data/uParams.h"
 #include "base/lib/Core/data/uParamValues.h"
-#include "platform/GuidUtils.h"
+#include "platform/runtime/GuidUtils.h"
 #include "tests/support/ExceptionMessage.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "base/lib/Core/frame/uUlvexClientACe.h"
 #include "base/lib/Core/frame/uAppContext.h"
-#include "platform/IntfCast.h"
+#include "platform/runtime/IntfCast.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "base/lib/Core/backend/uDynamicSQLDescriptors.h"
 #include "base/lib/repos/uRepos.h"
 #include "nx/zud/iZUDGuid.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/base/lib/Core/RepositoryTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,14 +6,16 @@
 #include "base/lib/Core/backend/uSql.h"
 #include "base/lib/Core/backend/uWordParser.h"
 #include "nx/zud/uError.h"
-#include "platform/IntfCast.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/base/lib/Core/SQLSessionTestSupport.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -142,7 +144,7 @@ String FullText(const String& AExpression, const String& APhrase = String(), con
 
 TEST(FullText, Rows) {
   const std::vector<TFullTextCase> cases = {
-      {u"a b", u" ( X='a'AND X='b' ) "},
+      {u"a b", u" ( X='a' AND X='b' ) "},
       {u"a AND b", u" ( X='a' AND X='b' ) "},
       {u"a && b", u" ( X='a' AND X='b' ) "},
       {u"a OR b", u" ( X='a' OR X='b' ) "},
@@ -152,9 +154,9 @@ TEST(FullText, Rows) {
       {u"-a", u" ( NOT X='a' ) "},
       {u"+a", u" ( X='a' ) "},
       {u"a -b", u" ( X='a' AND NOT X='b' ) "},
-      {u"(a OR b) c", u" ( (X='a' OR X='b')AND X='c' ) "},
+      {u"(a OR b) c", u" ( (X='a' OR X='b') AND X='c' ) "},
       {u"a (b)", u" ( X='a' AND (X='b') ) "},
-      {u"ANDROID and", u" ( X='ANDROID'AND X='and' ) "},
+      {u"ANDROID and", u" ( X='ANDROID' AND X='and' ) "},
       {u"a-b", u" ( X='a-b' ) "},
       {u"O'Brien", u" ( X='O''Brien' ) "},
       {u"a˙b", u" ( X='ab' ) "},
@@ -163,9 +165,14 @@ TEST(FullText, Rows) {
       {u"''", u""},
   };
   for (const TFullTextCase& c : cases) EXPECT_EQ(FullText(c.expression), c.sql) << StringToUtf8(c.expression);
-  EXPECT_EQ(FullText(u"a \"b c\"", u"\""), u" ( X='a'AND X='b c' ) ");
-  EXPECT_EQ(FullText(u"a \"b OR c", u"\""), u" ( X='a'AND X='b OR c' ) ");
-  EXPECT_EQ(FullText(u"a \\-b", String(), u"\\"), u" ( X='a'AND X='-b' ) ");
+  EXPECT_EQ(FullText(u"a \"b c\"", u"\""), u" ( X='a' AND X='b c' ) ");
+  EXPECT_EQ(FullText(u"a \"b OR c", u"\""), u" ( X='a' AND X='b OR c' ) ");
+  EXPECT_EQ(FullText(u"a \\-b", String(), u"\\"), u" ( X='a' AND X='-b' ) ");
+  // Words next to each other are joined by AND with blanks around it, whatever the
+  // template ends with.
+  EXPECT_EQ(FullText(u"a b", String(), String(), u"{:VALUE} = X"), u" ( 'a' = X AND 'b' = X ) ");
+  EXPECT_EQ(FullText(u"(a b) c", String(), String(), u"INSTR(X, {:VALUE}) > 0"),
+            u" ( (INSTR(X, 'a') > 0 AND INSTR(X, 'b') > 0) AND INSTR(X, 'c') > 0 ) ");
   EXPECT_EQ(FullText(u"a OR b", String(), String(), u"P /*FULLTEXT*/X={:VALUE}/*FULLTEXT*/ S"),
             u"P  ( X='a' OR X='b' )  S");
 }
@@ -239,6 +246,17 @@ TEST(FinalSQL, ProcessValuesSteps) {
   EXPECT_EQ(Final(link, u"A.Code = {:value}", true), u"A.Code = UPPER('abc')");
   link->fUpper = true;
   EXPECT_EQ(Final(link, u"UPPER(A.Code) = {:VALUE}"), u"UPPER(A.Code) = UPPER('abc')");
+  // A range of texts ignoring case: both bounds (only texts: a date's bound stays).
+  link->SetValue(u"{:HIGH}", u"'m'");
+  link->fKind = ckRange;
+  EXPECT_EQ(Final(link, u"UPPER(A.Code) BETWEEN {:VALUE} AND {:high}"),
+            u"UPPER(A.Code) BETWEEN UPPER('abc') AND UPPER('m')");
+  link->fDataType = ctDateTime;
+  link->fHighIncreased = u"'2024-02-01'";
+  EXPECT_EQ(Final(link, u"A.D BETWEEN {:VALUE} AND {:HIGH}"), u"A.D BETWEEN UPPER('abc') AND '2024-02-01'");
+  link->fDataType = ctString;
+  link->fKind = ckSingle;
+  link->fValues->DeleteByName(u"{:HIGH}");
   link->fUpper = false;
   // Wildcards.
   link->fWildChars = true;
@@ -274,8 +292,8 @@ TEST(FinalSQL, FullTextThroughProcessValues) {
   link->fPhrase = u'"';
   link->fBag->GetOrCreateParam(dtBoolean, u"{FULLTEXTON}")->SetAsBoolean(true);
   link->SetValue(u"{:VALUE}", u"a \"b c\" -d");
-  EXPECT_EQ(Final(link, u"A.N = {:VALUE}"), u" ( A.N = 'a'AND A.N = 'b c' AND NOT A.N = 'd' ) ");
-  EXPECT_EQ(Final(link, u"A.N = {:VALUE}", true), u" ( A.N = 'A'AND A.N = 'B C' AND NOT A.N = 'D' ) ");
+  EXPECT_EQ(Final(link, u"A.N = {:VALUE}"), u" ( A.N = 'a' AND A.N = 'b c' AND NOT A.N = 'd' ) ");
+  EXPECT_EQ(Final(link, u"A.N = {:VALUE}", true), u" ( A.N = 'A' AND A.N = 'B C' AND NOT A.N = 'D' ) ");
   link->SetValue(u"{:VALUE}", u"(a");
   String result = u"A.N = {:VALUE}";
   try {
@@ -323,6 +341,24 @@ TEST(FinalSQL, ValuesPlacedInTheFragment) {
   };
   for (const TCase& c : cases)
     EXPECT_EQ(TNxFinalSQL::SQLValue(c.value, c.inside, c.type), c.placed) << StringToUtf8(c.value);
+  // The values of a list condition: literals and numbers separated by commas each stay
+  // a value of the list; anything else is one text.
+  const std::vector<std::pair<String, String>> lists = {
+      {u"'a', 'b'", u"'a', 'b'"},
+      {u"'a''b','c'", u"'a''b','c'"},
+      {u"N'a',n'b' , 3", u"'a','b' , 3"},
+      {u"'a'", u"'a'"},
+      {u"'a','b') OR ('1'='1", u"'''a'',''b'') OR (''1''=''1'"},
+      {u"'a';'b'", u"'a'';''b'"},
+      {u"'a',,'b'", u"'a'',,''b'"},
+      {u"'a',b", u"'''a'',b'"},
+      {u"'a','b'--", u"'''a'',''b''--'"},
+      {u"'O'Brien','x'", u"'O''Brien'',''x'"},
+  };
+  for (const auto& [value, placed] : lists)
+    EXPECT_EQ(TNxFinalSQL::SQLValue(value, false, ctString, ckList), placed) << StringToUtf8(value);
+  // The same text of a single-value condition is one literal.
+  EXPECT_EQ(TNxFinalSQL::SQLValue(u"'a', 'b'", false, ctString), u"'a'', ''b'");
   EXPECT_EQ(SQLStringLiteral(u"it's", u"N"), u"N'it''s'");
   EXPECT_EQ(SQLLiteralBody(u"a'b''c'"), u"a''b''c''");
 }
@@ -441,6 +477,266 @@ TEST_F(FinalSQLAgainstSQLite, AssembledQueries) {
             (std::vector<Int64>{1, 3, 5}));
 }
 
+
+// ---------------------------------------------------------------------------
+// Randomised: conditions of every kind the links give, assembled and run on SQLite
+// against a table of random rows; the rows found must be those a filter written from
+// the rules of the conditions finds.
+
+struct TRandomRow {
+  Int64 id;
+  String name;
+  Int64 n;
+  String date;  // yyyy-mm-dd
+};
+
+class FinalSQLRandomised : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fDb.SetFileName(fFolder.PathOf("random.db"));
+    fDb.Open();
+    fDb.ExecSQL(u"PRAGMA case_sensitive_like = ON");
+    fDb.ExecSQL(u"CREATE TABLE Item (ID INTEGER, Name TEXT, N INTEGER, D TEXT)");
+    for (Int64 id = 1; id <= 40; ++id) {
+      TRandomRow r{id, String(), Int64(Pick(7)) - 2, u"2024-01-" + String(Pick(2) ? u"1" : u"2") + IntToStr(Integer(Pick(9)))};
+      const size_t words = Pick(3) + 1;
+      for (size_t w = 0; w < words; ++w) r.name += String(w ? u" " : u"") + Word();
+      fRows.push_back(r);
+      fDb.ExecSQL(u"INSERT INTO Item VALUES (%d, %s, %d, %s)", {Integer(r.id), r.name, Integer(r.n), r.date});
+    }
+  }
+  size_t Pick(size_t ACount) { return std::uniform_int_distribution<size_t>(0, ACount - 1)(fRandom); }
+  String Word() {
+    static const std::vector<String> pool = {u"ab", u"abc", u"Ab", u"zz", u"x_y", u"50%", u"O'Brien", u"q-r", u"a;b"};
+    return pool[Pick(pool.size())];
+  }
+  const TRandomRow& AnyRow() { return fRows[Pick(fRows.size())]; }
+  // The items of a list separated by commas, some with a blank after the comma.
+  String Joined(const std::vector<String>& AItems) {
+    String r;
+    for (const String& item : AItems) r += (r.empty() ? String() : String(Pick(2) ? u", " : u",")) + item;
+    return r;
+  }
+  static String Doubled(const String& AText) {
+    String r;
+    for (char16_t c : AText) r += c == u'\'' ? String(u"''") : String(1, c);
+    return r;
+  }
+  static String UpperAscii(String AText) {
+    for (char16_t& c : AText)
+      if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
+    return AText;
+  }
+  // "*" any run of characters, "?" one character, anything else itself.
+  static bool Matches(const String& AText, size_t t, const String& APattern, size_t p) {
+    if (p == APattern.size()) return t == AText.size();
+    if (APattern[p] == u'*') return Matches(AText, t, APattern, p + 1) || (t < AText.size() && Matches(AText, t + 1, APattern, p));
+    return t < AText.size() && (APattern[p] == u'?' || APattern[p] == AText[t]) && Matches(AText, t + 1, APattern, p + 1);
+  }
+
+  std::vector<Int64> Select(const String& ACondition) {
+    ExpectOneExpression(ACondition);
+    std::vector<Int64> ids;
+    auto stmt = fDb.CreateStatement(u"SELECT ID FROM Item A WHERE " + ACondition + u" ORDER BY ID");
+    while (stmt->Step()) ids.push_back(stmt->ColumnAsInt64(0));
+    return ids;
+  }
+  std::vector<Int64> Expected(const std::function<bool(const TRandomRow&)>& AFilter) {
+    std::vector<Int64> ids;
+    for (const TRandomRow& r : fRows)
+      if (AFilter(r)) ids.push_back(r.id);
+    return ids;
+  }
+
+  // A full-text search expression, fully parenthesised, and what it selects (ignoring
+  // the letter case of ASCII letters with AUpper).
+  String FullTextExpression(size_t ADepth, bool AUpper, std::function<bool(const TRandomRow&)>& AFilter) {
+    auto contains = [AUpper](const TRandomRow& r, const String& w) {
+      return (AUpper ? UpperAscii(r.name) : r.name).find(AUpper ? UpperAscii(w) : w) != String::npos;
+    };
+    auto word = [&] {
+      String w = Word();
+      if (AUpper)
+        for (char16_t& c : w)
+          if (Pick(2)) c = UpperAscii(String(1, c))[0];
+      return w;
+    };
+    if (ADepth == 0 || Pick(3) == 0) {
+      const String w = word();
+      AFilter = [contains, w](const TRandomRow& r) { return contains(r, w); };
+      return w;
+    }
+    std::function<bool(const TRandomRow&)> left, right;
+    const String l = FullTextExpression(ADepth - 1, AUpper, left);
+    const size_t kind = Pick(5);
+    if (kind == 4) {  // an excluded word
+      const String w = word();
+      AFilter = [left, contains, w](const TRandomRow& r) { return left(r) && !contains(r, w); };
+      return u"(" + l + u" -" + w + u")";
+    }
+    const String rt = FullTextExpression(ADepth - 1, AUpper, right);
+    switch (kind) {
+      case 0:
+        AFilter = [left, right](const TRandomRow& r) { return left(r) && right(r); };
+        return u"(" + l + (Pick(2) ? u" AND " : u" && ") + rt + u")";
+      case 1:
+        AFilter = [left, right](const TRandomRow& r) { return left(r) || right(r); };
+        return u"(" + l + (Pick(2) ? u" OR " : (Pick(2) ? u" | " : u" || ")) + rt + u")";
+      case 2:
+        AFilter = [left, right](const TRandomRow& r) { return left(r) && right(r); };
+        return u"(" + l + u" " + rt + u")";
+      default:
+        AFilter = [left, right](const TRandomRow& r) { return left(r) && !right(r); };
+        return u"(" + l + u" NOT " + rt + u")";
+    }
+  }
+
+  nx_test::TTempFolder fFolder{"finalsqlrandom"};
+  TSQLite3Database fDb;
+  std::mt19937 fRandom{20240131};
+  std::vector<TRandomRow> fRows;
+};
+
+TEST_F(FinalSQLRandomised, ConditionsOfEveryKindFindWhatTheirValuesSay) {
+  for (int round = 0; round < 400; ++round) {
+    TIntfPtr<TFakeLink> link(new TFakeLink());
+    String fragment;
+    std::function<bool(const TRandomRow&)> filter;
+    bool ignoreCase = false;
+    const size_t kind = round % 11;
+    switch (kind) {
+      case 0: {  // one text, as a literal (inner quotes doubled or not) or raw
+        const String name = Pick(4) ? AnyRow().name : Word();
+        const size_t form = Pick(3);
+        link->SetValue(u"{:VALUE}", form == 0 ? name : u"'" + (form == 1 ? Doubled(name) : name) + u"'");
+        if (form == 1 && name.find(u'\'') != String::npos) continue;  // doubled quotes are the link's SQL
+        fragment = u"A.Name = {:VALUE}";
+        filter = [name](const TRandomRow& r) { return r.name == name; };
+        break;
+      }
+      case 1: {  // a search pattern with wildcards
+        String pattern = AnyRow().name;
+        for (char16_t& c : pattern)
+          if (Pick(4) == 0) c = Pick(2) ? u'?' : u'*';
+        if (Pick(3) == 0) pattern = u"*" + pattern.substr(pattern.size() / 2);
+        link->fWildChars = true;
+        link->SetValue(u"{:VALUE}", Pick(2) ? pattern : u"'" + pattern + u"'");
+        fragment = u"A.Name LIKE {:VALUE} ESCAPE '~'";
+        filter = [pattern](const TRandomRow& r) { return Matches(r.name, 0, pattern, 0); };
+        break;
+      }
+      case 2: {  // a list of texts
+        link->fKind = ckList;
+        std::vector<String> names;
+        std::vector<String> items;
+        for (size_t i = Pick(4) + 1; i > 0; --i) {
+          names.push_back(Pick(4) ? AnyRow().name : Word());
+          items.push_back((Pick(3) ? u"'" : u"N'") + Doubled(names.back()) + u"'");
+        }
+        link->fNational = Pick(2) == 0;
+        link->SetValue(u"{:VALUE}", Joined(items));
+        fragment = u"A.Name IN ({:VALUE})";
+        filter = [names](const TRandomRow& r) { return std::find(names.begin(), names.end(), r.name) != names.end(); };
+        break;
+      }
+      case 3: {  // a list of numbers
+        link->fKind = ckList;
+        link->fDataType = ctInteger;
+        std::vector<Int64> values;
+        std::vector<String> items;
+        for (size_t i = Pick(4) + 1; i > 0; --i) {
+          values.push_back(Int64(Pick(7)) - 2);
+          items.push_back(IntToStr(Integer(values.back())));
+        }
+        link->SetValue(u"{:VALUE}", Joined(items));
+        fragment = u"A.N IN ({:VALUE})";
+        filter = [values](const TRandomRow& r) { return std::find(values.begin(), values.end(), r.n) != values.end(); };
+        break;
+      }
+      case 4: {  // a range of numbers
+        link->fKind = ckRange;
+        link->fDataType = ctInteger;
+        const Int64 low = Int64(Pick(7)) - 3, high = low + Int64(Pick(4));
+        link->SetValue(u"{:VALUE}", IntToStr(Integer(low)));
+        link->SetValue(u"{:HIGH}", IntToStr(Integer(high)));
+        fragment = u"A.N >= {:VALUE} AND A.N <= {:HIGH}";
+        filter = [low, high](const TRandomRow& r) { return r.n >= low && r.n <= high; };
+        break;
+      }
+      case 5: {  // a range of dates, the upper bound raised to the next day
+        link->fKind = ckRange;
+        link->fDataType = ctDateTime;
+        const Integer day = Integer(Pick(20)) + 10, last = day + Integer(Pick(5));
+        auto date = [](Integer d) { return u"2024-01-" + IntToStr(d); };
+        link->SetValue(u"{:VALUE}", u"'" + date(day) + u"'");
+        link->SetValue(u"{:HIGH}", u"'" + date(last) + u"'");
+        link->fHighIncreased = u"'" + date(last + 1) + u"'";
+        fragment = u"A.D >= {:VALUE} AND A.D < {:HIGH}";
+        filter = [from = date(day), to = date(last)](const TRandomRow& r) { return r.date >= from && r.date <= to; };
+        break;
+      }
+      case 6: {  // letter case ignored
+        String name = AnyRow().name;
+        for (char16_t& c : name)
+          if (Pick(2)) c = UpperAscii(String(1, c))[0];
+        link->fUpper = Pick(2) == 0;
+        ignoreCase = !link->fUpper;
+        link->SetValue(u"{:VALUE}", u"'" + name + u"'");
+        fragment = u"UPPER(A.Name) = {:VALUE}";
+        filter = [name](const TRandomRow& r) { return UpperAscii(r.name) == UpperAscii(name); };
+        break;
+      }
+      case 7: {  // the option of a special condition
+        link->fDataType = ctSpecial;
+        link->fSubtype = Pick(2) ? 17 : 22;
+        const Integer option = Integer(Pick(4));
+        if (option != 3) link->fBag->GetOrCreateParam(dtString, u"{OPTION}")->SetAsString(IntToStr(option));
+        fragment = u"##CASE {OPTION} ##0# A.N = 0 ##1# A.N = 1 ##2# A.N > 1 ##ELSE# A.N < 0 ##END#";
+        const Integer chosen = option == 3 ? 0 : option;  // no option in the bag is "0"
+        filter = [chosen](const TRandomRow& r) { return chosen == 0 ? r.n == 0 : chosen == 1 ? r.n == 1 : r.n > 1; };
+        break;
+      }
+      case 8: {  // branches joined by OR
+        const bool a = Pick(2), b = Pick(2);
+        link->SetValue(u"{:VALUE}", String(a ? u"A;" : u"") + (b ? u"B" : u"") + (Pick(2) ? u";" : u""));
+        fragment = u"##CASEOR {:VALUE} ##A# A.N = 0 ##B# A.N = 1 ##END#";
+        if (!a && !b) fragment += u" 1 = 1";
+        filter = [a, b](const TRandomRow& r) { return (!a && !b) || (a && r.n == 0) || (b && r.n == 1); };
+        break;
+      }
+      case 10: {  // a range of texts, letter case ignored
+        link->fKind = ckRange;
+        String low = AnyRow().name, high = AnyRow().name;
+        if (UpperAscii(high) < UpperAscii(low)) std::swap(low, high);
+        for (String* bound : {&low, &high})
+          for (char16_t& c : *bound)
+            if (Pick(2)) c = c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : UpperAscii(String(1, c))[0];
+        link->fUpper = Pick(2) == 0;
+        ignoreCase = !link->fUpper;
+        link->SetValue(u"{:VALUE}", u"'" + Doubled(low) + u"'");
+        link->SetValue(u"{:HIGH}", u"'" + Doubled(high) + u"'");
+        fragment = u"UPPER(A.Name) BETWEEN {:VALUE} AND {:HIGH}";
+        filter = [low = UpperAscii(low), high = UpperAscii(high)](const TRandomRow& r) {
+          return UpperAscii(r.name) >= low && UpperAscii(r.name) <= high;
+        };
+        break;
+      }
+      default: {  // a full-text search
+        link->fFulltext = true;
+        link->fBag->GetOrCreateParam(dtBoolean, u"{FULLTEXTON}")->SetAsBoolean(true);
+        ignoreCase = Pick(2) == 0;
+        link->SetValue(u"{:VALUE}", FullTextExpression(3, ignoreCase, filter));
+        fragment = ignoreCase ? u"INSTR(UPPER(A.Name), {:VALUE}) > 0" : u"INSTR(A.Name, {:VALUE}) > 0";
+        break;
+      }
+    }
+    const String value = link->fValues->ParamAsString(u"{:VALUE}", String());
+    SCOPED_TRACE(StringToUtf8(IntToStr(Integer(kind)) + u": " + fragment + u" with " + value));
+    const String sql = Final(link, fragment, ignoreCase);
+    EXPECT_EQ(Select(sql), Expected(filter)) << StringToUtf8(sql);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Assembled queries run by the database sessions: SQLite, Firebird's embedded engine and
 // the run's Firebird server. One table of cases; a case that SQLite cannot run says why.
@@ -546,6 +842,8 @@ const std::vector<TAssembledCase>& AssembledCases() {
        u"A.NAME = {:VALUE}", false, 0, {3}, nullptr},
       {"wildcards with a quote", [](TFakeLink& l) { l.fWildChars = true; StringValue(l, u"'*O'B*'"); },
        u"A.NAME LIKE {:VALUE} ESCAPE '~'", false, 0, {1}, nullptr},
+      {"wildcards on a raw text with a quote", [](TFakeLink& l) { l.fWildChars = true; StringValue(l, u"*O'B*"); },
+       u"A.NAME LIKE {:VALUE} ESCAPE '~'", false, 0, {1}, nullptr},
       {"a percent sign as data", [](TFakeLink& l) { l.fWildChars = true; StringValue(l, u"'*%*'"); },
        u"A.NAME LIKE {:VALUE} ESCAPE '~'", false, 0, {2}, nullptr},
       {"one character wildcard", [](TFakeLink& l) { l.fWildChars = true; StringValue(l, u"'a?b'"); },
@@ -584,6 +882,28 @@ const std::vector<TAssembledCase>& AssembledCases() {
          StringValue(l, u"1, 3,4");
        },
        u"A.ID IN ({:VALUE})", false, 0, {1, 3, 4}, nullptr},
+      // A list of texts is a list of literals: each one is a value of the list.
+      {"a list of texts",
+       [](TFakeLink& l) {
+         l.fKind = ckList;
+         StringValue(l, u"'abc', 'O''Brien','a;b'");
+       },
+       u"A.NAME IN ({:VALUE})", false, 0, {1, 3, 5}, nullptr},
+      {"a list of national texts",
+       [](TFakeLink& l) {
+         l.fKind = ckList;
+         l.fNational = true;
+         StringValue(l, u"'abc',N'Žltý kôň'");
+       },
+       u"A.NAME IN ({:VALUE})", false, 0, {3, 7}, nullptr},
+      {"a list of one text", [](TFakeLink& l) { l.fKind = ckList; StringValue(l, u" 'a;b' "); },
+       u"A.NAME IN ({:VALUE})", false, 0, {5}, nullptr},
+      {"a list that is not one stays one text",
+       [](TFakeLink& l) {
+         l.fKind = ckList;
+         StringValue(l, u"'abc') OR (A.ID > 0");
+       },
+       u"A.NAME IN ({:VALUE})", false, 0, {}, nullptr},
       // Another dialect's national literal: Firebird reads no "N'...'".
       {"a national literal", Value(u"N'Žltý kôň'"), u"A.NAME = {:VALUE}", false, 0, {7}, nullptr},
       {"a Boolean", Value(u"TRUE", ctBoolean), u"(A.KIND = 1) = {:VALUE}", false, 0, {1, 3, 5, 7, 9}, nullptr},

@@ -4,8 +4,8 @@
 #include "base/lib/Core/backend/uDynamicSQLDescriptorAliasSQLJoin.h"
 #include "base/lib/repos/uRepos.h"
 #include "nx/zud/iZUDGuid.h"
-#include "platform/IntfCast.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/base/lib/Core/RepositoryTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/Texts.h"
@@ -17,6 +17,7 @@
 namespace {
 
 using nx_test::TRepoTestBase;
+using nx_test::TRootStorageScope;
 using nx_test::TStorageKind;
 using L = CFxLocalization;
 
@@ -591,29 +592,6 @@ TEST_P(DynSqlDescriptors, FieldInformation) {
   d->DeleteFieldInfo(d->GetFieldInfo(0));
   EXPECT_EQ(d->BOFieldInfoCount(), 1);
 }
-
-// Registers the test context's storage in the root context for the scope.
-class TRootStorageScope {
- public:
-  class TProvider : public TInterfaced<TNxApplicationContextExtension, INxLocalStorageProviderACe> {
-   public:
-    explicit TProvider(TIntfPtr<nx_test::TRepoTestContext> AContext) : fContext(std::move(AContext)) {}
-    TIntfPtr<INxComStorageProvider> GetProvider() override { return fContext->GetProvider(); }
-    TIntfPtr<nx_test::TRepoTestContext> fContext;
-  };
-  explicit TRootStorageScope(TIntfPtr<nx_test::TRepoTestContext> AContext)
-      : fProvider(new TProvider(std::move(AContext))) {
-    IntfCast<INxApplicationContextInternals>(RootAppContext())
-        ->RegisterExtension(INxLocalStorageProviderACe::IID, fProvider);
-  }
-  ~TRootStorageScope() {
-    IntfCast<INxApplicationContextInternals>(RootAppContext())
-        ->UnregisterExtension(INxLocalStorageProviderACe::IID, false);
-  }
-
- private:
-  TIntfPtr<TProvider> fProvider;
-};
 
 TEST_P(DynSqlDescriptors, ProgramPointCache) {
   CFxDynSql::FreeProgPoints();

@@ -12,7 +12,7 @@
 #include "base/lib/Core/shared/uGUIFunc.h"
 #include "base/lib/Core/data/uParamValues.h"
 #include "nx/zud/uError.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/base/lib/Core/RowBufferTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 

@@ -12,8 +12,8 @@
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/uError.h"
 #include "nx/zud/uVariantARC.h"
-#include "platform/DateUtils.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include "tests/base/lib/Core/PersistenceTestHelpers.h"
 

@@ -212,6 +212,184 @@ TEST(Dv4Wrappers, WrappersOutliveTheirDocument) {
   EXPECT_EQ(kept->parentNode()->nodeName(), u"r");
 }
 
+// A fragment goes neither into itself nor below itself through the wrappers either;
+// nothing of it moves.
+TEST(Dv4Wrappers, AFragmentIsNotAppendedToItself) {
+  Tdv4DOMDocument d;
+  ASSERT_TRUE(d.loadxml(u"<r/>"));
+  auto doc = Supports<IDOMDocument>(d.Wrap(d.NativeDocument()));
+  TDOMNodeRef f = doc->createDocumentFragment();
+  TDOMNodeRef a = f->appendChild(doc->createElement(u"a"));
+  f->appendChild(doc->createElement(u"b"));
+  EXPECT_EQ(Utf8MessageOf<EHierarchy_Request_Err>([&] { f->appendChild(f); }), "EHierarchy request error.");
+  EXPECT_EQ(Utf8MessageOf<EHierarchy_Request_Err>([&] { f->insertBefore(f, a); }), "EHierarchy request error.");
+  EXPECT_EQ(Utf8MessageOf<EHierarchy_Request_Err>([&] { a->appendChild(f); }), "EHierarchy request error.");
+  EXPECT_EQ(f->childNodes()->length(), 2);
+  EXPECT_FALSE(a->hasChildNodes());
+}
+
+// A document type made by the implementation belongs to no document: an existing
+// document refuses it (it stays its wrapper's, whatever the document does next), and a
+// new document takes a copy of it.
+TEST(Dv4Wrappers, ADocumentTypeOfNoDocumentStaysOutOfExistingDocuments) {
+  Tdv4DOMDocument d;
+  ASSERT_TRUE(d.loadxml(u"<r/>"));
+  TDOMNodeRef doc = d.Wrap(d.NativeDocument());
+  TIntfPtr<IDOMDocumentType> dt = d.WrapperDOMImpl()->createDocumentType(u"r", u"pub", u"r.dtd");
+  EXPECT_EQ(Utf8MessageOf<EWrong_Document_Err>([&] { doc->insertBefore(dt, doc->firstChild()); }), "Wrong document.");
+  EXPECT_EQ(Supports<IDOMDocument>(doc)->doctype(), nullptr);
+  ASSERT_TRUE(d.loadxml(u"<q/>"));  // the document's nodes go; the document type is not one of them
+  EXPECT_EQ(dt->systemId(), u"r.dtd");
+  EXPECT_EQ(Utf8MessageOf<EWrong_Document_Err>([&] { doc->replaceChild(dt, doc->firstChild()); }), "Wrong document.");
+  EXPECT_EQ(Utf8MessageOf<EWrong_Document_Err>([&] { doc->appendChild(dt); }), "Wrong document.");
+  EXPECT_EQ(Supports<IDOMDocument>(doc)->doctype(), nullptr);
+  EXPECT_EQ(doc->firstChild()->nodeName(), u"q");
+  TDOMNodeRef made = d.WrapperDOMImpl()->createDocument(String(), u"r", dt);
+  EXPECT_EQ(Supports<IDOMDocumentType>(made->firstChild())->systemId(), u"r.dtd");
+  EXPECT_NE(NativeNodeOf(made->firstChild()), NativeNodeOf(dt));
+}
+
+// Every load clears the document it loads into and frees its nodes. Node, list and map
+// wrappers taken before answer "NativeNode cannot be null" afterwards instead of reading
+// freed memory; the document's own wrapper stays and shows the new content.
+TEST(Dv4Wrappers, WrappersOfNodesGoneWithALoadRefuse) {
+  struct TTaken {
+    TDOMNodeRef document, root, child, text, attr, ns;
+    TIntfPtr<IDOMNodeList> children, byTag, documentByTag, selected;
+    TIntfPtr<IDOMNamedNodeMap> attrs;
+  };
+  auto take = [](Tdv4DOMDocument& d) {
+    TTaken t;
+    t.document = d.Wrap(d.NativeDocument());
+    auto select = Supports<IDOMNodeSelect>(t.document);
+    t.root = select->selectNode(u"/r");
+    t.child = select->selectNode(u"/r/c");
+    t.text = select->selectNode(u"/r/c/text()");
+    t.attr = select->selectNode(u"/r/@a");
+    t.ns = select->selectNode(u"/r/namespace::*[name() = 'p']");
+    t.children = t.root->childNodes();
+    t.byTag = Supports<IDOMElement>(t.root)->getElementsByTagName(u"c");
+    t.documentByTag = Supports<IDOMDocument>(t.document)->getElementsByTagName(u"c");
+    t.selected = select->selectNodes(u"//c");
+    t.attrs = t.root->attributes();
+    EXPECT_EQ(t.children->length(), 1);
+    EXPECT_TRUE(t.ns);
+    return t;
+  };
+  const char16_t* const kText = u"<r xmlns:p='urn:p' a='1'><c>t</c></r>";
+  const struct {
+    const char* road;
+    std::function<bool(Tdv4DOMDocument&, TTaken&)> load;
+  } roads[] = {
+      {"loadxml", [](Tdv4DOMDocument& d, TTaken&) { return d.loadxml(u"<q/>"); }},
+      {"a load that fails", [](Tdv4DOMDocument& d, TTaken&) { return !d.loadxml(u"<q>"); }},
+      {"the document wrapper's load",
+       [](Tdv4DOMDocument&, TTaken& t) { return Supports<IDOMPersist>(t.document)->loadxml(u"<q/>"); }},
+      {"bytes", [](Tdv4DOMDocument& d, TTaken&) { return d.loadFromBytes(Utf8("<q/>")); }},
+  };
+  for (const auto& road : roads) {
+    Tdv4DOMDocument d;
+    ASSERT_TRUE(d.loadxml(kText));
+    TTaken t = take(d);
+    ASSERT_TRUE(road.load(d, t)) << road.road;
+    const struct {
+      const char* what;
+      std::function<void()> call;
+    } uses[] = {
+        {"name", [&] { t.root->nodeName(); }},
+        {"child", [&] { t.child->firstChild(); }},
+        {"attribute read", [&] { Supports<IDOMElement>(t.root)->getAttribute(u"a"); }},
+        {"text", [&] { Supports<IDOMCharacterData>(t.text)->data(); }},
+        {"attribute value", [&] { Supports<IDOMAttr>(t.attr)->value(); }},
+        {"namespace node's parent", [&] { t.ns->parentNode(); }},
+        {"kept child list", [&] { t.children->length(); }},
+        {"kept child list item", [&] { t.children->item(0); }},
+        {"element list", [&] { t.byTag->length(); }},
+        {"document's element list", [&] { t.documentByTag->item(0); }},
+        {"selection", [&] { t.selected->item(0); }},
+        {"attribute map", [&] { t.attrs->length(); }},
+        {"kept list of the kept map's owner", [&] { t.root->attributes()->item(0); }},
+        {"inserted elsewhere", [&] { Supports<IDOMDocument>(t.document)->createElement(u"n")->appendChild(t.child); }},
+    };
+    for (const auto& use : uses)
+      EXPECT_EQ(Utf8MessageOf<DOMException>(use.call), "NativeNode cannot be null") << road.road << ": " << use.what;
+    // The document wrapper and what is taken from it now are of the new content.
+    auto element = Supports<IDOMDocument>(t.document)->documentElement();
+    if (element) {
+      EXPECT_EQ(element->nodeName(), u"q") << road.road;
+      EXPECT_EQ(element->childNodes()->length(), 0) << road.road;
+    }
+  }
+}
+
+// A node freed on its own (normalising merges a text into the one before it) leaves
+// its wrappers, and lists holding it, refusing too; the rest go on working.
+TEST(Dv4Wrappers, WrappersOfANodeFreedOnItsOwnRefuse) {
+  Tdv4DOMDocument d;
+  ASSERT_TRUE(d.loadxml(u"<r><a>xy</a></r>"));
+  TDOMNodeRef root = d.Wrap(d.DocumentElement());
+  TDOMNodeRef a = root->firstChild();
+  TDOMNodeRef first = a->firstChild();
+  TIntfPtr<IDOMText> tail = Supports<IDOMText>(first)->splitText(1);
+  auto select = Supports<IDOMNodeSelect>(root);
+  TIntfPtr<IDOMNodeList> texts = select->selectNodes(u"//text()");
+  TIntfPtr<IDOMNodeList> elements = select->selectNodes(u"//*");
+  TIntfPtr<IDOMNodeList> children = a->childNodes();
+  ASSERT_EQ(texts->length(), 2);
+  root->normalize();  // frees the tail
+  EXPECT_EQ(Supports<IDOMCharacterData>(first)->data(), u"xy");
+  EXPECT_EQ(Utf8MessageOf<DOMException>([&] { tail->data(); }), "NativeNode cannot be null");
+  EXPECT_EQ(Utf8MessageOf<DOMException>([&] { texts->item(1); }), "NativeNode cannot be null");
+  EXPECT_EQ(elements->length(), 2);
+  EXPECT_EQ(children->length(), 1);
+  EXPECT_EQ(select->selectNodes(u"//text()")->length(), 1);
+}
+
+// The framework's XML document loads into the same engine document every time: what
+// was wrapped before a load, successful or not, refuses afterwards.
+TEST(Dv4Wrappers, WrappersOfAnXmlDocumentsNodesRefuseAfterItsNextLoad) {
+  TIntfPtr<INRLXMLDocument> x = ZUDXmlFunc::NewXmlDocument(u"1.0");
+  x->LoadFromXML(u"<r><c/></r>");
+  TDOMNodeRef c = x->DOMDocument()->Wrap(x->DocumentElement()->FirstChild());
+  x->LoadFromXML(u"<r><d/></r>");
+  EXPECT_EQ(Utf8MessageOf<DOMException>([&] { c->nodeName(); }), "NativeNode cannot be null");
+  TDOMNodeRef d = x->DOMDocument()->Wrap(x->DocumentElement()->FirstChild());
+  EXPECT_EQ(d->nodeName(), u"d");
+  EXPECT_THROW(x->LoadFromXML(u"<r>"), EDOMParseError);
+  EXPECT_EQ(Utf8MessageOf<DOMException>([&] { d->parentNode(); }), "NativeNode cannot be null");
+}
+
+// The value set is the value read, through the element and through the attribute,
+// before and after the document is written and read again.
+TEST(Dv4Wrappers, AttributeValuesReadAsTheyWereSet) {
+  const String values[] = {
+      u"&",     u"<",     u">",         u"\"'",           u"Smith & Co", u"AT&T",         u"R&D;x", u"a &lt; b",
+      u"&#65;", u"&amp;", u"x\ty\nz\r", u" two  blanks ", u"\U0001F600", u"a\"b'c<d>e&f", u""};
+  for (const String& v : values) {
+    const std::string shown = StringToUtf8(v);
+    Tdv4DOMDocument d;
+    ASSERT_TRUE(d.loadxml(u"<r xmlns:p='urn:p'/>"));
+    auto r = Supports<IDOMElement>(d.Wrap(d.DocumentElement()));
+    r->setAttribute(u"k", v);
+    r->setAttributeNS(u"urn:p", u"p:n", v);
+    r->setAttribute(u"m", u"-");
+    Supports<IDOMAttr>(r->getAttributeNode(u"m"))->setValue(v);
+    r->setAttribute(u"o", u"-");
+    r->getAttributeNode(u"o")->setNodeValue(v);
+    for (const char16_t* name : {u"k", u"m", u"o"}) {
+      EXPECT_EQ(r->getAttribute(name), v) << shown;
+      EXPECT_EQ(r->getAttributeNode(name)->value(), v) << shown;
+      EXPECT_EQ(r->getAttributeNode(name)->nodeValue(), v) << shown;
+    }
+    EXPECT_EQ(r->getAttributeNS(u"urn:p", u"n"), v) << shown;
+    Tdv4DOMDocument again;
+    ASSERT_TRUE(again.loadxml(d.xml())) << shown;
+    auto back = Supports<IDOMElement>(again.Wrap(again.DocumentElement()));
+    for (const char16_t* name : {u"k", u"m", u"o"}) EXPECT_EQ(back->getAttribute(name), v) << shown;
+    EXPECT_EQ(back->getAttributeNS(u"urn:p", u"n"), v) << shown;
+  }
+}
+
 TEST(Dv4Wrappers, VendorRegistryAndImplementation) {
   TDOMVendor* v = GetDOMVendor(u"NxDOM XML v4");
   ASSERT_NE(v, nullptr);

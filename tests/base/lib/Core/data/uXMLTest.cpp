@@ -9,10 +9,10 @@
 #include <string>
 
 #include "base/lib/Core/data/uRtlDomVendor.h"
-#include "platform/Collation.h"
-#include "platform/DateUtils.h"
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Collation.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/SysUtils.h"
 #include "tests/support/Texts.h"
 
 namespace {
@@ -535,6 +535,67 @@ TEST(NxXMLDOMDocument, AttributeValuesSurviveSaveAndLoad) {
       EXPECT_EQ(reread, c.value) << c.source;
     }
   }
+}
+
+// A value set is the value read, before and after a save and a reload, for every
+// character a document can hold; what is saved for it is what was always saved.
+TEST(NxXMLDOMDocument, AttributeValuesReadAsTheyWereSet) {
+  const struct {
+    String value;
+    std::string saved;  // the attribute as it stands in the saved UTF-8 text
+  } cases[] = {
+      {u"&", "k=\"&amp;\""},
+      {u"<", "k=\"&lt;\""},
+      {u">", "k=\"&gt;\""},
+      {u"\"'", "k=\"&quot;&apos;\""},
+      {u"Smith & Co", "k=\"Smith &amp; Co\""},
+      {u"AT&T", "k=\"AT&amp;T\""},
+      {u"R&D;x", "k=\"R&amp;D;x\""},
+      {u"a &lt; b", "k=\"a &amp;lt; b\""},
+      {u"&#65;", "k=\"&amp;#65;\""},
+      {u"&amp;", "k=\"&amp;amp;\""},
+      {u"x\ty\nz\r", "k=\"x&#x9;y&#xA;z&#xD;\""},
+      {u" two  blanks ", "k=\" two  blanks \""},
+      {u"\u017D\U0001F600", "k=\"\xC5\xBD\xF0\x9F\x98\x80\""},
+      {u"a\"b'c<d>e&f", "k=\"a&quot;b&apos;c&lt;d&gt;e&amp;f\""},
+      {u"", "k=\"\""},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = StringToUtf8(c.value);
+    TIntfPtr<INxXMLDOMDocument> d = NewXMLDOMDocument();
+    d->CreateEmpty(u"r", u"");
+    d->SetAttributeValue(u"k", u"first");
+    d->SetAttributeValue(u"K", c.value);  // the same attribute
+    EXPECT_EQ(d->GetAttributeValue(u"k"), c.value) << shown;
+    for (const Integer codePage : {65001, 1200}) {
+      TBytes b;
+      d->SaveToBytes(b, codePage);
+      if (codePage == 65001) {
+        EXPECT_NE(std::string(b.begin(), b.end()).find("<r " + c.saved + "/>"), std::string::npos) << shown;
+      }
+      TIntfPtr<INxXMLDOMDocument> back = NewXMLDOMDocument();
+      ASSERT_TRUE(back->LoadFromBytes(b, false)) << shown;
+      EXPECT_EQ(back->GetAttributeValue(u"k"), c.value) << shown << " in " << codePage;
+      TBytes again;
+      back->SaveToBytes(again, codePage);
+      EXPECT_EQ(again, b) << shown;
+    }
+  }
+}
+
+// Attributes copied from another document keep their values, whatever they hold.
+TEST(NxXMLDOMDocument, CopiedAttributesKeepTheirValues) {
+  TIntfPtr<INxXMLDOMDocument> src = NewXMLDOMDocument();
+  ASSERT_TRUE(src->LoadFromBytes(Utf8("<s a=\"a &amp;lt; b\" b=\"Smith &amp; Co\" c=\"&#65;\"/>"), true));
+  src->SetAttributeValue(u"d", u"R&D;x");
+  TIntfPtr<INxXMLDOMDocument> t = NewXMLDOMDocument();
+  t->CreateEmpty(u"t", u"");
+  t->AppendDocument(src);
+  ASSERT_EQ(t->GetElementName(), u"s");
+  EXPECT_EQ(t->GetAttributeValue(u"a"), u"a &lt; b");
+  EXPECT_EQ(t->GetAttributeValue(u"b"), u"Smith & Co");
+  EXPECT_EQ(t->GetAttributeValue(u"c"), u"A");
+  EXPECT_EQ(t->GetAttributeValue(u"d"), u"R&D;x");
 }
 
 // An element is found by name exactly when the collation's text comparison calls the

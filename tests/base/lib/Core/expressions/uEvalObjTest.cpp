@@ -8,7 +8,7 @@
 #include "nx/zud/NRLMemoryStream.h"
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/uError.h"
-#include "platform/DateUtils.h"
+#include "platform/runtime/DateUtils.h"
 #include "tests/adopted/nal/mt/MemTableFixture.h"
 #include "tests/base/lib/Core/RptExprTestSupport.h"
 #include "tests/support/ExceptionMessage.h"

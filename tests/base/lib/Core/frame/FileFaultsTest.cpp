@@ -7,7 +7,7 @@
 #include "base/lib/Core/data/uParamValues.h"
 #include "base/lib/Core/data/uParams.h"
 #include "base/lib/Core/data/uXML.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/support/FaultCountdown.h"
 #include "tests/support/TempFolder.h"
 

@@ -3,7 +3,7 @@
 // counter, and the tests wait for states the pool reaches (with a generous safety limit
 // that only a broken pool ever meets).
 #include "base/lib/Core/frame/System.Threading.nx.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/PinnedClock.h"
 
 #include <gtest/gtest.h>

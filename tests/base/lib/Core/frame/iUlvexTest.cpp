@@ -1,7 +1,7 @@
 #include "base/lib/Core/model/iBusinessObject.h"
 #include "base/lib/Core/frame/iUlvex.h"
 
-#include "platform/IntfCast.h"
+#include "platform/runtime/IntfCast.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TestContext.h"
 

@@ -4,11 +4,11 @@
 #include "base/lib/Core/module/uFrameUnits.h"
 #include "base/lib/Core/frame/uMonitorLog.h"
 #include "nx/zud/uError.h"
-#include "platform/DateUtils.h"
-#include "platform/DebugOutput.h"
-#include "platform/Ticks.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/os/Ticks.h"
 #include "tests/PinnedClock.h"
-#include "platform/Scope.h"
+#include "platform/runtime/Scope.h"
 
 #include <gtest/gtest.h>
 

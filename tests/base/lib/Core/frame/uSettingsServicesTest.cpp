@@ -11,7 +11,7 @@
 #include "base/lib/Core/frame/uUlvexTasksACe.h"
 #include "base/lib/Core/frame/uUlvexTelemetryACe.h"
 #include "base/lib/Core/frame/uUlvexUnusedNumbersACe.h"
-#include "platform/SystemInfo.h"
+#include "platform/os/SystemInfo.h"
 
 #include <gtest/gtest.h>
 

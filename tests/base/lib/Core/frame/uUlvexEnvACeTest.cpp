@@ -1,7 +1,7 @@
 #include "base/lib/Core/frame/uUlvexEnvACe.h"
 
 #include "tests/base/lib/Core/FrameTestSupport.h"
-#include "platform/Registry.h"
+#include "platform/files/Registry.h"
 
 #include <gtest/gtest.h>
 

@@ -25,7 +25,7 @@
 #include "base/lib/Core/frame/uInteractiveDialogServices.h"
 #include "base/lib/Core/frame/uMessageBoxWhenErrorProject.h"
 #include "nx/zud/iNxStyle.h"
-#include "platform/DialogServices.h"
+#include "platform/os/DialogServices.h"
 
 #include <gtest/gtest.h>
 

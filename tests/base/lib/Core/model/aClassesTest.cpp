@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/lib/Core/model/aClasses.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <set>
 

@@ -1,7 +1,7 @@
 #include "base/lib/Core/model/uBusinessKeys.h"
 
 #include "base/lib/Core/model/uStructure.h"
-#include "platform/IntfCast.h"
+#include "platform/runtime/IntfCast.h"
 #include "tests/support/TestObjectSpace.h"
 #include "tests/support/Texts.h"
 

@@ -4,8 +4,8 @@
 #include "base/lib/Core/model/uMixFunc.h"
 #include "base/lib/Core/data/uParams.h"
 #include "nx/zud/iZUDEncodings.h"
-#include "platform/Classes.h"
-#include "platform/OwnedPtr.h"
+#include "platform/classes/Classes.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include <cstring>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "base/lib/Core/model/aClasses.h"
 #include "base/lib/Core/model/uMixFunc.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "base/lib/Core/model/uMixFunc.h"
 
-#include "platform/DialogServices.h"
-#include "platform/TypInfo.h"
+#include "platform/os/DialogServices.h"
+#include "platform/classes/TypInfo.h"
 
 #include <gtest/gtest.h>
 

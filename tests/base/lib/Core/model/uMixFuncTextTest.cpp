@@ -6,7 +6,7 @@
 
 #include "base/lib/Core/shared/uCoreFunc.h"
 #include "base/lib/Core/model/uMixFunc.h"
-#include "platform/Classes.h"
+#include "platform/classes/Classes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "base/lib/repos/uRepos.h"
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/uError.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/base/lib/Core/RepositoryTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/lib/Core/objects/uBusinessObjectCache.h"
 #include "nx/zud/iZUDGuid.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/PinnedClock.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TestObjectSpace.h"

@@ -4,7 +4,7 @@
 
 #include "base/lib/Core/objects/uCmplUlvex.h"
 #include "base/lib/Core/data/uParams.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/platform/ArrayDataSet.h"
 #include "tests/support/TestContext.h"
 #include "tests/support/TestObjectSpace.h"

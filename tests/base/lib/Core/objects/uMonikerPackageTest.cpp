@@ -10,7 +10,7 @@
 #include "tests/base/lib/Core/DataCollectionTestSupport.h"
 #include "tests/base/lib/Core/SQLSessionTestSupport.h"
 #include "tests/platform/ArrayDataSet.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/support/TestObjectSpace.h"
 #include "tests/support/Texts.h"
 

@@ -3,7 +3,7 @@
 #include "base/lib/Core/shared/NALShaHash.h"
 
 #include "nx/zud/ZUDBuffer.h"
-#include "platform/Streams.h"
+#include "platform/classes/Streams.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/Texts.h"
 

@@ -3,7 +3,7 @@
 
 #include "base/lib/Core/shared/iNxObjectsFunc.h"
 #include "nx/zud/uError.h"
-#include "platform/OwnedPtr.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include <gtest/gtest.h>
 

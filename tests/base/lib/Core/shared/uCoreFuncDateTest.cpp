@@ -2,7 +2,7 @@
 
 #include "nx/zud/iDateTime.h"
 #include "nx/zud/iFormatSettings.h"
-#include "platform/DateUtils.h"
+#include "platform/runtime/DateUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "base/lib/Core/shared/uCoreFunc.h"
 #include "nx/zud/iDateTime.h"
 #include "nx/zud/iZUDGuid.h"
-#include "platform/DateUtils.h"
-#include "platform/Locale.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/runtime/Locale.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // too) fails the chosen allocation of the test's own thread with std::bad_alloc; this
 // executable has it alone.
 #include "base/lib/Core/data/uParams.h"
-#include "platform/SysUtils.h"
+#include "platform/runtime/SysUtils.h"
 #include "tests/support/EnvGuard.h"
 #include "tests/support/TempFolder.h"
 

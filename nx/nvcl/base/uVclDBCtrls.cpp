@@ -1,0 +1,110 @@
+#include "nx/nvcl/base/uVclDBCtrls.h"
+
+#include "platform/runtime/Locale.h"
+#include "platform/widgets/kernel/Controls.h"
+
+#include "platform/widgets/kernel/ActnList.h"
+#include "platform/widgets/kernel/Controls.h"
+
+void TFieldDataLink::SetFieldName(const String& AValue) {
+  if (AValue == FFieldName) return;
+  FFieldName = AValue;
+  UpdateField();
+}
+
+void TFieldDataLink::UpdateField() {
+  if (Active() && !FFieldName.empty()) {
+    FField = nullptr;
+    SetField(DataSet()->FieldByName(FFieldName));
+  } else {
+    SetField(nullptr);
+  }
+}
+
+void TFieldDataLink::SetField(TField* AValue) {
+  if (AValue == FField) return;
+  FField = AValue;
+  if (DataSet() && DataSet()->ControlsDisabled()) return;
+  EditingChanged();
+  RecordChanged(nullptr);
+}
+
+void TFieldDataLink::SetEditing(bool AValue) {
+  if (AValue == FEditing) return;
+  FEditing = AValue;
+  FModified = false;
+  DoEditingChange();
+}
+
+bool TFieldDataLink::CanModify() const {
+  if (ReadOnly() || !FField) return false;
+  TDataSet* dataSet = FField->DataSet();
+  return !FField->ReadOnly() && FField->FieldKind() == fkData && dataSet && dataSet->CanModify();
+}
+
+bool TFieldDataLink::Edit() {
+  if (CanModify()) TDataLink::Edit();
+  return FEditing;
+}
+
+void TFieldDataLink::EditingChanged() { SetEditing(TDataLink::Editing() && CanModify()); }
+
+void TFieldDataLink::ActiveChanged() {
+  UpdateField();
+  DoActiveChange();
+}
+
+void TFieldDataLink::LayoutChanged() { UpdateField(); }
+
+void TFieldDataLink::RecordChanged(TField* AField) {
+  if (AField && AField != FField) return;
+  DoDataChange();
+  FModified = false;
+}
+
+void TFieldDataLink::UpdateData() {
+  if (!FModified) return;
+  if (FField) DoUpdateData();
+  FModified = false;
+}
+
+void TFieldDataLink::FocusControl(TField** AField) {
+  if (!AField || !*AField || *AField != FField) return;
+  auto* control = dynamic_cast<nx_widgets::TWinControl*>(FControl);
+  if (control && control->CanFocus()) {
+    *AField = nullptr;
+    control->SetFocus();
+  }
+}
+
+void TFieldDataLink::DoDataChange() {
+  if (OnDataChange) OnDataChange(this);
+}
+void TFieldDataLink::DoEditingChange() {
+  if (OnEditingChange) OnEditingChange(this);
+}
+void TFieldDataLink::DoUpdateData() {
+  if (OnUpdateData) OnUpdateData(this);
+}
+void TFieldDataLink::DoActiveChange() {
+  if (OnActiveChange) OnActiveChange(this);
+}
+
+bool TFieldDataLink::ExecuteAction(nx_widgets::TBasicAction* AAction) {
+  TDataSource* source = DataSource();
+  if (!AAction || !source || !AAction->HandlesTarget(source)) return false;
+  AAction->ExecuteTarget(source);
+  return true;
+}
+
+bool TFieldDataLink::UpdateAction(nx_widgets::TBasicAction* AAction) {
+  TDataSource* source = DataSource();
+  if (!AAction || !source || !AAction->HandlesTarget(source)) return false;
+  AAction->UpdateTarget(source);
+  return true;
+}
+
+bool FieldRightToLeftAlignment(const nx_widgets::TControl* AControl, const TField* AField) {
+  if (!AControl || !AField || !SysLocaleMiddleEast()) return false;
+  return AControl->BiDiMode() == nx_widgets::TBiDiMode::bdRightToLeft && AField->Alignment() == taLeftJustify;
+}

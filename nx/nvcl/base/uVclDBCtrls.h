@@ -1,0 +1,74 @@
+// TFieldDataLink: the control library's field data link. It binds a control to one field
+// of a data source and fires its four events through virtual operations (DoDataChange,
+// DoEditingChange, DoUpdateData, DoActiveChange), so that a descendant can gate them.
+#pragma once
+
+#include "platform/classes/Classes.h"
+#include "platform/data/DB.h"
+
+namespace nx_widgets {
+class TBasicAction;
+class TControl;
+}
+
+// The data-aware right-to-left rule: True on a Middle-East system when AControl reads right
+// to left and AField's alignment lets it mirror (a left-justified field then shows at the
+// right edge; right-justified and centred fields keep their place); False otherwise, also
+// without a field.
+bool FieldRightToLeftAlignment(const nx_widgets::TControl* AControl, const TField* AField);
+
+class TFieldDataLink : public TDataLink {
+ public:
+  TFieldDataLink() = default;
+
+  TField* Field() const { return FField; }
+  const String& FieldName() const { return FFieldName; }
+  void SetFieldName(const String& AValue);
+  TComponent* Control() const { return FControl; }
+  void SetControl(TComponent* AValue) { FControl = AValue; }
+  // An action its control handed on: executed (updated) on the link's data source when it
+  // handles that as its target (True); False without a data source.
+  bool ExecuteAction(nx_widgets::TBasicAction* AAction);
+  bool UpdateAction(nx_widgets::TBasicAction* AAction);
+  // The control shows the field in edit mode (the dataset edits and the field can change).
+  bool Editing() const { return FEditing; }
+  bool IsModified() const { return FModified; }
+  // Not read-only, a bound field, and the field can be changed in its dataset.
+  bool CanModify() const;
+
+  // Puts the dataset into edit mode when CanModify; answers Editing.
+  bool Edit();
+  // The control changed the value: UpdateData will hand it on.
+  void Modified() { FModified = true; }
+  // Shows the record's value again (a data change).
+  void Reset() { RecordChanged(nullptr); }
+
+  TNotifyEvent OnDataChange;
+  TNotifyEvent OnEditingChange;
+  TNotifyEvent OnUpdateData;
+  TNotifyEvent OnActiveChange;
+
+ protected:
+  void ActiveChanged() override;
+  void EditingChanged() override;
+  void FocusControl(TField** AField) override;
+  void LayoutChanged() override;
+  void RecordChanged(TField* AField) override;
+  void UpdateData() override;
+
+  virtual void DoDataChange();
+  virtual void DoEditingChange();
+  virtual void DoUpdateData();
+  virtual void DoActiveChange();
+
+ private:
+  void UpdateField();
+  void SetField(TField* AValue);
+  void SetEditing(bool AValue);
+
+  TField* FField = nullptr;
+  String FFieldName;
+  TComponent* FControl = nullptr;
+  bool FEditing = false;
+  bool FModified = false;
+};

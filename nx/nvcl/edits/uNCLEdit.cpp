@@ -1,0 +1,909 @@
+#include "nx/nvcl/edits/uNCLEdit.h"
+
+#include "nx/nvcl/base/uVclDBCtrls.h"
+
+#include "base/lib/Core/objects/iDataSet.h"
+#include "base/lib/Core/objects/iDatasetDataProtection.h"
+#include "base/lib/Core/module/uGUIProject.h"
+#include "nx/nvcl/services/iImageListACe.h"
+#include "nx/nvcl/style/iNCLFunc.h"
+#include "nx/nvcl/base/uControlHelpers.h"
+#include "nx/nvcl/services/uNCLImageList.h"
+#include "nx/nvcl/style/uNCLPaintHelpers.h"
+#include "nx/nvcl/controls/uNCLPublishedControls.h"
+#include "nx/nvcl/style/uNCLStyleColors.h"
+#include "nx/styles/uVclStyles.Engine.h"
+#include "platform/graphics/RasterCanvas.h"
+#include "nx/nvcl/edits/uNCLPopupWindow.h"
+#include "platform/widgets/kernel/Forms.h"
+
+namespace nx_nvcl {
+
+using nx_widgets::Application;
+using nx_widgets::GetParentForm;
+
+TNCLCustEdit::TNCLCustEdit(TComponent* AOwner) : TNxIntfControl(AOwner) { RegisterNCLControlClasses(); }
+
+TNCLCustEdit::~TNCLCustEdit() {
+  delete fDataLink;
+  fDataLink = nullptr;
+  FreePopupWindow();
+}
+
+// ---- data binding
+
+void TNCLCustEdit::CreateDataLink() {
+  if (fDataLink) return;
+  fDataLink = new TNxFieldDataLink();
+  fDataLink->SetControl(this);
+  fDataLink->OnDataChange = [this](TObject* ASender) { DoDataChange(ASender); };
+  fDataLink->OnEditingChange = [this](TObject* ASender) { DoEditingChange(ASender); };
+  fDataLink->OnUpdateData = [this](TObject* ASender) { DoUpdateData(ASender); };
+  fDataLink->OnActiveChange = [this](TObject* ASender) { DoActiveChange(ASender); };
+}
+
+String TNCLCustEdit::DataField() const { return fDataLink ? fDataLink->FieldName() : String(); }
+
+void TNCLCustEdit::SetDataField(const String& AValue) {
+  CreateDataLink();
+  fDataLink->SetFieldName(AValue);
+  DataFieldChanged();
+}
+
+TDataSource* TNCLCustEdit::DataSource() const { return fDataLink ? fDataLink->DataSource() : nullptr; }
+
+void TNCLCustEdit::SetDataSource(TDataSource* AValue) {
+  CreateDataLink();
+  if (TDataSource* old = fDataLink->DataSource()) old->RemoveFreeNotification(this);
+  fDataLink->SetDataSource(AValue);
+  if (AValue) AValue->FreeNotification(this);
+  DataSourceChanged();
+}
+
+void TNCLCustEdit::Notification(TComponent* AComponent, TOperation AOperation) {
+  TCustomMaskEdit::Notification(AComponent, AOperation);
+  if (AOperation == TOperation::opRemove && fDataLink && AComponent == fDataLink->DataSource()) SetDataSource(nullptr);
+  // The pop-up is a child window of the edit: freed with the edit's windows, it is gone.
+  if (AOperation == TOperation::opRemove && AComponent == fPopup) fPopup = nullptr;
+}
+
+TField* TNCLCustEdit::Field() const { return fDataLink && TComponentHelper::IsDataLinkActive(fDataLink) ? fDataLink->Field() : nullptr; }
+
+bool TNCLCustEdit::HasField() const { return fDataLink && fDataLink->Field() != nullptr; }
+
+bool TNCLCustEdit::FieldAccessible() const { return TComponentHelper::FieldAccessible(fDataLink); }
+
+bool TNCLCustEdit::IsDataLinkActive() { return TComponentHelper::IsDataLinkActive(fDataLink); }
+bool TNCLCustEdit::GetDataLinkEnabled() { return TComponentHelper::GetDataLinkEnabled(fDataLink); }
+void TNCLCustEdit::SetDataLinkEnabled(bool AValue) { TComponentHelper::SetDataLinkEnabled(fDataLink, AValue); }
+void TNCLCustEdit::CorrectDataProtectionAccessible() { SetReadOnly(fBaseReadOnly); }
+
+bool TNCLCustEdit::DatasetEditing() const {
+  TDataSet* data = fDataLink ? fDataLink->DataSet() : nullptr;
+  return data && (data->State() == dsEdit || data->State() == dsInsert || data->State() == dsSetKey);
+}
+
+bool TNCLCustEdit::UseRightToLeftAlignment() const { return FieldRightToLeftAlignment(this, Field()); }
+
+// ---- read-only and enabled
+
+bool TNCLCustEdit::ReadOnly() const { return TComponentHelper::GetDataLinkReadOnly(fDataLink, EditReadOnly()); }
+
+void TNCLCustEdit::SetReadOnly(bool AValue) {
+  fBaseReadOnly = AValue;
+  const bool flag = AValue || !FieldAccessible();
+  TCustomMaskEdit::SetReadOnly(flag);
+  if (!fLoading && TComponentHelper::HasDataSource(fDataLink)) TComponentHelper::SetDataLinkReadOnly(fDataLink, flag);
+}
+
+void TNCLCustEdit::SetEnabled(bool AValue) { TCustomMaskEdit::SetEnabled(AValue && FieldAccessible()); }
+
+void TNCLCustEdit::Loaded() {
+  if (TComponentHelper::HasDataSource(fDataLink)) TComponentHelper::SetDataLinkReadOnly(fDataLink, EditReadOnly());
+}
+
+bool TNCLCustEdit::IsTextStored() const { return TComponentHelper::IsOwnText(this, fDataLink, Text()); }
+
+// ---- link events
+
+void TNCLCustEdit::ApplyFieldProtection() {
+  if (fLoading || !IsDataLinkActive() || !HasField()) return;
+  if (TComponentHelper::ProtectionVerdictChanged(fDataLink, fBaseReadOnly, fDataLink->ReadOnly())) SetReadOnly(fBaseReadOnly);
+  // Enabled applied again through its setter, which lets it hold only for an accessible field.
+  if (!FieldAccessible() && Enabled()) SetEnabled(Enabled());
+}
+
+void TNCLCustEdit::DoActiveChange(TObject*) {
+  BeforeActiveChange();
+  ApplyFieldProtection();
+  if (IsDataLinkActive() && fDataLink->Active()) ActiveChange();
+}
+
+void TNCLCustEdit::DoDataChange(TObject*) {
+  BeforeDataChange();
+  ApplyFieldProtection();
+  if (IsDataLinkActive()) DataChange();
+}
+
+void TNCLCustEdit::DoEditingChange(TObject*) {
+  BeforeEditingChange();
+  if (IsDataLinkActive()) EditingChange();
+}
+
+void TNCLCustEdit::DoUpdateData(TObject*) {
+  if (!IsDataLinkActive()) throw EAssertionFailed(u"Assertion failure");
+  DoValidateEdit();
+  UpdateData();
+}
+
+void TNCLCustEdit::UpdateData() {
+  if (!IsDataLinkActive() || !HasField()) throw EAssertionFailed(u"Assertion failure");
+  fDataLink->Field()->SetText(Text());
+}
+
+void TNCLCustEdit::DataChange() {
+  if (HasField()) {
+    TField* field = fDataLink->Field();
+    if (!FieldAccessible()) {
+      SetEditText(u"*****");
+      return;
+    }
+    if (Alignment() != field->Alignment()) {
+      SetEditText(String());
+      SetAlignment(field->Alignment());
+    }
+    if ((field->DataType() == ftString || field->DataType() == ftWideString) && MaxLength() == 0)
+      SetMaxLength(field->Size());
+    if (Focused() && fDataLink->CanModify()) {
+      SetText(field->Text());
+    } else {
+      SetEditText(field->DisplayText());
+      if (fDataLink->Editing()) SetModified(true);
+    }
+  } else {
+    SetAlignment(taLeftJustify);
+    SetEditMask(String());
+    SetEditText(String());
+  }
+}
+
+void TNCLCustEdit::EditingChange() { TCustomMaskEdit::SetReadOnly(fDataLink->ReadOnly()); }
+
+void TNCLCustEdit::Change() {
+  if (IsDataLinkActive()) fDataLink->Modified();
+  TCustomMaskEdit::Change();
+}
+
+bool TNCLCustEdit::EditCanModify() {
+  if (IsDataLinkActive()) return fDataLink->Edit();
+  return TCustomMaskEdit::EditCanModify();
+}
+
+void TNCLCustEdit::Reset() {
+  if (IsDataLinkActive()) {
+    fDataLink->Reset();
+    SelectAll();
+  } else {
+    TCustomMaskEdit::Reset();
+  }
+}
+
+// ---- focus
+
+void TNCLCustEdit::SetFocused(bool AValue) {
+  if (fFocused == AValue) return;
+  fFocused = AValue;
+  if (Alignment() != taLeftJustify && !IsMasked()) Invalidate();
+}
+
+void TNCLCustEdit::DoEnter() {
+  SetFocused(true);
+  EditStateChanged();
+  TCustomMaskEdit::DoEnter();
+  if (IsDataLinkActive() && !fDataLink->CanModify()) TCustomMaskEdit::SetReadOnly(true);
+  if (fAutoSelectOnEnter && !ReadOnly()) Application().PostMessage(Handle(), EM_SETSEL, 0, -1);
+}
+
+void TNCLCustEdit::DoExit() {
+  // A read-only edit writes nothing back and validates nothing; it still tells OnExit.
+  if (ReadOnly()) {
+    SetFocused(false);
+    TCustomMaskEdit::DoExit();
+    return;
+  }
+  try {
+    const bool ok = ValidateInput();
+    BeforeExit();
+    if (IsDataLinkActive() && DatasetEditing() && !ReadOnly()) {
+      try {
+        fDataLink->UpdateRecord();
+      } catch (const EAbort&) {
+      }
+    }
+    if (ok) {
+      SetFocused(false);
+      DoCheckCursor();
+      EditStateChanged();
+      ValidateEdit();
+      TCustomMaskEdit::DoExit();
+    } else {
+      SelectAll();
+      if (CanFocus()) SetFocus();
+    }
+  } catch (...) {
+    SelectAll();
+    if (CanFocus()) SetFocus();
+    throw;
+  }
+}
+
+bool TNCLCustEdit::IsDescendant(TControl* AControl) const {
+  for (TControl* c = AControl ? AControl->Parent() : nullptr; c; c = c->Parent())
+    if (c == this) return true;
+  return false;
+}
+
+// ---- keys
+
+bool TNCLCustEdit::IsValidChar(WideChar AKey) {
+  (void)AKey;  // the fields of this layer carry no character rule of their own
+  return true;
+}
+
+void TNCLCustEdit::DataLinkKeyDown(Word& AKey, TShiftState AShift) {
+  if (!IsDataLinkActive()) return;
+  if (AKey == VK_DELETE || (AKey == VK_INSERT && (AShift & nx_widgets::ssShift))) fDataLink->Edit();
+}
+
+void TNCLCustEdit::KeyDown(Word& AKey, TShiftState AShift) {
+  if (IsPopupVisible()) {
+    fPopup->KeyDown(AKey, AShift);
+    return;
+  }
+  DataLinkKeyDown(AKey, AShift);
+  TCustomMaskEdit::KeyDown(AKey, AShift);
+}
+
+bool TNCLCustEdit::HandleSpecialKey(WideChar& AKey) {
+  const bool popup = IsPopupVisible();
+  if (!(AKey == 13 || AKey == 27 || (AKey == 10 && popup))) return false;
+  if (popup) {
+    CloseUpPopup(AKey != 27);
+    AKey = 0;
+    return true;
+  }
+  if (nx_widgets::TCustomForm* form = GetParentForm(this))
+    Application().PostMessage(form->Handle(), CM_DIALOGKEY, AKey);
+  if (AKey == 13) {
+    if (!ReadOnly()) {
+      (void)ValidateInput();
+      if (IsDataLinkActive() && !ReadOnly() && DatasetEditing()) fDataLink->UpdateRecord();
+    }
+    TCustomMaskEdit::KeyPress(AKey);
+    AKey = 0;
+  }
+  return true;
+}
+
+void TNCLCustEdit::DataLinkKeyPress(WideChar& AKey, bool AValid) {
+  if (!IsDataLinkActive()) return;
+  if (AKey >= 32 && !AValid) {
+    nx_widgets::MessageBeep(0);
+    AKey = 0;
+    return;
+  }
+  if (AKey == 8 || AKey == 22 || AKey == 24 || AKey >= 32) {
+    if (!fDataLink->Edit()) AKey = 0;
+  } else if (AKey == 27) {
+    fDataLink->Reset();
+    SelectAll();
+    AKey = 0;
+  }
+}
+
+void TNCLCustEdit::KeyPress(WideChar& AKey) {
+  HandleSpecialKey(AKey);
+  if (AKey == 0) return;
+  const bool valid = IsValidChar(AKey);
+  DataLinkKeyPress(AKey, valid);
+  if (AKey == 0) return;
+  TCustomMaskEdit::KeyPress(AKey);
+}
+
+// ---- clipboard guards
+
+void TNCLCustEdit::CheckCanPaste() {
+  if (ReadOnly()) throw EAbort(u"");
+}
+void TNCLCustEdit::CheckCanCut() {
+  if (ReadOnly()) throw EAbort(u"");
+}
+void TNCLCustEdit::CheckCanUndo() {
+  if (ReadOnly()) throw EAbort(u"");
+}
+void TNCLCustEdit::CheckCanClear() {
+  if (ReadOnly()) throw EAbort(u"");
+}
+
+void TNCLCustEdit::GuardedClipboard(TMessage& AMessage, void (TNCLCustEdit::*ACheck)(), void (TNCLCustEdit::*AAfter)(),
+                                    bool AUnlinkedSteps) {
+  try {
+    (this->*ACheck)();
+  } catch (const EAbort&) {
+    return;  // refused silently
+  }
+  const String saved = Text();
+  try {
+    if (!IsDataLinkActive()) {
+      TCustomMaskEdit::WndProc(AMessage);
+      if (AUnlinkedSteps) {
+        AfterUnlinkedChange();
+        EditStateChanged();
+      }
+    } else if (fDataLink->Edit()) {
+      TCustomMaskEdit::WndProc(AMessage);
+      (this->*AAfter)();
+    }
+  } catch (...) {
+    // Never half a change: the text from before, selected.
+    nx_widgets::TCustomEdit::SetText(saved);
+    SelectAll();
+    if (CanFocus()) SetFocus();
+    ClipboardFailed();
+  }
+}
+
+void TNCLCustEdit::WndProc(TMessage& AMessage) {
+  switch (AMessage.Msg) {
+    case WM_CUT: GuardedClipboard(AMessage, &TNCLCustEdit::CheckCanCut, &TNCLCustEdit::AfterCut, false); return;
+    case WM_PASTE: GuardedClipboard(AMessage, &TNCLCustEdit::CheckCanPaste, &TNCLCustEdit::AfterPaste, true); return;
+    case WM_CLEAR: GuardedClipboard(AMessage, &TNCLCustEdit::CheckCanClear, &TNCLCustEdit::AfterClear, true); return;
+    case WM_UNDO: GuardedClipboard(AMessage, &TNCLCustEdit::CheckCanUndo, &TNCLCustEdit::AfterUndo, true); return;
+    case WM_GETDLGCODE: AMessage.Result = DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS; return;
+    case WM_KILLFOCUS:
+      TCustomMaskEdit::WndProc(AMessage);
+      // A text that does not fill the mask is told when the edit is left (CM_EXIT).
+      fForcedFocusOnPopupClose = false;
+      CloseUpPopup(AcceptOnFocusLoss());
+      return;
+    case CM_CANCELMODE:
+      TCustomMaskEdit::WndProc(AMessage);
+      if (IsPopupVisible() && !IsDescendant(reinterpret_cast<TControl*>(AMessage.LParam))) CloseUpPopup(AcceptOnFocusLoss());
+      return;
+    case CM_GETDATALINK: AMessage.Result = IsDataLinkActive() ? reinterpret_cast<LRESULT>(fDataLink) : 0; return;
+    default: TCustomMaskEdit::WndProc(AMessage);
+  }
+}
+
+// ---- the pop-up
+
+TNCLPopupWindow* TNCLCustEdit::GetPopupWindow() {
+  if (!fPopup) {
+    if (TNCLPopupWindow* popup = CreatePopupWindow()) {
+      fPopup = popup;
+      fPopup->OnCloseUp = [this](bool AAccept) { CloseUpPopup(AAccept); };
+    }
+  }
+  return fPopup;
+}
+
+void TNCLCustEdit::FreePopupWindow() {
+  delete fPopup;
+  fPopup = nullptr;
+}
+
+bool TNCLCustEdit::IsPopupVisible() {
+  TNCLPopupWindow* popup = GetPopupWindow();
+  return popup && popup->Visible();
+}
+
+TPoint TNCLCustEdit::GetPopupPosition(TNCLPopupWindow* APopup) {
+  // The edit's rectangle on the screen: its top-level window's place plus the way down.
+  const nx_widgets::TControl* top = nx_widgets::TopLevelOf(this);
+  const TPoint origin = ClientToTop(TPoint{0, 0});
+  const TPoint corner = ClientToTop(TPoint{Width(), Height()});
+  const TRect rect{top->Left() + origin.X, top->Top() + origin.Y, top->Left() + corner.X, top->Top() + corner.Y};
+  return NCLRect::GetHappyPosition(rect, APopup->Width(), APopup->Height(), false);
+}
+
+void TNCLCustEdit::DropDownPopup(bool ADisableEdit) {
+  if (IsDataLinkActive()) fDataLink->Edit();
+  fDisableEditOnPopup = ADisableEdit;
+  DoDropDown();
+}
+
+void TNCLCustEdit::DoDropDown() {
+  TNCLPopupWindow* popup = GetPopupWindow();
+  if (!popup || ReadOnly() || !Enabled() || popup->Visible() || !Focused()) return;
+  BeforeDropDown();
+  if (CanFocus()) SetFocus();
+  popup->Show(GetPopupPosition(popup));
+  if (fDisableEditOnPopup) {
+    TCustomMaskEdit::SetReadOnly(true);
+    Application().HideCaret(Handle());
+  }
+}
+
+void TNCLCustEdit::RecreateCaret() {
+  Application().CreateCaret(Handle(), (Font().Style & nx_graphics::fsBold) ? 2 : 1, GetTextHeight());
+  UpdateCaret();
+  Application().ShowCaret(Handle());
+}
+
+void TNCLCustEdit::TryApplyPopupValue() {
+  if (CanApplyPopupValue()) ApplyPopupValueAndSelect();
+}
+
+void TNCLCustEdit::ApplyPopupValueAndSelect() {
+  if (IsDataLinkActive()) fDataLink->Edit();
+  ApplyPopupValue();
+  SelectAll();
+}
+
+void TNCLCustEdit::CloseUpPopup(bool AAccept) {
+  if (!IsPopupVisible()) {
+    if (HasPendingPopupValue() && AAccept && EditCanModify()) {
+      TryApplyPopupValue();
+      if (Focused()) SelectAll();
+    }
+    return;
+  }
+  if (nx_widgets::TControl* capture = Application().Capture()) capture->Perform(WM_CANCELMODE);
+  BeforeCloseUp();
+  fPopup->Hide();
+  if (CanFocus() && fForcedFocusOnPopupClose) {
+    try {
+      SetFocus();
+      if (Focused()) RecreateCaret();
+    } catch (...) {
+    }
+  }
+  fForcedFocusOnPopupClose = true;
+  // The lock of the drop-down undone: the last requested state, merged again.
+  SetReadOnly(fBaseReadOnly);
+  Invalidate();
+  fDisableWhispererWindowUpdate = true;
+  try {
+    if (AAccept && EditCanModify()) {
+      TryApplyPopupValue();
+      if (Focused()) SelectAll();
+    }
+  } catch (...) {
+    fDisableWhispererWindowUpdate = false;
+    throw;
+  }
+  fDisableWhispererWindowUpdate = false;
+}
+
+// ---- TNxEdit
+
+bool NxDatasetAcceptsChar(TNCLCustEdit& AEdit, bool AEditAccepts, WideChar AKey) {
+  if (AEditAccepts && AEdit.IsDataLinkActive()) {
+    if (auto validator = SupportsObject<INxValidationCharObject>(AEdit.DataLink()->DataSet()))
+      return validator->IsValidChar(AEdit.DataField(), AKey);
+  }
+  return AEditAccepts;
+}
+
+void AssignNxEditModel(TNCLCustEdit& AEdit, const ::TNxEdit& AModel) {
+  AEdit.SetName(AModel.Name());
+  AEdit.SetText(AModel.Text());
+  AEdit.SetMaxLength(AModel.MaxLength());
+  AEdit.SetVisible(AModel.Visible());
+  AEdit.SetEnabled(AModel.Enabled());
+  AEdit.SetReadOnly(AModel.ReadOnly());
+}
+
+bool TNxEdit::IsValidChar(WideChar AKey) { return NxDatasetAcceptsChar(*this, TNCLEdit::IsValidChar(AKey), AKey); }
+
+void TNxEdit::AssignModel(const ::TNxEdit& AModel) { AssignNxEditModel(*this, AModel); }
+
+}  // namespace nx_nvcl
+
+
+// ---- the buttoned edit
+
+namespace nx_nvcl {
+
+namespace {
+constexpr TColor kNoFill = 0xFF00FF;
+constexpr TColor kRed = 0x0000FF;
+}  // namespace
+
+TNCLEditButton::TGlyph::TGlyph(TNCLEditButton* AButton, TNCLCustButtonedEdit* AEdit)
+    : TWinControl(AEdit), fButton(AButton), fEdit(AEdit) {
+  SetVisible(false);
+  SetTabStop(false);
+  SetCursor(nx_widgets::crArrow);
+  SetParent(AEdit);
+}
+
+void TNCLEditButton::TGlyph::SetState(TButtonState AValue) {
+  fState = AValue;
+  Invalidate();
+}
+
+int TNCLEditButton::TGlyph::GetStateImageIndex() {
+  if (!fEdit->GetImages() || !Visible()) return -1;
+  int index = fButton->ImageIndex();
+  if (Enabled()) {
+    if (fState == TButtonState::bsHot && fButton->HotImageIndex() != -1) index = fButton->HotImageIndex();
+    if (fState == TButtonState::bsPushed && fButton->PressedImageIndex() != -1) index = fButton->PressedImageIndex();
+    // The shared list keeps each image as a pair: disabled at the even index, enabled next.
+    return index + 1;
+  }
+  if (fButton->DisabledImageIndex() != -1) index = fButton->DisabledImageIndex();
+  return index;
+}
+
+void TNCLEditButton::TGlyph::LoadBitmap(int AIndex) {
+  if (AIndex < 0 || AIndex == fBitMapIndexLoaded) return;
+  const TRect client = ClientRect();
+  nx_graphics::TImageList* images = fEdit->GetImages();
+  const bool beyond = !images || AIndex >= images->Count();
+  fBitMap = nx_graphics::TSurface(std::max(1, client.Width()), std::max(1, client.Height()),
+                                  nx_graphics::ColorToPixel(beyond ? kRed : kNoFill));
+  if (!beyond) {
+    nx_graphics::TRasterCanvas canvas(fBitMap);
+    images->Draw(canvas, (client.Width() - images->Width()) / 2, (client.Height() - images->Height()) / 2, AIndex);
+  }
+  fBitMapIndexLoaded = AIndex;
+}
+
+void TNCLEditButton::TGlyph::Paint(TCanvas& ACanvas) {
+  if (!fEdit->GetImages() || !Visible()) return;
+  TColor font = 0, back = 0;
+  if (!NCLSystemStyleActive()) {
+    TNCLCustEditStyleHook::GetEditColors(fEdit, font, back);
+    SetColor(back);
+  }
+  LoadBitmap(GetStateImageIndex());
+  const TRect client = ClientRect();
+  TColor fill;
+  if (fEdit->ReadOnly() || !fEdit->Enabled()) fill = fEdit->EditButtonDisabledColor();
+  else if (fState == TButtonState::bsHot || fMouseOver) fill = fEdit->EditButtonHotColor();
+  else if (fEdit->Focused()) fill = fEdit->EditButtonFocusedColor();
+  else fill = fEdit->EditButtonNormalColor();
+  if (fill != kNoFill) {
+    ACanvas.Brush.Color = fill;
+    ACanvas.FillRect(client);
+  }
+  if (!fBitMap.IsEmpty()) ACanvas.TransparentDraw(TRect{0, 0, fBitMap.Width(), fBitMap.Height()}, fBitMap, fBitMap.BoundsRect(), kNoFill);
+}
+
+void TNCLEditButton::TGlyph::WndProc(TMessage& AMessage) {
+  TWinControl::WndProc(AMessage);
+  switch (AMessage.Msg) {
+    case WM_LBUTTONDOWN: SetState(TButtonState::bsPushed); break;
+    case WM_LBUTTONUP: SetState(TButtonState::bsNormal); break;
+    case CM_MOUSEENTER:
+      fMouseOver = true;
+      SetState(TButtonState::bsHot);
+      break;
+    case CM_MOUSELEAVE:
+      fMouseOver = false;
+      SetState(TButtonState::bsNormal);
+      break;
+    case CM_VISIBLECHANGED: fButton->UpdateBounds(); break;
+    default: break;
+  }
+}
+
+void TNCLEditButton::TGlyph::Click() {
+  // The edit is the sender of the click.
+  fEdit->GlyphClick();
+}
+
+TNCLEditButton::TNCLEditButton(TNCLCustButtonedEdit* AEditControl) : fEditControl(AEditControl) {
+  fGlyph = new TGlyph(this, AEditControl);
+}
+
+TNCLEditButton::TGlyph::~TGlyph() {
+  if (fButton && fButton->fGlyph == this) fButton->fGlyph = nullptr;
+}
+
+TNCLEditButton::~TNCLEditButton() {
+  if (!fGlyph) return;
+  TGlyph* glyph = fGlyph;
+  fGlyph = nullptr;
+  glyph->SetParent(nullptr);
+  delete glyph;
+}
+
+void TNCLEditButton::UpdateBounds() {
+  if (!fGlyph) return;  // while the glyph is being made
+  TNCLCustButtonedEdit* edit = fEditControl;
+  const int width = fImageWidth;
+  int height = edit->Height() - 2;
+  int left = edit->Width() - width - 3;
+  if (edit->BorderStyle() != nx_widgets::TEditBorderStyle::bsNone) {
+    left -= 1;
+    height -= 2;
+  }
+  if (edit->BevelKind() != TBevelKind::bkNone) {
+    const int bevel = (edit->BevelInner() != TBevelCut::bvNone ? edit->BevelWidth() : 0) +
+                      (edit->BevelOuter() != TBevelCut::bvNone ? edit->BevelWidth() : 0);
+    if (edit->BevelEdges() & beRight) left -= bevel;
+    if (edit->BevelEdges() & beTop) height -= bevel;
+    if (edit->BevelEdges() & beBottom) height -= bevel;
+  }
+  fGlyph->SetBounds(left, 0, width, height);
+  fGlyph->ResetBitmapIndex();
+}
+
+void TNCLEditButton::SetIndex(int& AField, int AValue) {
+  if (AField == AValue) return;
+  AField = AValue;
+  fGlyph->Invalidate();
+}
+void TNCLEditButton::SetImageIndex(int AValue) { SetIndex(fImageIndex, AValue); }
+void TNCLEditButton::SetHotImageIndex(int AValue) { SetIndex(fHotImageIndex, AValue); }
+void TNCLEditButton::SetPressedImageIndex(int AValue) { SetIndex(fPressedImageIndex, AValue); }
+void TNCLEditButton::SetDisabledImageIndex(int AValue) { SetIndex(fDisabledImageIndex, AValue); }
+void TNCLEditButton::SetImageWidth(int AValue) {
+  if (fImageWidth == AValue) return;
+  fImageWidth = AValue;
+  UpdateBounds();
+}
+int TNCLEditButton::Width() const { return fGlyph->Visible() ? fGlyph->Width() : 0; }
+bool TNCLEditButton::Visible() const { return fGlyph->Visible(); }
+void TNCLEditButton::SetVisible(bool AValue) {
+  fGlyph->SetVisible(AValue);
+  UpdateBounds();
+  fEditControl->UpdateEditMargins();
+}
+bool TNCLEditButton::Enabled() const { return fGlyph->Enabled(); }
+void TNCLEditButton::SetEnabled(bool AValue) {
+  if (fGlyph->Enabled() == AValue) return;
+  fGlyph->SetEnabled(AValue);
+  fGlyph->Invalidate();
+}
+void TNCLEditButton::Click() { fGlyph->Click(); }
+
+HRESULT TNCLCustButtonedEdit::QueryInterface(const TGUID& AIID, void** AObj) {
+  if (AObj && AIID == INCLButtonInCustomEdit::IID) {
+    *AObj = static_cast<INCLButtonInCustomEdit*>(this);
+    return S_OK;
+  }
+  return TNCLCustEdit::QueryInterface(AIID, AObj);
+}
+
+TIntfPtr<INCLEditButton> TNCLCustButtonedEdit::GetButtonIntf() {
+  return TIntfPtr<INCLEditButton>(static_cast<INCLEditButton*>(fButton));
+}
+
+TNCLCustButtonedEdit::TNCLCustButtonedEdit(TComponent* AOwner) : TNCLCustEdit(AOwner) {
+  fButton = new TNCLEditButton(this);
+  fButton->UpdateBounds();
+  ResetButtonColors();
+}
+
+TNCLCustButtonedEdit::~TNCLCustButtonedEdit() {
+  delete fButton;
+  fButton = nullptr;
+}
+
+void TNCLCustButtonedEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  TNCLCustEdit::SetBounds(ALeft, ATop, AWidth, AHeight);
+  if (fButton) fButton->UpdateBounds();
+}
+
+void TNCLCustButtonedEdit::SetBevelKind(TBevelKind AValue) {
+  fBevelKind = AValue;
+  fButton->UpdateBounds();
+}
+
+nx_graphics::TImageList* TNCLCustButtonedEdit::GetImages() {
+  if (!fImages && !NCLSystemStyleActive()) {
+    if (auto registry = TryGetExtension<INxImageListACe>(GlobalAppContext())) {
+      if (TNCLImageList* shared = registry->GetImageList(u"ComponentImages")) {
+        fImages = shared;
+        fImagesShared = true;
+        InitButtonImages();
+        fButton->SetImageWidth(shared->Width());
+      }
+    }
+  }
+  return fImages;
+}
+
+void TNCLCustButtonedEdit::SetImages(nx_graphics::TImageList* AList) {
+  if (fImages == AList) return;
+  fImages = AList;
+  fImagesShared = false;
+  if (AList) fButton->SetImageWidth(AList->Width());
+  fButton->UpdateBounds();
+  UpdateEditMargins();
+}
+
+void TNCLCustButtonedEdit::InitButtonImages() {
+  fButton->SetImageIndex(2);
+  fButton->SetDisabledImageIndex(0);
+  fButton->SetHotImageIndex(4);
+  fButton->SetPressedImageIndex(4);
+}
+
+void TNCLCustButtonedEdit::ResetButtonColors() {
+  if (!NCLSystemStyleActive()) {
+    fEditButtonNormalColor = NCLGetWEXOColor(u"acl_EditBackEnabled");
+    fEditButtonDisabledColor = NCLGetWEXOColor(u"acl_EditBackDisabled");
+    fEditButtonHotColor = NCLGetWEXOColor(u"acl_EditBackEnabled");
+    fEditButtonFocusedColor = NCLGetWEXOColor(u"acl_EditBackEnabled");
+  } else {
+    fEditButtonNormalColor = kNoFill;
+    fEditButtonDisabledColor = kNoFill;
+    fEditButtonHotColor = NCLStyleManager() ? NCLGetWEXOColor(u"acl_EditButtonHot") : kNoFill;
+    // No focused colour under the system style: the focused button is not filled.
+    fEditButtonFocusedColor = kNoFill;
+  }
+}
+
+void TNCLCustButtonedEdit::EditButtonClick() {
+  if (IsDataLinkActive()) DataLink()->Edit();
+  if (OnButtonClick) OnButtonClick(this);
+  else ButtonClick();
+}
+
+void TNCLCustButtonedEdit::ButtonClick() {
+  if (IsPopupVisible()) CloseUpPopup(true);
+  else DropDownPopup(true);
+}
+
+void TNCLCustButtonedEdit::GlyphClick() {
+  TControlHelper::FocusControl(this);
+  EditButtonClick();
+}
+
+void TNCLCustButtonedEdit::UpdateEditMargins() {
+  if (!fButton) return;
+  const int right = fButton->Visible() ? fButton->Width() + 1 : 0;
+  Perform(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, static_cast<LPARAM>(right) << 16);
+  Invalidate();
+}
+
+void TNCLCustButtonedEdit::KeyDown(Word& AKey, TShiftState AShift) {
+  TShortCut shortCut = AKey;
+  if (AShift & nx_widgets::ssShift) shortCut |= 0x2000;
+  if (AShift & nx_widgets::ssCtrl) shortCut |= 0x4000;
+  if (AShift & nx_widgets::ssAlt) shortCut |= 0x8000;
+  if (fButton->Visible() && shortCut == fClickKey) {
+    fButton->Click();
+    return;
+  }
+  TNCLCustEdit::KeyDown(AKey, AShift);
+}
+
+void TNCLCustButtonedEdit::WndProc(TMessage& AMessage) {
+  TNCLCustEdit::WndProc(AMessage);
+  if (!fButton || !fButton->Glyph()) return;
+  switch (AMessage.Msg) {
+    case EM_SETREADONLY: fButton->SetEnabled(AMessage.WParam == 0); break;
+    case CM_MOUSEENTER:
+    case CM_MOUSELEAVE:
+      Invalidate();
+      fButton->Glyph()->Invalidate();
+      break;
+    case NXM_STYLECOLORSCHANGED:
+      if (fImagesShared) {
+        fImages = nullptr;
+        fImagesShared = false;
+      }
+      ResetButtonColors();
+      fButton->Glyph()->ResetBitmapIndex();
+      break;
+    default: break;
+  }
+}
+
+// ---- the edit's look under a custom style
+
+void TNCLCustEditStyleHook::GetEditColors(TWinControl* AControl, TColor& AFontColor, TColor& ABackColor) {
+  auto* edit = dynamic_cast<TNCLCustEdit*>(AControl);
+  nx_widgets::TCustomStyleServices& style = nx_widgets::StyleServices();
+  const bool disabled = (edit && edit->ReadOnly()) || !AControl->Enabled();
+  if (disabled) {
+    ABackColor = style.GetStyleColor(nx_widgets::scEditDisabled);
+    AFontColor = style.GetStyleFontColor(nx_widgets::sfEditBoxTextDisabled);
+  } else if (edit) {
+    ABackColor = static_cast<int32_t>(edit->Color()) >= 0 ? edit->Color() : style.GetStyleColor(nx_widgets::scEdit);
+    AFontColor = static_cast<int32_t>(edit->Font().Color) >= 0 ? edit->Font().Color : style.GetStyleFontColor(nx_widgets::sfEditBoxTextNormal);
+  } else {
+    ABackColor = style.GetStyleColor(nx_widgets::scEdit);
+    AFontColor = style.GetStyleFontColor(nx_widgets::sfEditBoxTextNormal);
+  }
+}
+
+TNCLCustEditStyleHook::TNCLCustEditStyleHook(TWinControl* AControl) : TStyleHook(AControl) { UpdateColors(); }
+
+void TNCLCustEditStyleHook::UpdateColors() { GetEditColors(Control(), fFontColor, fBrushColor); }
+
+bool TNCLCustEditStyleHook::HandleMessage(TMessage& AMessage) {
+  if (NCLSystemStyleActive()) return false;
+  TWinControl* control = Control();
+  const Cardinal msg = AMessage.Msg;
+  bool handled = false;
+  if (msg == EM_SETREADONLY || (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) || msg == CB_SETCURSEL ||
+      msg == CM_ENABLEDCHANGED || msg == CM_COLORCHANGED || msg == CM_FONTCHANGED ||
+      (msg >= CN_CTLCOLORMSGBOX && msg <= CN_CTLCOLORSTATIC) || msg == NXM_STYLECOLORSCHANGED) {
+    // The edit's state changes with the message: its own handling first, then the colours.
+    control->WndProc(AMessage);
+    UpdateColors();
+    handled = true;
+  } else if (msg == WM_NCPAINT) {
+    NCLPaintHookFrame(control, AMessage.WParam, [this](TCanvas& ACanvas) { PaintNC(ACanvas); });
+    handled = true;
+  } else if (msg == WM_ERASEBKGND) {
+    if (AMessage.WParam) {
+      PaintBackground(*reinterpret_cast<TCanvas*>(AMessage.WParam));
+      AMessage.Result = 1;
+      handled = true;
+    }
+  }
+  // Erasing the background may have painted over the frame: it is painted again.
+  if (msg == WM_ERASEBKGND) InvalidateNC();
+  return handled;
+}
+
+void TNCLCustEditStyleHook::InvalidateNC() { Control()->InvalidateFrame(); }
+
+void TNCLCustEditStyleHook::PaintBackground(TCanvas& ACanvas) {
+  TWinControl* control = Control();
+  ACanvas.SaveClip();
+  if (auto* buttoned = dynamic_cast<TNCLCustButtonedEdit*>(control);
+      buttoned && buttoned->Button() && buttoned->Button()->Glyph() && buttoned->Button()->Visible())
+    ACanvas.ExcludeClipRect(buttoned->Button()->Glyph()->BoundsRect());
+  ACanvas.Brush.Color = fBrushColor;
+  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+  ACanvas.FillRect(control->ClientRect());
+  ACanvas.RestoreClip();
+}
+
+void RegisterNCLEditStyleHook(nx_widgets::TClass AControlClass) {
+  nx_styles::TStyleEngine::Instance().RegisterStyleHook(AControlClass, nx_widgets::StyleHookClassOf<TNCLCustEditStyleHook>());
+}
+
+void UnregisterNCLEditStyleHook(nx_widgets::TClass AControlClass) {
+  nx_styles::TStyleEngine::Instance().UnRegisterStyleHook(AControlClass, &typeid(TNCLCustEditStyleHook));
+}
+
+namespace {
+// The unit's start and stop: the edit hook for the unit's edit classes.
+struct TNCLEditUnit {
+  TNCLEditUnit() {
+    RegisterNCLEditStyleHook(&typeid(TNCLEdit));
+    RegisterNCLEditStyleHook(&typeid(TNxEdit));
+  }
+  ~TNCLEditUnit() {
+    UnregisterNCLEditStyleHook(&typeid(TNxEdit));
+    UnregisterNCLEditStyleHook(&typeid(TNCLEdit));
+  }
+} gNCLEditUnit;
+}  // namespace
+
+String TNCLCustEditStyleHook::FrameColorName(TWinControl* AControl) {
+  auto* edit = dynamic_cast<TNCLCustEdit*>(AControl);
+  if (!edit) return u"acl_EditFrameUnfocused";
+  const bool editable = !edit->ReadOnly() && edit->Enabled();
+  if (edit->Focused() && edit->ShowFrameOnFocus()) return editable ? u"acl_EditFocusFrame" : u"acl_EditFrameDisabled";
+  return editable ? u"acl_EditFrameUnfocused" : u"acl_EditFrameDisabled";
+}
+
+void TNCLCustEditStyleHook::PaintNC(TCanvas& ACanvas) {
+  TWinControl* control = Control();
+  UpdateColors();
+  const int w = control->Width(), h = control->Height();
+  ACanvas.Brush.Color = fBrushColor;
+  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+  ACanvas.FrameRect(TRect{0, 0, w, h});
+  ACanvas.FrameRect(TRect{1, 1, w - 1, h - 1});
+  ACanvas.ExcludeClipRect(TRect{2, 2, w - 2, h - 6});
+  const nx_graphics::TPen pen = ACanvas.Pen;
+  const nx_graphics::TBrush brush = ACanvas.Brush;
+  ACanvas.Pen.Color = NCLGetWEXOColor(FrameColorName(control));
+  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsClear;
+  ACanvas.RoundRect(TRect{1, 1, w - 1, h - 1}, 2, 2);
+  ACanvas.Pen = pen;
+  ACanvas.Brush = brush;
+}
+
+}  // namespace nx_nvcl

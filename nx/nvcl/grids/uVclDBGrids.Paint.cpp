@@ -1,0 +1,433 @@
+// Painting of the data grid: the indicator column, the titles and the data cells.
+#include "nx/nvcl/grids/uVclDBGrids.h"
+
+#include "platform/graphics/TextRender.h"
+#include "platform/widgets/kernel/Forms.h"
+#include "platform/widgets/kernel/Themes.h"
+
+#include <algorithm>
+
+namespace nx_nvcl {
+
+using namespace nx_widgets;
+using nx_graphics::TBrushStyle;
+using nx_graphics::TPoint;
+
+// ---- the indicator glyphs: arrow, pencil, star, dot, arrow with dot (13 x 13)
+
+void DrawIndicatorGlyph(TCanvas& ACanvas, int AIndex, int AX, int AY, TColor AColor) {
+  const nx_graphics::TBrush oldBrush = ACanvas.Brush;
+  const nx_graphics::TPen oldPen = ACanvas.Pen;
+  ACanvas.Brush.Color = AColor;
+  ACanvas.Brush.Style = TBrushStyle::bsSolid;
+  ACanvas.Pen.Color = AColor;
+  ACanvas.Pen.Width = 1;
+  auto arrow = [&](int x) {
+    // A triangle pointing right, 7 wide, 9 high, centred vertically.
+    ACanvas.Polygon({TPoint{x, AY + 2}, TPoint{x + 6, AY + 6}, TPoint{x, AY + 10}});
+  };
+  switch (AIndex) {
+    case 0: arrow(AX + 4); break;
+    case 1:  // a pencil: a slanted bar with its tip at the lower left
+      for (int i = 0; i < 8; ++i) {
+        ACanvas.FillRect(TRect{AX + 3 + i, AY + 9 - i, AX + 5 + i, AY + 11 - i});
+      }
+      ACanvas.SetPixel(AX + 2, AY + 11, AColor);
+      break;
+    case 2:  // a star: three crossing strokes
+      ACanvas.FillRect(TRect{AX + 6, AY + 2, AX + 7, AY + 11});
+      ACanvas.FillRect(TRect{AX + 2, AY + 6, AX + 11, AY + 7});
+      for (int i = 0; i < 7; ++i) {
+        ACanvas.SetPixel(AX + 3 + i, AY + 3 + i, AColor);
+        ACanvas.SetPixel(AX + 9 - i, AY + 3 + i, AColor);
+      }
+      break;
+    case 3: ACanvas.Ellipse(TRect{AX + 4, AY + 4, AX + 9, AY + 9}); break;
+    case 4:
+      arrow(AX + 1);
+      ACanvas.Ellipse(TRect{AX + 8, AY + 4, AX + 13, AY + 9});
+      break;
+    default: break;
+  }
+  ACanvas.Brush = oldBrush;
+  ACanvas.Pen = oldPen;
+}
+
+// ---- text
+
+String TNVclCustomDBGrid::GetFieldDisplayText(TField* AField) { return AField->DisplayText(); }
+
+String TNVclCustomDBGrid::SafeFieldText(TField* AField) {
+  if (!AField) return String();
+  try {
+    return GetFieldDisplayText(AField);
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+}
+
+bool TNVclCustomDBGrid::IsFieldRightToLeft(TField* AField, TAlignment AAlignment) const {
+  (void)AField;
+  (void)AAlignment;
+  // Right-to-left reading of a field follows the grid's layout only.
+  return UseRightToLeftAlignment();
+}
+
+TAlignment TNVclCustomDBGrid::ColumnAlignment(int ACol) { return fColumns->Items(ACol)->Alignment(); }
+
+String TNVclCustomDBGrid::GetCellText(int ARow, int ACol) {
+  if (ACol < 0 || ACol >= fColumns->Count()) return String();
+  TColumn* column = fColumns->Items(ACol);
+  if (ARow < fTitleOffset) return column->Title().Caption();
+  TField* field = column->Field();
+  return field ? SafeFieldText(field) : String();
+}
+
+void TNVclCustomDBGrid::DrawStyleCellText(TCanvas& ACanvas, TRect ATextRect, const String& AText, bool ATitleText,
+                                          unsigned ATextFormat) {
+  (void)ATitleText;
+  ACanvas.Brush.Style = TBrushStyle::bsClear;
+  ACanvas.DrawText(AText, ATextRect, ATextFormat);
+  ACanvas.Brush.Style = TBrushStyle::bsSolid;
+}
+
+void TNVclCustomDBGrid::DrawCellText(TCanvas& ACanvas, const TRect& ARect, int ADX, int ADY, const String& AText,
+                                     TAlignment AAlignment, bool ARightToLeft, int ARightClip) {
+  // Every colour is shown exactly by the canvas: the text goes straight to the cell.
+  TAlignment alignment = AAlignment;
+  if (UseRightToLeftAlignment() && !ARightToLeft) {
+    if (alignment == taLeftJustify)
+      alignment = taRightJustify;
+    else if (alignment == taRightJustify)
+      alignment = taLeftJustify;
+  }
+  ACanvas.Brush.Style = TBrushStyle::bsSolid;
+  ACanvas.FillRect(ARect);
+  const int width = ACanvas.TextWidth(AText);
+  int x;
+  switch (alignment) {
+    case taRightJustify: x = ARect.Right - ADX - width - 3; break;
+    case taCenter: x = ARect.Left + ((ARect.Right - ADX) - ARect.Left) / 2 - width / 2; break;
+    default: x = ARect.Left + ADX; break;
+  }
+  TRect clip = ARect;
+  clip.Right = std::min(ARect.Right - ADX, ARightClip);
+  ACanvas.Brush.Style = TBrushStyle::bsClear;
+  ACanvas.TextRect(clip, x, ARect.Top + ADY, AText);
+  ACanvas.Brush.Style = TBrushStyle::bsSolid;
+}
+
+void TNVclCustomDBGrid::DefaultDrawColumnCell(const TRect& ARect, int ADataCol, TColumn* AColumn,
+                                              TGridDrawState AState) {
+  (void)ADataCol;
+  (void)AState;
+  TCanvas* canvas = PaintCanvas();
+  if (!canvas || !AColumn) return;
+  const String text = SafeFieldText(AColumn->Field());
+  const int dy = (ARect.Height() - canvas->TextHeight(u"Wg")) / 2;
+  DrawCellText(*canvas, ARect, canvas->TextWidth(u" ") + 2, dy, text, AColumn->Alignment(),
+               IsFieldRightToLeft(AColumn->Field(), AColumn->Alignment()), ClientWidth() - GetHorzEdgeWidth());
+}
+
+void TNVclCustomDBGrid::DefaultDrawDataCell(const TRect& ARect, TField* AField, TGridDrawState AState) {
+  (void)AState;
+  TCanvas* canvas = PaintCanvas();
+  if (!canvas || !AField) return;
+  DrawCellText(*canvas, ARect, canvas->TextWidth(u" ") + 2, 2, AField->DisplayText(), AField->Alignment(),
+               IsFieldRightToLeft(AField, AField->Alignment()), ClientWidth() - GetHorzEdgeWidth());
+}
+
+void TNVclCustomDBGrid::DoDrawDataCell(const TRect& ARect, TField* AField, TGridDrawState AState) {
+  if (OnDrawDataCell) OnDrawDataCell(this, ARect, AField, AState);
+}
+
+void TNVclCustomDBGrid::DrawColumnCell(const TRect& ARect, int ADataCol, TColumn* AColumn, TGridDrawState AState) {
+  DrawColumnCellDefault(ARect, ADataCol, AColumn, AState);
+  if (OnDrawColumnCell) OnDrawColumnCell(this, ARect, ADataCol, AColumn, AState);
+}
+
+// ---- selection and the indicator
+
+bool TNVclCustomDBGrid::IsHighlighted(int ADataCol, int ADataRow, const String& AValue, TGridDrawState AState) {
+  (void)ADataCol;
+  (void)ADataRow;
+  (void)AValue;
+  if (HasDBOption(dgMultiSelect) && fDataLink->Active() && fBookmarks->Find(fDataLink->DataSet()->GetBookmark()))
+    return true;
+  return (AState & gdSelected) && (HasDBOption(dgAlwaysShowSelection) || Focused()) &&
+         (fUpdateLock == 0 || HasDBOption(dgRowSelect));
+}
+
+void TNVclCustomDBGrid::DrawIndicator(const TRect& ARect, bool AStyleServicesEnabled, int ACode, TColor AColor,
+                                      int AX) {
+  TCanvas* canvas = PaintCanvas();
+  if (!canvas) return;
+  if (!AStyleServicesEnabled || !TStyleManager::IsCustomStyleActive()) {
+    const int y = (ARect.Top + ARect.Bottom - IndicatorImageSize) / 2;
+    DrawIndicatorGlyph(*canvas, ACode - 33, AX, y, AColor);
+  }
+}
+
+TColor TNVclCustomDBGrid::GetInternalColor() {
+  if (GreyIfReadOnly() && fReadOnly) return nx_graphics::cl3DLight;
+  return TNVclCustomGrid::GetInternalColor();
+}
+
+void TNVclCustomDBGrid::DrawStyledCell(const TRect& ARect, TColor AColor, TGridDrawState AState, int ACol, int ARow,
+                                       TNxSortState ASortState) {
+  TCanvas* canvas = PaintCanvas();
+  if (!canvas) return;
+  canvas->FillRect(ARect);
+  TRect r = ARect;
+  --r.Left;
+  ++r.Right;
+  if (ACol != -1) {
+    --r.Top;
+    ++r.Bottom;
+  }
+  TNVclCustomGrid::DrawStyledCell(r, AColor, AState, ACol + fIndicatorOffset, ARow + fTitleOffset, ASortState);
+}
+
+void TNVclCustomDBGrid::DrawCellHighlight(const TRect& ARect, TGridDrawState AState, int ACol, int ARow) {
+  if (HasDBOption(dgMultiSelect) && fDataLink->Active() && InternalDrawingStyle() != TGridDrawingStyle::gdsClassic)
+    AState |= gdRowSelected;
+  TNVclCustomGrid::DrawCellHighlight(ARect, AState, ACol + fIndicatorOffset, ARow + fTitleOffset);
+}
+
+// ---- titles
+
+TRect TNVclCustomDBGrid::CalcTitleTextRect(TCanvas& ACanvas, const TRect& ARect, TGridDrawState AState,
+                                           const String& AText, TAlignment AAlignment) {
+  int w = ACanvas.TextWidth(AText);
+  const int reserve = (AState & gdSortMarker) ? 13 : 0;
+  TRect r = ARect;
+  switch (AAlignment) {
+    case taRightJustify:
+      r.Right = ARect.Right - reserve - 3;
+      r.Left = std::max(r.Right - w, ARect.Left + 3);
+      break;
+    case taCenter:
+      w = std::min(w, ARect.Width() - reserve - 6);
+      r.Left = ARect.Left + (ARect.Width() - w - reserve) / 2;
+      r.Right = r.Left + w;
+      break;
+    default:
+      r.Left = ARect.Left + 3;
+      r.Right = std::min(ARect.Left + w + 3, ARect.Right - reserve - 3);
+      break;
+  }
+  return r;
+}
+
+TRect TNVclCustomDBGrid::GetTitleTextRect(int AIndex, const TRect& ARect, TGridDrawState AState) {
+  TCanvas* canvas = PaintCanvas();
+  if (canvas && AIndex >= 0 && AIndex < FieldCount() && AIndex < fColumns->Count())
+    return CalcTitleTextRect(*canvas, ARect, AState, fColumns->Items(AIndex)->Title().Caption(),
+                             ColumnAlignment(AIndex));
+  return ARect;
+}
+
+TRect TNVclCustomDBGrid::CalcTitleCellRect(TColumn* AColumn, int ARow, TColumn*& AMasterColumn) {
+  AMasterColumn = AColumn;
+  while (AMasterColumn && AMasterColumn->Depth() > ARow) AMasterColumn = AMasterColumn->ParentColumn();
+  const int raw = AColumn->Index() + fIndicatorOffset;
+  TRect r = CellRect(raw, ARow);
+  if (!AMasterColumn) return r;
+  // Without child-field columns a title spans its own cell; the line below it is left out.
+  TGridDrawInfo d;
+  CalcFixedParts(d);
+  r.Bottom -= 0;
+  return r;
+}
+
+void TNVclCustomDBGrid::DrawTitleCell(int ACol, int ARow, TColumn* AColumn, TGridDrawState& AState) {
+  TCanvas& canvas = *PaintCanvas();
+  TColumn* master = nullptr;
+  TRect titleRect = CalcTitleCellRect(AColumn, ARow, master);
+  if (!master) {
+    canvas.FillRect(titleRect);
+    return;
+  }
+  canvas.Font = master->Title().Font();
+  canvas.Brush.Color = master->Title().Color();
+  canvas.Brush.Style = TBrushStyle::bsSolid;
+  const bool lines = HasDBOption(dgRowLines) && HasDBOption(dgColLines);
+  DrawStyledCell(titleRect, FixedColor(), AState, ACol, ARow - fTitleOffset, sstNxNone);
+  const int offset = (AState & gdPressed) ? 1 : 0;
+  TRect textRect = GetTitleTextRect(ACol, titleRect, AState);
+  if (StyleServices().Enabled()) {
+    TColor fontColor = GetTitleFontColor(AColumn);
+    if (static_cast<uint32_t>(fontColor) > 0xFFFFFF) fontColor = nx_graphics::clBlack;
+    canvas.Font.Color = fontColor;
+    canvas.Brush.Color = GetTitleBackColor(AColumn);
+    TRect back = titleRect;
+    --back.Left;
+    ++back.Right;
+    back.Bottom += 2;
+    if (lines) {
+      // The lines around the title stay: only the inside is filled.
+      back = titleRect;
+    }
+    canvas.FillRect(back);
+    unsigned format = nx_graphics::DT_END_ELLIPSIS | nx_graphics::DT_SINGLELINE | nx_graphics::DT_VCENTER |
+                      nx_graphics::DT_NOPREFIX;
+    const TAlignment a = ColumnAlignment(ACol);
+    if (a == taRightJustify)
+      format |= nx_graphics::DT_RIGHT;
+    else if (a == taCenter)
+      format |= nx_graphics::DT_CENTER;
+    textRect.Left += offset;
+    textRect.Top += offset;
+    DrawStyleCellText(canvas, textRect, GetCellText(ARow, ACol), true, format);
+  } else {
+    DrawCellText(canvas, textRect, offset + canvas.TextWidth(u" "), offset, AColumn->Title().Caption(),
+                 AColumn->Title().Alignment(), UseRightToLeftAlignment(), ClientWidth() - GetHorzEdgeWidth());
+  }
+  if (lines && InternalDrawingStyle() == TGridDrawingStyle::gdsClassic && !(AState & gdPressed) &&
+      !TStyleManager::IsCustomStyleActive()) {
+    TRect edge = titleRect;
+    canvas.DrawEdge(edge, nx_graphics::BDR_RAISEDINNER, nx_graphics::BF_BOTTOM | nx_graphics::BF_RIGHT);
+    edge = titleRect;
+    canvas.DrawEdge(edge, nx_graphics::BDR_RAISEDINNER, nx_graphics::BF_TOP | nx_graphics::BF_LEFT);
+  }
+  AState &= ~TGridDrawState(gdFixed);
+}
+
+// ---- the cell painter
+
+void TNVclCustomDBGrid::DrawCellExt(int ACol, int ARow, const TRect& ARect, TGridDrawState AState, bool AFlag) {
+  (void)AFlag;
+  TCanvas* canvasPtr = PaintCanvas();
+  if (!canvasPtr) return;
+  TCanvas& canvas = *canvasPtr;
+  const bool custom = TStyleManager::IsCustomStyleActive();
+  if (IsLoading()) {
+    canvas.Brush.Color = custom ? StyleServices().GetStyleColor(scGrid) : Color();
+    canvas.FillRect(ARect);
+    return;
+  }
+  const int rawRow = ARow;
+  ARow -= fTitleOffset;
+  ACol -= fIndicatorOffset;
+  TRect r = ARect;
+  const bool fixedLines = (AState & gdFixed) && HasDBOption(dgRowLines) && HasDBOption(dgColLines);
+  const TColor fontColor = canvas.Font.Color;
+
+  if ((AState & gdFixed) && ACol < 0) {
+    if (!custom) {
+      canvas.Brush.Color = FixedColor();
+      canvas.Brush.Style = TBrushStyle::bsSolid;
+      TRect fill = r;
+      if (ARow >= 0) ++fill.Right;
+      DrawStyledCell(fill, FixedColor(), AState, ACol, ARow, sstNxNone);
+    } else {
+      (void)IsHighlighted(ACol, ARow, String(), AState);
+      if (!Enabled()) canvas.Font.Color = nx_graphics::clGrayText;
+      DrawStyledCell(r, canvas.Brush.Color, AState, ACol, ARow, sstNxNone);
+    }
+    if (ARow >= 0 && fDataLink->Active()) {
+      TDataSet* ds = fDataLink->DataSet();
+      const bool current = ARow == fDataLink->ActiveRecord();
+      // What the plain grid shows: the record state on the current row, the selection marks
+      // with multi-select. Descendants decide through GetIndicatorKind.
+      int kind = -1;
+      bool selected = false;
+      if (HasDBOption(dgMultiSelect) && ARow < fDataLink->RecordCount()) {
+        const int old = fDataLink->ActiveRecord();
+        fDataLink->SetActiveRecord(ARow);
+        selected = fBookmarks->Find(ds->GetBookmark());
+        fDataLink->SetActiveRecord(old);
+      }
+      if (current) {
+        kind = ds->State() == dsEdit ? ikEdit : ds->State() == dsInsert ? ikInsert : ikBrowse;
+        if (selected && kind == ikBrowse) kind = ikSelectedCurrent;
+      } else if (selected) {
+        kind = ikSelected;
+      }
+      GetIndicatorKind(rawRow, r, kind);
+      const bool isSelected = kind >= ikSelected;
+      if (kind >= 0 && (current || isSelected)) {
+        const int code = IndicatorCode(kind);
+        int x = r.Right - IndicatorImageSize;
+        if (UseRightToLeftAlignment()) ++x;
+        DrawIndicator(r, StyleServices().Enabled(), code, fontColor, x);
+      }
+      DrawIndicatorLines(r, StyleServices().Enabled());
+      if (current) fSelRow = rawRow;
+    }
+    return;
+  }
+
+  if (ACol < 0 || ACol >= fColumns->Count()) {
+    canvas.FillRect(r);
+    return;
+  }
+  TColumn* column = fColumns->Items(ACol);
+  if (!column->Showing()) return;
+  if (!(AState & gdFixed)) {
+    canvas.Font = column->Font();
+    canvas.Brush.Color = column->Color();
+    if (custom) {
+      TColor c;
+      if (StyleServices().GetElementColor(StyleServices().GetElementDetails(tgCellNormal), ecTextColor, c) &&
+          c != nx_graphics::clNone)
+        canvas.Font.Color = c;
+      canvas.Brush.Color = StyleServices().GetStyleColor(scGrid);
+    }
+  }
+  canvas.Brush.Style = TBrushStyle::bsSolid;
+  if (ARow < 0) {
+    DrawTitleCell(ACol, rawRow, column, AState);
+  } else if (!fDataLink->Active()) {
+    canvas.FillRect(r);
+  } else {
+    const int oldActive = fDataLink->ActiveRecord();
+    try {
+      fDataLink->SetActiveRecord(ARow);
+      const String value = column->Field() ? GetCellText(rawRow, ACol) : String();
+      if (IsHighlighted(ACol, ARow, value, AState) && fDefaultDrawingDB) DrawCellHighlight(r, AState, ACol, ARow);
+      if (!Enabled()) canvas.Font.Color = nx_graphics::clGrayText;
+      if (fDefaultDrawingDB) {
+        if (canvas.Brush.Style == TBrushStyle::bsClear) {
+          // The highlight is painted: the text goes over it.
+          const TColor keep = canvas.Brush.Color;
+          TRect clip = r;
+          clip.Right = std::min(r.Right - (canvas.TextWidth(u" ") + 2), ClientWidth() - GetHorzEdgeWidth());
+          const int w = canvas.TextWidth(value);
+          const int dx = canvas.TextWidth(u" ") + 2;
+          const TAlignment a = column->Alignment();
+          const int x = a == taRightJustify ? r.Right - dx - w - 3
+                        : a == taCenter     ? r.Left + ((r.Right - dx) - r.Left) / 2 - w / 2
+                                            : r.Left + dx;
+          canvas.TextRect(clip, x, r.Top + 2, value);
+          canvas.Brush.Color = keep;
+        } else {
+          DrawCellText(canvas, r, canvas.TextWidth(u" ") + 2, 2, value, column->Alignment(),
+                       IsFieldRightToLeft(column->Field(), column->Alignment()), ClientWidth() - GetHorzEdgeWidth());
+        }
+      }
+      if (fColumns->State() == TDBGridColumnsState::csDefault) DoDrawDataCell(r, column->Field(), AState);
+      DrawColumnCell(r, ACol, column, AState);
+    } catch (...) {
+      fDataLink->SetActiveRecord(oldActive);
+      throw;
+    }
+    fDataLink->SetActiveRecord(oldActive);
+    canvas.Brush.Style = TBrushStyle::bsSolid;
+  }
+  if (fDefaultDrawingDB && (AState & gdSelected) && (HasDBOption(dgAlwaysShowSelection) || Focused()) &&
+      !Designing() && !HasDBOption(dgRowSelect) && fUpdateLock == 0 && Application().FocusedControl() == this &&
+      !custom && ARow >= 0) {
+    TRect focus = r;
+    if (DrawingStyle() == TGridDrawingStyle::gdsThemed) {
+      ++focus.Left;
+      ++focus.Top;
+      --focus.Right;
+      --focus.Bottom;
+    }
+    canvas.DrawFocusRect(focus);
+  }
+  (void)fixedLines;
+}
+
+}  // namespace nx_nvcl

@@ -1,0 +1,473 @@
+#include "nx/nvcl/menus/uNCLControlBox.h"
+
+#include "nx/nvcl/style/iDPIScaling.h"
+#include "nx/nvcl/style/iNCLFunc.h"
+#include "nx/nvcl/style/uNCLStyleColors.h"
+#include "platform/os/Messages.h"
+
+#include <algorithm>
+
+namespace nx_nvcl {
+
+using namespace nx_graphics;
+using namespace nx_widgets;
+
+namespace {
+
+bool ControlBoxPlaces(const TControl* AControl, bool ADesigning) {
+  return AControl->Align() == TAlign::alNone && AControl->Anchors() == (akLeft | akTop) &&
+         (AControl->Visible() || ADesigning);
+}
+
+bool ControlBoxIsPopup(const TControl* AControl) {
+  auto* w = dynamic_cast<const TWinControl*>(AControl);
+  return w && w->PopupWindow();
+}
+
+// The height a control takes in the line after it moved between the box and the pop-up: a
+// separator panel 2, anything else 25 (scaled by the font height).
+int ControlBoxLineHeight(const TControl* AControl) {
+  return CFxDPIScaling::ScaleByFontHeight(dynamic_cast<const TNCLPanel*>(AControl) ? 2 : 25);
+}
+
+bool ControlBoxInside(const TRect& AInner, const TRect& AOuter) {
+  return AInner.Left >= AOuter.Left && AInner.Top >= AOuter.Top && AInner.Right <= AOuter.Right &&
+         AInner.Bottom <= AOuter.Bottom;
+}
+
+}  // namespace
+
+TNCLCustControlBox::TNCLCustControlBox(TComponent* AOwner) : TNCLPanel(AOwner) {
+  SetBounds(Left(), Top(), 80, 120);
+}
+
+TNCLCustControlBox::~TNCLCustControlBox() { FreeOverflow(); }
+
+void TNCLCustControlBox::BeforeDestruction() {
+  // Before the panel frees its children: the pop-up (with the more box and the controls then
+  // in it) and the more button go first, so nothing of the overflow outlives the box.
+  FreeOverflow();
+  TNCLPanel::BeforeDestruction();
+}
+
+void TNCLCustControlBox::FreeOverflow() {
+  if (fMoreBtn) {
+    TObject::Free(fMoreBtn);
+    fMoreBtn = nullptr;
+  }
+  if (fMoreFrm) {
+    fMoreFrm->HideWindow();
+    TObject::Free(fMoreFrm);
+    fMoreFrm = nullptr;
+    fMoreCB = nullptr;
+  }
+}
+
+bool TNCLCustControlBox::IsVertical() const {
+  return fLayoutDirection == TLayoutDirection::ldVertical || fLayoutDirection == TLayoutDirection::ldVerticalBottom;
+}
+
+void TNCLCustControlBox::LayoutChanged() {
+  Realign();
+  Invalidate();
+}
+
+void TNCLCustControlBox::SetLayoutType(TLayoutType AValue) {
+  if (fLayoutType == AValue) return;
+  fLayoutType = AValue;
+  LayoutChanged();
+}
+
+void TNCLCustControlBox::SetLayoutDirection(TLayoutDirection AValue) {
+  if (fLayoutDirection == AValue) return;
+  fLayoutDirection = AValue;
+  LayoutChanged();
+}
+
+void TNCLCustControlBox::SetLayoutDistance(int AValue) {
+  if (fLayoutDistance == AValue) return;
+  fLayoutDistance = AValue;
+  LayoutChanged();
+}
+
+void TNCLCustControlBox::SetMoreButtonShow(bool AValue) {
+  fMoreButtonShow = AValue;
+  LayoutChanged();
+}
+
+void TNCLCustControlBox::SetMoreButtonSize(int AValue) {
+  fMoreButtonSize = AValue;
+  LayoutChanged();
+}
+
+void TNCLCustControlBox::SetMoreButtonOffset(int AValue) {
+  fMoreButtonOffset = AValue;
+  LayoutChanged();
+}
+
+void TNCLCustControlBox::SetMoreButtonCaption(const String& AValue) {
+  fMoreButtonCaption = AValue;
+  LayoutChanged();
+}
+
+void TNCLCustControlBox::SetMoreButtonShortCaption(const String& AValue) {
+  fMoreButtonShortCaption = AValue;
+  LayoutChanged();
+}
+
+void TNCLCustControlBox::SetTopOffsetColor(TColor AValue) {
+  fTopOffsetColor = AValue;
+  Invalidate();
+}
+
+void TNCLCustControlBox::SetVisible(bool AValue) {
+  if (!AValue) CloseMorePopup();
+  TNCLPanel::SetVisible(AValue);
+}
+
+TRect TNCLCustControlBox::AdjustClientRect() const {
+  TRect r = TNCLPanel::AdjustClientRect();
+  r.Top += fTopOffset;
+  return r;
+}
+
+void TNCLCustControlBox::Loaded() {
+  TNCLPanel::Loaded();
+  Realign();
+}
+
+void TNCLCustControlBox::WndProc(TMessage& AMessage) {
+  if (AMessage.Msg == NXM_STYLECOLORSCHANGED) CFxTheme::ResetTabSheetColor();
+  TNCLPanel::WndProc(AMessage);
+}
+
+void TNCLCustControlBox::Paint(TCanvas& ACanvas) {
+  TNCLPanel::Paint(ACanvas);
+  if (fTopOffset <= 0) return;
+  ACanvas.Brush.Color = NCLStylesEnabled() && !NCLSystemStyleActive() ? fTopOffsetColor : clWindow;
+  ACanvas.Brush.Style = TBrushStyle::bsSolid;
+  ACanvas.FillRect(TRect{0, 0, Width(), fTopOffset - 1});
+}
+
+// ---- ordering
+
+void TNCLCustControlBox::SortControls(std::vector<TControl*>& AList) {
+  const bool vertical = IsVertical();
+  std::stable_sort(AList.begin(), AList.end(), [vertical](TControl* A, TControl* B) {
+    return vertical ? A->Top() < B->Top() : A->Left() < B->Left();
+  });
+  std::stable_partition(AList.begin(), AList.end(), [](TControl* c) { return c->Align() == TAlign::alNone; });
+  std::vector<TControl*> work;
+  work.swap(AList);
+  std::vector<TWinControl*> tabList;
+  GetTabOrderList(tabList);
+  auto inTabList = [&](TControl* c) { return std::find(tabList.begin(), tabList.end(), c) != tabList.end(); };
+  while (!work.empty() && !inTabList(work.front())) {
+    AList.push_back(work.front());
+    work.erase(work.begin());
+  }
+  for (TWinControl* focusable : tabList) {
+    auto it = std::find(work.begin(), work.end(), static_cast<TControl*>(focusable));
+    if (it == work.end()) continue;
+    const auto j = it - work.begin();
+    AList.push_back(*it);
+    work.erase(it);
+    while (j < static_cast<std::ptrdiff_t>(work.size()) && !inTabList(work[static_cast<size_t>(j)])) {
+      AList.push_back(work[static_cast<size_t>(j)]);
+      work.erase(work.begin() + j);
+    }
+  }
+  AList.insert(AList.end(), work.begin(), work.end());
+}
+
+// ---- the layout pass
+
+void TNCLCustControlBox::AlignControls() {
+  const TRect saved = AdjustClientRect();
+  if (fMoreButtonShow) PrepareMoreButton();
+
+  // The aligned children take their edges (the window layer's alignment); what they leave
+  // is the line's rectangle, kept LayoutDistance from them.
+  TNCLPanel::AlignControls();
+  TRect rect = saved;
+  for (int i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    if (c->Align() == TAlign::alNone || !c->Visible() || ControlBoxIsPopup(c)) continue;
+    switch (c->Align()) {
+      case TAlign::alTop: rect.Top = std::max(rect.Top, c->Top() + c->Height()); break;
+      case TAlign::alBottom: rect.Bottom = std::min(rect.Bottom, c->Top()); break;
+      case TAlign::alLeft: rect.Left = std::max(rect.Left, c->Left() + c->Width()); break;
+      case TAlign::alRight: rect.Right = std::min(rect.Right, c->Left()); break;
+      default: rect.Top = rect.Bottom; break;
+    }
+  }
+  if (rect.Top > saved.Top) rect.Top += fLayoutDistance;
+  if (rect.Bottom < saved.Bottom) rect.Bottom -= fLayoutDistance;
+  if (rect.Left > saved.Left) rect.Left += fLayoutDistance;
+  if (rect.Right < saved.Right) rect.Right -= fLayoutDistance;
+
+  if (fMoreButtonShow) BringBackFromMoreBox();
+
+  std::vector<TControl*> list;
+  for (int i = 0; i < ControlCount(); ++i)
+    if (!ControlBoxIsPopup(Controls(i))) list.push_back(Controls(i));
+  SortControls(list);
+
+  const bool forward =
+      fLayoutDirection == TLayoutDirection::ldVertical || fLayoutDirection == TLayoutDirection::ldHorizontal;
+  const bool vertical = IsVertical();
+  std::vector<TControl*> order = list;
+  if (!forward) std::reverse(order.begin(), order.end());
+  for (TControl* c : order) {
+    if (!ControlBoxPlaces(c, Designing()) || c == fMoreBtn) continue;
+    TRect r = rect;
+    if (vertical) {
+      r.Left += fLayoutDistance;
+      r.Right -= fLayoutDistance;
+    }
+    switch (fLayoutDirection) {
+      case TLayoutDirection::ldVertical:
+        r.Bottom = r.Top + c->Height();
+        rect.Top = r.Bottom + fLayoutDistance;
+        break;
+      case TLayoutDirection::ldHorizontal:
+        r.Right = r.Left + c->Width();
+        rect.Left = r.Right + fLayoutDistance;
+        break;
+      case TLayoutDirection::ldVerticalBottom:
+        r.Top = r.Bottom - c->Height();
+        rect.Bottom = r.Top - fLayoutDistance;
+        break;
+      case TLayoutDirection::ldHorizontalRight:
+        r.Left = r.Right - c->Width();
+        rect.Right = r.Left - fLayoutDistance;
+        break;
+    }
+    if (fLayoutType != TLayoutType::ltAutosize) {
+      int shift = 0;
+      if (vertical) {
+        r.Right = r.Left + c->Width();
+        if (fLayoutType == TLayoutType::ltCenter) shift = (rect.Right - r.Right) / 2;
+        if (fLayoutType == TLayoutType::ltOpposite) shift = rect.Right - r.Right;
+        r.Left += shift;
+        r.Right += shift;
+      } else {
+        r.Bottom = r.Top + c->Height();
+        if (fLayoutType == TLayoutType::ltCenter) shift = (rect.Bottom - r.Bottom) / 2;
+        if (fLayoutType == TLayoutType::ltOpposite) shift = rect.Bottom - r.Bottom;
+        r.Top += shift;
+        r.Bottom += shift;
+      }
+    }
+    c->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+  }
+
+  if (fMoreButtonShow && fMoreCB) {
+    int moreTop = 0, moreLeft = 0;
+    switch (fLayoutDirection) {
+      case TLayoutDirection::ldVertical:
+        moreTop = std::max(saved.Bottom - fMoreButtonSize - fMoreButtonOffset, saved.Top + fMoreButtonOffset);
+        break;
+      case TLayoutDirection::ldHorizontal:
+        moreLeft = std::max(rect.Right - fMoreButtonSize - fMoreButtonOffset, saved.Left + fMoreButtonOffset);
+        break;
+      default:
+        moreLeft = rect.Left + fMoreButtonOffset;
+        moreTop = rect.Top + fMoreButtonOffset;
+        break;
+    }
+    fMoreCB->DisableAlign();
+    try {
+      std::vector<TControl*> reverse = order;
+      std::reverse(reverse.begin(), reverse.end());
+      for (TControl* c : reverse) {
+        if (c == fMoreBtn || c->Parent() != this) continue;
+        if (c->Align() != TAlign::alNone || !c->Visible()) continue;
+        const TRect b = c->BoundsRect();
+        const TRect more = fMoreBtn->BoundsRect();
+        const bool moreShown = fMoreBtn->Parent() == this && fMoreBtn->Visible();
+        bool stays = false;
+        if (!(moreShown && !ControlBoxInside(more, rect))) {
+          switch (fLayoutDirection) {
+            case TLayoutDirection::ldVertical:
+              stays = b.Bottom < rect.Bottom && (more.Top == -1 || b.Bottom < more.Top - fMoreButtonOffset);
+              break;
+            case TLayoutDirection::ldHorizontal:
+              stays = b.Right < rect.Right && (more.Left == -1 || b.Right < more.Left - fMoreButtonOffset);
+              break;
+            case TLayoutDirection::ldVerticalBottom:
+              stays = b.Top > rect.Top && (more.Top == -1 || b.Top > more.Bottom + fMoreButtonOffset);
+              break;
+            case TLayoutDirection::ldHorizontalRight:
+              stays = b.Left > rect.Left && (more.Left == -1 || b.Left > more.Right + fMoreButtonOffset);
+              break;
+          }
+        }
+        if (stays) continue;
+        MoveIntoMoreBox(c);
+        switch (fLayoutDirection) {
+          case TLayoutDirection::ldVertical: rect.Top = b.Top - fLayoutDistance; break;
+          case TLayoutDirection::ldHorizontal: rect.Left = b.Left - fLayoutDistance; break;
+          case TLayoutDirection::ldVerticalBottom: rect.Bottom = b.Bottom + fLayoutDistance; break;
+          case TLayoutDirection::ldHorizontalRight: rect.Right = b.Right + fLayoutDistance; break;
+        }
+        PlaceMoreButton(order, c, b, rect, moreTop, moreLeft);
+      }
+    } catch (...) {
+      fMoreCB->EnableAlign();
+      throw;
+    }
+    fMoreCB->EnableAlign();
+  }
+}
+
+// ---- the overflow
+
+void TNCLCustControlBox::PrepareMoreButton() {
+  if (!fMoreFrm) {
+    fMoreFrm = new TNoActivatePopup(this);
+    fMoreFrm->SetParent(this);
+    fMoreFrm->SetBounds(0, 0, 0, 0);
+    fMoreCB = new TNCLCustControlBox(fMoreFrm);
+    fMoreCB->SetParent(fMoreFrm);
+    fMoreCB->SetBevelWidth(1);
+    fMoreCB->fLayoutDirection = fLayoutDirection;
+    fMoreCB->fLayoutDistance = fLayoutDistance;
+    fMoreCB->fLayoutType = fLayoutType;
+    fMoreCB->SetBounds(0, 0, 0, 0);
+    fMoreCB->OnResize = [this](TObject*) {
+      if (!fMoreFrm || !fMoreCB) return;
+      if (IsVertical())
+        fMoreFrm->SetHeight(fMoreCB->Height());
+      else
+        fMoreFrm->SetWidth(fMoreCB->Width());
+    };
+  }
+  if (!fMoreBtn) {
+    fMoreBtn = new TNCLButton(this);
+    fMoreBtn->OnClick = [this](TObject*) { OpenMorePopup(); };
+  }
+  // Parked: in the pop-up, hidden, at (-1, -1), which the overflow takes as not shown.
+  fMoreBtn->SetParent(fMoreFrm);
+  fMoreBtn->SetTabOrder(-1);
+  const bool large = fMoreButtonSize >= (IsVertical() ? 15 : 30);
+  fMoreBtn->SetCaption(large ? fMoreButtonCaption : fMoreButtonShortCaption);
+  fMoreBtn->SetShowHint(true);
+  fMoreBtn->SetHint(u"Ďalšie tlačidlá");
+  fMoreBtn->SetVisible(false);
+  if (IsVertical())
+    fMoreBtn->SetBounds(-1, -1, fMoreBtn->Width(), fMoreButtonSize);
+  else
+    fMoreBtn->SetBounds(-1, -1, fMoreButtonSize, fMoreBtn->Height());
+}
+
+void TNCLCustControlBox::BringBackFromMoreBox() {
+  if (!fMoreCB) return;
+  fMoreCB->DisableAlign();
+  try {
+    for (int i = fMoreCB->ControlCount() - 1; i >= 0; --i) {
+      TControl* c = fMoreCB->Controls(i);
+      if (c == fMoreBtn) continue;
+      c->SetParent(this);
+      c->SetHeight(ControlBoxLineHeight(c));
+      const bool fromTheEnd = fLayoutDirection == TLayoutDirection::ldVerticalBottom ||
+                              fLayoutDirection == TLayoutDirection::ldHorizontalRight;
+      if (fLayoutDirection == TLayoutDirection::ldVerticalBottom) c->SetTop(-1);
+      if (fLayoutDirection == TLayoutDirection::ldHorizontalRight) c->SetLeft(-1);
+      if (auto* w = dynamic_cast<TWinControl*>(c); w && fromTheEnd) w->SetTabOrder(0);
+    }
+  } catch (...) {
+    fMoreCB->EnableAlign();
+    throw;
+  }
+  fMoreCB->EnableAlign();
+}
+
+void TNCLCustControlBox::MoveIntoMoreBox(TControl* AControl) {
+  const int d = fLayoutDistance;
+  if (IsVertical()) {
+    fMoreCB->SetBounds(0, 0, std::max(fMoreCB->Width(), AControl->Width() + 2 * d),
+                       fMoreCB->Height() + AControl->Height() + d);
+  } else {
+    fMoreCB->SetBounds(0, 0, fMoreCB->Width() + AControl->Width() + d,
+                       std::max(fMoreCB->Height(), AControl->Height() + 2 * d));
+  }
+  AControl->SetParent(fMoreCB);
+  AControl->SetHeight(ControlBoxLineHeight(AControl));
+  const bool fromTheStart =
+      fLayoutDirection == TLayoutDirection::ldVertical || fLayoutDirection == TLayoutDirection::ldHorizontal;
+  if (fLayoutDirection == TLayoutDirection::ldVertical) AControl->SetTop(-1);
+  if (fLayoutDirection == TLayoutDirection::ldHorizontal) AControl->SetLeft(-1);
+  if (auto* w = dynamic_cast<TWinControl*>(AControl); w && fromTheStart) w->SetTabOrder(0);
+  if (IsVertical())
+    fMoreFrm->SetWidth(std::max(fMoreFrm->Width(), AControl->Width() + 2 * d));
+  else
+    fMoreFrm->SetHeight(std::max(fMoreFrm->Height(), AControl->Height() + 2 * d));
+}
+
+void TNCLCustControlBox::PlaceMoreButton(const std::vector<TControl*>& AList, TControl* AMoved,
+                                         const TRect& AMovedBounds, const TRect& ARect, int AMoreTop,
+                                         int AMoreLeft) {
+  int m = 0;
+  for (TControl* c : AList) {
+    if (!c->Visible() || c->Parent() != this || c == AMoved || c == fMoreBtn) continue;
+    if (fLayoutDirection == TLayoutDirection::ldVertical && c->Top() + c->Height() <= AMovedBounds.Top)
+      m = std::max(m, c->Top() + c->Height());
+    if (fLayoutDirection == TLayoutDirection::ldHorizontal && c->Left() + c->Width() <= AMovedBounds.Left)
+      m = std::max(m, c->Left() + c->Width());
+  }
+  fMoreBtn->SetParent(this);
+  fMoreBtn->SetVisible(true);
+  int left = fMoreBtn->Left(), top = fMoreBtn->Top(), width = fMoreBtn->Width(), height = fMoreBtn->Height();
+  switch (fLayoutDirection) {
+    case TLayoutDirection::ldVertical: top = std::min(AMoreTop, m + 2 * fMoreButtonOffset); break;
+    case TLayoutDirection::ldHorizontal: left = std::min(AMoreLeft, m + 2 * fMoreButtonOffset); break;
+    case TLayoutDirection::ldVerticalBottom: top = AMoreTop; break;
+    case TLayoutDirection::ldHorizontalRight: left = AMoreLeft; break;
+  }
+  const TRect client = ClientRect();
+  if (IsVertical()) {
+    width = (Width() - BorderWidth() - 8) / 2;
+    left = client.Right - width - BorderWidth() - fLayoutDistance;
+    if (left + width > ARect.Right) width = ARect.Right - left;
+  } else {
+    height = (Height() - BorderWidth() - 8) / 2;
+    top = client.Bottom - height - BorderWidth() - fLayoutDistance;
+    if (top + height > ARect.Bottom) height = ARect.Bottom - top;
+  }
+  fMoreBtn->SetBounds(left, top, std::max(0, width), std::max(0, height));
+
+  // The more button comes in the tab order after the last focusable control on its row or
+  // above it.
+  int tabOrder = -1;
+  int previousTop = 0;
+  for (TControl* c : AList) {
+    auto* w = dynamic_cast<TWinControl*>(c);
+    if (!w || w == fMoreBtn || !w->TabStop() || w->Top() < fMoreBtn->Top()) continue;
+    if (tabOrder < 0 || w->Top() >= previousTop) {
+      tabOrder = w->TabOrder();
+      previousTop = w->Top();
+    }
+  }
+  fMoreBtn->SetTabOrder(tabOrder < 0 ? 999 : tabOrder);
+}
+
+void TNCLCustControlBox::OpenMorePopup() {
+  if (!fMoreFrm || !fMoreCB || fMoreCB->ControlCount() == 0) return;
+  fMoreCB->SetAutoSize(true);
+  fMoreCB->Realign();
+  fMoreCB->Invalidate();
+  fMoreCB->SetAlign(IsVertical() ? TAlign::alTop : TAlign::alLeft);
+  int height = 0;
+  for (int i = 0; i < fMoreCB->ControlCount(); ++i) height += fMoreCB->Controls(i)->Height() + 8;
+  fMoreCB->SetHeight(height);
+  fMoreFrm->SetBounds(fMoreFrm->Left(), fMoreFrm->Top(), fMoreCB->Width(), fMoreCB->Height());
+  const TRect anchor = NCLRect::AbsoluteBoundsRect(fMoreBtn);
+  fMoreFrm->ShowAt(NCLRect::GetHappyPosition(anchor, fMoreFrm->Width(), fMoreFrm->Height(), false));
+}
+
+void TNCLCustControlBox::CloseMorePopup() {
+  if (fMoreFrm) fMoreFrm->HideWindow();
+}
+
+}  // namespace nx_nvcl

@@ -1,3 +1,0 @@
-#include "platform/IntfCast.h"
-
-void RaiseIntfCastError() { throw EIntfCastError(u"Interface not supported"); }

@@ -1,0 +1,26 @@
+#include "platform/widgets/kernel/Clipboard.h"
+
+#include "platform/runtime/Utf16.h"
+#include "platform/widgets/kernel/Forms.h"
+
+namespace nx_widgets {
+
+bool TClipboard::HasText() { return Application().Backend().ClipboardHasText(); }
+
+String TClipboard::AsText() {
+  TWindowBackend& backend = Application().Backend();
+  if (!backend.ClipboardHasText()) return String();
+  return ReplaceUnpairedSurrogates(backend.GetClipboardText());
+}
+
+void TClipboard::SetAsText(const String& AText) {
+  if (!Application().Backend().SetClipboardText(ReplaceUnpairedSurrogates(AText)))
+    throw EClipboardException(u"Cannot open clipboard");
+}
+
+TClipboard& Clipboard() {
+  static TClipboard clipboard;
+  return clipboard;
+}
+
+}  // namespace nx_widgets

@@ -1,0 +1,174 @@
+#include "platform/widgets/kernel/ScrollingStyleHook.h"
+
+#include "platform/graphics/RasterCanvas.h"
+#include "platform/widgets/kernel/Forms.h"
+#include "platform/widgets/kernel/Themes.h"
+
+#include <cmath>
+
+namespace nx_widgets {
+
+namespace {
+TScrollBarParts PartsOf(TScrollingStyleHook& AHook, int ABar) {
+  TScrollingWinControl* c = AHook.ScrollControl();
+  return c ? c->ScrollBarParts(ABar) : TScrollBarParts{};
+}
+}  // namespace
+
+TRect TScrollingStyleHook::VertScrollRect() { return PartsOf(*this, SB_VERT).Bar; }
+TRect TScrollingStyleHook::VertUpButtonRect() { return PartsOf(*this, SB_VERT).FirstArrow; }
+TRect TScrollingStyleHook::VertDownButtonRect() { return PartsOf(*this, SB_VERT).SecondArrow; }
+TRect TScrollingStyleHook::VertSliderRect() { return PartsOf(*this, SB_VERT).Thumb; }
+TRect TScrollingStyleHook::HorzScrollRect() { return PartsOf(*this, SB_HORZ).Bar; }
+TRect TScrollingStyleHook::HorzLeftButtonRect() { return PartsOf(*this, SB_HORZ).FirstArrow; }
+TRect TScrollingStyleHook::HorzRightButtonRect() { return PartsOf(*this, SB_HORZ).SecondArrow; }
+TRect TScrollingStyleHook::HorzSliderRect() { return PartsOf(*this, SB_HORZ).Thumb; }
+
+bool TScrollingStyleHook::HandleMessage(TMessage& AMessage) {
+  fHandled = false;
+  WndProc(AMessage);
+  return fHandled;
+}
+
+void TScrollingStyleHook::CallDefaultProc(TMessage& AMessage) { Control()->WndProc(AMessage); }
+
+void TScrollingStyleHook::StartDrag(int ABar, int AX, int AY) {
+  const TScrollBarParts p = PartsOf(*this, ABar);
+  TScrollingWinControl* c = ScrollControl();
+  FScrollPos = c->ScrollPos(ABar);
+  if (ABar == SB_VERT) {
+    fVertSliderState = tsThumbBtnVertPressed;
+    fDragOffset = AY - p.Thumb.Top;
+  } else {
+    fHorzSliderState = tsThumbBtnHorzPressed;
+    fDragOffset = AX - p.Thumb.Left;
+  }
+  Application().SetCapture(c);
+}
+
+void TScrollingStyleHook::Track(int AX, int AY) {
+  TScrollingWinControl* c = ScrollControl();
+  const int bar = fVertSliderState == tsThumbBtnVertPressed ? SB_VERT : SB_HORZ;
+  const TScrollBarParts p = PartsOf(*this, bar);
+  const TScrollInfo& i = c->ScrollInfo(bar);
+  const bool vert = bar == SB_VERT;
+  const int trackLength = vert ? p.Track.Height() : p.Track.Width();
+  const int free = trackLength - (vert ? p.Thumb.Height() : p.Thumb.Width());
+  if (free <= 0) return;
+  const int start = (vert ? AY - p.Track.Top : AX - p.Track.Left) - fDragOffset;
+  const double pos = i.Min + static_cast<double>(std::clamp(start, 0, free)) * (c->MaxScrollPos(bar) - i.Min) / free;
+  if (pos == FScrollPos) return;
+  FScrollPos = pos;
+  c->Perform(vert ? WM_VSCROLL : WM_HSCROLL, MakeScrollWParam(SB_THUMBTRACK, static_cast<int>(std::lround(pos))), 0);
+  PaintScroll();
+}
+
+void TScrollingStyleHook::EndDrag() {
+  TScrollingWinControl* c = ScrollControl();
+  const bool vert = fVertSliderState == tsThumbBtnVertPressed;
+  const Cardinal msg = vert ? WM_VSCROLL : WM_HSCROLL;
+  // The position goes while the thumb still counts as pressed; then the drag ends.
+  c->Perform(msg, MakeScrollWParam(SB_THUMBPOSITION, static_cast<int>(std::lround(FScrollPos))), 0);
+  fVertSliderState = tsThumbBtnVertNormal;
+  fHorzSliderState = tsThumbBtnHorzNormal;
+  if (Application().Capture() == c) Application().ReleaseCapture();
+  c->Perform(msg, MakeScrollWParam(SB_ENDSCROLL, 0), 0);
+  c->InvalidateFrame();
+}
+
+void TScrollingStyleHook::WndProc(TMessage& AMessage) {
+  TScrollingWinControl* c = ScrollControl();
+  const bool dragging = fVertSliderState == tsThumbBtnVertPressed || fHorzSliderState == tsThumbBtnHorzPressed;
+  const TWMMouse& m = static_cast<const TWMMouse&>(AMessage);
+  switch (AMessage.Msg) {
+    case WM_NCLBUTTONDOWN:
+      if (c && c->Enabled()) {
+        if (VertSliderRect().Contains(m.XPos(), m.YPos())) {
+          StartDrag(SB_VERT, m.XPos(), m.YPos());
+          fHandled = true;
+        } else if (HorzSliderRect().Contains(m.XPos(), m.YPos())) {
+          StartDrag(SB_HORZ, m.XPos(), m.YPos());
+          fHandled = true;
+        }
+      }
+      return;
+    case WM_MOUSEMOVE:
+      if (dragging && c) {
+        const TPoint o = c->ClientOrigin();
+        Track(m.XPos() + o.X, m.YPos() + o.Y);
+        fHandled = true;
+      }
+      return;
+    case WM_LBUTTONUP:
+    case WM_NCLBUTTONUP:
+      if (dragging && c) {
+        EndDrag();
+        fHandled = true;
+      }
+      return;
+    case WM_NCPAINT:
+      if (c && c->HandleAllocated() && AMessage.WParam) {
+        CallDefaultProc(AMessage);
+        nx_graphics::TRasterCanvas canvas(Application().Backend().Surface(c->Handle()));
+        canvas.IntersectClipRegion(*reinterpret_cast<const TRegion*>(AMessage.WParam));
+        canvas.ExcludeClipRect(c->ClientRectInWindow());
+        PaintNC(canvas);
+        fHandled = true;
+      }
+      return;
+    default: return;
+  }
+}
+
+void TScrollingStyleHook::PaintNC(TCanvas& ACanvas) {
+  DrawBorder(ACanvas);
+  DrawHorzScroll(&ACanvas);
+  DrawVertScroll(&ACanvas);
+}
+
+void TScrollingStyleHook::PaintScroll() {
+  TScrollingWinControl* c = ScrollControl();
+  if (!c || !c->HandleAllocated()) return;
+  {
+    nx_graphics::TRasterCanvas canvas(Application().Backend().Surface(c->Handle()));
+    DrawHorzScroll(&canvas);
+    DrawVertScroll(&canvas);
+  }
+  const TRect whole{0, 0, c->Width(), c->Height()};
+  Application().Backend().Present(c->Handle(), TRegion(whole));
+}
+
+void TScrollingStyleHook::DrawElement(TCanvas& ACanvas, TThemedScrollBar AElement, const TRect& AR) {
+  TCustomStyleServices& style = StyleServices();
+  if (!style.DrawElement(ACanvas, style.GetElementDetails(AElement), AR, nullptr, 96)) {
+    // A style without the element: the plain look.
+    const bool thumb = AElement >= tsThumbBtnHorzNormal && AElement <= tsThumbBtnVertHover;
+    ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+    ACanvas.Brush.Color = thumb ? nx_graphics::RGB(192, 192, 192) : nx_graphics::RGB(240, 240, 240);
+    ACanvas.FillRect(AR);
+  }
+}
+
+void TScrollingStyleHook::DrawHorzScroll(TCanvas* ADC) {
+  if (!ADC) return;
+  const TRect r = HorzScrollRect();
+  if (r.Height() <= 0) return;
+  const TRect left = HorzLeftButtonRect(), right = HorzRightButtonRect(), thumb = HorzSliderRect();
+  DrawElement(*ADC, tsUpperTrackHorzNormal, TRect{left.Right, r.Top, right.Left, r.Bottom});
+  if (thumb.Height() > 0) DrawElement(*ADC, fHorzSliderState, thumb);
+  DrawElement(*ADC, thumb.Height() > 0 ? fHorzLeftState : tsArrowBtnLeftDisabled, left);
+  DrawElement(*ADC, thumb.Height() > 0 ? fHorzRightState : tsArrowBtnRightDisabled, right);
+}
+
+void TScrollingStyleHook::DrawVertScroll(TCanvas* ADC) {
+  if (!ADC) return;
+  const TRect r = VertScrollRect();
+  if (r.Width() <= 0) return;
+  const TRect up = VertUpButtonRect(), down = VertDownButtonRect(), thumb = VertSliderRect();
+  DrawElement(*ADC, tsUpperTrackVertNormal, TRect{r.Left, up.Bottom, r.Right, down.Top});
+  if (thumb.Width() > 0) DrawElement(*ADC, fVertSliderState, thumb);
+  DrawElement(*ADC, thumb.Width() > 0 ? fVertUpState : tsArrowBtnUpDisabled, up);
+  DrawElement(*ADC, thumb.Width() > 0 ? fVertDownState : tsArrowBtnDownDisabled, down);
+}
+
+}  // namespace nx_widgets

@@ -1,0 +1,336 @@
+// The control extensions: focusing a control on an inactive tab sheet (the sheets above it
+// activated), refused page changes and disabled forms, visibility on pages, the dotted
+// tab-sheet path under a site form, the active window, deep containment and re-creation.
+#include "nx/nvcl/base/uControlHelpers.h"
+
+#include "base/lib/Core/objects/iDatasetDataProtection.h"
+#include "nx/nvcl/base/CFxShowWindows.h"
+#include "nx/nvcl/controls/uNCLButton.h"
+#include "platform/classes/TypInfo.h"
+#include "platform/widgets/kernel/ActnList.h"
+#include "tests/nx/nvcl/NvclTestSupport.h"
+#include "platform/classes/ComponentStreams.h"
+#include "tests/nx/nvcl/TestPageControls.h"
+
+#include <mutex>
+
+namespace nvcl_test {
+namespace {
+
+class TSiteForm : public TNxIntfControl<TForm, INxSiteFormOwner> {
+ public:
+  using TNxIntfControl::TNxIntfControl;
+};
+
+// A panel that shows itself when asked.
+class TCollapsedPanel : public TNxIntfControl<TWinControl, INxShowableControl> {
+ public:
+  using TNxIntfControl::TNxIntfControl;
+  void ShowControl() override {
+    ++Shown;
+    SetVisible(true);
+  }
+  int Shown = 0;
+};
+
+// A site form with page control C: sheets S and T; on T a page control D with sheets U
+// and V; an edit on V.
+class ControlHelpersTest : public NvclTest {
+ protected:
+  void SetUp() override {
+    NvclTest::SetUp();
+    fForm.SetBounds(0, 0, 300, 200);
+    fFirst.SetParent(&fForm);
+    fFirst.SetBounds(0, 0, 50, 20);
+    fFirst.SetTabStop(true);
+    fEdit.SetName(u"E");
+    fEdit.SetParent(&fV);
+    fEdit.SetBounds(5, 5, 50, 20);
+    fEdit.SetTabStop(true);
+    fForm.ShowForm();
+  }
+  TSiteForm fForm{nullptr};
+  TWinControl fFirst{&fForm};
+  TTestPageControl fC{&fForm, &fForm, u"C"};
+  TTestTabSheet fS{&fForm, &fC, u"S"};
+  TTestTabSheet fT{&fForm, &fC, u"T"};
+  TTestPageControl fD{&fForm, &fT, u"D"};
+  TTestTabSheet fU{&fForm, &fD, u"U"};
+  TTestTabSheet fV{&fForm, &fD, u"V"};
+  TWinControl fEdit{&fForm};
+};
+
+TEST_F(ControlHelpersTest, FocusControlActivatesTheTabSheetChainAndFocuses) {
+  ASSERT_EQ(fC.GetActivePage()->GetControl(), &fS);
+  ASSERT_EQ(fD.GetActivePage()->GetControl(), &fU);
+  EXPECT_FALSE(TWinControlHelper::IsOnVisiblePage(&fEdit));
+  EXPECT_FALSE(TControlHelper::CanFocusInForm(&fEdit));
+  TControlHelper::FocusControl(&fEdit);
+  EXPECT_EQ(fC.GetActivePage()->GetControl(), &fT);
+  EXPECT_EQ(fD.GetActivePage()->GetControl(), &fV);
+  EXPECT_TRUE(TWinControlHelper::IsOnVisiblePage(&fEdit));
+  EXPECT_EQ(fApp.FocusedControl(), &fEdit);
+  EXPECT_FALSE(TWinControlHelper::IsOnVisiblePage(&fU));
+}
+
+TEST_F(ControlHelpersTest, ARefusedPageChangeOrADisabledFormChangesNoFocus) {
+  fFirst.SetFocus();
+  fD.RefuseChange = true;
+  TControlHelper::FocusControl(&fEdit);
+  EXPECT_EQ(fApp.FocusedControl(), &fFirst);
+  EXPECT_EQ(fD.GetActivePage()->GetControl(), &fU);
+  fD.RefuseChange = false;
+
+  fForm.SetEnabled(false);
+  EXPECT_FALSE(TControlHelper::MakeVisible(&fEdit));
+  TControlHelper::FocusControl(&fEdit);
+  EXPECT_NE(fApp.FocusedControl(), &fEdit);
+  EXPECT_EQ(fC.Changes, 1);  // the outer sheet was reached once; with the form disabled, no sheet changed
+  EXPECT_EQ(fC.GetActivePage()->GetControl(), &fT);
+}
+
+TEST_F(ControlHelpersTest, HiddenShowableControlsShowThemselves) {
+  TCollapsedPanel panel(&fForm);
+  panel.SetParent(&fS);
+  panel.SetVisible(false);
+  TWinControl inner(&fForm);
+  inner.SetParent(&panel);
+  inner.SetTabStop(true);
+  TControlHelper::FocusControl(&inner);
+  EXPECT_EQ(panel.Shown, 1);
+  EXPECT_EQ(fApp.FocusedControl(), &inner);
+  // A plain hidden control stays hidden: reachable parents, but no focus.
+  TWinControl hidden(&fForm);
+  hidden.SetParent(&fS);
+  hidden.SetVisible(false);
+  EXPECT_TRUE(TControlHelper::MakeVisible(&hidden));
+  TControlHelper::FocusControl(&hidden);
+  EXPECT_EQ(fApp.FocusedControl(), &inner);
+}
+
+TEST_F(ControlHelpersTest, TabbedParentPathUnderASiteForm) {
+  EXPECT_EQ(TWinControlHelper::TabbedParentPath(&fS), u"TSiteForm.C.S");
+  EXPECT_EQ(TWinControlHelper::TabbedParentPath(&fC), u"TSiteForm.C");
+  EXPECT_EQ(TWinControlHelper::TabbedParentPath(&fV), u"TSiteForm.C.T.D.V");
+  // Not a page control or a sheet: the parent's path unchanged.
+  EXPECT_EQ(TWinControlHelper::TabbedParentPath(&fEdit), u"TSiteForm.C.T.D.V");
+  // Owned by the site form itself: the form's part alone.
+  EXPECT_EQ(TWinControlHelper::TabbedParentPath(&fFirst), u"TSiteForm");
+  // Not under a site form: empty.
+  TForm plain(nullptr);
+  TTestPageControl pc(&plain, &plain, u"P");
+  TTestTabSheet sheet(&plain, &pc, u"Q");
+  EXPECT_EQ(TWinControlHelper::TabbedParentPath(&sheet), u"");
+}
+
+TEST_F(ControlHelpersTest, ActiveWindowContainmentAndRecreation) {
+  EXPECT_TRUE(TWinControlHelper::IsInActiveWindow(&fEdit));
+  TForm other(nullptr);
+  TWinControl onOther(&other);
+  onOther.SetParent(&other);
+  EXPECT_FALSE(TWinControlHelper::IsInActiveWindow(&onOther));
+
+  EXPECT_TRUE(TWinControlHelper::ContainsControlDeep(&fForm, &fEdit));
+  EXPECT_TRUE(TWinControlHelper::ContainsControlDeep(&fC, &fS));
+  EXPECT_FALSE(TWinControlHelper::ContainsControlDeep(&fForm, &fForm));
+  EXPECT_FALSE(TWinControlHelper::ContainsControlDeep(&fS, &fEdit));
+  EXPECT_FALSE(TWinControlHelper::ContainsControlDeep(&fForm, nullptr));
+
+  TControlHelper::FocusControl(&fEdit);
+  fEdit.SetText(u"text");
+  const HWND before = fEdit.Handle();
+  TWinControlHelper::RecreateWndKeepState(&fEdit);
+  EXPECT_NE(fEdit.Handle(), before);
+  EXPECT_EQ(fEdit.Text(), u"text");
+  EXPECT_EQ(fApp.FocusedControl(), &fEdit);
+  TWinControl noWindow(&fForm);
+  TWinControlHelper::RecreateWndKeepState(&noWindow);
+  EXPECT_FALSE(noWindow.HandleAllocated());
+}
+
+// A form that serves an application context of its own.
+class TContextForm : public TNxIntfControl<TForm, INxAppContext> {
+ public:
+  using TNxIntfControl::TNxIntfControl;
+  TIntfPtr<INxApplicationContext> GetAppContext() override { return Context; }
+  TIntfPtr<INxApplicationContext> Context = IntfCast<INxApplicationContextInternals>(RootAppContext())->NewChildContext();
+};
+
+TEST_F(ControlHelpersTest, FindInterfaceLooksInTheOwnerThenTheParent) {
+  // fEdit is owned by the site form and lies on sheet V: the form's interface is found
+  // through the owner, the sheet's through the parent chain.
+  EXPECT_EQ(TControlHelper::FindInterface<INxSiteFormOwner>(&fEdit), TIntfPtr<INxSiteFormOwner>(&fForm));
+  EXPECT_EQ(TControlHelper::FindInterface<INCLTabSheet>(&fEdit), TIntfPtr<INCLTabSheet>(&fV));
+  EXPECT_EQ(TControlHelper::FindInterface<INCLTabSheet>(&fV), TIntfPtr<INCLTabSheet>(&fV));
+  // A control owned by nothing and lying on no parent has none.
+  TWinControl loose(nullptr);
+  EXPECT_EQ(TControlHelper::FindInterface<INCLTabSheet>(&loose), nullptr);
+  EXPECT_EQ(TControlHelper::FindInterface<INCLTabSheet>(nullptr), nullptr);
+  // Owned by a plain form but lying on the sheet: found through the parent.
+  TForm plain(nullptr);
+  TWinControl onSheet(&plain);
+  onSheet.SetParent(&fU);
+  EXPECT_EQ(TControlHelper::FindInterface<INCLPageControl>(&onSheet), TIntfPtr<INCLPageControl>(&fD));
+  EXPECT_EQ(TControlHelper::FindInterface<INxSiteFormOwner>(&onSheet), TIntfPtr<INxSiteFormOwner>(&fForm));
+}
+
+TEST_F(ControlHelpersTest, SmallControlAndFormServices) {
+  fEdit.SetText(u"Suma");
+  EXPECT_EQ(TControlHelper::GetText(&fEdit), u"Suma");
+  fEdit.SetColor(nx_graphics::clWindow);
+  EXPECT_EQ(TControlHelper::GetColor(&fEdit), nx_graphics::clWindow);
+  EXPECT_EQ(TControlHelper::GetFont(&fEdit), fEdit.Font());
+  int clicks = 0;
+  TControlHelper::SetOnClick(&fEdit, [&](TObject*) { ++clicks; });
+  fEdit.Click();
+  EXPECT_EQ(clicks, 1);
+
+  TForm first(nullptr), second(nullptr), elsewhere(nullptr);
+  first.SetPopupParent(&fForm);
+  second.SetPopupParent(&fForm);
+  elsewhere.SetPopupParent(&first);
+  EXPECT_EQ(TFormHelper::GetPopupChildren(&fForm), (std::vector<TCustomForm*>{&first, &second}));
+  EXPECT_EQ(TFormHelper::GetPopupChildren(&second), std::vector<TCustomForm*>{});
+}
+
+TEST_F(ControlHelpersTest, AppContextOfTheOwnerElseTheRoot) {
+  TContextForm form(nullptr);
+  TWinControl owned(&form);
+  EXPECT_EQ(TComponentHelper::GetAppContext(&owned), form.Context);
+  EXPECT_EQ(TComponentHelper::GetAppContext(&fEdit), RootAppContext());
+  EXPECT_EQ(TComponentHelper::GetAppContext(&form), RootAppContext());
+}
+
+// A form whose published Probe notes, as it is read, whether its controls' owner loads.
+class TProbeForm : public TForm {
+ public:
+  using TForm::TForm;
+  TWinControl* Edit = new TWinControl(this);
+  TWinControl* Inner = new TWinControl(Edit);
+  bool EditSaw = false;
+  bool InnerSaw = true;
+};
+
+TEST_F(ControlHelpersTest, OwnerLoadingWhileTheFormIsRead) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    NxPublishClass<TProbeForm>(u"TProbeForm").Bool(u"Probe", [](TProbeForm& f) { return f.EditSaw; },
+                                                   [](TProbeForm& f, bool) {
+                                                     f.EditSaw = TControlHelper::IsOwnerLoading(f.Edit);
+                                                     f.InnerSaw = TControlHelper::IsOwnerLoading(f.Inner);
+                                                   });
+  });
+  TProbeForm form(nullptr);
+  TMemoryStream binary;
+  ObjectTextToBinary(u"object Probe: TProbeForm\r\n  Probe = True\r\nend\r\n", binary);
+  binary.SetPosition(0);
+  EXPECT_FALSE(TControlHelper::IsOwnerLoading(form.Edit));
+  TComponentReader(binary).ReadRootComponent(form);
+  EXPECT_TRUE(form.EditSaw);
+  EXPECT_FALSE(form.InnerSaw);  // its owner, the edit, is not read
+  EXPECT_FALSE(TControlHelper::IsOwnerLoading(form.Edit));
+  EXPECT_FALSE(TControlHelper::IsOwnerLoading(&form));
+  // A broken stream leaves no loading state behind.
+  TMemoryStream broken;
+  broken.WriteBuffer("TPF0", 4);
+  broken.SetPosition(0);
+  EXPECT_THROW(TComponentReader(broken).ReadRootComponent(form), Exception);
+  EXPECT_FALSE(TControlHelper::IsOwnerLoading(form.Edit));
+
+  TComponentHelper::SetDesigning(&form, true, false);
+  EXPECT_EQ(form.ComponentState(), unsigned(csDesigning));
+  EXPECT_EQ(form.Edit->ComponentState(), 0u);
+  TComponentHelper::SetDesigning(&form, true);
+  EXPECT_EQ(form.Inner->ComponentState(), unsigned(csDesigning));
+  TComponentHelper::SetDesigning(&form, false);
+  EXPECT_EQ(form.Inner->ComponentState(), 0u);
+  EXPECT_EQ(form.ComponentState(), 0u);
+}
+
+// An action that publishes Enabled, as the framework's actions do.
+class TPublishedAction : public nx_widgets::TCustomAction {
+ public:
+  using TCustomAction::TCustomAction;
+};
+
+void RegisterPublishedAction() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    nx_widgets::RegisterActionClasses();
+    NxPublishClass<TPublishedAction, nx_widgets::TCustomAction>(u"TTestPublishedAction")
+        .Bool(u"Enabled", [](TPublishedAction& a) { return a.Enabled(); },
+              [](TPublishedAction& a, bool v) { a.SetEnabled(v); });
+  });
+}
+
+TEST_F(ControlHelpersTest, CaptionLinkedToTheActionIsNotStored) {
+  TForm form(nullptr);
+  TWinControl control(&form);
+  control.SetParent(&form);
+  control.SetText(u"Vlastný");
+  EXPECT_TRUE(TControlHelper::IsCaptionStored(&control));  // no action link
+  EXPECT_FALSE(TControlActionLinkHelper::IsCaptionLinked(nullptr));
+
+  nx_widgets::TCustomAction action(&form);
+  action.SetCaption(u"Tlačiť");
+  control.SetAction(&action);
+  EXPECT_TRUE(TControlActionLinkHelper::IsCaptionLinked(control.ActionLink()));
+  EXPECT_FALSE(TControlHelper::IsCaptionStored(&control));
+  // A caption of the control's own is stored again.
+  control.SetText(u"Tlač dokladu");
+  EXPECT_FALSE(TControlActionLinkHelper::IsCaptionLinked(control.ActionLink()));
+  EXPECT_TRUE(TControlHelper::IsCaptionStored(&control));
+
+  // An action that is no TCustomAction supplies no caption.
+  nx_widgets::TBasicAction basic(&form);
+  TWinControl other(&form);
+  other.SetAction(&basic);
+  EXPECT_FALSE(TControlActionLinkHelper::IsCaptionLinked(other.ActionLink()));
+  EXPECT_TRUE(TControlHelper::IsCaptionStored(&other));
+  control.SetAction(nullptr);
+  other.SetAction(nullptr);
+}
+
+TEST_F(ControlHelpersTest, EnabledFromActionOnlyThroughThePublishedEnabled) {
+  RegisterPublishedAction();
+  TForm form(nullptr);
+  TWinControl control(&form);
+  TPublishedAction published(&form);
+  nx_widgets::TCustomAction plain(&form);  // Enabled is public only
+  nx_widgets::TBasicAction basic(&form);
+
+  published.SetEnabled(false);
+  plain.SetEnabled(false);
+  TControlHelper::EnabledFromAction(&control, &plain, false);
+  EXPECT_TRUE(control.Enabled());
+  TControlHelper::EnabledFromAction(&control, &basic, false);
+  TControlHelper::EnabledFromAction(&control, nullptr, false);
+  TControlHelper::EnabledFromAction(nullptr, &published, false);
+  EXPECT_TRUE(control.Enabled());
+
+  // With AOnlyWhenEnabled an action disables an enabled control but never enables a
+  // disabled one; without it the control follows the action both ways.
+  TControlHelper::EnabledFromAction(&control, &published, true);
+  EXPECT_FALSE(control.Enabled());
+  published.SetEnabled(true);
+  TControlHelper::EnabledFromAction(&control, &published, true);
+  EXPECT_FALSE(control.Enabled());
+  TControlHelper::EnabledFromAction(&control, &published, false);
+  EXPECT_TRUE(control.Enabled());
+}
+
+TEST_F(ControlHelpersTest, DragModeAndButtonWordWrap) {
+  TForm form(nullptr);
+  TWinControl control(&form);
+  EXPECT_EQ(TWinControlHelper::GetDragMode(&control), nx_widgets::TDragMode::dmManual);
+  control.SetDragMode(nx_widgets::TDragMode::dmAutomatic);
+  EXPECT_EQ(TWinControlHelper::GetDragMode(&control), nx_widgets::TDragMode::dmAutomatic);
+
+  nx_nvcl::TNCLButton button(&form);
+  EXPECT_FALSE(TButtonControlHelper::GetWordWrap(&button));
+  button.SetWordWrap(true);
+  EXPECT_TRUE(TButtonControlHelper::GetWordWrap(&button));
+}
+
+}  // namespace
+}  // namespace nvcl_test

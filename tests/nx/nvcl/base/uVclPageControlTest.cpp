@@ -1,0 +1,596 @@
+// The tab strip and the page control: the tab list over the tab window and its survival
+// across re-creation, hit tests, sizes, the style and position rules with their texts,
+// accelerators, owner drawing; pages and tabs with hidden tabs, the activation protocol
+// with focus refusal, OnChanging/OnChange, Ctrl+Tab cycling, page indexes, loading; and the
+// golden pictures of the strip.
+#include "nx/nvcl/base/uVclPageControl.h"
+
+#include "tests/nx/nvcl/NvclTestSupport.h"
+#include "tests/support/ExceptionMessage.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace nvcl_test;
+using namespace nx_nvcl;
+
+// A tab strip that reports what the page hooks see.
+class TTestTabControl : public TNVclCustomTabControl {
+ public:
+  using TNVclCustomTabControl::TNVclCustomTabControl;
+  using TNVclCustomTabControl::GetTabs;
+  std::vector<std::string> Log;
+
+ protected:
+  void DoPageActivated() override { Log.push_back("activated " + std::to_string(TabIndex())); }
+};
+
+template <class F>
+std::string ExceptionMessage(F&& ACall) {
+  return Narrow(nx_test::MessageOf<Exception>(ACall));
+}
+
+TPoint Centre(const TRect& R) { return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
+
+struct TStrip {
+  TForm Form{nullptr};
+  TTestTabControl* Tabs;
+  TStrip() {
+    Form.SetBounds(0, 0, 400, 300);
+    Tabs = new TTestTabControl(&Form);
+    Tabs->SetParent(&Form);
+    Tabs->SetBounds(10, 10, 300, 200);
+    for (const char16_t* t : {u"Prvá", u"&Druhá", u"Tretia"}) Tabs->Tabs().Add(t);
+    Form.ShowForm();
+  }
+};
+
+class TabStrip : public NvclTest {};
+
+TEST_F(TabStrip, ReCreationKeepsTextsObjectsAndSelection) {
+  TStrip s;
+  TObject marker;
+  s.Tabs->Tabs().PutObject(2, &marker);
+  s.Tabs->SetTabIndexProp(2);
+  const HWND before = s.Tabs->Handle();
+  s.Tabs->SetTabPosition(TTabPosition::tpBottom);  // re-creates the window
+  EXPECT_NE(before, s.Tabs->Handle());
+  ASSERT_EQ(3, s.Tabs->Tabs().Count());
+  EXPECT_EQ(u"Prvá", s.Tabs->Tabs()[0]);
+  EXPECT_EQ(u"Tretia", s.Tabs->Tabs()[2]);
+  EXPECT_EQ(&marker, s.Tabs->Tabs().GetObject(2));
+  EXPECT_EQ(2, s.Tabs->TabIndex());
+  // Without a window the tabs live in the saved list and are edited there.
+  s.Tabs->DestroyHandle();
+  EXPECT_FALSE(s.Tabs->TabWindowAllocated());
+  s.Tabs->GetTabs().Add(u"Štvrtá");
+  s.Tabs->HandleNeeded();
+  EXPECT_EQ(4, s.Tabs->Tabs().Count());
+  EXPECT_EQ(u"Štvrtá", s.Tabs->Tabs()[3]);
+  EXPECT_EQ(2, s.Tabs->TabIndex());
+}
+
+TEST_F(TabStrip, ListErrorsCarryTheirTexts) {
+  TStrip s;
+  EXPECT_EQ("Failed to retrieve tab at index 7", ExceptionMessage([&] { (void)s.Tabs->Tabs()[7]; }));
+  EXPECT_EQ("Failed to get object at index 7", ExceptionMessage([&] { (void)s.Tabs->Tabs().GetObject(7); }));
+  EXPECT_EQ("Failed to delete tab at index 5", ExceptionMessage([&] { s.Tabs->Tabs().Delete(5); }));
+  EXPECT_EQ("Failed to set tab \"x\" at index 9", ExceptionMessage([&] { s.Tabs->Tabs().Put(9, u"x"); }));
+  EXPECT_EQ("Failed to set tab \"y\" at index -1", ExceptionMessage([&] { s.Tabs->Tabs().Insert(-1, u"y"); }));
+  EXPECT_EQ("Failed to set object at index 4", ExceptionMessage([&] { s.Tabs->Tabs().PutObject(4, nullptr); }));
+}
+
+TEST_F(TabStrip, HitTests) {
+  TStrip s;
+  EXPECT_EQ(0u, s.Tabs->GetHitTestInfoAt(-1, 5));
+  EXPECT_EQ(0u, s.Tabs->GetHitTestInfoAt(300, 5));
+  EXPECT_EQ(-1, s.Tabs->IndexOfTabAt(-1, 5));
+  // Beside the last tab in the strip: no tab.
+  const TRect last = s.Tabs->TabRect(2);
+  EXPECT_EQ(THitTests(htNowhere), s.Tabs->GetHitTestInfoAt(last.Right + 20, Centre(last).Y));
+  EXPECT_EQ(-1, s.Tabs->IndexOfTabAt(last.Right + 20, Centre(last).Y));
+  // On the caption of the second tab; on its padding the whole item.
+  const TRect second = s.Tabs->TabRect(1);
+  EXPECT_EQ(1, s.Tabs->IndexOfTabAt(Centre(second).X, Centre(second).Y));
+  EXPECT_EQ(THitTests(htOnItem | htOnLabel), s.Tabs->GetHitTestInfoAt(Centre(second).X, Centre(second).Y));
+  EXPECT_EQ(THitTests(htOnItem), s.Tabs->GetHitTestInfoAt(second.Left + 2, Centre(second).Y));
+  // With images the front of the tab is the icon; the strip hears of the images added to
+  // its list through the change link.
+  auto images = std::make_unique<nx_graphics::TImageList>(16, 16);
+  s.Tabs->SetImages(images.get());
+  images->Add(nx_graphics::TSurface(48, 16, nx_graphics::MakePixel(200, 0, 0)));
+  const TRect first = s.Tabs->TabRect(0);
+  int iconX = -1;
+  for (int x = first.Left; x < first.Right && iconX < 0; ++x)
+    if (s.Tabs->GetHitTestInfoAt(x, Centre(first).Y) & htOnIcon) iconX = x;
+  ASSERT_GE(iconX, 0);
+  EXPECT_EQ(THitTests(htOnItem | htOnIcon), s.Tabs->GetHitTestInfoAt(iconX, Centre(first).Y));
+  // A freed list is let go of: no icon any more.
+  images.reset();
+  EXPECT_EQ(s.Tabs->Images(), nullptr);
+  for (int x = s.Tabs->TabRect(0).Left; x < s.Tabs->TabRect(0).Right; ++x)
+    EXPECT_FALSE(s.Tabs->GetHitTestInfoAt(x, Centre(s.Tabs->TabRect(0)).Y) & htOnIcon) << x;
+}
+
+TEST_F(TabStrip, StyleAndPositionRules) {
+  TStrip s;
+  s.Tabs->SetStyle(TTabStyle::tsButtons);
+  EXPECT_EQ("Tab position incompatible with current tab style",
+            ExceptionMessage([&] { s.Tabs->SetTabPosition(TTabPosition::tpLeft); }));
+  EXPECT_EQ(TTabPosition::tpTop, s.Tabs->TabPosition());
+  s.Tabs->SetStyle(TTabStyle::tsTabs);
+  EXPECT_FALSE(s.Tabs->MultiLine());
+  s.Tabs->SetTabPosition(TTabPosition::tpLeft);
+  EXPECT_TRUE(s.Tabs->MultiLine());
+  EXPECT_EQ("Tab style incompatible with current tab position",
+            ExceptionMessage([&] { s.Tabs->SetStyle(TTabStyle::tsFlatButtons); }));
+  EXPECT_EQ("MultiLine must be True when TabPosition is tpLeft or tpRight",
+            ExceptionMessage([&] { s.Tabs->SetMultiLine(false); }));
+  EXPECT_TRUE(s.Tabs->MultiLine());
+  EXPECT_EQ("TTestTabControl property out of range", ExceptionMessage([&] { s.Tabs->SetTabHeight(-1); }));
+  EXPECT_EQ("TTestTabControl property out of range", ExceptionMessage([&] { s.Tabs->SetTabWidth(-2); }));
+  // ScrollOpposite turns MultiLine on; clearing MultiLine clears it.
+  s.Tabs->SetTabPosition(TTabPosition::tpTop);
+  s.Tabs->SetScrollOpposite(true);
+  EXPECT_TRUE(s.Tabs->MultiLine());
+  s.Tabs->SetMultiLine(false);
+  EXPECT_FALSE(s.Tabs->ScrollOpposite());
+}
+
+TEST_F(TabStrip, StyleBitsOfTheTabWindow) {
+  struct TCase {
+    TTabPosition Position;
+    TTabStyle Style;
+    uint32_t Bits;
+  } cases[] = {
+      {TTabPosition::tpTop, TTabStyle::tsTabs, 0},
+      {TTabPosition::tpBottom, TTabStyle::tsTabs, TCS_BOTTOM | TCS_MULTILINE * 0},
+      {TTabPosition::tpLeft, TTabStyle::tsTabs, TCS_VERTICAL | TCS_MULTILINE},
+      {TTabPosition::tpRight, TTabStyle::tsTabs, TCS_VERTICAL | TCS_RIGHT | TCS_MULTILINE},
+      {TTabPosition::tpTop, TTabStyle::tsButtons, TCS_BUTTONS},
+      {TTabPosition::tpTop, TTabStyle::tsFlatButtons, TCS_BUTTONS | TCS_FLATBUTTONS},
+  };
+  for (const TCase& c : cases) {
+    TNVclCustomTabControl tabs(nullptr);
+    tabs.SetStyle(c.Style);
+    tabs.SetTabPosition(c.Position);
+    EXPECT_EQ(c.Bits, tabs.TabWindowStyle()) << static_cast<int>(c.Position) << "/" << static_cast<int>(c.Style);
+  }
+  TNVclCustomTabControl tabs(nullptr);
+  tabs.SetTabStop(false);
+  tabs.SetRaggedRight(true);
+  tabs.SetOwnerDraw(true);
+  tabs.SetTabWidth(20);
+  tabs.SetHotTrack(true);
+  tabs.SetMultiSelect(true);
+  EXPECT_EQ(uint32_t(TCS_FOCUSNEVER | TCS_RAGGEDRIGHT | TCS_OWNERDRAWFIXED | TCS_FIXEDWIDTH | TCS_HOTTRACK |
+                     TCS_MULTISELECT),
+            tabs.TabWindowStyle());
+}
+
+TEST_F(TabStrip, TabSizesAndTheirStreaming) {
+  TStrip s;
+  EXPECT_FALSE(s.Tabs->IsTabHeightStored());  // 0 is not streamed
+  s.Tabs->SetTabHeight(24);
+  EXPECT_TRUE(s.Tabs->IsTabHeightStored());
+  EXPECT_EQ(24, s.Tabs->TabRect(1).Height());
+  EXPECT_EQ(26, s.Tabs->TabRect(0).Height());  // the selected tab stands out
+  // 0 -> 20 re-creates the window (the fixed-width bit), 20 -> 30 only resizes.
+  HWND h = s.Tabs->Handle();
+  s.Tabs->SetTabWidth(20);
+  EXPECT_NE(h, s.Tabs->Handle());
+  h = s.Tabs->Handle();
+  s.Tabs->SetTabWidth(30);
+  EXPECT_EQ(h, s.Tabs->Handle());
+  EXPECT_EQ(30, s.Tabs->TabRect(1).Width());
+  s.Tabs->ChangeScale(3, 2);
+  EXPECT_EQ(45, s.Tabs->TabWidth());
+  EXPECT_EQ(36, s.Tabs->TabHeight());
+}
+
+TEST_F(TabStrip, ScrollTabsClicksTheArrows) {
+  TStrip s;
+  s.Tabs->SetWidth(120);
+  for (int i = 0; i < 8; ++i) s.Tabs->Tabs().Add(u"Ďalšia " + IntToStr(i));
+  s.Tabs->ScrollTabs(0);
+  const TRect start = s.Tabs->TabRect(1);
+  EXPECT_FALSE(start.IsEmpty());
+  s.Tabs->ScrollTabs(5);
+  EXPECT_TRUE(s.Tabs->TabRect(4).IsEmpty());  // scrolled out of sight
+  EXPECT_EQ(2, s.Tabs->TabRect(5).Left);
+  s.Tabs->ScrollTabs(-3);
+  EXPECT_TRUE(s.Tabs->TabRect(1).IsEmpty());
+  EXPECT_EQ(2, s.Tabs->TabRect(2).Left);
+  // Without the arrows nothing moves.
+  s.Tabs->SetWidth(2000);
+  s.Tabs->ScrollTabs(3);
+  EXPECT_EQ(start, s.Tabs->TabRect(1));
+}
+
+TEST_F(TabStrip, ClicksAskChangingAndNotify) {
+  TStrip s;
+  std::vector<std::string> events;
+  bool allow = false;
+  s.Tabs->OnChanging = [&](TObject*, bool& AAllow) {
+    events.push_back("changing");
+    AAllow = allow;
+  };
+  s.Tabs->OnChange = [&](TObject*) { events.push_back("change " + std::to_string(s.Tabs->TabIndex())); };
+  const TPoint p = Centre(s.Tabs->TabRect(2));
+  TUserInput::Click(*s.Tabs, p.X, p.Y);
+  EXPECT_EQ(0, s.Tabs->TabIndex());
+  allow = true;
+  TUserInput::Click(*s.Tabs, p.X, p.Y);
+  EXPECT_EQ(2, s.Tabs->TabIndex());
+  EXPECT_EQ((std::vector<std::string>{"changing", "changing", "change 2"}), events);
+  EXPECT_EQ((std::vector<std::string>{"activated 2"}), s.Tabs->Log);
+  // The program's selection is no change of the user.
+  s.Tabs->SetTabIndexProp(0);
+  EXPECT_EQ(3u, events.size());
+  // The arrow keys of the focused strip change the tab as a click does.
+  s.Tabs->SetFocus();
+  TUserInput::PressKey(VK_RIGHT);
+  EXPECT_EQ(1, s.Tabs->TabIndex());
+  EXPECT_EQ("change 1", events.back());
+  TUserInput::PressKey(VK_LEFT);
+  TUserInput::PressKey(VK_LEFT);  // nothing before the first tab
+  EXPECT_EQ(0, s.Tabs->TabIndex());
+  EXPECT_EQ(7u, events.size());
+}
+
+TEST_F(TabStrip, AcceleratorSelectsItsTab) {
+  TStrip s;
+  int changes = 0;
+  bool allow = false;
+  s.Tabs->OnChanging = [&](TObject*, bool& AAllow) { AAllow = allow; };
+  s.Tabs->OnChange = [&](TObject*) { ++changes; };
+  // Refused by OnChanging: the key is still taken.
+  EXPECT_EQ(1, s.Tabs->Perform(CM_DIALOGCHAR, u'd'));
+  EXPECT_EQ(0, s.Tabs->TabIndex());
+  allow = true;
+  EXPECT_EQ(1, s.Tabs->Perform(CM_DIALOGCHAR, u'D'));
+  EXPECT_EQ(1, s.Tabs->TabIndex());
+  EXPECT_EQ(1, changes);
+  EXPECT_EQ(0, s.Tabs->Perform(CM_DIALOGCHAR, u'x'));
+}
+
+TEST_F(TabStrip, OwnerDrawnTabs) {
+  TStrip s;
+  s.Tabs->SetTabIndexProp(1);
+  s.Tabs->SetOwnerDraw(true);
+  std::vector<std::string> drawn;
+  s.Tabs->OnDrawTab = [&](TNVclCustomTabControl* AControl, int AIndex, const TRect& ARect, bool AActive) {
+    EXPECT_NE(nullptr, AControl->Canvas());
+    EXPECT_EQ(AControl->TabRect(AIndex), ARect);
+    drawn.push_back(std::to_string(AIndex) + (AActive ? "*" : ""));
+  };
+  (void)RenderToSurface(*s.Tabs);
+  EXPECT_EQ((std::vector<std::string>{"0", "2", "1*"}), drawn);
+  EXPECT_EQ(nullptr, s.Tabs->Canvas());
+}
+
+// ---------------------------------------------------------------------------
+// The page control
+
+class TFrameSheet : public TNvclTabSheet, public INxFrameControllerTabSheet {
+ public:
+  TFrameSheet(TComponent* AOwner, std::vector<std::string>& ALog) : TNvclTabSheet(AOwner), fLog(ALog) {}
+  INxFrameControllerTabSheet* FrameController() override { return this; }
+  void DeactivatePage() override { fLog.push_back("deactivate " + Narrow(Text())); }
+  void ActivatePage() override { fLog.push_back("activate " + Narrow(Text())); }
+  bool CanChange() override { return true; }
+  HRESULT QueryInterface(const TGUID&, void**) override { return E_NOINTERFACE; }
+  int32_t _AddRef() override { return -1; }
+  int32_t _Release() override { return -1; }
+
+ private:
+  std::vector<std::string>& fLog;
+};
+
+struct TPages {
+  TForm Form{nullptr};
+  TNVclPageControl* Pages;
+  std::vector<TNvclTabSheet*> Sheets;
+  std::vector<TWinControl*> Edits;
+  TWinControl* Outside;
+  std::vector<std::string> Log;
+  explicit TPages(int ACount = 4, bool AFrames = false) {
+    Form.SetBounds(0, 0, 420, 300);
+    Outside = new TWinControl(&Form);
+    Outside->SetParent(&Form);
+    Outside->SetBounds(330, 250, 60, 20);
+    Outside->SetTabStop(true);
+    Pages = new TNVclPageControl(&Form);
+    Pages->SetParent(&Form);
+    Pages->SetBounds(10, 10, 320, 220);
+    const char16_t* names[] = {u"A", u"B", u"C", u"D", u"E"};
+    for (int i = 0; i < ACount; ++i) {
+      TNvclTabSheet* sheet = AFrames ? new TFrameSheet(&Form, Log) : new TNvclTabSheet(&Form);
+      sheet->SetText(names[i]);
+      sheet->SetPageControl(Pages);
+      auto* edit = new TWinControl(&Form);
+      edit->SetParent(sheet);
+      edit->SetBounds(10, 10, 80, 20);
+      edit->SetTabStop(true);
+      Sheets.push_back(sheet);
+      Edits.push_back(edit);
+    }
+    Form.ShowForm();
+  }
+  std::string VisiblePages() const {
+    std::string r;
+    for (TNvclTabSheet* s : Sheets)
+      if (s->Visible()) r += Narrow(s->Text());
+    return r;
+  }
+  void ClickTab(int ATab) {
+    const TPoint p = Centre(Pages->TabRect(ATab));
+    TUserInput::Click(*Pages, p.X, p.Y);
+  }
+};
+
+class PageControl : public NvclTest {};
+
+TEST_F(PageControl, TabsAndPagesWithHiddenTabs) {
+  TPages p;
+  EXPECT_EQ(p.Sheets[0], p.Pages->ActivePage());  // the first tab is selected
+  EXPECT_EQ("A", p.VisiblePages());
+  p.Sheets[1]->SetTabVisible(false);
+  EXPECT_EQ(3, p.Pages->Tabs().Count());
+  EXPECT_EQ(-1, p.Sheets[1]->TabIndex());
+  EXPECT_EQ(1, p.Sheets[2]->TabIndex());
+  EXPECT_EQ(2, p.Sheets[3]->TabIndex());
+  EXPECT_EQ(2, p.Pages->TabToPageIndex(1));
+  EXPECT_EQ(3, p.Pages->TabToPageIndex(2));
+  EXPECT_EQ(-1, p.Pages->TabToPageIndex(3));
+  EXPECT_EQ(-1, p.Pages->TabToPageIndex(-1));
+  EXPECT_EQ(u"C", p.Pages->Tabs()[1]);
+  EXPECT_EQ(p.Sheets[2], p.Pages->Tabs().GetObject(1));
+  p.ClickTab(1);
+  EXPECT_EQ(p.Sheets[2], p.Pages->ActivePage());
+  EXPECT_EQ("C", p.VisiblePages());
+  p.Pages->SetTabIndexProp(2);
+  EXPECT_EQ(p.Sheets[3], p.Pages->ActivePage());
+  // A caption change goes to the tab; showing the tab again puts it back in place.
+  p.Sheets[3]->SetText(u"Dé");
+  EXPECT_EQ(u"Dé", p.Pages->Tabs()[2]);
+  p.Sheets[1]->SetTabVisible(true);
+  EXPECT_EQ(u"B", p.Pages->Tabs()[1]);
+  EXPECT_EQ(3, p.Sheets[3]->TabIndex());
+  EXPECT_EQ(p.Sheets[3], p.Pages->ActivePage());
+  EXPECT_EQ(3, p.Pages->TabIndex());
+  // Hiding the active page's tab selects the tab now at its place.
+  p.Sheets[3]->SetTabVisible(false);
+  EXPECT_EQ(p.Sheets[2], p.Pages->ActivePage());
+  EXPECT_EQ(2, p.Pages->TabIndex());
+}
+
+TEST_F(PageControl, ActivePageAssignments) {
+  TPages p;
+  TPages other(1);
+  p.Pages->SetActivePage(other.Sheets[0]);  // another control's sheet: nothing
+  EXPECT_EQ(p.Sheets[0], p.Pages->ActivePage());
+  p.Pages->SetActivePageIndex(2);
+  EXPECT_EQ(2, p.Pages->ActivePageIndex());
+  EXPECT_EQ(2, p.Pages->TabIndex());
+  p.Pages->SetActivePage(nullptr);
+  EXPECT_EQ(-1, p.Pages->TabIndex());
+  EXPECT_EQ(-1, p.Pages->ActivePageIndex());
+  EXPECT_EQ("", p.VisiblePages());
+  p.Pages->SetActivePageIndex(9);
+  EXPECT_EQ(nullptr, p.Pages->ActivePage());
+}
+
+TEST_F(PageControl, OnChangingVetoAndOnChangeOnlyFromTheUser) {
+  TPages p;
+  std::vector<std::string> events;
+  bool allow = false;
+  p.Pages->OnChanging = [&](TObject*, bool& AAllow) {
+    events.push_back("changing");
+    AAllow = allow;
+  };
+  p.Pages->OnChange = [&](TObject*) { events.push_back("change " + Narrow(p.Pages->ActivePage()->Text())); };
+  p.ClickTab(2);
+  EXPECT_EQ(p.Sheets[0], p.Pages->ActivePage());
+  EXPECT_EQ(0, p.Pages->TabIndex());
+  allow = true;
+  p.ClickTab(2);
+  EXPECT_EQ(p.Sheets[2], p.Pages->ActivePage());
+  p.Pages->SetActivePage(p.Sheets[1]);
+  p.Pages->SetTabIndexProp(3);
+  p.Pages->SetActivePageIndex(0);
+  EXPECT_EQ((std::vector<std::string>{"changing", "changing", "change C"}), events);
+  p.Pages->SelectNextPage(true);
+  EXPECT_EQ("change B", events.back());
+}
+
+TEST_F(PageControl, FrameControllerPagesAreToldOfTheirActivation) {
+  TPages p(3, true);
+  p.Log.clear();
+  p.Pages->SetActivePage(p.Sheets[1]);
+  EXPECT_EQ((std::vector<std::string>{"deactivate A"}), p.Log);
+  p.Log.clear();
+  p.ClickTab(2);
+  EXPECT_EQ((std::vector<std::string>{"deactivate B", "activate C"}), p.Log);
+  p.Log.clear();
+  p.Pages->SelectNextPage(true);
+  EXPECT_EQ((std::vector<std::string>{"deactivate C", "activate A"}), p.Log);
+  p.Log.clear();
+  EXPECT_EQ(0, p.Pages->Perform(CM_DIALOGCHAR, u'b'));  // "B" has no accelerator
+  EXPECT_TRUE(p.Log.empty());
+}
+
+TEST_F(PageControl, FocusRefusalKeepsThePage) {
+  TPages p;
+  p.Edits[0]->SetFocus();
+  p.Edits[0]->OnExit = [&](TObject*) { p.Outside->SetFocus(); };
+  p.ClickTab(1);
+  EXPECT_EQ(p.Sheets[0], p.Pages->ActivePage());
+  EXPECT_EQ(0, p.Pages->TabIndex());
+  EXPECT_EQ("A", p.VisiblePages());
+  EXPECT_TRUE(p.Outside->Focused());
+  // Without the handler the focus follows into the new page.
+  p.Edits[0]->OnExit = nullptr;
+  p.Edits[0]->SetFocus();
+  p.ClickTab(1);
+  EXPECT_EQ(p.Sheets[1], p.Pages->ActivePage());
+  EXPECT_TRUE(p.Edits[1]->Focused());
+}
+
+TEST_F(PageControl, CtrlTabCyclesOverVisibleTabs) {
+  TPages p;
+  p.Sheets[2]->SetTabVisible(false);
+  p.Edits[0]->SetFocus();
+  TUserInput::PressKey(VK_TAB, ssCtrl);
+  EXPECT_EQ(p.Sheets[1], p.Pages->ActivePage());
+  EXPECT_TRUE(p.Edits[1]->Focused());
+  TUserInput::PressKey(VK_TAB, ssCtrl);
+  EXPECT_EQ(p.Sheets[3], p.Pages->ActivePage());
+  TUserInput::PressKey(VK_TAB, ssCtrl);
+  EXPECT_EQ(p.Sheets[0], p.Pages->ActivePage());
+  TUserInput::PressKey(VK_TAB, ssCtrl | ssShift);
+  EXPECT_EQ(p.Sheets[3], p.Pages->ActivePage());
+  // OnChanging is asked.
+  p.Pages->OnChanging = [](TObject*, bool& AAllow) { AAllow = false; };
+  TUserInput::PressKey(VK_TAB, ssCtrl);
+  EXPECT_EQ(p.Sheets[3], p.Pages->ActivePage());
+  // A plain Tab still moves the focus; Ctrl+Tab outside the control does nothing to it.
+  p.Pages->OnChanging = nullptr;
+  p.Outside->SetFocus();
+  TUserInput::PressKey(VK_TAB, ssCtrl);
+  EXPECT_EQ(p.Sheets[3], p.Pages->ActivePage());
+}
+
+TEST_F(PageControl, PageIndexMovesPageAndTab) {
+  TPages p;
+  p.Sheets[1]->SetTabVisible(false);
+  EXPECT_EQ("4 is an invalid PageIndex value.  PageIndex must be between 0 and 3",
+            ExceptionMessage([&] { p.Sheets[0]->SetPageIndex(4); }));
+  p.Sheets[0]->SetPageIndex(3);
+  EXPECT_EQ(3, p.Sheets[0]->PageIndex());
+  EXPECT_EQ(p.Sheets[0], p.Pages->GetPage(3));
+  EXPECT_EQ(u"A", p.Pages->Tabs()[2]);
+  EXPECT_EQ(2, p.Sheets[0]->TabIndex());
+  EXPECT_EQ(u"C", p.Pages->Tabs()[0]);
+}
+
+TEST_F(PageControl, StreamedChildrenAreThePagesInOrder) {
+  TPages p;
+  p.Sheets[3]->SetPageIndex(0);
+  std::vector<TComponent*> children;
+  p.Pages->GetChildren([&](TComponent* c) { children.push_back(c); }, &p.Form);
+  EXPECT_EQ((std::vector<TComponent*>{p.Sheets[3], p.Sheets[0], p.Sheets[1], p.Sheets[2]}), children);
+  p.Pages->SetChildOrder(p.Sheets[3], 3);
+  EXPECT_EQ(3, p.Sheets[3]->PageIndex());
+  EXPECT_EQ(u"D", p.Pages->Tabs()[3]);
+}
+
+TEST_F(PageControl, RemovingTheActivePageActivatesTheNext) {
+  TPages p;
+  p.Pages->SetActivePage(p.Sheets[3]);
+  delete p.Sheets[3];
+  p.Sheets.pop_back();
+  EXPECT_EQ(p.Sheets[0], p.Pages->ActivePage());  // wrapped to the first
+  EXPECT_EQ(3, p.Pages->PageCount());
+  p.Sheets[1]->SetPageControl(nullptr);
+  EXPECT_EQ(p.Sheets[0], p.Pages->ActivePage());
+  EXPECT_EQ(2, p.Pages->Tabs().Count());
+  EXPECT_EQ("List index out of bounds (5)", ExceptionMessage([&] { (void)p.Pages->GetPage(5); }));
+  EXPECT_EQ("PageControl must first be assigned", ExceptionMessage([&] { p.Sheets[1]->SetHighlighted(true); }));
+  p.Sheets[1]->SetReading(true);
+  p.Sheets[1]->SetHighlighted(true);
+  EXPECT_TRUE(p.Sheets[1]->Highlighted());
+}
+
+TEST_F(PageControl, TabsAndSelectionSurviveReCreation) {
+  TPages p;
+  p.Sheets[1]->SetTabVisible(false);
+  p.Pages->SetActivePage(p.Sheets[2]);
+  p.Pages->SetTabPosition(TTabPosition::tpBottom);
+  EXPECT_EQ(3, p.Pages->Tabs().Count());
+  EXPECT_EQ(1, p.Pages->TabIndex());
+  EXPECT_EQ(p.Sheets[2], p.Pages->ActivePage());
+  EXPECT_EQ(p.Sheets[3], p.Pages->Tabs().GetObject(2));
+  // Pages change while the window does not exist.
+  p.Pages->DestroyHandle();
+  p.Sheets[1]->SetTabVisible(true);
+  p.Pages->HandleNeeded();
+  EXPECT_EQ(4, p.Pages->Tabs().Count());
+  EXPECT_EQ(u"B", p.Pages->Tabs()[1]);
+  EXPECT_EQ(p.Sheets[2], p.Pages->ActivePage());
+}
+
+TEST_F(PageControl, LoadingActivatesTheLastInsertedAndThenTheStoredPage) {
+  std::vector<std::string> log;
+  TForm form(nullptr);
+  auto* pages = new TNVclPageControl(&form);
+  pages->SetParent(&form);
+  pages->BeginLoading();
+  std::vector<TNvclTabSheet*> sheets;
+  for (const char16_t* n : {u"A", u"B", u"C"}) {
+    auto* s = new TFrameSheet(&form, log);
+    s->SetText(n);
+    s->OnShow = [&log, n](TObject*) { log.push_back("show " + Narrow(n)); };
+    s->SetPageControl(pages);
+    sheets.push_back(s);
+  }
+  pages->SetActivePage(sheets[1]);
+  log.clear();
+  pages->Loaded();
+  // The old page is told first, the new one shows, the old one hides.
+  EXPECT_EQ((std::vector<std::string>{"deactivate B", "show C", "deactivate C", "show B"}), log);
+  EXPECT_EQ(sheets[1], pages->ActivePage());
+  EXPECT_FALSE(sheets[0]->Visible());
+  EXPECT_TRUE(sheets[1]->Visible());
+  EXPECT_FALSE(sheets[2]->Visible());
+}
+
+// ---------------------------------------------------------------------------
+// Golden pictures
+
+nx_graphics::TSurface Sheet(std::vector<nx_graphics::TSurface> APictures) {
+  int w = 0, h = 0;
+  for (const auto& p : APictures) w += p.Width() + 8, h = std::max(h, p.Height());
+  nx_graphics::TSurface sheet(w, h, nx_graphics::ColorToPixel(nx_graphics::clWhite));
+  nx_graphics::TRasterCanvas c(sheet);
+  int x = 0;
+  for (const auto& p : APictures) {
+    c.Draw(x, 0, p);
+    x += p.Width() + 8;
+  }
+  return sheet;
+}
+
+void Caption(TPages& APages) {
+  const char16_t* captions[] = {u"Účty", u"Skryté", u"Platby", u"Výpisy"};
+  for (size_t i = 0; i < APages.Sheets.size(); ++i) APages.Sheets[i]->SetText(captions[i]);
+}
+
+// Top and bottom tabs, tabs on the left, each with a hidden page and the focused strip;
+// button tabs with a highlighted one.
+TEST_F(PageControl, GoldenTabStrips) {
+  std::vector<nx_graphics::TSurface> pictures;
+  for (TTabPosition position : {TTabPosition::tpTop, TTabPosition::tpBottom, TTabPosition::tpLeft}) {
+    TPages p;
+    p.Pages->SetBounds(10, 10, 260, 150);
+    Caption(p);
+    p.Sheets[1]->SetTabVisible(false);  // "Skryté" has no tab
+    p.Pages->SetTabPosition(position);
+    p.Pages->SetActivePage(p.Sheets[2]);
+    p.Pages->SetFocus();
+    pictures.push_back(RenderToSurface(*p.Pages));
+  }
+  {
+    TPages p;
+    p.Pages->SetBounds(10, 10, 260, 150);
+    Caption(p);
+    p.Pages->SetStyle(TTabStyle::tsButtons);
+    p.Sheets[3]->SetHighlighted(true);
+    pictures.push_back(RenderToSurface(*p.Pages));
+  }
+  EXPECT_TRUE(MatchesGolden(Sheet(std::move(pictures)), "tab_strips"));
+}
+
+}  // namespace

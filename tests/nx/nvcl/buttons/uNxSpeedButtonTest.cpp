@@ -1,0 +1,46 @@
+// The application's speed button: known by its published name with the properties of the
+// control library's button, and its picture with a named glyph and the drop-down mark.
+#include "nx/nvcl/buttons/uNxSpeedButton.h"
+
+#include "nx/nvcl/controls/uNCLPublishedControls.h"
+#include "platform/classes/TypInfo.h"
+#include "tests/nx/nvcl/NvclTestSupport.h"
+#include "tests/nx/nvcl/SpeedButtonTestSupport.h"
+
+namespace nx_speed_button_test {
+
+using namespace nvcl_test;
+using namespace nx_nvcl;
+using nx_widgets::TPopupMenu;
+
+class NxSpeedButton : public NvclTest {
+ protected:
+  TImageListRegistry fRegistry;
+};
+
+TEST_F(NxSpeedButton, PublishedWithTheLibrarysProperties) {
+  RegisterNCLControlClasses();
+  TForm form(nullptr);
+  auto* button = new TNxSpeedButton(&form);
+  const TPublishedClass* published = PublishedClassOf(button);
+  ASSERT_NE(nullptr, published);
+  EXPECT_EQ(u"TNxSpeedButton", published->ClassName());
+  SetStrProp(button, GetPropInfo(button, u"ImageListName"), u"DBNavigatorImages2020");
+  EXPECT_EQ(u"DBNavigatorImages2020", button->ImageListName());
+}
+
+TEST_F(NxSpeedButton, GoldenSpeedButton) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 100, 34);
+  auto* b = new TNxSpeedButton(&form);
+  b->SetParent(&form);
+  b->SetBounds(4, 4, 92, 26);
+  b->SetImageListName(u"DBNavigatorImages2020");
+  b->SetImageIndex(2);
+  b->SetText(u"Ďalší");
+  b->SetDropDownMenu(new TPopupMenu(&form));
+  form.ShowForm();
+  EXPECT_TRUE(MatchesGolden(RenderToSurface(form), "nx_speed_button"));
+}
+
+}  // namespace nx_speed_button_test

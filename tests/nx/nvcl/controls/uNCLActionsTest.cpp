@@ -1,0 +1,319 @@
+// The control library's actions: the short cut kept aside while disabled, debounced clicks
+// through the message queue, the per-thread execution count, the hint with the short cut, and
+// the small settings around them (tool control, caption taken from the name, context).
+#include "nx/nvcl/controls/uNCLActions.h"
+
+#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/module/uGUIProject.h"
+#include "nx/nvcl/style/iNCLFunc.h"
+#include "tests/nx/nvcl/NvclTestSupport.h"
+
+#include <stdexcept>
+#include <thread>
+
+namespace nvcl_test {
+namespace actions_test {
+
+using namespace nx_nvcl;
+
+class TCountingAction : public TNCLAction {
+ public:
+  using TNCLAction::TNCLAction;
+  int EnabledChanges = 0;
+  void EnabledChanged() override { ++EnabledChanges; }
+};
+
+using ActionsTest = NvclTest;
+
+TEST_F(ActionsTest, ADisabledActionKeepsItsShortCutAsideAndGetsItBack) {
+  const TShortCut ctrlK = nx_widgets::ShortCut('K', nx_widgets::ssCtrl);
+  const TShortCut f5 = nx_widgets::ShortCut(VK_F5, 0);
+  TCountingAction action(nullptr);
+  action.SetShortCut(ctrlK);
+
+  // Without the switch, disabling leaves the short cut.
+  action.SetEnabled(false);
+  EXPECT_EQ(action.ShortCut(), ctrlK);
+  EXPECT_EQ(action.EnabledChanges, 1);
+  action.SetEnabled(true);
+
+  action.SetClearShortCutWhenDisable(true);
+  EXPECT_EQ(action.ShortCut(), ctrlK) << "switching it on changes nothing at once";
+  action.SetEnabled(false);
+  EXPECT_EQ(action.ShortCut(), 0);
+  EXPECT_EQ(action.SavedShortCut(), ctrlK);
+  action.SetEnabled(true);
+  EXPECT_EQ(action.ShortCut(), ctrlK);
+
+  // A short cut given while disabled stays when the action is enabled again.
+  action.SetEnabled(false);
+  action.SetShortCut(f5);
+  action.SetEnabled(true);
+  EXPECT_EQ(action.ShortCut(), f5);
+
+  // Disabling an action that is already disabled but has a short cut still clears it.
+  action.SetEnabled(false);
+  action.SetShortCut(ctrlK);
+  const int changes = action.EnabledChanges;
+  action.SetEnabled(false);
+  EXPECT_EQ(action.ShortCut(), 0);
+  EXPECT_EQ(action.SavedShortCut(), ctrlK);
+  EXPECT_EQ(action.EnabledChanges, changes + 1);
+  // Setting the same state again without a short cut does nothing.
+  action.SetEnabled(false);
+  EXPECT_EQ(action.EnabledChanges, changes + 1);
+
+  // Switching it off gives the saved short cut back to an action that has none.
+  action.SetClearShortCutWhenDisable(false);
+  EXPECT_EQ(action.ShortCut(), ctrlK);
+  EXPECT_FALSE(action.Enabled());
+}
+
+// A control of a form whose click is the action's click handler.
+struct TClickFixture {
+  TForm Form{nullptr};
+  TWinControl* Button = nullptr;
+  explicit TClickFixture(TNCLCustAction& AAction) {
+    Form.SetBounds(100, 100, 300, 200);
+    Button = new TWinControl(&Form);
+    Button->SetBounds(10, 10, 100, 30);
+    Button->SetParent(&Form);
+    Button->OnClick = [&AAction](TObject* ASender) { AAction.StandardClickEvent(ASender); };
+    Form.ShowForm();
+  }
+  // A press and a release at (AX, AY) of the button, queued as the window system gives them.
+  void QueueClick(TApplication& AApp, int AX, int AY) {
+    const TPoint p{Button->Left() + AX, Button->Top() + AY};
+    for (TInputKind kind : {TInputKind::ikMouseDown, TInputKind::ikMouseUp}) {
+      TInputEvent e;
+      e.Kind = kind;
+      e.Window = Form.Handle();
+      e.Point = p;
+      AApp.DeliverInput(e);
+    }
+  }
+};
+
+TEST_F(ActionsTest, TwoQuickClicksExecuteTheActionOnce) {
+  TNCLAction action(nullptr);
+  int runs = 0;
+  TObject* sender = nullptr;
+  action.OnExecute = [&](TObject*) {
+    ++runs;
+    sender = action.ClickSender();
+  };
+  TClickFixture f(action);
+
+  // Both clicks reach the queue before it is handled (at two places: no double-click).
+  f.QueueClick(fApp, 5, 5);
+  f.QueueClick(fApp, 60, 20);
+  EXPECT_EQ(runs, 0);
+  fApp.ProcessMessages();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(sender, f.Button) << "the execution answers the first click";
+  EXPECT_EQ(action.ClickSender(), nullptr);
+  EXPECT_EQ(DelayedEventCount(), 0);
+
+  // Later on the virtual clock, a click executes again.
+  fApp.AdvanceClock(1000);
+  f.QueueClick(fApp, 5, 5);
+  fApp.ProcessMessages();
+  EXPECT_EQ(runs, 2);
+}
+
+TEST_F(ActionsTest, AClickStillQueuedWhenTheActionIsFreedIsDropped) {
+  auto* action = new TNCLAction(nullptr);
+  int runs = 0;
+  action->OnExecute = [&](TObject*) { ++runs; };
+  action->StandardClickEvent(nullptr);  // queued
+  EXPECT_EQ(DelayedEventCount(), 1);
+  TObject::Free(action);
+  EXPECT_EQ(DelayedEventCount(), 0);
+  fApp.ProcessMessages();  // the queued message finds no window (no use of the freed action)
+  EXPECT_EQ(runs, 0);
+}
+
+TEST_F(ActionsTest, ClicksThatArriveWhileTheActionRunsAreIgnored) {
+  TNCLAction action(nullptr);
+  int runs = 0;
+  TClickFixture* fixture = nullptr;
+  action.OnExecute = [&](TObject*) {
+    if (++runs == 1) fixture->QueueClick(fApp, 60, 20);  // the user clicks again meanwhile
+  };
+  TClickFixture f(action);
+  fixture = &f;
+  f.QueueClick(fApp, 5, 5);
+  fApp.ProcessMessages();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(fApp.QueueLength(), 0);
+}
+
+TEST_F(ActionsTest, TheExecutionCountIsPerThreadAndFallsBackAfterAnException) {
+  TNCLAction outer(nullptr), inner(nullptr);
+  std::vector<int> seen;
+  bool rootInOuter = false, rootInInner = true;
+  int otherThread = -1;
+  inner.OnExecute = [&](TObject*) {
+    seen.push_back(TActionExecuteDeep::Deep());
+    rootInInner = TActionExecuteDeep::IsRootExecute();
+  };
+  outer.OnExecute = [&](TObject*) {
+    seen.push_back(TActionExecuteDeep::Deep());
+    rootInOuter = TActionExecuteDeep::IsRootExecute();
+    std::thread([&] { otherThread = TActionExecuteDeep::Deep(); }).join();
+    inner.Execute();
+  };
+  EXPECT_TRUE(outer.Execute());
+  EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+  EXPECT_TRUE(rootInOuter);
+  EXPECT_FALSE(rootInInner);
+  EXPECT_EQ(otherThread, 0);
+  EXPECT_EQ(TActionExecuteDeep::Deep(), 0);
+
+  inner.OnExecute = [](TObject*) { throw std::runtime_error("selhalo"); };
+  EXPECT_THROW(outer.Execute(), std::runtime_error);
+  EXPECT_EQ(TActionExecuteDeep::Deep(), 0);
+}
+
+TEST_F(ActionsTest, AClickWhoseExecutionRaisesLeavesNothingPending) {
+  TNCLAction action(nullptr);
+  int runs = 0;
+  action.OnExecute = [&](TObject*) {
+    ++runs;
+    throw std::runtime_error("chyba");
+  };
+  TClickFixture f(action);
+  f.QueueClick(fApp, 5, 5);
+  EXPECT_THROW(fApp.ProcessMessages(), std::runtime_error);
+  EXPECT_EQ(TActionExecuteDeep::Deep(), 0);
+  EXPECT_EQ(DelayedEventCount(), 0);
+  action.OnExecute = [&](TObject*) { ++runs; };
+  fApp.AdvanceClock(1000);
+  f.QueueClick(fApp, 5, 5);
+  fApp.ProcessMessages();
+  EXPECT_EQ(runs, 2);
+}
+
+TEST_F(ActionsTest, TheHintNamesTheShortCut) {
+  struct TCase {
+    const char* Label;
+    TShortCut ShortCut;
+    bool Default;
+    bool AppShows;
+    bool Refuse;
+    const char16_t* Hint;
+    const char16_t* Shown;
+  };
+  const TShortCut ctrlK = nx_widgets::ShortCut('K', nx_widgets::ssCtrl);
+  const TCase cases[] = {
+      {"short cut", ctrlK, false, true, false, u"Uložiť doklad", u"Uložiť doklad (Ctrl+K)"},
+      {"default without short cut", 0, true, true, false, u"Potvrdiť", u"Potvrdiť (Enter)"},
+      {"default with short cut", ctrlK, true, true, false, u"Potvrdiť", u"Potvrdiť (Ctrl+K)"},
+      {"no short cut", 0, false, true, false, u"Zavrieť", u"Zavrieť"},
+      {"application hides short cuts", ctrlK, false, false, false, u"Zavrieť", u"Zavrieť"},
+      {"empty hint", ctrlK, false, true, false, u"", u""},
+      {"OnHint refuses", ctrlK, false, true, true, u"Zavrieť", u"Zavrieť"},
+  };
+  for (const TCase& c : cases) {
+    TNCLAction action(nullptr);
+    action.SetShortCut(c.ShortCut);
+    action.SetDefault(c.Default);
+    if (c.Refuse) action.OnHint = [](String&, bool& ACanShow) { ACanShow = false; };
+    fApp.SetHintShortCuts(c.AppShows);
+    TWinControl control(nullptr);
+    TNCLActionLink link(&control);
+    link.SetAction(&action);
+    String hint = c.Hint;
+    EXPECT_TRUE(link.DoShowHint(hint)) << c.Label;
+    EXPECT_EQ(hint, String(c.Shown)) << c.Label;
+  }
+  fApp.SetHintShortCuts(true);
+
+  // The link of a platform action leaves the hint alone.
+  TCustomAction plain(nullptr);
+  plain.SetShortCut(ctrlK);
+  TWinControl control(nullptr);
+  TNCLActionLink link(&control);
+  link.SetAction(&plain);
+  String hint = u"Tlač";
+  EXPECT_TRUE(link.DoShowHint(hint));
+  EXPECT_EQ(hint, u"Tlač");
+}
+
+class TContextOwner : public TNxIntfControl<TComponent, INxAppContext> {
+ public:
+  using TNxIntfControl::TNxIntfControl;
+  TIntfPtr<INxApplicationContext> Context;
+  TIntfPtr<INxApplicationContext> GetAppContext() override { return Context; }
+};
+
+TEST_F(ActionsTest, SettingsAroundTheAction) {
+  // Defaults.
+  TNCLAction action(nullptr);
+  EXPECT_TRUE(action.ShowControl());
+  EXPECT_TRUE(action.ShowMenuItem());
+  EXPECT_FALSE(action.ClearShortCutWhenDisable());
+  EXPECT_FALSE(action.KeepApart());
+
+  // The tool control is forgotten when it is freed.
+  auto* tool = new TWinControl(nullptr);
+  action.SetToolControl(tool);
+  EXPECT_EQ(action.ToolControl(), tool);
+  delete tool;
+  EXPECT_EQ(action.ToolControl(), nullptr);
+
+  // The context: the owner's when it has one, else the global context.
+  EXPECT_EQ(action.GetAppContext().get(), GlobalAppContext().get());
+  TContextOwner owner(nullptr);
+  owner.Context = RootAppContext();
+  auto* owned = new TNCLAction(&owner);
+  EXPECT_EQ(owned->GetAppContext().get(), RootAppContext().get());
+  owner.Context = nullptr;
+  EXPECT_EQ(owned->GetAppContext(), nullptr);
+}
+
+class TDesignedAction : public TNCLAction {
+ public:
+  using TNCLAction::TNCLAction;
+  void Design() { SetDesigning(true); }
+};
+
+TEST_F(ActionsTest, ADesignedActionTakesItsNameAsCaptionAndStoresOnlyItsOwn) {
+  TDesignedAction action(nullptr);
+  action.SetName(u"actSave");
+  EXPECT_EQ(action.Caption(), u"") << "not designed";
+  action.Design();
+  action.SetName(u"actSave");
+  EXPECT_EQ(action.Caption(), u"actSave");
+  EXPECT_FALSE(action.IsCaptionStored());
+  action.SetName(u"actStore");
+  EXPECT_EQ(action.Caption(), u"actSave") << "a caption is kept";
+  action.SetCaption(u"ACTSTORE");
+  EXPECT_FALSE(action.IsCaptionStored()) << "the name, case ignored";
+  action.SetCaption(u"Uložiť");
+  EXPECT_TRUE(action.IsCaptionStored());
+}
+
+TEST_F(ActionsTest, MenuItemsMadeForActions) {
+  TNCLAction action(nullptr);
+  action.SetCaption(u"Otvoriť");
+  int runs = 0;
+  action.OnExecute = [&](TObject*) { ++runs; };
+  nx_widgets::TMenuItem* item = action.CreateMenuItem();
+  EXPECT_EQ(item->Owner(), &action);
+  EXPECT_EQ(item->Action(), &action);
+  EXPECT_EQ(item->Caption(), u"Otvoriť");
+  item->Click();
+  item->Click();
+  EXPECT_EQ(runs, 0) << "the click goes through the queue";
+  fApp.ProcessMessages();
+  EXPECT_EQ(runs, 1);
+
+  TNCLCustSeparatorAction separator(nullptr);
+  nx_widgets::TMenuItem* line = separator.CreateMenuItem();
+  EXPECT_EQ(line->Owner(), &separator);
+  EXPECT_EQ(line->Caption(), u"-");
+}
+
+}  // namespace actions_test
+}  // namespace nvcl_test

@@ -1,0 +1,283 @@
+// The framework form and its style hook: the border arithmetic for normal, tool, maximised,
+// minimised and MDI forms; the sizes a form gets under the kit style, none without a style;
+// menu accelerators only with Alt; WM_SIZE of a minimised form ignored in a host without a
+// main form; the pictures of the styled frame, of a tool window and of a caption without
+// icon and title.
+#include "nx/nvcl/controls/uNCLForm.h"
+#include "nx/nvcl/base/uVclPageControl.h"
+#include "tests/nx/nvcl/NCLControlsTestSupport.h"
+
+namespace nvcl_test {
+namespace {
+
+struct TFormBorderCase {
+  const char* Name;
+  TFormBorderStyle Style;
+  TWindowState State;
+  bool RestoreToMaximized, MDIChild, Designing, Themed;
+  int PixelsPerInch;
+  nx_graphics::TRect Expected;
+  int XOffset, YOffset;
+};
+
+TEST(NCLFormBorderArithmetic, TableOfFormKinds) {
+  // The style gives a caption of 22 (tool: 16) and frames of 4; the system a caption of 23,
+  // a sizing frame of 4 and a dialog frame of 3.
+  const TFormBorderCase cases[] = {
+      {"normal", TFormBorderStyle::bsSizeable, TWindowState::wsNormal, false, false, false, true, 96, {4, 22, 4, 4}, 0, 0},
+      {"tool", TFormBorderStyle::bsToolWindow, TWindowState::wsNormal, false, false, false, true, 96, {4, 16, 4, 4}, 0, 0},
+      {"none", TFormBorderStyle::bsNone, TWindowState::wsMaximized, false, false, false, true, 96, {0, 0, 0, 0}, 0, 0},
+      // themed: h = round(5 x ppi / 96 + 0.01) + 3, the caption grows by h - 1
+      {"maximised", TFormBorderStyle::bsSizeable, TWindowState::wsMaximized, false, false, false, true, 96,
+       {8, 29, 8, 8}, 8, 7},
+      {"maximised tool", TFormBorderStyle::bsSizeToolWin, TWindowState::wsMaximized, false, false, false, true, 96,
+       {8, 23, 8, 8}, 8, 7},
+      {"maximised 144 dpi", TFormBorderStyle::bsSizeable, TWindowState::wsMaximized, false, false, false, true, 144,
+       {11, 32, 11, 11}, 11, 10},
+      {"maximised unthemed", TFormBorderStyle::bsSizeable, TWindowState::wsMaximized, false, false, false, false, 96,
+       {4, 25, 4, 4}, 4, 3},
+      {"maximised dialog unthemed", TFormBorderStyle::bsDialog, TWindowState::wsMaximized, false, false, false, false,
+       96, {4, 24, 4, 4}, 3, 2},
+      {"minimised", TFormBorderStyle::bsSizeable, TWindowState::wsMinimized, false, false, false, true, 96,
+       {4, 22, 4, 4}, 0, 0},
+      {"minimised to maximised", TFormBorderStyle::bsSizeable, TWindowState::wsMinimized, true, false, false, true, 96,
+       {8, 29, 8, 8}, 0, 0},
+      {"maximised MDI child", TFormBorderStyle::bsSizeable, TWindowState::wsMaximized, false, true, false, true, 96,
+       {8, 31, 8, 8}, 0, 0},
+      {"maximised in the designer", TFormBorderStyle::bsSizeable, TWindowState::wsMaximized, false, false, true, true,
+       96, {4, 22, 4, 4}, 0, 0},
+  };
+  for (const TFormBorderCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TNCLFormBorderInput in;
+    in.BorderStyle = c.Style;
+    in.WindowState = c.State;
+    in.RestoreToMaximized = c.RestoreToMaximized;
+    in.MDIChild = c.MDIChild;
+    in.Designing = c.Designing;
+    in.PixelsPerInch = c.PixelsPerInch;
+    in.ScreenPixelsPerInch = 96;
+    const bool tool = c.Style == TFormBorderStyle::bsToolWindow || c.Style == TFormBorderStyle::bsSizeToolWin;
+    in.StyleSizes = nx_graphics::TRect{4, tool ? 16 : 22, 4, 4};
+    in.Metrics.ThemeEnabled = c.Themed;
+    const TNCLFormBorders b = NCLFormBorderArithmetic(in);
+    EXPECT_EQ(b.Size, c.Expected);
+    EXPECT_EQ(b.XOffset, c.XOffset);
+    EXPECT_EQ(b.YOffset, c.YOffset);
+  }
+}
+
+// A child that takes every dialog character and counts them.
+class TAcceleratedChild : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+  int Taken = 0;
+
+ protected:
+  void WndProc(TMessage& AMessage) override {
+    if (AMessage.Msg == CM_DIALOGCHAR) {
+      ++Taken;
+      AMessage.Result = 1;
+      return;
+    }
+    TWinControl::WndProc(AMessage);
+  }
+};
+
+// A form that notes the messages that reach it.
+class TNotingForm : public TNCLForm {
+ public:
+  using TNCLForm::TNCLForm;
+  std::vector<Cardinal> Seen;
+
+ protected:
+  void WndProc(TMessage& AMessage) override {
+    Seen.push_back(AMessage.Msg);
+    TNCLForm::WndProc(AMessage);
+  }
+};
+
+class NCLFormTest : public NCLControlsTest {
+ protected:
+  // The kit style with the form hook.
+  struct TStyled {
+    TKitStyleScope Kit;
+    TStyled() { RegisterNCLFormStyleHook(); }
+    ~TStyled() { UnregisterNCLFormStyleHook(); }
+  };
+};
+
+TEST_F(NCLFormTest, BorderSizesOfNormalToolAndMaximisedFormsUnderTheKitStyle) {
+  TNCLForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  EXPECT_EQ(form.NonClientWidths(), TSpacing{}) << "the system style leaves the frame to the window system";
+  TStyled styled;
+  EXPECT_EQ(TNCLFormStyleHook::BorderSize(&form).Size, (nx_graphics::TRect{4, 22, 4, 4}));
+  EXPECT_EQ(form.NonClientWidths(), (TSpacing{4, 22, 4, 4}));
+  EXPECT_EQ(form.ClientRect(), (nx_graphics::TRect{0, 0, 292, 174}));
+  form.SetBorderStyle(TFormBorderStyle::bsToolWindow);
+  EXPECT_EQ(form.NonClientWidths(), (TSpacing{4, 16, 4, 4}));
+  form.SetBorderStyle(TFormBorderStyle::bsSizeable);
+  form.Show();
+  form.SetWindowState(TWindowState::wsMaximized);
+  const TNCLFormBorders b = TNCLFormStyleHook::BorderSize(&form);
+  EXPECT_EQ(b.Size, (nx_graphics::TRect{8, 29, 8, 8}));
+  EXPECT_EQ(b.XOffset, 8);
+  EXPECT_EQ(b.YOffset, 7);
+  form.SetWindowState(TWindowState::wsNormal);
+  form.SetBorderStyle(TFormBorderStyle::bsNone);
+  EXPECT_EQ(form.NonClientWidths(), TSpacing{});
+}
+
+// On a screen whose window system frames the windows (the window manager's title bar and
+// border), a top-level form of the style paints no frame of its own: its window is its client
+// area. A form inside another keeps the style's frame, and headless the frame is painted.
+TEST_F(NCLFormTest, OnAScreenThatFramesItsWindowsTheStylesFrameIsLeftOut) {
+  struct TFramingBackend : nx_widgets::THeadlessBackend {
+    bool FramesTopLevelWindows() const override { return true; }
+  };
+  TStyled styled;
+  {
+    nx_widgets::TApplication screen(std::make_unique<TFramingBackend>());
+    TNCLForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    EXPECT_EQ(form.NonClientWidths(), TSpacing{});
+    EXPECT_EQ(form.ClientRect(), (nx_graphics::TRect{0, 0, 300, 200}));
+    form.Show();
+    EXPECT_EQ(form.ClientRectInWindow(), (nx_graphics::TRect{0, 0, 300, 200}));
+    TNCLForm inner(nullptr);
+    inner.SetParent(&form);
+    EXPECT_EQ(inner.NonClientWidths(), (TSpacing{4, 22, 4, 4}));
+  }
+  TNCLForm headless(nullptr);
+  EXPECT_EQ(headless.NonClientWidths(), (TSpacing{4, 22, 4, 4}));
+}
+
+TEST_F(NCLFormTest, NoBordersWhileTheStyleServicesAreOff) {
+  TNCLForm form(nullptr);
+  TOffStyleScope off;
+  EXPECT_EQ(TNCLFormStyleHook::BorderSize(&form).Size, (nx_graphics::TRect{}));
+  EXPECT_EQ(form.NonClientWidths(), TSpacing{});
+}
+
+TEST_F(NCLFormTest, MenuAcceleratorsAnswerOnlyWithAlt) {
+  TNCLForm form(nullptr);
+  auto* child = new TAcceleratedChild(&form);
+  child->SetParent(&form);
+  form.SetBounds(0, 0, 200, 100);
+  form.Show();
+  // Without the hook every dialog character reaches the controls.
+  EXPECT_EQ(form.Perform(CM_DIALOGCHAR, u'd', 0), 1);
+  EXPECT_EQ(child->Taken, 1);
+  TStyled styled;
+  EXPECT_EQ(form.Perform(CM_DIALOGCHAR, u'd', 0), 0) << "a plain letter is no accelerator";
+  EXPECT_EQ(child->Taken, 1);
+  EXPECT_EQ(form.Perform(CM_DIALOGCHAR, u'd', kDialogCharAltDown), 1);
+  EXPECT_EQ(child->Taken, 2);
+  // Plain forms get the same hook.
+  TForm plain(nullptr);
+  EXPECT_EQ(plain.Perform(CM_DIALOGCHAR, u'd', 0), 0);
+  EXPECT_NE(nx_styles::TStyleEngine::HookOf(&plain), nullptr);
+}
+
+TEST_F(NCLFormTest, SizeOfAMinimisedFormIsIgnoredOnlyWithoutAMainForm) {
+  TStyled styled;
+  TNotingForm form(nullptr);
+  form.SetBounds(0, 0, 200, 100);
+  form.Show();
+  // Counted from here: sizing the form sent its own WM_SIZE.
+  form.Seen.clear();
+  auto sizes = [&form] { return std::count(form.Seen.begin(), form.Seen.end(), WM_SIZE); };
+  form.Perform(WM_SIZE);
+  EXPECT_EQ(sizes(), 1) << "a normal form";
+  form.SetWindowState(TWindowState::wsMinimized);
+  form.Perform(WM_SIZE, 1);
+  EXPECT_EQ(sizes(), 1) << "minimised in a host without a main form";
+  TForm main(nullptr);
+  Application().SetMainForm(&main);
+  form.Perform(WM_SIZE, 1);
+  EXPECT_EQ(sizes(), 2) << "minimised with a main form";
+  Application().SetMainForm(nullptr);
+}
+
+TEST_F(NCLFormTest, AltAcceleratorsFromTheKeyboard) {
+  TStyled styled;
+  TNCLForm form(nullptr);
+  form.SetBounds(0, 0, 200, 100);
+  auto* child = new TAcceleratedChild(&form);
+  child->SetParent(&form);
+  child->SetTabStop(true);
+  form.ShowForm();
+  child->SetFocus();
+  TUserInput::PressKey('D', nx_widgets::ssAlt);
+  EXPECT_EQ(child->Taken, 1) << "Alt+D reaches the accelerators";
+  TUserInput::PressKey('D');
+  TUserInput::TypeText(u"d");
+  EXPECT_EQ(child->Taken, 1) << "a plain d is typed, not an accelerator";
+  TUserInput::PressKey('D', nx_widgets::ssAlt | nx_widgets::ssCtrl);
+  EXPECT_EQ(child->Taken, 1);
+}
+
+TEST_F(NCLFormTest, StateChangesSendWMSizeAndTheRestoreFlagSizesTheBorders) {
+  TStyled styled;
+  TNotingForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  form.Show();
+  auto sizes = [&form] { return std::count(form.Seen.begin(), form.Seen.end(), WM_SIZE); };
+  const auto before = sizes();
+  form.SetWindowState(TWindowState::wsMaximized);
+  EXPECT_EQ(sizes(), before + 1);
+  form.SetWindowState(TWindowState::wsMinimized);
+  EXPECT_EQ(sizes(), before + 1) << "minimised in a host without a main form: the hook drops it";
+  // Minimised from maximised it comes back maximised: the borders of a maximised form, the
+  // caption raised by the frame.
+  EXPECT_TRUE(form.RestoreToMaximized());
+  EXPECT_EQ(TNCLFormStyleHook::BorderSize(&form).Size, (nx_graphics::TRect{8, 29, 8, 8}));
+  form.SetWindowState(TWindowState::wsNormal);
+  EXPECT_EQ(sizes(), before + 2);
+  form.SetWindowState(TWindowState::wsMinimized);
+  EXPECT_FALSE(form.RestoreToMaximized());
+  EXPECT_EQ(TNCLFormStyleHook::BorderSize(&form).Size, (nx_graphics::TRect{4, 22, 4, 4}));
+}
+
+TEST_F(NCLFormTest, MainFormIsForgottenWhenFreed) {
+  auto* main = new TForm(nullptr);
+  Application().SetMainForm(main);
+  TObject::Free(main);
+  EXPECT_EQ(Application().MainForm(), nullptr);
+}
+
+// The styled frame of a form with a label-sized child, in three kinds.
+TSurface StyledFormPicture(TFormBorderStyle AStyle, bool ASuppress) {
+  TNCLForm form(nullptr);
+  form.SetBorderStyle(AStyle);
+  form.SetSuppressIconAndTitle(ASuppress);
+  form.SetText(u"Vlastnosti");
+  form.SetBounds(0, 0, 240, 120);
+  form.Show();
+  return RenderToSurface(form);
+}
+
+TEST_F(NCLFormTest, PicturesOfTheStyledFrame) {
+  TStyled styled;
+  const TSurface normal = StyledFormPicture(TFormBorderStyle::bsSizeable, false);
+  EXPECT_TRUE(MatchesGolden(normal, "form_kit"));
+  EXPECT_TRUE(MatchesGolden(StyledFormPicture(TFormBorderStyle::bsToolWindow, false), "form_kit_tool"));
+  const TSurface bare = StyledFormPicture(TFormBorderStyle::bsSizeable, true);
+  EXPECT_TRUE(MatchesGolden(bare, "form_kit_bare_caption"));
+  // Without icon and title the caption is one colour from the left edge to the close button.
+  const nx_graphics::TPixel caption = bare.Pixel(7, 7);
+  for (int x = 0; x < 180; ++x) ASSERT_EQ(bare.Pixel(x, 11), caption) << "x = " << x;
+  EXPECT_NE(normal.Pixel(12, 11), caption) << "the icon is drawn in the normal caption";
+}
+
+TEST_F(NCLFormTest, PictureUnderTheSystemStyleHasNoFrameOfItsOwn) {
+  TNCLForm form(nullptr);
+  form.SetSuppressIconAndTitle(true);
+  form.SetBounds(0, 0, 120, 60);
+  form.Show();
+  EXPECT_TRUE(MatchesGolden(RenderToSurface(form), "form_system"));
+}
+
+}  // namespace
+}  // namespace nvcl_test

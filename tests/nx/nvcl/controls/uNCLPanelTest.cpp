@@ -1,0 +1,443 @@
+// Panels: the bottom row of a modal dialog (buttons at least 75 x 25, 6-pixel gaps, the
+// button panel as wide as its buttons, root height 33, hidden buttons left alone, the
+// optimal width with its margins), the colour kinds resolved with the styles on (system and
+// kit) and off, the load-time conversions, the private messages $4424 and $4428, a picture
+// of a panel with caption and bevels in both looks; the panels made in code; the overlap
+// painter's strips in a panel's frame, their cache, restore and repaint requests.
+#include "nx/nvcl/controls/uCtlFunc.h"
+#include "nx/nvcl/controls/uNCLButton.h"
+#include "nx/nvcl/style/uNCLOverlapControl.h"
+#include "nx/nvcl/controls/uNCLPanel.h"
+#include "nx/nvcl/controls/uNxPanel.h"
+#include "tests/nx/nvcl/NCLControlsTestSupport.h"
+
+namespace nvcl_test {
+namespace {
+
+using PanelTest = NCLControlsTest;
+using TPC = TNCLCustPanel::TNCLPanelColor;
+
+struct TDpiGuard {
+  int Before = nx_graphics::ScreenPixelsPerInch();
+  explicit TDpiGuard(int ADpi) { nx_graphics::SetScreenPixelsPerInch(ADpi); }
+  ~TDpiGuard() { nx_graphics::SetScreenPixelsPerInch(Before); }
+};
+
+// A dialog's bottom panel (alBottom) with a right-aligned button panel of three short
+// buttons and a hidden fourth.
+struct TDialogRow {
+  TForm Form{nullptr};
+  TNxPanel* Bottom;
+  TNxPanel* Buttons;
+  TNCLButton* Button[4];
+  TDialogRow() {
+    Form.SetBounds(0, 0, 420, 200);
+    Bottom = new TNxPanel(&Form);
+    Bottom->SetAlign(TAlign::alBottom);
+    Bottom->SetHeight(41);
+    Bottom->SetParent(&Form);
+    Buttons = new TNxPanel(&Form);
+    Buttons->SetAlign(TAlign::alRight);
+    Buttons->SetWidth(100);
+    Buttons->SetParent(Bottom);
+    const char16_t* captions[] = {u"&OK", u"Storno", u"Nápoveda", u"Skryté"};
+    for (int i = 0; i < 4; ++i) {
+      Button[i] = new TNCLButton(&Form);
+      Button[i]->SetCaption(captions[i]);
+      Button[i]->SetBounds(i * 10, 2, 40, 20);
+      Button[i]->SetParent(Buttons);
+    }
+    Button[3]->SetVisible(false);
+    Bottom->SetBottomInModalDialog(true);
+  }
+};
+
+TEST_F(PanelTest, TheBottomRowOfADialogIsArrangedRightToLeft) {
+  TDpiGuard dpi(96);
+  TDialogRow row;
+  EXPECT_EQ(row.Bottom->GetOptimalWidth(), 100 + 42);  // measured as it stands: the button panel
+  row.Bottom->BottomInModalDialogAdjust();
+  EXPECT_EQ(row.Bottom->Height(), 33);
+  EXPECT_EQ(row.Buttons->Width(), 243);
+  const int lefts[] = {0, 81, 162};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(row.Button[i]->Left(), lefts[i]) << i;
+    EXPECT_EQ(row.Button[i]->Top(), 4) << i;
+    EXPECT_EQ(row.Button[i]->Width(), 75) << i;
+    EXPECT_EQ(row.Button[i]->Height(), 25) << i;
+  }
+  // The hidden button is sized but takes no room and is not moved.
+  EXPECT_EQ(row.Button[3]->Left(), 30);
+  EXPECT_EQ(row.Bottom->PanelColor(), TPC::pcFormTitleBackground);
+  EXPECT_EQ(row.Buttons->PanelColor(), TPC::pcFormTitleBackground);
+  EXPECT_EQ(row.Bottom->GetOptimalWidth(), 243 + 42);
+  // Resizing the bottom panel arranges the row again, in the order of the Lefts found.
+  row.Button[0]->SetLeft(200);
+  row.Form.SetWidth(500);
+  EXPECT_EQ(row.Button[1]->Left(), 0);
+  EXPECT_EQ(row.Button[2]->Left(), 81);
+  EXPECT_EQ(row.Button[0]->Left(), 162);
+  // A panel that is no dialog's bottom answers its width.
+  TNCLPanel plain(&row.Form);
+  plain.SetWidth(123);
+  EXPECT_EQ(plain.GetOptimalWidth(), 123);
+}
+
+TEST_F(PanelTest, TheBottomRowScalesItsSizesButNotItsGaps) {
+  TDpiGuard dpi(144);
+  TDialogRow row;
+  row.Bottom->BottomInModalDialogAdjust();
+  EXPECT_EQ(row.Bottom->Height(), 50);          // 33 x 1.5, rounded
+  EXPECT_EQ(row.Button[0]->Width(), 113);      // 75 x 1.5, rounded half away from zero
+  EXPECT_EQ(row.Buttons->Width(), 3 * (113 + 6));
+}
+
+// The background colour of each kind, a panel lying on a parent panel of colour clRed.
+TEST_F(PanelTest, ColourKindsResolveThroughTheStyleAndTheNamedColours) {
+  TForm form(nullptr);
+  TNCLPanel parent(&form);
+  parent.SetParent(&form);
+  parent.SetPanelColor(TPC::pcCustom);
+  parent.SetColor(nx_graphics::clRed);
+  TNCLPanel panel(&form);
+  panel.SetParent(&parent);
+  panel.SetColor(RGB(1, 2, 3));
+  panel.SetColorStyleDefName(u"acl_Custom");
+  const nx_graphics::TColor own = RGB(1, 2, 3), red = nx_graphics::clRed;
+  struct TCase {
+    TPC Kind;
+    bool Bottom;
+    nx_graphics::TColor System, Kit, Off;
+  } cases[] = {
+      {TPC::pcDefault, false, nx_graphics::clBtnFace, kPanelDefault, own},
+      {TPC::pcCustom, false, own, own, own},
+      {TPC::pcCustomStrict, false, own, own, own},
+      {TPC::pcWizardWhite, false, kWizardWhite, kWizardWhite, 0xFFFFFF},
+      {TPC::pcTabSheetGray, false, kTabSheetGray, kTabSheetGray, nx_graphics::clAppWorkSpace},
+      {TPC::pcStyleDefined, false, kCustomDefined, kCustomDefined, kCustomDefined},
+      {TPC::pcTransparent, false, red, red, red},
+      {TPC::pcFormTitleBackground, false, nx_graphics::clBtnFace, kBottomInDialog, own},
+      {TPC::pcWizardWhite, true, nx_graphics::clBtnFace, kBottomInDialog, 0xFFFFFF},
+  };
+  auto check = [&](int AColumn) {
+    for (const TCase& c : cases) {
+      panel.SetPanelColor(c.Kind);
+      panel.SetBottomInModalDialog(c.Bottom);
+      const nx_graphics::TColor want = AColumn == 0 ? c.System : AColumn == 1 ? c.Kit : c.Off;
+      EXPECT_EQ(panel.GetBackgroundColor(), want) << AColumn << " kind " << static_cast<int>(c.Kind);
+    }
+  };
+  check(0);
+  {
+    TKitStyleScope kit;
+    check(1);
+  }
+  TOffStyleScope off;
+  check(2);
+}
+
+TEST_F(PanelTest, LoadingTurnsStoredColoursIntoColourKinds) {
+  TForm form(nullptr);
+  struct TCase {
+    nx_graphics::TColor Color;
+    TPC Stored;
+    bool Designing;
+    TPC Loaded;
+  } cases[] = {
+      {nx_graphics::clBtnFace, TPC::pcCustom, false, TPC::pcTransparent},
+      {nx_graphics::clRed, TPC::pcCustom, false, TPC::pcCustom},
+      {nx_graphics::clWindow, TPC::pcDefault, false, TPC::pcWizardWhite},
+      {nx_graphics::clWhite, TPC::pcDefault, false, TPC::pcWizardWhite},
+      {nx_graphics::clAppWorkSpace, TPC::pcDefault, false, TPC::pcTabSheetGray},
+      {nx_graphics::clWindow, TPC::pcDefault, true, TPC::pcDefault},
+      {nx_graphics::clBtnFace, TPC::pcCustom, true, TPC::pcCustom},
+  };
+  for (const TCase& c : cases) {
+    TNCLPanel panel(&form);
+    panel.SetDesigning(c.Designing);
+    panel.SetReading(true);
+    panel.SetColor(c.Color);
+    panel.SetPanelColor(c.Stored);
+    panel.Loaded();
+    EXPECT_EQ(panel.PanelColor(), c.Loaded) << static_cast<int>(c.Stored) << " " << c.Designing;
+    EXPECT_FALSE(panel.Reading());
+  }
+  // Outside reading, pcCustom stays pcCustom.
+  TNCLPanel panel(&form);
+  panel.SetPanelColor(TPC::pcCustom);
+  EXPECT_EQ(panel.PanelColor(), TPC::pcCustom);
+}
+
+TEST_F(PanelTest, StyleColoursAndFormActivityMessages) {
+  TForm form(nullptr);
+  TNCLPanel panel(&form);
+  panel.SetParent(&form);
+  panel.SetColorStyleDefName(u"acl_Custom");
+  panel.SetPanelColor(TPC::pcStyleDefined);
+  fManager->Colors[u"acl_Custom"] = RGB(9, 9, 9);
+  EXPECT_EQ(panel.GetBackgroundColor(), kCustomDefined);  // kept until the colours change
+  panel.Perform(NXM_STYLECOLORSCHANGED);
+  EXPECT_EQ(panel.GetBackgroundColor(), RGB(9, 9, 9));
+  std::vector<Cardinal> seen;
+  panel.OnWndProc = [&](TMessage& AMessage) { seen.push_back(AMessage.Msg); };
+  panel.Perform(NXM_FORMACTIVITY, 1);
+  EXPECT_TRUE(panel.FormActive());
+  panel.Perform(NXM_FORMACTIVITY, 0);
+  EXPECT_FALSE(panel.FormActive());
+  EXPECT_EQ(seen, (std::vector<Cardinal>{NXM_FORMACTIVITY, NXM_FORMACTIVITY}));
+}
+
+TEST_F(PanelTest, PaintBorderGivesTheSingleBorderAClientEdge) {
+  TForm form(nullptr);
+  TNCLPanel panel(&form);
+  panel.SetParent(&form);
+  panel.SetBounds(0, 0, 50, 30);
+  panel.SetBorderStyle(TBorderStyle::bsSingle);
+  EXPECT_EQ(panel.ClientRect(), (TRect{0, 0, 48, 28}));
+  panel.SetPaintBorder(true);
+  EXPECT_EQ(panel.WindowExStyle(), WS_EX_CLIENTEDGE);
+  EXPECT_EQ(panel.ClientRect(), (TRect{0, 0, 46, 26}));
+}
+
+TSurface CaptionedPanels() {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 220, 60);
+  form.SetColor(nx_graphics::clWhite);
+  TNCLPanel raised(&form), lowered(&form);
+  raised.SetParent(&form);
+  raised.SetBounds(5, 5, 100, 50);
+  raised.SetBevelOuter(TBevelCut::bvRaised);
+  raised.SetBevelInner(TBevelCut::bvLowered);
+  raised.SetBevelWidth(2);
+  raised.SetCaption(u"Panel s okrajmi");
+  lowered.SetParent(&form);
+  lowered.SetBounds(115, 5, 100, 50);
+  lowered.SetBevelOuter(TBevelCut::bvLowered);
+  lowered.SetBorderStyle(TBorderStyle::bsSingle);
+  lowered.SetPaintBorder(true);
+  lowered.SetAlignment(taLeftJustify);
+  lowered.SetPanelColor(TPC::pcWizardWhite);
+  lowered.SetCaption(u"Vľavo");
+  return RenderToSurface(form);
+}
+
+TEST_F(PanelTest, PanelsPaintAsTheirGoldenPictures) {
+  {
+    TOffStyleScope off;
+    EXPECT_TRUE(MatchesGolden(CaptionedPanels(), "panel_classic"));
+  }
+  EXPECT_TRUE(MatchesGolden(CaptionedPanels(), "panel_system"));
+  TKitStyleScope kit;
+  EXPECT_TRUE(MatchesGolden(CaptionedPanels(), "panel_kit"));
+}
+
+// ---- the panels made in code
+
+TEST_F(PanelTest, PanelsMadeInCode) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 100);
+  EXPECT_THROW(CFxCtrls::CreateBorderedPanel(nullptr, &form, u"x", 1, TAlign::alTop), EAssertionFailed);
+  TNxPanel* bordered = CFxCtrls::CreateBorderedPanel(&form, &form, u"pnTop", 4, TAlign::alTop);
+  EXPECT_EQ(bordered->Owner(), &form);
+  EXPECT_EQ(bordered->Parent(), &form);
+  EXPECT_EQ(bordered->Name(), u"pnTop");
+  EXPECT_EQ(bordered->Align(), TAlign::alTop);
+  EXPECT_EQ(bordered->BorderWidth(), 4);
+  EXPECT_EQ(bordered->BevelOuter(), TBevelCut::bvNone);
+  EXPECT_EQ(bordered->BorderStyle(), TBorderStyle::bsNone);
+  EXPECT_EQ(bordered->Caption(), u"");
+
+  TNCLLabel* label = new TNCLLabel(&form);
+  label->SetCaption(u"Meno:");
+  label->SetParent(&form);
+  label->SetLeft(12);
+  label->SetTop(50);
+  EXPECT_THROW(CFxCtrls::CreateLabelPanel(&form, &form, nullptr), EAssertionFailed);
+  EXPECT_THROW(CFxCtrls::CreateLabelPanel(&form, nullptr, label), EAssertionFailed);
+  EXPECT_THROW(CFxCtrls::CreateLabelPanel(nullptr, &form, label), EAssertionFailed);
+  TNxPanel* holder = CFxCtrls::CreateLabelPanel(&form, &form, label);
+  EXPECT_EQ(label->Parent(), holder);
+  EXPECT_EQ(holder->BoundsRect(), (TRect{12, 50, 12 + label->Width(), 50 + label->Height()}));
+  EXPECT_EQ(label->BoundsRect(), (TRect{0, 0, label->Width(), label->Height()}));
+  EXPECT_EQ(holder->PanelColor(), TPC::pcTransparent);
+  EXPECT_TRUE(holder->ParentBackground());
+  EXPECT_TRUE(holder->AutoSize());
+}
+
+TEST_F(PanelTest, EveryLabelOfAControlGoesOntoAPanelOfItsOwnWithUnscaledBounds) {
+  TDpiGuard dpi(192);
+  EXPECT_THROW(CFxCtrls::PassPanelUnderAllLabels(nullptr), EAssertionFailed);
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  TNCLPanel host(&form);
+  host.SetParent(&form);
+  host.SetBounds(0, 0, 300, 200);
+  TNCLLabel* a = new TNCLLabel(&form);
+  TNCLLabel* b = new TNCLLabel(&form);
+  for (TNCLLabel* l : {a, b}) {
+    l->SetParent(&host);
+    l->SetAutoSize(false);
+  }
+  a->SetBounds(40, 20, 100, 30);
+  b->SetBounds(40, 80, 60, 30);
+  TNCLButton* notALabel = new TNCLButton(&form);
+  notALabel->SetParent(&host);
+  CFxCtrls::PassPanelUnderAllLabels(&host);
+  ASSERT_NE(dynamic_cast<TNxPanel*>(a->Parent()), nullptr);
+  EXPECT_NE(a->Parent(), b->Parent());
+  EXPECT_EQ(a->Parent()->Parent(), &host);
+  EXPECT_EQ(a->Parent()->Owner(), &host);
+  EXPECT_EQ(a->Parent()->BoundsRect(), (TRect{20, 10, 70, 25}));  // halved at 192 dpi
+  EXPECT_EQ(b->Parent()->BoundsRect(), (TRect{20, 40, 50, 55}));
+  EXPECT_EQ(notALabel->Parent(), &host);
+  // With the styles off nothing moves.
+  TOffStyleScope off;
+  TNCLLabel* c = new TNCLLabel(&form);
+  c->SetParent(&host);
+  CFxCtrls::PassPanelUnderAllLabels(&host);
+  EXPECT_EQ(c->Parent(), &host);
+}
+
+// ---- the overlap painter
+
+// A form with an outer panel (client edge: a 2-pixel frame) holding an inner panel (another
+// 2-pixel frame) that holds the overlapping control, a band along its top.
+struct TOverlapScene {
+  TForm Form{nullptr};
+  TNCLPanel* Outer;
+  TNCLPanel* Inner;
+  TWinControl* Tabs;
+  TWinControl* OtherTabs;
+  TOverlapScene() {
+    Form.SetBounds(100, 50, 200, 120);
+    Form.Show();
+    Outer = new TNCLPanel(&Form);
+    Inner = new TNCLPanel(&Form);
+    for (TNCLPanel* p : {Outer, Inner}) {
+      p->SetBorderStyle(TBorderStyle::bsSingle);
+      p->SetPaintBorder(true);
+      p->SetPanelColor(TPC::pcCustom);
+      p->SetColor(nx_graphics::clWhite);
+    }
+    Outer->SetBounds(10, 10, 120, 80);
+    Outer->SetParent(&Form);
+    Inner->SetAlign(TAlign::alClient);
+    Inner->SetParent(Outer);
+    Tabs = new TWinControl(&Form);
+    Tabs->SetBounds(0, 0, 112, 20);
+    Tabs->SetParent(Inner);
+    OtherTabs = new TWinControl(&Form);
+    OtherTabs->SetBounds(0, 40, 112, 10);
+    OtherTabs->SetParent(Inner);
+    RenderToSurface(Form);
+  }
+  // The band of a control on the screen.
+  TRect ScreenBand(TWinControl* AControl, int ATop, int AHeight) {
+    const TPoint o = ControlScreenOrigin(AControl);
+    return TRect{o.X, o.Y + ATop, o.X + AControl->Width(), o.Y + ATop + AHeight};
+  }
+  nx_graphics::TPixel Pixel(TNCLPanel* APanel, int AX, int AY) {
+    return Application().Backend().Surface(APanel->Handle()).Pixel(AX, AY);
+  }
+};
+
+TEST_F(PanelTest, OverlapStripsRunThroughTheFramesOfTheContainers) {
+  TOverlapScene s;
+  const nx_graphics::TPixel green = nx_graphics::ColorToPixel(nx_graphics::clLime);
+  const nx_graphics::TPixel white = nx_graphics::ColorToPixel(nx_graphics::clWhite);
+  auto overlapper = TIntfPtr<INCLOverlapper>(
+      static_cast<INCLOverlapper*>(NxCreate<TNCLOverlapper>(s.Tabs->Handle(), s.ScreenBand(s.Tabs, 0, 20))));
+  overlapper->Overlap(s.Tabs, odLeft, nx_graphics::clLime);
+  overlapper->Overlap(s.Tabs, odRight, nx_graphics::clLime);
+  // Inner: its band at (2, 2)-(114, 22) of its window; strips at x 0..1 and 114..115.
+  EXPECT_EQ(s.Pixel(s.Inner, 0, 10), green);
+  EXPECT_EQ(s.Pixel(s.Inner, 1, 21), green);
+  EXPECT_EQ(s.Pixel(s.Inner, 115, 10), green);
+  EXPECT_NE(s.Pixel(s.Inner, 0, 23), green);
+  // Outer: the inner strip, one frame further out.
+  EXPECT_EQ(s.Pixel(s.Outer, 0, 10), green);
+  EXPECT_EQ(s.Pixel(s.Outer, 119, 10), green);
+
+  // An unchanged request paints nothing: a pixel painted over stays.
+  nx_graphics::TRasterCanvas(Application().Backend().Surface(s.Inner->Handle())).SetPixel(0, 10, nx_graphics::clRed);
+  overlapper->Overlap(s.Tabs, odLeft, nx_graphics::clLime);
+  EXPECT_EQ(s.Pixel(s.Inner, 0, 10), nx_graphics::ColorToPixel(nx_graphics::clRed));
+
+  // A second window's strip in the same direction, below the first one.
+  auto other = TIntfPtr<INCLOverlapper>(static_cast<INCLOverlapper*>(
+      NxCreate<TNCLOverlapper>(s.OtherTabs->Handle(), s.ScreenBand(s.OtherTabs, 0, 10))));
+  other->Overlap(s.OtherTabs, odLeft, nx_graphics::clBlue);
+  EXPECT_EQ(s.Pixel(s.Inner, 0, 45), nx_graphics::ColorToPixel(nx_graphics::clBlue));
+
+  // The band moves down over the other's strip: the old area is restored in the
+  // background colour less the other's strip, the new one painted.
+  auto moved = TIntfPtr<INCLOverlapper>(
+      static_cast<INCLOverlapper*>(NxCreate<TNCLOverlapper>(s.Tabs->Handle(), s.ScreenBand(s.Tabs, 10, 40))));
+  moved->Overlap(s.Tabs, odLeft, nx_graphics::clLime);
+  EXPECT_EQ(s.Pixel(s.Inner, 0, 5), white);     // restored
+  EXPECT_EQ(s.Pixel(s.Inner, 0, 30), green);    // new
+  other->RemoveOverlaps(s.OtherTabs, odLeft);
+  EXPECT_EQ(s.Pixel(s.Inner, 0, 45), white);    // only the other's area goes back
+  EXPECT_EQ(s.Pixel(s.Inner, 0, 30), green);
+
+  // The frame is painted anew: every overlapping window is asked ($443C) to paint again.
+  std::vector<LPARAM> asked;
+  struct TListener : TWinControl {
+    using TWinControl::TWinControl;
+    std::vector<LPARAM>* Log = nullptr;
+    void WndProc(TMessage& AMessage) override {
+      if (AMessage.Msg == NXM_OVERLAPREPAINT && Log) Log->push_back(AMessage.LParam);
+      TWinControl::WndProc(AMessage);
+    }
+  };
+  auto* listener = new TListener(&s.Form);
+  listener->Log = &asked;
+  listener->SetBounds(0, 60, 112, 5);
+  listener->SetParent(s.Inner);
+  auto third = TIntfPtr<INCLOverlapper>(
+      static_cast<INCLOverlapper*>(NxCreate<TNCLOverlapper>(listener->Handle(), s.ScreenBand(listener, 0, 5))));
+  third->Overlap(listener, odLeft, nx_graphics::clBlue);
+  third->Overlap(listener, odRight, nx_graphics::clBlue);
+  s.Inner->InvalidateFrame();
+  s.Inner->Update();
+  Application().ProcessMessages();
+  EXPECT_EQ(asked, (std::vector<LPARAM>{odLeft, odRight}));
+  // The caches are empty: the same request paints again.
+  nx_graphics::TRasterCanvas(Application().Backend().Surface(s.Inner->Handle())).SetPixel(0, 62, nx_graphics::clRed);
+  third->Overlap(listener, odLeft, nx_graphics::clBlue);
+  EXPECT_EQ(s.Pixel(s.Inner, 0, 63), nx_graphics::ColorToPixel(nx_graphics::clBlue));
+}
+
+TEST_F(PanelTest, AHiddenContainerOrAStripInTheClientAreaStopsTheWalk) {
+  TOverlapScene s;
+  const nx_graphics::TPixel green = nx_graphics::ColorToPixel(nx_graphics::clLime);
+  auto overlapper = TIntfPtr<INCLOverlapper>(
+      static_cast<INCLOverlapper*>(NxCreate<TNCLOverlapper>(s.Tabs->Handle(), s.ScreenBand(s.Tabs, 0, 20))));
+  overlapper->Overlap(s.Tabs, odLeft, nx_graphics::clLime);
+  ASSERT_EQ(s.Pixel(s.Outer, 0, 10), green);
+  // The inner panel loses its frame: the strip would fall into its client area. It and the
+  // outer panel remove their strips of this window.
+  s.Inner->SetPaintBorder(false);
+  s.Inner->SetBorderStyle(TBorderStyle::bsNone);
+  RenderToSurface(s.Form);
+  nx_graphics::TRasterCanvas(Application().Backend().Surface(s.Outer->Handle())).SetPixel(0, 10, nx_graphics::clLime);
+  overlapper->Overlap(s.Tabs, odLeft, nx_graphics::clLime);
+  EXPECT_EQ(s.Pixel(s.Outer, 0, 10), nx_graphics::ColorToPixel(nx_graphics::clWhite));
+  // Hidden: no strip is painted.
+  s.Inner->SetBorderStyle(TBorderStyle::bsSingle);
+  s.Inner->SetPaintBorder(true);
+  s.Inner->SetVisible(false);
+  overlapper->Overlap(s.Tabs, odLeft, nx_graphics::clLime);
+  EXPECT_NE(s.Pixel(s.Outer, 0, 10), green);
+}
+
+TEST(OverlapExecutor, ExcludeRectCutsTheSharedPartAway) {
+  using E = TNCLOverlappedExecutor;
+  EXPECT_EQ(E::ExcludeRect(TRect{0, 0, 2, 20}, TRect{5, 5, 9, 9}), (TRect{0, 0, 2, 20}));  // apart
+  EXPECT_EQ(E::ExcludeRect(TRect{0, 0, 2, 20}, TRect{0, 10, 2, 30}), (TRect{0, 0, 2, 10}));
+  EXPECT_EQ(E::ExcludeRect(TRect{0, 10, 2, 30}, TRect{0, 0, 2, 20}), (TRect{0, 20, 2, 30}));
+  EXPECT_EQ(E::ExcludeRect(TRect{0, 0, 20, 2}, TRect{10, 0, 30, 2}), (TRect{0, 0, 10, 2}));
+}
+
+}  // namespace
+}  // namespace nvcl_test

@@ -1,0 +1,355 @@
+// The data grid's own copies and export over a data dataset: the selected rows in record
+// order whatever order they were selected in, the grid's position, selection and data source
+// put back, the large-copy question and the refusal without the right shown in the grid's
+// message boxes, the string list's heading modes, the image column left out, one cell of the
+// selected column, and the export's file handed to a spreadsheet application.
+#include "base/lib/Core/objects/uSecurityOperations.h"
+#include "nx/nvcl/dialogs/uNCLMessageBox.h"
+#include "nx/nvcl/dbgrid/uNxDBGrid.h"
+#include "nx/zud/iZUDGuid.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "platform/widgets/kernel/Clipboard.h"
+#include "tests/base/lib/cmpl/DataDataSet.h"
+#include "tests/nx/nvcl/NCLControlsTestSupport.h"
+#include "tests/nx/nvcl/SpeedButtonTestSupport.h"
+#include "tests/support/TestContext.h"
+
+#include <map>
+
+namespace nvcl_test {
+namespace uNxDBGridCopyTest {
+
+using nx_test::TTestDataDataSet;
+
+// The host's rights: the list-copy point, its copy operation granted or not.
+class TCopyRights : public TInterfaced<TInterfacedObject, INxSecurityDefinitionManager, INxSecurityManager,
+                                       INxSecurityPoint, INxCentralCache> {
+ public:
+  TIntfPtr<INxSecurityPoint> GetPoint(const String& APointID) override {
+    if (APointID != ZUDGuid::Pack(cNxCopyListPoint)) return nullptr;
+    return TIntfPtr<INxSecurityPoint>(static_cast<INxSecurityPoint*>(this));
+  }
+  void EnumClasses(TNxSecurityEnumFuncClass, const TIntfPtr<IInterface>&) override {}
+  void EnumPoints(TNxSecurityEnumFuncClass, const TIntfPtr<IInterface>&) override {}
+  void EnumPrivileges(TNxSecurityEnumFuncClass, const TIntfPtr<IInterface>&) override {}
+  String Get_Name() override { return u"Zoznamy"; }
+  String Get_GroupName() override { return u"Systém"; }
+  Integer GetOperationID(const TGUID& AOperation) override { return AOperation == cNxCopyListOperation ? 3 : -1; }
+  bool PointAccessCheck(const String&, const String&, Integer AMask) override {
+    ++Checks;
+    return Granted && AMask == 8;
+  }
+  TIntfPtr<INxContext> CreateContext() override { return nullptr; }
+  TIntfPtr<INxSecurityDefinitionManager> GetSecurityDefinitionManager() override {
+    return TIntfPtr<INxSecurityDefinitionManager>(static_cast<INxSecurityDefinitionManager*>(this));
+  }
+  TIntfPtr<INxSecurityManager> GetSecurityManager() override {
+    return TIntfPtr<INxSecurityManager>(static_cast<INxSecurityManager*>(this));
+  }
+  TIntfPtr<INxScriptingEngine> GetScriptEngine() override { return nullptr; }
+
+  bool Granted = true;
+  int Checks = 0;
+};
+
+class TCopyContext : public nx_test::TTestContextBase<TInterfacedObject> {
+ public:
+  explicit TCopyContext(TIntfPtr<TCopyRights> ARights) : fRights(std::move(ARights)) {}
+  TIntfPtr<INxCentralCache> GetCentralCache() override {
+    return TIntfPtr<INxCentralCache>(static_cast<INxCentralCache*>(fRights.get()));
+  }
+  TIntfPtr<INxCompanyCache> GetCompanyCache() override {
+    return TIntfPtr<INxCompanyCache>(static_cast<INxCompanyCache*>(fCompany.get()));
+  }
+
+ private:
+  TIntfPtr<TCopyRights> fRights;
+  TIntfPtr<nx_test::TTestCompanySpace> fCompany{NxCreate<nx_test::TTestCompanySpace>()};
+};
+
+// The owner of the grid's form: it offers the context the rights are asked on (none when
+// switched off).
+class TCopyContextOwner : public TComponent, public INxContextualObject {
+ public:
+  HRESULT QueryInterface(const TGUID& AIID, void** AObj) override {
+    if (AIID == INxContextualObject::IID || AIID == IInterface::IID) {
+      *AObj = static_cast<INxContextualObject*>(this);
+      return S_OK;
+    }
+    *AObj = nullptr;
+    return E_NOINTERFACE;
+  }
+  int32_t _AddRef() override { return -1; }
+  int32_t _Release() override { return -1; }
+  TIntfPtr<INxContext> GetContext() override {
+    return Offers ? TIntfPtr<INxContext>(NxCreate<TCopyContext>(Rights)) : nullptr;
+  }
+  TIntfPtr<TCopyRights> Rights{NxCreate<TCopyRights>()};
+  bool Offers = true;
+};
+
+// An office suite that reads the file it is asked to load; everything else answers objects.
+class TCopyOffice : public TInterfaced<TInterfacedObject, INxSpreadsheetAutomation, INxAutomationObject> {
+ public:
+  bool IsRegistered(const String& AProgId) override { return AProgId == SNxOfficeProgId; }
+  TIntfPtr<INxAutomationObject> CreateObject(const String&) override { return Self(); }
+  bool ActivateWindow(const String& ATitle) override {
+    Activated.push_back(ATitle);
+    return true;
+  }
+  Variant GetProperty(const String&, const std::vector<Variant>&) override { return AutomationVar(Self()); }
+  void SetProperty(const String&, const std::vector<Variant>&, const Variant&) override {}
+  Variant CallMethod(const String& AName, const std::vector<Variant>& AArgs) override {
+    if (AName == u"loadComponentFromURL") {
+      Url = AArgs.at(0).AsString();
+      // The path behind "file://", its escapes decoded.
+      const std::string url = StringToUtf8(Url);
+      std::string path;
+      for (size_t i = 7; i < url.size(); ++i) {
+        if (url[i] == '%' && i + 2 < url.size()) {
+          path += static_cast<char>(std::stoi(url.substr(i + 1, 2), nullptr, 16));
+          i += 2;
+        } else {
+          path += url[i];
+        }
+      }
+      Path = Utf8ToString(path);
+      ReadFileContent(Path, Bytes);
+    }
+    if (AName == u"queryKey") return Variant(1);
+    return AutomationVar(Self());
+  }
+
+  String Url, Path;
+  std::string Bytes;
+  std::vector<String> Activated;
+
+ private:
+  TIntfPtr<INxAutomationObject> Self() { return TIntfPtr<INxAutomationObject>(static_cast<INxAutomationObject*>(this)); }
+};
+
+// Three plain pictures for the image column.
+struct TCopyImages {
+  TCopyImages() : List(std::make_unique<nx_graphics::TImageList>(16, 16)) {
+    for (TColor c : {nx_graphics::clRed, nx_graphics::clLime, nx_graphics::clBlue})
+      List->Add(TSurface(16, 16, nx_graphics::ColorToPixel(c)));
+  }
+  std::unique_ptr<nx_graphics::TImageList> List;
+};
+
+class NxDBGridCopyTest : public NCLControlsTest {
+ protected:
+  void SetUp() override {
+    NCLControlsTest::SetUp();
+    fForm.SetBounds(0, 0, 420, 240);
+    nx_widgets::Clipboard().SetAsText(u"before");
+    fApp.SetModalHook([this](TCustomForm& AForm) {
+      if (auto* box = dynamic_cast<TNCLMessageBoxForm*>(&AForm)) {
+        fBoxes.push_back(AForm.Text() + u"|" + box->MessageLabel()->Caption());
+        box->SetModalResult(fAnswer);
+      }
+    });
+  }
+  void TearDown() override {
+    fApp.SetModalHook(nullptr);
+    SetSpreadsheetAutomation(nullptr);
+    if (fGrid) {
+      fGrid->AfterSelectionChanged = nullptr;
+      fGrid->SetDataSource(nullptr);
+    }
+    fSource.SetDataSet(nullptr);
+    NCLControlsTest::TearDown();
+  }
+  // A multi-select grid over ARows rows "R1" ... (QTY i, ids "0000000001" ...) with the
+  // columns Meno (NAME), Počet (QTY), an empty one and Kód (ID).
+  TNxDBGrid& Open(int ARows) {
+    for (int i = 1; i <= ARows; ++i) fData->AddRow(Format(u"R%d", {i}), IntToStr(i));
+    fData->Open();
+    fData->First();
+    fSource.SetDataSet(fData);
+    fGrid = new TNxDBGrid(&fForm);
+    fGrid->SetParent(&fForm);
+    fGrid->SetBounds(0, 0, 400, 220);
+    fGrid->SetDataSource(&fSource);
+    fGrid->SetMultiSelect(true);
+    for (const auto& [field, caption] : std::vector<std::pair<String, String>>{
+             {u"NAME", u"Meno"}, {u"QTY", u"Počet"}, {String(), u"Prázdny"}, {u"ID", u"Kód"}}) {
+      TColumn* column = fGrid->Columns().Add();
+      column->SetFieldName(field);
+      column->Title().SetCaption(caption);
+    }
+    fForm.Show();
+    fApp.ProcessMessages();
+    return *fGrid;
+  }
+  void GoTo(int ARow) {
+    fData->First();
+    fData->MoveBy(ARow - 1);
+  }
+  void Select(std::initializer_list<int> ARows) {
+    for (int row : ARows) {
+      GoTo(row);
+      fGrid->SelectedRows().SetCurrentRowSelected(true);
+    }
+  }
+  // The names of the selected rows in record order.
+  String SelectedNames() {
+    String names;
+    const TBytes here = fData->GetBookmark();
+    for (fData->First(); !fData->Eof(); fData->Next())
+      if (fGrid->SelectedRows().CurrentRowSelected())
+        names += (names.empty() ? u"" : u",") + fData->FieldByName(u"NAME")->AsString();
+    fData->GotoBookmark(here);
+    return names;
+  }
+  static String Line(int ARow) { return Format(u"\"R%d\"\t%d\t\t\"%.10d\"\r\n", {ARow, ARow, ARow}); }
+  String Clip() { return nx_widgets::Clipboard().AsText(); }
+  String Current() { return fData->FieldByName(u"NAME")->AsString(); }
+
+  TImageListRegistry fRegistry;
+  TCopyContextOwner fContextOwner;
+  TForm fForm{&fContextOwner};
+  nx_test::TDataSetScope fDataScope;
+  TTestDataDataSet* fData = fDataScope.d;
+  TDataSource fSource{nullptr};
+  TNxDBGrid* fGrid = nullptr;
+  std::vector<String> fBoxes;
+  int fAnswer = mrYes;
+};
+
+const String kHeader = u"Meno\tPočet\tPrázdny\tKód\r\n";
+
+TEST_F(NxDBGridCopyTest, SelectedRowsCopyInRecordOrderAndTheGridComesBack) {
+  auto& grid = Open(6);
+  Select({5, 2, 4});
+  GoTo(3);
+  int reports = 0;
+  grid.AfterSelectionChanged = [&](TObject*, TStrings*) { ++reports; };
+  const int left = grid.LeftCol();
+  for (bool byBookmark : {false, true}) {
+    SCOPED_TRACE(byBookmark ? "by bookmark" : "by id");
+    nx_widgets::Clipboard().SetAsText(u"before");
+    reports = 0;
+    if (byBookmark)
+      grid.SaveDataToClipboard2(false, 0);
+    else
+      grid.SaveDataToClipboard(false, 0);
+    EXPECT_EQ(Clip(), kHeader + Line(2) + Line(4) + Line(5));
+    EXPECT_EQ(grid.DataSource(), &fSource);
+    EXPECT_EQ(Current(), u"R3");
+    EXPECT_EQ(SelectedNames(), u"R2,R4,R5");
+    EXPECT_EQ(grid.UpdateLock(), 0);
+    EXPECT_EQ(grid.LeftCol(), left);
+    EXPECT_GT(reports, 0) << "the selection is reported again";
+  }
+  EXPECT_EQ(fContextOwner.Rights->Checks, 2);
+  EXPECT_TRUE(fBoxes.empty());
+
+  // Nothing selected: the current row alone, and still nothing selected afterwards.
+  grid.UnselectAll();
+  GoTo(6);
+  grid.SaveDataToClipboard(false, 0);
+  EXPECT_EQ(Clip(), kHeader + Line(6));
+  EXPECT_EQ(grid.GetSelectedRowCount(), 0);
+}
+
+TEST_F(NxDBGridCopyTest, TheQuestionAboveTheLimitAndTheRefusalAreTheGridsMessageBoxes) {
+  auto& grid = Open(4);
+  Select({1, 2, 3});
+  grid.SaveDataToClipboard(true, 3);
+  EXPECT_TRUE(fBoxes.empty());
+  EXPECT_EQ(Clip(), kHeader + Line(1) + Line(2) + Line(3));
+
+  nx_widgets::Clipboard().SetAsText(u"before");
+  fAnswer = mrNo;
+  grid.SaveDataToClipboard(true, 2);
+  ASSERT_EQ(fBoxes.size(), 1u);
+  EXPECT_EQ(fBoxes[0], u"Kopírovanie|Je označených 3 záznamov. Operácia kopírovania môže trvať i dlhšiu dobu.\r\n"
+                       u"Naozaj si želáte pokračovať?");
+  EXPECT_EQ(Clip(), u"before");
+  EXPECT_EQ(SelectedNames(), u"R1,R2,R3");
+
+  // Without the right (or without any context to ask) nothing is copied or exported.
+  fAnswer = mrOk;
+  fBoxes.clear();
+  fContextOwner.Rights->Granted = false;
+  grid.SaveDataToClipboard2(false, 0);
+  auto list = NewStringList();
+  grid.SaveDataToStrings(false, 1, false, false, 0, list.get());
+  fContextOwner.Offers = false;
+  grid.CopyCellContentToClipboard();
+  grid.ExportData(false, 0);
+  EXPECT_EQ(Clip(), u"before");
+  EXPECT_EQ(list->GetCount(), 0);
+  ASSERT_EQ(fBoxes.size(), 4u);
+  EXPECT_EQ(fBoxes[0], u"Neoprávnený prístup|Nemáte oprávnenie na operáciu Systém->Zoznamy->" +
+                           GetOperationName(cNxCopyListOperation) + u".");
+  for (const String& box : fBoxes) EXPECT_EQ(box.substr(0, box.find(u'|')), u"Neoprávnený prístup");
+  EXPECT_EQ(SelectedNames(), u"R1,R2,R3");
+}
+
+TEST_F(NxDBGridCopyTest, StringsHeadingModesTheImageColumnAndOneCell) {
+  auto& grid = Open(3);
+  Select({3, 1});
+  GoTo(2);
+  struct TCase {
+    int Heading;
+    std::vector<String> Items;
+  };
+  for (const TCase& c : {TCase{0, {Line(1) + Line(3)}}, TCase{1, {kHeader + Line(1) + Line(3)}},
+                         TCase{2, {u"NAME", u"QTY", u"", u"ID"}}}) {
+    auto list = NewStringList();
+    list->Add(u"old");
+    grid.SaveDataToStrings(false, c.Heading, true, false, 0, list.get());
+    std::vector<String> got;
+    for (Integer i = 0; i < list->GetCount(); ++i) got.push_back(list->Get(i));
+    EXPECT_EQ(got, c.Items) << c.Heading;
+    EXPECT_EQ(Current(), u"R2");
+    EXPECT_EQ(SelectedNames(), u"R1,R3");
+  }
+
+  // The image column stands first and gives neither a caption nor a cell.
+  TCopyImages images;
+  grid.SetImageFieldName(u"QTY");
+  grid.SetImages(images.List.get());
+  ASSERT_NE(grid.ImageColumn(), nullptr);
+  auto ids = NewStringList();
+  String header, row;
+  grid.BuildHeaderLine(header, *ids, fData);
+  grid.BuildRowLine(row, *ids, fData);
+  EXPECT_EQ(header + u"\r\n", kHeader);
+  EXPECT_EQ(row + u"\r\n", Line(2));
+  grid.SetImages(nullptr);
+
+  // One cell of the selected column, unquoted.
+  grid.CopyCellContentToClipboard();
+  EXPECT_EQ(Clip(), u"R2");
+}
+
+TEST_F(NxDBGridCopyTest, ExportHandsTheFileToTheSpreadsheetApplication) {
+  auto& grid = Open(4);
+  Select({4, 2});
+  GoTo(1);
+  // No automation on this machine: the message alone, the grid as it was.
+  grid.ExportData(false, 0);
+  EXPECT_EQ(fBoxes, (std::vector<String>{u"Chyba|Nebol nájdený žiaden tabuľkový procesor."}));
+  EXPECT_FALSE(grid.WinActivate(u"Zošit1"));
+
+  TIntfPtr<TCopyOffice> office(NxCreate<TCopyOffice>());
+  SetSpreadsheetAutomation(TIntfPtr<INxSpreadsheetAutomation>(static_cast<INxSpreadsheetAutomation*>(office.get())));
+  auto exported = NewStringList();
+  grid.ExportDataNotSequenced(exported.get(), false, 0);
+  EXPECT_EQ(office->Bytes, "\xEF\xBB\xBF" + StringToUtf8(kHeader + Line(2) + Line(4)));
+  EXPECT_EQ(office->Url, FileUrlOf(office->Path));
+  EXPECT_FALSE(EntryExists(office->Path)) << "the temporary file is removed";
+  EXPECT_EQ(exported->GetCount(), 2);
+  EXPECT_EQ(Current(), u"R1");
+  EXPECT_EQ(SelectedNames(), u"R2,R4");
+  EXPECT_EQ(grid.DataSource(), &fSource);
+  EXPECT_TRUE(grid.WinActivate(u"Zošit1"));
+  EXPECT_EQ(office->Activated, std::vector<String>{u"Zošit1"});
+}
+
+}  // namespace uNxDBGridCopyTest
+}  // namespace nvcl_test

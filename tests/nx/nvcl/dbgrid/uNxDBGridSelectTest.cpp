@@ -1,0 +1,625 @@
+// The data grid's multi-select and delete: selecting by ids on a data dataset, the empty
+// list that means all rows, one report for a bulk change, inverting, walking among the
+// selected rows, the id lists, the navigator's questions, and the delete command with its
+// questions, the per-record confirmation, Cancel in the middle of a batch and the
+// validation handler cleared afterwards.
+#include "adopted/nal/mt/uNxMemoryData.h"
+#include "base/lib/Core/data/uParamValues.h"
+#include "base/lib/Core/data/uParams.h"
+#include "base/lib/Core/objects/uDataItems.h"
+#include "base/lib/cmpl/uDataset.h"
+#include "nx/zud/iGenericsCollectionsFactory.h"
+#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/uGenericsSpecializedCollections.h"
+#include "nx/nvcl/buttons/uNCLCheckBox.h"
+#include "nx/nvcl/dialogs/uNCLChoiceDialogs.h"
+#include "nx/nvcl/dialogs/uNCLMessageBox.h"
+#include "nx/nvcl/dbgrid/uNxDBGrid.h"
+#include "platform/os/Messages.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "tests/base/lib/cmpl/DataDataSet.h"
+#include "tests/base/lib/cmpl/ItemWorld.h"
+#include "tests/nx/nvcl/NCLControlsTestSupport.h"
+#include "tests/nx/nvcl/SpeedButtonTestSupport.h"
+
+namespace nvcl_test {
+namespace uNxDBGridSelectTest {
+
+using nx_test::TTestDataDataSet;
+
+class NxDBGridSelectTest : public NCLControlsTest {
+ protected:
+  void SetUp() override {
+    NCLControlsTest::SetUp();
+    fForm.SetBounds(0, 0, 360, 240);
+  }
+  void TearDown() override {
+    fApp.SetModalHook(nullptr);
+    if (fGrid) {
+      fGrid->AfterSelectionChanged = nullptr;
+      fGrid->SetDataSource(nullptr);
+    }
+    fSource.SetDataSet(nullptr);
+    NCLControlsTest::TearDown();
+  }
+  // A grid in multi-select over ADataSet on the shown form.
+  TNxDBGrid& Open(TDataSet* ADataSet) {
+    fSource.SetDataSet(ADataSet);
+    fGrid = new TNxDBGrid(&fForm);
+    fGrid->SetParent(&fForm);
+    fGrid->SetBounds(0, 0, 340, 220);
+    fGrid->SetDataSource(&fSource);
+    fGrid->SetMultiSelect(true);
+    fForm.Show();
+    fApp.ProcessMessages();
+    return *fGrid;
+  }
+  // A data dataset of ARows rows named "R1" ... ; ids "0000000001" ...
+  TTestDataDataSet& Data(int ARows) {
+    for (int i = 1; i <= ARows; ++i) fData->AddRow(Format(u"R%d", {i}), IntToStr(i));
+    fData->Open();
+    fData->First();
+    return *fData;
+  }
+  TOwnedPtr<TNxMemoryDataset> Memory(int ARows) {
+    TOwnedPtr<TNxMemoryDataset> t(NxCreate<TNxMemoryDataset>(nullptr));
+    t->FieldDefs().Add(u"N", ftInteger);
+    t->Open();
+    for (int i = 1; i <= ARows; ++i) t->AppendRecord({Variant(i)});
+    t->First();
+    return t;
+  }
+  static String Id(int ARow) { return Format(u"%.10d", {ARow}); }
+  // The names of the selected rows of the data dataset, in dataset order.
+  String SelectedNames() {
+    String r;
+    for (Integer i = 0; i < fData->Collection()->GetCount(); ++i) {
+      TNxDataItem* item = fData->Row(i);
+      if (fGrid->SelectedRows().Contains(BookmarkOf(item))) r += (r.empty() ? u"" : u",") + fData->Row(i)->GetKey();
+    }
+    return r;
+  }
+  TBytes BookmarkOf(TNxDataItem* AItem) {
+    const TBookmark here = fData->GetBookmark();
+    fData->SetDataBookmark(AItem);
+    TBytes b = fData->GetBookmark();
+    fData->GotoBookmark(here);
+    return b;
+  }
+  // Every message box and confirmation answered by AAnswer; their texts collected.
+  void AnswerBoxes(std::function<int(TNCLMessageBoxForm&)> AAnswer) {
+    fApp.SetModalHook([this, AAnswer](TCustomForm& AForm) {
+      if (auto* box = dynamic_cast<TNCLMessageBoxForm*>(&AForm)) {
+        fTexts.push_back(box->MessageLabel()->Caption());
+        if (auto* result = dynamic_cast<TNxConfirmationResultMessageForm*>(box))
+          fTexts.push_back(result->ResultLabel()->Caption());
+        box->SetModalResult(AAnswer(*box));
+      }
+    });
+  }
+
+  TImageListRegistry fRegistry;
+  TForm fForm{nullptr};
+  nx_test::TDataSetScope fDataScope;
+  TTestDataDataSet* fData = fDataScope.d;
+  TDataSource fSource{nullptr};
+  TNxDBGrid* fGrid = nullptr;
+  std::vector<String> fTexts;
+};
+
+// ---- selecting
+
+TEST_F(NxDBGridSelectTest, SelectByIdsOnADataDataSet) {
+  auto& grid = Open(&Data(250));
+  TStringList ids;
+  for (int row : {200, 3, 77, 999}) ids.Add(Id(row));  // 999 is no row
+  EXPECT_EQ(grid.SelectRows(&ids), 3);
+  EXPECT_EQ(SelectedNames(), u"R3,R77,R200");
+  EXPECT_EQ(grid.SelectRows(Id(5) + u";" + Id(6)), 5);
+  // The empty list means all rows.
+  EXPECT_EQ(grid.SelectRows(String()), 250);
+  EXPECT_EQ(grid.UnselectAll(), 0);
+  EXPECT_EQ(grid.SelectAll(), 250);
+}
+
+TEST_F(NxDBGridSelectTest, ABulkChangeIsReportedOnce) {
+  auto& grid = Open(&Data(8));
+  int reports = 0;
+  Integer lastCount = -1;
+  grid.AfterSelectionChanged = [&](TObject*, TStrings* AList) {
+    ++reports;
+    lastCount = AList->Count();
+  };
+  grid.SelectAll();
+  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(lastCount, 8);
+  // Outside any bracket each change reports at once.
+  grid.SelectedRows().SetCurrentRowSelected(false);
+  EXPECT_EQ(reports, 2);
+  EXPECT_EQ(lastCount, 7);
+  grid.BeginSelectedRowsChange();
+  grid.BeginSelectedRowsChange();
+  grid.SelectedRows().SetCurrentRowSelected(true);
+  grid.EndSelectedRowsChange();
+  EXPECT_EQ(reports, 2);
+  grid.EndSelectedRowsChange();
+  EXPECT_EQ(reports, 3);
+  EXPECT_THROW(grid.EndSelectedRowsChange(), EAssertionFailed);
+}
+
+TEST_F(NxDBGridSelectTest, InvertAllAndNone) {
+  auto& grid = Open(&Data(6));
+  EXPECT_EQ(grid.InvertSelectedRows(), 6);  // nothing selected: all
+  EXPECT_EQ(grid.InvertSelectedRows(), 0);  // all selected: none
+  TStringList ids;
+  ids.Add(Id(2));
+  ids.Add(Id(5));
+  grid.SelectRows(&ids);
+  EXPECT_EQ(grid.InvertSelectedRows(), 4);
+  EXPECT_EQ(SelectedNames(), u"R1,R3,R4,R6");
+}
+
+TEST_F(NxDBGridSelectTest, CommonDataSetSelectsEveryRowWhateverTheIds) {
+  auto memory = Memory(5);
+  auto& grid = Open(memory.get());
+  memory->MoveBy(2);
+  TStringList ids;
+  ids.Add(u"0000000001");
+  // Ids are matched only against data items: every row.
+  EXPECT_EQ(grid.SelectRows(&ids), 5);
+  EXPECT_EQ(memory->FieldByName(u"N")->AsInteger(), 3);  // back where it was
+  EXPECT_EQ(grid.InvertSelectedRows(), 0);
+  EXPECT_EQ(grid.InvertSelectedRows(), 5);
+  // Deselecting all of a dataset that is not a data dataset answers the count before.
+  EXPECT_EQ(grid.UnselectAll(), 5);
+  EXPECT_EQ(grid.SelectedRows().Count(), 0);
+}
+
+TEST_F(NxDBGridSelectTest, SelectRowsFromParams) {
+  auto& grid = Open(&Data(4));
+  TNxParameters empty;
+  EXPECT_EQ(grid.SelectRowsFromParams(&empty), 0);
+  EXPECT_EQ(grid.SelectedRows().Count(), 0);
+  TNxParameters numbers;
+  numbers.New<TNxIntegerParameter>(u"A")->SetAsInteger(1);
+  EXPECT_THROW(grid.SelectRowsFromParams(&numbers), NxError);
+  TNxParameters ids;
+  ids.New<TNxStringParameter>(u"A")->SetAsString(Id(4));
+  EXPECT_EQ(grid.SelectRowsFromParams(&ids), 1);
+  EXPECT_EQ(SelectedNames(), u"R4");
+  // The navigator's form: exactly these rows.
+  TNxParameters other;
+  other.New<TNxStringParameter>(u"A")->SetAsString(Id(2));
+  grid.SelectRows(&other);
+  EXPECT_EQ(SelectedNames(), u"R2");
+  EXPECT_EQ(grid.GetSelectedRowCount(), 1);
+  // Deselect by ids.
+  grid.SelectAll();
+  EXPECT_EQ(grid.UnSelectRows(&ids), 3);
+  EXPECT_EQ(SelectedNames(), u"R1,R2,R3");
+}
+
+TEST_F(NxDBGridSelectTest, WalkAmongSelectedRows) {
+  auto& grid = Open(&Data(8));
+  TStringList ids;
+  for (int row : {2, 5, 7}) ids.Add(Id(row));
+  grid.SelectRows(&ids);
+  fData->First();
+  EXPECT_TRUE(grid.GotoNextBookmark());
+  EXPECT_EQ(fData->Current()->GetKey(), u"R2");
+  EXPECT_TRUE(grid.GotoNextBookmark());
+  EXPECT_EQ(fData->Current()->GetKey(), u"R5");
+  EXPECT_TRUE(grid.GotoNextBookmark());
+  EXPECT_TRUE(!grid.GotoNextBookmark());  // R7 is the last
+  EXPECT_EQ(fData->Current()->GetKey(), u"R7");
+  EXPECT_TRUE(grid.GotoPrevBookmark());
+  EXPECT_EQ(fData->Current()->GetKey(), u"R5");
+  fData->Last();
+  EXPECT_TRUE(grid.GotoPrevBookmark());  // from an unselected row
+  EXPECT_EQ(fData->Current()->GetKey(), u"R7");
+}
+
+TEST_F(NxDBGridSelectTest, IdListsFromTheSelection) {
+  auto& grid = Open(&Data(5));
+  TStringList list;
+  fData->MoveBy(3);
+  grid.FillListFromSelectedRows(&list, false);
+  EXPECT_EQ(list.Count(), 0);
+  grid.FillStringsFromSelectedRows(&list);  // the current row when nothing is selected
+  EXPECT_EQ(list.CommaText(), Id(4));
+  TStringList ids;
+  ids.Add(Id(1));
+  ids.Add(Id(3));
+  grid.SelectRows(&ids);
+  grid.FillStringsFromSelectedRows(&list);
+  list.Sort();
+  EXPECT_EQ(list.CommaText(), Id(1) + u"," + Id(3));
+  String joined;
+  grid.FillStringFromSelectedRows(joined, false);
+  EXPECT_EQ(joined.size(), 21u);
+  EXPECT_NE(joined.find(u";"), String::npos);
+  EXPECT_THROW(grid.FillListFromSelectedRows(static_cast<TStrings*>(nullptr), false), EAssertionFailed);
+}
+
+// The lists in the dataset's order and of the current row, on a data dataset and on another
+// dataset: items, their ids, bookmarks, the parameter members.
+TEST_F(NxDBGridSelectTest, SortedAndCurrentRowLists) {
+  auto& grid = Open(&Data(6));
+  auto keys = [](const TIntfPtr<INxDataItemList>& AItems) {
+    String r;
+    for (Integer i = 0; i < AItems->GetCount(); ++i) r += (i ? u"," : u"") + AItems->GetItem(i)->GetKey();
+    return r;
+  };
+  TIntfPtr<INxDataItemList> items = CFxDataItemListFactory::New();
+  TIntfPtr<INxBookmarkList> marks = NxCreate<TNxBookmarkList>();
+  TStringList ids;
+  fData->MoveBy(2);
+  // Nothing selected: the current row.
+  grid.FillSortedListFromSelectedRows(items.get());
+  EXPECT_EQ(keys(items), u"R3");
+  grid.FillListFromSelectedRows(items.get(), false);
+  EXPECT_EQ(items->GetCount(), 0);
+  grid.FillListFromSelectedRows(items.get(), true);
+  EXPECT_EQ(keys(items), u"R3");
+  grid.FillSortedStringsFromSelectedRows(&ids);
+  EXPECT_EQ(ids.CommaText(), Id(3));
+  grid.FillSortedListFromSelectedRows(marks.get());
+  ASSERT_EQ(marks->GetCount(), 1);
+  EXPECT_EQ(marks->GetItem(0), fData->GetBookmark());
+  EXPECT_EQ(keys(grid.GetSelectedOrCurrentRows(false)), u"R3");
+
+  // Rows 6, 2 and 4 selected in that order: the sorted lists follow the dataset.
+  for (int row : {6, 2, 4}) grid.SelectedRows().AddItem(BookmarkOf(fData->Row(row - 1)));
+  grid.FillSortedListFromSelectedRows(items.get());
+  EXPECT_EQ(keys(items), u"R2,R4,R6");
+  grid.FillSortedListFromSelectedRows(&ids);
+  EXPECT_EQ(ids.CommaText(), Id(2) + u"," + Id(4) + u"," + Id(6));
+  grid.FillSortedStringsFromSelectedRows(&ids);
+  EXPECT_EQ(ids.CommaText(), Id(2) + u"," + Id(4) + u"," + Id(6));
+  grid.FillSortedListFromSelectedRows(marks.get());
+  ASSERT_EQ(marks->GetCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(marks->GetItem(i), BookmarkOf(fData->Row(2 * i + 1)));
+  grid.FillListFromSelectedRows(items.get(), true);
+  EXPECT_EQ(items->GetCount(), 3);
+  grid.FillListFromSelectedRows(marks.get(), false);
+  EXPECT_EQ(marks->GetCount(), 3);
+  EXPECT_EQ(keys(grid.GetSelectedOrCurrentRows(false)), u"R2,R4,R6");
+  EXPECT_EQ(keys(grid.GetSelectedOrCurrentRows(true)), u"R3");
+  grid.FillListFromCurrentRow(items.get());
+  EXPECT_EQ(keys(items), u"R3");
+  grid.FillListFromCurrentRow(&ids);
+  EXPECT_EQ(ids.CommaText(), Id(3));
+
+  // The ids of bookmarks need an object dataset: a plain data dataset refuses.
+  TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
+  EXPECT_THROW(grid.SelectedToParam(params->GetOrCreateParam(dtList, u"IDs")), EInvalidCast);
+  EXPECT_THROW(grid.SelectedToParam(nullptr), EAssertionFailed);
+  EXPECT_THROW(grid.FillSortedListFromSelectedRows(static_cast<INxBookmarkList*>(nullptr)), EAssertionFailed);
+}
+
+// The id lists in the other containers, the monikers and the parameter members, on an object
+// dataset whose rows are stored objects.
+TEST_F(NxDBGridSelectTest, IdsMonikersAndParameterMembersOfAnObjectDataSet) {
+  nx_test::TItemWorld world;
+  TOwnedPtr<TNxObjectDataSet> objects(NxCreateOwned<TNxObjectDataSet>(nullptr));
+  objects->SetBusinessObjectCLSIDValue(ZUDGuid::Pack(nx_test::kItemClass));
+  auto space = world.SpaceIntf();
+  objects->SetOnGetObjectSpaceValue([space](TObject*) { return space; });
+  for (int i = 1; i <= 5; ++i)
+    objects->AddMoniker(nx_test::MonikerOf(world.Stored(Id(i), Format(u"N%d", {i}), IntToStr(i))));
+  objects->Open();
+  auto& grid = Open(objects.get());
+  std::vector<TBytes> rows;
+  for (objects->First(); !objects->Eof(); objects->Next()) rows.push_back(objects->GetBookmark());
+  objects->First();
+  objects->MoveBy(1);
+
+  TIntfPtr<INxList<String>> list = CFxCollectionsFactory<String>::NewList();
+  TIntfPtr<INxHashSet<String>> set = CFxHashSetFactory<String>::New();
+  TIntfPtr<INxListOfMonikers> monikers = CFxCollectionsFactory<TIntfPtr<INxBusinessMoniker>>::NewList();
+  TList references;
+  auto sorted = [](TArray<String> AIds) {
+    std::sort(AIds.begin(), AIds.end());
+    String r;
+    for (const String& id : AIds) r += (r.empty() ? u"" : u",") + id;
+    return r;
+  };
+  auto monikerIds = [&] {
+    TArray<String> ids;
+    for (Integer i = 0; i < monikers->GetCount(); ++i) ids.push_back(monikers->GetItem(i)->GetOID());
+    return ids;
+  };
+
+  // Nothing selected: the current row with AUseRowSelect, nothing without it.
+  list->Add(u"old");
+  grid.FillListFromSelectedRows(list.get(), false);
+  EXPECT_EQ(list->GetCount(), 0);
+  grid.FillListFromSelectedRows(list.get(), true);
+  EXPECT_EQ(sorted(list->ToArray()), Id(2));
+  grid.FillListFromSelectedRows(set.get(), true);
+  EXPECT_EQ(sorted(set->ToArray()), Id(2));
+  grid.FillListFromSelectedRows(monikers.get(), true);
+  EXPECT_EQ(sorted(monikerIds()), Id(2));
+  grid.FillListFromSelectedRows(&references, true);
+  ASSERT_EQ(references.Count(), 1);
+  EXPECT_EQ(static_cast<TNxDataItem*>(references.Get(0))->ID(), Id(2));
+  grid.FillListFromCurrentRow(list.get());
+  EXPECT_EQ(sorted(list->ToArray()), Id(2));
+  INxValueListPtr values = grid.GetSelectedIDs();
+  ASSERT_EQ(values->GetCount(), 1);
+  EXPECT_EQ(values->GetItem(0)->GetAsString(), Id(2));
+
+  // Rows 5, 1 and 3 selected: the plain lists hold them in any order, the sorted ones in the
+  // dataset's; the sorted monikers are appended to what the list held.
+  for (int row : {5, 1, 3}) grid.SelectedRows().AddItem(rows[size_t(row - 1)]);
+  const String expected = Id(1) + u"," + Id(3) + u"," + Id(5);
+  grid.FillListFromSelectedRows(list.get(), true);
+  EXPECT_EQ(sorted(list->ToArray()), expected);
+  grid.FillListFromSelectedRows(set.get(), false);
+  EXPECT_EQ(sorted(set->ToArray()), expected);
+  grid.FillListFromSelectedRows(monikers.get(), false);
+  EXPECT_EQ(sorted(monikerIds()), expected);
+  grid.FillListFromSelectedRows(&references, false);
+  EXPECT_EQ(references.Count(), 3);
+  values = grid.GetSelectedIDs();
+  TArray<String> valueIds;
+  for (Integer i = 0; i < values->GetCount(); ++i) valueIds.push_back(values->GetItem(i)->GetAsString());
+  EXPECT_EQ(sorted(valueIds), expected);
+
+  grid.FillSortedListFromSelectedRows(list.get());
+  EXPECT_EQ(list->ToArray(), (TArray<String>{Id(1), Id(3), Id(5)}));
+  grid.FillSortedListFromSelectedRows(&references);
+  ASSERT_EQ(references.Count(), 3);
+  EXPECT_EQ(static_cast<TNxDataItem*>(references.Get(2))->ID(), Id(5));
+  monikers->Clear();
+  monikers->Add(nx_test::MonikerOf(world.Stored(Id(9), u"N9", u"9")));
+  grid.FillSortedListFromSelectedRows(monikers.get());
+  EXPECT_EQ(monikerIds(), (TArray<String>{Id(9), Id(1), Id(3), Id(5)}));
+
+  // The parameter keeps its members and gets one string member per selected row.
+  TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
+  TNxParameter* param = params->GetOrCreateParam(dtList, u"IDs");
+  param->NewFromDataType(dtString, u"kept")->SetAsString(u"x");
+  grid.SelectedToParam(param);
+  TArray<String> members;
+  for (Integer i = 0; i < param->AsList()->Count(); ++i) members.push_back(param->Params(i)->GetAsString());
+  EXPECT_EQ(sorted(members), expected + u",x");
+
+  for (auto fill : {std::function<void()>([&] { grid.FillListFromSelectedRows(static_cast<INxList<String>*>(nullptr), true); }),
+                    std::function<void()>([&] { grid.FillListFromSelectedRows(static_cast<TList*>(nullptr), true); }),
+                    std::function<void()>([&] { grid.FillSortedListFromSelectedRows(static_cast<INxListOfMonikers*>(nullptr)); })})
+    EXPECT_THROW(fill(), EAssertionFailed);
+  grid.SetDataSource(nullptr);
+  fSource.SetDataSet(nullptr);
+}
+
+TEST_F(NxDBGridSelectTest, SortedBookmarksOfAnotherDataSetWalkItsRows) {
+  TOwnedPtr<TNxMemoryDataset> table = Memory(5);
+  auto& grid = Open(table.get());
+  TIntfPtr<INxBookmarkList> marks = NxCreate<TNxBookmarkList>();
+  // Nothing selected: the current bookmark; the data-item lists stay empty.
+  table->MoveBy(1);
+  grid.FillSortedListFromSelectedRows(marks.get());
+  ASSERT_EQ(marks->GetCount(), 1);
+  EXPECT_EQ(marks->GetItem(0), table->GetBookmark());
+  TIntfPtr<INxDataItemList> items = CFxDataItemListFactory::New();
+  grid.FillSortedListFromSelectedRows(items.get());
+  EXPECT_EQ(items->GetCount(), 0);
+  // Rows 4 and 1 selected: in the table's order.
+  std::vector<TBytes> rows;
+  for (table->First(); !table->Eof(); table->Next()) rows.push_back(table->GetBookmark());
+  grid.SelectedRows().AddItem(rows[3]);
+  grid.SelectedRows().AddItem(rows[0]);
+  grid.FillSortedListFromSelectedRows(marks.get());
+  ASSERT_EQ(marks->GetCount(), 2);
+  EXPECT_EQ(marks->GetItem(0), rows[0]);
+  EXPECT_EQ(marks->GetItem(1), rows[3]);
+  grid.SetDataSource(nullptr);
+  fSource.SetDataSet(nullptr);
+}
+
+TEST_F(NxDBGridSelectTest, RefreshDropsDeadBookmarksWithoutTheSelectionEvent) {
+  auto& grid = Open(&Data(4));
+  TStringList ids;
+  ids.Add(Id(1));
+  ids.Add(Id(2));
+  grid.SelectRows(&ids);
+  int events = 0;
+  grid.AfterSelectionChanged = [&](TObject*, TStrings*) { ++events; };
+  fData->First();
+  fData->Next();
+  fData->Delete();  // R2 goes
+  fApp.ProcessMessages();
+  EXPECT_EQ(grid.SelectedRows().Count(), 1);
+  EXPECT_EQ(SelectedNames(), u"R1");
+  EXPECT_EQ(events, 0);
+  EXPECT_TRUE(static_cast<bool>(grid.AfterSelectionChanged));  // attached again
+}
+
+// ---- keys
+
+// A memory table that is not sequenced: it has a filter handler and answers so.
+class TNxDBGridUnsequencedTable : public TNxMemoryDataset {
+ public:
+  using TNxMemoryDataset::TNxMemoryDataset;
+  bool IsSequenced() override { return false; }
+};
+
+TEST_F(NxDBGridSelectTest, ShiftDownThriceThenShiftUpOnBothKinds) {
+  const TShiftState shift = nx_widgets::ssShift;
+  // A data dataset (sequenced): rows 5-8 selected, then row 8 leaves the range.
+  {
+    auto& grid = Open(&Data(10));
+    fData->MoveBy(4);
+    Word key = VK_DOWN;
+    for (int i = 0; i < 3; ++i) grid.KeyDown(key = VK_DOWN, shift);
+    EXPECT_EQ(SelectedNames(), u"R5,R6,R7,R8");
+    EXPECT_EQ(fData->Current()->GetKey(), u"R8");
+    grid.KeyDown(key = VK_UP, shift);
+    EXPECT_EQ(SelectedNames(), u"R5,R6,R7");
+    EXPECT_EQ(fData->Current()->GetKey(), u"R7");
+    grid.SetDataSource(nullptr);
+  }
+  // A dataset that is not sequenced: the step back deselects the row left and the new one.
+  TOwnedPtr<TNxDBGridUnsequencedTable> t(NxCreate<TNxDBGridUnsequencedTable>(nullptr));
+  t->FieldDefs().Add(u"N", ftInteger);
+  t->Open();
+  for (int i = 1; i <= 10; ++i) t->AppendRecord({Variant(i)});
+  t->SetOnFilterRecord([](TDataSet*, bool& AAccept) { AAccept = true; });
+  t->First();
+  TNxDBGrid grid(nullptr);
+  TDataSource source(nullptr);
+  source.SetDataSet(t.get());
+  grid.SetDataSource(&source);
+  grid.SetMultiSelect(true);
+  ASSERT_FALSE(grid.IsDataSetSequenced());
+  t->MoveBy(4);
+  auto selected = [&] {
+    String r;
+    const TBookmark here = t->GetBookmark();
+    for (t->First(); !t->Eof(); t->Next())
+      if (grid.SelectedRows().CurrentRowSelected()) r += (r.empty() ? u"" : u",") + t->FieldByName(u"N")->AsString();
+    t->GotoBookmark(here);
+    return r;
+  };
+  Word key = VK_DOWN;
+  for (int i = 0; i < 3; ++i) grid.KeyDown(key = VK_DOWN, shift);
+  EXPECT_EQ(selected(), u"5,6,7,8");
+  grid.KeyDown(key = VK_UP, shift);
+  EXPECT_EQ(selected(), u"5,6");
+  EXPECT_EQ(t->FieldByName(u"N")->AsInteger(), 7);
+  grid.SetDataSource(nullptr);
+}
+
+TEST_F(NxDBGridSelectTest, CtrlShiftDownTogglesAndInsertMarks) {
+  auto& grid = Open(&Data(6));
+  const TShiftState ctrlShift = nx_widgets::ssShift | nx_widgets::ssCtrl;
+  Word key = VK_DOWN;
+  grid.KeyDown(key, ctrlShift);  // R1 toggled on, move to R2
+  grid.KeyDown(key = VK_DOWN, ctrlShift);
+  EXPECT_EQ(SelectedNames(), u"R1,R2");
+  fData->First();
+  grid.KeyDown(key = VK_DOWN, ctrlShift);  // R1 toggled off
+  EXPECT_EQ(SelectedNames(), u"R2");
+  // Insert toggles the current row and moves on; without multi-select it does nothing.
+  grid.KeyDown(key = VK_INSERT, 0);
+  EXPECT_EQ(SelectedNames(), u"");
+  EXPECT_EQ(fData->Current()->GetKey(), u"R3");
+  grid.KeyDown(key = VK_INSERT, 0);
+  EXPECT_EQ(SelectedNames(), u"R3");
+  grid.SetMultiSelect(false);
+  grid.KeyDown(key = VK_INSERT, 0);
+  EXPECT_EQ(grid.SelectedRows().Count(), 0);
+  EXPECT_EQ(fData->Current()->GetKey(), u"R4");
+  // Ctrl+A selects all in multi-select, Ctrl+Shift+A deselects.
+  grid.SetMultiSelect(true);
+  grid.KeyDown(key = u'A', nx_widgets::ssCtrl);
+  EXPECT_EQ(grid.SelectedRows().Count(), 6);
+  grid.KeyDown(key = u'A', ctrlShift);
+  EXPECT_EQ(grid.SelectedRows().Count(), 0);
+}
+
+// ---- delete
+
+TEST_F(NxDBGridSelectTest, BulkDeleteQuestionsByCount) {
+  struct TCase {
+    int Selected;
+    const char16_t* Question;
+  };
+  const TCase cases[] = {{1, u"Naozaj chcete vymazať 1 označený záznam?"},
+                         {3, u"Naozaj chcete vymazať 3 označené záznamy?"},
+                         {5, u"Naozaj chcete vymazať 5 označených záznamov?"}};
+  auto memory = Memory(6);
+  auto& grid = Open(memory.get());
+  AnswerBoxes([](TNCLMessageBoxForm&) { return mrNo; });
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Selected);
+    grid.SelectedRows().Clear();
+    memory->First();
+    for (int i = 0; i < c.Selected; ++i, memory->Next()) grid.SelectedRows().SetCurrentRowSelected(true);
+    fTexts.clear();
+    grid.DoDelete();
+    ASSERT_EQ(fTexts.size(), 1u);
+    EXPECT_EQ(fTexts[0], c.Question);
+    EXPECT_EQ(memory->RecordCount(), 6);  // No: nothing deleted
+  }
+}
+
+TEST_F(NxDBGridSelectTest, DeleteIsOffForReadOnlyOrWithoutTheOption) {
+  auto memory = Memory(3);
+  auto& grid = Open(memory.get());
+  AnswerBoxes([](TNCLMessageBoxForm&) { return mrYes; });
+  grid.SetReadOnly(true);
+  grid.DoDelete();
+  grid.SetReadOnly(false);
+  grid.SetNxOptions(0);
+  grid.DoDelete();
+  EXPECT_TRUE(fTexts.empty());
+  grid.SetNxOptions(NxDBGridOpt(ngoAllowDelete));
+  grid.DoDelete();  // the current record
+  ASSERT_EQ(fTexts.size(), 1u);
+  EXPECT_EQ(fTexts[0], u"Naozaj chcete vymazať aktuálny záznam?");
+  EXPECT_EQ(memory->RecordCount(), 2);
+}
+
+TEST_F(NxDBGridSelectTest, BulkDeleteCountsAndCancelStopsTheBatch) {
+  auto& grid = Open(&Data(5));
+  for (Integer i = 0; i < 5; ++i) {
+    fData->Row(i)->Object->SoftDeleteAnswer = false;  // every record raises a doubt
+    fData->Row(i)->Object->ErrorMsg = u"Doklad je zaúčtovaný.";
+  }
+  grid.SelectAll();
+  // Yes to the batch, Yes to the first doubt, Cancel to the second; then the result.
+  int confirmations = 0;
+  String result;
+  AnswerBoxes([&](TNCLMessageBoxForm& ABox) {
+    if (dynamic_cast<TNxConfirmationResultMessageForm*>(&ABox)) return int(mrOk);
+    if (dynamic_cast<TNxConfirmationMessageForm*>(&ABox)) return ++confirmations == 1 ? int(mrYes) : int(mrCancel);
+    return int(mrYes);
+  });
+  grid.DoDelete();
+  EXPECT_EQ(confirmations, 2);
+  EXPECT_EQ(fData->Collection()->GetCount(), 4);
+  EXPECT_TRUE(grid.CancelDeleteSelected());
+  bool found = false;
+  for (const String& t : fTexts)
+    if (t.find(u"Počet zmazaných záznamov: 1") != String::npos) found = true;
+  EXPECT_TRUE(found);
+  EXPECT_FALSE(static_cast<bool>(fData->OnValidateDelete));
+}
+
+TEST_F(NxDBGridSelectTest, ValidForAllAnswersTheLaterDoubts) {
+  auto& grid = Open(&Data(4));
+  for (Integer i = 0; i < 4; ++i) fData->Row(i)->Object->SoftDeleteAnswer = false;
+  grid.SelectAll();
+  int confirmations = 0;
+  AnswerBoxes([&](TNCLMessageBoxForm& ABox) {
+    if (auto* c = dynamic_cast<TNxConfirmationMessageForm*>(&ABox)) {
+      ++confirmations;
+      c->CheckBoxAllInOne()->SetChecked(true);
+      return int(mrYes);
+    }
+    return int(dynamic_cast<TNxConfirmationResultMessageForm*>(&ABox) ? mrOk : mrYes);
+  });
+  grid.DoDelete();
+  EXPECT_EQ(confirmations, 1);
+  EXPECT_EQ(fData->Collection()->GetCount(), 0);
+  EXPECT_EQ(fTexts.back(), u"Počet zmazaných záznamov: 4");
+}
+
+TEST_F(NxDBGridSelectTest, HandlerIsClearedAlsoAfterAFailingStep) {
+  auto& grid = Open(&Data(3));
+  for (Integer i = 0; i < 3; ++i) fData->Row(i)->Object->SoftDeleteAnswer = false;
+  grid.SelectAll();
+  // The confirmation fails with something that is no platform exception: the batch leaves.
+  AnswerBoxes([](TNCLMessageBoxForm& ABox) -> int {
+    if (dynamic_cast<TNxConfirmationMessageForm*>(&ABox)) throw std::runtime_error("broken");
+    return int(mrYes);
+  });
+  EXPECT_THROW(grid.DoDelete(), std::runtime_error);
+  EXPECT_FALSE(static_cast<bool>(fData->OnValidateDelete));
+  EXPECT_EQ(fData->Collection()->GetCount(), 3);
+}
+
+}  // namespace uNxDBGridSelectTest
+}  // namespace nvcl_test

@@ -1,0 +1,959 @@
+// The data grid: the sort-marker pictures pixel by pixel, construction, the paint lock and
+// the stop after a lost server connection, the minimum heights by the display setting, the
+// title separators, the image column, two-field cells, display texts, the column
+// operations, title-click sorting with its refusal box, the companions (typed string list,
+// data link, utility images), the services without an object space, and pictures in the
+// plain and the program's own look.
+#include "nx/nvcl/dbgrid/uNxDBGrid.h"
+
+#include "adopted/nal/mt/uNxMemoryData.h"
+#include "base/lib/Core/backend/iTCPComm.h"
+#include "nx/nvcl/services/uImageListACe.h"
+#include "nx/nvcl/dialogs/uNCLMessageBox.h"
+#include "nx/nvcl/style/uNxDisplaySettings.h"
+#include "nx/nvcl/dbgrid/uNxInfoGridPanel.h"
+#include "nx/nvcl/style/uWexoStyleManagerACe.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "tests/nx/nvcl/GridTestSupport.h"
+#include "tests/nx/nvcl/NCLControlsTestSupport.h"
+#include "tests/nx/nvcl/SpeedButtonTestSupport.h"
+
+#include <set>
+
+namespace nvcl_test {
+namespace uNxDBGridTest {
+
+using grid_test::PixelAt;
+using nx_graphics::TSurface;
+
+// The in-memory table of the tests; its sorter can be told to refuse.
+class TNxDBGridTestTable : public TNxMemoryDataset {
+ public:
+  using TNxMemoryDataset::TNxMemoryDataset;
+  bool Refuse = false;
+  bool SortData(const TIntfPtr<INRLFieldsSortCrate>& ADataCrate) override {
+    return Refuse ? false : TNxMemoryDataset::SortData(ADataCrate);
+  }
+};
+
+// ID, NAME, IMG (image number), QTY and the date D; rows given as (name, image).
+TOwnedPtr<TNxDBGridTestTable> NxDBGridTable(const std::vector<std::pair<String, int>>& ARows) {
+  TOwnedPtr<TNxDBGridTestTable> t(NxCreate<TNxDBGridTestTable>(nullptr));
+  t->FieldDefs().Add(u"ID", ftInteger);
+  t->FieldDefs().Add(u"NAME", ftWideString, 20);
+  t->FieldDefs().Add(u"IMG", ftInteger);
+  t->FieldDefs().Add(u"QTY", ftInteger);
+  t->FieldDefs().Add(u"D", ftDateTime);
+  t->Open();
+  int id = 0;
+  for (const auto& row : ARows) {
+    ++id;
+    t->AppendRecord({Variant(id), Variant(row.first), Variant(row.second), Variant(id * 7), Variant(45000.0 + id)});
+  }
+  t->First();
+  return t;
+}
+
+// The grid with its protected hooks open to the tests.
+class TProbeNxDBGrid : public TNxDBGrid {
+ public:
+  using TNxDBGrid::TNxDBGrid;
+  using TNxDBGrid::GetMinRowHeight;
+  using TNxDBGrid::GetMinTitleRowHeight;
+  int Paints = 0;
+  // A columns manager of the test's own, when set.
+  TIntfPtr<INxGridManager> Manager;
+  TIntfPtr<INxGridManager> GetColumnsMgr() override { return Manager ? Manager : TNxDBGrid::GetColumnsMgr(); }
+  void Paint(TCanvas& ACanvas) override {
+    ++Paints;
+    TNxDBGrid::Paint(ACanvas);
+  }
+};
+
+constexpr TColor kLine = RGB(210, 215, 225);
+constexpr TColor kSortFont = RGB(120, 40, 0);
+constexpr TColor kBlankBack = RGB(236, 240, 246);
+
+class NxDBGridTest : public NCLControlsTest {
+ protected:
+  void SetUp() override {
+    NCLControlsTest::SetUp();
+    fManager->Colors[u"acl_BlankColor"] = kBlankBack;
+    fManager->Colors[u"acl_GridBackgroundColor"] = RGB(255, 255, 255);
+    fManager->Colors[u"acl_GridLineColor"] = kLine;
+    fManager->Colors[u"acl_GridFixedColor"] = RGB(228, 232, 238);
+    fManager->Colors[u"acl_StyleFontColor"] = nx_graphics::clBlack;
+    fManager->Colors[u"acl_SortingColumnTitleBack"] = RGB(250, 220, 150);
+    fManager->Colors[u"acl_SortingColumnTitleFont"] = kSortFont;
+    // The record colours: current, selected and plain rows apart.
+    const struct {
+      const char16_t* Name;
+      TColor Back, Font;
+    } records[] = {{u"ActiveSelectedRecordHavingFocus", RGB(200, 20, 20), RGB(255, 250, 250)},
+                   {u"InactiveSelectedRecordHavingFocus", RGB(20, 160, 40), RGB(250, 255, 250)},
+                   {u"ActiveRecordHavingFocus", RGB(20, 60, 200), RGB(250, 250, 255)},
+                   {u"InactiveSelectedRecordWithoutFocus", RGB(180, 180, 40), RGB(10, 10, 60)},
+                   {u"InactiveRecordHavingFocus", RGB(250, 250, 250), RGB(30, 30, 30)},
+                   {u"ActiveSelectedRecordWithoutFocus", RGB(160, 40, 160), RGB(240, 240, 200)},
+                   {u"ActiveRecordWithoutFocus", RGB(40, 160, 160), RGB(60, 0, 0)}};
+    for (const auto& c : records) {
+      fManager->Colors[String(u"acl_") + c.Name + u"Back"] = c.Back;
+      fManager->Colors[String(u"acl_") + c.Name + u"Font"] = c.Font;
+    }
+    fForm.SetBounds(0, 0, 360, 240);
+    fTable = NxDBGridTable({{u"Gama", 1}, {u"Alfa", 2}, {u"Delta", 0}, {u"Beta", 9}, {u"Epsilon", 1}});
+    fSource.SetDataSet(fTable.get());
+  }
+  void TearDown() override {
+    fApp.SetModalHook(nullptr);
+    if (fGrid) {
+      fGrid->AfterSelectionChanged = nullptr;
+      fGrid->OnChangeColumnsDefinition = nullptr;
+      fGrid->OnTitleClick = nullptr;
+      fGrid->SetDataSource(nullptr);
+    }
+    fSource.SetDataSet(nullptr);
+    NCLControlsTest::TearDown();
+  }
+  // A grid with the columns NAME and QTY (and more when named) on the shown form.
+  TProbeNxDBGrid& Open(std::vector<String> AFields = {u"NAME", u"QTY"}, int AWidth = 340, int AHeight = 220) {
+    fGrid = new TProbeNxDBGrid(&fForm);
+    fGrid->SetName(u"grdTest");
+    for (const String& f : AFields) {
+      TColumn* c = fGrid->Columns().Add();
+      c->SetFieldName(f);
+      c->SetWidth(100);
+    }
+    fGrid->SetParent(&fForm);
+    fGrid->SetBounds(0, 0, AWidth, AHeight);
+    fGrid->SetDataSource(&fSource);
+    fForm.Show();
+    fGrid->SetFocus();
+    fApp.ProcessMessages();
+    return *fGrid;
+  }
+  std::vector<String> Names() {
+    std::vector<String> r;
+    const TBookmark here = fTable->GetBookmark();
+    for (fTable->First(); !fTable->Eof(); fTable->Next()) r.push_back(fTable->FieldByName(u"NAME")->AsString());
+    fTable->GotoBookmark(here);
+    return r;
+  }
+  // A click on the title of raw column ACol.
+  void ClickTitle(int ACol) {
+    const TRect r = fGrid->CellRect(ACol, 0);
+    TUserInput::MouseDown(*fGrid, r.Left + 5, r.Top + 5, TMouseButton::mbLeft, 0);
+    TUserInput::MouseUp(*fGrid, r.Left + 5, r.Top + 5, TMouseButton::mbLeft, 0);
+    fApp.ProcessMessages();
+  }
+
+  TImageListRegistry fRegistry;
+  TForm fForm{nullptr};
+  TOwnedPtr<TNxDBGridTestTable> fTable;
+  TDataSource fSource{nullptr};
+  TProbeNxDBGrid* fGrid = nullptr;
+};
+
+// ---- sort markers
+
+TEST_F(NxDBGridTest, SortMarkerPicturesFollowTheirMasks) {
+  // Rows top to bottom, 'x' ink, '.' transparent.
+  struct TCase {
+    TSortMarker Marker;
+    const char* Rows[7];
+  };
+  const TCase cases[] = {
+      {TSortMarker::smNone, {"xxxxxxx", "x.....x", "x.....x", "x.....x", "x.....x", "x.....x", "xxxxxxx"}},
+      {TSortMarker::smDown, {".......", "xxxxxxx", ".xxxxx.", "..xxx..", "...x...", ".......", "......."}},
+      {TSortMarker::smUp, {".......", "...x...", "..xxx..", ".xxxxx.", "xxxxxxx", ".......", "......."}},
+      {TSortMarker::smNA, {".......", ".......", ".......", ".......", ".......", ".......", "......."}},
+  };
+  TNxDBGridPainter painter;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Marker));
+    const nx_graphics::TBitmap& b = painter.SortMarkerBitmap(c.Marker);
+    ASSERT_EQ(b.Width(), 7);
+    ASSERT_EQ(b.Height(), 7);
+    EXPECT_EQ(b.TransparentColor(), TColor(0x0000FF));
+    const TColor ink = (c.Marker == TSortMarker::smDown || c.Marker == TSortMarker::smUp)
+                           ? kSortFont
+                           : nx_graphics::ColorToRGB(
+                                 nx_widgets::StyleServices().GetStyleFontColor(nx_widgets::sfHeaderSectionTextNormal));
+    for (int y = 0; y < 7; ++y)
+      for (int x = 0; x < 7; ++x) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        EXPECT_EQ(PixelAt(b.Surface(), x, y), c.Rows[y][x] == 'x' ? ink : TColor(0x0000FF));
+      }
+    // Made once: the same picture again.
+    EXPECT_EQ(&painter.SortMarkerBitmap(c.Marker), &b);
+  }
+}
+
+TEST_F(NxDBGridTest, SortMarkerIsCentredAtTheRectanglesLeft) {
+  TNxDBGridPainter painter;
+  TSurface surface(20, 20, nx_graphics::ColorToPixel(nx_graphics::clWhite));
+  nx_graphics::TRasterCanvas canvas(surface);
+  // Height 12: (12 - 7) div 2 = 2 below the top.
+  painter.DrawSortMarker(TSortMarker::smUp, TRect{3, 4, 13, 16}, canvas);
+  EXPECT_EQ(PixelAt(surface, 3 + 3, 4 + 2 + 1), kSortFont);  // the tip
+  EXPECT_EQ(PixelAt(surface, 3, 4 + 2 + 4), kSortFont);      // the base's left end
+  EXPECT_EQ(PixelAt(surface, 3, 4 + 2 + 3), nx_graphics::clWhite);  // transparent stays
+  EXPECT_EQ(PixelAt(surface, 2, 4 + 2 + 4), nx_graphics::clWhite);
+}
+
+// ---- construction and painting control
+
+TEST_F(NxDBGridTest, ConstructionDefaults) {
+  TNxDBGrid grid(nullptr);
+  EXPECT_EQ(grid.NxOptions(), NxDBGridOpt(ngoAllowDelete));
+  EXPECT_TRUE(grid.ShowMemorySortingMenu());
+  EXPECT_FALSE(grid.NoAutoColumnRestore());
+  EXPECT_FALSE(grid.DisconnectedFromAppServer());
+  EXPECT_EQ(grid.PaintCounter(), 0);
+  EXPECT_NE(dynamic_cast<TNxDBGrid::TNxCell*>(&grid.Cell()), nullptr);
+  EXPECT_NE(dynamic_cast<TNxDBGridDataLink*>(&grid.DataLink()), nullptr);
+  EXPECT_NE(dynamic_cast<TNxDBGridColumns*>(&grid.TNCLDBGrid::Columns()), nullptr);
+  EXPECT_NE(dynamic_cast<TNxColumn*>(grid.Columns().Add()), nullptr);
+  EXPECT_EQ(grid.EdgeVertical(), 4);
+  // The grid answers the interfaces its columns and managers ask for.
+  EXPECT_TRUE(SupportsObject<INxGridToColumnConnector>(&grid));
+  EXPECT_TRUE(SupportsObject<INxGrid>(&grid));
+  EXPECT_TRUE(SupportsObject<INxAppContext>(&grid));
+}
+
+TEST_F(NxDBGridTest, PaintLockNestsAndEnableNeverGoesBelowZero) {
+  auto& grid = Open();
+  grid.DisablePaint();
+  grid.DisablePaint();
+  grid.Paints = 0;
+  grid.Invalidate();
+  fApp.ProcessMessages();
+  const TSurface locked = nx_widgets::RenderToSurface(grid);
+  grid.EnablePaint();
+  EXPECT_EQ(grid.PaintCounter(), 1);
+  grid.EnablePaint();
+  EXPECT_EQ(grid.PaintCounter(), 0);
+  EXPECT_GT(grid.Paints, 0);  // painted at once
+  // While locked no cell was drawn: the picture is the plain background.
+  const TRect title = grid.CellRect(1, 0);
+  EXPECT_EQ(PixelAt(locked, title.Left + 2, title.Top + 2), PixelAt(locked, title.Left + 3, title.Top + 3));
+  const TSurface open = nx_widgets::RenderToSurface(grid);
+  EXPECT_NE(PixelAt(open, title.Left + 2, title.Top + 2), PixelAt(locked, title.Left + 2, title.Top + 2));
+  // Without a matching DisablePaint: stays 0 and paints.
+  grid.EnablePaint();
+  EXPECT_EQ(grid.PaintCounter(), 0);
+}
+
+TEST_F(NxDBGridTest, LostServerConnectionStopsPaintingForGood) {
+  auto& grid = Open();
+  bool fail = true;
+  grid.OnDrawColumnCell = [&](TObject*, const TRect&, int, TColumn*, TGridDrawState) {
+    if (fail) throw ETCPDisconnected(u"Spojenie so serverom bolo prerušené");
+  };
+  TSurface surface(grid.Width(), grid.Height());
+  nx_graphics::TRasterCanvas canvas(surface);
+  EXPECT_THROW(grid.Paint(canvas), ETCPDisconnected);
+  EXPECT_TRUE(grid.DisconnectedFromAppServer());
+  fail = false;
+  grid.Paints = 0;
+  EXPECT_NO_THROW(grid.Paint(canvas));
+  EXPECT_TRUE(grid.DisconnectedFromAppServer());
+  grid.OnDrawColumnCell = nullptr;
+}
+
+TEST_F(NxDBGridTest, OtherPaintingErrorsPassWithoutStopping) {
+  auto& grid = Open();
+  bool fail = true;
+  grid.OnDrawColumnCell = [&](TObject*, const TRect&, int, TColumn*, TGridDrawState) {
+    if (fail) throw Exception(u"broken");
+  };
+  TSurface surface(grid.Width(), grid.Height());
+  nx_graphics::TRasterCanvas canvas(surface);
+  EXPECT_THROW(grid.Paint(canvas), Exception);
+  EXPECT_FALSE(grid.DisconnectedFromAppServer());
+  grid.OnDrawColumnCell = nullptr;
+}
+
+TEST_F(NxDBGridTest, MinimumHeightsFollowTheRowHeightMode) {
+  struct TCase {
+    int Mode, Title, Row;
+  };
+  const TCase cases[] = {{0, 30, 25}, {1, 25, 20}, {2, 30, 25}, {-1, 30, 25}};
+  TProbeNxDBGrid grid(nullptr);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Mode);
+    TNxDisplaySettingsOverride settings(c.Mode, false);
+    EXPECT_EQ(grid.GetMinTitleRowHeight(), c.Title);
+    EXPECT_EQ(grid.GetMinRowHeight(), c.Row);
+  }
+  // Laid out: the data rows are at least that high.
+  TNxDisplaySettingsOverride compact(1, false);
+  auto& shown = Open();
+  EXPECT_GE(shown.DefaultRowHeight(), 20);
+}
+
+// ---- titles
+
+TEST_F(NxDBGridTest, SortedTitlesHaveNoSeparator) {
+  auto& grid = Open({u"NAME", u"QTY", u"ID"});
+  grid.SetTitleButtons(true);
+  TIntfPtr<INRLDataSetSort> sorter = SupportsObject<INRLDataSetSort>(fTable.get());
+  ASSERT_TRUE(sorter->SortByField(u"QTY", dssAscending));
+  auto separatorAt = [&](const TSurface& APicture, int ACol) {
+    const TRect r = grid.CellRect(ACol, 0);
+    const nx_graphics::TPoint o = grid.ClientOrigin();
+    return PixelAt(APicture, o.X + r.Right - 2, o.Y + (r.Top + r.Bottom) / 2) == kLine;
+  };
+  grid.Invalidate();
+  TSurface picture = nx_widgets::RenderToSurface(grid);
+  EXPECT_TRUE(separatorAt(picture, 1));   // NAME: sortable, not sorted
+  EXPECT_FALSE(separatorAt(picture, 2));  // QTY: sorted
+  EXPECT_TRUE(separatorAt(picture, 3));
+  grid.SetSuppressTitleColumnsSeparators(true);
+  grid.Invalidate();
+  picture = nx_widgets::RenderToSurface(grid);
+  EXPECT_FALSE(separatorAt(picture, 1));
+  EXPECT_FALSE(separatorAt(picture, 3));
+}
+
+TEST_F(NxDBGridTest, TitleCellsAskTheirMarkerFromTheSorter) {
+  auto& grid = Open({u"NAME", u"QTY", u""});
+  grid.SetTitleButtons(true);
+  TIntfPtr<INRLDataSetSort> sorter = SupportsObject<INRLDataSetSort>(fTable.get());
+  ASSERT_TRUE(sorter->SortByField(u"NAME", dssDescending));
+  struct TCase {
+    int Col;
+    TGridDrawState State;
+    bool Shown;
+    TSortMarker Marker;
+    TNxSortState SortState;
+  };
+  const TCase cases[] = {
+      {1, gdFixed, true, TSortMarker::smDown, sstNxDown},   // sorted descending
+      {2, gdFixed, true, TSortMarker::smNone, sstNxNone},   // sortable, not sorted
+      {3, gdFixed, false, TSortMarker::smNA, sstNxNone},    // no field: nothing to sort
+      {1, 0, false, TSortMarker::smNA, sstNxNone},          // not a title cell
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Col);
+    bool shown = !c.Shown;
+    TNxSortState state = 0;
+    TSortMarker marker = TSortMarker::smUp;
+    TGridDrawState drawState = c.State;
+    TColumn* column = grid.Columns().Items(c.Col - 1);
+    grid.NxCell().GetSortProperties(column, false, shown, state, marker, column->Field(), drawState, c.Col,
+                                    (c.State & gdFixed) ? 0 : 1);
+    EXPECT_EQ(shown, c.Shown);
+    EXPECT_EQ(marker, c.Marker);
+    EXPECT_EQ(state, c.SortState);
+    EXPECT_EQ((drawState & gdSortMarker) != 0, c.Shown);
+  }
+  // Title buttons off: no marker at all.
+  grid.SetTitleButtons(false);
+  bool shown = true;
+  TNxSortState state = 0;
+  TSortMarker marker = TSortMarker::smUp;
+  TGridDrawState drawState = gdFixed;
+  grid.NxCell().GetSortProperties(grid.Columns().Items(0), false, shown, state, marker, nullptr, drawState, 1, 0);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(marker, TSortMarker::smNA);
+}
+
+// ---- the image column
+
+class TNxDBGridTestImages {
+ public:
+  TNxDBGridTestImages() : List(std::make_unique<nx_graphics::TImageList>(16, 16)) {
+    for (TColor c : {nx_graphics::clRed, nx_graphics::clLime, nx_graphics::clBlue}) {
+      TSurface s(16, 16, nx_graphics::ColorToPixel(c));
+      List->Add(s);
+    }
+  }
+  std::unique_ptr<nx_graphics::TImageList> List;
+};
+
+TEST_F(NxDBGridTest, ImageColumnShowsTheImageOfTheFieldsNumber) {
+  auto& grid = Open();
+  TNxDBGridTestImages images;
+  grid.SetImageFieldName(u"IMG");
+  EXPECT_EQ(grid.ImageColumn(), nullptr);  // no list yet
+  grid.SetImages(images.List.get());
+  ASSERT_NE(grid.ImageColumn(), nullptr);
+  EXPECT_EQ(grid.ImageColumn()->Index(), 0);
+  EXPECT_EQ(grid.ImageColumn()->RealWidth(), 16 + 2);
+  fApp.ProcessMessages();
+  EXPECT_EQ(grid.FixedCols(), 2);  // the indicator and the image column
+  grid.Invalidate();
+  const TSurface picture = nx_widgets::RenderToSurface(grid);
+  const nx_graphics::TPoint o = grid.ClientOrigin();
+  // Rows: IMG 1, 2, 0, 9, 1 -> first image, second image, background, last image, first.
+  const TColor expected[] = {nx_graphics::clRed, nx_graphics::clLime, TColor(-1), nx_graphics::clBlue,
+                             nx_graphics::clRed};
+  for (int row = 1; row <= 5; ++row) {
+    SCOPED_TRACE(row);
+    const TRect r = grid.CellRect(1, row);
+    const TColor middle = PixelAt(picture, o.X + (r.Left + r.Right) / 2, o.Y + (r.Top + r.Bottom) / 2);
+    if (expected[row - 1] == TColor(-1)) {
+      EXPECT_NE(middle, nx_graphics::clRed);
+      EXPECT_NE(middle, nx_graphics::clLime);
+      EXPECT_NE(middle, nx_graphics::clBlue);
+    } else {
+      EXPECT_EQ(middle, expected[row - 1]);
+    }
+  }
+  // The list emptied of its images elsewhere, then freed: the column goes.
+  images.List.reset();
+  EXPECT_EQ(grid.Images(), nullptr);
+  EXPECT_EQ(grid.ImageColumn(), nullptr);
+  EXPECT_EQ(grid.Columns().Count(), 2);
+}
+
+TEST_F(NxDBGridTest, ImageColumnWithoutItsFieldPaintsOnlyTheBackground) {
+  auto& grid = Open();
+  TNxDBGridTestImages images;
+  grid.SetImages(images.List.get());
+  grid.SetImageFieldName(u"MISSING");
+  ASSERT_NE(grid.ImageColumn(), nullptr);
+  grid.Invalidate();
+  TSurface picture;
+  ASSERT_NO_THROW(picture = nx_widgets::RenderToSurface(grid));
+  const TRect r = grid.CellRect(1, 1);
+  const nx_graphics::TPoint o = grid.ClientOrigin();
+  EXPECT_NE(PixelAt(picture, o.X + (r.Left + r.Right) / 2, o.Y + (r.Top + r.Bottom) / 2), nx_graphics::clRed);
+  // Images nil removes the column.
+  grid.SetImages(nullptr);
+  EXPECT_EQ(grid.ImageColumn(), nullptr);
+  grid.SetImages(images.List.get());
+  grid.SetImageFieldName(String());
+  EXPECT_EQ(grid.ImageColumn(), nullptr);
+}
+
+// ---- two-field cells and display texts
+
+TEST_F(NxDBGridTest, TwoFieldCellDrawsBothFieldsRightAligned) {
+  auto& grid = Open({u"$QTY$NAME", u"ID"}, 340, 220);
+  grid.Columns().Items(0)->SetWidth(200);
+  EXPECT_EQ(grid.ColumnAlignment(0), taRightJustify);
+  EXPECT_EQ(grid.ColumnAlignment(1), grid.Columns().Items(1)->Alignment());
+  fTable->FieldByName(u"NAME")->SetDisplayWidth(6);
+  fTable->Last();
+  grid.Invalidate();
+  const TSurface picture = nx_widgets::RenderToSurface(grid);
+  EXPECT_TRUE(MatchesGolden(picture, "nx_dbgrid_two_fields"));
+}
+
+TEST_F(NxDBGridTest, DisplayTexts) {
+  auto& grid = Open();
+  TField* d = fTable->FieldByName(u"D");
+  fTable->Edit();
+  d->SetAsDateTime(0.0);  // the framework's null date
+  fTable->Post();
+  EXPECT_EQ(grid.GetFieldDisplayText(d), String());
+  EXPECT_EQ(grid.GetFieldDisplayText(fTable->FieldByName(u"NAME")), u"Gama");
+  EXPECT_EQ(grid.GetFieldDisplayText(fTable->FieldByName(u"QTY")), u"7");
+}
+
+// ---- columns
+
+TEST_F(NxDBGridTest, ColumnOperationsByFieldName) {
+  auto& grid = Open({u"NAME", u"QTY", u"ID"});
+  EXPECT_EQ(grid.GetColumnByFieldName(u"qty"), grid.Columns().Items(1));
+  try {
+    grid.GetColumnByFieldName(u"NONE");
+    ADD_FAILURE() << "no assertion";
+  } catch (const EAssertionFailed& E) {
+    EXPECT_NE(String(E.Message()).find(u"Column NONE not found in grid grdTest"), String::npos);
+  }
+  // Case-sensitive: "id" and "qty" name no column, "ID" does.
+  grid.DeleteColumnsByFieldNames({u"id", u"qty"});
+  ASSERT_EQ(grid.Columns().Count(), 3);
+  grid.DeleteColumnsByFieldNames({u"ID", u"qty"});
+  ASSERT_EQ(grid.Columns().Count(), 2);
+  EXPECT_EQ(grid.Columns().Items(0)->FieldName(), u"NAME");
+  EXPECT_EQ(grid.Columns().Items(1)->FieldName(), u"QTY");
+  grid.HideColumnsByFieldNames({u"qty"});
+  EXPECT_TRUE(grid.Columns().Items(1)->Visible());
+  grid.HideColumnsByFieldNames({u"QTY"});
+  EXPECT_FALSE(grid.Columns().Items(1)->Visible());
+  // An extender's field name counts as well.
+  grid.Columns().GetColumn(0)->ColExtender().SetFieldName(u"EXT");
+  grid.HideColumnsByFieldNames({u"EXT"});
+  EXPECT_FALSE(grid.Columns().Items(0)->Visible());
+  // Case ignored.
+  grid.DeleteColumnByFieldName(u"qty");
+  EXPECT_EQ(grid.Columns().Count(), 1);
+  grid.Columns().Add()->SetFieldName(u"ID");
+  grid.DropColumn(u"name");
+  ASSERT_EQ(grid.Columns().Count(), 1);
+  EXPECT_EQ(grid.Columns().Items(0)->FieldName(), u"ID");
+  grid.DropColumn(u"name");  // no such column: nothing happens
+  EXPECT_EQ(grid.Columns().Count(), 1);
+}
+
+TEST_F(NxDBGridTest, ColumnDefinitionChangesAreReportedOutsideTheBracket) {
+  auto& grid = Open();
+  int changes = 0;
+  grid.OnChangeColumnsDefinition = [&](TObject*) { ++changes; };
+  grid.Columns().Items(0)->SetWidth(120);
+  fApp.ProcessMessages();
+  const int afterWidth = changes;
+  EXPECT_GT(afterWidth, 0);
+  grid.DisableCheckColumnsDefinition();
+  grid.Columns().Items(0)->SetWidth(130);
+  fApp.ProcessMessages();
+  EXPECT_EQ(changes, afterWidth);
+  grid.EnableCheckColumnsDefinition();
+  EXPECT_THROW(grid.EnableCheckColumnsDefinition(), EAssertionFailed);
+  EXPECT_TRUE(grid.CanVisibleColumn(nullptr));
+  grid.OnCanVisibleColumn = [](TColumn*) { return false; };
+  EXPECT_FALSE(grid.CanVisibleColumn(grid.Columns().Items(0)));
+}
+
+// ---- title-click sorting
+
+TEST_F(NxDBGridTest, TitleClicksSortAscendingThenDescending) {
+  auto& grid = Open();
+  grid.SetTitleButtons(true);
+  int clicks = 0;
+  grid.OnTitleClick = [&](TColumn*) { ++clicks; };
+  ClickTitle(1);
+  EXPECT_EQ(Names(), (std::vector<String>{u"Alfa", u"Beta", u"Delta", u"Epsilon", u"Gama"}));
+  ClickTitle(1);
+  EXPECT_EQ(Names(), (std::vector<String>{u"Gama", u"Epsilon", u"Delta", u"Beta", u"Alfa"}));
+  EXPECT_EQ(clicks, 2);
+  // The marker follows.
+  TFont font;
+  TColor back = 0;
+  TSortMarker marker = TSortMarker::smNA;
+  grid.GetBtnParams(grid.Columns().Items(0), font, back, marker, false);
+  EXPECT_EQ(marker, TSortMarker::smDown);
+  marker = TSortMarker::smNA;
+  grid.GetBtnParams(grid.Columns().Items(1), font, back, marker, false);
+  EXPECT_EQ(marker, TSortMarker::smNone);
+}
+
+TEST_F(NxDBGridTest, TitleWithoutSortableFieldDoesNothing) {
+  auto& grid = Open({u"NAME", u""});
+  int clicks = 0;
+  grid.OnTitleClick = [&](TColumn*) { ++clicks; };
+  const std::vector<String> before = Names();
+  ClickTitle(2);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(Names(), before);
+}
+
+TEST_F(NxDBGridTest, RefusedSortShowsTheInformationBox) {
+  auto& grid = Open();
+  String seen;
+  int boxes = 0;
+  fApp.SetModalHook([&](TCustomForm& AForm) {
+    if (auto* box = dynamic_cast<TNCLMessageBoxForm*>(&AForm)) {
+      ++boxes;
+      seen = box->Text() + u"|" + box->MessageLabel()->Caption();
+      box->SetModalResult(mrOk);
+    }
+  });
+  grid.Columns().Items(0)->Title().SetCaption(u"Názov");
+  ClickTitle(1);
+  EXPECT_EQ(boxes, 0);
+  fTable->Refuse = true;
+  ClickTitle(1);
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(seen, u"Informačný oznam|Za \"Názov\" nie je momentálne triediť.");
+  EXPECT_EQ(grid.PaintCounter(), 0);
+}
+
+TEST_F(NxDBGridTest, TitleClickMessageSortsTheColumnOfItsIndex) {
+  auto& grid = Open();
+  grid.Perform(NXM_DBGRIDTITLECLICK, 0, 0);
+  EXPECT_EQ(Names().front(), u"Alfa");
+  EXPECT_EQ(grid.CurrentGridCol(), grid.Columns().Items(0));
+  EXPECT_EQ(grid.SelectedIndex(), 0);
+}
+
+// ---- the title menu
+
+class TNxDBGridTestLayout : public TNxDummyGridColumnsManager::TNxDummyGridLayout {
+ public:
+  TNxDBGridTestLayout(String AName, bool AGlobal, bool ADefault) : fName(AName), fGlobal(AGlobal), fDefault(ADefault) {}
+  String GetName() override { return fName; }
+  bool GetGlobal() override { return fGlobal; }
+  bool GetIsDefault() override { return fDefault; }
+  void Use() override { ++Uses; }
+  int Uses = 0;
+
+ private:
+  String fName;
+  bool fGlobal, fDefault;
+};
+
+class TNxDBGridTestLayouts : public TNxDummyGridColumnsManager::TNxDummyGridLayouts {
+ public:
+  std::vector<TIntfPtr<TNxDBGridTestLayout>> Items;
+  Integer GetCount() override { return static_cast<Integer>(Items.size()); }
+  TIntfPtr<INxGridLayout> GetItem(Integer AIndex) override { return TIntfPtr<INxGridLayout>(Items[AIndex].get()); }
+  Integer IndexOf(const String& AName, bool AGlobal) override {
+    for (size_t i = 0; i < Items.size(); ++i)
+      if (Items[i]->GetName() == AName && Items[i]->GetGlobal() == AGlobal) return static_cast<Integer>(i);
+    return -1;
+  }
+};
+
+class TNxDBGridTestManager : public TNxDummyGridColumnsManager {
+ public:
+  TIntfPtr<TNxDBGridTestLayouts> Layouts{NxCreate<TNxDBGridTestLayouts>()};
+  TIntfPtr<INxGridLayout> Active;
+  bool GetSupportsEdit() override { return true; }
+  bool IsDummy() override { return false; }
+  TIntfPtr<INxGridLayouts> GetLayouts() override { return TIntfPtr<INxGridLayouts>(Layouts.get()); }
+  TIntfPtr<INxGridLayout> GetActiveLayout() override { return Active; }
+  TIntfPtr<INxGridLayout> GetCloseLayout() override { return nullptr; }
+  TIntfPtr<INxGridLayout> GetFactoryLayout() override { return nullptr; }
+  TIntfPtr<INxGridLayout> GetUnsavedColumnsLayout() override { return nullptr; }
+};
+
+// The captions (and tags of layout items) of the menu, sub-items in brackets.
+String NxDBGridMenuText(nx_widgets::TMenuItem* AItem) {
+  String r;
+  for (int i = 0; i < AItem->Count(); ++i) {
+    nx_widgets::TMenuItem* item = AItem->Items(i);
+    if (!r.empty()) r += u"|";
+    r += item->Caption();
+    if (item->Tag() != 0) r += Format(u"#%d", {static_cast<int>(item->Tag())});
+    if (item->Checked()) r += u"*";
+    if (item->Count() > 0) r += u"[" + NxDBGridMenuText(item) + u"]";
+  }
+  return r;
+}
+
+TEST_F(NxDBGridTest, TitleMenuItems) {
+  auto& grid = Open();
+  auto& menu = grid.TitleMenu();
+  // The null manager: the separator and the sort items only.
+  menu.SetCurrentCol(grid.Columns().GetColumn(0));
+  menu.RebuildMenus(false);
+  EXPECT_EQ(NxDBGridMenuText(menu.Items()),
+            u"-|Triediť vzostupne|Triediť zostupne|-|Nastaviť triedenie");
+  grid.SetShowMemorySortingMenu(false);
+  menu.RebuildMenus(false);
+  EXPECT_EQ(NxDBGridMenuText(menu.Items()), u"-|Triediť vzostupne|Triediť zostupne");
+  // The indicator column: nothing to hide or sort.
+  menu.RebuildMenus(true);
+  EXPECT_EQ(NxDBGridMenuText(menu.Items()), u"-");
+  // A manager with layouts: the first private, the second global and default and active.
+  TIntfPtr<TNxDBGridTestManager> manager(NxCreate<TNxDBGridTestManager>());
+  manager->Layouts->Items.push_back(TIntfPtr<TNxDBGridTestLayout>(NxCreate<TNxDBGridTestLayout>(u"Moja", false, false)));
+  manager->Layouts->Items.push_back(TIntfPtr<TNxDBGridTestLayout>(NxCreate<TNxDBGridTestLayout>(u"Firma", true, true)));
+  manager->Active = TIntfPtr<INxGridLayout>(manager->Layouts->Items[1].get());
+  grid.Manager = TIntfPtr<INxGridManager>(static_cast<INxGridManager*>(manager.get()));
+  menu.RebuildMenus(false);
+  EXPECT_EQ(NxDBGridMenuText(menu.Items()),
+            u"Skryť tento stĺpec|Zobrazenie stĺpcov[Moja ..|Firma (globálna) (východiskové) ..#1*|-|Editor stĺpcov]|-|"
+            u"Triediť vzostupne|Triediť zostupne");
+  menu.RebuildMenus(true);
+  EXPECT_EQ(NxDBGridMenuText(menu.Items()),
+            u"Zobrazenie stĺpcov[Moja ..|Firma (globálna) (východiskové) ..#1*|-|Editor stĺpcov]|-");
+  // Choosing the global default layout uses it by its bare name.
+  menu.Items()->Items(0)->Items(1)->Click();
+  EXPECT_EQ(manager->Layouts->Items[1]->Uses, 1);
+  EXPECT_EQ(manager->Layouts->Items[0]->Uses, 0);
+  // The column views copied into another menu.
+  nx_widgets::TMenuItem other(nullptr);
+  other.Add(new nx_widgets::TMenuItem(nullptr));
+  grid.AddTitleMenuColumnItems(&other);
+  EXPECT_EQ(NxDBGridMenuText(&other), u"Moja ..|Firma (globálna) (východiskové) ..*|-|Editor stĺpcov");
+  grid.AddTitleMenuColumnItems(nullptr);
+  // A copy chooses its layout as the original would.
+  other.Items(0)->Click();
+  EXPECT_EQ(manager->Layouts->Items[0]->Uses, 1);
+  // With one visible column left the hide item goes.
+  menu.RebuildMenus(false);
+  menu.Items()->Items(0)->Click();  // hide NAME
+  EXPECT_FALSE(grid.Columns().Items(0)->Visible());
+  menu.SetCurrentCol(grid.Columns().GetColumn(1));
+  menu.RebuildMenus(false);
+  EXPECT_EQ(menu.Items()->Items(0)->Caption(), u"Zobrazenie stĺpcov");
+  // The sort items sort.
+  menu.Items()->Items(3)->Click();  // descending by QTY
+  fTable->First();
+  EXPECT_EQ(fTable->FieldByName(u"QTY")->AsInteger(), 35);
+  grid.Manager = nullptr;
+}
+
+// ---- companions
+
+TEST_F(NxDBGridTest, TypedStringListSortsByKeyType) {
+  TNxDBGrid::TNxTypedStringList list;
+  EXPECT_EQ(list.DataType(), ktString);
+  for (const char16_t* s : {u"10", u"9", u"100"}) list.Add(s);
+  list.SetDataType(ktInteger);
+  list.Sort();
+  EXPECT_EQ(list.CommaText(), u"9,10,100");
+  list.SetDataType(ktString);
+  list.Sort();
+  EXPECT_EQ(list.CommaText(), u"10,100,9");
+}
+
+TEST_F(NxDBGridTest, UtilityImagesComeFromTheStripOfNineArrows) {
+  const TSurface strip = NxDBGridSortArrowsStrip();
+  EXPECT_EQ(strip.Width(), 144);
+  EXPECT_EQ(strip.Height(), 16);
+  nx_graphics::TImageList* images = CFxUtilityImages::Images();
+  ASSERT_NE(images, nullptr);
+  EXPECT_EQ(images->Count(), 9);
+  EXPECT_EQ(images->Width(), 16);
+  EXPECT_EQ(images->Height(), 16);
+  CFxUtilityImages::ReloadImages();
+  EXPECT_EQ(CFxUtilityImages::Images()->Count(), 9);
+  // The background is transparent, the ink is the button text colour.
+  const TSurface& up = images->Image(0);
+  EXPECT_EQ(up.Pixel(0, 0) >> 24, 0u);
+  EXPECT_EQ(nx_graphics::PixelToColor(up.Pixel(7, 5)), nx_graphics::ColorToRGB(nx_graphics::clBtnText));
+  // A change of the system colours has a grid draw them again.
+  TProbeNxDBGrid& grid = Open();
+  images->Clear();
+  grid.Perform(CM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_EQ(CFxUtilityImages::Images()->Count(), 9);
+}
+
+// ---- services
+
+TEST_F(NxDBGridTest, ServicesWithoutAnObjectSpace) {
+  auto& grid = Open();
+  auto manager = grid.ColumnsMgr();
+  ASSERT_TRUE(manager);
+  EXPECT_TRUE(manager->IsDummy());
+  EXPECT_EQ(grid.ColumnsMgr().get(), manager.get());  // kept
+  EXPECT_EQ(grid.GetAppContext().get(), RootAppContext().get());
+  // A memory dataset gets the field-list evaluator, made once.
+  TNxRptEvaluator* evaluator = grid.Evaluator();
+  EXPECT_NE(dynamic_cast<TNxFieldListEvaluator*>(evaluator), nullptr);
+  EXPECT_EQ(grid.Evaluator(), evaluator);
+  grid.CreateChannel();  // no object space: no channel
+  EXPECT_TRUE(evaluator->ReportChannel().empty());
+}
+
+TEST_F(NxDBGridTest, GridIdentificationChangesOnlyWithAnotherGridID) {
+  TNxDBGrid grid(nullptr);
+  TNxGridIdentification id{};
+  id.GridID = TGUID::Parse("{01234567-89AB-CDEF-0123-456789ABCDEF}");
+  id.Name = u"first";
+  grid.SetGridIdentification(id);
+  EXPECT_EQ(grid.GridID(), u"{01234567-89AB-CDEF-0123-456789ABCDEF}");
+  EXPECT_EQ(grid.GridIDPacked().size(), 26u);
+  TNxGridIdentification same = id;
+  same.Name = u"second";
+  grid.SetGridIdentification(same);
+  EXPECT_EQ(String(grid.GridIdentification().Name), u"first");
+}
+
+TEST_F(NxDBGridTest, InformationPanelIsFedByTheGrid) {
+  auto& grid = Open();
+  auto* panel = new TNxInfoGridPanel(&fForm);
+  panel->SetParent(&fForm);
+  grid.SetMultiSelect(true);
+  grid.SetInfoGridPanel(panel);
+  EXPECT_TRUE(panel->MultiSelect());
+  fTable->RecNo();
+  fTable->MoveBy(2);
+  grid.Invalidate();
+  EXPECT_EQ(panel->AllCount(), 5);
+  EXPECT_EQ(panel->Actual(), 3);
+  EXPECT_FALSE(panel->OnIsPagingDataSet());
+  EXPECT_EQ(panel->OnRecordCount(), 5);
+  EXPECT_EQ(panel->OnRecordPosition(), 3);
+  grid.SelectedRows().SetCurrentRowSelected(true);
+  grid.Invalidate();
+  EXPECT_EQ(panel->SelectedCount(), 1);
+  grid.SetSuppressSelectedCountRefresh(true);
+  grid.SelectedRows().Clear();
+  grid.Invalidate();
+  EXPECT_EQ(panel->SelectedCount(), 1);
+  // Freed elsewhere: the grid lets go of it.
+  delete panel;
+  EXPECT_EQ(grid.InfoGridPanel(), nullptr);
+  grid.Invalidate();
+}
+
+TEST_F(NxDBGridTest, TitleHintsShowTheColumnsHintOrCaption) {
+  auto& grid = Open();
+  grid.Columns().GetColumn(0)->SetHint(u"Názov položky");
+  grid.Columns().Items(1)->Title().SetCaption(u"Množstvo");
+  auto move = [&](int ACol, int ARow) {
+    const TRect r = grid.CellRect(ACol, ARow);
+    grid.Perform(WM_MOUSEMOVE, 0, static_cast<LPARAM>((r.Left + 4) | ((r.Top + 4) << 16)));
+  };
+  move(1, 0);
+  EXPECT_TRUE(grid.HintActive());
+  EXPECT_EQ(grid.CurrentHint(), u"Názov položky");
+  move(2, 0);
+  EXPECT_EQ(grid.CurrentHint(), u"Množstvo");
+  // Data cells: only with ShowCellHint, through the event.
+  move(2, 2);
+  EXPECT_FALSE(grid.HintActive());
+  grid.SetShowCellHint(true);
+  grid.OnShowCellHint = [](String& AText, int AX, int AY) { AText += Format(u" %d:%d", {AX, AY}); };
+  move(2, 2);
+  EXPECT_TRUE(grid.HintActive());
+  EXPECT_EQ(grid.CurrentHint(), u"Množstvo 1:2");
+}
+
+TEST_F(NxDBGridTest, HintWindowShowsAfterThePauseAndGoesWithTheMouse) {
+  auto& grid = Open();
+  grid.Columns().GetColumn(0)->SetHint(u"Názov položky");
+  auto move = [&](int ACol, int ARow, int ADX = 4) {
+    const TRect r = grid.CellRect(ACol, ARow);
+    grid.Perform(WM_MOUSEMOVE, 0, static_cast<LPARAM>((r.Left + ADX) | ((r.Top + 4) << 16)));
+  };
+  nx_widgets::THintController& hints = grid.HintController();
+  move(1, 0);
+  fApp.AdvanceClock(hints.HintPause() - 1);
+  EXPECT_FALSE(hints.HintShown());
+  // Moving within the same title does not start the pause again.
+  move(1, 0, 30);
+  fApp.AdvanceClock(1);
+  ASSERT_TRUE(hints.HintShown());
+  EXPECT_EQ(hints.Window()->HintText(), u"Názov položky");
+  const TPoint below = nx_widgets::ClientToScreen(grid, TPoint{grid.CellRect(1, 0).Left + 4, grid.CellRect(1, 0).Top + 24});
+  EXPECT_EQ(hints.Window()->Left(), below.X);
+  EXPECT_EQ(hints.Window()->Top(), below.Y);
+  // Another title: the shown hint goes, the next comes after the pause.
+  move(2, 0);
+  EXPECT_FALSE(hints.HintShown());
+  fApp.AdvanceClock(hints.HintPause());
+  ASSERT_TRUE(hints.HintShown());
+  EXPECT_EQ(hints.Window()->HintText(), u"QTY");
+  // A data row without cell hints cancels it; so does leaving the grid.
+  move(2, 2);
+  EXPECT_FALSE(hints.HintShown());
+  move(1, 0);
+  fApp.AdvanceClock(hints.HintPause());
+  EXPECT_TRUE(hints.HintShown());
+  grid.Perform(CM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(hints.HintShown());
+  // With cell hints a data cell shows its column's text as the event makes it.
+  grid.SetShowCellHint(true);
+  grid.OnShowCellHint = [](String& AText, int, int AY) { AText += Format(u" (%d)", {AY}); };
+  move(2, 3);
+  fApp.AdvanceClock(hints.HintPause());
+  ASSERT_TRUE(hints.HintShown());
+  EXPECT_EQ(hints.Window()->HintText(), u"QTY (3)");
+}
+
+TEST_F(NxDBGridTest, ASequencedDatasetGetsTheVerticalBarWhenItsRowsDoNotFit) {
+  auto& grid = Open({u"NAME", u"QTY"}, 340, 70);
+  ASSERT_LT(grid.VisibleRowCount(), fTable->RecordCount());
+  for (const TGridScrollBars bars : {TGridScrollBars::ssNone, TGridScrollBars::ssHorizontal}) {
+    SCOPED_TRACE(static_cast<int>(bars));
+    grid.SetScrollBars(bars);
+    grid.Perform(WM_NCCALCSIZE, 0, 0);
+    EXPECT_TRUE(grid.ScrollBarVerticalIsVisible());
+  }
+  // Room for every row: no bar.
+  grid.SetBounds(0, 0, 340, 220);
+  fApp.ProcessMessages();
+  grid.Perform(WM_NCCALCSIZE, 0, 0);
+  ASSERT_GE(grid.VisibleRowCount(), fTable->RecordCount());
+  EXPECT_FALSE(grid.ScrollBarVerticalIsVisible());
+  // More records than rows again: the bar comes with the data, and goes with it.
+  for (int i = 0; i < 10; ++i)
+    fTable->AppendRecord({Variant(100 + i), Variant(String(u"Nový")), Variant(0), Variant(1), Variant(45000.0)});
+  fApp.ProcessMessages();
+  EXPECT_TRUE(grid.ScrollBarVerticalIsVisible());
+  while (fTable->RecordCount() > 5) {
+    fTable->Last();
+    fTable->Delete();
+  }
+  fApp.ProcessMessages();
+  EXPECT_FALSE(grid.ScrollBarVerticalIsVisible());
+}
+
+// ---- pictures
+
+TEST_F(NxDBGridTest, PictureWithMarkersImagesAndSelection) {
+  auto& grid = Open({u"NAME", u"QTY", u"ID"});
+  TNxDBGridTestImages images;
+  grid.SetTitleButtons(true);
+  grid.SetMultiSelect(true);
+  grid.SetImages(images.List.get());
+  grid.SetImageFieldName(u"IMG");
+  ClickTitle(2);  // NAME, ascending
+  fTable->Locate(u"NAME", Variant(String(u"Beta")));
+  grid.SelectedRows().SetCurrentRowSelected(true);
+  fTable->Locate(u"NAME", Variant(String(u"Delta")));
+  grid.Invalidate();
+  const TSurface picture = nx_widgets::RenderToSurface(fForm);
+  EXPECT_TRUE(MatchesGolden(picture, "nx_dbgrid_plain"));
+}
+
+}  // namespace uNxDBGridTest
+}  // namespace nvcl_test
+
+// The same grid in the program's own look.
+namespace nxdbgrid_own_style_test {
+
+using namespace nx_nvcl;
+
+class TNxDBGridOwnStyleManager : public TNxWexoStyleManagerACe {
+ public:
+  String GetStylesFolder() override { return Utf8ToString(NX_OWN_STYLES_DIR) + u"/"; }
+};
+
+class NxDBGridOwnStyle : public nvcl_test::NvclTest {
+ protected:
+  void SetUp() override {
+    NvclTest::SetUp();
+    auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+    internals->RegisterExtension(INxImageListACe::IID,
+                                 TIntfPtr<IInterface>(static_cast<INxImageListACe*>(NxCreate<TNxImageListACe>())));
+    internals->RegisterExtension(
+        INxWexoStyleManagerACe::IID,
+        TIntfPtr<IInterface>(static_cast<INxWexoStyleManagerACe*>(NxCreate<TNxDBGridOwnStyleManager>())));
+    GetExtension<INxWexoStyleManagerACe>(RootAppContext())->SetWexoStyle();
+    fBefore = GlobalAppContext();
+    SetGlobalAppContext(RootAppContext());
+  }
+  void TearDown() override {
+    SetGlobalAppContext(fBefore);
+    auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+    internals->UnregisterExtension(INxWexoStyleManagerACe::IID, true);
+    internals->UnregisterExtension(INxImageListACe::IID, true);
+    NvclTest::TearDown();
+  }
+  TIntfPtr<INxApplicationContext> fBefore;
+};
+
+TEST_F(NxDBGridOwnStyle, PictureWithMarkersImagesAndSelection) {
+  auto table = nvcl_test::uNxDBGridTest::NxDBGridTable(
+      {{u"Gama", 1}, {u"Alfa", 2}, {u"Delta", 0}, {u"Beta", 9}, {u"Epsilon", 1}});
+  TDataSource source(nullptr);
+  source.SetDataSet(table.get());
+  nx_widgets::TForm form(nullptr);
+  form.SetBounds(0, 0, 360, 240);
+  nvcl_test::uNxDBGridTest::TNxDBGridTestImages images;
+  auto* grid = new TNxDBGrid(&form);
+  for (const char16_t* f : {u"NAME", u"QTY", u"ID"}) {
+    TColumn* c = grid->Columns().Add();
+    c->SetFieldName(f);
+    c->SetWidth(100);
+  }
+  grid->SetParent(&form);
+  grid->SetBounds(0, 0, 340, 220);
+  grid->SetDataSource(&source);
+  grid->SetTitleButtons(true);
+  grid->SetMultiSelect(true);
+  grid->SetImages(images.List.get());
+  grid->SetImageFieldName(u"IMG");
+  form.ShowForm();
+  grid->SetFocus();
+  fApp.ProcessMessages();
+  grid->Perform(NXM_DBGRIDTITLECLICK, 1, 0);  // NAME (after the image column), ascending
+  table->Locate(u"NAME", Variant(String(u"Beta")));
+  grid->SelectedRows().SetCurrentRowSelected(true);
+  table->Locate(u"NAME", Variant(String(u"Delta")));
+  grid->Invalidate();
+  EXPECT_TRUE(nvcl_test::MatchesGolden(nx_widgets::RenderToSurface(form), "nx_dbgrid_own_style"));
+  grid->SetDataSource(nullptr);
+}
+
+}  // namespace nxdbgrid_own_style_test

@@ -1,0 +1,632 @@
+// The data grid's rows as text: header and row lines with their cells (quoting, numbers,
+// null dates, protected and field-less columns, two-field and user-defined columns, values
+// with line breaks), text files in code pages, the copies to the clipboard and into strings
+// with the large-copy question, the rights check and the grid's state put back, the copy of
+// one cell, and the export into the spreadsheet applications against a recording automation.
+#include "nx/nvcl/dbgrid/uNxDBGridText.h"
+
+#include "base/lib/cmpl/uDataset.h"
+#include "nx/zud/iZUDEncodings.h"
+#include "nx/zud/iZUDSystem.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "platform/widgets/kernel/Clipboard.h"
+#include "tests/base/lib/cmpl/DataDataSet.h"
+#include "tests/nx/nvcl/GridTestSupport.h"
+#include "tests/nx/nvcl/ProtectedDataSet.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <set>
+
+namespace uNxDBGridTextTest {
+
+using nx_nvcl::INxAutomationObject;
+using nx_nvcl::INxSpreadsheetAutomation;
+using nx_nvcl::TMsgDlgButtons;
+using nx_nvcl::TMsgDlgType;
+using nx_nvcl::TNCLDBGrid;
+using nx_nvcl::TNxColumn;
+using nx_nvcl::TNxDBGridColumns;
+using nx_nvcl::TNxDBGridText;
+using nx_nvcl::TNxDBGridTextSite;
+using nx_nvcl::TNxMultiLineCell;
+
+// The styled grid with user-defined columns.
+class TTextGrid : public TNCLDBGrid {
+ public:
+  explicit TTextGrid(TComponent* AOwner) : TNCLDBGrid(AOwner) { fColumns.reset(CreateColumns()); }
+  TNxColumn* AddColumn(const String& AFieldName, const String& ACaption) {
+    auto* column = static_cast<TNxColumn*>(Columns().Add());
+    column->SetFieldName(AFieldName);
+    column->Title().SetCaption(ACaption);
+    return column;
+  }
+
+ protected:
+  nx_nvcl::TDBGridColumns* CreateColumns() override { return new TNxDBGridColumns(this); }
+};
+
+// ---- a recording automation
+
+class TFakeAutomation;
+
+class TFakeObject : public TInterfaced<TInterfacedObject, INxAutomationObject> {
+ public:
+  TFakeObject(TFakeAutomation& AOwner, const String& APath) : fOwner(AOwner), Path(APath) {}
+  Variant GetProperty(const String& AName, const std::vector<Variant>& AArgs) override;
+  void SetProperty(const String& AName, const std::vector<Variant>& AArgs, const Variant& AValue) override;
+  Variant CallMethod(const String& AName, const std::vector<Variant>& AArgs) override;
+
+  TFakeAutomation& fOwner;
+  String Path;
+  std::map<String, Variant> Values;
+};
+
+String FakeText(const Variant& AValue) {
+  if (auto object = nx_nvcl::AutomationObjectOf(AValue)) return dynamic_cast<TFakeObject*>(object.get())->Path;
+  if (AValue.IsArray()) {
+    String text = u"[";
+    for (Integer i = AValue.ArrayLowBound(); i <= AValue.ArrayHighBound(); ++i)
+      text += (i > AValue.ArrayLowBound() ? u"," : u"") + FakeText(VarArrayGet(AValue, {i}));
+    return text + u"]";
+  }
+  if (AValue.VarType() == varBoolean) return AValue.AsBoolean() ? u"true" : u"false";
+  return AValue.AsString();
+}
+
+// The path of a file URL, percent escapes decoded.
+std::string FakeUrlPath(const std::string& AUrl) {
+  std::string path;
+  for (size_t i = std::string("file://").size(); i < AUrl.size(); ++i) {
+    if (AUrl[i] == '%' && i + 2 < AUrl.size()) {
+      path += static_cast<char>(std::stoi(AUrl.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      path += AUrl[i];
+    }
+  }
+  return path;
+}
+
+String FakeArgs(const std::vector<Variant>& AArgs) {
+  String text;
+  for (size_t i = 0; i < AArgs.size(); ++i) text += (i ? u"," : u"") + FakeText(AArgs[i]);
+  return text;
+}
+
+class TFakeAutomation : public TInterfaced<TInterfacedObject, INxSpreadsheetAutomation> {
+ public:
+  bool IsRegistered(const String& AProgId) override { return Registered.count(AProgId) > 0; }
+  TIntfPtr<INxAutomationObject> CreateObject(const String& AProgId) override {
+    Log.push_back(u"create " + AProgId);
+    if (!Startable.count(AProgId)) throw EOleError(u"class not registered");
+    return TIntfPtr<INxAutomationObject>(NxCreate<TFakeObject>(*this, AProgId == nx_nvcl::SNxExcelProgId ? u"XL" : u"SM"));
+  }
+  bool ActivateWindow(const String& ATitle) override {
+    Log.push_back(u"activate " + ATitle);
+    return true;
+  }
+  // Reads the imported file as the application would.
+  void ReadFile(const String& APath) {
+    ReadFileContent(APath, FileBytes);
+    struct stat st {};
+    FileMode = ::stat(StringToUtf8(APath).c_str(), &st) == 0 ? (st.st_mode & 0777) : -1;
+    FilePath = APath;
+  }
+
+  std::set<String> Registered, Startable;
+  std::vector<String> Log;
+  std::map<int, double> FittedWidths;  // by column number
+  std::string FileBytes;
+  int FileMode = -1;
+  String FilePath;
+};
+
+Variant TFakeObject::GetProperty(const String& AName, const std::vector<Variant>& AArgs) {
+  const String member = Path + u"." + AName + (AArgs.empty() ? String() : u"(" + FakeArgs(AArgs) + u")");
+  fOwner.Log.push_back(u"get " + member);
+  if (AName == u"ColumnWidth") return Variant(fOwner.FittedWidths[std::stoi(StringToUtf8(Path.substr(Path.find(u'(') + 1)))]);
+  if (AName == u"Caption") return Variant(u"Zošit1 - Excel");
+  auto it = Values.find(AName);
+  if (it != Values.end()) return it->second;
+  return nx_nvcl::AutomationVar(TIntfPtr<INxAutomationObject>(NxCreate<TFakeObject>(fOwner, member)));
+}
+
+void TFakeObject::SetProperty(const String& AName, const std::vector<Variant>& AArgs, const Variant& AValue) {
+  fOwner.Log.push_back(u"set " + Path + u"." + AName + u" := " + FakeText(AValue));
+  Values[AName] = AValue;
+}
+
+Variant TFakeObject::CallMethod(const String& AName, const std::vector<Variant>& AArgs) {
+  const String member = Path + u"." + AName + u"(" + FakeArgs(AArgs) + u")";
+  fOwner.Log.push_back(u"call " + member);
+  if (AName == u"Add" && !AArgs.empty()) {
+    const String connection = AArgs[0].AsString();
+    fOwner.ReadFile(connection.substr(5));
+    return nx_nvcl::AutomationVar(TIntfPtr<INxAutomationObject>(NxCreate<TFakeObject>(fOwner, u"QT")));
+  }
+  if (AName == u"loadComponentFromURL") {
+    fOwner.ReadFile(Utf8ToString(FakeUrlPath(StringToUtf8(AArgs[0].AsString()))));
+    return nx_nvcl::AutomationVar(TIntfPtr<INxAutomationObject>(NxCreate<TFakeObject>(fOwner, u"DOC")));
+  }
+  if (AName == u"Bridge_GetStruct")
+    return nx_nvcl::AutomationVar(TIntfPtr<INxAutomationObject>(NxCreate<TFakeObject>(fOwner, AArgs[0].AsString())));
+  if (AName == u"queryKey") return Variant(AArgs[0].AsString() == u"@" ? 49 : -1);
+  if (AName == u"addNew") return Variant(100);
+  return nx_nvcl::AutomationVar(TIntfPtr<INxAutomationObject>(NxCreate<TFakeObject>(fOwner, member)));
+}
+
+// ---- the site: scripted message boxes, rights and switch; the real clipboard and files
+
+class TTestSite : public TNxDBGridTextSite {
+ public:
+  using TNxDBGridTextSite::TNxDBGridTextSite;
+  bool CanCopyRows() override { return UseRights ? TNxDBGridTextSite::CanCopyRows() : true; }
+  int ShowMessageBox(const String& ACaption, const String& AText, TMsgDlgType, TMsgDlgButtons, int) override {
+    Boxes.push_back(ACaption + u"|" + AText);
+    return Answer;
+  }
+  void ShowMessageBoxOk(const String& ACaption, const String& AText, TMsgDlgType) override {
+    Boxes.push_back(ACaption + u"|" + AText);
+    if (Fake) Fake->Log.push_back(u"box " + AText);
+  }
+  void SetClipboardText(const String& AText) override {
+    if (ClipboardFails) throw Exception(u"clipboard busy");
+    TNxDBGridTextSite::SetClipboardText(AText);
+  }
+  void EnterProc(const String& AName) override { Profile.push_back(u"+" + AName); }
+  void ExitProc(const String& AName) override { Profile.push_back(u"-" + AName); }
+  TIntfPtr<INxSpreadsheetAutomation> Automation() override {
+    return Fake ? TIntfPtr<INxSpreadsheetAutomation>(static_cast<INxSpreadsheetAutomation*>(Fake.get())) : nullptr;
+  }
+  String OfficeSwitch() override { return Switch; }
+
+  bool UseRights = false;
+  int Answer = mrYes;
+  bool ClipboardFails = false;
+  std::vector<String> Boxes, Profile;
+  TIntfPtr<TFakeAutomation> Fake;
+  String Switch;
+};
+
+const String kSep(1, FormatSettings().DecimalSeparator);
+
+// ---- the fixture
+
+class GridTextTest : public grid_test::GridTest {
+ protected:
+  void SetUp() override {
+    grid_test::GridTest::SetUp();
+    nx_widgets::Clipboard().SetAsText(u"before");
+  }
+  void TearDown() override {
+    fGrid.SetDataSource(nullptr);
+    fSource.SetDataSet(nullptr);
+    grid_test::GridTest::TearDown();
+  }
+  // S text, M memo, N number "#,##0.00", D date, NOTE protected; rows given as variants.
+  void OpenArray(const std::vector<std::vector<Variant>>& ARows) {
+    fArray.reset(NxCreate<nvcl_test::TProtectedDataSet>(nullptr));
+    fArray->FieldDefs().Add(u"S", ftWideString, 20);
+    fArray->FieldDefs().Add(u"M", ftWideMemo);
+    fArray->FieldDefs().Add(u"N", ftFloat);
+    fArray->FieldDefs().Add(u"D", ftDateTime);
+    fArray->FieldDefs().Add(u"NOTE", ftWideString, 20);
+    fArray->Open();
+    static_cast<TNumericField*>(fArray->FieldByName(u"N"))->DisplayFormat = u"#,##0.00";
+    for (const auto& row : ARows) fArray->AppendRecord(row);
+    fArray->First();
+    Bind(fArray.get());
+  }
+  void OpenData(const std::vector<String>& ANames) {
+    fData.reset(NxCreate<nx_test::TTestDataDataSet>(nullptr));
+    for (const String& name : ANames) fData->AddRow(name, u"7");
+    fData->Open();
+    fData->First();
+    Bind(fData.get());
+  }
+  void Bind(TDataSet* ADataSet) {
+    fSource.SetDataSet(ADataSet);
+    fGrid.SetDataSource(&fSource);
+    Place(fGrid, 400, 200);
+  }
+  void SelectCurrent() { fGrid.SelectedRows().SetCurrentRowSelected(true); }
+  String Clip() { return nx_widgets::Clipboard().AsText(); }
+  String DataName() { return fData->FieldByName(u"NAME")->AsString(); }
+
+  TOwnedPtr<nvcl_test::TProtectedDataSet> fArray;
+  TOwnedPtr<nx_test::TTestDataDataSet> fData;
+  TDataSource fSource{nullptr};
+  TTextGrid fGrid{nullptr};
+  TTestSite fSite{fGrid};
+  TNxDBGridText fText{fSite};
+};
+
+// ---- row texts
+
+TEST_F(GridTextTest, ClipboardTextQuotesNumbersNullDatesProtectedAndEmptyCells) {
+  OpenArray({{Variant(u"a\"b"), Variant(u"a\"b"), Variant(1234.5), Variant(), Variant(u"tajné")}});
+  fGrid.Columns().Clear();
+  fGrid.AddColumn(u"S", u"Text");
+  fGrid.AddColumn(String(), u"Prázdny");
+  fGrid.AddColumn(u"M", u"Poznámka");
+  fGrid.AddColumn(u"N", u"Suma");
+  fGrid.AddColumn(u"D", u"Dátum");
+  fGrid.AddColumn(u"NOTE", u"Tajné");
+  fText.SaveDataToClipboard2(false, 0);
+  EXPECT_EQ(Clip(), u"Text\tPrázdny\tPoznámka\tSuma\tDátum\tTajné\r\n"
+                    u"\"a\"\"b\"\t\t\"a\"\"b\"\t1234" + kSep + u"50\t\t\"*****\"\r\n");
+  EXPECT_EQ(fSite.Profile, (std::vector<String>{u"+SaveDataToClipboard2", u"-SaveDataToClipboard2"}));
+}
+
+TEST_F(GridTextTest, HeaderIdentifiersFollowTheColumns) {
+  OpenArray({{Variant(u"x"), Variant(u"m"), Variant(2.0), Variant(), Variant(u"n")}});
+  fGrid.Columns().Clear();
+  fGrid.AddColumn(u"S", u"Text");
+  fGrid.AddColumn(u"N", u"Skrytý")->SetVisible(false);
+  fArray->FieldByName(u"N")->SetDisplayLabel(u"Suma");
+  fGrid.AddColumn(u"$S$N", u"Dvojica");
+  TNxColumn* user = fGrid.AddColumn(String(), u"Vlastný");
+  user->ColExtender().SetColumnID(u"U1");
+  user->ColExtender().SetFieldName(u"S");
+  user->ColExtender().SetActive(true);
+  auto ids = NewStringList();
+  String header;
+  fText.BuildHeaderLine(header, *ids, fArray.get());
+  EXPECT_EQ(header, u"Text\tDvojica\tSuma\tVlastný");
+  std::vector<String> got;
+  for (Integer i = 0; i < ids->GetCount(); ++i) got.push_back(ids->Get(i));
+  EXPECT_EQ(got, (std::vector<String>{u"S", u"S", u"N", u"U1"}));
+  String row;
+  fText.BuildRowLine(row, *ids, fArray.get());
+  EXPECT_EQ(row, u"\"x\"\t\"x\"\t2" + kSep + u"00\tx");
+
+  // The image column contributes nothing.
+  struct TImageSite : TTestSite {
+    using TTestSite::TTestSite;
+    bool HasImageColumn() override { return true; }
+  } imageSite(fGrid);
+  TNxDBGridText imageText(imageSite);
+  auto imageIds = NewStringList();
+  imageText.BuildHeaderLine(header, *imageIds, fArray.get());
+  EXPECT_EQ(header, u"Dvojica\tSuma\tVlastný");
+  EXPECT_EQ(imageIds->GetCount(), 3);
+}
+
+TEST_F(GridTextTest, LineBreaksAreRecordedWithTheirCellAndLine) {
+  OpenArray({{Variant(u"s"), Variant(u"x\r\ny"), Variant(1.0), Variant(), Variant()}});
+  auto ids = NewStringList();
+  for (const char16_t* name : {u"S", u"N", u"M"}) ids->Add(name);
+  TIntfPtr<nx_nvcl::TNxMultiLineCells> cells = CFxCollectionsFactory<TNxMultiLineCell>::NewList();
+  int line = 7;
+  String row;
+  fText.BuildRowLine(row, *ids, fArray.get(), cells.get(), line);
+  EXPECT_EQ(row, u"\"s\"\t1" + kSep + u"00\t\"x y\"");
+  EXPECT_EQ(line, 8);
+  ASSERT_EQ(cells->GetCount(), 1);
+  EXPECT_EQ(cells->GetItem(0).first, u"x\r\ny");
+  EXPECT_EQ(cells->GetItem(0).second, (nx_graphics::TPoint{3, 7}));
+  fText.BuildRowLine(row, *ids, fArray.get());
+  EXPECT_EQ(row, u"\"s\"\t1" + kSep + u"00\t\"x\r\ny\"");
+}
+
+TEST_F(GridTextTest, TextFilesCarryTheirCodePagesPreamble) {
+  const String dir = IncludeTrailingPathDelimiter(ZUDSystem::GetTempDir());
+  const String name = dir + u"gridtext_" + IntToStr(::getpid()) + u".txt";
+  struct TCase {
+    int CodePage;
+    std::string Start;
+  };
+  for (const TCase& c : {TCase{65001, "\xEF\xBB\xBF" "a\xC4\x8D"}, TCase{1200, std::string("\xFF\xFE" "a\0\x0D\x01", 6)},
+                         TCase{20127, "a?"}}) {
+    TNxDBGridText::WriteTextFile(name, u"ač", c.CodePage);
+    std::string bytes;
+    ASSERT_TRUE(ReadFileContent(name, bytes));
+    EXPECT_EQ(bytes, c.Start) << c.CodePage;
+  }
+  TNxDBGridText::WriteTextFile(name, u"č", 895);
+  std::string bytes;
+  ReadFileContent(name, bytes);
+  const TBytes kamenicky = ZUDEncoding::Convert(u"č", 895);
+  EXPECT_EQ(bytes, std::string(kamenicky.begin(), kamenicky.end()));
+  EXPECT_THROW(TNxDBGridText::WriteTextFile(name, u"a", 12345), ENRLEncoding);
+  // A new file is made only where nothing stands, readable by its owner alone.
+  EXPECT_ANY_THROW(TNxDBGridText::WriteNewTextFile(name, u"a", 65001));
+  RemoveFile(name);
+  TNxDBGridText::WriteNewTextFile(name, u"a", 65001);
+  struct stat st {};
+  ASSERT_EQ(::stat(StringToUtf8(name).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  RemoveFile(name);
+}
+
+// ---- copies
+
+TEST_F(GridTextTest, LargeCopyQuestionOnlyAboveTheLimit) {
+  OpenArray({{Variant(u"1"), Variant(), Variant(1.0), Variant(), Variant()},
+             {Variant(u"2"), Variant(), Variant(2.0), Variant(), Variant()},
+             {Variant(u"3"), Variant(), Variant(3.0), Variant(), Variant()}});
+  fGrid.Columns().Clear();
+  fGrid.AddColumn(u"S", u"Text");
+  SelectCurrent();
+  fArray->Next();
+  SelectCurrent();
+  fText.SaveDataToClipboard2(true, 2);
+  EXPECT_TRUE(fSite.Boxes.empty());
+  EXPECT_EQ(Clip(), u"Text\r\n\"1\"\r\n\"2\"\r\n");
+
+  fArray->Next();
+  SelectCurrent();
+  nx_widgets::Clipboard().SetAsText(u"before");
+  fSite.Answer = mrNo;
+  fText.SaveDataToClipboard2(true, 2);
+  ASSERT_EQ(fSite.Boxes.size(), 1u);
+  EXPECT_EQ(fSite.Boxes[0], u"Kopírovanie|Je označených 3 záznamov. Operácia kopírovania môže trvať i dlhšiu dobu.\r\n"
+                            u"Naozaj si želáte pokračovať?");
+  EXPECT_EQ(Clip(), u"before");
+  EXPECT_EQ(fGrid.SelectedRows().Count(), 3);
+}
+
+TEST_F(GridTextTest, GridStateComesBackAfterACopyAndAfterAFailure) {
+  std::vector<std::vector<Variant>> rows;
+  for (int i = 1; i <= 6; ++i) rows.push_back({Variant(IntToStr(i)), Variant(u"m"), Variant(double(i)), Variant(), Variant()});
+  OpenArray(rows);
+  fArray->MoveBy(1);
+  SelectCurrent();
+  fArray->MoveBy(3);
+  SelectCurrent();
+  fArray->MoveBy(-2);  // the current row is 3, rows 2 and 5 are selected
+  const int left = fGrid.LeftCol();
+  for (bool fails : {false, true}) {
+    fSite.ClipboardFails = fails;
+    if (fails)
+      EXPECT_THROW(fText.SaveDataToClipboard2(false, 0), Exception);
+    else
+      fText.SaveDataToClipboard2(false, 0);
+    EXPECT_EQ(fGrid.DataSource(), &fSource);
+    EXPECT_EQ(fArray->FieldByName(u"S")->AsString(), u"3");
+    EXPECT_EQ(fGrid.SelectedRows().Count(), 2);
+    EXPECT_EQ(fGrid.UpdateLock(), 0);
+    EXPECT_EQ(fGrid.LeftCol(), left);
+  }
+  EXPECT_TRUE(Clip().find(u"\"2\"\t\"m\"\t2") != String::npos && Clip().find(u"\"5\"\t\"m\"\t5") != String::npos)
+      << StringToUtf8(Clip());
+}
+
+TEST_F(GridTextTest, DataDataSetRowsByIdCurrentOrSelected) {
+  OpenData({u"a", u"b", u"c"});
+  fGrid.Columns().Clear();
+  fGrid.AddColumn(u"NAME", u"Meno");
+  fData->Next();
+  fText.SaveDataToClipboard(false, 0);
+  EXPECT_EQ(Clip(), u"Meno\r\n\"b\"\r\n");
+  EXPECT_EQ(fGrid.SelectedRows().Count(), 0);
+  EXPECT_EQ(DataName(), u"b");
+
+  fData->Next();
+  SelectCurrent();
+  fData->First();
+  SelectCurrent();
+  fData->Next();
+  fText.SaveDataToClipboard(false, 0);
+  EXPECT_EQ(Clip(), u"Meno\r\n\"a\"\r\n\"c\"\r\n");
+  EXPECT_EQ(fGrid.SelectedRows().Count(), 2);
+  EXPECT_EQ(DataName(), u"b");
+  EXPECT_EQ(fSite.Profile.front(), u"+SaveDataToClipboard");
+}
+
+TEST_F(GridTextTest, OtherDatasetsAreLeftToTheBookmarkCopy) {
+  OpenArray({{Variant(u"x"), Variant(), Variant(1.0), Variant(), Variant()}});
+  fText.SaveDataToClipboard(false, 0);
+  EXPECT_EQ(Clip(), u"before");
+  auto list = NewStringList();
+  list->Add(u"old");
+  fText.SaveDataToStrings(false, 1, false, false, 0, list.get());
+  EXPECT_EQ(list->GetCount(), 0);
+  fText.SaveDataToStrings(false, 1, false, false, 0, nullptr);
+}
+
+TEST_F(GridTextTest, StringsWithTheHeadingModes) {
+  OpenData({u"a", u"b"});
+  fGrid.Columns().Clear();
+  fGrid.AddColumn(u"NAME", u"Meno");
+  fGrid.AddColumn(u"$ID$QTY", u"Kód");
+  struct TCase {
+    int Heading;
+    std::vector<String> Items;
+  };
+  const String row = u"\"a\"\t\"0000000001\"\t7" ;
+  for (const TCase& c : {TCase{0, {row + u"\r\n"}}, TCase{1, {u"Meno\tKód\tLabel QTY\r\n" + row + u"\r\n"}},
+                         TCase{2, {u"NAME", u"ID", u"QTY"}}}) {
+    auto list = NewStringList();
+    fText.SaveDataToStrings(false, c.Heading, false, true, 0, list.get());
+    std::vector<String> got;
+    for (Integer i = 0; i < list->GetCount(); ++i) got.push_back(list->Get(i));
+    EXPECT_EQ(got, c.Items) << c.Heading;
+  }
+  // Selecting again with nothing selected selects the row that was current.
+  auto list = NewStringList();
+  fText.SaveDataToStrings(false, 1, true, false, 0, list.get());
+  EXPECT_TRUE(fGrid.SelectedRows().CurrentRowSelected());
+  EXPECT_EQ(fGrid.SelectedRows().Count(), 1);
+}
+
+TEST_F(GridTextTest, OneCellToTheClipboard) {
+  OpenArray({{Variant(u"x"), Variant(), Variant(1234.5), Variant(), Variant(u"tajné")}});
+  struct TCase {
+    String FieldName;
+    String Expected;
+  };
+  for (const TCase& c : {TCase{u"N", u"1234" + kSep + u"50"}, TCase{u"NOTE", u"*****"}, TCase{String(), u"before"},
+                         TCase{u"$S$N", u"x"}}) {
+    nx_widgets::Clipboard().SetAsText(u"before");
+    fGrid.Columns().Clear();
+    fGrid.AddColumn(c.FieldName, u"Stĺpec");
+    fText.CopyCellContentToClipboard();
+    EXPECT_EQ(Clip(), c.Expected) << StringToUtf8(c.FieldName);
+  }
+}
+
+TEST_F(GridTextTest, WithoutTheRightNothingIsCopiedOrExported) {
+  OpenData({u"a"});
+  fSite.UseRights = true;
+  fSite.Fake = NxCreate<TFakeAutomation>();
+  fText.SaveDataToClipboard(false, 0);
+  fText.SaveDataToClipboard2(false, 0);
+  fText.ExportData(false, 0);
+  EXPECT_EQ(Clip(), u"before");
+  ASSERT_EQ(fSite.Boxes.size(), 3u);
+  for (const String& box : fSite.Boxes) EXPECT_EQ(box.substr(0, box.find(u'|')), u"Neoprávnený prístup");
+  for (const String& entry : fSite.Fake->Log) EXPECT_EQ(entry.rfind(u"create", 0), String::npos) << StringToUtf8(entry);
+}
+
+// ---- the export
+
+TEST(GridTextFormats, DisplayFormatsBecomeSpreadsheetFormats) {
+  const std::pair<const char16_t*, const char16_t*> cases[] = {
+      {u"", u"@"},       {u"#,##0.00;-#,##0.00", u"# ##0,00"}, {u"0.0##", u"0,0"}, {u"0.##", u"0"},
+      {u".00", u"0,00"}, {u"#,##0", u"# ##0"},                 {u"0", u"0"},
+  };
+  for (const auto& [format, expected] : cases)
+    EXPECT_EQ(TNxDBGridText::iConvertDisplayFormatToExcelFormat(format), expected) << StringToUtf8(format);
+}
+
+TEST(GridTextFormats, SwitchNumbersAndFileUrls) {
+  const String sep(1, FormatSettings().DecimalSeparator);
+  const std::pair<String, int> cases[] = {{u"", 0}, {u"1", 1}, {u"2", 2}, {u"-1", -1}, {u"x3y", 3},
+                                          {u"2" + sep + u"9", 2}, {u"99999999999", 3}};
+  for (const auto& [text, number] : cases) EXPECT_EQ(nx_nvcl::OfficeSwitchNumber(text), number) << StringToUtf8(text);
+  EXPECT_EQ(nx_nvcl::FileUrlOf(u"/tmp/a b/č#1.xls"), u"file:///tmp/a%20b/%C4%8D%231.xls");
+  EXPECT_EQ(nx_nvcl::FileUrlOf(u"C:\\Temp\\x.xls"), u"file:///C%3A/Temp/x.xls");
+}
+
+class GridExportTest : public GridTextTest {
+ protected:
+  void SetUp() override {
+    GridTextTest::SetUp();
+    fAuto = NxCreate<TFakeAutomation>();
+    fSite.Fake = fAuto;
+    OpenArray({{Variant(u"a"), Variant(u"x\r\ny"), Variant(1234.5), Variant(), Variant(u"n")},
+               {Variant(u"b"), Variant(u"z"), Variant(2.0), Variant(), Variant(u"m")}});
+    fGrid.Columns().Clear();
+    fGrid.AddColumn(u"S", u"Text");
+    fGrid.AddColumn(u"M", u"Memo");
+    fGrid.AddColumn(u"N", u"Suma");
+    TNxColumn* user = fGrid.AddColumn(String(), u"Vlastný");
+    user->ColExtender().SetColumnID(u"U1");
+    user->ColExtender().SetFieldName(u"S");
+    user->ColExtender().SetActive(true);
+    fArray->First();
+    SelectCurrent();
+    fArray->Next();
+    SelectCurrent();
+  }
+  bool Logged(const String& AEntry) {
+    return std::find(fAuto->Log.begin(), fAuto->Log.end(), AEntry) != fAuto->Log.end();
+  }
+  std::vector<String> Boxes() {
+    std::vector<String> result;
+    for (const String& entry : fAuto->Log)
+      if (entry.rfind(u"box ", 0) == 0 || entry.rfind(u"create ", 0) == 0) result.push_back(entry);
+    return result;
+  }
+  TIntfPtr<TFakeAutomation> fAuto;
+};
+
+TEST_F(GridExportTest, ExcelImportsTheFileWithTheColumnsFormats) {
+  fAuto->Registered = fAuto->Startable = {nx_nvcl::SNxExcelProgId};
+  fAuto->FittedWidths = {{1, 40}, {2, 130}, {3, 100}, {4, 20}};
+  fText.ExportData(false, 0);
+  EXPECT_EQ(fAuto->FileBytes.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_EQ(Utf8ToString(fAuto->FileBytes.substr(3)),
+            u"Text\tMemo\tSuma\tVlastný\r\n\"a\"\t\"x y\"\t1234" + kSep + u"50\ta\r\n\"b\"\t\"z\"\t2" + kSep + u"00\tb\r\n");
+  EXPECT_EQ(fAuto->FileMode, 0600);
+  EXPECT_FALSE(EntryExists(fAuto->FilePath));
+  const std::vector<String> expected = {
+      u"create Excel.Application",
+      u"set XL.Visible := false",
+      u"get XL.Workbooks",
+      u"call XL.Workbooks.Add()",
+      u"set QT.Name := Seznam",
+      u"set QT.TextFilePlatform := 65001",
+      u"set QT.TextFileColumnDataTypes := [2,1,1,2]",
+      u"call QT.Refresh()",
+      u"set XL.Columns(1).NumberFormat := @",
+      u"set XL.Columns(3).NumberFormat := # ##0,00",
+      u"set XL.Columns(4).NumberFormat := @",
+      u"set XL.ActiveSheet.Cells(2,2).Value := x\r\ny",
+      u"call XL.Cells.EntireColumn.AutoFit()",
+      u"set XL.Columns(2).ColumnWidth := 100",
+      u"set XL.Visible := true",
+      u"activate Zošit1 - Excel",
+  };
+  size_t at = 0;
+  for (const String& entry : expected) {
+    auto it = std::find(fAuto->Log.begin() + static_cast<std::ptrdiff_t>(at), fAuto->Log.end(), entry);
+    ASSERT_NE(it, fAuto->Log.end()) << "missing or out of order: " << StringToUtf8(entry);
+    at = static_cast<size_t>(it - fAuto->Log.begin());
+  }
+  EXPECT_TRUE(Logged(u"call XL.ActiveSheet.QueryTables.Add(TEXT;" + fAuto->FilePath + u",XL.ActiveSheet.Cells(1,1))"));
+  EXPECT_FALSE(Logged(u"set XL.Columns(3).ColumnWidth := 100"));
+  EXPECT_FALSE(Logged(u"set XL.Columns(2).NumberFormat := @"));  // a memo: the application decides
+  EXPECT_TRUE(fSite.Boxes.empty());
+  EXPECT_EQ(fGrid.SelectedRows().Count(), 2);
+  EXPECT_EQ(fGrid.DataSource(), &fSource);
+}
+
+TEST_F(GridExportTest, OfficeSuiteLoadsTheFileByItsUrl) {
+  fAuto->Registered = fAuto->Startable = {nx_nvcl::SNxOfficeProgId};
+  fText.ExportData(false, 0);
+  const String url = nx_nvcl::FileUrlOf(fAuto->FilePath);
+  EXPECT_TRUE(Logged(u"call SM.CreateInstance(com.sun.star.frame.Desktop)"));
+  EXPECT_TRUE(Logged(u"set com.sun.star.beans.PropertyValue.Value := 9,34,76,1,1/1/1/1/1/1/1/1"));
+  EXPECT_TRUE(Logged(u"call SM.CreateInstance(com.sun.star.frame.Desktop).loadComponentFromURL(" + url +
+                     u",_blank,0,[com.sun.star.beans.PropertyValue,com.sun.star.beans.PropertyValue,"
+                     u"com.sun.star.beans.PropertyValue])"));
+  // "@" is known to the document; "# ##0,00" is added.
+  EXPECT_TRUE(Logged(u"call DOC.getSheets().getByIndex(0).getColumns().getByIndex(0).setPropertyValue(NumberFormat,49)"));
+  EXPECT_TRUE(Logged(u"call DOC.getSheets().getByIndex(0).getColumns().getByIndex(2).setPropertyValue(NumberFormat,100)"));
+  EXPECT_TRUE(Logged(u"call DOC.getSheets().getByIndex(0).getColumns().getByIndex(3).setPropertyValue(OptimalWidth,true)"));
+  EXPECT_TRUE(Logged(u"call DOC.getCurrentController().getFrame().getContainerWindow().setVisible(true)"));
+  EXPECT_EQ(fAuto->FileBytes.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_FALSE(EntryExists(fAuto->FilePath));
+}
+
+TEST_F(GridExportTest, TheSwitchChoosesTheApplication) {
+  const String excel = nx_nvcl::SNxExcelProgId, office = nx_nvcl::SNxOfficeProgId;
+  struct TCase {
+    const char16_t* Switch;
+    std::set<String> Registered, Startable;
+    std::vector<String> Steps;
+  };
+  const String none = u"box Nebol nájdený žiaden tabuľkový procesor.";
+  const TCase cases[] = {
+      {u"", {}, {}, {none}},
+      {u"0", {excel}, {excel}, {u"create " + excel}},
+      {u"2", {}, {}, {u"create " + office, u"box Nepodarilo sa spustiť aplikáciu OpenOffice.", none}},
+      {u"1", {office}, {office}, {u"create " + excel, u"box Nepodarilo sa spustiť aplikáciu MS-Excel.", u"create " + office}},
+      {u"1", {}, {}, {u"create " + excel, u"box Nepodarilo sa spustiť aplikáciu MS-Excel.", none}},
+      {u"3", {excel}, {excel}, {none}},
+      {u"-1", {excel, office}, {excel, office}, {u"create " + office}},
+  };
+  for (const TCase& c : cases) {
+    fAuto->Log.clear();
+    fAuto->Registered = c.Registered;
+    fAuto->Startable = c.Startable;
+    fSite.Switch = c.Switch;
+    fText.ExportData(false, 0);
+    EXPECT_EQ(Boxes(), c.Steps) << StringToUtf8(c.Switch);
+  }
+  // No automation at all: the message alone, no file left behind.
+  fSite.Fake = nullptr;
+  fSite.Boxes.clear();
+  fText.ExportData(false, 0);
+  EXPECT_EQ(fSite.Boxes, (std::vector<String>{u"Chyba|Nebol nájdený žiaden tabuľkový procesor."}));
+}
+
+}  // namespace uNxDBGridTextTest

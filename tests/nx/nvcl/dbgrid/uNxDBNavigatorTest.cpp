@@ -1,0 +1,538 @@
+// The data navigator: its buttons, captions and hints, the layout with the gap and the
+// overflow menu "Viac", the repeat of Prior and Next on the application's clock, the focus
+// walk, the enabled states from the dataset, the command of each button with its events,
+// the delete confirmation, and moving one row or the selected rows of a grid up and down.
+#include "nx/nvcl/dbgrid/uNxDBNavigator.h"
+
+#include "adopted/nal/mt/uNALMemoryData.h"
+#include "base/lib/Core/objects/iSeekRowDataSet.h"
+#include "nx/nvcl/dialogs/uNCLMessageBox.h"
+#include "nx/nvcl/menus/uNxPopupMenu.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "tests/nx/nvcl/NCLControlsTestSupport.h"
+#include "tests/nx/nvcl/SpeedButtonTestSupport.h"
+
+#include <vector>
+
+namespace db_navigator_test {
+
+using namespace nvcl_test;
+using namespace nx_nvcl;
+using nx_widgets::TForm;
+using nx_widgets::TUserInput;
+
+// The in-memory table with rows found by their ID and placed by their record number.
+class TNavTable : public TInterfaced<TNALMemoryDataset, INxSeekRowDataSet> {
+ public:
+  using TInterfaced::TInterfaced;
+  bool SeekID(const String& AId) override { return Locate(u"ID", Variant(StrToInt(AId))); }
+  Integer GetRowPosition() override { return RecNo(); }
+};
+
+// A grid as the navigator sees it: its selected ids, and the calls it got.
+class TFakeNavGrid : public TNxIntfControl<TComponent, INxNavigatorGrid> {
+ public:
+  using TNxIntfControl::TNxIntfControl;
+  std::vector<String> Selected;
+  std::vector<std::string> Calls;
+  void DoDelete() override { Calls.push_back("DoDelete"); }
+  void FindValueInGrid() override { Calls.push_back("Find"); }
+  Integer GetSelectedRowCount() override { return Integer(Selected.size()); }
+  void FillStringsFromSelectedRows(TStrings* AList) override {
+    for (const String& id : Selected) AList->Add(id);
+  }
+  void SelectRows(TNxParameters* AIds) override {
+    TStringList ids;
+    ParamValuesToStrings(AIds, &ids);
+    Selected.clear();
+    std::string text = "Select";
+    for (int i = 0; i < ids.Count(); ++i) {
+      Selected.push_back(ids[i]);
+      text += " " + Narrow(ids[i]);
+    }
+    Calls.push_back(text);
+  }
+};
+
+class NavigatorTest : public NCLControlsTest {
+ protected:
+  void SetUp() override {
+    NCLControlsTest::SetUp();
+    fForm.SetBounds(0, 0, 400, 80);
+    fNav = new TNxDBNavigator(&fForm);
+    fNav->SetParent(&fForm);
+    fNav->SetLeft(4);
+    fNav->SetTop(4);
+    fForm.ShowForm();
+  }
+  void TearDown() override {
+    fApp.SetModalHook(nullptr);
+    fNav->SetDataSource(nullptr);
+    fSource.SetDataSet(nullptr);
+    NCLControlsTest::TearDown();
+  }
+  // A table of ARows rows, ID 1..ARows, bound to the navigator, on its first row.
+  void Open(int ARows) {
+    fSource.SetDataSet(nullptr);
+    fTable.reset(NxCreate<TNavTable>(nullptr));
+    fTable->FieldDefs().Add(u"ID", ftInteger);
+    fTable->FieldDefs().Add(u"NAME", ftWideString, 20);
+    fTable->Open();
+    for (int i = 1; i <= ARows; ++i) fTable->AppendRecord({Variant(i), Variant(Format(u"Row %d", {i}))});
+    fTable->First();
+    fSource.SetDataSet(fTable.get());
+    fNav->SetDataSource(&fSource);
+  }
+  int CurrentId() { return fTable->FieldByName(u"ID")->AsInteger(); }
+  // The IDs in row order.
+  std::vector<int> Order() {
+    std::vector<int> ids;
+    TBookmark here = fTable->GetBookmark();
+    for (fTable->First(); !fTable->Eof(); fTable->Next()) ids.push_back(CurrentId());
+    fTable->GotoBookmark(here);
+    return ids;
+  }
+  TNxNavButton* B(TNxNavigateBtn AKind) { return fNav->GetButton(AKind); }
+  // Which of First .. Delete are enabled, as "F P N L U D f I A X" letters (lower case off).
+  std::string EnabledStates() {
+    const char* letters = "FPNLUDfIAX";
+    std::string r;
+    for (int k = 0; k <= int(nxnbDelete); ++k) {
+      const char c = letters[k];
+      r += B(TNxNavigateBtn(k))->Enabled() ? c : '.';
+    }
+    return r;
+  }
+  // The navigator's next message box is answered with AResult.
+  void AnswerBox(int AResult, String* AText = nullptr) {
+    fApp.SetModalHook([AResult, AText](TCustomForm& AForm) {
+      if (auto* box = dynamic_cast<TNCLMessageBoxForm*>(&AForm)) {
+        if (AText) *AText = box->Text() + u"|" + box->MessageLabel()->Caption();
+        box->SetModalResult(AResult);
+      }
+    });
+  }
+
+  TImageListRegistry fRegistry;
+  TForm fForm{nullptr};
+  TNxDBNavigator* fNav = nullptr;
+  TOwnedPtr<TNavTable> fTable;
+  TDataSource fSource{nullptr};
+};
+
+TEST_F(NavigatorTest, CaptionsAndHintsFollowTheTableAndAreStoredOnlyWhenChanged) {
+  struct TCase {
+    TNxNavigateBtn Kind;
+    const char16_t* Caption;
+    const char16_t* Hint;
+  };
+  const TCase cases[] = {
+      {nxnbFirst, u"Prvý", u"Prvý"},
+      {nxnbPrior, u"Predchádzajúci", u"Predchádzajúci"},
+      {nxnbNext, u"Ďalší", u"Ďalší"},
+      {nxnbLast, u"Posledný", u"Posledný"},
+      {nxnbUp, u"Nahor", u"Nahor"},
+      {nxnbDown, u"Dole", u"Dole"},
+      {nxnbFind, u"Hľadať", u"Hľadať (Ctrl+F)"},
+      {nxnbInsert, u"Vložiť", u"Vložiť (Alt+Ins)"},
+      {nxnbAppend, u"Pridať", u"Pridať (Ctrl+Alt+Ins)"},
+      {nxnbDelete, u"Vymazať", u"Vymazať (Alt+Del)"},
+      {nxnbUser1, u"User1", u"User1"},
+      {nxnbUser9, u"User9", u"User9"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Narrow(c.Caption));
+    EXPECT_EQ(fNav->Caption(c.Kind), c.Caption);
+    EXPECT_EQ(B(c.Kind)->Hint(), c.Hint);
+    EXPECT_FALSE(fNav->IsCaptionStored(c.Kind));
+    EXPECT_FALSE(fNav->IsHintStored(c.Kind));
+    // Image buttons keep their glyph and show no caption; links show theirs.
+    EXPECT_EQ(B(c.Kind)->Text(), c.Kind <= nxnbFind ? String() : String(c.Caption));
+    EXPECT_EQ(B(c.Kind)->DrawAsLink(), c.Kind > nxnbFind);
+  }
+  EXPECT_EQ(fNav->ConfirmText(), u"Vymazať riadok?");
+  EXPECT_FALSE(fNav->IsConfirmTextStored());
+  fNav->SetCaption(nxnbInsert, u"Nový");
+  EXPECT_TRUE(fNav->IsCaptionStored(nxnbInsert));
+  EXPECT_EQ(B(nxnbInsert)->Text(), u"Nový");
+  fNav->SetCaption(nxnbInsert, u"Vložiť");
+  EXPECT_FALSE(fNav->IsCaptionStored(nxnbInsert));
+  EXPECT_EQ(fNav->DropDownButton()->Text(), u"Viac");
+  EXPECT_EQ(fNav->DropDownButton()->Hint(), u"Ďalšie voľby ...");
+  EXPECT_EQ(fNav->Width(), 241);
+  EXPECT_EQ(fNav->Height(), 25);
+}
+
+TEST_F(NavigatorTest, MovingButtonsAreLaidOutInScreenOrderThenTheGap) {
+  fNav->SetWidth(600);
+  // Prior, Next, First, Last, Up, Down, Find, 24 pixels each, then 35 pixels of gap.
+  const TNxNavigateBtn moving[] = {nxnbPrior, nxnbNext, nxnbFirst, nxnbLast, nxnbUp, nxnbDown, nxnbFind};
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(B(moving[i])->Left(), 24 * i) << i;
+    EXPECT_EQ(B(moving[i])->Width(), 24) << i;
+    EXPECT_EQ(B(moving[i])->Height(), 25) << i;
+  }
+  EXPECT_EQ(B(nxnbInsert)->Left(), 7 * 24 + 35);
+  EXPECT_EQ(B(nxnbInsert)->Width(), B(nxnbInsert)->GetOptimalWidth());
+  EXPECT_EQ(B(nxnbAppend)->Left(), B(nxnbInsert)->Left() + B(nxnbInsert)->Width());
+  EXPECT_EQ(B(nxnbDelete)->Left(), B(nxnbAppend)->Left() + B(nxnbAppend)->Width());
+  EXPECT_FALSE(B(nxnbUser1)->Visible());
+  EXPECT_FALSE(fNav->DropDownButton()->Visible());
+
+  fNav->SetVisibleButtons(NavBtnBit(nxnbFirst) | NavBtnBit(nxnbPrior) | NavBtnBit(nxnbNext) | NavBtnBit(nxnbLast) |
+                          NavBtnBit(nxnbFind));
+  const TNxNavigateBtn five[] = {nxnbPrior, nxnbNext, nxnbFirst, nxnbLast, nxnbFind};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(B(five[i])->Left(), 24 * i) << i;
+  EXPECT_FALSE(B(nxnbUp)->Visible());
+  EXPECT_GT(B(nxnbUp)->Left(), fNav->Width());
+  EXPECT_FALSE(B(nxnbInsert)->Visible());
+}
+
+TEST_F(NavigatorTest, ActionButtonsThatDoNotFitGoIntoTheViacMenu) {
+  Open(3);
+  fNav->SetVisibleButtons(kNxNavDefaultButtons | NavBtnBit(nxnbUser2));
+  const int start = 7 * 24 + 35;
+  const int insertWidth = B(nxnbInsert)->GetOptimalWidth();
+  const int dropWidth = fNav->DropDownButton()->GetOptimalWidth();
+  // Room for Insert and the overflow button, not for Append.
+  fNav->SetWidth(start + insertWidth + dropWidth + 2);
+  TNxNavButton* drop = fNav->DropDownButton();
+  ASSERT_TRUE(drop->Visible());
+  EXPECT_EQ(drop->Left(), start + insertWidth);
+  EXPECT_TRUE(B(nxnbInsert)->Visible());
+  EXPECT_FALSE(B(nxnbAppend)->Visible());
+  EXPECT_FALSE(B(nxnbDelete)->Visible());
+  nx_widgets::TMenuItem* items = drop->DropDownMenu()->Items();
+  ASSERT_EQ(items->Count(), 3);
+  EXPECT_EQ(items->Items(0)->Caption(), u"Pridať");
+  EXPECT_EQ(items->Items(1)->Caption(), u"Vymazať");
+  EXPECT_EQ(items->Items(2)->Caption(), u"User2");
+  EXPECT_EQ(items->Items(2)->Tag(), int(nxnbUser2));
+  // The entries mirror the buttons' enabled states, also later changes.
+  EXPECT_TRUE(items->Items(1)->Enabled());
+  fNav->SetReadOnly(true);
+  EXPECT_FALSE(items->Items(0)->Enabled());
+  EXPECT_FALSE(items->Items(1)->Enabled());
+  fNav->SetReadOnly(false);
+  EXPECT_TRUE(items->Items(1)->Enabled());
+  // An entry's click runs the button's command.
+  std::vector<int> clicked;
+  fNav->OnClick = [&](TObject*, TNxNavigateBtn AButton) { clicked.push_back(int(AButton)); };
+  items->Items(2)->Click();
+  items->Items(0)->Click();
+  EXPECT_EQ(clicked, (std::vector<int>{int(nxnbUser2), int(nxnbAppend)}));
+  EXPECT_EQ(fTable->State(), dsInsert);
+  fTable->Cancel();
+  // Wide enough again: no menu.
+  fNav->SetWidth(600);
+  EXPECT_FALSE(drop->Visible());
+  EXPECT_TRUE(B(nxnbDelete)->Visible());
+}
+
+TEST_F(NavigatorTest, ALeftAlignedNavigatorGrowsInsteadOfOverflowing) {
+  fNav->SetAlign(nx_widgets::TAlign::alLeft);
+  fNav->ArrangeButtons();
+  EXPECT_FALSE(fNav->DropDownButton()->Visible());
+  EXPECT_TRUE(B(nxnbDelete)->Visible());
+  EXPECT_EQ(fNav->Width(), B(nxnbDelete)->Left() + B(nxnbDelete)->Width());
+}
+
+TEST_F(NavigatorTest, CaptionTypesDecideWhichButtonsShowTheirCaptions) {
+  fNav->SetBtnMoveCaptionType(TNxNavButtonCaptionType::nxnbtText);
+  EXPECT_EQ(B(nxnbPrior)->Text(), u"Predchádzajúci");
+  EXPECT_TRUE(B(nxnbPrior)->Glyph().Empty());
+  fNav->SetBtnCaptionType(TNxNavButtonCaptionType::nxnbtGlypth);
+  fNav->SetCaption(nxnbDelete, u"Zmazať");
+  EXPECT_EQ(B(nxnbDelete)->Text(), u"Vymazať");
+}
+
+TEST_F(NavigatorTest, HoldingPriorRepeatsAfter400ThenEvery100Milliseconds) {
+  Open(20);
+  fTable->Last();
+  TNxNavButton* prior = B(nxnbPrior);
+  TUserInput::MouseDown(*prior, 5, 5);
+  fApp.AdvanceClock(399);
+  EXPECT_EQ(CurrentId(), 20);
+  fApp.AdvanceClock(1);
+  EXPECT_EQ(CurrentId(), 19);
+  fApp.AdvanceClock(100);
+  EXPECT_EQ(CurrentId(), 18);
+  fApp.AdvanceClock(100);
+  EXPECT_EQ(CurrentId(), 17);
+  TUserInput::MouseUp(*prior, 5, 5);
+  EXPECT_EQ(CurrentId(), 16);  // the release is the click
+  fApp.AdvanceClock(1000);
+  EXPECT_EQ(CurrentId(), 16);
+  // First does not repeat.
+  TUserInput::MouseDown(*B(nxnbFirst), 5, 5);
+  fApp.AdvanceClock(1000);
+  EXPECT_EQ(CurrentId(), 16);
+  EXPECT_EQ(B(nxnbFirst)->RepeatTimer(), nullptr);
+  TUserInput::MouseUp(*B(nxnbFirst), 5, 5);
+  EXPECT_EQ(CurrentId(), 1);
+}
+
+TEST_F(NavigatorTest, ArrowsWalkTheKindsAndSpaceClicksTheFocusedButton) {
+  Open(5);
+  fNav->SetWidth(600);  // every action button on the bar
+  fNav->SetTabStop(true);
+  fNav->SetFocus();
+  ASSERT_EQ(fNav->FocusedButton(), nxnbFirst);
+  TUserInput::PressKey(VK_LEFT);
+  EXPECT_EQ(fNav->FocusedButton(), nxnbFirst);
+  for (int i = 0; i < 6; ++i) TUserInput::PressKey(VK_RIGHT);
+  EXPECT_EQ(fNav->FocusedButton(), nxnbFind);
+  TUserInput::PressKey(VK_RIGHT);
+  EXPECT_EQ(fNav->FocusedButton(), nxnbInsert);  // after the gap, but next in kind
+  // Hidden buttons are passed over; the walk ends at the last kind, hidden or not.
+  TUserInput::PressKey(VK_RIGHT);
+  TUserInput::PressKey(VK_RIGHT);
+  TUserInput::PressKey(VK_RIGHT);
+  EXPECT_EQ(fNav->FocusedButton(), nxnbUser9);
+  // A press on a button focuses it; Space clicks it.
+  TUserInput::MouseDown(*B(nxnbLast), 5, 5);
+  TUserInput::MouseUp(*B(nxnbLast), 5, 5);
+  EXPECT_EQ(fNav->FocusedButton(), nxnbLast);
+  EXPECT_EQ(CurrentId(), 5);
+  TUserInput::PressKey(VK_LEFT);
+  TUserInput::PressKey(VK_LEFT);
+  EXPECT_EQ(fNav->FocusedButton(), nxnbPrior);
+  TUserInput::PressKey(VK_SPACE);
+  EXPECT_EQ(CurrentId(), 4);
+  EXPECT_EQ(fNav->Perform(WM_GETDLGCODE), DLGC_WANTARROWS);
+}
+
+TEST_F(NavigatorTest, EnabledStatesFollowTheDataset) {
+  auto grid = std::make_unique<TFakeNavGrid>(nullptr);
+  fNav->SetNxDBGrid(grid.get());
+  Open(3);
+  // First record: no way back; Find needs a record and a grid.
+  EXPECT_EQ(EnabledStates(), "..NL.DfIAX");
+  fTable->Next();
+  EXPECT_EQ(EnabledStates(), "FPNLUDfIAX");
+  fTable->Last();
+  EXPECT_EQ(EnabledStates(), "FP..U.fIAX");
+  fNav->SetReadOnly(true);
+  EXPECT_EQ(EnabledStates(), "FP....f...");
+  fNav->SetReadOnly(false);
+  // Empty: Find and Delete off, Insert and Append on.
+  Open(0);
+  EXPECT_EQ(EnabledStates(), ".......IA.");
+  // Disabling the navigator disables its data buttons too.
+  Open(3);
+  fNav->SetEnabled(false);
+  EXPECT_EQ(EnabledStates(), "..........");
+  fNav->SetEnabled(true);
+  EXPECT_EQ(EnabledStates(), "..NL.DfIAX");
+  // Closed: First .. Delete off; an always-enabled user button comes on, the others keep
+  // their state.
+  B(nxnbUser2)->SetEnabled(false);
+  fNav->SetAllwaysEnabledUser(nxnbUser1, true);
+  B(nxnbUser1)->SetEnabled(false);
+  int changes = 0;
+  fNav->OnChangeEnabled = [&](TObject*) { ++changes; };
+  fTable->Close();
+  EXPECT_EQ(EnabledStates(), "..........");
+  EXPECT_TRUE(B(nxnbUser1)->Enabled());
+  EXPECT_FALSE(B(nxnbUser2)->Enabled());
+  EXPECT_GT(changes, 0);
+}
+
+TEST_F(NavigatorTest, EventsAroundTheCommand) {
+  std::vector<std::string> log;
+  fNav->OnBeforeClick = [&](TObject*, TNxNavigateBtn B) { log.push_back("before " + std::to_string(int(B))); };
+  fNav->OnClick = [&](TObject*, TNxNavigateBtn B) { log.push_back("click " + std::to_string(int(B))); };
+  // A user button works without a data source.
+  fNav->BtnClick(nxnbUser3);
+  EXPECT_EQ(log, (std::vector<std::string>{"before 12", "click 12"}));
+  Open(3);
+  log.clear();
+  bool allow = false;
+  fNav->BeforeAction = [&](TObject*, TNxNavigateBtn B, bool& AAllow) {
+    log.push_back("action " + std::to_string(int(B)));
+    AAllow = allow;
+  };
+  fNav->BtnClick(nxnbLast);
+  EXPECT_EQ(CurrentId(), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"before 3", "action 3"}));
+  allow = true;
+  log.clear();
+  fNav->BtnClick(nxnbLast);
+  EXPECT_EQ(CurrentId(), 3);
+  EXPECT_EQ(log, (std::vector<std::string>{"before 3", "action 3", "click 3"}));
+  fNav->BtnClick(nxnbPrior);
+  EXPECT_EQ(CurrentId(), 2);
+  fNav->BtnClick(nxnbFirst);
+  EXPECT_EQ(CurrentId(), 1);
+  fNav->BtnClick(nxnbNext);
+  EXPECT_EQ(CurrentId(), 2);
+  fNav->BtnClick(nxnbInsert);
+  EXPECT_EQ(fTable->State(), dsInsert);
+  fTable->Cancel();
+}
+
+TEST_F(NavigatorTest, AppendOnAnEmptyTableInserts) {
+  Open(0);
+  fNav->BtnClick(nxnbAppend);
+  EXPECT_EQ(fTable->State(), dsInsert);
+  fTable->FieldByName(u"ID")->SetAsInteger(7);
+  fTable->Post();
+  Open(2);
+  fNav->BtnClick(nxnbAppend);
+  fTable->FieldByName(u"ID")->SetAsInteger(9);
+  fTable->Post();
+  EXPECT_EQ(Order(), (std::vector<int>{1, 2, 9}));
+}
+
+TEST_F(NavigatorTest, DeleteAsksWithoutAGridAndLeavesTheQuestionToTheGrid) {
+  Open(3);
+  fTable->Next();
+  String text;
+  AnswerBox(mrCancel, &text);
+  fNav->BtnClick(nxnbDelete);
+  EXPECT_EQ(text, u"Potvrdenie|Vymazať riadok?");
+  EXPECT_EQ(Order(), (std::vector<int>{1, 2, 3}));
+  AnswerBox(mrOk);
+  fNav->BtnClick(nxnbDelete);
+  EXPECT_EQ(Order(), (std::vector<int>{1, 3}));
+  // Without the confirmation no box is shown.
+  fNav->SetConfirmDelete(false);
+  bool asked = false;
+  fApp.SetModalHook([&](TCustomForm&) { asked = true; });
+  fNav->BtnClick(nxnbDelete);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(Order().size(), 1u);
+  // A connected grid deletes (and asks) itself.
+  fNav->SetConfirmDelete(true);
+  auto grid = std::make_unique<TFakeNavGrid>(nullptr);
+  fNav->SetNxMultiGrid(grid.get());
+  fNav->BtnClick(nxnbDelete);
+  fNav->BtnClick(nxnbFind);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(grid->Calls, (std::vector<std::string>{"DoDelete", "Find"}));
+  EXPECT_EQ(Order().size(), 1u);
+}
+
+TEST_F(NavigatorTest, TheTwoGridPropertiesExcludeEachOtherAndForgetFreedGrids) {
+  auto multi = std::make_unique<TFakeNavGrid>(nullptr);
+  auto db = std::make_unique<TFakeNavGrid>(nullptr);
+  fNav->SetNxMultiGrid(multi.get());
+  fNav->SetNxDBGrid(db.get());
+  EXPECT_EQ(fNav->NxMultiGrid(), nullptr);
+  EXPECT_EQ(fNav->NxDBGrid(), db.get());
+  fNav->SetNxMultiGrid(multi.get());
+  EXPECT_EQ(fNav->NxDBGrid(), nullptr);
+  multi.reset();
+  EXPECT_EQ(fNav->NxMultiGrid(), nullptr);
+  // The data source too.
+  Open(2);
+  auto source = std::make_unique<TDataSource>(nullptr);
+  source->SetDataSet(fTable.get());
+  fNav->SetDataSource(source.get());
+  source.reset();
+  EXPECT_EQ(fNav->DataSource(), nullptr);
+  EXPECT_EQ(EnabledStates(), "..........");
+}
+
+TEST_F(NavigatorTest, UpAndDownMoveTheCurrentRowOrHandTheMoveToTheEvent) {
+  Open(4);
+  fTable->Next();  // ID 2
+  fNav->BtnClick(nxnbDown);
+  EXPECT_EQ(Order(), (std::vector<int>{1, 3, 2, 4}));
+  EXPECT_EQ(CurrentId(), 2);
+  fNav->BtnClick(nxnbUp);
+  fNav->BtnClick(nxnbUp);
+  EXPECT_EQ(Order(), (std::vector<int>{2, 1, 3, 4}));
+  int handled = 0;
+  fNav->OnMoveUp = [&](TObject*) { ++handled; };
+  fNav->BtnClick(nxnbUp);
+  EXPECT_EQ(handled, 1);
+  EXPECT_EQ(Order(), (std::vector<int>{2, 1, 3, 4}));
+}
+
+TEST_F(NavigatorTest, SelectedRowsMoveTogetherAndStaySelected) {
+  Open(6);
+  auto grid = std::make_unique<TFakeNavGrid>(nullptr);
+  fNav->SetNxMultiGrid(grid.get());
+  fTable->Locate(u"ID", Variant(3));
+  grid->Selected = {u"5", u"2", u"6"};
+  // Down: the last selected row is already at the end, nothing moves.
+  fNav->BtnClick(nxnbDown);
+  EXPECT_EQ(Order(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(grid->Calls, (std::vector<std::string>{"Select 6 5 2"}));
+  EXPECT_EQ(CurrentId(), 3);
+  // Up: 2, 5 and 6 each move one place, in that order; the current row is kept.
+  grid->Calls.clear();
+  fNav->BtnClick(nxnbUp);
+  EXPECT_EQ(Order(), (std::vector<int>{2, 1, 3, 5, 6, 4}));
+  EXPECT_EQ(grid->Calls, (std::vector<std::string>{"Select 2 5 6"}));
+  EXPECT_EQ(CurrentId(), 3);
+  // Up again: 2 is at the top now, nothing moves.
+  fNav->BtnClick(nxnbUp);
+  EXPECT_EQ(Order(), (std::vector<int>{2, 1, 3, 5, 6, 4}));
+  // Editing: only the current row is concerned (the table refuses to move while editing).
+  fTable->Edit();
+  grid->Calls.clear();
+  fNav->BtnClick(nxnbUp);
+  EXPECT_TRUE(grid->Calls.empty());
+  fTable->Cancel();
+}
+
+TEST_F(NavigatorTest, ATableThatCannotSeekRowsRefusesTheMoveOfSelectedRows) {
+  // Rows that move one at a time, but are not found by id.
+  TOwnedPtr<TNALMemoryDataset> plain(NxCreate<TNALMemoryDataset>(nullptr));
+  plain->FieldDefs().Add(u"ID", ftInteger);
+  plain->Open();
+  for (int i = 1; i <= 3; ++i) plain->AppendRecord({Variant(i)});
+  plain->First();
+  TDataSource source(nullptr);
+  source.SetDataSet(plain.get());
+  fNav->SetDataSource(&source);
+  auto grid = std::make_unique<TFakeNavGrid>(nullptr);
+  fNav->SetNxMultiGrid(grid.get());
+  grid->Selected = {u"2"};
+  EXPECT_THROW(fNav->BtnClick(nxnbDown), EIntfCastError);
+  EXPECT_FALSE(plain->ControlsDisabled());
+  // Without selected rows the current row moves.
+  grid->Selected.clear();
+  fNav->BtnClick(nxnbDown);
+  EXPECT_FALSE(plain->ControlsDisabled());
+  EXPECT_EQ(plain->RecNo(), 2);
+  fNav->SetDataSource(nullptr);
+}
+
+TEST_F(NavigatorTest, WhileReadItWaitsForLoadedToEnableItsButtons) {
+  Open(3);
+  EXPECT_EQ(EnabledStates(), "..NL.D.IAX");
+  // A change of the enabled state read from the form waits for Loaded.
+  fNav->SetReading(true);
+  fNav->SetEnabled(false);
+  EXPECT_EQ(EnabledStates(), "..NL.D.IAX");
+  fNav->Loaded();
+  EXPECT_FALSE(fNav->Reading());
+  EXPECT_EQ(EnabledStates(), "..........");
+}
+
+TEST_F(NavigatorTest, TheColourMessageTakesThePanelColourAgain) {
+  fNav->SetPanelColor(TNCLCustPanel::TNCLPanelColor::pcWizardWhite);
+  fNav->Perform(NXM_NAVIGATORCOLOR);
+  EXPECT_EQ(fNav->PanelColor(), TNCLCustPanel::TNCLPanelColor::pcDefault);
+  {
+    TOffStyleScope off;
+    fNav->Perform(NXM_NAVIGATORCOLOR);
+    EXPECT_EQ(fNav->PanelColor(), TNCLCustPanel::TNCLPanelColor::pcCustomStrict);
+    EXPECT_EQ(fNav->Color(), nx_graphics::clBtnFace);
+  }
+}
+
+TEST_F(NavigatorTest, GoldenDefaultAndOverflow) {
+  Open(3);
+  fTable->Next();
+  fNav->SetWidth(390);
+  EXPECT_TRUE(MatchesGolden(RenderToSurface(*fNav), "nx_db_navigator"));
+  fNav->SetWidth(300);
+  ASSERT_TRUE(fNav->DropDownButton()->Visible());
+  EXPECT_TRUE(MatchesGolden(RenderToSurface(*fNav), "nx_db_navigator_overflow"));
+}
+
+}  // namespace db_navigator_test

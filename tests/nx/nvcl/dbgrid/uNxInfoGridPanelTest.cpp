@@ -1,0 +1,170 @@
+// The grid information panel: the texts of its summary (records, no records, filtered), the
+// selected part after its gap, the automatic width, and the record-count button of a paging
+// dataset; pictures of the usual states.
+#include "nx/nvcl/dbgrid/uNxInfoGridPanel.h"
+
+#include "tests/nx/nvcl/NCLControlsTestSupport.h"
+
+namespace info_grid_panel_test {
+
+using namespace nvcl_test;
+using namespace nx_nvcl;
+using nx_widgets::TForm;
+
+class InfoGridPanelTest : public NCLControlsTest {
+ protected:
+  void SetUp() override {
+    NCLControlsTest::SetUp();
+    fForm.SetBounds(0, 0, 420, 40);
+    fPanel = new TNxInfoGridPanel(&fForm);
+    fPanel->SetParent(&fForm);
+    fPanel->SetLeft(4);
+    fPanel->SetTop(4);
+    fForm.ShowForm();
+  }
+  // What the summary shows: description | current | divider | total.
+  String Summary() {
+    return fPanel->LabelSummaryDesc()->Caption() + u"|" + fPanel->ActualLabel()->Caption() + u"|" +
+           fPanel->LabelSummaryDividerDesc()->Caption() + u"|" + fPanel->AllLabel()->Caption();
+  }
+  int Right(TControl* AControl) { return AControl->Left() + AControl->Width(); }
+
+  TForm fForm{nullptr};
+  TNxInfoGridPanel* fPanel = nullptr;
+};
+
+TEST_F(InfoGridPanelTest, SummaryTextsFollowTheCounts) {
+  // A new panel: the total's caption with zeros, nothing selected.
+  EXPECT_EQ(Summary(), u" Celkom: |0 |z |0 ");
+  EXPECT_FALSE(fPanel->SelectedPanel()->Visible());
+  EXPECT_FALSE(fPanel->RecordCountButton()->Visible());
+  EXPECT_EQ(fPanel->RecordCountButton()->Name(), u"btnRecordCount");
+  EXPECT_EQ(fPanel->SelectedCount(), 0);
+  fPanel->SetAllCount(0);
+  EXPECT_EQ(Summary(), u" Žiadne záznamy|||");
+  fPanel->SetActual(7);  // no records: the position stays 0
+  EXPECT_EQ(fPanel->Actual(), 0);
+  fPanel->SetAllCount(120);
+  fPanel->SetActual(5);
+  EXPECT_EQ(Summary(), u" Záznam: |5 |z |120 ");
+  EXPECT_EQ(fPanel->Actual(), 5);
+  fPanel->SetActual(5);
+  EXPECT_EQ(Summary(), u" Záznam: |5 |z |120 ");
+  EXPECT_FALSE(fPanel->ShowHint());
+  // Filtered: the next count shows "???" and the panel's hint.
+  fPanel->SetFiltered(true);
+  fPanel->SetAllCount(0);
+  EXPECT_EQ(Summary(), u"|???||");
+  EXPECT_EQ(fPanel->Hint(), u"Spôsob filtrovania zoznamu neumožňuje zobraziť\r\npočet záznamov a aktuálnu pozíciu.");
+  EXPECT_TRUE(fPanel->ShowHint());
+  EXPECT_FALSE(fPanel->ParentShowHint());
+}
+
+TEST_F(InfoGridPanelTest, LayoutAndAutomaticWidth) {
+  fPanel->SetAllCount(120);
+  fPanel->SetActual(5);
+  TNCLLabel* desc = fPanel->LabelSummaryDesc();
+  EXPECT_EQ(desc->Left(), 5);
+  EXPECT_EQ(fPanel->ActualLabel()->Left(), Right(desc) + 2);
+  EXPECT_EQ(fPanel->LabelSummaryDividerDesc()->Left(), Right(fPanel->ActualLabel()) + 2);
+  EXPECT_EQ(fPanel->LabelSummaryDividerDesc()->Top(), desc->Top());
+  EXPECT_EQ(fPanel->AllLabel()->Left(), Right(fPanel->LabelSummaryDividerDesc()) + 2);
+  EXPECT_EQ(desc->Top(), (25 - desc->Height()) / 2);
+  const int summary = Right(fPanel->AllLabel()) + 2;
+  EXPECT_EQ(fPanel->SummaryPanel()->Width(), summary);
+  EXPECT_EQ(fPanel->Width(), summary);
+  EXPECT_TRUE(fPanel->ActualLabel()->Font().Style & nx_graphics::fsBold);
+  EXPECT_FALSE(desc->Font().Style & nx_graphics::fsBold);
+
+  fPanel->SetMultiSelect(true);
+  fPanel->SetSelectedCount(3);
+  ASSERT_TRUE(fPanel->SelectedPanel()->Visible());
+  EXPECT_EQ(fPanel->LabelSelectedDesc()->Caption(), u" Označené: ");
+  EXPECT_EQ(fPanel->SelectedLabel()->Caption(), u"3 ");
+  EXPECT_EQ(fPanel->SpacePanel()->Left(), summary);
+  EXPECT_EQ(fPanel->SpacePanel()->Width(), 5);
+  EXPECT_EQ(fPanel->SelectedPanel()->Left(), summary + 5);
+  EXPECT_EQ(fPanel->SelectedPanel()->Width(), Right(fPanel->SelectedLabel()) + 2);
+  EXPECT_EQ(fPanel->Width(), summary + 5 + fPanel->SelectedPanel()->Width());
+  fPanel->SetSelectedCount(0);
+  EXPECT_FALSE(fPanel->SelectedPanel()->Visible());
+  EXPECT_FALSE(fPanel->SpacePanel()->Visible());
+  EXPECT_EQ(fPanel->Width(), summary);
+  // Leaving multi-select hides a shown selected part.
+  fPanel->SetSelectedCount(2);
+  fPanel->SetMultiSelect(false);
+  EXPECT_FALSE(fPanel->SelectedPanel()->Visible());
+  EXPECT_EQ(fPanel->Width(), summary);
+  // Without AutoSize the width stays.
+  fPanel->SetAutoSize(false);
+  fPanel->SetWidth(300);
+  fPanel->SetAllCount(123456);
+  EXPECT_EQ(fPanel->Width(), 300);
+}
+
+TEST_F(InfoGridPanelTest, PagingShowsTheRecordCountButton) {
+  bool paging = true;
+  Integer count = 120, position = 5;
+  fPanel->OnIsPagingDataSet = [&] { return paging; };
+  fPanel->OnRecordCount = [&] { return count; };
+  fPanel->OnRecordPosition = [&] { return position; };
+  fPanel->SetAllCount(500);
+  fPanel->InitRecordCountButtonCaption();
+  TNxButton* button = fPanel->RecordCountButton();
+  EXPECT_EQ(fPanel->AllCount(), 0);
+  EXPECT_FALSE(fPanel->SummaryPanel()->Visible());
+  ASSERT_TRUE(button->Visible());
+  EXPECT_EQ(button->Caption(), u"Počet záznamov");
+  EXPECT_EQ(button->Hint(), u"Zobrazí počet záznamov v databáze vyhovujúcich vybranému filtru.");
+  EXPECT_EQ(fPanel->Width(), button->Width());
+  fPanel->SetActual(9);
+  EXPECT_EQ(fPanel->Actual(), 0);
+  const int before = button->Width();
+  fPanel->UpdateRecordCount();
+  EXPECT_EQ(button->Caption(), u"Záznam: 5 z 120");
+  EXPECT_NE(button->Width(), before);
+  EXPECT_EQ(fPanel->Width(), button->Width());
+  count = 0;
+  fPanel->UpdateRecordCount();
+  EXPECT_EQ(button->Caption(), u"Žiadne záznamy");
+  // No events: a count of 0.
+  fPanel->OnRecordCount = nullptr;
+  fPanel->InitRecordCountButtonCaption();
+  button->Click();
+  EXPECT_EQ(button->Caption(), u"Žiadne záznamy");
+  // Selected rows beside the button; a later non-paging count leaves the summary hidden
+  // until the selected part is shown again.
+  fPanel->SetSelectedCount(2);
+  EXPECT_TRUE(button->Visible());
+  EXPECT_EQ(fPanel->SpacePanel()->Left(), button->Width());
+  paging = false;
+  fPanel->SetSelectedCount(0);
+  fPanel->SetAllCount(10);
+  EXPECT_FALSE(fPanel->SummaryPanel()->Visible());
+  fPanel->SetSelectedCount(1);
+  EXPECT_TRUE(fPanel->SummaryPanel()->Visible());
+  EXPECT_FALSE(button->Visible());
+}
+
+TEST_F(InfoGridPanelTest, LoadedHidesTheSelectedPart) {
+  fPanel->SetAllCount(10);
+  fPanel->SetSelectedCount(4);
+  ASSERT_TRUE(fPanel->SelectedPanel()->Visible());
+  fPanel->Loaded();
+  EXPECT_FALSE(fPanel->SelectedPanel()->Visible());
+  EXPECT_EQ(fPanel->SelectedCount(), 0);
+  EXPECT_EQ(fPanel->Width(), fPanel->SummaryPanel()->Width());
+}
+
+TEST_F(InfoGridPanelTest, GoldenStates) {
+  fPanel->SetAllCount(120);
+  fPanel->SetActual(5);
+  fPanel->SetMultiSelect(true);
+  fPanel->SetSelectedCount(3);
+  EXPECT_TRUE(MatchesGolden(RenderToSurface(*fPanel), "nx_info_grid_panel"));
+  fPanel->SetSelectedCount(0);
+  fPanel->SetAllCount(0);
+  EXPECT_TRUE(MatchesGolden(RenderToSurface(*fPanel), "nx_info_grid_panel_empty"));
+}
+
+}  // namespace info_grid_panel_test

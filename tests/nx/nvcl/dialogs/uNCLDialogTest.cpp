@@ -1,0 +1,270 @@
+// The modal road: the veil over the parent only inside the modal run and only with the client
+// setting on; a single border turned into a dialog frame and put back; the parent sentinels
+// giving top-most and owner-less dialogs without a parent; a screen-centre dialog placed in the
+// work area of its parent's monitor; the wait windows paused around the run; the profiler's
+// section; a call from a worker thread answered on the main thread; the non-interactive refusal
+// with the form's caption and class, before anything is touched; the parent form of a control.
+#include "nx/nvcl/dialogs/uNCLDialog.h"
+
+#include "nx/nvcl/controls/uNCLForm.h"
+#include "nx/nvcl/base/uNxIntfControl.h"
+#include "nx/zud/iZUDSystem.h"
+#include "platform/os/Threads.h"
+#include "tests/nx/nvcl/LinesLogTestSupport.h"
+#include "tests/nx/nvcl/NvclTestSupport.h"
+#include "tests/nx/nvcl/VeilTestSupport.h"
+#include "tests/support/ExceptionMessage.h"
+#include "tests/support/RecordingProfiler.h"
+
+#include <atomic>
+#include <thread>
+
+namespace nvcl_test {
+namespace ncldialog_test {
+
+using namespace nx_nvcl;
+
+class TDialogPauseLog : public TInterfaced<TInterfacedObject, INxWaitWinPause> {
+ public:
+  void Break() override { Log.push_back("break"); }
+  void UnBreak() override { Log.push_back("unbreak"); }
+  std::vector<std::string> Log;
+};
+
+// A dialog that takes the sentinels' flags.
+class TfrmX : public TNxIntfControl<TNCLForm, INxShowTopMostForm, INxShowWithoutPopupForm> {
+ public:
+  TfrmX() : TNxIntfControl(nullptr) { SetText(u"Vlastnosti"); }
+  bool GetTopMostForm() override { return TopMost; }
+  void SetTopMostForm(bool AValue) override { TopMost = AValue; }
+  bool GetWithoutPopupForm() override { return WithoutPopup; }
+  void SetWithoutPopupForm(bool AValue) override { WithoutPopup = AValue; }
+  bool TopMost = false, WithoutPopup = false;
+};
+
+class ModalRoadTest : public NvclTest {
+ protected:
+  void SetUp() override {
+    NvclTest::SetUp();
+    fParent.SetBounds(10, 20, 400, 300);
+    fParent.ShowForm();
+  }
+  void VeilSetting(bool AOn) {
+    auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+    internals->UnregisterExtension(INxUlvexClientACe::IID, true);
+    if (AOn)
+      internals->RegisterExtension(INxUlvexClientACe::IID,
+                                   TIntfPtr<IInterface>(static_cast<INxUlvexClientACe*>(NxCreate<TVeilClientACe>())));
+  }
+  void TearDown() override {
+    IntfCast<INxApplicationContextInternals>(RootAppContext())->UnregisterExtension(INxUlvexClientACe::IID, true);
+    fApp.SetModalHook(nullptr);
+    NvclTest::TearDown();
+  }
+  TForm fParent{nullptr};
+};
+
+TEST_F(ModalRoadTest, TheVeilLiesOverTheParentOnlyWhileTheDialogRunsAndOnlyWithTheSetting) {
+  for (bool setting : {true, false}) {
+    VeilSetting(setting);
+    TfrmX dialog;
+    dialog.SetBorderStyle(TFormBorderStyle::bsSingle);
+    bool veiled = false;
+    TFormBorderStyle during = TFormBorderStyle::bsNone;
+    TCustomForm* popup = nullptr;
+    fApp.SetModalHook([&](TCustomForm& AForm) {
+      veiled = HasVeil(fParent);
+      during = dialog.BorderStyle();
+      popup = AForm.PopupParent();
+      AForm.SetModalResult(mrOk);
+    });
+    EXPECT_EQ(NCLDialog::ShowModal(&dialog, &fParent), mrOk);
+    EXPECT_EQ(veiled, setting);
+    EXPECT_FALSE(HasVeil(fParent)) << "the veil goes with the dialog";
+    EXPECT_EQ(during, TFormBorderStyle::bsDialog);
+    EXPECT_EQ(dialog.BorderStyle(), TFormBorderStyle::bsSingle);
+    EXPECT_EQ(popup, &fParent);
+    EXPECT_EQ(dialog.PopupParent(), nullptr);
+  }
+}
+
+TEST_F(ModalRoadTest, BorderStylesBecomeADialogsForTheRunAndComeBack) {
+  struct TCase {
+    TFormBorderStyle Before, During;
+  } cases[] = {
+      {TFormBorderStyle::bsSingle, TFormBorderStyle::bsDialog},
+      {TFormBorderStyle::bsToolWindow, TFormBorderStyle::bsDialog},
+      {TFormBorderStyle::bsSizeToolWin, TFormBorderStyle::bsSizeable},
+      {TFormBorderStyle::bsSizeable, TFormBorderStyle::bsSizeable},
+      {TFormBorderStyle::bsNone, TFormBorderStyle::bsNone},
+  };
+  for (const TCase& c : cases) {
+    TfrmX dialog;
+    dialog.SetBorderStyle(c.Before);
+    TFormBorderStyle during = c.Before;
+    fApp.SetModalHook([&](TCustomForm& AForm) {
+      during = dialog.BorderStyle();
+      AForm.SetModalResult(mrCancel);
+    });
+    EXPECT_EQ(NCLDialog::ShowModal(&dialog, static_cast<TCustomForm*>(nullptr)), mrCancel);
+    EXPECT_EQ(during, c.During) << static_cast<int>(c.Before);
+    EXPECT_EQ(dialog.BorderStyle(), c.Before);
+  }
+}
+
+TEST_F(ModalRoadTest, SentinelsGiveTopMostOrOwnerlessDialogsWithoutAParent) {
+  VeilSetting(true);
+  struct TCase {
+    TCustomForm* Parent;
+    bool TopMost, WithoutPopup;
+  } cases[] = {
+      {ShowTopMostFormSentinel(), true, false},
+      {ShowWithoutPopupFormSentinel(), false, true},
+      {&fParent, false, false},
+  };
+  for (const TCase& c : cases) {
+    TfrmX dialog;
+    dialog.TopMost = !c.TopMost;
+    dialog.WithoutPopup = !c.WithoutPopup;
+    TCustomForm* popup = &dialog;
+    bool veiled = false;
+    fApp.SetModalHook([&](TCustomForm& AForm) {
+      popup = AForm.PopupParent();
+      veiled = HasVeil(fParent);
+      AForm.SetModalResult(mrOk);
+    });
+    NCLDialog::ShowModal(&dialog, c.Parent);
+    EXPECT_EQ(dialog.TopMost, c.TopMost);
+    EXPECT_EQ(dialog.WithoutPopup, c.WithoutPopup);
+    const bool real = c.Parent == &fParent;
+    EXPECT_EQ(popup, real ? &fParent : nullptr);
+    EXPECT_EQ(veiled, real) << "a sentinel is never veiled";
+  }
+}
+
+TEST_F(ModalRoadTest, AScreenCentreDialogIsCentredInItsParentsWorkAreaAndKeepsItsPlaceAfterwards) {
+  TfrmX dialog;
+  dialog.SetBounds(0, 0, 200, 100);
+  dialog.SetPosition(TPosition::poDefaultPosOnly);
+  TRect during;
+  fApp.SetModalHook([&](TCustomForm& AForm) {
+    during = AForm.BoundsRect();
+    AForm.SetModalResult(mrOk);
+  });
+  NCLDialog::ShowModal(&dialog, &fParent);
+  const TRect area = fApp.MonitorFromPoint(TPoint{10, 20}).WorkArea;
+  EXPECT_EQ(during.Left, (area.Width() - 200) / 2 + area.Left);
+  EXPECT_EQ(during.Top, (area.Height() - 100) / 2 + area.Top);
+  EXPECT_EQ(dialog.Position(), TPosition::poDesigned);
+  // A designed dialog stays where it is.
+  dialog.SetBounds(5, 6, 200, 100);
+  NCLDialog::ShowModal(&dialog, &fParent);
+  EXPECT_EQ(during.Left, 5);
+  EXPECT_EQ(during.Top, 6);
+}
+
+TEST_F(ModalRoadTest, TheWaitWindowsPauseAroundTheRunAndTheProfilerSeesIt) {
+  NCLDialog::ReleaseProfiler();
+  TIntfPtr<nx_test::TRecordingProfilerACe> ace(new nx_test::TRecordingProfilerACe);
+  TIntfPtr<nx_test::TRecordingProfiler> profiler(new nx_test::TRecordingProfiler);
+  ace->fUserInteraction = TIntfPtr<INxProfiler>(profiler.get());
+  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+  internals->RegisterExtension(INxProfilerACe::IID, TIntfPtr<IInterface>(static_cast<INxProfilerACe*>(ace.get())));
+  TIntfPtr<TDialogPauseLog> pause(new TDialogPauseLog());
+  auto before = CFxShowWindows::SetThreadWaitWinPause(TIntfPtr<INxWaitWinPause>(pause.get()));
+  TfrmX dialog;
+  fApp.SetModalHook([&](TCustomForm& AForm) {
+    pause->Log.push_back("modal");
+    AForm.SetModalResult(mrYes);
+  });
+  EXPECT_EQ(NCLDialog::ShowModal(&dialog, &fParent), mrYes);
+  // A run that fails still resumes the wait windows and closes the profiler's section.
+  fApp.SetModalHook([&](TCustomForm&) { throw EInvalidOperation(u"boom"); });
+  EXPECT_THROW(NCLDialog::ShowModal(&dialog, &fParent), EInvalidOperation);
+  CFxShowWindows::SetThreadWaitWinPause(before);
+  internals->UnregisterExtension(INxProfilerACe::IID, true);
+  NCLDialog::ReleaseProfiler();
+  EXPECT_EQ(pause->Log, (std::vector<std::string>{"break", "modal", "unbreak", "break", "unbreak"}));
+  EXPECT_EQ(profiler->fCalls, (std::vector<std::string>{"enter NCLDialog NxShowModal", "exit NCLDialog NxShowModal",
+                                                        "enter NCLDialog NxShowModal", "exit NCLDialog NxShowModal"}));
+}
+
+TEST_F(ModalRoadTest, TheModalWindowsLogNamesTheFormAndItsParentInItsSection) {
+  TModuleLogInMemory log(u"ModalWindows");
+  ASSERT_TRUE(log.Exists());
+  TfrmX dialog;
+  fApp.SetModalHook([](TCustomForm& AForm) { AForm.SetModalResult(mrOk); });
+  NCLDialog::ShowModal(&dialog, &fParent);
+  const String text = log.Text();
+  size_t at = 0;
+  for (const String& piece : {String(u"NxShowModal"), u"FormClass: " + dialog.ClassName(),
+                              u"ParentFormClass: " + fParent.ClassName(), String(u"NxShowModal")}) {
+    at = text.find(piece, at);
+    ASSERT_NE(at, String::npos) << StringToUtf8(piece) << " in " << StringToUtf8(text);
+    at += piece.size();
+  }
+}
+
+TEST_F(ModalRoadTest, AWorkerThreadsCallRunsOnTheMainThreadAndGetsTheResult) {
+  TfrmX dialog;
+  bool onMain = false;
+  fApp.SetModalHook([&](TCustomForm& AForm) {
+    onMain = ZUDSystem::IsMainThread();
+    AForm.SetModalResult(mrNo);
+  });
+  std::atomic<bool> finished{false};
+  int result = 0;
+  std::thread worker([&] {
+    result = NCLDialog::ShowModal(&dialog, &fParent);
+    finished = true;
+  });
+  for (int i = 0; i < 2000 && !finished; ++i) {
+    fApp.ProcessMessages();
+    nx_os::CheckSynchronize(5);
+  }
+  worker.join();
+  ASSERT_TRUE(finished);
+  EXPECT_TRUE(onMain);
+  EXPECT_EQ(result, mrNo);
+}
+
+TEST_F(ModalRoadTest, ANonInteractiveApplicationRefusesBeforeAnythingIsTouched) {
+  VeilSetting(true);
+  fInteractive->SetToNonInteractive();
+  TfrmX dialog;
+  dialog.SetBorderStyle(TFormBorderStyle::bsSingle);
+  dialog.SetPosition(TPosition::poScreenCenter);
+  bool shown = false;
+  fApp.SetModalHook([&](TCustomForm& AForm) {
+    shown = true;
+    AForm.SetModalResult(mrOk);
+  });
+  const String message =
+      nx_test::MessageOf<ECannotShowWindow>([&] { NCLDialog::ShowModal(&dialog, ShowTopMostFormSentinel()); });
+  EXPECT_EQ(message, u"Okno Vlastnosti (TfrmX) nie je možné modálne zobraziť");
+  EXPECT_FALSE(shown);
+  EXPECT_FALSE(dialog.TopMost);
+  EXPECT_EQ(dialog.Position(), TPosition::poScreenCenter);
+  EXPECT_EQ(dialog.BorderStyle(), TFormBorderStyle::bsSingle);
+}
+
+TEST_F(ModalRoadTest, TheParentFormOfAControlIsTheFormItLiesOn) {
+  TWinControl panel(&fParent);
+  panel.SetParent(&fParent);
+  TWinControl inner(&fParent);
+  inner.SetParent(&panel);
+  EXPECT_EQ(NCLDialog::GetParentForm(&inner), &fParent);
+  EXPECT_EQ(NCLDialog::GetParentForm(&fParent), &fParent);
+  // Over a control the dialog is shown over its form.
+  TfrmX dialog;
+  TCustomForm* popup = nullptr;
+  fApp.SetModalHook([&](TCustomForm& AForm) {
+    popup = AForm.PopupParent();
+    AForm.SetModalResult(mrOk);
+  });
+  NCLDialog::ShowModal(&dialog, static_cast<TControl*>(&inner));
+  EXPECT_EQ(popup, &fParent);
+}
+
+}  // namespace ncldialog_test
+}  // namespace nvcl_test

@@ -1,0 +1,420 @@
+// The framework's message box: button lists, captions and results; the trimmed line break; the
+// default-button table; the close rules (Escape, Alt+F4, the window's close command); Help that
+// keeps the box open; "Viac" with the additional text; a text too tall for the screen in the
+// scroll box; Ctrl+C with the dashed text and doubled ampersands; the beeps; the wait board the
+// box takes over while it is shown; the refusal of a non-interactive application before any
+// form exists; the module's message boxes through the framework's box; and the pictures of a
+// short box, a long one and one with its details opened.
+#include "nx/nvcl/dialogs/uNCLMessageBox.h"
+
+#include "nx/nvcl/modal/uDialogServices.h"
+#include "nx/nvcl/dialogs/uGUIFunc.Dialogs.h"
+#include "nx/nvcl/controls/uNCLButton.h"
+#include "nx/nvcl/dialogs/uNCLDialog.h"
+#include "nx/nvcl/controls/uNCLImage.h"
+#include "nx/nvcl/controls/uNCLLabel.h"
+#include "nx/nvcl/controls/uNCLPanel.h"
+#include "platform/widgets/kernel/Beep.h"
+#include "platform/widgets/kernel/Clipboard.h"
+#include "platform/widgets/controls/Edits.h"
+#include "platform/widgets/controls/ScrollBox.h"
+#include "tests/nx/nvcl/NCLControlsTestSupport.h"
+#include "tests/nx/nvcl/SpeedButtonTestSupport.h"
+#include "tests/support/ExceptionMessage.h"
+
+namespace nvcl_test {
+namespace nclmessagebox_test {
+
+using namespace nx_nvcl;
+
+const String kDashes = String(27, u'-') + u"\r\n";
+
+struct TMsgBoxDpiGuard {
+  int Before = nx_graphics::ScreenPixelsPerInch();
+  explicit TMsgBoxDpiGuard(int ADpi) { nx_graphics::SetScreenPixelsPerInch(ADpi); }
+  ~TMsgBoxDpiGuard() { nx_graphics::SetScreenPixelsPerInch(Before); }
+};
+
+class MessageBoxTest : public NCLControlsTest {
+ protected:
+  void TearDown() override {
+    fApp.SetModalHook(nullptr);
+    NCLControlsTest::TearDown();
+  }
+  // In the box's modal run, once: AAct with the box.
+  void OnBox(std::function<void(TNCLMessageBoxForm&)> AAct) {
+    fApp.SetModalHook([AAct, done = false](TCustomForm& AForm) mutable {
+      auto* box = dynamic_cast<TNCLMessageBoxForm*>(&AForm);
+      if (!box || done) return;
+      done = true;
+      AAct(*box);
+    });
+  }
+  TNCLMessageBoxForm* NewBox(const String& AText, const String& AAdvanced, TMsgDlgButtons AButtons, int ADefault,
+                             TMsgDlgParams AParams = 0, TMsgDlgType AType = mdError) {
+    return NxCreate<TNCLMessageBoxForm>(String(u"Chyba"), AText, AAdvanced, AType, AButtons, ADefault, AParams, 0);
+  }
+  TImageListRegistry fRegistry;
+};
+
+TEST_F(MessageBoxTest, EachSetHasItsButtonsWithTheirCaptionsAndResults) {
+  struct TCase {
+    TMsgDlgButtons Set;
+    std::vector<TMsgDlgBtn> Buttons;
+  } cases[] = {
+      {mdbOk, {mbOK}},
+      {mdbOkCancel, {mbOK, mbCancel}},
+      {mdbRetryCancel, {mbRetry, mbCancel}},
+      {mdbYesNo, {mbYes, mbNo}},
+      {mdbYesNoCancel, {mbYes, mbNo, mbCancel}},
+      {mdbAbortRetryIgnore, {mbAbort, mbRetry, mbIgnore}},
+      {mdbYesYesAllCancel, {mbYes, mbYesToAll, mbCancel}},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(MessageBoxButtonList(c.Set, 0), c.Buttons) << c.Set;
+    std::vector<TMsgDlgBtn> help = c.Buttons;
+    help.push_back(mbHelp);
+    EXPECT_EQ(MessageBoxButtonList(c.Set, ZUDMessageBox::mdpHelp), help) << c.Set;
+  }
+  struct TKind {
+    TMsgDlgBtn Kind;
+    int Result;
+    const char16_t* Caption;
+  } kinds[] = {
+      {mbYes, 6, u"&Áno"},          {mbNo, 7, u"&Nie"},           {mbOK, 1, u"OK"},
+      {mbCancel, 2, u"&Storno"},    {mbAbort, 3, u"&Prerušiť"},   {mbRetry, 4, u"&Opakovať"},
+      {mbIgnore, 5, u"&Ignorovať"}, {mbAll, 12, u"&Všetko"},      {mbNoToAll, 13, u"Ne &všetko"},
+      {mbYesToAll, 14, u"Áno &všetko"}, {mbHelp, 0, u"Nápoveda"}, {mbClose, 8, u"&Zavrieť"},
+  };
+  for (const TKind& k : kinds) {
+    EXPECT_EQ(MessageBoxButtonResult(k.Kind), k.Result) << k.Kind;
+    EXPECT_EQ(MessageBoxButtonCaption(k.Kind), k.Caption) << k.Kind;
+  }
+}
+
+TEST_F(MessageBoxTest, OneLineBreakAtTheEndIsTrimmed) {
+  const std::pair<String, String> cases[] = {
+      {u"A\r\n", u"A"}, {u"A\r\n\r\n", u"A\r\n"}, {u"A\r", u"A"}, {u"A\n", u"A"},
+      {u"A\n\r", u"A\n"}, {u"A", u"A"},           {u"", u""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(TrimLastLineBreak(in), out);
+}
+
+TEST_F(MessageBoxTest, TheDefaultButtonFollowsTheTable) {
+  struct TCase {
+    TMsgDlgButtons Set;
+    int Default;
+    int DefaultIndex;  // -1: no default button
+  } cases[] = {
+      {mdbYesNo, 0, 0},        // Yes, the initial default
+      {mdbOkCancel, 0, -1},    // no Yes in the set
+      {mdbYesNoCancel, 2, 1},  // No
+      {mdbYesNoCancel, 4, 0},  // past the end: Yes again
+      {mdbRetryCancel, 2, 1},
+  };
+  for (const TCase& c : cases) {
+    TNCLMessageBoxForm* box = NewBox(u"X", u"", c.Set, c.Default);
+    int found = -1;
+    for (size_t i = 0; i < box->Buttons().size(); ++i)
+      if (box->ButtonAt(static_cast<int>(i))->Default()) {
+        EXPECT_EQ(found, -1) << "one default only";
+        found = static_cast<int>(i);
+      }
+    EXPECT_EQ(found, c.DefaultIndex) << c.Set << " " << c.Default;
+    if (found >= 0) {
+      EXPECT_EQ(box->ActiveControl(), box->ButtonAt(found));
+    }
+    TObject::Free(box);
+  }
+}
+
+TEST_F(MessageBoxTest, TheBoxIsBuiltWithItsNamesAndLayout) {
+  TMsgBoxDpiGuard dpi(96);
+  TNCLMessageBoxForm* box = NewBox(u"Súbor neexistuje\r\n", u"", mdbYesNoCancel, 0);
+  EXPECT_EQ(box->Name(), u"MessageForm_" + IntToStr(static_cast<Int64>(box->Handle())));
+  EXPECT_EQ(box->Text(), u"Chyba");
+  EXPECT_EQ(box->MessageLabel()->Caption(), u"Súbor neexistuje");
+  EXPECT_EQ(box->ClientPanel()->Name(), u"ClientPanel");
+  EXPECT_EQ(box->BottomPanel()->Name(), u"BottomPanel");
+  EXPECT_EQ(box->ButtonsLeftPanel()->Name(), u"ButtonsLeftPanel");
+  EXPECT_EQ(box->Image()->Name(), u"Image");
+  EXPECT_EQ(box->MessageLabel()->Name(), u"Message");
+  EXPECT_EQ(box->ClientPanel()->GetBackgroundColor(), kWizardWhite);
+  EXPECT_TRUE(box->BottomPanel()->BottomInModalDialog());
+  EXPECT_EQ(box->BorderStyle(), TFormBorderStyle::bsDialog);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(box->ButtonAt(i)->TabOrder(), i);
+    EXPECT_EQ(box->ButtonAt(i)->ModalResult(), MessageBoxButtonResult(box->Buttons()[i]));
+  }
+  EXPECT_EQ(box->ButtonAt(1)->Caption(), u"&Nie");
+  EXPECT_EQ(box->CopyButton()->Hint, u"Skopírovať do schránky Ctrl+C");
+  EXPECT_EQ(box->CopyButton()->Width(), 25);
+  EXPECT_EQ(box->CopyButton()->ImageIndex(), 27);
+  // The icon at the margin, the label beside it, the client no narrower than the button row.
+  EXPECT_EQ(box->Image()->Left(), 25);
+  EXPECT_EQ(box->Image()->Top(), 25);
+  EXPECT_EQ(box->MessageLabel()->Left(), 25 + 32 + 10);
+  EXPECT_GE(box->MessageLabel()->Top(), 25);
+  EXPECT_GE(box->ClientWidth(), box->BottomPanel()->GetOptimalWidth());
+  EXPECT_EQ(box->ClientHeight(), 82 + box->GetBottomHeight()) << "a one-line text: the least height";
+  EXPECT_EQ(box->ScrollBox(), nullptr);
+  TObject::Free(box);
+}
+
+TEST_F(MessageBoxTest, BoxesWithoutOkOrCancelCannotBeClosedOtherwiseEscapeAnswers) {
+  struct TCase {
+    TMsgDlgButtons Set;
+    int Escape;  // the result Escape gives; 0: the box stays open
+  } cases[] = {
+      {mdbYesNo, 0}, {mdbOk, mrOk}, {mdbOkCancel, mrCancel}, {mdbRetryCancel, mrCancel}, {mdbAbortRetryIgnore, 0},
+  };
+  for (const TCase& c : cases) {
+    bool disabled = false;
+    int afterKeys = -1;
+    OnBox([&](TNCLMessageBoxForm& B) {
+      disabled = B.DisableExitButton();
+      TUserInput::PressKey(VK_ESCAPE);
+      if (B.ModalResult() != mrNone) return;
+      TUserInput::PressKey(0x73, ssAlt);  // Alt+F4
+      fApp.PostMessage(B.Handle(), WM_CLOSE);
+      fApp.ProcessMessages();
+      afterKeys = B.ModalResult();
+      B.ButtonAt(0)->Click();
+    });
+    const int result = NCLMessageBox::Show(u"Chyba", u"X", mdError, c.Set, 0, 0, false, nullptr, 0);
+    if (c.Escape) {
+      EXPECT_EQ(result, c.Escape) << c.Set;
+      EXPECT_FALSE(disabled);
+    } else {
+      EXPECT_TRUE(disabled) << c.Set;
+      EXPECT_EQ(afterKeys, mrNone) << c.Set;
+      EXPECT_EQ(result, MessageBoxButtonResult(MessageBoxButtonList(c.Set, 0)[0]));
+    }
+  }
+}
+
+TEST_F(MessageBoxTest, EnterPressesTheDefaultAndHelpKeepsTheBoxOpen) {
+  bool openAfterHelp = false;
+  String lastCaption;
+  OnBox([&](TNCLMessageBoxForm& B) {
+    TNCLButton* help = B.ButtonAt(static_cast<int>(B.Buttons().size()) - 1);
+    lastCaption = help->Caption();
+    EXPECT_EQ(help, B.HelpButton());
+    help->Click();
+    openAfterHelp = B.ModalResult() == mrNone;
+    TUserInput::PressKey(VK_RETURN);
+  });
+  EXPECT_EQ(NCLMessageBox::Show(u"Otázka", u"Uložiť?", mdConfirm, mdbYesNoCancel, 2, ZUDMessageBox::mdpHelp, false,
+                                nullptr, 0),
+            mrNo);
+  EXPECT_EQ(lastCaption, u"Nápoveda");
+  EXPECT_TRUE(openAfterHelp);
+}
+
+TEST_F(MessageBoxTest, CtrlCCopiesTheDashedBoxWithDoubledAmpersandsAndBeeps) {
+  struct TCase {
+    String Text;
+    TMsgDlgButtons Set;
+    String Copied;
+  } cases[] = {
+      {u"X", mdbOkCancel, kDashes + u"Chyba\r\n" + kDashes + u"X\r\n" + kDashes + u"OK   Storno   \r\n" + kDashes},
+      {u"A&B", mdbYesNo, kDashes + u"Chyba\r\n" + kDashes + u"A&&B\r\n" + kDashes + u"Áno   Nie   \r\n" + kDashes},
+  };
+  for (const TCase& c : cases) {
+    Clipboard().SetAsText(u"");
+    int beepsBefore = 0;
+    Cardinal boxBeep = 99, copyBeep = 99;
+    OnBox([&](TNCLMessageBoxForm& B) {
+      boxBeep = LastBeepType();
+      beepsBefore = BeepCount();
+      TUserInput::PressKey(u'C', ssCtrl);
+      copyBeep = LastBeepType();
+      B.ButtonAt(0)->Click();
+    });
+    NCLMessageBox::Show(u"Chyba", c.Text, mdError, c.Set, 0, 0, false, nullptr, 0);
+    EXPECT_EQ(Clipboard().AsText(), c.Copied);
+    EXPECT_EQ(boxBeep, 16u) << "an error beeps the hand";
+    EXPECT_EQ(copyBeep, 0u);
+    EXPECT_EQ(BeepCount(), beepsBefore + 1);
+  }
+}
+
+TEST_F(MessageBoxTest, BeepsFollowTheType) {
+  struct TCase {
+    TMsgDlgType Type;
+    bool WithBeep;
+    int Sound;  // -1: no beep
+  } cases[] = {
+      {mdError, false, 16},      {mdStop, false, 16},  {mdWarning, false, 48}, {mdExclamation, false, 48},
+      {mdInformation, false, 64}, {mdConfirm, false, -1}, {mdConfirm, true, 64},
+  };
+  for (const TCase& c : cases) {
+    MessageBeep(1);
+    const int before = BeepCount();
+    MessageBoxBeep(c.Type, c.WithBeep);
+    if (c.Sound < 0) {
+      EXPECT_EQ(BeepCount(), before) << c.Type;
+    } else {
+      EXPECT_EQ(BeepCount(), before + 1) << c.Type;
+      EXPECT_EQ(LastBeepType(), static_cast<Cardinal>(c.Sound)) << c.Type;
+    }
+  }
+  // The simple message beeps its information type although no beep was asked for.
+  OnBox([](TNCLMessageBoxForm& B) { B.SetModalResult(mrOk); });
+  MessageBeep(1);
+  NCLMessageBox::ShowSimpleMessage(u"Hotovo", nullptr);
+  EXPECT_EQ(LastBeepType(), 64u);
+}
+
+TEST_F(MessageBoxTest, ViacAppendsTheDetailsAndEnlargesTheBox) {
+  TMsgBoxDpiGuard dpi(96);
+  TNCLMessageBoxForm* box = NewBox(u"Export zlyhal.", u"Súbor C:\\x.txt je zamknutý.", mdbOk, 0);
+  TNCLButton* more = box->ButtonAt(2);
+  ASSERT_NE(more, nullptr);
+  EXPECT_EQ(more->Caption(), u"Viac");
+  EXPECT_EQ(more->TabOrder(), 1);
+  EXPECT_EQ(more->ModalResult(), mrNone);
+  EXPECT_FALSE(more->Default());
+  const int heightBefore = box->ClientHeight();
+  bool open = false;
+  nx_graphics::TSurface opened;
+  OnBox([&](TNCLMessageBoxForm& B) {
+    more->Click();
+    open = B.ModalResult() == mrNone;
+    opened = RenderToSurface(B);
+    B.SetModalResult(mrOk);
+  });
+  EXPECT_EQ(NCLDialog::ShowModal(box, static_cast<TCustomForm*>(nullptr)), mrOk);
+  EXPECT_TRUE(open);
+  EXPECT_FALSE(more->Visible());
+  EXPECT_EQ(box->MessageLabel()->Caption(),
+            u"Export zlyhal.\r\n\r\nDoplňujúce informácie:\r\nSúbor C:\\x.txt je zamknutý.");
+  EXPECT_GT(box->ClientHeight(), heightBefore);
+  EXPECT_TRUE(MatchesGolden(opened, "messagebox_viac"));
+  TObject::Free(box);
+}
+
+TEST_F(MessageBoxTest, ATextTallerThanTheScreenScrollsInTheScrollBox) {
+  TMsgBoxDpiGuard dpi(96);
+  String text;
+  for (int i = 1; i <= 120; ++i) text += u"Riadok " + IntToStr(i) + u" hlásenia\r\n";
+  TNCLMessageBoxForm* box = NewBox(text, u"", mdbOk, 0, 0, mdWarning);
+  ASSERT_NE(box->ScrollBox(), nullptr);
+  EXPECT_EQ(box->ScrollBox()->Name(), u"ScrollBox");
+  EXPECT_EQ(box->MessageLabel()->Parent(), box->ScrollBox());
+  EXPECT_EQ(box->MessageLabel()->Top(), 0);
+  EXPECT_EQ(box->ScrollBox()->Parent(), box->ClientPanel());
+  EXPECT_TRUE(box->ScrollBox()->HasScrollBar(nx_widgets::SB_VERT));
+  EXPECT_FALSE(box->ScrollBox()->HasScrollBar(nx_widgets::SB_HORZ));
+  EXPECT_EQ(box->Height(), fApp.MonitorFromPoint(TPoint{0, 0}).WorkArea.Height());
+  EXPECT_EQ(box->ScrollBox()->Left() + box->ScrollBox()->Width(), box->ClientPanel()->Width());
+  // The picture of the top of the box, the bar at the right.
+  box->ShowForm();
+  const nx_graphics::TSurface full = RenderToSurface(*box);
+  nx_graphics::TSurface top(full.Width(), 300);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < full.Width(); ++x) top.SetPixel(x, y, full.Pixel(x, y));
+  EXPECT_TRUE(MatchesGolden(top, "messagebox_long_top"));
+  TObject::Free(box);
+}
+
+TEST_F(MessageBoxTest, AShortBoxLooksRight) {
+  TMsgBoxDpiGuard dpi(96);
+  nx_graphics::TSurface picture;
+  OnBox([&](TNCLMessageBoxForm& B) {
+    picture = RenderToSurface(B);
+    B.SetModalResult(mrYes);
+  });
+  EXPECT_EQ(NCLMessageBox::Show(u"TarvoBanka", u"Súbor výpisu už existuje.\r\nPrepísať ho?", mdConfirm,
+                                mdbYesNoCancel, 1, 0, true, nullptr, 0),
+            mrYes);
+  EXPECT_TRUE(MatchesGolden(picture, "messagebox_short"));
+}
+
+TEST_F(MessageBoxTest, TheBoxTakesOverTheWaitBoardWhileItIsShown) {
+  TNxWaitWinManager& manager = WaitWinManager();
+  const TIntfPtr<INxWaitWinBoard> before = manager.Board();
+  TIntfPtr<INxWaitWinBoard> during;
+  String title;
+  OnBox([&](TNCLMessageBoxForm& B) {
+    fApp.ProcessMessages();
+    during = manager.Board();
+    B.SetModalResult(mrOk);
+  });
+  NCLMessageBox::ShowMessage(u"Info", u"Hotovo", mdInformation, false, nullptr, 0);
+  EXPECT_NE(during.get(), before.get());
+  EXPECT_NE(during.get(), nullptr);
+  EXPECT_EQ(manager.Board().get(), before.get()) << "the board before comes back";
+}
+
+TEST_F(MessageBoxTest, AParentFormObjectShowsTheBoxOverItsForm) {
+  TForm parent(nullptr);
+  parent.SetBounds(0, 0, 300, 200);
+  parent.ShowForm();
+  TCustomForm* popup = nullptr;
+  OnBox([&](TNCLMessageBoxForm& B) {
+    popup = B.PopupParent();
+    TUserInput::PressKey(VK_ESCAPE);
+  });
+  TIntfPtr<INxParentForm> over = TNxDialogServices().NewParentForm(&parent);
+  EXPECT_EQ(NCLMessageBox::Show(u"Otázka", u"Pokračovať?", mdConfirm, mdbOkCancel, 1, 0, over, false, 0), mrCancel);
+  EXPECT_EQ(popup, &parent);
+}
+
+TEST_F(MessageBoxTest, ANonInteractiveApplicationRefusesEveryEntryBeforeAnyForm) {
+  fInteractive->SetToNonInteractive();
+  const size_t forms = fApp.Forms().size();
+  const String expected = u"Okno Chyba: Súbor neexistuje\r\n nie je možné modálne zobraziť";
+  const std::function<void()> entries[] = {
+      [] { ShowMessageBoxOk(u"Chyba", u"Súbor neexistuje", mdError, nullptr, false, 0); },
+      [] { ShowMessageBox(u"Chyba", u"Súbor neexistuje", mdError, mdbYesNo, 1, 0, nullptr, false, 0); },
+      [] { ShowMessageBoxFmt(u"Chyba", u"Súbor %s", {String(u"neexistuje")}, mdError, mdbOk, 0, 0, nullptr, false, 0); },
+      [] { NCLMessageBox::Show(u"Chyba", u"Súbor neexistuje", mdError, mdbOk, 0, 0, nullptr, false, 0); },
+  };
+  for (const auto& entry : entries) {
+    EXPECT_EQ(nx_test::MessageOf<ECannotShowWindow>(entry), expected);
+    EXPECT_EQ(fApp.Forms().size(), forms);
+  }
+  EXPECT_THROW(ShowSimpleMessage(u"Hotovo", nullptr), ECannotShowWindow);
+  EXPECT_EQ(fApp.Forms().size(), forms);
+}
+
+TEST_F(MessageBoxTest, TheModulesMessageBoxesBecomeTheFrameworksBox) {
+  TIntfPtr<TNxRecordingDialogServices> inner(new TNxRecordingDialogServices());
+  TIntfPtr<TNxFrameworkDialogServices> services(
+      new TNxFrameworkDialogServices(TIntfPtr<::INxDialogServices>(inner.get())));
+  std::vector<String> seen;
+  fApp.SetModalHook([&](TCustomForm& AForm) {
+    auto* box = dynamic_cast<TNCLMessageBoxForm*>(&AForm);
+    ASSERT_NE(box, nullptr);
+    seen.push_back(box->Text() + u"|" + box->MessageLabel()->Caption());
+    TUserInput::PressKey(VK_RETURN);
+  });
+  services->ShowMessageBoxOk(u"Upozornenie", u"Nie je vyplnená zložka", mdWarning);
+  EXPECT_EQ(services->ShowMessageBox(u"TarvoBanka", u"Prepísať?", mdExclamation, mdbYesNo, 2), mrNo);
+  EXPECT_EQ(seen, (std::vector<String>{u"Upozornenie|Nie je vyplnená zložka", u"TarvoBanka|Prepísať?"}));
+  EXPECT_TRUE(inner->Calls.empty());
+  services->WaitWinStart(u"Export", u"Prebieha…", 0);
+  ASSERT_EQ(inner->Calls.size(), 1u) << "wait windows go on";
+}
+
+TEST_F(MessageBoxTest, SimulatedKeysAndTypingReachTheFocusedControl) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 100);
+  TCustomEdit edit(&form);
+  edit.SetParent(&form);
+  edit.SetBounds(5, 5, 150, 22);
+  form.ShowForm();
+  form.FocusControl(&edit);
+  SimulateTyping(u"Ab1 čx");
+  EXPECT_EQ(edit.Text(), u"Ab1 čx");
+  SimulateKey(VK_BACK, 0, false);
+  EXPECT_EQ(edit.Text(), u"Ab1 č");
+  std::vector<Word> downs;
+  edit.OnKeyDown = [&](TObject*, Word& AKey, TShiftState) { downs.push_back(AKey); };
+  SimulateKey(u'A', ssCtrl | ssShift | ssAlt, true);
+  EXPECT_EQ(downs, (std::vector<Word>{VK_CONTROL, VK_SHIFT, VK_MENU, u'A'}));
+}
+
+}  // namespace nclmessagebox_test
+}  // namespace nvcl_test

@@ -1,0 +1,330 @@
+#include "nx/nvcl/base/CFxShowWindows.h"
+#include "nx/nvcl/dialogs/fWaitWin.h"
+#include "nx/nvcl/dialogs/uDialogWaitWinBoard.h"
+#include "nx/nvcl/dialogs/uWaitWin.h"
+#include "nx/nvcl/services/uWinTaskBarACe.h"
+#include "platform/os/Ticks.h"
+#include "tests/nx/nvcl/NvclTestSupport.h"
+
+#include <thread>
+
+namespace nvcl_test {
+namespace wait_win_test {
+
+using namespace nx_nvcl;
+
+// Records what the manager asks of a board.
+class TRecordingBoard : public TNxWaitWinManager::TNxWaitWinBoard {
+ public:
+  std::vector<std::string> Calls;
+
+ protected:
+  void DoShow(TNxWaitWinItem* AItem) override {
+    Calls.push_back("show " + Narrow(AItem->Caption) + "/" + Narrow(AItem->Text) + " " + std::to_string(AItem->Position) +
+                    "/" + std::to_string(AItem->Max));
+  }
+  void DoHide() override { Calls.push_back("hide"); }
+};
+
+// Records the task-bar states the manager sets.
+class TRecordingTaskBar : public TNxWinTaskBarACe {
+ public:
+  std::vector<std::string> Calls;
+  void SetProgressStateAll(TNxTaskBarProgressState AValue) override {
+    Calls.push_back(AValue == tbpsNone ? "none" : AValue == tbpsIndeterminate ? "indeterminate" : "other");
+  }
+  void SetProgressValueAll(UInt64 ACurrent, UInt64 AMax) override {
+    Calls.push_back(std::to_string(ACurrent) + " of " + std::to_string(AMax));
+  }
+};
+
+class WaitWinTest : public NvclTest {
+ protected:
+  void SetUp() override {
+    NvclTest::SetUp();
+    // The tick counter follows the application's virtual clock.
+    SetTickCountSource([this] { return fApp.Now() + 1000000; });
+    fBoardObj = NxCreate<TRecordingBoard>();
+    fBoard = TIntfPtr<INxWaitWinBoard>(static_cast<INxWaitWinBoard*>(fBoardObj));
+    fManager = std::make_unique<TNxWaitWinManager>(fBoard);
+  }
+  void TearDown() override {
+    fManager.reset();
+    FinalizeWaitWinThread();
+    SetTickCountSource(nullptr);
+    NvclTest::TearDown();
+  }
+  std::vector<std::string> TakeCalls() { return std::exchange(fBoardObj->Calls, {}); }
+
+  TRecordingBoard* fBoardObj = nullptr;
+  TIntfPtr<INxWaitWinBoard> fBoard;
+  std::unique_ptr<TNxWaitWinManager> fManager;
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(WaitWinTest, ADelayedStartStoppedEarlyNeverShowsAndADueOneShowsOnTheClock) {
+  TRecordingTaskBar* bar = NxCreate<TRecordingTaskBar>();
+  TIntfPtr<INxWinTaskBarACe> barRef(static_cast<INxWinTaskBarACe*>(bar));
+  fManager->SetWinTaskBarACe(barRef);
+
+  fManager->Start(u"C", u"T", -1, 500);
+  EXPECT_EQ(fManager->State(), TNxWaitWinManager::wwShowing);
+  fApp.AdvanceClock(100);
+  EXPECT_EQ(fApp.ScreenCursor(), nx_widgets::crDefault);
+  fManager->Stop(0);
+  fApp.AdvanceClock(1000);
+  EXPECT_EQ(TakeCalls(), Calls{"hide"});  // the hide still reaches the board ...
+  EXPECT_EQ(bar->Calls, Calls{"none"});  // ... and clears the task bar
+  EXPECT_EQ(fManager->State(), TNxWaitWinManager::wwHidden);
+  EXPECT_EQ(fApp.ScreenCursor(), nx_widgets::crDefault);
+
+  // Left to run, the show comes when the delay is over and the hide after Stop's delay.
+  bar->Calls.clear();
+  fManager->Start(u"C", u"T", 0, 500);
+  fApp.AdvanceClock(499);
+  EXPECT_TRUE(TakeCalls().empty());
+  fApp.AdvanceClock(1);
+  EXPECT_EQ(TakeCalls(), Calls{"show C/T 0/0"});
+  EXPECT_EQ(fApp.ScreenCursor(), nx_widgets::crHourGlass);
+  EXPECT_EQ(bar->Calls, Calls{"indeterminate"});
+  fManager->Stop(300);
+  EXPECT_EQ(fManager->State(), TNxWaitWinManager::wwHiding);
+  fApp.AdvanceClock(299);
+  EXPECT_TRUE(TakeCalls().empty());
+  fApp.AdvanceClock(1);
+  EXPECT_EQ(TakeCalls(), Calls{"hide"});
+  EXPECT_EQ(fManager->State(), TNxWaitWinManager::wwHidden);
+  EXPECT_EQ(fApp.ScreenCursor(), nx_widgets::crDefault);
+
+  // A Start while a hide is pending shows at once when already shown.
+  fManager->Start(u"A", u"", -1, 0);
+  fManager->Stop(300);
+  fManager->Start(u"B", u"", 10, 5000);
+  EXPECT_EQ(fManager->State(), TNxWaitWinManager::wwShowing);
+  fManager->SetWinTaskBarACe(nullptr);
+}
+
+TEST_F(WaitWinTest, NestedStartsShowTheInnermostAndTheOuterComesBack) {
+  fManager->Start(u"Outer", u"one", -1, 0);
+  fManager->Start(u"Inner", u"two", -1, 0);
+  fManager->Stop(0);
+  EXPECT_EQ(TakeCalls(), (Calls{"show Outer/one 0/-1", "show Inner/two 0/-1", "show Outer/one 0/-1"}));
+  EXPECT_EQ(fManager->Count(), 1);
+  fManager->Stop(0);
+  EXPECT_EQ(TakeCalls(), Calls{"hide"});
+  // Operations on an empty stack are harmless.
+  fManager->Stop(0);
+  fManager->SetText(u"x");
+  fManager->SetMax(3);
+  fManager->Reset();
+  fManager->UnBreak();
+  EXPECT_FALSE(fManager->StepIt());
+  EXPECT_TRUE(TakeCalls().empty());
+  // Stop with a delay of the last item while hidden starts no timer.
+  fManager->Start(u"X", u"", -1, 0);
+  fManager->Break();
+  fManager->Stop(200);
+  EXPECT_EQ(fManager->State(), TNxWaitWinManager::wwHidden);
+  EXPECT_FALSE(fManager->TimerEnabled());
+}
+
+TEST_F(WaitWinTest, ProgressStepsStopAtMaxAndRedrawAtMostOncePerSecond) {
+  fManager->Start(u"P", u"", 3, 0);
+  TakeCalls();
+  fApp.AdvanceClock(1000);
+  std::vector<bool> steps;
+  for (int i = 0; i < 4; ++i) steps.push_back(fManager->StepIt());
+  EXPECT_EQ(steps, (std::vector<bool>{true, true, true, false}));
+  EXPECT_EQ(fManager->Peek()->Position, 3);
+  EXPECT_EQ(TakeCalls(), Calls{"show P/ 1/3"});  // one redraw let through, the rest dropped
+  fApp.AdvanceClock(1000);
+  EXPECT_FALSE(fManager->StepIt());
+  EXPECT_EQ(TakeCalls(), Calls{"show P/ 3/3"});
+
+  fManager->SetMax(10);
+  fManager->SetMax(2);
+  EXPECT_EQ(fManager->Peek()->Position, 2);
+  fManager->Reset();
+  EXPECT_EQ(fManager->Peek()->Position, 0);
+
+  fManager->Start(u"N", u"", -1, 0);  // no bar: no steps
+  EXPECT_FALSE(fManager->StepIt());
+  fManager->Reset();
+  EXPECT_EQ(fManager->Peek()->Position, 0);
+}
+
+TEST_F(WaitWinTest, TheTaskBarFollowsTheProgress) {
+  TRecordingTaskBar* bar = NxCreate<TRecordingTaskBar>();
+  TIntfPtr<INxWinTaskBarACe> barRef(static_cast<INxWinTaskBarACe*>(bar));
+  fManager->SetWinTaskBarACe(barRef);
+  auto copy = fManager->New(nullptr);
+  EXPECT_EQ(copy->WinTaskBarACe().get(), barRef.get());
+  fManager->Start(u"A", u"", 0, 0);
+  fManager->Start(u"B", u"", 10, 0);
+  for (int i = 0; i < 4; ++i) fManager->StepIt();
+  fManager->Update();
+  fManager->StopAll();
+  EXPECT_EQ(bar->Calls, (Calls{"indeterminate", "0 of 10", "4 of 10", "none"}));
+  EXPECT_EQ(fManager->Count(), 0);
+  fManager->SetWinTaskBarACe(nullptr);
+  copy.reset();
+}
+
+TEST_F(WaitWinTest, BreaksSuspendTheDisplayUntilAsManyUnBreaks) {
+  fManager->Start(u"C", u"T", -1, 0);
+  TakeCalls();
+  fManager->Break();
+  fManager->Break();
+  fManager->UnBreak();
+  EXPECT_EQ(TakeCalls(), (Calls{"hide", "hide"}));
+  fManager->SetText(u"still hidden");
+  EXPECT_EQ(TakeCalls(), Calls{"hide"});
+  EXPECT_EQ(fManager->State(), TNxWaitWinManager::wwHidden);
+  fManager->UnBreak();
+  EXPECT_EQ(TakeCalls(), Calls{"show C/still hidden 0/-1"});
+  EXPECT_EQ(fManager->State(), TNxWaitWinManager::wwShown);
+
+  // With an empty stack a Break cancels a pending hide.
+  fManager->Stop(500);
+  EXPECT_TRUE(fManager->TimerEnabled());
+  fManager->Break();
+  EXPECT_FALSE(fManager->TimerEnabled());
+  EXPECT_EQ(fManager->State(), TNxWaitWinManager::wwHidden);
+}
+
+TEST_F(WaitWinTest, AnotherBoardHidesTheActiveOneUnlessAskedNotTo) {
+  TRecordingBoard* otherObj = NxCreate<TRecordingBoard>();
+  TIntfPtr<INxWaitWinBoard> other(static_cast<INxWaitWinBoard*>(otherObj));
+  fManager->Start(u"C", u"", -1, 0);
+  TakeCalls();
+  fManager->SetBoard(other, false);
+  EXPECT_EQ(TakeCalls(), Calls{"hide"});
+  EXPECT_EQ(otherObj->Calls, Calls{"show C/ 0/-1"});
+  fManager->SetBoard(nullptr, true);
+  EXPECT_EQ(otherObj->Calls.size(), 1u);
+  EXPECT_EQ(TakeCalls(), Calls{"show C/ 0/-1"});  // back on the default board
+}
+
+TEST_F(WaitWinTest, TheDialogBoardWritesTheTitleAndPutsTheFirstOneBack) {
+  nx_widgets::TForm form(nullptr);
+  form.SetText(u"Vlastnosti");
+  TIntfPtr<INxWaitWinBoard> board(static_cast<INxWaitWinBoard*>(NxCreate<TNxDialogWaitWinBoard>(&form)));
+  fManager->SetBoard(board, false);
+  fManager->Start(u"Načítanie dát", u"Prebieha…", -1, 0);
+  EXPECT_EQ(form.Text(), u"Vlastnosti - Načítanie dát - Prebieha…");
+  fManager->Start(u"", u"Prebieha…", -1, 0);
+  EXPECT_EQ(form.Text(), u"Vlastnosti - Prebieha…");
+  fManager->Stop(0);
+  fManager->Stop(0);
+  EXPECT_EQ(form.Text(), u"Vlastnosti");
+  fManager->SetBoard(nullptr, true);
+  Dispose<INxWaitWinBoard>::Now(board);
+}
+
+TEST_F(WaitWinTest, TheEmbeddedBoardFillsItsLabelAndBar) {
+  nx_widgets::TForm form(nullptr);
+  auto* label = new TNCLLabel(&form);
+  label->SetParent(&form);
+  auto* bar = new TNCLProgressBar(&form);
+  bar->SetParent(&form);
+  auto manager = fManager->NewEmbedded(label, bar, nullptr);
+  manager->Start(u"hidden caption", u"Ukladám", 8, 0);
+  for (int i = 0; i < 3; ++i) manager->StepIt();
+  manager->Update();
+  EXPECT_EQ(label->Caption(), u"Ukladám");
+  EXPECT_EQ(bar->Max(), 8);
+  EXPECT_EQ(bar->Position(), 3);
+  manager->Stop(0);
+  EXPECT_EQ(label->Caption(), u"");
+  EXPECT_EQ(bar->Position(), 0);
+}
+
+TEST_F(WaitWinTest, TheFormBoardShowsTheFormAndGrowsItForTheBar) {
+  TIntfPtr<INxWaitWinBoard> board(static_cast<INxWaitWinBoard*>(NxCreate<TNxFormWaitWinBoard>()));
+  auto* formBoard = dynamic_cast<TNxFormWaitWinBoard*>(board.get());
+  fManager->SetBoard(board, true);
+  fManager->Start(u"Export", u"Zapisujem súbor", -1, 0);
+  TWaitWinForm* form = formBoard->Form();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->Visible());
+  EXPECT_EQ(form->Text(), u"Export");
+  EXPECT_EQ(form->lblText->Caption(), u"Zapisujem súbor");
+  EXPECT_FALSE(form->barProgress->Visible());
+  const int low = form->Height();
+  fManager->Start(u"Export", u"Riadok 4", 10, 0);
+  EXPECT_TRUE(form->barProgress->Visible());
+  EXPECT_EQ(form->Height(), low + 24);
+  fManager->Stop(0);
+  EXPECT_EQ(form->Height(), low);
+
+  // A form closed by its message goes; the next Show makes a new one.
+  fApp.PostMessage(form->Handle(), WM_WAITWINCLOSE);
+  fApp.ProcessMessages();
+  EXPECT_EQ(formBoard->Form(), nullptr);
+  fManager->SetText(u"znova");
+  ASSERT_NE(formBoard->Form(), nullptr);
+  EXPECT_EQ(formBoard->Form()->lblText->Caption(), u"znova");
+
+  fManager->StopAll();
+  EXPECT_EQ(formBoard->Form(), nullptr);  // hiding frees the form
+  fManager->SetBoard(nullptr, true);
+  Dispose<INxWaitWinBoard>::Now(board);
+}
+
+TEST_F(WaitWinTest, TheWaitFormPaintsButKeepsOtherMessagesQueued) {
+  TWaitWinForm* form = NxCreate<TWaitWinForm>(nullptr);
+  form->ShowWaitForm();
+  fApp.ProcessMessages();
+  form->lblText->SetCaption(u"Prebieha…");
+  form->lblText->Invalidate();
+  fApp.PostMessage(form->Handle(), WM_WAITWINCLOSE);
+  const int queued = fApp.QueueLength();
+  form->ProcessMessages();
+  TWindowMsg msg;
+  EXPECT_FALSE(fApp.PeekMessage(msg, form->Handle(), WM_PAINT, WM_PAINT, 0));
+  EXPECT_EQ(fApp.QueueLength(), queued);  // the close request is still there
+  fApp.ProcessMessages();
+  EXPECT_FALSE(form->Visible());
+  TObject::Free(form);
+}
+
+TEST_F(WaitWinTest, TheWaitFormLooksAsDesigned) {
+  TWaitWinForm* form = NxCreate<TWaitWinForm>(nullptr);
+  form->SetText(u"Export");
+  form->lblText->SetCaption(u"Zapisujem výpis do súboru, počkajte prosím…");
+  form->barProgress->SetMax(10);
+  form->barProgress->SetPosition(4);
+  form->ShowWaitForm();
+  EXPECT_EQ(form->ClientWidth(), 337);
+  EXPECT_EQ(form->ClientHeight(), 97);
+  EXPECT_TRUE(MatchesGolden(nx_widgets::RenderToSurface(*form), "wait_win_form"));
+  TObject::Free(form);
+}
+
+TEST_F(WaitWinTest, EachThreadHasItsOwnManagerAndMessageBoxesPauseIt) {
+  TNxWaitWinManager* mine = &WaitWinManager();
+  EXPECT_EQ(mine, &WaitWinManager());
+  TNxWaitWinManager* theirs = nullptr;
+  std::thread worker([&] {
+    theirs = &WaitWinManager();
+    nx_nvcl::WaitWinStart(u"worker", u"", 0);  // no board on a worker: nothing drawn
+    FinalizeWaitWinThread();
+  });
+  worker.join();
+  EXPECT_NE(theirs, mine);
+
+  nx_nvcl::WaitWinSetBoard(fBoard);
+  nx_nvcl::WaitWinStart(u"C", u"", 0);
+  TakeCalls();
+  auto pause = CFxShowWindows::ThreadWaitWinPause();
+  ASSERT_TRUE(pause);
+  pause->Break();
+  pause->UnBreak();
+  EXPECT_EQ(TakeCalls(), (Calls{"hide", "show C/ 0/-1"}));
+  nx_nvcl::WaitWinStop(0);
+  nx_nvcl::WaitWinSetBoard(nullptr);
+}
+
+}  // namespace wait_win_test
+}  // namespace nvcl_test

@@ -1,0 +1,519 @@
+// The script editor: a bound blob read as UTF-16 and written back without a byte-order
+// mark, a blob that cannot be read, a protected field as "*****" and read-only; code
+// completion on the application's clock (the delay after the qualifying key ups, at once
+// on Ctrl+Space or while the list is open, never for the page and arrow keys or during the
+// incremental search), the qualifier chain and the parameter index, the list keys, the
+// incremental search, the bracket pair in the pictures of the editor and the search panel.
+#include "nx/nvcl/editor/uNxSynEdit.h"
+
+#include "platform/data/DBFields.h"
+#include "tests/nx/nvcl/NCLControlsTestSupport.h"
+#include "tests/nx/nvcl/ProtectedDataSet.h"
+#include "tests/platform/widgets/CodeEditTestSupport.h"
+#include "tests/support/TempFolder.h"
+
+#include <memory>
+
+namespace nvcl_test {
+namespace syn_edit_test {
+
+using code_edit_test::TTestPascalHighlighter;
+
+// The text the completion tests type into: a class, a variable of it, two routines, and
+// the main block whose line 21 (1-based) is where the user types.
+const char16_t* const kSynEditScript =
+    u"type\r\n"                                       // 1
+    u"  TBar = class(TObject)\r\n"                    // 2
+    u"    procedure Show(A: Integer);\r\n"            // 3
+    u"    procedure BarOnly;\r\n"                     // 4
+    u"  end;\r\n"                                     // 5
+    u"  TFoo = class(TBar)\r\n"                       // 6
+    u"    procedure Show(A, B: string);\r\n"          // 7
+    u"    function FooOnly: Integer;\r\n"             // 8
+    u"  end;\r\n"                                     // 9
+    u"var\r\n"                                        // 10
+    u"  Obj: TFoo;\r\n"                               // 11
+    u"  Shared: Integer;\r\n"                         // 12
+    u"procedure DoShow(x: Integer);\r\n"              // 13
+    u"var ShowLocal: string;\r\n"                     // 14
+    u"begin\r\n"                                      // 15
+    u"end;\r\n"                                       // 16
+    u"procedure ShowMessage(const Msg: string);\r\n"  // 17
+    u"begin\r\n"                                      // 18
+    u"end;\r\n"                                       // 19
+    u"begin\r\n"                                      // 20
+    u"  \r\n"                                         // 21
+    u"end.";                                          // 22
+
+// A dataset whose blob cannot be read while Broken is set.
+class TBrokenBlobDataSet : public TProtectedDataSet {
+ public:
+  using TProtectedDataSet::TProtectedDataSet;
+  bool Broken = false;
+  std::unique_ptr<TStream> CreateBlobStream(TField* AField, TBlobStreamMode AMode) override {
+    if (Broken && AMode == bmRead) throw EInvalidOperation(u"Blob nie je dostupný");
+    return TProtectedDataSet::CreateBlobStream(AField, AMode);
+  }
+};
+
+TBytes Utf16Bytes(const String& AText) {
+  TBytes b;
+  for (char16_t c : AText) {
+    b.push_back(static_cast<uint8_t>(c & 0xFF));
+    b.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  return b;
+}
+
+class SynEditTest : public NCLControlsTest {
+ protected:
+  void SetUp() override {
+    NCLControlsTest::SetUp();
+    fDataSet.reset(NxCreate<TBrokenBlobDataSet>(nullptr));
+    fDataSet->FieldDefs().Add(u"ID", ftInteger);
+    fDataSet->FieldDefs().Add(u"BODY", ftBlob);
+    fDataSet->FieldDefs().Add(u"NAME", ftWideString, 40);
+    fDataSet->FieldDefs().Add(u"NOTE", ftWideString, 20);
+    fDataSet->Open();
+    fDataSet->AppendRecord({Variant(1), Variant(), Variant(u"Ján"), Variant(u"tajné")});
+    fDataSet->First();
+    fSource.SetDataSet(fDataSet.get());
+    fForm.SetBounds(0, 0, 520, 320);
+    fForm.Show();
+  }
+  void TearDown() override {
+    fSource.SetDataSet(nullptr);
+    fDataSet.reset();
+    NCLControlsTest::TearDown();
+  }
+  TNxSynEdit& Editor(const String& AField = String()) {
+    auto* e = new TNxSynEdit(&fForm);
+    e->SetParent(&fForm);
+    e->SetBounds(10, 10, 480, 220);
+    e->SetHighlighter(&fHighlighter);
+    if (!AField.empty()) {
+      e->SetDataSource(&fSource);
+      e->SetDataField(AField);
+    }
+    return *e;
+  }
+  // An unbound editor with the script and completion on; the owner's fill parses the
+  // editor's own text.
+  TNxSynEdit& CompletionEditor() {
+    TNxSynEdit& e = Editor();
+    e.SetLinesText(kSynEditScript);
+    e.SetCompletionEnabled(true);
+    e.SetCodeCompletion(true);
+    e.SetParamCompletion(true);
+    e.OnFilliSense = [this, &e](TNxCodeComplForm* AForm) {
+      ++fFills;
+      TStringList lines;
+      lines.SetText(e.Text());
+      AForm->ParseSS(&lines, false, String(), true, false);
+    };
+    e.SetFocus();
+    e.SetCaretPos(20, 2);
+    return e;
+  }
+  // A key as typed: down, its character, up.
+  static void Type(WideChar AChar, Word AKey) {
+    TUserInput::KeyDown(AKey);
+    TUserInput::TypeText(String(1, static_cast<char16_t>(AChar)));
+    TUserInput::KeyUp(AKey);
+  }
+  static void TypeWord(const String& AWord) {
+    for (char16_t c : AWord) Type(c, static_cast<Word>(c >= u'a' && c <= u'z' ? c - 32 : c));
+  }
+  struct TFree {
+    void operator()(TObject* AObject) const { TObject::Free(AObject); }
+  };
+  std::unique_ptr<TBrokenBlobDataSet, TFree> fDataSet;
+  TDataSource fSource;
+  TForm fForm{nullptr};
+  TTestPascalHighlighter fHighlighter;
+  int fFills = 0;
+};
+
+// ---- the field
+
+TEST_F(SynEditTest, ABlobIsReadAsUtf16AndWrittenBackWithoutAByteOrderMark) {
+  TBytes stored = {0xFF, 0xFE};
+  const TBytes text = Utf16Bytes(u"prvý\r\nriadok");
+  stored.insert(stored.end(), text.begin(), text.end());
+  fDataSet->Edit();
+  fDataSet->FieldByName(u"BODY")->SetAsBytes(stored);
+  fDataSet->Post();
+
+  TNxSynEdit& e = Editor(u"BODY");
+  ASSERT_EQ(e.LineCount(), 2);
+  EXPECT_EQ(e.Line(0), u"prvý");
+  EXPECT_EQ(e.Line(1), u"riadok");
+  EXPECT_FALSE(e.Modified());
+  EXPECT_FALSE(e.CanUndo());
+
+  e.SetFocus();
+  e.SetCaretPos(1, 6);
+  TUserInput::TypeText(u"!");
+  // The typing put the record into edit and the lines went into the field at once.
+  EXPECT_EQ(fDataSet->State(), dsEdit);
+  EXPECT_EQ(fDataSet->FieldByName(u"BODY")->AsBytes(), Utf16Bytes(u"prvý\r\nriadok!\r\n"));
+  // While the record is edited, a value that cannot be read is shown, never stored: the
+  // error text does not go into the field.
+  fDataSet->Broken = true;
+  e.DataLink()->Reset();
+  e.DataLink()->Reset();
+  EXPECT_EQ(e.Text(), u"(Blob nie je dostupný)");
+  fDataSet->Broken = false;
+  EXPECT_EQ(fDataSet->FieldByName(u"BODY")->AsBytes(), Utf16Bytes(u"prvý\r\nriadok!\r\n"));
+  fDataSet->Post();
+  EXPECT_EQ(fDataSet->FieldByName(u"BODY")->AsBytes(), Utf16Bytes(u"prvý\r\nriadok!\r\n"));
+  TNxSynEdit& again = Editor(u"BODY");
+  EXPECT_EQ(again.Text(), u"prvý\r\nriadok!");
+
+  // A blob that cannot be read shows the error in brackets.
+  fDataSet->Broken = true;
+  TNxSynEdit& broken = Editor(u"BODY");
+  EXPECT_EQ(broken.Text(), u"(Blob nie je dostupný)");
+  fDataSet->Broken = false;
+}
+
+TEST_F(SynEditTest, AProtectedFieldShowsStarsAndStaysReadOnlyOthersLoadTheirText) {
+  TNxSynEdit& note = Editor(u"NOTE");
+  EXPECT_EQ(note.Text(), u"*****");
+  EXPECT_TRUE(note.ReadOnly());
+  note.SetReadOnly(false);
+  EXPECT_TRUE(note.ReadOnly());
+  note.SetFocus();
+  TUserInput::TypeText(u"x");
+  note.ExecuteCommand(ecImeStr, 0, u"vložené");
+  EXPECT_EQ(note.Text(), u"*****");
+  EXPECT_EQ(fDataSet->FieldByName(u"NOTE")->AsString(), u"tajné");
+
+  int loaded = 0;
+  TNxSynEdit& name = Editor();
+  name.OnLoadData = [&](TObject*) { ++loaded; };
+  name.SetDataSource(&fSource);
+  name.SetDataField(u"NAME");
+  EXPECT_EQ(name.Text(), u"Ján");
+  EXPECT_GE(loaded, 1);
+  EXPECT_FALSE(name.ReadOnly());
+  // A record the dataset does not let edit takes no text.
+  fDataSet->ReadOnlyDataSet = true;
+  name.SetFocus();
+  name.SetCaretPos(0, 3);
+  TUserInput::TypeText(u"o");
+  EXPECT_EQ(name.Text(), u"Ján");
+  fDataSet->ReadOnlyDataSet = false;
+  TUserInput::TypeText(u"o");
+  EXPECT_EQ(name.Text(), u"Jáno");
+  EXPECT_EQ(fDataSet->FieldByName(u"NAME")->AsString(), u"Jáno");
+}
+
+// ---- completion
+
+TEST_F(SynEditTest, TheListOpensAfterTheDelayOnTheApplicationsClock) {
+  TNxSynEdit& e = CompletionEditor();
+  TNxCodeComplForm* list = e.CodeCompletionForm();
+  TypeWord(u"Obj");
+  Type(u'.', VK_OEM_PERIOD);
+  fApp.AdvanceClock(499);
+  EXPECT_FALSE(e.CompletionListOpen());
+  EXPECT_EQ(fFills, 0);
+  fApp.AdvanceClock(1);
+  ASSERT_TRUE(e.CompletionListOpen());
+  EXPECT_EQ(fFills, 1);
+  EXPECT_EQ(e.ParentQualifier(), u"Obj");
+  EXPECT_EQ(list->ListBox()->Count(), 4);  // Show, FooOnly, and TBar's Show and BarOnly
+  EXPECT_EQ(list->ListBox()->ItemIndex(), 0);
+  // The editor keeps the focus.
+  EXPECT_TRUE(e.Focused());
+
+  // While open each key shows it again at once, filtered.
+  Type(u'F', 'F');
+  EXPECT_EQ(list->Filter(), u"F");
+  EXPECT_EQ(list->ListBox()->Count(), 1);
+  // Esc closes it and goes no further.
+  TUserInput::PressKey(VK_ESCAPE);
+  EXPECT_FALSE(e.CompletionListOpen());
+  EXPECT_EQ(e.Line(20), u"  Obj.F");
+
+  // Each key up starts the delay again.
+  TUserInput::PressKey(VK_BACK);
+  fApp.AdvanceClock(300);
+  Type(u'S', 'S');
+  fApp.AdvanceClock(300);
+  EXPECT_FALSE(e.CompletionListOpen());
+  fApp.AdvanceClock(200);
+  EXPECT_TRUE(e.CompletionListOpen());
+  EXPECT_EQ(list->Filter(), u"S");
+  TUserInput::PressKey(VK_ESCAPE);
+
+  // A letter with Shift, the arrow and page keys start nothing.
+  TUserInput::KeyDown(VK_SHIFT);
+  Type(u'H', 'H');
+  TUserInput::KeyUp(VK_SHIFT);
+  TUserInput::PressKey(VK_DOWN);
+  TUserInput::PressKey(VK_UP);
+  TUserInput::PressKey(VK_NEXT);
+  TUserInput::PressKey(VK_PRIOR);
+  fApp.AdvanceClock(2000);
+  EXPECT_FALSE(e.CompletionListOpen());
+
+  // Ctrl+Space opens it at once.
+  e.SetCaretPos(20, 7);
+  TUserInput::PressKey(VK_SPACE, ssCtrl);
+  EXPECT_TRUE(e.CompletionListOpen());
+  EXPECT_EQ(e.Line(20), u"  Obj.SH");
+  TUserInput::PressKey(VK_ESCAPE);
+
+  // Never during the incremental search.
+  TUserInput::PressKey('E', ssCtrl);
+  ASSERT_TRUE(e.IncrementalSearching());
+  Type(u'o', 'O');
+  fApp.AdvanceClock(2000);
+  EXPECT_FALSE(e.CompletionListOpen());
+  TUserInput::PressKey(VK_ESCAPE);
+
+  // Without CompletionEnabled nothing opens.
+  e.SetCompletionEnabled(false);
+  e.SetCaretPos(20, 7);
+  Type(u'.', VK_OEM_PERIOD);
+  TUserInput::PressKey(VK_SPACE, ssCtrl);
+  fApp.AdvanceClock(2000);
+  EXPECT_FALSE(e.CompletionListOpen());
+  EXPECT_EQ(e.ISenceTimer() == nullptr || !e.ISenceTimer()->Enabled(), true);
+}
+
+TEST_F(SynEditTest, WhichKeyUpsStartTheDelay) {
+  TNxSynEdit& e = CompletionEditor();
+  const String head = String(kSynEditScript).substr(0, String(kSynEditScript).find(u"  \r\nend."));
+  struct TCase {
+    Word Key;
+    TShiftState Shift;
+    bool Starts;
+  } cases[] = {
+      {VK_OEM_PERIOD, 0, true},  {VK_BACK, 0, true},            {'A', 0, true},     {'Z', 0, true},
+      {VK_F5, 0, true},          {'A', ssShift, false},         {'A', ssCtrl, false}, {'A', ssAlt, false},
+      {'5', 0, false},           {VK_SPACE, 0, false},          {VK_PRIOR, 0, false}, {VK_NEXT, 0, false},
+      {VK_UP, 0, false},         {VK_DOWN, 0, false},
+  };
+  for (const TCase& c : cases) {
+    e.SetLinesText(head + u"  Obj.\r\nend.");
+    e.SetCaretPos(20, 6);
+    TUserInput::PressKey(c.Key, c.Shift);
+    fApp.AdvanceClock(499);
+    EXPECT_FALSE(e.CompletionListOpen()) << c.Key << " " << c.Shift;
+    fApp.AdvanceClock(1);
+    EXPECT_EQ(e.CompletionListOpen(), c.Starts) << c.Key << " " << c.Shift;
+    if (e.CompletionListOpen()) TUserInput::PressKey(VK_ESCAPE);
+    fApp.AdvanceClock(2000);
+    EXPECT_FALSE(e.CompletionListOpen()) << c.Key << " " << c.Shift;
+  }
+}
+
+TEST_F(SynEditTest, TheListKeysMoveTheChoiceAndEnterReplacesTheWord) {
+  TNxSynEdit& e = CompletionEditor();
+  TNxCodeComplForm* list = e.CodeCompletionForm();
+  e.SetCaretPos(20, 2);
+  TUserInput::TypeText(u"Obj.Sh");
+  TUserInput::PressKey(VK_SPACE, ssCtrl);
+  ASSERT_TRUE(e.CompletionListOpen());
+  ASSERT_EQ(list->ListBox()->Count(), 2);  // TFoo's Show and TBar's Show
+  TUserInput::PressKey(VK_DOWN);
+  EXPECT_EQ(list->ListBox()->ItemIndex(), 1);
+  TUserInput::PressKey(VK_DOWN);  // stays on the last
+  EXPECT_EQ(list->ListBox()->ItemIndex(), 1);
+  TUserInput::PressKey(VK_UP);
+  EXPECT_EQ(list->ListBox()->ItemIndex(), 0);
+  TUserInput::PressKey(VK_UP);  // up from the first closes
+  EXPECT_FALSE(e.CompletionListOpen());
+  EXPECT_EQ(e.Line(20), u"  Obj.Sh");
+
+  // Enter chooses: the whole word at the caret becomes the entity's text.
+  e.SetCaretPos(20, 7);  // inside "Sh"
+  TUserInput::PressKey(VK_SPACE, ssCtrl);
+  ASSERT_TRUE(e.CompletionListOpen());
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_FALSE(e.CompletionListOpen());
+  EXPECT_EQ(e.Line(20), u"  Obj.Show");
+  EXPECT_EQ(e.LineCount(), 22);  // Enter made no line break
+  EXPECT_EQ(e.CaretCol(), 10);
+
+  // A click into the editor closes the list.
+  TUserInput::PressKey(VK_SPACE, ssCtrl);
+  ASSERT_TRUE(e.CompletionListOpen());
+  TUserInput::Click(e, 40, 40);
+  EXPECT_FALSE(e.CompletionListOpen());
+}
+
+TEST_F(SynEditTest, QualifierChainsAndParameterIndexes) {
+  TNxSynEdit& e = CompletionEditor();
+  struct TChain {
+    const char16_t* Line;
+    const char16_t* Word;
+    const char16_t* Chain;
+  } chains[] = {
+      {u"  Obj.Sh", u"Sh", u"Obj"},
+      {u"  A.B.C", u"C", u"A.B"},
+      {u"  Foo(1, (2)).Bar[3].Ba", u"Ba", u"Foo.Bar"},
+      {u"  x := Obj.", u"", u"Obj"},
+      {u"  Plain", u"Plain", u""},
+      {u"  (a).", u"", u""},
+  };
+  for (const TChain& c : chains) {
+    e.SetLinesText(String(kSynEditScript).substr(0, String(kSynEditScript).find(u"  \r\nend.")) + c.Line + u"\r\nend.");
+    e.SetCaretPos(20, static_cast<int>(String(c.Line).size()));
+    int start = 0;
+    EXPECT_EQ(e.CurrentWord(&start), String(c.Word)) << Narrow(c.Line);
+    EXPECT_EQ(e.QualifierChain(20, start), String(c.Chain)) << Narrow(c.Line);
+  }
+
+  struct THint {
+    const char16_t* Line;
+    const char16_t* Params;  // empty: no hint
+    int Index;
+  } hints[] = {
+      {u"  DoShow(1", u"(x:Integer)", 0},
+      {u"  Obj.Show(a, b,", u"(A:string; B:string)", 2},
+      {u"  Obj.Show(DoShow(1, 2), ", u"(A:string; B:string)", 1},
+      {u"  Obj.Show(a, DoShow(1, ", u"(x:Integer)", 1},
+      {u"  x := 1", u"", 0},
+  };
+  TNxSynCompletionProposal* prop = e.ComplProp();
+  for (const THint& h : hints) {
+    e.SetLinesText(String(kSynEditScript).substr(0, String(kSynEditScript).find(u"  \r\nend.")) + h.Line + u"\r\nend.");
+    e.SetCaretPos(20, static_cast<int>(String(h.Line).size()));
+    e.OnFilliSense(e.CodeCompletionForm());
+    e.ParamCompletionExecute(prop);
+    if (String(h.Params).empty()) {
+      EXPECT_TRUE(prop->ItemList().empty()) << Narrow(h.Line);
+      continue;
+    }
+    ASSERT_EQ(prop->ItemList().size(), 1u) << Narrow(h.Line);
+    EXPECT_EQ(prop->ItemList()[0], String(h.Params)) << Narrow(h.Line);
+    EXPECT_EQ(prop->CurrentIndex(), h.Index) << Narrow(h.Line);
+  }
+  // The hint's name and line are kept for all editors; the fill runs only when they change.
+  EXPECT_EQ(NxSynEditLastHintLine(), 20);
+  const int fills = fFills;
+  e.ParamCompletionExecute(prop);
+  EXPECT_EQ(fFills, fills);
+
+  // Typed: "Foo(a, b," shows the third parameter current through the short cut $6020.
+  e.SetLinesText(String(kSynEditScript).substr(0, String(kSynEditScript).find(u"  \r\nend.")) + u"  \r\nend.");
+  e.SetCaretPos(20, 2);
+  TUserInput::TypeText(u"Obj.Show(a, b,");
+  TUserInput::PressKey(VK_SPACE, ssCtrl | ssShift);
+  EXPECT_TRUE(prop->Active());
+  EXPECT_EQ(prop->CurrentIndex(), 2);
+  EXPECT_EQ(e.Line(20), u"  Obj.Show(a, b,");
+  // Without CompletionEnabled no hint.
+  TUserInput::PressKey(VK_ESCAPE);
+  e.SetCompletionEnabled(false);
+  TUserInput::PressKey(VK_SPACE, ssCtrl | ssShift);
+  EXPECT_FALSE(prop->Active());
+}
+
+// ---- incremental search and pictures
+
+TEST_F(SynEditTest, IncrementalSearchDropsAMissEndsOnEscAndFindsTheNext) {
+  nx_test::TTempFolder folder("nvcl_syn_edit");
+  TNxSynEdit& e = Editor();
+  e.SetLinesText(u"begin\r\n  Begin x;\r\nend.");
+  e.SetFocus();
+  TUserInput::PressKey('E', ssCtrl);
+  ASSERT_TRUE(e.IncrementalSearching());
+  TNxSynEditSearchPanel* panel = e.SearchPanel();
+  EXPECT_EQ(panel->Parent(), &fForm);
+  EXPECT_EQ(panel->Height(), 27);
+  EXPECT_EQ(panel->lblFind->Caption(), u"Vyhľadať:");
+  EXPECT_EQ(panel->lblDescription->Caption(), u"(Esc - ukončiť hľadanie, Ctrl+F3 - prejsť na ďalší výskyt)");
+
+  TUserInput::TypeText(u"BE");
+  EXPECT_EQ(e.SearchText(), u"BE");
+  EXPECT_EQ(e.SelStart(), 0);
+  EXPECT_EQ(e.SelLength(), 2);
+  TUserInput::TypeText(u"x");  // "BEX" is nowhere: the x goes
+  EXPECT_EQ(e.SearchText(), u"BE");
+  EXPECT_EQ(e.SelStart(), 0);
+  EXPECT_EQ(panel->edSearchEdit->Text(), u"BE");
+  const String picture = folder.PathOf("syn_edit_search.png");
+  RenderToPng(fForm, picture);
+  if (const char* keep = std::getenv("NX_KEEP_PICTURES")) RenderToPng(fForm, Utf8ToString(std::string(keep) + "/syn_edit_search.png"));
+  TUserInput::PressKey(VK_F1 + 2);  // F3: the next one
+  EXPECT_EQ(e.SelStart(), 9);
+  EXPECT_EQ(e.SelText(), u"Be");
+  TUserInput::PressKey(VK_BACK);
+  EXPECT_EQ(e.SearchText(), u"B");
+  EXPECT_EQ(e.SelStart(), 9);
+  TUserInput::PressKey(VK_ESCAPE);
+  EXPECT_FALSE(e.IncrementalSearching());
+  EXPECT_EQ(panel->Height(), 0);
+  EXPECT_EQ(panel->Parent(), nullptr);
+  EXPECT_EQ(e.Text(), u"begin\r\n  Begin x;\r\nend.");  // nothing typed reached the text
+  // Ctrl+F3 searches the kept text again from the next place.
+  e.SetCaretPos(0, 0);
+  TUserInput::PressKey(VK_F1 + 2, ssCtrl);
+  EXPECT_TRUE(e.IncrementalSearching());
+  EXPECT_EQ(e.SelStart(), 9);
+  // An arrow key ends it and moves the caret.
+  TUserInput::PressKey(VK_RIGHT);
+  EXPECT_FALSE(e.IncrementalSearching());
+  EXPECT_EQ(e.SelLength(), 0);
+  // Esc outside a search never reaches the text either; without FastSearch Ctrl+E is nothing.
+  TUserInput::PressKey(VK_ESCAPE);
+  e.SetFastSearch(false);
+  TUserInput::PressKey('E', ssCtrl);
+  EXPECT_FALSE(e.IncrementalSearching());
+}
+
+
+TEST_F(SynEditTest, TheBracketPairIsDrawnInTheCaptionColoursOnlyForCode) {
+  nx_test::TTempFolder folder("nvcl_syn_edit");
+  TNxSynEdit& e = Editor();
+  e.SetLinesText(u"procedure Run;\r\nbegin\r\n  Foo(a, '(', [b]);\r\n  { comment (x) }\r\nend;");
+  e.SetFocus();
+  auto cell = [&](int ALine, int ACol) {
+    const TPoint a = e.ClientToTop(e.PosToClient(ALine, ACol));
+    const TPoint b = e.ClientToTop(e.PosToClient(ALine, ACol + 1));
+    return TRect{a.X, a.Y, b.X, a.Y + e.LineHeight()};
+  };
+  auto render = [&](const char* AName) {
+    const String file = folder.PathOf(AName);
+    RenderToPng(fForm, file);
+    if (const char* keep = std::getenv("NX_KEEP_PICTURES")) RenderToPng(fForm, Utf8ToString(std::string(keep) + "/" + AName));
+    return nx_graphics::ReadPngFile(file);
+  };
+  // After "Foo(": the bracket before the caret and its partner.
+  e.SetCaretPos(2, 6);
+  TSurface p = render("syn_edit_brackets.png");
+  EXPECT_TRUE(code_edit_test::HasColorNear(p, cell(2, 5), e.BracketBG(), 0));
+  EXPECT_TRUE(code_edit_test::HasColorNear(p, cell(2, 17), e.BracketBG(), 0));
+  EXPECT_FALSE(code_edit_test::HasColorNear(p, cell(2, 14), e.BracketBG(), 0));
+  // Before "[": that pair.
+  e.SetCaretPos(2, 14);
+  p = render("syn_edit_brackets_square.png");
+  EXPECT_TRUE(code_edit_test::HasColorNear(p, cell(2, 14), e.BracketBG(), 0));
+  EXPECT_TRUE(code_edit_test::HasColorNear(p, cell(2, 16), e.BracketBG(), 0));
+  EXPECT_FALSE(code_edit_test::HasColorNear(p, cell(2, 5), e.BracketBG(), 0));
+  // Next to "(" inside the string or the comment: nothing.
+  for (TPoint at : {TPoint{11, 2}, TPoint{14, 3}}) {
+    e.SetCaretPos(at.Y, at.X);
+    p = render("syn_edit_no_brackets.png");
+    EXPECT_FALSE(code_edit_test::HasColorNear(p, TRect{0, 0, p.Width(), p.Height()}, e.BracketBG(), 0)) << at.X << "," << at.Y;
+  }
+  // With a selection (drawn in the highlight colour) nothing either.
+  e.SetCaretPos(2, 6);
+  e.SetCaretPos(2, 2, true);
+  p = render("syn_edit_selection.png");
+  EXPECT_FALSE(code_edit_test::HasColorNear(p, TRect{0, 0, p.Width(), p.Height()}, e.BracketBG(), 0));
+  EXPECT_TRUE(code_edit_test::HasColorNear(p, cell(2, 3), nx_graphics::clHighlight, 0));
+  // Switched off: nothing.
+  e.SetCaretPos(2, 6);
+  e.SetBracketHighlight(false);
+  p = render("syn_edit_brackets_off.png");
+  EXPECT_FALSE(code_edit_test::HasColorNear(p, cell(2, 5), e.BracketBG(), 0));
+}
+
+}  // namespace syn_edit_test
+}  // namespace nvcl_test

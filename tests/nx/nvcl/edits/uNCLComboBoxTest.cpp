@@ -1,0 +1,763 @@
+// The framework combo box: values behind items in each style (the Slovak/Czech table),
+// Values shorter than Items, free text, read-only and the data protection (the mask and
+// the style restored), the dropped width, the case-correcting search (with a pair of
+// surrogates and the delay on the virtual clock), the index kept over a re-creation, the
+// guarded clipboard actions and the headless model. The style hook: frame colours and
+// button image per state, the right-to-left button, the thumb of a 100-item list, the
+// repeat timers of the list's scroll bar, the dropped list's frame, double presses and key
+// scrolling under the hook, the colours answered to the parts, and pictures in both looks.
+#include "nx/nvcl/edits/uNCLComboBox.h"
+#include "nx/nvcl/services/uImageListACe.h"
+#include "nx/nvcl/edits/uNCLEdit.h"
+#include "base/lib/Core/module/uGUIProject.h"
+#include "tests/platform/ArrayDataSet.h"
+#include "platform/graphics/RasterCanvas.h"
+#include "platform/widgets/kernel/Clipboard.h"
+#include "tests/nx/nvcl/NCLControlsTestSupport.h"
+#include "tests/support/ExceptionMessage.h"
+
+#include <memory>
+
+namespace nvcl_test {
+namespace {
+
+// A dataset whose protection hides the field NOTE while HideNote is set.
+class TSwitchProtectedDataSet : public TNxIntfControl<nx_test::TArrayDataSet, INxDatasetDataProtection> {
+ public:
+  using TNxIntfControl::TNxIntfControl;
+  bool HideNote = true;
+  bool Accessible(const String& AFieldName, const String&) override { return !(HideNote && AFieldName == u"NOTE"); }
+  bool AccessibleByField(TField* AField) override { return !(HideNote && AField->FieldName() == u"NOTE"); }
+};
+
+// Records its hooks; a failure can be planted in the unlinked step.
+class TProbeComboBox : public nx_nvcl::TNxComboBox {
+ public:
+  using nx_nvcl::TNxComboBox::TNxComboBox;
+  std::vector<std::string> Log;
+  bool FailUnlinked = false;
+  TNCLCustComboBoxStyleHook* Hook = nullptr;
+  void EditActionFailed() override { Log.push_back("failed"); }
+  void DoAfterPaste() override { Log.push_back("after paste"); }
+  void DoAfterEditActionUnlinked() override {
+    Log.push_back("unlinked");
+    if (FailUnlinked) throw Exception(u"planted");
+  }
+  // The hook sees each message first, as the style engine gives them; its own calls of the
+  // control's procedure go straight to the box.
+  void WndProc(TMessage& AMessage) override {
+    if (Hook && !fInHook) {
+      fInHook = true;
+      bool handled = false;
+      try {
+        handled = Hook->HandleMessage(AMessage);
+      } catch (...) {
+        fInHook = false;
+        throw;
+      }
+      fInHook = false;
+      if (handled) return;
+    }
+    nx_nvcl::TNxComboBox::WndProc(AMessage);
+  }
+
+ private:
+  bool fInHook = false;
+};
+
+class NCLComboBoxTest : public NCLControlsTest {
+ protected:
+  void SetUp() override {
+    NCLControlsTest::SetUp();
+    fData.reset(NxCreate<TSwitchProtectedDataSet>(nullptr));
+    fData->FieldDefs().Add(u"ID", ftInteger);
+    fData->FieldDefs().Add(u"COUNTRY", ftWideString, 20);
+    fData->FieldDefs().Add(u"NOTE", ftWideString, 20);
+    fData->Open();
+    fData->AppendRecord({Variant(1), Variant(u"SK"), Variant(u"SK")});
+    fData->First();
+    fSource.SetDataSet(fData.get());
+    fForm.SetBounds(0, 0, 300, 200);
+    fOther.SetParent(&fForm);
+    fOther.SetBounds(200, 150, 60, 22);
+    fForm.Show();
+  }
+  void TearDown() override {
+    fSource.SetDataSet(nullptr);
+    fData.reset();
+    NCLControlsTest::TearDown();
+  }
+  TProbeComboBox& Combo(TComboBoxStyle AStyle, const String& AField = u"COUNTRY") {
+    auto* c = new TProbeComboBox(&fForm);
+    c->SetParent(&fForm);
+    c->SetBounds(10, 10 + 30 * fCount++, 160, 22);
+    c->SetStyle(AStyle);
+    c->SetItems({u"Slovensko", u"Česko"});
+    c->SetValues({u"SK", u"CZ"});
+    if (!AField.empty()) {
+      c->SetDataSource(&fSource);
+      c->SetDataField(AField);
+    }
+    return *c;
+  }
+  void SetField(const String& AName, const Variant& AValue) {
+    fData->Edit();
+    fData->FieldByName(AName)->SetValue(AValue);
+    fData->Post();
+  }
+  String FieldText(const String& AName) { return fData->FieldByName(AName)->Text(); }
+  struct TFree {
+    void operator()(TObject* AObject) const { TObject::Free(AObject); }
+  };
+  std::unique_ptr<TSwitchProtectedDataSet, TFree> fData;
+  TDataSource fSource;
+  TForm fForm{nullptr};
+  nx_nvcl::TNxEdit fOther{&fForm};
+  int fCount = 0;
+};
+
+TEST_F(NCLComboBoxTest, FieldValuesShowByStyle) {
+  TProbeComboBox& list = Combo(TComboBoxStyle::csDropDownList);
+  TProbeComboBox& drop = Combo(TComboBoxStyle::csDropDown);
+  struct TCase {
+    const char* Value;
+    int ListIndex;
+    const char* ListText;
+    int DropIndex;
+    const char* DropText;
+  };
+  // The list style finds the value among Values (any case); the drop-down style shows the
+  // value itself and selects an item only when an item's text is the value.
+  const TCase cases[] = {
+      {"cz", 1, "\xC4\x8C" "esko", -1, "cz"},
+      {"SK", 0, "Slovensko", -1, "SK"},
+      {"DE", -1, "", -1, "DE"},
+      {"", -1, "", -1, ""},
+      {"Slovensko", -1, "", 0, "Slovensko"},
+  };
+  for (const TCase& c : cases) {
+    SetField(u"COUNTRY", c.Value[0] ? Variant(Utf8ToString(c.Value)) : Variant());
+    EXPECT_EQ(list.ItemIndex(), c.ListIndex) << c.Value;
+    EXPECT_EQ(list.Text(), Utf8ToString(c.ListText)) << c.Value;
+    EXPECT_EQ(drop.ItemIndex(), c.DropIndex) << c.Value;
+    EXPECT_EQ(drop.Text(), Utf8ToString(c.DropText)) << c.Value;
+  }
+}
+
+TEST_F(NCLComboBoxTest, SelectingWritesTheValueAndFreeTextIsStoredEmpty) {
+  TProbeComboBox& list = Combo(TComboBoxStyle::csDropDownList);
+  SetField(u"COUNTRY", Variant(u"CZ"));
+  list.SetFocus();
+  TUserInput::PressKey(VK_UP);
+  EXPECT_EQ(list.ItemIndex(), 0);
+  EXPECT_EQ(FieldText(u"COUNTRY"), u"SK");  // a click writes at once
+  // The drop-down style with Values: typed free text is no value.
+  TProbeComboBox& drop = Combo(TComboBoxStyle::csDropDown);
+  drop.SetFocus();
+  drop.SelectAll();
+  TUserInput::TypeText(u"Poľsko");
+  EXPECT_EQ(drop.Text(), u"Poľsko");
+  fOther.SetFocus();
+  EXPECT_EQ(FieldText(u"COUNTRY"), u"");
+  EXPECT_EQ(drop.GetSelectedValue(), u"");
+}
+
+TEST_F(NCLComboBoxTest, EscGivesTheFieldsValueBack) {
+  TProbeComboBox& drop = Combo(TComboBoxStyle::csDropDown);
+  drop.SetValues({});
+  SetField(u"COUNTRY", Variant(u"Slovensko"));
+  drop.SetFocus();
+  drop.SelectAll();
+  TUserInput::TypeText(u"Ma");
+  EXPECT_EQ(drop.Text(), u"Ma");
+  TUserInput::TypeText(String(1, WideChar(27)));
+  EXPECT_EQ(drop.Text(), u"Slovensko");
+  EXPECT_EQ(drop.SelLength(), 9);
+}
+
+TEST_F(NCLComboBoxTest, WhatGoesToTheFormStream) {
+  TProbeComboBox& free = Combo(TComboBoxStyle::csDropDownList, String());
+  free.SetName(u"cbKind");
+  EXPECT_FALSE(free.IsItemIndexStored());
+  free.SetItemIndex(1);
+  EXPECT_TRUE(free.IsItemIndexStored());
+  EXPECT_TRUE(free.IsValuesStored());
+  free.SetValues({});
+  EXPECT_FALSE(free.IsValuesStored());
+  TProbeComboBox& text = Combo(TComboBoxStyle::csDropDown, String());
+  text.SetName(u"cbText");
+  struct TCase {
+    const char16_t* Text;
+    bool Stored;
+  };
+  for (const TCase& c : {TCase{u"", false}, TCase{u"CBTEXT", false}, TCase{u"iný text", true}}) {
+    text.SetText(c.Text);
+    EXPECT_EQ(text.IsTextStored(), c.Stored) << Narrow(c.Text);
+  }
+  // A bound box stores neither.
+  TProbeComboBox& bound = Combo(TComboBoxStyle::csDropDownList);
+  SetField(u"COUNTRY", Variant(u"SK"));
+  EXPECT_EQ(bound.ItemIndex(), 0);
+  EXPECT_FALSE(bound.IsItemIndexStored());
+  EXPECT_FALSE(bound.IsTextStored());
+}
+
+TEST_F(NCLComboBoxTest, ValuesShorterThanItems) {
+  TProbeComboBox& c = Combo(TComboBoxStyle::csDropDownList);
+  c.SetItems({u"A", u"B", u"C"});
+  c.SetValues({u"1", u"2"});
+  c.SetFocus();
+  TUserInput::PressKey(VK_END);
+  EXPECT_EQ(c.ItemIndex(), 2);
+  EXPECT_EQ(FieldText(u"COUNTRY"), u"");
+  // A value found at an index not below the item count selects nothing.
+  c.SetItems({u"A", u"B"});
+  c.SetValues({u"1", u"2", u"3"});
+  SetField(u"COUNTRY", Variant(u"3"));
+  EXPECT_EQ(c.ItemIndex(), -1);
+  SetField(u"COUNTRY", Variant(u"2"));
+  EXPECT_EQ(c.ItemIndex(), 1);
+  // Without a link at run time a new item list clears the selection.
+  TProbeComboBox& free = Combo(TComboBoxStyle::csDropDownList, String());
+  free.SetItemIndex(1);
+  free.SetItems({u"X", u"Y"});
+  EXPECT_EQ(free.ItemIndex(), -1);
+}
+
+TEST_F(NCLComboBoxTest, ReadOnlyAndTheProtectedField) {
+  TProbeComboBox& c = Combo(TComboBoxStyle::csDropDownList);
+  c.SetReadOnly(true);
+  EXPECT_EQ(c.Color(), nx_graphics::cl3DLight);
+  EXPECT_FALSE(c.Enabled());
+  EXPECT_FALSE(c.TabStop());
+  c.SetReadOnly(false);
+  EXPECT_EQ(c.Color(), nx_graphics::clWindow);
+  EXPECT_TRUE(c.Enabled() && c.TabStop());
+  // The hidden field: the mask in a drop-down box, read-only whatever is asked.
+  TProbeComboBox& hidden = Combo(TComboBoxStyle::csDropDownList, u"NOTE");
+  hidden.SetReadOnly(false);
+  EXPECT_TRUE(hidden.ReadOnly());
+  EXPECT_EQ(hidden.Style(), TComboBoxStyle::csDropDown);
+  EXPECT_EQ(hidden.OrigComboBoxStyle(), TComboBoxStyle::csDropDownList);
+  EXPECT_EQ(hidden.Text(), u"*****");
+  EXPECT_EQ(hidden.ItemIndex(), -1);
+  // The field visible again: the program's style and the value.
+  fData->HideNote = false;
+  hidden.CorrectDataProtectionAccessible();
+  SetField(u"NOTE", Variant(u"CZ"));
+  EXPECT_EQ(hidden.Style(), TComboBoxStyle::csDropDownList);
+  EXPECT_EQ(hidden.ItemIndex(), 1);
+  EXPECT_FALSE(hidden.ReadOnly());
+}
+
+TEST_F(NCLComboBoxTest, TheDroppedWidth) {
+  TProbeComboBox& c = Combo(TComboBoxStyle::csDropDownList, String());
+  std::vector<String> items;
+  for (int i = 0; i < 40; ++i) items.push_back(u"Položka " + IntToStr(i));
+  items[7] = u"Najdlhšia položka zoznamu, ktorá sa nezmestí";
+  c.SetItems(items);
+  TSurface s(1, 1);
+  nx_graphics::TRasterCanvas canvas(s);
+  canvas.Font = c.Font();
+  const int widest = canvas.TextWidth(items[7]);
+  c.SetDroppedDown(true);
+  EXPECT_EQ(c.DroppedListWidth(), widest + 2 * ScrollBarSize);  // more items than DropDownCount 30
+  EXPECT_EQ(c.DropDownWindow()->Width(), std::max(160, widest + 2 * ScrollBarSize));
+  c.SetDroppedDown(false);
+  c.SetItems({u"a", u"b"});
+  c.SetDroppedDown(true);
+  EXPECT_EQ(c.DropDownWindow()->Width(), 160);  // never narrower than the box
+  c.SetDroppedDown(false);
+  c.SetDroppedWidth(300);
+  c.SetDroppedDown(true);
+  EXPECT_EQ(c.DropDownWindow()->Width(), 300);
+  c.SetDroppedDown(false);
+}
+
+TEST_F(NCLComboBoxTest, TheCaseCorrectingSearch) {
+  struct TCase {
+    TComboBoxStyle Style;
+    bool Correct;
+    const char* Typed;
+    const char* Text;
+    int Index, SelStart, SelLength;
+  };
+  const TCase cases[] = {
+      {TComboBoxStyle::csDropDown, true, "br", "Bratislava", 0, 2, 8},
+      {TComboBoxStyle::csDropDown, false, "br", "bratislava", 0, 2, 8},
+      {TComboBoxStyle::csDropDown, true, "\xC4\x8D" "e", "\xC4\x8C" "esko", 2, 2, 3},
+      // No item starts with "Bx": the typed letter goes in, the item chosen before stays.
+      {TComboBoxStyle::csDropDown, true, "bx", "Bx", 0, 2, 0},
+      {TComboBoxStyle::csDropDownList, true, "\xC4\x8D", "\xC4\x8C" "esko", 2, 0, 0},
+      {TComboBoxStyle::csDropDownList, true, "brn", "Brno", 1, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    TProbeComboBox& box = Combo(c.Style, String());
+    box.SetItems({u"Bratislava", u"Brno", u"Česko"});
+    box.SetCorrectCaseByList(c.Correct);
+    box.SetFocus();
+    TUserInput::TypeText(Utf8ToString(c.Typed));
+    EXPECT_EQ(box.Text(), Utf8ToString(c.Text)) << c.Typed;
+    EXPECT_EQ(box.ItemIndex(), c.Index) << c.Typed;
+    if (c.Style == TComboBoxStyle::csDropDown) {
+      EXPECT_EQ(box.SelStart(), c.SelStart) << c.Typed;
+      EXPECT_EQ(box.SelLength(), c.SelLength) << c.Typed;
+    }
+    fApp.AdvanceClock(1000);
+  }
+}
+
+TEST_F(NCLComboBoxTest, TheListSearchWaitsTheDelayAndTakesSurrogatePairs) {
+  TProbeComboBox& box = Combo(TComboBoxStyle::csDropDownList, String());
+  box.SetItems({u"Bratislava", u"Brno", u"\U0001D400 prvý", u"\U0001D401 druhý"});
+  box.SetCorrectCaseByList(true);
+  box.SetFocus();
+  TUserInput::TypeText(u"b");
+  fApp.AdvanceClock(499);
+  TUserInput::TypeText(u"rn");
+  EXPECT_EQ(box.ItemIndex(), 1);
+  fApp.AdvanceClock(500);
+  TUserInput::TypeText(u"\U0001D401");
+  EXPECT_EQ(box.ItemIndex(), 3);
+  fApp.AdvanceClock(500);
+  TUserInput::TypeText(u"\U0001D400");
+  EXPECT_EQ(box.ItemIndex(), 2);
+}
+
+// A binding of the data-binding mechanism: an edit link that refuses digits and may refuse
+// edit mode, and a position link that counts the moves of the selection.
+struct TProbeBinding : nx_widgets::IEditLinkObserver, nx_widgets::IPositionLinkObserver {
+  bool AllowEdit = true;
+  int Resets = 0, Moves = 0;
+  bool IsValidChar(WideChar AKey) override { return AKey < u'0' || AKey > u'9'; }
+  void Reset() override { ++Resets; }
+  bool Edit() override { return AllowEdit; }
+  void PosChanged() override { ++Moves; }
+};
+
+TEST_F(NCLComboBoxTest, ABindingsEditLinkGatesTheKeysAndItsPositionLinkHearsTheSelection) {
+  TProbeComboBox& box = Combo(TComboBoxStyle::csDropDownList, String());
+  box.SetItems({u"Bratislava", u"Brno", u"Česko"});
+  box.SetCorrectCaseByList(true);
+  TProbeBinding binding;
+  box.Observers().AddObserver(nx_widgets::TObservers::EditLinkID, &binding);
+  box.Observers().AddObserver(nx_widgets::TObservers::PositionLinkID, &binding);
+  box.SetFocus();
+  const int beeps = nx_widgets::BeepCount();
+  TUserInput::TypeText(u"7");  // refused by the edit link: a beep, nothing chosen
+  EXPECT_EQ(nx_widgets::BeepCount(), beeps + 1);
+  EXPECT_EQ(box.ItemIndex(), -1);
+  EXPECT_EQ(binding.Moves, 0);
+  TUserInput::TypeText(u"br");  // "Bratislava" for both letters: one move
+  EXPECT_EQ(box.ItemIndex(), 0);
+  fApp.AdvanceClock(1000);
+  TUserInput::TypeText(u"\u010D");
+  EXPECT_EQ(box.ItemIndex(), 2);
+  EXPECT_EQ(binding.Moves, 2);
+  TUserInput::TypeText(String(1, WideChar(27)));
+  EXPECT_EQ(binding.Resets, 1);
+  // Edit mode refused: the key is dropped before the search.
+  binding.AllowEdit = false;
+  fApp.AdvanceClock(1000);
+  TUserInput::TypeText(u"b");
+  EXPECT_EQ(box.ItemIndex(), 2);
+  EXPECT_EQ(binding.Moves, 2);
+  box.Observers().RemoveObserver(nx_widgets::TObservers::EditLinkID, &binding);
+  box.Observers().RemoveObserver(nx_widgets::TObservers::PositionLinkID, &binding);
+  EXPECT_FALSE(box.Observers().IsObserving(nx_widgets::TObservers::EditLinkID));
+}
+
+// What a plain box of the same size, font and kind shows with AItems, AIndex selected (or
+// with AText in its edit part when AIndex is -2).
+TSurface PlainComboPicture(const TNCLCustComboBox& ABox, TComboBoxStyle AStyle, const std::vector<String>& AItems,
+                           int AIndex, const String& AText = String()) {
+  nx_widgets::TCustomComboBox plain(nullptr);
+  plain.SetBounds(0, 0, ABox.Width(), ABox.Height());
+  plain.SetFont(ABox.Font());
+  plain.SetColor(ABox.Color());
+  plain.SetStyle(AStyle);
+  plain.SetItems(AItems);
+  if (AIndex == -2)
+    plain.SetText(AText);
+  else
+    plain.SetItemIndex(AIndex);
+  return RenderToSurface(plain);
+}
+
+TEST_F(NCLComboBoxTest, ACopyShowsTheFieldsItemWithoutTouchingTheBox) {
+  TProbeComboBox& list = Combo(TComboBoxStyle::csDropDownList);
+  TProbeComboBox& drop = Combo(TComboBoxStyle::csDropDown);
+  drop.SetValues({});
+  SetField(u"COUNTRY", Variant(u"CZ"));  // "Česko" through the values of the list box
+  list.SetItemIndex(0);                  // the box shows another item than the record
+  int changes = 0;
+  list.OnChange = drop.OnChange = [&](TObject*) { ++changes; };
+  auto copyOf = [](TNCLCustComboBox& ABox) {
+    TSurface s(ABox.Width(), ABox.Height());
+    nx_graphics::TRasterCanvas canvas(s);
+    ABox.PaintCopy(canvas);
+    return s;
+  };
+  EXPECT_EQ(copyOf(list), PlainComboPicture(list, TComboBoxStyle::csDropDownList, {u"Česko"}, 0));
+  EXPECT_EQ(copyOf(drop), PlainComboPicture(drop, TComboBoxStyle::csDropDown, {}, -2, u"CZ"));
+  EXPECT_EQ(list.ItemIndex(), 0);
+  EXPECT_EQ(changes, 0);
+  // A value no item stands for: an empty list box; a hidden field: the mask.
+  SetField(u"COUNTRY", Variant(u"DE"));
+  EXPECT_EQ(copyOf(list), PlainComboPicture(list, TComboBoxStyle::csDropDownList, {}, -1));
+  TProbeComboBox& hidden = Combo(TComboBoxStyle::csDropDownList, u"NOTE");
+  EXPECT_EQ(copyOf(hidden), PlainComboPicture(hidden, TComboBoxStyle::csDropDown, {}, -2, u"*****"));
+}
+
+TEST_F(NCLComboBoxTest, ASimpleBoxIsRefusedOnALinkWhoseDataSourceIsFixed) {
+  TProbeComboBox& box = Combo(TComboBoxStyle::csDropDown);
+  box.DataLink()->SetDataSourceFixed(true);
+  EXPECT_TRUE(nx_test::RaisesWithPart<EDatabaseError>([&] { box.SetStyle(TComboBoxStyle::csSimple); },
+                                                     "Control cannot be used in a DBCtrlGrid"));
+  EXPECT_EQ(box.Style(), TComboBoxStyle::csDropDown);
+  box.SetStyle(TComboBoxStyle::csDropDownList);  // the other kinds are fine
+  box.DataLink()->SetDataSourceFixed(false);
+  box.SetStyle(TComboBoxStyle::csSimple);
+  EXPECT_EQ(box.Style(), TComboBoxStyle::csSimple);
+}
+
+TEST_F(NCLComboBoxTest, TheIndexIsKeptOverARecreationOfAListStyle) {
+  TProbeComboBox& list = Combo(TComboBoxStyle::csDropDownList, String());
+  list.SetItems({u"a", u"b", u"c"});
+  list.SetItemIndex(2);
+  int changes = 0;
+  list.OnValueChanged = [&](TObject*) { ++changes; };
+  list.RecreateWnd();
+  EXPECT_EQ(list.ItemIndex(), 2);
+  EXPECT_EQ(changes, 1);  // given back through the setter
+  TProbeComboBox& drop = Combo(TComboBoxStyle::csDropDown, String());
+  drop.SetItems({u"a", u"b", u"c"});
+  drop.SetItemIndex(2);
+  drop.OnValueChanged = [&](TObject*) { ++changes; };
+  drop.RecreateWnd();
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(drop.RestoreItemIndex(), -1);
+}
+
+TEST_F(NCLComboBoxTest, ClipboardActionsAreGuarded) {
+  TProbeComboBox& c = Combo(TComboBoxStyle::csDropDown, String());
+  c.SetText(u"pôvodný");
+  c.SetFocus();
+  c.SelectAll();
+  Clipboard().SetAsText(u"nový");
+  // Refused silently: read-only, or a style without an edit part.
+  c.SetReadOnly(true);
+  c.Perform(WM_PASTE);
+  EXPECT_EQ(c.Text(), u"pôvodný");
+  c.SetReadOnly(false);
+  c.SetFocus();
+  c.SelectAll();
+  // A failure after the edit part acted puts the text from before back.
+  c.FailUnlinked = true;
+  c.Perform(WM_PASTE);
+  EXPECT_EQ(c.Text(), u"pôvodný");
+  EXPECT_EQ(c.SelLength(), 7);
+  c.FailUnlinked = false;
+  c.SelectAll();
+  c.Perform(WM_PASTE);
+  EXPECT_EQ(c.Text(), u"nový");
+  EXPECT_EQ(c.Log, (std::vector<std::string>{"unlinked", "failed", "unlinked"}));
+  TProbeComboBox& list = Combo(TComboBoxStyle::csDropDownList, String());
+  list.Perform(WM_PASTE);
+  EXPECT_TRUE(list.Log.empty());
+}
+
+TEST_F(NCLComboBoxTest, TheHeadlessModelIsTakenOver) {
+  ::TNxComboBox model(u"cbStatementFileAfterProcess");
+  model.Items() = {u"Nechať", u"Presunúť", u"Zmazať"};
+  model.Values() = {u"0", u"1", u"2"};
+  model.SetItemIndex(1);
+  TProbeComboBox& c = Combo(TComboBoxStyle::csDropDownList, String());
+  c.AssignModel(model);
+  EXPECT_EQ(c.Name(), u"cbStatementFileAfterProcess");
+  EXPECT_EQ(c.ItemIndex(), 1);
+  EXPECT_EQ(c.GetSelectedValue(), u"1");
+  model.SetReadOnly(true);
+  c.AssignModel(model);
+  EXPECT_FALSE(c.Enabled());
+}
+
+// ---- the style hook
+
+TEST_F(NCLComboBoxTest, TheHookFramesAndButtonPerState) {
+  TProbeComboBox& c = Combo(TComboBoxStyle::csDropDownList, String());
+  TNCLCustComboBoxStyleHook hook(&c);
+  struct TCase {
+    const char* Name;
+    bool ReadOnly, Focus, Mouse;
+    int Image;
+    const char* Pen;
+    const char* Brush;
+  };
+  const TCase cases[] = {
+      {"read-only", true, false, false, 0, "acl_EditFrameDisabled", "acl_EditBackDisabled"},
+      {"unfocused", false, false, false, 2, "acl_EditFrameUnfocused", "acl_EditBackEnabled"},
+      {"mouse inside", false, false, true, 4, "acl_EditFrameUnfocused", "acl_EditBackEnabled"},
+      {"focused", false, true, false, 3, "acl_ControlBasicColorFull", "acl_EditBackFocused"},
+      {"focused, mouse inside", false, true, true, 5, "acl_ControlBasicColorFull", "acl_EditBackFocused"},
+  };
+  for (const TCase& k : cases) {
+    c.SetReadOnly(k.ReadOnly);
+    if (k.Focus) c.SetFocus();
+    else fOther.SetFocus();
+    hook.HandleMessage(*std::make_unique<TMessage>(TMessage{k.Mouse ? CM_MOUSEENTER : CM_MOUSELEAVE, 0, 0, 0}));
+    String pen, brush;
+    hook.FrameColorNames(pen, brush);
+    EXPECT_EQ(hook.ButtonImageIndex(), k.Image) << k.Name;
+    EXPECT_EQ(Narrow(pen), k.Pen) << k.Name;
+    EXPECT_EQ(Narrow(brush), k.Brush) << k.Name;
+  }
+  // The button: 15 pixels at the right, 18 at the left for right-to-left.
+  EXPECT_EQ(hook.ButtonRect(), (TRect{160 - 2 - 15, 2, 160 - 2, 22 - 2}));
+  c.SetBiDiRightToLeft(true);
+  EXPECT_EQ(hook.ButtonRect(), (TRect{2, 2, 2 + 18, 22 - 2}));
+}
+
+TEST_F(NCLComboBoxTest, TheThumbOfAHundredItems) {
+  const auto g = TNCLCustComboBoxStyleHook::ListGeometry(200, 480, 100, 16, 0, false, false);
+  // The bounds: 17 wide at the right, moved up and left by one (taller than 30).
+  EXPECT_EQ(g.Bounds, (TRect{200 - 19, 0, 200 - 2, 478}));
+  EXPECT_EQ(g.Track, (TRect{200 - 19, 17, 200 - 2, 461}));
+  // 30 rows of 16 shown of 1601 pixels: 480 / 1601 of the 444-pixel track.
+  EXPECT_EQ(g.SliderSize, 133);
+  EXPECT_EQ(g.Thumb.Top, 17);
+  EXPECT_EQ(g.InvisibleCount, 71);
+  // The last page: the thumb ends at the down button.
+  const auto last = TNCLCustComboBoxStyleHook::ListGeometry(200, 480, 100, 16, 70, false, false);
+  EXPECT_EQ(last.Thumb.Bottom, last.DownButton.Top);
+  EXPECT_EQ(last.Thumb.Height(), 133);
+  const auto rtl = TNCLCustComboBoxStyleHook::ListGeometry(200, 480, 100, 16, 0, false, true);
+  EXPECT_EQ(rtl.ScrollArea, (TRect{0, 0, ScrollBarSize, 480}));
+}
+
+TEST_F(NCLComboBoxTest, TheTrackRepeatsAt300And50Milliseconds) {
+  TProbeComboBox& c = Combo(TComboBoxStyle::csDropDownList, String());
+  std::vector<String> items;
+  for (int i = 0; i < 100; ++i) items.push_back(u"Riadok " + IntToStr(i));
+  c.SetItems(items);
+  TNCLCustComboBoxStyleHook hook(&c);
+  c.Hook = &hook;
+  c.SetDroppedDown(true);
+  auto* list = c.ListPart();
+  const auto g = hook.CurrentListGeometry();
+  ASSERT_FALSE(g.LowerTrack.IsEmpty());
+  const int page = list->VisibleCount() - 1;
+  // Pressing low in the lower track: a page at once, the next after 50 ms, then every 50.
+  TMessage down{WM_LBUTTONDOWN, 0, PointToLParam(g.LowerTrack.Left + 3, g.LowerTrack.Bottom - 2), 0};
+  EXPECT_TRUE(hook.ListBoxWndProc(down));
+  EXPECT_EQ(list->TopIndex(), page);
+  EXPECT_EQ(hook.ListBoxTimerCode(), 4);
+  fApp.AdvanceClock(49);
+  EXPECT_EQ(list->TopIndex(), page);
+  fApp.AdvanceClock(1);
+  EXPECT_EQ(list->TopIndex(), 2 * page);
+  EXPECT_EQ(hook.ListBoxTimerCode(), 8);
+  fApp.AdvanceClock(50);
+  EXPECT_EQ(list->TopIndex(), std::min(3 * page, 100 - list->VisibleCount()));
+  TMessage up{WM_LBUTTONUP, 0, down.LParam, 0};
+  hook.ListBoxWndProc(up);
+  EXPECT_EQ(hook.ListBoxTimerCode(), 0);
+  const int stopped = list->TopIndex();
+  fApp.AdvanceClock(500);
+  EXPECT_EQ(list->TopIndex(), stopped);
+  // The upper track: the first repeat after 300 ms.
+  const auto g2 = hook.CurrentListGeometry();
+  TMessage upper{WM_LBUTTONDOWN, 0, PointToLParam(g2.UpperTrack.Left + 3, g2.UpperTrack.Top + 1), 0};
+  hook.ListBoxWndProc(upper);
+  const int afterPress = list->TopIndex();
+  EXPECT_EQ(afterPress, stopped + 1 - list->VisibleCount());
+  EXPECT_EQ(hook.ListBoxTimerCode(), 3);
+  fApp.AdvanceClock(299);
+  EXPECT_EQ(list->TopIndex(), afterPress);
+  fApp.AdvanceClock(1);
+  EXPECT_EQ(hook.ListBoxTimerCode(), 7);
+  EXPECT_LT(list->TopIndex(), afterPress);
+  hook.ListBoxWndProc(*std::make_unique<TMessage>(TMessage{WM_LBUTTONUP, 0, upper.LParam, 0}));
+  c.SetDroppedDown(false);
+  c.Hook = nullptr;
+}
+
+TEST_F(NCLComboBoxTest, TheHookScrollsTheDroppedListByTheMouse) {
+  TKitStyleScope kit;
+  {
+    nx_nvcl::TNxComboBox c(&fForm);
+    c.SetParent(&fForm);
+    c.SetBounds(10, 10, 160, 22);
+    c.SetStyle(TComboBoxStyle::csDropDownList);
+    std::vector<String> items;
+    for (int i = 0; i < 100; ++i) items.push_back(u"Riadok " + IntToStr(i));
+    c.SetItems(items);
+    c.SetDroppedDown(true);
+    auto* list = c.ListPart();
+    auto* hook = dynamic_cast<TNCLCustComboBoxStyleHook*>(nx_styles::TStyleEngine::HookOf(&c));
+    ASSERT_NE(hook, nullptr);
+    const auto g = hook->CurrentListGeometry();
+    // A press low on the bar (the list's frame): a page at once, another 50 ms later.
+    const TPoint at{g.LowerTrack.Left + 3 - list->ClientOrigin().X, g.LowerTrack.Bottom - 2 - list->ClientOrigin().Y};
+    TUserInput::MouseDown(*list, at.X, at.Y);
+    const int page = list->VisibleCount() - 1;
+    EXPECT_EQ(list->TopIndex(), page);
+    fApp.AdvanceClock(50);
+    EXPECT_EQ(list->TopIndex(), 2 * page);
+    TUserInput::MouseUp(*list, at.X, at.Y);
+    EXPECT_EQ(hook->ListBoxTimerCode(), 0);
+    // The wheel: one item a notch.
+    TUserInput::MouseWheel(*list, 20, 20, -120);
+    EXPECT_EQ(list->TopIndex(), 2 * page + 1);
+    // The bar in the style's elements: the picture of the dropped list.
+    EXPECT_TRUE(MatchesGolden(RenderToSurface(*c.DropDownWindow()), "combo_box_dropped_kit"));
+    c.SetDroppedDown(false);
+  }
+}
+
+TEST_F(NCLComboBoxTest, PicturesInBothLooks) {
+  fManager->Colors[u"acl_EditBackEnabled"] = RGB(255, 255, 255);
+  fManager->Colors[u"acl_EditBackFocused"] = RGB(255, 250, 225);
+  fManager->Colors[u"acl_EditBackDisabled"] = RGB(235, 235, 235);
+  fManager->Colors[u"acl_ControlBasicColorFull"] = RGB(0, 120, 215);
+  fManager->Colors[u"acl_EditFrameUnfocused"] = RGB(120, 130, 140);
+  fManager->Colors[u"acl_EditFrameDisabled"] = RGB(180, 180, 180);
+  TProbeComboBox& drop = Combo(TComboBoxStyle::csDropDown, String());
+  drop.SetItemIndex(0);
+  TProbeComboBox& list = Combo(TComboBoxStyle::csDropDownList, String());
+  list.SetItemIndex(1);
+  TProbeComboBox& readOnly = Combo(TComboBoxStyle::csDropDownList, String());
+  readOnly.SetItemIndex(0);
+  readOnly.SetReadOnly(true);
+  list.SetFocus();
+  EXPECT_TRUE(MatchesGolden(RenderToSurface(fForm), "combo_box_system"));
+  // The button images come from the shared "ComponentImages" list of the global context.
+  TIntfPtr<INxApplicationContext> images = NxCreate<TNxApplicationContext>();
+  IntfCast<INxApplicationContextInternals>(images)->RegisterExtension(
+      INxImageListACe::IID, TIntfPtr<IInterface>(static_cast<INxImageListACe*>(NxCreate<TNxImageListACe>())));
+  const TIntfPtr<INxApplicationContext> before = GlobalAppContext();
+  SetGlobalAppContext(images);
+  TKitStyleScope kit;
+  // The plain edit beside the boxes paints its background in the style's edit colour.
+  kit.Kit().Style->GetStyleSource()->Colors().SetColor(nx_styles::ktcEdit, RGB(255, 255, 255));
+  fForm.RedrawWindow(RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
+  const TSurface kitPicture = RenderToSurface(fForm);
+  SetGlobalAppContext(before);
+  IntfCast<INxDisposable>(images)->Dispose();
+  EXPECT_TRUE(MatchesGolden(kitPicture, "combo_box_kit"));
+  // The rounded frame one pixel inside: the focused list box's pen, the read-only's.
+  EXPECT_EQ(kitPicture.Pixel(10 + 80, 40 + 1), nx_graphics::ColorToPixel(RGB(0, 120, 215)));
+  EXPECT_EQ(kitPicture.Pixel(10 + 80, 70 + 1), nx_graphics::ColorToPixel(RGB(180, 180, 180)));
+}
+
+// A dropped 100-item TNxComboBox under the kit style with the hook registered.
+class NCLComboBoxDroppedTest : public NCLComboBoxTest {
+ protected:
+  void SetUp() override {
+    NCLComboBoxTest::SetUp();
+    fKit = std::make_unique<TKitStyleScope>();
+    fBox = new nx_nvcl::TNxComboBox(&fForm);
+    fBox->SetParent(&fForm);
+    fBox->SetBounds(10, 10, 160, 22);
+    fBox->SetStyle(TComboBoxStyle::csDropDownList);
+    std::vector<String> items;
+    for (int i = 0; i < 100; ++i) items.push_back(u"Riadok " + IntToStr(i));
+    fBox->SetItems(items);
+  }
+  void TearDown() override {
+    fBox->SetDroppedDown(false);
+    delete fBox;
+    fKit.reset();
+    NCLComboBoxTest::TearDown();
+  }
+  TNCLCustComboBoxStyleHook* Hook() {
+    return dynamic_cast<TNCLCustComboBoxStyleHook*>(nx_styles::TStyleEngine::HookOf(fBox));
+  }
+  std::unique_ptr<TKitStyleScope> fKit;
+  nx_nvcl::TNxComboBox* fBox = nullptr;
+};
+
+TEST_F(NCLComboBoxDroppedTest, TheListsFrameIsOnePixelAndTheStyledBar) {
+  fBox->SetDroppedDown(true);
+  auto* list = fBox->ListPart();
+  ASSERT_NE(Hook(), nullptr);
+  EXPECT_EQ(list->NonClientWidths(), (TSpacing{1, 1, ScrollBarSize + 1, 1}));
+  // The bar's area is the frame right of the client area.
+  const auto g = Hook()->CurrentListGeometry();
+  EXPECT_EQ(g.ScrollArea.Left, list->ClientRectInWindow().Right);
+}
+
+TEST_F(NCLComboBoxDroppedTest, ADoublePressOnAnArrowScrollsOneMoreItem) {
+  fBox->SetDroppedDown(true);
+  auto* list = fBox->ListPart();
+  ASSERT_NE(Hook(), nullptr);
+  const auto g = Hook()->CurrentListGeometry();
+  const TPoint o = list->ClientOrigin();
+  const int x = g.DownButton.Left + 4 - o.X, y = g.DownButton.Top + 4 - o.Y;
+  // The first press scrolls (and starts the repeat, stopped by the release), the second of
+  // the double press scrolls once more.
+  TUserInput::Click(*list, x, y);
+  EXPECT_EQ(list->TopIndex(), 1);
+  TUserInput::Click(*list, x, y);
+  EXPECT_EQ(list->TopIndex(), 2);
+  EXPECT_EQ(Hook()->ListBoxTimerCode(), 0);
+  // Elsewhere on the bar a double press does nothing but is taken; the up arrow goes back.
+  TMessage track{WM_NCLBUTTONDBLCLK, 0, PointToLParam(g.Track.Left + 3, g.Track.Bottom - 3), 0};
+  EXPECT_TRUE(Hook()->ListBoxWndProc(track));
+  EXPECT_EQ(list->TopIndex(), 2);
+  TMessage up{WM_NCLBUTTONDBLCLK, 0, PointToLParam(g.UpButton.Left + 3, g.UpButton.Top + 3), 0};
+  EXPECT_TRUE(Hook()->ListBoxWndProc(up));
+  EXPECT_EQ(list->TopIndex(), 1);
+}
+
+TEST_F(NCLComboBoxDroppedTest, KeysScrollTheListAndTheBarFollows) {
+  fBox->SetItemIndex(0);
+  fBox->SetFocus();
+  fBox->SetDroppedDown(true);
+  auto* list = fBox->ListPart();
+  ASSERT_NE(Hook(), nullptr);
+  const auto before = Hook()->CurrentListGeometry();
+  RenderToSurface(*fBox->DropDownWindow());
+  for (int i = 0; i < list->VisibleCount() + 5; ++i) TUserInput::PressKey(VK_DOWN);
+  EXPECT_EQ(list->TopIndex(), 6);
+  const auto after = Hook()->CurrentListGeometry();
+  EXPECT_GT(after.Thumb.Top, before.Thumb.Top);
+  // The painted bar shows the thumb at its new place.
+  const TSurface picture = RenderToSurface(*fBox->DropDownWindow());
+  EXPECT_TRUE(MatchesGolden(picture, "combo_box_dropped_keys_kit"));
+  const int x = after.Bounds.Left + after.Bounds.Width() / 2;
+  EXPECT_NE(picture.Pixel(x, before.Thumb.Top + 1), picture.Pixel(x, after.Thumb.Top + after.Thumb.Height() / 2));
+}
+
+TEST_F(NCLComboBoxDroppedTest, ThePartsTakeTheirColoursFromTheHook) {
+  fManager->Colors[u"acl_EditBackEnabled"] = RGB(240, 248, 255);
+  fManager->Colors[u"acl_EditBackDisabled"] = RGB(225, 225, 225);
+  fBox->SetStyle(TComboBoxStyle::csDropDown);
+  fBox->SetItemIndex(3);
+  RenderToSurface(fForm);
+  ASSERT_NE(Hook(), nullptr);
+  auto answer = [&](Cardinal AMsg) {
+    TSurface s(1, 1);
+    nx_graphics::TRasterCanvas canvas(s);
+    const LRESULT r = fBox->Perform(AMsg, reinterpret_cast<WPARAM>(&canvas), 0);
+    EXPECT_NE(r, 0);
+    return std::make_pair(canvas.Brush.Color, canvas.Font.Color);
+  };
+  const nx_graphics::TColor font = Hook()->FontColor();
+  EXPECT_EQ(answer(WM_CTLCOLOREDIT), std::make_pair(nx_graphics::TColor(RGB(240, 248, 255)), font));
+  EXPECT_EQ(answer(WM_CTLCOLORLISTBOX), std::make_pair(nx_graphics::TColor(RGB(240, 248, 255)), font));
+  // The box's own explicit colour wins while it is enabled.
+  fBox->SetColor(RGB(250, 235, 215));
+  EXPECT_EQ(answer(CN_CTLCOLOREDIT).first, nx_graphics::TColor(RGB(250, 235, 215)));
+  fForm.RedrawWindow(RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
+  const TSurface picture = RenderToSurface(fForm);
+  EXPECT_EQ(picture.Pixel(10 + 100, 10 + 11), nx_graphics::ColorToPixel(RGB(250, 235, 215)));
+  // The edit part keeps its own colour: the answer is only for its painting.
+  EXPECT_EQ(fBox->EditPart()->Color(), nx_graphics::clWindow);
+  fBox->SetEnabled(false);
+  EXPECT_EQ(answer(WM_CTLCOLOREDIT).first, nx_graphics::TColor(RGB(225, 225, 225)));
+  EXPECT_EQ(answer(WM_CTLCOLOREDIT).second, Hook()->FontColor());
+}
+
+}  // namespace
+}  // namespace nvcl_test

@@ -1,0 +1,661 @@
+// The data-aware edit: the protected field ("*****", read-only, disabled), the clipboard
+// guards (a failing paste or cut restores the text), Enter / Esc / Ctrl+Enter with and
+// without an open pop-up, the drop-down protocol's refusals, the focus flags, the
+// characters a dataset refuses, the headless edit's state taken over, and the pictures of
+// the edit's states; the buttoned edit; the style hook's frame and background under the kit
+// style.
+#include "nx/nvcl/edits/uNCLEdit.h"
+#include "nx/nvcl/edits/uNCLPopupWindow.h"
+#include "nx/nvcl/edits/uNxDirectoryEdit.h"
+#include "platform/graphics/RasterCanvas.h"
+#include "base/lib/Core/objects/iDataSet.h"
+#include "platform/widgets/kernel/Clipboard.h"
+#include "tests/nx/nvcl/NCLControlsTestSupport.h"
+#include "tests/nx/nvcl/ProtectedDataSet.h"
+
+#include <memory>
+
+namespace nvcl_test {
+namespace {
+
+using nx_nvcl::TNCLCustEdit;
+using nx_nvcl::TNCLPopupWindow;
+
+struct TEditFree {
+  void operator()(TObject* AObject) const { TObject::Free(AObject); }
+};
+
+// A form that logs the dialog keys posted to it.
+class TKeyForm : public TForm {
+ public:
+  using TForm::TForm;
+  std::vector<WPARAM> DialogKeys;
+  void WndProc(TMessage& AMessage) override {
+    if (AMessage.Msg == CM_DIALOGKEY) DialogKeys.push_back(AMessage.WParam);
+    TForm::WndProc(AMessage);
+  }
+};
+
+class TEditTestPopup : public TNCLPopupWindow {
+ public:
+  explicit TEditTestPopup(TComponent* AOwner) : TNCLPopupWindow(AOwner) { SetBounds(0, 0, 80, 40); }
+  TIntfPtr<IInterface> GetValue() override { return nullptr; }
+  void SetValue(const TIntfPtr<IInterface>&) override {}
+};
+
+// An edit with a pop-up that writes "picked" when a close accepts, and hooks that can fail.
+class TPopupEdit : public nx_nvcl::TNxEdit {
+ public:
+  using TNxEdit::TNxEdit;
+  std::vector<std::string> Log;
+  bool FailAfterPaste = false;
+  bool FailUnlinked = false;
+  TNCLPopupWindow* CreatePopupWindow() override { return new TEditTestPopup(this); }
+  void BeforeCloseUp() override { Log.push_back("close"); }
+  bool CanApplyPopupValue() override { return true; }
+  void ApplyPopupValue() override {
+    Log.push_back("accept");
+    SetText(u"picked");
+  }
+  void AfterPaste() override {
+    if (FailAfterPaste) throw Exception(u"the dataset refused the text");
+  }
+  void AfterUnlinkedChange() override {
+    if (FailUnlinked) throw Exception(u"refused");
+  }
+  void ClipboardFailed() override { Log.push_back("clipboard failed"); }
+};
+
+class EditTest : public NCLControlsTest {
+ protected:
+  void SetUp() override {
+    NCLControlsTest::SetUp();
+    fData.reset(NxCreate<TProtectedDataSet>(nullptr));
+    fData->FieldDefs().Add(u"NAME", ftWideString, 20);
+    fData->FieldDefs().Add(u"NOTE", ftWideString, 20);
+    fData->Open();
+    fData->AppendRecord({Variant(String(u"meno")), Variant(String(u"tajné"))});
+    fData->First();
+    fSource.SetDataSet(fData.get());
+    fForm.SetBounds(0, 0, 220, 80);
+    fForm.SetColor(nx_graphics::clWhite);
+  }
+  std::unique_ptr<TPopupEdit> NewEdit(int ATop = 10) {
+    auto edit = std::make_unique<TPopupEdit>(nullptr);
+    edit->SetParent(&fForm);
+    edit->SetBounds(10, ATop, 150, 22);
+    return edit;
+  }
+  std::unique_ptr<TProtectedDataSet, TEditFree> fData;
+  TDataSource fSource;
+  TKeyForm fForm{nullptr};
+};
+
+TEST_F(EditTest, AProtectedFieldShowsStarsAndStaysReadOnlyAndDisabled) {
+  auto edit = NewEdit();
+  edit->SetDataSource(&fSource);
+  edit->SetDataField(u"NOTE");
+  EXPECT_EQ(edit->Text(), u"*****");
+  EXPECT_TRUE(edit->ReadOnly());  // read-only as soon as it is bound
+  EXPECT_TRUE(edit->EditReadOnly());
+  edit->SetReadOnly(false);
+  EXPECT_TRUE(edit->ReadOnly());
+  EXPECT_TRUE(edit->EditReadOnly());
+  edit->SetEnabled(true);
+  EXPECT_FALSE(edit->Enabled());
+  // Typing, pasting and clearing change nothing.
+  fForm.Show();
+  Clipboard().SetAsText(u"x");
+  edit->PasteFromClipboard();
+  edit->SelectAll();
+  edit->ClearSelection();
+  EXPECT_EQ(edit->Text(), u"*****");
+  EXPECT_EQ(fData->FieldByName(u"NOTE")->AsString(), u"tajné");
+
+  // The open field: its text, editable, MaxLength from the field's size.
+  auto name = NewEdit(40);
+  name->SetDataSource(&fSource);
+  name->SetDataField(u"NAME");
+  name->SetReadOnly(false);
+  EXPECT_EQ(name->Text(), u"meno");
+  EXPECT_FALSE(name->ReadOnly());
+  EXPECT_EQ(name->MaxLength(), 20);
+  // A change of the field makes the protected edit recompute (still read-only) and the
+  // open edit keep its state.
+  edit->CorrectDataProtectionAccessible();
+  name->CorrectDataProtectionAccessible();
+  EXPECT_TRUE(edit->ReadOnly());
+  EXPECT_FALSE(name->ReadOnly());
+}
+
+TEST_F(EditTest, BindingToAProtectedFieldLocksAndDisablesTheEditAtOnce) {
+  struct TCase {
+    const char* What;
+    const char16_t* Field;
+    bool SourceFirst;
+    bool Hidden;
+  } cases[] = {
+      {"source, then field", u"NOTE", true, true},
+      {"field, then source", u"NOTE", false, true},
+      {"an open field", u"NAME", true, false},
+  };
+  for (const TCase& c : cases) {
+    auto edit = NewEdit();
+    if (c.SourceFirst) edit->SetDataSource(&fSource);
+    edit->SetDataField(c.Field);
+    if (!c.SourceFirst) edit->SetDataSource(&fSource);
+    EXPECT_EQ(edit->ReadOnly(), c.Hidden) << c.What;
+    EXPECT_EQ(edit->EditReadOnly(), c.Hidden) << c.What;
+    EXPECT_EQ(edit->Enabled(), !c.Hidden) << c.What;
+  }
+  // A link that becomes active later (the data source gets its dataset) locks it then.
+  TDataSource late;
+  auto edit = NewEdit();
+  edit->SetDataSource(&late);
+  edit->SetDataField(u"NOTE");
+  EXPECT_TRUE(edit->Enabled());
+  late.SetDataSet(fData.get());
+  EXPECT_EQ(edit->Text(), u"*****");
+  EXPECT_TRUE(edit->ReadOnly());
+  EXPECT_FALSE(edit->Enabled());
+  // Moved to an open field: writable again as asked; enabled again only when assigned.
+  edit->SetDataField(u"NAME");
+  EXPECT_FALSE(edit->ReadOnly());
+  EXPECT_FALSE(edit->Enabled());
+  edit->SetEnabled(true);
+  EXPECT_TRUE(edit->Enabled());
+  EXPECT_EQ(edit->Text(), u"meno");
+  late.SetDataSet(nullptr);
+}
+
+TEST_F(EditTest, AFailingPasteOrCutRestoresTheTextAndSelectsIt) {
+  auto edit = NewEdit();
+  fForm.Show();
+  edit->SetFocus();
+  // Bound: the paste reaches the text, then the after-step fails.
+  edit->SetDataSource(&fSource);
+  edit->SetDataField(u"NAME");
+  edit->SetSel(4, 4);
+  Clipboard().SetAsText(u"XY");
+  edit->FailAfterPaste = true;
+  EXPECT_NO_THROW(edit->PasteFromClipboard());
+  EXPECT_EQ(edit->Text(), u"meno");
+  EXPECT_EQ(edit->SelText(), u"meno");
+  EXPECT_EQ(edit->Log, std::vector<std::string>{"clipboard failed"});
+  edit->FailAfterPaste = false;
+  edit->SetSel(4, 4);
+  edit->PasteFromClipboard();
+  EXPECT_EQ(edit->Text(), u"menoXY");
+  EXPECT_EQ(fData->State(), dsEdit);  // the paste put the dataset into edit mode
+
+  // Unbound: the paste succeeds, the unlinked step fails; the text from before comes back.
+  auto plain = NewEdit(40);
+  plain->SetText(u"abcdef");
+  plain->SetSel(3, 3);
+  plain->FailUnlinked = true;
+  plain->PasteFromClipboard();
+  EXPECT_EQ(plain->Text(), u"abcdef");
+  plain->FailUnlinked = false;
+  plain->SetSel(3, 3);
+  plain->PasteFromClipboard();
+  EXPECT_EQ(plain->Text(), u"abcXYdef");
+  // A paste the mask does not take keeps the text, with a beep.
+  plain->SetEditMask(u"000;1;_");
+  plain->SetText(u"12");
+  plain->SetSel(0, 0);
+  const int beeps = nx_widgets::BeepCount();
+  plain->PasteFromClipboard();
+  EXPECT_EQ(plain->Text(), u"12_");
+  EXPECT_EQ(nx_widgets::BeepCount(), beeps + 1);
+  // A read-only edit refuses silently.
+  plain->SetEditMask(String());
+  plain->SetText(u"keep");
+  plain->SetReadOnly(true);
+  plain->SelectAll();
+  for (Cardinal msg : {WM_PASTE, WM_CUT, WM_CLEAR, WM_UNDO}) EXPECT_NO_THROW(plain->Perform(msg));
+  EXPECT_EQ(plain->Text(), u"keep");
+}
+
+TEST_F(EditTest, EnterEscAndCtrlEnterWithAndWithoutAnOpenPopup) {
+  struct TCase {
+    WideChar Key;
+    bool Popup;
+    std::vector<WPARAM> Posted;
+    std::vector<std::string> Log;
+    const char16_t* Text;
+  } cases[] = {
+      {13, false, {13}, {}, u"typed"},
+      {27, false, {27}, {}, u"typed"},
+      {10, false, {}, {}, u"typed"},  // an ordinary character: the edit takes no control characters
+      {13, true, {}, {"close", "accept"}, u"picked"},
+      {27, true, {}, {"close"}, u"typed"},
+      {10, true, {}, {"close", "accept"}, u"picked"},
+  };
+  for (const TCase& c : cases) {
+    auto edit = NewEdit();
+    fForm.Show();
+    edit->SetFocus();
+    edit->SetText(u"typed");
+    fForm.DialogKeys.clear();
+    if (c.Popup) {
+      edit->DropDownPopup(true);
+      ASSERT_TRUE(edit->GetPopupVisible());
+      EXPECT_TRUE(edit->EditReadOnly());
+      EXPECT_FALSE(fApp.Caret().Visible());
+    }
+    // As the keyboard gives them (the window layer sends no character for these keys).
+    TUserInput::PressKey(c.Key == 27 ? VK_ESCAPE : VK_RETURN, c.Key == 10 ? TShiftState(nx_widgets::ssCtrl) : TShiftState(0));
+    fApp.ProcessMessages();
+    const std::string which = std::to_string(int(c.Key)) + (c.Popup ? " with pop-up" : " alone");
+    EXPECT_EQ(fForm.DialogKeys, c.Posted) << which;
+    EXPECT_EQ(edit->Log, c.Log) << which;
+    EXPECT_EQ(edit->Text(), c.Text) << which;
+    EXPECT_FALSE(edit->GetPopupVisible()) << which;
+    EXPECT_FALSE(edit->EditReadOnly()) << which;
+    if (c.Popup) {
+      EXPECT_TRUE(fApp.Caret().Visible()) << which;  // the caret made again
+      EXPECT_TRUE(edit->ForcedFocusOnPopupClose()) << which;
+    }
+  }
+}
+
+TEST_F(EditTest, EscOnABoundEditPostsTheKeyAndResetsToTheField) {
+  auto edit = NewEdit();
+  edit->SetDataSource(&fSource);
+  edit->SetDataField(u"NAME");
+  fForm.Show();
+  edit->SetFocus();
+  edit->SetSel(-1, -1);
+  TUserInput::TypeText(u"x");
+  EXPECT_EQ(edit->Text(), u"menox");
+  TUserInput::PressKey(VK_ESCAPE);
+  fApp.ProcessMessages();
+  EXPECT_EQ(fForm.DialogKeys, std::vector<WPARAM>{27});
+  EXPECT_EQ(edit->Text(), u"meno");
+  EXPECT_EQ(edit->SelText(), u"meno");
+}
+
+TEST_F(EditTest, DropDownIsRefusedUnlessTheEditIsFocusedEditableAndEnabled) {
+  auto edit = NewEdit();
+  auto other = NewEdit(40);
+  fForm.Show();
+  other->SetFocus();
+  edit->DropDownPopup(true);  // not focused
+  EXPECT_FALSE(edit->GetPopupVisible());
+  EXPECT_TRUE(edit->DisableEditOnPopup());
+  EXPECT_FALSE(edit->EditReadOnly());
+  edit->SetFocus();
+  edit->SetReadOnly(true);
+  edit->DropDownPopup(false);
+  EXPECT_FALSE(edit->GetPopupVisible());
+  EXPECT_FALSE(edit->DisableEditOnPopup());
+  edit->SetReadOnly(false);
+  edit->DropDownPopup(false);
+  ASSERT_TRUE(edit->GetPopupVisible());
+  EXPECT_FALSE(edit->EditReadOnly());  // the edit stays editable without the lock
+  // A click inside the pop-up keeps it open; one on the edit itself closes it.
+  TNCLPopupWindow* popup = edit->GetPopupWindow();
+  edit->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(static_cast<TControl*>(popup)));
+  EXPECT_TRUE(edit->GetPopupVisible());
+  edit->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(static_cast<TControl*>(edit.get())));
+  EXPECT_FALSE(edit->GetPopupVisible());
+  EXPECT_EQ(edit->Log, std::vector<std::string>{"close"});  // closed without accepting
+  // Leaving the edit with no pop-up open: the next close does not take the focus back.
+  other->SetFocus();
+  EXPECT_FALSE(edit->ForcedFocusOnPopupClose());
+  // Keys go to the open pop-up, not to the edit.
+  edit->SetFocus();
+  edit->DropDownPopup(false);
+  edit->SetSel(0, 0);
+  TUserInput::PressKey(VK_END);
+  EXPECT_EQ(edit->CaretIndex(), 0);
+  edit->CloseUpPopup(false);
+  EXPECT_TRUE(edit->ForcedFocusOnPopupClose());
+}
+
+class TValidatingDataSet : public TNxIntfControl<nx_test::TArrayDataSet, INxValidationCharObject> {
+ public:
+  using TNxIntfControl::TNxIntfControl;
+  bool IsValidChar(const String& AFieldName, char16_t Key) override { return AFieldName != u"CODE" || (Key >= u'0' && Key <= u'9'); }
+};
+
+TEST_F(EditTest, ACharacterTheDatasetRefusesBeepsAndGoesNowhere) {
+  std::unique_ptr<TValidatingDataSet, TEditFree> data(NxCreate<TValidatingDataSet>(nullptr));
+  data->FieldDefs().Add(u"CODE", ftWideString, 10);
+  data->Open();
+  data->AppendRecord({Variant(String(u"1"))});
+  TDataSource source;
+  source.SetDataSet(data.get());
+  auto edit = NewEdit();
+  edit->SetDataSource(&source);
+  edit->SetDataField(u"CODE");
+  fForm.Show();
+  edit->SetFocus();
+  edit->SetSel(-1, -1);
+  const int beeps = nx_widgets::BeepCount();
+  TUserInput::TypeText(u"2a3");
+  EXPECT_EQ(edit->Text(), u"123");
+  EXPECT_EQ(nx_widgets::BeepCount(), beeps + 1);
+  // Leaving the edit writes the text into the field.
+  fForm.SelectNext(edit.get(), true, false);
+  auto other = NewEdit(40);
+  other->SetFocus();
+  EXPECT_EQ(data->FieldByName(u"CODE")->AsString(), u"123");
+}
+
+TEST_F(EditTest, TheHeadlessEditsStateIsTakenOver) {
+  ::TNxEdit model(u"edExportFileNaming");
+  model.SetText(u"SDF");
+  model.SetMaxLength(4);
+  model.SetReadOnly(true);
+  auto edit = NewEdit();
+  edit->AssignModel(model);
+  EXPECT_EQ(edit->Name(), u"edExportFileNaming");
+  EXPECT_EQ(edit->Text(), u"SDF");
+  EXPECT_EQ(edit->MaxLength(), 4);
+  EXPECT_TRUE(edit->ReadOnly());
+  EXPECT_TRUE(edit->Enabled());
+}
+
+TEST_F(EditTest, PicturesOfTheEditsStates) {
+  auto normal = NewEdit(4);
+  normal->SetText(u"Platba 2024");
+  auto focused = NewEdit(28);
+  focused->SetText(u"Výpis");
+  auto disabled = NewEdit(52);
+  disabled->SetText(u"Zakázané");
+  disabled->SetEnabled(false);
+  fForm.SetBounds(0, 0, 170, 104);
+  auto hidden = NewEdit(76);
+  hidden->SetDataSource(&fSource);
+  hidden->SetDataField(u"NOTE");
+  hidden->SetEnabled(true);  // stays disabled: the field is protected
+  EXPECT_FALSE(hidden->Enabled());
+  fForm.Show();
+  focused->SetFocus();
+  focused->SelectAll();
+  EXPECT_TRUE(MatchesGolden(RenderToSurface(fForm), "edit_states"));
+}
+
+// ---- the buttoned edit
+
+using nx_nvcl::TBevelCut;
+using nx_nvcl::TBevelKind;
+using nx_nvcl::TNCLCustEditStyleHook;
+using nx_nvcl::TNCLEditButton;
+
+TEST_F(EditTest, ButtonBoundsFollowTheBorderAndTheBevels) {
+  struct TCase {
+    bool Border;
+    TBevelKind Kind;
+    TBevelCut Inner, Outer;
+    unsigned Edges;
+    int Width;
+    int Left, Height;
+  } cases[] = {
+      {true, TBevelKind::bkNone, TBevelCut::bvRaised, TBevelCut::bvLowered, 15, 1, 128, 18},
+      {false, TBevelKind::bkNone, TBevelCut::bvRaised, TBevelCut::bvLowered, 15, 1, 129, 20},
+      {true, TBevelKind::bkFlat, TBevelCut::bvNone, TBevelCut::bvLowered, 15, 1, 127, 16},
+      {true, TBevelKind::bkTile, TBevelCut::bvRaised, TBevelCut::bvLowered, 15, 2, 124, 10},
+      {true, TBevelKind::bkSoft, TBevelCut::bvRaised, TBevelCut::bvNone, nx_nvcl::beRight, 3, 125, 18},
+      {false, TBevelKind::bkFlat, TBevelCut::bvRaised, TBevelCut::bvRaised, nx_nvcl::beTop | nx_nvcl::beBottom, 1, 129, 16},
+  };
+  for (const TCase& c : cases) {
+    auto edit = NewEdit();  // 150 x 22
+    edit->SetBorderStyle(c.Border ? nx_widgets::TEditBorderStyle::bsSingle : nx_widgets::TEditBorderStyle::bsNone);
+    edit->SetBevelInner(c.Inner);
+    edit->SetBevelOuter(c.Outer);
+    edit->SetBevelEdges(c.Edges);
+    edit->SetBevelWidth(c.Width);
+    edit->SetBevelKind(c.Kind);
+    edit->Button()->UpdateBounds();
+    TNCLEditButton::TGlyph* glyph = edit->Button()->Glyph();
+    EXPECT_EQ(glyph->Left(), c.Left) << c.Left;
+    EXPECT_EQ(glyph->Top(), 0);
+    EXPECT_EQ(glyph->Width(), 18);
+    EXPECT_EQ(glyph->Height(), c.Height) << c.Left;
+  }
+}
+
+TEST_F(EditTest, ButtonImagesPerStateAndARedButtonBeyondTheList) {
+  nx_graphics::TImageList images(16, 16);
+  for (int i = 0; i < 6; ++i) images.Add(nx_graphics::TSurface(16, 16, nx_graphics::kOpaque | (i * 30)));
+  auto edit = NewEdit();
+  EXPECT_FALSE(edit->Button()->Visible());
+  EXPECT_EQ(edit->RightMargin(), 0);
+  edit->SetImages(&images);
+  edit->InitButtonImages();
+  edit->Button()->SetVisible(true);
+  EXPECT_EQ(edit->RightMargin(), 17);  // the glyph's width + 1
+  TNCLEditButton::TGlyph* glyph = edit->Button()->Glyph();
+  struct TCase {
+    TNCLEditButton::TButtonState State;
+    bool ReadOnly;
+    int Index;
+  } cases[] = {
+      {TNCLEditButton::TButtonState::bsNormal, false, 3},
+      {TNCLEditButton::TButtonState::bsHot, false, 5},
+      {TNCLEditButton::TButtonState::bsPushed, false, 5},
+      {TNCLEditButton::TButtonState::bsNormal, true, 0},
+      {TNCLEditButton::TButtonState::bsHot, true, 0},
+  };
+  for (const TCase& c : cases) {
+    edit->SetReadOnly(c.ReadOnly);  // EM_SETREADONLY enables or disables the button
+    glyph->SetState(c.State);
+    EXPECT_EQ(glyph->GetStateImageIndex(), c.Index) << c.Index;
+  }
+  edit->SetReadOnly(false);
+  glyph->SetState(TNCLEditButton::TButtonState::bsNormal);
+  edit->Button()->SetImageIndex(10);
+  fForm.Show();
+  (void)RenderToSurface(fForm);
+  EXPECT_EQ(glyph->Bitmap().Pixel(2, 2), nx_graphics::ColorToPixel(0x0000FF));  // red
+  EXPECT_TRUE(MatchesGolden(RenderToSurface(fForm), "buttoned_edit_red"));
+}
+
+TEST_F(EditTest, AltDownOpensAndClosesThePopup) {
+  nx_graphics::TImageList images(16, 16);
+  images.Add(nx_graphics::TSurface(16, 16, nx_graphics::kOpaque));
+  auto edit = NewEdit();
+  edit->SetImages(&images);
+  edit->Button()->SetVisible(true);
+  fForm.Show();
+  edit->SetFocus();
+  EXPECT_EQ(edit->ClickKey(), 32808);
+  TUserInput::PressKey(VK_DOWN, nx_widgets::ssAlt);
+  EXPECT_TRUE(edit->GetPopupVisible());
+  EXPECT_FALSE(edit->Button()->Enabled());  // the edit is locked while the pop-up is open
+  TUserInput::PressKey(VK_DOWN, nx_widgets::ssAlt);
+  EXPECT_FALSE(edit->GetPopupVisible());
+  EXPECT_EQ(edit->Log, (std::vector<std::string>{"close", "accept"}));
+  EXPECT_TRUE(edit->Button()->Enabled());
+  // Without a visible button Alt+Down is an ordinary key.
+  edit->Button()->SetVisible(false);
+  TUserInput::PressKey(VK_DOWN, nx_widgets::ssAlt);
+  EXPECT_FALSE(edit->GetPopupVisible());
+}
+
+TEST_F(EditTest, FrameColourPerState) {
+  TKitStyleScope kit;
+  fManager->Colors[u"acl_EditFocusFrame"] = RGB(0, 120, 215);
+  fManager->Colors[u"acl_EditFrameUnfocused"] = RGB(160, 160, 160);
+  fManager->Colors[u"acl_EditFrameDisabled"] = RGB(210, 210, 210);
+  auto edit = NewEdit();
+  auto other = NewEdit(40);
+  fForm.Show();
+  struct TCase {
+    bool Focused, ShowFrame, ReadOnly, Enabled;
+    const char16_t* Name;
+  } cases[] = {
+      {true, true, false, true, u"acl_EditFocusFrame"},
+      {true, true, true, true, u"acl_EditFrameDisabled"},
+      {true, false, false, true, u"acl_EditFrameUnfocused"},
+      {true, false, true, true, u"acl_EditFrameDisabled"},
+      {false, true, false, true, u"acl_EditFrameUnfocused"},
+      {false, true, false, false, u"acl_EditFrameDisabled"},
+  };
+  for (const TCase& c : cases) {
+    edit->SetEnabled(true);
+    edit->SetReadOnly(c.ReadOnly);
+    edit->SetShowFrameOnFocus(c.ShowFrame);
+    if (c.Focused) edit->SetFocus();
+    else other->SetFocus();
+    edit->SetEnabled(c.Enabled);
+    EXPECT_EQ(Narrow(TNCLCustEditStyleHook::FrameColorName(edit.get())), Narrow(c.Name));
+    nx_graphics::TRecordingCanvas canvas(150, 22);
+    TNCLCustEditStyleHook(edit.get()).PaintNC(canvas);
+    const std::string log = canvas.Log();
+    EXPECT_NE(log.find("RoundRect(1,1,149,21,2,2"), std::string::npos) << log;
+    EXPECT_EQ(fManager->Asked.back(), c.Name);
+  }
+  EXPECT_EQ(Narrow(TNCLCustEditStyleHook::FrameColorName(&fForm)), "acl_EditFrameUnfocused");
+}
+
+TEST_F(EditTest, TheEditHookIsRegisteredAndTakesItsColoursAgainOnEachChange) {
+  for (nx_widgets::TClass c : {&typeid(nx_nvcl::TNCLEdit), &typeid(nx_nvcl::TNxEdit), &typeid(nx_nvcl::TNCLDirectoryEdit),
+                               &typeid(nx_nvcl::TNxDirectoryEdit)}) {
+    const auto* hooks = nx_widgets::TCustomStyleEngine::RegisteredHooks(c);
+    ASSERT_NE(hooks, nullptr) << c->name();
+    EXPECT_EQ(*hooks->back().Class, typeid(TNCLCustEditStyleHook));
+  }
+  TKitStyleScope kit;
+  nx_styles::TSeStyleColors& colors = kit.Kit().Style->GetStyleSource()->Colors();
+  colors.SetColor(nx_styles::ktcEdit, RGB(255, 255, 250));
+  colors.SetColor(nx_styles::ktcEditDisabled, RGB(230, 230, 230));
+  auto edit = NewEdit();
+  fForm.Show();
+  edit->Perform(WM_NULL);  // the engine makes the hook on the control's first message
+  auto* hook = dynamic_cast<TNCLCustEditStyleHook*>(nx_styles::TStyleEngine::HookOf(edit.get()));
+  ASSERT_NE(hook, nullptr);
+  nx_widgets::TCustomStyleServices& style = nx_widgets::StyleServices();
+  const TColor normal = style.GetStyleColor(nx_widgets::scEdit);
+  const TColor disabled = style.GetStyleColor(nx_widgets::scEditDisabled);
+  ASSERT_NE(normal, disabled);
+  EXPECT_EQ(hook->BrushColor(), normal);
+  EXPECT_EQ(hook->FontColor(), style.GetStyleFontColor(nx_widgets::sfEditBoxTextNormal));
+  struct TStep {
+    const char* What;
+    std::function<void()> Change;
+    TColor Brush;
+  };
+  const TStep steps[] = {
+      {"read-only", [&] { edit->SetReadOnly(true); }, disabled},
+      {"editable again", [&] { edit->SetReadOnly(false); }, normal},
+      {"disabled", [&] { edit->SetEnabled(false); }, disabled},
+      {"enabled", [&] { edit->SetEnabled(true); }, normal},
+      {"own colour", [&] { edit->SetColor(RGB(250, 240, 200)); }, RGB(250, 240, 200)},
+  };
+  for (const TStep& step : steps) {
+    step.Change();
+    EXPECT_EQ(hook->BrushColor(), step.Brush) << step.What;
+  }
+  // A font colour of its own, taken when the font changes.
+  nx_widgets::TFont font = edit->Font();
+  font.Color = RGB(10, 20, 30);
+  edit->SetFont(font);
+  EXPECT_EQ(hook->FontColor(), RGB(10, 20, 30));
+  // The style's colours change: the hook reads them again when told.
+  edit->SetColor(nx_graphics::clWindow);
+  EXPECT_EQ(hook->BrushColor(), normal);
+  colors.SetColor(nx_styles::ktcEdit, RGB(1, 2, 3));
+  EXPECT_EQ(hook->BrushColor(), normal);
+  edit->Perform(NXM_STYLECOLORSCHANGED);
+  EXPECT_EQ(hook->BrushColor(), RGB(1, 2, 3));
+}
+
+TEST_F(EditTest, PicturesOfTheButtonedEditsStates) {
+  // Six images: a frame in a colour of its own around a lighter middle.
+  nx_graphics::TImageList images(14, 14);
+  const nx_graphics::TColor colours[] = {0x808080, 0x404040, 0x00A000, 0x008000, 0xD07000, 0xA04000};
+  for (nx_graphics::TColor c : colours) {
+    nx_graphics::TSurface picture(14, 14, nx_graphics::ColorToPixel(c));
+    for (int y = 4; y < 10; ++y)
+      for (int x = 4; x < 10; ++x) picture.SetPixel(x, y, nx_graphics::ColorToPixel(0xFFFFFF));
+    images.Add(picture);
+  }
+  fForm.SetBounds(0, 0, 170, 80);
+  std::vector<std::unique_ptr<TPopupEdit>> edits;
+  const char16_t* texts[] = {u"Normálny", u"Nad tlačidlom", u"Len na čítanie"};
+  for (int i = 0; i < 3; ++i) {
+    edits.push_back(NewEdit(4 + 25 * i));
+    edits[i]->SetText(texts[i]);
+    edits[i]->SetImages(&images);
+    edits[i]->InitButtonImages();
+    edits[i]->Button()->SetVisible(true);
+  }
+  edits[1]->Button()->Glyph()->SetState(TNCLEditButton::TButtonState::bsHot);
+  edits[2]->SetReadOnly(true);
+  fForm.Show();
+  EXPECT_TRUE(MatchesGolden(RenderToSurface(fForm), "buttoned_edit_states"));
+}
+
+TEST_F(EditTest, TheStyleHookPaintsTheFrameAndTheBackgroundOfTheEditsStates) {
+  TKitStyleScope kit;
+  constexpr TColor kBack = RGB(255, 255, 240), kBackDisabled = RGB(226, 228, 232);
+  constexpr TColor kFocus = RGB(0, 120, 215), kUnfocused = RGB(150, 160, 175), kDisabledFrame = RGB(205, 205, 205);
+  nx_styles::TSeStyleColors& colors = kit.Kit().Style->GetStyleSource()->Colors();
+  colors.SetColor(nx_styles::ktcEdit, kBack);
+  colors.SetColor(nx_styles::ktcEditDisabled, kBackDisabled);
+  fManager->Colors[u"acl_EditFocusFrame"] = kFocus;
+  fManager->Colors[u"acl_EditFrameUnfocused"] = kUnfocused;
+  fManager->Colors[u"acl_EditFrameDisabled"] = kDisabledFrame;
+  nx_graphics::TImageList images(14, 14);
+  for (int i = 0; i < 6; ++i) images.Add(nx_graphics::TSurface(14, 14, nx_graphics::ColorToPixel(i < 2 ? 0x909090 : 0x2060C0)));
+  fForm.SetBounds(0, 0, 170, 180);
+  struct TRow {
+    const char16_t* Text;
+    int Top;
+    TColor Frame, Back;
+  };
+  const TRow rows[] = {{u"Normálny", 4, kUnfocused, kBack},          {u"Zameraný", 29, kFocus, kBack},
+                       {u"Len na čítanie", 54, kDisabledFrame, kBackDisabled}, {u"Zakázaný", 79, kDisabledFrame, kBackDisabled},
+                       {u"S tlačidlom", 104, kUnfocused, kBack},     {u"", 129, kDisabledFrame, kBackDisabled}};
+  std::vector<std::unique_ptr<TPopupEdit>> edits;
+  for (const TRow& r : rows) {
+    edits.push_back(NewEdit(r.Top));
+    edits.back()->SetText(r.Text);
+  }
+  edits[2]->SetReadOnly(true);
+  edits[3]->SetEnabled(false);
+  edits[4]->SetImages(&images);
+  edits[4]->InitButtonImages();
+  edits[4]->Button()->SetVisible(true);
+  edits[5]->SetDataSource(&fSource);  // the protected field
+  edits[5]->SetDataField(u"NOTE");
+  // The directory edit has the hook by its own class.
+  nx_nvcl::TNxDirectoryEdit folder(nullptr);
+  folder.SetParent(&fForm);
+  folder.SetBounds(10, 154, 150, 22);
+  folder.SetText(u"C:\\Výpisy");
+  fForm.Show();
+  edits[1]->SetFocus();
+  const nx_graphics::TSurface s = RenderToSurface(fForm);
+  for (const TRow& r : rows) {
+    EXPECT_EQ(s.Pixel(10 + 75, r.Top + 1), nx_graphics::ColorToPixel(r.Frame)) << r.Top;  // the rounded frame
+    EXPECT_EQ(s.Pixel(10 + 75, r.Top), nx_graphics::ColorToPixel(r.Back)) << r.Top;       // the outer ring
+    EXPECT_EQ(s.Pixel(10 + 120, r.Top + 11), nx_graphics::ColorToPixel(r.Back)) << r.Top;  // the background
+  }
+  EXPECT_EQ(s.Pixel(10 + 75, 154 + 1), nx_graphics::ColorToPixel(kUnfocused));
+  EXPECT_EQ(s.Pixel(10 + 120, 154 + 11), nx_graphics::ColorToPixel(kBack));
+  EXPECT_TRUE(MatchesGolden(s, "edit_states_styled"));
+
+  // The background goes round the button's glyph, and erasing it has the frame painted again.
+  auto* hook = dynamic_cast<TNCLCustEditStyleHook*>(nx_styles::TStyleEngine::HookOf(edits[4].get()));
+  ASSERT_NE(hook, nullptr);
+  const HWND handle = edits[4]->Handle();
+  fApp.Backend().ValidateRegion(handle, nx_graphics::TRegion(TRect{0, 0, 150, 22}));
+  nx_graphics::TSurface picture(146, 18, nx_graphics::ColorToPixel(nx_graphics::clBlack));
+  {
+    nx_graphics::TRasterCanvas canvas(picture);
+    EXPECT_EQ(edits[4]->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&canvas)), 1);
+  }
+  const TRect glyph = edits[4]->Button()->Glyph()->BoundsRect();
+  EXPECT_EQ(picture.Pixel(glyph.Left - 1, 5), nx_graphics::ColorToPixel(kBack));
+  EXPECT_EQ(picture.Pixel(glyph.Left + 2, 5), nx_graphics::ColorToPixel(nx_graphics::clBlack));
+  const nx_graphics::TRegion pending = fApp.Backend().UpdateRegion(handle);
+  EXPECT_TRUE(pending.Contains(75, 0));
+  EXPECT_FALSE(pending.Contains(75, 11));
+}
+
+}  // namespace
+}  // namespace nvcl_test

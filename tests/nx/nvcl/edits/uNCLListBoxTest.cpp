@@ -1,0 +1,267 @@
+// The framework list box: the item colour table in both looks, with and without a style
+// manager; the hover row; the multi-selection kept over a re-creation of the window; when
+// ItemHeight is stored; the platform's list hook registered for both list classes, with its
+// colours and styled bar; pictures in the system style and the kit style.
+#include "nx/nvcl/edits/uNCLListBox.h"
+#include "nx/styles/uVclStyles.Engine.h"
+#include "platform/graphics/RasterCanvas.h"
+#include "tests/nx/nvcl/NCLControlsTestSupport.h"
+
+namespace nvcl_test {
+namespace {
+
+constexpr nx_graphics::TColor kHoverBack = RGB(250, 230, 140);
+constexpr nx_graphics::TColor kHoverFont = RGB(60, 40, 0);
+constexpr nx_graphics::TColor kActiveBack = RGB(20, 90, 200);
+constexpr nx_graphics::TColor kActiveFont = RGB(255, 255, 240);
+constexpr nx_graphics::TColor kNoFocusBack = RGB(190, 200, 215);
+
+// Counts the repaints asked for.
+class TCountingListBox : public TNxListBox {
+ public:
+  using TNxListBox::TNxListBox;
+  int Invalidations = 0;
+  void Invalidate() override {
+    ++Invalidations;
+    TNxListBox::Invalidate();
+  }
+  // What the re-creation kept, seen before the new window restores it.
+  bool KeptList = false;
+  std::vector<Integer> Kept;
+
+ protected:
+  void CreateWnd() override {
+    KeptList = RestoreSelectedList() != nullptr;
+    Kept.clear();
+    if (KeptList)
+      for (Integer i = 0; i < RestoreSelectedList()->GetCount(); ++i) Kept.push_back(RestoreSelectedList()->GetItem(i));
+    TNxListBox::CreateWnd();
+  }
+};
+
+class NCLListBoxTest : public NCLControlsTest {
+ protected:
+  void SetUp() override {
+    NCLControlsTest::SetUp();
+    fManager->Colors[u"acl_InactiveSelectedRecordHavingFocusBack"] = kHoverBack;
+    fManager->Colors[u"acl_InactiveSelectedRecordHavingFocusFont"] = kHoverFont;
+    fManager->Colors[u"acl_ActiveRecordHavingFocusBack"] = kActiveBack;
+    fManager->Colors[u"acl_ActiveRecordHavingFocusFont"] = kActiveFont;
+    fManager->Colors[u"acl_ActiveSelectedRecordWithoutFocusBack"] = kNoFocusBack;
+    fForm.SetBounds(0, 0, 200, 140);
+    fList.SetParent(&fForm);
+    fList.SetBounds(10, 10, 150, 16 * 5 + 4);
+    fList.SetItems({u"Bratislava", u"Košice", u"Žilina", u"Prešov", u"Nitra", u"Trnava", u"Martin"});
+    fOther.SetParent(&fForm);
+    fOther.SetBounds(10, 110, 50, 20);
+    fForm.Show();
+  }
+  // The brush and font colours SetItemColors gives item AIndex (the canvas starts magenta).
+  std::pair<nx_graphics::TColor, nx_graphics::TColor> Colors(int AIndex, TOwnerDrawState AState, bool AForce) {
+    TSurface s(1, 1);
+    nx_graphics::TRasterCanvas c(s);
+    c.Brush.Color = 0xFF00FF;
+    c.Font.Color = 0xFF00FF;
+    fList.SetItemColors(c, AIndex, AState, AForce);
+    return {c.Brush.Color, c.Font.Color};
+  }
+  void Hover(int AIndex) {
+    fList.SetHighLightRow(true);
+    TUserInput::MouseMove(fList, 20, AIndex * 16 + 4);
+  }
+  TForm fForm{nullptr};
+  TCountingListBox fList{&fForm};
+  TNxListBox fOther{&fForm};
+};
+
+TEST_F(NCLListBoxTest, TheColourTableInTheSystemStyle) {
+  // Under the system style only the hover row is coloured; the rest keeps the platform's.
+  EXPECT_EQ(Colors(1, nx_widgets::odSelected, false), std::make_pair(nx_graphics::TColor(0xFF00FF), nx_graphics::TColor(0xFF00FF)));
+  Hover(2);
+  EXPECT_EQ(fList.HighLightIndex(), 2);
+  EXPECT_EQ(Colors(2, 0, false), std::make_pair(kHoverBack, kHoverFont));
+  SetNxStyleReference(nullptr);  // no style manager
+  EXPECT_EQ(Colors(2, 0, false), std::make_pair(nx_graphics::clHighlight, nx_graphics::clHighlightText));
+  EXPECT_FALSE(fList.OwnerDrawWindow());
+}
+
+TEST_F(NCLListBoxTest, TheColourTableUnderACustomStyle) {
+  TKitStyleScope kit;
+  fList.RecreateWnd();
+  EXPECT_TRUE(fList.OwnerDrawWindow());
+  EXPECT_EQ(fList.Style(), nx_widgets::TListBoxStyle::lbStandard);
+  TCustomStyleServices& style = StyleServices();
+  const auto plain = std::make_pair(style.GetStyleColor(scListBox), style.GetStyleFontColor(sfListItemTextNormal));
+  struct TCase {
+    const char* Name;
+    int Index;
+    TOwnerDrawState State;
+    bool Focus, Force, Manager;
+    std::pair<nx_graphics::TColor, nx_graphics::TColor> Expected;
+  };
+  const TCase cases[] = {
+      {"plain item", 0, 0, false, false, true, plain},
+      {"selected, focused", 1, nx_widgets::odSelected, true, false, true, {kActiveBack, kActiveFont}},
+      {"selected, focus forced", 1, nx_widgets::odSelected, false, true, true, {kActiveBack, kActiveFont}},
+      {"selected, no focus", 1, nx_widgets::odSelected, false, false, true, {kNoFocusBack, kHoverFont}},
+      {"selected, no manager", 1, nx_widgets::odSelected, true, false, false, plain},
+      {"hover, no manager", 3, 0, false, false, false,
+       {style.GetSystemColor(nx_graphics::clHighlight), style.GetStyleFontColor(sfListItemTextHot)}},
+      {"hover wins over selection", 3, nx_widgets::odSelected, true, false, true, {kHoverBack, kHoverFont}},
+  };
+  Hover(3);
+  for (const TCase& c : cases) {
+    if (c.Focus) fList.SetFocus();
+    else fOther.SetFocus();
+    SetNxStyleReference(c.Manager ? IntfCast<INxStyle>(RootAppContext()) : nullptr);
+    EXPECT_EQ(Colors(c.Index, c.State, c.Force), c.Expected) << c.Name;
+  }
+}
+
+// A style manager that cannot answer (no style loaded yet or any more).
+class TUnloadedStyleManager : public TFakeStyleManager {
+ public:
+  Cardinal GetWEXOColor(const String&) override { throw Exception(u"No style is loaded"); }
+};
+
+TEST_F(NCLListBoxTest, AManagerThatCannotAnswerGivesTheFallbackColours) {
+  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+  internals->UnregisterExtension(INxWexoStyleManagerACe::IID, true);
+  auto* unloaded = NxCreate<TUnloadedStyleManager>();
+  internals->RegisterExtension(INxWexoStyleManagerACe::IID,
+                               TIntfPtr<IInterface>(static_cast<INxWexoStyleManagerACe*>(unloaded)));
+  fManager = unloaded;
+  Hover(1);
+  EXPECT_EQ(Colors(1, 0, false), std::make_pair(nx_graphics::clHighlight, nx_graphics::clHighlightText));
+  TKitStyleScope kit;
+  fList.RecreateWnd();
+  fList.SetSelected(2, true);
+  fList.SetFocus();
+  EXPECT_EQ(Colors(2, nx_widgets::odSelected, false), std::make_pair(nx_graphics::clHighlight, nx_graphics::clHighlightText));
+  EXPECT_NO_THROW(RenderToSurface(fForm));
+}
+
+TEST_F(NCLListBoxTest, TheHoverRowFollowsTheMouseOnlyWhenAskedFor) {
+  TUserInput::MouseMove(fList, 20, 20);
+  EXPECT_EQ(fList.HighLightIndex(), -1);
+  Hover(1);
+  EXPECT_EQ(fList.HighLightIndex(), 1);
+  // The same row again: no repaint; a point below the last item: -1 and one repaint.
+  fList.Invalidations = 0;
+  TUserInput::MouseMove(fList, 30, 16 + 8);
+  EXPECT_EQ(fList.Invalidations, 0);
+  fList.SetItems({u"jeden", u"dva", u"tri", u"štyri"});  // the fifth row empty
+  fList.Invalidations = 0;
+  TUserInput::MouseMove(fList, 20, 4 * 16 + 4);
+  EXPECT_EQ(fList.HighLightIndex(), -1);
+  EXPECT_EQ(fList.Invalidations, 1);
+  // Leaving with nothing under the mouse: no repaint; with a row: back to -1.
+  TUserInput::MouseMove(fOther, 5, 5);
+  EXPECT_EQ(fList.Invalidations, 1);
+  TUserInput::MouseMove(fList, 20, 3 * 16 + 4);
+  EXPECT_EQ(fList.HighLightIndex(), 3);
+  TUserInput::MouseMove(fOther, 5, 5);
+  EXPECT_EQ(fList.HighLightIndex(), -1);
+}
+
+TEST_F(NCLListBoxTest, TheMultiSelectionIsKeptOverARecreation) {
+  fList.SetMultiSelect(true);
+  fList.SetSelected(2, true);
+  fList.SetSelected(5, true);
+  fList.RecreateWnd();
+  EXPECT_TRUE(fList.KeptList);
+  EXPECT_EQ(fList.Kept, (std::vector<Integer>{2, 5}));
+  EXPECT_EQ(fList.SelCount(), 2);
+  EXPECT_TRUE(fList.Selected(2) && fList.Selected(5));
+  EXPECT_EQ(fList.RestoreSelectedList(), nullptr);
+  // Nothing selected, single selection, or the end of the window: nothing kept.
+  fList.ClearSelection();
+  fList.RecreateWnd();
+  EXPECT_FALSE(fList.KeptList);
+  fList.SetMultiSelect(false);
+  fList.SetItemIndex(2);
+  fList.RecreateWnd();
+  EXPECT_FALSE(fList.KeptList);
+  fList.SetMultiSelect(true);
+  fList.SetSelected(4, true);
+  fList.DestroyHandle();
+  EXPECT_EQ(fList.RestoreSelectedList(), nullptr);
+}
+
+TEST_F(NCLListBoxTest, ItemHeightIsStoredForOwnerDrawnStylesOtherThan16) {
+  struct TCase {
+    nx_widgets::TListBoxStyle Style;
+    int Height;
+    bool Stored;
+  };
+  const TCase cases[] = {
+      {nx_widgets::TListBoxStyle::lbOwnerDrawFixed, 16, false},
+      {nx_widgets::TListBoxStyle::lbOwnerDrawFixed, 18, true},
+      {nx_widgets::TListBoxStyle::lbOwnerDrawVariable, 18, true},
+      {nx_widgets::TListBoxStyle::lbStandard, 18, false},
+      {nx_widgets::TListBoxStyle::lbStandard, 16, false},
+  };
+  for (const TCase& c : cases) {
+    fList.SetStyle(c.Style);
+    fList.SetItemHeight(c.Height);
+    EXPECT_EQ(fList.IsItemHeightStored(), c.Stored) << c.Height;
+  }
+}
+
+TEST_F(NCLListBoxTest, PicturesInBothLooks) {
+  fList.SetMultiSelect(true);
+  fList.SetSelected(1, true);
+  fList.SetSelected(2, true);
+  Hover(3);
+  fList.SetFocus();
+  EXPECT_TRUE(MatchesGolden(RenderToSurface(fForm), "list_box_system"));
+  TKitStyleScope kit;
+  fList.RecreateWnd();
+  fForm.RedrawWindow(RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
+  const TSurface kitPicture = RenderToSurface(fForm);
+  EXPECT_TRUE(MatchesGolden(kitPicture, "list_box_kit"));
+  // The selected rows in the focused colour, the hover row in its own.
+  EXPECT_EQ(kitPicture.Pixel(10 + 100, 10 + 2 + 16 + 8), nx_graphics::ColorToPixel(kActiveBack));
+  EXPECT_EQ(kitPicture.Pixel(10 + 100, 10 + 2 + 3 * 16 + 8), nx_graphics::ColorToPixel(kHoverBack));
+}
+
+TEST_F(NCLListBoxTest, ThePlatformListHookServesBothListClasses) {
+  auto registered = [](nx_widgets::TClass AClass) {
+    const auto* hooks = nx_widgets::TCustomStyleEngine::RegisteredHooks(AClass);
+    return hooks && std::any_of(hooks->begin(), hooks->end(), [](const nx_widgets::TStyleHookClass& AHook) {
+             return *AHook.Class == typeid(nx_widgets::TListBoxStyleHook);
+           });
+  };
+  // The unit registered it for its two classes, not for the behaviour class.
+  EXPECT_TRUE(registered(&typeid(TNCLListBox)));
+  EXPECT_TRUE(registered(&typeid(TNxListBox)));
+  EXPECT_FALSE(registered(&typeid(TNCLCustListBox)));
+  TKitStyleScope kit;
+  fList.RecreateWnd();
+  RenderToSurface(fForm);
+  auto* hook = dynamic_cast<nx_widgets::TListBoxStyleHook*>(nx_styles::TStyleEngine::HookOf(&fList));
+  ASSERT_NE(hook, nullptr);
+  // The list's colour request is answered with the style's list colours, by enabled state.
+  TCustomStyleServices& style = StyleServices();
+  auto answer = [&] {
+    TSurface s(1, 1);
+    nx_graphics::TRasterCanvas c(s);
+    EXPECT_NE(fList.Perform(CN_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(&c), 0), 0);
+    return std::make_pair(c.Brush.Color, c.Font.Color);
+  };
+  EXPECT_EQ(answer(), std::make_pair(style.GetStyleColor(scListBox), style.GetStyleFontColor(sfListItemTextNormal)));
+  fList.SetEnabled(false);
+  EXPECT_EQ(answer(),
+            std::make_pair(style.GetStyleColor(scListBoxDisabled), style.GetStyleFontColor(sfListItemTextDisabled)));
+  fList.SetEnabled(true);
+  // Unregistered, the classes have it no more; the unit's registration is put back.
+  UnregisterNCLListBoxStyleHook();
+  UnregisterNxListBoxStyleHook();
+  EXPECT_FALSE(registered(&typeid(TNCLListBox)));
+  EXPECT_FALSE(registered(&typeid(TNxListBox)));
+  RegisterNCLListBoxStyleHook();
+  RegisterNxListBoxStyleHook();
+}
+
+}  // namespace
+}  // namespace nvcl_test

@@ -1,0 +1,380 @@
+// The framework memo: a blob field shown as "(label)" until Enter or a double click loads
+// it, a protected field as "*****" and read-only, Esc ignored, Ctrl+A only with Ctrl alone,
+// PasteText, the guarded paste that restores the text, the frame colour table and the
+// picture of the frame in the kit style. The scrolling hook: a thumb drag scrolls once, on
+// release; an impossible bar rectangle is not drawn; trace lines only with the log on.
+#include "nx/nvcl/edits/uNCLMemo.h"
+#include "nx/nvcl/style/uNCLScrollingStyleHook.h"
+#include "platform/widgets/kernel/Clipboard.h"
+#include "tests/nx/nvcl/NCLControlsTestSupport.h"
+#include "tests/nx/nvcl/LinesLogTestSupport.h"
+#include "tests/nx/nvcl/ProtectedDataSet.h"
+
+#include <memory>
+
+namespace nvcl_test {
+namespace {
+
+constexpr nx_graphics::TColor kFocusFrame = RGB(0, 120, 215);
+constexpr nx_graphics::TColor kFrameDisabled = RGB(180, 180, 180);
+constexpr nx_graphics::TColor kFrameUnfocused = RGB(120, 130, 140);
+constexpr nx_graphics::TColor kBetween = RGB(220, 20, 60);
+
+class MemoTest : public NCLControlsTest {
+ protected:
+  void SetUp() override {
+    NCLControlsTest::SetUp();
+    fManager->Colors[u"acl_EditFocusFrame"] = kFocusFrame;
+    fManager->Colors[u"acl_EditFrameDisabled"] = kFrameDisabled;
+    fManager->Colors[u"acl_EditFrameUnfocused"] = kFrameUnfocused;
+    fManager->Colors[u"acl_ScrollBarBetweenColor"] = kBetween;
+    fDataSet.reset(NxCreate<TProtectedDataSet>(nullptr));
+    fDataSet->FieldDefs().Add(u"ID", ftInteger);
+    fDataSet->FieldDefs().Add(u"BODY", ftMemo);
+    fDataSet->FieldDefs().Add(u"NAME", ftWideString, 20);
+    fDataSet->FieldDefs().Add(u"NOTE", ftWideString, 20);
+    fDataSet->Open();
+    fDataSet->FieldByName(u"BODY")->SetDisplayLabel(u"Poznámka");
+    fDataSet->AppendRecord({Variant(1), Variant(u"prvý\r\ndruhý"), Variant(u"Ján"), Variant(u"tajné")});
+    fDataSet->First();
+    fSource.SetDataSet(fDataSet.get());
+    fForm.SetBounds(0, 0, 300, 200);
+    fForm.Show();
+  }
+  void TearDown() override {
+    fSource.SetDataSet(nullptr);
+    fDataSet.reset();
+    NCLControlsTest::TearDown();
+  }
+  // A memo on the form, bound to AField (none: unbound).
+  TNxMemo& Memo(const String& AField, bool AAutoDisplay = true) {
+    auto* m = new TNxMemo(&fForm);
+    m->SetParent(&fForm);
+    m->SetBounds(10, 10 + 60 * static_cast<int>(fMemos++), 200, 50);
+    m->SetAutoDisplay(AAutoDisplay);
+    if (!AField.empty()) {
+      m->SetDataSource(&fSource);
+      m->SetDataField(AField);
+    }
+    return *m;
+  }
+  struct TFree {
+    void operator()(TObject* AObject) const { TObject::Free(AObject); }
+  };
+  std::unique_ptr<TProtectedDataSet, TFree> fDataSet;
+  TDataSource fSource;
+  TForm fForm{nullptr};
+  size_t fMemos = 0;
+};
+
+TEST_F(MemoTest, ABlobShowsItsLabelUntilEnterOrADoubleClickLoadsIt) {
+  TNxMemo& m = Memo(u"BODY", false);
+  EXPECT_EQ(Narrow(m.Text()), "(Pozn?mka)");
+  EXPECT_FALSE(m.MemoLoaded());
+  m.SetFocus();
+  fDataSet->Edit();
+  TUserInput::TypeText(u"x");  // typing before loading does nothing
+  EXPECT_EQ(Narrow(m.Text()), "(Pozn?mka)");
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_TRUE(m.MemoLoaded());
+  EXPECT_EQ(Narrow(m.Text()), "prv?\r\ndruh?");
+  fDataSet->Cancel();
+
+  TNxMemo& other = Memo(u"BODY", false);
+  EXPECT_FALSE(other.MemoLoaded());
+  TUserInput::Click(other, 20, 10);
+  TUserInput::Click(other, 20, 10);  // the second press within the time: a double click
+  EXPECT_TRUE(other.MemoLoaded());
+  EXPECT_EQ(Narrow(other.Text()), "prv?\r\ndruh?");
+  // AutoDisplay loads at once.
+  TNxMemo& autoMemo = Memo(u"BODY", true);
+  EXPECT_TRUE(autoMemo.MemoLoaded());
+  EXPECT_EQ(Narrow(autoMemo.Text()), "prv?\r\ndruh?");
+}
+
+TEST_F(MemoTest, ACopyShowsTheFieldsTextInAPlainMemo) {
+  auto copyOf = [](TNCLCustMemo& AMemo) {
+    TSurface s(AMemo.Width(), AMemo.Height());
+    nx_graphics::TRasterCanvas canvas(s);
+    AMemo.PaintCopy(canvas);
+    return s;
+  };
+  auto plain = [](const TNCLCustMemo& AMemo, const String& AText) {
+    nx_widgets::TCustomMemo m(nullptr);
+    m.SetBounds(0, 0, AMemo.Width(), AMemo.Height());
+    m.SetFont(AMemo.Font());
+    m.SetColor(AMemo.Color());
+    m.SetWordWrap(AMemo.WordWrap());
+    m.SetLinesText(AText);
+    return RenderToSurface(m);
+  };
+  TNxMemo& name = Memo(u"NAME");
+  TNxMemo& body = Memo(u"BODY");
+  TNxMemo& label = Memo(u"BODY", false);
+  TNxMemo& note = Memo(u"NOTE");
+  TNxMemo& unbound = Memo(u"");
+  unbound.SetLinesText(u"vlastný text");
+  EXPECT_EQ(copyOf(name), plain(name, u"Ján"));
+  EXPECT_EQ(copyOf(body), plain(body, u"prvý\r\ndruhý"));
+  EXPECT_EQ(copyOf(label), plain(label, u"(Poznámka)"));
+  EXPECT_EQ(copyOf(note), plain(note, u"*****"));
+  EXPECT_EQ(copyOf(unbound), plain(unbound, u""));
+  EXPECT_EQ(unbound.Text(), u"vlastný text");
+}
+
+TEST_F(MemoTest, AProtectedFieldShowsTheMaskAndStaysReadOnly) {
+  TNxMemo& m = Memo(u"NOTE");
+  EXPECT_EQ(Narrow(m.Text()), "*****");
+  EXPECT_TRUE(m.ReadOnly());
+  m.SetReadOnly(false);
+  EXPECT_TRUE(m.ReadOnly());
+  m.CorrectDataProtectionAccessible();
+  EXPECT_TRUE(m.ReadOnly());
+  // A shown field follows the value asked for.
+  TNxMemo& name = Memo(u"NAME");
+  EXPECT_EQ(Narrow(name.Text()), "J?n");
+  EXPECT_FALSE(name.ReadOnly());
+  // Bound to the hidden field and back: the state follows without a new request.
+  name.SetDataField(u"NOTE");
+  EXPECT_EQ(Narrow(name.Text()), "*****");
+  EXPECT_TRUE(name.ReadOnly());
+  name.SetDataField(u"NAME");
+  EXPECT_EQ(Narrow(name.Text()), "J?n");
+  EXPECT_FALSE(name.ReadOnly());
+  name.SetReadOnly(true);
+  EXPECT_TRUE(name.ReadOnly());
+}
+
+TEST_F(MemoTest, EscIsIgnoredAndCtrlASelectsAllOnlyWithCtrlAlone) {
+  TNxMemo& m = Memo(String());
+  m.SetText(u"abc\r\ndef");
+  m.SetFocus();
+  int presses = 0;
+  m.OnKeyPress = [&](TObject*, WideChar&) { ++presses; };
+  TUserInput::TypeText(String(1, char16_t(27)));
+  TUserInput::PressKey(VK_ESCAPE);  // the key itself: its character comes after the key-down
+  EXPECT_EQ(presses, 0);
+  EXPECT_EQ(Narrow(m.Text()), "abc\r\ndef");
+  m.SetSelStart(1);
+  TUserInput::PressKey('A', ssCtrl | ssShift);
+  EXPECT_EQ(m.SelLength(), 0);
+  TUserInput::PressKey('A', ssCtrl);
+  EXPECT_EQ(m.SelStart(), 0);
+  EXPECT_EQ(m.SelLength(), 8);
+}
+
+TEST_F(MemoTest, PasteTextReplacesTheSelectionOfTheLines) {
+  struct TCase {
+    int Start, Length;
+    const char16_t* Expected;
+    int Caret;
+  };
+  for (const TCase& c : {TCase{3, 0, u"abcXYdef\r\n", 5}, TCase{2, 2, u"abXYef\r\n", 4}, TCase{0, 0, u"XYabcdef\r\n", 2}}) {
+    TNxMemo& m = Memo(String());
+    m.SetText(u"abcdef");
+    m.SetSelStart(c.Start);
+    m.SetSelLength(c.Length);
+    m.PasteText(u"XY");
+    EXPECT_EQ(Narrow(m.LinesText()), Narrow(c.Expected)) << c.Start;
+    EXPECT_EQ(m.SelStart(), c.Caret);
+    EXPECT_EQ(m.SelLength(), 0);
+  }
+}
+
+class TFailingMemo : public TNxMemo {
+ public:
+  using TNxMemo::TNxMemo;
+  int Failures = 0;
+
+ protected:
+  void DoAfterEditActionUnlinked() override { throw Exception(u"schránka zlyhala"); }
+  void EditActionFailed() override { ++Failures; }
+};
+
+TEST_F(MemoTest, AFailingPasteRestoresTheTextAndAReadOnlyMemoRefusesSilently) {
+  auto* m = new TFailingMemo(&fForm);
+  m->SetParent(&fForm);
+  m->SetBounds(10, 10, 200, 50);
+  m->SetText(u"pôvodný");
+  Clipboard().SetAsText(u"vložené");
+  m->SetSelStart(2);
+  m->PasteFromClipboard();
+  EXPECT_EQ(m->Text(), u"pôvodný");
+  EXPECT_EQ(m->SelStart(), 0);
+  EXPECT_EQ(m->SelLength(), 7);
+  EXPECT_EQ(m->Failures, 1);
+  m->SetReadOnly(true);
+  m->SetSelStart(2);
+  m->PasteFromClipboard();
+  m->CutToClipboard();
+  EXPECT_EQ(m->Text(), u"pôvodný");
+  EXPECT_EQ(m->Failures, 1);
+}
+
+TEST_F(MemoTest, TheFrameColourFollowsTheTable) {
+  TNxMemo& m = Memo(String());
+  TNCLCustMemoStyleHook hook(&m);
+  struct TCase {
+    const char* State;
+    bool Focus, ShowFrame, ReadOnly, Enabled;
+    const char* Name;
+  };
+  const TCase cases[] = {
+      {"focused, editable", true, true, false, true, "acl_EditFocusFrame"},
+      {"focused, read-only", true, true, true, true, "acl_EditFrameDisabled"},
+      {"focused, disabled", true, true, false, false, "acl_EditFrameDisabled"},
+      {"focused, no focus frame", true, false, false, true, "acl_EditFrameDisabled"},
+      {"unfocused, read-only", false, true, true, true, "acl_EditFrameDisabled"},
+      {"unfocused, disabled", false, true, false, false, "acl_EditFrameDisabled"},
+      {"unfocused, editable", false, true, false, true, "acl_EditFrameUnfocused"},
+  };
+  for (const TCase& c : cases) {
+    m.SetEnabled(c.Enabled);
+    m.SetReadOnly(c.ReadOnly);
+    m.SetShowFrameOnFocus(c.ShowFrame);
+    if (c.Focus != m.FocusedState()) m.Perform(c.Focus ? CM_ENTER : CM_EXIT);
+    EXPECT_EQ(Narrow(hook.FrameColorName()), c.Name) << c.State;
+  }
+  // Any other control: unfocused.
+  TWinControl plain(nullptr);
+  EXPECT_EQ(Narrow(TNCLCustMemoStyleHook(&plain).FrameColorName()), "acl_EditFrameUnfocused");
+}
+
+TEST_F(MemoTest, TheMemoFramePaintsInTheKitStyle) {
+  TKitStyleScope kit;
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 140);
+  TNxMemo focused(&form);
+  focused.SetParent(&form);
+  focused.SetBounds(10, 10, 180, 50);
+  focused.SetText(u"Zameraná poznámka\r\ndruhý riadok");
+  TNxMemo readOnly(&form);
+  readOnly.SetParent(&form);
+  readOnly.SetBounds(10, 75, 180, 50);
+  readOnly.SetText(u"Len na čítanie");
+  readOnly.SetReadOnly(true);
+  form.Show();
+  focused.SetFocus();
+  const TSurface s = RenderToSurface(form);
+  // The rounded frame lies one pixel inside each memo.
+  EXPECT_EQ(s.Pixel(10 + 90, 10 + 1), nx_graphics::ColorToPixel(kFocusFrame));
+  EXPECT_EQ(s.Pixel(10 + 90, 75 + 1), nx_graphics::ColorToPixel(kFrameDisabled));
+  EXPECT_TRUE(MatchesGolden(s, "memo_frame"));
+}
+
+// ---- the scrolling hook
+
+class TScrollGrid : public TScrollingWinControl {
+ public:
+  using TScrollingWinControl::TScrollingWinControl;
+  std::vector<std::pair<Word, int>> Vert;
+  void WndProc(TMessage& AMessage) override {
+    if (AMessage.Msg == WM_VSCROLL) {
+      Vert.push_back({AMessage.WParamLo(), AMessage.WParamHi()});
+      if (AMessage.WParamLo() == SB_THUMBPOSITION || AMessage.WParamLo() == SB_THUMBTRACK)
+        SetScrollPos(SB_VERT, AMessage.WParamHi());
+      return;
+    }
+    TScrollingWinControl::WndProc(AMessage);
+  }
+};
+
+
+TLinesLog gTrace;
+
+class TTracedHook : public TNCLScrollingStyleHook {
+ public:
+  using TNCLScrollingStyleHook::TNCLScrollingStyleHook;
+  TRect HugeHorz;
+  using TNCLScrollingStyleHook::DrawHorzScroll;
+  TRect HorzScrollRect() override { return HugeHorz.IsEmpty() ? TNCLScrollingStyleHook::HorzScrollRect() : HugeHorz; }
+
+ protected:
+  TNxMonitorLog* TraceLog() override { return gTrace.On ? &gTrace : nullptr; }
+};
+
+using ScrollingHookTest = MemoTest;
+
+TEST_F(ScrollingHookTest, AThumbDragScrollsOnceOnRelease) {
+  TKitStyleScope kit;
+  nx_styles::TStyleEngine::Instance().RegisterStyleHook(&typeid(TScrollGrid), StyleHookClassOf<TTracedHook>());
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 200);
+  TScrollGrid grid(&form);
+  grid.SetName(u"Grid");
+  grid.SetParent(&form);
+  grid.SetBounds(0, 0, 100, 117);
+  grid.SetScrollBarsShown(false, true);
+  grid.SetScrollInfo(SB_VERT, 0, 99, 20, 0);
+  form.Show();
+  gTrace.Lines.clear();
+  gTrace.On = false;
+  // An arrow scrolls at once.
+  TUserInput::Click(form, 90, 5);
+  EXPECT_EQ(grid.Vert.front().first, SB_LINEUP);
+  grid.Vert.clear();
+  TUserInput::MouseDown(form, 90, 20);
+  TUserInput::MouseMove(form, 90, 40);
+  TUserInput::MouseMove(form, 90, 53);
+  EXPECT_TRUE(grid.Vert.empty());  // nothing while dragging
+  EXPECT_EQ(grid.ScrollPos(SB_VERT), 0);
+  TUserInput::MouseUp(form, 90, 53);
+  fApp.ProcessMessages();
+  int positions = 0;
+  for (auto& [code, pos] : grid.Vert)
+    if (code == SB_THUMBPOSITION) {
+      ++positions;
+      EXPECT_EQ(pos, 39);
+    }
+  EXPECT_EQ(positions, 1);
+  EXPECT_EQ(grid.ScrollPos(SB_VERT), 39);
+  // The trace log was off: no lines, no messages counted.
+  auto* hook = dynamic_cast<TTracedHook*>(nx_styles::TStyleEngine::HookOf(&grid));
+  ASSERT_NE(hook, nullptr);
+  EXPECT_TRUE(gTrace.Lines.empty());
+  EXPECT_EQ(hook->NumberMessage(), 0);
+  // With the log on every message is traced before and after.
+  gTrace.On = true;
+  grid.Perform(WM_USER + 7);
+  gTrace.On = false;
+  ASSERT_EQ(gTrace.Lines.size(), 2u);
+  EXPECT_EQ(Narrow(gTrace.Lines[0]), "TNCLScrollingStyleHook.WndProc_Before:Grid_0");
+  EXPECT_EQ(Narrow(gTrace.Lines[1]), "TNCLScrollingStyleHook.WndProc_After :Grid_0");
+  EXPECT_EQ(hook->NumberMessage(), 1);
+  // The corner colour with the style manager.
+  EXPECT_EQ(TNCLScrollingStyleHook::CornerColor(), kBetween);
+  nx_styles::TStyleEngine::Instance().UnRegisterStyleHook(&typeid(TScrollGrid), &typeid(TTracedHook));
+}
+
+TEST_F(ScrollingHookTest, AnImpossibleBarIsNotDrawn) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 200);
+  TScrollGrid grid(&form);
+  grid.SetName(u"Grid");
+  grid.SetParent(&form);
+  grid.SetBounds(0, 0, 100, 100);
+  grid.SetScrollBarsShown(true, false);
+  form.Show();
+  grid.HandleNeeded();
+  TTracedHook hook(&grid);
+  hook.HugeHorz = TRect{0, 0, 2000000, 17};
+  TSurface target(40, 40);
+  target.Fill(nx_graphics::ColorToPixel(nx_graphics::clWhite));
+  nx_graphics::TRasterCanvas canvas(target);
+  gTrace.Lines.clear();
+  gTrace.On = true;
+  hook.DrawHorzScroll(&canvas);
+  gTrace.On = false;
+  for (int x = 0; x < 40; ++x) EXPECT_EQ(target.Pixel(x, 5), nx_graphics::ColorToPixel(nx_graphics::clWhite));
+  ASSERT_EQ(gTrace.Lines.size(), 3u);
+  EXPECT_EQ(Narrow(gTrace.Lines[0]), "TNCLScrollingStyleHook.DrawHorzScroll_Before:Grid_0");
+  EXPECT_EQ(Narrow(gTrace.Lines[1]), "TNCLScrollingStyleHook.DrawHorzScroll_ExceptionA :Grid_0_Width:2000000_Height:17");
+  EXPECT_EQ(Narrow(gTrace.Lines[2]), "TNCLScrollingStyleHook.DrawHorzScroll_After :Grid_0");
+  // The bounds of a usable rectangle.
+  EXPECT_TRUE(TNCLScrollingStyleHook::UsableRect(TRect{0, 0, 0x100000, 0}));
+  EXPECT_FALSE(TNCLScrollingStyleHook::UsableRect(TRect{0, 0, 0x100001, 1}));
+  EXPECT_FALSE(TNCLScrollingStyleHook::UsableRect(TRect{10, 0, 0, 1}));
+}
+
+}  // namespace
+}  // namespace nvcl_test

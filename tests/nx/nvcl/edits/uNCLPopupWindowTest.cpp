@@ -1,0 +1,256 @@
+// The edit's drop-down pop-up and its calendar kind: the close-up by a button release inside
+// or outside, the boxed date, the date and time steps.
+#include "nx/nvcl/edits/uNCLPopupWindow.h"
+#include "platform/runtime/DateUtils.h"
+#include "tests/PinnedClock.h"
+#include "tests/nx/nvcl/NvclTestSupport.h"
+
+#include <cmath>
+
+namespace nvcl_test {
+namespace {
+
+using namespace nx_nvcl;
+
+class TPopupWindowTestPopup : public TNCLPopupWindow {
+ public:
+  using TNCLPopupWindow::TNCLPopupWindow;
+  TIntfPtr<IInterface> GetValue() override { return TIntfPtr<IInterface>(NewPopupDate(fDate)); }
+  void SetValue(const TIntfPtr<IInterface>& AValue) override { fDate = IntfCast<INxPopupValue<TDate>>(AValue)->GetValue(); }
+  TDate fDate = 0;
+};
+
+class PopupWindowTest : public NvclTest {};
+
+class IOtherValue : public virtual IInterface {
+ public:
+  NX_INTERFACE_GUID("{5A0F3C1E-2B7D-4E61-9C3A-7D1E2F4B6A80}");
+};
+class TOther : public TInterfaced<TNRLInterfacedObject, IOtherValue> {};
+
+TEST_F(PopupWindowTest, AButtonReleaseInsideAcceptsAndOutsideCancels) {
+  TForm form(nullptr);
+  form.SetBounds(100, 100, 240, 120);
+  TWinControl edit(&form);
+  edit.SetParent(&form);
+  edit.SetBounds(10, 10, 150, 24);
+  TPopupWindowTestPopup popup(&edit);
+  EXPECT_EQ(popup.Parent(), &edit);
+  EXPECT_EQ(popup.Editor(), &edit);
+  EXPECT_FALSE(popup.Visible());
+  EXPECT_EQ(popup.GetPopupText(), u"");
+  popup.SetBounds(0, 0, 100, 50);
+  form.ShowForm();
+  std::vector<int> closes;
+  popup.OnCloseUp = [&](bool AAccept) { closes.push_back(AAccept ? 1 : 0); };
+  popup.Show(TPoint{110, 134});
+  EXPECT_TRUE(popup.Visible());
+  EXPECT_EQ(popup.BoundsRect(), nx_graphics::Rect(110, 134, 210, 184));
+  EXPECT_TRUE(Headless().WindowParams(popup.Handle()).NoActivate);
+
+  TUserInput::MouseUp(popup, 10, 10);                           // inside
+  // Outside it (as the pop-up sees a release while it has the capture).
+  popup.Perform(WM_LBUTTONUP, 0, PointToLParam(120, 10));
+  popup.Perform(WM_LBUTTONUP, 0, PointToLParam(10, -3));
+  TUserInput::MouseUp(popup, 10, 10, TMouseButton::mbRight);    // not the left button
+  EXPECT_EQ(closes, (std::vector<int>{1, 0, 0}));
+  popup.CloseUp(true);
+  EXPECT_EQ(closes.back(), 1);
+  popup.OnCloseUp = nullptr;
+  popup.CloseUp(false);  // nothing assigned: nothing happens
+  popup.Hide();
+  EXPECT_FALSE(popup.Visible());
+
+  // The value goes boxed both ways.
+  popup.SetValue(TIntfPtr<IInterface>(NewPopupDate(45000)));
+  TIntfPtr<INxPopupValue<TDate>> v = IntfCast<INxPopupValue<TDate>>(popup.GetValue());
+  EXPECT_EQ(v->GetValue(), 45000);
+  v->SetValue(45001);
+  EXPECT_EQ(v->GetValue(), 45001);
+  EXPECT_EQ(NewPopupDate()->GetValue(), 0);
+}
+
+// A form with an edit that owns a calendar pop-up; today is 13 December 2026 (noon).
+class PopupCalendarTest : public NvclTest {
+ protected:
+  PopupCalendarTest() {
+    fForm.SetBounds(100, 100, 240, 120);
+    fEdit.SetParent(&fForm);
+    fEdit.SetBounds(10, 10, 150, 24);
+    fEdit.SetTabStop(true);
+    fPopup = CreatePopupCalendar(&fEdit);
+    fPopup->OnCloseUp = [this](bool AAccept) { fCloses.push_back(AAccept ? 1 : 0); };
+    fForm.ShowForm();
+    fEdit.SetFocus();
+  }
+  TDate Value() { return IntfCast<INxPopupValue<TDate>>(fPopup->GetValue())->GetValue(); }
+  void SetValue(TDate AValue) { fPopup->SetValue(TIntfPtr<IInterface>(NewPopupDate(AValue))); }
+
+  TPinnedClock fClock{EncodeDate(2026, 12, 13) + 0.5, "Europe/Bratislava"};
+  TForm fForm{nullptr};
+  TWinControl fEdit{&fForm};
+  TNCLPopupCalendar* fPopup = nullptr;
+  std::vector<int> fCloses;
+};
+
+TEST_F(PopupCalendarTest, TheCalendarKeysStepTheDateOrReachTheCalendar) {
+  const TDate today = EncodeDate(2026, 12, 13);
+  const TDate start = EncodeDate(2024, 5, 10);
+  using nx_widgets::ssAlt;
+  using nx_widgets::ssCtrl;
+  using nx_widgets::ssShift;
+  struct TCase {
+    const char* Name;
+    Word Key;
+    TShiftState Shift;
+    TDate From, To;
+    bool Used;
+  } cases[] = {
+      {"T", 'T', 0, start, today, true},
+      {"F5", VK_F5, 0, start, today, true},
+      {"Shift+T", 'T', ssShift, start, today, true},
+      {"plus", VK_ADD, 0, start, EncodeDate(2024, 5, 11), true},
+      {"Shift+plus", VK_ADD, ssShift, start, EncodeDate(2024, 6, 10), true},
+      {"Shift+Ctrl+plus", VK_ADD, ssShift | ssCtrl, start, EncodeDate(2025, 5, 10), true},
+      {"minus", VK_SUBTRACT, 0, start, EncodeDate(2024, 5, 9), true},
+      {"Shift+minus", VK_SUBTRACT, ssShift, start, EncodeDate(2024, 4, 10), true},
+      {"Shift+Ctrl+minus", VK_SUBTRACT, ssShift | ssCtrl, start, EncodeDate(2023, 5, 10), true},
+      {"plus on no date: tomorrow", VK_ADD, 0, 0, today + 1, true},
+      {"minus on no date: yesterday", VK_SUBTRACT, 0, 0, today - 1, true},
+      {"Shift+plus on no date", VK_ADD, ssShift, 0, EncodeDate(2027, 1, 13), true},
+      {"month end", VK_ADD, ssShift, EncodeDate(2024, 1, 31), EncodeDate(2024, 2, 29), true},
+      {"Ctrl+plus: to the calendar", VK_ADD, ssCtrl, start, start, false},
+      {"Alt+plus: to the calendar", VK_ADD, ssAlt, start, start, false},
+      {"Shift+Alt+minus: to the calendar", VK_SUBTRACT, ssShift | ssAlt, start, start, false},
+      {"Right: the calendar's step", VK_RIGHT, 0, start, EncodeDate(2024, 5, 11), false},
+      {"Ctrl+Page Down: the calendar's year", VK_NEXT, ssCtrl, start, EncodeDate(2025, 5, 10), false},
+      {"Shift+Page Up", VK_PRIOR, ssShift, start, EncodeDate(2024, 4, 10), false},
+  };
+  std::vector<std::pair<Word, TShiftState>> reached;
+  fPopup->Calendar()->OnKeyDown = [&](TObject*, Word& AKey, TShiftState AShift) { reached.emplace_back(AKey, AShift); };
+  fPopup->Show(TPoint{110, 134});
+  for (const TCase& c : cases) {
+    SetValue(c.From);
+    reached.clear();
+    Word key = c.Key;
+    fPopup->KeyDown(key, c.Shift);
+    EXPECT_EQ(Value(), c.To) << c.Name;
+    EXPECT_EQ(key == 0, c.Used) << c.Name;
+    if (c.Used) {
+      EXPECT_TRUE(reached.empty()) << c.Name;
+    } else {
+      // Forwarded with its Shift and Ctrl (in LParam); Alt is not carried.
+      ASSERT_EQ(reached.size(), 1u) << c.Name;
+      EXPECT_EQ(reached[0].first, c.Key) << c.Name;
+      EXPECT_EQ(reached[0].second, c.Shift & (ssShift | ssCtrl)) << c.Name;
+    }
+  }
+  // The focus never left the edit and nothing closed.
+  EXPECT_TRUE(fEdit.Focused());
+  EXPECT_TRUE(fCloses.empty());
+  // The pop-up's own OnKeyDown comes first and may take the key.
+  fPopup->OnKeyDown = [](TObject*, Word& AKey, TShiftState) { AKey = 0; };
+  SetValue(start);
+  Word key = VK_ADD;
+  fPopup->KeyDown(key, 0);
+  EXPECT_EQ(Value(), start);
+}
+
+TEST_F(PopupCalendarTest, ADayClickAcceptsAndThePopupNeverTakesTheFocus) {
+  SetValue(EncodeDate(2024, 4, 3));
+  fPopup->Show(TPoint{110, 134});
+  TNCLMonthCalendar* cal = fPopup->Calendar();
+  EXPECT_EQ(fPopup->Width(), cal->Width() + 2);
+  EXPECT_EQ(fPopup->Height(), cal->Height() + 2);
+  EXPECT_EQ(cal->BoundsRect().Left, 0);
+  EXPECT_TRUE(cal->WeekNumbers());
+  EXPECT_TRUE(cal->AutoSize());
+  EXPECT_TRUE(Headless().WindowParams(fPopup->Handle()).NoActivate);
+
+  // A press on the title button turns the month: no close, no focus change.
+  TUserInput::Click(*cal, cal->Width() - 8, 16);
+  EXPECT_TRUE(fCloses.empty());
+  EXPECT_TRUE(fEdit.Focused());
+  EXPECT_EQ(fApp.ActiveForm(), &fForm);
+  TUserInput::Click(*cal, 8, 16);
+  // A grey day of the next month is taken and accepted.
+  const TRect r = cal->DayRect(EncodeDate(2024, 5, 2));
+  TUserInput::Click(*cal, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  EXPECT_EQ(fCloses, (std::vector<int>{1}));
+  EXPECT_EQ(Value(), EncodeDate(2024, 5, 2));
+  EXPECT_TRUE(fEdit.Focused());
+  EXPECT_EQ(fApp.ActiveForm(), &fForm);
+  // A grey day of the month before too; a release with Shift held or of the right button
+  // does not accept.
+  fCloses.clear();
+  const TRect prev = cal->DayRect(cal->FirstShownDay());
+  TUserInput::MouseUp(*cal, prev.Left + 5, prev.Top + 5, TMouseButton::mbLeft, nx_widgets::ssShift);
+  TUserInput::MouseUp(*cal, prev.Left + 5, prev.Top + 5, TMouseButton::mbRight);
+  EXPECT_TRUE(fCloses.empty());
+  TUserInput::Click(*cal, prev.Left + 5, prev.Top + 5);
+  EXPECT_EQ(fCloses, (std::vector<int>{1}));
+  // Not on a day: the week numbers, the day names.
+  fCloses.clear();
+  TUserInput::Click(*cal, prev.Left - 10, prev.Top + 5);
+  TUserInput::Click(*cal, prev.Left + 5, prev.Top - 8);
+  EXPECT_TRUE(fCloses.empty());
+
+  // Hidden and shown again: the size follows the calendar every time.
+  fPopup->Hide();
+  EXPECT_FALSE(fPopup->Visible());
+  fPopup->SetBounds(0, 0, 10, 10);
+  fPopup->Show(TPoint{50, 60});
+  EXPECT_EQ(fPopup->BoundsRect(), nx_graphics::Bounds(50, 60, cal->Width() + 2, cal->Height() + 2));
+  EXPECT_TRUE(fEdit.Focused());
+}
+
+TEST_F(PopupCalendarTest, AValueOfAnotherKindIsRefused) {
+  EXPECT_THROW(fPopup->SetValue(TIntfPtr<IInterface>(NxCreate<TOther>())), EIntfCastError);
+  EXPECT_THROW(fPopup->SetValue(nullptr), EIntfCastError);
+}
+
+TEST_F(PopupCalendarTest, GoldenCalendarPopup) {
+  SetValue(EncodeDate(2026, 12, 10));
+  fPopup->Show(TPoint{110, 134});
+  const nx_graphics::TSurface picture = RenderToSurface(*fPopup);
+  EXPECT_TRUE(MatchesGolden(picture, "calendar_popup"));
+}
+
+TEST(MonthCalendarSteps, DatesStepByMonthAndYear) {
+  struct TCase {
+    TDate (*Step)(TDate);
+    TDate From, To;
+  } cases[] = {
+      {CFxMonthCalendar::IncMonth, EncodeDate(2024, 1, 31), EncodeDate(2024, 2, 29)},
+      {CFxMonthCalendar::DecMonth, EncodeDate(2024, 3, 31), EncodeDate(2024, 2, 29)},
+      {CFxMonthCalendar::IncMonth, EncodeDate(2024, 12, 15), EncodeDate(2025, 1, 15)},
+      {CFxMonthCalendar::DecMonth, EncodeDate(2025, 1, 15), EncodeDate(2024, 12, 15)},
+      {CFxMonthCalendar::IncYear, EncodeDate(2024, 2, 29), EncodeDate(2025, 2, 28)},
+      {CFxMonthCalendar::DecYear, EncodeDate(2024, 2, 29), EncodeDate(2023, 2, 28)},
+      {CFxMonthCalendar::DecYear, EncodeDate(2024, 7, 1) + 0.5, EncodeDate(2023, 7, 1) + 0.5},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(c.Step(c.From), c.To) << c.From;
+}
+
+TEST(MonthCalendarSteps, TimesStepAndGoRoundMidnightOnlyDownwards) {
+  const double halfPast = EncodeTime(0, 30, 0, 0);
+  const double lateHalfPast = EncodeTime(23, 30, 0, 0);
+  EXPECT_NEAR(halfPast, 0.0208333, 1e-6);
+  EXPECT_NEAR(CFxMonthCalendar::DecHour(halfPast), lateHalfPast, 1e-9);
+  EXPECT_NEAR(CFxMonthCalendar::DecHour(halfPast), 0.9791667, 1e-6);
+  // Up: no wrap, the next day's 00:30.
+  EXPECT_NEAR(CFxMonthCalendar::IncHour(lateHalfPast), 1.0 + halfPast, 1e-9);
+  EXPECT_NEAR(CFxMonthCalendar::DecMin(0), 1.0 - 1.0 / 1440, 1e-12);
+  EXPECT_NEAR(CFxMonthCalendar::DecSec(0), 1.0 - 1.0 / 86400, 1e-12);
+  EXPECT_NEAR(CFxMonthCalendar::IncMin(EncodeTime(10, 59, 0, 0)), EncodeTime(11, 0, 0, 0), 1e-9);
+  EXPECT_NEAR(CFxMonthCalendar::IncSec(EncodeTime(10, 59, 59, 0)), EncodeTime(11, 0, 0, 0), 1e-9);
+  EXPECT_NEAR(CFxMonthCalendar::DecMin(EncodeTime(11, 0, 0, 0)), EncodeTime(10, 59, 0, 0), 1e-9);
+  // A date with a time keeps its day when the result stays positive.
+  EXPECT_NEAR(CFxMonthCalendar::DecHour(45000.5), 45000.5 - 1.0 / 24, 1e-9);
+  EXPECT_EQ(CFxMonthCalendar::NvlDate(0, 45000), 45000);
+  EXPECT_EQ(CFxMonthCalendar::NvlDate(44000, 45000), 44000);
+  EXPECT_EQ(CFxMonthCalendar::NvlDate(-1, 45000), -1);
+}
+
+}  // namespace
+}  // namespace nvcl_test

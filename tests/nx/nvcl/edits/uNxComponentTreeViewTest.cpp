@@ -1,0 +1,377 @@
+// The component tree view over the string tree: loading with children listed on demand,
+// hidden components, adding (and the refusal 2603), deleting, the keyboard moves with their
+// warning, dragging nodes within the tree, the read-only switch, the styled colours and
+// buttons, and pictures in both looks.
+#include "nx/nvcl/edits/uNxComponentTreeView.h"
+#include "nx/nvcl/edits/uNCLTreeView.h"
+#include "nx/zud/uError.h"
+#include "tests/nx/nvcl/NCLControlsTestSupport.h"
+
+namespace nvcl_test {
+namespace uNxComponentTreeViewTest {
+
+constexpr nx_graphics::TColor kCtActiveBack = RGB(20, 90, 200);
+constexpr nx_graphics::TColor kCtActiveFont = RGB(255, 255, 240);
+constexpr nx_graphics::TColor kCtGlyph = RGB(200, 30, 40);
+
+class TCtNode : public TNxHierarchicalComponent {
+ public:
+  explicit TCtNode(const String& ACaption = u"Nový") : fCaption(ACaption) {}
+  String GetDisplayName() override { return fCaption; }
+  Integer GetImageIndex() override { return 3; }
+  Integer GetStateIndex() override { return 7; }
+  bool CanDelete() override { return Deletable; }
+  bool CanChangePosition() override { return Movable; }
+  bool Deletable = true;
+  bool Movable = true;
+
+ private:
+  String fCaption;
+};
+
+// A folder takes any parent; a document only a folder.
+class TCtFolder : public TCtNode {
+ public:
+  using TCtNode::TCtNode;
+  TNxHierarchicalComponentClass ClassType() const override { return Class(); }
+  static TNxHierarchicalComponentClass Class() {
+    return [] { return new TCtFolder(u"Priečinok"); };
+  }
+};
+
+class TCtDocument : public TCtNode {
+ public:
+  using TCtNode::TCtNode;
+  TNxHierarchicalComponentClass ClassType() const override { return Class(); }
+  static TNxHierarchicalComponentClass Class() {
+    return [] { return new TCtDocument(u"Doklad"); };
+  }
+  bool CanAcceptParentComponent(TNxHierarchicalComponent* AParent) override {
+    return dynamic_cast<TCtFolder*>(AParent) != nullptr;
+  }
+};
+
+// A binder comes with two documents.
+class TCtBinder : public TCtFolder {
+ public:
+  TCtBinder() : TCtFolder(u"Šanón") {}
+  TNxHierarchicalComponentClass ClassType() const override { return Class(); }
+  static TNxHierarchicalComponentClass Class() {
+    return [] { return new TCtBinder(); };
+  }
+  void AppendChildComponents(TNxHierarchicalComponentClassArray& AClassArray) override {
+    AClassArray = {TCtDocument::Class(), TCtDocument::Class()};
+  }
+};
+
+class NxComponentTreeViewTest : public NCLControlsTest {
+ protected:
+  void SetUp() override {
+    NCLControlsTest::SetUp();
+    fManager->Colors[u"acl_ActiveRecordHavingFocusBack"] = kCtActiveBack;
+    fManager->Colors[u"acl_ActiveRecordHavingFocusFont"] = kCtActiveFont;
+    fManager->Colors[u"acl_GlyphFaceEnabled"] = kCtGlyph;
+    fRoot = new TCtFolder(u"Projekt");
+    fBanks = Child(fRoot, new TCtFolder(u"Banky"));
+    fTatra = Child(fBanks, new TCtDocument(u"Tatra"));
+    fPrima = Child(fBanks, new TCtDocument(u"Prima"));
+    fFiles = Child(fRoot, new TCtFolder(u"Súbory"));
+    fSecret = Child(fRoot, new TCtDocument(u"Skrytý"));
+    fForm.SetBounds(0, 0, 240, 190);
+    fTree.SetParent(&fForm);
+    fTree.SetBounds(8, 8, 220, 170);
+    fForm.Show();
+    Headless().OnMessageBox = [this](const TMessageBoxParams& AParams) {
+      fBoxes.push_back(AParams.Caption + u"|" + AParams.Text);
+      return 1;
+    };
+  }
+  void TearDown() override {
+    fTree.Clear();
+    TObject::Free(fRoot);
+    NCLControlsTest::TearDown();
+  }
+  template <class T>
+  T* Child(TNxHierarchicalComponent* AParent, T* AChild) {
+    fRoot->InsertComponent(AChild);
+    AParent->Add(AChild);
+    return AChild;
+  }
+  // The rows shown, each indented by its level.
+  std::vector<std::string> Rows() {
+    std::vector<std::string> out;
+    for (PVirtualNode node : fTree.VisibleRows())
+      out.push_back(std::string(static_cast<size_t>(fTree.GetNodeLevel(node)) * 2, ' ') + Narrow(fTree.Text(node)));
+    return out;
+  }
+  std::vector<std::string> Children(TNxHierarchicalComponent* AParent) {
+    std::vector<std::string> out;
+    for (Integer i = 0; i < AParent->Count(); ++i) out.push_back(Narrow(AParent->GetItem(i)->GetDisplayName()));
+    return out;
+  }
+  PVirtualNode NodeOf(TNxHierarchicalComponent* AComponent) {
+    for (PVirtualNode node : fTree.VisibleRows())
+      if (fTree.ComponentOf(node) == AComponent) return node;
+    return nullptr;
+  }
+  void Focus(TNxHierarchicalComponent* AComponent) {
+    PVirtualNode node = NodeOf(AComponent);
+    ASSERT_NE(node, nullptr);
+    fTree.SetFocusedNode(node);
+  }
+
+  TCtFolder* fRoot = nullptr;
+  TCtFolder* fBanks = nullptr;
+  TCtDocument* fTatra = nullptr;
+  TCtDocument* fPrima = nullptr;
+  TCtFolder* fFiles = nullptr;
+  TCtDocument* fSecret = nullptr;
+  TForm fForm{nullptr};
+  TNxComponentTreeView fTree{&fForm};
+  std::vector<String> fBoxes;
+};
+
+TEST_F(NxComponentTreeViewTest, LoadListsChildrenOnDemandAndLeavesHiddenOnesOut) {
+  fTree.OnNodeIsHidden = [this](TNxComponentTreeView*, TNxHierarchicalComponent* AComponent, bool& AResult) {
+    AResult = AComponent == fSecret;
+  };
+  fTree.Load(fRoot);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Projekt", "  Banky", "  S?bory"}));
+  // Banky has a button but no child nodes until it is expanded.
+  PVirtualNode banks = NodeOf(fBanks);
+  EXPECT_TRUE(fTree.HasChildren(banks));
+  EXPECT_TRUE(banks->Children.empty());
+  fTree.SetExpanded(banks, true);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Projekt", "  Banky", "    Tatra", "    Prima", "  S?bory"}));
+  // A folder whose only child is hidden shows no button.
+  fSecret->Parent()->Remove(fSecret);
+  fFiles->Add(fSecret);
+  fTree.Load(fRoot);
+  EXPECT_FALSE(fTree.HasChildren(NodeOf(fFiles)));
+  // OnNodeHasChildren may deny a component its children altogether.
+  fTree.OnNodeHasChildren = [this](TNxComponentTreeView*, TNxHierarchicalComponent* AComponent, bool& AResult) {
+    AResult = AComponent != fBanks;
+  };
+  fTree.Load(fRoot);
+  EXPECT_FALSE(fTree.HasChildren(NodeOf(fBanks)));
+  // The images of the first column and of none; other columns keep the tree's answer.
+  bool ghosted = false;
+  EXPECT_EQ(fTree.ComponentOf(fTree.GetFirst()), fRoot);
+  struct TImageCase {
+    nx_widgets::TVTImageKind Kind;
+    int Column;
+    int Index;
+  };
+  class TProbe : public TNxComponentTreeView {
+   public:
+    using TNxComponentTreeView::DoGetImageIndex;
+  };
+  for (const TImageCase& c : {TImageCase{nx_widgets::TVTImageKind::ikNormal, -1, 3},
+                              TImageCase{nx_widgets::TVTImageKind::ikSelected, 0, 3},
+                              TImageCase{nx_widgets::TVTImageKind::ikState, 0, 7},
+                              TImageCase{nx_widgets::TVTImageKind::ikOverlay, 0, -1},
+                              TImageCase{nx_widgets::TVTImageKind::ikNormal, 1, -1}})
+    EXPECT_EQ((fTree.*(&TProbe::DoGetImageIndex))(fTree.GetFirst(), c.Kind, c.Column, ghosted), c.Index)
+        << static_cast<int>(c.Kind) << " " << c.Column;
+}
+
+TEST_F(NxComponentTreeViewTest, AddingCreatesFocusesAndFollowsTheClassesChildren) {
+  fTree.Load(fRoot);
+  std::vector<std::string> events;
+  fTree.AfterCreateComponent = [&](nx_widgets::TCustomVirtualStringTree*, TNxHierarchicalComponent*& AComponent) {
+    events.push_back("created " + Narrow(AComponent->GetDisplayName()) + (AComponent->Parent() ? " placed" : ""));
+  };
+  fTree.AfterAddComponent = [&](nx_widgets::TCustomVirtualStringTree*, PVirtualNode& ANode) {
+    events.push_back("added " + Narrow(fTree.Text(ANode)));
+  };
+  const int owned = fRoot->ComponentCount();
+  PVirtualNode node = fTree.AddComponentToNode(NodeOf(fBanks), TCtDocument::Class());
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(Children(fBanks), (std::vector<std::string>{"Tatra", "Prima", "Doklad"}));
+  EXPECT_EQ(fTree.ComponentOf(node)->Owner(), fRoot);
+  EXPECT_EQ(fRoot->ComponentCount(), owned + 1);
+  EXPECT_EQ(fTree.FocusedNode(), node);
+  EXPECT_TRUE(fTree.Selected(node));
+  EXPECT_EQ(fTree.SelectedCount(), 1);
+  EXPECT_EQ(events, (std::vector<std::string>{"created Doklad", "added Doklad"}));
+  ASSERT_TRUE(static_cast<bool>(fTree.LastInsertedClass()));
+  // A binder brings its two documents; the binder is focused afterwards.
+  events.clear();
+  fTree.SetFocusedNode(NodeOf(fFiles));
+  PVirtualNode binder = fTree.AddComponentToFocusedNode(TCtBinder::Class());
+  ASSERT_NE(binder, nullptr);
+  EXPECT_EQ(fTree.FocusedNode(), binder);
+  EXPECT_EQ(Children(fTree.ComponentOf(binder)), (std::vector<std::string>{"Doklad", "Doklad"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"created ?an?n", "added ?an?n", "created Doklad", "added Doklad",
+                                              "created Doklad", "added Doklad"}));
+}
+
+TEST_F(NxComponentTreeViewTest, AClassThatRefusesTheParentRaises2603AndNothingIsKept) {
+  fTree.Load(fRoot);
+  fTree.SetExpanded(NodeOf(fBanks), true);
+  const int owned = fRoot->ComponentCount();
+  try {
+    fTree.AddComponentToNode(NodeOf(fTatra), TCtDocument::Class());
+    FAIL() << "no error";
+  } catch (const NxError& e) {
+    EXPECT_EQ(e.ErrorCode(), 2603);
+    EXPECT_EQ(e.Message(), u"Triedu TCtDocument nie je možné zaradiť do triedy TCtDocument!");
+  }
+  EXPECT_EQ(fTatra->Count(), 0);
+  EXPECT_EQ(fRoot->ComponentCount(), owned);
+  EXPECT_FALSE(fTree.HasChildren(NodeOf(fTatra)));
+}
+
+TEST_F(NxComponentTreeViewTest, DeletingFreesTheComponentButNeverTheTopNode) {
+  fTree.Load(fRoot);
+  fTree.SetExpanded(NodeOf(fBanks), true);
+  fPrima->Deletable = false;
+  Focus(fPrima);
+  fTree.DeleteFocusedNode();
+  EXPECT_EQ(Children(fBanks), (std::vector<std::string>{"Tatra", "Prima"}));
+  Focus(fTatra);
+  fTree.DeleteFocusedNode();
+  EXPECT_EQ(Children(fBanks), (std::vector<std::string>{"Prima"}));
+  EXPECT_EQ(fTree.FocusedNode(), nullptr);
+  fTatra = nullptr;
+  fTree.SetFocusedNode(fTree.GetFirst());
+  fTree.DeleteFocusedNode();
+  EXPECT_EQ(fTree.ComponentOf(fTree.GetFirst()), fRoot);
+}
+
+TEST_F(NxComponentTreeViewTest, KeyboardMovesKeepComponentsInStepAndWarnWhenRefused) {
+  fTree.Load(fRoot);
+  fTree.SetExpanded(NodeOf(fBanks), true);
+  Focus(fPrima);
+  EXPECT_TRUE(fTree.MoveFocusedNode(TNxMoveDirection::mdUp));
+  EXPECT_EQ(Children(fBanks), (std::vector<std::string>{"Prima", "Tatra"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Projekt", "  Banky", "    Prima", "    Tatra", "  S?bory", "  Skryt?"}));
+  EXPECT_EQ(fTree.ComponentOf(fTree.FocusedNode()), fPrima);
+  EXPECT_TRUE(fTree.MoveFocusedNode(TNxMoveDirection::mdDown));
+  EXPECT_EQ(Children(fBanks), (std::vector<std::string>{"Tatra", "Prima"}));
+  EXPECT_TRUE(fBoxes.empty());
+  // Into the previous sibling: a document takes no document.
+  EXPECT_FALSE(fTree.MoveFocusedNode(TNxMoveDirection::mdRight));
+  ASSERT_EQ(fBoxes.size(), 1u);
+  EXPECT_EQ(fBoxes[0], u"Upozornenie|Požadovaný presun nie je možné vykonať.");
+  // Out of its parent, after it.
+  EXPECT_TRUE(fTree.MoveFocusedNode(TNxMoveDirection::mdLeft));
+  EXPECT_EQ(Children(fRoot), (std::vector<std::string>{"Banky", "Prima", "S?bory", "Skryt?"}));
+  // A child of the top node cannot go left; a missing sibling is no move either.
+  EXPECT_FALSE(fTree.MoveFocusedNode(TNxMoveDirection::mdLeft));
+  Focus(fBanks);
+  EXPECT_FALSE(fTree.MoveFocusedNode(TNxMoveDirection::mdUp));
+  EXPECT_EQ(fBoxes.size(), 3u);
+  // Right into the previous sibling: a folder takes any parent, a document too.
+  Focus(fFiles);
+  EXPECT_TRUE(fTree.MoveFocusedNode(TNxMoveDirection::mdRight));
+  EXPECT_EQ(fFiles->Parent(), fPrima);
+  EXPECT_EQ(Children(fRoot), (std::vector<std::string>{"Banky", "Prima", "Skryt?"}));
+}
+
+TEST_F(NxComponentTreeViewTest, ReadOnlyAddsDeletesAndMovesNothing) {
+  fTree.Load(fRoot);
+  fTree.SetExpanded(NodeOf(fBanks), true);
+  fTree.SetReadOnly(true);
+  Focus(fPrima);
+  EXPECT_EQ(fTree.AddComponentToNode(NodeOf(fBanks), TCtDocument::Class()), nullptr);
+  EXPECT_EQ(fTree.AddComponentToFocusedNode(TCtDocument::Class()), nullptr);
+  fTree.DeleteFocusedNode();
+  EXPECT_FALSE(fTree.MoveFocusedNode(TNxMoveDirection::mdUp));
+  EXPECT_EQ(Children(fBanks), (std::vector<std::string>{"Tatra", "Prima"}));
+  // Nor can a node be dragged.
+  EXPECT_FALSE(fTree.BeginDrag(NodeOf(fPrima)));
+}
+
+TEST_F(NxComponentTreeViewTest, DraggingNodesWithinTheTree) {
+  fTree.Load(fRoot);
+  fTree.SetExpanded(NodeOf(fBanks), true);
+  // Rows: Projekt, Banky, Tatra, Prima, Súbory, Skrytý; 18 pixels each.
+  EXPECT_FALSE(fTree.BeginDrag(fTree.GetFirst())) << "the top node stays";
+  // Tatra dropped on Súbory: its last child.
+  TUserInput::MouseDown(fTree, 80, 2 * 18 + 9);
+  TUserInput::MouseMove(fTree, 80, 3 * 18 + 9);
+  EXPECT_TRUE(fTree.Dragging());
+  TUserInput::MouseMove(fTree, 80, 4 * 18 + 9);
+  TUserInput::MouseUp(fTree, 80, 4 * 18 + 9);
+  EXPECT_FALSE(fTree.Dragging());
+  EXPECT_EQ(fTatra->Parent(), fFiles);
+  EXPECT_EQ(Children(fBanks), (std::vector<std::string>{"Prima"}));
+  // Rows now: Projekt, Banky, Prima, Súbory (collapsed), Skrytý. Prima dropped on the upper
+  // quarter of the top node: its first child.
+  TUserInput::MouseDown(fTree, 80, 2 * 18 + 9);
+  TUserInput::MouseMove(fTree, 80, 20);
+  TUserInput::MouseUp(fTree, 80, 2);
+  EXPECT_EQ(Children(fRoot), (std::vector<std::string>{"Prima", "Banky", "S?bory", "Skryt?"}));
+  // Skrytý dropped below Prima (the lower quarter of its row): after it.
+  PVirtualNode secret = NodeOf(fSecret);
+  ASSERT_TRUE(fTree.BeginDrag(secret));
+  const TRect prima = fTree.GetDisplayRect(NodeOf(fPrima));
+  fTree.DragDrop(80, prima.Bottom - 1, 0);
+  EXPECT_EQ(Children(fRoot), (std::vector<std::string>{"Prima", "Skryt?", "Banky", "S?bory"}));
+  // A refused drop (a document into a document) changes nothing.
+  ASSERT_TRUE(fTree.BeginDrag(NodeOf(fSecret)));
+  const TRect primaRow = fTree.GetDisplayRect(NodeOf(fPrima));
+  fTree.DragDrop(80, primaRow.Top + 9, 0);
+  EXPECT_EQ(Children(fRoot), (std::vector<std::string>{"Prima", "Skryt?", "Banky", "S?bory"}));
+  EXPECT_EQ(fPrima->Count(), 0);
+}
+
+TEST_F(NxComponentTreeViewTest, TheStyledColoursAndButtons) {
+  fTree.Load(fRoot);
+  EXPECT_EQ(fTree.Colors().GetColor(TVTColor::FocusedSelectionColor), nx_graphics::clHighlight);
+  TKitStyleScope kit;
+  fManager->Colors[u"acl_ActiveSelectedRecordWithoutFocusBack"] = RGB(190, 200, 215);
+  fManager->Colors[u"acl_ActiveRecordWithoutFocusFont"] = RGB(40, 40, 90);
+  const nx_graphics::TColor btnFace = nx_widgets::StyleServices().GetSystemColor(nx_graphics::clBtnFace);
+  struct TColorCase {
+    TVTColor Entry;
+    nx_graphics::TColor Expected;
+  };
+  for (const TColorCase& c : {TColorCase{TVTColor::FocusedSelectionColor, kCtActiveBack},
+                              TColorCase{TVTColor::DropMarkColor, kCtActiveBack},
+                              TColorCase{TVTColor::SelectionRectangleBorderColor, kCtActiveBack},
+                              TColorCase{TVTColor::UnfocusedSelectionColor, RGB(190, 200, 215)},
+                              TColorCase{TVTColor::UnfocusedSelectionBorderColor, RGB(190, 200, 215)},
+                              TColorCase{TVTColor::SelectionTextColor, kCtActiveFont},
+                              TColorCase{TVTColor::UnfocusedColor, RGB(40, 40, 90)},
+                              TColorCase{TVTColor::GridLineColor, btnFace},
+                              TColorCase{TVTColor::BorderColor, btnFace},
+                              TColorCase{TVTColor::DropTargetBorderColor, btnFace}})
+    EXPECT_EQ(fTree.Colors().GetColor(c.Entry), c.Expected) << static_cast<int>(c.Entry);
+  // The hot colour is the style's only when that is the window text colour, else the font's.
+  nx_graphics::TColor hot = nx_graphics::clNone;
+  nx_widgets::TCustomStyleServices& style = nx_widgets::StyleServices();
+  const bool styleHot = style.GetElementColor(style.GetElementDetails(nx_widgets::ttItemHot), nx_widgets::ecTextColor, hot) &&
+                        hot == nx_graphics::clWindowText;
+  EXPECT_EQ(fTree.Colors().GetColor(TVTColor::HotColor), styleHot ? nx_graphics::clWindowText : fTree.Font().Color);
+  RenderToSurface(fForm);
+  // The plus bitmap holds the collapsed glyph, the minus bitmap the expanded one.
+  TBitmap collapsed(9, 9), expanded(9, 9);
+  DrawTreeGlyph(collapsed, false);
+  DrawTreeGlyph(expanded, true);
+  EXPECT_TRUE(fTree.ButtonBitmap(0).Surface() == collapsed.Surface());
+  EXPECT_TRUE(fTree.ButtonBitmap(2).Surface() == collapsed.Surface());
+  EXPECT_TRUE(fTree.ButtonBitmap(1).Surface() == expanded.Surface());
+  EXPECT_TRUE(fTree.ButtonBitmap(3).Surface() == expanded.Surface());
+  // Column visibility is asserted to a column.
+  fTree.HeaderColumns().resize(2);
+  fTree.SetColumnVisible(1, false);
+  EXPECT_EQ(fTree.HeaderColumns()[1].Options & nx_widgets::coVisible, 0u);
+  EXPECT_THROW(fTree.SetColumnVisible(2, true), EAssertionFailed);
+}
+
+TEST_F(NxComponentTreeViewTest, PicturesInBothLooks) {
+  fTree.Load(fRoot);
+  fTree.SetExpanded(NodeOf(fBanks), true);
+  Focus(fPrima);
+  fTree.SetSelected(NodeOf(fPrima), true);
+  fTree.SetFocus();
+  EXPECT_TRUE(MatchesGolden(RenderToSurface(fForm), "component_tree_system"));
+  TKitStyleScope kit;
+  fForm.RedrawWindow(RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
+  EXPECT_TRUE(MatchesGolden(RenderToSurface(fForm), "component_tree_kit"));
+}
+
+}  // namespace uNxComponentTreeViewTest
+}  // namespace nvcl_test

@@ -1,0 +1,199 @@
+// The combo edit: the token under the caret, completion of that token (never more than its
+// own span), the rules by which a change counts as the user's, and the moments at which a
+// change is admitted.
+#include "nx/nvcl/edits/uNxCustComboEdit.h"
+#include "nx/nvcl/edits/uNCLPopupWindow.h"
+#include "platform/widgets/kernel/Clipboard.h"
+#include "tests/nx/nvcl/NCLControlsTestSupport.h"
+#include "tests/nx/nvcl/TypingTestSupport.h"
+
+#include <memory>
+
+namespace combo_edit_test {
+
+using namespace nvcl_test;
+using nx_nvcl::TNxCustComboEdit;
+
+class TComboEditPopup : public nx_nvcl::TNCLPopupWindow {
+ public:
+  explicit TComboEditPopup(TComponent* AOwner) : TNCLPopupWindow(AOwner) { SetBounds(0, 0, 80, 40); }
+  TIntfPtr<IInterface> GetValue() override { return nullptr; }
+  void SetValue(const TIntfPtr<IInterface>&) override {}
+};
+
+// Completes from a word list and counts the admissions.
+class TWordComboEdit : public TNxCustComboEdit {
+ public:
+  using TNxCustComboEdit::TNxCustComboEdit;
+  std::vector<String> Words{u"Banka", u"Bratislava", u"Praha"};
+  int Admitted = 0;
+  bool WithPopup = false;
+  bool FindFirstValid(const String& AText) override {
+    for (const String& word : Words)
+      if (word.compare(0, AText.size(), AText) == 0) {
+        fTextFirst = word;
+        fIDFirst = u"ID:" + word;
+        return true;
+      }
+    fTextFirst.clear();
+    return false;
+  }
+  void AdmitChange() override { ++Admitted; }
+  nx_nvcl::TNCLPopupWindow* CreatePopupWindow() override { return WithPopup ? new TComboEditPopup(this) : nullptr; }
+};
+
+class ComboEditTest : public NCLControlsTest {
+ protected:
+  void SetUp() override {
+    NCLControlsTest::SetUp();
+    fForm.SetBounds(0, 0, 240, 90);
+    fEdit.SetParent(&fForm);
+    fEdit.SetBounds(10, 10, 200, 22);
+    fOther.SetParent(&fForm);
+    fOther.SetBounds(10, 40, 200, 22);
+    fForm.Show();
+    fEdit.SetFocus();
+  }
+  TForm fForm{nullptr};
+  TWordComboEdit fEdit{nullptr};
+  nx_nvcl::TNxEdit fOther{nullptr};
+};
+
+TEST_F(ComboEditTest, TheTokenUnderTheCaret) {
+  struct TCase {
+    const char16_t* Text;
+    int Caret;
+    const char16_t* Token;
+    int Start;
+    int Length;
+  };
+  const TCase cases[] = {
+      {u"abc", 1, u"a", 1, 3},          {u"abc", 3, u"abc", 1, 3},      {u"ab,cd", 2, u"ab", 1, 2},
+      {u"ab,cd", 5, u"cd", 4, 2},       {u"ab,cd,ef", 4, u"c", 4, 2},   {u"ab,cd", 3, u"", 1, 0},
+      {u"ab,,cd", 4, u"", 1, 0},        {u"", 0, u"", 1, 0},            {u"ab", 9, u"", 1, 0},
+  };
+  for (const TCase& c : cases) {
+    int start = -1, length = -1;
+    bool handled = true;
+    const String token = fEdit.GetCompletionToken(c.Text, c.Caret, start, length, handled);
+    SCOPED_TRACE(Narrow(c.Text) + " @" + std::to_string(c.Caret));
+    EXPECT_EQ(token, String(c.Token));
+    EXPECT_FALSE(handled);
+    if (!token.empty()) {
+      EXPECT_EQ(start, c.Start);
+      EXPECT_EQ(length, c.Length);
+    }
+  }
+}
+
+TEST_F(ComboEditTest, TypingCompletesTheTokenAndSelectsTheRestButDeletingNever) {
+  TypeKeys(u"B");
+  EXPECT_EQ(fEdit.Text(), u"Banka");
+  EXPECT_EQ(fEdit.SelStart(), 1);
+  EXPECT_EQ(fEdit.SelLength(), 4);
+  TypeKeys(u"r");  // replaces the proposed rest: the text got shorter, nothing completes
+  EXPECT_EQ(fEdit.Text(), u"Br");
+  TypeKeys(u"a");  // a longer text completes again
+  EXPECT_EQ(fEdit.Text(), u"Bratislava");
+  EXPECT_EQ(fEdit.SelText(), u"tislava");
+  TUserInput::PressKey(VK_BACK);  // deletes the selection, completes nothing
+  EXPECT_EQ(fEdit.Text(), u"Bra");
+  TUserInput::PressKey(VK_BACK);
+  EXPECT_EQ(fEdit.Text(), u"Br");
+  // The second token of a comma list completes on its own.
+  TypeKeys(u",P");
+  EXPECT_EQ(fEdit.Text(), u"Br,Praha");
+  EXPECT_EQ(fEdit.SelText(), u"raha");
+}
+
+TEST_F(ComboEditTest, CompletionStaysInsideTheTokenUnderTheCaretAndWaitsForTheMinimumLength) {
+  fEdit.SetText(u"x,Q");
+  fEdit.SetSel(0, 0);
+  TypeKeys(u"B");  // "Bx,Q": the first token completes, ",Q" stays
+  EXPECT_EQ(fEdit.Text(), u"Banka,Q");
+  EXPECT_EQ(fEdit.SelStart(), 1);
+  EXPECT_EQ(fEdit.SelLength(), 4);
+
+  fEdit.SetText(String());
+  fEdit.SetMinLengthComplete(2);
+  TypeKeys(u"P");
+  EXPECT_EQ(fEdit.Text(), u"P");
+  TypeKeys(u"r");
+  EXPECT_EQ(fEdit.Text(), u"Praha");
+  fEdit.SetText(String());
+  fEdit.SetComplete(false);
+  TypeKeys(u"Pr");
+  EXPECT_EQ(fEdit.Text(), u"Pr");
+}
+
+TEST_F(ComboEditTest, AKeyThatChangesTheTextMarksTheUsersChangeButNotWithCtrlOrEnter) {
+  fEdit.SetComplete(false);
+  TUserInput::PressKey(VK_LEFT);  // no change of the text
+  EXPECT_FALSE(fEdit.ChangedByUser());
+  TypeKeys(u"a");
+  EXPECT_TRUE(fEdit.ChangedByUser());
+
+  TWordComboEdit second(nullptr);
+  second.SetParent(&fForm);
+  second.SetBounds(10, 64, 200, 22);
+  second.SetComplete(false);
+  second.SetFocus();
+  nx_widgets::Clipboard().SetAsText(u"pasted");
+  // Ctrl+V: the paste changes the text while Ctrl is held.
+  TUserInput::KeyDown(VK_CONTROL);
+  TUserInput::KeyDown(u'V');
+  second.PasteFromClipboard();
+  TUserInput::KeyUp(u'V');
+  TUserInput::KeyUp(VK_CONTROL);
+  EXPECT_EQ(second.Text(), u"pasted");
+  EXPECT_FALSE(second.ChangedByUser());
+}
+
+TEST_F(ComboEditTest, EnterAdmitsUnlessThePopupIsOpen) {
+  // Made as a multi-line edit, the combo edit still holds one line: Enter types nothing.
+  EXPECT_NE(fEdit.WindowStyle() & nx_widgets::ES_MULTILINE, 0u);
+  EXPECT_EQ(fOther.WindowStyle() & nx_widgets::ES_MULTILINE, 0u);
+  fEdit.SetText(u"Praha");
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(fEdit.Text(), u"Praha");
+  EXPECT_EQ(fEdit.Admitted, 1);
+  fEdit.WithPopup = true;
+  fEdit.DropDownPopup(false);
+  ASSERT_TRUE(fEdit.GetPopupVisible());
+  TUserInput::PressKey(VK_RETURN);  // the pop-up takes it
+  EXPECT_EQ(fEdit.Admitted, 1);
+  EXPECT_FALSE(fEdit.GetPopupVisible());
+}
+
+TEST_F(ComboEditTest, LeavingAdmitsOnlyAfterAChangeAndClearsTheMark) {
+  fOther.SetFocus();
+  EXPECT_EQ(fEdit.Admitted, 0);
+  fEdit.SetFocus();
+  fEdit.SetComplete(false);
+  TypeKeys(u"z");
+  fOther.SetFocus();
+  EXPECT_EQ(fEdit.Admitted, 1);
+  EXPECT_FALSE(fEdit.ChangedByUser());
+  fEdit.SetFocus();
+  fOther.SetFocus();  // nothing changed since it was entered
+  EXPECT_EQ(fEdit.Admitted, 1);
+}
+
+TEST_F(ComboEditTest, TabInsertsNothingAndThePreviousTextComesBackTwice) {
+  fEdit.SetComplete(false);
+  TypeKeys(u"a");
+  fEdit.Perform(WM_CHAR, u'\t');
+  TypeKeys(u"b");
+  EXPECT_EQ(fEdit.Text(), u"ab");
+
+  fEdit.ChangeEditText(u"first");
+  fEdit.ChangeEditText(u"second");
+  fEdit.UpdatePreviousText();
+  EXPECT_EQ(fEdit.Text(), u"first");
+  fEdit.UpdatePreviousText();
+  EXPECT_EQ(fEdit.Text(), u"second");
+  fEdit.ChangeEditText(u"second");  // the same text changes nothing
+  EXPECT_EQ(fEdit.PreviousText(), u"first");
+}
+
+}  // namespace combo_edit_test

@@ -1,0 +1,109 @@
+// Right-to-left alignment: a control mirrors only on a Middle-East system and with BiDiMode
+// bdRightToLeft; the data-aware controls ask their bound field too (a left-justified field
+// mirrors, a right-justified one keeps its place, no field means no mirroring); a mirrored
+// edit shows its text at the right edge.
+#include "nx/nvcl/buttons/uNCLCheckBox.h"
+#include "nx/nvcl/edits/uNCLComboBox.h"
+#include "nx/nvcl/edits/uNCLEdit.h"
+#include "nx/nvcl/edits/uNCLMemo.h"
+#include "nx/nvcl/buttons/uNCLRadioGroup.h"
+#include "platform/runtime/Locale.h"
+#include "tests/nx/nvcl/CheckControlsTestSupport.h"
+
+namespace nvcl_test {
+namespace {
+
+class RightToLeftTest : public CheckControlsTest {
+ protected:
+  void SetUp() override {
+    CheckControlsTest::SetUp();
+    fDataSet->FieldByName(u"I")->SetAlignment(taRightJustify);
+  }
+  void TearDown() override {
+    SetSysLocaleMiddleEast(false);
+    CheckControlsTest::TearDown();
+  }
+};
+
+// Binds AControl to AField of the dataset (nothing for an empty name).
+template <class T>
+void Bind(T& AControl, TDataSource& ASource, const String& AField) {
+  if (AField.empty()) return;
+  AControl.SetDataSource(&ASource);
+  AControl.SetDataField(AField);
+}
+
+TEST_F(RightToLeftTest, DataAwareControlsMirrorOnlyForALeftJustifiedFieldOnAMiddleEastSystem) {
+  struct TCase {
+    const char* What;
+    bool MiddleEast;
+    TBiDiMode Mode;
+    const char16_t* Field;
+    bool Expected;
+  } cases[] = {
+      {"a left-justified field", true, TBiDiMode::bdRightToLeft, u"S", true},
+      {"a right-justified field", true, TBiDiMode::bdRightToLeft, u"I", false},
+      {"no field", true, TBiDiMode::bdRightToLeft, u"", false},
+      {"left to right", true, TBiDiMode::bdLeftToRight, u"S", false},
+      {"reading order only", true, TBiDiMode::bdRightToLeftReadingOnly, u"S", false},
+      {"not a Middle-East system", false, TBiDiMode::bdRightToLeft, u"S", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    SetSysLocaleMiddleEast(c.MiddleEast);
+    TNCLEdit edit(&fForm);
+    TNCLMemo memo(&fForm);
+    TNCLComboBox combo(&fForm);
+    TNCLCheckBox check(&fForm);
+    TNCLRadioGroup radio(&fForm);
+    std::vector<TControl*> controls{&edit, &memo, &combo, &check, &radio};
+    for (TControl* control : controls) {
+      control->SetParent(&fForm);
+      control->SetBiDiMode(c.Mode);
+    }
+    Bind(edit, fSource, c.Field);
+    Bind(memo, fSource, c.Field);
+    Bind(combo, fSource, c.Field);
+    Bind(check, fSource, c.Field);
+    Bind(radio, fSource, c.Field);
+    const char* names[] = {"edit", "memo", "combo box", "check box", "radio group"};
+    for (size_t i = 0; i < controls.size(); ++i)
+      EXPECT_EQ(controls[i]->UseRightToLeftAlignment(), c.Expected) << names[i];
+  }
+  // A control without data follows the system and its reading order alone.
+  TNCLButton plain(&fForm);
+  plain.SetBiDiMode(TBiDiMode::bdRightToLeft);
+  SetSysLocaleMiddleEast(false);
+  EXPECT_FALSE(plain.UseRightToLeftAlignment());
+  SetSysLocaleMiddleEast(true);
+  EXPECT_TRUE(plain.UseRightToLeftAlignment());
+}
+
+TEST_F(RightToLeftTest, AMirroredEditShowsALeftJustifiedTextAtTheRightEdge) {
+  SetSysLocaleMiddleEast(true);
+  TNCLEdit edit(&fForm);
+  edit.SetParent(&fForm);
+  edit.SetBounds(10, 10, 150, 22);
+  edit.SetBiDiMode(TBiDiMode::bdRightToLeft);
+  Bind(edit, fSource, u"S");
+  ASSERT_EQ(edit.Text(), u"yes");
+  // The first column that is not the edit's ground, from the left.
+  auto firstInk = [&] {
+    const TSurface s = RenderToSurface(edit);
+    const nx_graphics::TPixel ground = s.Pixel(s.Width() / 2, 2);
+    for (int x = 3; x < s.Width() - 3; ++x)
+      for (int y = 4; y < s.Height() - 4; ++y)
+        if (s.Pixel(x, y) != ground) return x;
+    return -1;
+  };
+  const int mirrored = firstInk();
+  SetSysLocaleMiddleEast(false);
+  edit.Invalidate();
+  const int plain = firstInk();
+  ASSERT_GE(plain, 0);
+  EXPECT_LT(plain, 10);
+  EXPECT_GT(mirrored, 150 - 40) << "the text moved to the right edge";
+}
+
+}  // namespace
+}  // namespace nvcl_test

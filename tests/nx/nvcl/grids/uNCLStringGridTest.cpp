@@ -1,0 +1,344 @@
+// The framework string grid: sorting by a header click (type detection, direction flips,
+// the only key, the current row following its record, a multi-line cell staying one cell),
+// proportional column resizing, row insertion and deletion, captions, the default heights
+// of the forms' grid, the cursor and the hover strip, and pictures in both looks.
+#include "nx/nvcl/grids/uNCLStringGrid.h"
+#include "nx/nvcl/style/uNCLScrollingStyleHook.h"
+#include "nx/nvcl/style/uNxDisplaySettings.h"
+#include "nx/zud/iDateTime.h"
+#include "nx/zud/iFormatSettings.h"
+#include "platform/runtime/DateUtils.h"
+#include "tests/nx/nvcl/NCLControlsTestSupport.h"
+
+#include <algorithm>
+
+namespace nvcl_test {
+namespace uNCLStringGridTest {
+
+constexpr nx_graphics::TColor kSgActiveBack = RGB(20, 90, 200);
+constexpr nx_graphics::TColor kSgActiveFont = RGB(255, 255, 240);
+constexpr nx_graphics::TColor kSgInactiveBack = RGB(235, 240, 250);
+constexpr nx_graphics::TColor kSgHeaderBack = RGB(230, 232, 236);
+constexpr nx_graphics::TColor kSgSortBack = RGB(250, 220, 150);
+
+String Thousands(const String& AHigh, const String& ALow) {
+  return AHigh + String(1, ZUDFormatSettings::New().ThousandSeparator) + ALow;
+}
+
+class NCLStringGridTest : public NCLControlsTest {
+ protected:
+  void SetUp() override {
+    NCLControlsTest::SetUp();
+    fManager->Colors[u"acl_ActiveRecordHavingFocusBack"] = kSgActiveBack;
+    fManager->Colors[u"acl_ActiveRecordHavingFocusFont"] = kSgActiveFont;
+    fManager->Colors[u"acl_InactiveRecordHavingFocusBack"] = kSgInactiveBack;
+    fManager->Colors[u"acl_InactiveRecordWithoutFocusBack"] = kSgInactiveBack;
+    fManager->Colors[u"acl_BlankColor"] = kSgHeaderBack;
+    fManager->Colors[u"acl_SortingColumnTitleBack"] = kSgSortBack;
+    fManager->Colors[u"acl_StyleFontColor"] = nx_graphics::clBlack;
+    fManager->Colors[u"acl_SortingColumnTitleFont"] = nx_graphics::clBlack;
+    fManager->Colors[u"acl_GridBackgroundColor"] = nx_graphics::clWhite;
+    fManager->Colors[u"acl_GridLineColor"] = RGB(210, 215, 225);
+    fManager->Colors[u"acl_GridFixedColor"] = kSgHeaderBack;
+    fManager->Colors[u"acl_ActiveFrameAroundRecordHavingFocus"] = RGB(10, 60, 150);
+    fForm.SetBounds(0, 0, 320, 200);
+    fGrid.SetParent(&fForm);
+    fGrid.SetBounds(8, 8, 300, 180);
+    fGrid.SetColCount(3);
+    fGrid.SetRowCount(2);
+    fGrid.SetFixedCols(1);
+    fGrid.SetFixedRows(1);
+    fGrid.SetClickSort(true);
+    const char16_t* captions[] = {u"", u"Názov", u"Suma"};
+    for (int c = 0; c < 3; ++c) {
+      TNCLColumnOptions* options = fGrid.ColumnsOptions().GetColumnOptions(c);
+      options->SetCaption(captions[c]);
+      options->SetEnableSort(c > 0);
+    }
+    fForm.Show();
+  }
+  // Rows of (name, amount) below the header; column 0 holds the row's mark.
+  void Fill(const std::vector<std::pair<String, String>>& ARows) {
+    fGrid.SetRowCount(static_cast<int>(ARows.size()) + 1);
+    for (size_t i = 0; i < ARows.size(); ++i) {
+      const int row = static_cast<int>(i) + 1;
+      fGrid.SetCells(0, row, IntToStr(row));
+      fGrid.SetCells(1, row, ARows[i].first);
+      fGrid.SetCells(2, row, ARows[i].second);
+    }
+  }
+  std::vector<String> Column(int ACol) {
+    std::vector<String> out;
+    for (int row = 1; row < fGrid.RowCount(); ++row) out.push_back(fGrid.GetCells(ACol, row));
+    return out;
+  }
+  void ClickHeader(int ACol) {
+    const TRect r = fGrid.CellRect(ACol, 0);
+    TUserInput::Click(fGrid, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  }
+  TForm fForm{nullptr};
+  TNCLStringGrid fGrid{&fForm};
+};
+
+TEST_F(NCLStringGridTest, TypeDetectionDecidesTheOrder) {
+  const TDateTime d1 = EncodeDate(2023, 12, 1), d2 = EncodeDate(2024, 1, 2), d3 = EncodeDate(2024, 3, 15);
+  struct TCase {
+    const char* Name;
+    std::vector<String> Cells;
+    TNCLStringGridSortType Type;
+    std::vector<String> Sorted;
+  };
+  const TCase cases[] = {
+      {"numbers", {Thousands(u"1", u"200"), u"35", u"7"}, TNCLStringGridSortType::gsNumeric,
+       {u"7", u"35", Thousands(u"1", u"200")}},
+      {"an empty cell makes text", {Thousands(u"1", u"200"), u"35", u"", u"7"}, TNCLStringGridSortType::gsString,
+       {u"", Thousands(u"1", u"200"), u"35", u"7"}},
+      {"dates",
+       {CFxDateTime::DateTimeToStr(d3), CFxDateTime::DateTimeToStr(d1), CFxDateTime::DateTimeToStr(d2)},
+       TNCLStringGridSortType::gsDateTime,
+       {CFxDateTime::DateTimeToStr(d1), CFxDateTime::DateTimeToStr(d2), CFxDateTime::DateTimeToStr(d3)}},
+      {"text", {u"Žilina", u"Banská", u"12 ks"}, TNCLStringGridSortType::gsString, {u"12 ks", u"Banská", u"Žilina"}},
+      {"accented letters without case", {u"čaj", u"Čaj", u"Cesta"}, TNCLStringGridSortType::gsString,
+       {u"Cesta", u"čaj", u"Čaj"}},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::pair<String, String>> rows;
+    for (const String& cell : c.Cells) rows.emplace_back(u"x", cell);
+    Fill(rows);
+    TNCLColumnOptions* options = fGrid.ColumnsOptions().GetColumnOptions(2);
+    options->SetSortType(TNCLStringGridSortType::gsAutomatic);
+    options->SetSortDirection(TNCLSortDirection::sdAscending);
+    fGrid.ColumnsOptions().ClearOrderSort();
+    options->SetOrderSorted(0);
+    fGrid.SortByOptions();
+    EXPECT_EQ(options->SortType(), c.Type) << c.Name;
+    EXPECT_EQ(Column(2), c.Sorted) << c.Name;
+  }
+}
+
+TEST_F(NCLStringGridTest, HeaderClicksSortFlipAndMakeTheOnlyKey) {
+  Fill({{u"b", u"35"}, {u"A", Thousands(u"1", u"200")}, {u"a", u"7"}});
+  fGrid.SetFocus();
+  int clicks = 0;
+  fGrid.OnClickSort = [&](TObject*, int ACol, int ARow) {
+    EXPECT_EQ(ARow, 0);
+    ++clicks;
+  };
+  ClickHeader(2);
+  EXPECT_EQ(Column(2), (std::vector<String>{u"7", u"35", Thousands(u"1", u"200")}));
+  EXPECT_EQ(fGrid.SortMarkerOf(2), TNCLCustStringGrid::TSortMarker::smUp);
+  ClickHeader(2);
+  EXPECT_EQ(Column(2), (std::vector<String>{Thousands(u"1", u"200"), u"35", u"7"}));
+  EXPECT_EQ(fGrid.SortMarkerOf(2), TNCLCustStringGrid::TSortMarker::smDown);
+  // Another column becomes the only key, in its own stored direction; case is ignored.
+  ClickHeader(1);
+  EXPECT_EQ(fGrid.SortMarkerOf(2), TNCLCustStringGrid::TSortMarker::smNone);
+  const std::vector<String> names = Column(1);
+  EXPECT_EQ(names[2], u"b");
+  EXPECT_EQ(UpperCase(names[0]), u"A");
+  EXPECT_EQ(UpperCase(names[1]), u"A");
+  EXPECT_EQ(clicks, 3);
+  // A column without sorting ignores the click.
+  ClickHeader(0);
+  EXPECT_EQ(clicks, 3);
+}
+
+TEST_F(NCLStringGridTest, OneDataRowDoesNotSortButTheClickStillSetsTheOrder) {
+  Fill({{u"b", u"35"}});
+  fGrid.SetFocus();
+  ClickHeader(2);
+  EXPECT_EQ(fGrid.ColumnsOptions().GetColumnOptions(2)->OrderSorted(), 0);
+  EXPECT_EQ(fGrid.ColumnsOptions().GetColumnOptions(2)->SortType(), TNCLStringGridSortType::gsAutomatic)
+      << "not detected: nothing was sorted";
+  ClickHeader(2);
+  EXPECT_EQ(fGrid.SortMarkerOf(2), TNCLCustStringGrid::TSortMarker::smDown);
+}
+
+// A grid whose sorting fails.
+class TFailingSortGrid : public TNCLStringGrid {
+ public:
+  using TNCLStringGrid::TNCLStringGrid;
+  nx_widgets::TCursor CursorWhileSorting = nx_widgets::crDefault;
+
+ protected:
+  void Sort() override {
+    CursorWhileSorting = nx_widgets::Application().ScreenCursor();
+    throw EConvertError(u"sorting failed");
+  }
+};
+
+TEST_F(NCLStringGridTest, AFailedSortRestoresTheCursorAndPassesTheError) {
+  TFailingSortGrid grid(&fForm);
+  grid.SetParent(&fForm);
+  grid.SetBounds(8, 8, 300, 180);
+  grid.SetColCount(2);
+  grid.SetRowCount(3);
+  grid.SetClickSort(true);
+  grid.ColumnsOptions().GetColumnOptions(1)->SetEnableSort(true);
+  grid.SetCells(1, 1, u"b");
+  grid.SetCells(1, 2, u"a");
+  grid.SetFocus();
+  const TRect r = grid.CellRect(1, 0);
+  EXPECT_THROW(grid.MouseUp(TMouseButton::mbLeft, 0, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2), EConvertError);
+  EXPECT_EQ(grid.CursorWhileSorting, nx_widgets::crHourGlass);
+  EXPECT_EQ(nx_widgets::Application().ScreenCursor(), nx_widgets::crDefault);
+}
+
+TEST_F(NCLStringGridTest, TheCurrentRowFollowsItsRecordAndAMultiLineCellStaysOneCell) {
+  Fill({{u"Prvý\r\nriadok", u"30"}, {u"Druhý", u"10"}, {u"Tretí", u"20"}});
+  fGrid.MoveTo(1, 1);
+  ASSERT_EQ(fGrid.Row(), 1);
+  fGrid.SetFocus();
+  ClickHeader(2);
+  EXPECT_EQ(Column(2), (std::vector<String>{u"10", u"20", u"30"}));
+  EXPECT_EQ(Column(1), (std::vector<String>{u"Druhý", u"Tretí", u"Prvý\r\nriadok"}));
+  EXPECT_EQ(Column(0), (std::vector<String>{u"2", u"3", u"1"}));
+  EXPECT_EQ(fGrid.Row(), 3) << "the record with the line break";
+  EXPECT_EQ(fGrid.Col(), 1);
+}
+
+TEST_F(NCLStringGridTest, ProportionalResizeOfTheResizableColumns) {
+  fGrid.SetColWidths(0, 100);
+  fGrid.SetColWidths(1, 100);
+  fGrid.SetColWidths(2, 50);
+  fGrid.ColumnsOptions().GetColumnOptions(0)->SetEnableResize(true);
+  fGrid.ColumnsOptions().GetColumnOptions(1)->SetEnableResize(true);
+  fGrid.SetResizeCol(true);
+  fGrid.SetBounds(8, 8, 410, 180);
+  ASSERT_EQ(fGrid.ClientWidth(), 410);
+  // 410 - 3 lines - 50 = 357 over 200: round(353 / 200 * 100) = round(176.5) = 176.
+  EXPECT_EQ(fGrid.GetColWidths(0), 176);
+  EXPECT_EQ(fGrid.GetColWidths(1), 176);
+  EXPECT_EQ(fGrid.GetColWidths(2), 50);
+  // The least width given by resizing.
+  fGrid.ColumnsOptions().GetColumnOptions(1)->SetMinResize(200);
+  fGrid.SetBounds(8, 8, 300, 180);
+  EXPECT_EQ(fGrid.GetColWidths(1), 200);
+  EXPECT_LT(fGrid.GetColWidths(0), 176);
+}
+
+TEST_F(NCLStringGridTest, RowsAreInsertedAndDeleted) {
+  Fill({{u"a", u"1"}, {u"b", u"2"}});
+  fGrid.InsertRow(-1, nullptr);
+  EXPECT_EQ(fGrid.RowCount(), 4);
+  EXPECT_EQ(Column(1), (std::vector<String>{u"a", u"b", u""}));
+  TStringList values;
+  values.Add(u"0");
+  values.Add(u"nový");
+  values.Add(u"9");
+  fGrid.InsertRow(1, &values);
+  EXPECT_EQ(Column(1), (std::vector<String>{u"nový", u"a", u"b", u""}));
+  EXPECT_EQ(Column(2), (std::vector<String>{u"9", u"1", u"2", u""}));
+  fGrid.DeleteRow(fGrid.RowCount());
+  EXPECT_EQ(fGrid.RowCount(), 5);
+  fGrid.DeleteRow(2);
+  EXPECT_EQ(Column(1), (std::vector<String>{u"nový", u"b", u""}));
+  fGrid.MoveTo(1, 2);
+  EXPECT_EQ(fGrid.SelRow().Get(1), u"b");
+}
+
+TEST_F(NCLStringGridTest, CaptionsGoToTheHeaderRow) {
+  EXPECT_EQ(fGrid.GetCells(1, 0), u"Názov");
+  fGrid.SetCells(1, 0, u"");
+  fGrid.UpdateOptions();
+  EXPECT_EQ(fGrid.GetCells(1, 0), u"Názov");
+  // Options are made by the lookup and found by their place in the sort order.
+  const int count = fGrid.ColumnsOptions().Count();
+  EXPECT_EQ(fGrid.ColumnsOptions().GetColumnOptionsSort(0), nullptr);
+  fGrid.ColumnsOptions().GetColumnOptions(4)->SetOrderSorted(0);
+  EXPECT_EQ(fGrid.ColumnsOptions().Count(), count + 1);
+  EXPECT_EQ(fGrid.ColumnsOptions().GetColumnOptionsSort(0)->Column(), 4);
+  fGrid.ColumnsOptions().DeleteColumnOptions(4);
+  EXPECT_EQ(fGrid.ColumnsOptions().GetColumnOptionsSort(0), nullptr);
+}
+
+TEST_F(NCLStringGridTest, TheFormsGridTakesTheDisplaySettings) {
+  struct TCase {
+    int Mode;
+    int FormRowHeight;
+    int Row, Header;
+  };
+  for (const TCase& c : {TCase{0, 25, 25, 30}, TCase{1, 25, 20, 25}, TCase{0, 20, 20, 30}, TCase{1, 20, 20, 25}}) {
+    TNxDisplaySettingsOverride mode(c.Mode, false);
+    TNxStringGrid grid(nullptr);
+    grid.SetDefaultRowHeight(c.FormRowHeight);
+    grid.Loaded();
+    EXPECT_EQ(grid.DefaultRowHeight(), c.Row) << c.Mode << " " << c.FormRowHeight;
+    EXPECT_EQ(grid.DefaultHeaderHeight(), c.Header) << c.Mode;
+    EXPECT_EQ(grid.GetRowHeights(0), c.Header) << c.Mode;
+  }
+}
+
+TEST_F(NCLStringGridTest, TheHoverStripFollowsTheMouseOverHeaders) {
+  Fill({{u"a", u"1"}, {u"b", u"2"}});
+  const TRect h1 = fGrid.CellRect(1, 0), h2 = fGrid.CellRect(2, 0), d = fGrid.CellRect(2, 1);
+  TUserInput::MouseMove(fGrid, h1.Left + 5, h1.Top + 5);
+  EXPECT_EQ(fGrid.MouseCell(), (TGridCoord{1, 0}));
+  EXPECT_TRUE(fGrid.MouseCellPainted());
+  TUserInput::MouseMove(fGrid, h2.Left + 5, h2.Top + 5);
+  EXPECT_EQ(fGrid.MouseCell(), (TGridCoord{2, 0}));
+  TUserInput::MouseMove(fGrid, d.Left + 5, d.Top + 5);
+  EXPECT_FALSE(fGrid.MouseCellPainted());
+  EXPECT_EQ(fGrid.MouseCell(), (TGridCoord{2, 1}));
+  TUserInput::MouseMove(fGrid, h1.Left + 5, h1.Top + 5);
+  fGrid.Perform(CM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(fGrid.MouseCell(), (TGridCoord{-1, -1}));
+  EXPECT_FALSE(fGrid.MouseCellPainted());
+}
+
+TEST_F(NCLStringGridTest, TheCursorTriangleAndTheRecordColoursUnderAStyle) {
+  Fill({{u"a", u"1"}, {u"b", u"2"}, {u"c", u"3"}});
+  fGrid.SetColWidths(0, 24);
+  fGrid.SetVisibleCursor(true);
+  fGrid.MoveTo(1, 2);
+  fGrid.SetFocus();
+  TKitStyleScope kit;
+  fGrid.RecreateWnd();
+  fGrid.SetColWidths(0, 24);
+  const TSurface s = RenderToSurface(fForm);
+  const TRect cell = fGrid.CellRect(0, 2);
+  const int cx = (cell.Left + cell.Right) / 2, my = (cell.Top + cell.Bottom) / 2;
+  // The triangle's first line from middle - 4 to middle + 4, its tip one pixel at x + 4.
+  EXPECT_EQ(s.Pixel(8 + cx - 1, 8 + my - 4), nx_graphics::ColorToPixel(kSgActiveFont));
+  EXPECT_EQ(s.Pixel(8 + cx - 1, 8 + my + 4), nx_graphics::ColorToPixel(kSgActiveFont));
+  EXPECT_EQ(s.Pixel(8 + cx + 3, 8 + my), nx_graphics::ColorToPixel(kSgActiveFont));
+  EXPECT_EQ(s.Pixel(8 + cx + 3, 8 + my - 1), nx_graphics::ColorToPixel(kSgActiveBack));
+  EXPECT_EQ(s.Pixel(8 + cell.Left + 2, 8 + cell.Top + 2), nx_graphics::ColorToPixel(kSgActiveBack));
+  // The edge strip of another row in the inactive record colour.
+  const TRect other = fGrid.CellRect(1, 1);
+  EXPECT_EQ(s.Pixel(8 + 3, 8 + (other.Top + other.Bottom) / 2), nx_graphics::ColorToPixel(kSgInactiveBack));
+}
+
+TEST_F(NCLStringGridTest, TheScrollingHookServesBothGridClasses) {
+  auto registered = [](nx_widgets::TClass AClass) {
+    const auto* hooks = nx_widgets::TCustomStyleEngine::RegisteredHooks(AClass);
+    return hooks && std::any_of(hooks->begin(), hooks->end(), [](const nx_widgets::TStyleHookClass& AHook) {
+             return *AHook.Class == typeid(TNCLScrollingStyleHook);
+           });
+  };
+  EXPECT_TRUE(registered(&typeid(TNCLStringGrid)));
+  EXPECT_TRUE(registered(&typeid(TNxStringGrid)));
+  EXPECT_FALSE(registered(&typeid(TNCLCustStringGrid)));
+  UnregisterNCLStringGridStyleHooks();
+  EXPECT_FALSE(registered(&typeid(TNxStringGrid)));
+  RegisterNCLStringGridStyleHooks();
+}
+
+TEST_F(NCLStringGridTest, PicturesInBothLooks) {
+  Fill({{u"Tatra banka", Thousands(u"1", u"200")}, {u"Prima banka", u"35"}, {u"Fio banka", u"7"}});
+  fGrid.SetColWidths(0, 30);
+  fGrid.SetColWidths(1, 140);
+  fGrid.SetColWidths(2, 90);
+  fGrid.SetOptions(fGrid.Options() | GridOpts(goRowSelect));
+  fGrid.SetVisibleCursor(true);
+  fGrid.SetFocus();
+  ClickHeader(2);
+  EXPECT_TRUE(MatchesGolden(RenderToSurface(fForm), "string_grid_system"));
+  TKitStyleScope kit;
+  fGrid.RecreateWnd();
+  fForm.RedrawWindow(RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
+  EXPECT_TRUE(MatchesGolden(RenderToSurface(fForm), "string_grid_kit"));
+}
+
+}  // namespace uNCLStringGridTest
+}  // namespace nvcl_test

@@ -1,0 +1,296 @@
+// The data grid's columns: values that follow their defaults until assigned, the width
+// rules, the collection's state, and the columns stream.
+#include "platform/files/Files.h"
+#include "platform/classes/Streams.h"
+#include "tests/nx/nvcl/DBGridTestSupport.h"
+
+namespace dbgrid_test {
+namespace columns_test {
+
+class DBGridColumnsTest : public DBGridTest {};
+
+// Each attribute reads its default until assigned, then its own value, which stays when
+// the default moves; RestoreDefaults makes it follow again.
+TEST_F(DBGridColumnsTest, AttributesFollowTheirDefaultsUntilAssigned) {
+  Open(3);
+  TColumn* c = fGrid.Columns().Add();
+  c->SetFieldName(u"NAME");
+  struct TCase {
+    const char* Name;
+    TColumnValues Flag;
+    std::function<Int64()> Read;
+    std::function<void()> Assign;  // assigns a value other than the default
+    std::function<void()> MoveDefault;
+    Int64 Assigned;
+  };
+  TField* name = Table().FieldByName(u"NAME");
+  const std::vector<TCase> cases = {
+      {"Color", cvColor, [&] { return Int64(c->Color()); }, [&] { c->SetColor(nx_graphics::clRed); },
+       [&] {
+         fGrid.SetColor(nx_graphics::clYellow);
+         nx_widgets::RenderToSurface(fGrid);
+       }, Int64(nx_graphics::clRed)},
+      {"Alignment", cvAlignment, [&] { return Int64(c->Alignment()); }, [&] { c->SetAlignment(taCenter); },
+       [&] { name->SetAlignment(taRightJustify); }, Int64(taCenter)},
+      {"ReadOnly", cvReadOnly, [&] { return Int64(c->ReadOnly()); }, [&] { c->SetReadOnly(false); },
+       [&] { name->SetReadOnly(true); }, 0},
+      {"Width", cvWidth, [&] { return Int64(c->Width()); }, [&] { c->SetWidth(111); },
+       [&] { name->SetDisplayWidth(40); }, 111},
+      {"Title.Color", cvTitleColor, [&] { return Int64(c->Title().Color()); },
+       [&] { c->Title().SetColor(nx_graphics::clAqua); }, [&] { fGrid.SetFixedColor(nx_graphics::clGreen); },
+       Int64(nx_graphics::clAqua)},
+      {"Title.Alignment", cvTitleAlignment, [&] { return Int64(c->Title().Alignment()); },
+       [&] { c->Title().SetAlignment(taRightJustify); }, [] {}, Int64(taRightJustify)},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    c->RestoreDefaults();
+    name->SetAlignment(taLeftJustify);
+    name->SetReadOnly(false);
+    name->SetDisplayWidth(0);
+    fGrid.SetColor(nx_graphics::clWindow);
+    nx_widgets::RenderToSurface(fGrid);
+    fGrid.SetFixedColor(nx_graphics::clBtnFace);
+    EXPECT_FALSE(c->AssignedValues() & k.Flag);
+    const Int64 before = k.Read();
+    k.MoveDefault();
+    const Int64 moved = k.Read();
+    if (k.Flag != cvTitleAlignment) {
+      EXPECT_NE(before, moved) << "an unassigned value follows its default";
+    }
+    k.Assign();
+    EXPECT_TRUE(c->AssignedValues() & k.Flag);
+    EXPECT_EQ(k.Read(), k.Assigned);
+    k.MoveDefault();
+    EXPECT_EQ(k.Read(), k.Assigned) << "an assigned value stays";
+    c->RestoreDefaults();
+    EXPECT_EQ(c->AssignedValues(), 0);
+    EXPECT_EQ(k.Read(), moved);
+  }
+  // The caption: the field's display name until assigned.
+  EXPECT_EQ(c->Title().Caption(), u"NAME");
+  name->SetDisplayLabel(u"Názov");
+  EXPECT_EQ(c->Title().Caption(), u"Názov");
+  c->Title().SetCaption(u"Meno");
+  name->SetDisplayLabel(u"Iné");
+  EXPECT_EQ(c->Title().Caption(), u"Meno");
+}
+
+TEST_F(DBGridColumnsTest, DeclaredDefaults) {
+  TDBGridColumns loose(nullptr);
+  TColumn* c = loose.Add();
+  EXPECT_EQ(c->ButtonStyle(), TColumnButtonStyle::cbsAuto);
+  EXPECT_EQ(c->DropDownRows(), 7u);
+  EXPECT_TRUE(c->ExpandedFlag());
+  EXPECT_FALSE(c->Expanded()) << "only an object or array field expands";
+  EXPECT_TRUE(c->Stored());
+  EXPECT_EQ(c->Width(), 64) << "a column without a grid";
+  EXPECT_EQ(c->Color(), nx_graphics::clWindow);
+  EXPECT_EQ(c->Title().Color(), nx_graphics::clBtnFace);
+  Open(2);
+  TColumn* g = fGrid.Columns().Add();
+  EXPECT_EQ(g->Width(), fGrid.DefaultColWidth()) << "a column without a field";
+}
+
+TEST_F(DBGridColumnsTest, WidthSetterRules) {
+  Open(3);
+  TColumn* c = fGrid.Columns().Add();
+  c->SetFieldName(u"ID");
+  int changes = 0;
+  const int def = c->DefaultWidth();
+  // -1 stores nothing, the default on an unassigned column stores nothing: it keeps following.
+  c->SetWidth(-1);
+  EXPECT_FALSE(c->AssignedValues() & cvWidth);
+  c->SetWidth(def);
+  EXPECT_FALSE(c->AssignedValues() & cvWidth);
+  Table().FieldByName(u"ID")->SetDisplayWidth(30);
+  EXPECT_NE(c->Width(), def) << "still following the field";
+  c->SetWidth(90);
+  EXPECT_TRUE(c->AssignedValues() & cvWidth);
+  EXPECT_EQ(c->Width(), 90);
+  EXPECT_EQ(fGrid.GetColWidths(c->Index() + 1), 90) << "the change reaches the grid column";
+  // A hidden column reads -1 but keeps its real width.
+  c->SetVisible(false);
+  EXPECT_EQ(c->Width(), -1);
+  EXPECT_EQ(c->RealWidth(), 90);
+  (void)changes;
+}
+
+TEST_F(DBGridColumnsTest, NonStoredColumnWritesThroughToItsField) {
+  Open(3);
+  ASSERT_EQ(fGrid.Columns().State(), TDBGridColumnsState::csDefault);
+  ASSERT_EQ(fGrid.Columns().Count(), 2);
+  TColumn* c = fGrid.Columns()[1];
+  EXPECT_FALSE(c->Stored());
+  c->Title().SetCaption(u"Meno");
+  EXPECT_EQ(Table().FieldByName(u"NAME")->DisplayLabel(), u"Meno");
+  EXPECT_FALSE(c->AssignedValues() & cvTitleCaption);
+  c->SetAlignment(taRightJustify);
+  EXPECT_EQ(Table().FieldByName(u"NAME")->Alignment(), taRightJustify);
+  EXPECT_FALSE(c->AssignedValues() & cvAlignment);
+}
+
+TEST_F(DBGridColumnsTest, StateComesFromTheFirstColumn) {
+  TDBGridColumns loose(nullptr);
+  EXPECT_EQ(loose.State(), TDBGridColumnsState::csDefault) << "empty";
+  loose.AddDefaultColumn();
+  loose.Add();
+  EXPECT_EQ(loose.State(), TDBGridColumnsState::csDefault) << "the first column was made by the grid";
+  loose.Move(1, 0);
+  EXPECT_EQ(loose.State(), TDBGridColumnsState::csCustomized);
+
+  Open(4);
+  EXPECT_EQ(fGrid.Columns().State(), TDBGridColumnsState::csDefault);
+  fGrid.Columns().SetState(TDBGridColumnsState::csCustomized);
+  ASSERT_EQ(fGrid.Columns().Count(), 2);
+  EXPECT_TRUE(fGrid.Columns()[0]->Stored());
+  EXPECT_EQ(fGrid.Columns()[1]->FieldName(), u"NAME");
+  fGrid.Columns().SetState(TDBGridColumnsState::csDefault);
+  EXPECT_EQ(fGrid.Columns().State(), TDBGridColumnsState::csDefault);
+  EXPECT_EQ(fGrid.Columns().Count(), 2) << "the grid makes its own columns again";
+}
+
+TEST_F(DBGridColumnsTest, AssignCopiesOnlyAssignedAttributes) {
+  TDBGridColumns loose(nullptr);
+  TColumn* source = loose.Add();
+  source->SetFieldName(u"NAME");
+  source->SetColor(nx_graphics::clRed);
+  source->SetWidth(120);
+  source->SetVisible(false);
+  TColumn* target = loose.Add();
+  target->SetAlignment(taCenter);
+  target->Assign(*source);
+  EXPECT_EQ(target->Color(), nx_graphics::clRed);
+  EXPECT_EQ(target->RealWidth(), 120) << "a hidden source keeps its width";
+  EXPECT_FALSE(target->AssignedValues() & cvAlignment) << "back to its default";
+  EXPECT_EQ(target->AssignedValues(), cvColor | cvWidth);
+}
+
+// Every assigned attribute comes back from the stream, unassigned ones come back unassigned.
+TEST_F(DBGridColumnsTest, StreamRoundTrip) {
+  Open(2);
+  TDBGridColumns& cols = fGrid.Columns();
+  TColumn* a = cols.Add();
+  a->SetFieldName(u"ID");
+  a->SetWidth(77);
+  a->SetAlignment(taRightJustify);
+  a->SetReadOnly(true);
+  a->SetColor(nx_graphics::clLime);
+  a->Title().SetCaption(u"Číslo");
+  a->Title().SetAlignment(taCenter);
+  a->Title().SetColor(nx_graphics::clTeal);
+  TFont bold = fGrid.Font();
+  bold.Style = nx_graphics::fsBold;
+  a->Title().SetFont(bold);
+  a->SetFont(bold);
+  a->SetImeName(u"IME");
+  TColumn* b = cols.Add();
+  b->SetFieldName(u"NAME");
+  b->SetButtonStyle(TColumnButtonStyle::cbsEllipsis);
+  b->SetDropDownRows(3);
+  b->SetVisible(false);
+  b->PickList().Add(u"jeden");
+  b->PickList().Add(u"dva");
+
+  TMemoryStream stream;
+  cols.SaveToStream(stream);
+  TDBGridColumns copy(nullptr);
+  stream.SetPosition(0);
+  copy.LoadFromStream(stream);
+
+  ASSERT_EQ(copy.Count(), 2);
+  const TColumn* x = copy[0];
+  EXPECT_EQ(x->AssignedValues(), a->AssignedValues());
+  EXPECT_EQ(x->FieldName(), u"ID");
+  EXPECT_EQ(x->RealWidth(), 77);
+  EXPECT_EQ(x->Alignment(), taRightJustify);
+  EXPECT_TRUE(x->ReadOnly());
+  EXPECT_EQ(x->Color(), nx_graphics::clLime);
+  EXPECT_EQ(x->Title().Caption(), u"Číslo");
+  EXPECT_EQ(x->Title().Alignment(), taCenter);
+  EXPECT_EQ(x->Title().Color(), nx_graphics::clTeal);
+  EXPECT_EQ(x->Title().Font().Style, unsigned(nx_graphics::fsBold));
+  EXPECT_EQ(x->Font().Style, unsigned(nx_graphics::fsBold));
+  EXPECT_EQ(x->ImeName(), u"IME");
+  const TColumn* y = copy[1];
+  EXPECT_EQ(y->AssignedValues(), 0) << "nothing assigned, nothing comes back assigned";
+  EXPECT_EQ(y->ButtonStyle(), TColumnButtonStyle::cbsEllipsis);
+  EXPECT_EQ(y->DropDownRows(), 3u);
+  EXPECT_FALSE(y->VisibleFlag());
+  ASSERT_TRUE(y->HasPickList());
+  EXPECT_EQ(const_cast<TColumn*>(y)->PickList().Count(), 2);
+  EXPECT_EQ(const_cast<TColumn*>(y)->PickList()[1], u"dva");
+
+  // Through a file, into the grid itself.
+  nx_test::TTempFolder folder("dbgrid_columns");
+  const String file = folder.PathOf("cols.bin");
+  copy.SaveToFile(file);
+  fGrid.Columns().Clear();
+  fGrid.Columns().LoadFromFile(file);
+  ASSERT_EQ(fGrid.Columns().Count(), 2);
+  EXPECT_EQ(fGrid.Columns()[0]->Field(), Table().FieldByName(u"ID")) << "bound by name in the grid";
+  EXPECT_EQ(fGrid.ColCount(), 3);
+}
+
+// A stream that cannot be read leaves the collection as it was.
+TEST_F(DBGridColumnsTest, FailedLoadLeavesTheCollectionUnchanged) {
+  TDBGridColumns cols(nullptr);
+  cols.Add()->SetFieldName(u"A");
+  cols.Add()->SetFieldName(u"B");
+  TMemoryStream good;
+  cols.SaveToStream(good);
+  const Byte* raw = static_cast<const Byte*>(good.Memory());
+  const TBytes bytes(raw, raw + good.Size());
+
+  TDBGridColumns target(nullptr);
+  target.Add()->SetFieldName(u"KEEP");
+  target[0]->SetWidth(33);
+  auto load = [&](const TBytes& AData) {
+    TMemoryStream s;
+    if (!AData.empty()) s.WriteBuffer(AData.data(), static_cast<NativeInt>(AData.size()));
+    s.SetPosition(0);
+    target.LoadFromStream(s);
+  };
+  struct TBroken {
+    const char* Name;
+    TBytes Data;
+  };
+  TBytes truncated(bytes.begin(), bytes.end() - 3);
+  TBytes wrongSignature = bytes;
+  wrongSignature[0] = 'X';
+  TBytes wrongVersion = bytes;
+  wrongVersion[9] = 2;  // the integer after the signature (1-byte form: type, value)
+  // The class name of the second column replaced by one that is not registered.
+  TBytes unknownClass = bytes;
+  const std::u16string cls = u"TColumn";
+  for (size_t i = bytes.size(); i-- > 0;) {
+    if (i + 7 <= bytes.size() && std::equal(cls.begin(), cls.end(), bytes.begin() + static_cast<long>(i),
+                                             [](char16_t c, Byte b) { return static_cast<Byte>(c) == b; })) {
+      unknownClass[i] = 'X';
+      break;
+    }
+  }
+  for (const TBroken& b : std::vector<TBroken>{{"empty", {}},
+                                               {"truncated", truncated},
+                                               {"signature", wrongSignature},
+                                               {"version", wrongVersion},
+                                               {"unregistered class", unknownClass}}) {
+    SCOPED_TRACE(b.Name);
+    EXPECT_THROW(load(b.Data), EReadError);
+    ASSERT_EQ(target.Count(), 1);
+    EXPECT_EQ(target[0]->FieldName(), u"KEEP");
+    EXPECT_EQ(target[0]->RealWidth(), 33);
+  }
+  load(bytes);
+  EXPECT_EQ(target.Count(), 2);
+}
+
+TEST_F(DBGridColumnsTest, IndexOutOfRangeIsAListError) {
+  TDBGridColumns cols(nullptr);
+  cols.Add();
+  EXPECT_THROW(cols[1], EListError);
+  EXPECT_THROW(cols[-1], EListError);
+}
+
+}  // namespace columns_test
+}  // namespace dbgrid_test

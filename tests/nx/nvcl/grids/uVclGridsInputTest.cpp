@@ -1,0 +1,316 @@
+// Keys, mouse and wheel of the grid base as a user gives them (injected events), and the
+// in-place editor with its pick list.
+#include "tests/nx/nvcl/GridTestSupport.h"
+
+#include "platform/widgets/kernel/Clipboard.h"
+#include "platform/widgets/menus/Menus.h"
+
+namespace grid_test {
+namespace {
+
+using nx_widgets::TUserInput;
+
+class VclGridInputTest : public GridTest {
+ protected:
+  void SetUp() override {
+    GridTest::SetUp();
+    fGrid.SetScrollBars(TGridScrollBars::ssNone);
+  }
+  TNumberGrid fGrid{nullptr};
+};
+
+TEST_F(VclGridInputTest, TabWrapsAndSkipsColumnsWithoutATabStop) {
+  fGrid.SetOptions(fGrid.Options() | GridOpt(goTabs));
+  Place(fGrid, 330, 130);
+  struct TCase {
+    const char* Name;
+    std::vector<int> NoStops;
+    TGridCoord From;
+    nx_widgets::TShiftState Shift;
+    TGridCoord To;
+  };
+  const TCase cases[] = {
+      {"last cell wraps to the first", {}, {4, 4}, 0, {1, 1}},
+      {"column 2 skipped", {2}, {1, 1}, 0, {3, 1}},
+      {"end of a row goes to the next", {}, {4, 2}, 0, {1, 3}},
+      {"no stop at all: same column, next row", {1, 2, 3, 4}, {3, 1}, 0, {3, 2}},
+      {"no stop at all after the last row", {1, 2, 3, 4}, {3, 4}, 0, {3, 1}},
+      {"Shift+Tab back", {}, {2, 2}, nx_widgets::ssShift, {1, 2}},
+      {"Shift+Tab from the first wraps back", {}, {1, 1}, nx_widgets::ssShift, {4, 4}},
+      {"Shift+Tab onto a skipped column searches forward again", {2}, {3, 1}, nx_widgets::ssShift, {3, 1}},
+  };
+  for (const TCase& c : cases) {
+    for (int col = 0; col < 5; ++col) fGrid.SetTabStops(col, true);
+    for (int col : c.NoStops) fGrid.SetTabStops(col, false);
+    fGrid.MoveCurrentCell(c.From.X, c.From.Y, true, true);
+    TUserInput::PressKey(VK_TAB, c.Shift);
+    EXPECT_EQ((TGridCoord{fGrid.Col(), fGrid.Row()}), c.To) << c.Name;
+  }
+}
+
+TEST_F(VclGridInputTest, CtrlEndGoesToTheLastCellInView) {
+  fGrid.SetRowCount(40);
+  fGrid.SetColCount(12);
+  Place(fGrid, 330, 130);
+  TUserInput::PressKey(VK_END, nx_widgets::ssCtrl);
+  EXPECT_EQ((TGridCoord{fGrid.Col(), fGrid.Row()}), (TGridCoord{11, 39}));
+  TGridDrawInfo d;
+  fGrid.CalcDrawInfo(d);
+  EXPECT_EQ(d.Horz.LastFullVisibleCell, 11);
+  EXPECT_EQ(d.Vert.LastFullVisibleCell, 39);
+  TUserInput::PressKey(VK_HOME, nx_widgets::ssCtrl);
+  EXPECT_EQ((TGridCoord{fGrid.LeftCol(), fGrid.TopRow()}), (TGridCoord{1, 1}));
+}
+
+TEST_F(VclGridInputTest, DividerDragsToOnePixelOrLessAreRefused) {
+  fGrid.SetOptions(fGrid.Options() | GridOpt(goColSizing));
+  Place(fGrid, 330, 130);
+  // Column 1 spans 65..128; its divider at 129 grabs from 126 to 133.
+  struct TCase {
+    int DropX;
+    int Expected;
+  };
+  for (const TCase& c : {TCase{66, 64}, TCase{65, 64}, TCase{40, 64}, TCase{67, 2}, TCase{100, 35}}) {
+    fGrid.SetColWidths(1, 64);
+    fApp.AdvanceClock(1000);  // each press a press of its own, not a double-click
+    TUserInput::MouseDown(fGrid, 127, 10);
+    EXPECT_EQ(fGrid.GridState(), TGridState::gsColSizing);
+    TUserInput::MouseMove(fGrid, c.DropX - 2, 10);
+    TUserInput::MouseUp(fGrid, c.DropX - 2, 10);
+    EXPECT_EQ(fGrid.GetColWidths(1), c.Expected) << "dropped at " << c.DropX;
+    EXPECT_EQ(fGrid.GridState(), TGridState::gsNormal);
+  }
+}
+
+TEST_F(VclGridInputTest, ColumnDragRefusedByTheStartHook) {
+  fGrid.SetOptions(fGrid.Options() | GridOpt(goColMoving));
+  Place(fGrid, 330, 130);
+  int asked = 0;
+  fGrid.StartColDragHook = [&](int& AOrigin, int&) {
+    ++asked;
+    return AOrigin != 2;
+  };
+  TUserInput::MouseDown(fGrid, 140, 10);  // the title of column 2
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(fGrid.GridState(), TGridState::gsNormal);
+  EXPECT_FALSE(fGrid.EditorMode());
+  TUserInput::MouseMove(fGrid, 270, 10);
+  TUserInput::MouseUp(fGrid, 270, 10);
+  EXPECT_EQ(fGrid.GridState(), TGridState::gsNormal);
+  // Column 3 may move: dragged onto column 4.
+  std::vector<std::pair<int, int>> moved;
+  fGrid.OnColumnMoved = [&](TObject*, int AFrom, int ATo) { moved.push_back({AFrom, ATo}); };
+  TUserInput::MouseDown(fGrid, 200, 10);
+  EXPECT_EQ(fGrid.GridState(), TGridState::gsColMoving);
+  TUserInput::MouseMove(fGrid, 270, 40);
+  TUserInput::MouseUp(fGrid, 270, 40);
+  EXPECT_EQ(moved, (std::vector<std::pair<int, int>>{{3, 4}}));
+}
+
+TEST_F(VclGridInputTest, FixedCellClickNeedsPressAndReleaseOverTheFixedBand) {
+  fGrid.SetOptions(fGrid.Options() | GridOpts(goFixedColClick, goFixedRowClick));
+  Place(fGrid, 330, 130);
+  std::vector<TGridCoord> clicks;
+  fGrid.OnFixedCellClick = [&](TObject*, int ACol, int ARow) { clicks.push_back({ACol, ARow}); };
+  TUserInput::MouseMove(fGrid, 140, 10);
+  TUserInput::MouseDown(fGrid, 140, 10);
+  EXPECT_TRUE(fGrid.HotTrackCell().Pressed);
+  TUserInput::MouseUp(fGrid, 140, 10);
+  EXPECT_EQ(clicks, (std::vector<TGridCoord>{{2, 0}}));
+  EXPECT_FALSE(fGrid.HotTrackCell().Pressed);
+  // Leaving the fixed band in between clears the pressed cell: no click.
+  fApp.AdvanceClock(1000);
+  TUserInput::MouseDown(fGrid, 140, 10);
+  EXPECT_TRUE(fGrid.HotTrackCell().Pressed);
+  TUserInput::MouseMove(fGrid, 140, 60);
+  EXPECT_EQ(fGrid.HotTrackCell().Rect.Left, -1);
+  TUserInput::MouseMove(fGrid, 140, 10);
+  TUserInput::MouseUp(fGrid, 140, 10);
+  EXPECT_EQ(clicks.size(), 1u);
+  // A press on a body cell released over a fixed one does not click either.
+  TUserInput::MouseDown(fGrid, 140, 60);
+  TUserInput::MouseUp(fGrid, 140, 10);
+  EXPECT_EQ(clicks.size(), 1u);
+}
+
+TEST_F(VclGridInputTest, WheelMovesTheRowOrWithoutCurrentCellTheTopRow) {
+  fGrid.SetRowCount(30);
+  Place(fGrid, 330, 130);
+  TUserInput::MouseWheel(fGrid, 100, 60, -120);
+  EXPECT_EQ(fGrid.Row(), 2);
+  EXPECT_EQ(fGrid.TopRow(), 1);
+  fGrid.SetSelection(TGridRect(-1, -1, -1, -1));
+  TUserInput::MouseWheel(fGrid, 100, 60, -120);
+  EXPECT_EQ(fGrid.TopRow(), 2);
+  TUserInput::MouseWheel(fGrid, 100, 60, 120);
+  TUserInput::MouseWheel(fGrid, 100, 60, 120);
+  EXPECT_EQ(fGrid.TopRow(), 1) << "bounded by the fixed rows";
+}
+
+// ---- in-place editor
+
+TEST_F(VclGridInputTest, ReadOnlyEditorRefusesTypingAndPasteButCtrlDeleteReachesTheGrid) {
+  fGrid.SetOptions(fGrid.Options() | GridOpt(goEditing));
+  fGrid.EditLimit = -1;
+  std::vector<String> stored;
+  fGrid.OnGetEditText = [](TObject*, int, int, String& AValue) { AValue = u"fixed"; };
+  fGrid.OnSetEditText = [&](TObject*, int, int, const String& AValue) { stored.push_back(AValue); };
+  std::vector<std::pair<Word, nx_widgets::TShiftState>> keys;
+  fGrid.OnKeyDown = [&](TObject*, Word& AKey, nx_widgets::TShiftState AShift) { keys.push_back({AKey, AShift}); };
+  Place(fGrid, 330, 130);
+  TUserInput::TypeText(u"xy");
+  TNVclInplaceEdit* editor = fGrid.InplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->EditorVisible());
+  EXPECT_EQ(editor->Text(), u"fixed");
+  nx_widgets::Clipboard().SetAsText(u"pasted");
+  editor->Perform(WM_PASTE);
+  TUserInput::PressKey(VK_BACK);
+  TUserInput::PressKey(VK_DELETE);
+  EXPECT_EQ(editor->Text(), u"fixed");
+  keys.clear();
+  TUserInput::PressKey(VK_DELETE, nx_widgets::ssCtrl);
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(keys.back().first, VK_DELETE);
+  EXPECT_TRUE(keys.back().second & nx_widgets::ssCtrl);
+  for (const String& s : stored) EXPECT_EQ(s, u"fixed");
+}
+
+TEST_F(VclGridInputTest, EnterTogglesSelectAllAndCaretAtEnd) {
+  fGrid.SetOptions(fGrid.Options() | GridOpts(goEditing, goAlwaysShowEditor));
+  fGrid.OnGetEditText = [](TObject*, int, int, String& AValue) { AValue = u"hello"; };
+  Place(fGrid, 330, 130);
+  TNVclInplaceEdit* editor = fGrid.InplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->SelLength(), 5) << "loaded with all selected";
+  editor->SetFocus();
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(editor->SelLength(), 0);
+  EXPECT_EQ(editor->SelStart(), 5);
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(editor->SelLength(), 5);
+  // Without goAlwaysShowEditor the grid's Enter hides the requested editor.
+  fGrid.SetOptions(fGrid.Options() & ~GridOpt(goAlwaysShowEditor));
+  fGrid.ShowInplaceEditor();
+  editor->SetFocus();
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_FALSE(fGrid.EditorMode());
+}
+
+TEST_F(VclGridInputTest, LeftAtTheCaretStartLeavesTheEditorOnlyWithAlwaysShowEditor) {
+  fGrid.SetOptions(fGrid.Options() | GridOpt(goEditing));
+  fGrid.OnGetEditText = [](TObject*, int, int, String& AValue) { AValue = u"abc"; };
+  Place(fGrid, 330, 130);
+  fGrid.MoveCurrentCell(2, 2, true, true);
+  for (bool alwaysShow : {false, true}) {
+    fGrid.SetOptions(alwaysShow ? fGrid.Options() | GridOpt(goAlwaysShowEditor)
+                                : fGrid.Options() & ~GridOpt(goAlwaysShowEditor));
+    fGrid.ShowInplaceEditor();
+    TNVclInplaceEdit* editor = fGrid.InplaceEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->SetFocus();
+    editor->SetSel(0, 0);
+    TUserInput::PressKey(VK_LEFT);
+    EXPECT_EQ(fGrid.Col(), alwaysShow ? 1 : 2) << (alwaysShow ? "always shown" : "shown on request");
+    fGrid.MoveCurrentCell(2, 2, true, true);
+  }
+}
+
+TEST_F(VclGridInputTest, GridThenEditorClickIsADoubleClickInTheEditor) {
+  fGrid.SetOptions(fGrid.Options() | GridOpt(goEditing));
+  fGrid.EditStyle = TEditStyle::esPickList;
+  fGrid.PickItems = {u"A", u"B"};
+  fGrid.OnGetEditText = [](TObject*, int, int, String& AValue) { AValue = u"A"; };
+  Place(fGrid, 330, 130);
+  // The first press on the current cell shows the editor; a press on the editor soon
+  // after is the double-click that steps the pick list.
+  TUserInput::MouseDown(fGrid, 90, 35);
+  TUserInput::MouseUp(fGrid, 90, 35);
+  TNVclInplaceEdit* editor = fGrid.InplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->EditorVisible());
+  TUserInput::MouseDown(*editor, 10, 5);
+  TUserInput::MouseUp(*editor, 10, 5);
+  EXPECT_EQ(editor->Text(), u"B");
+  // Later presses are single again.
+  fApp.AdvanceClock(1000);
+  TUserInput::MouseDown(*editor, 10, 5);
+  TUserInput::MouseUp(*editor, 10, 5);
+  EXPECT_EQ(editor->Text(), u"B");
+}
+
+TEST_F(VclGridInputTest, PickListHeightSearchAndPlace) {
+  fGrid.SetOptions(fGrid.Options() | GridOpt(goEditing));
+  fGrid.EditStyle = TEditStyle::esPickList;
+  Place(fGrid, 330, 130);
+  fGrid.ShowInplaceEditor();
+  auto* editor = dynamic_cast<TNVclInplaceEditList*>(fGrid.InplaceEditor());
+  ASSERT_NE(editor, nullptr);
+  editor->DropDown();
+  EXPECT_TRUE(editor->ListVisible());
+  EXPECT_EQ(editor->DropDownHeight(), 4) << "no items";
+  editor->CloseUp(false);
+  editor->Perform(WM_LBUTTONDBLCLK);
+  EXPECT_EQ(editor->Text(), u"") << "a double click with no items does nothing";
+
+  // Incremental search on the application's clock.
+  TPopupListbox* list = editor->PickList();
+  list->SetItems({u"Banská Bystrica", u"Bratislava", u"Brezno", u"Košice"});
+  auto type = [&](char16_t ACh) {
+    WideChar c = ACh;
+    list->KeyPress(c);
+  };
+  type(u'b');
+  type(u'r');
+  EXPECT_EQ(list->ItemIndex(), 1);
+  fApp.AdvanceClock(2001);
+  type(u'k');
+  EXPECT_EQ(list->SearchText(), u"k");
+  EXPECT_EQ(list->ItemIndex(), 3);
+  for (int i = 0; i < 40; ++i) type(u'x');
+  EXPECT_EQ(list->SearchText().size(), 32u);
+
+  // Near the bottom of the screen the list opens above the editor.
+  editor->CloseUp(false);
+  fGrid.PickItems = {u"one", u"two", u"three"};
+  fForm.SetBounds(0, 1080 - 60, 400, 150);
+  fGrid.HideInplaceEditor();
+  fGrid.ShowInplaceEditor();
+  editor = dynamic_cast<TNVclInplaceEditList*>(fGrid.InplaceEditor());
+  editor->DropDown();
+  const nx_graphics::TPoint top = nx_widgets::ClientToScreen(*editor, {0, 0});
+  ASSERT_NE(editor->PickList()->Parent(), nullptr);
+  const TRect popup = editor->PickList()->Parent()->BoundsRect();
+  EXPECT_EQ(popup.Bottom, top.Y);
+  EXPECT_EQ(popup.Height(), 3 * 11 + 4);
+}
+
+// A click in the open pick list chooses the row under it: the editor keeps the focus (the
+// list never takes it, which would close the list before the row is chosen), the release
+// inside the list closes it and the editor shows the row.
+TEST_F(VclGridInputTest, AClickInThePickListChoosesTheRowUnderIt) {
+  fGrid.SetOptions(fGrid.Options() | GridOpt(goEditing));
+  fGrid.EditStyle = TEditStyle::esPickList;
+  fGrid.PickItems = {u"one", u"two", u"three"};
+  Place(fGrid, 330, 130);
+  fGrid.ShowInplaceEditor();
+  auto* editor = dynamic_cast<TNVclInplaceEditList*>(fGrid.InplaceEditor());
+  ASSERT_NE(editor, nullptr);
+  editor->SetFocus();
+  ASSERT_TRUE(editor->Focused());
+  for (const int item : {1, 0, 2}) {
+    editor->DropDown();
+    ASSERT_TRUE(editor->ListVisible());
+    TPopupListbox* list = editor->PickList();
+    const TRect r = list->ItemRect(item);
+    TUserInput::MouseDown(*list, r.Left + 5, (r.Top + r.Bottom) / 2);
+    EXPECT_EQ(list->ItemIndex(), item);
+    EXPECT_TRUE(editor->Focused()) << item;
+    TUserInput::MouseUp(*list, r.Left + 5, (r.Top + r.Bottom) / 2);
+    EXPECT_FALSE(editor->ListVisible()) << item;
+    EXPECT_EQ(editor->Text(), fGrid.PickItems[static_cast<size_t>(item)]);
+  }
+}
+
+}  // namespace
+}  // namespace grid_test

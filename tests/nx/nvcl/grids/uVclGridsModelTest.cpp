@@ -1,0 +1,388 @@
+// The grid base's model, geometry and streamed extents; its scrolling and scroll bars.
+#include "tests/nx/nvcl/GridTestSupport.h"
+
+#include "platform/classes/ComponentStreams.h"
+
+namespace grid_test {
+namespace {
+
+using nx_widgets::SB_HORZ;
+using nx_widgets::SB_VERT;
+
+std::string StreamBytes(TMemoryStream& AStream) {
+  return std::string(static_cast<const char*>(AStream.Memory()), size_t(AStream.Size()));
+}
+
+std::string WrittenExtents(TNVclCustomGrid& AGrid, const TNVclCustomGrid* AAncestor) {
+  TMemoryStream m;
+  TComponentWriter w(m);
+  AGrid.DefinePropertiesAgainst(w, AAncestor);
+  return StreamBytes(m);
+}
+
+// ---- model
+
+TEST(VclGridModel, EdgeCasesOfCountsExtentsAndRanges) {
+  {  // A column count of 0 becomes 1 and first lowers FixedCols to 0.
+    TNVclDrawGrid g(nullptr);
+    g.SetColCount(0);
+    EXPECT_EQ(g.ColCount(), 1);
+    EXPECT_EQ(g.FixedCols(), 0);
+    g.SetRowCount(-3);
+    EXPECT_EQ(g.RowCount(), 1);
+    EXPECT_EQ(g.FixedRows(), 0);
+  }
+  {  // Width -1 hides the column: no pixels, no line; a fixed width of -2 counts -2 + line.
+    TNVclDrawGrid g(nullptr);
+    g.SetBorderStyle(nx_widgets::TBorderStyle::bsNone);
+    g.SetColWidths(2, -1);
+    EXPECT_EQ(g.CellRect(3, 1).Left, 65 + 65) << "column 3 follows column 1 directly";
+    TGridDrawInfo d;
+    g.SetColWidths(0, -2);
+    g.CalcDrawInfo(d);
+    EXPECT_EQ(d.Horz.FixedBoundary, -2 + 1);
+  }
+  {  // Inserting 3 rows at 2 gives rows 2 onward the default height.
+    TNVclDrawGrid g(nullptr);
+    g.SetRowHeights(1, 30);
+    g.SetRowHeights(3, 40);
+    g.AdjustCellCount(2, 3, true);
+    EXPECT_EQ(g.RowCount(), 8);
+    EXPECT_EQ(g.GetRowHeights(1), 30);
+    for (int r = 2; r < 8; ++r) EXPECT_EQ(g.GetRowHeights(r), 24) << r;
+  }
+  {  // A failing size change puts the old counts and extents back.
+    TNVclDrawGrid g(nullptr);
+    g.SetColWidths(1, 10);
+    try {
+      g.SetColCount(MaxGridExtents + 5);
+      FAIL() << "no error";
+    } catch (const EInvalidGridOperation& e) {
+      EXPECT_EQ(e.Message(), u"Grid too large for operation");
+    }
+    EXPECT_EQ(g.ColCount(), 5);
+    EXPECT_EQ(g.GetColWidths(1), 10);
+    EXPECT_EQ(g.ColWidthsArray()[0], 5);
+  }
+  EXPECT_EQ(TGridRect(1, 2, 3, 4).ToString(), u"(1, 2)(3, 4)");
+}
+
+TEST(VclGridModel, ErrorsKeepTheState) {
+  TNVclDrawGrid g(nullptr);
+  struct TCase {
+    const char* Name;
+    std::function<void()> Call;
+    const char16_t* Message;
+  };
+  const TCase cases[] = {
+      {"FixedCols = ColCount", [&] { g.SetFixedCols(5); }, u"Fixed column count must be less than column count"},
+      {"FixedRows = RowCount", [&] { g.SetFixedRows(5); }, u"Fixed row count must be less than row count"},
+      {"FixedCols = -1", [&] { g.SetFixedCols(-1); }, u"Grid index out of range"},
+      {"ColWidths[ColCount]", [&] { g.SetColWidths(5, 10); }, u"Grid index out of range"},
+      {"RowHeights[-1]", [&] { g.SetRowHeights(-1, 10); }, u"Grid index out of range"},
+      {"TabStops[ColCount]", [&] { g.SetTabStops(5, false); }, u"Grid index out of range"},
+      {"current cell outside", [&] { g.MoveCurrentCell(5, 1, true, false); }, u"Grid index out of range"},
+      {"delete below 0", [&] { g.AdjustCellCount(9, -3, true); }, u"Too many rows or columns deleted"},
+  };
+  for (const TCase& c : cases) {
+    try {
+      c.Call();
+      ADD_FAILURE() << c.Name << ": no error";
+    } catch (const EInvalidGridOperation& e) {
+      EXPECT_EQ(e.Message(), c.Message) << c.Name;
+    }
+  }
+  EXPECT_EQ(g.FixedCols(), 1);
+  EXPECT_EQ(g.RowCount(), 5);
+  EXPECT_EQ(g.GetColWidths(5), 64) << "a read past the count gives the default";
+  EXPECT_EQ(g.Col(), 1);
+  g.EndUpdate();  // without BeginUpdate: nothing
+  EXPECT_FALSE(g.IsUpdating());
+}
+
+TEST(VclGridModel, CurrentCellAnchorAndRowSelect) {
+  TNVclDrawGrid g(nullptr);
+  bool allow = false;
+  g.OnSelectCell = [&](TObject*, int, int, bool& ACan) { ACan = allow; };
+  g.MoveCurrentCell(3, 3, true, false);
+  EXPECT_EQ(g.Selection(), TGridRect(1, 1, 1, 1)) << "a refused cell changes nothing";
+  allow = true;
+  g.MoveCurrentCell(3, 2, true, false);
+  g.MoveAnchorTo({1, 4});
+  EXPECT_EQ(g.Selection(), TGridRect(1, 2, 3, 4));
+  // The selection setter stores what it gets; reads past the counts stay guarded.
+  g.SetSelection(TGridRect(2, 2, 40, 40));
+  EXPECT_EQ(g.Anchor(), (TGridCoord{2, 2}));
+  EXPECT_EQ(g.Col(), 40);
+  EXPECT_EQ(g.CellRect(40, 40), (TRect{0, 0, 0, 0}));
+
+  g.SetOptions(g.Options() | GridOpt(goRowSelect));
+  g.MoveCurrentCell(3, 2, true, false);
+  EXPECT_EQ(g.Col(), g.LeftCol());
+  EXPECT_EQ(g.Selection(), TGridRect(1, 2, 4, 2));
+}
+
+TEST(VclGridModel, MovingColumnsCarriesWidthsAndCurrentCell) {
+  TNVclDrawGrid g(nullptr);
+  std::vector<std::pair<int, int>> moved;
+  g.OnColumnMoved = [&](TObject*, int AFrom, int ATo) { moved.push_back({AFrom, ATo}); };
+  g.SetColWidths(1, 11);
+  g.SetColWidths(2, 22);
+  g.MoveCurrentCell(2, 1, true, false);
+  g.MoveColumnTo(1, 3);
+  EXPECT_EQ(g.GetColWidths(3), 11);
+  EXPECT_EQ(g.GetColWidths(1), 22);
+  EXPECT_EQ(g.Col(), 1) << "a column between moves one step toward the start";
+  EXPECT_EQ(moved, (std::vector<std::pair<int, int>>{{1, 3}}));
+  g.DeleteColumn(0);
+  EXPECT_EQ(g.ColCount(), 4);
+  EXPECT_EQ(g.GetColWidths(0), 22);
+}
+
+// ---- streamed extents
+
+TEST(VclGridModel, ExtentsStreamBytesAndRoundTrip) {
+  TNVclDrawGrid g(nullptr);
+  g.SetColCount(4);
+  for (int i : {0, 1, 2, 3}) g.SetColWidths(i, std::vector<int>{64, 200, -1, 40000}[size_t(i)]);
+  const std::string bytes = WrittenExtents(g, nullptr);
+  const std::string expected = std::string("\x09" "ColWidths") +
+                               std::string("\x01\x02\x40\x03\xC8\x00\x02\xFF\x04\x40\x9C\x00\x00\x00", 14);
+  EXPECT_EQ(bytes, expected) << "only the widths exist";
+
+  TMemoryStream m;
+  TComponentWriter(m).WriteRootComponent(g, u"Grid1", nullptr);
+  const std::string all = StreamBytes(m);
+  TBytesStream in(TBytes(all.begin(), all.end()));
+  in.SetPosition(0);
+  TNVclDrawGrid back(nullptr);
+  TComponentReader(in).ReadRootComponent(back);
+  EXPECT_EQ(back.ColCount(), 4);
+  for (int i : {0, 1, 2, 3}) EXPECT_EQ(back.GetColWidths(i), g.GetColWidths(i)) << i;
+
+  // Against an ancestor with the same widths nothing is written; without widths neither.
+  EXPECT_EQ(WrittenExtents(g, &back), "");
+  TNVclDrawGrid plain(nullptr);
+  EXPECT_EQ(WrittenExtents(plain, nullptr), "");
+  g.SetSaveCellExtents(false);
+  EXPECT_EQ(WrittenExtents(g, nullptr), "");
+}
+
+TEST(VclGridModel, BadExtentsStreamsFailAndLeaveTheGrid) {
+  struct TCase {
+    const char* Name;
+    std::string Value;
+  };
+  const TCase cases[] = {
+      {"fewer integers than columns", std::string("\x01\x02\x10\x02\x10\x00", 6)},
+      {"more integers than columns", std::string("\x01\x02\x10\x02\x10\x02\x10\x02\x10\x02\x10\x02\x10\x00", 14)},
+      {"a string among them", std::string("\x01\x02\x10\x06\x01" "a" "\x02\x10\x02\x10\x02\x10\x00", 13)},
+      {"no list", std::string("\x02\x10", 2)},
+      {"cut short", std::string("\x01\x04\x10", 3)},
+  };
+  for (const TCase& c : cases) {
+    TNVclDrawGrid g(nullptr);
+    std::string stream = "TPF0\x0dTNVclDrawGrid\x01G" + std::string("\x09" "ColWidths") + c.Value + std::string(2, '\0');
+    TBytesStream in(TBytes(stream.begin(), stream.end()));
+    in.SetPosition(0);
+    EXPECT_THROW(TComponentReader(in).ReadRootComponent(g), EReadError) << c.Name;
+    EXPECT_TRUE(g.ColWidthsArray().empty()) << c.Name;
+  }
+  // Alignments outside 0..2 are refused too.
+  TNVclDrawGrid g(nullptr);
+  std::string stream = "TPF0\x0dTNVclDrawGrid\x01G" + std::string("\x0c" "ColAligments") +
+                       std::string("\x01\x02\x00\x02\x01\x02\x02\x02\x07\x02\x00\x00", 12) + std::string(2, '\0');
+  TBytesStream in(TBytes(stream.begin(), stream.end()));
+  in.SetPosition(0);
+  EXPECT_THROW(TComponentReader(in).ReadRootComponent(g), EReadError);
+  EXPECT_EQ(g.GetColAlignments(3), TGridAlignment::taLeftJustify);
+}
+
+// ---- geometry
+
+TEST(VclGridGeometry, BorderlessDefaultGrid) {
+  TNVclDrawGrid g(nullptr);
+  g.SetBorderStyle(nx_widgets::TBorderStyle::bsNone);
+  EXPECT_EQ(g.Width(), 320);
+  EXPECT_EQ(g.Height(), 120);
+  TGridDrawInfo d;
+  g.CalcDrawInfo(d);
+  EXPECT_EQ(d.Horz.FixedBoundary, 65);
+  EXPECT_EQ(d.Vert.FixedBoundary, 25);
+  EXPECT_EQ(d.Horz.LastFullVisibleCell, 3);
+  EXPECT_EQ(d.Vert.LastFullVisibleCell, 3);
+  EXPECT_EQ(g.VisibleColCount(), 3);
+  EXPECT_EQ(g.VisibleRowCount(), 3);
+  EXPECT_EQ(g.PointToCell(70, 30, d), (TGridCoord{1, 1}));
+  EXPECT_EQ(g.CellRect(1, 1), (TRect{65, 25, 129, 49}));
+  EXPECT_EQ(g.MouseCoord(10, 119), (TGridCoord{0, 4}));
+  EXPECT_EQ(g.MouseCoord(10, 130), (TGridCoord{-1, -1})) << "row -1 makes the column -1";
+  EXPECT_EQ(g.MaxTopLeftFor({4, 4}, d), (TGridCoord{2, 2}));
+}
+
+// ---- scrolling
+
+TEST(VclGridScroll, DiffRectsTable) {
+  struct TCase {
+    TRect R1, R2;
+    TRect Expected[4];
+  };
+  // Rectangles of no area may come out (they invalidate nothing); the ones with area cover
+  // exactly what only one of the two covers.
+  const TCase cases[] = {
+      // Apart: both as they are.
+      {{0, 0, 10, 10}, {20, 20, 30, 30}, {{0, 0, 10, 10}, {20, 20, 30, 30}, {}, {}}},
+      // The same rectangle: nothing with an area.
+      {{0, 0, 10, 10}, {0, 0, 10, 10}, {{0, 0, 0, 10}, {0, 0, 10, 0}, {10, 0, 10, 10}, {0, 10, 10, 10}}},
+      // Grown to the right and down: the right part and the part below.
+      {{0, 0, 10, 10}, {0, 0, 20, 30}, {{0, 0, 0, 10}, {0, 0, 20, 0}, {10, 0, 20, 30}, {0, 10, 10, 30}}},
+      // Moved down by 5: the top strip and the bottom strip.
+      {{0, 0, 10, 10}, {0, 5, 10, 15}, {{0, 0, 0, 10}, {0, 0, 10, 5}, {10, 5, 10, 15}, {0, 10, 10, 15}}},
+  };
+  for (const TCase& c : cases) {
+    TRect result[4];
+    DiffRects(c.R1, c.R2, result);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(result[i], c.Expected[i]) << i << " of (" << c.R1.Left << "," << c.R1.Top << ") vs (" << c.R2.Left
+                                          << "," << c.R2.Top << ")";
+  }
+}
+
+class VclGridScrollTest : public GridTest {};
+
+TEST_F(VclGridScrollTest, PositionsOnThe127Scale) {
+  TNumberGrid g(nullptr);
+  g.SetRowCount(1001);
+  Place(g, 360, 150);
+  EXPECT_EQ(g.ScrollInfo(SB_VERT).Max, 127);
+  EXPECT_EQ(g.GridScrollPos(SB_VERT), 0);
+  g.Perform(WM_VSCROLL, nx_widgets::MakeScrollWParam(nx_widgets::SB_BOTTOM, 0));
+  EXPECT_EQ(g.GridScrollPos(SB_VERT), 127);
+  TGridDrawInfo d;
+  g.CalcDrawInfo(d);
+  EXPECT_EQ(d.Vert.LastFullVisibleCell, 1000);
+  g.Perform(WM_VSCROLL, nx_widgets::MakeScrollWParam(nx_widgets::SB_THUMBPOSITION, 64));
+  const int top = g.TopRow();
+  EXPECT_NEAR(top, 1 + 64 * (1000 - 5) / 127, 1);
+  EXPECT_EQ(g.GridScrollPos(SB_VERT), 64);
+  // A thumb dragged without goThumbTracking moves nothing until it is released.
+  g.Perform(WM_VSCROLL, nx_widgets::MakeScrollWParam(nx_widgets::SB_THUMBTRACK, 10));
+  EXPECT_EQ(g.TopRow(), top);
+  // Nothing to scroll sideways: the horizontal range is 0..0 and its position 0.
+  EXPECT_EQ(g.ScrollInfo(SB_HORZ).Max, 0);
+  EXPECT_EQ(g.GridScrollPos(SB_HORZ), 0);
+}
+
+TEST_F(VclGridScrollTest, LineStepsPassHiddenRowsAndStopAtTheLimits) {
+  TNumberGrid g(nullptr);
+  g.SetRowCount(20);
+  g.SetRowHeights(2, -1);
+  g.SetRowHeights(3, 0);
+  Place(g, 300, 150);
+  g.ScrollBarAction(SB_VERT, nx_widgets::SB_LINEDOWN, 0, true);
+  EXPECT_EQ(g.TopRow(), 4) << "rows 2 and 3 take no pixels";
+  g.ScrollBarAction(SB_VERT, nx_widgets::SB_LINEUP, 0, true);
+  g.ScrollBarAction(SB_VERT, nx_widgets::SB_LINEUP, 0, true);
+  EXPECT_EQ(g.TopRow(), 1) << "stops at the fixed count";
+  g.ScrollBarAction(SB_VERT, nx_widgets::SB_BOTTOM, 0, true);
+  const int bottom = g.TopRow();
+  g.ScrollBarAction(SB_VERT, nx_widgets::SB_LINEDOWN, 0, true);
+  EXPECT_EQ(g.TopRow(), bottom) << "stops at the maximum top-left";
+}
+
+TEST_F(VclGridScrollTest, ShrinkingMovesTheTopRowToTheMaximum) {
+  TNumberGrid g(nullptr);
+  g.SetRowCount(50);
+  Place(g, 300, 150);
+  g.SetTopRow(40);
+  g.SetRowCount(10);
+  TGridDrawInfo d;
+  g.CalcDrawInfo(d);
+  EXPECT_EQ(g.TopRow(), g.MaxTopLeftFor({4, 9}, d).Y);
+  EXPECT_EQ(d.Vert.LastFullVisibleCell, 9);
+}
+
+TEST_F(VclGridScrollTest, SingleColumnScrollsByPixelsWithinItsWidth) {
+  TNumberGrid g(nullptr);
+  g.SetFixedCols(0);
+  g.SetColCount(1);
+  g.SetDefaultColWidth(600);
+  Place(g, 300, 150);
+  const int room = g.ClientWidth();
+  EXPECT_EQ(g.ScrollInfo(SB_HORZ).Max, 600 - room);
+  const int zero = nx_graphics::TFontEngine::Pinned().TextWidth(g.Font(), u"0");
+  g.ScrollBarAction(SB_HORZ, nx_widgets::SB_LINEDOWN, 0, true);
+  EXPECT_EQ(g.ColOffset(), zero);
+  g.ScrollBarAction(SB_HORZ, nx_widgets::SB_BOTTOM, 0, true);
+  EXPECT_EQ(g.ColOffset(), 600 - room);
+  g.ScrollBarAction(SB_HORZ, nx_widgets::SB_TOP, 0, true);
+  EXPECT_EQ(g.ColOffset(), 0);
+  // A column narrower than the room never gets a negative offset.
+  g.SetDefaultColWidth(50);
+  g.ScrollBarAction(SB_HORZ, nx_widgets::SB_BOTTOM, 0, true);
+  EXPECT_EQ(g.ColOffset(), 0);
+  EXPECT_EQ(g.ScrollInfo(SB_HORZ).Max, 0);
+}
+
+TEST_F(VclGridScrollTest, OneRowScrollMovesPixelsAndPaintsOnlyTheUncoveredRow) {
+  TNumberGrid g(nullptr);
+  g.SetRowCount(100);
+  Place(g, 330, 200);
+  nx_widgets::RenderToSurface(fForm);
+  g.Painted = 0;
+  g.PaintedCells.clear();
+  g.ScrollBarAction(SB_VERT, nx_widgets::SB_LINEDOWN, 0, true);
+  const TSurface scrolled = nx_widgets::RenderToSurface(g);
+  TGridDrawInfo d;
+  g.CalcDrawInfo(d);
+  // The cells painted anew are those of the rows the scroll uncovered at the bottom.
+  ASSERT_GT(g.Painted, 0);
+  for (const TGridCoord& c : g.PaintedCells) EXPECT_GE(c.Y, d.Vert.LastFullVisibleCell) << c.X << "," << c.Y;
+  EXPECT_LE(g.Painted, 2 * g.ColCount());
+
+  // The picture equals a grid painted whole at the same top row.
+  TNumberGrid fresh(nullptr);
+  fresh.SetRowCount(100);
+  fresh.SetParent(&fForm);
+  fresh.SetBounds(0, 0, 330, 200);
+  fresh.SetTopRow(2);
+  fresh.Invalidate();
+  g.SetVisible(false);
+  fresh.SetFocus();
+  fApp.ProcessMessages();
+  nx_test::TTempFolder folder("grid");
+  EXPECT_TRUE(graphics_test::SameImage(scrolled, nx_widgets::RenderToSurface(fresh), folder, "one_row_scroll"));
+}
+
+TEST_F(VclGridScrollTest, ColumnScrollMovesBodyAndTitlesAndPaintsTheTrailingColumns) {
+  TNumberGrid g(nullptr);
+  g.SetColCount(20);
+  g.SetOptions(g.Options() | GridOpt(goRowSelect));
+  Place(g, 330, 200);
+  nx_widgets::RenderToSurface(fForm);
+  g.PaintedCells.clear();
+  g.ScrollBarAction(SB_HORZ, nx_widgets::SB_LINEDOWN, 0, true);
+  EXPECT_EQ(g.LeftCol(), 2);
+  EXPECT_EQ(g.Col(), 2) << "row select keeps the current column on the left column";
+  const TSurface scrolled = nx_widgets::RenderToSurface(g);
+  TGridDrawInfo d;
+  g.CalcDrawInfo(d);
+  ASSERT_FALSE(g.PaintedCells.empty());
+  for (const TGridCoord& c : g.PaintedCells)
+    EXPECT_TRUE(c.X >= d.Horz.LastFullVisibleCell || c.Y == g.Row()) << c.X << "," << c.Y;
+
+  TNumberGrid fresh(nullptr);
+  fresh.SetColCount(20);
+  fresh.SetOptions(fresh.Options() | GridOpt(goRowSelect));
+  fresh.SetParent(&fForm);
+  fresh.SetBounds(0, 0, 330, 200);
+  fresh.SetLeftCol(2);
+  g.SetVisible(false);
+  fresh.SetFocus();
+  fApp.ProcessMessages();
+  nx_test::TTempFolder folder("grid");
+  EXPECT_TRUE(graphics_test::SameImage(scrolled, nx_widgets::RenderToSurface(fresh), folder, "one_column_scroll"));
+}
+
+}  // namespace
+}  // namespace grid_test

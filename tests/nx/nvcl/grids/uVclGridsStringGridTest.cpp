@@ -1,0 +1,170 @@
+// The string grid: sparse cells and objects, row and column views, the "List" stream of a
+// row's strings, drawing and the editor reload.
+#include "tests/nx/nvcl/GridTestSupport.h"
+
+#include "platform/classes/ComponentStreams.h"
+
+namespace grid_test {
+namespace {
+
+class TMarker : public TObject {};
+
+TEST(VclStringGrid, SparseCellsAndObjects) {
+  TNVclStringGrid g(nullptr);
+  g.SetCells(10, 10, u"far");
+  EXPECT_EQ(g.GetCells(10, 10), u"far") << "cells outside the counts keep their values";
+  EXPECT_EQ(g.GetCells(3, 3), u"");
+
+  g.SetCells(3, 2, u"x");
+  ASSERT_NE(g.RowData(2), nullptr);
+  EXPECT_TRUE(g.RowData(2)->HasItem(3));
+  g.SetCells(3, 2, u"");
+  ASSERT_NE(g.RowData(2), nullptr) << "the row list stays";
+  EXPECT_FALSE(g.RowData(2)->HasItem(3)) << "an empty write frees the item";
+  EXPECT_EQ(g.RowData(2)->List().Array().SectionCount(), 1) << "its section stays";
+
+  TMarker marker;
+  g.SetObjects(1, 4, &marker);
+  EXPECT_EQ(g.GetObjects(1, 4), &marker);
+  g.SetCells(1, 4, u"");
+  EXPECT_EQ(g.GetObjects(1, 4), &marker) << "an item with an object stays";
+
+  EXPECT_THROW(g.GetCells(1, -1), EListError);
+  try {
+    g.SetCells(1, -1, u"x");
+    FAIL() << "no error";
+  } catch (const EListError& e) {
+    EXPECT_EQ(e.Message(), u"List index out of bounds (-1)");
+  }
+}
+
+TEST(VclStringGrid, RowAndColumnViews) {
+  TNVclStringGrid g(nullptr);
+  TStrings& row1 = g.GetRows(1);
+  for (int c = 0; c < 5; ++c) g.SetCells(c, 1, u"v");
+  EXPECT_EQ(row1.Add(u""), -1) << "no empty cell";
+  TStrings& row2 = g.GetRows(2);
+  g.SetCells(0, 2, u"a");
+  g.SetCells(1, 2, u"b");
+  EXPECT_EQ(row2.Add(u""), 2);
+  EXPECT_EQ(g.GetCells(2, 2), u" ");
+  EXPECT_EQ(&g.GetRows(2), &row2) << "views are made once";
+
+  TMarker marker;
+  g.SetObjects(0, 3, &marker);
+  g.SetCells(0, 4, u"w");
+  g.GetCols(0).Clear();
+  for (int r = 0; r < 5; ++r) {
+    EXPECT_EQ(g.GetCells(0, r), u"") << r;
+    EXPECT_EQ(g.GetObjects(0, r), nullptr) << r;
+  }
+  EXPECT_EQ(g.GetCells(1, 2), u"b") << "other columns stay";
+
+  try {
+    g.GetRows(0).Delete(0);
+    FAIL() << "no error";
+  } catch (const EInvalidGridOperation& e) {
+    EXPECT_EQ(e.Message(), u"Cannot insert or delete rows from grid");
+  }
+  EXPECT_THROW(g.GetCols(1).Insert(0, u"x"), EInvalidGridOperation);
+
+  // Moving column 1 to 3 moves the texts of every row; views keep their indexes.
+  g.SetCells(1, 0, u"c1");
+  g.SetCells(3, 0, u"c3");
+  g.MoveColumnTo(1, 3);
+  EXPECT_EQ(g.GetCells(3, 0), u"c1");
+  EXPECT_EQ(g.GetCells(2, 0), u"c3");
+  EXPECT_EQ(g.GetCells(3, 2), u"b");
+  EXPECT_EQ(row2.Get(3), u"b");
+
+  // Assign fills from the start and leaves the rest.
+  TStringList source;
+  source.Add(u"s0");
+  source.Add(u"s1");
+  g.GetCols(4).Assign(source);
+  EXPECT_EQ(g.GetCells(4, 0), u"s0");
+  EXPECT_EQ(g.GetCells(4, 1), u"s1");
+  EXPECT_EQ(g.GetCells(4, 2), u"");
+}
+
+TEST(VclStringGrid, ListStreamRoundTrip) {
+  TStringSparseList list(TSPAQuantum::SPASmall);
+  list.Put(0, u"zero");
+  list.Put(5, u"five");
+  TMemoryStream m;
+  TComponentWriter w(m);
+  list.WriteList(w);
+  const std::string bytes(static_cast<const char*>(m.Memory()), size_t(m.Size()));
+  EXPECT_EQ(bytes, std::string("\x02\x02"
+                               "\x02\x00\x06\x04zero"
+                               "\x02\x05\x06\x04"
+                               "five",
+                               18));
+  TBytesStream in(TBytes(bytes.begin(), bytes.end()));
+  in.SetPosition(0);
+  TStringSparseList back(TSPAQuantum::SPASmall);
+  TComponentReader r(in);
+  back.ReadList(r);
+  EXPECT_EQ(back.ItemCount(), 2);
+  EXPECT_EQ(back.Get(0), u"zero");
+  EXPECT_EQ(back.Get(5), u"five");
+  EXPECT_EQ(back.GetCount(), 6);
+
+  // Bad streams fail before the list is touched.
+  const std::string bad[] = {
+      std::string("\x02\x03\x02\x00\x06\x01" "a", 7),                   // count beyond the pairs
+      std::string("\x02\x02\x02\x05\x06\x01" "a\x02\x01\x06\x01" "b", 12),  // indexes out of order
+      std::string("\x02\xFF", 2),                                        // negative count
+      std::string("\x02\x01\x04\xFF\xFF\xFF\x7F\x06\x01" "a", 10),       // index far beyond any grid
+  };
+  for (const std::string& b : bad) {
+    TBytesStream badIn(TBytes(b.begin(), b.end()));
+    badIn.SetPosition(0);
+    TStringSparseList target(TSPAQuantum::SPASmall);
+    TComponentReader badReader(badIn);
+    EXPECT_THROW(target.ReadList(badReader), EReadError);
+    EXPECT_EQ(target.GetCount(), 0);
+  }
+}
+
+class VclStringGridScreenTest : public GridTest {};
+
+TEST_F(VclStringGridScreenTest, OwnerDrawingGetsTheInsetRectangleAndNoText) {
+  TNVclStringGrid g(nullptr);
+  g.SetCells(1, 1, u"hidden text");
+  std::vector<TRect> rects;
+  g.OnDrawCell = [&](TObject*, int ACol, int ARow, const TRect& ARect, TGridDrawState) {
+    if (ACol == 1 && ARow == 1) rects.push_back(ARect);
+  };
+  g.SetScrollBars(TGridScrollBars::ssNone);
+  Place(g, 330, 130);
+  nx_widgets::RenderToSurface(g);
+  ASSERT_FALSE(rects.empty());
+  const TRect cell = g.CellRect(1, 1);
+  EXPECT_EQ(rects.back(), (TRect{cell.Left + 1, cell.Top + 1, cell.Right - 1, cell.Bottom - 1}));
+}
+
+TEST_F(VclStringGridScreenTest, CodeWritesReloadTheEditorEditorWritesDoNot) {
+  TNVclStringGrid g(nullptr);
+  g.SetOptions(g.Options() | GridOpt(goEditing));
+  g.SetCells(1, 1, u"old");
+  int stored = 0;
+  g.OnSetEditText = [&](TObject*, int, int, const String&) { ++stored; };
+  g.SetScrollBars(TGridScrollBars::ssNone);
+  Place(g, 330, 130);
+  g.ShowInplaceEditor();
+  TNVclInplaceEdit* editor = g.InplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->Text(), u"old");
+  g.SetCells(1, 1, u"from code");
+  EXPECT_EQ(editor->Text(), u"from code");
+  editor->SetFocus();
+  nx_widgets::TUserInput::TypeText(u"Z");
+  EXPECT_EQ(g.GetCells(1, 1), editor->Text()) << "the cell follows the keystroke";
+  EXPECT_NE(editor->Text().find(u'Z'), String::npos);
+  EXPECT_EQ(editor->SelLength(), 0) << "no reload selected the text again";
+  EXPECT_GE(stored, 1);
+}
+
+}  // namespace
+}  // namespace grid_test

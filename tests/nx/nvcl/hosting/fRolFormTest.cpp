@@ -1,0 +1,361 @@
+// Showing a roll with a host site: the choice of pop-up, large window or docking; the stored
+// placement and its defaults; "_ExtendSiteCommand" for the next pass only; a pass in which
+// the site neither answered nor switched ends the loop; the docked site's answer reaching its
+// receiver as NXM_ROLLANSWER; a failed docking; the roll window's wait board; the "_Rect"
+// bytes; and the pictures of both windows.
+#include "nx/nvcl/hosting/fRolForm.h"
+
+#include "nx/nvcl/hosting/fRolPop.h"
+#include "nx/nvcl/style/iNCLFunc.h"
+#include "nx/zud/iZUDGuid.h"
+#include "platform/runtime/IntfCast.h"
+#include "tests/nx/nvcl/NvclTestSupport.h"
+#include "tests/nx/nvcl/SiteTestFakes.h"
+
+namespace roll_form_test {
+
+using namespace nx_nvcl;
+using namespace site_fakes;
+
+const TGUID kRequestSite = TGUID::Parse("{0A5E0000-0000-0000-0000-0000000000A1}");
+
+// A control that takes the docked roll's answer.
+class TAnswerReceiver : public nx_widgets::TControl {
+ public:
+  TAnswerReceiver() : TControl(nullptr) {}
+  void WndProc(TMessage& AMessage) override {
+    if (AMessage.Msg == NXM_ROLLANSWER) {
+      TNxSiteRequestMessage m = TNxSiteRequestMessage::FromMessage(AMessage);
+      auto* request = dynamic_cast<INxValidateRequest*>(m.Request);
+      Answers.push_back(request && request->GetResult() && request->GetStatus() == srsAnswered);
+      return;
+    }
+    TControl::WndProc(AMessage);
+  }
+  std::vector<bool> Answers;
+};
+
+// What the user does in a roll window, pass by pass.
+enum class TPass { Choose, SwitchToLarge, SwitchToPopup, Nothing };
+
+class ShowRollTest : public nvcl_test::NvclTest {
+ protected:
+  void SetUp() override {
+    NvclTest::SetUp();
+    fContext = TIntfPtr<TSiteContext>(NxCreate<TSiteContext>());
+    fSite = NewSite();
+    fRoll = TIntfPtr<TSiteRoll>(NxCreate<TSiteRoll>());
+    fRoll->Mask = 5;
+    fContext->MakeSite = [this](const TGUID&) {
+      ++fSitesMade;
+      return TIntfPtr<INxContextualObject>(static_cast<INxContextualObject*>(fSite.get()));
+    };
+    fParams.reset(new TNxParameters());
+    Kinds.clear();
+    Passes.clear();
+    Extend.clear();
+    OnShown = nullptr;
+    fProvider = nullptr;
+    fSitesMade = 0;
+    fApp.SetModalHook([this](TCustomForm& AForm) { Play(AForm); });
+  }
+  void TearDown() override {
+    fApp.SetModalHook(nullptr);
+    fParams.reset();
+    fRoll = nullptr;
+    fSite = nullptr;
+    fContext = nullptr;
+    NvclTest::TearDown();
+  }
+  TIntfPtr<TTestSite> NewSite() {
+    return TIntfPtr<TTestSite>(NxCreate<TTestSite>(TIntfPtr<INxContext>(static_cast<INxContext*>(fContext.get()))));
+  }
+  void Play(TCustomForm& AForm) {
+    auto* form = dynamic_cast<TRollForm*>(&AForm);
+    ASSERT_NE(form, nullptr);
+    Kinds.push_back(dynamic_cast<TRollPopupForm*>(form) ? "popup" : "large");
+    if (OnShown) OnShown(*form);
+    const TPass pass = Passes.empty() ? TPass::Choose : Passes.front();
+    if (!Passes.empty()) Passes.erase(Passes.begin());
+    TTestSite& site = *fSite;
+    switch (pass) {
+      case TPass::Choose:
+        site.Request->GetParams()->GetOrCreateParam(dtString, u"_ID")->SetAsString(u"ABCDEFGHIJ");
+        site.Request->SetResult(true);
+        site.Request->Answer();
+        break;
+      case TPass::SwitchToLarge: site.Detailed = true; break;
+      case TPass::SwitchToPopup: site.Detailed = false; break;
+      case TPass::Nothing: break;
+    }
+    if (!Extend.empty()) {
+      site.Request->GetParams()->GetOrCreateParam(dtString, u"_ExtendSiteCommand")->SetAsString(Extend);
+      Extend.clear();
+    }
+    form->Container()->PostCloseSiteMessage();
+  }
+  void DockingServices(bool AOwner, bool AProvider) {
+    if (AOwner) {
+      auto owner = TIntfPtr<TRequestOwner>(NxCreate<TRequestOwner>());
+      owner->SiteID = kRequestSite;
+      fContext->Services[kSiteRequestOwnerService] = TIntfPtr<IInterface>(static_cast<INxSiteRequestOwner*>(owner.get()));
+    }
+    if (AProvider) {
+      fProvider = TIntfPtr<TContainerProvider>(NxCreate<TContainerProvider>());
+      fContext->Services[kSiteContainerProviderService] =
+          TIntfPtr<IInterface>(static_cast<INxSiteContainerProvider*>(fProvider.get()));
+    }
+  }
+  bool Execute(const String& ACommand = u"Cmd") {
+    return ShowRoll(TIntfPtr<INxContext>(static_cast<INxContext*>(fContext.get())), nullptr,
+                    TIntfPtr<INxRoll>(static_cast<INxRoll*>(fRoll.get())), fParams.get(), ACommand);
+  }
+
+  TIntfPtr<TSiteContext> fContext;
+  TIntfPtr<TTestSite> fSite;
+  TIntfPtr<TSiteRoll> fRoll;
+  TIntfPtr<TContainerProvider> fProvider;
+  TOwnedPtr<TNxParameters> fParams;
+  TAnswerReceiver fReceiver;
+  int fSitesMade = 0;
+  std::vector<std::string> Kinds;
+  std::vector<TPass> Passes;
+  String Extend;
+  std::function<void(TRollForm&)> OnShown;
+};
+
+TEST_F(ShowRollTest, TheSiteIsShownAsAPopupALargeWindowOrDocked) {
+  struct TCase {
+    const char* Name;
+    bool SiteDetailed, DetailedParam, Owner, Provider, Receiver;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {"rolled site", false, false, true, true, true, "popup"},
+      {"detailed site without provider", true, false, true, false, true, "large"},
+      {"asked detailed without receiver", false, true, true, true, false, "large"},
+      {"asked detailed, site id null", false, true, false, true, true, "large"},
+      {"asked detailed, all there", false, true, true, true, true, "docked"},
+      {"detailed site, all there", true, false, true, true, true, "docked"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    fSite->Detailed = c.SiteDetailed;
+    DockingServices(c.Owner, c.Provider);
+    fParams->GetOrCreateParam(dtBoolean, u"_Detailed")->SetAsBoolean(c.DetailedParam);
+    if (c.Receiver) fParams->GetOrCreateParam(dtObject, u"_AsyncRequestObject")->SetAsObject(&fReceiver);
+    const bool result = Execute();
+    if (std::string(c.Expected) == "docked") {
+      EXPECT_TRUE(Kinds.empty());
+      EXPECT_FALSE(result);
+      EXPECT_TRUE(fParams->ParamAsBoolean(u"_AsyncRequest", false));
+      EXPECT_EQ(fProvider->Calls, (std::vector<std::string>{"PushSite"}));
+      EXPECT_EQ(SiteRequestMessenger()->QueuedCount(kRequestSite), 1);
+      SiteRequestMessenger()->Cancel(kRequestSite);
+    } else {
+      EXPECT_EQ(Kinds, (std::vector<std::string>{c.Expected}));
+      EXPECT_TRUE(result);
+      EXPECT_EQ(fParams->ParamAsString(u"_ID", String()), u"ABCDEFGHIJ");
+      EXPECT_FALSE(fParams->ParamAsBoolean(u"_AsyncRequest", false));
+    }
+    EXPECT_EQ(fParams->ParamAsInteger(u"_RollMask", 0), 5);
+    EXPECT_EQ(fSite->CountOf("InitRequest"), 1);
+  }
+}
+
+TEST_F(ShowRollTest, ASiteSwitchingInsideItsWindowIsShownAgainInTheOtherKind) {
+  Passes = {TPass::SwitchToLarge, TPass::Choose};
+  EXPECT_TRUE(Execute());
+  EXPECT_EQ(Kinds, (std::vector<std::string>{"popup", "large"}));
+  EXPECT_TRUE(fSite->Called("DisableCommand"));
+}
+
+TEST_F(ShowRollTest, APassWithoutAnswerOrSwitchEndsTheLoopAsCancelled) {
+  Passes = {TPass::Nothing};
+  EXPECT_FALSE(Execute());
+  EXPECT_EQ(Kinds, (std::vector<std::string>{"popup"}));
+  EXPECT_EQ(fSite->Request->GetStatus(), srsCanceled);
+}
+
+TEST_F(ShowRollTest, TheExtendedSiteCommandHoldsForTheNextPassOnly) {
+  Passes = {TPass::SwitchToLarge, TPass::SwitchToPopup, TPass::Choose};
+  Extend = u"Extra";
+  EXPECT_TRUE(Execute(u"Cmd"));
+  EXPECT_EQ(fSite->SiteCommands, (std::vector<String>{u"Cmd", u"Extra", u"Cmd"}));
+  EXPECT_FALSE(fParams->ParamExist(u"_ExtendSiteCommand"));
+}
+
+TEST_F(ShowRollTest, ARollsCachedSiteIsReusedUnlessItIsAsynchronousForADetailedRequest) {
+  fRoll->RollSite = TIntfPtr<INxSite>(static_cast<INxSite*>(fSite.get()));
+  EXPECT_TRUE(Execute());
+  EXPECT_EQ(fSitesMade, 0);
+
+  auto cached = NewSite();
+  cached->AsyncMode = true;
+  fRoll->RollSite = TIntfPtr<INxSite>(static_cast<INxSite*>(cached.get()));
+  fParams->GetOrCreateParam(dtBoolean, u"_Detailed")->SetAsBoolean(true);
+  EXPECT_TRUE(Execute());
+  EXPECT_EQ(fSitesMade, 1);
+  EXPECT_FALSE(cached->Called("InitRequest"));
+  // The roll let go of the site it held.
+  EXPECT_EQ(fRoll->RollSite.get(), nullptr);
+}
+
+TEST_F(ShowRollTest, AContextWithoutASiteForTheRollRaisesTheCastError) {
+  fContext->MakeSite = nullptr;
+  EXPECT_THROW(Execute(), EIntfCastError);
+  EXPECT_TRUE(Kinds.empty());
+}
+
+TEST_F(ShowRollTest, TheDockedSitesAnswerReachesTheReceiverThroughTheMessenger) {
+  DockingServices(true, true);
+  fParams->GetOrCreateParam(dtBoolean, u"_Detailed")->SetAsBoolean(true);
+  fParams->GetOrCreateParam(dtObject, u"_AsyncRequestObject")->SetAsObject(&fReceiver);
+  EXPECT_FALSE(Execute());
+  EXPECT_TRUE(fSite->Called("StartAsyncMode"));
+  EXPECT_TRUE(fSite->Called("DetailedChanged"));
+  EXPECT_EQ(fSite->SiteCommands, (std::vector<String>{u"Cmd"}));
+  // Later the user chooses in the docked site.
+  fSite->Request->SetResult(true);
+  fSite->Request->Answer();
+  SiteRequestMessenger()->Proceed(kRequestSite);
+  EXPECT_EQ(fReceiver.Answers, (std::vector<bool>{true}));
+  EXPECT_FALSE(SiteRequestMessenger()->HasQueue(kRequestSite));
+}
+
+TEST_F(ShowRollTest, AFailedDockingClosesTheSiteAndCancelsItsRequest) {
+  DockingServices(true, true);
+  fProvider->Fail = true;
+  fParams->GetOrCreateParam(dtBoolean, u"_Detailed")->SetAsBoolean(true);
+  fParams->GetOrCreateParam(dtBoolean, u"_WithoutDecision")->SetAsBoolean(true);
+  fParams->GetOrCreateParam(dtObject, u"_AsyncRequestObject")->SetAsObject(&fReceiver);
+  EXPECT_THROW(Execute(), Exception);
+  EXPECT_TRUE(fSite->Called("SetRolled(0)"));
+  EXPECT_TRUE(fSite->Called("Close"));
+  EXPECT_FALSE(fParams->ParamAsBoolean(u"_AsyncRequest", true));
+  EXPECT_EQ(fSite->Request->GetStatus(), srsCanceled);
+  SiteRequestMessenger()->Cancel(kRequestSite);
+}
+
+TEST_F(ShowRollTest, ShowRollByClassAsksTheContextsRollProvider) {
+  fContext->RollClass = TGUID::Parse("{00000000-0000-0000-0000-0000000000C1}");
+  fContext->Roll = TIntfPtr<INxRoll>(static_cast<INxRoll*>(fRoll.get()));
+  const TIntfPtr<INxContext> context(static_cast<INxContext*>(fContext.get()));
+  EXPECT_TRUE(ShowRollByCLSID(context, nullptr, fContext->RollClass, fParams.get(), 5, String()));
+  // No roll for the class: nothing is shown.
+  EXPECT_FALSE(ShowRollByCLSID(context, nullptr, TGUID(), fParams.get(), 5, String()));
+  EXPECT_EQ(Kinds.size(), 1u);
+}
+
+TEST_F(ShowRollTest, TheRequestRectangleIsSixteenLittleEndianBytes) {
+  TBytes bytes = {0x64, 0, 0, 0, 0xC8, 0, 0, 0, 0xDC, 0, 0, 0, 0xDD, 0, 0, 0};
+  fParams->GetOrCreateParam(dtBytes, u"_Rect")->SetAsBytes(bytes);
+  EXPECT_EQ(RollRequestRect(fParams.get()), (TRect{100, 200, 220, 221}));
+  bytes.resize(12);
+  fParams->GetOrCreateParam(dtBytes, u"_Rect")->SetAsBytes(bytes);
+  EXPECT_EQ(RollRequestRect(fParams.get()), TRect{});
+  TBytes negative = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  fParams->GetOrCreateParam(dtBytes, u"_Rect")->SetAsBytes(negative);
+  EXPECT_EQ(RollRequestRect(fParams.get()).Left, -1);
+}
+
+class RollFormPlacementTest : public ShowRollTest {};
+
+TEST_F(RollFormPlacementTest, ALargeWindowWithoutStoredPlacementIs600By400CentredAndNormal) {
+  auto* form = new TRollForm(nullptr);
+  form->InitSite(TIntfPtr<INxSite>(static_cast<INxSite*>(fSite.get())), String());
+  EXPECT_EQ(form->PlacementWidth(), 600);
+  EXPECT_EQ(form->PlacementHeight(), 400);
+  EXPECT_EQ(form->PlacementLeft(), (1920 - 600) / 2);
+  EXPECT_EQ(form->PlacementTop(), (1080 - 400) / 2);
+  EXPECT_EQ(form->PlacementState(), 1);
+  EXPECT_EQ(fContext->Storage().Loads, (std::vector<String>{u"RollFormContainers\\00000000000000000000000000"}));
+  EXPECT_TRUE(form->Loading());
+  TObject::Free(form);
+}
+
+TEST_F(RollFormPlacementTest, StoredPlacementIsReadAndWrittenPerSiteClass) {
+  fSite->ClsId = TGUID::Parse("{11112222-3333-4444-5555-666677778888}");
+  const String key = u"RollFormContainers\\" + ZUDGuid::Pack(fSite->ClsId);
+  auto* stored = new TNxParameters();
+  for (auto [name, value] : {std::pair{u"LargeWidth", 1000}, {u"LargeHeight", 700}, {u"LargeLeft", 10},
+                             {u"LargeTop", 20}, {u"LargeState", 3}})
+    stored->GetOrCreateParam(dtInteger, name)->SetAsInteger(value);
+  fContext->Storage().Stored[key] = stored;
+  auto* form = new TRollForm(nullptr);
+  form->InitSite(TIntfPtr<INxSite>(static_cast<INxSite*>(fSite.get())), String());
+  EXPECT_EQ(form->PlacementWidth(), 1000);
+  EXPECT_EQ(form->PlacementHeight(), 700);
+  EXPECT_EQ(form->PlacementLeft(), 10);
+  EXPECT_EQ(form->PlacementTop(), 20);
+  EXPECT_EQ(form->PlacementState(), 3);
+  // Freeing the form closes the site and writes the placement back.
+  TObject::Free(form);
+  EXPECT_TRUE(fSite->Called("Close"));
+  ASSERT_EQ(fContext->Storage().Saves, (std::vector<String>{key}));
+  EXPECT_EQ(fContext->Storage().Stored[key]->ParamAsInteger(u"LargeWidth", 0), 1000);
+  EXPECT_EQ(fContext->Storage().Stored[key]->ParamAsInteger(u"LargeState", 0), 3);
+}
+
+TEST_F(RollFormPlacementTest, APopupTakesTheSitesSmallSizeAndSitsBesideTheRectangle) {
+  TBytes bytes = {0x64, 0, 0, 0, 0xC8, 0, 0, 0, 0xDC, 0, 0, 0, 0xDD, 0, 0, 0};
+  fParams->GetOrCreateParam(dtBytes, u"_Rect")->SetAsBytes(bytes);
+  // Above the pop-up's minimum of 400 by 300.
+  fSite->SmallWidth = 450;
+  fSite->SmallHeight = 320;
+  OnShown = [](TRollForm& AForm) {
+    EXPECT_EQ(AForm.Width(), 450);
+    EXPECT_EQ(AForm.Height(), 320);
+    const TPoint happy = NCLRect::GetHappyPosition(TRect{100, 200, 220, 221}, 450, 320, true);
+    EXPECT_EQ(AForm.PlacementLeft(), happy.X);
+    EXPECT_EQ(AForm.PlacementTop(), happy.Y);
+    // The pop-up shows the site's small view alone.
+    EXPECT_EQ(AForm.Container()->Panel()->Control()->Name(), u"SiteSmall");
+    EXPECT_EQ(AForm.Container()->MenuPin()->Menu(), nullptr);
+    EXPECT_EQ(AForm.Text(), u"Odberatelia");
+  };
+  EXPECT_TRUE(Execute());
+  ASSERT_EQ(fContext->Storage().Saves.size(), 1u);
+  EXPECT_EQ(fContext->Storage().Saves[0], u"RollPopupContainers\\00000000000000000000000000");
+  EXPECT_EQ(fContext->Storage().Stored[fContext->Storage().Saves[0]]->ParamAsInteger(u"SmallWidth", 0), 450);
+}
+
+TEST_F(RollFormPlacementTest, TheSiteMayWidenTheWindowsLimits) {
+  fSite->Detailed = true;
+  fSite->MinWidthAnswer = 300;
+  OnShown = [](TRollForm& AForm) {
+    // 600 by 400 stored; the large window's minimum height 550 holds, its width the site's.
+    EXPECT_EQ(AForm.Constraints().MinWidth, 300);
+    EXPECT_EQ(AForm.Width(), 600);
+    EXPECT_EQ(AForm.Height(), 550);
+  };
+  EXPECT_TRUE(Execute());
+}
+
+TEST_F(RollFormPlacementTest, TheRollWindowTakesTheWaitBoardWhileItIsOpen) {
+  const TIntfPtr<TNxWaitWinManager::INxWaitWinBoard> before = WaitWinManager().Board();
+  OnShown = [&](TRollForm& AForm) {
+    fApp.ProcessMessages();
+    EXPECT_EQ(WaitWinManager().Board().get(), AForm.WaitWinBoard().get());
+  };
+  EXPECT_TRUE(Execute());
+  EXPECT_EQ(WaitWinManager().Board().get(), before.get());
+}
+
+TEST_F(RollFormPlacementTest, PicturesOfThePopupAndTheLargeWindow) {
+  nx_graphics::TSurface popup, large;
+  Passes = {TPass::SwitchToLarge, TPass::Choose};
+  fSite->Small->SetColor(nx_graphics::RGB(230, 240, 250));
+  fSite->Client->SetColor(nx_graphics::RGB(210, 225, 240));
+  fSite->Status->SetColor(nx_graphics::RGB(120, 140, 160));
+  OnShown = [&](TRollForm& AForm) {
+    (dynamic_cast<TRollPopupForm*>(&AForm) ? popup : large) = nx_widgets::RenderToSurface(AForm);
+  };
+  EXPECT_TRUE(Execute());
+  EXPECT_TRUE(nvcl_test::MatchesGolden(popup, "roll_popup_form"));
+  EXPECT_TRUE(nvcl_test::MatchesGolden(large, "roll_form"));
+}
+
+}  // namespace roll_form_test

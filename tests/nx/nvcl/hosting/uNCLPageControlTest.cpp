@@ -1,0 +1,468 @@
+// The page control of the framework: ShowPage and SetPageVisible with the current page,
+// the frame controllers told in the order deactivate-then-activate, the action categories
+// and the tool actions that follow the active page,
+// the navigators of each page, the sheet margins, the page kept over re-creation, the
+// accelerator behind a hidden tab, and the headless model taken over.
+#include "nx/nvcl/hosting/uNCLPageControl.h"
+#include "nx/nvcl/dbgrid/uNxDBNavigator.h"
+#include "tests/nx/nvcl/PageControlTestSupport.h"
+
+#include "nx/nvcl/style/iDPIScaling.h"
+#include "nx/nvcl/base/uControlHelpers.h"
+#include "nx/nvcl/hosting/uNxFrameController.h"
+#include "tests/nx/nvcl/NvclTestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace ncl_page_control_test {
+
+using namespace nvcl_test;
+using namespace nx_nvcl;
+using nx_nvcl::TNxPageControl;
+using nx_nvcl::TNxTabSheet;
+
+// A frame controller that logs what its sheet tells it.
+class TLoggingController : public TNxFrameController {
+ public:
+  TLoggingController(std::vector<std::string>& ALog, std::string AName) : fLog(ALog), fName(std::move(AName)) {}
+  void Activate() override { fLog.push_back("activate " + fName); }
+  void Deactivate() override { fLog.push_back("deactivate " + fName); }
+  bool CanLeave() override { return CanLeaveAnswer; }
+  void SetReadOnly(bool AReadOnly) override { fLog.push_back(fName + (AReadOnly ? " read-only" : " editable")); }
+  void Dispose() override {
+    fLog.push_back("dispose " + fName);
+    TNxFrameController::Dispose();
+  }
+  bool CanLeaveAnswer = true;
+
+ private:
+  std::vector<std::string>& fLog;
+  std::string fName;
+};
+
+struct TNxPages {
+  std::vector<std::string> Log;  // outlives the form: the sheets' controllers log into it
+  TForm Form{nullptr};
+  TNxPageControl* Pages;
+  std::vector<TNxTabSheet*> Sheets;
+  std::vector<TWinControl*> Edits;
+  explicit TNxPages(int ACount = 3) {
+    Form.SetBounds(0, 0, 420, 300);
+    Pages = new TNxPageControl(&Form);
+    Pages->SetParent(&Form);
+    Pages->SetBounds(10, 10, 320, 220);
+    const char16_t* names[] = {u"Page1", u"Page2", u"Page3", u"Page4"};
+    const char16_t* captions[] = {u"&Prvá", u"&Druhá", u"&Tretia", u"Š&tvrtá"};
+    for (int i = 0; i < ACount; ++i) {
+      auto* sheet = new TNxTabSheet(&Form);
+      sheet->SetName(names[i]);
+      sheet->SetText(captions[i]);
+      sheet->SetPageControl(Pages);
+      auto* edit = new TWinControl(&Form);
+      edit->SetParent(sheet);
+      edit->SetBounds(10, 10, 80, 20);
+      edit->SetTabStop(true);
+      Sheets.push_back(sheet);
+      Edits.push_back(edit);
+    }
+    Form.ShowForm();
+  }
+  TLoggingController* AddController(int AIndex) {
+    auto* c = NxCreate<TLoggingController>(Log, Narrow(Sheets[static_cast<size_t>(AIndex)]->Name()));
+    Sheets[static_cast<size_t>(AIndex)]->SetFrameController(TIntfPtr<INxFrameController>(c));
+    return c;
+  }
+};
+
+class NxPageControl : public NvclTest {};
+
+TEST_F(NxPageControl, ShowPageAndItsRefusal) {
+  TNxPages p;
+  int changing = 0, changes = 0;
+  bool allow = true;
+  p.Pages->OnChanging = [&](TObject*, bool& AAllow) { ++changing; AAllow = allow; };
+  p.Pages->OnChange = [&](TObject*) { ++changes; };
+  // The active page: true, no events.
+  EXPECT_TRUE(p.Pages->ShowPage(p.Sheets[0]));
+  EXPECT_EQ(0, changing);
+  EXPECT_TRUE(p.Pages->ShowPage(p.Sheets[2]));
+  EXPECT_EQ(p.Sheets[2], p.Pages->ActivePage());
+  EXPECT_EQ(2, p.Pages->TabIndex());
+  EXPECT_EQ(1, changes);
+  allow = false;
+  EXPECT_FALSE(p.Pages->ShowPage(p.Sheets[1]));
+  EXPECT_EQ(p.Sheets[2], p.Pages->ActivePage());
+  EXPECT_EQ(1, changes);
+  EXPECT_ANY_THROW(p.Pages->ShowPage(nullptr));
+  // The control-library entry goes the same way.
+  allow = true;
+  EXPECT_TRUE(p.Pages->NxSetActivePage(static_cast<TNCLTabSheet*>(p.Sheets[1])));
+  EXPECT_EQ(p.Sheets[1], p.Pages->ActivePage());
+}
+
+TEST_F(NxPageControl, SetPageVisibleAndTheCurrentPage) {
+  TNxPages p;
+  std::vector<std::string> asked;
+  bool canVisible = true;
+  p.Pages->OnSetPageVisible = [&](TObject*, TNxTabSheet* ASheet, bool& ACan) {
+    asked.push_back(Narrow(ASheet->Name()));
+    ACan = canVisible;
+  };
+  // Already visible: false, the handler is not asked.
+  EXPECT_FALSE(p.Pages->SetPageVisible(p.Sheets[1], true));
+  EXPECT_TRUE(asked.empty());
+  // Refused by the handler: true, the tab stays.
+  canVisible = false;
+  EXPECT_TRUE(p.Pages->SetPageVisible(p.Sheets[1], false));
+  EXPECT_TRUE(p.Sheets[1]->TabVisible());
+  canVisible = true;
+  // Hiding the active page's tab activates the previous visible page.
+  p.Pages->ShowPage(p.Sheets[2]);
+  EXPECT_TRUE(p.Pages->SetPageVisible(p.Sheets[2], false));
+  EXPECT_FALSE(p.Sheets[2]->TabVisible());
+  EXPECT_EQ(p.Sheets[1], p.Pages->ActivePage());
+  EXPECT_EQ((std::vector<std::string>{"Page2", "Page3"}), asked);
+  EXPECT_EQ(p.Sheets[1], p.Pages->CurrentPage());
+}
+
+TEST_F(NxPageControl, CurrentPageWithoutActivePage) {
+  TNxPages p(2);
+  p.Pages->SetActivePage(static_cast<TNvclTabSheet*>(nullptr));
+  EXPECT_EQ(nullptr, p.Pages->CurrentPage());  // no visible page
+  // The only visible page with a hidden tab is the current page; ShowPage of it changes
+  // nothing.
+  p.Sheets[1]->SetTabVisible(false);
+  p.Sheets[1]->SetVisible(true);
+  EXPECT_EQ(p.Sheets[1], p.Pages->CurrentPage());
+  int changing = 0;
+  p.Pages->OnChanging = [&](TObject*, bool&) { ++changing; };
+  EXPECT_TRUE(p.Pages->ShowPage(p.Sheets[1]));
+  EXPECT_EQ(0, changing);
+  EXPECT_EQ(nullptr, p.Pages->ActivePage());
+  // Two such pages: none is current.
+  p.Sheets[0]->SetTabVisible(false);
+  p.Sheets[0]->SetVisible(true);
+  EXPECT_EQ(nullptr, p.Pages->CurrentPage());
+}
+
+TEST_F(NxPageControl, FramesAreDeactivatedThenActivated) {
+  TNxPages p;
+  p.AddController(0);
+  p.AddController(1);
+  TLoggingController* third = p.AddController(2);
+  struct TStep {
+    std::function<void()> Act;
+    std::vector<std::string> Calls;
+  };
+  const std::vector<TStep> steps = {
+      {[&] { p.Pages->ShowPage(p.Sheets[1]); }, {"deactivate Page1", "activate Page2"}},
+      {[&] { p.Pages->ShowPage(p.Sheets[1]); }, {}},
+      {[&] { p.Pages->SelectNextPage(true); }, {"deactivate Page2", "activate Page3"}},
+      {[&] { p.Pages->SetActivePageIndex(0); }, {"deactivate Page3", "activate Page1"}},
+      {[&] { p.Pages->SetActivePageIndex(0); }, {}},
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    p.Log.clear();
+    steps[i].Act();
+    EXPECT_EQ(steps[i].Calls, p.Log) << "step " << i;
+  }
+  // The sheet answers CanChange by its frame; the page change itself does not ask it.
+  third->CanLeaveAnswer = false;
+  EXPECT_FALSE(p.Sheets[2]->FrameController()->CanChange());
+  EXPECT_TRUE(p.Sheets[0]->FrameController()->CanChange());
+  // A sheet disposes of its controller when it goes.
+  p.Log.clear();
+  delete p.Sheets[2];
+  EXPECT_EQ((std::vector<std::string>{"dispose Page3"}), p.Log);
+}
+
+// A host that says whether the pages' frames may be edited.
+class TEditableForm : public TForm, public virtual INxEditableState {
+ public:
+  using TForm::TForm;
+  HRESULT QueryInterface(const TGUID& IID, void** Obj) override {
+    return TNxNoRefCountImplementation::QueryInterface<INxEditableState>(this, IID, Obj);
+  }
+  int32_t _AddRef() override { return -1; }
+  int32_t _Release() override { return -1; }
+  bool GetEditable() override { return Editable; }
+  bool Editable = false;
+};
+
+TEST_F(NxPageControl, ActivatedFrameTakesTheHostsEditState) {
+  std::vector<std::string> log;
+  TEditableForm form(nullptr);
+  auto* pages = new TNxPageControl(&form);
+  pages->SetParent(&form);
+  pages->SetBounds(0, 0, 200, 150);
+  TNxTabSheet* sheets[2];
+  for (int i = 0; i < 2; ++i) {
+    sheets[i] = new TNxTabSheet(&form);
+    sheets[i]->SetText(i ? u"B" : u"A");
+    sheets[i]->SetPageControl(pages);
+    sheets[i]->SetFrameController(TIntfPtr<INxFrameController>(NxCreate<TLoggingController>(log, i ? "B" : "A")));
+  }
+  form.ShowForm();
+  log.clear();
+  pages->ShowPage(sheets[1]);
+  EXPECT_EQ((std::vector<std::string>{"deactivate A", "B read-only", "activate B"}), log);
+}
+
+TEST_F(NxPageControl, CategoriesNameThePages) {
+  struct TCase {
+    const char16_t* Category;
+    const char16_t* Page;
+    bool Active;
+  };
+  const TCase cases[] = {
+      {u"*", u"Page2", true},          {u"Page1;Page3", u"Page1", true}, {u"Page1;Page3", u"page3", true},
+      {u"Page1;Page3", u"Page2", false}, {u"Page1,*", u"Page1", true},   {u"Page1,*", u"Page2", false},
+      {u"", u"Page1", false},          {u"  (Page2) ", u"PAGE2", true}, {u"Page", u"Page1", false},
+      {u"Page1\u00A7Page2", u"Page2", true},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(c.Active, TNxCustomPageControl::CategoryNamesPage(c.Category, c.Page))
+        << Narrow(c.Category) << " on " << Narrow(c.Page);
+}
+
+// The names of the actions the controller shows, in its order.
+std::vector<String> ShownActions(const TNxActionListController& AController) {
+  std::vector<String> names;
+  for (TControl* c : AController.Controls()) names.push_back(c->Name());
+  return names;
+}
+
+TEST_F(NxPageControl, TheToolActionsFollowTheActivePage) {
+  TNxPages p;
+  nx_widgets::TActionList list{&p.Form};
+  const std::pair<const char16_t*, const char16_t*> actions[] = {
+      {u"Save", u"Page1;Page3"}, {u"Help", u"*"}, {u"Find", u"page2"}, {u"None", u""}};
+  for (const auto& [name, category] : actions) {
+    auto* action = new TNCLAction(&p.Form);
+    action->SetName(name);
+    action->SetCaption(name);
+    action->SetCategory(category);
+    action->SetActionList(&list);
+  }
+  auto* box = new TNxControlBox(&p.Form);
+  box->SetParent(&p.Form);
+  box->SetBounds(340, 10, 70, 200);
+  auto* controller = new TNxActionListController(&p.Form);
+  controller->SetControlBox(box);
+  controller->SetActionList(&list);
+  EXPECT_EQ(ShownActions(*controller), (std::vector<String>{u"CSave", u"CHelp", u"CFind", u"CNone"}));
+
+  p.Pages->ShowPage(p.Sheets[0]);
+  p.Pages->SetActionListController(controller);
+  EXPECT_EQ(p.Pages->ActionListController(), controller);
+  EXPECT_EQ(ShownActions(*controller), (std::vector<String>{u"CSave", u"CHelp"})) << "set on Page1";
+  p.Pages->ShowPage(p.Sheets[1]);
+  EXPECT_EQ(ShownActions(*controller), (std::vector<String>{u"CHelp", u"CFind"})) << "on Page2";
+  p.Pages->ShowPage(p.Sheets[2]);
+  EXPECT_EQ(ShownActions(*controller), (std::vector<String>{u"CSave", u"CHelp"})) << "on Page3";
+
+  // Handed back, the controller shows every action again and no longer follows the pages.
+  p.Pages->SetActionListController(nullptr);
+  EXPECT_EQ(ShownActions(*controller), (std::vector<String>{u"CSave", u"CHelp", u"CFind", u"CNone"}));
+  p.Pages->ShowPage(p.Sheets[1]);
+  EXPECT_EQ(ShownActions(*controller).size(), 4u);
+
+  // A controller freed while set is let go of; the pages change on without it.
+  p.Pages->SetActionListController(controller);
+  EXPECT_EQ(ShownActions(*controller), (std::vector<String>{u"CHelp", u"CFind"}));
+  delete controller;
+  EXPECT_EQ(p.Pages->ActionListController(), nullptr);
+  p.Pages->ShowPage(p.Sheets[0]);
+  EXPECT_EQ(p.Pages->ActivePage(), p.Sheets[0]);
+}
+
+TEST_F(NxPageControl, AControllerOutlivesItsPageControl) {
+  TForm form{nullptr};
+  nx_widgets::TActionList list{&form};
+  auto* action = new TNCLAction(&form);
+  action->SetName(u"Save");
+  action->SetCategory(u"Page1");
+  action->SetActionList(&list);
+  auto* box = new TNxControlBox(&form);
+  box->SetParent(&form);
+  TNxActionListController controller{nullptr};
+  controller.SetControlBox(box);
+  controller.SetActionList(&list);
+  {
+    TNxPages p;
+    p.Pages->SetActionListController(&controller);
+    EXPECT_EQ(ShownActions(controller), std::vector<String>{u"CSave"});
+  }
+  // The page control's handler went with it: a refresh asks nobody and shows the action.
+  controller.RefreshActions();
+  EXPECT_EQ(ShownActions(controller), std::vector<String>{u"CSave"});
+}
+
+TEST_F(NxPageControl, NavigatorsShowOnlyOnTheirPage) {
+  TNxPages p;
+  auto* panel = new TWinControl(&p.Form);
+  panel->SetParent(p.Sheets[1]);
+  auto* navigator = new TNxCustomDBNavigator(&p.Form);
+  navigator->SetParent(panel);
+  auto* first = new TNxCustomDBNavigator(&p.Form);
+  first->SetParent(p.Sheets[0]);
+  p.Pages->ShowPage(p.Sheets[2]);
+  EXPECT_FALSE(navigator->Visible());
+  EXPECT_FALSE(first->Visible());
+  p.Pages->ShowPage(p.Sheets[1]);
+  EXPECT_TRUE(navigator->Visible());
+  EXPECT_FALSE(first->Visible());
+}
+
+TEST_F(NxPageControl, SheetMarginsByTabPosition) {
+  const int m = CFxDPIScaling::ScaleByFontHeight(10) - CFxDPIScaling::ScaleByFontHeight(4);
+  struct TCase {
+    TTabPosition Position;
+    TSpacing Margins;
+  };
+  const TCase cases[] = {
+      {TTabPosition::tpTop, {m, 0, m, m}},
+      {TTabPosition::tpBottom, {m, m, m, 0}},
+      {TTabPosition::tpLeft, {0, m, m, m}},
+      {TTabPosition::tpRight, {m, m, 0, m}},
+  };
+  for (const TCase& c : cases) {
+    TNxPages p(2);
+    p.Pages->SetTabPosition(c.Position);
+    p.Pages->ShowPage(p.Sheets[1]);
+    EXPECT_TRUE(p.Sheets[1]->AlignWithMargins());
+    EXPECT_EQ(c.Margins, p.Sheets[1]->Margins()) << static_cast<int>(c.Position);
+  }
+  // Nested page controls and pages with a hidden tab have no margins.
+  TNxPages outer(2);
+  auto* inner = new TNxPageControl(&outer.Form);
+  inner->SetParent(outer.Sheets[0]);
+  auto* sheet = new TNxTabSheet(&outer.Form);
+  sheet->SetPageControl(inner);
+  sheet->SetAlignWithMargins(true);
+  sheet->ApplyMargins();
+  EXPECT_FALSE(sheet->AlignWithMargins());
+  outer.Sheets[1]->SetTabVisible(false);
+  outer.Pages->SetActivePage(outer.Sheets[1]);
+  outer.Sheets[1]->ApplyMargins();
+  EXPECT_FALSE(outer.Sheets[1]->AlignWithMargins());
+}
+
+TEST_F(NxPageControl, NoMarginsOnModalDialogs) {
+  TModalLookForm form(nullptr);
+  auto* pages = new TNxPageControl(&form);
+  pages->SetParent(&form);
+  auto* sheet = new TNxTabSheet(&form);
+  sheet->SetPageControl(pages);
+  sheet->SetAlignWithMargins(true);
+  sheet->ApplyMargins();
+  EXPECT_FALSE(sheet->AlignWithMargins());
+}
+
+TEST_F(NxPageControl, ActivePageKeptOverReCreation) {
+  TNxPages p;
+  p.Pages->ShowPage(p.Sheets[2]);
+  p.Pages->SetTabPosition(TTabPosition::tpBottom);  // re-creates the window
+  EXPECT_EQ(p.Sheets[2], p.Pages->ActivePage());
+  TWinControlHelper::RecreateWndKeepState(p.Pages);
+  EXPECT_EQ(p.Sheets[2], p.Pages->ActivePage());
+  EXPECT_EQ(2, p.Pages->TabIndex());
+}
+
+TEST_F(NxPageControl, AcceleratorBehindAHiddenTabSelectsItsPage) {
+  TNxPages p(4);
+  p.Sheets[1]->SetTabVisible(false);
+  EXPECT_EQ(2, p.Pages->TabToPageIndex(1));
+  EXPECT_EQ(3, p.Pages->TabToPageIndex(2));
+  EXPECT_EQ(-1, p.Pages->TabToPageIndex(3));
+  EXPECT_EQ(1, p.Pages->Perform(CM_DIALOGCHAR, u't'));
+  EXPECT_EQ(p.Sheets[2], p.Pages->ActivePage());
+  EXPECT_EQ(1, p.Pages->TabIndex());
+  // The hidden page's accelerator selects nothing.
+  EXPECT_EQ(0, p.Pages->Perform(CM_DIALOGCHAR, u'd'));
+  EXPECT_EQ(p.Sheets[2], p.Pages->ActivePage());
+}
+
+TEST_F(NxPageControl, WheelOverTheTabsScrollsOnlyWhenTheyDoNotFit) {
+  TNxPages p(4);
+  TUserInput::MouseWheel(*p.Pages, 40, 10, -120);
+  EXPECT_FALSE(p.Pages->TabRect(0).IsEmpty());  // the tabs fit
+  p.Pages->SetWidth(120);
+  TUserInput::MouseWheel(*p.Pages, 40, 150, -120);  // below the band: nothing
+  EXPECT_FALSE(p.Pages->TabRect(0).IsEmpty());
+  TUserInput::MouseWheel(*p.Pages, 40, 10, -120);  // forward by one tab
+  EXPECT_TRUE(p.Pages->TabRect(0).IsEmpty());
+  EXPECT_FALSE(p.Pages->TabRect(1).IsEmpty());
+  TUserInput::MouseWheel(*p.Pages, 40, 10, 120);  // and back
+  EXPECT_FALSE(p.Pages->TabRect(0).IsEmpty());
+}
+
+TEST_F(NxPageControl, FirstFocusGoesToTheNamedControl) {
+  TNxPages p;
+  auto* second = new TWinControl(&p.Form);
+  second->SetParent(p.Sheets[1]);
+  second->SetBounds(10, 40, 80, 20);
+  second->SetTabStop(true);
+  p.Pages->OnGetFirstFocus = [&](TObject*, TNxTabSheet* ASheet, TWinControl*& AControl) {
+    if (ASheet == p.Sheets[1]) AControl = second;
+  };
+  p.Edits[0]->SetFocus();
+  p.Pages->ShowPage(p.Sheets[1]);
+  EXPECT_EQ(second, p.Form.ActiveControl());
+  // A control that is not on the active page is not focused.
+  p.Pages->OnGetFirstFocus = [&](TObject*, TNxTabSheet*, TWinControl*& AControl) { AControl = p.Edits[0]; };
+  p.Pages->ShowPage(p.Sheets[2]);
+  EXPECT_NE(p.Edits[0], p.Form.ActiveControl());
+}
+
+TEST_F(NxPageControl, ModelStateIsTakenOver) {
+  TNxPages p;
+  ::TNxPageControl model(u"Pages");
+  ::TNxTabSheet first(u"Page1", u"Prvá", model), second(u"page2", u"Druhá", model), third(u"Page3", u"Tretia", model);
+  second.SetTabVisible(false);
+  model.SetActivePage(&third);
+  p.Pages->AssignModel(model);
+  EXPECT_FALSE(p.Sheets[1]->TabVisible());
+  EXPECT_TRUE(p.Sheets[0]->TabVisible());
+  EXPECT_EQ(p.Sheets[2], p.Pages->ActivePage());
+}
+
+}  // namespace ncl_page_control_test
+
+namespace ncl_page_control_test {
+
+// The framework page control as a dialog shows it: the sheet inset by its margins, an
+// edit on it, the second page's tab hidden.
+TEST_F(NxPageControl, GoldenPageControl) {
+  TNxPages p(4);
+  p.Pages->SetBounds(10, 10, 300, 160);
+  const char16_t* captions[] = {u"Účty", u"Skryté", u"Platby", u"Výpisy"};
+  for (size_t i = 0; i < p.Sheets.size(); ++i) p.Sheets[i]->SetText(captions[i]);
+  p.Sheets[1]->SetTabVisible(false);
+  p.Pages->ShowPage(p.Sheets[2]);
+  EXPECT_TRUE(MatchesGolden(RenderToSurface(*p.Pages), "nx_page_control"));
+}
+
+// Owner-drawn tabs on the left, right and bottom, the third page active.
+TEST_F(NxPageControl, GoldenOwnerDrawnTabs) {
+  std::vector<nx_graphics::TSurface> pictures;
+  for (TTabPosition position : {TTabPosition::tpLeft, TTabPosition::tpRight, TTabPosition::tpBottom}) {
+    TNxPages p(3);
+    p.Pages->SetBounds(10, 10, 220, 180);
+    const char16_t* captions[] = {u"Účty", u"Platby", u"Výpisy"};
+    for (size_t i = 0; i < p.Sheets.size(); ++i) p.Sheets[i]->SetText(captions[i]);
+    p.Pages->SetTabPosition(position);
+    p.Pages->SetOwnerDrawTabs();
+    p.Pages->ShowPage(p.Sheets[2]);
+    pictures.push_back(RenderToSurface(*p.Pages));
+  }
+  nx_graphics::TSurface sheet(3 * 228, 180, nx_graphics::ColorToPixel(nx_graphics::clWhite));
+  nx_graphics::TRasterCanvas c(sheet);
+  for (size_t i = 0; i < pictures.size(); ++i) c.Draw(static_cast<int>(i) * 228, 0, pictures[i]);
+  EXPECT_TRUE(MatchesGolden(sheet, "nx_page_control_owner_drawn"));
+  TNxPages top(2);
+  EXPECT_ANY_THROW(top.Pages->SetOwnerDrawTabs());
+}
+
+}  // namespace ncl_page_control_test

@@ -1,0 +1,1000 @@
+// The roll combo edit against a fake roll of currencies: the value and its validation on
+// Enter and on exit, the request's parameters ("_Rect" bytes), the roll window shown
+// synchronously and docked (the answer through the messenger and the edit's ticket), the
+// field store with its multi-choice cut, the connected control; the typing aids (one
+// request after the pause, Enter before it, the null id, the multi-choice comma flow); the
+// display properties, the walkers' keys, the menu and the clear action; the pictures.
+#include "nx/nvcl/hosting/uNxCustRollComboEdit.h"
+
+#include "nx/nvcl/modal/fModalDialog.h"
+#include "nx/nvcl/style/iNCLFunc.h"
+#include "nx/nvcl/controls/uNCLLabel.h"
+#include "nx/nvcl/dialogs/uNCLMessageBox.h"
+#include "nx/nvcl/controls/uNCLPanel.h"
+#include "nx/nvcl/edits/uNCLPopupWindow.h"
+#include "nx/nvcl/hosting/uNxSiteRequest.h"
+#include "nx/nvcl/services/uImageListACe.h"
+#include "nx/nvcl/style/uWexoStyleManagerACe.h"
+#include "nx/zud/uError.h"
+#include "tests/nx/nvcl/HostTestFakes.h"
+#include "tests/nx/nvcl/NCLControlsTestSupport.h"
+#include "tests/nx/nvcl/TypingTestSupport.h"
+#include "tests/nx/nvcl/ProtectedDataSet.h"
+#include "tests/support/TestContext.h"
+#include "tests/support/TestObjectSpace.h"
+#include "base/lib/cmpl/uDataset.h"
+#include "nx/zud/iZUDGuid.h"
+
+#include <memory>
+
+namespace roll_edit_test {
+
+using namespace nvcl_test;
+using namespace nx_nvcl;
+
+constexpr TGUID kCurrencies = TGUID::Parse("{7360EA4D-1797-42D5-A96E-3361E4A04639}");
+// The site a docked roll window belongs to.
+constexpr TGUID kRollSite = TGUID::Parse("{C8CFAE74-3655-4DD0-B9AC-1510F973C9E5}");
+
+struct TCurrency {
+  String ID, Code, Name;
+};
+
+std::vector<String> SplitOn(const String& AText, char16_t ASeparator) {
+  std::vector<String> parts;
+  size_t from = 0;
+  for (;;) {
+    const size_t at = AText.find(ASeparator, from);
+    parts.push_back(AText.substr(from, at == String::npos ? String::npos : at - from));
+    if (at == String::npos) return parts;
+    from = at + 1;
+  }
+}
+
+String Joined(const std::vector<String>& AParts, const String& ASeparator) {
+  String out;
+  for (const String& part : AParts) out += (out.empty() ? u"" : ASeparator) + part;
+  return out;
+}
+
+// The roll: records found by id, by their whole text (case ignored) or by its beginning.
+class TCurrencyRoll : public host_fakes::TTestRoll {
+ public:
+  std::vector<TCurrency> Records{{u"0000000001", u"EUR", u"Euro"},
+                                 {u"0000000002", u"USD", u"Americký dolár"},
+                                 {u"0000000003", u"CZK", u"Česká koruna"},
+                                 {u"0000000004", u"ONE", u"O'Neil"}};
+  std::vector<String> LookedUp;     // the ids of the lookups by validation
+  std::vector<String> ExactTexts;   // the texts the exact search was asked for
+  TBytes Rect;                      // "_Rect" of the last validation
+  std::vector<String> Suggested;    // the texts suggestions were asked for
+  bool NullFirstSuggestion = false;
+  bool WithWhisperer = true;
+
+  static String FieldOf(const TCurrency& ARecord, const String& AField) {
+    return AField == u"Name" ? ARecord.Name : ARecord.Code;
+  }
+  static String TextField(TNxParameters* AParams) { return AParams->ParamAsString(u"_TextField", u"Code"); }
+  const TCurrency* ById(const String& AID) const {
+    for (const TCurrency& r : Records)
+      if (r.ID == AID) return &r;
+    return nullptr;
+  }
+  bool DeprecatedValidate(TNxValidate AType, TNxParameters* AParams, TNxPrefillingMethod) override {
+    if (AParams->ParamExist(u"_Rect")) Rect = AParams->ParamByName(u"_Rect")->GetAsBytes();
+    if (AType == vkLookUp) {
+      LookedUp.push_back(AParams->ParamAsString(u"_ID", String()));
+      return LookUp(AParams);
+    }
+    return AType == vkFindExact && FindExact(AParams);
+  }
+  bool LookUp(TNxParameters* AParams) override {
+    std::vector<String> texts;
+    for (const String& id : SplitOn(AParams->ParamAsString(u"_ID", String()), u';')) {
+      const TCurrency* r = ById(id);
+      if (!r) return false;
+      texts.push_back(FieldOf(*r, TextField(AParams)));
+    }
+    AParams->GetOrCreateParam(dtString, u"_Text")->SetAsString(Joined(texts, u","));
+    return true;
+  }
+  bool FindExact(TNxParameters* AParams) override {
+    const String text = AParams->ParamAsString(u"_Text", String());
+    ExactTexts.push_back(text);
+    std::vector<String> ids, texts;
+    for (const String& token : SplitOn(text, u',')) {
+      if (Trim(token).empty()) continue;  // the comma that ends a list
+      const TCurrency* found = nullptr;
+      for (const TCurrency& r : Records)
+        if (SameText(FieldOf(r, TextField(AParams)), Trim(token))) found = &r;
+      if (!found) return false;
+      ids.push_back(found->ID);
+      texts.push_back(FieldOf(*found, TextField(AParams)));
+    }
+    if (ids.empty()) return false;
+    AParams->GetOrCreateParam(dtString, u"_ID")->SetAsString(Joined(ids, u";"));
+    AParams->GetOrCreateParam(dtString, u"_Text")->SetAsString(Joined(texts, u","));
+    return true;
+  }
+  bool FindPart(TNxParameters* AParams) override {
+    const String prefix = AParams->ParamAsString(u"_Text", String());
+    for (const TCurrency& r : Records) {
+      const String text = FieldOf(r, TextField(AParams));
+      if (!prefix.empty() && SameText(text.substr(0, prefix.size()), prefix)) {
+        AParams->GetOrCreateParam(dtString, u"_ID")->SetAsString(r.ID);
+        AParams->GetOrCreateParam(dtString, u"_Text")->SetAsString(text);
+        return true;
+      }
+    }
+    return false;
+  }
+  void EditableFields(TStrings* ANames, TStrings*) override {
+    ANames->Add(u"Code");
+    ANames->Add(u"Name");
+  }
+  bool HasWhisperer() override { return WithWhisperer; }
+  TIntfPtr<INxWhispererItems> GetWhispererItems(const String& AValue, bool, const TIntfPtr<INxBusinessObject>&) override {
+    Suggested.push_back(AValue);
+    TIntfPtr<INxWhispererItems> items(NxCreate<TNxWhispererItems>());
+    if (NullFirstSuggestion)
+      items->Add(TIntfPtr<INxWhispererItem>(NxCreate<TNxWhispererItemAutoComplete>(String(u"0000000000"), String(u"?"), String())));
+    for (const TCurrency& r : Records)
+      if (SameText(r.Code.substr(0, AValue.size()), AValue) || SameText(r.Name.substr(0, AValue.size()), AValue))
+        items->Add(TIntfPtr<INxWhispererItem>(NxCreate<TNxWhispererItemAutoComplete>(r.ID, r.Code, String())));
+    items->First();
+    return items;
+  }
+};
+
+// The host's context: the roll provider, and the root application context.
+class TRollContext : public TInterfaced<nx_test::TTestContextBase<TInterfacedObject>, INxRollProvider> {
+ public:
+  TIntfPtr<INxRoll> Roll;
+  TIntfPtr<INxRoll> GetRoll(const TGUID& AClassID, Integer) override { return AClassID == kCurrencies ? Roll : nullptr; }
+  TIntfPtr<INxApplicationContext> GetAppContext() override { return RootAppContext(); }
+};
+
+// The roll display: answers as the test says and keeps what it was given.
+class TFakeShowRoll : public TInterfaced<TInterfacedObject, INxShowRoll> {
+ public:
+  std::function<bool(TNxParameters*)> Answer;
+  std::vector<String> Commands;
+  std::unique_ptr<TNxParameters> Seen;
+  bool Execute(const TIntfPtr<INxContext>&, nx_widgets::TCustomForm*, const TIntfPtr<INxRoll>&, TNxParameters* AParams,
+               const String& ASiteCommand) override {
+    Commands.push_back(ASiteCommand);
+    Seen.reset(AParams->Clone());
+    return Answer ? Answer(AParams) : false;
+  }
+};
+
+// The suggestion list: a plain pop-up that fills itself from the roll it is given.
+class TFakeWhispererPopup : public TNxIntfControl<TNCLPopupWindow, INxWhispererPopup, INxOnGetRollEventInjection,
+                                                   INxOnSetTextToEditEventInjection> {
+ public:
+  explicit TFakeWhispererPopup(TComponent* AOwner) : TNxIntfControl(AOwner) { SetBounds(0, 0, 120, 60); }
+  std::vector<String> Updates;
+  bool Loading = false;
+  TIntfPtr<INxWhispererItem> Selected;
+  TNxOnGetRollEvent GetRollEvent;
+  bool UpdateWhisperer(const String& AText, const TIntfPtr<INxBusinessObject>& AObject) override {
+    Updates.push_back(AText);
+    Loading = false;
+    Selected = nullptr;
+    if (auto roll = GetRollEvent ? GetRollEvent() : nullptr)
+      if (auto items = roll->GetWhispererItems(AText, false, AObject)) Selected = items->GetItem();
+    return Selected != nullptr;
+  }
+  void StartUpdateWhisperer() override { Loading = true; }
+  void StopUpdateWhisperer() override { Loading = false; }
+  Integer GetItemCount() override { return Selected ? 1 : 0; }
+  void SetOnGetRollEvent(TNxOnGetRollEvent AValue) override { GetRollEvent = std::move(AValue); }
+  void SetOnSetTextToEditEvent(TNxOnSetTextToEditEvent) override {}
+  TIntfPtr<IInterface> GetValue() override { return Selected; }
+  void SetValue(const TIntfPtr<IInterface>&) override {}
+};
+
+class TRollEdit : public TNxCustRollComboEdit {
+ public:
+  explicit TRollEdit(TComponent* AOwner) : TNxCustRollComboEdit(AOwner) {
+    SetClassID(kCurrencies);
+    OnAdmit = [this](TObject*, bool AResult) { Admits.push_back(AResult); };
+  }
+  using TNxCustRollComboEdit::SetClassID;
+  using TNxCustRollComboEdit::SetMultiChoice;
+  std::vector<bool> Admits;
+};
+
+// A form the host hosts a site on.
+class TSiteForm : public TNxIntfControl<TForm, INxSiteForm> {
+ public:
+  using TNxIntfControl::TNxIntfControl;
+};
+
+class RollEditTest : public NCLControlsTest {
+ protected:
+  void SetUp() override {
+    NCLControlsTest::SetUp();
+    fRoll = new TCurrencyRoll;
+    fRollHeld = TIntfPtr<INxRoll>(fRoll);
+    fContext = new TRollContext;
+    fContextHeld = TIntfPtr<INxContext>(fContext);
+    fContext->Roll = fRollHeld;
+    fShow = new TFakeShowRoll;
+    fShowHeld = TIntfPtr<INxShowRoll>(fShow);
+    RollFormParts()->Exchange(u"ShowRoll", [this] { return TIntfPtr<IInterface>(static_cast<INxShowRoll*>(fShow)); });
+    RegisterRollComboEditPopupFactory([](TComponent* AOwner) { return new TFakeWhispererPopup(AOwner); });
+    fApp.SetModalHook([this](TCustomForm& AForm) {
+      if (auto* box = dynamic_cast<TNCLMessageBoxForm*>(&AForm)) {
+        fBoxes.push_back(box->Text() + u"|" + box->MessageLabel()->Caption());
+        box->SetModalResult(mrOk);
+      }
+    });
+    fForm.SetBounds(0, 0, 300, 120);
+    fForm.SetName(u"frmP");
+  }
+  void TearDown() override {
+    fApp.SetModalHook(nullptr);
+    RollFormParts()->RestoreAll();
+    RegisterRollComboEditPopupFactory(nullptr);
+    NCLControlsTest::TearDown();
+  }
+  // Owned by its parent, so that edits of one name may sit on different panels.
+  TRollEdit* NewEdit(TWinControl* AParent, const String& AName, int ATop = 10) {
+    auto* edit = new TRollEdit(AParent);
+    edit->SetName(AName);
+    edit->SetParent(AParent);
+    edit->SetBounds(10, ATop, 120, 22);
+    edit->SetOnGetContext([this](TObject*) { return fContextHeld; });
+    return edit;
+  }
+  // The display docks the roll: the request queued for the site, its receiver noted.
+  void DockRollsOn() {
+    fShow->Answer = [this](TNxParameters* AParams) {
+      fReceiver = AParams->ParamAsObject(u"_AsyncRequestObject", nullptr);
+      SiteRequestMessenger()->Add(fRequest, kRollSite, NXM_ROLLANSWER, fReceiver);
+      AParams->GetOrCreateParam(dtBoolean, u"_AsyncRequest")->SetAsBoolean(true);
+      return false;
+    };
+  }
+  void ShowAndFocus(TWinControl& AControl) {
+    fForm.Show();
+    AControl.SetFocus();
+  }
+
+  TCurrencyRoll* fRoll = nullptr;
+  TIntfPtr<INxRoll> fRollHeld;
+  TRollContext* fContext = nullptr;
+  TIntfPtr<INxContext> fContextHeld;
+  TFakeShowRoll* fShow = nullptr;
+  TIntfPtr<INxShowRoll> fShowHeld;
+  std::vector<String> fBoxes;
+  TObject* fReceiver = nullptr;
+  TIntfPtr<INxValidateRequest> fRequest{NxCreate<TNxValidateRequest>()};
+  TSiteForm fForm{nullptr};
+};
+
+// ---- the value
+
+TEST_F(RollEditTest, EnterTakesTheRecordTheExactSearchAcceptsAndClearsOnAnyOtherText) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetWhisperer(false);
+  ShowAndFocus(*edit);
+  TypeKeys(u"usd");
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(edit->GetDataText(), u"0000000002");
+  EXPECT_EQ(edit->Text(), u"USD");  // the record's own text
+  EXPECT_EQ(edit->Admits, std::vector<bool>{true});
+
+  edit->SelectAll();
+  TypeKeys(u"xyz");
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(edit->GetDataText(), u"0000000000");  // the roll's null id
+  EXPECT_EQ(edit->Text(), u"");
+  EXPECT_TRUE(edit->IsEmpty());
+}
+
+TEST_F(RollEditTest, LeavingValidatesAndAnEmptiedTextClearsTheValue) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetWhisperer(false);
+  nx_nvcl::TNxEdit other(&fForm);
+  other.SetParent(&fForm);
+  other.SetBounds(10, 60, 120, 22);
+  ShowAndFocus(*edit);
+  TypeKeys(u"eur");
+  other.SetFocus();
+  EXPECT_EQ(edit->GetDataText(), u"0000000001");
+  EXPECT_EQ(edit->Text(), u"EUR");
+
+  edit->SetFocus();
+  edit->SelectAll();
+  TUserInput::PressKey(VK_DELETE);
+  other.SetFocus();
+  EXPECT_EQ(edit->Text(), u"");
+  EXPECT_EQ(edit->GetDataText(), u"0000000000");
+}
+
+TEST_F(RollEditTest, AValidationWithAlertTellsWhatIsMissingAndFocusesTheEdit) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  nx_nvcl::TNxEdit other(&fForm);
+  other.SetParent(&fForm);
+  other.SetBounds(10, 60, 120, 22);
+  ShowAndFocus(other);
+  edit->SetText(u"xyz");
+  EXPECT_FALSE(edit->ValidateWithAlert(u"Mena", String()));
+  EXPECT_TRUE(edit->Focused());
+  edit->SetText(u"abc");
+  EXPECT_FALSE(edit->ValidateWithAlert(u"Mena", u"Vyberte menu."));
+  edit->SetText(u"eur");
+  EXPECT_TRUE(edit->ValidateWithAlert(u"Mena", String()));
+  EXPECT_EQ(fBoxes, (std::vector<String>{u"Nevyplnený údaj|Je nutné vyplniť údaj Mena.", u"Nevyplnený údaj|Vyberte menu."}));
+}
+
+TEST_F(RollEditTest, LookUpsOfTheDataText) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetDataText(u"0000000003");
+  EXPECT_EQ(edit->Text(), u"CZK");
+  edit->SetDataText(u"0000000003");  // the same value is not looked up again
+  EXPECT_EQ(fRoll->LookedUp.size(), 1u);
+  edit->SetDataTextEx(u"0000000003", true);
+  EXPECT_EQ(fRoll->LookedUp.size(), 2u);
+  EXPECT_TRUE(edit->Admits.empty());  // a value set by program is not admitted
+
+  // A failed lookup empties the text.
+  edit->SetDataText(u"0000000099");
+  EXPECT_EQ(edit->Text(), u"");
+  EXPECT_TRUE(edit->IsEmpty());
+
+  // Without a class identity every value is refused.
+  TRollEdit* bare = NewEdit(&fForm, u"edtBare", 40);
+  bare->SetClassID(TGUID());
+  try {
+    bare->SetDataText(u"0000000001");
+    FAIL() << "no error";
+  } catch (const NxError& e) {
+    EXPECT_EQ(e.ErrorCode(), 2500);
+    EXPECT_EQ(e.Message(), u"Nesprávna trieda číselníka (Control=edtBare)");
+  }
+}
+
+TEST_F(RollEditTest, TheRequestCarriesTheScreenRectangleAsFourLittleEndianIntegers) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetBounds(10, 10, 120, 21);
+  fForm.Show();
+  const TRect before = NCLRect::AbsoluteBoundsRect(edit);
+  fForm.SetBounds(fForm.Left() + 100 - before.Left, fForm.Top() + 200 - before.Top, fForm.Width(), fForm.Height());
+  ASSERT_EQ(NCLRect::AbsoluteBoundsRect(edit), (TRect{100, 200, 220, 221}));
+  edit->SetDataText(u"0000000001");
+  const TBytes expected{0x64, 0, 0, 0, 0xC8, 0, 0, 0, 0xDC, 0, 0, 0, 0xDD, 0, 0, 0};
+  EXPECT_EQ(fRoll->Rect, expected);
+}
+
+TEST_F(RollEditTest, TheConnectedControlShowsItsFieldAndOnlyAControlWithACaptionIsTaken) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  TNCLLabel label(&fForm);
+  label.SetParent(&fForm);
+  label.SetCaption(u"old");
+  edit->SetConnectedControl(&label);
+  EXPECT_EQ(label.Caption(), u"");
+  edit->SetConnectedControlField(u"Name");
+  edit->SetDataText(u"0000000002");
+  EXPECT_EQ(label.Caption(), u"Americký dolár");
+
+  nx_widgets::TCustomEdit plain(&fForm);
+  try {
+    edit->SetConnectedControl(&plain);
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"Prvok TCustomEdit. nie je možné použiť, pretože nemá zverejnenú vlastnosť caption");
+  }
+  EXPECT_EQ(edit->ConnectedControl(), &label);
+  edit->SetDataText(u"0000000099");
+  EXPECT_EQ(label.Caption(), u"");
+}
+
+// ---- the roll window
+
+TEST_F(RollEditTest, TheButtonShowsTheRollAndTakesTheChoiceOrNothingWhenCancelled) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  ShowAndFocus(*edit);
+  fShow->Answer = [](TNxParameters* AParams) {
+    AParams->GetOrCreateParam(dtString, u"_ID")->SetAsString(u"0000000003");
+    return true;
+  };
+  edit->DoButtonClick();
+  EXPECT_EQ(edit->GetDataText(), u"0000000003");
+  EXPECT_EQ(edit->Text(), u"CZK");
+  EXPECT_EQ(edit->Admits, std::vector<bool>{true});
+  EXPECT_EQ(fShow->Commands, std::vector<String>{String()});
+  EXPECT_EQ(fShow->Seen->ParamAsString(u"_TextField", String()), u"Code");
+
+  // Typed text other than the record's: the window opens at the first record it begins.
+  edit->SelectAll();
+  edit->SetWhisperer(false);
+  TypeKeys(u"Am");
+  edit->SetTextField(u"Name");
+  fShow->Answer = [](TNxParameters*) { return false; };
+  EXPECT_THROW(edit->ValidateByRollWindow(), EAbort);
+  EXPECT_EQ(fShow->Seen->ParamAsString(u"_ID", String()), u"0000000002");
+  EXPECT_EQ(edit->GetDataText(), u"0000000003");
+}
+
+TEST_F(RollEditTest, ADockedRollAnswersThroughTheMessengerAndNothingElseValidatesMeanwhile) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  ShowAndFocus(*edit);
+  DockRollsOn();
+  edit->DoButtonClick();
+  EXPECT_NE(fReceiver, nullptr);  // the edit sits on a site form
+  EXPECT_NE(fReceiver, static_cast<TObject*>(edit));  // a ticket, not the edit itself
+  EXPECT_TRUE(edit->InAsyncRequest());
+  EXPECT_TRUE(edit->Admits.empty());
+  try {
+    edit->ValidateByRollWindow();
+    FAIL() << "no error";
+  } catch (const NxError& e) {
+    EXPECT_EQ(e.ErrorCode(), 2501);
+    EXPECT_EQ(e.Message(), u"Validate is in async request");
+  }
+  TypeKeys(u"usd");
+  TUserInput::PressKey(VK_RETURN);  // pending: nothing is admitted
+  EXPECT_TRUE(edit->Admits.empty());
+
+  TNxParameters answer;
+  answer.GetOrCreateParam(dtString, u"_ID")->SetAsString(u"0000000001");
+  fRequest->SetParams(&answer);
+  fRequest->SetResult(true);
+  SiteRequestMessenger()->Proceed(kRollSite);
+  EXPECT_FALSE(edit->InAsyncRequest());
+  EXPECT_EQ(SiteRequestMessenger()->QueuedCount(kRollSite), 0);
+  EXPECT_EQ(edit->GetDataText(), u"0000000001");
+  EXPECT_EQ(edit->Text(), u"EUR");
+  EXPECT_EQ(edit->Admits, std::vector<bool>{true});
+}
+
+TEST_F(RollEditTest, AnAnswerForAnEditThatIsGoneReachesNobody) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  ShowAndFocus(*edit);
+  DockRollsOn();
+  edit->DoButtonClick();
+  delete edit;
+  fRequest->SetResult(true);
+  SiteRequestMessenger()->Proceed(kRollSite);  // no edit to reach, and the item counts delivered
+  EXPECT_EQ(SiteRequestMessenger()->QueuedCount(kRollSite), 0);
+}
+
+TEST_F(RollEditTest, ADockedWaitEndsWhenTheRollSideCancelsTheRequestOrDropsItsQueue) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetDataText(u"0000000002");
+  ShowAndFocus(*edit);
+  DockRollsOn();
+
+  // The site cancels the request: its delivery ends the wait and changes nothing.
+  edit->DoButtonClick();
+  ASSERT_TRUE(edit->InAsyncRequest());
+  fRequest->Cancel();
+  SiteRequestMessenger()->Proceed(kRollSite);
+  EXPECT_FALSE(edit->InAsyncRequest());
+
+  // The site's queue is cancelled: the request never comes, and the edit stops waiting.
+  fRequest = TIntfPtr<INxValidateRequest>(NxCreate<TNxValidateRequest>());
+  edit->DoButtonClick();
+  ASSERT_TRUE(edit->InAsyncRequest());
+  fRequest->SetResult(true);
+  SiteRequestMessenger()->Cancel(kRollSite);
+  EXPECT_FALSE(edit->InAsyncRequest());
+
+  EXPECT_EQ(edit->GetDataText(), u"0000000002");
+  EXPECT_EQ(edit->Text(), u"USD");
+  EXPECT_TRUE(edit->Admits.empty());
+  // And the roll window opens again.
+  fRequest = TIntfPtr<INxValidateRequest>(NxCreate<TNxValidateRequest>());
+  edit->DoButtonClick();
+  EXPECT_TRUE(edit->InAsyncRequest());
+  EXPECT_TRUE(fBoxes.empty());
+  SiteRequestMessenger()->Cancel(kRollSite);
+}
+
+TEST_F(RollEditTest, TheAnswerLeftByAFailedDockingDoesNotEndALaterWait) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  ShowAndFocus(*edit);
+  // The first docking queues its request, then fails.
+  TIntfPtr<INxValidateRequest> failed(NxCreate<TNxValidateRequest>());
+  fShow->Answer = [&](TNxParameters* AParams) -> bool {
+    SiteRequestMessenger()->Add(failed, kRollSite, NXM_ROLLANSWER,
+                                AParams->ParamAsObject(u"_AsyncRequestObject", nullptr));
+    throw Exception(u"The site did not dock");
+  };
+  edit->DoButtonClick();
+  EXPECT_EQ(fBoxes, std::vector<String>{u"Chyba|The site did not dock"});
+  EXPECT_FALSE(edit->InAsyncRequest());
+
+  DockRollsOn();
+  edit->DoButtonClick();
+  ASSERT_TRUE(edit->InAsyncRequest());
+  TNxParameters stale, answer;
+  stale.GetOrCreateParam(dtString, u"_ID")->SetAsString(u"0000000001");
+  failed->SetParams(&stale);
+  failed->SetResult(true);
+  answer.GetOrCreateParam(dtString, u"_ID")->SetAsString(u"0000000003");
+  fRequest->SetParams(&answer);
+  fRequest->SetResult(true);
+  SiteRequestMessenger()->Proceed(kRollSite);  // the failed docking's item comes first
+  EXPECT_FALSE(edit->InAsyncRequest());
+  EXPECT_EQ(SiteRequestMessenger()->QueuedCount(kRollSite), 0);
+  EXPECT_EQ(edit->GetDataText(), u"0000000003");
+  EXPECT_EQ(edit->Admits, std::vector<bool>{true});
+}
+
+TEST_F(RollEditTest, AReadOnlyEditsButtonOpensTheRollForDetails) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetDataText(u"0000000002");
+  edit->SetReadOnly(true);
+  ShowAndFocus(*edit);
+  EXPECT_TRUE(edit->Button()->Enabled());
+  edit->DoButtonClick();
+  ASSERT_EQ(fShow->Commands.size(), 1u);
+  EXPECT_EQ(fShow->Commands[0], u"DoShow;0000000002");
+  EXPECT_TRUE(fShow->Seen->ParamAsBoolean(u"_Detailed", false));
+  EXPECT_TRUE(fShow->Seen->ParamAsBoolean(u"_WithoutDecision", false));
+  EXPECT_FALSE(fShow->Seen->ParamAsBoolean(u"_InOtherSlot", true));
+  EXPECT_EQ(fShow->Seen->ParamAsString(u"_ID", String()), u"0000000002");
+  TUserInput::KeyDown(VK_SHIFT);
+  edit->OpenRollForDetails();
+  TUserInput::KeyUp(VK_SHIFT);
+  EXPECT_EQ(fShow->Commands.back(), u"");
+
+  // A failing display is told in a box.
+  RollFormParts()->Exchange(u"ShowRoll", []() -> TIntfPtr<IInterface> { throw Exception(u"The roll display failed"); });
+  edit->OpenRollForDetails();
+  EXPECT_EQ(fBoxes, std::vector<String>{u"Chyba|The roll display failed"});
+}
+
+// ---- the field
+
+class RollEditFieldTest : public RollEditTest {
+ protected:
+  void SetUp() override {
+    RollEditTest::SetUp();
+    fData.reset(NxCreate<TProtectedDataSet>(nullptr));
+    fData->FieldDefs().Add(u"CURRENCY", ftWideString, 25);
+    fData->FieldDefs().Add(u"NOTE", ftWideString, 25);
+    fData->Open();
+    fData->AppendRecord({Variant(String(u"0000000001")), Variant(String(u"0000000002"))});
+    fData->First();
+    fSource.SetDataSet(fData.get());
+  }
+  void TearDown() override {
+    fSource.SetDataSet(nullptr);
+    fData.reset();
+    RollEditTest::TearDown();
+  }
+  struct TFree {
+    void operator()(TObject* AObject) const { TObject::Free(AObject); }
+  };
+  std::unique_ptr<TProtectedDataSet, TFree> fData;
+  TDataSource fSource;
+};
+
+TEST_F(RollEditFieldTest, ABoundEditShowsTheFieldsRecordAndWritesTheChosenOne) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetWhisperer(false);
+  edit->SetDataSource(&fSource);
+  edit->SetDataField(u"CURRENCY");
+  EXPECT_EQ(edit->GetDataText(), u"0000000001");
+  EXPECT_EQ(edit->Text(), u"EUR");
+  ShowAndFocus(*edit);
+  TUserInput::PressKey(VK_RETURN);  // the link is not modified: nothing is validated
+  EXPECT_TRUE(fRoll->ExactTexts.empty());
+  edit->SelectAll();
+  TypeKeys(u"czk");
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(fData->FieldByName(u"CURRENCY")->AsString(), u"0000000003");
+}
+
+TEST_F(RollEditFieldTest, TooManyIdsForTheFieldAreCutAtTheLastWholeId) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetDataSource(&fSource);
+  edit->SetDataField(u"CURRENCY");
+  edit->SetMultiChoice(true);
+  ShowAndFocus(*edit);
+  edit->SelectAll();
+  edit->SetComplete(false);
+  TypeKeys(u"EUR,USD,CZK");
+  TUserInput::PressKey(VK_RETURN);
+  // 32 characters into 25: the third id goes whole, not half of it.
+  EXPECT_EQ(fData->FieldByName(u"CURRENCY")->AsString(), u"0000000001;0000000002");
+  EXPECT_EQ(edit->Text(), u"EUR,USD");
+  ASSERT_EQ(fBoxes.size(), 1u);
+  EXPECT_EQ(fBoxes[0],
+            u"Príliš mnoho odkazov|Do danej položky nie je možné vybrať také množstvo odkazov z číselníka.\r\n"
+            u"Prebytočné odkazy budú odstránené.");
+}
+
+TEST_F(RollEditFieldTest, TheClearActionIsRefusedOnAReadOnlyEditAndWritesTheNullIdOtherwise) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetDataSource(&fSource);
+  edit->SetDataField(u"CURRENCY");
+  edit->SetReadOnly(true);
+  ShowAndFocus(*edit);
+  TUserInput::PressKey(VK_DELETE, nx_widgets::ssCtrl);
+  EXPECT_EQ(fData->FieldByName(u"CURRENCY")->AsString(), u"0000000001");
+  edit->SetReadOnly(false);
+  TUserInput::PressKey(VK_DELETE, nx_widgets::ssCtrl);
+  EXPECT_EQ(fData->FieldByName(u"CURRENCY")->AsString(), u"0000000000");
+  EXPECT_EQ(edit->Text(), u"");
+}
+
+TEST_F(RollEditFieldTest, TheEditTakesTheFieldsEditMask) {
+  fData->FieldByName(u"CURRENCY")->SetEditMask(u"cccccccccc;1;_");
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetDataSource(&fSource);
+  edit->SetDataField(u"CURRENCY");
+  EXPECT_EQ(edit->EditMask(), u"cccccccccc;1;_");
+  EXPECT_TRUE(edit->IsMasked());
+  EXPECT_EQ(edit->GetDataText(), u"0000000001");
+  EXPECT_EQ(edit->Text(), u"EUR_______");
+}
+
+TEST_F(RollEditFieldTest, TextReplacedByTheProgramCountsAsTheUsersChange) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetWhisperer(false);
+  edit->SetDataSource(&fSource);
+  edit->SetDataField(u"CURRENCY");
+  ShowAndFocus(*edit);
+  EXPECT_FALSE(edit->ChangedByUser());
+  edit->SelectAll();
+  const String text = u"czk";
+  edit->Perform(nx_widgets::EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(&text));
+  EXPECT_EQ(edit->Text(), u"czk");
+  EXPECT_TRUE(edit->ChangedByUser());
+  EXPECT_EQ(fData->State(), dsEdit);
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(fData->FieldByName(u"CURRENCY")->AsString(), u"0000000003");
+}
+
+// ---- the mode of a user-defined field
+
+constexpr TGUID kRollEditOrders = TGUID::Parse("{0F3E4B9A-61C2-4D7B-9E15-7A2C3B8D4E61}");
+
+TEST_F(RollEditTest, AUserDefinedFieldTakesSeveralRecordsWhenItsEditMethodSaysSo) {
+  TIntfPtr<nx_test::TTestObjectSpace> space = nx_test::NewTestObjectSpace();
+  space->AddClass(kRollEditOrders, nullptr);
+  auto* dummy = dynamic_cast<nx_test::TTestBusinessObject*>(space->GetDummyObject(kRollEditOrders).get());
+  ASSERT_NE(dummy, nullptr);
+  auto field = [](const String& AName, Integer ACode) {
+    TNxBusinessFieldDescRecord desc;
+    desc.Name = AName;
+    desc.Code = ACode;
+    desc.DataType = dtString;
+    return desc;
+  };
+  dummy->FieldDescs = {field(u"CURRENCY", 12), field(u"UF_CURRENCIES", 800001), field(u"UF_ONE", 800002),
+                       field(u"UF_ODD", 800003), field(u"UF_PLAIN", 800004)};
+  dummy->EditMethods[12] = {u"_MultiChoice=True"};  // a fixed field's settings are not asked
+  dummy->EditMethods[800001] = {u"Roll=Currencies", u"_MultiChoice=True"};
+  dummy->EditMethods[800002] = {u"_MultiChoice=0"};
+  dummy->EditMethods[800003] = {u"_MultiChoice=maybe"};
+  TOwnedPtr<TNxObjectDataSet> data(NxCreateOwned<TNxObjectDataSet>(nullptr));
+  data->SetBusinessObjectCLSIDValue(ZUDGuid::Pack(kRollEditOrders));
+  TIntfPtr<INxObjectSpace> spaceIntf(static_cast<INxObjectSpace*>(space.get()));
+  data->SetOnGetObjectSpaceValue([spaceIntf](TObject*) { return spaceIntf; });
+  TDataSource source;
+  source.SetDataSet(data.get());
+  TDataSource empty;
+
+  struct TRow {
+    TDataSource* Source;
+    const char16_t* Field;
+    bool Before, After;
+  };
+  const TRow rows[] = {
+      {&source, u"UF_CURRENCIES", false, true}, {&source, u"UF_ONE", true, false},
+      {&source, u"UF_ODD", true, false},        {&source, u"UF_PLAIN", true, false},
+      {&source, u"CURRENCY", true, true},       {&source, u"CURRENCY", false, false},
+      {&empty, u"UF_CURRENCIES", true, false},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const TRow& row = rows[i];
+    SCOPED_TRACE(i);
+    TRollEdit* edit = NewEdit(&fForm, u"edt");
+    edit->SetMultiChoice(row.Before);
+    edit->SetDataSource(row.Source);
+    edit->SetDataField(row.Field);
+    EXPECT_EQ(edit->MultiChoice(), row.After);
+    edit->SetDataSource(nullptr);
+    delete edit;
+  }
+
+  // The user field's edit takes several records.
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetDataSource(&source);
+  edit->SetDataField(u"UF_CURRENCIES");
+  edit->SetDataSource(nullptr);
+  ShowAndFocus(*edit);
+  edit->SetComplete(false);
+  TypeKeys(u"EUR,CZK");
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(edit->GetDataText(), u"0000000001;0000000003");
+  source.SetDataSet(nullptr);
+}
+
+// ---- typing aids
+
+TEST_F(RollEditTest, TheSuggestionsAreAskedOnceAfterThePauseAndBlankTextClosesThem) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  ShowAndFocus(*edit);
+  TypeKeys(u"e");
+  fApp.AdvanceClock(300);
+  TypeKeys(u"u");
+  fApp.AdvanceClock(300);
+  TypeKeys(u"r");
+  fApp.AdvanceClock(599);
+  auto* popup = dynamic_cast<TFakeWhispererPopup*>(edit->GetPopupWindow());
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->Updates.empty());
+  EXPECT_TRUE(popup->Loading);
+  fApp.AdvanceClock(1);
+  EXPECT_EQ(popup->Updates, std::vector<String>{u"eur"});
+  EXPECT_FALSE(popup->Loading);
+  EXPECT_TRUE(popup->Visible());
+  EXPECT_EQ(edit->ChangeTimer(), nullptr);
+
+  TypeKeys(u"o");  // a keystroke with the list open: a new pause
+  EXPECT_NE(edit->ChangeTimer(), nullptr);
+  edit->SelectAll();
+  TypeKeys(u" ");  // a blank text
+  EXPECT_FALSE(popup->Visible());
+  EXPECT_EQ(edit->ChangeTimer(), nullptr);
+  fApp.AdvanceClock(1000);
+  EXPECT_EQ(popup->Updates.size(), 1u);
+}
+
+TEST_F(RollEditTest, EnterBeforeThePauseTakesTheFirstSuggestionButNeverTheNullId) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  ShowAndFocus(*edit);
+  TypeKeys(u"Am");
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(fRoll->Suggested, std::vector<String>{u"Am"});
+  EXPECT_EQ(edit->GetDataText(), u"0000000002");
+  EXPECT_EQ(edit->Text(), u"USD");
+
+  fRoll->NullFirstSuggestion = true;
+  edit->SelectAll();
+  TypeKeys(u"Eu");
+  fRoll->LookedUp.clear();
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_TRUE(fRoll->LookedUp.empty());  // the null suggestion was not looked up
+  EXPECT_EQ(edit->GetDataText(), u"0000000000");  // "Eu" is no record's text
+}
+
+TEST_F(RollEditTest, WithTheWhispererOffNoListOpens) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetWhisperer(false);
+  ShowAndFocus(*edit);
+  TypeKeys(u"eur");
+  fApp.AdvanceClock(1000);
+  EXPECT_TRUE(fRoll->Suggested.empty());
+  EXPECT_EQ(edit->ChangeTimer(), nullptr);
+}
+
+TEST_F(RollEditTest, MultiChoiceCompletesTokensWithCommaAndCtrlRight) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetMultiChoice(true);
+  ShowAndFocus(*edit);
+  TypeKeys(u"E");
+  EXPECT_EQ(edit->Text(), u"EUR");
+  EXPECT_EQ(edit->SelText(), u"UR");
+  TypeKeys(u",");  // accepts the proposal and starts the next token
+  EXPECT_EQ(edit->Text(), u"EUR,");
+  TypeKeys(u"U");
+  EXPECT_EQ(edit->Text(), u"EUR,USD");
+  EXPECT_EQ(edit->SelText(), u"SD");
+  TUserInput::PressKey(VK_RIGHT, nx_widgets::ssCtrl);
+  EXPECT_EQ(edit->Text(), u"EUR,USD,");
+  EXPECT_EQ(edit->SelLength(), 0);
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(edit->GetDataText(), u"0000000001;0000000002");
+}
+
+TEST_F(RollEditTest, MultiChoiceCompletionInsideTheTextKeepsWhatFollows) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetMultiChoice(true);
+  ShowAndFocus(*edit);
+  edit->SetText(u",USD");
+  edit->SetSel(0, 0);
+  TypeKeys(u"C");
+  EXPECT_EQ(edit->Text(), u"CZK,USD");
+  EXPECT_EQ(edit->SelText(), u"ZK");
+}
+
+TEST_F(RollEditTest, MultiChoiceTokensTravelQuotedWhenTheyHoldAnApostropheOrAComma) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetMultiChoice(true);
+  edit->SetTextField(u"Name");
+  fRoll->ExactTexts.clear();
+  edit->FindFirstValid(u"'O''Neil',Euro");
+  EXPECT_EQ(fRoll->ExactTexts, (std::vector<String>{u"'O''Neil'", u"Euro"}));
+}
+
+// ---- display properties, walkers, menu
+
+TEST_F(RollEditTest, PackedDisplayProperties) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  TNCLLabel label(&fForm);
+  label.SetParent(&fForm);
+  label.SetBounds(140, 10, 100, 16);
+  edit->SetConnectedControl(&label);
+  const String original = edit->GetPackedExtraProperties();
+  EXPECT_EQ(original, u"Code;;120;140;100");
+  EXPECT_FALSE(edit->IsExtraPropertiesSet());
+
+  edit->SetPackedExtraProperties(u"Code;Name;120;130;250");
+  EXPECT_EQ(edit->GetPackedExtraProperties(), u"Code;Name;120;130;250");
+  EXPECT_TRUE(edit->IsExtraPropertiesSet());
+
+  edit->SetPackedExtraProperties(u"Name;;0;-5;x");
+  EXPECT_EQ(edit->TextField(), u"Name");
+  EXPECT_EQ(edit->ConnectedControlField(), u"");
+  EXPECT_EQ(edit->Width(), 30);
+  EXPECT_EQ(label.Left(), 0);
+  EXPECT_EQ(label.Width(), 0);
+
+  edit->RevertToDefaultExtraProperties();
+  EXPECT_EQ(edit->GetPackedExtraProperties(), original);
+  EXPECT_FALSE(edit->IsExtraPropertiesSet());
+}
+
+TEST_F(RollEditTest, TheWalkersKeyEachEditByItsPathAndRestoreIt) {
+  auto* first = new TNCLPanel(&fForm);
+  first->SetName(u"pnl");
+  first->SetParent(&fForm);
+  auto* second = new TNCLPanel(&fForm);
+  second->SetName(u"pnl2");
+  second->SetParent(&fForm);
+  TRollEdit* a = NewEdit(first, u"edt");
+  TRollEdit* b = NewEdit(second, u"edt");
+  NewEdit(second, u"edtUntouched", 40);
+  a->SetPackedExtraProperties(u"Name;;90;0;0");
+  b->SetPackedExtraProperties(u"Code;Name;80;0;0");
+
+  TNxParameters stored;
+  TNxParameters* list = stored.New<TNxParameters>(u"RollComboEdits");
+  SaveRollComboEditExtraProperties(list, &fForm, String());
+  ASSERT_EQ(list->Count(), 2);
+  EXPECT_EQ(list->ParamAsString(u"\\frmP\\pnl\\edt", String()), u"Name;;90;0;0");
+  EXPECT_EQ(list->ParamAsString(u"\\frmP\\pnl2\\edt", String()), u"Code;Name;80;0;0");
+
+  a->RevertToDefaultExtraProperties();
+  b->RevertToDefaultExtraProperties();
+  LoadRollComboEditExtraProperties(list, &fForm, String());
+  EXPECT_EQ(a->GetPackedExtraProperties(), u"Name;;90;0;0");
+  EXPECT_EQ(b->GetPackedExtraProperties(), u"Code;Name;80;0;0");
+}
+
+TEST_F(RollEditTest, TheContextMenuComesWithTheRollAndHidesClearingOnAReadOnlyEdit) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  EXPECT_EQ(edit->PopupMenu(), nullptr);
+  edit->Perform(WM_CONTEXTMENU);
+  TNxPopupMenu* menu = edit->PopupMenu();
+  ASSERT_NE(menu, nullptr);
+  std::vector<String> captions;
+  for (int i = 0; i < menu->Items()->Count(); ++i) captions.push_back(menu->Items()->Items(i)->Caption());
+  EXPECT_EQ(captions, (std::vector<String>{u"Kopírovať do schránky", u"Vybrať všetko", u"-", u"Nastaviť zobrazenie",
+                                           u"Východiskové nastavenie zobrazenia",
+                                           u"Otvoriť agendu na vyhľadanie detailov", u"-", u"Vyčistiť"}));
+  nx_widgets::TMenuItem* clear = menu->Items()->Items(7);
+  EXPECT_EQ(clear->Tag(), 100);
+  EXPECT_TRUE(clear->Visible());
+  EXPECT_EQ(edit->ButtonHint(),
+            u"Pomocou pravého tlačidla myši môžete nastaviť vlastnosti číselníkovej položky.\r\n"
+            u"Aktuálny zadávaný údaj je Code.");
+  edit->SetReadOnly(true);
+  edit->Perform(WM_CONTEXTMENU);
+  EXPECT_FALSE(clear->Visible());
+  edit->SetReadOnly(false);
+  edit->SetDataText(u"0000000001");
+  clear->Click();
+  EXPECT_EQ(edit->GetDataText(), u"0000000000");
+  EXPECT_EQ(edit->Admits, std::vector<bool>{false});
+}
+
+TEST_F(RollEditTest, AModalDialogStoresAndRestoresItsRollEdits) {
+  auto* dialog = NxCreate<TModalDialog>(nullptr);
+  dialog->SetName(u"dlgRoll");
+  auto* edit = new TRollEdit(dialog);
+  edit->SetName(u"edt");
+  edit->SetParent(dialog->pnClient);
+  edit->SetOnGetContext([this](TObject*) { return fContextHeld; });
+  TNxParameters untouched;
+  dialog->SavingProperties(untouched);
+  EXPECT_EQ(untouched.ParamByName(u"RollComboEdits")->AsList()->Count(), 0);
+
+  edit->SetPackedExtraProperties(u"Name;;90;0;0");
+  TNxParameters changed;
+  dialog->SavingProperties(changed);
+  EXPECT_EQ(changed.ParamByName(u"RollComboEdits")->AsList()->ParamAsString(u"\\dlgRoll\\pnClient\\edt", String()),
+            u"Name;;90;0;0");
+  edit->RevertToDefaultExtraProperties();
+  EXPECT_EQ(edit->TextField(), u"Code");
+  dialog->LoadingProperties(changed);
+  EXPECT_EQ(edit->TextField(), u"Name");
+  EXPECT_EQ(edit->Width(), 90);
+  TObject::Free(dialog);
+}
+
+// The host's display-settings dialog, made by the root context's object factory.
+class TSettingsDialog : public TInterfaced<TInterfacedObject, INxRollDisplaySettingsDialog> {
+ public:
+  std::vector<TComponent*>& Shown;
+  explicit TSettingsDialog(std::vector<TComponent*>& AShown) : Shown(AShown) {}
+  void Execute(const TIntfPtr<INxContext>& AContext, TComponent* AControl) override {
+    if (AContext) Shown.push_back(AControl);
+  }
+};
+
+class TSettingsFactory : public TInterfaced<TNxApplicationContextExtension, INxObjectFactory> {
+ public:
+  std::vector<TComponent*> Shown;
+  void CreateByCLSID(TIntfPtr<IInterface>& AObject, const TGUID& ACLSID) override {
+    if (ACLSID == kRollDisplaySettingsDialogService)
+      AObject = TIntfPtr<IInterface>(static_cast<INxRollDisplaySettingsDialog*>(new TSettingsDialog(Shown)));
+  }
+};
+
+TEST_F(RollEditTest, TheDisplaySettingsItemHandsTheEditToTheHostsDialog) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  auto* factory = NxCreate<TSettingsFactory>();
+  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+  internals->RegisterExtension(INxObjectFactory::IID, TIntfPtr<IInterface>(static_cast<INxObjectFactory*>(factory)));
+  edit->GetRoll();
+  edit->PopupMenu()->Items()->Items(3)->Click();  // "Nastaviť zobrazenie"
+  EXPECT_EQ(factory->Shown, std::vector<TComponent*>{edit});
+  internals->UnregisterExtension(INxObjectFactory::IID, true);
+}
+
+// ---- pictures
+
+TEST_F(RollEditTest, PicturesOfThePlainAndTheFocusedEdit) {
+  fForm.SetColor(nx_graphics::clWhite);
+  fForm.SetBounds(0, 0, 160, 70);
+  TRollEdit* plain = NewEdit(&fForm, u"edtPlain", 8);
+  TRollEdit* focused = NewEdit(&fForm, u"edtFocused", 38);
+  plain->SetDataText(u"0000000001");
+  focused->SetDataText(u"0000000002");
+  ShowAndFocus(*focused);
+  focused->SelectAll();
+  EXPECT_TRUE(MatchesGolden(RenderToSurface(fForm), "roll_combo_edit"));
+}
+
+class TRollEditOwnStyleManager : public TNxWexoStyleManagerACe {
+ public:
+  String GetStylesFolder() override { return Utf8ToString(NX_OWN_STYLES_DIR) + u"/"; }
+};
+
+TEST_F(RollEditTest, PictureInTheOwnStyle) {
+  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+  internals->UnregisterExtension(INxWexoStyleManagerACe::IID, true);
+  internals->RegisterExtension(INxImageListACe::IID,
+                               TIntfPtr<IInterface>(static_cast<INxImageListACe*>(NxCreate<TNxImageListACe>())));
+  internals->RegisterExtension(INxWexoStyleManagerACe::IID, TIntfPtr<IInterface>(static_cast<INxWexoStyleManagerACe*>(
+                                                                 NxCreate<TRollEditOwnStyleManager>())));
+  GetExtension<INxWexoStyleManagerACe>(RootAppContext())->SetWexoStyle();
+  {
+    fForm.SetBounds(0, 0, 160, 70);
+    TRollEdit* plain = NewEdit(&fForm, u"edtPlain", 8);
+    TRollEdit* focused = NewEdit(&fForm, u"edtFocused", 38);
+    plain->SetDataText(u"0000000001");
+    focused->SetDataText(u"0000000002");
+    ShowAndFocus(*focused);
+    EXPECT_TRUE(MatchesGolden(RenderToSurface(fForm), "roll_combo_edit_own_style"));
+    fForm.Hide();
+  }
+  GetExtension<INxWexoStyleManagerACe>(RootAppContext())->SetSystemStyle(true);
+  internals->UnregisterExtension(INxWexoStyleManagerACe::IID, true);
+  internals->UnregisterExtension(INxImageListACe::IID, true);
+  // The fixture's own manager unregisters what it finds: a plain one stands in again.
+  internals->RegisterExtension(INxWexoStyleManagerACe::IID,
+                               TIntfPtr<IInterface>(static_cast<INxWexoStyleManagerACe*>(NxCreate<TFakeStyleManager>())));
+}
+
+}  // namespace roll_edit_test

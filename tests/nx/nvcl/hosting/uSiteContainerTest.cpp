@@ -1,0 +1,267 @@
+// Site containers with a host site: the link that the site calls back without recursion, the
+// stored settings under "SiteContainers\" and the packed class id, showing (pins active, the
+// site told, the menu merged) and the menu lookup hidden versus visible, the close query and
+// the hand-over to a roll, freezing (4700, the saved Enabled states), NXM_SITECONTAINER, keys,
+// a failed link, and the picture of a form with its site's controls.
+#include "nx/nvcl/hosting/uSiteContainer.h"
+
+#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/uError.h"
+#include "platform/runtime/IntfCast.h"
+#include "tests/nx/nvcl/NvclTestSupport.h"
+#include "tests/nx/nvcl/SiteTestFakes.h"
+
+namespace site_container_test {
+
+using namespace nx_nvcl;
+using namespace site_fakes;
+
+class SiteContainerTest : public nvcl_test::NvclTest {
+ protected:
+  void SetUp() override {
+    NvclTest::SetUp();
+    fContext = TIntfPtr<TSiteContext>(NxCreate<TSiteContext>());
+    fSite = TIntfPtr<TTestSite>(NxCreate<TTestSite>(TIntfPtr<INxContext>(static_cast<INxContext*>(fContext.get()))));
+    fForm = new TSiteContainerForm(nullptr);
+  }
+  void TearDown() override {
+    TObject::Free(fForm);
+    fSite = nullptr;
+    fContext = nullptr;
+    NvclTest::TearDown();
+  }
+  TIntfPtr<INxSite> Site() { return TIntfPtr<INxSite>(static_cast<INxSite*>(fSite.get())); }
+
+  TIntfPtr<TSiteContext> fContext;
+  TIntfPtr<TTestSite> fSite;
+  TSiteContainerForm* fForm = nullptr;
+};
+
+TEST_F(SiteContainerTest, LinkingRunsOnceThroughTheSitesCallBackAndLoadsTheNullClassKey) {
+  fForm->InitSite(Site(), u"Open");
+  ASSERT_NE(fForm->Container(), nullptr);
+  EXPECT_EQ(fForm->Container()->GetSite().get(), static_cast<INxSite*>(fSite.get()));
+  // The container links once although the site calls SetSite back from each SetContainer.
+  EXPECT_EQ(fSite->Calls, (std::vector<std::string>{"SetContainer", "SetContainer", "EnumComponents",
+                                                     "AfterContainerLink"}));
+  EXPECT_EQ(fContext->Storage().Loads, (std::vector<String>{u"SiteContainers\\00000000000000000000000000"}));
+  EXPECT_EQ(fForm->Container()->GetStatus(), TNxSiteContainerStatus{scActive});
+  EXPECT_EQ(fForm->Container()->MenuPin()->Menu(), fSite->Menu);
+  EXPECT_EQ(fForm->Container()->Panel()->Control(), fSite->Client);
+  EXPECT_EQ(fForm->Container()->Statusbar()->Control(), fSite->Status);
+  EXPECT_EQ(fForm->Container()->GetCaption(), u"Odberatelia");
+  // The same site again changes nothing.
+  fSite->Calls.clear();
+  fForm->Container()->SetSite(Site());
+  EXPECT_TRUE(fSite->Calls.empty());
+}
+
+TEST_F(SiteContainerTest, TheSettingsKeyCarriesTheSitesPackedClassId) {
+  fSite->ClsId = TGUID::Parse("{12345678-9ABC-DEF0-1234-56789ABCDEF0}");
+  fForm->InitSite(Site(), String());
+  EXPECT_EQ(fForm->GetPropertiesSubKey(), u"SiteContainers\\" + ZUDGuid::Pack(fSite->ClsId));
+  EXPECT_EQ(ZUDGuid::Pack(fSite->ClsId).size(), 26u);
+}
+
+TEST_F(SiteContainerTest, WithoutASiteTheCaptionIsEmptyAndTheSizeNothing) {
+  TIntfPtr<INxSiteContainer> container = fForm->CreateContainer();
+  auto* form = dynamic_cast<TNxFormSiteContainer*>(container.get());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->GetCaption(), u"Prázdny");
+  Integer w = -1, h = -1;
+  form->GetDefaultSize(w, h);
+  EXPECT_EQ(w, 0);
+  EXPECT_EQ(h, 0);
+  EXPECT_TRUE(form->GetStatus().Empty());
+}
+
+TEST_F(SiteContainerTest, ShowingLendsTheSiteItsPlaceAndTheMenuLookupFollowsVisibility) {
+  fForm->InitSite(Site(), u"Open");
+  TNxFormSiteContainer* container = fForm->Container();
+  // Hidden: the site's own menu answers.
+  EXPECT_EQ(container->MenuItemByName(u"MISITEFILE"), fSite->Menu->Items()->Items(0));
+  fSite->Calls.clear();
+  fForm->ShowForm();
+  EXPECT_EQ(fSite->Calls, (std::vector<std::string>{"Show", "ApplySiteCommand", "OpenDone", "Activate"}));
+  EXPECT_EQ(fSite->SiteCommands, (std::vector<String>{u"Open"}));
+  EXPECT_EQ(container->GetStatus(), (TNxSiteContainerStatus{scActive, scVisible, scFocused}));
+  EXPECT_EQ(fSite->Client->Parent(), fForm->pnPanel);
+  EXPECT_EQ(fSite->Status->Parent(), fForm->pnStatusbar);
+  EXPECT_EQ(fForm->pnStatusbar->Height(), fSite->Status->Height());
+  // Visible: the merged item of the form's own menu answers.
+  nx_widgets::TMenuItem* merged = container->MenuItemByName(u"miSiteFile");
+  ASSERT_NE(merged, nullptr);
+  EXPECT_NE(merged, fSite->Menu->Items()->Items(0));
+  EXPECT_EQ(merged->Parent(), fForm->mnuMenu->Items());
+  container->UpdateContainer();
+  EXPECT_EQ(fForm->HelpContext(), 77);
+
+  fSite->Calls.clear();
+  fForm->HideForm();
+  EXPECT_EQ(fSite->Calls, (std::vector<std::string>{"Deactivate", "Hide"}));
+  EXPECT_EQ(fSite->Client->Parent(), fSite->SiteForm);
+  EXPECT_EQ(fForm->mnuMenu->Items()->Count(), 0);
+}
+
+TEST_F(SiteContainerTest, ClosingAsksTheSiteAndClosesIt) {
+  fForm->InitSite(Site(), String());
+  fForm->ShowForm();
+  fSite->CanClose = false;
+  fForm->CloseForm();
+  EXPECT_TRUE(fForm->Visible());
+  EXPECT_FALSE(fSite->Called("Close"));
+
+  fSite->CanClose = true;
+  fSite->Calls.clear();
+  fForm->CloseForm();
+  EXPECT_FALSE(fForm->Visible());
+  EXPECT_EQ(fForm->Container(), nullptr);
+  EXPECT_TRUE(fSite->Called("Close"));
+  EXPECT_TRUE(fSite->Called("BeforeContainerUnlink"));
+  EXPECT_EQ(fSite->Container.get(), nullptr);
+  // Unlinking stored the settings.
+  EXPECT_EQ(fContext->Storage().Saves, (std::vector<String>{u"SiteContainers\\00000000000000000000000000"}));
+}
+
+TEST_F(SiteContainerTest, ClosingHandsTheSiteToARollWithoutOne) {
+  auto roll = TIntfPtr<TSiteRoll>(NxCreate<TSiteRoll>());
+  fForm->InitSite(Site(), String());
+  fForm->Container()->SetRoll(TIntfPtr<INxRoll>(static_cast<INxRoll*>(roll.get())));
+  fForm->ShowForm();
+  fForm->CloseForm();
+  EXPECT_EQ(roll->RollSite.get(), static_cast<INxSite*>(fSite.get()));
+  EXPECT_TRUE(fSite->Called("StopDetailed"));
+  EXPECT_FALSE(fSite->Called("Close"));
+  EXPECT_FALSE(fForm->Visible());
+}
+
+TEST_F(SiteContainerTest, NotifyOneClosesTheFormOthersDoNothing) {
+  fForm->InitSite(Site(), String());
+  fForm->ShowForm();
+  fForm->Container()->PostNotify(0);
+  fApp.ProcessMessages();
+  EXPECT_TRUE(fForm->Visible());
+  fForm->Container()->PostCloseSiteMessage();
+  fApp.ProcessMessages();
+  EXPECT_FALSE(fForm->Visible());
+  EXPECT_TRUE(fSite->Called("Close"));
+}
+
+TEST_F(SiteContainerTest, FreezingTwiceRaises4700AndUnfreezingRestoresTheSavedStates) {
+  fForm->InitSite(Site(), String());
+  fForm->ShowForm();
+  TNxFormSiteContainer* container = fForm->Container();
+  fForm->pnStatusbar->SetEnabled(false);
+  container->Freeze(u"caption", nullptr);
+  EXPECT_TRUE(container->GetFrozen());
+  EXPECT_FALSE(fForm->pnPanel->Enabled());
+  try {
+    container->Freeze(u"caption", nullptr);
+    FAIL() << "no error";
+  } catch (const NxError& E) {
+    EXPECT_EQ(E.ErrorCode(), 4700);
+    EXPECT_EQ(E.Message(), u"SiteContainerAlreadyFrozen");
+    EXPECT_EQ(E.Severity(), esSerious);
+  }
+  // Frozen: no close, no keys, no hiding of the container.
+  EXPECT_FALSE(container->CanCloseSiteNow());
+  fSite->Calls.clear();
+  Word key = 'A';
+  fForm->FormKeyDown(key, 0);
+  EXPECT_TRUE(fSite->Calls.empty());
+  fForm->CloseForm();
+  EXPECT_FALSE(fSite->Called("Close"));
+  EXPECT_TRUE(fForm->Visible());
+
+  container->UnFreeze();
+  EXPECT_FALSE(container->GetFrozen());
+  EXPECT_TRUE(fForm->pnPanel->Enabled());
+  EXPECT_FALSE(fForm->pnStatusbar->Enabled());
+  EXPECT_TRUE(container->CanCloseSiteNow());
+}
+
+TEST_F(SiteContainerTest, KeysAndShortCutsReachTheSite) {
+  fForm->InitSite(Site(), String());
+  fForm->ShowForm();
+  fSite->Calls.clear();
+  fForm->Perform(WM_KEYDOWN, 'Q', 0);
+  fForm->Perform(WM_KEYUP, 'Q', 0);
+  fForm->Perform(WM_CHAR, 'q', 0);
+  fSite->ShortCutAnswer = true;
+  EXPECT_EQ(fForm->Perform(CM_DIALOGKEY, VK_F5, 0), 1);
+  EXPECT_EQ(fSite->Calls, (std::vector<std::string>{"KeyDown:81", "KeyUp:81", "KeyPress:113", "IsShortCut:116"}));
+  // A key-up goes to the main form's handler first, not while frozen.
+  nx_widgets::TForm main(nullptr);
+  std::vector<Word> mainKeys;
+  main.OnKeyUp = [&](TObject*, Word& AKey, nx_widgets::TShiftState) { mainKeys.push_back(AKey); };
+  fApp.SetMainForm(&main);
+  fForm->Perform(WM_KEYUP, 'W', 0);
+  fForm->Container()->Freeze(String(), nullptr);
+  fForm->Perform(WM_KEYUP, 'X', 0);
+  fForm->Container()->UnFreeze();
+  fApp.SetMainForm(nullptr);
+  EXPECT_EQ(mainKeys, (std::vector<Word>{'W'}));
+}
+
+TEST_F(SiteContainerTest, TheKeysOfTheSitesControlsReachTheSiteFirst) {
+  fForm->InitSite(Site(), String());
+  fForm->ShowForm();
+  fSite->Client->SetTabStop(true);
+  fSite->Client->SetFocus();
+  ASSERT_TRUE(fSite->Client->Focused());
+  std::vector<Word> clientKeys;
+  fSite->Client->OnKeyDown = [&](TObject*, Word& AKey, nx_widgets::TShiftState) { clientKeys.push_back(AKey); };
+  fSite->Calls.clear();
+  TUserInput::PressKey(VK_F5);
+  TUserInput::TypeText(u"q");
+  // The client leaves F5 unused: the site is asked for a short cut as well.
+  EXPECT_EQ(fSite->Calls, (std::vector<std::string>{"KeyDown:116", "IsShortCut:116", "KeyUp:116", "KeyPress:113"}));
+  EXPECT_EQ(clientKeys, std::vector<Word>{VK_F5});
+  // A key the site uses goes no further.
+  fSite->UseKeyDown = VK_F1;
+  TUserInput::PressKey(VK_F1);
+  EXPECT_EQ(clientKeys, std::vector<Word>{VK_F5});
+}
+
+TEST_F(SiteContainerTest, AFailedLinkDestroysTheSitesFormAndClearsTheSite) {
+  fSite->FailLink = true;
+  EXPECT_THROW(fForm->InitSite(Site(), String()), Exception);
+  EXPECT_TRUE(fSite->Called("DestroyForm"));
+  EXPECT_EQ(fForm->Container(), nullptr);
+  // The container the site was given holds no site: nothing reaches the site any more.
+  EXPECT_EQ(fSite->Container.get(), nullptr);
+}
+
+TEST_F(SiteContainerTest, DestroyingTheFormClosesTheSite) {
+  fForm->InitSite(Site(), String());
+  fForm->ShowForm();
+  TObject::Free(fForm);
+  fForm = nullptr;
+  EXPECT_TRUE(fSite->Called("Close"));
+  EXPECT_EQ(fSite->Container.get(), nullptr);
+  EXPECT_EQ(fSite->Client->Parent(), fSite->SiteForm);
+}
+
+TEST_F(SiteContainerTest, TheActiveControlIsRememberedWhileNotFocused) {
+  fForm->InitSite(Site(), String());
+  TNxFormSiteContainer* container = fForm->Container();
+  fForm->ShowForm();
+  container->SetFocused(false);
+  // Only a control of the pins is remembered.
+  container->SetActiveControl(fForm->pnPanel);
+  EXPECT_NE(container->GetActiveControl(), fForm->pnPanel);
+  container->SetActiveControl(fSite->Edit);
+  EXPECT_EQ(container->GetActiveControl(), fSite->Edit);
+  container->SetFocused(true);
+  EXPECT_EQ(fApp.FocusedControl(), fSite->Edit);
+}
+
+TEST_F(SiteContainerTest, AFormWithItsSitesControls) {
+  fForm->InitSite(Site(), String());
+  fSite->Client->SetColor(nx_graphics::RGB(210, 225, 240));
+  fSite->Status->SetColor(nx_graphics::RGB(120, 140, 160));
+  fForm->ShowForm();
+  EXPECT_TRUE(nvcl_test::MatchesGolden(nx_widgets::RenderToSurface(*fForm), "site_container_form"));
+}
+
+}  // namespace site_container_test

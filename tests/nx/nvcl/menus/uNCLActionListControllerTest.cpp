@@ -1,0 +1,297 @@
+// The action-list controller: the controls and menu items made from an action list with
+// their "C"/"M" names and classes, the kept-apart box and the menu separator before the
+// kept-apart items, a short cut shared by two actions, the "*" category, a refresh started
+// from within a refresh, the hidden box's width, the box widened to its widest control,
+// tool controls connected and let go of, and the picture of a controller-built box.
+#include "nx/nvcl/menus/uNCLActionListController.h"
+
+#include "nx/nvcl/buttons/uNCLCheckBox.h"
+#include "nx/nvcl/controls/uNxButton.h"
+#include "nx/nvcl/menus/uNxComboButton.h"
+#include "nx/nvcl/controls/uNxPanel.h"
+#include "tests/nx/nvcl/NCLControlsTestSupport.h"
+
+namespace nvcl_test {
+namespace action_list_controller_test {
+
+using namespace nx_nvcl;
+using nx_widgets::TActionList;
+using nx_widgets::TContainedAction;
+
+class ActionListControllerTest : public NCLControlsTest {
+ protected:
+  void SetUp() override {
+    NCLControlsTest::SetUp();
+    fForm.SetBounds(0, 0, 260, 300);
+    fForm.Show();
+    fBox.SetParent(&fForm);
+    fBox.SetBounds(0, 0, 100, 300);
+    fBox.SetBevelOuter(nx_widgets::TBevelCut::bvNone);
+    fMenu.Items()->Add(fRoot);
+    fRoot->SetCaption(u"Akcie");
+  }
+  void TearDown() override {
+    fController.reset();
+    NCLControlsTest::TearDown();
+  }
+  template <class A>
+  A* Add(const String& AName, const String& ACaption) {
+    auto* action = new A(&fForm);
+    action->SetName(AName);
+    action->SetCaption(ACaption);
+    action->OnExecute = [this, AName](TObject*) { fExecuted.push_back(AName); };
+    action->SetActionList(&fList);
+    return action;
+  }
+  TNxActionListController& Controller() {
+    if (!fController) fController = std::make_unique<TNxActionListController>(&fForm);
+    return *fController;
+  }
+  void Connect() {
+    Controller().SetControlBox(&fBox);
+    Controller().SetMenuItem(fRoot);
+    Controller().SetActionList(&fList);
+  }
+  std::vector<String> MenuNames() const {
+    std::vector<String> names;
+    for (int i = 0; i < fRoot->Count(); ++i) names.push_back(fRoot->Items(i)->IsLine() ? u"-" : fRoot->Items(i)->Name());
+    return names;
+  }
+
+  TForm fForm{nullptr};
+  TNxControlBox fBox{&fForm};
+  TActionList fList{&fForm};
+  nx_widgets::TPopupMenu fMenu{&fForm};
+  TMenuItem* fRoot = new TMenuItem(&fMenu);
+  std::unique_ptr<TNxActionListController> fController;
+  std::vector<String> fExecuted;
+};
+
+TEST_F(ActionListControllerTest, EachKindOfActionGetsItsControlAndMenuItem) {
+  Add<TNCLAction>(u"Save", u"&Uložiť");
+  Add<TNCLCustCheckAction>(u"Wrap", u"Zalomiť")->SetChecked(true);
+  Add<TNCLCustSeparatorAction>(u"Line", u"-");
+  auto* multi = Add<TNxMultiAction>(u"Export", u"Export");
+  TStringList items;
+  items.Add(u"CSV");
+  items.Add(u"XML");
+  multi->SetItems(items);
+  Add<TNCLAction>(u"Print", u"Tlačiť")->SetShortCaption(u"Tlač");
+  Connect();
+
+  const auto& controls = Controller().Controls();
+  ASSERT_EQ(controls.size(), 5u);
+  struct TExpect {
+    const char16_t* Name;
+    const std::type_info& Class;
+  };
+  const std::vector<TExpect> expected{{u"CSave", typeid(TNxButton)},
+                                      {u"CWrap", typeid(nx_nvcl::TNxCheckBox)},
+                                      {u"CLine", typeid(TNxPanel)},
+                                      {u"CExport", typeid(TNxComboButton)},
+                                      {u"CPrint", typeid(TNxButton)}};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(Narrow(expected[i].Name));
+    EXPECT_EQ(controls[i]->Name(), expected[i].Name);
+    const auto& control = *controls[i];
+    EXPECT_EQ(typeid(control), expected[i].Class);
+    EXPECT_EQ(controls[i]->Parent(), &fBox);
+  }
+  EXPECT_TRUE(static_cast<nx_nvcl::TNxCheckBox*>(controls[1])->Checked());
+  EXPECT_EQ(static_cast<TNxButton*>(controls[4])->Caption(), u"Tlač") << "the short caption";
+  EXPECT_EQ(static_cast<TNxComboButton*>(controls[3])->Items()->Count(), 2);
+  EXPECT_EQ(controls[2]->Height(), 2);
+  EXPECT_EQ(controls[2]->Text(), u"");
+  EXPECT_EQ(MenuNames(), (std::vector<String>{u"MSave", u"MWrap", u"-", u"MExport", u"MPrint"}));
+
+  // A click on a made button runs its action once, through the queue.
+  TUserInput::Click(*controls[0], 5, 5);
+  TUserInput::Click(*controls[0], 5, 5);
+  fApp.ProcessMessages();
+  EXPECT_EQ(fExecuted, std::vector<String>{u"Save"});
+}
+
+TEST_F(ActionListControllerTest, KeptApartActionsGoToTheEndOfTheBoxAndAfterASeparator) {
+  Add<TNCLAction>(u"Help", u"Pomoc")->SetKeepApart(true);
+  Add<TNCLAction>(u"Save", u"Uložiť");
+  Add<TNCLAction>(u"Close", u"Zavrieť")->SetKeepApart(true);
+  Add<TNCLAction>(u"Print", u"Tlačiť");
+  Connect();
+
+  TNCLCustControlBox* apart = Controller().KeepApartBox();
+  ASSERT_NE(apart, nullptr);
+  EXPECT_EQ(typeid(*apart), typeid(TNxControlBox));
+  EXPECT_EQ(apart->Parent(), &fBox);
+  EXPECT_EQ(apart->Align(), nx_widgets::TAlign::alBottom);
+  EXPECT_EQ(apart->LayoutDistance(), 8);
+  EXPECT_EQ(apart->TabOrder(), fBox.ControlCount() - 1) << "the keep-apart box comes last";
+  int inApart = 0;
+  for (TControl* c : Controller().Controls()) inApart += c->Parent() == apart;
+  EXPECT_EQ(inApart, 2);
+  EXPECT_EQ(MenuNames(), (std::vector<String>{u"MSave", u"MPrint", u"-", u"MHelp", u"MClose"}));
+
+  // A refresh makes it anew, and without kept-apart actions there is neither box nor line.
+  Controller().RefreshActions();
+  EXPECT_EQ(MenuNames(), (std::vector<String>{u"MSave", u"MPrint", u"-", u"MHelp", u"MClose"}));
+  for (int i = 0; i < fList.ActionCount(); ++i) static_cast<TNCLCustAction*>(fList.Actions(i))->SetKeepApart(false);
+  Controller().RefreshActions();
+  EXPECT_EQ(Controller().KeepApartBox(), nullptr);
+  EXPECT_EQ(MenuNames(), (std::vector<String>{u"MHelp", u"MSave", u"MClose", u"MPrint"}));
+}
+
+TEST_F(ActionListControllerTest, AShortCutSharedByTwoActionsIsClearedOnTheDisabledOne) {
+  const TShortCut ctrlS = nx_widgets::ShortCut('S', ssCtrl);
+  auto* save = Add<TNCLAction>(u"Save", u"Uložiť");
+  auto* other = Add<TNCLAction>(u"Other", u"Iné");
+  auto* saveAs = Add<TNCLAction>(u"SaveAs", u"Uložiť ako");
+  save->SetShortCut(ctrlS);
+  other->SetShortCut(nx_widgets::ShortCut('O', ssCtrl));
+  saveAs->SetShortCut(ctrlS);
+  saveAs->SetEnabled(false);
+  Connect();
+  EXPECT_TRUE(save->ClearShortCutWhenDisable());
+  EXPECT_TRUE(saveAs->ClearShortCutWhenDisable());
+  EXPECT_FALSE(other->ClearShortCutWhenDisable());
+  // The short cut belongs to whichever of them is enabled.
+  saveAs->SetEnabled(true);
+  save->SetEnabled(false);
+  EXPECT_EQ(save->ShortCut(), 0);
+  EXPECT_EQ(saveAs->ShortCut(), ctrlS);
+  // A hidden action does not take part.
+  save->SetEnabled(true);
+  save->OnPrepare = [](TObject*, TContainedAction*, bool& AActive) { AActive = false; };
+  Controller().RefreshActions();
+  EXPECT_FALSE(saveAs->ClearShortCutWhenDisable());
+}
+
+TEST_F(ActionListControllerTest, PrepareHidesActionsButNotThoseOfCategoryStar) {
+  Add<TNCLAction>(u"Save", u"Uložiť");
+  Add<TNCLAction>(u"Always", u"Vždy")->SetCategory(u"*");
+  Add<TNCLAction>(u"Own", u"Vlastná")->OnPrepare = [](TObject*, TContainedAction*, bool& AActive) { AActive = false; };
+  Controller().OnPrepare = [](TObject*, TContainedAction* AAction, bool& AActive) { AActive = AAction->Name() != u"Save"; };
+  Connect();
+  EXPECT_EQ(MenuNames(), std::vector<String>{u"MAlways"});
+  ASSERT_EQ(Controller().Controls().size(), 1u);
+  EXPECT_EQ(Controller().Controls()[0]->Name(), u"CAlways");
+  // Actions of other classes are never shown.
+  auto* plain = new nx_widgets::TCustomAction(&fForm);
+  plain->SetName(u"Plain");
+  plain->SetActionList(&fList);
+  Controller().OnPrepare = nullptr;
+  Controller().RefreshActions();
+  EXPECT_EQ(MenuNames(), (std::vector<String>{u"MSave", u"MAlways"}));
+}
+
+TEST_F(ActionListControllerTest, ARefreshStartedWithinARefreshDoesNothing) {
+  Add<TNCLAction>(u"Save", u"Uložiť");
+  Add<TNCLAction>(u"Print", u"Tlačiť");
+  std::vector<String> prepared;
+  Controller().OnPrepare = [&](TObject*, TContainedAction* AAction, bool&) {
+    prepared.push_back(AAction->Name());
+    EXPECT_TRUE(Controller().RefreshActionsIsRunning());
+    Controller().RefreshActions();
+  };
+  Connect();
+  EXPECT_EQ(prepared, (std::vector<String>{u"Save", u"Print"}));
+  EXPECT_EQ(Controller().Controls().size(), 2u);
+  EXPECT_FALSE(Controller().RefreshActionsIsRunning());
+  // A refresh that raises ends its running mark too.
+  Controller().OnPrepare = [](TObject*, TContainedAction*, bool&) { throw Exception(u"chyba"); };
+  EXPECT_THROW(Controller().RefreshActions(), Exception);
+  EXPECT_FALSE(Controller().RefreshActionsIsRunning());
+}
+
+TEST_F(ActionListControllerTest, TheBoxIsWidenedToItsWidestControlAndKeepsItsWidthWhileHidden) {
+  Add<TNCLAction>(u"Short", u"OK");
+  Add<TNCLAction>(u"Wide", u"Odoslať všetky príkazy do banky");
+  fBox.SetBorderWidth(3);
+  Connect();
+  // The widest control's optimal width with the box's borders and gaps on both sides.
+  const int needed = static_cast<TNxButton*>(Controller().Controls()[1])->GetOptimalWidth() + 2 * 3 + 2 * 8;
+  EXPECT_GT(needed, 100);
+  EXPECT_EQ(fBox.Width(), needed);
+  Controller().SetHiddenControlBox(true);
+  EXPECT_EQ(fBox.Width(), 0);
+  Controller().SetHiddenControlBox(false);
+  EXPECT_EQ(fBox.Width(), needed);
+}
+
+TEST_F(ActionListControllerTest, ToolControlsAreConnectedAndLetGoOf) {
+  auto* save = Add<TNCLAction>(u"Save", u"Uložiť");
+  save->SetHint(u"Uloží doklad\nDruhý riadok");
+  TNxButton tool(&fForm);
+  tool.SetParent(&fForm);
+  tool.SetBounds(150, 10, 80, 25);
+  save->SetToolControl(&tool);
+  nx_graphics::TImageList images(16, 16);
+  fList.SetImages(&images);
+  Connect();
+  ASSERT_EQ(Controller().ToolControls().size(), 1u);
+  EXPECT_EQ(tool.Action(), save);
+  EXPECT_EQ(tool.Images(), &images);
+  EXPECT_EQ(tool.Hint(), u"Uloží doklad");
+  TUserInput::Click(tool, 5, 5);
+  fApp.ProcessMessages();
+  EXPECT_EQ(fExecuted, std::vector<String>{u"Save"});
+  Controller().SetActionList(nullptr);
+  EXPECT_TRUE(Controller().ToolControls().empty());
+  EXPECT_EQ(tool.Action(), nullptr);
+  EXPECT_FALSE(tool.Enabled());
+  EXPECT_TRUE(Controller().Controls().empty());
+  EXPECT_EQ(fRoot->Count(), 0);
+  fList.SetImages(nullptr);
+}
+
+TEST_F(ActionListControllerTest, FreedActionsAndBoxesLeaveNothingBehind) {
+  auto* save = Add<TNCLAction>(u"Save", u"Uložiť");
+  Add<TNCLAction>(u"Help", u"Pomoc")->SetKeepApart(true);
+  Connect();
+  ASSERT_EQ(Controller().Controls().size(), 2u);
+  delete save;  // its button and menu item go with it
+  EXPECT_EQ(Controller().Controls().size(), 1u);
+  EXPECT_EQ(MenuNames(), (std::vector<String>{u"-", u"MHelp"}));
+  Controller().RefreshActions();
+  EXPECT_EQ(Controller().Controls().size(), 1u);
+}
+
+// A vertical box made by the controller: two buttons, a separator, a check box, a combo
+// button and a kept-apart button at the bottom.
+TSurface ControllerBoxPicture() {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 240);
+  form.Show();
+  TNxControlBox box(&form);
+  box.SetParent(&form);
+  box.SetAlign(nx_widgets::TAlign::alLeft);
+  box.SetWidth(100);
+  box.SetBevelOuter(nx_widgets::TBevelCut::bvNone);
+  TActionList list(&form);
+  auto add = [&](TNCLCustAction* AAction, const String& AName, const String& ACaption) {
+    AAction->SetName(AName);
+    AAction->SetCaption(ACaption);
+    AAction->SetActionList(&list);
+    return AAction;
+  };
+  add(new TNCLAction(&form), u"New", u"&Nový");
+  add(new TNCLAction(&form), u"Edit", u"&Opraviť")->SetEnabled(false);
+  add(new TNCLCustSeparatorAction(&form), u"Line", u"-");
+  add(new TNCLCustCheckAction(&form), u"All", u"Všetky")->SetChecked(true);
+  auto* multi = static_cast<TNxMultiAction*>(add(new TNxMultiAction(&form), u"Export", u"Export"));
+  TStringList items;
+  items.Add(u"CSV");
+  items.Add(u"XML");
+  multi->SetItems(items);
+  add(new TNCLAction(&form), u"Close", u"Zavrieť")->SetKeepApart(true);
+  TNxActionListController controller(&form);
+  controller.SetControlBox(&box);
+  controller.SetActionList(&list);
+  return RenderToSurface(form);
+}
+
+TEST_F(ActionListControllerTest, AControllerBuiltBoxPaintsAsItsGoldenPicture) {
+  TKitStyleScope kit;
+  EXPECT_TRUE(MatchesGolden(ControllerBoxPicture(), "action_list_controller_box_kit"));
+}
+
+}  // namespace action_list_controller_test
+}  // namespace nvcl_test

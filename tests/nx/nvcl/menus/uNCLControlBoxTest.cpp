@@ -1,0 +1,215 @@
+// The control box: the line in each direction and layout type with its gap, aligned and
+// anchored children left alone, the order by tab order with labels following their button,
+// the overflow into the pop-up and back when the box grows, the more button's caption by
+// its size, the top band, and the pop-up closed with a hidden box and freed with the box.
+#include "nx/nvcl/menus/uNCLControlBox.h"
+
+#include "nx/nvcl/controls/uNxButton.h"
+#include "tests/nx/nvcl/NCLControlsTestSupport.h"
+
+namespace nvcl_test {
+namespace control_box_test {
+
+using namespace nx_nvcl;
+using TLD = TNCLCustControlBox::TLayoutDirection;
+using TLT = TNCLCustControlBox::TLayoutType;
+using ControlBoxTest = NCLControlsTest;
+
+// A box without bevels on a shown form, with buttons owned by the form.
+struct TBoxFixture {
+  TForm Form{nullptr};
+  TNxControlBox* Box;
+  std::vector<TNxButton*> Buttons;
+
+  TBoxFixture(int AWidth, int AHeight, int AButtons, int AButtonWidth = 75, TLD ADirection = TLD::ldVertical,
+              TLT AType = TLT::ltAutosize) {
+    Form.SetBounds(0, 0, 300, 300);
+    Form.Show();
+    Box = new TNxControlBox(&Form);
+    Box->SetParent(&Form);
+    Box->SetBevelOuter(TBevelCut::bvNone);
+    Box->SetBounds(0, 0, AWidth, AHeight);
+    Box->SetLayoutDirection(ADirection);
+    Box->SetLayoutType(AType);
+    for (int i = 0; i < AButtons; ++i) {
+      auto* b = new TNxButton(&Form);
+      b->SetName(u"B" + IntToStr(i + 1));
+      b->SetCaption(u"Tlačidlo " + IntToStr(i + 1));
+      b->SetTabStop(true);
+      b->SetBounds(0, i * 30, AButtonWidth, 25);
+      b->SetParent(Box);
+      Buttons.push_back(b);
+    }
+    Box->Realign();
+  }
+};
+
+TEST_F(ControlBoxTest, TheLineRunsInEachDirectionWithTheGap) {
+  {  // Six 25-pixel buttons, top to bottom: 0, 33, 66, ...; the box's width less 8 a side.
+    TBoxFixture f(100, 250, 6);
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(f.Buttons[i]->BoundsRect(), (TRect{8, i * 33, 92, i * 33 + 25})) << i;
+  }
+  {  // Centred 60-pixel buttons in a 100-pixel box: 8 + (100 - 68) div 2 = 24.
+    TBoxFixture f(100, 250, 3, 60, TLD::ldVertical, TLT::ltCenter);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(f.Buttons[i]->BoundsRect(), (TRect{24, i * 33, 84, i * 33 + 25})) << i;
+    f.Box->SetLayoutType(TLT::ltOpposite);
+    EXPECT_EQ(f.Buttons[0]->Left(), 40);  // against the right edge
+    f.Box->SetLayoutType(TLT::ltFront);
+    EXPECT_EQ(f.Buttons[0]->Left(), 8);
+  }
+  struct Case {
+    TLD Direction;
+    TRect First, Second;
+  } cases[] = {
+      {TLD::ldHorizontal, {0, 0, 75, 40}, {83, 0, 158, 40}},
+      // Packed against the far edge, the line keeps its order.
+      {TLD::ldVerticalBottom, {8, 62, 192, 87}, {8, 95, 192, 120}},
+      {TLD::ldHorizontalRight, {42, 0, 117, 40}, {125, 0, 200, 40}},
+  };
+  for (const Case& c : cases) {
+    TBoxFixture f(200, c.Direction == TLD::ldVerticalBottom ? 120 : 40, 2, 75, c.Direction);
+    EXPECT_EQ(f.Buttons[0]->BoundsRect(), c.First) << int(c.Direction);
+    EXPECT_EQ(f.Buttons[1]->BoundsRect(), c.Second) << int(c.Direction);
+  }
+}
+
+TEST_F(ControlBoxTest, AlignedAndAnchoredChildrenKeepTheirBoundsAndTheGap) {
+  TBoxFixture f(100, 250, 2);
+  TNCLPanel top(&f.Form);
+  top.SetBounds(0, 0, 100, 30);
+  top.SetParent(f.Box);
+  top.SetAlign(TAlign::alTop);
+  TNxButton anchored(&f.Form);
+  anchored.SetBounds(3, 200, 40, 20);
+  anchored.SetAnchors(akLeft | akBottom);
+  anchored.SetParent(f.Box);
+  f.Box->Realign();
+  EXPECT_EQ(top.BoundsRect(), (TRect{0, 0, 100, 30}));
+  EXPECT_EQ(f.Buttons[0]->Top(), 38);  // the gap below the aligned panel
+  EXPECT_EQ(f.Buttons[1]->Top(), 71);
+  EXPECT_EQ(anchored.BoundsRect(), (TRect{3, 200, 43, 220}));
+  // The top band is kept free as well, once the box is laid out again.
+  f.Box->SetTopOffset(10);
+  EXPECT_EQ(f.Buttons[0]->Top(), 38);
+  f.Box->Realign();
+  EXPECT_EQ(f.Buttons[0]->Top(), 48);
+}
+
+TEST_F(ControlBoxTest, TheTabOrderOrdersTheLineAndALabelFollowsItsButton) {
+  TBoxFixture f(100, 300, 3);
+  TNCLLabel label(&f.Form);
+  label.SetCaption(u"k tlačidlu 1");
+  label.SetBounds(0, 28, 80, 15);  // below button 1
+  label.SetParent(f.Box);
+  f.Box->Realign();
+  EXPECT_EQ(f.Buttons[0]->Top(), 0);
+  EXPECT_EQ(label.Top(), 33);
+  EXPECT_EQ(f.Buttons[1]->Top(), 56);
+  f.Buttons[2]->SetTabOrder(0);
+  f.Buttons[1]->SetTabOrder(1);
+  f.Box->Realign();
+  // Button 3, button 2, button 1 with its label.
+  EXPECT_EQ(f.Buttons[2]->Top(), 0);
+  EXPECT_EQ(f.Buttons[1]->Top(), 33);
+  EXPECT_EQ(f.Buttons[0]->Top(), 66);
+  EXPECT_EQ(label.Top(), 99);
+}
+
+TEST_F(ControlBoxTest, TheEndOfALongLineMovesIntoThePopupAndComesBackWhenTheBoxGrows) {
+  TBoxFixture f(100, 120, 6);
+  f.Box->SetMoreButtonShow(true);
+  TNCLCustControlBox* more = f.Box->MoreBox();
+  ASSERT_NE(more, nullptr);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(f.Buttons[i]->Parent(), f.Box) << i;
+  ASSERT_EQ(more->ControlCount(), 3);
+  // In the pop-up in their order of the line.
+  std::vector<TControl*> moved{f.Buttons[3], f.Buttons[4], f.Buttons[5]};
+  std::sort(moved.begin(), moved.end(), [](TControl* a, TControl* b) { return a->Top() < b->Top(); });
+  EXPECT_EQ(moved, (std::vector<TControl*>{f.Buttons[3], f.Buttons[4], f.Buttons[5]}));
+  // The more button: (100 - 0 - 8) div 2 wide, against the right edge, below button 3.
+  TNCLButton* button = f.Box->MoreButton();
+  EXPECT_EQ(button->Parent(), f.Box);
+  EXPECT_TRUE(button->Visible());
+  EXPECT_EQ(button->BoundsRect(), (TRect{46, 97, 92, 115}));
+  // No focusable control stands at or below it: it comes last in the tab order.
+  EXPECT_GT(button->TabOrder(), f.Buttons[2]->TabOrder());
+
+  // The more button opens the pop-up beside itself.
+  EXPECT_FALSE(f.Box->MorePopup()->Visible());
+  TUserInput::Click(*button, 5, 5);
+  EXPECT_TRUE(f.Box->MorePopup()->Visible());
+  EXPECT_EQ(f.Box->MorePopup()->Height(), more->Height());
+
+  // Grown, the box takes all six back and parks the more button.
+  f.Box->SetHeight(250);
+  EXPECT_EQ(more->ControlCount(), 0);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(f.Buttons[i]->Parent(), f.Box) << i;
+    EXPECT_EQ(f.Buttons[i]->Top(), i * 33) << i;
+  }
+  EXPECT_FALSE(button->Visible());
+  EXPECT_EQ(button->Parent(), f.Box->MorePopup());
+  // With nothing in the pop-up its opening does nothing.
+  f.Box->CloseMorePopup();
+  f.Box->OpenMorePopup();
+  EXPECT_FALSE(f.Box->MorePopup()->Visible());
+}
+
+TEST_F(ControlBoxTest, TheMoreButtonTakesTheLongCaptionFromItsThreshold) {
+  struct Case {
+    TLD Direction;
+    int Size;
+    const char16_t* Caption;
+  } cases[] = {
+      {TLD::ldVertical, 14, u">"}, {TLD::ldVertical, 15, u"Ďalšie"},
+      {TLD::ldHorizontal, 29, u">"}, {TLD::ldHorizontal, 30, u"Ďalšie"},
+  };
+  for (const Case& c : cases) {
+    TBoxFixture f(100, 120, 1);
+    f.Box->SetLayoutDirection(c.Direction);
+    f.Box->SetMoreButtonCaption(u"Ďalšie");
+    f.Box->SetMoreButtonSize(c.Size);
+    f.Box->SetMoreButtonShow(true);
+    EXPECT_EQ(f.Box->MoreButton()->Caption(), String(c.Caption)) << c.Size;
+    EXPECT_EQ(f.Box->MoreButton()->Hint(), u"Ďalšie tlačidlá");
+  }
+}
+
+TEST_F(ControlBoxTest, ThePopupClosesWithAHiddenBoxAndGoesWithTheBox) {
+  TBoxFixture f(100, 120, 6);
+  f.Box->SetMoreButtonShow(true);
+  f.Box->OpenMorePopup();
+  ASSERT_TRUE(f.Box->MorePopup()->Visible());
+  const HWND popup = f.Box->MorePopup()->Handle();
+  f.Box->SetVisible(false);
+  EXPECT_FALSE(f.Box->MorePopup()->Visible());
+  f.Box->SetVisible(true);
+  f.Box->OpenMorePopup();
+  ASSERT_TRUE(fApp.IsWindow(popup));
+  TObject::Free(f.Box);
+  EXPECT_FALSE(fApp.IsWindow(popup));
+  // The moved buttons went with the pop-up; the form frees only what is left.
+  EXPECT_EQ(f.Form.ControlCount(), 0);
+}
+
+// A box with a top band and four buttons, on the window colour; the second picture overflows.
+TSurface ControlBoxPicture(int AHeight) {
+  TBoxFixture f(110, AHeight, 4);
+  f.Form.SetBounds(0, 0, 110, AHeight);
+  f.Box->SetColor(RGB(240, 240, 240));
+  f.Box->SetTopOffset(10);
+  f.Box->SetTopOffsetColor(RGB(200, 220, 255));
+  f.Box->SetMoreButtonShow(true);
+  f.Box->Realign();
+  return RenderToSurface(f.Form);
+}
+
+TEST_F(ControlBoxTest, BoxesPaintAsTheirGoldenPictures) {
+  TKitStyleScope kit;
+  EXPECT_TRUE(MatchesGolden(ControlBoxPicture(150), "control_box_kit"));
+  EXPECT_TRUE(MatchesGolden(ControlBoxPicture(110), "control_box_overflow_kit"));
+}
+
+}  // namespace control_box_test
+}  // namespace nvcl_test

@@ -1,0 +1,411 @@
+// The multi-action: its menu item built from the items (sub-menus from "A|B" paths, one item
+// standing for itself), the short cuts (Ctrl+1 ... with the hidden copy of the action's
+// short cut, extended short cuts, Shift for the choice dialog), clicks debounced through
+// the queue, the order of the execution chain, a multi-action made from a pop-up menu, the
+// profiler and the hint.
+#include "nx/nvcl/menus/uNCLMultiAction.h"
+
+#include "base/lib/Core/module/uGUIProject.h"
+#include "nx/nvcl/style/iNCLFunc.h"
+#include "platform/classes/ComponentStreams.h"
+#include "platform/os/Messages.h"
+#include "platform/classes/TypInfo.h"
+#include "tests/nx/nvcl/NvclTestSupport.h"
+#include "tests/support/RecordingProfiler.h"
+
+namespace nvcl_test {
+namespace multi_action_test {
+
+using nx_nvcl::TActionExecuteDeep;
+using nx_nvcl::TNCLCustMultiAction;
+using nx_nvcl::TNCLMultiAction;
+using nx_nvcl::TNCLPopupMenu;
+using nx_nvcl::TNxMultiAction;
+
+// "Caption[short cut]{hidden}(children)" of the sub-items of AItem; separators as "-".
+std::string MenuTree(const TMenuItem* AItem) {
+  std::string out;
+  for (int i = 0; i < AItem->Count(); ++i) {
+    const TMenuItem* item = AItem->Items(i);
+    if (i) out += ",";
+    out += StringToUtf8(item->Caption());
+    if (item->ShortCut()) out += "[" + StringToUtf8(ShortCutToText(item->ShortCut())) + "]";
+    if (!item->Visible()) out += "{hidden}";
+    if (item->Count()) out += "(" + MenuTree(item) + ")";
+  }
+  return out;
+}
+
+class MultiActionTest : public NvclTest {
+ protected:
+  void SetUp() override {
+    NvclTest::SetUp();
+    fForm = std::make_unique<TForm>(nullptr);
+    fMenu = new TPopupMenu(fForm.get());
+    fPrevious = nx_nvcl::SetChoiceDialog([this](TCustomForm*, const String& ACaption, const std::vector<String>& AItems,
+                                                int ADefault, int AHelp, const String& AHints) {
+      std::string asked = StringToUtf8(ACaption) + ":";
+      for (const String& item : AItems) asked += StringToUtf8(item) + ";";
+      asked += " default " + std::to_string(ADefault) + " help " + std::to_string(AHelp) + " hint " + StringToUtf8(AHints);
+      fAsked.push_back(asked);
+      return fAnswer;
+    });
+  }
+  void TearDown() override {
+    nx_nvcl::SetChoiceDialog(fPrevious);
+    fApp.OnActionExecute = nullptr;
+    fApp.OnMessage = nullptr;
+    fForm.reset();
+    NvclTest::TearDown();
+  }
+
+  // A multi-action "Tlač" (Ctrl+K) with the three items of the exports, its menu item in
+  // the pop-up menu, and a log of the executed items.
+  TNxMultiAction* NewExports(bool ACtrlNumber) {
+    auto* action = new TNxMultiAction(fForm.get());
+    action->SetName(u"actExports");
+    action->SetCaption(u"Tlač");
+    action->SetHint(u"Tlačové výstupy");
+    action->SetShortCut(ShortCut(u'K', ssCtrl));
+    action->SetSubItemsDelimiter(u"|");
+    action->SetShortCutCtrlNumber(ACtrlNumber);
+    TStringList items;
+    for (const char16_t* text : {u"Export|CSV", u"Export|XML", u"Print"}) items.Add(text);
+    action->SetItems(items);
+    action->OnExecuteItem = [this](TObject*, int AIndex) { fExecuted.push_back(AIndex); };
+    fMenu->Items()->Add(action->CreateMenuItem());
+    return action;
+  }
+
+  std::unique_ptr<TForm> fForm;
+  TPopupMenu* fMenu = nullptr;
+  nx_nvcl::TNCLChoiceDialog fPrevious;
+  std::vector<std::string> fAsked;
+  int fAnswer = -1;
+  std::vector<int> fExecuted;
+  bool fListHandles = false;
+  bool fAppHandles = false;
+};
+
+TEST_F(MultiActionTest, MenuFromPathsWithCtrlNumbersHiddenCopyAndChoiceItem) {
+  TNxMultiAction* action = NewExports(true);
+  TMenuItem* item = fMenu->Items()->Items(0);
+  EXPECT_EQ(item->Caption(), u"Tlač");
+  EXPECT_EQ(item->Owner(), action);
+  EXPECT_EQ(MenuTree(item),
+            "Export(CSV[Ctrl+1],XML[Ctrl+2]),Print[Ctrl+3],-,Tlač...[Shift+Ctrl+K],CSV[Ctrl+K]{hidden}");
+  EXPECT_EQ(item->ShortCut(), 0);
+
+  // Without Ctrl numbers the first leaf carries the action's short cut.
+  action->SetShortCutCtrlNumber(false);
+  action->Items()->Add(u"Export|PDF");  // a change of the items rebuilds the menu
+  EXPECT_EQ(MenuTree(item), "Export(CSV[Ctrl+K],XML,PDF),Print,-,Tlač...[Shift+Ctrl+K]");
+}
+
+TEST_F(MultiActionTest, DisablingWithClearedShortCutRebuildsTheMenuWithoutShortCuts) {
+  TNxMultiAction* action = NewExports(true);
+  action->SetClearShortCutWhenDisable(true);
+  TMenuItem* item = fMenu->Items()->Items(0);
+  action->SetEnabled(false);
+  EXPECT_FALSE(item->Enabled());
+  EXPECT_EQ(MenuTree(item), "Export(CSV,XML),Print,CSV{hidden}");
+  EXPECT_FALSE(fMenu->IsShortCut(ShortCut(u'K', ssCtrl)));
+  action->SetEnabled(true);
+  EXPECT_EQ(MenuTree(item),
+            "Export(CSV[Ctrl+1],XML[Ctrl+2]),Print[Ctrl+3],-,Tlač...[Shift+Ctrl+K],CSV[Ctrl+K]{hidden}");
+}
+
+TEST_F(MultiActionTest, ShortCutsRunTheirItemsOnceThroughTheQueue) {
+  NewExports(true);
+  struct Case {
+    TShortCut Key;
+    std::vector<int> Executed;
+  };
+  const Case cases[] = {
+      {ShortCut(u'K', ssCtrl), {0}},  // the hidden copy
+      {ShortCut(u'1', ssCtrl), {0}},
+      {ShortCut(u'2', ssCtrl), {1}},
+      {ShortCut(u'3', ssCtrl), {2}},
+  };
+  for (const Case& c : cases) {
+    fExecuted.clear();
+    EXPECT_TRUE(fMenu->IsShortCut(c.Key)) << StringToUtf8(ShortCutToText(c.Key));
+    EXPECT_TRUE(fExecuted.empty());  // waits for the queue
+    fApp.ProcessMessages();
+    EXPECT_EQ(fExecuted, c.Executed) << StringToUtf8(ShortCutToText(c.Key));
+  }
+  // Two quick presses execute once.
+  fExecuted.clear();
+  fMenu->IsShortCut(ShortCut(u'2', ssCtrl));
+  fMenu->IsShortCut(ShortCut(u'2', ssCtrl));
+  fApp.ProcessMessages();
+  EXPECT_EQ(fExecuted, std::vector<int>{1});
+  EXPECT_EQ(nx_nvcl::DelayedEventCount(), 0);
+}
+
+TEST_F(MultiActionTest, AnActionFreedWithAClickQueuedRunsNothing) {
+  TNxMultiAction* action = NewExports(true);
+  EXPECT_TRUE(fMenu->IsShortCut(ShortCut(u'1', ssCtrl)));
+  delete action;  // its menu item goes with it
+  EXPECT_EQ(fMenu->Items()->Count(), 0);
+  fApp.ProcessMessages();
+  EXPECT_TRUE(fExecuted.empty());
+  EXPECT_EQ(nx_nvcl::DelayedEventCount(), 0);
+}
+
+TEST_F(MultiActionTest, ShiftOfTheShortCutAsksTheChoiceDialogOnce) {
+  TNxMultiAction* action = NewExports(true);
+  action->SetChoiceDefault(1);
+  fAnswer = 2;
+  EXPECT_TRUE(fMenu->IsShortCut(ShortCut(u'K', ssCtrl | ssShift)));
+  fApp.ProcessMessages();
+  EXPECT_EQ(fAsked, std::vector<std::string>{"Tlač:Export|CSV;Export|XML;Print; default 1 help 0 hint Tlačové výstupy"});
+  EXPECT_EQ(fExecuted, std::vector<int>{2});
+
+  // Cancelled: nothing runs.
+  fAnswer = -1;
+  fExecuted.clear();
+  fMenu->IsShortCut(ShortCut(u'K', ssCtrl | ssShift));
+  fApp.ProcessMessages();
+  EXPECT_EQ(fAsked.size(), 2u);
+  EXPECT_TRUE(fExecuted.empty());
+
+  // The control library's own menu control has no dialog.
+  auto* plain = new TNCLMultiAction(fForm.get());
+  plain->SetCaption(u"Iné");
+  plain->SetShortCut(ShortCut(u'J', ssCtrl));
+  plain->Items()->Add(u"A");
+  plain->Items()->Add(u"B");
+  fMenu->Items()->Add(plain->CreateMenuItem());
+  try {
+    fMenu->IsShortCut(ShortCut(u'J', ssCtrl | ssShift));
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"Choice is not a supported method in class TNCLMultiMenuControl.");
+  }
+}
+
+TEST_F(MultiActionTest, OneItemIsTheMenuItemItselfAndExtendedShortCutsOverride) {
+  auto* action = new TNCLMultiAction(fForm.get());
+  action->SetCaption(u"Uložiť");
+  action->SetShortCut(ShortCut(u'S', ssCtrl));
+  action->SetEnableShiftModify(false);
+  action->Items()->Add(u"Len jedna");
+  std::vector<int> executed;
+  action->OnExecuteItem = [&](TObject*, int AIndex) { executed.push_back(AIndex); };
+  TMenuItem* item = action->CreateMenuItem();
+  fMenu->Items()->Add(item);
+  EXPECT_EQ(item->Count(), 0);
+  EXPECT_EQ(item->ShortCut(), ShortCut(u'S', ssCtrl));
+  item->Click();
+  fApp.ProcessMessages();
+  EXPECT_EQ(executed, std::vector<int>{0});
+
+  // An empty first entry leaves the first item alone; "F5" goes to the second.
+  TStringList keys;
+  keys.Add(u"");
+  keys.Add(u"F5");
+  action->SetExtendedShortCuts(keys);
+  action->Items()->Add(u"Druhá");
+  EXPECT_EQ(MenuTree(item), "Len jedna[Ctrl+S],Druhá[F5]");
+  executed.clear();
+  EXPECT_TRUE(action->HandleExtendedShortCuts(TextToShortCut(u"F5"), 0));
+  EXPECT_FALSE(action->HandleExtendedShortCuts(0, 0));
+  EXPECT_FALSE(action->HandleExtendedShortCuts(TextToShortCut(u"F6"), 0));
+  EXPECT_EQ(executed, std::vector<int>{1});
+  action->SetEnabled(false);
+  EXPECT_FALSE(action->HandleExtendedShortCuts(TextToShortCut(u"F5"), 0));
+}
+
+TEST_F(MultiActionTest, ExecutionChainRunsItsStepsInOrderUntilOneHandles) {
+  auto* action = new TNCLMultiAction(fForm.get());
+  action->Items()->Add(u"A");
+  std::vector<std::string> calls;
+  struct Case {
+    const char* What;
+    bool ListHandles, AppHandles, Handler;
+    std::vector<std::string> Expected;
+  };
+  const Case cases[] = {
+      {"action list", true, false, true, {"list"}},
+      {"application", false, true, true, {"list", "app"}},
+      {"handler", false, false, true, {"list", "app", "item 0 depth 1"}},
+      {"message", false, false, false, {"list", "app", "message"}},
+  };
+  auto* list = new TActionList(fForm.get());
+  action->SetActionList(list);
+  list->OnExecute = [&](TBasicAction* A, bool& AHandled) {
+    calls.push_back("list");
+    AHandled = A == action && fListHandles;
+  };
+  fApp.OnActionExecute = [&](TBasicAction*, bool& AHandled) {
+    calls.push_back("app");
+    AHandled = fAppHandles;
+  };
+  fApp.OnMessage = [&](TWindowMsg& AMsg, bool& AHandled) {
+    if (AMsg.Hwnd == 0 && AMsg.Message == nx_nvcl::CM_ACTIONEXECUTE &&
+        AMsg.LParam == reinterpret_cast<LPARAM>(static_cast<TBasicAction*>(action)))
+      calls.push_back("message");
+    AHandled = true;
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    fListHandles = c.ListHandles;
+    fAppHandles = c.AppHandles;
+    action->OnExecuteItem = nullptr;
+    if (c.Handler)
+      action->OnExecuteItem = [&](TObject*, int AIndex) {
+        calls.push_back("item " + std::to_string(AIndex) + " depth " + std::to_string(TActionExecuteDeep::Deep()));
+      };
+    action->ExecuteItem(0, false);
+    EXPECT_EQ(calls, c.Expected) << c.What;
+    EXPECT_EQ(TActionExecuteDeep::Deep(), 0);
+  }
+
+  // Without the check the item handler runs alone; OnExecute stands in for OnExecuteItem.
+  calls.clear();
+  action->OnExecuteItem = nullptr;
+  action->OnExecute = [&](TObject*) { calls.push_back("execute " + std::to_string(action->ExecuteItem_Index())); };
+  action->ExecuteItem(0, true);
+  EXPECT_EQ(calls, std::vector<std::string>{"execute 0"});
+
+  // A raising handler still ends the execution count.
+  action->OnExecute = nullptr;
+  action->OnExecuteItem = [&](TObject*, int) { throw Exception(u"zlyhalo"); };
+  EXPECT_THROW(action->ExecuteItem(0, true), Exception);
+  EXPECT_EQ(TActionExecuteDeep::Deep(), 0);
+
+  // Executing the action without OnExecute executes its first item directly.
+  calls.clear();
+  action->OnExecuteItem = [&](TObject*, int AIndex) { calls.push_back("item " + std::to_string(AIndex)); };
+  EXPECT_TRUE(action->Execute());
+  EXPECT_EQ(calls, std::vector<std::string>{"item 0"});
+}
+
+class TALAProfilerACe : public nx_test::TRecordingProfilerACe {
+ public:
+  TIntfPtr<INxProfiler> fALA;
+  TIntfPtr<INxProfiler> GetALAProfiler() override { return fALA; }
+};
+
+TEST_F(MultiActionTest, ExecutionsAreProfiledInTheActionListArea) {
+  TIntfPtr<TALAProfilerACe> ace(new TALAProfilerACe);
+  TIntfPtr<nx_test::TRecordingProfiler> profiler(new nx_test::TRecordingProfiler);
+  ace->fALA = TIntfPtr<INxProfiler>(profiler.get());
+  // The action's context is the global one (its owner, a form, has none).
+  const TIntfPtr<INxApplicationContext> before = GlobalAppContext();
+  SetGlobalAppContext(RootAppContext());
+  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+  internals->RegisterExtension(INxProfilerACe::IID, TIntfPtr<IInterface>(static_cast<INxProfilerACe*>(ace.get())));
+  TNxMultiAction* action = NewExports(false);
+  action->Execute();
+  internals->UnregisterExtension(INxProfilerACe::IID, true);
+  SetGlobalAppContext(before);
+  EXPECT_EQ(fExecuted, std::vector<int>{0});
+  EXPECT_EQ(profiler->fCalls,
+            (std::vector<std::string>{"enter actExports Execute", "enter actExports ExecuteItem",
+                                      "exit actExports ExecuteItem", "exit actExports Execute"}));
+}
+
+TEST_F(MultiActionTest, MadeFromAPopupMenuFollowsTheMenu) {
+  auto* source = new TNCLPopupMenu(fForm.get());
+  std::vector<std::string> clicked;
+  auto add = [&](TMenuItem* AParent, const String& ACaption) {
+    auto* item = new TMenuItem(fForm.get());
+    item->SetCaption(ACaption);
+    item->SetHint(ACaption + u" hint");
+    item->OnClick = [&clicked, item](TObject*) { clicked.push_back(StringToUtf8(item->Caption())); };
+    AParent->Add(item);
+    return item;
+  };
+  add(source->Items(), u"Nový");
+  TMenuItem* more = add(source->Items(), u"Ďalšie");
+  add(more, u"Kópia");
+  TMenuItem* off = add(more, u"Zmazať");
+  off->SetEnabled(false);
+
+  TNCLCustMultiAction* action = TNCLCustMultiAction::CreatePopupMenuAction(fForm.get(), u"Akcie", source);
+  EXPECT_EQ(action->Caption(), u"Akcie");
+  EXPECT_EQ(action->Hint(), u"Nový hint");
+  EXPECT_EQ(action->SubItemsDelimiter(), u"\\");
+  ASSERT_EQ(action->Items()->Count(), 3);
+  EXPECT_EQ(action->Items()->Get(1), u"Ďalšie\\Kópia");
+
+  action->ExecuteItem(1, true);
+  action->ExecuteItem(2, true);  // disabled: not clicked
+  EXPECT_EQ(clicked, std::vector<std::string>{"Kópia"});
+
+  // A change of the menu refills the items; the preparation asks for a connected menu.
+  add(source->Items(), u"Koniec");
+  EXPECT_EQ(action->Items()->Get(3), u"Koniec");
+  bool active = true;
+  action->OnPrepare(action, action, active);
+  EXPECT_TRUE(active);
+  delete source;
+  active = true;
+  action->OnPrepare(action, action, active);
+  EXPECT_FALSE(active);
+}
+
+TEST_F(MultiActionTest, PublishedPropertiesReachTheMenu) {
+  TNxMultiAction* action = NewExports(false);
+  EXPECT_EQ(PublishedClassOf(action)->ClassName(), u"TNxMultiAction");
+  TObject* object = action;
+  SetStrProp(object, GetPropInfo(object, u"SubItemsDelimiter"), u"#");
+  SetOrdProp(object, GetPropInfo(object, u"ShortCutCtrlNumber"), 1);
+  SetOrdProp(object, GetPropInfo(object, u"EnableShiftModify"), 0);
+  static_cast<TStrings*>(GetObjectProp(object, GetPropInfo(object, u"Items")))->Add(u"A#B");
+  EXPECT_EQ(MenuTree(fMenu->Items()->Items(0)),
+            "Export|CSV[Ctrl+1],Export|XML[Ctrl+2],Print[Ctrl+3],A(B[Ctrl+4]),Export|CSV[Ctrl+K]{hidden}");
+}
+
+TEST_F(MultiActionTest, ItemsAndExtendedShortCutsTravelThroughComponentStreams) {
+  TNxMultiAction* action = NewExports(false);
+  action->ExtendedShortCuts()->Add(u"Ctrl+Shift+C");
+  action->ExtendedShortCuts()->Add(u"");
+  action->ExtendedShortCuts()->Add(u"Alt+P");
+  TMemoryStream stream;
+  TNxMultiAction fresh(nullptr);
+  TComponentWriter(stream).WriteRootComponent(*action, u"actExports", &fresh);
+  stream.SetPosition(0);
+  TNxMultiAction read(nullptr);
+  TComponentReader(stream).ReadRootComponent(read);
+  EXPECT_EQ(read.Items()->Text(), action->Items()->Text());
+  EXPECT_EQ(3, read.ExtendedShortCuts()->Count());
+  EXPECT_EQ(ShortCut(u'C', ssCtrl | ssShift), read.ExtendedShortCuts()->GetShortCuts(0));
+  EXPECT_EQ(ShortCut(u'P', ssAlt), read.ExtendedShortCuts()->GetShortCuts(2));
+
+  // Empty lists are left out; a read list replaces what the action had.
+  TMemoryStream empty;
+  TComponentWriter(empty).WriteRootComponent(fresh, u"actEmpty", nullptr);
+  TMemoryStream text;
+  ObjectTextToBinary(u"object actExports: TNxMultiAction\r\n  Items.Strings = (\r\n    'Jeden'\r\n    'Dva')\r\nend\r\n",
+                     text);
+  text.SetPosition(0);
+  TComponentReader(text).ReadRootComponent(read);
+  EXPECT_EQ(2, read.Items()->Count());
+  EXPECT_EQ(u"Dva", read.Items()->Get(1));
+  // Not a list: a read error.
+  TMemoryStream wrong;
+  ObjectTextToBinary(u"object actExports: TNxMultiAction\r\n  Items.Strings = 'Jeden'\r\nend\r\n", wrong);
+  wrong.SetPosition(0);
+  EXPECT_THROW(TComponentReader(wrong).ReadRootComponent(read), EReadError);
+  empty.SetPosition(0);
+  TNxMultiAction none(nullptr);
+  none.Items()->Add(u"zostane");
+  TComponentReader(empty).ReadRootComponent(none);
+  EXPECT_EQ(1, none.Items()->Count()) << "nothing was stored for the empty list";
+}
+
+TEST_F(MultiActionTest, ControlHintNamesTheFirstItem) {
+  TNxMultiAction* action = NewExports(false);
+  EXPECT_EQ(action->ControlHint(), u"Tlačové výstupy - Export|CSV");
+  action->SetForcedMenu(true);
+  EXPECT_EQ(action->ControlHint(), u"Tlačové výstupy");
+  action->SetShortCut(0);
+  action->SetDefault(true);
+  EXPECT_EQ(action->ControlHint(), u"Tlačové výstupy (Enter)");
+}
+
+}  // namespace multi_action_test
+}  // namespace nvcl_test

@@ -1,0 +1,160 @@
+// The application's pop-up menu: a hosted menu merged into it and unmerged most recent
+// first, an unmerge without a merge, a menu freed while merged, the merged menu on its bar
+// (picture), and a multi-action's items chosen from the shown menu.
+#include "nx/nvcl/menus/uNxPopupMenu.h"
+
+#include "nx/nvcl/menus/uNCLMultiAction.h"
+#include "platform/os/DebugOutput.h"
+#include "tests/nx/nvcl/NCLControlsTestSupport.h"
+
+#include <deque>
+
+namespace nvcl_test {
+namespace nx_popup_menu_test {
+
+using nx_nvcl::TNxMultiAction;
+using nx_nvcl::TNxPopupMenu;
+using nx_widgets::TMenuSession;
+
+TMenuItem* AddItem(TMenuItem* AParent, const String& AName, const String& ACaption) {
+  auto* item = new TMenuItem(AParent->Owner());
+  item->SetName(AName);
+  item->SetCaption(ACaption);
+  AParent->Add(item);
+  return item;
+}
+
+std::string Captions(const TMenuItem* AItem) {
+  std::string out;
+  for (int i = 0; i < AItem->Count(); ++i) out += (i ? "," : "") + StringToUtf8(AItem->Items(i)->Caption());
+  return out;
+}
+
+class NxPopupMenuTest : public NCLControlsTest {
+ protected:
+  void SetUp() override {
+    NCLControlsTest::SetUp();
+    fForm.SetBounds(100, 100, 400, 300);
+    fForm.ShowForm();
+    fMenu = new TNxPopupMenu(&fForm);
+    AddItem(fMenu->Items(), u"Copy", u"Kopírovať");
+    AddItem(fMenu->Items(), u"Paste", u"Vložiť");
+  }
+  void TearDown() override {
+    nx_widgets::SetMenuSessionHook(nullptr);
+    NCLControlsTest::TearDown();
+  }
+  void Play(std::deque<std::function<void(TMenuSession&)>> ASteps) {
+    auto steps = std::make_shared<std::deque<std::function<void(TMenuSession&)>>>(std::move(ASteps));
+    nx_widgets::SetMenuSessionHook([steps](TMenuSession& ASession) {
+      if (steps->empty()) return false;
+      auto step = std::move(steps->front());
+      steps->pop_front();
+      step(ASession);
+      return true;
+    });
+  }
+  // A frame's menu: "Filter", a checked "Detail" and ">Stĺpce" that goes last.
+  TMenu* FrameMenu(TComponent* AOwner) {
+    auto* menu = new TMenu(AOwner);
+    AddItem(menu->Items(), u"Columns", u">Stĺpce");
+    AddItem(menu->Items(), u"Filter", u"Filter");
+    AddItem(menu->Items(), u"Detail", u"Detail")->SetChecked(true);
+    return menu;
+  }
+
+  TForm fForm{nullptr};
+  TNxPopupMenu* fMenu = nullptr;
+};
+
+TEST_F(NxPopupMenuTest, MergesAndUnmergesMostRecentFirst) {
+  // An unmerge before any merge makes the merger and does nothing else.
+  EXPECT_EQ(fMenu->MenuMerger(), nullptr);
+  fMenu->UnMerge();
+  ASSERT_NE(fMenu->MenuMerger(), nullptr);
+  EXPECT_EQ(Captions(fMenu->Items()), "Kopírovať,Vložiť");
+
+  TComponent frame;
+  TMenu* first = FrameMenu(&frame);
+  auto* second = new TMenu(&frame);
+  AddItem(second->Items(), u"Refresh", u"Obnoviť");
+  fMenu->Merge(first);
+  fMenu->Merge(second);
+  EXPECT_EQ(Captions(fMenu->Items()), "Kopírovať,Vložiť,Filter,Detail,Stĺpce,Obnoviť");
+  TNxPopupMenu::MenuItemByName(u"detail", fMenu->Items())->SetChecked(false);
+  fMenu->UnMerge();
+  EXPECT_EQ(Captions(fMenu->Items()), "Kopírovať,Vložiť,Filter,Detail,Stĺpce");
+  fMenu->UnMerge();
+  EXPECT_EQ(Captions(fMenu->Items()), "Kopírovať,Vložiť");
+  EXPECT_FALSE(TNxPopupMenu::MenuItemByName(u"Detail", first->Items())->Checked());
+  EXPECT_EQ(TNxPopupMenu::MenuItemByName(u"Columns", first->Items())->Caption(), u">Stĺpce");
+  EXPECT_NO_THROW(fMenu->UnMergeAll());
+}
+
+namespace {
+std::vector<std::string>* gNxPopupMenuReports = nullptr;
+bool NxPopupMenuTestReporter(const String& ALine) {
+  if (gNxPopupMenuReports) gNxPopupMenuReports->push_back(StringToUtf8(ALine));
+  return true;
+}
+}  // namespace
+
+TEST_F(NxPopupMenuTest, FreedWhileMergedReportsAndGivesTheStateBack) {
+  std::vector<std::string> reports;
+  gNxPopupMenuReports = &reports;
+  const auto previous = SetUnraisedFailureReporter(&NxPopupMenuTestReporter);
+  TComponent frame;
+  TMenu* source = FrameMenu(&frame);
+  fMenu->Merge(source);
+  TNxPopupMenu::MenuItemByName(u"Filter", fMenu->Items())->SetChecked(true);
+  EXPECT_THROW(fMenu->UnMergeAll(), Exception);
+  EXPECT_NO_THROW(delete fMenu);
+  fMenu = nullptr;
+  SetUnraisedFailureReporter(previous);
+  gNxPopupMenuReports = nullptr;
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("nekonzistenci"), std::string::npos);
+  EXPECT_TRUE(TNxPopupMenu::MenuItemByName(u"Filter", source->Items())->Checked());
+}
+
+TEST_F(NxPopupMenuTest, PictureOfTheMergedMenu) {
+  TComponent frame;
+  fMenu->Merge(FrameMenu(&frame));
+  TSurface picture;
+  Play({[&](TMenuSession& s) {
+    TUserInput::PressKey(VK_DOWN);
+    picture = RenderToSurface(*s.Root());
+  }});
+  // A menu with a default item, measured and closed before it was drawn, leaves the shared
+  // menu font bold; this menu still starts from the plain font.
+  nx_widgets::ScreenMenuFont().Style |= nx_graphics::fsBold;
+  fMenu->Popup(10, 10);
+  EXPECT_TRUE(MatchesGolden(picture, "nx_popup_menu_merged"));
+  fMenu->UnMerge();
+}
+
+TEST_F(NxPopupMenuTest, MultiActionItemsRunFromTheShownMenu) {
+  auto* action = new TNxMultiAction(&fForm);
+  action->SetCaption(u"Tlač");
+  action->SetSubItemsDelimiter(u"|");
+  for (const char16_t* text : {u"Export|CSV", u"Export|XML", u"Print"}) action->Items()->Add(text);
+  std::vector<int> executed;
+  action->OnExecuteItem = [&](TObject*, int AIndex) { executed.push_back(AIndex); };
+  fMenu->Items()->Add(action->CreateMenuItem());
+  // Down to "Tlač" (third), into it, into "Export", down to "XML", Enter.
+  Play({[&](TMenuSession&) {
+          for (Word key : {VK_DOWN, VK_DOWN, VK_DOWN}) TUserInput::PressKey(key);
+        },
+        [&](TMenuSession&) { TUserInput::PressKey(VK_RIGHT); },
+        [&](TMenuSession&) { TUserInput::PressKey(VK_RIGHT); },
+        [&](TMenuSession&) {
+          TUserInput::PressKey(VK_DOWN);
+          TUserInput::PressKey(VK_RETURN);
+        }});
+  fMenu->Popup(10, 10);
+  fApp.ProcessMessages();
+  EXPECT_EQ(executed, std::vector<int>{1});
+}
+
+}  // namespace nx_popup_menu_test
+}  // namespace nvcl_test

@@ -1,0 +1,397 @@
+// The file-selection dialog on a folder of the test's own: the mask list, no sub-folders,
+// the order by name, the preselection, what OK, Cancel and the keys answer, the wait window
+// around the listing, the settings kept in the caller's parameters (a bad width raising while
+// the dialog shows), title clicks sorting the list, the module's file selection through the
+// dialog, and its pictures plain and in the own look.
+#include "nx/nvcl/modal/fSelectionDialog.h"
+
+#include "base/lib/Core/data/uParams.h"
+#include "base/lib/Core/module/uGUIProject.h"
+#include "nx/nvcl/services/uImageListACe.h"
+#include "nx/nvcl/style/uNCLStyleColors.h"
+#include "nx/nvcl/dbgrid/uNxDBNavigator.h"
+#include "nx/nvcl/style/uWexoStyleManagerACe.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/data/DBFields.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "tests/nx/nvcl/NvclTestSupport.h"
+#include "tests/support/TempFolder.h"
+
+#include "platform/graphics/Png.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fselection_dialog_test {
+
+using namespace nx_nvcl;
+using nx_widgets::TUserInput;
+
+class TFileSelOwnStyleManager : public TNxWexoStyleManagerACe {
+ public:
+  String GetStylesFolder() override { return Utf8ToString(NX_OWN_STYLES_DIR) + u"/"; }
+};
+
+// The module's style manager with a styles folder that does not exist: its style cannot be read.
+class TFileSelMissingStyleManager : public TNxWexoStyleManagerACe {
+ public:
+  String GetStylesFolder() override { return Utf8ToString(NX_OWN_STYLES_DIR) + u"/missing/"; }
+};
+
+class FileSelectionDialog : public nvcl_test::NvclTest {
+ protected:
+  void SetUp() override {
+    NvclTest::SetUp();
+    fServices = new TNxRecordingDialogServices();
+    fPrevious = SetDialogServices(fServices);
+  }
+  void TearDown() override {
+    fApp.SetModalHook(nullptr);
+    SetDialogServices(fPrevious);
+    NvclTest::TearDown();
+  }
+  // Files (and folders, names ending in "/") made in the test's folder.
+  void Make(std::initializer_list<const char*> ANames) {
+    for (const char* name : ANames) {
+      const std::string n = name;
+      if (!n.empty() && n.back() == '/')
+        std::filesystem::create_directories(fFolder.Root() / n);
+      else
+        fFolder.Write(n, "x");
+    }
+  }
+  String Folder() const { return Utf8ToString(fFolder.Root().string()); }
+  // Shows the dialog; AAct acts once inside its modal run.
+  String Show(const String& AMask, const std::function<void(TNxFileSelectionDialog&)>& AAct,
+              const String& ASelected = String(), TNxParameters* AParams = nullptr,
+              TNxGetFileDescriptionRoutine ADescribe = nullptr, const String& AFolder = String()) {
+    fApp.SetModalHook([AAct, done = false](nx_widgets::TCustomForm& AForm) mutable {
+      if (done) return;
+      done = true;
+      AAct(dynamic_cast<TNxFileSelectionDialog&>(AForm));
+    });
+    return ShowFileSelectionDialog(nullptr, u"Vyberte súbor výpisu.", AFolder.empty() ? Folder() : AFolder, AMask,
+                                   ADescribe, ASelected, AParams);
+  }
+  // The listed names in the order of the list.
+  static std::vector<String> Listed(TNxFileSelectionDialog& D) {
+    std::vector<String> names;
+    TDataSet& data = *D.dtMain;
+    TBookmark mark = data.GetBookmark();
+    for (data.First(); !data.Eof(); data.Next()) names.push_back(data.FieldByName(u"FileName")->AsString());
+    data.GotoBookmark(mark);
+    return names;
+  }
+  static String Current(TNxFileSelectionDialog& D) { return D.dtMain->FieldByName(u"FileName")->AsString(); }
+
+  nx_test::TTempFolder fFolder{"file_selection"};
+  TIntfPtr<TNxRecordingDialogServices> fServices;
+  TIntfPtr<::INxDialogServices> fPrevious;
+};
+
+TEST_F(FileSelectionDialog, ListsTheMatchingFilesOfTheFolderSortedByName) {
+  Make({"b.TXT", "a.txt", "C.zip", "d.doc", "noext", "sub/", "sub/e.txt", "dir.txt/"});
+  std::vector<String> listed;
+  bool descriptionShown = true;
+  const String chosen = Show(u"*.txt;*.ZIP", [&](TNxFileSelectionDialog& D) {
+    listed = Listed(D);
+    descriptionShown = D.grdList->Columns().Items(1)->Visible();
+    EXPECT_EQ(D.Text(), u"Vyberte súbor výpisu.");
+    EXPECT_EQ(Current(D), u"a.txt");
+    D.btnCancel->Click();
+  });
+  EXPECT_EQ(chosen, u"");
+  EXPECT_EQ(listed, (std::vector<String>{u"a.txt", u"b.TXT", u"C.zip"}));
+  EXPECT_FALSE(descriptionShown);
+  // The listing runs under the wait window, shown at once and hidden 100 ms after it.
+  ASSERT_GE(fServices->Calls.size(), 2u);
+  EXPECT_EQ(fServices->Calls[0].Kind, TNxRecordedDialog::rdWaitStart);
+  EXPECT_EQ(fServices->Calls[0].Caption, u"Načítanie dát");
+  EXPECT_EQ(fServices->Calls[0].Text, u"Prebieha načítanie dát.");
+  EXPECT_EQ(fServices->Calls[0].TimeOut, 0);
+  EXPECT_EQ(fServices->Calls.back().Kind, TNxRecordedDialog::rdWaitStop);
+  EXPECT_EQ(fServices->Calls.back().TimeOut, 100);
+  EXPECT_EQ(fServices->WaitWinDepth, 0);
+}
+
+TEST_F(FileSelectionDialog, MasksAndNamesWithoutExtension) {
+  Make({"noext", "a.txt", "x.d/", "x.d/README", "x.d/b.txt"});
+  struct TCase {
+    const char16_t* Mask;
+    const char* Folder;  // inside the test's folder
+    std::vector<String> Listed;
+  } cases[] = {
+      {u"*.", "", {u"noext"}},
+      // A dot in the folder's name gives the file no extension.
+      {u"*.", "x.d", {u"README"}},
+      {u"*.TXT", "x.d", {u"b.txt"}},
+      {u"", "", {}},
+      {u"   ", "", {}},
+      {u"*.txt; ", "", {u"a.txt"}},
+      {u"*.zip;*.*", "", {u"a.txt", u"noext"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(nvcl_test::Narrow(c.Mask) + " in '" + c.Folder + "'");
+    std::vector<String> listed;
+    const String folder = *c.Folder ? Utf8ToString((fFolder.Root() / c.Folder).string()) : Folder();
+    Show(
+        c.Mask, [&](TNxFileSelectionDialog& D) { listed = Listed(D); D.btnCancel->Click(); }, String(), nullptr,
+        nullptr, folder);
+    EXPECT_EQ(listed, c.Listed);
+  }
+}
+
+TEST_F(FileSelectionDialog, PreselectsTheExactNameAndAnswersTheChosenPath) {
+  Make({"alpha.txt", "Beta.txt", "gamma.txt"});
+  struct TCase {
+    const char16_t* Selected;
+    const char16_t* Current;
+  } cases[] = {{u"gamma.txt", u"gamma.txt"}, {u"GAMMA.TXT", u"alpha.txt"}, {u"", u"alpha.txt"}, {u"gam", u"alpha.txt"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(nvcl_test::Narrow(c.Selected));
+    String current;
+    const String chosen = Show(u"*.txt", [&](TNxFileSelectionDialog& D) {
+      current = Current(D);
+      D.btnOK->Click();
+    }, c.Selected);
+    EXPECT_EQ(current, c.Current);
+    EXPECT_EQ(chosen, Folder() + u"/" + c.Current);
+  }
+  // A root with its trailing delimiter gets no second one.
+  EXPECT_EQ(Show(u"*.txt", [](TNxFileSelectionDialog& D) { D.btnOK->Click(); }, String(), nullptr, nullptr,
+                 Folder() + u"/"),
+            Folder() + u"/alpha.txt");
+}
+
+TEST_F(FileSelectionDialog, KeysDoubleClickCancelAndAnEmptyList) {
+  Make({"one.txt", "two.txt", "three.txt"});
+  // Down twice, then Enter: the third name of the sorted list ("one", "three", "two").
+  EXPECT_EQ(Show(u"*.txt", [](TNxFileSelectionDialog& D) {
+              D.grdList->SetFocus();
+              TUserInput::PressKey(VK_DOWN);
+              TUserInput::PressKey(VK_DOWN);
+              TUserInput::PressKey(VK_RETURN);
+            }),
+            Folder() + u"/two.txt");
+  // Escape and closing the window cancel, whatever is selected.
+  EXPECT_EQ(Show(u"*.txt", [](TNxFileSelectionDialog& D) {
+              D.grdList->SetFocus();
+              TUserInput::PressKey(VK_DOWN);
+              TUserInput::PressKey(VK_ESCAPE);
+            }),
+            u"");
+  EXPECT_EQ(Show(u"*.txt", [](TNxFileSelectionDialog& D) { D.Perform(WM_CLOSE, 0, 0); }), u"");
+  // A double click on a row chooses it.
+  EXPECT_EQ(Show(u"*.txt", [](TNxFileSelectionDialog& D) {
+              D.dtMain->Next();
+              D.grdListDblClick();
+            }),
+            Folder() + u"/three.txt");
+  // No matching file, or no folder at all: OK answers nothing.
+  EXPECT_EQ(Show(u"*.abo", [](TNxFileSelectionDialog& D) { D.btnOK->Click(); }), u"");
+  EXPECT_EQ(Show(u"*.txt", [](TNxFileSelectionDialog& D) { D.btnOK->Click(); }, String(), nullptr, nullptr,
+                 Folder() + u"/missing"),
+            u"");
+}
+
+TEST_F(FileSelectionDialog, TitleClicksSortAscendingThenDescending) {
+  Make({"a.txt", "B.txt", "c.txt"});
+  const TNxGetFileDescriptionRoutine describe = [](const String& AFileName, const TNCLFileInfo&) {
+    const String name = ExtractFileName(AFileName);
+    return name == u"a.txt" ? String(u"2") : name == u"B.txt" ? String(u"3") : String(u"1");
+  };
+  std::vector<std::vector<String>> orders;
+  Show(u"*.txt", [&](TNxFileSelectionDialog& D) {
+    TNxSelectionGrid& grid = *D.grdList;
+    auto clickTitle = [&](int AColumn) {
+      const TRect r = grid.CellRect(AColumn + grid.IndicatorOffset(), 0);
+      TUserInput::Click(grid, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+      orders.push_back(Listed(D));
+    };
+    orders.push_back(Listed(D));
+    // The list comes sorted by name: the first click on its title turns it round.
+    clickTitle(0);
+    clickTitle(0);
+    clickTitle(1);
+    clickTitle(1);
+    D.btnCancel->Click();
+  }, String(), nullptr, describe);
+  const std::vector<std::vector<String>> expected = {{u"a.txt", u"B.txt", u"c.txt"},
+                                                     {u"c.txt", u"B.txt", u"a.txt"},
+                                                     {u"a.txt", u"B.txt", u"c.txt"},
+                                                     {u"c.txt", u"a.txt", u"B.txt"},
+                                                     {u"B.txt", u"a.txt", u"c.txt"}};
+  EXPECT_EQ(orders, expected);
+}
+
+TEST_F(FileSelectionDialog, SettingsRoundTripThroughTheCallersParameters) {
+  Make({"a.txt"});
+  TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
+  TNxParameters* settings = params->GetOrCreateParam(dtList, u"FileSelDialogForm")->AsList();
+  settings->GetOrCreateParam(dtString, u"GridColumns")->SetAsString(u"150;200;");
+  int widths[2] = {0, 0};
+  bool sizeable = false;
+  Show(u"*.txt", [&](TNxFileSelectionDialog& D) {
+    widths[0] = D.grdList->Columns().Items(0)->Width();
+    widths[1] = D.grdList->Columns().Items(1)->Width();
+    sizeable = D.BorderStyle() == TFormBorderStyle::bsSizeable;
+    D.grdList->Columns().Items(1)->SetWidth(180);
+    D.btnOK->Click();
+  }, String(), params.get(), [](const String&, const TNCLFileInfo&) { return String(u"d"); });
+  EXPECT_EQ(widths[0], 150);
+  EXPECT_EQ(widths[1], 200);
+  EXPECT_TRUE(sizeable);
+  EXPECT_EQ(settings->ParamAsString(u"GridColumns", u""), u"150;180;");
+  for (const char16_t* name : {u"Top", u"Left", u"Width", u"Height", u"State"}) {
+    SCOPED_TRACE(nvcl_test::Narrow(name));
+    EXPECT_TRUE(settings->ParamExist(name));
+  }
+
+  // A stored maximised state comes back maximised.
+  settings->GetOrCreateParam(dtInteger, u"State")->SetAsInteger(3);
+  bool maximised = false;
+  Show(u"*.txt", [&](TNxFileSelectionDialog& D) {
+    maximised = D.WindowState() == nx_widgets::TWindowState::wsMaximized;
+    D.btnCancel->Click();
+  }, String(), params.get());
+  EXPECT_TRUE(maximised);
+
+  // A list that is not there is made.
+  TOwnedPtr<TNxParameters> fresh = NxCreateOwned<TNxParameters>();
+  Show(u"*.txt", [](TNxFileSelectionDialog& D) { D.btnCancel->Click(); }, String(), fresh.get());
+  ASSERT_TRUE(fresh->ParamExist(u"FileSelDialogForm"));
+  const String written = fresh->ParamByName(u"FileSelDialogForm")->AsList()->ParamAsString(u"GridColumns", u"");
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(written.back(), u';');
+}
+
+TEST_F(FileSelectionDialog, ANonNumericWidthRaisesTheConversionErrorWhileTheDialogShows) {
+  Make({"a.txt"});
+  TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
+  params->GetOrCreateParam(dtList, u"FileSelDialogForm")->AsList()->GetOrCreateParam(dtString, u"GridColumns")
+      ->SetAsString(u"150;wide;");
+  bool acted = false;
+  EXPECT_THROW(Show(u"*.txt", [&](TNxFileSelectionDialog& D) {
+                 acted = true;
+                 D.btnOK->Click();
+               }, String(), params.get()),
+               EConvertError);
+  EXPECT_FALSE(acted);
+}
+
+TEST_F(FileSelectionDialog, WithoutParametersTheLastShownColumnFillsTheGrid) {
+  Make({"a.txt"});
+  for (bool withDescription : {false, true}) {
+    SCOPED_TRACE(withDescription);
+    int used = 0, client = 0;
+    Show(u"*.txt", [&](TNxFileSelectionDialog& D) {
+      TNxSelectionGrid& grid = *D.grdList;
+      used = 10;  // the indicator
+      for (int i = 0; i < grid.Columns().Count(); ++i)
+        if (grid.Columns().Items(i)->Visible()) used += grid.Columns().Items(i)->Width() + 1;
+      client = grid.ClientWidth();
+      D.btnCancel->Click();
+    }, String(), nullptr, withDescription ? TNxGetFileDescriptionRoutine([](const String&, const TNCLFileInfo&) {
+      return String(u"d");
+    }) : nullptr);
+    EXPECT_EQ(used, client - 1);
+  }
+}
+
+TEST_F(FileSelectionDialog, TheModulesFileSelectionShowsTheDialog) {
+  Make({"s2.abo", "s1.abo", "other.txt"});
+  TDateTime expectedModified{};
+  ASSERT_TRUE(FileModifiedTime(fFolder.PathOf("s1.abo"), expectedModified));
+  TIntfPtr<TNxFileSelectionDialogServices> services(
+      new TNxFileSelectionDialogServices(TIntfPtr<::INxDialogServices>(fServices.get())));
+  std::vector<String> descriptions;
+  fApp.SetModalHook([&, done = false](nx_widgets::TCustomForm& AForm) mutable {
+    if (done) return;
+    done = true;
+    auto& D = dynamic_cast<TNxFileSelectionDialog&>(AForm);
+    EXPECT_EQ(Listed(D), (std::vector<String>{u"s1.abo", u"s2.abo"}));
+    descriptions.push_back(D.dtMain->FieldByName(u"Description")->AsString());
+    D.btnOK->Click();
+  });
+  std::vector<String> seen;
+  const String chosen = services->ShowFileSelectionDialog(
+      u"Vyberte súbor výpisu.", Folder(), u"*.ABO", [&](const TNxFileListEntry& AEntry) {
+        seen.push_back(AEntry.Name);
+        EXPECT_EQ(AEntry.Modified, expectedModified);
+        return u"Z " + AEntry.Name;
+      });
+  EXPECT_EQ(chosen, Folder() + u"/s1.abo");
+  EXPECT_EQ(descriptions, (std::vector<String>{u"Z s1.abo"}));
+  EXPECT_EQ(seen.size(), 2u);
+  // The message boxes go on to the wrapped services.
+  services->ShowMessageBoxOk(u"Chyba", u"text", mdError);
+  EXPECT_EQ(fServices->Calls.back().Kind, TNxRecordedDialog::rdMessageOk);
+}
+
+// The dialog with three files and their descriptions, plain and in the own look.
+TEST_F(FileSelectionDialog, LooksRightPlainAndInTheOwnLook) {
+  Make({"vypis_03.abo", "vypis_01.abo", "vypis_02.abo"});
+  const TNxGetFileDescriptionRoutine describe = [](const String& AFileName, const TNCLFileInfo&) {
+    return u"Z dňa: 1" + String(1, ExtractFileName(AFileName)[7]) + u".12.2026";
+  };
+  auto picture = [&](const char* AName) {
+    nx_graphics::TSurface shown;
+    Show(u"*.abo", [&](TNxFileSelectionDialog& D) {
+      shown = nx_widgets::RenderToSurface(D);
+      D.btnCancel->Click();
+    }, u"vypis_02.abo", nullptr, describe);
+    EXPECT_TRUE(nvcl_test::MatchesGolden(shown, AName));
+  };
+  picture("file_selection_dialog");
+
+  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+  internals->RegisterExtension(INxImageListACe::IID,
+                               TIntfPtr<IInterface>(static_cast<INxImageListACe*>(NxCreate<TNxImageListACe>())));
+  internals->RegisterExtension(
+      INxWexoStyleManagerACe::IID,
+      TIntfPtr<IInterface>(static_cast<INxWexoStyleManagerACe*>(NxCreate<TFileSelOwnStyleManager>())));
+  GetExtension<INxWexoStyleManagerACe>(RootAppContext())->SetWexoStyle();
+  const TIntfPtr<INxApplicationContext> before = GlobalAppContext();
+  SetGlobalAppContext(RootAppContext());
+  picture("file_selection_dialog_own_style");
+  SetGlobalAppContext(before);
+  internals->UnregisterExtension(INxWexoStyleManagerACe::IID, true);
+  internals->UnregisterExtension(INxImageListACe::IID, true);
+}
+
+// The host's road when the style files are not beside the module: the style manager is there
+// but holds no colours. The list keeps its texts and colours (not white on white): the dialog
+// paints as without a manager.
+TEST_F(FileSelectionDialog, AStyleThatCouldNotBeReadLeavesThePlainLook) {
+  Make({"vypis_03.abo", "vypis_01.abo", "vypis_02.abo"});
+  const TNxGetFileDescriptionRoutine describe = [](const String& AFileName, const TNCLFileInfo&) {
+    return u"Z " + ExtractFileName(AFileName);
+  };
+  auto picture = [&] {
+    nx_graphics::TSurface shown;
+    Show(u"*.abo", [&](TNxFileSelectionDialog& D) {
+      shown = nx_widgets::RenderToSurface(D);
+      D.btnCancel->Click();
+    }, u"vypis_02.abo", nullptr, describe);
+    return shown;
+  };
+  const nx_graphics::TSurface plain = picture();
+
+  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+  internals->RegisterExtension(
+      INxWexoStyleManagerACe::IID,
+      TIntfPtr<IInterface>(static_cast<INxWexoStyleManagerACe*>(NxCreate<TFileSelMissingStyleManager>())));
+  const TIntfPtr<INxApplicationContext> before = GlobalAppContext();
+  SetGlobalAppContext(RootAppContext());
+  EXPECT_ANY_THROW(GetExtension<INxWexoStyleManagerACe>(RootAppContext())->SetWexoStyle());
+  EXPECT_EQ(NCLStyleManager(), nullptr);
+  EXPECT_EQ(NCLGetWEXOColorOr(u"acl_StyleFontColor", nx_graphics::clWindowText), nx_graphics::clWindowText);
+  const nx_graphics::TSurface unstyled = picture();
+  EXPECT_TRUE(unstyled == plain);
+  if (const char* keep = std::getenv("NX_KEEP_PICTURES"))
+    nx_graphics::WritePngFile(Utf8ToString(std::string(keep) + "/file_selection_unread_style.png"), unstyled);
+  SetGlobalAppContext(before);
+  internals->UnregisterExtension(INxWexoStyleManagerACe::IID, true);
+}
+
+}  // namespace fselection_dialog_test

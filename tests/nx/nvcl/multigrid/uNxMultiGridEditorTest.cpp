@@ -1,0 +1,706 @@
+// The multi-line grid's in-place editor and what it stands on: the number text and the
+// column-width text routines, the edit style of each column kind, the pick list (sizing and
+// incremental search on the virtual clock), Escape reload against pass-through, Ctrl+C
+// routing, the guarded clipboard; the column kinds (Boolean, date, numeric time, lookup);
+// editing (Tab across records, lookup key acceptance, typed text written on post); the typing
+// aids (decimal and bounds check, completion, date keys, thousand separators); and the
+// golden pictures of a two-line record being edited.
+#include "nx/nvcl/edits/uNCLPopupWindow.h"
+
+#include <cmath>
+
+#include "platform/widgets/kernel/Clipboard.h"
+#include "platform/widgets/controls/Edits.h"
+#include "tests/nx/nvcl/MultiGridTestSupport.h"
+#include "tests/nx/nvcl/SpeedButtonTestSupport.h"
+
+namespace multigrid_test {
+namespace editor_test {
+
+using nx_widgets::TUserInput;
+using nx_widgets::ssAlt;
+using nx_widgets::ssCtrl;
+using nx_widgets::ssShift;
+
+// ---- unit routines
+
+TEST(MultiGridUnitRoutines, NormalizeNumberTextTable) {
+  TFormatSettings comma = FormatSettings();
+  comma.DecimalSeparator = u',';
+  comma.ThousandSeparator = u'.';
+  TFormatSettings point = FormatSettings();
+  point.DecimalSeparator = u'.';
+  point.ThousandSeparator = u',';
+  struct Case {
+    const TFormatSettings* fs;
+    const char16_t* in;
+    const char16_t* out;
+  } cases[] = {
+      {&comma, u" 1.234,5 ", u"1234,5"}, {&comma, u"1.5", u"15"}, {&point, u"1,234.5", u"1234.5"},
+      {&comma, u"", u"0"},              {&comma, u"-", u"-0"},    {&point, u"  ", u"0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NormalizeNumberText(c.in, *c.fs), String(c.out)) << Narrow(c.in);
+}
+
+class MultiGridWidthsTest : public MultiGridTest {
+ protected:
+  void TwoColumns() {
+    fA = AddColumn(u"ID", 0, 0, 0, 80);
+    fA->SetName(u"A");
+    fB = AddColumn(u"NAME", 0, 0, 1, 120);
+    fB->SetName(u"B");
+  }
+  TNxMultiGridColumn* fA = nullptr;
+  TNxMultiGridColumn* fB = nullptr;
+};
+
+TEST_F(MultiGridWidthsTest, ColumnWidthTextRoundTripAndItsReader) {
+  TwoColumns();
+  EXPECT_EQ(fGrid.ColumnWidthsToText(), u"A=80;B=120;");
+  fGrid.ApplyColumnWidthsText(u"b=50;;");
+  EXPECT_EQ(fB->Width(), 50);
+  fGrid.ApplyColumnWidthsText(u"Z=7;");
+  EXPECT_EQ(fA->Width(), 80);
+  EXPECT_EQ(fB->Width(), 50);
+  fGrid.ApplyColumnWidthsText(u";;A=81;=5;");  // empty entries and an empty name are skipped
+  EXPECT_EQ(fA->Width(), 81);
+  // A width that is no integer fails; a column matched before it keeps its new width.
+  EXPECT_THROW(fGrid.ApplyColumnWidthsText(u"B=33;A=x;"), EConvertError);
+  EXPECT_EQ(fB->Width(), 33);
+  EXPECT_EQ(fA->Width(), 81);
+  // A hidden column writes its saved width; an elastic one is left out.
+  fB->SetElastic(true);
+  EXPECT_EQ(fGrid.ColumnWidthsToText(), u"A=81;");
+}
+
+// ---- the editor over a placed, editable grid
+
+class MultiGridEditorTest : public MultiGridTest {
+ protected:
+  // Three records, two lines: ID and NAME above, AMOUNT and DAY below.
+  void Build(int ARows = 3) {
+    Open(ARows);
+    fId = AddColumn(u"ID", 0, 0, 0, 50);
+    fName = AddColumn(u"NAME", 0, 0, 1, 120);
+    fAmount = AddColumn(u"AMOUNT", 0, 1, 0, 90);
+    fDay = AddColumn(u"DAY", 0, 1, 1, 120);
+    Place(360, 200);
+    fGrid.SetFocus();
+    fGrid.SetEditMode(true);
+    fApp.ProcessMessages();
+  }
+  TNxInplaceEdit& Editor() {
+    EXPECT_NE(fGrid.InplaceEdit(), nullptr);
+    return *fGrid.InplaceEdit();
+  }
+  void Select(TNxMultiGridCustomColumn* AColumn) {
+    fGrid.SetSelectedColumn(AColumn);
+    fApp.ProcessMessages();
+  }
+  // A column of AKind over the field, added to the layout's first line.
+  template <class T>
+  T* Kind(const String& AField, int AOrder, int AWidth = 80) {
+    auto* c = new T(&fForm);
+    c->SetName(Format(u"K%d", {AOrder}));
+    c->SetFieldName(AField);
+    c->SetLayout(0);
+    c->SetLine(2);
+    c->SetOrder(AOrder);
+    c->SetWidth(AWidth);
+    fGrid.AddColumn(c);
+    return c;
+  }
+  TNxMultiGridColumn* fId = nullptr;
+  TNxMultiGridColumn* fName = nullptr;
+  TNxMultiGridColumn* fAmount = nullptr;
+  TNxMultiGridColumn* fDay = nullptr;
+};
+
+TEST_F(MultiGridEditorTest, TheEditorOpensOverTheFirstEditableCellAndFollowsTheColumn) {
+  Build();
+  ASSERT_NE(fGrid.InplaceEdit(), nullptr);
+  EXPECT_EQ(fGrid.SelectedColumn(), fId);
+  EXPECT_TRUE(Editor().EditorVisible());
+  EXPECT_EQ(Editor().Text(), u"1");
+  EXPECT_EQ(Editor().Left(), fGrid.CellsRect(fGrid.ScreenRow(0)).Left + fId->Left());
+  Select(fName);
+  EXPECT_EQ(Editor().Text(), u"Row 1");
+  EXPECT_EQ(Editor().Width(), 120);
+  // An empty rectangle hides the editor and loads nothing.
+  Editor().Move(TRect{});
+  EXPECT_FALSE(Editor().EditorVisible());
+  EXPECT_EQ(Editor().Text(), u"Row 1");
+}
+
+TEST_F(MultiGridEditorTest, EditStyleFromTheColumnKindAndButtonStyle) {
+  Build();
+  struct Case {
+    TNxGridColumtKind kind;
+    TNxColumnButtonStyle button;
+    TNxEditStyle style;
+  } cases[] = {
+      {TNxGridColumtKind::ckText, TNxColumnButtonStyle::cbsAuto, TNxEditStyle::esSimple},
+      {TNxGridColumtKind::ckLookup, TNxColumnButtonStyle::cbsAuto, TNxEditStyle::esPickList},
+      {TNxGridColumtKind::ckCombo, TNxColumnButtonStyle::cbsAuto, TNxEditStyle::esPickList},
+      {TNxGridColumtKind::ckUser, TNxColumnButtonStyle::cbsAuto, TNxEditStyle::esEllipsis},
+      {TNxGridColumtKind::ckText, TNxColumnButtonStyle::cbsEllipsis, TNxEditStyle::esEllipsis},
+      {TNxGridColumtKind::ckLookup, TNxColumnButtonStyle::cbsNone, TNxEditStyle::esSimple},
+  };
+  for (const Case& c : cases) {
+    fName->SetKind(c.kind);
+    fName->SetButtonStyle(c.button);
+    Select(fId);
+    Select(fName);
+    EXPECT_EQ(Editor().EditStyle(), c.style) << static_cast<int>(c.kind) << "/" << static_cast<int>(c.button);
+    EXPECT_EQ(Editor().Button()->Visible(), c.style != TNxEditStyle::esSimple);
+  }
+}
+
+TEST_F(MultiGridEditorTest, PickListSizingWidthAndAcceptedItem) {
+  Build();
+  fName->SetKind(TNxGridColumtKind::ckLookup);
+  fName->SetDropDownRows(0);
+  for (const char16_t* item : {u"Alfa", u"Beta", u"Gama", u"Delta", u"Epsilon"}) fName->PickList()->Add(item);
+  Select(fName);
+  Editor().DropDownList();
+  EXPECT_TRUE(Editor().ListVisible());
+  EXPECT_EQ(Editor().ListHeight(), 4);
+  Editor().CloseUpList(false);
+  fName->SetDropDownRows(3);
+  Editor().DropDownList();
+  EXPECT_EQ(Editor().ListHeight(), 3 * 11 + 4);
+  // Items narrower than the editor keep its width.
+  EXPECT_EQ(Editor().PickList()->Parent()->Width(), Editor().Width());
+  // Accepting writes the chosen item into the field through the grid.
+  Editor().PickList()->SetItemIndex(1);
+  Editor().CloseUpList(true);
+  EXPECT_FALSE(Editor().ListVisible());
+  EXPECT_EQ(fTable->FieldByName(u"NAME")->AsString(), u"Beta");
+  // A longer item widens the list to its text.
+  fName->PickList()->Add(u"Veľmi dlhá položka zoznamu, ktorá sa nezmestí");
+  Editor().DropDownList();
+  EXPECT_GT(Editor().PickList()->Parent()->Width(), Editor().Width());
+  Editor().CloseUpList(false);
+}
+
+TEST_F(MultiGridEditorTest, PickListSearchesWhatIsTypedWithinTwoSeconds) {
+  Build();
+  fName->SetKind(TNxGridColumtKind::ckLookup);
+  for (const char16_t* item : {u"Alfa", u"Abeceda", u"Cyril", u"Abc"}) fName->PickList()->Add(item);
+  Select(fName);
+  Editor().DropDownList();
+  TNxPopupListbox& list = *Editor().PickList();
+  WideChar key = u'a';
+  list.KeyPress(key);
+  EXPECT_EQ(key, 0);
+  key = u'B';
+  list.KeyPress(key);
+  EXPECT_EQ(list.ItemIndex(), 1);  // the first item beginning with "ab", any case
+  fApp.AdvanceClock(2100);
+  key = u'c';
+  list.KeyPress(key);
+  EXPECT_EQ(list.SearchText(), u"c");
+  EXPECT_EQ(list.ItemIndex(), 2);
+  key = 8;
+  list.KeyPress(key);
+  EXPECT_EQ(list.SearchText(), u"");
+  for (int i = 0; i < 40; ++i) {
+    key = u'x';
+    list.KeyPress(key);
+  }
+  EXPECT_EQ(list.SearchText().size(), 32u);
+  Editor().CloseUpList(false);
+}
+
+TEST_F(MultiGridEditorTest, EscapeReloadsAModifiedTextElseTheGridGetsIt) {
+  Build();
+  Select(fName);
+  // The grid hears every key of the editor first (the editor as sender); the keys the editor
+  // passes on reach the grid's own handling (the grid as sender).
+  std::vector<Word> gridKeys, heardFirst;
+  fGrid.OnKeyDown = [&](TObject* ASender, Word& AKey, nx_widgets::TShiftState) {
+    (ASender == &fGrid ? gridKeys : heardFirst).push_back(AKey);
+  };
+  ASSERT_TRUE(Editor().Focused());
+  Editor().SelectAll();
+  TUserInput::TypeText(u"Nové");
+  fApp.ProcessMessages();
+  EXPECT_EQ(Editor().Text(), u"Nové");
+  EXPECT_TRUE(fGrid.EditTextModified());
+  TUserInput::PressKey(VK_ESCAPE);
+  fApp.ProcessMessages();
+  EXPECT_EQ(Editor().Text(), u"Row 1");
+  EXPECT_EQ(Editor().SelLength(), 5);
+  EXPECT_EQ(std::count(gridKeys.begin(), gridKeys.end(), VK_ESCAPE), 0);
+  TUserInput::PressKey(VK_ESCAPE);
+  fApp.ProcessMessages();
+  EXPECT_EQ(std::count(gridKeys.begin(), gridKeys.end(), VK_ESCAPE), 1);
+  EXPECT_EQ(std::count(heardFirst.begin(), heardFirst.end(), VK_ESCAPE), 2);
+  fTable->Cancel();
+}
+
+TEST_F(MultiGridEditorTest, ATabTypedInTheEditorMovesOneCellEachWay) {
+  Build();
+  Select(fId);
+  ASSERT_TRUE(Editor().Focused());
+  TUserInput::PressKey(VK_TAB);
+  fApp.ProcessMessages();
+  EXPECT_EQ(fGrid.SelectedColumn(), fName);
+  TUserInput::PressKey(VK_TAB, ssShift);
+  fApp.ProcessMessages();
+  EXPECT_EQ(fGrid.SelectedColumn(), fId);
+  EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 1);
+  if (fTable->State() != dsBrowse) fTable->Cancel();
+}
+
+TEST_F(MultiGridEditorTest, ATabOffTheLastCellOfTheLastRecordGoesOnToTheNextControl) {
+  Build();
+  fGrid.SetOptions(fGrid.Options() & ~GridOption(TNxMultiGridOption::goAllowAppend));
+  fGrid.SetTabStop(true);
+  nx_widgets::TCustomEdit next(nullptr);
+  next.SetParent(&fForm);
+  next.SetBounds(0, 210, 100, 24);
+  next.SetTabStop(true);
+  fTable->Last();
+  fApp.ProcessMessages();
+  Select(fDay);
+  ASSERT_TRUE(Editor().Focused());
+  TUserInput::PressKey(VK_TAB);
+  fApp.ProcessMessages();
+  EXPECT_TRUE(next.Focused());
+  EXPECT_EQ(fTable->RecNo(), 3);
+  EXPECT_EQ(fTable->State(), dsBrowse);
+}
+
+TEST_F(MultiGridEditorTest, CtrlCGoesToTheGridOnlyWithSelectedRows) {
+  Build();
+  Select(fName);
+  int gridCtrlC = 0;
+  fGrid.OnKeyDown = [&](TObject* ASender, Word& AKey, nx_widgets::TShiftState AShift) {
+    if (ASender == &fGrid && AKey == u'C' && (AShift & ssCtrl)) ++gridCtrlC;
+  };
+  // Without selected rows the key stays with the editor (the grid's event is raised once).
+  Word key = u'C';
+  Editor().KeyDown(key, ssCtrl);
+  EXPECT_EQ(gridCtrlC, 1);
+  fGrid.SetOptions(fGrid.Options() | GridOption(TNxMultiGridOption::goMultiSelect));
+  fGrid.SelectedRows().AddItem(fTable->GetBookmark());
+  // With selected rows it goes to the grid and is used up there: the copy asks for the right
+  // first, and without a context the refusal box answers (closed here, so nothing waits).
+  std::vector<String> boxes;
+  fApp.SetModalHook([&](nx_widgets::TCustomForm& AForm) {
+    boxes.push_back(AForm.Text());
+    AForm.SetModalResult(mrOk);
+  });
+  key = u'C';
+  Editor().KeyDown(key, ssCtrl);
+  fApp.SetModalHook(nullptr);
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(gridCtrlC, 2);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], u"Neoprávnený prístup");
+}
+
+TEST_F(MultiGridEditorTest, ClipboardIsRefusedSilentlyWhenTheCellCannotBeEdited) {
+  Build();
+  Select(fName);
+  nx_widgets::Clipboard().SetAsText(u"Vložené");
+  Editor().SelectAll();
+  fGrid.SetReadOnly(true);
+  Editor().PasteFromClipboard();
+  EXPECT_EQ(Editor().Text(), u"Row 1");
+  fGrid.SetReadOnly(false);
+  Editor().SelectAll();
+  Editor().PasteFromClipboard();
+  EXPECT_EQ(Editor().Text(), u"Vložené");
+  EXPECT_EQ(fGrid.EditText(), u"Vložené");
+  EXPECT_TRUE(fGrid.EditTextModified());
+  fTable->Cancel();
+}
+
+// ---- column kinds
+
+TEST_F(MultiGridEditorTest, BooleanColumnShowsAndStoresAnoNie) {
+  fTable = TOwnedPtr<TMtMemoryData>(NxCreate<TMtMemoryData>(nullptr));
+  fTable->FieldDefs().Add(u"FLAG", ftBoolean);
+  fTable->Open();
+  fTable->AppendRecord({Variant(true)});
+  fTable->AppendRecord({Variant(false)});
+  fTable->First();
+  fSource.SetDataSet(fTable.get());
+  fGrid.SetDataSource(&fSource);
+  auto* flag = Kind<TNxMultiGridBooleanColumn>(u"FLAG", 0);
+  Place(300, 150);
+  EXPECT_EQ(flag->Kind(), TNxGridColumtKind::ckLookup);
+  EXPECT_EQ(flag->Text(), u"Áno");
+  fTable->Next();
+  EXPECT_EQ(flag->Text(), u"Nie");
+  fTable->Edit();
+  flag->SetTextValue(u"áno");
+  EXPECT_TRUE(fTable->FieldByName(u"FLAG")->AsBoolean());
+  flag->SetTextValue(u"x");  // no item: nothing changes
+  EXPECT_TRUE(fTable->FieldByName(u"FLAG")->AsBoolean());
+  flag->SetTextValue(u"Nie");
+  EXPECT_FALSE(fTable->FieldByName(u"FLAG")->AsBoolean());
+  fTable->Cancel();
+}
+
+TEST_F(MultiGridEditorTest, DateColumnEmptyTextAndTheCalendarWritingToday) {
+  Build();
+  auto* day = Kind<TNxMultiGridDateColumn>(u"DAY", 0, 100);
+  EXPECT_EQ(day->Text(), u"02.01.2020");
+  fTable->Edit();
+  fTable->FieldByName(u"DAY")->Clear();
+  EXPECT_EQ(day->Text(), u"  .  .    ");
+  Select(day);
+  EXPECT_EQ(Editor().EditStyle(), TNxEditStyle::esEllipsis);
+  fGrid.EditButtonClick();  // the user action drops the calendar down
+  EXPECT_TRUE(day->PopupVisible());
+  EXPECT_TRUE(Editor().DatePopupVisible());
+  EXPECT_EQ(std::floor(fTable->FieldByName(u"DAY")->AsDateTime()), std::floor(Date()));
+  day->CloseUpPopup(false);
+  EXPECT_FALSE(day->PopupVisible());
+  EXPECT_FALSE(Editor().DatePopupVisible());
+  // ApplyDate keeps the whole day only; an invalid date clears the cell.
+  day->ApplyDate(EncodeDate(2024, 1, 31) + 0.75);
+  EXPECT_EQ(fTable->FieldByName(u"DAY")->AsDateTime(), EncodeDate(2024, 1, 31));
+  fTable->Cancel();
+}
+
+TEST_F(MultiGridEditorTest, NumericTimeTextsAndStoredSeconds) {
+  Build();
+  auto* time = Kind<TNxMultiGridNumericTimeColumn>(u"AMOUNT", 0, 100);
+  EXPECT_EQ(time->GetEditMask(), u"99\\:99\\:99\\,99;1;0");
+  fTable->Edit();
+  fTable->FieldByName(u"AMOUNT")->SetAsFloat(0);
+  EXPECT_EQ(time->Text(), u"00:00:00,00");
+  time->SetEditMask(u"99\\:99\\:99;1;0");
+  EXPECT_EQ(time->Text(), u"00:00:00");
+  time->SetEditMask(String());
+  struct Case {
+    const char16_t* text;
+    double stored;
+  } cases[] = {{u"01:02:05,50", 3725.5}, {u"00:75:00", 0}, {u"1 :2 :3 ", 37230}, {u"00:00:60,00", 0}};
+  for (const Case& c : cases) {
+    fTable->FieldByName(u"AMOUNT")->SetAsFloat(-1);
+    time->SetTextValue(c.text);
+    EXPECT_DOUBLE_EQ(fTable->FieldByName(u"AMOUNT")->AsFloat(), c.stored) << Narrow(c.text);
+  }
+  fTable->FieldByName(u"AMOUNT")->SetAsFloat(3725.5);
+  EXPECT_EQ(time->Text(), u"01:02:05,50");
+  // A part that does not convert reaches the caller.
+  EXPECT_THROW(time->SetTextValue(u"ab:00:00"), EConvertError);
+  fTable->Cancel();
+}
+
+TEST_F(MultiGridEditorTest, LookupColumnMapsNamesAndValues) {
+  Build();
+  auto* yesNo = Kind<TNxMultiGridLookupColumn>(u"ID", 0);
+  yesNo->Values()->Add(u"Yes=1");
+  yesNo->Values()->Add(u"No=0");
+  EXPECT_EQ(yesNo->Text(), u"Yes");
+  fTable->Edit();
+  fTable->FieldByName(u"ID")->SetAsInteger(0);
+  EXPECT_EQ(yesNo->Text(), u"No");
+  yesNo->SetTextValue(u"Yes");
+  EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 1);
+  // An unknown name stores the empty value.
+  yesNo->SetTextValue(u"Maybe");
+  EXPECT_TRUE(fTable->FieldByName(u"ID")->IsNull());
+  // An integer field with an empty value on an existing record shows the name for "0".
+  EXPECT_EQ(yesNo->Text(), u"No");
+  // The pick list follows the names.
+  EXPECT_EQ(yesNo->PickList()->GetCount(), 2);
+  EXPECT_EQ(yesNo->PickList()->Get(1), u"No");
+  EXPECT_EQ(yesNo->DropDownRows(), 2u);
+  fTable->Cancel();
+}
+
+// ---- editing
+
+TEST_F(MultiGridEditorTest, TabRunsAcrossRecordsBothWays) {
+  Build();
+  Select(fDay);
+  fGrid.TabMove(true);
+  EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 2);
+  EXPECT_EQ(fGrid.SelectedColumn(), fId);
+  EXPECT_EQ(Editor().Text(), u"2");
+  fGrid.TabMove(true);
+  EXPECT_EQ(fGrid.SelectedColumn(), fName);
+  fGrid.TabMove(false);
+  fGrid.TabMove(false);
+  EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 1);
+  EXPECT_EQ(fGrid.SelectedColumn(), fDay);
+  EXPECT_EQ(Editor().Top(), fGrid.CellsRect(fGrid.ScreenRow(0)).Top + fDay->Top());
+  // At the first record Shift+Tab from the first column would leave the grid.
+  Select(fId);
+  EXPECT_TRUE(fGrid.TabLeavesGrid(ssShift));
+  EXPECT_FALSE(fGrid.TabLeavesGrid(0));
+}
+
+TEST_F(MultiGridEditorTest, LookupKeyAcceptanceAgainstThePickList) {
+  Build();
+  fName->SetKind(TNxGridColumtKind::ckLookup);
+  fName->PickList()->Add(u"Alfa");
+  fName->PickList()->Add(u"Beta");
+  Select(fName);
+  Editor().InitValue(u"B");
+  Editor().SetSel(1, 1);
+  EXPECT_TRUE(fGrid.CanEditAcceptKey(u'e'));
+  EXPECT_FALSE(fGrid.CanEditAcceptKey(u'x'));
+  Editor().SelectAll();  // the whole text selected: any valid key
+  EXPECT_TRUE(fGrid.CanEditAcceptKey(u'x'));
+}
+
+TEST_F(MultiGridEditorTest, TypedTextIsWrittenIntoTheFieldWhenTheRecordPosts) {
+  Build();
+  Select(fName);
+  Editor().SelectAll();
+  TUserInput::TypeText(u"Zmena");
+  fApp.ProcessMessages();
+  EXPECT_EQ(fTable->State(), dsEdit);
+  fTable->Post();
+  EXPECT_EQ(fTable->FieldByName(u"NAME")->AsString(), u"Zmena");
+  EXPECT_FALSE(fGrid.EditTextModified());
+  // A read-only grid refuses the typing.
+  fGrid.SetReadOnly(true);
+  TUserInput::TypeText(u"Q");
+  fApp.ProcessMessages();
+  EXPECT_EQ(fTable->State(), dsBrowse);
+}
+
+TEST_F(MultiGridEditorTest, ACharacterTypedOnTheGridOpensTheEditorWithIt) {
+  Build();
+  fGrid.SetEditMode(false);
+  fApp.ProcessMessages();
+  ASSERT_TRUE(fGrid.Focused());
+  // The first editable column is ID, an integer: a digit.
+  TUserInput::TypeText(u"7");
+  fApp.ProcessMessages();
+  EXPECT_TRUE(fGrid.EditMode());
+  EXPECT_TRUE(Editor().Focused());
+  EXPECT_EQ(Editor().Text(), u"7");  // the character replaced the selected text of the cell
+  EXPECT_EQ(fGrid.EditText(), u"7");
+  fTable->Cancel();
+}
+
+TEST_F(MultiGridEditorTest, TheSpaceOfACtrlSpaceIsNotTyped) {
+  Build();
+  Select(fName);
+  Editor().SelectAll();
+  // The grid takes Ctrl+Space (two lines: the visible-line switch); its space types nothing.
+  TUserInput::KeyDown(VK_CONTROL);
+  Word key = VK_SPACE;
+  Editor().KeyDown(key, ssCtrl);
+  TUserInput::KeyUp(VK_CONTROL);
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(fGrid.VisibleLine(), 0);
+  // Back to both lines and to the name's cell; the key press of that space comes now.
+  fGrid.SetVisibleLine(-1);
+  fApp.ProcessMessages();
+  fGrid.SetEditMode(true);
+  Select(fName);
+  ASSERT_TRUE(Editor().EditorVisible());
+  Editor().SelectAll();
+  WideChar ch = u' ';
+  Editor().KeyPress(ch);
+  EXPECT_EQ(Editor().Text(), u"Row 1");
+  // The next space is typed (over the selected text).
+  ch = u' ';
+  Editor().KeyPress(ch);
+  EXPECT_EQ(Editor().Text(), u" ");
+  if (fTable->State() != dsBrowse) fTable->Cancel();
+}
+
+TEST_F(MultiGridEditorTest, HidingTheFocusedEditorHandsTheFocusToTheGridForGood) {
+  Build();
+  Select(fName);
+  ASSERT_TRUE(Editor().Focused());
+  // F2 in the editor ends the edit mode: the grid takes the focus and the editor stays hidden.
+  TUserInput::PressKey(VK_F1 + 1);
+  fApp.ProcessMessages();
+  EXPECT_FALSE(fGrid.EditMode());
+  EXPECT_TRUE(fGrid.Focused());
+  EXPECT_FALSE(Editor().EditorVisible());
+  // Typed text kept over a focus change: the focus leaving the grid suspends the edit, and
+  // the editor shows the pending text again when the grid gets the focus back.
+  fGrid.SetEditMode(true);
+  fApp.ProcessMessages();
+  Editor().SelectAll();
+  TUserInput::TypeText(u"Rozpísané");
+  fApp.ProcessMessages();
+  nx_widgets::TCustomEdit other(nullptr);
+  other.SetParent(&fForm);
+  other.SetBounds(0, 210, 100, 24);
+  other.SetFocus();
+  fApp.ProcessMessages();
+  EXPECT_FALSE(Editor().EditorVisible());
+  fGrid.SetFocus();
+  fApp.ProcessMessages();
+  EXPECT_TRUE(Editor().EditorVisible());
+  EXPECT_EQ(Editor().Text(), u"Rozpísané");
+  fTable->Cancel();
+}
+
+// ---- typing aids
+
+TEST_F(MultiGridEditorTest, DecimalPlacesAndBoundsCheckTypedCharacters) {
+  Build();
+  fGrid.OnGetCellDecimalPlaces = [](TObject*, TNxMultiGridCustomColumn*&, Byte& APlaces) { APlaces = 2; };
+  Select(fAmount);
+  ASSERT_EQ(Editor().DecimalPlaces(), 2);
+  const String d(1, FormatSettings().DecimalSeparator);
+  auto accepts = [this](const String& AText, int ACaret, WideChar AKey) {
+    Editor().InitValue(AText);
+    Editor().SetSel(ACaret, ACaret);
+    return Editor().IsValidChar(AKey);
+  };
+  EXPECT_FALSE(accepts(u"1" + d + u"23", 4, u'4'));  // a third decimal
+  EXPECT_TRUE(accepts(u"1" + d + u"2", 3, u'3'));
+  // The digits after the exponent letter are not counted: 1,2E5 takes a 3 after the 2.
+  EXPECT_TRUE(accepts(u"1" + d + u"2E5", 3, u'3'));
+  EXPECT_FALSE(accepts(u"1" + d + u"22E5", 4, u'3'));
+  EXPECT_FALSE(accepts(u"12", 2, u'x'));
+  fGrid.OnGetBoundaryValues = [](TObject*, TNxMultiGridCustomColumn*&, double& aMin, double& aMax) {
+    aMin = 0;
+    aMax = 100;
+  };
+  EXPECT_TRUE(accepts(u"10", 2, u'0'));
+  EXPECT_FALSE(accepts(u"100" + d + u"0", 5, u'1'));
+  EXPECT_FALSE(accepts(u"10", 0, u'-'));
+  // Through the keyboard a refused character is dropped.
+  Editor().InitValue(u"1" + d + u"23");
+  Editor().SetSel(4, 4);
+  TUserInput::TypeText(u"4");
+  fApp.ProcessMessages();
+  EXPECT_EQ(Editor().Text(), u"1" + d + u"23");
+}
+
+TEST_F(MultiGridEditorTest, CompletionFromThePickList) {
+  Build();
+  fName->SetKind(TNxGridColumtKind::ckLookup);
+  fName->PickList()->Add(u"Praha");
+  fName->PickList()->Add(u"Brno");
+  Select(fName);
+  Editor().SelectAll();
+  TUserInput::TypeText(u"Pr");
+  fApp.ProcessMessages();
+  EXPECT_EQ(Editor().Text(), u"Praha");
+  EXPECT_EQ(Editor().SelStart(), 2);
+  EXPECT_EQ(Editor().SelLength(), 3);
+  EXPECT_EQ(Editor().LastText(), u"Pr");
+  TUserInput::PressKey(VK_BACK);
+  fApp.ProcessMessages();
+  EXPECT_EQ(Editor().Text(), u"Pr");
+  fTable->Cancel();
+}
+
+TEST_F(MultiGridEditorTest, DateKeysStepTheDay) {
+  Build();
+  auto* day = Kind<TNxMultiGridDateColumn>(u"DAY", 0, 100);
+  fTable->Edit();
+  fTable->FieldByName(u"DAY")->SetAsDateTime(EncodeDate(2024, 1, 31));
+  Select(day);
+  ASSERT_EQ(fGrid.SelectedColumn(), day);
+  struct Case {
+    nx_widgets::TShiftState shift;
+    Word key;
+    TDateTime expected;
+  } cases[] = {{0, VK_ADD, EncodeDate(2024, 2, 1)},
+               {0, VK_SUBTRACT, EncodeDate(2024, 1, 30)},
+               {ssShift, VK_ADD, EncodeDate(2024, 2, 29)},
+               {ssShift | ssCtrl, VK_ADD, EncodeDate(2025, 1, 31)}};
+  for (const Case& c : cases) {
+    fTable->FieldByName(u"DAY")->SetAsDateTime(EncodeDate(2024, 1, 31));
+    Word key = c.key;
+    Editor().KeyDown(key, c.shift);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(fTable->FieldByName(u"DAY")->AsDateTime(), c.expected) << c.key << "/" << c.shift;
+  }
+  WideChar t = u't';
+  Editor().KeyPress(t);
+  EXPECT_EQ(t, 0);
+  EXPECT_EQ(fTable->FieldByName(u"DAY")->AsDateTime(), std::floor(Date()));
+  // A typed "/" (or "," or ".") becomes the date separator.
+  Editor().InitValue(u"31");
+  Editor().SetSel(2, 2);
+  TUserInput::TypeText(u"/");
+  fApp.ProcessMessages();
+  EXPECT_EQ(Editor().Text(), String(u"31") + FormatSettings().DateSeparator);
+  fTable->Cancel();
+}
+
+TEST_F(MultiGridEditorTest, ThousandSeparatorsWhileTypingKeepTheCaret) {
+  Build();
+  Select(fAmount);
+  Editor().SelectAll();
+  TUserInput::TypeText(u"1234567");
+  fApp.ProcessMessages();
+  const String text = Editor().Text();
+  const WideChar sep = FormatSettings().ThousandSeparator;
+  if (sep != 0) {
+    EXPECT_EQ(text, String(u"1") + sep + u"234" + sep + u"567");
+  }
+  EXPECT_EQ(Editor().SelStart(), static_cast<int>(text.size()));
+  fTable->Cancel();
+}
+
+// ---- pictures
+
+class MultiGridEditorPictureTest : public MultiGridEditorTest {
+ protected:
+  void EditTwoLineRecord() {
+    Build();
+    fId->SetCaption(u"Číslo");
+    fName->SetCaption(u"Názov");
+    fAmount->SetCaption(u"Suma");
+    fDay->SetCaption(u"Dátum");
+    fName->SetKind(TNxGridColumtKind::ckLookup);
+    fName->PickList()->Add(u"Upravený záznam");
+    fTable->Next();
+    Select(fName);
+    Editor().SelectAll();
+    TUserInput::TypeText(u"Upravený");
+    fApp.ProcessMessages();
+  }
+};
+
+TEST_F(MultiGridEditorPictureTest, ClassicEditingOfATwoLineRecord) {
+  EditTwoLineRecord();
+  const nx_graphics::TSurface picture = nx_widgets::RenderToSurface(fGrid);
+  EXPECT_TRUE(nvcl_test::MatchesGolden(picture, "multigrid_editing_classic"));
+  if (const char* keep = std::getenv("NX_KEEP_PICTURES"))
+    nx_graphics::WritePngFile(Utf8ToString(std::string(keep) + "/multigrid_editing_classic.png"), picture);
+  fTable->Cancel();
+}
+
+TEST_F(MultiGridEditorPictureTest, OwnStyleEditingOfATwoLineRecord) {
+  nvcl_test::TKitStyleScope style;
+  fManager->Colors[u"acl_GridBackgroundColor"] = RGB(236, 240, 245);
+  fManager->Colors[u"acl_MultiGridExtLineColor"] = RGB(180, 190, 205);
+  fManager->Colors[u"acl_GridLineColor"] = RGB(200, 208, 220);
+  fManager->Colors[u"acl_InactiveRecordWithoutFocusFont"] = RGB(30, 30, 30);
+  fManager->Colors[u"acl_InactiveRecordHavingFocusFont"] = RGB(30, 30, 30);
+  fManager->Colors[u"acl_MultigridStandardHeaderFont"] = RGB(40, 60, 100);
+  fManager->Colors[u"acl_MultigridHotHeaderFont"] = RGB(0, 90, 200);
+  fManager->Colors[u"acl_ActiveRecordHavingFocusBack"] = RGB(255, 225, 160);
+  fManager->Colors[u"acl_ActiveRecordHavingFocusFont"] = RGB(0, 0, 0);
+  fManager->Colors[u"acl_ActiveFrameAroundRecordHavingFocus"] = RGB(230, 120, 0);
+  fManager->Colors[u"acl_EditBackEnabled"] = RGB(255, 255, 255);
+  nvcl_test::TImageListRegistry images;
+  EditTwoLineRecord();
+  // The test style has no edit colours of its own: the editor brings its own.
+  Editor().SetColor(RGB(255, 255, 255));
+  nx_graphics::TFont font = Editor().Font();
+  font.Color = RGB(0, 0, 0);
+  Editor().SetFont(font);
+  fApp.ProcessMessages();
+  const nx_graphics::TSurface picture = nx_widgets::RenderToSurface(fGrid);
+  EXPECT_TRUE(nvcl_test::MatchesGolden(picture, "multigrid_editing_ownstyle"));
+  if (const char* keep = std::getenv("NX_KEEP_PICTURES"))
+    nx_graphics::WritePngFile(Utf8ToString(std::string(keep) + "/multigrid_editing_ownstyle.png"), picture);
+  fTable->Cancel();
+}
+
+}  // namespace editor_test
+}  // namespace multigrid_test

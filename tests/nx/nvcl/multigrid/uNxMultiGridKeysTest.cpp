@@ -1,0 +1,557 @@
+// The multi-line grid's keyboard, mouse and navigation: the key table of the focused grid,
+// the editor's keys before the editor sees them, Down on the last record appending, the
+// keyboard's range selection on both kinds of dataset, typed characters opening the editor,
+// Tab across records, clicks to rows and columns, header column sizing, the wheel, the scroll
+// bar and the double click.
+#include "nx/nvcl/dialogs/uNCLMessageBox.h"
+#include "platform/widgets/controls/ExtControls.h"
+#include "platform/widgets/kernel/ScrollBars.h"
+#include "tests/base/lib/cmpl/DataDataSet.h"
+#include "tests/nx/nvcl/MultiGridSelectionSupport.h"
+#include "tests/nx/nvcl/MultiGridTestSupport.h"
+
+namespace multigrid_test {
+namespace keys_test {
+
+using nx_widgets::ssAlt;
+using nx_widgets::ssCtrl;
+using nx_widgets::ssShift;
+using nx_widgets::TUserInput;
+using TAction = TNxMultiGrid::TNxGridAction;
+
+// A grid whose editor state the test sets and whose calls into the editor it records.
+class TKeysGrid : public TNxMultiGrid {
+ public:
+  using TNxMultiGrid::TNxMultiGrid;
+  bool ListDropped = false, RollDropped = false, Calendar = false;
+  int PopupItems = 0;
+  std::vector<std::string> EditorCalls;
+  bool EditorListDropped() override { return ListDropped; }
+  bool EditorRollPopupDropped() override { return RollDropped; }
+  int EditorPopupItemCount() override { return PopupItems; }
+  bool EditorCalendarShown() override { return Calendar; }
+  void EditorCloseUpList(bool AAccept) override { EditorCalls.push_back(AAccept ? "list+" : "list-"); }
+  void EditorCloseUpPopup(bool AAccept) override { EditorCalls.push_back(AAccept ? "popup+" : "popup-"); }
+  void PostCharToEditor(WideChar AChar) override { EditorCalls.push_back(std::string("char ") + char(AChar)); }
+};
+
+// A child of the grid (the editor's place) with the dialog code the test gives it.
+class TChildEdit : public nx_widgets::TWinControl {
+ public:
+  using TWinControl::TWinControl;
+  LRESULT DialogCode = 0;
+  void WndProc(TMessage& AMessage) override {
+    if (AMessage.Msg == WM_GETDLGCODE) {
+      AMessage.Result = DialogCode;
+      return;
+    }
+    TWinControl::WndProc(AMessage);
+  }
+};
+
+class MultiGridKeysTest : public nvcl_test::NCLControlsTest {
+ protected:
+  void SetUp() override {
+    NCLControlsTest::SetUp();
+    fForm.SetBounds(0, 0, 400, 300);
+  }
+  void TearDown() override {
+    fGrid.SetDataSource(nullptr);
+    fSource.SetDataSet(nullptr);
+    NCLControlsTest::TearDown();
+  }
+  TNxMultiGridColumn* AddColumn(const String& AField, int ALine, int AOrder, int AWidth = 100) {
+    auto* c = new TNxMultiGridColumn(&fForm);
+    c->SetName(AField + Format(u"%d", {fColumnCount++}));
+    c->SetFieldName(AField);
+    c->SetLine(ALine);
+    c->SetOrder(AOrder);
+    c->SetWidth(AWidth);
+    fGrid.AddColumn(c);
+    return c;
+  }
+  // ARows rows of the memory table on a shown and focused grid with the columns ID and NAME
+  // on line 0.
+  void Open(int ARows, int AHeight = 200) {
+    AddColumn(u"ID", 0, 0, 60);
+    AddColumn(u"NAME", 0, 1, 120);
+    fTable = MultiGridTable(ARows);
+    fSource.SetDataSet(fTable.get());
+    fGrid.SetDataSource(&fSource);
+    fGrid.SetParent(&fForm);
+    fGrid.SetBounds(0, 0, 380, AHeight);
+    fForm.Show();
+    fGrid.SetFocus();
+    fApp.ProcessMessages();
+  }
+  int RecNo() { return fTable->RecNo(); }
+  void MultiSelectOn() { fGrid.SetOptions(fGrid.Options() | GridOption(TNxMultiGridOption::goMultiSelect)); }
+  // The record numbers of the selected rows, in order.
+  std::vector<int> SelectedRecNos(TDataSet* ADataSet) { return multigrid_test::SelectedRecNos(fGrid, ADataSet); }
+  TPoint RowPoint(int ADataRow, int AX) {
+    const TRect r = fGrid.RowRect(fGrid.ScreenRow(ADataRow));
+    return TPoint{r.Left + AX, r.Top + r.Height() / 2};
+  }
+  // The point on the cells of a data row inside column AColumn.
+  TPoint CellPoint(int ADataRow, TNxMultiGridCustomColumn* AColumn) {
+    const TRect r = fGrid.CellRect(AColumn, fGrid.ScreenRow(ADataRow));
+    return TPoint{r.Left + 5, r.Top + r.Height() / 2};
+  }
+
+  TForm fForm{nullptr};
+  TKeysGrid fGrid{nullptr};
+  TOwnedPtr<TMtMemoryData> fTable;
+  TDataSource fSource{nullptr};
+  int fColumnCount = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The key tables
+
+TEST(MultiGridKeyTable, KeysOfTheFocusedGridChooseTheirActions) {
+  struct TCase {
+    Word Key;
+    nx_widgets::TShiftState Shift;
+    TAction Action;
+  } cases[] = {
+      {VK_ESCAPE, ssCtrl | ssAlt, TAction::gaCancel},
+      {VK_SPACE, ssCtrl, TAction::gaToggleVisibleLine},
+      {VK_SPACE, ssCtrl | ssShift, TAction::gaVisibleLineMenu},
+      {VK_SPACE, 0, TAction::gaNone},
+      {VK_PRIOR, ssShift, TAction::gaExtendPageUp},
+      {VK_PRIOR, ssCtrl | ssShift, TAction::gaInvertPageUp},
+      {VK_PRIOR, ssCtrl, TAction::gaPageUp},
+      {VK_NEXT, ssShift, TAction::gaExtendPageDown},
+      {VK_NEXT, ssCtrl | ssShift, TAction::gaInvertPageDown},
+      {VK_NEXT, 0, TAction::gaPageDown},
+      {VK_END, ssShift, TAction::gaLastRecord},
+      {VK_HOME, 0, TAction::gaFirstRecord},
+      {VK_LEFT, ssCtrl, TAction::gaPrevRecord},
+      {VK_RIGHT, 0, TAction::gaNextRecord},
+      {VK_UP, ssShift, TAction::gaExtendUp},
+      {VK_UP, ssCtrl | ssShift, TAction::gaToggleUp},
+      {VK_UP, ssCtrl, TAction::gaPrevRecord},
+      {VK_DOWN, ssShift, TAction::gaExtendDown},
+      {VK_DOWN, ssCtrl | ssShift, TAction::gaToggleDown},
+      {VK_DOWN, ssAlt, TAction::gaNextRecord},
+      {VK_INSERT, 0, TAction::gaToggleDownInsert},
+      {VK_INSERT, ssCtrl, TAction::gaSelectAll},
+      {VK_INSERT, ssAlt, TAction::gaInsertRecord},
+      {VK_INSERT, ssCtrl | ssAlt, TAction::gaAppendRecord},
+      {VK_INSERT, ssShift, TAction::gaNone},
+      {VK_DELETE, ssCtrl, TAction::gaUnselectAll},
+      {VK_DELETE, ssAlt, TAction::gaDelete},
+      {VK_DELETE, 0, TAction::gaNone},
+      {'A', ssCtrl, TAction::gaSelectAll},
+      {'A', ssCtrl | ssShift, TAction::gaUnselectAll},
+      {'A', 0, TAction::gaNone},
+      {'C', ssCtrl, TAction::gaCopy},
+      {'C', ssCtrl | ssShift, TAction::gaNone},
+      {'F', ssCtrl, TAction::gaFind},
+      {VK_F1 + 1, ssShift | ssAlt, TAction::gaToggleEditMode},
+      // Mouse buttons held do not count.
+      {VK_UP, ssShift | nx_widgets::ssLeft, TAction::gaExtendUp},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(TNxMultiGrid::GridKeyAction(c.Key, c.Shift), c.Action) << "key " << c.Key << " shift " << c.Shift;
+}
+
+TEST_F(MultiGridKeysTest, ArrowsPagesAndEndsMoveThroughTheDataset) {
+  // The keys go where the focus is: to the grid itself when it is read-only, to the editor
+  // when it edits (the editor keeps Left, Right and End or Home without Ctrl for its text).
+  Open(20, 120);
+  const int page = fGrid.DataLink().BufferCount();
+  ASSERT_GT(page, 1);
+  struct TStep {
+    Word Key;
+    nx_widgets::TShiftState Shift;
+    int Browsing, Editing;  // the record reached
+  } steps[] = {{VK_DOWN, 0, 2, 2},  {VK_RIGHT, 0, 3, 2},  {VK_LEFT, 0, 2, 2},       {VK_UP, 0, 1, 1},
+               {VK_UP, 0, 1, 1},    {VK_NEXT, 0, 1 + page, 1 + page},              {VK_PRIOR, 0, 1, 1},
+               {VK_END, 0, 20, 1},  {VK_END, ssCtrl, 20, 20}, {VK_HOME, 0, 1, 20}, {VK_HOME, ssCtrl, 1, 1}};
+  for (const bool editing : {false, true}) {
+    fTable->First();
+    fGrid.SetReadOnly(!editing);
+    fGrid.SetEditMode(editing);
+    fApp.ProcessMessages();
+    ASSERT_EQ(fGrid.EditMode(), editing);
+    ASSERT_EQ(fGrid.Focused(), !editing);
+    for (const TStep& s : steps) {
+      TUserInput::PressKey(s.Key, s.Shift);
+      EXPECT_EQ(RecNo(), editing ? s.Editing : s.Browsing) << (editing ? "editing" : "browsing") << ", key " << s.Key
+                                                            << " shift " << s.Shift;
+    }
+    EXPECT_EQ(fGrid.EditMode(), editing);
+    if (editing) {
+      EXPECT_TRUE(fGrid.InplaceEdit()->Focused());
+    }
+    EXPECT_EQ(fGrid.RowIndex(), fGrid.DataLink().ActiveRecord());
+  }
+  EXPECT_EQ(fTable->RecordCount(), 20);
+}
+
+TEST_F(MultiGridKeysTest, DownOnTheLastRecordAppendsAndAnUntouchedAppendStaysOrGoes) {
+  Open(3);
+  // Off, to see the append turn it on.
+  fGrid.SetEditMode(false);
+  TUserInput::PressKey(VK_END);
+  ASSERT_EQ(RecNo(), 3);
+  fGrid.SetEditMode(false);
+  TUserInput::PressKey(VK_DOWN);
+  EXPECT_EQ(fTable->State(), dsInsert);
+  EXPECT_TRUE(fGrid.EditMode());
+  ASSERT_NE(fGrid.SelectedColumn(), nullptr);
+  EXPECT_EQ(fGrid.SelectedColumn()->FieldName(), u"ID");  // the first editable column
+  // Down again from the untouched new record at the end: it stays.
+  TUserInput::PressKey(VK_DOWN);
+  EXPECT_EQ(fTable->State(), dsInsert);
+  // Up cancels it.
+  TUserInput::PressKey(VK_UP);
+  EXPECT_EQ(fTable->State(), dsBrowse);
+  EXPECT_EQ(fTable->RecordCount(), 3);
+
+  // Without the append option Down on the last record stays there.
+  fGrid.SetOptions(fGrid.Options() & ~GridOption(TNxMultiGridOption::goAllowAppend));
+  TUserInput::PressKey(VK_END);
+  TUserInput::PressKey(VK_DOWN);
+  EXPECT_EQ(fTable->State(), dsBrowse);
+  EXPECT_EQ(RecNo(), 3);
+}
+
+TEST_F(MultiGridKeysTest, EscapeCancelsAnEditAndLeavesEditMode) {
+  Open(3);
+  // F2 toggles the edit mode: pressed in the editor it hands the focus back to the grid,
+  // pressed on the grid it gives it to the editor again.
+  fGrid.SetEditMode(true);
+  fApp.ProcessMessages();
+  ASSERT_TRUE(fGrid.InplaceEdit()->Focused());
+  TUserInput::PressKey(VK_F1 + 1);
+  EXPECT_FALSE(fGrid.EditMode());
+  EXPECT_TRUE(fGrid.Focused());
+  TUserInput::PressKey(VK_F1 + 1);
+  EXPECT_TRUE(fGrid.EditMode());
+  EXPECT_TRUE(fGrid.InplaceEdit()->Focused());
+  // Esc in the editor whose text is not modified cancels the record's edit.
+  fTable->Edit();
+  fTable->FieldByName(u"NAME")->SetAsString(u"changed");
+  TUserInput::PressKey(VK_ESCAPE);
+  EXPECT_EQ(fTable->State(), dsBrowse);
+  EXPECT_EQ(fTable->FieldByName(u"NAME")->AsString(), u"Row 1");
+  EXPECT_FALSE(fGrid.EditMode());
+}
+
+TEST_F(MultiGridKeysTest, ShiftArrowsSelectFromTheAnchorOnBothKindsOfDataset) {
+  // Shift+Down twice, then Shift+Up: the anchor row and one row below stay selected.
+  Open(6);
+  MultiSelectOn();
+  TUserInput::PressKey(VK_DOWN);  // record 2 is the anchor
+  TUserInput::PressKey(VK_DOWN, ssShift);
+  TUserInput::PressKey(VK_DOWN, ssShift);
+  EXPECT_EQ(SelectedRecNos(fTable.get()), (std::vector<int>{2, 3, 4}));
+  TUserInput::PressKey(VK_UP, ssShift);
+  EXPECT_EQ(SelectedRecNos(fTable.get()), (std::vector<int>{2, 3}));
+  EXPECT_EQ(RecNo(), 3);
+  // A plain move ends the gesture; the next Shift+Down starts at the new row.
+  TUserInput::PressKey(VK_DOWN);
+  TUserInput::PressKey(VK_DOWN, ssShift);
+  EXPECT_EQ(SelectedRecNos(fTable.get()), (std::vector<int>{2, 3, 4, 5}));
+  // Ctrl+Shift+Down inverts the current row and moves without touching the others.
+  TUserInput::PressKey(VK_HOME, ssCtrl);  // in the editor, Home alone stays in its text
+  TUserInput::PressKey(VK_DOWN, ssCtrl | ssShift);
+  EXPECT_EQ(SelectedRecNos(fTable.get()), (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(RecNo(), 2);
+  TUserInput::PressKey(VK_DOWN, ssCtrl | ssShift);
+  EXPECT_EQ(SelectedRecNos(fTable.get()), (std::vector<int>{1, 3, 4, 5}));
+
+  // The same gesture on a data dataset walks the collection's positions.
+  fGrid.SetDataSource(nullptr);
+  nx_test::TDataSetScope dds;
+  for (const char16_t* name : {u"a", u"b", u"c", u"d", u"e", u"f"}) dds->AddRow(name);
+  dds->Open();
+  fSource.SetDataSet(dds.d);
+  fGrid.SetDataSource(&fSource);
+  fGrid.SetFocus();
+  TUserInput::PressKey(VK_DOWN);
+  TUserInput::PressKey(VK_DOWN, ssShift);
+  TUserInput::PressKey(VK_DOWN, ssShift);
+  EXPECT_EQ(SelectedRecNos(dds.d), (std::vector<int>{2, 3, 4}));
+  TUserInput::PressKey(VK_UP, ssShift);
+  EXPECT_EQ(SelectedRecNos(dds.d), (std::vector<int>{2, 3}));
+  fGrid.SetDataSource(nullptr);
+  fSource.SetDataSet(nullptr);
+}
+
+TEST_F(MultiGridKeysTest, TypingALetterOpensTheEditorWithIt) {
+  Open(3);
+  fGrid.SetEditMode(false);
+  TUserInput::TypeText(u"x");
+  EXPECT_TRUE(fGrid.EditMode());
+  EXPECT_EQ(fGrid.EditorCalls, (std::vector<std::string>{"char x"}));
+  // A read-only grid keeps the character to itself.
+  fGrid.EditorCalls.clear();
+  fGrid.SetReadOnly(true);
+  TUserInput::TypeText(u"y");
+  EXPECT_FALSE(fGrid.EditMode());
+  EXPECT_TRUE(fGrid.EditorCalls.empty());
+}
+
+TEST_F(MultiGridKeysTest, ShiftAltArrowsResizeTheSelectedColumn) {
+  Open(3);
+  fGrid.SetEditMode(true);
+  TNxMultiGridCustomColumn* c = fGrid.SelectedColumn();
+  ASSERT_NE(c, nullptr);
+  const int width = c->Width();
+  TUserInput::PressKey(VK_RIGHT, ssShift | ssAlt);
+  EXPECT_EQ(c->Width(), width + 2);
+  TUserInput::PressKey(VK_LEFT, ssShift | ssAlt);
+  TUserInput::PressKey(VK_LEFT, ssShift | ssAlt);
+  EXPECT_EQ(c->Width(), width - 2);
+  EXPECT_EQ(RecNo(), 1);  // the key did not move
+}
+
+// ---------------------------------------------------------------------------
+// Keys of the editor
+
+TEST_F(MultiGridKeysTest, TabMovesAcrossColumnsAndRecordsBothWays) {
+  Open(3);
+  fGrid.SetOptions(fGrid.Options() & ~GridOption(TNxMultiGridOption::goAllowAppend));
+  fGrid.SetEditMode(true);
+  TChildEdit child(nullptr);
+  child.SetParent(&fGrid);
+  auto tab = [&](nx_widgets::TShiftState AShift) {
+    // The shift state is read from the keyboard.
+    if (AShift & ssShift) TUserInput::KeyDown(VK_SHIFT);
+    const bool used = fGrid.ChildKey(&child, VK_TAB);
+    if (AShift & ssShift) TUserInput::KeyUp(VK_SHIFT);
+    return used;
+  };
+  auto where = [&] { return std::make_pair(RecNo(), Narrow(fGrid.SelectedColumn()->FieldName())); };
+  EXPECT_EQ(where(), std::make_pair(1, std::string("ID")));
+  EXPECT_TRUE(tab(0));
+  EXPECT_EQ(where(), std::make_pair(1, std::string("NAME")));
+  EXPECT_TRUE(tab(0));
+  EXPECT_EQ(where(), std::make_pair(2, std::string("ID")));
+  EXPECT_TRUE(tab(ssShift));
+  EXPECT_EQ(where(), std::make_pair(1, std::string("NAME")));
+  EXPECT_TRUE(tab(ssShift));
+  EXPECT_EQ(where(), std::make_pair(1, std::string("ID")));
+  // Before the first column of the first record Shift+Tab leaves the grid.
+  EXPECT_FALSE(tab(ssShift));
+  EXPECT_EQ(where(), std::make_pair(1, std::string("ID")));
+  // The last column of the last record: Tab leaves without append ...
+  TUserInput::PressKey(VK_END, ssCtrl);  // pressed in the editor, which has the focus
+  fGrid.SetFirstColumn();
+  EXPECT_TRUE(tab(0));
+  EXPECT_EQ(where(), std::make_pair(3, std::string("NAME")));
+  EXPECT_FALSE(tab(0));
+  // ... and moves to a new record with it.
+  fGrid.SetOptions(fGrid.Options() | GridOption(TNxMultiGridOption::goAllowAppend));
+  EXPECT_TRUE(tab(0));
+  EXPECT_EQ(fTable->State(), dsInsert);
+  EXPECT_EQ(Narrow(fGrid.SelectedColumn()->FieldName()), "ID");
+  // A child that wants Tab keeps it.
+  fTable->Cancel();
+  child.DialogCode = DLGC_WANTTAB;
+  EXPECT_FALSE(tab(0));
+}
+
+TEST_F(MultiGridKeysTest, TheEditorsKeysGoToTheGridOrToTheEditorByItsState) {
+  Open(5);
+  TChildEdit child(nullptr);
+  child.SetParent(&fGrid);
+  struct TCase {
+    const char* Name;
+    Word Key;
+    Word Modifier;  // held while the key is asked
+    bool List, Roll, WantsAll;
+    int Items;
+    bool Used;
+    int RecNo;  // from record 3
+    std::vector<std::string> Calls;
+  } cases[] = {
+      {"Down moves", VK_DOWN, 0, false, false, false, 0, true, 4, {}},
+      {"Down is the editor's when it wants all keys", VK_DOWN, 0, false, false, true, 0, false, 3, {}},
+      {"Down with the list open stays in the list", VK_DOWN, 0, true, false, false, 3, false, 3, {}},
+      {"Alt+Down with a popup closes it", VK_DOWN, VK_MENU, false, true, false, 3, true, 3, {"popup+"}},
+      {"Down with one suggestion takes it and moves", VK_DOWN, 0, false, true, false, 1, true, 4, {"popup+"}},
+      {"Up with one suggestion takes it and moves", VK_UP, 0, false, true, false, 1, true, 2, {"popup+"}},
+      {"Esc closes the list", VK_ESCAPE, 0, true, false, false, 0, true, 3, {"list-"}},
+      {"Esc closes the suggestions", VK_ESCAPE, 0, false, true, false, 0, true, 3, {"popup-"}},
+      {"Esc without a popup is the editor's", VK_ESCAPE, 0, false, false, false, 0, false, 3, {}},
+      {"Enter takes a suggestion", VK_RETURN, 0, false, true, false, 2, true, 3, {"popup+"}},
+      {"End alone is the editor's", VK_END, 0, false, false, false, 0, false, 3, {}},
+      {"Ctrl+End goes to the last record", VK_END, VK_CONTROL, false, false, false, 0, true, 5, {}},
+      {"Ctrl+End with suggestions is the editor's", VK_END, VK_CONTROL, false, true, false, 0, false, 3, {}},
+      {"Ctrl+Home goes to the first record", VK_HOME, VK_CONTROL, false, false, false, 0, true, 1, {}},
+      {"Page Down moves a page", VK_NEXT, 0, false, false, false, 0, true, 5, {}},
+      {"Left is the editor's", VK_LEFT, 0, false, false, false, 0, false, 3, {}},
+  };
+  for (const TCase& c : cases) {
+    fTable->SetRecNo(3);
+    fGrid.ListDropped = c.List;
+    fGrid.RollDropped = c.Roll;
+    fGrid.PopupItems = c.Items;
+    fGrid.EditorCalls.clear();
+    child.DialogCode = c.WantsAll ? DLGC_WANTALLKEYS : 0;
+    if (c.Modifier) TUserInput::KeyDown(c.Modifier);
+    const bool used = fGrid.ChildKey(&child, c.Key);
+    if (c.Modifier) TUserInput::KeyUp(c.Modifier);
+    EXPECT_EQ(used, c.Used) << c.Name;
+    EXPECT_EQ(RecNo(), c.RecNo) << c.Name;
+    EXPECT_EQ(fGrid.EditorCalls, c.Calls) << c.Name;
+  }
+  // The grid's own key event hears the child's keys first and may take them.
+  fGrid.ListDropped = fGrid.RollDropped = false;
+  child.DialogCode = 0;
+  TObject* sender = nullptr;
+  fGrid.OnKeyDown = [&](TObject* S, Word& AKey, nx_widgets::TShiftState) {
+    sender = S;
+    AKey = 0;
+  };
+  fTable->SetRecNo(3);
+  EXPECT_TRUE(fGrid.ChildKey(&child, VK_DOWN));
+  EXPECT_EQ(sender, &child);
+  EXPECT_EQ(RecNo(), 3);
+  fGrid.OnKeyDown = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Mouse, wheel and scroll bar
+
+TEST_F(MultiGridKeysTest, AClickMovesToItsRowAndInEditModeToItsColumn) {
+  Open(5);
+  const TPoint second = RowPoint(1, 40);
+  TUserInput::Click(fGrid, second.X, second.Y);
+  EXPECT_EQ(RecNo(), 2);
+  EXPECT_EQ(fGrid.RowIndex(), 1);
+
+  // In edit mode a click on an editable column of another record moves the editor there ...
+  fGrid.SetEditMode(true);
+  TNxMultiGridCustomColumn* id = fGrid.GetLayouts(0)->GetItem(0);
+  TNxMultiGridCustomColumn* name = fGrid.GetLayouts(0)->GetItem(1);
+  std::vector<std::string> changes;
+  fGrid.OnCellChange = [&](TNxMultiGridCustomColumn* AOld, TNxMultiGridCustomColumn* ANew) {
+    changes.push_back(Narrow(AOld->FieldName()) + ">" + Narrow(ANew->FieldName()));
+  };
+  TPoint p = CellPoint(3, name);
+  TUserInput::Click(fGrid, p.X, p.Y);
+  EXPECT_EQ(RecNo(), 4);
+  EXPECT_EQ(fGrid.SelectedColumn(), name);
+  EXPECT_EQ(changes, (std::vector<std::string>{"ID>NAME"}));
+  // ... while a click on a read-only column of another record keeps the editor's column.
+  fGrid.OnGetColumnReadOnly = [id](TNxMultiGridCustomColumn* C, bool& AReadOnly) { AReadOnly = C == id; };
+  p = CellPoint(0, id);
+  TUserInput::Click(fGrid, p.X, p.Y);
+  EXPECT_EQ(RecNo(), 1);
+  EXPECT_EQ(fGrid.SelectedColumn(), name);
+  fGrid.OnCellChange = nullptr;
+  fGrid.OnGetColumnReadOnly = nullptr;
+}
+
+TEST_F(MultiGridKeysTest, ADoubleClickOnARowFiresOnce) {
+  // A read-only grid (a list to pick from): the double click lands on the grid's row.
+  Open(5);
+  fGrid.SetReadOnly(true);
+  int fired = 0;
+  fGrid.OnDblClick = [&](TObject*) { ++fired; };
+  const TPoint p = RowPoint(2, 40);
+  TUserInput::Click(fGrid, p.X, p.Y);
+  TUserInput::Click(fGrid, p.X, p.Y);
+  EXPECT_EQ(fired, 1);
+  EXPECT_EQ(RecNo(), 3);
+  // While editing the cell's editor lies under the mouse: its double click is the grid's too.
+  fGrid.SetReadOnly(false);
+  fGrid.SetEditMode(true);
+  fApp.ProcessMessages();
+  TNxInplaceEdit* editor = fGrid.InplaceEdit();
+  ASSERT_TRUE(editor && editor->EditorVisible());
+  fApp.AdvanceClock(1000);  // no double click out of the two clicks before
+  TUserInput::Click(*editor, 5, 5);
+  TUserInput::Click(*editor, 5, 5);
+  EXPECT_EQ(fired, 2);
+  EXPECT_EQ(RecNo(), 3);
+}
+
+TEST_F(MultiGridKeysTest, TheHeaderSizesAColumnAtItsRightEdgeWithTheSplitCursor) {
+  Open(5);
+  TNxMultiGridCustomColumn* id = fGrid.GetLayouts(0)->GetItem(0);
+  const int edge = TNxMultiGrid::EdgeLeft + fGrid.GapSize() + id->Left() + id->Width();
+  const int y = fGrid.RowHeight() / 2;
+  EXPECT_EQ(fGrid.SizingColumnAt(edge + 2, y), id);
+  EXPECT_EQ(fGrid.SizingColumnAt(edge + 5, y), nullptr);
+  EXPECT_EQ(fGrid.SizingColumnAt(edge, fGrid.RowHeight() + 5), nullptr);  // not in the header
+  TUserInput::MouseMove(fGrid, edge + 1, y);
+  EXPECT_EQ(fGrid.Cursor(), nx_widgets::crHSplit);
+  TUserInput::MouseDown(fGrid, edge + 1, y);
+  EXPECT_EQ(fGrid.GridState(), TNxGridState::gsColSizing);
+  TUserInput::MouseMove(fGrid, edge + 21, y);
+  EXPECT_EQ(id->Width(), 80);
+  TUserInput::MouseUp(fGrid, edge + 11, y);
+  EXPECT_EQ(id->Width(), 70);
+  EXPECT_EQ(fGrid.GridState(), TNxGridState::gsNormal);
+  TUserInput::MouseMove(fGrid, 200, 100);
+  EXPECT_EQ(fGrid.Cursor(), nx_widgets::crDefault);
+  EXPECT_EQ(RecNo(), 1);  // a press in the header moves no record
+}
+
+TEST_F(MultiGridKeysTest, TheHeaderHintNamesTheColumnOrTheVisibleLineKeys) {
+  Open(5);
+  TNxMultiGridCustomColumn* id = fGrid.GetLayouts(0)->GetItem(0);
+  id->SetCaption(u"Číslo");
+  const TRect cell = fGrid.CellRect(id, 0);
+  TUserInput::MouseMove(fGrid, cell.Left + 5, cell.Top + 5);
+  EXPECT_TRUE(fGrid.GridHintShown());
+  EXPECT_EQ(fGrid.GridHint(), u"Číslo");
+  id->SetHint(u"Poradové číslo");
+  TUserInput::MouseMove(fGrid, cell.Left + 20, cell.Top + 5);
+  EXPECT_EQ(fGrid.GridHint(), u"Číslo") << "the same column keeps its hint";
+  TUserInput::MouseMove(fGrid, cell.Left + 5, fGrid.RowHeight() + 10);
+  EXPECT_FALSE(fGrid.GridHintShown());
+  TUserInput::MouseMove(fGrid, cell.Left + 5, cell.Top + 5);
+  EXPECT_EQ(fGrid.GridHint(), u"Poradové číslo");
+  // With a second line the gap explains the visible-line keys.
+  AddColumn(u"AMOUNT", 1, 0);
+  TUserInput::MouseMove(fGrid, 3, 3);
+  EXPECT_EQ(fGrid.GridHint(), u"Prepne zobrazenie riadku (Ctrl+Space)\r\nOtvorí ponuku (Shift+Ctrl+Space)");
+}
+
+TEST_F(MultiGridKeysTest, TheWheelAndTheScrollBarMoveTheRecord) {
+  Open(30, 120);
+  TUserInput::MouseWheel(fGrid, 50, 50, -120);
+  EXPECT_EQ(RecNo(), 2);
+  TUserInput::MouseWheel(fGrid, 50, 50, 120);
+  EXPECT_EQ(RecNo(), 1);
+  // The editor has no use for the wheel: over it the wheel moves the grid's record.
+  fGrid.SetEditMode(true);
+  fApp.ProcessMessages();
+  ASSERT_TRUE(fGrid.InplaceEdit() && fGrid.InplaceEdit()->EditorVisible());
+  TUserInput::MouseWheel(*fGrid.InplaceEdit(), 5, 5, -120);
+  EXPECT_EQ(RecNo(), 2);
+  TUserInput::MouseWheel(*fGrid.InplaceEdit(), 5, 5, 120);
+  EXPECT_EQ(RecNo(), 1);
+  // With the suggestions dropped the wheel is theirs.
+  fGrid.RollDropped = true;
+  TUserInput::MouseWheel(fGrid, 50, 50, -120);
+  EXPECT_EQ(RecNo(), 1);
+  fGrid.RollDropped = false;
+
+  auto scroll = [&](Word ACode, int APos = 0) {
+    fGrid.Perform(WM_VSCROLL, static_cast<WPARAM>(ACode) | (static_cast<WPARAM>(APos) << 16));
+    return RecNo();
+  };
+  EXPECT_EQ(scroll(nx_widgets::SB_LINEDOWN), 2);
+  EXPECT_EQ(scroll(nx_widgets::SB_BOTTOM), 30);
+  EXPECT_EQ(scroll(nx_widgets::SB_TOP), 1);
+  EXPECT_EQ(scroll(nx_widgets::SB_THUMBPOSITION, 17), 17);
+  EXPECT_EQ(scroll(nx_widgets::SB_THUMBPOSITION, 40), 30);
+  EXPECT_EQ(scroll(nx_widgets::SB_THUMBPOSITION, 1), 1);
+  EXPECT_EQ(scroll(nx_widgets::SB_THUMBTRACK, 9), 1);
+  EXPECT_EQ(scroll(nx_widgets::SB_PAGEDOWN), 1 + fGrid.DataLink().BufferCount());
+  // Scrolling by lines keeps the current record's screen row.
+  const int row = fGrid.RowIndex();
+  EXPECT_EQ(scroll(nx_widgets::SB_LINEDOWN), 2 + fGrid.DataLink().BufferCount());
+  EXPECT_EQ(fGrid.RowIndex(), row);
+}
+
+}  // namespace keys_test
+}  // namespace multigrid_test

@@ -1,0 +1,407 @@
+// The multi-line grid's work on many rows: selecting, unselecting and inverting on both kinds
+// of dataset, selecting by ids (a blank entry ends the list), the lists of selected ids, the
+// clipboard text and its right, the bulk and the single delete with their questions, the find
+// dialog entry, and the data navigator driving the grid.
+#include "base/lib/Core/data/uParamValues.h"
+#include "base/lib/Core/model/iSecureX.h"
+#include "base/lib/Core/shared/uCoreFunc.h"
+#include "nx/nvcl/edits/uNCLMemo.h"
+#include "nx/nvcl/dialogs/uNCLMessageBox.h"
+#include "nx/zud/iZUDGuid.h"
+#include "platform/runtime/IntfCast.h"
+#include "platform/widgets/kernel/Clipboard.h"
+#include "tests/base/lib/cmpl/DataDataSet.h"
+#include "tests/nx/nvcl/MultiGridSelectionSupport.h"
+#include "tests/nx/nvcl/MultiGridTestSupport.h"
+#include "tests/support/TestContext.h"
+
+#include <algorithm>
+
+namespace multigrid_test {
+namespace select_test {
+
+constexpr TGUID kCopyPoint = TGUID::Parse("{D0305A86-0353-4D63-ADC5-B7A639142C04}");
+
+// The host's security as far as the copy right needs it: the one point, whose operations
+// are all undefined (and so allowed) unless the point is missing.
+class TSecurityHost : public TInterfaced<TInterfacedObject, INxCentralCache, INxSecurityDefinitionManager,
+                                         INxSecurityPoint> {
+ public:
+  bool HasPoint = true;
+  TIntfPtr<INxSecurityPoint> GetPoint(const String& APointID) override {
+    if (!HasPoint || APointID != ZUDGuid::Pack(kCopyPoint)) return nullptr;
+    return TIntfPtr<INxSecurityPoint>(static_cast<INxSecurityPoint*>(this));
+  }
+  void EnumClasses(TNxSecurityEnumFuncClass, const TIntfPtr<IInterface>&) override {}
+  void EnumPoints(TNxSecurityEnumFuncClass, const TIntfPtr<IInterface>&) override {}
+  void EnumPrivileges(TNxSecurityEnumFuncClass, const TIntfPtr<IInterface>&) override {}
+  String Get_Name() override { return u"Zoznamy"; }
+  String Get_GroupName() override { return u"Systém"; }
+  Integer GetOperationID(const TGUID&) override { return -1; }
+  TIntfPtr<INxContext> CreateContext() override { return nullptr; }
+  TIntfPtr<INxSecurityDefinitionManager> GetSecurityDefinitionManager() override {
+    return TIntfPtr<INxSecurityDefinitionManager>(static_cast<INxSecurityDefinitionManager*>(this));
+  }
+  TIntfPtr<INxSecurityManager> GetSecurityManager() override { return nullptr; }
+  TIntfPtr<INxScriptingEngine> GetScriptEngine() override { return nullptr; }
+};
+
+class TSecurityContext : public nx_test::TTestContextBase<TNxInterfacedObject> {
+ public:
+  explicit TSecurityContext(TIntfPtr<TSecurityHost> AHost) : fHost(std::move(AHost)) {}
+  TIntfPtr<INxCentralCache> GetCentralCache() override {
+    return TIntfPtr<INxCentralCache>(static_cast<INxCentralCache*>(fHost.get()));
+  }
+
+ private:
+  TIntfPtr<TSecurityHost> fHost;
+};
+
+class MultiGridSelectTest : public MultiGridTest {
+ protected:
+  void SetUp() override {
+    MultiGridTest::SetUp();
+    TIntfPtr<TSecurityContext> made(NxCreate<TSecurityContext>(fSecurity));
+    fContext = TIntfPtr<INxContext>(static_cast<INxContext*>(made.get()));
+    fGrid.OnGetContext = [this](TObject*) { return fContext; };
+  }
+  void TearDown() override {
+    fApp.SetModalHook(nullptr);
+    fGrid.SetDataSource(nullptr);
+    fSource.SetDataSet(nullptr);
+    fDds.owned.reset();
+    MultiGridTest::TearDown();
+  }
+  void MultiSelectOn() { fGrid.SetOptions(fGrid.Options() | GridOption(TNxMultiGridOption::goMultiSelect)); }
+  // A data dataset with the rows named by ANames (ids 0000000001 ...) on a shown grid.
+  void OpenData(std::initializer_list<const char16_t*> ANames) {
+    AddColumn(u"NAME", 0, 0, 0);
+    for (const char16_t* n : ANames) fDds->AddRow(n);
+    fDds->Open();
+    fSource.SetDataSet(fDds.d);
+    fGrid.SetDataSource(&fSource);
+    Place(380, 200);
+    MultiSelectOn();
+  }
+  // The memory table with ARows rows on a shown grid.
+  void OpenTable(int ARows) {
+    Open(ARows);
+    Place(380, 200);
+    MultiSelectOn();
+  }
+  std::vector<int> SelectedRecNos(TDataSet* ADataSet) { return multigrid_test::SelectedRecNos(fGrid, ADataSet); }
+  static String Id(int N) { return Format(u"%.10d", {N}); }
+  std::vector<std::string> SelectedIds() {
+    TStringList ids;
+    fGrid.FillListFromSelectedRows(&ids, false);
+    std::vector<std::string> result;
+    for (int i = 0; i < ids.Count(); ++i) result.push_back(Narrow(ids[i]));
+    return result;
+  }
+  // Every modal form is noted as "caption|text" and answered: message boxes by the next of
+  // AAnswers (then OK), other forms with OK.
+  void AnswerForms(std::vector<int> AAnswers) {
+    fAnswers = std::move(AAnswers);
+    fApp.SetModalHook([this](TCustomForm& AForm) {
+      if (AForm.ModalResult() != mrNone) return;
+      if (auto* confirm = dynamic_cast<TNxConfirmationMessageForm*>(&AForm)) {
+        fConfirmTexts.push_back(StringToUtf8(confirm->Text()) + "|" + StringToUtf8(confirm->GetCopyText()));
+        int answer = mrCancel;
+        if (!fConfirmAnswers.empty()) {
+          answer = fConfirmAnswers.front();
+          fConfirmAnswers.erase(fConfirmAnswers.begin());
+        }
+        confirm->SetModalResult(answer);
+        return;
+      }
+      if (auto* result = dynamic_cast<TNxConfirmationResultMessageForm*>(&AForm)) {
+        fForms.push_back(StringToUtf8(result->Text()) + "|" + StringToUtf8(result->WarningsMemo()->Text()));
+        result->SetModalResult(mrOk);
+        return;
+      }
+      if (auto* box = dynamic_cast<TNCLMessageBoxForm*>(&AForm)) {
+        fForms.push_back(StringToUtf8(box->Text()) + "|" + StringToUtf8(box->GetCopyText()));
+        int answer = mrOk;
+        if (!fAnswers.empty()) {
+          answer = fAnswers.front();
+          fAnswers.erase(fAnswers.begin());
+        }
+        box->SetModalResult(answer);
+        return;
+      }
+      fForms.push_back(StringToUtf8(AForm.Text()));
+      AForm.SetModalResult(mrOk);
+    });
+  }
+
+  TIntfPtr<TSecurityHost> fSecurity{new TSecurityHost};
+  TIntfPtr<INxContext> fContext;
+  nx_test::TDataSetScope fDds;
+  std::vector<int> fAnswers, fConfirmAnswers;
+  std::vector<std::string> fForms, fConfirmTexts;
+};
+
+// ---------------------------------------------------------------------------
+// Selecting
+
+TEST_F(MultiGridSelectTest, SelectUnselectAndInvertOnBothKindsOfDataset) {
+  struct TStep {
+    const char* Name;
+    std::function<void(TNxMultiGrid&)> Do;
+    std::vector<int> Selected;
+  };
+  const std::vector<TStep> steps = {
+      {"select all", [](TNxMultiGrid& G) { G.SelectAll(); }, {1, 2, 3, 4, 5}},
+      {"unselect all", [](TNxMultiGrid& G) { G.UnselectAll(); }, {}},
+      {"invert none", [](TNxMultiGrid& G) { G.InvertSelectedRows(); }, {1, 2, 3, 4, 5}},
+      {"unselect two",
+       [](TNxMultiGrid& G) {
+         G.UnselectAll();
+         G.DataSet()->SetRecNo(2);
+         G.SelectedRows().SetCurrentRowSelected(true);
+         G.DataSet()->SetRecNo(4);
+         G.SelectedRows().SetCurrentRowSelected(true);
+       },
+       {2, 4}},
+      {"invert two of five", [](TNxMultiGrid& G) { G.InvertSelectedRows(); }, {1, 3, 5}},
+  };
+  for (int kind = 0; kind < 2; ++kind) {
+    TDataSet* ds = nullptr;
+    if (kind == 0) {
+      OpenTable(5);
+      ds = fTable.get();
+    } else {
+      fGrid.SetDataSource(nullptr);
+      OpenData({u"a", u"b", u"c", u"d", u"e"});
+      ds = fDds.d;
+    }
+    ds->SetRecNo(3);
+    for (const TStep& s : steps) {
+      s.Do(fGrid);
+      EXPECT_EQ(SelectedRecNos(ds), s.Selected) << s.Name << (kind ? " (data dataset)" : "");
+    }
+    EXPECT_EQ(ds->RecNo(), 4) << "the position is kept";
+  }
+  // Without multi-select nothing is selected.
+  fGrid.SetOptions(fGrid.Options() & ~GridOption(TNxMultiGridOption::goMultiSelect));
+  fGrid.SelectAll();
+  EXPECT_EQ(fGrid.SelectedRows().Count(), 0);
+}
+
+TEST_F(MultiGridSelectTest, SelectRowsByIdsOnADataDataset) {
+  OpenData({u"a", u"b", u"c", u"d", u"e"});
+  EXPECT_EQ(fGrid.SelectRows(static_cast<TNxParameters*>(nullptr)), 5);
+  fGrid.UnselectAll();
+  // A blank entry ends the list: "A;;B" selects A only.
+  EXPECT_EQ(fGrid.SelectRows(Id(2) + u";;" + Id(4)), 1);
+  EXPECT_EQ(SelectedIds(), (std::vector<std::string>{Narrow(Id(2))}));
+  EXPECT_EQ(fGrid.SelectRows(Id(5) + u"; " + Id(1) + u";unknown"), 3);
+  fGrid.UnselectAll();
+  TOwnedPtr<TNxParameters> ids(NxCreate<TNxParameters>());
+  for (int n : {3, 1, 9}) ids->New<TNxStringParameter>(Format(u"P%d", {n}))->SetAsString(Id(n));
+  EXPECT_EQ(fGrid.SelectRows(ids.get()), 2);
+  EXPECT_EQ(SelectedRecNos(fDds.d), (std::vector<int>{1, 3}));
+  TOwnedPtr<TNxParameters> one(NxCreate<TNxParameters>());
+  one->New<TNxStringParameter>(u"P")->SetAsString(Id(3));
+  EXPECT_EQ(fGrid.UnSelectRows(one.get()), 1);
+  EXPECT_EQ(SelectedRecNos(fDds.d), (std::vector<int>{1}));
+  // An empty tree selects nothing.
+  TOwnedPtr<TNxParameters> none(NxCreate<TNxParameters>());
+  EXPECT_EQ(fGrid.SelectRows(none.get()), 0);
+}
+
+TEST_F(MultiGridSelectTest, SelectRowsOnAnotherDatasetSelectsNothing) {
+  OpenTable(4);
+  EXPECT_EQ(fGrid.SelectRows(static_cast<TNxParameters*>(nullptr)), 0);
+  EXPECT_EQ(fGrid.SelectRows(u"1;2"), 0);
+  EXPECT_EQ(fGrid.SelectedRows().Count(), 0);
+  // Walking the dataset works on any kind.
+  EXPECT_EQ(fGrid.SelectRowsInCommonDataSet(false, nullptr), 4);
+  fGrid.UnselectAll();
+  fTable->SetRecNo(2);
+  fGrid.SelectedRows().SetCurrentRowSelected(true);
+  EXPECT_EQ(fGrid.SelectRowsInCommonDataSet(true, nullptr), 3);
+  EXPECT_EQ(SelectedRecNos(fTable.get()), (std::vector<int>{1, 3, 4}));
+  EXPECT_EQ(fTable->RecNo(), 2);
+}
+
+TEST_F(MultiGridSelectTest, TheListsOfSelectedIds) {
+  OpenData({u"a", u"b", u"c", u"d"});
+  fDds->SetRecNo(3);
+  TStringList ids;
+  fGrid.FillStringsFromSelectedRows(&ids);
+  ASSERT_EQ(ids.Count(), 1);
+  EXPECT_EQ(ids[0], Id(3)) << "nothing selected: the current row";
+  fGrid.FillListFromSelectedRows(&ids, false);
+  EXPECT_EQ(ids.Count(), 0);
+  fGrid.SelectRows(Id(4) + u";" + Id(2));
+  fGrid.FillSortedStringsFromSelectedRows(&ids);
+  ASSERT_EQ(ids.Count(), 2);
+  EXPECT_EQ(ids[0], Id(2));
+  EXPECT_EQ(ids[1], Id(4));
+  std::vector<TNxDataItem*> items;
+  fGrid.FillSortedListFromSelectedRows(&items);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0], fDds->Row(1));
+  EXPECT_EQ(items[1], fDds->Row(3));
+  EXPECT_EQ(fGrid.GetSelectedDataItem(2), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The clipboard
+
+TEST_F(MultiGridSelectTest, TheClipboardTextOfOneUnselectedRow) {
+  OpenTable(3);
+  AddColumn(u"ID", 0, 0, 0)->SetCaption(u"Číslo");
+  AddColumn(u"NAME", 0, 0, 1)->SetCaption(u"Názov");
+  AddColumn(u"AMOUNT", 0, 1, 0)->SetCaption(u"Suma");
+  AddColumn(u"DAY", 0, 1, 1)->SetCaption(u"Deň");
+  AddColumn(u"NAME", 1, 0, 0);          // the same key again: left out
+  AddColumn(u"ID", 0, 2, 0)->SetVisible(false);
+  fTable->SetRecNo(2);
+  fTable->Edit();
+  fTable->FieldByName(u"NAME")->SetAsString(u"Row \"2\"");
+  fTable->FieldByName(u"DAY")->SetAsDateTime(CFxDate::NullDate());
+  fTable->Post();
+  nx_widgets::Clipboard().SetAsText(u"before");
+  fGrid.SaveSelectedRowsToClipboard();
+  // The null date is an empty cell (the row's trailing tab goes).
+  const String expected = u"Číslo\tNázov\tSuma\tDeň\r\n2\t\"Row \"\"2\"\"\"\t" +
+                          fGrid.GetColumn(2)->DisplayText() + u"\r\n";
+  EXPECT_EQ(StringToUtf8(nx_widgets::Clipboard().AsText()), StringToUtf8(expected));
+  EXPECT_EQ(fTable->RecNo(), 2);
+
+  // Selected rows are copied in their order.
+  fGrid.DataSet()->SetRecNo(3);
+  fGrid.SelectedRows().SetCurrentRowSelected(true);
+  fGrid.DataSet()->SetRecNo(1);
+  fGrid.SelectedRows().SetCurrentRowSelected(true);
+  fGrid.SaveSelectedRowsToClipboard();
+  const String text = nx_widgets::Clipboard().AsText();
+  // A date is a quoted cell, a number a bare one.
+  const String head = u"Číslo\tNázov\tSuma\tDeň\r\n1\t\"Row 1\"\t" + fGrid.GetColumn(2)->DisplayText() + u"\t\"";
+  EXPECT_EQ(StringToUtf8(text.substr(0, head.size())), StringToUtf8(head));
+  EXPECT_NE(text.find(u"\r\n3\t\"Row 3\""), String::npos);
+  EXPECT_EQ(fTable->RecNo(), 1);
+}
+
+TEST_F(MultiGridSelectTest, WithoutTheRightTheCopyIsRefusedInABox) {
+  OpenTable(2);
+  AddColumn(u"ID", 0, 0, 0);
+  fSecurity->HasPoint = false;
+  AnswerForms({});
+  nx_widgets::Clipboard().SetAsText(u"before");
+  fGrid.SaveSelectedRowsToClipboard();
+  ASSERT_EQ(fForms.size(), 1u);
+  EXPECT_EQ(fForms[0].substr(0, fForms[0].find('|')), "Neoprávnený prístup");
+  EXPECT_EQ(nx_widgets::Clipboard().AsText(), u"before");
+}
+
+// ---------------------------------------------------------------------------
+// Deleting
+
+TEST_F(MultiGridSelectTest, ABulkDeleteCollectsTheErrorsAndKeepsTheFailedRowSelected) {
+  OpenTable(3);
+  AddColumn(u"ID", 0, 0, 0);
+  fTable->BeforeDelete = [](TDataSet* D) {
+    if (D->FieldByName(u"ID")->AsInteger() == 2) throw Exception(u"Záznam je zamknutý");
+  };
+  int afterDelete = 0;
+  fGrid.OnAfterDelete = [&](TObject*) { ++afterDelete; };
+  fGrid.SelectAll();
+  AnswerForms({mrYes});
+  fGrid.DoDelete();
+  fTable->BeforeDelete = nullptr;
+  EXPECT_EQ(fTable->RecordCount(), 1);
+  EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 2);
+  EXPECT_EQ(fGrid.SelectedRows().Count(), 1);
+  EXPECT_TRUE(fGrid.SelectedRows().CurrentRowSelected());
+  ASSERT_GE(fForms.size(), 2u);
+  EXPECT_NE(fForms[0].find("3"), std::string::npos) << fForms[0];  // the question names the count
+  EXPECT_EQ(fForms[1].substr(0, 12), "Upozornenie|");
+  EXPECT_NE(fForms[1].find("- Záznam je zamknutý"), std::string::npos) << fForms[1];
+  EXPECT_EQ(afterDelete, 1);
+  EXPECT_FALSE(fGrid.DeleteAutoConfirmation().Started());
+
+  // Answering No deletes nothing.
+  fForms.clear();
+  AnswerForms({mrNo});
+  fGrid.DoDelete();
+  EXPECT_EQ(fTable->RecordCount(), 1);
+  EXPECT_EQ(fForms.size(), 1u);
+}
+
+TEST_F(MultiGridSelectTest, ABulkDeleteOfADataDatasetAsksEachRowsDoubtAndCancelStops) {
+  OpenData({u"a", u"b", u"c"});
+  for (int i = 0; i < 3; ++i) {
+    fDds->Row(i)->Object->SoftDeleteAnswer = false;
+    fDds->Row(i)->Object->ErrorMsg = u"Doklad je zaúčtovaný";
+  }
+  fGrid.SelectAll();
+  // Yes to the question, Cancel to the first row's doubt: the batch stops there.
+  fConfirmAnswers = {mrCancel};
+  AnswerForms({mrYes});
+  fGrid.DoDelete();
+  ASSERT_EQ(fConfirmTexts.size(), 1u);
+  EXPECT_NE(fConfirmTexts[0].find("Doklad je zaúčtovaný\r\nChcete záznam napriek tomu zmazať?"), std::string::npos)
+      << fConfirmTexts[0];
+  EXPECT_EQ(fDds->RecordCount(), 3);
+  EXPECT_EQ(fGrid.SelectedRows().Count(), 3);
+  EXPECT_FALSE(fDds->OnValidateDelete) << "the handler is cleared after the batch";
+
+  // Yes for every doubt deletes them all.
+  fConfirmTexts.clear();
+  fConfirmAnswers = {mrYes, mrYes, mrYes};
+  AnswerForms({mrYes});
+  fGrid.DoDelete();
+  EXPECT_EQ(fConfirmTexts.size(), 3u);
+  EXPECT_EQ(fDds->RecordCount(), 0);
+  EXPECT_EQ(fGrid.SelectedRows().Count(), 0);
+}
+
+TEST_F(MultiGridSelectTest, ASingleDeleteAsksForTheCurrentRow) {
+  OpenTable(3);
+  AddColumn(u"ID", 0, 0, 0);
+  fTable->SetRecNo(2);
+  AnswerForms({mrYes});
+  fGrid.DoDelete();
+  ASSERT_EQ(fForms.size(), 1u);
+  EXPECT_NE(fForms[0].find("Naozaj chcete vymazať aktuálny záznam?"), std::string::npos);
+  EXPECT_EQ(fTable->RecordCount(), 2);
+  // Not without the delete option, nor on a read-only grid.
+  fGrid.SetReadOnly(true);
+  fGrid.DoDelete();
+  EXPECT_EQ(fForms.size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Find and the navigator
+
+TEST_F(MultiGridSelectTest, FindWithoutAFindServiceRaisesTheInterfaceError) {
+  OpenTable(2);
+  EXPECT_THROW(fGrid.FindValueInGrid(), EIntfCastError);
+}
+
+TEST_F(MultiGridSelectTest, TheNavigatorReachesTheGridThroughItsInterface) {
+  OpenData({u"a", u"b", u"c"});
+  TIntfPtr<INxNavigatorGrid> nav = SupportsObject<INxNavigatorGrid>(&fGrid);
+  ASSERT_TRUE(nav);
+  TOwnedPtr<TNxParameters> ids(NxCreate<TNxParameters>());
+  ids->New<TNxStringParameter>(u"A")->SetAsString(Id(3));
+  ids->New<TNxStringParameter>(u"B")->SetAsString(Id(1));
+  fGrid.SelectRows(Id(2));
+  nav->SelectRows(ids.get());
+  EXPECT_EQ(nav->GetSelectedRowCount(), 2);
+  TStringList filled;
+  nav->FillStringsFromSelectedRows(&filled);
+  // In the dataset's bookmark order: a data dataset orders its bookmarks by the items'
+  // addresses, so the two ids may come either way round.
+  ASSERT_EQ(filled.Count(), 2);
+  std::vector<String> got{filled[0], filled[1]};
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<String>{Id(1), Id(3)}));
+  EXPECT_THROW(nav->FindValueInGrid(), EIntfCastError);
+}
+
+}  // namespace select_test
+}  // namespace multigrid_test

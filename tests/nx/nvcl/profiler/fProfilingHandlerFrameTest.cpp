@@ -1,0 +1,398 @@
+// The profiling data view over a recorded two-thread profile: the thread tree, the
+// case-insensitive filter and its errors, header-click sorting with the selection kept,
+// callers, children and the double-click walk, the tab-separated export (clipboard, file,
+// Ctrl+C), the detail forms of the areas, the splitters next to the panels they resize and
+// a drag of the method detail's, and pictures of the view and of each detail form.
+#include "nx/nvcl/profiler/fProfilerAreaForms.h"
+#include "nx/nvcl/editor/uNxSynSQLSyn.h"
+#include "nx/nvcl/profiler/fProfilingHandlerFrame.h"
+#include "nx/nvcl/buttons/uNCLCheckBox.h"
+#include "nx/nvcl/edits/uNCLComboBox.h"
+#include "nx/nvcl/controls/uNCLLabel.h"
+#include "nx/nvcl/controls/uNCLPanel.h"
+#include "nx/nvcl/controls/uNCLSplitter.h"
+#include "nx/nvcl/grids/uNCLStringGrid.h"
+#include "nx/nvcl/edits/uNCLTreeView.h"
+#include "nx/nvcl/editor/uNxSynEdit.h"
+#include "nx/profilere/uProfilerOutput.h"
+#include "nx/zud/iRegex.h"
+#include "platform/widgets/kernel/Clipboard.h"
+#include "tests/nx/nvcl/ProfilerWindowTestSupport.h"
+
+#include <fstream>
+
+namespace profiler_window_test {
+namespace fProfilingHandlerFrameTest {
+
+using namespace nx_nvcl;
+using nvcl_test::MatchesGolden;
+using nx_widgets::TForm;
+using nx_widgets::TUserInput;
+
+class ProfilingViewTest : public ProfilerWindowTest {
+ protected:
+  void SetUp() override {
+    ProfilerWindowTest::SetUp();
+    fOutput = CFxProfilerOutputStatistic::New(fProfiler.Handler());
+    ReplayProfilerFixture(fOutput);
+    fList = IntfCast<INxMethodsList>(fOutput);
+    fHost.SetBounds(0, 0, 900, 520);
+    fView = std::make_unique<TNxProfilingHandlerFrame>(nullptr);
+    fView->SetDockTo(&fHost);
+    fView->Initialize();
+    fHost.Show();
+    fView->SetMethodsList(fList);
+  }
+  void TearDown() override {
+    fView.reset();
+    fList = nullptr;
+    IntfCast<INxDisposable>(fOutput)->Dispose();
+    fOutput = nullptr;
+    ProfilerWindowTest::TearDown();
+  }
+  TNxProfilerListView& Methods() { return *fView->lvMethodStatistics; }
+  std::vector<String> Names(TNxProfilerListView& AList) {
+    std::vector<String> names;
+    for (int r = 0; r < AList.ItemCount(); ++r) names.push_back(AList.ItemText(r, 0));
+    return names;
+  }
+  int RowOf(const String& AName) {
+    for (int r = 0; r < Methods().ItemCount(); ++r)
+      if (Methods().ItemText(r, 0) == AName) return r;
+    return -1;
+  }
+  // Selects a row as the user does: a click on it.
+  void ClickRow(TNxProfilerListView& AList, int ARow) {
+    AList.ScrollCellIntoView(TGridCoord{0, ARow + 1});
+    const TRect r = AList.CellRect(0, ARow + 1);
+    TUserInput::Click(AList, r.Left + 5, (r.Top + r.Bottom) / 2);
+    fApp.ProcessMessages();
+  }
+  void ClickHeader(TNxProfilerListView& AList, int ACol) {
+    const TRect r = AList.CellRect(ACol, 0);
+    // The pointer comes over the header first, as the user's does.
+    TUserInput::MouseMove(AList, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    TUserInput::Click(AList, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    fApp.ProcessMessages();
+  }
+  int SrvRow() {
+    for (int r = 0; r < Methods().ItemCount(); ++r)
+      if (Methods().ItemText(r, 0).substr(0, 11) == u"SRV.ORDERS.") return r;
+    return -1;
+  }
+  String Selected() { return Methods().ItemText(Methods().SelectedIndex(), 0); }
+
+  TIntfPtr<INxProfilerOutput> fOutput;
+  TIntfPtr<INxMethodsList> fList;
+  TForm fHost{nullptr};
+  std::unique_ptr<TNxProfilingHandlerFrame> fView;
+};
+
+TEST_F(ProfilingViewTest, ANewListShowsAllThreadsSortedByTotalTime) {
+  ASSERT_EQ(fView->tvThreads->RootCount(), 3);
+  EXPECT_EQ(fView->tvThreads->Root(0)->Text(), u"All thread");
+  EXPECT_EQ(fView->tvThreads->Selected(), fView->tvThreads->Root(0));
+  EXPECT_EQ(Methods().ItemCount(), fList->GetCount());
+  EXPECT_EQ(fList->GetSort().SortField, sfWithChildren);
+  EXPECT_EQ(Methods().SelectedIndex(), 0);
+  for (int r = 1; r < Methods().ItemCount(); ++r)
+    EXPECT_GE(Methods().Entry(r - 1)->GetSpendTime(), Methods().Entry(r)->GetSpendTime());
+
+  // One thread's node shows that thread's entries only.
+  const int all = Methods().ItemCount();
+  nx_widgets::TTreeNode* node = fView->tvThreads->Root(1);
+  const TRect r = node->DisplayRect(true);
+  TUserInput::Click(*fView->tvThreads, r.Left + 2, (r.Top + r.Bottom) / 2);
+  fApp.ProcessMessages();
+  ASSERT_EQ(fView->tvThreads->Selected(), node);
+  ASSERT_GT(Methods().ItemCount(), 0);
+  EXPECT_LT(Methods().ItemCount(), all);
+  const String thread = Methods().ItemText(0, 7);
+  for (int i = 0; i < Methods().ItemCount(); ++i) EXPECT_EQ(Methods().ItemText(i, 7), thread);
+  EXPECT_EQ(u"Thread_" + thread, node->Text());
+}
+
+TEST_F(ProfilingViewTest, TheFilterIsACaseInsensitiveExpressionOverTheNames) {
+  const int all = Methods().ItemCount();
+  int saves = 0;
+  for (int r = 0; r < all; ++r) {
+    const String name = LowerCase(Methods().ItemText(r, 0));
+    if (name.size() >= 5 && name.substr(name.size() - 5) == u".save") ++saves;
+  }
+  ASSERT_GE(saves, 2);
+  const int keep = RowOf(u"BO.Order.Save");
+  ClickRow(Methods(), keep);
+  fView->SetFilterText(u"[.]sAVE$");
+  EXPECT_EQ(Methods().ItemCount(), saves);
+  for (const String& name : Names(Methods())) EXPECT_EQ(LowerCase(name).substr(name.size() - 5), u".save");
+  // The selected entry stays selected through the filter.
+  EXPECT_EQ(Selected(), u"BO.Order.Save");
+
+  // An expression that is not one raises out of the change event; the rows stay.
+  EXPECT_THROW(fView->SetFilterText(u"(["), ENxRegex);
+  EXPECT_EQ(Methods().ItemCount(), saves);
+  TNCLComboBox& box = *fView->edMethodStatisticsFilter;
+  box.SetText(u"[.]Save$|(");
+  EXPECT_THROW(box.OnChange(&box), ENxRegex);
+  EXPECT_EQ(Methods().ItemCount(), saves);
+
+  // A preset chosen in the box filters at once; the empty one shows everything.
+  fView->edMethodStatisticsFilter->SetItemIndex(6);  // TCP.*(Send|Recv)
+  fView->FilterChanged();
+  EXPECT_EQ(Methods().ItemCount(), 0);
+  fView->SetFilterText(String());
+  EXPECT_EQ(Methods().ItemCount(), all);
+}
+
+TEST_F(ProfilingViewTest, AHeaderClickSortsAndASecondReversesKeepingTheSelection) {
+  ClickRow(Methods(), RowOf(u"TCP.Cls.Cls.Meth3.CallMethod"));
+  const String chosen = Selected();
+  ASSERT_EQ(chosen, u"TCP.Cls.Cls.Meth3.CallMethod");
+  ClickHeader(Methods(), 3);
+  EXPECT_EQ(fList->GetSort().SortField, sfNumberOfCalls);
+  const TNxSortOrder first = fList->GetSort().SortOrder;
+  EXPECT_EQ(Selected(), chosen);
+  std::vector<Integer> calls;
+  for (int r = 0; r < Methods().ItemCount(); ++r) calls.push_back(Methods().Entry(r)->GetNumberOfCalls());
+  EXPECT_TRUE(std::is_sorted(calls.begin(), calls.end()) || std::is_sorted(calls.rbegin(), calls.rend()));
+  EXPECT_NE(calls.front(), calls.back());
+  fApp.AdvanceClock(fApp.DoubleClickTime() + 100);  // a second click, not a double-click
+  ClickHeader(Methods(), 3);
+  EXPECT_NE(fList->GetSort().SortOrder, first);
+  EXPECT_EQ(Selected(), chosen);
+  std::vector<Integer> again;
+  for (int r = 0; r < Methods().ItemCount(); ++r) again.push_back(Methods().Entry(r)->GetNumberOfCalls());
+  EXPECT_EQ(again.front(), calls.back());
+}
+
+TEST_F(ProfilingViewTest, CallersChildrenAndTheDoubleClickWalk) {
+  fView->ShowCallers(true);
+  fView->ShowChildrenCalls(true);
+  EXPECT_TRUE(fView->pnCallers->Visible());
+  EXPECT_TRUE(fView->pnChildrenCalls->Visible());
+  ClickRow(Methods(), RowOf(u"BO.Order.Save"));
+  ASSERT_TRUE(fView->ChildrenCalls());
+  ASSERT_EQ(fView->lvChildrenCalls->ItemCount(), 1);
+  EXPECT_EQ(fView->lvChildrenCalls->ItemText(0, 0), u"SCR.unit.unit.proc");
+  EXPECT_EQ(fView->lvCallers->ItemCount(), 0);
+  // A double click on the child walks to it in the methods list.
+  const TRect r = fView->lvChildrenCalls->CellRect(0, 1);
+  TUserInput::Click(*fView->lvChildrenCalls, r.Left + 5, r.Top + 5);
+  TUserInput::Click(*fView->lvChildrenCalls, r.Left + 5, r.Top + 5);
+  fApp.ProcessMessages();
+  EXPECT_EQ(Selected(), u"SCR.unit.unit.proc");
+  EXPECT_EQ(fView->lvCallers->ItemCount(), 1);
+  EXPECT_EQ(fView->lvCallers->ItemText(0, 0), u"BO.Order.Save");
+  fView->ShowCallers(false);
+  EXPECT_FALSE(fView->pnCallers->Visible());
+}
+
+TEST_F(ProfilingViewTest, TheExportQuotesCaptionsAndEndsEveryCellWithATab) {
+  fView->SetFilterText(u"Quote|Order.Load");
+  const String text = TNxProfilingHandlerFrame::ExportText(&Methods());
+  const String header =
+      u"\"method\"\t\"w/children\"\t\"wo/children\"\t\"calls\"\t\"min\"\t\"max\"\t\"avg\"\t\"ThreadId\"\t\r\n";
+  ASSERT_EQ(text.substr(0, header.size()), header);
+  const String quoted = u"\"BO.Quote\"\"d.Save\"\t";
+  const size_t at = text.find(quoted);
+  ASSERT_NE(at, String::npos);
+  // Sub-items are not quoted: the calls column of that row is a bare 1.
+  const String line = text.substr(at, text.find(u"\r\n", at) - at);
+  EXPECT_EQ(std::count(line.begin(), line.end(), u'\t'), 8);
+  EXPECT_EQ(line.back(), u'\t');
+  // Header and one line per row, each ending in TAB, CR, LF.
+  size_t lines = 0;
+  for (size_t p = text.find(u"\r\n"); p != String::npos; p = text.find(u"\r\n", p + 2)) {
+    EXPECT_EQ(text[p - 1], u'\t');
+    ++lines;
+  }
+  EXPECT_EQ(lines, static_cast<size_t>(Methods().ItemCount()) + 1);
+
+  nx_test::TTempFolder temp("profiling_export");
+  const String file = Utf8ToString((temp.Root() / "export.csv").string());
+  TNxProfilingHandlerFrame::SaveExportToFile(&Methods(), file);
+  std::ifstream in(StringToUtf8(file), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 2 + text.size() * 2);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xFE);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[2]), u'"');
+  EXPECT_EQ(bytes[3], 0);
+
+  // Ctrl+C in a list, and the menu's command on the list it was opened on.
+  nx_widgets::Clipboard().SetAsText(u"-");
+  Methods().SetFocus();
+  TUserInput::PressKey('C', nx_widgets::ssCtrl);
+  fApp.ProcessMessages();
+  EXPECT_EQ(nx_widgets::Clipboard().AsText(), text);
+  nx_widgets::Clipboard().SetAsText(u"-");
+  fView->mnuListView->SetPopupComponent(fView->lvCallers);
+  fView->miCopyToClipboard->Click();
+  EXPECT_EQ(nx_widgets::Clipboard().AsText(), header);
+}
+
+TEST_F(ProfilingViewTest, DetailFormsFollowTheSelectedArea) {
+  ClickRow(Methods(), RowOf(u"TCP.Cls.Cls.Meth3.CallMethod"));
+  auto* tcp = dynamic_cast<TNxProfilerTCPAreaForm*>(fView->SelectedFrameForm());
+  ASSERT_TRUE(tcp);
+  EXPECT_EQ(fView->MethodDetailFocusControl(), tcp->grdData);
+  EXPECT_EQ(tcp->DockTo(), fView->pnMethodDetail);
+  ASSERT_EQ(tcp->grdData->RowCount(), 1);
+  EXPECT_EQ(tcp->grdData->GetCells(0, 0), u"00000000:");
+  EXPECT_EQ(tcp->grdData->GetCells(1, 0), u"41");
+  EXPECT_EQ(tcp->grdData->GetCells(3, 0), u"43");
+  EXPECT_EQ(tcp->grdData->GetCells(4, 0), String());
+  EXPECT_EQ(tcp->grdData->GetCells(25, 0), u"ABC");
+  ClickRow(Methods(), RowOf(u"TCP.Cls.Cls.Meth24.CallMethod"));
+  EXPECT_EQ(fView->SelectedFrameForm(), tcp);  // one form per area
+  EXPECT_EQ(tcp->grdData->RowCount(), 1);
+  ClickRow(Methods(), RowOf(u"TCP.Cls.Cls.Meth25.CallMethod"));
+  ASSERT_EQ(tcp->grdData->RowCount(), 2);
+  EXPECT_EQ(tcp->grdData->GetCells(0, 1), u"00000018:");
+  EXPECT_EQ(tcp->grdData->GetCells(1, 1), u"59");
+  EXPECT_EQ(tcp->grdData->GetCells(2, 1), String());
+
+  ClickRow(Methods(), RowOf(u"PA.ORDERS.Reload(Load)"));
+  auto* pa = dynamic_cast<TNxProfilerPSAAreaForm*>(fView->SelectedFrameForm());
+  ASSERT_TRUE(pa);
+  EXPECT_FALSE(tcp->pnFrame->Visible());
+  EXPECT_TRUE(pa->pnFrame->Visible());
+  EXPECT_EQ(pa->synText->Text(),
+            u"SELECT * FROM ORDERS WHERE ID = :ID\r\na:\r\n1\r\n" + String(80, u'-') + u"\r\nb:\r\n2");
+  EXPECT_TRUE(pa->synText->ReadOnly());
+  ASSERT_NE(pa->synSQL, nullptr);
+  EXPECT_EQ(pa->synText->Highlighter(), pa->synSQL);
+  EXPECT_EQ(pa->cbxWordWrap->Caption(), u"Zalamovanie riadkov");
+  pa->cbxWordWrap->SetChecked(true);
+  pa->cbxWordWrap->OnClick(pa->cbxWordWrap);
+  EXPECT_TRUE(pa->synText->WordWrap());
+  EXPECT_EQ(pa->synText->ScrollBars(), nx_widgets::TScrollStyle::ssVertical);
+  // Line numbers in the gutter, the text right of it.
+  EXPECT_TRUE(pa->synText->Gutter().Visible && pa->synText->Gutter().ShowLineNumbers);
+  EXPECT_GT(pa->synText->GutterWidth(), 0);
+  EXPECT_EQ(pa->synText->PosToClient(0, 0).X, pa->synText->GutterWidth() + nx_widgets::TCustomMemo::TextLeft());
+
+  ClickRow(Methods(), SrvRow());
+  auto* srv = dynamic_cast<TNxProfilerAppServerAreaForm*>(fView->SelectedFrameForm());
+  ASSERT_TRUE(srv);
+  EXPECT_EQ(srv->synText->Text(), u"SELECT ID, NAME FROM ORDERS WHERE ID = :ID");
+  EXPECT_EQ(srv->synText->Highlighter(), srv->synSQL);
+  EXPECT_TRUE(srv->synText->Gutter().Visible && srv->synText->Gutter().ShowLineNumbers);
+
+  ClickRow(Methods(), RowOf(u"BND.Cmd.Run"));
+  TNxProfilerAreaForm* plain = fView->SelectedFrameForm();
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(typeid(*plain), typeid(TNxProfilerAreaForm));
+  EXPECT_EQ(plain->lblDescription->Caption(), u"No detail avaliable.");
+  EXPECT_EQ(fView->MethodDetailFocusControl(), nullptr);
+
+  // A view whose method detail is hidden never makes detail forms.
+  TForm host(nullptr);
+  TNxProfilingHandlerFrame second(nullptr);
+  second.SetDockTo(&host);
+  second.HideMethodDetail();
+  second.Initialize();
+  second.SetMethodsList(fList);
+  EXPECT_EQ(second.SelectedFrameForm(), nullptr);
+  second.DisposeData();
+}
+
+TEST_F(ProfilingViewTest, AnAreaWithoutDetailFormsFailsWithItsCode) {
+  TIntfPtr<INxProfilerArea> plain(static_cast<INxProfilerArea*>(new TNxProfilerArea(u"ZZ", u"Plain")));
+  try {
+    delete NewProfilerAreaForm(nullptr, plain);
+    FAIL() << "no assertion";
+  } catch (const EAssertionFailed& E) {
+    EXPECT_EQ(StringToUtf8(E.Message()).rfind("ZZ", 0), 0u);
+  }
+}
+
+TEST_F(ProfilingViewTest, EachSplitterSitsNextToThePanelItResizes) {
+  fView->ShowCallers(true);
+  fView->ShowChildrenCalls(true);
+  fApp.ProcessMessages();
+  const int width = fView->pnMainPanel->ClientWidth();
+  struct TCase {
+    TNCLSplitter* Splitter;
+    nx_widgets::TControl* Sized;
+    bool Below;  // the splitter lies below the panel it sizes
+  };
+  const TCase cases[] = {{fView->splitterTop, fView->pnCallers, true},
+                         {fView->splitterBottom, fView->pnChildrenCalls, false},
+                         {fView->splitterMethod, fView->pnMethodDetail, false}};
+  for (const TCase& c : cases) {
+    const std::string name = StringToUtf8(c.Sized->Name());
+    EXPECT_EQ(c.Splitter->Height(), 5) << name;
+    EXPECT_EQ(c.Splitter->Width(), width) << name;
+    EXPECT_EQ(c.Splitter->Cursor(), nx_widgets::crVSplit) << name;
+    if (c.Below)
+      EXPECT_EQ(c.Sized->Top() + c.Sized->Height(), c.Splitter->Top()) << name;
+    else
+      EXPECT_EQ(c.Splitter->Top() + c.Splitter->Height(), c.Sized->Top()) << name;
+    EXPECT_EQ(c.Splitter->FindControl(), c.Sized) << name;
+  }
+  // The children calls lie between their splitter and the method detail's.
+  EXPECT_EQ(fView->pnChildrenCalls->Top() + fView->pnChildrenCalls->Height(), fView->splitterMethod->Top());
+  EXPECT_EQ(fView->splitterRight->Left(), fView->pnTheaders->Width());
+  EXPECT_EQ(fView->splitterRight->Cursor(), nx_widgets::crHSplit);
+}
+
+TEST_F(ProfilingViewTest, DraggingTheDetailSplitterResizesTheDetailDownToItsLeastHeight) {
+  auto& detail = *fView->pnMethodDetail;
+  auto& splitter = *fView->splitterMethod;
+  auto& panel = *fView->pnMainPanel;
+  ASSERT_EQ(detail.Height(), 125);
+  EXPECT_EQ(detail.Constraints().MinHeight, 125);
+  // The user grabs the splitter in its middle and drags it; the detail follows on release.
+  auto drag = [&](int ADeltaY) {
+    const int x = panel.ClientWidth() / 2, y = splitter.Top() + splitter.Height() / 2;
+    TUserInput::MouseMove(panel, x, y);
+    TUserInput::MouseDown(panel, x, y);
+    TUserInput::MouseMove(panel, x, y + ADeltaY / 2);
+    TUserInput::MouseMove(panel, x, y + ADeltaY);
+    TUserInput::MouseUp(panel, x, y + ADeltaY);
+    fApp.ProcessMessages();
+  };
+  drag(-60);
+  EXPECT_EQ(detail.Height(), 185);
+  EXPECT_EQ(splitter.Top() + splitter.Height(), detail.Top());
+  EXPECT_EQ(detail.Top() + detail.Height(), panel.ClientHeight());
+  // The list above gave the room.
+  EXPECT_EQ(fView->pnMethodStatistics->Top() + fView->pnMethodStatistics->Height(), splitter.Top());
+  drag(30);
+  EXPECT_EQ(detail.Height(), 155);
+  // Dragged far down, the detail stops at its least height.
+  drag(200);
+  EXPECT_EQ(detail.Height(), 125);
+  EXPECT_EQ(splitter.Top() + splitter.Height(), detail.Top());
+  // A low window takes the room from the methods list, never from the detail.
+  fHost.SetBounds(0, 0, 900, 220);
+  EXPECT_EQ(detail.Height(), 125);
+  EXPECT_EQ(splitter.Height(), 5);
+}
+
+TEST_F(ProfilingViewTest, PictureOfTheViewWithASmallStore) {
+  // Splitters in colours of their own, so that the picture shows each in its place.
+  fManager->Colors[u"acl_SplitterPaperBackColor"] = nx_graphics::RGB(255, 220, 120);
+  fManager->Colors[u"acl_SplitterPaperLineColorOver"] = nx_graphics::RGB(200, 60, 0);
+  fView->ShowCallers(true);
+  fView->ShowChildrenCalls(true);
+  ClickRow(Methods(), RowOf(u"BO.Order.Save"));
+  EXPECT_TRUE(MatchesGolden(nx_widgets::RenderToSurface(fHost), "profiling_data_view"));
+}
+
+TEST_F(ProfilingViewTest, PicturesOfTheDetailForms) {
+  const std::pair<int, const char*> rows[] = {{RowOf(u"PA.ORDERS.Reload(Load)"), "profiler_detail_pa"},
+                                             {SrvRow(), "profiler_detail_srv"},
+                                             {RowOf(u"TCP.Cls.Cls.Meth25.CallMethod"), "profiler_detail_tcp"},
+                                             {RowOf(u"BND.Cmd.Run"), "profiler_detail_none"}};
+  for (const auto& [row, picture] : rows) {
+    ASSERT_GE(row, 0) << picture;
+    ClickRow(Methods(), row);
+    ASSERT_TRUE(fView->SelectedFrameForm()) << picture;
+    EXPECT_TRUE(MatchesGolden(nx_widgets::RenderToSurface(*fView->pnMethodDetail), picture));
+  }
+}
+
+}  // namespace fProfilingHandlerFrameTest
+}  // namespace profiler_window_test

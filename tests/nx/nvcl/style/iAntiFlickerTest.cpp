@@ -1,0 +1,184 @@
+// Redraw and align suspension (outermost Run only, counted by the WM_SETREDRAW messages the
+// control receives), the refusal of WM_SETREDRAW, and the DPI table.
+#include "nx/nvcl/style/iAntiFlicker.h"
+
+#include "base/lib/Core/frame/uUlvexClientACe.h"
+#include "nx/nvcl/style/iDPIScaling.h"
+#include "nx/nvcl/base/iNCLControlOverrideDisableAlign.h"
+#include "platform/graphics/Graphics.h"
+#include "tests/base/lib/Core/FrameTestSupport.h"
+#include "tests/nx/nvcl/NvclTestSupport.h"
+#include "tests/nx/nvcl/TestPageControls.h"
+
+#include <vector>
+
+namespace nvcl_test {
+namespace {
+
+// Writes each WM_SETREDRAW it receives ("redraw 0" / "redraw 1"), its alignment calls and
+// paints into a log; answers WM_SETREDRAW with Answer.
+class TRedrawPanel : public TNxIntfControl<TWinControl, INCLControlOverrideAlign> {
+ public:
+  TRedrawPanel(TComponent* AOwner, TWinControl* AParent, std::vector<std::string>& ALog)
+      : TNxIntfControl(AOwner), fLog(ALog) {
+    SetBounds(0, 0, 50, 50);
+    SetParent(AParent);
+  }
+  void WndProc(TMessage& AMessage) override {
+    if (AMessage.Msg == WM_SETREDRAW) {
+      fLog.push_back("redraw " + std::to_string(AMessage.WParam));
+      if (Answer != 0) {
+        AMessage.Result = Answer;
+        return;
+      }
+    }
+    TWinControl::WndProc(AMessage);
+  }
+  void DisableAlign() override { fLog.push_back("override disable"); }
+  void EnableAlign() override { fLog.push_back("override enable"); }
+  void Paint(TCanvas&) override { fLog.push_back("paint"); }
+  LRESULT Answer = 0;
+
+ private:
+  std::vector<std::string>& fLog;
+};
+
+class AntiFlickerTest : public NvclTest {
+ protected:
+  void SetUp() override {
+    NvclTest::SetUp();
+    fForm.SetBounds(0, 0, 100, 100);
+    fForm.ShowForm();
+    fApp.ProcessMessages();
+    fLog.clear();
+  }
+  TForm fForm{nullptr};
+  std::vector<std::string> fLog;
+  TRedrawPanel fPanel{&fForm, &fForm, fLog};
+};
+
+TEST_F(AntiFlickerTest, NestedRunSuspendsOnceAndRepaintsOnceAtTheEnd) {
+  CFxAntiFlicker::Run(&fPanel, [&] {
+    EXPECT_TRUE(CFxAntiFlicker::Active());
+    EXPECT_TRUE(fPanel.AlignDisabled());
+    CFxAntiFlicker::Run(&fPanel, [&] {
+      fLog.push_back("work");
+      fPanel.Invalidate();
+      fApp.ProcessMessages();  // held back
+    }, true, true);
+    EXPECT_TRUE(fPanel.AlignDisabled());
+  }, true, true);
+  EXPECT_FALSE(CFxAntiFlicker::Active());
+  EXPECT_FALSE(fPanel.AlignDisabled());
+  EXPECT_FALSE(fPanel.RedrawSuspended());
+  fApp.ProcessMessages();
+  EXPECT_EQ(fLog, (std::vector<std::string>{"redraw 0", "override disable", "work", "override enable", "redraw 1",
+                                            "paint"}));
+}
+
+TEST_F(AntiFlickerTest, AnExceptionOfTheWorkPassesOnAfterTheResume) {
+  EXPECT_THROW(CFxAntiFlicker::Run(&fPanel, [] { throw Exception(u"chyba"); }, true, true), Exception);
+  EXPECT_FALSE(CFxAntiFlicker::Active());
+  EXPECT_FALSE(fPanel.AlignDisabled());
+  EXPECT_FALSE(fPanel.RedrawSuspended());
+  EXPECT_EQ(fLog.back(), "redraw 1");
+}
+
+TEST_F(AntiFlickerTest, ARefusedRedrawRaisesBeforeTheWorkAndLeavesNothingSuspended) {
+  fPanel.Answer = 1;
+  bool ran = false;
+  try {
+    CFxAntiFlicker::Run(&fPanel, [&] { ran = true; }, true, true);
+    FAIL();
+  } catch (const ENCLSetRedraw& e) {
+    EXPECT_EQ(e.Message(), u"Windows správa WM_SETREDRAW nie je podporovaná.");
+  }
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(CFxAntiFlicker::Active());
+  EXPECT_FALSE(fPanel.AlignDisabled());
+  // Nothing is stuck: the next Run suspends again.
+  fPanel.Answer = 0;
+  fLog.clear();
+  CFxAntiFlicker::Run(&fPanel, [] {}, true, false);
+  EXPECT_EQ(fLog.front(), "redraw 0");
+}
+
+TEST_F(AntiFlickerTest, AControlOnAnInactiveSheetKeepsRedrawButSuspendsAlignment) {
+  TTestPageControl pc(&fForm, &fForm, u"P");
+  TTestTabSheet first(&fForm, &pc, u"A");
+  TTestTabSheet second(&fForm, &pc, u"B");
+  TRedrawPanel onSecond(&fForm, &second, fLog);
+  bool alignDisabled = false;
+  CFxAntiFlicker::Run(&onSecond, [&] { alignDisabled = onSecond.AlignDisabled(); }, true, true);
+  EXPECT_TRUE(alignDisabled);
+  EXPECT_EQ(fLog, (std::vector<std::string>{"override disable", "override enable"}));
+  // Nil: the work just runs.
+  bool ran = false;
+  CFxAntiFlicker::Run(nullptr, [&] { ran = true; }, true, true);
+  EXPECT_TRUE(ran);
+}
+
+// The screen's resolution for one test.
+class TDpiGuard {
+ public:
+  explicit TDpiGuard(int ADpi) : fBefore(nx_graphics::ScreenPixelsPerInch()) { nx_graphics::SetScreenPixelsPerInch(ADpi); }
+  ~TDpiGuard() { nx_graphics::SetScreenPixelsPerInch(fBefore); }
+
+ private:
+  int fBefore;
+};
+
+TEST(DPIScaling, TheTableAt96And120And144) {
+  struct {
+    int Dpi, Scale10, Unscale13, FontHeight, ByFont11, UnbyFont14;
+  } const rows[] = {
+      {96, 10, 13, -11, 11, 14},
+      {120, 13, 10, -14, 14, 11},
+      {144, 15, 9, -17, 17, 9},
+  };
+  for (const auto& r : rows) {
+    TDpiGuard dpi(r.Dpi);
+    EXPECT_EQ(CFxDPIScaling::IsDefaultDPI(), r.Dpi == 96);
+    EXPECT_EQ(CFxDPIScaling::Scale(10), r.Scale10) << r.Dpi;
+    EXPECT_EQ(CFxDPIScaling::Unscale(13), r.Unscale13) << r.Dpi;
+    EXPECT_EQ(CFxDPIScaling::FontHeightForDPI(r.Dpi), r.FontHeight) << r.Dpi;
+    EXPECT_EQ(CFxDPIScaling::ScreenFontHeight(), r.FontHeight) << r.Dpi;
+    EXPECT_EQ(CFxDPIScaling::ScaleByFontHeight(11), r.ByFont11) << r.Dpi;
+    EXPECT_EQ(CFxDPIScaling::UnscaleByFontHeight(14), r.UnbyFont14) << r.Dpi;
+    EXPECT_EQ(CFxDPIScaling::Scale(-10), -r.Scale10) << r.Dpi;  // halves away from zero
+  }
+  EXPECT_EQ(CFxDPIScaling::FontHeightForDPI(72), -11);
+}
+
+// The client settings with ScaleUI as the test sets it.
+class TScaleUIClient : public TNxUlvexClientACE {
+ public:
+  explicit TScaleUIClient(bool AValue) : fValue(AValue) {}
+  bool GetScaleUI() override { return fValue; }
+
+ private:
+  bool fValue;
+};
+
+TEST(DPIScaling, ScaleUIFollowsTheClientSettingAwayFrom96) {
+  TFrameSandbox box{"nx_nvcl_dpi"};
+  TIntfPtr<INxApplicationContext> bare = NxCreate<TNxApplicationContext>();
+  EXPECT_THROW(CFxDPIScaling::ScaleUI(nullptr), EAssertionFailed);
+  {
+    TDpiGuard dpi(96);
+    EXPECT_FALSE(CFxDPIScaling::ScaleUI(bare));
+  }
+  TDpiGuard dpi(120);
+  EXPECT_TRUE(CFxDPIScaling::ScaleUI(bare));  // no client settings: scaled
+  for (bool setting : {false, true}) {
+    TIntfPtr<INxApplicationContext> context = NxCreate<TNxApplicationContext>();
+    IntfCast<INxApplicationContextInternals>(context)->RegisterExtension(
+        INxUlvexClientACe::IID, TIntfPtr<IInterface>(static_cast<INxUlvexClientACe*>(NxCreate<TScaleUIClient>(setting))));
+    EXPECT_EQ(CFxDPIScaling::ScaleUI(context), setting);
+    IntfCast<INxDisposable>(context)->Dispose();
+  }
+  IntfCast<INxDisposable>(bare)->Dispose();
+}
+
+}  // namespace
+}  // namespace nvcl_test

@@ -1,0 +1,322 @@
+// Geometry, colour and canvas helpers: rectangle rules, the popup placement over a model of
+// two monitors, colour blending, contrast and HSL, style-colour names, condensed and turned
+// text (golden picture), the tab-sheet colour and caption spacing, and delayed clicks.
+#include "nx/nvcl/style/iNCLFunc.h"
+
+#include "tests/nx/nvcl/NvclTestSupport.h"
+
+#include "platform/graphics/RasterCanvas.h"
+
+namespace {
+
+using namespace nvcl_test;
+using namespace nx_nvcl;
+using namespace nx_graphics;
+
+// ---- rectangles
+
+TEST(NCLRectTest, RectangleRules) {
+  const TRect r{10, 20, 110, 70};
+  EXPECT_EQ(100, NCLRect::Width(r));
+  EXPECT_EQ(50, NCLRect::Height(r));
+  EXPECT_FALSE(NCLRect::Point(r, TPoint{10, 40}));  // on the edge
+  EXPECT_TRUE(NCLRect::Point(r, TPoint{11, 21}));
+  EXPECT_TRUE(NCLRect::Include(r, r));
+  EXPECT_FALSE(NCLRect::Include(TRect{9, 20, 110, 70}, r));
+  EXPECT_TRUE(NCLRect::sAreValid({}));
+  EXPECT_FALSE(NCLRect::sAreValid({r, TRect{5, 5, 4, 5}}));
+  EXPECT_EQ(NCLRect::Null(), NCLRect::Intersection(r, TRect{200, 200, 300, 300}));
+  EXPECT_FALSE(NCLRect::IsIntersection(r, TRect{200, 200, 300, 300}));
+  EXPECT_EQ((TRect{50, 20, 110, 40}), NCLRect::Intersection(r, TRect{50, 0, 300, 40}));
+  EXPECT_EQ((TPoint{60, 45}), NCLRect::CentralPoint(r));
+  EXPECT_EQ((TPoint{5, -5}), NCLRect::Shift(TPoint{1, 10}, TPoint{6, 5}));
+  TRect m = r;
+  NCLRect::Grow(m, 2);
+  EXPECT_EQ((TRect{8, 18, 112, 72}), m);
+  NCLRect::MoveTo(m, 0, 0);
+  EXPECT_EQ((TRect{0, 0, 104, 54}), m);
+  NCLRect::MoveBy(m, TPoint{3, 4});
+  EXPECT_EQ((TRect{3, 4, 107, 58}), m);
+  EXPECT_TRUE(NCLRect::IsNullSize(TRect{5, 5, 5, 5}));
+  EXPECT_FALSE(NCLRect::IsNull(TRect{5, 5, 5, 5}));
+  EXPECT_TRUE(NCLRect::IsSquare(TRect{0, 0, 7, 7}));
+}
+
+// Two monitors side by side; the primary one's work area leaves a bar of 40 at the top.
+class TTwoMonitors : public THeadlessBackend {
+ public:
+  std::vector<TMonitorInfo> Monitors() override {
+    return {TMonitorInfo{TRect{0, 0, 1920, 1080}, TRect{0, 40, 1920, 1080}, true},
+            TMonitorInfo{TRect{1920, 0, 3200, 1024}, TRect{1920, 0, 3200, 1024}, false}};
+  }
+};
+
+class HappyPosition : public ::testing::Test {
+ protected:
+  TApplication fApp{std::make_unique<TTwoMonitors>()};
+};
+
+TEST_F(HappyPosition, PicksTheFirstPlaceWithinAMonitor) {
+  // Near the bottom edge: below does not fit, right of it with tops aligned does.
+  EXPECT_EQ((TPoint{300, 700}), NCLRect::GetHappyPosition(TRect{100, 700, 300, 900}, 300, 200, false));
+  // Plenty of room: below, left edges aligned.
+  EXPECT_EQ((TPoint{100, 330}), NCLRect::GetHappyPosition(TRect{100, 300, 300, 330}, 300, 200, false));
+  // At the right edge of the primary monitor the first two places straddle both monitors.
+  EXPECT_EQ((TPoint{1600, 130}), NCLRect::GetHappyPosition(TRect{1700, 100, 1900, 130}, 300, 200, false));
+  // On the second monitor's left edge: left of it falls on the primary monitor.
+  EXPECT_EQ((TPoint{1920, 800}), NCLRect::GetHappyPosition(TRect{1920, 1000, 2100, 1020}, 300, 200, false));
+  // A null control rectangle, or a popup that fits nowhere: the centre of the work area.
+  EXPECT_EQ((TPoint{810, 460}), NCLRect::GetHappyPosition(TRect{}, 300, 200, false));
+  EXPECT_EQ((TPoint{-40, 60}), NCLRect::GetHappyPosition(TRect{10, 10, 20, 20}, 2000, 1000, false));
+}
+
+TEST_F(HappyPosition, ShiftedByTheWorkAreaOffsetOfTheActiveFormsMonitor) {
+  TForm form(nullptr);
+  form.SetBounds(100, 100, 400, 300);
+  form.ShowForm();
+  EXPECT_EQ((TRect{0, 40, 1920, 1080}), NCLRect::GetScreenBounds());
+  EXPECT_EQ((TPoint{0, 0}), NCLRect::GetMonitorLeftTopPoint());
+  EXPECT_EQ((TPoint{0, 40}), NCLRect::GetPrimaryMonitorZeroPoint());
+  EXPECT_EQ((TRect{1920, 0, 3200, 1024}), NCLRect::GetScreenBounds(1));
+  EXPECT_EQ((TPoint{300, 660}), NCLRect::GetHappyPosition(TRect{100, 700, 300, 900}, 300, 200, true));
+  // The default is never shifted.
+  EXPECT_EQ((TPoint{810, 460}), NCLRect::GetHappyPosition(TRect{}, 300, 200, true));
+  EXPECT_TRUE(NCLRect::IsRectInAnyMonitor(TRect{2000, 10, 2100, 20}));
+  EXPECT_FALSE(NCLRect::IsRectInAnyMonitor(TRect{1900, 10, 2000, 20}));
+}
+
+// ---- colours
+
+TEST(CFxColorTest, BlendEncodeAndContrast) {
+  EXPECT_EQ(0x595959, CFxColor::BlendColors(clWhite, clBlack, 35));
+  EXPECT_EQ(0x7F7F7F, CFxColor::BlendColors(clWhite, clBlack, 50));
+  EXPECT_EQ(0xFFFFFF, CFxColor::BlendColors(clWhite, clBlack, 100));
+  EXPECT_EQ(0x000000, CFxColor::BlendColors(clWhite, clBlack, 0));
+  EXPECT_EQ(0xFFFFFF, CFxColor::BlendColors(clWhite, clBlack, 150));  // limited
+  EXPECT_EQ(0x000000, CFxColor::BlendColors(clWhite, clBlack, -20));
+  EXPECT_EQ(0xFFFFFF, CFxColor::BlendColors(clWindow, clBlack, 100));  // system colours resolved
+  EXPECT_EQ(0x0000FF, CFxColor::EncodeColor(300, 0, 0));
+  EXPECT_EQ(0x00FF00, CFxColor::EncodeColor(0, 0, 256));
+  EXPECT_EQ(0x000000, CFxColor::EncodeColor(-5, -300, -1));  // negatives become 0
+  EXPECT_EQ(0x123456, CFxColor::EncodeColor(0x56, 0x12, 0x34));
+  int r, b, g;
+  CFxColor::DecodeColor(0x123456, r, b, g);
+  EXPECT_EQ((std::vector<int>{0x56, 0x12, 0x34}), (std::vector<int>{r, b, g}));
+  EXPECT_EQ(clBlack, CFxColor::GetVisibleContrastColor(clWhite));
+  EXPECT_EQ(clWhite, CFxColor::GetVisibleContrastColor(0x800000));
+  EXPECT_EQ(clBlack, CFxColor::GetVisibleContrastColor(clDefault));
+  EXPECT_EQ(clBlack, CFxColor::GetVisibleContrastColor(clWindow));
+  EXPECT_EQ(0xFFFFFF, CFxColor::FontColorForBackColor(clNavy));
+  EXPECT_EQ(0, CFxColor::FontColorForBackColor(clSilver));
+  // 85 + 0 + 0 -> 28: white; (85 + 85 + 85 x 1.5) / 3 = 99: black.
+  EXPECT_EQ(0xFFFFFF, CFxColor::FontColorForBackColor(0x000055));
+  EXPECT_EQ(0, CFxColor::FontColorForBackColor(0x555555));
+}
+
+TEST(CFxColorTest, HslValuesAndRoundTrips) {
+  double h, s, l;
+  CFxColor::ConvertRGB2HSL(255, 0, 0, h, s, l);
+  EXPECT_DOUBLE_EQ(0, h);
+  EXPECT_DOUBLE_EQ(1, s);
+  EXPECT_DOUBLE_EQ(0.5, l);
+  CFxColor::ConvertRGB2HSL(0, 0, 255, h, s, l);
+  EXPECT_NEAR(240.0 / 360, h, 1e-12);
+  CFxColor::ConvertRGB2HSL(255, 0, 128, h, s, l);  // green below blue: hue past 300 degrees
+  EXPECT_NEAR((360 - 128.0 / 255 * 60) / 360, h, 1e-12);
+  const Byte colours[][3] = {{255, 0, 0}, {0, 128, 0}, {0, 0, 255}, {200, 150, 100}, {17, 34, 51}, {250, 240, 10}};
+  for (const auto& c : colours) {
+    CFxColor::ConvertRGB2HSL(c[0], c[1], c[2], h, s, l);
+    Byte r, g, b;
+    CFxColor::ConvertHSL2RGB(h, s, l, r, g, b);
+    EXPECT_EQ((std::vector<int>{c[0], c[1], c[2]}), (std::vector<int>{r, g, b}));
+  }
+  // No saturation: the grey of the luminance.
+  Byte r, g, b;
+  CFxColor::ConvertHSL2RGB(0.3, 0, 0.5, r, g, b);
+  EXPECT_EQ((std::vector<int>{128, 128, 128}), (std::vector<int>{r, g, b}));
+}
+
+TEST(CFxColorTest, StyleColourNames) {
+  EXPECT_EQ(scWindow, CFxColor::StringToStyleColor(u"Window"));
+  EXPECT_EQ(scWindow, CFxColor::StringToStyleColor(u"WINDOW"));
+  EXPECT_EQ(scBorder, CFxColor::StringToStyleColor(u"border"));
+  EXPECT_EQ(scToolBarGradientEnd, CFxColor::StringToStyleColor(u"ToolBarGradientEnd"));
+  EXPECT_EQ(scEdit, CFxColor::StringToStyleColor(u"nonsense"));
+  EXPECT_EQ(scEdit, CFxColor::StringToStyleColor(u""));
+}
+
+// ---- condensed and turned text
+
+// The TextOut calls of a recording (the canvas also logs reading the pixel).
+std::vector<TCanvasCall> TextOuts(const TRecordingCanvas& ACanvas) {
+  std::vector<TCanvasCall> r;
+  for (const TCanvasCall& call : ACanvas.Calls())
+    if (call.Name == "TextOut") r.push_back(call);
+  return r;
+}
+
+TEST(CondensedText, ShadeThenTextAndStateRestored) {
+  TRecordingCanvas c(200, 100);
+  c.Font.Color = clNavy;
+  c.Brush.Color = clWhite;
+  CFxCanvas::TextOutCondens(c, 10, 20, u"Ab");
+  ASSERT_EQ(2u, TextOuts(c).size());
+  EXPECT_EQ((std::vector<int>{11, 20}), TextOuts(c)[0].Args);
+  // 35 % from white toward navy: red and green 255 + Floor(-255 x 0.35) = 165, blue
+  // 255 + Floor(-127 x 0.35) = 210.
+  EXPECT_EQ(0xD2A5A5, CFxColor::BlendColors(clNavy, clWhite, 35));
+  EXPECT_NE(std::string::npos, TextOuts(c)[0].State.find("D2A5A5"));
+  EXPECT_EQ((std::vector<int>{10, 20}), TextOuts(c)[1].Args);
+  EXPECT_NE(std::string::npos, TextOuts(c)[1].ToString().find("800000"));
+  EXPECT_EQ(clNavy, c.Font.Color);
+  EXPECT_EQ(TBrushStyle::bsSolid, c.Brush.Style);
+  // Bold text has no shade pass; the turned text always has one, bold removed.
+  c.Clear();
+  c.Font.Style = fsBold;
+  CFxCanvas::TextOutCondens(c, 10, 20, u"Ab");
+  EXPECT_EQ(1u, TextOuts(c).size());
+  c.Clear();
+  CFxCanvas::AngleTextOutCondens(c, 900, 10, 50, u"Ab");
+  ASSERT_EQ(2u, TextOuts(c).size());
+  EXPECT_EQ((std::vector<int>{10, 51}), TextOuts(c)[0].Args);
+  EXPECT_NE(std::string::npos, TextOuts(c)[0].State.find("/0/o900"));
+  EXPECT_NE(std::string::npos, TextOuts(c)[1].State.find("/1/o900"));
+  EXPECT_EQ(unsigned(fsBold), c.Font.Style);
+  EXPECT_EQ(900, c.Font.Orientation);  // the font keeps its turn
+  struct TCase {
+    int Angle, DX, DY;
+  } cases[] = {{900, 0, 1}, {450, 1, 1}, {0, 1, 0}, {-450, 1, -1}, {-900, 0, -1}, {1800, 0, 0}, {1125, 0, 1},
+               {1126, 0, 0}};
+  for (const TCase& k : cases) {
+    c.Clear();
+    CFxCanvas::AngleTextOutCondens(c, k.Angle, 100, 100, u"x");
+    EXPECT_EQ((std::vector<int>{100 + k.DX, 100 + k.DY}), TextOuts(c)[0].Args) << k.Angle;
+  }
+  // RotatedFontTextOut leaves the canvas font as it was.
+  c.Font.Orientation = 0;
+  TCanvasHelper::RotatedFontTextOut(c, 5, 5, 2700, u"x");
+  EXPECT_EQ(0, c.Font.Orientation);
+}
+
+TEST(CondensedText, GoldenCondensedAndTurnedText) {
+  TSurface s(360, 170, ColorToPixel(clWhite));
+  TRasterCanvas c(s);
+  c.Font.Height = -15;
+  c.Font.Color = RGB(20, 40, 110);
+  c.TextOut(10, 8, u"Obyčajný text");
+  CFxCanvas::TextOutCondens(c, 10, 30, u"Zhustený text");
+  c.Font.Style = fsBold;
+  CFxCanvas::TextOutCondens(c, 10, 52, u"Tučný bez tieňa");
+  c.Font.Style = 0;
+  c.Brush.Color = RGB(255, 240, 200);
+  c.FillRect(TRect{10, 80, 200, 110});
+  TRect box{10, 80, 200, 110};
+  CFxCanvas::TextRectCondens(c, box, u"V obdĺžniku", tfCenter | tfVerticalCenter | tfSingleLine);
+  c.Brush.Style = TBrushStyle::bsClear;
+  CFxCanvas::AngleTextOutCondens(c, 900, 230, 160, u"Hore 90°");
+  CFxCanvas::AngleTextOutCondens(c, 2700, 330, 10, u"Dolu 270°");
+  c.Font.Orientation = 0;
+  EXPECT_TRUE(MatchesGolden(s, "condensed_and_turned_text"));
+}
+
+// ---- theme helpers
+
+class ThemeHelpers : public NvclTest {};
+
+TEST_F(ThemeHelpers, TabSheetParentAndCaptionSpacing) {
+  TForm form(nullptr);
+  auto* pages = new TNVclPageControl(&form);
+  pages->SetParent(&form);
+  auto* a = new TNvclTabSheet(&form);
+  a->SetText(u"Prvá");
+  a->SetPageControl(pages);
+  auto* b = new TNvclTabSheet(&form);
+  b->SetText(u"Druhá");
+  b->SetPageControl(pages);
+  auto* inA = new TWinControl(&form);
+  inA->SetParent(a);
+  auto* inB = new TWinControl(&form);
+  inB->SetParent(b);
+  EXPECT_TRUE(CFxTheme::CheckTabSheetParent(inA));
+  b->SetTabVisible(false);
+  EXPECT_FALSE(CFxTheme::CheckTabSheetParent(inB));
+  EXPECT_FALSE(CFxTheme::CheckTabSheetParent(pages));
+  EXPECT_THROW(CFxTheme::CheckTabSheetParent(nullptr), EAssertionFailed);
+  CFxTheme::ApplyTabsCaptionSpacing(pages, true);
+  EXPECT_EQ(u"Prvá\u00A0\u00A0", a->Text());
+  EXPECT_EQ(u"Prvá\u00A0\u00A0", pages->Tabs()[0]);
+  CFxTheme::ApplyTabsCaptionSpacing(pages, true);  // added once
+  EXPECT_EQ(u"Druhá\u00A0\u00A0", b->Text());
+  // This system reports no Windows version: no spacing wanted, so it is taken away.
+  EXPECT_FALSE(CFxTheme::TabCaptionSpacingWanted(nullptr));
+  CFxTheme::UpdateTabsCaption(nullptr, pages);
+  EXPECT_EQ(u"Prvá", a->Text());
+  EXPECT_EQ(u"Druhá", b->Text());
+  EXPECT_THROW(CFxTheme::UpdateTabsCaption(nullptr, nullptr), EAssertionFailed);
+}
+
+TEST_F(ThemeHelpers, TabSheetColourIsCachedUntilReset) {
+  CFxTheme::ResetTabSheetColor();
+  const TColor first = CFxTheme::GetTabSheetColor();
+  EXPECT_NE(clNone, first);
+  EXPECT_EQ(first, CFxTheme::GetTabSheetColor());
+  CFxTheme::ResetTabSheetColor();
+  EXPECT_EQ(first, CFxTheme::GetTabSheetColor());
+  TSurface s(40, 40);
+  TRasterCanvas c(s);
+  EXPECT_GT(CFxTheme::TextHeight(c, StyleServices().GetElementDetails(ttBody)), 0);
+}
+
+// ---- delayed clicks
+
+// A button: the second press of a double click clicks again, as a push button does.
+class TActionButton : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+  void DblClick() override { Click(); }
+};
+
+class DelayedClick : public NvclTest {};
+
+TEST_F(DelayedClick, DoubleClickRunsTheActionOnce) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 100);
+  auto* button = new TActionButton(&form);
+  button->SetParent(&form);
+  button->SetBounds(10, 10, 80, 25);
+  form.ShowForm();
+  int ident = 0;
+  std::vector<TObject*> runs;
+  std::function<void(TObject*)> click;
+  click = [&](TObject* ASender) {
+    TObject* sender = ASender;
+    if (DelayNotifyEvent(click, sender, &ident)) return;
+    try {
+      runs.push_back(sender);
+      Application().ProcessMessages();  // the action's own work lets messages through
+    } catch (...) {
+      StopDelayedNotifyEvent(&ident);
+      throw;
+    }
+    StopDelayedNotifyEvent(&ident);
+  };
+  button->OnClick = click;
+  // Both clicks of a double click arrive before the queued run.
+  const HWND h = button->Handle();
+  const WPARAM left = 1;
+  const LPARAM at = (15 << 16) | 20;
+  Application().PostMessage(h, WM_LBUTTONDOWN, left, at);
+  Application().PostMessage(h, WM_LBUTTONUP, 0, at);
+  Application().PostMessage(h, WM_LBUTTONDBLCLK, left, at);
+  Application().PostMessage(h, WM_LBUTTONUP, 0, at);
+  Application().ProcessMessages();
+  ASSERT_EQ(1u, runs.size());
+  EXPECT_EQ(button, runs[0]);  // the first caller's sender
+  EXPECT_EQ(0, DelayedEventCount());
+  // A later click runs it again.
+  TUserInput::Click(*button, 20, 15);
+  EXPECT_EQ(2u, runs.size());
+  StopDelayedNotifyEvent(&ident);  // nothing pending: ignored
+}
+
+}  // namespace

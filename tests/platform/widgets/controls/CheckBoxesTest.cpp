@@ -1,0 +1,233 @@
+// The window layer's check box, radio buttons, radio group, group box, progress bar,
+// splitter and bevel: the user's clicks and keys, the program's state changes and their
+// clicks, the group's choice asked of CanModify, the splitter's drag limits, and a picture
+// of them all in the plain look.
+#include "platform/graphics/Png.h"
+#include "platform/widgets/controls/CheckBoxes.h"
+#include "platform/widgets/controls/ExtControls.h"
+#include "tests/platform/widgets/WidgetTestSupport.h"
+#include "tests/support/TempFolder.h"
+#include "platform/files/Files.h"
+
+#include <cstdlib>
+
+namespace widgets_test {
+namespace {
+
+using nx_graphics::ColorToPixel;
+using nx_graphics::TSurface;
+
+class CheckBoxesTest : public WidgetTest {
+ protected:
+  void SetUp() override {
+    fForm.SetBounds(0, 0, 320, 240);
+    fForm.Show();
+  }
+  TForm fForm{nullptr};
+};
+
+TEST_F(CheckBoxesTest, AUserClickTogglesAndEveryStateChangeClicks) {
+  TCustomCheckBox box(&fForm);
+  box.SetParent(&fForm);
+  box.SetBounds(10, 10, 120, 17);
+  box.SetCaption(u"Povoliť");
+  int clicks = 0;
+  box.OnClick = [&](TObject*) { ++clicks; };
+  struct TStep {
+    bool AllowGrayed;
+    TCheckBoxState After;
+  };
+  // Unchecked, checked, unchecked; with AllowGrayed the grayed state comes between.
+  for (const TStep& s : {TStep{false, cbChecked}, TStep{false, cbUnchecked}, TStep{true, cbGrayed},
+                         TStep{true, cbChecked}, TStep{true, cbUnchecked}}) {
+    box.SetAllowGrayed(s.AllowGrayed);
+    TUserInput::Click(box, 5, 8);
+    EXPECT_EQ(box.State(), s.After);
+  }
+  EXPECT_EQ(clicks, 5);
+  // The space key released toggles too; the program's change clicks, BM_SETCHECK does not.
+  box.SetAllowGrayed(false);
+  box.SetFocus();
+  TUserInput::PressKey(VK_SPACE);
+  EXPECT_TRUE(box.Checked());
+  EXPECT_EQ(clicks, 6);
+  box.SetState(cbGrayed);
+  EXPECT_EQ(clicks, 7);
+  EXPECT_EQ(box.Perform(BM_GETCHECK), static_cast<LRESULT>(BST_INDETERMINATE));
+  box.Perform(BM_SETCHECK, BST_UNCHECKED);
+  EXPECT_EQ(box.State(), cbUnchecked);
+  EXPECT_EQ(clicks, 7);
+  // A release outside the box is no click.
+  TUserInput::MouseDown(box, 5, 8);
+  TUserInput::MouseUp(box, 200, 8);
+  EXPECT_EQ(box.State(), cbUnchecked);
+}
+
+TEST_F(CheckBoxesTest, RadioButtonsUncheckTheirNeighboursAndTheGroupAsksCanModify) {
+  TRadioButton a(&fForm), b(&fForm);
+  for (TRadioButton* r : {&a, &b}) r->SetParent(&fForm);
+  a.SetBounds(10, 10, 100, 17);
+  b.SetBounds(10, 30, 100, 17);
+  a.SetChecked(true);
+  TUserInput::Click(b, 5, 8);
+  EXPECT_TRUE(b.Checked());
+  EXPECT_FALSE(a.Checked());
+
+  class TGuardedGroup : public TCustomRadioGroup {
+   public:
+    using TCustomRadioGroup::TCustomRadioGroup;
+    bool Allow = true;
+    std::u16string Keys;
+    bool CanModify() override { return Allow; }
+    void KeyPress(WideChar& AKey) override {
+      Keys += AKey;
+      TCustomRadioGroup::KeyPress(AKey);
+    }
+  };
+  TGuardedGroup group(&fForm);
+  group.SetParent(&fForm);
+  group.SetBounds(130, 10, 150, 100);
+  group.Items().BeginUpdate();
+  for (const char16_t* item : {u"Hore", u"Dole", u"Všade"}) group.Items().Add(item);
+  group.Items().EndUpdate();
+  ASSERT_EQ(group.ButtonCount(), 3);
+  int clicks = 0;
+  group.OnClick = [&](TObject*) { ++clicks; };
+  group.SetItemIndex(1);
+  EXPECT_TRUE(group.Buttons(1)->Checked());
+  EXPECT_EQ(clicks, 1);
+  group.SetItemIndex(7);  // beyond the end: the last button
+  EXPECT_EQ(group.ItemIndex(), 2);
+  group.Allow = false;
+  TUserInput::Click(*group.Buttons(0), 5, 8);
+  EXPECT_EQ(group.ItemIndex(), 2);
+  group.Allow = true;
+  TUserInput::Click(*group.Buttons(0), 5, 8);
+  EXPECT_EQ(group.ItemIndex(), 0);
+  EXPECT_EQ(clicks, 3);
+  // Keys typed in a button reach the group; a new item list keeps the index that still fits.
+  TUserInput::TypeText(u"x");
+  EXPECT_EQ(group.Keys, u"x");
+  group.Items().Add(u"Inde");
+  EXPECT_EQ(group.ButtonCount(), 4);
+  EXPECT_EQ(group.ItemIndex(), 0);
+  EXPECT_TRUE(group.Buttons(0)->Checked());
+  // The buttons lie in the group box below its caption, in two columns when asked.
+  group.SetColumns(2);
+  EXPECT_EQ(group.Buttons(0)->Left(), group.Buttons(1)->Left());
+  EXPECT_GT(group.Buttons(2)->Left(), group.Buttons(0)->Left());
+  EXPECT_GT(group.Buttons(0)->Top(), 0);
+}
+
+TEST_F(CheckBoxesTest, TheProgressBarKeepsItsPositionInTheRange) {
+  TProgressBar bar(&fForm);
+  bar.SetParent(&fForm);
+  EXPECT_EQ(bar.Height(), 16);
+  bar.SetBounds(0, 0, 102, 16);
+  int changes = 0;
+  bar.OnChange = [&](TObject*) { ++changes; };
+  bar.SetPosition(150);
+  EXPECT_EQ(bar.Position(), 100);
+  bar.SetRange(0, 50);
+  EXPECT_EQ(bar.Position(), 50);
+  bar.SetPosition(25);
+  EXPECT_EQ(bar.BarRect().Width(), 50);
+  bar.StepIt();
+  EXPECT_EQ(bar.Position(), 35);
+  EXPECT_EQ(changes, 4);
+  EXPECT_THROW(bar.SetRange(10, 5), EInvalidOperation);
+  bar.SetOrientation(TProgressBarOrientation::pbVertical);
+  bar.SetBounds(0, 0, 16, 52);
+  bar.SetPosition(25);
+  EXPECT_EQ(bar.BarRect(), (TRect{1, 26, 15, 51}));
+}
+
+TEST_F(CheckBoxesTest, TheSplitterResizesTheControlBeforeItWithinItsLimits) {
+  TWinControl left(&fForm), client(&fForm);
+  left.SetParent(&fForm);
+  left.SetWidth(100);
+  left.SetAlign(TAlign::alLeft);
+  TSplitter splitter(&fForm);
+  splitter.SetParent(&fForm);
+  splitter.SetLeft(100);
+  splitter.SetSplitterAlign(TAlign::alLeft);
+  client.SetParent(&fForm);
+  client.SetAlign(TAlign::alClient);
+  ASSERT_EQ(splitter.FindControl(), &left);
+  EXPECT_EQ(splitter.Cursor(), crHSplit);
+  int moved = 0;
+  splitter.OnMoved = [&](TObject*) { ++moved; };
+  struct TCase {
+    bool AutoSnap;
+    int To;  // the splitter's client x of the release
+    int Width;
+  };
+  // Pressed at x 1: 40 to the right, 85 to the left (under MinSize: snapped or held at it),
+  // and far beyond the client's room (MinSize left to it).
+  for (const TCase& c : {TCase{true, 41, 140}, TCase{true, -84, 0}, TCase{false, -300, 30}, TCase{false, 900, 287}}) {
+    left.SetWidth(100);
+    splitter.SetLeft(100);
+    splitter.SetAutoSnap(c.AutoSnap);
+    TUserInput::MouseDown(splitter, 1, 50);
+    TUserInput::MouseMove(splitter, c.To, 50);
+    EXPECT_EQ(left.Width(), 100) << "nothing while dragging in the pattern style";
+    TUserInput::MouseUp(splitter, c.To, 50);
+    EXPECT_EQ(left.Width(), c.Width) << c.To;
+  }
+  EXPECT_EQ(moved, 4);
+  // rsUpdate follows the mouse.
+  left.SetWidth(100);
+  splitter.SetResizeStyle(TResizeStyle::rsUpdate);
+  TUserInput::MouseDown(splitter, 1, 50);
+  TUserInput::MouseMove(splitter, 21, 50);
+  EXPECT_EQ(left.Width(), 120);
+  TUserInput::MouseMove(splitter, 1, 50);  // the splitter moved 20 on: 20 more
+  EXPECT_EQ(left.Width(), 120);
+  TUserInput::MouseUp(splitter, 1, 50);
+}
+
+TEST_F(CheckBoxesTest, TheControlsPaintInThePlainLook) {
+  fForm.SetBounds(0, 0, 300, 200);
+  TCustomCheckBox on(&fForm), grayed(&fForm);
+  for (TCustomCheckBox* c : {&on, &grayed}) c->SetParent(&fForm);
+  on.SetBounds(8, 8, 130, 17);
+  on.SetCaption(u"Zaškrtnuté");
+  on.SetChecked(true);
+  grayed.SetBounds(8, 30, 130, 17);
+  grayed.SetCaption(u"Neurčité vpravo");
+  grayed.SetAlignment(taLeftJustify);
+  grayed.SetState(cbGrayed);
+  TCustomRadioGroup group(&fForm);
+  group.SetParent(&fForm);
+  group.SetBounds(150, 8, 140, 80);
+  group.SetCaption(u"Smer");
+  group.Items().Add(u"Hore");
+  group.Items().Add(u"Dole");
+  group.SetItemIndex(1);
+  TProgressBar bar(&fForm);
+  bar.SetParent(&fForm);
+  bar.SetBounds(8, 100, 140, 16);
+  bar.SetPosition(60);
+  TBevel bevel(&fForm);
+  bevel.SetParent(&fForm);
+  bevel.SetBounds(8, 130, 140, 40);
+  TSplitter splitter(&fForm);
+  splitter.SetParent(&fForm);
+  splitter.SetBounds(160, 100, 5, 80);
+  splitter.SetColor(nx_graphics::clBtnShadow);
+  on.SetFocus();
+  const TSurface s = RenderToSurface(fForm);
+  nx_test::TTempFolder folder("checkboxes");
+  RenderToPng(fForm, folder.PathOf("check_controls_plain.png"));
+  EXPECT_TRUE(FileExists(folder.PathOf("check_controls_plain.png")));
+  if (const char* keep = std::getenv("NX_KEEP_PICTURES"))
+    RenderToPng(fForm, Utf8ToString(std::string(keep) + "/check_controls_plain.png"));
+  // The check mark in the box, the bar's block and the bevel's shadow line.
+  EXPECT_EQ(s.Pixel(8 + 5, 8 + 2 + 7), ColorToPixel(nx_graphics::clWindowText));
+  EXPECT_EQ(s.Pixel(8 + 3, 100 + 8), ColorToPixel(nx_graphics::clHighlight));
+  EXPECT_EQ(s.Pixel(8 + 50, 130), ColorToPixel(nx_graphics::clBtnShadow));
+  EXPECT_EQ(s.Pixel(8 + 50, 130 + 39), ColorToPixel(nx_graphics::clBtnHighlight));
+}
+
+}  // namespace
+}  // namespace widgets_test
