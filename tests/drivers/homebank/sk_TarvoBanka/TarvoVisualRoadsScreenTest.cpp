@@ -748,15 +748,17 @@ fs::path StatementFolder(const nx_test::TTempFolder& ATemp, const std::string& A
 }
 
 // The driver's own import in visual mode, headless with the framework's dialogs, as the
-// steps act on them: what it rendered and how it ended.
+// steps act on them (in the look of APackageFolder's styles; none: the plain look): what it
+// rendered and how it ended.
 struct TImportTwin {
   TRoadRendering Rendering;
   bool Received = false;
   std::optional<std::string> ResultState;
   std::string StatementFileName;
 };
-TImportTwin HeadlessImport(const fs::path& AFolder, std::vector<TRoadStep>& ASteps) {
-  THeadlessModule module;
+TImportTwin HeadlessImport(const fs::path& AFolder, std::vector<TRoadStep>& ASteps,
+                           const std::string& APackageFolder = std::string()) {
+  THeadlessModule module(nullptr, APackageFolder);
   TOwnedPtr<TNxTarvoBankaDriver> driver(NxCreate<TNxTarvoBankaDriver>());
   driver->Params().GetOrCreateParam(dtString, vur_keys::ImportPath)->SetAsString(Utf8ToString(AFolder.string()));
   driver->Params().GetOrCreateParam(dtString, vur_keys::ImportFileExt)->SetAsString(u"ABO");
@@ -799,6 +801,29 @@ void ExpectNonVisualDocument(const fs::path& ARun, const std::string& AFile) {
   const std::string expected = nx_test::ReadFile(quiet);
   EXPECT_FALSE(expected.empty());
   EXPECT_EQ(nx_test::ReadFile(ARun / "statement.xml"), expected);
+}
+
+// The file-selection dialog in the own look on the screen: the window manager's frame only,
+// its client area as the headless rendering paints it (there with the style's frame around
+// it); Esc cancels the import, and the module goes with the host's exit.
+TEST_F(TarvoVisualRoads, TheOwnLooksFileSelectionDialogHasTheWindowManagersFrameOnly) {
+  NX_ROADS_SKIP();
+  const fs::path package = fTemp.Root() / "own-look-import";
+  fs::create_directories(package);
+  fs::copy(NX_OWN_STYLES_DIR, package / "Styles", fs::copy_options::recursive);
+  const fs::path folder = StatementFolder(fTemp, "own-look-import", false);
+  std::vector<TRoadStep> steps{Step("escape-cancels", "Escape", "", nullptr, "")};
+  const TImportTwin headless = HeadlessImport(folder, steps, package.string());
+  ASSERT_FALSE(headless.Rendering.Pictures.empty());
+  EXPECT_GT(headless.Rendering.Framed[0].Height(), headless.Rendering.Pictures[0].Height() + 10);
+  EXPECT_EQ(headless.Rendering.Titles[0], u"Vyberte súbor výpisu.");
+  std::unique_ptr<THostRun> run = HostImport(fTemp, "own-look-import", folder);
+  {
+    TScreenRoad road("receive-statement-own-look");
+    road.Go(steps, headless.Rendering);
+  }
+  EXPECT_EQ(run->End(), 1) << run->Host->Output();
+  run->ExpectWholeEnd("ReceiveBankStatement: 0");
 }
 
 TEST_F(TarvoVisualRoads, ReceiveStatementTitleClickTurnsTheOrderAndEnterChooses) {
