@@ -4,6 +4,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/SystemLeakSuppressions.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -84,7 +85,7 @@ struct TVisualRun {
     Temp.Write("ULVEX.CFG", "[Client]\n[Server]\n[Logs]\nLogsDirectory=" + Temp.File("logs") +
                                 "\n[Log.SysLog]\nEnabled=1\nLevel=6\n[Log.ZA DOV Avuviv]\nEnabled=1\nLevel=6\n");
     // The sanitizer build: what SDL's system libraries keep until the end is not ours.
-    Temp.Write("lsan.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2-2.0.so\nleak:libgcc_s.so\n");
+    Temp.Write("lsan.supp", nx_test::kSystemLeakSuppressions);
     nx_test::TChildProcess host({NX_VURHOST_PATH, "--extra", "RunVisual=A", "edit-properties"}, std::string(),
                                 {"DISPLAY=" + ADisplay, "NX_PACKAGE_DIR=" + Temp.Native(),
                                  "XDG_STATE_HOME=" + Temp.File("state"), "XDG_CONFIG_HOME=" + Temp.File("config"),
@@ -125,6 +126,25 @@ TEST(VurHost, VisualModeWithoutADisplayUsesTheConsoleAndSaysWhyOnce) {
   EXPECT_NE(std::string::npos, run.Output.find("EditProperties: 1")) << run.Output;
   EXPECT_EQ(std::string::npos, run.Log.find("shows its windows on the screen")) << run.Log;
   ExpectWholeDetachAtTheHostsExit(run, "EditProperties: 1");
+}
+
+// A payment order that fails in the visual mode: an error box captioned "Chyba" tells why
+// (here the console's), nothing goes into the result keys (the order did not parse, so the
+// operation never started), and the export answers 0.
+TEST(VurHost, VisualPaymentFailureIsAnErrorBox) {
+  nx_test::TTempFolder temp("vurhost_fails");
+  temp.Write("order.xml", "<PaymentOrder><Rows>");
+  nx_test::TChildProcess host({NX_VURHOST_PATH, "--extra", "RunVisual=A", "--save-props", temp.File("p.blob"),
+                               "send-payment", temp.File("order.xml")},
+                              std::string(), {"DISPLAY=", "NX_PACKAGE_DIR=" + temp.Native()}, true);
+  ASSERT_TRUE(host.Wait(60000));
+  EXPECT_EQ(1, host.ExitCode()) << host.Output();
+  EXPECT_NE(std::string::npos, host.Output().find("[Error] Chyba\nPri exporte platobného príkazu došlo k chybe:\n"))
+      << host.Output();
+  std::string out;
+  ASSERT_EQ(0, RunHost("show-props " + temp.File("p.blob"), out));
+  EXPECT_EQ(std::string::npos, out.find("Result_State")) << out;
+  EXPECT_EQ(std::string::npos, out.find("ErrorMessage_NV")) << out;
 }
 
 TEST(VurHost, VisualModeWithADisplayOpensTheScreen) {

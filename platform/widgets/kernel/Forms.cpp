@@ -106,6 +106,10 @@ void TCustomForm::PlaceByPosition() {
   SetBounds(left, top, Width(), Height());
 }
 
+void TCustomForm::SendCancelMode(TControl* ASender) {
+  if (Active() && fActiveControl) fActiveControl->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(ASender));
+}
+
 void TCustomForm::SetVisible(bool AValue) {
   if (Visible() == AValue) return;
   if (AValue) PlaceByPosition();
