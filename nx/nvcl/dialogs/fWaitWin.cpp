@@ -1,5 +1,6 @@
 #include "nx/nvcl/dialogs/fWaitWin.h"
 
+#include "nx/nvcl/style/iDPIScaling.h"
 #include "platform/os/DebugOutput.h"
 #include "platform/runtime/Format.h"
 #include "platform/graphics/FrameControls.h"
@@ -170,7 +171,8 @@ void TNxFormWaitWinBoard::DoShow(TNxWaitWinItem* AItem) {
   const bool barChanged = form.barProgress->Visible() != barVisible;
   if (barChanged) {
     form.barProgress->SetVisible(barVisible);
-    form.SetHeight(form.Height() + (barVisible ? kWaitFormBarHeight : -kWaitFormBarHeight));
+    const int bar = CFxDPIScaling::Scale(kWaitFormBarHeight);
+    form.SetHeight(form.Height() + (barVisible ? bar : -bar));
   }
   const bool progressChanged = form.barProgress->Position() != AItem->Position || barChanged;
   if (barVisible) {

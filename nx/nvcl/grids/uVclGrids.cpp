@@ -1063,6 +1063,7 @@ void TNVclCustomGrid::RowHeightsChanged() {
 
 void TNVclCustomGrid::ChangeScale(int AM, int AD) {
   if (AD == 0 || AM == AD) return;
+  nx_widgets::TScrollingWinControl::ChangeScale(AM, AD);
   DisableAlign();
   try {
     fDefaultColWidth = static_cast<int>(static_cast<Int64>(AM) * fDefaultColWidth / AD);

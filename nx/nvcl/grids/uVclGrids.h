@@ -300,8 +300,8 @@ class TNVclCustomGrid : public nx_widgets::TScrollingWinControl, public IDefined
   void InvalidateRowsFullWidth(const TGridRect& ARange);
   void InvalidateAll() { Invalidate(); }
   void InvalidateRowEdges(const TGridRect& ARange);
-  // The DPI change: widths and heights scaled by AM / AD.
-  void ChangeScale(int AM, int AD);
+  // The DPI change: the bounds, and the widths and heights scaled by AM / AD.
+  void ChangeScale(int AM, int AD) override;
 
   // ---- scrolling (uVclGrids.Scroll.cpp)
   void TopLeftMoved(TGridCoord AOldTopLeft);
