@@ -7,6 +7,7 @@
 #include "nx/nvcl/modal/uDialogServices.h"
 #include "nx/nvcl/style/uWexoStyleManagerACe.h"
 #include "platform/os/DialogServices.h"
+#include "platform/os/DebugOutput.h"
 #include "platform/os/Threads.h"
 #include "platform/widgets/kernel/Forms.h"
 #include "platform/widgets/backends/SdlBackend.h"
@@ -89,6 +90,8 @@ void LeaveVisualMode() noexcept {
     gFileSelectionOnScreen = false;
     delete gScreen;
   } catch (...) {
+    // Leaving runs at the module's unload, where nothing may raise: the failure is reported.
+    ReportUnraisedFailure(u"SK_TarvoBanka: leaving the visual mode failed", std::current_exception());
   }
   gScreen = nullptr;
   gTried = false;
