@@ -22,11 +22,11 @@ demo: build-release
 	@bash scripts/demo.sh build/release
 
 # The tests run beside a Firebird server of their own on 127.0.0.1 (scripts/firebird-test-server.sh)
-# and an X server of their own for the screen tests (scripts/xvfb-test-server.sh). A test program
-# that fails is run once more (the leak checker's own tracer has been seen to crash at a program's
-# exit); the first failure stays in the output.
+# and an X server of their own for the screen tests (scripts/xvfb-test-server.sh); without either
+# the run fails, unless NX_TESTS_WITHOUT_SERVERS=1 says the machine cannot run them. Each test
+# program runs once: any failure fails the run.
 test: build-test
-	bash scripts/xvfb-test-server.sh bash scripts/firebird-test-server.sh ctest --preset test -j $(JOBS) --repeat until-pass:2
+	bash scripts/xvfb-test-server.sh bash scripts/firebird-test-server.sh ctest --preset test -j $(JOBS)
 
 bench: build-release
 	@bash scripts/bench.sh build/release

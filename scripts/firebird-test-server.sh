@@ -3,12 +3,34 @@
 # folder, security database and SYSDBA password made for this run (from /dev/urandom),
 # handed to the command through NX_FIREBIRD_SERVER, NX_FIREBIRD_PASSWORD and
 # NX_FIREBIRD_DATA. The server is stopped and its folder removed when the command ends,
-# however it ends. Every wait is bounded. Without the server package the command runs
-# alone, and the tests that need the server skip. A server that ends before the command
+# however it ends. Every wait is bounded. When the server package is missing or the server
+# does not start, the run fails and says why; a machine that truly cannot run it sets
+# NX_TESTS_WITHOUT_SERVERS=1, and the command then runs alone and the end of its output says
+# that the Firebird tests did not run. A server that ends before the command
 # does is reported at once and again at the end, with its log, and fails the run: the
 # tests would otherwise show connection errors only.
 #   scripts/firebird-test-server.sh COMMAND [ARGS...]
 set -euo pipefail
+
+# Without the server: fails, or with NX_TESTS_WITHOUT_SERVERS=1 runs the command alone and
+# says so loudly after it.
+without_server() {
+  echo "firebird-test-server: $1" >&2
+  if [ "${NX_TESTS_WITHOUT_SERVERS:-}" != 1 ]; then
+    echo "firebird-test-server: the Firebird tests cannot run; install the server" \
+      "(scripts/deps.sh does), or set NX_TESTS_WITHOUT_SERVERS=1 to run the other tests without it" >&2
+    exit 1
+  fi
+  unset NX_FIREBIRD_SERVER NX_FIREBIRD_PASSWORD NX_FIREBIRD_DATA
+  set +e
+  "${@:2}"
+  local rc=$?
+  set -e
+  echo "" >&2
+  echo "*** firebird-test-server: THE FIREBIRD TESTS DID NOT RUN ($1; NX_TESTS_WITHOUT_SERVERS=1):" \
+    "every test that needs the server skipped" >&2
+  exit $rc
+}
 
 server_bin=/usr/sbin/firebird
 fb_lib=""
@@ -16,8 +38,7 @@ for d in /usr/lib/*/firebird/3.0 /usr/lib/firebird/3.0; do
   if [ -e "$d/plugins/libEngine12.so" ]; then fb_lib=$d; break; fi
 done
 if [ ! -x "$server_bin" ] || [ -z "$fb_lib" ] || ! command -v isql-fb >/dev/null; then
-  echo "firebird-test-server: no Firebird server installed; the tests that need it skip" >&2
-  exec "$@"
+  without_server "no Firebird server installed" "$@"
 fi
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/nxfbserver.XXXXXX")
@@ -113,9 +134,9 @@ for attempt in 1 2 3 4 5; do
   stop_server
 done
 if [ -z "$port" ]; then
-  echo "firebird-test-server: the server did not start:" >&2
+  echo "firebird-test-server: the server's log:" >&2
   cat "$root/server.log" >&2 || true
-  exit 1
+  without_server "the server did not start (its log is above)" "$@"
 fi
 echo "firebird-test-server: Firebird listens on 127.0.0.1:$port for this run" >&2
 

@@ -2,14 +2,35 @@
 # Runs a command beside an X server of its own (Xvfb): a 24-bit screen of 1920 x 1200 at
 # 96 dots per inch (NX_XVFB_DPI sets another resolution) on a free display number, handed
 # to the command through DISPLAY. The screen tests run on it; the server is stopped when
-# the command ends, however it ends. Every wait is bounded. Without Xvfb the command runs
-# alone and the screen tests skip.
+# the command ends, however it ends. Every wait is bounded. When Xvfb is missing or does
+# not start, the run fails and says why; a machine that truly cannot run an X server sets
+# NX_TESTS_WITHOUT_SERVERS=1, and the command then runs alone and the end of its output
+# says that the screen tests did not run.
 #   scripts/xvfb-test-server.sh COMMAND [ARGS...]
 set -euo pipefail
 
+# Without the server: fails, or with NX_TESTS_WITHOUT_SERVERS=1 runs the command alone and
+# says so loudly after it.
+without_server() {
+  echo "xvfb-test-server: $1" >&2
+  if [ "${NX_TESTS_WITHOUT_SERVERS:-}" != 1 ]; then
+    echo "xvfb-test-server: the screen tests cannot run; install Xvfb (scripts/deps.sh does)," \
+      "or set NX_TESTS_WITHOUT_SERVERS=1 to run the other tests without them" >&2
+    exit 1
+  fi
+  unset DISPLAY
+  set +e
+  "${@:2}"
+  local rc=$?
+  set -e
+  echo "" >&2
+  echo "*** xvfb-test-server: THE SCREEN TESTS DID NOT RUN ($1; NX_TESTS_WITHOUT_SERVERS=1):" \
+    "every test that needs a display skipped" >&2
+  exit $rc
+}
+
 if ! command -v Xvfb >/dev/null; then
-  echo "xvfb-test-server: Xvfb is not installed; the screen tests skip" >&2
-  exec "$@"
+  without_server "Xvfb is not installed" "$@"
 fi
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/nxxvfb.XXXXXX")
@@ -34,13 +55,8 @@ Xvfb -displayfd 3 -screen 0 1920x1200x24 -dpi "$dpi" -nolisten tcp -noreset 3>"$
 pid=$!
 display=""
 if ! read -r -t 10 display <"$root/displayfd" || [ -z "$display" ]; then
-  echo "xvfb-test-server: Xvfb did not start; the screen tests skip" >&2
   cat "$root/log" >&2 || true
-  kill "$pid" 2>/dev/null || true
-  pid=""
-  unset DISPLAY
-  "$@"
-  exit $?
+  without_server "Xvfb did not start within 10 s (its log is above)" "$@"
 fi
 export DISPLAY=":$display"
 "$@"

@@ -462,6 +462,8 @@ String TsxExpression::Optimize(TsxDesignator* ADesignator) {
   if (!dynamic_cast<TsxVariableDesignator*>(ADesignator) || !op) return u" ";
   const TsxOperatorType o = op->Op();
   if (o != opPlus && o != opMinus && o != opMul && o != opDivFloat) return u" ";
+  // "strcat" shares the operator code of "+" but joins texts; an add-assignment would add.
+  if (dynamic_cast<TStrCatNode*>(op)) return u" ";
   auto sameVariable = [&](TsxExpressionNode* ANode) {
     auto* d = dynamic_cast<TsxDesignatorNode*>(ANode);
     return d && dynamic_cast<TsxVariableDesignator*>(d->Designator()) &&

@@ -171,7 +171,7 @@ class TsxExpression : public TsxCustomExpression {
   // types do not fit, empty when all fit.
   String Finalize();
   // For an assignment to ADesignator of the form x := x op y: the tree is reduced to y
-  // and the operator ("+", "-", "*", "/") is returned; else a blank.
+  // and the operator ("+", "-", "*", "/") is returned; else a blank ("strcat" included).
   String Optimize(TsxDesignator* ADesignator);
   // The one operand read directly (a plain variable, a designator or a constant); nil
   // when the root is an operator.

@@ -118,7 +118,7 @@ void TsxILParser::SelectLanguage(const String& LangName) {
   FLangName = LangName;
   fRules.clear();
   const String grammar = GetLanguageGrammar(LangName);
-  RawByteString bytes = StringToCodePage(grammar, 0);
+  const std::string bytes = XMLTextToBytes(grammar);
   TBytesStream stream(TBytes(bytes.begin(), bytes.end()));
   FGrammar->LoadFromStream(&stream);
   FRoot = FGrammar->Root();
@@ -418,10 +418,14 @@ void TsxILParser::IncludeUnit(const String& Name, size_t& ALineMark) {
       String all = Utf8ToString(bytes);
       size_t declarationEnd = all.find(u"?>");
       code = declarationEnd == String::npos ? all : all.substr(declarationEnd + 2);
-    } else if (fErrorMsg.empty()) {
-      fErrorMsg = FProgram->ErrorMsg();
-      fErrorPosition = FProgram->ErrorPos();
-      if (FProgram->ErrorUnit().empty()) FProgram->SetErrorUnit(Name);
+    } else {
+      // The unit's failure is the parse's, also when its grammar gave it no message.
+      fUnitFailed = true;
+      if (fErrorMsg.empty()) {
+        fErrorMsg = FProgram->ErrorMsg();
+        fErrorPosition = FProgram->ErrorPos();
+        if (FProgram->ErrorUnit().empty()) FProgram->SetErrorUnit(Name);
+      }
     }
   }
   const String lines[] = {u"<uses unit=\"" + EncodeXMLValue(Name) + u"\">", code, u"</uses>"};
@@ -434,6 +438,7 @@ bool TsxILParser::MakeILScript(const String& Text) {
   fErrorMsg.clear();
   fErrorPosition.clear();
   fErrorTerm = false;
+  fUnitFailed = false;
   fTooDeep = false;
   fDepth = 0;
   // The rule runs may take half the stack that is left; the rest is for what comes after
@@ -463,14 +468,18 @@ bool TsxILParser::MakeILScript(const String& Text) {
     fErrorPosition = fTooDeepPosition;
   }
   bool result = false;
-  if (matched && fErrorMsg.empty()) {
+  if (matched && fErrorMsg.empty() && !fUnitFailed) {
     std::string text = "<?xml version=\"1.0\"?>\r\n<program>\r\n";
     for (const String& line : fLines) text += StringToUtf8(line) + "\r\n";
     text += "</program>\r\n";
     TBytesStream stream(TBytes(text.begin(), text.end()));
     try {
       FILScript->LoadFromStream(&stream);
-      if (TsxXMLItem* types = ChildNamed(FRoot, u"types")) FILScript->Root()->Add()->Assign(types);
+      TsxXMLItem* types = FILScript->Root()->Add();
+      if (TsxXMLItem* grammarTypes = ChildNamed(FRoot, u"types"))
+        types->Assign(grammarTypes);
+      else
+        types->SetName(u"types");
       result = true;
     } catch (const Exception& e) {
       // The intermediate code of a pathological source (nesting past the reader's bound).

@@ -130,6 +130,7 @@ class TsxILParser : public TObject {
   String fErrorMsg;
   String fErrorPosition;
   bool fErrorTerm = false;
+  bool fUnitFailed = false;  // an included unit did not parse
   Integer fDepth = 0;
   // The lowest frame address a rule run may start at (0: the stack's bounds are unknown).
   uintptr_t fStackFloor = 0;

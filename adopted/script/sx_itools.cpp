@@ -1,12 +1,15 @@
 #include "adopted/script/sx_itools.h"
 
 #include "adopted/script/sx_iconst.h"
+#include "adopted/script/sx_iexpression.h"
 #include "adopted/script/sx_iparser.h"
 #include "nx/zud/uVariantARC.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/runtime/FormatFloat.h"
 
 #include <mutex>
 #include <set>
+#include <typeinfo>
 
 // ---------------------------------------------------------------------------
 // Language registry
@@ -122,6 +125,10 @@ bool InheritsFromScriptClass(TsxClassRef AClass, const String& TypeName, TsxScri
 bool InheritsFromScriptClass(const TObject* AObject, const String& TypeName, TsxScript* Script) {
   if (!AObject || !Script) return false;
   TsxClassVariable* item = Script->FindAliasClass(AObject->ClassName());
+  // A class the script does not know: its nearest parent the script knows, among the
+  // classes the platform records for the object (its published classes, nearest first).
+  for (const TPublishedClass* c = item ? nullptr : PublishedClassOf(AObject); c && !item; c = c->Parent())
+    item = Script->FindAliasClass(c->ClassName());
   return item && InheritsFromScriptClass(item->ClassRef(), TypeName, Script);
 }
 
@@ -142,11 +149,23 @@ bool IsAssignCompatible(TsxCustomVariable* Item, TsxCustomVariable* Expr, TsxScr
   return IsTypeCompatible({Item->Typ(), Item->TypeName()}, {Expr->Typ(), Expr->TypeName()}, Script, opNone);
 }
 
+namespace {
+
+// The literal 0 written for nil: an expression that is one constant, the integer 0. It is
+// read from the constant itself; nothing is evaluated, so no variable, script function or
+// host method stands for an object.
+bool IsLiteralZero(TsxCustomVariable* AExpr) {
+  auto* expression = dynamic_cast<TsxExpression*>(AExpr);
+  TsxExpressionNode* root = expression ? expression->Root() : nullptr;
+  if (!root || typeid(*root) != typeid(TsxOperandNode)) return false;
+  const Variant& value = *root->PValue();
+  return (value.VarType() == varInteger || value.VarType() == varInt64) && value.AsInt64() == 0;
+}
+
+}  // namespace
+
 bool IsParamCompatible(TsxCustomVariable* Param, TsxCustomVariable* Expr, TsxScript* Script, bool ANilAllowed) {
-  if (ANilAllowed && Param->Typ() == fvtClass && Expr->Typ() == fvtInt) {
-    Variant v = Expr->GetValue();
-    if (!v.IsNull() && !v.IsEmpty() && v.AsInt64() == 0) return true;
-  }
+  if (ANilAllowed && Param->Typ() == fvtClass && Expr->Typ() == fvtInt && IsLiteralZero(Expr)) return true;
   return IsAssignCompatible(Param, Expr, Script);
 }
 

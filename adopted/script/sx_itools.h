@@ -34,13 +34,15 @@ bool IsClassNameCompatible(const String& ATargetTypeName, const String& ASourceT
 // The class-compatibility test: the script class of the host class (or of its nearest
 // registered parent) is TypeName or has it among its ancestor names.
 bool InheritsFromScriptClass(TsxClassRef AClass, const String& TypeName, TsxScript* Script);
-// The same for an object, by the host class registered under its class name.
+// The same for an object, by the host class registered under its class name or, when
+// there is none, under the name of its nearest published parent class.
 bool InheritsFromScriptClass(const TObject* AObject, const String& TypeName, TsxScript* Script);
 bool IsValueCompatible(const Variant& Value, TsxCustomVariable* Item1, TsxCustomVariable* Item2, TsxScript* Script,
                        TsxOperatorType Op);
 // As IsTypeCompatible, but a floating-point expression never fits an integer item.
 bool IsAssignCompatible(TsxCustomVariable* Item, TsxCustomVariable* Expr, TsxScript* Script);
-// As IsAssignCompatible; with ANilAllowed the integer constant 0 fits an object parameter.
+// As IsAssignCompatible; with ANilAllowed the literal 0 (an expression that is that one
+// constant) fits an object parameter. Nothing is evaluated.
 bool IsParamCompatible(TsxCustomVariable* Param, TsxCustomVariable* Expr, TsxScript* Script, bool ANilAllowed);
 
 // ---- Literals and positions

@@ -68,6 +68,42 @@ String DecodeXMLValue(const String& S) {
   return result;
 }
 
+std::string XMLTextToBytes(const String& AText) {
+  std::string out;
+  size_t at = 0;
+  while (at < AText.size()) {
+    const size_t open = AText.find(u'<', at);
+    out += StringToUtf8(StringView(AText).substr(at, open == String::npos ? String::npos : open - at));
+    if (open == String::npos) break;
+    out += '<';
+    at = open + 1;
+    if (AText.compare(at, 3, u"!--") == 0) {
+      // A comment runs to the first ">" right after two dashes, as the reader counts them.
+      size_t end = at + 3;
+      for (int dashes = 0; end < AText.size(); ++end) {
+        if (dashes == 2 && AText[end] == u'>') break;
+        dashes = AText[end] == u'-' && dashes < 2 ? dashes + 1 : 0;
+      }
+      out += StringToUtf8(StringView(AText).substr(at, end - at));
+      at = end;
+      continue;
+    }
+    // A tag: its name up to the first blank, its attribute text after it.
+    size_t end = AText.find_first_of(u"<>", at);
+    if (end == String::npos) end = AText.size();
+    const StringView tag = StringView(AText).substr(at, end - at);
+    const size_t blank = tag.find(u' ');
+    out += NameToBytes(String(tag.substr(0, blank)));
+    if (blank != StringView::npos) out += StringToUtf8(tag.substr(blank));
+    at = end;
+    if (at < AText.size() && AText[at] == u'>') {
+      out += '>';
+      ++at;
+    }
+  }
+  return out;
+}
+
 // ---------------------------------------------------------------------------
 // TsxXMLItem
 
@@ -85,9 +121,11 @@ TsxXMLItem* TsxXMLItem::Add() {
 void TsxXMLItem::AddItem(TsxXMLItem* Item) {
   if (!FItems) FItems = std::make_unique<std::vector<TsxXMLItem*>>();
   FItems->push_back(Item);
-  if (TsxXMLItem* old = Item->FParent) {
+  // The first occurrence leaves the previous parent's list; a parent recorded by SetParent
+  // need not hold the item at all.
+  if (TsxXMLItem* old = Item->FParent; old && old->FItems) {
     auto& list = *old->FItems;
-    list.erase(std::find(list.begin(), list.end(), Item));  // the first occurrence
+    if (auto it = std::find(list.begin(), list.end(), Item); it != list.end()) list.erase(it);
   }
   Item->FParent = this;
 }
@@ -361,13 +399,17 @@ void TsxXMLWriter::WriteItem(TsxXMLItem* Item, Integer ALevel) {
   std::string attributes = StringToUtf8(Item->Text());
   std::string name = NameToBytes(Item->Name());
   bool hasChildren = Item->Count() > 0;
-  // The reader splits a tag at its first blank and takes one trailing blank off: one
-  // blank always goes between the name and the text, and an open tag whose text ends in
-  // a blank gets one more, so that the text reads back as it was.
-  if (!attributes.empty()) {
-    attributes.insert(0, 1, ' ');
-    if (hasChildren && attributes.back() == ' ') attributes += ' ';
-  }
+  // One blank between the name and the text, unless the text begins with one. The reader
+  // takes one trailing blank off a tag and then reads a text ending in "/" as the end of an
+  // empty element: an open tag whose text would read back so gets blanks until it does
+  // not, or its children would be lost.
+  if (!attributes.empty() && attributes.front() != ' ') attributes.insert(0, 1, ' ');
+  auto readsAsEmptyElement = [](std::string_view AText) {
+    if (!AText.empty() && AText.back() == ' ') AText.remove_suffix(1);
+    return !AText.empty() && AText.back() == '/';
+  };
+  if (hasChildren)
+    while (readsAsEmptyElement(attributes)) attributes += ' ';
   WriteLine(indent + "<" + name + attributes + (hasChildren ? ">" : "/>"));
   if (!hasChildren) return;
   for (Integer i = 0; i < Item->Count(); ++i) WriteItem(Item->GetItems(i), ALevel + 2);

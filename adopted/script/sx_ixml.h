@@ -26,6 +26,10 @@ String EncodeXMLValue(const String& S);
 // one without its ";" stays as it is.
 String DecodeXMLValue(const String& S);
 
+// The bytes of a document given as text, as the reader takes them: the name of each tag in
+// the ANSI code page, everything else (attribute texts, character data, comments) in UTF-8.
+std::string XMLTextToBytes(const String& AText);
+
 class TsxXMLItem : public TObject {
  public:
   TsxXMLItem() = default;

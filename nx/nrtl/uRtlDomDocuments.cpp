@@ -89,6 +89,9 @@ TDomNode* TDomCustomDocument::AppendChild(TDomNode* newChild) {
   if (!newChild) throw ENot_Supported_Err(kNotSupported);
   CheckOwnNode(newChild);
   TDomNodeType t = newChild->NodeType();
+  // The children of a fragment go in one by one under the rules below, as InsertBefore
+  // takes them: a document never gets a second element or doctype.
+  if (t == ntDocument_Fragment_Node) return InsertBefore(newChild, nullptr);
   if (t == ntElement_Node && DocumentElement()) throw EHierarchy_Request_Err(kHierarchy);
   if (t == ntDocument_Type_Decl_Node && (DocumentElement() || DoctypeDecl())) throw EHierarchy_Request_Err(kHierarchy);
   return TDomNode::AppendChild(newChild);
@@ -286,8 +289,7 @@ void TDomCustomDocument::DoNodeRemoving(TDomNode* node) {
 
 TDomNode* TDomCustomDocument::ImportNode(TDomNode* importedNode, bool deep) {
   TDomNode* copy = DuplicateNode(importedNode, deep);
-  if (copy && importedNode->HasUserData()) importedNode->NotifyUserDataHandlers(OT_NODE_IMPORTED, importedNode, copy);
-  return copy;
+  return copy ? Imported(importedNode, copy) : nullptr;
 }
 
 namespace {
@@ -367,14 +369,49 @@ TDomNode* TDomCustomDocument::DuplicateNode(TDomNode* source, bool deep) {
     default: throw ENot_Supported_Err(kNotSupported);
   }
   TDomNodeType t = copy->NodeType();
-  if (deep && (t == ntElement_Node || t == ntDocument_Fragment_Node)) {
-    try {
-      for (TCustomOwnedNode* c : source->Items()) copy->AppendChild(ImportNode(static_cast<TDomNode*>(c), true));
-    } catch (...) {
-      TObject::Free(copy);
-      throw;
+  if (deep && (t == ntElement_Node || t == ntDocument_Fragment_Node) && source->HasChildNodes())
+    DuplicateDescendants(source, copy);
+  return copy;
+}
+
+void TDomCustomDocument::DuplicateDescendants(TDomNode* source, TDomNode* copy) {
+  // Every descendant is imported as ImportNode(child, true) would do it: copied, its own
+  // children copied into the copy, its user-data handlers told, and the copy appended.
+  // A stack of its own instead of recursion, since trees may be deep.
+  struct TFrame {
+    TDomNode* source;
+    TDomNode* copy;
+    TDomNode* next;  // the next child of source to copy
+  };
+  std::vector<TFrame> stack{{source, copy, source->FirstChild()}};
+  try {
+    while (!stack.empty()) {
+      TFrame& f = stack.back();
+      if (TDomNode* c = f.next) {
+        f.next = c->NextSibling();
+        TDomNode* cc = DuplicateNode(c, false);
+        TDomNodeType ct = cc->NodeType();
+        if ((ct == ntElement_Node || ct == ntDocument_Fragment_Node) && c->HasChildNodes()) {
+          stack.push_back({c, cc, c->FirstChild()});  // f is not used after this
+          continue;
+        }
+        stack.back().copy->AppendChild(Imported(c, cc));
+        continue;
+      }
+      TFrame done = f;
+      stack.pop_back();
+      if (!stack.empty()) stack.back().copy->AppendChild(Imported(done.source, done.copy));
     }
+  } catch (...) {
+    // The copies not yet appended go (with what was appended to them); the top one is
+    // the caller's copy, freed here as well.
+    for (auto f = stack.rbegin(); f != stack.rend(); ++f) TObject::Free(f->copy);
+    throw;
   }
+}
+
+TDomNode* TDomCustomDocument::Imported(TDomNode* source, TDomNode* copy) {
+  if (source->HasUserData()) source->NotifyUserDataHandlers(OT_NODE_IMPORTED, source, copy);
   return copy;
 }
 
@@ -410,6 +447,7 @@ void TDomCustomDocument::ClearInvalidNodeIterators() {
 
 void TDomCustomDocument::NodeFreeing(TDomNode* node) {
   for (auto& it : fCreatedNodeIterators) it->HandleNodeFreeing(node);
+  for (auto& w : fCreatedTreeWalkers) w->HandleNodeFreeing(node);
   if (fNodeWatchers.empty()) return;
   // The node's watches end here; a watcher told may take back its other ones.
   auto [from, to] = fNodeWatchers.equal_range(node);
@@ -491,21 +529,29 @@ bool TDomDocument::PrepareAttributes() {
 }
 
 bool TDomDocument::PrepareSubtreeAttributes(TDomNode* node) {
+  // The node and its descendants in document order, walked without recursion (trees
+  // may be deep); the attributes change, the children do not.
   bool result = true;
-  if (node->NodeType() == ntElement_Node) {
-    auto* e = static_cast<TDomElement*>(node);
-    if (e->HasAttributes()) {
-      TDomNamedNodeMap* attrs = e->Attributes();
-      for (int i = attrs->Length() - 1; i >= 0; --i) {
-        auto* a = static_cast<TDomAttr*>(attrs->Item(i));
-        if (!a->Specified()) TObject::Free(a);
+  for (TDomNode* n = node; n;) {
+    if (n->NodeType() == ntElement_Node) {
+      auto* e = static_cast<TDomElement*>(n);
+      if (e->HasAttributes()) {
+        TDomNamedNodeMap* attrs = e->Attributes();
+        for (int i = attrs->Length() - 1; i >= 0; --i) {
+          auto* a = static_cast<TDomAttr*>(attrs->Item(i));
+          if (!a->Specified()) TObject::Free(a);
+        }
       }
+      fValidationAgent->AddDefaultAttributes(e);
+      if (e->IsNamespaceNode()) result = false;
     }
-    fValidationAgent->AddDefaultAttributes(e);
-    result = !e->IsNamespaceNode();
+    if (n->HasChildNodes()) {
+      n = n->FirstChild();
+      continue;
+    }
+    while (n != node && !n->NextSibling()) n = n->ParentNode();
+    n = n == node ? nullptr : n->NextSibling();
   }
-  for (TCustomOwnedNode* c : node->Items())
-    if (!PrepareSubtreeAttributes(static_cast<TDomNode*>(c))) result = false;
   return result;
 }
 

@@ -124,6 +124,10 @@ class TDomCustomDocument : public TDomNode {
   void DestroyTree();
 
  private:
+  // The children of Source, deeply, into Copy (DuplicateNode's deep part).
+  void DuplicateDescendants(TDomNode* source, TDomNode* copy);
+  // Tells Source's user-data handlers that Copy was imported from it; returns Copy.
+  static TDomNode* Imported(TDomNode* source, TDomNode* copy);
   // True when the implementation has no such event to hear (and no class of its own
   // that could hear it otherwise).
   bool ImplementationSilent(const TDomNotifyNodeEvent TDomImplementation::*aEvent) const {

@@ -315,7 +315,7 @@ void TDomNode::BeforeDestruction() {
   // namespace node's element may be gone already).
   TDomCustomDocument* d =
       Flag(kOwnerIsDocument) ? static_cast<TDomCustomDocument*>(Owner()) : TDomNode::OwnerDocument();
-  if (d && (d->NodeIteratorCount() || d->HasNodeWatchers())) d->NodeFreeing(this);
+  if (d && (d->NodeIteratorCount() || d->TreeWalkerCount() || d->HasNodeWatchers())) d->NodeFreeing(this);
   TDomCustomNode::BeforeDestruction();
 }
 
@@ -465,10 +465,17 @@ void TDomNode::BeforeRemove(TCustomOwnedNode* node) {
 }
 
 void TDomNode::MarkDescendantsReadOnly() {
-  for (TCustomOwnedNode* c : Items()) {
-    auto* n = static_cast<TDomNode*>(c);
+  // Every descendant in document order, walked without recursion (an entity's content
+  // may be nested deeply).
+  TDomNode* n = FirstChild();
+  while (n) {
     n->SetReadOnly(true);
-    n->MarkDescendantsReadOnly();
+    if (n->HasChildNodes()) {
+      n = n->FirstChild();
+      continue;
+    }
+    while (n != this && !n->NextSibling()) n = n->ParentNode();
+    n = n == this ? nullptr : n->NextSibling();
   }
 }
 
@@ -599,9 +606,52 @@ String TDomNode::LookupNamespaceURI(const String& prefix) const {
 
 bool TDomNode::HasNamespaceURI(const String& prefix) const { return prefix == u"xml" || prefix == u"xmlns"; }
 
-void TDomNode::Normalize() {
-  for (TCustomOwnedNode* c : Items()) static_cast<TDomNode*>(c)->Normalize();
+namespace {
+// Normalizes the subtree below Top with a stack of its own (trees may be nested
+// deeper than the call stack reaches): an element walks its children from the last to
+// the first, a text child whose right neighbour is text takes the neighbour's data and
+// the neighbour is freed; every other node walks its children in order; each child
+// that has children is normalized in turn.
+void NormalizeSubtree(TDomNode* top) {
+  struct TFrame {
+    TDomNode* node;
+    TDomNode* next;
+    TDomNode* right;
+  };
+  std::vector<TFrame> stack;
+  auto open = [&](TDomNode* n) {
+    bool element = n->NodeType() == ntElement_Node;
+    stack.push_back({n, element ? n->LastChild() : n->FirstChild(), nullptr});
+  };
+  open(top);
+  while (!stack.empty()) {
+    TFrame& f = stack.back();
+    TDomNode* c = f.next;
+    if (!c) {
+      stack.pop_back();
+      continue;
+    }
+    if (f.node->NodeType() != ntElement_Node) {
+      f.next = c->NextSibling();
+    } else {
+      f.next = c->PreviousSibling();
+      if (IsText(c) && IsText(f.right)) {
+        auto* t = static_cast<TDomText*>(c);
+        auto* r = static_cast<TDomText*>(f.right);
+        t->AppendData(r->Data());
+        if (r->CharRefGenerated()) t->SetCharRefGenerated(true);
+        TObject::Free(r);
+        f.right = c;
+        continue;
+      }
+      f.right = c;
+    }
+    if (c->HasChildNodes()) open(c);  // f is not used after this
+  }
 }
+}  // namespace
+
+void TDomNode::Normalize() { NormalizeSubtree(this); }
 
 TDomNode* TDomNode::PreviousInDocumentOrder() const {
   TDomNode* p = static_cast<TDomNode*>(Previous());
@@ -686,14 +736,26 @@ TDomDocumentPosition TDomNode::CompareDocumentPosition(TDomNode* other) const {
 }
 
 String TDomNode::TextContent() const {
+  auto isContainer = [](TDomNodeType t) {
+    return t == ntElement_Node || t == ntEntity_Reference_Node || t == ntDocument_Fragment_Node;
+  };
   switch (NodeType()) {
     case ntElement_Node:
     case ntEntity_Reference_Node:
     case ntDocument_Fragment_Node: {
+      // The texts of the descendants in document order, walked without recursion;
+      // comments and processing instructions are left out.
       String r;
-      for (TCustomOwnedNode* c : Items()) {
-        auto* n = static_cast<TDomNode*>(c);
-        if (n->NodeType() != ntComment_Node && n->NodeType() != ntProcessing_Instruction_Node) r += n->TextContent();
+      const TDomNode* n = FirstChild();
+      while (n) {
+        TDomNodeType t = n->NodeType();
+        if (t == ntText_Node || t == ntCDATA_Section_Node) r += n->NodeValue();
+        if (isContainer(t) && n->HasChildNodes()) {
+          n = n->FirstChild();
+          continue;
+        }
+        while (n != this && !n->NextSibling()) n = n->ParentNode();
+        n = n == this ? nullptr : n->NextSibling();
       }
       return r;
     }
@@ -736,64 +798,68 @@ bool IsXmlBaseAttr(const TDomAttr* a) {
 }  // namespace
 
 String TDomNode::BaseUri() const {
-  switch (NodeType()) {
-    case ntElement_Node: {
-      if (TDomAttr* a = XmlAttribute(static_cast<const TDomElement*>(this), u"base")) {
-        String v = a->Value();
-        if (UriHasScheme(v)) return v;
-        return ResolveRelativeUri(a->BaseUri(), v);
+  // Climbs to the nearest absolute base (an xml:base with a scheme, or what a node of
+  // another kind answers), keeping the relative xml:base values met on the way, which
+  // are then resolved from the top down. A loop, not recursion: trees may be deep.
+  std::vector<String> relative;
+  String base;
+  const TDomNode* n = this;
+  while (n) {
+    const TDomNode* up = nullptr;
+    switch (n->NodeType()) {
+      case ntElement_Node:
+        if (TDomAttr* a = XmlAttribute(static_cast<const TDomElement*>(n), u"base")) {
+          String v = a->Value();
+          if (UriHasScheme(v)) {
+            base = v;
+            break;
+          }
+          relative.push_back(v);
+        }
+        up = n->ParentNode();
+        break;
+      case ntAttribute_Node: {
+        auto* a = static_cast<const TDomAttr*>(n);
+        TDomElement* e = a->OwnerElement();
+        if (e) up = IsXmlBaseAttr(a) ? e->ParentNode() : e;
+        break;
       }
-      TDomNode* p = ParentNode();
-      return p ? p->BaseUri() : String();
+      case ntText_Node:
+      case ntCDATA_Section_Node:
+      case ntEntity_Reference_Node:
+      case ntProcessing_Instruction_Node:
+      case ntComment_Node:
+      case ntDocument_Type_Decl_Node: up = n->ParentNode(); break;
+      default:
+        if (n != this) base = n->BaseUri();  // a document answers by its own rule
+        break;
     }
-    case ntAttribute_Node: {
-      auto* a = static_cast<const TDomAttr*>(this);
-      TDomElement* e = a->OwnerElement();
-      if (!e) return {};
-      if (IsXmlBaseAttr(a)) {
-        TDomNode* p = e->ParentNode();
-        return p ? p->BaseUri() : String();
-      }
-      return e->BaseUri();
-    }
-    case ntText_Node:
-    case ntCDATA_Section_Node:
-    case ntEntity_Reference_Node:
-    case ntProcessing_Instruction_Node:
-    case ntComment_Node:
-    case ntDocument_Type_Decl_Node: {
-      TDomNode* p = ParentNode();
-      return p ? p->BaseUri() : String();
-    }
-    default: return {};
+    n = up;
   }
+  for (auto v = relative.rbegin(); v != relative.rend(); ++v) base = ResolveRelativeUri(base, *v);
+  return base;
 }
 
 String TDomNode::Language() const {
-  switch (NodeType()) {
-    case ntElement_Node: {
-      if (TDomAttr* a = XmlAttribute(static_cast<const TDomElement*>(this), u"lang")) return a->Value();
-      TDomNode* p = ParentNode();
-      return p ? p->Language() : String();
+  // Climbs to the nearest xml:lang; a loop, not recursion: trees may be deep.
+  const TDomNode* n = this;
+  while (n) {
+    switch (n->NodeType()) {
+      case ntElement_Node:
+        if (TDomAttr* a = XmlAttribute(static_cast<const TDomElement*>(n), u"lang")) return a->Value();
+        n = n->ParentNode();
+        break;
+      case ntAttribute_Node: n = static_cast<const TDomAttr*>(n)->OwnerElement(); break;
+      case ntXPath_Namespace_Node: n = static_cast<const TDomXPathNamespace*>(n)->OwnerElement(); break;
+      case ntText_Node:
+      case ntCDATA_Section_Node:
+      case ntEntity_Reference_Node:
+      case ntProcessing_Instruction_Node:
+      case ntComment_Node: n = n->ParentNode(); break;
+      default: return {};
     }
-    case ntAttribute_Node: {
-      TDomElement* e = static_cast<const TDomAttr*>(this)->OwnerElement();
-      return e ? e->Language() : String();
-    }
-    case ntXPath_Namespace_Node: {
-      TDomElement* e = static_cast<const TDomXPathNamespace*>(this)->OwnerElement();
-      return e ? e->Language() : String();
-    }
-    case ntText_Node:
-    case ntCDATA_Section_Node:
-    case ntEntity_Reference_Node:
-    case ntProcessing_Instruction_Node:
-    case ntComment_Node: {
-      TDomNode* p = ParentNode();
-      return p ? p->Language() : String();
-    }
-    default: return {};
   }
+  return {};
 }
 
 // ---------------------------------------------------------------------------
@@ -1363,6 +1429,12 @@ void TDomAttr::SetNodeValue(const String& value) {
 
 void TDomAttr::SetPrefix(const String& value) {
   if (IsReadonly()) throw ENo_Modification_Allowed_Err(kNoModification);
+  // An attribute of the plain kind has no prefix and no local part: its name is all it
+  // has, and no prefix may take it away.
+  if (!IsNamespaceNode()) {
+    if (value.empty()) return;
+    throw ENamespace_Err(kNamespaceError);
+  }
   if (value.empty()) {
     Rename(String(), fName->localName);
     return;
@@ -1745,16 +1817,29 @@ TDomAttr* FindNamespaceDecl(const TDomNodeListing* attributes, const String& pre
 }
 }  // namespace
 
+// Both climb the element ancestors in a loop (trees may be deep); a parent of another
+// kind answers by its own rule.
 String TDomElement::LookupNamespaceURI(const String& prefix) const {
-  if (TDomAttr* a = FindNamespaceDecl(AttributeListing(), prefix)) return a->NodeValue();
-  if (TDomNode* p = ParentNode()) return p->LookupNamespaceURI(prefix);
-  return TDomNode::LookupNamespaceURI(prefix);
+  const TDomNode* n = this;
+  for (;;) {
+    if (TDomAttr* a = FindNamespaceDecl(static_cast<const TDomElement*>(n)->AttributeListing(), prefix))
+      return a->NodeValue();
+    TDomNode* p = n->ParentNode();
+    if (!p) return TDomNode::LookupNamespaceURI(prefix);
+    if (p->NodeType() != ntElement_Node) return p->LookupNamespaceURI(prefix);
+    n = p;
+  }
 }
 
 bool TDomElement::HasNamespaceURI(const String& prefix) const {
-  if (FindNamespaceDecl(AttributeListing(), prefix)) return true;
-  if (TDomNode* p = ParentNode()) return p->HasNamespaceURI(prefix);
-  return TDomNode::HasNamespaceURI(prefix);
+  const TDomNode* n = this;
+  for (;;) {
+    if (FindNamespaceDecl(static_cast<const TDomElement*>(n)->AttributeListing(), prefix)) return true;
+    TDomNode* p = n->ParentNode();
+    if (!p) return TDomNode::HasNamespaceURI(prefix);
+    if (p->NodeType() != ntElement_Node) return p->HasNamespaceURI(prefix);
+    n = p;
+  }
 }
 
 void TDomElement::SetPrefix(const String& value) {
@@ -1769,6 +1854,9 @@ void TDomElement::SetPrefix(const String& value) {
     if (!IsXmlName(value)) throw EInvalid_Character_Err(kInvalidCharacter);
     if (!IsXmlNCName(value)) throw ENamespace_Err(kNamespaceError);
   }
+  // An element of the plain kind (no namespace name, so only the empty prefix gets
+  // here) has no local part: its tag name stays.
+  if (!IsNamespaceNode()) return;
   // A renamed node has a record of its own.
   auto renamed = std::make_unique<TDomName>(*fName);
   renamed->prefix = value;
@@ -1777,21 +1865,7 @@ void TDomElement::SetPrefix(const String& value) {
 }
 
 void TDomElement::Normalize() {
-  TDomNode* right = nullptr;
-  for (TDomNode* c = LastChild(); c;) {
-    TDomNode* previous = c->PreviousSibling();
-    if (IsText(c) && IsText(right)) {
-      auto* t = static_cast<TDomText*>(c);
-      auto* r = static_cast<TDomText*>(right);
-      t->AppendData(r->Data());
-      if (r->CharRefGenerated()) t->SetCharRefGenerated(true);
-      TObject::Free(r);
-    } else {
-      c->Normalize();
-    }
-    right = c;
-    c = previous;
-  }
+  NormalizeSubtree(this);
   if (const auto* attributes = AttributeListing())
     for (TCustomOwnedNode* a : *attributes) static_cast<TDomNode*>(a)->Normalize();
 }

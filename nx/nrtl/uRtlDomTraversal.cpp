@@ -102,18 +102,32 @@ TDomNode* TDomTreeWalker::SeekPreviousNode(TDomNode* n) {
   return s;
 }
 
-TDomNode* TDomTreeWalker::Move(TDomNode* found) {
+TDomNode* TDomTreeWalker::Move(TDomNode* (TDomTreeWalker::*seek)(TDomNode*)) {
+  if (!fRoot) return nullptr;  // the root was freed
+  TDomNode* found = (this->*seek)(fCurrentNode);
   if (found) fCurrentNode = found;
   return found;
 }
 
-TDomNode* TDomTreeWalker::ParentNode() { return Move(SeekParentNode(fCurrentNode)); }
-TDomNode* TDomTreeWalker::FirstChild() { return Move(SeekFirstChild(fCurrentNode)); }
-TDomNode* TDomTreeWalker::LastChild() { return Move(SeekLastChild(fCurrentNode)); }
-TDomNode* TDomTreeWalker::PreviousSibling() { return Move(SeekPreviousSibling(fCurrentNode)); }
-TDomNode* TDomTreeWalker::NextSibling() { return Move(SeekNextSibling(fCurrentNode)); }
-TDomNode* TDomTreeWalker::NextNode() { return Move(SeekNextNode(fCurrentNode)); }
-TDomNode* TDomTreeWalker::PreviousNode() { return Move(SeekPreviousNode(fCurrentNode)); }
+TDomNode* TDomTreeWalker::ParentNode() { return Move(&TDomTreeWalker::SeekParentNode); }
+TDomNode* TDomTreeWalker::FirstChild() { return Move(&TDomTreeWalker::SeekFirstChild); }
+TDomNode* TDomTreeWalker::LastChild() { return Move(&TDomTreeWalker::SeekLastChild); }
+TDomNode* TDomTreeWalker::PreviousSibling() { return Move(&TDomTreeWalker::SeekPreviousSibling); }
+TDomNode* TDomTreeWalker::NextSibling() { return Move(&TDomTreeWalker::SeekNextSibling); }
+TDomNode* TDomTreeWalker::NextNode() { return Move(&TDomTreeWalker::SeekNextNode); }
+TDomNode* TDomTreeWalker::PreviousNode() { return Move(&TDomTreeWalker::SeekPreviousNode); }
+
+void TDomTreeWalker::HandleNodeFreeing(TDomNode* node) {
+  if (!fRoot || !node) return;
+  if (node == fRoot || fRoot->HasAsAncestor(node)) {
+    fRoot = nullptr;
+    fCurrentNode = nullptr;
+    return;
+  }
+  if (node != fCurrentNode && !fCurrentNode->HasAsAncestor(node)) return;
+  TDomNode* parent = node->ParentNode();
+  fCurrentNode = parent ? parent : fRoot;
+}
 
 // ---------------------------------------------------------------------------
 // TDomNodeIterator

@@ -31,6 +31,10 @@ class TDomTreeWalker : public TObject {
   virtual TDomNode* NextSibling();
   virtual TDomNode* NextNode();
   virtual TDomNode* PreviousNode();
+  // The node (with its subtree) is about to be freed: a current node among them moves
+  // to the freed node's parent (the root when it has none); a walker whose root goes
+  // is left without root and current node and finds nothing any more.
+  void HandleNodeFreeing(TDomNode* node);
 
  protected:
   virtual TDomNode* SeekFirstChild(TDomNode* n);
@@ -47,7 +51,7 @@ class TDomTreeWalker : public TObject {
   TDomFilterResult Judge(TDomNode* n);
 
  private:
-  TDomNode* Move(TDomNode* found);
+  TDomNode* Move(TDomNode* (TDomTreeWalker::*seek)(TDomNode*));
   TDomNode* SeekChild(TDomNode* n, bool first);
   TDomNode* SeekSibling(TDomNode* n, bool next);
 

@@ -301,9 +301,14 @@ void TDtdValidationAgent::ExpandAttrValue(const String& literal, Int64 refKey, S
   value.clear();
   error = ET_NONE;
   if (literal.find(u'&') == String::npos) {
-    value = literal;
-    for (char16_t& c : value)
-      if (IsXmlWhiteSpace(c)) c = u' ';
+    // As the tokenizer reads it: each white-space character one space, a carriage
+    // return and the line feed after it one line end.
+    value.reserve(literal.size());
+    for (size_t i = 0; i < literal.size(); ++i) {
+      char16_t c = literal[i];
+      if (c == u'\r' && i + 1 < literal.size() && literal[i + 1] == u'\n') continue;
+      value += IsXmlWhiteSpace(c) ? u' ' : c;
+    }
     return;
   }
   String buffer;

@@ -13,6 +13,12 @@ void TXmlAttrValueTokenizer::Next() {
   char16_t c = fText[fPos++];
   if (c != u'&') {
     fTokenType = ATTR_TEXT;
+    // Line ends are read as XML reads them: a carriage return, with a line feed after
+    // it or alone, is one line feed.
+    if (c == u'\r') {
+      if (fPos < fText.size() && fText[fPos] == u'\n') ++fPos;
+      c = u'\n';
+    }
     fTokenValue = c;
     if (IsXmlHighSurrogate(c) && fPos < fText.size() && IsXmlLowSurrogate(fText[fPos])) fTokenValue += fText[fPos++];
     return;

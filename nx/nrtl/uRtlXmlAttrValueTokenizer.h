@@ -16,7 +16,8 @@ enum TXmlAttrValueTokenType : uint8_t {
 class TXmlAttrValueTokenizer : public TObject {
  public:
   explicit TXmlAttrValueTokenizer(StringView s) : fText(s) {}
-  // One step: a text token holds one character (a surrogate pair stays together); a
+  // One step: a text token holds one character (a surrogate pair stays together; a
+  // carriage return, alone or before a line feed, is read as one line feed); a
   // character reference holds what stood between "&#" and ";", an entity reference
   // its name. A reference without ";" keeps ET_UNCLOSED_CHAR_REF/ET_UNCLOSED_ENTITY_REF.
   void Next();

@@ -540,7 +540,8 @@ bool ParseAttrDef(const String& t, size_t& i, TAttrDef& d) {
   if (close == String::npos) return false;
   d.defaultValue = t.substr(i + 1, close - i - 1);
   i = close + 1;
-  return true;
+  // The next definition begins only after white space.
+  return i >= n || IsXmlWhiteSpace(t[i]);
 }
 }  // namespace
 

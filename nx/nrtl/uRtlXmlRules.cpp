@@ -410,7 +410,11 @@ bool IsXmlVersion1(StringView version) { return version.size() >= 2 && version[0
 
 double XPathRound(double x) {
   if (std::isnan(x) || std::isinf(x) || x == 0.0) return x;
-  double r = std::floor(x + 0.5);
+  // The nearest integer, a tie going up. X + 0.5 is not taken as it stands: rounded to a
+  // double it makes the largest number below one half round up to 1 and moves odd
+  // integers beyond 2^52. The part below the floor is exact.
+  double r = std::floor(x);
+  if (x - r >= 0.5) r += 1.0;
   if (r == 0.0 && x < 0) return -0.0;
   return r;
 }

@@ -7,6 +7,8 @@
 #include "platform/runtime/Format.h"
 #include "platform/runtime/IntfCast.h"
 
+#include <algorithm>
+
 // ---------------------------------------------------------------------------
 // TNxCustomProfilerOutput
 
@@ -67,11 +69,21 @@ void TNxProfilerOutputStack::ProcessEnterProc(const TIntfPtr<INxProfilerMathodCa
   DoEnterProc(ACallData);
   fStack.Push(ACallData->GetThreadID(), ACallData, APerfCntr, AMD);
   if (fStartPerfCntr == 0) fStartPerfCntr = APerfCntr;
+  NoteCounter(APerfCntr);
+}
+
+void TNxProfilerOutputStack::NoteCounter(Int64 APerfCntr) {
+  fLastPerfCntr = fAnyRecord ? std::max(fLastPerfCntr, APerfCntr) : APerfCntr;
+  fAnyRecord = true;
 }
 
 void TNxProfilerOutputStack::ProcessExitProc(const TIntfPtr<INxProfilerMathodCallData>& ACallData, Int64 APerfCntr,
                                              const TIntfPtr<INxMethodData>& AMD, Cardinal /*AMethodID*/) {
   NX_ASSERT(ACallData, SProfilerAssertion);
+  // A recording that begins with an exit (of a call that began before it) starts at that
+  // exit; counted from zero such a call took the whole counter.
+  if (!fAnyRecord) fStartPerfCntr = APerfCntr;
+  NoteCounter(APerfCntr);
   TIntfPtr<INxStackRecord> parent;
   TIntfPtr<INxStackRecord> r = fStack.Pop(ACallData->GetThreadID(), parent);
   if (!r) {
@@ -86,8 +98,12 @@ void TNxProfilerOutputStack::ProcessExitProc(const TIntfPtr<INxProfilerMathodCal
 void TNxProfilerOutputStack::ProcessEnd() {
   TNxCustomProfilerOutput::ProcessEnd();
   TIntfPtr<INxStackRecord> parent;
-  while (TIntfPtr<INxStackRecord> r = fStack.PopAny(parent))
-    DoExitProc(r->GetHashedData(), parent, fStopPerfCntr - r->GetPerfCntr(), nullptr, nullptr);
+  while (TIntfPtr<INxStackRecord> r = fStack.PopAny(parent)) {
+    // Closed at the enter of the last call an exit closed; a call that began after it (or
+    // with no exit at all) ran at least to the last counter recorded, not a negative time.
+    const Int64 stop = fStopPerfCntr >= r->GetPerfCntr() ? fStopPerfCntr : fLastPerfCntr;
+    DoExitProc(r->GetHashedData(), parent, stop - r->GetPerfCntr(), nullptr, nullptr);
+  }
 }
 
 void TNxProfilerOutputStack::Dispose() {

@@ -92,9 +92,15 @@ class TNxProfilerOutputStack : public TNxCustomProfilerOutput {
                                           TNxOutputGroupBy AGroupBy) = 0;
 
  private:
+  // Notes the counter of a record: the latest one is the least a call still open at the
+  // end has run to.
+  void NoteCounter(Int64 APerfCntr);
+
   TNxStack fStack;
   Int64 fStartPerfCntr = 0;
   Int64 fStopPerfCntr = 0;
+  bool fAnyRecord = false;
+  Int64 fLastPerfCntr = 0;
 };
 
 class TNxProfilerOutputStatistics

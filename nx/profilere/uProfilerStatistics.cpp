@@ -130,8 +130,9 @@ void TNxMethodStatistics::Merge(const TIntfPtr<INxMethodStatistics>& AStatistics
   NX_ASSERT(AStatistics, SProfilerAssertion);
   fNumberOfCalls += AStatistics->GetNumberOfCalls();
   fSpendTime += AStatistics->GetSpendTime();
+  // An entry without calls (shortest -1) has no shortest call to give.
   const Int64 minCall = AStatistics->GetMinCall();
-  if (fMinCall == -1 || (minCall < fMinCall && fMinCall >= 0)) fMinCall = minCall;
+  if (minCall != -1 && (fMinCall == -1 || (minCall < fMinCall && fMinCall >= 0))) fMinCall = minCall;
   if (AStatistics->GetMaxCall() > fMaxCall) fMaxCall = AStatistics->GetMaxCall();
 }
 

@@ -78,7 +78,11 @@ void FuzzList(const uint8_t* AData, size_t ASize) {
   TStringSparseList back(TSPAQuantum::SPASmall);
   back.ReadList(reader2);
   Check(back.ItemCount() == list.ItemCount() && back.GetCount() == list.GetCount(), "the list reads back");
-  for (int i = 0; i < list.GetCount(); ++i) Check(back.Get(i) == list.Get(i), "the same texts read back");
+  // Item by item: a sparse list's count can be the grid's whole extent.
+  list.List().ForAll([&](int AIndex, void*) {
+    Check(back.HasItem(AIndex) && back.Get(AIndex) == list.Get(AIndex), "the same texts read back");
+    return 0;
+  });
 }
 
 }  // namespace

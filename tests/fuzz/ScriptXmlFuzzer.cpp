@@ -1,12 +1,14 @@
 // Fuzz target for the script engine's XML reader (grammars and cached intermediate code):
-// any bytes are loaded; what loads is written back, read again and must give the same
-// bytes; every attribute of every element is read. Failures must be the engine's own
-// exceptions, never a crash, a leak or a runaway recursion.
+// any bytes are loaded; what loads is written back and read again, twice, and must say the
+// same: names, shape and every attribute value (a tag's bytes keep no blanks at the ends
+// of its attribute text); every attribute of every element is read. Failures must be the
+// engine's own exceptions, never a crash, a leak or a runaway recursion.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "adopted/script/sx_ixml.h"
+#include "tests/adopted/script/ScriptXmlTrees.h"
 
 namespace {
 
@@ -41,10 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A stream without a document element leaves the root holding the end mark it met.
   const String& rootName = doc.Root()->Name();
   if (rootName.empty() || rootName[0] == u'/') return 0;
-  std::string once = Save(doc);
   TsxXMLDocument again;
-  TBytesStream in(TBytes(once.begin(), once.end()));
-  again.LoadFromStream(&in);
-  if (Save(again) != once) __builtin_trap();
+  for (int round = 0; round < 2; ++round) {
+    const std::string bytes = Save(round == 0 ? doc : again);
+    TBytesStream in(TBytes(bytes.begin(), bytes.end()));
+    again.LoadFromStream(&in);
+    if (!nx_script_test::TreeDifference(doc.Root(), again.Root(), 16).empty()) __builtin_trap();
+  }
   return 0;
 }

@@ -116,6 +116,25 @@ TEST(VurHost, VisualModeWithoutADisplayUsesTheConsoleAndSaysWhyOnce) {
   EXPECT_EQ(std::string::npos, run.Log.find("shows its windows on the screen")) << run.Log;
 }
 
+// A payment order that fails in the visual mode: an error box captioned "Chyba" tells why
+// (here the console's), nothing goes into the result keys (the order did not parse, so the
+// operation never started), and the export answers 0.
+TEST(VurHost, VisualPaymentFailureIsAnErrorBox) {
+  nx_test::TTempFolder temp("vurhost_fails");
+  temp.Write("order.xml", "<PaymentOrder><Rows>");
+  nx_test::TChildProcess host({NX_VURHOST_PATH, "--extra", "RunVisual=A", "--save-props", temp.File("p.blob"),
+                               "send-payment", temp.File("order.xml")},
+                              std::string(), {"DISPLAY=", "NX_PACKAGE_DIR=" + temp.Native()}, true);
+  ASSERT_TRUE(host.Wait(60000));
+  EXPECT_EQ(1, host.ExitCode()) << host.Output();
+  EXPECT_NE(std::string::npos, host.Output().find("[Error] Chyba\nPri exporte platobného príkazu došlo k chybe:\n"))
+      << host.Output();
+  std::string out;
+  ASSERT_EQ(0, RunHost("show-props " + temp.File("p.blob"), out));
+  EXPECT_EQ(std::string::npos, out.find("Result_State")) << out;
+  EXPECT_EQ(std::string::npos, out.find("ErrorMessage_NV")) << out;
+}
+
 TEST(VurHost, VisualModeWithADisplayOpensTheScreen) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no display (DISPLAY is not set)";

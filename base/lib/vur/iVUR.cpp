@@ -1,5 +1,7 @@
 #include "base/lib/vur/iVUR.h"
 
+#include "platform/runtime/DateUtils.h"
+
 #include <array>
 #include <mutex>
 
@@ -17,7 +19,8 @@ std::array<TBankRow, cVURBankCount> MakeBankTable() {
   for (auto& r : t) r = {u"", u"", u""};
   t[hbbNone] = {u"<Žiadna>", u"", u""};
   t[hbbBNP_CZ] = {u"BNP-Dresdner Bank", u"XXXX", u"BNDBCZPX"};
-  t[hbbExpobank_CZ] = {u"Expobank", u"4000", u"EXPNCZPP"};
+  // Expobank's BIC before it changed on 7 June 2015 (day 42162), for tables started before.
+  t[hbbExpobank_CZ] = {u"Expobank", u"4000", ::Date() < 42162 ? u"SOLACZPP" : u"EXPNCZPP"};
   t[hbbVeltra_SK] = {u"Veltra Bank (zrušena, nyní Tarvo Banka)", u"9630", u"TRVBSKBX"};
   t[hbbTarvoBanka_SK] = {u"Tarvo Banka", u"9630", u"TRVBSKBX"};
   return t;
@@ -57,7 +60,4 @@ String CFxVURBankCommon::BankName(TNxVURBank ABank) { return ABank < cVURBankCou
 String CFxVURBankCommon::BankCode(TNxVURBank ABank) { return ABank < cVURBankCount ? BankTable()[ABank].Code : u""; }
 String CFxVURBankCommon::BankBIC(TNxVURBank ABank) { return ABank < cVURBankCount ? BankTable()[ABank].BIC : u""; }
 
-void CFxVURBankCommon::InitializeTables(TDateTime AToday) {
-  // Expobank's BIC before it changed on 7 June 2015 (day 42162).
-  BankTable()[hbbExpobank_CZ].BIC = AToday < 42162 ? u"SOLACZPP" : u"EXPNCZPP";
-}
+void CFxVURBankCommon::StartTables() { BankTable(); }

@@ -28,7 +28,7 @@ class CFxVURBankCommon {
   static String BankName(TNxVURBank ABank);
   static String BankCode(TNxVURBank ABank);
   static String BankBIC(TNxVURBank ABank);
-  // Sets the bank tables up for a module loaded on the given day (BICs that
-  // changed on a known date).
-  static void InitializeTables(TDateTime AToday);
+  // Starts the bank tables (once; the module's attach does it): the BICs that changed on
+  // a known date are those of the day they start.
+  static void StartTables();
 };

@@ -40,7 +40,7 @@ TNxCommandResult RunDriverCommand(const String& AWhat, const String& ACommandTem
 void AppendParamText(TNxParameters* AParams, const String& AText, const String& AName) {
   if (!AParams) return;
   String old = AParams->ParamAsString(AName, String());
-  String text = Trim(old).empty() ? AText : old + u"\r\n" + AText;
+  String text = Trim(old).empty() ? old + AText : old + u"\r\n" + AText;
   AParams->GetOrCreateParam(dtString, AName)->SetAsString(text);
 }
 

@@ -9,6 +9,7 @@
 #include "base/lib/Core/module/uFrameUnits.h"
 #include "base/lib/Core/module/uHBDSAProject.h"
 #include "base/lib/profilerw/uProfilerProject.h"
+#include "base/lib/vur/iVUR.h"
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 #include "drivers/homebank/sk_TarvoBanka/uVisualMode.h"
 #include "nx/nvcl/profiler/fProfilingForm.h"
@@ -27,6 +28,8 @@ __attribute__((constructor)) void ModuleAttach() {
   }
   try {
     FrameUnitsInitialization();
+    // The bank tables start with the day the module is loaded.
+    CFxVURBankCommon::StartTables();
   } catch (...) {
     ReportUnraisedFailure(u"SK_TarvoBanka: the start of the module failed", std::current_exception());
     return;

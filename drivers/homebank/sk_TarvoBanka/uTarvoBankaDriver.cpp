@@ -206,7 +206,10 @@ void TNxTarvoBankaDriver::ExportPaymentOrder(TNxVURPaymentOrder& AOrder) {
       foreign += ForeignPaymentLine(AOrder, row, ++foreignCount);
   }
   if (localCount == 0 && foreignCount == 0) return;
-  if (ZUDString::IsBlank(GetExportPath()) || !DirectoryExists(GetExportPath())) {
+  // Without an export folder the files would land in the root of the whole system (there
+  // is no drive whose root they could take): nothing is written. A folder that is not
+  // there fails each file's write, which says why.
+  if (ZUDString::IsBlank(GetExportPath())) {
     ReportFailure(Format(SVURImportDirMissing, {GetExportPath()}));
     return;
   }

@@ -119,10 +119,12 @@ String TNxTarvoBankaDriver::LocalPaymentLine(const TOrder& AOrder, const TRow& A
   line += PadLeft(ARow.ConstSymbolCode(), 10, u'0');
   line += PadLeft(Trim(ARow.VarSymbol()), 10, u'0');
   line += PadLeft(Trim(ARow.SpecSymbol()), 10, u'0');
+  // The prefix has a field of its own: the number field holds the account's number (the
+  // first ten characters of prefix and number together would name another account).
   line += PadLeft(AccountPart(ownAccount, bapPrefix), 6, u'0');
-  line += PadLeft(AccountPart(ownAccount, bapFullNumber), 10, u'0');
+  line += PadLeft(AccountPart(ownAccount, bapNumber), 10, u'0');
   line += PadLeft(AccountPart(targetAccount, bapPrefix), 6, u'0');
-  line += PadLeft(AccountPart(targetAccount, bapFullNumber), 10, u'0');
+  line += PadLeft(AccountPart(targetAccount, bapNumber), 10, u'0');
   line += String(70, u' ');
   line += u"\r\n";
   return line;
@@ -163,7 +165,8 @@ String TNxTarvoBankaDriver::ForeignPaymentLine(const TOrder& AOrder, const TRow&
   line += text35(companyAddress.Country());
   line += PadLeft(AmountToText(ARow.Amount()), kAmountWidth, u'0');
   line += PadRight(Trim(ZUDString::AnsiUpperCase(ARow.CurrencyCode())), 3, u' ');
-  line += PadLeft(AccountPart(ownAccount, bapFullNumber), 10, u'0');
+  // Ten characters: the own account's number, as in the local line.
+  line += PadLeft(AccountPart(ownAccount, bapNumber), 10, u'0');
   line += PadRight(AccountPart(target.BankAccount(), bapFullNumber), 34, u' ');
   line += PadRight(charges, 3, u' ');
   line += PadLeft(urgency, 3, u'0');

@@ -4,6 +4,7 @@
 #include "platform/widgets/kernel/Forms.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace nx_nvcl {
 
@@ -102,7 +103,7 @@ void TSparsePointerArray::PutAt(int AIndex, void* AItem) {
   if (AIndex < 0) return;
   if (!AItem && !GetAt(AIndex)) return;
   *MakeAt(AIndex) = AItem;
-  if (!AItem) ResetHighBound();
+  if (!AItem && AIndex == fHighBound) ResetHighBound();
 }
 
 int TSparsePointerArray::ForAll(const std::function<int(int, void*)>& AFunc) const {
@@ -118,15 +119,22 @@ int TSparsePointerArray::ForAll(const std::function<int(int, void*)>& AFunc) con
   return 0;
 }
 
+// The last index holding an item, looked for backwards from the old bound.
 void TSparsePointerArray::ResetHighBound() {
-  const int oldBound = fHighBound;
-  int newBound = -1;
-  ForAll([&](int AIndex, void*) {
-    if (AIndex > oldBound) return 1;
-    newBound = AIndex;
-    return 0;
-  });
-  fHighBound = newBound;
+  for (long long index = fHighBound; index >= 0;) {
+    const size_t sec = static_cast<size_t>(index) >> fSecShift;
+    void** section = sec < fSecDir.size() ? fSecDir[sec] : nullptr;
+    if (!section) {
+      index = static_cast<long long>(sec << fSecShift) - 1;  // the whole section is empty
+      continue;
+    }
+    if (section[static_cast<unsigned>(index) & fIndexMask]) {
+      fHighBound = static_cast<int>(index);
+      return;
+    }
+    --index;
+  }
+  fHighBound = -1;
 }
 
 int TSparsePointerArray::SectionCount() const {
@@ -153,17 +161,36 @@ void TSparseList::Put(int AIndex, void* AItem) {
   fCount = fList->HighBound() + 1;
 }
 
+// The indexes from AFrom on that hold an item, ascending: the shifts below walk the items,
+// never the empty indexes between them (a sparse row can end near the grid's extent).
+static std::vector<int> ItemIndexesFrom(const TSparsePointerArray& AList, int AFrom) {
+  std::vector<int> indexes;
+  AList.ForAll([&](int AIndex, void*) {
+    if (AIndex >= AFrom) indexes.push_back(AIndex);
+    return 0;
+  });
+  return indexes;
+}
+
 void TSparseList::Insert(int AIndex, void* AItem) {
   CheckIndex(AIndex);
-  for (int i = fCount - 1; i >= AIndex; --i) fList->PutAt(i + 1, fList->GetAt(i));
+  const std::vector<int> moved = ItemIndexesFrom(*fList, AIndex);
+  for (auto i = moved.rbegin(); i != moved.rend(); ++i) {
+    fList->PutAt(*i + 1, fList->GetAt(*i));
+    fList->PutAt(*i, nullptr);
+  }
   fList->PutAt(AIndex, AItem);
   fCount = std::max(fCount, AIndex) + 1;
 }
 
 void TSparseList::Delete(int AIndex) {
   if (AIndex < 0 || AIndex >= fCount) return;
-  for (int i = AIndex; i < fCount - 1; ++i) fList->PutAt(i, fList->GetAt(i + 1));
-  fList->PutAt(fCount - 1, nullptr);
+  const std::vector<int> moved = ItemIndexesFrom(*fList, AIndex + 1);
+  fList->PutAt(AIndex, nullptr);
+  for (int i : moved) {
+    fList->PutAt(i - 1, fList->GetAt(i));
+    fList->PutAt(i, nullptr);
+  }
   --fCount;
 }
 

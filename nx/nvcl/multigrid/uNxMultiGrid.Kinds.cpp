@@ -236,7 +236,11 @@ String TNxMultiGridNumericTimeColumn::GetText() {
   if (std::fabs(value) < 0.005)
     text = wholeSeconds ? u"00:00:00" : u"00:00:00,00";
   else
-    text = CFxDateTime::FormatDurationInS(value, wholeSeconds ? 0 : 2, true);
+    try {
+      text = CFxDateTime::FormatDurationInS(value, wholeSeconds ? 0 : 2, true);
+    } catch (const EInvalidOp&) {
+      return String();  // seconds no clock shows: the cell stays empty, painting goes on
+    }
   if (!ReadOnly() && !fMask.empty()) {
     const size_t hourMask = fMask.find(u"\\:");
     const size_t colon = text.find(u':');

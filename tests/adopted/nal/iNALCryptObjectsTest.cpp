@@ -160,6 +160,16 @@ TEST_F(CryptObjects, StoresAndCertificates) {
   EXPECT_EQ(-1, stores->GetStores(u"Root")->Certificates()->IndexOf(copy));
 }
 
+// Names come back as from a buffer of 128 characters with its terminating zero: a longer
+// one is cut to its first 127 characters.
+TEST_F(CryptObjects, LongNamesComeBackCut) {
+  const std::string name = "Certifikát " + std::string(190, 'n');
+  WriteP12(fStores / "Long" / "user.p12", UserKey(), fUser.get(), name.c_str(), 0600);
+  TIntfPtr<INxCryptCertificate> cert = FirstOf(u"Long");
+  EXPECT_EQ(Utf8ToString(name).substr(0, 127), cert->FriendlyName());
+  EXPECT_EQ(127u, cert->FriendlyName().size());
+}
+
 TEST_F(CryptObjects, ValidityIsUtcAndShownAsItsDay) {
   ASN1_TIME_set_string(X509_getm_notAfter(fUser.get()), "20300115000000Z");
   X509_sign(fUser.get(), CaKey(), EVP_sha256());

@@ -22,9 +22,13 @@ TsxDesignator* VarDesignator(TsxScript* AScript, TsxCustomVariable* AVar) {
 
 // Builds an expression from tokens: numbers and quoted texts are constants, names of the
 // given variables are designators, anything else is an operator.
+// The tokens are added while the expression's source position is APos, as the builder
+// sets it from the intermediate code.
 std::unique_ptr<TsxExpression> Build(TsxScript* AScript, std::initializer_list<Variant> ATokens,
-                                     std::initializer_list<TsxCustomVariable*> AVars = {}) {
+                                     std::initializer_list<TsxCustomVariable*> AVars = {},
+                                     const String& APos = String()) {
   auto e = std::make_unique<TsxExpression>(AScript);
+  e->SetSourcePos(APos);
   for (const Variant& t : ATokens) {
     if (t.VarType() == varUString) {
       String s = t.AsString();
@@ -120,10 +124,8 @@ TEST(ScriptExpressions, FinalizeTypes) {
       {{u"'a", u"+", 1}, fvtString, false},
   };
   for (const Row& r : rows) {
-    auto e = Build(script.get(), r.tokens);
-    e->SetSourcePos(u"3:9");
-    // The position of the operator node is the one current when it was added.
-    for (TsxExpressionNode* n = e->Root(); n; n = n->Left()) n->SetSourcePos(u"3:9");
+    // The failure names the position current when the operator was added.
+    auto e = Build(script.get(), r.tokens, {}, u"3:9");
     String failed = e->Finalize();
     EXPECT_EQ(failed.empty(), r.fits) << int(r.type);
     if (r.fits) {
@@ -191,6 +193,16 @@ TEST(ScriptExpressions, SetsInAndRanges) {
     x.SetValue(Variant(value));
     EXPECT_EQ(in->GetValue().AsBoolean(), inside) << value;
   }
+  // A set held as its bit mask answers membership too; an array whose low bound is above 0
+  // is scanned from that bound.
+  arr.SetValue(Variant(0b1010));
+  for (auto [value, inside] : std::vector<std::pair<int, bool>>{{1, true}, {2, false}, {3, true}, {70, false}}) {
+    x.SetValue(Variant(value));
+    EXPECT_EQ(in->GetValue().AsBoolean(), inside) << value;
+  }
+  arr.SetValue(VarArrayOf({Variant(7), Variant(8)}, 5));
+  x.SetValue(Variant(8));
+  EXPECT_TRUE(in->GetValue().AsBoolean());
   auto withSet = std::make_unique<TsxExpression>(script.get());
   withSet->AddDesignator(VarDesignator(script.get(), &x));
   withSet->AddOperator(u"in");

@@ -323,6 +323,41 @@ TEST_F(Pipeline, DesignatorsOverObjects) {
   EXPECT_TRUE(nx_test::RaisesWithPart<Exception>([&] { script->Execute(); }, "Undeclared identifier: 'Later'"));
 }
 
+// Nested "with" blocks: each gets a with-variable of its own, and a name is looked for in
+// the innermost block first. After the inner block the outer one's object is read again,
+// which would be the inner one's had both shared a with-variable.
+const TsxHostClass kLeftHost{u"TLeft", &kBoxBase, nullptr};
+const TsxHostClass kRightHost{u"TRight", &kBoxBase, nullptr};
+
+TEST_F(Pipeline, NestedWithBlocksKeepTheirOwnObjects) {
+  for (bool throughIL : {false, true}) {
+    SCOPED_TRACE(throughIL ? "through the intermediate code" : "compiled");
+    auto script = NewPascalScript();
+    script->AddClass(&kBoxBase, String());
+    script->AddClass(&kLeftHost, u"TObject")->AddProperty(u"Side", u"String", [](TObject*, TsxClassRef, const String&) {
+      return Variant(String(u"left"));
+    });
+    script->AddClass(&kRightHost, u"TObject")->AddProperty(u"Side", u"String", [](TObject*, TsxClassRef, const String&) {
+      return Variant(String(u"right"));
+    });
+    ASSERT_TRUE(CompileVia(*script,
+                           u"var l: TLeft; r: TRight; inner, outer, again: String;\r\n"
+                           u"begin\r\n"
+                           u"  with l do begin\r\n"
+                           u"    with r do inner := Side;\r\n"
+                           u"    outer := Side;\r\n"
+                           u"  end;\r\n"
+                           u"  with r, l do again := Side;\r\n"
+                           u"end.",
+                           throughIL))
+        << U(script->ErrorMsg()) << " at " << U(script->ErrorPos());
+    script->Execute();
+    EXPECT_EQ(script->GetVariables(u"inner").AsString(), u"right");
+    EXPECT_EQ(script->GetVariables(u"outer").AsString(), u"left");
+    EXPECT_EQ(script->GetVariables(u"again").AsString(), u"left");
+  }
+}
+
 // The parser is the scripts' compiler only while registered: without it every compile
 // step fails with a message and nothing is built.
 TEST_F(Pipeline, CompilingNeedsTheRegisteredParser) {
@@ -570,6 +605,12 @@ class GrammarRun : public ScriptTest {
     if (!AScript.GetILCode(&il)) return String();
     return Utf8ToString(std::string(reinterpret_cast<const char*>(il.Bytes().data()), static_cast<size_t>(il.Size())));
   }
+  // A language of one test: registered while the guard lives.
+  struct TLanguage {
+    String Name;
+    TLanguage(const String& AName, const String& AGrammar) : Name(AName) { RegisterLanguageGrammar(AName, AGrammar); }
+    ~TLanguage() { UnregisterLanguageGrammar(Name); }
+  };
   static size_t Occurrences(const String& AText, const String& APart) {
     size_t n = 0;
     for (size_t at = AText.find(APart); at != String::npos; at = AText.find(APart, at + 1)) ++n;
@@ -634,6 +675,67 @@ TEST_F(GrammarRun, UnitsAreIncludedOnceInReverseOrder) {
   EXPECT_EQ(script.ErrorUnit(), u"broken");
 }
 
+// A unit that does not parse fails the script that uses it, also when its grammar has no
+// message for the failure.
+TEST_F(GrammarRun, AUnitThatDoesNotParseFailsTheScriptWithoutAMessageToo) {
+  TLanguage language(u"Quiet",
+                     u"<?xml version=\"1.0\"?><g><parser><keywords><end/><uses/></keywords></parser>"
+                     u"<program><optional><usesclause/></optional><keyword text=\"end\"/></program>"
+                     u"<usesclause node=\"uses\"><keyword text=\"uses\"/><loop text=\",\"><string add=\"unit\"/>"
+                     u"</loop><char text=\";\"/></usesclause></g>");
+  TsxScript script;
+  script.SetSyntaxType(u"Quiet");
+  script.SetOnGetUnit([](TsxScript*, const String& AName, String& AText) { AText = AName == u"good" ? u"end" : u"x"; });
+  // The intermediate code ends with the grammar's types, an empty element when it has none.
+  const String il = ILOf(script, u"uses 'good'; end");
+  EXPECT_NE(il.find(u"</uses><types/></program>"), String::npos) << U(il);
+  EXPECT_EQ(script.ErrorUnit(), u"");
+  EXPECT_EQ(ILOf(script, u"uses 'bad'; end"), u"");
+  EXPECT_EQ(script.ErrorUnit(), u"bad");
+  EXPECT_EQ(script.ErrorMsg(), u"");
+}
+
+// A grammar's texts outside the ASCII letters (the words its rules demand, its messages)
+// are read as they were registered; its element names travel in the ANSI code page.
+TEST_F(GrammarRun, AGrammarKeepsItsSlovakTexts) {
+  TLanguage language(u"Slovensky",
+                     u"<?xml version=\"1.0\"?><g><parser><keywords><koniec/></keywords>"
+                     u"<errors><eKoniec text=\"Očakáva sa slovo „koniec“\"/></errors></parser>"
+                     u"<program><keyword text=\"začiatok\" add=\"start\" addtext=\"áno\"/>"
+                     u"<keyword text=\"koniec\" err=\"eKoniec\"/></program></g>");
+  TsxScript script;
+  script.SetSyntaxType(u"Slovensky");
+  const String il = ILOf(script, u"Začiatok koniec");
+  EXPECT_NE(il.find(u"text=\"áno\""), String::npos) << U(il);
+  EXPECT_EQ(ILOf(script, u"začiatok ďalej"), u"");
+  EXPECT_EQ(script.ErrorMsg(), u"Očakáva sa slovo „koniec“");
+  EXPECT_EQ(script.ErrorPos(), u"1:10");
+}
+
+// A uses clause that does not match includes nothing, even when another alternative then
+// takes the same words.
+TEST_F(GrammarRun, AUsesClauseThatDoesNotMatchIncludesNothing) {
+  TLanguage language(u"Either",
+                     u"<?xml version=\"1.0\"?><g><parser><keywords><end/><uses/></keywords></parser>"
+                     u"<program><optionalswitch><usesclause/><sequence><keyword text=\"uses\"/>"
+                     u"<string add=\"name\"/></sequence></optionalswitch><keyword text=\"end\"/></program>"
+                     u"<usesclause node=\"uses\"><keyword text=\"uses\"/><loop text=\",\"><string add=\"unit\"/>"
+                     u"</loop><char text=\";\"/></usesclause></g>");
+  TsxScript script;
+  script.SetSyntaxType(u"Either");
+  std::vector<String> asked;
+  script.SetOnGetUnit([&](TsxScript*, const String& AName, String& AText) {
+    asked.push_back(AName);
+    AText = u"end";
+  });
+  const String il = ILOf(script, u"uses 'a' end");
+  EXPECT_NE(il, u"");
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(il.find(u"<uses"), String::npos) << U(il);
+  EXPECT_NE(ILOf(script, u"uses 'a'; end"), u"");
+  EXPECT_EQ(asked, std::vector<String>{u"a"});
+}
+
 TEST_F(GrammarRun, UnitFilesAreReadOnlyInsideTheIncludeFolders) {
   nx_test::TTempFolder folder;
   std::ofstream(folder.Native() + "helper.pas")
@@ -654,12 +756,11 @@ TEST_F(GrammarRun, UnitFilesAreReadOnlyInsideTheIncludeFolders) {
 }
 
 TEST_F(GrammarRun, BadGrammarsAndRunawaySources) {
-  RegisterLanguageGrammar(u"Broken", u"<?xml version=\"1.0\"?><g><program><nosuchrule/></program></g>");
+  TLanguage language(u"Broken", u"<?xml version=\"1.0\"?><g><program><nosuchrule/></program></g>");
   TsxScript broken;
   broken.SetSyntaxType(u"Broken");
   broken.Lines()->SetText(u"x");
   EXPECT_EQ(nx_test::MessageOf<Exception>([&] { broken.Compile(); }), u"Invalid language definition");
-  UnregisterLanguageGrammar(u"Broken");
   TsxScript unknown;
   unknown.SetSyntaxType(u"Nope");
   EXPECT_EQ(nx_test::MessageOf<Exception>([&] { unknown.Compile(); }), u"Language 'Nope' not found");
@@ -724,6 +825,187 @@ TEST_F(GrammarRun, AStepLimitEndsEveryLoop) {
     EXPECT_EQ(nx_test::MessageOf<EScriptingStepLimit>([&] { script->Execute(); }),
               u"Scripting step limit exceeded (max 1000)");
     GetScriptingContext()->SetStepLimit(0);
+  }
+}
+
+// An object parameter takes the literal 0 for nil; nothing else of type Integer stands for
+// an object, and checking the arguments runs neither script functions nor host methods.
+TEST_F(Pipeline, AnObjectParameterTakesTheLiteralZeroAndCompilingRunsNothing) {
+  static const TsxHostClass kThing{u"TThing", nullptr, nullptr};
+  struct TCase {
+    const char* What;
+    const char16_t* Source;
+    const char16_t* Message;  // empty: compiles
+  };
+  const TCase cases[] = {
+      {"the literal 0", u"begin Use(0); end.", u""},
+      {"the literal 0 in brackets", u"begin Use((0)); end.", u""},
+      {"an Integer variable holding a number", u"var i: Integer;\r\nbegin i := 12345; Use(i); end.",
+       u"Incompatible types: 'TThing', 'Integer'"},
+      {"an Integer variable still 0", u"var i: Integer;\r\nbegin Use(i); end.",
+       u"Incompatible types: 'TThing', 'Integer'"},
+      {"a script function", u"function F: Integer; begin Touch; Result := 0; end;\r\nbegin Use(F); end.",
+       u"Incompatible types: 'TThing', 'Integer'"},
+      {"a host method", u"begin Use(Zero); end.", u"Incompatible types: 'TThing', 'Integer'"},
+      {"a sum that is 0", u"begin Use(1 - 1); end.", u"Incompatible types: 'TThing', 'Integer'"},
+      {"the literal 1", u"begin Use(1); end.", u"Incompatible types: 'TThing', 'Integer'"},
+  };
+  for (const TCase& c : cases)
+    for (bool throughIL : {false, true}) {
+      SCOPED_TRACE(std::string(c.What) + (throughIL ? " (intermediate code)" : ""));
+      int touched = 0, zeros = 0;
+      std::vector<int64_t> used;
+      auto script = NewPascalScript();
+      script->AddClass(&kThing, String());
+      script->AddMethod(u"procedure Use(AThing: TThing)",
+                        TsxCallMethodEvent([&](TObject*, TsxClassRef, const String&, Variant& AParams) {
+                          used.push_back(VarArrayGet(AParams, {0}).AsInt64());
+                          return Variant::Null();
+                        }));
+      script->AddMethod(u"procedure Touch", TsxCallMethodEvent([&](TObject*, TsxClassRef, const String&, Variant&) {
+                          ++touched;
+                          return Variant::Null();
+                        }));
+      script->AddMethod(u"function Zero: Integer", TsxCallMethodEvent([&](TObject*, TsxClassRef, const String&, Variant&) {
+                          ++zeros;
+                          return Variant(0);
+                        }));
+      const bool compiled = CompileVia(*script, c.Source, throughIL);
+      EXPECT_EQ(touched, 0);
+      EXPECT_EQ(zeros, 0);
+      EXPECT_EQ(U(script->ErrorMsg()), U(c.Message));
+      EXPECT_EQ(compiled, String(c.Message).empty());
+      if (!compiled) continue;
+      script->Execute();
+      EXPECT_EQ(used, std::vector<int64_t>{0});  // nil reaches the host
+    }
+}
+
+// Loads hand-made intermediate code (as a grammar of another language would emit it)
+// into a PascalScript object; the compile result.
+bool LoadIL(TsxScript& AScript, const std::string& AProgram) {
+  const std::string text = "<?xml version=\"1.0\"?><program>" + AProgram + "</program>";
+  TBytesStream il(TBytes(text.begin(), text.end()));
+  return AScript.SetILCode(&il);
+}
+
+// "strcat" joins texts where "+" adds; an assignment of the form x := x strcat y keeps
+// that meaning and is not turned into an add-assignment (a Variant holding a text would
+// be added to the number instead).
+TEST_F(Pipeline, TextJoiningIsNotAnAddAssignment) {
+  auto script = NewPascalScript();
+  ASSERT_TRUE(LoadIL(*script,
+                     "<var><ident text=\"s\"/><type text=\"Variant\"/></var>"
+                     "<var><ident text=\"n\"/><type text=\"Integer\"/></var>"
+                     "<assignstmt pos=\"1:1\"><dsgn><node text=\"s\"/></dsgn><expr><string text=\"'ab'\"/></expr>"
+                     "</assignstmt>"
+                     "<assignstmt pos=\"2:1\"><dsgn><node text=\"s\"/></dsgn>"
+                     "<expr><dsgn><node text=\"s\"/></dsgn><op text=\"strcat\"/><number text=\"5\"/></expr></assignstmt>"
+                     "<assignstmt pos=\"3:1\"><dsgn><node text=\"n\"/></dsgn><expr><number text=\"1\"/></expr>"
+                     "</assignstmt>"
+                     "<assignstmt pos=\"4:1\"><dsgn><node text=\"n\"/></dsgn>"
+                     "<expr><dsgn><node text=\"n\"/></dsgn><op text=\"strcat\"/><number text=\"2\"/></expr></assignstmt>"))
+      << U(script->ErrorMsg());
+  script->Execute();
+  EXPECT_EQ(U(script->GetVariables(u"s").AsString()), "ab5");
+  EXPECT_EQ(script->GetVariables(u"n").AsInteger(), 3);  // not a text on the left: the addition
+}
+
+// Pieces of hand-made intermediate code.
+std::string ILNum(int AValue) { return "<number text=\"" + std::to_string(AValue) + "\"/>"; }
+std::string ILName(const std::string& AName) { return "<dsgn><node text=\"" + AName + "\"/></dsgn>"; }
+std::string ILOp(const std::string& AOp) { return "<op text=\"" + AOp + "\"/>"; }
+std::string ILExpr(const std::string& AParts) { return "<expr>" + AParts + "</expr>"; }
+std::string ILAssign(const std::string& AName, const std::string& AExpr) {
+  return "<assignstmt pos=\"1:1\">" + ILName(AName) + ILExpr(AExpr) + "</assignstmt>";
+}
+std::string ILVar(const std::string& AName, const std::string& AType) {
+  return "<var><ident text=\"" + AName + "\"/><type text=\"" + AType + "\"/></var>";
+}
+
+// What the builder makes of the statement and declaration elements, shown by what the
+// program computes.
+TEST_F(Pipeline, IntermediateCodeBuildsWhatItSays) {
+  struct TCase {
+    const char* What;
+    std::string Program;
+    std::vector<std::pair<const char16_t*, int>> Expected;
+  };
+  const std::string r = ILVar("r", "Integer") + ILVar("n", "Integer") + ILVar("i", "Integer");
+  const std::string init5 = "<init>" + ILExpr(ILNum(5)) + "</init>";
+  const std::string init4 = "<init>" + ILExpr(ILNum(4)) + "</init>";
+  const TCase cases[] = {
+      {"type-first: the initialiser goes to the name it follows",
+       "<var><type text=\"Integer\"/><ident text=\"a\"/>" + init5 + "<ident text=\"b\"/></var>",
+       {{u"a", 5}, {u"b", 0}}},
+      {"name-first: the initialiser goes to every name",
+       "<var><ident text=\"a\"/><ident text=\"b\"/><type text=\"Integer\"/>" + init5 + "</var>",
+       {{u"a", 5}, {u"b", 5}}},
+      {"return: Result, then exit",
+       r + "<function><name text=\"F\"/><type text=\"Integer\"/><return>" + ILExpr(ILNum(7)) + "</return>" +
+           ILAssign("Result", ILNum(9)) + "</function>" + ILAssign("r", ILName("F")),
+       {{u"r", 7}}},
+      {"an if with only an else branch",
+       r + "<ifstmt>" + ILExpr(ILNum(0) + ILOp("=") + ILNum(1)) + "<elsestmt>" + ILAssign("r", ILNum(3)) +
+           "</elsestmt></ifstmt>",
+       {{u"r", 3}}},
+      {"type-first parameters: only the name the initialiser follows is optional",
+       r + "<function><name text=\"G\"/><type text=\"Integer\"/><parameters><var><type text=\"Integer\"/>"
+           "<ident text=\"A\"/><ident text=\"B\"/>" + init4 + "</var></parameters>" +
+           ILAssign("Result", ILName("A") + ILOp("*") + ILNum(10) + ILOp("+") + ILName("B")) + "</function>" +
+           ILAssign("r", "<dsgn><node text=\"G\"/>" + ILExpr(ILNum(1)) + ILExpr(ILNum(2)) + "</dsgn>") +
+           ILAssign("n", "<dsgn><node text=\"G\"/>" + ILExpr(ILNum(1)) + "</dsgn>"),
+       {{u"r", 12}, {u"n", 14}}},
+      {"name-first parameters: every name of the group is optional",
+       r + "<function><name text=\"G\"/><type text=\"Integer\"/><parameters><var><ident text=\"A\"/>"
+           "<ident text=\"B\"/><type text=\"Integer\"/>" + init4 + "</var></parameters>" +
+           ILAssign("Result", ILName("A") + ILOp("*") + ILNum(10) + ILOp("+") + ILName("B")) + "</function>" +
+           ILAssign("r", ILName("G")),
+       {{u"r", 44}}},
+      {"a Basic-style for with a step",
+       r + "<vbforstmt><ident text=\"i\"/>" + ILExpr(ILNum(1)) + ILExpr(ILNum(10)) + ILExpr(ILNum(3)) +
+           ILAssign("r", ILName("r") + ILOp("+") + ILName("i")) + "</vbforstmt>",
+       {{u"r", 22}}},
+      {"a C-style for",
+       r + "<cppforstmt>" + ILAssign("i", ILNum(0)) + ILExpr(ILName("i") + ILOp("&#60;") + ILNum(3)) +
+           ILAssign("i", ILName("i") + ILOp("+") + ILNum(1)) + ILAssign("n", ILName("n") + ILOp("+") + ILNum(1)) +
+           "</cppforstmt>",
+       {{u"n", 3}, {u"i", 3}}},
+      {"a repeat whose condition is inverted",
+       r + "<repeatstmt>" + ILAssign("n", ILName("n") + ILOp("+") + ILNum(1)) +
+           ILExpr(ILName("n") + ILOp("&#60;") + ILNum(3)) + "<inverse/></repeatstmt>",
+       {{u"n", 3}}},
+      {"a constant",
+       r + "<const><ident text=\"C\"/>" + ILExpr(ILNum(6) + ILOp("*") + ILNum(7)) + "</const>" +
+           ILAssign("r", ILName("C")),
+       {{u"r", 42}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto script = NewPascalScript();
+    ASSERT_TRUE(LoadIL(*script, c.Program)) << U(script->ErrorMsg()) << " at " << U(script->ErrorPos());
+    script->Execute();
+    for (const auto& [name, value] : c.Expected) EXPECT_EQ(script->GetVariables(name).AsInteger(), value) << U(name);
+  }
+
+  // Build errors and their messages.
+  const std::pair<std::string, const char16_t*> errors[] = {
+      {ILVar("s", "String") + "<forstmt><ident text=\"s\"/>" + ILExpr(ILNum(1)) + ILExpr(ILNum(2)) + "</forstmt>",
+       u"For loop variable must be numeric variable"},
+      {"<const><ident text=\"C\"/>" + ILExpr(ILNum(1)) + "</const>" + ILAssign("C", ILNum(2)),
+       u"Left side cannot be assigned to"},
+      {"<const><ident text=\"C\"/>" + ILExpr(ILNum(1)) + "</const><callstmt>" + ILName("C") +
+           "<modificator text=\"+\"/></callstmt>",
+       u"Left side cannot be assigned to"},
+      {ILVar("a", "Integer") + ILVar("a", "String"), u"Identifier redeclared: 'a'"},
+      {ILVar("a", "TNoSuch"), u"Unknown type: 'TNoSuch'"},
+      {ILAssign("zz", ILNum(1)), u"Undeclared identifier: 'zz'"},
+  };
+  for (const auto& [program, message] : errors) {
+    SCOPED_TRACE(program);
+    auto script = NewPascalScript();
+    EXPECT_FALSE(LoadIL(*script, program));
+    EXPECT_EQ(U(script->ErrorMsg()), U(message));
   }
 }
 

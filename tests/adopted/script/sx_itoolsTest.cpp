@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "adopted/script/sx_iconst.h"
+#include "platform/classes/TypInfo.h"
 #include "tests/adopted/script/ScriptTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 
@@ -24,6 +25,7 @@ TEST(ScriptTypeTools, LiteralToVariant) {
       {u"2147483648", varInt64, u"2147483648"},
       {u"$FF", varInteger, u"255"},
       {u"-5", varInteger, u"-5"},
+      {u"-3000000000", varInt64, u"-3000000000"},  // kept whole, not cut to 32 bits
   };
   for (const Row& r : rows) {
     Variant v = LiteralToVariant(r.text);
@@ -136,17 +138,40 @@ TEST(ScriptTypeTools, ClassCompatibilityFollowsHostParentsAndAncestorNames) {
   EXPECT_THROW(IsValueCompatible(Variant::Null(), &obj, &leafType, s, opIs), EInvalidCast);
 }
 
-TEST(ScriptTypeTools, AssignAndParameterCompatibility) {
+// An object whose own C++ class the script does not know is taken as its nearest parent
+// class that the script knows; the parents of an object's class are those the platform
+// records for it (its published classes).
+class TOtherObj : public TLeafObj {};
+
+TEST(ScriptTypeTools, AnObjectOfAnUnknownClassCountsAsItsNearestKnownParent) {
+  NxPublishClass<TBaseObj>(u"TBaseObj");
+  NxPublishClass<TLeafObj, TBaseObj>(u"TLeafObj");
+  THierarchy h;
+  TsxScript* s = h.script.get();
+  TOtherObj other;
+  EXPECT_TRUE(InheritsFromScriptClass(&other, u"TLeafObj", s));
+  EXPECT_TRUE(InheritsFromScriptClass(&other, u"TMiddle", s));
+  EXPECT_FALSE(InheritsFromScriptClass(&other, u"TOther", s));
+  // The "is" test on such an object.
+  TsxCustomVariable& obj =
+      *s->AddVariable(u"O", u"TBaseObj", Variant(static_cast<int64_t>(reinterpret_cast<intptr_t>(&other))));
+  TsxTypeVariable leafType(u"TLeafObj", fvtClass, u"TLeafObj");
+  TsxTypeVariable middleType(u"TMiddle", fvtClass, u"TMiddle");
+  EXPECT_TRUE(IsValueCompatible(Variant::Null(), &obj, &leafType, s, opIs));
+  EXPECT_TRUE(IsValueCompatible(Variant::Null(), &obj, &middleType, s, opIs));
+  // An object whose classes the platform does not record is matched by its own name only.
+  class TUnrecorded : public TObject {};
+  TUnrecorded unrecorded;
+  EXPECT_FALSE(InheritsFromScriptClass(&unrecorded, u"TBaseObj", s));
+}
+
+// The nil rule of object parameters (the literal 0) is pinned through whole scripts in
+// the pipeline tests.
+TEST(ScriptTypeTools, AssignCompatibility) {
   auto script = NewTypedScript();
-  TsxVariable i(u"I", fvtInt, u"Integer"), f(u"F", fvtFloat, u"Extended"), o(u"O", fvtClass, u"TThing");
+  TsxVariable i(u"I", fvtInt, u"Integer"), f(u"F", fvtFloat, u"Extended");
   EXPECT_FALSE(IsAssignCompatible(&i, &f, script.get()));
   EXPECT_TRUE(IsAssignCompatible(&f, &i, script.get()));
-  TsxVariable zero(u"Z", fvtInt, u"Integer");
-  zero.SetValue(Variant(0));
-  EXPECT_TRUE(IsParamCompatible(&o, &zero, script.get(), true));  // nil for an object
-  EXPECT_FALSE(IsParamCompatible(&o, &zero, script.get(), false));
-  zero.SetValue(Variant(1));
-  EXPECT_FALSE(IsParamCompatible(&o, &zero, script.get(), true));
 }
 
 TEST(ScriptTypeTools, MethodHeadersOverTheScanner) {

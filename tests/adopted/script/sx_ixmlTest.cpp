@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/adopted/script/ScriptXmlTrees.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TempFolder.h"
 
@@ -44,14 +45,28 @@ TEST(ScriptXml, WriterBytesWithAndWithoutIndentation) {
             "  </assign>\r\n"
             "  <end/>\r\n"
             "</program>\r\n");
-  // Attribute text is UTF-8, after one blank; a leading blank of its own stays, so that
-  // the text reads back with it.
+  // Attribute text is UTF-8, after one blank unless it begins with one of its own.
   TsxXMLDocument slovak;
   slovak.Root()->SetName(u"a");
   slovak.Root()->SetText(u"t=\"čaj\"");
   EXPECT_EQ(Save(slovak), "<?xml version=\"1.0\"?><a t=\"\xC4\x8D" "aj\"/>");
   slovak.Root()->SetText(u" t=\"čaj\"");
-  EXPECT_EQ(Save(slovak), "<?xml version=\"1.0\"?><a  t=\"\xC4\x8D" "aj\"/>");
+  EXPECT_EQ(Save(slovak), "<?xml version=\"1.0\"?><a t=\"\xC4\x8D" "aj\"/>");
+  // No blank is added at the end of an open tag either, except where the text would read
+  // back as the end of an empty element and its children would be lost.
+  TsxXMLDocument open;
+  open.Root()->SetName(u"a");
+  open.Root()->Add()->SetName(u"b");
+  open.Root()->SetText(u"t=\"1\" ");
+  EXPECT_EQ(Save(open), "<?xml version=\"1.0\"?><a t=\"1\" ><b/></a>");
+  open.Root()->SetText(u"t/ ");
+  EXPECT_EQ(Save(open), "<?xml version=\"1.0\"?><a t/  ><b/></a>");
+  open.Root()->SetText(u"t/");
+  EXPECT_EQ(Save(open), "<?xml version=\"1.0\"?><a t/  ><b/></a>");
+  TsxXMLDocument back;
+  Load(back, Save(open));
+  ASSERT_EQ(back.Root()->Count(), 1);
+  EXPECT_EQ(back.Root()->Text(), u"t/ ");
 }
 
 TEST(ScriptXml, ReadsWhatItWroteAndLargeDocumentsThroughTheBuffer) {
@@ -89,24 +104,20 @@ TEST(ScriptXml, ReaderRules) {
   EXPECT_EQ(doc.Root()->GetItems(0)->Count(), 1);
 }
 
-// The names and texts of a tree, one line an element, indented by depth.
-std::string Dump(const TsxXMLItem* AItem, int ADepth = 0) {
-  std::string s =
-      std::string(size_t(ADepth), ' ') + "[" + StringToUtf8(AItem->Name()) + "][" + StringToUtf8(AItem->Text()) + "]\n";
-  for (Integer i = 0; i < AItem->Count(); ++i) s += Dump(AItem->GetItems(i), ADepth + 1);
-  return s;
-}
-
 // Whatever the reader takes, the writer writes so that it reads back as the same tree:
-// texts with blanks at either end, unknown references, NUL bytes and control characters
-// in names, texts and comments.
+// names, shape and every attribute value, with texts that have blanks at either end,
+// unknown references, NUL bytes and control characters in names, texts and comments. A
+// text's blanks at its ends are not kept: " x" and "x" are written alike.
 TEST(ScriptXml, WhatTheReaderTakesReadsBackTheSame) {
   const std::string cases[] = {
       std::string("<?xml?><a x  ><b/></a>"),
       std::string("<?xml?><a  x><b/></a>"),
+      std::string("<?xml?><a   x=\"1\"   ><b/></a>"),
       std::string("<?xml?><a  x  /><b/>"),
       std::string("<?xml?><r><a   ><b/></a><c  /></r>"),
+      std::string("<?xml?><r x/  ><b/></r>"),
       std::string("<?xml?><r q=\"&qibm53&quot;\" ><i  n=\"&#60;&quot;\"  /></r>"),
+      std::string("<?xml?><r k=\"&#6x;\"><i/></r>"),
       std::string("<?xml?><r\x01\x02 t=\"\x7f\" ><a\0b \0=\"\0\" /><!--\0-\x01--></r>", 46),
       std::string("<?xml?><r\x81\x98 \xC3\x28 \xED\xA0\x80  ><x/></r>"),
   };
@@ -114,12 +125,12 @@ TEST(ScriptXml, WhatTheReaderTakesReadsBackTheSame) {
     SCOPED_TRACE(c);
     TsxXMLDocument first;
     Load(first, c);
-    const std::string tree = Dump(first.Root());
-    const std::string once = Save(first);
     TsxXMLDocument second;
-    Load(second, once);
-    EXPECT_EQ(Dump(second.Root()), tree);
-    EXPECT_EQ(Save(second), once);
+    Load(second, Save(first));
+    EXPECT_EQ(nx_script_test::TreeDifference(first.Root(), second.Root()), "");
+    TsxXMLDocument third;
+    Load(third, Save(second));
+    EXPECT_EQ(nx_script_test::TreeDifference(first.Root(), third.Root()), "");
   }
 }
 
@@ -174,6 +185,20 @@ TEST(ScriptXml, ValueCodecs) {
   EXPECT_EQ(DecodeXMLValue(u"a&amp;b"), u"a&amp;b");
   EXPECT_THROW(DecodeXMLValue(u"&#6x;"), EConvertError);
   EXPECT_THROW(DecodeXMLValue(u"&#99999999999;"), EConvertError);
+}
+
+// A document given as text reads as written: names through the ANSI code page, attribute
+// texts through UTF-8; a comment ends only at two dashes before ">".
+TEST(ScriptXml, DocumentTextToTheReadersBytes) {
+  TsxXMLDocument doc;
+  Load(doc, XMLTextToBytes(u"<?xml version=\"1.0\"?><koreň a=\"čaj &#60;\"><!-- ž -> <x> --><b c=\"ď 😀\"/>"
+                           u"<c/></koreň>"));
+  EXPECT_EQ(doc.Root()->Name(), u"koreň");
+  EXPECT_EQ(doc.Root()->GetProp(u"a"), u"čaj <");
+  ASSERT_EQ(doc.Root()->Count(), 2);
+  EXPECT_EQ(doc.Root()->GetItems(0)->Name(), u"b");
+  EXPECT_EQ(doc.Root()->GetItems(0)->GetProp(u"c"), u"ď 😀");
+  EXPECT_EQ(doc.Root()->GetItems(1)->Name(), u"c");
 }
 
 TEST(ScriptXml, AttributeAccessOnTheRawText) {
@@ -233,6 +258,27 @@ TEST(ScriptXml, TreeOperations) {
   delete a;
   root->Clear();
   EXPECT_EQ(root->Count(), 0);
+}
+
+// SetParent only records the parent; an item whose recorded parent does not hold it
+// (one without children, or one holding others) moves into a new parent untouched.
+TEST(ScriptXml, AddItemTakesAnItemWhoseParentDoesNotHoldIt) {
+  TsxXMLItem bare, busy, target;
+  TsxXMLItem* other = busy.Add();
+  auto* first = new TsxXMLItem();
+  first->SetParent(&bare);
+  target.AddItem(first);
+  auto* second = new TsxXMLItem();
+  second->SetParent(&busy);
+  target.InsertItem(0, second);
+  EXPECT_EQ(target.Count(), 2);
+  EXPECT_EQ(target.GetItems(0), second);
+  EXPECT_EQ(target.GetItems(1), first);
+  EXPECT_EQ(first->Parent(), &target);
+  EXPECT_EQ(second->Parent(), &target);
+  EXPECT_EQ(bare.Count(), 0);
+  ASSERT_EQ(busy.Count(), 1);
+  EXPECT_EQ(busy.GetItems(0), other);
 }
 
 TEST(ScriptXml, FilesAndTheReaderLeavesTheStreamAfterWhatItRead) {

@@ -49,18 +49,24 @@ TEST_F(Documents, ChildRules) {
   d2->AppendChild(e);
   d2->InsertBefore(NxCreate<TDomDocumentTypeDecl>(d2, u"e", u"", u"", u""), e);
   EXPECT_EQ(d2->FirstChild()->NodeType(), ntDocument_Type_Decl_Node);
-  // a fragment holding two elements appended to an empty document leaves both
-  TDomDocument* d3 = new TDomDocument(impl);
-  auto* frag = NxCreate<TDomDocumentFragment>(d3);
-  frag->AppendChild(TDomElement::Create(d3, u"one"));
-  frag->AppendChild(TDomElement::Create(d3, u"two"));
-  d3->AppendChild(frag);
-  EXPECT_EQ(Names(d3), u"one,two");
-  EXPECT_EQ(d3->DocumentElement()->NodeName(), u"one");
-  // but InsertBefore checks each child of a fragment
-  auto* frag2 = NxCreate<TDomDocumentFragment>(d3);
-  frag2->AppendChild(TDomElement::Create(d3, u"three"));
-  EXPECT_THROW(d3->InsertBefore(frag2, nullptr), EHierarchy_Request_Err);
+  // The children of a fragment go in one by one under the same rules, whichever
+  // operation carries them: a document never gets a second element or doctype. Those
+  // that went in before the refused one stay.
+  for (int op = 0; op < 3; ++op) {
+    TDomDocument* d3 = new TDomDocument(impl);
+    auto* frag = NxCreate<TDomDocumentFragment>(d3);
+    auto* comment3 = NxCreate<TDomComment>(d3);
+    d3->AppendChild(comment3);
+    frag->AppendChild(NxCreate<TDomComment>(d3));
+    frag->AppendChild(TDomElement::Create(d3, u"one"));
+    frag->AppendChild(TDomElement::Create(d3, u"two"));
+    std::function<void()> run[] = {[&] { d3->AppendChild(frag); }, [&] { d3->InsertBefore(frag, nullptr); },
+                                    [&] { d3->ReplaceChild(frag, comment3); }};
+    EXPECT_TRUE(RaisesWith<EHierarchy_Request_Err>(run[op], "Hierarchy request error.")) << op;
+    // (a replacement puts the fragment's last child in first)
+    EXPECT_EQ(Names(d3), op == 2 ? u"#comment,two" : u"#comment,#comment,one") << op;
+    EXPECT_EQ(Names(frag), op == 2 ? u"one" : u"two") << op;
+  }
 }
 
 TEST_F(Documents, ImportAndClone) {
@@ -149,6 +155,7 @@ TEST_F(Documents, AttributeNormalizationWithoutDtd) {
       {u"&#xD800;", u"", ET_INVALID_CHAR_REF},
       {u"&amp", u"", ET_UNCLOSED_ENTITY_REF},
       {u"&#10;", u"\n", ET_NONE},  // a character reference keeps its character
+      {u"a\r\nb\rc&amp;\r\n", u"a b c& ", ET_NONE},  // line ends are read as one line feed
   };
   for (const auto& c : cases) {
     String out = u"junk";

@@ -744,6 +744,19 @@ TEST_F(DomNodes, PrefixWrites) {
   auto* text = NxCreate<TDomText>(doc);
   text->SetPrefix(u"ignored");
   EXPECT_EQ(text->Prefix(), u"");
+  // Elements and attributes of the plain kind have no local part: a prefix written on
+  // them never takes their name away.
+  TDomElement* plain = El(u"plain");
+  plain->SetPrefix(u"");
+  EXPECT_EQ(plain->NodeName(), u"plain");
+  EXPECT_TRUE(RaisesWith<ENamespace_Err>([&] { plain->SetPrefix(u"p"); }, "Namespace error."));
+  TDomAttr* pa = TDomAttr::Create(doc, u"pa", true);
+  plain->SetAttributeNode(pa);
+  pa->SetPrefix(u"");
+  EXPECT_TRUE(RaisesWith<ENamespace_Err>([&] { pa->SetPrefix(u"p"); }, "Namespace error."));
+  EXPECT_EQ(pa->NodeName(), u"pa");
+  EXPECT_EQ(pa->Prefix(), u"");
+  EXPECT_EQ(plain->GetAttributeNode(u"pa"), pa);
 }
 
 TEST_F(DomNodes, NormalizeMergesTextRuns) {
@@ -845,20 +858,25 @@ TEST_F(DomNodes, ManyAttributesByName) {
   EXPECT_EQ(e->GetAttributeNode(u"a10000")->NodeValue(), u"back");
   EXPECT_EQ(e->GetAttributeNode(u"a10001")->NodeValue(), u"v10001");
 
-  // Renames: a plain attribute's node name follows its prefix. Two attributes that
-  // come to share a name are found in list order, whatever the order of renaming.
-  TDomAttr* a20 = e->GetAttributeNode(u"a20");
-  TDomAttr* a30 = e->GetAttributeNode(u"a30");
+  // Renames: a map that looks its items up by node name follows a prefix written on
+  // one of them (a namespace-aware attribute in a plain element's map; a plain
+  // attribute has no prefix to write). Two attributes that come to share a name are
+  // found in list order, whatever the order of renaming.
+  TDomElement* mixed = TDomElement::Create(docNS, u"mixed");
+  for (int i = 0; i < 100; ++i)
+    mixed->SetAttributeNode(TDomAttr::CreateNS(docNS, u"urn:x", Num(u"q", i) + u":a", true));
+  TDomAttr* a20 = mixed->GetAttributeNode(u"q20:a");
+  TDomAttr* a30 = mixed->GetAttributeNode(u"q30:a");
   a30->SetPrefix(u"p");
   a20->SetPrefix(u"p");
-  EXPECT_EQ(e->GetAttributeNode(u"a20"), nullptr);
-  EXPECT_EQ(e->GetAttributeNode(u"p:"), a20);
-  EXPECT_EQ(e->GetAttributeNode(u"p:"), FirstByWalk(e, u"p:"));
-  e->RemoveAttributeNode(a20);
-  EXPECT_EQ(e->GetAttributeNode(u"p:"), a30);
+  EXPECT_EQ(mixed->GetAttributeNode(u"q20:a"), nullptr);
+  EXPECT_EQ(mixed->GetAttributeNode(u"p:a"), a20);
+  EXPECT_EQ(mixed->GetAttributeNode(u"p:a"), FirstByWalk(mixed, u"p:a"));
+  mixed->RemoveAttributeNode(a20);
+  EXPECT_EQ(mixed->GetAttributeNode(u"p:a"), a30);
   a30->SetPrefix(u"");
-  EXPECT_EQ(e->GetAttributeNode(u"p:"), nullptr);
-  EXPECT_EQ(e->GetAttributeNode(u""), a30);
+  EXPECT_EQ(mixed->GetAttributeNode(u"p:a"), nullptr);
+  EXPECT_EQ(mixed->GetAttributeNode(u"a"), a30);
 
   // Freeing attributes takes them out of the map.
   TObject::Free(e->GetAttributeNode(u"a5"));
@@ -1368,6 +1386,56 @@ TEST_F(DomNodes, NameTableFindsEachRecordAmongManyNamesInChangingOrders) {
       EXPECT_EQ(table.Find(kindOf(i + 1), u"", names[i]), nullptr) << i;
     }
   }
+}
+
+// A document nested a hundred thousand elements deep (as a parse of such a text gives):
+// the values that gather over the ancestors or the descendants come back, and nothing
+// runs out of stack.
+TEST_F(DomNodes, DeepTreesAnswerWithoutRunningOutOfStack) {
+  TDomElement* top = El(u"top");
+  doc->AppendChild(top);
+  top->SetAttribute(u"xml:base", u"http://h/a/b.xml");
+  top->SetAttribute(u"xml:lang", u"cs");
+  top->SetAttribute(u"xmlns", u"urn:d");
+  TDomElement* bottom = top;
+  for (int i = 0; i < 100000; ++i) {
+    TDomElement* c = El(u"c");
+    bottom->AppendChild(c);
+    bottom = c;
+  }
+  bottom->SetAttribute(u"xml:base", u"sub/x.xml");
+  bottom->AppendChild(Text(u"x"));
+  bottom->AppendChild(Text(u"y"));
+  TDomText* leaf = static_cast<TDomText*>(bottom->LastChild());
+
+  EXPECT_EQ(top->TextContent(), u"xy");
+  EXPECT_EQ(doc->XPathStringValue(), u"xy");
+  EXPECT_EQ(leaf->Language(), u"cs");
+  EXPECT_EQ(leaf->BaseUri(), u"http://h/a/sub/x.xml");
+  EXPECT_EQ(bottom->GetAttributeNode(u"xml:base")->BaseUri(), u"http://h/a/b.xml");
+  EXPECT_EQ(bottom->LookupNamespaceURI(u""), u"urn:d");
+  EXPECT_TRUE(bottom->HasNamespaceURI(u""));
+  EXPECT_EQ(bottom->LookupNamespaceURI(u"xml"), XML_NAMESPACE_URI);
+  EXPECT_TRUE(doc->PrepareAttributes());
+  doc->Normalize();
+  EXPECT_EQ(bottom->ChildCount(), 1);
+  EXPECT_EQ(bottom->FirstChild()->NodeValue(), u"xy");
+
+  // a deep copy, its descendants' user-data handlers told in the order they are done
+  std::vector<String> told;
+  auto handler = [&](TDomOperationType op, const String& key, TObject*, TDomNode* src, TDomNode* dst) {
+    if (op != OT_NODE_DESTROYED) told.push_back(key + u":" + src->NodeName() + u">" + dst->NodeName());
+  };
+  Data data;
+  bottom->SetUserData(u"bottom", &data, handler);
+  top->FirstChild()->SetUserData(u"first", &data, handler);
+  auto* copy = static_cast<TDomElement*>(top->CloneNode(true));
+  EXPECT_EQ(copy->TextContent(), u"xy");
+  EXPECT_EQ(copy->GetAttributeLiteralValue(u"xml:lang"), u"cs");
+  EXPECT_EQ(told, (std::vector<String>{u"bottom:c>c", u"first:c>c"}));
+  bottom->SetUserData(u"bottom", nullptr, nullptr);
+  top->FirstChild()->SetUserData(u"first", nullptr, nullptr);
+  TObject::Free(copy);
 }
 
 }  // namespace

@@ -200,3 +200,38 @@ TEST_F(Traversal, NodeIteratorsLeaveNodesBeforeTheyAreFreed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Traversal, TreeWalkersLeaveNodesBeforeTheyAreFreed) {
+  TDomTreeWalker* w = doc->CreateTreeWalker(R, SHOW_ALL, nullptr, true);
+  EXPECT_EQ(w->NextNode(), A);
+  EXPECT_EQ(w->NextNode(), A1);
+  // the current node freed: the walker stands on its parent and goes on from there
+  TObject::Free(A1);
+  EXPECT_EQ(w->CurrentNode(), A);
+  EXPECT_EQ(w->NextNode(), B);
+
+  // the current node freed with its parent's children: the parent
+  TDomTreeWalker* onB = doc->CreateTreeWalker(B, SHOW_ALL, nullptr, true);
+  R->Clear();
+  EXPECT_EQ(w->CurrentNode(), R);
+  EXPECT_EQ(w->FirstChild(), nullptr);
+  EXPECT_EQ(w->CurrentNode(), R);
+
+  // a walker whose root goes finds nothing any more
+  EXPECT_EQ(onB->Root(), nullptr);
+  EXPECT_EQ(onB->CurrentNode(), nullptr);
+  for (auto move : {&TDomTreeWalker::ParentNode, &TDomTreeWalker::FirstChild, &TDomTreeWalker::LastChild,
+                    &TDomTreeWalker::PreviousSibling, &TDomTreeWalker::NextSibling, &TDomTreeWalker::NextNode,
+                    &TDomTreeWalker::PreviousNode})
+    EXPECT_EQ((onB->*move)(), nullptr);
+
+  // a detached current node freed: back to the root
+  TDomElement* loose = El(u"loose");
+  w->SetCurrentNode(loose);
+  TObject::Free(loose);
+  EXPECT_EQ(w->CurrentNode(), R);
+}
+
+}  // namespace

@@ -412,6 +412,25 @@ TEST_F(DtdValidation, EntityReferences) {
   EXPECT_FALSE(valid);
 }
 
+// An entity whose content is nested a hundred thousand elements deep: its reference in
+// the document gets the whole content, read-only to the bottom.
+TEST_F(DtdValidation, DeeplyNestedEntityContentIsExpanded) {
+  std::string open, close;
+  for (int i = 0; i < 100000; ++i) {
+    open += "<a>";
+    close += "</a>";
+  }
+  TDomDocument* d = Parse("<!DOCTYPE r [<!ENTITY e '" + open + "x" + close + "'>]><r>&e;</r>");
+  ASSERT_NE(d, nullptr);
+  TDomNode* ref = d->DocumentElement()->FirstChild();
+  ASSERT_EQ(ref->NodeType(), ntEntity_Reference_Node);
+  TDomNode* n = ref;
+  while (n->HasChildNodes()) n = n->FirstChild();
+  EXPECT_EQ(n->NodeValue(), u"x");
+  EXPECT_TRUE(n->IsReadonly());
+  EXPECT_EQ(n->Level(), 100003);
+}
+
 TEST_F(DtdValidation, ExpandEntityReferenceRebuildsChildren) {
   TDomDocument* d = Parse(R"(<!DOCTYPE a [<!ELEMENT a ANY> <!ENTITY i "<c/>"> <!ENTITY e "t<b>&i;</b>">
                              <!ENTITY bad "a</b>">]><a/>)");
@@ -460,6 +479,8 @@ TEST_F(DtdValidation, AttributeNormalization) {
       {u"  x   y  ", AS_STRING_DATATYPE, u"  x   y  ", ET_NONE},
       {u" x\t\ny ", AS_STRING_DATATYPE, u" x  y ", ET_NONE},
       {u" x\t\ny ", AS_NMTOKENS_DATATYPE, u"x y", ET_NONE},
+      {u"x\r\ny\rz", AS_STRING_DATATYPE, u"x y z", ET_NONE},  // line ends are read as one line feed
+      {u"&e;\r\n&e;", AS_STRING_DATATYPE, u"in side in side", ET_NONE},
       {u" &#9;x ", AS_NMTOKEN_DATATYPE, u"\tx", ET_NONE},  // a tab from a reference survives
       {u"&e;", AS_STRING_DATATYPE, u"in side", ET_NONE},
       {u"[&two;]", AS_STRING_DATATYPE, u"[in sidein side]", ET_NONE},

@@ -188,6 +188,10 @@ TEST(DtdSubsetTokenizer, ParameterEntitiesAndSections) {
       {"<!ENTITY % a 'x'><!ENTITY % a 'y'>", ET_DOUBLE_PARAMETER_ENTITY_DECL},
       {"<!ATTLIST a b CDATA #FIXED>", ET_INVALID_ATTRIBUTE_DECL},
       {"<!ATTLIST a b (x|) 'x'>", ET_INVALID_ATTRIBUTE_DECL},
+      // a definition after a quoted default needs white space before it
+      {"<!ATTLIST a x CDATA 'v'y CDATA #IMPLIED>", ET_INVALID_ATTRIBUTE_DECL},
+      {"<!ATTLIST a x CDATA #FIXED \"v\"y CDATA #IMPLIED>", ET_INVALID_ATTRIBUTE_DECL},
+      {"<!ATTLIST a x CDATA 'v'\ty CDATA #IMPLIED z (p|q) 'p'>", ET_NONE},
       {"<!FOO a>", ET_INVALID_MARKUP_DECL},
       {"<!ENTITY % r '%r;'>", ET_PARAMETER_ENTITY_REF_NOT_ALLOWED},
       {"<!ENTITY % r '&#37;r;'>%r;", ET_RECURSIVE_REFERENCE},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 
 #include "nx/nrtl/uRtlDomExceptions.h"
 #include "nx/nrtl/uRtlXmlStreamBuilder.h"
@@ -186,6 +187,20 @@ TEST(XmlRules, XPathNumbers) {
   EXPECT_EQ(XPathRound(3000000000.4), 3000000000.0);
   EXPECT_TRUE(std::isnan(XPathRound(NAN)));
   EXPECT_TRUE(std::signbit(XPathRound(-0.0)));
+  // The nearest integer, also where X + 0.5 is not a double: the largest number below
+  // one half rounds down, and an integer beyond 2^52 stays itself.
+  const struct {
+    double x, rounded;
+  } nearest[] = {{0.49999999999999994, 0.0},          {-0.49999999999999994, -0.0},
+                 {0.5, 1.0},                          {-0.5, -0.0},
+                 {1.5, 2.0},                          {-1.5, -1.0},
+                 {-0.5000000000000001, -1.0},         {4503599627370497.0, 4503599627370497.0},
+                 {-4503599627370497.0, -4503599627370497.0}, {2251799813685248.5, 2251799813685249.0},
+                 {1e300, 1e300}};
+  for (const auto& c : nearest) {
+    EXPECT_EQ(XPathRound(c.x), c.rounded) << std::setprecision(17) << c.x;
+    EXPECT_EQ(std::signbit(XPathRound(c.x)), std::signbit(c.rounded)) << std::setprecision(17) << c.x;
+  }
 
   struct Case {
     String s;

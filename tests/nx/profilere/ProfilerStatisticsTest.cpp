@@ -81,6 +81,8 @@ TEST(ProfilerCallData, HashesRecordsAndVersions) {
 
 TEST(ProfilerStatistics, CallsMinimumMaximumTextsAndMerging) {
   TProfilerFixture f;
+  // The output takes the tick rate of the profiler it is made for.
+  IntfCast<INxProfilerACeController>(f.ACe)->SetFrequency(1000000);
   TOutputGuard out(CFxProfilerOutputStatistic::New(f.Handler()));
   auto call = Call(u"BO", u"C", u"M");
   auto e = out.Stats()->NewMethodStatistics(call, ogbAreaClassMethod);
@@ -105,17 +107,22 @@ TEST(ProfilerStatistics, CallsMinimumMaximumTextsAndMerging) {
   EXPECT_EQ(target->GetNumberOfCalls(), 5);
   EXPECT_EQ(target->GetMinCall(), 2);
   EXPECT_EQ(target->GetMaxCall(), 9);
+  // An entry without calls (as a profile file may hold) has no shortest call to give.
+  auto empty = out.Stats()->NewMethodStatistics(call, ogbAreaClassMethod);
+  IntfCast<INxMethodStatisticsInternals>(target)->Merge(empty);
+  EXPECT_EQ(target->GetNumberOfCalls(), 5);
+  EXPECT_EQ(target->GetMinCall(), 2);
   EXPECT_THROW(IntfCast<INxMethodStatisticsInternals>(target)->Merge(nullptr), EAssertionFailed);
 
   // Texts in seconds under the thread's separators.
-  dynamic_cast<TNxCustomProfilerOutput*>(out.Output.get())->SetPerformanceFrequency(1000000);
+  EXPECT_EQ(out.Output->GetPerformanceFrequency(), 1000000);
   auto big = out.Stats()->NewMethodStatistics(call, ogbAreaClassMethod);
   for (int i = 0; i < 1500; ++i) IntfCast<INxMethodStatisticsInternals>(big)->AddCall(i == 0 ? 1234567890 - 1499 : 1, nullptr, nullptr);
   const TFormatSettings& fs = FormatSettings();
   const String thousands(1, fs.ThousandSeparator), decimal(1, fs.DecimalSeparator);
   EXPECT_EQ(big->GetSpendTimeText(), u"1" + thousands + u"234" + decimal + u"567890");
   EXPECT_EQ(big->GetNumberOfCallsText(), u"1" + thousands + u"500");
-  for (auto* d : {e.get(), target.get(), source.get(), big.get()}) IntfCast<INxDisposable>(TIntfPtr<INxMethodStatistics>(d))->Dispose();
+  for (auto* d : {e.get(), target.get(), source.get(), empty.get(), big.get()}) IntfCast<INxDisposable>(TIntfPtr<INxMethodStatistics>(d))->Dispose();
 }
 
 TEST(ProfilerMethodsList, GroupsSortingAndLookup) {
@@ -156,8 +163,8 @@ TEST(ProfilerMethodsList, GroupsSortingAndLookup) {
 
 TEST(ProfilerMethodsList, AverageSortsAsText) {
   TProfilerFixture f;
+  IntfCast<INxProfilerACeController>(f.ACe)->SetFrequency(4);
   TOutputGuard out(CFxProfilerOutputStatistic::New(f.Handler()));
-  dynamic_cast<TNxCustomProfilerOutput*>(out.Output.get())->SetPerformanceFrequency(4);
   auto x = Call(u"BO", u"C", u"x"), y = Call(u"BO", u"C", u"y");
   // Averages 9.5 s and 10.25 s: as texts "9,5..." sorts after "10,2..." (larger first).
   Replay(out, {{true, x, 0}, {false, x, 38}, {true, y, 38}, {false, y, 79}});
@@ -189,6 +196,30 @@ TEST(ProfilerStackOutput, NestingThreadsAndOpenCalls) {
     EXPECT_EQ(Find(out, t2)->GetCallers()->GetCount(), 0);
     EXPECT_EQ(Find(out, a)->GetSpendTime(), 40);  // 140 - 100
     EXPECT_EQ(Find(out, a)->GetNumberOfCalls(), 1);
+  }
+  {
+    // Calls still open at the end that began after the enter of the last closed call, or
+    // in a recording without any exit, run at least to the last counter recorded; they
+    // were charged a negative time.
+    TOutputGuard out(CFxProfilerOutputStatistic::New(f.Handler()));
+    auto c = Call(u"BO", u"C", u"C", 1), d = Call(u"BO", u"C", u"D", 2);
+    Replay(out, {{true, a, 100}, {true, b, 200}, {false, b, 210}, {true, c, 300}, {true, d, 400}});
+    EXPECT_EQ(Find(out, a)->GetSpendTime(), 100);  // to the enter of the last closed call
+    EXPECT_EQ(Find(out, c)->GetSpendTime(), 100);
+    EXPECT_EQ(Find(out, d)->GetSpendTime(), 0);
+    TOutputGuard noExit(CFxProfilerOutputStatistic::New(f.Handler()));
+    Replay(noExit, {{true, a, 100}, {true, b, 250}});
+    EXPECT_EQ(Find(noExit, a)->GetSpendTime(), 150);
+    EXPECT_EQ(Find(noExit, b)->GetSpendTime(), 0);
+  }
+  {
+    // A recording that begins with exits charges them from its first counter, not from
+    // the counter's zero.
+    TOutputGuard out(CFxProfilerOutputStatistic::New(f.Handler()));
+    Replay(out, {{false, t2, 5000}, {false, a, 5030}, {true, b, 5040}, {false, b, 5050}});
+    EXPECT_EQ(Find(out, t2)->GetSpendTime(), 0);
+    EXPECT_EQ(Find(out, a)->GetSpendTime(), 30);
+    EXPECT_EQ(Find(out, b)->GetSpendTime(), 10);
   }
   {
     // An exit naming another method closes the innermost call all the same.

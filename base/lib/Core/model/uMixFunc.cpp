@@ -75,10 +75,11 @@ String NationalPart(String w, int part) {
       if (!hasDash) {
         if (!hasSlash) n = w.size() > 10 ? w.substr(w.size() - 10) : w;
         else n = slash > 10 ? w.substr(slash - 10, 10) : w.substr(0, slash);
-      } else {
-        size_t end = hasSlash && slash > dash ? slash : w.size();
-        n = w.substr(dash + 1, end - dash - 1);
-      }
+      } else if (!hasSlash) {
+        n = w.substr(dash + 1);
+      } else if (slash > dash) {
+        n = w.substr(dash + 1, slash - dash - 1);
+      }  // a "/" before the "-": nothing stands between them
       return PadLeftCut(n, 10, u'0');
     }
     case bapBankCode: return PadLeftCut(hasSlash ? StringView(w).substr(slash + 1, 4) : StringView(), 4, u'0');

@@ -33,7 +33,11 @@ void TNxIndex::SetAllowDuplicates(bool AValue) {
 
 void TNxIndex::SetKeyDataType(TNxKeyDataType AValue) {
   NX_ASSERT(fBuilding == 0 && !fBuilded, u"The key data type of a built index cannot change");
-  fStrIndex->SetKeyDataType(AValue);
+  // The key list has no comparison of its own for these two: currency keys compare as
+  // numbers (whole, like every numeric key), keys of no type as texts.
+  const TNxKeyDataType compareAs = AValue == ktCurrency ? ktFloat : (AValue == ktUnknown ? ktString : AValue);
+  fStrIndex->SetKeyDataType(compareAs);
+  fKeyDataType = AValue;
 }
 
 void TNxIndex::BeginBuild() {
@@ -45,10 +49,13 @@ void TNxIndex::BeginBuild() {
 void TNxIndex::EndBuild() {
   NX_ASSERT(!fBuilded, u"The index is built already");
   NX_ASSERT(fBuilding > 0, u"No build of the index is open");
-  if (--fBuilding == 0) {
+  // The outermost build counts as ended only once DoEndBuild is through: one that fails
+  // there leaves the build open (with the duplicates it switched on), for Clear to end.
+  if (fBuilding == 1) {
     DoEndBuild();
     fBuilded = true;
   }
+  --fBuilding;
 }
 
 void TNxIndex::DoBeginBuild() {
@@ -71,11 +78,21 @@ void TNxIndex::AddKey(const String& AKey, NativeInt ADataRef) { fStrIndex->AddDa
 bool TNxIndex::DeleteKey(const String& AKey, NativeInt ADataRef) {
   Integer index;
   if (!fStrIndex->Find(AKey, index)) return false;
+  const auto equal = [&](Integer i) { return fStrIndex->KeyCompare(fStrIndex->GetString(i), AKey) == 0; };
   if (!AllowDuplicates()) {
+    // Equal keys that a build let in (it accepts them) are told apart by the reference;
+    // without a match the key's entry goes, whatever its reference.
+    Integer first = index;
+    while (first > 0 && equal(first - 1)) --first;
+    for (Integer i = first; i < fStrIndex->GetCount() && equal(i); ++i)
+      if (fStrIndex->GetDataValue(i) == ADataRef) {
+        index = i;
+        break;
+      }
     fStrIndex->Delete(index);
     return true;
   }
-  for (Integer i = index; i < fStrIndex->GetCount() && fStrIndex->KeyCompare(fStrIndex->GetString(i), AKey) == 0; ++i) {
+  for (Integer i = index; i < fStrIndex->GetCount() && equal(i); ++i) {
     if (fStrIndex->GetDataValue(i) == ADataRef) {
       fStrIndex->Delete(i);
       return true;
@@ -86,8 +103,26 @@ bool TNxIndex::DeleteKey(const String& AKey, NativeInt ADataRef) {
 
 bool TNxIndex::ChangeKey(const String& AKey, NativeInt ADataRef, const String& ANewKey) {
   if (!DeleteKey(AKey, ADataRef)) return false;
-  AddKey(ANewKey, ADataRef);
+  try {
+    AddKey(ANewKey, ADataRef);
+  } catch (...) {
+    // A new key the index refuses (a duplicate) leaves the pair as it was.
+    PutBack(AKey, ADataRef);
+    throw;
+  }
   return true;
+}
+
+void TNxIndex::UndoChangeKey(const String& ANewKey, NativeInt ADataRef, const String& AOldKey) {
+  if (DeleteKey(ANewKey, ADataRef)) PutBack(AOldKey, ADataRef);
+}
+
+void TNxIndex::PutBack(const String& AKey, NativeInt ADataRef) {
+  // The pair was there before: it goes back also beside equal keys that a build let in.
+  const TDuplicates duplicates = fStrIndex->GetDuplicates();
+  fStrIndex->SetDuplicates(dupAccept);
+  fStrIndex->AddData(AKey, ADataRef);
+  fStrIndex->SetDuplicates(duplicates);
 }
 
 void TNxIndex::Clear() {

@@ -54,12 +54,18 @@ class TNxIndex : public TObject {
   void EndBuild();
   virtual void AddKey(const String& AKey, NativeInt ADataRef);
   // Removes the pair (under rejected duplicates: the entry of the key, whatever its
-  // reference); True when an entry went. The store must have been sorted.
+  // reference, unless equal keys let in by a build hold the pair itself); True when an
+  // entry went. The store must have been sorted.
   bool DeleteKey(const String& AKey, NativeInt ADataRef);
-  // Moves the pair to ANewKey; False (and nothing added) when the pair is not there.
+  // Moves the pair to ANewKey; False (and nothing added) when the pair is not there. A
+  // new key the index refuses raises and leaves the pair under its old key.
   bool ChangeKey(const String& AKey, NativeInt ADataRef, const String& ANewKey);
+  // Takes a ChangeKey back: the pair returns to AOldKey, also where a build let in equal
+  // keys that the index would now refuse.
+  void UndoChangeKey(const String& ANewKey, NativeInt ADataRef, const String& AOldKey);
   // Empties the index and returns it to the not-built state; also ends a build that
-  // failed part-way, so a new build can follow.
+  // failed part-way (its depth back to 0, its duplicates setting put back), so that a
+  // new build can follow: the package rebuilds its indexes after a failed build.
   void Clear();
   // Exact search (first of equal keys); asserts that the index is built.
   bool SeekKey(const String& AKey, NativeInt& ADataRef);
@@ -79,8 +85,9 @@ class TNxIndex : public TObject {
   bool AllowDuplicates() const;
   // Not while building.
   void SetAllowDuplicates(bool AValue);
-  TNxKeyDataType KeyDataType() const { return fStrIndex->GetKeyDataType(); }
-  // Not while building, nor once built.
+  TNxKeyDataType KeyDataType() const { return fKeyDataType; }
+  // Not while building, nor once built. Currency keys compare as floats, keys of
+  // ktUnknown as texts (ktString).
   void SetKeyDataType(TNxKeyDataType AValue);
   bool Builded() const { return fBuilded; }
   void SetCapacity(Integer ACapacity) { fStrIndex->SetCapacity(ACapacity); }
@@ -94,6 +101,8 @@ class TNxIndex : public TObject {
  private:
   // Puts back the duplicates setting saved when the build began.
   void RestoreDuplicates();
+  // Adds a pair that was in the index before, whatever the duplicates setting.
+  void PutBack(const String& AKey, NativeInt ADataRef);
   bool Entry(Integer AIndex, String& AKey, NativeInt& ADataRef);
   static bool NotFound(String* AKey, NativeInt& ADataRef);
 
@@ -101,5 +110,6 @@ class TNxIndex : public TObject {
   bool fAllowDuplicates = true;
   bool fBuilded = false;
   Integer fBuilding = 0;
+  TNxKeyDataType fKeyDataType = ktString;
   TIndexPosition fPosition;
 };

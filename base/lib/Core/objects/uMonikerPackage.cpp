@@ -94,7 +94,11 @@ void TNxPackageIndex::Build() {
     for (Integer cookie = fPackage->GetFirstCookie(); cookie >= 0; cookie = fPackage->GetNextCookie(cookie)) {
       ++n;
       if (n % cIndexProgressStep == 0) fPackage->WaitWinChangeText(SNxPackageIndexLoadingCount, {IndexName(), n});
-      AddKey(TNxMonikerPackage::IndexKeyOf(fPackage->fDataList[size_t(cookie)].get(), fKeyIndex), cookie);
+      // An item without this key is in no key index (as one added while indexed): its
+      // key comes in with its keys, and a delete finds nothing to leave behind.
+      const TNxPackageItem* item = fPackage->fDataList[size_t(cookie)].get();
+      if (fKeyIndex == 0 || size_t(fKeyIndex) <= item->Keys().size())
+        AddKey(TNxMonikerPackage::IndexKeyOf(item, fKeyIndex), cookie);
     }
     fPackage->WaitWinChangeText(SNxPackageIndexLoadingCount, {IndexName(), n});
     EndBuild();
@@ -421,9 +425,32 @@ void TNxMonikerPackage::SetKey(Integer ACookie, Integer AKeyIndex, const String&
   const bool had = AKeyIndex < item->KeyCount();
   const String old = had ? item->Keys()[size_t(AKeyIndex)] : String();
   if (had && old == AValue) return;
-  if (fIndexed)
-    if (TNxPackageIndex* index = ActiveKeyIndex(AKeyIndex))
-      if (!had || !index->ChangeKey(old, ACookie, AValue)) index->AddKey(AValue, ACookie);
+  if (fIndexed) {
+    TNxPackageIndex* changed = nullptr;
+    std::vector<std::pair<TNxPackageIndex*, String>> added;
+    try {
+      if (TNxPackageIndex* index = ActiveKeyIndex(AKeyIndex)) {
+        // A pair the index lacks is entered rather than lost.
+        if (had && index->ChangeKey(old, ACookie, AValue)) {
+          changed = index;
+        } else {
+          index->AddKey(AValue, ACookie);
+          added.emplace_back(index, AValue);
+        }
+      }
+      // The keys before it that the item did not have yet come in empty, as a build
+      // would take them.
+      for (Integer k = item->KeyCount(); k < AKeyIndex; ++k)
+        if (TNxPackageIndex* index = ActiveKeyIndex(k)) {
+          index->AddKey(String(), ACookie);
+          added.emplace_back(index, String());
+        }
+    } catch (...) {
+      for (auto it = added.rbegin(); it != added.rend(); ++it) it->first->DeleteKey(it->second, ACookie);
+      if (changed) changed->UndoChangeKey(AValue, ACookie, old);
+      throw;
+    }
+  }
   if (!had) item->SetKeyCount(AKeyIndex + 1);
   item->SetKey(AKeyIndex, AValue);
 }
@@ -440,19 +467,44 @@ void TNxMonikerPackage::DoPopulateKeys(Integer ACookie, bool ANew, TIndexUndo* A
   for (const String& key : item->Keys()) keys.Add(key);
   const TIntfPtr<INxBusinessObject> object = HostGiven(HostGiven(GetMoniker(ACookie))->GetBusinessObject());
   object->PopulateKeys(&keys, fKeysDefinition);
-  if (fIndexed)
-    for (Integer k = 0; k < keys.Count(); ++k) {
-      TNxPackageIndex* index = ActiveKeyIndex(k);
-      if (!index) continue;
-      const bool had = k < item->KeyCount();
-      if (ANew || !had) {
-        index->AddKey(keys[k], ACookie);
-        if (AUndo) AUndo->fEntries.emplace_back(index, keys[k]);
-      } else if (item->Keys()[size_t(k)] != keys[k]) {
-        // A pair the index lacks is entered rather than lost.
-        if (!index->ChangeKey(item->Keys()[size_t(k)], ACookie, keys[k])) index->AddKey(keys[k], ACookie);
+  if (fIndexed) {
+    // What this call changed, so that a key an index refuses leaves every index as it was.
+    struct TChange {
+      TNxPackageIndex* fIndex;
+      bool fAdded;
+      String fOld, fNew;
+    };
+    std::vector<TChange> changes;
+    try {
+      for (Integer k = 0; k < keys.Count(); ++k) {
+        TNxPackageIndex* index = ActiveKeyIndex(k);
+        if (!index) continue;
+        const bool had = k < item->KeyCount();
+        if (ANew || !had) {
+          index->AddKey(keys[k], ACookie);
+          changes.push_back({index, true, String(), keys[k]});
+        } else if (item->Keys()[size_t(k)] != keys[k]) {
+          // A pair the index lacks is entered rather than lost.
+          if (index->ChangeKey(item->Keys()[size_t(k)], ACookie, keys[k]))
+            changes.push_back({index, false, item->Keys()[size_t(k)], keys[k]});
+          else {
+            index->AddKey(keys[k], ACookie);
+            changes.push_back({index, true, String(), keys[k]});
+          }
+        }
       }
+    } catch (...) {
+      for (auto it = changes.rbegin(); it != changes.rend(); ++it)
+        if (it->fAdded)
+          it->fIndex->DeleteKey(it->fNew, ACookie);
+        else
+          it->fIndex->UndoChangeKey(it->fNew, ACookie, it->fOld);
+      throw;
     }
+    if (AUndo)
+      for (const TChange& change : changes)
+        if (change.fAdded) AUndo->fEntries.emplace_back(change.fIndex, change.fNew);
+  }
   item->SetKeyCount(keys.Count());
   for (Integer k = 0; k < keys.Count(); ++k) item->SetKey(k, keys[k]);
 }

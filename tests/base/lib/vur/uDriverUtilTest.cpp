@@ -148,10 +148,12 @@ TEST(VURUtil, AppendParamTextAndErrorMessages) {
   EXPECT_EQ(params->ParamAsString(u"errormessage_nv", u"?"), u"Prvá chyba\r\nDruhá chyba");
   EXPECT_EQ(params->Count(), 1);
 
-  // A blank old text is replaced without a line break.
+  // A blank old text is kept and followed by the new text without a line break.
   params->GetOrCreateParam(dtString, u"Info")->SetAsString(u"   ");
   AppendParamText(params.get(), u"text", u"Info");
-  EXPECT_EQ(params->ParamAsString(u"Info", u"?"), u"text");
+  EXPECT_EQ(params->ParamAsString(u"Info", u"?"), u"   text");
+  AppendParamText(params.get(), u"more", u"Info");
+  EXPECT_EQ(params->ParamAsString(u"Info", u"?"), u"   text\r\nmore");
   AppendParamText(nullptr, u"text", u"Info");  // nothing to append to
 }
 

@@ -2,6 +2,9 @@
 
 #include "base/lib/vur/uVURConsts.h"
 #include "nx/zud/iLocalization.h"
+#include "tests/PinnedClock.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -32,10 +35,28 @@ TEST(Banks, DriverBankIdentity) {
   EXPECT_EQ(CFxVURBankCommon::BankBIC(hbbTarvoBanka_SK), u"TRVBSKBX");
   EXPECT_EQ(CFxVURBankCommon::BankCode(hbbVeltra_SK), u"9630");
   EXPECT_EQ(cDriverID.ToString(), u"{CE427BD4-12F0-4353-8440-03D9D1031C73}");
-  CFxVURBankCommon::InitializeTables(42161);
-  EXPECT_EQ(CFxVURBankCommon::BankBIC(hbbExpobank_CZ), u"SOLACZPP");
-  CFxVURBankCommon::InitializeTables(42162);
-  EXPECT_EQ(CFxVURBankCommon::BankBIC(hbbExpobank_CZ), u"EXPNCZPP");
+}
+
+// The bank tables start once, with the day of that start (the module's attach starts
+// them): started before 7 June 2015, Expobank's BIC is the one it had then. Each start
+// runs in a process of its own, so the tables start there under the pinned clock.
+TEST(BanksDeathTest, ExpobanksBICIsThatOfTheDayTheTablesStart) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct {
+    TDateTime day;
+    const char16_t* bic;
+  } cases[] = {{42161, u"SOLACZPP"}, {42162, u"EXPNCZPP"}, {46000, u"EXPNCZPP"}};
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          TPinnedClock clock(c.day + 0.5, "UTC");
+          CFxVURBankCommon::StartTables();
+          TPinnedClock later(46000, "UTC");  // a later day changes nothing once started
+          std::_Exit(CFxVURBankCommon::BankBIC(hbbExpobank_CZ) == c.bic ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << c.day;
+  }
 }
 
 TEST(Banks, LocalPaymentAccordingDriver) {

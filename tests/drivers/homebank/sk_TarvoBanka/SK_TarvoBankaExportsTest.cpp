@@ -263,6 +263,8 @@ TEST_F(ModuleRoads, PaymentOrderWritesLocalAndForeignFiles) {
   EXPECT_EQ("000001112403059630   0200   000000000123450240307000000030800020240310000000000000000200014539900000012345"
             "67890" + std::string(70, ' ') + "\r\n",
             local.substr(0, 183));
+  // The second row's account 19-2000145399/0900: its prefix and its number, each in its field.
+  EXPECT_EQ("000019" "2000145399" + std::string(70, ' ') + "\r\n", local.substr(183 + 95));
   ASSERT_EQ(369u, foreign.size());
   EXPECT_EQ("INT00000120240305COMMERZBANK", foreign.substr(0, 28));
   EXPECT_NE(std::string::npos, foreign.find("MULLER SOFTWARE GMBH"));

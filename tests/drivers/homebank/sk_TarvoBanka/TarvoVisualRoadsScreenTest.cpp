@@ -548,7 +548,9 @@ TEST_F(TarvoVisualRoads, EditPropertiesAsAPersonGoesIt) {
       EXPECT_EQ(headless.Focus[i + 1], String(steps[i].Focused)) << steps[i].Name;
     }
 
-  THostRun run(fTemp, "edit", {"--save-props", (folder / "props.bin").string(), "edit-properties"},
+  // A result key of an earlier operation among the settings handed in.
+  THostRun run(fTemp, "edit",
+               {"--set", "Result_State=N", "--save-props", (folder / "props.bin").string(), "edit-properties"},
                {"XDG_DOCUMENTS_DIR=" + documents.string()});
   {
     TScreenRoad road("edit-properties");
@@ -565,6 +567,9 @@ TEST_F(TarvoVisualRoads, EditPropertiesAsAPersonGoesIt) {
                                   std::string("ExportFileExt (dtString) = DEX\n"),
                                   std::string("TrimZeros (dtBoolean) = A\n")})
     EXPECT_NE(props.find(line), std::string::npos) << line << " in\n" << props;
+  // OK saved the dialog's keys alone: the result key and the key the loading added are gone.
+  for (const char* gone : {"Result_State", "SupportNonVisualExecution"})
+    EXPECT_EQ(props.find(gone), std::string::npos) << gone << " in\n" << props;
 }
 
 TEST_F(TarvoVisualRoads, TheDefaultsButtonAndStornoLeaveTheSettingsAsTheyWere) {

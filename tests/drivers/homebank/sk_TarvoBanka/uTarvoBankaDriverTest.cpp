@@ -148,6 +148,39 @@ TEST(TarvoBankaLines, LocalLineFieldRules) {
   EXPECT_EQ(u"1234567890", line.substr(59, 10));
 }
 
+// The ten-character account number fields hold the account's number; its prefix stands
+// in the field before. An account written with a prefix (national with or without the
+// "-", or an IBAN whose prefix is not all zeros) gives its number there, not the first
+// ten characters of prefix and number together.
+TEST(TarvoBankaLines, AccountNumberFieldsHoldTheNumberBesideItsPrefix) {
+  struct Case {
+    const char16_t* account;
+    const char16_t* prefix;
+    const char16_t* number;
+  } cases[] = {
+      {u"19-2000145399/0900", u"000019", u"2000145399"},
+      {u"0000192000145399/0900", u"000019", u"2000145399"},
+      {u"SK31 1200 0000 1987 4263 7541", u"000019", u"8742637541"},
+      {u"SK3112000000198742637541", u"000019", u"8742637541"},
+      {u"1234567890/0200", u"000000", u"1234567890"},
+      {u"123/0200", u"000000", u"0000000123"},
+      {u"SK0809000000000123123123", u"000000", u"0123123123"},
+  };
+  for (const Case& c : cases) {
+    FakeOrder order;
+    order.fOwn.Account = c.account;
+    FakeRow row;
+    row.fTarget.Account = c.account;
+    const String local = TNxTarvoBankaDriver::LocalPaymentLine(order, row, 1);
+    EXPECT_EQ(c.prefix, local.substr(79, 6)) << StringToUtf8(c.account);
+    EXPECT_EQ(c.number, local.substr(85, 10)) << StringToUtf8(c.account);
+    EXPECT_EQ(c.prefix, local.substr(95, 6)) << StringToUtf8(c.account);
+    EXPECT_EQ(c.number, local.substr(101, 10)) << StringToUtf8(c.account);
+    const String foreign = TNxTarvoBankaDriver::ForeignPaymentLine(order, row, 1);
+    EXPECT_EQ(c.number, foreign.substr(315, 10)) << StringToUtf8(c.account);
+  }
+}
+
 TEST(TarvoBankaLines, ForeignLineByteExact) {
   FakeOrder order;
   FakeRow row;
@@ -165,8 +198,7 @@ TEST(TarvoBankaLines, ForeignLineByteExact) {
   String expected = u"INT" u"000003" u"20240305" + f35(u"COMMERZBANK") + f35(u"KAISERSTRASSE 5") + f35(u"MUNCHEN") +
                     f35(u"NEMECKO") + f35(u"STASTNY JAN") + f35(u"HLAVNA 1") + f35(u"KOSICE") + f35(u"SLOVENSKO") +
                     u"000000000009999" u"USD" u"2000145399" +
-                    (GetBankAccountPart(u"DE89370400440532013000", bapFullNumber) +
-                     Blanks(34 - GetBankAccountPart(u"DE89370400440532013000", bapFullNumber).size())) +
+                    u"0532013000" + Blanks(24) +  // the IBAN's account number, without bank code and check digits
                     u"BEN" u"URG" u"DE" u"\r\n";
   EXPECT_EQ(StringToUtf8(expected), StringToUtf8(line));
   EXPECT_EQ(367u + 2u, line.size());
@@ -571,6 +603,15 @@ TEST_F(TarvoBankaDriverTest, StatementRoadSEPAModeReadsNothing) {
   EXPECT_EQ(u"", text);
   EXPECT_FALSE(skip);
   EXPECT_EQ(u"<none>", Param(vur_keys::StatementFileName));
+  // The whole road: no folder or file looked for, the parser given nothing, and the
+  // document holds an empty "Rows".
+  fDriver->SetExtraProperty(u"ImportFile", Path("in/none.abo"));
+  ASSERT_TRUE(fDriver->ReceiveBankStatementData());
+  const TBytes bytes = fDriver->ReceivedData().ToBytes();
+  EXPECT_EQ(u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>\r\n<WEXO-QV-BankStatement><Rows/></WEXO-QV-BankStatement>\r\n",
+            String(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2));
+  EXPECT_EQ(u"", Param(vur_keys::ErrorMessageNV));
+  EXPECT_EQ(u"<none>", Param(vur_keys::ResultState));
 }
 
 TEST_F(TarvoBankaDriverTest, ZippedStatementReadsTheExtractedFile) {
@@ -1115,6 +1156,55 @@ TEST_F(TarvoBankaDriverTest, VisualPaymentTwiceTellsEachFileAndAsksNothing) {
   EXPECT_FALSE(ReadFile(Path("quiet/" + names[1])).empty());
   // Shown, not collected.
   EXPECT_EQ(u"", Param(vur_keys::ErrorMessageNV));
+}
+
+// The export folder: the host's extra "ExportPath", else the folder of its "ExportFile",
+// else the setting. A folder that does not exist fails each file as its write fails
+// (nothing written, "Result_State" "N"); with no folder at all nothing is written either
+// (the files would land in the root of the whole system) and the folder message says so.
+TEST_F(TarvoBankaDriverTest, ExportFolderChosenAndCheckedOnTheWay) {
+  const std::string order = ReadFile(Utf8ToString((fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" /
+                                                   "payment-order.xml").string()));
+  ASSERT_FALSE(order.empty());
+  struct TCase {
+    const char* what;
+    String setting, extraPath, extraFile;
+    String folder;  // the export folder used
+  } cases[] = {
+      {"setting", u" " + Path("out") + u" ", u"", u"", Folder("out")},
+      {"host's file", Path("gone"), u"", Path("out/host.dex"), Folder("out")},
+      {"host's folder", Path("gone"), Path("out"), Path("gone/host.dex"), Folder("out")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TOwnedPtr<TNxTarvoBankaDriver> driver(NxCreate<TNxTarvoBankaDriver>());
+    driver->Params().GetOrCreateParam(dtString, vur_keys::ExportPath)->SetAsString(c.setting);
+    if (!c.extraPath.empty()) driver->SetExtraProperty(u"ExportPath", c.extraPath);
+    if (!c.extraFile.empty()) driver->SetExtraProperty(u"ExportFile", c.extraFile);
+    EXPECT_EQ(c.folder, driver->GetExportPath());
+    EXPECT_EQ(c.folder + u"05030000.", driver->MakeExportFileName(EncodeDate(2024, 3, 5)));
+  }
+
+  // A folder that is not there: each file's write fails and says why.
+  TOwnedPtr<TNxTarvoBankaDriver> driver(NxCreate<TNxTarvoBankaDriver>());
+  driver->Params().GetOrCreateParam(dtString, vur_keys::ExportPath)->SetAsString(Path("gone/deeper"));
+  EXPECT_FALSE(driver->SendPaymentOrderData(order.data(), order.size()));
+  const String messages = driver->Params().ParamAsString(vur_keys::ErrorMessageNV, String());
+  const String failed = u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\n";
+  EXPECT_EQ(0u, messages.find(failed)) << StringToUtf8(messages);
+  EXPECT_NE(String::npos, messages.find(u"\r\n" + failed)) << StringToUtf8(messages);
+  EXPECT_EQ(u"N", driver->Params().ParamAsString(vur_keys::ResultState, String()));
+  EXPECT_EQ(0, driver->ExportFileCount());
+  EXPECT_FALSE(fs::exists(fRoot / "gone"));
+
+  // No folder at all.
+  TOwnedPtr<TNxTarvoBankaDriver> unset(NxCreate<TNxTarvoBankaDriver>());
+  EXPECT_EQ(u"", unset->GetExportPath());
+  EXPECT_FALSE(unset->SendPaymentOrderData(order.data(), order.size()));
+  EXPECT_EQ(u"Adresár  neexistuje, v operácii nie je možné pokračovať.",
+            unset->Params().ParamAsString(vur_keys::ErrorMessageNV, String()));
+  EXPECT_EQ(u"N", unset->Params().ParamAsString(vur_keys::ResultState, String()));
+  EXPECT_EQ(0, unset->ExportFileCount());
 }
 
 // The payment order from its bytes starts the operation (empties the messages) only once

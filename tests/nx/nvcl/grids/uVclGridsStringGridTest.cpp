@@ -127,6 +127,35 @@ TEST(VclStringGrid, ListStreamRoundTrip) {
   }
 }
 
+// A row whose last text stands near the grid's extent: inserting and deleting before it shift
+// the texts that are there, and only those.
+TEST(VclStringGrid, SparseListShiftsTheItemsNotTheIndexes) {
+  const int far = MaxGridExtents - 2;
+  TStringSparseList list(TSPAQuantum::SPASmall);
+  list.Put(1, u"one");
+  list.Put(far - 1, u"far");
+  list.Insert(0, u"new");
+  EXPECT_EQ(list.Get(0), u"new");
+  EXPECT_EQ(list.Get(2), u"one");
+  EXPECT_EQ(list.Get(far), u"far");
+  EXPECT_FALSE(list.HasItem(far - 1));
+  EXPECT_EQ(list.GetCount(), far + 1);
+  EXPECT_EQ(list.ItemCount(), 3);
+  EXPECT_EQ(list.List().Array().SectionCount(), 2);
+  list.Delete(1);  // an empty index: the texts after it move back
+  EXPECT_EQ(list.Get(1), u"one");
+  EXPECT_EQ(list.Get(far - 1), u"far");
+  list.Delete(0);
+  EXPECT_EQ(list.Get(0), u"one");
+  EXPECT_EQ(list.Get(far - 2), u"far");
+  EXPECT_EQ(list.GetCount(), far - 1);
+  EXPECT_EQ(list.ItemCount(), 2);
+  list.Move(0, 3);
+  EXPECT_FALSE(list.HasItem(0));
+  EXPECT_EQ(list.Get(3), u"one");
+  EXPECT_EQ(list.Get(far - 2), u"far");
+}
+
 class VclStringGridScreenTest : public GridTest {};
 
 TEST_F(VclStringGridScreenTest, OwnerDrawingGetsTheInsetRectangleAndNoText) {

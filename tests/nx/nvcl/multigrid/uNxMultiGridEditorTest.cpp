@@ -390,6 +390,14 @@ TEST_F(MultiGridEditorTest, NumericTimeTextsAndStoredSeconds) {
   EXPECT_EQ(time->Text(), u"01:02:05,50");
   // A part that does not convert reaches the caller.
   EXPECT_THROW(time->SetTextValue(u"ab:00:00"), EConvertError);
+  // Seconds no clock can show (typed as a huge hour count, or stored by a program) leave the
+  // cell empty, and the grid still paints.
+  for (const char16_t* typed : {u"999999999999:00:00", u"-999999999999:00:00"}) {
+    time->SetTextValue(typed);
+    EXPECT_GE(std::fabs(fTable->FieldByName(u"AMOUNT")->AsFloat()), 1e15) << Narrow(typed);
+    EXPECT_EQ(time->Text(), u"") << Narrow(typed);
+    EXPECT_NO_THROW((void)nx_widgets::RenderToSurface(fGrid)) << Narrow(typed);
+  }
   fTable->Cancel();
 }
 

@@ -3,6 +3,9 @@
 #include "base/lib/Core/model/aClasses.h"
 #include "base/lib/Core/model/uMixFunc.h"
 #include "platform/runtime/SysUtils.h"
+#include "tests/support/BankAccountReference.h"
+
+#include <random>
 
 namespace {
 
@@ -77,6 +80,7 @@ TEST(BankAccountParts, NationalForm) {
       {u"  19 - 1234/11", u"000019", u"0000001234", u"0011", u"19-1234"},
       {u"", u"", u"", u"", u""},
       {u"123-456/0100", u"000000", u"0000123456", u"0100", u"123456"},  // dash three before the slash dropped
+      {u"/0200-15", u"0/0200", u"0000000000", u"0200", u""},  // the number stands between "-" and "/"
   };
   for (auto& c : cases) {
     SCOPED_TRACE(StringToUtf8(c.account));
@@ -135,6 +139,25 @@ TEST(ConstantTables, LocalizedEntries) {
     if (c.Code == 111) found = String(c.Text) == u"Tvorba sociálneho fondu";
   EXPECT_TRUE(found);
   EXPECT_EQ(String(cCashBookExpenseCategories[3].Text), u"Ostatné výdaje");
+}
+
+}  // namespace
+
+namespace {
+
+namespace ref = nx_test::account_reference;
+
+// Accounts of every shape, compared with a reference written apart: the IBAN check, every
+// part and the IBAN made of the account.
+TEST(BankAccountParts, RandomAccountsAgreeWithTheReference) {
+  std::mt19937 random(20240305);
+  for (int i = 0; i < 4000; ++i) {
+    const String account = ref::RandomAccount(random);
+    SCOPED_TRACE("account \"" + StringToUtf8(account) + "\"");
+    ASSERT_EQ(ref::IsIBAN(account), IsIBAN(account));
+    for (int part = -1; part <= 13; ++part) ASSERT_EQ(ref::AccountPart(account, part), GetBankAccountPart(account, part)) << part;
+    for (const char16_t* country : {u"SK", u"CZ", u"DE"}) ASSERT_EQ(ref::MakeIBAN(account, country), MakeIBAN(account, country));
+  }
 }
 
 }  // namespace

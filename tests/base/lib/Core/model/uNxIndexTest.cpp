@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <random>
 #include <vector>
 
 #include "base/lib/Core/model/uNxIndex.h"
@@ -14,6 +17,8 @@ struct Pair {
 };
 
 void PrintTo(const Pair& p, std::ostream* os) { *os << StringToUtf8(p.key) << "/" << p.ref; }
+
+std::string Utf8Of(const String& AText) { return StringToUtf8(AText); }
 
 std::vector<Pair> Entries(TNxIndex& AIndex, bool ADescending = false) {
   std::vector<Pair> r;
@@ -145,6 +150,9 @@ TEST(NxIndex, DeletesAndKeyChanges) {
   EXPECT_FALSE(unique.AllowDuplicates());
   EXPECT_THROW(unique.AddKey(u"k", 5), Exception);  // the duplicate is refused
   EXPECT_EQ(unique.Count(), 2);
+  // A change to a taken key is refused whole: the pair keeps its old key.
+  EXPECT_THROW(unique.ChangeKey(u"L", 2, u"K"), Exception);
+  EXPECT_EQ(Entries(unique), (std::vector<Pair>{{u"K", 1}, {u"L", 2}}));
   EXPECT_TRUE(unique.DeleteKey(u"K", 77));  // whatever its reference
   EXPECT_EQ(Entries(unique), (std::vector<Pair>{{u"L", 2}}));
 }
@@ -194,6 +202,139 @@ TEST(NxIndex, IterateReportsProgressOnlyForASlowRun) {
   };
   index.Iterate(slow, true, &tag);
   EXPECT_EQ(reported, (std::vector<Integer>{15000, 30000, 45000}));
+}
+
+// ---- randomised comparison with a reference written from the index's rules
+
+// The key comparison of an index: ordinal texts with only a-z folded when not
+// case-sensitive; integers with empty and non-numeric keys as the largest integer.
+struct TRefKeys {
+  TNxKeyDataType type;
+  bool caseSensitive;
+
+  static Int64 AsInteger(const String& k) {
+    if (k.empty()) return INT_MAX;
+    size_t i = k[0] == u'-' ? 1 : 0;
+    if (i == k.size()) return INT_MAX;
+    Int64 v = 0;
+    for (; i < k.size(); ++i) {
+      if (k[i] < u'0' || k[i] > u'9') return INT_MAX;
+      v = v * 10 + (k[i] - u'0');
+    }
+    return k[0] == u'-' ? -v : v;
+  }
+  int Compare(const String& a, const String& b) const {
+    if (type == ktInteger) {
+      const Int64 x = AsInteger(a), y = AsInteger(b);
+      return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    auto fold = [&](char16_t c) { return !caseSensitive && c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+      if (fold(a[i]) != fold(b[i])) return fold(a[i]) < fold(b[i]) ? -1 : 1;
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+  }
+  // A seek compares the stored key cut to the sought key's length (texts only).
+  int SeekCompare(const String& stored, const String& sought, bool partial) const {
+    const bool cut = partial && type != ktInteger;
+    return Compare(cut ? stored.substr(0, sought.size()) : stored, sought);
+  }
+};
+
+String RandomKey(std::mt19937& rnd, TNxKeyDataType type) {
+  static const char16_t letters[] = u"aAbBcC";
+  std::uniform_int_distribution<int> len(0, 3), pick(0, 5), kind(0, 9), num(-20, 20);
+  if (type == ktInteger) {
+    const int k = kind(rnd);
+    if (k == 0) return String();
+    if (k == 1) return u"x";
+    return IntToStr(num(rnd));
+  }
+  String s;
+  for (int n = len(rnd); n > 0; --n) s += letters[pick(rnd)];
+  return s;
+}
+
+TEST(NxIndex, RandomisedAgainstAReferenceOfBuildSeekInsertAndDelete) {
+  std::mt19937 rnd(20240613);
+  struct Mode {
+    TNxKeyDataType type;
+    bool caseSensitive;
+  };
+  for (const Mode mode : {Mode{ktASCIIString, false}, Mode{ktASCIIString, true}, Mode{ktInteger, false}}) {
+    const TRefKeys ref{mode.type, mode.caseSensitive};
+    for (int round = 0; round < 40; ++round) {
+      TNxIndex index(mode.caseSensitive);
+      index.SetKeyDataType(mode.type);
+      std::vector<Pair> model;
+      NativeInt nextRef = 0;
+      std::uniform_int_distribution<int> size(0, 30);
+      index.BeginBuild();
+      for (int n = size(rnd); n > 0; --n) {
+        const Pair p{RandomKey(rnd, mode.type), nextRef++};
+        std::uniform_int_distribution<int> slot(0, int(model.size()));
+        model.insert(model.begin() + slot(rnd), p);  // arrival order is not sorted
+      }
+      for (const Pair& p : model) index.AddKey(p.key, p.ref);
+      index.EndBuild();
+      // A build orders by key, equal keys by data reference.
+      std::sort(model.begin(), model.end(), [&](const Pair& a, const Pair& b) {
+        const int c = ref.Compare(a.key, b.key);
+        return c != 0 ? c < 0 : a.ref < b.ref;
+      });
+      ASSERT_EQ(Entries(index), model);
+
+      std::uniform_int_distribution<int> op(0, 5);
+      for (int step = 0; step < 60; ++step) {
+        const String key = RandomKey(rnd, mode.type);
+        switch (op(rnd)) {
+          case 0: {  // a single add goes before every equal key
+            const NativeInt r = nextRef++;
+            index.AddKey(key, r);
+            auto at = std::find_if(model.begin(), model.end(), [&](const Pair& p) { return ref.Compare(p.key, key) >= 0; });
+            model.insert(at, Pair{key, r});
+            break;
+          }
+          case 1: {  // delete a pair that is there, or one that is not
+            const bool present = !model.empty() && op(rnd) < 4;
+            const Pair p = present ? model[std::uniform_int_distribution<size_t>(0, model.size() - 1)(rnd)]
+                                   : Pair{key, 9999};
+            auto it = std::find_if(model.begin(), model.end(),
+                                   [&](const Pair& m) { return ref.Compare(m.key, p.key) == 0 && m.ref == p.ref; });
+            EXPECT_EQ(index.DeleteKey(p.key, p.ref), it != model.end());
+            if (it != model.end()) model.erase(it);
+            break;
+          }
+          default: {  // seeks with every combination of the flags
+            TNxSeekFlags flags;
+            const int f = op(rnd) % 4;
+            if (f & 1) flags.Include(sfPartial);
+            if (f & 2) flags.Include(sfApprox);
+            auto first = std::find_if(model.begin(), model.end(), [&](const Pair& p) {
+              return ref.SeekCompare(p.key, key, f & 1) >= 0;
+            });
+            const bool match = first != model.end() && ref.SeekCompare(first->key, key, f & 1) == 0;
+            const bool found = match || ((f & 2) && first != model.end());
+            String foundKey = u"?";
+            NativeInt foundRef = 77;
+            ASSERT_EQ(index.SeekKeyEx(key, foundKey, foundRef, flags), found)
+                << Utf8Of(key) << " flags " << f << " round " << round;
+            if (found) {
+              EXPECT_EQ((Pair{foundKey, foundRef}), *first);
+              EXPECT_EQ(index.Position().Position(), Integer(first - model.begin()));
+            } else {
+              EXPECT_EQ(foundKey, u"");
+              EXPECT_EQ(foundRef, -1);
+            }
+            NativeInt exactRef = 77;
+            auto exact = std::find_if(model.begin(), model.end(), [&](const Pair& p) { return ref.Compare(p.key, key) == 0; });
+            EXPECT_EQ(index.SeekKey(key, exactRef), exact != model.end());
+            EXPECT_EQ(exactRef, exact != model.end() ? exact->ref : -1);
+          }
+        }
+        ASSERT_EQ(Entries(index), model) << "round " << round << " step " << step;
+      }
+    }
+  }
 }
 
 }  // namespace

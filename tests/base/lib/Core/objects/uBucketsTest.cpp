@@ -198,6 +198,10 @@ TEST(BasicCollection, ListOperations) {
   EXPECT_GT(r.changes, 9);
   EXPECT_THROW(c.GetBucket(2), EListError);
   EXPECT_THROW(c.Exchange(0, 5), EListError);
+  // A bucket is listed once: a second entry would outlive the bucket when it is freed.
+  EXPECT_THROW(c.Add(c.GetBucket(0)), EListError);
+  EXPECT_THROW(c.Insert(1, c.GetBucket(0)), EListError);
+  EXPECT_EQ(Keys(c), (std::vector<String>{u"b", u"c"}));
   c.Clear();
   EXPECT_TRUE(c.IsEmpty());
   EXPECT_THROW(c.First(), EListError);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "base/lib/Core/objects/uDataCollection.h"
 #include "nx/zud/uError.h"
 #include "tests/base/lib/Core/DataCollectionTestSupport.h"
@@ -433,6 +436,113 @@ TEST(DataCollectionOrder, BookmarksAreLookedUpNeverFollowed) {
   c->Delete(1);
   EXPECT_EQ(ErrorCodeOf([&] { c->GetDataItemByBookmark(bm, found); }), 3401);
   EXPECT_FALSE(c->Exists(bm));
+}
+
+// ---- randomised comparison with a reference written from the order rules
+
+// Key comparison of the collection's key search: ASCII texts case-insensitive for a-z
+// only; integers with every non-number as 0.
+int RefCompare(TNxKeyDataType AType, const String& a, const String& b) {
+  if (AType == ktInteger) {
+    auto value = [](const String& k) -> Int64 {
+      size_t i = !k.empty() && k[0] == u'-' ? 1 : 0;
+      if (i == k.size()) return 0;
+      Int64 v = 0;
+      for (; i < k.size(); ++i) {
+        if (k[i] < u'0' || k[i] > u'9') return 0;
+        v = v * 10 + (k[i] - u'0');
+      }
+      return k[0] == u'-' ? -v : v;
+    };
+    const Int64 x = value(a), y = value(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
+  auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return fold(a[i]) < fold(b[i]) ? -1 : 1;
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+TEST(DataCollectionOrder, RandomisedSortInsertAndKeySearchAgainstAReference) {
+  std::mt19937 rnd(4711);
+  static const char16_t letters[] = u"aAbBc";
+  auto randomKey = [&](TNxKeyDataType type) {
+    if (type == ktInteger) {
+      const int k = std::uniform_int_distribution<int>(0, 12)(rnd);
+      return k == 0 ? String(u"x") : IntToStr(k - 6);
+    }
+    String s;
+    for (int n = std::uniform_int_distribution<int>(0, 3)(rnd); n > 0; --n)
+      s += letters[std::uniform_int_distribution<int>(0, 4)(rnd)];
+    return s;
+  };
+  struct Row {
+    String key, id;
+  };
+  for (TNxKeyDataType type : {ktASCIIString, ktInteger}) {
+    for (bool descending : {false, true}) {
+      for (int round = 0; round < 30; ++round) {
+        auto c = NewCollection();
+        std::vector<Row> model;
+        int nextId = 0;
+        auto newId = [&] {
+          // Ids differ in letter case only now and then: the tie-break ignores it.
+          const int n = nextId++;
+          return (n % 2 ? String(u"id") : String(u"ID")) + IntToStr(1000 + n * 7 % 97);
+        };
+        for (int n = std::uniform_int_distribution<int>(0, 25)(rnd); n > 0; --n) {
+          model.push_back({randomKey(type), newId()});
+          c->AddItem(Item(model.back().key, model.back().id));
+        }
+        c->SetKeyDataType(type);
+        c->SetDescendingOrder(descending);
+        c->SetSorted(true);
+        const int dir = descending ? -1 : 1;
+        std::sort(model.begin(), model.end(), [&](const Row& a, const Row& b) {
+          int r = RefCompare(type, a.key, b.key);
+          if (r == 0) r = RefCompare(ktASCIIString, a.id, b.id);
+          return dir * r < 0;
+        });
+        auto ids = [&] {
+          std::vector<String> r;
+          for (const Row& row : model) r.push_back(row.id);
+          return r;
+        };
+        ASSERT_EQ(Ids(c.get()), ids()) << int(type) << descending << " round " << round;
+
+        for (int step = 0; step < 40; ++step) {
+          const String key = randomKey(type);
+          if (std::uniform_int_distribution<int>(0, 3)(rnd) == 0) {
+            // A new row goes before the first row of an equal key.
+            const String id = newId();
+            auto at = std::find_if(model.begin(), model.end(),
+                                   [&](const Row& r) { return dir * RefCompare(type, r.key, key) >= 0; });
+            const Integer expected = Integer(at - model.begin());
+            model.insert(at, Row{key, id});
+            EXPECT_EQ(c->AddItem(Item(key, id)), expected);
+            ASSERT_EQ(Ids(c.get()), ids());
+            continue;
+          }
+          const bool partial = type != ktInteger && std::uniform_int_distribution<int>(0, 1)(rnd);
+          const bool approx = std::uniform_int_distribution<int>(0, 1)(rnd);
+          auto cmp = [&](const Row& r) {
+            return RefCompare(type, partial ? r.key.substr(0, key.size()) : r.key, key);
+          };
+          auto first = std::find_if(model.begin(), model.end(), [&](const Row& r) { return dir * cmp(r) >= 0; });
+          Integer expected = -1;
+          if (first != model.end() && (cmp(*first) == 0 || approx)) expected = Integer(first - model.begin());
+          EXPECT_EQ(c->IndexOfKey(key, partial, approx), expected)
+              << Utf8Of(key) << " partial " << partial << " approx " << approx;
+          TNxSeekFlags flags;
+          if (partial) flags.Include(sfPartial);
+          if (approx) flags.Include(sfApprox);
+          TBytes bm;
+          EXPECT_EQ(c->Seek(key, flags, bm), expected >= 0);
+          if (expected >= 0) EXPECT_TRUE(DataBookmarkIs(bm, c->GetItem(expected)));
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

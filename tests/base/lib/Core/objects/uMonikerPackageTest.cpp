@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 #include "base/lib/Core/objects/uMonikerStandaloneData.h"
 #include "base/lib/Core/objects/uPackageDataCollection.h"
@@ -209,6 +210,72 @@ TEST_F(MonikerPackage, ADuplicateObjectIdRaises3306AndKeepsTheEarlierEntry) {
   EXPECT_EQ(Seek(fPackage->GetIndex(2), u"1"), 0);
 }
 
+// A wait window that refuses, once, the first call whose text starts with a given text.
+class TFailingWaitWin : public TRecordingWaitWin {
+ public:
+  explicit TFailingWaitWin(std::string APrefix) : fPrefix(std::move(APrefix)) {}
+  void Start(const String& ACaption, const String& AText, Integer AMax, Integer ATimeOut) override {
+    Refuse(AText);
+    TRecordingWaitWin::Start(ACaption, AText, AMax, ATimeOut);
+  }
+  void SetText(const String& AText) override {
+    Refuse(AText);
+    TRecordingWaitWin::SetText(AText);
+  }
+
+ private:
+  void Refuse(const String& AText) {
+    if (fPrefix.empty() || Utf8Of(AText).rfind(fPrefix, 0) != 0) return;
+    fPrefix.clear();
+    throw Exception(u"wait window closed");
+  }
+  std::string fPrefix;
+};
+
+TEST_F(MonikerPackage, AnIndexBuildThatFailedBuildsAgainAndStillRefusesDuplicateIds) {
+  // The build fails while the keys are read (the build is open) or when the sort
+  // begins (the last EndBuild has been called).
+  for (const char* failAt : {"Načítanie dát kľúča - Primárny kľúč - 2", "Triedim kľúč"}) {
+    TOwnedPtr<TNxMonikerPackage> package(NxCreate<TNxMonikerPackage>());
+    auto* wait = new TFailingWaitWin(failAt);
+    TIntfPtr<INxWaitWinObject> waitWin(wait);
+    package->SetWaitWin(waitWin);
+    package->Add(u"A000000001");
+    package->Add(u"A000000002");
+    EXPECT_THROW(package->RebuildIndexes(), Exception) << failAt;
+    EXPECT_EQ(wait->Depth, 0) << failAt;
+    TNxPackageIndex* ids = package->GetIndex(0);  // built anew
+    ASSERT_TRUE(ids->Builded()) << failAt;
+    EXPECT_EQ(Seek(ids, u"A000000002"), 1) << failAt;
+    EXPECT_EQ(ErrorCodeOf([&] { package->Add(u"A000000001"); }), 3306) << failAt;
+    EXPECT_EQ(ids->Count(), 2) << failAt;
+  }
+}
+
+TEST_F(MonikerPackage, KeysOfCurrencyAndUnknownTypeAreIndexed) {
+  // A currency key compares as a number; a key without a type as text.
+  fPackage->KeysDefinition()->GetKeyDescriptions()->Add(Key(u"PRICE", u"Cena", ktCurrency));
+  fPackage->KeysDefinition()->GetKeyDescriptions()->Add(Key(u"NOTE", u"Poznámka", ktUnknown));
+  fPackage->Add({u"A000000001", u"10,5", u"b"}, 0);
+  fPackage->Add({u"A000000002", u"9", u"A"}, 0);
+  fPackage->Add({u"A000000003", u"100", u"c"}, 0);
+  fPackage->RebuildIndexes();
+  EXPECT_EQ(fPackage->GetIndex(1)->KeyDataType(), ktCurrency);
+  EXPECT_EQ(fPackage->GetIndex(2)->KeyDataType(), ktUnknown);
+  auto order = [&](Integer AIndex) {
+    std::vector<NativeInt> cookies;
+    fPackage->GetIndex(AIndex)->Iterate([&](String&, NativeInt& ref, const void*, Integer) { cookies.push_back(ref); },
+                                        false, nullptr);
+    return cookies;
+  };
+  EXPECT_EQ(order(1), (std::vector<NativeInt>{1, 0, 2}));  // 9, 10,5, 100
+  EXPECT_EQ(order(2), (std::vector<NativeInt>{1, 0, 2}));  // A, b, c
+  String found;
+  NativeInt ref = -1;
+  EXPECT_TRUE(fPackage->GetIndex(1)->SeekKeyEx(u"10", found, ref, TNxSeekFlags{sfApprox, sfPartial}));
+  EXPECT_EQ(found, u"10,5");  // whole numbers: the next greater one
+}
+
 TEST_F(MonikerPackage, IndexesAreBuiltOnFirstUseAndFollowEveryChange) {
   AddKeys();
   fPackage->SetDescription(u"Partneri");
@@ -365,6 +432,242 @@ TEST_F(MonikerPackage, KeysComeFromTheObjectAndFollowItsChanges) {
     EXPECT_EQ(Utf8Of(e.Message()).rfind("Nie je možné filtrovať za \"Mesto\".", 0), 0u);
     EXPECT_NE(Utf8Of(e.Message()).find("V package není klíč CITY"), std::string::npos);
   }
+}
+
+TEST_F(MonikerPackage, ItemsThatHadNoKeysWhenAKeyIndexWasBuiltLeaveNoStaleEntries) {
+  AddKeys();
+  TIntfPtr<TTestBusinessObject> object = AddObject(u"A000000001");
+  object->SetNamedValue(u"NAME", u"Eva");
+  object->SetNamedValue(u"NUM", u"12");
+  for (const char16_t* oid : {u"A000000001", u"A000000002", u"A000000003"}) fPackage->Add(String(oid));
+  fPackage->RebuildIndexes();
+  TNxPackageIndex* names = fPackage->GetIndex(1);  // built while no item has keys
+  // The keys an index holds for one cookie.
+  auto keysOf = [&](Integer ACookie) {
+    std::vector<String> keys;
+    names->Iterate([&](String& k, NativeInt& ref, const void*, Integer) { if (ref == ACookie) keys.push_back(k); },
+                   false, nullptr);
+    return keys;
+  };
+  fPackage->PopulateKeys(0, false);
+  EXPECT_EQ(keysOf(0), std::vector<String>{u"Eva"});
+  fPackage->SetKey(1, 0, u"Adam");
+  EXPECT_EQ(keysOf(1), std::vector<String>{u"Adam"});
+  fPackage->Delete(2);
+  EXPECT_TRUE(keysOf(2).empty());  // a deleted item is found by no key
+  NativeInt ref = -1;
+  EXPECT_FALSE(names->SeekKey(u"", ref));
+  EXPECT_EQ(names->Count(), 2);
+}
+
+TEST_F(MonikerPackage, AnIdOrUniqueKeyChangedToOneTakenRaises3306AndKeepsTheOldEntry) {
+  AddKeys();
+  fPackage->RebuildIndexes();
+  fPackage->Add({u"A000000001", u"Eva", u"1"}, 0);
+  fPackage->Add({u"A000000002", u"Ján", u"2"}, 0);
+  TNxPackageIndex* numbers = fPackage->GetIndex(2);  // NUM is unique
+  EXPECT_EQ(ErrorCodeOf([&] { fPackage->SetOID(1, u"A000000001"); }), 3306);
+  EXPECT_EQ(fPackage->GetOID(1), u"A000000002");
+  EXPECT_EQ(Seek(fPackage->GetIndex(0), u"A000000002"), 1);  // still found by its id
+  EXPECT_EQ(Seek(fPackage->GetIndex(0), u"A000000001"), 0);
+  EXPECT_EQ(ErrorCodeOf([&] { fPackage->SetKey(1, 1, u"1"); }), 3306);
+  EXPECT_EQ(fPackage->GetKey(1, 1), u"2");
+  EXPECT_EQ(Seek(numbers, u"2"), 1);
+  EXPECT_EQ(Seek(numbers, u"1"), 0);
+  // A delete after the refusals leaves no entry of the item behind.
+  fPackage->Delete(1);
+  EXPECT_EQ(Seek(fPackage->GetIndex(0), u"A000000002"), -1);
+  EXPECT_EQ(Seek(numbers, u"2"), -1);
+  EXPECT_EQ(Seek(fPackage->GetIndex(1), u"Ján"), -1);
+}
+
+TEST_F(MonikerPackage, KeysThatAUniqueIndexRefusesLeaveEveryIndexAsItWas) {
+  AddKeys();
+  AddObject(u"A000000002")->SetNamedValue(u"NAME", u"Zora");
+  fApp->Objects[u"A000000002"]->SetNamedValue(u"NUM", u"1");  // taken by the first item
+  fPackage->RebuildIndexes();
+  fPackage->Add({u"A000000001", u"Eva", u"1"}, 0);
+  const Integer cookie = fPackage->Add({u"A000000002", u"Ján", u"2"}, 0);
+  TNxPackageIndex* names = fPackage->GetIndex(1);
+  TNxPackageIndex* numbers = fPackage->GetIndex(2);
+  EXPECT_EQ(ErrorCodeOf([&] { fPackage->PopulateKeys(cookie, false); }), 3306);
+  EXPECT_EQ(fPackage->GetKey(cookie, 0), u"Ján");
+  EXPECT_EQ(Seek(names, u"Ján"), cookie);
+  EXPECT_EQ(Seek(names, u"Zora"), -1);
+  EXPECT_EQ(Seek(numbers, u"2"), cookie);
+  fPackage->Delete(cookie);
+  EXPECT_EQ(names->Count(), 1);
+  EXPECT_EQ(numbers->Count(), 1);
+}
+
+TEST_F(MonikerPackage, RandomisedChangesKeepEveryActiveIndexInStepWithTheItems) {
+  AddKeys();  // NAME, and NUM whose index refuses a value it holds already
+  std::mt19937 rnd(8161);
+  auto pick = [&](int AFrom, int ATo) { return std::uniform_int_distribution<int>(AFrom, ATo)(rnd); };
+  // The items as the package should hold them: cookie to id and keys (none for an item
+  // added without keys).
+  struct TModelItem {
+    String oid;
+    std::vector<String> keys;
+  };
+  std::map<Integer, TModelItem> model;
+  bool active[3] = {false, false, false};  // the key indexes are built on first use
+  int nextId = 0;
+  auto newId = [&] {
+    const String oid = u"A" + Format(u"%.9d", {Integer(nextId++)});
+    AddObject(oid);  // the object behind the id, for keys populated from it
+    return oid;
+  };
+  auto randomKey = [&](Integer AKey) {
+    return AKey == 0 ? String(1, char16_t(u'a' + pick(0, 3))) : IntToStr(pick(0, 5));
+  };
+  // Whether the active index of key 1 holds the value for another item than ACookie.
+  auto numberTaken = [&](const String& AValue, Integer ACookie) {
+    if (!fPackage->Indexed() || !active[2]) return false;
+    for (const auto& [cookie, item] : model)
+      if (cookie != ACookie && item.keys.size() > 1 && item.keys[1] == AValue) return true;
+    return false;
+  };
+  using TEntries = std::vector<std::pair<String, NativeInt>>;
+  auto entriesOf = [](TNxPackageIndex* AIndex) {
+    TEntries r;
+    AIndex->Iterate([&](String& k, NativeInt& ref, const void*, Integer) { r.emplace_back(k, ref); }, false, nullptr);
+    std::sort(r.begin(), r.end());
+    return r;
+  };
+  auto validCookie = [&] {
+    auto it = model.begin();
+    std::advance(it, pick(0, int(model.size()) - 1));
+    return it->first;
+  };
+  for (int step = 0; step < 1500; ++step) {
+    const int op = pick(0, 9);
+    if (op <= 2) {
+      const String oid = newId();
+      if (op == 0) {
+        model[fPackage->Add(oid)] = {oid, {}};
+      } else {
+        const std::vector<String> keys{randomKey(0), randomKey(1)};
+        if (numberTaken(keys[1], -1)) {
+          EXPECT_EQ(ErrorCodeOf([&] { fPackage->Add({oid, keys[0], keys[1]}, 0); }), 3306) << "step " << step;
+        } else {
+          model[fPackage->Add({oid, keys[0], keys[1]}, 0)] = {oid, keys};
+        }
+      }
+    } else if (op == 3 && !model.empty()) {
+      const Integer cookie = validCookie();
+      fPackage->Delete(cookie);
+      model.erase(cookie);
+    } else if (op == 4 && !model.empty()) {
+      const Integer cookie = validCookie();
+      const Integer k = Integer(pick(0, 1));
+      const String value = randomKey(k);
+      std::vector<String>& keys = model[cookie].keys;
+      const bool same = Integer(keys.size()) > k && keys[size_t(k)] == value;
+      if (!same && k == 1 && numberTaken(value, cookie)) {
+        EXPECT_EQ(ErrorCodeOf([&] { fPackage->SetKey(cookie, k, value); }), 3306) << "step " << step;
+      } else {
+        fPackage->SetKey(cookie, k, value);
+        if (Integer(keys.size()) <= k) keys.resize(size_t(k) + 1);
+        keys[size_t(k)] = value;
+      }
+    } else if (op == 5 && !model.empty()) {
+      const Integer cookie = validCookie();
+      const Integer other = validCookie();
+      if (other != cookie && pick(0, 2) == 0) {  // an id another item has
+        if (fPackage->Indexed()) {
+          EXPECT_EQ(ErrorCodeOf([&] { fPackage->SetOID(cookie, model[other].oid); }), 3306) << "step " << step;
+        }
+      } else {
+        const String oid = newId();
+        fPackage->SetOID(cookie, oid);
+        model[cookie].oid = oid;
+      }
+    } else if (op == 6 && fPackage->Indexed()) {
+      const Integer k = Integer(pick(1, 2));
+      fPackage->GetIndex(k);
+      active[k] = true;
+    } else if (op == 7) {
+      fPackage->RebuildIndexes();
+      active[1] = active[2] = false;
+    } else if (op == 8 && pick(0, 9) == 0) {
+      fPackage->Clear();
+      model.clear();
+      active[1] = active[2] = false;
+    } else if (op == 9 && !model.empty()) {  // the keys come from the object
+      const Integer cookie = validCookie();
+      const std::vector<String> keys{randomKey(0), randomKey(1)};
+      TTestBusinessObject* object = fApp->Objects[model[cookie].oid].get();
+      object->SetNamedValue(u"NAME", keys[0]);
+      object->SetNamedValue(u"NUM", keys[1]);
+      const std::vector<String>& had = model[cookie].keys;
+      if (numberTaken(keys[1], cookie) && (had.size() < 2 || had[1] != keys[1])) {
+        EXPECT_EQ(ErrorCodeOf([&] { fPackage->PopulateKeys(cookie, false); }), 3306) << "step " << step;
+      } else {
+        fPackage->PopulateKeys(cookie, false);
+        model[cookie].keys = keys;
+      }
+    }
+    ASSERT_EQ(fPackage->UsedItemCount(), Integer(model.size()));
+    for (const auto& [cookie, item] : model) {
+      ASSERT_EQ(fPackage->GetOID(cookie), item.oid);
+      for (size_t k = 0; k < item.keys.size(); ++k) ASSERT_EQ(fPackage->GetKey(cookie, Integer(k)), item.keys[k]);
+    }
+    if (!fPackage->Indexed()) continue;
+    TEntries expected[3];
+    for (const auto& [cookie, item] : model) {
+      expected[0].emplace_back(item.oid, cookie);
+      for (size_t k = 0; k < item.keys.size(); ++k) expected[k + 1].emplace_back(item.keys[k], cookie);
+    }
+    for (Integer i = 0; i < 3; ++i) {
+      // A key index is looked at only while it is active: asking for it builds it.
+      if (i > 0 && !active[i]) continue;
+      std::sort(expected[i].begin(), expected[i].end());
+      ASSERT_EQ(entriesOf(fPackage->GetIndex(i)), expected[i]) << "index " << i << " step " << step;
+    }
+  }
+}
+
+TEST_F(MonikerPackage, DeletingFromAUniqueKeyIndexBuiltOverEqualKeysTakesTheItemsOwnEntry) {
+  AddKeys();
+  fPackage->RebuildIndexes();
+  // NUM is unique, but its index is built only now, over items that share a value.
+  for (const char16_t* oid : {u"A000000001", u"A000000002", u"A000000003", u"A000000004"})
+    fPackage->Add({String(oid), u"Eva", u"1"}, 0);
+  TNxPackageIndex* numbers = fPackage->GetIndex(2);
+  auto refs = [&] {
+    std::vector<NativeInt> r;
+    numbers->Iterate([&](String&, NativeInt& ref, const void*, Integer) { r.push_back(ref); }, false, nullptr);
+    std::sort(r.begin(), r.end());
+    return r;
+  };
+  ASSERT_EQ(refs(), (std::vector<NativeInt>{0, 1, 2, 3}));
+  fPackage->Delete(2);
+  EXPECT_EQ(refs(), (std::vector<NativeInt>{0, 1, 3}));
+  fPackage->Delete(0);
+  EXPECT_EQ(refs(), (std::vector<NativeInt>{1, 3}));
+  fPackage->Delete(3);
+  EXPECT_EQ(refs(), (std::vector<NativeInt>{1}));
+}
+
+TEST_F(MonikerPackage, ARefusedKeyPutsBackAnEarlierKeyThatABuildLetInTwice) {
+  fPackage->KeysDefinition()->GetKeyDescriptions()->Add(Key(u"CODE", u"Kód", ktString, true));
+  fPackage->KeysDefinition()->GetKeyDescriptions()->Add(Key(u"NUM", u"Číslo", ktInteger, true));
+  AddObject(u"A000000002")->SetNamedValue(u"CODE", u"b");
+  fApp->Objects[u"A000000002"]->SetNamedValue(u"NUM", u"3");  // taken by the third item
+  fPackage->RebuildIndexes();
+  fPackage->Add({u"A000000001", u"a", u"1"}, 0);
+  const Integer cookie = fPackage->Add({u"A000000002", u"a", u"2"}, 0);  // the same code
+  fPackage->Add({u"A000000003", u"c", u"3"}, 0);
+  TNxPackageIndex* codes = fPackage->GetIndex(1);  // built over both "a"
+  fPackage->GetIndex(2);
+  EXPECT_EQ(ErrorCodeOf([&] { fPackage->PopulateKeys(cookie, false); }), 3306);
+  std::vector<std::pair<String, NativeInt>> entries;
+  codes->Iterate([&](String& k, NativeInt& ref, const void*, Integer) { entries.emplace_back(k, ref); }, false,
+                 nullptr);
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::pair<String, NativeInt>>{{u"a", 0}, {u"a", cookie}, {u"c", 2}}));
+  EXPECT_EQ(fPackage->GetKey(cookie, 0), u"a");
 }
 
 TEST_F(MonikerPackage, AnAddedMonikerBringsItsKeysAndAFailedOneLeavesNothing) {
