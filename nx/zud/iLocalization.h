@@ -4,6 +4,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string_view>
 
 #include "platform/runtime/Types.h"
 
@@ -32,7 +33,11 @@ class CFxLocalization {
   static constexpr const char16_t* KindCodes[3] = {u"CZ", u"SK", u"CH"};
 
   static constexpr TKind Kind() { return lkSlovak; }
-  static String Code() { return KindCodes[Kind()]; }
+  static String Code() {
+    // A view made at compile time: the copy then has the literal's own length.
+    constexpr std::u16string_view code = KindCodes[Kind()];
+    return String(code);
+  }
   // The national ANSI code page of the build.
   static constexpr Integer AnsiCodePage() { return 1250; }
   // "Unknown national localization %0:s" with the code of the build in place of %0:s.

@@ -811,7 +811,7 @@ String TJBPasPar::GetTypeChain(const String& AIdentifier, Integer ALine, const S
     }
   } else {
     String ownerType;
-    GetTypeChain(AIdentifier.substr(0, dot), ALine, LocalModuleName, ownerType);
+    GetTypeChain(AIdentifier.substr(0, dot), ALine, String(LocalModuleName), ownerType);
     search = UpperCase(AIdentifier.substr(dot + 1));
     found = FindTypedEntity(TScope::Any, search, ownerType, ALine, module);
   }
@@ -911,7 +911,7 @@ String TJBPasPar::GetParameters(const String& AFullName, Integer ALine) {
     if (const TJBParEntity* e = FindEntityByName(fRootEntity, parts[0], ALine)) result = textOf(e);
   } else if (parts.size() > 1) {
     String typeName;
-    const String chain = GetTypeChain(parts[parts.size() - 2], ALine, LocalModuleName, typeName);
+    const String chain = GetTypeChain(parts[parts.size() - 2], ALine, String(LocalModuleName), typeName);
     const String& wanted = parts.back();
     const TJBParEntity* best = nullptr;
     size_t bestPos = 0;

@@ -10,7 +10,7 @@
 
 #include <memory>
 #include <functional>
-#include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -26,9 +26,9 @@ enum TJBStatementType : uint8_t {
 
 // Module markers: the engine's own functions and classes, reserved words, and the
 // editor's own text when no module name is given.
-inline constexpr const char16_t* SysModuleName = u"-sys-";
-inline constexpr const char16_t* ReservedModuleName = u"-reserved-";
-inline constexpr const char16_t* LocalModuleName = u"-loc-";
+inline constexpr std::u16string_view SysModuleName = u"-sys-";
+inline constexpr std::u16string_view ReservedModuleName = u"-reserved-";
+inline constexpr std::u16string_view LocalModuleName = u"-loc-";
 
 class TJBParEntity;
 

@@ -70,6 +70,7 @@ bool CFxNonNativeClient::IsNonNativeClient() {
 String CFxNonNativeClient::ClientLanguage() { return CFxUserLang::UserLanguage(); }
 
 void CFxNonNativeClient::SetClientLanguage(const String& ALanguage) {
+  using namespace std::string_literals;
   if (ALanguage == CFxUserLang::UserLanguage()) return;
   const String key = ThreadKey();
   bool added = false;
@@ -89,7 +90,7 @@ void CFxNonNativeClient::SetClientLanguage(const String& ALanguage) {
   if (!added) return;
   if (TNxCustomLog* log = ClientsLog()) {
     log->WriteEventFmt(logInfo, u"New client id = %s", {key});
-    log->WriteEventFmt(logInfo, u"Client id = %s; Language = %s; IsNonNative = %s", {key, ALanguage, String(u"-1")});
+    log->WriteEventFmt(logInfo, u"Client id = %s; Language = %s; IsNonNative = %s", {key, ALanguage, u"-1"s});
   }
 }
 

@@ -75,7 +75,7 @@ TSize TCustomLabel::TextSize() {
   flat.Orientation = 0;
   canvas.Font = flat;
   String text = GetLabelText();
-  if (text.empty()) text = u" ";
+  if (text.empty()) text.assign(1, u' ');
   TRect r{0, 0, fWordWrap ? std::max(1, Width()) : 0, 0};
   canvas.DrawText(text, r, DrawTextFlags() | DT_CALCRECT);
   const int turn = ((Font().Orientation % 3600) + 3600) % 3600;

@@ -388,7 +388,9 @@ void TNCLMessageBoxForm::AdjustLayout() {
 }
 
 String TNCLMessageBoxForm::GetCopyText() {
-  const String d = String(27, u'-') + u"\r\n";
+  using namespace std::string_literals;
+  // The rule of 27 dashes.
+  const String d = u"---------------------------\r\n"s;
   String buttons;
   std::vector<TMsgDlgBtn> listed;
   for (TMsgDlgBtn b : FButtons) {

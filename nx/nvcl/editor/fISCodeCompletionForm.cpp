@@ -216,7 +216,7 @@ TJBParEntity* TNxCodeComplForm::EntityOfScriptItem(TJBParEntity* AParent, TObjec
   auto* e = new TJBParEntity(AParent);
   e->SetNameEnt(item->Name());
   e->SetTypeEnt(item->TypeName());
-  e->SetModuleName(SysModuleName);
+  e->SetModuleName(String(SysModuleName));
   if (dynamic_cast<TsxTypeVariable*>(item)) {
     e->SetStatementKind(stType);
   } else if (auto* set = dynamic_cast<TsxEnumSetVariable*>(item)) {
@@ -281,7 +281,7 @@ void TNxCodeComplForm::AddReserved() {
     auto* e = new TJBParEntity(fJBPasPar->RootEntity());
     e->SetNameEnt(mmReserved->Line(i));
     e->SetStatementKind(stReserved);
-    e->SetModuleName(ReservedModuleName);
+    e->SetModuleName(String(ReservedModuleName));
   }
   fJBPasPar->InvalidateQueries();
   TreeChanged();

@@ -55,7 +55,10 @@ class TNxPlatformStyleManager : public TInterfaced<TInterfacedObject, INxStyleMa
   }
 };
 
-String BoolTextOfStyles(bool AValue) { return AValue ? u"True" : u"False"; }
+String BoolTextOfStyles(bool AValue) {
+  using namespace std::string_literals;
+  return AValue ? u"True"s : u"False"s;
+}
 
 }  // namespace
 

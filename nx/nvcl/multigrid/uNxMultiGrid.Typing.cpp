@@ -119,7 +119,7 @@ bool TNxInplaceEdit::IsValidChar(WideChar AKey) {
   String candidate = Text();
   const int start = std::clamp(SelStart(), 0, static_cast<int>(candidate.size()));
   const int length = std::clamp(SelLength(), 0, static_cast<int>(candidate.size()) - start);
-  candidate.replace(static_cast<size_t>(start), static_cast<size_t>(length), String(1, AKey));
+  candidate.replace(static_cast<size_t>(start), static_cast<size_t>(length), 1, AKey);
   candidate = NormalizeNumberText(candidate, fFS);
   const size_t p = candidate.find(fFS.DecimalSeparator);
   size_t e = String::npos;

@@ -13,6 +13,8 @@
 #include <mutex>
 
 namespace {
+using namespace std::string_view_literals;
+
 const char16_t* const kOutOfRange = u"ULVEX.CFG [%s] %s=%s is out of range, %s is used";
 const char16_t* const kProxyPasswordUnreadable =
     u"ULVEX.CFG [HttpProxy] ProxyPassword cannot be unscrambled, no proxy password is used";
@@ -23,7 +25,7 @@ TNxPlatformSettings* gSettings = nullptr;  // constant-initialised
 void Warn(const String& AText) {
   if (TNxCustomLog* log = SysLog()) CFxLog::Log(log, llWarning, AText);
 }
-void WarnOutOfRange(const char16_t* ASection, const char16_t* AKey, const String& ARead, const String& AUsed) {
+void WarnOutOfRange(std::u16string_view ASection, std::u16string_view AKey, const String& ARead, const String& AUsed) {
   Warn(Exception::SafeFormat(kOutOfRange, {String(ASection), String(AKey), ARead, AUsed}));
 }
 
@@ -93,7 +95,7 @@ void ReadClient(const TMemIniFile& F, TNxPlatformSettings& S, const String& APac
     const Integer read = F.ReadInteger(c, u"POSMaxWaitTime", S.POSMaxWaitTime);
     const int64_t magnitude = std::llabs(static_cast<int64_t>(read));
     S.POSMaxWaitTime = static_cast<Byte>(std::min<int64_t>(magnitude, 255));
-    if (S.POSMaxWaitTime != read) WarnOutOfRange(u"Client", u"POSMaxWaitTime", IntToStr(read), IntToStr(S.POSMaxWaitTime));
+    if (S.POSMaxWaitTime != read) WarnOutOfRange(u"Client"sv, u"POSMaxWaitTime"sv, IntToStr(read), IntToStr(S.POSMaxWaitTime));
   }
   S.POSDebugLogDirectory = F.ReadString(c, u"POSDebugLogDirectory", S.POSDebugLogDirectory);
   S.POSDebugDetails = F.ReadString(c, u"POSDebugDetails", S.POSDebugDetails);
@@ -181,12 +183,12 @@ void ReadPlatformSettings(TNxPlatformSettings& ASettings, const String& APackage
   if (ZUDString::IsBlank(ASettings.StorageFile)) ASettings.StorageFile = u"Storage";
   if (ASettings.Local) ASettings.ServerName = ZUDSystem::GetHostComputerName();
   if (ASettings.RestoreTransactionRecordCount < 10 || ASettings.RestoreTransactionRecordCount > 1000) {
-    WarnOutOfRange(u"Client", u"RestoreTransactionRecordCount", IntToStr(ASettings.RestoreTransactionRecordCount),
+    WarnOutOfRange(u"Client"sv, u"RestoreTransactionRecordCount"sv, IntToStr(ASettings.RestoreTransactionRecordCount),
                    u"250");
     ASettings.RestoreTransactionRecordCount = 250;
   }
   if (ASettings.RestoreTransactionByteCount < 0) {
-    WarnOutOfRange(u"Client", u"RestoreTransactionByteCount", IntToStr(ASettings.RestoreTransactionByteCount),
+    WarnOutOfRange(u"Client"sv, u"RestoreTransactionByteCount"sv, IntToStr(ASettings.RestoreTransactionByteCount),
                    u"100000000");
     ASettings.RestoreTransactionByteCount = 100000000;
   }

@@ -1,5 +1,7 @@
 #include "base/lib/Core/module/fModalDialog.h"
 
+using namespace std::string_literals;
+
 void TNxCustomModalDialog::SavingProperties(TNxParameters& aParams) {
   aParams.GetOrCreateParam(dtList, u"RollComboEdits");
 }
@@ -9,7 +11,9 @@ int32_t TNxCustomModalDialog::MessageBox(const String& aCaption, const String& a
   return DialogServices()->ShowMessageBox(aCaption, aText, aType, aButtons, aDefaultButton);
 }
 
-TModalDialog::TModalDialog() { btnHelp.SetVisible(false); }
+TModalDialog::TModalDialog() : btnOK(u"btnOK"s), btnCancel(u"btnCancel"s), btnHelp(u"btnHelp"s) {
+  btnHelp.SetVisible(false);
+}
 
 bool TModalDialog::ClickOK() {
   if (!Focus().FocusControl(btnOK)) return false;

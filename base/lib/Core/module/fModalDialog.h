@@ -56,7 +56,7 @@ class TModalDialog : public TNxCustomModalDialog {
   // The dialog's state as the console stand-in shows it.
   virtual String StandInText() { return String(); }
 
-  TNxControl btnOK{u"btnOK"};
-  TNxControl btnCancel{u"btnCancel"};
-  TNxControl btnHelp{u"btnHelp"};
+  TNxControl btnOK;
+  TNxControl btnCancel;
+  TNxControl btnHelp;
 };

@@ -101,8 +101,8 @@ TEST(CompletionTree, InterfaceOnlyReparseAndClearing) {
   TJBPasPar clear;
   ParseText(clear, u"var a: Integer;", u"A");
   ParseText(clear, u"var b: Integer;", u"B");
-  clear.CreateNewEntity(nullptr, stReserved, u"begin")->SetModuleName(ReservedModuleName);
-  clear.CreateNewEntity(nullptr, stFunction, u"ShowMessage")->SetModuleName(SysModuleName);
+  clear.CreateNewEntity(nullptr, stReserved, u"begin")->SetModuleName(String(ReservedModuleName));
+  clear.CreateNewEntity(nullptr, stFunction, u"ShowMessage")->SetModuleName(String(SysModuleName));
   EXPECT_TRUE(clear.IsModuleLoaded(u"A"));
   clear.ClearEntitiesByModuleName(u"A");
   EXPECT_FALSE(clear.IsModuleLoaded(u"A"));
