@@ -1230,19 +1230,16 @@ void TXmlDtdModelBuilder::BuildMixedContentModel(TDtdElementDecl* ElementDecl, c
   if (I == u"#PCDATA") return;
   size_t bar = I.find(u'|');
   if (freq != DTD_ZERO_OR_MORE_FRQ || bar == String::npos) RaiseParserError();
-  String R = TrimWhiteSpace(StringView(I).substr(bar + 1));
-  while (!R.empty()) {
-    String name;
-    size_t b = R.find(u'|');
-    if (b != String::npos) {
-      name = TrimWhiteSpace(StringView(R).substr(0, b));
-      R = TrimWhiteSpace(StringView(R).substr(b + 1));
-      if (R.empty()) RaiseParserError();
-    } else {
-      name = R;
-      R.clear();
-    }
+  // The names after the first "|", each between two bars (read in place: a list may be
+  // long); a bar with nothing after it is an error.
+  const StringView rest = StringView(I).substr(bar + 1);
+  if (TrimWhiteSpace(rest).empty()) return;
+  for (size_t from = 0;;) {
+    const size_t b = rest.find(u'|', from);
+    const String name = TrimWhiteSpace(rest.substr(from, b == StringView::npos ? StringView::npos : b - from));
     if (!IsXmlName(name)) RaiseParserError();
     choice->SubModels()->Append(ElementDecl->CreateContentModel(name, DTD_ELEMENT_CM));
+    if (b == StringView::npos) break;
+    from = b + 1;
   }
 }

@@ -203,6 +203,43 @@ TEST(DtdModelBuilder, DeeplyNestedContentModels) {
   EXPECT_THROW(builder.BuildElementContentModel(decl, Utf8ToString(nested(50000))), EParserException);
 }
 
+// Mixed content with a long list of names: every name becomes a particle, in order,
+// read in one pass over the list; the forms around the bars as before.
+TEST(DtdModelBuilder, MixedContentLists) {
+  std::string names;
+  const int count = 30000;
+  for (int i = 0; i < count; ++i) names += " | n" + std::to_string(i);
+  DtdFixture f;
+  TDtdModel* m = f.ModelFromSubset("<!ELEMENT r (#PCDATA" + names + ")*>");
+  ASSERT_NE(m->FindElementDecl(u"r"), nullptr) << Names(f.r);
+  TDtdContentModel* cm = m->FindElementDecl(u"r")->ContentModel();
+  ASSERT_NE(cm, nullptr);
+  ASSERT_EQ(cm->SubModels()->Length(), count);
+  EXPECT_EQ(cm->SubModels()->Item(0)->Name(), u"n0");
+  EXPECT_EQ(cm->SubModels()->Item(count - 1)->Name(), u"n29999");
+
+  TDtdModel model;
+  TDtdElementDecl* decl = nullptr;
+  ASSERT_TRUE(model.SetElementDecl(u"m", DTD_MIXED_CONTENTTYPE, DTD_INTERNALLY_DECLARED, decl));
+  TXmlDtdModelBuilder builder(nullptr);
+  struct {
+    const char16_t* data;
+    int particles;  // -1: "Parser error."
+  } cases[] = {
+      {u"( #PCDATA | x | y )*", 2}, {u"(#PCDATA|x)*", 1},   {u"(#PCDATA| )*", 0},      {u"(#PCDATA|x|)*", -1},
+      {u"(#PCDATA||x)*", -1},       {u"(#PCDATA|x|1)*", -1}, {u"(#PCDATA|x)", -1},      {u"(#PCDATA)", 0},
+  };
+  for (const auto& c : cases) {
+    if (c.particles < 0) {
+      EXPECT_TRUE(RaisesWith<EParserException>([&] { builder.BuildMixedContentModel(decl, c.data); }, "Parser error."))
+          << StringToUtf8(c.data);
+      continue;
+    }
+    builder.BuildMixedContentModel(decl, c.data);
+    EXPECT_EQ(decl->ContentModel()->SubModels()->Length(), c.particles) << StringToUtf8(c.data);
+  }
+}
+
 TEST(DtdModelBuilder, ExternalOrigin) {
   DtdFixture f;
   f.resolver->files[u"ext.dtd"] = "<!ELEMENT a EMPTY>";
