@@ -136,13 +136,12 @@ String NALJclUtils::StrBefore(const String& SubStr, const String& S) {
 
 Integer NALJclUtils::StrCompare(const String& S1, const String& S2, bool CaseSensitive) {
   if (S1.size() != S2.size()) return Integer(S1.size()) - Integer(S2.size());
-  auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
-  for (size_t i = 0; i < S1.size(); ++i) {
-    const char16_t a = CaseSensitive ? S1[i] : fold(S1[i]);
-    const char16_t b = CaseSensitive ? S2[i] : fold(S2[i]);
-    if (a != b) return Integer(a) - Integer(b);
-  }
-  return 0;
+  // Without regard to case every letter is taken as StrUpper gives it, not only a to z.
+  const String a = CaseSensitive ? S1 : StrUpper(S1);
+  const String b = CaseSensitive ? S2 : StrUpper(S2);
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] != b[i]) return Integer(a[i]) - Integer(b[i]);
+  return Integer(a.size()) - Integer(b.size());
 }
 
 String NALJclUtils::StrUpper(const String& S) { return ZUDString::AnsiUpperCase(S); }

@@ -77,7 +77,7 @@ class NALJclUtils {
   // SubStr does not occur.
   static String StrBefore(const String& SubStr, const String& S);
   // 0 when equal; the length difference when the lengths differ; else the difference
-  // of the first differing characters (ASCII letters folded without CaseSensitive).
+  // of the first differing characters (without CaseSensitive, as StrUpper gives them).
   static Integer StrCompare(const String& S1, const String& S2, bool CaseSensitive);
   static String StrUpper(const String& S);
 };

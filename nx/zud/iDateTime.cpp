@@ -1,5 +1,6 @@
 #include "nx/zud/iDateTime.h"
 
+#include "nx/zud/Thread.Vars.h"
 #include "nx/zud/aConsts.h"
 #include "nx/zud/iFormatSettings.h"
 
@@ -12,12 +13,15 @@
 namespace {
 
 // The thread's own copy of the format settings for the parser, the default formats
-// and the duration texts; filled on first use and kept for the life of the thread.
-thread_local std::unique_ptr<TFormatSettings> tDateSettings;
+// and the duration texts; filled on first use and kept until the thread's finalizers
+// run or the thread ends.
+struct TDateSettingsTag;
+using TDateSettings = TThreadObject<TFormatSettings, TDateSettingsTag>;
+
+TThreadFinalizeRegistration gDateTimeUnit(&CFxDateTime::FinalizeThread);
 
 const TFormatSettings& DateSettings() {
-  if (!tDateSettings) tDateSettings = std::make_unique<TFormatSettings>(ZUDFormatSettings::New());
-  return *tDateSettings;
+  return TDateSettings::Get([] { return new TFormatSettings(ZUDFormatSettings::New()); });
 }
 
 Integer CurrentYear() { return YearOf(Now()); }
@@ -296,4 +300,4 @@ bool CFxDateTime::TryStrToDateTime(StringView s, TDateTime& value) {
   return ::TryStrToDateTime(s, value, ZUDFormatSettings::New());
 }
 
-void CFxDateTime::FinalizeThread() { tDateSettings.reset(); }
+void CFxDateTime::FinalizeThread() { TDateSettings::Release(); }

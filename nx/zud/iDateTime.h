@@ -67,6 +67,7 @@ class CFxDateTime {
   static TDateTime StrToDateTimeDef(StringView s, TDateTime def);
   static bool TryStrToDateTime(StringView s, TDateTime& value);
 
-  // Forgets the calling thread's cached date settings (what the thread's end does).
+  // Forgets the calling thread's cached date settings: the unit's per-thread finalizer
+  // (run by the threads the framework starts, as their last step).
   static void FinalizeThread();
 };

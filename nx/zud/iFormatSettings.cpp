@@ -1,17 +1,17 @@
 #include "nx/zud/iFormatSettings.h"
 
+#include "nx/zud/Thread.Vars.h"
 #include "platform/runtime/Locale.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
-struct TThreadSettings {
-  TFormatSettings settings;
-  bool filled = false;
-};
+struct TFormatSettingsTag;
+using TThreadSettings = TThreadObject<TFormatSettings, TFormatSettingsTag>;
 
-thread_local TThreadSettings tCache;
+TThreadFinalizeRegistration gFormatSettingsUnit(&ZUDFormatSettings::FinalizeThread);
 
 bool IsDateFormatFiller(char16_t c) {
   switch (c) {
@@ -41,14 +41,20 @@ void ZUDFormatSettings::Correct(TFormatSettings& fs) {
   if (fs.DateSeparator != u'/') std::replace(format.begin(), format.end(), fs.DateSeparator, u'/');
 }
 
-TFormatSettings ZUDFormatSettings::New() {
-  if (!tCache.filled) {
-    tCache.settings = ThreadLocaleFormatSettings();
-    Correct(tCache.settings);
-    tCache.filled = true;
-  }
-  return tCache.settings;
+namespace {
+
+// The calling thread's corrected settings, read from its locale on first use.
+TFormatSettings& ThreadSettings() {
+  return TThreadSettings::Get([] {
+    auto settings = std::make_unique<TFormatSettings>(ThreadLocaleFormatSettings());
+    ZUDFormatSettings::Correct(*settings);
+    return settings.release();
+  });
 }
+
+}  // namespace
+
+TFormatSettings ZUDFormatSettings::New() { return ThreadSettings(); }
 
 void ZUDFormatSettings::CorrectFormatSettings() {
   TFormatSettings copy = New();
@@ -56,7 +62,7 @@ void ZUDFormatSettings::CorrectFormatSettings() {
   Correct(global);
   copy.DateSeparator = global.DateSeparator;
   copy.ShortDateFormat = global.ShortDateFormat;
-  tCache.settings = copy;
+  ThreadSettings() = copy;
 }
 
-void ZUDFormatSettings::FinalizeThread() { tCache = TThreadSettings(); }
+void ZUDFormatSettings::FinalizeThread() { TThreadSettings::Release(); }

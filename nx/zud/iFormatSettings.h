@@ -15,8 +15,9 @@ class ZUDFormatSettings {
   // Corrects the process-wide settings the same way and puts the corrected date
   // separator and short date format into the calling thread's cache too.
   static void CorrectFormatSettings();
-  // Forgets the calling thread's cached settings (what the thread's end does); the
-  // next New reads the locale again.
+  // Forgets the calling thread's cached settings; the next New reads the locale again.
+  // The unit's per-thread finalizer (run by the threads the framework starts, as their
+  // last step).
   static void FinalizeThread();
 
   // The correction of one record: the date separator becomes the first character of

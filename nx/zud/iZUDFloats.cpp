@@ -125,11 +125,19 @@ void ZUDFloat::ValueToBaseAndExponent(double v, SmallInt& base, ShortInt& expone
 double ZUDFloat::BaseAndExponentToValue(SmallInt base, ShortInt exponent) { return base * IntPower(10, exponent); }
 
 Integer ZUDFloat::DecimalPlacesCount(double v) {
-  // The digits of the general text (15 significant, trailing zeros dropped): places
-  // after the point, or minus the zeros before it. Exponent forms count by value too.
-  TFloatDecimal d = FloatToDecimal(v);
-  if (d.digits.empty()) return 0;
-  return Integer(d.digits.size()) - d.exponent;
+  // Counted on the general text with ".": the places after the point without trailing
+  // zeros, or minus the zeros the text ends with. An exponent form counts as text too
+  // ("1.5E20" has the places "5E2"), which keeps the count small for the callers that
+  // take it from a precision.
+  const String text = FloatToStr(v, u".");
+  const size_t point = text.find(u'.');
+  const StringView whole = StringView(text).substr(0, point);
+  StringView fraction = point == String::npos ? StringView() : StringView(text).substr(point + 1);
+  while (!fraction.empty() && fraction.back() == u'0') fraction.remove_suffix(1);
+  if (!fraction.empty()) return Integer(fraction.size());
+  Integer zeros = 0;
+  for (size_t i = whole.size(); i > 0 && whole[i - 1] == u'0'; --i) ++zeros;
+  return -zeros;
 }
 
 TFormatSettings ZUDFloat::Settings(StringView decimalSeparator) {

@@ -87,7 +87,7 @@ class ZUDFloat {
   static void ValueToBaseAndExponent(double v, SmallInt& base, ShortInt& exponent);
   static double BaseAndExponentToValue(SmallInt base, ShortInt exponent);
   // Decimal places of the general text: 0.25 gives 2, 7 gives 0, 1200 gives -2, 0 gives
-  // 0, 1E-20 gives 20.
+  // -1; an exponent form is counted as text: 1.5E20 gives 3 ("5E2"), 1E-20 gives -1.
   static Integer DecimalPlacesCount(double v);
 
   // Texts by the calling thread's settings; a non-empty `decimalSeparator` puts its

@@ -46,31 +46,11 @@ struct TThreadCache {
   std::unique_ptr<TNxWMIHelper> wmi;
 };
 
-// The cache of the calling thread: a plain pointer, so that it can still be read after
-// the thread's objects are destroyed (the process's last finalizers run after that).
-thread_local TThreadCache* tCache = nullptr;
+using TThreadCacheObject = TThreadObject<TThreadCache, TThreadCache>;
 
-// Frees the cache when the thread ends, for threads that do not run the finalizers.
-struct TThreadCacheReleaser {
-  ~TThreadCacheReleaser() {
-    delete tCache;
-    tCache = nullptr;
-  }
-};
-thread_local TThreadCacheReleaser tCacheReleaser;
+TThreadCache& ThreadCache() { return TThreadCacheObject::Get(); }
 
-TThreadCache& ThreadCache() {
-  if (!tCache) {
-    (void)&tCacheReleaser;  // registers the releaser for this thread
-    tCache = new TThreadCache;
-  }
-  return *tCache;
-}
-
-void FinalizeThreadCache() {
-  delete tCache;
-  tCache = nullptr;
-}
+void FinalizeThreadCache() { TThreadCacheObject::Release(); }
 
 struct TZUDSystemUnit {
   TZUDSystemUnit() {

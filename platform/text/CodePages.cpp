@@ -2,7 +2,6 @@
 
 #include <iconv.h>
 #include <unicode/ucnv.h>
-#include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Utf16.h"
 
 namespace {
 
@@ -53,6 +53,46 @@ ConverterPtr OpenConverter(Cardinal cp) {
     return nullptr;
   }
   return ConverterPtr(c);
+}
+
+// What a converter of the thread's cache is set up for.
+enum class TConverterUse { ToText, ExactBytes };
+
+void StopAtUnmappable(const void*, UConverterFromUnicodeArgs*, const UChar*, int32_t, UChar32, UConverterCallbackReason,
+                      UErrorCode*);
+
+// The calling thread's converter of a code page for one use, opened and set up on first
+// use (opening costs far more than converting a short text). ICU's converters keep the
+// state of a conversion, so each serves one thread; every whole-text conversion starts by
+// resetting it. nullptr when the code page is not available.
+UConverter* ThreadConverter(Cardinal cp, TConverterUse use) {
+  thread_local std::map<std::pair<Cardinal, TConverterUse>, ConverterPtr> converters;
+  // The converter used last for each use, since texts mostly go to one code page in a row.
+  struct TLastUsed {
+    Cardinal cp = 0;
+    UConverter* conv = nullptr;
+  };
+  thread_local TLastUsed lastUsed[2];
+  TLastUsed& last = lastUsed[use == TConverterUse::ToText ? 0 : 1];
+  if (last.conv && last.cp == cp) return last.conv;
+  const auto key = std::make_pair(cp, use);
+  auto it = converters.find(key);
+  if (it != converters.end()) {
+    last = {cp, it->second.get()};
+    return last.conv;
+  }
+  ConverterPtr conv = OpenConverter(cp);
+  if (!conv) return nullptr;
+  UErrorCode err = U_ZERO_ERROR;
+  if (use == TConverterUse::ToText) {
+    ucnv_setToUCallBack(conv.get(), UCNV_TO_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &err);
+  } else {
+    // Exact mappings only: no best fit, and a stop at every character without a mapping.
+    ucnv_setFallback(conv.get(), false);
+    ucnv_setFromUCallBack(conv.get(), StopAtUnmappable, nullptr, nullptr, nullptr, &err);
+  }
+  last = {cp, converters.emplace(key, std::move(conv)).first->second.get()};
+  return last.conv;
 }
 
 // The DOS (OEM) code pages. ICU's IBM tables for them rotate three control codes
@@ -107,18 +147,16 @@ namespace {
 
 // Bytes -> text through ICU's converter of the code page.
 String ConverterToString(std::string_view bytes, Cardinal cp) {
-  ConverterPtr conv = OpenConverter(cp);
+  UConverter* conv = ThreadConverter(cp, TConverterUse::ToText);
   if (!conv) Unsupported(cp);
-  UErrorCode err = U_ZERO_ERROR;
-  ucnv_setToUCallBack(conv.get(), UCNV_TO_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &err);
   String out(bytes.size() * 2 + 4, u'\0');
-  err = U_ZERO_ERROR;
-  int32_t len = ucnv_toUChars(conv.get(), reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+  UErrorCode err = U_ZERO_ERROR;
+  int32_t len = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
                               bytes.data(), static_cast<int32_t>(bytes.size()), &err);
   if (err == U_BUFFER_OVERFLOW_ERROR) {
     out.assign(static_cast<size_t>(len) + 1, u'\0');
     err = U_ZERO_ERROR;
-    len = ucnv_toUChars(conv.get(), reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+    len = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
                         bytes.data(), static_cast<int32_t>(bytes.size()), &err);
   }
   if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) Unsupported(cp);
@@ -161,12 +199,19 @@ std::unique_ptr<TByteUnits> MakeByteUnits(Cardinal cp) {
 }
 
 const TByteUnits* ByteUnitsOf(Cardinal cp) {
+  // The answer for the code page asked last in this thread (tables live as long as the
+  // process), since texts mostly come from one code page in a row.
+  thread_local Cardinal lastCodePage = 0;
+  thread_local const TByteUnits* lastUnits = nullptr;
+  thread_local bool lastKnown = false;
+  if (lastKnown && lastCodePage == cp) return lastUnits;
   static std::mutex lock;
   static std::map<Cardinal, std::unique_ptr<TByteUnits>> tables;
   std::lock_guard guard(lock);
   auto it = tables.find(cp);
   if (it == tables.end()) it = tables.emplace(cp, MakeByteUnits(cp)).first;
-  return it->second.get();
+  lastCodePage = cp, lastUnits = it->second.get(), lastKnown = true;
+  return lastUnits;
 }
 
 }  // namespace
@@ -212,69 +257,115 @@ Integer CodePageToChars(std::string_view bytes, Cardinal cp, char16_t* chars, In
 
 namespace {
 
-// Converts one run of text with a converter set up by Encode; false when a character
-// has no mapping and the converter was told to stop there.
+// Converts one run of text with a converter set up by EncodeExact; false when a character
+// has no mapping (the converter stops there).
 bool EncodeRun(UConverter* conv, StringView text, Cardinal cp, RawByteString& out) {
   if (text.empty()) return true;
-  UErrorCode err = U_ZERO_ERROR;
   const size_t at = out.size();
-  out.resize(at + text.size() * 4 + 4);
-  int32_t len = ucnv_fromUChars(conv, out.data() + at, static_cast<int32_t>(out.size() - at),
-                                reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()), &err);
+  auto convert = [&](size_t room, UErrorCode& err) {
+    out.resize(at + room);
+    return ucnv_fromUChars(conv, out.data() + at, static_cast<int32_t>(room),
+                           reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()), &err);
+  };
+  UErrorCode err = U_ZERO_ERROR;
+  int32_t len = convert(text.size() * 4 + 4, err);
+  if (err == U_BUFFER_OVERFLOW_ERROR) {
+    // Stateful code pages (ISO-2022, EBCDIC with shifts) spend escape sequences on top
+    // of the characters: convert again into the room the first pass asked for.
+    err = U_ZERO_ERROR;
+    len = convert(static_cast<size_t>(len), err);
+  }
   // A lone surrogate at the end of the text is an unmappable character like any other.
-  if (err == U_INVALID_CHAR_FOUND || err == U_ILLEGAL_CHAR_FOUND || err == U_TRUNCATED_CHAR_FOUND) return false;
+  if (err == U_INVALID_CHAR_FOUND || err == U_ILLEGAL_CHAR_FOUND || err == U_TRUNCATED_CHAR_FOUND) {
+    out.resize(at);
+    return false;
+  }
   if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) Unsupported(cp);
   out.resize(at + static_cast<size_t>(len));
   return true;
 }
 
-// What happens to a character the code page lacks. ICU's own callbacks pass over the
-// default-ignorable characters (joiners, direction marks, ...) without a word, so that
-// text said to be encodable would not come back; these treat every such character
-// alike: the conversion stops (when only asked whether it could be done) or writes the
-// substitute byte in its place.
+// ICU's own callbacks pass over the default-ignorable characters (joiners, direction
+// marks, ...) without a word; this one stops at every character the code page lacks, so
+// that each is treated alike.
 void StopAtUnmappable(const void*, UConverterFromUnicodeArgs*, const UChar*, int32_t, UChar32, UConverterCallbackReason,
                       UErrorCode*) {}
 
-void SubstituteUnmappable(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t, UChar32,
-                          UConverterCallbackReason reason, UErrorCode* err) {
-  if (reason > UCNV_IRREGULAR) return;  // reset, close or clone: nothing to write
-  *err = U_ZERO_ERROR;
-  ucnv_cbFromUWriteSub(args, 0, err);
+// The thread's converter of a (resolved) code page for exact mappings; its substitute is
+// `defaultChar` where the code page takes a one-byte substitute.
+UConverter* ExactConverter(Cardinal cp, char defaultChar) {
+  UConverter* conv = ThreadConverter(cp, TConverterUse::ExactBytes);
+  if (!conv) Unsupported(cp);
+  UErrorCode err = U_ZERO_ERROR;
+  ucnv_setSubstChars(conv, &defaultChar, 1, &err);
+  return conv;
 }
 
+// The bytes of the text by exact mappings; false when a character has none.
+bool EncodeExact(UConverter* conv, StringView text, Cardinal cp, RawByteString& out) {
+  if (!IsDosCodePage(cp)) return EncodeRun(conv, text, cp, out);
+  // DOS code pages: the characters that ICU's table maps differently are written
+  // directly, the runs between them go through ICU.
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int direct = DosDirectByte(cp, text[i]);
+    if (direct < 0) continue;
+    if (!EncodeRun(conv, text.substr(start, i - start), cp, out)) return false;
+    out += static_cast<char>(direct);
+    start = i + 1;
+  }
+  return EncodeRun(conv, text.substr(start), cp, out);
+}
+
+// True when the bytes read back as exactly the text. A mapping that ICU calls exact does
+// not always come back (one-way mappings of CJK and Arabic tables, private-use characters
+// read back as others, characters a code page writes as nothing), so what counts as
+// written is what reads back.
+bool ComesBack(StringView text, const RawByteString& bytes, Cardinal cp) {
+  return CodePageToString(bytes, cp) == text;
+}
+
+// The text in the code page; a character that does not come back is written as the code
+// page's substitute (`defaultChar` where a one-byte substitute fits), one for each code
+// point. With `lossy` nothing is written when a character does not come back, and
+// *lossy tells whether that happened.
 RawByteString Encode(StringView text, Cardinal cp, char defaultChar, bool* lossy) {
   cp = ResolveCodePage(cp);
   if (lossy) *lossy = false;
-  if (cp == CP_UTF8) return StringToUtf8(text);
-  ConverterPtr conv = OpenConverter(cp);
-  if (!conv) Unsupported(cp);
-  UErrorCode err = U_ZERO_ERROR;
-  ucnv_setSubstChars(conv.get(), &defaultChar, 1, &err);
-  err = U_ZERO_ERROR;
-  // Only exact round-trip mappings: a character without one becomes the default char.
-  ucnv_setFallback(conv.get(), false);
-  ucnv_setFromUCallBack(conv.get(), lossy ? StopAtUnmappable : SubstituteUnmappable, nullptr, nullptr, nullptr, &err);
-  RawByteString out;
-  bool ok = true;
-  if (!IsDosCodePage(cp)) {
-    ok = EncodeRun(conv.get(), text, cp, out);
-  } else {
-    // DOS code pages: the characters that ICU's table maps differently are written
-    // directly, the runs between them go through ICU.
-    size_t start = 0;
-    for (size_t i = 0; ok && i < text.size(); ++i) {
-      const int direct = DosDirectByte(cp, text[i]);
-      if (direct < 0) continue;
-      ok = EncodeRun(conv.get(), text.substr(start, i - start), cp, out);
-      out += static_cast<char>(direct);
-      start = i + 1;
+  if (cp == CP_UTF8) {
+    // Lone surrogates are written as U+FFFD.
+    RawByteString out = StringToUtf8(text);
+    if (lossy && Utf8ToString(out) != text) {
+      *lossy = true;
+      return RawByteString();
     }
-    if (ok) ok = EncodeRun(conv.get(), text.substr(start), cp, out);
+    return out;
   }
-  if (!ok) {
-    if (lossy) *lossy = true;
+  UConverter* conv = ExactConverter(cp, defaultChar);
+  RawByteString out;
+  if (EncodeExact(conv, text, cp, out) && ComesBack(text, out, cp)) return out;
+  if (lossy) {
+    *lossy = true;
     return RawByteString();
+  }
+  // Code point by code point: each piece leaves the converter in its initial state, so
+  // the pieces and the substitutes between them read back one after the other.
+  char substitute[8];
+  int8_t substituteLength = sizeof substitute;
+  UErrorCode err = U_ZERO_ERROR;
+  ucnv_getSubstChars(conv, substitute, &substituteLength, &err);
+  if (U_FAILURE(err)) substituteLength = 0;
+  out.clear();
+  RawByteString piece;
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = IsSurrogatePairAt(text, i) ? 2 : 1;
+    const StringView one = text.substr(i, n);
+    piece.clear();
+    if (EncodeExact(conv, one, cp, piece) && ComesBack(one, piece, cp))
+      out += piece;
+    else
+      out.append(substitute, static_cast<size_t>(substituteLength));
+    i += n;
   }
   return out;
 }

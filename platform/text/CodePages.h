@@ -1,6 +1,6 @@
 // Code-page conversion between byte strings and UTF-16, standing in for the operating
 // system's multi-byte conversion. Code page 0 (the system ANSI code page) is 1250 in
-// this build on every machine. Characters that the target code page lacks become '?'.
+// this build on every machine. Characters that the target code page cannot carry become '?'.
 // Besides, strict single-byte tables and a strict encoder for readers and writers of
 // documents that name their own encoding (the XML engine).
 #pragma once
@@ -37,10 +37,13 @@ Integer CodePageCharCount(std::string_view bytes, Cardinal cp);
 // CodePageToString(bytes, cp) written to chars; the count written, or tooSmall set (and
 // nothing written) when it needs more than charCount units.
 Integer CodePageToChars(std::string_view bytes, Cardinal cp, char16_t* chars, Integer charCount, bool& tooSmall);
-// Text -> bytes; characters without a mapping become '?' (or the given byte).
+// Text -> bytes by exact mappings; a character that would not read back as itself (no
+// mapping, or one that reads back as another character or as nothing) becomes '?' (or
+// the given byte; the code page's own substitute where one byte does not fit, as in
+// UTF-16), one for each code point. UTF-8 writes a lone surrogate as U+FFFD.
 // Raises EEncodingError for an unsupported code page.
 RawByteString StringToCodePage(StringView text, Cardinal cp, char defaultChar = '?');
-// True when every character of the text has a mapping in the code page.
+// True when the text written in the code page reads back as exactly the text.
 bool CanEncode(StringView text, Cardinal cp);
 
 // ---------------------------------------------------------------------------

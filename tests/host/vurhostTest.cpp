@@ -4,6 +4,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/SystemLeakSuppressions.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -84,7 +85,7 @@ struct TVisualRun {
     Temp.Write("ULVEX.CFG", "[Client]\n[Server]\n[Logs]\nLogsDirectory=" + Temp.File("logs") +
                                 "\n[Log.SysLog]\nEnabled=1\nLevel=6\n");
     // The sanitizer build: what SDL's system libraries keep until the end is not ours.
-    Temp.Write("lsan.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2-2.0.so\nleak:libgcc_s.so\n");
+    Temp.Write("lsan.supp", nx_test::kSystemLeakSuppressions);
     nx_test::TChildProcess host({NX_VURHOST_PATH, "--extra", "RunVisual=A", "edit-properties"}, std::string(),
                                 {"DISPLAY=" + ADisplay, "NX_PACKAGE_DIR=" + Temp.Native(),
                                  "XDG_STATE_HOME=" + Temp.File("state"), "XDG_CONFIG_HOME=" + Temp.File("config"),

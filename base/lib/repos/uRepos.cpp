@@ -124,6 +124,9 @@ void TNxRepository::CloseKey() {
 }
 
 bool TNxRepository::CloseStorage() {
+  // An unknown path stays unknown: only the storage knows where it stands now, and a
+  // guessed "\" would skip the next opening of the top.
+  if (fCachedKey.empty()) return fStorage->CloseStorage();
   const bool result = fCachedKey == u"\\" ? true : fStorage->CloseStorage();
   const String path = WithoutTrailingBackslashes(fCachedKey);
   const size_t cut = path.rfind(u'\\');
@@ -149,7 +152,11 @@ bool TNxRepository::MoveKey(const String& AOldName, const String& ANewName, bool
 }
 
 bool TNxRepository::RenameKey(const String& AOldName, const String& ANewName) {
-  return fStorage->RenameStorage(AOldName, ANewName);
+  // The renamed key may be the current one or lie above it: the path is forgotten, as
+  // after a move, so that the old name is never taken as open.
+  const bool result = fStorage->RenameStorage(AOldName, ANewName);
+  fCachedKey.clear();
+  return result;
 }
 
 bool TNxRepository::KeyExists(const String& AKey) { return fStorage->KeyExists(AKey); }

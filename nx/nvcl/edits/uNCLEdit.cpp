@@ -688,6 +688,11 @@ void TNCLCustButtonedEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeigh
   if (fButton) fButton->UpdateBounds();
 }
 
+void TNCLCustButtonedEdit::Paint(TCanvas& ACanvas) {
+  if (fButton && fButton->Visible()) GetImages();
+  TNCLCustEdit::Paint(ACanvas);
+}
+
 void TNCLCustButtonedEdit::SetBevelKind(TBevelKind AValue) {
   fBevelKind = AValue;
   fButton->UpdateBounds();
@@ -839,8 +844,9 @@ bool TNCLCustEditStyleHook::HandleMessage(TMessage& AMessage) {
       handled = true;
     }
   }
-  // Erasing the background may have painted over the frame: it is painted again.
-  if (msg == WM_ERASEBKGND) InvalidateNC();
+  // Erasing the background may have painted over the frame, and the frame's colour follows
+  // the focus: it is painted again.
+  if (msg == WM_ERASEBKGND || msg == WM_SETFOCUS || msg == WM_KILLFOCUS) InvalidateNC();
   return handled;
 }
 

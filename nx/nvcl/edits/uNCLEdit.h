@@ -333,6 +333,9 @@ class TNCLCustButtonedEdit : public TNCLCustEdit, public virtual INCLButtonInCus
   void ImageListChange() { if (HandleAllocated()) UpdateEditMargins(); }
   void WndProc(TMessage& AMessage) override;
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  // The button's place settled first (the shared image list gives its width when it is
+  // first taken), then the edit painted round it.
+  void Paint(TCanvas& ACanvas) override;
 
  protected:
   void KeyDown(Word& AKey, TShiftState AShift) override;

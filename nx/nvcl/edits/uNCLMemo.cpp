@@ -394,6 +394,11 @@ bool TNCLCustMemoStyleHook::HandleMessage(TMessage& AMessage) {
     case CM_COLORCHANGED:
       UpdateColors();
       return false;
+    // The frame's colour follows the focus.
+    case CM_ENTER:
+    case CM_EXIT:
+      Control()->InvalidateFrame();
+      return false;
     case WM_NCPAINT: {
       TWinControl* control = Control();
       control->WndProc(AMessage);

@@ -291,7 +291,9 @@ void TNVclCustomDBGrid::KeyDown(Word& AKey, TShiftState AShift) {
             MoveToColumn(Col() + 1, 1);
           break;
         case VK_TAB:
-          if (!(AShift & ssAlt)) Tab(!(AShift & ssShift));
+          // A Tab the grid does not take (no dgTabs, or row select) is the dialog's: it moves
+          // the focus and never the grid's current cell or record.
+          if (!(AShift & ssAlt) && WantsKey(VK_TAB)) Tab(!(AShift & ssShift));
           break;
         case VK_ESCAPE:
           fDataLink->Reset();

@@ -109,7 +109,9 @@ void TNVclCustomGrid::KeyDown(Word& AKey, TShiftState AShift) {
   } else {
     switch (AKey) {
       case VK_TAB:
-        if (!(AShift & ssAlt)) {
+        // A Tab the grid does not take (no goTabs, or row select) is the dialog's: it moves
+        // the focus and never the current cell.
+        if (!(AShift & ssAlt) && WantsKey(VK_TAB)) {
           TShiftState shift = AShift;
           // At most one round through every cell: a grid without any tab stop ends on the
           // same column of the next row.

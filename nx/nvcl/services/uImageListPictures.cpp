@@ -212,6 +212,27 @@ void Grey(TSurface& S, const TBox& B) {
     }
 }
 
+// The pictures of the buttons inside edits and combo boxes ("ComponentImages"): images 0 to
+// 5 the drop-down arrow, a downward triangle seven pixels wide, and 30 to 35 the browse
+// button's three dots; each pair in the state's colour (0/1 and 30/31 disabled, 2/3 and
+// 32/33 normal, 4/5 and 34/35 hot), both images of a pair alike.
+bool IsEditButtonImage(const String& AList, int AIndex) {
+  return SameText(AList, u"ComponentImages") && (AIndex < 6 || (AIndex >= 30 && AIndex < 36));
+}
+
+void DrawEditButtonImage(TCanvas& C, int AIndex, const TBox& ABox) {
+  static const TColor kState[3] = {RGB(0xA0, 0xA8, 0xB4), RGB(0x4A, 0x55, 0x68), RGB(0x2B, 0x6C, 0xB0)};
+  Solid(C, kState[(AIndex % 6) / 2]);
+  const int cx = ABox.X + ABox.W / 2;
+  if (AIndex < 6) {
+    const int top = ABox.Y + (ABox.H - 4) / 2;
+    for (int k = 0; k < 4; ++k) C.FillRect(Rect(cx - 3 + k, top + k, cx + 4 - k, top + k + 1));
+    return;
+  }
+  const int left = cx - 5, top = ABox.Y + ABox.H * 2 / 3 - 1;
+  for (int k = 0; k < 3; ++k) C.FillRect(Rect(left + 4 * k, top, left + 4 * k + 2, top + 2));
+}
+
 unsigned NameHash(const String& AName) {
   unsigned h = 0;
   for (char16_t c : AName) h = h * 31 + static_cast<unsigned>(c | 0x20);
@@ -251,6 +272,8 @@ void DrawImage(TSurface& S, TCanvas& C, const TNxImageListTableRow& ARow, int AI
       DrawMessageIcon(C, AIndex, at);
     } else if (SameName(name, u"ExclamationTriangle")) {
       DrawMessageIcon(C, 1, at);
+    } else if (IsEditButtonImage(name, AIndex)) {
+      DrawEditButtonImage(C, AIndex, at);
     } else if (SameName(name, u"ButtonImages") && AIndex == 27) {
       DrawCopyGlyph(C, at, c);
     } else if (colours) {

@@ -3,8 +3,10 @@
 // painted with the canvas when it is loaded, on the fuchsia ground the lists cut away.
 // Buttons carry their glyphs side by side (normal, disabled, pressed, down). The message-box
 // images follow the message types (error, warning, question, information, exclamation,
-// stop); image 27 of "ButtonImages" is the copy glyph. Colour set 1 has its own grid
-// indicators ("GRIDINDICATORS_1").
+// stop); image 27 of "ButtonImages" is the copy glyph; "ComponentImages" holds the edits'
+// and combo boxes' drop-down arrow (images 0 to 5) and the browse button's three dots (30 to
+// 35), one pair per state (disabled, normal, hot). Colour set 1 has its own grid indicators
+// ("GRIDINDICATORS_1").
 #pragma once
 
 #include "platform/graphics/Surface.h"

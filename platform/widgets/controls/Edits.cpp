@@ -1,5 +1,6 @@
 #include "platform/widgets/controls/Edits.h"
 
+#include "platform/runtime/Scope.h"
 #include "platform/runtime/Utf16.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/kernel/Clipboard.h"
@@ -74,6 +75,7 @@ void TCustomEdit::SetSelInternal(int AAnchor, int ACaret) {
   fCaretIndex = ACaret;
   fSelStart = std::min(AAnchor, ACaret);
   fSelLength = std::abs(ACaret - AAnchor);
+  ScrollCaretIntoView();
   UpdateCaret();
   Invalidate();
 }
@@ -101,6 +103,8 @@ void TCustomEdit::SetBorderStyle(TEditBorderStyle AValue) {
 
 void TCustomEdit::SetPasswordChar(WideChar AValue) {
   fPasswordChar = AValue;
+  ScrollCaretIntoView();
+  UpdateCaret();
   Invalidate();
 }
 
@@ -127,21 +131,48 @@ int TCustomEdit::GetTextHeight() {
   return canvas.TextHeight(u"Wg");
 }
 
+int TCustomEdit::TextAreaWidth() const { return std::max(0, ClientWidth() - fLeftMargin - fRightMargin - 2); }
+
 int TCustomEdit::TextOriginX() { return TextOriginX(DisplayText()); }
 
 int TCustomEdit::TextOriginX(const String& AShown) {
-  const int inner = ClientWidth() - fLeftMargin - fRightMargin - 2;
+  const int inner = TextAreaWidth();
+  TSurface scratch(1, 1);
+  nx_graphics::TRasterCanvas canvas(scratch);
+  canvas.Font = Font();
+  const int width = canvas.TextWidth(AShown);
+  // A text wider than its space starts where the scroll puts it; its end never leaves the
+  // right margin.
+  if (width > inner) return fLeftMargin + 1 - std::clamp(fScrollX, 0, width - inner);
   // Right to left, the text's sides swap.
   TAlignment alignment = fAlignment;
   if (UseRightToLeftAlignment() && alignment != taCenter)
     alignment = alignment == taLeftJustify ? taRightJustify : taLeftJustify;
   if (alignment == taLeftJustify) return fLeftMargin + 1;
+  const int free = inner - width;
+  return fLeftMargin + 1 + (alignment == taRightJustify ? free : free / 2);
+}
+
+void TCustomEdit::ScrollCaretIntoView() {
   TSurface scratch(1, 1);
   nx_graphics::TRasterCanvas canvas(scratch);
   canvas.Font = Font();
-  const int width = canvas.TextWidth(AShown);
-  const int free = std::max(0, inner - width);
-  return fLeftMargin + 1 + (alignment == taRightJustify ? free : free / 2);
+  const String shown = DisplayText();
+  const int width = canvas.TextWidth(shown);
+  const int inner = TextAreaWidth();
+  if (width <= inner) {
+    fScrollX = 0;
+    return;
+  }
+  // As a native edit: a caret past an edge scrolls the text by a third of the space more, so
+  // that typing goes on in view; the text's end stays at the right margin.
+  const int caret = canvas.TextWidth(shown.substr(0, static_cast<size_t>(std::clamp(fCaretIndex, 0, static_cast<int>(shown.size())))));
+  int scroll = std::clamp(fScrollX, 0, width - inner);
+  if (caret < scroll)
+    scroll = caret - inner / 3;
+  else if (caret > scroll + inner)
+    scroll = caret - inner + inner / 3;
+  fScrollX = std::clamp(scroll, 0, width - inner);
 }
 
 int TCustomEdit::PositionX(int AIndex) {
@@ -150,14 +181,19 @@ int TCustomEdit::PositionX(int AIndex) {
   canvas.Font = Font();
   const String shown = DisplayText();
   AIndex = std::clamp(AIndex, 0, static_cast<int>(shown.size()));
-  return TextOriginX() + canvas.TextWidth(shown.substr(0, static_cast<size_t>(AIndex)));
+  return TextOriginX(shown) + canvas.TextWidth(shown.substr(0, static_cast<size_t>(AIndex)));
 }
 
 int TCustomEdit::PositionAt(int AX) {
-  const int length = static_cast<int>(fText.size());
-  int best = 0, bestDistance = std::abs(AX - PositionX(0));
+  TSurface scratch(1, 1);
+  nx_graphics::TRasterCanvas canvas(scratch);
+  canvas.Font = Font();
+  const String shown = DisplayText();
+  const int origin = TextOriginX(shown);
+  const int length = static_cast<int>(shown.size());
+  int best = 0, bestDistance = std::abs(AX - origin);
   for (int i = 1; i <= length; ++i) {
-    const int distance = std::abs(AX - PositionX(i));
+    const int distance = std::abs(AX - origin - canvas.TextWidth(shown.substr(0, static_cast<size_t>(i))));
     if (distance < bestDistance) best = i, bestDistance = distance;
   }
   return best;
@@ -175,8 +211,10 @@ void TCustomEdit::UpdateCaret() {
   Application().SetCaretPos(PositionX(fCaretIndex), std::max(0, (ClientHeight() - height) / 2));
 }
 
-// The cue of an empty edit comes and goes with the focus.
+// Entered otherwise than by a press on it, a single-line edit selects its text (before
+// OnEnter, which may choose otherwise). The cue of an empty edit comes and goes with the focus.
 void TCustomEdit::DoEnter() {
+  if (fAutoSelect && !fPressing && !(WindowStyle() & ES_MULTILINE)) SelectAll();
   TWinControl::DoEnter();
   if (fText.empty() && !fTextHint.empty()) Invalidate();
 }
@@ -184,6 +222,13 @@ void TCustomEdit::DoEnter() {
 void TCustomEdit::DoExit() {
   TWinControl::DoExit();
   if (fText.empty() && !fTextHint.empty()) Invalidate();
+}
+
+void TCustomEdit::Resize() {
+  TWinControl::Resize();
+  ScrollCaretIntoView();
+  UpdateCaret();
+  Invalidate();
 }
 
 void TCustomEdit::DoSetTextHint(const String& AValue) {
@@ -313,6 +358,7 @@ void TCustomEdit::WndProc(TMessage& AMessage) {
     case EM_SETMARGINS:
       if (AMessage.WParam & EC_LEFTMARGIN) fLeftMargin = static_cast<int>(AMessage.LParam & 0xFFFF);
       if (AMessage.WParam & EC_RIGHTMARGIN) fRightMargin = static_cast<int>((AMessage.LParam >> 16) & 0xFFFF);
+      ScrollCaretIntoView();
       UpdateCaret();
       Invalidate();
       return;
@@ -321,7 +367,16 @@ void TCustomEdit::WndProc(TMessage& AMessage) {
       TWinControl::WndProc(AMessage);
       CreateEditCaret();
       UpdateCaret();
+      // The caret shows at once.
+      Invalidate();
       return;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      // A press on the edit that gives it the focus leaves the caret where it presses.
+      const TValueScope<bool> pressing(fPressing, true);
+      TWinControl::WndProc(AMessage);
+      return;
+    }
     case WM_KILLFOCUS:
       TWinControl::WndProc(AMessage);
       if (HandleAllocated() && Application().Caret().Window == Handle()) Application().DestroyCaret();
@@ -331,8 +386,20 @@ void TCustomEdit::WndProc(TMessage& AMessage) {
   }
 }
 
+WideChar ClipboardCommandChar(Word AKey, TShiftState AShift) {
+  if ((AShift & (ssShift | ssCtrl | ssAlt)) != ssCtrl) return 0;
+  switch (AKey) {
+    case 'C': case 'V': case 'X': case 'Z': return static_cast<WideChar>(AKey - 'A' + 1);
+    default: return 0;
+  }
+}
+
 void TCustomEdit::KeyDown(Word& AKey, TShiftState AShift) {
   TWinControl::KeyDown(AKey, AShift);
+  if (WideChar command = ClipboardCommandChar(AKey, AShift)) {
+    KeyPress(command);
+    return;
+  }
   const bool extend = (AShift & ssShift) != 0;
   auto moveTo = [&](int AIndex) { SetSelInternal(extend ? fAnchor : AIndex, AIndex); };
   switch (AKey) {
@@ -346,6 +413,10 @@ void TCustomEdit::KeyDown(Word& AKey, TShiftState AShift) {
       break;
     case VK_HOME: moveTo(0); break;
     case VK_END: moveTo(static_cast<int>(fText.size())); break;
+    case 'A':
+      if ((AShift & (ssShift | ssCtrl | ssAlt)) != ssCtrl) return;
+      SelectAll();
+      break;
     case VK_DELETE:
       if (AShift & ssShift) Perform(WM_CUT);
       else if (!fReadOnly && EditCanModify()) DeleteUserText(false);
@@ -411,7 +482,10 @@ void TCustomEdit::Paint(TCanvas& ACanvas) {
   const String shown = DisplayText();
   const int height = ACanvas.TextHeight(u"Wg");
   const int top = std::max(0, (client.Height() - height) / 2);
-  const int x = TextOriginX();
+  const int x = TextOriginX(shown);
+  // The text between the margins only (a scrolled text runs past them).
+  ACanvas.SaveClip();
+  ACanvas.IntersectClipRect(TRect{fLeftMargin, client.Top, client.Right - fRightMargin, client.Bottom});
   ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsClear;
   if (shown.empty() && !fTextHint.empty() && !Focused()) {
     const TColor textColor = ACanvas.Font.Color;
@@ -431,10 +505,11 @@ void TCustomEdit::Paint(TCanvas& ACanvas) {
     ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsClear;
     ACanvas.TextOut(left, top, selected);
   }
+  ACanvas.RestoreClip();
   ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
-  // The caret, where the application shows it in this window.
+  // The caret, where the application shows it in this window; a read-only edit shows none.
   const TCaretState& caret = Application().Caret();
-  if (HandleAllocated() && caret.Window == Handle() && caret.Visible()) {
+  if (!fReadOnly && HandleAllocated() && caret.Window == Handle() && caret.Visible()) {
     ACanvas.Brush.Color = nx_graphics::clWindowText;
     ACanvas.FillRect(TRect{caret.Pos.X, caret.Pos.Y, caret.Pos.X + caret.Width, caret.Pos.Y + caret.Height});
   }

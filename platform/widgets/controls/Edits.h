@@ -12,6 +12,12 @@
 // any text). TextHint is a grey cue shown in place of an empty text while the edit has not
 // the focus.
 //
+// The edit keeps the caret in view: a text wider than the space between the margins scrolls
+// sideways as the caret moves past either edge (typing, End, Home, the arrows, a selection),
+// and what the margins leave out is not painted. Entered otherwise than by a press of the
+// mouse on it (Tab, an accelerator, the program), the edit selects its whole text while
+// AutoSelect is on (the default); Ctrl+A selects it all. A read-only edit shows no caret.
+//
 // TCustomMaskEdit adds an edit mask: "<mask>[;<keep literals>[;<blank>]]". In the mask, '0'
 // is a required digit, '9' an optional one, 'L'/'l' a required/optional letter, 'A'/'a' a
 // required/optional letter or digit, 'C'/'c' a required/optional character; '\' takes the
@@ -39,6 +45,12 @@ inline constexpr Cardinal EM_REPLACESEL = 0x00C2;
 inline constexpr uint32_t ES_MULTILINE = 0x0004;
 
 enum class TEditBorderStyle { bsNone, bsSingle };
+
+// The control character that Ctrl and C, V, X or Z give an edit or a memo (3, 22, 24, 26: copy,
+// paste, cut, undo), as the window system gives it to a native edit; 0 for any other key or
+// with Shift or Alt held too. The key translation of the pump does not make these characters:
+// the edits make them from the key-down and handle them as typed.
+WideChar ClipboardCommandChar(Word AKey, TShiftState AShift);
 
 class TCustomEdit : public TWinControl {
  public:
@@ -77,6 +89,9 @@ class TCustomEdit : public TWinControl {
   int LeftMargin() const { return fLeftMargin; }
   int RightMargin() const { return fRightMargin; }
   bool CanUndo() const { return fHasUndo; }
+  // Entered by the keyboard or the program, the edit selects its whole text.
+  bool AutoSelect() const { return fAutoSelect; }
+  void SetAutoSelect(bool AValue) { fAutoSelect = AValue; }
   bool NumbersOnly() const { return fNumbersOnly; }
   void SetNumbersOnly(bool AValue) { fNumbersOnly = AValue; }
   const String& TextHint() const { return fTextHint; }
@@ -132,6 +147,7 @@ class TCustomEdit : public TWinControl {
   void MouseMove(TShiftState AShift, int AX, int AY) override;
   void DoEnter() override;
   void DoExit() override;
+  void Resize() override;
   // The caret of the application follows the selection while the edit has the focus.
   void UpdateCaret();
   virtual void CreateEditCaret();
@@ -145,8 +161,12 @@ class TCustomEdit : public TWinControl {
  private:
   void SetSelInternal(int AAnchor, int ACaret);
   int TextOriginX();
-  // Where AShown starts by the alignment.
+  // Where AShown starts: by the alignment while it fits, else scrolled.
   int TextOriginX(const String& AShown);
+  // The width between the margins that shows text.
+  int TextAreaWidth() const;
+  // The scroll that brings the caret into view (and no further than the text's end).
+  void ScrollCaretIntoView();
 
   int fSelStart = 0;
   int fSelLength = 0;
@@ -166,6 +186,10 @@ class TCustomEdit : public TWinControl {
   String fUndoText;
   bool fHasUndo = false;
   bool fSelecting = false;
+  bool fAutoSelect = true;
+  // While a press of the mouse on the edit is handled (it may give the edit the focus).
+  bool fPressing = false;
+  int fScrollX = 0;
 };
 
 class TCustomMaskEdit : public TCustomEdit {

@@ -196,7 +196,8 @@ void TCustomMemo::SetCaret(TPos APos, bool AExtend) {
   if (!AExtend) fAnchor = APos;
   ScrollCaret();
   UpdateCaret();
-  if (hadSel || AExtend) Invalidate();
+  // The caret is painted with the text: a focused memo shows it at its new place.
+  if (hadSel || AExtend || Focused()) Invalidate();
 }
 
 void TCustomMemo::ReplaceSelection(const String& AText) {
@@ -495,6 +496,8 @@ void TCustomMemo::ScrollCaret() {
   if (left != fLeftPixel) {
     fLeftPixel = left;
     SetScrollPos(SB_HORZ, fLeftPixel);
+    // The caret moves with the text.
+    UpdateCaret();
     Invalidate();
   }
 }
@@ -587,6 +590,13 @@ void TCustomMemo::Paint(TCanvas& ACanvas) {
       ACanvas.Font.Color = Enabled() ? Font().Color : nx_graphics::clGrayText;
     }
   }
+  // The caret, where the application shows it in this window; a read-only memo shows none.
+  const TCaretState& caret = Application().Caret();
+  if (!fReadOnly && HandleAllocated() && caret.Window == Handle() && caret.Visible()) {
+    ACanvas.Brush.Style = TBrushStyle::bsSolid;
+    ACanvas.Brush.Color = nx_graphics::clWindowText;
+    ACanvas.FillRect(TRect{caret.Pos.X, caret.Pos.Y, caret.Pos.X + caret.Width, caret.Pos.Y + caret.Height});
+  }
 }
 
 void TCustomMemo::PaintRowText(TCanvas& ACanvas, int ALine, int AFrom, int ATo, int AX, int AY, bool) {
@@ -655,6 +665,11 @@ void TCustomMemo::KeyDown(Word& AKey, TShiftState AShift) {
 
 void TCustomMemo::EditKeyDown(Word& AKey, TShiftState AShift) {
   if (AKey == 0) return;
+  if (WideChar command = ClipboardCommandChar(AKey, AShift)) {
+    AKey = 0;
+    KeyPress(command);
+    return;
+  }
   switch (AKey) {
     case VK_LEFT:
     case VK_RIGHT:
@@ -679,6 +694,11 @@ void TCustomMemo::EditKeyDown(Word& AKey, TShiftState AShift) {
         }
         if (SelLength() > 0) SetSelText(String());
       }
+      AKey = 0;
+      break;
+    case 'A':
+      if ((AShift & (ssShift | ssCtrl | ssAlt)) != ssCtrl) return;
+      SelectAll();
       AKey = 0;
       break;
     case VK_INSERT:

@@ -304,7 +304,20 @@ LRESULT TControl::Perform(Cardinal AMsg, WPARAM AWParam, LPARAM ALParam) {
   return m.Result;
 }
 
+namespace {
+bool IsButtonPress(Cardinal AMsg) {
+  switch (AMsg) {
+    case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: case WM_RBUTTONDBLCLK: case WM_MBUTTONDBLCLK: return true;
+    default: return false;
+  }
+}
+}  // namespace
+
 void TControl::PerformMessage(TMessage& AMessage) {
+  if (IsButtonPress(AMessage.Msg) || IsButtonPress(AMessage.Msg + WM_NCMOUSEOFFSET))
+    for (TControl* c = this; c && !fGone; c = c->Parent())
+      if (auto* form = dynamic_cast<TCustomForm*>(c)) form->SendCancelMode(this);
   if (gStyleMessageHandler && !fGone)
     if (auto* w = dynamic_cast<TWinControl*>(this); w && gStyleMessageHandler(w, AMessage)) return;
   WndProc(AMessage);

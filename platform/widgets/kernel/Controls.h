@@ -187,6 +187,9 @@ class TControl : public TComponent {
   // enters a control here.
   LRESULT Perform(Cardinal AMsg, WPARAM AWParam = 0, LPARAM ALParam = 0);
   // The same with the caller's message record, which keeps what the handlers wrote into it.
+  // A press of a mouse button on the control (in its client area or on its frame) first tells
+  // the active control of each form the control lies on (CM_CANCELMODE, LParam the pressed
+  // control), so that a drop-down that control has open closes unless the press is its own.
   void PerformMessage(TMessage& AMessage);
   // The window procedure: handles the messages the layer knows and passes the rest to
   // DefaultHandler. Descendants override it for their own messages and call it for the rest.

@@ -78,6 +78,10 @@ void TCustomForm::FocusControl(TWinControl* AControl) {
 
 bool TCustomForm::Active() const { return Application().ActiveForm() == this; }
 
+void TCustomForm::SendCancelMode(TControl* ASender) {
+  if (Active() && fActiveControl) fActiveControl->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(ASender));
+}
+
 void TCustomForm::SetVisible(bool AValue) {
   if (Visible() == AValue) return;
   TWinControl::SetVisible(AValue);

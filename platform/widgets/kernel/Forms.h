@@ -80,6 +80,9 @@ class TCustomForm : public TWinControl {
   // Modal: sets the modal result mrCancel; else hides the form.
   void Close();
   bool Active() const;
+  // A press on ASender (a control on this form, or in a window of its own that belongs to
+  // one): the active form's active control hears CM_CANCELMODE with ASender in LParam.
+  void SendCancelMode(TControl* ASender);
 
   // The form this one belongs to on the screen (its window is transient for that form's,
   // kept above it); nil: none, except that a modal form belongs to the form that was

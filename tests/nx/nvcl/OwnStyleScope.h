@@ -7,6 +7,7 @@
 #include "nx/nvcl/services/uImageListACe.h"
 #include "nx/nvcl/style/uWexoStyleManagerACe.h"
 #include "platform/runtime/IntfCast.h"
+#include "nx/zud/iNxStyle.h"
 
 namespace nvcl_test {
 
@@ -39,6 +40,19 @@ class TOwnStyleScope {
     String GetStylesFolder() override { return Utf8ToString(NX_OWN_STYLES_DIR) + u"/"; }
   };
   TIntfPtr<INxApplicationContext> fBefore;
+};
+
+// The own look as the module has it while loaded: the own style scope, and the controls
+// reaching the named colours through the root context's style; undone at the end of the scope.
+class TModuleOwnLook {
+ public:
+  TModuleOwnLook() { SetNxStyleReference(IntfCast<INxStyle>(RootAppContext())); }
+  ~TModuleOwnLook() { SetNxStyleReference(nullptr); }
+  TModuleOwnLook(const TModuleOwnLook&) = delete;
+  TModuleOwnLook& operator=(const TModuleOwnLook&) = delete;
+
+ private:
+  TOwnStyleScope fScope;
 };
 
 }  // namespace nvcl_test

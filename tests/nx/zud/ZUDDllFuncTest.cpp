@@ -57,9 +57,14 @@ TEST(NALJclUtils, StringRoutines) {
   EXPECT_EQ(NALJclUtils::StrCompare(u"ab", u"abc", false), -1);
   EXPECT_EQ(NALJclUtils::StrCompare(u"abcd", u"ab", true), 2);
   EXPECT_LT(NALJclUtils::StrCompare(u"abc", u"abd", true), 0);
+  // Without regard to case every letter folds, as StrUpper upper-cases it.
+  EXPECT_EQ(NALJclUtils::StrCompare(u"ŽLTÝ KÔŇ", u"žltý kôň", false), 0);
+  EXPECT_NE(NALJclUtils::StrCompare(u"ŽLTÝ KÔŇ", u"žltý kôň", true), 0);
+  EXPECT_LT(NALJclUtils::StrCompare(u"čaj", u"ĎAS", false), 0);
 
   EXPECT_EQ(NALJclUtils::StrBefore(u"X", u"abxcdx"), u"ab");
   EXPECT_EQ(NALJclUtils::StrBefore(u"=", u"key"), u"key");
+  EXPECT_EQ(NALJclUtils::StrBefore(u"Č", u"abčde"), u"ab");
   EXPECT_EQ(NALJclUtils::StrUpper(u"žltý kôň"), u"ŽLTÝ KÔŇ");
   EXPECT_EQ(NALJclUtils::PathExtractFileDirFixed(u"/a/b/c.txt"), u"/a/b/");
 }

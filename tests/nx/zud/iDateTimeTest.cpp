@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "nx/zud/Thread.Vars.h"
 #include "nx/zud/iDateTime.h"
+#include "nx/zud/iFormatSettings.h"
 #include "platform/runtime/Locale.h"
+#include "platform/text/Collation.h"
 #include "tests/PinnedClock.h"
 
 #include <cmath>
+#include <random>
 #include <thread>
 
 namespace {
@@ -39,6 +43,21 @@ TEST_F(CFxDateTimeTest, DefaultFormatAndMask) {
     SetThreadLocaleFormatSettings(fs);
     EXPECT_EQ(CFxDateTime::DefDateFormat(), u"MM/DD/YYYY");
     EXPECT_EQ(CFxDateTime::DefDateMask(u'_'), u"!99/99/9999;1;_");
+  }).join();
+}
+
+// The thread keeps its date settings until it ends; the per-thread finalizers that a
+// framework thread runs as its last step release them with the format settings.
+TEST_F(CFxDateTimeTest, DateSettingsLastUntilTheThreadsFinalizers) {
+  std::thread([] {
+    EXPECT_EQ(CFxDateTime::DefDateFormat(), u"DD.MM.YYYY");
+    TFormatSettings fs = SlovakLocaleFormatSettings();
+    fs.ShortDateFormat = u"yyyy-MM-dd";
+    SetThreadLocaleFormatSettings(fs);
+    EXPECT_EQ(CFxDateTime::DefDateMask(u'_'), u"!99/99/9999;1;_");
+    RunThreadFinalizeProcs();
+    EXPECT_EQ(CFxDateTime::DefDateFormat(), u"YYYY-MM-DD");
+    EXPECT_EQ(CFxDateTime::DefDateMask(u'_'), u"!9999/99/99;1;_");
   }).join();
 }
 
@@ -93,6 +112,147 @@ TEST_F(CFxDateTimeTest, MaskParsingSuccessesAndFailures) {
   EXPECT_FALSE(CFxDateTime::ValidDate(-700000));
 }
 
+// The tolerant parser against a reference written from its rules: fields read from the
+// places of the format's letters, then numbers between date separators. Random formats
+// (field orders, run lengths, separators) and random texts (digits, blanks, separators,
+// beginnings of month names, texts longer and shorter than the format).
+namespace tolerant {
+
+struct TRef {
+  const TFormatSettings& fs;
+  Integer year, month;  // today
+
+  enum { kAbsent = -100 };
+  // A field's text: kAbsent when there is no field, "" for an empty one.
+  bool Field(StringView format, StringView s, char16_t letter, size_t run, String& text) const {
+    text.clear();
+    if (s.size() > format.size()) return false;
+    const String upper = AnsiUpperCase(format);
+    size_t start = String::npos;
+    for (size_t i = 0; i + run <= upper.size(); ++i) {
+      bool all = true;
+      for (size_t k = 0; k < run; ++k) all = all && upper[i + k] == letter;
+      if (all) {
+        start = i;
+        break;
+      }
+    }
+    if (start == String::npos) return false;
+    for (size_t i = start; i < s.size() && upper[i] == letter; ++i)
+      if (s[i] != u' ') text += s[i];
+    return true;
+  }
+  // The runtime's reading of a whole number (its hexadecimal forms included).
+  Integer Number(const String& text) const {
+    Integer v;
+    return TryStrToInt(text, v) ? v : -1;
+  }
+  Integer MonthName(const String& text) const {
+    for (Integer m = 0; m < 12; ++m) {
+      const String& name = fs.LongMonthNames[m];
+      if (name.empty() || name.size() < text.size()) continue;
+      if (AnsiUpperCase(name.substr(0, text.size())) == AnsiUpperCase(text)) return m + 1;
+    }
+    return 0;
+  }
+  Integer Expand(Integer y) const {
+    if (y == -1) return year;
+    if (y >= 100) return y;
+    Integer r = y + ((year - 60) / 100) * 100;
+    return r < year - 60 ? r + 100 : r;
+  }
+  static bool Valid(Integer y, Integer m, Integer d) {
+    return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= DaysInAMonth(Word(y), Word(m));
+  }
+  bool Scan(StringView s, Integer& y, Integer& m, Integer& d) const {
+    size_t p = 0;
+    auto blanks = [&] {
+      while (p < s.size() && s[p] == u' ') ++p;
+    };
+    auto number = [&](Integer& v) {
+      blanks();
+      v = 0;
+      size_t digits = 0;
+      while (p < s.size() && s[p] >= u'0' && s[p] <= u'9' && v < 1000) v = v * 10 + (s[p++] - u'0'), ++digits;
+      return digits > 0;
+    };
+    auto separator = [&] {
+      blanks();
+      if (p < s.size() && s[p] == fs.DateSeparator) return ++p, true;
+      return false;
+    };
+    Integer n1, n2, n3;
+    if (!number(n1) || !separator() || !number(n2)) return false;
+    if (separator()) {
+      if (!number(n3)) return false;
+      d = n1, m = n2, y = Expand(n3);  // the day-month-year order of the Slovak settings
+    } else {
+      y = year, d = n1, m = n2;
+    }
+    separator();
+    blanks();
+    return p == s.size() && Valid(y, m, d);
+  }
+  bool Parse(StringView format, StringView s, TDateTime& date) const {
+    if (s.empty()) return date = 0, true;
+    String t;
+    Integer m = 0;
+    if (Field(format, s, u'M', 3, t)) m = t.empty() ? -1 : (MonthName(t) == 0 ? -1 : MonthName(t));
+    if (m == 0 && Field(format, s, u'M', 1, t)) m = t.empty() ? month : Number(t);
+    Integer d = Field(format, s, u'D', 1, t) ? (t.empty() ? -1 : Number(t)) : 1;
+    Integer y = Field(format, s, u'Y', 1, t) ? (t.empty() ? -1 : Number(t)) : year;
+    y = Expand(y);
+    if (!Valid(y, m, d) && !Scan(s, y, m, d)) return false;
+    date = EncodeDate(Word(y), Word(m), Word(d));
+    return true;
+  }
+};
+
+}  // namespace tolerant
+
+TEST_F(CFxDateTimeTest, TolerantParserAgreesWithItsRulesOnRandomTexts) {
+  TFormatSettings fs = ZUDFormatSettings::New();
+  const tolerant::TRef ref{fs, 2024, 6};
+  std::mt19937 rnd(20240615);
+  auto pick = [&](size_t n) { return size_t(rnd() % n); };
+  const char16_t* days[] = {u"d", u"dd", u"DD"};
+  const char16_t* months[] = {u"m", u"mm", u"MM", u"mmm", u"MMMM"};
+  const char16_t* years[] = {u"yy", u"yyyy", u"YYYY", u"y"};
+  const char16_t* seps[] = {u".", u"/", u"-", u" ", u". ", u""};
+  const char16_t* pieces[] = {u"0", u"1", u"2", u"3", u"5", u"9", u"12", u"31", u"29", u"2024", u"24",
+                              u"99", u".", u". ", u" ", u"  ", u"-", u"/", u"máj", u"jú", u"MAR", u"x",
+                              u"00", u"13", u"20245", u"februára", u"dec"};
+  size_t parsed = 0;
+  for (int n = 0; n < 20000; ++n) {
+    String format;
+    std::vector<String> fields = {days[pick(3)], months[pick(5)], years[pick(4)]};
+    if (pick(4) == 0) std::swap(fields[0], fields[1 + pick(2)]);
+    const String sep = seps[pick(6)];
+    for (size_t i = 0; i < fields.size(); ++i) format += (i ? sep : String()) + fields[i];
+    if (pick(8) == 0) format.erase(format.begin() + pick(format.size()));
+    String text;
+    if (pick(2) == 0) {
+      // The shape of the format with the letters' places filled.
+      for (char16_t c : format) {
+        const char16_t up = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+        text += (up == u'D' || up == u'M' || up == u'Y') ? (pick(6) ? char16_t(u'0' + pick(10)) : u' ') : c;
+      }
+      if (pick(5) == 0) text.resize(pick(text.size() + 1));
+      if (pick(9) == 0) text += pieces[pick(std::size(pieces))];
+    } else {
+      for (size_t k = 1 + pick(6); k > 0; --k) text += pieces[pick(std::size(pieces))];
+    }
+    TDateTime got = -7, want = -7;
+    const bool ok = CFxDateTime::TryStrToDateFmt(format, text, got);
+    ASSERT_EQ(ok, ref.Parse(format, text, want)) << StringToUtf8(format) << " / '" << StringToUtf8(text) << "'";
+    if (ok) {
+      ASSERT_EQ(got, want) << StringToUtf8(format) << " / '" << StringToUtf8(text) << "'";
+      ++parsed;
+    }
+  }
+  EXPECT_GT(parsed, 2000u);
+}
+
 TEST_F(CFxDateTimeTest, ISO8601ToLocalTime) {
   struct Case {
     const char16_t* text;
@@ -128,6 +288,8 @@ TEST_F(CFxDateTimeTest, ISO8601AndJsonRoundTrips) {
   EXPECT_EQ(CFxDateTime::DateTimeToISO8601(At(2024, 1, 1, 0, 30)), u"2023-12-31T23:30:00.000Z");
   EXPECT_EQ(CFxDateTime::DateTimeToJsonDate(At(2024, 5, 15, 12)), u"/Date(1715767200000)/");
   EXPECT_EQ(CFxDateTime::DateTimeToJsonDate(At(1970, 1, 1, 1)), u"/Date(0)/");
+  // Whole milliseconds, never a decimal separator of the locale inside the JSON number.
+  EXPECT_EQ(CFxDateTime::DateTimeToJsonDate(At(2024, 5, 15, 12) + 0.25 / MSecsPerDay), u"/Date(1715767200000)/");
   const TDateTime values[] = {At(2024, 5, 15, 12, 0, 0, 1), At(2024, 3, 31, 3, 0, 0, 0), At(2024, 10, 27, 4, 15),
                               At(1999, 12, 31, 23, 59, 59, 999), At(1960, 7, 1, 8)};
   for (TDateTime v : values) {

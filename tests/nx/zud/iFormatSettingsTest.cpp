@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "nx/zud/Thread.Vars.h"
 #include "nx/zud/iFormatSettings.h"
 #include "platform/runtime/Locale.h"
 
@@ -45,8 +46,9 @@ TEST(ZUDFormatSettings, NewReadsTheThreadLocaleOncePerThread) {
     SetThreadLocaleFormatSettings(other);
     EXPECT_EQ(ZUDFormatSettings::New().DecimalSeparator, u',');
     EXPECT_EQ(ZUDFormatSettings::New().ShortDateFormat, u"d/M/yyyy");
-    // What the end of the thread does: the next call reads the locale again.
-    ZUDFormatSettings::FinalizeThread();
+    // The per-thread finalizers a framework thread runs as its last step release the
+    // cache: the next call reads the locale again.
+    RunThreadFinalizeProcs();
     EXPECT_EQ(ZUDFormatSettings::New().ShortDateFormat, u"yyyy/MM/dd");
   }).join();
 }

@@ -143,11 +143,26 @@ TEST(ZUDFloat, NumberParts) {
   SmallInt b;
   ShortInt e;
   EXPECT_THROW(ZUDFloat::ValueToBaseAndExponent(-1, b, e), EAssertionFailed);
+}
+
+// Counted on the general text with ".": the digits after the point without trailing
+// zeros, or minus the zeros that end the text. An exponent form is counted as text
+// like any other (its exponent digits count), so the count stays small.
+TEST(ZUDFloat, DecimalPlacesCountOfTheGeneralText) {
   struct Places {
     double value;
+    const char16_t* text;  // the general text the count is read from
     Integer expected;
-  } places[] = {{1200, -2}, {7, 0}, {0.25, 2}, {-0.125, 3}, {0, 0}, {1.1, 1}, {-500, -2}, {1e-20, 20}, {1.5e20, -19}, {0.1 + 0.2, 1}};
-  for (const auto& p : places) EXPECT_EQ(ZUDFloat::DecimalPlacesCount(p.value), p.expected) << p.value;
+  } places[] = {
+      {1200, u"1200", -2},        {7, u"7", 0},           {0.25, u"0.25", 2},        {-0.125, u"-0.125", 3},
+      {1.1, u"1.1", 1},           {-500, u"-500", -2},    {0.1 + 0.2, u"0.3", 1},    {0, u"0", -1},
+      {1e14, u"100000000000000", -14},                     {1e15, u"1E15", 0},        {1e-20, u"1E-20", -1},
+      {1.5e20, u"1.5E20", 3},     {1.25e-7, u"1.25E-7", 5}, {2.5e-10, u"2.5E-10", 4}, {-1e21, u"-1E21", 0},
+  };
+  for (const auto& p : places) {
+    EXPECT_EQ(ZUDFloat::FloatToStr(p.value, u"."), p.text);
+    EXPECT_EQ(ZUDFloat::DecimalPlacesCount(p.value), p.expected) << StringToUtf8(p.text);
+  }
 }
 
 TEST(ZUDFloat, TextsWithAChosenSeparator) {

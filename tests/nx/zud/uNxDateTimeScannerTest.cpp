@@ -1,7 +1,6 @@
 #include "nx/zud/uNxDateTimeScanner.h"
 
 #include "nx/zud/aConsts.h"
-#include "nx/zud/iFormatSettings.h"
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/Locale.h"
 
@@ -21,7 +20,6 @@ template <class F>
 void WithSlovakLocale(F&& AProc, TFormatSettings fs = SlovakLocaleFormatSettings()) {
   std::thread([&] {
     SetThreadLocaleFormatSettings(fs);
-    ZUDFormatSettings::FinalizeThread();
     AProc();
   }).join();
 }

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "platform/text/CodePages.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -152,6 +158,60 @@ TEST(CodePages, LoneSurrogatesCannotBeEncoded) {
       EXPECT_NO_THROW(StringToCodePage(t, cp));
     }
   }
+}
+
+// Every code page the conversions serve, every UTF-16 unit of the Basic Multilingual
+// Plane alone (lone surrogates included): what CanEncode accepts, the writer writes so
+// that it reads back as itself. Found this way: one-way mappings of the CJK tables
+// (U+F86F read back as U+2116), private-use characters of Big5-HKSCS read back as
+// others, Arabic presentation forms, ISCII writing U+200C as nothing, LMBCS, lone
+// surrogates in UTF-8 and ISO-2022-JP needing more room than four bytes a character.
+TEST(CodePages, WhatCanBeEncodedComesBackInEveryCodePage) {
+  std::vector<Cardinal> codePages;
+  for (Cardinal cp = 0; cp <= 0xFFFF; ++cp)
+    if (IsCodePageSupported(cp)) codePages.push_back(cp);
+  ASSERT_GT(codePages.size(), 100u);
+  for (Cardinal cp : {0u, 1u, 852u, 1200u, 1201u, 1250u, 20127u, 28592u, 65000u, 65001u})
+    EXPECT_NE(std::find(codePages.begin(), codePages.end(), cp), codePages.end()) << cp;
+  // Some 15 million conversions: the code pages are shared among a few threads, each
+  // with its own converters.
+  struct TFaults {
+    std::vector<std::string> first;
+    size_t count = 0;
+  };
+  auto walk = [&](size_t from, size_t step, TFaults& faults) {
+    auto fault = [&](Cardinal cp, char16_t c, const char* what) {
+      if (faults.first.size() < 20)
+        faults.first.push_back(std::to_string(cp) + " U+" + StringToUtf8(IntToHex(c, 4)) + ": " + what);
+      ++faults.count;
+    };
+    for (size_t i = from; i < codePages.size(); i += step) {
+      const Cardinal cp = codePages[i];
+      for (uint32_t u = 0; u <= 0xFFFF; ++u) {
+        const String one(1, static_cast<char16_t>(u));
+        try {
+          if (!CanEncode(one, cp)) continue;
+          const RawByteString bytes = StringToCodePage(one, cp);
+          if (bytes.empty()) fault(cp, one[0], "encodable, written as nothing");
+          else if (CodePageToString(bytes, cp) != one) fault(cp, one[0], "encodable, reads back otherwise");
+        } catch (const Exception&) {
+          fault(cp, one[0], "raises");
+        }
+      }
+    }
+  };
+  constexpr size_t kThreads = 4;
+  std::vector<TFaults> faults(kThreads);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < kThreads; ++t) threads.emplace_back(walk, t, kThreads, std::ref(faults[t]));
+  for (std::thread& t : threads) t.join();
+  size_t count = 0;
+  std::string list;
+  for (const TFaults& f : faults) {
+    count += f.count;
+    for (const std::string& line : f.first) list += line + "\n";
+  }
+  EXPECT_EQ(count, 0u) << list;
 }
 
 TEST(CodePages, MaxCharSize) {

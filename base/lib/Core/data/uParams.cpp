@@ -451,8 +451,15 @@ String TNxParameter::GetAsSQLString() const {
   switch (DataType()) {
     case dtString:
     case dtBoolean:
-    case dtGuid:
-      return u"'" + GetAsString() + u"'";
+    case dtGuid: {
+      // A quote inside the text is doubled: the literal stays one value whatever the text holds.
+      String literal = u"'";
+      for (char16_t c : GetAsString()) {
+        literal += c;
+        if (c == u'\'') literal += c;
+      }
+      return literal + u"'";
+    }
     case dtSmallint:
     case dtInteger:
     case dtWord:
@@ -606,6 +613,9 @@ bool SameRowStructure(const TNxParameter* A, const TNxParameter* B) {
     TNxParameter* a = A->Params(i);
     TNxParameter* b = B->Params(i);
     if (!a || !b || !SameText(a->Name(), b->Name()) || a->DataType() != b->DataType()) return false;
+    // The group's header names the first row's column classes, and each class reads its own
+    // value form: a plain raw node answers the list's data type but carries bytes.
+    if (typeid(*a) != typeid(*b)) return false;
   }
   return true;
 }

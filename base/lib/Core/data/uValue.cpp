@@ -634,7 +634,7 @@ class TNxValueList : public TInterfaced<TInterfacedObject, INxValueList, INxValu
   void LoadFromStrings(TStrings* AStrings) override {
     Clear();
     if (!AStrings) return;
-    for (Integer i = 0; i < AStrings->Count(); ++i) Add(valString)->SetAsString(AStrings->Get(i));
+    for (Integer i = 0; i < AStrings->Count(); ++i) Add(NewStringValue(AStrings->Get(i)));
   }
   void SaveToStrings(TStrings* AStrings) override {
     if (!AStrings) return;
@@ -648,7 +648,7 @@ class TNxValueList : public TInterfaced<TInterfacedObject, INxValueList, INxValu
     AXML->PushBookmark();
     try {
       if (AXML->GoToFirstChildElement()) do {
-          Add(StrToValueType(AXML->GetAttribute(u"type")))->LoadFromXML(AXML);
+          AddLoaded(StrToValueType(AXML->GetAttribute(u"type")), [&](const INxValuePtr& AItem) { AItem->LoadFromXML(AXML); });
         } while (AXML->GoToNextSiblingElement());
     } catch (...) {
       AXML->PopBookmark();
@@ -671,7 +671,8 @@ class TNxValueList : public TInterfaced<TInterfacedObject, INxValueList, INxValu
     Clear();
     if (!AData) return;
     for (auto child = AData->GetFirstChild(); child; child = child->GetNext())
-      Add(StrToValueType(child->ReadStringAttribute(u"type", u"")))->LoadFromTree(child);
+      AddLoaded(StrToValueType(child->ReadStringAttribute(u"type", u"")),
+                [&](const INxValuePtr& AItem) { AItem->LoadFromTree(child); });
   }
   void SaveToTree(const INxDataTreeNodePtr& AData) override {
     Require(AData != nullptr);
@@ -717,6 +718,14 @@ class TNxValueList : public TInterfaced<TInterfacedObject, INxValueList, INxValu
   }
 
  private:
+  // A value read from outside is read whole before it is added, so a sorted list places it
+  // by what it holds (a fresh value is still its type's zero, which the list may already have).
+  template <class Load>
+  void AddLoaded(TNxValueType ADataType, Load&& ALoad) {
+    auto item = NewValue(ADataType);
+    ALoad(item);
+    Add(item);
+  }
   size_t CheckIndex(Integer AIndex) const {
     if (AIndex < 0 || AIndex >= static_cast<Integer>(fItems.size()))
       throw EListError(Format(u"List index out of bounds (%d)", {AIndex}));

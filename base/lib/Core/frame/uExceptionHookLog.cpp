@@ -1,5 +1,6 @@
 #include "base/lib/Core/frame/uExceptionHookLog.h"
 
+#include "nx/zud/iProfiler.h"
 #include "platform/os/DebugOutput.h"
 
 namespace {
@@ -9,6 +10,8 @@ std::atomic<TNxExceptionHookLog*> gHookLog{nullptr};
 // Set while this thread runs the notifier: an exception raised by the logging inside
 // it is not notified again.
 thread_local bool tInNotifier = false;
+
+const char16_t* const kNotifierMethod = u"ExceptNotifyProc";
 
 void NotifyProc(void* AData, TObject* AExceptObj, void* AExceptAddr, bool AOSException) {
   static_cast<TNxExceptionHookLog*>(AData)->ExceptNotifyProc(AExceptObj, AExceptAddr, AOSException);
@@ -36,8 +39,18 @@ void TNxExceptionHookLog::ExceptNotifyProc(TObject* ExceptObj, void* ExceptAddr,
   fExceptionCount.fetch_add(1);
   if (tInNotifier) return;
   tInNotifier = true;
+  // The notification is one call of the profiler's exception area while it has one.
+  const TIntfPtr<INxProfiler> profiler = ExceptionProfiler();
+  const String className = ClassName();
   try {
-    if (GetEnabled()) LogException(ExceptObj);
+    if (profiler) profiler->EnterProc(className, kNotifierMethod, nullptr);
+    try {
+      if (GetEnabled()) LogException(ExceptObj);
+    } catch (...) {
+      if (profiler) profiler->ExitProc(className, kNotifierMethod, nullptr);
+      throw;
+    }
+    if (profiler) profiler->ExitProc(className, kNotifierMethod, nullptr);
   } catch (...) {
     tInNotifier = false;
     throw;

@@ -675,8 +675,7 @@ bool CFxDate::DateIsHoliday(TDateTime ADate, CFxLocalization::TKind AKind) {
     case CFxLocalization::lkSwitzer: holidays = cCzechHolidays; break;
     case CFxLocalization::lkSlovak: holidays = cSlovakHolidays; break;
     default:
-      AssertFailed(Format(u"Unknown national localization %0:s", {IntToStr(static_cast<Integer>(AKind))}), __FILE__,
-                   __LINE__);
+      AssertFailed(CFxLocalization::UnknownLocalizationMessage(), __FILE__, __LINE__);
   }
   const auto year = static_cast<Word>(GetYear(ADate));
   TDateTime easter = 0;

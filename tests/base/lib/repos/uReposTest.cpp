@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -100,6 +103,34 @@ TEST_P(Repository, CloseStoragePathRules) {
   r->CloseStorage();
   EXPECT_EQ(r->Storage()->Get_CurrentPath(), u"\\A");
   EXPECT_FALSE(r->ValueExists(u"InB"));
+
+  // After an operation that forgets the path (a deleted or moved key, a failed open) the
+  // storage still stands in \A\B; closing one level must not make the repository believe
+  // it stands at the top, or the next open of the top is skipped and values go astray.
+  struct TForget {
+    const char* fName;
+    std::function<void(TNxRepository&)> fForget;
+  };
+  const std::vector<TForget> forgets = {
+      {"deleted key", [](TNxRepository& R) { EXPECT_TRUE(R.DeleteKey(u"\\Other")); }},
+      {"moved key", [](TNxRepository& R) { EXPECT_TRUE(R.MoveKey(u"\\Other", u"\\Moved", true)); }},
+      {"failed open", [](TNxRepository& R) { EXPECT_FALSE(R.OpenKey(u"\\Missing", false)); }},
+  };
+  for (const TForget& f : forgets) {
+    TOwnedPtr<TNxRepository> lost = NewRepository();
+    ASSERT_TRUE(lost->OpenKey(u"\\Other", true));
+    ASSERT_TRUE(lost->OpenKey(u"\\A\\B", true));
+    f.fForget(*lost);
+    EXPECT_TRUE(lost->CloseStorage()) << f.fName;
+    EXPECT_EQ(lost->CurrentPath(), lost->Storage()->Get_CurrentPath()) << f.fName;
+    ASSERT_TRUE(lost->OpenKey(u"\\", false)) << f.fName;
+    lost->WriteInteger(u"AtTop", 1);
+    EXPECT_EQ(lost->Storage()->Get_CurrentPath(), u"\\") << f.fName;
+    ASSERT_TRUE(lost->OpenKey(u"\\A", false)) << f.fName;
+    EXPECT_FALSE(lost->ValueExists(u"AtTop")) << f.fName;
+    ASSERT_TRUE(lost->OpenKey(u"\\", false));
+    lost->DeleteValue(u"AtTop");
+  }
 }
 
 TEST_P(Repository, TypedValuesRoundTrip) {
@@ -240,6 +271,16 @@ TEST_P(Repository, KeyOperationsForgetOrKeepThePath) {
   r->GetKeyNames(&names);
   EXPECT_EQ(nx_test::Items(names), (std::vector<String>{u"K", u"M"}));
   EXPECT_TRUE(r->HasSubKeys());
+
+  // Renaming the current key: the old name is gone, so opening it fails and nothing is
+  // written under the key the storage stands in instead.
+  ASSERT_TRUE(r->OpenKey(u"\\R\\Cur", true));
+  EXPECT_TRUE(r->RenameKey(u"\\R\\Cur", u"New"));
+  EXPECT_EQ(r->CurrentPath(), r->Storage()->Get_CurrentPath());
+  EXPECT_FALSE(r->OpenKey(u"\\R\\Cur", false));
+  ASSERT_TRUE(r->OpenKey(u"\\R", false));
+  EXPECT_FALSE(r->KeyExists(u"Cur"));
+  EXPECT_TRUE(r->KeyExists(u"New"));
 }
 
 TEST_P(Repository, SaveKeyAndLoadKeyCarryATree) {

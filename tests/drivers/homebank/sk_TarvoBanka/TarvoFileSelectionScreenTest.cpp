@@ -19,6 +19,7 @@
 #include "tests/platform/widgets/screen/ScreenTestSupport.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/SystemLeakSuppressions.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -82,7 +83,7 @@ TEST(TarvoFileSelectionScreen, TheDialogOnTheScreenIsItsRenderingAndChoosesWhatT
   fs::create_directories(temp.Root() / "logs");
   fs::create_directories(temp.Root() / "import");
   temp.Write("ULVEX.CFG", "[Client]\n[Server]\n[Logs]\nLogsDirectory=" + temp.File("logs") + "\n");
-  temp.Write("lsan.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2-2.0.so\nleak:libgcc_s.so\n");
+  temp.Write("lsan.supp", nx_test::kSystemLeakSuppressions);
   // Three statement files of different days, listed as the folder gives them.
   const fs::path example = fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "statement.abo";
   const char* names[] = {"vypis_c.abo", "vypis_a.abo", "vypis_b.abo"};

@@ -8,12 +8,26 @@
 #include "nx/nvcl/hosting/uNCLPageControl.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "platform/widgets/menus/Menus.h"
+#include "base/lib/Core/frame/uLogs.h"
+#include "base/lib/Core/module/uFrameUnits.h"
+#include "nx/nvcl/edits/uNxDirectoryEdit.h"
+#include "nx/nvcl/buttons/uNCLCheckBox.h"
+#include "nx/nvcl/edits/uNCLComboBox.h"
+#include "tests/nx/nvcl/GlyphShapeSupport.h"
+#include "tests/nx/nvcl/OwnStyleScope.h"
 #include "tests/platform/widgets/screen/ScreenTestSupport.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/SystemLeakSuppressions.h"
 
 #include <cstdio>
 #include <cstdlib>
+
+// Under a screen in this process, the system libraries' own leaks are not this program's to
+// free (weak: another test file of the executable may name its own).
+extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions() {
+  return nx_test::kSystemLeakSuppressions;
+}
 
 namespace tarvo_properties_screen_test {
 
@@ -57,7 +71,7 @@ TEST(TarvoPropertiesScreen, TheDialogOnTheScreenIsItsRenderingAndSavesWhatIsType
   // The package folder has no "Styles" folder: the dialog shows in the plain look. (With the
   // own look loaded the screen equals the own look's rendering too, but the module's detach at
   // the host's exit then trips over the style list the process's statics have already freed.)
-  temp.Write("lsan.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2-2.0.so\nleak:libgcc_s.so\n");
+  temp.Write("lsan.supp", nx_test::kSystemLeakSuppressions);
   nx_test::TChildProcess host({NX_VURHOST_PATH, "--extra", "RunVisual=A", "--save-props", temp.File("props.bin"),
                                "edit-properties"},
                               std::string(),
@@ -109,6 +123,96 @@ TEST(TarvoPropertiesScreen, TheDialogOnTheScreenIsItsRenderingAndSavesWhatIsType
   EXPECT_NE(host.Output().find("EditProperties: 1"), std::string::npos) << host.Output();
   const std::string props = nx_test::ShellCommandOutput(std::string(NX_VURHOST_PATH) + " show-props " + temp.File("props.bin"));
   EXPECT_NE(props.find("ExportFileExt (dtString) = TXT\n"), std::string::npos) << props;
+}
+
+// The dialog in the own look on the screen, in this process: Tab typed through the X server
+// walks the statement page's controls and each step shows on the screen as its rendering
+// paints it, with the focus visible where it is (no two steps look alike); the folder edit's
+// button shows the browse dots and the combo box its arrow; a letter typed into an edit that
+// Tab reached replaces its text; a long command typed past the edit's width keeps the caret
+// in view, and Ctrl+A selects it all.
+using TarvoPropertiesOwnLookScreen = screen_test::ScreenTest;
+
+TEST_F(TarvoPropertiesOwnLookScreen, TabShowsTheFocusAndTypingKeepsTheCaretInView) {
+  NX_SKIP_WITHOUT_SCREEN();
+  if (!nx_test::HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const bool ownFrameUnits = !RootAppContext();
+  if (ownFrameUnits) {
+    TNxLogsManager::SetModuleFileNameForRefresh(u"SK_TarvoBanka.vur");
+    FrameUnitsInitialization();
+  }
+  {
+    nvcl_test::TModuleOwnLook look;
+    TOwnedPtr<TNxTarvoBankaPropertiesDialog> model = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
+    TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
+    model->LoadingProperties(*params);
+    TOwnedPtr<TNxTarvoBankaPropertiesForm> form(NxCreate<TNxTarvoBankaPropertiesForm>(nullptr, *model));
+    form->SetBounds(60, 60, form->Width(), form->Height());
+    form->pgcMain->SetActivePage(form->tabImport);
+    form->SetActiveControl(form->pgcMain);
+    form->ShowForm();
+    ASSERT_TRUE(PumpUntil([&] { return fX->Viewable(XWindow(*form)) && fX->InputFocus() == XWindow(*form); }))
+        << "the dialog did not get the keyboard focus";
+    const std::string window = XId(*form);
+    std::vector<nx_graphics::TSurface> shown;
+    std::vector<String> reached;
+    for (int step = 0; step < 6; ++step) {
+      const nx_widgets::TControl* before = nx_widgets::Application().FocusedControl();
+      XDoTool({"key", "--window", window, "Tab"});
+      ASSERT_TRUE(PumpUntil([&] { return nx_widgets::Application().FocusedControl() != before; }, 5000));
+      reached.push_back(nx_widgets::Application().FocusedControl()->Name());
+      EXPECT_TRUE(ScreenShowsRendering(*form, "tarvo-own-look-tab-" + std::to_string(step)));
+      shown.push_back(fX->Grab(XWindow(*form)));
+      for (size_t i = 0; i + 1 < shown.size(); ++i)
+        EXPECT_FALSE(shown[i] == shown.back()) << "Tab to " << StringToUtf8(reached.back()) << " changed nothing";
+    }
+    EXPECT_EQ(reached, (std::vector<String>{u"edImportPath", u"edRunBeforeImport", u"edImportFileNaming", u"chkTrimZeros",
+                                            u"edDefaultImportFileName", u"chkRecogniseBankAccount"}));
+    // The glyphs of the buttons, read back from the screen.
+    const nx_graphics::TSurface screen = fX->Grab(XWindow(*form));
+    auto part = [&](nx_widgets::TWinControl& AControl) {
+      const nx_graphics::TPoint client = AControl.ClientToTop(nx_graphics::TPoint{0, 0});
+      const nx_graphics::TPoint origin = AControl.ClientOrigin();
+      return screen.Part(nx_graphics::Bounds(client.X - origin.X, client.Y - origin.Y, AControl.Width(), AControl.Height()));
+    };
+    EXPECT_EQ(nvcl_test::GlyphShape(part(*form->edImportPath->Button()->Glyph())), "dots");
+    const nx_graphics::TSurface combo = part(*form->cbStatementFileAfterProcess);
+    EXPECT_EQ(nvcl_test::GlyphShape(combo.Part(nx_graphics::Rect(combo.Width() - 17, 2, combo.Width() - 2, combo.Height() - 2))),
+              "arrow");
+
+    // Back to the extension ("ABO"): a letter typed replaces the text Tab selected.
+    for (nx_widgets::TWinControl* back : std::initializer_list<nx_widgets::TWinControl*>{
+             form->edDefaultImportFileName, form->chkTrimZeros, form->edImportFileNaming}) {
+      XDoTool({"key", "--window", window, "shift+Tab"});
+      ASSERT_TRUE(PumpUntil([&] { return back->Focused(); }, 5000)) << StringToUtf8(back->Name());
+    }
+    XDoTool({"type", "--window", window, "x"});
+    EXPECT_TRUE(PumpUntil([&] { return form->edImportFileNaming->Text() == u"x"; }, 5000))
+        << StringToUtf8(form->edImportFileNaming->Text());
+    // A command longer than its edit: the caret stays inside the edit as the text scrolls.
+    XDoTool({"key", "--window", window, "shift+Tab"});
+    ASSERT_TRUE(PumpUntil([&] { return form->edRunBeforeImport->Focused(); }, 5000));
+    const std::string command = "/usr/local/bin/stiahni-vypisy --banka tarvo --ucet SK3111000000002612345678";
+    XDoTool({"type", "--window", window, "--delay", "5", command});
+    ASSERT_TRUE(PumpUntil([&] { return StringToUtf8(form->edRunBeforeImport->Text()) == command; }, 10000));
+    EXPECT_TRUE(ScreenShowsRendering(*form, "tarvo-own-look-long-command"));
+    nx_widgets::TWinControl& edit = *form->edRunBeforeImport;
+    const nx_widgets::TCaretState& caret = nx_widgets::Application().Caret();
+    ASSERT_EQ(caret.Window, edit.Handle());
+    EXPECT_GE(caret.Pos.X, 0);
+    EXPECT_LT(caret.Pos.X, edit.ClientWidth());
+    const nx_graphics::TSurface typed = fX->Grab(XWindow(*form));
+    const nx_graphics::TPoint at = edit.ClientToTop(caret.Pos);
+    EXPECT_EQ(typed.Pixel(at.X, at.Y + caret.Height / 2) | nx_graphics::kOpaque,
+              nx_graphics::ColorToPixel(nx_graphics::clWindowText) | nx_graphics::kOpaque)
+        << "the caret is not on the screen";
+    // Ctrl+A selects the whole command.
+    XDoTool({"key", "--window", window, "ctrl+a"});
+    EXPECT_TRUE(PumpUntil([&] { return form->edRunBeforeImport->SelLength() == static_cast<int>(command.size()); }, 5000));
+    EXPECT_TRUE(ScreenShowsRendering(*form, "tarvo-own-look-command-selected"));
+    form->HideForm();
+  }
+  if (ownFrameUnits) FrameUnitsFinalization();
 }
 
 }  // namespace tarvo_properties_screen_test

@@ -35,6 +35,7 @@
 #include "tests/support/EnvGuard.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/SystemLeakSuppressions.h"
 
 #include <algorithm>
 #include <chrono>
@@ -410,7 +411,7 @@ struct THostRun {
       : Folder(ATemp.Root() / ASub) {
     fs::create_directories(Folder / "logs");
     ATemp.Write(ASub + "/ULVEX.CFG", "[Client]\n[Server]\n[Logs]\nLogsDirectory=" + (Folder / "logs").string() + "\n");
-    ATemp.Write(ASub + "/lsan.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2-2.0.so\nleak:libgcc_s.so\n");
+    ATemp.Write(ASub + "/lsan.supp", nx_test::kSystemLeakSuppressions);
     std::vector<std::string> args{"env", "-C", Folder.string(), NX_VURHOST_PATH, "--extra", "RunVisual=A"};
     args.insert(args.end(), AArgs.begin(), AArgs.end());
     std::vector<std::string> environment{"NX_PACKAGE_DIR=" + Folder.string(), "XDG_STATE_HOME=" + (Folder / "state").string(),
@@ -547,6 +548,12 @@ TEST_F(TarvoVisualRoads, EditPropertiesAsAPersonGoesIt) {
     if (!steps[i].Focused.empty()) {
       EXPECT_EQ(headless.Focus[i + 1], String(steps[i].Focused)) << steps[i].Name;
     }
+  // Each of the first Tabs shows where the focus went (the screen shows each rendering): no two
+  // of those steps look alike.
+  ASSERT_GE(headless.Pictures.size(), 4u);
+  for (size_t i = 0; i < 4; ++i)
+    for (size_t j = i + 1; j < 4; ++j)
+      EXPECT_FALSE(headless.Pictures[i] == headless.Pictures[j]) << "steps " << i << " and " << j << " look alike";
 
   // A result key of an earlier operation among the settings handed in.
   THostRun run(fTemp, "edit",
@@ -732,6 +739,34 @@ TEST_F(TarvoVisualRoads, ReceiveStatementTitleClickTurnsTheOrderAndEnterChooses)
   ASSERT_EQ(run->End(), 0) << run->Host->Output();
   EXPECT_EQ(ResultKey(run->Host->Output(), "StatementFileName"), headless.StatementFileName) << run->Host->Output();
   ExpectNonVisualDocument(fTemp.Root() / "import-order", headless.StatementFileName);
+}
+
+// Tab leaves the list without moving its highlighted file, Shift+Tab comes back to it, and
+// Enter chooses that file: End and Up highlight vypis_b.abo, the one imported.
+TEST_F(TarvoVisualRoads, ReceiveStatementTabLeavesTheListAndEnterChoosesTheHighlightedFile) {
+  NX_ROADS_SKIP();
+  const fs::path folder = StatementFolder(fTemp, "import-tab", false);
+  std::vector<TRoadStep> steps{
+      Step("end-up-tab-to-ok", "End Up Tab", "", nullptr, kChooseStatement, u"btnOK"),
+      Step("shift-tab-back-to-the-list", "shift+Tab", "", nullptr, kChooseStatement, u"grdList"),
+      Step("enter-chooses", "Return", "", nullptr, ""),
+  };
+  const TImportTwin headless = HeadlessImport(folder, steps);
+  ASSERT_TRUE(headless.Received);
+  for (size_t i = 0; i < steps.size() && i + 1 < headless.Rendering.Focus.size(); ++i)
+    if (!steps[i].Focused.empty()) {
+      EXPECT_EQ(headless.Rendering.Focus[i + 1], String(steps[i].Focused)) << steps[i].Name;
+    }
+  EXPECT_EQ(headless.StatementFileName, (folder / "vypis_b.abo").string());
+
+  const std::unique_ptr<THostRun> run = HostImport(fTemp, "import-tab", folder);
+  {
+    TScreenRoad road("receive-statement-tab");
+    road.Go(steps, headless.Rendering);
+  }
+  ASSERT_EQ(run->End(), 0) << run->Host->Output();
+  EXPECT_EQ(ResultKey(run->Host->Output(), "StatementFileName"), (folder / "vypis_b.abo").string()) << run->Host->Output();
+  ExpectNonVisualDocument(fTemp.Root() / "import-tab", headless.StatementFileName);
 }
 
 TEST_F(TarvoVisualRoads, ReceiveStatementCancelledAndABadFileReported) {

@@ -19,8 +19,14 @@
 #include "base/lib/Core/module/uFrameUnits.h"
 #include "platform/os/DialogServices.h"
 #include "platform/runtime/OwnedPtr.h"
+#include "nx/nvcl/controls/uNCLButton.h"
+#include "nx/nvcl/style/uNCLStyleColors.h"
+#include "tests/nx/nvcl/GlyphShapeSupport.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
+#include "tests/nx/nvcl/OwnStyleScope.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
+
+#include <optional>
 
 namespace tarvo_properties_form_test {
 
@@ -28,10 +34,45 @@ namespace nvcl = nx_nvcl;
 using nx_widgets::TControl;
 using nx_widgets::TUserInput;
 
-class TPropertiesStyleManager : public nvcl::TNxWexoStyleManagerACe {
- public:
-  String GetStylesFolder() override { return Utf8ToString(NX_OWN_STYLES_DIR) + u"/"; }
-};
+// The visible edits, combo boxes, check boxes and buttons under AParent, in no given order.
+void CollectFocusable(nx_widgets::TWinControl& AParent, std::vector<nx_widgets::TWinControl*>& AList) {
+  for (int i = 0; i < AParent.ControlCount(); ++i) {
+    auto* c = dynamic_cast<nx_widgets::TWinControl*>(AParent.Controls(i));
+    if (!c || !c->Showing()) continue;
+    if (dynamic_cast<nvcl::TNCLCustEdit*>(c) || dynamic_cast<nvcl::TNCLCustComboBox*>(c) ||
+        dynamic_cast<nvcl::TNCLCustCheckBox*>(c) || dynamic_cast<nvcl::TCustomButton*>(c))
+      AList.push_back(c);
+    else
+      CollectFocusable(*c, AList);
+  }
+}
+
+// The part of a picture of AControl's top-level window that shows the control, its frame too.
+nx_graphics::TSurface PartOf(const nx_graphics::TSurface& APicture, nx_widgets::TWinControl& AControl) {
+  const nx_graphics::TPoint client = AControl.ClientToTop(nx_graphics::TPoint{0, 0});
+  const nx_graphics::TPoint origin = AControl.ClientOrigin();
+  return APicture.Part(nx_graphics::Bounds(client.X - origin.X, client.Y - origin.Y, AControl.Width(), AControl.Height()));
+}
+
+int CountPixels(const nx_graphics::TSurface& APicture, nx_graphics::TColor AColor) {
+  const nx_graphics::TPixel pixel = nx_graphics::ColorToPixel(AColor) | nx_graphics::kOpaque;
+  int count = 0;
+  for (nx_graphics::TPixel p : APicture.Pixels()) count += (p | nx_graphics::kOpaque) == pixel;
+  return count;
+}
+
+// Whether the picture of the edit's window shows the caret: a column of the caret's colour, as
+// high as the caret, at its place inside the edit.
+bool CaretPainted(const nx_graphics::TSurface& APicture, nvcl::TNCLCustEdit& AEdit) {
+  const nx_widgets::TCaretState& caret = nx_widgets::Application().Caret();
+  if (!AEdit.HandleAllocated() || caret.Window != AEdit.Handle() || caret.Pos.X < 0 || caret.Pos.X >= AEdit.ClientWidth())
+    return false;
+  const nx_graphics::TPoint at = AEdit.ClientToTop(caret.Pos);
+  for (int y = at.Y; y < at.Y + caret.Height; ++y)
+    if ((APicture.Pixel(at.X, y) | nx_graphics::kOpaque) != (nx_graphics::ColorToPixel(nx_graphics::clWindowText) | nx_graphics::kOpaque))
+      return false;
+  return true;
+}
 
 class TarvoPropertiesForm : public nvcl_test::NvclTest {
  protected:
@@ -68,6 +109,23 @@ class TarvoPropertiesForm : public nvcl_test::NvclTest {
       AAct(*AForm);
     });
     return nvcl::ShowModalDialog(AForm, static_cast<nx_widgets::TCustomForm*>(nullptr));
+  }
+  // AAct acts on a fresh dialog showing its statement page, once plain and once in the own
+  // look (AOwnLook); the dialog is cancelled afterwards.
+  void OnImportPageInBothLooks(const std::function<void(TNxTarvoBankaPropertiesForm&, bool)>& AAct) {
+    for (const bool ownLook : {false, true}) {
+      SCOPED_TRACE(ownLook ? "own look" : "plain look");
+      std::optional<nvcl_test::TModuleOwnLook> look;
+      if (ownLook) look.emplace();
+      fModel = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
+      TNxTarvoBankaPropertiesForm* form = NewForm();
+      Run(form, [&](TNxTarvoBankaPropertiesForm& F) {
+        F.pgcMain->SetActivePage(F.tabImport);
+        AAct(F, ownLook);
+        F.btnCancel->Click();
+      });
+      TObject::Free(form);
+    }
   }
   bool fOwnFrameUnits = false;
   TIntfPtr<TNxRecordingDialogServices> fServices;
@@ -333,21 +391,81 @@ TEST_F(TarvoPropertiesForm, BothPagesLookRightPlainAndInTheOwnLook) {
   };
   pictures("");
 
-  // The pictures of the edits' buttons come from the global context's image lists.
-  nvcl_test::TImageListRegistry images;
-  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
-  internals->RegisterExtension(INxImageListACe::IID,
-                               TIntfPtr<IInterface>(static_cast<INxImageListACe*>(NxCreate<TNxImageListACe>())));
-  internals->RegisterExtension(
-      INxWexoStyleManagerACe::IID,
-      TIntfPtr<IInterface>(static_cast<INxWexoStyleManagerACe*>(NxCreate<TPropertiesStyleManager>())));
-  // The controls take the named colours through the context's style, as in the module.
-  SetNxStyleReference(IntfCast<INxStyle>(RootAppContext()));
-  GetExtension<INxWexoStyleManagerACe>(RootAppContext())->SetStyleFromRegistry(ssWexo);
+  nvcl_test::TModuleOwnLook own;
   pictures("_own_style");
-  SetNxStyleReference(nullptr);
-  internals->UnregisterExtension(INxWexoStyleManagerACe::IID, true);
-  internals->UnregisterExtension(INxImageListACe::IID, true);
+}
+
+// The buttons inside the folder edits show the browse dots (paler while the edit is
+// read-only) and the combo box its drop-down arrow, in the own look; in the plain look a folder
+// edit's button has no picture (no image list under the system style).
+TEST_F(TarvoPropertiesForm, TheButtonsOfTheFolderEditsAndTheComboBoxShowTheirGlyphs) {
+  OnImportPageInBothLooks([](TNxTarvoBankaPropertiesForm& F, bool AOwnLook) {
+    ASSERT_TRUE(F.edStatementFileMoveToDirectory->ReadOnly());
+    const nx_graphics::TSurface picture = nx_widgets::RenderToSurface(F);
+    std::vector<nx_graphics::TPixel> inks;
+    for (nvcl::TNxDirectoryEdit* edit : {F.edImportPath, F.edStatementFileMoveToDirectory}) {
+      const nx_graphics::TSurface glyph = PartOf(picture, *edit->Button()->Glyph());
+      EXPECT_EQ(nvcl_test::GlyphShape(glyph), AOwnLook ? "dots" : "nothing") << nvcl_test::Narrow(edit->Name());
+      const nx_graphics::TPixel ground = glyph.Pixel(0, 0);
+      for (nx_graphics::TPixel p : glyph.Pixels())
+        if (p != ground) {
+          inks.push_back(p);
+          break;
+        }
+    }
+    if (AOwnLook) {
+      ASSERT_EQ(inks.size(), 2u);
+      EXPECT_NE(inks[0], inks[1]) << "the read-only edit's dots are drawn like those of the editable one";
+      // The combo box's button: the right end of the box, inside its frame.
+      const nx_graphics::TSurface box = PartOf(picture, *F.cbStatementFileAfterProcess);
+      EXPECT_EQ(nvcl_test::GlyphShape(box.Part(nx_graphics::Rect(box.Width() - 17, 2, box.Width() - 2, box.Height() - 2))),
+                "arrow");
+    }
+  });
+}
+
+// Tab walks the import page's controls and the buttons below: the control it reaches shows
+// that it has the focus (an edit its text selected, with the caret, and in the own look the
+// style's focused frame; the combo box its choice highlighted; a check box or button the focus
+// rectangle) and looks as before once the focus has gone on; no other control shows it. A
+// read-only edit shows no caret.
+TEST_F(TarvoPropertiesForm, TabShowsTheFocusWhereItIsAndOnlyThere) {
+  OnImportPageInBothLooks([](TNxTarvoBankaPropertiesForm& F, bool AOwnLook) {
+    F.FocusControl(F.pgcMain);
+    std::vector<nx_widgets::TWinControl*> controls;
+    CollectFocusable(F, controls);
+    const nx_graphics::TSurface before = nx_widgets::RenderToSurface(F);
+    const nx_graphics::TColor focusFrame = AOwnLook ? nvcl::NCLGetWEXOColor(u"acl_EditFocusFrame") : nx_graphics::clNone;
+    std::vector<std::string> reached;
+    for (size_t step = 0; step < controls.size() + 1; ++step) {
+      TUserInput::PressKey(VK_TAB);
+      nx_widgets::TControl* focused = nx_widgets::Application().FocusedControl();
+      ASSERT_NE(focused, nullptr);
+      reached.push_back(nvcl_test::Narrow(focused->Name()));
+      const nx_graphics::TSurface picture = nx_widgets::RenderToSurface(F);
+      for (nx_widgets::TWinControl* c : controls) {
+        const std::string name = nvcl_test::Narrow(c->Name());
+        const nx_graphics::TSurface now = PartOf(picture, *c), then = PartOf(before, *c);
+        auto* edit = dynamic_cast<nvcl::TNCLCustEdit*>(c);
+        if (c == focused) {
+          // An empty read-only edit has nothing to show.
+          if (!(edit && edit->ReadOnly() && edit->Text().empty()))
+            EXPECT_FALSE(now == then) << name << " shows no focus";
+        } else if (!(c == F.btnOK && dynamic_cast<nvcl::TCustomButton*>(focused))) {
+          // (OK is the default button only while no other button has the focus.)
+          EXPECT_TRUE(now == then) << name << " looks focused while " << reached.back() << " has the focus";
+        }
+        if (edit) {
+          if (AOwnLook)
+            EXPECT_EQ(CountPixels(now, focusFrame) > 0, c == focused && !edit->ReadOnly()) << name << ": the focused frame";
+          EXPECT_EQ(CaretPainted(picture, *edit), c == focused && !edit->ReadOnly()) << name << ": the caret";
+        }
+      }
+    }
+    // The walk went round: every control once, and back to the page control.
+    EXPECT_EQ(reached.front(), "edImportPath");
+    EXPECT_EQ(reached.back(), "pgcMain");
+  });
 }
 
 }  // namespace tarvo_properties_form_test

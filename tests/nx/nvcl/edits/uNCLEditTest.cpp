@@ -293,13 +293,28 @@ TEST_F(EditTest, DropDownIsRefusedUnlessTheEditIsFocusedEditableAndEnabled) {
   edit->DropDownPopup(false);
   ASSERT_TRUE(edit->GetPopupVisible());
   EXPECT_FALSE(edit->EditReadOnly());  // the edit stays editable without the lock
-  // A click inside the pop-up keeps it open; one on the edit itself closes it.
+  // A press inside the pop-up keeps it open (releasing the left button there accepts); a
+  // press on the edit itself or anywhere else on the form closes it without accepting.
   TNCLPopupWindow* popup = edit->GetPopupWindow();
-  edit->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(static_cast<TControl*>(popup)));
+  TUserInput::MouseDown(*popup, 5, 5, nx_widgets::TMouseButton::mbRight);
+  TUserInput::MouseUp(*popup, 5, 5, nx_widgets::TMouseButton::mbRight);
+  TUserInput::MouseDown(*popup, 5, 5);
   EXPECT_TRUE(edit->GetPopupVisible());
-  edit->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(static_cast<TControl*>(edit.get())));
+  TUserInput::MouseUp(*popup, 5, 5);
   EXPECT_FALSE(edit->GetPopupVisible());
-  EXPECT_EQ(edit->Log, std::vector<std::string>{"close"});  // closed without accepting
+  EXPECT_EQ(edit->Log, (std::vector<std::string>{"close", "accept"}));
+  for (const bool onEdit : {true, false}) {
+    edit->Log.clear();
+    edit->DropDownPopup(false);
+    ASSERT_TRUE(edit->GetPopupVisible());
+    if (onEdit)
+      TUserInput::Click(*edit, 40, 5);
+    else
+      TUserInput::Click(fForm, 200, 5);
+    EXPECT_FALSE(edit->GetPopupVisible()) << (onEdit ? "a click on the edit" : "a click on the form");
+    EXPECT_EQ(edit->Log, std::vector<std::string>{"close"});  // closed without accepting
+    EXPECT_TRUE(edit->Focused());
+  }
   // Leaving the edit with no pop-up open: the next close does not take the focus back.
   other->SetFocus();
   EXPECT_FALSE(edit->ForcedFocusOnPopupClose());

@@ -260,6 +260,11 @@ TEST_F(MemoTest, TheMemoFramePaintsInTheKitStyle) {
   EXPECT_EQ(s.Pixel(10 + 90, 10 + 1), nx_graphics::ColorToPixel(kFocusFrame));
   EXPECT_EQ(s.Pixel(10 + 90, 75 + 1), nx_graphics::ColorToPixel(kFrameDisabled));
   EXPECT_TRUE(MatchesGolden(s, "memo_frame"));
+  // The frame follows the focus as it goes and comes back.
+  readOnly.SetFocus();
+  EXPECT_EQ(RenderToSurface(form).Pixel(10 + 90, 10 + 1), nx_graphics::ColorToPixel(kFrameUnfocused));
+  focused.SetFocus();
+  EXPECT_EQ(RenderToSurface(form).Pixel(10 + 90, 10 + 1), nx_graphics::ColorToPixel(kFocusFrame));
 }
 
 // ---- the scrolling hook

@@ -140,11 +140,7 @@ TEST_F(ComboEditTest, AKeyThatChangesTheTextMarksTheUsersChangeButNotWithCtrlOrE
   second.SetFocus();
   nx_widgets::Clipboard().SetAsText(u"pasted");
   // Ctrl+V: the paste changes the text while Ctrl is held.
-  TUserInput::KeyDown(VK_CONTROL);
-  TUserInput::KeyDown(u'V');
-  second.PasteFromClipboard();
-  TUserInput::KeyUp(u'V');
-  TUserInput::KeyUp(VK_CONTROL);
+  TUserInput::PressKey(u'V', nx_widgets::ssCtrl);
   EXPECT_EQ(second.Text(), u"pasted");
   EXPECT_FALSE(second.ChangedByUser());
 }

@@ -194,6 +194,59 @@ TEST_F(FileSelectionDialog, KeysDoubleClickCancelAndAnEmptyList) {
             u"");
 }
 
+// Tab and Shift+Tab leave the list where its current row is: Enter afterwards chooses the file
+// that was highlighted, also after the keys that moved it (the sorted list is "one", "three",
+// "two").
+TEST_F(FileSelectionDialog, TabLeavesTheListWithoutMovingTheHighlightedFile) {
+  Make({"one.txt", "two.txt", "three.txt"});
+  struct TKey {
+    Word Key;
+    nx_widgets::TShiftState Shift;
+  };
+  const TKey tab{VK_TAB, 0}, backTab{VK_TAB, nx_widgets::ssShift}, down{VK_DOWN, 0}, up{VK_UP, 0},
+      pageUp{VK_PRIOR, 0}, pageDown{VK_NEXT, 0}, end{VK_END, 0}, home{VK_HOME, 0},
+      ctrlTab{VK_TAB, nx_widgets::ssCtrl}, altTab{VK_TAB, nx_widgets::ssAlt}, left{VK_LEFT, 0},
+      right{VK_RIGHT, 0}, ctrlLeft{VK_LEFT, nx_widgets::ssCtrl}, ctrlRight{VK_RIGHT, nx_widgets::ssCtrl},
+      insert{VK_INSERT, 0}, ctrlA{'A', nx_widgets::ssCtrl}, ctrlShiftA{'A', nx_widgets::ssCtrl | nx_widgets::ssShift},
+      altUp{VK_UP, nx_widgets::ssAlt}, altDown{VK_DOWN, nx_widgets::ssAlt}, shiftDown{VK_DOWN, nx_widgets::ssShift},
+      shiftEnd{VK_END, nx_widgets::ssShift}, ctrlShiftHome{VK_HOME, nx_widgets::ssCtrl | nx_widgets::ssShift};
+  struct TCase {
+    const char* Name;
+    std::vector<TKey> Keys;
+    // The control focused after the keys, and the file Enter then chooses.
+    const char16_t* Focused;
+    const char16_t* Chosen;
+  };
+  const TCase cases[] = {
+      {"Tab", {tab}, u"btnOK", u"one.txt"},
+      {"End, Tab", {end, tab}, u"btnOK", u"two.txt"},
+      {"Down, PgUp, Tab", {down, down, pageUp, tab}, u"btnOK", u"one.txt"},
+      {"PgDn, Home, Down, Tab", {pageDown, home, down, tab}, u"btnOK", u"three.txt"},
+      {"Tab, Shift+Tab", {tab, backTab}, u"grdList", u"one.txt"},
+      {"Down, Shift+Tab, Tab", {down, backTab, tab}, u"grdList", u"three.txt"},
+      {"End, Up, Shift+Tab, Tab, Tab", {end, up, backTab, tab, tab}, u"btnOK", u"three.txt"},
+      {"Ctrl+Tab, Alt+Tab", {ctrlTab, altTab}, u"grdList", u"one.txt"},
+      // The keys of the list that only scroll, select or do nothing in a list without
+      // multi-select leave the highlighted file where it is; the moves with Shift move it.
+      {"Down, the list's other keys, Tab",
+       {down, left, right, ctrlLeft, ctrlRight, insert, ctrlA, ctrlShiftA, altUp, altDown, tab},
+       u"btnOK", u"three.txt"},
+      {"Shift+Down, Shift+Tab, Tab", {shiftDown, backTab, tab}, u"grdList", u"three.txt"},
+      {"Shift+End, Ctrl+Shift+Home, Tab", {shiftEnd, ctrlShiftHome, tab}, u"btnOK", u"one.txt"},
+  };
+  for (const TCase& c : cases) {
+    String focused;
+    const String chosen = Show(u"*.txt", [&](TNxFileSelectionDialog& D) {
+      D.grdList->SetFocus();
+      for (const TKey& k : c.Keys) TUserInput::PressKey(k.Key, k.Shift);
+      if (D.ActiveControl()) focused = D.ActiveControl()->Name();
+      TUserInput::PressKey(VK_RETURN);
+    });
+    EXPECT_EQ(focused, c.Focused) << c.Name;
+    EXPECT_EQ(chosen, Folder() + u"/" + c.Chosen) << c.Name;
+  }
+}
+
 TEST_F(FileSelectionDialog, TitleClicksSortAscendingThenDescending) {
   Make({"a.txt", "B.txt", "c.txt"});
   const TNxGetFileDescriptionRoutine describe = [](const String& AFileName, const TNCLFileInfo&) {

@@ -10,6 +10,7 @@
 #include "nx/nvcl/services/uHelperTBitMap.h"
 #include "nx/nvcl/services/uImageListPictures.h"
 #include "platform/graphics/Pictures.h"
+#include "tests/nx/nvcl/GlyphShapeSupport.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TempFolder.h"
@@ -131,6 +132,25 @@ TEST_F(ImageListTest, ButtonImagesCutsThirtyTwoGlyphImagesOutOfItsStrip) {
       else
         EXPECT_EQ(p, s | kOpaque);
     }
+}
+
+// The buttons inside edits and combo boxes: the drop-down arrow (images 0 to 5) and the
+// browse button's dots (30 to 35), a pair of like images per state, the disabled pair paler.
+TEST_F(ImageListTest, TheEditButtonsShowTheArrowAndTheBrowseDots) {
+  TNCLImageList* list = Registry()->GetImageList(u"ComponentImages");
+  ASSERT_NE(list, nullptr);
+  for (const int first : {0, 30}) {
+    for (int i = first; i < first + 6; ++i)
+      EXPECT_EQ(nvcl_test::GlyphShape(list->Image(i)), first == 0 ? "arrow" : "dots") << "image " << i;
+    for (int i = first; i < first + 6; i += 2) EXPECT_TRUE(list->Image(i) == list->Image(i + 1)) << "image " << i;
+    auto ink = [&](int AIndex) {
+      for (TPixel p : list->Image(AIndex).Pixels())
+        if (PixelAlpha(p) != 0) return p;
+      return TPixel{0};
+    };
+    EXPECT_NE(ink(first), ink(first + 2));
+    EXPECT_NE(ink(first + 2), ink(first + 4));
+  }
 }
 
 TEST_F(ImageListTest, NamesAreFoundIgnoringCaseAndOnlyGetImageListTrimsThem) {

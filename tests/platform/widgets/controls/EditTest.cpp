@@ -1,9 +1,12 @@
 // The single-line edit and the masked edit of the window layer.
 #include "platform/widgets/kernel/Clipboard.h"
 #include "platform/widgets/controls/Edits.h"
+#include "platform/widgets/controls/Memo.h"
 #include "platform/graphics/Png.h"
 #include "tests/platform/widgets/WidgetTestSupport.h"
 #include "tests/support/TempFolder.h"
+
+#include <functional>
 
 namespace widgets_test {
 namespace {
@@ -263,6 +266,151 @@ TEST_F(EditTest, RendersTextSelectionCaretAndDisabledState) {
     RenderToPng(fForm, Utf8ToString(std::string(std::getenv("NX_KEEP_PICTURES")) + "/edit_disabled.png"));
     fEdit.SetEnabled(true);
     RenderToPng(fForm, Utf8ToString(std::string(std::getenv("NX_KEEP_PICTURES")) + "/edit_focused.png"));
+  }
+}
+
+// Whether the picture of the edit's top-level window shows the caret: a column of the
+// caret's colour, as high as the caret, at its place inside the edit's client area.
+bool CaretPainted(const TSurface& APicture, TCustomEdit& AEdit) {
+  const TCaretState& caret = Application().Caret();
+  if (caret.Window != AEdit.Handle() || caret.Pos.X < 0 || caret.Pos.X >= AEdit.ClientWidth()) return false;
+  const TPoint at = AEdit.ClientToTop(caret.Pos);
+  for (int y = at.Y; y < at.Y + caret.Height; ++y)
+    if (APicture.Pixel(at.X, y) != nx_graphics::ColorToPixel(nx_graphics::clWindowText)) return false;
+  return true;
+}
+
+// A text wider than the edit scrolls so that the caret stays in view as the user types, moves
+// and selects; its end never leaves the right margin; a text that fits again stands at the left.
+TEST_F(EditTest, TheCaretStaysInViewOfALongText) {
+  const String longText = u"C:/Používatelia/účtovníčka/Dokumenty/Banka/Výpisy/2024/december";
+  struct TCase {
+    const char* Name;
+    int RightMargin;  // a buttoned edit keeps room for its button
+    std::function<void()> Act;
+    // The character that must show at the caret's side: the last one typed, or the first.
+    bool AtEnd;
+  };
+  const TCase cases[] = {
+      {"typed past the width", 0, [&] { TUserInput::TypeText(longText); }, true},
+      {"typed past the width beside a button", 17, [&] { TUserInput::TypeText(longText); }, true},
+      {"End", 0, [&] { fEdit.SetText(longText); TUserInput::PressKey(VK_END); }, true},
+      {"End, then Home", 17, [&] { fEdit.SetText(longText); TUserInput::PressKey(VK_END); TUserInput::PressKey(VK_HOME); }, false},
+      {"Shift+End", 0, [&] { fEdit.SetText(longText); TUserInput::PressKey(VK_END, ssShift); }, true},
+      {"Right past the edge", 0, [&] { fEdit.SetText(longText); for (int i = 0; i < 40; ++i) TUserInput::PressKey(VK_RIGHT); }, false},
+  };
+  for (const TCase& c : cases) {
+    fEdit.SetText(String());
+    fEdit.Perform(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, static_cast<LPARAM>(c.RightMargin) << 16);
+    c.Act();
+    const TSurface picture = RenderToSurface(fForm);
+    EXPECT_TRUE(CaretPainted(picture, fEdit)) << c.Name;
+    const int caret = fEdit.PositionX(fEdit.CaretIndex());
+    EXPECT_GE(caret, 0) << c.Name;
+    EXPECT_LE(caret, fEdit.ClientWidth() - c.RightMargin - 1) << c.Name;
+    if (c.AtEnd) {
+      // The text's end is at the right margin, not beyond it and not short of it.
+      EXPECT_EQ(fEdit.PositionX(static_cast<int>(longText.size())), fEdit.ClientWidth() - c.RightMargin - 1) << c.Name;
+    } else {
+      EXPECT_LE(fEdit.PositionX(0), 1) << c.Name;
+    }
+    // A click lands on the character shown under it.
+    const int index = fEdit.CaretIndex() > 3 ? fEdit.CaretIndex() - 3 : fEdit.CaretIndex() + 3;
+    TUserInput::Click(fEdit, fEdit.PositionX(index), 5);
+    EXPECT_EQ(fEdit.CaretIndex(), index) << c.Name;
+  }
+  // Deleted back to a text that fits, the text stands at the left again.
+  fEdit.Perform(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+  fEdit.SetText(longText);
+  TUserInput::PressKey(VK_END);
+  TUserInput::PressKey(VK_HOME, ssShift);
+  TUserInput::TypeText(u"ABO");
+  EXPECT_EQ(fEdit.PositionX(0), 1);
+  EXPECT_TRUE(CaretPainted(RenderToSurface(fForm), fEdit));
+}
+
+// A single-line edit entered by the keyboard or the program selects its whole text, so that
+// what is typed replaces it; a press of the mouse on it puts the caret where it presses; the
+// caret shows at once; a read-only edit shows none; Ctrl+A selects everything.
+TEST_F(EditTest, EnteredByTheKeyboardTheEditSelectsItsTextAndShowsTheCaret) {
+  TCustomEdit other(&fForm);
+  other.SetParent(&fForm);
+  other.SetBounds(10, 36, 150, 20);
+  fEdit.SetText(u"DEX");
+  struct TCase {
+    const char* Name;
+    bool AutoSelect, ReadOnly;
+    std::function<void()> Enter;
+    const char16_t* Selected;
+    bool Caret;
+  };
+  const TCase cases[] = {
+      {"Tab", true, false, [] { TUserInput::PressKey(VK_TAB); }, u"DEX", true},
+      {"Shift+Tab", true, false, [] { TUserInput::PressKey(VK_TAB, ssShift); }, u"DEX", true},
+      {"the program", true, false, [&] { fEdit.SetFocus(); }, u"DEX", true},
+      {"a click", true, false, [&] { TUserInput::Click(fEdit, fEdit.PositionX(1), 5); }, u"", true},
+      {"Tab without auto-select", false, false, [] { TUserInput::PressKey(VK_TAB); }, u"", true},
+      {"Tab into a read-only edit", true, true, [] { TUserInput::PressKey(VK_TAB); }, u"DEX", false},
+  };
+  for (const TCase& c : cases) {
+    other.SetFocus();
+    fEdit.SetSel(0, 0);
+    fEdit.SetAutoSelect(c.AutoSelect);
+    fEdit.SetReadOnly(c.ReadOnly);
+    const TSurface before = RenderToSurface(fForm);
+    c.Enter();
+    ASSERT_TRUE(fEdit.Focused()) << c.Name;
+    EXPECT_EQ(fEdit.SelText(), c.Selected) << c.Name;
+    const TSurface after = RenderToSurface(fForm);
+    EXPECT_EQ(CaretPainted(after, fEdit), c.Caret) << c.Name;
+    EXPECT_FALSE(after == before) << c.Name << ": the focus shows";
+  }
+  // Typed after Tab, a letter replaces the text.
+  fEdit.SetReadOnly(false);
+  fEdit.SetAutoSelect(true);
+  other.SetFocus();
+  TUserInput::PressKey(VK_TAB);
+  TUserInput::TypeText(u"x");
+  EXPECT_EQ(fEdit.Text(), u"x");
+  // Ctrl+A selects all; with Shift or Alt it does not.
+  fEdit.SetText(u"SK31 1100");
+  fEdit.SetSel(2, 2);
+  TUserInput::PressKey('A', ssCtrl | ssShift);
+  EXPECT_EQ(fEdit.SelLength(), 0);
+  TUserInput::PressKey('A', ssCtrl);
+  EXPECT_EQ(fEdit.SelText(), u"SK31 1100");
+}
+
+// The clipboard keys of the edit and of the memo: Ctrl+C copies, Ctrl+X cuts, Ctrl+V pastes
+// and Ctrl+Z undoes; with Shift or Alt besides Ctrl they do nothing.
+TEST_F(EditTest, CtrlCXVAndZReachTheEditCommands) {
+  TMemo memo(&fForm);
+  memo.SetParent(&fForm);
+  memo.SetBounds(10, 36, 150, 20);
+  for (TWinControl* control : std::initializer_list<TWinControl*>{&fEdit, &memo}) {
+    const std::string which = control == &fEdit ? "edit" : "memo";
+    control->SetFocus();
+    control->SetText(u"Platba 2024");
+    auto select = [&](int AStart, int ALength) {
+      if (control == &fEdit) fEdit.SetSel(AStart, AStart + ALength);
+      else memo.SetSelStart(AStart), memo.SetSelLength(ALength);
+    };
+    Clipboard().SetAsText(u"nic");
+    select(0, 6);
+    TUserInput::PressKey('C', ssCtrl | ssShift);
+    TUserInput::PressKey('C', ssCtrl | ssAlt);
+    EXPECT_EQ(Clipboard().AsText(), u"nic") << which;
+    TUserInput::PressKey('C', ssCtrl);
+    EXPECT_EQ(Clipboard().AsText(), u"Platba") << which;
+    select(6, 5);
+    TUserInput::PressKey('X', ssCtrl);
+    EXPECT_EQ(Clipboard().AsText(), u" 2024") << which;
+    EXPECT_EQ(control->Text(), u"Platba") << which;
+    select(0, 0);
+    TUserInput::PressKey('V', ssCtrl);
+    EXPECT_EQ(control->Text(), u" 2024Platba") << which;
+    TUserInput::PressKey('Z', ssCtrl);
+    EXPECT_EQ(control->Text(), u"Platba") << which;
   }
 }
 

@@ -8,6 +8,8 @@
 #include "platform/widgets/controls/Memo.h"
 #include "tests/platform/widgets/WidgetTestSupport.h"
 
+#include <functional>
+
 namespace widgets_test {
 namespace {
 
@@ -316,6 +318,47 @@ TEST_F(MemoTest, TheCaretKeepsInViewAndTheBarScrollsTheLines) {
   EXPECT_EQ(m.TopLine(), 9);
   m.Perform(WM_VSCROLL, MakeScrollWParam(SB_BOTTOM, 0));
   EXPECT_EQ(m.TopLine(), 50 - visible);
+}
+
+// Without word wrap a line longer than the memo scrolls sideways with the caret as the user
+// types and moves; the caret is painted where it stands (a read-only memo paints none), and
+// Ctrl+A selects all the lines.
+TEST_F(MemoTest, TheCaretIsPaintedAndKeepsInViewSideways) {
+  TMemoOnForm f;
+  TMemo& m = f.memo;
+  m.SetWordWrap(false);
+  const TCaretState& caret = fApp.Caret();
+  auto painted = [&] {
+    const TSurface picture = RenderToSurface(f.form);
+    if (caret.Window != m.Handle() || caret.Pos.X < 0 || caret.Pos.X >= m.ClientWidth()) return false;
+    const TPoint at = m.ClientToTop(caret.Pos);
+    for (int y = at.Y; y < at.Y + caret.Height; ++y)
+      if (picture.Pixel(at.X, y) != nx_graphics::ColorToPixel(nx_graphics::clWindowText)) return false;
+    return true;
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Act;
+  };
+  const TCase cases[] = {
+      {"the focus", [] {}},
+      {"typed past the width", [] { TUserInput::TypeText(u"Platobný príkaz do zahraničia, poplatky hradí objednávateľ"); }},
+      {"Home", [] { TUserInput::PressKey(VK_HOME); }},
+      {"End", [] { TUserInput::PressKey(VK_END); }},
+      {"a new line", [] { TUserInput::PressKey(VK_RETURN); TUserInput::TypeText(u"druhý"); }},
+      {"Ctrl+End", [] { TUserInput::PressKey(VK_UP); TUserInput::PressKey(VK_END, ssCtrl); }},
+  };
+  for (const TCase& c : cases) {
+    c.Act();
+    EXPECT_TRUE(painted()) << c.Name;
+    const TPoint at = m.PosToClient(m.CaretLine(), m.CaretCol());
+    EXPECT_EQ(caret.Pos.X, at.X) << c.Name;
+    EXPECT_EQ(caret.Pos.Y, at.Y) << c.Name;
+  }
+  m.SetReadOnly(true);
+  EXPECT_FALSE(painted());
+  TUserInput::PressKey('A', ssCtrl);
+  EXPECT_EQ(m.SelText(), m.Text());
 }
 
 TEST_F(MemoTest, ThePictureOfAMemoWithABarAndASelection) {

@@ -4,6 +4,8 @@
 #include "platform/widgets/kernel/PopupWindow.h"
 #include "tests/platform/widgets/WidgetTestSupport.h"
 
+#include <functional>
+
 namespace widgets_test {
 namespace {
 
@@ -24,19 +26,41 @@ class TLogPopup : public TNoActivatePopup {
   }
 };
 
-TEST_F(PopupWindowTest, ThePopupNeverTakesActivationOrFocus) {
+// The focused control that hears where each press of the mouse went (CM_CANCELMODE).
+class TCancelModePanel : public TLogPanel {
+ public:
+  using TLogPanel::TLogPanel;
+  std::vector<TControl*> Senders;
+  void WndProc(TMessage& AMessage) override {
+    if (AMessage.Msg == CM_CANCELMODE) Senders.push_back(reinterpret_cast<TControl*>(AMessage.LParam));
+    TLogPanel::WndProc(AMessage);
+  }
+};
+
+// A form with an edit that has the focus, another control, and the edit's pop-up (hidden).
+struct TPopupOnForm {
   std::vector<std::string> log;
-  TForm form(nullptr);
-  form.SetBounds(100, 100, 240, 120);
-  TLogPanel edit(&form, &form, log, u"Edit");
-  edit.SetBounds(10, 10, 150, 24);
-  TLogPanel other(&form, &form, log, u"Other");
-  other.SetBounds(10, 50, 150, 24);
-  TLogPopup popup(&edit);
-  popup.SetParent(&edit);
-  popup.SetBounds(0, 0, 120, 60);
-  form.ShowForm();
-  edit.SetFocus();
+  TForm form{nullptr};
+  TCancelModePanel edit{&form, &form, log, u"Edit"};
+  TLogPanel other{&form, &form, log, u"Other"};
+  TLogPopup popup{&edit};
+  TPopupOnForm() {
+    form.SetBounds(100, 100, 240, 120);
+    edit.SetBounds(10, 10, 150, 24);
+    other.SetBounds(10, 50, 150, 24);
+    popup.SetParent(&edit);
+    popup.SetBounds(0, 0, 120, 60);
+    form.ShowForm();
+    edit.SetFocus();
+  }
+};
+
+TEST_F(PopupWindowTest, ThePopupNeverTakesActivationOrFocus) {
+  TPopupOnForm f;
+  TForm& form = f.form;
+  TLogPanel& edit = f.edit;
+  TLogPanel& other = f.other;
+  TLogPopup& popup = f.popup;
   EXPECT_FALSE(popup.Visible());
 
   popup.ShowAt(TPoint{110, 134});
@@ -83,6 +107,50 @@ TEST_F(PopupWindowTest, ThePopupNeverTakesActivationOrFocus) {
   popup.ShowAt(TPoint{10, 20});
   EXPECT_EQ(popup.BoundsRect(), nx_graphics::Rect(10, 20, 130, 80));
   EXPECT_EQ(fApp.ActiveForm(), &form);
+}
+
+// A press of any button, in a client area or on a frame, tells the active control of the
+// active form which control was pressed, also when that control lies in a pop-up window of
+// its own; a press on a form that is not active tells nobody.
+TEST_F(PopupWindowTest, APressTellsTheActiveControlWhichControlWasPressed) {
+  TPopupOnForm f;
+  TForm& form = f.form;
+  TCancelModePanel& edit = f.edit;
+  TLogPanel& other = f.other;
+  TLogPopup& popup = f.popup;
+  TGraphicControl mark(&form);
+  mark.SetParent(&form);
+  mark.SetBounds(180, 50, 40, 20);
+  TForm second(nullptr);
+  second.SetBounds(400, 100, 100, 60);
+  TLogPanel elsewhere(&second, &second, f.log, u"Elsewhere");
+  elsewhere.SetBounds(10, 10, 50, 20);
+  second.Show();
+  form.ShowForm();
+  edit.SetFocus();
+  popup.ShowAt(TPoint{110, 134});
+  struct TCase {
+    const char* Name;
+    std::function<void()> Press;
+    std::vector<TControl*> Senders;
+  };
+  const TCase cases[] = {
+      {"left button on another control", [&] { TUserInput::MouseDown(other, 5, 5); }, {&other}},
+      {"right button on the form", [&] { TUserInput::MouseDown(form, 200, 10, TMouseButton::mbRight); }, {&form}},
+      {"a graphic control", [&] { TUserInput::MouseDown(mark, 5, 5); }, {&form, &mark}},
+      {"the focused control itself", [&] { TUserInput::MouseDown(edit, 5, 5); }, {&edit}},
+      {"inside the pop-up", [&] { TUserInput::MouseDown(popup, 5, 5); }, {&popup}},
+      {"the pop-up's frame", [&] { TUserInput::MouseDown(popup, -1, 5); }, {&popup}},
+      {"a form that is not active", [&] { TUserInput::MouseDown(elsewhere, 5, 5); }, {}},
+  };
+  for (const TCase& c : cases) {
+    edit.Senders.clear();
+    c.Press();
+    EXPECT_EQ(edit.Senders, c.Senders) << c.Name;
+    TUserInput::MouseUp(form, 1, 1);
+    TUserInput::MouseUp(form, 1, 1, TMouseButton::mbRight);
+    if (!edit.Focused()) edit.SetFocus();
+  }
 }
 
 TEST_F(PopupWindowTest, ThePopupPaintsItsOnePixelFrame) {

@@ -537,6 +537,27 @@ TEST_P(BackendLinkedLoad, PreparedPathsBuildTheLinkTree) {
   EXPECT_EQ(c->GetFields().GetItem(0).fQuery->GetFields().GetCount(), 0);
   for (const TArray<String>& none : {TArray<String>{}, TArray<String>{u"NAME"}, TArray<String>{u"NAME.X", u"NONE.Y"}})
     EXPECT_EQ(EntityQuery::Prepare(fSpace, kA, none)->GetFields().GetCount(), 0);
+
+  // Paths group by their first part, ignoring case, only as neighbours in the ordinal
+  // order of the paths; a group takes the spelling of its first path in that order.
+  struct TCase {
+    TArray<String> fPaths;
+    std::vector<std::string> fFields;  // name and the number of fields of its sub-query
+  };
+  const std::vector<TCase> cases = {
+      {{u"b_id.C_ID.NAME", u"B_ID.NAME"}, {"B_ID 1"}},
+      {{u"b_id.NAME", u"B_IDX.Y", u"B_ID.C_ID.NAME"}, {"B_ID 1", "b_id 0"}},
+      {{u"b_id.C_ID.NAME", u"B_IDX.Y", u"B_ID.NAME"}, {"B_ID 0", "b_id 1"}},
+  };
+  for (const TCase& c : cases) {
+    TIntfPtr<IEntityQuery> query = EntityQuery::Prepare(fSpace, kA, c.fPaths);
+    std::vector<std::string> fields;
+    for (Integer i = 0; i < query->GetFields().GetCount(); ++i) {
+      const TEntityQueryField f = query->GetFields().GetItem(i);
+      fields.push_back(U8(f.fName) + " " + std::to_string(f.fQuery->GetFields().GetCount()));
+    }
+    EXPECT_EQ(fields, c.fFields) << U8(c.fPaths[0]);
+  }
 }
 
 TEST_P(BackendLinkedLoad, ThreeLevelsLoadInOneNestedExchange) {

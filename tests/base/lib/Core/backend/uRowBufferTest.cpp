@@ -443,6 +443,66 @@ TEST(RowBufferWire, StructureAndVersionRefusals) {
   EXPECT_EQ(NxCodeOf([&] { reader->NetLoad(ReaderOver(v2)); }), 12200);
 }
 
+// A load refused for its version or for a foreign structure happens before anything of
+// the buffer is given up: a single row keeps its values and its blocks, a multi-row
+// buffer all its rows with theirs.
+TEST(RowBufferWire, ARefusedLoadKeepsTheRowsAndTheirBlocks) {
+  auto makeRaw = [](auto& ABuffer) {
+    AddField(ABuffer, u"RAW", dtVarBytes);
+    AddField(ABuffer, u"QTY", dtInteger);
+  };
+  // Version 1 (a multi-row stream), version 2 (a batch stream) and version 0 of a
+  // structure the receiver never got.
+  TOwnedPtr<TNxMultiRowsBuffer> multiWriter = NxCreateOwned<TNxMultiRowsBuffer>();
+  makeRaw(*multiWriter);
+  multiWriter->NewRow();
+  const TBytes version1 = Frame([&](const TIntfPtr<INxTCPWriter>& w) { multiWriter->NetSaveS(w); });
+  const TBytes foreignRows = Frame([&](const TIntfPtr<INxTCPWriter>& w) { multiWriter->NetSave(w); });
+  TOwnedPtr<TNxBatchRowsBuffer> batchWriter = NxCreateOwned<TNxBatchRowsBuffer>();
+  AddField(*batchWriter, u"RAW", dtVarBytes);
+  batchWriter->NewRow();
+  const TBytes version2 = Frame([&](const TIntfPtr<INxTCPWriter>& w) { batchWriter->NetSaveS(w); });
+  TOwnedPtr<TNxRowBuffer> singleWriter = NxCreateOwned<TNxRowBuffer>();
+  makeRaw(*singleWriter);
+  singleWriter->SetIntData(1, 1);
+  const TBytes version0 = Frame([&](const TIntfPtr<INxTCPWriter>& w) { singleWriter->NetSaveS(w); });
+  const TBytes foreignRow = Frame([&](const TIntfPtr<INxTCPWriter>& w) { singleWriter->NetSave(w); });
+
+  struct TCase {
+    const char* fName;
+    const TBytes* fFrame;
+    int fCode;
+  };
+  for (const TCase& c : {TCase{"version 1", &version1, 12200}, TCase{"version 2", &version2, 12200},
+                         TCase{"foreign structure", &foreignRow, 12201}}) {
+    TOwnedPtr<TNxRowBuffer> single = NxCreateOwned<TNxRowBuffer>();
+    makeRaw(*single);
+    single->SetBlobData(0, TBytes{4, 2});
+    single->SetIntData(1, 5);
+    const String signature = single->Structure()->GetStructureCheckSum();
+    EXPECT_EQ(NxCodeOf([&] { single->NetLoad(ReaderOver(*c.fFrame)); }), c.fCode) << c.fName;
+    EXPECT_EQ(single->Structure()->GetStructureCheckSum(), signature) << c.fName;
+    EXPECT_EQ(single->GetBlobData(0), (TBytes{4, 2})) << c.fName;
+    EXPECT_EQ(single->GetIntData(1), 5) << c.fName;
+  }
+  for (const TCase& c : {TCase{"version 0", &version0, 12200}, TCase{"version 2", &version2, 12200},
+                         TCase{"foreign structure", &foreignRows, 12201}}) {
+    TOwnedPtr<TNxMultiRowsBuffer> rows = NxCreateOwned<TNxMultiRowsBuffer>();
+    makeRaw(*rows);
+    for (Byte i = 1; i <= 3; ++i) {
+      rows->NewRow();
+      rows->SetBlobData(0, TBytes(size_t(i), i));
+      rows->SetIntData(1, i);
+    }
+    EXPECT_EQ(NxCodeOf([&] { rows->NetLoad(ReaderOver(*c.fFrame)); }), c.fCode) << c.fName;
+    ASSERT_EQ(rows->RowCount(), 3) << c.fName;
+    rows->Each([&](TNxCustomRowBuffer* b, Integer i) {
+      EXPECT_EQ(b->GetBlobData(0), TBytes(size_t(i + 1), Byte(i + 1))) << c.fName << " row " << i;
+      EXPECT_EQ(b->GetIntData(1), i + 1) << c.fName << " row " << i;
+    });
+  }
+}
+
 // Streams that lie about themselves are refused, and the buffer keeps what it held.
 TEST(RowBufferWire, MalformedStreamsAreRefusedAndLeaveTheBufferAsItWas) {
   auto items = [](const std::function<void(INxTCPWriter*)>& AWrite) {

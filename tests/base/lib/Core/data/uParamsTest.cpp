@@ -274,6 +274,25 @@ TEST(ParameterRows, BrokenRowsStreamsFailAndKeepTheList) {
   EXPECT_THROW(target->LoadRowsFromStream(&bad), EReadError);
 }
 
+// A plain raw node answers the list's data type; a row that holds one where the first row
+// holds a list node starts a group of its own, so its bytes travel under its own class.
+TEST(ParameterRows, RowsWithAnotherClassOfTheSameDataTypeStartTheirOwnGroup) {
+  auto rows = NewRoot();
+  rows->NewFromDataType(dtList, u"")->NewFromDataType(dtList, u"C");
+  TNxParameter* raw = rows->NewFromDataType(dtList, u"")->New(PersistentClassOf<TNxRawParameter>(), u"C");
+  raw->SetAsBytes(Hex({0x01, 0x02}));
+  ASSERT_EQ(raw->DataType(), rows->Params(0)->Params(0)->DataType());
+  TNRLMemoryStream s;
+  rows->SaveToSuperStream(&s);
+  s.SetPosition(0);
+  auto back = NewRoot();
+  back->LoadFromSuperStream(&s);
+  ASSERT_EQ(back->Count(), 2);
+  TNxParameter* column = back->Params(1)->Params(0);
+  EXPECT_NE(dynamic_cast<TNxRawParameter*>(column), nullptr);
+  EXPECT_EQ(column->GetAsBytes(), Hex({0x01, 0x02}));
+}
+
 TEST(ParameterRows, SwitchByteChoosesTheForm) {
   struct Case {
     TOwn<TNxParameters> list;
@@ -783,7 +802,15 @@ TEST(ParameterTexts, TextTotalTextSqlAndDump) {
   a->NewFromDataType(dtInteger, u"I")->SetAsInteger(2);
   EXPECT_EQ(flat->TotalText(), u"A=x;\r\n (I=2;\r\n)");
 
-  EXPECT_EQ(Node(dtString, [](TNxParameter* p) { p->SetAsString(u"it's"); })->GetAsSQLString(), u"'it's'");
+  // A quote inside the text is doubled, so the text stays one literal whatever it holds.
+  for (const auto& c : std::vector<std::pair<String, String>>{
+           {u"it's", u"'it''s'"},
+           {u"x'; DROP TABLE t; --", u"'x''; DROP TABLE t; --'"},
+           {u"''", u"''''''"},
+           {u"", u"''"}}) {
+    EXPECT_EQ(Node(dtString, [&](TNxParameter* p) { p->SetAsString(c.first); })->GetAsSQLString(), c.second)
+        << StringToUtf8(c.first);
+  }
   EXPECT_EQ(Node(dtBoolean)->GetAsSQLString(), u"'N'");
   EXPECT_EQ(Node(dtInteger, [](TNxParameter* p) { p->SetAsInteger(-4); })->GetAsSQLString(), u"-4");
   EXPECT_EQ(Node(dtCurrency, [](TNxParameter* p) { p->SetAsFloat(1.25); })->GetAsSQLString(), u"1.25");

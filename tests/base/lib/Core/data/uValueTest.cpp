@@ -233,6 +233,63 @@ TEST(ValueLists, StringsXmlAndTreeForms) {
   EXPECT_THROW(NewValueList()->LoadFromTree(untyped), EAssertionFailed);
 }
 
+// A sorted list that holds a zero (or an empty text) takes back every item it saved: each
+// item is read whole before the list's order and duplicates policy see it.
+TEST(ValueLists, SortedListsLoadEveryItemTheySaved) {
+  for (TDuplicates policy : {dupIgnore, dupError, dupAccept}) {
+    SCOPED_TRACE(static_cast<int>(policy));
+    auto MakeSorted = [&] {
+      auto l = NewValueList();
+      l->SetSorted(true);
+      l->SetDuplicates(policy);
+      return l;
+    };
+    auto list = MakeSorted();
+    list->Add(0);
+    list->Add(3);
+    list->Add(-2);
+
+    TNxXMLTree xml;
+    xml.NewRootElement(u"Values");
+    list->SaveToXML(&xml);
+    auto fromXml = MakeSorted();
+    fromXml->LoadFromXML(&xml);
+    EXPECT_EQ(Ints(fromXml), (std::vector<Integer>{-2, 0, 3}));
+
+    auto tree = NewBinaryDataTree();
+    list->SaveToTree(tree);
+    auto fromTree = MakeSorted();
+    fromTree->LoadFromTree(tree);
+    EXPECT_EQ(Ints(fromTree), (std::vector<Integer>{-2, 0, 3}));
+
+    TStringList lines;
+    lines.Add(u"");
+    lines.Add(u"b");
+    lines.Add(u"a");
+    auto fromLines = MakeSorted();
+    fromLines->LoadFromStrings(&lines);
+    EXPECT_EQ(fromLines->AsString(u","), u",a,b");
+  }
+  // A real duplicate in the stored form still meets the policy.
+  TNxXMLTree twice;
+  twice.NewRootElement(u"Values");
+  twice.IncludeElement(u"Item", u"4");
+  twice.IncludeElement(u"Item", u"4");
+  twice.GoToFirstChildElement();
+  twice.SetAttribute(u"type", u"Integer");
+  twice.GoToNextSiblingElement();
+  twice.SetAttribute(u"type", u"Integer");
+  twice.GoToRootElement();
+  auto ignoring = NewValueList();
+  ignoring->SetSorted(true);
+  ignoring->LoadFromXML(&twice);
+  EXPECT_EQ(Ints(ignoring), (std::vector<Integer>{4}));
+  auto refusing = NewValueList();
+  refusing->SetSorted(true);
+  refusing->SetDuplicates(dupError);
+  EXPECT_TRUE(nx_test::RaisesWith<Exception>([&] { refusing->LoadFromXML(&twice); }, "Duplicitná hodnota \"4\" v zozname"));
+}
+
 TEST(ValueLists, DeepNestingFromOutsideIsRefused) {
   std::string doc = "<r>";
   for (int i = 0; i < 1000; ++i) doc += "<Item type=\"List\">";

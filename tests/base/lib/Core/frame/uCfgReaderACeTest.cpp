@@ -128,6 +128,43 @@ TEST_F(CfgReaderTest, EncodingsAndReload) {
   EXPECT_EQ(settings_->GetName(), u"other");
 }
 
+// UTF-16 in either byte order, with the mark; "š" is U+0161.
+std::string Utf16File(const std::string& AAscii, bool ABigEndian) {
+  std::string bytes = ABigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  auto put = [&](char16_t c) {
+    const char hi = char(c >> 8), lo = char(c & 0xFF);
+    bytes += ABigEndian ? std::string{hi, lo} : std::string{lo, hi};
+  };
+  for (char c : AAscii) put(c == '#' ? u'\u0161' : char16_t(uint8_t(c)));
+  return bytes;
+}
+
+TEST_F(CfgReaderTest, Utf16FilesAndTheKeysOfASection) {
+  for (bool bigEndian : {false, true}) {
+    box_.Write("ULVEX.CFG", Utf16File("[Client]\r\nName=#ek\r\nCount=0x10\r\n[Extra]\r\nBounded=0\r\n", bigEndian));
+    settings_->Reload();
+    EXPECT_EQ(settings_->GetName(), u"šek") << bigEndian;
+    EXPECT_EQ(settings_->GetCount(), 16) << bigEndian;
+    EXPECT_EQ(settings_->GetBounded(), 1) << bigEndian;
+  }
+  // The reader the settings services get from the unit's container lists the keys of
+  // the open section in file order; a key without '=' is listed, one of a repeated
+  // section is not.
+  box_.Write("ULVEX.CFG", "[Client]\nb=1\nA\n; c=3\n[client]\nd=4\n");
+  TIntfPtr<IInterface> obj = CfgReaderIOC()->New(kNxSettingsReaderKey);
+  auto internals = IntfCast<INxSectionReaderInternals>(obj);
+  internals->Open(box_.Path("ULVEX.CFG"), u"CLIENT");
+  TStringList keys;
+  IntfCast<INxSectionReader>(obj)->ReadSection(&keys);
+  EXPECT_EQ(keys.GetCount(), 2);
+  if (keys.GetCount() == 2) {
+    EXPECT_EQ(keys.Get(0), u"b");
+    EXPECT_EQ(keys.Get(1), u"A");
+  }
+  EXPECT_EQ(IntfCast<INxSectionReader>(obj)->GetSection(), u"CLIENT");
+  internals->Close();
+}
+
 TEST_F(CfgReaderTest, DefaultsErrorsCarryBothTexts) {
   settings_->fFailDefaults = true;
   try {

@@ -5,6 +5,7 @@
 #include "base/lib/Core/frame/uExceptionProvider.h"
 #include "base/lib/Core/frame/uMonitorLog.h"
 #include "nx/zud/uError.h"
+#include "tests/support/RecordingProfiler.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ class ExceptionHookTest : public ::testing::Test {
     MonitorList()->Remove();
   }
   void TearDown() override {
+    SetExceptionProfiler(nullptr);
     while (CFxExceptionProvider::Unhook()) {
     }
     CFxExceptionProvider::RemoveNotifier(ExceptionHookLog()->GetExceptNotifier());
@@ -135,6 +137,36 @@ TEST_F(ExceptionHookTest, AnEnabledLogWritesTheBlockWithTheStackOfTheRaise) {
   ExceptionHookLog()->AtomicGetAndClear(count);
   EXPECT_EQ(count, 1u);
   EXPECT_EQ(Written(), u"");
+}
+
+// While the profiler has an exception area, each notification is one profiled call of
+// the notifier, whether or not the log writes; without it nothing is profiled.
+TEST_F(ExceptionHookTest, TheNotifierIsProfiledInTheExceptionArea) {
+  Hook();
+  auto profiler = TIntfPtr<nx_test::TRecordingProfiler>(NxCreate<nx_test::TRecordingProfiler>());
+  SetExceptionProfiler(TIntfPtr<INxProfiler>(profiler.get()));
+  const std::vector<std::string> one = {"enter TNxExceptionHookLog ExceptNotifyProc",
+                                        "exit TNxExceptionHookLog ExceptNotifyProc"};
+  try {
+    throw EInvalidOperation(u"quiet");
+  } catch (const EInvalidOperation&) {
+  }
+  EXPECT_EQ(profiler->fCalls, one);
+  profiler->fCalls.clear();
+  Configure("Log.ExceptionHook");
+  try {
+    throw EInvalidOperation(u"written");
+  } catch (const EInvalidOperation&) {
+  }
+  EXPECT_EQ(profiler->fCalls, one);
+  EXPECT_NE(Written().find(u"2 Message:\r\nwritten"), String::npos);
+  SetExceptionProfiler(nullptr);
+  profiler->fCalls.clear();
+  try {
+    throw EInvalidOperation(u"unprofiled");
+  } catch (const EInvalidOperation&) {
+  }
+  EXPECT_TRUE(profiler->fCalls.empty());
 }
 
 // A notifier that raises inside: the inner exception is neither notified again nor

@@ -324,6 +324,11 @@ TEST_F(LogsTest, FailuresThatCannotBeRaisedGoToTheSystemLogWhileItIsActive) {
   EXPECT_EQ(ring(), bell);
 }
 
+class ENxLogProbeError : public NxError {
+ public:
+  ENxLogProbeError() = default;
+};
+
 TEST_F(LogsTest, ErrorLogExcludesWholeItemsOnly) {
   Configure("", "[Log.Err]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\nLineFormat=%1:s\n");
   auto* log = NewLog<TNxErrorLog>(u"Err");
@@ -344,6 +349,13 @@ TEST_F(LogsTest, ErrorLogExcludesWholeItemsOnly) {
   log->LogException(&e11);
   EXPECT_EQ(MonitorList()->Get()->Summary(), u"2 NxError exception2 -----2 Message:\r\neleven2 Code: 112 -----2 " +
                                                  String(1, char16_t(7)));
+  MonitorList()->Remove();
+  // A descendant of NxError is never excluded by its code and gets no code line.
+  ENxLogProbeError probe = NxError::Create<ENxLogProbeError>(1511, u"probe", esSerious);
+  EXPECT_FALSE(log->IsExcluded(&probe));
+  log->LogException(&probe);
+  EXPECT_EQ(MonitorList()->Get()->Summary(),
+            u"2 ENxLogProbeError exception2 -----2 Message:\r\nprobe2 -----2 " + String(1, char16_t(7)));
   MonitorList()->Remove();
 }
 

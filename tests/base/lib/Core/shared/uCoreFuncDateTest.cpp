@@ -3,6 +3,7 @@
 #include "nx/zud/iDateTime.h"
 #include "nx/zud/iFormatSettings.h"
 #include "platform/runtime/DateUtils.h"
+#include "tests/support/ExceptionMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +153,10 @@ TEST(CFxDate, Holidays) {
   // The build's own localization is Slovak.
   EXPECT_TRUE(CFxDate::DateIsHoliday(D(2024, 8, 29)));
   EXPECT_FALSE(CFxDate::DateIsHoliday(D(2024, 10, 28)));
-  EXPECT_THROW(CFxDate::DateIsHoliday(D(2024, 1, 1), static_cast<CFxLocalization::TKind>(7)), EAssertionFailed);
+  // An unknown localization fails with the build's own message.
+  EXPECT_TRUE(nx_test::RaisesWithPart<EAssertionFailed>(
+      [] { CFxDate::DateIsHoliday(D(2024, 1, 1), static_cast<CFxLocalization::TKind>(7)); },
+      "Unknown national localization SK ("));
 }
 
 TEST(CFxDate, TextsAndParsing) {
@@ -220,6 +224,8 @@ TEST(CFxDate, DurationsAndHours) {
   EXPECT_DOUBLE_EQ(CFxDate::AddHours(base, 0.75), base + EncodeTime(0, 45, 0, 0));
   EXPECT_DOUBLE_EQ(CFxDate::AddHours(base, 1.0 + 59.99 / 60), base + EncodeTime(1, 59, 0, 0));  // seconds dropped
   EXPECT_THROW(CFxDate::AddHours(base, -1), EConvertError);
+  // Whole days are not cut to 16 bits: 65536 days later is not the same day.
+  EXPECT_DOUBLE_EQ(CFxDate::AddHours(base, 65536.0 * 24 + 2), base + 65536 + EncodeTime(2, 0, 0, 0));
 }
 
 TEST(CFxDate, IntervalStates) {

@@ -92,4 +92,18 @@ TEST(CFxString, TokensToList) {
 
 TEST(CFxString, RemoveXmlBannedCharsKeepsLineBreaks) {
   EXPECT_EQ(CFxString::RemoveXmlBannedChars(u"a\tb\r\nc\u0081d"), u"ab\r\ncd");
+  // Exactly these go, every other unit stays where it was: the controls but line feed
+  // and carriage return, five C1 controls (the undefined bytes of windows-1250) and the
+  // two noncharacters that no XML document may hold.
+  auto banned = [](char16_t c) {
+    return (c < 32 && c != 10 && c != 13) || c == 0x81 || c == 0x83 || c == 0x88 || c == 0x90 || c == 0x98 ||
+           c == 0xFFFE || c == 0xFFFF;
+  };
+  String all, kept;
+  for (uint32_t u = 0; u <= 0xFFFF; ++u) {
+    all.push_back(static_cast<char16_t>(u));
+    if (!banned(static_cast<char16_t>(u))) kept.push_back(static_cast<char16_t>(u));
+  }
+  EXPECT_EQ(all.size() - kept.size(), 37u);
+  EXPECT_TRUE(CFxString::RemoveXmlBannedChars(all) == kept);
 }
