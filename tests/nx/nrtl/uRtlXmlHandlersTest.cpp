@@ -88,22 +88,15 @@ TEST(XmlNamespaceSignalGenerator, NamespaceNameIsTheResolvedValue) {
 
   // The reserved names are refused also when written with references; a reference that
   // names no character leaves no declaration behind.
-  struct {
-    const char16_t* text;
-    TXmlErrorType kind;
-  } refused[] = {
-      {u"<e xmlns:p='http://www.w3.org/XML/1998/&#x6E;amespace'/>", ET_INVALID_NAMESPACE_URI},
-      {u"<e xmlns:p='urn:&#0;'/>", ET_INVALID_NAMESPACE_URI},
-      {u"<e xmlns:p='urn:&#xD800;'/>", ET_INVALID_NAMESPACE_URI},
-  };
-  for (const auto& t : refused) {
+  for (const char16_t* text : {u"<e xmlns:p='http://www.w3.org/XML/1998/&#x6E;amespace'/>",
+                               u"<e xmlns:p='urn:&#0;'/>", u"<e xmlns:p='urn:&#xD800;'/>"}) {
     NsChain n;
     n.r.policy = RecordingImpl::Policy::AlwaysGoOn;
-    n.Parse(t.text);
-    EXPECT_TRUE(n.r.Has(t.kind)) << StringToUtf8(t.text) << ": " << Names(n.r);
+    n.Parse(text);
+    EXPECT_TRUE(n.r.Has(ET_INVALID_NAMESPACE_URI)) << StringToUtf8(text) << ": " << Names(n.r);
     EXPECT_EQ(std::count_if(n.rec->log.begin(), n.rec->log.end(), [](const std::string& l) { return l[0] == 'm'; }),
               0)
-        << StringToUtf8(t.text);
+        << StringToUtf8(text);
   }
 
   // The document built on this road: elements and lookups see the resolved name.
