@@ -1,5 +1,7 @@
 #include "nx/styles/uVclStyles.Engine.h"
 
+#include "platform/os/Module.h"
+
 #include <memory>
 #include <unordered_map>
 
@@ -20,7 +22,7 @@ int gStarts = 0;
 TStyleEngine& TStyleEngine::Instance() {
   // Never destroyed: extensions freed with the module's context at its detach, after the
   // statics of the process are gone, still unregister their hooks through it.
-  static TStyleEngine* engine = new TStyleEngine;
+  static TStyleEngine* engine = NeverDestroyed(new TStyleEngine);
   return *engine;
 }
 

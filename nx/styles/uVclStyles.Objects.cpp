@@ -4,6 +4,7 @@
 
 #include "nx/styles/uVclStyles.Kinds.h"
 #include "platform/os/DebugOutput.h"
+#include "platform/os/Module.h"
 
 namespace nx_styles {
 
@@ -26,7 +27,7 @@ struct TDepthGuard {
 };
 
 std::vector<TSeStyleObjectClass>& Registry() {
-  static auto* classes = new std::vector<TSeStyleObjectClass>;
+  static auto* classes = NeverDestroyed(new std::vector<TSeStyleObjectClass>);
   return *classes;
 }
 

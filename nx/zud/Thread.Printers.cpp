@@ -1,6 +1,7 @@
 #include "nx/zud/Thread.Printers.h"
 
 #include "nx/zud/Thread.Vars.h"
+#include "platform/os/Module.h"
 #include "platform/os/SyncObjs.h"
 
 namespace {
@@ -19,7 +20,8 @@ struct TThreadPrintersUnit {
   TThreadPrintersUnit() {
     gPrintLock = new TCriticalSection;
     // A process-wide printer installed before (normally none) is left alone.
-    SetPrinter(ThreadPrinter());
+    // The process-wide printer, made here, is never destroyed.
+    SetPrinter(NeverDestroyed(ThreadPrinter()));
     RegisterThreadFinalizeProc(FinalizeThreadPrinter);
   }
   ~TThreadPrintersUnit() {

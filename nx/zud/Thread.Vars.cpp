@@ -1,6 +1,7 @@
 #include "nx/zud/Thread.Vars.h"
 
 #include "platform/os/DebugOutput.h"
+#include "platform/os/Module.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +18,7 @@ using TProcArray = std::vector<TFinalizeProc>;
 std::shared_ptr<const TProcArray>& RegistrySlot() {
   // Created on first use, so units may register during their own static
   // initialisation in any order; never destroyed, so ending threads can still read it.
-  static auto* slot = new std::shared_ptr<const TProcArray>(std::make_shared<TProcArray>());
+  static auto* slot = NeverDestroyed(new std::shared_ptr<const TProcArray>(std::make_shared<TProcArray>()));
   return *slot;
 }
 
@@ -26,7 +27,7 @@ std::shared_ptr<const TProcArray> Snapshot() { return std::atomic_load(&Registry
 // Changes come from units' initialisation and finalisation; the lock only keeps two
 // changes at the same moment from losing one of them. Readers never take it.
 std::mutex& WriteLock() {
-  static auto* m = new std::mutex;
+  static auto* m = NeverDestroyed(new std::mutex);
   return *m;
 }
 

@@ -122,7 +122,8 @@ class ZUDString : public ZUDStringConvert {
   static String Join(const TIntfPtr<INxList<String>>& AList, StringView ADelimiter, bool AAddApostrophe);
   // Joins the members of a set in its enumeration order (a set offers
   // GetEnumerator() -> IEnumerator<String>), each mapped through AModifyValue when
-  // given; ADelimiter goes before every item but the first.
+  // given; ADelimiter goes before an item whenever the text built so far is not empty
+  // (a blank text counts as not empty).
   template <class TSet>
     requires requires(TSet& s) {
       { s.GetEnumerator() } -> std::convertible_to<TIntfPtr<IEnumerator<String>>>;
@@ -132,10 +133,8 @@ class ZUDString : public ZUDStringConvert {
     String result;
     if (!AList) return result;
     TIntfPtr<IEnumerator<String>> e = AList->GetEnumerator();
-    bool first = true;
     while (e->MoveNext()) {
-      if (!first) result.append(ADelimiter);
-      first = false;
+      if (!result.empty()) result.append(ADelimiter);
       result.append(AModifyValue ? AModifyValue(e->GetCurrent()) : e->GetCurrent());
     }
     return result;

@@ -2,6 +2,7 @@
 
 #include "nx/zud/iZUDSystem.h"
 #include "platform/os/DebugOutput.h"
+#include "platform/os/Module.h"
 
 #include <mutex>
 
@@ -353,7 +354,7 @@ TComObjectFactory* TComClassManager::GetFactoryFromClassID(const TGUID& AClassID
 TComClassManager* GetComClassManager() {
   // Made once, even when two threads ask first at the same moment; kept for the
   // process's life so that factories freed late still find it.
-  static auto* manager = new TComClassManager;
+  static auto* manager = NeverDestroyed(new TComClassManager);
   return manager;
 }
 

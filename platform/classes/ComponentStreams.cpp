@@ -1,5 +1,6 @@
 #include "platform/classes/ComponentStreams.h"
 
+#include "platform/os/Module.h"
 #include "platform/runtime/Scope.h"
 
 #include <cctype>
@@ -25,7 +26,7 @@ std::mutex& ConstsLock() {
   return lock;
 }
 std::map<PTypeInfo, TIntegerConsts>& ConstsMap() {
-  static auto* consts = new std::map<PTypeInfo, TIntegerConsts>;
+  static auto* consts = NeverDestroyed(new std::map<PTypeInfo, TIntegerConsts>);
   return *consts;
 }
 const TIntegerConsts* FindConsts(PTypeInfo AType) {

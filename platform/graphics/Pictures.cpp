@@ -1,5 +1,7 @@
 #include "platform/graphics/Pictures.h"
 
+#include "platform/os/Module.h"
+
 #include <map>
 #include <mutex>
 
@@ -37,7 +39,7 @@ struct TResources {
   std::map<String, TBitmapResourceProc> Procs;  // by lower-case name
 };
 TResources& Resources() {
-  static TResources* resources = new TResources();  // lives to the end of the process
+  static TResources* resources = NeverDestroyed(new TResources());  // lives to the end of the process
   return *resources;
 }
 
@@ -50,7 +52,7 @@ struct TFileFormats {
   std::map<String, TFileFormat> ByExtension;  // lower case
 };
 TFileFormats& FileFormats() {
-  static TFileFormats* formats = new TFileFormats();
+  static TFileFormats* formats = NeverDestroyed(new TFileFormats());
   return *formats;
 }
 

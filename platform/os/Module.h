@@ -4,6 +4,33 @@
 
 #include "platform/runtime/Types.h"
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_LEAK__)
+#define NX_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define NX_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef NX_LEAK_CHECKER
+extern "C" void __lsan_ignore_object(const void* AObject);
+extern "C" void __lsan_register_root_region(const void* ABegin, size_t ASize);
+#endif
+
+// AObject, made once and never destroyed on purpose: destructors of static objects, the
+// module's detach and ending threads may still use it, whatever order they run in. When the
+// module is unloaded it stays behind, with what it holds, as a known and bounded remainder;
+// the leak checker of the checked builds is told so (the object is no leak, and what it
+// holds is reached from it), as it would report them once the module's globals, which
+// pointed to them, are unmapped.
+template <class T>
+T* NeverDestroyed(T* AObject) {
+#ifdef NX_LEAK_CHECKER
+  __lsan_ignore_object(AObject);
+  __lsan_register_root_region(AObject, sizeof(T));
+#endif
+  return AObject;
+}
+
 // The absolute file name of the module that contains Address; the program's own file
 // for nullptr. Empty when unknown.
 String ModuleFileNameOf(const void* Address);

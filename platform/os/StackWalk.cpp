@@ -1,5 +1,6 @@
 #include "platform/os/StackWalk.h"
 
+#include "platform/os/Module.h"
 #include "platform/runtime/SysUtils.h"
 
 #include <cxxabi.h>
@@ -314,7 +315,7 @@ void LoadSymbols(const std::string& AFile, TSymbolTable& ATable) {
 
 std::mutex gSymbolsLock;
 std::map<std::string, std::unique_ptr<TSymbolTable>>& SymbolTables() {
-  static auto* tables = new std::map<std::string, std::unique_ptr<TSymbolTable>>;
+  static auto* tables = NeverDestroyed(new std::map<std::string, std::unique_ptr<TSymbolTable>>);
   return *tables;
 }
 

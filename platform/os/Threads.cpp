@@ -1,6 +1,7 @@
 #include "platform/os/Threads.h"
 
 #include "platform/os/DebugOutput.h"
+#include "platform/os/Module.h"
 #include "platform/runtime/SysUtils.h"
 
 #include <pthread.h>
@@ -38,11 +39,11 @@ struct TThreadRecord {
 };
 
 std::mutex& HandlesLock() {
-  static std::mutex* m = new std::mutex;  // lives as long as the process: threads may outlive statics
+  static std::mutex* m = NeverDestroyed(new std::mutex);  // lives as long as the process: threads may outlive statics
   return *m;
 }
 std::map<Cardinal, std::shared_ptr<TThreadRecord>>& Handles() {
-  static auto* m = new std::map<Cardinal, std::shared_ptr<TThreadRecord>>;
+  static auto* m = NeverDestroyed(new std::map<Cardinal, std::shared_ptr<TThreadRecord>>);
   return *m;
 }
 Cardinal gNextHandle = 1;
@@ -114,7 +115,7 @@ struct TSyncQueue {
 };
 
 TSyncQueue& SyncQueue() {
-  static auto* q = new TSyncQueue;
+  static auto* q = NeverDestroyed(new TSyncQueue);
   return *q;
 }
 

@@ -83,7 +83,7 @@ struct TVisualRun {
     namespace fs = std::filesystem;
     fs::create_directories(Temp.Root() / "logs");
     Temp.Write("ULVEX.CFG", "[Client]\n[Server]\n[Logs]\nLogsDirectory=" + Temp.File("logs") +
-                                "\n[Log.SysLog]\nEnabled=1\nLevel=6\n");
+                                "\n[Log.SysLog]\nEnabled=1\nLevel=6\n[Log.ZA DOV Avuviv]\nEnabled=1\nLevel=6\n");
     // The sanitizer build: what SDL's system libraries keep until the end is not ours.
     Temp.Write("lsan.supp", nx_test::kSystemLeakSuppressions);
     nx_test::TChildProcess host({NX_VURHOST_PATH, "--extra", "RunVisual=A", "edit-properties"}, std::string(),
@@ -105,6 +105,16 @@ size_t Count(const std::string& AText, const std::string& APart) {
   return n;
 }
 
+// The host's exit unloads the module: its detach runs after the host's last words, with
+// everything it uses still there, so the project's log says PROCESS_DETACH after the
+// attach, and the host's output ends with its own last line (nothing lost, nothing after it).
+void ExpectWholeDetachAtTheHostsExit(const TVisualRun& ARun, const std::string& ALastLine) {
+  const size_t attach = ARun.Log.find("<-- (ProcessAttach)");
+  ASSERT_NE(attach, std::string::npos) << ARun.Log;
+  EXPECT_NE(ARun.Log.find("PROCESS_DETACH", attach), std::string::npos) << ARun.Log;
+  EXPECT_EQ(nx_test::LastOutputLine(ARun.Output), ALastLine) << ARun.Output;
+}
+
 TEST(VurHost, VisualModeWithoutADisplayUsesTheConsoleAndSaysWhyOnce) {
   TVisualRun run("");
   ASSERT_EQ(0, run.ExitCode) << run.Output;
@@ -115,6 +125,7 @@ TEST(VurHost, VisualModeWithoutADisplayUsesTheConsoleAndSaysWhyOnce) {
   EXPECT_NE(std::string::npos, run.Output.find("Tarvo Banka - nastavenie parametrov")) << run.Output;
   EXPECT_NE(std::string::npos, run.Output.find("EditProperties: 1")) << run.Output;
   EXPECT_EQ(std::string::npos, run.Log.find("shows its windows on the screen")) << run.Log;
+  ExpectWholeDetachAtTheHostsExit(run, "EditProperties: 1");
 }
 
 // A payment order that fails in the visual mode: an error box captioned "Chyba" tells why
@@ -152,6 +163,8 @@ TEST(VurHost, VisualModeWithADisplayOpensTheScreen) {
   EXPECT_EQ(std::string::npos, run.Output.find("has no screen")) << run.Output;
   EXPECT_NE(std::string::npos, run.Log.find("SK_TarvoBanka: the visual mode shows its windows on the screen: SDL 2."))
       << run.Log;
+  // The dialog was shown; the module goes with the host's exit.
+  ExpectWholeDetachAtTheHostsExit(run, "EditProperties: 1");
 }
 
 }  // namespace

@@ -133,4 +133,27 @@ bool HaveProgram(const std::string& AName) {
   return false;
 }
 
+std::string WithoutLeakCheckReport(const std::string& AOutput) {
+  const std::string rule(53, '-');
+  const std::string head = rule + "\nSuppressions used:\n";
+  std::string text = AOutput;
+  for (size_t at = text.find(head); at != std::string::npos; at = text.find(head, at)) {
+    const size_t end = text.find(rule + "\n", at + head.size());
+    if (end == std::string::npos) break;
+    size_t after = end + rule.size() + 1;
+    if (after < text.size() && text[after] == '\n') ++after;
+    text.erase(at, after - at);
+  }
+  return text;
+}
+
+std::string LastOutputLine(const std::string& AOutput) {
+  const std::string text = WithoutLeakCheckReport(AOutput);
+  if (text.empty() || text.back() != '\n') return std::string();
+  const size_t end = text.size() - 1;
+  const size_t newline = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
+  const size_t start = newline == std::string::npos ? 0 : newline + 1;
+  return text.substr(start, end - start);
+}
+
 }  // namespace nx_test

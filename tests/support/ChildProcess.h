@@ -51,4 +51,12 @@ int RunProgram(const std::vector<std::string>& AArgs, int ATimeoutMs, std::strin
 // True when the program can be found on the PATH.
 bool HaveProgram(const std::string& AName);
 
+// The program's own output: AOutput without the list of suppressed leaks that the leak
+// checker of the sanitizer build writes at a program's exit.
+std::string WithoutLeakCheckReport(const std::string& AOutput);
+
+// The last line of the program's own output (without its line break); empty when the output
+// does not end with a whole line.
+std::string LastOutputLine(const std::string& AOutput);
+
 }  // namespace nx_test

@@ -31,6 +31,7 @@ const char16_t* const SVURArchiveManyFiles =
     u"Archív %s obsahuje viac súborov (%s). Importovať je možné len archív s jedným súborom výpisu. "
     u"Import bude ukončený.";
 const char16_t* const SVURStatementFailed = u"Pri spracovaní obsahu výpisu došlo k chybe:\r\n%s";
+const char16_t* const SVURImportFailed = u"Pri importe bankového výpisu došlo k chybe:\r\n%s";
 const char16_t* const SVURStatementTooLarge =
     u"Dokument výpisu má %s bajtov, viac ako je možné odovzdať (%s bajtov). Import bude ukončený.";
 const char16_t* const SVURExportFailed = u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\n%s";
@@ -350,14 +351,23 @@ bool TNxVURDriver::ParseAndWriteStatement(String AText, const TStatementWriter& 
 }
 
 bool TNxVURDriver::ReceiveStatement(const TStatementWriter& AWrite) {
-  String text;
-  bool skipParsing = false;
-  if (!PrepareStatementText(text, skipParsing)) return false;
-  if (skipParsing) {
-    AWrite(nullptr);
-    return true;
+  // A failure that no step reported itself (one raised inside the file dialog, say) is
+  // reported here: the import never ends without a word. The silent abort stays silent.
+  try {
+    String text;
+    bool skipParsing = false;
+    if (!PrepareStatementText(text, skipParsing)) return false;
+    if (skipParsing) {
+      AWrite(nullptr);
+      return true;
+    }
+    return ParseAndWriteStatement(std::move(text), AWrite);
+  } catch (const EAbort&) {
+    throw;
+  } catch (...) {
+    ReportFailure(Format(SVURImportFailed, {ExceptionMessageOf(std::current_exception())}), true);
+    return false;
   }
-  return ParseAndWriteStatement(std::move(text), AWrite);
 }
 
 bool TNxVURDriver::ReceiveBankStatement(INxXMLDOMDocument& ADocument) {

@@ -190,7 +190,7 @@ class TNxVURDriver : public TObject {
 
   // The statement road of both imports; AWrite writes the parsed statement, or is
   // given none when the statement file was empty. False when the import ends early or
-  // fails (reported).
+  // fails (reported; a failure no step reported is reported as the import's).
   using TStatementWriter = std::function<void(const TNxVURBankStatement*)>;
   bool ReceiveStatement(const TStatementWriter& AWrite);
   // The zipped statement: chooses the archive, checks that it holds one file and
@@ -219,6 +219,7 @@ extern const char16_t* const SVURFileMissing;          // "Súbor %s neexistuje.
 extern const char16_t* const SVURArchiveEmpty;         // "Archív %s neobsahuje ..."
 extern const char16_t* const SVURArchiveManyFiles;     // "Archív %s obsahuje viac súborov ..."
 extern const char16_t* const SVURStatementFailed;      // "Pri spracovaní obsahu výpisu ..."
+extern const char16_t* const SVURImportFailed;         // "Pri importe bankového výpisu ..."
 extern const char16_t* const SVURExportFailed;         // "Pri vytváraní súboru platobného príkazu ..."
 extern const char16_t* const SVURSignFailed;           // "Chyba pri podpisovaní platobného príkazu. %s"
 extern const char16_t* const SVURExportWritten;        // "Bol vytvorený súbor s platobnými príkazmi:\r\n%s"

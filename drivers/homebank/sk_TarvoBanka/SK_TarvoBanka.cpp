@@ -2,8 +2,13 @@
 // runs from one ordered constructor/destructor pair. Loading makes the driver object,
 // creates the frame's module-wide objects and runs the DLL project's attach; unloading
 // runs its detach through the module-notification handler, then frees the objects in
-// reverse order, the driver last.
+// reverse order, the driver last, and only then the initial thread's thread-local objects and
+// the module's static objects (their destructors wait in the module's own tables,
+// SK_TarvoBankaStatics): the detach finds every object it uses alive, whether the module is
+// closed or goes with the process's end.
 #include "drivers/homebank/sk_TarvoBanka/SK_TarvoBanka.h"
+
+#include "drivers/homebank/sk_TarvoBanka/SK_TarvoBankaStatics.h"
 
 #include "base/lib/Core/frame/uDLLProject.h"
 #include "base/lib/Core/module/uFrameUnits.h"
@@ -60,6 +65,7 @@ __attribute__((destructor)) void ModuleDetach() {
     ReportUnraisedFailure(u"SK_TarvoBanka: freeing the module's objects failed", std::current_exception());
   }
   FreeTarvoBankaDriver();
+  RunModuleDestructors();
 }
 
 }  // namespace

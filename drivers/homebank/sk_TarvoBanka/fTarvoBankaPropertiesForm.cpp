@@ -1,13 +1,14 @@
 #include "drivers/homebank/sk_TarvoBanka/fTarvoBankaPropertiesForm.h"
 
+#include "nx/nvcl/buttons/uNCLCheckBox.h"
+#include "nx/nvcl/controls/uNCLLabel.h"
 #include "nx/nvcl/dialogs/uGUIFunc.Dialogs.h"
 #include "nx/nvcl/dialogs/uNCLDialogParts.h"
-#include "nx/nvcl/buttons/uNCLCheckBox.h"
 #include "nx/nvcl/edits/uNCLComboBox.h"
 #include "nx/nvcl/edits/uNCLEdit.h"
-#include "nx/nvcl/controls/uNCLLabel.h"
-#include "nx/nvcl/hosting/uNCLPageControl.h"
 #include "nx/nvcl/edits/uNxDirectoryEdit.h"
+#include "nx/nvcl/hosting/uNCLPageControl.h"
+#include "nx/nvcl/style/iDPIScaling.h"
 
 #include <algorithm>
 #include <map>
@@ -26,6 +27,9 @@ constexpr int kPropLabelHeight = 16;
 constexpr int kPropEditHeight = 21;
 constexpr int kPropCheckHeight = 17;
 constexpr int kPropRowGap = 8;
+
+// A size of the design (96 dpi) on the screen.
+int Scaled(int AValue) { return CFxDPIScaling::Scale(AValue); }
 
 }  // namespace
 
@@ -157,6 +161,10 @@ void TNxCustomHBPropertiesForm::AddRow(nvcl::TNxPanel* APanel, int AOrder, TRowK
 }
 
 void TNxCustomHBPropertiesForm::LayoutRows() {
+  // Laid out once the form is made, so for the screen: the design's sizes scaled.
+  const int rowLeft = Scaled(kPropRowLeft), rowTop = Scaled(kPropRowTop), fullWidth = Scaled(kPropFullWidth),
+            labelHeight = Scaled(kPropLabelHeight), editHeight = Scaled(kPropEditHeight),
+            checkHeight = Scaled(kPropCheckHeight), rowGap = Scaled(kPropRowGap);
   std::vector<TRow> rows = fRows;
   std::stable_sort(rows.begin(), rows.end(), [](const TRow& A, const TRow& B) {
     return A.Panel != B.Panel ? A.Panel < B.Panel : A.Order < B.Order;
@@ -166,31 +174,31 @@ void TNxCustomHBPropertiesForm::LayoutRows() {
   std::map<nvcl::TNxPanel*, int> column;
   for (const TRow& row : rows)
     if (row.Kind == TRowKind::rkLabelLeft && row.Label && row.Width == 0)
-      column[row.Panel] = std::max(column[row.Panel], kPropRowLeft + row.Label->Width() + kPropRowGap);
+      column[row.Panel] = std::max(column[row.Panel], rowLeft + row.Label->Width() + rowGap);
   std::map<nvcl::TNxPanel*, int> top, order;
   for (const TRow& row : rows) {
-    int& y = top.try_emplace(row.Panel, kPropRowTop).first->second;
+    int& y = top.try_emplace(row.Panel, rowTop).first->second;
     int& tab = order[row.Panel];
     if (auto* win = dynamic_cast<nx_widgets::TWinControl*>(row.Control)) win->SetTabOrder(tab++);
     if (!row.Control->Visible()) continue;
     switch (row.Kind) {
       case TRowKind::rkLabelAbove:
-        row.Label->SetBounds(kPropRowLeft, y, row.Label->Width(), row.Label->Height());
-        y += kPropLabelHeight;
-        row.Control->SetBounds(kPropRowLeft, y, row.Width ? row.Width : kPropFullWidth, kPropEditHeight);
-        y += kPropEditHeight + kPropRowGap;
+        row.Label->SetBounds(rowLeft, y, row.Label->Width(), row.Label->Height());
+        y += labelHeight;
+        row.Control->SetBounds(rowLeft, y, row.Width ? Scaled(row.Width) : fullWidth, editHeight);
+        y += editHeight + rowGap;
         break;
       case TRowKind::rkLabelLeft: {
-        const int left = row.Width ? kPropRowLeft + row.Label->Width() + kPropRowGap : column[row.Panel];
-        row.Label->SetBounds(kPropRowLeft, y + 3, row.Label->Width(), row.Label->Height());
-        row.Control->SetBounds(left, y, row.Width ? row.Width : kPropRowLeft + kPropFullWidth - left,
-                               kPropEditHeight);
-        y += kPropEditHeight + kPropRowGap;
+        const int left = row.Width ? rowLeft + row.Label->Width() + rowGap : column[row.Panel];
+        row.Label->SetBounds(rowLeft, y + Scaled(3), row.Label->Width(), row.Label->Height());
+        row.Control->SetBounds(left, y, row.Width ? Scaled(row.Width) : rowLeft + fullWidth - left,
+                               editHeight);
+        y += editHeight + rowGap;
         break;
       }
       case TRowKind::rkCheck:
-        row.Control->SetBounds(kPropRowLeft, y, row.Width ? row.Width : kPropFullWidth, kPropCheckHeight);
-        y += kPropCheckHeight + kPropRowGap;
+        row.Control->SetBounds(rowLeft, y, row.Width ? Scaled(row.Width) : fullWidth, checkHeight);
+        y += checkHeight + rowGap;
         break;
     }
   }

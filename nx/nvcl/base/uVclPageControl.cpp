@@ -517,6 +517,7 @@ void TNVclCustomTabControl::UpdateTabImages() {
 
 void TNVclCustomTabControl::ChangeScale(int M, int D) {
   if (M == D) return;
+  TWinControl::ChangeScale(M, D);
   const int width = nx_graphics::MulDiv(FTabSize.X, M, D);
   const int height = nx_graphics::MulDiv(DetermineTabHeight(), M, D);
   SetTabWidth(width);

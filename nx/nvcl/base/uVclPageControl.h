@@ -124,8 +124,8 @@ class TNVclCustomTabControl : public TWinControl {
   TDrawTabEvent OnDrawTab;
   TTabGetImageEvent OnGetImageIndex;
 
-  // Scaling of the tab sizes by M/D.
-  virtual void ChangeScale(int M, int D);
+  // Scaling of the bounds and the tab sizes by M/D.
+  void ChangeScale(int M, int D) override;
   // After the control was read from a stream.
   void Loaded() override;
   // The reading of the control from a stream begins (Loaded ends it).

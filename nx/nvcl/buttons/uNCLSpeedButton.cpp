@@ -53,6 +53,18 @@ void TNCLCustSpeedButton::LoadGlyphFromList() {
   // The registry of the global application context; without one nothing is loaded.
   TBitmap glyph;
   TBitmapHelper::LoadFromImageList(glyph, fImageListName, fImageIndex);
+  // The lists' pictures are made for 96 dpi: on a screen of another resolution the glyph
+  // follows its scale (pixel for pixel, so the transparent colour stays exact).
+  const int dpi = nx_graphics::ScreenPixelsPerInch();
+  if (!glyph.Empty() && dpi != nx_graphics::kDesignPixelsPerInch) {
+    const nx_graphics::TSurface source = glyph.Surface();
+    nx_graphics::TSurface scaled(nx_graphics::MulDiv(source.Width(), dpi, nx_graphics::kDesignPixelsPerInch),
+                                 nx_graphics::MulDiv(source.Height(), dpi, nx_graphics::kDesignPixelsPerInch));
+    for (int y = 0; y < scaled.Height(); ++y)
+      for (int x = 0; x < scaled.Width(); ++x)
+        scaled.Row(y)[x] = source.Pixel(x * source.Width() / scaled.Width(), y * source.Height() / scaled.Height());
+    glyph.Surface() = std::move(scaled);
+  }
   SetGlyph(glyph);
   if (auto registry = TryGetExtension<INxImageListACe>(GlobalAppContext()))
     SetNumGlyphs(registry->GetGlyphCount(fImageListName));

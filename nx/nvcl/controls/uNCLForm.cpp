@@ -95,6 +95,22 @@ void TNCLForm::SetPixelsPerInch(int AValue) {
   InvalidateFrame();
 }
 
+void TNCLForm::AfterConstruction() {
+  TForm::AfterConstruction();
+  ScaleForScreen();
+}
+
+void TNCLForm::ScaleForScreen() {
+  const int screen = nx_graphics::ScreenPixelsPerInch();
+  if (fPixelsPerInch == screen) return;
+  ChangeScale(screen, fPixelsPerInch);
+  // The frame the style paints follows the resolution too; the client area stays as scaled.
+  const int width = ClientWidth(), height = ClientHeight();
+  SetPixelsPerInch(screen);
+  const TSpacing nc = NonClientWidths();
+  SetBounds(Left(), Top(), width + nc.Left + nc.Right, height + nc.Top + nc.Bottom);
+}
+
 namespace {
 // CM_DIALOGCHAR to every windowed control under AParent, depth first, until one takes it.
 bool BroadcastNCLDialogChar(TWinControl& AParent, TMessage& AMessage) {
@@ -119,6 +135,9 @@ void TNCLForm::WndProc(TMessage& AMessage) {
 
 TSpacing TNCLForm::NonClientWidths() const {
   if (!NCLCustomStyleActive()) return TSpacing{};
+  // On a screen the window system frames a top-level form: the style's frame would be a
+  // second title bar inside the first one.
+  if (!Parent() && Application().Backend().FramesTopLevelWindows()) return TSpacing{};
   const TRect b = TNCLFormStyleHook::BorderSize(this).Size;
   return TSpacing{b.Left, b.Top, b.Right, b.Bottom};
 }

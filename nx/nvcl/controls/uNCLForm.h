@@ -73,12 +73,19 @@ class TNCLForm : public nx_widgets::TForm {
   void SetBorderStyle(TFormBorderStyle AValue);
   TFormStyle FormStyle() const { return fFormStyle; }
   void SetFormStyle(TFormStyle AValue) { fFormStyle = AValue; }
-  // The resolution the form is laid out for (96 unless set).
+  // The resolution the form is laid out for (96 unless set). A form made at another one
+  // than the screen's is scaled to the screen once its constructors have laid it out
+  // (AfterConstruction, before the steps that follow them, as a designed form is scaled when
+  // it is read); a form that lays itself out for the screen says so by setting the screen's.
   int PixelsPerInch() const { return fPixelsPerInch; }
   void SetPixelsPerInch(int AValue);
+  void AfterConstruction() override;
+  // The form and its controls go from their resolution to the screen's.
+  void ScaleForScreen();
 
-  // Under a custom style whose services are available, the hook's border sizes; otherwise
-  // none (the window system draws the frame).
+  // Under a custom style whose services are available, the hook's border sizes; otherwise,
+  // and for a top-level form on a screen that frames its windows, none (the window system
+  // draws the frame).
   TSpacing NonClientWidths() const override;
 
  protected:

@@ -97,6 +97,11 @@ void TCustomLabel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   TGraphicControl::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
+void TCustomLabel::ChangeScale(int AM, int AD) {
+  TGraphicControl::ChangeScale(AM, AD);
+  AdjustBounds();
+}
+
 void TCustomLabel::WndProc(TMessage& AMessage) {
   TGraphicControl::WndProc(AMessage);
   if (AMessage.Msg == CM_TEXTCHANGED) AdjustBounds();
@@ -280,6 +285,12 @@ void TNCLCustLabel::ApplyParentFontColor() {
 void TNCLCustLabel::SetParent(TWinControl* AParent) {
   TCustomLabel::SetParent(AParent);
   ApplyParentFontColor();
+}
+
+void TNCLCustLabel::ChangeScale(int AM, int AD) {
+  for (TWinControl* p = Parent(); p; p = p->Parent())
+    if (SupportsObject<INCLControlOverrideAlign>(p)) return;
+  TCustomLabel::ChangeScale(AM, AD);
 }
 
 void TNCLCustLabel::Loaded() { ApplyParentFontColor(); }

@@ -51,6 +51,9 @@ class TCustomLabel : public TGraphicControl {
   // The size of the text as painted (turned with the font).
   nx_graphics::TSize TextSize();
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  // The place scaled; with AutoSize the size follows the text again (the font is the
+  // screen's already).
+  void ChangeScale(int AM, int AD) override;
   void WndProc(TMessage& AMessage) override;
   void Paint(TCanvas& ACanvas) override;
 
@@ -97,6 +100,9 @@ class TNCLCustLabel : public TNxIntfControl<TCustomLabel, INxDataLinkControl> {
   void SetVerticalDown(bool AValue);
   void SetAutoSize(bool AValue) override;
   void SetParent(TWinControl* AParent) override;
+  // Not rescaled on a parent that takes part in the suspension of alignment
+  // (INCLControlOverrideAlign), as the label's own scaling is left to it.
+  void ChangeScale(int AM, int AD) override;
   // After the label's properties were read: the font colour from the parent.
   void Loaded() override;
   // Name and caption (and visibility, enabled state) from the headless label.

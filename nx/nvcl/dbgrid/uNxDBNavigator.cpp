@@ -432,6 +432,14 @@ void TNxDBNavigator::Loaded() {
   for (TNxNavButton* b : Buttons) b->SetFont(Font());
 }
 
+void TNxDBNavigator::ChangeScale(int AM, int AD) {
+  if (AD <= 0 || AM == AD) return;
+  FBtnWidth = nx_graphics::MulDiv(FBtnWidth, AM, AD);
+  FBtnMoveWidth = nx_graphics::MulDiv(FBtnMoveWidth, AM, AD);
+  TNxCustomDBNavigator::ChangeScale(AM, AD);
+  ArrangeButtons();
+}
+
 void TNxDBNavigator::WndProc(TMessage& AMessage) {
   switch (AMessage.Msg) {
     case WM_GETDLGCODE:

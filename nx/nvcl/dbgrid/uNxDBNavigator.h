@@ -203,6 +203,8 @@ class TNxDBNavigator : public TNxCustomDBNavigator, public virtual INxDataLinkCo
   TNotifyEvent OnMoveUp, OnMoveDown;
 
   void Loaded() override;
+  // A change of scale: the buttons' widths with the bounds, then the buttons arranged.
+  void ChangeScale(int AM, int AD) override;
   // Lets go of the data link and the buttons' menu entries before the children go.
   void BeforeDestruction() override;
   void WndProc(TMessage& AMessage) override;

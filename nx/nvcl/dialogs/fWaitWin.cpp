@@ -1,5 +1,6 @@
 #include "nx/nvcl/dialogs/fWaitWin.h"
 
+#include "nx/nvcl/style/iDPIScaling.h"
 #include "platform/os/DebugOutput.h"
 #include "platform/runtime/Format.h"
 #include "platform/graphics/FrameControls.h"
@@ -32,13 +33,15 @@ void CentreOnWorkArea(TWaitWinForm& AForm) {
                   AForm.Width(), AForm.Height());
 }
 
-// Frees a wait form after cutting it from its board; a failure while freeing is dropped.
+// Frees a wait form after cutting it from its board; a failure while freeing is reported.
 void FreeWaitForm(TWaitWinForm* AForm) {
   if (!AForm) return;
   AForm->SetBoard(nullptr);
   try {
     TObject::Free(AForm);
   } catch (...) {
+    // Best-effort clean-up of a form no longer shown: the board goes on without it.
+    ReportUnraisedFailure(u"TWaitWinForm: freeing the wait form failed", std::current_exception());
   }
 }
 
@@ -170,7 +173,8 @@ void TNxFormWaitWinBoard::DoShow(TNxWaitWinItem* AItem) {
   const bool barChanged = form.barProgress->Visible() != barVisible;
   if (barChanged) {
     form.barProgress->SetVisible(barVisible);
-    form.SetHeight(form.Height() + (barVisible ? kWaitFormBarHeight : -kWaitFormBarHeight));
+    const int bar = CFxDPIScaling::Scale(kWaitFormBarHeight);
+    form.SetHeight(form.Height() + (barVisible ? bar : -bar));
   }
   const bool progressChanged = form.barProgress->Position() != AItem->Position || barChanged;
   if (barVisible) {

@@ -160,7 +160,8 @@ namespace choice_dialogs {
 int ShowChoiceDialog(TCustomForm* AParentForm, const String& ACaption, const std::vector<String>& AItems,
                      int ADefault, int AHelpContext, const String& AHints) {
   CheckChoiceDialogsCanShow(ACaption + u" (TChoiceDialogForm)");
-  auto* form = new TChoiceDialogForm(nullptr);
+  // Made whole (scaled to the screen) before the steps below size it for its items.
+  auto* form = NxCreate<TChoiceDialogForm>(nullptr);
   TChoiceDialogsFree<TChoiceDialogForm> freeForm{form};
   std::vector<int> indexMap;
 

@@ -162,7 +162,10 @@ TNCLMessageBoxForm::TNCLMessageBoxForm(const String& ACaption, const String& ATe
       FButtonSet(AButtons),
       FDefault(ADefault),
       FParams(AParams),
-      fHelpContext(AHelpContext) {}
+      fHelpContext(AHelpContext) {
+  // Built in code and laid out for the screen (every size scaled by the form itself).
+  SetPixelsPerInch(nx_graphics::ScreenPixelsPerInch());
+}
 
 TNCLMessageBoxForm::~TNCLMessageBoxForm() {
   if (fBoardTaken) WaitWinManager().SetBoard(fOldWaitWinBoard, false);

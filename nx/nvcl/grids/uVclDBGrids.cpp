@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace nx_nvcl {
 
@@ -760,7 +762,19 @@ void TNVclCustomDBGrid::ChangeScale(int AM, int AD) {
   auto scaled = [AM, AD](int AValue) { return static_cast<int>(static_cast<Int64>(AValue) * AM / AD); };
   const int oldDefaultWidth = DefaultColWidth();
   fIndicatorWidth = scaled(fIndicatorWidth);
+  // A column without a width of its own takes it from its field's display width, in
+  // characters of the font, which is the screen's already: the grid base's scaled widths
+  // must neither give it one nor change the field's.
+  std::vector<TColumn*> widthOfField;
+  std::vector<std::pair<TField*, int>> displayWidths;
+  for (int i = 0; i < fColumns->Count(); ++i)
+    if (TColumn* c = fColumns->Items(i); !(c->fAssignedValues & cvWidth)) {
+      widthOfField.push_back(c);
+      if (TField* field = c->Field(); field && !c->Stored()) displayWidths.emplace_back(field, field->DisplayWidth());
+    }
   TNVclCustomGrid::ChangeScale(AM, AD);
+  for (const auto& [field, width] : displayWidths) field->SetDisplayWidth(width);
+  for (TColumn* c : widthOfField) c->fAssignedValues = static_cast<TColumnValues>(c->fAssignedValues & ~cvWidth);
   for (int i = 0; i < fColumns->Count(); ++i) {
     TColumn* c = fColumns->Items(i);
     if ((c->fAssignedValues & cvFont) && !c->IsFontScaled()) c->fFont.Height = scaled(c->fFont.Height);

@@ -557,7 +557,7 @@ class TNVclCustomDBGrid : public TNVclCustomGrid {
   void DefineProperties(TFiler& AFiler) override;
   // A change of scale (AM / AD): the indicator and, after the grid base, the assigned fonts
   // not scaled yet and, while loading, the column widths that differ from the default.
-  void ChangeScale(int AM, int AD);
+  void ChangeScale(int AM, int AD) override;
 
   // ---- events
   nx_widgets::TNotifyEvent OnColEnter;

@@ -830,6 +830,7 @@ void TNVclCustomGrid::ResizeGrid(int ACols, int ARows) {
     try {
       ApplyResize(oldCols, oldRows, nullptr);
     } catch (...) {
+      // Best-effort restore: the first failure, passed on below, is what the caller sees.
     }
     Invalidate();
     throw;
@@ -1063,6 +1064,7 @@ void TNVclCustomGrid::RowHeightsChanged() {
 
 void TNVclCustomGrid::ChangeScale(int AM, int AD) {
   if (AD == 0 || AM == AD) return;
+  nx_widgets::TScrollingWinControl::ChangeScale(AM, AD);
   DisableAlign();
   try {
     fDefaultColWidth = static_cast<int>(static_cast<Int64>(AM) * fDefaultColWidth / AD);

@@ -415,7 +415,7 @@ void TNCLPageControl::DrawStyledTab(TCanvas& ACanvas, int AIndex) {
   TCustomStyleServices& style = TStyleManager::ActiveStyle();
   const TThemedElementDetails details = style.GetElementDetails(TabElementState(pos, selected, Focused(), hot));
   ACanvas.Font = Font();
-  ACanvas.Font.Height = nx_graphics::FontHeightFromSize(fStyledTabFontSize, 96);
+  ACanvas.Font.Height = nx_graphics::FontHeightFromSize(fStyledTabFontSize, nx_graphics::ScreenPixelsPerInch());
   // The caption's colour: the named one for a plain tab, the element's text colour (when the
   // style has one) for the others.
   if (!lit) {

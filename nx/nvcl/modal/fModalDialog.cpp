@@ -271,9 +271,11 @@ TModalDialog::TModalDialog(TComponent* AOwner) : TNxCustomModalDialog(AOwner) {
 }
 
 void TModalDialog::AfterConstruction() {
+  // After the form is made (and scaled to the screen): the bottom row is laid out for the
+  // screen.
+  TNxCustomModalDialog::AfterConstruction();
   fHelpContext = 0;
   SetHelpContext(-1);
-  TNxCustomModalDialog::AfterConstruction();
 }
 
 void TModalDialog::SetHelpContext(int AValue) {

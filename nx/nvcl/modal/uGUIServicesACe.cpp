@@ -26,6 +26,15 @@ nx_nvcl::TNCLChoiceDialog& GUIServicesPreviousChoiceDialog() {
   return previous;
 }
 bool gGUIServicesChoiceDialogInstalled = false;
+
+// The extension made by the GUI unit's container under AKey, registered in AContext unless
+// the context serves I already.
+template <class I>
+void RegisterGUIExtensionUnlessServed(const TIntfPtr<INxApplicationContext>& AContext, const char16_t* AKey) {
+  if (TryGetExtension<I>(AContext)) return;
+  IntfCast<INxApplicationContextInternals>(AContext)->RegisterExtension(
+      I::IID, TIntfPtr<IInterface>(IntfCast<INxApplicationContextExtension>(GUIProjectIOC()->New(AKey))));
+}
 }  // namespace
 
 void RegisterGUIExtensionFactory(const String& AKey, TIntfPtr<IInterface> (*AMake)()) {
@@ -36,9 +45,10 @@ void RegisterGUIExtensionFactory(const String& AKey, TIntfPtr<IInterface> (*AMak
   }
 }
 
-void InstallGUIExtensions() {
-  // The GUI unit's container gets the extensions' factories once; an exchanged one stays in
-  // force until the container is restored.
+namespace {
+// The GUI unit's container gets the extensions' factories once; an exchanged one stays in
+// force until the container is restored.
+void RegisterGUIExtensionFactories() {
   RegisterGUIExtensionFactory(cNxWinTaskBarACeKey, [] {
     return TIntfPtr<IInterface>(static_cast<INxWinTaskBarACe*>(NxCreate<TNxWinTaskBarACe>()));
   });
@@ -48,58 +58,65 @@ void InstallGUIExtensions() {
   RegisterGUIExtensionFactory(cNxGUIServicesACeKey, [] {
     return TIntfPtr<IInterface>(static_cast<INxGUIServicesACe*>(NxCreate<TNxGUIServicesACe>()));
   });
+}
+}  // namespace
+
+void RegisterGUIExtensions(const TIntfPtr<INxApplicationContext>& AContext) {
+  RegisterGUIExtensionFactories();
+  // In the order of the GUI project: the image lists, the task bar, the GUI services; one the
+  // context serves already stays.
+  RegisterGUIExtensionUnlessServed<INxImageListACe>(AContext, cNxImageListACeKey);
+  RegisterGUIExtensionUnlessServed<INxWinTaskBarACe>(AContext, cNxWinTaskBarACeKey);
+  RegisterGUIExtensionUnlessServed<INxGUIServicesACe>(AContext, cNxGUIServicesACeKey);
+}
+
+void PrepareGUIExtensions(const TIntfPtr<INxApplicationContext>& AContext) {
+  GetExtension<INxGUIServicesACe>(AContext)->SetDialogServices(
+      TIntfPtr<nx_nvcl::INxDialogServices>(new nx_nvcl::TNxDialogServices()));
+  // The wait windows of the preparing thread: painted while it is busy, with the task bar's
+  // progress, on the form board; the module's wait-window routines lead to them.
+  nx_nvcl::TNxWaitWinManager& manager = nx_nvcl::WaitWinManager();
+  manager.SetProcessFormsMessages(true);
+  manager.SetWinTaskBarACe(TryGetExtension<INxWinTaskBarACe>(AContext));
+  nx_nvcl::InitFormWaitWinBoard();
+  if (!dynamic_cast<nx_nvcl::TNxWaitWinDialogServices*>(::DialogServices().get()))
+    ::SetDialogServices(TIntfPtr<::INxDialogServices>(new nx_nvcl::TNxWaitWinDialogServices(::DialogServices())));
+  // The module's message boxes become the framework's own box.
+  if (!dynamic_cast<nx_nvcl::TNxFrameworkDialogServices*>(::DialogServices().get()))
+    ::SetDialogServices(TIntfPtr<::INxDialogServices>(new nx_nvcl::TNxFrameworkDialogServices(::DialogServices())));
+  // The datasets find the form of their message boxes through the controls.
+  nx_nvcl::InstallDataSetParentForm();
+  // ... and switch their bound controls to read-only through them.
+  nx_nvcl::InstallDataSetReadOnlyControls();
+  // The multi-actions ask their choice in the framework's choice dialog.
+  if (!gGUIServicesChoiceDialogInstalled) {
+    GUIServicesPreviousChoiceDialog() = nx_nvcl::choice_dialogs::InstallChoiceDialog();
+    gGUIServicesChoiceDialogInstalled = true;
+  }
+}
+
+void UnprepareGUIExtensions() {
+  nx_nvcl::UninstallDataSetParentForm();
+  nx_nvcl::UninstallDataSetReadOnlyControls();
+  if (gGUIServicesChoiceDialogInstalled) {
+    nx_nvcl::SetChoiceDialog(std::move(GUIServicesPreviousChoiceDialog()));
+    GUIServicesPreviousChoiceDialog() = nullptr;
+    gGUIServicesChoiceDialogInstalled = false;
+  }
+  if (auto* services = dynamic_cast<nx_nvcl::TNxFrameworkDialogServices*>(::DialogServices().get()))
+    ::SetDialogServices(services->Inner());
+  if (auto* services = dynamic_cast<nx_nvcl::TNxWaitWinDialogServices*>(::DialogServices().get()))
+    ::SetDialogServices(services->Inner());
+  nx_nvcl::WaitWinManager().SetWinTaskBarACe(nullptr);
+  nx_nvcl::DoneFormWaitWinBoard();
+  nx_nvcl::NCLDialog::ReleaseProfiler();
+}
+
+void InstallGUIExtensions() {
+  RegisterGUIExtensionFactories();
   TNxGUIExtensionsInstaller installer;
-  installer.Register = [](const TIntfPtr<INxApplicationContext>& AContext) {
-    // In the order of the GUI project: the image lists, the task bar, the GUI services.
-    auto internals = IntfCast<INxApplicationContextInternals>(AContext);
-    const TIntfPtr<INxSimpleIOC>& ioc = GUIProjectIOC();
-    internals->RegisterExtension(INxImageListACe::IID,
-                                 TIntfPtr<IInterface>(IntfCast<INxApplicationContextExtension>(ioc->New(cNxImageListACeKey))));
-    internals->RegisterExtension(INxWinTaskBarACe::IID,
-                                 TIntfPtr<IInterface>(IntfCast<INxApplicationContextExtension>(ioc->New(cNxWinTaskBarACeKey))));
-    internals->RegisterExtension(INxGUIServicesACe::IID,
-                                 TIntfPtr<IInterface>(IntfCast<INxApplicationContextExtension>(ioc->New(cNxGUIServicesACeKey))));
-  };
-  installer.Prepare = [](const TIntfPtr<INxApplicationContext>& AContext) {
-    GetExtension<INxGUIServicesACe>(AContext)->SetDialogServices(
-        TIntfPtr<nx_nvcl::INxDialogServices>(new nx_nvcl::TNxDialogServices()));
-    // The wait windows of the preparing thread: painted while it is busy, with the task bar's
-    // progress, on the form board; the module's wait-window routines lead to them.
-    nx_nvcl::TNxWaitWinManager& manager = nx_nvcl::WaitWinManager();
-    manager.SetProcessFormsMessages(true);
-    manager.SetWinTaskBarACe(TryGetExtension<INxWinTaskBarACe>(AContext));
-    nx_nvcl::InitFormWaitWinBoard();
-    if (!dynamic_cast<nx_nvcl::TNxWaitWinDialogServices*>(::DialogServices().get()))
-      ::SetDialogServices(TIntfPtr<::INxDialogServices>(new nx_nvcl::TNxWaitWinDialogServices(::DialogServices())));
-    // The module's message boxes become the framework's own box.
-    if (!dynamic_cast<nx_nvcl::TNxFrameworkDialogServices*>(::DialogServices().get()))
-      ::SetDialogServices(
-          TIntfPtr<::INxDialogServices>(new nx_nvcl::TNxFrameworkDialogServices(::DialogServices())));
-    // The datasets find the form of their message boxes through the controls.
-    nx_nvcl::InstallDataSetParentForm();
-    // ... and switch their bound controls to read-only through them.
-    nx_nvcl::InstallDataSetReadOnlyControls();
-    // The multi-actions ask their choice in the framework's choice dialog.
-    if (!gGUIServicesChoiceDialogInstalled) {
-      GUIServicesPreviousChoiceDialog() = nx_nvcl::choice_dialogs::InstallChoiceDialog();
-      gGUIServicesChoiceDialogInstalled = true;
-    }
-  };
-  installer.Dispose = [] {
-    nx_nvcl::UninstallDataSetParentForm();
-    nx_nvcl::UninstallDataSetReadOnlyControls();
-    if (gGUIServicesChoiceDialogInstalled) {
-      nx_nvcl::SetChoiceDialog(std::move(GUIServicesPreviousChoiceDialog()));
-      GUIServicesPreviousChoiceDialog() = nullptr;
-      gGUIServicesChoiceDialogInstalled = false;
-    }
-    if (auto* services = dynamic_cast<nx_nvcl::TNxFrameworkDialogServices*>(::DialogServices().get()))
-      ::SetDialogServices(services->Inner());
-    if (auto* services = dynamic_cast<nx_nvcl::TNxWaitWinDialogServices*>(::DialogServices().get()))
-      ::SetDialogServices(services->Inner());
-    nx_nvcl::WaitWinManager().SetWinTaskBarACe(nullptr);
-    nx_nvcl::DoneFormWaitWinBoard();
-    nx_nvcl::NCLDialog::ReleaseProfiler();
-  };
+  installer.Register = &RegisterGUIExtensions;
+  installer.Prepare = &PrepareGUIExtensions;
+  installer.Dispose = &UnprepareGUIExtensions;
   SetGUIExtensionsInstaller(installer);
 }

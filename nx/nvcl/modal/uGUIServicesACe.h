@@ -27,6 +27,15 @@ class TNxGUIServicesACe : public TInterfaced<TNxApplicationContextExtension, INx
 // INxGUIServicesACe
 // with its context and gives the GUI services new dialog services at run preparation.
 void InstallGUIExtensions();
+// What that installs, one step at a time (the module's visual mode runs them when its screen
+// opens): the three extensions registered in AContext (one it serves already stays); their
+// preparation (the GUI services' dialog services, the calling thread's wait windows on the
+// form board with the task bar's progress, the module's dialog services led to the wait
+// windows and the framework's message boxes, the datasets' parent forms and read-only
+// controls, the choice dialog); and its undoing.
+void RegisterGUIExtensions(const TIntfPtr<INxApplicationContext>& AContext);
+void PrepareGUIExtensions(const TIntfPtr<INxApplicationContext>& AContext);
+void UnprepareGUIExtensions();
 // Registers AMake under AKey in the GUI unit's container (GUIProjectIOC) unless the key is
 // registered already.
 void RegisterGUIExtensionFactory(const String& AKey, TIntfPtr<IInterface> (*AMake)());

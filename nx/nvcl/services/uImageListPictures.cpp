@@ -185,6 +185,34 @@ void DrawMessageIcon(TCanvas& C, int AType, const TBox& ABox) {
   }
 }
 
+// The data navigator's pictures ("DBNavigatorImages2020"), each the image of the button that
+// shows it: 0 previous (a triangle to the left), 1 next (to the right), 2 first (a bar and a
+// triangle to the left), 3 last (a triangle to the right and a bar), 4 find (a magnifier),
+// 5 up and 6 down (arrows).
+void DrawNavigatorGlyph(TCanvas& C, int AIndex, const TBox& ABox, TColor AColor) {
+  if (AIndex == 4) {
+    DrawShape(C, shMagnifier, ABox, AColor);
+    return;
+  }
+  if (AIndex >= 5) {
+    DrawShape(C, AIndex == 5 ? shArrowUp : shArrowDown, ABox, AColor);
+    return;
+  }
+  const TBox b = Inner(ABox, std::max(2, std::min(ABox.W, ABox.H) / 5));
+  const int r = b.X + b.W - 1, d = b.Y + b.H - 1, cy = b.Cy();
+  const int bar = std::max(2, b.W / 6);
+  const bool left = AIndex == 0 || AIndex == 2;
+  const bool edge = AIndex >= 2;
+  // The triangle takes the box less the bar and a gap beside it.
+  const int tx1 = edge && left ? b.X + bar + 1 : b.X, tx2 = edge && !left ? r - bar - 1 : r;
+  Solid(C, AColor);
+  if (left)
+    C.Polygon({{tx1, cy}, {tx2, b.Y}, {tx2, d}});
+  else
+    C.Polygon({{tx2, cy}, {tx1, b.Y}, {tx1, d}});
+  if (edge) C.FillRect(left ? Rect(b.X, b.Y, b.X + bar, d + 1) : Rect(r - bar + 1, b.Y, r + 1, d + 1));
+}
+
 // Two overlapping sheets: the copy glyph.
 void DrawCopyGlyph(TCanvas& C, const TBox& ABox, TColor AColor) {
   const TBox b = Inner(ABox, 2);
@@ -276,6 +304,9 @@ void DrawImage(TSurface& S, TCanvas& C, const TNxImageListTableRow& ARow, int AI
       DrawEditButtonImage(C, AIndex, at);
     } else if (SameName(name, u"ButtonImages") && AIndex == 27) {
       DrawCopyGlyph(C, at, c);
+    } else if (SameName(name, u"DBNavigatorImages2020") && AIndex <= 6) {
+      // One colour for the navigator's moves (the blue of the palette).
+      DrawNavigatorGlyph(C, AIndex, at, g == 2 ? Shade(kColors[0], 70) : kColors[0]);
     } else if (colours) {
       const int m = std::max(2, std::min(at.W, at.H) / 6);
       Solid(C, kSwatches[AIndex % 11]);

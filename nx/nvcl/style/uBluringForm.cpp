@@ -2,6 +2,7 @@
 
 #include "base/lib/Core/frame/iUlvexClientACe.h"
 #include "nx/nvcl/base/uControlHelpers.h"
+#include "platform/widgets/kernel/Forms.h"
 
 #include <algorithm>
 
@@ -10,25 +11,44 @@ namespace nx_nvcl {
 using namespace nx_widgets;
 using nx_graphics::TColor;
 
+namespace {
+// AOver at the blend value (of 255) over AUnder, channel by channel.
+TColor Blend(TColor AOver, TColor AUnder, int ABlendValue) {
+  auto mix = [ABlendValue](int AO, int AU) { return (AO * ABlendValue + AU * (255 - ABlendValue)) / 255; };
+  return nx_graphics::RGB(mix(nx_graphics::GetRValue(AOver), nx_graphics::GetRValue(AUnder)),
+                          mix(nx_graphics::GetGValue(AOver), nx_graphics::GetGValue(AUnder)),
+                          mix(nx_graphics::GetBValue(AOver), nx_graphics::GetBValue(AUnder)));
+}
+}  // namespace
+
 void TBluringForm::Cover(TWinControl* AControl, TColor AColor, int ABlendValue) {
   SetName(kBlurerName);
   fBackground = AControl->Color() == nx_graphics::clNone ? nx_graphics::clBtnFace : AControl->Color();
   fBlendValue = std::clamp(ABlendValue, 0, 255);
   SetColor(AColor);
   const TRect r = AControl->ClientRect();
+  fPicture = nx_graphics::TSurface();
+  if (AControl->HandleAllocated()) {
+    // The covered form as it is, seen through the veil.
+    const TRect client = AControl->ClientRectInWindow();
+    fPicture = RenderToSurface(*AControl).Part(
+        nx_graphics::Bounds(client.Left + r.Left, client.Top + r.Top, r.Width(), r.Height()));
+    const TColor over = nx_graphics::ColorToRGB(AColor);
+    for (nx_graphics::TPixel& p : fPicture.Pixels())
+      p = nx_graphics::ColorToPixel(Blend(over, nx_graphics::PixelToColor(p), fBlendValue));
+  }
   SetBounds(r.Left, r.Top, r.Width(), r.Height());
   SetParent(AControl);
   SetVisible(true);
 }
 
 void TBluringForm::Paint(nx_graphics::TCanvas& ACanvas) {
-  const TColor over = nx_graphics::ColorToRGB(Color());
-  const TColor under = nx_graphics::ColorToRGB(fBackground);
-  auto mix = [this](int AOver, int AUnder) { return (AOver * fBlendValue + AUnder * (255 - fBlendValue)) / 255; };
+  if (!fPicture.IsEmpty()) {
+    ACanvas.Draw(0, 0, fPicture);
+    return;
+  }
   ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
-  ACanvas.Brush.Color = nx_graphics::RGB(mix(nx_graphics::GetRValue(over), nx_graphics::GetRValue(under)),
-                                         mix(nx_graphics::GetGValue(over), nx_graphics::GetGValue(under)),
-                                         mix(nx_graphics::GetBValue(over), nx_graphics::GetBValue(under)));
+  ACanvas.Brush.Color = Blend(nx_graphics::ColorToRGB(Color()), nx_graphics::ColorToRGB(fBackground), fBlendValue);
   ACanvas.FillRect(ClientRect());
 }
 

@@ -1,7 +1,8 @@
 // The veil laid over a form while a dialog is open over it: a window named "_blurer" over
-// the form's whole client area, filled with its colour blended over the form's own at the
-// blend value (of 255). The veil operations of TWinControlHelper (uControlHelpers) make and
-// free it.
+// the form's whole client area, its colour blended at the blend value (of 255) over the
+// form's picture as it was when the veil came (the form, disabled below its dialog, stays so
+// until the veil goes): the form stays seen through it. The veil operations of
+// TWinControlHelper (uControlHelpers) make and free it.
 #pragma once
 
 #include "platform/widgets/kernel/Controls.h"
@@ -19,6 +20,9 @@ class TBluringForm : public nx_widgets::TWinControl {
  private:
   nx_graphics::TColor fBackground = nx_graphics::clBtnFace;
   int fBlendValue = 255;
+  // The veil's picture: the covered client area with the colour blended over it (empty when
+  // the covered control had no window yet: the colour over its background then).
+  nx_graphics::TSurface fPicture;
 };
 
 // The veil's name.

@@ -47,6 +47,8 @@ class TSdlBackend : public THeadlessBackend {
   bool NextInput(TInputEvent& AEvent) override;
   void WaitForEvents(Cardinal ATimeoutMs) override;
   bool HasOwnClock() const override { return true; }
+  // The window manager frames the windows (without one there is no frame to drag at all).
+  bool FramesTopLevelWindows() const override { return true; }
   UInt64 BackendClock() override;
   void SetCapture(HWND AWindow) override;
   void SetCursor(TCursor ACursor) override;

@@ -165,6 +165,11 @@ class TWindowBackend {
   virtual bool HasOwnClock() const { return false; }
   // Milliseconds of the backend's clock (the time of its input events).
   virtual UInt64 BackendClock() { return 0; }
+  // True when the window system gives every top-level window its frame (title bar, border,
+  // close button) outside the window: a form's own painted frame is then left out, the
+  // window being its client area. False headless, where a picture of a form shows the frame
+  // the form paints.
+  virtual bool FramesTopLevelWindows() const { return false; }
   // The mouse stays with the window system's window of AWindow while a button is held
   // (0: released).
   virtual void SetCapture(HWND AWindow) {}

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace nx_widgets {
 
@@ -52,6 +53,8 @@ bool TCustomListBox::WantsKey(Word AKey) const {
 // ---- items
 
 void TCustomListBox::SetItems(const std::vector<String>& AItems) {
+  // A selection dragged with the mouse ends with the items it ran over.
+  fTracking = false;
   fItems = AItems;
   fObjects.assign(fItems.size(), nullptr);
   fSelected.assign(fItems.size(), false);
@@ -409,6 +412,13 @@ void TCustomListBox::MouseDown(TMouseButton AButton, TShiftState AShift, int AX,
     }
   }
   TScrollingWinControl::MouseDown(AButton, AShift, AX, AY);
+  // As a list box of the platform: the second press selects first, then the double-click is
+  // told. Its handler may change the items (a folder entered) or free the list: nothing of
+  // the list is touched afterwards.
+  if (std::exchange(fDoubleClicked, false)) {
+    fTracking = false;
+    Perform(WM_COMMAND, MakeNotifyWParam(0, LBN_DBLCLK));
+  }
 }
 
 void TCustomListBox::MouseMove(TShiftState AShift, int AX, int AY) {
@@ -430,7 +440,8 @@ void TCustomListBox::Click() {
 }
 
 void TCustomListBox::DblClick() {
-  Perform(WM_COMMAND, MakeNotifyWParam(0, LBN_DBLCLK));
+  // Comes before the press's MouseDown, which tells it.
+  fDoubleClicked = true;
 }
 
 void TCustomListBox::DoEnter() {

@@ -168,6 +168,8 @@ class TCustomListBox : public TScrollingWinControl {
   bool fExtendedSelect = true;
   bool fSorted = false;
   bool fTracking = false;
+  // The second press of a double-click came: LBN_DBLCLK follows once the press has selected.
+  bool fDoubleClicked = false;
   bool fInSelChange = false;
   TListBoxStyle fStyle = TListBoxStyle::lbStandard;
   TBorderStyle fBorderStyle = TBorderStyle::bsSingle;

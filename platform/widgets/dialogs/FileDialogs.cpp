@@ -33,6 +33,11 @@ String FileDialogText(TFileDialogText AText) {
 }
 
 namespace {
+// A size of the dialogs' design (96 dpi) on the screen.
+int Scaled(int AValue) { return nx_graphics::MulDiv(AValue, nx_graphics::ScreenPixelsPerInch(), nx_graphics::kDesignPixelsPerInch); }
+}  // namespace
+
+namespace {
 
 constexpr int kIdYes = 6;
 constexpr int kIdNo = 7;
@@ -122,7 +127,7 @@ TFileDialogForm::TFileDialogForm(TKind AKind, const String& ATitle, const String
                                                            : TFileDialogText::fdtSelectFolder;
   SetText(ATitle.empty() || AKind == TKind::fkFolder ? FileDialogText(confirm) : ATitle);
   SetColor(nx_graphics::clBtnFace);
-  SetBounds(0, 0, 520, 360);
+  SetBounds(0, 0, Scaled(520), Scaled(360));
   SetPosition(TPosition::poOwnerFormCenter);
   int order = 0;
   auto place = [&](TWinControl* AControl) {
@@ -163,18 +168,18 @@ TFileDialogForm::TFileDialogForm(TKind AKind, const String& ATitle, const String
 
 void TFileDialogForm::Layout() {
   if (fKind == TKind::fkFolder) {
-    fNameEdit->SetBounds(90, 30, 422, 22);
-    fFolderList->SetBounds(8, 60, 504, 250);
-    fConfirm->SetBounds(292, 322, 120, 28);
-    fCancel->SetBounds(420, 322, 92, 28);
+    fNameEdit->SetBounds(Scaled(90), Scaled(30), Scaled(422), Scaled(22));
+    fFolderList->SetBounds(Scaled(8), Scaled(60), Scaled(504), Scaled(250));
+    fConfirm->SetBounds(Scaled(292), Scaled(322), Scaled(120), Scaled(28));
+    fCancel->SetBounds(Scaled(420), Scaled(322), Scaled(92), Scaled(28));
     return;
   }
-  fFolderList->SetBounds(8, 30, 172, 220);
-  fFileList->SetBounds(188, 30, 324, 220);
-  fNameEdit->SetBounds(110, 262, 290, 22);
-  fFilterCombo->SetBounds(110, 294, 290, 22);
-  fConfirm->SetBounds(410, 260, 102, 26);
-  fCancel->SetBounds(410, 292, 102, 26);
+  fFolderList->SetBounds(Scaled(8), Scaled(30), Scaled(172), Scaled(220));
+  fFileList->SetBounds(Scaled(188), Scaled(30), Scaled(324), Scaled(220));
+  fNameEdit->SetBounds(Scaled(110), Scaled(262), Scaled(290), Scaled(22));
+  fFilterCombo->SetBounds(Scaled(110), Scaled(294), Scaled(290), Scaled(22));
+  fConfirm->SetBounds(Scaled(410), Scaled(260), Scaled(102), Scaled(26));
+  fCancel->SetBounds(Scaled(410), Scaled(292), Scaled(102), Scaled(26));
 }
 
 void TFileDialogForm::Paint(TCanvas& ACanvas) {
@@ -186,19 +191,19 @@ void TFileDialogForm::Paint(TCanvas& ACanvas) {
   ACanvas.Font = Font();
   ACanvas.Font.Color = nx_graphics::clWindowText;
   auto label = [&](const String& AText, int AX, int AY, int ARight) {
-    TRect t{AX, AY, ARight, AY + 20};
+    TRect t{AX, AY, ARight, AY + Scaled(20)};
     ACanvas.DrawText(AText, t, nx_graphics::DT_LEFT | nx_graphics::DT_VCENTER | nx_graphics::DT_SINGLELINE |
                                    nx_graphics::DT_END_ELLIPSIS | nx_graphics::DT_NOPREFIX);
   };
   if (fKind == TKind::fkFolder) {
-    label(fCaption, 8, 6, r.Right - 8);
-    label(FileDialogText(TFileDialogText::fdtFolderLabel), 8, 31, 88);
+    label(fCaption, Scaled(8), Scaled(6), r.Right - Scaled(8));
+    label(FileDialogText(TFileDialogText::fdtFolderLabel), Scaled(8), Scaled(31), Scaled(88));
     return;
   }
-  label(FileDialogText(TFileDialogText::fdtFolderLabel), 8, 6, 80);
-  label(Folder(), 80, 6, r.Right - 8);
-  label(FileDialogText(TFileDialogText::fdtNameLabel), 8, 263, 108);
-  label(FileDialogText(TFileDialogText::fdtTypeLabel), 8, 295, 108);
+  label(FileDialogText(TFileDialogText::fdtFolderLabel), Scaled(8), Scaled(6), Scaled(80));
+  label(Folder(), Scaled(80), Scaled(6), r.Right - Scaled(8));
+  label(FileDialogText(TFileDialogText::fdtNameLabel), Scaled(8), Scaled(263), Scaled(108));
+  label(FileDialogText(TFileDialogText::fdtTypeLabel), Scaled(8), Scaled(295), Scaled(108));
 }
 
 String TFileDialogForm::Folder() const { return Utf8ToString(fFolder); }

@@ -1,6 +1,7 @@
 #include "platform/widgets/kernel/Controls.h"
 
 #include "platform/runtime/Locale.h"
+#include "platform/runtime/Scope.h"
 
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/kernel/ActnList.h"
@@ -151,6 +152,19 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     UpdateAnchorRules();
     RequestAlign();
   }
+}
+
+void TControl::ChangeScale(int AM, int AD) {
+  if (AD <= 0 || AM == AD) return;
+  auto scaled = [AM, AD](int AValue) { return nx_graphics::MulDiv(AValue, AM, AD); };
+  if (!fParent && dynamic_cast<TWinControl*>(this)) {
+    const TSpacing nc = NonClientWidths();
+    const TRect client = ClientRect();
+    SetBounds(fLeft, fTop, scaled(client.Width()) + nc.Left + nc.Right, scaled(client.Height()) + nc.Top + nc.Bottom);
+    return;
+  }
+  const int left = scaled(fLeft), top = scaled(fTop);
+  SetBounds(left, top, scaled(fLeft + fWidth) - left, scaled(fTop + fHeight) - top);
 }
 
 void TControl::SetBoundsByAlign(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -621,6 +635,21 @@ void TWinControl::SetPadding(const TSpacing& AValue) {
   if (fPadding == AValue) return;
   fPadding = AValue;
   Realign();
+}
+
+void TWinControl::ChangeScale(int AM, int AD) {
+  if (AD <= 0 || AM == AD) return;
+  DisableAlign();
+  TFinally enable([this] { EnableAlign(); });
+  // A copy: a child's scaling may add or take away controls (an overflow menu's button).
+  const std::vector<TControl*> children = fControls;
+  for (TControl* c : children)
+    if (std::find(fControls.begin(), fControls.end(), c) != fControls.end()) {
+      auto* w = dynamic_cast<TWinControl*>(c);
+      if (w && w->PopupWindow()) continue;
+      c->ChangeScale(AM, AD);
+    }
+  TControl::ChangeScale(AM, AD);
 }
 
 void TWinControl::EnableAlign() {

@@ -118,6 +118,12 @@ class TControl : public TComponent {
   // The client area in window coordinates.
   TRect ClientRectInWindow() const;
   virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+  // A control laid out at one resolution shown at another: its bounds (their edges) go from
+  // AD to AM, a windowed control's children first, with their alignment held meanwhile; a
+  // top-level form keeps its place and scales its client area. Controls with more design
+  // sizes of their own (column widths, tab sizes) scale those too. Fonts are not touched:
+  // they are made for the screen.
+  virtual void ChangeScale(int AM, int AD);
   void SetLeft(int AValue) { SetBounds(AValue, fTop, fWidth, fHeight); }
   void SetTop(int AValue) { SetBounds(fLeft, AValue, fWidth, fHeight); }
   void SetWidth(int AValue) { SetBounds(fLeft, fTop, AValue, fHeight); }
@@ -315,6 +321,8 @@ class TWinControl : public TControl {
   void SetParent(TWinControl* AParent) override;
   void SetVisible(bool AValue) override;
   void SetEnabled(bool AValue) override;
+  // The children first (pop-up windows keep their place on the screen), then the control.
+  void ChangeScale(int AM, int AD) override;
   String Text() const override;
   void SetText(const String& AValue) override;
 

@@ -1,7 +1,8 @@
 #include "platform/widgets/kernel/Forms.h"
 
-#include "platform/runtime/Scope.h"
+#include "platform/os/Module.h"
 #include "platform/os/Threads.h"
+#include "platform/runtime/Scope.h"
 #include "platform/graphics/Png.h"
 #include "platform/graphics/RasterCanvas.h"
 
@@ -26,7 +27,7 @@ TApplication& Application() {
   if (!gCurrent) {
     // The process's own application, for programs that never make one; it lives until the
     // process ends.
-    static TApplication* fallback = new TApplication();
+    static TApplication* fallback = NeverDestroyed(new TApplication());
     gCurrent = fallback;
   }
   return *gCurrent;
@@ -78,12 +79,40 @@ void TCustomForm::FocusControl(TWinControl* AControl) {
 
 bool TCustomForm::Active() const { return Application().ActiveForm() == this; }
 
+void TCustomForm::PlaceByPosition() {
+  if (Parent() || fWindowState != TWindowState::wsNormal) return;
+  TApplication& app = Application();
+  const TCustomForm* over = nullptr;
+  switch (fPosition) {
+    case TPosition::poOwnerFormCenter:
+      // The form that owns this one, else the one it belongs to on the screen.
+      over = dynamic_cast<const TCustomForm*>(Owner());
+      if (!over) over = fPopupParent ? fPopupParent : fModalOwner;
+      [[fallthrough]];
+    case TPosition::poMainFormCenter:
+      if (!over) over = app.MainForm();
+      break;
+    case TPosition::poScreenCenter:
+    case TPosition::poDesktopCenter: break;
+    default: return;
+  }
+  if (over && (over == this || !over->Visible())) over = nullptr;
+  const TRect around = over ? over->BoundsRect() : app.MonitorFromRect(BoundsRect()).WorkArea;
+  const TRect area = app.MonitorFromRect(around).WorkArea;
+  int left = (around.Left + around.Right - Width()) / 2, top = (around.Top + around.Bottom - Height()) / 2;
+  // Kept on the monitor: the title bar stays within reach.
+  left = std::max(area.Left, std::min(left, area.Right - Width()));
+  top = std::max(area.Top, std::min(top, area.Bottom - Height()));
+  SetBounds(left, top, Width(), Height());
+}
+
 void TCustomForm::SendCancelMode(TControl* ASender) {
   if (Active() && fActiveControl) fActiveControl->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(ASender));
 }
 
 void TCustomForm::SetVisible(bool AValue) {
   if (Visible() == AValue) return;
+  if (AValue) PlaceByPosition();
   TWinControl::SetVisible(AValue);
   TApplication& app = Application();
   if (AValue) {
@@ -680,6 +709,18 @@ long long DistanceSquared(const TRect& ARect, TPoint APoint) {
   return dx * dx + dy * dy;
 }
 
+// A mouse button's virtual key and its press and release messages, in the order of TMouseButton.
+struct TMouseButtonCodes {
+  Word Key;
+  Cardinal Down, Up;
+};
+constexpr TMouseButtonCodes kMouseButtonCodes[] = {{VK_LBUTTON, WM_LBUTTONDOWN, WM_LBUTTONUP},
+                                                   {VK_RBUTTON, WM_RBUTTONDOWN, WM_RBUTTONUP},
+                                                   {VK_MBUTTON, WM_MBUTTONDOWN, WM_MBUTTONUP}};
+const TMouseButtonCodes& MouseButtonCodes(TMouseButton AButton) { return kMouseButtonCodes[static_cast<int>(AButton)]; }
+// The backend's buttons come in the same order.
+const TMouseButtonCodes& MouseButtonCodes(TInputButton AButton) { return kMouseButtonCodes[static_cast<int>(AButton)]; }
+
 }  // namespace
 
 TMonitorInfo TApplication::MonitorFromRect(const TRect& ARect) const {
@@ -804,17 +845,12 @@ void TApplication::DeliverInput(const TInputEvent& AEvent) {
       TWinControl* top = control();
       if (!top) return;
       Cardinal msg = WM_MOUSEMOVE;
-      const int b = static_cast<int>(AEvent.Button);
       if (AEvent.Kind == TInputKind::ikMouseDown) {
-        static constexpr Cardinal kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
-        static constexpr Word kKey[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
-        SetKey(kKey[b], true);
-        msg = kDown[b];
+        SetKey(MouseButtonCodes(AEvent.Button).Key, true);
+        msg = MouseButtonCodes(AEvent.Button).Down;
       } else if (AEvent.Kind == TInputKind::ikMouseUp) {
-        static constexpr Cardinal kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
-        static constexpr Word kKey[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
-        SetKey(kKey[b], false);
-        msg = kUp[b];
+        SetKey(MouseButtonCodes(AEvent.Button).Key, false);
+        msg = MouseButtonCodes(AEvent.Button).Up;
       } else if (AEvent.Kind == TInputKind::ikWheel) {
         msg = WM_MOUSEWHEEL;
       }
@@ -956,10 +992,29 @@ void TUserInput::PressKey(Word AKey, TShiftState AShift) {
   if (AShift & ssShift) modifiers.push_back(VK_SHIFT);
   if (AShift & ssCtrl) modifiers.push_back(VK_CONTROL);
   if (AShift & ssAlt) modifiers.push_back(VK_MENU);
-  for (Word m : modifiers) KeyDown(m);
-  KeyDown(AKey);
-  KeyUp(AKey);
-  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) KeyUp(*it);
+  // The keys pressed so far, released in reverse order.
+  std::vector<Word> down;
+  try {
+    for (Word m : modifiers) {
+      down.push_back(m);
+      KeyDown(m);
+    }
+    down.push_back(AKey);
+    KeyDown(AKey);
+    down.pop_back();
+    KeyUp(AKey);
+    while (!down.empty()) {
+      const Word m = down.back();
+      down.pop_back();
+      KeyUp(m);
+    }
+  } catch (...) {
+    // What the keys made raised: the hand still lets them go. The releases wait in the
+    // queue for the pump that runs next, as a window system's would.
+    TApplication& app = Application();
+    for (auto it = down.rbegin(); it != down.rend(); ++it) app.KeyInput(*it, false, false);
+    throw;
+  }
 }
 
 void TUserInput::TypeText(const String& AText) {
@@ -974,30 +1029,16 @@ void TUserInput::Mouse(TControl& AControl, int AX, int AY, Cardinal AMsg, TShift
   app.ProcessMessages();
 }
 
-namespace {
-
-Word ButtonKey(TMouseButton AButton) {
-  return AButton == TMouseButton::mbLeft ? VK_LBUTTON : AButton == TMouseButton::mbRight ? VK_RBUTTON : VK_MBUTTON;
-}
-
-}  // namespace
-
 void TUserInput::MouseMove(TControl& AControl, int AX, int AY) { Mouse(AControl, AX, AY, WM_MOUSEMOVE, 0); }
 
 void TUserInput::MouseDown(TControl& AControl, int AX, int AY, TMouseButton AButton, TShiftState AShift) {
-  Application().SetKey(ButtonKey(AButton), true);
-  const Cardinal msg = AButton == TMouseButton::mbLeft    ? WM_LBUTTONDOWN
-                       : AButton == TMouseButton::mbRight ? WM_RBUTTONDOWN
-                                                          : WM_MBUTTONDOWN;
-  Mouse(AControl, AX, AY, msg, AShift);
+  Application().SetKey(MouseButtonCodes(AButton).Key, true);
+  Mouse(AControl, AX, AY, MouseButtonCodes(AButton).Down, AShift);
 }
 
 void TUserInput::MouseUp(TControl& AControl, int AX, int AY, TMouseButton AButton, TShiftState AShift) {
-  Application().SetKey(ButtonKey(AButton), false);
-  const Cardinal msg = AButton == TMouseButton::mbLeft    ? WM_LBUTTONUP
-                       : AButton == TMouseButton::mbRight ? WM_RBUTTONUP
-                                                          : WM_MBUTTONUP;
-  Mouse(AControl, AX, AY, msg, AShift);
+  Application().SetKey(MouseButtonCodes(AButton).Key, false);
+  Mouse(AControl, AX, AY, MouseButtonCodes(AButton).Up, AShift);
 }
 
 void TUserInput::Click(TControl& AControl, int AX, int AY) {

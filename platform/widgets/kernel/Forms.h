@@ -109,6 +109,10 @@ class TCustomForm : public TWinControl {
   // Minimised from the maximised state: restoring makes it maximised again
   // (WPF_RESTORETOMAXIMIZED of its placement).
   bool RestoreToMaximized() const { return fRestoreToMaximized; }
+  // Where the form goes each time it is shown: the centre modes put it over the form that
+  // owns it (poOwnerFormCenter; else the one it belongs to on the screen), the main form
+  // (poMainFormCenter) or the work area of its monitor (poScreenCenter, poDesktopCenter;
+  // also when there is no such form), kept on that monitor; the other modes leave it.
   TPosition Position() const { return fPosition; }
   void SetPosition(TPosition AValue) { fPosition = AValue; }
   // The show command answers the window state (SW_SHOWNORMAL, SW_SHOWMINIMIZED,
@@ -150,6 +154,7 @@ class TCustomForm : public TWinControl {
 
   HWND OwnerWindow() const;
   void UpdateOwner();
+  void PlaceByPosition();
 
   TWinControl* fActiveControl = nullptr;
   TCustomForm* fPopupParent = nullptr;

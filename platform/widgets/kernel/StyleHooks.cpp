@@ -1,5 +1,7 @@
 #include "platform/widgets/kernel/StyleHooks.h"
 
+#include "platform/os/Module.h"
+
 #include <cxxabi.h>
 
 namespace nx_widgets {
@@ -21,7 +23,7 @@ bool ClassInheritsFrom(TClass AClass, TClass AAncestor) {
 std::map<std::type_index, std::vector<TStyleHookClass>>& TCustomStyleEngine::Registry() {
   // Never destroyed: a module unloaded at the process's exit unregisters its hooks after the
   // process's statics are gone.
-  static auto* registry = new std::map<std::type_index, std::vector<TStyleHookClass>>;
+  static auto* registry = NeverDestroyed(new std::map<std::type_index, std::vector<TStyleHookClass>>);
   return *registry;
 }
 

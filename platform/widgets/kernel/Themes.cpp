@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/os/Module.h"
 #include "platform/graphics/FrameControls.h"
 #include "platform/widgets/kernel/Forms.h"
 
@@ -449,7 +450,7 @@ TUxThemeStyle& TStyleManager::SystemStyle() {
 TCustomStyleServices& TStyleManager::ActiveStyle() { return fActive ? *fActive : SystemStyle(); }
 
 std::vector<TCustomStyleServices*>& TStyleManager::RegisteredStyles() {
-  static auto* styles = new std::vector<TCustomStyleServices*>();
+  static auto* styles = NeverDestroyed(new std::vector<TCustomStyleServices*>());
   return *styles;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/os/DebugOutput.h"
 #include "platform/os/Messages.h"
+#include "platform/os/Module.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -37,7 +38,7 @@ String MenusKeyText(Word AKey) {
 // Command numbers in use; a freed item gives its number back. Never freed, so that items
 // freed late at exit still find it.
 std::unordered_set<Word>& MenusUsedCommands() {
-  static auto* used = new std::unordered_set<Word>;
+  static auto* used = NeverDestroyed(new std::unordered_set<Word>);
   return *used;
 }
 

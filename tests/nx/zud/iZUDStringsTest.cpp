@@ -414,6 +414,11 @@ TEST(ZUDStringJoin, SetWithValueMapping) {
   EXPECT_EQ(ZUDString::Join(set, u",", nullptr), u" ,a,b");
   EXPECT_EQ(ZUDString::Join(set, u";", [](const String& s) { return u"[" + s + u"]"; }), u"[ ];[a];[b]");
   EXPECT_EQ(ZUDString::Join(TIntfPtr<TFixedSet>(), u",", nullptr), u"");
+  // While the text built so far is still empty no delimiter goes in, whether the empty
+  // text comes from an empty member or from the mapping.
+  TIntfPtr<TFixedSet> withEmpty(NxCreate<TFixedSet>(std::vector<String>{u"", u"a", u"", u"b"}));
+  EXPECT_EQ(ZUDString::Join(withEmpty, u",", nullptr), u"a,,b");
+  EXPECT_EQ(ZUDString::Join(set, u",", [](const String& s) { return s == u" " ? String() : s; }), u"a,b");
 }
 
 }  // namespace

@@ -862,7 +862,7 @@ std::mutex gRefreshFileLock;
 // Set by tests; empty: this module's file. Made on first use: the unit may start
 // before the static objects of this file are made.
 String& RefreshFileName() {
-  static auto* name = new String;
+  static auto* name = NeverDestroyed(new String);
   return *name;
 }
 }  // namespace

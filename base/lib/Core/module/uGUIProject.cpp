@@ -6,6 +6,7 @@
 #include "base/lib/Core/frame/uSimpleIOC.h"
 #include "base/lib/Core/frame/uThreadPoolACe.h"
 #include "nx/zud/iNxStyle.h"
+#include "platform/os/Module.h"
 
 namespace {
 const char16_t* const kNotPresent = u"%s: %s is not present in this module";
@@ -32,7 +33,7 @@ TNxStyleManagerInstaller SetStyleManagerInstaller(const TNxStyleManagerInstaller
 }
 
 static TIntfPtr<INxApplicationContext>& GlobalContextSlot() {
-  static TIntfPtr<INxApplicationContext>* slot = new TIntfPtr<INxApplicationContext>();
+  static TIntfPtr<INxApplicationContext>* slot = NeverDestroyed(new TIntfPtr<INxApplicationContext>());
   return *slot;
 }
 

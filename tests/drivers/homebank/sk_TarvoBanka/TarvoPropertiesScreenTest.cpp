@@ -68,9 +68,8 @@ TEST(TarvoPropertiesScreen, TheDialogOnTheScreenIsItsRenderingAndSavesWhatIsType
   nx_test::TTempFolder temp("tarvo_screen");
   std::filesystem::create_directories(temp.Root() / "logs");
   temp.Write("ULVEX.CFG", "[Client]\n[Server]\n[Logs]\nLogsDirectory=" + temp.File("logs") + "\n");
-  // The package folder has no "Styles" folder: the dialog shows in the plain look. (With the
-  // own look loaded the screen equals the own look's rendering too, but the module's detach at
-  // the host's exit then trips over the style list the process's statics have already freed.)
+  // The package folder has no "Styles" folder: the dialog shows in the plain look (the own
+  // look on the screen is a road of TarvoVisualRoadsScreenTest).
   temp.Write("lsan.supp", nx_test::kSystemLeakSuppressions);
   nx_test::TChildProcess host({NX_VURHOST_PATH, "--extra", "RunVisual=A", "--save-props", temp.File("props.bin"),
                                "edit-properties"},

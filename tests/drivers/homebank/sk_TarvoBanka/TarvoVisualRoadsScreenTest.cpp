@@ -30,6 +30,7 @@
 #include "platform/widgets/menus/Menus.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
+#include "tests/drivers/homebank/sk_TarvoBanka/TarvoHeadlessModule.h"
 #include "tests/platform/widgets/screen/ScreenTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/EnvGuard.h"
@@ -44,10 +45,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 
 namespace tarvo_visual_roads_screen_test {
+
+using tarvo_test::THeadlessModule;
+using tarvo_test::XServerPixelsPerInch;
 
 namespace fs = std::filesystem;
 using nx_graphics::TPoint;
@@ -71,6 +77,10 @@ struct TRoadStep {
   std::u16string Focused;
   // Checks made on the screen once the window after the step showed.
   std::function<void()> OnScreen;
+  // The click is a double-click.
+  bool Double = false;
+  // Checks made headless on the form shown after the step.
+  std::function<void(TCustomForm&)> Check;
 };
 
 TRoadStep Step(const std::string& AName, const std::string& AKeys, const std::string& AText,
@@ -88,9 +98,12 @@ TRoadStep Step(const std::string& AName, const std::string& AKeys, const std::st
 }
 
 // What the headless run of a road saw: the rendering after each step (the first one before
-// any step) and the points clicked.
+// any step: the window's client area, which is what a screen shows of it, the window manager
+// framing it; the whole rendering with the frame the form paints headless in Framed) and the
+// points clicked.
 struct TRoadRendering {
   std::vector<TSurface> Pictures;
+  std::vector<TSurface> Framed;
   std::vector<String> Titles;
   std::vector<String> Focus;
   std::vector<TPoint> Clicks;
@@ -107,7 +120,7 @@ const TRoadKey kRoadKeys[] = {
     {"Return", VK_RETURN, 0}, {"Escape", VK_ESCAPE, 0},
     {"Down", VK_DOWN, 0},   {"Up", VK_UP, 0}, {"alt+p", u'P', nx_widgets::ssAlt},
     {"alt+b", u'B', nx_widgets::ssAlt}, {"alt+v", u'V', nx_widgets::ssAlt},
-    {"ctrl+c", u'C', nx_widgets::ssCtrl}, {"End", VK_END, 0},
+    {"ctrl+c", u'C', nx_widgets::ssCtrl}, {"ctrl+f", u'F', nx_widgets::ssCtrl}, {"End", VK_END, 0},
 };
 
 std::vector<std::string> SplitWords(const std::string& AText) {
@@ -167,8 +180,10 @@ class THeadlessRoad {
 
  private:
   void Idle(TCustomForm& AForm) {
+    if (fNext > 0 && fResult.Pictures.size() == fNext && fSteps[fNext - 1].Check) fSteps[fNext - 1].Check(AForm);
     if (fResult.Pictures.size() == fNext) {
-      fResult.Pictures.push_back(nx_widgets::RenderToSurface(AForm));
+      fResult.Framed.push_back(nx_widgets::RenderToSurface(AForm));
+      fResult.Pictures.push_back(fResult.Framed.back().Part(AForm.ClientRectInWindow()));
       fResult.Titles.push_back(AForm.Text());
       fResult.Focus.push_back(AForm.ActiveControl() ? AForm.ActiveControl()->Name() : String());
     }
@@ -184,6 +199,7 @@ class THeadlessRoad {
       fResult.Clicks[fNext - 1] = at;
       TUserInput::MouseMove(AForm, at.X, at.Y);
       TUserInput::Click(AForm, at.X, at.Y);
+      if (step.Double) TUserInput::Click(AForm, at.X, at.Y);
     }
     if (!step.Text.empty()) TUserInput::TypeText(Utf8ToString(step.Text));
     PressRoadKeys(step.Keys);
@@ -195,65 +211,6 @@ class THeadlessRoad {
   std::vector<TRoadStep>& fSteps;
   TRoadRendering fResult;
   size_t fNext = 0;
-};
-
-// The X screen's pixels per inch, as the screen backend finds them (its size in pixels over
-// its size in millimetres); 96 when the server cannot be asked.
-int XServerPixelsPerInch() {
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  int dpi = nx_graphics::kDesignPixelsPerInch;
-  if (!xcb_connection_has_error(connection)) {
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    if (screen && screen->width_in_millimeters > 0)
-      dpi = static_cast<int>(std::lround(screen->width_in_pixels * 25.4 / screen->width_in_millimeters));
-  }
-  xcb_disconnect(connection);
-  return dpi;
-}
-
-// The headless side of the module as the visual mode has it: the framework's message boxes,
-// the interactive context, the module's default font (made when the module loads, at the
-// design's resolution), the screen's resolution; put back afterwards.
-class THeadlessModule {
- public:
-  THeadlessModule() {
-    if (!RootAppContext()) {
-      TNxLogsManager::SetModuleFileNameForRefresh(u"SK_TarvoBanka.vur");
-      FrameUnitsInitialization();
-      fOwnFrameUnits = true;
-    }
-    fImages.emplace();
-    auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
-    internals->RegisterExtension(INxInteractiveACe::IID,
-                                 TIntfPtr<IInterface>(static_cast<INxInteractiveACe*>(NxCreate<TNxInteractiveACe>())));
-    fPreviousServices = SetDialogServices(
-        TIntfPtr<INxDialogServices>(new nx_nvcl::TNxFrameworkDialogServices(DialogServices())));
-    fPreviousFont = nx_graphics::DefaultFontData();
-    nx_nvcl::SetModuleDefaultFont();
-    fPreviousPixelsPerInch = nx_graphics::ScreenPixelsPerInch();
-    nx_graphics::SetScreenPixelsPerInch(XServerPixelsPerInch());
-  }
-  ~THeadlessModule() {
-    nx_graphics::SetScreenPixelsPerInch(fPreviousPixelsPerInch);
-    nx_graphics::DefaultFontData() = fPreviousFont;
-    SetDialogServices(fPreviousServices);
-    IntfCast<INxApplicationContextInternals>(RootAppContext())->UnregisterExtension(INxInteractiveACe::IID, true);
-    fImages.reset();
-    if (fOwnFrameUnits) FrameUnitsFinalization();
-  }
-  THeadlessModule(const THeadlessModule&) = delete;
-  THeadlessModule& operator=(const THeadlessModule&) = delete;
-
-  nx_widgets::TApplication App;
-
- private:
-  // The message boxes' icons and copy button come from the global context's image lists,
-  // which the visual mode registers with the style manager.
-  std::optional<nvcl_test::TImageListRegistry> fImages;
-  bool fOwnFrameUnits = false;
-  TIntfPtr<INxDialogServices> fPreviousServices;
-  nx_graphics::TDefaultFontData fPreviousFont;
-  int fPreviousPixelsPerInch = nx_graphics::kDesignPixelsPerInch;
 };
 
 // Where the contact sheets of the roads go (kept after the run for review).
@@ -363,7 +320,11 @@ class TScreenRoad {
     const std::string window = std::to_string(fWindow);
     ASSERT_TRUE(XDoTool({"windowfocus", "--sync", window}));
     if (AStep.ClickAt) {
-      ASSERT_TRUE(XDoTool({"mousemove", "--window", window, std::to_string(AClick.X), std::to_string(AClick.Y), "click", "1"}));
+      std::vector<std::string> args{"mousemove", "--window", window, std::to_string(AClick.X), std::to_string(AClick.Y),
+                                    "click"};
+      if (AStep.Double) args.insert(args.end(), {"--repeat", "2", "--delay", "80"});
+      args.push_back("1");
+      ASSERT_TRUE(XDoTool(args));
     }
     if (!AStep.Text.empty()) {
       ASSERT_TRUE(XDoTool({"type", "--delay", "30", AStep.Text}));
@@ -404,13 +365,15 @@ class TScreenRoad {
 };
 
 // The host program in visual mode on the display, in AFolder (its current folder: the folder
-// dialog starts there), with a package folder of its own (plain look, the log in the folder).
+// dialog starts there), with a package folder of its own (plain look, the logs in the folder;
+// the project's log says what the module's attach and detach did).
 struct THostRun {
   THostRun(const nx_test::TTempFolder& ATemp, const std::string& ASub, const std::vector<std::string>& AArgs,
            const std::vector<std::string>& AEnvironment = {})
       : Folder(ATemp.Root() / ASub) {
     fs::create_directories(Folder / "logs");
-    ATemp.Write(ASub + "/ULVEX.CFG", "[Client]\n[Server]\n[Logs]\nLogsDirectory=" + (Folder / "logs").string() + "\n");
+    ATemp.Write(ASub + "/ULVEX.CFG", "[Client]\n[Server]\n[Logs]\nLogsDirectory=" + (Folder / "logs").string() +
+                                         "\n[Log.ZA DOV Avuviv]\nEnabled=1\nLevel=6\n");
     ATemp.Write(ASub + "/lsan.supp", nx_test::kSystemLeakSuppressions);
     std::vector<std::string> args{"env", "-C", Folder.string(), NX_VURHOST_PATH, "--extra", "RunVisual=A"};
     args.insert(args.end(), AArgs.begin(), AArgs.end());
@@ -427,6 +390,18 @@ struct THostRun {
       return -1;
     }
     return Host->ExitCode();
+  }
+  // Once ended: the module went with the host's exit, its detach whole (the project's log
+  // says PROCESS_DETACH after the attach) and nothing of the host's output lost or following
+  // its last line, which begins with ALastLine.
+  void ExpectWholeEnd(const std::string& ALastLine) const {
+    std::string log;
+    for (const auto& e : fs::directory_iterator(Folder / "logs")) log += nx_test::ReadFile(e.path());
+    const size_t attach = log.find("<-- (ProcessAttach)");
+    EXPECT_NE(attach, std::string::npos) << log;
+    EXPECT_NE(log.find("PROCESS_DETACH", attach == std::string::npos ? 0 : attach), std::string::npos) << log;
+    EXPECT_EQ(nx_test::LastOutputLine(Host->Output()).rfind(ALastLine, 0), 0u)
+        << "the last line is not \"" << ALastLine << "...\":\n" << Host->Output();
   }
   fs::path Folder;
   std::unique_ptr<nx_test::TChildProcess> Host;
@@ -460,6 +435,36 @@ class TarvoVisualRoads : public ::testing::Test {
 #define NX_ROADS_SKIP() \
   if (!fSkip.empty()) GTEST_SKIP() << fSkip
 
+// A window's place and size on the X screen.
+nx_graphics::TRect WindowOnScreen(uint32_t AWindow) {
+  std::string out;
+  nx_test::RunProgram({"xdotool", "getwindowgeometry", "--shell", std::to_string(AWindow)}, 10000, &out);
+  std::map<std::string, int> values;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (const size_t eq = line.find('='); eq != std::string::npos) values[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+  return nx_graphics::Bounds(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
+}
+
+// The window titled ATitle stands centred over the window titled AOwner (the screen's edges
+// permitting), and the part of the owner it leaves free shows the owner painted (under its
+// veil), not one flat colour.
+void ExpectOverItsPaintedOwner(const std::string& ATitle, const std::string& AOwner) {
+  const std::vector<uint32_t> windows = TScreenRoad::FindWindows(ATitle, 2000), owners = TScreenRoad::FindWindows(AOwner, 2000);
+  ASSERT_FALSE(windows.empty());
+  ASSERT_FALSE(owners.empty());
+  const nx_graphics::TRect box = WindowOnScreen(windows.front()), owner = WindowOnScreen(owners.front());
+  EXPECT_NEAR((box.Left + box.Right) / 2, (owner.Left + owner.Right) / 2, 1) << ATitle << " over " << AOwner;
+  EXPECT_NEAR((box.Top + box.Bottom) / 2, (owner.Top + owner.Bottom) / 2, 1) << ATitle << " over " << AOwner;
+  screen_test::TXServer x;
+  const TSurface shown = x.Grab(owners.front());
+  std::set<nx_graphics::TPixel> colours;
+  for (int y = 0; y < shown.Height(); ++y)
+    for (int px = 0; px < shown.Width(); ++px)
+      if (!box.Contains(owner.Left + px, owner.Top + y)) colours.insert(shown.Pixel(px, y));
+  EXPECT_GT(colours.size(), 2u) << AOwner << " is blank beside " << ATitle;
+}
+
 // The properties dialog's steps from the fresh dialog to the saved settings.
 std::vector<TRoadStep> PropertiesRoad() {
   const std::string dialog = "Tarvo Banka - nastavenie parametrov";
@@ -491,12 +496,36 @@ std::vector<TRoadStep> PropertiesRoad() {
   steps.push_back(Step("ok-without-folder-warns", "Return", "", nullptr, warning, u""));
   steps.push_back(Step("warning-ok-focuses-folder", "Return", "", nullptr, dialog, u"edStatementFileMoveToDirectory"));
   const std::string folders = "Vybrať priečinok";
+  // The folder dialog stands over the properties dialog, which stays painted under its veil.
   steps.push_back(Step("folder-dialog", "", "",
                    [](TCustomForm& AForm) {
                      auto& f = PropertiesForm(AForm);
                      return ControlCentre(AForm, *f.edStatementFileMoveToDirectory->Button()->Glyph());
                    },
-                   folders, u""));
+                   folders, u"", [dialog, folders] { ExpectOverItsPaintedOwner(folders, dialog); }));
+  // A double-click on a folder enters it, and its first row is the highlighted one wherever
+  // the mouse was; up again the same.
+  auto row = [](int AIndex) {
+    return [AIndex](TCustomForm& AForm) {
+      nx_widgets::TListBox& list = *dynamic_cast<nx_widgets::TFileDialogForm&>(AForm).FolderList();
+      return CentreInWindow(AForm, list, list.ItemRect(AIndex));
+    };
+  };
+  auto firstRowOf = [](std::vector<std::string> AEntries) {
+    return [AEntries](TCustomForm& AForm) {
+      auto& d = dynamic_cast<nx_widgets::TFileDialogForm&>(AForm);
+      std::vector<std::string> listed;
+      for (const nx_widgets::TFileDialogEntry& e : d.FolderEntries()) listed.push_back(StringToUtf8(e.Shown));
+      EXPECT_EQ(listed, AEntries);
+      EXPECT_EQ(d.FolderList()->ItemIndex(), 0);
+    };
+  };
+  steps.push_back(Step("double-click-enters-moved", "", "", row(1), folders, u""));
+  steps.back().Double = true;
+  steps.back().Check = firstRowOf({"..", "a", "b", "c"});
+  steps.push_back(Step("double-click-goes-back-up", "", "", row(0), folders, u""));
+  steps.back().Double = true;
+  steps.back().Check = firstRowOf({"..", "moved"});
   // The folder's name after the listed folder's in the dialog's name edit.
   steps.push_back(Step("folder-name-clicked", "End", "",
                    [](TCustomForm& AForm) {
@@ -528,7 +557,7 @@ TEST_F(TarvoVisualRoads, EditPropertiesAsAPersonGoesIt) {
   // The user's documents folder, where the folder dialog starts (the folder edit is empty):
   // one of its own, so that the files the host program keeps in its folder are not listed.
   const fs::path documents = folder / "documents";
-  fs::create_directories(documents / "moved");
+  for (const char* sub : {"a", "b", "c"}) fs::create_directories(documents / "moved" / sub);
   std::vector<TRoadStep> steps = PropertiesRoad();
 
   // Headless, in the same current folder and with the same documents folder.
@@ -564,6 +593,7 @@ TEST_F(TarvoVisualRoads, EditPropertiesAsAPersonGoesIt) {
     road.Go(steps, headless);
   }
   ASSERT_EQ(run.End(), 0) << run.Host->Output();
+  run.ExpectWholeEnd("EditProperties: 1");
   EXPECT_NE(run.Host->Output().find("EditProperties: 1"), std::string::npos) << run.Host->Output();
   const std::string props = ShowProps(folder / "props.bin");
   for (const std::string& line : {std::string("StatementFileAfterProcess (dtInteger) = 1\n"),
@@ -615,6 +645,7 @@ TEST_F(TarvoVisualRoads, TheDefaultsButtonAndStornoLeaveTheSettingsAsTheyWere) {
     road.Go(steps, headless);
   }
   ASSERT_EQ(run.End(), 0) << run.Host->Output();
+  run.ExpectWholeEnd("EditProperties: 1");
   // Cancelled, the call answers 1 as confirmed does, and nothing is saved: the settings are
   // the ones loaded, with only the two keys the dialog's loading adds when they are missing.
   EXPECT_NE(run.Host->Output().find("EditProperties: 1"), std::string::npos) << run.Host->Output();
@@ -632,9 +663,78 @@ TEST_F(TarvoVisualRoads, TheDefaultsButtonAndStornoLeaveTheSettingsAsTheyWere) {
         << line << " added";
 }
 
+// The driver's information box, as the framework shows it (the same call the driver makes),
+// in the look of APackageFolder's styles (none: the plain look).
+TRoadRendering InformationBoxRendering(const String& AText, std::vector<TRoadStep>& ASteps,
+                                       const std::string& APackageFolder = std::string()) {
+  THeadlessModule module(nullptr, APackageFolder);
+  return THeadlessRoad(module.App, ASteps).Run([&] {
+    DialogServices()->ShowMessageBoxOk(cDriverName, AText, mdInformation);
+  });
+}
+
+// The own look on the screen: the window manager's frame only. The style's painted frame
+// (its caption with its own close button) is in the headless rendering, not in the window on
+// the screen, which is the client area alone, painted as in the rendering: the properties
+// dialog and the driver's information boxes. The module goes with the host's exit in this look
+// too.
+TEST_F(TarvoVisualRoads, TheOwnLookOnTheScreenHasTheWindowManagersFrameOnly) {
+  NX_ROADS_SKIP();
+  // The package folders of the two hosts, with the own look's files.
+  const fs::path folder = fTemp.Root() / "own-look", paying = fTemp.Root() / "own-look-payment";
+  for (const fs::path& f : {folder, paying}) {
+    fs::create_directories(f);
+    fs::copy(NX_OWN_STYLES_DIR, f / "Styles", fs::copy_options::recursive);
+  }
+  auto framedOnlyHeadless = [](const TRoadRendering& ARendering) {
+    ASSERT_FALSE(ARendering.Pictures.empty());
+    for (size_t i = 0; i < ARendering.Pictures.size(); ++i)
+      EXPECT_GT(ARendering.Framed[i].Height(), ARendering.Pictures[i].Height() + 10) << "rendering " << i;
+  };
+  {
+    std::vector<TRoadStep> steps{Step("storno-by-escape", "Escape", "", nullptr, "")};
+    TRoadRendering headless;
+    {
+      THeadlessModule module(nullptr, folder.string());
+      TOwnedPtr<TNxTarvoBankaPropertiesDialog> model = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
+      TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
+      model->LoadingProperties(*params);
+      headless = THeadlessRoad(module.App, steps).Run([&] { ShowTarvoBankaPropertiesForm(*model); });
+    }
+    framedOnlyHeadless(headless);
+    THostRun run(fTemp, "own-look", {"edit-properties"});
+    {
+      TScreenRoad road("edit-properties-own-look");
+      road.Go(steps, headless);
+    }
+    ASSERT_EQ(run.End(), 0) << run.Host->Output();
+    run.ExpectWholeEnd("EditProperties: 1");
+  }
+  const fs::path order = fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "payment-order.xml";
+  const fs::path exports = fTemp.Root() / "own-look-export";
+  fs::create_directories(exports);
+  std::vector<std::vector<TRoadStep>> steps;
+  std::vector<TRoadRendering> headless;
+  for (const char* name : {"05030012.DEX", "05030012_01.DEX"}) {
+    steps.push_back({Step("ok", "Return", "", nullptr, "", u"")});
+    headless.push_back(InformationBoxRendering(Format(SVURExportWritten, {Utf8ToString((exports / name).string())}),
+                                               steps.back(), folder.string()));
+    framedOnlyHeadless(headless.back());
+  }
+  THostRun run(fTemp, "own-look-payment", {"--set", "ExportPath=" + exports.string(), "--set", "CustomerNumber=12", "--set",
+                                   "ExportFileExt=DEX", "send-payment", order.string()});
+  for (size_t i = 0; i < steps.size(); ++i) {
+    TScreenRoad road("send-payment-own-look-" + std::to_string(i + 1));
+    road.Go(steps[i], headless[i]);
+  }
+  ASSERT_EQ(run.End(), 0) << run.Host->Output();
+  run.ExpectWholeEnd("SendPaymentOrder: 1");
+}
+
 // The statement import's road: the file-selection dialog with its data grid (its first
 // showing and Down and Enter are TarvoFileSelectionScreenTest's too), a title click that
-// turns the order, Cancel, and a file with bad data whose error box Esc closes.
+// turns the order, Cancel, a file with bad data whose error box Esc closes, and the grid's find
+// failing, which the driver's error box tells.
 
 // An import folder with the example statement three times, of three days, and no default
 // file name; ABadOne adds a file whose second item has a date that is no date.
@@ -660,15 +760,17 @@ fs::path StatementFolder(const nx_test::TTempFolder& ATemp, const std::string& A
 }
 
 // The driver's own import in visual mode, headless with the framework's dialogs, as the
-// steps act on them: what it rendered and how it ended.
+// steps act on them (in the look of APackageFolder's styles; none: the plain look): what it
+// rendered and how it ended.
 struct TImportTwin {
   TRoadRendering Rendering;
   bool Received = false;
   std::optional<std::string> ResultState;
   std::string StatementFileName;
 };
-TImportTwin HeadlessImport(const fs::path& AFolder, std::vector<TRoadStep>& ASteps) {
-  THeadlessModule module;
+TImportTwin HeadlessImport(const fs::path& AFolder, std::vector<TRoadStep>& ASteps,
+                           const std::string& APackageFolder = std::string()) {
+  THeadlessModule module(nullptr, APackageFolder);
   TOwnedPtr<TNxTarvoBankaDriver> driver(NxCreate<TNxTarvoBankaDriver>());
   driver->Params().GetOrCreateParam(dtString, vur_keys::ImportPath)->SetAsString(Utf8ToString(AFolder.string()));
   driver->Params().GetOrCreateParam(dtString, vur_keys::ImportFileExt)->SetAsString(u"ABO");
@@ -713,6 +815,29 @@ void ExpectNonVisualDocument(const fs::path& ARun, const std::string& AFile) {
   EXPECT_EQ(nx_test::ReadFile(ARun / "statement.xml"), expected);
 }
 
+// The file-selection dialog in the own look on the screen: the window manager's frame only,
+// its client area as the headless rendering paints it (there with the style's frame around
+// it); Esc cancels the import, and the module goes with the host's exit.
+TEST_F(TarvoVisualRoads, TheOwnLooksFileSelectionDialogHasTheWindowManagersFrameOnly) {
+  NX_ROADS_SKIP();
+  const fs::path package = fTemp.Root() / "own-look-import";
+  fs::create_directories(package);
+  fs::copy(NX_OWN_STYLES_DIR, package / "Styles", fs::copy_options::recursive);
+  const fs::path folder = StatementFolder(fTemp, "own-look-import", false);
+  std::vector<TRoadStep> steps{Step("escape-cancels", "Escape", "", nullptr, "")};
+  const TImportTwin headless = HeadlessImport(folder, steps, package.string());
+  ASSERT_FALSE(headless.Rendering.Pictures.empty());
+  EXPECT_GT(headless.Rendering.Framed[0].Height(), headless.Rendering.Pictures[0].Height() + 10);
+  EXPECT_EQ(headless.Rendering.Titles[0], u"Vyberte súbor výpisu.");
+  std::unique_ptr<THostRun> run = HostImport(fTemp, "own-look-import", folder);
+  {
+    TScreenRoad road("receive-statement-own-look");
+    road.Go(steps, headless.Rendering);
+  }
+  EXPECT_EQ(run->End(), 1) << run->Host->Output();
+  run->ExpectWholeEnd("ReceiveBankStatement: 0");
+}
+
 TEST_F(TarvoVisualRoads, ReceiveStatementTitleClickTurnsTheOrderAndEnterChooses) {
   NX_ROADS_SKIP();
   const fs::path folder = StatementFolder(fTemp, "import-order", false);
@@ -737,6 +862,7 @@ TEST_F(TarvoVisualRoads, ReceiveStatementTitleClickTurnsTheOrderAndEnterChooses)
     road.Go(steps, headless.Rendering);
   }
   ASSERT_EQ(run->End(), 0) << run->Host->Output();
+  run->ExpectWholeEnd("Statement document: ");
   EXPECT_EQ(ResultKey(run->Host->Output(), "StatementFileName"), headless.StatementFileName) << run->Host->Output();
   ExpectNonVisualDocument(fTemp.Root() / "import-order", headless.StatementFileName);
 }
@@ -769,7 +895,7 @@ TEST_F(TarvoVisualRoads, ReceiveStatementTabLeavesTheListAndEnterChoosesTheHighl
   ExpectNonVisualDocument(fTemp.Root() / "import-tab", headless.StatementFileName);
 }
 
-TEST_F(TarvoVisualRoads, ReceiveStatementCancelledAndABadFileReported) {
+TEST_F(TarvoVisualRoads, ReceiveStatementCancelledOrAFailureReported) {
   NX_ROADS_SKIP();
   struct TCase {
     std::string Name;
@@ -787,6 +913,13 @@ TEST_F(TarvoVisualRoads, ReceiveStatementCancelledAndABadFileReported) {
        true,
        {Step("enter-chooses-the-bad-file", "Return", "", nullptr, StringToUtf8(cDriverName)),
         Step("escape-closes-the-error", "Escape", "", nullptr, "")}},
+      // The grid's find fails (nothing serves its dialog): the driver's error box says so and
+      // the import ends with it.
+      {"find-fails",
+       false,
+       false,
+       {Step("ctrl-f-fails-and-is-told", "ctrl+f", "", nullptr, StringToUtf8(cDriverName)),
+        Step("escape-closes-the-error", "Escape", "", nullptr, "")}},
   };
   for (TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -800,6 +933,7 @@ TEST_F(TarvoVisualRoads, ReceiveStatementCancelledAndABadFileReported) {
     }
     // The host's call ends as the driver's own road ends.
     EXPECT_EQ(run->End(), c.Received ? 0 : 1) << run->Host->Output();
+    run->ExpectWholeEnd(c.Received ? "Statement document: " : "ReceiveBankStatement: 0");
     const std::string output = run->Host->Output();
     EXPECT_EQ(ResultKey(output, "Result_State"), headless.ResultState) << output;
     EXPECT_EQ(ResultKey(output, "StatementFileName").value_or(""), headless.StatementFileName) << output;
@@ -893,14 +1027,6 @@ TEST(TarvoVisualZippedImport, SeveralStatementsAreExtractedAndChosenInTheFileDia
   }
 }
 
-// The driver's information box, as the framework shows it (the same call the driver makes).
-TRoadRendering InformationBoxRendering(const String& AText, std::vector<TRoadStep>& ASteps) {
-  THeadlessModule module;
-  return THeadlessRoad(module.App, ASteps).Run([&] {
-    DialogServices()->ShowMessageBoxOk(cDriverName, AText, mdInformation);
-  });
-}
-
 // 27 dashes and a line break: the separator of a box's copied text.
 std::string CopySeparator() { return std::string(27, '-') + "\r\n"; }
 
@@ -959,6 +1085,7 @@ TEST_F(TarvoVisualRoads, SendPaymentTwiceWritesTheNextFreeNamesAndCopiesTheBox) 
       road.Go(steps[i], headless[i]);
     }
     ASSERT_EQ(host.End(), 0) << host.Host->Output();
+    host.ExpectWholeEnd("SendPaymentOrder: 1");
     EXPECT_EQ(nx_test::ReadFile(exports / names[0]), local);
     EXPECT_EQ(nx_test::ReadFile(exports / names[1]), foreign);
   }

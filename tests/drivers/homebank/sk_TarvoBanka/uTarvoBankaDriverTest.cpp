@@ -890,6 +890,37 @@ TEST_F(TarvoBankaDriverTest, VisualFailuresGoToMessageBoxes) {
   EXPECT_EQ(u"<none>", Param(vur_keys::ResultState));
 }
 
+// A failure that no step of the import reports itself (here a bank driver's own step before
+// the import that raises) ends the import with the import's report: a message box in visual
+// mode, the result keys otherwise; never without a word.
+class TFailingBeforeImportDriver : public TNxTarvoBankaDriver {
+ public:
+  bool BeforeImport() override { throw EFOpenError(u"Zariadenie nie je pripravené."); }
+};
+
+TEST_F(TarvoBankaDriverTest, AFailureNoStepReportsIsTheImportsFailure) {
+  const String text = u"Pri importe bankového výpisu došlo k chybe:\r\nZariadenie nie je pripravené.";
+  for (const bool visual : {false, true}) {
+    SCOPED_TRACE(visual ? "visual" : "non-visual");
+    fDialogs->Calls.clear();
+    TOwnedPtr<TFailingBeforeImportDriver> driver(NxCreate<TFailingBeforeImportDriver>());
+    if (visual) driver->SetExtraProperty(u"RunVisual", u"A");
+    driver->Params().GetOrCreateParam(dtString, vur_keys::ImportPath)->SetAsString(Path("in"));
+    EXPECT_FALSE(driver->ReceiveBankStatementData());
+    if (visual) {
+      ASSERT_EQ(1u, fDialogs->Calls.size());
+      EXPECT_EQ(u"TarvoBanka", fDialogs->Calls[0].Caption);
+      EXPECT_EQ(text, fDialogs->Calls[0].Text);
+      EXPECT_EQ(mdError, fDialogs->Calls[0].Type);
+      EXPECT_FALSE(driver->Params().ParamExist(vur_keys::ResultState));
+    } else {
+      EXPECT_TRUE(fDialogs->Calls.empty());
+      EXPECT_EQ(u"TarvoBanka: " + text, driver->Params().ParamAsString(vur_keys::ErrorMessageNV, String()));
+      EXPECT_EQ(u"N", driver->Params().ParamAsString(vur_keys::ResultState, String()));
+    }
+  }
+}
+
 TEST_F(TarvoBankaDriverTest, BeforeImportCommandRunsWithoutAShell) {
   Set(vur_keys::ImportPath, Path("in"));
   Set(vur_keys::RunBeforeImport, u"touch \"%2made; by command\"");

@@ -129,6 +129,30 @@ TEST_F(NCLFormTest, BorderSizesOfNormalToolAndMaximisedFormsUnderTheKitStyle) {
   EXPECT_EQ(form.NonClientWidths(), TSpacing{});
 }
 
+// On a screen whose window system frames the windows (the window manager's title bar and
+// border), a top-level form of the style paints no frame of its own: its window is its client
+// area. A form inside another keeps the style's frame, and headless the frame is painted.
+TEST_F(NCLFormTest, OnAScreenThatFramesItsWindowsTheStylesFrameIsLeftOut) {
+  struct TFramingBackend : nx_widgets::THeadlessBackend {
+    bool FramesTopLevelWindows() const override { return true; }
+  };
+  TStyled styled;
+  {
+    nx_widgets::TApplication screen(std::make_unique<TFramingBackend>());
+    TNCLForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    EXPECT_EQ(form.NonClientWidths(), TSpacing{});
+    EXPECT_EQ(form.ClientRect(), (nx_graphics::TRect{0, 0, 300, 200}));
+    form.Show();
+    EXPECT_EQ(form.ClientRectInWindow(), (nx_graphics::TRect{0, 0, 300, 200}));
+    TNCLForm inner(nullptr);
+    inner.SetParent(&form);
+    EXPECT_EQ(inner.NonClientWidths(), (TSpacing{4, 22, 4, 4}));
+  }
+  TNCLForm headless(nullptr);
+  EXPECT_EQ(headless.NonClientWidths(), (TSpacing{4, 22, 4, 4}));
+}
+
 TEST_F(NCLFormTest, NoBordersWhileTheStyleServicesAreOff) {
   TNCLForm form(nullptr);
   TOffStyleScope off;

@@ -15,6 +15,7 @@
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TempFolder.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace nvcl_test {
@@ -132,6 +133,64 @@ TEST_F(ImageListTest, ButtonImagesCutsThirtyTwoGlyphImagesOutOfItsStrip) {
       else
         EXPECT_EQ(p, s | kOpaque);
     }
+}
+
+// The data navigator's images are the pictures of their buttons: previous and first point
+// left, next and last right, first and last stand against a bar on their side, find is a
+// magnifier (a ring with the ground inside), up and down are arrows with their heads up and
+// down. Seen on the normal glyph of each image by the painted pixels of its columns and rows.
+TEST_F(ImageListTest, TheNavigatorsImagesShowWhatTheirButtonsDo) {
+  const TSurface strip = PaintImageListStrip(u"DBNavigatorImages2020");
+  const int kSide = 16;
+  auto painted = [&](int AImage, int AX, int AY) {
+    return (strip.Pixel(AImage * 64 + AX, AY) & 0xFFFFFF) != 0xFF00FF;
+  };
+  // Painted pixels of each column (or row) of the image's normal glyph.
+  auto profile = [&](int AImage, bool AColumns) {
+    std::vector<int> counts(kSide, 0);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x)
+        if (painted(AImage, x, y)) ++counts[AColumns ? x : y];
+    while (!counts.empty() && counts.back() == 0) counts.pop_back();
+    counts.erase(counts.begin(), std::find_if(counts.begin(), counts.end(), [](int c) { return c > 0; }));
+    return counts;
+  };
+  auto widening = [](const std::vector<int>& ACounts) {  // never narrower than before
+    return !ACounts.empty() && ACounts.front() < ACounts.back() && std::is_sorted(ACounts.begin(), ACounts.end());
+  };
+  auto reversed = [](std::vector<int> ACounts) {
+    std::reverse(ACounts.begin(), ACounts.end());
+    return ACounts;
+  };
+  auto gap = [](const std::vector<int>& ACounts) {  // a full bar, an empty column, then a point
+    return ACounts.size() > 4 && ACounts[0] >= ACounts.back() && ACounts[1] >= ACounts.back() &&
+           std::find(ACounts.begin(), ACounts.end(), 0) != ACounts.end();
+  };
+  const std::vector<int> prior = profile(0, true), next = profile(1, true), first = profile(2, true),
+                         last = profile(3, true);
+  EXPECT_TRUE(widening(prior)) << "previous points left";
+  EXPECT_TRUE(widening(reversed(next))) << "next points right";
+  EXPECT_TRUE(gap(first)) << "first stands against a bar on the left";
+  EXPECT_TRUE(gap(reversed(last))) << "last stands against a bar on the right";
+  // Find: the ring's centre is ground, the ring around it is painted.
+  bool ringWithHole = false;
+  for (int y = 3; y < 10 && !ringWithHole; ++y)
+    for (int x = 3; x < 10 && !ringWithHole; ++x)
+      ringWithHole = !painted(4, x, y) && painted(4, x - 3, y) && painted(4, x + 3, y);
+  EXPECT_TRUE(ringWithHole) << "find is a magnifier";
+  // Up and down: next to the middle the arrow's head is wider than its stem, above the
+  // middle for up, below it for down.
+  auto headAbove = [&](int AImage) {
+    int above = 0, below = 0;
+    for (int d = 1; d <= 3; ++d)
+      for (int x = 0; x < kSide; ++x) {
+        above += painted(AImage, x, kSide / 2 - d);
+        below += painted(AImage, x, kSide / 2 + d);
+      }
+    return above > below ? 1 : above < below ? -1 : 0;
+  };
+  EXPECT_EQ(headAbove(5), 1) << "up";
+  EXPECT_EQ(headAbove(6), -1) << "down";
 }
 
 // The buttons inside edits and combo boxes: the drop-down arrow (images 0 to 5) and the

@@ -175,6 +175,41 @@ TEST_F(FileDialogTest, TheDirectoryEditPicksAFolderWithItsParentVeiled) {
   EXPECT_TRUE(edit->Modified());
 }
 
+// The veil leaves its form seen: every pixel of the form's client area is the veil's white
+// at 180 of 255 over the form as it was before the dialog came, not one flat colour.
+TEST_F(FileDialogTest, TheVeiledParentStaysSeenThroughTheVeil) {
+  auto* edit = new nx_nvcl::TNxDirectoryEdit(&fParent);
+  edit->SetParent(&fParent);
+  edit->SetBounds(10, 10, 200, 22);
+  edit->SetText(fTree.Path());
+  auto* dark = new nx_widgets::TWinControl(&fParent);
+  dark->SetParent(&fParent);
+  dark->SetColor(nx_graphics::RGB(0, 0, 128));
+  dark->SetBounds(20, 60, 100, 50);
+  const nx_graphics::TSurface before = nx_widgets::RenderToSurface(fParent);
+  nx_graphics::TSurface veiled;
+  OnDialog([&](nx_widgets::TFileDialogForm&) {
+    veiled = nx_widgets::RenderToSurface(fParent);
+    TUserInput::PressKey(VK_ESCAPE);
+  });
+  edit->DoDialog();
+  ASSERT_EQ(veiled.Width(), before.Width());
+  ASSERT_EQ(veiled.Height(), before.Height());
+  auto white = [](int AChannel) { return (255 * 180 + AChannel * 75) / 255; };
+  int wrong = 0;
+  for (int y = 0; y < before.Height(); ++y)
+    for (int x = 0; x < before.Width(); ++x) {
+      const nx_graphics::TColor b = nx_graphics::PixelToColor(before.Pixel(x, y));
+      const nx_graphics::TColor v = nx_graphics::PixelToColor(veiled.Pixel(x, y));
+      if (v != nx_graphics::RGB(white(nx_graphics::GetRValue(b)), white(nx_graphics::GetGValue(b)),
+                                white(nx_graphics::GetBValue(b))))
+        ++wrong;
+    }
+  EXPECT_EQ(wrong, 0);
+  // The dark panel shows through as a darker patch.
+  EXPECT_EQ(nx_graphics::PixelToColor(veiled.Pixel(70, 85)), nx_graphics::RGB(white(0), white(0), white(128)));
+}
+
 TEST_F(FileDialogTest, TheDirectoryEditTakesTheHeadlessEditsState) {
   ::TNxDirectoryEdit model(u"edExportPath");
   model.SetText(u"/data/export");

@@ -70,6 +70,35 @@ TEST_F(FileDialogsTest, TheFolderDialogChoosesAFolderByKeys) {
   EXPECT_EQ(StringToUtf8(caption), "Vybrať priečinok");
 }
 
+// The folder dialog opens over the form it belongs to; a double-click on a folder enters it
+// and its first row is the highlighted one, wherever the mouse was.
+TEST_F(FileDialogsTest, TheFolderDialogStandsOverItsOwnerAndAnEnteredFolderShowsItsFirstRow) {
+  TForm owner(nullptr);
+  owner.SetBounds(300, 200, 700, 560);
+  owner.ShowForm();
+  TRect placed;
+  std::vector<std::string> listed;
+  int index = -1;
+  OnDialog([&](TFileDialogForm& D) {
+    placed = D.BoundsRect();
+    TListBox& list = *D.FolderList();
+    const TRect beta = list.ItemRect(2);
+    const int x = beta.Left + 10, y = (beta.Top + beta.Bottom) / 2;
+    TUserInput::MouseMove(list, x, y);
+    TUserInput::Click(list, x, y);
+    TUserInput::Click(list, x, y);  // within the double-click time
+    listed = Shown(D.FolderEntries());
+    index = list.ItemIndex();
+    TUserInput::PressKey(VK_ESCAPE);
+  });
+  String folder = Utf8ToString(fRoot);
+  EXPECT_FALSE(SelectDirectory(u"caption", String(), folder, 0, &owner));
+  EXPECT_EQ((placed.Left + placed.Right) / 2, (300 + 1000) / 2);
+  EXPECT_EQ((placed.Top + placed.Bottom) / 2, (200 + 760) / 2);
+  EXPECT_EQ(listed, (std::vector<std::string>{"..", "delta", "gama"}));
+  EXPECT_EQ(index, 0);
+}
+
 TEST_F(FileDialogsTest, EscapeCancelsAndATypedMissingFolderIsRefused) {
   std::vector<TMessageBoxParams> boxes;
   Headless().OnMessageBox = [&](const TMessageBoxParams& P) {

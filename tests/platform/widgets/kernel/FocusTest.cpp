@@ -89,6 +89,28 @@ TEST_F(FocusTest, KeysTheControlUsesStayThere) {
   EXPECT_EQ(keys, std::vector<Word>({VK_CONTROL, VK_TAB, VK_TAB}));
 }
 
+// A key whose work raises (the failure leaves the input helper) is still let go, as a
+// hand lets it go: the keys after it come without the modifier held before.
+TEST_F(FocusTest, AKeyWhoseWorkRaisesIsStillReleased) {
+  std::vector<std::string> log;
+  TForm form(nullptr);
+  TLogPanel a(&form, &form, log, u"A");
+  std::vector<std::pair<Word, TShiftState>> keys;
+  a.OnKeyDown = [&](TObject*, Word& AKey, TShiftState AShift) {
+    keys.emplace_back(AKey, AShift & (ssShift | ssCtrl | ssAlt));
+    if (AKey == u'F' && (AShift & ssCtrl)) throw EInvalidOperation(u"find");
+  };
+  form.ShowForm();
+  EXPECT_THROW(TUserInput::PressKey(u'F', ssCtrl), EInvalidOperation);
+  // The releases wait for the next pump.
+  fApp.ProcessMessages();
+  EXPECT_FALSE(fApp.KeyPressed(VK_CONTROL));
+  EXPECT_FALSE(fApp.KeyPressed(u'F'));
+  keys.clear();
+  TUserInput::PressKey(VK_ESCAPE);
+  EXPECT_EQ(keys, (std::vector<std::pair<Word, TShiftState>>{{VK_ESCAPE, 0}}));
+}
+
 TEST_F(FocusTest, KeysWithoutTextGiveTheirCharacterUnlessUsedUp) {
   std::vector<std::string> log;
   TForm form(nullptr);

@@ -56,21 +56,29 @@ class ModuleEntryTest : public ::testing::Test {
   // process-lifetime objects are gone with it. Exit codes: 0 unloaded cleanly, 1 load
   // failed, 2 still loaded, 3 a thread was left, 4 AWhileLoaded (run on the loading
   // thread with the module's handle) answered false.
-  static int LoadAndUnloadInChild(bool (*AWhileLoaded)(void*) = nullptr) {
+  // With AOnFirstThread all of it runs on the child's own first thread instead, as a host
+  // that loads its driver on its main thread and lets it go before it ends: one close
+  // unloads it.
+  static int LoadAndUnloadInChild(bool (*AWhileLoaded)(void*) = nullptr, bool AOnFirstThread = false) {
     pid_t pid = ::fork();
     if (pid == 0) {
       const int before = ThreadCount();
       int code = 0;
-      std::thread loader([&] {
+      auto load = [&] {
         void* module = ::dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!module || !::dlsym(module, "NxModuleApiVersion")) code = 1;
         if (code == 0 && AWhileLoaded && !AWhileLoaded(module)) code = 4;
         if (module) ::dlclose(module);
-      });
-      loader.join();
-      if (void* still = ::dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_NOLOAD)) {
-        ::dlclose(still);
-        ::dlclose(still);
+      };
+      if (AOnFirstThread) {
+        load();
+      } else {
+        std::thread loader(load);
+        loader.join();
+        if (void* still = ::dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+          ::dlclose(still);
+          ::dlclose(still);
+        }
       }
       if (code == 0 && ::dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_NOLOAD)) code = 2;
       if (code == 0 && ThreadCount() != before) code = 3;
@@ -122,6 +130,26 @@ TEST_F(ModuleEntryTest, LoadAndUnloadWriteAttachAndDetachInOrderAndLeaveNoThread
     at = p;
   }
   EXPECT_EQ(log.find("Nastala chyba"), std::string::npos) << log;
+}
+
+TEST_F(ModuleEntryTest, ClosedByTheThreadThatLoadedAndUsedItTheModuleGoesAtOnceWithItsWholeDetach) {
+  WriteConfig("[Client]\n[Server]\n[Logs]\nLogsDirectory=" + (root_ / "logs").string() +
+              "\n[Log.ZA DOV Avuviv]\nEnabled=1\nLevel=6\n[Log.SysLog]\nEnabled=1\nLevel=6\n");
+  // The calls leave the thread's objects of the module behind (its format settings, its
+  // names); the module's detach still writes its log with them, and then the module goes.
+  auto use = [](void* module) {
+    auto init = reinterpret_cast<int32_t (*)(const void*, int32_t)>(::dlsym(module, "InitDriverProperties"));
+    auto name = reinterpret_cast<int32_t (*)(char16_t*, int32_t)>(::dlsym(module, "GetDriverName"));
+    const uint8_t damaged[] = {0x01, 0x02, 0x03};
+    char16_t text[64] = {};
+    return init && name && init(damaged, sizeof damaged) == 0 && name(text, sizeof text) > 0;
+  };
+  ASSERT_EQ(LoadAndUnloadInChild(use, true), 0);
+  const std::string log = LogText();
+  const size_t attach = log.find("<-- (ProcessAttach)");
+  ASSERT_NE(attach, std::string::npos) << log;
+  EXPECT_NE(log.find("SK_TarvoBanka: InitDriverProperties ("), std::string::npos) << log;
+  EXPECT_NE(log.find("PROCESS_DETACH", attach), std::string::npos) << log;
 }
 
 TEST_F(ModuleEntryTest, AFailureAnExportAnswersWithZeroGoesToTheSystemLog) {
