@@ -1468,6 +1468,14 @@ TXmlDataType TDomAttr::DataType() const {
   return d->GetAttrDataType(e->TagNameRef(), fName->nodeName);
 }
 
+String TDomAttr::NamespaceName() const {
+  try {
+    return ResolveReferences(NodeValue());
+  } catch (const EConvertError&) {
+    return NodeValue();
+  }
+}
+
 String TDomAttr::Value() const {
   String normalized;
   TXmlErrorType error = ET_NONE;
@@ -1823,7 +1831,7 @@ String TDomElement::LookupNamespaceURI(const String& prefix) const {
   const TDomNode* n = this;
   for (;;) {
     if (TDomAttr* a = FindNamespaceDecl(static_cast<const TDomElement*>(n)->AttributeListing(), prefix))
-      return a->NodeValue();
+      return a->NamespaceName();
     TDomNode* p = n->ParentNode();
     if (!p) return TDomNode::LookupNamespaceURI(prefix);
     if (p->NodeType() != ntElement_Node) return p->LookupNamespaceURI(prefix);

@@ -562,6 +562,9 @@ class TDomAttr : public TDomNode {
   String LookupNamespaceURI(const String& prefix) const override;
 
   TDomXmlnsDeclType IsXmlnsDecl() const { return fName->xmlnsDecl; }
+  // The namespace name a declaration binds: its literal with the character and
+  // predefined entity references replaced (a literal that does not resolve, as given).
+  String NamespaceName() const;
   String Name() const { return fName->nodeName; }
   TDomElement* OwnerElement() const;
   bool Specified() const { return Flag(kSpecified); }

@@ -632,8 +632,8 @@ void CollectNamespaces(TDomNode* n, TDomXPathNodeSetResult& r) {
     TDomNamedNodeMap* attrs = e->HasAttributes() ? e->Attributes() : nullptr;
     for (int i = 0, c = attrs ? attrs->Length() : 0; i < c; ++i) {
       auto* a = static_cast<TDomAttr*>(attrs->Item(i));
-      if (a->IsXmlnsDecl() == NSDT_DEFAULT) add(String(), a->NodeValue());
-      else if (a->IsXmlnsDecl() == NSDT_PREFIXED) add(a->LocalName(), a->NodeValue());
+      if (a->IsXmlnsDecl() == NSDT_DEFAULT) add(String(), a->NamespaceName());
+      else if (a->IsXmlnsDecl() == NSDT_PREFIXED) add(a->LocalName(), a->NamespaceName());
     }
   }
   auto* owner = static_cast<TDomElement*>(n);

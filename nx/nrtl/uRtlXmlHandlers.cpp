@@ -601,10 +601,20 @@ const String* TXmlNamespaceSignalGenerator::BoundUri(const String& Prefix) const
   return it == fScope.end() || it->second.empty() ? nullptr : &it->second.back();
 }
 
-bool TXmlNamespaceSignalGenerator::CheckDeclaration(TXmlAttributeSignal* Signal, const String& Prefix) {
-  const String& uri = Signal->Value;
+bool TXmlNamespaceSignalGenerator::CheckDeclaration(TXmlAttributeSignal* Signal, const String& Prefix,
+                                                    String& Uri) {
+  // The namespace name is the attribute's value: the literal with its character and
+  // predefined entity references replaced.
+  bool resolved = true;
+  try {
+    Uri = ResolveReferences(Signal->Value);
+  } catch (const EConvertError&) {
+    resolved = false;
+  }
+  const String& uri = resolved ? Uri : Signal->Value;
   TXmlErrorType kind = ET_NONE;
-  if (Signal->Name != u"xmlns" && !IsXmlNCName(Prefix)) kind = ET_INVALID_PREFIX;
+  if (!resolved) kind = ET_INVALID_NAMESPACE_URI;
+  else if (Signal->Name != u"xmlns" && !IsXmlNCName(Prefix)) kind = ET_INVALID_PREFIX;
   else if (Prefix == u"xmlns") kind = ET_INVALID_PREFIX;  // never declared
   else if (Prefix == u"xml") kind = uri == XML_NAMESPACE_URI ? ET_NONE : ET_INVALID_PREFIX;
   else if (uri == XML_NAMESPACE_URI || uri == XMLNS_NAMESPACE_URI) kind = ET_INVALID_NAMESPACE_URI;
@@ -619,13 +629,14 @@ void TXmlNamespaceSignalGenerator::ProcessAttributeSignal(TXmlAttributeSignal* S
   const String& n = Signal->Name;
   if (n == u"xmlns" || n.starts_with(u"xmlns:")) {
     String prefix = n == u"xmlns" ? String() : n.substr(6);
-    if (!CheckDeclaration(Signal, prefix)) return;
-    fScope[prefix].push_back(Signal->Value);
+    String uri;
+    if (!CheckDeclaration(Signal, prefix, uri)) return;
+    fScope[prefix].push_back(uri);
     fDeclared.push_back(prefix);
     if (fPrefixMapping) {
       if (fPrefixMappingStack.empty()) RaiseInternalParserException();
       fPrefixMappingStack.back().push_back(prefix);
-      SendStartPrefixMappingSignal(Signal->Reader(), Signal, prefix, Signal->Value);
+      SendStartPrefixMappingSignal(Signal->Reader(), Signal, prefix, uri);
     }
     if (!fSuppressXmlns) fAttributeSignals.emplace_back(Signal->CloneSignal(Signal->Reader()));
     return;
@@ -1025,6 +1036,7 @@ void TXmlDtdModelBuilder::ProcessSignal(TXmlSignal* Signal) {
                          : S.find(u"#PCDATA") != String::npos ? DTD_MIXED_CONTENTTYPE
                                                               : DTD_ELEMENT_CONTENTTYPE;
     bool failed = false;
+    String clue;
     try {
       TDtdElementDecl* decl = nullptr;
       if (!m->SetElementDecl(s->ElementName, ct, Origin(s->IsDeclaredInPE), decl)) {
@@ -1037,8 +1049,9 @@ void TXmlDtdModelBuilder::ProcessSignal(TXmlSignal* Signal) {
     } catch (const Exception& e) {
       if (dynamic_cast<const EParserException*>(&e) && e.Message() == u"Signal Processing Exception") throw;
       failed = true;
+      if (e.Message() == XML_CONTENT_MODEL_LIMIT_CLUE) clue = e.Message();
     }
-    if (failed) report(ET_INVALID_ELEMENT_DECL, s->ElementName);
+    if (failed) SendErrorNotification(Signal->Reader(), ET_INVALID_ELEMENT_DECL, Signal, s->ElementName, clue);
   } else if (auto* s = SignalAs<TXmlEntityDeclarationSignal>(Signal)) {
     if (fIgnoreDeclarations) return;
     String text;
@@ -1124,7 +1137,20 @@ String Unwrap(const String& s) {
 }
 }  // namespace
 
+const char16_t* const XML_CONTENT_MODEL_LIMIT_CLUE = u"content model nesting limit";
+
 void TXmlDtdModelBuilder::BuildElementContentModel(TDtdObject* Parent, const String& Data) {
+  // Each group is built (and later matched) by a call of its own: the depth is looked
+  // at before anything is built.
+  int depth = 0;
+  for (char16_t c : Data) {
+    if (c == u'(' && ++depth > XML_MAX_CONTENT_MODEL_DEPTH) throw EParserException(XML_CONTENT_MODEL_LIMIT_CLUE);
+    if (c == u')' && depth > 0) --depth;
+  }
+  BuildGroup(Parent, Data);
+}
+
+void TXmlDtdModelBuilder::BuildGroup(TDtdObject* Parent, const String& Data) {
   String S = TrimWhiteSpace(Data);
   if (S.empty()) RaiseParserError();
   TDtdFrequency freq = TakeFrequency(S);
@@ -1178,7 +1204,7 @@ void TXmlDtdModelBuilder::BuildElementContentModel(TDtdObject* Parent, const Str
   for (String p : parts) {
     p = TrimWhiteSpace(p);
     if (!p.empty() && p[0] == u'(') {
-      BuildElementContentModel(group, p);
+      BuildGroup(group, p);
       continue;
     }
     TDtdFrequency f = TakeFrequency(p);
@@ -1204,19 +1230,16 @@ void TXmlDtdModelBuilder::BuildMixedContentModel(TDtdElementDecl* ElementDecl, c
   if (I == u"#PCDATA") return;
   size_t bar = I.find(u'|');
   if (freq != DTD_ZERO_OR_MORE_FRQ || bar == String::npos) RaiseParserError();
-  String R = TrimWhiteSpace(StringView(I).substr(bar + 1));
-  while (!R.empty()) {
-    String name;
-    size_t b = R.find(u'|');
-    if (b != String::npos) {
-      name = TrimWhiteSpace(StringView(R).substr(0, b));
-      R = TrimWhiteSpace(StringView(R).substr(b + 1));
-      if (R.empty()) RaiseParserError();
-    } else {
-      name = R;
-      R.clear();
-    }
+  // The names after the first "|", each between two bars (read in place: a list may be
+  // long); a bar with nothing after it is an error.
+  const StringView rest = StringView(I).substr(bar + 1);
+  if (TrimWhiteSpace(rest).empty()) return;
+  for (size_t from = 0;;) {
+    const size_t b = rest.find(u'|', from);
+    const String name = TrimWhiteSpace(rest.substr(from, b == StringView::npos ? StringView::npos : b - from));
     if (!IsXmlName(name)) RaiseParserError();
     choice->SubModels()->Append(ElementDecl->CreateContentModel(name, DTD_ELEMENT_CM));
+    if (b == StringView::npos) break;
+    from = b + 1;
   }
 }

@@ -167,7 +167,7 @@ class TXmlNamespaceSignalGenerator : public TXmlForwardingHandler {
   // expanded attribute names, no colon in PI targets, entity and notation names.
   // A violation is reported at the start tag (or the piece) it was found in; a
   // declaration or attribute found faulty is dropped when the parse goes on.
-  bool CheckDeclaration(TXmlAttributeSignal* Signal, const String& Prefix);
+  bool CheckDeclaration(TXmlAttributeSignal* Signal, const String& Prefix, String& Uri);
   void CheckPendingStartTag();
   void CheckDtdNames(TXmlDoctypeSignal* Signal);
   // The URI bound to a prefix in scope; nullptr when it is not bound.
@@ -265,6 +265,11 @@ class TXmlDomBuilder : public TXmlCustomHandler {
   TDomDocumentNS* fNamespaceDoc = nullptr;
 };
 
+// Groups of a content model nest at most this deep: deeper ones are refused, with this
+// clue to the error of the declaration (a model is built and matched by one call per group).
+constexpr int XML_MAX_CONTENT_MODEL_DEPTH = 1000;
+extern const char16_t* const XML_CONTENT_MODEL_LIMIT_CLUE;
+
 class TXmlDtdModelBuilder : public TXmlCustomHandler {
  public:
   using TXmlCustomHandler::TXmlCustomHandler;
@@ -273,11 +278,13 @@ class TXmlDtdModelBuilder : public TXmlCustomHandler {
   TXmlActivityStatus ActivityStatus() const { return fActivityStatus; }
   void ProcessSignal(TXmlSignal* Signal) override;
   virtual void Reset();
-  // Raise EParserException "Parser error." on text they cannot take apart.
+  // Raise EParserException "Parser error." on text they cannot take apart, and
+  // XML_CONTENT_MODEL_LIMIT_CLUE on groups nested beyond XML_MAX_CONTENT_MODEL_DEPTH.
   virtual void BuildMixedContentModel(TDtdElementDecl* ElementDecl, const String& Data);
   virtual void BuildElementContentModel(TDtdObject* Parent, const String& Data);
 
  private:
+  void BuildGroup(TDtdObject* Parent, const String& Data);
   TDtdOrigin Origin(bool declaredInPE) const {
     return fActivityStatus == asExtDtdActive || declaredInPE ? DTD_EXTERNALLY_DECLARED : DTD_INTERNALLY_DECLARED;
   }

@@ -1,6 +1,7 @@
 #include "nx/nrtl/uRtlXmlParsers.h"
 
 #include <istream>
+#include <vector>
 
 #include "nx/nrtl/uRtlDomExceptions.h"
 #include "nx/nrtl/uRtlXmlRules.h"
@@ -204,9 +205,13 @@ TDomNode* TXmlToDomParser::ParseWithContext(TXmlInputSource* InputSource, TDomNo
   }
   TDomCustomDocument* root = ContextNode->RootDocument();
   auto* fragment = NxCreate<TDomDocumentFragment>(root);
+  // What was parsed, and the children a replacement took away: a refused insertion
+  // takes the one out again and puts the others back.
+  std::vector<TDomNode*> parsed, replaced;
   try {
     ParseIntoFragment(InputSource, fragment);
     TDomNode* result = fragment->FirstChild();
+    for (TDomNode* c = result; c; c = c->NextSibling()) parsed.push_back(c);
     auto checkParent = [&]() -> TDomNode* {
       TDomNode* p = ContextNode->ParentNode();
       if (!p || (p->NodeType() != ntElement_Node && p->NodeType() != ntDocument_Fragment_Node)) RaiseHierarchy();
@@ -234,11 +239,11 @@ TDomNode* TXmlToDomParser::ParseWithContext(TXmlInputSource* InputSource, TDomNo
         bool ok = ContextNode->NodeType() == ntElement_Node || ContextNode->NodeType() == ntDocument_Fragment_Node ||
                   asDocument;
         if (!ok) RaiseHierarchy();
-        while (TDomNode* last = ContextNode->LastChild()) {
-          ContextNode->RemoveChild(last);
-          TObject::Free(last);
-        }
+        while (TDomNode* last = ContextNode->LastChild())
+          replaced.insert(replaced.begin(), ContextNode->RemoveChild(last));
         ContextNode->AppendChild(fragment);
+        for (TDomNode* old : replaced) TObject::Free(old);
+        replaced.clear();
         if (asDocument) {
           asDocument->SetDocumentUri(InputSource->SystemId());
           asDocument->SetInputEncoding(InputSource->InputEncoding());
@@ -252,6 +257,12 @@ TDomNode* TXmlToDomParser::ParseWithContext(TXmlInputSource* InputSource, TDomNo
     TObject::Free(fragment);
     return result;
   } catch (...) {
+    for (TDomNode* n : parsed)
+      if (TDomNode* p = n->ParentNode(); p && p != fragment) {
+        p->RemoveChild(n);
+        TObject::Free(n);
+      }
+    for (TDomNode* old : replaced) ContextNode->AppendChild(old);
     if (fragment->ParentNode()) fragment->ParentNode()->RemoveChild(fragment);
     TObject::Free(fragment);
     throw;

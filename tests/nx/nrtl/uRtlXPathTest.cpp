@@ -529,6 +529,19 @@ TEST(XPathExpressionObject, NodeShortcuts) {
   EXPECT_TRUE(std::isnan(r->EvaluateToNumber(u"nosuch()")));
 }
 
+// A declaration written with references binds the characters they stand for: the
+// elements, the namespace axis and the prefixes of name tests agree on the name.
+TEST(XPathAxes, NamespaceNamesOfDeclarationsWithReferences) {
+  TXPathDoc d("<r xmlns:p='urn:a&amp;b' xmlns='&#x75;'><p:e/></r>");
+  TDomNode* r = d.Node(u"/*");
+  EXPECT_EQ(r->NamespaceURI(), u"u");
+  EXPECT_EQ(r->LookupNamespaceURI(u"p"), u"urn:a&b");
+  EXPECT_EQ(r->EvaluateToWideString(u"string(namespace::*[local-name() = 'p'])"), u"urn:a&b");
+  EXPECT_EQ(r->EvaluateToWideString(u"string(namespace::*)"), u"u");
+  EXPECT_EQ(r->EvaluateToNumber(u"count(p:e)"), 1);
+  EXPECT_EQ(r->EvaluateToWideString(u"namespace-uri(p:e)"), u"urn:a&b");
+}
+
 // ---------------------------------------------------------------------------
 // Limits
 

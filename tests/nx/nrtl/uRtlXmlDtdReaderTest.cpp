@@ -161,6 +161,85 @@ TEST(DtdModelBuilder, DeclarationsAndContentModels) {
   EXPECT_NE(m->FindAttributeDecl(u"r", u"q"), nullptr);
 }
 
+// A content model nested as deep as a document may write: within the engine's limit it
+// is built and validates; beyond it the declaration is refused with an error (the
+// document stays unread), never a crash.
+TEST(DtdModelBuilder, DeeplyNestedContentModels) {
+  auto nested = [](int depth) {
+    std::string model;
+    for (int i = 0; i < depth; ++i) model += "(";
+    model += "a";
+    for (int i = 0; i < depth; ++i) model += ")";
+    return model;
+  };
+  {
+    DtdFixture f;
+    TDomDocument* d = nullptr;
+    TDtdModel* m = f.Model("<!DOCTYPE r [<!ELEMENT r " + nested(XML_MAX_CONTENT_MODEL_DEPTH) +
+                               "><!ELEMENT a EMPTY>]><r><a/></r>",
+                           false, &d);
+    ASSERT_NE(m, nullptr) << Names(f.r);
+    EXPECT_TRUE(f.r.errors.empty()) << Names(f.r);
+    int depth = 0;
+    for (TDtdContentModel* cm = m->FindElementDecl(u"r")->ContentModel(); cm->ContentModelType() != DTD_ELEMENT_CM;
+         cm = static_cast<TDtdContentModel*>(cm->SubModels()->Item(0)))
+      ++depth;
+    EXPECT_EQ(depth, XML_MAX_CONTENT_MODEL_DEPTH);
+    EXPECT_TRUE(d->ValidationAgent()->ValidateDocument(erExpand)) << Names(f.r);
+  }
+  for (int depth : {XML_MAX_CONTENT_MODEL_DEPTH + 1, 50000}) {
+    DtdFixture f;
+    EXPECT_EQ(ParseBytes(f.r, "<!DOCTYPE r [<!ELEMENT r " + nested(depth) + ">]><r/>", &f.parser), nullptr);
+    ASSERT_FALSE(f.r.errors.empty()) << depth;
+    EXPECT_EQ(f.r.errors.back(), ET_INVALID_ELEMENT_DECL) << depth << ": " << Names(f.r);
+    EXPECT_EQ(f.r.codes.back(), u"r");
+    EXPECT_EQ(f.r.clues.back(), XML_CONTENT_MODEL_LIMIT_CLUE);
+  }
+  // Built by a caller: the limit holds there too.
+  TDtdModel model;
+  TDtdElementDecl* decl = nullptr;
+  ASSERT_TRUE(model.SetElementDecl(u"r", DTD_ELEMENT_CONTENTTYPE, DTD_INTERNALLY_DECLARED, decl));
+  TXmlDtdModelBuilder builder(nullptr);
+  EXPECT_THROW(builder.BuildElementContentModel(decl, Utf8ToString(nested(50000))), EParserException);
+}
+
+// Mixed content with a long list of names: every name becomes a particle, in order,
+// read in one pass over the list; the forms around the bars as before.
+TEST(DtdModelBuilder, MixedContentLists) {
+  std::string names;
+  const int count = 30000;
+  for (int i = 0; i < count; ++i) names += " | n" + std::to_string(i);
+  DtdFixture f;
+  TDtdModel* m = f.ModelFromSubset("<!ELEMENT r (#PCDATA" + names + ")*>");
+  ASSERT_NE(m->FindElementDecl(u"r"), nullptr) << Names(f.r);
+  TDtdContentModel* cm = m->FindElementDecl(u"r")->ContentModel();
+  ASSERT_NE(cm, nullptr);
+  ASSERT_EQ(cm->SubModels()->Length(), count);
+  EXPECT_EQ(cm->SubModels()->Item(0)->Name(), u"n0");
+  EXPECT_EQ(cm->SubModels()->Item(count - 1)->Name(), u"n29999");
+
+  TDtdModel model;
+  TDtdElementDecl* decl = nullptr;
+  ASSERT_TRUE(model.SetElementDecl(u"m", DTD_MIXED_CONTENTTYPE, DTD_INTERNALLY_DECLARED, decl));
+  TXmlDtdModelBuilder builder(nullptr);
+  struct {
+    const char16_t* data;
+    int particles;  // -1: "Parser error."
+  } cases[] = {
+      {u"( #PCDATA | x | y )*", 2}, {u"(#PCDATA|x)*", 1},   {u"(#PCDATA| )*", 0},      {u"(#PCDATA|x|)*", -1},
+      {u"(#PCDATA||x)*", -1},       {u"(#PCDATA|x|1)*", -1}, {u"(#PCDATA|x)", -1},      {u"(#PCDATA)", 0},
+  };
+  for (const auto& c : cases) {
+    if (c.particles < 0) {
+      EXPECT_TRUE(RaisesWith<EParserException>([&] { builder.BuildMixedContentModel(decl, c.data); }, "Parser error."))
+          << StringToUtf8(c.data);
+      continue;
+    }
+    builder.BuildMixedContentModel(decl, c.data);
+    EXPECT_EQ(decl->ContentModel()->SubModels()->Length(), c.particles) << StringToUtf8(c.data);
+  }
+}
+
 TEST(DtdModelBuilder, ExternalOrigin) {
   DtdFixture f;
   f.resolver->files[u"ext.dtd"] = "<!ELEMENT a EMPTY>";

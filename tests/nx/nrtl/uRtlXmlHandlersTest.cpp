@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "XmlParseSupport.h"
@@ -74,6 +75,50 @@ TEST(XmlNamespaceSignalGenerator, MappingOrder) {
   n.Parse(u"<e xmlns:p='u2' xmlnsfoo='x'/>");
   EXPECT_EQ(n.rec->log,
             (std::vector<std::string>{"doc", "start e", "attr xmlns:p", "attr xmlnsfoo", "end e", "completed"}));
+}
+
+// The namespace name of a declaration is the attribute's value: its references stand for
+// the characters they name, as in any other attribute value.
+TEST(XmlNamespaceSignalGenerator, NamespaceNameIsTheResolvedValue) {
+  NsChain c;
+  EXPECT_TRUE(c.Parse(u"<p:e xmlns:p='urn:a&amp;b' xmlns='&#x75;&#49;'/>"));
+  EXPECT_EQ(c.rec->log, (std::vector<std::string>{"doc", "map p=urn:a&b", "map =u1", "start p:e", "attr xmlns:p",
+                                                  "attr xmlns", "end p:e", "unmap ", "unmap p", "completed"}))
+      << Names(c.r);
+
+  // The reserved names are refused also when written with references; a reference that
+  // names no character leaves no declaration behind.
+  for (const char16_t* text : {u"<e xmlns:p='http://www.w3.org/XML/1998/&#x6E;amespace'/>",
+                               u"<e xmlns:p='urn:&#0;'/>", u"<e xmlns:p='urn:&#xD800;'/>"}) {
+    NsChain n;
+    n.r.policy = RecordingImpl::Policy::AlwaysGoOn;
+    n.Parse(text);
+    EXPECT_TRUE(n.r.Has(ET_INVALID_NAMESPACE_URI)) << StringToUtf8(text) << ": " << Names(n.r);
+    EXPECT_EQ(std::count_if(n.rec->log.begin(), n.rec->log.end(), [](const std::string& l) { return l[0] == 'm'; }),
+              0)
+        << StringToUtf8(text);
+  }
+
+  // The document built on this road: elements and lookups see the resolved name.
+  RecordingImpl r;
+  TComponent owner(nullptr);
+  auto* reader = new TXmlStandardDocReader(&owner);
+  auto* wf = new TXmlWFTestHandler(&owner);
+  auto* ns = new TXmlNamespaceSignalGenerator(&owner);
+  auto* builder = new TXmlDomBuilder(&owner);
+  reader->SetDOMImpl(r.impl.get());
+  reader->SetNextHandler(wf);
+  wf->SetResolveEntities(true);
+  wf->SetNextHandler(ns);
+  ns->SetNextHandler(builder);
+  TOwnedPtr<TDomDocumentNS> doc(NxCreate<TDomDocumentNS>(r.impl.get()));
+  builder->SetReferenceNode(doc.get());
+  TXmlInputSource src(String(u"<!DOCTYPE p:e [<!ENTITY t 'urn:&#38;#116;'>]><p:e xmlns:p='&t;&amp;x'><p:f/></p:e>"),
+                      String(), String(), 4096, false);
+  ASSERT_TRUE(reader->Parse(&src)) << Names(r);
+  builder->SetReferenceNode(nullptr);
+  EXPECT_EQ(doc->DocumentElement()->NamespaceURI(), u"urn:t&x");
+  EXPECT_EQ(static_cast<TDomElement*>(doc->DocumentElement()->FirstChild())->NamespaceURI(), u"urn:t&x");
 }
 
 TEST(XmlWFTestHandler, SignalsOutOfPlace) {

@@ -461,6 +461,23 @@ TEST(XmlToDomParser, ParseWithContext) {
     TXmlInputSource empty(String(u""), String(), String(), 4096, false);
     EXPECT_EQ(p.ParseWithContext(&empty, n, ACTION_APPEND_AS_CHILDREN), nullptr);
   }
+  // Content the context node cannot take is refused with its old children kept.
+  for (const char16_t* text : {u"<a/><b/>", u"t<a/>"}) {
+    TXmlInputSource s(String(text), String(), String(), 4096, false);
+    EXPECT_THROW(p.ParseWithContext(&s, d, ACTION_REPLACE_CHILDREN), EHierarchy_Request_Err) << StringToUtf8(text);
+    ASSERT_NE(d->DocumentElement(), nullptr) << StringToUtf8(text);
+    EXPECT_EQ(d->DocumentElement()->NodeName(), u"n");
+    EXPECT_EQ(d->DocumentElement()->NextSibling(), nullptr);
+    ASSERT_NE(d->DocumentElement()->FirstChild(), nullptr);
+    EXPECT_EQ(d->DocumentElement()->FirstChild()->NodeName(), u"m");
+    EXPECT_EQ(d->DocumentUri(), u"urn:new");
+  }
+  {
+    TXmlInputSource s(String(u"<!--c--><a/>"), String(), String(), 4096, false);
+    EXPECT_THROW(p.ParseWithContext(&s, d, ACTION_APPEND_AS_CHILDREN), EHierarchy_Request_Err);
+    EXPECT_EQ(d->FirstChild(), d->DocumentElement());
+    EXPECT_EQ(d->LastChild(), d->DocumentElement());
+  }
 }
 
 // The entity rules of XML 1.0 (2.8, 3.1, 4.1, 4.3.2, 4.4): what a load must refuse,
