@@ -1,5 +1,6 @@
 #include "adopted/firebird/FirebirdDB.h"
 
+#include "platform/os/DebugOutput.h"
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -146,6 +147,8 @@ TFbDatabase::~TFbDatabase() {
   try {
     Detach();
   } catch (...) {
+    // A destructor cannot raise: the failed detach is reported, the handle is given up.
+    ReportUnraisedFailure(u"TFbDatabase: detaching the database failed", std::current_exception());
   }
 }
 
@@ -330,6 +333,8 @@ TFbStatement::~TFbStatement() {
   try {
     CloseCursor();
   } catch (...) {
+    // A destructor cannot raise: the failed close is reported, the statement is freed below.
+    ReportUnraisedFailure(u"TFbStatement: closing the cursor failed", std::current_exception());
   }
   fDb->EndOwn(&fOwnTr, false);
   if (fStmt) isc_dsql_free_statement(status, &fStmt, DSQL_drop);
@@ -549,6 +554,7 @@ bool TFbStatement::Fetch() {
     try {
       CloseCursor();
     } catch (...) {
+      // Best-effort clean-up: the fetch's own error, raised next, is the one the caller sees.
     }
     throw EFirebirdError(message, code);
   }

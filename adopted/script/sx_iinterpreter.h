@@ -6,7 +6,7 @@
 // is read is its behaviour: a variable returns its value, a procedure runs, a class
 // member calls the host.
 //
-// Values are Variants with the platform's variant rules (docs/ARCHITECTURE.md); an
+// Values are Variants with the platform's variant rules (platform/classes/README.md); an
 // object is carried as its address in a 64-bit integer or as a reference-counted object
 // reference (nx/zud/uVariantARC); Null stands for no object.
 //

@@ -53,6 +53,7 @@ void TNCLCustFileIterator::Iterate() {
     try {
       DoTerminate();
     } catch (...) {
+      // Best-effort clean-up: a failing end handler gives way to the walk's failure.
     }
     throw;
   }

@@ -5,7 +5,7 @@
 // arrays are one-dimensional; arrays of variants have one or more dimensions, each
 // with its own bounds. Custom variant types register a handler for copy, clear,
 // casts and comparisons. The conversion and operator rules are the table in
-// docs/ARCHITECTURE.md ("Variant rules").
+// platform/classes/README.md ("Variant rules").
 #pragma once
 
 #include "platform/runtime/Interfaces.h"
@@ -207,7 +207,7 @@ using OleVariant = Variant;
 String VarTypeAsText(TVarType t);
 
 // ---------------------------------------------------------------------------
-// The operators and casts of the variant rules (see docs/ARCHITECTURE.md).
+// The operators and casts of the variant rules (see platform/classes/README.md).
 
 // Arithmetic, logical and shift operators (opAdd .. opXor).
 Variant VarBinaryOp(const Variant& ALeft, const Variant& ARight, TVarOp AOp);

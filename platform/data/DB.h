@@ -16,7 +16,7 @@
 //   ftBytes: Size bytes; ftVarBytes: a 16-bit length and Size bytes; ftVariant: one
 //   Variant (copied with the Variant's own copy); blob types live beside the record.
 // The order of the events of open, insert, edit, post, cancel, delete, close and the
-// moves is in docs/ARCHITECTURE.md ("Dataset events").
+// moves is in platform/data/README.md ("Dataset events").
 #pragma once
 
 #include "platform/classes/Classes.h"

@@ -101,6 +101,33 @@ struct TNxRecordedDialog {
   std::vector<String> Descriptions; // file selection: their second column
 };
 
+// Dialog services that pass every call on to the services they wrap; a wrapper overrides
+// only what it changes.
+class TNxDialogServicesDecorator : public TInterfaced<TInterfacedObject, INxDialogServices> {
+ public:
+  explicit TNxDialogServicesDecorator(const TIntfPtr<INxDialogServices>& AInner) : fInner(AInner) {}
+  void ShowMessageBoxOk(const String& aCaption, const String& aText, TNxMsgDlgType aType) override {
+    fInner->ShowMessageBoxOk(aCaption, aText, aType);
+  }
+  int32_t ShowMessageBox(const String& aCaption, const String& aText, TNxMsgDlgType aType, TNxMsgDlgButtons aButtons,
+                         int32_t aDefaultButton) override {
+    return fInner->ShowMessageBox(aCaption, aText, aType, aButtons, aDefaultButton);
+  }
+  String ShowFileSelectionDialog(const String& aCaption, const String& aRootFolder, const String& aMask,
+                                 const TNxFileDescriptionFunc& aDescription) override {
+    return fInner->ShowFileSelectionDialog(aCaption, aRootFolder, aMask, aDescription);
+  }
+  void WaitWinStart(const String& aCaption, const String& aText, int32_t aTimeOut) override {
+    fInner->WaitWinStart(aCaption, aText, aTimeOut);
+  }
+  void WaitWinSetText(const String& aText) override { fInner->WaitWinSetText(aText); }
+  void WaitWinStop(int32_t aTimeOut) override { fInner->WaitWinStop(aTimeOut); }
+  const TIntfPtr<INxDialogServices>& Inner() const { return fInner; }
+
+ private:
+  TIntfPtr<INxDialogServices> fInner;
+};
+
 class TNxRecordingDialogServices : public TInterfaced<TInterfacedObject, INxDialogServices> {
  public:
   // Answers to message boxes with buttons, in order; mrNo when none is queued.

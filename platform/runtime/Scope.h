@@ -24,6 +24,7 @@ void RunEndStep(int AErrors, F& AStep) {
   try {
     AStep();
   } catch (...) {
+    // The error already leaving the scope is the one the caller sees; this one gives way.
   }
 }
 

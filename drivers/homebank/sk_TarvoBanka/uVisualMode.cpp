@@ -8,6 +8,7 @@
 #include "nx/nvcl/modal/uGUIServicesACe.h"
 #include "nx/nvcl/style/uWexoStyleManagerACe.h"
 #include "platform/os/DialogServices.h"
+#include "platform/os/DebugOutput.h"
 #include "platform/os/Threads.h"
 #include "platform/widgets/backends/SdlBackend.h"
 #include "platform/widgets/kernel/Forms.h"
@@ -113,7 +114,8 @@ void LeaveVisualMode() noexcept {
   try {
     delete gScreen;
   } catch (...) {
-    // the screen's windows are gone with the process's end at the latest
+    // Leaving runs at the module's unload, where nothing may raise: the failure is reported.
+    ReportUnraisedFailure(u"SK_TarvoBanka: leaving the visual mode failed", std::current_exception());
   }
   gScreen = nullptr;
   gTried = false;

@@ -33,13 +33,15 @@ void CentreOnWorkArea(TWaitWinForm& AForm) {
                   AForm.Width(), AForm.Height());
 }
 
-// Frees a wait form after cutting it from its board; a failure while freeing is dropped.
+// Frees a wait form after cutting it from its board; a failure while freeing is reported.
 void FreeWaitForm(TWaitWinForm* AForm) {
   if (!AForm) return;
   AForm->SetBoard(nullptr);
   try {
     TObject::Free(AForm);
   } catch (...) {
+    // Best-effort clean-up of a form no longer shown: the board goes on without it.
+    ReportUnraisedFailure(u"TWaitWinForm: freeing the wait form failed", std::current_exception());
   }
 }
 

@@ -5,6 +5,7 @@
 #include "nx/zud/Thread.Vars.h"
 #include "nx/zud/iDisposable.h"
 #include "nx/zud/iPerformance.h"
+#include "platform/os/DebugOutput.h"
 #include "platform/os/Threads.h"
 #include "platform/widgets/controls/ExtControls.h"
 
@@ -43,6 +44,8 @@ TNxWaitWinManager::~TNxWaitWinManager() {
   try {
     StopAll();
   } catch (...) {
+    // A destructor cannot raise: the failure is reported and the boards are let go below.
+    ReportUnraisedFailure(u"TNxWaitWinManager: stopping the wait windows failed", std::current_exception());
   }
   fTimer.reset();
   if (fEmbeddedBoard) Dispose<INxWaitWinBoard>::Now(fEmbeddedBoard);

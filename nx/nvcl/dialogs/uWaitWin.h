@@ -192,29 +192,14 @@ void WaitWinUpdate();
 
 // The module's dialog services with their wait-window routines on the calling thread's
 // manager; message boxes and file selections go on to the services it wraps.
-class TNxWaitWinDialogServices : public TInterfaced<TInterfacedObject, ::INxDialogServices> {
+class TNxWaitWinDialogServices : public ::TNxDialogServicesDecorator {
  public:
-  explicit TNxWaitWinDialogServices(const TIntfPtr<::INxDialogServices>& AInner) : fInner(AInner) {}
-  void ShowMessageBoxOk(const String& aCaption, const String& aText, TNxMsgDlgType aType) override {
-    fInner->ShowMessageBoxOk(aCaption, aText, aType);
-  }
-  int32_t ShowMessageBox(const String& aCaption, const String& aText, TNxMsgDlgType aType, TNxMsgDlgButtons aButtons,
-                         int32_t aDefaultButton) override {
-    return fInner->ShowMessageBox(aCaption, aText, aType, aButtons, aDefaultButton);
-  }
-  String ShowFileSelectionDialog(const String& aCaption, const String& aRootFolder, const String& aMask,
-                                 const TNxFileDescriptionFunc& aDescription) override {
-    return fInner->ShowFileSelectionDialog(aCaption, aRootFolder, aMask, aDescription);
-  }
+  using ::TNxDialogServicesDecorator::TNxDialogServicesDecorator;
   void WaitWinStart(const String& aCaption, const String& aText, int32_t aTimeOut) override {
     nx_nvcl::WaitWinStart(aCaption, aText, aTimeOut);
   }
   void WaitWinSetText(const String& aText) override { nx_nvcl::WaitWinSetText(aText); }
   void WaitWinStop(int32_t aTimeOut) override { nx_nvcl::WaitWinStop(aTimeOut); }
-  const TIntfPtr<::INxDialogServices>& Inner() const { return fInner; }
-
- private:
-  TIntfPtr<::INxDialogServices> fInner;
 };
 
 }  // namespace nx_nvcl

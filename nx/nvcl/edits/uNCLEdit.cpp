@@ -15,6 +15,7 @@
 #include "nx/styles/uVclStyles.Engine.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "nx/nvcl/edits/uNCLPopupWindow.h"
+#include "platform/os/DebugOutput.h"
 #include "platform/widgets/kernel/Forms.h"
 
 namespace nx_nvcl {
@@ -456,6 +457,10 @@ void TNCLCustEdit::CloseUpPopup(bool AAccept) {
       SetFocus();
       if (Focused()) RecreateCaret();
     } catch (...) {
+      // The close-up must finish (the drop-down's lock undone below); a focus that cannot
+      // come back is reported, not raised.
+      ReportUnraisedFailure(u"TNCLCustEdit: the focus could not return after the drop-down closed",
+                            std::current_exception());
     }
   }
   fForcedFocusOnPopupClose = true;

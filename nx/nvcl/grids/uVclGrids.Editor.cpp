@@ -16,8 +16,6 @@ namespace nx_nvcl {
 using namespace nx_widgets;
 
 namespace {
-constexpr UInt64 kSearchResetMs = 2000;
-constexpr size_t kSearchMaxLength = 32;
 constexpr int kPickItemHeight = 11;
 
 // The editor's popup that holds the pick list: freed with the editor.
@@ -336,24 +334,28 @@ TPopupListbox::TPopupListbox(TComponent* AOwner) : TCustomListBox(AOwner) {
   SetBorderStyle(TBorderStyle::bsSingle);
 }
 
-void TPopupListbox::KeyPress(WideChar& AKey) {
+bool TListTypeAhead::KeyPress(nx_widgets::TCustomListBox& AList, WideChar& AKey) {
   if (AKey == 8 || AKey == 27) {
-    fSearchText.clear();
-  } else if (AKey >= 32) {
-    const UInt64 now = Application().Now();
-    if (now - fSearchTickCount > kSearchResetMs) fSearchText.clear();
-    fSearchTickCount = now;
-    if (fSearchText.size() < kSearchMaxLength) fSearchText += AKey;
-    const String lowered = AnsiLowerCase(fSearchText);
-    for (int i = 0; i < Count(); ++i)
-      if (AnsiLowerCase(Item(i)).rfind(lowered, 0) == 0) {
-        SetItemIndex(i);
-        break;
-      }
-    AKey = 0;
-    return;
+    fText.clear();
+    return false;
   }
-  TCustomListBox::KeyPress(AKey);
+  if (AKey < 32) return false;
+  const UInt64 now = Application().Now();
+  if (now - fTickCount > ResetMs) fText.clear();
+  fTickCount = now;
+  if (fText.size() < MaxLength) fText += AKey;
+  const String lowered = AnsiLowerCase(fText);
+  for (int i = 0; i < AList.Count(); ++i)
+    if (AnsiLowerCase(AList.Item(i)).rfind(lowered, 0) == 0) {
+      AList.SetItemIndex(i);
+      break;
+    }
+  AKey = 0;
+  return true;
+}
+
+void TPopupListbox::KeyPress(WideChar& AKey) {
+  if (!fSearch.KeyPress(*this, AKey)) TCustomListBox::KeyPress(AKey);
 }
 
 void TPopupListbox::MouseUp(TMouseButton AButton, TShiftState AShift, int AX, int AY) {

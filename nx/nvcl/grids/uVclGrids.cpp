@@ -830,6 +830,7 @@ void TNVclCustomGrid::ResizeGrid(int ACols, int ARows) {
     try {
       ApplyResize(oldCols, oldRows, nullptr);
     } catch (...) {
+      // Best-effort restore: the first failure, passed on below, is what the caller sees.
     }
     Invalidate();
     throw;

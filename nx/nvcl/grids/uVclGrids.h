@@ -586,13 +586,29 @@ class TNVclInplaceEdit : public nx_widgets::TCustomMaskEdit {
 };
 
 // The pick list of the list editor: a top-level list box with incremental search.
+// The typed search of a pop-up list: printable characters typed within two seconds of each
+// other build a prefix (at most 32 characters) that selects the first item starting with it,
+// case aside; Backspace and Esc start it again. The grids' pick lists share it.
+class TListTypeAhead {
+ public:
+  static constexpr UInt64 ResetMs = 2000;
+  static constexpr size_t MaxLength = 32;
+  const String& Text() const { return fText; }
+  // Answers true when the key was used up by the search (AKey is then 0).
+  bool KeyPress(nx_widgets::TCustomListBox& AList, WideChar& AKey);
+
+ private:
+  String fText;
+  UInt64 fTickCount = 0;
+};
+
 class TPopupListbox : public nx_widgets::TCustomListBox {
  public:
   explicit TPopupListbox(TComponent* AOwner);
   // The editor keeps the focus while its list is open: a click in the list chooses a row
   // without taking the focus (which would close the list before the row is chosen).
   bool CanFocus() const override { return false; }
-  const String& SearchText() const { return fSearchText; }
+  const String& SearchText() const { return fSearch.Text(); }
   void KeyPress(WideChar& AKey) override;
   std::function<void(TMouseButton, TShiftState, int, int)> OnListMouseUp;
 
@@ -600,8 +616,7 @@ class TPopupListbox : public nx_widgets::TCustomListBox {
   void MouseUp(TMouseButton AButton, TShiftState AShift, int AX, int AY) override;
 
  private:
-  String fSearchText;
-  UInt64 fSearchTickCount = 0;
+  TListTypeAhead fSearch;
 };
 
 // The string list a pick list is filled through (the list box's items).

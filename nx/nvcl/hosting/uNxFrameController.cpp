@@ -157,6 +157,7 @@ TIntfPtr<INxFrame> TNxFrameController::Add(const String& AFrameName, const TIntf
       try {
         IntfCast<INxDisposable>(frame)->Dispose();
       } catch (...) {
+        // Best-effort clean-up: the refusal, passed on next, is what the caller sees.
       }
     }
     throw;

@@ -93,6 +93,7 @@ void TNxCustomSiteContainer::SetSite(const TIntfPtr<INxSite>& Value) {
         try {
           failed->SetContainer(nullptr);
         } catch (...) {
+          // Best-effort clean-up: the link's own failure, passed on below, is what the caller sees.
         }
         failed->DestroyForm(true);
         // No later call may reach a site without its form.

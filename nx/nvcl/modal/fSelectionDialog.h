@@ -133,29 +133,13 @@ TNxGetFileDescriptionRoutine FileDescriptionRoutineOf(const TNxFileDescriptionFu
 String ShowFileSelectionDialogFor(const String& ACaption, const String& ARootFolder, const String& AMask,
                                   const TNxFileDescriptionFunc& ADescription);
 
-class TNxFileSelectionDialogServices : public TInterfaced<TInterfacedObject, ::INxDialogServices> {
+class TNxFileSelectionDialogServices : public ::TNxDialogServicesDecorator {
  public:
-  explicit TNxFileSelectionDialogServices(const TIntfPtr<::INxDialogServices>& AInner) : fInner(AInner) {}
-  void ShowMessageBoxOk(const String& aCaption, const String& aText, TNxMsgDlgType aType) override {
-    fInner->ShowMessageBoxOk(aCaption, aText, aType);
-  }
-  int32_t ShowMessageBox(const String& aCaption, const String& aText, TNxMsgDlgType aType, TNxMsgDlgButtons aButtons,
-                         int32_t aDefaultButton) override {
-    return fInner->ShowMessageBox(aCaption, aText, aType, aButtons, aDefaultButton);
-  }
+  using ::TNxDialogServicesDecorator::TNxDialogServicesDecorator;
   String ShowFileSelectionDialog(const String& aCaption, const String& aRootFolder, const String& aMask,
                                  const TNxFileDescriptionFunc& aDescription) override {
     return ShowFileSelectionDialogFor(aCaption, aRootFolder, aMask, aDescription);
   }
-  void WaitWinStart(const String& aCaption, const String& aText, int32_t aTimeOut) override {
-    fInner->WaitWinStart(aCaption, aText, aTimeOut);
-  }
-  void WaitWinSetText(const String& aText) override { fInner->WaitWinSetText(aText); }
-  void WaitWinStop(int32_t aTimeOut) override { fInner->WaitWinStop(aTimeOut); }
-  const TIntfPtr<::INxDialogServices>& Inner() const { return fInner; }
-
- private:
-  TIntfPtr<::INxDialogServices> fInner;
 };
 
 }  // namespace nx_nvcl

@@ -72,23 +72,7 @@ TNxPopupListbox::TNxPopupListbox(TComponent* AOwner, TNxInplaceEdit* AEditor) : 
 }
 
 void TNxPopupListbox::KeyPress(WideChar& AKey) {
-  if (AKey == 8 || AKey == 27) {
-    FSearchText.clear();
-  } else if (AKey >= 32) {
-    const UInt64 now = Application().Now();
-    if (now - FSearchTickCount > SearchResetMs) FSearchText.clear();
-    FSearchTickCount = now;
-    if (FSearchText.size() < SearchMaxLength) FSearchText += AKey;
-    const String lowered = AnsiLowerCase(FSearchText);
-    for (int i = 0; i < Count(); ++i)
-      if (AnsiLowerCase(Item(i)).rfind(lowered, 0) == 0) {
-        SetItemIndex(i);
-        break;
-      }
-    AKey = 0;
-    return;
-  }
-  TCustomListBox::KeyPress(AKey);
+  if (!FSearch.KeyPress(*this, AKey)) TCustomListBox::KeyPress(AKey);
 }
 
 void TNxPopupListbox::MouseUp(TMouseButton AButton, TShiftState AShift, int AX, int AY) {

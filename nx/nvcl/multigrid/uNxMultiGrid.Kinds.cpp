@@ -7,6 +7,7 @@
 #include "nx/nvcl/style/iNCLFunc.h"
 #include "nx/nvcl/edits/uNCLPopupWindow.h"
 #include "nx/zud/iDateTime.h"
+#include "platform/os/DebugOutput.h"
 #include "nx/zud/iZUDToken.h"
 #include "platform/runtime/FormatFloat.h"
 #include "platform/runtime/IntfCast.h"
@@ -167,6 +168,10 @@ void TNxMultiGridDateColumn::CloseUpPopup(bool AAccept) {
       edit->SetFocus();
       edit->SetShowCaret();
     } catch (...) {
+      // The close-up must finish (the date taken below); a focus that cannot come back to
+      // the cell's editor is reported, not raised.
+      ReportUnraisedFailure(u"TNxMultiGridDateColumn: the focus could not return after the calendar closed",
+                            std::current_exception());
     }
   }
   fPopupVisible = false;

@@ -16,6 +16,7 @@
 #include "nx/nvcl/base/uDataSetLinks.h"
 #include "nx/nvcl/dialogs/uNCLChoiceDialogs.h"
 #include "nx/nvcl/edits/uNCLEdit.h"
+#include "nx/nvcl/grids/uVclGrids.h"
 #include "nx/nvcl/dbgrid/uNxDBNavigator.h"
 #include "nx/nvcl/dbgrid/uNxInfoGridPanel.h"
 #include "nx/nvcl/base/uNxIntfControl.h"
@@ -294,18 +295,15 @@ enum class TNxEditStyle : uint8_t { esSimple, esEllipsis, esPickList, esDataList
 class TNxPopupListbox : public nx_widgets::TCustomListBox {
  public:
   TNxPopupListbox(TComponent* AOwner, TNxInplaceEdit* AEditor);
-  const String& SearchText() const { return FSearchText; }
+  const String& SearchText() const { return FSearch.Text(); }
   void KeyPress(WideChar& AKey) override;
-  static constexpr UInt64 SearchResetMs = 2000;
-  static constexpr size_t SearchMaxLength = 32;
 
  protected:
   void MouseUp(nx_widgets::TMouseButton AButton, TShiftState AShift, int AX, int AY) override;
 
  private:
   TNxInplaceEdit* FEditor;
-  String FSearchText;
-  UInt64 FSearchTickCount = 0;
+  TListTypeAhead FSearch;
 };
 
 // The data list: the records of a lookup field's lookup dataset, shown by its result field

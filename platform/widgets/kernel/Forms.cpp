@@ -709,6 +709,18 @@ long long DistanceSquared(const TRect& ARect, TPoint APoint) {
   return dx * dx + dy * dy;
 }
 
+// A mouse button's virtual key and its press and release messages, in the order of TMouseButton.
+struct TMouseButtonCodes {
+  Word Key;
+  Cardinal Down, Up;
+};
+constexpr TMouseButtonCodes kMouseButtonCodes[] = {{VK_LBUTTON, WM_LBUTTONDOWN, WM_LBUTTONUP},
+                                                   {VK_RBUTTON, WM_RBUTTONDOWN, WM_RBUTTONUP},
+                                                   {VK_MBUTTON, WM_MBUTTONDOWN, WM_MBUTTONUP}};
+const TMouseButtonCodes& MouseButtonCodes(TMouseButton AButton) { return kMouseButtonCodes[static_cast<int>(AButton)]; }
+// The backend's buttons come in the same order.
+const TMouseButtonCodes& MouseButtonCodes(TInputButton AButton) { return kMouseButtonCodes[static_cast<int>(AButton)]; }
+
 }  // namespace
 
 TMonitorInfo TApplication::MonitorFromRect(const TRect& ARect) const {
@@ -833,17 +845,12 @@ void TApplication::DeliverInput(const TInputEvent& AEvent) {
       TWinControl* top = control();
       if (!top) return;
       Cardinal msg = WM_MOUSEMOVE;
-      const int b = static_cast<int>(AEvent.Button);
       if (AEvent.Kind == TInputKind::ikMouseDown) {
-        static constexpr Cardinal kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
-        static constexpr Word kKey[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
-        SetKey(kKey[b], true);
-        msg = kDown[b];
+        SetKey(MouseButtonCodes(AEvent.Button).Key, true);
+        msg = MouseButtonCodes(AEvent.Button).Down;
       } else if (AEvent.Kind == TInputKind::ikMouseUp) {
-        static constexpr Cardinal kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
-        static constexpr Word kKey[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
-        SetKey(kKey[b], false);
-        msg = kUp[b];
+        SetKey(MouseButtonCodes(AEvent.Button).Key, false);
+        msg = MouseButtonCodes(AEvent.Button).Up;
       } else if (AEvent.Kind == TInputKind::ikWheel) {
         msg = WM_MOUSEWHEEL;
       }
@@ -1022,30 +1029,16 @@ void TUserInput::Mouse(TControl& AControl, int AX, int AY, Cardinal AMsg, TShift
   app.ProcessMessages();
 }
 
-namespace {
-
-Word ButtonKey(TMouseButton AButton) {
-  return AButton == TMouseButton::mbLeft ? VK_LBUTTON : AButton == TMouseButton::mbRight ? VK_RBUTTON : VK_MBUTTON;
-}
-
-}  // namespace
-
 void TUserInput::MouseMove(TControl& AControl, int AX, int AY) { Mouse(AControl, AX, AY, WM_MOUSEMOVE, 0); }
 
 void TUserInput::MouseDown(TControl& AControl, int AX, int AY, TMouseButton AButton, TShiftState AShift) {
-  Application().SetKey(ButtonKey(AButton), true);
-  const Cardinal msg = AButton == TMouseButton::mbLeft    ? WM_LBUTTONDOWN
-                       : AButton == TMouseButton::mbRight ? WM_RBUTTONDOWN
-                                                          : WM_MBUTTONDOWN;
-  Mouse(AControl, AX, AY, msg, AShift);
+  Application().SetKey(MouseButtonCodes(AButton).Key, true);
+  Mouse(AControl, AX, AY, MouseButtonCodes(AButton).Down, AShift);
 }
 
 void TUserInput::MouseUp(TControl& AControl, int AX, int AY, TMouseButton AButton, TShiftState AShift) {
-  Application().SetKey(ButtonKey(AButton), false);
-  const Cardinal msg = AButton == TMouseButton::mbLeft    ? WM_LBUTTONUP
-                       : AButton == TMouseButton::mbRight ? WM_RBUTTONUP
-                                                          : WM_MBUTTONUP;
-  Mouse(AControl, AX, AY, msg, AShift);
+  Application().SetKey(MouseButtonCodes(AButton).Key, false);
+  Mouse(AControl, AX, AY, MouseButtonCodes(AButton).Up, AShift);
 }
 
 void TUserInput::Click(TControl& AControl, int AX, int AY) {

@@ -57,7 +57,7 @@ TEST(Variant, InterfacesAreCounted) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// The variant rule table (docs/ARCHITECTURE.md, "Variant rules"), row by row.
+// The variant rule table (platform/classes/README.md, "Variant rules"), row by row.
 
 namespace {
 

@@ -123,7 +123,7 @@ T* AddField(TDataSet* ADataSet, const String& AName, TFieldKind AKind = fkData, 
 }
 
 // ---------------------------------------------------------------------------
-// The event-order table of docs/ARCHITECTURE.md, row by row.
+// The event-order table of platform/data/README.md ("Dataset events"), row by row.
 
 struct TEventRow {
   const char* name;

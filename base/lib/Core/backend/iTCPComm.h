@@ -5,7 +5,7 @@
 // One exchange is one frame of bytes: a status byte (0 an ordinary exchange, 1 the
 // report of a failure), the items, and the end tag 0xFF. Integers are little-endian and
 // fixed-width, strings a code-unit count and UTF-16LE code units, GUIDs 16 bytes, a
-// variant a one-byte tag and its value (docs/ARCHITECTURE.md, "Backend wire"). The
+// variant a one-byte tag and its value (base/lib/Core/backend/README.md, "Backend wire"). The
 // frames themselves travel through the callables the writer and reader are made with.
 //
 // The reader takes every frame as hostile: a count or length is checked against the

@@ -19,7 +19,7 @@
 // accessor fits the field's kind and that the slot lies inside the allocated area.
 //
 // The wire form (NetSaveS with the structure, NetSave with only its signature, NetLoad
-// reading either) is described in docs/ARCHITECTURE.md ("Row buffers on the wire").
+// reading either) is described in base/lib/Core/backend/README.md ("Backend wire").
 // NetLoad takes the stream as hostile: counts, sizes, offsets and lengths are checked
 // against the structure and the bytes left, and a refused load leaves the buffer as it
 // was.

@@ -56,10 +56,12 @@ Integer TNxDataCollection::TNxDataItemCustomComparer::Compare(TNxDataItem* const
       try {
         id1 = Left->GetID();
       } catch (...) {
+        // id1 stays empty: the comparison must answer, whatever the item raises.
       }
       try {
         id2 = Right->GetID();
       } catch (...) {
+        // id2 stays empty, as id1 above.
       }
       result = CompareText(id1, id2);
     }
