@@ -97,7 +97,7 @@ void BM_CodeEditTypeInTheMiddle(benchmark::State& state) {
 }
 
 void BM_CanvasVisibleScriptLines(benchmark::State& state) {
-  TSurface surface(640 - 4 - ScrollBarSize, 480 - 4 - ScrollBarSize);
+  TSurface surface(640 - 4 - ScrollBarSize(), 480 - 4 - ScrollBarSize());
   TRasterCanvas canvas(surface);
   TBenchHighlighter highlighter;
   const int height = canvas.TextHeight(u"Ag");

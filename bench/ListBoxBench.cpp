@@ -42,7 +42,7 @@ void BM_ListBoxPageDown(benchmark::State& state) {
 }
 
 void BM_CanvasVisibleRows(benchmark::State& state) {
-  TSurface surface(400 - 4 - ScrollBarSize, 480 - 4);
+  TSurface surface(400 - 4 - ScrollBarSize(), 480 - 4);
   TRasterCanvas canvas(surface);
   const int visible = surface.Height() / kRowHeight;
   int top = 0;

@@ -50,7 +50,7 @@ void BM_MemoTypeAtEnd(benchmark::State& state) {
 }
 
 void BM_CanvasVisibleLines(benchmark::State& state) {
-  TSurface surface(640 - 4 - ScrollBarSize, 480 - 4);
+  TSurface surface(640 - 4 - ScrollBarSize(), 480 - 4);
   TRasterCanvas canvas(surface);
   const int height = canvas.TextHeight(u"Ag");
   const int visible = surface.Height() / height + 1;

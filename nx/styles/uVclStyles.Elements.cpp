@@ -5,6 +5,7 @@
 
 #include "platform/os/Threads.h"
 #include "platform/widgets/kernel/Forms.h"
+#include "platform/widgets/kernel/ScrollBars.h"
 
 #include <cassert>
 
@@ -12,14 +13,6 @@ namespace nx_styles {
 
 using namespace nx_graphics;
 using namespace nx_widgets;
-
-namespace {
-
-
-// The vertical scroll bar's width and the horizontal one's height of the window layer.
-constexpr int kScrollBarSize = 17;
-
-}  // namespace
 
 bool TNVclCustomStyle::DoDrawElement(TCanvas& ADC, const TThemedElementDetails& ADetails, const TRect& AR,
                                      const TRect* AClipRect, int ADPI) {
@@ -379,7 +372,7 @@ void TNVclCustomStyle::PaintBorder(TWinControl* AControl, bool AEraseLRCorner) {
   auto eraseCorner = [&](int AInset) {
     if (!AEraseLRCorner || !bothBars) return;
     const TRect inner{d.Left + AInset, d.Top + AInset, d.Right - AInset, d.Bottom - AInset};
-    const TRect corner{inner.Right - kScrollBarSize, inner.Bottom - kScrollBarSize, inner.Right, inner.Bottom};
+    const TRect corner{inner.Right - ScrollBarSize(), inner.Bottom - ScrollBarSize(), inner.Right, inner.Bottom};
     FillRectSolid(canvas, corner, ColorToRGB(GetSystemColor(clBtnFace)));
   };
   if (clientEdge || border) {

@@ -6,6 +6,7 @@
 #include "base/lib/Core/backend/iTCPComm.h"
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
 #include "base/lib/Core/shared/uCoreFunc.h"
+#include "nx/nvcl/style/iDPIScaling.h"
 #include "nx/nvcl/style/iNCLFunc.h"
 #include "nx/nvcl/base/uControlHelpers.h"
 #include "nx/nvcl/dialogs/uNCLChoiceDialogs.h"
@@ -259,8 +260,8 @@ void TNxDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState 
   }
   if (showMarker) {
     const TRect t = GetTitleTextRect(dataCol, ARect, AState);
-    r.Left = t.Right + 3;
-    r.Right = t.Right + 13;
+    r.Left = t.Right + CFxDPIScaling::Scale(3);
+    r.Right = t.Right + CFxDPIScaling::Scale(13);
     if (HasDBOption(dgColLines) && HasDBOption(dgRowLines)) {
       r.Left += 1;
       r.Top += 1;

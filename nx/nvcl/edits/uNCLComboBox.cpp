@@ -47,9 +47,10 @@ int ComboTextWidth(const nx_graphics::TFont& AFont, const String& AText) {
 // A system colour (an index into the system's colours), not an explicit RGB value.
 bool ComboIsSystemColor(TColor AColor) { return (static_cast<uint32_t>(AColor) & 0xFF000000u) != 0; }
 
-// The scroll bar's metrics of the layer (96 dpi): the arrow height and the bar width.
-constexpr int kComboVThumb = nx_widgets::ScrollBarSize;
-constexpr int kComboVScroll = nx_widgets::ScrollBarSize;
+// The scroll bar's metrics of the layer (at the screen's resolution): the arrow height and
+// the bar width.
+int ComboVThumb() { return nx_widgets::ScrollBarSize(); }
+int ComboVScroll() { return nx_widgets::ScrollBarSize(); }
 
 }  // namespace
 
@@ -349,7 +350,7 @@ void TNCLCustComboBox::DropDown() {
   if (fDroppedWidth == -1) {
     int widest = 0;
     for (const String& item : Items()) widest = std::max(widest, ComboTextWidth(Font(), item));
-    width = widest + kComboVThumb + (Count() > DropDownCount() ? kComboVScroll : 0);
+    width = widest + ComboVThumb() + (Count() > DropDownCount() ? ComboVScroll() : 0);
     width = std::max(width, Width());
   } else {
     width = std::max(fDroppedWidth, Width());
@@ -932,17 +933,17 @@ TNCLCustComboBoxStyleHook::TListGeometry TNCLCustComboBoxStyleHook::ListGeometry
                                                                                  bool ASimple, bool ARightToLeft) {
   TListGeometry g;
   const TRect window{0, 0, AWidth, AHeight};
-  g.ScrollArea = ARightToLeft ? TRect{0, 0, kComboVScroll, AHeight} : TRect{AWidth - kComboVScroll - 1, 0, AWidth, AHeight};
+  g.ScrollArea = ARightToLeft ? TRect{0, 0, ComboVScroll(), AHeight} : TRect{AWidth - ComboVScroll() - 1, 0, AWidth, AHeight};
   TRect bounds{1, 1, AWidth - 1, AHeight - 1};
-  bounds = ARightToLeft ? TRect{bounds.Left, bounds.Top, bounds.Left + kComboVScroll, bounds.Bottom}
-                        : TRect{bounds.Right - kComboVScroll, bounds.Top, bounds.Right, bounds.Bottom};
+  bounds = ARightToLeft ? TRect{bounds.Left, bounds.Top, bounds.Left + ComboVScroll(), bounds.Bottom}
+                        : TRect{bounds.Right - ComboVScroll(), bounds.Top, bounds.Right, bounds.Bottom};
   if (AHeight > 30) bounds = TRect{bounds.Left - 1, bounds.Top - 1, bounds.Right - 1, bounds.Bottom - 1};
   if (ARightToLeft && AHeight > 30) bounds = TRect{bounds.Left + 1, bounds.Top, bounds.Right + 1, bounds.Bottom};
   g.Bounds = bounds;
   (void)window;
   if (bounds.Width() <= 0) return g;
-  g.UpButton = TRect{bounds.Left, bounds.Top, bounds.Right, bounds.Top + kComboVThumb};
-  g.DownButton = TRect{bounds.Left, bounds.Bottom - kComboVThumb, bounds.Right, bounds.Bottom};
+  g.UpButton = TRect{bounds.Left, bounds.Top, bounds.Right, bounds.Top + ComboVThumb()};
+  g.DownButton = TRect{bounds.Left, bounds.Bottom - ComboVThumb(), bounds.Right, bounds.Bottom};
   g.Track = TRect{bounds.Left, g.UpButton.Bottom, bounds.Right, g.DownButton.Top};
   const int trackHeight = std::max(0, g.Track.Height());
   if (trackHeight == 0 || ACount == 0) {
@@ -1060,8 +1061,8 @@ bool TNCLCustComboBoxStyleHook::ListBoxWndProc(TMessage& AMessage) {
       const TRect w = params->WindowRect;
       TRect client{w.Left + 1, w.Top + 1, w.Right - 1, w.Bottom - 1};
       if (list->HasScrollBar(nx_widgets::SB_VERT)) {
-        if (rtl) client.Left = w.Left + kComboVScroll + 1;
-        else client.Right = w.Right - kComboVScroll - 1;
+        if (rtl) client.Left = w.Left + ComboVScroll() + 1;
+        else client.Right = w.Right - ComboVScroll() - 1;
       }
       params->ProposedClient = client;
     }

@@ -1,5 +1,6 @@
 #include "nx/nvcl/grids/uDBGridPainter.h"
 
+#include "nx/nvcl/style/iDPIScaling.h"
 #include "nx/nvcl/style/uNCLStyleColors.h"
 #include "platform/widgets/kernel/Themes.h"
 
@@ -43,11 +44,14 @@ const nx_graphics::TBitmap& TNxDBGridPainter::SortMarkerBitmap(TSortMarker AMark
   return *slot;
 }
 
+int TNxDBGridPainter::SortMarkerSize() { return CFxDPIScaling::Scale(kSortMarkerSize); }
+
 void TNxDBGridPainter::DrawSortMarker(TSortMarker AMarker, const TRect& ARect, TCanvas& ACanvas) {
   const nx_graphics::TBitmap& bitmap = SortMarkerBitmap(AMarker);
+  const int size = SortMarkerSize();
   const int x = ARect.Left;
-  const int y = ARect.Top + (ARect.Bottom - ARect.Top - kSortMarkerSize) / 2;
-  ACanvas.TransparentDraw(TRect{x, y, x + kSortMarkerSize, y + kSortMarkerSize}, bitmap.Surface(),
+  const int y = ARect.Top + (ARect.Bottom - ARect.Top - size) / 2;
+  ACanvas.TransparentDraw(TRect{x, y, x + size, y + size}, bitmap.Surface(),
                           TRect{0, 0, kSortMarkerSize, kSortMarkerSize}, kSortMarkerTransparent);
 }
 

@@ -7,6 +7,7 @@
 #include "nx/nvcl/base/uControlHelpers.h"
 #include "nx/nvcl/services/uNCLImageList.h"
 #include "nx/nvcl/style/uNCLScrollingStyleHook.h"
+#include "nx/nvcl/style/iDPIScaling.h"
 #include "nx/nvcl/style/uNCLStyleColors.h"
 #include "platform/widgets/kernel/Forms.h"
 #include "platform/widgets/kernel/Themes.h"
@@ -298,16 +299,24 @@ void TNCLDBGrid::DrawIndicator(const TRect& ARect, bool AStyleServicesEnabled, i
   if (auto registry = TryGetExtension<INxImageListACe>(GlobalAppContext()))
     list = registry->GetImageList(u"GridIndicators");
   if (image >= 0 && list && image < list->Count()) {
-    const int x = ARect.Left + (ARect.Width() - list->Width()) / 2;
-    const int y = ARect.Top + (ARect.Height() - list->Height()) / 2;
-    list->Draw(*canvas, x, y, image);
+    // The list's pictures are made for 96 dpi: on the screen they follow its scale.
+    const int w = CFxDPIScaling::Scale(list->Width()), h = CFxDPIScaling::Scale(list->Height());
+    const int x = ARect.Left + (ARect.Width() - w) / 2;
+    const int y = ARect.Top + (ARect.Height() - h) / 2;
+    if (w == list->Width() && h == list->Height()) {
+      list->Draw(*canvas, x, y, image);
+    } else {
+      const nx_graphics::TSurface& picture = list->Image(image);
+      canvas->AlphaDraw(TRect{x, y, x + w, y + h}, picture, picture.BoundsRect(), 255, true);
+    }
     return;
   }
   // The edit and insert states have no picture in the list: the plain glyph in the row's
   // font colour shows them.
   if (ACode == 34 || ACode == 35) {
-    const int y = (ARect.Top + ARect.Bottom - IndicatorImageSize) / 2;
-    DrawIndicatorGlyph(*canvas, ACode - 33, ARect.Left + (ARect.Width() - IndicatorImageSize) / 2, y, AColor);
+    const int size = IndicatorGlyphSize();
+    DrawIndicatorGlyph(*canvas, ACode - 33, ARect.Left + (ARect.Width() - size) / 2, (ARect.Top + ARect.Bottom - size) / 2,
+                       AColor);
   }
 }
 

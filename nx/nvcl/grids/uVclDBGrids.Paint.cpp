@@ -1,6 +1,8 @@
 // Painting of the data grid: the indicator column, the titles and the data cells.
 #include "nx/nvcl/grids/uVclDBGrids.h"
 
+#include "nx/nvcl/style/iDPIScaling.h"
+
 #include "platform/graphics/TextRender.h"
 #include "platform/widgets/kernel/Forms.h"
 #include "platform/widgets/kernel/Themes.h"
@@ -15,7 +17,9 @@ using nx_graphics::TPoint;
 
 // ---- the indicator glyphs: arrow, pencil, star, dot, arrow with dot (13 x 13)
 
-void DrawIndicatorGlyph(TCanvas& ACanvas, int AIndex, int AX, int AY, TColor AColor) {
+namespace {
+
+void DrawDesignIndicatorGlyph(TCanvas& ACanvas, int AIndex, int AX, int AY, TColor AColor) {
   const nx_graphics::TBrush oldBrush = ACanvas.Brush;
   const nx_graphics::TPen oldPen = ACanvas.Pen;
   ACanvas.Brush.Color = AColor;
@@ -51,6 +55,29 @@ void DrawIndicatorGlyph(TCanvas& ACanvas, int AIndex, int AX, int AY, TColor ACo
   }
   ACanvas.Brush = oldBrush;
   ACanvas.Pen = oldPen;
+}
+
+}  // namespace
+
+int IndicatorGlyphSize() { return CFxDPIScaling::Scale(IndicatorImageSize); }
+
+void DrawIndicatorGlyph(TCanvas& ACanvas, int AIndex, int AX, int AY, TColor AColor) {
+  const int size = IndicatorGlyphSize();
+  if (size == IndicatorImageSize) {
+    DrawDesignIndicatorGlyph(ACanvas, AIndex, AX, AY, AColor);
+    return;
+  }
+  // Drawn at its design size on a key colour other than the glyph's, then stretched.
+  const TColor ink = nx_graphics::ColorToRGB(AColor);
+  const TColor key = ink == 0xFF00FF ? 0x00FF00 : 0xFF00FF;
+  nx_graphics::TBitmap glyph(IndicatorImageSize, IndicatorImageSize);
+  TCanvas& c = glyph.Canvas();
+  c.Brush.Style = TBrushStyle::bsSolid;
+  c.Brush.Color = key;
+  c.FillRect(TRect{0, 0, IndicatorImageSize, IndicatorImageSize});
+  DrawDesignIndicatorGlyph(c, AIndex, 0, 0, ink);
+  ACanvas.TransparentDraw(TRect{AX, AY, AX + size, AY + size}, glyph.Surface(),
+                          TRect{0, 0, IndicatorImageSize, IndicatorImageSize}, key);
 }
 
 // ---- text
@@ -163,7 +190,7 @@ void TNVclCustomDBGrid::DrawIndicator(const TRect& ARect, bool AStyleServicesEna
   TCanvas* canvas = PaintCanvas();
   if (!canvas) return;
   if (!AStyleServicesEnabled || !TStyleManager::IsCustomStyleActive()) {
-    const int y = (ARect.Top + ARect.Bottom - IndicatorImageSize) / 2;
+    const int y = (ARect.Top + ARect.Bottom - IndicatorGlyphSize()) / 2;
     DrawIndicatorGlyph(*canvas, ACode - 33, AX, y, AColor);
   }
 }
@@ -199,7 +226,7 @@ void TNVclCustomDBGrid::DrawCellHighlight(const TRect& ARect, TGridDrawState ASt
 TRect TNVclCustomDBGrid::CalcTitleTextRect(TCanvas& ACanvas, const TRect& ARect, TGridDrawState AState,
                                            const String& AText, TAlignment AAlignment) {
   int w = ACanvas.TextWidth(AText);
-  const int reserve = (AState & gdSortMarker) ? 13 : 0;
+  const int reserve = (AState & gdSortMarker) ? CFxDPIScaling::Scale(13) : 0;
   TRect r = ARect;
   switch (AAlignment) {
     case taRightJustify:
@@ -348,7 +375,7 @@ void TNVclCustomDBGrid::DrawCellExt(int ACol, int ARow, const TRect& ARect, TGri
       const bool isSelected = kind >= ikSelected;
       if (kind >= 0 && (current || isSelected)) {
         const int code = IndicatorCode(kind);
-        int x = r.Right - IndicatorImageSize;
+        int x = r.Right - IndicatorGlyphSize();
         if (UseRightToLeftAlignment()) ++x;
         DrawIndicator(r, StyleServices().Enabled(), code, fontColor, x);
       }

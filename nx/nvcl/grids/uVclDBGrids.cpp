@@ -390,7 +390,7 @@ void TNVclCustomDBGrid::RebuildLayout() {
       TColumn* c = fColumns->Items(i);
       if (c->Depth() != 0) continue;
       int h = engine.LineHeight(c->Title().Font()) + fVerticalRowPadding + 1;
-      if (c->Expandable()) h = std::max(h, nx_widgets::ScrollBarSize);
+      if (c->Expandable()) h = std::max(h, nx_widgets::ScrollBarSize());
       title = std::max(title, h);
     }
     if (title == 0) title = engine.LineHeight(fTitleFont) + fVerticalRowPadding + 1;

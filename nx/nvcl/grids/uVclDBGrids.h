@@ -426,10 +426,13 @@ constexpr TDBGridOptions DefaultDBGridOptions = 0x6CFD;
 // The indicator's record states and their glyph codes (image = code - 33).
 enum TIndicatorKind : int { ikBrowse = 0, ikEdit = 1, ikInsert = 2, ikSelected = 3, ikSelectedCurrent = 4 };
 int IndicatorCode(int AKind);
-// Draws indicator glyph AIndex (0 arrow, 1 pencil, 2 star, 3 dot, 4 arrow with dot), 13 x 13,
-// with its top-left corner at (AX, AY).
+// Draws indicator glyph AIndex (0 arrow, 1 pencil, 2 star, 3 dot, 4 arrow with dot), a square
+// of IndicatorGlyphSize (13 x 13 made at 96 dpi, grown pixel for pixel on a screen of another
+// resolution), with its top-left corner at (AX, AY).
 void DrawIndicatorGlyph(TCanvas& ACanvas, int AIndex, int AX, int AY, TColor AColor);
 constexpr int IndicatorImageSize = 13;
+// The side of an indicator glyph on the screen.
+int IndicatorGlyphSize();
 
 using TDrawDataCellEvent = std::function<void(TObject* ASender, const TRect& ARect, TField* AField, TGridDrawState AState)>;
 using TDrawColumnCellEvent =

@@ -399,7 +399,7 @@ TPopupListbox* TNVclInplaceEditList::PickList() {
 void TNVclInplaceEditList::LoadFromGrid() {
   fActiveList = nullptr;
   fPickListLoaded = false;
-  fButtonWidth = ScrollBarSize;
+  fButtonWidth = ScrollBarSize();
   fEditStyle = fGrid ? fGrid->FetchEditStyle(fGrid->Col(), fGrid->Row()) : TEditStyle::esSimple;
   if (fEditStyle == TEditStyle::esPickList) fActiveList = PickList();
   TNVclInplaceEdit::LoadFromGrid();

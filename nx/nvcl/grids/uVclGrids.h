@@ -692,7 +692,7 @@ class TNVclInplaceEditList : public TNVclInplaceEdit {
   void StopTracking();
   void PaintButton(TCanvas& ACanvas);
 
-  int fButtonWidth = nx_widgets::ScrollBarSize;
+  int fButtonWidth = nx_widgets::ScrollBarSize();
   nx_widgets::TNoActivatePopup* fPopup = nullptr;
   TPopupListbox* fPickList = nullptr;
   bool fSwallowChar = false;

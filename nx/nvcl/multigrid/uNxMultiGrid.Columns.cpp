@@ -268,7 +268,7 @@ int TNxMultiGridCustomColumn::DefaultWidth() {
   nx_graphics::TCanvas& canvas = FGrid->MeasureCanvas();
   // The pinned font has no overhang.
   const int overhang = 0;
-  int width = (FKind != TNxGridColumtKind::ckText ? nx_widgets::ScrollBarSize + 4 : 0) +
+  int width = (FKind != TNxGridColumtKind::ckText ? nx_widgets::ScrollBarSize() + 4 : 0) +
               field->DisplayWidth() * (canvas.TextWidth(u"0") - overhang) + overhang + 4;
   if (FGrid->HasOption(TNxMultiGridOption::goHeaders)) width = std::max(width, canvas.TextWidth(FCaption) + 4);
   return width;

@@ -664,7 +664,7 @@ void TNxMultiGrid::ResizeColumn(TNxMultiGridCustomColumn* AColumn, int ANewWidth
     if (c->Left() == AColumn->Left() + AColumn->Width() + 1) neighbour = c;
   }
   if (elastic == nullptr && delta > 0 && last) {
-    int limit = Width() - nx_widgets::ScrollBarSize - 11 - GapSize() - (RowImagesOn() ? fImages->Width() : 0);
+    int limit = Width() - nx_widgets::ScrollBarSize() - 11 - GapSize() - (RowImagesOn() ? fImages->Width() : 0);
     if (last->Left() + last->Width() > limit) return;
   }
   int mode = 0;

@@ -275,7 +275,7 @@ void TCustomTreeView::UpdateScrollBars() {
   for (TTreeNode* node : VisibleNodes())
     widest = std::max(widest, (node->Level() + (fShowRoot ? 1 : 0)) * fIndent + 3 + TextWidthOf(node->fText) + 4);
   const bool vert = rows > VisibleRowCount();
-  const bool horz = widest > ClientWidth() + (HasScrollBar(SB_VERT) ? ScrollBarSize : 0) - (vert ? ScrollBarSize : 0);
+  const bool horz = widest > ClientWidth() + (HasScrollBar(SB_VERT) ? ScrollBarSize() : 0) - (vert ? ScrollBarSize() : 0);
   if (vert != HasScrollBar(SB_VERT) || horz != HasScrollBar(SB_HORZ)) SetScrollBarsShown(horz, vert);
   SetScrollInfo(SB_VERT, 0, std::max(0, rows - 1), VisibleRowCount(), fTopRow);
   SetScrollInfo(SB_HORZ, 0, std::max(0, widest - 1), std::max(1, ClientWidth()), fHorzPos);

@@ -24,8 +24,8 @@ uint32_t TScrollingWinControl::WindowStyle() const {
 
 TSpacing TScrollingWinControl::NonClientWidths() const {
   TSpacing s = TWinControl::NonClientWidths();
-  if (fShown[SB_VERT]) s.Right += ScrollBarSize;
-  if (fShown[SB_HORZ]) s.Bottom += ScrollBarSize;
+  if (fShown[SB_VERT]) s.Right += ScrollBarSize();
+  if (fShown[SB_HORZ]) s.Bottom += ScrollBarSize();
   return s;
 }
 
@@ -64,16 +64,16 @@ TScrollBarParts TScrollingWinControl::ScrollBarParts(int ABar) const {
   if (!fShown[bar]) return p;
   const TRect in = InsideBorder();
   const bool horz = bar == SB_HORZ;
-  const int cornerV = fShown[SB_VERT] ? ScrollBarSize : 0;
-  const int cornerH = fShown[SB_HORZ] ? ScrollBarSize : 0;
+  const int cornerV = fShown[SB_VERT] ? ScrollBarSize() : 0;
+  const int cornerH = fShown[SB_HORZ] ? ScrollBarSize() : 0;
   if (horz)
-    p.Bar = TRect{in.Left, in.Bottom - ScrollBarSize, in.Right - cornerV, in.Bottom};
+    p.Bar = TRect{in.Left, in.Bottom - ScrollBarSize(), in.Right - cornerV, in.Bottom};
   else
-    p.Bar = TRect{in.Right - ScrollBarSize, in.Top, in.Right, in.Bottom - cornerH};
+    p.Bar = TRect{in.Right - ScrollBarSize(), in.Top, in.Right, in.Bottom - cornerH};
   if (p.Bar.Width() <= 0 || p.Bar.Height() <= 0) return TScrollBarParts{};
   const int length = horz ? p.Bar.Width() : p.Bar.Height();
   // Arrows share a short bar equally.
-  const int arrow = std::min(ScrollBarSize, length / 2);
+  const int arrow = std::min(ScrollBarSize(), length / 2);
   if (horz) {
     p.FirstArrow = TRect{p.Bar.Left, p.Bar.Top, p.Bar.Left + arrow, p.Bar.Bottom};
     p.SecondArrow = TRect{p.Bar.Right - arrow, p.Bar.Top, p.Bar.Right, p.Bar.Bottom};
@@ -102,7 +102,7 @@ TScrollBarParts TScrollingWinControl::ScrollBarParts(int ABar) const {
 TRect TScrollingWinControl::ScrollCornerRect() const {
   if (!fShown[SB_HORZ] || !fShown[SB_VERT]) return TRect{};
   const TRect in = InsideBorder();
-  return TRect{in.Right - ScrollBarSize, in.Bottom - ScrollBarSize, in.Right, in.Bottom};
+  return TRect{in.Right - ScrollBarSize(), in.Bottom - ScrollBarSize(), in.Right, in.Bottom};
 }
 
 int TScrollingWinControl::ThumbPosFromPoint(int ABar, int AX, int AY) const {

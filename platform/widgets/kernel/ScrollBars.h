@@ -10,6 +10,7 @@
 // (SetScrollPos), as with the platform's bars. Arrow buttons do not repeat while held.
 #pragma once
 
+#include "platform/graphics/Graphics.h"
 #include "platform/widgets/kernel/Controls.h"
 #include "platform/widgets/kernel/Themes.h"
 
@@ -37,8 +38,12 @@ constexpr Word SB_ENDSCROLL = 8;
 // The hit-test answers over the bars.
 constexpr LRESULT HTHSCROLL = 6;
 constexpr LRESULT HTVSCROLL = 7;
-// The thickness of a bar and the length of its arrow buttons (96 dpi).
-constexpr int ScrollBarSize = 17;
+// The thickness of a bar and the length of its arrow buttons at 96 dpi.
+constexpr int kDesignScrollBarSize = 17;
+// The same on the screen: the design size at the screen's pixels per inch.
+inline int ScrollBarSize() {
+  return nx_graphics::ScaleForPixelsPerInch(kDesignScrollBarSize, nx_graphics::ScreenPixelsPerInch());
+}
 // The shortest thumb.
 constexpr int MinThumbSize = 8;
 

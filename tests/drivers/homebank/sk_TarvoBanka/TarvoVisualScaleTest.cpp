@@ -1,16 +1,24 @@
 // The visual mode on a screen of 144 dots per inch, headless: the driver's forms, made at 96,
 // follow the screen's scale as a whole (the form, its rows and buttons, the font they are
-// written in), a label keeps the width of its text, and the navigator's glyphs grow with
-// their buttons.
+// written in), a label keeps the width of its text, the navigator's glyphs grow with
+// their buttons, and the file grid's scroll bars, row indicator and sort mark with the screen.
 #include "drivers/homebank/sk_TarvoBanka/fTarvoBankaPropertiesForm.h"
 #include "nx/nvcl/modal/fSelectionDialog.h"
 #include "nx/nvcl/controls/uNCLLabel.h"
 #include "nx/nvcl/dbgrid/uNxDBNavigator.h"
 #include "platform/runtime/OwnedPtr.h"
+#include "platform/widgets/kernel/Forms.h"
+#include "platform/widgets/kernel/ScrollBars.h"
 #include "tests/drivers/homebank/sk_TarvoBanka/TarvoHeadlessModule.h"
 #include "tests/support/TempFolder.h"
 
+#include <cstdlib>
+#include <fstream>
+#include <map>
+
 namespace tarvo_visual_scale_test {
+
+using nx_graphics::TRect;
 
 TEST(TarvoVisualScale, AtOneAndAHalfTimesTheDesignsResolutionTheFormsAndGlyphsFollow) {
   tarvo_test::THeadlessModule module(nullptr, std::string(), 144);
@@ -53,6 +61,106 @@ TEST(TarvoVisualScale, AtOneAndAHalfTimesTheDesignsResolutionTheFormsAndGlyphsFo
   const nx_nvcl::TNxNavButton& find = *navigator.GetButton(nx_nvcl::nxnbFind);
   EXPECT_EQ(find.Glyph().Height(), 24);
   EXPECT_EQ(find.Glyph().Width(), 96);
+}
+
+// The ink of a rectangle of a picture: the bounding box of its pixels that differ from the
+// rectangle's most common colour, and the columns holding any of them.
+struct TInk {
+  TRect Box{0, 0, 0, 0};
+  std::vector<int> Columns;
+};
+
+TInk InkIn(const nx_graphics::TSurface& APicture, const TRect& ARect) {
+  std::map<nx_graphics::TPixel, int> counts;
+  for (int y = ARect.Top; y < ARect.Bottom; ++y)
+    for (int x = ARect.Left; x < ARect.Right; ++x) ++counts[APicture.Pixel(x, y)];
+  nx_graphics::TPixel background{};
+  int most = -1;
+  for (const auto& [pixel, count] : counts)
+    if (count > most) most = count, background = pixel;
+  TInk ink;
+  bool any = false;
+  for (int x = ARect.Left; x < ARect.Right; ++x) {
+    bool column = false;
+    for (int y = ARect.Top; y < ARect.Bottom; ++y) {
+      if (APicture.Pixel(x, y) == background) continue;
+      column = true;
+      if (!any) ink.Box = TRect{x, y, x + 1, y + 1};
+      any = true;
+      ink.Box.Left = std::min(ink.Box.Left, x);
+      ink.Box.Top = std::min(ink.Box.Top, y);
+      ink.Box.Right = std::max(ink.Box.Right, x + 1);
+      ink.Box.Bottom = std::max(ink.Box.Bottom, y + 1);
+    }
+    if (column) ink.Columns.push_back(x);
+  }
+  return ink;
+}
+
+// The file-selection dialog's grid at 96 and at 144 dpi: its scroll bars, the row indicator's
+// triangle and the sorted column's mark in its title grow with the screen, as its rows do.
+TEST(TarvoVisualScale, TheFileGridsScrollBarsIndicatorAndSortMarkFollowTheScreen) {
+  nx_test::TTempFolder folder("tarvo_visual_scale_grid");
+  // More files than the grid shows at once: the vertical bar is there.
+  for (int i = 0; i < 40; ++i) folder.Write("vypis_" + std::to_string(100 + i) + ".abo", "x");
+  struct TMeasure {
+    int Bar = 0;
+    TRect Indicator{0, 0, 0, 0};
+    TRect Mark{0, 0, 0, 0};
+  };
+  auto measure = [&](int ADpi) {
+    tarvo_test::THeadlessModule module(nullptr, std::string(), ADpi);
+    TOwnedPtr<nx_nvcl::TNxFileSelectionDialog> dialog(nx_nvcl::PrepareFileSelectionDialog(
+        u"Vyberte súbor výpisu.", Utf8ToString(folder.Native()), u"*.ABO", nullptr, String(), nullptr));
+    dialog->ShowForm();
+    nx_nvcl::TNxDBGrid& grid = *dialog->grdList;
+    const nx_graphics::TSurface picture = nx_widgets::RenderToSurface(grid);
+    if (const char* keep = std::getenv("NX_TEST_KEEP_PICTURES"))
+      nx_widgets::RenderToPng(*dialog, Utf8ToString(std::string(keep) + "/file_grid_" + std::to_string(ADpi) + ".png"));
+    TMeasure m;
+    const nx_widgets::TScrollBarParts bar = grid.ScrollBarParts(nx_widgets::SB_VERT);
+    m.Bar = bar.Bar.Width();
+    EXPECT_EQ(bar.FirstArrow.Height(), m.Bar);
+    const TRect client = grid.ClientRectInWindow();
+    auto inWindow = [&](TRect ARect) {
+      ARect.Left += client.Left, ARect.Right += client.Left, ARect.Top += client.Top, ARect.Bottom += client.Top;
+      return ARect;
+    };
+    // The current row's indicator: the triangle alone in its cell.
+    m.Indicator = InkIn(picture, inWindow(grid.CellRect(0, grid.Row()))).Box;
+    // The title of the sorted first column: its text, a gap, then the mark; the cell's own
+    // edge lines stay out.
+    TRect title = inWindow(grid.CellRect(1, 0));
+    title.Left += 2, title.Top += 2, title.Right -= 3, title.Bottom -= 3;
+    const TInk ink = InkIn(picture, title);
+    // The ink's runs of columns, split where more columns than a letter's spacing are empty.
+    const int gap = 3;
+    std::vector<std::pair<int, int>> runs;
+    for (int x : ink.Columns)
+      if (runs.empty() || x - runs.back().second > gap) runs.emplace_back(x, x + 1);
+      else runs.back().second = x + 1;
+    if (runs.size() < 2) {
+      ADD_FAILURE() << "no mark after the title's text at " << ADpi << " dpi";
+      return m;
+    }
+    const TInk mark = InkIn(picture, TRect{runs.back().first, title.Top, runs.back().second, title.Bottom});
+    m.Mark = mark.Box;
+    return m;
+  };
+  // At 144 each grows pixel for pixel: 17 to 26, the glyph of 13 to 20 (its triangle of
+  // 7 x 9 to 11 x 14), the mark of 7 to 11 (its triangle of 7 x 4 to 11 x 6).
+  const struct {
+    int Dpi, Bar, IndicatorWidth, IndicatorHeight, MarkWidth, MarkHeight;
+  } cases[] = {{96, 17, 7, 9, 7, 4}, {144, 26, 11, 14, 11, 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Dpi);
+    const TMeasure m = measure(c.Dpi);
+    EXPECT_EQ(m.Bar, c.Bar);
+    EXPECT_EQ(m.Indicator.Width(), c.IndicatorWidth);
+    EXPECT_EQ(m.Indicator.Height(), c.IndicatorHeight);
+    EXPECT_EQ(m.Mark.Width(), c.MarkWidth);
+    EXPECT_EQ(m.Mark.Height(), c.MarkHeight);
+  }
 }
 
 }  // namespace tarvo_visual_scale_test

@@ -261,8 +261,8 @@ TEST_F(NCLComboBoxTest, TheDroppedWidth) {
   canvas.Font = c.Font();
   const int widest = canvas.TextWidth(items[7]);
   c.SetDroppedDown(true);
-  EXPECT_EQ(c.DroppedListWidth(), widest + 2 * ScrollBarSize);  // more items than DropDownCount 30
-  EXPECT_EQ(c.DropDownWindow()->Width(), std::max(160, widest + 2 * ScrollBarSize));
+  EXPECT_EQ(c.DroppedListWidth(), widest + 2 * ScrollBarSize());  // more items than DropDownCount 30
+  EXPECT_EQ(c.DropDownWindow()->Width(), std::max(160, widest + 2 * ScrollBarSize()));
   c.SetDroppedDown(false);
   c.SetItems({u"a", u"b"});
   c.SetDroppedDown(true);
@@ -532,7 +532,7 @@ TEST_F(NCLComboBoxTest, TheThumbOfAHundredItems) {
   EXPECT_EQ(last.Thumb.Bottom, last.DownButton.Top);
   EXPECT_EQ(last.Thumb.Height(), 133);
   const auto rtl = TNCLCustComboBoxStyleHook::ListGeometry(200, 480, 100, 16, 0, false, true);
-  EXPECT_EQ(rtl.ScrollArea, (TRect{0, 0, ScrollBarSize, 480}));
+  EXPECT_EQ(rtl.ScrollArea, (TRect{0, 0, ScrollBarSize(), 480}));
 }
 
 TEST_F(NCLComboBoxTest, TheTrackRepeatsAt300And50Milliseconds) {
@@ -681,7 +681,7 @@ TEST_F(NCLComboBoxDroppedTest, TheListsFrameIsOnePixelAndTheStyledBar) {
   fBox->SetDroppedDown(true);
   auto* list = fBox->ListPart();
   ASSERT_NE(Hook(), nullptr);
-  EXPECT_EQ(list->NonClientWidths(), (TSpacing{1, 1, ScrollBarSize + 1, 1}));
+  EXPECT_EQ(list->NonClientWidths(), (TSpacing{1, 1, ScrollBarSize() + 1, 1}));
   // The bar's area is the frame right of the client area.
   const auto g = Hook()->CurrentListGeometry();
   EXPECT_EQ(g.ScrollArea.Left, list->ClientRectInWindow().Right);

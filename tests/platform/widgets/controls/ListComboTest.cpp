@@ -373,7 +373,7 @@ TEST_F(ComboBoxTest, TheListPartsFrameIsTheBoxsAnswer) {
   box.SetDroppedDown(true);
   auto* list = box.ListPart();
   // Unanswered: the list's own frame, its bar on the right.
-  EXPECT_EQ(list->NonClientWidths(), (TSpacing{0, 0, ScrollBarSize, 0}));
+  EXPECT_EQ(list->NonClientWidths(), (TSpacing{0, 0, ScrollBarSize(), 0}));
   box.AnswerFrame = true;
   EXPECT_EQ(list->NonClientWidths(), (TSpacing{1, 1, 20, 1}));
   EXPECT_EQ(list->ClientRect(), (TRect{0, 0, list->Width() - 21, list->Height() - 2}));

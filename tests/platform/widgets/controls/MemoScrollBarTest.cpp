@@ -37,8 +37,8 @@ TEST_F(ScrollBarTest, TheBarsLieInTheFrameAndAnswerTheHitTest) {
   s.SetParent(&form);
   s.SetBounds(10, 10, 100, 80);
   s.SetScrollBarsShown(true, true);
-  EXPECT_EQ(s.ClientWidth(), 100 - ScrollBarSize);
-  EXPECT_EQ(s.ClientHeight(), 80 - ScrollBarSize);
+  EXPECT_EQ(s.ClientWidth(), 100 - ScrollBarSize());
+  EXPECT_EQ(s.ClientHeight(), 80 - ScrollBarSize());
   const TScrollBarParts v = s.ScrollBarParts(SB_VERT);
   EXPECT_EQ(v.Bar, (TRect{83, 0, 100, 63}));
   EXPECT_EQ(v.FirstArrow, (TRect{83, 0, 100, 17}));

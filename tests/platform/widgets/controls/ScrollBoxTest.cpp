@@ -37,7 +37,7 @@ TEST_F(ScrollBoxTest, TheBarShowsOnlyWhileTheChildrenReachBelow) {
   EXPECT_FALSE(fBox.HasScrollBar(SB_HORZ));
   EXPECT_EQ(fBox.ScrollInfo(SB_VERT).Max, 399);
   EXPECT_EQ(fBox.ScrollInfo(SB_VERT).Page, fBox.ClientHeight());
-  EXPECT_EQ(fBox.ClientWidth(), 120 - ScrollBarSize);
+  EXPECT_EQ(fBox.ClientWidth(), 120 - ScrollBarSize());
 }
 
 TEST_F(ScrollBoxTest, ScrollingMovesTheChildrenWithinTheRange) {
