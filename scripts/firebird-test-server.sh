@@ -12,24 +12,10 @@
 #   scripts/firebird-test-server.sh COMMAND [ARGS...]
 set -euo pipefail
 
-# Without the server: fails, or with NX_TESTS_WITHOUT_SERVERS=1 runs the command alone and
-# says so loudly after it.
+source "$(dirname "$0")/test-server-missing.sh"
 without_server() {
-  echo "firebird-test-server: $1" >&2
-  if [ "${NX_TESTS_WITHOUT_SERVERS:-}" != 1 ]; then
-    echo "firebird-test-server: the Firebird tests cannot run; install the server" \
-      "(scripts/deps.sh does), or set NX_TESTS_WITHOUT_SERVERS=1 to run the other tests without it" >&2
-    exit 1
-  fi
   unset NX_FIREBIRD_SERVER NX_FIREBIRD_PASSWORD NX_FIREBIRD_DATA
-  set +e
-  "${@:2}"
-  local rc=$?
-  set -e
-  echo "" >&2
-  echo "*** firebird-test-server: THE FIREBIRD TESTS DID NOT RUN ($1; NX_TESTS_WITHOUT_SERVERS=1):" \
-    "every test that needs the server skipped" >&2
-  exit $rc
+  nx_without_server firebird-test-server "Firebird tests" "the server" "the server" "$@"
 }
 
 server_bin=/usr/sbin/firebird

@@ -9,24 +9,10 @@
 #   scripts/xvfb-test-server.sh COMMAND [ARGS...]
 set -euo pipefail
 
-# Without the server: fails, or with NX_TESTS_WITHOUT_SERVERS=1 runs the command alone and
-# says so loudly after it.
+source "$(dirname "$0")/test-server-missing.sh"
 without_server() {
-  echo "xvfb-test-server: $1" >&2
-  if [ "${NX_TESTS_WITHOUT_SERVERS:-}" != 1 ]; then
-    echo "xvfb-test-server: the screen tests cannot run; install Xvfb (scripts/deps.sh does)," \
-      "or set NX_TESTS_WITHOUT_SERVERS=1 to run the other tests without them" >&2
-    exit 1
-  fi
   unset DISPLAY
-  set +e
-  "${@:2}"
-  local rc=$?
-  set -e
-  echo "" >&2
-  echo "*** xvfb-test-server: THE SCREEN TESTS DID NOT RUN ($1; NX_TESTS_WITHOUT_SERVERS=1):" \
-    "every test that needs a display skipped" >&2
-  exit $rc
+  nx_without_server xvfb-test-server "screen tests" Xvfb "a display" "$@"
 }
 
 if ! command -v Xvfb >/dev/null; then
