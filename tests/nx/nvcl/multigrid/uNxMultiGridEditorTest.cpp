@@ -183,6 +183,41 @@ TEST_F(MultiGridEditorTest, PickListSizingWidthAndAcceptedItem) {
   Editor().CloseUpList(false);
 }
 
+// The mouse chooses from the pick list only when the button is released inside the list's
+// client area: a release on its border or past it closes the list and writes nothing.
+TEST_F(MultiGridEditorTest, APickListTakesTheItemOnlyForAReleaseInsideIt) {
+  Build();
+  fName->SetKind(TNxGridColumtKind::ckLookup);
+  fName->SetDropDownRows(3);
+  for (const char16_t* item : {u"Alfa", u"Beta", u"Gama"}) fName->PickList()->Add(item);
+  Select(fName);
+  const String before = fTable->FieldByName(u"NAME")->AsString();
+  TNxPopupListbox& list = *Editor().PickList();
+  struct TCase {
+    int X, Y;
+    bool Takes;
+  };
+  Editor().DropDownList();
+  fApp.ProcessMessages();
+  const TCase cases[] = {{list.ClientWidth() + 1, 16, false},
+                         {5, list.ClientHeight() + 1, false},
+                         {list.ClientWidth(), 16, false},
+                         {5, 16, true}};
+  Editor().CloseUpList(false);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.X << "," << c.Y);
+    Editor().DropDownList();
+    fApp.ProcessMessages();
+    ASSERT_TRUE(Editor().ListVisible());
+    TUserInput::MouseDown(list, 5, 16);  // on Beta
+    TUserInput::MouseUp(list, c.X, c.Y);
+    fApp.ProcessMessages();
+    EXPECT_FALSE(Editor().ListVisible());
+    EXPECT_EQ(fTable->FieldByName(u"NAME")->AsString(), c.Takes ? String(u"Beta") : before);
+  }
+  fTable->Cancel();
+}
+
 TEST_F(MultiGridEditorTest, PickListSearchesWhatIsTypedWithinTwoSeconds) {
   Build();
   fName->SetKind(TNxGridColumtKind::ckLookup);
