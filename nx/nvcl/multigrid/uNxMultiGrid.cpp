@@ -497,6 +497,12 @@ void TNxMultiGrid::UpdateRowCount() {
   const int buffers = std::max(n, 1);
   if (FGridLink->BufferCount() != buffers) FGridLink->SetBufferCount(buffers);
   UpdateDataRowCount();
+  // The rows are loaded again, which forgets the pending edit text: the typed text is
+  // written into the field first.
+  if (FEditMode && FGridLink->Active()) {
+    UpdateText();
+    if (FEditTextModified) FGridLink->UpdateRecord();
+  }
   LinkActive(nullptr);
 }
 

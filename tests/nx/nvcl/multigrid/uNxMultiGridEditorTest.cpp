@@ -585,6 +585,75 @@ TEST_F(MultiGridEditorTest, HidingTheFocusedEditorHandsTheFocusToTheGridForGood)
   fTable->Cancel();
 }
 
+// The dataset asks the grid to focus a field whose column lies on a hidden line: every line
+// shows, the editor goes to that column, and the single line comes back when the edit ends.
+TEST_F(MultiGridEditorTest, FocusingAFieldOnAHiddenLineShowsAllLinesUntilTheEditEnds) {
+  Build();
+  fGrid.SetVisibleLine(0);
+  fApp.ProcessMessages();
+  ASSERT_EQ(fGrid.VisibleLine(), 0);
+  fTable->Edit();
+  fTable->FieldByName(u"AMOUNT")->FocusControl();
+  fApp.ProcessMessages();
+  EXPECT_EQ(fGrid.VisibleLine(), -1);
+  EXPECT_EQ(fGrid.SelectedColumn(), fAmount);
+  EXPECT_TRUE(Editor().EditorVisible());
+  fTable->Post();
+  fApp.ProcessMessages();
+  EXPECT_EQ(fGrid.VisibleLine(), 0);
+}
+
+// A new number of rows (the grid made taller) loads the rows again and ends the edit; the
+// typed text is not lost: it is in the field.
+TEST_F(MultiGridEditorTest, ANewRowCountKeepsTheTypedText) {
+  Build();
+  Select(fName);
+  Editor().SelectAll();
+  TUserInput::TypeText(u"Nové");
+  fApp.ProcessMessages();
+  const int rows = fGrid.RowCount();
+  fGrid.SetBounds(0, 0, 360, 280);
+  fApp.ProcessMessages();
+  ASSERT_NE(fGrid.RowCount(), rows);
+  EXPECT_EQ(fTable->FieldByName(u"NAME")->AsString(), u"Nové");
+  fTable->Cancel();
+}
+
+// In edit mode a change of the selected column's field (or of the whole record) draws the
+// current row again, or every row with goRepaintAllLines; a change of another field draws
+// nothing.
+TEST_F(MultiGridEditorTest, ARecordChangeRepaintsByTheFieldItConcerns) {
+  Build();
+  Select(fName);
+  ASSERT_TRUE(fGrid.EditMode());
+  fGrid.Update();
+  const int rows = fGrid.DataRowCount();
+  struct TCase {
+    const char16_t* Field;
+    bool AllLines;
+    int Rendered;
+  };
+  const TCase cases[] = {{u"AMOUNT", false, 0}, {u"NAME", false, 2}, {u"AMOUNT", true, 0}, {u"NAME", true, rows + 1}};
+  fTable->Edit();
+  fGrid.Update();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Narrow(c.Field) + (c.AllLines ? " all lines" : ""));
+    const auto options = fGrid.Options();
+    fGrid.SetOptions(c.AllLines ? options | GridOption(TNxMultiGridOption::goRepaintAllLines)
+                                : options & ~GridOption(TNxMultiGridOption::goRepaintAllLines));
+    fGrid.Update();
+    const int before = fGrid.RenderCount();
+    TField* field = fTable->FieldByName(c.Field);
+    if (field->DataType() == ftFloat)
+      field->SetAsFloat(field->AsFloat() + 1);
+    else
+      field->SetAsString(field->AsString() + u"x");
+    fGrid.Update();
+    EXPECT_EQ(fGrid.RenderCount() - before, c.Rendered);
+  }
+  fTable->Cancel();
+}
+
 // ---- typing aids
 
 TEST_F(MultiGridEditorTest, DecimalPlacesAndBoundsCheckTypedCharacters) {
