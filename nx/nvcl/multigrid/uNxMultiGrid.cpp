@@ -500,8 +500,14 @@ void TNxMultiGrid::UpdateRowCount() {
   // The rows are loaded again, which forgets the pending edit text: the typed text is
   // written into the field first.
   if (FEditMode && FGridLink->Active()) {
-    UpdateText();
-    if (FEditTextModified) FGridLink->UpdateRecord();
+    try {
+      UpdateText();
+      if (FEditTextModified) FGridLink->UpdateRecord();
+    } catch (...) {
+      // A text the field refuses: the rows are loaded all the same, then the error goes on.
+      LinkActive(nullptr);
+      throw;
+    }
   }
   LinkActive(nullptr);
 }
