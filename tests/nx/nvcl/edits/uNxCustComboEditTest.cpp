@@ -175,6 +175,20 @@ TEST_F(ComboEditTest, LeavingAdmitsOnlyAfterAChangeAndClearsTheMark) {
   EXPECT_EQ(fEdit.Admitted, 1);
 }
 
+TEST_F(ComboEditTest, EnteredByTheKeyboardTheTextIsSelectedByAClickNot) {
+  fEdit.SetComplete(false);
+  fEdit.SetAutoSelect(true);
+  fEdit.SetText(u"Praha");
+  fOther.SetFocus();
+  TUserInput::PressKey(VK_TAB, nx_widgets::ssShift);  // back into the combo edit
+  ASSERT_TRUE(fEdit.Focused());
+  EXPECT_EQ(fEdit.SelText(), u"Praha");
+  fOther.SetFocus();
+  TUserInput::Click(fEdit, 20, 10);  // the click places the caret
+  ASSERT_TRUE(fEdit.Focused());
+  EXPECT_EQ(fEdit.SelLength(), 0);
+}
+
 TEST_F(ComboEditTest, TabInsertsNothingAndThePreviousTextComesBackTwice) {
   fEdit.SetComplete(false);
   TypeKeys(u"a");

@@ -24,6 +24,7 @@
 #include "tests/support/TestObjectSpace.h"
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/zud/iZUDGuid.h"
+#include "platform/widgets/kernel/Clipboard.h"
 
 #include <memory>
 
@@ -314,6 +315,23 @@ TEST_F(RollEditTest, LeavingValidatesAndAnEmptiedTextClearsTheValue) {
   EXPECT_EQ(edit->GetDataText(), u"0000000000");
 }
 
+TEST_F(RollEditTest, APastedTextIsTheUsersChangeAndIsValidatedWhenTheEditIsLeft) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetWhisperer(false);
+  nx_nvcl::TNxEdit other(&fForm);
+  other.SetParent(&fForm);
+  other.SetBounds(10, 60, 120, 22);
+  ShowAndFocus(*edit);
+  nx_widgets::Clipboard().SetAsText(u"czk");
+  TUserInput::PressKey(u'V', nx_widgets::ssCtrl);  // Ctrl held: only the paste itself marks it
+  ASSERT_EQ(edit->Text(), u"czk");
+  EXPECT_TRUE(edit->ChangedByUser());
+  TUserInput::Click(other, 5, 5);
+  EXPECT_EQ(edit->GetDataText(), u"0000000003");
+  EXPECT_EQ(edit->Text(), u"CZK");
+  EXPECT_EQ(edit->Admits, std::vector<bool>{true});
+}
+
 TEST_F(RollEditTest, AValidationWithAlertTellsWhatIsMissingAndFocusesTheEdit) {
   TRollEdit* edit = NewEdit(&fForm, u"edt");
   nx_nvcl::TNxEdit other(&fForm);
@@ -408,6 +426,16 @@ TEST_F(RollEditTest, TheButtonShowsTheRollAndTakesTheChoiceOrNothingWhenCancelle
   EXPECT_EQ(fShow->Commands, std::vector<String>{String()});
   EXPECT_EQ(fShow->Seen->ParamAsString(u"_TextField", String()), u"Code");
 
+  // The button under the mouse does the same.
+  fShow->Answer = [](TNxParameters* AParams) {
+    AParams->GetOrCreateParam(dtString, u"_ID")->SetAsString(u"0000000001");
+    return true;
+  };
+  TUserInput::Click(*edit->Button()->Glyph(), 4, 4);
+  EXPECT_EQ(fShow->Commands.size(), 2u);
+  EXPECT_EQ(edit->GetDataText(), u"0000000001");
+  EXPECT_EQ(edit->Text(), u"EUR");
+
   // Typed text other than the record's: the window opens at the first record it begins.
   edit->SelectAll();
   edit->SetWhisperer(false);
@@ -416,7 +444,7 @@ TEST_F(RollEditTest, TheButtonShowsTheRollAndTakesTheChoiceOrNothingWhenCancelle
   fShow->Answer = [](TNxParameters*) { return false; };
   EXPECT_THROW(edit->ValidateByRollWindow(), EAbort);
   EXPECT_EQ(fShow->Seen->ParamAsString(u"_ID", String()), u"0000000002");
-  EXPECT_EQ(edit->GetDataText(), u"0000000003");
+  EXPECT_EQ(edit->GetDataText(), u"0000000001");  // cancelled: the value stays
 }
 
 TEST_F(RollEditTest, ADockedRollAnswersThroughTheMessengerAndNothingElseValidatesMeanwhile) {
@@ -767,6 +795,24 @@ TEST_F(RollEditTest, EnterBeforeThePauseTakesTheFirstSuggestionButNeverTheNullId
   EXPECT_EQ(edit->GetDataText(), u"0000000000");  // "Eu" is no record's text
 }
 
+TEST_F(RollEditTest, LeavingWithTheListOpenTakesTheSelectedSuggestion) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  nx_nvcl::TNxEdit other(&fForm);
+  other.SetParent(&fForm);
+  other.SetBounds(10, 90, 120, 22);
+  ShowAndFocus(*edit);
+  TypeKeys(u"Am");
+  fApp.AdvanceClock(600);
+  auto* popup = dynamic_cast<TFakeWhispererPopup*>(edit->GetPopupWindow());
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(popup->Visible());
+  TUserInput::Click(other, 5, 5);
+  EXPECT_FALSE(popup->Visible());
+  EXPECT_EQ(edit->GetDataText(), u"0000000002");
+  EXPECT_EQ(edit->Text(), u"USD");
+  EXPECT_EQ(edit->Admits.size(), 1u);
+}
+
 TEST_F(RollEditTest, WithTheWhispererOffNoListOpens) {
   TRollEdit* edit = NewEdit(&fForm, u"edt");
   edit->SetWhisperer(false);
@@ -794,6 +840,47 @@ TEST_F(RollEditTest, MultiChoiceCompletesTokensWithCommaAndCtrlRight) {
   EXPECT_EQ(edit->SelLength(), 0);
   TUserInput::PressKey(VK_RETURN);
   EXPECT_EQ(edit->GetDataText(), u"0000000001;0000000002");
+}
+
+TEST_F(RollEditTest, MultiChoiceAWholeTokenIsFinishedByTheNextKeyAndANewTokenStartsAfterIt) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetMultiChoice(true);
+  ShowAndFocus(*edit);
+  TypeKeys(u"E");
+  TUserInput::PressKey(VK_RIGHT);
+  TUserInput::PressKey(VK_RIGHT);  // the whole proposal walked through: nothing left selected
+  EXPECT_EQ(edit->Text(), u"EUR");
+  EXPECT_EQ(edit->SelLength(), 0);
+  TypeKeys(u"x");  // no record goes on with it: the token is finished, the caret at the end
+  EXPECT_EQ(edit->Text(), u"EUR,");
+  EXPECT_EQ(edit->SelStart(), 4);
+  TypeKeys(u"x");  // the start of a new token, which no record begins with
+  EXPECT_EQ(edit->Text(), u"EUR,x");
+  TUserInput::PressKey(VK_BACK);
+  TypeKeys(u"c");  // the new token completes on its own
+  EXPECT_EQ(edit->Text(), u"EUR,CZK");
+  EXPECT_EQ(edit->SelText(), u"ZK");
+}
+
+TEST_F(RollEditTest, MultiChoiceRightWalksThroughTheProposalAndATrailingCommaFinishesNothing) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetMultiChoice(true);
+  ShowAndFocus(*edit);
+  TypeKeys(u"C");
+  ASSERT_EQ(edit->Text(), u"CZK");
+  TUserInput::PressKey(VK_RIGHT);  // takes "Z" of the proposal
+  EXPECT_EQ(edit->SelStart(), 2);
+  EXPECT_EQ(edit->SelText(), u"K");
+  TUserInput::PressKey(VK_RIGHT);
+  EXPECT_EQ(edit->SelStart(), 3);
+  EXPECT_EQ(edit->SelLength(), 0);
+  EXPECT_EQ(edit->Text(), u"CZK");
+  TUserInput::PressKey(VK_RIGHT, nx_widgets::ssCtrl);  // the proposal is taken: the comma follows
+  EXPECT_EQ(edit->Text(), u"CZK,");
+  TypeKeys(u",");  // a text ending with a comma: no token is finished again
+  EXPECT_EQ(edit->Text(), u"CZK,,");
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(edit->GetDataText(), u"0000000003");
 }
 
 TEST_F(RollEditTest, MultiChoiceCompletionInsideTheTextKeepsWhatFollows) {
