@@ -960,10 +960,15 @@ TEST_F(RollEditTest, TheWalkersKeyEachEditByItsPathAndRestoreIt) {
 
 TEST_F(RollEditTest, TheContextMenuComesWithTheRollAndHidesClearingOnAReadOnlyEdit) {
   TRollEdit* edit = NewEdit(&fForm, u"edt");
+  fForm.Show();
   EXPECT_EQ(edit->PopupMenu(), nullptr);
-  edit->Perform(WM_CONTEXTMENU);
+  // A click of the right button: the menu comes with the roll and opens at the mouse.
+  TUserInput::MouseDown(*edit, 30, 8, nx_widgets::TMouseButton::mbRight);
+  TUserInput::MouseUp(*edit, 30, 8, nx_widgets::TMouseButton::mbRight);
   TNxPopupMenu* menu = edit->PopupMenu();
   ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->PopupCount(), 1);
+  EXPECT_EQ(menu->PopupPoint(), ClientToScreen(*edit, TPoint{30, 8}));
   std::vector<String> captions;
   for (int i = 0; i < menu->Items()->Count(); ++i) captions.push_back(menu->Items()->Items(i)->Caption());
   EXPECT_EQ(captions, (std::vector<String>{u"Kopírovať do schránky", u"Vybrať všetko", u"-", u"Nastaviť zobrazenie",
@@ -976,7 +981,9 @@ TEST_F(RollEditTest, TheContextMenuComesWithTheRollAndHidesClearingOnAReadOnlyEd
             u"Pomocou pravého tlačidla myši môžete nastaviť vlastnosti číselníkovej položky.\r\n"
             u"Aktuálny zadávaný údaj je Code.");
   edit->SetReadOnly(true);
-  edit->Perform(WM_CONTEXTMENU);
+  TUserInput::MouseDown(*edit, 30, 8, nx_widgets::TMouseButton::mbRight);
+  TUserInput::MouseUp(*edit, 30, 8, nx_widgets::TMouseButton::mbRight);
+  EXPECT_EQ(menu->PopupCount(), 2);
   EXPECT_FALSE(clear->Visible());
   edit->SetReadOnly(false);
   edit->SetDataText(u"0000000001");
