@@ -192,7 +192,12 @@ TEST_F(ComboEditTest, EnteredByTheKeyboardTheTextIsSelectedByAClickNot) {
 TEST_F(ComboEditTest, TabInsertsNothingAndThePreviousTextComesBackTwice) {
   fEdit.SetComplete(false);
   TypeKeys(u"a");
-  fEdit.Perform(WM_CHAR, u'\t');
+  TUserInput::PressKey(VK_TAB);  // the key moves the focus on
+  EXPECT_EQ(fEdit.Text(), u"a");
+  EXPECT_TRUE(fOther.Focused());
+  fEdit.SetFocus();
+  fEdit.SetSel(1, 1);
+  TUserInput::TypeText(u"\t");  // a tab character that comes as text
   TypeKeys(u"b");
   EXPECT_EQ(fEdit.Text(), u"ab");
 
