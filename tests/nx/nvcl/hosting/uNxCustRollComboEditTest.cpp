@@ -262,6 +262,20 @@ class RollEditTest : public NCLControlsTest {
     fForm.Show();
     AControl.SetFocus();
   }
+  // A plain edit on the form to leave the roll edit for.
+  nx_nvcl::TNxEdit& NewOtherEdit(int ATop) {
+    auto* other = new nx_nvcl::TNxEdit(&fForm);
+    other->SetParent(&fForm);
+    other->SetBounds(10, ATop, 120, 22);
+    return *other;
+  }
+  // A multi-choice edit with the focus.
+  TRollEdit* FocusedMultiChoiceEdit() {
+    TRollEdit* edit = NewEdit(&fForm, u"edt");
+    edit->SetMultiChoice(true);
+    ShowAndFocus(*edit);
+    return edit;
+  }
 
   TCurrencyRoll* fRoll = nullptr;
   TIntfPtr<INxRoll> fRollHeld;
@@ -298,9 +312,7 @@ TEST_F(RollEditTest, EnterTakesTheRecordTheExactSearchAcceptsAndClearsOnAnyOther
 TEST_F(RollEditTest, LeavingValidatesAndAnEmptiedTextClearsTheValue) {
   TRollEdit* edit = NewEdit(&fForm, u"edt");
   edit->SetWhisperer(false);
-  nx_nvcl::TNxEdit other(&fForm);
-  other.SetParent(&fForm);
-  other.SetBounds(10, 60, 120, 22);
+  nx_nvcl::TNxEdit& other = NewOtherEdit(60);
   ShowAndFocus(*edit);
   TypeKeys(u"eur");
   other.SetFocus();
@@ -318,9 +330,7 @@ TEST_F(RollEditTest, LeavingValidatesAndAnEmptiedTextClearsTheValue) {
 TEST_F(RollEditTest, APastedTextIsTheUsersChangeAndIsValidatedWhenTheEditIsLeft) {
   TRollEdit* edit = NewEdit(&fForm, u"edt");
   edit->SetWhisperer(false);
-  nx_nvcl::TNxEdit other(&fForm);
-  other.SetParent(&fForm);
-  other.SetBounds(10, 60, 120, 22);
+  nx_nvcl::TNxEdit& other = NewOtherEdit(60);
   ShowAndFocus(*edit);
   nx_widgets::Clipboard().SetAsText(u"czk");
   TUserInput::PressKey(u'V', nx_widgets::ssCtrl);  // Ctrl held: only the paste itself marks it
@@ -334,9 +344,7 @@ TEST_F(RollEditTest, APastedTextIsTheUsersChangeAndIsValidatedWhenTheEditIsLeft)
 
 TEST_F(RollEditTest, AValidationWithAlertTellsWhatIsMissingAndFocusesTheEdit) {
   TRollEdit* edit = NewEdit(&fForm, u"edt");
-  nx_nvcl::TNxEdit other(&fForm);
-  other.SetParent(&fForm);
-  other.SetBounds(10, 60, 120, 22);
+  nx_nvcl::TNxEdit& other = NewOtherEdit(60);
   ShowAndFocus(other);
   edit->SetText(u"xyz");
   EXPECT_FALSE(edit->ValidateWithAlert(u"Mena", String()));
@@ -797,9 +805,7 @@ TEST_F(RollEditTest, EnterBeforeThePauseTakesTheFirstSuggestionButNeverTheNullId
 
 TEST_F(RollEditTest, LeavingWithTheListOpenTakesTheSelectedSuggestion) {
   TRollEdit* edit = NewEdit(&fForm, u"edt");
-  nx_nvcl::TNxEdit other(&fForm);
-  other.SetParent(&fForm);
-  other.SetBounds(10, 90, 120, 22);
+  nx_nvcl::TNxEdit& other = NewOtherEdit(90);
   ShowAndFocus(*edit);
   TypeKeys(u"Am");
   fApp.AdvanceClock(600);
@@ -824,9 +830,7 @@ TEST_F(RollEditTest, WithTheWhispererOffNoListOpens) {
 }
 
 TEST_F(RollEditTest, MultiChoiceCompletesTokensWithCommaAndCtrlRight) {
-  TRollEdit* edit = NewEdit(&fForm, u"edt");
-  edit->SetMultiChoice(true);
-  ShowAndFocus(*edit);
+  TRollEdit* edit = FocusedMultiChoiceEdit();
   TypeKeys(u"E");
   EXPECT_EQ(edit->Text(), u"EUR");
   EXPECT_EQ(edit->SelText(), u"UR");
@@ -843,9 +847,7 @@ TEST_F(RollEditTest, MultiChoiceCompletesTokensWithCommaAndCtrlRight) {
 }
 
 TEST_F(RollEditTest, MultiChoiceAWholeTokenIsFinishedByTheNextKeyAndANewTokenStartsAfterIt) {
-  TRollEdit* edit = NewEdit(&fForm, u"edt");
-  edit->SetMultiChoice(true);
-  ShowAndFocus(*edit);
+  TRollEdit* edit = FocusedMultiChoiceEdit();
   TypeKeys(u"E");
   TUserInput::PressKey(VK_RIGHT);
   TUserInput::PressKey(VK_RIGHT);  // the whole proposal walked through: nothing left selected
@@ -863,9 +865,7 @@ TEST_F(RollEditTest, MultiChoiceAWholeTokenIsFinishedByTheNextKeyAndANewTokenSta
 }
 
 TEST_F(RollEditTest, MultiChoiceRightWalksThroughTheProposalAndATrailingCommaFinishesNothing) {
-  TRollEdit* edit = NewEdit(&fForm, u"edt");
-  edit->SetMultiChoice(true);
-  ShowAndFocus(*edit);
+  TRollEdit* edit = FocusedMultiChoiceEdit();
   TypeKeys(u"C");
   ASSERT_EQ(edit->Text(), u"CZK");
   TUserInput::PressKey(VK_RIGHT);  // takes "Z" of the proposal
@@ -884,9 +884,7 @@ TEST_F(RollEditTest, MultiChoiceRightWalksThroughTheProposalAndATrailingCommaFin
 }
 
 TEST_F(RollEditTest, MultiChoiceCompletionInsideTheTextKeepsWhatFollows) {
-  TRollEdit* edit = NewEdit(&fForm, u"edt");
-  edit->SetMultiChoice(true);
-  ShowAndFocus(*edit);
+  TRollEdit* edit = FocusedMultiChoiceEdit();
   edit->SetText(u",USD");
   edit->SetSel(0, 0);
   TypeKeys(u"C");
