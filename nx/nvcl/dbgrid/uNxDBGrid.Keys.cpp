@@ -37,6 +37,15 @@ const char16_t* const SNxDBGridCannotSortBy = u"Za \"%s\" nie je momentálne tri
 
 bool TNxDBGrid::IsSameSortField(const String& ASortName, const String& AItemName) {
   if (SameText(ASortName, AItemName)) return true;
+  // An object dataset's sorter may name its item by the expression of the business key
+  // that the column's field names.
+  if (auto* objects = dynamic_cast<TNxCustomObjectDataSet*>(DataLink().DataSet()))
+    if (const TIntfPtr<INxObjectSpace> space = objects->ObjectSpace())
+      if (const auto keys = IntfCast<INxBusinessClassKeys>(space->GetDummyObject(objects->GetBusinessObjectCLSID())))
+        if (const TIntfPtr<INxKeysStructure> structure = keys->GetKeysByNames(nullptr)) {
+          PNxBusinessKeyDescRecord desc = nullptr;
+          if (structure->FindDesc(ASortName, desc) && desc && SameText(desc->Expression(), AItemName)) return true;
+        }
   return CNRLSorterLegacy::CompareField(ASortName, AItemName);
 }
 
@@ -220,7 +229,7 @@ bool TNxDBGrid::HandleGridKey(Word& AKey, TShiftState AShift, bool ASequenced) {
       MoveRows(ADistance, AKind);
   };
   if (mods == (ctrl | alt)) {
-    if (AKey != VK_INSERT) return false;
+    if (AKey != VK_INSERT) return true;
     if (!ReadOnly()) ds->Append();
     return false;
   }
@@ -461,7 +470,15 @@ void TNxDBGrid::MoveAndSelectSequenced(bool ASelect, int ADistance, int AMode, b
             }
           }
         } else {
+          // Every record walked would otherwise reload what hangs on the dataset's scroll.
           TControlsOff off(ds);
+          TDataSetNotifyEvent afterScroll = std::move(ds->AfterScroll);
+          ds->AfterScroll = nullptr;
+          struct TRestore {
+            TDataSet* DataSet;
+            TDataSetNotifyEvent& Handler;
+            ~TRestore() { DataSet->AfterScroll = std::move(Handler); }
+          } restore{ds, afterScroll};
           int remaining = ADistance;
           while (true) {
             const int recNo = ds->RecNo();

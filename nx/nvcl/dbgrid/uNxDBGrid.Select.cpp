@@ -464,17 +464,11 @@ void TNxDBGrid::CollectSelectedIds(const char16_t* AProfile, bool AUseRowSelect,
   } exitGuard{this, AProfile};
   TNxDataDataSet* data = DataDataSet();
   if (!data) return;
-  if (SupportsObject<INxPagingDataSet>(data))
-    throw ENotSupportedException(Format(u"Method %0:s is not supported on PagingDataSet", {u"FillListFromSelectedRows"}));
   if (!AByBookmark && IsDataSetSequenced()) {
-    bool any = false;
-    for (const TBytes& bookmark : SelectedSnapshot())
-      if (TNxDataItem* item = DataItem(bookmark)) {
-        AAdd(item->ID());
-        any = true;
-      }
-    if (!any && AUseRowSelect)
-      if (TNxDataItem* item = data->CurrentItem()) AAdd(item->ID());
+    // The ids of the data items; only that road refuses a paging dataset.
+    TIntfPtr<INxDataItemList> items = CFxDataItemListFactory::New();
+    FillListFromSelectedRows(items.get(), AUseRowSelect);
+    for (Integer i = 0; i < items->GetCount(); ++i) AAdd(items->GetItem(i)->ID());
   } else {
     for (const TBytes& bookmark : SelectedSnapshot()) AAdd(GetID(bookmark));
     if (SelectedRows().Count() == 0 && AUseRowSelect) {
