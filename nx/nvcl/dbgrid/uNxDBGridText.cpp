@@ -179,33 +179,36 @@ bool TNxDBGridTextSite::IsDataSetSequenced() {
 
 namespace {
 
-// The selected bookmarks in the dataset's order. A data dataset's bookmarks compare by the items'
-// addresses, so its order is taken from the collection (sequenced) or from a walk of its rows.
+// The selected bookmarks in the dataset's order. Bookmarks may compare by when their records
+// were made (a data dataset's by its items' addresses), not by where the dataset shows them:
+// a sequenced data dataset gives its order by its collection, another sequenced dataset and
+// any data dataset by a walk of its rows; only the others are ordered by their bookmarks.
 std::vector<TBytes> GridTextSortedSelection(TNCLDBGrid& AGrid, TDataSet& ADataSet) {
   TBookmarkList& selected = AGrid.SelectedRows();
-  if (auto* data = dynamic_cast<TNxDataDataSet*>(&ADataSet)) {
-    std::vector<TBytes> result;
-    if (data->IsSequenced()) {
-      if (auto all = data->Collection()->GetAllItems())
-        for (Integer i = 0; i < all->GetCount() && Integer(result.size()) < selected.Count(); ++i) {
-          const TBytes mark = all->GetItem(i)->AsDataBookmark();
-          if (selected.Find(mark)) result.push_back(mark);
-        }
-    } else {
-      const TBytes here = data->GetBookmark();
-      data->DisableControls();
-      TFinally atEnd([&] {
-        if (!here.empty() && data->BookmarkValid(here)) data->GotoBookmark(here);
-        data->EnableControls();
-      });
-      for (data->First(); !data->Eof(); data->Next()) {
-        const TBytes mark = data->GetBookmark();
+  std::vector<TBytes> result;
+  auto* data = dynamic_cast<TNxDataDataSet*>(&ADataSet);
+  if (data && data->IsSequenced()) {
+    if (auto all = data->Collection()->GetAllItems())
+      for (Integer i = 0; i < all->GetCount() && Integer(result.size()) < selected.Count(); ++i) {
+        const TBytes mark = all->GetItem(i)->AsDataBookmark();
         if (selected.Find(mark)) result.push_back(mark);
       }
+    return result;
+  }
+  if (data || ADataSet.IsSequenced()) {
+    const TBytes here = ADataSet.GetBookmark();
+    ADataSet.DisableControls();
+    TFinally atEnd([&] {
+      if (!here.empty() && ADataSet.BookmarkValid(here)) ADataSet.GotoBookmark(here);
+      ADataSet.EnableControls();
+    });
+    for (ADataSet.First(); !ADataSet.Eof() && Integer(result.size()) < selected.Count(); ADataSet.Next()) {
+      const TBytes mark = ADataSet.GetBookmark();
+      if (selected.Find(mark)) result.push_back(mark);
     }
     return result;
   }
-  std::vector<TBytes> result(selected.ToArray());
+  result = selected.ToArray();
   std::stable_sort(result.begin(), result.end(),
                    [&](const TBytes& A, const TBytes& B) { return ADataSet.CompareBookmarks(A, B) < 0; });
   return result;
