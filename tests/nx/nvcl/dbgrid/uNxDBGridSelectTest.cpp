@@ -44,10 +44,16 @@ class NxDBGridSelectTest : public NCLControlsTest {
     fSource.SetDataSet(nullptr);
     NCLControlsTest::TearDown();
   }
-  // A grid in multi-select over ADataSet on the shown form.
-  TNxDBGrid& Open(TDataSet* ADataSet) {
+  // A grid in multi-select over ADataSet on the shown form; with AFields, columns of those
+  // fields 100 pixels wide.
+  TNxDBGrid& Open(TDataSet* ADataSet, const std::vector<String>& AFields = {}) {
     fSource.SetDataSet(ADataSet);
     fGrid = new TNxDBGrid(&fForm);
+    for (const String& field : AFields) {
+      TColumn* column = fGrid->Columns().Add();
+      column->SetFieldName(field);
+      column->SetWidth(100);
+    }
     fGrid->SetParent(&fForm);
     fGrid->SetBounds(0, 0, 340, 220);
     fGrid->SetDataSource(&fSource);
@@ -72,6 +78,15 @@ class NxDBGridSelectTest : public NCLControlsTest {
     return t;
   }
   static String Id(int ARow) { return Format(u"%.10d", {ARow}); }
+  // AObjects over the item class of AWorld with ARows stored objects "N1" ... (quantity the
+  // row number); not yet opened.
+  static void FillObjects(TNxObjectDataSet& AObjects, nx_test::TItemWorld& AWorld, int ARows) {
+    AObjects.SetBusinessObjectCLSIDValue(ZUDGuid::Pack(nx_test::kItemClass));
+    auto space = AWorld.SpaceIntf();
+    AObjects.SetOnGetObjectSpaceValue([space](TObject*) { return space; });
+    for (int i = 1; i <= ARows; ++i)
+      AObjects.AddMoniker(nx_test::MonikerOf(AWorld.Stored(Id(i), Format(u"N%d", {i}), IntToStr(i))));
+  }
   // The names of the selected rows of the data dataset, in dataset order.
   String SelectedNames() {
     String r;
@@ -304,11 +319,7 @@ TEST_F(NxDBGridSelectTest, SortedAndCurrentRowLists) {
 TEST_F(NxDBGridSelectTest, IdsMonikersAndParameterMembersOfAnObjectDataSet) {
   nx_test::TItemWorld world;
   TOwnedPtr<TNxObjectDataSet> objects(NxCreateOwned<TNxObjectDataSet>(nullptr));
-  objects->SetBusinessObjectCLSIDValue(ZUDGuid::Pack(nx_test::kItemClass));
-  auto space = world.SpaceIntf();
-  objects->SetOnGetObjectSpaceValue([space](TObject*) { return space; });
-  for (int i = 1; i <= 5; ++i)
-    objects->AddMoniker(nx_test::MonikerOf(world.Stored(Id(i), Format(u"N%d", {i}), IntToStr(i))));
+  FillObjects(*objects, world, 5);
   objects->Open();
   auto& grid = Open(objects.get());
   std::vector<TBytes> rows;
@@ -579,24 +590,11 @@ TEST_F(NxDBGridSelectTest, SortItemNamedByTheKeysExpressionIsTheColumnsOrder) {
                              sorter = new TNxDBGridExpressionSorter(raw);
                              return TIntfPtr<IInterface>(static_cast<INRLSorter*>(sorter));
                            }));
-  objects->SetBusinessObjectCLSIDValue(ZUDGuid::Pack(nx_test::kItemClass));
-  auto space = world.SpaceIntf();
-  objects->SetOnGetObjectSpaceValue([space](TObject*) { return space; });
-  for (int i = 1; i <= 3; ++i)
-    objects->AddMoniker(nx_test::MonikerOf(world.Stored(Id(i), Format(u"N%d", {i}), IntToStr(i))));
-  objects->SetKeysDefinitionValue(CfxKeysDefinitionFactory::New(nx_test::kItemClass, u"Name;Qty", space));
+  FillObjects(*objects, world, 3);
+  objects->SetKeysDefinitionValue(CfxKeysDefinitionFactory::New(nx_test::kItemClass, u"Name;Qty", world.SpaceIntf()));
   objects->Open();
-  fSource.SetDataSet(objects.get());
-  fGrid = new TNxDBGrid(&fForm);
-  fGrid->Columns().Add()->SetFieldName(u"NAME");
-  fGrid->Columns().Add()->SetFieldName(u"Qty");  // the key Qty, expression QTY_EXPR
-  for (int i = 0; i < 2; ++i) fGrid->Columns().Items(i)->SetWidth(100);
-  fGrid->SetParent(&fForm);
-  fGrid->SetBounds(0, 0, 340, 220);
-  fGrid->SetDataSource(&fSource);
+  Open(objects.get(), {u"NAME", u"Qty"});  // Qty: the key Qty, expression QTY_EXPR
   fGrid->SetTitleButtons(true);
-  fForm.Show();
-  fApp.ProcessMessages();
   auto marker = [&] {
     TFont font;
     TColor back = 0;
@@ -641,11 +639,7 @@ class TNxDBGridPagingObjects : public TNxObjectDataSet, public INxPagingDataSet 
 TEST_F(NxDBGridSelectTest, PagingDataSetRefusesOnlyTheDataItemLists) {
   nx_test::TItemWorld world;
   TOwnedPtr<TNxDBGridPagingObjects> objects(NxCreateOwned<TNxDBGridPagingObjects>(nullptr));
-  objects->SetBusinessObjectCLSIDValue(ZUDGuid::Pack(nx_test::kItemClass));
-  auto space = world.SpaceIntf();
-  objects->SetOnGetObjectSpaceValue([space](TObject*) { return space; });
-  for (int i = 1; i <= 4; ++i)
-    objects->AddMoniker(nx_test::MonikerOf(world.Stored(Id(i), Format(u"N%d", {i}), IntToStr(i))));
+  FillObjects(*objects, world, 4);
   objects->Open();
   auto& grid = Open(objects.get());
   ASSERT_FALSE(grid.IsDataSetSequenced());
