@@ -5,6 +5,7 @@
 #include "nx/nvcl/dialogs/uNCLDialog.h"
 #include "nx/nvcl/dialogs/uNCLMessageBox.h"
 #include "nx/nvcl/dbgrid/uNxDBGrid.h"
+#include "platform/runtime/Scope.h"
 #include "nx/nvcl/dbgrid/uNxInfoGridPanel.h"
 #include "platform/os/Messages.h"
 
@@ -175,11 +176,7 @@ bool TNxDBGrid::CanGridAcceptKey(Word AKey, TShiftState AShift) {
 }
 
 void TNxDBGrid::KeyDown(Word& AKey, TShiftState AShift) {
-  ProfilerEnter(u"KeyDown");
-  struct TExit {
-    TNxDBGrid* Grid;
-    ~TExit() { Grid->ProfilerExit(u"KeyDown"); }
-  } exitGuard{this};
+  TProfilerScope profile(*this, u"KeyDown");
   if (OnKeyDown) OnKeyDown(this, AKey, AShift);
   if (!DataLink().Active() || !CanGridAcceptKey(AKey, AShift)) return;
   const bool goOn = IsDataSetSequenced() ? KeyDownSequenced(AKey, AShift) : KeyDownNotSequenced(AKey, AShift);

@@ -23,6 +23,7 @@
 #include "tests/base/lib/cmpl/ItemWorld.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
+#include "tests/support/RecordingProfiler.h"
 
 namespace nvcl_test {
 namespace uNxDBGridSelectTest {
@@ -450,6 +451,56 @@ TEST_F(NxDBGridSelectTest, RefreshDropsDeadBookmarksWithoutTheSelectionEvent) {
 }
 
 // ---- keys
+
+// The components' profiler of the application context, for the grid's profiled operations.
+class TNxDBGridProfilerACe : public nx_test::TRecordingProfilerACe {
+ public:
+  TIntfPtr<INxProfiler> fComponents;
+  TIntfPtr<INxProfiler> GetCPNTProfiler() override { return fComponents; }
+};
+
+// The operations that report themselves to the components' profiler, each bracketed by its
+// own name around whatever it calls.
+TEST_F(NxDBGridSelectTest, OperationsReportThemselvesToTheProfiler) {
+  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+  TIntfPtr<TNxDBGridProfilerACe> profilers(new TNxDBGridProfilerACe);
+  TIntfPtr<nx_test::TRecordingProfiler> profiler(new nx_test::TRecordingProfiler);
+  profilers->fComponents = TIntfPtr<INxProfiler>(profiler.get());
+  internals->RegisterExtension(INxProfilerACe::IID, TIntfPtr<IInterface>(static_cast<INxProfilerACe*>(profilers.get())));
+  struct TUnregister {
+    TIntfPtr<INxApplicationContextInternals> Internals;
+    ~TUnregister() { Internals->UnregisterExtension(INxProfilerACe::IID, true); }
+  } unregister{internals};
+  auto& grid = Open(&Data(4));
+  grid.SetFocus();
+  fApp.ProcessMessages();
+  TStringList strings;
+  String text;
+  TIntfPtr<INxList<String>> list = CFxCollectionsFactory<String>::NewList();
+  TIntfPtr<INxBookmarkList> marks = NxCreate<TNxBookmarkList>();
+  const struct {
+    const char* Name;
+    std::function<void()> Call;
+  } cases[] = {
+      {"SelectRows", [&] { grid.SelectRows(String(u"")); }},
+      {"InvertSelectedRows", [&] { grid.InvertSelectedRows(); }},
+      {"FillListFromSelectedRows.TStrings", [&] { grid.FillListFromSelectedRows(&strings, true); }},
+      {"FillListFromSelectedRows.INxList", [&] { grid.FillListFromSelectedRows(list.get(), true); }},
+      {"FillSortedListFromSelectedRows", [&] { grid.FillSortedListFromSelectedRows(marks.get()); }},
+      {"FillStringFromSelectedRows", [&] { grid.FillStringFromSelectedRows(text, true); }},
+      {"KeyDown", [&] { TUserInput::PressKey(VK_DOWN); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    profiler->fCalls.clear();
+    c.Call();
+    fApp.ProcessMessages();
+    ASSERT_GE(profiler->fCalls.size(), 2u);
+    EXPECT_EQ(profiler->fCalls.front(), std::string("enter TNxDBGrid ") + c.Name);
+    EXPECT_EQ(profiler->fCalls.back(), std::string("exit TNxDBGrid ") + c.Name);
+  }
+  grid.SetDataSource(nullptr);
+}
 
 // A memory table that is not sequenced: it has a filter handler and answers so.
 class TNxDBGridUnsequencedTable : public TNxMemoryDataset {
