@@ -469,13 +469,7 @@ void TNxDBGrid::MoveAndSelectSequenced(bool ASelect, int ADistance, int AMode, b
         } else {
           // Every record walked would otherwise reload what hangs on the dataset's scroll.
           TControlsOff off(ds);
-          TDataSetNotifyEvent afterScroll = std::move(ds->AfterScroll);
-          ds->AfterScroll = nullptr;
-          struct TRestore {
-            TDataSet* DataSet;
-            TDataSetNotifyEvent& Handler;
-            ~TRestore() { DataSet->AfterScroll = std::move(Handler); }
-          } restore{ds, afterScroll};
+          TValueScope<TDataSetNotifyEvent> noAfterScroll(ds->AfterScroll, nullptr);
           int remaining = ADistance;
           while (true) {
             const int recNo = ds->RecNo();
