@@ -132,6 +132,24 @@ TEST_F(MultiGridEditorTest, TheEditorOpensOverTheFirstEditableCellAndFollowsTheC
   EXPECT_EQ(Editor().Text(), u"Row 1");
 }
 
+// Text typed into the editor starts an edit through the link; a reset of the link then only
+// shows the row again, and the post that follows still writes the typed text.
+TEST_F(MultiGridEditorTest, ALinkResetKeepsTheTypedTextForThePost) {
+  Build();
+  Select(fName);
+  Editor().SelectAll();
+  TUserInput::TypeText(u"Nové");
+  fApp.ProcessMessages();
+  ASSERT_EQ(fTable->State(), dsEdit);
+  ASSERT_TRUE(fGrid.DataLink().IsModified());
+  fGrid.DataLink().Reset();
+  EXPECT_EQ(fTable->State(), dsEdit);
+  EXPECT_EQ(Editor().Text(), u"Nové");
+  fTable->Post();
+  EXPECT_EQ(fTable->FieldByName(u"NAME")->AsString(), u"Nové");
+  EXPECT_FALSE(fGrid.DataLink().IsModified());
+}
+
 // The field's edit mask is the editor's mask on its column; a column without a field has none.
 TEST_F(MultiGridEditorTest, TheFieldsEditMaskIsTheEditorsMask) {
   Build();
@@ -526,18 +544,6 @@ TEST_F(MultiGridEditorTest, TypedTextIsWrittenIntoTheFieldWhenTheRecordPosts) {
   fTable->Post();
   EXPECT_EQ(fTable->FieldByName(u"NAME")->AsString(), u"Zmena");
   EXPECT_FALSE(fGrid.EditTextModified());
-  // Typing started the edit through the link: a reset of the link only shows the row again,
-  // and the post that follows still writes the typed text.
-  Editor().SelectAll();
-  TUserInput::TypeText(u"Nové");
-  fApp.ProcessMessages();
-  ASSERT_TRUE(fGrid.DataLink().IsModified());
-  fGrid.DataLink().Reset();
-  EXPECT_EQ(fTable->State(), dsEdit);
-  EXPECT_EQ(Editor().Text(), u"Nové");
-  fTable->Post();
-  EXPECT_EQ(fTable->FieldByName(u"NAME")->AsString(), u"Nové");
-  EXPECT_FALSE(fGrid.DataLink().IsModified());
   // A read-only grid refuses the typing.
   fGrid.SetReadOnly(true);
   TUserInput::TypeText(u"Q");

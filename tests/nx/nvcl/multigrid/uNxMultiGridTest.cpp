@@ -227,7 +227,7 @@ TEST_F(MultiGridControlTest, SinksHearEveryRebuildOncePerRegistration) {
 }
 
 // Without an edit started through the grid a reset cancels the dataset's edit. (With one, typed
-// into the editor, see TypedTextIsWrittenIntoTheFieldWhenTheRecordPosts.)
+// into the editor, see ALinkResetKeepsTheTypedTextForThePost.)
 TEST_F(MultiGridControlTest, TheLinkResetsByItsModifiedFlag) {
   Open(3);
   Place(300, 200);
