@@ -152,6 +152,8 @@ class TNCLCustEdit
   void CreateDataLink();
   bool HasField() const;
   bool FieldAccessible() const;
+  // While the form reader fills the edit's properties.
+  bool Loading() const { return (ComponentState() & csLoading) != 0; }
   void SetFocused(bool AValue);
   void DoDropDown();
   void TryApplyPopupValue();
@@ -185,7 +187,6 @@ class TNCLCustEdit
   bool fDisableWhispererWindowUpdate = false;
   bool fDisableEditOnPopup = false;
   bool fForcedFocusOnPopupClose = true;
-  bool fLoading = false;
 };
 
 class TNCLCustButtonedEdit;

@@ -682,6 +682,9 @@ TEST_F(NCLComboBoxDroppedTest, TheListsFrameIsOnePixelAndTheStyledBar) {
   auto* list = fBox->ListPart();
   ASSERT_NE(Hook(), nullptr);
   EXPECT_EQ(list->NonClientWidths(), (TSpacing{1, 1, ScrollBarSize() + 1, 1}));
+  // The list's frame comes on top of its rows: all 30 of DropDownCount show whole.
+  EXPECT_EQ(list->ClientHeight(), 30 * fBox->ItemHeight());
+  EXPECT_EQ(list->VisibleCount(), 30);
   // The bar's area is the frame right of the client area.
   const auto g = Hook()->CurrentListGeometry();
   EXPECT_EQ(g.ScrollArea.Left, list->ClientRectInWindow().Right);

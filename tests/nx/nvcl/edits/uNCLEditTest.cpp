@@ -9,6 +9,7 @@
 #include "nx/nvcl/edits/uNxDirectoryEdit.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "base/lib/Core/objects/iDataSet.h"
+#include "platform/classes/ComponentStreams.h"
 #include "platform/widgets/kernel/Clipboard.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/nx/nvcl/ProtectedDataSet.h"
@@ -166,6 +167,28 @@ TEST_F(EditTest, BindingToAProtectedFieldLocksAndDisablesTheEditAtOnce) {
   EXPECT_TRUE(edit->Enabled());
   EXPECT_EQ(edit->Text(), u"meno");
   late.SetDataSet(nullptr);
+}
+
+// ReadOnly asked for before the edit is bound holds once it is bound: typing changes
+// neither the text nor the field.
+TEST_F(EditTest, ReadOnlyAskedBeforeBindingHoldsOnceBound) {
+  auto edit = NewEdit();
+  edit->SetReadOnly(true);
+  edit->SetDataSource(&fSource);
+  edit->SetDataField(u"NAME");
+  EXPECT_TRUE(edit->ReadOnly());
+  EXPECT_TRUE(edit->DataLink()->ReadOnly());
+  fForm.Show();
+  edit->SetFocus();
+  edit->SetSel(4, 4);
+  TUserInput::TypeText(u"xy");
+  EXPECT_EQ(edit->Text(), u"meno");
+  EXPECT_EQ(fData->State(), dsBrowse);
+  edit->SetReadOnly(false);
+  edit->SetSel(4, 4);
+  TUserInput::TypeText(u"xy");
+  EXPECT_EQ(edit->Text(), u"menoxy");
+  fData->Cancel();
 }
 
 TEST_F(EditTest, AFailingPasteOrCutRestoresTheTextAndSelectsIt) {
@@ -356,6 +379,58 @@ TEST_F(EditTest, ACharacterTheDatasetRefusesBeepsAndGoesNowhere) {
   auto other = NewEdit(40);
   other->SetFocus();
   EXPECT_EQ(data->FieldByName(u"CODE")->AsString(), u"123");
+}
+
+// A bound edit takes its field's edit mask with the field's value; a field without one
+// leaves the edit unmasked again.
+TEST_F(EditTest, ABoundEditTakesItsFieldsEditMask) {
+  std::unique_ptr<TProtectedDataSet, TEditFree> data(NxCreate<TProtectedDataSet>(nullptr));
+  data->FieldDefs().Add(u"CODE", ftWideString, 10);
+  data->FieldDefs().Add(u"NAME", ftWideString, 10);
+  data->Open();
+  data->FieldByName(u"CODE")->SetEditMask(u"000-000;1;_");
+  data->AppendRecord({Variant(String(u"123-456")), Variant(String(u"meno"))});
+  TDataSource source;
+  source.SetDataSet(data.get());
+  auto edit = NewEdit();
+  edit->SetDataSource(&source);
+  edit->SetDataField(u"CODE");
+  EXPECT_EQ(edit->EditMask(), u"000-000;1;_");
+  EXPECT_TRUE(edit->IsMasked());
+  EXPECT_EQ(edit->Text(), u"123-456");
+  // Typed letters go nowhere; digits fill the positions.
+  fForm.Show();
+  edit->SetFocus();
+  edit->SelectAll();
+  TUserInput::PressKey(VK_DELETE);
+  edit->SetSel(0, 0);
+  TUserInput::TypeText(u"9x8");
+  EXPECT_EQ(edit->Text(), u"98_-___");
+  // Another field without a mask: free text again.
+  data->Cancel();
+  edit->SetDataField(u"NAME");
+  EXPECT_EQ(edit->EditMask(), u"");
+  EXPECT_FALSE(edit->IsMasked());
+  EXPECT_EQ(edit->Text(), u"meno");
+}
+
+// An edit read from a form file leaves the loading state, and the read-only state it read
+// reaches its data link.
+TEST_F(EditTest, AnEditReadFromAFormFileEndsLoadingAndHandsItsReadOnlyToTheLink) {
+  auto edit = NewEdit();
+  edit->SetDataSource(&fSource);
+  edit->SetDataField(u"NAME");
+  TMemoryStream binary;
+  ObjectTextToBinary(u"object Edit: TNxEdit\r\n  ReadOnly = True\r\nend\r\n", binary);
+  binary.SetPosition(0);
+  TComponentReader(binary).ReadRootComponent(*edit);
+  EXPECT_EQ(edit->ComponentState() & csLoading, 0u);
+  EXPECT_TRUE(edit->DataLink()->ReadOnly());
+  EXPECT_TRUE(edit->ReadOnly());
+  // Loaded: a later change of ReadOnly reaches the link at once.
+  edit->SetReadOnly(false);
+  EXPECT_FALSE(edit->DataLink()->ReadOnly());
+  EXPECT_FALSE(edit->ReadOnly());
 }
 
 TEST_F(EditTest, TheHeadlessEditsStateIsTakenOver) {
