@@ -3,6 +3,7 @@
 #include "nx/nvcl/base/uNxControlFieldLink.h"
 #include "nx/nvcl/base/uVclDBCtrls.h"
 
+#include "base/lib/Core/frame/uAppContext.h"
 #include "base/lib/Core/objects/iDataSet.h"
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
 #include "base/lib/Core/module/uGUIProject.h"
@@ -759,8 +760,19 @@ void TNCLCustButtonedEdit::ButtonClick() {
 }
 
 void TNCLCustButtonedEdit::GlyphClick() {
-  TControlHelper::FocusControl(this);
-  EditButtonClick();
+  // The click is a section of the components' profiler (when the context has one).
+  if (!fProfiler)
+    if (auto profilers = TryGetExtension<INxProfilerACe>(RootAppContext())) fProfiler = profilers->GetCPNTProfiler();
+  const TIntfPtr<INxProfiler> profiler = fProfiler;
+  if (profiler) profiler->EnterProc(Name(), u"OnGlyphButtonClick", nullptr);
+  try {
+    TControlHelper::FocusControl(this);
+    EditButtonClick();
+  } catch (...) {
+    if (profiler) profiler->ExitProc(Name(), u"OnGlyphButtonClick", nullptr);
+    throw;
+  }
+  if (profiler) profiler->ExitProc(Name(), u"OnGlyphButtonClick", nullptr);
 }
 
 void TNCLCustButtonedEdit::UpdateEditMargins() {

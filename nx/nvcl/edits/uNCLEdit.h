@@ -23,6 +23,7 @@
 #include "nx/nvcl/base/uDataSetLinks.h"
 #include "nx/nvcl/controls/uNCLLabel.h"
 #include "nx/nvcl/base/uNxIntfControl.h"
+#include "nx/zud/iProfiler.h"
 #include "nx/zud/uNRLInterfacedObject.h"
 #include "platform/widgets/controls/Edits.h"
 #include "platform/widgets/kernel/StyleHooks.h"
@@ -352,6 +353,8 @@ class TNCLCustButtonedEdit : public TNCLCustEdit, public virtual INCLButtonInCus
   TColor fEditButtonDisabledColor = 0xFF00FF;
   TColor fEditButtonHotColor = 0xFF00FF;
   TColor fEditButtonFocusedColor = 0xFF00FF;
+  // The components' profiler, taken on the first click of the button.
+  TIntfPtr<INxProfiler> fProfiler;
   TBevelKind fBevelKind = TBevelKind::bkNone;
   TBevelCut fBevelInner = TBevelCut::bvRaised;
   TBevelCut fBevelOuter = TBevelCut::bvLowered;

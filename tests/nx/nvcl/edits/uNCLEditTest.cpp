@@ -13,6 +13,7 @@
 #include "platform/widgets/kernel/Clipboard.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/nx/nvcl/ProtectedDataSet.h"
+#include "tests/support/RecordingProfiler.h"
 
 #include <memory>
 
@@ -563,6 +564,34 @@ TEST_F(EditTest, AltDownOpensAndClosesThePopup) {
   edit->Button()->SetVisible(false);
   TUserInput::PressKey(VK_DOWN, nx_widgets::ssAlt);
   EXPECT_FALSE(edit->GetPopupVisible());
+}
+
+// A click on the button is a section of the components' profiler, named by the edit.
+class TComponentsProfilerACe : public nx_test::TRecordingProfilerACe {
+ public:
+  TIntfPtr<INxProfiler> fComponents;
+  TIntfPtr<INxProfiler> GetCPNTProfiler() override { return fComponents; }
+};
+
+TEST_F(EditTest, AClickOnTheButtonIsAComponentsProfilerSection) {
+  TIntfPtr<TComponentsProfilerACe> profilers(new TComponentsProfilerACe);
+  TIntfPtr<nx_test::TRecordingProfiler> profiler(new nx_test::TRecordingProfiler);
+  profilers->fComponents = TIntfPtr<INxProfiler>(profiler.get());
+  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+  internals->RegisterExtension(INxProfilerACe::IID, TIntfPtr<IInterface>(static_cast<INxProfilerACe*>(profilers.get())));
+  nx_graphics::TImageList images(16, 16);
+  images.Add(nx_graphics::TSurface(16, 16, nx_graphics::kOpaque));
+  auto edit = NewEdit();
+  edit->SetName(u"edCommand");
+  edit->SetImages(&images);
+  edit->Button()->SetVisible(true);
+  fForm.Show();
+  TUserInput::Click(*edit->Button()->Glyph(), 4, 4);
+  EXPECT_TRUE(edit->GetPopupVisible());
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(profiler->fCalls,
+            (std::vector<std::string>{"enter edCommand OnGlyphButtonClick", "exit edCommand OnGlyphButtonClick"}));
+  internals->UnregisterExtension(INxProfilerACe::IID, true);
 }
 
 TEST_F(EditTest, FrameColourPerState) {
