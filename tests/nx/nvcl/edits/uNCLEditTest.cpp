@@ -567,14 +567,8 @@ TEST_F(EditTest, AltDownOpensAndClosesThePopup) {
 }
 
 // A click on the button is a section of the components' profiler, named by the edit.
-class TComponentsProfilerACe : public nx_test::TRecordingProfilerACe {
- public:
-  TIntfPtr<INxProfiler> fComponents;
-  TIntfPtr<INxProfiler> GetCPNTProfiler() override { return fComponents; }
-};
-
 TEST_F(EditTest, AClickOnTheButtonIsAComponentsProfilerSection) {
-  TIntfPtr<TComponentsProfilerACe> profilers(new TComponentsProfilerACe);
+  TIntfPtr<nx_test::TRecordingProfilerACe> profilers(new nx_test::TRecordingProfilerACe);
   TIntfPtr<nx_test::TRecordingProfiler> profiler(new nx_test::TRecordingProfiler);
   profilers->fComponents = TIntfPtr<INxProfiler>(profiler.get());
   auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
