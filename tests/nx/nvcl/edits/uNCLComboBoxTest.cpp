@@ -233,6 +233,13 @@ TEST_F(NCLComboBoxTest, ReadOnlyAndTheProtectedField) {
   c.SetReadOnly(false);
   EXPECT_EQ(c.Color(), nx_graphics::clWindow);
   EXPECT_TRUE(c.Enabled() && c.TabStop());
+  // Read-only asked for before the box is bound holds once it is bound.
+  TProbeComboBox& early = Combo(TComboBoxStyle::csDropDownList, String());
+  early.SetReadOnly(true);
+  early.SetDataSource(&fSource);
+  early.SetDataField(u"COUNTRY");
+  EXPECT_TRUE(early.ReadOnly());
+  EXPECT_TRUE(early.DataLink()->ReadOnly());
   // The hidden field: the mask in a drop-down box, read-only whatever is asked.
   TProbeComboBox& hidden = Combo(TComboBoxStyle::csDropDownList, u"NOTE");
   hidden.SetReadOnly(false);
