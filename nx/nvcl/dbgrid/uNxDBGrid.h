@@ -29,7 +29,7 @@
 #include "nx/zud/iGenericsSpecializedCollections.h"
 #include "nx/zud/iProfiler.h"
 #include "platform/graphics/ImageList.h"
-#include "platform/widgets/menus/HintWindow.h"
+#include "platform/widgets/kernel/HintWindow.h"
 
 #include <memory>
 
