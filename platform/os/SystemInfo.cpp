@@ -220,6 +220,15 @@ Integer OpenHandleCount() {
   return count - 1;  // the folder's own descriptor
 }
 
+String ProcessFileName(Int64 pid) {
+  if (pid <= 0) return String();
+  const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+  char buf[4096];
+  const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf - 1);
+  if (n <= 0) return String();
+  return Utf8ToString(std::string(buf, static_cast<size_t>(n)));
+}
+
 std::optional<TProcessFigures> ProcessFigures(Int64 pid) {
   if (pid <= 0) return std::nullopt;
   std::string base = "/proc/" + std::to_string(pid);

@@ -71,6 +71,9 @@ struct TProcessFigures {
 };
 // Figures of a process; none when it does not exist (or cannot be read).
 std::optional<TProcessFigures> ProcessFigures(Int64 pid);
+// The file of a process's program (its main module); empty when the process does not exist
+// or may not be read.
+String ProcessFileName(Int64 pid);
 // Number of processors the process may run on.
 Integer ProcessorCount();
 // Gives the heap's free pages back to the system, so that the process's resident size

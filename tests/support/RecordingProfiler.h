@@ -41,16 +41,18 @@ class TRecordingProfiler : public TInterfaced<TInterfacedObject, INxProfiler> {
   }
 };
 
-// The profiler extension (registrable with a context): the backend and user-interaction
-// areas answer the profilers set.
+// The profiler extension (registrable with a context): the backend, user-interaction and
+// components areas answer the profilers set.
 class TRecordingProfilerACe : public TInterfaced<TNxApplicationContextExtension, INxProfilerACe> {
  public:
   TIntfPtr<INxProfiler> fBackend;
   TIntfPtr<INxProfiler> fUserInteraction;
+  TIntfPtr<INxProfiler> fComponents;
   void Lock() override { TNxApplicationContextExtension::Lock(); }
   void Unlock() override { TNxApplicationContextExtension::Unlock(); }
   TIntfPtr<INxProfiler> GetBackendProfiler() override { return fBackend; }
   TIntfPtr<INxProfiler> GetUserInteractionProfiler() override { return fUserInteraction; }
+  TIntfPtr<INxProfiler> GetCPNTProfiler() override { return fComponents; }
 #define NX_TEST_NO_PROFILER(Getter) \
   TIntfPtr<INxProfiler> Getter() override { return nullptr; }
   NX_TEST_NO_PROFILER(GetBOProfiler)
@@ -74,7 +76,6 @@ class TRecordingProfilerACe : public TInterfaced<TNxApplicationContextExtension,
   NX_TEST_NO_PROFILER(GetSCMProfiler)
   NX_TEST_NO_PROFILER(GetAutoServerTaskProfiler)
   NX_TEST_NO_PROFILER(GetServiceManagerProfiler)
-  NX_TEST_NO_PROFILER(GetCPNTProfiler)
   NX_TEST_NO_PROFILER(GetDataSetProfiler)
   NX_TEST_NO_PROFILER(GetDataProtectionProfiler)
   NX_TEST_NO_PROFILER(GetDynamicSQLProfiler)

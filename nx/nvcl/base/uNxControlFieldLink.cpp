@@ -1,13 +1,14 @@
 #include "nx/nvcl/base/uNxControlFieldLink.h"
 
 TNxFieldDataLink* NxEnsureFieldDataLink(TNxFieldDataLink*& ALink, TComponent* AControl, TNotifyEvent AOnDataChange,
-                                        TNotifyEvent AOnEditingChange, TNotifyEvent AOnUpdateData) {
+                                        TNotifyEvent AOnEditingChange, TNotifyEvent AOnUpdateData, bool AReadOnly) {
   if (ALink) return ALink;
   ALink = new TNxFieldDataLink();
   ALink->SetControl(AControl);
   ALink->OnDataChange = std::move(AOnDataChange);
   ALink->OnEditingChange = std::move(AOnEditingChange);
   ALink->OnUpdateData = std::move(AOnUpdateData);
+  ALink->SetReadOnly(AReadOnly);
   return ALink;
 }
 
@@ -19,6 +20,11 @@ void NxSetLinkDataSource(TNxFieldDataLink* ALink, TComponent* AControl, TDataSou
 
 void NxFreeFieldDataLink(TNxFieldDataLink*& ALink, TComponent* AControl) {
   if (!ALink) return;
+  // The control is going: letting the source go tells it nothing any more.
+  ALink->OnDataChange = nullptr;
+  ALink->OnEditingChange = nullptr;
+  ALink->OnUpdateData = nullptr;
+  ALink->OnActiveChange = nullptr;
   if (TDataSource* source = ALink->DataSource()) {
     ALink->SetDataSource(nullptr);
     source->RemoveFreeNotification(AControl);

@@ -108,6 +108,8 @@ class TNCLDataBoundControl : public TNxIntfControl<Base, INxDataLinkControl, INx
     FDataLink->OnDataChange = [this](TObject*) { LinkDataChanged(); };
     FDataLink->OnUpdateData = [this](TObject*) { LinkUpdateData(); };
     FDataLink->OnActiveChange = [this](TObject*) { LinkActiveChanged(); };
+    // Made after ReadOnly was set: the link starts read-only as the control is.
+    FDataLink->SetReadOnly(FReadOnly);
   }
   // A field bound (or let go) after ReadOnly was set: the protection's verdict is taken
   // again when it changes what ReadOnly last made of the control.

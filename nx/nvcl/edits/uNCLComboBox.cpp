@@ -1,5 +1,6 @@
 #include "nx/nvcl/edits/uNCLComboBox.h"
 
+#include "nx/nvcl/base/uNxControlFieldLink.h"
 #include "nx/nvcl/base/uVclDBCtrls.h"
 
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
@@ -64,22 +65,16 @@ TNCLCustComboBox::TNCLCustComboBox(TComponent* AOwner) : TNxIntfControl(AOwner) 
   fShowFrameOnFocus = true;
 }
 
-TNCLCustComboBox::~TNCLCustComboBox() {
-  delete fDataLink;
-  fDataLink = nullptr;
-}
+TNCLCustComboBox::~TNCLCustComboBox() { NxFreeFieldDataLink(fDataLink, this); }
 
 TNCLComboBox::TNCLComboBox(TComponent* AOwner) : TNCLCustComboBox(AOwner) { SetDropDownCount(30); }
 
 // ---- data binding
 
 void TNCLCustComboBox::EnsureDataLink() {
-  if (fDataLink) return;
-  fDataLink = new TNxFieldDataLink();
-  fDataLink->SetControl(this);
-  fDataLink->OnDataChange = [this](TObject*) { LinkDataChanged(); };
-  fDataLink->OnEditingChange = [this](TObject*) { UpdateEditReadOnly(); };
-  fDataLink->OnUpdateData = [this](TObject*) { LinkUpdateData(); };
+  NxEnsureFieldDataLink(
+      fDataLink, this, [this](TObject*) { LinkDataChanged(); }, [this](TObject*) { UpdateEditReadOnly(); },
+      [this](TObject*) { LinkUpdateData(); }, FReadOnly);
 }
 
 String TNCLCustComboBox::DataField() const { return fDataLink ? fDataLink->FieldName() : String(); }
@@ -93,9 +88,7 @@ TDataSource* TNCLCustComboBox::DataSource() const { return fDataLink ? fDataLink
 
 void TNCLCustComboBox::SetDataSource(TDataSource* AValue) {
   EnsureDataLink();
-  if (TDataSource* old = fDataLink->DataSource()) old->RemoveFreeNotification(this);
-  fDataLink->SetDataSource(AValue);
-  if (AValue) AValue->FreeNotification(this);
+  NxSetLinkDataSource(fDataLink, this, AValue);
 }
 
 void TNCLCustComboBox::Notification(TComponent* AComponent, TOperation AOperation) {

@@ -1,7 +1,9 @@
 #include "nx/nvcl/edits/uNCLEdit.h"
 
+#include "nx/nvcl/base/uNxControlFieldLink.h"
 #include "nx/nvcl/base/uVclDBCtrls.h"
 
+#include "base/lib/Core/frame/uAppContext.h"
 #include "base/lib/Core/objects/iDataSet.h"
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
 #include "base/lib/Core/module/uGUIProject.h"
@@ -26,8 +28,7 @@ using nx_widgets::GetParentForm;
 TNCLCustEdit::TNCLCustEdit(TComponent* AOwner) : TNxIntfControl(AOwner) { RegisterNCLControlClasses(); }
 
 TNCLCustEdit::~TNCLCustEdit() {
-  delete fDataLink;
-  fDataLink = nullptr;
+  NxFreeFieldDataLink(fDataLink, this);
   FreePopupWindow();
 }
 
@@ -35,11 +36,10 @@ TNCLCustEdit::~TNCLCustEdit() {
 
 void TNCLCustEdit::CreateDataLink() {
   if (fDataLink) return;
-  fDataLink = new TNxFieldDataLink();
-  fDataLink->SetControl(this);
-  fDataLink->OnDataChange = [this](TObject* ASender) { DoDataChange(ASender); };
-  fDataLink->OnEditingChange = [this](TObject* ASender) { DoEditingChange(ASender); };
-  fDataLink->OnUpdateData = [this](TObject* ASender) { DoUpdateData(ASender); };
+  NxEnsureFieldDataLink(
+      fDataLink, this, [this](TObject* ASender) { DoDataChange(ASender); },
+      [this](TObject* ASender) { DoEditingChange(ASender); }, [this](TObject* ASender) { DoUpdateData(ASender); },
+      fBaseReadOnly);
   fDataLink->OnActiveChange = [this](TObject* ASender) { DoActiveChange(ASender); };
 }
 
@@ -55,9 +55,7 @@ TDataSource* TNCLCustEdit::DataSource() const { return fDataLink ? fDataLink->Da
 
 void TNCLCustEdit::SetDataSource(TDataSource* AValue) {
   CreateDataLink();
-  if (TDataSource* old = fDataLink->DataSource()) old->RemoveFreeNotification(this);
-  fDataLink->SetDataSource(AValue);
-  if (AValue) AValue->FreeNotification(this);
+  NxSetLinkDataSource(fDataLink, this, AValue);
   DataSourceChanged();
 }
 
@@ -94,12 +92,13 @@ void TNCLCustEdit::SetReadOnly(bool AValue) {
   fBaseReadOnly = AValue;
   const bool flag = AValue || !FieldAccessible();
   TCustomMaskEdit::SetReadOnly(flag);
-  if (!fLoading && TComponentHelper::HasDataSource(fDataLink)) TComponentHelper::SetDataLinkReadOnly(fDataLink, flag);
+  if (!Loading() && TComponentHelper::HasDataSource(fDataLink)) TComponentHelper::SetDataLinkReadOnly(fDataLink, flag);
 }
 
 void TNCLCustEdit::SetEnabled(bool AValue) { TCustomMaskEdit::SetEnabled(AValue && FieldAccessible()); }
 
 void TNCLCustEdit::Loaded() {
+  TCustomMaskEdit::Loaded();
   if (TComponentHelper::HasDataSource(fDataLink)) TComponentHelper::SetDataLinkReadOnly(fDataLink, EditReadOnly());
 }
 
@@ -108,7 +107,7 @@ bool TNCLCustEdit::IsTextStored() const { return TComponentHelper::IsOwnText(thi
 // ---- link events
 
 void TNCLCustEdit::ApplyFieldProtection() {
-  if (fLoading || !IsDataLinkActive() || !HasField()) return;
+  if (!IsDataLinkActive() || !HasField()) return;
   if (TComponentHelper::ProtectionVerdictChanged(fDataLink, fBaseReadOnly, fDataLink->ReadOnly())) SetReadOnly(fBaseReadOnly);
   // Enabled applied again through its setter, which lets it hold only for an accessible field.
   if (!FieldAccessible() && Enabled()) SetEnabled(Enabled());
@@ -153,6 +152,7 @@ void TNCLCustEdit::DataChange() {
       SetEditText(String());
       SetAlignment(field->Alignment());
     }
+    SetEditMask(field->EditMask());
     if ((field->DataType() == ftString || field->DataType() == ftWideString) && MaxLength() == 0)
       SetMaxLength(field->Size());
     if (Focused() && fDataLink->CanModify()) {
@@ -760,8 +760,19 @@ void TNCLCustButtonedEdit::ButtonClick() {
 }
 
 void TNCLCustButtonedEdit::GlyphClick() {
-  TControlHelper::FocusControl(this);
-  EditButtonClick();
+  // The click is a section of the components' profiler (when the context has one).
+  if (!fProfiler)
+    if (auto profilers = TryGetExtension<INxProfilerACe>(RootAppContext())) fProfiler = profilers->GetCPNTProfiler();
+  const TIntfPtr<INxProfiler> profiler = fProfiler;
+  if (profiler) profiler->EnterProc(Name(), u"OnGlyphButtonClick", nullptr);
+  try {
+    TControlHelper::FocusControl(this);
+    EditButtonClick();
+  } catch (...) {
+    if (profiler) profiler->ExitProc(Name(), u"OnGlyphButtonClick", nullptr);
+    throw;
+  }
+  if (profiler) profiler->ExitProc(Name(), u"OnGlyphButtonClick", nullptr);
 }
 
 void TNCLCustButtonedEdit::UpdateEditMargins() {

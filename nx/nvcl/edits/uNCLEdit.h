@@ -23,6 +23,7 @@
 #include "nx/nvcl/base/uDataSetLinks.h"
 #include "nx/nvcl/controls/uNCLLabel.h"
 #include "nx/nvcl/base/uNxIntfControl.h"
+#include "nx/zud/iProfiler.h"
 #include "nx/zud/uNRLInterfacedObject.h"
 #include "platform/widgets/controls/Edits.h"
 #include "platform/widgets/kernel/StyleHooks.h"
@@ -152,6 +153,8 @@ class TNCLCustEdit
   void CreateDataLink();
   bool HasField() const;
   bool FieldAccessible() const;
+  // While the form reader fills the edit's properties.
+  bool Loading() const { return (ComponentState() & csLoading) != 0; }
   void SetFocused(bool AValue);
   void DoDropDown();
   void TryApplyPopupValue();
@@ -185,7 +188,6 @@ class TNCLCustEdit
   bool fDisableWhispererWindowUpdate = false;
   bool fDisableEditOnPopup = false;
   bool fForcedFocusOnPopupClose = true;
-  bool fLoading = false;
 };
 
 class TNCLCustButtonedEdit;
@@ -351,6 +353,8 @@ class TNCLCustButtonedEdit : public TNCLCustEdit, public virtual INCLButtonInCus
   TColor fEditButtonDisabledColor = 0xFF00FF;
   TColor fEditButtonHotColor = 0xFF00FF;
   TColor fEditButtonFocusedColor = 0xFF00FF;
+  // The components' profiler, taken on the first click of the button.
+  TIntfPtr<INxProfiler> fProfiler;
   TBevelKind fBevelKind = TBevelKind::bkNone;
   TBevelCut fBevelInner = TBevelCut::bvRaised;
   TBevelCut fBevelOuter = TBevelCut::bvLowered;

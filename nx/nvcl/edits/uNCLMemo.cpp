@@ -36,7 +36,7 @@ TNCLCustMemo::~TNCLCustMemo() { NxFreeFieldDataLink(FDataLink, this); }
 void TNCLCustMemo::EnsureDataLink() {
   NxEnsureFieldDataLink(
       FDataLink, this, [this](TObject*) { LinkDataChanged(); }, [this](TObject*) { LinkEditingChanged(); },
-      [this](TObject*) { LinkUpdateData(); });
+      [this](TObject*) { LinkUpdateData(); }, TCustomMemo::ReadOnly());
 }
 
 bool TNCLCustMemo::LinkActive() const { return TComponentHelper::IsDataLinkActive(FDataLink); }

@@ -6,6 +6,7 @@
 #include "platform/widgets/backends/Cursors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 // (None, True, False, Bool, Status) that nothing above must see.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 namespace nx_widgets {
@@ -27,8 +29,8 @@ using nx_graphics::TRegionCombine;
 
 // The entry points of libSDL2-2.0.so.0 the backend uses, and the few of Xlib (libX11.so.6,
 // which SDL's X11 driver has loaded) for what SDL does not offer: the keyboard focus
-// without raising a window, removing an owner, the screen's physical size, and a window's
-// title in the encoding the X conventions give WM_NAME.
+// without raising a window, removing an owner, the screen's physical size, a window's title
+// in the encoding the X conventions give WM_NAME, and who owns the clipboard.
 #define NX_SDL_FUNCTIONS(X)                                                                                     \
   X(SDL_GetVersion) X(SDL_GetError) X(SDL_SetHint) X(SDL_InitSubSystem) X(SDL_Quit) X(SDL_GetCurrentVideoDriver) \
   X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_ShowWindow) X(SDL_HideWindow) X(SDL_SetWindowTitle)           \
@@ -43,7 +45,8 @@ using nx_graphics::TRegionCombine;
 
 #define NX_X11_FUNCTIONS(X) \
   X(XGetInputFocus) X(XSetInputFocus) X(XFlush) X(XDefaultScreen) X(XDisplayWidth) X(XDisplayWidthMM) X(XDeleteProperty) \
-  X(XDisplayString) X(XSetErrorHandler) X(Xutf8TextListToTextProperty) X(XSetWMName) X(XFree)
+  X(XDisplayString) X(XSetErrorHandler) X(Xutf8TextListToTextProperty) X(XSetWMName) X(XFree) X(XInternAtom)    \
+  X(XGetSelectionOwner) X(XGetWindowProperty)
 
 struct TSdlApi {
 #define NX_DECLARE(name) decltype(&::name) name = nullptr;
@@ -90,10 +93,16 @@ void WakeMainThread() {
 using TXErrorHandler = int (*)(Display*, XErrorEvent*);
 TXErrorHandler gPreviousXErrorHandler = nullptr;
 
+// The same for the clipboard owner's window, which its program may destroy while its process
+// is read (the call then fails and the process stays unknown).
+std::atomic<bool> gReadingClipboardOwner{false};
+
 int IgnoreWakeupToAGoneWindow(Display* ADisplay, XErrorEvent* AError) {
   constexpr unsigned char kSendEventRequest = 25;  // X_SendEvent
+  constexpr unsigned char kGetPropertyRequest = 20;  // X_GetProperty
   constexpr unsigned char kBadWindow = 3;
   if (AError->request_code == kSendEventRequest && AError->error_code == kBadWindow) return 0;
+  if (AError->request_code == kGetPropertyRequest && AError->error_code == kBadWindow && gReadingClipboardOwner) return 0;
   return gPreviousXErrorHandler ? gPreviousXErrorHandler(ADisplay, AError) : 0;
 }
 
@@ -767,6 +776,36 @@ String TSdlBackend::GetClipboardText() {
 
 bool TSdlBackend::SetClipboardText(const String& AText) {
   return fApi->SDL_SetClipboardText(StringToUtf8(AText).c_str()) == 0;
+}
+
+bool TSdlBackend::ClipboardOwner(UInt64& AOwner, Int64& AProcessId, String& AError) {
+  AOwner = 0;
+  AProcessId = 0;
+  TSdlApi& api = *fApi;
+  if (!api.XDisplay || !api.XGetSelectionOwner) {
+    AError = u"the window system tells no clipboard owner";
+    return false;
+  }
+  const Atom clipboard = api.XInternAtom(api.XDisplay, "CLIPBOARD", False);
+  const ::Window owner = clipboard == None ? None : api.XGetSelectionOwner(api.XDisplay, clipboard);
+  if (owner == None) return true;
+  AOwner = owner;
+  // The process as the owner's window names it (_NET_WM_PID, one CARDINAL); a window that does
+  // not name it leaves the process unknown.
+  const Atom pidAtom = api.XInternAtom(api.XDisplay, "_NET_WM_PID", True);
+  if (pidAtom == None) return true;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  gReadingClipboardOwner = true;
+  const int status =
+      api.XGetWindowProperty(api.XDisplay, owner, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data);
+  gReadingClipboardOwner = false;
+  if (status == Success && data && type == XA_CARDINAL && format == 32 && count == 1)
+    AProcessId = static_cast<Int64>(*reinterpret_cast<unsigned long*>(data));
+  if (data) api.XFree(data);
+  return true;
 }
 
 std::vector<TMonitorInfo> TSdlBackend::Monitors() {

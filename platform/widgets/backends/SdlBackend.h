@@ -55,6 +55,8 @@ class TSdlBackend : public THeadlessBackend {
   bool ClipboardHasText() override;
   String GetClipboardText() override;
   bool SetClipboardText(const String& AText) override;
+  // On X: the owner of the CLIPBOARD selection and the process its _NET_WM_PID names.
+  bool ClipboardOwner(UInt64& AOwner, Int64& AProcessId, String& AError) override;
   std::vector<TMonitorInfo> Monitors() override;
   // SDL's message box (its own window, transient for the owner's top-level window). It
   // has no top-most kind: a top-most box is shown owner-less like any other.

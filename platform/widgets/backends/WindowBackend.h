@@ -182,6 +182,14 @@ class TWindowBackend {
   virtual String GetClipboardText() = 0;
   // False when the clipboard could not be set (another program holds it).
   virtual bool SetClipboardText(const String& AText) = 0;
+  // Who owns the clipboard's content: AOwner the window system's id of the owning window (0:
+  // nobody) and AProcessId that window's process (0: the window does not tell). False when
+  // the window system could not be asked; AError then says why. Nobody headless.
+  virtual bool ClipboardOwner(UInt64& AOwner, Int64& AProcessId, String& AError) {
+    AOwner = 0;
+    AProcessId = 0;
+    return true;
+  }
 
   // ---- the screen
   virtual std::vector<TMonitorInfo> Monitors() = 0;

@@ -365,9 +365,17 @@ void TCustomComboBox::ShowDropDown(bool AShow, bool AByUser, bool AAccept) {
     const int width = std::max(fDroppedListWidth, Width());
     const TControl* top = TopLevelOf(this);
     const TPoint corner = ClientToTop(TPoint{0, Height()});
-    fDropDown->SetBounds(top->Left() + corner.X, top->Top() + corner.Y, width, rows * ItemHeight() + 2);
+    const int rowsHeight = rows * ItemHeight();
+    const TPoint at{top->Left() + corner.X, top->Top() + corner.Y};
+    fDropDown->SetBounds(at.X, at.Y, width, rowsHeight + 2);
     if (ItemIndex() >= 0) fList->MakeVisible(ItemIndex());
-    fDropDown->ShowAt(TPoint{top->Left() + corner.X, top->Top() + corner.Y});
+    fDropDown->ShowAt(at);
+    // The rows show whole: a frame of the list's own (a style hook gives it one, known once
+    // its window stands) comes on top of the window's.
+    if (const int frame = rowsHeight - fList->ClientHeight(); frame > 0) {
+      fDropDown->SetBounds(at.X, at.Y, width, rowsHeight + 2 + frame);
+      if (ItemIndex() >= 0) fList->MakeVisible(ItemIndex());
+    }
     // The list holds the mouse while it is open, so a press anywhere else closes it.
     Application().SetCapture(fList);
     Invalidate();

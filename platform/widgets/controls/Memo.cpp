@@ -187,12 +187,21 @@ void TCustomMemo::SelectAll() {
   Invalidate();
 }
 
-void TCustomMemo::SetCaret(TPos APos, bool AExtend) {
+int TCustomMemo::CaretRow() const {
+  const TPos p{fCaretLine, fCaretCol};
+  const int row = RowOfPos(p);
+  // At a break, the caret put at the end of the row before stays in that row.
+  if (p == fCaretAtRowEnd && p.Col > 0 && RowAt(row).Start == p.Col) return row - 1;
+  return row;
+}
+
+void TCustomMemo::SetCaret(TPos APos, bool AExtend, bool AAtRowEnd) {
   APos.Line = std::clamp(APos.Line, 0, LineCount() - 1);
   APos.Col = std::clamp(APos.Col, 0, static_cast<int>(fLines[static_cast<size_t>(APos.Line)].size()));
   const bool hadSel = SelLength() > 0;
   fCaretLine = APos.Line;
   fCaretCol = APos.Col;
+  fCaretAtRowEnd = AAtRowEnd ? APos : TPos{-1, -1};
   if (!AExtend) fAnchor = APos;
   ScrollCaret();
   UpdateCaret();
@@ -614,6 +623,7 @@ TPoint TCustomMemo::PosToClient(int ALine, int ACol) const {
 
 void TCustomMemo::MoveCaretKey(Word AKey, TShiftState AShift) {
   const bool extend = (AShift & ssShift) != 0;
+  bool atRowEnd = false;
   TPos p{fCaretLine, fCaretCol};
   if (!extend && SelLength() > 0 && (AKey == VK_LEFT || AKey == VK_RIGHT)) {
     SetCaret(AKey == VK_LEFT ? SelFirst() : SelLast(), false);
@@ -633,7 +643,7 @@ void TCustomMemo::MoveCaretKey(Word AKey, TShiftState AShift) {
     case VK_PRIOR:
     case VK_NEXT: {
       // By rows, the caret as far into the row as it was.
-      const int row = RowOfPos(p);
+      const int row = CaretRow();
       const TRow r = RowAt(row);
       const int step = AKey == VK_UP ? -1 : AKey == VK_DOWN ? 1 : AKey == VK_PRIOR ? -VisibleLineCount() : VisibleLineCount();
       const int target = std::clamp(row + step, 0, RowCount() - 1);
@@ -644,18 +654,21 @@ void TCustomMemo::MoveCaretKey(Word AKey, TShiftState AShift) {
     }
     case VK_HOME:
       if (AShift & ssCtrl) p = TPos{};
-      else p.Col = RowAt(RowOfPos(p)).Start;
+      else p.Col = RowAt(CaretRow()).Start;
       break;
     case VK_END:
       if (AShift & ssCtrl) p = TPos{LineCount() - 1, static_cast<int>(fLines.back().size())};
       else {
-        const TRow r = RowAt(RowOfPos(p));
-        p.Col = ColInRow(r, r.End - r.Start);
+        // After the row's last character; on a wrapped row that is where the next row
+        // begins, the caret staying at the end of this one.
+        const TRow r = RowAt(CaretRow());
+        p.Col = r.End;
+        atRowEnd = !LastRowOfLine(r);
       }
       break;
     default: return;
   }
-  SetCaret(p, extend);
+  SetCaret(p, extend, atRowEnd);
 }
 
 void TCustomMemo::KeyDown(Word& AKey, TShiftState AShift) {

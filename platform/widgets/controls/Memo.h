@@ -87,7 +87,7 @@ class TCustomMemo : public TScrollingWinControl {
   int LineHeight() const;
   // The rows of the text and the row that shows the caret.
   int RowCount() const;
-  int CaretRow() const { return RowOfPos(TPos{fCaretLine, fCaretCol}); }
+  int CaretRow() const;
   // Brings the caret into view.
   void ScrollCaret();
   // Puts the caret at column ACol of line ALine (both clamped into the text); AExtend keeps
@@ -182,7 +182,9 @@ class TCustomMemo : public TScrollingWinControl {
   TPos SelFirst() const;
   TPos SelLast() const;
   int TextLength() const;
-  void SetCaret(TPos APos, bool AExtend);
+  // AAtRowEnd: where APos is where a wrapped row breaks, the caret stands at the end of the
+  // row before (End puts it there), not at the start of the row that follows.
+  void SetCaret(TPos APos, bool AExtend, bool AAtRowEnd = false);
   TPos PosAtPoint(int AX, int AY) const;
   // Replaces the selection; no checks.
   void ReplaceSelection(const String& AText);
@@ -197,6 +199,9 @@ class TCustomMemo : public TScrollingWinControl {
 
   std::vector<String> fLines{String()};
   int fCaretLine = 0, fCaretCol = 0;
+  // The caret's place when SetCaret put it at the end of a wrapped row ({-1, -1}: none); it
+  // counts only while the caret is still there.
+  TPos fCaretAtRowEnd{-1, -1};
   TPos fAnchor;
   int fTopLine = 0;
   int fLeftPixel = 0;

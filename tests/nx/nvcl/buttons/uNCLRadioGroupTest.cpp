@@ -90,6 +90,38 @@ TEST_F(RadioGroupTest, TheFieldChoosesAndAClickWritesIt) {
   fDataSet->Cancel();
 }
 
+// A read-only group takes no choice from the user: a click on another button changes
+// neither the choice nor the field, bound or not, whether ReadOnly came before the binding
+// or after it; made writable again, the click writes.
+TEST_F(RadioGroupTest, AReadOnlyGroupTakesNoClick) {
+  SetField(u"S", Variant(u"no"));
+  enum class TOrder { BoundFirst, ReadOnlyFirst, Unbound };
+  for (const TOrder order : {TOrder::BoundFirst, TOrder::ReadOnlyFirst, TOrder::Unbound}) {
+    SCOPED_TRACE(order == TOrder::BoundFirst ? "bound, then read-only" : order == TOrder::ReadOnlyFirst ? "read-only, then bound" : "unbound");
+    TNxRadioGroup& group = Group({u"Áno", u"Nie"}, {u"yes", u"no"});
+    if (order == TOrder::ReadOnlyFirst) group.SetReadOnly(true);
+    if (order != TOrder::Unbound) {
+      group.SetDataSource(&fSource);
+      group.SetDataField(u"S");
+    } else {
+      group.SetItemIndex(1);
+    }
+    if (order != TOrder::ReadOnlyFirst) group.SetReadOnly(true);
+    EXPECT_TRUE(group.ReadOnly());
+    EXPECT_FALSE(group.Enabled());
+    group.SetEnabled(true);  // enabled again by its form: still read-only
+    TUserInput::Click(*group.Buttons(0), 5, 8);
+    EXPECT_EQ(group.ItemIndex(), 1);
+    EXPECT_EQ(fDataSet->State(), dsBrowse);
+    EXPECT_EQ(fDataSet->FieldByName(u"S")->AsString(), u"no");
+    group.SetReadOnly(false);
+    TUserInput::Click(*group.Buttons(0), 5, 8);
+    EXPECT_EQ(group.ItemIndex(), 0);
+    EXPECT_EQ(fDataSet->FieldByName(u"S")->AsString(), order == TOrder::Unbound ? u"no" : u"yes");
+    fDataSet->Cancel();
+  }
+}
+
 TEST_F(RadioGroupTest, DisablingTheChosenButtonClearsTheChoiceAndTheFocusFollowsTheValue) {
   TNxRadioGroup& group = Group({u"Hore", u"Dole", u"Všade"}, {});
   group.SetItemIndex(1);

@@ -233,6 +233,13 @@ TEST_F(NCLComboBoxTest, ReadOnlyAndTheProtectedField) {
   c.SetReadOnly(false);
   EXPECT_EQ(c.Color(), nx_graphics::clWindow);
   EXPECT_TRUE(c.Enabled() && c.TabStop());
+  // Read-only asked for before the box is bound holds once it is bound.
+  TProbeComboBox& early = Combo(TComboBoxStyle::csDropDownList, String());
+  early.SetReadOnly(true);
+  early.SetDataSource(&fSource);
+  early.SetDataField(u"COUNTRY");
+  EXPECT_TRUE(early.ReadOnly());
+  EXPECT_TRUE(early.DataLink()->ReadOnly());
   // The hidden field: the mask in a drop-down box, read-only whatever is asked.
   TProbeComboBox& hidden = Combo(TComboBoxStyle::csDropDownList, u"NOTE");
   hidden.SetReadOnly(false);
@@ -682,6 +689,9 @@ TEST_F(NCLComboBoxDroppedTest, TheListsFrameIsOnePixelAndTheStyledBar) {
   auto* list = fBox->ListPart();
   ASSERT_NE(Hook(), nullptr);
   EXPECT_EQ(list->NonClientWidths(), (TSpacing{1, 1, ScrollBarSize() + 1, 1}));
+  // The list's frame comes on top of its rows: all 30 of DropDownCount show whole.
+  EXPECT_EQ(list->ClientHeight(), 30 * fBox->ItemHeight());
+  EXPECT_EQ(list->VisibleCount(), 30);
   // The bar's area is the frame right of the client area.
   const auto g = Hook()->CurrentListGeometry();
   EXPECT_EQ(g.ScrollArea.Left, list->ClientRectInWindow().Right);

@@ -9,9 +9,11 @@
 #include "nx/nvcl/edits/uNxDirectoryEdit.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "base/lib/Core/objects/iDataSet.h"
+#include "platform/classes/ComponentStreams.h"
 #include "platform/widgets/kernel/Clipboard.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/nx/nvcl/ProtectedDataSet.h"
+#include "tests/support/RecordingProfiler.h"
 
 #include <memory>
 
@@ -166,6 +168,28 @@ TEST_F(EditTest, BindingToAProtectedFieldLocksAndDisablesTheEditAtOnce) {
   EXPECT_TRUE(edit->Enabled());
   EXPECT_EQ(edit->Text(), u"meno");
   late.SetDataSet(nullptr);
+}
+
+// ReadOnly asked for before the edit is bound holds once it is bound: typing changes
+// neither the text nor the field.
+TEST_F(EditTest, ReadOnlyAskedBeforeBindingHoldsOnceBound) {
+  auto edit = NewEdit();
+  edit->SetReadOnly(true);
+  edit->SetDataSource(&fSource);
+  edit->SetDataField(u"NAME");
+  EXPECT_TRUE(edit->ReadOnly());
+  EXPECT_TRUE(edit->DataLink()->ReadOnly());
+  fForm.Show();
+  edit->SetFocus();
+  edit->SetSel(4, 4);
+  TUserInput::TypeText(u"xy");
+  EXPECT_EQ(edit->Text(), u"meno");
+  EXPECT_EQ(fData->State(), dsBrowse);
+  edit->SetReadOnly(false);
+  edit->SetSel(4, 4);
+  TUserInput::TypeText(u"xy");
+  EXPECT_EQ(edit->Text(), u"menoxy");
+  fData->Cancel();
 }
 
 TEST_F(EditTest, AFailingPasteOrCutRestoresTheTextAndSelectsIt) {
@@ -358,6 +382,58 @@ TEST_F(EditTest, ACharacterTheDatasetRefusesBeepsAndGoesNowhere) {
   EXPECT_EQ(data->FieldByName(u"CODE")->AsString(), u"123");
 }
 
+// A bound edit takes its field's edit mask with the field's value; a field without one
+// leaves the edit unmasked again.
+TEST_F(EditTest, ABoundEditTakesItsFieldsEditMask) {
+  std::unique_ptr<TProtectedDataSet, TEditFree> data(NxCreate<TProtectedDataSet>(nullptr));
+  data->FieldDefs().Add(u"CODE", ftWideString, 10);
+  data->FieldDefs().Add(u"NAME", ftWideString, 10);
+  data->Open();
+  data->FieldByName(u"CODE")->SetEditMask(u"000-000;1;_");
+  data->AppendRecord({Variant(String(u"123-456")), Variant(String(u"meno"))});
+  TDataSource source;
+  source.SetDataSet(data.get());
+  auto edit = NewEdit();
+  edit->SetDataSource(&source);
+  edit->SetDataField(u"CODE");
+  EXPECT_EQ(edit->EditMask(), u"000-000;1;_");
+  EXPECT_TRUE(edit->IsMasked());
+  EXPECT_EQ(edit->Text(), u"123-456");
+  // Typed letters go nowhere; digits fill the positions.
+  fForm.Show();
+  edit->SetFocus();
+  edit->SelectAll();
+  TUserInput::PressKey(VK_DELETE);
+  edit->SetSel(0, 0);
+  TUserInput::TypeText(u"9x8");
+  EXPECT_EQ(edit->Text(), u"98_-___");
+  // Another field without a mask: free text again.
+  data->Cancel();
+  edit->SetDataField(u"NAME");
+  EXPECT_EQ(edit->EditMask(), u"");
+  EXPECT_FALSE(edit->IsMasked());
+  EXPECT_EQ(edit->Text(), u"meno");
+}
+
+// An edit read from a form file leaves the loading state, and the read-only state it read
+// reaches its data link.
+TEST_F(EditTest, AnEditReadFromAFormFileEndsLoadingAndHandsItsReadOnlyToTheLink) {
+  auto edit = NewEdit();
+  edit->SetDataSource(&fSource);
+  edit->SetDataField(u"NAME");
+  TMemoryStream binary;
+  ObjectTextToBinary(u"object Edit: TNxEdit\r\n  ReadOnly = True\r\nend\r\n", binary);
+  binary.SetPosition(0);
+  TComponentReader(binary).ReadRootComponent(*edit);
+  EXPECT_EQ(edit->ComponentState() & csLoading, 0u);
+  EXPECT_TRUE(edit->DataLink()->ReadOnly());
+  EXPECT_TRUE(edit->ReadOnly());
+  // Loaded: a later change of ReadOnly reaches the link at once.
+  edit->SetReadOnly(false);
+  EXPECT_FALSE(edit->DataLink()->ReadOnly());
+  EXPECT_FALSE(edit->ReadOnly());
+}
+
 TEST_F(EditTest, TheHeadlessEditsStateIsTakenOver) {
   ::TNxEdit model(u"edExportFileNaming");
   model.SetText(u"SDF");
@@ -488,6 +564,28 @@ TEST_F(EditTest, AltDownOpensAndClosesThePopup) {
   edit->Button()->SetVisible(false);
   TUserInput::PressKey(VK_DOWN, nx_widgets::ssAlt);
   EXPECT_FALSE(edit->GetPopupVisible());
+}
+
+// A click on the button is a section of the components' profiler, named by the edit.
+TEST_F(EditTest, AClickOnTheButtonIsAComponentsProfilerSection) {
+  TIntfPtr<nx_test::TRecordingProfilerACe> profilers(new nx_test::TRecordingProfilerACe);
+  TIntfPtr<nx_test::TRecordingProfiler> profiler(new nx_test::TRecordingProfiler);
+  profilers->fComponents = TIntfPtr<INxProfiler>(profiler.get());
+  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+  internals->RegisterExtension(INxProfilerACe::IID, TIntfPtr<IInterface>(static_cast<INxProfilerACe*>(profilers.get())));
+  nx_graphics::TImageList images(16, 16);
+  images.Add(nx_graphics::TSurface(16, 16, nx_graphics::kOpaque));
+  auto edit = NewEdit();
+  edit->SetName(u"edCommand");
+  edit->SetImages(&images);
+  edit->Button()->SetVisible(true);
+  fForm.Show();
+  TUserInput::Click(*edit->Button()->Glyph(), 4, 4);
+  EXPECT_TRUE(edit->GetPopupVisible());
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(profiler->fCalls,
+            (std::vector<std::string>{"enter edCommand OnGlyphButtonClick", "exit edCommand OnGlyphButtonClick"}));
+  internals->UnregisterExtension(INxProfilerACe::IID, true);
 }
 
 TEST_F(EditTest, FrameColourPerState) {

@@ -103,11 +103,7 @@ class TWhisperDelayClient : public TNxUlvexClientACE {
 };
 
 // The profiler extension that hands out the components' profiler.
-class TWhisperProfilerACe : public nx_test::TRecordingProfilerACe {
- public:
-  TIntfPtr<INxProfiler> fComponents;
-  TIntfPtr<INxProfiler> GetCPNTProfiler() override { return fComponents; }
-};
+using TWhisperProfilerACe = nx_test::TRecordingProfilerACe;
 
 class MultiGridWhispererTest : public nvcl_test::NCLControlsTest {
  protected:

@@ -223,7 +223,8 @@ TEST_F(MemoTest, WordWrapBreaksLinesAtTheWidthAndTheKeysGoByRows) {
   nx_graphics::TRasterCanvas measure(scratch);
   measure.Font = m.Font();
   const int width = m.ClientWidth() - 4;
-  // Each row of the paragraph fits and ends after a space; End goes to its last character.
+  // Each row of the paragraph fits and ends after a space; End goes past its last character
+  // (the space) and the caret stays at the end of that row; Shift+Home then takes the row.
   TUserInput::PressKey(VK_HOME, ssCtrl);
   int rowsOfPara = 0;
   while (m.CaretLine() == 0) {
@@ -231,11 +232,15 @@ TEST_F(MemoTest, WordWrapBreaksLinesAtTheWidthAndTheKeysGoByRows) {
     TUserInput::PressKey(VK_END);
     const int end = m.CaretCol();
     const bool lastRow = end == static_cast<int>(para.size());
+    EXPECT_EQ(m.CaretRow(), rowsOfPara);
     // (the space a row ends with may hang past the width)
-    EXPECT_LE(measure.TextWidth(para.substr(static_cast<size_t>(start), static_cast<size_t>(end - start))), width);
+    const int shown = lastRow ? end - start : end - start - 1;
+    EXPECT_LE(measure.TextWidth(para.substr(static_cast<size_t>(start), static_cast<size_t>(shown))), width);
     if (!lastRow) {
-      EXPECT_EQ(para[static_cast<size_t>(end)], u' ') << "row " << rowsOfPara;
+      EXPECT_EQ(para[static_cast<size_t>(end - 1)], u' ') << "row " << rowsOfPara;
     }
+    TUserInput::PressKey(VK_HOME, ssShift);
+    EXPECT_EQ(m.SelText(), para.substr(static_cast<size_t>(start), static_cast<size_t>(end - start))) << "row " << rowsOfPara;
     ++rowsOfPara;
     TUserInput::PressKey(VK_HOME);
     TUserInput::PressKey(VK_DOWN);
