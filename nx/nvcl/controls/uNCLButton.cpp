@@ -27,21 +27,6 @@ struct TMeasure {
   explicit TMeasure(const TControl& AControl) { Canvas.Font = AControl.Font(); }
 };
 
-// The accelerator marks taken out ("&&" stays one '&'); AIndex: the marked character's index
-// in the result, -1 when none.
-String StripPrefix(const String& AText, int& AIndex) {
-  String out;
-  AIndex = -1;
-  for (size_t i = 0; i < AText.size(); ++i) {
-    if (AText[i] == u'&' && i + 1 < AText.size()) {
-      ++i;
-      if (AText[i] != u'&' && AIndex < 0) AIndex = static_cast<int>(out.size());
-    }
-    out += AText[i];
-  }
-  return out;
-}
-
 // A font size in points as the pixel height of the characters (96 dpi).
 int PointsToHeight(int APoints) { return -MulDiv(APoints, 96, 72); }
 
@@ -669,8 +654,9 @@ void TNCLButtonStyleHook::Paint(TCanvas& ACanvas) {
   } else {
     t.Left = 10;
   }
-  int mark = -1;
-  const String shown = StripPrefix(text, mark);
+  const nx_graphics::THotkeyText marked = nx_graphics::SplitHotkey(text);
+  const String& shown = marked.Text;
+  const int mark = marked.Index;
   const unsigned wrap = wordWrap ? DT_WORDBREAK : DT_SINGLELINE;
   TRect first = t;
   ACanvas.DrawText(shown, first, DT_END_ELLIPSIS | DT_VCENTER | DT_NOPREFIX | drawAlign | wrap);
