@@ -1,5 +1,7 @@
 #include "platform/graphics/TextRender.h"
 
+#include "platform/text/Collation.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -243,6 +245,12 @@ String StripHotkey(StringView ACaption) { return SplitHotkey(ACaption).Text; }
 char16_t HotkeyOf(StringView ACaption) {
   const THotkeyText t = SplitHotkey(ACaption);
   return t.Index < 0 ? char16_t(0) : t.Text[static_cast<size_t>(t.Index)];
+}
+
+bool IsAccel(char16_t AKey, StringView ACaption) {
+  const char16_t mark = HotkeyOf(ACaption);
+  if (!mark || !AKey) return false;
+  return mark == AKey || AnsiUpperCase(StringView(&mark, 1)) == AnsiUpperCase(StringView(&AKey, 1));
 }
 
 TTextLayout LayoutText(TFontEngine& AEngine, const TFont& AFont, StringView AText, const TRect& ARect,

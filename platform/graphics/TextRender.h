@@ -95,6 +95,8 @@ THotkeyText SplitHotkey(StringView ACaption);
 String StripHotkey(StringView ACaption);
 // The accelerator character as written in the caption, 0 when none.
 char16_t HotkeyOf(StringView ACaption);
+// True when the caption's accelerator is the character AKey, letter case ignored.
+bool IsAccel(char16_t AKey, StringView ACaption);
 
 // A line of laid-out text: what to draw and where (X, Y the top-left of its cell).
 struct TTextLine {

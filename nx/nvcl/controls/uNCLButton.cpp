@@ -219,12 +219,7 @@ void TCustomButton::WndProc(TMessage& AMessage) {
     case CM_DIALOGCHAR: {
       // Alt with the caption's underlined letter clicks the button (the form hands the
       // character to its controls in turn).
-      const char16_t hotkey = nx_widgets::HotkeyOf(Caption());
-      const auto upper = [](char16_t C) {
-        const String s = AnsiUpperCase(String(1, C));
-        return s.empty() ? C : s[0];
-      };
-      if (hotkey && upper(hotkey) == upper(static_cast<char16_t>(AMessage.WParam)) && CanFocus()) {
+      if (nx_graphics::IsAccel(static_cast<char16_t>(AMessage.WParam), Caption()) && CanFocus()) {
         Click();
         AMessage.Result = 1;
         return;
