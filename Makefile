@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets. `make demo` runs the main job, `make test` every test.
 JOBS ?= $(shell nproc)
 
-.PHONY: demo test deps build-release build-test bench clean
+.PHONY: demo test deps build-release build-release-roads build-test bench clean
 
 deps:
 	@bash scripts/deps.sh
@@ -18,15 +18,24 @@ build-test: deps
 	cmake --preset test
 	cmake --build --preset test -j $(JOBS)
 
+# The release tree's module and host (and the product's libraries outside them) for the
+# driver's roads under make test, built as make demo builds them but without the profile where
+# the tree has none. The release tree compiles source by source, with warnings as errors: a
+# source that compiles only beside the others of a unity batch of the test tree fails here.
+build-release-roads: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target nx_product
+
 demo: build-release
 	@bash scripts/demo.sh build/release
 
 # The tests run beside a Firebird server of their own on 127.0.0.1 (scripts/firebird-test-server.sh)
 # and an X server of their own for the screen tests (scripts/xvfb-test-server.sh); without either
 # the run fails, unless NX_TESTS_WITHOUT_SERVERS=1 says the machine cannot run them. Each test
-# program runs once: any failure fails the run.
-test: build-test
+# program runs once: any failure fails the run. Then the driver's two roads on the release tree.
+test: build-test build-release-roads
 	bash scripts/xvfb-test-server.sh bash scripts/firebird-test-server.sh ctest --preset test -j $(JOBS)
+	bash scripts/xvfb-test-server.sh bash scripts/release-roads.sh build/release
 
 bench: build-release
 	@bash scripts/bench.sh build/release

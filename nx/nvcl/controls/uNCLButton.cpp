@@ -399,8 +399,6 @@ int TNCLCustButton::GetOptimalWidth() {
 
 void TNCLCustButton::ActionChange(TObject* Sender, bool ACheckDefaults) {
   TCustomButton::ActionChange(Sender, ACheckDefaults);
-  if (auto* action = dynamic_cast<TCustomAction*>(Sender); action && (!ACheckDefaults || fHint.empty()))
-    fHint = action->Hint();
   TControlHelper::EnabledFromAction(this, dynamic_cast<TBasicAction*>(Sender), ACheckDefaults);
 }
 

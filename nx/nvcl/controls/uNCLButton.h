@@ -142,11 +142,6 @@ class TNCLCustButton : public TCustomButton {
   int CaptionRight() { return GetCaptionRight(); }
   // The caption is stored with the form only when it is the button's own text.
   bool CaptionIsStored() const;
-  // The button's hint and whether it is shown; an action hands its hint over.
-  String Hint() const { return fHint; }
-  void SetHint(const String& AValue) { fHint = AValue; }
-  bool ShowHint() const { return fShowHint; }
-  void SetShowHint(bool AValue) { fShowHint = AValue; }
 
   virtual int GetThemedOptimalWidth();
   virtual int GetTextOptimalWidth();
@@ -159,16 +154,14 @@ class TNCLCustButton : public TCustomButton {
 
  protected:
   void AdjustSize() override;
-  // The action's values and its hint (with ACheckDefaults only while the button has none),
-  // then its Enabled (with ACheckDefaults only while enabled).
+  // The action's values (the hint with ACheckDefaults only while the button has none), then
+  // its Enabled (with ACheckDefaults only while enabled).
   void ActionChange(TObject* Sender, bool ACheckDefaults) override;
 
  private:
   TAlignment fCaptionAlignment = taCenter;
   bool fDrawTransparentBorder = true;
   TNCLPaintStyle fPaintStyle = TNCLPaintStyle::bpsButtonStyle;
-  String fHint;
-  bool fShowHint = false;
 };
 
 class TNCLButton : public TNCLCustButton {

@@ -74,10 +74,6 @@ class TNxNavButton : public TNxSpeedButton {
   void SetIndex(TNxNavigateBtn AValue) { FIndex = AValue; }
   TNxNavButtonStyle NavStyle() const { return FNavStyle; }
   void SetNavStyle(TNxNavButtonStyle AValue) { FNavStyle = AValue; }
-  const String& Hint() const { return fHint; }
-  void SetHint(const String& AValue) { fHint = AValue; }
-  bool ShowHint() const { return fShowHint; }
-  void SetShowHint(bool AValue) { fShowHint = AValue; }
   // The width the layout gives the button: its caption and margins (and the drop-down mark).
   int GetOptimalWidth();
   // The repeat timer, once a press made it.
@@ -100,8 +96,6 @@ class TNxNavButton : public TNxSpeedButton {
   TNxNavigateBtn FIndex = nxnbFirst;
   TNxNavButtonStyle FNavStyle = 0;
   nx_widgets::TTimer* FRepeatTimer = nullptr;  // owned as a component of the button
-  String fHint;
-  bool fShowHint = false;
 };
 
 // An entry of the overflow menu that stands for a hidden action button.

@@ -2,6 +2,7 @@
 
 #include "adopted/script/sx_ievents.h"
 #include "base/lib/Core/data/uParams.h"
+#include "platform/graphics/Pictures.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/kernel/Forms.h"
 #include "platform/widgets/menus/Menus.h"
@@ -378,8 +379,15 @@ void TNxCodeComplForm::DrawRow(TCanvas& ACanvas, int AIndex, const TRect& ARect,
   ACanvas.Brush.Style = TBrushStyle::bsSolid;
   ACanvas.Brush.Color = selected ? nx_graphics::clHighlight : lbCompletion->Color();
   ACanvas.FillRect(ARect);
-  // The square of the entity's picture (the entities carry none).
-  ACanvas.FillRect(TRect{ARect.Left, ARect.Top, ARect.Left + h, ARect.Bottom});
+  // The square of the entity's picture, with its icon 4 pixels in when it has one.
+  const TRect square{ARect.Left, ARect.Top, ARect.Left + h, ARect.Bottom};
+  ACanvas.FillRect(square);
+  if (const nx_graphics::TIcon* icon = e->Icon(); icon && !icon->Empty()) {
+    ACanvas.SaveClip();
+    ACanvas.IntersectClipRect(square);
+    icon->Draw(ACanvas, TRect{square.Left + 4, square.Top, square.Left + 4 + icon->Width(), square.Top + icon->Height()});
+    ACanvas.RestoreClip();
+  }
   ACanvas.Brush.Style = TBrushStyle::bsClear;
   const TFont base = lbCompletion->Font();
   const TColor textColor = selected ? nx_graphics::clBlack : nx_graphics::clWindowText;

@@ -344,8 +344,6 @@ bool TNxShowRoll::DockSite(bool AWithoutDecision, const TIntfPtr<INxSite>& ASite
     rollSite->SetRolled(false);
   else
     rollSite->StartAsyncMode();
-  SiteRequestMessenger()->Add(TIntfPtr<INxSiteRequest>(static_cast<INxSiteRequest*>(ARequest.get())), ASiteID,
-                              NXM_ROLLANSWER, AReceiver);
   AParams->GetOrCreateParam(dtBoolean, u"_AsyncRequest")->SetAsBoolean(true);
   const bool inOtherSlot = AParams->ParamAsBoolean(u"_InOtherSlot", false);
   try {
@@ -363,11 +361,22 @@ bool TNxShowRoll::DockSite(bool AWithoutDecision, const TIntfPtr<INxSite>& ASite
     rollSite->DetailedChanged();
   } catch (...) {
     AParams->GetOrCreateParam(dtBoolean, u"_AsyncRequest")->SetAsBoolean(false);
-    // Nothing will answer the queued request of a site that did not dock.
+    // Nothing will answer the request of a site that did not dock.
     ARequest->Cancel();
     ASite->Close();
     throw;
   }
+  // A host that answered (or cancelled) while the site was being docked has nothing left to
+  // deliver: the answer goes back now, as from a window. Queued before the docking, it would
+  // reach a receiver that does not yet know it waits (and drops it), or be delivered by a
+  // queue the host runs while docking before it has answered.
+  if (ARequest->GetStatus() != srsWaiting) {
+    AParams->Assign(ARequest->GetParams());
+    AParams->GetOrCreateParam(dtBoolean, u"_AsyncRequest")->SetAsBoolean(false);
+    return ARequest->GetResult();
+  }
+  SiteRequestMessenger()->Add(TIntfPtr<INxSiteRequest>(static_cast<INxSiteRequest*>(ARequest.get())), ASiteID,
+                              NXM_ROLLANSWER, AReceiver);
   return false;
 }
 

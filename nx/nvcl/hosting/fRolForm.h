@@ -110,6 +110,8 @@ class TNxShowRoll : public TInterfaced<TNxInterfacedObject, INxShowRoll> {
   bool ShowForm(const TIntfPtr<INxValidateRequest>& ARequest, const TIntfPtr<INxSite>& ASite, TRollForm* AForm,
                 const String& ASiteCommand, String& ANextSiteCommand, nx_widgets::TCustomForm* AParentForm,
                 TNxParameters* AParams);
+  // Docks the site into the provider; its request is queued for the receiver afterwards,
+  // unless the host answered it while docking: that answer is returned at once.
   bool DockSite(bool AWithoutDecision, const TIntfPtr<INxSite>& ASite, const TIntfPtr<INxValidateRequest>& ARequest,
                 const TGUID& ASiteID, TObject* AReceiver, TNxParameters* AParams,
                 const TIntfPtr<INxSiteContainerProvider>& AProvider, const TIntfPtr<INxRoll>& ARoll,

@@ -230,6 +230,12 @@ void TNxMenuMerger::UnMerge(TMenuItem* AItems) {
     delete created;
   }
   if (info.OldMenu() && AItems) MenuMergerRestore(info.OldMenu()->Items(), AItems, info.OldMenuCode());
+  // The backup has served its merge: kept, every merge would leave one more copy of the
+  // host's menu behind.
+  if (TMenu* backup = info.OldMenu()) {
+    info.SetOldMenu(nullptr);
+    delete backup;
+  }
 }
 
 void TNxMenuMerger::UnMergeAll(TMenuItem* /*AItems*/) {

@@ -9,7 +9,7 @@
 // others are created in the host's menu. A hosted caption beginning with ">" places the
 // created item last in its parent and is shown without the marker; the unmerge gives the
 // hosted item its marker back. Before a merge the host's tree is copied into a backup menu
-// (owned by the host menu, kept after the unmerge and freed with it) whose item names are
+// (owned by the host menu and freed by the unmerge that has used it) whose item names are
 // "M" + a packed new GUID + the copied item's name; the unmerge restores the captions and
 // column breaks of the host's items from it.
 //
@@ -78,8 +78,8 @@ class TNxMenuMerger {
   // Merges ASourceMenu into ATargetMenu; created items are owned by AOwner (which must be
   // given). A merge that fails is undone before the exception leaves.
   void Merge(TComponent* AOwner, TMenu* ATargetMenu, TMenu* ASourceMenu);
-  // Undoes the most recent merge into the tree under AItems (the target's root item);
-  // nothing without one.
+  // Undoes the most recent merge into the tree under AItems (the target's root item) and
+  // frees its backup; nothing without one.
   void UnMerge(TMenuItem* AItems);
   // The consistency check: raises, in a development build, when merges remain. Undoes
   // nothing.

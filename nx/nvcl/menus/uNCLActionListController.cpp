@@ -174,7 +174,7 @@ TNCLCustControlBox* TNCLCustActionListController::KeepApartBoxMade() {
 
 void TNCLCustActionListController::AddControl(TContainedAction* AAction, TControl* AControl) {
   AControl->SetName(u"C" + AAction->Name());
-  if (auto* button = dynamic_cast<TNCLCustButton*>(AControl)) button->SetShowHint(true);
+  AControl->SetShowHint(true);
   auto* custAction = dynamic_cast<TNCLCustAction*>(AAction);
   TNCLCustControlBox* box = custAction && custAction->KeepApart() ? KeepApartBoxMade() : fControlBox;
   // At the end of the line before it joins the box.
@@ -197,8 +197,7 @@ void TNCLCustActionListController::ConnectToolControl(TContainedAction* AAction,
     if (auto* speed = dynamic_cast<TVCLCustomSpeedButton*>(AControl)) speed->SetImages(fActionList->Images());
   }
   AControl->SetAction(AAction);
-  if (auto* button = dynamic_cast<TNCLCustButton*>(AControl))
-    button->SetHint(ActionListControllerFirstLine(button->Hint()));
+  AControl->SetHint(ActionListControllerFirstLine(AControl->Hint()));
   if (auto* action = dynamic_cast<TNCLCustAction*>(AAction))
     AControl->OnClick = [action](TObject* ASender) { action->StandardClickEvent(ASender); };
   AControl->FreeNotification(this);

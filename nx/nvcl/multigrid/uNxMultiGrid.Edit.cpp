@@ -505,6 +505,9 @@ void TNxMultiGrid::FocusControl(TField** AField) {
     }
   }
   if (found < 0) return;
+  // Showing every line gave the grid new rows, which ended the edit: the field asked for is
+  // edited all the same.
+  if (!FEditMode && CanEditShow()) FEditMode = true;
   FInplaceCol = found;
   EndColumnEdit(true);
   TControlHelper::FocusControl(this);

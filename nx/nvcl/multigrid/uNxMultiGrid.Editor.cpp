@@ -311,6 +311,9 @@ void TNxInplaceEdit::SetEditStyle(TNxEditStyle AStyle) {
         FPickList = new TNxPopupListbox(FPickPopup, this);
         FPickList->SetParent(FPickPopup);
         FPickList->SetAlign(TAlign::alClient);
+        FPickList->OnMouseUp = [this](TObject*, TMouseButton AButton, TShiftState, int AX, int AY) {
+          ListMouseUp(AButton, AX, AY);
+        };
       }
       FActiveList = FPickList;
       break;
@@ -321,6 +324,9 @@ void TNxInplaceEdit::SetEditStyle(TNxEditStyle AStyle) {
         FDataList = new TNxPopupDataList(FDataPopup, this);
         FDataList->SetParent(FDataPopup);
         FDataList->SetAlign(TAlign::alClient);
+        FDataList->OnMouseUp = [this](TObject*, TMouseButton AButton, TShiftState, int AX, int AY) {
+          ListMouseUp(AButton, AX, AY);
+        };
       }
       FActiveList = FDataList;
       break;

@@ -278,11 +278,16 @@ void TNxMultiGrid::DrawHeaderCell(TCanvas& ACanvas, TNxMultiGridCustomColumn* AC
   if (CustomStyle()) {
     TColor fontColor = TNxMultiGridColors::GetHeaderFontColor(IsGridFocused(), hot);
     if ((fontColor & 0xFF000000u) != 0) fontColor = NCLGetWEXOColorOr(u"acl_StyleFontColor", nx_graphics::clWindowText);
+    // The style's header item, hot over the column being edited.
     TRect grown{ACell.Left, ACell.Top, ACell.Right + 1, ACell.Bottom + 1};
-    ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
-    ACanvas.Brush.Color = TNxMultiGridColors::GetBackgroundColor();
-    ACanvas.FillRect(grown);
-    TRect content{grown.Left + 5, grown.Top, grown.Right - 5, grown.Bottom};
+    nx_widgets::TCustomStyleServices& services = nx_widgets::StyleServices();
+    const nx_widgets::TThemedElementDetails details =
+        services.GetElementDetails(hot ? nx_widgets::thHeaderItemHot : nx_widgets::thHeaderItemNormal);
+    services.DrawElement(ACanvas, details, grown);
+    TRect content = grown;
+    if (!services.GetElementContentRect(ACanvas, details, grown, content)) content = grown;
+    content.Left += 5;
+    content.Right -= 5;
     const int blank = ACanvas.TextWidth(u" ");
     nx_widgets::TTextFormat format = nx_widgets::tfEndEllipsis | nx_widgets::tfSingleLine | nx_widgets::tfVerticalCenter;
     switch (AColumn->Alignment()) {
@@ -386,13 +391,13 @@ void TNxMultiGrid::DrawDataCell(TCanvas& ACanvas, TNxMultiGridCustomColumn* ACol
     }
   }
   const int y = (ACell.Height() - ACanvas.TextHeight(u"W")) / 2;
-  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsClear;
+  // The text on the brush of the text background.
   ACanvas.SaveClip();
   ACanvas.IntersectClipRect(ACell);
+  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
   ACanvas.Brush.Color = back;
   ACanvas.TextOut(ACell.Left + x, ACell.Top + y, text);
   ACanvas.RestoreClip();
-  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
   ACanvas.Font.Style = Font().Style;
 }
 

@@ -4,7 +4,10 @@
 #include "nx/nvcl/multigrid/uNxMultiGrid.h"
 
 #include "adopted/nal/mt/MtMemDS.h"
+#include "base/lib/Core/objects/uBOFieldExtensions.h"
+#include "base/lib/Core/objects/uBusObjExt.h"
 #include "base/lib/Core/shared/uCoreFunc.h"
+#include "base/lib/cmpl/uDataset.h"
 #include "base/lib/Core/shared/uGUIFunc.h"
 #include "nx/nvcl/edits/uNCLPopupWindow.h"
 #include "nx/zud/iDateTime.h"
@@ -154,6 +157,13 @@ Byte TNxInplaceEdit::DecimalPlacesOfColumn(TNxMultiGridCustomColumn* AColumn) {
   if (FGrid && FGrid->OnGetCellDecimalPlaces) {
     TNxMultiGridCustomColumn* column = AColumn;
     FGrid->OnGetCellDecimalPlaces(this, column, places);
+    return places;
+  }
+  if (auto* objects = dynamic_cast<TNxCustomObjectDataSet*>(FGrid ? FGrid->DataSet() : nullptr)) {
+    // Over business objects the field information the current object registers gives them.
+    if (const TIntfPtr<INxBusinessObject> object = AColumn ? objects->CurrentObject() : nullptr)
+      if (const TIntfPtr<INxFieldInfo> info = CFxBOExt::FindFieldInfo(object.get(), AColumn->FieldName()))
+        places = static_cast<Byte>(info->GetPrecision() & 0xFF);
     return places;
   }
   if (auto* memory = dynamic_cast<TMtMemoryData*>(FGrid ? FGrid->DataSet() : nullptr)) {

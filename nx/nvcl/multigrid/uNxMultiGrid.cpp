@@ -497,6 +497,18 @@ void TNxMultiGrid::UpdateRowCount() {
   const int buffers = std::max(n, 1);
   if (FGridLink->BufferCount() != buffers) FGridLink->SetBufferCount(buffers);
   UpdateDataRowCount();
+  // The rows are loaded again, which forgets the pending edit text: the typed text is
+  // written into the field first.
+  if (FEditMode && FGridLink->Active()) {
+    try {
+      UpdateText();
+      if (FEditTextModified) FGridLink->UpdateRecord();
+    } catch (...) {
+      // A text the field refuses: the rows are loaded all the same, then the error goes on.
+      LinkActive(nullptr);
+      throw;
+    }
+  }
   LinkActive(nullptr);
 }
 

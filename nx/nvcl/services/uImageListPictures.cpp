@@ -261,6 +261,30 @@ void DrawEditButtonImage(TCanvas& C, int AIndex, const TBox& ABox) {
   for (int k = 0; k < 3; ++k) C.FillRect(Rect(left + 4 * k, top, left + 4 * k + 2, top + 2));
 }
 
+// The glyphs of the themed pop-up menu items ("PopupMenuImages", 25 x 25 each, one glyph an
+// image): 0 to 3 the sub-menu arrow, 4 to 7 the check mark, 8 to 11 the radio mark; within
+// each four the normal (0), disabled (1), selected (2) and selected disabled (3) look.
+bool IsPopupMenuImage(const String& AList) { return SameText(AList, u"PopupMenuImages"); }
+
+void DrawPopupMenuImage(TCanvas& C, int AIndex, const TBox& ABox) {
+  static const TColor kLook[4] = {RGB(0x2D, 0x37, 0x48), RGB(0xA0, 0xA8, 0xB4), RGB(0x1A, 0x4F, 0x8B),
+                                  RGB(0x8C, 0x9A, 0xAE)};
+  Solid(C, kLook[AIndex % 4]);
+  const int cx = ABox.Cx(), cy = ABox.Cy();
+  switch ((AIndex / 4) % 3) {
+    case 0:  // a triangle pointing right, four pixels deep and seven high
+      for (int k = 0; k < 4; ++k) C.FillRect(Rect(cx - 2 + k, cy - 3 + k, cx - 1 + k, cy + 4 - k));
+      break;
+    case 1:  // a tick: a short stroke down to the right, a long one up to the right
+      for (int k = 0; k < 3; ++k) C.FillRect(Rect(cx - 4 + k, cy + k - 1, cx - 3 + k, cy + k + 1));
+      for (int k = 0; k < 6; ++k) C.FillRect(Rect(cx - 1 + k, cy + 1 - k, cx + k, cy + 3 - k));
+      break;
+    default:  // a dot
+      C.Ellipse(Rect(cx - 3, cy - 3, cx + 4, cy + 4));
+      break;
+  }
+}
+
 unsigned NameHash(const String& AName) {
   unsigned h = 0;
   for (char16_t c : AName) h = h * 31 + static_cast<unsigned>(c | 0x20);
@@ -287,6 +311,10 @@ void DrawImage(TSurface& S, TCanvas& C, const TNxImageListTableRow& ARow, int AI
   const unsigned hash = NameHash(name);
   const TColor colour = kColors[(hash + static_cast<unsigned>(AIndex) / shCount) % 8];
   const TShape shape = static_cast<TShape>((hash / 8 + static_cast<unsigned>(AIndex)) % shCount);
+  if (IsPopupMenuImage(name)) {
+    DrawPopupMenuImage(C, AIndex, TBox{AIndex * ARow.Width, top, ARow.Width, h});
+    return;
+  }
   for (int g = 0; g < ARow.Glyphs; ++g) {
     const TBox box{AIndex * ARow.Width + g * glyphW, top, glyphW, h};
     if (g == 3) {  // down: a light plate behind the glyph

@@ -98,6 +98,7 @@ void TControl::ActionChange(TObject* Sender, bool ACheckDefaults) {
   if (!ACheckDefaults || Text().empty()) SetText(action->Caption());
   if (!ACheckDefaults || Enabled()) SetEnabled(action->Enabled());
   if (!ACheckDefaults || Visible()) SetVisible(action->Visible());
+  if (!ACheckDefaults || fHint.empty()) fHint = action->Hint();
 }
 
 TRect TControl::ClientRect() const {

@@ -162,6 +162,11 @@ class TControl : public TComponent {
   TDragMode DragMode() const { return fDragMode; }
   void SetDragMode(TDragMode AValue) { fDragMode = AValue; }
   TBiDiMode BiDiMode() const { return fBiDiMode; }
+  // The control's hint and whether it is shown; an action hands its hint over.
+  const String& Hint() const { return fHint; }
+  void SetHint(const String& AValue) { fHint = AValue; }
+  bool ShowHint() const { return fShowHint; }
+  void SetShowHint(bool AValue) { fShowHint = AValue; }
   // Stores and repaints.
   void SetBiDiMode(TBiDiMode AValue);
   // The observers of the data-binding mechanism watching the control.
@@ -230,7 +235,8 @@ class TControl : public TComponent {
   // more of the link gives its own.
   virtual std::unique_ptr<TControlActionLink> CreateActionLink();
   // The action (Sender) was set or changed as a whole: its caption, enabled and visible
-  // state are taken over; with ACheckDefaults only where the control still has its default.
+  // state and its hint are taken over; with ACheckDefaults only where the control still has
+  // its default.
   virtual void ActionChange(TObject* Sender, bool ACheckDefaults);
 
   // After the bounds changed (before Resize): windowed controls move their window and align
@@ -270,6 +276,8 @@ class TControl : public TComponent {
   TCursor fCursor = crDefault;
   TDragMode fDragMode = TDragMode::dmManual;
   TBiDiMode fBiDiMode = TBiDiMode::bdLeftToRight;
+  String fHint;
+  bool fShowHint = false;
   TObservers fObservers;
   std::unique_ptr<TControlActionLink> fActionLink;
   // The anchor origin: the bounds and the parent's client size when the control was last

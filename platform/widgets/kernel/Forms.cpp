@@ -549,8 +549,12 @@ void TApplication::PumpBackend() {
   fPumping = true;
   try {
     const bool ownClock = fBackend->HasOwnClock();
+    // One event at a time, and only once the queue is empty: a key read together with the
+    // ones before it counts with the keyboard as those left it (Ctrl released after Ctrl+A
+    // is not yet released for the A), and goes to the control that has the focus once they
+    // were handled (a letter typed after Tab goes where Tab went).
     TInputEvent e;
-    while (fBackend->NextInput(e)) {
+    while (fQueue.empty() && fBackend->NextInput(e)) {
       if (ownClock) SyncClock(e.Time);
       DeliverInput(e);
     }

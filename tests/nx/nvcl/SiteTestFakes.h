@@ -59,9 +59,12 @@ class TContainerProvider : public TInterfaced<TInterfacedObject, INxSiteContaine
  public:
   std::vector<std::string> Calls;
   bool Fail = false;
+  // What the host does while it docks the site.
+  std::function<void()> OnPush;
   void PushSite(const TIntfPtr<INxSite>&) override {
     Calls.push_back("PushSite");
     if (Fail) throw Exception(u"docking failed");
+    if (OnPush) OnPush();
   }
   void PinSite(const TIntfPtr<INxSite>&) override { Calls.push_back("PinSite"); }
 };

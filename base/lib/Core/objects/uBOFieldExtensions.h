@@ -280,8 +280,9 @@ class CFxBOExt {
   // Adds the field to the object's field-information extension (made and registered
   // when the object has none); asserts the object.
   static void AddFieldInfo(TNxCOMObject* AObject, const TIntfPtr<INxFieldInfo>& AField);
-  // Nil unless the object answers for a field-information extension that has the name.
-  static TIntfPtr<INxFieldInfo> FindFieldInfo(TNxCOMObject* AObject, const String& AFieldName);
+  // Nil unless the object answers for a field-information extension that has the name
+  // (any business object: the query goes to the object's interface).
+  static TIntfPtr<INxFieldInfo> FindFieldInfo(IInterface* AObject, const String& AFieldName);
   // Asserts that FindFieldInfo finds it.
   static TIntfPtr<INxFieldInfo> GetFieldInfo(TNxCOMObject* AObject, const String& AFieldName);
   static TIntfPtr<INxFieldInfo> UnitQuantityField(TNxCOMObject* AObj, const String& AName,

@@ -309,8 +309,8 @@ void CFxBOExt::AddFieldInfo(TNxCOMObject* AObject, const TIntfPtr<INxFieldInfo>&
   FindOrRegisterExtension<INxFieldInfoExtension, TNxFieldInfoExtension>(AObject)->AddField(AField);
 }
 
-TIntfPtr<INxFieldInfo> CFxBOExt::FindFieldInfo(TNxCOMObject* AObject, const String& AFieldName) {
-  TIntfPtr<INxFieldInfoExtension> extension = Supports<INxFieldInfoExtension>(static_cast<IInterface*>(AObject));
+TIntfPtr<INxFieldInfo> CFxBOExt::FindFieldInfo(IInterface* AObject, const String& AFieldName) {
+  TIntfPtr<INxFieldInfoExtension> extension = Supports<INxFieldInfoExtension>(AObject);
   return extension ? extension->FindField(AFieldName) : nullptr;
 }
 

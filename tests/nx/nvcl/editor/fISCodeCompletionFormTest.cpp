@@ -334,5 +334,31 @@ TEST_F(CodeComplFormTest, RowsShowKindWordsInTheirColoursAndTheFilterPartInRed) 
   EXPECT_LE(list.RequiredWidth(), 1000);
 }
 
+// An entity that carries an icon shows it in the square at the row's left, 4 pixels in.
+TEST_F(CodeComplFormTest, ARowShowsTheIconOfItsEntity) {
+  TNxCodeComplForm list(nullptr);
+  list.SetParent(&fEditor);
+  Parse(list, kComplFormScript);
+  list.CorrrectCompletion(String(), String(), String(), 15);
+  list.SetPosition(&fEditor, TPoint{10, 10});
+  list.Show();
+  ASSERT_GE(list.ListBox()->Count(), 2);
+  constexpr TColor kIconColor = nx_graphics::RGB(20, 200, 60);
+  nx_graphics::TIcon icon;
+  icon.SetPicture(TSurface(8, 8, nx_graphics::ColorToPixel(kIconColor)));
+  static_cast<TJBParEntity*>(list.ListBox()->ItemObject(1))->SetIcon(&icon);
+  const TSurface picture = RenderToSurface(list);
+  const TPoint origin = list.ListBox()->ClientToTop(TPoint{0, 0});
+  auto square = [&](int AIndex) {
+    const TRect row = list.ListBox()->ItemRect(AIndex);
+    return TRect{origin.X, origin.Y + row.Top, origin.X + row.Height(), origin.Y + row.Bottom};
+  };
+  EXPECT_TRUE(code_edit_test::HasColorNear(picture, square(1), kIconColor, 0));
+  const TRect row = square(1);
+  EXPECT_EQ(nx_graphics::PixelToColor(picture.Pixel(row.Left + 4, row.Top)), kIconColor);
+  EXPECT_NE(nx_graphics::PixelToColor(picture.Pixel(row.Left + 3, row.Top)), kIconColor);
+  EXPECT_FALSE(code_edit_test::HasColorNear(picture, square(2), kIconColor, 0));
+}
+
 }  // namespace code_compl_form_test
 }  // namespace nvcl_test

@@ -1,8 +1,9 @@
 // Showing a roll with a host site: the choice of pop-up, large window or docking; the stored
 // placement and its defaults; "_ExtendSiteCommand" for the next pass only; a pass in which
 // the site neither answered nor switched ends the loop; the docked site's answer reaching its
-// receiver as NXM_ROLLANSWER; a failed docking; the roll window's wait board; the "_Rect"
-// bytes; and the pictures of both windows.
+// receiver as NXM_ROLLANSWER, or returned at once when the host answered while docking; a
+// failed docking; the roll window's wait board; the "_Rect" bytes; and the pictures of both
+// windows.
 #include "nx/nvcl/hosting/fRolForm.h"
 
 #include "nx/nvcl/hosting/fRolPop.h"
@@ -223,6 +224,46 @@ TEST_F(ShowRollTest, TheDockedSitesAnswerReachesTheReceiverThroughTheMessenger) 
   SiteRequestMessenger()->Proceed(kRequestSite);
   EXPECT_EQ(fReceiver.Answers, (std::vector<bool>{true}));
   EXPECT_FALSE(SiteRequestMessenger()->HasQueue(kRequestSite));
+}
+
+TEST_F(ShowRollTest, AnAnswerTheHostGivesWhileDockingIsReturnedAtOnce) {
+  struct TCase {
+    const char* Name;
+    bool ProceedBeforeAnswer;  // the host runs the site's queue as its window gets ready
+    bool ProceedAfterAnswer;
+    bool Choose;               // the user chose, or the host cancelled
+  };
+  const TCase cases[] = {
+      {"answered, queue run after", false, true, true},
+      {"answered, queue run before and after", true, true, true},
+      {"answered, queue not run", false, false, true},
+      {"cancelled, queue run after", false, true, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fParams.reset(new TNxParameters());
+    fReceiver.Answers.clear();
+    DockingServices(true, true);
+    fProvider->OnPush = [this, c] {
+      if (c.ProceedBeforeAnswer) SiteRequestMessenger()->Proceed(kRequestSite);
+      if (c.Choose) {
+        fSite->Request->GetParams()->GetOrCreateParam(dtString, u"_ID")->SetAsString(u"ABCDEFGHIJ");
+        fSite->Request->SetResult(true);
+        fSite->Request->Answer();
+      } else {
+        fSite->Request->Cancel();
+      }
+      if (c.ProceedAfterAnswer) SiteRequestMessenger()->Proceed(kRequestSite);
+    };
+    fParams->GetOrCreateParam(dtBoolean, u"_Detailed")->SetAsBoolean(true);
+    fParams->GetOrCreateParam(dtObject, u"_AsyncRequestObject")->SetAsObject(&fReceiver);
+    EXPECT_EQ(Execute(), c.Choose);
+    EXPECT_FALSE(fParams->ParamAsBoolean(u"_AsyncRequest", true)) << "nothing is left to wait for";
+    EXPECT_EQ(fParams->ParamAsString(u"_ID", String()), c.Choose ? u"ABCDEFGHIJ" : u"");
+    EXPECT_TRUE(fReceiver.Answers.empty()) << "the answer came back from the call";
+    EXPECT_FALSE(SiteRequestMessenger()->HasQueue(kRequestSite));
+    SiteRequestMessenger()->Cancel(kRequestSite);
+  }
 }
 
 TEST_F(ShowRollTest, AFailedDockingClosesTheSiteAndCancelsItsRequest) {

@@ -166,8 +166,7 @@ TEST_F(SiteContainerTest, FreezingTwiceRaises4700AndUnfreezingRestoresTheSavedSt
   // Frozen: no close, no keys, no hiding of the container.
   EXPECT_FALSE(container->CanCloseSiteNow());
   fSite->Calls.clear();
-  Word key = 'A';
-  fForm->FormKeyDown(key, 0);
+  TUserInput::PressKey('A');
   EXPECT_TRUE(fSite->Calls.empty());
   fForm->CloseForm();
   EXPECT_FALSE(fSite->Called("Close"));
@@ -184,20 +183,20 @@ TEST_F(SiteContainerTest, KeysAndShortCutsReachTheSite) {
   fForm->InitSite(Site(), String());
   fForm->ShowForm();
   fSite->Calls.clear();
-  fForm->Perform(WM_KEYDOWN, 'Q', 0);
-  fForm->Perform(WM_KEYUP, 'Q', 0);
-  fForm->Perform(WM_CHAR, 'q', 0);
+  TUserInput::PressKey('Q');
+  TUserInput::TypeText(u"q");
   fSite->ShortCutAnswer = true;
-  EXPECT_EQ(fForm->Perform(CM_DIALOGKEY, VK_F5, 0), 1);
-  EXPECT_EQ(fSite->Calls, (std::vector<std::string>{"KeyDown:81", "KeyUp:81", "KeyPress:113", "IsShortCut:116"}));
+  TUserInput::PressKey(VK_F5);
+  EXPECT_EQ(fSite->Calls, (std::vector<std::string>{"KeyDown:81", "IsShortCut:81", "KeyUp:81", "KeyPress:113",
+                                                     "KeyDown:116", "IsShortCut:116", "KeyUp:116"}));
   // A key-up goes to the main form's handler first, not while frozen.
   nx_widgets::TForm main(nullptr);
   std::vector<Word> mainKeys;
   main.OnKeyUp = [&](TObject*, Word& AKey, nx_widgets::TShiftState) { mainKeys.push_back(AKey); };
   fApp.SetMainForm(&main);
-  fForm->Perform(WM_KEYUP, 'W', 0);
+  TUserInput::PressKey('W');
   fForm->Container()->Freeze(String(), nullptr);
-  fForm->Perform(WM_KEYUP, 'X', 0);
+  TUserInput::PressKey('X');
   fForm->Container()->UnFreeze();
   fApp.SetMainForm(nullptr);
   EXPECT_EQ(mainKeys, (std::vector<Word>{'W'}));

@@ -1,8 +1,8 @@
 // Menu merging into a main menu: items matched by name, new ones created, LIFO unmerges of
 // nested merges, the ">" marker placing items last and coming back to the hosted caption,
 // state copied back to the hosted items, names looked up ignoring case on the way back, the
-// backup menu kept by the host menu, the consistency check, a failed merge rolled back, and
-// menus, owners and sources freed while a merge is held.
+// backup menu held by the host menu until the unmerge, the consistency check, a failed merge
+// rolled back, and menus, owners and sources freed while a merge is held.
 #include "nx/nvcl/menus/uMenuMerger.h"
 
 #include "platform/os/DebugOutput.h"
@@ -166,10 +166,11 @@ TEST_F(MenuMergerTest, StateTravelsBackAndNamesAreFoundIgnoringCase) {
   EXPECT_EQ(Tree(fHost->Items()), kHostTree);  // the host item has its name and caption back
 }
 
-TEST_F(MenuMergerTest, BackupMenuStaysWithTheHostMenuAndIsFreedWithIt) {
+TEST_F(MenuMergerTest, BackupMenuIsHeldByTheHostMenuUntilItsUnmerge) {
   TMenu* a = NewSource(fSiteA.get());
   Add(a->Items(), u"Tools", u"Nástroje");
   EXPECT_EQ(OwnedMenus(*fHost), 0);
+  const int hostFormComponents = fHostForm->ComponentCount();
   fHost->Merge(a);
   TMenu* backup = fHost->MenuMerger()->PreviouslyMenus(0).OldMenu();
   ASSERT_NE(backup, nullptr);
@@ -179,8 +180,16 @@ TEST_F(MenuMergerTest, BackupMenuStaysWithTheHostMenuAndIsFreedWithIt) {
   EXPECT_EQ(Tree(backup->Items()),
             c + "File=&Súbor(" + c + "Open=&Otvoriť," + c + "Exit=&Koniec)," + c + "Help=&Pomoc(" + c + "About=O programe)");
   fHost->UnMerge();
-  EXPECT_EQ(OwnedMenus(*fHost), 1);
-  // The host form frees the menu and with it the backup (ASan reports a leak otherwise).
+  EXPECT_EQ(OwnedMenus(*fHost), 0);
+  // A site shown and hidden many times leaves nothing behind: neither backup menus nor
+  // backup items (owned by the owner of the items they copy).
+  for (int i = 0; i < 5; ++i) {
+    fHost->Merge(a);
+    fHost->UnMerge();
+  }
+  EXPECT_EQ(OwnedMenus(*fHost), 0);
+  EXPECT_EQ(fHostForm->ComponentCount(), hostFormComponents);
+  EXPECT_EQ(Tree(fHost->Items()), kHostTree);
 }
 
 TEST_F(MenuMergerTest, ConsistencyCheckRaisesWhileMergesRemain) {

@@ -2,13 +2,15 @@
 // their "C"/"M" names and classes, the kept-apart box and the menu separator before the
 // kept-apart items, a short cut shared by two actions, the "*" category, a refresh started
 // from within a refresh, the hidden box's width, the box widened to its widest control,
-// tool controls connected and let go of, and the picture of a controller-built box.
+// every made control showing its hint, tool controls connected (their hint cut to its first
+// line) and let go of, and the picture of a controller-built box.
 #include "nx/nvcl/menus/uNCLActionListController.h"
 
 #include "nx/nvcl/buttons/uNCLCheckBox.h"
 #include "nx/nvcl/controls/uNxButton.h"
 #include "nx/nvcl/menus/uNxComboButton.h"
 #include "nx/nvcl/controls/uNxPanel.h"
+#include "nx/nvcl/buttons/uNxSpeedButton.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
 namespace nvcl_test {
@@ -240,6 +242,48 @@ TEST_F(ActionListControllerTest, ToolControlsAreConnectedAndLetGoOf) {
   EXPECT_TRUE(Controller().Controls().empty());
   EXPECT_EQ(fRoot->Count(), 0);
   fList.SetImages(nullptr);
+}
+
+TEST_F(ActionListControllerTest, EveryMadeControlShowsItsHint) {
+  Add<TNCLAction>(u"Save", u"Uložiť")->SetHint(u"Uloží doklad");
+  Add<TNCLCustCheckAction>(u"Wrap", u"Zalomiť")->SetHint(u"Zalomí riadky");
+  Add<TNCLCustSeparatorAction>(u"Line", u"-");
+  auto* multi = Add<TNxMultiAction>(u"Export", u"Export");
+  multi->SetHint(u"Exportuje");
+  TStringList items;
+  items.Add(u"&CSV");
+  items.Add(u"XML");
+  multi->SetItems(items);
+  Connect();
+
+  const auto& controls = Controller().Controls();
+  ASSERT_EQ(controls.size(), 4u);
+  const std::vector<String> hints{u"Uloží doklad", u"Zalomí riadky", u"", u"Exportuje - CSV"};
+  for (size_t i = 0; i < controls.size(); ++i) {
+    SCOPED_TRACE(Narrow(controls[i]->Name()));
+    EXPECT_TRUE(controls[i]->ShowHint());
+    EXPECT_EQ(controls[i]->Hint(), hints[i]);
+  }
+}
+
+TEST_F(ActionListControllerTest, AToolControlOfAnyKindKeepsTheFirstLineOfItsHint) {
+  auto* wrap = Add<TNCLCustCheckAction>(u"Wrap", u"Zalomiť");
+  wrap->SetHint(u"Zalomí riadky\r\nDlhý popis");
+  auto* print = Add<TNCLAction>(u"Print", u"Tlačiť");
+  print->SetHint(u"Vytlačí doklad\nDruhý riadok");
+  nx_nvcl::TNxCheckBox box(&fForm);
+  box.SetParent(&fForm);
+  box.SetBounds(150, 10, 80, 20);
+  wrap->SetToolControl(&box);
+  TNxSpeedButton speed(&fForm);
+  speed.SetParent(&fForm);
+  speed.SetBounds(150, 40, 25, 25);
+  print->SetToolControl(&speed);
+  Connect();
+  ASSERT_EQ(Controller().ToolControls().size(), 2u);
+  EXPECT_EQ(box.Hint(), u"Zalomí riadky");
+  EXPECT_EQ(speed.Hint(), u"Vytlačí doklad");
+  Controller().SetActionList(nullptr);
 }
 
 TEST_F(ActionListControllerTest, FreedActionsAndBoxesLeaveNothingBehind) {

@@ -2,7 +2,8 @@
 // (" .." radio items, separators, lazy sub-menus filled by OnClick), the command posted for the
 // chosen item, columns by the monitor's height with Left and Right between them, sub-menus to
 // the left near the right edge, the clamp on the monitor, the style name and the two errors,
-// and its pictures, plain and under a built style.
+// disabled items in the style's disabled colour, and its pictures, plain and under a built
+// style.
 #include "nx/nvcl/menus/uNCLPopupMenu.h"
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
 #include "platform/os/DialogServices.h"
@@ -452,6 +453,44 @@ TEST_F(PopupMenuTest, TheItemsOwnImageGreyedWhileDisabledAndPlacedAsALargeIcon) 
   // A 16-pixel square list among large icons is placed as 32 pixels high.
   EXPECT_EQ(smallTop[0] - 8, largeTop[0]);
   EXPECT_EQ(smallTop[1] - 8, largeTop[1]);
+}
+
+// A disabled item's text (and its own action's disabled item's) takes the style's disabled
+// pop-up font, the others its normal one: seen by the colours of each item's painted pixels.
+TEST_F(PopupMenuTest, DisabledItemsAreWrittenInTheStylesDisabledColour) {
+  TKitStyleScope kit;
+  const TColor normal = RGB(20, 30, 60), disabled = RGB(200, 40, 40);
+  nx_styles::TSeStyle& style = *kit.Kit().Style->GetStyleSource();
+  style.Fonts().GetFont(nx_styles::ktfPopupMenuItemTextNormal).SetColor(normal);
+  style.Fonts().GetFont(nx_styles::ktfPopupMenuItemTextDisabled).SetColor(disabled);
+  Add(fMenu.Items(), u"Otvoriť");
+  Add(fMenu.Items(), u"Odoslať do banky")->SetEnabled(false);
+  TNCLAction send(nullptr);
+  send.SetCaption(u"Poslať");
+  send.SetEnabled(false);
+  Add(fMenu.Items(), u"")->SetAction(&send);
+  std::vector<std::pair<bool, bool>> inks;  // per item: normal ink seen, disabled ink seen
+  PlayMenuSteps({[&](TMenuSession& s) {
+    for (int i = 0; i < 3; ++i) {
+      const TRect r = s.Root()->ItemControls(i).ClientBounds();
+      TSurface surface(s.Root()->Width(), s.Root()->Height(), nx_graphics::MakePixel(255, 255, 255));
+      nx_graphics::TRasterCanvas canvas(surface);
+      s.Root()->ItemControls(i).Paint(canvas);
+      bool n = false, d = false;
+      for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x) {
+          const TColor c = nx_graphics::PixelToColor(surface.Pixel(x, y) | nx_graphics::kOpaque);
+          n = n || c == normal;
+          d = d || c == disabled;
+        }
+      inks.emplace_back(n, d);
+    }
+  }});
+  fMenu.Popup(10, 10);
+  ASSERT_EQ(inks.size(), 3u);
+  EXPECT_EQ(inks[0], std::make_pair(true, false)) << "enabled";
+  EXPECT_EQ(inks[1], std::make_pair(false, true)) << "disabled item";
+  EXPECT_EQ(inks[2], std::make_pair(false, true)) << "disabled action";
 }
 
 TEST_F(PopupMenuTest, PictureOfTheMenuUnderABuiltStyle) {

@@ -183,6 +183,41 @@ TEST_F(MultiGridEditorTest, PickListSizingWidthAndAcceptedItem) {
   Editor().CloseUpList(false);
 }
 
+// The mouse chooses from the pick list only when the button is released inside the list's
+// client area: a release on its border or past it closes the list and writes nothing.
+TEST_F(MultiGridEditorTest, APickListTakesTheItemOnlyForAReleaseInsideIt) {
+  Build();
+  fName->SetKind(TNxGridColumtKind::ckLookup);
+  fName->SetDropDownRows(3);
+  for (const char16_t* item : {u"Alfa", u"Beta", u"Gama"}) fName->PickList()->Add(item);
+  Select(fName);
+  const String before = fTable->FieldByName(u"NAME")->AsString();
+  TNxPopupListbox& list = *Editor().PickList();
+  struct TCase {
+    int X, Y;
+    bool Takes;
+  };
+  Editor().DropDownList();
+  fApp.ProcessMessages();
+  const TCase cases[] = {{list.ClientWidth() + 1, 16, false},
+                         {5, list.ClientHeight() + 1, false},
+                         {list.ClientWidth(), 16, false},
+                         {5, 16, true}};
+  Editor().CloseUpList(false);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.X << "," << c.Y);
+    Editor().DropDownList();
+    fApp.ProcessMessages();
+    ASSERT_TRUE(Editor().ListVisible());
+    TUserInput::MouseDown(list, 5, 16);  // on Beta
+    TUserInput::MouseUp(list, c.X, c.Y);
+    fApp.ProcessMessages();
+    EXPECT_FALSE(Editor().ListVisible());
+    EXPECT_EQ(fTable->FieldByName(u"NAME")->AsString(), c.Takes ? String(u"Beta") : before);
+  }
+  fTable->Cancel();
+}
+
 TEST_F(MultiGridEditorTest, PickListSearchesWhatIsTypedWithinTwoSeconds) {
   Build();
   fName->SetKind(TNxGridColumtKind::ckLookup);
@@ -547,6 +582,75 @@ TEST_F(MultiGridEditorTest, HidingTheFocusedEditorHandsTheFocusToTheGridForGood)
   fApp.ProcessMessages();
   EXPECT_TRUE(Editor().EditorVisible());
   EXPECT_EQ(Editor().Text(), u"Rozpísané");
+  fTable->Cancel();
+}
+
+// The dataset asks the grid to focus a field whose column lies on a hidden line: every line
+// shows, the editor goes to that column, and the single line comes back when the edit ends.
+TEST_F(MultiGridEditorTest, FocusingAFieldOnAHiddenLineShowsAllLinesUntilTheEditEnds) {
+  Build();
+  fGrid.SetVisibleLine(0);
+  fApp.ProcessMessages();
+  ASSERT_EQ(fGrid.VisibleLine(), 0);
+  fTable->Edit();
+  fTable->FieldByName(u"AMOUNT")->FocusControl();
+  fApp.ProcessMessages();
+  EXPECT_EQ(fGrid.VisibleLine(), -1);
+  EXPECT_EQ(fGrid.SelectedColumn(), fAmount);
+  EXPECT_TRUE(Editor().EditorVisible());
+  fTable->Post();
+  fApp.ProcessMessages();
+  EXPECT_EQ(fGrid.VisibleLine(), 0);
+}
+
+// A new number of rows (the grid made taller) loads the rows again and ends the edit; the
+// typed text is not lost: it is in the field.
+TEST_F(MultiGridEditorTest, ANewRowCountKeepsTheTypedText) {
+  Build();
+  Select(fName);
+  Editor().SelectAll();
+  TUserInput::TypeText(u"Nové");
+  fApp.ProcessMessages();
+  const int rows = fGrid.RowCount();
+  fGrid.SetBounds(0, 0, 360, 280);
+  fApp.ProcessMessages();
+  ASSERT_NE(fGrid.RowCount(), rows);
+  EXPECT_EQ(fTable->FieldByName(u"NAME")->AsString(), u"Nové");
+  fTable->Cancel();
+}
+
+// In edit mode a change of the selected column's field (or of the whole record) draws the
+// current row again, or every row with goRepaintAllLines; a change of another field draws
+// nothing.
+TEST_F(MultiGridEditorTest, ARecordChangeRepaintsByTheFieldItConcerns) {
+  Build();
+  Select(fName);
+  ASSERT_TRUE(fGrid.EditMode());
+  fGrid.Update();
+  const int rows = fGrid.DataRowCount();
+  struct TCase {
+    const char16_t* Field;
+    bool AllLines;
+    int Rendered;
+  };
+  const TCase cases[] = {{u"AMOUNT", false, 0}, {u"NAME", false, 2}, {u"AMOUNT", true, 0}, {u"NAME", true, rows + 1}};
+  fTable->Edit();
+  fGrid.Update();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Narrow(c.Field) + (c.AllLines ? " all lines" : ""));
+    const auto options = fGrid.Options();
+    fGrid.SetOptions(c.AllLines ? options | GridOption(TNxMultiGridOption::goRepaintAllLines)
+                                : options & ~GridOption(TNxMultiGridOption::goRepaintAllLines));
+    fGrid.Update();
+    const int before = fGrid.RenderCount();
+    TField* field = fTable->FieldByName(c.Field);
+    if (field->DataType() == ftFloat)
+      field->SetAsFloat(field->AsFloat() + 1);
+    else
+      field->SetAsString(field->AsString() + u"x");
+    fGrid.Update();
+    EXPECT_EQ(fGrid.RenderCount() - before, c.Rendered);
+  }
   fTable->Cancel();
 }
 

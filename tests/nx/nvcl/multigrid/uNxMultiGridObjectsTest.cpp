@@ -1,5 +1,6 @@
 // The multi-line grid over business objects: a column's read-only state asks the object that
 // holds its field, also when the field name is a dotted path through link fields.
+#include "base/lib/Core/objects/uBusObjExt.h"
 #include "base/lib/cmpl/uDataset.h"
 #include "tests/base/lib/cmpl/ItemWorld.h"
 #include "tests/nx/nvcl/MultiGridTestSupport.h"
@@ -83,6 +84,77 @@ TEST_F(MultiGridObjectsTest, TheObjectThatHoldsTheFieldDecidesTheReadOnlyState) 
     fData->First();  // a data change: the column updates its read-only state
     EXPECT_EQ(column->ReadOnly(), c.ReadOnly);
   }
+}
+
+// The field information an object registers for one field: its decimal places.
+class TPlacesInfo : public TInterfaced<TInterfacedObject, INxFieldInfo> {
+ public:
+  TPlacesInfo(String AName, Integer APlaces) : fName(std::move(AName)), fPlaces(APlaces) {}
+  Integer GetCode() override { return 0; }
+  String GetName() override { return fName; }
+  String GetDisplayLabel() override { return fName; }
+  Integer GetSize() override { return 0; }
+  Integer GetPrecision() override { return fPlaces; }
+  Integer GetDisplayPrecision() override { return fPlaces; }
+  String GetDisplayFormat() override { return String(); }
+  bool Validate() override { return true; }
+
+ private:
+  String fName;
+  Integer fPlaces;
+};
+
+// An item object that answers for the field informations it holds.
+class TPlacesObject : public TInterfaced<nx_test::TTestBusinessObject, INxFieldInfoExtension> {
+ public:
+  using TInterfaced::TInterfaced;
+  void AddField(const TIntfPtr<INxFieldInfo>& AField) override { fInfo = AField; }
+  TIntfPtr<INxFieldInfo> FindField(const String& AName) override {
+    return fInfo && fInfo->GetName() == AName ? fInfo : nullptr;
+  }
+  TIntfPtr<INxFieldInfo> GetField(const String& AName) override { return FindField(AName); }
+
+ private:
+  TIntfPtr<INxFieldInfo> fInfo;
+};
+
+// Over business objects the decimal places of a floating-point column come from the field
+// information the current object registers for the field; the grid's event still has the last
+// word.
+TEST_F(MultiGridTest, DecimalPlacesOfAnObjectColumnComeFromItsFieldInformation) {
+  nx_test::TItemWorld world;
+  world.Space->DummyOf(nx_test::kItemClass)->FieldDescs.push_back(nx_test::FieldDesc(u"PRICE", dtFloat));
+  TIntfPtr<TPlacesObject> item(NxCreate<TPlacesObject>(nx_test::kItemClass, u"0000000001", world.SpaceIntf()));
+  item->FieldDescs = world.Space->DummyOf(nx_test::kItemClass)->FieldDescs;
+  item->Store = world.Store.get();
+  item->SetNamedValue(u"ID", u"0000000001");
+  item->SetNamedValue(u"PRICE", u"1");
+  item->AddField(TIntfPtr<INxFieldInfo>(new TPlacesInfo(u"PRICE", 2)));
+  TOwnedPtr<TNxObjectDataSet> data(NxCreate<TNxObjectDataSet>(nullptr));
+  world.OpenObjects(*data, std::vector{item});
+  ASSERT_TRUE(dynamic_cast<TFloatField*>(data->FieldByName(u"PRICE")));
+  fSource.SetDataSet(data.get());
+  fGrid.SetDataSource(&fSource);
+  TNxMultiGridColumn* price = AddColumn(u"PRICE", 0, 0, 0);
+  Place(300, 120);
+  fGrid.SetFocus();
+  fApp.ProcessMessages();
+  nx_widgets::TUserInput::PressKey(VK_F1 + 1);  // F2: edit mode, the editor over the price
+  fApp.ProcessMessages();
+  ASSERT_EQ(fGrid.SelectedColumn(), price);
+  ASSERT_TRUE(fGrid.InplaceEdit() && fGrid.InplaceEdit()->EditorVisible());
+  TNxInplaceEdit& editor = *fGrid.InplaceEdit();
+  EXPECT_EQ(editor.DecimalPlaces(), 2);
+  const String d(1, FormatSettings().DecimalSeparator);
+  editor.InitValue(u"1" + d + u"23");
+  editor.SetSel(4, 4);
+  nx_widgets::TUserInput::TypeText(u"4");  // a third decimal is refused
+  fApp.ProcessMessages();
+  EXPECT_EQ(editor.Text(), u"1" + d + u"23");
+  fGrid.SetEditMode(false);
+  fGrid.SetDataSource(nullptr);
+  fSource.SetDataSet(nullptr);
+  data->Close();
 }
 
 }  // namespace objects_test

@@ -146,5 +146,56 @@ TEST_F(MultiGridPaintTest, TheHeaderFollowsTheCurrentRowsLayout) {
   EXPECT_EQ(fGrid.RowLayout(fGrid.RowIndex()), 1);
 }
 
+// The colour of the text background is its own: the cell keeps the row's fill and only the
+// strip behind the text takes the colour the event gives.
+TEST_F(MultiGridPaintTest, TheTextBackgroundColourPaintsBehindTheTextOnly) {
+  Open(3);
+  AddColumn(u"NAME", 0, 0, 0, 150);
+  fGrid.OnGetBackgroundColor = [](TObject*, TNxMultiGridCustomColumn*, int, bool, bool, nx_graphics::TColor& AColor) {
+    AColor = RGB(255, 0, 0);
+  };
+  Place(300, 150);
+  const TSurface picture = nx_widgets::RenderToSurface(fGrid);
+  const nx_graphics::TRect cells = fGrid.CellsRect(fGrid.ScreenRow(1));  // not the current row
+  int red = 0;
+  for (int y = cells.Top; y < cells.Bottom; ++y)
+    for (int x = cells.Left; x < cells.Left + 150; ++x)
+      red += nx_graphics::PixelToColor(picture.Pixel(x, y)) == RGB(255, 0, 0) ? 1 : 0;
+  EXPECT_GT(red, 0);
+  // Beyond the text the cell keeps the row's colour.
+  const nx_graphics::TColor tail = nx_graphics::PixelToColor(picture.Pixel(cells.Left + 140, cells.Top + cells.Height() / 2));
+  EXPECT_NE(tail, RGB(255, 0, 0));
+  EXPECT_LT(red, 150 * cells.Height() / 2);
+}
+
+// Under a custom style the header cell is the style's header item: normal, or hot over the
+// selected column while the grid is in edit mode.
+TEST_F(MultiGridPaintTest, CustomStyleHeaderCellIsTheStylesHeaderItem) {
+  nvcl_test::TKitStyleScope style;
+  fManager->Colors[u"acl_GridBackgroundColor"] = RGB(236, 240, 245);
+  Open(2);
+  TNxMultiGridColumn* id = AddColumn(u"ID", 0, 0, 0, 100);
+  AddColumn(u"NAME", 0, 0, 1, 100);
+  id->SetCaption(u"Č");
+  Place(300, 120);
+  const nx_graphics::TRect header = fGrid.CellsRect(0);
+  auto faceOf = [&](const TSurface& APicture, int AColumnLeft) {
+    return nx_graphics::PixelToColor(APicture.Pixel(header.Left + AColumnLeft + 80, header.Top + header.Height() / 2));
+  };
+  const nx_graphics::TColor normal = RGB(235, 238, 244), hot = RGB(250, 235, 190);  // the kit's section faces
+  TSurface picture = nx_widgets::RenderToSurface(fGrid);
+  EXPECT_EQ(faceOf(picture, 0), normal);
+  EXPECT_EQ(faceOf(picture, 100), normal);
+  fGrid.SetFocus();
+  fApp.ProcessMessages();
+  nx_widgets::TUserInput::PressKey(VK_F1 + 1);  // F2: edit mode
+  fApp.ProcessMessages();
+  ASSERT_TRUE(fGrid.EditMode());
+  ASSERT_EQ(fGrid.SelectedColumn(), id);
+  picture = nx_widgets::RenderToSurface(fGrid);
+  EXPECT_EQ(faceOf(picture, 0), hot);
+  EXPECT_EQ(faceOf(picture, 100), normal);
+}
+
 }  // namespace paint_test
 }  // namespace multigrid_test

@@ -193,6 +193,61 @@ TEST_F(ImageListTest, TheNavigatorsImagesShowWhatTheirButtonsDo) {
   EXPECT_EQ(headAbove(6), -1) << "down";
 }
 
+// The themed pop-up menu items draw their sub-menu arrow from images 0 and 2, their check
+// mark from 4 and 6 and their radio mark from 8 and 10: each image is one mark in the middle
+// of its 25 x 25 cell, the arrow pointing right, the tick's low point left of its high end,
+// the dot round; the odd images (disabled looks) are grey.
+TEST_F(ImageListTest, ThePopupMenuImagesShowTheArrowTheCheckAndTheRadioMark) {
+  TNCLImageList* list = Registry()->GetImageList(u"PopupMenuImages");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->Count(), 12);
+  struct TInk {
+    int Left = 99, Top = 99, Right = -1, Bottom = -1;
+    std::vector<int> Columns = std::vector<int>(25, 0);
+    int LowestX = -1, TopmostX = -1;
+    TPixel Colour = 0;
+  };
+  auto ink = [&](int AImage) {
+    TInk i;
+    const TSurface& image = list->Image(AImage);
+    for (int y = 0; y < image.Height(); ++y)
+      for (int x = 0; x < image.Width(); ++x) {
+        const TPixel p = image.Pixel(x, y);
+        if ((p >> 24) == 0) continue;
+        i.Colour = p;
+        ++i.Columns[static_cast<size_t>(x)];
+        if (y < i.Top) i.Top = y, i.TopmostX = x;
+        if (y >= i.Bottom) i.Bottom = y, i.LowestX = x;
+        i.Left = std::min(i.Left, x), i.Right = std::max(i.Right, x);
+      }
+    return i;
+  };
+  for (int image = 0; image < 12; ++image) {
+    SCOPED_TRACE(image);
+    const TInk i = ink(image);
+    ASSERT_GE(i.Right, 0) << "an image shows a mark";
+    // One mark, centred: no four small glyphs side by side.
+    EXPECT_LE(i.Right - i.Left, 10);
+    EXPECT_LE(std::abs((i.Left + i.Right) - 24), 2);
+    EXPECT_LE(std::abs((i.Top + i.Bottom) - 24), 2);
+    const bool grey = GetRValue(PixelToColor(i.Colour)) > 0x80;
+    EXPECT_EQ(grey, image % 2 == 1);
+    std::vector<int> cols(i.Columns.begin() + i.Left, i.Columns.begin() + i.Right + 1);
+    switch (image / 4) {
+      case 0:  // narrowing to the right: a point
+        EXPECT_TRUE(std::is_sorted(cols.rbegin(), cols.rend()) && cols.front() > cols.back());
+        break;
+      case 1:  // the tick's low point left of its high end
+        EXPECT_LT(i.LowestX, i.TopmostX);
+        break;
+      default:  // round: as wide as high, symmetric
+        EXPECT_EQ(i.Right - i.Left, i.Bottom - i.Top);
+        EXPECT_TRUE(std::equal(cols.begin(), cols.end(), cols.rbegin()));
+        break;
+    }
+  }
+}
+
 // The buttons inside edits and combo boxes: the drop-down arrow (images 0 to 5) and the
 // browse button's dots (30 to 35), a pair of like images per state, the disabled pair paler.
 TEST_F(ImageListTest, TheEditButtonsShowTheArrowAndTheBrowseDots) {
