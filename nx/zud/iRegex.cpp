@@ -186,8 +186,11 @@ String TNxRegEx::Replace() {
   }
   const Integer offset = MatchedOffset();
   const Integer length = MatchedLength();
-  fSubject.erase(size_t(offset - 1), size_t(length));
-  if (!r.empty()) fSubject.insert(size_t(offset - 1), r);
+  // The last match may lie beyond a subject set since: nothing there is deleted, and
+  // the text goes at the end.
+  const size_t at = std::min(size_t(std::max(offset, 1) - 1), fSubject.size());
+  fSubject.erase(at, size_t(std::max(length, 0)));
+  if (!r.empty()) fSubject.insert(at, r);
   fSubjectInEngine = false;
   fStart = fStart + Integer(r.size()) - length;
   fCompiled = false;

@@ -21,16 +21,5 @@ void ReportDestroyError(const String& className, const std::exception_ptr& e) {
   OutputDebugString(Format(u"Error in %s.Destroy()\r\n%s", {className, ExceptionMessageOf(e)}));
 }
 
-Integer GrowCapacity(Integer ACapacity) {
-  if (ACapacity > 64) {
-    Int64 next = Int64(ACapacity) + ACapacity / 2;
-    if (next > INT32_MAX) {
-      if (ACapacity == INT32_MAX) throw EOutOfMemory(u"Out of memory");
-      return INT32_MAX;
-    }
-    return Integer(next);
-  }
-  return ACapacity > 8 ? ACapacity + 16 : ACapacity + 4;
-}
 
 }  // namespace nx_generics

@@ -29,8 +29,6 @@ namespace nx_generics {
 [[noreturn]] void RaiseAddListWithoutList();
 // Reports a failure that happened while an object freed itself and cannot be raised.
 void ReportDestroyError(const String& className, const std::exception_ptr& e);
-// The storage size after growing from ACapacity.
-Integer GrowCapacity(Integer ACapacity);
 // The hash set's assertion for a change while one of its enumerators is alive.
 [[noreturn]] void RaiseChangeDuringIteration();
 }  // namespace nx_generics
@@ -261,7 +259,7 @@ class TNxList : public TInterfaced<TInterfacedObject, INxList<T>> {
     Integer cap = AExact;
     if (cap < 0) {
       cap = fCapacity;
-      while (cap < ANeeded) cap = nx_generics::GrowCapacity(cap);
+      while (cap < ANeeded) cap = GrowListCapacity(cap);
     }
     try {
       fItems.reserve(size_t(cap));

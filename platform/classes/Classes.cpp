@@ -405,6 +405,16 @@ void TStrings::SaveToFile(const String& FileName, TEncoding* AEncoding) {
   SaveBytesToFile(FileName, GetTextBytes(AEncoding));
 }
 
+Integer GrowListCapacity(Integer ACapacity) {
+  if (ACapacity > 64) {
+    const Int64 next = Int64(ACapacity) + ACapacity / 2;
+    if (next <= INT32_MAX) return Integer(next);
+    if (ACapacity == INT32_MAX) throw EOutOfMemory(u"Out of memory");
+    return INT32_MAX;
+  }
+  return ACapacity > 8 ? ACapacity + 16 : ACapacity + 4;
+}
+
 // ---------------------------------------------------------------------------
 // TStringList
 
@@ -465,6 +475,7 @@ void TStringList::InsertObject(Integer Index, const String& S, TObject* AObject)
 
 void TStringList::InsertItem(Integer Index, const String& S, TObject* AObject) {
   Changing();
+  if (fList.size() == fList.capacity()) fList.reserve(size_t(GrowListCapacity(Integer(fList.capacity()))));
   fList.insert(fList.begin() + Index, TStringItem{S, AObject});
   Changed();
 }
@@ -493,12 +504,14 @@ void TStringList::Exchange(Integer Index1, Integer Index2) {
 
 void TStringList::Move(Integer CurIndex, Integer NewIndex) {
   if (CurIndex == NewIndex) return;
-  // Checked before the item is taken out, so a refused move loses nothing.
-  CheckIndex(CurIndex);
-  if (fSorted) throw EStringListError(kSortedListError);
-  CheckIndex(NewIndex);
+  // One update bracket around the whole move, so one change-event pair, also for a
+  // refused move. The checks come before the item is taken out: a refused move loses
+  // nothing.
   BeginUpdate();
   try {
+    CheckIndex(CurIndex);
+    if (fSorted) throw EStringListError(kSortedListError);
+    CheckIndex(NewIndex);
     String s = fList[CurIndex].FString;
     TObject* o = fList[CurIndex].FObject;
     // Cleared directly: an owning descendant must not free the object being moved.

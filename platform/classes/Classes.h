@@ -19,6 +19,11 @@
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+// The storage size of a list after growing from ACapacity slots: 4 more while it is
+// below 9, 16 more up to 64, half as much again beyond (at most the largest Integer;
+// EOutOfMemory when it is there already).
+Integer GrowListCapacity(Integer ACapacity);
+
 // In-place quick sort of the positions L..R through a compare(i, j) and an
 // exchange(i, j) callback. The pivot is a position and follows its item when it is
 // exchanged. Not stable.

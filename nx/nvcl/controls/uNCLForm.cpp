@@ -198,6 +198,11 @@ bool TNCLFormStyleHook::HandleMessage(TMessage& AMessage) {
       return true;
     case WM_SIZE:
       return form && form->WindowState() == TWindowState::wsMinimized && !Application().MainForm();
+    case CM_TEXTCHANGED:
+      // The caption bar shows the new title: the frame is painted again (the form's own
+      // handling of the new text goes on).
+      if (form) form->InvalidateFrame();
+      return false;
     case WM_NCPAINT: {
       auto* ncl = dynamic_cast<TNCLForm*>(form);
       if (!ncl || !ncl->HandleAllocated() || !AMessage.WParam || ncl->NonClientWidths() == TSpacing{}) return false;

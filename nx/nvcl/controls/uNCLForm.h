@@ -4,8 +4,9 @@
 // the border arithmetic of the hook: the style's caption and frame elements, and for a
 // maximised or minimised form the system's caption and frame metrics. The hook lets menu
 // accelerators (CM_DIALOGCHAR) through only while Alt is down, ignores WM_SIZE of a minimised
-// form in a host without a main form, and paints a TNCLForm with SuppressIconAndTitle as a
-// bare caption bar in the caption's own colour.
+// form in a host without a main form, paints the caption bar again when the caption changes,
+// and paints a TNCLForm with SuppressIconAndTitle as a bare caption bar in the caption's own
+// colour.
 #pragma once
 
 #include "platform/widgets/kernel/Forms.h"

@@ -689,11 +689,24 @@ void TNxCustRollComboEdit::WndProc(TMessage& AMessage) {
       fChangedByUser = true;
       TNxCustComboEdit::WndProc(AMessage);
       return;
+    case WM_RBUTTONUP: {
+      TNxCustComboEdit::WndProc(AMessage);
+      // The right button's release asks for the context menu at the mouse (in screen
+      // coordinates), as the window system does.
+      const TPoint point = nx_widgets::ClientToScreen(
+          *this, TPoint{static_cast<int16_t>(AMessage.LParam & 0xFFFF), static_cast<int16_t>((AMessage.LParam >> 16) & 0xFFFF)});
+      Perform(WM_CONTEXTMENU, 0, PointToLParam(point.X, point.Y));
+      return;
+    }
     case WM_CONTEXTMENU:
       GetRoll();
       if (fPopupMenu) {
         fPopupMenu->SetPopupComponent(this);
-        const TPoint point = nx_widgets::ClientToScreen(*this, TPoint{0, Height()});
+        // At the mouse; from the keyboard (no point) below the edit.
+        const TPoint point = AMessage.LParam == -1
+                                 ? nx_widgets::ClientToScreen(*this, TPoint{0, Height()})
+                                 : TPoint{static_cast<int16_t>(AMessage.LParam & 0xFFFF),
+                                          static_cast<int16_t>((AMessage.LParam >> 16) & 0xFFFF)};
         fPopupMenu->Popup(point.X, point.Y);
       }
       return;

@@ -9,9 +9,10 @@
 // the host answers later with NXM_ROLLANSWER through the request messenger. A second field
 // of the record can be shown in a connected control's caption. While the user types, the
 // roll's suggestions show in a drop-down list after a pause ("DelayToShowWhisperer",
-// 600 ms), and in multi-choice mode tokens complete inline. The context menu copies,
-// selects, opens the roll for details and clears; the display properties (which fields
-// show, widths) pack into one text that the modal dialogs store under "RollComboEdits".
+// 600 ms), and in multi-choice mode tokens complete inline. The context menu (opened by the
+// right button, at the mouse) copies, selects, opens the roll for details and clears; the
+// display properties (which fields show, widths) pack into one text that the modal dialogs
+// store under "RollComboEdits".
 #pragma once
 
 #include "nx/nvcl/hosting/iNxCustRollComboEdit.h"

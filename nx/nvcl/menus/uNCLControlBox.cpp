@@ -35,13 +35,88 @@ bool ControlBoxInside(const TRect& AInner, const TRect& AOuter) {
          AInner.Bottom <= AOuter.Bottom;
 }
 
+// Posted to a box whose pop-up is to close once the click that runs an action in it is done.
+constexpr Cardinal kCloseMorePopup = WM_APP + 0x134;
+
+// The boxes whose pop-up is open, the one opened last at the end.
+std::vector<TNCLCustControlBox*>& OpenMorePopups() {
+  static std::vector<TNCLCustControlBox*> boxes;
+  return boxes;
+}
+
+void ForgetOpenMorePopup(TNCLCustControlBox* ABox) {
+  auto& boxes = OpenMorePopups();
+  boxes.erase(std::remove(boxes.begin(), boxes.end(), ABox), boxes.end());
+}
+
+bool ControlBoxWithin(const TControl* AControl, const TControl* AContainer) {
+  for (const TControl* c = AControl; c; c = c->Parent())
+    if (c == AContainer) return true;
+  return false;
+}
+
+bool ControlBoxPress(Cardinal AMsg) {
+  switch (AMsg) {
+    case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: case WM_RBUTTONDBLCLK: case WM_MBUTTONDBLCLK: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
+
+// The input of the application passes here before its window; the hook stays in front of
+// whatever handler was there.
+struct TControlBoxInputHook {
+  std::function<void(TWindowMsg&, bool&)> Previous;
+  void operator()(TWindowMsg& AMsg, bool& AHandled) const {
+    TNCLCustControlBox::MorePopupInput(AMsg, AHandled);
+    if (!AHandled && Previous) Previous(AMsg, AHandled);
+  }
+};
+
+void TNCLCustControlBox::MorePopupInput(TWindowMsg& AMsg, bool& AHandled) {
+  if (OpenMorePopups().empty()) return;
+  // Closing may free nothing, but the list changes while it is walked: a copy is walked.
+  const std::vector<TNCLCustControlBox*> boxes = OpenMorePopups();
+  if (AMsg.Message == WM_KEYDOWN && AMsg.WParam == VK_ESCAPE) {
+    // The pop-up opened last takes Escape, as its own window would.
+    TNCLCustControlBox* box = boxes.back();
+    box->CloseMorePopup();
+    AHandled = true;
+    return;
+  }
+  const bool press = ControlBoxPress(AMsg.Message) || ControlBoxPress(AMsg.Message + WM_NCMOUSEOFFSET);
+  if (!press && AMsg.Message != WM_LBUTTONUP) return;
+  TControl* target = Application().FindControl(AMsg.Hwnd);
+  for (TNCLCustControlBox* box : boxes) {
+    if (!box->fMoreFrm || !box->fMoreFrm->Visible()) {
+      ForgetOpenMorePopup(box);
+      continue;
+    }
+    const bool inPopup = ControlBoxWithin(target, box->fMoreFrm);
+    if (press) {
+      // A press elsewhere: the pop-up loses what would have been its activation.
+      if (!inPopup && target != box->fMoreBtn && box->fMoreButtonShow) box->CloseMorePopup();
+      continue;
+    }
+    // A click that runs the action of a control in the pop-up closes it after the action.
+    for (TControl* c = target; inPopup && c && c != box->fMoreFrm; c = c->Parent())
+      if (c->Action() && c->Enabled()) {
+        Application().PostMessage(box->Handle(), kCloseMorePopup);
+        break;
+      }
+  }
+}
 
 TNCLCustControlBox::TNCLCustControlBox(TComponent* AOwner) : TNCLPanel(AOwner) {
   SetBounds(Left(), Top(), 80, 120);
 }
 
-TNCLCustControlBox::~TNCLCustControlBox() { FreeOverflow(); }
+TNCLCustControlBox::~TNCLCustControlBox() {
+  FreeOverflow();
+  ForgetOpenMorePopup(this);
+}
 
 void TNCLCustControlBox::BeforeDestruction() {
   // Before the panel frees its children: the pop-up (with the more box and the controls then
@@ -57,6 +132,7 @@ void TNCLCustControlBox::FreeOverflow() {
   }
   if (fMoreFrm) {
     fMoreFrm->HideWindow();
+    ForgetOpenMorePopup(this);
     TObject::Free(fMoreFrm);
     fMoreFrm = nullptr;
     fMoreCB = nullptr;
@@ -137,6 +213,10 @@ void TNCLCustControlBox::Loaded() {
 }
 
 void TNCLCustControlBox::WndProc(TMessage& AMessage) {
+  if (AMessage.Msg == kCloseMorePopup) {
+    CloseMorePopup();
+    return;
+  }
   if (AMessage.Msg == NXM_STYLECOLORSCHANGED) CFxTheme::ResetTabSheetColor();
   TNCLPanel::WndProc(AMessage);
 }
@@ -464,9 +544,14 @@ void TNCLCustControlBox::OpenMorePopup() {
   fMoreFrm->SetBounds(fMoreFrm->Left(), fMoreFrm->Top(), fMoreCB->Width(), fMoreCB->Height());
   const TRect anchor = NCLRect::AbsoluteBoundsRect(fMoreBtn);
   fMoreFrm->ShowAt(NCLRect::GetHappyPosition(anchor, fMoreFrm->Width(), fMoreFrm->Height(), false));
+  ForgetOpenMorePopup(this);
+  OpenMorePopups().push_back(this);
+  TApplication& app = Application();
+  if (!app.OnMessage.target<TControlBoxInputHook>()) app.OnMessage = TControlBoxInputHook{app.OnMessage};
 }
 
 void TNCLCustControlBox::CloseMorePopup() {
+  ForgetOpenMorePopup(this);
   if (fMoreFrm) fMoreFrm->HideWindow();
 }
 

@@ -6,10 +6,12 @@
 // the box that the more button at the end of the line opens; every layout pass brings them
 // back first, so widening the box returns them.
 //
-// The pop-up is a window that never takes activation (it belongs to the box's form). It is
-// closed when the box is hidden and freed with the box; CloseMorePopup closes it. (The window
-// layer has no application events: nothing closes it when the application is deactivated or
-// runs an action of a control in it.)
+// The pop-up is a window that never takes activation (it belongs to the box's form). What
+// would deactivate a window of its own closes it: Escape (which goes no further), a mouse
+// press anywhere but in the pop-up and on the more button, and a click on a control in it
+// that runs an action. It is also closed when the box is hidden and freed with the box;
+// CloseMorePopup closes it. (The window layer has no application activation: nothing closes
+// it when another program is activated.)
 #pragma once
 
 #include "nx/nvcl/controls/uNCLButton.h"
@@ -19,6 +21,8 @@
 #include <vector>
 
 namespace nx_nvcl {
+
+struct TControlBoxInputHook;
 
 class TNCLCustControlBox : public TNCLPanel {
  public:
@@ -82,6 +86,9 @@ class TNCLCustControlBox : public TNCLPanel {
                        const TRect& ARect, int AMoreTop, int AMoreLeft);
   void BringBackFromMoreBox();
   void MoveIntoMoreBox(TControl* AControl);
+  // The application's input seen before its window: what closes the open pop-ups.
+  friend struct TControlBoxInputHook;
+  static void MorePopupInput(TWindowMsg& AMsg, bool& AHandled);
 
   TLayoutType fLayoutType = TLayoutType::ltAutosize;
   TLayoutDirection fLayoutDirection = TLayoutDirection::ldVertical;

@@ -9,6 +9,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 namespace {
@@ -538,6 +539,24 @@ TEST(NxStrings, ChangeEvents) {
   trace.clear();
   l->Move(1, 1);
   EXPECT_TRUE(trace.empty());
+  // A move runs in one update bracket: one pair, also when it is refused (and the
+  // refused move keeps its item).
+  for (auto move : std::vector<std::function<void()>>{[&] { l->Move(0, 2); }, [&] { l->Move(5, 0); }}) {
+    trace.clear();
+    EXPECT_THROW(move(), EStringListError);
+    EXPECT_EQ(trace, (std::vector<String>{u"-", u"+"}));
+    EXPECT_EQ(l->ToStringArray(), (TArray<String>{u"a", u"b"}));
+  }
+  trace.clear();
+  l->Move(0, 1);
+  EXPECT_EQ(trace, (std::vector<String>{u"-", u"+"}));
+  l->Move(0, 1);
+  l->SetSorted(true);
+  trace.clear();
+  EXPECT_THROW(l->Move(0, 1), EStringListError);
+  EXPECT_EQ(trace, (std::vector<String>{u"-", u"+"}));
+  l->SetSorted(false);
+  trace.clear();
   l->SetDataValue(0, 5);
   EXPECT_TRUE(trace.empty());
   l->Insert(0, u"x");  // x, a, b with data indexes 2, 0, 1
@@ -548,6 +567,25 @@ TEST(NxStrings, ChangeEvents) {
   l->SetDelimiter(u';');
   l->GetCommaText();
   EXPECT_EQ(trace.size(), 6u);
+}
+
+// The capacity of the list is its inner list's: it grows by 4 slots while below 9, by
+// 16 up to 64 and by half beyond; Clear releases it.
+TEST(NxStrings, CapacityGrowsInSteps) {
+  auto l = CFxCollectionsFactory<Integer>::NewStrings();
+  EXPECT_EQ(l->GetCapacity(), 0);
+  std::vector<Integer> caps;
+  for (Integer i = 0; i < 70; ++i) {
+    l->AddData(IntToStr(i), i);
+    if (caps.empty() || caps.back() != l->GetCapacity()) caps.push_back(l->GetCapacity());
+  }
+  EXPECT_EQ(caps, (std::vector<Integer>{4, 8, 12, 28, 44, 60, 76}));
+  l->SetCapacity(70);
+  EXPECT_EQ(l->GetCapacity(), 70);
+  l->SetCapacity(100);
+  EXPECT_EQ(l->GetCapacity(), 100);
+  l->Clear();
+  EXPECT_EQ(l->GetCapacity(), 0);
 }
 
 TEST(NxStrings, CaseSensitivityResortsASortedList) {

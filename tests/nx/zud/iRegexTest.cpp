@@ -230,6 +230,30 @@ TEST(TNxRegEx, ReplaceOneAtATime) {
 }
 
 // Expressions sharing one subject match it as each would its own copy; a replacement
+
+// A new subject keeps the data of the last match, and Replace puts the expanded text
+// where that match lay: what lies beyond the new subject is not deleted, and the text
+// goes at its end.
+TEST(TNxRegEx, ReplaceAfterANewSubjectUsesTheLastMatch) {
+  struct Case {
+    String subject, replaced;
+  } cases[] = {
+      {u"xyzw", u"x<a>zw"},  // the match lay at 2, length 1
+      {u"xy", u"x<a>"},
+      {u"x", u"x<a>"},
+      {u"", u"<a>"},
+  };
+  for (const Case& c : cases) {
+    TNxRegEx re;
+    re.SetRegEx(u"a");
+    re.SetReplacement(u"<$&>");
+    re.SetSubject(u"banana");
+    ASSERT_TRUE(re.Match());
+    re.SetSubject(c.subject);
+    EXPECT_EQ(re.Replace(), u"<a>");
+    EXPECT_EQ(re.Subject(), c.replaced) << StringToUtf8(c.subject);
+  }
+}
 // works on a copy of its own and leaves the shared text and the other expression alone.
 TEST(TNxRegEx, SharedSubjectsMatchLikeOwnCopies) {
   const auto text = std::make_shared<const String>(u"ab12cd345");

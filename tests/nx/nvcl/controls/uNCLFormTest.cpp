@@ -240,6 +240,20 @@ TEST_F(NCLFormTest, StateChangesSendWMSizeAndTheRestoreFlagSizesTheBorders) {
   EXPECT_EQ(TNCLFormStyleHook::BorderSize(&form).Size, (nx_graphics::TRect{4, 22, 4, 4}));
 }
 
+TEST_F(NCLFormTest, ANewCaptionOfAShownStyledFormRepaintsItsCaptionBar) {
+  TStyled styled;
+  TNCLForm form(nullptr);
+  form.SetText(u"Vlastnosti");
+  form.SetBounds(0, 0, 240, 120);
+  form.Show();
+  ASSERT_GT(form.NonClientWidths().Top, 0);
+  Application().ProcessMessages();
+  auto& backend = Application().Backend();
+  ASSERT_FALSE(backend.UpdateRegion(form.Handle()).Contains(60, 5));
+  form.SetText(u"Nové vlastnosti");
+  EXPECT_TRUE(backend.UpdateRegion(form.Handle()).Contains(60, 5)) << "the caption bar shows the old title";
+}
+
 TEST_F(NCLFormTest, MainFormIsForgottenWhenFreed) {
   auto* main = new TForm(nullptr);
   Application().SetMainForm(main);

@@ -130,7 +130,7 @@ TEST_F(InfoGridPanelTest, PagingShowsTheRecordCountButton) {
   // No events: a count of 0.
   fPanel->OnRecordCount = nullptr;
   fPanel->InitRecordCountButtonCaption();
-  button->Click();
+  TUserInput::Click(*button, 5, 5);
   EXPECT_EQ(button->Caption(), u"Žiadne záznamy");
   // Selected rows beside the button; a later non-paging count leaves the summary hidden
   // until the selected part is shown again.

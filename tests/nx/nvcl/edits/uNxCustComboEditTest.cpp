@@ -175,10 +175,29 @@ TEST_F(ComboEditTest, LeavingAdmitsOnlyAfterAChangeAndClearsTheMark) {
   EXPECT_EQ(fEdit.Admitted, 1);
 }
 
+TEST_F(ComboEditTest, EnteredByTheKeyboardTheTextIsSelectedByAClickNot) {
+  fEdit.SetComplete(false);
+  fEdit.SetAutoSelect(true);
+  fEdit.SetText(u"Praha");
+  fOther.SetFocus();
+  TUserInput::PressKey(VK_TAB, nx_widgets::ssShift);  // back into the combo edit
+  ASSERT_TRUE(fEdit.Focused());
+  EXPECT_EQ(fEdit.SelText(), u"Praha");
+  fOther.SetFocus();
+  TUserInput::Click(fEdit, 20, 10);  // the click places the caret
+  ASSERT_TRUE(fEdit.Focused());
+  EXPECT_EQ(fEdit.SelLength(), 0);
+}
+
 TEST_F(ComboEditTest, TabInsertsNothingAndThePreviousTextComesBackTwice) {
   fEdit.SetComplete(false);
   TypeKeys(u"a");
-  fEdit.Perform(WM_CHAR, u'\t');
+  TUserInput::PressKey(VK_TAB);  // the key moves the focus on
+  EXPECT_EQ(fEdit.Text(), u"a");
+  EXPECT_TRUE(fOther.Focused());
+  fEdit.SetFocus();
+  fEdit.SetSel(1, 1);
+  TUserInput::TypeText(u"\t");  // a tab character that comes as text
   TypeKeys(u"b");
   EXPECT_EQ(fEdit.Text(), u"ab");
 

@@ -281,7 +281,7 @@ TEST_F(NCLStringGridTest, TheHoverStripFollowsTheMouseOverHeaders) {
   EXPECT_FALSE(fGrid.MouseCellPainted());
   EXPECT_EQ(fGrid.MouseCell(), (TGridCoord{2, 1}));
   TUserInput::MouseMove(fGrid, h1.Left + 5, h1.Top + 5);
-  fGrid.Perform(CM_MOUSELEAVE, 0, 0);
+  TUserInput::MouseMove(fForm, 314, 194);  // off the grid
   EXPECT_EQ(fGrid.MouseCell(), (TGridCoord{-1, -1}));
   EXPECT_FALSE(fGrid.MouseCellPainted());
 }

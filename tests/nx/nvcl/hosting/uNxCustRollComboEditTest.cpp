@@ -24,6 +24,7 @@
 #include "tests/support/TestObjectSpace.h"
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/zud/iZUDGuid.h"
+#include "platform/widgets/kernel/Clipboard.h"
 
 #include <memory>
 
@@ -261,6 +262,20 @@ class RollEditTest : public NCLControlsTest {
     fForm.Show();
     AControl.SetFocus();
   }
+  // A plain edit on the form to leave the roll edit for.
+  nx_nvcl::TNxEdit& NewOtherEdit(int ATop) {
+    auto* other = new nx_nvcl::TNxEdit(&fForm);
+    other->SetParent(&fForm);
+    other->SetBounds(10, ATop, 120, 22);
+    return *other;
+  }
+  // A multi-choice edit with the focus.
+  TRollEdit* FocusedMultiChoiceEdit() {
+    TRollEdit* edit = NewEdit(&fForm, u"edt");
+    edit->SetMultiChoice(true);
+    ShowAndFocus(*edit);
+    return edit;
+  }
 
   TCurrencyRoll* fRoll = nullptr;
   TIntfPtr<INxRoll> fRollHeld;
@@ -297,9 +312,7 @@ TEST_F(RollEditTest, EnterTakesTheRecordTheExactSearchAcceptsAndClearsOnAnyOther
 TEST_F(RollEditTest, LeavingValidatesAndAnEmptiedTextClearsTheValue) {
   TRollEdit* edit = NewEdit(&fForm, u"edt");
   edit->SetWhisperer(false);
-  nx_nvcl::TNxEdit other(&fForm);
-  other.SetParent(&fForm);
-  other.SetBounds(10, 60, 120, 22);
+  nx_nvcl::TNxEdit& other = NewOtherEdit(60);
   ShowAndFocus(*edit);
   TypeKeys(u"eur");
   other.SetFocus();
@@ -314,11 +327,24 @@ TEST_F(RollEditTest, LeavingValidatesAndAnEmptiedTextClearsTheValue) {
   EXPECT_EQ(edit->GetDataText(), u"0000000000");
 }
 
+TEST_F(RollEditTest, APastedTextIsTheUsersChangeAndIsValidatedWhenTheEditIsLeft) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetWhisperer(false);
+  nx_nvcl::TNxEdit& other = NewOtherEdit(60);
+  ShowAndFocus(*edit);
+  nx_widgets::Clipboard().SetAsText(u"czk");
+  TUserInput::PressKey(u'V', nx_widgets::ssCtrl);  // Ctrl held: only the paste itself marks it
+  ASSERT_EQ(edit->Text(), u"czk");
+  EXPECT_TRUE(edit->ChangedByUser());
+  TUserInput::Click(other, 5, 5);
+  EXPECT_EQ(edit->GetDataText(), u"0000000003");
+  EXPECT_EQ(edit->Text(), u"CZK");
+  EXPECT_EQ(edit->Admits, std::vector<bool>{true});
+}
+
 TEST_F(RollEditTest, AValidationWithAlertTellsWhatIsMissingAndFocusesTheEdit) {
   TRollEdit* edit = NewEdit(&fForm, u"edt");
-  nx_nvcl::TNxEdit other(&fForm);
-  other.SetParent(&fForm);
-  other.SetBounds(10, 60, 120, 22);
+  nx_nvcl::TNxEdit& other = NewOtherEdit(60);
   ShowAndFocus(other);
   edit->SetText(u"xyz");
   EXPECT_FALSE(edit->ValidateWithAlert(u"Mena", String()));
@@ -408,6 +434,16 @@ TEST_F(RollEditTest, TheButtonShowsTheRollAndTakesTheChoiceOrNothingWhenCancelle
   EXPECT_EQ(fShow->Commands, std::vector<String>{String()});
   EXPECT_EQ(fShow->Seen->ParamAsString(u"_TextField", String()), u"Code");
 
+  // The button under the mouse does the same.
+  fShow->Answer = [](TNxParameters* AParams) {
+    AParams->GetOrCreateParam(dtString, u"_ID")->SetAsString(u"0000000001");
+    return true;
+  };
+  TUserInput::Click(*edit->Button()->Glyph(), 4, 4);
+  EXPECT_EQ(fShow->Commands.size(), 2u);
+  EXPECT_EQ(edit->GetDataText(), u"0000000001");
+  EXPECT_EQ(edit->Text(), u"EUR");
+
   // Typed text other than the record's: the window opens at the first record it begins.
   edit->SelectAll();
   edit->SetWhisperer(false);
@@ -416,7 +452,7 @@ TEST_F(RollEditTest, TheButtonShowsTheRollAndTakesTheChoiceOrNothingWhenCancelle
   fShow->Answer = [](TNxParameters*) { return false; };
   EXPECT_THROW(edit->ValidateByRollWindow(), EAbort);
   EXPECT_EQ(fShow->Seen->ParamAsString(u"_ID", String()), u"0000000002");
-  EXPECT_EQ(edit->GetDataText(), u"0000000003");
+  EXPECT_EQ(edit->GetDataText(), u"0000000001");  // cancelled: the value stays
 }
 
 TEST_F(RollEditTest, ADockedRollAnswersThroughTheMessengerAndNothingElseValidatesMeanwhile) {
@@ -767,6 +803,22 @@ TEST_F(RollEditTest, EnterBeforeThePauseTakesTheFirstSuggestionButNeverTheNullId
   EXPECT_EQ(edit->GetDataText(), u"0000000000");  // "Eu" is no record's text
 }
 
+TEST_F(RollEditTest, LeavingWithTheListOpenTakesTheSelectedSuggestion) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  nx_nvcl::TNxEdit& other = NewOtherEdit(90);
+  ShowAndFocus(*edit);
+  TypeKeys(u"Am");
+  fApp.AdvanceClock(600);
+  auto* popup = dynamic_cast<TFakeWhispererPopup*>(edit->GetPopupWindow());
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(popup->Visible());
+  TUserInput::Click(other, 5, 5);
+  EXPECT_FALSE(popup->Visible());
+  EXPECT_EQ(edit->GetDataText(), u"0000000002");
+  EXPECT_EQ(edit->Text(), u"USD");
+  EXPECT_EQ(edit->Admits.size(), 1u);
+}
+
 TEST_F(RollEditTest, WithTheWhispererOffNoListOpens) {
   TRollEdit* edit = NewEdit(&fForm, u"edt");
   edit->SetWhisperer(false);
@@ -778,9 +830,7 @@ TEST_F(RollEditTest, WithTheWhispererOffNoListOpens) {
 }
 
 TEST_F(RollEditTest, MultiChoiceCompletesTokensWithCommaAndCtrlRight) {
-  TRollEdit* edit = NewEdit(&fForm, u"edt");
-  edit->SetMultiChoice(true);
-  ShowAndFocus(*edit);
+  TRollEdit* edit = FocusedMultiChoiceEdit();
   TypeKeys(u"E");
   EXPECT_EQ(edit->Text(), u"EUR");
   EXPECT_EQ(edit->SelText(), u"UR");
@@ -796,10 +846,45 @@ TEST_F(RollEditTest, MultiChoiceCompletesTokensWithCommaAndCtrlRight) {
   EXPECT_EQ(edit->GetDataText(), u"0000000001;0000000002");
 }
 
+TEST_F(RollEditTest, MultiChoiceAWholeTokenIsFinishedByTheNextKeyAndANewTokenStartsAfterIt) {
+  TRollEdit* edit = FocusedMultiChoiceEdit();
+  TypeKeys(u"E");
+  TUserInput::PressKey(VK_RIGHT);
+  TUserInput::PressKey(VK_RIGHT);  // the whole proposal walked through: nothing left selected
+  EXPECT_EQ(edit->Text(), u"EUR");
+  EXPECT_EQ(edit->SelLength(), 0);
+  TypeKeys(u"x");  // no record goes on with it: the token is finished, the caret at the end
+  EXPECT_EQ(edit->Text(), u"EUR,");
+  EXPECT_EQ(edit->SelStart(), 4);
+  TypeKeys(u"x");  // the start of a new token, which no record begins with
+  EXPECT_EQ(edit->Text(), u"EUR,x");
+  TUserInput::PressKey(VK_BACK);
+  TypeKeys(u"c");  // the new token completes on its own
+  EXPECT_EQ(edit->Text(), u"EUR,CZK");
+  EXPECT_EQ(edit->SelText(), u"ZK");
+}
+
+TEST_F(RollEditTest, MultiChoiceRightWalksThroughTheProposalAndATrailingCommaFinishesNothing) {
+  TRollEdit* edit = FocusedMultiChoiceEdit();
+  TypeKeys(u"C");
+  ASSERT_EQ(edit->Text(), u"CZK");
+  TUserInput::PressKey(VK_RIGHT);  // takes "Z" of the proposal
+  EXPECT_EQ(edit->SelStart(), 2);
+  EXPECT_EQ(edit->SelText(), u"K");
+  TUserInput::PressKey(VK_RIGHT);
+  EXPECT_EQ(edit->SelStart(), 3);
+  EXPECT_EQ(edit->SelLength(), 0);
+  EXPECT_EQ(edit->Text(), u"CZK");
+  TUserInput::PressKey(VK_RIGHT, nx_widgets::ssCtrl);  // the proposal is taken: the comma follows
+  EXPECT_EQ(edit->Text(), u"CZK,");
+  TypeKeys(u",");  // a text ending with a comma: no token is finished again
+  EXPECT_EQ(edit->Text(), u"CZK,,");
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(edit->GetDataText(), u"0000000003");
+}
+
 TEST_F(RollEditTest, MultiChoiceCompletionInsideTheTextKeepsWhatFollows) {
-  TRollEdit* edit = NewEdit(&fForm, u"edt");
-  edit->SetMultiChoice(true);
-  ShowAndFocus(*edit);
+  TRollEdit* edit = FocusedMultiChoiceEdit();
   edit->SetText(u",USD");
   edit->SetSel(0, 0);
   TypeKeys(u"C");
@@ -873,10 +958,15 @@ TEST_F(RollEditTest, TheWalkersKeyEachEditByItsPathAndRestoreIt) {
 
 TEST_F(RollEditTest, TheContextMenuComesWithTheRollAndHidesClearingOnAReadOnlyEdit) {
   TRollEdit* edit = NewEdit(&fForm, u"edt");
+  fForm.Show();
   EXPECT_EQ(edit->PopupMenu(), nullptr);
-  edit->Perform(WM_CONTEXTMENU);
+  // A click of the right button: the menu comes with the roll and opens at the mouse.
+  TUserInput::MouseDown(*edit, 30, 8, nx_widgets::TMouseButton::mbRight);
+  TUserInput::MouseUp(*edit, 30, 8, nx_widgets::TMouseButton::mbRight);
   TNxPopupMenu* menu = edit->PopupMenu();
   ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->PopupCount(), 1);
+  EXPECT_EQ(menu->PopupPoint(), ClientToScreen(*edit, TPoint{30, 8}));
   std::vector<String> captions;
   for (int i = 0; i < menu->Items()->Count(); ++i) captions.push_back(menu->Items()->Items(i)->Caption());
   EXPECT_EQ(captions, (std::vector<String>{u"Kopírovať do schránky", u"Vybrať všetko", u"-", u"Nastaviť zobrazenie",
@@ -889,7 +979,9 @@ TEST_F(RollEditTest, TheContextMenuComesWithTheRollAndHidesClearingOnAReadOnlyEd
             u"Pomocou pravého tlačidla myši môžete nastaviť vlastnosti číselníkovej položky.\r\n"
             u"Aktuálny zadávaný údaj je Code.");
   edit->SetReadOnly(true);
-  edit->Perform(WM_CONTEXTMENU);
+  TUserInput::MouseDown(*edit, 30, 8, nx_widgets::TMouseButton::mbRight);
+  TUserInput::MouseUp(*edit, 30, 8, nx_widgets::TMouseButton::mbRight);
+  EXPECT_EQ(menu->PopupCount(), 2);
   EXPECT_FALSE(clear->Visible());
   edit->SetReadOnly(false);
   edit->SetDataText(u"0000000001");

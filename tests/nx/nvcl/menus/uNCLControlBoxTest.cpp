@@ -4,6 +4,7 @@
 // its size, the top band, and the pop-up closed with a hidden box and freed with the box.
 #include "nx/nvcl/menus/uNCLControlBox.h"
 
+#include "nx/nvcl/controls/uNCLActions.h"
 #include "nx/nvcl/controls/uNxButton.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
@@ -154,6 +155,43 @@ TEST_F(ControlBoxTest, TheEndOfALongLineMovesIntoThePopupAndComesBackWhenTheBoxG
   f.Box->CloseMorePopup();
   f.Box->OpenMorePopup();
   EXPECT_FALSE(f.Box->MorePopup()->Visible());
+}
+
+TEST_F(ControlBoxTest, ThePopupClosesOnEscapeOnAPressElsewhereAndWhenAnActionInItRuns) {
+  TBoxFixture f(100, 120, 6);
+  f.Box->SetMoreButtonShow(true);
+  TNCLButton* more = f.Box->MoreButton();
+  auto* popup = f.Box->MorePopup();
+  ASSERT_EQ(f.Buttons[5]->Parent(), f.Box->MoreBox());
+  int executed = 0;
+  auto* action = new TNCLAction(&f.Form);
+  action->OnExecute = [&executed](TObject*) { ++executed; };
+  f.Buttons[5]->SetAction(action);
+
+  TUserInput::Click(*more, 5, 5);
+  ASSERT_TRUE(popup->Visible());
+  TUserInput::PressKey(VK_ESCAPE);
+  EXPECT_FALSE(popup->Visible());
+
+  fApp.AdvanceClock(1000);  // no double click
+  TUserInput::Click(*more, 5, 5);
+  ASSERT_TRUE(popup->Visible());
+  TUserInput::Click(*f.Buttons[4], 5, 5);  // a control in the pop-up without an action
+  EXPECT_TRUE(popup->Visible());
+  TUserInput::Click(f.Form, 250, 250);  // anywhere else
+  EXPECT_FALSE(popup->Visible());
+
+  fApp.AdvanceClock(1000);
+  TUserInput::Click(*more, 5, 5);
+  ASSERT_TRUE(popup->Visible());
+  TUserInput::Click(*f.Buttons[5], 5, 5);
+  fApp.ProcessMessages();
+  EXPECT_EQ(executed, 1);
+  EXPECT_FALSE(popup->Visible());
+
+  // Escape with no pop-up open is the form's as before: nothing closes, nothing is swallowed.
+  TUserInput::PressKey(VK_ESCAPE);
+  EXPECT_FALSE(popup->Visible());
 }
 
 TEST_F(ControlBoxTest, TheMoreButtonTakesTheLongCaptionFromItsThreshold) {
