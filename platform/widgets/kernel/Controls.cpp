@@ -37,6 +37,12 @@ TControl* TopLevelOf(const TControl* AControl) {
   return const_cast<TControl*>(c);
 }
 
+TPoint ClientToScreen(const TControl& AControl, TPoint APoint) {
+  const TPoint top = AControl.ClientToTop(APoint);
+  const TControl* topLevel = TopLevelOf(&AControl);
+  return TPoint{topLevel->Left() + top.X, topLevel->Top() + top.Y};
+}
+
 TCustomForm* GetParentForm(const TControl* AControl) {
   const TControl* c = AControl;
   while (c && c->Parent()) c = c->Parent();

@@ -488,6 +488,9 @@ TCustomForm* GetParentForm(const TControl* AControl);
 // The control whose window is the top-level window of AControl: the first one up the
 // parents that has no parent or is a pop-up window (AControl itself when it has no parent).
 TControl* TopLevelOf(const TControl* AControl);
+// A point of AControl's client area on the screen: through its top-level control, whose
+// bounds are on the screen.
+TPoint ClientToScreen(const TControl& AControl, TPoint APoint);
 // A windowed control with a pop-up window (TWinControl::PopupWindow).
 bool IsPopupWindow(const TControl* AControl);
 

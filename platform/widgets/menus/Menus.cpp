@@ -521,10 +521,4 @@ void TPopupMenu::Notification(TComponent* AComponent, TOperation AOperation) {
   if (AOperation == TOperation::opRemove && AComponent == fPopupComponent) fPopupComponent = nullptr;
 }
 
-TPoint ClientToScreen(const TControl& AControl, TPoint APoint) {
-  const TPoint top = AControl.ClientToTop(APoint);
-  const TControl* topLevel = TopLevelOf(&AControl);
-  return TPoint{topLevel->Left() + top.X, topLevel->Top() + top.Y};
-}
-
 }  // namespace nx_widgets

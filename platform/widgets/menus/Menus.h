@@ -286,8 +286,4 @@ class TPopupMenu : public TMenu {
   int fPopupCount = 0;
 };
 
-// A point of AControl's client area on the screen: through its top-level control, whose
-// bounds are on the screen.
-TPoint ClientToScreen(const TControl& AControl, TPoint APoint);
-
 }  // namespace nx_widgets
