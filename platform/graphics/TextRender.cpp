@@ -1,5 +1,7 @@
 #include "platform/graphics/TextRender.h"
 
+#include "platform/text/Collation.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -202,24 +204,6 @@ const TGlyphImage& TFontEngine::Glyph(const TFont& AFont, unsigned AGlyphId) {
 
 namespace {
 
-struct TPrefixed {
-  String text;
-  int prefix = -1;
-};
-
-TPrefixed StripPrefix(StringView ALine) {
-  TPrefixed result;
-  for (size_t i = 0; i < ALine.size(); ++i) {
-    if (ALine[i] == u'&') {
-      if (i + 1 >= ALine.size()) break;  // a trailing '&' shows nothing
-      ++i;
-      if (ALine[i] != u'&') result.prefix = static_cast<int>(result.text.size());
-    }
-    result.text.push_back(ALine[i]);
-  }
-  return result;
-}
-
 // The line cut to fit AWidth with "..." after it; a line that fits is kept.
 void EndEllipsis(TFontEngine& AEngine, const TFont& AFont, TTextLine& ALine, int AWidth) {
   if (ALine.Width <= AWidth) return;
@@ -241,6 +225,33 @@ void EndEllipsis(TFontEngine& AEngine, const TFont& AFont, TTextLine& ALine, int
 }
 
 }  // namespace
+
+THotkeyText SplitHotkey(StringView ACaption) {
+  THotkeyText result;
+  result.Text.reserve(ACaption.size());
+  for (size_t i = 0; i < ACaption.size(); ++i) {
+    if (ACaption[i] == u'&') {
+      if (++i >= ACaption.size()) break;
+      if (ACaption[i] != u'&' && result.Index < 0) result.Index = static_cast<int>(result.Text.size());
+      // A later single '&' is dropped; its character shows as it is.
+    }
+    result.Text.push_back(ACaption[i]);
+  }
+  return result;
+}
+
+String StripHotkey(StringView ACaption) { return SplitHotkey(ACaption).Text; }
+
+char16_t HotkeyOf(StringView ACaption) {
+  const THotkeyText t = SplitHotkey(ACaption);
+  return t.Index < 0 ? char16_t(0) : t.Text[static_cast<size_t>(t.Index)];
+}
+
+bool IsAccel(char16_t AKey, StringView ACaption) {
+  const char16_t mark = HotkeyOf(ACaption);
+  if (!mark || !AKey) return false;
+  return mark == AKey || AnsiUpperCase(StringView(&mark, 1)) == AnsiUpperCase(StringView(&AKey, 1));
+}
 
 TTextLayout LayoutText(TFontEngine& AEngine, const TFont& AFont, StringView AText, const TRect& ARect,
                        unsigned AFlags) {
@@ -269,22 +280,22 @@ TTextLayout LayoutText(TFontEngine& AEngine, const TFont& AFont, StringView ATex
   }
 
   for (const String& paragraph : paragraphs) {
-    TPrefixed p = (AFlags & DT_NOPREFIX) ? TPrefixed{paragraph, -1} : StripPrefix(paragraph);
+    THotkeyText p = (AFlags & DT_NOPREFIX) ? THotkeyText{paragraph, -1} : SplitHotkey(paragraph);
     if (!(AFlags & DT_WORDBREAK) || (AFlags & DT_SINGLELINE)) {
-      TTextLine line{p.text, 0, 0, AEngine.TextWidth(AFont, p.text), p.prefix};
+      TTextLine line{p.Text, 0, 0, AEngine.TextWidth(AFont, p.Text), p.Index};
       layout.Lines.push_back(std::move(line));
       continue;
     }
     // Greedy word break at spaces; the space at a break is dropped.
-    size_t lineStart = 0;  // index in p.text
+    size_t lineStart = 0;  // index in p.Text
     size_t pos = 0;
     size_t lastFit = String::npos;  // end of the longest start that fits
-    const String& t = p.text;
+    const String& t = p.Text;
     auto emit = [&](size_t AEnd, size_t ANext) {
       TTextLine line{t.substr(lineStart, AEnd - lineStart), 0, 0, 0, -1};
       line.Width = AEngine.TextWidth(AFont, line.Text);
-      if (p.prefix >= static_cast<int>(lineStart) && p.prefix < static_cast<int>(AEnd))
-        line.PrefixIndex = p.prefix - static_cast<int>(lineStart);
+      if (p.Index >= static_cast<int>(lineStart) && p.Index < static_cast<int>(AEnd))
+        line.PrefixIndex = p.Index - static_cast<int>(lineStart);
       layout.Lines.push_back(std::move(line));
       lineStart = ANext;
       lastFit = String::npos;

@@ -82,6 +82,22 @@ class TFontEngine {
   std::unique_ptr<TImpl> fImpl;
 };
 
+// The accelerator marks of a caption, the one rule of every control, menu and text output:
+// "&&" is a plain '&'; the first single '&' marks the character after it as the accelerator
+// and is dropped; a later single '&' is dropped without marking anything; a '&' that ends
+// the caption shows nothing.
+struct THotkeyText {
+  String Text;     // the caption as shown
+  int Index = -1;  // the accelerator's index in Text, -1 when the caption has none
+};
+THotkeyText SplitHotkey(StringView ACaption);
+// The caption as shown (SplitHotkey's Text).
+String StripHotkey(StringView ACaption);
+// The accelerator character as written in the caption, 0 when none.
+char16_t HotkeyOf(StringView ACaption);
+// True when the caption's accelerator is the character AKey, letter case ignored.
+bool IsAccel(char16_t AKey, StringView ACaption);
+
 // A line of laid-out text: what to draw and where (X, Y the top-left of its cell).
 struct TTextLine {
   String Text;

@@ -26,11 +26,6 @@ bool ContainsControl(const TWinControl* AContainer, const TControl* AControl) {
   return false;
 }
 
-char16_t UpperChar(char16_t C) {
-  const String s = AnsiUpperCase(String(1, C));
-  return s.empty() ? C : s[0];
-}
-
 }  // namespace
 
 // The tabs kept while there is no tab window: the selected index follows its entry when
@@ -342,11 +337,10 @@ void TNVclCustomTabControl::KeyDown(Word& AKey, TShiftState AShift) {
 
 void TNVclCustomTabControl::WndProc(TMessage& AMessage) {
   if (AMessage.Msg == CM_DIALOGCHAR) {
-    const char16_t key = UpperChar(static_cast<char16_t>(AMessage.WParam));
+    const char16_t key = static_cast<char16_t>(AMessage.WParam);
     TStrings& tabs = GetTabs();
     for (int i = 0; i < tabs.Count(); ++i) {
-      const char16_t acc = nx_widgets::HotkeyOf(tabs.Get(i));
-      if (acc && UpperChar(acc) == key && IsTabSelectable(i) && CanFocus()) {
+      if (nx_graphics::IsAccel(key, tabs.Get(i)) && IsTabSelectable(i) && CanFocus()) {
         AMessage.Result = 1;
         if (CanChange()) {
           SetTabIndex(i);

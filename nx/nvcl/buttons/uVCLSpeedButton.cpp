@@ -3,6 +3,7 @@
 #include "nx/nvcl/controls/uNCLPublishedControls.h"
 #include "platform/os/Messages.h"
 #include "platform/graphics/RasterCanvas.h"
+#include "platform/graphics/TextRender.h"
 #include "platform/widgets/kernel/Forms.h"
 
 #include <algorithm>
@@ -638,6 +639,17 @@ void TVCLCustomSpeedButton::WndProc(TMessage& AMessage) {
       Repaint();
       return;
     case CM_TEXTCHANGED: Invalidate(); return;
+    case CM_DIALOGCHAR:
+      // Alt with the caption's underlined letter clicks an enabled, visible button whose
+      // parent shows.
+      if (nx_graphics::IsAccel(static_cast<char16_t>(AMessage.WParam), Text()) && Enabled() && Visible() &&
+          Parent() && Parent()->Showing()) {
+        Click();
+        AMessage.Result = 1;
+        return;
+      }
+      TGraphicControl::WndProc(AMessage);
+      return;
     case CM_MOUSEENTER: MouseEnter(); return;
     case CM_MOUSELEAVE: MouseLeave(); return;
     default: TGraphicControl::WndProc(AMessage);

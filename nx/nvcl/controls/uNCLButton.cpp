@@ -27,21 +27,6 @@ struct TMeasure {
   explicit TMeasure(const TControl& AControl) { Canvas.Font = AControl.Font(); }
 };
 
-// The accelerator marks taken out ("&&" stays one '&'); AIndex: the marked character's index
-// in the result, -1 when none.
-String StripPrefix(const String& AText, int& AIndex) {
-  String out;
-  AIndex = -1;
-  for (size_t i = 0; i < AText.size(); ++i) {
-    if (AText[i] == u'&' && i + 1 < AText.size()) {
-      ++i;
-      if (AText[i] != u'&' && AIndex < 0) AIndex = static_cast<int>(out.size());
-    }
-    out += AText[i];
-  }
-  return out;
-}
-
 // A font size in points as the pixel height of the characters (96 dpi).
 int PointsToHeight(int APoints) { return -MulDiv(APoints, 96, 72); }
 
@@ -234,12 +219,7 @@ void TCustomButton::WndProc(TMessage& AMessage) {
     case CM_DIALOGCHAR: {
       // Alt with the caption's underlined letter clicks the button (the form hands the
       // character to its controls in turn).
-      const char16_t hotkey = nx_widgets::HotkeyOf(Caption());
-      const auto upper = [](char16_t C) {
-        const String s = AnsiUpperCase(String(1, C));
-        return s.empty() ? C : s[0];
-      };
-      if (hotkey && upper(hotkey) == upper(static_cast<char16_t>(AMessage.WParam)) && CanFocus()) {
+      if (nx_graphics::IsAccel(static_cast<char16_t>(AMessage.WParam), Caption()) && CanFocus()) {
         Click();
         AMessage.Result = 1;
         return;
@@ -667,8 +647,9 @@ void TNCLButtonStyleHook::Paint(TCanvas& ACanvas) {
   } else {
     t.Left = 10;
   }
-  int mark = -1;
-  const String shown = StripPrefix(text, mark);
+  const nx_graphics::THotkeyText marked = nx_graphics::SplitHotkey(text);
+  const String& shown = marked.Text;
+  const int mark = marked.Index;
   const unsigned wrap = wordWrap ? DT_WORDBREAK : DT_SINGLELINE;
   TRect first = t;
   ACanvas.DrawText(shown, first, DT_END_ELLIPSIS | DT_VCENTER | DT_NOPREFIX | drawAlign | wrap);

@@ -112,13 +112,16 @@ void TNCLForm::ScaleForScreen() {
 }
 
 namespace {
-// CM_DIALOGCHAR to every windowed control under AParent, depth first, until one takes it.
+// CM_DIALOGCHAR to every control under AParent (window-less ones too: a speed button takes
+// its accelerator), depth first, until one takes it.
 bool BroadcastNCLDialogChar(TWinControl& AParent, TMessage& AMessage) {
   for (int i = 0; i < AParent.ControlCount(); ++i) {
-    auto* child = dynamic_cast<TWinControl*>(AParent.Controls(i));
-    if (!child || !child->Visible() || !child->Enabled()) continue;
+    TControl* child = AParent.Controls(i);
+    if (!child->Visible() || !child->Enabled()) continue;
     AMessage.Result = child->Perform(AMessage.Msg, AMessage.WParam, AMessage.LParam);
-    if (AMessage.Result != 0 || BroadcastNCLDialogChar(*child, AMessage)) return true;
+    if (AMessage.Result != 0) return true;
+    auto* windowed = dynamic_cast<TWinControl*>(child);
+    if (windowed && BroadcastNCLDialogChar(*windowed, AMessage)) return true;
   }
   return false;
 }

@@ -293,7 +293,10 @@ void TNCLCustLabel::ChangeScale(int AM, int AD) {
   TCustomLabel::ChangeScale(AM, AD);
 }
 
-void TNCLCustLabel::Loaded() { ApplyParentFontColor(); }
+void TNCLCustLabel::Loaded() {
+  TCustomLabel::Loaded();
+  ApplyParentFontColor();
+}
 
 void TNCLCustLabel::AssignModel(const ::TNxLabel& AModel) {
   SetName(AModel.Name());

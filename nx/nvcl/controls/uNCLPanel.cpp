@@ -114,7 +114,7 @@ TNCLCustPanel::TNCLCustPanel(TComponent* AOwner) : TNxIntfControl(AOwner) {
 
 void TNCLCustPanel::SetPanelColor(TNCLPanelColor AValue) {
   // A panel stored with its own colour left at the button face is a transparent one.
-  if (!fDesigning && fReading && AValue == TNCLPanelColor::pcCustom && Color() == clBtnFace)
+  if (!fDesigning && Reading() && AValue == TNCLPanelColor::pcCustom && Color() == clBtnFace)
     AValue = TNCLPanelColor::pcTransparent;
   if (AValue == fPanelColor) return;
   fPanelColor = AValue;
@@ -267,6 +267,7 @@ void TNCLCustPanel::Paint(TCanvas& ACanvas) {
 }
 
 void TNCLCustPanel::Loaded() {
+  TCustomPanel::Loaded();
   fReading = false;
   if (fPanelColor == TNCLPanelColor::pcDefault && !fDesigning) {
     if (Color() == clWhite || Color() == clWindow)
@@ -313,7 +314,7 @@ void TNCLCustPanel::PaintNonClient(TCanvas& ACanvas) {
 
 void TNCLCustPanel::Resize() {
   TCustomPanel::Resize();
-  if (!fReading && !fDesigning && !IsDestroying()) BottomInModalDialogAdjust();
+  if (!Reading() && !fDesigning && !IsDestroying()) BottomInModalDialogAdjust();
 }
 
 bool TNCLCustPanel::GetLabelFontColor(TColor& AColor) {

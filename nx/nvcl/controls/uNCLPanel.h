@@ -144,10 +144,11 @@ class TNCLCustPanel
   bool FormActive() const { return fFormActive; }
   TNCLCustPanelOnWndProcPropertyMethod OnWndProc;
 
-  // The layer has no designer; a form loader marks the reading of the panel's properties.
+  // The layer has no designer. The panel's properties are being read while the component
+  // reader loads it (csLoading), or while a loader of its own says so.
   bool Designing() const { return fDesigning; }
   void SetDesigning(bool AValue) { fDesigning = AValue; }
-  bool Reading() const { return fReading; }
+  bool Reading() const { return fReading || (ComponentState() & csLoading) != 0; }
   void SetReading(bool AValue) { fReading = AValue; }
   // After the properties were read (ends the reading).
   void Loaded() override;

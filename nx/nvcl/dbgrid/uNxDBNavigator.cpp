@@ -33,11 +33,6 @@ constexpr TNxNavigateBtn kNavCreationOrder[kNxNavButtonCount] = {
 
 bool NavIsMoving(TNxNavigateBtn AKind) { return AKind <= kNxNavLastMoving; }
 
-// The accelerator marks taken out of a caption.
-String NavStripAmpersands(const String& AText) {
-  return ZUDString::SearchReplace(AText, u"&", u"", TNRLSROptions{srAll, srCase});
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -53,7 +48,7 @@ int TNxNavButton::GetOptimalWidth() {
   canvas.Font = Font();
   int result;
   if (!NCLStylesEnabled() || !NCLSystemStyleActive()) {
-    result = canvas.TextWidth(NavStripAmpersands(Text())) + 2 * canvas.TextWidth(u"W");
+    result = canvas.TextWidth(nx_graphics::StripHotkey(Text())) + 2 * canvas.TextWidth(u"W");
   } else {
     nx_widgets::TCustomStyleServices& style = nx_widgets::StyleServices();
     const nx_widgets::TThemedElementDetails details = style.GetElementDetails(nx_widgets::tbPushButtonNormal);

@@ -145,6 +145,13 @@ void RegisterLabels() {
           u"VerticalDown", [](L& l) { return l.VerticalDown(); }, [](L& l, bool v) { l.SetVerticalDown(v); });
 }
 
+PTypeInfo TypeInfoPanelColor() {
+  static const TTypeInfo info = TTypeInfo::Enumeration(
+      u"TNCLPanelColor", {u"pcDefault", u"pcCustom", u"pcWizardWhite", u"pcTabSheetGray", u"pcStyleDefined",
+                          u"pcTransparent", u"pcFormTitleBackground", u"pcCustomStrict"});
+  return &info;
+}
+
 void RegisterPanels() {
   NxPublishClass<TCustomPanel>(u"TCustomPanel");
   NxPublishClass<TNCLCustPanel, TCustomPanel>(u"TNCLCustPanel");
@@ -167,6 +174,9 @@ void RegisterPanels() {
       .Bool(
           u"BottomInModalDialog", [](P& p) { return p.BottomInModalDialog(); },
           [](P& p, bool v) { p.SetBottomInModalDialog(v); })
+      .Enum(
+          u"PanelColor", TypeInfoPanelColor(), [](P& p) { return Int64(p.PanelColor()); },
+          [](P& p, Int64 v) { p.SetPanelColor(TNCLCustPanel::TNCLPanelColor(v)); })
       .Str(
           u"ColorStyleDefName", [](P& p) { return p.ColorStyleDefName(); },
           [](P& p, const String& v) { p.SetColorStyleDefName(v); });

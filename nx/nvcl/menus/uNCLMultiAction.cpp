@@ -15,13 +15,6 @@ using nx_widgets::TMenuItem;
 
 namespace {
 
-String MultiActionStripAmpersands(const String& AText) {
-  String result;
-  for (char16_t c : AText)
-    if (c != u'&') result += c;
-  return result;
-}
-
 std::vector<String> MultiActionSplit(const String& AText, const String& ADelimiter) {
   std::vector<String> parts;
   if (ADelimiter.empty()) {
@@ -340,7 +333,7 @@ String TNCLCustMultiAction::ControlHint() const {
   if (nx_widgets::Application().HintShortCuts() && !text.empty() && ShortCut() == 0 && Default())
     text = text + u" (" + nx_widgets::ShortCutToText(nx_widgets::ShortCut(VK_RETURN, 0)) + u")";
   if (!text.empty() && fItems->Count() > 0 && !fItems->Get(0).empty() && !fForcedMenu)
-    text = text + u" - " + MultiActionStripAmpersands(fItems->Get(0));
+    text = text + u" - " + nx_widgets::StripHotkey(fItems->Get(0));
   return text;
 }
 

@@ -140,7 +140,7 @@ void TTabWindow::Layout(const nx_graphics::TFont& AFont, int AWidth, int AHeight
     const auto& item = fItems[static_cast<size_t>(i)];
     const int image = fImageWidth > 0 && item.Image >= 0 ? fImageWidth + 3 : 0;
     lengths[static_cast<size_t>(i)] =
-        fixed ? fItemWidth : engine.TextWidth(AFont, item.Text) + 2 * fPadX + image;
+        fixed ? fItemWidth : engine.TextWidth(AFont, nx_graphics::StripHotkey(item.Text)) + 2 * fPadX + image;
   }
   // Along the strip: the length available to the tabs.
   const bool vertical = Vertical();
@@ -261,7 +261,7 @@ int TTabWindow::HitTest(TPoint APoint, unsigned& AFlags) const {
   const int along = vertical ? APoint.Y - r.Top : APoint.X - r.Left;
   const int length = vertical ? r.Height() : r.Width();
   const bool image = fImageWidth > 0 && item.Image >= 0;
-  const int textWidth = nx_graphics::TFontEngine::Pinned().TextWidth(fFont, item.Text);
+  const int textWidth = nx_graphics::TFontEngine::Pinned().TextWidth(fFont, nx_graphics::StripHotkey(item.Text));
   // The image and the text are centred as one block in the tab.
   const int block = (image ? fImageWidth + 3 : 0) + textWidth;
   const int blockStart = (length - block) / 2;

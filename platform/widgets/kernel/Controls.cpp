@@ -136,7 +136,10 @@ void TControl::SetParent(TWinControl* AParent) {
     AParent->InsertControl(this);
     UpdateAnchorRules();
     Invalidate();
-    RequestAlign();
+    // The new parent arranges its children again, whatever the child's alignment: an
+    // aligned child takes its place, and a parent that sizes itself to its children fits
+    // the new one.
+    AParent->Realign();
   }
 }
 

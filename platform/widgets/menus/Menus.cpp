@@ -55,27 +55,6 @@ Word MenusNewCommand() {
 
 }  // namespace
 
-String StripHotkey(const String& ACaption) {
-  String result;
-  for (size_t i = 0; i < ACaption.size(); ++i) {
-    if (ACaption[i] == u'&') {
-      if (i + 1 < ACaption.size() && ACaption[i + 1] == u'&') result += u'&', ++i;
-      continue;
-    }
-    result += ACaption[i];
-  }
-  return result;
-}
-
-WideChar HotkeyOf(const String& ACaption) {
-  for (size_t i = 0; i + 1 < ACaption.size(); ++i)
-    if (ACaption[i] == u'&') {
-      if (ACaption[i + 1] != u'&') return ACaption[i + 1];
-      ++i;
-    }
-  return 0;
-}
-
 TShortCut ShortCut(Word AKey, TShiftState AShift) {
   if (AKey > 0xFF) return 0;
   TShortCut result = AKey;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "platform/graphics/ImageList.h"
+#include "platform/graphics/TextRender.h"
 #include "platform/widgets/kernel/ActnList.h"
 #include "platform/widgets/kernel/Controls.h"
 
@@ -45,10 +46,10 @@ String ShortCutToText(TShortCut AShortCut);
 // The short cut a text names (modifiers ignoring case, in any order); 0 for an empty text
 // and for a text that names none.
 TShortCut TextToShortCut(const String& AText);
-// A caption without its accelerator marks: "&&" is a plain '&', a single '&' is dropped.
-String StripHotkey(const String& ACaption);
-// The accelerator character of a caption (the one after the first single '&'), 0 when none.
-WideChar HotkeyOf(const String& ACaption);
+// A caption without its accelerator marks, and its accelerator character: the one rule of
+// the drawing layer (platform/graphics/TextRender.h).
+using nx_graphics::HotkeyOf;
+using nx_graphics::StripHotkey;
 
 // Where an item starts a new column: mbBreak a plain column, mbBarBreak one with a bar.
 enum class TMenuBreak { mbNone, mbBreak, mbBarBreak };

@@ -102,6 +102,39 @@ TEST(DrawTextLayout, LinesAlignmentAndPrefix) {
   EXPECT_EQ(LayoutText(engine, font, u"&Súbor", Rect(0, 0, 200, 20), DT_NOPREFIX).Lines[0].Text, u"&Súbor");
 }
 
+// One rule for the accelerator marks of every caption: "&&" is a plain '&', the first single
+// '&' marks its character, later ones are dropped, and a '&' at the end shows nothing. The
+// drawn text underlines what the key matching answers.
+TEST(DrawTextLayout, AcceleratorMarksFollowOneRule) {
+  TFontEngine& engine = TFontEngine::Pinned();
+  struct TCase {
+    const char16_t* Caption;
+    const char16_t* Shown;
+    int Index;
+    char16_t Key;
+  } cases[] = {
+      {u"&Súbor", u"Súbor", 0, u'S'},
+      {u"R&&D", u"R&D", -1, 0},
+      {u"&Prvý &druhý", u"Prvý druhý", 0, u'P'},
+      {u"Ulož&iť &", u"Uložiť ", 4, u'i'},
+      {u"&&&x", u"&x", 1, u'x'},
+      {u"&", u"", -1, 0},
+      {u"", u"", -1, 0},
+      {u"bez", u"bez", -1, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.Caption));
+    const THotkeyText t = SplitHotkey(c.Caption);
+    EXPECT_EQ(t.Text, c.Shown);
+    EXPECT_EQ(t.Index, c.Index);
+    EXPECT_EQ(StripHotkey(c.Caption), c.Shown);
+    EXPECT_EQ(HotkeyOf(c.Caption), c.Key);
+    const TTextLayout layout = LayoutText(engine, TFont{}, c.Caption, Rect(0, 0, 200, 20), DT_SINGLELINE);
+    EXPECT_EQ(layout.Lines[0].Text, c.Shown);
+    EXPECT_EQ(layout.Lines[0].PrefixIndex, c.Index);
+  }
+}
+
 // The text drawn by DrawText is the text drawn line by line with TextOut where the layout
 // puts it, clipped to the rectangle.
 TEST(TextDrawing, DrawTextDrawsItsLayout) {

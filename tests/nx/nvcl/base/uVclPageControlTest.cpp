@@ -4,6 +4,7 @@
 // with focus refusal, OnChanging/OnChange, Ctrl+Tab cycling, page indexes, loading; and the
 // golden pictures of the strip.
 #include "nx/nvcl/base/uVclPageControl.h"
+#include "nx/nvcl/controls/uNCLForm.h"
 
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
@@ -34,8 +35,9 @@ std::string ExceptionMessage(F&& ACall) {
 
 TPoint Centre(const TRect& R) { return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
 
+// On a framework form, which hands a character typed with Alt to its controls.
 struct TStrip {
-  TForm Form{nullptr};
+  TNCLForm Form{nullptr};
   TTestTabControl* Tabs;
   TStrip() {
     Form.SetBounds(0, 0, 400, 300);
@@ -246,14 +248,28 @@ TEST_F(TabStrip, AcceleratorSelectsItsTab) {
   bool allow = false;
   s.Tabs->OnChanging = [&](TObject*, bool& AAllow) { AAllow = allow; };
   s.Tabs->OnChange = [&](TObject*) { ++changes; };
+  s.Tabs->SetFocus();
   // Refused by OnChanging: the key is still taken.
-  EXPECT_EQ(1, s.Tabs->Perform(CM_DIALOGCHAR, u'd'));
+  TUserInput::PressKey(u'D', ssAlt);
   EXPECT_EQ(0, s.Tabs->TabIndex());
+  EXPECT_EQ(0, changes);
   allow = true;
-  EXPECT_EQ(1, s.Tabs->Perform(CM_DIALOGCHAR, u'D'));
+  TUserInput::PressKey(u'D', ssAlt);
   EXPECT_EQ(1, s.Tabs->TabIndex());
   EXPECT_EQ(1, changes);
-  EXPECT_EQ(0, s.Tabs->Perform(CM_DIALOGCHAR, u'x'));
+  TUserInput::PressKey(u'X', ssAlt);
+  EXPECT_EQ(1, s.Tabs->TabIndex());
+  EXPECT_EQ(1, changes);
+}
+
+// A caption's accelerator mark is not drawn and takes no room: the tab of "&Druhá" is as
+// wide as a tab of "Druhá".
+TEST_F(TabStrip, AcceleratorMarksTakeNoRoom) {
+  TStrip marked;
+  TStrip plain;
+  plain.Tabs->Tabs().Put(1, u"Druhá");
+  EXPECT_EQ(marked.Tabs->TabRect(1).Width(), plain.Tabs->TabRect(1).Width());
+  EXPECT_EQ(marked.Tabs->TabRect(2).Left, plain.Tabs->TabRect(2).Left);
 }
 
 TEST_F(TabStrip, OwnerDrawnTabs) {

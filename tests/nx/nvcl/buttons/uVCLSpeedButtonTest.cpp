@@ -4,6 +4,8 @@
 // disabled), the shared glyph lists, and golden pictures of the four states in the plain
 // system style, in a style built in code and in the classic look.
 #include "nx/nvcl/buttons/uVCLSpeedButton.h"
+#include "nx/nvcl/controls/uNCLForm.h"
+#include "nx/nvcl/controls/uNCLPanel.h"
 
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
@@ -132,6 +134,40 @@ TEST_F(SpeedButton, ReleasingOutsideDoesNotClick) {
   EXPECT_TRUE(g.Log.empty());
   EXPECT_FALSE(b.Down());
   EXPECT_FALSE(b.Dragging());
+}
+
+// Alt with the caption's underlined letter clicks the button on a framework form: only an
+// enabled, visible button whose parent shows.
+TEST_F(SpeedButton, TheCaptionsAcceleratorClicksTheButton) {
+  TNCLForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  auto* panel = new TNCLPanel(&form);
+  panel->SetParent(&form);
+  panel->SetBounds(0, 0, 300, 100);
+  auto* edit = new TWinControl(&form);
+  edit->SetParent(&form);
+  edit->SetBounds(0, 120, 100, 20);
+  auto* button = new TVCLSpeedButton(&form);
+  button->SetParent(panel);
+  button->SetText(u"&Uložiť");
+  int clicks = 0;
+  button->OnClick = [&](TObject*) { ++clicks; };
+  form.Show();
+  edit->SetFocus();
+  TUserInput::PressKey(u'U', ssAlt);
+  EXPECT_EQ(1, clicks);
+  TUserInput::PressKey(u'L', ssAlt);  // not its accelerator
+  EXPECT_EQ(1, clicks);
+  button->SetEnabled(false);
+  TUserInput::PressKey(u'U', ssAlt);
+  EXPECT_EQ(1, clicks);
+  button->SetEnabled(true);
+  panel->SetVisible(false);
+  TUserInput::PressKey(u'U', ssAlt);
+  EXPECT_EQ(1, clicks);
+  panel->SetVisible(true);
+  TUserInput::PressKey(u'U', ssAlt);
+  EXPECT_EQ(2, clicks);
 }
 
 TEST_F(SpeedButton, DoubleClickReachesOnlyADownButton) {

@@ -5,6 +5,7 @@
 // turned label in the plain and the kit style.
 #include "nx/nvcl/controls/uNCLLabel.h"
 #include "nx/nvcl/controls/uNCLPanel.h"
+#include "platform/classes/ComponentStreams.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/nx/nvcl/ProtectedDataSet.h"
 
@@ -132,9 +133,15 @@ TEST_F(LabelTest, APanelOnTheTabSheetGreyPrescribesTheLabelColour) {
   label.SetFont(font);
   label.SetParent(&other);
   EXPECT_EQ(label.Font().Color, nx_graphics::clWindowText);
+  // Read from a form stream on its panel: the loaded label takes the panel's colour.
   label.SetFont(font);
-  label.Loaded();
+  TMemoryStream stream;
+  ObjectTextToBinary(u"object lblMeno: TNCLLabel\r\n  Caption = 'Meno:'\r\nend\r\n", stream);
+  stream.SetPosition(0);
+  TComponentReader(stream).ReadRootComponent(label);
+  EXPECT_EQ(label.Caption(), u"Meno:");
   EXPECT_EQ(label.Font().Color, nx_graphics::clWindowText);
+  EXPECT_EQ(label.ComponentState() & csLoading, 0u);
 }
 
 TEST_F(LabelTest, ThePaintedLabelTakesTheHeadlessLabelsState) {

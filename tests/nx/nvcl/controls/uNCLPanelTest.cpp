@@ -9,6 +9,7 @@
 #include "nx/nvcl/style/uNCLOverlapControl.h"
 #include "nx/nvcl/controls/uNCLPanel.h"
 #include "nx/nvcl/controls/uNxPanel.h"
+#include "platform/classes/ComponentStreams.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
 namespace nvcl_test {
@@ -138,29 +139,31 @@ TEST_F(PanelTest, ColourKindsResolveThroughTheStyleAndTheNamedColours) {
 
 TEST_F(PanelTest, LoadingTurnsStoredColoursIntoColourKinds) {
   TForm form(nullptr);
+  // Each panel is read from a component stream, as a form's panels are.
   struct TCase {
-    nx_graphics::TColor Color;
-    TPC Stored;
+    const char16_t* Stored;  // the properties as the form file holds them
     bool Designing;
     TPC Loaded;
   } cases[] = {
-      {nx_graphics::clBtnFace, TPC::pcCustom, false, TPC::pcTransparent},
-      {nx_graphics::clRed, TPC::pcCustom, false, TPC::pcCustom},
-      {nx_graphics::clWindow, TPC::pcDefault, false, TPC::pcWizardWhite},
-      {nx_graphics::clWhite, TPC::pcDefault, false, TPC::pcWizardWhite},
-      {nx_graphics::clAppWorkSpace, TPC::pcDefault, false, TPC::pcTabSheetGray},
-      {nx_graphics::clWindow, TPC::pcDefault, true, TPC::pcDefault},
-      {nx_graphics::clBtnFace, TPC::pcCustom, true, TPC::pcCustom},
+      {u"  PanelColor = pcCustom\r\n", false, TPC::pcTransparent},  // Color left at clBtnFace
+      {u"  Color = 255\r\n  PanelColor = pcCustom\r\n", false, TPC::pcCustom},
+      {u"  Color = -16777211\r\n", false, TPC::pcWizardWhite},  // clWindow
+      {u"  Color = 16777215\r\n", false, TPC::pcWizardWhite},   // clWhite
+      {u"  Color = -16777204\r\n", false, TPC::pcTabSheetGray},  // clAppWorkSpace
+      {u"  Color = -16777211\r\n", true, TPC::pcDefault},
+      {u"  PanelColor = pcCustom\r\n", true, TPC::pcCustom},
   };
   for (const TCase& c : cases) {
+    SCOPED_TRACE(Narrow(c.Stored) + (c.Designing ? " designing" : ""));
     TNCLPanel panel(&form);
     panel.SetDesigning(c.Designing);
-    panel.SetReading(true);
-    panel.SetColor(c.Color);
-    panel.SetPanelColor(c.Stored);
-    panel.Loaded();
-    EXPECT_EQ(panel.PanelColor(), c.Loaded) << static_cast<int>(c.Stored) << " " << c.Designing;
+    TMemoryStream stream;
+    ObjectTextToBinary(String(u"object pnBottom: TNCLPanel\r\n") + c.Stored + u"end\r\n", stream);
+    stream.SetPosition(0);
+    TComponentReader(stream).ReadRootComponent(panel);
+    EXPECT_EQ(panel.PanelColor(), c.Loaded);
     EXPECT_FALSE(panel.Reading());
+    EXPECT_EQ(panel.ComponentState() & csLoading, 0u);
   }
   // Outside reading, pcCustom stays pcCustom.
   TNCLPanel panel(&form);
@@ -262,6 +265,23 @@ TEST_F(PanelTest, PanelsMadeInCode) {
   EXPECT_EQ(holder->PanelColor(), TPC::pcTransparent);
   EXPECT_TRUE(holder->ParentBackground());
   EXPECT_TRUE(holder->AutoSize());
+}
+
+TEST_F(PanelTest, AnAutoSizedPanelFitsAChildAddedToIt) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  TNCLPanel panel(&form);
+  panel.SetParent(&form);
+  panel.SetAutoSize(true);
+  EXPECT_EQ(panel.BoundsRect(), (TRect{0, 0, 185, 41}));  // nothing to fit yet
+  auto* button = new TNCLButton(&form);
+  button->SetBounds(4, 6, 90, 30);
+  button->SetParent(&panel);
+  EXPECT_EQ(panel.BoundsRect(), (TRect{0, 0, 94, 36}));
+  auto* below = new TNCLButton(&form);
+  below->SetBounds(0, 40, 50, 20);
+  below->SetParent(&panel);
+  EXPECT_EQ(panel.BoundsRect(), (TRect{0, 0, 94, 60}));
 }
 
 TEST_F(PanelTest, EveryLabelOfAControlGoesOntoAPanelOfItsOwnWithUnscaledBounds) {

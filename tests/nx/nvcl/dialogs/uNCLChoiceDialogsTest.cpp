@@ -65,6 +65,9 @@ TEST_F(ChoiceDialogTest, EmptyTextsAreLeftOutAndTheAnswerIsTheIndexAmongTheTexts
       {{u"Prvý", u"", u"Tretí"}, 2, 1, -1, 2},     // the default keeps pointing to its text
       {{u"Prvý", u"", u"Tretí"}, 1, 0, -1, 0},     // a default on an empty text: the first shown
       {{u"", u"", u"A", u"B"}, 3, 1, 0, 2},        // choosing another one
+      // Counted against the default as given: the empty text at index 2 is not the default,
+      // although the default moved to 2 among the texts shown so far.
+      {{u"", u"B", u"", u"D"}, 3, 1, -1, 3},
       {{u"A", u"B"}, -5, 0, -1, 0},                // below 0: the first
       {{u"A", u"B", u"C"}, 1, 1, 2, 2},
   };

@@ -405,6 +405,12 @@ TEST_F(MultiActionTest, ControlHintNamesTheFirstItem) {
   action->SetShortCut(0);
   action->SetDefault(true);
   EXPECT_EQ(action->ControlHint(), u"Tlačové výstupy (Enter)");
+  // The first item as its menu entry shows it: accelerator marks out, "&&" one '&'.
+  action->SetForcedMenu(false);
+  TStringList items;
+  items.Add(u"&Výkaz P&&L");
+  action->SetItems(items);
+  EXPECT_EQ(action->ControlHint(), u"Tlačové výstupy (Enter) - Výkaz P&L");
 }
 
 }  // namespace multi_action_test
