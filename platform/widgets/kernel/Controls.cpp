@@ -208,6 +208,15 @@ void TControl::SetAlign(TAlign AValue) {
   if (fAlign == AValue) return;
   const TAlign old = fAlign;
   fAlign = AValue;
+  // A control moved between a vertical side (left, right) and a horizontal side (top, bottom)
+  // takes along the size its old side gave it: its width becomes its height and back, so a
+  // splitter keeps its thickness. Not while it is read from a stream, which sets its own size.
+  auto vertical = [](TAlign A) { return A == TAlign::alLeft || A == TAlign::alRight; };
+  auto horizontal = [](TAlign A) { return A == TAlign::alTop || A == TAlign::alBottom; };
+  const TComponentState state = ComponentState();
+  if (!(state & csLoading) && (!(state & csDesigning) || fParent) &&
+      ((vertical(old) && horizontal(AValue)) || (horizontal(old) && vertical(AValue))))
+    SetBounds(fLeft, fTop, fHeight, fWidth);
   if (AValue == TAlign::alNone) UpdateAnchorRules();
   if (fParent && (old != TAlign::alNone || AValue != TAlign::alNone)) fParent->Realign();
 }
