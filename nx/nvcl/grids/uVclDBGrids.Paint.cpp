@@ -284,7 +284,9 @@ void TNVclCustomDBGrid::DrawTitleCell(int ACol, int ARow, TColumn* AColumn, TGri
   TRect textRect = GetTitleTextRect(ACol, titleRect, AState);
   if (StyleServices().Enabled()) {
     TColor fontColor = GetTitleFontColor(AColumn);
-    if (static_cast<uint32_t>(fontColor) > 0xFFFFFF) fontColor = nx_graphics::clBlack;
+    // Only "no colour" (and the like above the RGB range) turns black; system colours are
+    // negative and stay.
+    if (fontColor > 0xFFFFFF) fontColor = nx_graphics::clBlack;
     canvas.Font.Color = fontColor;
     canvas.Brush.Color = GetTitleBackColor(AColumn);
     TRect back = titleRect;

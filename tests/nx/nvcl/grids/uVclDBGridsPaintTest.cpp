@@ -148,5 +148,39 @@ TEST_F(DBGridPaintTest, TitleFontColourNoneIsBlack) {
   EXPECT_TRUE(nvcl_test::MatchesGolden(picture, "dbgrid_titles"));
 }
 
+// A grid whose titles take a system colour, as a styled grid gives its default title font.
+class TSystemTitleGrid : public TNVclDBGrid {
+ public:
+  using TNVclDBGrid::TNVclDBGrid;
+
+ protected:
+  TColor GetTitleFontColor(TColumn*) override { return nx_graphics::clHighlightText; }
+  TColor GetTitleBackColor(TColumn*) override { return nx_graphics::clHighlight; }
+};
+
+// Only "no colour" turns black: a system colour is painted as that colour.
+TEST_F(DBGridPaintTest, TitleFontOfASystemColourKeepsIt) {
+  fTable = NumberedTable(2);
+  fSource.SetDataSet(fTable.get());
+  TSystemTitleGrid g(nullptr);
+  g.SetDataSource(&fSource);
+  Place(g, 300, 120);
+  const TSurface picture = nx_widgets::RenderToSurface(g);
+  const nx_graphics::TPoint o = g.ClientOrigin();
+  const TRect title = g.CellRect(2, 0);
+  const TColor text = nx_graphics::ColorToRGB(nx_graphics::clHighlightText);
+  int inText = 0, dark = 0;
+  for (int y = title.Top; y < title.Bottom; ++y)
+    for (int x = title.Left; x < title.Right; ++x) {
+      const TColor c = grid_test::PixelAt(picture, o.X + x, o.Y + y);
+      const int r = c & 0xFF, gr = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+      inText += c == text;
+      dark += r < 0x50 && gr < 0x50 && b < 0x50;
+    }
+  EXPECT_GT(inText, 5) << "the caption in the highlight text colour";
+  EXPECT_EQ(dark, 0) << "no caption painted black";
+  g.SetDataSource(nullptr);
+}
+
 }  // namespace paint_test
 }  // namespace dbgrid_test

@@ -161,6 +161,25 @@ TEST_F(VclGridPaintTest, EdgeStripsAndFocusFrameOfDescendants) {
   EXPECT_EQ(PixelAt(picture, o.X + 40, o.Y + row2.Bottom), nx_graphics::clLime);
 }
 
+// With the body's vertical lines off but the fixed ones on, the body keeps its column gaps
+// and paints them in the body colour; the title row keeps its lines.
+TEST_F(VclGridPaintTest, BodyGapsWithoutVerticalLinesTakeTheBodyColour) {
+  TNVclStringGrid g(nullptr);
+  g.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+  g.SetColor(nx_graphics::clYellow);
+  g.SetOptions((g.Options() & ~GridOpt(goVertLine)) | GridOpt(goFixedVertLine));
+  PlaceFilled(g);
+  const TSurface picture = nx_widgets::RenderToSurface(g);
+  const nx_graphics::TPoint o = g.ClientOrigin();
+  const TRect c11 = g.CellRect(1, 1);
+  EXPECT_EQ(g.CellRect(2, 1).Left, c11.Right + 1) << "the gap keeps the line width";
+  EXPECT_EQ(PixelAt(picture, o.X + c11.Right, o.Y + c11.Top + 5), nx_graphics::clYellow) << "body gap";
+  EXPECT_EQ(PixelAt(picture, o.X + c11.Left + 2, o.Y + c11.Bottom), nx_graphics::clSilver) << "row line";
+  const TRect title = g.CellRect(1, 0);
+  EXPECT_EQ(PixelAt(picture, o.X + title.Right, o.Y + title.Top + 5), nx_graphics::clSilver)
+      << "the title row's vertical line";
+}
+
 TEST(VclGridMeasure, CharsToColWidth) {
   TNVclDrawGrid g(nullptr);
   nx_graphics::TFontEngine& engine = nx_graphics::TFontEngine::Pinned();
