@@ -257,7 +257,7 @@ enum class TPopupAlignment { paLeft, paRight, paCenter };
 
 class TPopupMenu : public TMenu {
  public:
-  explicit TPopupMenu(TComponent* AOwner = nullptr) : TMenu(AOwner) {}
+  explicit TPopupMenu(TComponent* AOwner = nullptr);
 
   TPopupAlignment Alignment() const { return fAlignment; }
   void SetAlignment(TPopupAlignment AValue) { fAlignment = AValue; }
@@ -285,8 +285,5 @@ class TPopupMenu : public TMenu {
   int fPopupCount = 0;
 };
 
-// A point of AControl's client area on the screen: through its top-level control, whose
-// bounds are on the screen.
-TPoint ClientToScreen(const TControl& AControl, TPoint APoint);
 
 }  // namespace nx_widgets
