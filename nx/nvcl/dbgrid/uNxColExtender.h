@@ -97,7 +97,12 @@ class TNxColExtender : public TInterfaced<TNxNoRefCountObject, INxColExtender, I
   bool GetActiveOnSystem() const { return fActiveOnSystem; }
   void SetActiveOnSystem(bool AValue);
   String GetDisplayMask() override { return fDisplayMask; }
-  void SetDisplayMask(const String& AValue) override { fDisplayMask = AValue; }
+  // The cached values were formatted with the old mask: they go with it.
+  void SetDisplayMask(const String& AValue) override {
+    if (AValue == fDisplayMask) return;
+    fDisplayMask = AValue;
+    ClearCache();
+  }
   String GetColumnID() override { return fColumnID; }
   void SetColumnID(const String& AValue) override { fColumnID = AValue; }
   bool GetIsSystem() override { return fIsSystem; }

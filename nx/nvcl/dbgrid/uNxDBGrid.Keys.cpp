@@ -5,6 +5,7 @@
 #include "nx/nvcl/dialogs/uNCLDialog.h"
 #include "nx/nvcl/dialogs/uNCLMessageBox.h"
 #include "nx/nvcl/dbgrid/uNxDBGrid.h"
+#include "platform/runtime/Scope.h"
 #include "nx/nvcl/dbgrid/uNxInfoGridPanel.h"
 #include "platform/os/Messages.h"
 
@@ -37,6 +38,15 @@ const char16_t* const SNxDBGridCannotSortBy = u"Za \"%s\" nie je momentálne tri
 
 bool TNxDBGrid::IsSameSortField(const String& ASortName, const String& AItemName) {
   if (SameText(ASortName, AItemName)) return true;
+  // An object dataset's sorter may name its item by the expression of the business key
+  // that the column's field names.
+  if (auto* objects = dynamic_cast<TNxCustomObjectDataSet*>(DataLink().DataSet()))
+    if (const TIntfPtr<INxObjectSpace> space = objects->ObjectSpace())
+      if (const auto keys = IntfCast<INxBusinessClassKeys>(space->GetDummyObject(objects->GetBusinessObjectCLSID())))
+        if (const TIntfPtr<INxKeysStructure> structure = keys->GetKeysByNames(nullptr)) {
+          PNxBusinessKeyDescRecord desc = nullptr;
+          if (structure->FindDesc(ASortName, desc) && desc && SameText(desc->Expression(), AItemName)) return true;
+        }
   return CNRLSorterLegacy::CompareField(ASortName, AItemName);
 }
 
@@ -166,11 +176,7 @@ bool TNxDBGrid::CanGridAcceptKey(Word AKey, TShiftState AShift) {
 }
 
 void TNxDBGrid::KeyDown(Word& AKey, TShiftState AShift) {
-  ProfilerEnter(u"KeyDown");
-  struct TExit {
-    TNxDBGrid* Grid;
-    ~TExit() { Grid->ProfilerExit(u"KeyDown"); }
-  } exitGuard{this};
+  TProfilerScope profile(*this, u"KeyDown");
   if (OnKeyDown) OnKeyDown(this, AKey, AShift);
   if (!DataLink().Active() || !CanGridAcceptKey(AKey, AShift)) return;
   const bool goOn = IsDataSetSequenced() ? KeyDownSequenced(AKey, AShift) : KeyDownNotSequenced(AKey, AShift);
@@ -220,7 +226,7 @@ bool TNxDBGrid::HandleGridKey(Word& AKey, TShiftState AShift, bool ASequenced) {
       MoveRows(ADistance, AKind);
   };
   if (mods == (ctrl | alt)) {
-    if (AKey != VK_INSERT) return false;
+    if (AKey != VK_INSERT) return true;
     if (!ReadOnly()) ds->Append();
     return false;
   }
@@ -461,7 +467,9 @@ void TNxDBGrid::MoveAndSelectSequenced(bool ASelect, int ADistance, int AMode, b
             }
           }
         } else {
+          // Every record walked would otherwise reload what hangs on the dataset's scroll.
           TControlsOff off(ds);
+          TValueScope<TDataSetNotifyEvent> noAfterScroll(ds->AfterScroll, nullptr);
           int remaining = ADistance;
           while (true) {
             const int recNo = ds->RecNo();

@@ -7,6 +7,7 @@
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/nvcl/dialogs/iGridFindDialog.h"
 #include "nx/nvcl/dbgrid/uNxDBGrid.h"
+#include "platform/runtime/Scope.h"
 #include "nx/nvcl/dbgrid/uNxInfoGridPanel.h"
 #include "nx/nvcl/dialogs/uWaitWin.h"
 #include "nx/zud/iZUDStrings.h"
@@ -183,11 +184,7 @@ Integer TNxDBGrid::SelectRows(const String& ARows) {
 }
 
 Integer TNxDBGrid::SelectRows(TStrings* ARows) {
-  ProfilerEnter(u"SelectRows");
-  struct TExit {
-    TNxDBGrid* Grid;
-    ~TExit() { Grid->ProfilerExit(u"SelectRows"); }
-  } exitGuard{this};
+  TProfilerScope profile(*this, u"SelectRows");
   if (!IsDataSetDriven()) return 0;
   return IsDataSetSequenced() ? SelectRowsSequenced(ARows) : SelectRowsNotSequenced(ARows);
 }
@@ -262,11 +259,7 @@ Integer TNxDBGrid::SelectRowsInCommonNotSequencedDataSet(TStrings* AList) {
 }
 
 Integer TNxDBGrid::SelectRowsInCommonDataSet(TNxHowToSelectCommonDataSet AHow, TStrings* AList) {
-  ProfilerEnter(u"SelectRowsInCommonDataSet");
-  struct TExit {
-    TNxDBGrid* Grid;
-    ~TExit() { Grid->ProfilerExit(u"SelectRowsInCommonDataSet"); }
-  } exitGuard{this};
+  TProfilerScope profile(*this, u"SelectRowsInCommonDataSet");
   TDataSet* ds = SourceDataSet();
   TNxDBGridWait wait(SNxDBGridSelectingCaption, SNxDBGridSelectingText);
   TControlsOff off(ds);
@@ -356,11 +349,7 @@ Integer TNxDBGrid::UnSelectRows(TNxParameters* AParams) {
 }
 
 Integer TNxDBGrid::InvertSelectedRows() {
-  ProfilerEnter(u"InvertSelectedRows");
-  struct TExit {
-    TNxDBGrid* Grid;
-    ~TExit() { Grid->ProfilerExit(u"InvertSelectedRows"); }
-  } exitGuard{this};
+  TProfilerScope profile(*this, u"InvertSelectedRows");
   TDataSet* ds = SourceDataSet();
   if (!ds) return 0;
   if (!IsDataSetSequenced()) {
@@ -456,25 +445,14 @@ bool TNxDBGrid::GotoBookmarkNotSequenced(int AStep) {
 
 void TNxDBGrid::CollectSelectedIds(const char16_t* AProfile, bool AUseRowSelect, bool AByBookmark,
                                    const std::function<void(const String&)>& AAdd) {
-  ProfilerEnter(AProfile);
-  struct TExit {
-    TNxDBGrid* Grid;
-    const char16_t* Name;
-    ~TExit() { Grid->ProfilerExit(Name); }
-  } exitGuard{this, AProfile};
+  TProfilerScope profile(*this, AProfile);
   TNxDataDataSet* data = DataDataSet();
   if (!data) return;
-  if (SupportsObject<INxPagingDataSet>(data))
-    throw ENotSupportedException(Format(u"Method %0:s is not supported on PagingDataSet", {u"FillListFromSelectedRows"}));
   if (!AByBookmark && IsDataSetSequenced()) {
-    bool any = false;
-    for (const TBytes& bookmark : SelectedSnapshot())
-      if (TNxDataItem* item = DataItem(bookmark)) {
-        AAdd(item->ID());
-        any = true;
-      }
-    if (!any && AUseRowSelect)
-      if (TNxDataItem* item = data->CurrentItem()) AAdd(item->ID());
+    // The ids of the data items; only that road refuses a paging dataset.
+    TIntfPtr<INxDataItemList> items = CFxDataItemListFactory::New();
+    FillListFromSelectedRows(items.get(), AUseRowSelect);
+    for (Integer i = 0; i < items->GetCount(); ++i) AAdd(items->GetItem(i)->ID());
   } else {
     for (const TBytes& bookmark : SelectedSnapshot()) AAdd(GetID(bookmark));
     if (SelectedRows().Count() == 0 && AUseRowSelect) {
@@ -536,6 +514,7 @@ void TNxDBGrid::FillListFromCurrentRow(INxList<String>* AList) {
 void TNxDBGrid::FillStringsFromSelectedRows(TStrings* AList) { FillListFromSelectedRows(AList, true); }
 
 void TNxDBGrid::FillStringFromSelectedRows(String& AString, bool AUseRowSelect) {
+  TProfilerScope profile(*this, u"FillStringFromSelectedRows");
   TStringList list;
   FillListFromSelectedRows(&list, AUseRowSelect);
   AString.clear();
@@ -616,11 +595,7 @@ void TNxDBGrid::FillSortedListFromSelectedRows(TStrings* AList) {
 }
 
 void TNxDBGrid::FillSortedListFromSelectedRows(INxBookmarkList* AList) {
-  ProfilerEnter(u"FillSortedListFromSelectedRows");
-  struct TExit {
-    TNxDBGrid* Grid;
-    ~TExit() { Grid->ProfilerExit(u"FillSortedListFromSelectedRows"); }
-  } exitGuard{this};
+  TProfilerScope profile(*this, u"FillSortedListFromSelectedRows");
   if (!AList) AssertFailed(SAssertionFailure, "uNxDBGrid", 0);
   AList->Clear();
   TDataSet* ds = SourceDataSet();

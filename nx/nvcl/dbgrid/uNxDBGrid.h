@@ -29,7 +29,8 @@
 #include "nx/zud/iGenericsSpecializedCollections.h"
 #include "nx/zud/iProfiler.h"
 #include "platform/graphics/ImageList.h"
-#include "platform/widgets/menus/HintWindow.h"
+#include "platform/runtime/Scope.h"
+#include "platform/widgets/kernel/HintWindow.h"
 
 #include <memory>
 
@@ -539,6 +540,8 @@ class TNxDBGrid : public TNxIntfControl<TNCLDBGrid, INxAppContext2, INxAppContex
   void DrawTwoFieldCell(const TRect& ARect, TColumn* AColumn);
   TIntfPtr<INxGridManager> NewColumnsManager();
   TIntfPtr<INxProfiler> GetProfiler();
+  template <class T>
+  friend class ::TProfilerScope;
   void ProfilerEnter(const String& AName);
   void ProfilerExit(const String& AName);
   void HandleHintMouseMove(const TPoint& APoint);

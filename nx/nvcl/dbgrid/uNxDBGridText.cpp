@@ -179,33 +179,36 @@ bool TNxDBGridTextSite::IsDataSetSequenced() {
 
 namespace {
 
-// The selected bookmarks in the dataset's order. A data dataset's bookmarks compare by the items'
-// addresses, so its order is taken from the collection (sequenced) or from a walk of its rows.
+// The selected bookmarks in the dataset's order. Bookmarks may compare by when their records
+// were made (a data dataset's by its items' addresses), not by where the dataset shows them:
+// a sequenced data dataset gives its order by its collection, another sequenced dataset and
+// any data dataset by a walk of its rows; only the others are ordered by their bookmarks.
 std::vector<TBytes> GridTextSortedSelection(TNCLDBGrid& AGrid, TDataSet& ADataSet) {
   TBookmarkList& selected = AGrid.SelectedRows();
-  if (auto* data = dynamic_cast<TNxDataDataSet*>(&ADataSet)) {
-    std::vector<TBytes> result;
-    if (data->IsSequenced()) {
-      if (auto all = data->Collection()->GetAllItems())
-        for (Integer i = 0; i < all->GetCount() && Integer(result.size()) < selected.Count(); ++i) {
-          const TBytes mark = all->GetItem(i)->AsDataBookmark();
-          if (selected.Find(mark)) result.push_back(mark);
-        }
-    } else {
-      const TBytes here = data->GetBookmark();
-      data->DisableControls();
-      TFinally atEnd([&] {
-        if (!here.empty() && data->BookmarkValid(here)) data->GotoBookmark(here);
-        data->EnableControls();
-      });
-      for (data->First(); !data->Eof(); data->Next()) {
-        const TBytes mark = data->GetBookmark();
+  std::vector<TBytes> result;
+  auto* data = dynamic_cast<TNxDataDataSet*>(&ADataSet);
+  if (data && data->IsSequenced()) {
+    if (auto all = data->Collection()->GetAllItems())
+      for (Integer i = 0; i < all->GetCount() && Integer(result.size()) < selected.Count(); ++i) {
+        const TBytes mark = all->GetItem(i)->AsDataBookmark();
         if (selected.Find(mark)) result.push_back(mark);
       }
+    return result;
+  }
+  if (data || ADataSet.IsSequenced()) {
+    const TBytes here = ADataSet.GetBookmark();
+    ADataSet.DisableControls();
+    TFinally atEnd([&] {
+      if (!here.empty() && ADataSet.BookmarkValid(here)) ADataSet.GotoBookmark(here);
+      ADataSet.EnableControls();
+    });
+    for (ADataSet.First(); !ADataSet.Eof() && Integer(result.size()) < selected.Count(); ADataSet.Next()) {
+      const TBytes mark = ADataSet.GetBookmark();
+      if (selected.Find(mark)) result.push_back(mark);
     }
     return result;
   }
-  std::vector<TBytes> result(selected.ToArray());
+  result = selected.ToArray();
   std::stable_sort(result.begin(), result.end(),
                    [&](const TBytes& A, const TBytes& B) { return ADataSet.CompareBookmarks(A, B) < 0; });
   return result;
@@ -478,6 +481,54 @@ bool TNxDBGridText::AskLargeCopy(bool AWithQuestion, int ALimit) {
                               mrYes) != mrNo;
 }
 
+void TNxDBGridText::WalkRows(TDataSet* AData, TStrings* AIds, INxBookmarkList* AMarks,
+                             const std::function<void()>& ARow, const std::function<void()>& AStep) {
+  if (AIds) {
+    auto& seek = dynamic_cast<TNxDataDataSet&>(*AData);
+    for (Integer i = 0; i < AIds->GetCount(); ++i) {
+      if (seek.SeekID(AIds->Get(i))) ARow();
+      AStep();
+    }
+    return;
+  }
+  for (Integer i = 0; i < AMarks->GetCount();) {
+    if (AData->BookmarkValid(AMarks->GetItem(i))) {
+      AData->GotoBookmark(AMarks->GetItem(i));
+      ARow();
+      ++i;
+    } else {
+      AMarks->Delete(i);
+    }
+    AStep();
+  }
+}
+
+void TNxDBGridText::SelectAgain(TStrings* AIds, INxBookmarkList* AMarks) {
+  if (AIds) {
+    TOwnedPtr<TNxParameters> params(NxCreate<TNxParameters>());
+    for (Integer i = 0; i < AIds->GetCount(); ++i) params->NewFromDataType(dtString, String())->SetAsString(AIds->Get(i));
+    fSite.SelectRowsFromParams(*params);
+    return;
+  }
+  TBookmarkList& rows = fSite.Grid().SelectedRows();
+  for (Integer i = 0; i < AMarks->GetCount(); ++i) rows.SelectBookmark(AMarks->GetItem(i));
+}
+
+void TNxDBGridText::RunDetached(TWalk& AWalk, const std::function<void()>& ABody,
+                                const std::function<void()>& AReselect) {
+  try {
+    ABody();
+  } catch (...) {
+    try {
+      AWalk.Restore(AReselect);
+    } catch (...) {
+      // The first failure is the one to tell.
+    }
+    throw;
+  }
+  AWalk.Restore(AReselect);
+}
+
 void TNxDBGridText::CopyRows(TRowsBy ABy, bool AWithQuestion, int ALimit, int AWithColumnHeading,
                              bool AShowWaitWin, int AReselect, TStrings* AList) {
   TDataSet* data = fSite.DataSet();
@@ -485,7 +536,8 @@ void TNxDBGridText::CopyRows(TRowsBy ABy, bool AWithQuestion, int ALimit, int AW
   const bool sequenced = fSite.IsDataSetSequenced();
   auto ids = NewStringList();
   TIntfPtr<INxBookmarkList> marks = CFxSpecializedCollectionsFactory<>::NewBookmarkList();
-  if (ABy == TRowsBy::rbIds)
+  TStrings* byIds = ABy == TRowsBy::rbIds ? ids.get() : nullptr;
+  if (byIds)
     fSite.FillSortedStringsFromSelectedRows(*ids);
   else
     fSite.FillSortedListFromSelectedRows(*marks);
@@ -494,74 +546,43 @@ void TNxDBGridText::CopyRows(TRowsBy ABy, bool AWithQuestion, int ALimit, int AW
   walk.HadSelection = fSite.Grid().SelectedRows().Count() > 0;
   const bool reselect = AReselect > 0 || (AReselect == 0 && walk.HadSelection);
   walk.Detach(sequenced, false);
-  auto reselectRows = [&] {
-    if (!reselect) return;
-    if (ABy == TRowsBy::rbIds) {
-      TOwnedPtr<TNxParameters> params(NxCreate<TNxParameters>());
-      for (Integer i = 0; i < ids->GetCount(); ++i) params->NewFromDataType(dtString, String())->SetAsString(ids->Get(i));
-      fSite.SelectRowsFromParams(*params);
-    } else {
-      TBookmarkList& rows = fSite.Grid().SelectedRows();
-      for (Integer i = 0; i < marks->GetCount(); ++i)
-        rows.SelectBookmark(marks->GetItem(i));
-    }
-  };
-  try {
-    auto identifiers = NewStringList();
-    String header;
-    BuildHeaderLine(header, *identifiers, data);
-    if (AWithColumnHeading == 2) {
-      for (Integer i = 0; i < identifiers->GetCount(); ++i) AList->Add(identifiers->Get(i));
-    } else {
-      String buffer = AWithColumnHeading == 0 ? String() : header + cGridTextCrLf;
-      const bool showWait = AList == nullptr || AShowWaitWin;
-      const Integer count = ABy == TRowsBy::rbIds ? ids->GetCount() : marks->GetCount();
-      if (showWait) WaitWinStartProgress(String(), SNxDBGridFillingClipboard, count, 0);
-      try {
-        String line;
-        if (ABy == TRowsBy::rbIds) {
-          auto& seek = dynamic_cast<TNxDataDataSet&>(*data);
-          for (Integer i = 0; i < ids->GetCount(); ++i) {
-            if (seek.SeekID(ids->Get(i))) {
-              BuildRowLine(line, *identifiers, data);
-              buffer += line;
-              buffer += cGridTextCrLf;
-            }
-            if (showWait) WaitWinStepIt();
-          }
-        } else {
-          for (Integer i = 0; i < marks->GetCount();) {
-            if (data->BookmarkValid(marks->GetItem(i))) {
-              data->GotoBookmark(marks->GetItem(i));
-              BuildRowLine(line, *identifiers, data);
-              buffer += line;
-              buffer += cGridTextCrLf;
-              ++i;
-            } else {
-              marks->Delete(i);
-            }
-            if (showWait) WaitWinStepIt();
-          }
+  RunDetached(
+      walk,
+      [&] {
+        auto identifiers = NewStringList();
+        String header;
+        BuildHeaderLine(header, *identifiers, data);
+        if (AWithColumnHeading == 2) {
+          for (Integer i = 0; i < identifiers->GetCount(); ++i) AList->Add(identifiers->Get(i));
+          return;
         }
-      } catch (...) {
-        if (showWait) WaitWinStop(100);
-        throw;
-      }
-      if (showWait) WaitWinStop(100);
-      if (AList)
-        AList->Add(buffer);
-      else
-        fSite.SetClipboardText(buffer);
-    }
-  } catch (...) {
-    try {
-      walk.Restore(reselectRows);
-    } catch (...) {
-      // The first failure is the one to tell.
-    }
-    throw;
-  }
-  walk.Restore(reselectRows);
+        String buffer = AWithColumnHeading == 0 ? String() : header + cGridTextCrLf;
+        const bool showWait = AList == nullptr || AShowWaitWin;
+        if (showWait) WaitWinStartProgress(String(), SNxDBGridFillingClipboard, byIds ? ids->GetCount() : marks->GetCount(), 0);
+        {
+          TFinally closeWait([&] {
+            if (showWait) WaitWinStop(100);
+          });
+          String line;
+          WalkRows(
+              data, byIds, marks.get(),
+              [&] {
+                BuildRowLine(line, *identifiers, data);
+                buffer += line;
+                buffer += cGridTextCrLf;
+              },
+              [&] {
+                if (showWait) WaitWinStepIt();
+              });
+        }
+        if (AList)
+          AList->Add(buffer);
+        else
+          fSite.SetClipboardText(buffer);
+      },
+      [&] {
+        if (reselect) SelectAgain(byIds, marks.get());
+      });
 }
 
 void TNxDBGridText::SaveDataToClipboard(bool AWithQuestion, int ALimit) {
@@ -869,7 +890,8 @@ void TNxDBGridText::ExportRows(TStrings& AList, bool AWithQuestion, int ALimit, 
   const bool sequenced = fSite.IsDataSetSequenced();
   auto* dataData = dynamic_cast<TNxDataDataSet*>(data);
   TIntfPtr<INxBookmarkList> marks = CFxSpecializedCollectionsFactory<>::NewBookmarkList();
-  if (dataData)
+  TStrings* byIds = dataData ? &AList : nullptr;
+  if (byIds)
     fSite.FillSortedStringsFromSelectedRows(AList);
   else
     fSite.FillListFromSelectedRows(*marks, true);
@@ -877,90 +899,52 @@ void TNxDBGridText::ExportRows(TStrings& AList, bool AWithQuestion, int ALimit, 
   TWalk walk(fSite.Grid(), data);
   walk.HadSelection = fSite.Grid().SelectedRows().Count() > 0;
   walk.Detach(sequenced, true);
-  auto reselectRows = [&] {
-    if (!walk.HadSelection) return;
-    if (dataData) {
-      TOwnedPtr<TNxParameters> params(NxCreate<TNxParameters>());
-      for (Integer i = 0; i < AList.GetCount(); ++i) params->NewFromDataType(dtString, String())->SetAsString(AList.Get(i));
-      fSite.SelectRowsFromParams(*params);
-    } else {
-      TBookmarkList& rows = fSite.Grid().SelectedRows();
-      for (Integer i = 0; i < marks->GetCount(); ++i)
-        rows.SelectBookmark(marks->GetItem(i));
-    }
-  };
-  try {
-    auto identifiers = NewStringList();
-    String text, line;
-    BuildHeaderLine(text, *identifiers, data);
-    text += cGridTextCrLf;
-    TIntfPtr<TNxMultiLineCells> multiLine = CFxCollectionsFactory<TNxMultiLineCell>::NewList();
-    int row = 2;
-    auto addRow = [&] {
-      BuildRowLine(line, *identifiers, data, multiLine.get(), row);
-      text += line;
-      text += cGridTextCrLf;
-    };
-    TIntfPtr<INxRestrictedRowsSource> restricted =
-        AAllowRestricted && dataData ? SupportsObject<INxRestrictedRowsSource>(dataData) : nullptr;
-    WaitWinStartProgress(String(), SNxDBGridLoadingData, dataData ? AList.GetCount() : marks->GetCount(), 0);
-    try {
-      if (restricted) {
-        TOwnedPtr<TNxParameters> kept(restricted->GetDataParams() ? restricted->GetDataParams()->Clone()
-                                                                  : NxCreate<TNxParameters>());
-        TOwnedPtr<TNxParameters> allowed(NxCreate<TNxParameters>());
-        allowed->NewFromDataType(dtObject, u"_AllowedStrings")->SetAsObject(&AList);
-        auto putBack = [&] {
-          dataData->SetDataParams(kept.get());
-          dataData->Collection()->Clear();
+  RunDetached(
+      walk,
+      [&] {
+        auto identifiers = NewStringList();
+        String text, line;
+        BuildHeaderLine(text, *identifiers, data);
+        text += cGridTextCrLf;
+        TIntfPtr<TNxMultiLineCells> multiLine = CFxCollectionsFactory<TNxMultiLineCell>::NewList();
+        int row = 2;
+        auto addRow = [&] {
+          BuildRowLine(line, *identifiers, data, multiLine.get(), row);
+          text += line;
+          text += cGridTextCrLf;
         };
-        try {
-          dataData->SetDataParams(allowed.get());
-          for (data->First(); !data->Eof(); data->Next()) {
+        TIntfPtr<INxRestrictedRowsSource> restricted =
+            AAllowRestricted && dataData ? SupportsObject<INxRestrictedRowsSource>(dataData) : nullptr;
+        WaitWinStartProgress(String(), SNxDBGridLoadingData, byIds ? AList.GetCount() : marks->GetCount(), 0);
+        {
+          TFinally closeWait([] { WaitWinStop(100); });
+          if (restricted) {
+            TOwnedPtr<TNxParameters> kept(restricted->GetDataParams() ? restricted->GetDataParams()->Clone()
+                                                                      : NxCreate<TNxParameters>());
+            TOwnedPtr<TNxParameters> allowed(NxCreate<TNxParameters>());
+            allowed->NewFromDataType(dtObject, u"_AllowedStrings")->SetAsObject(&AList);
+            TFinally putBack([&] {
+              dataData->SetDataParams(kept.get());
+              dataData->Collection()->Clear();
+            });
+            dataData->SetDataParams(allowed.get());
+            for (data->First(); !data->Eof(); data->Next()) {
+              addRow();
+              WaitWinStepIt();
+            }
+          } else if (!byIds && marks->GetCount() == 0) {
             addRow();
-            WaitWinStepIt();
-          }
-        } catch (...) {
-          putBack();
-          throw;
-        }
-        putBack();
-      } else if (dataData) {
-        for (Integer i = 0; i < AList.GetCount(); ++i) {
-          if (dataData->SeekID(AList.Get(i))) addRow();
-          WaitWinStepIt();
-        }
-      } else if (marks->GetCount() == 0) {
-        addRow();
-      } else {
-        for (Integer i = 0; i < marks->GetCount();) {
-          if (data->BookmarkValid(marks->GetItem(i))) {
-            data->GotoBookmark(marks->GetItem(i));
-            addRow();
-            ++i;
           } else {
-            marks->Delete(i);
+            WalkRows(data, byIds, marks.get(), addRow, [] { WaitWinStepIt(); });
           }
-          WaitWinStepIt();
         }
-      }
-    } catch (...) {
-      WaitWinStop(100);
-      throw;
-    }
-    WaitWinStop(100);
-    TIntfPtr<INxTempFile> file = fSite.NewTempFile(u"xls");
-    WriteNewTextFile(file->GetPath(), text, 65001);
-    ExportFileToSpreadsheet(*identifiers, *file, data, *multiLine);
-  } catch (...) {
-    try {
-      walk.Restore(reselectRows);
-    } catch (...) {
-      // The first failure is the one to tell.
-    }
-    throw;
-  }
-  walk.Restore(reselectRows);
+        TIntfPtr<INxTempFile> file = fSite.NewTempFile(u"xls");
+        WriteNewTextFile(file->GetPath(), text, 65001);
+        ExportFileToSpreadsheet(*identifiers, *file, data, *multiLine);
+      },
+      [&] {
+        if (walk.HadSelection) SelectAgain(byIds, marks.get());
+      });
 }
 
 }  // namespace nx_nvcl

@@ -223,6 +223,15 @@ class TNxDBGridText {
   struct TWalk;
   enum class TRowsBy { rbIds, rbBookmarks };
   bool AskLargeCopy(bool AWithQuestion, int ALimit);
+  // The rows of the ids (found by SeekID; AIds given) or of the bookmarks (a bookmark no
+  // longer valid is dropped from AMarks): ARow at every row reached, AStep after every entry.
+  static void WalkRows(TDataSet* AData, TStrings* AIds, INxBookmarkList* AMarks, const std::function<void()>& ARow,
+                       const std::function<void()>& AStep);
+  // The walked rows selected again: the ids through the site, the bookmarks still listed.
+  void SelectAgain(TStrings* AIds, INxBookmarkList* AMarks);
+  // ABody with the grid detached by AWalk; everything put back afterwards, also on failure
+  // (then the first failure goes on).
+  void RunDetached(TWalk& AWalk, const std::function<void()>& ABody, const std::function<void()>& AReselect);
   // Runs the copy walk and hands the text over; the shared frame of the clipboard copies
   // and SaveDataToStrings.
   void CopyRows(TRowsBy ABy, bool AWithQuestion, int ALimit, int AWithColumnHeading, bool AShowWaitWin,

@@ -117,12 +117,18 @@ void TNVclCustomDBGrid::DoSelection(bool ASelect, int ADirection, TShiftState AS
       if (!ASelect || !(AShift & ssShift)) {
         ClearSelection();
       } else if (fSelecting) {
-        const TBytes current = ds->GetBookmark();
-        if (ds->CompareBookmarks(current, fSelectionAnchor) == -ADirection)
+        // Where the current row lies from the anchor: by record number where the dataset
+        // keeps them, as bookmarks may compare by when their records were made, not by
+        // where the grid shows them (a sorted table, a data collection).
+        const int recNo = fSelectionAnchorRecNo > 0 ? ds->RecNo() : 0;
+        const int side = recNo > 0 ? (recNo < fSelectionAnchorRecNo ? -1 : (recNo > fSelectionAnchorRecNo ? 1 : 0))
+                                   : ds->CompareBookmarks(ds->GetBookmark(), fSelectionAnchor);
+        if (side == -ADirection)
           fBookmarks->SetCurrentRowSelected(false);
         else
           selectAfter = true;
       } else {
+        fSelectionAnchorRecNo = ds->IsSequenced() ? std::max(ds->RecNo(), 0) : 0;
         fSelectionAnchor = ds->GetBookmark();
         fBookmarks->SetCurrentRowSelected(true);
         fSelecting = true;

@@ -675,6 +675,8 @@ class TNVclCustomDBGrid : public TNVclCustomGrid {
   std::vector<TColumn*> fVisibleColumns;
   std::unique_ptr<TBookmarkList> fBookmarks;
   TBytes fSelectionAnchor;
+  // The anchor's record number where the dataset keeps record numbers, else 0.
+  int fSelectionAnchorRecNo = 0;
   bool fOldScrollBarVisible = false;
   int fVerticalRowPadding = 7;
   UInt64 fLastScrollTime = 0;

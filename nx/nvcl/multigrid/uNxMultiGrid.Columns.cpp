@@ -275,8 +275,12 @@ int TNxMultiGridCustomColumn::DefaultWidth() {
 }
 
 String TNxMultiGridCustomColumn::GetEditMask() const {
-  // The platform's fields carry no edit mask of their own.
-  return String();
+  TField* field = FColumnLink->Active() ? FColumnLink->Field() : nullptr;
+  if (field == nullptr) return String();
+  // A date is typed freely (with the date keys of the editor): the platform's masked edit has
+  // no date-separator position for the default date mask.
+  if (dynamic_cast<const TNxMultiGridDateColumn*>(this)) return String();
+  return field->EditMask();
 }
 
 int TNxMultiGridCustomColumn::GetEditLimit() const {

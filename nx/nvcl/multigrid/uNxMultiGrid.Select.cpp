@@ -17,6 +17,7 @@
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/uError.h"
 #include "nx/zud/uNumEditFunc.h"
+#include "platform/data/DBFields.h"
 #include "platform/runtime/GuidUtils.h"
 #include "platform/widgets/kernel/Clipboard.h"
 #include "platform/runtime/Format.h"
@@ -490,7 +491,7 @@ String TNxMultiGrid::GetRowTextForClipboard(const std::vector<TNxMultiGridCustom
   for (TNxMultiGridCustomColumn* c : AColumns) {
     TField* field = c->CopiesAsTextOnly() ? nullptr : ds->FindField(c->FieldName());
     const String text = c->DisplayText();
-    if (field && field->DataType() == ftDateTime &&
+    if (field && dynamic_cast<TDateTimeField*>(field) &&
         TComponentHelper::FieldNameAccessible(ds, field->FieldName(), String()) &&
         !field->IsNull() && field->AsDateTime() == CFxDate::NullDate()) {
       row += u"\t";
@@ -521,7 +522,7 @@ void TNxMultiGrid::SaveSelectedRowsToClipboard() {
   const String title = GetTitleForClipboard(columns);
   String rows;
   {
-    TMultiGridWait wait(SMultiGridFillingClipboard, String(), FBookmarks->Count());
+    TMultiGridWait wait(String(), SMultiGridFillingClipboard, FBookmarks->Count());
     const int recNo = ds->RecNo();
     const TBookmark place = ds->IsEmpty() ? TBookmark() : ds->GetBookmark();
     try {

@@ -30,10 +30,11 @@ TNxSynSQLSyn* ProfilerAreaSqlSyn() {
   return syn;
 }
 
-// The read-only code editor of the SQL forms, coloured as SQL, line numbers in its gutter.
-TNxSynEdit* ProfilerAreaEditor(TComponent* AOwner, TWinControl* AParent, int AFontHeight) {
+// The read-only code editor of the SQL forms, line numbers in its gutter, coloured by
+// AHighlighter (none: plain text).
+TNxSynEdit* ProfilerAreaEditor(TComponent* AOwner, TWinControl* AParent, int AFontHeight, TNxSynSQLSyn* AHighlighter) {
   auto* editor = new TNxSynEdit(AOwner);
-  editor->SetHighlighter(ProfilerAreaSqlSyn());
+  editor->SetHighlighter(AHighlighter);
   editor->SetParent(AParent);
   editor->SetAlign(TAlign::alClient);
   editor->SetReadOnly(true);
@@ -103,7 +104,7 @@ TNxProfilerPSAAreaForm::TNxProfilerPSAAreaForm(TComponent* AOwner, std::unique_p
   cbxWordWrap->SetCaption(TNxProfilerPSAAreaDetail::cWordWrapCaption);
   cbxWordWrap->OnClick = [this](TObject*) { WordWrapClick(); };
   synSQL = ProfilerAreaSqlSyn();
-  synText = ProfilerAreaEditor(this, pnBottom, -13);
+  synText = ProfilerAreaEditor(this, pnBottom, -13, synSQL);
   synText->SetScrollBars(nx_widgets::TScrollStyle::ssBoth);
 }
 
@@ -126,8 +127,7 @@ void TNxProfilerPSAAreaForm::WordWrapClick() {
 TNxProfilerAppServerAreaForm::TNxProfilerAppServerAreaForm(TComponent* AOwner,
                                                            std::unique_ptr<TNxProfilerAreaDetail> ADetail)
     : TNxProfilerAreaForm(AOwner, std::move(ADetail)) {
-  synSQL = ProfilerAreaSqlSyn();
-  synText = ProfilerAreaEditor(this, pnFrame, -11);
+  synText = ProfilerAreaEditor(this, pnFrame, -11, nullptr);
   synText->SetAlignWithMargins(true);
   synText->SetMargins(nx_widgets::TSpacing{2, 2, 2, 2});
   synText->SetScrollBars(nx_widgets::TScrollStyle::ssBoth);

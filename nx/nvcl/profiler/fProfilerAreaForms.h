@@ -71,12 +71,11 @@ class TNxProfilerPSAAreaForm : public TNxProfilerAreaForm {
   void WordWrapClick();
 };
 
-// SRV: the SQL command of the called method.
+// SRV: the SQL command of the called method, as plain text.
 class TNxProfilerAppServerAreaForm : public TNxProfilerAreaForm {
  public:
   TNxProfilerAppServerAreaForm(TComponent* AOwner, std::unique_ptr<TNxProfilerAreaDetail> ADetail);
   TNxSynEdit* synText = nullptr;
-  TNxSynSQLSyn* synSQL = nullptr;  // the editor's colouring (shared, not owned)
   TWinControl* GetFocusControl() override;
 
  protected:

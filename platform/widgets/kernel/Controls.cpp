@@ -37,6 +37,12 @@ TControl* TopLevelOf(const TControl* AControl) {
   return const_cast<TControl*>(c);
 }
 
+TPoint ClientToScreen(const TControl& AControl, TPoint APoint) {
+  const TPoint top = AControl.ClientToTop(APoint);
+  const TControl* topLevel = TopLevelOf(&AControl);
+  return TPoint{topLevel->Left() + top.X, topLevel->Top() + top.Y};
+}
+
 TCustomForm* GetParentForm(const TControl* AControl) {
   const TControl* c = AControl;
   while (c && c->Parent()) c = c->Parent();
@@ -202,6 +208,15 @@ void TControl::SetAlign(TAlign AValue) {
   if (fAlign == AValue) return;
   const TAlign old = fAlign;
   fAlign = AValue;
+  // A control moved between a vertical side (left, right) and a horizontal side (top, bottom)
+  // takes along the size its old side gave it: its width becomes its height and back, so a
+  // splitter keeps its thickness. Not while it is read from a stream, which sets its own size.
+  auto vertical = [](TAlign A) { return A == TAlign::alLeft || A == TAlign::alRight; };
+  auto horizontal = [](TAlign A) { return A == TAlign::alTop || A == TAlign::alBottom; };
+  const TComponentState state = ComponentState();
+  if (!(state & csLoading) && (!(state & csDesigning) || fParent) &&
+      ((vertical(old) && horizontal(AValue)) || (horizontal(old) && vertical(AValue))))
+    SetBounds(fLeft, fTop, fHeight, fWidth);
   if (AValue == TAlign::alNone) UpdateAnchorRules();
   if (fParent && (old != TAlign::alNone || AValue != TAlign::alNone)) fParent->Realign();
 }
@@ -318,12 +333,6 @@ TContextPopupHandler gContextPopupHandler = nullptr;
 }  // namespace
 
 void SetContextPopupHandler(TContextPopupHandler AHandler) { gContextPopupHandler = AHandler; }
-
-TPoint ClientToScreen(const TControl& AControl, TPoint APoint) {
-  const TPoint top = AControl.ClientToTop(APoint);
-  const TControl* topLevel = TopLevelOf(&AControl);
-  return TPoint{topLevel->Left() + top.X, topLevel->Top() + top.Y};
-}
 
 void TControl::SetPopupMenuComponent(TPopupMenu* AMenu, TComponent* AComponent) {
   if (fPopupMenu == AMenu) return;

@@ -1,5 +1,8 @@
 #include "platform/widgets/kernel/Forms.h"
 
+#include "platform/widgets/kernel/ActnList.h"
+#include "platform/widgets/kernel/HintWindow.h"
+
 #include "platform/os/Module.h"
 #include "platform/os/Threads.h"
 #include "platform/runtime/Scope.h"
@@ -359,6 +362,8 @@ TApplication::~TApplication() {
   // through its backend.
   TApplication* saved = gCurrent;
   gCurrent = this;
+  delete fHints;
+  fHints = nullptr;
   while (!fForms.empty()) TObject::Free(fForms.back());
   gCurrent = saved == this ? fPrevious : saved;
 }
@@ -671,6 +676,13 @@ void TApplication::ControlGone(TControl* AControl) {
   if (fFocus == AControl) fFocus = nullptr;
   if (fCapture == AControl) fCapture = nullptr;
   if (fMouseControl == AControl) fMouseControl = nullptr;
+  if (fHints) {
+    if (fHintControl == AControl) {
+      fHints->CancelHint();
+      fHintControl = nullptr;
+    }
+    if (auto* window = dynamic_cast<TWinControl*>(AControl)) fHints->ControlGone(*window);
+  }
 }
 
 void TApplication::SetCapture(TControl* AControl) {
@@ -699,9 +711,41 @@ void TApplication::SetMouseControl(TControl* AControl) {
   TControl* old = fMouseControl;
   if (old == AControl) return;
   fMouseControl = AControl;
+  CancelControlHint(false);
+  fHintEnded = false;
   if (old) old->Perform(CM_MOUSELEAVE);
   if (AControl && fMouseControl == AControl) AControl->Perform(CM_MOUSEENTER);
   UpdateCursor();
+}
+
+void TApplication::ControlHintMove(TWinControl& AWindow, TPoint AClient) {
+  TControl* control = fMouseControl;
+  if (!control || fHintEnded) return;
+  // The short hint: the text before the first "|" (the rest is the long hint).
+  const String& hint = control->Hint();
+  const String shortHint = hint.substr(0, hint.find(u'|'));
+  if (!control->ShowHint() || Trim(shortHint).empty()) {
+    CancelControlHint(false);
+    return;
+  }
+  if (!fHints) {
+    fHints = new THintController(nullptr);
+    // When the pause is over, the control's action link has its say on the text.
+    fHints->OnShowHint = [this](String& AText) {
+      TControl* c = fHintControl;
+      if (!c) return false;
+      if (TControlActionLink* link = c->ActionLink()) return link->DoShowHint(AText);
+      return true;
+    };
+  }
+  fHintControl = control;
+  fHints->HintMouseMessage(AWindow, AClient, shortHint);
+}
+
+void TApplication::CancelControlHint(bool AUntilLeft) {
+  if (AUntilLeft && fMouseControl) fHintEnded = true;
+  fHintControl = nullptr;
+  if (fHints) fHints->CancelHint();
 }
 
 namespace {
@@ -895,6 +939,7 @@ void TApplication::DeliverInput(const TInputEvent& AEvent) {
 
 void TApplication::KeyInput(Word AKey, bool ADown, bool ARepeat) {
   SetKey(AKey, ADown);
+  if (ADown) CancelControlHint(true);
   const HWND h = Focus();
   if (!h) return;
   if (ADown)
@@ -947,6 +992,10 @@ void TApplication::MouseInput(TControl* ATopLevel, TPoint ATop, Cardinal AMsg, T
     TControl* under = target->ControlAtPos(p, true);
     SetMouseControl(under ? under : target);
   }
+  if (press)
+    CancelControlHint(true);
+  else if (AMsg == WM_MOUSEMOVE && !Capture())
+    ControlHintMove(*target, p);
   // Disabled windows (and windows of disabled forms) get no input.
   for (TControl* c = window; c; c = c->Parent())
     if (!c->Enabled()) return;

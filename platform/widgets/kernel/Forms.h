@@ -199,6 +199,7 @@ using TWndMethod = std::function<void(TMessage&)>;
 using TModalHook = std::function<void(TCustomForm& AForm)>;
 
 class TBasicAction;
+class THintController;
 
 class TApplication {
  public:
@@ -221,6 +222,12 @@ class TApplication {
   // set.
   bool HintShortCuts() const { return fHintShortCuts; }
   void SetHintShortCuts(bool AValue) { fHintShortCuts = AValue; }
+  // What shows the hint of the control under the mouse (HintWindow): a control with ShowHint
+  // whose hint has a short part (the text before the first "|") that is not blank shows it
+  // once the mouse has rested on it, after its action link's hint step; nil before the first
+  // such control. The hint goes when the mouse leaves the control, on a press or a key, and
+  // comes again only over another control.
+  THintController* ControlHints() const { return fHints; }
 
   // ---- windows
   // The window procedure of a window the layer does not make from a control (timers,
@@ -365,6 +372,12 @@ class TApplication {
   void MouseInput(TControl* ATopLevel, TPoint ATop, Cardinal AMsg, TShiftState AShift, int AWheelDelta);
   void SetMouseControl(TControl* AControl);
   void UpdateCursor();
+  // The mouse moved to AClient of AWindow over the control under the mouse: its hint waits
+  // for the pause (or stays shown).
+  void ControlHintMove(TWinControl& AWindow, TPoint AClient);
+  // Hides the hint of the control under the mouse; with AUntilLeft it comes again only over
+  // another control.
+  void CancelControlHint(bool AUntilLeft);
 
   std::unique_ptr<TWindowBackend> fBackend;
   String fTitle;
@@ -376,6 +389,11 @@ class TApplication {
   TWinControl* fFocus = nullptr;
   TControl* fCapture = nullptr;
   TControl* fMouseControl = nullptr;
+  // The hints of controls: the controller, the control whose hint waits or shows, and
+  // whether a press or key ended it over the control under the mouse.
+  THintController* fHints = nullptr;
+  TControl* fHintControl = nullptr;
+  bool fHintEnded = false;
   TCaretState fCaret;
   TCursor fScreenCursor = crDefault;
   TCursor fShownCursor = crDefault;

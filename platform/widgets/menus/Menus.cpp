@@ -555,5 +555,4 @@ void TPopupMenu::Notification(TComponent* AComponent, TOperation AOperation) {
   if (AOperation == TOperation::opRemove && AComponent == fPopupComponent) fPopupComponent = nullptr;
 }
 
-
 }  // namespace nx_widgets

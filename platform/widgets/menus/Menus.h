@@ -285,5 +285,4 @@ class TPopupMenu : public TMenu {
   int fPopupCount = 0;
 };
 
-
 }  // namespace nx_widgets

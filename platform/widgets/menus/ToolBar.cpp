@@ -2,7 +2,7 @@
 
 #include "platform/graphics/TextRender.h"
 #include "platform/widgets/kernel/Forms.h"
-#include "platform/widgets/menus/HintWindow.h"
+#include "platform/widgets/kernel/HintWindow.h"
 
 #include <algorithm>
 

@@ -20,7 +20,7 @@
 #pragma once
 
 #include "platform/graphics/ImageList.h"
-#include "platform/widgets/menus/HintWindow.h"
+#include "platform/widgets/kernel/HintWindow.h"
 #include "platform/widgets/menus/Menus.h"
 
 #include <vector>

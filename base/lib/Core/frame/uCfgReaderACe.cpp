@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <mutex>
+#include <string_view>
 
 const char16_t* const kNxSettingsReaderKey = u"{E90047BC-1560-4962-8850-955DDFD97353}";
 
@@ -15,8 +16,8 @@ const char16_t* const kCannotLoad = u"Nie je možné načítať konfiguráciu.\r
 const char16_t* const kFileName = u"FileName: %s";
 const char16_t* const kSection = u"Section: %s";
 const char16_t* const kSeparator = u"-----";
-const char16_t* const kYes = u"Áno";
-const char16_t* const kNo = u"Nie";
+constexpr std::u16string_view kYes = u"Áno";
+constexpr std::u16string_view kNo = u"Nie";
 const char16_t* const kOutOfRange = u"[%s] %s=%s is out of range, %s is used";
 
 std::mutex gIOCLock;

@@ -17,7 +17,7 @@ void WriteStartupLogLines(const std::vector<String>& AParameters, const String& 
   if (!parameters.empty())
     CFxLog::LogFmt(log, llSystem, u"Aplikácia bola spustená z príkazového riadka s týmito parametrami: %s",
                    {parameters});
-  const String lineBreak = u"\r\n";
+  const String lineBreak(u"\r\n", 2);
   CFxLog::LogFmt(log, llSystem, u"%sZUDPackagePath: %sCurrent directory: %s",
                  {lineBreak, APackagePath + lineBreak, ACurrentDir + lineBreak});
 }

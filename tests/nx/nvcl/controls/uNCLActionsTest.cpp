@@ -5,9 +5,13 @@
 
 #include "base/lib/Core/frame/uAppContext.h"
 #include "base/lib/Core/module/uGUIProject.h"
+#include "nx/nvcl/controls/uNxButton.h"
 #include "nx/nvcl/style/iNCLFunc.h"
+#include "platform/widgets/kernel/HintWindow.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 
+#include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -194,9 +198,12 @@ TEST_F(ActionsTest, AClickWhoseExecutionRaisesLeavesNothingPending) {
   EXPECT_EQ(runs, 2);
 }
 
+// The hint a user sees when the mouse rests on a button of the action: the short part of the
+// action's hint, with the short cut named by the button's link.
 TEST_F(ActionsTest, TheHintNamesTheShortCut) {
   struct TCase {
     const char* Label;
+    bool Framework;
     TShortCut ShortCut;
     bool Default;
     bool AppShows;
@@ -206,38 +213,51 @@ TEST_F(ActionsTest, TheHintNamesTheShortCut) {
   };
   const TShortCut ctrlK = nx_widgets::ShortCut('K', nx_widgets::ssCtrl);
   const TCase cases[] = {
-      {"short cut", ctrlK, false, true, false, u"Uložiť doklad", u"Uložiť doklad (Ctrl+K)"},
-      {"default without short cut", 0, true, true, false, u"Potvrdiť", u"Potvrdiť (Enter)"},
-      {"default with short cut", ctrlK, true, true, false, u"Potvrdiť", u"Potvrdiť (Ctrl+K)"},
-      {"no short cut", 0, false, true, false, u"Zavrieť", u"Zavrieť"},
-      {"application hides short cuts", ctrlK, false, false, false, u"Zavrieť", u"Zavrieť"},
-      {"empty hint", ctrlK, false, true, false, u"", u""},
-      {"OnHint refuses", ctrlK, false, true, true, u"Zavrieť", u"Zavrieť"},
+      {"short cut", true, ctrlK, false, true, false, u"Uložiť doklad", u"Uložiť doklad (Ctrl+K)"},
+      {"short and long hint", true, ctrlK, false, true, false, u"Uložiť|Uloží doklad do knihy", u"Uložiť (Ctrl+K)"},
+      {"default without short cut", true, 0, true, true, false, u"Potvrdiť", u"Potvrdiť (Enter)"},
+      {"default with short cut", true, ctrlK, true, true, false, u"Potvrdiť", u"Potvrdiť (Ctrl+K)"},
+      {"no short cut", true, 0, false, true, false, u"Zavrieť", u"Zavrieť"},
+      {"application hides short cuts", true, ctrlK, false, false, false, u"Zavrieť", u"Zavrieť"},
+      {"empty hint", true, ctrlK, false, true, false, u"", u"<none>"},
+      {"OnHint refuses", true, ctrlK, false, true, true, u"Zavrieť", u"Zavrieť"},
+      {"platform action", false, ctrlK, false, true, false, u"Tlač", u"Tlač"},
   };
+  TForm form(nullptr);
+  form.SetBounds(100, 100, 300, 200);
+  auto* rest = new TWinControl(&form);
+  rest->SetBounds(150, 10, 100, 30);
+  rest->SetParent(&form);
+  form.ShowForm();
   for (const TCase& c : cases) {
-    TNCLAction action(nullptr);
-    action.SetShortCut(c.ShortCut);
-    action.SetDefault(c.Default);
-    if (c.Refuse) action.OnHint = [](String&, bool& ACanShow) { ACanShow = false; };
+    std::unique_ptr<TCustomAction> action;
+    if (c.Framework) {
+      auto ncl = std::make_unique<TNCLAction>(nullptr);
+      ncl->SetDefault(c.Default);
+      action = std::move(ncl);
+    } else {
+      action = std::make_unique<TCustomAction>(nullptr);
+    }
+    action->SetShortCut(c.ShortCut);
+    action->SetHint(c.Hint);
+    if (c.Refuse) action->OnHint = [](String&, bool& ACanShow) { ACanShow = false; };
     fApp.SetHintShortCuts(c.AppShows);
-    TWinControl control(nullptr);
-    TNCLActionLink link(&control);
-    link.SetAction(&action);
-    String hint = c.Hint;
-    EXPECT_TRUE(link.DoShowHint(hint)) << c.Label;
-    EXPECT_EQ(hint, String(c.Shown)) << c.Label;
+    auto* button = new TNxButton(&form);
+    button->SetBounds(10, 10, 100, 30);
+    button->SetParent(&form);
+    button->SetShowHint(true);
+    button->SetAction(action.get());
+    TUserInput::MouseMove(*rest, 5, 5);
+    TUserInput::MouseMove(*button, 20, 10);
+    fApp.AdvanceClock(500);
+    nx_widgets::THintController* hints = fApp.ControlHints();
+    EXPECT_EQ(hints && hints->HintShown() ? hints->Window()->HintText() : String(u"<none>"), String(c.Shown)) << c.Label;
+    const char* keep = std::getenv("NX_KEEP_PICTURES");
+    if (keep && c.Label == std::string("short and long hint"))
+      RenderToPng(*hints->Window(), Utf8ToString(std::string(keep) + "/action_hint.png"));
+    delete button;
   }
   fApp.SetHintShortCuts(true);
-
-  // The link of a platform action leaves the hint alone.
-  TCustomAction plain(nullptr);
-  plain.SetShortCut(ctrlK);
-  TWinControl control(nullptr);
-  TNCLActionLink link(&control);
-  link.SetAction(&plain);
-  String hint = u"Tlač";
-  EXPECT_TRUE(link.DoShowHint(hint));
-  EXPECT_EQ(hint, u"Tlač");
 }
 
 class TContextOwner : public TNxIntfControl<TComponent, INxAppContext> {

@@ -3,6 +3,7 @@
 // in-memory dataset and over other datasets (a rejected id), errors, the columns stream, and
 // the result cache over business objects (setting 0, edit-state invalidation).
 #include "nx/nvcl/dbgrid/uNxColExtender.h"
+#include "nx/nvcl/dbgrid/uNxDBGridText.h"
 
 #include "adopted/nal/mt/uNxMemoryData.h"
 #include "base/lib/cmpl/uDataset.h"
@@ -784,6 +785,27 @@ TEST_F(NxColCacheTest, CachedValuesStayUntilInvalidated) {
   ChangeQuietly(u"5");
   fGrid.NxColumns().ClearCacheOnColumns();
   EXPECT_EQ(Shown(), u"50");
+}
+
+// A copied value leaves out the mask's grouping also for a row whose painted value is cached;
+// the painted value keeps it.
+TEST_F(NxColCacheTest, ACopiedValueIsNotTheCachedPaintedOne) {
+  fGrid.NxColumns().SetUserDefinedColumnsCache(150);
+  TNxColExtender& x = fCol->ColExtender();
+  x.SetColumnID(u"C1");
+  x.SetExpression(u"QTY * 1000");
+  x.SetDisplayMask(u"#,##0");
+  const String painted = Shown();
+  ASSERT_NE(painted, u"1000") << "the mask groups the thousands";
+  TNxDBGridTextSite site(fGrid);
+  TNxDBGridText text(site);
+  TStringList ids;
+  ids.Add(u"C1");
+  String line;
+  text.BuildRowLine(line, ids, fData.get());
+  EXPECT_EQ(line, u"1000");
+  EXPECT_EQ(x.GetDisplayMask(), u"#,##0");
+  EXPECT_EQ(Shown(), painted);
 }
 
 TEST_F(NxColCacheTest, SettingZeroEvaluatesEveryTime) {

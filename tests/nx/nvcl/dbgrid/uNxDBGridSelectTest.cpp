@@ -1,11 +1,13 @@
 // The data grid's multi-select and delete: selecting by ids on a data dataset, the empty
 // list that means all rows, one report for a bulk change, inverting, walking among the
-// selected rows, the id lists, the navigator's questions, and the delete command with its
+// selected rows, the id lists (also of a paging dataset), the navigator's questions, the
+// range keys and the title sort of an object dataset, and the delete command with its
 // questions, the per-record confirmation, Cancel in the middle of a batch and the
 // validation handler cleared afterwards.
 #include "adopted/nal/mt/uNxMemoryData.h"
 #include "base/lib/Core/data/uParamValues.h"
 #include "base/lib/Core/data/uParams.h"
+#include "base/lib/Core/model/uBusinessKeys.h"
 #include "base/lib/Core/objects/uDataItems.h"
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/zud/iGenericsCollectionsFactory.h"
@@ -21,6 +23,7 @@
 #include "tests/base/lib/cmpl/ItemWorld.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
+#include "tests/support/RecordingProfiler.h"
 
 namespace nvcl_test {
 namespace uNxDBGridSelectTest {
@@ -42,10 +45,16 @@ class NxDBGridSelectTest : public NCLControlsTest {
     fSource.SetDataSet(nullptr);
     NCLControlsTest::TearDown();
   }
-  // A grid in multi-select over ADataSet on the shown form.
-  TNxDBGrid& Open(TDataSet* ADataSet) {
+  // A grid in multi-select over ADataSet on the shown form; with AFields, columns of those
+  // fields 100 pixels wide.
+  TNxDBGrid& Open(TDataSet* ADataSet, const std::vector<String>& AFields = {}) {
     fSource.SetDataSet(ADataSet);
     fGrid = new TNxDBGrid(&fForm);
+    for (const String& field : AFields) {
+      TColumn* column = fGrid->Columns().Add();
+      column->SetFieldName(field);
+      column->SetWidth(100);
+    }
     fGrid->SetParent(&fForm);
     fGrid->SetBounds(0, 0, 340, 220);
     fGrid->SetDataSource(&fSource);
@@ -70,6 +79,15 @@ class NxDBGridSelectTest : public NCLControlsTest {
     return t;
   }
   static String Id(int ARow) { return Format(u"%.10d", {ARow}); }
+  // AObjects over the item class of AWorld with ARows stored objects "N1" ... (quantity the
+  // row number); not yet opened.
+  static void FillObjects(TNxObjectDataSet& AObjects, nx_test::TItemWorld& AWorld, int ARows) {
+    AObjects.SetBusinessObjectCLSIDValue(ZUDGuid::Pack(nx_test::kItemClass));
+    auto space = AWorld.SpaceIntf();
+    AObjects.SetOnGetObjectSpaceValue([space](TObject*) { return space; });
+    for (int i = 1; i <= ARows; ++i)
+      AObjects.AddMoniker(nx_test::MonikerOf(AWorld.Stored(Id(i), Format(u"N%d", {i}), IntToStr(i))));
+  }
   // The names of the selected rows of the data dataset, in dataset order.
   String SelectedNames() {
     String r;
@@ -302,11 +320,7 @@ TEST_F(NxDBGridSelectTest, SortedAndCurrentRowLists) {
 TEST_F(NxDBGridSelectTest, IdsMonikersAndParameterMembersOfAnObjectDataSet) {
   nx_test::TItemWorld world;
   TOwnedPtr<TNxObjectDataSet> objects(NxCreateOwned<TNxObjectDataSet>(nullptr));
-  objects->SetBusinessObjectCLSIDValue(ZUDGuid::Pack(nx_test::kItemClass));
-  auto space = world.SpaceIntf();
-  objects->SetOnGetObjectSpaceValue([space](TObject*) { return space; });
-  for (int i = 1; i <= 5; ++i)
-    objects->AddMoniker(nx_test::MonikerOf(world.Stored(Id(i), Format(u"N%d", {i}), IntToStr(i))));
+  FillObjects(*objects, world, 5);
   objects->Open();
   auto& grid = Open(objects.get());
   std::vector<TBytes> rows;
@@ -438,6 +452,56 @@ TEST_F(NxDBGridSelectTest, RefreshDropsDeadBookmarksWithoutTheSelectionEvent) {
 
 // ---- keys
 
+// The components' profiler of the application context, for the grid's profiled operations.
+class TNxDBGridProfilerACe : public nx_test::TRecordingProfilerACe {
+ public:
+  TIntfPtr<INxProfiler> fComponents;
+  TIntfPtr<INxProfiler> GetCPNTProfiler() override { return fComponents; }
+};
+
+// The operations that report themselves to the components' profiler, each bracketed by its
+// own name around whatever it calls.
+TEST_F(NxDBGridSelectTest, OperationsReportThemselvesToTheProfiler) {
+  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+  TIntfPtr<TNxDBGridProfilerACe> profilers(new TNxDBGridProfilerACe);
+  TIntfPtr<nx_test::TRecordingProfiler> profiler(new nx_test::TRecordingProfiler);
+  profilers->fComponents = TIntfPtr<INxProfiler>(profiler.get());
+  internals->RegisterExtension(INxProfilerACe::IID, TIntfPtr<IInterface>(static_cast<INxProfilerACe*>(profilers.get())));
+  struct TUnregister {
+    TIntfPtr<INxApplicationContextInternals> Internals;
+    ~TUnregister() { Internals->UnregisterExtension(INxProfilerACe::IID, true); }
+  } unregister{internals};
+  auto& grid = Open(&Data(4));
+  grid.SetFocus();
+  fApp.ProcessMessages();
+  TStringList strings;
+  String text;
+  TIntfPtr<INxList<String>> list = CFxCollectionsFactory<String>::NewList();
+  TIntfPtr<INxBookmarkList> marks = NxCreate<TNxBookmarkList>();
+  const struct {
+    const char* Name;
+    std::function<void()> Call;
+  } cases[] = {
+      {"SelectRows", [&] { grid.SelectRows(String(u"")); }},
+      {"InvertSelectedRows", [&] { grid.InvertSelectedRows(); }},
+      {"FillListFromSelectedRows.TStrings", [&] { grid.FillListFromSelectedRows(&strings, true); }},
+      {"FillListFromSelectedRows.INxList", [&] { grid.FillListFromSelectedRows(list.get(), true); }},
+      {"FillSortedListFromSelectedRows", [&] { grid.FillSortedListFromSelectedRows(marks.get()); }},
+      {"FillStringFromSelectedRows", [&] { grid.FillStringFromSelectedRows(text, true); }},
+      {"KeyDown", [&] { TUserInput::PressKey(VK_DOWN); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    profiler->fCalls.clear();
+    c.Call();
+    fApp.ProcessMessages();
+    ASSERT_GE(profiler->fCalls.size(), 2u);
+    EXPECT_EQ(profiler->fCalls.front(), std::string("enter TNxDBGrid ") + c.Name);
+    EXPECT_EQ(profiler->fCalls.back(), std::string("exit TNxDBGrid ") + c.Name);
+  }
+  grid.SetDataSource(nullptr);
+}
+
 // A memory table that is not sequenced: it has a filter handler and answers so.
 class TNxDBGridUnsequencedTable : public TNxMemoryDataset {
  public:
@@ -517,6 +581,188 @@ TEST_F(NxDBGridSelectTest, CtrlShiftDownTogglesAndInsertMarks) {
   EXPECT_EQ(grid.SelectedRows().Count(), 6);
   grid.KeyDown(key = u'A', ctrlShift);
   EXPECT_EQ(grid.SelectedRows().Count(), 0);
+}
+
+// A Shift range over an ordinary dataset walks its records one by one: nothing hanging on
+// the dataset's scroll (a detail reload) runs for the records walked, and it is back for
+// the next plain move.
+TEST_F(NxDBGridSelectTest, ShiftEndWalksWithoutScrollNotices) {
+  TOwnedPtr<TNxMemoryDataset> table = Memory(40);
+  auto& grid = Open(table.get());
+  grid.SetFocus();
+  fApp.ProcessMessages();
+  int scrolls = 0;
+  table->AfterScroll = [&](TDataSet*) { ++scrolls; };
+  TUserInput::PressKey(VK_END, nx_widgets::ssShift);
+  fApp.ProcessMessages();
+  EXPECT_EQ(grid.SelectedRows().Count(), 40);
+  EXPECT_EQ(table->RecNo(), 40);
+  EXPECT_EQ(scrolls, 0);
+  TUserInput::PressKey(VK_UP);
+  fApp.ProcessMessages();
+  EXPECT_EQ(table->RecNo(), 39);
+  EXPECT_EQ(scrolls, 1);
+  table->AfterScroll = nullptr;
+  grid.SetDataSource(nullptr);
+}
+
+// A key sorter that reports its order under the expression of the key it sorts by, and
+// keeps the sort types it was asked for.
+class TNxDBGridExpressionSorter : public TNxObjectDataSet::TNxSorter {
+ public:
+  using TNxObjectDataSet::TNxSorter::TNxSorter;
+  std::vector<TNRLDatasetSorting> Asked;
+
+ protected:
+  bool DoSortData(const TIntfPtr<INRLFieldsSortCrate>& ADataCrate) override {
+    Asked.push_back(ADataCrate->GetItems(0)->GetSortingType());
+    return TNxObjectDataSet::TNxSorter::DoSortData(ADataCrate);
+  }
+  void AfterSortData() override {
+    TIntfPtr<INRLFieldsSortCrate> crate(NxCreate<TNRLFieldsSortCrate>());
+    for (Integer i = 0; i < GetSortingItemsCount(); ++i) {
+      auto item = GetSortingItems(i);
+      const Integer key = KeyIndexOfField(item->GetName());
+      crate->Add(key < 0 ? item->GetName() : GetKeysStructure()->GetDesc(key)->Expression(), item->GetSortingType(),
+                 item->GetTitle());
+    }
+    RefreshSortingItems(crate);
+  }
+};
+
+// An object dataset whose sorter names its sort item by the expression of the business key
+// that the column names: the title shows the order and the second click turns it.
+TEST_F(NxDBGridSelectTest, SortItemNamedByTheKeysExpressionIsTheColumnsOrder) {
+  nx_test::TItemWorld world;
+  TOwnedPtr<TNxObjectDataSet> objects(NxCreateOwned<TNxObjectDataSet>(nullptr));
+  TNxDBGridExpressionSorter* sorter = nullptr;
+  TNxObjectDataSet* raw = objects.get();
+  objects->IOC()->Exchange(TNxObjectDataSet::cSorterKey, TIOCFunc([raw, &sorter]() -> TIntfPtr<IInterface> {
+                             sorter = new TNxDBGridExpressionSorter(raw);
+                             return TIntfPtr<IInterface>(static_cast<INRLSorter*>(sorter));
+                           }));
+  FillObjects(*objects, world, 3);
+  objects->SetKeysDefinitionValue(CfxKeysDefinitionFactory::New(nx_test::kItemClass, u"Name;Qty", world.SpaceIntf()));
+  objects->Open();
+  Open(objects.get(), {u"NAME", u"Qty"});  // Qty: the key Qty, expression QTY_EXPR
+  fGrid->SetTitleButtons(true);
+  auto marker = [&] {
+    TFont font;
+    TColor back = 0;
+    TSortMarker m = TSortMarker::smNA;
+    fGrid->GetBtnParams(fGrid->Columns().Items(1), font, back, m, false);
+    return m;
+  };
+  auto clickQty = [&] {
+    const TRect r = fGrid->CellRect(2, 0);
+    TUserInput::MouseDown(*fGrid, r.Left + 5, r.Top + 5);
+    TUserInput::MouseUp(*fGrid, r.Left + 5, r.Top + 5);
+    fApp.ProcessMessages();
+  };
+  clickQty();
+  ASSERT_NE(sorter, nullptr);
+  ASSERT_EQ(objects->GetSortingItemsCount(), 1);
+  EXPECT_EQ(objects->GetSortingItems(0)->GetName(), u"QTY_EXPR");
+  EXPECT_EQ(marker(), TSortMarker::smUp);
+  clickQty();
+  EXPECT_EQ(sorter->Asked, (std::vector<TNRLDatasetSorting>{dssAscending, dssDescending}));
+  EXPECT_EQ(marker(), TSortMarker::smDown);
+  fGrid->SetDataSource(nullptr);
+  fSource.SetDataSet(nullptr);
+}
+
+// An object dataset that pages its rows from the server.
+class TNxDBGridPagingObjects : public TNxObjectDataSet, public INxPagingDataSet {
+ public:
+  using TNxObjectDataSet::TNxObjectDataSet;
+  HRESULT QueryInterface(const TGUID& AIID, void** AObj) override {
+    if (AIID == INxPagingDataSet::IID) {
+      *AObj = static_cast<INxPagingDataSet*>(this);
+      return S_OK;
+    }
+    return TNxObjectDataSet::QueryInterface(AIID, AObj);
+  }
+  bool IsSequenced() override { return false; }
+};
+
+// On a paging dataset the selection still gives ids, bookmarks and monikers, and the
+// selection notice its id list; only the data-item lists are refused.
+TEST_F(NxDBGridSelectTest, PagingDataSetRefusesOnlyTheDataItemLists) {
+  nx_test::TItemWorld world;
+  TOwnedPtr<TNxDBGridPagingObjects> objects(NxCreateOwned<TNxDBGridPagingObjects>(nullptr));
+  FillObjects(*objects, world, 4);
+  objects->Open();
+  auto& grid = Open(objects.get());
+  ASSERT_FALSE(grid.IsDataSetSequenced());
+  std::vector<String> reported;
+  grid.AfterSelectionChanged = [&](TObject*, TStrings* AIds) {
+    for (Integer i = 0; i < AIds->Count(); ++i) reported.push_back(AIds->Get(i));
+  };
+  grid.SetFocus();
+  fApp.ProcessMessages();
+  objects->First();
+  objects->MoveBy(1);
+  TUserInput::PressKey(VK_INSERT);  // row 2 marked
+  fApp.ProcessMessages();
+  EXPECT_EQ(reported, (std::vector<String>{Id(2)}));
+
+  TStringList strings;
+  grid.FillListFromSelectedRows(&strings, false);
+  ASSERT_EQ(strings.Count(), 1);
+  EXPECT_EQ(strings.Get(0), Id(2));
+  TIntfPtr<INxList<String>> list = CFxCollectionsFactory<String>::NewList();
+  grid.FillListFromSelectedRows(list.get(), false);
+  EXPECT_EQ(list->ToArray(), (TArray<String>{Id(2)}));
+  TIntfPtr<INxListOfMonikers> monikers = CFxCollectionsFactory<TIntfPtr<INxBusinessMoniker>>::NewList();
+  grid.FillListFromSelectedRows(monikers.get(), false);
+  ASSERT_EQ(monikers->GetCount(), 1);
+  EXPECT_EQ(monikers->GetItem(0)->GetOID(), Id(2));
+  String joined;
+  grid.FillStringFromSelectedRows(joined, false);
+  EXPECT_EQ(joined, Id(2));
+
+  TIntfPtr<INxDataItemList> items = CFxDataItemListFactory::New();
+  const struct {
+    const char16_t* Operation;
+    std::function<void()> Fill;
+  } refused[] = {
+      {u"FillListFromSelectedRows", [&] { grid.FillListFromSelectedRows(items.get(), true); }},
+      {u"FillListFromCurrentRow", [&] { grid.FillListFromCurrentRow(items.get()); }},
+      {u"FillSortedListFromSelectedRows", [&] { grid.FillSortedListFromSelectedRows(items.get()); }},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(StringToUtf8(c.Operation));
+    try {
+      c.Fill();
+      ADD_FAILURE() << "not refused";
+    } catch (const ENotSupportedException& E) {
+      EXPECT_EQ(E.Message(), Format(u"Method %0:s is not supported on PagingDataSet", {String(c.Operation)}));
+    }
+  }
+  grid.AfterSelectionChanged = nullptr;
+  grid.SetDataSource(nullptr);
+  fSource.SetDataSet(nullptr);
+}
+
+// Keys the data grid does not take with Ctrl+Alt go on to the base grid: Ctrl+Alt+End
+// reaches the last record as Ctrl+End does; Ctrl+Alt+Insert appends.
+TEST_F(NxDBGridSelectTest, CtrlAltKeysOtherThanInsertReachTheBaseGrid) {
+  TOwnedPtr<TNxMemoryDataset> table = Memory(6);
+  auto& grid = Open(table.get());
+  grid.SetFocus();
+  fApp.ProcessMessages();
+  table->MoveBy(2);
+  TUserInput::PressKey(VK_END, nx_widgets::ssCtrl | nx_widgets::ssAlt);
+  fApp.ProcessMessages();
+  EXPECT_EQ(table->RecNo(), 6);
+  TUserInput::PressKey(VK_HOME, nx_widgets::ssCtrl | nx_widgets::ssAlt);
+  fApp.ProcessMessages();
+  EXPECT_EQ(table->RecNo(), 1);
+  TUserInput::PressKey(VK_INSERT, nx_widgets::ssCtrl | nx_widgets::ssAlt);
+  fApp.ProcessMessages();
+  EXPECT_EQ(table->State(), dsInsert);
+  table->Cancel();
+  grid.SetDataSource(nullptr);
 }
 
 // ---- delete

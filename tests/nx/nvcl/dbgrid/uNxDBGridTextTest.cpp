@@ -5,6 +5,7 @@
 // one cell, and the export into the spreadsheet applications against a recording automation.
 #include "nx/nvcl/dbgrid/uNxDBGridText.h"
 
+#include "adopted/nal/mt/uNxMemoryData.h"
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/zud/iZUDEncodings.h"
 #include "nx/zud/iZUDSystem.h"
@@ -346,6 +347,24 @@ TEST_F(GridTextTest, TextFilesCarryTheirCodePagesPreamble) {
 }
 
 // ---- copies
+
+// The selected rows of a table sorted against the order its records were made in are
+// copied as the grid shows them.
+TEST_F(GridTextTest, SelectedRowsOfASortedTableCopyInTheShownOrder) {
+  TOwnedPtr<TNxMemoryDataset> table(NxCreate<TNxMemoryDataset>(nullptr));
+  table->FieldDefs().Add(u"S", ftWideString, 20);
+  table->Open();
+  for (int i = 1; i <= 6; ++i) table->AppendRecord({Variant(Format(u"R%d", {i}))});
+  ASSERT_TRUE(SupportsObject<INRLDataSetSort>(table.get())->SortByField(u"S", dssDescending));
+  Bind(table.get());
+  for (table->First(); !table->Eof(); table->Next())
+    if (table->FieldByName(u"S")->AsString() != u"R3" && table->FieldByName(u"S")->AsString() != u"R6") SelectCurrent();
+  table->First();
+  fText.SaveDataToClipboard2(false, 0);
+  EXPECT_EQ(Clip(), u"S\r\n\"R5\"\r\n\"R4\"\r\n\"R2\"\r\n\"R1\"\r\n");
+  EXPECT_EQ(table->FieldByName(u"S")->AsString(), u"R6");
+  EXPECT_EQ(fGrid.SelectedRows().Count(), 4);
+}
 
 TEST_F(GridTextTest, LargeCopyQuestionOnlyAboveTheLimit) {
   OpenArray({{Variant(u"1"), Variant(), Variant(1.0), Variant(), Variant()},

@@ -467,6 +467,21 @@ TEST_F(SynEditTest, IncrementalSearchDropsAMissEndsOnEscAndFindsTheNext) {
   EXPECT_FALSE(e.IncrementalSearching());
 }
 
+// Enter ends the search and leaves the found text as it is (selected), with no line break in
+// its place.
+TEST_F(SynEditTest, EnterEndsTheIncrementalSearchWithoutReplacingTheHit) {
+  TNxSynEdit& e = Editor();
+  e.SetLinesText(u"begin\r\n  Begin x;\r\nend.");
+  e.SetFocus();
+  TUserInput::PressKey('E', ssCtrl);
+  TUserInput::TypeText(u"x");
+  ASSERT_EQ(e.SelText(), u"x");
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_FALSE(e.IncrementalSearching());
+  EXPECT_EQ(e.Text(), u"begin\r\n  Begin x;\r\nend.");
+  EXPECT_EQ(e.SelText(), u"x");
+}
+
 
 TEST_F(SynEditTest, TheBracketPairIsDrawnInTheCaptionColoursOnlyForCode) {
   nx_test::TTempFolder folder("nvcl_syn_edit");

@@ -1,4 +1,5 @@
 // The data grid's keys, mouse and editing.
+#include "adopted/nal/mt/uNxMemoryData.h"
 #include "nx/nvcl/base/CFxShowWindows.h"
 #include "tests/nx/nvcl/DBGridTestSupport.h"
 
@@ -6,6 +7,7 @@ namespace dbgrid_test {
 namespace input_test {
 
 using nx_widgets::ssCtrl;
+using nx_widgets::TUserInput;
 
 class DBGridInputTest : public DBGridTest {
  protected:
@@ -140,6 +142,44 @@ TEST_F(DBGridInputTest, CtrlClickTogglesAndPlainClickSelectsOnlyTheRow) {
   EXPECT_EQ(list.Count(), 1) << "a plain click leaves only the clicked row";
   EXPECT_EQ(CurrentId(), 5);
   EXPECT_TRUE(list.CurrentRowSelected());
+}
+
+// A Shift range follows the rows as the grid shows them, also when the table is sorted
+// against the order its records were made in (its bookmarks compare by that order).
+TEST_F(DBGridInputTest, ShiftRangeShrinksTowardsItsAnchorInASortedTable) {
+  TOwnedPtr<TNxMemoryDataset> table(NxCreate<TNxMemoryDataset>(nullptr));
+  table->FieldDefs().Add(u"ID", ftInteger);
+  table->Open();
+  for (int i = 1; i <= 6; ++i) table->AppendRecord({Variant(i)});
+  ASSERT_TRUE(SupportsObject<INRLDataSetSort>(table.get())->SortByField(u"ID", dssDescending));
+  fSource.SetDataSet(table.get());
+  fGrid.SetDataSource(&fSource);
+  fGrid.SetOptions(fGrid.Options() | DBGridOpt(dgMultiSelect));
+  Place(fGrid, 300, 200);
+  table->First();
+  table->Next();  // ID 5
+  auto selected = [&] {
+    String r;
+    const TBookmark here = table->GetBookmark();
+    for (table->First(); !table->Eof(); table->Next())
+      if (fGrid.SelectedRows().CurrentRowSelected()) r += (r.empty() ? u"" : u",") + table->FieldByName(u"ID")->AsString();
+    table->GotoBookmark(here);
+    return r;
+  };
+  TUserInput::PressKey(VK_DOWN, nx_widgets::ssShift);
+  TUserInput::PressKey(VK_DOWN, nx_widgets::ssShift);
+  fApp.ProcessMessages();
+  EXPECT_EQ(selected(), u"5,4,3");
+  TUserInput::PressKey(VK_UP, nx_widgets::ssShift);
+  fApp.ProcessMessages();
+  EXPECT_EQ(selected(), u"5,4");
+  EXPECT_EQ(table->FieldByName(u"ID")->AsInteger(), 4);
+  TUserInput::PressKey(VK_UP, nx_widgets::ssShift);
+  TUserInput::PressKey(VK_UP, nx_widgets::ssShift);
+  fApp.ProcessMessages();
+  EXPECT_EQ(selected(), u"6,5");
+  fGrid.SetDataSource(nullptr);
+  fSource.SetDataSet(nullptr);
 }
 
 TEST_F(DBGridInputTest, CellAndTitleClicksNameTheirColumn) {

@@ -48,6 +48,29 @@ TEST_F(VclGridInputTest, TabWrapsAndSkipsColumnsWithoutATabStop) {
   }
 }
 
+TEST_F(VclGridInputTest, RowSelectLeftAndRightMoveRowsCtrlMovesNothing) {
+  fGrid.SetOptions(fGrid.Options() | GridOpt(goRowSelect));
+  Place(fGrid, 330, 130);
+  struct TCase {
+    const char* Name;
+    Word Key;
+    nx_widgets::TShiftState Shift;
+    int Row;
+  };
+  const TCase cases[] = {
+      {"Left: one row up", VK_LEFT, 0, 1},
+      {"Right: one row down", VK_RIGHT, 0, 3},
+      {"Ctrl+Left: nothing", VK_LEFT, nx_widgets::ssCtrl, 2},
+      {"Ctrl+Right: nothing", VK_RIGHT, nx_widgets::ssCtrl, 2},
+  };
+  for (const TCase& c : cases) {
+    fGrid.MoveCurrentCell(1, 2, true, true);
+    TUserInput::PressKey(c.Key, c.Shift);
+    EXPECT_EQ(fGrid.Row(), c.Row) << c.Name;
+    EXPECT_EQ(fGrid.Col(), fGrid.LeftCol()) << c.Name;
+  }
+}
+
 TEST_F(VclGridInputTest, CtrlEndGoesToTheLastCellInView) {
   fGrid.SetRowCount(40);
   fGrid.SetColCount(12);

@@ -132,6 +132,45 @@ TEST_F(MultiGridEditorTest, TheEditorOpensOverTheFirstEditableCellAndFollowsTheC
   EXPECT_EQ(Editor().Text(), u"Row 1");
 }
 
+// Text typed into the editor starts an edit through the link; a reset of the link then only
+// shows the row again, and the post that follows still writes the typed text.
+TEST_F(MultiGridEditorTest, ALinkResetKeepsTheTypedTextForThePost) {
+  Build();
+  Select(fName);
+  Editor().SelectAll();
+  TUserInput::TypeText(u"Nové");
+  fApp.ProcessMessages();
+  ASSERT_EQ(fTable->State(), dsEdit);
+  ASSERT_TRUE(fGrid.DataLink().IsModified());
+  fGrid.DataLink().Reset();
+  EXPECT_EQ(fTable->State(), dsEdit);
+  EXPECT_EQ(Editor().Text(), u"Nové");
+  fTable->Post();
+  EXPECT_EQ(fTable->FieldByName(u"NAME")->AsString(), u"Nové");
+  EXPECT_FALSE(fGrid.DataLink().IsModified());
+}
+
+// The field's edit mask is the editor's mask on its column; a column without a field has none.
+TEST_F(MultiGridEditorTest, TheFieldsEditMaskIsTheEditorsMask) {
+  Build();
+  fTable->FieldByName(u"NAME")->SetEditMask(u"LL-00;1;_");
+  EXPECT_EQ(fName->GetEditMask(), u"LL-00;1;_");
+  EXPECT_EQ(fId->GetEditMask(), u"");
+  Select(fName);
+  EXPECT_EQ(Editor().EditMask(), u"LL-00;1;_");
+  // Typed into the positions: a digit does not go where a letter belongs.
+  Editor().SelectAll();
+  TUserInput::TypeText(u"1ab2");
+  fApp.ProcessMessages();
+  EXPECT_EQ(Editor().Text(), u"ab-2_");
+  Select(fId);
+  EXPECT_EQ(Editor().EditMask(), u"");
+  TNxMultiGridColumn loose(nullptr);
+  loose.SetFieldName(u"NAME");
+  EXPECT_EQ(loose.GetEditMask(), u"");
+  fTable->Cancel();
+}
+
 TEST_F(MultiGridEditorTest, EditStyleFromTheColumnKindAndButtonStyle) {
   Build();
   struct Case {

@@ -285,6 +285,53 @@ TEST_F(MultiGridSelectTest, TheClipboardTextOfOneUnselectedRow) {
   EXPECT_EQ(fTable->RecNo(), 1);
 }
 
+// A board that notes every wait window shown as "caption|text|maximum".
+class TNotingBoard : public TNxWaitWinManager::TNxWaitWinBoard {
+ public:
+  std::vector<std::string> Shown;
+
+ protected:
+  void DoShow(TNxWaitWinManager::TNxWaitWinItem* AItem) override {
+    Shown.push_back(StringToUtf8(AItem->Caption) + "|" + StringToUtf8(AItem->Text) + "|" + std::to_string(AItem->Max));
+  }
+};
+
+// Every kind of date-time field holding the null date is an empty cell, and the copy's
+// wait window carries its words as the text, under no caption, with a step per selected row.
+TEST_F(MultiGridSelectTest, TheNullDateOfEveryDateFieldIsAnEmptyCellAndTheWaitTextIsShown) {
+  fTable.reset(NxCreate<TMtMemoryData>(nullptr));
+  fTable->FieldDefs().Add(u"ID", ftInteger);
+  fTable->FieldDefs().Add(u"DAY", ftDate);
+  fTable->FieldDefs().Add(u"AT", ftTime);
+  fTable->FieldDefs().Add(u"STAMP", ftDateTime);
+  fTable->Open();
+  fTable->AppendRecord({Variant(1), Variant(CFxDate::NullDate()), Variant(CFxDate::NullDate()),
+                        Variant(CFxDate::NullDate())});
+  fTable->AppendRecord({Variant(2), Variant(CFxDate::NullDate()), Variant(CFxDate::NullDate()),
+                        Variant(CFxDate::NullDate())});
+  fTable->First();
+  fSource.SetDataSet(fTable.get());
+  fGrid.SetDataSource(&fSource);
+  Place(380, 200);
+  MultiSelectOn();
+  AddColumn(u"ID", 0, 0, 0)->SetCaption(u"Číslo");
+  AddColumn(u"DAY", 0, 0, 1)->SetCaption(u"Deň");
+  AddColumn(u"AT", 0, 0, 2)->SetCaption(u"Čas");
+  AddColumn(u"STAMP", 0, 0, 3)->SetCaption(u"Okamih");
+  fGrid.SelectAll();
+
+  TNxWaitWinManager& manager = WaitWinManager();
+  const TIntfPtr<INxWaitWinBoard> original = manager.ActiveBoard();
+  TIntfPtr<TNotingBoard> board(NxCreate<TNotingBoard>());
+  manager.SetBoard(TIntfPtr<INxWaitWinBoard>(static_cast<INxWaitWinBoard*>(board.get())), false);
+  fGrid.SaveSelectedRowsToClipboard();
+  manager.SetBoard(original, false);
+
+  EXPECT_EQ(StringToUtf8(nx_widgets::Clipboard().AsText()), "Číslo\tDeň\tČas\tOkamih\r\n1\r\n2\r\n");
+  ASSERT_FALSE(board->Shown.empty());
+  EXPECT_EQ(board->Shown.front(), "|Doplňujem dáta do clipboardu|2");
+}
+
 TEST_F(MultiGridSelectTest, WithoutTheRightTheCopyIsRefusedInABox) {
   OpenTable(2);
   AddColumn(u"ID", 0, 0, 0);

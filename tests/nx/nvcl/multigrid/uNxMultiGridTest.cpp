@@ -226,20 +226,16 @@ TEST_F(MultiGridControlTest, SinksHearEveryRebuildOncePerRegistration) {
   EXPECT_THROW(base.ColumnLayoutChanged(), EAbstractError);
 }
 
+// Without an edit started through the grid a reset cancels the dataset's edit. (With one, typed
+// into the editor, see ALinkResetKeepsTheTypedTextForThePost.)
 TEST_F(MultiGridControlTest, TheLinkResetsByItsModifiedFlag) {
   Open(3);
   Place(300, 200);
   TNxGridLink& link = fGrid.DataLink();
   fTable->Edit();
-  link.Reset();  // not modified: the dataset cancels
+  ASSERT_FALSE(link.IsModified());
+  link.Reset();
   EXPECT_EQ(fTable->State(), dsBrowse);
-  fTable->Edit();
-  link.Modified();
-  link.Reset();  // modified: the row is shown again, the edit stays
-  EXPECT_EQ(fTable->State(), dsEdit);
-  EXPECT_TRUE(link.IsModified());
-  fTable->Post();  // asks for the data: the flag is cleared
-  EXPECT_FALSE(link.IsModified());
   EXPECT_FALSE(link.InUpdateData());
 }
 

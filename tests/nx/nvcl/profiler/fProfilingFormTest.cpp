@@ -14,7 +14,7 @@
 #include "nx/profilere/uProfilerOutput.h"
 #include "platform/files/Files.h"
 #include "platform/widgets/dialogs/FileDialogs.h"
-#include "platform/widgets/menus/HintWindow.h"
+#include "platform/widgets/kernel/HintWindow.h"
 #include "platform/widgets/menus/ToolBar.h"
 #include "tests/nx/nvcl/ProfilerWindowTestSupport.h"
 

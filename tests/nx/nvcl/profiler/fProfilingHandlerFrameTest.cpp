@@ -276,7 +276,8 @@ TEST_F(ProfilingViewTest, DetailFormsFollowTheSelectedArea) {
   auto* srv = dynamic_cast<TNxProfilerAppServerAreaForm*>(fView->SelectedFrameForm());
   ASSERT_TRUE(srv);
   EXPECT_EQ(srv->synText->Text(), u"SELECT ID, NAME FROM ORDERS WHERE ID = :ID");
-  EXPECT_EQ(srv->synText->Highlighter(), srv->synSQL);
+  // The server's text is shown plain: no colouring.
+  EXPECT_EQ(srv->synText->Highlighter(), nullptr);
   EXPECT_TRUE(srv->synText->Gutter().Visible && srv->synText->Gutter().ShowLineNumbers);
 
   ClickRow(Methods(), RowOf(u"BND.Cmd.Run"));

@@ -128,5 +128,39 @@ TEST_F(AlignTest, SameSideKeepsTheOrderFromItsEdge) {
   ExpectBounds(all, {{"D", Bounds(0, 35, 300, 165)}, {"E", Bounds(300, 35, 0, 165)}}, "overfull");
 }
 
+// A control moved between a vertical side and a horizontal side takes along the size the old
+// side gave it: its width becomes its height and back, so a 3-px splitter on the left is 3 px
+// high at the top. Moves along one axis, and from or to no alignment or the client area, keep
+// the control's own size.
+TEST_F(AlignTest, MovingBetweenVerticalAndHorizontalSidesSwapsTheSize) {
+  struct TCase {
+    const char* Name;
+    TAlign From, To;
+    TRect Expected;
+  } cases[] = {
+      {"left to top", TAlign::alLeft, TAlign::alTop, Bounds(0, 0, 200, 3)},
+      {"left to bottom", TAlign::alLeft, TAlign::alBottom, Bounds(0, 97, 200, 3)},
+      {"right to top", TAlign::alRight, TAlign::alTop, Bounds(0, 0, 200, 3)},
+      {"top to left", TAlign::alTop, TAlign::alLeft, Bounds(0, 0, 40, 100)},
+      {"bottom to right", TAlign::alBottom, TAlign::alRight, Bounds(160, 0, 40, 100)},
+      {"left to right", TAlign::alLeft, TAlign::alRight, Bounds(197, 0, 3, 100)},
+      {"top to bottom", TAlign::alTop, TAlign::alBottom, Bounds(0, 60, 200, 40)},
+      {"none to top", TAlign::alNone, TAlign::alTop, Bounds(0, 0, 200, 40)},
+      {"client to left", TAlign::alClient, TAlign::alLeft, Bounds(0, 0, 200, 100)},
+      {"left to client", TAlign::alLeft, TAlign::alClient, Bounds(0, 0, 200, 100)},
+  };
+  for (const TCase& c : cases) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 100);
+    // A vertical side's control is 3 wide; a horizontal side's 40 high; the others 3 x 40.
+    const bool vertical = c.From == TAlign::alLeft || c.From == TAlign::alRight;
+    const bool horizontal = c.From == TAlign::alTop || c.From == TAlign::alBottom;
+    TWinControl* p = Panel(form, &form, u"P", c.From,
+                           vertical ? Bounds(0, 0, 3, 10) : horizontal ? Bounds(0, 0, 10, 40) : Bounds(0, 0, 3, 40));
+    p->SetAlign(c.To);
+    ExpectBounds({p}, {{"P", c.Expected}}, c.Name);
+  }
+}
+
 }  // namespace
 }  // namespace widgets_test

@@ -6,7 +6,7 @@
 
 #include "platform/files/Files.h"
 #include "platform/graphics/Png.h"
-#include "platform/widgets/menus/HintWindow.h"
+#include "platform/widgets/kernel/HintWindow.h"
 #include "tests/platform/widgets/WidgetTestSupport.h"
 #include "tests/support/TempFolder.h"
 

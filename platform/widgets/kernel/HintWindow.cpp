@@ -1,8 +1,7 @@
-#include "platform/widgets/menus/HintWindow.h"
+#include "platform/widgets/kernel/HintWindow.h"
 
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/kernel/Forms.h"
-#include "platform/widgets/menus/Menus.h"
 
 #include <algorithm>
 #include <vector>
@@ -132,6 +131,8 @@ void THintController::Notification(TComponent* AComponent, TOperation AOperation
 void THintController::PauseOver() {
   fPauseTimer->SetEnabled(false);
   if (!fControl || !fControl->HandleAllocated() || !fControl->Showing()) return;
+  String text = fText;
+  if (OnShowHint && (!OnShowHint(text) || Trim(text).empty())) return;
   if (fWindow && fWindow->Parent() != fControl) {
     fWindow->SetParent(nullptr);
     delete fWindow;
@@ -144,7 +145,7 @@ void THintController::PauseOver() {
   }
   // Below the pointer, clear of the cursor's picture.
   const TPoint at = ClientToScreen(*fControl, TPoint{fPoint.X, fPoint.Y + 20});
-  fWindow->ActivateHint(at, fText);
+  fWindow->ActivateHint(at, text);
   if (fHintHidePause > 0) {
     if (!fHideTimer) {
       fHideTimer = new TTimer(nullptr);

@@ -9,6 +9,8 @@
 #include "platform/widgets/kernel/Forms.h"
 #include "platform/widgets/kernel/PopupWindow.h"
 
+#include <functional>
+
 namespace nx_widgets {
 
 // How long the mouse rests before a hint shows, and how long the hint stays (milliseconds of
@@ -50,6 +52,9 @@ class THintController : public TComponent {
   void HintMouseMessage(TWinControl& AControl, TPoint AClientPoint, const String& AText);
   // Hides the hint and stops the pause.
   void CancelHint();
+  // Asked when the pause is over with the text about to show: it may change the text; False
+  // or a blank text shows nothing.
+  std::function<bool(String& AText)> OnShowHint;
   // The control a hint is waiting for or shown for is going.
   void ControlGone(TWinControl& AControl);
 
