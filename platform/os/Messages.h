@@ -211,6 +211,7 @@ constexpr Word VK_SUBTRACT = 0x6D;
 constexpr Word VK_DECIMAL = 0x6E;
 constexpr Word VK_DIVIDE = 0x6F;
 constexpr Word VK_F1 = 0x70;  // to VK_F24 = 0x87
+constexpr Word VK_F10 = 0x79;
 constexpr Word VK_F12 = 0x7B;
 constexpr Word VK_NUMLOCK = 0x90;
 constexpr Word VK_SCROLL = 0x91;

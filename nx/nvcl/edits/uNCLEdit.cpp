@@ -577,6 +577,8 @@ void TNCLEditButton::TGlyph::Paint(TCanvas& ACanvas) {
 }
 
 void TNCLEditButton::TGlyph::WndProc(TMessage& AMessage) {
+  // A context menu request on the button reaches the edit only when the edit has a menu.
+  if (AMessage.Msg == WM_CONTEXTMENU && !(fEdit && fEdit->PopupMenu())) return;
   TWinControl::WndProc(AMessage);
   switch (AMessage.Msg) {
     case WM_LBUTTONDOWN: SetState(TButtonState::bsPushed); break;

@@ -814,22 +814,26 @@ void TNVclCustomDBGrid::WndProc(TMessage& AMessage) {
       AMessage.Result = 1;
       return;
     }
-    case WM_RBUTTONUP: {
-      TNVclCustomGrid::WndProc(AMessage);
-      // A column's own pop-up menu opens over its data and title cells.
-      const int x = static_cast<int16_t>(AMessage.LParam & 0xFFFF);
-      const int y = static_cast<int16_t>((AMessage.LParam >> 16) & 0xFFFF);
-      const TGridCoord cell = MouseCoord(x, y);
-      const int dataCol = cell.X - fIndicatorOffset;
-      if (cell.X < 0 || cell.Y < 0 || dataCol < 0 || dataCol >= fColumns->Count()) return;
-      nx_widgets::TPopupMenu* menu = fColumns->Items(dataCol)->PopupMenu();
-      if (!menu || !menu->AutoPopup()) return;
-      Perform(WM_CANCELMODE);
-      menu->SetPopupComponent(this);
-      const TPoint at = nx_widgets::ClientToScreen(*this, TPoint{x, y});
-      menu->Popup(at.X, at.Y);
-      AMessage.Result = 1;
-      return;
+    case WM_CONTEXTMENU: {
+      // A column's own pop-up menu opens over its data and title cells, in place of the
+      // grid's; elsewhere (and from the keyboard) the grid's own handling.
+      if (AMessage.LParam != -1) {
+        const TPoint origin = nx_widgets::ClientToScreen(*this, TPoint{0, 0});
+        const TPoint at{static_cast<int16_t>(AMessage.LParam & 0xFFFF), static_cast<int16_t>((AMessage.LParam >> 16) & 0xFFFF)};
+        const TGridCoord cell = MouseCoord(at.X - origin.X, at.Y - origin.Y);
+        const int dataCol = cell.X - fIndicatorOffset;
+        nx_widgets::TPopupMenu* menu = cell.X >= 0 && cell.Y >= 0 && dataCol >= 0 && dataCol < fColumns->Count()
+                                           ? fColumns->Items(dataCol)->PopupMenu()
+                                           : nullptr;
+        if (menu && menu->AutoPopup()) {
+          Perform(WM_CANCELMODE);
+          menu->SetPopupComponent(this);
+          menu->Popup(at.X, at.Y);
+          AMessage.Result = 1;
+          return;
+        }
+      }
+      break;
     }
     default: break;
   }

@@ -38,17 +38,21 @@ Integer RollPackedNumber(const String& AText, Integer AFallback) {
 
 // ---- the menu
 
+TNxPopupMenu* TNxCustRollComboEdit::PopupMenu() const {
+  return dynamic_cast<TNxPopupMenu*>(TNxCustComboEdit::PopupMenu());
+}
+
 void TNxCustRollComboEdit::SetPopupMenu(TNxPopupMenu* AValue) {
-  if (fPopupMenu == AValue) return;
-  if (fOwnPopupMenu) delete fPopupMenu;
-  else if (fPopupMenu) fPopupMenu->RemoveFreeNotification(this);
+  nx_widgets::TPopupMenu* old = TNxCustComboEdit::PopupMenu();
+  if (old == AValue) return;
+  const bool own = fOwnPopupMenu;
   fOwnPopupMenu = false;
-  fPopupMenu = AValue;
-  if (fPopupMenu) fPopupMenu->FreeNotification(this);
+  TNxCustComboEdit::SetPopupMenu(AValue);
+  if (own) delete old;
 }
 
 void TNxCustRollComboEdit::CreateRollPopupMenu() {
-  if (fPopupMenu) return;
+  if (TNxCustComboEdit::PopupMenu()) return;
   auto* menu = new TNxPopupMenu(nullptr);
   nx_widgets::TMenuItem* root = menu->Items();
   RollMenuItem(root, u"Kopírovať do schránky", 0, [this](TObject*) { nx_widgets::Clipboard().SetAsText(EditText()); });
@@ -64,14 +68,15 @@ void TNxCustRollComboEdit::CreateRollPopupMenu() {
   RollMenuItem(root, u"Vyčistiť", cRollEditClearItemTag, [this](TObject*) { ClearByUser(); })
       ->SetShortCut(nx_widgets::TextToShortCut(u"Ctrl-del"));
   menu->OnPopup = [this](TObject*) { RollPopupMenuPopup(); };
-  fPopupMenu = menu;
+  TNxCustComboEdit::SetPopupMenu(menu);
   fOwnPopupMenu = true;
   UpdateButtonHint();
 }
 
 void TNxCustRollComboEdit::RollPopupMenuPopup() {
-  if (!fPopupMenu) return;
-  nx_widgets::TMenuItem* root = fPopupMenu->Items();
+  TNxPopupMenu* menu = PopupMenu();
+  if (!menu) return;
+  nx_widgets::TMenuItem* root = menu->Items();
   for (int i = 0; i < root->Count(); ++i)
     if (root->Items(i)->Tag() == cRollEditClearItemTag) root->Items(i)->SetVisible(!ReadOnly());
 }

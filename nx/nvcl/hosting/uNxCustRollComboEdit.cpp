@@ -193,8 +193,7 @@ TNxCustRollComboEdit::~TNxCustRollComboEdit() {
   DetachRollEditTicket(this);
   fRoll = nullptr;
   fChangeTimer.Stop();
-  if (fOwnPopupMenu) delete fPopupMenu;
-  fPopupMenu = nullptr;
+  SetPopupMenu(nullptr);
   // The suggestion list first: it may still call back into the edit while it goes.
   FreePopupWindow();
   delete fParameters;
@@ -211,7 +210,6 @@ void TNxCustRollComboEdit::Notification(TComponent* AComponent, TOperation AOper
   TNxCustComboEdit::Notification(AComponent, AOperation);
   if (AOperation != TOperation::opRemove) return;
   if (AComponent == fConnectedControl) fConnectedControl = nullptr;
-  if (AComponent == fPopupMenu && !fOwnPopupMenu) fPopupMenu = nullptr;
 }
 
 // ---- the roll
@@ -676,10 +674,10 @@ void TNxCustRollComboEdit::SetReadOnly(bool AValue) {
   const bool protectedField =
       IsDataLinkActive() && Field() && !TComponentHelper::FieldNameAccessible(data, fTextField, DataField());
   TNxCustComboEdit::SetReadOnly(protectedField || AValue);
-  if (fPopupMenu)
-    for (int i = 0; i < fPopupMenu->Items()->Count(); ++i)
-      if (fPopupMenu->Items()->Items(i)->Caption() == u"Otvoriť agendu na vyhľadanie detailov")
-        fPopupMenu->Items()->Items(i)->SetEnabled(!protectedField);
+  if (TNxPopupMenu* menu = PopupMenu())
+    for (int i = 0; i < menu->Items()->Count(); ++i)
+      if (menu->Items()->Items(i)->Caption() == u"Otvoriť agendu na vyhľadanie detailov")
+        menu->Items()->Items(i)->SetEnabled(!protectedField);
 }
 
 void TNxCustRollComboEdit::WndProc(TMessage& AMessage) {
@@ -689,27 +687,10 @@ void TNxCustRollComboEdit::WndProc(TMessage& AMessage) {
       fChangedByUser = true;
       TNxCustComboEdit::WndProc(AMessage);
       return;
-    case WM_RBUTTONUP: {
-      TNxCustComboEdit::WndProc(AMessage);
-      // The right button's release asks for the context menu at the mouse (in screen
-      // coordinates), as the window system does.
-      const TPoint point = nx_widgets::ClientToScreen(
-          *this, TPoint{static_cast<int16_t>(AMessage.LParam & 0xFFFF), static_cast<int16_t>((AMessage.LParam >> 16) & 0xFFFF)});
-      Perform(WM_CONTEXTMENU, 0, PointToLParam(point.X, point.Y));
-      return;
-    }
     case WM_CONTEXTMENU:
+      // The roll may bring the menu along; the control then opens it.
       GetRoll();
-      if (fPopupMenu) {
-        fPopupMenu->SetPopupComponent(this);
-        // At the mouse; from the keyboard (no point) below the edit.
-        const TPoint point = AMessage.LParam == -1
-                                 ? nx_widgets::ClientToScreen(*this, TPoint{0, Height()})
-                                 : TPoint{static_cast<int16_t>(AMessage.LParam & 0xFFFF),
-                                          static_cast<int16_t>((AMessage.LParam >> 16) & 0xFFFF)};
-        fPopupMenu->Popup(point.X, point.Y);
-      }
-      return;
+      break;
     case nx_widgets::EM_REPLACESEL:
       // The program's text in place of the selection counts as the user's change. The record
       // goes into edit first: that reloads the field's text, which the new text then replaces.

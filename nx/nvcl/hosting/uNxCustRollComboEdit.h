@@ -74,7 +74,8 @@ class TNxCustRollComboEdit : public TNxCustComboEdit {
   // The button's hint, naming the field the edit shows.
   const String& ButtonHint() const { return fButtonHint; }
   // The context menu (made when the roll is first obtained, unless one is set).
-  TNxPopupMenu* PopupMenu() const { return fPopupMenu; }
+  // The context menu, the roll's own once the roll brought it.
+  TNxPopupMenu* PopupMenu() const;
   void SetPopupMenu(TNxPopupMenu* AValue);
 
   TNxAdmitEvent OnAdmit;
@@ -237,7 +238,6 @@ class TNxCustRollComboEdit : public TNxCustComboEdit {
 
  private:
   bool fGoing = false;
-  TNxPopupMenu* fPopupMenu = nullptr;
   bool fOwnPopupMenu = false;
   String fButtonHint;
   // The receiver a docked roll window answers: the edit's ticket (not the edit, which may

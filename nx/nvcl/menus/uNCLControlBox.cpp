@@ -35,9 +35,6 @@ bool ControlBoxInside(const TRect& AInner, const TRect& AOuter) {
          AInner.Bottom <= AOuter.Bottom;
 }
 
-// Posted to a box whose pop-up is to close once the click that runs an action in it is done.
-constexpr Cardinal kCloseMorePopup = WM_APP + 0x134;
-
 // The boxes whose pop-up is open, the one opened last at the end.
 std::vector<TNCLCustControlBox*>& OpenMorePopups() {
   static std::vector<TNCLCustControlBox*> boxes;
@@ -87,23 +84,38 @@ void TNCLCustControlBox::MorePopupInput(TWindowMsg& AMsg, bool& AHandled) {
     return;
   }
   const bool press = ControlBoxPress(AMsg.Message) || ControlBoxPress(AMsg.Message + WM_NCMOUSEOFFSET);
-  if (!press && AMsg.Message != WM_LBUTTONUP) return;
+  if (!press) return;
   TControl* target = Application().FindControl(AMsg.Hwnd);
   for (TNCLCustControlBox* box : boxes) {
     if (!box->fMoreFrm || !box->fMoreFrm->Visible()) {
       ForgetOpenMorePopup(box);
       continue;
     }
+    // A press elsewhere: the pop-up loses what would have been its activation.
     const bool inPopup = ControlBoxWithin(target, box->fMoreFrm);
-    if (press) {
-      // A press elsewhere: the pop-up loses what would have been its activation.
-      if (!inPopup && target != box->fMoreBtn && box->fMoreButtonShow) box->CloseMorePopup();
-      continue;
-    }
-    // A click that runs the action of a control in the pop-up closes it after the action.
-    for (TControl* c = target; inPopup && c && c != box->fMoreFrm; c = c->Parent())
-      if (c->Action() && c->Enabled()) {
-        Application().PostMessage(box->Handle(), kCloseMorePopup);
+    if (!inPopup && target != box->fMoreBtn && box->fMoreButtonShow) box->CloseMorePopup();
+  }
+}
+
+// The actions the application executes pass here; the hook stays in front of whatever
+// handler was there and never handles the action itself.
+struct TControlBoxActionHook {
+  std::function<void(TBasicAction*, bool&)> Previous;
+  void operator()(TBasicAction* AAction, bool& AHandled) const {
+    TNCLCustControlBox::MorePopupAction(AAction);
+    if (Previous) Previous(AAction, AHandled);
+  }
+};
+
+void TNCLCustControlBox::MorePopupAction(TBasicAction* AAction) {
+  if (!AAction) return;
+  // The action of a control in an open pop-up closes that pop-up.
+  const std::vector<TNCLCustControlBox*> boxes = OpenMorePopups();
+  for (TNCLCustControlBox* box : boxes) {
+    if (!box->fMoreButtonShow || !box->fMoreCB) continue;
+    for (int i = 0; i < box->fMoreCB->ControlCount(); ++i)
+      if (box->fMoreCB->Controls(i)->Action() == AAction) {
+        box->CloseMorePopup();
         break;
       }
   }
@@ -213,10 +225,6 @@ void TNCLCustControlBox::Loaded() {
 }
 
 void TNCLCustControlBox::WndProc(TMessage& AMessage) {
-  if (AMessage.Msg == kCloseMorePopup) {
-    CloseMorePopup();
-    return;
-  }
   if (AMessage.Msg == NXM_STYLECOLORSCHANGED) CFxTheme::ResetTabSheetColor();
   TNCLPanel::WndProc(AMessage);
 }
@@ -548,6 +556,8 @@ void TNCLCustControlBox::OpenMorePopup() {
   OpenMorePopups().push_back(this);
   TApplication& app = Application();
   if (!app.OnMessage.target<TControlBoxInputHook>()) app.OnMessage = TControlBoxInputHook{app.OnMessage};
+  if (!app.OnActionExecute.target<TControlBoxActionHook>())
+    app.OnActionExecute = TControlBoxActionHook{app.OnActionExecute};
 }
 
 void TNCLCustControlBox::CloseMorePopup() {

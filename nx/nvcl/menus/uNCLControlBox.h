@@ -23,6 +23,7 @@
 namespace nx_nvcl {
 
 struct TControlBoxInputHook;
+struct TControlBoxActionHook;
 
 class TNCLCustControlBox : public TNCLPanel {
  public:
@@ -89,6 +90,9 @@ class TNCLCustControlBox : public TNCLPanel {
   // The application's input seen before its window: what closes the open pop-ups.
   friend struct TControlBoxInputHook;
   static void MorePopupInput(TWindowMsg& AMsg, bool& AHandled);
+  // An action the application executes: the open pop-ups holding a control with it close.
+  friend struct TControlBoxActionHook;
+  static void MorePopupAction(nx_widgets::TBasicAction* AAction);
 
   TLayoutType fLayoutType = TLayoutType::ltAutosize;
   TLayoutDirection fLayoutDirection = TLayoutDirection::ldVertical;

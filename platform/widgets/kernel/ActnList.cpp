@@ -1,6 +1,7 @@
 #include "platform/widgets/kernel/ActnList.h"
 
 #include "platform/classes/TypInfo.h"
+#include "platform/widgets/kernel/Forms.h"
 
 #include <algorithm>
 
@@ -60,6 +61,12 @@ void TContainedAction::SetActionList(TCustomActionList* AValue) {
   if (fActionList) std::erase(fActionList->fActions, this);
   fActionList = AValue;
   if (AValue) AValue->fActions.push_back(this);
+}
+
+bool TContainedAction::Execute() {
+  if (fActionList && fActionList->ExecuteAction(this)) return true;
+  if (Application().ExecuteAction(this)) return true;
+  return TBasicAction::Execute();
 }
 
 TCustomActionList::~TCustomActionList() {

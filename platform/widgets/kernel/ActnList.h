@@ -69,6 +69,9 @@ class TContainedAction : public TBasicAction {
   // The list the action is in (nil when none); setting one moves it there.
   TCustomActionList* ActionList() const { return fActionList; }
   void SetActionList(TCustomActionList* AValue);
+  // Running the action: its list's ExecuteAction, then the application's, then OnExecute;
+  // the first that handles it ends the road. True when one did.
+  bool Execute() override;
 
  private:
   friend class TCustomActionList;

@@ -331,6 +331,42 @@ void SetControlStyleHandlers(TControlStyleMessageHandler AOnMessage, TControlDes
   gStyleDestroyHandler = AOnDestroy;
 }
 
+namespace {
+TContextPopupHandler gContextPopupHandler = nullptr;
+}  // namespace
+
+void SetContextPopupHandler(TContextPopupHandler AHandler) { gContextPopupHandler = AHandler; }
+
+void TControl::SetPopupMenuComponent(TPopupMenu* AMenu, TComponent* AComponent) {
+  if (fPopupMenu == AMenu) return;
+  if (fPopupMenuComponent) fPopupMenuComponent->RemoveFreeNotification(this);
+  fPopupMenu = AMenu;
+  fPopupMenuComponent = AComponent;
+  if (fPopupMenuComponent) fPopupMenuComponent->FreeNotification(this);
+}
+
+void TControl::Notification(TComponent* AComponent, TOperation AOperation) {
+  TComponent::Notification(AComponent, AOperation);
+  if (AOperation == TOperation::opRemove && AComponent && AComponent == fPopupMenuComponent) {
+    fPopupMenu = nullptr;
+    fPopupMenuComponent = nullptr;
+  }
+}
+
+void TControl::ContextMenu(TMessage& AMessage) {
+  // LParam is the screen point of the mouse, or -1 from the keyboard: then the menu opens at
+  // the control's client origin.
+  if (fPopupMenu && gContextPopupHandler) {
+    const TWMMouse& m = static_cast<const TWMMouse&>(AMessage);
+    const TPoint point = AMessage.LParam == -1 ? ClientToScreen(*this, TPoint{0, 0}) : TPoint{m.XPos(), m.YPos()};
+    if (gContextPopupHandler(*this, *fPopupMenu, point)) {
+      AMessage.Result = 1;
+      return;
+    }
+  }
+  if (fParent && !fGone) fParent->PerformMessage(AMessage);
+}
+
 LRESULT TControl::Perform(Cardinal AMsg, WPARAM AWParam, LPARAM ALParam) {
   TMessage m{AMsg, AWParam, ALParam, 0};
   PerformMessage(m);
@@ -359,6 +395,10 @@ void TControl::PerformMessage(TMessage& AMessage) {
 void TControl::WndProc(TMessage& AMessage) {
   if (AMessage.Msg >= WM_MOUSEFIRST && AMessage.Msg <= WM_MOUSELAST) {
     MouseMessage(AMessage);
+    return;
+  }
+  if (AMessage.Msg == WM_CONTEXTMENU) {
+    ContextMenu(AMessage);
     return;
   }
   DefaultHandler(AMessage);
@@ -412,6 +452,11 @@ void TControl::MouseMessage(TMessage& AMessage) {
       if (b == TMouseButton::mbLeft && app.Capture() == this) app.ReleaseCapture();
       if (clicked) Click();
       if (!fGone) MouseUp(b, shift, x, y);
+      // The right button's release asks for the context menu at the mouse, on the screen.
+      if (b == TMouseButton::mbRight && !fGone) {
+        const TPoint p = ClientToScreen(*this, TPoint{x, y});
+        Perform(WM_CONTEXTMENU, 0, PointToLParam(p.X, p.Y));
+      }
       break;
     }
     default: DefaultHandler(AMessage);
@@ -891,6 +936,13 @@ void TWinControl::KeyMessage(TMessage& AMessage) {
   }
   KeyDown(key, shift);
   m.SetCharCode(key);
+  // Shift+F10 and the menu key the control did not use ask for its context menu, with no
+  // point (LParam -1).
+  if (key != 0 && !fGone && (key == VK_APPS || (key == VK_F10 && (shift & (ssShift | ssCtrl | ssAlt)) == ssShift))) {
+    m.SetCharCode(0);
+    Perform(WM_CONTEXTMENU, 0, -1);
+    return;
+  }
   // A key the control neither used nor wants goes to its form; a key the form takes (a
   // dialog key) is used up: the message's key becomes 0 and no character follows it.
   if (key != 0 && !fGone && !WantsKey(key))

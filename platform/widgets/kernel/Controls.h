@@ -38,6 +38,7 @@ using nx_graphics::TRegion;
 using nx_graphics::TSurface;
 
 class TWinControl;
+class TPopupMenu;
 class TCustomForm;
 class TBasicAction;
 class TControlActionLink;
@@ -189,6 +190,16 @@ class TControl : public TComponent {
   virtual bool ExecuteAction(TBasicAction* AAction);
   virtual bool UpdateAction(TBasicAction* AAction);
 
+  // The menu the control's context menu request opens (not owned; nil once it is freed).
+  TPopupMenu* PopupMenu() const { return fPopupMenu; }
+  // A popup menu (platform/widgets/menus) is a component; the conversion is made where the
+  // menu's class is known.
+  template <class TMenuClass = TPopupMenu>
+  void SetPopupMenu(TMenuClass* AValue) {
+    SetPopupMenuComponent(AValue, AValue);
+  }
+  void SetPopupMenu(std::nullptr_t) { SetPopupMenuComponent(nullptr, nullptr); }
+
   // Points between this control's client area and its top-level control's.
   TPoint ClientToTop(TPoint APoint) const;
   TPoint TopToClient(TPoint APoint) const;
@@ -255,6 +266,7 @@ class TControl : public TComponent {
   void SetBoundsByAlign(int ALeft, int ATop, int AWidth, int AHeight);
   // Leaves the focus, capture and the application's other references.
   virtual void Forget();
+  void Notification(TComponent* AComponent, TOperation AOperation) override;
 
   String fText;
 
@@ -262,6 +274,9 @@ class TControl : public TComponent {
   friend class TWinControl;
   friend class TApplication;
   void MouseMessage(TMessage& AMessage);
+  // WM_CONTEXTMENU: the control's popup menu opens, else the request goes to the parent.
+  void ContextMenu(TMessage& AMessage);
+  void SetPopupMenuComponent(TPopupMenu* AMenu, TComponent* AComponent);
 
   TWinControl* fParent = nullptr;
   int fLeft = 0, fTop = 0, fWidth = 0, fHeight = 0;
@@ -280,6 +295,8 @@ class TControl : public TComponent {
   bool fShowHint = false;
   TObservers fObservers;
   std::unique_ptr<TControlActionLink> fActionLink;
+  TPopupMenu* fPopupMenu = nullptr;
+  TComponent* fPopupMenuComponent = nullptr;
   // The anchor origin: the bounds and the parent's client size when the control was last
   // placed by its program; a parent of size 0 leaves it unset.
   TRect fAnchorBounds;
@@ -491,6 +508,12 @@ TControl* TopLevelOf(const TControl* AControl);
 // A point of AControl's client area on the screen: through its top-level control, whose
 // bounds are on the screen.
 TPoint ClientToScreen(const TControl& AControl, TPoint APoint);
+
+// How a popup menu opens for a control's context menu request: the menus set it when the
+// first popup menu is made. Answers whether the menu opened (a menu that does not pop up
+// by itself passes the request on).
+using TContextPopupHandler = bool (*)(TControl& AControl, TPopupMenu& AMenu, TPoint AScreenPoint);
+void SetContextPopupHandler(TContextPopupHandler AHandler);
 // A windowed control with a pop-up window (TWinControl::PopupWindow).
 bool IsPopupWindow(const TControl* AControl);
 

@@ -510,6 +510,19 @@ void TPopupMenu::SetPopupComponent(TComponent* AValue) {
   if (fPopupComponent) fPopupComponent->FreeNotification(this);
 }
 
+namespace {
+// A control's context menu request: the menu remembers the control and opens at the point,
+// when it pops up by itself.
+bool PopupForControl(TControl& AControl, TPopupMenu& AMenu, TPoint AScreenPoint) {
+  if (!AMenu.AutoPopup()) return false;
+  AMenu.SetPopupComponent(&AControl);
+  AMenu.Popup(AScreenPoint.X, AScreenPoint.Y);
+  return true;
+}
+}  // namespace
+
+TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) { SetContextPopupHandler(&PopupForControl); }
+
 void TPopupMenu::Popup(int AX, int AY) {
   fPopupPoint = TPoint{AX, AY};
   ++fPopupCount;

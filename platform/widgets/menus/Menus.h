@@ -258,7 +258,7 @@ enum class TPopupAlignment { paLeft, paRight, paCenter };
 
 class TPopupMenu : public TMenu {
  public:
-  explicit TPopupMenu(TComponent* AOwner = nullptr) : TMenu(AOwner) {}
+  explicit TPopupMenu(TComponent* AOwner = nullptr);
 
   TPopupAlignment Alignment() const { return fAlignment; }
   void SetAlignment(TPopupAlignment AValue) { fAlignment = AValue; }

@@ -11,6 +11,7 @@
 #include "base/lib/Core/objects/iDataSet.h"
 #include "platform/classes/ComponentStreams.h"
 #include "platform/widgets/kernel/Clipboard.h"
+#include "platform/widgets/menus/Menus.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/nx/nvcl/ProtectedDataSet.h"
 #include "tests/support/RecordingProfiler.h"
@@ -506,6 +507,36 @@ TEST_F(EditTest, ButtonBoundsFollowTheBorderAndTheBevels) {
     EXPECT_EQ(glyph->Width(), 18);
     EXPECT_EQ(glyph->Height(), c.Height) << c.Left;
   }
+}
+
+// A right click on the button asks the edit for its menu; an edit without one drops the
+// request there, so no menu of the form opens over the button.
+TEST_F(EditTest, ARightClickOnTheButtonOpensTheEditsMenuOnly) {
+  nx_widgets::TPopupMenu formMenu(nullptr);
+  nx_widgets::TPopupMenu editMenu(nullptr);
+  fForm.SetPopupMenu(&formMenu);
+  auto edit = NewEdit();
+  edit->Button()->SetVisible(true);
+  fForm.Show();
+  TNCLEditButton::TGlyph* glyph = edit->Button()->Glyph();
+  ASSERT_TRUE(glyph->Showing());
+  auto rightClick = [&](TControl& AControl) {
+    TUserInput::MouseDown(AControl, 4, 4, nx_widgets::TMouseButton::mbRight);
+    TUserInput::MouseUp(AControl, 4, 4, nx_widgets::TMouseButton::mbRight);
+    fApp.AdvanceClock(1000);
+  };
+  rightClick(*glyph);
+  EXPECT_EQ(formMenu.PopupCount(), 0);
+  rightClick(*edit);  // the edit itself passes the request on
+  EXPECT_EQ(formMenu.PopupCount(), 1);
+
+  edit->SetPopupMenu(&editMenu);
+  rightClick(*glyph);
+  EXPECT_EQ(editMenu.PopupCount(), 1);
+  EXPECT_EQ(editMenu.PopupComponent(), edit.get());
+  EXPECT_EQ(editMenu.PopupPoint(), nx_widgets::ClientToScreen(*glyph, TPoint{4, 4}));
+  EXPECT_EQ(formMenu.PopupCount(), 1);
+  fForm.SetPopupMenu(nullptr);
 }
 
 TEST_F(EditTest, ButtonImagesPerStateAndARedButtonBeyondTheList) {

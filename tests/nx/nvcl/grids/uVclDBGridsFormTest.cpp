@@ -14,6 +14,9 @@ TEST_F(DBGridFormTest, AColumnsPopupMenuOpensOverItsCells) {
   fGrid.Columns().SetState(TDBGridColumnsState::csCustomized);
   nx_widgets::TPopupMenu menu(nullptr);
   fGrid.Columns().Items(1)->SetPopupMenu(&menu);
+  // The grid's own menu opens only where no column menu takes the right click.
+  nx_widgets::TPopupMenu gridMenu(nullptr);
+  fGrid.SetPopupMenu(&gridMenu);
   const TRect data = fGrid.CellRect(2, 2);
   const TRect title = fGrid.CellRect(2, 0);
   const TRect other = fGrid.CellRect(1, 2);
@@ -30,10 +33,12 @@ TEST_F(DBGridFormTest, AColumnsPopupMenuOpensOverItsCells) {
   for (const TCase& c : cases) {
     menu.SetAutoPopup(c.AutoPopup);
     const int before = menu.PopupCount();
+    const int gridBefore = gridMenu.PopupCount();
     const int x = c.Cell.Left + 5, y = c.Cell.Top + 5;
     nx_widgets::TUserInput::MouseDown(fGrid, x, y, nx_widgets::TMouseButton::mbRight);
     nx_widgets::TUserInput::MouseUp(fGrid, x, y, nx_widgets::TMouseButton::mbRight);
     EXPECT_EQ(menu.PopupCount() - before, c.Opened) << c.Name;
+    EXPECT_EQ(gridMenu.PopupCount() - gridBefore, 1 - c.Opened) << c.Name;
     if (c.Opened) {
       EXPECT_EQ(menu.PopupComponent(), &fGrid) << c.Name;
       EXPECT_EQ(menu.PopupPoint(), nx_widgets::ClientToScreen(fGrid, TPoint{x, y})) << c.Name;
@@ -41,6 +46,7 @@ TEST_F(DBGridFormTest, AColumnsPopupMenuOpensOverItsCells) {
     fApp.AdvanceClock(1000);
   }
   fGrid.Columns().Items(1)->SetPopupMenu(nullptr);
+  fGrid.SetPopupMenu(nullptr);
 }
 
 TEST_F(DBGridFormTest, TheColumnsEntryOfTheFormStream) {

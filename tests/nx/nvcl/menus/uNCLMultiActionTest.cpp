@@ -275,11 +275,14 @@ TEST_F(MultiActionTest, ExecutionChainRunsItsStepsInOrderUntilOneHandles) {
   EXPECT_THROW(action->ExecuteItem(0, true), Exception);
   EXPECT_EQ(TActionExecuteDeep::Deep(), 0);
 
-  // Executing the action without OnExecute executes its first item directly.
+  // Executing the action without OnExecute passes its list and the application, which do
+  // not handle it, then executes its first item directly.
   calls.clear();
+  fListHandles = false;
+  fAppHandles = false;
   action->OnExecuteItem = [&](TObject*, int AIndex) { calls.push_back("item " + std::to_string(AIndex)); };
   EXPECT_TRUE(action->Execute());
-  EXPECT_EQ(calls, std::vector<std::string>{"item 0"});
+  EXPECT_EQ(calls, (std::vector<std::string>{"list", "app", "item 0"}));
 }
 
 class TALAProfilerACe : public nx_test::TRecordingProfilerACe {

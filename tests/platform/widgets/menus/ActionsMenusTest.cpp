@@ -215,5 +215,58 @@ TEST_F(ActionTest, DragModeIsAPlainSetting) {
   EXPECT_EQ(control.DragMode(), TDragMode::dmAutomatic);
 }
 
+// A click on a control runs its action by the whole road: the action list's ExecuteAction,
+// then the application's, then the action's own handler; the first step that handles the
+// action ends the road.
+TEST_F(ActionTest, AClickRunsTheActionThroughItsListTheApplicationAndItsHandler) {
+  struct Case {
+    bool ListHandles, AppHandles;
+    std::vector<std::string> Steps;
+  } cases[] = {
+      {false, false, {"list", "application", "action"}},
+      {false, true, {"list", "application"}},
+      {true, false, {"list"}},
+  };
+  for (const Case& c : cases) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 100);
+    TActionList list(&form);
+    TCustomAction action(&form);
+    action.SetActionList(&list);
+    std::vector<std::string> steps;
+    list.OnExecute = [&](TBasicAction* AAction, bool& AHandled) {
+      EXPECT_EQ(AAction, &action);
+      steps.push_back("list");
+      AHandled = c.ListHandles;
+    };
+    fApp.OnActionExecute = [&](TBasicAction* AAction, bool& AHandled) {
+      EXPECT_EQ(AAction, &action);
+      steps.push_back("application");
+      AHandled = c.AppHandles;
+    };
+    action.OnExecute = [&](TObject*) { steps.push_back("action"); };
+    TWinControl button(&form);
+    button.SetParent(&form);
+    button.SetBounds(10, 10, 80, 24);
+    button.SetAction(&action);
+    form.Show();
+    TUserInput::Click(button, 5, 5);
+    EXPECT_EQ(steps, c.Steps) << c.ListHandles << c.AppHandles;
+    fApp.OnActionExecute = nullptr;
+  }
+}
+
+// An action outside any list still passes the application.
+TEST_F(ActionTest, AnActionWithoutAListPassesTheApplication) {
+  TCustomAction action(nullptr);
+  int seen = 0, runs = 0;
+  fApp.OnActionExecute = [&](TBasicAction* AAction, bool&) { seen += AAction == &action; };
+  action.OnExecute = [&](TObject*) { ++runs; };
+  EXPECT_TRUE(action.Execute());
+  EXPECT_EQ(seen, 1);
+  EXPECT_EQ(runs, 1);
+  fApp.OnActionExecute = nullptr;
+}
+
 }  // namespace
 }  // namespace widgets_test
